@@ -6,7 +6,10 @@
 #include <new>
 #include <string>
 
+#include "audio/hostmixer.h"
 #include "kernel/audio/qzaudiofx.h"
+#include "kernel/mixer/qzmixer.h"
+#include "kernel/mixer/qzmixerengine.h"
 #include "kernel/vocabulary/results.h"
 #include "model/core/track.h"
 #include "model/core/videoeffectchain.h"
@@ -348,8 +351,20 @@ HRESULT ScriptEffectObject::AddAudio(ScriptFxOwner& owner, const ScriptArgs& arg
   owner.RecordForUndo();
   const bool hadChain = owner.Graph() != nullptr;
   CQzAudioGraph* graph = owner.Graph();
-  if (!graph && track) graph = Track_GetAudioFxChain(track);
-  else if (graph) graph->AddRef();
+  if (!graph && track) {
+    graph = Track_GetAudioFxChain(track);
+  } else if (!graph) {
+    // The bus's chain, made and handed to the mixer engine.
+    CQzAudioGraph* made = nullptr;
+    QzMixerEngine* engine = HostMixer_GetEngine();
+    if (engine && SUCCEEDED(QzAudio_CreateGraphObject(&made)) && made) {
+      engine->AttachFxChain(owner.Bus(), made);
+      made->Release();
+    }
+    if ((graph = Bus_GetFxChain(owner.Bus())) != nullptr) graph->AddRef();
+  } else {
+    graph->AddRef();
+  }
   if (!graph) return E_FAIL;
   const int at = index < 0 ? count : std::min(static_cast<int>(index), count);
   const QZPLUGINNODE* node = QzPlugIn_FindNode(classId);

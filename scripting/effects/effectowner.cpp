@@ -85,9 +85,10 @@ HRESULT ScriptFxOwner::Find(const ScriptFxOwnerKey& key) {
       if (key.busIndex < 0 || key.busIndex >= Project_GetBusCount(project_)) return E_FAIL;
       bus_ = Project_GetBus(project_, key.busIndex);
       if (!bus_) return E_FAIL;
+      // A bus without a chain gets one on its first plug-in (Graph stays null until then).
       graph_ = Bus_GetFxChain(bus_);
       if (graph_) graph_->AddRef();
-      return graph_ ? S_OK : E_FAIL;
+      return S_OK;
   }
   return E_FAIL;
 }

@@ -27,7 +27,13 @@
 #include "model/core/videoeffectchain.h"
 #include "model/core/videoplugininstance.h"
 #include "model/lifecycle/tracklifecycle.h"
+#include "audio/hostmixer.h"
+#include "audio/hostmixermodelservice.h"
+#include "kernel/mixer/qzmixerengine.h"
+#include "model/edit/buses.h"
 #include "model/mixer/audiographstream.h"
+#include "model/mixer/channellist.h"
+#include "model/mixer/fxenvelopes.h"
 #include "model/mixer/audioproperties.h"
 #include "model/edit/trackremoval.h"
 #include "model/mixer/trackfx.h"
@@ -419,6 +425,48 @@ TEST_F(ScriptEffectsTest, SeededKeyframeEditsLeaveTheCurveAPlainMapPredicts) {
       ++i;
     }
   }
+}
+
+// A project with buses on a mixer engine of its own: a bus's chain has no
+// limit of its own, and its envelopes move with an insertion as a track's do.
+class ScriptBusEffectsTest : public ScriptEffectsTest {
+ protected:
+  void SetUp() override {
+    ScriptEffectsTest::SetUp();
+    ASSERT_EQ(QzMixerEngine::Create(&engine_, 4, 2), S_OK);
+    ModelServices_SetHostMixer(HostMixer_ModelService());
+    ASSERT_EQ(HostMixer_Create(engine_, FALSE), S_OK);
+    ASSERT_EQ(Project_BuildChannelLists(project, 0), S_OK);
+    ASSERT_EQ(Project_AddBus(project, kMixerBus, nullptr, FALSE), S_OK);
+    ASSERT_EQ(Project_GetBusCount(project), 1);
+  }
+  void TearDown() override {
+    if (project) Project_ReleaseChannelLists(project, 0, TRUE);
+    ScriptEffectsTest::TearDown();
+    HostMixer_Shutdown();
+    if (engine_) engine_->Release();
+    ModelServices_SetHostMixer(nullptr);
+  }
+
+ private:
+  QzMixerEngine* engine_ = nullptr;
+};
+
+TEST_F(ScriptBusEffectsTest, ABusChainTakesA33rdPlugIn) {
+  ASSERT_NO_FATAL_FAILURE(RunScript(L"var fx = Tavro.Project.BusEffects(0);\n"
+                                    L"for (var i = 0; i < 33; ++i) fx.Add('" + Text(kEcho) + L"');\n"
+                                    L"check(fx.Add('" + Text(kGain) + L"', 0) == 0 && fx.Count == 34, 'taken');\n"
+                                    L"check(fx.PlugIn(0) == '" + Text(kGain) + L"', 'in front');\n"
+                                    L"var b = Tavro.Project.BusEffects(1);\n"
+                                    L"check(b.Count == 0, 'no bus B to count');\n"
+                                    L"fails(function () { b.Add('" + Text(kEcho) + L"'); }, 0x80004005, 'no bus B');\n"));
+  CQzAudioGraph* graph = Bus_GetFxChain(Project_GetBus(project, 0));
+  ASSERT_NE(graph, nullptr);
+  EXPECT_EQ(graph->Count(), 34);
+  // One undo takes the whole run back.
+  Undo();
+  graph = Bus_GetFxChain(Project_GetBus(project, 0));
+  EXPECT_EQ(graph ? graph->Count() : 0, 0);
 }
 
 // One row of the parameter object's edge table: the script lines after the
