@@ -151,7 +151,7 @@ HRESULT ScriptEffectObject::VideoCall(DISPID id, WORD flags, ScriptFxOwner& owne
       if (FAILED(hr = args.Bool(1, &on))) return hr;
       ScriptProjectChange change;
       if (FAILED(change.Result())) return change.Result();
-      owner.RecordForUndo();
+      owner.BeforeChange();
       effect->SetBypass(on ? TRUE : FALSE);
       owner.MarkChanged();
       return NotifyChange();
@@ -228,7 +228,7 @@ HRESULT ScriptEffectObject::VideoKeyframeChange(DISPID id, ScriptFxOwner& owner,
     }
     if ((keyframe = KeyframeAt(effect, time)) < 0) return E_FAIL;
   }
-  owner.RecordForUndo();
+  owner.BeforeChange();
   switch (id) {
     case kRemove:
       owner.Chain()->RemoveAt(index);
@@ -268,7 +268,7 @@ HRESULT ScriptEffectObject::AddVideo(ScriptFxOwner& owner, const ScriptArgs& arg
   ScriptProjectChange change;
   if (FAILED(change.Result())) return change.Result();
   if (VideoEffectChain_Count(owner.Chain()) >= kVideoFxChainMaxEffects) return QZ_E_VIDEOFXCHAINFULL;
-  owner.RecordForUndo();
+  owner.BeforeChange();
   const int count = VideoEffectChain_Count(owner.Chain());
   const int at = index < 0 ? count : std::min<int>(index, count);
   CVideoPluginInstance* effect = nullptr;
@@ -310,7 +310,7 @@ HRESULT ScriptEffectObject::AudioCall(DISPID id, WORD flags, ScriptFxOwner& owne
         if (FAILED(hr = args.Bool(1, &on))) break;
         ScriptProjectChange change;
         if (FAILED(hr = change.Result())) break;
-        owner.RecordForUndo();
+        owner.BeforeChange();
         plugin->SetBypass(on ? TRUE : FALSE);
         owner.MarkChanged();
         hr = NotifyChange();
@@ -348,7 +348,7 @@ HRESULT ScriptEffectObject::AddAudio(ScriptFxOwner& owner, const ScriptArgs& arg
   QZTRACK* track = owner.Track();
   // A track's chain holds 32 plug-ins; a bus's has no limit of its own.
   if (track && count >= QZTRACK_MAX_AUDIO_FX) return QZ_E_FXCHAINFULL;
-  owner.RecordForUndo();
+  owner.BeforeChange();
   const bool hadChain = owner.Graph() != nullptr;
   CQzAudioGraph* graph = owner.Graph();
   if (!graph && track) {
@@ -393,7 +393,7 @@ HRESULT ScriptEffectObject::RemoveAudio(ScriptFxOwner& owner, LONG position) {
   IQzAudioFilter* plugin = AudioPlugInAt(owner.Graph(), position);
   if (!plugin) return E_FAIL;
   const int count = owner.AudioCount();
-  owner.RecordForUndo();
+  owner.BeforeChange();
   HRESULT hr = owner.Graph()->RemoveFilter(plugin);
   plugin->Release();
   if (hr != S_OK) return E_FAIL;

@@ -15,6 +15,7 @@
 #include "model/mixer/audioproperties.h"
 #include "model/mixer/fxenvelopes.h"
 #include "model/mixer/trackfx.h"
+#include "model/services/fxwindows.h"
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"
 #include "model/video/videocontext.h"
@@ -107,7 +108,8 @@ int64_t ScriptFxOwner::OwnerLength() const {
 
 int ScriptFxOwner::AudioCount() const { return graph_ ? graph_->Count() : 0; }
 
-HRESULT ScriptFxOwner::RecordForUndo() const {
+HRESULT ScriptFxOwner::BeforeChange() const {
+  if (ownerObject_) VideoFxWindow_ReleaseOwner(ownerObject_);
   if (!ScriptPath_UndoOpen(project_)) return S_OK;
   switch (key_.kind) {
     case ScriptFxOwnerKind::kVideoOutput:

@@ -63,8 +63,9 @@ class ScriptFxOwner {
   CQzAudioGraph* Graph() const { return graph_; }
   int AudioCount() const;
 
-  // Inside an open undo step, the owner's chain recorded into it (before a change).
-  HRESULT RecordForUndo() const;
+  // Before a change: an open video FX window lets go of the owner's chain,
+  // and inside an open undo step the chain is recorded into it.
+  HRESULT BeforeChange() const;
   // After a change: the output chain handed back to the project, the change
   // words and the views' refresh.
   void MarkChanged();

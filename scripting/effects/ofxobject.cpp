@@ -331,7 +331,7 @@ HRESULT ScriptOfxObject::Change(DISPID id, const ScriptArgs& args, VARIANT* resu
   if (id == kTime) {
     int64_t time = 0;
     if (FAILED(hr = args.Int64(0, &time))) return hr;
-    bound.owner.RecordForUndo();
+    bound.owner.BeforeChange();
     plugin->current_time = time;
   } else {
     CPlumePlugInParameter* param = nullptr;
@@ -364,7 +364,7 @@ HRESULT ScriptOfxObject::Change(DISPID id, const ScriptArgs& args, VARIANT* resu
       default:
         break;
     }
-    bound.owner.RecordForUndo();
+    bound.owner.BeforeChange();
     switch (id) {
       case kAnimated:
         // On: one keyframe at 0 holding the static value; off: the keyframes go, the static value stays.
