@@ -19,6 +19,7 @@
 #include "plumeengine/videopluginlist.h"
 #include "scripting/bstr.h"
 #include "scripting/effects/ofxobject.h"
+#include "scripting/effects/pluginnode.h"
 #include "scripting/paths.h"
 #include "video/videofxedits.h"
 
@@ -41,6 +42,7 @@ enum : DISPID {
   kAddKeyframe,
   kDeleteKeyframe,
   kParameters,
+  kPlugInNode,
 };
 
 constexpr ScriptMember kMembers[] = {
@@ -60,6 +62,7 @@ constexpr ScriptMember kMembers[] = {
     {L"AddKeyframe", kAddKeyframe},
     {L"DeleteKeyframe", kDeleteKeyframe},
     {L"Parameters", kParameters},
+    {L"PlugInNode", kPlugInNode},
 };
 
 constexpr int kIdTextChars = 260;
@@ -77,6 +80,23 @@ IQzAudioFilter* AudioPlugInAt(CQzAudioGraph* graph, LONG position) {
   IQzAudioFilter* plugin = nullptr;
   if (!graph || position < 0 || FAILED(Graph_GetPlugIn(graph, &plugin, position))) return nullptr;
   return plugin;
+}
+
+// The plug-in argument: a plug-in node object or a plug-in's id text.
+HRESULT ReadPlugIn(const ScriptArgs& args, UINT index, std::wstring* out) {
+  IDispatch* node = nullptr;
+  if (SUCCEEDED(args.Object(index, &node))) {
+    const HRESULT hr = ScriptPlugInNodeObject::PlugInText(node, out);
+    node->Release();
+    return hr;
+  }
+  BSTR text = nullptr;
+  const HRESULT hr = args.Text(index, &text);
+  if (FAILED(hr)) return hr;
+  const BstrBuffer buffer(text);
+  SysFreeString(text);
+  *out = buffer.Text();
+  return S_OK;
 }
 
 // The argument's text, cut as every incoming text is.
@@ -144,6 +164,14 @@ HRESULT ScriptEffectObject::VideoCall(DISPID id, WORD flags, ScriptFxOwner& owne
       if (!effect->descriptor) return E_UNEXPECTED;
       if (FAILED(hr = effect->descriptor->GetIdString(text, kIdTextChars))) return hr;
       return ScriptResult_Text(result, text);
+    }
+    case kPlugInNode: {
+      wchar_t text[kIdTextChars] = {};
+      if (!effect->descriptor) return E_UNEXPECTED;
+      if (FAILED(hr = effect->descriptor->GetIdString(text, kIdTextChars))) return hr;
+      IDispatch* node = nullptr;
+      if (FAILED(hr = ScriptPlugInNodeObject::CreateForPlugIn(Root(), text, true, &node))) return hr;
+      return ScriptResult_Object(result, node);
     }
     case kBypassed: {
       if (flags != DISPATCH_PROPERTYPUT) return ScriptResult_Bool(result, effect->IsBypassed() != FALSE);
@@ -256,7 +284,7 @@ HRESULT ScriptEffectObject::VideoKeyframeChange(DISPID id, ScriptFxOwner& owner,
 
 HRESULT ScriptEffectObject::AddVideo(ScriptFxOwner& owner, const ScriptArgs& args, VARIANT* result) {
   std::wstring plugIn;
-  HRESULT hr = ReadText(args, 0, &plugIn);
+  HRESULT hr = ReadPlugIn(args, 0, &plugIn);
   if (FAILED(hr)) return hr;
   LONG index = -1;
   if (args.Has(1) && FAILED(hr = args.Long(1, &index))) return hr;
@@ -301,6 +329,15 @@ HRESULT ScriptEffectObject::AudioCall(DISPID id, WORD flags, ScriptFxOwner& owne
       if (SUCCEEDED(hr)) hr = StringFromGUID2(classId, text, kIdTextChars) ? ScriptResult_Text(result, text) : E_FAIL;
       break;
     }
+    case kPlugInNode: {
+      CLSID classId{};
+      wchar_t text[kIdTextChars] = {};
+      IDispatch* node = nullptr;
+      if (SUCCEEDED(hr = plugin->GetClassId(&classId)) && StringFromGUID2(classId, text, kIdTextChars) &&
+          SUCCEEDED(hr = ScriptPlugInNodeObject::CreateForPlugIn(Root(), text, false, &node)))
+        hr = ScriptResult_Object(result, node);
+      break;
+    }
     case kBypassed:
       if (flags != DISPATCH_PROPERTYPUT) {
         hr = ScriptResult_Bool(result, plugin->GetBypass() != FALSE);
@@ -336,7 +373,7 @@ HRESULT ScriptEffectObject::AudioCall(DISPID id, WORD flags, ScriptFxOwner& owne
 
 HRESULT ScriptEffectObject::AddAudio(ScriptFxOwner& owner, const ScriptArgs& args, VARIANT* result) {
   std::wstring plugIn;
-  HRESULT hr = ReadText(args, 0, &plugIn);
+  HRESULT hr = ReadPlugIn(args, 0, &plugIn);
   if (FAILED(hr)) return hr;
   LONG index = -1;
   if (args.Has(1) && FAILED(hr = args.Long(1, &index))) return hr;

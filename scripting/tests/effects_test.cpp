@@ -16,7 +16,9 @@
 #include <vector>
 
 #include "effectsui/tests/invertreference.h"
+#include "effectsui/plugintree/plugintreenode.h"
 #include "kernel/audio/qzaudiofx.h"
+#include "kernel/base/qzmetric.h"
 #include "kernel/fileio/qzfileiomgr.h"
 #include "kernel/fileio/writers/renderformat.h"
 #include "model/core/envelope.h"
@@ -106,6 +108,10 @@ class ScriptEffectsTest : public scripttest::ScriptProjectTest {
     listed_ = true;
     previous_ = ModelServices_SetVideoEffects(VideoEffects_ModelService());
     AudioGraphStream_InstallDefault();
+    // The plug-in tree keeps its arrangement in a settings section of the test's own, made anew.
+    QzMetric_DeleteUserMetrics(kSettingsProduct, kSettingsVersion);
+    ASSERT_EQ(QzMetric_Open(kSettingsProduct, kSettingsVersion, L"Plug-In Manager.1", &settings_), S_OK);
+    PlugInTree_SetSettingsKey(settings_);
     QzPlugIn_RegisterClass(kGain, L"Gain", 2);
     QzPlugIn_RegisterClass(kEcho, L"Echo", 3);
     QzPlugIn_RegisterClass(kChorus, L"Chorus", 1);
@@ -121,6 +127,9 @@ class ScriptEffectsTest : public scripttest::ScriptProjectTest {
     manager_.reset();
     SetEnvironmentVariableW(L"OFX_PLUGIN_PATH", nullptr);
     for (const CLSID* id : {&kGain, &kEcho, &kChorus}) QzPlugIn_UnregisterClass(*id);
+    PlugInTree_SetSettingsKey(nullptr);
+    QzMetric_Close(settings_);
+    QzMetric_DeleteUserMetrics(kSettingsProduct, kSettingsVersion);
     ScriptProjectTest::TearDown();
   }
 
@@ -169,7 +178,10 @@ class ScriptEffectsTest : public scripttest::ScriptProjectTest {
   QZEVENT* event = nullptr;
 
  private:
+  static constexpr const wchar_t* kSettingsProduct = L"Tavro Script Effects Tests";
+  static constexpr DWORD kSettingsVersion = 0x0A000000;
   std::unique_ptr<CPlumePlugInManager> manager_;
+  HQZMETRIC settings_ = nullptr;
   bool listed_ = false;
   IModelVideoEffects* previous_ = nullptr;
 };
@@ -467,6 +479,27 @@ TEST_F(ScriptBusEffectsTest, ABusChainTakesA33rdPlugIn) {
   Undo();
   graph = Bus_GetFxChain(Project_GetBus(project, 0));
   EXPECT_EQ(graph ? graph->Count() : 0, 0);
+}
+
+// Plug-in node objects: walks of the plug-in tree from a folder, found by id
+// text (case counts) and by name (case does not), handed to an effect
+// object's add and back from its effects.
+TEST_F(ScriptEffectsTest, PlugInNodesWalkTheTreeAndAddTheirPlugIn) {
+  ASSERT_NO_FATAL_FAILURE(RunScript(
+      L"var top = Tavro.PlugIns(9);\n"
+      L"check(top.IsFolder && top.ChildCount > 0, 'the video effects folder');\n"
+      L"var inv = top.FindByIdString(INVERT);\n"
+      L"check(inv != null && !inv.IsFolder && inv.IdString == INVERT, 'the invert filter');\n"
+      L"check(top.FindByName(inv.Name.toUpperCase()).IdString == INVERT, 'by name in any case');\n"
+      L"check(top.FindByIdString(INVERT.toUpperCase()) == null, 'the id text in its own case');\n"
+      L"check(top.FindByName('') == null && top.Child(top.ChildCount) == null, 'nothing found');\n"
+      L"var fx = Tavro.Event.Effects(video, event), a = fx.Add(inv);\n"
+      L"check(fx.PlugIn(a) == INVERT && fx.PlugInNode(a).IdString == INVERT, 'a node in, a node out');\n"
+      L"fails(function () { fx.Add(top); }, 0x80070057, 'a folder is no plug-in');\n"
+      L"fails(function () { Tavro.PlugIns(16).ChildCount; }, 0x8000FFFF, 'no folder of kind 16');\n"
+      L"check(Tavro.PlugIns(1).FindByIdString(PARAMS).IdString == PARAMS, 'from the top');\n"));
+  ASSERT_NE(EventChain(), nullptr);
+  EXPECT_EQ(EventChain()->Count(), 1);
 }
 
 // One row of the parameter object's edge table: the script lines after the
