@@ -3,7 +3,7 @@
 // video track; the script sets the generator's colour through its
 // parameter object, saves the project as it is, then adds the test
 // plug-ins' invert filter to the event, keyframes its mix at three frames
-// and saves again. Both projects are rendered by tavro.exe to uncompressed
+// and saves again (the filter taken from the plug-in tree's video effects). Both projects are rendered by tavro.exe to uncompressed
 // AVIs, and at each keyframe's frame ffmpeg's decode of the one equals the
 // invert filter computed here over the decode of the other, pixel for pixel
 // (through the writer's studio-to-computer levels, which both renders pass).
@@ -109,7 +109,10 @@ std::string Script() {
          "var g = M.GeneratorEffects(M.IdAt(0)), gp = g.Parameters(g.EffectId(0));\r\n"
          "gp.SetValue(gp.FindParameter('colour'), 0.2, 0.4, 0.6, 1.0);\r\n"
          "check(Tavro.SaveProjectAs(args[0]), 'the plain project');\r\n"
-         "var fx = E.Effects(video, event), a = fx.Add('{Plume:net.tavro.test.invert}');\r\n"
+         // The filter as the plug-in tree lists it among the video effects.
+         "var invert = Tavro.PlugIns(9).FindByIdString('{Plume:net.tavro.test.invert}');\r\n"
+         "check(invert != null, 'the invert filter in the plug-in tree');\r\n"
+         "var fx = E.Effects(video, event), a = fx.Add(invert);\r\n"
          "var p = fx.Parameters(a), mix = p.FindParameter('mix');\r\n" +
          keys +
          "check(p.KeyframeCount(mix) == 3, 'three keyframes');\r\n"
