@@ -29,6 +29,14 @@
 #include "model/lifecycle/projectlifecycle.h"
 #include "model/lifecycle/tracklifecycle.h"
 #include "model/media/generatedmedia.h"
+#include "model/services/motiondata.h"
+#include "model/services/trackmotion.h"
+#include "motion/pancrop/pancropmodelservice.h"
+#include "motion/pancrop/pancroppersist.h"
+#include "motion/scripting/motionscripting.h"
+#include "motion/trackmotion/trackmotiondata.h"
+#include "motion/trackmotion/trackmotionpersist.h"
+#include "motion/trackmotionmodelservice.h"
 #include "persistence/projectsave.h"
 #include "shell/app/framemessages.h"
 #include "shell/tests/journeys/framepeer.h"
@@ -60,6 +68,25 @@ std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 std::vector<uint8_t> ReadBytes(const std::wstring& path) {
   std::ifstream in(path.c_str(), std::ios::binary);
   return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The bytes a record's persist writes into a memory stream.
+template <typename Persist>
+std::vector<uint8_t> Stored(Persist persist) {
+  IStream* stream = nullptr;
+  if (FAILED(CreateStreamOnHGlobal(nullptr, TRUE, &stream))) return {};
+  std::vector<uint8_t> bytes;
+  if (SUCCEEDED(persist(stream))) {
+    HGLOBAL memory = nullptr;
+    GetHGlobalFromStream(stream, &memory);
+    STATSTG stat{};
+    stream->Stat(&stat, STATFLAG_NONAME);
+    const auto* data = static_cast<const uint8_t*>(GlobalLock(memory));
+    bytes.assign(data, data + stat.cbSize.QuadPart);
+    GlobalUnlock(memory);
+  }
+  stream->Release();
+  return bytes;
 }
 
 void WriteText(const std::wstring& path, const std::string& text) {
@@ -221,6 +248,92 @@ TEST(ScriptEffectsJourney, AScriptKeyframesTheInvertFilterOnAnEventAndTheRenderI
     std::printf("invert at frame %d (mix %.2f): first pixel %d %d %d over %d %d %d\n", key.frame, key.mix, seen[0],
                 seen[1], seen[2], base[0], base[1], base[2]);
   }
+}
+
+// Pan/crop and track motion keyframes a script edits in tavro.exe: the
+// saved project holds the records that the same edits through the motion
+// subsystem's own scripting objects make of the project as it was, byte for
+// byte.
+TEST(ScriptEffectsJourney, PanCropAndTrackMotionKeyframesAScriptEditsAreStoredAsTheSameEditsMadeDirectly) {
+  const std::wstring work = WorkFolder(L"script motion");
+  const std::wstring project = work + L"generated.tav", saved = work + L"moved.tav";
+  ASSERT_NO_FATAL_FAILURE(MakeProject(work, project));
+  const std::wstring script = work + L"motion keys.js";
+  WriteText(script,
+            "var P = Tavro.Project, T = Tavro.Track, E = Tavro.Event, S = 10000000, video = -1;\r\n"
+            "for (var i = 0; i < P.TrackCount; ++i) if (P.TrackType(i) == 3) video = P.TrackId(i);\r\n"
+            "var pc = E.PanCrop(video, T.EventId(video, 0)), k = pc.AddKeyframe(S);\r\n"
+            "pc.Move(k, 36, -20); pc.Rotate(k, 0.25); pc.Smoothness(k) = 0.5;\r\n"
+            "var m = T.Motion(video), id = m.AddKeyframe(0, S / 2);\r\n"
+            "m.Box(0, id, 0) = -40; m.Box(0, id, 1) = 24; m.Curve(0, id) = 1;\r\n"
+            "if (!Tavro.SaveProjectAs(Tavro.Arguments)) throw new Error('not saved');\r\n");
+  {
+    RunningProgram program;
+    ASSERT_TRUE(program.Start(Quoted(project) + L" -SCRIPTARGS:" + Quoted(saved) + L" -SCRIPT:" + Quoted(script)))
+        << program.Failure();
+    ASSERT_STEP(program.WaitForCode(NOTIFY_COMMAND_LINE_DONE), program);
+    ASSERT_TRUE(FileExists(saved)) << "box: " << Narrow(program.BoxText(program.OpenBox()));
+    program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save changes") != std::wstring::npos ? IDNO : 0; });
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  }
+  ModelServices_SetMotionData(PanCrop_MotionDataService());
+  ModelServices_SetTrackMotion(TrackMotion_ModelService());
+  struct ClearServices {
+    ~ClearServices() {
+      ModelServices_SetMotionData(nullptr);
+      ModelServices_SetTrackMotion(nullptr);
+    }
+  } clearServices;
+  auto firstVideo = [](QZPROJECT* p, QZTRACK** track) {
+    for (int i = 0; i < p->tracks->count; ++i)
+      if ((*track = *QzList_Item<QZTRACK*>(p->tracks, i))->type == QZTRACK_VIDEO) return i;
+    return -1;
+  };
+  // The same edits, made directly on the project as it was.
+  QZPROJECT* direct = nullptr;
+  ASSERT_TRUE(SUCCEEDED(Project_OpenFromPath(project.c_str(), &direct, FALSE)) && direct);
+  QZTRACK* directTrack = nullptr;
+  const int index = firstVideo(direct, &directTrack);
+  ASSERT_GE(index, 0);
+  QZEVENT* directEvent = *QzList_Item<QZEVENT*>(directTrack->events, 0);
+  IQzScriptPanCrop* panCrop = nullptr;
+  ASSERT_EQ(PanCropScript_Create(directEvent, &panCrop), S_OK);
+  int32_t k = -1;
+  EXPECT_EQ(panCrop->AddKeyframe(0, kSecond, &k), S_OK);
+  EXPECT_EQ(panCrop->Move(0, k, 36, -20), S_OK);
+  EXPECT_EQ(panCrop->Rotate(0, k, 0.25), S_OK);
+  EXPECT_EQ(panCrop->SetSmoothness(0, k, 0.5f), S_OK);
+  panCrop->Release();
+  IQzScriptTrackMotion* motion = nullptr;
+  ASSERT_EQ(TrackMotionScript_Create(direct, index, &motion), S_OK);
+  int32_t id = 0;
+  EXPECT_EQ(motion->AddKeyframe(0, kSecond / 2, &id), S_OK);
+  EXPECT_EQ(motion->SetBoxValue(0, id, 0, -40), S_OK);
+  EXPECT_EQ(motion->SetBoxValue(0, id, 1, 24), S_OK);
+  EXPECT_EQ(motion->SetCurve(0, id, 1), S_OK);
+  motion->Release();
+
+  QZPROJECT* scripted = nullptr;
+  ASSERT_TRUE(SUCCEEDED(Project_OpenFromPath(saved.c_str(), &scripted, FALSE)) && scripted);
+  QZTRACK* scriptedTrack = nullptr;
+  ASSERT_GE(firstVideo(scripted, &scriptedTrack), 0);
+  QZEVENT* scriptedEvent = *QzList_Item<QZEVENT*>(scriptedTrack->events, 0);
+  const std::vector<uint8_t> want = Stored([&](IStream* s) {
+    return PanCropStore_Persist(&directEvent->video.panCrop, s, kPanCropPartsAll);
+  });
+  const std::vector<uint8_t> got = Stored([&](IStream* s) {
+    return PanCropStore_Persist(&scriptedEvent->video.panCrop, s, kPanCropPartsAll);
+  });
+  EXPECT_FALSE(want.empty());
+  EXPECT_TRUE(got == want) << "the pan/crop records differ (" << got.size() << " and " << want.size() << " bytes)";
+  const void* wantMotion = directTrack->video.blocks[0].motion;
+  const void* gotMotion = scriptedTrack->video.blocks[0].motion;
+  ASSERT_TRUE(wantMotion && gotMotion);
+  EXPECT_TRUE(Stored([&](IStream* s) { return TrackMotion_Persist(static_cast<const TrackMotionData*>(gotMotion), s); }) ==
+              Stored([&](IStream* s) { return TrackMotion_Persist(static_cast<const TrackMotionData*>(wantMotion), s); }))
+      << "the track motion records differ";
+  Project_Destroy(scripted, TRUE, FALSE);
+  Project_Destroy(direct, TRUE, FALSE);
 }
 
 }  // namespace
