@@ -90,25 +90,9 @@ HRESULT ReadPlugIn(const ScriptArgs& args, UINT index, std::wstring* out) {
     node->Release();
     return hr;
   }
-  BSTR text = nullptr;
-  const HRESULT hr = args.Text(index, &text);
-  if (FAILED(hr)) return hr;
-  const BstrBuffer buffer(text);
-  SysFreeString(text);
-  *out = buffer.Text();
-  return S_OK;
+  return ScriptArgs_CutText(args, index, out);
 }
 
-// The argument's text, cut as every incoming text is.
-HRESULT ReadText(const ScriptArgs& args, UINT index, std::wstring* out) {
-  BSTR text = nullptr;
-  const HRESULT hr = args.Text(index, &text);
-  if (FAILED(hr)) return hr;
-  const BstrBuffer buffer(text);
-  SysFreeString(text);
-  *out = buffer.Text();
-  return S_OK;
-}
 
 }  // namespace
 
@@ -235,7 +219,7 @@ HRESULT ScriptEffectObject::VideoKeyframeChange(DISPID id, ScriptFxOwner& owner,
   int64_t time = 0;
   std::wstring name;
   if (id == kApplyPreset) {
-    if (FAILED(hr = ReadText(args, 1, &name))) return hr;
+    if (FAILED(hr = ScriptArgs_CutText(args, 1, &name))) return hr;
     if (name.empty()) return E_FAIL;
     if (args.Has(2) && FAILED(hr = args.Int64(2, &time))) return hr;
     if (!args.Has(2)) time = -1;

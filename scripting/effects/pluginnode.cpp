@@ -88,15 +88,6 @@ PlugInTreeNode* FindByIdText(PlugInTreeNode* node, const std::wstring& text, boo
   return nullptr;
 }
 
-HRESULT ReadText(const ScriptArgs& args, UINT index, std::wstring* out) {
-  BSTR text = nullptr;
-  const HRESULT hr = args.Text(index, &text);
-  if (FAILED(hr)) return hr;
-  const BstrBuffer buffer(text);
-  SysFreeString(text);
-  *out = buffer.Text();
-  return S_OK;
-}
 
 }  // namespace
 
@@ -184,15 +175,15 @@ HRESULT ScriptPlugInNodeObject::Call(DISPID id, WORD flags, const ScriptArgs& ar
     }
     case kFindByClassId: {
       CLSID classId{};
-      if (FAILED(hr = ReadText(args, 0, &text))) return hr;
+      if (FAILED(hr = ScriptArgs_CutText(args, 0, &text))) return hr;
       if (FAILED(CLSIDFromString(text.c_str(), &classId))) return E_INVALIDARG;
       return Found(PlugInTreeNode_FindByClassId(node_, classId), result);
     }
     case kFindByIdString:
-      if (FAILED(hr = ReadText(args, 0, &text))) return hr;
+      if (FAILED(hr = ScriptArgs_CutText(args, 0, &text))) return hr;
       return Found(text.empty() ? nullptr : PlugInTreeNode_FindByIdString(node_, text.c_str()), result);
     case kFindByName:
-      if (FAILED(hr = ReadText(args, 0, &text))) return hr;
+      if (FAILED(hr = ScriptArgs_CutText(args, 0, &text))) return hr;
       // Without regard to case; an empty name finds nothing.
       return Found(text.empty() ? nullptr : PlugInTreeNode_FindByName(node_, text.c_str(), TRUE), result);
     case kName:
