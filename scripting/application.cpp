@@ -40,6 +40,8 @@ enum : DISPID {
   kMedia,
   kGroup,
   kBins,
+  kRenderer,
+  kPlugIns,
 };
 
 constexpr ScriptMember kMembers[] = {
@@ -63,11 +65,13 @@ constexpr ScriptMember kMembers[] = {
     {L"Media", kMedia},
     {L"Group", kGroup},
     {L"Bins", kBins},
+    {L"Renderer", kRenderer},
+    {L"PlugIns", kPlugIns},
 };
 
 // The service objects a script makes through the root, each a new object
 // that names what it works on with every call (scripting/scriptfactories.h).
-constexpr DISPID kObjectMembers[] = {kTrack, kEvent, kTake, kMedia, kGroup, kBins};
+constexpr DISPID kObjectMembers[] = {kTrack, kEvent, kTake, kMedia, kGroup, kBins, kRenderer, kPlugIns};
 
 // The marker lists a script's step records, so that its marker changes undo too.
 constexpr int kMarkerListKinds[] = {kUndoKindMarkers, kUndoKindCommandMarkers, kUndoKindKeyframeMarkers};

@@ -7,6 +7,8 @@
 
 #include <oleauto.h>
 
+#include <string>
+
 // The longest text a script hands the model, without its terminator: longer
 // texts arrive cut to it.
 constexpr int kScriptTextChars = 3999;
@@ -26,6 +28,12 @@ class BstrBuffer {
   wchar_t text_[kScriptTextChars + 1];
   int length_ = 0;
 };
+
+class ScriptArgs;
+
+// The text argument at the index as a copy cut as every incoming text is
+// (at most kScriptTextChars characters).
+HRESULT ScriptArgs_CutText(const ScriptArgs& args, UINT index, std::wstring* out);
 
 // A new BSTR copy of the text (null reads as empty); E_POINTER for a null
 // out, E_OUTOFMEMORY.

@@ -64,6 +64,17 @@ HRESULT ScriptArgs::Text(UINT index, BSTR* out) const {
   return hr;
 }
 
+HRESULT ScriptArgs::Object(UINT index, IDispatch** out) const {
+  *out = nullptr;
+  if (!Has(index)) return DISP_E_PARAMNOTFOUND;
+  const VARIANT* in = &params_->rgvarg[params_->cArgs - 1 - index];
+  if (V_VT(in) == (VT_DISPATCH | VT_BYREF)) in = V_VARIANTREF(in) ? V_VARIANTREF(in) : in;
+  if (V_VT(in) != VT_DISPATCH || !V_DISPATCH(in)) return DISP_E_TYPEMISMATCH;
+  *out = V_DISPATCH(in);
+  (*out)->AddRef();
+  return S_OK;
+}
+
 HRESULT ScriptResult_Long(VARIANT* result, LONG value) {
   if (!result) return S_OK;
   V_VT(result) = VT_I4;

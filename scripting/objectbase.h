@@ -34,6 +34,8 @@ class ScriptArgs {
   HRESULT Bool(UINT index, bool* out) const;
   // The text as a new BSTR the caller frees.
   HRESULT Text(UINT index, BSTR* out) const;
+  // An object argument (referenced; the caller releases it); DISP_E_TYPEMISMATCH for anything else.
+  HRESULT Object(UINT index, IDispatch** out) const;
 
  private:
   HRESULT Converted(UINT index, VARTYPE type, VARIANT* out) const;

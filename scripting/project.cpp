@@ -35,6 +35,8 @@ enum : DISPID {
   kFrameRate,
   kSummary,
   kMarkers,
+  kOutputEffects,
+  kBusEffects,
 };
 
 constexpr ScriptMember kMembers[] = {
@@ -42,6 +44,7 @@ constexpr ScriptMember kMembers[] = {
     {L"TrackCount", kTrackCount}, {L"TrackId", kTrackId},     {L"TrackType", kTrackType},
     {L"AddTrack", kAddTrack},   {L"Width", kWidth},           {L"Height", kHeight},
     {L"FrameRate", kFrameRate}, {L"Summary", kSummary},     {L"Markers", kMarkers},
+    {L"OutputEffects", kOutputEffects}, {L"BusEffects", kBusEffects},
 };
 
 constexpr char kSummaryCodes[kScriptSummaryItems][5] = {"INAM", "IART", "IENG", "ICOP", "ICMT"};
@@ -213,6 +216,10 @@ HRESULT ScriptProjectObject::Call(DISPID id, WORD flags, const ScriptArgs& args,
       return Summary(flags, args, result);
     case kMarkers:
       return put ? DISP_E_MEMBERNOTFOUND : ScriptFactories_Create(L"Markers", Root(), args, result);
+    case kOutputEffects:
+      return put ? DISP_E_MEMBERNOTFOUND : ScriptFactories_Create(L"OutputEffects", Root(), args, result);
+    case kBusEffects:
+      return put ? DISP_E_MEMBERNOTFOUND : ScriptFactories_Create(L"BusEffects", Root(), args, result);
     default:
       return DISP_E_MEMBERNOTFOUND;
   }

@@ -13,6 +13,7 @@ struct QuietScriptProgram final : IScriptProgram {
   void WaitForJobs() override {}
   void AfterRun() override {}
   HWND FrameWindow() override { return nullptr; }
+  HRESULT Render(const wchar_t*, const QZTEMPLATE*, int64_t, int64_t) override { return E_UNEXPECTED; }
 };
 
 QzService<IScriptProgram, QuietScriptProgram> g_program;

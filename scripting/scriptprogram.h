@@ -6,6 +6,10 @@
 
 #include <windows.h>
 
+#include <cstdint>
+
+#include "kernel/fileio/qzrenderinterfaces.h"
+
 class IScriptProgram {
  public:
   // The current project under its own name (empty path) or under `path`;
@@ -20,6 +24,10 @@ class IScriptProgram {
   virtual void AfterRun() = 0;
   // The main frame's window, or null.
   virtual HWND FrameWindow() = 0;
+  // The current project rendered into the file through the template (the
+  // caller's), over [start, start + length) when the length is not 0;
+  // returns once the render has ended, with its result.
+  virtual HRESULT Render(const wchar_t* path, const QZTEMPLATE* format, int64_t start, int64_t length) = 0;
 
  protected:
   ~IScriptProgram() = default;

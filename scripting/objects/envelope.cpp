@@ -16,7 +16,7 @@
 #include "model/edit/eventsettings.h"
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"
-#include "scripting/objects/objectkeys.h"
+#include "scripting/objectkeys.h"
 #include "scripting/paths.h"
 #include "timeline/envelopes/envelopetoggles.h"
 

@@ -19,8 +19,10 @@
 #include "model/edit/trackcopy.h"
 #include "model/lifecycle/eventfree.h"
 #include "scripting/bstr.h"
+#include "scripting/effects/effectobject.h"
+#include "scripting/motion/motionobjects.h"
 #include "scripting/objects/envelope.h"
-#include "scripting/objects/objectkeys.h"
+#include "scripting/objectkeys.h"
 #include "scripting/paths.h"
 
 namespace {
@@ -49,6 +51,8 @@ enum : DISPID {
   kGroupCount,
   kGroup,
   kEnvelopes,
+  kEffects,
+  kPanCrop,
 };
 
 constexpr ScriptMember kMembers[] = {
@@ -75,6 +79,8 @@ constexpr ScriptMember kMembers[] = {
     {L"GroupCount", kGroupCount},
     {L"Group", kGroup},
     {L"Envelopes", kEnvelopes},
+    {L"Effects", kEffects},
+    {L"PanCrop", kPanCrop},
 };
 
 struct FlagMember {
@@ -158,6 +164,24 @@ HRESULT ScriptEventObject::Read(DISPID id, const ScriptEventKey& key, const Scri
       ScriptEnvelopeObject* envelopes = ScriptEnvelopeObject::Create(Root(), key.trackId, key.eventId);
       if (!envelopes) return E_OUTOFMEMORY;
       return ScriptResult_Object(result, envelopes);
+    }
+    case kEffects: {
+      // The event's video effects (an audio event has none here).
+      if (!key.track || key.track->type != QZTRACK_VIDEO) return E_FAIL;
+      ScriptFxOwnerKey owner;
+      owner.kind = ScriptFxOwnerKind::kVideoEvent;
+      owner.trackId = key.trackId;
+      owner.eventId = key.eventId;
+      ScriptEffectObject* effects = ScriptEffectObject::Create(Root(), owner);
+      if (!effects) return E_OUTOFMEMORY;
+      return ScriptResult_Object(result, effects);
+    }
+    case kPanCrop: {
+      // A video event's pan/crop.
+      if (!key.track || key.track->type != QZTRACK_VIDEO) return E_FAIL;
+      ScriptPanCropObject* panCrop = ScriptPanCropObject::Create(Root(), key.trackId, key.eventId);
+      if (!panCrop) return E_OUTOFMEMORY;
+      return ScriptResult_Object(result, panCrop);
     }
     case kGroup: {
       int position = 0;

@@ -8,7 +8,7 @@
 #include "model/core/project.h"
 #include "model/core/track.h"
 #include "model/services/undorecorder.h"
-#include "scripting/objects/objectkeys.h"
+#include "scripting/objectkeys.h"
 #include "scripting/paths.h"
 
 namespace {

@@ -13,7 +13,8 @@
 #include "model/services/undorecordkinds.h"
 #include "scripting/application.h"
 #include "scripting/bstr.h"
-#include "scripting/objects/objectkeys.h"
+#include "scripting/effects/effectobject.h"
+#include "scripting/objectkeys.h"
 #include "scripting/paths.h"
 #include "scripting/scriptprogram.h"
 
@@ -29,12 +30,14 @@ enum : DISPID {
   kStreamCount,
   kIsOffline,
   kComment,
+  kGeneratorEffects,
 };
 
 constexpr ScriptMember kMembers[] = {
     {L"Count", kCount},       {L"IdAt", kIdAt},           {L"Add", kAdd},
     {L"FindByPath", kFindByPath}, {L"Path", kPath},       {L"Length", kLength},
     {L"StreamCount", kStreamCount}, {L"IsOffline", kIsOffline}, {L"Comment", kComment},
+    {L"GeneratorEffects", kGeneratorEffects},
 };
 
 void CollectId(QZMEDIA* media, void* context) { static_cast<std::vector<LONG>*>(context)->push_back(media->id); }
@@ -168,6 +171,17 @@ HRESULT ScriptMediaObject::Call(DISPID id, WORD flags, const ScriptArgs& args, V
       return ScriptResult_Bool(result, (media->flags & QZMEDIA_F_OFFLINE) != 0);
     case kComment:
       return Comment(media, flags, args, result);
+    case kGeneratorEffects: {
+      // The chain of a generated medium's generator: its parameters, not a chain to add to.
+      ScriptFxOwnerKey owner;
+      owner.kind = ScriptFxOwnerKind::kMediaGenerator;
+      owner.mediaId = media->id;
+      ScriptFxOwner found;
+      if (FAILED(hr = found.Find(owner))) return hr;
+      ScriptEffectObject* effects = ScriptEffectObject::Create(Root(), owner);
+      if (!effects) return E_OUTOFMEMORY;
+      return ScriptResult_Object(result, effects);
+    }
     default:
       return DISP_E_MEMBERNOTFOUND;
   }

@@ -1,6 +1,9 @@
 #include "scripting/objects/objectfactories.h"
 
+#include "scripting/effects/effectobject.h"
+#include "scripting/effects/pluginnode.h"
 #include "scripting/objectbase.h"
+#include "scripting/render/renderer.h"
 #include "scripting/objects/event.h"
 #include "scripting/objects/group.h"
 #include "scripting/objects/marker.h"
@@ -29,10 +32,40 @@ HRESULT MakeMarkers(ScriptRoot* root, const ScriptArgs& args, IDispatch** out) {
   return S_OK;
 }
 
+// The project's video output effects.
+HRESULT MakeOutputEffects(ScriptRoot* root, const ScriptArgs&, IDispatch** out) {
+  *out = ScriptEffectObject::Create(root, ScriptFxOwnerKey{});
+  return *out ? S_OK : E_OUTOFMEMORY;
+}
+
+// The plug-ins of the audio bus at the index (0 is bus A).
+HRESULT MakeBusEffects(ScriptRoot* root, const ScriptArgs& args, IDispatch** out) {
+  *out = nullptr;
+  ScriptFxOwnerKey key;
+  key.kind = ScriptFxOwnerKind::kAudioBus;
+  const HRESULT hr = args.Long(0, &key.busIndex);
+  if (FAILED(hr)) return hr;
+  *out = ScriptEffectObject::Create(root, key);
+  return *out ? S_OK : E_OUTOFMEMORY;
+}
+
+// The first node of a walk of the plug-in tree from the folder of the kind.
+HRESULT MakePlugIns(ScriptRoot* root, const ScriptArgs& args, IDispatch** out) {
+  *out = nullptr;
+  LONG kind = 1;
+  if (args.Has(0)) {
+    const HRESULT hr = args.Long(0, &kind);
+    if (FAILED(hr)) return hr;
+  }
+  *out = ScriptPlugInNodeObject::CreateForKind(root, kind);
+  return *out ? S_OK : E_OUTOFMEMORY;
+}
+
 constexpr ScriptObjectFactory kFactories[] = {
     {L"Track", &Make<ScriptTrackObject>}, {L"Event", &Make<ScriptEventObject>}, {L"Take", &Make<ScriptTakeObject>},
     {L"Media", &Make<ScriptMediaObject>}, {L"Group", &Make<ScriptGroupObject>}, {L"Bins", &Make<ScriptMediaBinObject>},
-    {L"Markers", &MakeMarkers},
+    {L"Markers", &MakeMarkers}, {L"Renderer", &Make<ScriptRendererObject>},
+    {L"PlugIns", &MakePlugIns}, {L"OutputEffects", &MakeOutputEffects}, {L"BusEffects", &MakeBusEffects},
 };
 
 }  // namespace

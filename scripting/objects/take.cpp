@@ -9,7 +9,7 @@
 #include "model/core/track.h"
 #include "model/edit/takeedit.h"
 #include "scripting/bstr.h"
-#include "scripting/objects/objectkeys.h"
+#include "scripting/objectkeys.h"
 
 namespace {
 

@@ -12,8 +12,10 @@
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"
 #include "scripting/bstr.h"
+#include "scripting/effects/effectobject.h"
+#include "scripting/motion/motionobjects.h"
 #include "scripting/objects/envelope.h"
-#include "scripting/objects/objectkeys.h"
+#include "scripting/objectkeys.h"
 #include "scripting/paths.h"
 
 namespace {
@@ -31,6 +33,8 @@ enum : DISPID {
   kListIndex,
   kDisplayNumber,
   kEnvelopes,
+  kEffects,
+  kMotion,
 };
 
 constexpr ScriptMember kMembers[] = {
@@ -38,6 +42,8 @@ constexpr ScriptMember kMembers[] = {
     {L"Solo", kSolo},           {L"EndTime", kEndTime},     {L"EventCount", kEventCount},
     {L"EventId", kEventId},     {L"AddEvent", kAddEvent},   {L"DeleteEvent", kDeleteEvent},
     {L"ListIndex", kListIndex}, {L"DisplayNumber", kDisplayNumber}, {L"Envelopes", kEnvelopes},
+    {L"Effects", kEffects},
+    {L"Motion", kMotion},
 };
 
 // The track a read names: E_FAIL when it is not there.
@@ -186,6 +192,22 @@ HRESULT ScriptTrackObject::Call(DISPID id, WORD flags, const ScriptArgs& args, V
       ScriptEnvelopeObject* envelopes = ScriptEnvelopeObject::Create(Root(), track->id, 0);
       if (!envelopes) return E_OUTOFMEMORY;
       return ScriptResult_Object(result, envelopes);
+    }
+    case kEffects: {
+      // A video track's effects or an audio track's plug-ins.
+      ScriptFxOwnerKey owner;
+      owner.kind = track->type == QZTRACK_VIDEO ? ScriptFxOwnerKind::kVideoTrack : ScriptFxOwnerKind::kAudioTrack;
+      owner.trackId = track->id;
+      ScriptEffectObject* effects = ScriptEffectObject::Create(Root(), owner);
+      if (!effects) return E_OUTOFMEMORY;
+      return ScriptResult_Object(result, effects);
+    }
+    case kMotion: {
+      // A video track's motion.
+      if (track->type != QZTRACK_VIDEO) return E_FAIL;
+      ScriptTrackMotionObject* motion = ScriptTrackMotionObject::Create(Root(), track->id);
+      if (!motion) return E_OUTOFMEMORY;
+      return ScriptResult_Object(result, motion);
     }
     default:
       return DISP_E_MEMBERNOTFOUND;

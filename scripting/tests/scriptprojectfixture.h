@@ -42,6 +42,7 @@ class StandInProgram final : public IScriptProgram {
   void WaitForJobs() override {}
   void AfterRun() override {}
   HWND FrameWindow() override { return frame; }
+  HRESULT Render(const wchar_t*, const QZTEMPLATE*, int64_t, int64_t) override { return E_NOTIMPL; }
   HWND frame = nullptr;
 };
 

@@ -47,6 +47,7 @@ class FakeProgram final : public IScriptProgram {
   void WaitForJobs() override {}
   void AfterRun() override { ++runsEnded; }
   HWND FrameWindow() override { return frame; }
+  HRESULT Render(const wchar_t*, const QZTEMPLATE*, int64_t, int64_t) override { return E_NOTIMPL; }
   HWND frame = nullptr;
   int busy = 0, saves = 0, runsEnded = 0;
 };

@@ -1,10 +1,15 @@
 #include "shell/files/scriptprogramservice.h"
 
+#include "framework/appprefs.h"
+#include "kernel/fileio/writers/renderformat.h"
+#include "render/rendercore.h"
 #include "scripting/host.h"
+#include "scripting/render/renderer.h"
 #include "scripting/scriptprogram.h"
 #include "shell/app/framecontext.h"
 #include "shell/app/refresh.h"
 #include "shell/files/projectfiles.h"
+#include "shell/files/renderjob.h"
 #include "shell/jobs/busyoverlay.h"
 #include "shell/jobs/jobmanager.h"
 #include "shell/jobs/scriptjob.h"
@@ -24,6 +29,25 @@ class ShellScriptProgram final : public IScriptProgram {
   }
   void AfterRun() override { App_FlushPendingRefresh(); }
   HWND FrameWindow() override { return Frame_GetWindow(); }
+  // As the command line's render: the render job, waited for.
+  HRESULT Render(const wchar_t* path, const QZTEMPLATE* format, int64_t start, int64_t length) override {
+    QZPROJECT* project = App_CurrentProject;
+    if (!project || !format) return E_FAIL;
+    RenderTarget target;
+    RenderTarget_Init(&target);
+    HRESULT hr = ScriptRender_FindClass(format->classId, &target.fileClass);
+    if (SUCCEEDED(hr)) {
+      lstrcpynW(target.path, path, MAX_PATH);
+      target.fileClass->GetOutputKinds(&target.kinds);
+      target.format = QzFio_CopyTemplate(format);
+      target.loopRegionOnly = length > 0;
+      target.start = start;
+      target.length = length;
+      hr = target.format ? RenderJob_Start(project, &target, TRUE) : E_OUTOFMEMORY;
+    }
+    RenderTarget_Free(&target);
+    return hr;
+  }
 };
 
 class ShellScriptFileRunner final : public IScriptFileRunner {

@@ -1,4 +1,4 @@
-#include "scripting/objects/objectkeys.h"
+#include "scripting/objectkeys.h"
 
 #include <oleauto.h>
 

@@ -1,0 +1,37 @@
+// The parameter object of one video effect of the host's own plug-in kind
+// (an OpenFX plug-in), made by an effect object's Parameters(effect id). It
+// keeps the effect's owner key and id and finds the effect again on every
+// call: it follows the effect through moves and fails, without touching
+// anything, once the effect is gone.
+//
+// Parameters are named by their place in the plug-in's list, keyframes by
+// their id (their places change as they move). Times are 100-ns units; the
+// plug-in counts in frames of the project's rate. Values are read one
+// component at a time and written with every component of the type.
+#pragma once
+
+#include "scripting/effects/effectowner.h"
+#include "scripting/objectbase.h"
+
+class CPlumePlugIn;
+class CPlumePlugInParameter;
+
+class ScriptOfxObject final : public ScriptObject {
+ public:
+  static ScriptOfxObject* Create(ScriptRoot* root, const ScriptFxOwnerKey& key, LONG effectId);  // null: no memory
+
+ protected:
+  const ScriptMember* Members(int* count) const override;
+  HRESULT Call(DISPID id, WORD flags, const ScriptArgs& args, VARIANT* result) override;
+
+ private:
+  ScriptOfxObject(ScriptRoot* root, const ScriptFxOwnerKey& key, LONG effectId)
+      : ScriptObject(root), key_(key), effectId_(effectId) {}
+  HRESULT Read(DISPID id, CPlumePlugIn* plugin, double rate, const ScriptArgs& args, VARIANT* result);
+  HRESULT ReadParameter(DISPID id, CPlumePlugInParameter* param, double rate, const ScriptArgs& args,
+                        VARIANT* result);
+  HRESULT Change(DISPID id, const ScriptArgs& args, VARIANT* result);
+
+  const ScriptFxOwnerKey key_;
+  const LONG effectId_;
+};

@@ -1,0 +1,204 @@
+#include "scripting/effects/pluginnode.h"
+
+#include <objbase.h>
+
+#include <new>
+
+#include "effectsui/plugintree/plugintree.h"
+#include "effectsui/plugintree/plugintreenode.h"
+#include "scripting/bstr.h"
+
+// The copy of the plug-in tree a walk reads, freed with its last node.
+class ScriptPlugInTree {
+ public:
+  ScriptPlugInTree() : top_(PlugInTree_Create(FALSE)) {}
+  ~ScriptPlugInTree() {
+    if (top_) PlugInTreeNode_Free(top_);
+  }
+  ScriptPlugInTree(const ScriptPlugInTree&) = delete;
+  ScriptPlugInTree& operator=(const ScriptPlugInTree&) = delete;
+  void AddRef() { InterlockedIncrement(&references_); }
+  void Release() {
+    if (InterlockedDecrement(&references_) == 0) delete this;
+  }
+  PlugInTreeNode* Top() const { return top_; }
+
+ private:
+  LONG references_ = 1;
+  PlugInTreeNode* top_;
+};
+
+namespace {
+
+enum : DISPID {
+  kChildCount = kFirstMemberId,
+  kChild,
+  kFindByClassId,
+  kFindByIdString,
+  kFindByName,
+  kName,
+  kClassId,
+  kIdString,
+  kFlags,
+  kIsFolder,
+  kKind,
+};
+
+constexpr ScriptMember kMembers[] = {
+    {L"ChildCount", kChildCount}, {L"Child", kChild},     {L"FindByClassId", kFindByClassId},
+    {L"FindByIdString", kFindByIdString}, {L"FindByName", kFindByName}, {L"Name", kName},
+    {L"ClassId", kClassId},       {L"IdString", kIdString}, {L"Flags", kFlags},
+    {L"IsFolder", kIsFolder},     {L"Kind", kKind},
+};
+
+// The built-in folder a walk of each kind starts at (kind 1 is the tree's top).
+struct KindFolder {
+  LONG kind;
+  PlugInFolder folder;
+};
+constexpr KindFolder kKindFolders[] = {
+    {2, kFolderAll},          {3, kFolderMaker},       {4, kFolderOtherMakers},        {5, kFolderAutomatable},
+    {6, kFolderTrackOptimized}, {7, kFolderPackages},  {8, kFolderVideo},              {9, kFolderVideoFx},
+    {10, kFolderFilterPackages}, {11, kFolderTransitions}, {12, kFolderTransitionPackages}, {13, kFolderGenerators},
+    {14, kFolderCompositors}, {15, kFolderGeneratorPackages},
+};
+constexpr LONG kTopKind = 1;
+
+bool IsVideoPlugIn(const PlugInTreeNode* node) {
+  return (node->desc.flags & kPlugInNodeVideo) && !(node->desc.flags & kPlugInNodeFolder) && node->desc.idString[0];
+}
+
+std::wstring GuidText(const GUID& id) {
+  wchar_t text[64] = {};
+  StringFromGUID2(id, text, 64);
+  return text;
+}
+
+// The first node depth-first (the node itself first) whose id text is the text.
+PlugInTreeNode* FindByIdText(PlugInTreeNode* node, const std::wstring& text, bool video) {
+  if (!node) return nullptr;
+  const bool folder = (node->desc.flags & kPlugInNodeFolder) != 0;
+  if (!folder) {
+    if (video ? IsVideoPlugIn(node) && text == node->desc.idString
+              : !(node->desc.flags & kPlugInNodeVideo) && _wcsicmp(text.c_str(), GuidText(node->desc.classId).c_str()) == 0)
+      return node;
+  }
+  for (int i = 0, n = PlugInTreeNode_GetChildCount(node); i < n; ++i)
+    if (PlugInTreeNode* found = FindByIdText(PlugInTreeNode_GetChild(node, i), text, video)) return found;
+  return nullptr;
+}
+
+
+}  // namespace
+
+ScriptPlugInNodeObject::ScriptPlugInNodeObject(ScriptRoot* root, ScriptPlugInTree* tree, PlugInTreeNode* node)
+    : ScriptObject(root), tree_(tree), node_(node) {
+  tree_->AddRef();
+}
+
+ScriptPlugInNodeObject::~ScriptPlugInNodeObject() { tree_->Release(); }
+
+ScriptPlugInNodeObject* ScriptPlugInNodeObject::CreateForKind(ScriptRoot* root, LONG kind) {
+  ScriptPlugInTree* tree = new (std::nothrow) ScriptPlugInTree();
+  if (!tree) return nullptr;
+  PlugInTreeNode* node = kind == kTopKind ? tree->Top() : nullptr;
+  for (const KindFolder& k : kKindFolders)
+    if (k.kind == kind && tree->Top()) node = PlugInTreeNode_FindByClassId(tree->Top(), PlugInFolder_Info(k.folder).id);
+  ScriptPlugInNodeObject* made = new (std::nothrow) ScriptPlugInNodeObject(root, tree, node);
+  tree->Release();
+  return made;
+}
+
+HRESULT ScriptPlugInNodeObject::CreateForPlugIn(ScriptRoot* root, const wchar_t* idText, bool video, IDispatch** out) {
+  *out = nullptr;
+  ScriptPlugInTree* tree = new (std::nothrow) ScriptPlugInTree();
+  if (!tree) return E_OUTOFMEMORY;
+  PlugInTreeNode* node = FindByIdText(tree->Top(), idText, video);
+  ScriptPlugInNodeObject* made = node ? new (std::nothrow) ScriptPlugInNodeObject(root, tree, node) : nullptr;
+  tree->Release();
+  if (!node) return E_FAIL;
+  *out = made;
+  return made ? S_OK : E_OUTOFMEMORY;
+}
+
+HRESULT ScriptPlugInNodeObject::PlugInText(IDispatch* object, std::wstring* text) {
+  ScriptPlugInNodeObject* node = nullptr;
+  if (!object || FAILED(object->QueryInterface(IID_ScriptPlugInNode, reinterpret_cast<void**>(&node))) || !node)
+    return E_INVALIDARG;
+  const bool plugIn = node->node_ && !(node->node_->desc.flags & kPlugInNodeFolder);
+  if (plugIn) *text = node->IdText();
+  node->Release();
+  return plugIn ? S_OK : E_INVALIDARG;
+}
+
+STDMETHODIMP ScriptPlugInNodeObject::QueryInterface(REFIID iid, void** out) {
+  if (out && IsEqualIID(iid, IID_ScriptPlugInNode)) {
+    AddRef();
+    *out = this;
+    return S_OK;
+  }
+  return ScriptObject::QueryInterface(iid, out);
+}
+
+const ScriptMember* ScriptPlugInNodeObject::Members(int* count) const {
+  *count = static_cast<int>(sizeof(kMembers) / sizeof(kMembers[0]));
+  return kMembers;
+}
+
+std::wstring ScriptPlugInNodeObject::IdText() const {
+  return IsVideoPlugIn(node_) ? std::wstring(node_->desc.idString) : GuidText(node_->desc.classId);
+}
+
+// A new node object of the same walk for a node found (none: an empty result).
+HRESULT ScriptPlugInNodeObject::Found(PlugInTreeNode* node, VARIANT* result) {
+  if (!node) return ScriptResult_Object(result, nullptr);
+  ScriptPlugInNodeObject* made = new (std::nothrow) ScriptPlugInNodeObject(Root(), tree_, node);
+  if (!made) return E_OUTOFMEMORY;
+  return ScriptResult_Object(result, made);
+}
+
+HRESULT ScriptPlugInNodeObject::Call(DISPID id, WORD flags, const ScriptArgs& args, VARIANT* result) {
+  if (flags == DISPATCH_PROPERTYPUT) return DISP_E_MEMBERNOTFOUND;
+  if (!node_) return E_UNEXPECTED;
+  std::wstring text;
+  HRESULT hr = S_OK;
+  switch (id) {
+    case kChildCount:
+      return ScriptResult_Long(result, PlugInTreeNode_GetChildCount(node_));
+    case kChild: {
+      LONG index = 0;
+      if (FAILED(hr = args.Long(0, &index))) return hr;
+      // Past the children: no node, not a failure.
+      return Found(index >= 0 && index < PlugInTreeNode_GetChildCount(node_) ? PlugInTreeNode_GetChild(node_, index)
+                                                                               : nullptr,
+                   result);
+    }
+    case kFindByClassId: {
+      CLSID classId{};
+      if (FAILED(hr = ScriptArgs_CutText(args, 0, &text))) return hr;
+      if (FAILED(CLSIDFromString(text.c_str(), &classId))) return E_INVALIDARG;
+      return Found(PlugInTreeNode_FindByClassId(node_, classId), result);
+    }
+    case kFindByIdString:
+      if (FAILED(hr = ScriptArgs_CutText(args, 0, &text))) return hr;
+      return Found(text.empty() ? nullptr : PlugInTreeNode_FindByIdString(node_, text.c_str()), result);
+    case kFindByName:
+      if (FAILED(hr = ScriptArgs_CutText(args, 0, &text))) return hr;
+      // Without regard to case; an empty name finds nothing.
+      return Found(text.empty() ? nullptr : PlugInTreeNode_FindByName(node_, text.c_str(), TRUE), result);
+    case kName:
+      return ScriptResult_Text(result, node_->desc.name);
+    case kClassId:
+      return ScriptResult_Text(result, GuidText(node_->desc.classId).c_str());
+    case kIdString:
+      return ScriptResult_Text(result, IdText().c_str());
+    case kFlags:
+      return ScriptResult_Long(result, static_cast<LONG>(node_->desc.flags));
+    case kIsFolder:
+      return ScriptResult_Bool(result, (node_->desc.flags & kPlugInNodeFolder) != 0);
+    case kKind:
+      return ScriptResult_Long(result, node_->desc.plugInClass);
+    default:
+      return DISP_E_MEMBERNOTFOUND;
+  }
+}

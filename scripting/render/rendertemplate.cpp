@@ -1,0 +1,125 @@
+#include "scripting/render/rendertemplate.h"
+
+#include <mmreg.h>
+#include <objbase.h>
+
+#include <new>
+
+#include "kernel/fileio/writers/renderformat.h"
+#include "scripting/bstr.h"
+#include "scripting/paths.h"
+#include "scripting/render/renderer.h"
+#include "scripting/scriptprogram.h"
+
+namespace {
+
+enum : DISPID {
+  kName = kFirstMemberId,
+  kDescription,
+  kClassId,
+  kAudioStreams,
+  kVideoStreams,
+  kSampleRate,
+  kChannels,
+  kChannelMask,
+  kBitsPerSample,
+  kWidth,
+  kHeight,
+  kFrameRate,
+  kExtension,
+  kRender,
+};
+
+constexpr ScriptMember kMembers[] = {
+    {L"Name", kName},           {L"Description", kDescription}, {L"ClassId", kClassId},
+    {L"AudioStreams", kAudioStreams}, {L"VideoStreams", kVideoStreams}, {L"SampleRate", kSampleRate},
+    {L"Channels", kChannels},   {L"ChannelMask", kChannelMask}, {L"BitsPerSample", kBitsPerSample},
+    {L"Width", kWidth},         {L"Height", kHeight},           {L"FrameRate", kFrameRate},
+    {L"Extension", kExtension}, {L"Render", kRender},
+};
+
+constexpr int kExtensionChars = 260;
+
+}  // namespace
+
+ScriptTemplateObject* ScriptTemplateObject::Create(ScriptRoot* root, QZTEMPLATE* format) {
+  ScriptTemplateObject* made = new (std::nothrow) ScriptTemplateObject(root, format);
+  if (!made) QzFio_FreeTemplate(format);
+  return made;
+}
+
+ScriptTemplateObject::~ScriptTemplateObject() { QzFio_FreeTemplate(format_); }
+
+const ScriptMember* ScriptTemplateObject::Members(int* count) const {
+  *count = static_cast<int>(sizeof(kMembers) / sizeof(kMembers[0]));
+  return kMembers;
+}
+
+HRESULT ScriptTemplateObject::Call(DISPID id, WORD flags, const ScriptArgs& args, VARIANT* result) {
+  if (flags == DISPATCH_PROPERTYPUT) return DISP_E_MEMBERNOTFOUND;
+  if (!format_) return E_UNEXPECTED;
+  const WAVEFORMATEX* wave = format_->audioStreams ? QzFio_TemplateWaveFormat(format_) : nullptr;
+  switch (id) {
+    case kName:
+      return ScriptResult_Text(result, format_->name);
+    case kDescription:
+      return ScriptResult_Text(result, format_->description);
+    case kClassId: {
+      wchar_t text[64] = {};
+      StringFromGUID2(format_->classId, text, 64);
+      return ScriptResult_Text(result, text);
+    }
+    case kAudioStreams:
+      return ScriptResult_Long(result, static_cast<LONG>(format_->audioStreams));
+    case kVideoStreams:
+      return ScriptResult_Long(result, static_cast<LONG>(format_->videoStreams));
+    case kSampleRate:
+      return ScriptResult_Long(result, wave ? static_cast<LONG>(wave->nSamplesPerSec) : 0);
+    case kChannels:
+      return ScriptResult_Long(result, wave ? wave->nChannels : 0);
+    case kChannelMask: {
+      LONG mask = 0;
+      if (wave && wave->wFormatTag == WAVE_FORMAT_EXTENSIBLE && wave->cbSize >= 22)
+        mask = static_cast<LONG>(reinterpret_cast<const WAVEFORMATEXTENSIBLE*>(wave)->dwChannelMask);
+      return ScriptResult_Long(result, mask);
+    }
+    case kBitsPerSample:
+      return ScriptResult_Long(result, wave ? wave->wBitsPerSample : 0);
+    case kWidth:
+      return ScriptResult_Long(result, format_->videoStreams ? format_->width : 0);
+    case kHeight:
+      return ScriptResult_Long(result, format_->videoStreams ? format_->height : 0);
+    case kFrameRate:
+      return ScriptResult_Double(result, format_->videoStreams ? format_->videoExtension.frameRate : 0.0);
+    case kExtension: {
+      wchar_t text[kExtensionChars] = {};
+      IQzRenderFileClass* renderClass = nullptr;
+      HRESULT hr = ScriptRender_FindClass(format_->classId, &renderClass);
+      if (FAILED(hr)) return hr;
+      hr = QzFio_GetDefaultRendererExtension(renderClass, format_, text, kExtensionChars);
+      renderClass->Release();
+      return FAILED(hr) ? hr : ScriptResult_Text(result, text);
+    }
+    case kRender:
+      return Render(args);
+    default:
+      return DISP_E_MEMBERNOTFOUND;
+  }
+}
+
+// The current project rendered through the template into the file, over
+// [start, start + length) when a length is given; the call returns once
+// the render has ended.
+HRESULT ScriptTemplateObject::Render(const ScriptArgs& args) {
+  BSTR path = nullptr;
+  HRESULT hr = args.Text(0, &path);
+  if (FAILED(hr)) return hr;
+  const BstrBuffer buffer(path);
+  SysFreeString(path);
+  int64_t start = 0, length = 0;
+  if (args.Has(1) && FAILED(hr = args.Int64(1, &start))) return hr;
+  if (args.Has(2) && FAILED(hr = args.Int64(2, &length))) return hr;
+  if (buffer.Empty() || start < 0 || length < 0) return E_INVALIDARG;
+  if (!ScriptPath_CurrentProject()) return E_FAIL;
+  return ScriptProgram().Render(buffer.Text(), format_, start, length);
+}

@@ -1,0 +1,585 @@
+// Effect and parameter objects as scripts use them, against a real project
+// with its undo store, the host's own OpenFX test plug-ins and audio plug-in
+// classes of the test's own: the audio track chain's limit and the envelopes
+// that move with an insertion, effect objects that follow their effect and
+// fail cleanly once it is gone, and the parameter object's edge table; each
+// checked on the model itself.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cmath>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "effectsui/tests/invertreference.h"
+#include "effectsui/plugintree/plugintreenode.h"
+#include "kernel/audio/qzaudiofx.h"
+#include "kernel/base/qzmetric.h"
+#include "kernel/fileio/qzfileiomgr.h"
+#include "kernel/fileio/writers/renderformat.h"
+#include "model/core/envelope.h"
+#include "model/core/event.h"
+#include "model/core/eventgroups.h"
+#include "model/core/project.h"
+#include "model/core/track.h"
+#include "model/core/videoeffectchain.h"
+#include "model/core/videoplugininstance.h"
+#include "model/lifecycle/tracklifecycle.h"
+#include "audio/hostmixer.h"
+#include "audio/hostmixermodelservice.h"
+#include "kernel/mixer/qzmixerengine.h"
+#include "model/edit/buses.h"
+#include "model/mixer/audiographstream.h"
+#include "model/mixer/channellist.h"
+#include "model/mixer/fxenvelopes.h"
+#include "model/mixer/audioproperties.h"
+#include "model/edit/trackremoval.h"
+#include "model/mixer/trackfx.h"
+#include "model/services/undorecorder.h"
+#include "model/services/undorecordkinds.h"
+#include "model/services/videoeffects.h"
+#include "model/video/videocontext.h"
+#include "persistence/undocommands.h"
+#include "scripting/application.h"
+#include "plumeengine/plumeparamcurve.h"
+#include "plumeengine/plumeparameter.h"
+#include "plumeengine/plumeplugin.h"
+#include "plumeengine/plumepluginmanager.h"
+#include "plumeengine/videoeffectsmodelservice.h"
+#include "plumeengine/videopluginlist.h"
+#include "scripting/tests/scriptprojectfixture.h"
+
+namespace {
+
+using scripttest::Narrow;
+
+constexpr int64_t kSecond = 10000000;
+const CLSID kGain = {0x7c200001, 0x1, 0x1, {1, 2, 3, 4, 5, 6, 7, 8}};
+const CLSID kEcho = {0x7c200002, 0x2, 0x2, {1, 2, 3, 4, 5, 6, 7, 8}};
+const CLSID kChorus = {0x7c200003, 0x3, 0x3, {1, 2, 3, 4, 5, 6, 7, 8}};
+constexpr int32_t kFirstFxEnvelope = 301;
+
+std::wstring Text(const CLSID& id) {
+  wchar_t text[64] = {};
+  StringFromGUID2(id, text, 64);
+  return text;
+}
+
+std::wstring ExeFolder() {
+  wchar_t path[MAX_PATH] = {};
+  GetModuleFileNameW(nullptr, path, MAX_PATH);
+  std::wstring exe = path;
+  return exe.substr(0, exe.find_last_of(L'\\') + 1);
+}
+
+// What every script of these tests starts with: the ids the test hands over
+// and two checks that throw with what went wrong.
+constexpr const wchar_t* kPrelude =
+    L"var args = Tavro.Arguments.split('|'), video = +args[0], event = args[1], audio = +args[2];\n"
+    L"var INVERT = '{Plume:net.tavro.test.invert}', PARAMS = '{Plume:net.tavro.test.params}';\n"
+    L"function check(c, what) { if (!c) throw new Error(what); }\n"
+    L"function fails(f, code, what) {\n"
+    L"  try { f(); } catch (e) {\n"
+    L"    if ((e.number >>> 0) == code) return;\n"
+    L"    throw new Error(what + ': 0x' + (e.number >>> 0).toString(16));\n"
+    L"  }\n"
+    L"  throw new Error(what + ': no failure');\n"
+    L"}\n";
+
+class ScriptEffectsTest : public scripttest::ScriptProjectTest {
+ protected:
+  void SetUp() override {
+    ScriptProjectTest::SetUp();
+    // The host's test plug-ins and the parameter filter built beside this test.
+    const std::wstring folders = ExeFolder() + L"..\\plumeengine\\OFX Video Plug-Ins;" + ExeFolder() +
+                                 L"OFX Script Plug-Ins";
+    SetEnvironmentVariableW(L"OFX_PLUGIN_PATH", folders.c_str());
+    HRESULT hr = E_FAIL;
+    manager_ = std::make_unique<CPlumePlugInManager>(&hr);
+    ASSERT_EQ(hr, S_OK);
+    wchar_t self[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    ASSERT_EQ(manager_->ScanAll(self), S_OK);
+    ASSERT_EQ(VideoPlugInList_Startup(nullptr, manager_.get()), S_OK);
+    listed_ = true;
+    previous_ = ModelServices_SetVideoEffects(VideoEffects_ModelService());
+    AudioGraphStream_InstallDefault();
+    // The plug-in tree keeps its arrangement in a settings section of the test's own, made anew.
+    QzMetric_DeleteUserMetrics(kSettingsProduct, kSettingsVersion);
+    ASSERT_EQ(QzMetric_Open(kSettingsProduct, kSettingsVersion, L"Plug-In Manager.1", &settings_), S_OK);
+    PlugInTree_SetSettingsKey(settings_);
+    QzPlugIn_RegisterClass(kGain, L"Gain", 2);
+    QzPlugIn_RegisterClass(kEcho, L"Echo", 3);
+    QzPlugIn_RegisterClass(kChorus, L"Chorus", 1);
+    ASSERT_TRUE(SUCCEEDED(Project_AddTrack(&videoTrack, project, QZTRACK_VIDEO, -1, nullptr, FALSE)));
+    ASSERT_TRUE(SUCCEEDED(Project_AddTrack(&audioTrack, project, QZTRACK_AUDIO, -1, nullptr, FALSE)));
+    ASSERT_TRUE(SUCCEEDED(Track_AddEvent(&event, project, videoTrack, 0, 4 * kSecond)) && event);
+  }
+  void TearDown() override {
+    if (project) Project_Destroy(project, TRUE, TRUE);
+    project = nullptr;
+    ModelServices_SetVideoEffects(previous_);
+    if (listed_) VideoPlugInList_Shutdown();
+    manager_.reset();
+    SetEnvironmentVariableW(L"OFX_PLUGIN_PATH", nullptr);
+    for (const CLSID* id : {&kGain, &kEcho, &kChorus}) QzPlugIn_UnregisterClass(*id);
+    PlugInTree_SetSettingsKey(nullptr);
+    QzMetric_Close(settings_);
+    QzMetric_DeleteUserMetrics(kSettingsProduct, kSettingsVersion);
+    ScriptProjectTest::TearDown();
+  }
+
+  // Runs the script after the prelude; a failure names the script's own words.
+  void RunScript(const std::wstring& body) {
+    const std::wstring arguments = std::to_wstring(videoTrack->id) + L"|" +
+                                   std::to_wstring(static_cast<long long>(event->identity)) + L"|" +
+                                   std::to_wstring(audioTrack->id);
+    const HRESULT hr = Run(std::wstring(kPrelude) + body, arguments);
+    ASSERT_EQ(hr, S_OK) << Narrow(Details());
+  }
+  void Undo() { ASSERT_EQ(Undo_RunSteps(project, kCmdEditUndo, 1, nullptr), S_OK); }
+
+  std::vector<std::wstring> AudioNames() {
+    std::vector<std::wstring> names;
+    if (!Track_HasAudioFxChain(audioTrack)) return names;
+    CQzAudioGraph* graph = Track_GetAudioFxChain(audioTrack);
+    for (int i = 0; i < graph->Count(); ++i) {
+      IQzAudioFilter* plugin = nullptr;
+      EXPECT_EQ(Graph_GetPlugIn(graph, &plugin, i), S_OK);
+      CLSID id{};
+      plugin->GetClassId(&id);
+      names.push_back(id == kGain ? L"Gain" : id == kEcho ? L"Echo" : id == kChorus ? L"Chorus" : L"?");
+      plugin->Release();
+    }
+    graph->Release();
+    return names;
+  }
+  // The slots of the plug-in envelopes, in the order of their type keys.
+  std::vector<int32_t> EnvelopeSlots() {
+    std::vector<int32_t> slots;
+    for (int32_t key = kFirstFxEnvelope; key < kFirstFxEnvelope + 3; ++key) {
+      const Envelope* e = EnvelopeList_Find(&audioTrack->envelopes, key);
+      slots.push_back(e ? e->effectSlot : -1);
+    }
+    return slots;
+  }
+  CVideoEffectChain* EventChain() {
+    QZEVENT* now = Project_FindEventById(project, videoTrack, EventIdentity_Low(event->identity),
+                                         EventIdentity_High(event->identity));
+    return now ? now->video.fxChain : nullptr;
+  }
+
+  QZTRACK* videoTrack = nullptr;
+  QZTRACK* audioTrack = nullptr;
+  QZEVENT* event = nullptr;
+
+ private:
+  static constexpr const wchar_t* kSettingsProduct = L"Tavro Script Effects Tests";
+  static constexpr DWORD kSettingsVersion = 0x0A000000;
+  std::unique_ptr<CPlumePlugInManager> manager_;
+  HQZMETRIC settings_ = nullptr;
+  bool listed_ = false;
+  IModelVideoEffects* previous_ = nullptr;
+};
+
+TEST_F(ScriptEffectsTest, AnAudioTrackChainRefusesThe33rdPlugInAndAnInsertAtTheFrontMovesTheEnvelopes) {
+  // Three plug-ins, each with an envelope of its first parameter.
+  int32_t slot = 0;
+  for (const CLSID* id : {&kGain, &kEcho, &kChorus}) {
+    ASSERT_EQ(Track_AddAudioFxByClassId(project, audioTrack, *id, FALSE, FALSE), S_OK);
+    tQZENVELOPE_PT point{};
+    point.value = 0.5f;
+    ASSERT_EQ(EnvelopeList_Add(&audioTrack->envelopes, 0, kEnvelopeEndless, 0.0f, 1.0f, 0.5f,
+                               kFirstFxEnvelope + slot, 1, &point),
+              S_OK);
+    Envelope* e = EnvelopeList_Find(&audioTrack->envelopes, kFirstFxEnvelope + slot);
+    ASSERT_NE(e, nullptr);
+    e->effectSlot = slot++;
+    e->paramIndex = 0;
+    e->classId = *id;
+  }
+  ASSERT_NO_FATAL_FAILURE(RunScript(L"var fx = Tavro.Track.Effects(audio);\n"
+                                    L"check(fx.Add('" + Text(kChorus) + L"', 0) == 0, 'in front');\n"
+                                    L"check(fx.Count == 4, 'four');\n"
+                                    L"check(fx.PlugIn(0) == '" + Text(kChorus) + L"', 'the class');\n"));
+  EXPECT_EQ(AudioNames(), (std::vector<std::wstring>{L"Chorus", L"Gain", L"Echo", L"Chorus"}));
+  EXPECT_EQ(EnvelopeSlots(), (std::vector<int32_t>{1, 2, 3}));
+
+  // Up to 32, then the 33rd is refused and the chain stays as it was.
+  ASSERT_NO_FATAL_FAILURE(RunScript(L"var fx = Tavro.Track.Effects(audio);\n"
+                                    L"while (fx.Count < 32) fx.Add('" + Text(kEcho) + L"');\n"
+                                    L"fails(function () { fx.Add('" + Text(kGain) + L"', 0); }, 0x8004E02E, '33rd');\n"
+                                    L"check(fx.Count == 32, 'still 32');\n"));
+  const std::vector<std::wstring> full = AudioNames();
+  ASSERT_EQ(full.size(), 32u);
+  EXPECT_EQ(full[0], L"Chorus");
+  EXPECT_EQ(EnvelopeSlots(), (std::vector<int32_t>{1, 2, 3}));
+  // Each run is one step: undoing the second leaves the four plug-ins.
+  Undo();
+  EXPECT_EQ(AudioNames(), (std::vector<std::wstring>{L"Chorus", L"Gain", L"Echo", L"Chorus"}));
+  Undo();
+  EXPECT_EQ(AudioNames(), (std::vector<std::wstring>{L"Gain", L"Echo", L"Chorus"}));
+  EXPECT_EQ(EnvelopeSlots(), (std::vector<int32_t>{0, 1, 2}));
+}
+
+TEST_F(ScriptEffectsTest, AnEffectObjectFollowsItsEffectFailsOnceItIsGoneAndWorksAgainAfterUndo) {
+  ASSERT_NO_FATAL_FAILURE(RunScript(L"var fx = Tavro.Event.Effects(video, event);\n"
+                                    L"check(fx.Count == 0, 'empty');\n"
+                                    L"var a = fx.Add(INVERT), b = fx.Add(PARAMS);\n"
+                                    L"check(fx.FindIndex(a) == 0 && fx.FindIndex(b) == 1, 'appended');\n"
+                                    L"var p = fx.Parameters(a), mix = p.FindParameter('mix');\n"
+                                    L"p.SetValue(mix, 0.75);\n"
+                                    // The event moves on the timeline: the objects still reach it.
+                                    L"Tavro.Event.SetStartAndLength(video, event, 2 * 10000000, 4 * 10000000);\n"
+                                    L"check(Tavro.Event.Start(video, event) == 2 * 10000000, 'moved');\n"
+                                    L"check(fx.PlugIn(a) == INVERT && p.Value(mix) == 0.75, 'after the move');\n"
+                                    L"check(fx.EffectId(0) == a, 'the id');\n"));
+  CVideoEffectChain* chain = EventChain();
+  ASSERT_NE(chain, nullptr);
+  ASSERT_EQ(chain->Count(), 2);
+  CPlumePlugInParameter* mix = chain->GetAt(0)->GetPlumePlugIn()->FindParameter(L"mix");
+  ASSERT_NE(mix, nullptr);
+  EXPECT_DOUBLE_EQ(mix->double_value[0], 0.75);
+  const int32_t first = chain->GetAt(0)->chainId;
+
+  // Removed: every call on it fails, the other effect is untouched.
+  ASSERT_NO_FATAL_FAILURE(RunScript(
+      L"var fx = Tavro.Event.Effects(video, event), a = fx.EffectId(0), p = fx.Parameters(a);\n"
+      L"fx.Remove(a);\n"
+      L"check(fx.Count == 1 && fx.FindIndex(a) == -1, 'removed');\n"
+      L"var E_FAIL = 0x80004005;\n"
+      L"fails(function () { fx.PlugIn(a); }, E_FAIL, 'plug-in');\n"
+      L"fails(function () { fx.Bypassed(a); }, E_FAIL, 'bypass');\n"
+      L"fails(function () { fx.Bypassed(a) = true; }, E_FAIL, 'set bypass');\n"
+      L"fails(function () { fx.KeyframeCount(a); }, E_FAIL, 'keyframes');\n"
+      L"fails(function () { fx.AddKeyframe(a, 0); }, E_FAIL, 'add keyframe');\n"
+      L"fails(function () { fx.Remove(a); }, E_FAIL, 'remove again');\n"
+      L"fails(function () { fx.Parameters(a); }, E_FAIL, 'parameters');\n"
+      L"fails(function () { p.ParameterCount; }, E_FAIL, 'parameter count');\n"
+      L"fails(function () { p.SetValue(0, 0.5); }, E_FAIL, 'set value');\n"));
+  ASSERT_EQ(EventChain()->Count(), 1);
+  EXPECT_NE(EventChain()->GetAt(0)->GetPlumePlugIn()->FindParameter(L"mode"), nullptr);
+
+  // Undo brings it back under its id, with its value.
+  Undo();
+  ASSERT_NE(EventChain(), nullptr);
+  ASSERT_EQ(EventChain()->Count(), 2);
+  EXPECT_EQ(EventChain()->GetAt(0)->chainId, first);
+  ASSERT_NO_FATAL_FAILURE(RunScript(L"var fx = Tavro.Event.Effects(video, event), a = " + std::to_wstring(first) +
+                                    L", p = fx.Parameters(a);\n"
+                                    L"check(fx.PlugIn(a) == INVERT, 'back');\n"
+                                    L"check(p.Value(p.FindParameter('mix')) == 0.75, 'its value');\n"
+                                    L"fx.Bypassed(a) = true;\n"));
+  EXPECT_TRUE(EventChain()->GetAt(0)->IsBypassed());
+}
+
+TEST_F(ScriptEffectsTest, ChainsOfAnOwnerThatWentAreEmptyRefuseEditsAndComeBackWithUndo) {
+  ASSERT_NO_FATAL_FAILURE(RunScript(L"var fx = Tavro.Track.Effects(video);\n"
+                                    L"check(fx.Add(INVERT) > 0 && fx.Count == 1, 'a track chain made on first use');\n"
+                                    L"var out = Tavro.Project.OutputEffects;\n"
+                                    L"var o = out.Add(PARAMS);\n"
+                                    L"check(out.Count == 1 && out.PlugIn(o) == PARAMS, 'the output');\n"
+                                    L"fails(function () { fx.Add('{Plume:net.tavro.test.none}'); }, 0x80070057, "
+                                    L"'an unknown plug-in');\n"
+                                    L"fails(function () { Tavro.Event.Effects(audio, event); }, 0x80004005, "
+                                    L"'an event of no track');\n"));
+  ASSERT_NE(videoTrack->video.fxChain, nullptr);
+  EXPECT_EQ(videoTrack->video.fxChain->Count(), 1);
+  // Outside an undo step (and edits outside undo not allowed) nothing changes.
+  ScriptEdits_AllowOutsideUndo(false);
+  ASSERT_EQ(Run(L"Tavro.EndUndo(); var fx = Tavro.Track.Effects(" + std::to_wstring(videoTrack->id) +
+                L"); try { fx.Add('{Plume:net.tavro.test.invert}'); throw new Error('added'); }"
+                L" catch (e) { if ((e.number >>> 0) != 0x8000FFFF) throw e; }"),
+            S_OK)
+      << Narrow(Details());
+  EXPECT_EQ(videoTrack->video.fxChain->Count(), 1);
+  // The event is deleted: its chain object counts nothing and refuses every
+  // edit; undo brings the event back and the object reaches its effect again.
+  ASSERT_NO_FATAL_FAILURE(RunScript(L"var fx = Tavro.Event.Effects(video, event), a = fx.Add(INVERT);\n"));
+  const int32_t added = EventChain()->GetAt(0)->chainId;
+  ASSERT_NO_FATAL_FAILURE(RunScript(L"var fx = Tavro.Event.Effects(video, event), a = fx.EffectId(0);\n"
+                                    L"Tavro.Track.DeleteEvent(video, event);\n"
+                                    L"check(fx.Count == 0 && fx.FindIndex(a) == -1, 'nothing counted');\n"
+                                    L"fails(function () { fx.EffectId(0); }, 0x80004005, 'an id');\n"
+                                    L"fails(function () { fx.Add(INVERT); }, 0x80004005, 'an add');\n"
+                                    L"fails(function () { fx.Remove(a); }, 0x80004005, 'a removal');\n"));
+  Undo();
+  ASSERT_NO_FATAL_FAILURE(RunScript(L"var fx = Tavro.Event.Effects(video, event);\n"
+                                    L"check(fx.Count == 1 && fx.PlugIn(" + std::to_wstring(added) + L") == INVERT, 'back');\n"));
+}
+
+// The filter's frames follow the keyframes a script set: the invert
+// filter on the event, its mix keyed at three times, cooked as the event
+// layer runs it at each keyframe's time, gives the source inverted by that
+// key's mix, byte for byte; between two keys held, the earlier key's mix.
+TEST_F(ScriptEffectsTest, TheInvertFiltersFramesAtItsKeyframesAreTheFilterComputedHere) {
+  struct Key {
+    int64_t time;
+    double mix;
+  };
+  const Key keys[] = {{0, 0.2}, {kSecond, 0.6}, {3 * kSecond, 1.0}};
+  std::wstring script = L"var fx = Tavro.Event.Effects(video, event), p = fx.Parameters(fx.Add(INVERT));\n"
+                        L"var mix = p.FindParameter('mix');\n";
+  for (const Key& key : keys)
+    script += L"p.SetValueAt(mix, " + std::to_wstring(key.time) + L", " + std::to_wstring(key.mix) + L");\n";
+  script += L"check(p.KeyframeCount(mix) == 3, 'three keys');\n"
+            L"p.Interpolation(mix, p.KeyframeId(mix, 1)) = 6;\n";
+  ASSERT_NO_FATAL_FAILURE(RunScript(script));
+  CVideoEffectChain* chain = EventChain();
+  ASSERT_NE(chain, nullptr);
+  const double rate = Project_GetVideoFrameRate(project, Project_GetActiveVideoContext(project, FALSE));
+  auto frame = [&](int64_t time) {
+    return InvertRenderChain(chain, rate, event->start + time, event->start, event->length, time);
+  };
+  for (const Key& key : keys) EXPECT_TRUE(frame(key.time) == InvertExpected(key.mix)) << "at " << key.time;
+  EXPECT_TRUE(frame(2 * kSecond) == InvertExpected(0.6)) << "held from the second key";
+  EXPECT_FALSE(frame(kSecond / 2) == InvertExpected(0.2)) << "moving towards the second key";
+}
+
+// The renderer object over the file-I/O manager's own classes: each class
+// it lists is the manager's, template 0 of a class is the one of the
+// project's settings, the others the class's own, and one past the last
+// holds nothing.
+TEST_F(ScriptEffectsTest, TheRendererListsTheManagersClassesAndTemplateZeroIsTheProjects) {
+  IQzFileIOMgrForApp* manager = nullptr;
+  ASSERT_EQ(QzFileIOMgr_Create(0, &manager), S_OK);
+  QzFileIOMgr_SetInstance(manager);
+  manager->Release();
+  ASSERT_EQ(QzFileIOMgr_GetInstance(&manager), S_OK);
+  struct ClearManager {
+    ~ClearManager() { QzFileIOMgr_SetInstance(nullptr); }
+  } clearManager;
+  int32_t classes = 0;
+  manager->GetRenderFileClassCount(&classes);
+  IQzRenderFileClass* wave = nullptr;
+  ASSERT_EQ(manager->FindRenderFileClass(L".wav", &wave), S_OK);
+  wchar_t waveName[260] = {};
+  wave->GetName(waveName, 260);
+  int32_t waveTemplates = 0;
+  wave->GetTemplateCount(&waveTemplates);
+  QZTEMPLATE* second = nullptr;
+  ASSERT_EQ(wave->GetTemplate(2, &second), S_OK);
+  const std::wstring secondName = second->name;
+  QzFio_FreeTemplate(second);
+  wave->Release();
+  manager->Release();
+  WAVEFORMATEX mix{}, file{};
+  ASSERT_TRUE(SUCCEEDED(Project_GetAudioFormats(project, &mix, &file)));
+  ASSERT_GT(classes, 1);
+  ASSERT_NO_FATAL_FAILURE(RunScript(
+      L"var R = Tavro.Renderer, c = R.Find('.wav');\n"
+      L"check(R.Count == " + std::to_wstring(classes) + L", 'the classes');\n"
+      L"check(c >= 0 && R.Name(c) == '" + std::wstring(waveName) + L"', 'the wave class: ' + R.Name(c));\n"
+      L"check(R.Find('.none') == -1, 'no class');\n"
+      L"check(R.Extensions(c).indexOf('.wav') == 0, 'its extension');\n"
+      L"check(R.TemplateCount(c) == " + std::to_wstring(waveTemplates) + L", 'its templates');\n"
+      L"var t0 = R.Template(c, 0);\n"
+      L"check(t0.SampleRate == " + std::to_wstring(file.nSamplesPerSec) + L" && t0.Channels == " +
+      std::to_wstring(file.nChannels) + L", 'the project: ' + t0.SampleRate + ' ' + t0.Channels);\n"
+      L"check(t0.VideoStreams == 0 && t0.AudioStreams == 1 && t0.ClassId == R.ClassId(c), 'audio only');\n"
+      L"check(t0.Extension == '.wav', 'the extension ' + t0.Extension);\n"
+      L"check(R.Template(c, 2).Name == '" + secondName + L"', 'the class template');\n"
+      L"var past = R.Template(c, R.TemplateCount(c));\n"
+      L"fails(function () { past.Name; }, 0x8000FFFF, 'no template');\n"
+      L"fails(function () { past.Render('C:\\\\x.wav'); }, 0x8000FFFF, 'no template to render');\n"
+      L"fails(function () { R.Name(" + std::to_wstring(classes) + L"); }, 0x80070057, 'no such class');\n"
+      L"fails(function () { R.Template(c, -1); }, 0x80070057, 'a negative template');\n"
+      L"fails(function () { t0.Render(''); }, 0x80070057, 'no path');\n"));
+}
+
+// Seeded runs of keyframe edits on the invert filter's mix (values at
+// frames, deletions and moves by place), each run one script, against a
+// plain map of frame to value kept here; a failure names its seed.
+TEST_F(ScriptEffectsTest, SeededKeyframeEditsLeaveTheCurveAPlainMapPredicts) {
+  const double rate = Project_GetVideoFrameRate(project, Project_GetActiveVideoContext(project, FALSE));
+  auto time = [&](int frame) { return std::to_wstring(static_cast<long long>(std::llround(frame * 1e7 / rate))); };
+  for (const unsigned seed : {11u, 23u, 37u, 41u, 59u}) {
+    std::mt19937 random(seed);
+    std::map<int, double> expected;
+    std::wstring script = L"var fx = Tavro.Event.Effects(video, event);\n"
+                          L"while (fx.Count) fx.Remove(fx.EffectId(0));\n"
+                          L"var p = fx.Parameters(fx.Add(INVERT)), mix = p.FindParameter('mix');\n";
+    for (int step = 0; step < 24; ++step) {
+      const int kind = expected.size() < 2 ? 0 : static_cast<int>(random() % 3);
+      if (kind == 0) {
+        const int frame = static_cast<int>(random() % 60);
+        const double value = static_cast<double>(random() % 1000) / 1000.0;
+        expected[frame] = value;
+        script += L"p.SetValueAt(mix, " + time(frame) + L", " + std::to_wstring(value) + L");\n";
+        continue;
+      }
+      const int place = static_cast<int>(random() % expected.size());
+      auto at = std::next(expected.begin(), place);
+      if (kind == 1) {
+        script += L"p.DeleteKeyframe(mix, p.KeyframeId(mix, " + std::to_wstring(place) + L"));\n";
+        if (place > 0) expected.erase(at);  // the first keyframe stays
+        continue;
+      }
+      const int frame = static_cast<int>(random() % 60);
+      if (expected.count(frame)) continue;  // not onto another keyframe
+      script += L"p.MoveKeyframe(mix, p.KeyframeId(mix, " + std::to_wstring(place) + L"), " + time(frame) + L");\n";
+      const double value = at->second;
+      expected.erase(at);
+      expected[frame] = value;
+    }
+    ASSERT_NO_FATAL_FAILURE(RunScript(script)) << "seed " << seed;
+    const CPlumePlugInParameter* mix = EventChain()->GetAt(0)->GetPlumePlugIn()->FindParameter(L"mix");
+    ASSERT_NE(mix->curve, nullptr) << "seed " << seed;
+    ASSERT_EQ(mix->curve->KeyCount(), static_cast<int>(expected.size())) << "seed " << seed;
+    int i = 0;
+    for (const auto& [frame, value] : expected) {
+      EXPECT_NEAR(mix->curve->GetKeyTime(i), frame, 1e-3) << "seed " << seed << " key " << i;
+      EXPECT_NEAR(mix->curve->KeyAt(i)->values[0], value, 1e-6) << "seed " << seed << " key " << i;
+      ++i;
+    }
+  }
+}
+
+// A project with buses on a mixer engine of its own: a bus's chain has no
+// limit of its own, and its envelopes move with an insertion as a track's do.
+class ScriptBusEffectsTest : public ScriptEffectsTest {
+ protected:
+  void SetUp() override {
+    ScriptEffectsTest::SetUp();
+    ASSERT_EQ(QzMixerEngine::Create(&engine_, 4, 2), S_OK);
+    ModelServices_SetHostMixer(HostMixer_ModelService());
+    ASSERT_EQ(HostMixer_Create(engine_, FALSE), S_OK);
+    ASSERT_EQ(Project_BuildChannelLists(project, 0), S_OK);
+    ASSERT_EQ(Project_AddBus(project, kMixerBus, nullptr, FALSE), S_OK);
+    ASSERT_EQ(Project_GetBusCount(project), 1);
+  }
+  void TearDown() override {
+    if (project) Project_ReleaseChannelLists(project, 0, TRUE);
+    ScriptEffectsTest::TearDown();
+    HostMixer_Shutdown();
+    if (engine_) engine_->Release();
+    ModelServices_SetHostMixer(nullptr);
+  }
+
+ private:
+  QzMixerEngine* engine_ = nullptr;
+};
+
+TEST_F(ScriptBusEffectsTest, ABusChainTakesA33rdPlugIn) {
+  ASSERT_NO_FATAL_FAILURE(RunScript(L"var fx = Tavro.Project.BusEffects(0);\n"
+                                    L"for (var i = 0; i < 33; ++i) fx.Add('" + Text(kEcho) + L"');\n"
+                                    L"check(fx.Add('" + Text(kGain) + L"', 0) == 0 && fx.Count == 34, 'taken');\n"
+                                    L"check(fx.PlugIn(0) == '" + Text(kGain) + L"', 'in front');\n"
+                                    L"var b = Tavro.Project.BusEffects(1);\n"
+                                    L"check(b.Count == 0, 'no bus B to count');\n"
+                                    L"fails(function () { b.Add('" + Text(kEcho) + L"'); }, 0x80004005, 'no bus B');\n"));
+  CQzAudioGraph* graph = Bus_GetFxChain(Project_GetBus(project, 0));
+  ASSERT_NE(graph, nullptr);
+  EXPECT_EQ(graph->Count(), 34);
+  // One undo takes the whole run back.
+  Undo();
+  graph = Bus_GetFxChain(Project_GetBus(project, 0));
+  EXPECT_EQ(graph ? graph->Count() : 0, 0);
+}
+
+// Plug-in node objects: walks of the plug-in tree from a folder, found by id
+// text (case counts) and by name (case does not), handed to an effect
+// object's add and back from its effects.
+TEST_F(ScriptEffectsTest, PlugInNodesWalkTheTreeAndAddTheirPlugIn) {
+  ASSERT_NO_FATAL_FAILURE(RunScript(
+      L"var top = Tavro.PlugIns(9);\n"
+      L"check(top.IsFolder && top.ChildCount > 0, 'the video effects folder');\n"
+      L"var inv = top.FindByIdString(INVERT);\n"
+      L"check(inv != null && !inv.IsFolder && inv.IdString == INVERT, 'the invert filter');\n"
+      L"check(top.FindByName(inv.Name.toUpperCase()).IdString == INVERT, 'by name in any case');\n"
+      L"check(top.FindByIdString(INVERT.toUpperCase()) == null, 'the id text in its own case');\n"
+      L"check(top.FindByName('') == null && top.Child(top.ChildCount) == null, 'nothing found');\n"
+      L"var fx = Tavro.Event.Effects(video, event), a = fx.Add(inv);\n"
+      L"check(fx.PlugIn(a) == INVERT && fx.PlugInNode(a).IdString == INVERT, 'a node in, a node out');\n"
+      L"fails(function () { fx.Add(top); }, 0x80070057, 'a folder is no plug-in');\n"
+      L"fails(function () { Tavro.PlugIns(16).ChildCount; }, 0x8000FFFF, 'no folder of kind 16');\n"
+      L"check(Tavro.PlugIns(1).FindByIdString(PARAMS).IdString == PARAMS, 'from the top');\n"));
+  ASSERT_NE(EventChain(), nullptr);
+  EXPECT_EQ(EventChain()->Count(), 1);
+}
+
+// One row of the parameter object's edge table: the script lines after the
+// effect `p` of the parameter filter is on the event, with `mode`, `tint`,
+// `size`, `title`, `flip` and `mix` naming its parameters.
+struct ParameterCase {
+  const char* name;
+  const wchar_t* script;
+};
+
+const ParameterCase kParameterCases[] = {
+    {"AnimationOnGivesOneKeyframeAtZeroWithTheStaticValue",
+     L"p.SetValue(mix, 0.4); check(!p.Animated(mix) && p.KeyframeCount(mix) == 0, 'static');\n"
+     L"check(p.ValueAt(mix, 30000000) == 0.4, 'a static value at any time');\n"
+     L"p.Animated(mix) = true;\n"
+     L"check(p.KeyframeCount(mix) == 1, 'one keyframe');\n"
+     L"var k = p.KeyframeId(mix, 0); check(p.KeyframeTime(mix, k) == 0 && p.KeyValue(mix, k) == 0.4, 'at 0');\n"
+     L"p.Animated(mix) = false; check(p.KeyframeCount(mix) == 0 && p.Value(mix) == 0.4, 'off again');\n"},
+    {"AChoicePastTheOptionsStoresTheLast",
+     L"p.SetValue(mode, 7); check(p.Value(mode) == 2, 'the last: ' + p.Value(mode));\n"
+     L"check(p.ChoiceLabel(mode, 2) == 'Glow', 'its label');\n"
+     L"check(p.ChoiceLabel(mode, 3) === undefined || p.ChoiceLabel(mode, 3) == '', 'none past the options');\n"
+     L"fails(function () { p.ChoiceLabel(mix, 0); }, 0x80070057, 'no choice');\n"},
+    {"ColourComponentsStayWithinZeroAndOne",
+     L"p.SetValue(tint, 2.0, 0.3, -1);\n"
+     L"check(p.Value(tint, 0) == 1 && p.Value(tint, 1) == 0.3 && p.Value(tint) == 1 && p.Value(tint, 2) == 0, 'clamped');\n"
+     L"fails(function () { p.Value(tint, 3); }, 0x80070057, 'a fourth component');\n"},
+    {"IntegersStayWithinTheParametersLimits",
+     L"check(p.Value(size, 0) == 10 && p.Value(size, 1) == 20, 'the default');\n"
+     L"p.SetValue(size, 150, -5); check(p.Value(size, 0) == 100 && p.Value(size, 1) == 0, 'clamped');\n"},
+    {"DeletingTheFirstKeyframeKeepsItTheSecondGoes",
+     L"p.SetValueAt(mix, 0, 0.1); p.SetValueAt(mix, 10000000, 0.9);\n"
+     L"var k0 = p.KeyframeId(mix, 0), k1 = p.KeyframeId(mix, 1);\n"
+     L"check(p.DeleteKeyframe(mix, k0) === false && p.KeyframeCount(mix) == 2, 'the first stays');\n"
+     L"check(p.DeleteKeyframe(mix, k1) === true && p.KeyframeCount(mix) == 1, 'the second goes');\n"
+     L"fails(function () { p.KeyframeTime(mix, k1); }, 0x80070057, 'a keyframe that went');\n"},
+    {"AKeyframeMovedPastItsNeighbourKeepsItsId",
+     L"p.SetValueAt(mix, 0, 0.1); p.SetValueAt(mix, 10000000, 0.5); p.SetValueAt(mix, 20000000, 0.9);\n"
+     L"var k1 = p.KeyframeId(mix, 1);\n"
+     L"check(p.MoveKeyframe(mix, k1, 30000000) == 2 && p.KeyframeIndex(mix, k1) == 2, 'moved last');\n"
+     L"var t = p.KeyframeTime(mix, k1); check(t <= 30000000 && t >= 30000000 - 1, 'its time ' + t);\n"
+     L"check(p.KeyValue(mix, k1) == 0.5, 'its value');\n"
+     L"p.Interpolation(mix, k1) = 6; check(p.Interpolation(mix, k1) == 6, 'hold');\n"
+     L"fails(function () { p.Interpolation(mix, k1) = 9; }, 0x80070057, 'no such interpolation');\n"},
+    {"TextsAndSwitchesReadBackAsWritten",
+     L"check(p.Value(title) == 'none', 'the default text'); p.SetValue(title, 'Opening');\n"
+     L"check(p.Value(title) == 'Opening', 'the text');\n"
+     L"p.SetValue(flip, 1); check(p.Value(flip) == 1, 'the switch');\n"
+     L"check(p.ParameterType(mode) == 5 && p.ParameterType(tint) == 6 && p.ParameterType(size) == 9 && "
+     L"p.ParameterType(title) == 14 && p.ParameterType(mix) == 11, 'the types');\n"},
+    {"BadArgumentsAreRefusedAndChangeNothing",
+     L"fails(function () { p.Value(99); }, 0x80070057, 'no parameter 99');\n"
+     L"fails(function () { p.SetValue(-1, 0); }, 0x80070057, 'no parameter -1');\n"
+     L"fails(function () { p.SetValue(mix, NaN); }, 0x80070057, 'no number');\n"
+     L"fails(function () { p.FindParameter('none'); }, 0x80004005, 'no such name');\n"
+     L"fails(function () { p.KeyframeId(mix, 0); }, 0x80070057, 'not animated');\n"
+     L"check(p.Value(mix) == 0.25, 'the default kept');\n"},
+};
+
+class ScriptParameterTest : public ScriptEffectsTest, public ::testing::WithParamInterface<ParameterCase> {};
+
+TEST_P(ScriptParameterTest, EdgeTable) {
+  ASSERT_NO_FATAL_FAILURE(RunScript(
+      std::wstring(L"var fx = Tavro.Event.Effects(video, event), p = fx.Parameters(fx.Add(PARAMS));\n"
+                   L"var mode = p.FindParameter('mode'), tint = p.FindParameter('tint'), size = p.FindParameter('size');\n"
+                   L"var title = p.FindParameter('title'), flip = p.FindParameter('flip'), mix = p.FindParameter('mix');\n"
+                   L"check(p.Identifier == 'net.tavro.test.params' && p.Label == 'Parameters', 'the plug-in');\n") +
+      GetParam().script));
+  // The model holds what the script read back: the curve sorted, its ids distinct.
+  CVideoEffectChain* chain = EventChain();
+  ASSERT_NE(chain, nullptr);
+  const CPlumePlugInParameter* mix = chain->GetAt(0)->GetPlumePlugIn()->FindParameter(L"mix");
+  ASSERT_NE(mix, nullptr);
+  for (int i = 1; mix->curve && i < mix->curve->KeyCount(); ++i) {
+    EXPECT_LT(mix->curve->GetKeyTime(i - 1), mix->curve->GetKeyTime(i));
+    EXPECT_NE(mix->curve->KeyAt(i - 1)->id, mix->curve->KeyAt(i)->id);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ScriptParameterTest, ::testing::ValuesIn(kParameterCases),
+                         [](const ::testing::TestParamInfo<ParameterCase>& info) { return info.param.name; });
+
+}  // namespace

@@ -1,0 +1,192 @@
+// A script renders through a render template, as a user runs it from the
+// command line: it lays a 44.1 kHz tone on an audio track, takes the wave
+// class's "48,000 Hz, 24 Bit, Stereo, PCM" template from the renderer object
+// and renders the first 2 s through it, then the same through template 0,
+// the project's own settings. ffprobe reads each file with its template's
+// rate, channels and sample size and a length within one frame of 2 s, and
+// the project-settings render holds the tone's own samples.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "model/core/project.h"
+#include "model/lifecycle/projectlifecycle.h"
+#include "model/mixer/audioproperties.h"
+#include "persistence/projectsave.h"
+#include "shell/app/framemessages.h"
+#include "shell/tests/journeys/framepeer.h"
+#include "shell/tests/journeys/runningprogram.h"
+
+namespace journey {
+namespace {
+
+#define ASSERT_STEP(step, program) ASSERT_TRUE(step) << (program).Failure()
+
+constexpr int kToneRate = 44100;
+constexpr int kToneSeconds = 4;
+constexpr double kRenderSeconds = 2.0;
+constexpr double kFrameSeconds = 1001.0 / 30000.0;  // one frame of the program's new project
+constexpr char kTemplateName[] = "48,000 Hz, 24 Bit, Stereo, PCM";
+
+std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
+
+std::string ReadText(const std::wstring& path) {
+  std::ifstream in(path.c_str(), std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A stereo 16-bit tone at 440 Hz, the same on both channels.
+std::vector<int16_t> WriteTone(const std::wstring& path) {
+  const uint32_t frames = kToneRate * kToneSeconds;
+  std::vector<int16_t> samples(frames * 2);
+  for (uint32_t f = 0; f < frames; ++f)
+    samples[2 * f] = samples[2 * f + 1] =
+        static_cast<int16_t>(std::lround(0.25 * 32767 * std::sin(2 * 3.14159265358979323846 * 440.0 * f / kToneRate)));
+  const uint32_t data = frames * 4;
+  std::vector<uint8_t> file(44 + data);
+  auto put32 = [&](size_t at, uint32_t v) { std::memcpy(&file[at], &v, 4); };
+  auto put16 = [&](size_t at, uint16_t v) { std::memcpy(&file[at], &v, 2); };
+  std::memcpy(&file[0], "RIFF", 4);
+  put32(4, 36 + data);
+  std::memcpy(&file[8], "WAVEfmt ", 8);
+  put32(16, 16);
+  put16(20, 1);
+  put16(22, 2);
+  put32(24, kToneRate);
+  put32(28, kToneRate * 4);
+  put16(32, 4);
+  put16(34, 16);
+  std::memcpy(&file[36], "data", 4);
+  put32(40, data);
+  std::memcpy(&file[44], samples.data(), data);
+  std::ofstream(path.c_str(), std::ios::binary).write(reinterpret_cast<const char*>(file.data()), file.size());
+  return samples;
+}
+
+// What ffprobe says of the first audio stream.
+std::map<std::string, std::string> ProbeAudio(const std::wstring& file, const std::wstring& work) {
+  const std::wstring output = work + L"probe.txt";
+  DeleteFileW(output.c_str());
+  RunHostProgram("ffprobe",
+                 {"-v", "error", "-select_streams", "a:0", "-show_entries",
+                  "stream=codec_name,sample_rate,channels,bits_per_sample,duration", "-of",
+                  "default=noprint_wrappers=1", "-o", UnixPath(output), UnixPath(file)},
+                 work);
+  std::map<std::string, std::string> seen;
+  std::istringstream lines(ReadText(output));
+  std::string line;
+  while (std::getline(lines, line)) {
+    const size_t eq = line.find('=');
+    if (eq != std::string::npos) seen[line.substr(0, eq)] = line.substr(eq + 1);
+  }
+  return seen;
+}
+
+std::string Describe(const std::map<std::string, std::string>& seen) {
+  std::string out;
+  for (const auto& [key, value] : seen) out += key + "=" + value + " ";
+  return out;
+}
+
+constexpr const char* kScript =
+    "var P = Tavro.Project, T = Tavro.Track, E = Tavro.Event, M = Tavro.Media, R = Tavro.Renderer, S = 10000000;\r\n"
+    "var args = Tavro.Arguments.split('|');\r\n"
+    "function check(c, what) { if (!c) throw new Error(what); }\r\n"
+    "M.Add(args[0]);\r\n"
+    "var t = P.AddTrack(2), e = T.AddEvent(t, 0, 4 * S);\r\n"
+    "E.AddTake(t, e, args[0]);\r\n"
+    "var c = R.Find('.wav'), chosen = null;\r\n"
+    "check(c >= 0, 'the wave class');\r\n"
+    "for (var i = 1; i < R.TemplateCount(c); ++i) if (R.Template(c, i).Name == args[3]) chosen = R.Template(c, i);\r\n"
+    "check(chosen != null && chosen.SampleRate == 48000 && chosen.Channels == 2, 'the template');\r\n"
+    "chosen.Render(args[1], 0, 2 * S);\r\n"
+    "R.Template(c, 0).Render(args[2], 0, 2 * S);\r\n"
+    "check(Tavro.SaveProjectAs(args[4]), 'saved');\r\n";
+
+TEST(ScriptRenderJourney, AScriptRendersTwoSecondsThroughATemplateAndThroughTheProjectsOwn) {
+  const std::wstring work = WorkFolder(L"script render");
+  const std::wstring tone = work + L"tone.wav", empty = work + L"empty.tav", saved = work + L"rendered.tav";
+  const std::wstring chosenOut = work + L"through template.wav", projectOut = work + L"project settings.wav";
+  const std::vector<int16_t> samples = WriteTone(tone);
+  {
+    RunningProgram maker;
+    ASSERT_TRUE(maker.Start(L"-SAVEAS:" + Quoted(empty) + L" -EXIT")) << maker.Failure();
+    ASSERT_STEP(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE), maker);
+    ASSERT_EQ(maker.WaitForExit(), 0u);
+  }
+  const std::wstring script = work + L"render.js";
+  std::ofstream(script.c_str(), std::ios::binary) << kScript;
+  {
+    RunningProgram program;
+    program.AllowBoxes(true);
+    const std::wstring arguments = tone + L"|" + chosenOut + L"|" + projectOut + L"|" +
+                                   std::wstring(kTemplateName, kTemplateName + std::strlen(kTemplateName)) + L"|" +
+                                   saved;
+    ASSERT_TRUE(program.Start(Quoted(empty) + L" -SCRIPTARGS:" + Quoted(arguments) + L" -SCRIPT:" + Quoted(script)))
+        << program.Failure();
+    ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
+    // Each render's progress window is closed once it says the render is done.
+    ASSERT_TRUE(program.WaitUntil(
+        [&] {
+          if (HWND progress = program.OpenBox())
+            if (HWND close = GetDlgItem(progress, IDCANCEL); close && WindowText(close) == L"Close")
+              program.ClickBoxButton(progress, IDCANCEL);
+          return FileExists(saved);
+        },
+        180000))
+        << program.Failure() << "; box: " << Narrow(program.BoxText(program.OpenBox()));
+    program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save changes") != std::wstring::npos ? IDNO : 0; });
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  }
+  ASSERT_TRUE(FileExists(chosenOut) && FileExists(projectOut));
+
+  const auto chosen = ProbeAudio(chosenOut, work);
+  EXPECT_EQ(chosen.count("codec_name") ? chosen.at("codec_name") : "", "pcm_s24le") << Describe(chosen);
+  EXPECT_EQ(std::atoi(chosen.count("sample_rate") ? chosen.at("sample_rate").c_str() : "0"), 48000) << Describe(chosen);
+  EXPECT_EQ(std::atoi(chosen.count("channels") ? chosen.at("channels").c_str() : "0"), 2) << Describe(chosen);
+  EXPECT_NEAR(std::atof(chosen.count("duration") ? chosen.at("duration").c_str() : "0"), kRenderSeconds, kFrameSeconds)
+      << Describe(chosen);
+
+  // Template 0 is the project's own: its file format as the saved project holds it.
+  QZPROJECT* project = nullptr;
+  ASSERT_TRUE(SUCCEEDED(Project_OpenFromPath(saved.c_str(), &project, FALSE)) && project);
+  WAVEFORMATEX mix{}, file{};
+  const HRESULT formats = Project_GetAudioFormats(project, &mix, &file);
+  Project_Destroy(project, TRUE, FALSE);
+  ASSERT_TRUE(SUCCEEDED(formats));
+  const auto own = ProbeAudio(projectOut, work);
+  EXPECT_EQ(std::atoi(own.count("sample_rate") ? own.at("sample_rate").c_str() : "0"), int(file.nSamplesPerSec))
+      << Describe(own);
+  EXPECT_EQ(std::atoi(own.count("channels") ? own.at("channels").c_str() : "0"), int(file.nChannels)) << Describe(own);
+  EXPECT_NEAR(std::atof(own.count("duration") ? own.at("duration").c_str() : "0"), kRenderSeconds, kFrameSeconds)
+      << Describe(own);
+  // The project's own format: the tone's samples as they are, within a step of rounding.
+  const std::string bytes = ReadText(projectOut);
+  const size_t data = bytes.find("data");
+  ASSERT_NE(data, std::string::npos);
+  const size_t rendered = (bytes.size() - data - 8) / 2;
+  ASSERT_GE(rendered, size_t(kRenderSeconds * kToneRate) * 2);
+  int wrong = 0;
+  for (size_t i = 0; i < size_t(kRenderSeconds * kToneRate) * 2; ++i) {
+    int16_t v = 0;
+    std::memcpy(&v, bytes.data() + data + 8 + 2 * i, 2);
+    if (std::abs(v - samples[i]) > 1 && wrong++ < 3) ADD_FAILURE() << "sample " << i << ": " << v << " not " << samples[i];
+  }
+  EXPECT_EQ(wrong, 0);
+  std::printf("through the template: %s\nthrough the project's settings: %s\n", Describe(chosen).c_str(),
+              Describe(own).c_str());
+}
+
+}  // namespace
+}  // namespace journey
