@@ -140,7 +140,7 @@ void ControlSurface_SendRefresh() {
 }
 
 LRESULT ControlSurface_OnFrameMessage(WPARAM kind, LPARAM payload) {
-  return g_surface ? g_surface->OnFrameMessage(kind, payload) : 0;
+  return g_surface ? g_surface->OnFrameMessage(kind, payload) : ControlSurface_RunFrameRequest(kind, payload);
 }
 
 CControlSurface* ControlSurface_Manager() { return g_surface; }

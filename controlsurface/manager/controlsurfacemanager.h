@@ -16,6 +16,8 @@
 
 #include "controlsurface/channels/channellist.h"
 #include "controlsurface/feed/changequeue.h"
+#include "controlsurface/functions/functionlist.h"
+#include "controlsurface/hostservices/hostservices.h"
 #include "controlsurface/host/surfacedriverhost.h"
 
 
@@ -101,6 +103,8 @@ class CControlSurface final : public IUnknown {
 
   uint32_t Flags() const { return flags_; }
   CMPCtrlChannelList* ChannelList() const { return channelList_; }
+  CMPCtrlFunctionList* FunctionList() const { return functionList_; }
+  CSurfaceHostServices* HostServices() const { return hostServices_; }
   HWND Frame() const { return frame_; }
   // The frame's message 1856.
   LRESULT OnFrameMessage(WPARAM kind, LPARAM payload);
@@ -126,7 +130,13 @@ class CControlSurface final : public IUnknown {
   std::vector<ControlDeviceRecord> viewDevices_;
   ChangeQueue queue_;
   CMPCtrlChannelList* channelList_ = nullptr;
+  CMPCtrlFunctionList* functionList_ = nullptr;
+  CSurfaceHostServices* hostServices_ = nullptr;
 };
+
+// The drivers' requests the frame carries out (message 1856, kinds 2 to 8);
+// they run, and their copies are freed, with or without a manager.
+LRESULT ControlSurface_RunFrameRequest(WPARAM kind, LPARAM payload);
 
 // A zero-filled message with the id and the two parameters.
 SurfaceDriverMessage SurfaceMessage_Make(const GUID& id, uint32_t param0 = 0, uint32_t param1 = 0);
