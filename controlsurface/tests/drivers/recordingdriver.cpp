@@ -6,7 +6,11 @@
 // track's volume there from a thread of its own, in ten steps that end on
 // that position, once it first sees the track; and after every change of a
 // channel's volume it reads the channel back and writes
-// "volume <handle> <position> <text>".
+// "volume <handle> <position> <text>". With TAVRO_SURFACE_RUN naming named
+// functions ("Mixer.Surround;Transport.Play") it runs them in order from a
+// thread of its own once it first sees the track, writing "ran <name> <result>"
+// for each, and on every display refresh writes the transport state it reads
+// through the host services ("state <bits>").
 #include <windows.h>
 #include <unknwn.h>
 
@@ -54,6 +58,7 @@ class RecordingDriver final : public ISurfaceDriverSink, public ISurfaceDriverSt
  public:
   RecordingDriver() {
     base_ = EnvironmentText(L"TAVRO_SURFACE_LOG");
+    functionsToRun_ = EnvironmentText(L"TAVRO_SURFACE_RUN");
     const std::wstring target = EnvironmentText(L"TAVRO_SURFACE_WRITE_VOLUME");
     if (!target.empty()) {
       target_ = static_cast<float>(_wtof(target.c_str()));
@@ -82,6 +87,8 @@ class RecordingDriver final : public ISurfaceDriverSink, public ISurfaceDriverSt
 
   STDMETHODIMP Start(IUnknown* manager) override {
     if (!manager) return E_POINTER;
+    manager->QueryInterface(IID_IOMPSClient, reinterpret_cast<void**>(&host_));
+    manager->QueryInterface(IID_IMPControlFunctionList, reinterpret_cast<void**>(&functions_));
     return manager->QueryInterface(IID_IMPCtrlChannelList, reinterpret_cast<void**>(&channels_));
   }
   STDMETHODIMP Stop() override {
@@ -90,8 +97,17 @@ class RecordingDriver final : public ISurfaceDriverSink, public ISurfaceDriverSt
       CloseHandle(writer_);
       writer_ = nullptr;
     }
+    if (runner_) {
+      WaitForSingleObject(runner_, INFINITE);
+      CloseHandle(runner_);
+      runner_ = nullptr;
+    }
     if (channels_) channels_->Release();
     channels_ = nullptr;
+    if (functions_) functions_->Release();
+    functions_ = nullptr;
+    if (host_) host_->Release();
+    host_ = nullptr;
     return S_OK;
   }
 
@@ -105,6 +121,13 @@ class RecordingDriver final : public ISurfaceDriverSink, public ISurfaceDriverSt
     if (IsEqualGUID(message->id, kSurfaceMsgObjectChanged) && (message->param1 & kVolumeField) && message->even[0])
       ReadVolume(message->even[0]);
     if (writeVolume_ && !writer_) StartWriter();
+    if (!functionsToRun_.empty() && !runner_ && FirstTrack()) StartRunner();
+    if (IsEqualGUID(message->id, kSurfaceMsgDisplayRefresh) && host_) {
+      uint32_t bits = 0;
+      host_->GetTransportState(&bits);
+      snprintf(line, sizeof line, "state %u", bits);
+      AppendLine(base_ + L".txt", line);
+    }
     return S_OK;
   }
   STDMETHODIMP OnTime(int64_t time) override {
@@ -128,6 +151,71 @@ class RecordingDriver final : public ISurfaceDriverSink, public ISurfaceDriverSt
     snprintf(line, sizeof line, "volume %u %.6f %s", handle, info.volume, Narrow(info.valueText).c_str());
     CoTaskMemFree(info.valueText);
     AppendLine(base_ + L".txt", line);
+  }
+
+  uint32_t FirstTrack() {
+    if (!channels_) return 0;
+    ChannelObjectId id{};
+    ChannelInfo info{};
+    uint32_t next = 0;
+    if (channels_->GetFirst(&id, kChannelObjectChannel, &info, &next, kChannelFilterAudioTracks, 0) != S_OK) return 0;
+    return id.channel;
+  }
+
+  void StartRunner() {
+    if (!functions_) return;
+    AddRef();
+    runner_ = CreateThread(nullptr, 0, &RunnerProc, this, 0, nullptr);
+    if (!runner_) Release();
+  }
+
+  // The id of the function with the name, found as a driver finds it: by
+  // walking the groups and their rows with their names.
+  bool FindFunction(const std::wstring& name, ControlFunctionId* found) {
+    ControlFunctionId group{};
+    ControlGroupInfo groupInfo{};
+    int32_t groupCursor = 0;
+    HRESULT hr = functions_->GetFirst(&group, kControlKindGroup, &groupInfo, &groupCursor, 0);
+    while (hr == S_OK) {
+      ControlFunctionId row{group.group, 0};
+      ControlFunctionInfo rowInfo{};
+      int32_t rowCursor = 0;
+      HRESULT rows = functions_->GetFirst(&row, kControlKindFunction, &rowInfo, &rowCursor, kControlRequestName);
+      while (rows == S_OK && row.row) {
+        const bool match = rowInfo.name && name == rowInfo.name;
+        CoTaskMemFree(rowInfo.name);
+        if (match) {
+          *found = row;
+          return true;
+        }
+        if (!rowCursor) break;
+        rows = functions_->GetNext(&row, kControlKindFunction, &rowInfo, &rowCursor, kControlRequestName);
+      }
+      if (!groupCursor) break;
+      hr = functions_->GetNext(&group, kControlKindGroup, &groupInfo, &groupCursor, 0);
+    }
+    return false;
+  }
+
+  static DWORD WINAPI RunnerProc(void* context) {
+    auto* self = static_cast<RecordingDriver*>(context);
+    CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+    std::wstring names = self->functionsToRun_;
+    for (size_t at = 0; at <= names.size();) {
+      size_t end = names.find(L';', at);
+      if (end == std::wstring::npos) end = names.size();
+      const std::wstring name = names.substr(at, end - at);
+      at = end + 1;
+      if (name.empty()) continue;
+      ControlFunctionId id{};
+      const HRESULT hr = self->FindFunction(name, &id) ? self->functions_->Execute(&id, 0) : E_INVALIDARG;
+      char line[160];
+      snprintf(line, sizeof line, "ran %s 0x%08lX", Narrow(name.c_str()).c_str(), static_cast<unsigned long>(hr));
+      AppendLine(self->base_ + L".txt", line);
+    }
+    CoUninitialize();
+    self->Release();
+    return 0;
   }
 
   void StartWriter() {
@@ -165,6 +253,10 @@ class RecordingDriver final : public ISurfaceDriverSink, public ISurfaceDriverSt
   std::atomic<LONG> refs_{0};
   std::wstring base_;
   IMPCtrlChannelList* channels_ = nullptr;
+  IMPControlFunctionList* functions_ = nullptr;
+  IOMPSClient* host_ = nullptr;
+  std::wstring functionsToRun_;
+  HANDLE runner_ = nullptr;
   bool writeVolume_ = false;
   float target_ = 0.0f;
   uint32_t track_ = 0;

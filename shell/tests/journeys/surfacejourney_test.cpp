@@ -16,6 +16,7 @@
 #include "model/core/project.h"
 #include "model/core/projectaccessors.h"
 #include "model/core/track.h"
+#include "model/mixer/audioproperties.h"
 #include "model/lifecycle/projectlifecycle.h"
 #include "persistence/projectsave.h"
 #include "shell/tests/journeys/runningprogram.h"
@@ -128,6 +129,55 @@ TEST(ControlSurfaceJourney, ADriverMovesTheFaderAndHearsTheUndo) {
   EXPECT_EQ(program.HandOver(L"-SAVEAS:" + Quoted(undone) + L" -EXIT"), 0u);
   EXPECT_EQ(program.WaitForExit(), 0u) << program.Failure();
   EXPECT_EQ(SavedGain(undone), 1.0);
+}
+
+// The master bus mode of a saved project; -1 when it cannot be read.
+int SavedMasterMode(const std::wstring& path) {
+  QZPROJECT* project = nullptr;
+  if (FAILED(Project_OpenFromPath(path.c_str(), &project, FALSE)) || !project) return -1;
+  const int mode = Project_GetMasterBusMode(project);
+  Project_Destroy(project, TRUE, FALSE);
+  return mode;
+}
+
+class FunctionEnvironment {
+ public:
+  FunctionEnvironment(const std::wstring& log, const wchar_t* functions) {
+    SetEnvironmentVariableW(L"TAVRO_SURFACE_LOG", log.c_str());
+    SetEnvironmentVariableW(L"TAVRO_SURFACE_RUN", functions);
+  }
+  ~FunctionEnvironment() {
+    SetEnvironmentVariableW(L"TAVRO_SURFACE_LOG", nullptr);
+    SetEnvironmentVariableW(L"TAVRO_SURFACE_RUN", nullptr);
+  }
+};
+
+// The driver finds two named functions by their names and runs them from its
+// own thread: the project's master bus becomes 5.1, which the saved file
+// holds, and the transport plays, which the driver reads back through the host
+// services on the display refreshes that only run while playing.
+TEST(ControlSurfaceJourney, ADriversNamedFunctionsPlayTheProjectAndSwitchTheMasterBus) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "no journey media (TAVRO_JOURNEY_MEDIA)";
+  const std::wstring tone = MediaFolder() + L"tone.wav";
+  const std::wstring work = WorkFolder(L"control surface functions");
+  const std::wstring log = work + L"driver";
+  const std::wstring saved = work + L"surround.tav";
+  FunctionEnvironment environment(log, L"Mixer.Surround;Transport.Play");
+
+  RunningProgram program;
+  ASSERT_TRUE(program.Start(Quoted(tone))) << program.Failure();
+  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
+  ASSERT_STEP(program.WaitUntil([&] {
+    const std::string text = ReadText(log + L".txt");
+    return text.find("ran Transport.Play") != std::string::npos && text.find("state 1") != std::string::npos;
+  }), program) << ReadText(log + L".txt");
+  const std::string text = ReadText(log + L".txt");
+  EXPECT_NE(text.find("ran Mixer.Surround 0x00000000"), std::string::npos) << text;
+  EXPECT_NE(text.find("ran Transport.Play 0x00000000"), std::string::npos) << text;
+
+  EXPECT_EQ(program.HandOver(L"-SAVEAS:" + Quoted(saved) + L" -EXIT"), 0u);
+  EXPECT_EQ(program.WaitForExit(), 0u) << program.Failure();
+  EXPECT_EQ(SavedMasterMode(saved), kMasterModeSurround);
 }
 
 }  // namespace
