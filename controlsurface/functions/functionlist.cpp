@@ -4,6 +4,7 @@
 
 #include <cwchar>
 #include <new>
+#include <vector>
 
 #include "controlsurface/channels/channellist.h"
 #include "controlsurface/functions/functionhandlers.h"
@@ -45,6 +46,36 @@ HRESULT FillRow(const ControlFunctionRow& row, void* info, uint32_t request) {
   out->reserved = 0;
   out->name = CopyName(row.name, request, &hr);
   return hr;
+}
+
+// The functions waiting for the program's thread, in call order. The frame is
+// asked once per batch, so a driver's burst never fills the frame's queue.
+SRWLOCK g_queueLock = SRWLOCK_INIT;
+std::vector<QueuedControlFunction*>* g_queue = nullptr;
+
+bool Enqueue(HWND frame, QueuedControlFunction* call) {
+  AcquireSRWLockExclusive(&g_queueLock);
+  bool ok = true, first = false;
+  if (!g_queue) {
+    g_queue = new (std::nothrow) std::vector<QueuedControlFunction*>;
+    first = g_queue != nullptr;
+  }
+  if (!g_queue) ok = false;
+  else {
+    try {
+      g_queue->push_back(call);
+    } catch (const std::bad_alloc&) {
+      ok = false;
+    }
+  }
+  if (ok && first && !PostMessageW(frame, kSurfaceFrameMessage, kSurfaceFrameRunFunction, 0)) {
+    g_queue->pop_back();  // nobody will ask for the batch: take the call back
+    delete g_queue;
+    g_queue = nullptr;
+    ok = false;
+  }
+  ReleaseSRWLockExclusive(&g_queueLock);
+  return ok;
 }
 
 bool ValidGroup(int32_t index) { return index >= 1 && index <= kControlFunctionGroupCount; }
@@ -168,7 +199,7 @@ HRESULT CMPCtrlFunctionList::Run(const ControlFunctionId* id, int32_t message, i
     CoTaskMemFree(copy);
     return hr;
   }
-  if (!frame || !PostMessageW(frame, kSurfaceFrameMessage, kSurfaceFrameRunFunction, reinterpret_cast<LPARAM>(copy))) {
+  if (!frame || !Enqueue(frame, copy)) {
     CoTaskMemFree(copy);
     dropBlock();
     return E_UNEXPECTED;
@@ -176,7 +207,13 @@ HRESULT CMPCtrlFunctionList::Run(const ControlFunctionId* id, int32_t message, i
   return S_OK;
 }
 
-LRESULT ControlFunction_OnFrameMessage(LPARAM payload) {
-  ControlFunction_RunQueued(reinterpret_cast<QueuedControlFunction*>(payload));
+LRESULT ControlFunction_OnFrameMessage(LPARAM) {
+  AcquireSRWLockExclusive(&g_queueLock);
+  std::vector<QueuedControlFunction*>* calls = g_queue;
+  g_queue = nullptr;
+  ReleaseSRWLockExclusive(&g_queueLock);
+  if (!calls) return 0;
+  for (QueuedControlFunction* call : *calls) ControlFunction_RunQueued(call);
+  delete calls;
   return 0;
 }

@@ -1,7 +1,8 @@
 // The function list drivers enumerate and run the named functions through
 // (IMPControlFunctionList). Names are handed out as CoTaskMemAlloc copies
 // the driver frees. Posted rows go to their group's window at once; handler
-// rows are copied and queued to the frame (message 1856, kind 6), apart from
+// rows are copied and queued for the frame, which is asked once per batch
+// (message 1856, kind 6) to run them in call order, apart from
 // the synchronous group, whose handlers run on the caller's thread. Any thread.
 #pragma once
 
@@ -39,5 +40,5 @@ class CMPCtrlFunctionList final : public IMPControlFunctionList {
   std::atomic<HWND> frame_{nullptr};
 };
 
-// The frame's kind 6: runs the queued copy and frees it (also without a manager).
+// The frame's kind 6: runs the queued functions and frees their copies (also without a manager).
 LRESULT ControlFunction_OnFrameMessage(LPARAM payload);
