@@ -7,6 +7,7 @@
 
 #include <windows.h>
 #include <unknwn.h>
+#include <ocidl.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -474,4 +475,30 @@ struct IOMPSClient : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE GetTimeBase(int kind, int32_t* value) = 0;
   virtual HRESULT STDMETHODCALLTYPE GetMidiPorts(BOOL output, SurfacePortList* list) = 0;
   virtual HRESULT STDMETHODCALLTYPE SendMidi(const SurfaceMidiEvent* event) = 0;
+};
+
+// --- control views ----------------------------------------------------------------
+
+// A view driver offers its pages through ISpecifyPropertyPages: page 0 is its
+// configuration page, pages 1 and up are control views. This class flag marks
+// the mixing console, whose first view is the program's mixing console command.
+constexpr uint32_t kSurfaceDriverMixingConsole = 0x20;
+// A driver that makes its own pages (in place of CoCreateInstance) answers this.
+// {D6B38295-69D3-4AE6-8267-6C6DCE319E1E}
+inline constexpr IID IID_ISurfacePageFactory = {0xD6B38295, 0x69D3, 0x4AE6, {0x82, 0x67, 0x6C, 0x6D, 0xCE, 0x31, 0x9E, 0x1E}};
+struct ISurfacePageFactory : IUnknown {
+  virtual HRESULT STDMETHODCALLTYPE CreatePage(REFCLSID page, IPropertyPage** out) = 0;
+};
+
+// What a page window is sent (message kSurfaceViewDragMessage) while a plug-in
+// or an FX package is dragged over its view: wParam is the phase.
+constexpr UINT kSurfaceViewDragMessage = 0x601;
+constexpr WPARAM kSurfaceViewDragOver = 0x100, kSurfaceViewDragLeave = 0x101, kSurfaceViewDrop = 0x102;
+constexpr uint32_t kSurfaceViewDragPlugIn = 1, kSurfaceViewDragPackage = 2;
+struct SurfaceViewDrag {
+  uint32_t size;
+  uint32_t kind;
+  int32_t x, y;        // client coordinates of the view window
+  uint32_t target[4];  // the channel handle under the point, written by the page on a package drop
+  CLSID plugIn;        // the dragged plug-in's class
 };

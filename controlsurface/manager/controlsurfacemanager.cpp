@@ -402,6 +402,7 @@ LRESULT ControlSurface_RunFrameRequest(WPARAM kind, LPARAM payload) {
 }
 
 void CControlSurface::TearDown() {
+  views_.CloseAll();
   CloseDeviceHost();
   for (const ControlDeviceRecord& d : devices_)
     if (deviceHost_) deviceHost_->DestroyPlugin(d.instance);

@@ -18,6 +18,7 @@
 #include "controlsurface/feed/changequeue.h"
 #include "controlsurface/functions/functionlist.h"
 #include "controlsurface/hostservices/hostservices.h"
+#include "controlsurface/views/controlviews.h"
 #include "controlsurface/host/surfacedriverhost.h"
 
 
@@ -96,6 +97,11 @@ class CControlSurface final : public IUnknown {
   HRESULT RemoveDevice(int index);
   const ControlDeviceRecord* GetDevice(int index) const;
   int GetViewDeviceCount() const { return static_cast<int>(viewDevices_.size()); }
+  const ControlDeviceRecord* GetViewDevice(int index) const {
+    return index >= 0 && index < GetViewDeviceCount() ? &viewDevices_[static_cast<size_t>(index)] : nullptr;
+  }
+  // The control views of the view drivers.
+  ControlViews* Views() { return &views_; }
 
   // 1 when another instance owns the surfaces (sticky once seen).
   int IsOwnedElsewhere();
@@ -132,6 +138,7 @@ class CControlSurface final : public IUnknown {
   CMPCtrlChannelList* channelList_ = nullptr;
   CMPCtrlFunctionList* functionList_ = nullptr;
   CSurfaceHostServices* hostServices_ = nullptr;
+  ControlViews views_{this};
 };
 
 // The drivers' requests the frame carries out (message 1856, kinds 2 to 8);
