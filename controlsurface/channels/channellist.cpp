@@ -49,9 +49,7 @@ void AddBusesOfKind(QZPROJECT* project, int kind, std::vector<SurfaceChannel>* o
 
 }  // namespace
 
-uint32_t ChannelList_HandleOf(const void* object) {
-  return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(object));
-}
+uint32_t ChannelList_HandleOf(const void* object) { return SurfaceHandle_Of(object); }
 
 bool ChannelList_IsProjectUntitled() { return App_CurrentProject && Project_IsUntitled(App_CurrentProject); }
 

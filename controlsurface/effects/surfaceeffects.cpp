@@ -9,7 +9,6 @@
 #include <string>
 
 #include "audio/fxautomation.h"
-#include "controlsurface/channels/channellist.h"
 #include "controlsurface/host/driverguard.h"
 #include "controlsurface/scales/surfacescales.h"
 #include "kernel/audio/qzaudiofx.h"
@@ -50,7 +49,7 @@ int PositionOf(QZTRACK* track, uint32_t handle) {
   if (!handle) return -1;
   for (int n = 0, count = Track_GetAudioFxCount(track); n < count; ++n) {
     IQzAudioFilter* plugin = PlugInAt(track, n);
-    const bool match = plugin && ChannelList_HandleOf(plugin) == handle;
+    const bool match = plugin && SurfaceHandle_Of(plugin) == handle;
     if (plugin) plugin->Release();
     if (match) return n;
   }
@@ -60,7 +59,7 @@ int PositionOf(QZTRACK* track, uint32_t handle) {
 uint32_t HandleAt(QZTRACK* track, int n) {
   IQzAudioFilter* plugin = PlugInAt(track, n);
   if (!plugin) return 0;
-  const uint32_t handle = ChannelList_HandleOf(plugin);
+  const uint32_t handle = SurfaceHandle_Of(plugin);
   plugin->Release();
   return handle;
 }

@@ -146,6 +146,11 @@ constexpr uint32_t kChannelStateRaw = 0x40000000;
 // Object types the channel list slots take.
 constexpr int kChannelObjectChannel = 1;
 
+// The handle drivers know an object by: the low word of its address.
+inline uint32_t SurfaceHandle_Of(const void* object) {
+  return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(object));
+}
+
 // Names a channel (the handle a driver got from an enumeration) and, for the
 // effect, parameter and event types, the object inside it.
 struct ChannelObjectId {

@@ -55,7 +55,7 @@ struct ControlDeviceRecord {
   int instance;  // the host's plug-in
 };
 
-class CControlSurface final : public IUnknown {
+class CControlSurface final : public IUnknown, private IControlViewDevices {
  public:
   // A manager bound to the frame that takes its deferred work (null: none).
   static HRESULT Create(HWND frame, CControlSurface** out);
@@ -120,6 +120,16 @@ class CControlSurface final : public IUnknown {
  private:
   CControlSurface() = default;
   ~CControlSurface();
+  int ViewDeviceCount() override { return viewHost_ ? GetViewDeviceCount() : 0; }
+  const SurfaceDriverClass* ViewDeviceClass(int device) override {
+    const ControlDeviceRecord* record = GetViewDevice(device);
+    return record ? &record->driver : nullptr;
+  }
+  IUnknown* ViewDeviceDriver(int device) override {
+    const ControlDeviceRecord* record = GetViewDevice(device);
+    return record && viewHost_ ? viewHost_->GetPlugin(record->instance) : nullptr;
+  }
+  HWND ViewOwner() override { return frame_; }
   HRESULT Init(HWND frame);
   void CreateInstanceMarker();
   void ReleaseInstanceMarker();

@@ -5,7 +5,6 @@
 #include <cwchar>
 
 #include "controlsurface/host/driverguard.h"
-#include "controlsurface/manager/controlsurfacemanager.h"
 #include "controlsurface/views/controlviewwindow.h"
 
 namespace {
@@ -43,11 +42,7 @@ std::wstring TitleOf(IPropertyPage* page) {
 
 }  // namespace
 
-IUnknown* ControlViews::Driver(int device) {
-  const ControlDeviceRecord* record = manager_ ? manager_->GetViewDevice(device) : nullptr;
-  SurfaceDriverHost* host = manager_ ? manager_->ViewHost() : nullptr;
-  return record && host ? host->GetPlugin(record->instance) : nullptr;
-}
+IUnknown* ControlViews::Driver(int device) { return devices_ ? devices_->ViewDeviceDriver(device) : nullptr; }
 
 int ControlViews::PageCount(int device) {
   IUnknown* driver = Driver(device);
@@ -85,13 +80,13 @@ HRESULT ControlViews::CreatePage(int device, int page, IPropertyPage** out) {
 }
 
 void ControlViews::Enumerate() {
-  if (enumerated_ || !manager_) return;
+  if (enumerated_ || !devices_) return;
   enumerated_ = true;
   int number = 0;
-  for (int device = 0; device < manager_->GetViewDeviceCount(); ++device) {
+  for (int device = 0; device < devices_->ViewDeviceCount(); ++device) {
     const int pages = PageCount(device);
-    const ControlDeviceRecord* record = manager_->GetViewDevice(device);
-    const bool console = record && (record->driver.flags & kSurfaceDriverMixingConsole);
+    const SurfaceDriverClass* driver = devices_->ViewDeviceClass(device);
+    const bool console = driver && (driver->flags & kSurfaceDriverMixingConsole);
     for (int page = 1; page < pages; ++page) {
       views_.push_back({device, page, number++, 0, L"", nullptr, nullptr});
       if (console && page == 1) mixingConsole_ = true;
@@ -118,8 +113,8 @@ HRESULT ControlViews::BuildMenu(HMENU menu, UINT after) {
       if (CreatePage(view.device, view.page, &page) != S_OK) continue;  // a page that cannot be made has no item
       view.title = TitleOf(page);
       page->Release();
-      const ControlDeviceRecord* record = manager_->GetViewDevice(view.device);
-      const bool console = record && (record->driver.flags & kSurfaceDriverMixingConsole) && view.page == 1;
+      const SurfaceDriverClass* driver = devices_->ViewDeviceClass(view.device);
+      const bool console = driver && (driver->flags & kSurfaceDriverMixingConsole) && view.page == 1;
       view.command = console ? static_cast<UINT>(CMD_VIEW_MIX_CONSOLE) : kControlViewFirstCommand + inserted++;
       wchar_t text[kMenuTextChars];
       if (view.title.empty()) swprintf(text, kMenuTextChars, L"Control View %d", view.page);
@@ -146,7 +141,7 @@ HRESULT ControlViews::OnCommand(UINT command) {
 }
 
 HRESULT ControlViews::ShowView(ControlViewEntry& view, bool bringForward) {
-  if (!manager_ || !manager_->ViewHost()) return S_FALSE;
+  if (!devices_) return S_FALSE;
   if (view.window) {
     if (bringForward) return ControlViewWindow_BringForward(view.window);
     DestroyWindow(view.window);  // its end lets the page go
@@ -156,9 +151,9 @@ HRESULT ControlViews::ShowView(ControlViewEntry& view, bool bringForward) {
   HRESULT hr = CreatePage(view.device, view.page, &page);
   if (hr != S_OK) return FAILED(hr) ? hr : E_FAIL;
   IUnknown* driver = Driver(view.device);
-  const ControlDeviceRecord* record = manager_->GetViewDevice(view.device);
-  const std::wstring title = !view.title.empty() ? view.title : record ? std::wstring(record->driver.name) : L"";
-  HWND window = ControlViewWindow_Create(manager_->Frame(), title.c_str(), page, driver, this);
+  const SurfaceDriverClass* entry = devices_->ViewDeviceClass(view.device);
+  const std::wstring title = !view.title.empty() ? view.title : entry ? std::wstring(entry->name) : L"";
+  HWND window = ControlViewWindow_Create(devices_->ViewOwner(), title.c_str(), page, driver, this);
   if (driver) driver->Release();
   if (!window) {
     page->Release();

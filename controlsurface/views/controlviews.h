@@ -16,7 +16,19 @@
 #include "controlsurface/host/surfacedriverapi.h"
 #include "kernel/vocabulary/commandids.h"
 
-class CControlSurface;
+// What the views see of the view host: its devices, their classes and driver objects.
+struct IControlViewDevices {
+  virtual int ViewDeviceCount() = 0;
+  // The device's catalogue entry, or null.
+  virtual const SurfaceDriverClass* ViewDeviceClass(int device) = 0;
+  // The device's driver object (referenced), or null.
+  virtual IUnknown* ViewDeviceDriver(int device) = 0;
+  // The window view windows belong to (null: none).
+  virtual HWND ViewOwner() = 0;
+
+ protected:
+  ~IControlViewDevices() = default;
+};
 
 // One control view.
 struct ControlViewEntry {
@@ -35,7 +47,7 @@ constexpr int kControlViewCommandCount = 8;
 
 class ControlViews {
  public:
-  explicit ControlViews(CControlSurface* manager) : manager_(manager) {}
+  explicit ControlViews(IControlViewDevices* devices) : devices_(devices) {}
   ~ControlViews() { CloseAll(); }
 
   // The pages of a view device's driver, 0 on any failure.
@@ -57,7 +69,7 @@ class ControlViews {
   IUnknown* Driver(int device);  // referenced
   HRESULT CreatePage(int device, int page, IPropertyPage** out);
 
-  CControlSurface* manager_;
+  IControlViewDevices* devices_;
   std::vector<ControlViewEntry> views_;
   bool enumerated_ = false;
   bool menuBuilt_ = false;
