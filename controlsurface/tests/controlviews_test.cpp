@@ -216,8 +216,8 @@ TEST_F(ControlViewsTest, ThreePagesGiveTwoViewsThatOpenAndCloseFromTheirMenuItem
   ASSERT_EQ(views->BuildMenu(menu, CMD_VIEW_SCRIPT_EDIT), S_OK);
   const auto items = Items(menu);
   ASSERT_EQ(items.size(), 6u);
-  EXPECT_EQ(items[2], (std::pair<UINT, std::wstring>{kControlViewFirstCommand, L"Control View 1"}));
-  EXPECT_EQ(items[3], (std::pair<UINT, std::wstring>{kControlViewFirstCommand + 1, L"Control View 2"}));
+  EXPECT_EQ(items[2], (std::pair<UINT, std::wstring>{kControlViewFirstCommand, L"Control View &1"}));
+  EXPECT_EQ(items[3], (std::pair<UINT, std::wstring>{kControlViewFirstCommand + 1, L"Control View &2"}));
   // The first view's item opens its window with the page inside; the item is checked.
   ASSERT_EQ(views->OnCommand(kControlViewFirstCommand), S_OK);
   const HWND window = views->Views()[0].window;

@@ -117,7 +117,7 @@ HRESULT ControlViews::BuildMenu(HMENU menu, UINT after) {
       const bool console = driver && (driver->flags & kSurfaceDriverMixingConsole) && view.page == 1;
       view.command = console ? static_cast<UINT>(CMD_VIEW_MIX_CONSOLE) : kControlViewFirstCommand + inserted++;
       wchar_t text[kMenuTextChars];
-      if (view.title.empty()) swprintf(text, kMenuTextChars, L"Control View %d", view.page);
+      if (view.title.empty()) swprintf(text, kMenuTextChars, L"Control View &%d", view.page);  // the number is its key
       else lstrcpynW(text, view.title.c_str(), kMenuTextChars);
       if (position >= 0) InsertMenuW(menu, static_cast<UINT>(position++), MF_BYPOSITION | MF_STRING, view.command, text);
       else InsertMenuW(menu, after, MF_BYCOMMAND | MF_STRING, view.command, text);

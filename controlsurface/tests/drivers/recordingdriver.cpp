@@ -10,13 +10,17 @@
 // functions ("Mixer.Surround;Transport.Play") it runs them in order from a
 // thread of its own once it first sees the track, writing "ran <name> <result>"
 // for each, and on every display refresh writes the transport state it reads
-// through the host services ("state <bits>").
+// through the host services ("state <bits>"). With TAVRO_SURFACE_PAGES set to
+// a number it offers that many property pages (page 0 its configuration,
+// the others control views), each an untitled 200 x 100 page painted in
+// kPageColour.
 #include <windows.h>
 #include <unknwn.h>
 
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 #include <string>
 
 #include "controlsurface/host/surfacedriverapi.h"
@@ -54,11 +58,101 @@ std::string Narrow(const wchar_t* text) {
   return out;
 }
 
-class RecordingDriver final : public ISurfaceDriverSink, public ISurfaceDriverStart {
+// The colour the driver's pages paint themselves in.
+constexpr COLORREF kPageColour = RGB(0, 160, 80);
+constexpr wchar_t kPageClass[] = L"TavroRecordingDriverPage";
+constexpr int kPageWidth = 200, kPageHeight = 100;
+
+LRESULT CALLBACK PageProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_ERASEBKGND) {
+    RECT client;
+    GetClientRect(hwnd, &client);
+    HBRUSH brush = CreateSolidBrush(kPageColour);
+    FillRect(reinterpret_cast<HDC>(wParam), &client, brush);
+    DeleteObject(brush);
+    return 1;
+  }
+  return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+// A page that is one painted child window.
+class ColourPage final : public IPropertyPage {
+ public:
+  STDMETHODIMP QueryInterface(REFIID iid, void** out) override {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    if (!IsEqualIID(iid, IID_IUnknown) && !IsEqualIID(iid, IID_IPropertyPage)) return E_NOINTERFACE;
+    *out = static_cast<IPropertyPage*>(this);
+    AddRef();
+    return S_OK;
+  }
+  STDMETHODIMP_(ULONG) AddRef() override { return static_cast<ULONG>(++refs_); }
+  STDMETHODIMP_(ULONG) Release() override {
+    const LONG left = --refs_;
+    if (left == 0) delete this;
+    return static_cast<ULONG>(left);
+  }
+  STDMETHODIMP SetPageSite(IPropertyPageSite* site) override {
+    if (site_) site_->Release();
+    site_ = site;
+    if (site_) site_->AddRef();
+    return S_OK;
+  }
+  STDMETHODIMP Activate(HWND parent, LPCRECT rect, BOOL) override {
+    static const bool registered = [] {
+      WNDCLASSW wc{};
+      wc.lpfnWndProc = &PageProc;
+      wc.hInstance = GetModuleHandleW(nullptr);
+      wc.lpszClassName = kPageClass;
+      return RegisterClassW(&wc) != 0;
+    }();
+    (void)registered;
+    window_ = CreateWindowExW(0, kPageClass, L"", WS_CHILD | WS_VISIBLE, rect->left, rect->top,
+                              rect->right - rect->left, rect->bottom - rect->top, parent, nullptr, nullptr, nullptr);
+    return window_ ? S_OK : E_FAIL;
+  }
+  STDMETHODIMP Deactivate() override {
+    if (window_) DestroyWindow(window_);
+    window_ = nullptr;
+    return S_OK;
+  }
+  STDMETHODIMP GetPageInfo(PROPPAGEINFO* info) override {
+    if (!info) return E_POINTER;
+    info->pszTitle = nullptr;
+    info->size = {kPageWidth, kPageHeight};
+    info->pszDocString = nullptr;
+    info->pszHelpFile = nullptr;
+    info->dwHelpContext = 0;
+    return S_OK;
+  }
+  STDMETHODIMP SetObjects(ULONG, IUnknown**) override { return S_OK; }
+  STDMETHODIMP Show(UINT) override { return S_OK; }
+  STDMETHODIMP Move(LPCRECT rect) override {
+    if (window_) MoveWindow(window_, rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top, TRUE);
+    return S_OK;
+  }
+  STDMETHODIMP IsPageDirty() override { return S_FALSE; }
+  STDMETHODIMP Apply() override { return S_OK; }
+  STDMETHODIMP Help(LPCOLESTR) override { return E_NOTIMPL; }
+  STDMETHODIMP TranslateAccelerator(MSG*) override { return S_FALSE; }
+
+ private:
+  ~ColourPage() {
+    Deactivate();
+    if (site_) site_->Release();
+  }
+  std::atomic<LONG> refs_{0};
+  IPropertyPageSite* site_ = nullptr;
+  HWND window_ = nullptr;
+};
+
+class RecordingDriver final : public ISurfaceDriverSink, public ISurfaceDriverStart, public ISpecifyPropertyPages,
+                              public ISurfacePageFactory {
  public:
   RecordingDriver() {
     base_ = EnvironmentText(L"TAVRO_SURFACE_LOG");
     functionsToRun_ = EnvironmentText(L"TAVRO_SURFACE_RUN");
+    pages_ = _wtoi(EnvironmentText(L"TAVRO_SURFACE_PAGES").c_str());
     const std::wstring target = EnvironmentText(L"TAVRO_SURFACE_WRITE_VOLUME");
     if (!target.empty()) {
       target_ = static_cast<float>(_wtof(target.c_str()));
@@ -73,6 +167,10 @@ class RecordingDriver final : public ISurfaceDriverSink, public ISurfaceDriverSt
       *out = static_cast<ISurfaceDriverSink*>(this);
     else if (IsEqualIID(iid, IID_ISurfaceDriverStart))
       *out = static_cast<ISurfaceDriverStart*>(this);
+    else if (IsEqualIID(iid, IID_ISpecifyPropertyPages) && pages_ > 0)
+      *out = static_cast<ISpecifyPropertyPages*>(this);
+    else if (IsEqualIID(iid, IID_ISurfacePageFactory) && pages_ > 0)
+      *out = static_cast<ISurfacePageFactory*>(this);
     else
       return E_NOINTERFACE;
     AddRef();
@@ -130,6 +228,26 @@ class RecordingDriver final : public ISurfaceDriverSink, public ISurfaceDriverSt
     }
     return S_OK;
   }
+  STDMETHODIMP GetPages(CAUUID* pages) override {
+    if (!pages) return E_POINTER;
+    pages->cElems = 0;
+    pages->pElems = static_cast<GUID*>(CoTaskMemAlloc(sizeof(GUID) * static_cast<size_t>(pages_)));
+    if (!pages->pElems) return E_OUTOFMEMORY;
+    for (int i = 0; i < pages_; ++i) {
+      pages->pElems[i] = kRecordingDriverClass;
+      pages->pElems[i].Data2 = static_cast<unsigned short>(i);
+    }
+    pages->cElems = static_cast<ULONG>(pages_);
+    return S_OK;
+  }
+  STDMETHODIMP CreatePage(REFCLSID, IPropertyPage** out) override {
+    if (!out) return E_POINTER;
+    *out = new (std::nothrow) ColourPage;
+    if (!*out) return E_OUTOFMEMORY;
+    (*out)->AddRef();
+    return S_OK;
+  }
+
   STDMETHODIMP OnTime(int64_t time) override {
     if (base_.empty()) return S_FALSE;
     char line[64];
@@ -257,6 +375,7 @@ class RecordingDriver final : public ISurfaceDriverSink, public ISurfaceDriverSt
   IOMPSClient* host_ = nullptr;
   std::wstring functionsToRun_;
   HANDLE runner_ = nullptr;
+  int pages_ = 0;
   bool writeVolume_ = false;
   float target_ = 0.0f;
   uint32_t track_ = 0;
