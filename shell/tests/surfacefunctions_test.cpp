@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -12,7 +14,9 @@
 #include "controlsurface/functions/functionlist.h"
 #include "controlsurface/functions/functiontable.h"
 #include "controlsurface/hostservices/hostservices.h"
+#include "controlsurface/tests/surfacetestframe.h"
 #include "framework/appprefs.h"
+#include "model/mixer/audioproperties.h"
 #include "shell/tests/frametransportfixture.h"
 #include "timeline/view/trackviewcursor.h"
 #include "timeline/view/trackviewplayback.h"
@@ -124,6 +128,73 @@ TEST_F(SurfaceFunctionsTest, ADriverMovesTheCursorAndTheLoopRegion) {
   ASSERT_TRUE(PumpRequests());
   EXPECT_EQ(Strip()->loopStart, kSecond);
   EXPECT_EQ(Strip()->loopLength, 2 * kSecond);
+}
+
+// Every handler row through the real frame, from a driver's thread: nothing
+// fails, every block a driver hands over is freed, and the rows whose effect
+// the project or the strip shows have it. The posted commands and posting
+// handlers, whose table test records them (controlsurface/tests), are left
+// out here, as are the record rows: they would run the frame's own commands
+// and dialogs.
+TEST_F(SurfaceFunctionsTest, EveryHandlerRowRunsFromADriversThreadAndFreesItsBlock) {
+  CountingMallocSpy spy;
+  ASSERT_TRUE(spy.registered());
+  int ran = 0;
+  for (int32_t g = 1; g <= kControlFunctionGroupCount; ++g) {
+    for (int32_t r = 1; r <= kControlFunctionGroups[g - 1].rowCount; ++r) {
+      const ControlFunctionRow& row = kControlFunctionGroups[g - 1].rows[r - 1];
+      if (row.message == kPostCommand || row.handler == ControlHandler::kPost ||
+          row.handler == ControlHandler::kRecord || row.handler == ControlHandler::kToggleRecord)
+        continue;
+      const ControlFunctionId id{g, r};
+      void* block = nullptr;
+      if (row.message == kBlockRow) {
+        block = CoTaskMemAlloc(32);
+        memset(block, 0, 32);
+      }
+      HRESULT hr = E_FAIL;
+      std::thread([&] { hr = functions->Execute(&id, reinterpret_cast<intptr_t>(block)); }).join();
+      EXPECT_TRUE(SUCCEEDED(hr)) << (row.name ? std::string(row.name, row.name + wcslen(row.name)) : "") << " " << g
+                                 << "/" << r;
+      ASSERT_TRUE(PumpRequests());
+      ++ran;
+    }
+  }
+  EXPECT_EQ(ran, 278 - 127 - 10 - 2);
+  StopTransport();
+  ASSERT_TRUE(Pump([] { return Stopped(); }));
+  EXPECT_EQ(spy.Outstanding(), 0) << "every block and queued copy came back";
+}
+
+TEST_F(SurfaceFunctionsTest, HandlerRowsChangeWhatTheStripAndTheProjectShow) {
+  TrackViewContext* strip = Strip();
+  ASSERT_NE(strip, nullptr);
+  const int64_t length = Project_GetLength(project);
+  ASSERT_GT(length, 0);
+  const struct {
+    const wchar_t* name;
+    std::function<bool()> holds;
+  } rows[] = {
+      {L"TrackView.CursorEnd", [&] { return TrackView_GetCursorTime(strip) == length; }},
+      {L"TrackView.CursorHome", [&] { return TrackView_GetCursorTime(strip) == 0; }},
+      {L"Transport.ToggleLoop", [&] { return TrackView_IsLoopOn(strip) != 0; }},
+      {L"Transport.ToggleLoop", [&] { return TrackView_IsLoopOn(strip) == 0; }},
+      {L"Mixer.Surround", [&] { return Project_GetMasterBusMode(project) == kMasterModeSurround; }},
+      {L"Mixer.ToggleSurround", [&] { return Project_GetMasterBusMode(project) == kMasterModeStereo; }},
+  };
+  for (const auto& row : rows) {
+    ASSERT_EQ(RunFromDriver(row.name), S_OK);
+    ASSERT_TRUE(PumpRequests());
+    EXPECT_TRUE(row.holds()) << std::string(row.name, row.name + wcslen(row.name));
+  }
+  // Zoom in and out step the strip's zoom level (it starts zoomed out as far as the project allows).
+  const int before = strip->panes[kPaneHorizontalBar]->data.horizontal.zoomLevel;
+  ASSERT_EQ(RunFromDriver(L"TrackView.Zoom.In"), S_OK);
+  ASSERT_TRUE(PumpRequests());
+  EXPECT_EQ(strip->panes[kPaneHorizontalBar]->data.horizontal.zoomLevel, before - 1);
+  ASSERT_EQ(RunFromDriver(L"TrackView.Zoom.Out"), S_OK);
+  ASSERT_TRUE(PumpRequests());
+  EXPECT_EQ(strip->panes[kPaneHorizontalBar]->data.horizontal.zoomLevel, before);
 }
 
 }  // namespace
