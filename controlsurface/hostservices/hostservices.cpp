@@ -318,8 +318,11 @@ LRESULT SurfaceHost_OnFrameMessage(WPARAM kind, LPARAM payload) {
         }
       }
       break;
-    default:  // the host version and edit records carry nothing more to do
+    case kSurfaceFrameHostVersion:
+    case kSurfaceFrameEditRecord:  // these records carry nothing more to do
       break;
+    default:
+      return 0;  // not a request of the host services: its payload is not theirs
   }
   CoTaskMemFree(copy);
   return result;
