@@ -476,8 +476,13 @@ BOOL CQzFxAutomation_RecordingCallback::Active() const {
 
 namespace {
 
-// The envelope of the plug-in's parameter in the owner's list; deleted ones do not count.
 Envelope* FindParamEnvelope(const EnvelopeList* list, int32_t pluginKey, DWORD param) {
+  return FxAutomation_FindParamEnvelope(list, pluginKey, param);
+}
+
+}  // namespace
+
+Envelope* FxAutomation_FindParamEnvelope(const EnvelopeList* list, int32_t pluginKey, DWORD param) {
   for (int32_t i = 0, n = EnvelopeList_Count(list); i < n; ++i) {
     Envelope* e = EnvelopeList_At(list, i);
     if (e && EnvelopeKey_IsFx(e->typeKey) && e->effectSlot == pluginKey &&
@@ -486,8 +491,6 @@ Envelope* FindParamEnvelope(const EnvelopeList* list, int32_t pluginKey, DWORD p
   }
   return nullptr;
 }
-
-}  // namespace
 
 HRESULT CQzFxAutomation_RecordingCallback::Capture(DWORD count, const DWORD* params, BOOL touched) {
   if (!Active()) return S_FALSE;

@@ -25,6 +25,7 @@
 #include "kernel/transport/qztransportclock.h"
 
 class CAutomationInterface;
+struct Envelope;
 struct EnvelopeList;
 
 // The Media Parameters UI callback pair, with their published GUIDs.
@@ -92,6 +93,10 @@ struct FxAutomationOwner {
 HRESULT FxAutomation_Callback(FxAutomationMixer* mixer, const FxAutomationOwner* owner, int32_t event,
                               int32_t pluginKey, IMediaParams* params, IMediaParamInfo* info, int64_t time,
                               int32_t value1, int32_t value2, uint32_t flags);
+
+// The envelope of the plug-in's parameter (its key is its position in the
+// chain) in the owner's list, or null; deleted ones do not count.
+Envelope* FxAutomation_FindParamEnvelope(const EnvelopeList* list, int32_t pluginKey, DWORD param);
 
 // When a chain is destroyed: every plug-in state of the owner (both bus modes)
 // unregisters and releases its recording callback and is freed.

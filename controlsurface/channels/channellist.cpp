@@ -1,8 +1,10 @@
 #include "controlsurface/channels/channellist.h"
 
+#include <cstring>
 #include <new>
 
 #include "controlsurface/channels/channelrules.h"
+#include "controlsurface/effects/surfaceeffects.h"
 #include "framework/appprefs.h"
 #include "kernel/base/qzlist.h"
 #include "kernel/mixer/qzmixer.h"
@@ -47,9 +49,7 @@ void AddBusesOfKind(QZPROJECT* project, int kind, std::vector<SurfaceChannel>* o
 
 }  // namespace
 
-uint32_t ChannelList_HandleOf(const void* object) {
-  return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(object));
-}
+uint32_t ChannelList_HandleOf(const void* object) { return SurfaceHandle_Of(object); }
 
 bool ChannelList_IsProjectUntitled() { return App_CurrentProject && Project_IsUntitled(App_CurrentProject); }
 
@@ -140,6 +140,15 @@ std::vector<SurfaceChannel> CMPCtrlChannelList::Sequence(QZPROJECT* project, uin
   return out;
 }
 
+QZTRACK* CMPCtrlChannelList::AudioTrackOf(QZPROJECT* project, uint32_t handle) {
+  if (!handle) return nullptr;
+  for (const SurfaceChannel& c : Sequence(project, kChannelFilterAudioTracks))
+    if (c.handle == handle) return c.track;
+  return nullptr;
+}
+
+static bool IsEffectType(int type) { return type == kChannelObjectEffect || type == kChannelObjectParameter; }
+
 bool CMPCtrlChannelList::Recognises(uint32_t word) {
   if (!word) return false;
   for (const SurfaceChannel& c : Sequence(App_CurrentProject, kAnyFilter | kChannelFilterWithVideoBus))
@@ -151,12 +160,16 @@ STDMETHODIMP CMPCtrlChannelList::GetFirst(ChannelObjectId* id, int type, Channel
                                           uint32_t filter, uint32_t request) {
   if (!id || !info || !next) return E_POINTER;
   if (type < 1 || type > 4) return E_FAIL;
-  if (type != kChannelObjectChannel) return E_NOTIMPL;
+  if (type != kChannelObjectChannel && !IsEffectType(type)) return E_NOTIMPL;
   *next = 0;
   QZPROJECT* project = App_CurrentProject;
   if (!project || !attached_) return kSurfaceUnknownObject;
   ReadLock lock(project);
   if (!lock.Held()) return kSurfaceUnknownObject;
+  if (IsEffectType(type)) {
+    QZTRACK* track = AudioTrackOf(project, id->channel);
+    return track ? SurfaceEffects_First(track, type, id, info, next, request) : kSurfaceUnknownObject;
+  }
   const std::vector<SurfaceChannel> sequence = Sequence(project, filter);
   if (sequence.empty()) return S_OK;
   size_t first = 0;
@@ -170,7 +183,7 @@ HRESULT CMPCtrlChannelList::Step(ChannelObjectId* id, int type, ChannelInfo* inf
                                  uint32_t filter, uint32_t request, int direction) {
   if (!id || !info || !cursor) return E_POINTER;
   if (type < 1 || type > 4) return E_FAIL;
-  if (type != kChannelObjectChannel) return E_NOTIMPL;
+  if (type != kChannelObjectChannel && !IsEffectType(type)) return E_NOTIMPL;
   const uint32_t at = *cursor;
   *cursor = 0;
   if (!at) return kSurfaceUnknownObject;
@@ -178,6 +191,12 @@ HRESULT CMPCtrlChannelList::Step(ChannelObjectId* id, int type, ChannelInfo* inf
   if (!project || !attached_) return kSurfaceUnknownObject;
   ReadLock lock(project);
   if (!lock.Held()) return kSurfaceUnknownObject;
+  if (IsEffectType(type)) {
+    QZTRACK* track = AudioTrackOf(project, id->channel);
+    if (!track) return kSurfaceUnknownObject;
+    *cursor = at;
+    return SurfaceEffects_Step(track, type, id, info, cursor, request, direction);
+  }
   const std::vector<SurfaceChannel> sequence = Sequence(project, filter);
   for (size_t i = 0; i < sequence.size(); ++i) {
     if (sequence[i].handle != at) continue;
@@ -203,11 +222,15 @@ STDMETHODIMP CMPCtrlChannelList::GetInfo(const ChannelObjectId* id, int type, Ch
                                          uint32_t request) {
   if (!id || !info) return E_POINTER;
   if (type < 1 || type > 4) return E_FAIL;
-  if (type != kChannelObjectChannel) return E_NOTIMPL;
+  if (type != kChannelObjectChannel && !IsEffectType(type)) return E_NOTIMPL;
   QZPROJECT* project = App_CurrentProject;
   if (!project || !attached_ || !id->channel) return kSurfaceUnknownObject;
   ReadLock lock(project);
   if (!lock.Held()) return kSurfaceUnknownObject;
+  if (IsEffectType(type)) {
+    QZTRACK* track = AudioTrackOf(project, id->channel);
+    return track ? SurfaceEffects_Read(track, type, *id, info, request) : kSurfaceUnknownObject;
+  }
   for (const SurfaceChannel& c : Sequence(project, kAnyFilter | kChannelFilterWithVideoBus))
     if (c.handle == id->channel) return ChannelRules_Fill(project, c, pairs_, info, request);
   return kSurfaceUnknownObject;
@@ -218,9 +241,17 @@ bool CMPCtrlChannelList::OnGuiThread(QZPROJECT* project) const {
                                                 Project_GetOwnerThread(project) == 0);
 }
 
-HRESULT CMPCtrlChannelList::ApplyWrite(const ChannelObjectId& id, const ChannelInfo& info, uint32_t request) {
+HRESULT CMPCtrlChannelList::ApplyWrite(const ChannelObjectId& id, int type, const ChannelInfo& info, uint32_t request) {
   QZPROJECT* project = App_CurrentProject;
   if (!project || !attached_) return kSurfaceUnknownObject;
+  if (IsEffectType(type)) {
+    QZTRACK* track = AudioTrackOf(project, id.channel);
+    if (!track) return kSurfaceUnknownObject;
+    HRESULT hr = Project_Lock(project, QZLOCK_MODIFY);
+    if (SUCCEEDED(hr)) hr = SurfaceEffects_Write(project, track, type, id, &info, request);
+    Project_Unlock(project, QZLOCK_MODIFY);
+    return hr;
+  }
   SurfaceChannel found{};
   bool known = false;
   for (const SurfaceChannel& c : Sequence(project, kAnyFilter | kChannelFilterWithVideoBus)) {
@@ -242,9 +273,16 @@ STDMETHODIMP CMPCtrlChannelList::SetInfo(const ChannelObjectId* id, int type, co
                                          uint32_t request) {
   if (!id || !info) return E_POINTER;
   if (type < 1 || type > 4) return E_FAIL;
-  if (type != kChannelObjectChannel) return E_NOTIMPL;
+  if (type == kChannelObjectEvent) return S_OK;  // events take no writes
   QZPROJECT* project = App_CurrentProject;
-  if (OnGuiThread(project)) return ApplyWrite(*id, *info, request);
+  if (IsEffectType(type)) {
+    // The driver's record is an effect or parameter record, copied as such.
+    ChannelInfo record{};
+    memcpy(&record, info, SurfaceEffects_RecordSize(type));
+    if (OnGuiThread(project)) return ApplyWrite(*id, type, record, request);
+    return QueueCall(DeferredCall{kOperationWrite, *id, type, record, L"", request});
+  }
+  if (OnGuiThread(project)) return ApplyWrite(*id, type, *info, request);
   if (request & kChannelRequestQuery) return S_OK;  // nothing changes
   DeferredCall call{kOperationWrite, *id, type, *info, info->name && (request & kChannelRequestName) ? info->name : L"",
                     request};
@@ -309,15 +347,17 @@ int CMPCtrlChannelList::DrainQueue() {
   auto same = [](const DeferredCall& a, const DeferredCall& b) {
     if (a.operation != b.operation || a.type != b.type) return false;
     if (a.operation != kOperationWrite) return false;  // additions and removals always run
-    return a.id.channel == b.id.channel && a.request == b.request;
+    // Writes to one control collapse: the same channel, effect and parameter with the same request.
+    return a.id.channel == b.id.channel && a.id.effect == b.id.effect && a.id.parameter == b.id.parameter &&
+           a.request == b.request;
   };
   for (size_t i = 0; i < calls->size(); ++i) {
     const DeferredCall& call = (*calls)[i];
     if (i + 1 < calls->size() && same(call, (*calls)[i + 1])) continue;
     if (call.operation == kOperationWrite) {
       ChannelInfo info = call.info;
-      info.name = const_cast<wchar_t*>(call.name.c_str());
-      ApplyWrite(call.id, info, call.request);
+      if (call.type == kChannelObjectChannel) info.name = const_cast<wchar_t*>(call.name.c_str());
+      ApplyWrite(call.id, call.type, info, call.request);
     }
   }
   delete calls;

@@ -92,7 +92,9 @@ class CMPCtrlChannelList final : public IMPCtrlChannelList {
                uint32_t request, int direction);
   bool OnGuiThread(QZPROJECT* project) const;
   HRESULT QueueCall(DeferredCall&& call);
-  HRESULT ApplyWrite(const ChannelObjectId& id, const ChannelInfo& info, uint32_t request);
+  HRESULT ApplyWrite(const ChannelObjectId& id, int type, const ChannelInfo& info, uint32_t request);
+  // The audio track of a handle, or null; the project must be locked.
+  QZTRACK* AudioTrackOf(QZPROJECT* project, uint32_t handle);
 
   std::atomic<LONG> refs_{0};
   bool attached_ = false;

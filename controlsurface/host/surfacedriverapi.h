@@ -7,6 +7,7 @@
 
 #include <windows.h>
 #include <unknwn.h>
+#include <ocidl.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -145,6 +146,11 @@ constexpr uint32_t kChannelStateRaw = 0x40000000;
 // Object types the channel list slots take.
 constexpr int kChannelObjectChannel = 1;
 
+// The handle drivers know an object by: the low word of its address.
+inline uint32_t SurfaceHandle_Of(const void* object) {
+  return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(object));
+}
+
 // Names a channel (the handle a driver got from an enumeration) and, for the
 // effect, parameter and event types, the object inside it.
 struct ChannelObjectId {
@@ -213,4 +219,291 @@ struct IMPCtrlChannelList : IUnknown {
                                             uint32_t request) = 0;
   virtual HRESULT STDMETHODCALLTYPE Add(ChannelObjectId* id, int type, const ChannelInfo* info) = 0;
   virtual HRESULT STDMETHODCALLTYPE Remove(int type, const ChannelObjectId* id) = 0;
+};
+
+// --- effects and their parameters (object types 2 and 3) ---------------------
+
+constexpr int kChannelObjectEffect = 2;
+constexpr int kChannelObjectParameter = 3;
+constexpr int kChannelObjectEvent = 4;
+
+// Effect kinds and state bits.
+constexpr uint32_t kEffectKindAudioPlugIn = 0x2;
+constexpr uint32_t kEffectStateBypassed = 0x1000;
+constexpr uint32_t kEffectStateNoParameterInfo = 0x8000;
+constexpr uint32_t kEffectStateAllBypassed = 0x40000;
+// Request bits of an effect read or write.
+constexpr uint32_t kEffectRequestBypass = 0x10000;
+constexpr uint32_t kEffectRequestPreset = 0x20000;
+constexpr uint32_t kEffectRequestShortName = 0x100000;
+constexpr uint32_t kEffectRequestFullName = 0x200000;
+
+// One effect of a channel. Texts are CoTaskMemAlloc copies the driver frees.
+struct SurfaceEffectInfo {
+  uint32_t kind;
+  uint32_t state;
+  int32_t position;  // in the chain
+  CLSID classId;
+  uint32_t reserved[2];
+  void* entry;  // a plug-in list entry (not listed here: null)
+  int32_t entryIndex;
+  wchar_t* shortName;
+  wchar_t* fullName;
+  int32_t presetCount;
+  int32_t preset;
+  wchar_t* presetName;
+  int32_t vendorIndex;
+  int32_t vendorRows;
+  wchar_t* vendorName;
+};
+
+// Parameter kinds (as the plug-in's parameter type gives them).
+constexpr uint32_t kParameterKindInteger = 1;
+constexpr uint32_t kParameterKindFloat = 2;
+constexpr uint32_t kParameterKindBoolean = 3;
+constexpr uint32_t kParameterKindEnumeration = 4;
+// Value flags: the value is the neutral one; a float scaled by its decade;
+// (on write) a normalised 0..1 value of the range.
+constexpr uint32_t kParameterValueNeutral = 0x1;
+constexpr uint32_t kParameterValueScaled = 0x2;
+constexpr uint32_t kParameterValueNormalised = 0x4;
+// Request bits of a parameter read or write.
+constexpr uint32_t kParameterRequestReport = 0x10000;
+constexpr uint32_t kParameterRequestValue = 0x40000;
+constexpr uint32_t kParameterRequestUnit = 0x100000;
+constexpr uint32_t kParameterRequestLabel = 0x200000;
+constexpr uint32_t kParameterRequestValueText = 0x400000;
+
+// One parameter of an effect (id word 2: its 1-based number).
+struct SurfaceParameterInfo {
+  uint32_t kind;
+  uint32_t reserved;
+  int32_t index;  // 0-based
+  uint32_t reserved12;
+  uint32_t valueFlags;
+  float value;
+  float minimum;
+  float maximum;
+  wchar_t* label;
+  wchar_t* unit;
+  wchar_t* valueText;
+};
+// Effect and parameter records travel through the channel list's ChannelInfo slot.
+static_assert(sizeof(SurfaceEffectInfo) <= sizeof(ChannelInfo), "an effect record fits the channel slot");
+static_assert(sizeof(SurfaceParameterInfo) <= sizeof(ChannelInfo), "a parameter record fits the channel slot");
+
+// --- named functions ------------------------------------------------------------
+
+// A function: its group index (1..14) and its row in the group (1..count).
+struct ControlFunctionId {
+  int32_t group;
+  int32_t row;
+};
+struct ControlGroupInfo {
+  int32_t groupId;
+  int32_t argumentFlag;  // 1: the group's handlers take a block the driver allocated
+  int32_t rowCount;
+  wchar_t* name;         // CoTaskMemAlloc, with kControlRequestName
+};
+struct ControlFunctionInfo {
+  int32_t number;
+  int32_t reserved;
+  wchar_t* name;         // CoTaskMemAlloc, with kControlRequestName
+};
+constexpr int kControlKindGroup = 1;
+constexpr int kControlKindFunction = 2;
+constexpr uint32_t kControlRequestName = 0x80000000u;
+
+// The program's named functions. Kind 1: `id->group` and the cursor are a
+// group index; kind 2: `id->group` is set by the caller, `id->row` and the
+// cursor are a row index. `info` is a ControlGroupInfo or a ControlFunctionInfo.
+// {91B8A1BA-6E7C-4AD6-8EEA-409C25A49AF7}
+inline constexpr IID IID_IMPControlFunctionList = {0x91B8A1BA, 0x6E7C, 0x4AD6, {0x8E, 0xEA, 0x40, 0x9C, 0x25, 0xA4, 0x9A, 0xF7}};
+struct IMPControlFunctionList : IUnknown {
+  virtual HRESULT STDMETHODCALLTYPE GetFirst(ControlFunctionId* id, int kind, void* info, int32_t* next,
+                                             uint32_t request) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetNext(ControlFunctionId* id, int kind, void* info, int32_t* cursor,
+                                            uint32_t request) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetInfo(const ControlFunctionId* id, int kind, void* info, uint32_t request) = 0;
+  // The argument: an integer, or for the rows of the argument groups the
+  // driver's CoTaskMemAlloc block, which the program frees in every case.
+  virtual HRESULT STDMETHODCALLTYPE Execute(const ControlFunctionId* id, intptr_t argument) = 0;
+  virtual HRESULT STDMETHODCALLTYPE ExecuteValue(const ControlFunctionId* id, float value) = 0;
+};
+
+// --- host services --------------------------------------------------------------
+
+// Times are signed 64-bit counts of 100 ns.
+struct SurfaceTimeRange {
+  int64_t start;
+  int64_t end;
+  uint32_t valid;
+};
+struct SurfaceTimeValue {
+  int64_t time;
+  uint32_t valid;
+};
+
+// Transport state bits.
+constexpr uint32_t kSurfaceTransportPlaying = 0x1;
+constexpr uint32_t kSurfaceTransportRecording = 0x2;
+constexpr uint32_t kSurfaceTransportFastForward = 0x4;
+constexpr uint32_t kSurfaceTransportRewind = 0x8;
+constexpr uint32_t kSurfaceTransportLoop = 0x10;
+constexpr uint32_t kSurfaceTransportMetronome = 0x20;
+// Transport request bits: the same, and play toggling to stop.
+constexpr uint32_t kSurfaceRequestPlay = 0x1;
+constexpr uint32_t kSurfaceRequestRecord = 0x2;
+constexpr uint32_t kSurfaceRequestFastForward = 0x4;
+constexpr uint32_t kSurfaceRequestRewind = 0x8;
+constexpr uint32_t kSurfaceRequestLoop = 0x10;
+constexpr uint32_t kSurfaceRequestPlayToggles = 0x100;
+
+// A MIDI output a driver sends to.
+struct ISurfaceMidiOutPort : IUnknown {
+  virtual HRESULT STDMETHODCALLTYPE SendShort(uint32_t time, uint32_t message) = 0;
+  virtual HRESULT STDMETHODCALLTYPE SendLong(uint32_t time, const uint8_t* bytes, uint32_t length) = 0;
+};
+// One MIDI event a driver hands the program (kinds are single bits).
+struct SurfaceMidiEvent {
+  uint32_t kind;
+  ISurfaceMidiOutPort* port;  // null: nothing is sent
+  uint8_t channel;            // 0-15
+  uint32_t length;            // bytes of a raw message or of system exclusive data; a note's duration
+  uint8_t data[4];
+  const uint8_t* sysex;       // system exclusive data
+};
+constexpr uint32_t kSurfaceMidiNrpn = 0x2;
+constexpr uint32_t kSurfaceMidiRpn = 0x4;
+constexpr uint32_t kSurfaceMidiBankProgram = 0x8;
+constexpr uint32_t kSurfaceMidiRaw = 0x10;
+constexpr uint32_t kSurfaceMidiNoteOff = 0x20;
+constexpr uint32_t kSurfaceMidiNoteOn = 0x40;
+constexpr uint32_t kSurfaceMidiPolyPressure = 0x80;
+constexpr uint32_t kSurfaceMidiControl = 0x100;
+constexpr uint32_t kSurfaceMidiProgram = 0x200;
+constexpr uint32_t kSurfaceMidiChannelPressure = 0x400;
+constexpr uint32_t kSurfaceMidiPitchBend = 0x800;
+constexpr uint32_t kSurfaceMidiSysex = 0x10000;
+constexpr uint32_t kSurfaceMidiSysexMore = 0x20000;
+constexpr uint32_t kSurfaceMidiNoDuration = 0x7FFFFFFF;
+
+// The MIDI outputs or inputs a driver may use; the array and names are
+// CoTaskMemAlloc blocks the driver frees.
+struct SurfacePortEntry {
+  IUnknown* port;
+  GUID identity;
+  wchar_t* name;
+};
+struct SurfacePortList {
+  uint32_t count;
+  SurfacePortEntry* entries;
+};
+
+// Records of GetData and SetData, chosen by GUID and exact size (the first
+// word of each is its size in bytes).
+// {D5C5607D-F2F8-4894-B5BD-53C26B6F8951}: the host version.
+inline constexpr GUID kSurfaceDataHostVersion = {0xD5C5607D, 0xF2F8, 0x4894, {0xB5, 0xBD, 0x53, 0xC2, 0x6B, 0x6F, 0x89, 0x51}};
+struct SurfaceHostVersion {
+  uint32_t size;
+  uint32_t version;  // bit 31 set by the driver: the version is ORed in
+};
+constexpr uint32_t kSurfaceHostVersion = 0x000D0000;
+// {D580A40A-2880-4B80-B1FD-87284BCAB5BE}: whether a feature is offered.
+inline constexpr GUID kSurfaceDataFeature = {0xD580A40A, 0x2880, 0x4B80, {0xB1, 0xFD, 0x87, 0x28, 0x4B, 0xCA, 0xB5, 0xBE}};
+struct SurfaceFeatureQuery {
+  GUID feature;
+  uint32_t reserved[2];
+  int32_t* answer;
+};
+// {D417EA4B-2EEB-4B10-A486-4027991941E8}: the transport rate (read) and jog requests (write).
+inline constexpr GUID kSurfaceDataTransportRate = {0xD417EA4B, 0x2EEB, 0x4B10, {0xA4, 0x86, 0x40, 0x27, 0x99, 0x19, 0x41, 0xE8}};
+struct SurfaceJogRecord {
+  uint32_t size;
+  uint32_t mode;       // 0 end, 1 scrub, 2 shuttle
+  uint32_t operation;  // 1 start, 2 forward or set, 3 backward or set
+  uint32_t reserved;
+  union {
+    int32_t steps;  // scrub
+    double rate;    // shuttle
+    int64_t position;
+  };
+};
+static_assert(sizeof(SurfaceJogRecord) == 24, "jog records are 24 bytes");
+constexpr uint32_t kSurfaceJogEnd = 0, kSurfaceJogScrub = 1, kSurfaceJogShuttle = 2;
+constexpr uint32_t kSurfaceJogStart = 1, kSurfaceJogForward = 2, kSurfaceJogBackward = 3;
+// {95E55783-99B2-4748-8598-ACB51B00467F}: the edit state (read) and edit commands (write).
+inline constexpr GUID kSurfaceDataEditState = {0x95E55783, 0x99B2, 0x4748, {0x85, 0x98, 0xAC, 0xB5, 0x1B, 0x00, 0x46, 0x7F}};
+struct SurfaceEditState {
+  uint32_t size;
+  uint32_t bits;         // 1 needs saving, 2 can undo, 4 can redo (read); 2 undo, 4 redo, 8 save, 0x10 new (write)
+  uint32_t options;      // 1 all audio FX bypassed
+  uint32_t focusEvent;   // 1 when the timeline has a focus event
+  uint32_t fileVersion;
+  uint32_t reserved;
+};
+constexpr uint32_t kSurfaceEditDirty = 0x1, kSurfaceEditUndo = 0x2, kSurfaceEditRedo = 0x4, kSurfaceEditSave = 0x8,
+                   kSurfaceEditNew = 0x10;
+// {C56B3756-E654-49C9-8891-3016ABE801E0}: the meter mode.
+inline constexpr GUID kSurfaceDataMeterMode = {0xC56B3756, 0xE654, 0x49C9, {0x88, 0x91, 0x30, 0x16, 0xAB, 0xE8, 0x01, 0xE0}};
+struct SurfaceMeterMode {
+  uint32_t size;
+  uint32_t rmsMode;
+  uint32_t meterType;
+};
+// {946E6C4A-3B72-412D-90D9-0F8071700BA0}: the time display; written, it picks a time format.
+inline constexpr GUID kSurfaceDataTimeDisplay = {0x946E6C4A, 0x3B72, 0x412D, {0x90, 0xD9, 0x0F, 0x80, 0x71, 0x70, 0x0B, 0xA0}};
+constexpr uint32_t kSurfaceTimeDisplaySize = 96;
+constexpr uint32_t kSurfaceTimeDisplayMenuPosition = 12;  // byte offset of the format's menu position
+
+// The services a driver calls: the manager answers IOMPSClient. Requests that
+// change the program are posted to the frame and run on the program's thread.
+// {2F716912-3C4D-49D8-A935-8C6F4580A21D}
+inline constexpr IID IID_IOMPSClient = {0x2F716912, 0x3C4D, 0x49D8, {0xA9, 0x35, 0x8C, 0x6F, 0x45, 0x80, 0xA2, 0x1D}};
+struct IOMPSClient : IUnknown {
+  // The program's title, cut to the buffer (characters with the terminator).
+  virtual HRESULT STDMETHODCALLTYPE GetAppTitle(wchar_t* buffer, int size) = 0;
+  // The channel list, the function list, or what the device host answers.
+  virtual HRESULT STDMETHODCALLTYPE QueryService(REFIID iid, void** out) = 0;
+  // The host's name, cut to the buffer; `required` gets the characters it needs.
+  virtual HRESULT STDMETHODCALLTYPE GetHostName(wchar_t* buffer, int size, int* required) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetTimeSelection(SurfaceTimeRange* range) = 0;
+  virtual HRESULT STDMETHODCALLTYPE SetTimeSelection(const SurfaceTimeRange* range) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetPosition(SurfaceTimeValue* value) = 0;
+  // > 0 moves the cursor there; 0 goes to the start, < 0 to the end.
+  virtual HRESULT STDMETHODCALLTYPE SetPosition(int64_t time) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetTransportState(uint32_t* bits) = 0;
+  virtual HRESULT STDMETHODCALLTYPE PostTransportCommand(uint32_t requestBits) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetData(REFGUID id, uint32_t size, void* record) = 0;
+  virtual HRESULT STDMETHODCALLTYPE SetData(REFGUID id, uint32_t size, void* record) = 0;
+  // Kind 2 ticks per quarter note, 4 the sample rate base.
+  virtual HRESULT STDMETHODCALLTYPE GetTimeBase(int kind, int32_t* value) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetMidiPorts(BOOL output, SurfacePortList* list) = 0;
+  virtual HRESULT STDMETHODCALLTYPE SendMidi(const SurfaceMidiEvent* event) = 0;
+};
+
+// --- control views ----------------------------------------------------------------
+
+// A view driver offers its pages through ISpecifyPropertyPages: page 0 is its
+// configuration page, pages 1 and up are control views. This class flag marks
+// the mixing console, whose first view is the program's mixing console command.
+constexpr uint32_t kSurfaceDriverMixingConsole = 0x20;
+// A driver that makes its own pages (in place of CoCreateInstance) answers this.
+// {D6B38295-69D3-4AE6-8267-6C6DCE319E1E}
+inline constexpr IID IID_ISurfacePageFactory = {0xD6B38295, 0x69D3, 0x4AE6, {0x82, 0x67, 0x6C, 0x6D, 0xCE, 0x31, 0x9E, 0x1E}};
+struct ISurfacePageFactory : IUnknown {
+  virtual HRESULT STDMETHODCALLTYPE CreatePage(REFCLSID page, IPropertyPage** out) = 0;
+};
+
+// What a page window is sent (message kSurfaceViewDragMessage) while a plug-in
+// or an FX package is dragged over its view: wParam is the phase.
+constexpr UINT kSurfaceViewDragMessage = 0x601;
+constexpr WPARAM kSurfaceViewDragOver = 0x100, kSurfaceViewDragLeave = 0x101, kSurfaceViewDrop = 0x102;
+constexpr uint32_t kSurfaceViewDragPlugIn = 1, kSurfaceViewDragPackage = 2;
+struct SurfaceViewDrag {
+  uint32_t size;
+  uint32_t kind;
+  int32_t x, y;        // client coordinates of the view window
+  uint32_t target[4];  // the channel handle under the point, written by the page on a package drop
+  CLSID plugIn;        // the dragged plug-in's class
 };

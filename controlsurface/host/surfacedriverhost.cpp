@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "controlsurface/host/driverguard.h"
+
 namespace {
 
 std::wstring HexCode(HRESULT hr) {
@@ -10,23 +12,13 @@ std::wstring HexCode(HRESULT hr) {
   return text;
 }
 
-// Calls the driver's sink; a driver that throws is answered as a failure.
+// Calls the driver's sink through the guard.
 HRESULT GuardedMessage(ISurfaceDriverSink* sink, const SurfaceDriverMessage& message, bool* threw) {
-  try {
-    return sink->OnMessage(&message);
-  } catch (...) {
-    *threw = true;
-    return E_UNEXPECTED;
-  }
+  return DriverGuard_Call([&] { return sink->OnMessage(&message); }, threw);
 }
 
 HRESULT GuardedTime(ISurfaceDriverSink* sink, int64_t time, bool* threw) {
-  try {
-    return sink->OnTime(time);
-  } catch (...) {
-    *threw = true;
-    return E_UNEXPECTED;
-  }
+  return DriverGuard_Call([&] { return sink->OnTime(time); }, threw);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "controlsurface/controlsurface.h"
 #include "controlsurface/manager/controlsurfacemanager.h"
 #include "framework/appprefs.h"
+#include "kernel/vocabulary/commandids.h"
 #include "kernel/vocabulary/changecodes.h"
 #include "midi/midiengineobject.h"
 #include "model/mixer/audioproperties.h"
@@ -140,10 +141,30 @@ void ControlSurface_SendRefresh() {
 }
 
 LRESULT ControlSurface_OnFrameMessage(WPARAM kind, LPARAM payload) {
-  return g_surface ? g_surface->OnFrameMessage(kind, payload) : 0;
+  return g_surface ? g_surface->OnFrameMessage(kind, payload) : ControlSurface_RunFrameRequest(kind, payload);
 }
 
 CControlSurface* ControlSurface_Manager() { return g_surface; }
+
+void ControlSurface_UpdateViewMenu(HMENU menu, UINT after) {
+  if (!menu) return;
+  if (g_surface) g_surface->Views()->BuildMenu(menu, after);
+  if (!g_surface || !g_surface->Views()->HasMixingConsole()) DeleteMenu(menu, CMD_VIEW_MIX_CONSOLE, MF_BYCOMMAND);
+}
+
+HRESULT ControlSurface_OnCommand(UINT command) {
+  if (!g_surface) return S_FALSE;
+  if (command == CMD_EXTERNAL_CONTROL_FIRST) {
+    if (g_surface->IsOwnedElsewhere()) return S_FALSE;
+    return g_surface->ActivateDevices(!(g_surface->Flags() & kSurfaceDevicesActive));
+  }
+  return command == CMD_VIEW_MIX_CONSOLE ? S_FALSE : g_surface->Views()->OnCommand(command);
+}
+
+HRESULT ControlSurface_ToggleMixingConsole() {
+  if (!g_surface || !g_surface->Views()->HasMixingConsole()) return S_FALSE;
+  return g_surface->Views()->OnCommand(CMD_VIEW_MIX_CONSOLE);
+}
 
 IControlSurfaceManager* ControlSurface_ManagerService() { return &g_seams; }
 IControlSurfaceModal* ControlSurface_ModalService() { return &g_seams; }

@@ -36,6 +36,14 @@ void ControlSurface_OnRefreshFlags(const uint32_t words[4], bool undoRunning);
 void ControlSurface_SendRefresh();
 // The frame's message 1856.
 LRESULT ControlSurface_OnFrameMessage(WPARAM kind, LPARAM payload);
+// The View menu: the control views' items after `after`; the mixing console
+// command leaves the menu while no view driver is the mixing console.
+void ControlSurface_UpdateViewMenu(HMENU menu, UINT after);
+// The external-control commands: the devices' switch and the views. S_FALSE
+// for a command nobody takes.
+HRESULT ControlSurface_OnCommand(UINT command);
+// The mixing console's view: S_FALSE when no view driver is the mixing console.
+HRESULT ControlSurface_ToggleMixingConsole();
 // The manager, or null.
 CControlSurface* ControlSurface_Manager();
 

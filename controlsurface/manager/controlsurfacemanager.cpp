@@ -55,7 +55,11 @@ HRESULT CControlSurface::Create(HWND frame, CControlSurface** out) {
 
 HRESULT CControlSurface::Init(HWND frame) {
   frame_ = frame;
-  const HRESULT hr = ChannelList_Create(frame, &channelList_);
+  HRESULT hr = ChannelList_Create(frame, &channelList_);
+  if (FAILED(hr)) return hr;
+  hr = CMPCtrlFunctionList::Create(frame, &functionList_);
+  if (FAILED(hr)) return hr;
+  hr = CSurfaceHostServices::Create(frame, this, &hostServices_);
   if (FAILED(hr)) return hr;
   CreateInstanceMarker();
   flags_ |= kSurfaceInitialised;
@@ -73,6 +77,8 @@ STDMETHODIMP CControlSurface::QueryInterface(REFIID iid, void** out) {
     return S_OK;
   }
   if (IsEqualIID(iid, IID_IMPCtrlChannelList) && channelList_) return channelList_->QueryInterface(iid, out);
+  if (IsEqualIID(iid, IID_IMPControlFunctionList) && functionList_) return functionList_->QueryInterface(iid, out);
+  if (IsEqualIID(iid, IID_IOMPSClient) && hostServices_) return hostServices_->QueryInterface(iid, out);
   return E_NOINTERFACE;
 }
 
@@ -385,12 +391,18 @@ void CControlSurface::ReleaseInstanceMarker() {
 
 // --- the frame's message and the end ------------------------------------------------
 
-LRESULT CControlSurface::OnFrameMessage(WPARAM kind, LPARAM) {
-  if (kind == kSurfaceFrameDrainChannelCalls && channelList_) return channelList_->DrainQueue();
-  return 0;
+LRESULT CControlSurface::OnFrameMessage(WPARAM kind, LPARAM payload) {
+  if (kind == kSurfaceFrameDrainChannelCalls) return channelList_ ? channelList_->DrainQueue() : 0;
+  return ControlSurface_RunFrameRequest(kind, payload);
+}
+
+LRESULT ControlSurface_RunFrameRequest(WPARAM kind, LPARAM payload) {
+  if (kind == kSurfaceFrameRunFunction) return ControlFunction_OnFrameMessage(payload);
+  return SurfaceHost_OnFrameMessage(kind, payload);
 }
 
 void CControlSurface::TearDown() {
+  views_.CloseAll();
   CloseDeviceHost();
   for (const ControlDeviceRecord& d : devices_)
     if (deviceHost_) deviceHost_->DestroyPlugin(d.instance);
@@ -400,6 +412,16 @@ void CControlSurface::TearDown() {
   viewDevices_.clear();
   deviceHost_.reset();
   viewHost_.reset();
+  if (functionList_) {
+    functionList_->Detach();
+    functionList_->Release();
+    functionList_ = nullptr;
+  }
+  if (hostServices_) {
+    hostServices_->Detach();
+    hostServices_->Release();
+    hostServices_ = nullptr;
+  }
   if (channelList_) {
     channelList_->Detach();
     channelList_->Release();

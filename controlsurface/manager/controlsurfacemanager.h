@@ -16,6 +16,9 @@
 
 #include "controlsurface/channels/channellist.h"
 #include "controlsurface/feed/changequeue.h"
+#include "controlsurface/functions/functionlist.h"
+#include "controlsurface/hostservices/hostservices.h"
+#include "controlsurface/views/controlviews.h"
 #include "controlsurface/host/surfacedriverhost.h"
 
 
@@ -52,7 +55,7 @@ struct ControlDeviceRecord {
   int instance;  // the host's plug-in
 };
 
-class CControlSurface final : public IUnknown {
+class CControlSurface final : public IUnknown, private IControlViewDevices {
  public:
   // A manager bound to the frame that takes its deferred work (null: none).
   static HRESULT Create(HWND frame, CControlSurface** out);
@@ -94,6 +97,11 @@ class CControlSurface final : public IUnknown {
   HRESULT RemoveDevice(int index);
   const ControlDeviceRecord* GetDevice(int index) const;
   int GetViewDeviceCount() const { return static_cast<int>(viewDevices_.size()); }
+  const ControlDeviceRecord* GetViewDevice(int index) const {
+    return index >= 0 && index < GetViewDeviceCount() ? &viewDevices_[static_cast<size_t>(index)] : nullptr;
+  }
+  // The control views of the view drivers.
+  ControlViews* Views() { return &views_; }
 
   // 1 when another instance owns the surfaces (sticky once seen).
   int IsOwnedElsewhere();
@@ -101,6 +109,8 @@ class CControlSurface final : public IUnknown {
 
   uint32_t Flags() const { return flags_; }
   CMPCtrlChannelList* ChannelList() const { return channelList_; }
+  CMPCtrlFunctionList* FunctionList() const { return functionList_; }
+  CSurfaceHostServices* HostServices() const { return hostServices_; }
   HWND Frame() const { return frame_; }
   // The frame's message 1856.
   LRESULT OnFrameMessage(WPARAM kind, LPARAM payload);
@@ -110,6 +120,16 @@ class CControlSurface final : public IUnknown {
  private:
   CControlSurface() = default;
   ~CControlSurface();
+  int ViewDeviceCount() override { return viewHost_ ? GetViewDeviceCount() : 0; }
+  const SurfaceDriverClass* ViewDeviceClass(int device) override {
+    const ControlDeviceRecord* record = GetViewDevice(device);
+    return record ? &record->driver : nullptr;
+  }
+  IUnknown* ViewDeviceDriver(int device) override {
+    const ControlDeviceRecord* record = GetViewDevice(device);
+    return record && viewHost_ ? viewHost_->GetPlugin(record->instance) : nullptr;
+  }
+  HWND ViewOwner() override { return frame_; }
   HRESULT Init(HWND frame);
   void CreateInstanceMarker();
   void ReleaseInstanceMarker();
@@ -126,7 +146,14 @@ class CControlSurface final : public IUnknown {
   std::vector<ControlDeviceRecord> viewDevices_;
   ChangeQueue queue_;
   CMPCtrlChannelList* channelList_ = nullptr;
+  CMPCtrlFunctionList* functionList_ = nullptr;
+  CSurfaceHostServices* hostServices_ = nullptr;
+  ControlViews views_{this};
 };
+
+// The drivers' requests the frame carries out (message 1856, kinds 2 to 8);
+// they run, and their copies are freed, with or without a manager.
+LRESULT ControlSurface_RunFrameRequest(WPARAM kind, LPARAM payload);
 
 // A zero-filled message with the id and the two parameters.
 SurfaceDriverMessage SurfaceMessage_Make(const GUID& id, uint32_t param0 = 0, uint32_t param1 = 0);

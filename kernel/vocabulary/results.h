@@ -245,6 +245,8 @@ constexpr HRESULT QZ_E_DOCKLAYOUTDAMAGED = QzFail(0xA1);
 // The control surfaces' channel list and driver host.
 constexpr HRESULT QZ_E_SURFACEUNKNOWNOBJECT = static_cast<HRESULT>(0x80041200);  // no such id, handle or cursor
 constexpr HRESULT QZ_S_SURFACENOTAPPLICABLE = static_cast<HRESULT>(0x00041203);  // the request does not apply
+constexpr HRESULT QZ_E_SURFACEUNKNOWNMIDIKIND = static_cast<HRESULT>(0x80041201);  // no such MIDI event kind
+constexpr HRESULT QZ_E_SURFACEUNKNOWNTIMEBASE = static_cast<HRESULT>(0x80041100);  // a time base the host does not give
 constexpr HRESULT QZ_E_SURFACENOPLUGIN = static_cast<HRESULT>(0x80040200);       // no such driver class
 
 // The MPEG library of disc output (disc/mpeg/), beside the standard codes.

@@ -84,6 +84,10 @@ HRESULT HelpCommand_About(CommandCall* call);
 
 // Tool windows and window layouts (shell/layouts/layoutcommands.cpp).
 HRESULT ViewCommand_ToolWindow(CommandCall* call);
+// The mixing console: the mixing-console driver's view when one is loaded, else its tool window.
+HRESULT ViewCommand_MixConsole(CommandCall* call);
+// The external-control commands: the devices' switch and the control views.
+HRESULT ExternalControlCommand_Run(CommandCall* call);
 BOOL ViewCommand_IsToolWindowOpen(UINT command);
 HRESULT LayoutCommand_LoadSlot(CommandCall* call);
 HRESULT LayoutCommand_SaveSlot(CommandCall* call);

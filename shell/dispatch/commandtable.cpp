@@ -183,7 +183,7 @@ const CommandRow kRows[] = {
     NOT_BUILT(CMD_VIEW_ORVIK_EXPLORER),
     NOT_BUILT(CMD_VIEW_DEVICE_EXPLORER),
     RUN(CMD_VIEW_SCRIPT_EDIT, ScriptEditorPane_Toggle),
-    RUN(CMD_VIEW_MIX_CONSOLE, ViewCommand_ToolWindow),
+    RUN(CMD_VIEW_MIX_CONSOLE, ViewCommand_MixConsole),
     RUN_RANGE(CMD_VIEW_TOOLBAR, CMD_VIEW_TOOLBAR_LAST, ViewCommand_Toolbar),
     RUN(CMD_VIEW_STATUS_BAR, ViewCommand_StatusBar),
     RUN(CMD_VIEW_MINIMIZE_ALL, ViewCommand_MinimizeAll),
@@ -261,7 +261,7 @@ const CommandRow kRows[] = {
     RUN(CMD_TOOLS_MULTICAMERA_EXPAND_TRACK, MulticamCommand_Expand),  // expand multicamera track
     NOT_BUILT_RANGE(CMD_TOOLS_LAY_OUT_TRACKS_BY_MEDIA, CMD_TOOLS_LAY_OUT_TRACKS_BY_MEDIA_2),  // lay out tracks by media
     RUN(CMD_TOOLS_RENDER_IN_REAL_TIME, ToolsCommand_RenderInRealTime),  // render in real time
-    NOT_BUILT_RANGE(CMD_EXTERNAL_CONTROL_FIRST, CMD_EXTERNAL_CONTROL_LAST),  // external control
+    RUN_RANGE(CMD_EXTERNAL_CONTROL_FIRST, CMD_EXTERNAL_CONTROL_LAST, ExternalControlCommand_Run),  // external control
 
     // Options.
     FLIP(CMD_OPTIONS_AUTO_CROSSFADE),

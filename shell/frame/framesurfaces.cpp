@@ -1,6 +1,9 @@
 #include "shell/frame/framesurfaces.h"
 
 #include "controlsurface/manager/controlsurfaceentry.h"
+#include "framework/appprefs.h"
+#include "kernel/vocabulary/refreshflags.h"
+#include "shell/dispatch/commandhandlers.h"
 #include "shell/app/programstate.h"
 #include "shell/app/refresh.h"
 
@@ -30,4 +33,16 @@ LRESULT FrameSurfaces_OnMessage(WPARAM kind, LPARAM payload) { return ControlSur
 void FrameSurfaces_Stop() {
   Refresh_Unregister(&OnRefresh, nullptr);
   ControlSurface_Shutdown();
+}
+
+HRESULT ViewCommand_MixConsole(CommandCall* call) {
+  const HRESULT hr = ControlSurface_ToggleMixingConsole();
+  return hr == S_FALSE ? ViewCommand_ToolWindow(call) : hr;
+}
+
+HRESULT ExternalControlCommand_Run(CommandCall* call) {
+  if (!call) return E_POINTER;
+  const HRESULT hr = ControlSurface_OnCommand(call->id);
+  RefreshFlags_Or(REFRESH_WORD_UI, REFRESH_UI_COMMAND_STATE);  // the menu's checks follow
+  return hr == S_FALSE ? 1 : hr;
 }

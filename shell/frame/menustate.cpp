@@ -6,6 +6,7 @@
 #include "audio/hostmixerlive.h"
 #include "audio/hostmixerrealtime.h"
 #include "audio/transportsync.h"
+#include "controlsurface/manager/controlsurfaceentry.h"
 #include "framework/appprefs.h"
 #include "kernel/vocabulary/commandids.h"
 #include "kernel/base/qzlist.h"
@@ -179,6 +180,8 @@ void UpdateViewMenu(HMENU popup, QZPROJECT* project) {
   Check(popup, CMD_VIEW_TOOLBAR, FrameToolbar_IsMainShown() != FALSE);
   Check(popup, kViewStatusBarCommand, ViewCommand_IsStatusBarShown() != FALSE);
   Check(popup, kViewDockAutoMinimizeCommand, g_shellPrefs.dockAutoMinimize != 0);
+  // The view drivers' control views follow the Script Editor.
+  ControlSurface_UpdateViewMenu(popup, CMD_VIEW_SCRIPT_EDIT);
 }
 
 void UpdateToolsMenu(HMENU popup, QZPROJECT* project) {

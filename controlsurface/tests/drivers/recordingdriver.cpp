@@ -6,13 +6,21 @@
 // track's volume there from a thread of its own, in ten steps that end on
 // that position, once it first sees the track; and after every change of a
 // channel's volume it reads the channel back and writes
-// "volume <handle> <position> <text>".
+// "volume <handle> <position> <text>". With TAVRO_SURFACE_RUN naming named
+// functions ("Mixer.Surround;Transport.Play") it runs them in order from a
+// thread of its own once it first sees the track, writing "ran <name> <result>"
+// for each, and on every display refresh writes the transport state it reads
+// through the host services ("state <bits>"). With TAVRO_SURFACE_PAGES set to
+// a number it offers that many property pages (page 0 its configuration,
+// the others control views), each an untitled 200 x 100 page painted in
+// kPageColour.
 #include <windows.h>
 #include <unknwn.h>
 
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 #include <string>
 
 #include "controlsurface/host/surfacedriverapi.h"
@@ -50,10 +58,101 @@ std::string Narrow(const wchar_t* text) {
   return out;
 }
 
-class RecordingDriver final : public ISurfaceDriverSink, public ISurfaceDriverStart {
+// The colour the driver's pages paint themselves in.
+constexpr COLORREF kPageColour = RGB(0, 160, 80);
+constexpr wchar_t kPageClass[] = L"TavroRecordingDriverPage";
+constexpr int kPageWidth = 200, kPageHeight = 100;
+
+LRESULT CALLBACK PageProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_ERASEBKGND) {
+    RECT client;
+    GetClientRect(hwnd, &client);
+    HBRUSH brush = CreateSolidBrush(kPageColour);
+    FillRect(reinterpret_cast<HDC>(wParam), &client, brush);
+    DeleteObject(brush);
+    return 1;
+  }
+  return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+// A page that is one painted child window.
+class ColourPage final : public IPropertyPage {
+ public:
+  STDMETHODIMP QueryInterface(REFIID iid, void** out) override {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    if (!IsEqualIID(iid, IID_IUnknown) && !IsEqualIID(iid, IID_IPropertyPage)) return E_NOINTERFACE;
+    *out = static_cast<IPropertyPage*>(this);
+    AddRef();
+    return S_OK;
+  }
+  STDMETHODIMP_(ULONG) AddRef() override { return static_cast<ULONG>(++refs_); }
+  STDMETHODIMP_(ULONG) Release() override {
+    const LONG left = --refs_;
+    if (left == 0) delete this;
+    return static_cast<ULONG>(left);
+  }
+  STDMETHODIMP SetPageSite(IPropertyPageSite* site) override {
+    if (site_) site_->Release();
+    site_ = site;
+    if (site_) site_->AddRef();
+    return S_OK;
+  }
+  STDMETHODIMP Activate(HWND parent, LPCRECT rect, BOOL) override {
+    static const bool registered = [] {
+      WNDCLASSW wc{};
+      wc.lpfnWndProc = &PageProc;
+      wc.hInstance = GetModuleHandleW(nullptr);
+      wc.lpszClassName = kPageClass;
+      return RegisterClassW(&wc) != 0;
+    }();
+    (void)registered;
+    window_ = CreateWindowExW(0, kPageClass, L"", WS_CHILD | WS_VISIBLE, rect->left, rect->top,
+                              rect->right - rect->left, rect->bottom - rect->top, parent, nullptr, nullptr, nullptr);
+    return window_ ? S_OK : E_FAIL;
+  }
+  STDMETHODIMP Deactivate() override {
+    if (window_) DestroyWindow(window_);
+    window_ = nullptr;
+    return S_OK;
+  }
+  STDMETHODIMP GetPageInfo(PROPPAGEINFO* info) override {
+    if (!info) return E_POINTER;
+    info->pszTitle = nullptr;
+    info->size = {kPageWidth, kPageHeight};
+    info->pszDocString = nullptr;
+    info->pszHelpFile = nullptr;
+    info->dwHelpContext = 0;
+    return S_OK;
+  }
+  STDMETHODIMP SetObjects(ULONG, IUnknown**) override { return S_OK; }
+  STDMETHODIMP Show(UINT) override { return S_OK; }
+  STDMETHODIMP Move(LPCRECT rect) override {
+    if (window_) MoveWindow(window_, rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top, TRUE);
+    return S_OK;
+  }
+  STDMETHODIMP IsPageDirty() override { return S_FALSE; }
+  STDMETHODIMP Apply() override { return S_OK; }
+  STDMETHODIMP Help(LPCOLESTR) override { return E_NOTIMPL; }
+  STDMETHODIMP TranslateAccelerator(MSG*) override { return S_FALSE; }
+
+ private:
+  ~ColourPage() {
+    Deactivate();
+    if (site_) site_->Release();
+  }
+  std::atomic<LONG> refs_{0};
+  IPropertyPageSite* site_ = nullptr;
+  HWND window_ = nullptr;
+};
+
+class RecordingDriver final : public ISurfaceDriverSink, public ISurfaceDriverStart, public ISpecifyPropertyPages,
+                              public ISurfacePageFactory {
  public:
   RecordingDriver() {
     base_ = EnvironmentText(L"TAVRO_SURFACE_LOG");
+    functionsToRun_ = EnvironmentText(L"TAVRO_SURFACE_RUN");
+    pages_ = _wtoi(EnvironmentText(L"TAVRO_SURFACE_PAGES").c_str());
     const std::wstring target = EnvironmentText(L"TAVRO_SURFACE_WRITE_VOLUME");
     if (!target.empty()) {
       target_ = static_cast<float>(_wtof(target.c_str()));
@@ -68,6 +167,10 @@ class RecordingDriver final : public ISurfaceDriverSink, public ISurfaceDriverSt
       *out = static_cast<ISurfaceDriverSink*>(this);
     else if (IsEqualIID(iid, IID_ISurfaceDriverStart))
       *out = static_cast<ISurfaceDriverStart*>(this);
+    else if (IsEqualIID(iid, IID_ISpecifyPropertyPages) && pages_ > 0)
+      *out = static_cast<ISpecifyPropertyPages*>(this);
+    else if (IsEqualIID(iid, IID_ISurfacePageFactory) && pages_ > 0)
+      *out = static_cast<ISurfacePageFactory*>(this);
     else
       return E_NOINTERFACE;
     AddRef();
@@ -82,6 +185,8 @@ class RecordingDriver final : public ISurfaceDriverSink, public ISurfaceDriverSt
 
   STDMETHODIMP Start(IUnknown* manager) override {
     if (!manager) return E_POINTER;
+    manager->QueryInterface(IID_IOMPSClient, reinterpret_cast<void**>(&host_));
+    manager->QueryInterface(IID_IMPControlFunctionList, reinterpret_cast<void**>(&functions_));
     return manager->QueryInterface(IID_IMPCtrlChannelList, reinterpret_cast<void**>(&channels_));
   }
   STDMETHODIMP Stop() override {
@@ -90,8 +195,17 @@ class RecordingDriver final : public ISurfaceDriverSink, public ISurfaceDriverSt
       CloseHandle(writer_);
       writer_ = nullptr;
     }
+    if (runner_) {
+      WaitForSingleObject(runner_, INFINITE);
+      CloseHandle(runner_);
+      runner_ = nullptr;
+    }
     if (channels_) channels_->Release();
     channels_ = nullptr;
+    if (functions_) functions_->Release();
+    functions_ = nullptr;
+    if (host_) host_->Release();
+    host_ = nullptr;
     return S_OK;
   }
 
@@ -105,8 +219,35 @@ class RecordingDriver final : public ISurfaceDriverSink, public ISurfaceDriverSt
     if (IsEqualGUID(message->id, kSurfaceMsgObjectChanged) && (message->param1 & kVolumeField) && message->even[0])
       ReadVolume(message->even[0]);
     if (writeVolume_ && !writer_) StartWriter();
+    if (!functionsToRun_.empty() && !runner_ && FirstTrack()) StartRunner();
+    if (IsEqualGUID(message->id, kSurfaceMsgDisplayRefresh) && host_) {
+      uint32_t bits = 0;
+      host_->GetTransportState(&bits);
+      snprintf(line, sizeof line, "state %u", bits);
+      AppendLine(base_ + L".txt", line);
+    }
     return S_OK;
   }
+  STDMETHODIMP GetPages(CAUUID* pages) override {
+    if (!pages) return E_POINTER;
+    pages->cElems = 0;
+    pages->pElems = static_cast<GUID*>(CoTaskMemAlloc(sizeof(GUID) * static_cast<size_t>(pages_)));
+    if (!pages->pElems) return E_OUTOFMEMORY;
+    for (int i = 0; i < pages_; ++i) {
+      pages->pElems[i] = kRecordingDriverClass;
+      pages->pElems[i].Data2 = static_cast<unsigned short>(i);
+    }
+    pages->cElems = static_cast<ULONG>(pages_);
+    return S_OK;
+  }
+  STDMETHODIMP CreatePage(REFCLSID, IPropertyPage** out) override {
+    if (!out) return E_POINTER;
+    *out = new (std::nothrow) ColourPage;
+    if (!*out) return E_OUTOFMEMORY;
+    (*out)->AddRef();
+    return S_OK;
+  }
+
   STDMETHODIMP OnTime(int64_t time) override {
     if (base_.empty()) return S_FALSE;
     char line[64];
@@ -128,6 +269,71 @@ class RecordingDriver final : public ISurfaceDriverSink, public ISurfaceDriverSt
     snprintf(line, sizeof line, "volume %u %.6f %s", handle, info.volume, Narrow(info.valueText).c_str());
     CoTaskMemFree(info.valueText);
     AppendLine(base_ + L".txt", line);
+  }
+
+  uint32_t FirstTrack() {
+    if (!channels_) return 0;
+    ChannelObjectId id{};
+    ChannelInfo info{};
+    uint32_t next = 0;
+    if (channels_->GetFirst(&id, kChannelObjectChannel, &info, &next, kChannelFilterAudioTracks, 0) != S_OK) return 0;
+    return id.channel;
+  }
+
+  void StartRunner() {
+    if (!functions_) return;
+    AddRef();
+    runner_ = CreateThread(nullptr, 0, &RunnerProc, this, 0, nullptr);
+    if (!runner_) Release();
+  }
+
+  // The id of the function with the name, found as a driver finds it: by
+  // walking the groups and their rows with their names.
+  bool FindFunction(const std::wstring& name, ControlFunctionId* found) {
+    ControlFunctionId group{};
+    ControlGroupInfo groupInfo{};
+    int32_t groupCursor = 0;
+    HRESULT hr = functions_->GetFirst(&group, kControlKindGroup, &groupInfo, &groupCursor, 0);
+    while (hr == S_OK) {
+      ControlFunctionId row{group.group, 0};
+      ControlFunctionInfo rowInfo{};
+      int32_t rowCursor = 0;
+      HRESULT rows = functions_->GetFirst(&row, kControlKindFunction, &rowInfo, &rowCursor, kControlRequestName);
+      while (rows == S_OK && row.row) {
+        const bool match = rowInfo.name && name == rowInfo.name;
+        CoTaskMemFree(rowInfo.name);
+        if (match) {
+          *found = row;
+          return true;
+        }
+        if (!rowCursor) break;
+        rows = functions_->GetNext(&row, kControlKindFunction, &rowInfo, &rowCursor, kControlRequestName);
+      }
+      if (!groupCursor) break;
+      hr = functions_->GetNext(&group, kControlKindGroup, &groupInfo, &groupCursor, 0);
+    }
+    return false;
+  }
+
+  static DWORD WINAPI RunnerProc(void* context) {
+    auto* self = static_cast<RecordingDriver*>(context);
+    CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+    std::wstring names = self->functionsToRun_;
+    for (size_t at = 0; at <= names.size();) {
+      size_t end = names.find(L';', at);
+      if (end == std::wstring::npos) end = names.size();
+      const std::wstring name = names.substr(at, end - at);
+      at = end + 1;
+      if (name.empty()) continue;
+      ControlFunctionId id{};
+      const HRESULT hr = self->FindFunction(name, &id) ? self->functions_->Execute(&id, 0) : E_INVALIDARG;
+      char line[160];
+      snprintf(line, sizeof line, "ran %s 0x%08lX", Narrow(name.c_str()).c_str(), static_cast<unsigned long>(hr));
+      AppendLine(self->base_ + L".txt", line);
+    }
+    CoUninitialize();
+    self->Release();
+    return 0;
   }
 
   void StartWriter() {
@@ -165,6 +371,11 @@ class RecordingDriver final : public ISurfaceDriverSink, public ISurfaceDriverSt
   std::atomic<LONG> refs_{0};
   std::wstring base_;
   IMPCtrlChannelList* channels_ = nullptr;
+  IMPControlFunctionList* functions_ = nullptr;
+  IOMPSClient* host_ = nullptr;
+  std::wstring functionsToRun_;
+  HANDLE runner_ = nullptr;
+  int pages_ = 0;
   bool writeVolume_ = false;
   float target_ = 0.0f;
   uint32_t track_ = 0;

@@ -16,6 +16,7 @@
 #include "model/core/project.h"
 #include "model/core/projectaccessors.h"
 #include "model/core/track.h"
+#include "model/mixer/audioproperties.h"
 #include "model/lifecycle/projectlifecycle.h"
 #include "persistence/projectsave.h"
 #include "shell/tests/journeys/runningprogram.h"
@@ -128,6 +129,121 @@ TEST(ControlSurfaceJourney, ADriverMovesTheFaderAndHearsTheUndo) {
   EXPECT_EQ(program.HandOver(L"-SAVEAS:" + Quoted(undone) + L" -EXIT"), 0u);
   EXPECT_EQ(program.WaitForExit(), 0u) << program.Failure();
   EXPECT_EQ(SavedGain(undone), 1.0);
+}
+
+// The master bus mode of a saved project; -1 when it cannot be read.
+int SavedMasterMode(const std::wstring& path) {
+  QZPROJECT* project = nullptr;
+  if (FAILED(Project_OpenFromPath(path.c_str(), &project, FALSE)) || !project) return -1;
+  const int mode = Project_GetMasterBusMode(project);
+  Project_Destroy(project, TRUE, FALSE);
+  return mode;
+}
+
+class FunctionEnvironment {
+ public:
+  FunctionEnvironment(const std::wstring& log, const wchar_t* functions) {
+    SetEnvironmentVariableW(L"TAVRO_SURFACE_LOG", log.c_str());
+    SetEnvironmentVariableW(L"TAVRO_SURFACE_RUN", functions);
+  }
+  ~FunctionEnvironment() {
+    SetEnvironmentVariableW(L"TAVRO_SURFACE_LOG", nullptr);
+    SetEnvironmentVariableW(L"TAVRO_SURFACE_RUN", nullptr);
+  }
+};
+
+// The driver finds two named functions by their names and runs them from its
+// own thread: the project's master bus becomes 5.1, which the saved file
+// holds, and the transport plays, which the driver reads back through the host
+// services on the display refreshes that only run while playing.
+TEST(ControlSurfaceJourney, ADriversNamedFunctionsPlayTheProjectAndSwitchTheMasterBus) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "no journey media (TAVRO_JOURNEY_MEDIA)";
+  const std::wstring tone = MediaFolder() + L"tone.wav";
+  const std::wstring work = WorkFolder(L"control surface functions");
+  const std::wstring log = work + L"driver";
+  const std::wstring saved = work + L"surround.tav";
+  FunctionEnvironment environment(log, L"Mixer.Surround;Transport.Play");
+
+  RunningProgram program;
+  ASSERT_TRUE(program.Start(Quoted(tone))) << program.Failure();
+  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
+  ASSERT_STEP(program.WaitUntil([&] {
+    const std::string text = ReadText(log + L".txt");
+    return text.find("ran Transport.Play") != std::string::npos && text.find("state 1") != std::string::npos;
+  }), program) << ReadText(log + L".txt");
+  const std::string text = ReadText(log + L".txt");
+  EXPECT_NE(text.find("ran Mixer.Surround 0x00000000"), std::string::npos) << text;
+  EXPECT_NE(text.find("ran Transport.Play 0x00000000"), std::string::npos) << text;
+
+  EXPECT_EQ(program.HandOver(L"-SAVEAS:" + Quoted(saved) + L" -EXIT"), 0u);
+  EXPECT_EQ(program.WaitForExit(), 0u) << program.Failure();
+  EXPECT_EQ(SavedMasterMode(saved), kMasterModeSurround);
+}
+
+class PagesEnvironment {
+ public:
+  PagesEnvironment() { SetEnvironmentVariableW(L"TAVRO_SURFACE_PAGES", L"3"); }
+  ~PagesEnvironment() { SetEnvironmentVariableW(L"TAVRO_SURFACE_PAGES", nullptr); }
+};
+
+// The open control views' windows.
+std::vector<HWND> OpenControlViews() {
+  std::vector<HWND> views;
+  for (HWND w = FindWindowW(L"Tavro.ControlView", nullptr); w; w = FindWindowExW(nullptr, w, L"Tavro.ControlView", nullptr))
+    if (IsWindowVisible(w)) views.push_back(w);
+  return views;
+}
+
+// The class of the window's first child: the page the driver shows in it.
+std::wstring PageClassOf(HWND window) {
+  HWND page = window ? GetWindow(window, GW_CHILD) : nullptr;
+  wchar_t name[64] = {};
+  if (page) GetClassNameW(page, name, 64);
+  return name;
+}
+
+// A view driver with three pages: the View menu gets "Control View 1" and
+// "Control View 2" (page 0 is the driver's configuration page); choosing the
+// first with the keyboard opens a window that shows the driver's page at the
+// page's size, choosing it again closes it, and the second opens a window of
+// its own; there is no third.
+TEST(ControlSurfaceJourney, AViewDriversPagesAreViewMenuCommandsThatOpenAndCloseTheirWindows) {
+  const std::wstring work = WorkFolder(L"control views");
+  SurfaceEnvironment environment(work + L"driver", L"");
+  PagesEnvironment pages;
+  RunningProgram program;
+  ASSERT_TRUE(program.Start(L"")) << program.Failure();
+  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
+  ASSERT_TRUE(OpenControlViews().empty());
+  auto choose = [&](WORD number) {
+    program.PressKeys({VK_MENU, 'V'});
+    program.PressKeys({number});
+  };
+  choose('1');
+  HWND window = nullptr;
+  ASSERT_STEP(program.WaitUntil([&] {
+    const std::vector<HWND> open = OpenControlViews();
+    window = open.size() == 1 ? open[0] : nullptr;
+    return window && PageClassOf(window) == L"TavroRecordingDriverPage";
+  }), program) << "the driver's page inside the view";
+  RECT client{};
+  GetClientRect(window, &client);
+  EXPECT_EQ(client.right, 200) << "the view takes the page's size";
+  EXPECT_EQ(client.bottom, 100);
+  RECT page{};
+  GetClientRect(GetWindow(window, GW_CHILD), &page);
+  EXPECT_EQ(page.right, 200);
+  EXPECT_EQ(page.bottom, 100);
+  choose('1');
+  ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(window); }), program) << "chosen again, it closes";
+  choose('2');
+  ASSERT_STEP(program.WaitUntil([&] { return OpenControlViews().size() == 1; }), program);
+  // There is no third view: the key that would choose it opens nothing.
+  choose('3');
+  program.PressKeys({VK_ESCAPE});
+  program.PressKeys({VK_ESCAPE});
+  EXPECT_EQ(OpenControlViews().size(), 1u);
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 
 }  // namespace

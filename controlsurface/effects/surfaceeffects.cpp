@@ -1,0 +1,280 @@
+#include "controlsurface/effects/surfaceeffects.h"
+
+#include <medparam.h>
+#include <objbase.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "audio/fxautomation.h"
+#include "controlsurface/host/driverguard.h"
+#include "controlsurface/scales/surfacescales.h"
+#include "kernel/audio/qzaudiofx.h"
+#include "model/automation/automation.h"
+#include "model/core/envelope.h"
+#include "model/core/project.h"
+#include "model/core/track.h"
+#include "model/mixer/trackfx.h"
+#include "model/services/controlsurfacefeed.h"
+
+namespace {
+
+constexpr int32_t kVendorRows = 10;
+constexpr int32_t kSurfaceSource = 2;  // automation writes made by a control surface
+// Change reports of a parameter: asked for before the write, and the write done.
+constexpr int kChangeParameter = 6;
+constexpr uint32_t kScopeParameter = 0x10000;
+constexpr uint32_t kMaskParameterTouched = 0x10000;
+constexpr uint32_t kMaskParameterValue = 0x40000;
+constexpr int kChangeEffect = 5;
+constexpr uint32_t kMaskEffectBypass = 0x10002;
+
+wchar_t* Copy(const wchar_t* text) {
+  const size_t chars = wcslen(text ? text : L"") + 1;
+  auto* out = static_cast<wchar_t*>(CoTaskMemAlloc(chars * sizeof(wchar_t)));
+  if (out) wmemcpy(out, text ? text : L"", chars);
+  return out;
+}
+
+// The plug-in at a chain position (referenced), or null.
+IQzAudioFilter* PlugInAt(QZTRACK* track, int n) {
+  IQzAudioFilter* plugin = nullptr;
+  if (Track_GetAudioFx(track, &plugin, n) != S_OK) return nullptr;
+  return plugin;
+}
+
+int PositionOf(QZTRACK* track, uint32_t handle) {
+  if (!handle) return -1;
+  for (int n = 0, count = Track_GetAudioFxCount(track); n < count; ++n) {
+    IQzAudioFilter* plugin = PlugInAt(track, n);
+    const bool match = plugin && SurfaceHandle_Of(plugin) == handle;
+    if (plugin) plugin->Release();
+    if (match) return n;
+  }
+  return -1;
+}
+
+uint32_t HandleAt(QZTRACK* track, int n) {
+  IQzAudioFilter* plugin = PlugInAt(track, n);
+  if (!plugin) return 0;
+  const uint32_t handle = SurfaceHandle_Of(plugin);
+  plugin->Release();
+  return handle;
+}
+
+HRESULT FillEffect(QZTRACK* track, int n, SurfaceEffectInfo* info, uint32_t request) {
+  IQzAudioFilter* plugin = PlugInAt(track, n);
+  if (!plugin) return kSurfaceUnknownObject;
+  SurfaceEffectInfo out{};
+  out.kind = kEffectKindAudioPlugIn;
+  out.position = n;
+  out.entryIndex = -1;
+  out.vendorIndex = -1;
+  out.vendorRows = kVendorRows;
+  DriverGuard_Call([&] { return plugin->GetClassId(&out.classId); });
+  IMediaParamInfo* described = nullptr;
+  if (FAILED(DriverGuard_Call([&] {
+        return plugin->QueryInterface(__uuidof(IMediaParamInfo), reinterpret_cast<void**>(&described));
+      })))
+    described = nullptr;
+  if (!described) out.state |= kEffectStateNoParameterInfo;
+  else described->Release();
+  if (plugin->GetBypass()) out.state |= kEffectStateBypassed;
+  const wchar_t* name = plugin->GetName();
+  if (request & kEffectRequestShortName) out.shortName = Copy(name);
+  if (request & kEffectRequestFullName) out.fullName = Copy(name);
+  plugin->Release();
+  *info = out;
+  return S_OK;
+}
+
+// The plug-in's parameter interfaces (both referenced), or failure.
+struct Params {
+  IMediaParams* params = nullptr;
+  IMediaParamInfo* info = nullptr;
+  ~Params() {
+    if (params) params->Release();
+    if (info) info->Release();
+  }
+};
+HRESULT ParamsOf(QZTRACK* track, int n, Params* out) {
+  HRESULT hr = DriverGuard_Call(
+      [&] { return Track_QueryAudioFx(track, n, __uuidof(IMediaParamInfo), reinterpret_cast<void**>(&out->info)); });
+  if (SUCCEEDED(hr))
+    hr = DriverGuard_Call(
+        [&] { return Track_QueryAudioFx(track, n, __uuidof(IMediaParams), reinterpret_cast<void**>(&out->params)); });
+  return SUCCEEDED(hr) && out->info && out->params ? S_OK : kSurfaceUnknownObject;
+}
+
+DWORD ParamCount(const Params& p) {
+  DWORD count = 0;
+  if (FAILED(DriverGuard_Call([&] { return p.info->GetParamCount(&count); }))) return 0;
+  return count;
+}
+
+uint32_t KindOf(MP_TYPE type) {
+  switch (type) {
+    case MPT_INT: return kParameterKindInteger;
+    case MPT_BOOL: return kParameterKindBoolean;
+    case MPT_ENUM: return kParameterKindEnumeration;
+    default: return kParameterKindFloat;
+  }
+}
+
+HRESULT FillParameter(const Params& p, DWORD number, SurfaceParameterInfo* info, uint32_t request) {
+  MP_PARAMINFO described{};
+  HRESULT hr = DriverGuard_Call([&] { return p.info->GetParamInfo(number - 1, &described); });
+  if (FAILED(hr)) return hr;
+  SurfaceParameterInfo out{};
+  out.kind = KindOf(described.mpType);
+  out.index = static_cast<int32_t>(number - 1);
+  MP_DATA value = 0;
+  if (request & kParameterRequestValue) {
+    hr = DriverGuard_Call([&] { return p.params->GetParam(number - 1, &value); });
+    if (FAILED(hr)) return hr;
+    const bool neutral = value == described.mpdNeutralValue;
+    if (out.kind == kParameterKindFloat) {
+      double v = value, lo = described.mpdMinValue, hi = described.mpdMaxValue;
+      ParamValue_DecadeScale(&v, &lo, &hi);
+      out.value = static_cast<float>(v);
+      out.minimum = static_cast<float>(lo);
+      out.maximum = static_cast<float>(hi);
+      out.valueFlags = kParameterValueScaled | (neutral ? kParameterValueNeutral : 0);
+    } else {
+      out.value = value;
+      out.minimum = described.mpdMinValue;
+      out.maximum = described.mpdMaxValue;
+      out.valueFlags = neutral ? kParameterValueNeutral : 0;
+    }
+  }
+  if (request & kParameterRequestLabel) out.label = Copy(described.szLabel);
+  if (request & kParameterRequestUnit) out.unit = Copy(described.szUnitText);
+  if (request & kParameterRequestValueText) {
+    const std::wstring text = out.kind == kParameterKindFloat ? SurfaceText_FloatParam(value)
+                                                               : std::to_wstring(static_cast<long long>(value));
+    out.valueText = Copy(text.c_str());
+  }
+  *info = out;
+  return S_OK;
+}
+
+// The value a written record stands for, in the parameter's own units.
+float WrittenValue(const SurfaceParameterInfo& record, const MP_PARAMINFO& described) {
+  const double lo = described.mpdMinValue, hi = described.mpdMaxValue;
+  double v = record.value;
+  if (record.valueFlags & kParameterValueNeutral) v = described.mpdNeutralValue;
+  else if (record.valueFlags & kParameterValueScaled) v = ParamValue_FromSurface(v, record.minimum, record.maximum, lo, hi);
+  else if (record.valueFlags & kParameterValueNormalised) v = lo + v * (hi - lo);
+  return static_cast<float>(std::clamp(v, std::min(lo, hi), std::max(lo, hi)));
+}
+
+HRESULT WriteParameter(QZTRACK* track, int n, DWORD number, const SurfaceParameterInfo& record, uint32_t request,
+                       uint32_t effect) {
+  Params p;
+  HRESULT hr = ParamsOf(track, n, &p);
+  if (FAILED(hr)) return hr;
+  if (number < 1 || number > ParamCount(p)) return kSurfaceUnknownObject;
+  if (request & kParameterRequestReport)
+    ControlSurface_NotifyChange(kChangeParameter, kScopeParameter, kMaskParameterTouched, track, effect, number);
+  if (!(request & kParameterRequestValue)) return S_OK;
+  MP_PARAMINFO described{};
+  hr = DriverGuard_Call([&] { return p.info->GetParamInfo(number - 1, &described); });
+  if (FAILED(hr)) return hr;
+  const float value = WrittenValue(record, described);
+  const Envelope* envelope = FxAutomation_FindParamEnvelope(&track->envelopes, n, number - 1);
+  int32_t type = 0, index = 0;
+  if (envelope && track->automation && SUCCEEDED(Automation_MapParamToEnvelopeType(envelope->typeKey, &type, &index))) {
+    hr = track->automation->SetValueAtCursor(type, index, kSurfaceSource, value, FALSE);
+    EnvelopeList_Invalidate(&track->envelopes);
+  } else {
+    hr = DriverGuard_Call([&] { return p.params->SetParam(number - 1, value); });
+  }
+  if (SUCCEEDED(hr))
+    ControlSurface_NotifyChange(kChangeParameter, kScopeParameter, kMaskParameterValue, track, effect, number);
+  return hr;
+}
+
+}  // namespace
+
+size_t SurfaceEffects_RecordSize(int type) {
+  return type == kChannelObjectParameter ? sizeof(SurfaceParameterInfo) : sizeof(SurfaceEffectInfo);
+}
+
+HRESULT SurfaceEffects_First(QZTRACK* track, int type, ChannelObjectId* id, void* info, uint32_t* next,
+                             uint32_t request) {
+  *next = 0;
+  if (type == kChannelObjectEffect) {
+    const int count = Track_GetAudioFxCount(track);
+    if (count <= 0) return S_OK;  // a track without effects has none to report
+    id->effect = HandleAt(track, 0);
+    if (count > 1) *next = HandleAt(track, 1);
+    return FillEffect(track, 0, static_cast<SurfaceEffectInfo*>(info), request);
+  }
+  const int n = PositionOf(track, id->effect);
+  if (n < 0) return kSurfaceUnknownObject;
+  Params p;
+  HRESULT hr = ParamsOf(track, n, &p);
+  if (FAILED(hr)) return hr;
+  const DWORD count = ParamCount(p);
+  if (count == 0) return S_OK;
+  id->parameter = 1;
+  if (count > 1) *next = 2;
+  return FillParameter(p, 1, static_cast<SurfaceParameterInfo*>(info), request);
+}
+
+HRESULT SurfaceEffects_Step(QZTRACK* track, int type, ChannelObjectId* id, void* info, uint32_t* cursor,
+                            uint32_t request, int direction) {
+  const uint32_t at = *cursor;
+  *cursor = 0;
+  if (type == kChannelObjectEffect) {
+    const int n = PositionOf(track, at);
+    if (n < 0) return kSurfaceUnknownObject;
+    id->effect = at;
+    if (direction > 0 && n + 1 < Track_GetAudioFxCount(track)) *cursor = HandleAt(track, n + 1);
+    if (direction < 0 && n > 0) *cursor = HandleAt(track, n - 1);
+    return FillEffect(track, n, static_cast<SurfaceEffectInfo*>(info), request);
+  }
+  const int n = PositionOf(track, id->effect);
+  if (n < 0) return kSurfaceUnknownObject;
+  Params p;
+  HRESULT hr = ParamsOf(track, n, &p);
+  if (FAILED(hr)) return hr;
+  const DWORD count = ParamCount(p);
+  if (at < 1 || at > count) return kSurfaceUnknownObject;
+  id->parameter = at;
+  if (direction > 0 && at < count) *cursor = at + 1;
+  if (direction < 0 && at > 1) *cursor = at - 1;
+  return FillParameter(p, at, static_cast<SurfaceParameterInfo*>(info), request);
+}
+
+HRESULT SurfaceEffects_Read(QZTRACK* track, int type, const ChannelObjectId& id, void* info, uint32_t request) {
+  const int n = PositionOf(track, id.effect);
+  if (n < 0) return kSurfaceUnknownObject;
+  if (type == kChannelObjectEffect) return FillEffect(track, n, static_cast<SurfaceEffectInfo*>(info), request);
+  Params p;
+  HRESULT hr = ParamsOf(track, n, &p);
+  if (FAILED(hr)) return hr;
+  if (id.parameter < 1 || id.parameter > ParamCount(p)) return kSurfaceUnknownObject;
+  return FillParameter(p, id.parameter, static_cast<SurfaceParameterInfo*>(info), request);
+}
+
+HRESULT SurfaceEffects_Write(QZPROJECT* project, QZTRACK* track, int type, const ChannelObjectId& id,
+                             const void* info, uint32_t request) {
+  const int n = PositionOf(track, id.effect);
+  if (n < 0) return kSurfaceUnknownObject;
+  if (type == kChannelObjectParameter)
+    return WriteParameter(track, n, id.parameter, *static_cast<const SurfaceParameterInfo*>(info), request, id.effect);
+  (void)project;  // the chain edit marks the project itself
+  const auto& record = *static_cast<const SurfaceEffectInfo*>(info);
+  HRESULT hr = S_OK;
+  if (request & kEffectRequestPreset) hr = S_FALSE;  // the chain's plug-ins offer no presets to drivers
+  if (request & kEffectRequestBypass) {
+    hr = Track_SetAudioFxBypass(track, n, (record.state & kEffectStateBypassed) ? TRUE : FALSE);
+    if (SUCCEEDED(hr)) {
+      ControlSurface_NotifyChange(kChangeEffect, kScopeParameter, kMaskEffectBypass, track, id.effect);
+    }
+  }
+  return hr;
+}

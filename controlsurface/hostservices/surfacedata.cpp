@@ -1,0 +1,187 @@
+#include "controlsurface/hostservices/surfacedata.h"
+
+#include <cmath>
+#include <cstring>
+#include <iterator>
+
+#include "audio/transportclient.h"
+#include "audio/transportengine.h"
+#include "audio/transportoperations.h"
+#include "controlsurface/host/surfacedriverapi.h"
+#include "controlsurface/hostservices/hostservices.h"
+#include "framework/appprefs.h"
+#include "kernel/vocabulary/commandids.h"
+#include "model/core/project.h"
+#include "model/core/projectaccessors.h"
+#include "model/services/transport.h"
+#include "persistence/undocommands.h"
+#include "timeline/edit/maintimeline.h"
+#include "timeline/view/eventkeyfocus.h"
+
+namespace {
+
+// The records of the host, by GUID and size. Records the host knows but does
+// not give (settings, time display, colours, skin elements, key tables, audio
+// and video state, devices) answer E_NOTIMPL.
+// {20BDE4A3-FE53-428E-9A2E-D71BB0EA4C83}
+constexpr GUID kDataSetting = {0x20BDE4A3, 0xFE53, 0x428E, {0x9A, 0x2E, 0xD7, 0x1B, 0xB0, 0xEA, 0x4C, 0x83}};
+// {B025F079-C14D-4FDF-95E9-DFC59EEE3974}
+constexpr GUID kDataAudioSetup = {0xB025F079, 0xC14D, 0x4FDF, {0x95, 0xE9, 0xDF, 0xC5, 0x9E, 0xEE, 0x39, 0x74}};
+// {C398314E-D0B4-4FA8-8F42-1BD17FF4D2D3}
+constexpr GUID kDataVideoOutput = {0xC398314E, 0xD0B4, 0x4FA8, {0x8F, 0x42, 0x1B, 0xD1, 0x7F, 0xF4, 0xD2, 0xD3}};
+// {2EFDEB4F-D6E4-48A9-8646-EC5DFD253213}
+constexpr GUID kDataFindDevice = {0x2EFDEB4F, 0xD6E4, 0x48A9, {0x86, 0x46, 0xEC, 0x5D, 0xFD, 0x25, 0x32, 0x13}};
+// {8BDA1B7A-59AD-49FD-AD62-36A3FC231541}
+constexpr GUID kDataTrackColors = {0x8BDA1B7A, 0x59AD, 0x49FD, {0xAD, 0x62, 0x36, 0xA3, 0xFC, 0x23, 0x15, 0x41}};
+// {459EB79E-DEEF-471D-A4B4-4D74D3E2A9EA}
+constexpr GUID kDataMeterColors = {0x459EB79E, 0xDEEF, 0x471D, {0xA4, 0xB4, 0x4D, 0x74, 0xD3, 0xE2, 0xA9, 0xEA}};
+// {5507CCFE-32BE-4E0C-B98F-F20BF948F87C}
+constexpr GUID kDataHighlight = {0x5507CCFE, 0x32BE, 0x4E0C, {0xB9, 0x8F, 0xF2, 0x0B, 0xF9, 0x48, 0xF8, 0x7C}};
+// {033336BA-E836-4E96-8EB5-8E0EBA0D9612}
+constexpr GUID kDataSkinElement = {0x033336BA, 0xE836, 0x4E96, {0x8E, 0xB5, 0x8E, 0x0E, 0xBA, 0x0D, 0x96, 0x12}};
+// {9E987136-B74F-4208-9B2A-1E154F1E29FC}
+constexpr GUID kDataKeyTables = {0x9E987136, 0xB74F, 0x4208, {0x9B, 0x2A, 0x1E, 0x15, 0x4F, 0x1E, 0x29, 0xFC}};
+// {B397A098-47B9-460A-BB5F-4AD8A2BBCD7F}: cleared, and refused.
+constexpr GUID kDataCleared = {0xB397A098, 0x47B9, 0x460A, {0xBB, 0x5F, 0x4A, 0xD8, 0xA2, 0xBB, 0xCD, 0x7F}};
+// {FCC31668-7C9B-4318-899E-CA0524D57A6A}, {6BE89E31-4E12-4E7F-B88E-B2914C5AC37B}: claiming and releasing MIDI ports.
+constexpr GUID kDataClaimPort = {0xFCC31668, 0x7C9B, 0x4318, {0x89, 0x9E, 0xCA, 0x05, 0x24, 0xD5, 0x7A, 0x6A}};
+constexpr GUID kDataReleasePort = {0x6BE89E31, 0x4E12, 0x4E7F, {0xB8, 0x8E, 0xB2, 0x91, 0x4C, 0x5A, 0xC3, 0x7B}};
+
+// Features the host offers; the first also answers its version word.
+// {9DD48DD7-9F3F-4E80-BCB5-4482A5B5240A}
+constexpr GUID kFeatureVersioned = {0x9DD48DD7, 0x9F3F, 0x4E80, {0xBC, 0xB5, 0x44, 0x82, 0xA5, 0xB5, 0x24, 0x0A}};
+constexpr GUID kFeatureB = {0x9DD48DD6, 0x9F3F, 0x4E80, {0xBC, 0xB5, 0x44, 0x82, 0xA5, 0xB5, 0x24, 0x0A}};
+constexpr GUID kFeatureC = {0x9DD48DD5, 0x9F3F, 0x4E80, {0xBC, 0xB5, 0x44, 0x82, 0xA5, 0xB5, 0x24, 0x0A}};
+constexpr int32_t kFeatureVersionWord = 28689;
+
+struct KnownRecord {
+  const GUID* id;
+  uint32_t size;
+};
+// Records known by GUID and size that neither read nor write is built for.
+constexpr KnownRecord kNotGiven[] = {
+    {&kDataSetting, 32}, {&kDataAudioSetup, 76}, {&kDataVideoOutput, 32}, {&kDataTrackColors, 20},
+    {&kDataMeterColors, 40}, {&kDataHighlight, 12}, {&kDataSkinElement, 36}, {&kDataKeyTables, 40},
+    {&kDataClaimPort, 16}, {&kDataReleasePort, 16}, {&kSurfaceDataMeterMode, sizeof(SurfaceMeterMode)},
+};
+
+bool Is(REFGUID id, uint32_t size, const GUID& known, uint32_t knownSize) {
+  return size == knownSize && IsEqualGUID(id, known);
+}
+
+bool NotGiven(REFGUID id, uint32_t size) {
+  for (const KnownRecord& r : kNotGiven)
+    if (Is(id, size, *r.id, r.size)) return true;
+  return false;
+}
+
+HRESULT ReadFeature(SurfaceFeatureQuery* query) {
+  const GUID& f = query->feature;
+  if (IsEqualGUID(f, kFeatureVersioned)) {
+    if (query->answer) *query->answer = kFeatureVersionWord;
+    return S_OK;
+  }
+  return IsEqualGUID(f, kFeatureB) || IsEqualGUID(f, kFeatureC) || IsEqualGUID(f, kSurfaceDataTransportRate) ? S_OK
+                                                                                                           : S_FALSE;
+}
+
+HRESULT ReadTransportRate(SurfaceJogRecord* record) {
+  record->mode = kSurfaceJogEnd;
+  record->position = 0;
+  if (TransportClient_IsScrubbing()) {
+    record->mode = kSurfaceJogScrub;
+    record->position = TransportClient_GetPosition(0);
+    return S_OK;
+  }
+  const double rate = TransportClient_GetRate();
+  const long hundredths = lround(rate * 100.0 + 1.5e-8);
+  if (TransportClient_IsShuttling() || (TransportClient_IsPlaying() && hundredths != 100)) {
+    record->mode = kSurfaceJogShuttle;
+    record->rate = rate;
+  }
+  return S_OK;
+}
+
+HRESULT ReadEditState(SurfaceEditState* record) {
+  QZPROJECT* project = App_CurrentProject;
+  uint32_t bits = 0;
+  if (project) {
+    if (Project_IsDirty(project)) bits |= kSurfaceEditDirty;
+    if (Undo_GetStepCount(project, CMD_EDIT_UNDO) > 0) bits |= kSurfaceEditUndo;
+    if (Undo_GetStepCount(project, CMD_EDIT_REDO) > 0) bits |= kSurfaceEditRedo;
+    record->fileVersion = project->version;
+  }
+  record->bits |= bits;
+  record->options = 0;
+  QZEVENT* focus = nullptr;
+  record->focusEvent =
+      MainTimeline_Current && TrackView_GetFocusEvent(MainTimeline_Current->ctx, &focus) && focus ? 1 : 0;
+  return S_OK;
+}
+
+}  // namespace
+
+HRESULT SurfaceData_Read(REFGUID id, uint32_t size, void* record) {
+  if (Is(id, size, kSurfaceDataHostVersion, sizeof(SurfaceHostVersion))) {
+    if (!record) return E_INVALIDARG;
+    auto* r = static_cast<SurfaceHostVersion*>(record);
+    r->version = (r->version & 0x80000000u) ? (r->version | kSurfaceHostVersion) : kSurfaceHostVersion;
+    return S_OK;
+  }
+  if (Is(id, size, kSurfaceDataFeature, sizeof(SurfaceFeatureQuery)))
+    return record ? ReadFeature(static_cast<SurfaceFeatureQuery*>(record)) : E_INVALIDARG;
+  if (Is(id, size, kSurfaceDataTransportRate, sizeof(SurfaceJogRecord)))
+    return record ? ReadTransportRate(static_cast<SurfaceJogRecord*>(record)) : E_INVALIDARG;
+  if (Is(id, size, kSurfaceDataEditState, sizeof(SurfaceEditState)))
+    return record ? ReadEditState(static_cast<SurfaceEditState*>(record)) : E_INVALIDARG;
+  if (Is(id, size, kDataCleared, sizeof(uint32_t))) {
+    if (record) *static_cast<uint32_t*>(record) = 0;
+    return E_INVALIDARG;
+  }
+  if (Is(id, size, kDataFindDevice, 44) || Is(id, size, kSurfaceDataTimeDisplay, kSurfaceTimeDisplaySize) ||
+      NotGiven(id, size))
+    return E_NOTIMPL;
+  return E_INVALIDARG;
+}
+
+SurfaceDataWrite SurfaceData_Classify(REFGUID id, uint32_t size, const void* record) {
+  SurfaceDataWrite done{SurfaceDataWrite::kDone, E_INVALIDARG, 0, 0};
+  if (Is(id, size, kSurfaceDataTransportRate, sizeof(SurfaceJogRecord))) {
+    if (!record) return done;
+    return {SurfaceDataWrite::kPostCopy, S_OK, 0, kSurfaceFrameJog};
+  }
+  if (Is(id, size, kSurfaceDataHostVersion, sizeof(SurfaceHostVersion))) {
+    if (!record) return done;
+    if (static_cast<const SurfaceHostVersion*>(record)->version & 0x80000000u) return {SurfaceDataWrite::kDone, S_OK, 0, 0};
+    return {SurfaceDataWrite::kPostCopy, S_OK, 0, kSurfaceFrameHostVersion};
+  }
+  if (Is(id, size, kSurfaceDataEditState, sizeof(SurfaceEditState))) {
+    if (!record) return done;
+    const uint32_t bits = static_cast<const SurfaceEditState*>(record)->bits;
+    if (bits & kSurfaceEditUndo) return {SurfaceDataWrite::kPostCommand, S_OK, CMD_EDIT_UNDO, 0};
+    if (bits & kSurfaceEditRedo) return {SurfaceDataWrite::kPostCommand, S_OK, CMD_EDIT_REDO, 0};
+    if (bits & kSurfaceEditSave) return {SurfaceDataWrite::kPostCommand, S_OK, CMD_FILE_SAVE, 0};
+    if (bits & kSurfaceEditNew) return {SurfaceDataWrite::kPostCommand, S_OK, CMD_FILE_NEW_QUICK, 0};
+    return {SurfaceDataWrite::kPostCopy, S_OK, 0, kSurfaceFrameEditRecord};
+  }
+  if (Is(id, size, kSurfaceDataTimeDisplay, kSurfaceTimeDisplaySize)) {
+    if (!record) return done;
+    if (!App_CurrentProject) return {SurfaceDataWrite::kDone, E_FAIL, 0, 0};
+    // Positions of the time-format menu, in menu order.
+    static constexpr UINT kFormatCommands[] = {
+        CMD_OPTIONS_RULER_FORMAT_SAMPLES, CMD_OPTIONS_RULER_FORMAT_TIME, CMD_OPTIONS_RULER_FORMAT_SECONDS,
+        CMD_OPTIONS_RULER_FORMAT_TIME_FRAMES, CMD_OPTIONS_RULER_FORMAT_ABSOLUTE_FRAMES,
+        CMD_OPTIONS_RULER_FORMAT_MEASURES_AND_BEATS, CMD_OPTIONS_RULER_FORMAT_FEET_AND_FRAMES_16MM,
+        CMD_OPTIONS_RULER_FORMAT_FEET_AND_FRAMES_35MM, CMD_OPTIONS_RULER_FORMAT_SMPTE_FILM_SYNC_IVTC,
+        CMD_OPTIONS_RULER_FORMAT_SMPTE_FILM_SYNC, CMD_OPTIONS_RULER_FORMAT_SMPTE_EBU,
+        CMD_OPTIONS_RULER_FORMAT_SMPTE_NON_DROP, CMD_OPTIONS_RULER_FORMAT_SMPTE_DROP,
+        CMD_OPTIONS_RULER_FORMAT_SMPTE_30, CMD_OPTIONS_RULER_FORMAT_CD_TIME};
+    uint32_t position = 0;
+    memcpy(&position, static_cast<const uint8_t*>(record) + kSurfaceTimeDisplayMenuPosition, sizeof position);
+    if (position >= std::size(kFormatCommands)) return {SurfaceDataWrite::kDone, E_INVALIDARG, 0, 0};
+    return {SurfaceDataWrite::kPostCommand, S_OK, kFormatCommands[position], 0};
+  }
+  if (Is(id, size, kDataFindDevice, 44)) return {SurfaceDataWrite::kDone, S_OK, 0, 0};
+  if (NotGiven(id, size)) return {SurfaceDataWrite::kDone, E_NOTIMPL, 0, 0};
+  return done;
+}

@@ -1,0 +1,239 @@
+// The host services a driver calls: the host's name, time bases, the records
+// chosen by GUID and exact size (and random GUIDs, sizes and contents, which
+// must never crash and leave nothing allocated), the posted position and edit
+// commands, and the MIDI a driver sends, checked against a recording port.
+#include <gtest/gtest.h>
+
+#include <objbase.h>
+
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "controlsurface/functions/functionlist.h"
+#include "controlsurface/functions/functiontable.h"
+#include "controlsurface/hostservices/hostservices.h"
+#include "controlsurface/manager/controlsurfacemanager.h"
+#include "controlsurface/tests/surfacefixture.h"
+#include "controlsurface/tests/surfacetestframe.h"
+#include "kernel/vocabulary/commandids.h"
+
+namespace {
+
+// The records the host knows, by GUID and size.
+struct KnownRecord {
+  GUID id;
+  uint32_t size;
+};
+const KnownRecord kKnown[] = {
+    {kSurfaceDataHostVersion, sizeof(SurfaceHostVersion)},
+    {kSurfaceDataFeature, sizeof(SurfaceFeatureQuery)},
+    {kSurfaceDataTransportRate, sizeof(SurfaceJogRecord)},
+    {kSurfaceDataEditState, sizeof(SurfaceEditState)},
+    {kSurfaceDataMeterMode, sizeof(SurfaceMeterMode)},
+    {kSurfaceDataTimeDisplay, kSurfaceTimeDisplaySize},
+};
+
+class HostServicesTest : public SurfaceTest {
+ protected:
+  void SetUp() override {
+    SurfaceTest::SetUp();
+    surface->TearDown();
+    surface->Release();
+    ASSERT_EQ(CControlSurface::Create(frame.hwnd(), &surface), S_OK);
+    ASSERT_EQ(surface->QueryInterface(IID_IOMPSClient, reinterpret_cast<void**>(&host)), S_OK);
+  }
+  void TearDown() override {
+    host->Release();
+    frame.Pump();
+    SurfaceTest::TearDown();
+  }
+  SurfaceTestFrame frame;
+  IOMPSClient* host = nullptr;
+};
+
+TEST_F(HostServicesTest, NamesTimeBasesAndTheServicesADriverFindsThroughTheHost) {
+  wchar_t name[16];
+  int required = 0;
+  ASSERT_EQ(host->GetHostName(name, 4, &required), S_OK);
+  EXPECT_STREQ(name, L"Tav");
+  EXPECT_EQ(required, 10);
+  ASSERT_EQ(host->GetHostName(name, 16, &required), S_OK);
+  EXPECT_STREQ(name, L"Tavro Raz");
+  int32_t value = 0;
+  const struct {
+    int kind;
+    HRESULT hr;
+    int32_t value;
+  } bases[] = {{2, S_OK, 24576}, {4, S_OK, 44100}, {1, QZ_E_SURFACEUNKNOWNTIMEBASE, -1}, {3, S_FALSE, -1}};
+  for (const auto& b : bases) {
+    value = -1;
+    EXPECT_EQ(host->GetTimeBase(b.kind, &value), b.hr) << b.kind;
+    EXPECT_EQ(value, b.value) << b.kind;
+  }
+  // The channel list and the function list come through QueryService; nothing else.
+  IUnknown* service = nullptr;
+  ASSERT_EQ(host->QueryService(IID_IMPControlFunctionList, reinterpret_cast<void**>(&service)), S_OK);
+  service->Release();
+  ASSERT_EQ(host->QueryService(IID_IMPCtrlChannelList, reinterpret_cast<void**>(&service)), S_OK);
+  service->Release();
+  EXPECT_EQ(host->QueryService(IID_IOMPSClient, reinterpret_cast<void**>(&service)), E_NOINTERFACE);
+  EXPECT_EQ(service, nullptr);
+}
+
+TEST_F(HostServicesTest, ARecordIsChosenByItsGuidAndItsExactSize) {
+  std::vector<uint8_t> buffer(256, 0);
+  for (const KnownRecord& r : kKnown) {
+    EXPECT_EQ(host->GetData(r.id, r.size + 1, buffer.data()), E_INVALIDARG) << r.id.Data1;
+    EXPECT_EQ(host->GetData(r.id, r.size - 1, buffer.data()), E_INVALIDARG) << r.id.Data1;
+    EXPECT_NE(host->GetData(r.id, r.size, buffer.data()), E_INVALIDARG) << r.id.Data1;
+  }
+  SurfaceHostVersion version{sizeof version, 0};
+  ASSERT_EQ(host->GetData(kSurfaceDataHostVersion, sizeof version, &version), S_OK);
+  EXPECT_EQ(version.version, kSurfaceHostVersion);
+  version.version = 0x80000001u;
+  ASSERT_EQ(host->GetData(kSurfaceDataHostVersion, sizeof version, &version), S_OK);
+  EXPECT_EQ(version.version, 0x80000001u | kSurfaceHostVersion);
+  int32_t answer = 0;
+  SurfaceFeatureQuery feature{{0x9DD48DD7, 0x9F3F, 0x4E80, {0xBC, 0xB5, 0x44, 0x82, 0xA5, 0xB5, 0x24, 0x0A}}, {}, &answer};
+  EXPECT_EQ(host->GetData(kSurfaceDataFeature, sizeof feature, &feature), S_OK);
+  EXPECT_EQ(answer, 28689);
+  feature.feature = kSurfaceDataHostVersion;
+  EXPECT_EQ(host->GetData(kSurfaceDataFeature, sizeof feature, &feature), S_FALSE);
+  SurfaceJogRecord rate{};
+  ASSERT_EQ(host->GetData(kSurfaceDataTransportRate, sizeof rate, &rate), S_OK);
+  EXPECT_EQ(rate.mode, kSurfaceJogEnd) << "stopped: normal";
+}
+
+TEST_F(HostServicesTest, PositionAndEditRequestsArePostedToTheFrame) {
+  ASSERT_EQ(host->SetPosition(0), S_OK);
+  ASSERT_EQ(host->SetPosition(-5), S_OK);
+  SurfaceEditState edit{sizeof edit, kSurfaceEditRedo | kSurfaceEditSave};
+  ASSERT_EQ(host->SetData(kSurfaceDataEditState, sizeof edit, &edit), S_OK);
+  edit.bits = kSurfaceEditNew;
+  ASSERT_EQ(host->SetData(kSurfaceDataEditState, sizeof edit, &edit), S_OK);
+  std::vector<uint8_t> display(kSurfaceTimeDisplaySize, 0);
+  display[kSurfaceTimeDisplayMenuPosition] = 2;
+  ASSERT_EQ(host->SetData(kSurfaceDataTimeDisplay, kSurfaceTimeDisplaySize, display.data()), S_OK);
+  EXPECT_TRUE(frame.commands.empty()) << "nothing runs on the driver's thread";
+  frame.Pump();
+  EXPECT_EQ(frame.commands, (std::vector<WPARAM>{CMD_TRANSPORT_STEP_BACK, CMD_TRANSPORT_STEP_FORWARD, CMD_EDIT_REDO,
+                                                 CMD_FILE_NEW_QUICK, CMD_OPTIONS_RULER_FORMAT_SECONDS}));
+  // A jog record whose length word is 0 is refused; one too long is cut to the record.
+  SurfaceJogRecord jog{};
+  EXPECT_EQ(host->SetData(kSurfaceDataTransportRate, sizeof jog, &jog), E_INVALIDARG);
+  jog.size = 4000;
+  EXPECT_EQ(host->SetData(kSurfaceDataTransportRate, sizeof jog, &jog), S_OK);
+  frame.Pump();
+}
+
+TEST_F(HostServicesTest, RandomGuidsSizesAndRecordsNeverCrashAndLeaveNothingAllocated) {
+  CountingMallocSpy spy;
+  ASSERT_TRUE(spy.registered());
+  IMPControlFunctionList* functions = nullptr;
+  ASSERT_EQ(host->QueryService(IID_IMPControlFunctionList, reinterpret_cast<void**>(&functions)), S_OK);
+  for (uint32_t seed = 1; seed <= 1000; ++seed) {
+    std::mt19937 random(seed);
+    GUID id{};
+    const bool known = random() % 2 == 0;
+    const KnownRecord& pick = kKnown[random() % std::size(kKnown)];
+    if (known) id = pick.id;
+    else for (size_t i = 0; i < sizeof id; ++i) reinterpret_cast<uint8_t*>(&id)[i] = static_cast<uint8_t>(random());
+    const uint32_t size = known && random() % 2 ? pick.size : random() % 130;
+    std::vector<uint8_t> record(size + 8);
+    for (uint8_t& b : record) b = static_cast<uint8_t>(random());
+    // Pointer fields a driver fills must point somewhere: the feature answer at its place.
+    if (known && IsEqualGUID(id, kSurfaceDataFeature) && size == sizeof(SurfaceFeatureQuery))
+      reinterpret_cast<SurfaceFeatureQuery*>(record.data())->answer = nullptr;
+    void* data = random() % 8 ? record.data() : nullptr;
+    const HRESULT read = host->GetData(id, size, data);
+    const HRESULT write = host->SetData(id, size, data);
+    if (!known) {
+      EXPECT_EQ(read, E_INVALIDARG) << "seed " << seed;
+      EXPECT_EQ(write, E_INVALIDARG) << "seed " << seed;
+    }
+    // A random function id: outside the table it is unknown.
+    const ControlFunctionId function{static_cast<int32_t>(random() % 20) - 2, static_cast<int32_t>(random() % 140) - 2};
+    if (!ControlFunction_Row(function.group, function.row)) {
+      EXPECT_EQ(functions->Execute(&function, 0), kSurfaceUnknownObject) << "seed " << seed;
+    }
+    frame.Pump();
+  }
+  functions->Release();
+  frame.commands.clear();
+  EXPECT_EQ(spy.Outstanding(), 0) << "every posted copy was freed";
+}
+
+// A port that keeps what it is sent; it fails after `failAfter` messages.
+class RecordingPort final : public ISurfaceMidiOutPort {
+ public:
+  STDMETHODIMP QueryInterface(REFIID, void** out) override {
+    *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  STDMETHODIMP_(ULONG) AddRef() override { return 2; }
+  STDMETHODIMP_(ULONG) Release() override { return 1; }
+  STDMETHODIMP SendShort(uint32_t, uint32_t message) override {
+    if (shorts.size() + longs.size() >= failAfter) return E_FAIL;
+    shorts.push_back(message);
+    return S_OK;
+  }
+  STDMETHODIMP SendLong(uint32_t, const uint8_t* bytes, uint32_t length) override {
+    longs.emplace_back(bytes, bytes + length);
+    return S_OK;
+  }
+  std::vector<uint32_t> shorts;
+  std::vector<std::vector<uint8_t>> longs;
+  size_t failAfter = 100;
+};
+
+TEST_F(HostServicesTest, EachMidiKindSendsItsMessagesInOrder) {
+  const struct {
+    uint32_t kind;
+    uint32_t length;
+    std::vector<uint32_t> sent;
+    HRESULT hr;
+  } cases[] = {
+      {kSurfaceMidiNrpn, 0, {0x0163B3, 0x0262B3, 0x0306B3, 0x0426B3}, S_OK},
+      {kSurfaceMidiRpn, 0, {0x0165B3, 0x0264B3, 0x0306B3, 0x0426B3}, S_OK},
+      {kSurfaceMidiBankProgram, 0, {0x0100B3, 0x0220B3, 0x03C3}, S_OK},
+      {kSurfaceMidiRaw, 2, {0x0201}, S_OK},
+      {kSurfaceMidiRaw, 4, {}, S_OK},
+      {kSurfaceMidiRaw, 0, {}, S_OK},
+      {kSurfaceMidiNoteOff, 0, {0x020183}, S_OK},
+      {kSurfaceMidiNoteOn, kSurfaceMidiNoDuration, {0x03020193}, S_OK},
+      {kSurfaceMidiControl, 0, {0x0201B3}, S_OK},
+      {kSurfaceMidiProgram, 0, {0x01C3}, S_OK},
+      {kSurfaceMidiChannelPressure, 0, {0x01D3}, S_OK},
+      {kSurfaceMidiPitchBend, 0, {0x0201E3}, S_OK},
+      {0x4000, 0, {}, QZ_E_SURFACEUNKNOWNMIDIKIND},
+  };
+  for (const auto& c : cases) {
+    RecordingPort port;
+    SurfaceMidiEvent event{};
+    event.kind = c.kind;
+    event.port = &port;
+    event.channel = 3;
+    event.length = c.length;
+    event.data[0] = 1, event.data[1] = 2, event.data[2] = 3, event.data[3] = 4;
+    EXPECT_EQ(host->SendMidi(&event), c.hr) << c.kind;
+    EXPECT_EQ(port.shorts, c.sent) << c.kind << " length " << c.length;
+  }
+  // System exclusive with its lead byte; a null port sends nothing.
+  RecordingPort port;
+  const uint8_t data[] = {0x7E, 0x7F, 0x09, 0x01};
+  SurfaceMidiEvent sysex{kSurfaceMidiSysex, &port, 0, 4, {}, data};
+  ASSERT_EQ(host->SendMidi(&sysex), S_OK);
+  ASSERT_EQ(port.longs.size(), 1u);
+  EXPECT_EQ(port.longs[0], (std::vector<uint8_t>{0xF0, 0x7E, 0x7F, 0x09, 0x01}));
+  sysex.port = nullptr;
+  EXPECT_EQ(host->SendMidi(&sysex), S_OK);
+  // Sending stops at the port's first failure, which is returned.
+  RecordingPort failing;
+  failing.failAfter = 2;
+  SurfaceMidiEvent nrpn{kSurfaceMidiNrpn, &failing, 0, 0, {1, 2, 3, 4}, nullptr};
+  EXPECT_EQ(host->SendMidi(&nrpn), E_FAIL);
+  EXPECT_EQ(failing.shorts.size(), 2u);
+}
+
+}  // namespace

@@ -1,0 +1,223 @@
+// A driver's walk over an audio track's effects and their parameters through
+// the channel list, and its parameter writes: to the effect envelope at the
+// cursor when the parameter has one, to the plug-in otherwise, and queued
+// from a driver's thread with a burst to one parameter collapsing.
+#include <gtest/gtest.h>
+
+#include <medparam.h>
+#include <objbase.h>
+
+#include <thread>
+
+#include "audio/fxautomation.h"
+#include "controlsurface/channels/channellist.h"
+#include "controlsurface/manager/controlsurfacemanager.h"
+#include "kernel/audio/qzaudiofx.h"
+#include "model/automation/automation.h"
+#include "model/core/envelope.h"
+#include "model/core/track.h"
+#include "model/lifecycle/tracklifecycle.h"
+#include "model/mixer/fxenvelopes.h"
+#include "model/mixer/trackfx.h"
+#include "model/tests/mixer_fixture.h"
+
+namespace {
+
+const CLSID kThreeParams = {0x7c1101a1, 0x11, 0x11, {1, 2, 3, 4, 5, 6, 7, 8}};
+const CLSID kNoParams = {0x7c1101a2, 0x12, 0x12, {1, 2, 3, 4, 5, 6, 7, 8}};
+constexpr uint32_t kAllTexts = kParameterRequestLabel | kParameterRequestUnit | kParameterRequestValueText;
+
+class SurfaceEffectsTest : public MixerTest {
+ protected:
+  void SetUp() override {
+    MixerTest::SetUp();
+    savedCurrent_ = App_CurrentProject;
+    App_CurrentProject = project;
+    ASSERT_EQ(QzPlugIn_RegisterClass(kThreeParams, L"Three", 3), S_OK);
+    ASSERT_EQ(QzPlugIn_RegisterClass(kNoParams, L"Quiet", 0), S_OK);
+    ASSERT_EQ(Project_AddTrack(&track, project, QZTRACK_AUDIO, -1, nullptr, FALSE), S_OK);
+    ASSERT_EQ(Track_AddAudioFxByClassId(project, track, kNoParams, FALSE, FALSE), S_OK);
+    ASSERT_EQ(Track_AddAudioFxByClassId(project, track, kThreeParams, FALSE, FALSE), S_OK);
+    ASSERT_EQ(CControlSurface::Create(nullptr, &surface), S_OK);
+    list = surface->ChannelList();
+    list->SetGuiThread(GetCurrentThreadId());
+    channel = ChannelList_HandleOf(track);
+  }
+  void TearDown() override {
+    surface->TearDown();
+    surface->Release();
+    Envelope_FlushDeferred();
+    App_CurrentProject = savedCurrent_;
+    MixerTest::TearDown();
+  }
+  // The second plug-in's handle, found by walking the chain as a driver does.
+  uint32_t SecondEffect() {
+    ChannelObjectId id{channel, 0, 0, 0};
+    SurfaceEffectInfo info{};
+    uint32_t next = 0;
+    EXPECT_EQ(list->GetFirst(&id, kChannelObjectEffect, reinterpret_cast<ChannelInfo*>(&info), &next, 0, 0), S_OK);
+    return next;
+  }
+  float PlugInValue(DWORD index) {
+    float value = -1;
+    EXPECT_EQ(Track_GetAudioFxParam(track, 1, index, &value), S_OK);
+    return value;
+  }
+  HRESULT WriteNormalised(uint32_t effect, uint32_t number, float value) {
+    ChannelObjectId id{channel, effect, number, 0};
+    SurfaceParameterInfo record{};
+    record.value = value;
+    record.valueFlags = kParameterValueNormalised;
+    return list->SetInfo(&id, kChannelObjectParameter, reinterpret_cast<const ChannelInfo*>(&record),
+                         kParameterRequestValue);
+  }
+  int ParameterReports(uint32_t mask) {
+    int n = 0;
+    for (const auto& c : changes) n += c.type == 6 && c.mask == mask;
+    return n;
+  }
+  // An effect envelope of the second plug-in's parameter `index` at a flat 0.2.
+  Envelope* AddEnvelope(DWORD index) {
+    tQZENVELOPE_PT point{};
+    point.value = 0.2f;
+    const int32_t key = kEnvFxFirst + static_cast<int32_t>(index);
+    EXPECT_EQ(EnvelopeList_Add(&track->envelopes, 0, kEnvelopeEndless, 0.0f, 1.0f, 0.0f, key, 1, &point), S_OK);
+    Envelope* e = EnvelopeList_Find(&track->envelopes, key);
+    e->effectSlot = 1;
+    e->paramIndex = static_cast<int32_t>(index);
+    return e;
+  }
+
+  CControlSurface* surface = nullptr;
+  CMPCtrlChannelList* list = nullptr;
+  QZTRACK* track = nullptr;
+  uint32_t channel = 0;
+
+ private:
+  QZPROJECT* savedCurrent_ = nullptr;
+};
+
+TEST_F(SurfaceEffectsTest, ADriverWalksTheChainAndTheParametersOfAPlugIn) {
+  ChannelObjectId id{channel, 0, 0, 0};
+  SurfaceEffectInfo effect{};
+  uint32_t cursor = 0;
+  ASSERT_EQ(list->GetFirst(&id, kChannelObjectEffect, reinterpret_cast<ChannelInfo*>(&effect), &cursor, 0,
+                           kEffectRequestShortName),
+            S_OK);
+  EXPECT_EQ(effect.position, 0);
+  EXPECT_EQ(effect.kind, kEffectKindAudioPlugIn);
+  EXPECT_TRUE(effect.state & kEffectStateNoParameterInfo) << "a plug-in without parameters describes none";
+  ASSERT_NE(effect.shortName, nullptr);
+  EXPECT_STREQ(effect.shortName, L"Quiet");
+  CoTaskMemFree(effect.shortName);
+  ASSERT_NE(cursor, 0u);
+  const uint32_t second = cursor;
+  ASSERT_EQ(list->GetNext(&id, kChannelObjectEffect, reinterpret_cast<ChannelInfo*>(&effect), &cursor, 0, 0), S_OK);
+  EXPECT_EQ(id.effect, second);
+  EXPECT_EQ(effect.position, 1);
+  EXPECT_TRUE(IsEqualCLSID(effect.classId, kThreeParams));
+  EXPECT_FALSE(effect.state & kEffectStateNoParameterInfo);
+  EXPECT_EQ(cursor, 0u) << "the chain ends after the second plug-in";
+
+  // Its three parameters, 1-based, each a float 0..1 at 0.5 (neutral).
+  int seen = 0;
+  SurfaceParameterInfo parameter{};
+  HRESULT hr = list->GetFirst(&id, kChannelObjectParameter, reinterpret_cast<ChannelInfo*>(&parameter), &cursor, 0,
+                              kParameterRequestValue | kAllTexts);
+  while (hr == S_OK) {
+    ++seen;
+    EXPECT_EQ(parameter.index, seen - 1);
+    EXPECT_EQ(parameter.kind, kParameterKindFloat);
+    EXPECT_EQ(parameter.valueFlags, kParameterValueScaled | kParameterValueNeutral);
+    EXPECT_GT(parameter.maximum, parameter.minimum);
+    ASSERT_NE(parameter.label, nullptr);
+    EXPECT_EQ(std::wstring(parameter.label), L"Parameter " + std::to_wstring(seen));
+    CoTaskMemFree(parameter.label);
+    CoTaskMemFree(parameter.unit);
+    CoTaskMemFree(parameter.valueText);
+    if (!cursor) break;
+    hr = list->GetNext(&id, kChannelObjectParameter, reinterpret_cast<ChannelInfo*>(&parameter), &cursor, 0,
+                       kParameterRequestValue | kAllTexts);
+  }
+  EXPECT_EQ(seen, 3);
+  // A parameter number past the count and an effect handle of nothing are unknown.
+  id.parameter = 4;
+  EXPECT_EQ(list->GetInfo(&id, kChannelObjectParameter, reinterpret_cast<ChannelInfo*>(&parameter), 0, 0),
+            kSurfaceUnknownObject);
+  id.effect = 0x1234;
+  EXPECT_EQ(list->GetInfo(&id, kChannelObjectEffect, reinterpret_cast<ChannelInfo*>(&effect), 0, 0),
+            kSurfaceUnknownObject);
+}
+
+TEST_F(SurfaceEffectsTest, AScaledValueWrittenBackRestoresTheParameter) {
+  const uint32_t effect = SecondEffect();
+  ASSERT_EQ(WriteNormalised(effect, 2, 0.0f), S_OK);
+  ASSERT_FLOAT_EQ(PlugInValue(1), 0.0f);
+  ChannelObjectId id{channel, effect, 2, 0};
+  SurfaceParameterInfo read{};
+  ASSERT_EQ(list->GetInfo(&id, kChannelObjectParameter, reinterpret_cast<ChannelInfo*>(&read), 0,
+                          kParameterRequestValue),
+            S_OK);
+  EXPECT_FLOAT_EQ(read.value, 0.0f);
+  // Half the scaled range written back as a scaled value: 0.5 of the plug-in's 0..1.
+  read.value = read.maximum / 2;
+  ASSERT_EQ(list->SetInfo(&id, kChannelObjectParameter, reinterpret_cast<const ChannelInfo*>(&read),
+                          kParameterRequestValue),
+            S_OK);
+  EXPECT_NEAR(PlugInValue(1), 0.5f, 1e-6);
+}
+
+TEST_F(SurfaceEffectsTest, AParameterWithAnEnvelopeIsWrittenAtTheCursorNotToThePlugIn) {
+  Envelope* envelope = AddEnvelope(0);
+  const uint32_t effect = SecondEffect();
+  int32_t type = 0, index = 0;
+  ASSERT_EQ(Automation_MapParamToEnvelopeType(envelope->typeKey, &type, &index), S_OK);
+  const float before = track->automation->GetValueAtCursor(type, index);
+  EXPECT_NEAR(before, 0.2f, 1e-6);
+  ASSERT_EQ(WriteNormalised(effect, 1, 0.75f), S_OK);
+  EXPECT_NEAR(track->automation->GetValueAtCursor(type, index), 0.75f, 1e-6) << "the envelope at the cursor moved";
+  EXPECT_EQ(Envelope_PointCount(envelope), 1) << "the flat envelope took the value, no point of its own";
+  // The second parameter has no envelope: it goes to the plug-in.
+  ASSERT_EQ(WriteNormalised(effect, 2, 0.25f), S_OK);
+  EXPECT_FLOAT_EQ(PlugInValue(1), 0.25f);
+  EXPECT_EQ(ParameterReports(kParameterRequestValue), 2);
+}
+
+TEST_F(SurfaceEffectsTest, QueuedWritesToOneParameterCollapseIntoTheLaterOne) {
+  const uint32_t effect = SecondEffect();
+  std::thread([&] {
+    EXPECT_EQ(WriteNormalised(effect, 1, 0.1f), S_OK);
+    EXPECT_EQ(WriteNormalised(effect, 1, 0.9f), S_OK);
+    EXPECT_EQ(WriteNormalised(effect, 2, 0.3f), S_OK);
+    EXPECT_EQ(WriteNormalised(effect, 3, 0.6f), S_OK);
+  }).join();
+  EXPECT_EQ(list->QueuedCount(), 4u);
+  EXPECT_FLOAT_EQ(PlugInValue(0), 0.5f) << "nothing is applied on the driver's thread";
+  changes.clear();
+  EXPECT_EQ(list->DrainQueue(), 0);
+  EXPECT_FLOAT_EQ(PlugInValue(0), 0.9f);
+  EXPECT_FLOAT_EQ(PlugInValue(1), 0.3f);
+  EXPECT_FLOAT_EQ(PlugInValue(2), 0.6f);
+  EXPECT_EQ(ParameterReports(kParameterRequestValue), 3) << "the burst to parameter 1 was applied once";
+}
+
+TEST_F(SurfaceEffectsTest, BypassWrittenByADriverReachesThePlugIn) {
+  const uint32_t effect = SecondEffect();
+  ChannelObjectId id{channel, effect, 0, 0};
+  SurfaceEffectInfo record{};
+  record.state = kEffectStateBypassed;
+  ASSERT_EQ(list->SetInfo(&id, kChannelObjectEffect, reinterpret_cast<const ChannelInfo*>(&record),
+                          kEffectRequestBypass),
+            S_OK);
+  SurfaceEffectInfo read{};
+  ASSERT_EQ(list->GetInfo(&id, kChannelObjectEffect, reinterpret_cast<ChannelInfo*>(&read), 0, 0), S_OK);
+  EXPECT_TRUE(read.state & kEffectStateBypassed);
+  record.state = 0;
+  ASSERT_EQ(list->SetInfo(&id, kChannelObjectEffect, reinterpret_cast<const ChannelInfo*>(&record),
+                          kEffectRequestBypass),
+            S_OK);
+  ASSERT_EQ(list->GetInfo(&id, kChannelObjectEffect, reinterpret_cast<ChannelInfo*>(&read), 0, 0), S_OK);
+  EXPECT_FALSE(read.state & kEffectStateBypassed);
+}
+
+}  // namespace

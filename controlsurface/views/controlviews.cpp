@@ -1,0 +1,215 @@
+#include "controlsurface/views/controlviews.h"
+
+#include <objbase.h>
+
+#include <cwchar>
+
+#include "controlsurface/host/driverguard.h"
+#include "controlsurface/views/controlviewwindow.h"
+
+namespace {
+
+constexpr int kMenuTextChars = 256;
+
+// The pages a driver lists (its ISpecifyPropertyPages), freed by the caller with CoTaskMemFree.
+HRESULT PagesOf(IUnknown* driver, CAUUID* pages) {
+  *pages = {};
+  ISpecifyPropertyPages* specify = nullptr;
+  HRESULT hr = DriverGuard_Call(
+      [&] { return driver->QueryInterface(IID_ISpecifyPropertyPages, reinterpret_cast<void**>(&specify)); });
+  if (FAILED(hr) || !specify) return FAILED(hr) ? hr : E_NOINTERFACE;
+  hr = DriverGuard_Call([&] { return specify->GetPages(pages); });
+  specify->Release();
+  if (FAILED(hr)) {
+    CoTaskMemFree(pages->pElems);
+    *pages = {};
+  }
+  return hr;
+}
+
+std::wstring TitleOf(IPropertyPage* page) {
+  PROPPAGEINFO info{};
+  info.cb = sizeof info;
+  std::wstring title;
+  if (SUCCEEDED(DriverGuard_Call([&] { return page->GetPageInfo(&info); }))) {
+    if (info.pszTitle) title = info.pszTitle;
+    CoTaskMemFree(info.pszTitle);
+    CoTaskMemFree(info.pszDocString);
+    CoTaskMemFree(info.pszHelpFile);
+  }
+  return title;
+}
+
+}  // namespace
+
+IUnknown* ControlViews::Driver(int device) { return devices_ ? devices_->ViewDeviceDriver(device) : nullptr; }
+
+int ControlViews::PageCount(int device) {
+  IUnknown* driver = Driver(device);
+  if (!driver) return 0;
+  CAUUID pages{};
+  const HRESULT hr = PagesOf(driver, &pages);
+  driver->Release();
+  CoTaskMemFree(pages.pElems);
+  return SUCCEEDED(hr) ? static_cast<int>(pages.cElems) : 0;
+}
+
+HRESULT ControlViews::CreatePage(int device, int page, IPropertyPage** out) {
+  *out = nullptr;
+  IUnknown* driver = Driver(device);
+  if (!driver) return E_FAIL;
+  CAUUID pages{};
+  HRESULT hr = PagesOf(driver, &pages);
+  if (SUCCEEDED(hr) && (page < 0 || static_cast<ULONG>(page) >= pages.cElems)) hr = S_FALSE;
+  if (hr == S_OK) {
+    const CLSID id = pages.pElems[page];
+    ISurfacePageFactory* factory = nullptr;
+    if (SUCCEEDED(DriverGuard_Call(
+            [&] { return driver->QueryInterface(IID_ISurfacePageFactory, reinterpret_cast<void**>(&factory)); })) &&
+        factory) {
+      hr = DriverGuard_Call([&] { return factory->CreatePage(id, out); });
+      factory->Release();
+    } else {
+      hr = CoCreateInstance(id, nullptr, CLSCTX_INPROC, IID_IPropertyPage, reinterpret_cast<void**>(out));
+    }
+    if (SUCCEEDED(hr) && !*out) hr = E_FAIL;
+  }
+  CoTaskMemFree(pages.pElems);
+  driver->Release();
+  return hr;
+}
+
+void ControlViews::Enumerate() {
+  if (enumerated_ || !devices_) return;
+  enumerated_ = true;
+  int number = 0;
+  for (int device = 0; device < devices_->ViewDeviceCount(); ++device) {
+    const int pages = PageCount(device);
+    const SurfaceDriverClass* driver = devices_->ViewDeviceClass(device);
+    const bool console = driver && (driver->flags & kSurfaceDriverMixingConsole);
+    for (int page = 1; page < pages; ++page) {
+      views_.push_back({device, page, number++, 0, L"", nullptr, nullptr});
+      if (console && page == 1) mixingConsole_ = true;
+    }
+  }
+}
+
+bool ControlViews::HasMixingConsole() {
+  Enumerate();
+  return mixingConsole_;
+}
+
+HRESULT ControlViews::BuildMenu(HMENU menu, UINT after) {
+  if (!menu) return E_POINTER;
+  Enumerate();
+  if (!menuBuilt_) {
+    menuBuilt_ = true;
+    int inserted = 0;
+    int position = -1;
+    for (int i = 0, n = GetMenuItemCount(menu); i < n; ++i)
+      if (GetMenuItemID(menu, i) == after) position = i + 1;
+    for (ControlViewEntry& view : views_) {
+      IPropertyPage* page = nullptr;
+      if (CreatePage(view.device, view.page, &page) != S_OK) continue;  // a page that cannot be made has no item
+      view.title = TitleOf(page);
+      page->Release();
+      const SurfaceDriverClass* driver = devices_->ViewDeviceClass(view.device);
+      const bool console = driver && (driver->flags & kSurfaceDriverMixingConsole) && view.page == 1;
+      view.command = console ? static_cast<UINT>(CMD_VIEW_MIX_CONSOLE) : kControlViewFirstCommand + inserted++;
+      wchar_t text[kMenuTextChars];
+      if (view.title.empty()) swprintf(text, kMenuTextChars, L"Control View &%d", view.page);  // the number is its key
+      else lstrcpynW(text, view.title.c_str(), kMenuTextChars);
+      if (position >= 0) InsertMenuW(menu, static_cast<UINT>(position++), MF_BYPOSITION | MF_STRING, view.command, text);
+      else InsertMenuW(menu, after, MF_BYCOMMAND | MF_STRING, view.command, text);
+    }
+  }
+  for (const ControlViewEntry& view : views_)
+    if (view.command) CheckMenuItem(menu, view.command, MF_BYCOMMAND | (view.window ? MF_CHECKED : MF_UNCHECKED));
+  return S_OK;
+}
+
+HRESULT ControlViews::OnCommand(UINT command) {
+  // Past the eight view commands an item has a command no handler takes.
+  const bool viewCommand =
+      command == CMD_VIEW_MIX_CONSOLE ||
+      (command >= kControlViewFirstCommand && command < kControlViewFirstCommand + kControlViewCommandCount);
+  if (!viewCommand) return S_FALSE;
+  Enumerate();
+  for (ControlViewEntry& view : views_)
+    if (view.command && view.command == command) return ShowView(view, !view.window);
+  return S_FALSE;
+}
+
+HRESULT ControlViews::ShowView(ControlViewEntry& view, bool bringForward) {
+  if (!devices_) return S_FALSE;
+  if (view.window) {
+    if (bringForward) return ControlViewWindow_BringForward(view.window);
+    DestroyWindow(view.window);  // its end lets the page go
+    return S_OK;
+  }
+  IPropertyPage* page = nullptr;
+  HRESULT hr = CreatePage(view.device, view.page, &page);
+  if (hr != S_OK) return FAILED(hr) ? hr : E_FAIL;
+  IUnknown* driver = Driver(view.device);
+  const SurfaceDriverClass* entry = devices_->ViewDeviceClass(view.device);
+  const std::wstring title = !view.title.empty() ? view.title : entry ? std::wstring(entry->name) : L"";
+  HWND window = ControlViewWindow_Create(devices_->ViewOwner(), title.c_str(), page, driver, this);
+  if (driver) driver->Release();
+  if (!window) {
+    page->Release();
+    return E_FAIL;
+  }
+  view.window = window;
+  view.pageObject = page;
+  return S_OK;
+}
+
+void ControlViews::OnWindowDestroyed(HWND window) {
+  for (ControlViewEntry& view : views_) {
+    if (view.window != window) continue;
+    view.window = nullptr;
+    if (view.pageObject) view.pageObject->Release();
+    view.pageObject = nullptr;
+  }
+}
+
+void ControlViews::CloseAll() {
+  for (ControlViewEntry& view : views_)
+    if (view.window) DestroyWindow(view.window);
+}
+
+LRESULT ControlView_OnDrag(HWND page, const std::vector<ControlViewDragItem>& items, int x, int y, int phase) {
+  if (!page || items.empty()) return 0;
+  const ControlViewDragItem& first = items.front();
+  if (!first.hasDescriptor || (!first.package && (first.flags & kPlugInDescriptorNotDroppable))) return 0;
+  SurfaceViewDrag drag{sizeof(SurfaceViewDrag), first.package ? kSurfaceViewDragPackage : kSurfaceViewDragPlugIn, x, y,
+                       {}, first.plugIn};
+  auto send = [&](WPARAM what) {
+    return DriverGuard_Call([&] {
+      return static_cast<HRESULT>(SendMessageW(page, kSurfaceViewDragMessage, what, reinterpret_cast<LPARAM>(&drag)));
+    });
+  };
+  const bool unavailable = (first.flags & kPlugInDescriptorUnavailable) != 0;
+  switch (phase) {
+    case 0:
+      if (unavailable) return kControlViewNoDrop;
+      return send(kSurfaceViewDragOver) ? kControlViewCopy : kControlViewNoDrop;
+    case 1:
+      send(kSurfaceViewDragLeave);
+      return 0;
+    case 3: {
+      if (unavailable) return kControlViewNoDrop;
+      if (first.package) return send(kSurfaceViewDrop) > 0 ? 1 : kControlViewNoDrop;
+      LRESULT last = 0;
+      for (const ControlViewDragItem& item : items) {
+        if (!item.hasDescriptor || (item.flags & kPlugInDescriptorNotDroppable)) continue;
+        drag.plugIn = item.plugIn;
+        last = send(kSurfaceViewDrop);
+        if (last < 0) return 1;
+      }
+      return last ? 1 : kControlViewNoDrop;
+    }
+    default:
+      return 0;
+  }
+}

@@ -1,0 +1,201 @@
+// What a control-surface driver's requests do to the program: named functions
+// and transport requests made from a driver's own thread reach the frame,
+// which carries them out on the main timeline over the transport on the
+// clocked silent output.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "controlsurface/channels/channellist.h"
+#include "controlsurface/functions/functionlist.h"
+#include "controlsurface/functions/functiontable.h"
+#include "controlsurface/hostservices/hostservices.h"
+#include "controlsurface/tests/surfacetestframe.h"
+#include "framework/appprefs.h"
+#include "model/mixer/audioproperties.h"
+#include "shell/tests/frametransportfixture.h"
+#include "timeline/view/trackviewcursor.h"
+#include "timeline/view/trackviewplayback.h"
+
+namespace framefixture {
+namespace {
+
+class SurfaceFunctionsTest : public FrameTransportFixture {
+ protected:
+  void SetUp() override {
+    FrameTransportFixture::SetUp();
+    ASSERT_NE(ToneTrack(10 * int64_t(kRate)), nullptr);
+    ASSERT_EQ(CMPCtrlFunctionList::Create(frame, &functions), S_OK);
+    ASSERT_EQ(CSurfaceHostServices::Create(frame, nullptr, &host), S_OK);
+  }
+  void TearDown() override {
+    functions->Release();
+    host->Release();
+    FrameTransportFixture::TearDown();
+  }
+  // Runs the named function from a thread of the driver's own.
+  HRESULT RunFromDriver(const std::wstring& name, float value = 0.0f, bool withValue = false) {
+    ControlFunctionId id{};
+    for (int32_t g = 1; g <= kControlFunctionGroupCount && !id.group; ++g)
+      for (int32_t r = 1; r <= kControlFunctionGroups[g - 1].rowCount; ++r)
+        if (name == kControlFunctionGroups[g - 1].rows[r - 1].name) id = {g, r};
+    EXPECT_NE(id.group, 0) << "no function named so";
+    HRESULT hr = E_FAIL;
+    std::thread([&] { hr = withValue ? functions->ExecuteValue(&id, value) : functions->Execute(&id, 0); }).join();
+    return hr;
+  }
+  // Runs the frame until it has carried out every driver request posted to it.
+  bool PumpRequests() {
+    HWND target = frame;
+    return Pump([target]() -> bool {
+      MSG m;
+      return !PeekMessageW(&m, target, kSurfaceFrameMessage, kSurfaceFrameMessage, PM_NOREMOVE);
+    });
+  }
+
+  CMPCtrlFunctionList* functions = nullptr;
+  CSurfaceHostServices* host = nullptr;
+};
+
+TEST_F(SurfaceFunctionsTest, TransportPlayFromADriverStartsTheTransportAndStopEndsIt) {
+  ASSERT_EQ(RunFromDriver(L"Transport.Play"), S_OK);
+  EXPECT_FALSE(Playing()) << "nothing happens on the driver's thread";
+  ASSERT_TRUE(Pump([] { return Playing(); }));
+  ASSERT_TRUE(PumpBlocks(4)) << "the clock plays the project";
+  EXPECT_TRUE(TrackView_IsPlaying(Strip()));
+  uint32_t state = 0;
+  ASSERT_EQ(host->GetTransportState(&state), S_OK);
+  EXPECT_EQ(state & (kSurfaceTransportPlaying | kSurfaceTransportRecording), kSurfaceTransportPlaying);
+  ASSERT_EQ(RunFromDriver(L"Transport.Stop"), S_OK);
+  ASSERT_TRUE(Pump([] { return Stopped(); }));
+  ASSERT_EQ(host->GetTransportState(&state), S_OK);
+  EXPECT_EQ(state & kSurfaceTransportPlaying, 0u);
+}
+
+TEST_F(SurfaceFunctionsTest, ShuttleForwardStepsTheRateAndStopsAtTheTop) {
+  g_appPrefs.audioSpeedUpperBound = 4.0f;
+  ASSERT_EQ(RunFromDriver(L"Transport.Play"), S_OK);
+  ASSERT_TRUE(Pump([] { return Playing(); }));
+  ASSERT_EQ(TransportClient_SetRate(3.95), S_OK);
+  const struct {
+    double before, after;
+  } steps[] = {{3.95, 4.00}, {4.00, 4.00}};
+  for (const auto& s : steps) {
+    ASSERT_NEAR(TransportClient_GetRate(), s.before, 1e-9);
+    ASSERT_EQ(RunFromDriver(L"Transport.ShuttleFwd"), S_OK);
+    ASSERT_TRUE(PumpRequests());
+    EXPECT_NEAR(TransportClient_GetRate(), s.after, 1e-9) << "from " << s.before;
+  }
+  // The float value of Transport.Shuttle reaches its handler: half the top rate.
+  ASSERT_EQ(RunFromDriver(L"Transport.Shuttle", 0.5f, true), S_OK);
+  ASSERT_TRUE(PumpRequests());
+  EXPECT_NEAR(TransportClient_GetRate(), 2.0, 1e-9);
+}
+
+TEST_F(SurfaceFunctionsTest, ATransportRequestThatTogglesDoesNothingWhileStoppedAndPlayAlonePlays) {
+  ASSERT_EQ(host->PostTransportCommand(kSurfaceRequestPlay | kSurfaceRequestPlayToggles), S_OK);
+  ASSERT_TRUE(PumpRequests());
+  EXPECT_FALSE(Playing());
+  EXPECT_FALSE(TrackView_IsPlaying(Strip()));
+  ASSERT_EQ(host->PostTransportCommand(kSurfaceRequestPlay), S_OK);
+  ASSERT_TRUE(Pump([] { return Playing(); }));
+  // The same toggle while playing stops; loop playback follows bit 0x10 of every request.
+  ASSERT_EQ(host->PostTransportCommand(kSurfaceRequestPlay | kSurfaceRequestPlayToggles | kSurfaceRequestLoop), S_OK);
+  ASSERT_TRUE(Pump([] { return Stopped(); }));
+  EXPECT_TRUE(TrackView_IsLoopOn(Strip()));
+  ASSERT_EQ(host->PostTransportCommand(0), S_OK);
+  ASSERT_TRUE(PumpRequests());
+  EXPECT_FALSE(TrackView_IsLoopOn(Strip()));
+}
+
+TEST_F(SurfaceFunctionsTest, ADriverMovesTheCursorAndTheLoopRegion) {
+  ASSERT_EQ(host->SetPosition(2 * kSecond), S_OK);
+  ASSERT_TRUE(PumpRequests());
+  EXPECT_EQ(TrackView_GetCursorTime(Strip()), 2 * kSecond);
+  SurfaceTimeValue position{};
+  ASSERT_EQ(host->GetPosition(&position), S_OK);
+  EXPECT_EQ(position.time, 2 * kSecond);
+  // Go to start is the frame's command, not a cursor move to 0.
+  ASSERT_EQ(host->SetPosition(0), S_OK);
+  ASSERT_TRUE(Pump([&] { return TrackView_GetCursorTime(Strip()) == 0; }));
+  // A range given backwards is the same region.
+  const SurfaceTimeRange range{3 * kSecond, kSecond, 1};
+  ASSERT_EQ(host->SetTimeSelection(&range), S_OK);
+  ASSERT_TRUE(PumpRequests());
+  EXPECT_EQ(Strip()->loopStart, kSecond);
+  EXPECT_EQ(Strip()->loopLength, 2 * kSecond);
+}
+
+// Every handler row through the real frame, from a driver's thread: nothing
+// fails, every block a driver hands over is freed, and the rows whose effect
+// the project or the strip shows have it. The posted commands and posting
+// handlers, whose table test records them (controlsurface/tests), are left
+// out here, as are the record rows: they would run the frame's own commands
+// and dialogs.
+TEST_F(SurfaceFunctionsTest, EveryHandlerRowRunsFromADriversThreadAndFreesItsBlock) {
+  CountingMallocSpy spy;
+  ASSERT_TRUE(spy.registered());
+  int ran = 0;
+  for (int32_t g = 1; g <= kControlFunctionGroupCount; ++g) {
+    for (int32_t r = 1; r <= kControlFunctionGroups[g - 1].rowCount; ++r) {
+      const ControlFunctionRow& row = kControlFunctionGroups[g - 1].rows[r - 1];
+      if (row.message == kPostCommand || row.handler == ControlHandler::kPost ||
+          row.handler == ControlHandler::kRecord || row.handler == ControlHandler::kToggleRecord)
+        continue;
+      const ControlFunctionId id{g, r};
+      void* block = nullptr;
+      if (row.message == kBlockRow) {
+        block = CoTaskMemAlloc(32);
+        memset(block, 0, 32);
+      }
+      HRESULT hr = E_FAIL;
+      std::thread([&] { hr = functions->Execute(&id, reinterpret_cast<intptr_t>(block)); }).join();
+      EXPECT_TRUE(SUCCEEDED(hr)) << (row.name ? std::string(row.name, row.name + wcslen(row.name)) : "") << " " << g
+                                 << "/" << r;
+      ASSERT_TRUE(PumpRequests());
+      ++ran;
+    }
+  }
+  EXPECT_EQ(ran, 278 - 127 - 10 - 2);
+  StopTransport();
+  ASSERT_TRUE(Pump([] { return Stopped(); }));
+  EXPECT_EQ(spy.Outstanding(), 0) << "every block and queued copy came back";
+}
+
+TEST_F(SurfaceFunctionsTest, HandlerRowsChangeWhatTheStripAndTheProjectShow) {
+  TrackViewContext* strip = Strip();
+  ASSERT_NE(strip, nullptr);
+  const int64_t length = Project_GetLength(project);
+  ASSERT_GT(length, 0);
+  const struct {
+    const wchar_t* name;
+    std::function<bool()> holds;
+  } rows[] = {
+      {L"TrackView.CursorEnd", [&] { return TrackView_GetCursorTime(strip) == length; }},
+      {L"TrackView.CursorHome", [&] { return TrackView_GetCursorTime(strip) == 0; }},
+      {L"Transport.ToggleLoop", [&] { return TrackView_IsLoopOn(strip) != 0; }},
+      {L"Transport.ToggleLoop", [&] { return TrackView_IsLoopOn(strip) == 0; }},
+      {L"Mixer.Surround", [&] { return Project_GetMasterBusMode(project) == kMasterModeSurround; }},
+      {L"Mixer.ToggleSurround", [&] { return Project_GetMasterBusMode(project) == kMasterModeStereo; }},
+  };
+  for (const auto& row : rows) {
+    ASSERT_EQ(RunFromDriver(row.name), S_OK);
+    ASSERT_TRUE(PumpRequests());
+    EXPECT_TRUE(row.holds()) << std::string(row.name, row.name + wcslen(row.name));
+  }
+  // Zoom in and out step the strip's zoom level (it starts zoomed out as far as the project allows).
+  const int before = strip->panes[kPaneHorizontalBar]->data.horizontal.zoomLevel;
+  ASSERT_EQ(RunFromDriver(L"TrackView.Zoom.In"), S_OK);
+  ASSERT_TRUE(PumpRequests());
+  EXPECT_EQ(strip->panes[kPaneHorizontalBar]->data.horizontal.zoomLevel, before - 1);
+  ASSERT_EQ(RunFromDriver(L"TrackView.Zoom.Out"), S_OK);
+  ASSERT_TRUE(PumpRequests());
+  EXPECT_EQ(strip->panes[kPaneHorizontalBar]->data.horizontal.zoomLevel, before);
+}
+
+}  // namespace
+}  // namespace framefixture
