@@ -208,11 +208,11 @@ void CQzWSkynElementGDIFill::MergeBorderPaintFlags(CQzWSkynManager* manager, uin
   for (const WSKYN_BORDER_SIDE& side : geometry_.border) any = any || side.thickness > 0;
   if (!any) return;
   constexpr uint32_t kEither = WSKYN_PF_TRANSLUCENT | WSKYN_PF_VARIATIONS;
-  constexpr uint32_t kBoth = WSKYN_PF_INVISIBLE | WSKYN_PF_SIZE_INDEPENDENT;
-  uint32_t merged = ((fill[0] | border[0]) & kEither) | (fill[0] & border[0] & kBoth);
+  uint32_t merged = ((fill[0] | border[0]) & kEither) | (fill[0] & border[0] & WSKYN_PF_INVISIBLE);
   uint32_t colour = 0;
+  // Only a border of the fill's own colour leaves the look one colour at any size.
   if ((fill[0] & WSKYN_PF_SOLID) && (border[0] & WSKYN_PF_SOLID) && fill[1] == border[1]) {
-    merged |= WSKYN_PF_SOLID;
+    merged |= WSKYN_PF_SOLID | WSKYN_PF_SIZE_INDEPENDENT;
     colour = fill[1];
   }
   fill[0] = merged;
