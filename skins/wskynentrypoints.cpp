@@ -6,13 +6,15 @@
 
 #include "kernel/ui/qzuifont.h"
 #include "kernel/vocabulary/results.h"
+#include "skins/handlers/windowcontext.h"
 #include "skins/wskynmanager.h"
 
 namespace {
 
 constexpr COLORREF kFallbackTextColour = RGB(0xC8, 0xC8, 0xC8);
 constexpr int32_t kTooltipFontId = 1102;
-constexpr int32_t kDialogBackgroundsSkinnedId = 1046;
+constexpr int32_t kDialogBackgroundsSkinnedId = 1046, kDialogControlsSkinnedId = 1047;
+constexpr int32_t kFirstStandardControlId = 1056, kLastStandardControlId = 1101;
 constexpr int32_t kParentDialogBackgroundId = 1050, kChildDialogBackgroundId = 1051;
 constexpr int64_t kOneSecond = 10000000;
 
@@ -436,10 +438,30 @@ int32_t CQzWSkynManager::UpdateDialogBaseUnits() {
   return x;
 }
 
-int32_t CQzWSkynManager::GetDialogBackgroundId(HWND window) {
+int32_t CQzWSkynManager::GetDialogBackgroundId(HWND window, IQzWSkynWindowContext* context) {
+  int32_t id = -1;
+  if (context && SUCCEEDED(context->GetBackgroundElement(&id))) return id;
   if (!GetMetric(kDialogBackgroundsSkinnedId)) return -1;
   const LONG style = window ? GetWindowLongW(window, GWL_STYLE) : 0;
   return (style & WS_CHILD) ? kChildDialogBackgroundId : kParentDialogBackgroundId;
+}
+
+BOOL CQzWSkynManager::AreDialogControlsSkinned(IQzWSkynWindowContext* context) {
+  if (GetMetric(kDialogControlsSkinnedId)) return TRUE;
+  return context && context->WantsSkinnedControls() ? TRUE : FALSE;
+}
+
+HRESULT CQzWSkynManager::GetStandardControlId(IQzWSkynWindowContext* context, int32_t controlClass, int32_t index,
+                                              int32_t* out) {
+  if (!out) return E_POINTER;
+  *out = -1;
+  if (context && context->WantsSkinnedControls() &&
+      SUCCEEDED(context->GetControlElement(controlClass, index, out)))
+    return S_OK;
+  if (!GetMetric(kDialogControlsSkinnedId)) return QZSKYN_E_NOELEMENT;
+  if (index < 0 || index > kLastStandardControlId - kFirstStandardControlId) return E_INVALIDARG;
+  *out = kFirstStandardControlId + index;
+  return S_OK;
 }
 
 // ---- images, image sets, animations ----

@@ -28,6 +28,7 @@
 class CQzErrorLog;
 class CQzWSkynManager;
 class CQzWSkynSkinSource;
+class IQzWSkynWindowContext;
 
 // A fixed colour, or (system) the system colour of an index, read once and
 // kept until the system colours change.
@@ -327,8 +328,16 @@ class CQzWSkynManager : public IQzWSkynManagerDCI,
   int32_t GetSystemMetric(int32_t metricId);
   // The dialog base units from metrics 1048 and 1049; returns the value read across.
   int32_t UpdateDialogBaseUnits();
-  // 1051 for a child window, 1050 for another, while the skin skins dialog backgrounds; else -1.
-  int32_t GetDialogBackgroundId(HWND window);
+  // The window context's background element when it names one; else 1051
+  // for a child window and 1050 for another while the skin skins dialog
+  // backgrounds (metric 1046); else -1.
+  int32_t GetDialogBackgroundId(HWND window, IQzWSkynWindowContext* context = nullptr);
+  // Metric 1047, else the context's wish.
+  BOOL AreDialogControlsSkinned(IQzWSkynWindowContext* context);
+  // The element of control part index (0 to 45: ids 1056 to 1101) while
+  // controls are skinned; QZSKYN_E_NOELEMENT when they are not, E_INVALIDARG
+  // for another index.
+  HRESULT GetStandardControlId(IQzWSkynWindowContext* context, int32_t controlClass, int32_t index, int32_t* out);
 
   void PaintImageRect(HDC dc, int32_t id, const RECT* rect, float opacity);
   void GetImageSize(int32_t id, SIZE* out);
