@@ -3,7 +3,7 @@
 #include <new>
 
 #include "kernel/ui/qzuifont.h"
-#include "skins/elements/skincontrols.h"
+#include "skins/skincontrols.h"
 #include "skins/listitemstates.h"
 #include "skins/wskynmanager.h"
 

@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "skins/elements/skincontrols.h"
+#include "skins/skincontrols.h"
 #include "skins/wskynmanager.h"
 
 namespace {

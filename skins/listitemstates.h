@@ -9,8 +9,8 @@
 
 #include <cstdint>
 
-#include "skins/elements/skinfills.h"
-#include "skins/elements/skintexts.h"
+#include "skins/skinfills.h"
+#include "skins/skintexts.h"
 
 class CQzWSkynManager;
 

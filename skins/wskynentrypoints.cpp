@@ -6,7 +6,7 @@
 
 #include "kernel/ui/qzuifont.h"
 #include "kernel/vocabulary/results.h"
-#include "skins/handlers/windowcontext.h"
+#include "skins/windowcontext.h"
 #include "skins/wskynmanager.h"
 
 namespace {

@@ -21,7 +21,7 @@
 #include "render/makemovie/makemoviehost.h"
 #include "render/cmdtemplates/commandpropertiesdlg.h"
 #include "timeline/rulers/markerbardialogs.h"
-#include "skins/handlers/wskyndialogskin.h"
+#include "skins/wskyndialogskin.h"
 #include "skins/wskynlook.h"
 #include "skins/wskynservice.h"
 #include "dv/filecodecservice.h"

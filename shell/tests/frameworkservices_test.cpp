@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "shell/startup/programservices.h"
-#include "skins/handlers/wskyndialogskin.h"
+#include "skins/wskyndialogskin.h"
 #include "skins/wskynlook.h"
 #include "ui/alphadrawmanager.h"
 

@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-#include "skins/elements/skinelement.h"
+#include "skins/paint/paintflags.h"
 #include "ui/dib.h"
 
 

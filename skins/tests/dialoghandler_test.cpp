@@ -7,8 +7,8 @@
 #include <commctrl.h>
 #include <prsht.h>
 
-#include "skins/handlers/wskyndialoghandler.h"
-#include "skins/handlers/wskyndialogskin.h"
+#include "skins/wskyndialoghandler.h"
+#include "skins/wskyndialogskin.h"
 #include "skins/wskynlook.h"
 #include "skins/wskynmanager.h"
 #include "ui/dialogtemplatebuilder.h"
@@ -151,7 +151,7 @@ TEST_F(SkinnedPage, ControlsAreFoundByClassNameInAnyCaseOncePerId) {
   EXPECT_EQ(nullptr, handler.FindControl(kTwinId));
   // With controls not skinned nothing attaches.
   ASSERT_EQ(S_OK, manager.SetSkinElement(1047, new CQzWSkynElementMetric(false, 0)));
-  EXPECT_EQ(QZSKYN_S_CONTROLSNOTSKINNED, handler.Attach(&manager, page));
+  EXPECT_EQ(QZSKYN_S_NOTHING, handler.Attach(&manager, page));
   EXPECT_EQ(0, handler.AttachedCount());
   EXPECT_EQ(E_INVALIDARG, [&] {
     manager.SetSkinElement(1047, new CQzWSkynElementMetric(false, 1));

@@ -378,31 +378,21 @@ void DroppedMediaShowInTheProjectMediaWindow(const std::wstring& media, const st
   EXPECT_EQ(again.Close(), 0u) << again.Failure();
 }
 
-// A list item's label as the screen shows it: the colour most of its
-// inner pixels have, and how many pixels of its top row differ from that.
+// A list item's label as the frame shows it: the colour most of its
+// inner pixels have, and how many pixels of its bottom row differ from that
+// (the top row may lie under the thumbnail's frame).
 struct LabelLook {
   COLORREF background = CLR_INVALID;
-  int topRowOthers = -1;
+  int bottomRowOthers = -1;
 };
-LabelLook LookOfLabel(HWND list, const RECT& label) {
+LabelLook LookOfLabel(RunningProgram& program, HWND list, const RECT& label) {
   LabelLook look;
   const int w = label.right - label.left, h = label.bottom - label.top;
   if (w < 3 || h < 3) return look;
-  std::vector<uint32_t> pixels(static_cast<size_t>(w) * h);
-  HDC screen = GetDC(list);
-  HDC memory = CreateCompatibleDC(screen);
-  BITMAPINFO info{};
-  info.bmiHeader = {sizeof(BITMAPINFOHEADER), w, -h, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-  void* bits = nullptr;
-  HBITMAP section = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old = SelectObject(memory, section);
-  BitBlt(memory, 0, 0, w, h, screen, label.left, label.top, SRCCOPY);
-  GdiFlush();
-  memcpy(pixels.data(), bits, pixels.size() * 4);
-  SelectObject(memory, old);
-  DeleteObject(section);
-  DeleteDC(memory);
-  ReleaseDC(list, screen);
+  RECT part = label;
+  MapWindowPoints(list, program.Frame(), reinterpret_cast<POINT*>(&part), 2);
+  const std::vector<uint32_t> pixels = program.AskFramePart(part);
+  if (pixels.size() != static_cast<size_t>(w) * h) return look;
   auto colourAt = [&](int x, int y) {
     const uint32_t p = pixels[static_cast<size_t>(y) * w + x];
     return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
@@ -413,8 +403,8 @@ LabelLook LookOfLabel(HWND list, const RECT& label) {
   int most = 0;
   for (const auto& [colour, n] : counts)
     if (n > most) most = n, look.background = colour;
-  look.topRowOthers = 0;
-  for (int x = 0; x < w; ++x) look.topRowOthers += colourAt(x, 0) != look.background;
+  look.bottomRowOthers = 0;
+  for (int x = 0; x < w; ++x) look.bottomRowOthers += colourAt(x, h - 1) != look.background;
   return look;
 }
 
@@ -439,7 +429,20 @@ void PoolItemsShowTheirStates(const std::wstring& media, const std::wstring& wor
     if (IsWindowVisible(view)) list = view;
   ASSERT_NE(list, nullptr);
   ASSERT_EQ(GetWindowLongW(list, GWL_STYLE) & LVS_TYPEMASK, LVS_ICON) << "the pool shows thumbnails, its default";
+  // The docked pane that holds the window is narrow on a first run: it is
+  // made wide enough for both items side by side, as dragging its edge would.
+  HWND pane = pool;
+  while (GetParent(pane) && GetParent(pane) != program.Frame()) pane = GetParent(pane);
+  RECT frameClient{};
+  GetClientRect(program.Frame(), &frameClient);
+  SetWindowPos(pane, HWND_TOP, 0, 0, frameClient.right * 3 / 4, frameClient.bottom / 2, SWP_SHOWWINDOW);
   RECT icon{}, first{}, second{};
+  ASSERT_TRUE(program.WaitUntil([&] {
+    RECT listClient{};
+    GetClientRect(list, &listClient);
+    return ItemRect(program, list, 1, LVIR_LABEL, &second) && second.right < listClient.right &&
+           second.bottom < listClient.bottom && second.top >= 0;
+  })) << "the second item's label does not show";
   ASSERT_TRUE(ItemRect(program, list, 0, LVIR_ICON, &icon));
   // Clicked where nothing lies over the item, the first item is selected and focused in a focused list.
   POINT at{(icon.left + icon.right) / 2, (icon.top + icon.bottom) / 2};
@@ -460,23 +463,23 @@ void PoolItemsShowTheirStates(const std::wstring& media, const std::wstring& wor
   EXPECT_TRUE(program.WaitUntil([&] {
     InvalidateRect(list, nullptr, FALSE);
     if (!ItemRect(program, list, 0, LVIR_LABEL, &first) || !ItemRect(program, list, 1, LVIR_LABEL, &second)) return false;
-    look = LookOfLabel(list, first);
-    other = LookOfLabel(list, second);
+    look = LookOfLabel(program, list, first);
+    other = LookOfLabel(program, list, second);
     return look.background == highlight && other.background == window;
   })) << std::hex << "selected label " << look.background << ", other " << other.background;
   const int width = first.right - first.left;
-  EXPECT_NEAR(look.topRowOthers, width / 2, 1) << "every other pixel of the focus frame is inverted";
-  EXPECT_EQ(other.topRowOthers, 0) << "no frame around an item without the focus";
+  EXPECT_NEAR(look.bottomRowOthers, width / 2, 1) << "every other pixel of the focus frame is inverted";
+  EXPECT_EQ(other.bottomRowOthers, 0) << "no frame around an item without the focus";
   // The timeline takes the focus: the selection shows in the button face colour, without the frame.
   program.Click(strip, POINT{client.right / 2, client.bottom / 2});
   const COLORREF face = GetSysColor(COLOR_BTNFACE);
   EXPECT_TRUE(program.WaitUntil([&] {
     InvalidateRect(list, nullptr, FALSE);
     ItemRect(program, list, 0, LVIR_LABEL, &first);
-    look = LookOfLabel(list, first);
-    return look.background == face && look.topRowOthers == 0;
+    look = LookOfLabel(program, list, first);
+    return look.background == face && look.bottomRowOthers == 0;
   })) << std::hex << "selected label without the focus " << look.background << ", frame pixels " << std::dec
-      << look.topRowOthers;
+      << look.bottomRowOthers;
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 

@@ -1,4 +1,4 @@
-#include "skins/handlers/wskyndialoghandler.h"
+#include "skins/wskyndialoghandler.h"
 
 #include "skins/wskynmanager.h"
 

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "skins/handlers/wskynctlhandler.h"
+#include "skins/wskynctlhandler.h"
 
 class CQzWSkynDialogHandler : public CQzWSkynCtlHandler {
  public:

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "skins/elements/skinelement.h"
+#include "skins/skinelement.h"
 #include "skins/skincolourpair.h"
 #include "skins/skinrecords.h"
 #include "skins/wskynvalues.h"

@@ -1,10 +1,10 @@
-#include "skins/elements/skintexts.h"
+#include "skins/skintexts.h"
 
 #include <cwctype>
 #include <string>
 
 #include "kernel/ui/qzuifont.h"
-#include "skins/elements/themeparts.h"
+#include "skins/themeparts.h"
 #include "skins/paint/alphalayer.h"
 #include "skins/wskynmanager.h"
 

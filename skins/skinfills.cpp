@@ -1,6 +1,6 @@
-#include "skins/elements/skinfills.h"
+#include "skins/skinfills.h"
 
-#include "skins/elements/themeparts.h"
+#include "skins/themeparts.h"
 #include "kernel/vocabulary/results.h"
 #include "skins/paint/alphalayer.h"
 #include "skins/paint/skinpixels.h"

@@ -1,4 +1,4 @@
-#include "skins/elements/skincontrols.h"
+#include "skins/skincontrols.h"
 
 #include <new>
 

@@ -9,13 +9,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "skins/handlers/skinnedctl.h"
-#include "skins/handlers/windowcontext.h"
+#include "kernel/vocabulary/results.h"
+#include "skins/skinnedctl.h"
+#include "skins/windowcontext.h"
 
 class CQzWSkynManager;
-
-// Attach's answer when the skin does not skin dialog controls.
-constexpr HRESULT QZSKYN_S_CONTROLSNOTSKINNED = 0x0004E001;
 
 class CQzWSkynCtlHandler : public IQzWSkynWindowContext {
  public:

@@ -1,4 +1,4 @@
-#include "skins/handlers/skinnedctl.h"
+#include "skins/skinnedctl.h"
 
 HRESULT CQzWSkynCtl::Attach(CQzWSkynCtlHandler*, HWND, HWND control, int32_t) {
   if (!control || !manager_) return E_INVALIDARG;

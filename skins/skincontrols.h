@@ -9,9 +9,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "skins/elements/skinelement.h"
-#include "skins/elements/skinfills.h"
-#include "skins/elements/skintexts.h"
+#include "skins/skinelement.h"
+#include "skins/skinfills.h"
+#include "skins/skintexts.h"
 
 enum WSKYN_CONTROL_TYPE : int32_t { WSKYN_CONTROL_THEME = 0, WSKYN_CONTROL_USER = 1 };
 enum WSKYN_STATE_LIST : int32_t { WSKYN_STATE_FILLS = 0, WSKYN_STATE_TEXTS = 1 };

@@ -1,4 +1,4 @@
-#include "skins/elements/themeparts.h"
+#include "skins/themeparts.h"
 
 #include <uxtheme.h>
 #include <vssym32.h>

@@ -1,8 +1,8 @@
-#include "skins/handlers/wskyndialogskin.h"
+#include "skins/wskyndialogskin.h"
 
 #include <new>
 
-#include "skins/handlers/wskyndialoghandler.h"
+#include "skins/wskyndialoghandler.h"
 #include "skins/wskynlook.h"
 #include "skins/wskynmanager.h"
 

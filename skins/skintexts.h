@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "skins/elements/skinelement.h"
+#include "skins/skinelement.h"
 #include "skins/skincolourpair.h"
 
 // A font as a text names it: another font element (with a style), a stock

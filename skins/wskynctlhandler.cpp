@@ -1,4 +1,4 @@
-#include "skins/handlers/wskynctlhandler.h"
+#include "skins/wskynctlhandler.h"
 
 #include <algorithm>
 #include <new>
@@ -57,7 +57,7 @@ CQzWSkynCtl* CQzWSkynCtlHandler::FindControl(int32_t id) const {
 
 HRESULT CQzWSkynCtlHandler::Attach(CQzWSkynManager* manager, HWND parent) {
   DetachAll();
-  if (!manager || !manager->AreDialogControlsSkinned(this)) return QZSKYN_S_CONTROLSNOTSKINNED;
+  if (!manager || !manager->AreDialogControlsSkinned(this)) return QZSKYN_S_NOTHING;
   if (!parent) return E_INVALIDARG;
   for (HWND child = GetWindow(parent, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
     const SkinnedClass* skinned = ClassOf(child);
