@@ -7,6 +7,7 @@
 #include <commctrl.h>
 #include <prsht.h>
 
+#include "kernel/vocabulary/results.h"
 #include "skins/wskyndialoghandler.h"
 #include "skins/wskyndialogskin.h"
 #include "skins/wskynlook.h"
@@ -176,6 +177,33 @@ TEST_F(SkinnedPage, AClearBackgroundGivesNoBrushAndUnskinnedDialogsAreLeftAlone)
                                   reinterpret_cast<LPARAM>(GetDlgItem(page, kButtonId))));
   EXPECT_EQ(0, handler.DialogProc(nullptr, page, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0));
   ReleaseDC(page, dc);
+}
+
+TEST_F(SkinnedPage, TheManagerNamesTheBackgroundAndControlElementsAsTheSkinSays) {
+  HWND page = OpenPage();
+  ASSERT_NE(nullptr, page);
+  EXPECT_EQ(1051, manager.GetDialogBackgroundId(page, nullptr)) << "a child window";
+  EXPECT_EQ(1050, manager.GetDialogBackgroundId(GetParent(page), nullptr)) << "the sheet";
+  int32_t id = 0;
+  EXPECT_EQ(QZSKYN_E_NOELEMENT, manager.GetStandardControlId(nullptr, 0, 0, &id)) << "controls are not skinned";
+  ASSERT_EQ(S_OK, manager.SetSkinElement(1047, new CQzWSkynElementMetric(false, 1)));
+  struct Case {
+    int32_t index;
+    HRESULT hr;
+    int32_t id;
+  } cases[] = {{0, S_OK, 1056}, {45, S_OK, 1101}, {46, E_INVALIDARG, -1}, {-1, E_INVALIDARG, -1}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.hr, manager.GetStandardControlId(nullptr, 0, c.index, &id)) << "index " << c.index;
+    EXPECT_EQ(c.id, id) << "index " << c.index;
+  }
+  // A window context that names its own background wins.
+  struct OwnBackground : IQzWSkynWindowContext {
+    HRESULT GetBackgroundElement(int32_t* out) override {
+      *out = 1149;
+      return S_OK;
+    }
+  } own;
+  EXPECT_EQ(1149, manager.GetDialogBackgroundId(page, &own));
 }
 
 }  // namespace
