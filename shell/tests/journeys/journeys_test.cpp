@@ -283,6 +283,14 @@ int PoolItems(RunningProgram& program) {
   return most;
 }
 
+// The list view the Project Media window shows (its list or its grid), or null.
+HWND ShownPoolView(HWND pool) {
+  for (HWND view = FindWindowExW(pool, nullptr, WC_LISTVIEWW, nullptr); view;
+       view = FindWindowExW(pool, view, WC_LISTVIEWW, nullptr))
+    if (IsWindowVisible(view)) return view;
+  return nullptr;
+}
+
 // A rectangle of a list view item of the program (client coordinates; code
 // LVIR_ICON, LVIR_LABEL ...), read through the program's memory as the message needs.
 bool ItemRect(RunningProgram& program, HWND list, int item, int code, RECT* out) {
@@ -343,10 +351,7 @@ void DroppedMediaShowInTheProjectMediaWindow(const std::wstring& media, const st
   // events there, as a drop from the shell does.
   HWND pool = again.FindChild(L"Tavro.MediaPoolParent");
   ASSERT_NE(pool, nullptr);
-  HWND shown = nullptr;
-  for (HWND list = FindWindowExW(pool, nullptr, WC_LISTVIEWW, nullptr); list && !shown;
-       list = FindWindowExW(pool, list, WC_LISTVIEWW, nullptr))
-    if (IsWindowVisible(list)) shown = list;
+  HWND shown = ShownPoolView(pool);
   ASSERT_NE(shown, nullptr);
   RECT icon{};
   ASSERT_TRUE(ItemIconRect(again, shown, 0, &icon));
@@ -423,10 +428,7 @@ void PoolItemsShowTheirStates(const std::wstring& media, const std::wstring& wor
   ASSERT_TRUE(program.WaitUntil([&] { return PoolItems(program) == 2; })) << PoolItems(program);
   HWND pool = program.FindChild(L"Tavro.MediaPoolParent");
   ASSERT_NE(pool, nullptr);
-  HWND list = nullptr;
-  for (HWND view = FindWindowExW(pool, nullptr, WC_LISTVIEWW, nullptr); view && !list;
-       view = FindWindowExW(pool, view, WC_LISTVIEWW, nullptr))
-    if (IsWindowVisible(view)) list = view;
+  HWND list = ShownPoolView(pool);
   ASSERT_NE(list, nullptr);
   ASSERT_EQ(GetWindowLongW(list, GWL_STYLE) & LVS_TYPEMASK, LVS_ICON) << "the pool shows thumbnails, its default";
   // The docked pane that holds the window is narrow on a first run: it is
