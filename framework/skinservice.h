@@ -64,3 +64,32 @@ class CQzScopedSkinService {
  private:
   IQzSkinService* previous_;
 };
+
+// The skinned look of one dialog, property page or property sheet: its
+// background from the skin, solid brushes for the control-colour messages and
+// the standard child controls found by window class. Made for each window by
+// the installed dialog skin service (none: dialogs draw as the system does).
+class IQzDialogSkin {
+ public:
+  virtual ~IQzDialogSkin() = default;
+  // For a dialog or page procedure, before its own handling: nonzero when the
+  // message was handled (the value the procedure returns; DWL_MSGRESULT is set).
+  virtual INT_PTR DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) = 0;
+  // For a subclassed window (a sheet): nonzero when the message was consumed,
+  // with the window procedure's result in *result.
+  virtual BOOL HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) = 0;
+};
+
+class IQzDialogSkinService {
+ public:
+  // A new dialog skin (the caller deletes it); null when out of memory or no skin runs.
+  virtual IQzDialogSkin* CreateDialogSkin() = 0;
+
+ protected:
+  ~IQzDialogSkinService() = default;
+};
+
+IQzDialogSkinService* QzDialogSkinService_Install(IQzDialogSkinService* service);
+IQzDialogSkinService* QzDialogSkinService_Get();
+// A new dialog skin of the installed service, or null.
+IQzDialogSkin* QzDialogSkin_Create();

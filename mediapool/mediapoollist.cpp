@@ -14,6 +14,7 @@
 #include "mediapool/mediapoolmulticam.h"
 #include "mediapool/mediapooltree.h"
 #include "mediapool/mediapoolwindow.h"
+#include "mediapool/poolitemlook.h"
 #include "mediapool/stabilize/stabilizecommand.h"
 #include "kernel/text/qzlang.h"
 #include "kernel/vocabulary/commandids.h"
@@ -70,40 +71,54 @@ void ShowSortMark(MediaPoolWindow* pool) {
   }
 }
 
+// The item's thumbnail (or its peaks or file icon) in the middle of its icon
+// rectangle, framed: three highlight pixels when selected, one grey otherwise.
+void DrawThumbnail(MediaPoolWindow* pool, HDC dc, int index) {
+  MediaPoolItem* item = pool->shown[index];
+  RECT icon{};
+  icon.left = LVIR_ICON;
+  if (!SendMessageW(pool->list, LVM_GETITEMRECT, index, reinterpret_cast<LPARAM>(&icon))) return;
+  const int x = (icon.left + icon.right - kThumbWidth) / 2, y = icon.top + (icon.bottom - icon.top - kThumbHeight) / 2;
+  RECT box{x, y, x + kThumbWidth, y + kThumbHeight};
+  if (const ThumbnailEntry* entry = ThumbnailCache_Get(&pool->thumbs, item->media)) {
+    ThumbnailCache_Draw(dc, *entry, x, y);
+  } else if (item->audioStream >= 0) {
+    // Peaks still being built: the list is painted again a little later.
+    if (!MediaPool_DrawAudioPicture(dc, box, item->media, item->audioStream))
+      SetTimer(pool->window, kPeaksWaitTimer, kPeaksWaitMs, nullptr);
+  } else {
+    FillRect(dc, &box, Skin_GetBrush(QZSKINCOLOR_SHADOW));
+    MediaPool_DrawFileIcon(pool, dc, box, item->media);
+  }
+  const bool selected = ListView_GetItemState(pool->list, index, LVIS_SELECTED) != 0;
+  HBRUSH frame = CreateSolidBrush(selected ? Skin_GetColor(QZSKINCOLOR_HIGHLIGHT) : RGB(128, 128, 128));
+  RECT edge = box;
+  if (selected) InflateRect(&edge, 3, 3);
+  for (int i = 0; i < (selected ? 3 : 1); ++i) {
+    FrameRect(dc, &edge, frame);
+    InflateRect(&edge, -1, -1);
+  }
+  DeleteObject(frame);
+}
+
 LRESULT CustomDrawList(MediaPoolWindow* pool, NMLVCUSTOMDRAW* draw) {
   switch (draw->nmcd.dwDrawStage) {
     case CDDS_PREPAINT:
       ThumbnailCache_BeginPaint(&pool->thumbs);
       return pool->viewMode == kPoolViewThumbnails ? CDRF_NOTIFYITEMDRAW | CDRF_NOTIFYPOSTPAINT : CDRF_DODEFAULT;
-    case CDDS_ITEMPREPAINT: return CDRF_NOTIFYPOSTPAINT;
+    case CDDS_ITEMPREPAINT: {
+      // With the skin engine running the item is painted here whole: its
+      // label in the item's state, then the thumbnail and its frame.
+      const int index = static_cast<int>(draw->nmcd.dwItemSpec);
+      if (index < 0 || index >= static_cast<int>(pool->shown.size())) return CDRF_DODEFAULT;
+      if (!PoolItem_PaintLabel(pool->list, draw->nmcd.hdc, index)) return CDRF_NOTIFYPOSTPAINT;
+      DrawThumbnail(pool, draw->nmcd.hdc, index);
+      return CDRF_SKIPDEFAULT;
+    }
     case CDDS_ITEMPOSTPAINT: {
       const int index = static_cast<int>(draw->nmcd.dwItemSpec);
       if (index < 0 || index >= static_cast<int>(pool->shown.size())) return CDRF_DODEFAULT;
-      MediaPoolItem* item = pool->shown[index];
-      RECT icon{};
-      icon.left = LVIR_ICON;
-      if (!SendMessageW(pool->list, LVM_GETITEMRECT, index, reinterpret_cast<LPARAM>(&icon))) return CDRF_DODEFAULT;
-      const int x = (icon.left + icon.right - kThumbWidth) / 2, y = icon.top + (icon.bottom - icon.top - kThumbHeight) / 2;
-      RECT box{x, y, x + kThumbWidth, y + kThumbHeight};
-      if (const ThumbnailEntry* entry = ThumbnailCache_Get(&pool->thumbs, item->media)) {
-        ThumbnailCache_Draw(draw->nmcd.hdc, *entry, x, y);
-      } else if (item->audioStream >= 0) {
-        // Peaks still being built: the list is painted again a little later.
-        if (!MediaPool_DrawAudioPicture(draw->nmcd.hdc, box, item->media, item->audioStream))
-          SetTimer(pool->window, kPeaksWaitTimer, kPeaksWaitMs, nullptr);
-      } else {
-        FillRect(draw->nmcd.hdc, &box, Skin_GetBrush(QZSKINCOLOR_SHADOW));
-        MediaPool_DrawFileIcon(pool, draw->nmcd.hdc, box, item->media);
-      }
-      const bool selected = ListView_GetItemState(pool->list, index, LVIS_SELECTED) != 0;
-      HBRUSH frame = CreateSolidBrush(selected ? Skin_GetColor(QZSKINCOLOR_HIGHLIGHT) : RGB(128, 128, 128));
-      RECT edge = box;
-      if (selected) InflateRect(&edge, 3, 3);
-      for (int i = 0; i < (selected ? 3 : 1); ++i) {
-        FrameRect(draw->nmcd.hdc, &edge, frame);
-        InflateRect(&edge, -1, -1);
-      }
-      DeleteObject(frame);
+      DrawThumbnail(pool, draw->nmcd.hdc, index);
       return CDRF_DODEFAULT;
     }
     case CDDS_POSTPAINT: ThumbnailCache_Trim(&pool->thumbs); return CDRF_DODEFAULT;

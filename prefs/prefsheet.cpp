@@ -8,6 +8,7 @@
 
 #include "framework/appprefs.h"
 #include "framework/preferencesdialog.h"
+#include "framework/skinservice.h"
 #include "model/services/transport.h"
 #include "prefs/pages/editingpage.h"
 #include "prefs/pages/generalpage.h"
@@ -47,6 +48,42 @@ bool ShiftHeld() { return (GetAsyncKeyState(VK_SHIFT) & 0x8000) != 0 || (GetKeyS
 int CALLBACK SheetCallback(HWND sheet, UINT message, LPARAM) {
   if (message == PSCB_INITIALIZED) g_sheet = sheet;
   return 0;
+}
+
+// Every page takes the skin's look: its dialog skin sees each message first
+// and the page's own procedure (found by the page's dialog template) runs
+// when the skin left the message alone.
+constexpr wchar_t kPageProcProperty[] = L"Tavro.PrefsPageProc";
+constexpr wchar_t kPageSkinProperty[] = L"Tavro.PrefsPageSkin";
+
+DLGPROC PageProcOf(const PROPSHEETPAGEW* page) {
+  if (!page) return nullptr;
+  for (const PrefsPageEntry& entry : kPages) {
+    if (page->pszTemplate == MAKEINTRESOURCEW(entry.dialog)) return entry.proc;
+  }
+  return nullptr;
+}
+
+INT_PTR CALLBACK SkinnedPageProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_INITDIALOG) {
+    SetPropW(dialog, kPageProcProperty,
+             reinterpret_cast<HANDLE>(PageProcOf(reinterpret_cast<const PROPSHEETPAGEW*>(lParam))));
+    if (IQzDialogSkin* skin = QzDialogSkin_Create()) {
+      SetPropW(dialog, kPageSkinProperty, skin);
+      skin->DialogProc(dialog, message, wParam, lParam);
+    }
+  }
+  const auto proc = reinterpret_cast<DLGPROC>(GetPropW(dialog, kPageProcProperty));
+  auto* skin = static_cast<IQzDialogSkin*>(GetPropW(dialog, kPageSkinProperty));
+  INT_PTR result = 0;
+  if (skin && message != WM_INITDIALOG) result = skin->DialogProc(dialog, message, wParam, lParam);
+  if (!result && proc) result = proc(dialog, message, wParam, lParam);
+  if (message == WM_NCDESTROY) {
+    RemovePropW(dialog, kPageProcProperty);
+    RemovePropW(dialog, kPageSkinProperty);
+    delete skin;
+  }
+  return result;
 }
 
 void Commit(AppPrefs* work, AppPrefs* live) {
@@ -128,7 +165,7 @@ HRESULT PrefsSheet_Show(HWND owner, AppPrefs* live, int pageKey) {
     page.hInstance = module;
     page.pszTemplate = MAKEINTRESOURCEW(entry.dialog);
     page.pszTitle = titles[i];
-    page.pfnDlgProc = entry.proc;
+    page.pfnDlgProc = SkinnedPageProc;
     page.lParam = reinterpret_cast<LPARAM>(&context);
     // A page that cannot be made is left out; the start counts the pages made.
     if (HPROPSHEETPAGE handle = CreatePropertySheetPageW(&page)) {

@@ -26,6 +26,13 @@ WSKYN_COLOR_DESC WSkyn_SystemColour(int index) {
   return d;
 }
 
+WSKYN_COLOR_DESC WSkyn_ElementColour(int32_t id) {
+  WSKYN_COLOR_DESC d = WSkyn_LiteralColour(0);
+  d.kind = WSKYN_COLOR_ELEMENT;
+  d.value = static_cast<uint32_t>(id);
+  return d;
+}
+
 WSKYN_COLOR_PAIR WSkyn_ColourPair(const WSKYN_COLOR_DESC& colour) {
   WSKYN_COLOR_PAIR pair{};
   pair.first = colour;

@@ -39,6 +39,8 @@ struct WSKYN_COLOR_PAIR {
 // A descriptor of one literal colour and no adjustment.
 WSKYN_COLOR_DESC WSkyn_LiteralColour(uint32_t bgra);
 WSKYN_COLOR_DESC WSkyn_SystemColour(int index);
+// A descriptor naming the colour element of that id.
+WSKYN_COLOR_DESC WSkyn_ElementColour(int32_t id);
 // A pair whose first descriptor is the colour (weight 1).
 WSKYN_COLOR_PAIR WSkyn_ColourPair(const WSKYN_COLOR_DESC& colour);
 

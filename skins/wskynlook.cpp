@@ -42,10 +42,7 @@ COLORREF CQzWSkynLook::Color(int index) {
     int overridden = 0;
     manager_->DescribeElement(id, nullptr, nullptr, &overridden);
     CQzWSkynElement* element = switches_[QZSKIN_ON] || overridden ? manager_->FindElement(id) : nullptr;
-    if (element && element->Kind() == WSKYN_KIND_COLOR) {
-      const WSKYN_COLORVALUE value = static_cast<CQzWSkynElementColor*>(element)->Value();
-      return RGB(value.red, value.green, value.blue);
-    }
+    if (element && element->Kind() == WSKYN_KIND_COLOR) return manager_->GetColorRef(id);
   }
   return GetSysColor(index);
 }

@@ -14,7 +14,7 @@ class CQzWSkynManager;
 
 class CQzWSkynLook final : public IQzSkinLook {
  public:
-  // The system colour indices 0 to 30 are the skin's colour elements 1001 to 1031.
+  // The system colour indices 0 to 30 are the skin's colour elements 1001 to 1030 (index 25 has none).
   static constexpr int kColourCount = 31;
   static constexpr int32_t kFirstColourId = 1001;
   static constexpr int kSwitchCount = 7;

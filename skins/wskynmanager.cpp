@@ -6,6 +6,7 @@
 #include "kernel/ui/qzdibgdi.h"
 #include "kernel/ui/qzuifont.h"
 #include "kernel/vocabulary/results.h"
+#include "skins/defaultskin.h"
 #include "skins/skinsource.h"
 #include "skins/skynxmlapply.h"
 #include "skins/wskynlook.h"
@@ -13,91 +14,14 @@
 
 namespace {
 
-constexpr int32_t kLastBuiltinId = 1180;
-
-// The system colours, in id order from 1001: the skin's names and the system indices.
-struct SystemColour {
-  const wchar_t* name;
-  int index;
-};
-const SystemColour kSystemColours[] = {
-    {L"System.Color.ScrollBar", 0}, {L"System.Color.Background", 1}, {L"System.Color.ActiveCaption", 2},
-    {L"System.Color.InactiveCaption", 3}, {L"System.Color.Menu", 4}, {L"System.Color.Window", 5},
-    {L"System.Color.WindowFrame", 6}, {L"System.Color.MenuText", 7}, {L"System.Color.WindowText", 8},
-    {L"System.Color.CaptionText", 9}, {L"System.Color.ActiveBorder", 10}, {L"System.Color.InactiveBorder", 11},
-    {L"System.Color.AppWorkspace", 12}, {L"System.Color.Highlight", 13}, {L"System.Color.HighlightText", 14},
-    {L"System.Color.ButtonFace", 15}, {L"System.Color.ButtonShadow", 16}, {L"System.Color.GrayText", 17},
-    {L"System.Color.ButtonText", 18}, {L"System.Color.InactiveCaptionText", 19},
-    {L"System.Color.ButtonHighlight", 20}, {L"System.Color.3DDarkShadow", 21}, {L"System.Color.3DLight", 22},
-    {L"System.Color.InfoText", 23}, {L"System.Color.InfoBackground", 24}, {L"System.Color.HotLight", 26},
-    {L"System.Color.GradientActiveCaption", 27}, {L"System.Color.GradientInactiveCaption", 28},
-    {L"System.Color.MenuHighlight", 29}, {L"System.Color.MenuBar", 30},
-};
-constexpr int32_t kFirstColourId = 1001;
-
-// The stock fonts, in id order from 1031.
-struct StockFont {
-  const wchar_t* name;
-  int uiFont;
-};
-const StockFont kStockFonts[] = {
-    {L"System.Font.Default.Font", 100}, {L"System.Font.Default.Bold.Font", 100},
-    {L"System.Font.Default.Italics.Font", 100}, {L"System.Font.Small.Font", 110},
-    {L"System.Font.Small.Bold.Font", 110}, {L"System.Font.Large.Font", 130},
-    {L"System.Font.Large.Bold.Font", 130}, {L"System.Font.Icon.Font", 145},
-    {L"System.Font.Icon.Bold.Font", 145}, {L"System.Font.Icon.Italics.Font", 145},
-    {L"System.Font.Caption.Font", 140}, {L"System.Font.CaptionSmall.Font", 141},
-    {L"System.Font.Menu.Font", 142}, {L"System.Font.Status.Font", 143}, {L"System.Font.Message.Font", 144},
-};
-constexpr int32_t kFirstFontId = 1031;
-
-struct BuiltinElement {
-  int32_t id;
-  const wchar_t* name;
-  int32_t kind;
-  bool systemMetric;
-};
-
-// The built-in metrics and controls with a fixed role in the framework.
-const BuiltinElement kBuiltins[] = {
-    {1046, L"System.Dialog.Background.Skynned.Metric", WSKYN_KIND_METRIC, false},
-    {1047, L"System.Dialog.Controls.Skynned.Metric", WSKYN_KIND_METRIC, false},
-    {1048, L"System.Dialog.BaseUnitX.Metric", WSKYN_KIND_METRIC, true},
-    {1049, L"System.Dialog.BaseUnitY.Metric", WSKYN_KIND_METRIC, true},
-    {1052, L"System.Button.XOffset.Metric", WSKYN_KIND_METRIC, true},
-    {1053, L"System.Button.YOffset.Metric", WSKYN_KIND_METRIC, true},
-    {1054, L"System.Button.FocusX.Metric", WSKYN_KIND_METRIC, true},
-    {1055, L"System.Button.FocusY.Metric", WSKYN_KIND_METRIC, true},
-    {1131, L"Dezu.ToolBar.Button.Control", WSKYN_KIND_CONTROL, false},
-    {1132, L"Dezu.ToolBar.DropDownButton.Control", WSKYN_KIND_CONTROL, false},
-    {1133, L"Dezu.ToolBar.DropDownButton.Arrow.Fill", WSKYN_KIND_FILL, false},
-    {1134, L"Dezu.ToolBar.Separator.Control", WSKYN_KIND_CONTROL, false},
-    {1135, L"Dezu.ToolBar.SeparatorVert.Control", WSKYN_KIND_CONTROL, false},
-    {1136, L"Dezu.ToolBar.SplitButton.Control", WSKYN_KIND_CONTROL, false},
-    {1137, L"Dezu.ToolBar.SplitButtonDropDown.Control", WSKYN_KIND_CONTROL, false},
-    {1138, L"Dezu.ToolBar.ImageToTextSpace.Metric", WSKYN_KIND_METRIC, false},
-    {1177, L"System.HScroll.Width.Metric", WSKYN_KIND_METRIC, true},
-    {1178, L"System.HScroll.Height.Metric", WSKYN_KIND_METRIC, true},
-    {1179, L"System.VScroll.Width.Metric", WSKYN_KIND_METRIC, true},
-    {1180, L"System.VScroll.Height.Metric", WSKYN_KIND_METRIC, true},
-};
-
-const BuiltinElement* BuiltinOf(int32_t id) {
-  for (const BuiltinElement& b : kBuiltins) {
-    if (b.id == id) return &b;
-  }
-  return nullptr;
-}
-
 WSKYN_COLORVALUE ValueOf(COLORREF c) { return WSKYN_COLORVALUE{GetBValue(c), GetGValue(c), GetRValue(c), 0xFF}; }
 
 }  // namespace
 
 int32_t WSkyn_ColourIdOfIndex(int index) {
-  for (int i = 0; i < static_cast<int>(sizeof(kSystemColours) / sizeof(kSystemColours[0])); ++i) {
-    if (kSystemColours[i].index == index) return kFirstColourId + i;
-  }
-  return 0;
+  // Ids from 1001 follow the system indices 0 to 30; index 25 has no colour element.
+  if (index < 0 || index > 30 || index == 25) return 0;
+  return 1001 + (index < 25 ? index : index - 1);
 }
 
 CQzWSkynElementColor::CQzWSkynElementColor(const WSKYN_COLOR_PAIR& pair, CQzWSkynManager* manager)
@@ -152,18 +76,6 @@ CQzWSkynElementMetric* CQzWSkynElementMetric::FromWord(int32_t word, int32_t axi
 int32_t CQzWSkynElementMetric::Value() const {
   if (!fromWord_ || !(word_ & 1)) return value_;
   return axis_ == 2 ? WSkyn_DecodeY(word_) : WSkyn_DecodeX(word_);
-}
-
-CQzWSkynElementColorFill::CQzWSkynElementColorFill(const WSKYN_COLOR_PAIR& pair, const WSKYN_FILL_FRAME& frame,
-                                                   CQzWSkynManager* manager)
-    : CQzWSkynElement(WSKYN_KIND_FILL), colour_{0, 0, 0, 0}, hasPair_(true), pair_(pair), frame_(frame),
-      manager_(manager) {}
-
-WSKYN_COLORVALUE CQzWSkynElementColorFill::Colour() {
-  if (!hasPair_) return colour_;
-  const uint32_t c = WSkyn_EvaluateColourPair(&pair_, manager_);
-  return WSKYN_COLORVALUE{static_cast<BYTE>(c), static_cast<BYTE>(c >> 8), static_cast<BYTE>(c >> 16),
-                          static_cast<BYTE>(c >> 24)};
 }
 
 void CQzWSkynElementFont::Invalidate(DWORD flags) {
@@ -260,20 +172,6 @@ HRESULT CQzWSkynElementImageSetAnimation::Paint(const CQzWSkynPaintContext& cont
                                                 const RECT* rect) {
   if (!context.manager) return E_INVALIDARG;
   return context.manager->DrawImageSetFrame(context.dc, this, FrameAt(time100ns), rect, nullptr);
-}
-
-HRESULT CQzWSkynElementPatternFill::Paint(const CQzWSkynPaintContext& context, const RECT* rect) {
-  if (!context.manager || !context.dc || !rect) return E_INVALIDARG;
-  HGDIOBJ brush = context.manager->GetGdiObject(0);
-  if (!brush) return QZ_E_SYSOBJECT;
-  HGDIOBJ old = SelectObject(context.dc, brush);
-  const COLORREF oldText = SetTextColor(context.dc, foreground_);
-  const COLORREF oldBack = SetBkColor(context.dc, background_);
-  PatBlt(context.dc, rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top, PATCOPY);
-  SetBkColor(context.dc, oldBack);
-  SetTextColor(context.dc, oldText);
-  SelectObject(context.dc, old);
-  return S_OK;
 }
 
 // ---- manager ----
@@ -416,38 +314,7 @@ HRESULT CQzWSkynManager::CreateImage(CQzWSkynElement** out, const WSKYN_IMAGE_RE
   return *out ? S_OK : E_OUTOFMEMORY;
 }
 
-HRESULT CQzWSkynManager::AddBuiltinElements() {
-  HRESULT hr = AddElement(kFirstId, L"", new (std::nothrow) CQzWSkynElementColorFill(WSKYN_COLORVALUE{0, 0, 0, 0}));
-  int32_t id = kFirstId + 1;
-  for (const SystemColour& c : kSystemColours) {
-    if (SUCCEEDED(hr)) hr = AddElement(id, c.name, CQzWSkynElementColor::System(c.index));
-    ++id;
-  }
-  for (const StockFont& f : kStockFonts) {
-    LOGFONTW font{};
-    if (SUCCEEDED(hr) && !GetObjectW(QzGetUIFont(f.uiFont), sizeof font, &font)) {
-      GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof font, &font);
-    }
-    if (wcsstr(f.name, L".Bold.")) font.lfWeight = FW_BOLD;
-    if (wcsstr(f.name, L".Italics.")) font.lfItalic = TRUE;
-    if (SUCCEEDED(hr)) hr = AddElement(id, f.name, new (std::nothrow) CQzWSkynElementFont(font));
-    ++id;
-  }
-  for (; SUCCEEDED(hr) && id <= kLastBuiltinId; ++id) {
-    const BuiltinElement* b = BuiltinOf(id);
-    if (!b) {
-      // An id of the built-in set this program does not draw yet.
-      hr = AddElement(id, L"", new (std::nothrow) CQzWSkynElement(WSKYN_KIND_FILL));
-    } else if (b->systemMetric) {
-      hr = AddSystemMetric(id, b->name);
-    } else if (b->kind == WSKYN_KIND_METRIC) {
-      hr = AddMetric(id, b->name, 0);
-    } else {
-      hr = AddElement(id, b->name, new (std::nothrow) CQzWSkynElement(b->kind));
-    }
-  }
-  return hr;
-}
+HRESULT CQzWSkynManager::AddBuiltinElements() { return WSkyn_AddDefaultSkin(this); }
 
 HRESULT CQzWSkynManager::Init(const WSKYN_START* config) {
   if (!config) return E_INVALIDARG;
@@ -696,19 +563,5 @@ int32_t CQzWSkynManager::GetMetric(int32_t id) {
   if (!element || element->Kind() != WSKYN_KIND_METRIC) return 0;
   auto* metric = static_cast<CQzWSkynElementMetric*>(element);
   if (!metric->IsSystem()) return metric->Value();
-  int32_t value = 0;
-  if (OverrideSystemMetric(id, &value)) return value;
-  switch (id) {
-    case 1048: return LOWORD(GetDialogBaseUnits());
-    case 1049: return HIWORD(GetDialogBaseUnits());
-    case 1052:
-    case 1053: return theme_.themed && QzIsOSVersionAtLeast(7, 0) ? 0 : 1;
-    case 1054:
-    case 1055: return 1;
-    case 1177: return GetSystemMetrics(SM_CXHSCROLL);
-    case 1178: return GetSystemMetrics(SM_CYHSCROLL);
-    case 1179: return GetSystemMetrics(SM_CXVSCROLL);
-    case 1180: return GetSystemMetrics(SM_CYVSCROLL);
-    default: return 0;
-  }
+  return GetSystemMetric(id);
 }

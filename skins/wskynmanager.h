@@ -15,6 +15,10 @@
 #include "kernel/dib/qzdib.h"
 #include "kernel/text/qzlang.h"
 #include "kernel/ui/qzxptheme.h"
+#include "skins/skinelement.h"
+#include "skins/skinfills.h"
+#include "skins/skincontrols.h"
+#include "skins/skintexts.h"
 #include "skins/imagerefs.h"
 #include "skins/paint/cachedpaintinfo.h"
 #include "skins/skinrecords.h"
@@ -24,55 +28,7 @@
 class CQzErrorLog;
 class CQzWSkynManager;
 class CQzWSkynSkinSource;
-
-enum WSKYN_ELEMENT_KIND : int32_t {
-  WSKYN_KIND_FILL = 0,
-  WSKYN_KIND_TEXT = 1,
-  WSKYN_KIND_IMAGE = 2,
-  WSKYN_KIND_IMAGESET = 3,
-  WSKYN_KIND_COLOR = 4,
-  WSKYN_KIND_FONT = 5,
-  WSKYN_KIND_CONTROL = 6,
-  WSKYN_KIND_METRIC = 7,
-  WSKYN_KIND_ANIMATION = 8,
-  WSKYN_KIND_BITMAPSTYLE = 9,
-};
-
-// What a refresh was caused by; elements drop what the change made stale.
-enum : DWORD {
-  WSKYN_REFRESH_SYSCOLORS = 0x01,
-  WSKYN_REFRESH_SETTINGS = 0x02,
-  WSKYN_REFRESH_DISPLAY = 0x04,
-  WSKYN_REFRESH_METRICS = 0x10,
-  WSKYN_REFRESH_FONTS = 0x20,
-  WSKYN_REFRESH_ALL = 0xFFFFFFFF,
-};
-
-struct WSKYN_DRAW_OPTIONS {
-  float opacity;  // 0..1
-  DWORD flags;
-};
-
-struct CQzWSkynPaintContext {
-  CQzWSkynManager* manager;
-  HWND window;
-  HDC dc;
-  QZDIB* target;
-};
-
-class CQzWSkynElement {
- public:
-  explicit CQzWSkynElement(int32_t kind) : kind_(kind) {}
-  virtual ~CQzWSkynElement() = default;
-  int32_t Kind() const { return kind_; }
-  // Called when the element is registered, with the resource module.
-  virtual HRESULT OnRegister(HINSTANCE) { return S_OK; }
-  // Drops what the refresh flags make stale.
-  virtual void Invalidate(DWORD) {}
-
- private:
-  int32_t kind_;
-};
+class IQzWSkynWindowContext;
 
 // A fixed colour, or (system) the system colour of an index, read once and
 // kept until the system colours change.
@@ -165,41 +121,13 @@ class CQzWSkynElementImageSetAnimation : public CQzWSkynElementImageSet {
       : CQzWSkynElementImageSet(image, frameWidth, WSKYN_KIND_ANIMATION),
         frameRate_(frameRate), firstFrame_(firstFrame), frameCount_(frameCount) {}
   int FrameAt(int64_t time100ns) const;
+  double FrameRate() const { return frameRate_; }
   HRESULT Paint(const CQzWSkynPaintContext& context, int64_t time100ns, const RECT* rect);
 
  private:
   double frameRate_;
   int firstFrame_;
   int frameCount_;
-};
-
-// A plain colour fill (the clear fill when transparent); a skin's holds its
-// colour pair and frame.
-class CQzWSkynElementColorFill : public CQzWSkynElement {
- public:
-  explicit CQzWSkynElementColorFill(WSKYN_COLORVALUE colour) : CQzWSkynElement(WSKYN_KIND_FILL), colour_(colour) {}
-  CQzWSkynElementColorFill(const WSKYN_COLOR_PAIR& pair, const WSKYN_FILL_FRAME& frame, CQzWSkynManager* manager);
-  WSKYN_COLORVALUE Colour();
-  const WSKYN_FILL_FRAME& Frame() const { return frame_; }
-  void Invalidate(DWORD) override { pair_.cached = 0; }
-
- private:
-  WSKYN_COLORVALUE colour_;
-  bool hasPair_ = false;
-  WSKYN_COLOR_PAIR pair_{};
-  WSKYN_FILL_FRAME frame_{};
-  CQzWSkynManager* manager_ = nullptr;
-};
-
-// Two colours through the manager's halftone brush.
-class CQzWSkynElementPatternFill : public CQzWSkynElement {
- public:
-  CQzWSkynElementPatternFill(COLORREF foreground, COLORREF background)
-      : CQzWSkynElement(WSKYN_KIND_FILL), foreground_(foreground), background_(background) {}
-  HRESULT Paint(const CQzWSkynPaintContext& context, const RECT* rect);
-
- private:
-  COLORREF foreground_, background_;
 };
 
 // Registration of new elements, handed to AddApplicationElements. Every
@@ -336,6 +264,92 @@ class CQzWSkynManager : public IQzWSkynManagerDCI,
   void GetIdRange(int32_t* first, int32_t* last) const;
   // A metric element's value in pixels; 0 when the id is not a metric.
   int32_t GetMetric(int32_t id);
+
+  // Font definitions: another font element with a style, a stock interface
+  // font with a style or an explicit LOGFONT, as a LOGFONT.
+  HRESULT ResolveFontDef(const WSKYN_FONT_DEF& definition, LOGFONTW* out);
+  // A new font of the definition, its height times the scale (the caller deletes it).
+  HFONT MakeFont(const WSKYN_FONT_DEF& definition, double scale);
+  // Appends a state's fill or text to the user control of that id (the
+  // manager takes the element); E_INVALIDARG when the id is not a user control.
+  HRESULT AddControlFillState(int32_t controlId, int32_t state, CQzWSkynElementFill* fill);
+  HRESULT AddControlTextState(int32_t controlId, int32_t state, CQzWSkynElementText* text);
+
+  // The drawing and lookup entry points (skins/wskynentrypoints.cpp). None
+  // fails visibly: an id that names no element of the kind paints a black
+  // rectangle or light-grey text, measures 0 and gives the rectangle back.
+  void PaintFillRect(HWND window, HDC dc, int32_t id, const RECT* rect, BOOL erase,
+                     const WSKYN_FILL_PAINT_PARAMS* params);
+  void GetFillContentRect(int32_t id, const RECT& rect, RECT* out);
+  void GetFillBoundsRect(int32_t id, const RECT& rect, RECT* out);
+  void GetFillPreferredSize(int32_t id, SIZE* out);
+  void GetFillOffset(int32_t id, POINT* out);
+  void GetFillPaintFlags(int32_t id, uint32_t out[2]);
+  void SampleFillColor(WSKYN_COLORVALUE* out, int32_t id, const RECT& rect, int x, int y, const float* opacity);
+
+  // Controls: a skin's control that fails a request falls back to the built-in one.
+  void PaintElementRect(HWND window, HDC dc, int32_t id, int32_t state, const RECT* rect, BOOL erase,
+                        const WSKYN_FILL_PAINT_PARAMS* params);
+  void DrawControlText(HDC dc, int32_t id, int32_t state, const wchar_t* text, const RECT* rect,
+                       const WSKYN_TEXT_FORMAT* format, const WSKYN_TEXT_PAINT_PARAMS* params);
+  int IsControlStateTransparent(int32_t id, int32_t state);
+  void GetControlStateSize(int32_t id, int32_t state, SIZE* out);
+  void GetControlStateOffset(int32_t id, int32_t state, POINT* out);
+  void GetControlContentRect(int32_t id, int32_t state, const RECT& rect, RECT* out);
+  void GetControlBoundsRect(int32_t id, int32_t state, const RECT& rect, RECT* out);
+  void GetControlCharSize(int32_t id, int32_t state, SIZE* out);
+  void GetControlFontDef(int32_t id, int32_t state, WSKYN_FONT_DEF* out);
+  int GetControlPaintFlags(int32_t id, int32_t state, uint32_t out[2]);
+  void GetControlTextExtent(int32_t id, int32_t state, const wchar_t* text, SIZE* out);
+  void CalcControlTextRect(int32_t id, int32_t state, const wchar_t* text, const RECT& rect,
+                           const WSKYN_TEXT_FORMAT* format, RECT* out);
+  int ControlHasState(int32_t id, int32_t state);
+  void SampleControlColor(WSKYN_COLORVALUE* out, int32_t id, int32_t state, const RECT& rect, int x, int y,
+                          const float* opacity);
+
+  void DrawSkinText(HDC dc, int32_t id, const wchar_t* text, const RECT* rect, const WSKYN_TEXT_FORMAT* format,
+                    const WSKYN_TEXT_PAINT_PARAMS* params);
+  void DrawSkinTextAt(HDC dc, int32_t id, const wchar_t* text, int x, int y, const WSKYN_TEXT_PAINT_PARAMS* params);
+  void GetTextFontDef(int32_t id, WSKYN_FONT_DEF* out);
+  void GetTextCharSize(int32_t id, SIZE* out);
+  void GetSkinTextExtent(int32_t id, const wchar_t* text, SIZE* out);
+  void CalcSkinTextRect(int32_t id, const wchar_t* text, const RECT& rect, const WSKYN_TEXT_FORMAT* format, RECT* out);
+
+  // Fonts; GetFontDefById is QZSKYN_E_NOELEMENT when the id is not a font.
+  HRESULT GetFontDefById(int32_t id, WSKYN_FONT_DEF* out);
+  void GetFontCharSize(int32_t id, SIZE* out);
+  void GetFontTextExtent(int32_t id, const wchar_t* text, SIZE* out);
+  void CalcFontTextRect(int32_t id, const wchar_t* text, const RECT& rect, const WSKYN_TEXT_FORMAT* format, RECT* out);
+  // Sends the font of a text, font or control (state part) element to the window; -1 the tooltip font.
+  void SetWindowFont(HWND window, int32_t id, int32_t part);
+
+  void GetColorRGBA(WSKYN_COLORVALUE* out, int32_t id);
+  COLORREF GetColorRef(int32_t id);
+  int32_t GetSystemMetric(int32_t metricId);
+  // The dialog base units from metrics 1048 and 1049; returns the value read across.
+  int32_t UpdateDialogBaseUnits();
+  // The window context's background element when it names one; else 1051
+  // for a child window and 1050 for another while the skin skins dialog
+  // backgrounds (metric 1046); else -1.
+  int32_t GetDialogBackgroundId(HWND window, IQzWSkynWindowContext* context = nullptr);
+  // Metric 1047, else the context's wish.
+  BOOL AreDialogControlsSkinned(IQzWSkynWindowContext* context);
+  // The element of control part index (0 to 45: ids 1056 to 1101) while
+  // controls are skinned; QZSKYN_E_NOELEMENT when they are not, E_INVALIDARG
+  // for another index.
+  HRESULT GetStandardControlId(IQzWSkynWindowContext* context, int32_t controlClass, int32_t index, int32_t* out);
+
+  void PaintImageRect(HDC dc, int32_t id, const RECT* rect, float opacity);
+  void GetImageSize(int32_t id, SIZE* out);
+  void PaintImageSetItemRect(HDC dc, int32_t id, int32_t item, const RECT* rect);
+  void PaintAnimationRect(HDC dc, int32_t id, int64_t time100ns, const RECT* rect);
+  // The frame rate within 1 to 30; 1 for an id that is not an animation.
+  double GetAnimationFrameRate(int32_t id);
+  // The time of the animation's next frame; a second on for an id that is not one.
+  int64_t GetAnimationNextTime(int32_t id, int64_t time100ns);
+  BOOL IsThemeActive() { return theme_.themed ? TRUE : FALSE; }
+  int32_t GetFirstElementId() const { return kFirstId; }
+
   // The shared back buffer of the windows' buffered painting.
   HBITMAP Acquire(HDC dc, int width, int height) override;
   void RealizePalette(HDC target) override;

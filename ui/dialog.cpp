@@ -186,14 +186,20 @@ INT_PTR CALLBACK CQzDialog::SharedDialogProc(HWND dialog, UINT message, WPARAM w
     if (!self) return 1;
     self->window_ = dialog;
     self->disregard_ = 0;
+    self->skin_.reset(QzDialogSkin_Create());
+    if (self->skin_) self->skin_->DialogProc(dialog, message, wParam, lParam);
     return self->DlgProc(dialog, message, wParam, lParam);
   }
   auto* self = reinterpret_cast<CQzDialog*>(GetWindowLongPtrW(dialog, GWLP_USERDATA));
   if (!self || !self->window_ || self->disregard_) return 0;
+  if (self->skin_) {
+    if (const INT_PTR skinned = self->skin_->DialogProc(dialog, message, wParam, lParam)) return skinned;
+  }
   const INT_PTR result = self->DlgProc(dialog, message, wParam, lParam);
   if (message == WM_DESTROY && reinterpret_cast<CQzDialog*>(GetWindowLongPtrW(dialog, GWLP_USERDATA)) == self) {
     SetWindowLongPtrW(dialog, GWLP_USERDATA, 0);
     self->window_ = nullptr;
+    self->skin_.reset();
   }
   return result;
 }

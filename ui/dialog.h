@@ -3,9 +3,13 @@
 // with their own message loop.
 #pragma once
 
+#include <memory>
+
 #include <windows.h>
 
 #include "ui/wnd.h"
+
+#include "framework/skinservice.h"
 
 class CQzApp;
 
@@ -42,6 +46,8 @@ class CQzDialog : public CQzWnd {
   static INT_PTR CALLBACK SharedDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
  private:
+  // The skin engine's look of the dialog (none without a dialog skin service).
+  std::unique_ptr<IQzDialogSkin> skin_;
   static constexpr LONG kEndRequested = 1;
   HRESULT CreateWithMode(int mode, UINT templateId, const DLGTEMPLATE* dialogTemplate, HWND parent, int controlId);
   HRESULT RunModelessLoop(HWND owner, CQzApp* application);

@@ -88,20 +88,28 @@ INT_PTR CALLBACK CQzPropertyPage::SharedPageProc(HWND dialog, UINT message, WPAR
       if (!page) return TRUE;
       page->pageWindow_ = dialog;
       page->window_ = dialog;
+      page->skin_.reset(QzDialogSkin_Create());
+      if (page->skin_) page->skin_->DialogProc(dialog, message, wParam, lParam);
       const INT_PTR result = page->DlgProc(dialog, message, wParam, lParam);
       Skin_ApplyToChildWindows(dialog);
       return result;
     }
     case WM_DESTROY: {
       if (!page) return 0;
+      if (page->skin_) page->skin_->DialogProc(dialog, message, wParam, lParam);
       const INT_PTR result = page->DlgProc(dialog, message, wParam, lParam);
+      page->skin_.reset();
       page->pageWindow_ = nullptr;
       page->window_ = nullptr;
       SetWindowLongPtrW(dialog, GWLP_USERDATA, 0);
       return result;
     }
   }
-  return page ? page->DlgProc(dialog, message, wParam, lParam) : 0;
+  if (!page) return 0;
+  if (page->skin_) {
+    if (const INT_PTR skinned = page->skin_->DialogProc(dialog, message, wParam, lParam)) return skinned;
+  }
+  return page->DlgProc(dialog, message, wParam, lParam);
 }
 
 // ---- the sheet ----
@@ -207,6 +215,10 @@ int CALLBACK CQzPropertySheet::SheetCallback(HWND sheet, UINT message, LPARAM) {
   g_sheetStarting = nullptr;
   SetPropW(sheet, kSheetProperty, self);
   Skin_ApplyToWindow(sheet);
+  // The sheet's skin attaches now that its window exists, then sees its messages.
+  self->skin_.reset(QzDialogSkin_Create());
+  LRESULT ignored = 0;
+  if (self->skin_) self->skin_->HandleMessage(sheet, WM_CREATE, 0, 0, &ignored);
   self->previousProc_ = reinterpret_cast<WNDPROC>(
       SetWindowLongPtrW(sheet, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CQzPropertySheet::SubclassProc)));
   self->hwnd_ = sheet;
@@ -222,7 +234,12 @@ LRESULT CALLBACK CQzPropertySheet::SubclassProc(HWND window, UINT message, WPARA
     // A page answering 0 keeps the sheet out of help mode.
     if (page && SendMessageW(page, WM_SYSCOMMAND, wParam, lParam) == 0) return 0;
   }
+  if (self->skin_ && message != WM_NCDESTROY) {
+    LRESULT result = 0;
+    if (self->skin_->HandleMessage(window, message, wParam, lParam, &result)) return result;
+  }
   if (message == WM_NCDESTROY) {
+    self->skin_.reset();
     RemovePropW(window, kSheetProperty);
     SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous));
     self->hwnd_ = nullptr;

@@ -8,7 +8,10 @@
 #include <commctrl.h>
 #include <prsht.h>
 
+#include <memory>
 #include <vector>
+
+#include "framework/skinservice.h"
 
 #include "ui/wnd.h"
 
@@ -38,6 +41,8 @@ class CQzPropertyPage : public CQzWnd {
   UINT userData_ = 0;
   CQzPropertySheet* sheet_ = nullptr;
   HWND pageWindow_ = nullptr;
+  // The skin engine's look of the page (none without a dialog skin service).
+  std::unique_ptr<IQzDialogSkin> skin_;
 };
 
 // A page row: a factory taking the row's user value (null when it cannot make a page).
@@ -88,4 +93,5 @@ class CQzPropertySheet {
   std::vector<CQzPropertyPage*> pages_;
   HWND hwnd_ = nullptr;
   WNDPROC previousProc_ = nullptr;
+  std::unique_ptr<IQzDialogSkin> skin_;
 };

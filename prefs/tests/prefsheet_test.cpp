@@ -15,6 +15,7 @@
 
 #include "framework/appprefs.h"
 #include "framework/preferencesdialog.h"
+#include "framework/skinservice.h"
 #include "kernel/ui/qzerrorbox.h"
 #include "model/services/transport.h"
 #include "prefs/pages/generalpage.h"
@@ -217,6 +218,42 @@ TEST_F(PrefsSheetTest, OpensTheBuiltPagesInOrderOnTheAskedPage) {
     EXPECT_TRUE(pagesFilled);
     EXPECT_TRUE(LiveUnchanged());
   }
+}
+
+// A dialog skin that answers the dialog colour message with a brush of its own.
+class BrushSkin final : public IQzDialogSkin {
+ public:
+  explicit BrushSkin(int* made) { ++*made; }
+  INT_PTR DialogProc(HWND, UINT message, WPARAM, LPARAM) override {
+    return message == WM_CTLCOLORDLG ? reinterpret_cast<INT_PTR>(GetStockObject(BLACK_BRUSH)) : 0;
+  }
+  BOOL HandleMessage(HWND, UINT, WPARAM, LPARAM, LRESULT*) override { return FALSE; }
+};
+class BrushSkinService final : public IQzDialogSkinService {
+ public:
+  IQzDialogSkin* CreateDialogSkin() override { return new BrushSkin(&made); }
+  int made = 0;
+};
+
+TEST_F(PrefsSheetTest, EveryPageTakesTheInstalledDialogSkin) {
+  BrushSkinService service;
+  IQzDialogSkinService* previous = QzDialogSkinService_Install(&service);
+  INT_PTR brush = 0;
+  bool filled = false;
+  EXPECT_EQ(Open(kPrefsPageGeneral, {[&](HWND sheet) {
+                   HWND page = CurrentPage(sheet);
+                   HDC dc = GetDC(page);
+                   brush = SendMessageW(page, WM_CTLCOLORDLG, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(page));
+                   ReleaseDC(page, dc);
+                   filled = GetDlgItem(page, IDC_PREFS_LIST) != nullptr;
+                   DialogDriver::Click(sheet, IDCANCEL);
+                 }}),
+            S_OK);
+  QzDialogSkinService_Install(previous);
+  EXPECT_GE(service.made, 1) << "the shown page made its skin";
+  EXPECT_EQ(reinterpret_cast<INT_PTR>(GetStockObject(BLACK_BRUSH)), brush) << "the skin answered first";
+  EXPECT_TRUE(filled) << "the page's own procedure still built it";
+  EXPECT_TRUE(LiveUnchanged());
 }
 
 TEST_F(PrefsSheetTest, WhileRecordingNothingOpens) {

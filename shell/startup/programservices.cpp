@@ -21,6 +21,7 @@
 #include "render/makemovie/makemoviehost.h"
 #include "render/cmdtemplates/commandpropertiesdlg.h"
 #include "timeline/rulers/markerbardialogs.h"
+#include "skins/wskyndialogskin.h"
 #include "skins/wskynlook.h"
 #include "skins/wskynservice.h"
 #include "dv/filecodecservice.h"
@@ -127,6 +128,7 @@ void ProgramServices_InstallFrameworkServices() {
   QzWindowClassService_Install(Toolkit_WindowClassService());
   QzSkinService_Install(WSkyn_SkinService());
   QzSkinLook_Install(WSkyn_SkinLook());
+  QzDialogSkinService_Install(WSkyn_DialogSkinService());
   if (!g_alphaDrawManager) g_alphaDrawManager = new (std::nothrow) CQzAlphaDrawManager();
   AlphaDrawManager_Install(g_alphaDrawManager);
 }
@@ -135,6 +137,7 @@ void ProgramServices_UninstallFrameworkServices() {
   AlphaDrawManager_Install(nullptr);
   delete g_alphaDrawManager;
   g_alphaDrawManager = nullptr;
+  QzDialogSkinService_Install(nullptr);
   QzSkinLook_Install(nullptr);
   QzSkinService_Install(nullptr);
   QzWindowClassService_Install(nullptr);

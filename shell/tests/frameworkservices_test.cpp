@@ -1,8 +1,9 @@
-// Start-up's framework group: the skin look and the alpha draw manager are
+// Start-up's framework group: the skin look, the dialog skins and the alpha draw manager are
 // there while it is installed and gone after.
 #include <gtest/gtest.h>
 
 #include "shell/startup/programservices.h"
+#include "skins/wskyndialogskin.h"
 #include "skins/wskynlook.h"
 #include "ui/alphadrawmanager.h"
 
@@ -11,8 +12,10 @@ TEST(FrameworkServices, InstallPutsInTheSkinLookAndAlphaDrawManagerAndUninstallT
     ProgramServices_InstallFrameworkServices();
     EXPECT_EQ(static_cast<IQzSkinLook*>(WSkyn_SkinLook()), QzSkinLook_Get()) << "round " << round;
     EXPECT_NE(nullptr, AlphaDrawManager_Get()) << "round " << round;
+    EXPECT_EQ(WSkyn_DialogSkinService(), QzDialogSkinService_Get()) << "round " << round;
     ProgramServices_UninstallFrameworkServices();
     EXPECT_EQ(nullptr, QzSkinLook_Get());
+    EXPECT_EQ(nullptr, QzDialogSkinService_Get());
     EXPECT_EQ(nullptr, AlphaDrawManager_Get());
   }
 }

@@ -11,20 +11,13 @@
 
 #include <cstdint>
 
+#include "skins/paint/paintflags.h"
 #include "ui/dib.h"
 
 
 enum WSKYN_COMPOSITE_MODE : int32_t { WSKYN_COMPOSITE_OVER = 0, WSKYN_COMPOSITE_MASK = 1 };
 
-// Image analysis flags.
-enum : uint32_t {
-  WSKYN_PF_TRANSLUCENT = 0x1,
-  WSKYN_PF_VARIES_X = 0x10,
-  WSKYN_PF_VARIES_Y = 0x20,
-  WSKYN_PF_SOLID = 0x10000,
-  WSKYN_PF_INVISIBLE = 0x20000,
-};
-
+// Image analysis flags: the fills' paint flags.
 // The address of pixel (x, y), row 0 the top row, of a 24- or 32-bit image.
 BYTE* WSkyn_PixelAt(const CQzDib* image, int x, int y);
 // A tile offset reduced into 0 .. size - 1 (a negative one counts back from the far edge).

@@ -22,7 +22,7 @@ COLOURS = ["System.Color.ScrollBar", "System.Color.Background", "System.Color.Ac
            "System.Color.InactiveCaptionText", "System.Color.ButtonHighlight", "System.Color.3DDarkShadow",
            "System.Color.3DLight", "System.Color.InfoText", "System.Color.InfoBackground"]
 METRICS = ["System.Dialog.Background.Skynned.Metric", "System.Dialog.Controls.Skynned.Metric",
-           "Dezu.ToolBar.ImageToTextSpace.Metric", "System.Button.XOffset.Metric", "System.Button.FocusX.Metric",
+           "Dezu.ToolBar.ImageToTextSpace.Metric", "System.Button.XOffset.Metric", "System.ToolBar.XOffset.Metric",
            "System.HScroll.Width.Metric", "System.VScroll.Height.Metric"]
 
 # Weights whose 255ths round alike in single and double precision.

@@ -13,17 +13,17 @@ class AppManager : public CQzWSkynManager {
   HRESULT AddAppElements(IQzWSkynManagerAdd* add) override {
     ++addCalls;
     if (fail) return E_ACCESSDENIED;
-    HRESULT hr = add->AddElement(1181, L"Test.Color", new CQzWSkynElementColor({1, 2, 3, 4}));
+    HRESULT hr = add->AddElement(1251, L"Test.Color", new CQzWSkynElementColor({1, 2, 3, 4}));
     LOGFONTW font{};
     font.lfHeight = -12;
     lstrcpyW(font.lfFaceName, L"Tahoma");
-    if (SUCCEEDED(hr)) hr = add->AddElement(1182, L"Test.Font", new CQzWSkynElementFont(font));
+    if (SUCCEEDED(hr)) hr = add->AddElement(1252, L"Test.Font", new CQzWSkynElementFont(font));
     QZDIB* strip = nullptr;
     if (SUCCEEDED(hr)) hr = QzDib_Create(8, 4, 24, &strip);
     if (SUCCEEDED(hr)) {
       for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 8; ++x) QzDib_Pixel(strip, x, y)[x < 4 ? 2 : 1] = 200;  // red cell, green cell
-      hr = add->AddElement(1183, L"Test.ImageSet", new CQzWSkynElementImageSet(strip, 4));
+      hr = add->AddElement(1253, L"Test.ImageSet", new CQzWSkynElementImageSet(strip, 4));
     }
     return hr;
   }
@@ -58,26 +58,26 @@ class SkinManager : public ::testing::Test {
 bool IsZero(WSKYN_COLORVALUE c) { return c.blue == 0 && c.green == 0 && c.red == 0 && c.alpha == 0; }
 
 TEST_F(SkinManager, ColorLookupAnswersOnlyColourElements) {
-  WSKYN_COLORVALUE c = manager.GetColorValue(1181);
+  WSKYN_COLORVALUE c = manager.GetColorValue(1251);
   EXPECT_EQ(1, c.blue);
   EXPECT_EQ(4, c.alpha);
-  for (int32_t id : {999, 0, -5, 1182, 1183, 100000}) EXPECT_TRUE(IsZero(manager.GetColorValue(id))) << id;
+  for (int32_t id : {999, 0, -5, 1252, 1253, 100000}) EXPECT_TRUE(IsZero(manager.GetColorValue(id))) << id;
 }
 
 TEST_F(SkinManager, FontLookupWritesNullForOtherKinds) {
   CQzWSkynElementFont* out = reinterpret_cast<CQzWSkynElementFont*>(1);
-  EXPECT_EQ(nullptr, manager.GetFontElement(1181, &out));
+  EXPECT_EQ(nullptr, manager.GetFontElement(1251, &out));
   EXPECT_EQ(nullptr, out);
-  CQzWSkynElementFont* font = manager.GetFontElement(1182, &out);
+  CQzWSkynElementFont* font = manager.GetFontElement(1252, &out);
   ASSERT_NE(nullptr, font);
   EXPECT_EQ(font, out);
   EXPECT_NE(nullptr, font->Font());
 }
 
 TEST_F(SkinManager, SkinElementTakesThePlaceOfTheBuiltIn) {
-  EXPECT_EQ(S_OK, manager.SetSkinElement(1181, new CQzWSkynElementColor({9, 9, 9, 9})));
-  EXPECT_EQ(9, manager.GetColorValue(1181).red);
-  EXPECT_EQ(1181, manager.FindElementId(L"Test.Color"));
+  EXPECT_EQ(S_OK, manager.SetSkinElement(1251, new CQzWSkynElementColor({9, 9, 9, 9})));
+  EXPECT_EQ(9, manager.GetColorValue(1251).red);
+  EXPECT_EQ(1251, manager.FindElementId(L"Test.Color"));
   EXPECT_EQ(-1, manager.FindElementId(L"test.color"));  // names compare with case
   EXPECT_EQ(QZ_E_NOTFOUND, manager.SetSkinElement(999, new CQzWSkynElementColor({})));
 }
@@ -102,7 +102,7 @@ TEST_F(SkinManager, ThemeRecordAndHalftoneBrushLiveWithTheManager) {
 }
 
 TEST_F(SkinManager, DrawImageSetFrameDrawsTheChosenCell) {
-  auto* set = static_cast<CQzWSkynElementImageSet*>(manager.FindElement(1183));
+  auto* set = static_cast<CQzWSkynElementImageSet*>(manager.FindElement(1253));
   ASSERT_NE(nullptr, set);
   EXPECT_EQ(2, set->FrameCount());
   QZDIB* target = nullptr;
@@ -125,7 +125,7 @@ TEST_F(SkinManager, SystemMetricsComeFromTheSystemUnlessOverridden) {
   EXPECT_EQ(GetSystemMetrics(SM_CXVSCROLL), manager.GetMetric(1179));
   EXPECT_EQ(static_cast<int32_t>(LOWORD(GetDialogBaseUnits())), manager.GetMetric(1048));
   EXPECT_EQ(1, manager.GetMetric(1054));
-  EXPECT_EQ(0, manager.GetMetric(1181));  // not a metric
+  EXPECT_EQ(0, manager.GetMetric(1251));  // not a metric
   manager.overrideId = 1179;
   EXPECT_EQ(77, manager.GetMetric(1179));
 }

@@ -105,7 +105,7 @@ TEST(SkinRegistry, BuiltInsCoverTheSystemColoursFontsAndMetricsUnderTheirNames) 
                {L"System.Color.MenuBar", 1030, WSKYN_KIND_COLOR},
                {L"System.Font.Default.Font", 1031, WSKYN_KIND_FONT},
                {L"System.Font.Message.Font", 1045, WSKYN_KIND_FONT},
-               {L"System.Dialog.BaseUnitX.Metric", 1048, WSKYN_KIND_METRIC},
+               {L"System.Dialog.Base.UnitX.Metric", 1048, WSKYN_KIND_METRIC},
                {L"Dezu.ToolBar.Button.Control", 1131, WSKYN_KIND_CONTROL},
                {L"System.VScroll.Height.Metric", 1180, WSKYN_KIND_METRIC}};
   for (const Case& c : cases) {

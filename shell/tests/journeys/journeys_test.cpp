@@ -13,6 +13,7 @@
 #include <cstring>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -282,19 +283,31 @@ int PoolItems(RunningProgram& program) {
   return most;
 }
 
-// The icon rectangle of a list view item of the program (client
-// coordinates), read through the program's memory as the message needs.
-bool ItemIconRect(RunningProgram& program, HWND list, int item, RECT* out) {
+// The list view the Project Media window shows (its list or its grid), or null.
+HWND ShownPoolView(HWND pool) {
+  for (HWND view = FindWindowExW(pool, nullptr, WC_LISTVIEWW, nullptr); view;
+       view = FindWindowExW(pool, view, WC_LISTVIEWW, nullptr))
+    if (IsWindowVisible(view)) return view;
+  return nullptr;
+}
+
+// A rectangle of a list view item of the program (client coordinates; code
+// LVIR_ICON, LVIR_LABEL ...), read through the program's memory as the message needs.
+bool ItemRect(RunningProgram& program, HWND list, int item, int code, RECT* out) {
   HANDLE process = program.Process();
   void* remote = VirtualAllocEx(process, nullptr, sizeof(RECT), MEM_COMMIT, PAGE_READWRITE);
   if (!remote) return false;
-  RECT r{LVIR_ICON, 0, 0, 0};
+  RECT r{code, 0, 0, 0};
   SIZE_T done = 0;
   bool ok = WriteProcessMemory(process, remote, &r, sizeof(r), &done) &&
             SendMessageW(list, LVM_GETITEMRECT, item, reinterpret_cast<LPARAM>(remote)) &&
             ReadProcessMemory(process, remote, out, sizeof(*out), &done);
   VirtualFreeEx(process, remote, 0, MEM_RELEASE);
   return ok;
+}
+
+bool ItemIconRect(RunningProgram& program, HWND list, int item, RECT* out) {
+  return ItemRect(program, list, item, LVIR_ICON, out);
 }
 
 // Media dropped onto the timeline show in the Project Media window; saved
@@ -338,10 +351,7 @@ void DroppedMediaShowInTheProjectMediaWindow(const std::wstring& media, const st
   // events there, as a drop from the shell does.
   HWND pool = again.FindChild(L"Tavro.MediaPoolParent");
   ASSERT_NE(pool, nullptr);
-  HWND shown = nullptr;
-  for (HWND list = FindWindowExW(pool, nullptr, WC_LISTVIEWW, nullptr); list && !shown;
-       list = FindWindowExW(pool, list, WC_LISTVIEWW, nullptr))
-    if (IsWindowVisible(list)) shown = list;
+  HWND shown = ShownPoolView(pool);
   ASSERT_NE(shown, nullptr);
   RECT icon{};
   ASSERT_TRUE(ItemIconRect(again, shown, 0, &icon));
@@ -371,6 +381,108 @@ void DroppedMediaShowInTheProjectMediaWindow(const std::wstring& media, const st
   }
   EXPECT_GT(project.events.size(), 3u) << Describe(project);
   EXPECT_EQ(again.Close(), 0u) << again.Failure();
+}
+
+// A list item's label as the frame shows it: the colour most of its
+// inner pixels have, and how many pixels of its bottom row differ from that
+// (the top row may lie under the thumbnail's frame).
+struct LabelLook {
+  COLORREF background = CLR_INVALID;
+  int bottomRowOthers = -1;
+};
+LabelLook LookOfLabel(RunningProgram& program, HWND list, const RECT& label) {
+  LabelLook look;
+  const int w = label.right - label.left, h = label.bottom - label.top;
+  if (w < 3 || h < 3) return look;
+  RECT part = label;
+  MapWindowPoints(list, program.Frame(), reinterpret_cast<POINT*>(&part), 2);
+  const std::vector<uint32_t> pixels = program.AskFramePart(part);
+  if (pixels.size() != static_cast<size_t>(w) * h) return look;
+  auto colourAt = [&](int x, int y) {
+    const uint32_t p = pixels[static_cast<size_t>(y) * w + x];
+    return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+  };
+  std::map<COLORREF, int> counts;
+  for (int y = 1; y < h - 1; ++y)
+    for (int x = 1; x < w - 1; ++x) ++counts[colourAt(x, y)];
+  int most = 0;
+  for (const auto& [colour, n] : counts)
+    if (n > most) most = n, look.background = colour;
+  look.bottomRowOthers = 0;
+  for (int x = 0; x < w; ++x) look.bottomRowOthers += colourAt(x, h - 1) != look.background;
+  return look;
+}
+
+// The thumbnail list of the Project Media window paints its items' labels in
+// the item's state: the clicked item of the focused list in the highlight
+// colour with the dotted focus frame, the other item on the window colour,
+// and the selected item in the button face colour once the list has lost
+// the focus, without the frame.
+void PoolItemsShowTheirStates(const std::wstring& media, const std::wstring& work) {
+  const std::wstring saved = work + L"states.tav";
+  const std::wstring tone = Copy(media + L"tone.wav", work, L"tone.wav");
+  const std::wstring clip = Copy(media + L"clip.mp4", work, L"clip.mp4");
+  ASSERT_NO_FATAL_FAILURE(MakeProject(Quoted(tone) + L" " + Quoted(clip), saved));
+  RunningProgram program;
+  ASSERT_NO_FATAL_FAILURE(StartAndSettle(program, Quoted(saved)));
+  ASSERT_TRUE(program.WaitUntil([&] { return PoolItems(program) == 2; })) << PoolItems(program);
+  HWND pool = program.FindChild(L"Tavro.MediaPoolParent");
+  ASSERT_NE(pool, nullptr);
+  HWND list = ShownPoolView(pool);
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(GetWindowLongW(list, GWL_STYLE) & LVS_TYPEMASK, LVS_ICON) << "the pool shows thumbnails, its default";
+  // The docked pane that holds the window is narrow on a first run: it is
+  // made wide enough for both items side by side, as dragging its edge would.
+  HWND pane = pool;
+  while (GetParent(pane) && GetParent(pane) != program.Frame()) pane = GetParent(pane);
+  RECT frameClient{};
+  GetClientRect(program.Frame(), &frameClient);
+  SetWindowPos(pane, HWND_TOP, 0, 0, frameClient.right * 3 / 4, frameClient.bottom / 2, SWP_SHOWWINDOW);
+  RECT icon{}, first{}, second{};
+  ASSERT_TRUE(program.WaitUntil([&] {
+    RECT listClient{};
+    GetClientRect(list, &listClient);
+    return ItemRect(program, list, 1, LVIR_LABEL, &second) && second.right < listClient.right &&
+           second.bottom < listClient.bottom && second.top >= 0;
+  })) << "the second item's label does not show";
+  ASSERT_TRUE(ItemRect(program, list, 0, LVIR_ICON, &icon));
+  // Clicked where nothing lies over the item, the first item is selected and focused in a focused list.
+  POINT at{(icon.left + icon.right) / 2, (icon.top + icon.bottom) / 2};
+  POINT screen = at;
+  ClientToScreen(list, &screen);
+  ASSERT_TRUE(program.WaitUntil([&] { return WindowFromPoint(screen) == list; })) << "the list is covered";
+  program.Click(list, at);
+  // The mouse leaves the list, so that no item is under it.
+  HWND strip = program.FindChild(kTrackViewClass);
+  ASSERT_NE(strip, nullptr);
+  RECT client{};
+  GetClientRect(strip, &client);
+  POINT away{client.right / 2, client.bottom / 2};
+  ClientToScreen(strip, &away);
+  SetCursorPos(away.x, away.y);
+  const COLORREF highlight = GetSysColor(COLOR_HIGHLIGHT), window = GetSysColor(COLOR_WINDOW);
+  LabelLook look, other;
+  EXPECT_TRUE(program.WaitUntil([&] {
+    InvalidateRect(list, nullptr, FALSE);
+    if (!ItemRect(program, list, 0, LVIR_LABEL, &first) || !ItemRect(program, list, 1, LVIR_LABEL, &second)) return false;
+    look = LookOfLabel(program, list, first);
+    other = LookOfLabel(program, list, second);
+    return look.background == highlight && other.background == window;
+  })) << std::hex << "selected label " << look.background << ", other " << other.background;
+  const int width = first.right - first.left;
+  EXPECT_NEAR(look.bottomRowOthers, width / 2, 1) << "every other pixel of the focus frame is inverted";
+  EXPECT_EQ(other.bottomRowOthers, 0) << "no frame around an item without the focus";
+  // The timeline takes the focus: the selection shows in the button face colour, without the frame.
+  program.Click(strip, POINT{client.right / 2, client.bottom / 2});
+  const COLORREF face = GetSysColor(COLOR_BTNFACE);
+  EXPECT_TRUE(program.WaitUntil([&] {
+    InvalidateRect(list, nullptr, FALSE);
+    ItemRect(program, list, 0, LVIR_LABEL, &first);
+    look = LookOfLabel(program, list, first);
+    return look.background == face && look.bottomRowOthers == 0;
+  })) << std::hex << "selected label without the focus " << look.background << ", frame pixels " << std::dec
+      << look.bottomRowOthers;
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 
 // Playing on the silent output: the time display, dragged out of the track
@@ -973,6 +1085,7 @@ const Journey kJourneys[] = {
     {"PeaksOfMediaOnTheCommandLine", &PeaksOfMediaOnTheCommandLine},
     {"DropFilesAndSave", &DropFilesAndSave},
     {"DroppedMediaShowInTheProjectMediaWindow", &DroppedMediaShowInTheProjectMediaWindow},
+    {"PoolItemsShowTheirStates", &PoolItemsShowTheirStates},
     {"PlayTwoSeconds", &PlayTwoSeconds},
     {"RenderAsHandedOver", &RenderAsHandedOver},
     {"ADamagedBinNameOpensWithTheWarningAndSavesAFileThatOpens", &ADamagedBinNameOpensWithTheWarningAndSavesAFileThatOpens},

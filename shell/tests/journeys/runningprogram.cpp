@@ -4,6 +4,7 @@
 #include <shlobj.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cwchar>
 
 #include "shell/app/framemessages.h"
@@ -491,6 +492,32 @@ void RunningProgram::Drag(HWND window, POINT from, POINT to) {
     if (process_) WaitForInputIdle(process_, kInputStepMs);
     Pump();
   }
+}
+
+std::vector<uint32_t> RunningProgram::AskFramePart(const RECT& part) {
+  if (!frame_) return {};
+  const size_t from = notices_.size();
+  RECT asked = part;
+  COPYDATASTRUCT ask{COPYDATA_FRAME_PICTURE, sizeof asked, &asked};
+  DWORD_PTR result = 0;
+  SendMessageTimeoutW(frame_, WM_COPYDATA, reinterpret_cast<WPARAM>(listener_), reinterpret_cast<LPARAM>(&ask),
+                      SMTO_NORMAL, kStepTimeoutMs, &result);
+  if (!WaitForCode(NOTIFY_FRAME_PICTURE, from)) return {};
+  for (size_t i = notices_.size(); i-- > from;) {
+    if (notices_[i].code != NOTIFY_FRAME_PICTURE) continue;
+    const std::vector<uint8_t>& record = notices_[i].data;
+    int32_t size[2] = {0, 0};
+    if (record.size() < 8) return {};
+    memcpy(size, record.data(), 8);
+    const size_t count = static_cast<size_t>(size[0]) * static_cast<size_t>(size[1]);
+    if (size[0] != part.right - part.left || size[1] != part.bottom - part.top || record.size() != 8 + count * 4)
+      return {};
+    std::vector<uint32_t> pixels(count);
+    memcpy(pixels.data(), record.data() + 8, count * 4);
+    for (uint32_t& p : pixels) p &= 0x00FFFFFFu;
+    return pixels;
+  }
+  return {};
 }
 
 std::vector<uint8_t> RunningProgram::AskPreviewPicture() {

@@ -85,6 +85,10 @@ class RunningProgram {
   // (preview/previewwindow/previewpicture.h) and waits for it; empty when
   // none came or the program has no preview picture.
   std::vector<uint8_t> AskPreviewPicture();
+  // What the frame's window shows in a part of its client area, as the
+  // program reads it (a small part: one message carries it): 0x00RRGGBB
+  // pixels, top row first; empty when the program did not answer.
+  std::vector<uint32_t> AskFramePart(const RECT& part);
 
   // A window of the program's own (not a child) whose title begins with the
   // text, or null.
