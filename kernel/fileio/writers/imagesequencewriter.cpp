@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "kernel/dib/qzvideolevels.h"
+#include "kernel/fileio/writers/jpegencoder.h"
 #include "kernel/fileio/writers/wicencode.h"
 #include "kernel/fileio/writers/writerbase.h"
 #include "kernel/vocabulary/results.h"
@@ -58,8 +59,11 @@ class ImageSequenceWriter final : public QzRenderFileBase {
         // PNG and JPEG hold computer RGB; the engine's pictures are studio RGB.
         QzLevels_StudioToFull(pictures[size_t(i)].data(), row, template_.width, template_.height, 3);
         const uint8_t* top = pictures[size_t(i)].data() + size_t(row) * (template_.height - 1);
-        results[size_t(i)] = QzStill_Encode(coding, top, -int(row), template_.width, template_.height,
-                                            template_.quality, &coded[size_t(i)]);
+        results[size_t(i)] =
+            coding == QzStillCoding::kJpeg
+                ? QzJpeg_Encode(top, -int(row), template_.width, template_.height, template_.quality, &coded[size_t(i)])
+                : QzStill_Encode(coding, top, -int(row), template_.width, template_.height, template_.quality,
+                                 &coded[size_t(i)]);
       }
       for (int i = 0; SUCCEEDED(hr) && i < count; ++i) {
         hr = results[size_t(i)];
