@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "kernel/dib/qzvideolevels.h"
 #include "kernel/fileio/systemdecoders/wicstill.h"
 
 namespace {
@@ -47,6 +49,27 @@ TEST(JpegDct, VectorVersionEqualsThePlainOneBitForBit) {
         QzJpegDct_Sse2(samples.data(), 11, divisors, vector);
         for (int i = 0; i < kQzJpegBlock; ++i)
           ASSERT_EQ(plain[i], vector[i]) << "seed " << seed << " quality " << quality << " block " << n << " at " << i;
+      }
+    }
+  }
+}
+
+// The colour rows at every width up to 70 (each tail length), both levels.
+TEST(JpegRows, VectorVersionEqualsThePlainOneBitForBit) {
+  for (unsigned seed : kSeeds) {
+    std::mt19937 rng(seed);
+    for (int width = 1; width <= 70; ++width) {
+      const int padded = (width + 7) & ~7;
+      std::vector<uint8_t> bgr(size_t(width) * 3);
+      for (uint8_t& b : bgr) b = uint8_t(rng() % 4 == 0 ? (rng() % 2) * 255 : rng());
+      for (const QzJpegColourWeights* w : {&QzJpegColour_Computer(), &QzJpegColour_Studio()}) {
+        std::vector<float> plain(size_t(padded) * 3, -1.0f), vector(size_t(padded) * 3, -2.0f);
+        QzJpegRow_Plain(bgr.data(), width, padded, *w, plain.data(), plain.data() + padded, plain.data() + 2 * padded);
+        QzJpegRow_Ssse3(bgr.data(), width, padded, *w, vector.data(), vector.data() + padded,
+                        vector.data() + 2 * padded);
+        for (size_t i = 0; i < plain.size(); ++i)
+          ASSERT_EQ(std::memcmp(&plain[i], &vector[i], sizeof(float)), 0)
+              << "seed " << seed << " width " << width << " at " << i << ": " << plain[i] << " " << vector[i];
       }
     }
   }
@@ -150,10 +173,14 @@ TEST(JpegEncoder, SystemDecoderReadsItBackAtItsQuality) {
       const uint8_t* top = bgr.data() + size_t(c.width) * 3 * (c.height - 1);
       const int stride = -c.width * 3;
       std::vector<uint8_t> ours, plain, lower;
-      ASSERT_EQ(QzJpeg_Encode(top, stride, c.width, c.height, c.quality, &ours), S_OK) << name;
-      ASSERT_EQ(QzJpeg_Encode(top, stride, c.width, c.height, c.quality, &plain, &QzJpegDct_Plain), S_OK) << name;
+      const QzJpegLevels computer = QzJpegLevels::kComputerRgb;
+      ASSERT_EQ(QzJpeg_Encode(top, stride, c.width, c.height, c.quality, computer, &ours), S_OK) << name;
+      QzJpegKernels plainKernels;
+      plainKernels.rows = &QzJpegRow_Plain;
+      plainKernels.dct = &QzJpegDct_Plain;
+      ASSERT_EQ(QzJpeg_Encode(top, stride, c.width, c.height, c.quality, computer, &plain, plainKernels), S_OK);
       EXPECT_EQ(ours, plain) << name;
-      ASSERT_EQ(QzJpeg_Encode(top, stride, c.width, c.height, c.quality / 2, &lower), S_OK) << name;
+      ASSERT_EQ(QzJpeg_Encode(top, stride, c.width, c.height, c.quality / 2, computer, &lower), S_OK) << name;
       if (c.width * c.height >= 64 * 48) EXPECT_LT(lower.size(), ours.size()) << name;
       std::vector<uint8_t> topDown(bgr.size());
       for (int y = 0; y < c.height; ++y)
@@ -165,6 +192,21 @@ TEST(JpegEncoder, SystemDecoderReadsItBackAtItsQuality) {
   }
 }
 
+// A studio-RGB picture (out-of-range codes too) reads back as the levels
+// module's expansion of it to computer RGB.
+TEST(JpegEncoder, StudioPicturesReadBackExpanded) {
+  for (unsigned seed : {3u, 17u}) {
+    const int width = 96, height = 40;
+    std::vector<uint8_t> studio = Picture(seed, width, height);
+    std::vector<uint8_t> expanded = studio;
+    for (size_t i = 0; i < expanded.size(); i += 3) QzLevels_StudioToFullReference(&studio[i], &expanded[i]);
+    std::vector<uint8_t> jpeg;
+    ASSERT_EQ(QzJpeg_Encode(studio.data(), width * 3, width, height, 95, QzJpegLevels::kStudioRgb, &jpeg), S_OK);
+    const double psnr = DecodedPsnr(jpeg, expanded, width, height, "studio_seed" + std::to_string(seed));
+    EXPECT_GE(psnr, 34.0) << "seed " << seed;
+  }
+}
+
 TEST(JpegEncoder, RefusesBadArguments) {
   const uint8_t pixel[3] = {1, 2, 3};
   std::vector<uint8_t> out;
@@ -172,9 +214,10 @@ TEST(JpegEncoder, RefusesBadArguments) {
     int width, height;
     HRESULT expected;
   } cases[] = {{0, 1, E_INVALIDARG}, {1, 0, E_INVALIDARG}, {-5, 4, E_INVALIDARG}, {65536, 1, E_INVALIDARG}};
-  for (const auto& c : cases) EXPECT_EQ(QzJpeg_Encode(pixel, 3, c.width, c.height, 95, &out), c.expected);
-  EXPECT_EQ(QzJpeg_Encode(nullptr, 3, 1, 1, 95, &out), E_POINTER);
-  EXPECT_EQ(QzJpeg_Encode(pixel, 3, 1, 1, 95, nullptr), E_POINTER);
+  const QzJpegLevels levels = QzJpegLevels::kComputerRgb;
+  for (const auto& c : cases) EXPECT_EQ(QzJpeg_Encode(pixel, 3, c.width, c.height, 95, levels, &out), c.expected);
+  EXPECT_EQ(QzJpeg_Encode(nullptr, 3, 1, 1, 95, levels, &out), E_POINTER);
+  EXPECT_EQ(QzJpeg_Encode(pixel, 3, 1, 1, 95, levels, nullptr), E_POINTER);
 }
 
 }  // namespace

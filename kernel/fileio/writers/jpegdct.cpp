@@ -18,7 +18,7 @@ constexpr float kC2p6 = 1.306562965f;  // cos(2 pi / 16) + cos(6 pi / 16)
 // One 8-point pass. `T` is float or a vector of floats; the plain and the
 // vector version share this code, so their operations cannot drift apart.
 template <typename T, typename Add, typename Sub, typename Mul>
-inline void Butterflies(T d[8], Add add, Sub sub, Mul mul) {
+inline __attribute__((always_inline)) void Butterflies(T d[8], Add add, Sub sub, Mul mul) {
   const T tmp0 = add(d[0], d[7]), tmp7 = sub(d[0], d[7]);
   const T tmp1 = add(d[1], d[6]), tmp6 = sub(d[1], d[6]);
   const T tmp2 = add(d[2], d[5]), tmp5 = sub(d[2], d[5]);
@@ -52,7 +52,7 @@ inline int16_t Quantise(float value, float divisor) {
   return int16_t(std::nearbyint(held));
 }
 
-void Transpose8x8(__m128 lo[8], __m128 hi[8]) {
+inline __attribute__((always_inline)) void Transpose8x8(__m128 lo[8], __m128 hi[8]) {
   __m128 a0 = lo[0], a1 = lo[1], a2 = lo[2], a3 = lo[3];
   __m128 b0 = hi[0], b1 = hi[1], b2 = hi[2], b3 = hi[3];
   __m128 c0 = lo[4], c1 = lo[5], c2 = lo[6], c3 = lo[7];

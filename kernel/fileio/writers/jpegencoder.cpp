@@ -1,5 +1,7 @@
 #include "kernel/fileio/writers/jpegencoder.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -149,35 +151,53 @@ class BitWriter {
 
 inline int BitLength(uint32_t magnitude) { return magnitude ? 32 - __builtin_clz(magnitude) : 0; }
 
-// One block's DC difference and AC runs.
+// Bit i set where the coefficient at zig-zag position i is not zero.
+inline uint64_t NonZero(const int16_t zigzag[kQzJpegBlock]) {
+  const __m128i zero = _mm_setzero_si128();
+  uint64_t mask = 0;
+  for (int i = 0; i < kQzJpegBlock; i += 16) {
+    const __m128i a = _mm_cmpeq_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(zigzag + i)), zero);
+    const __m128i b = _mm_cmpeq_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(zigzag + i + 8)), zero);
+    mask |= uint64_t(uint16_t(~_mm_movemask_epi8(_mm_packs_epi16(a, b)))) << i;
+  }
+  return mask;
+}
+
+// A value's magnitude category and its extra bits (one's complement below zero).
+inline int Category(int v, uint32_t* extra) {
+  const uint32_t m = uint32_t(v < 0 ? -v : v);
+  const int bits = BitLength(m);
+  *extra = uint32_t(v < 0 ? v - 1 : v) & ((1u << bits) - 1);
+  return bits;
+}
+
+// One block's DC difference and AC runs, the non-zero coefficients found by
+// their bits rather than by testing each.
 void EncodeBlock(BitWriter& w, const int16_t coefficients[kQzJpegBlock], int* lastDc, const HuffmanCodes& dc,
                  const HuffmanCodes& ac) {
-  const int diff = coefficients[0] - *lastDc;
-  *lastDc = coefficients[0];
-  const uint32_t magnitude = uint32_t(diff < 0 ? -diff : diff);
-  const int dcBits = BitLength(magnitude);
-  w.Put(dc.code[dcBits], dc.length[dcBits]);
-  if (dcBits) w.Put(uint32_t(diff < 0 ? diff - 1 : diff) & ((1u << dcBits) - 1), dcBits);
-  int run = 0;
-  for (int k = 1; k < kQzJpegBlock; ++k) {
-    int v = coefficients[kNatural[k]];
-    if (v == 0) {
-      ++run;
-      continue;
-    }
-    v = std::clamp(v, -1023, 1023);  // the largest baseline AC category is 10
+  alignas(16) int16_t zigzag[kQzJpegBlock];
+  for (int k = 0; k < kQzJpegBlock; ++k) zigzag[k] = coefficients[kNatural[k]];
+  uint32_t extra = 0;
+  const int diff = zigzag[0] - *lastDc;
+  *lastDc = zigzag[0];
+  const int dcBits = Category(diff, &extra);
+  w.Put((uint32_t(dc.code[dcBits]) << dcBits) | extra, dc.length[dcBits] + dcBits);
+  uint64_t nonZero = NonZero(zigzag) & ~uint64_t(1);
+  int last = 0;
+  while (nonZero) {
+    const int k = __builtin_ctzll(nonZero);
+    nonZero &= nonZero - 1;
+    int run = k - last - 1;
+    last = k;
     while (run > 15) {
       w.Put(ac.code[0xf0], ac.length[0xf0]);
       run -= 16;
     }
-    const uint32_t m = uint32_t(v < 0 ? -v : v);
-    const int bits = BitLength(m);
+    const int bits = Category(std::clamp<int>(zigzag[k], -1023, 1023), &extra);  // AC categories end at 10
     const int symbol = (run << 4) | bits;
-    w.Put(ac.code[symbol], ac.length[symbol]);
-    w.Put(uint32_t(v < 0 ? v - 1 : v) & ((1u << bits) - 1), bits);
-    run = 0;
+    w.Put((uint32_t(ac.code[symbol]) << bits) | extra, ac.length[symbol] + bits);
   }
-  if (run) w.Put(ac.code[0], ac.length[0]);
+  if (last != kQzJpegBlock - 1) w.Put(ac.code[0], ac.length[0]);
 }
 
 void Put16(std::vector<uint8_t>& h, int v) {
@@ -214,21 +234,12 @@ void Headers(std::vector<uint8_t>& h, int width, int height, const uint16_t luma
 }
 
 // Eight picture rows (the last repeated below the picture) as level-shifted
-// Y, Cb and Cr planes of `padded` floats a row, the last column repeated.
-void ConvertRows(const uint8_t* top, int stride, int width, int height, int firstRow, int padded, float* y, float* cb,
-                 float* cr) {
+// Y, Cb and Cr planes of `padded` floats a row.
+void ConvertRows(const uint8_t* top, int stride, int width, int height, int firstRow, int padded,
+                 const QzJpegColourWeights& weights, QzJpegRowKernel kernel, float* y, float* cb, float* cr) {
   for (int r = 0; r < 8; ++r) {
     const uint8_t* src = top + ptrdiff_t(stride) * std::min(firstRow + r, height - 1);
-    float* yr = y + r * padded;
-    float* cbr = cb + r * padded;
-    float* crr = cr + r * padded;
-    for (int x = 0; x < padded; ++x) {
-      const uint8_t* p = src + 3 * std::min(x, width - 1);
-      const float b = p[0], g = p[1], red = p[2];
-      yr[x] = 0.299f * red + 0.587f * g + 0.114f * b - 128.0f;
-      cbr[x] = -0.168736f * red - 0.331264f * g + 0.5f * b;
-      crr[x] = 0.5f * red - 0.418688f * g - 0.081312f * b;
-    }
+    kernel(src, width, padded, weights, y + r * padded, cb + r * padded, cr + r * padded);
   }
 }
 
@@ -243,9 +254,12 @@ void QzJpeg_QuantiserSteps(int quality, uint16_t luma[kQzJpegBlock], uint16_t ch
   }
 }
 
-HRESULT QzJpeg_Encode(const uint8_t* top, int stride, int width, int height, int quality, std::vector<uint8_t>* out,
-                      QzJpegDctKernel dct) {
-  if (!top || !out || !dct) return E_POINTER;
+HRESULT QzJpeg_Encode(const uint8_t* top, int stride, int width, int height, int quality, QzJpegLevels levels,
+                      std::vector<uint8_t>* out, const QzJpegKernels& kernels) {
+  if (!top || !out || !kernels.dct || !kernels.rows) return E_POINTER;
+  const QzJpegColourWeights& weights =
+      levels == QzJpegLevels::kStudioRgb ? QzJpegColour_Studio() : QzJpegColour_Computer();
+  const QzJpegDctKernel dct = kernels.dct;
   if (width <= 0 || height <= 0 || width > 65535 || height > 65535) return E_INVALIDARG;
   uint16_t luma[kQzJpegBlock], chroma[kQzJpegBlock];
   QzJpeg_QuantiserSteps(quality, luma, chroma);
@@ -269,7 +283,7 @@ HRESULT QzJpeg_Encode(const uint8_t* top, int stride, int width, int height, int
     int lastDc[3] = {0, 0, 0};
     alignas(16) int16_t coefficients[kQzJpegBlock];
     for (int row = 0; row < height; row += 8) {
-      ConvertRows(top, stride, width, height, row, padded, y, cb, cr);
+      ConvertRows(top, stride, width, height, row, padded, weights, kernels.rows, y, cb, cr);
       for (int x = 0; x < padded; x += 8) {
         w.Reserve(3 * kBlockBytesAtMost);
         dct(y + x, padded, lumaDivisors, coefficients);

@@ -11,13 +11,23 @@
 #include <vector>
 
 #include "kernel/fileio/writers/jpegdct.h"
+#include "kernel/fileio/writers/jpegrows.h"
 
-// Encodes a 24-bit BGR picture at computer levels whose top row is at `top`
-// (`stride` bytes between rows, negative for a bottom-up buffer) into `out`
-// as a whole JFIF file. `dct` is the transform kernel (the fastest unless a
-// test names one). E_INVALIDARG for a size outside 1..65535.
-HRESULT QzJpeg_Encode(const uint8_t* top, int stride, int width, int height, int quality, std::vector<uint8_t>* out,
-                      QzJpegDctKernel dct = QzJpegDct_Fast());
+// What the picture's RGB holds: computer RGB (0..255), or the engine's studio
+// RGB (kernel/dib/qzvideolevels.h), expanded to full range as it is encoded.
+enum class QzJpegLevels { kComputerRgb, kStudioRgb };
+
+// The kernels an encode runs; the fastest unless a test names others.
+struct QzJpegKernels {
+  QzJpegRowKernel rows = QzJpegRow_Fast();
+  QzJpegDctKernel dct = QzJpegDct_Fast();
+};
+
+// Encodes a 24-bit BGR picture whose top row is at `top` (`stride` bytes
+// between rows, negative for a bottom-up buffer) into `out` as a whole JFIF
+// file. E_INVALIDARG for a size outside 1..65535.
+HRESULT QzJpeg_Encode(const uint8_t* top, int stride, int width, int height, int quality, QzJpegLevels levels,
+                      std::vector<uint8_t>* out, const QzJpegKernels& kernels = QzJpegKernels());
 
 // The quantiser steps for `quality` in natural order: luminance, then
 // chrominance.
