@@ -1,6 +1,6 @@
 #include "kernel/dib/qzvideolevels.h"
 
-#include <tmmintrin.h>
+#include <smmintrin.h>
 
 #include <algorithm>
 #include <cmath>
@@ -84,6 +84,25 @@ void OverStudioBlackRow(const uint8_t* in, uint8_t* out, int from, int width) {
   }
 }
 
+// Pixels [from, width) of one BGRA row made what the screen shows.
+void StudioToScreenRow(uint8_t* row, int from, int width) {
+  uint8_t* p = row + 4 * from;
+  for (int x = from; x < width; ++x, p += 4) {
+    const int u = UnderStudioBlack(p[3]);
+    for (int c = 0; c < 3; ++c) p[c] = Clamp8(p[c] + u);
+    ExpandPixel(p);
+    p[3] = 255;
+  }
+}
+
+// One channel of ExpandPixel in each 32-bit lane: Round16 of its own term and the luma's.
+__attribute__((target("sse4.1"))) inline __m128i ExpandedChannel(__m128i c, __m128i extra, __m128i chroma16,
+                                                                  __m128i half) {
+  const __m128i v =
+      _mm_srai_epi32(_mm_add_epi32(_mm_add_epi32(_mm_mullo_epi32(chroma16, c), extra), half), kFractionBits);
+  return _mm_min_epi32(_mm_max_epi32(v, _mm_setzero_si128()), _mm_set1_epi32(0xff));
+}
+
 // The shuffle that packs the colour bytes of four pixels into the low 12 bytes.
 __attribute__((target("ssse3"))) inline __m128i PackColourBytes() {
   return _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
@@ -161,17 +180,55 @@ void QzLevels_OverStudioBlack(const uint8_t* bgra, ptrdiff_t bgraPitch, uint8_t*
     QzLevels_OverStudioBlackPlain(bgra, bgraPitch, bgr, bgrPitch, width, height);
 }
 
-void QzLevels_StudioToScreen(uint8_t* bgra, ptrdiff_t pitch, int width, int height) {
+void QzLevels_StudioToScreenPlain(uint8_t* bgra, ptrdiff_t pitch, int width, int height) {
   if (!bgra || width <= 0 || height <= 0) return;
+  for (int y = 0; y < height; ++y) StudioToScreenRow(bgra + pitch * y, 0, width);
+}
+
+__attribute__((target("sse4.1"))) void QzLevels_StudioToScreenSse41(uint8_t* bgra, ptrdiff_t pitch, int width,
+                                                                    int height) {
+  if (!bgra || width <= 0 || height <= 0) return;
+  const __m128i bytes = _mm_set1_epi32(0xff), black = _mm_set1_epi32(kQzStudioBlack);
+  const __m128i red16 = _mm_set1_epi32(kRed16), green16 = _mm_set1_epi32(kGreen16), blue16 = _mm_set1_epi32(kBlue16);
+  const __m128i chroma16 = _mm_set1_epi32(kExpandChroma16), extra16 = _mm_set1_epi32(kExpandLumaExtra16);
+  const __m128i half = _mm_set1_epi32(kHalf), dropHalf = _mm_set1_epi32(1 << (kLumaDropBits - 1));
+  const __m128i opaque = _mm_set1_epi32(int(0xff000000u));
   for (int y = 0; y < height; ++y) {
-    uint8_t* p = bgra + pitch * y;
-    for (int x = 0; x < width; ++x, p += 4) {
-      const int u = UnderStudioBlack(p[3]);
-      for (int c = 0; c < 3; ++c) p[c] = Clamp8(p[c] + u);
-      ExpandPixel(p);
-      p[3] = 255;
+    uint8_t* row = bgra + pitch * y;
+    int x = 0;
+    for (; x + 4 <= width; x += 4) {
+      __m128i* at = reinterpret_cast<__m128i*>(row + 4 * x);
+      const __m128i px = _mm_loadu_si128(at);
+      // Over studio black, as UnderStudioBlack and Clamp8.
+      const __m128i t = _mm_add_epi32(_mm_slli_epi32(_mm_sub_epi32(bytes, _mm_srli_epi32(px, 24)), 4),
+                                      _mm_set1_epi32(128));
+      const __m128i u = _mm_srli_epi32(_mm_add_epi32(t, _mm_srli_epi32(t, 8)), 8);
+      const __m128i b = _mm_sub_epi32(_mm_min_epi32(_mm_add_epi32(_mm_and_si128(px, bytes), u), bytes), black);
+      const __m128i g =
+          _mm_sub_epi32(_mm_min_epi32(_mm_add_epi32(_mm_and_si128(_mm_srli_epi32(px, 8), bytes), u), bytes), black);
+      const __m128i r =
+          _mm_sub_epi32(_mm_min_epi32(_mm_add_epi32(_mm_and_si128(_mm_srli_epi32(px, 16), bytes), u), bytes), black);
+      // ExpandPixel.
+      const __m128i luma = _mm_add_epi32(_mm_add_epi32(_mm_mullo_epi32(red16, r), _mm_mullo_epi32(green16, g)),
+                                         _mm_mullo_epi32(blue16, b));
+      const __m128i extra =
+          _mm_srai_epi32(_mm_add_epi32(_mm_mullo_epi32(extra16, _mm_srai_epi32(luma, kLumaDropBits)), dropHalf),
+                         kLumaDropBits);
+      const __m128i out = _mm_or_si128(
+          _mm_or_si128(ExpandedChannel(b, extra, chroma16, half), _mm_slli_epi32(ExpandedChannel(g, extra, chroma16, half), 8)),
+          _mm_or_si128(_mm_slli_epi32(ExpandedChannel(r, extra, chroma16, half), 16), opaque));
+      _mm_storeu_si128(at, out);
     }
+    StudioToScreenRow(row, x, width);
   }
+}
+
+void QzLevels_StudioToScreen(uint8_t* bgra, ptrdiff_t pitch, int width, int height) {
+  static const bool sse41 = (QzGetCPUSupport(QZCPU_SSE41) & QZCPU_SSE41) != 0;
+  if (sse41)
+    QzLevels_StudioToScreenSse41(bgra, pitch, width, height);
+  else
+    QzLevels_StudioToScreenPlain(bgra, pitch, width, height);
 }
 
 void QzLevels_StudioToScreenReference(const uint8_t bgra[4], uint8_t bgr[3]) {

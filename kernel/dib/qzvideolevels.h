@@ -60,6 +60,10 @@ void QzLevels_OverStudioBlackReference(const uint8_t bgra[4], uint8_t bgr[3]);
 // (alpha 255). The preview and a copied frame show the picture a render to a
 // computer-RGB file would hold.
 void QzLevels_StudioToScreen(uint8_t* bgra, ptrdiff_t pitch, int width, int height);
+// Its plain and SSE4.1 rows (QzLevels_StudioToScreen runs the fastest the
+// processor has): the same bytes.
+void QzLevels_StudioToScreenPlain(uint8_t* bgra, ptrdiff_t pitch, int width, int height);
+void QzLevels_StudioToScreenSse41(uint8_t* bgra, ptrdiff_t pitch, int width, int height);
 // The reference of one pixel: QzLevels_OverStudioBlackReference, then
 // QzLevels_StudioToFullReference.
 void QzLevels_StudioToScreenReference(const uint8_t bgra[4], uint8_t bgr[3]);

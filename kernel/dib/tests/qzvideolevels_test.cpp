@@ -157,6 +157,25 @@ TEST(VideoLevels, VectorRowsOverStudioBlackEqualThePlainOnes) {
   }
 }
 
+// The same for what the screen shows, in place.
+TEST(VideoLevels, VectorScreenRowsEqualThePlainOnes) {
+  for (unsigned seed : {1u, 2u, 3u, 10u, 77u, 4096u}) {
+    std::mt19937 rng(seed);
+    for (int width = 1; width <= 40; ++width) {
+      const int rows = 3, pitch = width * 4 + 12;
+      std::vector<uint8_t> plain(size_t(pitch) * rows);
+      for (size_t i = 0; i < plain.size(); ++i) {
+        const int kind = int(rng() % 3);
+        plain[i] = uint8_t(i % 4 == 3 ? (kind == 0 ? 255 : kind == 1 ? 0 : rng()) : rng());
+      }
+      std::vector<uint8_t> vector = plain;
+      QzLevels_StudioToScreenPlain(plain.data(), pitch, width, rows);
+      QzLevels_StudioToScreenSse41(vector.data(), pitch, width, rows);
+      ASSERT_EQ(plain, vector) << "seed " << seed << " width " << width;
+    }
+  }
+}
+
 TEST(VideoLevels, PicturesLieOverStudioBlack) {
   constexpr int kWidth = 256;
   std::vector<uint8_t> bgra(kWidth * 4), bgr(kWidth * 3);
