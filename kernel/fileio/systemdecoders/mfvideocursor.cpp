@@ -283,22 +283,16 @@ HRESULT QzMfVideoCursor::ReadFrame(int64_t frame, uint8_t* bgra, size_t bytes) {
   if (frame >= info_.length) return S_FALSE;
   HRESULT hr = EnsureReader();
   if (FAILED(hr)) return hr;
-  const size_t frameBytes = QzBgraFrameBytes(info_.width, info_.height);
   if (frame != convertedFrame_) {
     if (heldFrame_ != frame && !WorthDecodingForward(frame)) hr = SeekBefore(frame);
     if (SUCCEEDED(hr)) hr = DecodeUpTo(frame);
     convertedFrame_ = -1;
-    if (SUCCEEDED(hr)) {
-      try {
-        converted_.resize(frameBytes);
-      } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
-      }
-      hr = Convert(held_.sample.Get(), converted_.data());
-    }
     if (FAILED(hr)) return hr;
-    convertedFrame_ = frame;
   }
-  std::memcpy(bgra, converted_.data(), frameBytes);
-  return S_OK;
+  // Straight into the caller's picture: a frame read again is converted again
+  // from the picture still held, which costs less over a play than copying
+  // every frame out of a converted copy.
+  hr = Convert(held_.sample.Get(), bgra);
+  convertedFrame_ = SUCCEEDED(hr) ? frame : -1;
+  return hr;
 }

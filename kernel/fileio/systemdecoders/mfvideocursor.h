@@ -83,8 +83,8 @@ class QzMfVideoCursor {
   int64_t heldFrame_ = -1;
   QzMfSample ahead_;
   bool atEnd_ = false;
-  // The frame converted last, kept for a second request of the same frame.
-  std::vector<uint8_t> converted_;
+  // The frame converted last (from held_, which a second request of the same
+  // frame converts again).
   int64_t convertedFrame_ = -1;
   const std::atomic<DWORD>* pacing_ = nullptr;
 };
