@@ -4,48 +4,14 @@
 
 #include <cmath>
 
+#include "kernel/maths/fastdct8.h"
+
 namespace {
 
 // The butterflies leave coefficient (u, v) scaled by kScale[u] * kScale[v] * 8
 // against the orthonormal DCT; the divisors take that out.
 constexpr float kScale[8] = {1.0f, 1.387039845f, 1.306562965f, 1.175875602f,
                              1.0f, 0.785694958f, 0.541196100f, 0.275899379f};
-constexpr float kC4 = 0.707106781f;   // cos(4 pi / 16)
-constexpr float kC6d = 0.382683433f;  // cos(6 pi / 16)
-constexpr float kC2m6 = 0.541196100f;  // cos(2 pi / 16) - cos(6 pi / 16)
-constexpr float kC2p6 = 1.306562965f;  // cos(2 pi / 16) + cos(6 pi / 16)
-
-// One 8-point pass. `T` is float or a vector of floats; the plain and the
-// vector version share this code, so their operations cannot drift apart.
-template <typename T, typename Add, typename Sub, typename Mul>
-inline __attribute__((always_inline)) void Butterflies(T d[8], Add add, Sub sub, Mul mul) {
-  const T tmp0 = add(d[0], d[7]), tmp7 = sub(d[0], d[7]);
-  const T tmp1 = add(d[1], d[6]), tmp6 = sub(d[1], d[6]);
-  const T tmp2 = add(d[2], d[5]), tmp5 = sub(d[2], d[5]);
-  const T tmp3 = add(d[3], d[4]), tmp4 = sub(d[3], d[4]);
-  // Even part.
-  T tmp10 = add(tmp0, tmp3), tmp13 = sub(tmp0, tmp3);
-  T tmp11 = add(tmp1, tmp2), tmp12 = sub(tmp1, tmp2);
-  d[0] = add(tmp10, tmp11);
-  d[4] = sub(tmp10, tmp11);
-  const T z1 = mul(add(tmp12, tmp13), kC4);
-  d[2] = add(tmp13, z1);
-  d[6] = sub(tmp13, z1);
-  // Odd part.
-  tmp10 = add(tmp4, tmp5);
-  tmp11 = add(tmp5, tmp6);
-  tmp12 = add(tmp6, tmp7);
-  const T z5 = mul(sub(tmp10, tmp12), kC6d);
-  const T z2 = add(mul(tmp10, kC2m6), z5);
-  const T z4 = add(mul(tmp12, kC2p6), z5);
-  const T z3 = mul(tmp11, kC4);
-  const T z11 = add(tmp7, z3), z13 = sub(tmp7, z3);
-  d[5] = add(z13, z2);
-  d[3] = sub(z13, z2);
-  d[1] = add(z11, z4);
-  d[7] = sub(z11, z4);
-}
-
 inline int16_t Quantise(float value, float divisor) {
   const float q = value * divisor;
   const float held = q < -32768.0f ? -32768.0f : q > 32767.0f ? 32767.0f : q;
@@ -86,13 +52,13 @@ void QzJpegDct_Plain(const float* samples, ptrdiff_t stride, const float divisor
   for (int col = 0; col < 8; ++col) {
     float d[8];
     for (int row = 0; row < 8; ++row) d[row] = samples[row * stride + col];
-    Butterflies(d, add, sub, mul);
+    QzFastDct8(d, add, sub, mul);
     for (int v = 0; v < 8; ++v) work[v][col] = d[v];
   }
   for (int v = 0; v < 8; ++v) {
     float d[8];
     for (int col = 0; col < 8; ++col) d[col] = work[v][col];
-    Butterflies(d, add, sub, mul);
+    QzFastDct8(d, add, sub, mul);
     for (int u = 0; u < 8; ++u) coefficients[v * 8 + u] = Quantise(d[u], divisors[v * 8 + u]);
   }
 }
@@ -108,12 +74,12 @@ void QzJpegDct_Sse2(const float* samples, ptrdiff_t stride, const float divisors
     hi[row] = _mm_loadu_ps(samples + row * stride + 4);
   }
   // Down the columns: four columns in each vector.
-  Butterflies(lo, add, sub, mul);
-  Butterflies(hi, add, sub, mul);
+  QzFastDct8(lo, add, sub, mul);
+  QzFastDct8(hi, add, sub, mul);
   // Along the rows, the rows now lying in the lanes.
   Transpose8x8(lo, hi);
-  Butterflies(lo, add, sub, mul);
-  Butterflies(hi, add, sub, mul);
+  QzFastDct8(lo, add, sub, mul);
+  QzFastDct8(hi, add, sub, mul);
   Transpose8x8(lo, hi);  // back to [vertical frequency][horizontal frequency]
   const __m128 low = _mm_set1_ps(-32768.0f), high = _mm_set1_ps(32767.0f);
   for (int v = 0; v < 8; ++v) {
