@@ -9,10 +9,13 @@
 # printed with the ratio, and the progress estimate's worst error after the
 # first 10%.
 # Usage: bench/render.sh [build folder]; SECONDS_LONG (60) sets the length.
+# BEFORE=PATH runs another build of bench/render.exe beside ours in each run
+# (its median is printed too, and whether its file equals ours).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${1:-$root/build}
 runs=${RUNS:-3}
+before=${BEFORE:-}
 secs=${SECONDS_LONG:-60}
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
@@ -40,7 +43,7 @@ for case in "1920x1080|HD 1080-25p Motion JPEG|mjpeg|-c:v mjpeg -q:v 2 -pix_fmt 
             "720x576|PAL DV|dv|-c:v dvvideo -pix_fmt yuv420p"; do
   IFS='|' read -r size templ name codec <<< "$case"
   w=${size%x*} h=${size#*x}
-  declare -a ours=() serial=() theirs=() errors=()
+  declare -a ours=() serial=() theirs=() errors=() earlier=()
   fps() { awk '{for (i = 1; i <= NF; ++i) if ($i == "fps;") print $(i - 1)}'; }
   for run in $(seq "$runs"); do
     out=$(WINEDEBUG=-all "$build/wine-exec.sh" "$build/bench/render.exe" "$(win "$tmp/a$size.mp4")" "$(win "$tmp/b$size.mp4")" \
@@ -52,6 +55,12 @@ for case in "1920x1080|HD 1080-25p Motion JPEG|mjpeg|-c:v mjpeg -q:v 2 -pix_fmt 
     echo "$out"
     ours+=("$(echo "$out" | fps)")
     errors+=("$(echo "$out" | sed -n 's/.*worst \([0-9.]*\)%.*/\1/p')")
+    if [ -n "$before" ]; then
+      out=$(WINEDEBUG=-all "$build/wine-exec.sh" "$before" "$(win "$tmp/a$size.mp4")" "$(win "$tmp/b$size.mp4")" \
+        "$(win "$tmp/tone.wav")" "$(win "$tmp/before_$name.avi")" --template "$templ" --width "$w" --height "$h" --seconds "$secs")
+      echo "before: $out"
+      earlier+=("$(echo "$out" | fps)")
+    fi
     # shellcheck disable=SC2086
     theirs+=("$(peer "$size" "$tmp/ffmpeg_$name.avi" $codec)")
   done
@@ -60,5 +69,10 @@ for case in "1920x1080|HD 1080-25p Motion JPEG|mjpeg|-c:v mjpeg -q:v 2 -pix_fmt 
   cmp "$tmp/ours_$name.avi" "$tmp/serial_$name.avi" && echo "$name: the look-ahead render equals the serial one byte for byte"
   o=$(median "${ours[@]}") s=$(median "${serial[@]}") t=$(median "${theirs[@]}") e=$(median "${errors[@]}")
   echo "$name $size: ours $o fps (serial $s), ffmpeg $t fps, ratio $(awk -v a="$o" -v b="$t" 'BEGIN{printf "%.2f", a/b}'); estimate worst error after 10%: $e%"
-  unset ours serial theirs errors
+  if [ -n "$before" ]; then
+    echo "$name $size before: $(median "${earlier[@]}") fps, ratio $(awk -v a="$(median "${earlier[@]}")" -v b="$t" 'BEGIN{printf "%.2f", a/b}')"
+    cmp -s "$tmp/ours_$name.avi" "$tmp/before_$name.avi" && echo "$name: the same file byte for byte as before" ||
+      echo "$name: the file differs from before"
+  fi
+  unset ours serial theirs errors earlier
 done

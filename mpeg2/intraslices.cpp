@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "kernel/maths/fastdct8.h"
 #include "mpeg2/headers.h"
 #include "mpeg2/scantables.h"
 #include "mpeg2/vlctables.h"
@@ -61,31 +62,9 @@ const StepTable kSteps;
 
 // One 8-point pass of the fast transform on four lanes at once.
 inline void FastDct8(__m128* d) {
-  const __m128 c707 = _mm_set1_ps(0.707106781f), c382 = _mm_set1_ps(0.382683433f);
-  const __m128 c541 = _mm_set1_ps(0.541196100f), c1306 = _mm_set1_ps(1.306562965f);
-  const __m128 t0 = _mm_add_ps(d[0], d[7]), t7 = _mm_sub_ps(d[0], d[7]);
-  const __m128 t1 = _mm_add_ps(d[1], d[6]), t6 = _mm_sub_ps(d[1], d[6]);
-  const __m128 t2 = _mm_add_ps(d[2], d[5]), t5 = _mm_sub_ps(d[2], d[5]);
-  const __m128 t3 = _mm_add_ps(d[3], d[4]), t4 = _mm_sub_ps(d[3], d[4]);
-  // Even part.
-  const __m128 e10 = _mm_add_ps(t0, t3), e13 = _mm_sub_ps(t0, t3);
-  const __m128 e11 = _mm_add_ps(t1, t2), e12 = _mm_sub_ps(t1, t2);
-  d[0] = _mm_add_ps(e10, e11);
-  d[4] = _mm_sub_ps(e10, e11);
-  const __m128 z1 = _mm_mul_ps(_mm_add_ps(e12, e13), c707);
-  d[2] = _mm_add_ps(e13, z1);
-  d[6] = _mm_sub_ps(e13, z1);
-  // Odd part.
-  const __m128 o10 = _mm_add_ps(t4, t5), o11 = _mm_add_ps(t5, t6), o12 = _mm_add_ps(t6, t7);
-  const __m128 z5 = _mm_mul_ps(_mm_sub_ps(o10, o12), c382);
-  const __m128 z2 = _mm_add_ps(_mm_mul_ps(o10, c541), z5);
-  const __m128 z4 = _mm_add_ps(_mm_mul_ps(o12, c1306), z5);
-  const __m128 z3 = _mm_mul_ps(o11, c707);
-  const __m128 z11 = _mm_add_ps(t7, z3), z13 = _mm_sub_ps(t7, z3);
-  d[5] = _mm_add_ps(z13, z2);
-  d[3] = _mm_sub_ps(z13, z2);
-  d[1] = _mm_add_ps(z11, z4);
-  d[7] = _mm_sub_ps(z11, z4);
+  QzFastDct8(
+      d, [](__m128 a, __m128 b) { return _mm_add_ps(a, b); }, [](__m128 a, __m128 b) { return _mm_sub_ps(a, b); },
+      [](__m128 a, float b) { return _mm_mul_ps(a, _mm_set1_ps(b)); });
 }
 
 // Transposes the 8 x 8 block held as rows of two halves (r[2y] columns 0-3,

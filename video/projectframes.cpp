@@ -184,9 +184,13 @@ HRESULT CopyOutputFrame(HRESULT hr, CImageBuffer* buffer, const BITMAPINFOHEADER
   const uint32_t dstStride = QzFrameStride(header.biBitCount, header.biWidth);
   const uint32_t srcStride = static_cast<uint32_t>(buffer->GetStride(0));
   const int rows = std::min<int>(std::abs(header.biHeight), std::abs(buffer->GetHeight()));
-  std::memset(pixels, opaque ? kQzStudioBlack : 0, size);
+  const int width = std::min<int>(header.biWidth, buffer->GetWidth());
+  // Black where the frame does not reach (and in the rows' padding); a frame
+  // laid over the whole of unpadded rows needs none.
+  const bool covers = overBlack && rows == std::abs(header.biHeight) && width == header.biWidth &&
+                      dstStride == uint32_t(width) * 3;
+  if (!covers) std::memset(pixels, opaque ? kQzStudioBlack : 0, size);
   if (overBlack) {
-    const int width = std::min<int>(header.biWidth, buffer->GetWidth());
     QzLevels_OverStudioBlack(src, srcStride, static_cast<BYTE*>(pixels), dstStride, width, rows);
   } else {
     for (int y = 0; y < rows; ++y)

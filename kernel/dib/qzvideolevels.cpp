@@ -1,7 +1,11 @@
 #include "kernel/dib/qzvideolevels.h"
 
+#include <smmintrin.h>
+
 #include <algorithm>
 #include <cmath>
+
+#include "kernel/base/qzcpu.h"
 
 namespace {
 
@@ -70,6 +74,51 @@ inline int UnderStudioBlack(int alpha) {
   return (t + (t >> 8)) >> 8;
 }
 
+// Pixels [from, width) of one row laid over studio black.
+void OverStudioBlackRow(const uint8_t* in, uint8_t* out, int from, int width) {
+  in += 4 * from;
+  out += 3 * from;
+  for (int x = from; x < width; ++x, in += 4, out += 3) {
+    const int u = UnderStudioBlack(in[3]);
+    for (int c = 0; c < 3; ++c) out[c] = Clamp8(in[c] + u);
+  }
+}
+
+// Pixels [from, width) of one BGRA row made what the screen shows.
+void StudioToScreenRow(uint8_t* row, int from, int width) {
+  uint8_t* p = row + 4 * from;
+  for (int x = from; x < width; ++x, p += 4) {
+    const int u = UnderStudioBlack(p[3]);
+    for (int c = 0; c < 3; ++c) p[c] = Clamp8(p[c] + u);
+    ExpandPixel(p);
+    p[3] = 255;
+  }
+}
+
+// One channel of ExpandPixel in each 32-bit lane: Round16 of its own term and the luma's.
+__attribute__((target("sse4.1"))) inline __m128i ExpandedChannel(__m128i c, __m128i extra, __m128i chroma16,
+                                                                  __m128i half) {
+  const __m128i v =
+      _mm_srai_epi32(_mm_add_epi32(_mm_add_epi32(_mm_mullo_epi32(chroma16, c), extra), half), kFractionBits);
+  return _mm_min_epi32(_mm_max_epi32(v, _mm_setzero_si128()), _mm_set1_epi32(0xff));
+}
+
+// The shuffle that packs the colour bytes of four pixels into the low 12 bytes.
+__attribute__((target("ssse3"))) inline __m128i PackColourBytes() {
+  return _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+}
+
+// Four BGRA pixels over studio black, their colour bytes packed by `pack`.
+__attribute__((target("ssse3"))) inline __m128i FourOverStudioBlack(const uint8_t* in, __m128i pack) {
+  const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+  // 16 x (255 - alpha) / 255 to nearest, as UnderStudioBlack, in each 32-bit pixel.
+  const __m128i t = _mm_add_epi32(_mm_slli_epi32(_mm_sub_epi32(_mm_set1_epi32(255), _mm_srli_epi32(px, 24)), 4),
+                                  _mm_set1_epi32(128));
+  const __m128i u = _mm_srli_epi32(_mm_add_epi32(t, _mm_srli_epi32(t, 8)), 8);
+  const __m128i spread = _mm_or_si128(u, _mm_or_si128(_mm_slli_epi32(u, 8), _mm_slli_epi32(u, 16)));
+  return _mm_shuffle_epi8(_mm_adds_epu8(px, spread), pack);
+}
+
 uint8_t RoundReal(double v) { return static_cast<uint8_t>(std::clamp(std::lround(v), 0L, 255L)); }
 
 double Luma(double b, double g, double r) { return kRedWeight * r + kGreenWeight * g + kBlueWeight * b; }
@@ -95,30 +144,91 @@ void QzLevels_FullToStudioReference(const uint8_t in[3], uint8_t out[3]) {
   for (int c = 0; c < 3; ++c) out[c] = RoundReal(kCompressChroma * in[c] + base);
 }
 
-void QzLevels_OverStudioBlack(const uint8_t* bgra, ptrdiff_t bgraPitch, uint8_t* bgr, ptrdiff_t bgrPitch, int width,
-                              int height) {
+void QzLevels_OverStudioBlackPlain(const uint8_t* bgra, ptrdiff_t bgraPitch, uint8_t* bgr, ptrdiff_t bgrPitch,
+                                   int width, int height) {
   if (!bgra || !bgr || width <= 0 || height <= 0) return;
+  for (int y = 0; y < height; ++y) OverStudioBlackRow(bgra + bgraPitch * y, bgr + bgrPitch * y, 0, width);
+}
+
+__attribute__((target("ssse3"))) void QzLevels_OverStudioBlackSsse3(const uint8_t* bgra, ptrdiff_t bgraPitch,
+                                                                     uint8_t* bgr, ptrdiff_t bgrPitch, int width,
+                                                                     int height) {
+  if (!bgra || !bgr || width <= 0 || height <= 0) return;
+  const __m128i pack = PackColourBytes();
   for (int y = 0; y < height; ++y) {
     const uint8_t* in = bgra + bgraPitch * y;
     uint8_t* out = bgr + bgrPitch * y;
-    for (int x = 0; x < width; ++x, in += 4, out += 3) {
-      const int u = UnderStudioBlack(in[3]);
-      for (int c = 0; c < 3; ++c) out[c] = Clamp8(in[c] + u);
+    int x = 0;
+    for (; x + 16 <= width; x += 16) {
+      const __m128i g0 = FourOverStudioBlack(in + 4 * x, pack), g1 = FourOverStudioBlack(in + 4 * x + 16, pack);
+      const __m128i g2 = FourOverStudioBlack(in + 4 * x + 32, pack), g3 = FourOverStudioBlack(in + 4 * x + 48, pack);
+      __m128i* o = reinterpret_cast<__m128i*>(out + 3 * x);
+      _mm_storeu_si128(o, _mm_or_si128(g0, _mm_slli_si128(g1, 12)));
+      _mm_storeu_si128(o + 1, _mm_or_si128(_mm_srli_si128(g1, 4), _mm_slli_si128(g2, 8)));
+      _mm_storeu_si128(o + 2, _mm_or_si128(_mm_srli_si128(g2, 8), _mm_slli_si128(g3, 4)));
     }
+    OverStudioBlackRow(in, out, x, width);
+  }
+}
+
+void QzLevels_OverStudioBlack(const uint8_t* bgra, ptrdiff_t bgraPitch, uint8_t* bgr, ptrdiff_t bgrPitch, int width,
+                              int height) {
+  static const bool ssse3 = (QzGetCPUSupport(QZCPU_SSSE3) & QZCPU_SSSE3) != 0;
+  if (ssse3)
+    QzLevels_OverStudioBlackSsse3(bgra, bgraPitch, bgr, bgrPitch, width, height);
+  else
+    QzLevels_OverStudioBlackPlain(bgra, bgraPitch, bgr, bgrPitch, width, height);
+}
+
+void QzLevels_StudioToScreenPlain(uint8_t* bgra, ptrdiff_t pitch, int width, int height) {
+  if (!bgra || width <= 0 || height <= 0) return;
+  for (int y = 0; y < height; ++y) StudioToScreenRow(bgra + pitch * y, 0, width);
+}
+
+__attribute__((target("sse4.1"))) void QzLevels_StudioToScreenSse41(uint8_t* bgra, ptrdiff_t pitch, int width,
+                                                                    int height) {
+  if (!bgra || width <= 0 || height <= 0) return;
+  const __m128i bytes = _mm_set1_epi32(0xff), black = _mm_set1_epi32(kQzStudioBlack);
+  const __m128i red16 = _mm_set1_epi32(kRed16), green16 = _mm_set1_epi32(kGreen16), blue16 = _mm_set1_epi32(kBlue16);
+  const __m128i chroma16 = _mm_set1_epi32(kExpandChroma16), extra16 = _mm_set1_epi32(kExpandLumaExtra16);
+  const __m128i half = _mm_set1_epi32(kHalf), dropHalf = _mm_set1_epi32(1 << (kLumaDropBits - 1));
+  const __m128i opaque = _mm_set1_epi32(int(0xff000000u));
+  for (int y = 0; y < height; ++y) {
+    uint8_t* row = bgra + pitch * y;
+    int x = 0;
+    for (; x + 4 <= width; x += 4) {
+      __m128i* at = reinterpret_cast<__m128i*>(row + 4 * x);
+      const __m128i px = _mm_loadu_si128(at);
+      // Over studio black, as UnderStudioBlack and Clamp8.
+      const __m128i t = _mm_add_epi32(_mm_slli_epi32(_mm_sub_epi32(bytes, _mm_srli_epi32(px, 24)), 4),
+                                      _mm_set1_epi32(128));
+      const __m128i u = _mm_srli_epi32(_mm_add_epi32(t, _mm_srli_epi32(t, 8)), 8);
+      const __m128i b = _mm_sub_epi32(_mm_min_epi32(_mm_add_epi32(_mm_and_si128(px, bytes), u), bytes), black);
+      const __m128i g =
+          _mm_sub_epi32(_mm_min_epi32(_mm_add_epi32(_mm_and_si128(_mm_srli_epi32(px, 8), bytes), u), bytes), black);
+      const __m128i r =
+          _mm_sub_epi32(_mm_min_epi32(_mm_add_epi32(_mm_and_si128(_mm_srli_epi32(px, 16), bytes), u), bytes), black);
+      // ExpandPixel.
+      const __m128i luma = _mm_add_epi32(_mm_add_epi32(_mm_mullo_epi32(red16, r), _mm_mullo_epi32(green16, g)),
+                                         _mm_mullo_epi32(blue16, b));
+      const __m128i extra =
+          _mm_srai_epi32(_mm_add_epi32(_mm_mullo_epi32(extra16, _mm_srai_epi32(luma, kLumaDropBits)), dropHalf),
+                         kLumaDropBits);
+      const __m128i out = _mm_or_si128(
+          _mm_or_si128(ExpandedChannel(b, extra, chroma16, half), _mm_slli_epi32(ExpandedChannel(g, extra, chroma16, half), 8)),
+          _mm_or_si128(_mm_slli_epi32(ExpandedChannel(r, extra, chroma16, half), 16), opaque));
+      _mm_storeu_si128(at, out);
+    }
+    StudioToScreenRow(row, x, width);
   }
 }
 
 void QzLevels_StudioToScreen(uint8_t* bgra, ptrdiff_t pitch, int width, int height) {
-  if (!bgra || width <= 0 || height <= 0) return;
-  for (int y = 0; y < height; ++y) {
-    uint8_t* p = bgra + pitch * y;
-    for (int x = 0; x < width; ++x, p += 4) {
-      const int u = UnderStudioBlack(p[3]);
-      for (int c = 0; c < 3; ++c) p[c] = Clamp8(p[c] + u);
-      ExpandPixel(p);
-      p[3] = 255;
-    }
-  }
+  static const bool sse41 = (QzGetCPUSupport(QZCPU_SSE41) & QZCPU_SSE41) != 0;
+  if (sse41)
+    QzLevels_StudioToScreenSse41(bgra, pitch, width, height);
+  else
+    QzLevels_StudioToScreenPlain(bgra, pitch, width, height);
 }
 
 void QzLevels_StudioToScreenReference(const uint8_t bgra[4], uint8_t bgr[3]) {

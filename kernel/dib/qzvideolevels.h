@@ -46,6 +46,12 @@ void QzLevels_FullToStudioColour(const float full[3], float studio[3]);
 // out, ends at studio black (luma 16) rather than below it.
 void QzLevels_OverStudioBlack(const uint8_t* bgra, ptrdiff_t bgraPitch, uint8_t* bgr, ptrdiff_t bgrPitch, int width,
                               int height);
+// Its plain and SSSE3 rows (QzLevels_OverStudioBlack runs the fastest the
+// processor has): the same bytes.
+void QzLevels_OverStudioBlackPlain(const uint8_t* bgra, ptrdiff_t bgraPitch, uint8_t* bgr, ptrdiff_t bgrPitch,
+                                   int width, int height);
+void QzLevels_OverStudioBlackSsse3(const uint8_t* bgra, ptrdiff_t bgraPitch, uint8_t* bgr, ptrdiff_t bgrPitch,
+                                   int width, int height);
 // The reference of one pixel, in floating point, rounded to nearest.
 void QzLevels_OverStudioBlackReference(const uint8_t bgra[4], uint8_t bgr[3]);
 
@@ -54,6 +60,10 @@ void QzLevels_OverStudioBlackReference(const uint8_t bgra[4], uint8_t bgr[3]);
 // (alpha 255). The preview and a copied frame show the picture a render to a
 // computer-RGB file would hold.
 void QzLevels_StudioToScreen(uint8_t* bgra, ptrdiff_t pitch, int width, int height);
+// Its plain and SSE4.1 rows (QzLevels_StudioToScreen runs the fastest the
+// processor has): the same bytes.
+void QzLevels_StudioToScreenPlain(uint8_t* bgra, ptrdiff_t pitch, int width, int height);
+void QzLevels_StudioToScreenSse41(uint8_t* bgra, ptrdiff_t pitch, int width, int height);
 // The reference of one pixel: QzLevels_OverStudioBlackReference, then
 // QzLevels_StudioToFullReference.
 void QzLevels_StudioToScreenReference(const uint8_t bgra[4], uint8_t bgr[3]);

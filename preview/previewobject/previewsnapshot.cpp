@@ -8,6 +8,7 @@
 
 #include "kernel/dib/qzdibops.h"
 #include "kernel/dib/qzvideolevels.h"
+#include "kernel/fileio/writers/jpegencoder.h"
 #include "kernel/fileio/writers/wicencode.h"
 #include "preview/previewobject/videopreview.h"
 
@@ -63,11 +64,17 @@ HRESULT SavePicture(const wchar_t* path, const BYTE* top, int32_t stride, int32_
     uint8_t* d = bgr.data() + static_cast<size_t>(y) * width * 3;
     for (int32_t x = 0; x < width; ++x) std::memcpy(d + x * 3, s + x * 4, 3);
   }
-  // The file holds computer RGB, as the render writers' stills do.
-  QzLevels_StudioToFull(bgr.data(), ptrdiff_t(width) * 3, width, height, 3);
+  // The file holds computer RGB, as the render writers' stills do (the JPEG
+  // encoder expands the studio RGB as it encodes).
   std::vector<uint8_t> encoded;
-  HRESULT hr = QzStill_Encode(png ? QzStillCoding::kPng : QzStillCoding::kJpeg, bgr.data(), width * 3, width, height,
-                              std::clamp(g_snapshotPrefs.jpegQuality, 1, 100), &encoded);
+  const int quality = std::clamp(g_snapshotPrefs.jpegQuality, 1, 100);
+  HRESULT hr = S_OK;
+  if (png) {
+    QzLevels_StudioToFull(bgr.data(), ptrdiff_t(width) * 3, width, height, 3);
+    hr = QzStill_Encode(QzStillCoding::kPng, bgr.data(), width * 3, width, height, quality, &encoded);
+  } else {
+    hr = QzJpeg_Encode(bgr.data(), width * 3, width, height, quality, QzJpegLevels::kStudioRgb, &encoded);
+  }
   if (FAILED(hr)) return hr;
   if (thumbnail && encoded.size() > 2) {
     char when[20];

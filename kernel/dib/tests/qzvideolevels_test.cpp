@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <random>
 #include <vector>
 
 #include "kernel/dib/qzdibops.h"
@@ -139,6 +140,45 @@ TEST(VideoLevels, RoundTripsKeepThePicture) {
 // Every alpha over a colour ramp: what nothing covers is studio black, an
 // opaque picture passes as it is, bit for bit the reference; rows of either
 // pitch sign.
+// The SSSE3 rows against the plain ones: every width up to 70 (each tail),
+// opaque, transparent and random alphas, a padded pitch.
+TEST(VideoLevels, VectorRowsOverStudioBlackEqualThePlainOnes) {
+  for (unsigned seed : {1u, 2u, 3u, 10u, 77u, 4096u}) {
+    std::mt19937 rng(seed);
+    for (int width = 1; width <= 70; ++width) {
+      const int rows = 3, inPitch = width * 4 + 8, outPitch = width * 3 + 5;
+      std::vector<uint8_t> bgra(size_t(inPitch) * rows);
+      for (size_t i = 0; i < bgra.size(); ++i) {
+        const int kind = int(rng() % 3);
+        bgra[i] = uint8_t(i % 4 == 3 ? (kind == 0 ? 255 : kind == 1 ? 0 : rng()) : rng());
+      }
+      std::vector<uint8_t> plain(size_t(outPitch) * rows, 0xAB), vector(size_t(outPitch) * rows, 0xAB);
+      QzLevels_OverStudioBlackPlain(bgra.data(), inPitch, plain.data(), outPitch, width, rows);
+      QzLevels_OverStudioBlackSsse3(bgra.data(), inPitch, vector.data(), outPitch, width, rows);
+      ASSERT_EQ(plain, vector) << "seed " << seed << " width " << width;
+    }
+  }
+}
+
+// The same for what the screen shows, in place.
+TEST(VideoLevels, VectorScreenRowsEqualThePlainOnes) {
+  for (unsigned seed : {1u, 2u, 3u, 10u, 77u, 4096u}) {
+    std::mt19937 rng(seed);
+    for (int width = 1; width <= 40; ++width) {
+      const int rows = 3, pitch = width * 4 + 12;
+      std::vector<uint8_t> plain(size_t(pitch) * rows);
+      for (size_t i = 0; i < plain.size(); ++i) {
+        const int kind = int(rng() % 3);
+        plain[i] = uint8_t(i % 4 == 3 ? (kind == 0 ? 255 : kind == 1 ? 0 : rng()) : rng());
+      }
+      std::vector<uint8_t> vector = plain;
+      QzLevels_StudioToScreenPlain(plain.data(), pitch, width, rows);
+      QzLevels_StudioToScreenSse41(vector.data(), pitch, width, rows);
+      ASSERT_EQ(plain, vector) << "seed " << seed << " width " << width;
+    }
+  }
+}
+
 TEST(VideoLevels, PicturesLieOverStudioBlack) {
   constexpr int kWidth = 256;
   std::vector<uint8_t> bgra(kWidth * 4), bgr(kWidth * 3);

@@ -37,6 +37,9 @@ class MfSource final : public QzDecodedSource {
   HRESULT ReadVideoFrame(int stream, int64_t frame, uint8_t* bgra, size_t bytes) override {
     return reader_.ReadVideoFrame(stream, frame, bgra, bytes);
   }
+  HRESULT ReadVideoFrameRows(int stream, int64_t frame, uint8_t* top, ptrdiff_t pitch, size_t bytes) override {
+    return reader_.ReadVideoFrame(stream, frame, top, bytes, pitch);
+  }
   HRESULT PrepareVideoFrame(int stream, int64_t frame, int64_t dueIn) override {
     return reader_.PrepareVideoPlace(stream, frame, dueIn);
   }

@@ -26,6 +26,13 @@ class QzDecodedSource {
                             int64_t* framesRead) = 0;
   // Frame `frame` as top-down BGRA rows of width x 4 bytes; S_FALSE past the end.
   virtual HRESULT ReadVideoFrame(int stream, int64_t frame, uint8_t* bgra, size_t bytes) = 0;
+  // The same rows written `pitch` bytes apart from `top` (negative for a
+  // bottom-up picture), within the `bytes` the caller holds; E_NOTIMPL for a
+  // source that writes only top-down pictures of its own width.
+  virtual HRESULT ReadVideoFrameRows(int /*stream*/, int64_t /*frame*/, uint8_t* /*top*/, ptrdiff_t /*pitch*/,
+                                     size_t /*bytes*/) {
+    return E_NOTIMPL;
+  }
   // Starts making frame `frame` of a video stream quick to read for a read
   // `dueIn` 100-ns units from now (returns at once); S_FALSE where nothing is
   // needed, as for a decoder that reads any frame at once.

@@ -150,6 +150,19 @@ class DecodedVideo final : public QzReadVideoStreamCom<QzDecodedStreamBase, QzDe
     uint8_t* out = static_cast<uint8_t*>(mapping.Pointer());
     if (!out) return E_FAIL;
     if (mapping.DataSize() < static_cast<long>(described.imageSize)) return E_INVALIDARG;
+    // A decoder that writes rows where they are asked fills the caller's
+    // bottom-up picture at once.
+    if (bits == 32 && !file_->IsStill() && described.stride == uint32_t(i->width) * 4) {
+      const HRESULT direct = file_->Source()->ReadVideoFrameRows(
+          index_, frame, out + size_t(described.stride) * (i->height - 1), -ptrdiff_t(described.stride),
+          size_t(described.imageSize));
+      if (direct != E_NOTIMPL) {
+        if (direct != S_OK) return FAILED(direct) ? direct : S_FALSE;
+        if (record) *record = described;
+        if (written) *written = static_cast<int32_t>(described.imageSize);
+        return S_OK;
+      }
+    }
     const size_t topDownBytes = QzBgraFrameBytes(i->width, i->height);
     try {
       if (picture_.size() != topDownBytes) picture_.assign(topDownBytes, 0);

@@ -399,7 +399,7 @@ QzMfVideoCursor* QzMfSourceReader::CursorFor(Stream& s, int64_t frame) {
   return chosen;
 }
 
-HRESULT QzMfSourceReader::ReadVideoFrame(int stream, int64_t frame, uint8_t* bgra, size_t bytes) {
+HRESULT QzMfSourceReader::ReadVideoFrame(int stream, int64_t frame, uint8_t* bgra, size_t bytes, ptrdiff_t pitch) {
   QzComScope com;
   Lock lock(&lock_);
   if (stream < 0 || stream >= static_cast<int>(streams_.size())) return E_INVALIDARG;
@@ -414,7 +414,7 @@ HRESULT QzMfSourceReader::ReadVideoFrame(int stream, int64_t frame, uint8_t* bgr
       SleepConditionVariableCS(&prepared_, &lock_, INFINITE);
     }
     if (FAILED(s.stalled)) return s.stalled;
-    const HRESULT hr = CursorFor(s, frame)->ReadFrame(frame, bgra, bytes);
+    const HRESULT hr = CursorFor(s, frame)->ReadFrame(frame, bgra, bytes, pitch);
     if (hr == QZ_E_DECODERSTALLED) s.stalled = hr;
     return hr;
   } catch (const std::bad_alloc&) {

@@ -62,7 +62,9 @@ class QzMfSourceReader {
   // cursor that reaches it by decoding forward, so two events of one file
   // never make each other seek. A cursor not read for kQzIdleCursorReads
   // reads of its stream is closed.
-  HRESULT ReadVideoFrame(int stream, int64_t frame, uint8_t* bgra, size_t bytes);
+  // `pitch` 0 writes top-down rows of width x 4 bytes; another pitch (negative
+  // for bottom-up) writes the rows that far apart from `bgra`, the top row.
+  HRESULT ReadVideoFrame(int stream, int64_t frame, uint8_t* bgra, size_t bytes, ptrdiff_t pitch = 0);
   // At most `limit` decoders a video stream (kQzVideoCursorLimit unless
   // set; at least 1: one decoder that seeks between every place read).
   void SetVideoCursorLimit(int limit);

@@ -217,7 +217,7 @@ HRESULT QzMfVideoCursor::DecodeUpTo(int64_t frame) {
   return held_.sample ? S_OK : MF_E_END_OF_STREAM;
 }
 
-HRESULT QzMfVideoCursor::Convert(IMFSample* sample, uint8_t* bgra) {
+HRESULT QzMfVideoCursor::Convert(IMFSample* sample, uint8_t* bgra, ptrdiff_t outPitch) {
   ComPtr<IMFMediaBuffer> buffer;
   HRESULT hr = sample->ConvertToContiguousBuffer(&buffer);
   if (FAILED(hr)) return hr;
@@ -251,7 +251,6 @@ HRESULT QzMfVideoCursor::Convert(IMFSample* sample, uint8_t* bgra) {
   }
   const bool enough = length >= needed && pitch >= planeWidth_ * (layout_ == PixelLayout::Yuy2 ? 2 : 1);
   if (enough) {
-    const ptrdiff_t outPitch = static_cast<ptrdiff_t>(info_.width) * 4;
     if (layout_ == PixelLayout::Yuy2) {
       QzYuy2ToBgra(data, pitch, info_.width, info_.height, coding_, bgra, outPitch);
     } else {
@@ -278,27 +277,24 @@ HRESULT QzMfVideoCursor::Convert(IMFSample* sample, uint8_t* bgra) {
   return enough ? S_OK : MF_E_INVALID_STREAM_DATA;
 }
 
-HRESULT QzMfVideoCursor::ReadFrame(int64_t frame, uint8_t* bgra, size_t bytes) {
+HRESULT QzMfVideoCursor::ReadFrame(int64_t frame, uint8_t* bgra, size_t bytes, ptrdiff_t pitch) {
+  const ptrdiff_t row = ptrdiff_t(info_.width) * 4;
+  if (pitch == 0) pitch = row;
   if (frame < 0 || !bgra || bytes < QzBgraFrameBytes(info_.width, info_.height)) return E_INVALIDARG;
+  if ((pitch > 0 ? pitch : -pitch) < row) return E_INVALIDARG;
   if (frame >= info_.length) return S_FALSE;
   HRESULT hr = EnsureReader();
   if (FAILED(hr)) return hr;
-  const size_t frameBytes = QzBgraFrameBytes(info_.width, info_.height);
   if (frame != convertedFrame_) {
     if (heldFrame_ != frame && !WorthDecodingForward(frame)) hr = SeekBefore(frame);
     if (SUCCEEDED(hr)) hr = DecodeUpTo(frame);
     convertedFrame_ = -1;
-    if (SUCCEEDED(hr)) {
-      try {
-        converted_.resize(frameBytes);
-      } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
-      }
-      hr = Convert(held_.sample.Get(), converted_.data());
-    }
     if (FAILED(hr)) return hr;
-    convertedFrame_ = frame;
   }
-  std::memcpy(bgra, converted_.data(), frameBytes);
-  return S_OK;
+  // Straight into the caller's picture: a frame read again is converted again
+  // from the picture still held, which costs less over a play than copying
+  // every frame out of a converted copy.
+  hr = Convert(held_.sample.Get(), bgra, pitch);
+  convertedFrame_ = SUCCEEDED(hr) ? frame : -1;
+  return hr;
 }

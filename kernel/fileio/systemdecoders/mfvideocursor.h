@@ -34,7 +34,8 @@ class QzMfVideoCursor {
 
   // Frame `frame` as top-down BGRA rows of width x 4 bytes into `bgra` (at
   // least QzBgraFrameBytes). S_FALSE, nothing written, for a frame past the end.
-  HRESULT ReadFrame(int64_t frame, uint8_t* bgra, size_t bytes);
+  // `pitch` as QzMfSourceReader::ReadVideoFrame has it.
+  HRESULT ReadFrame(int64_t frame, uint8_t* bgra, size_t bytes, ptrdiff_t pitch = 0);
   // How many pictures this cursor decodes to deliver `frame` from where it
   // stands (0 for the frame it delivered last or holds), or -1 when it
   // would seek: what a reader with several cursors on one stream picks by.
@@ -59,7 +60,7 @@ class QzMfVideoCursor {
   HRESULT SeekBefore(int64_t frame);
   HRESULT Pull(QzMfSample* sample);
   HRESULT DecodeUpTo(int64_t frame);
-  HRESULT Convert(IMFSample* sample, uint8_t* bgra);
+  HRESULT Convert(IMFSample* sample, uint8_t* bgra, ptrdiff_t outPitch);
   int64_t FrameOf(int64_t time) const;
   int64_t TimeOf(int64_t frame) const;
   bool WorthDecodingForward(int64_t frame) const;
@@ -83,8 +84,8 @@ class QzMfVideoCursor {
   int64_t heldFrame_ = -1;
   QzMfSample ahead_;
   bool atEnd_ = false;
-  // The frame converted last, kept for a second request of the same frame.
-  std::vector<uint8_t> converted_;
+  // The frame converted last (from held_, which a second request of the same
+  // frame converts again).
   int64_t convertedFrame_ = -1;
   const std::atomic<DWORD>* pacing_ = nullptr;
 };

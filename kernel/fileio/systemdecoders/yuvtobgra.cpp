@@ -123,6 +123,40 @@ const AxisTaps& Taps(int factor) {
 
 inline uint8_t Clamp8(int v) { return static_cast<uint8_t>(std::clamp(v, 0, 255)); }
 
+std::atomic<bool> g_vectorRows{true};
+
+// The vertical taps of ChromaRow over eight chroma samples at a time in SSE2,
+// while every load stays inside the rows (planar samples, or every other byte
+// of interleaved ones); the same integer sums, so the same results. Returns
+// the samples done.
+int ChromaColumnsSse2(const uint8_t* const rows[kTaps], int step, int chromaWidth, const int* w, int16_t* out) {
+  if (step != 1 && step != 2) return 0;
+  constexpr int shift = kTapBits - kChromaBits;
+  const __m128i w01 = _mm_set1_epi32(int((uint32_t(w[1]) << 16) | (uint32_t(w[0]) & 0xffffu)));
+  const __m128i w23 = _mm_set1_epi32(int((uint32_t(w[3]) << 16) | (uint32_t(w[2]) & 0xffffu)));
+  const __m128i half = _mm_set1_epi32(1 << (shift - 1)), low = _mm_set1_epi16(0xff), zero = _mm_setzero_si128();
+  // Interleaved rows read 16 bytes for 8 samples, the last of which is 15 bytes on.
+  const int end = step == 1 ? chromaWidth - 8 : chromaWidth - 9;
+  auto samples = [&](const uint8_t* p) {
+    return step == 1 ? _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), zero)
+                     : _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), low);
+  };
+  int x = 0;
+  for (; x <= end; x += 8) {
+    const ptrdiff_t at = ptrdiff_t(x) * step;
+    const __m128i s0 = samples(rows[0] + at), s1 = samples(rows[1] + at);
+    const __m128i s2 = samples(rows[2] + at), s3 = samples(rows[3] + at);
+    const __m128i lo = _mm_add_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(s0, s1), w01),
+                                     _mm_madd_epi16(_mm_unpacklo_epi16(s2, s3), w23));
+    const __m128i hi = _mm_add_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(s0, s1), w01),
+                                     _mm_madd_epi16(_mm_unpackhi_epi16(s2, s3), w23));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x),
+                     _mm_packs_epi32(_mm_srai_epi32(_mm_add_epi32(lo, half), shift),
+                                     _mm_srai_epi32(_mm_add_epi32(hi, half), shift)));
+  }
+  return x;
+}
+
 // One chroma row at output row `row` (vertical interpolation across the
 // plane's rows, or the row itself when the chroma is not subsampled down),
 // as codes with kChromaBits fraction bits.
@@ -139,14 +173,14 @@ void ChromaRow(const uint8_t* plane, ptrdiff_t pitch, int step, int chromaWidth,
   for (int t = 0; t < kTaps; ++t) rows[t] = plane + pitch * std::clamp(first + t, 0, chromaRows - 1);
   const int* w = taps.weights[phase];
   constexpr int shift = kTapBits - kChromaBits, half = 1 << (shift - 1);
-  for (int x = 0; x < chromaWidth; ++x) {
+  int x = 0;
+  if (g_vectorRows.load(std::memory_order_relaxed)) x = ChromaColumnsSse2(rows, step, chromaWidth, w, out);
+  for (; x < chromaWidth; ++x) {
     const ptrdiff_t at = ptrdiff_t(x) * step;
     const int sum = w[0] * rows[0][at] + w[1] * rows[1][at] + w[2] * rows[2][at] + w[3] * rows[3][at];
     out[x] = int16_t((sum + half) >> shift);
   }
 }
-
-std::atomic<bool> g_vectorRows{true};
 
 // One output sample of a chroma row widened to the picture's width.
 inline int16_t WidenedAt(const int16_t* in, int chromaWidth, const AxisTaps& taps, int x) {

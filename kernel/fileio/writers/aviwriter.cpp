@@ -12,7 +12,7 @@
 #include "kernel/dib/qzvideoextension.h"
 #include "kernel/dib/qzvideolevels.h"
 #include "kernel/fileio/dvcodecservice.h"
-#include "kernel/fileio/writers/wicencode.h"
+#include "kernel/fileio/writers/jpegencoder.h"
 #include "kernel/fileio/writers/renderformat.h"
 #include "kernel/fileio/writers/writerbase.h"
 #include "kernel/vocabulary/results.h"
@@ -419,10 +419,10 @@ void AviWriter::EncodeFrame(int slot) {
     codedResults_[size_t(slot)] =
         dv->EncodeFrame(encoder, top, -stride, 24, rows, coded_[size_t(slot)].data(), uint32_t(bytes));
   } else {
-    // DV holds the engine's studio RGB as it is; JPEG holds full-range YCbCr.
-    QzLevels_StudioToFull(pictures_[size_t(slot)].data(), stride, template_.width, rows, 3);
-    codedResults_[size_t(slot)] = QzStill_Encode(QzStillCoding::kJpeg, top, -stride, template_.width, rows,
-                                                 template_.quality, &coded_[size_t(slot)]);
+    // DV holds the engine's studio RGB as it is; JPEG holds full-range YCbCr,
+    // expanded as it is encoded.
+    codedResults_[size_t(slot)] = QzJpeg_Encode(top, -stride, template_.width, rows, template_.quality,
+                                                QzJpegLevels::kStudioRgb, &coded_[size_t(slot)]);
   }
 }
 

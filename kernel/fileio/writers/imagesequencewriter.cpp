@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "kernel/dib/qzvideolevels.h"
+#include "kernel/fileio/writers/jpegencoder.h"
 #include "kernel/fileio/writers/wicencode.h"
 #include "kernel/fileio/writers/writerbase.h"
 #include "kernel/vocabulary/results.h"
@@ -55,11 +56,17 @@ class ImageSequenceWriter final : public QzRenderFileBase {
       if (FAILED(hr)) break;
 #pragma omp parallel for schedule(dynamic, 1)
       for (int i = 0; i < count; ++i) {
-        // PNG and JPEG hold computer RGB; the engine's pictures are studio RGB.
-        QzLevels_StudioToFull(pictures[size_t(i)].data(), row, template_.width, template_.height, 3);
+        // PNG and JPEG hold computer RGB; the engine's pictures are studio RGB
+        // (the JPEG encoder expands them as it encodes).
         const uint8_t* top = pictures[size_t(i)].data() + size_t(row) * (template_.height - 1);
-        results[size_t(i)] = QzStill_Encode(coding, top, -int(row), template_.width, template_.height,
-                                            template_.quality, &coded[size_t(i)]);
+        if (coding == QzStillCoding::kJpeg) {
+          results[size_t(i)] = QzJpeg_Encode(top, -int(row), template_.width, template_.height, template_.quality,
+                                             QzJpegLevels::kStudioRgb, &coded[size_t(i)]);
+        } else {
+          QzLevels_StudioToFull(pictures[size_t(i)].data(), row, template_.width, template_.height, 3);
+          results[size_t(i)] = QzStill_Encode(coding, top, -int(row), template_.width, template_.height,
+                                              template_.quality, &coded[size_t(i)]);
+        }
       }
       for (int i = 0; SUCCEEDED(hr) && i < count; ++i) {
         hr = results[size_t(i)];

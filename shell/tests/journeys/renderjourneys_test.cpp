@@ -66,9 +66,8 @@ struct RenderCase {
 // 625/50 DV carries its 4:2:0 chroma per field (the rows of one field share a
 // sample): against an uncompressed render, which keeps the decoder's chroma
 // per field, ffmpeg's conversion of the source reads it field by field
-// (kDvFieldChain). A Motion JPEG render's chroma is subsampled across the
-// whole frame by the JPEG coding, as ffmpeg's plain reading of the source
-// takes it.
+// (kDvFieldChain). A Motion JPEG render codes the whole frame's chroma
+// (4:4:4) and is held against ffmpeg's plain reading of the source.
 constexpr const char* kDvFields = kDvFieldChain;
 
 // The project a command line makes from media is the default 525/60 one.

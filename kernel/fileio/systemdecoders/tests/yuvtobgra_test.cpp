@@ -239,7 +239,7 @@ TEST(YuvToBgra, StreamTagsChooseTheConversion) {
 
 // The SSE2 row loops against their plain versions, byte for byte: seeded
 // pictures of every width up to 140 (the vector loop starts at 23 and leaves
-// tails of every length) in both 4:2:0 layouts and packed 4:2:2, every
+// tails of every length) in both 4:2:0 layouts (planar and NV12) and packed 4:2:2, every
 // conversion; a failure names its seed.
 TEST(YuvToBgra, VectorRowsGiveThePlainBytes) {
   for (unsigned seed : {5u, 311u}) {
@@ -266,6 +266,12 @@ TEST(YuvToBgra, VectorRowsGiveThePlainBytes) {
         };
         EXPECT_TRUE(both([&](uint8_t* out) { QzYuv420ToBgra(planar, width, height, m.conversion, out, pitch); }))
             << "seed " << seed << " " << m.name << " 4:2:0 width " << width;
+        std::vector<uint8_t> interleaved(cb.size() * 2);
+        for (size_t i = 0; i < cb.size(); ++i) interleaved[2 * i] = cb[i], interleaved[2 * i + 1] = cr[i];
+        QzYuv420Planes nv12 = Planar(luma.data(), width, interleaved.data(), interleaved.data() + 1, chromaWidth * 2);
+        nv12.chromaStep = 2;
+        EXPECT_TRUE(both([&](uint8_t* out) { QzYuv420ToBgra(nv12, width, height, m.conversion, out, pitch); }))
+            << "seed " << seed << " " << m.name << " NV12 width " << width;
         EXPECT_TRUE(both([&](uint8_t* out) {
           QzYuy2ToBgra(yuy2.data(), ptrdiff_t(chromaWidth) * 4, width, height, m.conversion, out, pitch);
         })) << "seed " << seed << " " << m.name << " 4:2:2 width " << width;
