@@ -13,6 +13,7 @@
 
 #include "effectsui/plugintree/plugintreenode.h"
 #include "kernel/vocabulary/commandids.h"
+#include "kernel/base/qzwindowwatcher.h"
 
 struct ChooserChain;
 class IChooserChainOwner;
@@ -147,9 +148,9 @@ LRESULT PlugInExplorer_OnCommand(PlugInExplorer* window, WORD id, WORD code, HWN
 void PlugInExplorer_MarkModified(PlugInExplorer* window);
 void PlugInExplorer_Reread(PlugInExplorer* window);
 
-// Runs when a modal chooser is up and laid out (tests drive it from here); null takes it back.
-typedef void (*PlugInChooserShownHook)(PlugInExplorer* window, void* context);
-void PlugInExplorer_SetShownHook(PlugInChooserShownHook hook, void* context);
+// Hears when a modal chooser is up and laid out (tests drive it from here);
+// null takes the watcher back; returns the one it replaces.
+IQzWindowWatcher<PlugInExplorer*>* PlugInExplorer_InstallWatcher(IQzWindowWatcher<PlugInExplorer*>* watcher);
 // The context menu of the explorer: tracked at the screen point, the command
 // chosen or 0. Replaceable (tests pick an item); null restores the system's menu.
 typedef UINT (*PlugInExplorerMenuTracker)(HMENU menu, HWND owner, POINT screen);

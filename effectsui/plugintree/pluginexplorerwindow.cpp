@@ -22,6 +22,7 @@
 #include "kernel/vocabulary/results.h"
 #include "model/services/toolwindows.h"
 #include "ui/dialogtemplatebuilder.h"
+#include "kernel/base/qzservice.h"
 
 namespace {
 
@@ -52,8 +53,7 @@ enum : UINT {
 PlugInExplorer* g_manager = nullptr;
 PlugInExplorer* g_chooser = nullptr;
 IPlugInModalFrame* g_modalFrame = nullptr;
-PlugInChooserShownHook g_shownHook = nullptr;
-void* g_shownContext = nullptr;
+QzService<IQzWindowWatcher<PlugInExplorer*>> g_shownWatcher;
 
 UINT SystemMenu(HMENU menu, HWND owner, POINT screen) {
   return static_cast<UINT>(
@@ -375,7 +375,7 @@ INT_PTR CALLBACK ModalProc(HWND dialog, UINT message, WPARAM wp, LPARAM lp) {
       return FALSE;
     }
     case kMsgShown:
-      if (g_shownHook && run && run->window) g_shownHook(run->window, g_shownContext);
+      if (g_shownWatcher && run && run->window) g_shownWatcher->Shown(run->window);
       return TRUE;
     case WM_SIZE:
       if (run && run->window) PlugInExplorer_Fit(run->window, 0);
@@ -458,9 +458,8 @@ IPlugInModalFrame* PlugInExplorer_InstallModalFrame(IPlugInModalFrame* frame) {
   return previous;
 }
 
-void PlugInExplorer_SetShownHook(PlugInChooserShownHook hook, void* context) {
-  g_shownHook = hook;
-  g_shownContext = context;
+IQzWindowWatcher<PlugInExplorer*>* PlugInExplorer_InstallWatcher(IQzWindowWatcher<PlugInExplorer*>* watcher) {
+  return g_shownWatcher.Install(watcher);
 }
 
 PlugInExplorerMenuTracker PlugInExplorer_SetMenuTracker(PlugInExplorerMenuTracker tracker) {

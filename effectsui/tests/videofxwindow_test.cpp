@@ -642,9 +642,8 @@ TEST_F(VideoFxWindowTest, TheCustomCompositingModeTakesTheCompositorChosenInTheC
     bool accept;
     std::vector<std::wstring> rows;
   } driver{false, {}};
-  ListChooser_SetShownHook(
-      [](HWND dialog, void* context) {
-        auto* d = static_cast<Driver*>(context);
+  QzWindowWatcherCall<HWND> choose([&driver](HWND dialog) {
+        Driver* d = &driver;
         HWND list = GetDlgItem(dialog, kListChooserIdList);
         for (int i = 0, n = static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0)); i < n; ++i) {
           wchar_t text[300] = {};
@@ -655,8 +654,8 @@ TEST_F(VideoFxWindowTest, TheCustomCompositingModeTakesTheCompositorChosenInTheC
         SendMessageW(list, LB_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&r));
         PostClick(list, POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
         PressButton(GetDlgItem(dialog, d->accept ? IDOK : IDCANCEL));
-      },
-      &driver);
+      });
+  ListChooser_InstallWatcher(&choose);
   auto block = [this]() -> QZCOMPOSITINGBLOCK& { return video->video.blocks[QZCOMPOSITE_OWN]; };
   auto compositors = [&] { return block().chain ? block().chain->Count() : 0; };
   const int32_t before = block().mode;
@@ -684,7 +683,7 @@ TEST_F(VideoFxWindowTest, TheCustomCompositingModeTakesTheCompositorChosenInTheC
   Undo();
   EXPECT_EQ(block().mode, before);
   EXPECT_EQ(compositors(), 0);
-  ListChooser_SetShownHook(nullptr, nullptr);
+  ListChooser_InstallWatcher(nullptr);
   delete block().chain;
   block().chain = nullptr;
 }
