@@ -261,10 +261,6 @@ HWND RenderJob_ProgressWindow() {
   return shown ? shown->Window() : nullptr;
 }
 
-void RenderJob_SetShellSeams(RenderJobProgramRunner runner, RenderJobFileOpener opener) {
-  RenderDialog_SetShellSeams(runner, opener);
-}
-
 HRESULT RenderJob_Start(QZPROJECT* project, RenderTarget* target, BOOL wait) {
   return RenderJob_StartEx(project, target, wait, nullptr, nullptr);
 }

@@ -33,11 +33,6 @@ HWND RenderJob_ProgressWindow();
 // The estimate of the whole render's time from the time elapsed and the
 // fraction done: below 4 % the elapsed time over 0.04; 0 when done.
 int64_t RenderJob_EstimateTotal(int64_t elapsed, double fraction);
-// Test seams: what starts a command line and what opens a file or folder
-// (null: the shell's).
-typedef BOOL (*RenderJobProgramRunner)(const wchar_t* commandLine);
-typedef BOOL (*RenderJobFileOpener)(const wchar_t* path);
-void RenderJob_SetShellSeams(RenderJobProgramRunner runner, RenderJobFileOpener opener);
 
 // A summary item given to the project before a render asked for by text.
 struct RenderSummaryItem {
