@@ -1,3 +1,4 @@
+#include "effectsui/controls/fxwindowframe.h"
 #include "effectsui/videofx/videofxwindow.h"
 
 #include <commctrl.h>
@@ -70,12 +71,9 @@ LRESULT CALLBACK PageProc(HWND w, UINT message, WPARAM wp, LPARAM lp) {
       if (v && v->rows.empty()) {
         RECT r{};
         GetClientRect(w, &r);
-        HGDIOBJ old = SelectObject(dc, Font());
-        SetBkMode(dc, TRANSPARENT);
-        SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
-        DrawTextW(dc, v->current < 0 ? FxText(18130, L"No plug-in selected") : FxText(18131, L"This plug-in has no parameters to show"),
-                  -1, &r, DT_SINGLELINE | DT_VCENTER | DT_CENTER | DT_NOPREFIX);
-        SelectObject(dc, old);
+        FxWindowFrame_DrawNote(dc, r,
+                               v->current < 0 ? FxText(18130, L"No plug-in selected")
+                                              : FxText(18131, L"This plug-in has no parameters to show"));
       }
       EndPaint(w, &ps);
       return 0;
@@ -249,20 +247,8 @@ void FitToPage(VideoFxRecord* v) {
 
 LRESULT CALLBACK FrameProc(HWND w, UINT message, WPARAM wp, LPARAM lp) {
   VideoFxRecord* v = g_view && g_view->frame == w ? g_view : nullptr;
+  if (FxWindowFrame_OnSizing(w, v ? v->client : nullptr, message, lp, SIZE{320, 240})) return 0;
   switch (message) {
-    case WM_SIZE:
-      if (v && v->client) {
-        RECT r{};
-        GetClientRect(w, &r);
-        MoveWindow(v->client, 0, 0, r.right, r.bottom, TRUE);
-      }
-      return 0;
-    case WM_GETMINMAXINFO: {
-      auto* info = reinterpret_cast<MINMAXINFO*>(lp);
-      info->ptMinTrackSize.x = 320;
-      info->ptMinTrackSize.y = 240;
-      return 0;
-    }
     case kMsgVideoFxOwnerDeleted:
       return VideoFxView_OwnerDeleted(reinterpret_cast<void*>(lp));
     case WM_NCLBUTTONDBLCLK:
