@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "effectsui/chainwindow/fxviewundo.h"
+#include "kernel/ui/qzmenuchooser.h"
 
 class FxViewContext;
 class CQzAudioGraph;
@@ -59,11 +60,6 @@ enum : UINT {
   kCmdFxSelectFirst = 43300,  // + plug-in index
 };
 
-// The menu an entry's right-click shows: tracked at the screen point, the
-// command chosen or 0. Replaceable (tests pick an item); null restores the
-// system's popup menu.
-typedef UINT (*FxViewMenuTracker)(HMENU menu, HWND owner, POINT screen);
-FxViewMenuTracker FxView_SetMenuTracker(FxViewMenuTracker tracker);
 
 struct FxViewOpenFlags {
   int32_t forceChooser;
@@ -117,3 +113,7 @@ HRESULT FxView_DropPlugInStates(const CLSID* classes, const FxViewDropState* sta
 // The window's drop target for plug-in drags (a reference is added), null without a window.
 struct IDropTarget;
 IDropTarget* FxView_GetDropTarget();
+
+// What chooses from the menu an entry's right-click shows, in place of the
+// user (tests pick an item); null takes it back; returns the one it replaces.
+IQzMenuChooser* FxView_InstallMenuChooser(IQzMenuChooser* chooser);

@@ -14,6 +14,7 @@
 #include "effectsui/plugintree/plugintreenode.h"
 #include "kernel/vocabulary/commandids.h"
 #include "kernel/base/qzwindowwatcher.h"
+#include "kernel/ui/qzmenuchooser.h"
 
 struct ChooserChain;
 class IChooserChainOwner;
@@ -151,10 +152,9 @@ void PlugInExplorer_Reread(PlugInExplorer* window);
 // Hears when a modal chooser is up and laid out (tests drive it from here);
 // null takes the watcher back; returns the one it replaces.
 IQzWindowWatcher<PlugInExplorer*>* PlugInExplorer_InstallWatcher(IQzWindowWatcher<PlugInExplorer*>* watcher);
-// The context menu of the explorer: tracked at the screen point, the command
-// chosen or 0. Replaceable (tests pick an item); null restores the system's menu.
-typedef UINT (*PlugInExplorerMenuTracker)(HMENU menu, HWND owner, POINT screen);
-PlugInExplorerMenuTracker PlugInExplorer_SetMenuTracker(PlugInExplorerMenuTracker tracker);
+// What chooses from the explorer's context menu in place of the user
+// (tests pick an item); null takes it back; returns the one it replaces.
+IQzMenuChooser* PlugInExplorer_InstallMenuChooser(IQzMenuChooser* chooser);
 
 // What the modal chooser asks of the main frame while it runs: the frame's
 // floating tool windows disabled at Enter and enabled again at Leave (calls

@@ -23,6 +23,7 @@
 #include "model/services/toolwindows.h"
 #include "ui/dialogtemplatebuilder.h"
 #include "kernel/base/qzservice.h"
+#include "kernel/ui/qzmenuchooser.h"
 
 namespace {
 
@@ -55,11 +56,7 @@ PlugInExplorer* g_chooser = nullptr;
 IPlugInModalFrame* g_modalFrame = nullptr;
 QzService<IQzWindowWatcher<PlugInExplorer*>> g_shownWatcher;
 
-UINT SystemMenu(HMENU menu, HWND owner, POINT screen) {
-  return static_cast<UINT>(
-      TrackPopupMenu(menu, TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON, screen.x, screen.y, 0, owner, nullptr));
-}
-PlugInExplorerMenuTracker g_tracker = SystemMenu;
+QzService<IQzMenuChooser> g_menuChooser;  // none: the system's popup menu
 
 HFONT Font() { return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)); }
 
@@ -212,7 +209,7 @@ void RunMenu(PlugInExplorer* w, HMENU menu, POINT at, uint32_t viewFlags) {
     at = POINT{4, 4};
     ClientToScreen(w->inner, &at);
   }
-  const UINT chosen = g_tracker(menu, w->inner, at);
+  const UINT chosen = QzMenu_Choose(g_menuChooser.Installed(), menu, w->inner, at, TPM_RIGHTBUTTON);
   DestroyMenu(menu);
   if (QzExplorer_RunViewCommand(w->explorer, chosen)) return;
   switch (chosen) {
@@ -462,11 +459,7 @@ IQzWindowWatcher<PlugInExplorer*>* PlugInExplorer_InstallWatcher(IQzWindowWatche
   return g_shownWatcher.Install(watcher);
 }
 
-PlugInExplorerMenuTracker PlugInExplorer_SetMenuTracker(PlugInExplorerMenuTracker tracker) {
-  const PlugInExplorerMenuTracker old = g_tracker;
-  g_tracker = tracker ? tracker : SystemMenu;
-  return old == SystemMenu ? nullptr : old;
-}
+IQzMenuChooser* PlugInExplorer_InstallMenuChooser(IQzMenuChooser* chooser) { return g_menuChooser.Install(chooser); }
 
 void PlugInExplorer_MarkModified(PlugInExplorer* w) {
   if (w) w->modified = true;

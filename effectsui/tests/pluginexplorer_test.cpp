@@ -24,6 +24,7 @@ UINT PickExplorerMenu(HMENU menu, HWND, POINT) {
     g_explorerMenu.emplace_back(GetMenuItemID(menu, i), GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION));
   return g_explorerPick;
 }
+QzMenuChooserCall g_pickExplorerMenu(&PickExplorerMenu);
 
 // Drags run by the test: the data object goes to the test's targets.
 std::function<void(IDataObject*)> g_dragTo;
@@ -37,13 +38,13 @@ class PlugInExplorerTest : public PlugInTreeTest {
  protected:
   void SetUp() override {
     PlugInTreeTest::SetUp();
-    PlugInExplorer_SetMenuTracker(PickExplorerMenu);
+    PlugInExplorer_InstallMenuChooser(&g_pickExplorerMenu);
     PlugInExplorer_SetDragRunner(RunDrag);
   }
   void TearDown() override {
     CloseManager();
     PlugInExplorer_SetDragRunner(nullptr);
-    PlugInExplorer_SetMenuTracker(nullptr);
+    PlugInExplorer_InstallMenuChooser(nullptr);
     g_dragTo = nullptr;
     PlugInTreeTest::TearDown();
   }
