@@ -42,11 +42,6 @@ enum : int {
 // Posted to the window when a page asked for a larger area.
 constexpr UINT kMsgFxPageResized = 1859;
 
-// What opens a page's help file: the path, whether it is HTML help (else
-// WinHelp), the help command and its context id. The system's viewer by
-// default; replaceable (tests record the call); null restores the default.
-typedef HRESULT (*FxViewHelpViewer)(HWND owner, const wchar_t* path, BOOL html, UINT command, DWORD context);
-FxViewHelpViewer FxView_SetHelpViewer(FxViewHelpViewer viewer);
 // The help folder of a class: the "HelpDir" of its registration, else the
 // folder of its in-process server; S_FALSE with an empty folder when there is none.
 HRESULT Plugin_GetHelpDir(const CLSID& id, wchar_t* buffer, int size);

@@ -33,17 +33,22 @@ HRESULT RunDrag(IDataObject* data, IDropSource*, DWORD, DWORD* effect) {
   *effect = DROPEFFECT_COPY;
   return DRAGDROP_S_DROP;
 }
+struct TestDragRunner final : IPlugInDragRunner {
+  HRESULT Run(IDataObject* data, IDropSource* source, DWORD allowed, DWORD* effect) override {
+    return RunDrag(data, source, allowed, effect);
+  }
+} g_testDragRunner;
 
 class PlugInExplorerTest : public PlugInTreeTest {
  protected:
   void SetUp() override {
     PlugInTreeTest::SetUp();
     PlugInExplorer_InstallMenuChooser(&g_pickExplorerMenu);
-    PlugInExplorer_SetDragRunner(RunDrag);
+    PlugInExplorer_InstallDragRunner(&g_testDragRunner);
   }
   void TearDown() override {
     CloseManager();
-    PlugInExplorer_SetDragRunner(nullptr);
+    PlugInExplorer_InstallDragRunner(nullptr);
     PlugInExplorer_InstallMenuChooser(nullptr);
     g_dragTo = nullptr;
     PlugInTreeTest::TearDown();

@@ -35,6 +35,7 @@
 #include "timeline/headers/trackcompositingmode.h"
 #include "model/core/compositing.h"
 #include "timeline/view/trackviewcursor.h"
+#include "effectsui/controls/fxhelpviewer.h"
 
 namespace fx_test {
 namespace {
@@ -84,6 +85,11 @@ HRESULT RecordHelp(HWND, const wchar_t* path, int) {
   g_helpShown = path;
   return S_OK;
 }
+struct RecordingHelp final : IFxHelpViewer {
+  HRESULT Open(HWND owner, const wchar_t* path, BOOL, UINT, DWORD context) override {
+    return RecordHelp(owner, path, static_cast<int>(context));
+  }
+} g_recordingHelp;
 
 std::wstring ExeFolder() {
   wchar_t path[MAX_PATH] = {};
@@ -111,14 +117,14 @@ class VideoFxWindowTest : public FxChainTest {
         << "the test filter was not found in " << std::string(plugins.begin(), plugins.end());
     previousEffects_ = ModelServices_SetVideoEffects(VideoEffects_ModelService());
     ModelServices_SetFxWindows(FxWindows_ModelService());
-    VideoFxView_SetHelpViewer(RecordHelp);
+    FxHelp_InstallViewer(&g_recordingHelp);
     ASSERT_TRUE(SUCCEEDED(Project_AddTrack(&video, project, QZTRACK_VIDEO, -1, nullptr, FALSE)));
     ASSERT_EQ(Track_AddEvent(&event, project, video, 2 * kSecond, 10 * kSecond), S_OK);
   }
   void TearDown() override {
     VideoFxView_Close();
     Pump();
-    VideoFxView_SetHelpViewer(nullptr);
+    FxHelp_InstallViewer(nullptr);
     ModelServices_SetFxWindows(nullptr);
     if (event && event->video.fxChain) {
       delete event->video.fxChain;

@@ -58,7 +58,13 @@ HRESULT CommandLine_QueueSaveAsJob(const wchar_t* path);
 // Publishing's preview render: the format and template, whole seconds.
 HRESULT Publish_QueuePreviewRender(const wchar_t* path, const wchar_t* format, const wchar_t* templateName,
                                    int startSeconds, int lengthSeconds, std::vector<RenderSummaryItem>* summary);
-// What saves the project for a SAVEAS job (App_SaveProjectAs; tests put their own).
-typedef HRESULT (*RenderJobSaveAs)(const wchar_t* path);
-void RenderJob_SetSaveAs(RenderJobSaveAs saveAs);
+// What saves the project for a SAVEAS job in place of App_SaveProjectAs while
+// it is installed (tests); null takes it back.
+struct IRenderJobSaveAs {
+  virtual HRESULT SaveAs(const wchar_t* path) = 0;
+
+ protected:
+  ~IRenderJobSaveAs() = default;
+};
+void RenderJob_InstallSaveAs(IRenderJobSaveAs* saveAs);
 HRESULT RenderJob_SaveProjectAs(const wchar_t* path);
