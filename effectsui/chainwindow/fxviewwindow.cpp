@@ -2,11 +2,12 @@
 
 #include <algorithm>
 #include <cwchar>
+#include <iterator>
 
-#include "effectsui/controls/fxwindowframe.h"
 #include "effectsui/chainwindow/fxview.h"
 #include "effectsui/chainwindow/fxviewrecord.h"
 #include "effectsui/controls/fxviewstrip.h"
+#include "effectsui/controls/fxwindowframe.h"
 #include "effectsui/chains/fxchainhelpers.h"
 #include "effectsui/plugintree/pluginnames.h"
 #include "effectsui/chains/fxviewcontext.h"
@@ -188,22 +189,13 @@ LRESULT CALLBACK FrameProc(HWND w, UINT message, WPARAM wp, LPARAM lp) {
 void RegisterClasses() {
   static bool done = false;
   if (done) return;
-  HINSTANCE instance = GetModuleHandleW(nullptr);
-  WNDCLASSW wc{};
-  wc.hInstance = instance;
-  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  wc.lpfnWndProc = FrameProc;
-  wc.lpszClassName = kFrameClass;
-  wc.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
-  RegisterClassW(&wc);
   // The header and the page draw against the right edge: a new size paints them whole.
-  wc.style = CS_HREDRAW | CS_VREDRAW;
-  wc.lpfnWndProc = ClientProc;
-  wc.lpszClassName = kClientClass;
-  RegisterClassW(&wc);
-  wc.lpfnWndProc = PageProc;
-  wc.lpszClassName = kPageClass;
-  RegisterClassW(&wc);
+  static const FxWindowClass kClasses[] = {
+      {kFrameClass, FrameProc, 0, COLOR_BTNFACE, IDC_ARROW},
+      {kClientClass, ClientProc, CS_HREDRAW | CS_VREDRAW, COLOR_BTNFACE, IDC_ARROW},
+      {kPageClass, PageProc, CS_HREDRAW | CS_VREDRAW, COLOR_BTNFACE, IDC_ARROW},
+  };
+  FxWindowFrame_RegisterClasses(kClasses, static_cast<int>(std::size(kClasses)));
   done = true;
 }
 

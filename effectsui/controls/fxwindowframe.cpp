@@ -27,3 +27,17 @@ void FxWindowFrame_DrawNote(HDC dc, RECT area, const wchar_t* text) {
   DrawTextW(dc, text, -1, &area, DT_SINGLELINE | DT_VCENTER | DT_CENTER | DT_NOPREFIX);
   SelectObject(dc, old);
 }
+
+void FxWindowFrame_RegisterClasses(const FxWindowClass* classes, int count) {
+  for (int i = 0; i < count; ++i) {
+    const FxWindowClass& c = classes[i];
+    WNDCLASSW wc{};
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.style = c.style;
+    wc.lpfnWndProc = c.procedure;
+    wc.lpszClassName = c.name;
+    wc.hCursor = LoadCursorW(nullptr, c.cursor);
+    wc.hbrBackground = c.background == kFxNoBackground ? nullptr : GetSysColorBrush(c.background);
+    RegisterClassW(&wc);
+  }
+}

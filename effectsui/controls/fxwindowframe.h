@@ -13,3 +13,16 @@ bool FxWindowFrame_OnSizing(HWND frame, HWND client, UINT message, LPARAM lParam
 
 // Draws `text` in grey, centred on one line in `area`, in the dialog font.
 void FxWindowFrame_DrawNote(HDC dc, RECT area, const wchar_t* text);
+
+// One window class of an FX window: its name, procedure, class style, the
+// system colour of its background (kFxNoBackground: none) and its cursor.
+constexpr int kFxNoBackground = -1;
+struct FxWindowClass {
+  const wchar_t* name;
+  WNDPROC procedure;
+  UINT style;
+  int background;
+  const wchar_t* cursor;
+};
+// Registers the window's classes in this module.
+void FxWindowFrame_RegisterClasses(const FxWindowClass* classes, int count);

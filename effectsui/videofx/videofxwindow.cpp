@@ -1,14 +1,15 @@
-#include "effectsui/controls/fxwindowframe.h"
 #include "effectsui/videofx/videofxwindow.h"
 
 #include <commctrl.h>
 #include <windowsx.h>
 
 #include <algorithm>
+#include <iterator>
 
 #include "effectsui/chains/fxchainhelpers.h"
 #include "effectsui/chains/fxviewcontext.h"
 #include "effectsui/controls/fxviewstrip.h"
+#include "effectsui/controls/fxwindowframe.h"
 #include "effectsui/videofx/generatorpanel.h"
 #include "effectsui/videofx/videofxrecord.h"
 #include "effectsui/videofx/videofxshown.h"
@@ -339,24 +340,13 @@ LRESULT CALLBACK HostProc(HWND host, UINT message, WPARAM wp, LPARAM lp, UINT_PT
 void RegisterClasses() {
   static bool done = false;
   if (done) return;
-  HINSTANCE instance = GetModuleHandleW(nullptr);
-  WNDCLASSW wc{};
-  wc.hInstance = instance;
-  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  wc.lpfnWndProc = FrameProc;
-  wc.lpszClassName = kFrameClass;
-  RegisterClassW(&wc);
-  wc.lpfnWndProc = ClientProc;
-  wc.lpszClassName = kClientClass;
-  RegisterClassW(&wc);
-  wc.lpfnWndProc = PageProc;
-  wc.lpszClassName = kPageClass;
-  RegisterClassW(&wc);
-  wc.lpfnWndProc = SplitterProc;
-  wc.lpszClassName = kSplitterClass;
-  wc.hCursor = LoadCursorW(nullptr, IDC_SIZENS);
-  wc.hbrBackground = GetSysColorBrush(COLOR_3DSHADOW);
-  RegisterClassW(&wc);
+  static const FxWindowClass kClasses[] = {
+      {kFrameClass, FrameProc, 0, kFxNoBackground, IDC_ARROW},
+      {kClientClass, ClientProc, 0, kFxNoBackground, IDC_ARROW},
+      {kPageClass, PageProc, 0, kFxNoBackground, IDC_ARROW},
+      {kSplitterClass, SplitterProc, 0, COLOR_3DSHADOW, IDC_SIZENS},
+  };
+  FxWindowFrame_RegisterClasses(kClasses, static_cast<int>(std::size(kClasses)));
   done = true;
 }
 
