@@ -148,7 +148,7 @@ void ProgramServices_InstallShellServices() {
   ModelServices_SetQuestions(Questions_ModelService());
   ShellLauncher_Install(ShellLauncher_System());
   MakeMovie_InstallHost(MakeMovieHost_Service());
-  CommandMarker_InstallDialog(&CommandProperties_MarkerBarDialog);
+  CommandMarker_InstallDialog(CommandProperties_MarkerBarDialogService());
   PreferencesDialog_Install(PrefsSheet_Dialog());
   OpenList_InstallHost(OpenListHost_Service());
   ScriptProgram_Install(ScriptProgram_Service());
