@@ -22,6 +22,7 @@
 #include "model/services/toolwindows.h"
 #include "model/services/transport.h"
 #include "ui/dialogtemplatebuilder.h"
+#include "kernel/base/qzservice.h"
 
 namespace {
 
@@ -36,8 +37,7 @@ constexpr UINT kMsgShown = WM_APP + 0x54;
 bool g_running = false;
 bool g_previewing = false;  // a preview the play button started is playing
 SIZE g_size{};
-ListChooserShownHook g_hook = nullptr;
-void* g_hookContext = nullptr;
+QzService<IQzWindowWatcher<HWND>> g_watcher;
 
 struct Run {
   ListChooserRequest* request;
@@ -210,7 +210,7 @@ INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wp, LPARAM lp) {
       return FALSE;
     }
     case kMsgShown:
-      if (g_hook) g_hook(dialog, g_hookContext);
+      if (g_watcher) g_watcher->Shown(dialog);
       return TRUE;
     case WM_SIZE:
       if (run && run->list) Layout(dialog, run);
@@ -293,9 +293,8 @@ int CompareIndexes(void*, const void* a, const void* b) {
 
 }  // namespace
 
-void ListChooser_SetShownHook(ListChooserShownHook hook, void* context) {
-  g_hook = hook;
-  g_hookContext = context;
+IQzWindowWatcher<HWND>* ListChooser_InstallWatcher(IQzWindowWatcher<HWND>* watcher) {
+  return g_watcher.Install(watcher);
 }
 
 BOOL ListChooser_Run(ListChooserRequest* request) {

@@ -9,6 +9,7 @@
 
 #include "kernel/base/qzlist.h"
 #include "kernel/vocabulary/commandids.h"
+#include "kernel/base/qzwindowwatcher.h"
 
 struct QZMEDIA;
 
@@ -74,6 +75,6 @@ void FxSend_DescribePlugIns(int32_t send, wchar_t* buffer, int size);
 // chain window opens on it. S_FALSE when nothing was added.
 HRESULT FxView_InsertAssignableFx();
 
-// Runs when a list chooser is up (tests drive it from here); null takes it back.
-typedef void (*ListChooserShownHook)(HWND dialog, void* context);
-void ListChooser_SetShownHook(ListChooserShownHook hook, void* context);
+// Hears when a list chooser is up (tests drive it from here); null takes the
+// watcher back; returns the one it replaces.
+IQzWindowWatcher<HWND>* ListChooser_InstallWatcher(IQzWindowWatcher<HWND>* watcher);

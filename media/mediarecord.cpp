@@ -9,6 +9,7 @@
 
 #include "kernel/base/qzlist.h"
 #include "media/mediastreamopen.h"
+#include "kernel/base/qzservice.h"
 
 namespace {
 
@@ -116,14 +117,14 @@ QZMEDIA* Media_Create(const wchar_t* path) {
 }
 
 namespace {
-MediaFxChainDestroyer g_fxChainDestroyer = nullptr;
+QzService<IMediaFxChainDestroyer> g_fxChainDestroyer;
 }  // namespace
 
-void Media_SetFxChainDestroyer(MediaFxChainDestroyer destroyer) { g_fxChainDestroyer = destroyer; }
+void Media_InstallFxChainDestroyer(IMediaFxChainDestroyer* destroyer) { g_fxChainDestroyer.Install(destroyer); }
 
 void Media_Destroy(QZMEDIA* media) {
   if (!media) return;
-  if (media->fxChain && g_fxChainDestroyer) g_fxChainDestroyer(media->fxChain);
+  if (media->fxChain && g_fxChainDestroyer) g_fxChainDestroyer->Destroy(media->fxChain);
   media->fxChain = nullptr;
   Media_FreeAudioSides(media);
   media->DropMarkerTable();

@@ -299,8 +299,13 @@ QZMEDIA* Media_Create(const wchar_t* path);
 void Media_Destroy(QZMEDIA* media);
 // What destroys a record's media FX chain: the chain's type lives above the
 // media library, so its owner installs this before it makes the first chain.
-using MediaFxChainDestroyer = void (*)(CVideoEffectChain* chain);
-void Media_SetFxChainDestroyer(MediaFxChainDestroyer destroyer);
+struct IMediaFxChainDestroyer {
+  virtual void Destroy(CVideoEffectChain* chain) = 0;
+
+ protected:
+  ~IMediaFxChainDestroyer() = default;
+};
+void Media_InstallFxChainDestroyer(IMediaFxChainDestroyer* destroyer);
 // Raises the media id counter past an id read back from a file, so that
 // records made later never take it.
 void Media_NoteStoredId(int32_t id);

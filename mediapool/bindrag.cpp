@@ -6,7 +6,6 @@
 #include <ole2.h>
 #include <shlobj.h>
 
-#include <atomic>
 #include <new>
 
 #include "kernel/text/qzlang.h"
@@ -16,6 +15,7 @@
 #include "model/core/project.h"
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"
+#include "ui/oledrag.h"
 
 namespace {
 
@@ -26,109 +26,17 @@ MediaBinNode* g_draggedNode = nullptr;  // the bin of this instance being dragge
 
 FORMATETC BinFormat() { return FORMATETC{kMediaBinClipFormat, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL}; }
 
-HGLOBAL CopyBlock(HGLOBAL block) {
-  const SIZE_T size = GlobalSize(block);
-  HGLOBAL copy = size ? GlobalAlloc(GMEM_MOVEABLE, size) : nullptr;
-  if (!copy) return nullptr;
-  void* to = GlobalLock(copy);
-  const void* from = GlobalLock(block);
-  if (to && from) memcpy(to, from, size);
-  GlobalUnlock(block);
-  GlobalUnlock(copy);
-  if (!to || !from) {
-    GlobalFree(copy);
-    return nullptr;
-  }
-  return copy;
-}
-
-class BinDataObject final : public IDataObject {
+// The flattened bin records; each receiver gets its own copy.
+class BinDataObject final : public QzOneFormatData {
  public:
-  explicit BinDataObject(HGLOBAL block) : block_(block) {}
-  ~BinDataObject() {
+  explicit BinDataObject(HGLOBAL block) : QzOneFormatData(kMediaBinClipFormat), block_(block) {}
+  ~BinDataObject() override {
     if (block_) GlobalFree(block_);
   }
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (!out) return E_POINTER;
-    if (iid == IID_IUnknown || iid == IID_IDataObject) {
-      *out = static_cast<IDataObject*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG left = --refs_;
-    if (!left) delete this;
-    return left;
-  }
-  // The receiver gets its own copy of the records and frees it.
-  HRESULT STDMETHODCALLTYPE GetData(FORMATETC* format, STGMEDIUM* medium) override {
-    if (!format || !medium) return E_POINTER;
-    *medium = STGMEDIUM{};
-    if (format->cfFormat != kMediaBinClipFormat || format->dwAspect != DVASPECT_CONTENT ||
-        format->tymed != TYMED_HGLOBAL)
-      return DV_E_FORMATETC;
-    medium->hGlobal = CopyBlock(block_);
-    if (!medium->hGlobal) return E_OUTOFMEMORY;
-    medium->tymed = TYMED_HGLOBAL;
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE GetDataHere(FORMATETC*, STGMEDIUM*) override { return DV_E_FORMATETC; }
-  HRESULT STDMETHODCALLTYPE QueryGetData(FORMATETC* format) override {
-    return format && format->cfFormat == kMediaBinClipFormat && format->dwAspect == DVASPECT_CONTENT &&
-                   (format->tymed & TYMED_HGLOBAL)
-               ? S_OK
-               : S_FALSE;
-  }
-  HRESULT STDMETHODCALLTYPE GetCanonicalFormatEtc(FORMATETC*, FORMATETC* out) override {
-    if (out) out->ptd = nullptr;
-    return E_NOTIMPL;
-  }
-  HRESULT STDMETHODCALLTYPE SetData(FORMATETC*, STGMEDIUM*, BOOL) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE EnumFormatEtc(DWORD direction, IEnumFORMATETC** out) override {
-    if (direction == DATADIR_SET) return E_NOTIMPL;
-    if (direction != DATADIR_GET) return E_INVALIDARG;
-    FORMATETC formats[] = {BinFormat()};
-    return SHCreateStdEnumFmtEtc(1, formats, out);
-  }
-  HRESULT STDMETHODCALLTYPE DAdvise(FORMATETC*, DWORD, IAdviseSink*, DWORD*) override { return OLE_E_ADVISENOTSUPPORTED; }
-  HRESULT STDMETHODCALLTYPE DUnadvise(DWORD) override { return OLE_E_ADVISENOTSUPPORTED; }
-  HRESULT STDMETHODCALLTYPE EnumDAdvise(IEnumSTATDATA**) override { return OLE_E_ADVISENOTSUPPORTED; }
 
  private:
-  std::atomic<ULONG> refs_{1};
+  HGLOBAL MakeBlock() override { return QzGlobal_Copy(block_); }
   HGLOBAL block_;
-};
-
-class BinDropSource final : public IDropSource {
- public:
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (!out) return E_POINTER;
-    if (iid == IID_IUnknown || iid == IID_IDropSource) {
-      *out = static_cast<IDropSource*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG left = --refs_;
-    if (!left) delete this;
-    return left;
-  }
-  HRESULT STDMETHODCALLTYPE QueryContinueDrag(BOOL escape, DWORD keys) override {
-    if (escape) return DRAGDROP_S_CANCEL;
-    return (keys & MK_LBUTTON) ? S_OK : DRAGDROP_S_DROP;
-  }
-  HRESULT STDMETHODCALLTYPE GiveFeedback(DWORD) override { return DRAGDROP_S_USEDEFAULTCURSORS; }
-
- private:
-  std::atomic<ULONG> refs_{1};
 };
 
 MediaBinNode* NodeOfItem(HWND tree, HTREEITEM item) {
@@ -153,25 +61,9 @@ HTREEITEM FindItemOfBin(HWND tree, HTREEITEM from, const MediaBinEntry* bin) {
   return nullptr;
 }
 
-class BinDropTarget final : public IDropTarget {
+class BinDropTarget final : public QzComObject<IDropTarget, IID_IDropTarget> {
  public:
   explicit BinDropTarget(MediaPoolWindow* pool) : pool_(pool) {}
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (!out) return E_POINTER;
-    if (iid == IID_IUnknown || iid == IID_IDropTarget) {
-      *out = static_cast<IDropTarget*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG left = --refs_;
-    if (!left) delete this;
-    return left;
-  }
   HRESULT STDMETHODCALLTYPE DragEnter(IDataObject*, DWORD keys, POINTL at, DWORD* effect) override {
     if (effect) *effect = Effect(at, keys, nullptr);
     return S_OK;
@@ -236,7 +128,6 @@ class BinDropTarget final : public IDropTarget {
   }
 
   MediaPoolWindow* pool_;
-  ULONG refs_ = 1;
 };
 
 }  // namespace
@@ -294,12 +185,9 @@ DWORD MediaPool_OleDragBins(HGLOBAL block, MediaBinNode* dragged) {
     GlobalFree(block);
     return DROPEFFECT_NONE;
   }
-  auto* source = new (std::nothrow) BinDropSource;
-  DWORD effect = DROPEFFECT_NONE;
   g_draggedNode = dragged;
-  if (source) DoDragDrop(data, source, DROPEFFECT_COPY | DROPEFFECT_MOVE, &effect);
+  const DWORD effect = QzOleDrag_Run(data, DROPEFFECT_COPY | DROPEFFECT_MOVE, MK_LBUTTON);
   g_draggedNode = nullptr;
   data->Release();
-  if (source) source->Release();
   return effect;
 }

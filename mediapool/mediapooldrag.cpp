@@ -5,7 +5,7 @@
 #include <ole2.h>
 #include <shlobj.h>
 
-#include <atomic>
+#include <new>
 
 #include "mediapool/binflatten.h"
 #include "mediapool/binnode.h"
@@ -14,86 +14,18 @@
 #include "mediapool/mediapooltree.h"
 #include "mediapool/mediapoolwindow.h"
 #include "media/mediarecord.h"
+#include "ui/oledrag.h"
 
 namespace {
 
-class FilesDataObject final : public IDataObject {
+// The dragged media's files as an HDROP block, made for each receiver.
+class FilesDataObject final : public QzOneFormatData {
  public:
-  explicit FilesDataObject(std::vector<std::wstring> paths) : paths_(std::move(paths)) {}
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (!out) return E_POINTER;
-    if (iid == IID_IUnknown || iid == IID_IDataObject) {
-      *out = static_cast<IDataObject*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG left = --refs_;
-    if (!left) delete this;
-    return left;
-  }
-  HRESULT STDMETHODCALLTYPE GetData(FORMATETC* format, STGMEDIUM* medium) override {
-    if (!format || !medium) return E_POINTER;
-    if (format->cfFormat != CF_HDROP || !(format->tymed & TYMED_HGLOBAL)) return DV_E_FORMATETC;
-    medium->hGlobal = MediaPool_MakeHDrop(paths_);
-    if (!medium->hGlobal) return E_OUTOFMEMORY;
-    medium->tymed = TYMED_HGLOBAL;
-    medium->pUnkForRelease = nullptr;
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE GetDataHere(FORMATETC*, STGMEDIUM*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE QueryGetData(FORMATETC* format) override {
-    return format && format->cfFormat == CF_HDROP && (format->tymed & TYMED_HGLOBAL) ? S_OK : DV_E_FORMATETC;
-  }
-  HRESULT STDMETHODCALLTYPE GetCanonicalFormatEtc(FORMATETC*, FORMATETC* out) override {
-    if (out) out->ptd = nullptr;
-    return DATA_S_SAMEFORMATETC;
-  }
-  HRESULT STDMETHODCALLTYPE SetData(FORMATETC*, STGMEDIUM*, BOOL) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE EnumFormatEtc(DWORD direction, IEnumFORMATETC** out) override {
-    if (direction != DATADIR_GET) return E_NOTIMPL;
-    static FORMATETC formats[] = {{CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL}};
-    return SHCreateStdEnumFmtEtc(1, formats, out);
-  }
-  HRESULT STDMETHODCALLTYPE DAdvise(FORMATETC*, DWORD, IAdviseSink*, DWORD*) override { return OLE_E_ADVISENOTSUPPORTED; }
-  HRESULT STDMETHODCALLTYPE DUnadvise(DWORD) override { return OLE_E_ADVISENOTSUPPORTED; }
-  HRESULT STDMETHODCALLTYPE EnumDAdvise(IEnumSTATDATA**) override { return OLE_E_ADVISENOTSUPPORTED; }
+  explicit FilesDataObject(std::vector<std::wstring> paths) : QzOneFormatData(CF_HDROP), paths_(std::move(paths)) {}
 
  private:
-  std::atomic<ULONG> refs_{1};
+  HGLOBAL MakeBlock() override { return MediaPool_MakeHDrop(paths_); }
   std::vector<std::wstring> paths_;
-};
-
-class FilesDropSource final : public IDropSource {
- public:
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (!out) return E_POINTER;
-    if (iid == IID_IUnknown || iid == IID_IDropSource) {
-      *out = static_cast<IDropSource*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG left = --refs_;
-    if (!left) delete this;
-    return left;
-  }
-  HRESULT STDMETHODCALLTYPE QueryContinueDrag(BOOL escape, DWORD keys) override {
-    if (escape) return DRAGDROP_S_CANCEL;
-    return (keys & (MK_LBUTTON | MK_RBUTTON)) ? S_OK : DRAGDROP_S_DROP;
-  }
-  HRESULT STDMETHODCALLTYPE GiveFeedback(DWORD) override { return DRAGDROP_S_USEDEFAULTCURSORS; }
-
- private:
-  std::atomic<ULONG> refs_{1};
 };
 
 std::vector<std::wstring> PathsOf(const std::vector<QZMEDIA*>& media) {
@@ -162,11 +94,9 @@ HGLOBAL MediaPool_MakeHDrop(const std::vector<std::wstring>& paths) {
 DWORD MediaPool_OleDragFiles(const std::vector<std::wstring>& paths) {
   if (paths.empty()) return DROPEFFECT_NONE;
   auto* data = new (std::nothrow) FilesDataObject(paths);
-  auto* source = new (std::nothrow) FilesDropSource;
-  DWORD effect = DROPEFFECT_NONE;
-  if (data && source) DoDragDrop(data, source, DROPEFFECT_COPY | DROPEFFECT_LINK, &effect);
-  if (data) data->Release();
-  if (source) source->Release();
+  if (!data) return DROPEFFECT_NONE;
+  const DWORD effect = QzOleDrag_Run(data, DROPEFFECT_COPY | DROPEFFECT_LINK, MK_LBUTTON | MK_RBUTTON);
+  data->Release();
   return effect;
 }
 

@@ -4,6 +4,7 @@
 #include <windowsx.h>
 
 #include <algorithm>
+#include <optional>
 
 #include "framework/appprefs.h"
 #include "kernel/text/qzlang.h"
@@ -223,16 +224,9 @@ void Destroy(MediaPoolWindow* pool) {
   MediaPool_FreeFileIcons(pool);
 }
 
-LRESULT CALLBACK PoolProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  MediaPoolWindow* pool = PoolOf(window);
+// The window's life: its children and settings, size, background, focus, timers and the end.
+std::optional<LRESULT> OnWindowMessage(MediaPoolWindow* pool, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_NCCREATE: {
-      auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
-      pool = static_cast<MediaPoolWindow*>(create->lpCreateParams);
-      pool->window = window;
-      SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(pool));
-      break;
-    }
     case WM_CREATE:
       CreateChildren(pool);
       MediaPool_LoadSettings(pool, MediaPool_SettingsKey());
@@ -267,9 +261,26 @@ LRESULT CALLBACK PoolProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
         MediaPool_UpdatePreviewButtons(pool);
         return 0;
       }
-      break;
+      return std::nullopt;
+    case WM_DESTROY:
+      if (pool) Destroy(pool);
+      return 0;
+    case WM_NCDESTROY:
+      if (pool) {
+        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+        if (g_pool == pool) g_pool = nullptr;
+        delete pool;
+      }
+      return 0;
+  }
+  return std::nullopt;
+}
+
+// What the tree, the list, the grid and the toolbar report, and the commands they send.
+std::optional<LRESULT> OnChildMessage(MediaPoolWindow* pool, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
     case WM_NOTIFY: {
-      if (!pool) break;
+      if (!pool) return std::nullopt;
       auto* header = reinterpret_cast<NMHDR*>(lParam);
       if (header->hwndFrom == pool->tree) return MediaPoolTree_OnNotify(pool, header);
       if (header->hwndFrom == pool->list || header->hwndFrom == pool->grid) return MediaPoolList_OnNotify(pool, header);
@@ -290,10 +301,10 @@ LRESULT CALLBACK PoolProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
           }
         return 0;
       }
-      break;
+      return std::nullopt;
     }
     case WM_COMMAND:
-      if (!pool) break;
+      if (!pool) return std::nullopt;
       if (pool->cellEdit && reinterpret_cast<HWND>(lParam) == pool->cellEdit) {
         if (HIWORD(wParam) == EN_KILLFOCUS) MediaPool_EndCellEdit(pool, true);
         return 0;
@@ -301,6 +312,13 @@ LRESULT CALLBACK PoolProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
       MediaPool_EndCellEdit(pool, true);
       MediaPool_RunCommand(pool, LOWORD(wParam));
       return 0;
+  }
+  return std::nullopt;
+}
+
+// The splitter between the tree and the list, and the drags of bins and media.
+std::optional<LRESULT> OnMouseMessage(MediaPoolWindow* pool, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
     case WM_SETCURSOR:
       if (pool && reinterpret_cast<HWND>(wParam) == window && LOWORD(lParam) == HTCLIENT) {
         POINT p;
@@ -309,7 +327,7 @@ LRESULT CALLBACK PoolProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
         SetCursor(LoadCursorW(nullptr, OverSplitter(pool, p.x) ? IDC_SIZEWE : IDC_ARROW));
         return TRUE;
       }
-      break;
+      return std::nullopt;
     case WM_LBUTTONDOWN:
       if (pool && OverSplitter(pool, GET_X_LPARAM(lParam))) {
         pool->splitterDrag = true;
@@ -318,9 +336,9 @@ LRESULT CALLBACK PoolProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
         SetCapture(window);
         return 0;
       }
-      break;
+      return std::nullopt;
     case WM_MOUSEMOVE:
-      if (!pool) break;
+      if (!pool) return std::nullopt;
       if (pool->splitterDrag) {
         RECT r{};
         GetClientRect(window, &r);
@@ -334,7 +352,7 @@ LRESULT CALLBACK PoolProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
       return 0;
     case WM_LBUTTONUP:
     case WM_RBUTTONUP:
-      if (!pool) break;
+      if (!pool) return std::nullopt;
       if (pool->splitterDrag) {
         pool->splitterDrag = false;
         pool->wantedSplitter = pool->splitter;
@@ -350,17 +368,21 @@ LRESULT CALLBACK PoolProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
         if (pool->draggedBin || pool->mediaDrag) MediaPoolDrag_OnButtonUp(pool, POINT{}, true);
       }
       return 0;
-    case WM_DESTROY:
-      if (pool) Destroy(pool);
-      return 0;
-    case WM_NCDESTROY:
-      if (pool) {
-        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
-        if (g_pool == pool) g_pool = nullptr;
-        delete pool;
-      }
-      return 0;
   }
+  return std::nullopt;
+}
+
+LRESULT CALLBACK PoolProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  MediaPoolWindow* pool = PoolOf(window);
+  if (message == WM_NCCREATE) {
+    auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
+    pool = static_cast<MediaPoolWindow*>(create->lpCreateParams);
+    pool->window = window;
+    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(pool));
+    return DefWindowProcW(window, message, wParam, lParam);
+  }
+  for (const auto group : {&OnWindowMessage, &OnChildMessage, &OnMouseMessage})
+    if (const std::optional<LRESULT> answer = group(pool, window, message, wParam, lParam)) return *answer;
   return DefWindowProcW(window, message, wParam, lParam);
 }
 

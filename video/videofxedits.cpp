@@ -9,6 +9,7 @@
 
 #include "framework/appprefs.h"
 #include "framework/streampeek.h"
+#include "kernel/base/qzservice.h"
 #include "kernel/text/qzlang.h"
 #include "kernel/vocabulary/refreshflags.h"
 #include "kernel/vocabulary/results.h"
@@ -38,7 +39,13 @@ constexpr uint32_t kChangeTrackFx = QZCHANGE_TRACK_FLAGS;    // 0x800000
 constexpr int kLockModify = 1;
 constexpr int kIdChars = 260;
 
-VideoFxTransitionHandler g_transitionHandler = &Transition_OnChoice;
+QzService<IVideoFxTransitionHandler> g_transitionHandler;
+
+HRESULT HandTransition(QZPROJECT* project, void* holder, int holderKind, const VideoFxChoice* choice, int64_t time) {
+  if (IVideoFxTransitionHandler* handler = g_transitionHandler.Installed())
+    return handler->OnChoice(project, holder, holderKind, choice, time);
+  return Transition_OnChoice(project, holder, holderKind, choice, time);
+}
 
 const wchar_t* StepText() {
   const wchar_t* text = QzGetString(nullptr, kStepTextId);
@@ -97,10 +104,8 @@ int Taken(const CVideoEffectChain* chain, int offered) {
 
 }  // namespace
 
-VideoFxTransitionHandler VideoFx_SetTransitionHandler(VideoFxTransitionHandler handler) {
-  VideoFxTransitionHandler previous = g_transitionHandler;
-  g_transitionHandler = handler;
-  return previous;
+IVideoFxTransitionHandler* VideoFx_InstallTransitionHandler(IVideoFxTransitionHandler* handler) {
+  return g_transitionHandler.Install(handler);
 }
 
 int VideoFx_DescriptorKindForOwner(int ownerKind) {
@@ -147,7 +152,7 @@ HRESULT VideoFx_AddOneToEventChain(QZPROJECT* project, QZEVENT* event, const Vid
                                    BOOL pinnedFirst, BOOL lock) {
   if (!project || !event || !choice) return E_POINTER;
   if (IsTransition(choice))
-    return g_transitionHandler ? g_transitionHandler(project, event, kVideoFxOwnerEvent, choice, 0) : S_FALSE;
+    return HandTransition(project, event, kVideoFxOwnerEvent, choice, 0);
   if (VideoEffectChain_Count(event->video.fxChain) >= kVideoFxChainMaxEffects) return 0;
   const HRESULT hr = EditStep(
       project, [&] { return UndoRecordEvent(project, event, kUndoKindEventVideoFx, 0); }, lock,
@@ -179,7 +184,7 @@ HRESULT VideoFx_AddToEventChain(QZPROJECT* project, QZEVENT* event, const VideoF
     if (IsTransition(c)) {
       if (transitionUsed) continue;
       transitionUsed = true;
-      if (g_transitionHandler) hr = g_transitionHandler(project, event, kVideoFxOwnerEvent, c, time);
+      hr = HandTransition(project, event, kVideoFxOwnerEvent, c, time);
       continue;
     }
     const int position = firstPosition < 0 ? firstPosition : firstPosition + placed;
@@ -198,7 +203,7 @@ HRESULT VideoFx_AddToTrackChain(QZPROJECT* project, QZTRACK* track, const VideoF
     const VideoFxChoice* c = choices[i];
     if (!Usable(c)) continue;
     if (IsTransition(c)) {
-      if (g_transitionHandler) hr = g_transitionHandler(project, track, kVideoFxOwnerTrack, c, time);
+      hr = HandTransition(project, track, kVideoFxOwnerTrack, c, time);
       break;
     }
     if (ownerKind != kVideoFxOwnerTrack) continue;

@@ -50,13 +50,19 @@ struct VideoFxChoice {
   int32_t descriptorKind;
 };
 
-// What a transition choice is handed to (the transitions at event edges):
-// the holder (an event or a track), its owner kind (1 or 2), the choice and
-// the caller's time. Transition_OnChoice (video/eventtransitions.h) until
-// another is set; without one a transition choice is skipped.
-using VideoFxTransitionHandler = HRESULT (*)(QZPROJECT* project, void* holder, int holderKind,
-                                             const VideoFxChoice* choice, int64_t time);
-VideoFxTransitionHandler VideoFx_SetTransitionHandler(VideoFxTransitionHandler handler);
+// What a transition choice is handed to: the holder (an event or a track),
+// its owner kind (1 or 2), the choice and the caller's time. The transitions
+// at event edges (Transition_OnChoice, video/eventtransitions.h) take it
+// unless a replacement is installed (tests).
+struct IVideoFxTransitionHandler {
+  virtual HRESULT OnChoice(QZPROJECT* project, void* holder, int holderKind, const VideoFxChoice* choice,
+                           int64_t time) = 0;
+
+ protected:
+  ~IVideoFxTransitionHandler() = default;
+};
+// Installs the replacement (null takes it back); returns the one it replaces.
+IVideoFxTransitionHandler* VideoFx_InstallTransitionHandler(IVideoFxTransitionHandler* handler);
 
 // The project's video output chain, kind 4.
 HRESULT VideoFx_AddToOutputChain(QZPROJECT* project, const VideoFxChoice* const* choices, int count, int firstPosition);

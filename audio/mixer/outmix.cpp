@@ -479,6 +479,102 @@ uint32_t OutMix::HitTest(TrackMixer*, int x, int y) {
 
 // ---- mouse ----
 
+bool OutMix::OnPanMouse(MixerStrip* strip, UINT message, WPARAM wParam, LPARAM lParam) {
+  const int x = GET_X_LPARAM(lParam), y = GET_Y_LPARAM(lParam);
+  if (strip->panTrackbar) {
+    if (message == WM_RBUTTONDOWN && Project_BusBypassesSurroundMaster(project, strip->bus)) {
+      POINT at = {x, y};
+      ClientToScreen(window, &at);
+      Bus_ShowPanTypeMenu(project, strip->bus, window, at);
+      return true;
+    }
+    if (message == WM_LBUTTONDBLCLK) message = WM_LBUTTONDOWN;
+    QzSlider_Message(strip->panTrackbar, message, wParam, lParam);
+    return true;
+  }
+  if (strip->surroundPan) {
+    if (message == WM_RBUTTONDOWN && !(wParam & MK_LBUTTON)) {
+      POINT at = {x, y};
+      ClientToScreen(window, &at);
+      Bus_ShowSurroundPanMenu(project, strip->bus, window, at);
+      RedrawPart(strip->pan);
+      return true;
+    }
+    const LRESULT taken = PanInst_Message(strip->surroundPan, message, wParam, lParam);
+    if (message == WM_LBUTTONDBLCLK && !taken)
+      MixerWindow_OpenSurroundPanner(strip->bus, window, &strip->pan, Bus_IsControlAutomated(strip->bus, 3));
+    return true;
+  }
+  return false;
+}
+
+bool OutMix::OnMeterMouse(MixerStrip* strip, uint32_t part, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (part != kPartMeter && part != kPartInputMeter && !(part >= kPartPairMeter && part < kPartPairMeter + 4))
+    return false;
+  QzMeter* meter = part == kPartMeter ? strip->meter : part == kPartInputMeter ? strip->inputMeter
+                                                                              : strip->pairs[part - kPartPairMeter].meter;
+  if (message == WM_RBUTTONUP) {
+    POINT at = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+    ClientToScreen(window, &at);
+    ShowContextMenu(at.x, at.y, hit, FALSE);
+    return true;
+  }
+  if (meter && MeterInst_Message(meter, message, wParam, lParam)) RedrawPart(part == kPartMeter ? strip->meterRect : strip->inputMeterRect);
+  return true;
+}
+
+void OutMix::OnLeftPress(MixerStrip* strip, uint32_t part, UINT message, WPARAM wParam) {
+  if (mouseState != 0 || !strip) return;
+  if (message == WM_LBUTTONDBLCLK) paneFlags |= kPaneDoubleClick;
+  else paneFlags &= ~kPaneDoubleClick;
+  pressCode = 0;
+  if (part == kPartLabelText) {
+    ClickStrip(strip->index, UINT(wParam));
+    if (message == WM_LBUTTONDBLCLK && strip->stripKind != kStripPreview) {
+      mouseState = 3;
+      pressCode = (uint32_t(strip->index) << 8) | kPartLabelText;
+      pressRect = strip->nameRect;
+    } else {
+      mouseState = 1;
+    }
+  } else if (IsButtonPart(part)) {
+    mouseState = 3;
+    pressCode = (uint32_t(strip->index) << 8) | part;
+    pressRect = hotControl;
+    RedrawPart(pressRect);
+  } else {
+    ClickStrip(strip->index, UINT(wParam));
+    mouseState = 1;
+  }
+  pressedCode = pressCode;
+  SetHotRect(nullptr, 0);
+  SetCapture(window);
+}
+
+// A button pressed and released over itself runs its command on its strip
+// (Ctrl makes mute and solo exclusive); the name runs Rename.
+void OutMix::OnLeftRelease(WPARAM wParam) {
+  if (GetCapture() != window) {
+    mouseState = 0;
+    return;
+  }
+  const uint32_t run = mouseState == 3 ? pressedCode : 0;
+  mouseState = 0;
+  pressedCode = pressCode = 0;
+  ReleaseCapture();
+  if (!run) return;
+  RedrawPart(pressRect);
+  MixerStrip* target = StripAt(int(run >> 8));
+  uint32_t command = run & 0xFF;
+  if (command == kPartLabelText) command = kCmdStripRename;
+  else if (command == kPartMute && (wParam & MK_CONTROL)) command = CMD_TRACK_VIEW_TRACK_TOGGLE_MUTE_EXCLUSIVE;
+  else if (command == kPartSolo && (wParam & MK_CONTROL)) command = CMD_TRACK_VIEW_TRACK_TOGGLE_SOLO_EXCLUSIVE;
+  if (target) {
+    SetHotRect(&pressRect, run);
+    OnStripCommand(command, target);
+  }
+}
+
 LRESULT OutMix::OnMouse(TrackMixer*, UINT message, WPARAM wParam, LPARAM lParam) {
   const int x = GET_X_LPARAM(lParam), y = GET_Y_LPARAM(lParam);
   const uint32_t part = hit & kRowPartMask;
@@ -492,45 +588,9 @@ LRESULT OutMix::OnMouse(TrackMixer*, UINT message, WPARAM wParam, LPARAM lParam)
   }
   if (message == WM_LBUTTONDOWN && GetFocus() != window) SetFocus(window);
   // The pan area: the trackbar or the surround pan control takes the mouse.
-  if (strip && part == kPartPan && message != WM_CONTEXTMENU) {
-    if (strip->panTrackbar) {
-      if (message == WM_RBUTTONDOWN && Project_BusBypassesSurroundMaster(project, strip->bus)) {
-        POINT at = {x, y};
-        ClientToScreen(window, &at);
-        Bus_ShowPanTypeMenu(project, strip->bus, window, at);
-        return 0;
-      }
-      if (message == WM_LBUTTONDBLCLK) message = WM_LBUTTONDOWN;
-      QzSlider_Message(strip->panTrackbar, message, wParam, lParam);
-      return 0;
-    }
-    if (strip->surroundPan) {
-      if (message == WM_RBUTTONDOWN && !(wParam & MK_LBUTTON)) {
-        POINT at = {x, y};
-        ClientToScreen(window, &at);
-        Bus_ShowSurroundPanMenu(project, strip->bus, window, at);
-        RedrawPart(strip->pan);
-        return 0;
-      }
-      const LRESULT taken = PanInst_Message(strip->surroundPan, message, wParam, lParam);
-      if (message == WM_LBUTTONDBLCLK && !taken)
-        MixerWindow_OpenSurroundPanner(strip->bus, window, &strip->pan, Bus_IsControlAutomated(strip->bus, 3));
-      return 0;
-    }
-  }
+  if (strip && part == kPartPan && message != WM_CONTEXTMENU && OnPanMouse(strip, message, wParam, lParam)) return 0;
   // Meters take their own clicks; a right release opens the pane's menu.
-  if (strip && (part == kPartMeter || part == kPartInputMeter || (part >= kPartPairMeter && part < kPartPairMeter + 4))) {
-    QzMeter* meter = part == kPartMeter ? strip->meter : part == kPartInputMeter ? strip->inputMeter
-                                                                                : strip->pairs[part - kPartPairMeter].meter;
-    if (message == WM_RBUTTONUP) {
-      POINT at = {x, y};
-      ClientToScreen(window, &at);
-      ShowContextMenu(at.x, at.y, hit, FALSE);
-      return 0;
-    }
-    if (meter && MeterInst_Message(meter, message, wParam, lParam)) RedrawPart(part == kPartMeter ? strip->meterRect : strip->inputMeterRect);
-    return 0;
-  }
+  if (strip && OnMeterMouse(strip, part, message, wParam, lParam)) return 0;
   switch (message) {
     case WM_CONTEXTMENU: {
       const uint32_t asked = menuRequest.hit & kRowPartMask;
@@ -559,56 +619,12 @@ LRESULT OutMix::OnMouse(TrackMixer*, UINT message, WPARAM wParam, LPARAM lParam)
       else SetHotRect(nullptr, 0);
       return 0;
     case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK: {
-      if (mouseState != 0 || !strip) return 0;
-      if (message == WM_LBUTTONDBLCLK) paneFlags |= kPaneDoubleClick;
-      else paneFlags &= ~kPaneDoubleClick;
-      pressCode = 0;
-      if (part == kPartLabelText) {
-        ClickStrip(strip->index, UINT(wParam));
-        if (message == WM_LBUTTONDBLCLK && strip->stripKind != kStripPreview) {
-          mouseState = 3;
-          pressCode = (uint32_t(strip->index) << 8) | kPartLabelText;
-          pressRect = strip->nameRect;
-        } else {
-          mouseState = 1;
-        }
-      } else if (IsButtonPart(part)) {
-        mouseState = 3;
-        pressCode = (uint32_t(strip->index) << 8) | part;
-        pressRect = hotControl;
-        RedrawPart(pressRect);
-      } else {
-        ClickStrip(strip->index, UINT(wParam));
-        mouseState = 1;
-      }
-      pressedCode = pressCode;
-      SetHotRect(nullptr, 0);
-      SetCapture(window);
+    case WM_LBUTTONDBLCLK:
+      OnLeftPress(strip, part, message, wParam);
       return 0;
-    }
-    case WM_LBUTTONUP: {
-      if (GetCapture() != window) {
-        mouseState = 0;
-        return 0;
-      }
-      const uint32_t run = mouseState == 3 ? pressedCode : 0;
-      mouseState = 0;
-      pressedCode = pressCode = 0;
-      ReleaseCapture();
-      if (!run) return 0;
-      RedrawPart(pressRect);
-      MixerStrip* target = StripAt(int(run >> 8));
-      uint32_t command = run & 0xFF;
-      if (command == kPartLabelText) command = kCmdStripRename;
-      else if (command == kPartMute && (wParam & MK_CONTROL)) command = CMD_TRACK_VIEW_TRACK_TOGGLE_MUTE_EXCLUSIVE;
-      else if (command == kPartSolo && (wParam & MK_CONTROL)) command = CMD_TRACK_VIEW_TRACK_TOGGLE_SOLO_EXCLUSIVE;
-      if (target) {
-        SetHotRect(&pressRect, run);
-        OnStripCommand(command, target);
-      }
+    case WM_LBUTTONUP:
+      OnLeftRelease(wParam);
       return 0;
-    }
     case WM_RBUTTONDOWN:
     case WM_RBUTTONDBLCLK:
       if (GetFocus() != window) SetFocus(window);

@@ -225,6 +225,12 @@ class OutMix : public TrackMixer {
   LRESULT OnMouse(TrackMixer* pane, UINT message, WPARAM wParam, LPARAM lParam) override;
   void Paint(TrackMixer* pane, HDC dc, const RECT* rect) override;
   BOOL OnHelp(TrackMixer* pane) override;
+  // The steps of OnMouse: the pan area's control, the meters (true when they
+  // took the message), a left press and its release on a strip.
+  bool OnPanMouse(MixerStrip* strip, UINT message, WPARAM wParam, LPARAM lParam);
+  bool OnMeterMouse(MixerStrip* strip, uint32_t part, UINT message, WPARAM wParam, LPARAM lParam);
+  void OnLeftPress(MixerStrip* strip, uint32_t part, UINT message, WPARAM wParam);
+  void OnLeftRelease(WPARAM wParam);
   // The pane.
   LRESULT OnNotify(WPARAM wParam, LPARAM lParam) override;
   LRESULT OnCommand(UINT command, LPARAM argument) override;

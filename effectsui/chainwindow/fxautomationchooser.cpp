@@ -29,6 +29,7 @@
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"
 #include "ui/dialogtemplatebuilder.h"
+#include "kernel/base/qzservice.h"
 
 namespace {
 
@@ -50,8 +51,7 @@ constexpr UINT kMsgShown = WM_APP + 0x53;
 const IID kIidMediaParamInfo = {0x6d6cbb60, 0xa223, 0x44aa, {0x84, 0x2f, 0xa2, 0xf0, 0x67, 0x50, 0xbe, 0x6d}};
 const IID kIidMediaParams = {0x6d6cbb61, 0xa223, 0x44aa, {0x84, 0x2f, 0xa2, 0xf0, 0x67, 0x50, 0xbe, 0x6e}};
 
-FxAutomationShownHook g_hook = nullptr;
-void* g_hookContext = nullptr;
+QzService<IQzWindowWatcher<HWND>> g_watcher;
 bool g_dontAsk = false;
 
 struct Param {
@@ -389,7 +389,7 @@ INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wp, LPARAM lp) {
       return FALSE;
     }
     case kMsgShown:
-      if (g_hook) g_hook(dialog, g_hookContext);
+      if (g_watcher) g_watcher->Shown(dialog);
       return TRUE;
     case WM_SIZE:
       if (w && w->list) Layout(w);
@@ -470,9 +470,8 @@ int Run(HWND parent, Model* model, int firstTab) {
 
 }  // namespace
 
-void FxAutomationChooser_SetShownHook(FxAutomationShownHook hook, void* context) {
-  g_hook = hook;
-  g_hookContext = context;
+IQzWindowWatcher<HWND>* FxAutomationChooser_InstallWatcher(IQzWindowWatcher<HWND>* watcher) {
+  return g_watcher.Install(watcher);
 }
 
 void FxAutomationChooser_SetDontAsk(BOOL dontAsk) { g_dontAsk = dontAsk != FALSE; }

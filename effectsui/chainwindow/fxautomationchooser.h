@@ -11,6 +11,8 @@
 
 #include <cstdint>
 
+#include "kernel/base/qzwindowwatcher.h"
+
 class CQzAudioGraph;
 class MixerChannel;
 struct EnvelopeList;
@@ -36,8 +38,8 @@ int FxAutomationChooser_ShowForTrack(HWND parent, QZTRACK* track, EnvelopeList* 
 int FxAutomationChooser_ShowForBus(HWND parent, CQzAudioGraph* graph, EnvelopeList* list, int firstTab,
                                    MixerChannel* bus);
 
-// Runs when the chooser is up (tests drive it from here); null takes it back.
-typedef void (*FxAutomationShownHook)(HWND window, void* context);
-void FxAutomationChooser_SetShownHook(FxAutomationShownHook hook, void* context);
+// Hears when the chooser is up (tests drive it from here); null takes the
+// watcher back; returns the one it replaces.
+IQzWindowWatcher<HWND>* FxAutomationChooser_InstallWatcher(IQzWindowWatcher<HWND>* watcher);
 // The "do not ask again" choice of the clearing question, for the rest of the run.
 void FxAutomationChooser_SetDontAsk(BOOL dontAsk);

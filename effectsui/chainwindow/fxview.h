@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "effectsui/chainwindow/fxviewundo.h"
+#include "kernel/ui/qzmenuchooser.h"
 
 class FxViewContext;
 class CQzAudioGraph;
@@ -41,11 +42,6 @@ enum : int {
 // Posted to the window when a page asked for a larger area.
 constexpr UINT kMsgFxPageResized = 1859;
 
-// What opens a page's help file: the path, whether it is HTML help (else
-// WinHelp), the help command and its context id. The system's viewer by
-// default; replaceable (tests record the call); null restores the default.
-typedef HRESULT (*FxViewHelpViewer)(HWND owner, const wchar_t* path, BOOL html, UINT command, DWORD context);
-FxViewHelpViewer FxView_SetHelpViewer(FxViewHelpViewer viewer);
 // The help folder of a class: the "HelpDir" of its registration, else the
 // folder of its in-process server; S_FALSE with an empty folder when there is none.
 HRESULT Plugin_GetHelpDir(const CLSID& id, wchar_t* buffer, int size);
@@ -59,11 +55,6 @@ enum : UINT {
   kCmdFxSelectFirst = 43300,  // + plug-in index
 };
 
-// The menu an entry's right-click shows: tracked at the screen point, the
-// command chosen or 0. Replaceable (tests pick an item); null restores the
-// system's popup menu.
-typedef UINT (*FxViewMenuTracker)(HMENU menu, HWND owner, POINT screen);
-FxViewMenuTracker FxView_SetMenuTracker(FxViewMenuTracker tracker);
 
 struct FxViewOpenFlags {
   int32_t forceChooser;
@@ -117,3 +108,7 @@ HRESULT FxView_DropPlugInStates(const CLSID* classes, const FxViewDropState* sta
 // The window's drop target for plug-in drags (a reference is added), null without a window.
 struct IDropTarget;
 IDropTarget* FxView_GetDropTarget();
+
+// What chooses from the menu an entry's right-click shows, in place of the
+// user (tests pick an item); null takes it back; returns the one it replaces.
+IQzMenuChooser* FxView_InstallMenuChooser(IQzMenuChooser* chooser);

@@ -26,6 +26,8 @@
 #include "kernel/vocabulary/results.h"
 #include "model/core/track.h"
 #include "model/mixer/trackfx.h"
+#include "kernel/ui/qzmenuchooser.h"
+#include "kernel/base/qzservice.h"
 
 namespace {
 
@@ -37,11 +39,8 @@ constexpr UINT IDS_FX_SOME_ADDED = 16562;
 constexpr UINT IDS_FX_NONE_ADDED = 16561;
 constexpr int kMenuSelectLimit = 200;
 
-UINT SystemMenu(HMENU menu, HWND owner, POINT screen) {
-  return static_cast<UINT>(
-      TrackPopupMenu(menu, TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON, screen.x, screen.y, 0, owner, nullptr));
-}
-FxViewMenuTracker g_tracker = SystemMenu;
+QzService<IQzMenuChooser> g_menuChooser;  // none: the system's popup menu
+
 
 IQzAudioFilter* NodeAt(FxViewRecord* v, int index) {
   IQzAudioFilter* plugin = nullptr;
@@ -265,7 +264,8 @@ void ShowMenu(FxViewRecord* v, int index) {
     if (i == index) CheckMenuRadioItem(menu, kCmdFxSelectFirst + i, kCmdFxSelectFirst + i, kCmdFxSelectFirst + i, MF_BYCOMMAND);
   }
   const DWORD at = GetMessagePos();
-  const UINT chosen = g_tracker(menu, v->client, POINT{GET_X_LPARAM(at), GET_Y_LPARAM(at)});
+  const UINT chosen =
+      QzMenu_Choose(g_menuChooser.Installed(), menu, v->client, POINT{GET_X_LPARAM(at), GET_Y_LPARAM(at)}, TPM_RIGHTBUTTON);
   DestroyMenu(menu);
   switch (chosen) {
     case 0: break;
@@ -285,12 +285,6 @@ void ShowMenu(FxViewRecord* v, int index) {
 }
 
 }  // namespace
-
-FxViewMenuTracker FxView_SetMenuTracker(FxViewMenuTracker tracker) {
-  const FxViewMenuTracker old = g_tracker;
-  g_tracker = tracker ? tracker : SystemMenu;
-  return old == SystemMenu ? nullptr : old;
-}
 
 void FxView_FillStrip(FxViewRecord* v) {
   FxStripEntries entries{};
@@ -541,3 +535,5 @@ void FxView_NoteChainChanged() {
   FxView_FillStrip(v);
   InvalidateRect(v->client, nullptr, TRUE);
 }
+
+IQzMenuChooser* FxView_InstallMenuChooser(IQzMenuChooser* chooser) { return g_menuChooser.Install(chooser); }

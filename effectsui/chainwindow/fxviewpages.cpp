@@ -5,7 +5,6 @@
 // page into one undo step and lets a page ask for a larger area; and the
 // pages' help.
 #include <ocidl.h>
-#include <shellapi.h>
 
 #include <algorithm>
 #include <cwchar>
@@ -19,6 +18,7 @@
 #include "kernel/audio/qzpropertypagesite.h"
 #include "kernel/ui/qzerrorbox.h"
 #include "model/mixer/trackfx.h"
+#include "effectsui/controls/fxhelpviewer.h"
 
 namespace {
 
@@ -28,11 +28,6 @@ constexpr UINT IDS_FX_NO_HELP = 16091;
 constexpr UINT kHtmlHelpContext = 15, kHtmlHelpTopic = 0;
 constexpr UINT kWinHelpContext = 1, kWinHelpFinder = 11;
 
-HRESULT SystemHelp(HWND owner, const wchar_t* path, BOOL, UINT, DWORD) {
-  const HINSTANCE result = ShellExecuteW(owner, L"open", path, nullptr, nullptr, SW_SHOWNORMAL);
-  return reinterpret_cast<INT_PTR>(result) > 32 ? S_OK : E_FAIL;
-}
-FxViewHelpViewer g_help = SystemHelp;
 
 class PageSite final : public IPropertyPageSite, public IQzPropertyPageSiteEx {
  public:
@@ -337,12 +332,6 @@ HRESULT Plugin_GetHelpDir(const CLSID& id, wchar_t* buffer, int size) {
   return S_FALSE;
 }
 
-FxViewHelpViewer FxView_SetHelpViewer(FxViewHelpViewer viewer) {
-  const FxViewHelpViewer old = g_help;
-  g_help = viewer ? viewer : SystemHelp;
-  return old == SystemHelp ? nullptr : old;
-}
-
 void FxView_ShowHelp(FxViewRecord* v) {
   if (!v || !v->page || v->pageIndex < 0 || v->pageIndex >= static_cast<int>(v->pages.size())) return;
   const FxViewPage& page = v->pages[static_cast<size_t>(v->pageIndex)];
@@ -360,9 +349,9 @@ void FxView_ShowHelp(FxViewRecord* v) {
   }
   HWND owner = GetAncestor(v->frame, GA_ROOTOWNER);
   if (EndsWithChm(path)) {
-    if (FAILED(g_help(owner, path.c_str(), TRUE, kHtmlHelpContext, page.helpContext)))
-      g_help(owner, path.c_str(), TRUE, kHtmlHelpTopic, 0);
-  } else if (FAILED(g_help(owner, path.c_str(), FALSE, kWinHelpContext, page.helpContext))) {
-    g_help(owner, path.c_str(), FALSE, kWinHelpFinder, 0);
+    if (FAILED(FxHelp_Open(owner, path.c_str(), TRUE, kHtmlHelpContext, page.helpContext)))
+      FxHelp_Open(owner, path.c_str(), TRUE, kHtmlHelpTopic, 0);
+  } else if (FAILED(FxHelp_Open(owner, path.c_str(), FALSE, kWinHelpContext, page.helpContext))) {
+    FxHelp_Open(owner, path.c_str(), FALSE, kWinHelpFinder, 0);
   }
 }

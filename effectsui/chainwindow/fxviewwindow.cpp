@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cwchar>
+#include <iterator>
 
 #include "effectsui/chainwindow/fxview.h"
 #include "effectsui/chainwindow/fxviewrecord.h"
 #include "effectsui/controls/fxviewstrip.h"
+#include "effectsui/controls/fxwindowframe.h"
 #include "effectsui/chains/fxchainhelpers.h"
 #include "effectsui/plugintree/pluginnames.h"
 #include "effectsui/chains/fxviewcontext.h"
@@ -113,13 +115,9 @@ LRESULT CALLBACK PageProc(HWND w, UINT message, WPARAM wp, LPARAM lp) {
     RECT r{};
     GetClientRect(w, &r);
     FillRect(dc, &r, GetSysColorBrush(COLOR_BTNFACE));
-    HGDIOBJ old = SelectObject(dc, Font());
-    SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
     wchar_t text[260] = {};
     if (!v || !v->page) GetWindowTextW(w, text, 260);
-    DrawTextW(dc, text, -1, &r, DT_SINGLELINE | DT_VCENTER | DT_CENTER | DT_NOPREFIX);
-    SelectObject(dc, old);
+    FxWindowFrame_DrawNote(dc, r, text);
     EndPaint(w, &ps);
     return 0;
   }
@@ -154,20 +152,8 @@ LRESULT CALLBACK ClientProc(HWND w, UINT message, WPARAM wp, LPARAM lp) {
 
 LRESULT CALLBACK FrameProc(HWND w, UINT message, WPARAM wp, LPARAM lp) {
   FxViewRecord* v = g_view && g_view->frame == w ? g_view : nullptr;
+  if (FxWindowFrame_OnSizing(w, v ? v->client : nullptr, message, lp, SIZE{240, 160})) return 0;
   switch (message) {
-    case WM_SIZE:
-      if (v && v->client) {
-        RECT r{};
-        GetClientRect(w, &r);
-        MoveWindow(v->client, 0, 0, r.right, r.bottom, TRUE);
-      }
-      return 0;
-    case WM_GETMINMAXINFO: {
-      auto* info = reinterpret_cast<MINMAXINFO*>(lp);
-      info->ptMinTrackSize.x = 240;
-      info->ptMinTrackSize.y = 160;
-      return 0;
-    }
     case kMsgFxPageResized:
       // A page asked for more room: the window takes the page area's size exactly.
       if (v && !v->closing) {
@@ -203,22 +189,13 @@ LRESULT CALLBACK FrameProc(HWND w, UINT message, WPARAM wp, LPARAM lp) {
 void RegisterClasses() {
   static bool done = false;
   if (done) return;
-  HINSTANCE instance = GetModuleHandleW(nullptr);
-  WNDCLASSW wc{};
-  wc.hInstance = instance;
-  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  wc.lpfnWndProc = FrameProc;
-  wc.lpszClassName = kFrameClass;
-  wc.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
-  RegisterClassW(&wc);
   // The header and the page draw against the right edge: a new size paints them whole.
-  wc.style = CS_HREDRAW | CS_VREDRAW;
-  wc.lpfnWndProc = ClientProc;
-  wc.lpszClassName = kClientClass;
-  RegisterClassW(&wc);
-  wc.lpfnWndProc = PageProc;
-  wc.lpszClassName = kPageClass;
-  RegisterClassW(&wc);
+  static const FxWindowClass kClasses[] = {
+      {kFrameClass, FrameProc, 0, COLOR_BTNFACE, IDC_ARROW},
+      {kClientClass, ClientProc, CS_HREDRAW | CS_VREDRAW, COLOR_BTNFACE, IDC_ARROW},
+      {kPageClass, PageProc, CS_HREDRAW | CS_VREDRAW, COLOR_BTNFACE, IDC_ARROW},
+  };
+  FxWindowFrame_RegisterClasses(kClasses, static_cast<int>(std::size(kClasses)));
   done = true;
 }
 

@@ -19,6 +19,7 @@
 #include "kernel/ui/qzerrorbox.h"
 #include "media/mediarecord.h"
 #include "model/media/generatedmedia.h"
+#include "kernel/base/qzservice.h"
 
 namespace {
 
@@ -26,10 +27,12 @@ constexpr LRESULT kCursorAccept = 16;
 constexpr LRESULT kCursorRefuse = kExpCursorNoDrop;
 constexpr int64_t kGeneratedLength = 100000000;  // 10 seconds
 
-HRESULT DefaultRunner(IDataObject* data, IDropSource* source, DWORD allowed, DWORD* effect) {
+QzService<IPlugInDragRunner> g_runner;  // none: DoDragDrop
+
+HRESULT RunDrag(IDataObject* data, IDropSource* source, DWORD allowed, DWORD* effect) {
+  if (IPlugInDragRunner* runner = g_runner.Installed()) return runner->Run(data, source, allowed, effect);
   return DoDragDrop(data, source, allowed, effect);
 }
-PlugInDragRunner g_runner = DefaultRunner;
 
 class ExplorerDropSource final : public QzComObject<IDropSource, IID_IDropSource> {
  public:
@@ -239,11 +242,7 @@ ExplorerDropTarget* TargetOf(PlugInExplorer* w) {
 
 }  // namespace
 
-PlugInDragRunner PlugInExplorer_SetDragRunner(PlugInDragRunner runner) {
-  const PlugInDragRunner old = g_runner;
-  g_runner = runner ? runner : DefaultRunner;
-  return old == DefaultRunner ? nullptr : old;
-}
+IPlugInDragRunner* PlugInExplorer_InstallDragRunner(IPlugInDragRunner* runner) { return g_runner.Install(runner); }
 
 DWORD PlugInDrag_Run(const PlugInDrag& drag) {
   if (drag.items.empty()) return DROPEFFECT_NONE;
@@ -251,7 +250,7 @@ DWORD PlugInDrag_Run(const PlugInDrag& drag) {
   if (!data) return DROPEFFECT_NONE;
   auto* source = new ExplorerDropSource();
   DWORD effect = DROPEFFECT_NONE;
-  if (FAILED(g_runner(data, source, DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK, &effect))) effect = DROPEFFECT_NONE;
+  if (FAILED(RunDrag(data, source, DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK, &effect))) effect = DROPEFFECT_NONE;
   source->Release();
   data->Release();
   return effect;
@@ -290,7 +289,7 @@ LRESULT PlugInExplorer_OnDragNotify(PlugInExplorer* w, QzExpNotify* n) {
   auto* source = new ExplorerDropSource();
   w->state |= kExpStateDragging;
   DWORD effect = DROPEFFECT_NONE;
-  g_runner(data, source, DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK, &effect);
+  RunDrag(data, source, DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK, &effect);
   w->state &= ~kExpStateDragging;
   source->Release();
   data->Release();

@@ -26,9 +26,15 @@ void PlugInExplorer_RevokeDropTarget(PlugInExplorer* window);
 // The window's drop target (a reference is added), for drags driven in process.
 IDropTarget* PlugInExplorer_GetDropTarget(PlugInExplorer* window);
 
-// Runs an OLE drag: DoDragDrop unless replaced (tests drive the targets themselves).
-typedef HRESULT (*PlugInDragRunner)(IDataObject* data, IDropSource* source, DWORD allowed, DWORD* effect);
-PlugInDragRunner PlugInExplorer_SetDragRunner(PlugInDragRunner runner);
+// Runs an OLE drag in place of DoDragDrop while installed (tests drive the
+// targets themselves); null takes it back; returns the one it replaces.
+struct IPlugInDragRunner {
+  virtual HRESULT Run(IDataObject* data, IDropSource* source, DWORD allowed, DWORD* effect) = 0;
+
+ protected:
+  ~IPlugInDragRunner() = default;
+};
+IPlugInDragRunner* PlugInExplorer_InstallDragRunner(IPlugInDragRunner* runner);
 
 // Runs a drag of the records out of any window of the program through the
 // runner (the explorer's drop source: a button released drops, Escape

@@ -13,6 +13,8 @@
 
 #include "effectsui/plugintree/plugintreenode.h"
 #include "kernel/vocabulary/commandids.h"
+#include "kernel/base/qzwindowwatcher.h"
+#include "kernel/ui/qzmenuchooser.h"
 
 struct ChooserChain;
 class IChooserChainOwner;
@@ -147,13 +149,12 @@ LRESULT PlugInExplorer_OnCommand(PlugInExplorer* window, WORD id, WORD code, HWN
 void PlugInExplorer_MarkModified(PlugInExplorer* window);
 void PlugInExplorer_Reread(PlugInExplorer* window);
 
-// Runs when a modal chooser is up and laid out (tests drive it from here); null takes it back.
-typedef void (*PlugInChooserShownHook)(PlugInExplorer* window, void* context);
-void PlugInExplorer_SetShownHook(PlugInChooserShownHook hook, void* context);
-// The context menu of the explorer: tracked at the screen point, the command
-// chosen or 0. Replaceable (tests pick an item); null restores the system's menu.
-typedef UINT (*PlugInExplorerMenuTracker)(HMENU menu, HWND owner, POINT screen);
-PlugInExplorerMenuTracker PlugInExplorer_SetMenuTracker(PlugInExplorerMenuTracker tracker);
+// Hears when a modal chooser is up and laid out (tests drive it from here);
+// null takes the watcher back; returns the one it replaces.
+IQzWindowWatcher<PlugInExplorer*>* PlugInExplorer_InstallWatcher(IQzWindowWatcher<PlugInExplorer*>* watcher);
+// What chooses from the explorer's context menu in place of the user
+// (tests pick an item); null takes it back; returns the one it replaces.
+IQzMenuChooser* PlugInExplorer_InstallMenuChooser(IQzMenuChooser* chooser);
 
 // What the modal chooser asks of the main frame while it runs: the frame's
 // floating tool windows disabled at Enter and enabled again at Leave (calls

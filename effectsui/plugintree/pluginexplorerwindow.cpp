@@ -22,6 +22,8 @@
 #include "kernel/vocabulary/results.h"
 #include "model/services/toolwindows.h"
 #include "ui/dialogtemplatebuilder.h"
+#include "kernel/base/qzservice.h"
+#include "kernel/ui/qzmenuchooser.h"
 
 namespace {
 
@@ -52,14 +54,9 @@ enum : UINT {
 PlugInExplorer* g_manager = nullptr;
 PlugInExplorer* g_chooser = nullptr;
 IPlugInModalFrame* g_modalFrame = nullptr;
-PlugInChooserShownHook g_shownHook = nullptr;
-void* g_shownContext = nullptr;
+QzService<IQzWindowWatcher<PlugInExplorer*>> g_shownWatcher;
 
-UINT SystemMenu(HMENU menu, HWND owner, POINT screen) {
-  return static_cast<UINT>(
-      TrackPopupMenu(menu, TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON, screen.x, screen.y, 0, owner, nullptr));
-}
-PlugInExplorerMenuTracker g_tracker = SystemMenu;
+QzService<IQzMenuChooser> g_menuChooser;  // none: the system's popup menu
 
 HFONT Font() { return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)); }
 
@@ -212,7 +209,7 @@ void RunMenu(PlugInExplorer* w, HMENU menu, POINT at, uint32_t viewFlags) {
     at = POINT{4, 4};
     ClientToScreen(w->inner, &at);
   }
-  const UINT chosen = g_tracker(menu, w->inner, at);
+  const UINT chosen = QzMenu_Choose(g_menuChooser.Installed(), menu, w->inner, at, TPM_RIGHTBUTTON);
   DestroyMenu(menu);
   if (QzExplorer_RunViewCommand(w->explorer, chosen)) return;
   switch (chosen) {
@@ -375,7 +372,7 @@ INT_PTR CALLBACK ModalProc(HWND dialog, UINT message, WPARAM wp, LPARAM lp) {
       return FALSE;
     }
     case kMsgShown:
-      if (g_shownHook && run && run->window) g_shownHook(run->window, g_shownContext);
+      if (g_shownWatcher && run && run->window) g_shownWatcher->Shown(run->window);
       return TRUE;
     case WM_SIZE:
       if (run && run->window) PlugInExplorer_Fit(run->window, 0);
@@ -458,16 +455,11 @@ IPlugInModalFrame* PlugInExplorer_InstallModalFrame(IPlugInModalFrame* frame) {
   return previous;
 }
 
-void PlugInExplorer_SetShownHook(PlugInChooserShownHook hook, void* context) {
-  g_shownHook = hook;
-  g_shownContext = context;
+IQzWindowWatcher<PlugInExplorer*>* PlugInExplorer_InstallWatcher(IQzWindowWatcher<PlugInExplorer*>* watcher) {
+  return g_shownWatcher.Install(watcher);
 }
 
-PlugInExplorerMenuTracker PlugInExplorer_SetMenuTracker(PlugInExplorerMenuTracker tracker) {
-  const PlugInExplorerMenuTracker old = g_tracker;
-  g_tracker = tracker ? tracker : SystemMenu;
-  return old == SystemMenu ? nullptr : old;
-}
+IQzMenuChooser* PlugInExplorer_InstallMenuChooser(IQzMenuChooser* chooser) { return g_menuChooser.Install(chooser); }
 
 void PlugInExplorer_MarkModified(PlugInExplorer* w) {
   if (w) w->modified = true;

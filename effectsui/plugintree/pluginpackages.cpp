@@ -15,6 +15,7 @@
 #include "plumeengine/fxpackages.h"
 #include "plumeengine/videopluginlist.h"
 #include "ui/dialogtemplatebuilder.h"
+#include "kernel/base/qzservice.h"
 
 namespace {
 
@@ -22,8 +23,7 @@ constexpr uint32_t kChainStreamVersion = 1;
 constexpr WORD kIdNameCombo = 1216;
 constexpr UINT kMsgNameShown = WM_APP + 0x52;
 
-PackageNameShownHook g_nameHook = nullptr;
-void* g_nameContext = nullptr;
+QzService<IQzWindowWatcher<HWND>> g_nameWatcher;
 
 CFXPackageManager* Manager() {
   CFXPackageManager** manager = FXPackageManager_Global();
@@ -193,7 +193,7 @@ INT_PTR CALLBACK NameProc(HWND dialog, UINT message, WPARAM wp, LPARAM lp) {
       return TRUE;
     }
     case kMsgNameShown:
-      if (g_nameHook) g_nameHook(dialog, g_nameContext);
+      if (g_nameWatcher) g_nameWatcher->Shown(dialog);
       return TRUE;
     case WM_COMMAND:
       if (LOWORD(wp) == IDOK) {
@@ -270,9 +270,8 @@ int AskAboutFailedLoad(PlugInExplorer* w, HRESULT why, const wchar_t* name) {
 
 IPersistStream* FxPackage_GraphPersist(CQzAudioGraph* graph) { return new GraphPersist(graph); }
 
-void PlugInPackage_SetNameHook(PackageNameShownHook hook, void* context) {
-  g_nameHook = hook;
-  g_nameContext = context;
+IQzWindowWatcher<HWND>* PlugInPackage_InstallNameWatcher(IQzWindowWatcher<HWND>* watcher) {
+  return g_nameWatcher.Install(watcher);
 }
 
 int32_t PlugInPackage_KindOfView(int view) {

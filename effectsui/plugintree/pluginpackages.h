@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "effectsui/plugintree/fxpackageinfo.h"
+#include "kernel/base/qzwindowwatcher.h"
 
 struct PlugInExplorer;
 struct ChooserChain;
@@ -77,6 +78,6 @@ HRESULT FxPackage_ReadData(const FxPackageInfo& info, std::vector<uint8_t>* byte
 // The stored form of an audio graph as the package manager saves and loads it (one reference).
 IPersistStream* FxPackage_GraphPersist(CQzAudioGraph* graph);
 
-// Runs when the package name dialog is up (tests type into it from here); null takes it back.
-typedef void (*PackageNameShownHook)(HWND dialog, void* context);
-void PlugInPackage_SetNameHook(PackageNameShownHook hook, void* context);
+// Hears when the package name dialog is up (tests type into it from here);
+// null takes the watcher back; returns the one it replaces.
+IQzWindowWatcher<HWND>* PlugInPackage_InstallNameWatcher(IQzWindowWatcher<HWND>* watcher);

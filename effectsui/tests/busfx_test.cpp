@@ -39,7 +39,7 @@ class BusFxTest : public FxChainTest {
   void TearDown() override {
     FxView_Close();
     Pump();
-    ListChooser_SetShownHook(nullptr, nullptr);
+    ListChooser_InstallWatcher(nullptr);
     ControlSurface_InstallManager(nullptr);
     Project_ReleaseChannelLists(project, 0, TRUE);
     ModelServices_SetHostMixer(nullptr);
@@ -105,9 +105,8 @@ TEST_F(BusFxTest, TheChosenFxSendsAreRemovedHighestFirstAndTheListNamesTheirPlug
   EXPECT_STREQ(described, L":  G");
 
   std::vector<std::wstring> rows;
-  ListChooser_SetShownHook(
-      [](HWND dialog, void* context) {
-        auto* texts = static_cast<std::vector<std::wstring>*>(context);
+  QzWindowWatcherCall<HWND> readRows([&rows](HWND dialog) {
+        auto* texts = &rows;
         HWND list = GetDlgItem(dialog, kListChooserIdList);
         for (int i = 0, n = static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0)); i < n; ++i) {
           wchar_t text[300] = {};
@@ -120,8 +119,8 @@ TEST_F(BusFxTest, TheChosenFxSendsAreRemovedHighestFirstAndTheListNamesTheirPlug
           PostClick(list, POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}, MK_CONTROL);
         }
         PressButton(GetDlgItem(dialog, IDOK));
-      },
-      &rows);
+      });
+  ListChooser_InstallWatcher(&readRows);
   EXPECT_TRUE(FxView_RemoveAssignableFxDialog(frame_));
   ASSERT_EQ(rows.size(), 4u);
   EXPECT_EQ(rows[1], names[1] + L":  Echo");
@@ -143,8 +142,7 @@ TEST_F(BusFxTest, TheBusAutomationChooserGivesTheRowsListEnvelopes) {
   ASSERT_EQ(EnvelopeList_Init(&list, nullptr), S_OK);
   static int s_tabs = -1;
   static bool s_ok = false;
-  FxAutomationChooser_SetShownHook(
-      [](HWND w, void*) {
+  QzWindowWatcherCall<HWND> answer([](HWND w) {
         HWND tabs = GetDlgItem(w, kFxAutoIdTabs);
         RECT tab{};
         s_tabs = 0;
@@ -156,8 +154,8 @@ TEST_F(BusFxTest, TheBusAutomationChooserGivesTheRowsListEnvelopes) {
           PostClick(rows, POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
         }
         PressButton(GetDlgItem(w, s_ok ? kFxAutoIdOk : kFxAutoIdCancel));
-      },
-      nullptr);
+      });
+  FxAutomationChooser_InstallWatcher(&answer);
   IModelFxWindows* service = FxWindows_ModelService();
   const int32_t steps = Steps();
   s_ok = true;
@@ -173,7 +171,7 @@ TEST_F(BusFxTest, TheBusAutomationChooserGivesTheRowsListEnvelopes) {
   EXPECT_EQ(service->ShowBusFxAutomationChooser(frame_, plain, &list, 0), 1);
   EXPECT_EQ(s_tabs, 0);
   EXPECT_EQ(Steps(), steps + 1);
-  FxAutomationChooser_SetShownHook(nullptr, nullptr);
+  FxAutomationChooser_InstallWatcher(nullptr);
   EnvelopeList_Clear(&list);
 }
 

@@ -88,10 +88,12 @@ inline std::vector<std::wstring> ItemTexts(PlugInExplorer* w) {
 // Picks the named plug-ins (each clicked and added in turn) from `folder`
 // (empty: the view's root), then OK; with no picks it cancels. `extra` runs
 // before OK for tests that do more in the chooser.
-class ChooserDriver {
+class ChooserDriver final : public IQzWindowWatcher<PlugInExplorer*> {
  public:
-  ChooserDriver() { PlugInExplorer_SetShownHook(&Shown, this); }
-  ~ChooserDriver() { PlugInExplorer_SetShownHook(nullptr, nullptr); }
+  ChooserDriver() { PlugInExplorer_InstallWatcher(this); }
+  ~ChooserDriver() { PlugInExplorer_InstallWatcher(nullptr); }
+  ChooserDriver(const ChooserDriver&) = delete;
+  ChooserDriver& operator=(const ChooserDriver&) = delete;
 
   std::vector<std::wstring> picks;
   // When set, the picks are asked for at each run.
@@ -104,27 +106,26 @@ class ChooserDriver {
   std::vector<std::wstring> missed;  // picks that were not found
 
  private:
-  static void Shown(PlugInExplorer* w, void* context) {
-    auto* self = static_cast<ChooserDriver*>(context);
-    ++self->runs;
+  void Shown(PlugInExplorer* w) override {
+    ++runs;
     wchar_t title[400] = {};
     GetWindowTextW(w->host, title, 400);
-    self->lastTitle = title;
-    if (self->namesOf) self->picks = self->namesOf();
-    if (!self->folder.empty()) {
+    lastTitle = title;
+    if (namesOf) picks = namesOf();
+    if (!folder.empty()) {
       ToViewRoot(w);  // the explorer opens where the user last was
-      OpenFolder(w, self->folder);
+      OpenFolder(w, folder);
     }
-    for (const std::wstring& pick : self->picks) {
+    for (const std::wstring& pick : picks) {
       if (!ClickItem(w, pick)) {
-        self->missed.push_back(pick);
+        missed.push_back(pick);
         continue;
       }
       PressButton(w->add);
     }
-    if (self->extra) self->extra(w);
-    if (!self->pressOk) return;
-    PressButton(self->picks.empty() && !self->extra ? w->cancel : w->ok);
+    if (extra) extra(w);
+    if (!pressOk) return;
+    PressButton(picks.empty() && !extra ? w->cancel : w->ok);
   }
 };
 

@@ -48,6 +48,11 @@ HRESULT RunDrag(IDataObject* data, IDropSource*, DWORD, DWORD* effect) {
   *effect = DROPEFFECT_COPY;
   return DRAGDROP_S_DROP;
 }
+struct TestDragRunner final : IPlugInDragRunner {
+  HRESULT Run(IDataObject* data, IDropSource* source, DWORD allowed, DWORD* effect) override {
+    return RunDrag(data, source, allowed, effect);
+  }
+} g_testDragRunner;
 
 // One pixel of a 32-bit bottom-up image, counted from the picture's top.
 struct Bgra {
@@ -70,7 +75,7 @@ class EffectBrowserTest : public PlugInTreeTest {
  protected:
   void SetUp() override {
     PlugInTreeTest::SetUp();
-    PlugInExplorer_SetDragRunner(RunDrag);
+    PlugInExplorer_InstallDragRunner(&g_testDragRunner);
     ModelServices_SetVideoTransitions(VideoTransitions_ModelService());
     g_drags = 0;
     savedPrefs_ = g_appPrefs;
@@ -88,7 +93,7 @@ class EffectBrowserTest : public PlugInTreeTest {
     if (host_) DestroyWindow(host_);
     Pump();
     g_drop = nullptr;
-    PlugInExplorer_SetDragRunner(nullptr);
+    PlugInExplorer_InstallDragRunner(nullptr);
     ModelServices_SetVideoTransitions(nullptr);
     for (QZTRACK* t : tracks_)
       if (t && t->events)

@@ -19,16 +19,19 @@ namespace fx_test {
 namespace {
 
 std::function<void(HWND)> g_act;
+QzWindowWatcherCall<HWND> g_acting([](HWND w) {
+  if (g_act) g_act(w);
+});
 
 class FxAutomationTest : public FxChainTest {
  protected:
   void SetUp() override {
     FxChainTest::SetUp();
-    FxAutomationChooser_SetShownHook([](HWND w, void*) { if (g_act) g_act(w); }, nullptr);
+    FxAutomationChooser_InstallWatcher(&g_acting);
     FxAutomationChooser_SetDontAsk(FALSE);
   }
   void TearDown() override {
-    FxAutomationChooser_SetShownHook(nullptr, nullptr);
+    FxAutomationChooser_InstallWatcher(nullptr);
     g_act = nullptr;
     FxChainTest::TearDown();
   }

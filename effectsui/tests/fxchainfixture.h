@@ -136,7 +136,7 @@ class FxChainTest : public ::testing::Test {
     App_CurrentProject = project;
     ASSERT_TRUE(SUCCEEDED(Project_AddTrack(&track, project, QZTRACK_AUDIO, -1, nullptr, FALSE)));
     ASSERT_NE(track, nullptr);
-    FxView_SetMenuTracker(PickFromMenu);
+    FxView_InstallMenuChooser(&pickFromMenu_);
     // The plug-in tree keeps its settings in a section of the test's own, made anew.
     QzMetric_DeleteUserMetrics(kSettingsProduct, kSettingsVersion);
     ASSERT_EQ(QzMetric_Open(kSettingsProduct, kSettingsVersion, L"Plug-In Manager.1", &settings_), S_OK);
@@ -153,7 +153,7 @@ class FxChainTest : public ::testing::Test {
   void TearDown() override {
     FxView_Close();
     Pump();
-    FxView_SetMenuTracker(nullptr);
+    FxView_InstallMenuChooser(nullptr);
     ModelServices_SetToolWindows(nullptr);
     if (frame_) DestroyWindow(frame_);
     PlugInTree_SetSettingsKey(nullptr);
@@ -316,6 +316,7 @@ class FxChainTest : public ::testing::Test {
   HQZMETRIC settings_ = nullptr;
   HWND frame_ = nullptr;
   FrameService frameService_;
+  QzMenuChooserCall pickFromMenu_{&PickFromMenu};
 
  private:
   std::wstring folder_;

@@ -18,6 +18,7 @@
 #include "effectsui/tests/testpropertypages.h"
 #include "kernel/audio/qzaudiopresets.h"
 #include "mediapool/tests/windowshot.h"
+#include "effectsui/controls/fxhelpviewer.h"
 
 namespace fx_test {
 namespace {
@@ -84,6 +85,11 @@ HRESULT RecordHelp(HWND, const wchar_t* path, BOOL html, UINT command, DWORD con
   ++g_help.calls;
   return S_OK;
 }
+struct RecordingHelp final : IFxHelpViewer {
+  HRESULT Open(HWND owner, const wchar_t* path, BOOL html, UINT command, DWORD context) override {
+    return RecordHelp(owner, path, html, command, context);
+  }
+} g_recordingHelp;
 
 class FxViewPresetsTest : public FxChainTest {
  protected:
@@ -274,11 +280,11 @@ class FxViewPagesTabsTest : public FxViewPresetsTest {
     ASSERT_EQ(RegSetValueW(HKEY_CLASSES_ROOT, (helpKey_ + L"\\HelpDir").c_str(), REG_SZ, helpDir_.c_str(),
                            static_cast<DWORD>(helpDir_.size() * sizeof(wchar_t))),
               ERROR_SUCCESS);
-    FxView_SetHelpViewer(RecordHelp);
+    FxHelp_InstallViewer(&g_recordingHelp);
     g_help = HelpCall{};
   }
   void TearDown() override {
-    FxView_SetHelpViewer(nullptr);
+    FxHelp_InstallViewer(nullptr);
     FxViewPresetsTest::TearDown();
     QzPlugIn_SetClassPages(kPaged, nullptr, 0);
     QzPlugIn_UnregisterClass(kPaged);

@@ -48,7 +48,7 @@ class ListChooserTest : public FxChainTest {
     ModelServices_SetTransport(&log_);
   }
   void TearDown() override {
-    ListChooser_SetShownHook(nullptr, nullptr);
+    ListChooser_InstallWatcher(nullptr);
     ModelServices_SetTransport(previous_);
     FxChainTest::TearDown();
   }
@@ -65,8 +65,10 @@ class ListChooserTest : public FxChainTest {
       default: return 0;
     }
   }
-  BOOL RunChooser(ListChooserShownHook hook) {
-    ListChooser_SetShownHook(hook, this);
+  // Runs the chooser with `drive(dialog, this)` once it is up.
+  BOOL RunChooser(void (*drive)(HWND dialog, void* context)) {
+    QzWindowWatcherCall<HWND> watcher([drive, this](HWND dialog) { drive(dialog, this); });
+    ListChooser_InstallWatcher(&watcher);
     ListChooserRequest request{};
     request.user = reinterpret_cast<LPARAM>(this);
     request.flags = kListChooserSingle | kListChooserPlayButtons;
@@ -75,7 +77,9 @@ class ListChooserTest : public FxChainTest {
     request.callback = &Items;
     request.owner = frame_;
     request.anchor = RECT{300, 300, 300, 300};
-    return ListChooser_Run(&request);
+    const BOOL chosen = ListChooser_Run(&request);
+    ListChooser_InstallWatcher(nullptr);
+    return chosen;
   }
   static void ClickRow(HWND dialog, int row) {
     HWND list = GetDlgItem(dialog, kListChooserIdList);

@@ -38,7 +38,7 @@ ChooserEntry* AddVideoEntry(ChooserChain* chain, const wchar_t* idString, const 
 class PlugInChooserTest : public PlugInTreeTest {
  protected:
   void TearDown() override {
-    PlugInPackage_SetNameHook(nullptr, nullptr);
+    PlugInPackage_InstallNameWatcher(nullptr);
     PlugInTreeTest::TearDown();
   }
   // A video chooser (the video FX view) over the chain; its result.
@@ -263,12 +263,11 @@ TEST_F(PlugInChooserTest, AVideoChainSavedAsAPackageLoadsBackEqual) {
   source.GetAt(1)->GetPlumePlugIn()->FindParameter(L"mix")->SetDouble(0.25);
   ChooserChain* chain = PlugInChooser_ChainFromVideo(&source, -1, 100000000);
   ASSERT_EQ(chain->count, 2);
-  PlugInPackage_SetNameHook(
-      [](HWND dialog, void*) {
-        SetDlgItemTextW(dialog, 1216, L"Two Inverts");
-        PostClick(GetDlgItem(dialog, IDOK), POINT{4, 4});
-      },
-      nullptr);
+  QzWindowWatcherCall<HWND> name([](HWND dialog) {
+    SetDlgItemTextW(dialog, 1216, L"Two Inverts");
+    PostClick(GetDlgItem(dialog, IDOK), POINT{4, 4});
+  });
+  PlugInPackage_InstallNameWatcher(&name);
   const HRESULT hr = RunVideo(chain, [](PlugInExplorer* w) { PressButton(w->saveAs); });
   EXPECT_EQ(hr, 1);  // saved, the chain itself unchanged
   std::vector<uint8_t> stored;
@@ -361,12 +360,11 @@ TEST_F(PlugInChooserTest, AnAudioChainSavedFromTheChainWindowLoadsIntoAnotherTra
   gain->Release();
   ASSERT_EQ(FxChainWindows_ShowTrack(nullptr, track, nullptr, 0, 0, 1, 1, 0), S_OK);
   Pump();
-  PlugInPackage_SetNameHook(
-      [](HWND dialog, void*) {
-        SetDlgItemTextW(dialog, 1216, L"Duo");
-        PostClick(GetDlgItem(dialog, IDOK), POINT{4, 4});
-      },
-      nullptr);
+  QzWindowWatcherCall<HWND> name([](HWND dialog) {
+    SetDlgItemTextW(dialog, 1216, L"Duo");
+    PostClick(GetDlgItem(dialog, IDOK), POINT{4, 4});
+  });
+  PlugInPackage_InstallNameWatcher(&name);
   chooser.picks = {};
   bool enabled = false;
   chooser.driver().extra = [&](PlugInExplorer* w) {

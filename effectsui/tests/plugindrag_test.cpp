@@ -34,12 +34,17 @@ HRESULT RunDrag(IDataObject* data, IDropSource*, DWORD, DWORD* effect) {
   *effect = DROPEFFECT_COPY;
   return DRAGDROP_S_DROP;
 }
+struct TestDragRunner final : IPlugInDragRunner {
+  HRESULT Run(IDataObject* data, IDropSource* source, DWORD allowed, DWORD* effect) override {
+    return RunDrag(data, source, allowed, effect);
+  }
+} g_testDragRunner;
 
 class PlugInDragTest : public PlugInTreeTest {
  protected:
   void SetUp() override {
     PlugInTreeTest::SetUp();
-    PlugInExplorer_SetDragRunner(RunDrag);
+    PlugInExplorer_InstallDragRunner(&g_testDragRunner);
     ModelServices_SetFxWindows(FxWindows_ModelService());
     host_ = CreateWindowExW(0, TestWindowClass(), L"Plug-In Manager", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20, 420, 700, 360,
                             nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
@@ -52,7 +57,7 @@ class PlugInDragTest : public PlugInTreeTest {
     if (PlugInExplorer* w = PlugInExplorer_Manager()) PlugInExplorer_Destroy(w);
     if (host_) DestroyWindow(host_);
     g_drop = nullptr;
-    PlugInExplorer_SetDragRunner(nullptr);
+    PlugInExplorer_InstallDragRunner(nullptr);
     ModelServices_SetFxWindows(nullptr);
     for (QZTRACK* t : {video_})
       if (t && t->video.fxChain) {
@@ -231,6 +236,9 @@ void WatchHold(BOOL hold) {
     g_holds.countAtRelease = count;
   }
 }
+struct WatchingHold final : IVideoFxOutputHold {
+  void Hold(BOOL hold) override { WatchHold(hold); }
+} g_watchingHold;
 
 class PaneDropTest : public PlugInDragTest {
  protected:
@@ -242,11 +250,11 @@ class PaneDropTest : public PlugInDragTest {
                                 nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
     pane_ = VideoFxUIPane_Create(paneHost_, RECT{0, 0, 480, 360});
     ASSERT_NE(pane_, nullptr);
-    previousHold_ = VideoFxPanes_SetOutputHold(WatchHold);
+    previousHold_ = VideoFxPanes_InstallOutputHold(&g_watchingHold);
     g_holds = HoldWatch{};
   }
   void TearDown() override {
-    VideoFxPanes_SetOutputHold(previousHold_);
+    VideoFxPanes_InstallOutputHold(previousHold_);
     if (paneHost_) DestroyWindow(paneHost_);
     if (event_) {
       for (CVideoEffectChain** chain : {&event_->video.fadeInChain, &event_->video.fadeOutChain}) {
@@ -301,7 +309,7 @@ class PaneDropTest : public PlugInDragTest {
 
   HWND paneHost_ = nullptr;
   VideoFxUIPane* pane_ = nullptr;
-  VideoFxOutputHold previousHold_ = nullptr;
+  IVideoFxOutputHold* previousHold_ = nullptr;
 };
 
 TEST_F(PaneDropTest, AFilterPackageJoinsAnEffectChainWithItsStatesAndOnlyThere) {

@@ -24,6 +24,7 @@ UINT PickExplorerMenu(HMENU menu, HWND, POINT) {
     g_explorerMenu.emplace_back(GetMenuItemID(menu, i), GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION));
   return g_explorerPick;
 }
+QzMenuChooserCall g_pickExplorerMenu(&PickExplorerMenu);
 
 // Drags run by the test: the data object goes to the test's targets.
 std::function<void(IDataObject*)> g_dragTo;
@@ -32,18 +33,23 @@ HRESULT RunDrag(IDataObject* data, IDropSource*, DWORD, DWORD* effect) {
   *effect = DROPEFFECT_COPY;
   return DRAGDROP_S_DROP;
 }
+struct TestDragRunner final : IPlugInDragRunner {
+  HRESULT Run(IDataObject* data, IDropSource* source, DWORD allowed, DWORD* effect) override {
+    return RunDrag(data, source, allowed, effect);
+  }
+} g_testDragRunner;
 
 class PlugInExplorerTest : public PlugInTreeTest {
  protected:
   void SetUp() override {
     PlugInTreeTest::SetUp();
-    PlugInExplorer_SetMenuTracker(PickExplorerMenu);
-    PlugInExplorer_SetDragRunner(RunDrag);
+    PlugInExplorer_InstallMenuChooser(&g_pickExplorerMenu);
+    PlugInExplorer_InstallDragRunner(&g_testDragRunner);
   }
   void TearDown() override {
     CloseManager();
-    PlugInExplorer_SetDragRunner(nullptr);
-    PlugInExplorer_SetMenuTracker(nullptr);
+    PlugInExplorer_InstallDragRunner(nullptr);
+    PlugInExplorer_InstallMenuChooser(nullptr);
     g_dragTo = nullptr;
     PlugInTreeTest::TearDown();
   }

@@ -586,12 +586,15 @@ void CountHold(BOOL hold) {
     --g_outputHolds.depth;
   }
 }
+struct CountingHold final : IVideoFxOutputHold {
+  void Hold(BOOL hold) override { CountHold(hold); }
+} g_countingHold;
 
 TEST_F(VideoFxPaneTest, EveryEditOfTheChainOwnerHoldsThePreviewOutputsUntilItEnds) {
   Insert(kInvertIdString, kVideoPlugInKindEffect);
   Insert(kInvertIdString, kVideoPlugInKindEffect);
   ASSERT_NE(OpenPane(), nullptr);
-  const VideoFxOutputHold before = VideoFxPanes_SetOutputHold(CountHold);
+  IVideoFxOutputHold* const before = VideoFxPanes_InstallOutputHold(&g_countingHold);
   struct Case {
     const char* name;
     std::function<HRESULT()> edit;
@@ -615,7 +618,7 @@ TEST_F(VideoFxPaneTest, EveryEditOfTheChainOwnerHoldsThePreviewOutputsUntilItEnd
   g_outputHolds = OutputHolds{};
   EXPECT_EQ(Owner()->RemovePlugin(7), E_FAIL);
   EXPECT_EQ(g_outputHolds.depth, 0);
-  VideoFxPanes_SetOutputHold(before);
+  VideoFxPanes_InstallOutputHold(before);
 }
 
 TEST_F(VideoFxPaneTest, ChangesOfOnePlugInJoinOneStepUntilAnotherStepComesBetween) {

@@ -35,6 +35,7 @@
 #include "timeline/headers/trackcompositingmode.h"
 #include "model/core/compositing.h"
 #include "timeline/view/trackviewcursor.h"
+#include "effectsui/controls/fxhelpviewer.h"
 
 namespace fx_test {
 namespace {
@@ -84,6 +85,11 @@ HRESULT RecordHelp(HWND, const wchar_t* path, int) {
   g_helpShown = path;
   return S_OK;
 }
+struct RecordingHelp final : IFxHelpViewer {
+  HRESULT Open(HWND owner, const wchar_t* path, BOOL, UINT, DWORD context) override {
+    return RecordHelp(owner, path, static_cast<int>(context));
+  }
+} g_recordingHelp;
 
 std::wstring ExeFolder() {
   wchar_t path[MAX_PATH] = {};
@@ -111,14 +117,14 @@ class VideoFxWindowTest : public FxChainTest {
         << "the test filter was not found in " << std::string(plugins.begin(), plugins.end());
     previousEffects_ = ModelServices_SetVideoEffects(VideoEffects_ModelService());
     ModelServices_SetFxWindows(FxWindows_ModelService());
-    VideoFxView_SetHelpViewer(RecordHelp);
+    FxHelp_InstallViewer(&g_recordingHelp);
     ASSERT_TRUE(SUCCEEDED(Project_AddTrack(&video, project, QZTRACK_VIDEO, -1, nullptr, FALSE)));
     ASSERT_EQ(Track_AddEvent(&event, project, video, 2 * kSecond, 10 * kSecond), S_OK);
   }
   void TearDown() override {
     VideoFxView_Close();
     Pump();
-    VideoFxView_SetHelpViewer(nullptr);
+    FxHelp_InstallViewer(nullptr);
     ModelServices_SetFxWindows(nullptr);
     if (event && event->video.fxChain) {
       delete event->video.fxChain;
@@ -642,9 +648,8 @@ TEST_F(VideoFxWindowTest, TheCustomCompositingModeTakesTheCompositorChosenInTheC
     bool accept;
     std::vector<std::wstring> rows;
   } driver{false, {}};
-  ListChooser_SetShownHook(
-      [](HWND dialog, void* context) {
-        auto* d = static_cast<Driver*>(context);
+  QzWindowWatcherCall<HWND> choose([&driver](HWND dialog) {
+        Driver* d = &driver;
         HWND list = GetDlgItem(dialog, kListChooserIdList);
         for (int i = 0, n = static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0)); i < n; ++i) {
           wchar_t text[300] = {};
@@ -655,8 +660,8 @@ TEST_F(VideoFxWindowTest, TheCustomCompositingModeTakesTheCompositorChosenInTheC
         SendMessageW(list, LB_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&r));
         PostClick(list, POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
         PressButton(GetDlgItem(dialog, d->accept ? IDOK : IDCANCEL));
-      },
-      &driver);
+      });
+  ListChooser_InstallWatcher(&choose);
   auto block = [this]() -> QZCOMPOSITINGBLOCK& { return video->video.blocks[QZCOMPOSITE_OWN]; };
   auto compositors = [&] { return block().chain ? block().chain->Count() : 0; };
   const int32_t before = block().mode;
@@ -684,7 +689,7 @@ TEST_F(VideoFxWindowTest, TheCustomCompositingModeTakesTheCompositorChosenInTheC
   Undo();
   EXPECT_EQ(block().mode, before);
   EXPECT_EQ(compositors(), 0);
-  ListChooser_SetShownHook(nullptr, nullptr);
+  ListChooser_InstallWatcher(nullptr);
   delete block().chain;
   block().chain = nullptr;
 }

@@ -1,7 +1,6 @@
 // Editing the video FX window's chain: the tabs (select, switch on and off,
 // drag to reorder), adding through the chooser, removing, presets and help;
 // and the undo protocol every change goes through.
-#include <shellapi.h>
 
 #include <algorithm>
 #include <cwchar>
@@ -27,6 +26,7 @@
 #include "model/services/undorecorder.h"
 #include "plumeengine/videopluginlist.h"
 #include "timeline/edit/keyframestrip/keyframestrip.h"
+#include "effectsui/controls/fxhelpviewer.h"
 
 namespace {
 
@@ -36,11 +36,6 @@ constexpr UINT IDS_VFX_PRESET_NO_SAVE = 16092;
 constexpr UINT IDS_VFX_PRESET_NO_DELETE = 16093;
 constexpr UINT IDS_VFX_UNTITLED = 17539;
 
-HRESULT SystemHelp(HWND owner, const wchar_t* path, int) {
-  const HINSTANCE result = ShellExecuteW(owner, L"open", path, nullptr, nullptr, SW_SHOWNORMAL);
-  return reinterpret_cast<INT_PTR>(result) > 32 ? S_OK : E_FAIL;
-}
-VideoFxHelpViewer g_help = SystemHelp;
 
 // The newest parameter-change step begun here: later changes of the same
 // plug-in of the same owner join it while it is the newest step.
@@ -205,16 +200,11 @@ void Help(VideoFxRecord* v) {
     QzErrorHandler_ShowText(GetAncestor(v->frame, GA_ROOTOWNER), nullptr, text, MB_OK | MB_ICONWARNING);
     return;
   }
-  g_help(v->frame, path.c_str(), instance->GetHelpContextId());
+  FxHelp_Open(v->frame, path.c_str(), FALSE, 0, static_cast<DWORD>(instance->GetHelpContextId()));
 }
 
 }  // namespace
 
-VideoFxHelpViewer VideoFxView_SetHelpViewer(VideoFxHelpViewer viewer) {
-  const VideoFxHelpViewer old = g_help;
-  g_help = viewer ? viewer : SystemHelp;
-  return old == SystemHelp ? nullptr : old;
-}
 
 CVideoPluginInstance* VideoFxView_Current(VideoFxRecord* v) {
   CVideoEffectChain* chain = VideoFxOwner_GetChain(v->owner);

@@ -4,10 +4,12 @@
 #include <windowsx.h>
 
 #include <algorithm>
+#include <iterator>
 
 #include "effectsui/chains/fxchainhelpers.h"
 #include "effectsui/chains/fxviewcontext.h"
 #include "effectsui/controls/fxviewstrip.h"
+#include "effectsui/controls/fxwindowframe.h"
 #include "effectsui/videofx/generatorpanel.h"
 #include "effectsui/videofx/videofxrecord.h"
 #include "effectsui/videofx/videofxshown.h"
@@ -70,12 +72,9 @@ LRESULT CALLBACK PageProc(HWND w, UINT message, WPARAM wp, LPARAM lp) {
       if (v && v->rows.empty()) {
         RECT r{};
         GetClientRect(w, &r);
-        HGDIOBJ old = SelectObject(dc, Font());
-        SetBkMode(dc, TRANSPARENT);
-        SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
-        DrawTextW(dc, v->current < 0 ? FxText(18130, L"No plug-in selected") : FxText(18131, L"This plug-in has no parameters to show"),
-                  -1, &r, DT_SINGLELINE | DT_VCENTER | DT_CENTER | DT_NOPREFIX);
-        SelectObject(dc, old);
+        FxWindowFrame_DrawNote(dc, r,
+                               v->current < 0 ? FxText(18130, L"No plug-in selected")
+                                              : FxText(18131, L"This plug-in has no parameters to show"));
       }
       EndPaint(w, &ps);
       return 0;
@@ -249,20 +248,8 @@ void FitToPage(VideoFxRecord* v) {
 
 LRESULT CALLBACK FrameProc(HWND w, UINT message, WPARAM wp, LPARAM lp) {
   VideoFxRecord* v = g_view && g_view->frame == w ? g_view : nullptr;
+  if (FxWindowFrame_OnSizing(w, v ? v->client : nullptr, message, lp, SIZE{320, 240})) return 0;
   switch (message) {
-    case WM_SIZE:
-      if (v && v->client) {
-        RECT r{};
-        GetClientRect(w, &r);
-        MoveWindow(v->client, 0, 0, r.right, r.bottom, TRUE);
-      }
-      return 0;
-    case WM_GETMINMAXINFO: {
-      auto* info = reinterpret_cast<MINMAXINFO*>(lp);
-      info->ptMinTrackSize.x = 320;
-      info->ptMinTrackSize.y = 240;
-      return 0;
-    }
     case kMsgVideoFxOwnerDeleted:
       return VideoFxView_OwnerDeleted(reinterpret_cast<void*>(lp));
     case WM_NCLBUTTONDBLCLK:
@@ -353,24 +340,13 @@ LRESULT CALLBACK HostProc(HWND host, UINT message, WPARAM wp, LPARAM lp, UINT_PT
 void RegisterClasses() {
   static bool done = false;
   if (done) return;
-  HINSTANCE instance = GetModuleHandleW(nullptr);
-  WNDCLASSW wc{};
-  wc.hInstance = instance;
-  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  wc.lpfnWndProc = FrameProc;
-  wc.lpszClassName = kFrameClass;
-  RegisterClassW(&wc);
-  wc.lpfnWndProc = ClientProc;
-  wc.lpszClassName = kClientClass;
-  RegisterClassW(&wc);
-  wc.lpfnWndProc = PageProc;
-  wc.lpszClassName = kPageClass;
-  RegisterClassW(&wc);
-  wc.lpfnWndProc = SplitterProc;
-  wc.lpszClassName = kSplitterClass;
-  wc.hCursor = LoadCursorW(nullptr, IDC_SIZENS);
-  wc.hbrBackground = GetSysColorBrush(COLOR_3DSHADOW);
-  RegisterClassW(&wc);
+  static const FxWindowClass kClasses[] = {
+      {kFrameClass, FrameProc, 0, kFxNoBackground, IDC_ARROW},
+      {kClientClass, ClientProc, 0, kFxNoBackground, IDC_ARROW},
+      {kPageClass, PageProc, 0, kFxNoBackground, IDC_ARROW},
+      {kSplitterClass, SplitterProc, 0, COLOR_3DSHADOW, IDC_SIZENS},
+  };
+  FxWindowFrame_RegisterClasses(kClasses, static_cast<int>(std::size(kClasses)));
   done = true;
 }
 

@@ -55,9 +55,6 @@ CVideoPluginInstance* VideoFxInstance_FromRecord(const wchar_t* idString, int32_
 // The plug-in chooser's view for an owner kind.
 int VideoFxOwner_ChooserView(int32_t kind);
 
-// Opens a help file at a context (the system's help viewer); replaceable for tests.
-typedef HRESULT (*VideoFxHelpViewer)(HWND owner, const wchar_t* path, int context);
-VideoFxHelpViewer VideoFxView_SetHelpViewer(VideoFxHelpViewer viewer);
 
 // Opens the window (or points it) at the target's chain, the keyframe cursor
 // at the time relative to the owner; runs the chooser first when asked or

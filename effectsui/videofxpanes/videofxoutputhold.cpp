@@ -1,5 +1,6 @@
 #include "effectsui/videofxpanes/videofxoutputhold.h"
 
+#include "kernel/base/qzservice.h"
 #include "preview/previewwindow/previewcalls.h"
 
 namespace {
@@ -12,14 +13,13 @@ void PreviewHold(BOOL hold) {
   }
 }
 
-VideoFxOutputHold g_hold = PreviewHold;
+QzService<IVideoFxOutputHold> g_hold;  // none: the preview's
 
 }  // namespace
 
-void VideoFxPanes_HoldOutputs(BOOL hold) { g_hold(hold); }
-
-VideoFxOutputHold VideoFxPanes_SetOutputHold(VideoFxOutputHold hold) {
-  const VideoFxOutputHold before = g_hold;
-  g_hold = hold ? hold : PreviewHold;
-  return before == PreviewHold ? nullptr : before;
+void VideoFxPanes_HoldOutputs(BOOL hold) {
+  if (IVideoFxOutputHold* installed = g_hold.Installed()) installed->Hold(hold);
+  else PreviewHold(hold);
 }
+
+IVideoFxOutputHold* VideoFxPanes_InstallOutputHold(IVideoFxOutputHold* hold) { return g_hold.Install(hold); }

@@ -7,8 +7,13 @@
 
 // TRUE holds both preview outputs, FALSE releases one hold.
 void VideoFxPanes_HoldOutputs(BOOL hold);
-// What holds and releases them (the preview's own by default; tests watch
-// the holds through one of their own); null puts the preview's back.
-// Returns the one before.
-typedef void (*VideoFxOutputHold)(BOOL hold);
-VideoFxOutputHold VideoFxPanes_SetOutputHold(VideoFxOutputHold hold);
+// What holds and releases them in place of the preview while installed
+// (tests watch the holds through one of their own); null puts the
+// preview's back. Returns the one it replaces.
+struct IVideoFxOutputHold {
+  virtual void Hold(BOOL hold) = 0;
+
+ protected:
+  ~IVideoFxOutputHold() = default;
+};
+IVideoFxOutputHold* VideoFxPanes_InstallOutputHold(IVideoFxOutputHold* hold);

@@ -25,6 +25,7 @@
 #include "model/edit/mediaadd.h"
 #include "model/services/transport.h"
 #include "preview/trimmer/trimmerpane.h"
+#include "kernel/base/qzservice.h"
 
 const wchar_t kExplorerHostClassName[] = L"Tavro.ExplorerHost";
 
@@ -57,7 +58,7 @@ struct Pane {
 Pane* g_pane = nullptr;
 IExpStorage* g_storage = nullptr;
 bool g_autoRefresh = true, g_refreshNetwork = false;
-ExplorerMenuTracker g_menuTracker = nullptr;
+QzService<IQzMenuChooser> g_menuChooser;  // none: the system's popup menu
 
 struct ToolTip {
   UINT command;
@@ -620,17 +621,11 @@ void ExplorerPane_SetProject(QZPROJECT* project) {
   Explorer_SetProject(project);
 }
 
-ExplorerMenuTracker ExplorerPane_SetMenuTracker(ExplorerMenuTracker tracker) {
-  const ExplorerMenuTracker old = g_menuTracker;
-  g_menuTracker = tracker;
-  return old;
-}
+IQzMenuChooser* ExplorerPane_InstallMenuChooser(IQzMenuChooser* chooser) { return g_menuChooser.Install(chooser); }
 
 UINT ExplorerPane_TrackMenu(HMENU menu, POINT screen) {
-  if (g_menuTracker) return g_menuTracker(menu, screen);
   HWND owner = ExplorerPane_Control();
-  return static_cast<UINT>(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, screen.x, screen.y, 0,
-                                          owner ? owner : GetActiveWindow(), nullptr));
+  return QzMenu_Choose(g_menuChooser.Installed(), menu, owner ? owner : GetActiveWindow(), screen, TPM_RIGHTBUTTON);
 }
 
 void Explorer_SetAutoRefresh(bool on, bool networkToo) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "kernel/base/qzmetric.h"
+#include "kernel/ui/qzmenuchooser.h"
 
 struct IExpStorage;
 struct QZPROJECT;
@@ -50,10 +51,9 @@ HWND ExplorerPane_Create(HWND parent, QZPROJECT* project, IExplorerHostActions* 
 HWND ExplorerPane_Window();
 HWND ExplorerPane_Control();
 void ExplorerPane_SetProject(QZPROJECT* project);
-// Tracks the pane's context menus in place of TrackPopupMenu (tests); the
-// chosen command or 0. Returns the previous tracker.
-typedef UINT (*ExplorerMenuTracker)(HMENU menu, POINT screen);
-ExplorerMenuTracker ExplorerPane_SetMenuTracker(ExplorerMenuTracker tracker);
+// What chooses from the pane's context menus in place of the user (tests);
+// null takes it back; returns the one it replaces.
+IQzMenuChooser* ExplorerPane_InstallMenuChooser(IQzMenuChooser* chooser);
 
 // A file was written (a save, a render, a recording): the view refreshes the
 // folder that holds it (a network path only when forced). GUI thread only.

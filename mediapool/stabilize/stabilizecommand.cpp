@@ -229,6 +229,14 @@ int TimelineDialog(HWND owner, StabilizeSettings* settings, bool canRemove, bool
                                                                                               : kStabilizeCancel;
 }
 
+// The timeline's Stabilize opens the pool's full settings dialog.
+struct FullStabilizeDialog final : IStabilizeDialog {
+  int Run(HWND owner, StabilizeSettings* settings, bool canRemove, bool fresh) override {
+    return TimelineDialog(owner, settings, canRemove, fresh);
+  }
+};
+FullStabilizeDialog g_fullDialog;
+
 }  // namespace
 
 bool Media_CanStabilize(const QZMEDIA* media) {
@@ -296,10 +304,10 @@ HRESULT MediaPool_StabilizeMedia(QZPROJECT* project, HWND owner, const std::vect
 
 void StabilizeTimeline_Install() {
   Stabilize_SetAnalyser(&g_timelineAnalyser);
-  Stabilize_SetDialog(&TimelineDialog);
+  Stabilize_InstallDialog(&g_fullDialog);
 }
 
 void StabilizeTimeline_Uninstall() {
   Stabilize_SetAnalyser(nullptr);
-  Stabilize_SetDialog(nullptr);
+  Stabilize_InstallDialog(nullptr);
 }

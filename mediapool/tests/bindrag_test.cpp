@@ -482,7 +482,7 @@ TEST_F(BinDragTest, TheDraggedDataOffersTheRecordsInOneFormatOnly) {
   DestroyWindow(window);
   EXPECT_EQ(effect, static_cast<DWORD>(DROPEFFECT_COPY));
   EXPECT_EQ(probe.queryHGlobalOrStream, S_OK);
-  EXPECT_EQ(probe.queryOther, S_FALSE);
+  EXPECT_EQ(probe.queryOther, DV_E_FORMATETC) << "a failure: a success code would offer the format";
   EXPECT_EQ(probe.getStream, DV_E_FORMATETC);
   EXPECT_EQ(probe.size, 5 * sizeof(MediaBinRecord));
   EXPECT_EQ(probe.firstName, L"Day 1");

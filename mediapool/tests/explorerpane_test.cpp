@@ -106,6 +106,7 @@ UINT TrackMenu(HMENU menu, POINT) {
   }
   return g_menu.choose;
 }
+QzMenuChooserCall g_trackMenu([](HMENU menu, HWND, POINT screen) { return TrackMenu(menu, screen); });
 
 class ExplorerPaneTest : public PoolTest {
  protected:
@@ -117,12 +118,12 @@ class ExplorerPaneTest : public PoolTest {
     ASSERT_EQ(GetCExpStorageFS(&storage), S_OK);
     Explorer_SetStorage(storage);
     g_menu = MenuSeen{};
-    ExplorerPane_SetMenuTracker(&TrackMenu);
+    ExplorerPane_InstallMenuChooser(&g_trackMenu);
     Open(nullptr);
     Show(folder_.Path());
   }
   void TearDown() override {
-    ExplorerPane_SetMenuTracker(nullptr);
+    ExplorerPane_InstallMenuChooser(nullptr);
     Explorer_SetAutoRefresh(true, false);
     if (pane) DestroyWindow(pane);
     for (const std::wstring& made : subfolders) RemoveTree(made);  // the scratch folder removes files only

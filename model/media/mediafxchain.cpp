@@ -7,10 +7,13 @@
 
 namespace {
 
-void DestroyChain(CVideoEffectChain* chain) { delete chain; }
+struct ChainDestroyer final : IMediaFxChainDestroyer {
+  void Destroy(CVideoEffectChain* chain) override { delete chain; }
+};
+ChainDestroyer g_chainDestroyer;
 
 // Every chain is made through the slot, so the record can always destroy it.
-void EnsureDestroyer() { Media_SetFxChainDestroyer(&DestroyChain); }
+void EnsureDestroyer() { Media_InstallFxChainDestroyer(&g_chainDestroyer); }
 
 }  // namespace
 

@@ -706,11 +706,13 @@ HRESULT MixerBusRecord::Persist(IStream* stream, BOOL withTrackSends, const QZPR
   return hr;
 }
 
-HRESULT MixerBusRecord::Load(IStream* stream, BOOL /*flag*/) {
-  if (!stream) return E_INVALIDARG;
-  Init();
-  // Defaults of the words a shorter header does not hold.
-  MixerBusHeaderForm h{};
+namespace {
+
+// The header in any of its lengths (the shorter ones take the defaults of
+// the words they lack) and the tail's byte count after it.
+HRESULT ReadBusHeader(IStream* stream, MixerBusHeaderForm* header, uint32_t* tailBytes) {
+  MixerBusHeaderForm& h = *header;
+  h = MixerBusHeaderForm{};
   h.secondWord = -1;
   h.inputPortPair[0] = kNoInputPort;
   h.inputPortPair[1] = kNoInputMode;
@@ -733,120 +735,173 @@ HRESULT MixerBusRecord::Load(IStream* stream, BOOL /*flag*/) {
   hr = ReadExact(stream, into, headerBytes);
   // The newer header's words are skipped only as far as the stream holds them.
   if (SUCCEEDED(hr) && skipBytes) hr = Stream_SkipWithin(stream, skipBytes, QZ_E_SHORTRECORD);
-  uint32_t tailBytes = 0;
-  if (SUCCEEDED(hr)) hr = ReadExact(stream, &tailBytes, sizeof tailBytes);
+  *tailBytes = 0;
+  if (SUCCEEDED(hr)) hr = ReadExact(stream, tailBytes, sizeof *tailBytes);
   if (FAILED(hr)) return hr;
   if (!KnownKind(h.kind) || h.pluginStateCount > kMaxPluginStates) return QZ_E_MALFORMED;
-  const bool v2 = (h.flags & 0x7FFFFFFFu) == kMixerBusVersionV2;
-  if (v2) {
+  if ((h.flags & 0x7FFFFFFFu) == kMixerBusVersionV2) {
     h.secondWord = -1;
     h.inputPortPair[0] = kNoInputPort;
     h.inputPortPair[1] = kNoInputMode;
     h.text4Bytes = 0;
   }
+  return S_OK;
+}
 
-  kind = h.kind;
-  undoForm = (h.flags & kMixerBusFlagUndoForm) ? TRUE : FALSE;
-  flagsKept = h.flags & (kMixerBusFlagKept28 | kMixerBusFlagKept30);
-  outputAssignment = h.outputAssignment;
-  busNumber = h.busNumber;
-  index = kind == kMixerBus ? busNumber - 1 : busNumber;
-  if (kind == kMixerMaster || kind == kMixerVideoBus) index = 0;
+bool IsVersion2(const MixerBusHeaderForm& h) { return (h.flags & 0x7FFFFFFFu) == kMixerBusVersionV2; }
+
+// The record's words from the header.
+void TakeHeader(MixerBusRecord& r, const MixerBusHeaderForm& h) {
+  const bool v2 = IsVersion2(h);
+  r.kind = h.kind;
+  r.undoForm = (h.flags & kMixerBusFlagUndoForm) ? TRUE : FALSE;
+  r.flagsKept = h.flags & (kMixerBusFlagKept28 | kMixerBusFlagKept30);
+  r.outputAssignment = h.outputAssignment;
+  r.busNumber = h.busNumber;
+  r.index = r.kind == kMixerBus ? r.busNumber - 1 : r.busNumber;
+  if (r.kind == kMixerMaster || r.kind == kMixerVideoBus) r.index = 0;
   // An FX send or soft synth with a negative assignment that names no bus
   // (-1, -2: none) feeds the master.
-  if ((kind == kMixerFxSend || kind == kMixerSoftSynth) && static_cast<int32_t>(outputAssignment) < 0 &&
-      (outputAssignment & ~kOutputUnassigned) > kHighestBusId)
-    outputAssignment = 0;
-  std::memcpy(levels, h.levels, sizeof levels);
-  std::memcpy(inputLevels, h.inputLevels, sizeof inputLevels);
-  std::memcpy(switches, h.switches, sizeof switches);
-  std::memcpy(panValues, h.panValues, sizeof panValues);
-  std::memcpy(panWords, h.panWords, sizeof panWords);
-  fxChainPosition = h.fxChainPosition;
-  secondWord = h.secondWord;
+  if ((r.kind == kMixerFxSend || r.kind == kMixerSoftSynth) && static_cast<int32_t>(r.outputAssignment) < 0 &&
+      (r.outputAssignment & ~kOutputUnassigned) > kHighestBusId)
+    r.outputAssignment = 0;
+  std::memcpy(r.levels, h.levels, sizeof r.levels);
+  std::memcpy(r.inputLevels, h.inputLevels, sizeof r.inputLevels);
+  std::memcpy(r.switches, h.switches, sizeof r.switches);
+  std::memcpy(r.panValues, h.panValues, sizeof r.panValues);
+  std::memcpy(r.panWords, h.panWords, sizeof r.panWords);
+  r.fxChainPosition = h.fxChainPosition;
+  r.secondWord = h.secondWord;
   if (!v2 && (h.flags & kMixerBusFlagPortPair)) {
-    inputPortPair[0] = h.inputPortPair[0];
-    inputPortPair[1] = h.inputPortPair[1];
+    r.inputPortPair[0] = h.inputPortPair[0];
+    r.inputPortPair[1] = h.inputPortPair[1];
   } else {
-    inputPortPair[0] = kNoInputPort;
-    inputPortPair[1] = kNoInputMode;
+    r.inputPortPair[0] = kNoInputPort;
+    r.inputPortPair[1] = kNoInputMode;
   }
-  if (!v2) std::memcpy(recordWords, h.recordWords, sizeof recordWords);
+  if (!v2) std::memcpy(r.recordWords, h.recordWords, sizeof r.recordWords);
+}
 
-  TailReader tail(stream, tailBytes);
-  tail.GetText(text1, h.text1Bytes) && tail.GetText(text2, h.text2Bytes) && tail.GetText(text3, h.text3Bytes) &&
-      tail.GetText(text4, h.text4Bytes);
-  const bool routesFollow = !v2 && (h.flags & kMixerBusFlagRoutes);
+// The tail's texts, its two route blocks (when the header says they follow)
+// and the plug-in states.
+HRESULT ReadTextsRoutesAndStates(MixerBusRecord& r, TailReader& tail, const MixerBusHeaderForm& h,
+                                 bool routesFollow) {
+  HRESULT hr = S_OK;
+  tail.GetText(r.text1, h.text1Bytes) && tail.GetText(r.text2, h.text2Bytes) && tail.GetText(r.text3, h.text3Bytes) &&
+      tail.GetText(r.text4, h.text4Bytes);
   if (routesFollow) {
-    for (int r = 0; r < 2 && !tail.Ended(); ++r) {
+    for (int route = 0; route < 2 && !tail.Ended(); ++route) {
       uint32_t count = 0;
       if (!tail.GetValue(count)) break;
       if (count > kMaxRoutes) {
         hr = QZ_E_MALFORMED;
         break;
       }
-      if (tail.GetStreamBlock(&routes[r])) routeCount[r] = count;
+      if (tail.GetStreamBlock(&r.routes[route])) r.routeCount[route] = count;
     }
   }
   for (uint32_t i = 0; SUCCEEDED(hr) && i < h.pluginStateCount && !tail.Ended(); ++i) {
     IStream* state = nullptr;
     if (!tail.GetStreamBlock(&state)) break;
     try {
-      pluginStates.push_back(state);
+      r.pluginStates.push_back(state);
     } catch (const std::bad_alloc&) {
       if (state) state->Release();
       hr = E_OUTOFMEMORY;
     }
   }
-  if (SUCCEEDED(hr) && routesFollow && !undoForm) {
-    if (kind == kMixerSoftSynth) {
-      uint32_t size = 0;
-      MixerBusDeviceForm d{};
-      if (tail.GetValue(size) && size == kMixerBusDeviceSize && tail.GetValue(d) && d.size == kMixerBusDeviceSize) {
-        deviceFirstWord = d.firstWord;
-        deviceWords[0] = d.words[0];
-        deviceWords[1] = d.words[1];
-        for (int t = 0; t < 3 && SUCCEEDED(hr) && !tail.Ended(); ++t) {
-          if (!d.textBytes[t]) continue;
-          deviceTexts[t] = new (std::nothrow) wchar_t[kMixerBusTextChars];
-          if (!deviceTexts[t]) hr = E_OUTOFMEMORY;
-          else tail.GetText(deviceTexts[t], d.textBytes[t]);
-        }
-        if (SUCCEEDED(hr)) tail.GetStreamBlock(&deviceState);
-      } else if (size != kMixerBusDeviceSize && !tail.Ended()) {
-        hr = QZ_E_MALFORMED;
-      }
+  return hr;
+}
+
+// A soft synth's device block: its words, texts and state.
+HRESULT ReadSoftSynthDevice(MixerBusRecord& r, TailReader& tail) {
+  HRESULT hr = S_OK;
+  uint32_t size = 0;
+  MixerBusDeviceForm d{};
+  if (tail.GetValue(size) && size == kMixerBusDeviceSize && tail.GetValue(d) && d.size == kMixerBusDeviceSize) {
+    r.deviceFirstWord = d.firstWord;
+    r.deviceWords[0] = d.words[0];
+    r.deviceWords[1] = d.words[1];
+    for (int t = 0; t < 3 && SUCCEEDED(hr) && !tail.Ended(); ++t) {
+      if (!d.textBytes[t]) continue;
+      r.deviceTexts[t] = new (std::nothrow) wchar_t[kMixerBusTextChars];
+      if (!r.deviceTexts[t]) hr = E_OUTOFMEMORY;
+      else tail.GetText(r.deviceTexts[t], d.textBytes[t]);
     }
-    for (int g = 0; g < 2 && SUCCEEDED(hr) && !tail.Ended(); ++g) {
-      int32_t presence = 0;
-      if (!tail.GetValue(presence)) break;
-      graphPresence[g] = presence;
-      tail.GetStreamBlock(&graphs[g]);
-    }
-    if (SUCCEEDED(hr) && tail.Left() >= sizeof(uint64_t) && !tail.AtTag(kMixerBusComponentsTag))
-      tail.GetStreamBlock(&trackSends);
+    if (SUCCEEDED(hr)) tail.GetStreamBlock(&r.deviceState);
+  } else if (size != kMixerBusDeviceSize && !tail.Ended()) {
+    hr = QZ_E_MALFORMED;
   }
-  if (SUCCEEDED(hr) && tail.AtTag(kMixerBusComponentsTag)) {
-    uint32_t tag = 0, count = 0;
-    if (tail.GetValue(tag) && tail.GetValue(count)) {
-      if (count > kMaxComponents) {
-        hr = QZ_E_MALFORMED;
-      } else {
-        for (uint32_t i = 0; i < count && !tail.Ended(); ++i) {
-          IStream* component = nullptr;
-          if (!tail.GetStreamBlock(&component)) break;
-          if (!component) continue;
-          try {
-            components.push_back(component);
-          } catch (const std::bad_alloc&) {
-            component->Release();
-            hr = E_OUTOFMEMORY;
-            break;
-          }
-        }
-      }
+  return hr;
+}
+
+// What follows the plug-in states in a full (not undo) record: a soft
+// synth's device, the two graphs and the track sends.
+HRESULT ReadDeviceGraphsAndSends(MixerBusRecord& r, TailReader& tail) {
+  HRESULT hr = r.kind == kMixerSoftSynth ? ReadSoftSynthDevice(r, tail) : S_OK;
+  for (int g = 0; g < 2 && SUCCEEDED(hr) && !tail.Ended(); ++g) {
+    int32_t presence = 0;
+    if (!tail.GetValue(presence)) break;
+    r.graphPresence[g] = presence;
+    tail.GetStreamBlock(&r.graphs[g]);
+  }
+  if (SUCCEEDED(hr) && tail.Left() >= sizeof(uint64_t) && !tail.AtTag(kMixerBusComponentsTag))
+    tail.GetStreamBlock(&r.trackSends);
+  return hr;
+}
+
+// The tagged list of component blocks.
+HRESULT ReadComponents(MixerBusRecord& r, TailReader& tail) {
+  uint32_t tag = 0, count = 0;
+  if (!tail.GetValue(tag) || !tail.GetValue(count)) return S_OK;
+  if (count > kMaxComponents) return QZ_E_MALFORMED;
+  for (uint32_t i = 0; i < count && !tail.Ended(); ++i) {
+    IStream* component = nullptr;
+    if (!tail.GetStreamBlock(&component)) break;
+    if (!component) continue;
+    try {
+      r.components.push_back(component);
+    } catch (const std::bad_alloc&) {
+      component->Release();
+      return E_OUTOFMEMORY;
     }
   }
+  return S_OK;
+}
+
+// Texts of older records: the name moved from text 2 to text 4.
+void MoveOlderTexts(MixerBusRecord& r, const MixerBusHeaderForm& h) {
+  if (!r.text4[0] && h.text4Bytes == 0) {
+    wcscpy(r.text4, r.text2);
+    r.text2[0] = 0;
+  }
+  if (r.kind == kMixerVideoBus) {
+    r.text2[0] = r.text4[0] = 0;
+  } else if (r.text2[0] && r.text4[0] && wcscmp(r.text2, r.text4) == 0) {
+    if (r.kind != kMixerFxSend) r.text2[0] = 0;
+  } else if (!r.text2[0]) {
+    wcscpy(r.text2, r.text3);
+    r.text3[0] = 0;
+  } else if (wcscmp(r.text2, r.text1) == 0) {
+    r.text2[0] = 0;
+  }
+}
+
+}  // namespace
+
+HRESULT MixerBusRecord::Load(IStream* stream, BOOL /*flag*/) {
+  if (!stream) return E_INVALIDARG;
+  Init();
+  MixerBusHeaderForm h{};
+  uint32_t tailBytes = 0;
+  HRESULT hr = ReadBusHeader(stream, &h, &tailBytes);
+  if (FAILED(hr)) return hr;
+  TakeHeader(*this, h);
+  TailReader tail(stream, tailBytes);
+  const bool routesFollow = !IsVersion2(h) && (h.flags & kMixerBusFlagRoutes);
+  hr = ReadTextsRoutesAndStates(*this, tail, h, routesFollow);
+  if (SUCCEEDED(hr) && routesFollow && !undoForm) hr = ReadDeviceGraphsAndSends(*this, tail);
+  if (SUCCEEDED(hr) && tail.AtTag(kMixerBusComponentsTag)) hr = ReadComponents(*this, tail);
   if (SUCCEEDED(hr)) hr = tail.Result();
   // Whatever was left unread, the stream ends up after the record.
   if (SUCCEEDED(hr) && tail.Left()) {
@@ -858,22 +913,7 @@ HRESULT MixerBusRecord::Load(IStream* stream, BOOL /*flag*/) {
     Clear();
     return hr;
   }
-
-  // Texts of older records: the name moved from text 2 to text 4.
-  if (!text4[0] && h.text4Bytes == 0) {
-    wcscpy(text4, text2);
-    text2[0] = 0;
-  }
-  if (kind == kMixerVideoBus) {
-    text2[0] = text4[0] = 0;
-  } else if (text2[0] && text4[0] && wcscmp(text2, text4) == 0) {
-    if (kind != kMixerFxSend) text2[0] = 0;
-  } else if (!text2[0]) {
-    wcscpy(text2, text3);
-    text3[0] = 0;
-  } else if (wcscmp(text2, text1) == 0) {
-    text2[0] = 0;
-  }
+  MoveOlderTexts(*this, h);
   return S_OK;
 }
 

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include "motion/pancropwindow/pancropwindow.h"
+#include "kernel/ui/qzmenuchooser.h"
 
 inline int LParamX(LPARAM l) { return static_cast<int>(static_cast<short>(LOWORD(l))); }
 inline int LParamY(LPARAM l) { return static_cast<int>(static_cast<short>(HIWORD(l))); }
@@ -63,7 +64,7 @@ HWND PanCropPane_Create(EventPanCropWindow* w, HWND parent);
 void PanCropPane_Refresh(EventPanCropWindow* w);
 void PanCropPane_Destroy(EventPanCropWindow* w);
 
-// How the context menu is shown: TrackPopupMenu by default; tests install a
-// chooser that reads the real menu and answers a command (0: none).
-typedef int (*WorkspaceMenuChooser)(HMENU menu, HWND owner, POINT screen);
-void Workspace_SetMenuChooser(WorkspaceMenuChooser chooser);
+// What chooses from the context menu in place of the user (tests read the
+// real menu and answer a command, 0: none); null takes it back; returns the
+// one it replaces.
+IQzMenuChooser* Workspace_InstallMenuChooser(IQzMenuChooser* chooser);

@@ -11,13 +11,14 @@
 #include "model/video/videocontext.h"
 #include "motion/pancrop/pancropeval.h"
 #include "motion/pancropwindow/workspace.h"
+#include "kernel/base/qzservice.h"
 
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kSmall = 0.001;
 
-WorkspaceMenuChooser g_chooser = nullptr;
+QzService<IQzMenuChooser> g_chooser;  // none: the system's popup menu
 
 const wchar_t* Text(UINT id, const wchar_t* fallback) {
   const wchar_t* text = QzGetString(nullptr, id);
@@ -404,7 +405,7 @@ void PostToFrame(UINT command) {
 
 }  // namespace
 
-void Workspace_SetMenuChooser(WorkspaceMenuChooser chooser) { g_chooser = chooser; }
+IQzMenuChooser* Workspace_InstallMenuChooser(IQzMenuChooser* chooser) { return g_chooser.Install(chooser); }
 
 bool Workspace_OnKeyDown(EventPanCropWindow* w, UINT key) {
   if (!w->data) return false;
@@ -507,9 +508,7 @@ void Workspace_ContextMenu(EventPanCropWindow* w, int x, int y) {
   POINT screen{x, y + 4};
   ClientToScreen(w->workspace, &screen);
   SetCursor(LoadCursorW(nullptr, IDC_ARROW));
-  const int id = g_chooser ? g_chooser(menu, w->workspace, screen)
-                           : static_cast<int>(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON,
-                                                             screen.x, screen.y, 0, w->workspace, nullptr));
+  const int id = static_cast<int>(QzMenu_Choose(g_chooser.Installed(), menu, w->workspace, screen, TPM_RIGHTBUTTON));
   DestroyMenu(menu);
   if (id > 0) Workspace_RunMenuCommand(w, id, hit);
 }

@@ -90,7 +90,7 @@ class PanCropWindowTest : public UndoTest {
     w->options.tool = kToolNormal;
   }
   void TearDown() override {
-    Workspace_SetMenuChooser(nullptr);
+    Workspace_InstallMenuChooser(nullptr);
     EventPanCrop_Close();
     EXPECT_EQ(EventPanCrop_GetWindow(), nullptr);
     ModelServices_SetEventMotion(nullptr);
@@ -381,9 +381,10 @@ int ChooseByCommand(HMENU menu, HWND, POINT) {
   }
   return GetMenuState(menu, static_cast<UINT>(g_chosen), MF_BYCOMMAND) == static_cast<UINT>(-1) ? 0 : g_chosen;
 }
+QzMenuChooserCall g_chooseByCommand(&ChooseByCommand);
 
 TEST_F(PanCropWindowTest, ContextMenuFlipsRestoresAndMatchesAspect) {
-  Workspace_SetMenuChooser(ChooseByCommand);
+  Workspace_InstallMenuChooser(&g_chooseByCommand);
   PanCropPositionKeyframe k = Position();
   k.rotation = 30 * kPi / 180;
   k.width = 300, k.height = 200;
@@ -584,7 +585,7 @@ TEST_F(PanCropMaskTest, DeleteKeyAndDeletionTool) {
 }
 
 TEST_F(PanCropMaskTest, ContextMenuClosesPathsAndInitialisesTangents) {
-  Workspace_SetMenuChooser(ChooseByCommand);
+  Workspace_InstallMenuChooser(&g_chooseByCommand);
   SendMessageW(w->main, WM_COMMAND, kCmdToolAddAnchor, 0);
   for (POINT p : {Win(100, 100), Win(300, 100), Win(300, 300)}) Click(p);
   SendMessageW(w->main, WM_COMMAND, kCmdToolNormal, 0);

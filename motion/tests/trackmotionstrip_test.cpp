@@ -90,7 +90,7 @@ class TrackMotionStripTest : public UndoTest {
     Open();
   }
   void TearDown() override {
-    TrackMotionWindow_SetMenuChooser(nullptr);
+    TrackMotionWindow_InstallMenuChooser(nullptr);
     TrackMotionWindow_Close();
     UndoTest::TearDown();
     ModelServices_SetTrackMotion(nullptr);
@@ -347,10 +347,11 @@ int g_choice = 0;
 int ChooseIfOffered(HMENU menu, HWND, POINT) {
   return GetMenuState(menu, static_cast<UINT>(g_choice), MF_BYCOMMAND) == static_cast<UINT>(-1) ? 0 : g_choice;
 }
+QzMenuChooserCall g_chooseIfOffered(&ChooseIfOffered);
 
 TEST_F(TrackMotionStripTest, TheModeAndLayoutMenusSwitchTheTrackAndTheViewsWhoseEdgesMoveAndAreKept) {
   g_appPrefs.askMotionInto3d = 0;
-  TrackMotionWindow_SetMenuChooser(ChooseIfOffered);
+  TrackMotionWindow_InstallMenuChooser(&g_chooseIfOffered);
   TrackMotionFxParams fx{{0, 0, 0, 1}, 0.2, 0.5, 1};
   TrackMotion_SetKeyframeFx(&fx, Set(), 1, 3 * kSecond);
   g_choice = kCmdComposite3dSourceAlpha;

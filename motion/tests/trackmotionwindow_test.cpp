@@ -53,7 +53,7 @@ class TrackMotionWindowTest : public UndoTest {
     ASSERT_TRUE(IsWindowVisible(view));
   }
   void TearDown() override {
-    TrackMotionWindow_SetMenuChooser(nullptr);
+    TrackMotionWindow_InstallMenuChooser(nullptr);
     TrackMotionWindow_Close();
     EXPECT_EQ(TrackMotionWindow_Get(), nullptr);
     UndoTest::TearDown();
@@ -360,9 +360,10 @@ int g_command = 0;
 int Choose(HMENU menu, HWND, POINT) {
   return GetMenuState(menu, static_cast<UINT>(g_command), MF_BYCOMMAND) == static_cast<UINT>(-1) ? 0 : g_command;
 }
+QzMenuChooserCall g_choose(&Choose);
 
 TEST_F(TrackMotionWindowTest, ViewMenuFlipsSquaresAndRestores) {
-  TrackMotionWindow_SetMenuChooser(Choose);
+  TrackMotionWindow_InstallMenuChooser(&g_choose);
   tBOUNDINGEDITBOX b = Box();
   const struct {
     double w, h, wantW, wantH;

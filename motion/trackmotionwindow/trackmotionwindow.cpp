@@ -36,6 +36,7 @@
 #include "timeline/edit/keyframestrip/keyframestrip.h"
 #include "timeline/view/trackviewpaint.h"
 #include "motion/common/motionrefresh.h"
+#include "kernel/base/qzservice.h"
 
 const wchar_t kTrackMotionWindowClass[] = L"Tavro.Class.TrackMotion";
 
@@ -68,7 +69,7 @@ constexpr int kDefaultGrid = 10;
 constexpr int kDefaultSnapDegrees = 5;
 
 TrackMotionWindow* g_window = nullptr;
-TrackMotionMenuChooser g_chooser = nullptr;
+QzService<IQzMenuChooser> g_chooser;  // none: the system's popup menu
 IMotionWindowHost* g_host = nullptr;
 
 const wchar_t* Text(UINT id, const wchar_t* fallback) {
@@ -952,9 +953,7 @@ void ApplySnap(TrackMotionWindow* w) {
 }
 
 int ChooseFromMenu(TrackMotionWindow* w, HMENU menu, POINT screen) {
-  return g_chooser ? g_chooser(menu, w->window, screen)
-                   : static_cast<int>(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_NONOTIFY, screen.x, screen.y, 0,
-                                                     w->window, nullptr));
+  return static_cast<int>(QzMenu_Choose(g_chooser.Installed(), menu, w->window, screen, 0));
 }
 
 }  // namespace tmwindow
@@ -1221,7 +1220,7 @@ const TrackMotionLayoutRecord (*TrackMotionWindow_BuiltInLayouts())[kTmViews] { 
 
 KeyframeStrip* TrackMotionWindow_Strip(TrackMotionWindow* w) { return w ? w->strip : nullptr; }
 
-void TrackMotionWindow_SetMenuChooser(TrackMotionMenuChooser chooser) { g_chooser = chooser; }
+IQzMenuChooser* TrackMotionWindow_InstallMenuChooser(IQzMenuChooser* chooser) { return g_chooser.Install(chooser); }
 
 void TrackMotionWindow_InstallHost(IMotionWindowHost* host) { g_host = host; }
 

@@ -28,6 +28,7 @@
 #include "kernel/vocabulary/commandids.h"
 #include "kernel/maths/qzeditbox.h"
 #include "motion/common/motionwindowhost.h"
+#include "kernel/ui/qzmenuchooser.h"
 
 struct QZTRACK;
 struct QZEVENT;
@@ -174,10 +175,9 @@ HRESULT TrackMotionWindow_RunCommand(TrackMotionWindow* w, int command, int view
 // Whether the set is 3-D (the 3-D layout is shown).
 bool TrackMotionWindow_Is3D(const TrackMotionWindow* w);
 
-// How the view, compositing-mode and layout menus are shown: TrackPopupMenu
-// by default; tests install a chooser.
-typedef int (*TrackMotionMenuChooser)(HMENU menu, HWND owner, POINT screen);
-void TrackMotionWindow_SetMenuChooser(TrackMotionMenuChooser chooser);
+// What chooses from the view, compositing-mode and layout menus in place of
+// the user (tests); null takes it back; returns the one it replaces.
+IQzMenuChooser* TrackMotionWindow_InstallMenuChooser(IQzMenuChooser* chooser);
 
 // Re-reads what the window shows of its set (views, pane, strip, preset box).
 void TrackMotionWindow_Refresh(TrackMotionWindow* w);

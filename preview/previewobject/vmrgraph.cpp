@@ -1,5 +1,6 @@
 // The VMR-9 display graph and its push source.
 #include "preview/previewobject/vmrgraph.h"
+#include "kernel/base/qzservice.h"
 
 #include <d3d9.h>
 #include <vmr9.h>
@@ -24,7 +25,7 @@ const CLSID kClsidFilterGraph = {0xE436EBB3, 0x524F, 0x11CE, {0x9F, 0x53, 0x00, 
 HRESULT CreateVmr9(IBaseFilter** renderer) {
   return CoCreateInstance(kClsidVmr9, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter, reinterpret_cast<void**>(renderer));
 }
-VmrRendererFactory g_factory = &CreateVmr9;
+QzService<IVmrRendererFactory> g_factory;  // none: the Video Mixing Renderer 9
 
 template <class T>
 void SafeRelease(T*& p) {
@@ -34,7 +35,7 @@ void SafeRelease(T*& p) {
 
 }  // namespace
 
-void VMRGraph_SetRendererFactory(VmrRendererFactory factory) { g_factory = factory ? factory : &CreateVmr9; }
+void VMRGraph_InstallRendererFactory(IVmrRendererFactory* factory) { g_factory.Install(factory); }
 
 // One object: the filter (IBaseFilter) and its output pin (IPin).
 class VMRSourceFilter final : public IBaseFilter, public IPin {
@@ -425,7 +426,7 @@ HRESULT VMRGraph::Build(HWND window) {
     hr = CoCreateInstance(kClsidFilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder,
                           reinterpret_cast<void**>(&graph_));
   if (SUCCEEDED(hr)) hr = graph_->QueryInterface(IID_IMediaControl, reinterpret_cast<void**>(&control_));
-  if (SUCCEEDED(hr)) hr = g_factory(&renderer_);
+  if (SUCCEEDED(hr)) hr = g_factory ? g_factory->Create(&renderer_) : CreateVmr9(&renderer_);
   if (SUCCEEDED(hr)) {
     IVMRFilterConfig9* config = nullptr;
     if (SUCCEEDED(renderer_->QueryInterface(IID_IVMRFilterConfig9, reinterpret_cast<void**>(&config)))) {

@@ -14,10 +14,15 @@
 
 struct IVMRWindowlessControl9;
 
-// Makes the renderer filter; the default creates the Video Mixing Renderer 9.
-// Tests put another renderer (or a failure) here.
-using VmrRendererFactory = HRESULT (*)(IBaseFilter** renderer);
-void VMRGraph_SetRendererFactory(VmrRendererFactory factory);
+// Makes the renderer filter in place of the Video Mixing Renderer 9 while
+// installed (tests put another renderer, or a failure, here); null takes it back.
+struct IVmrRendererFactory {
+  virtual HRESULT Create(IBaseFilter** renderer) = 0;
+
+ protected:
+  ~IVmrRendererFactory() = default;
+};
+void VMRGraph_InstallRendererFactory(IVmrRendererFactory* factory);
 
 class VMRSourceFilter;
 

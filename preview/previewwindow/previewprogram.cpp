@@ -4,10 +4,11 @@
 
 namespace {
 
-// Without the program: nothing opens (S_FALSE).
+// Without the program: nothing opens (S_FALSE) and no snapshot joins the media.
 struct QuietPreviewProgram final : IPreviewProgram {
   HRESULT ShowProjectProperties(HWND, int32_t) override { return S_FALSE; }
   HRESULT ShowPreferences(HWND, int32_t) override { return S_FALSE; }
+  void AddSnapshotToMedia(const wchar_t*) override {}
 };
 
 QzService<IPreviewProgram, QuietPreviewProgram> g_program;
@@ -20,3 +21,4 @@ HRESULT PreviewProgram_ShowProjectProperties(HWND owner, int32_t page) {
   return g_program->ShowProjectProperties(owner, page);
 }
 HRESULT PreviewProgram_ShowPreferences(HWND owner, int32_t pageKey) { return g_program->ShowPreferences(owner, pageKey); }
+void PreviewProgram_AddSnapshotToMedia(const wchar_t* path) { g_program->AddSnapshotToMedia(path); }

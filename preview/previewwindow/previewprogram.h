@@ -1,7 +1,8 @@
 // What the preview window asks of the program around it: the project's
 // properties and the Preferences dialog at a page, both over the window's
-// owner. The program installs its answers at start-up; without them nothing
-// opens and each call answers S_FALSE.
+// owner, and a saved snapshot file added to the project media. The program
+// installs its answers at start-up; without them nothing opens, each call
+// answers S_FALSE and a snapshot stays out of the media.
 #pragma once
 
 #include <windows.h>
@@ -14,6 +15,8 @@ struct IPreviewProgram {
   // The Preferences dialog at the page key (framework/preferencesdialog.h);
   // what it changed is kept as Options > Preferences keeps it.
   virtual HRESULT ShowPreferences(HWND owner, int32_t pageKey) = 0;
+  // A snapshot file is saved: it joins the project media and the Project Media window shows.
+  virtual void AddSnapshotToMedia(const wchar_t* path) = 0;
 
  protected:
   ~IPreviewProgram() = default;
@@ -24,3 +27,4 @@ IPreviewProgram* PreviewProgram_Install(IPreviewProgram* program);
 void PreviewProgram_TakeBack(IPreviewProgram* program);
 HRESULT PreviewProgram_ShowProjectProperties(HWND owner, int32_t page);
 HRESULT PreviewProgram_ShowPreferences(HWND owner, int32_t pageKey);
+void PreviewProgram_AddSnapshotToMedia(const wchar_t* path);

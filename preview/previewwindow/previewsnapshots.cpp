@@ -6,12 +6,14 @@
 #include <cstdio>
 
 #include "audio/transportclient.h"
+#include "kernel/base/qzservice.h"
 #include "model/core/folderpaths.h"
 #include "model/video/videocontext.h"
 #include "preview/previewobject/previewprefs.h"
 #include "preview/previewobject/previewsnapshot.h"
 #include "preview/previewwindow/previewcalls.h"
 #include "preview/previewwindow/previewcommands.h"
+#include "preview/previewwindow/previewprogram.h"
 #include "preview/previewwindow/previewwindow.h"
 
 namespace {
@@ -23,8 +25,7 @@ constexpr int32_t kSizeAuto = 1, kSizeFull = 0;
 
 int32_t g_restoreQualityAfter = 0;
 int32_t g_addToMedia = 1;
-PreviewSnapshotMediaFn g_mediaHook = nullptr;
-PreviewSnapshotDialogFn g_dialog = nullptr;
+QzService<IPreviewSnapshotDialog> g_dialog;
 wchar_t g_fallbackFolder[MAX_PATH] = {};
 
 UINT_PTR CALLBACK CentreHook(HWND dialog, UINT message, WPARAM, LPARAM lParam) {
@@ -42,7 +43,7 @@ UINT_PTR CALLBACK CentreHook(HWND dialog, UINT message, WPARAM, LPARAM lParam) {
 }  // namespace
 
 bool VideoPreview_AskSnapshotPath(HWND owner, wchar_t* path, int capacity, const wchar_t* folder, bool* png) {
-  if (g_dialog) return g_dialog(owner, path, capacity, folder, png);
+  if (g_dialog) return g_dialog->Ask(owner, path, capacity, folder, png);
   PathRemoveExtensionW(path);
   static const wchar_t kFilter[] =
       L"Joint Picture Experts Group (*.jpg)\0*.jpg\0Portable Network Graphics (*.png)\0*.png\0";
@@ -96,8 +97,9 @@ bool Playing() { return (TransportClient_GetState() & (kTransportPlaying | kTran
 
 }  // namespace
 
-void VideoPreview_SetSnapshotMediaHook(PreviewSnapshotMediaFn fn) { g_mediaHook = fn; }
-void VideoPreview_SetSnapshotDialog(PreviewSnapshotDialogFn fn) { g_dialog = fn; }
+IPreviewSnapshotDialog* VideoPreview_InstallSnapshotDialog(IPreviewSnapshotDialog* dialog) {
+  return g_dialog.Install(dialog);
+}
 void VideoPreview_SetSnapshotFolder(const wchar_t* folder) {
   wcsncpy(g_fallbackFolder, folder ? folder : L"", MAX_PATH - 1);
 }
@@ -194,7 +196,7 @@ void PreviewSnapshot_OnDone(WPARAM ok, LPARAM pathBlock) {
       g_restoreQualityAfter = 0;
       if (w && w->outputWindow) PostMessageW(w->outputWindow, WM_VIDEOPREVIEW_KEEPING_UP, 0, 0);
     }
-    if (block && g_addToMedia && g_mediaHook) g_mediaHook(static_cast<const wchar_t*>(block));
+    if (block && g_addToMedia) PreviewProgram_AddSnapshotToMedia(static_cast<const wchar_t*>(block));
   }
   if (block) GlobalFree(block);
 }

@@ -11,10 +11,6 @@
 struct VideoPreviewWindow;
 struct QZPROJECT;
 
-// What happens to a saved snapshot file (the program adds it to the project media).
-using PreviewSnapshotMediaFn = void (*)(const wchar_t* path);
-void VideoPreview_SetSnapshotMediaHook(PreviewSnapshotMediaFn fn);
-
 // Prepares and triggers the snapshot the request describes.
 void VideoPreview_TakeSnapshot();
 // A file snapshot into `path` with the picture box 0, 0, width, height; JPEG, not added to the media.
@@ -26,13 +22,20 @@ void VideoPreview_NextSnapshotName(const wchar_t* folder, wchar_t* out, int capa
 bool PreviewSnapshot_Command(VideoPreviewWindow* w, UINT id, bool shift);
 // WM_VIDEOPREVIEW_SNAPSHOT_DONE at the output window.
 void PreviewSnapshot_OnDone(WPARAM ok, LPARAM pathBlock);
-// The save dialog can be replaced (tests): fills `path`, returns false when cancelled.
 // The format of a file snapshot saved at the path the user gave: the name's
 // own extension (.png, .jpg or .jpeg) decides, so that a file never holds
 // another format than its name says; other names take the dialog's filter.
 bool VideoPreview_SnapshotIsPng(const wchar_t* path, bool filterPng);
-using PreviewSnapshotDialogFn = bool (*)(HWND owner, wchar_t* path, int capacity, const wchar_t* folder, bool* png);
-void VideoPreview_SetSnapshotDialog(PreviewSnapshotDialogFn fn);
+// What answers in place of the save dialog while it is installed (tests):
+// fills `path` and `png`, false when cancelled. The program installs none.
+struct IPreviewSnapshotDialog {
+  virtual bool Ask(HWND owner, wchar_t* path, int capacity, const wchar_t* folder, bool* png) = 0;
+
+ protected:
+  ~IPreviewSnapshotDialog() = default;
+};
+// Installs the answers (null takes them back); returns the ones replaced.
+IPreviewSnapshotDialog* VideoPreview_InstallSnapshotDialog(IPreviewSnapshotDialog* dialog);
 // The snapshot folder when the project gives none (tests set it).
 void VideoPreview_SetSnapshotFolder(const wchar_t* folder);
 // The project's snapshot folder (the fallback without one) with a trailing backslash.

@@ -9,6 +9,8 @@
 
 #include <atomic>
 #include <cstdio>
+#include <functional>
+#include <utility>
 #include <memory>
 #include <vector>
 
@@ -19,10 +21,30 @@
 #include "preview/previewobject/previewsurface.h"
 #include "preview/previewwindow/previewcalls.h"
 #include "preview/previewwindow/previewchildren.h"
+#include "preview/previewwindow/previewprogram.h"
+#include "preview/previewwindow/previewsnapshots.h"
 #include "preview/previewwindow/previewwindow.h"
 #include "video/tests/engineproject.h"
 
 namespace previewtest {
+
+// The program around the preview as the snapshot tests see it: nothing opens,
+// and a snapshot added to the media goes to `added`.
+struct SnapshotMediaProgram final : IPreviewProgram {
+  explicit SnapshotMediaProgram(std::function<void(const wchar_t*)> added) : added(std::move(added)) {}
+  HRESULT ShowProjectProperties(HWND, int32_t) override { return S_FALSE; }
+  HRESULT ShowPreferences(HWND, int32_t) override { return S_FALSE; }
+  void AddSnapshotToMedia(const wchar_t* path) override { added(path); }
+  std::function<void(const wchar_t*)> added;
+};
+
+// Answers the snapshot's save dialog: `answer(path, capacity, png)`, false for Cancel.
+struct SnapshotDialogAnswer final : IPreviewSnapshotDialog {
+  bool Ask(HWND, wchar_t* path, int capacity, const wchar_t*, bool* png) override {
+    return answer && answer(path, capacity, png);
+  }
+  std::function<bool(wchar_t* path, int capacity, bool* png)> answer;
+};
 
 constexpr int64_t kFrame = 400000;  // 25 fps
 constexpr double kDvAspect = 1.0926;

@@ -66,14 +66,14 @@ class PreviewSnapshotTest : public previewtest::PreviewProjectFixture {
     OpenWindow();
     folder_ = OutFolder();
     VideoPreview_SetSnapshotFolder(folder_.c_str());
-    VideoPreview_SetSnapshotMediaHook(&RememberMedia);
+    previousProgram_ = PreviewProgram_Install(&media_);
     g_lastMedia.clear();
     savedPrefs_ = g_snapshotPrefs;
     MoveCursorAndWait(40);
   }
   void TearDown() override {
-    VideoPreview_SetSnapshotDialog(nullptr);
-    VideoPreview_SetSnapshotMediaHook(nullptr);
+    VideoPreview_InstallSnapshotDialog(nullptr);
+    PreviewProgram_Install(previousProgram_);
     VideoPreview_SetSnapshotFolder(nullptr);
     g_snapshotPrefs = savedPrefs_;
     previewtest::PreviewProjectFixture::TearDown();
@@ -109,6 +109,9 @@ class PreviewSnapshotTest : public previewtest::PreviewProjectFixture {
   }
   std::wstring folder_;
   SnapshotPrefs savedPrefs_;
+  previewtest::SnapshotMediaProgram media_{&RememberMedia};
+  IPreviewProgram* previousProgram_ = nullptr;
+  previewtest::SnapshotDialogAnswer dialog_;
 };
 
 // The clipboard holds the frame at the cursor, its width corrected for the
@@ -159,11 +162,12 @@ TEST_F(PreviewSnapshotTest, SaveDialogChoosingPngWritesAPng) {
   g_snapshotPrefs.savePng = 0;
   static std::wstring chosen;
   chosen = folder_ + L"chosen.png";
-  VideoPreview_SetSnapshotDialog([](HWND, wchar_t* path, int capacity, const wchar_t*, bool* png) {
+  dialog_.answer = [](wchar_t* path, int capacity, bool* png) {
     wcsncpy(path, chosen.c_str(), capacity - 1);
     *png = true;
     return true;
-  });
+  };
+  VideoPreview_InstallSnapshotDialog(&dialog_);
   Command(kPreviewCmdSnapshotFile, false);
   ASSERT_TRUE(WaitForSnapshot());
   EXPECT_EQ(g_snapshotPrefs.savePng, 1);
@@ -183,11 +187,12 @@ TEST_F(PreviewSnapshotTest, SaveDialogChoosingPngWritesAPng) {
     static bool filter;
     typed = folder_ + c.name;
     filter = c.filterPng;
-    VideoPreview_SetSnapshotDialog([](HWND, wchar_t* path, int capacity, const wchar_t*, bool* png) {
+    dialog_.answer = [](wchar_t* path, int capacity, bool* png) {
       wcsncpy(path, typed.c_str(), capacity - 1);
       *png = filter;
       return true;
-    });
+    };
+    VideoPreview_InstallSnapshotDialog(&dialog_);
     Command(kPreviewCmdSnapshotFile, false);
     ASSERT_TRUE(WaitForSnapshot()) << c.name;
     const std::vector<uint8_t> bytes = ReadBytes(typed);
@@ -196,7 +201,7 @@ TEST_F(PreviewSnapshotTest, SaveDialogChoosingPngWritesAPng) {
     EXPECT_EQ(g_snapshotPrefs.savePng, c.marker == 'P' ? 1 : 0) << "the format remembered follows the file";
   }
   // A cancelled dialog takes nothing.
-  VideoPreview_SetSnapshotDialog([](HWND, wchar_t*, int, const wchar_t*, bool*) { return false; });
+  dialog_.answer = [](wchar_t*, int, bool*) { return false; };
   Command(kPreviewCmdSnapshotFile, false);
   EXPECT_EQ(g_snapshotRequest.saveToFile, 0);
 }

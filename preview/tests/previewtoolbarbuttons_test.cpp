@@ -52,6 +52,7 @@ struct RecordingProgram final : IPreviewProgram {
     preferences.push_back(pageKey);
     return S_OK;
   }
+  void AddSnapshotToMedia(const wchar_t*) override {}
   std::vector<int32_t> properties, preferences;
 };
 

@@ -25,6 +25,13 @@ HRESULT NoRenderer(IBaseFilter** out) {
   *out = nullptr;
   return REGDB_E_CLASSNOTREG;
 }
+// The factories as the graph takes them.
+struct RendererFactory final : IVmrRendererFactory {
+  explicit RendererFactory(HRESULT (*make)(IBaseFilter**)) : make(make) {}
+  HRESULT Create(IBaseFilter** renderer) override { return make(renderer); }
+  HRESULT (*make)(IBaseFilter**);
+};
+RendererFactory g_nullRenderer(&NullRenderer), g_noRenderer(&NoRenderer);
 
 struct ComScope {
   ComScope() { CoInitializeEx(nullptr, COINIT_MULTITHREADED); }
@@ -89,7 +96,7 @@ TEST(VmrSourcePin, QueryAcceptTakesWiderSurfacesAndEnumeratesOnePin) {
 // pushed; a frame of another size is refused; a window change reconnects.
 TEST(VmrGraphPush, SourceFeedsTheRendererAndRefusesOtherSizes) {
   ComScope com;
-  VMRGraph_SetRendererFactory(&NullRenderer);
+  VMRGraph_InstallRendererFactory(&g_nullRenderer);
   {
     HWND window = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 720, 480, nullptr, nullptr, nullptr, nullptr);
     VMRGraph graph;
@@ -115,7 +122,7 @@ TEST(VmrGraphPush, SourceFeedsTheRendererAndRefusesOtherSizes) {
     DestroyWindow(second);
     DestroyWindow(window);
   }
-  VMRGraph_SetRendererFactory(nullptr);
+  VMRGraph_InstallRendererFactory(nullptr);
 }
 
 // The preview window in display mode 3.
@@ -129,7 +136,7 @@ class PreviewVmrTest : public previewtest::PreviewProjectFixture {
   }
   void TearDown() override {
     g_previewPrefs.displayMode = kPreviewDisplayResampled;
-    VMRGraph_SetRendererFactory(nullptr);
+    VMRGraph_InstallRendererFactory(nullptr);
     previewtest::PreviewProjectFixture::TearDown();
   }
   CQzAXVideoPreview2* Output() { return static_cast<CQzAXVideoPreview2*>(VideoPreview_GetOutputObject(0)); }
@@ -148,7 +155,7 @@ TEST_F(PreviewVmrTest, FailedGraphsFallBackToTheGdiPicture) {
   MoveCursorAndWait(0);
   g_previewPrefs.displayMode = kPreviewDisplayVmr9;
   for (bool forced : {true, false}) {
-    VMRGraph_SetRendererFactory(forced ? &NoRenderer : nullptr);
+    VMRGraph_InstallRendererFactory(forced ? &g_noRenderer : nullptr);
     MoveCursorAndWait(forced ? 5 : 6);
     SettleOutput();
     const std::vector<uint32_t> shown = PictureAt(30);
@@ -174,7 +181,7 @@ TEST_F(PreviewVmrTest, FailedGraphsFallBackToTheGdiPicture) {
 
 // With a renderer that runs here, the preview's frames go through the push source.
 TEST_F(PreviewVmrTest, FramesGoThroughThePushSourceWhenTheGraphRuns) {
-  VMRGraph_SetRendererFactory(&NullRenderer);
+  VMRGraph_InstallRendererFactory(&g_nullRenderer);
   g_previewPrefs.displayMode = kPreviewDisplayVmr9;
   PictureAt(12);
   LONG first = 0;

@@ -351,7 +351,9 @@ TEST_F(TrimmerPlaybackTest, SnapshotsTakeTheFrameAtTheTrimmerCursor) {
   const std::wstring folder = std::wstring(temp) + L"tavro-trimmer-snapshots-" + std::to_wstring(GetCurrentProcessId());
   CreateDirectoryW(folder.c_str(), nullptr);
   VideoPreview_SetSnapshotFolder(folder.c_str());
-  VideoPreview_SetSnapshotMediaHook([](const wchar_t* path) { g_addedSnapshot = path; });
+  static previewtest::SnapshotMediaProgram media([](const wchar_t* path) { g_addedSnapshot = path; });
+  IPreviewProgram* previousProgram = PreviewProgram_Install(&media);
+  static previewtest::SnapshotDialogAnswer saveDialog;  // outlives an early return
   g_addedSnapshot.clear();
   TrackView_SetCursorAndSelection(pane_->ctx, 40 * kFrame, 0, 0);
   PumpPending();
@@ -409,21 +411,22 @@ TEST_F(TrimmerPlaybackTest, SnapshotsTakeTheFrameAtTheTrimmerCursor) {
   // The dialog's answer: a JPEG where it says; cancelled, nothing is asked of the preview.
   static std::wstring chosen;
   chosen = folder + L"\\chosen.jpg";
-  VideoPreview_SetSnapshotDialog([](HWND, wchar_t* path, int capacity, const wchar_t*, bool* png) {
+  saveDialog.answer = [](wchar_t* path, int capacity, bool* png) {
     wcsncpy(path, chosen.c_str(), capacity - 1);
     *png = false;
     return true;
-  });
+  };
+  VideoPreview_InstallSnapshotDialog(&saveDialog);
   command(kPreviewCmdSnapshotFile, false);
   ASSERT_TRUE(taken());
   EXPECT_EQ(g_snapshotPrefs.savePng, 0);
   ASSERT_TRUE(WaitUntil([] { return g_addedSnapshot == chosen; }));
-  VideoPreview_SetSnapshotDialog([](HWND, wchar_t*, int, const wchar_t*, bool*) { return false; });
+  saveDialog.answer = [](wchar_t*, int, bool*) { return false; };
   command(kPreviewCmdSnapshotFile, false);
   EXPECT_EQ(g_snapshotRequest.saveToFile, 0);
 
-  VideoPreview_SetSnapshotDialog(nullptr);
-  VideoPreview_SetSnapshotMediaHook(nullptr);
+  VideoPreview_InstallSnapshotDialog(nullptr);
+  PreviewProgram_Install(previousProgram);
   VideoPreview_SetSnapshotFolder(nullptr);
   g_snapshotPrefs = savedPrefs;
   DeleteFileW(proposed);

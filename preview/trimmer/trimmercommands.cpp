@@ -116,94 +116,114 @@ ITrimmerShell* Trimmer_Shell() { return g_shell; }
 
 const TrackViewHost* TrimmerCommands_HostTable() { return &kHost; }
 
-LRESULT Trimmer_OnCommand(TrimmerPane* pane, UINT id, UINT code, int hitRow) {
-  if (!pane) return id;
+namespace {
+
+// Edits from the trimmer: into the timeline, to the editors, markers, sub-clips and the selection.
+bool OnEditCommand(TrimmerPane* pane, UINT id) {
   TrackViewContext* ctx = pane->ctx;
-  if (TrimmerPlayback_OnCommand(pane, id)) return 0;
-  if (TrimmerSnapshot_Command(pane, id, GetKeyState(VK_SHIFT) < 0)) return 0;
   switch (id) {
     case CMD_EDIT_TRIMMER_OVERWRITE:
       g_trimmerSettings.overwrite = !g_trimmerSettings.overwrite;
       TrackView_Invalidate(ctx, kBandToolbar | kBandPane9);
-      return 0;
-    case CMD_TRIMMER_SELECT_NEXT_TRACK:
-    case CMD_TRIMMER_SELECT_PREV_TRACK:
-      TrimmerStrip_CycleStreamMode(pane, (id == CMD_TRIMMER_SELECT_NEXT_TRACK) == (GetKeyState(VK_SHIFT) >= 0));
-      return 0;
-    case CMD_TRIMMER_HISTORY_NEXT:
-    case CMD_TRIMMER_HISTORY_PREV:
-      TrimmerHistory_Step(pane, id == CMD_TRIMMER_HISTORY_NEXT);
-      return 0;
+      return true;
     case CMD_TRIMMER_SELECT_PARENT_MEDIA:
       Trimmer_SelectParentMedia(pane);
-      return 0;
-    case CMD_TRIMMER_SELECT_VIDEO_AND_AUDIO:
-    case CMD_TRIMMER_SELECT_VIDEO_ONLY:
-    case CMD_TRIMMER_SELECT_AUDIO_ONLY:
-      pane->area.streamMode = static_cast<int32_t>(id - CMD_TRIMMER_SELECT_VIDEO_AND_AUDIO);
-      TrimmerStrip_ApplyStreamMode(pane);
-      return 0;
+      return true;
     case CMD_TRIMMER_AUTO_SAVE_MARKERS:
       g_trimmerSettings.autoSaveMarkers = !g_trimmerSettings.autoSaveMarkers;
-      return 0;
+      return true;
     case CMD_TRIMMER_SYNC_SELECTION_FROM_CURSOR:
     case CMD_TRIMMER_SYNC_SELECTION_UP_TO_CURSOR:
       SyncSelection(pane, id == CMD_TRIMMER_SYNC_SELECTION_FROM_CURSOR);
-      return 0;
+      return true;
     case CMD_EDIT_TRIMMER_CUT_FROM_CURSOR:
     case CMD_EDIT_TRIMMER_CUT_TO_CURSOR:
     case CMD_EDIT_TRIMMER_FIT_TO_FILL:
       Trimmer_AddToTimeline(pane, id);
-      return 0;
+      return true;
     case CMD_TRIMMER_EDIT_COPY_IN_AUDIO_EDITOR: {
       int64_t s = 0, l = 0;
       TrackView_GetSelection(ctx, &s, &l);
       Trimmer_CopySelection(pane, s, l);
-      return 0;
+      return true;
     }
     case CMD_TRIMMER_OPEN_IN_AUDIO_EDITOR:
     case CMD_EDIT_OPEN_IN_IMAGE_EDITOR:
       Trimmer_OpenInExternalEditor(pane, id);
-      return 0;
+      return true;
     case CMD_TRIMMER_INSERT_MARKER:
     case CMD_TRIMMER_INSERT_REGION:
       if (pane->area.media)
         MarkerBar_OnCommand(ctx, ctx->panes[kPaneMarkerBar],
                             id == CMD_TRIMMER_INSERT_MARKER ? CMD_INSERT_MARKER : CMD_INSERT_REGION, nullptr, nullptr);
-      return 0;
+      return true;
     case CMD_TRIMMER_SAVE_MARKERS:
       TrimmerMarkers_Save(pane, FALSE);
-      return 0;
+      return true;
+    case CMD_TRIMMER_CREATE_SUBCLIP:
+      Trimmer_CreateSubclipFromLoop(pane, nullptr);
+      return true;
+    case CMD_TRIMMER_SELECT_ALL_MEDIA:
+      Trimmer_SelectAll(ctx, true);
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The history of the media shown: stepping, removing and sorting.
+bool OnHistoryCommand(TrimmerPane* pane, UINT id) {
+  switch (id) {
+    case CMD_TRIMMER_HISTORY_NEXT:
+    case CMD_TRIMMER_HISTORY_PREV:
+      TrimmerHistory_Step(pane, id == CMD_TRIMMER_HISTORY_NEXT);
+      return true;
     case CMD_TRIMMER_HISTORY_PURGE_UNUSED:
     case CMD_TRIMMER_HISTORY_DELETE:
       TrimmerHistory_Remove(pane, id == CMD_TRIMMER_HISTORY_DELETE);
-      return 0;
+      return true;
     case CMD_TRIMMER_HISTORY_SORT_ASCENDING:
     case CMD_TRIMMER_HISTORY_SORT_DESCENDING:
       TrimmerHistory_Sort(pane, id == CMD_TRIMMER_HISTORY_SORT_ASCENDING);
-      return 0;
+      return true;
     case CMD_TRIMMER_HISTORY_SORT:
       TrimmerHistory_Sort(pane, GetKeyState(VK_CONTROL) >= 0);
-      return 0;
+      return true;
+    default:
+      return false;
+  }
+}
+
+// What the trimmer shows: streams, heights, the video preview and monitor, zoom and the cursor keys.
+bool OnViewCommand(TrimmerPane* pane, UINT id, UINT code) {
+  TrackViewContext* ctx = pane->ctx;
+  switch (id) {
+    case CMD_TRIMMER_SELECT_NEXT_TRACK:
+    case CMD_TRIMMER_SELECT_PREV_TRACK:
+      TrimmerStrip_CycleStreamMode(pane, (id == CMD_TRIMMER_SELECT_NEXT_TRACK) == (GetKeyState(VK_SHIFT) >= 0));
+      return true;
+    case CMD_TRIMMER_SELECT_VIDEO_AND_AUDIO:
+    case CMD_TRIMMER_SELECT_VIDEO_ONLY:
+    case CMD_TRIMMER_SELECT_AUDIO_ONLY:
+      pane->area.streamMode = static_cast<int32_t>(id - CMD_TRIMMER_SELECT_VIDEO_AND_AUDIO);
+      TrimmerStrip_ApplyStreamMode(pane);
+      return true;
     case CMD_TRIMMER_VIDEO_HEIGHT_LARGER:
     case CMD_TRIMMER_EQUAL_HEIGHT:
     case CMD_TRIMMER_AUDIO_HEIGHT_LARGER:
       SetHeights(pane, static_cast<int>(id - CMD_TRIMMER_VIDEO_HEIGHT_LARGER));
-      return 0;
+      return true;
     case CMD_TRACK_VIEW_ZOOM_MORE_TRACK_HEIGHT:
       SetHeights(pane, g_trimmerSettings.relativeHeights - 1);
-      return 0;
+      return true;
     case CMD_TRACK_VIEW_ZOOM_LESS_TRACK_HEIGHT:
       SetHeights(pane, g_trimmerSettings.relativeHeights + 1);
-      return 0;
-    case CMD_TRIMMER_CREATE_SUBCLIP:
-      Trimmer_CreateSubclipFromLoop(pane, nullptr);
-      return 0;
+      return true;
     case CMD_TRIMMER_TOGGLE_VIDEO_PREVIEW:
       g_trimmerSettings.videoPreviewOn = !g_trimmerSettings.videoPreviewOn;
       if (g_trimmerSettings.videoPreviewOn || g_appPrefs.trimmer.showVideoMonitor) TrimmerPlayback_ShowCursorFrame(pane);
       else TrimmerPlayback_PopSource(pane);
-      return 0;
+      return true;
     case CMD_TRIMMER_SHOW_VIDEO_MONITOR:
       g_appPrefs.trimmer.showVideoMonitor = !g_appPrefs.trimmer.showVideoMonitor;
       if (g_trimmerSettings.videoPreviewOn || g_appPrefs.trimmer.showVideoMonitor) TrimmerPlayback_ShowCursorFrame(pane);
@@ -211,45 +231,46 @@ LRESULT Trimmer_OnCommand(TrimmerPane* pane, UINT id, UINT code, int hitRow) {
       TrimmerStrip_ApplyStreamMode(pane);
       Trimmer_Relayout();
       Trimmer_UpdateToolbar(pane);
-      return 0;
+      return true;
     case CMD_TRIMMER_SHOW_VIDEO_FRAMES:
       g_trimmerSettings.showVideoFrames = !g_trimmerSettings.showVideoFrames;
       TrimmerStrip_ApplyStreamMode(pane);
       Trimmer_Relayout();
       Trimmer_UpdateToolbar(pane);
-      return 0;
+      return true;
     case CMD_TRACK_VIEW_REFRESH:
       Trimmer_SetLengthFromMedia(pane, TRUE);
       TrackView_Invalidate(ctx, kBandsEverything);
-      return 0;
+      return true;
     case CMD_TRIMMER_ZOOM_SELECTION:
       TrackView_ZoomToSelection(ctx);
-      return 0;
+      return true;
     case CMD_TRACK_VIEW_SELECT_LOOP:
       TrackView_SetCursorAndSelection(ctx, ctx->loopStart, ctx->loopLength, 0);
-      return 0;
+      return true;
     case CMD_VIDEO_PREVIEW_TRIMMER_EXTERNAL:
       // The trimmer's video on the external monitor: the preview window's choice, which stays off without a device.
       VideoPreview_SetExternalMonitor(VideoPreview_IsTimelineOnExternal(), VideoPreview_IsTrimmerOnExternal() ? 0 : 1);
       g_trimmerSettings.externalMonitor = VideoPreview_IsTrimmerOnExternal();
       Trimmer_UpdateToolbar(pane);
-      return 0;
+      return true;
     case CMD_TRIMMER_USE_ALL_STREAMS:
       g_trimmerSettings.useAllStreams = !g_trimmerSettings.useAllStreams;
-      return 0;
-    case CMD_TRIMMER_SELECT_ALL_MEDIA:
-      Trimmer_SelectAll(ctx, true);
-      return 0;
+      return true;
     case CMD_TRANSPORT_REWIND:
     case CMD_TRANSPORT_FAST_FORWARD:
       if (code == kStepNotify || code == kStepNotifyRepeat)
         TrackView_StepCursor(ctx, id == CMD_TRANSPORT_REWIND ? -50 : 50, 0, 1);
-      return 0;
+      return true;
     default:
-      break;
+      return false;
   }
+}
+
+// The stream and channel menus: the row's stream, or the channels of the audio.
+bool OnStreamChoice(TrimmerPane* pane, UINT id, int hitRow) {
   if (id >= kStreamFirst && id <= kStreamLast) {
-    if (hitRow < 0 || hitRow >= pane->area.rowCount || !pane->area.rows[hitRow].track) return 0;
+    if (hitRow < 0 || hitRow >= pane->area.rowCount || !pane->area.rows[hitRow].track) return true;
     int32_t audio = 0, video = 0;
     uint16_t first = 0, count = 0;
     CurrentChoice(pane, &audio, &first, &count, &video);
@@ -257,7 +278,7 @@ LRESULT Trimmer_OnCommand(TrimmerPane* pane, UINT id, UINT code, int hitRow) {
     if (pane->area.rows[hitRow].track->type == kVideoType) video = n;
     else audio = n;
     Reload(pane, audio, first, count, video);
-    return 0;
+    return true;
   }
   if (id >= kChannelFirst && id <= kChannelLast) {
     int32_t audio = 0, video = 0;
@@ -265,9 +286,20 @@ LRESULT Trimmer_OnCommand(TrimmerPane* pane, UINT id, UINT code, int hitRow) {
     CurrentChoice(pane, &audio, &first, &count, &video);
     if (id < kPairFirst) Reload(pane, audio, static_cast<uint16_t>(id - kChannelFirst - 1), 1, video);
     else Reload(pane, audio, static_cast<uint16_t>(id - kPairFirst), 2, video);
-    return 0;
+    return true;
   }
-  return id;
+  return false;
+}
+
+}  // namespace
+
+LRESULT Trimmer_OnCommand(TrimmerPane* pane, UINT id, UINT code, int hitRow) {
+  if (!pane) return id;
+  if (TrimmerPlayback_OnCommand(pane, id)) return 0;
+  if (TrimmerSnapshot_Command(pane, id, GetKeyState(VK_SHIFT) < 0)) return 0;
+  const bool handled = OnEditCommand(pane, id) || OnHistoryCommand(pane, id) || OnViewCommand(pane, id, code) ||
+                       OnStreamChoice(pane, id, hitRow);
+  return handled ? 0 : id;
 }
 
 bool TrimmerCommands_OnKey(TrimmerPane*, UINT) { return false; }

@@ -9,6 +9,7 @@
 #include "render/cmdtemplates/cmdtemplates.h"
 
 struct CommandMarkerDialogData;
+struct ICommandMarkerDialog;
 
 // Runs the dialog modally over the owner, the position shown in the time
 // format: S_OK on OK, QZ_E_CANCELLED on Cancel (a second call closes the open
@@ -27,3 +28,5 @@ bool CommandProperties_CaptionMarkup(const std::wstring& comment, int captionKin
 
 // The marker bar's command marker dialog through this one.
 HRESULT CommandProperties_MarkerBarDialog(HWND owner, CommandMarkerDialogData* data);
+// The same as the service start-up installs (timeline/rulers/markerbardialogs.h).
+ICommandMarkerDialog* CommandProperties_MarkerBarDialogService();

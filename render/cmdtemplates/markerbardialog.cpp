@@ -22,3 +22,14 @@ HRESULT CommandProperties_MarkerBarDialog(HWND owner, CommandMarkerDialogData* d
   data->comment = record->comment;
   return S_OK;
 }
+
+namespace {
+
+struct MarkerBarDialog final : ICommandMarkerDialog {
+  HRESULT Edit(HWND owner, CommandMarkerDialogData* data) override { return CommandProperties_MarkerBarDialog(owner, data); }
+};
+MarkerBarDialog g_markerBarDialog;
+
+}  // namespace
+
+ICommandMarkerDialog* CommandProperties_MarkerBarDialogService() { return &g_markerBarDialog; }

@@ -243,18 +243,8 @@ class CRenderWizRender final : public CRenderWizPage {
       case WM_COMMAND:
         return OnCommand(page, LOWORD(wParam), HIWORD(wParam));
       case WM_NOTIFY:
-        switch (reinterpret_cast<const NMHDR*>(lParam)->code) {
-          case PSN_SETACTIVE: return SetActive(page);
-          case PSN_WIZNEXT:
-          case PSN_WIZFINISH: return Next(page);
-          case PSN_WIZBACK:
-            if (MakeMovie_Host()->IsBusy() || State().singleTarget) return Answer(-1);
-            return GoTo(IDD_RENDERWIZ_DEST);
-          case PSN_RESET:
-            if (MakeMovie_Host()->IsBusy()) MakeMovie_Host()->CancelCurrent();
-            return Answer(0);
-        }
-        return FALSE;
+        return OnRenderingPageNotify(
+            page, lParam, IDD_RENDERWIZ_DEST, [this](HWND p) { return SetActive(p); }, [this](HWND p) { return Next(p); });
     }
     return FALSE;
   }

@@ -227,6 +227,16 @@ INT_PTR CRenderWizPage::GoTo(UINT dialogId) const {
   return Answer(page ? reinterpret_cast<LRESULT>(page) : static_cast<LRESULT>(dialogId));
 }
 
+INT_PTR CRenderWizPage::BackUnlessRendering(UINT backPage) const {
+  if (MakeMovie_Host()->IsBusy() || State().singleTarget) return Answer(-1);
+  return GoTo(backPage);
+}
+
+INT_PTR CRenderWizPage::CancelRendering() const {
+  if (MakeMovie_Host()->IsBusy()) MakeMovie_Host()->CancelCurrent();
+  return Answer(0);
+}
+
 void CRenderWizPage::HandOff(UINT command) const {
   PostMessageW(SheetWindow(), PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
   if (HWND frame = MakeMovie_Host()->FrameWindow()) PostMessageW(frame, WM_COMMAND, MAKEWPARAM(command, 0), 0);

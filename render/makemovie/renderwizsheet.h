@@ -156,6 +156,25 @@ class CRenderWizPage : public CQzPropertyPage {
   INT_PTR GoTo(UINT dialogId) const;
   // Ends the wizard and leaves the work to a frame command.
   void HandOff(UINT command) const;
+
+  // The wizard buttons on a page that renders: Set Active and Next (or
+  // Finish) run the page's own steps; Back goes to `backPage` unless a
+  // render runs or the wizard has a single target (the page stays); Cancel
+  // stops the render that runs. FALSE for other notifications.
+  template <class SetActiveStep, class NextStep>
+  INT_PTR OnRenderingPageNotify(HWND page, LPARAM lParam, UINT backPage, SetActiveStep setActive,
+                                NextStep next) const {
+    switch (reinterpret_cast<const NMHDR*>(lParam)->code) {
+      case PSN_SETACTIVE: return setActive(page);
+      case PSN_WIZNEXT:
+      case PSN_WIZFINISH: return next(page);
+      case PSN_WIZBACK: return BackUnlessRendering(backPage);
+      case PSN_RESET: return CancelRendering();
+    }
+    return FALSE;
+  }
+  INT_PTR BackUnlessRendering(UINT backPage) const;
+  INT_PTR CancelRendering() const;
 };
 
 // Draws the banner image centred in the banner frame of a page.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cwchar>
+#include <optional>
 
 #include "shell/docking/dockarea.h"
 #include "shell/docking/dockareas.h"
@@ -300,19 +301,10 @@ void OnButtonUp(DockWindow* w, POINT screen) {
   }
 }
 
-LRESULT CALLBACK DockWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  DockWindow* w = RecordOf(window);
-  if (message == WM_NCCREATE) {
-    w = static_cast<DockWindow*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
-    w->window = window;
-    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(w));
-  }
-  if (!w) return DefWindowProcW(window, message, wParam, lParam);
-  if ((w->flags & DOCKF_FORWARD_KEYS) && message >= WM_KEYFIRST && message <= kLastForwardedKeyMessage && w->manager &&
-      w->manager->host) {
-    return SendMessageW(w->manager->host, message, wParam, lParam);
-  }
-  if (Frame_HandleMenuImageMessage(message, wParam, lParam)) return TRUE;
+namespace {
+
+// The frame around the content: its size, hit test, paint and right-click menu.
+std::optional<LRESULT> OnFrameMessage(DockWindow* w, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   const bool docked = DockWindow_IsDocked(w);
   const bool attached = DockWindow_IsAttachedToFrame(w);
   switch (message) {
@@ -330,7 +322,7 @@ LRESULT CALLBACK DockWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
                                               : reinterpret_cast<RECT*>(lParam));
         return 0;
       }
-      break;
+      return std::nullopt;
     case WM_NCHITTEST:
       if (docked) return ReportClientHit(w, DockedHitTest(w, ScreenPoint(window, lParam, false)));
       if (attached) return ReportClientHit(w, DockFrame_AttachedHitTest(w, ScreenPoint(window, lParam, false)));
@@ -350,16 +342,16 @@ LRESULT CALLBACK DockWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
         DockFrame_PaintSmallCaption(w);
         return 0;
       }
-      break;
+      return std::nullopt;
     case WM_NCACTIVATE:
       if (HasSmallCaption(w) && !docked && !attached) {
         DockFrame_PaintSmallCaption(w);
         return TRUE;
       }
-      break;
+      return std::nullopt;
     case WM_NCMOUSEMOVE:
       DockFrame_OnNcMouseMove(w, static_cast<LRESULT>(wParam));
-      break;
+      return std::nullopt;
     case WM_NCMOUSELEAVE:
       DockFrame_OnNcMouseLeave(w);
       return 0;
@@ -376,13 +368,22 @@ LRESULT CALLBACK DockWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
       if (SendMessageW(window, WM_NCHITTEST, 0, lParam) != HTCLIENT) DockWindow_ShowSystemMenu(w, at);
       return 0;
     }
+  }
+  return std::nullopt;
+}
+
+// Activation, the caption and gripper buttons and the drag that docks or floats the window.
+std::optional<LRESULT> OnMouseMessage(DockWindow* w, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  const bool docked = DockWindow_IsDocked(w);
+  const bool attached = DockWindow_IsAttachedToFrame(w);
+  switch (message) {
     case WM_ACTIVATE:
       if (LOWORD(wParam) != WA_INACTIVE) DockManager_SelectKind(w->manager, w->kind);
-      break;
+      return std::nullopt;
     case WM_MOUSEACTIVATE:
       DockManager_SelectKind(w->manager, w->kind);
       if (IsToolbarStyle(w)) return MA_NOACTIVATEANDEAT;
-      break;
+      return std::nullopt;
     case WM_NCLBUTTONDOWN:
       if (attached) {
         // An attached window stays where it is: a press only gives it the focus.
@@ -411,17 +412,26 @@ LRESULT CALLBACK DockWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
         SendMessageW(window, kDockPlacementChangedMessage, 0, 0);
       }
       w->pressedButton = 0;
-      break;
+      return std::nullopt;
     case WM_NCLBUTTONDBLCLK:
       // A floating window's caption asks the content to fit the window to it.
       if (wParam == HTCAPTION && !docked) {
         SendMessageW(window, kDockFitToContentMessage, 0, 0);
         return 0;
       }
-      break;
+      return std::nullopt;
     case WM_MOUSELEAVE:
       OnMouseLeave(w);
       return 0;
+  }
+  return std::nullopt;
+}
+
+// The window's life: creation, size and place, focus, paint, system commands and the end.
+std::optional<LRESULT> OnLifeMessage(DockWindow* w, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  const bool docked = DockWindow_IsDocked(w);
+  const bool attached = DockWindow_IsAttachedToFrame(w);
+  switch (message) {
     case WM_GETMINMAXINFO:
       DefWindowProcW(window, message, wParam, lParam);
       DockWindow_LimitTrackSize(w, reinterpret_cast<MINMAXINFO*>(lParam));
@@ -442,16 +452,16 @@ LRESULT CALLBACK DockWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
         w->floatRect = ScreenRectOf(window);
       }
       if (message == WM_SIZE) DockClient_Layout(w);
-      break;
+      return std::nullopt;
     case WM_SETFOCUS:
       if (w->cover && IsWindow(w->cover) && w->manager && w->manager->host) {
         SetFocus(w->manager->host);
         return 0;
       }
-      break;
+      return std::nullopt;
     case WM_SYSCOMMAND:
       if (DockWindow_OnSysCommand(w, wParam, lParam)) return 0;
-      break;
+      return std::nullopt;
     case WM_NCDESTROY: {
       if (w->dragState != DOCKDRAG_NONE && w->manager && w->manager->dragWindow == w) w->manager->dragWindow = nullptr;
       DockArea_Detach(w);
@@ -461,6 +471,26 @@ LRESULT CALLBACK DockWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
       return DefWindowProcW(window, message, wParam, lParam);
     }
   }
+  return std::nullopt;
+}
+
+}  // namespace
+
+LRESULT CALLBACK DockWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  DockWindow* w = RecordOf(window);
+  if (message == WM_NCCREATE) {
+    w = static_cast<DockWindow*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+    w->window = window;
+    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(w));
+  }
+  if (!w) return DefWindowProcW(window, message, wParam, lParam);
+  if ((w->flags & DOCKF_FORWARD_KEYS) && message >= WM_KEYFIRST && message <= kLastForwardedKeyMessage && w->manager &&
+      w->manager->host) {
+    return SendMessageW(w->manager->host, message, wParam, lParam);
+  }
+  if (Frame_HandleMenuImageMessage(message, wParam, lParam)) return TRUE;
+  for (const auto group : {&OnFrameMessage, &OnMouseMessage, &OnLifeMessage})
+    if (const std::optional<LRESULT> answer = group(w, window, message, wParam, lParam)) return *answer;
   return DefWindowProcW(window, message, wParam, lParam);
 }
 

@@ -8,6 +8,7 @@
 #include "render/prerenderedfiles.h"
 #include "shell/app/programstate.h"
 #include "shell/jobs/helptopic.h"
+#include "kernel/base/qzservice.h"
 
 namespace {
 
@@ -15,7 +16,7 @@ constexpr int kCleanUpHelpTopic = 99039;
 constexpr int64_t kEverywhere = INT64_MAX / 2;
 
 HWND g_open = nullptr;
-PrerenderCleanupAnswer g_answer = nullptr;
+QzService<IPrerenderCleanupAnswer> g_answer;  // none: the dialog
 
 INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
   switch (message) {
@@ -65,7 +66,7 @@ HRESULT PrerenderedVideo_ShowDeleteDialog(HWND owner, QZPROJECT* project) {
   if (!project) return QZ_E_NOPROJECT;
   HINSTANCE instance = g_appState.instance ? g_appState.instance : GetModuleHandleW(nullptr);
   const INT_PTR choice =
-      g_answer ? g_answer() : DialogBoxParamW(instance, MAKEINTRESOURCEW(IDD_PRERENDER_CLEANUP), owner, DialogProc, 0);
+      g_answer ? g_answer->Answer() : DialogBoxParamW(instance, MAKEINTRESOURCEW(IDD_PRERENDER_CLEANUP), owner, DialogProc, 0);
   switch (choice) {
     case IDC_CLEANUP_INACTIVE:
       PrerenderedFiles_DeleteStale(project);
@@ -87,4 +88,4 @@ HRESULT PrerenderedVideo_ShowDeleteDialog(HWND owner, QZPROJECT* project) {
   }
 }
 
-void PrerenderedVideo_InstallDeleteAnswer(PrerenderCleanupAnswer answer) { g_answer = answer; }
+void PrerenderedVideo_InstallDeleteAnswer(IPrerenderCleanupAnswer* answer) { g_answer.Install(answer); }

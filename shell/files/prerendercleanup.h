@@ -19,7 +19,12 @@ enum : int {
 // closed an open dialog instead).
 HRESULT PrerenderedVideo_ShowDeleteDialog(HWND owner, QZPROJECT* project);
 
-// What answers the dialog in its place (tests): the control of the chosen
-// deletion or IDCANCEL. Null shows the dialog.
-using PrerenderCleanupAnswer = INT_PTR (*)();
-void PrerenderedVideo_InstallDeleteAnswer(PrerenderCleanupAnswer answer);
+// What answers the dialog in its place while installed (tests): the control
+// of the chosen deletion or IDCANCEL. Null takes it back: the dialog shows.
+struct IPrerenderCleanupAnswer {
+  virtual INT_PTR Answer() = 0;
+
+ protected:
+  ~IPrerenderCleanupAnswer() = default;
+};
+void PrerenderedVideo_InstallDeleteAnswer(IPrerenderCleanupAnswer* answer);

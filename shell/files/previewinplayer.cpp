@@ -10,7 +10,7 @@
 #include "model/core/projectaccessors.h"
 #include "model/core/project.h"
 #include "model/core/track.h"
-#include "shell/app/appservices.h"
+#include "shell/app/shelllauncher.h"
 #include "shell/app/shellstrings.h"
 #include "kernel/fileio/writers/renderformat.h"
 #include "render/rendercore.h"
@@ -21,8 +21,6 @@
 namespace {
 
 constexpr unsigned kMostPreviewNumbers = 10000;
-
-PreviewOpener g_opener = nullptr;
 
 bool EndsWithClass(const wchar_t* name) {
   const size_t n = wcslen(name);
@@ -107,8 +105,6 @@ HRESULT Render_MakeNumberedFileName(wchar_t* path, const wchar_t* folder, const 
   return QZ_E_RENDERNAMEEXISTS;
 }
 
-void PreviewInPlayer_SetOpener(PreviewOpener opener) { g_opener = opener; }
-
 namespace {
 
 // Renders the target (whose class and template it takes over) into a
@@ -133,8 +129,7 @@ HRESULT PreviewTarget(QZPROJECT* project, RenderTarget* target, int64_t start, i
   hr = RenderJob_Start(project, target, TRUE);
   if (hr != S_OK) return FAILED(hr) ? hr : QZ_S_NOTRUN;
   if (path) lstrcpynW(path, target->path, MAX_PATH);
-  const BOOL opened = g_opener ? g_opener(target->path) : App_ShellOpen(target->path);
-  return opened ? S_OK : QZ_E_RENDERNOPLAYER;
+  return ShellLauncher_Open(target->path) ? S_OK : QZ_E_RENDERNOPLAYER;
 }
 
 }  // namespace

@@ -21,12 +21,9 @@ int PreviewFiles_Delete(const wchar_t* prefix, const wchar_t* folder);
 HRESULT Render_MakeNumberedFileName(wchar_t* path, const wchar_t* folder, const wchar_t* prefix,
                                     const wchar_t* extension, unsigned* counter);
 
-// Opens the rendered file (App_ShellOpen unless a test put its own).
-using PreviewOpener = BOOL (*)(const wchar_t* path);
-void PreviewInPlayer_SetOpener(PreviewOpener opener);
-
 // Renders [start, start + length) in the project's settings (AVI when the
-// project has a video track, else wave) and opens the file; its path in
+// project has a video track, else wave) and opens the file through the shell
+// launcher (shell/app/shelllauncher.h); its path in
 // `path` (MAX_PATH, may be null). QZ_S_NOTRUN for an empty range,
 // QZ_E_RENDERNOPLAYER when nothing opens the file.
 HRESULT Render_PreviewInPlayer(QZPROJECT* project, int64_t start, int64_t length, wchar_t* path);

@@ -5,7 +5,7 @@
 #include "framework/appprefs.h"
 #include "kernel/text/qzlang.h"
 #include "kernel/ui/qzerrorbox.h"
-#include "shell/app/appservices.h"
+#include "shell/app/shelllauncher.h"
 #include "shell/jobs/donebar.h"
 
 namespace {
@@ -18,9 +18,6 @@ constexpr int32_t kFolderCommandLine = 0x1;
 constexpr int32_t kFolderSelect = 0x2;
 constexpr int32_t kFolderExplore = 0x4;
 constexpr int32_t kFolderNewWindow = 0x8;
-
-RenderDialogProgramRunner g_runner = nullptr;
-RenderDialogFileOpener g_opener = nullptr;
 
 std::wstring FileName(const wchar_t* path) {
   const wchar_t* slash = wcsrchr(path, L'\\');
@@ -44,7 +41,7 @@ std::wstring Formatted(UINT id, const std::wstring& a, const std::wstring& b) {
   return text;
 }
 
-BOOL OpenFile(const wchar_t* path) { return g_opener ? g_opener(path) : App_ShellOpen(path); }
+BOOL OpenFile(const wchar_t* path) { return ShellLauncher_Open(path); }
 
 BOOL OpenFolder(const wchar_t* path) {
   const int32_t options = g_appPrefs.render.openFolderAfterRenderOptions;
@@ -62,7 +59,7 @@ BOOL OpenFolder(const wchar_t* path) {
   else
     add(L"\"" + folder + L"\"");
   line += switches;
-  return g_runner ? g_runner(line.c_str()) : App_RunProgram(line.c_str(), FALSE);
+  return ShellLauncher_Run(line.c_str());
 }
 
 }  // namespace
@@ -102,9 +99,4 @@ BOOL RenderDialog_OnOpen(HWND dialog, int control, const wchar_t* path) {
   else
     DestroyWindow(dialog);
   return TRUE;
-}
-
-void RenderDialog_SetShellSeams(RenderDialogProgramRunner runner, RenderDialogFileOpener opener) {
-  g_runner = runner;
-  g_opener = opener;
 }

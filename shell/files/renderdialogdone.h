@@ -24,11 +24,5 @@ void RenderDialog_ShowCompleted(HWND dialog, const wchar_t* path, uint32_t passe
 // Open (the file in the program the system opens it with) or Open Folder (the
 // folder as "Open Folder After Render Options" says); the dialog closes after
 // either, and a file no program opens is told in a box. FALSE for another
-// control.
+// control. Both start through the shell launcher (shell/app/shelllauncher.h).
 BOOL RenderDialog_OnOpen(HWND dialog, int control, const wchar_t* path);
-
-// What runs a command line and what opens a file or folder; tests put their
-// own in place (null: the shell's).
-typedef BOOL (*RenderDialogProgramRunner)(const wchar_t* commandLine);
-typedef BOOL (*RenderDialogFileOpener)(const wchar_t* path);
-void RenderDialog_SetShellSeams(RenderDialogProgramRunner runner, RenderDialogFileOpener opener);

@@ -28,6 +28,7 @@
 #include "model/core/project.h"
 #include "model/core/projectaccessors.h"
 #include "shell/files/projectfiles.h"
+#include "kernel/base/qzservice.h"
 
 namespace {
 
@@ -261,10 +262,6 @@ HWND RenderJob_ProgressWindow() {
   return shown ? shown->Window() : nullptr;
 }
 
-void RenderJob_SetShellSeams(RenderJobProgramRunner runner, RenderJobFileOpener opener) {
-  RenderDialog_SetShellSeams(runner, opener);
-}
-
 HRESULT RenderJob_Start(QZPROJECT* project, RenderTarget* target, BOOL wait) {
   return RenderJob_StartEx(project, target, wait, nullptr, nullptr);
 }
@@ -326,7 +323,7 @@ HRESULT RenderJob_StartEx(QZPROJECT* project, RenderTarget* target, BOOL wait, R
 
 namespace {
 
-RenderJobSaveAs g_saveAs = nullptr;
+QzService<IRenderJobSaveAs> g_saveAs;  // none: App_SaveProjectAs
 
 // A job asked for by text, queued behind what is queued.
 HRESULT QueueFileJob(const wchar_t* path, FileJobText* file, UINT titleId) {
@@ -353,9 +350,12 @@ HRESULT QueueFileJob(const wchar_t* path, FileJobText* file, UINT titleId) {
 
 }  // namespace
 
-HRESULT RenderJob_SaveProjectAs(const wchar_t* path) { return g_saveAs ? g_saveAs(path) : App_SaveProjectAs(path); }
+HRESULT RenderJob_SaveProjectAs(const wchar_t* path) {
+  if (IRenderJobSaveAs* saveAs = g_saveAs.Installed()) return saveAs->SaveAs(path);
+  return App_SaveProjectAs(path);
+}
 
-void RenderJob_SetSaveAs(RenderJobSaveAs saveAs) { g_saveAs = saveAs; }
+void RenderJob_InstallSaveAs(IRenderJobSaveAs* saveAs) { g_saveAs.Install(saveAs); }
 
 HRESULT Render_ParseTimeRange(int64_t* start, const wchar_t* text, int64_t* length, int timeFormat) {
   if (!start || !length) return E_POINTER;

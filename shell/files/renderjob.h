@@ -33,11 +33,6 @@ HWND RenderJob_ProgressWindow();
 // The estimate of the whole render's time from the time elapsed and the
 // fraction done: below 4 % the elapsed time over 0.04; 0 when done.
 int64_t RenderJob_EstimateTotal(int64_t elapsed, double fraction);
-// Test seams: what starts a command line and what opens a file or folder
-// (null: the shell's).
-typedef BOOL (*RenderJobProgramRunner)(const wchar_t* commandLine);
-typedef BOOL (*RenderJobFileOpener)(const wchar_t* path);
-void RenderJob_SetShellSeams(RenderJobProgramRunner runner, RenderJobFileOpener opener);
 
 // A summary item given to the project before a render asked for by text.
 struct RenderSummaryItem {
@@ -63,7 +58,13 @@ HRESULT CommandLine_QueueSaveAsJob(const wchar_t* path);
 // Publishing's preview render: the format and template, whole seconds.
 HRESULT Publish_QueuePreviewRender(const wchar_t* path, const wchar_t* format, const wchar_t* templateName,
                                    int startSeconds, int lengthSeconds, std::vector<RenderSummaryItem>* summary);
-// What saves the project for a SAVEAS job (App_SaveProjectAs; tests put their own).
-typedef HRESULT (*RenderJobSaveAs)(const wchar_t* path);
-void RenderJob_SetSaveAs(RenderJobSaveAs saveAs);
+// What saves the project for a SAVEAS job in place of App_SaveProjectAs while
+// it is installed (tests); null takes it back.
+struct IRenderJobSaveAs {
+  virtual HRESULT SaveAs(const wchar_t* path) = 0;
+
+ protected:
+  ~IRenderJobSaveAs() = default;
+};
+void RenderJob_InstallSaveAs(IRenderJobSaveAs* saveAs);
 HRESULT RenderJob_SaveProjectAs(const wchar_t* path);

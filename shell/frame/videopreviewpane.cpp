@@ -63,7 +63,8 @@ MainTimelineAnswers g_answers;
 
 // The program's dialogs the preview window opens: the project properties as
 // File > Properties opens them (through the command table, its error box and
-// availability), the Preferences at the page the preview asks for.
+// availability), the Preferences at the page the preview asks for; a saved
+// snapshot joins the project media.
 class ProgramDialogs final : public IPreviewProgram {
  public:
   HRESULT ShowProjectProperties(HWND, int32_t) override {
@@ -76,6 +77,7 @@ class ProgramDialogs final : public IPreviewProgram {
     if (FAILED(hr)) QzErrorHandler_MsgBox(nullptr, MB_ICONEXCLAMATION, 0, hr, nullptr, 0);
     return hr;
   }
+  void AddSnapshotToMedia(const wchar_t* path) override { VideoPreviewPane_SnapshotToMedia(path); }
 };
 ProgramDialogs g_dialogs;
 
@@ -130,7 +132,6 @@ HRESULT VideoPreviewPane_Start() {
   if (FAILED(hr)) return hr;
   VideoPreview_InstallTimeline(&g_answers);
   PreviewProgram_Install(&g_dialogs);
-  VideoPreview_SetSnapshotMediaHook(&VideoPreviewPane_SnapshotToMedia);
   const HRESULT registered = Refresh_Register(REFRESH_ORDER_VIDEO_PREVIEW, &OnRefresh, nullptr);
   if (FAILED(registered)) return registered;
   g_started = true;
@@ -143,7 +144,6 @@ void VideoPreviewPane_Stop() {
   g_started = false;
   Refresh_Unregister(&OnRefresh, nullptr);
   VideoPreview_Destroy();
-  VideoPreview_SetSnapshotMediaHook(nullptr);
   PreviewProgram_TakeBack(&g_dialogs);
   VideoPreview_InstallTimeline(nullptr);
   VideoPreview_UnregisterClasses();

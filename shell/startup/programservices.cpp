@@ -50,6 +50,7 @@
 #include "shell/jobs/mediajobsservice.h"
 #include "shell/app/crashreport.h"
 #include "shell/app/refresh.h"
+#include "shell/app/shelllauncher.h"
 #include "shell/files/proxynotice.h"
 #include "shell/files/scriptprogramservice.h"
 #include "shell/jobs/scriptjob.h"
@@ -148,8 +149,9 @@ void ProgramServices_InstallShellServices() {
   ModelServices_SetToolWindows(ToolWindows_ModelService());
   ModelServices_SetWaitCursor(WaitCursor_ModelService());
   ModelServices_SetQuestions(Questions_ModelService());
+  ShellLauncher_Install(ShellLauncher_System());
   MakeMovie_InstallHost(MakeMovieHost_Service());
-  CommandMarker_InstallDialog(&CommandProperties_MarkerBarDialog);
+  CommandMarker_InstallDialog(CommandProperties_MarkerBarDialogService());
   PreferencesDialog_Install(PrefsSheet_Dialog());
   OpenList_InstallHost(OpenListHost_Service());
   ScriptProgram_Install(ScriptProgram_Service());
@@ -166,6 +168,7 @@ void ProgramServices_UninstallShellServices() {
   CommandMarker_InstallDialog(nullptr);
   CommandTemplates_SaveAndFree();
   MakeMovie_InstallHost(nullptr);
+  ShellLauncher_Install(nullptr);
   ModelServices_SetQuestions(nullptr);
   ModelServices_SetWaitCursor(nullptr);
   ModelServices_SetToolWindows(nullptr);

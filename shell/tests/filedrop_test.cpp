@@ -559,12 +559,12 @@ class ExplorerDropTest : public FileDropTest {
     wchar_t path[MAX_PATH] = {};
     SendMessageW(control, QZEXP_GETPATH, MAX_PATH, reinterpret_cast<LPARAM>(path));
     ASSERT_EQ(std::wstring(path), shown);
-    previousTracker = ExplorerPane_SetMenuTracker(&Tracker);
+    previousTracker = ExplorerPane_InstallMenuChooser(&tracker_);
     g_answer = 0;
     g_menus.clear();
   }
   void TearDown() override {
-    ExplorerPane_SetMenuTracker(previousTracker);
+    ExplorerPane_InstallMenuChooser(previousTracker);
     ExplorerFramePane_Stop();
     delete media_;
     for (const std::wstring& f : {shown, elsewhere}) RemoveTree(f);
@@ -635,7 +635,8 @@ class ExplorerDropTest : public FileDropTest {
   static inline UINT g_answer = 0;
   static inline std::vector<std::vector<UINT>> g_menus;
   MediaDropScope* media_ = nullptr;
-  ExplorerMenuTracker previousTracker = nullptr;
+  QzMenuChooserCall tracker_{[](HMENU menu, HWND, POINT screen) { return Tracker(menu, screen); }};
+  IQzMenuChooser* previousTracker = nullptr;
   DockWindow* tool = nullptr;
   HWND control = nullptr, list = nullptr;
   std::wstring shown, takes, elsewhere;

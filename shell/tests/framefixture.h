@@ -109,7 +109,10 @@ class FrameTest : public ::testing::Test,
     previousDisc = Disc_InstallAnswers(this);
     previousAboutBox = AboutBox_InstallAnswers(this);
     previousOpenListHost = OpenList_InstallHost(OpenListHost_Service());
-    PrerenderedVideo_InstallDeleteAnswer([]() -> INT_PTR { return IDCANCEL; });  // the clean-up dialog: cancelled
+    static struct CancelCleanup final : IPrerenderCleanupAnswer {
+      INT_PTR Answer() override { return IDCANCEL; }
+    } cancelCleanup;
+    PrerenderedVideo_InstallDeleteAnswer(&cancelCleanup);  // the clean-up dialog: cancelled
     frame = Frame_Create(g_appState.instance, nullptr);
     ASSERT_NE(frame, nullptr);
     wchar_t folder[MAX_PATH];

@@ -142,8 +142,7 @@ struct FloatingSeen {
   int runs = 0;
 };
 
-void CancelWhenShown(PlugInExplorer* w, void* context) {
-  auto* seen = static_cast<FloatingSeen*>(context);
+void CancelWhenShown(PlugInExplorer* w, FloatingSeen* seen) {
   ++seen->runs;
   seen->enabledWhileShown = IsWindowEnabled(seen->floating) != FALSE;
   PostMessageW(w->cancel, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4));
@@ -161,7 +160,8 @@ TEST_F(PlugInManagerPaneTest, TheModalChooserDisablesTheFloatingToolWindowsWhile
   ASSERT_TRUE(IsWindowEnabled(floating->window));
   FloatingSeen seen;
   seen.floating = floating->window;
-  PlugInExplorer_SetShownHook(&CancelWhenShown, &seen);
+  QzWindowWatcherCall<PlugInExplorer*> cancel([&seen](PlugInExplorer* w) { CancelWhenShown(w, &seen); });
+  PlugInExplorer_InstallWatcher(&cancel);
   struct OverTheFrame final : IModelToolWindows {
     HWND frame = nullptr;
     HWND GetMainFrame() override { return frame; }
@@ -175,7 +175,7 @@ TEST_F(PlugInManagerPaneTest, TheModalChooserDisablesTheFloatingToolWindowsWhile
   const HRESULT hr = PlugInChooser_Open(frame, L"Plug-In Chooser", kViewVideoFx, chain, nullptr, 1, nullptr, nullptr,
                                         TRUE);
   ModelServices_SetToolWindows(previous);
-  PlugInExplorer_SetShownHook(nullptr, nullptr);
+  PlugInExplorer_InstallWatcher(nullptr);
   PlugInChooser_FreeChain(chain, TRUE);
   EXPECT_EQ(hr, S_FALSE) << std::hex << hr;  // cancelled
   EXPECT_EQ(seen.runs, 1);

@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,7 @@
 #include "shell/jobs/jobmanager.h"
 #include "shell/tests/frametransportfixture.h"
 #include "shell/transport/realtimerenderdialog.h"
+#include "shell/tests/recordinglauncher.h"
 #include "timeline/modelservices/timelineviewmodelservice.h"
 #include "timeline/timequantize.h"
 #include "ui/tests/dialogdriver.h"
@@ -35,15 +37,6 @@ namespace {
 using framefixture::FrameTransportFixture;
 using D = DialogDriver;
 
-std::vector<std::wstring> g_opened, g_started;
-BOOL RecordOpen(const wchar_t* path) {
-  g_opened.push_back(path);
-  return TRUE;
-}
-BOOL RecordStart(const wchar_t* line) {
-  g_started.push_back(line);
-  return TRUE;
-}
 
 // Bits per sample of a wave file.
 int WaveBits(const std::wstring& path) {
@@ -67,15 +60,12 @@ class PreviewFormatTest : public FrameTransportFixture {
     project->audioProps->formatTag = WAVE_FORMAT_PCM;
     project->audioProps->bitDepth = 16;
     ModelServices_SetTimelineView(TimelineView_ModelService());
-    g_opened.clear();
-    g_started.clear();
-    PreviewInPlayer_SetOpener(&RecordOpen);
-    RenderJob_SetShellSeams(&RecordStart, &RecordOpen);
+    launcher_.emplace();
   }
   void TearDown() override {
-    PreviewInPlayer_SetOpener(nullptr);
-    RenderJob_SetShellSeams(nullptr, nullptr);
-    for (const std::wstring& path : g_opened) DeleteFileW(path.c_str());
+    if (launcher_)
+      for (const std::wstring& path : launcher_->opened) DeleteFileW(path.c_str());
+    launcher_.reset();
     ModelServices_SetTimelineView(nullptr);
     JobManager_WaitIdle(FALSE);
     if (HWND progress = RenderJob_ProgressWindow()) DestroyWindow(progress);
@@ -113,6 +103,7 @@ class PreviewFormatTest : public FrameTransportFixture {
     }
   }
   framefixture::FileIOManagerScope files;
+  std::optional<RecordingLauncher> launcher_;  // installed after the program's services
 };
 
 TEST_F(PreviewFormatTest, TheChosenTemplateIsRenderedAndOfferedAgain) {
@@ -129,8 +120,8 @@ TEST_F(PreviewFormatTest, TheChosenTemplateIsRenderedAndOfferedAgain) {
   if (HWND progress = RenderJob_ProgressWindow()) D::Click(progress, IDCANCEL);  // closed, as a user would
   PumpUntilIdle();
   ASSERT_EQ(nullptr, RenderJob_ProgressWindow());
-  ASSERT_EQ(1u, g_opened.size());
-  EXPECT_EQ(24, WaveBits(g_opened[0])) << "the template chosen";
+  ASSERT_EQ(1u, launcher_->opened.size());
+  EXPECT_EQ(24, WaveBits(launcher_->opened[0])) << "the template chosen";
   std::wstring offered;
   {
     D driver({[&](HWND d) { offered = D::TextOf(d, IDC_PREVIEW_FORMAT_TEMPLATE); },
@@ -138,7 +129,7 @@ TEST_F(PreviewFormatTest, TheChosenTemplateIsRenderedAndOfferedAgain) {
     EXPECT_EQ(1, Send(CMD_TOOLS_PREVIEW_IN_PLAYER).result) << "cancelled";
   }
   EXPECT_EQ(0u, offered.find(L"48,000 Hz, 24 Bit")) << "remembered: " << std::string(offered.begin(), offered.end());
-  EXPECT_EQ(1u, g_opened.size()) << "nothing more rendered";
+  EXPECT_EQ(1u, launcher_->opened.size()) << "nothing more rendered";
   for (const std::wstring& box : boxes) ADD_FAILURE() << std::string(box.begin(), box.end());
 }
 
@@ -161,7 +152,7 @@ TEST_F(PreviewFormatTest, AFormatWithoutAFittingTemplateAsksForAnother) {
   EXPECT_TRUE(driver.finished());
   EXPECT_TRUE(disabled) << "an audio project's preview lists no video template";
   EXPECT_FALSE(description.empty()) << "the description says why";
-  EXPECT_TRUE(g_opened.empty());
+  EXPECT_TRUE(launcher_->opened.empty());
 }
 
 TEST_F(PreviewFormatTest, TheProgressWindowShowsBothBarsHelpAndOpensTheFolder) {
@@ -191,8 +182,8 @@ TEST_F(PreviewFormatTest, TheProgressWindowShowsBothBarsHelpAndOpensTheFolder) {
   EXPECT_TRUE(IsWindowVisible(GetDlgItem(progress, kRenderDialogOpen))) << "one file: Open";
   D::Click(progress, kRenderDialogOpenFolder);
   while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
-  ASSERT_EQ(1u, g_started.size());
-  const std::wstring& line = g_started[0];
+  ASSERT_EQ(1u, launcher_->started.size());
+  const std::wstring& line = launcher_->started[0];
   EXPECT_NE(std::wstring::npos, line.find(L"explorer.exe")) << std::string(line.begin(), line.end());
   EXPECT_NE(std::wstring::npos, line.find(L"/e,/select,\"" + path + L"\"")) << std::string(line.begin(), line.end());
   EXPECT_EQ(std::wstring::npos, line.find(L"/n"));

@@ -27,6 +27,7 @@
 #include "shell/files/renderprogressdialog.h"
 #include "shell/jobs/jobmanager.h"
 #include "shell/tests/frametransportfixture.h"
+#include "shell/tests/recordinglauncher.h"
 
 namespace {
 
@@ -164,14 +165,6 @@ void CALLBACK ActWithCustom(HWND, UINT, UINT_PTR timer, DWORD) {
   Click(GetDlgItem(editor, IDOK));
 }
 
-
-// What the progress window's Open opens (the shell's opener stands aside).
-std::vector<std::wstring>* g_opened = nullptr;
-BOOL RecordOpen(const wchar_t* path) {
-  if (g_opened) g_opened->push_back(path);
-  return TRUE;
-}
-
 std::wstring ItemText(HWND dialog, int id) {
   wchar_t text[512] = L"";
   GetDlgItemTextW(dialog, id, text, 512);
@@ -306,9 +299,8 @@ TEST_F(RenderAsTest, TwoRendersInARowEachHaveTheirOwnProgressWindowAndResult) {
   constexpr int64_t kFrames = kRate;
   ASSERT_NE(nullptr, ToneTrack(kFrames));
   const std::vector<uint8_t> expected = Mixdown(kFrames);
-  std::vector<std::wstring> opened;
-  g_opened = &opened;
-  RenderJob_SetShellSeams(nullptr, &RecordOpen);
+  RecordingLauncher launcher;
+  std::vector<std::wstring>& opened = launcher.opened;
   for (const bool firstDone : {true, false}) {
     SCOPED_TRACE(firstDone ? "the first done before the second" : "the second queued behind the first");
     opened.clear();
@@ -355,8 +347,6 @@ TEST_F(RenderAsTest, TwoRendersInARowEachHaveTheirOwnProgressWindowAndResult) {
       EXPECT_TRUE(expected == data) << "the mixdown in " << std::string(script->path.begin(), script->path.end());
     }
   }
-  RenderJob_SetShellSeams(nullptr, nullptr);
-  g_opened = nullptr;
   for (const std::wstring& box : boxes) ADD_FAILURE() << std::string(box.begin(), box.end());
 }
 

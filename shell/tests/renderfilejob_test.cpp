@@ -55,6 +55,9 @@ HRESULT RecordSave(const wchar_t* path) {
   g_renderWasThere.push_back(GetFileAttributesW(g_renderPath.c_str()) != INVALID_FILE_ATTRIBUTES);
   return S_OK;
 }
+struct RecordingSaveAs final : IRenderJobSaveAs {
+  HRESULT SaveAs(const wchar_t* path) override { return RecordSave(path); }
+} g_recordingSaveAs;
 
 class RenderFileJobTest : public FrameTransportFixture {
  protected:
@@ -67,10 +70,10 @@ class RenderFileJobTest : public FrameTransportFixture {
     project->audioProps->bitDepth = 16;
     g_saved.clear();
     g_renderWasThere.clear();
-    RenderJob_SetSaveAs(&RecordSave);
+    RenderJob_InstallSaveAs(&g_recordingSaveAs);
   }
   void TearDown() override {
-    RenderJob_SetSaveAs(nullptr);
+    RenderJob_InstallSaveAs(nullptr);
     JobManager_WaitIdle(FALSE);
     if (HWND progress = RenderJob_ProgressWindow()) DestroyWindow(progress);
     JobManager_SetFrameWindow(nullptr);

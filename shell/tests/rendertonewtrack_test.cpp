@@ -30,6 +30,7 @@
 #include "shell/jobs/jobmanager.h"
 #include "render/rendertemplates.h"
 #include "shell/tests/frametransportfixture.h"
+#include "shell/tests/recordinglauncher.h"
 #include "model/services/timelineview.h"
 #include "timeline/modelservices/timelineviewmodelservice.h"
 #include "timeline/timequantize.h"
@@ -168,12 +169,6 @@ TEST_F(RenderToNewTrackTest, TheCommandIsGreyWithNothingToRender) {
   EXPECT_EQ(0, Project_GetTrackCount(project)) << "no track made";
 }
 
-std::vector<std::wstring> g_opened;
-BOOL RecordOpen(const wchar_t* path) {
-  g_opened.push_back(path);
-  return TRUE;
-}
-
 // Preview in Player: old preview files (and ".class" files) of the folder go,
 // the selection is rendered to the first free number and that file is opened.
 TEST_F(RenderToNewTrackTest, PreviewInPlayerRendersTheSelectionToAFreshPreviewFileAndOpensIt) {
@@ -192,8 +187,7 @@ TEST_F(RenderToNewTrackTest, PreviewInPlayerRendersTheSelectionToAFreshPreviewFi
     made.push_back(path);
   }
   SetFileAttributesW(old.c_str(), FILE_ATTRIBUTE_READONLY);
-  g_opened.clear();
-  PreviewInPlayer_SetOpener(&RecordOpen);
+  RecordingLauncher launcher;
   Timeline_SetTimeSelection(kSecond / 2, kSecond / 4);
   const std::vector<uint8_t> expected = Mixdown(kRate / 4, kRate / 2);
   // The format dialog comes up with the wave format and the project's settings: OK.
@@ -207,14 +201,13 @@ TEST_F(RenderToNewTrackTest, PreviewInPlayerRendersTheSelectionToAFreshPreviewFi
   EXPECT_TRUE(driver.finished());
   EXPECT_EQ(0u, format.find(L"Wave")) << std::string(format.begin(), format.end());
   EXPECT_EQ(L"Project Settings", templ);
-  PreviewInPlayer_SetOpener(nullptr);
   EXPECT_EQ(S_OK, outcome.result);
-  ASSERT_EQ(1u, g_opened.size()) << "the file is opened once";
-  made.push_back(g_opened[0]);
-  EXPECT_EQ(std::wstring(folder) + prefix + L"0000.wav", g_opened[0]) << "number 0 again: the old file went";
+  ASSERT_EQ(1u, launcher.opened.size()) << "the file is opened once";
+  made.push_back(launcher.opened[0]);
+  EXPECT_EQ(std::wstring(folder) + prefix + L"0000.wav", launcher.opened[0]) << "number 0 again: the old file went";
   EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(old.c_str())) << "the read-only preview file went too";
   EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(stray.c_str()));
-  const std::vector<uint8_t> data = WaveData(ReadAll(g_opened[0]));
+  const std::vector<uint8_t> data = WaveData(ReadAll(launcher.opened[0]));
   ASSERT_EQ(expected.size(), data.size());
   EXPECT_TRUE(expected == data) << "the selection's mixdown";
   EXPECT_EQ(1, Project_GetTrackCount(project)) << "the project is not changed";

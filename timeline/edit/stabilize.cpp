@@ -41,7 +41,7 @@ constexpr uint32_t kChangeBits = 0x8 | 0x20000 | 0x10000;
 constexpr int kTextChars = 512;
 
 QzService<IStabilizeAnalyser> g_analyser;  // none: stabilizing is unavailable
-std::atomic<StabilizeDialogFunction> g_dialog{nullptr};  // none: the short form
+QzService<IStabilizeDialog> g_dialog;  // none: the short form
 std::atomic<int> g_runningAnalyses{0};
 
 const wchar_t* Text(UINT id, const wchar_t* fallback) {
@@ -244,10 +244,10 @@ INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lpa
 
 void Stabilize_SetAnalyser(IStabilizeAnalyser* analyser) { g_analyser.Install(analyser); }
 
-void Stabilize_SetDialog(StabilizeDialogFunction dialog) { g_dialog = dialog; }
+void Stabilize_InstallDialog(IStabilizeDialog* dialog) { g_dialog.Install(dialog); }
 
 int Stabilize_RunDialog(HWND owner, StabilizeSettings* settings, bool canRemove, bool fresh) {
-  if (StabilizeDialogFunction dialog = g_dialog.load()) return dialog(owner, settings, canRemove, fresh);
+  if (IStabilizeDialog* dialog = g_dialog.Installed()) return dialog->Run(owner, settings, canRemove, fresh);
   DialogTemplateBuilder builder(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER, 220, 96,
                                 L"Stabilize Media");
   builder.Add(L"Static", L"Type:", 0xFFFF, SS_LEFT | WS_VISIBLE, 7, 9, 50, 10);

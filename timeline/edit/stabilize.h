@@ -58,7 +58,12 @@ HRESULT TrackView_StabilizeEventMedia(TrackViewContext* ctx, QZEVENT* event);
 // The settings dialog: kStabilizeApply (the settings then hold the choice),
 // kStabilizeCancel or kStabilizeRemove (offered only for media that is
 // stabilized). `fresh`: the settings are a profile's, not a media's.
-using StabilizeDialogFunction = int (*)(HWND owner, StabilizeSettings* settings, bool canRemove, bool fresh);
+struct IStabilizeDialog {
+  virtual int Run(HWND owner, StabilizeSettings* settings, bool canRemove, bool fresh) = 0;
+
+ protected:
+  ~IStabilizeDialog() = default;
+};
 // Installs the full dialog (null takes it back: the short form answers).
-void Stabilize_SetDialog(StabilizeDialogFunction dialog);
+void Stabilize_InstallDialog(IStabilizeDialog* dialog);
 int Stabilize_RunDialog(HWND owner, StabilizeSettings* settings, bool canRemove, bool fresh = false);

@@ -3,6 +3,7 @@
 #include "timeline/headers/audiosend.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -282,21 +283,8 @@ bool RefusedWhileAddingTakes(UINT command) {
   }
 }
 
-LRESULT Dispatch(TrackViewContext* ctx, TrackViewPane* pane, UINT command, LPARAM argument, QZTRACK* track) {
-  (void)pane;
-  QZPROJECT* project = ProjectOf(ctx);
-  if (!project) return 1;
-  if (RefusedWhileAddingTakes(command)) return 1;
-  // The menu and key names of two header buttons.
-  if (command == kCmdTrackInvertPhase) command = kPartPhase;
-  if (command == kCmdRecordInputButton) command = kPartInput;
-  if (LRESULT result = 1; TrackCommands_OnSwitchCommand(ctx, command, argument, track, &result)) return result;
-  if (track && command >= kCmdTrackColourFirst && command <= kCmdTrackColourLast)
-    return SetColour(ctx, track, static_cast<int32_t>(command - kCmdTrackColourFirst));
-  if (track && command >= kCmdMultipurposeBase && command <= kCmdMultipurposeLast)
-    return SUCCEEDED(TrackHeader_ChooseMultipurpose(ctx, track, command)) ? 0 : 1;
-  if (LRESULT result = 1; TrackHeaderMenus_OnCommand(ctx, command, argument, track, &result)) return result;
-  if (LRESULT result = 1; FxAutomationMenu_OnCommand(ctx, command, track, &result)) return result;
+// Commands of the track list as a whole (the track, where given, is where they apply).
+std::optional<LRESULT> OnListCommand(TrackViewContext* ctx, QZPROJECT* project, QZTRACK* track, UINT command) {
   switch (command) {
     case kCmdDeleteTracks:
     case kCmdDeleteTrack: {
@@ -340,9 +328,12 @@ LRESULT Dispatch(TrackViewContext* ctx, TrackViewPane* pane, UINT command, LPARA
     case kCmdMinimizeAllTracks: TrackView_SetAllTracksMinimized(ctx, TRUE); return 0;
     case kCmdRestoreAllTracks: TrackView_SetAllTracksMinimized(ctx, FALSE); return 0;
     default:
-      break;
+      return std::nullopt;
   }
-  if (!track) return 1;
+}
+
+// A track's switches: mute, solo, arm, automation and its place among the compositing levels.
+std::optional<LRESULT> OnTrackSwitchCommand(TrackViewContext* ctx, QZPROJECT* project, QZTRACK* track, UINT command) {
   switch (command) {
     case kCmdMuteTrimValue:
       return ToggleFlag(ctx, track, QZTRACK_F_MUTE, false);
@@ -388,6 +379,14 @@ LRESULT Dispatch(TrackViewContext* ctx, TrackViewPane* pane, UINT command, LPARA
       Changed(ctx);
       return FAILED(hr) ? hr : (hr == S_OK ? 0 : 1);
     }
+    default:
+      return std::nullopt;
+  }
+}
+
+// A track's size, group, name, order and the values typed into its header.
+LRESULT OnTrackEditCommand(TrackViewContext* ctx, QZPROJECT* project, QZTRACK* track, UINT command) {
+  switch (command) {
     case kCmdTrackMinimize:
       TrackView_ToggleTrackMinimized(ctx, Project_FindTrackIndex(project, track));
       return 0;
@@ -442,6 +441,27 @@ LRESULT Dispatch(TrackViewContext* ctx, TrackViewPane* pane, UINT command, LPARA
     default:
       return 1;
   }
+}
+
+LRESULT Dispatch(TrackViewContext* ctx, TrackViewPane* pane, UINT command, LPARAM argument, QZTRACK* track) {
+  (void)pane;
+  QZPROJECT* project = ProjectOf(ctx);
+  if (!project) return 1;
+  if (RefusedWhileAddingTakes(command)) return 1;
+  // The menu and key names of two header buttons.
+  if (command == kCmdTrackInvertPhase) command = kPartPhase;
+  if (command == kCmdRecordInputButton) command = kPartInput;
+  if (LRESULT result = 1; TrackCommands_OnSwitchCommand(ctx, command, argument, track, &result)) return result;
+  if (track && command >= kCmdTrackColourFirst && command <= kCmdTrackColourLast)
+    return SetColour(ctx, track, static_cast<int32_t>(command - kCmdTrackColourFirst));
+  if (track && command >= kCmdMultipurposeBase && command <= kCmdMultipurposeLast)
+    return SUCCEEDED(TrackHeader_ChooseMultipurpose(ctx, track, command)) ? 0 : 1;
+  if (LRESULT result = 1; TrackHeaderMenus_OnCommand(ctx, command, argument, track, &result)) return result;
+  if (LRESULT result = 1; FxAutomationMenu_OnCommand(ctx, command, track, &result)) return result;
+  if (const std::optional<LRESULT> answer = OnListCommand(ctx, project, track, command)) return *answer;
+  if (!track) return 1;
+  if (const std::optional<LRESULT> answer = OnTrackSwitchCommand(ctx, project, track, command)) return *answer;
+  return OnTrackEditCommand(ctx, project, track, command);
 }
 
 }  // namespace

@@ -38,10 +38,15 @@ LRESULT TrackList_OnKeyNotify(TrackViewContext* ctx, UINT code, WPARAM wparam, L
 // Focuses the track of a typed digit: 1 to 9, 0 for track 10; a digit typed
 // quickly after another names the track first x 10 + second.
 void TrackList_FocusByDigit(TrackViewContext* ctx, int digit, BOOL extend);
-// The clock that times two-digit track numbers (milliseconds); tests give
-// their own, null restores the tick count.
-typedef DWORD (*TrackListKeyClock)();
-void TrackList_SetKeyClock(TrackListKeyClock clock);
+// The clock that times two-digit track numbers (milliseconds): the tick
+// count unless a replacement is installed (tests); null takes it back.
+struct ITrackListKeyClock {
+  virtual DWORD Now() = 0;
+
+ protected:
+  ~ITrackListKeyClock() = default;
+};
+void TrackList_InstallKeyClock(ITrackListKeyClock* clock);
 // Drops a pending first digit (a new track list starts without one).
 void TrackList_ForgetDigit();
 // One step up or down of the track's first control (volume or level) or

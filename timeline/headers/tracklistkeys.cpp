@@ -22,6 +22,7 @@
 #include "ui/keycontexts.h"
 #include "ui/keydefaults.h"
 #include "ui/keytranslate.h"
+#include "kernel/base/qzservice.h"
 
 namespace {
 
@@ -47,8 +48,12 @@ constexpr WPARAM kKeyAltBit = 0x80000;
 constexpr DWORD kDigitChordMs = 750;
 constexpr int kNoDigit = -1;
 
-DWORD TickClock() { return GetTickCount(); }
-TrackListKeyClock g_clock = TickClock;
+QzService<ITrackListKeyClock> g_clock;  // none: the tick count
+
+DWORD Now() {
+  ITrackListKeyClock* clock = g_clock.Installed();
+  return clock ? clock->Now() : GetTickCount();
+}
 
 // The pending first digit of a track number.
 struct DigitChord {
@@ -132,11 +137,11 @@ LRESULT GroupCommand(TrackViewContext* ctx, UINT key) {
 
 }  // namespace
 
-void TrackList_SetKeyClock(TrackListKeyClock clock) { g_clock = clock ? clock : TickClock; }
+void TrackList_InstallKeyClock(ITrackListKeyClock* clock) { g_clock.Install(clock); }
 
 void TrackList_FocusByDigit(TrackViewContext* ctx, int digit, BOOL extend) {
   if (!ctx || digit < 0 || digit > 9) return;
-  const DWORD now = g_clock();
+  const DWORD now = Now();
   int number;
   if (g_chord.ctx == ctx && g_chord.digit != kNoDigit && now - g_chord.at <= kDigitChordMs) {
     // The second digit of a number: the first one's track had the focus meanwhile.

@@ -304,18 +304,22 @@ int TagOfMovedRun(int header) { return header < 0 ? -1 : 0x100000 + header; }
 
 int32_t LevelOf(const QZTRACK* track) { return track->type == QZTRACK_VIDEO ? track->video.compositingLevel : 0; }
 
-}  // namespace
+QZTRACK* TrackAt(tQZLIST* tracks, int i) { return *QzList_Item<QZTRACK*>(tracks, i); }
 
-HRESULT TrackList_MoveSelectedTracks(TrackViewContext* ctx, int index, int kind) {
-  QZPROJECT* project = ctx ? ctx->project : nullptr;
-  if (!project || !project->tracks) return E_POINTER;
+// What a track ends with: its flags, group name and compositing level.
+struct Outcome {
+  uint32_t flags;
+  std::wstring name;
+  int32_t level;
+};
+
+// The group the moved tracks join: the one at the group side of the place,
+// when some of its tracks stay beside it. A place inside a group that stays
+// joins that group: a track cannot stand outside a group between two of its
+// tracks. -1 when they join none.
+int GroupJoined(const QZPROJECT* project, const std::vector<int>& kept, int index, int kind) {
   tQZLIST* tracks = project->tracks;
   const int count = tracks->count;
-  auto at = [&](int i) { return *QzList_Item<QZTRACK*>(tracks, i); };
-  if (index < 0 || index > count) index = count;
-  std::vector<int> moved, kept;
-  for (int i = 0; i < count; ++i) (Selected(at(i)) ? moved : kept).push_back(i);
-  if (moved.empty()) return S_FALSE;
   // The tracks that stay on either side of the place.
   int keptAbove = -1, keptAt = -1;
   for (int i : kept) {
@@ -323,11 +327,7 @@ HRESULT TrackList_MoveSelectedTracks(TrackViewContext* ctx, int index, int kind)
     else if (keptAt < 0) keptAt = i;
   }
   if (kind == kDropKindFromList)
-    kind = keptAbove >= 0 && Member(at(keptAbove)) ? kDropJoinGroupAbove : kDropOutsideGroups;
-  // The group the moved tracks join: the one at the group side of the place,
-  // when some of its tracks stay beside it. A place inside a group that
-  // stays joins that group: a track cannot stand outside a group between
-  // two of its tracks.
+    kind = keptAbove >= 0 && Member(TrackAt(tracks, keptAbove)) ? kDropJoinGroupAbove : kDropOutsideGroups;
   const int groupAbove = keptAbove >= 0 ? TagOfKept(project, keptAbove) : -1;
   const int groupAt = keptAt >= 0 ? TagOfKept(project, keptAt) : -1;
   int joined = -1;
@@ -339,28 +339,65 @@ HRESULT TrackList_MoveSelectedTracks(TrackViewContext* ctx, int index, int kind)
     if (side >= 0 && (side == groupAbove || side == groupAt)) joined = side;
   }
   if (joined < 0 && groupAbove >= 0 && groupAbove == groupAt) joined = groupAbove;
+  return joined;
+}
 
-  // The order afterwards and the group each track ends in.
+// The order afterwards and the group each track ends in.
+std::vector<Placed> OrderAfter(const QZPROJECT* project, const std::vector<int>& moved, const std::vector<int>& kept,
+                               int index, int joined) {
+  tQZLIST* tracks = project->tracks;
   std::vector<Placed> order;
-  order.reserve(static_cast<size_t>(count));
+  order.reserve(static_cast<size_t>(tracks->count));
   size_t keptBefore = 0;
   while (keptBefore < kept.size() && kept[keptBefore] < index) ++keptBefore;
-  for (size_t i = 0; i < keptBefore; ++i) order.push_back({at(kept[i]), kept[i], false, TagOfKept(project, kept[i])});
+  for (size_t i = 0; i < keptBefore; ++i)
+    order.push_back({TrackAt(tracks, kept[i]), kept[i], false, TagOfKept(project, kept[i])});
   for (int i : moved)
-    order.push_back({at(i), i, true, joined >= 0 ? joined : TagOfMovedRun(TrackGroup_GetHeaderIndex(project, i))});
+    order.push_back(
+        {TrackAt(tracks, i), i, true, joined >= 0 ? joined : TagOfMovedRun(TrackGroup_GetHeaderIndex(project, i))});
   for (size_t i = keptBefore; i < kept.size(); ++i)
-    order.push_back({at(kept[i]), kept[i], false, TagOfKept(project, kept[i])});
+    order.push_back({TrackAt(tracks, kept[i]), kept[i], false, TagOfKept(project, kept[i])});
+  return order;
+}
 
-  // Each run of one tag is a group when two or more tracks form it; a group
-  // whose tracks did not change keeps its flags, the others are made anew
-  // (expanded, selected as a whole when all their tracks are selected).
-  struct Outcome {
-    uint32_t flags;
-    std::wstring name;
-    int32_t level;
-  };
-  std::vector<Outcome> outcome(static_cast<size_t>(count));
-  std::vector<bool> nameTaken(static_cast<size_t>(count), false);
+// The flags and names of the run order[first..last] of one tag, a group of
+// two or more tracks: a group whose tracks did not change keeps its flags,
+// the others are made anew (expanded, selected as a whole when all their
+// tracks are selected).
+void GroupRun(const QZPROJECT* project, const std::vector<Placed>& order, size_t first, size_t last,
+              const std::vector<int>& kept, std::vector<Outcome>& outcome, std::vector<bool>& nameTaken) {
+  const int tag = order[first].tag;
+  const int header = tag >= 0x100000 ? tag - 0x100000 : tag;
+  bool same = tag < 0x100000 && order[first].oldIndex == header &&
+              TrackGroup_GetLastTrackIndex(project, header) - header == static_cast<int>(last - first);
+  for (size_t i = first; same && i <= last; ++i) same = order[i].oldIndex == header + static_cast<int>(i - first);
+  bool allSelected = true;
+  for (size_t i = first; i <= last; ++i) allSelected &= Selected(order[i].track);
+  for (size_t i = first; i <= last; ++i) {
+    const uint32_t before = order[i].track->flags;
+    uint32_t bits = same ? (before & kGroupBits)
+                         : (i > first ? uint32_t{QZTRACK_F_GROUP_MEMBER} : 0u) |
+                               (allSelected ? kTrackFlagGroupSelected : 0u);
+    outcome[i].flags |= bits;
+  }
+  // The name: the group that stays keeps its own; the tracks of a group
+  // that moved as a whole take its name along.
+  const wchar_t* name = Track_GetGroupName(TrackAt(project->tracks, header));
+  const bool stays = tag < 0x100000;
+  bool groupKept = false;
+  for (int i : kept) groupKept |= TagOfKept(project, i) == header;
+  if (name && name[0] && !nameTaken[static_cast<size_t>(header)] && (stays || !groupKept)) {
+    outcome[first].name = name;
+    nameTaken[static_cast<size_t>(header)] = true;
+  }
+}
+
+// Each run of one tag is a group when two or more tracks form it.
+std::vector<Outcome> GroupOutcomes(const QZPROJECT* project, const std::vector<Placed>& order,
+                                   const std::vector<int>& kept) {
+  const size_t count = static_cast<size_t>(project->tracks->count);
+  std::vector<Outcome> outcome(count);
+  std::vector<bool> nameTaken(count, false);
   for (size_t i = 0; i < order.size(); ++i) {
     const QZTRACK* t = order[i].track;
     outcome[i] = {t->flags & ~kGroupBits, std::wstring(), LevelOf(t)};
@@ -368,42 +405,23 @@ HRESULT TrackList_MoveSelectedTracks(TrackViewContext* ctx, int index, int kind)
   for (size_t first = 0; first < order.size();) {
     size_t last = first;
     while (last + 1 < order.size() && order[first].tag >= 0 && order[last + 1].tag == order[first].tag) ++last;
-    if (order[first].tag >= 0 && last > first) {
-      const int tag = order[first].tag;
-      const int header = tag >= 0x100000 ? tag - 0x100000 : tag;
-      bool same = tag < 0x100000 && order[first].oldIndex == header &&
-                  TrackGroup_GetLastTrackIndex(project, header) - header == static_cast<int>(last - first);
-      for (size_t i = first; same && i <= last; ++i) same = order[i].oldIndex == header + static_cast<int>(i - first);
-      bool allSelected = true;
-      for (size_t i = first; i <= last; ++i) allSelected &= Selected(order[i].track);
-      for (size_t i = first; i <= last; ++i) {
-        const uint32_t before = order[i].track->flags;
-        uint32_t bits = same ? (before & kGroupBits)
-                             : (i > first ? uint32_t{QZTRACK_F_GROUP_MEMBER} : 0u) |
-                                   (allSelected ? kTrackFlagGroupSelected : 0u);
-        outcome[i].flags |= bits;
-      }
-      // The name: the group that stays keeps its own; the tracks of a group
-      // that moved as a whole take its name along.
-      const wchar_t* name = Track_GetGroupName(at(header));
-      const bool stays = tag < 0x100000;
-      bool groupKept = false;
-      for (int i : kept) groupKept |= TagOfKept(project, i) == header;
-      if (name && name[0] && !nameTaken[static_cast<size_t>(header)] && (stays || !groupKept)) {
-        outcome[first].name = name;
-        nameTaken[static_cast<size_t>(header)] = true;
-      }
-    }
+    if (order[first].tag >= 0 && last > first) GroupRun(project, order, first, last, kept, outcome, nameTaken);
     first = last + 1;
   }
-  // Moved video tracks take the level of the place: that of the nearest
-  // video track staying at or above it; the others of the run keep their
-  // distance to the first.
+  return outcome;
+}
+
+// Moved video tracks take the level of the place: that of the nearest video
+// track staying at or above it; the others of the run keep their distance to
+// the first.
+void LevelMovedVideo(const QZPROJECT* project, int index, const std::vector<Placed>& order,
+                     std::vector<Outcome>& outcome) {
+  tQZLIST* tracks = project->tracks;
   int32_t base = 0;
-  if (index < count)
+  if (index < tracks->count)
     for (int i = index; i >= 0; --i)
-      if (!Selected(at(i)) && at(i)->type == QZTRACK_VIDEO) {
-        base = at(i)->video.compositingLevel;
+      if (!Selected(TrackAt(tracks, i)) && TrackAt(tracks, i)->type == QZTRACK_VIDEO) {
+        base = TrackAt(tracks, i)->video.compositingLevel;
         break;
       }
   int32_t reference = -1;
@@ -413,31 +431,43 @@ HRESULT TrackList_MoveSelectedTracks(TrackViewContext* ctx, int index, int kind)
     if (reference < 0) reference = level;
     outcome[i].level = std::max(0, base + level - reference);
   }
+}
 
-  bool orderChanged = false, anyChange = false;
-  std::vector<bool> changes(order.size(), false);
+// Which tracks the move changes (flags, name or level) and whether the order
+// changes; false when nothing does.
+bool FindChanges(const std::vector<Placed>& order, const std::vector<Outcome>& outcome, std::vector<bool>& changes,
+                 bool* orderChanged) {
+  bool anyChange = false;
+  *orderChanged = false;
+  changes.assign(order.size(), false);
   for (size_t i = 0; i < order.size(); ++i) {
     const QZTRACK* t = order[i].track;
     const wchar_t* name = Track_GetGroupName(t);
     const bool differs = outcome[i].flags != t->flags || outcome[i].name != (name ? name : L"") ||
                          outcome[i].level != LevelOf(t);
     changes[i] = differs;
-    orderChanged |= order[i].oldIndex != static_cast<int>(i);
+    *orderChanged |= order[i].oldIndex != static_cast<int>(i);
     anyChange |= differs;
   }
-  if (!orderChanged && !anyChange) return S_FALSE;
+  return *orderChanged || anyChange;
+}
 
-  QZTRACK* focus = ctx->focusTrack >= 0 && ctx->focusTrack < count ? at(ctx->focusTrack) : nullptr;
+// The new order and outcomes in one undo step. Undo puts the moved tracks
+// back at their old places (lowest first, after taking them out at their new
+// ones) and then the tracks that stayed.
+void ApplyMove(QZPROJECT* project, const std::vector<int>& moved, const std::vector<Placed>& order,
+               const std::vector<Outcome>& outcome, const std::vector<bool>& changes, bool orderChanged) {
+  tQZLIST* tracks = project->tracks;
   UndoBegin(project, kUndoOpMoveTracks, nullptr);
-  // Undo puts the moved tracks back at their old places (lowest first, after
-  // taking them out at their new ones) and then the tracks that stayed.
-  for (int i = 0; i < count; ++i)
-    if (at(i)->type == QZTRACK_VIDEO) UndoRecordTrack(project, at(i), kUndoKindVideoTrackData, 0);
+  for (int i = 0; i < tracks->count; ++i)
+    if (TrackAt(tracks, i)->type == QZTRACK_VIDEO)
+      UndoRecordTrack(project, TrackAt(tracks, i), kUndoKindVideoTrackData, 0);
   for (size_t i = 0; i < order.size(); ++i)
     if (changes[i] && (!order[i].moved || !orderChanged))
       UndoRecordTrack(project, order[i].track, kUndoKindTrackHeader, 0);
   if (orderChanged)
-    for (size_t m = moved.size(); m-- > 0;) UndoRecordTrack(project, at(moved[m]), kUndoKindTrackRemoved, 0);
+    for (size_t m = moved.size(); m-- > 0;)
+      UndoRecordTrack(project, TrackAt(tracks, moved[m]), kUndoKindTrackRemoved, 0);
   {
     ProjectLockGuard lock(project, QZLOCK_MODIFY);
     for (size_t i = 0; i < order.size(); ++i) *QzList_Item<QZTRACK*>(tracks, static_cast<int>(i)) = order[i].track;
@@ -462,6 +492,29 @@ HRESULT TrackList_MoveSelectedTracks(TrackViewContext* ctx, int index, int kind)
   }
   UndoMarkModified(project);
   UndoEnd(project, FALSE);
+}
+
+}  // namespace
+
+HRESULT TrackList_MoveSelectedTracks(TrackViewContext* ctx, int index, int kind) {
+  QZPROJECT* project = ctx ? ctx->project : nullptr;
+  if (!project || !project->tracks) return E_POINTER;
+  tQZLIST* tracks = project->tracks;
+  const int count = tracks->count;
+  if (index < 0 || index > count) index = count;
+  std::vector<int> moved, kept;
+  for (int i = 0; i < count; ++i) (Selected(TrackAt(tracks, i)) ? moved : kept).push_back(i);
+  if (moved.empty()) return S_FALSE;
+  const int joined = GroupJoined(project, kept, index, kind);
+  const std::vector<Placed> order = OrderAfter(project, moved, kept, index, joined);
+  std::vector<Outcome> outcome = GroupOutcomes(project, order, kept);
+  LevelMovedVideo(project, index, order, outcome);
+  std::vector<bool> changes;
+  bool orderChanged = false;
+  if (!FindChanges(order, outcome, changes, &orderChanged)) return S_FALSE;
+
+  QZTRACK* focus = ctx->focusTrack >= 0 && ctx->focusTrack < count ? TrackAt(tracks, ctx->focusTrack) : nullptr;
+  ApplyMove(project, moved, order, outcome, changes, orderChanged);
   if (focus) ctx->focusTrack = Project_FindTrackIndex(project, focus);
   RefreshFlags_Or(REFRESH_WORD_PROJECT, kRefreshTrackSelection);
   if (TrackListState* state = TrackList_GetState(ctx)) state->flags |= kListRelayout;

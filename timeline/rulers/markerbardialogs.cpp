@@ -18,6 +18,7 @@
 #include "timeline/view/timerulertext.h"
 #include "timeline/view/trackviewpaint.h"
 #include "ui/dialogtemplatebuilder.h"
+#include "kernel/base/qzservice.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ constexpr short kLabelX = 7, kLabelWidth = 52, kFieldX = 62, kRowHeight = 18, kF
 constexpr short kButtonWidth = 50, kButtonHeight = 14;
 
 bool g_commandDialogOpen = false;
-CommandMarkerDialogProc g_installedCommandDialog = nullptr;
+QzService<ICommandMarkerDialog> g_installedCommandDialog;  // none: the plain dialog
 
 const wchar_t* Text(UINT id, const wchar_t* fallback, wchar_t* out) {
   if (QzLoadString(nullptr, id, out, kTextChars) <= 0) lstrcpynW(out, fallback, kTextChars);
@@ -250,15 +251,13 @@ void ShowTooLong(HWND owner) {
 
 }  // namespace
 
-CommandMarkerDialogProc CommandMarker_InstallDialog(CommandMarkerDialogProc dialog) {
-  const CommandMarkerDialogProc previous = g_installedCommandDialog;
-  g_installedCommandDialog = dialog;
-  return previous;
+ICommandMarkerDialog* CommandMarker_InstallDialog(ICommandMarkerDialog* dialog) {
+  return g_installedCommandDialog.Install(dialog);
 }
 
 HRESULT CommandMarker_EditDialog(HWND owner, CommandMarkerDialogData* data) {
   if (!data) return E_POINTER;
-  if (g_installedCommandDialog) return g_installedCommandDialog(owner, data);
+  if (g_installedCommandDialog) return g_installedCommandDialog->Edit(owner, data);
   if (g_commandDialogOpen) return kDialogCancelled;
   wchar_t title[kTextChars], templ[kTextChars], command[kTextChars], parameter[kTextChars], comment[kTextChars],
       position[kTextChars];

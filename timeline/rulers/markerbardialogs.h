@@ -62,9 +62,14 @@ struct CdItemDialogData {
 // dialog with its templates when the program installed it, else the bar's
 // own plain dialog.
 HRESULT CommandMarker_EditDialog(HWND owner, CommandMarkerDialogData* data);
-typedef HRESULT (*CommandMarkerDialogProc)(HWND owner, CommandMarkerDialogData* data);
+struct ICommandMarkerDialog {
+  virtual HRESULT Edit(HWND owner, CommandMarkerDialogData* data) = 0;
+
+ protected:
+  ~ICommandMarkerDialog() = default;
+};
 // Installs the dialog (null: the plain one) and returns the one replaced.
-CommandMarkerDialogProc CommandMarker_InstallDialog(CommandMarkerDialogProc dialog);
+ICommandMarkerDialog* CommandMarker_InstallDialog(ICommandMarkerDialog* dialog);
 HRESULT CDLayout_EditTrackDialog(HWND owner, CdItemDialogData* data);
 
 // The values of a new command marker: the dialog (again after a "too long"

@@ -155,12 +155,14 @@ struct HandedOn {
   const VideoFxChoice* choice = nullptr;
 };
 HandedOn g_handed;
-HRESULT RecordTransition(QZPROJECT*, void* holder, int, const VideoFxChoice* choice, int64_t) {
-  ++g_handed.calls;
-  g_handed.holder = holder;
-  g_handed.choice = choice;
-  return S_OK;
-}
+struct RecordTransition final : IVideoFxTransitionHandler {
+  HRESULT OnChoice(QZPROJECT*, void* holder, int, const VideoFxChoice* choice, int64_t) override {
+    ++g_handed.calls;
+    g_handed.holder = holder;
+    g_handed.choice = choice;
+    return S_OK;
+  }
+} g_recordTransition;
 
 class VideoFxEditsTest : public ::testing::Test {
  protected:
@@ -178,11 +180,11 @@ class VideoFxEditsTest : public ::testing::Test {
     ASSERT_TRUE(SUCCEEDED(Project_AddTrack(&track, project, QZTRACK_VIDEO, -1, nullptr, FALSE)));
     ASSERT_EQ(Track_AddEvent(&event, project, track, 0, 10000000), S_OK);
     g_handed = {};
-    savedHandler_ = VideoFx_SetTransitionHandler(&RecordTransition);
+    savedHandler_ = VideoFx_InstallTransitionHandler(&g_recordTransition);
     RefreshFlags[REFRESH_WORD_UI] = 0;
   }
   void TearDown() override {
-    VideoFx_SetTransitionHandler(savedHandler_);
+    VideoFx_InstallTransitionHandler(savedHandler_);
     Project_Destroy(project, TRUE, TRUE);
     ModelServices_SetVideoEffects(savedHost_);
     ModelServices_SetUndoRecorder(nullptr);
@@ -218,7 +220,7 @@ class VideoFxEditsTest : public ::testing::Test {
  private:
   TestHost host_;
   IModelVideoEffects* savedHost_ = nullptr;
-  VideoFxTransitionHandler savedHandler_ = nullptr;
+  IVideoFxTransitionHandler* savedHandler_ = nullptr;
   std::wstring folder_;
 };
 

@@ -294,7 +294,7 @@ TEST_F(CommandDialogTest, SavingATemplateWritesTheFileAndADamagedFileIsKeptAside
 
 // The marker bar's command markers are edited in this dialog once it is installed.
 TEST_F(CommandDialogTest, TheMarkerBarEditsItsMarkersInTheDialog) {
-  const CommandMarkerDialogProc previous = CommandMarker_InstallDialog(&CommandProperties_MarkerBarDialog);
+  ICommandMarkerDialog* const previous = CommandMarker_InstallDialog(CommandProperties_MarkerBarDialogService());
   CommandMarkerDialogData data;
   data.command = L"TEXT";
   data.parameter = L"old";

@@ -18,7 +18,9 @@ namespace {
 using namespace tracklist_test;
 
 DWORD g_now = 0;
-DWORD TestClock() { return g_now; }
+struct TestClock final : ITrackListKeyClock {
+  DWORD Now() override { return g_now; }
+} g_testClock;
 
 // Twelve audio tracks, four of them shown at a time.
 class TrackListKeysTest : public TrackListTest {
@@ -30,10 +32,10 @@ class TrackListKeysTest : public TrackListTest {
   void SetUp() override {
     TrackListTest::SetUp();
     g_now = 1000;
-    TrackList_SetKeyClock(TestClock);
+    TrackList_InstallKeyClock(&g_testClock);
   }
   void TearDown() override {
-    TrackList_SetKeyClock(nullptr);
+    TrackList_InstallKeyClock(nullptr);
     TrackListTest::TearDown();
   }
   void Type(UINT key, bool shift = false, bool ctrl = false) {
