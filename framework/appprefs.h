@@ -126,6 +126,10 @@ struct AppPrefs {
   int32_t defaultMasterPort = 0;             // "Default Master Port"
   int32_t defaultCenterLfePort = 0;          // "Default Center/LFE Port"
   int32_t defaultRearSurroundPort = 0;       // "Default Rear Surround Port"
+  wchar_t defaultMasterPortLabel[260] = {};  // "Default Master Port Label": the front port's name
+  wchar_t defaultRearSurroundLabel[260] = {};  // "Default Rear Surround"
+  wchar_t defaultCenterLfeLabel[260] = {};   // "Default Center/LFE"
+  wchar_t defaultRecordPortLabel[64] = {};   // "Default Record Port Label": the recording entry's name
   int32_t automationNonTouchReleaseMs = 1000;  // "Automation non-touch release (ms)", metric 10746
   int32_t automationReduceOnOff = 1;         // metric 10807: reduce points when automation turns off
   float defaultSendLevel = 1.0f;             // metric 10233

@@ -9,10 +9,12 @@
 #include "framework/appprefs.h"
 #include "framework/preferencesdialog.h"
 #include "model/services/transport.h"
+#include "prefs/pages/audiodevicepage.h"
 #include "prefs/pages/editingpage.h"
 #include "prefs/pages/generalpage.h"
 #include "prefs/pages/internalpage.h"
 #include "prefs/pages/prefsids.h"
+#include "prefs/pages/syncpage.h"
 #include "prefs/pages/prefspage.h"
 #include "prefs/pages/videopage.h"
 #include "prefs/prefapply.h"
@@ -27,13 +29,13 @@ const PrefsPageEntry kPages[] = {
     {IDS_PREFS_PAGE_VIDEO, IDD_PREFS_VIDEO, VideoPage_Proc, kPrefsPageVideo},
     {16250, 234, nullptr, kPrefsPagePreviewDevice},
     {17698, 321, nullptr, kPrefsPageAudio},
-    {16024, 368, nullptr, kPrefsPageAudioDevice},
+    {16024, IDD_PREFS_AUDIO_DEVICE, AudioDevicePage_Proc, kPrefsPageAudioDevice},
     {1759, 1368, nullptr, kPrefsPageMidi},
     {16498, 2736, nullptr, kPrefsPageVstEffects},
     {IDS_PREFS_PAGE_EDITING, IDD_PREFS_EDITING, EditingPage_Proc, kPrefsPageEditing},
     {IDS_PREFS_PAGE_DISPLAY, IDD_PREFS_DISPLAY, nullptr, kPrefsPageDisplay},
     {16254, 243, nullptr, kPrefsPageCdSettings},
-    {17397, 186, nullptr, kPrefsPageSync},
+    {17397, IDD_PREFS_SYNC, SyncPage_Proc, kPrefsPageSync},
     {17431, 204, nullptr, kPrefsPageExternalControl},
     {IDS_PREFS_PAGE_INTERNAL, IDD_PREFS_INTERNAL, InternalPage_Proc, kPrefsPageInternal},
 };
@@ -101,6 +103,7 @@ HRESULT PrefsSheet_Show(HWND owner, AppPrefs* live, int pageKey) {
   context.work = work;
   context.live = live;
   context.commit = Commit;
+  context.internalPage = withInternal ? 1 : 0;
   std::vector<PrefRow> internalRows;
   if (withInternal) {
     internalRows = InternalRows();

@@ -1,0 +1,359 @@
+// The device pages of the Preferences sheet as a user works them: the Audio
+// device page over a table of driver models (their kinds decide which
+// controls are live), the Sync page's port lists, and the conversions of
+// what is typed into the pages.
+#include <gtest/gtest.h>
+
+#include <commctrl.h>
+#include <prsht.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/appprefs.h"
+#include "framework/preferencesdialog.h"
+#include "kernel/ui/qzerrorbox.h"
+#include "prefs/pages/audiodevicepage.h"
+#include "prefs/pages/pagevalues.h"
+#include "prefs/pages/prefsids.h"
+#include "prefs/prefsheet.h"
+#include "prefs/validate/appprefsvalidate.h"
+#include "ui/tests/dialogdriver.h"
+
+namespace {
+
+HWND CurrentPage(HWND sheet) { return PropSheet_GetCurrentPageHwnd(sheet); }
+
+// A driver model of the table: its kind, name, playback ports (name, speakers) and recording ports.
+struct FakePort {
+  const wchar_t* name;
+  uint32_t mask;
+};
+struct FakeModelSpec {
+  const wchar_t* name;
+  int32_t kind;
+  std::vector<FakePort> playback;
+  std::vector<const wchar_t*> record;
+};
+
+class FakePorts final : public IQzEnumDriverPorts {
+ public:
+  explicit FakePorts(std::vector<QzDriverPort> ports) : ports_(std::move(ports)) {}
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** out) override { *out = nullptr; return E_NOINTERFACE; }
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
+  ULONG STDMETHODCALLTYPE Release() override {
+    const ULONG left = --refs_;
+    if (!left) delete this;
+    return left;
+  }
+  HRESULT STDMETHODCALLTYPE Next(ULONG, QzDriverPort* port, ULONG*) override {
+    if (next_ >= ports_.size()) return S_FALSE;
+    *port = ports_[next_++];
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE Reset() override { next_ = 0; return S_OK; }
+
+ private:
+  std::vector<QzDriverPort> ports_;
+  size_t next_ = 0;
+  ULONG refs_ = 1;
+};
+
+LONG g_liveModels = 0;
+
+class FakeModel final : public IQzDriverModel {
+ public:
+  explicit FakeModel(const FakeModelSpec& spec) : spec_(spec) { InterlockedIncrement(&g_liveModels); }
+  ~FakeModel() { InterlockedDecrement(&g_liveModels); }
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** out) override { *out = nullptr; return E_NOINTERFACE; }
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
+  ULONG STDMETHODCALLTYPE Release() override {
+    const ULONG left = --refs_;
+    if (!left) delete this;
+    return left;
+  }
+  HRESULT STDMETHODCALLTYPE GetName(wchar_t* buffer, int32_t capacity) override {
+    lstrcpynW(buffer, spec_.name, capacity);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetKind(int32_t* kind) override { *kind = spec_.kind; return S_OK; }
+  HRESULT STDMETHODCALLTYPE GetPlaybackPortName(int32_t index, int32_t, wchar_t* buffer, int32_t capacity) override {
+    if (index < 0 || index >= static_cast<int32_t>(spec_.playback.size())) return E_INVALIDARG;
+    lstrcpynW(buffer, spec_.playback[index].name, capacity);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE EnumPlaybackPorts(IQzEnumDriverPorts** ports) override {
+    std::vector<QzDriverPort> list;
+    for (const FakePort& p : spec_.playback) {
+      QzDriverPort port{};
+      lstrcpynW(port.name, p.name, QZDRIVERMODEL_NAME_CHARS);
+      port.channelMask = p.mask;
+      list.push_back(port);
+    }
+    *ports = new FakePorts(list);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE EnumRecordPorts(IQzEnumDriverPorts** ports) override {
+    std::vector<QzDriverPort> list;
+    for (const wchar_t* name : spec_.record) {
+      QzDriverPort port{};
+      lstrcpynW(port.name, name, QZDRIVERMODEL_NAME_CHARS);
+      swprintf(port.leftChannel, QZDRIVERMODEL_NAME_CHARS, L"%ls (left)", name);
+      swprintf(port.rightChannel, QZDRIVERMODEL_NAME_CHARS, L"%ls (right)", name);
+      list.push_back(port);
+    }
+    *ports = new FakePorts(list);
+    return S_OK;
+  }
+
+ private:
+  FakeModelSpec spec_;
+  ULONG refs_ = 1;
+};
+
+std::vector<FakeModelSpec> g_specs;
+
+class FakeModels final : public IQzEnumDriverModel {
+ public:
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** out) override { *out = nullptr; return E_NOINTERFACE; }
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
+  ULONG STDMETHODCALLTYPE Release() override {
+    const ULONG left = --refs_;
+    if (!left) delete this;
+    return left;
+  }
+  HRESULT STDMETHODCALLTYPE Next(ULONG, IQzDriverModel** model, ULONG*) override {
+    if (next_ >= g_specs.size()) return S_FALSE;
+    *model = new FakeModel(g_specs[next_++]);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE Reset() override { next_ = 0; return S_OK; }
+
+ private:
+  size_t next_ = 0;
+  ULONG refs_ = 1;
+};
+
+HRESULT EnumFakeModels(IQzEnumDriverModel** out) {
+  *out = new FakeModels;
+  return S_OK;
+}
+
+std::vector<std::wstring> ComboTexts(HWND page, int id) {
+  std::vector<std::wstring> texts;
+  const int count = static_cast<int>(SendDlgItemMessageW(page, id, CB_GETCOUNT, 0, 0));
+  for (int i = 0; i < count; ++i) {
+    wchar_t text[300] = {};
+    SendDlgItemMessageW(page, id, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text));
+    texts.emplace_back(text);
+  }
+  return texts;
+}
+
+std::wstring ComboSelection(HWND page, int id) {
+  const LRESULT at = SendDlgItemMessageW(page, id, CB_GETCURSEL, 0, 0);
+  if (at < 0) return L"";
+  wchar_t text[300] = {};
+  SendDlgItemMessageW(page, id, CB_GETLBTEXT, at, reinterpret_cast<LPARAM>(text));
+  return text;
+}
+
+bool Enabled(HWND page, int id) { return IsWindowEnabled(GetDlgItem(page, id)) != FALSE; }
+
+// The user picks an item of a drop-down list with the keys: the list takes
+// the focus, Home, then Down as often as the item's place.
+void ChooseWithKeys(HWND page, int id, int index) {
+  HWND box = GetDlgItem(page, id);
+  SetFocus(box);
+  PostMessageW(box, WM_KEYDOWN, VK_HOME, 1);
+  for (int i = 0; i < index; ++i) PostMessageW(box, WM_KEYDOWN, VK_DOWN, 1);
+}
+
+struct NoBox final : IQzErrorBox {
+  int Show(HWND, const wchar_t*, const wchar_t*, UINT) override { return IDOK; }
+};
+
+class DevicePagesTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    live = std::make_unique<AppPrefs>(AppPrefs_Defaults());
+    live->defaultSampleRate = 48000;
+    AppPrefs_Validate(live.get());
+    previous = QzErrorHandler_InstallBox(&box);
+    AudioDevicePage_SetModelSource(EnumFakeModels);
+    g_specs = {
+        {L"Plain", 2, {{L"Speakers", 3}, {L"Headphones", 3}}, {L"Line in"}},
+        {L"Driver buffered", 3, {{L"Out 1/2", 3}}, {L"In 1/2", L"In 3/4"}},
+        {L"Speaker ports A", 11, {{L"Front", 3}, {L"Rear", 48}, {L"Centre", 12}}, {}},
+        {L"Speaker ports B", 12, {{L"Centre", 12}, {L"Front", 3}, {L"Rear", 48}}, {}},
+    };
+  }
+  void TearDown() override {
+    AudioDevicePage_SetModelSource(nullptr);
+    QzErrorHandler_InstallBox(previous);
+    EXPECT_EQ(g_liveModels, 0) << "the page kept references to the models";
+  }
+  HRESULT Open(int key, std::vector<DialogDriver::Step> steps) {
+    DialogDriver driver(std::move(steps));
+    const HRESULT hr = PrefsSheet_Show(nullptr, live.get(), key);
+    EXPECT_TRUE(driver.finished());
+    EXPECT_FALSE(driver.gaveUp()) << "the sheet stayed open";
+    return hr;
+  }
+  std::unique_ptr<AppPrefs> live;
+  NoBox box;
+  IQzErrorBox* previous = nullptr;
+};
+
+TEST_F(DevicePagesTest, ModelKindsDecideWhichAudioDeviceControlsAreLive) {
+  struct Case {
+    const char* name;
+    int model;  // place in the model list
+    bool buffering, front, rear;
+    std::wstring frontShown, rearShown, centreShown;
+  };
+  const Case cases[] = {
+      {"a plain model: two front ports to choose from", 0, true, true, true, L"Speakers", L"Speakers", L"Speakers"},
+      {"kind 3: the driver sets the buffering, a single port", 1, false, false, false, L"Out 1/2", L"Out 1/2", L"Out 1/2"},
+      {"kind 11: the ports follow their speakers", 2, true, false, false, L"Front", L"Rear", L"Centre"},
+      {"kind 12: the same in another order", 3, true, false, false, L"Front", L"Rear", L"Centre"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    *live = AppPrefs_Defaults();
+    live->defaultSampleRate = 48000;
+    bool buffering = false, front = false, rear = false, centre = true;
+    std::wstring frontShown, rearShown, centreShown;
+    Open(kPrefsPageAudioDevice, {
+        [&](HWND sheet) { ChooseWithKeys(CurrentPage(sheet), IDC_AUDIODEV_MODEL, c.model); },
+        [&](HWND sheet) {
+          HWND page = CurrentPage(sheet);
+          buffering = Enabled(page, IDC_AUDIODEV_BUFFER);
+          front = Enabled(page, IDC_AUDIODEV_FRONT);
+          rear = Enabled(page, IDC_AUDIODEV_REAR);
+          centre = Enabled(page, IDC_AUDIODEV_CENTRE);
+          frontShown = ComboSelection(page, IDC_AUDIODEV_FRONT);
+          rearShown = ComboSelection(page, IDC_AUDIODEV_REAR);
+          centreShown = ComboSelection(page, IDC_AUDIODEV_CENTRE);
+          DialogDriver::Click(sheet, IDOK);
+        },
+    });
+    EXPECT_EQ(buffering, c.buffering);
+    EXPECT_EQ(front, c.front);
+    EXPECT_EQ(rear, c.rear);
+    EXPECT_EQ(centre, c.rear);
+    EXPECT_EQ(frontShown, c.frontShown);
+    EXPECT_EQ(rearShown, c.rearShown);
+    EXPECT_EQ(centreShown, c.centreShown);
+    EXPECT_EQ(live->mixerDriverModel, g_specs[c.model].kind);
+    EXPECT_STREQ(live->mixerDriverModelName, g_specs[c.model].name);
+    EXPECT_STREQ(live->defaultMasterPortLabel, c.frontShown.c_str());
+  }
+}
+
+TEST_F(DevicePagesTest, AudioDevicePortsAndLatencyAsStoredAndChosen) {
+  live->mixerDriverModel = 3;
+  lstrcpyW(live->mixerDriverModelName, L"Driver buffered");
+  lstrcpyW(live->defaultRecordPortLabel, L"In 3/4 (left)");
+  live->defaultRecordPort = 1;
+  live->defaultRecordChannel = 1;
+  live->engine.property144 = 0;
+  live->engine.property145 = 100000;  // 0.01 s
+  std::vector<std::wstring> records, models;
+  std::wstring recordShown, latencyShown, frontAfter;
+  int sliderAt = 0;
+  bool offsetLive = false;
+  Open(kPrefsPageAudioDevice, {
+      [&](HWND sheet) {
+        HWND page = CurrentPage(sheet);
+        models = ComboTexts(page, IDC_AUDIODEV_MODEL);
+        records = ComboTexts(page, IDC_AUDIODEV_RECORD);
+        recordShown = ComboSelection(page, IDC_AUDIODEV_RECORD);
+        latencyShown = DialogDriver::TextOf(page, IDC_AUDIODEV_OFFSET_TEXT);
+        sliderAt = static_cast<int>(SendDlgItemMessageW(page, IDC_AUDIODEV_OFFSET, TBM_GETPOS, 0, 0));
+        offsetLive = Enabled(page, IDC_AUDIODEV_OFFSET);
+        // Another model: its first ports, none of the live ones.
+        ChooseWithKeys(page, IDC_AUDIODEV_MODEL, 0);
+      },
+      [&](HWND sheet) {
+        frontAfter = ComboSelection(CurrentPage(sheet), IDC_AUDIODEV_FRONT);
+        DialogDriver::Click(sheet, IDOK);
+      },
+  });
+  EXPECT_EQ(models, (std::vector<std::wstring>{L"Plain", L"Driver buffered", L"Speaker ports A", L"Speaker ports B"}));
+  // Each recording port three times: both channels, left, right.
+  EXPECT_EQ(records, (std::vector<std::wstring>{L"In 1/2", L"In 1/2 (left)", L"In 1/2 (right)", L"In 3/4", L"In 3/4 (left)",
+                                                L"In 3/4 (right)"}));
+  EXPECT_EQ(recordShown, L"In 3/4 (left)");
+  EXPECT_EQ(latencyShown, L"480 (10 ms)");
+  EXPECT_EQ(sliderAt, 480);
+  EXPECT_TRUE(offsetLive);
+  EXPECT_EQ(frontAfter, L"Speakers");
+  EXPECT_EQ(live->mixerDriverModel, 2);
+  EXPECT_EQ(live->defaultMasterPort, 0);
+  EXPECT_EQ(live->defaultRecordPort, 0);
+  EXPECT_EQ(live->defaultRecordChannel, 0);
+  EXPECT_STREQ(live->defaultRecordPortLabel, L"Line in");
+}
+
+TEST_F(DevicePagesTest, AudioDeviceAllToDefaultKeepsTheModelName) {
+  live->mixerDriverModel = 2;
+  lstrcpyW(live->mixerDriverModelName, L"Plain");
+  live->engine.engineTime = 5000000;
+  live->engine.trackRenderThreadEnable = 0;
+  std::wstring bufferShown;
+  bool trackLive = true;
+  Open(kPrefsPageAudioDevice, {
+      [&](HWND sheet) {
+        trackLive = Enabled(CurrentPage(sheet), IDC_AUDIODEV_TRACK);
+        bufferShown = DialogDriver::TextOf(CurrentPage(sheet), IDC_AUDIODEV_BUFFER_TEXT);
+        DialogDriver::Click(CurrentPage(sheet), IDC_AUDIODEV_DEFAULTS);
+      },
+      [&](HWND sheet) { DialogDriver::Click(sheet, IDOK); },
+  });
+  const AppPrefs& d = AppPrefs_Defaults();
+  EXPECT_FALSE(trackLive) << "track buffering off leaves its slider dead";
+  EXPECT_EQ(bufferShown, L"0.50");
+  EXPECT_EQ(live->mixerDriverModel, d.mixerDriverModel);
+  EXPECT_STREQ(live->mixerDriverModelName, L"Plain");
+  EXPECT_EQ(live->engine.engineTime, d.engine.engineTime);
+  EXPECT_EQ(live->engine.circbufTime, d.engine.engineTime * d.engine.circbufMultiplier / 2);
+  EXPECT_EQ(live->engine.trackRenderThreadEnable, 1);
+}
+
+// What typed values become, one row a page's value.
+TEST(PageValuesTest, TypedValuesAreHeldAndRoundedAsThePagesKeepThem) {
+  struct Case {
+    const char* what;
+    double got, expected, tolerance;
+  };
+  const Case cases[] = {
+      {"peak -3.0 dB as a gain", PageValues_TypedDbToGain(-3.0), std::pow(10.0, -30.0 / 200.0), 1e-12},
+      {"peak -3.0 dB is 0.708", PageValues_TypedDbToGain(-3.0), 0.708, 0.0005},
+      {"peak -20 dB is held at -12.0", double(PageValues_GainToTenthsDb(PageValues_TypedDbToGain(-20))), -120, 0},
+      {"peak 0 dB is a gain of 1", PageValues_TypedDbToGain(0), 1.0, 0},
+      {"peak of no gain is the floor", double(PageValues_GainToTenthsDb(0)), -720, 0},
+      {"slack 0.001 s at 30 fps is 4 frames", double(PageValues_TypedSlack(0.001, 1)), 1330000, 0},
+      {"slack 4 frames at 30 fps", double(PageValues_TimeToFrames(PageValues_TypedSlack(0.001, 1) + 10000, 1)), 4, 0},
+      {"slack 3 s is held at 1 s", double(PageValues_TypedSlack(3, 1)), 10000000, 0},
+      {"delay 7 s at 25 fps is 5 s", double(PageValues_TypedDelay(7, 3)), 50000000, 0},
+      {"delay 0.2 s at 25 fps is 1 s", double(PageValues_TypedDelay(0.2, 3)), 10000000, 0},
+      {"delay 2.04 s at 25 fps is 51 frames", double(PageValues_TypedDelay(2.04, 3)), 20400000, 0},
+      {"delay frames at 25 fps from 25", double(PageValues_DelayFramesMin(3)), 25, 0},
+      {"delay frames at 25 fps to 125", double(PageValues_DelayFramesMax(3)), 125, 0},
+      {"smoothness 12.34 is 12.3", PageValues_TypedSmoothness(12.34), 12.3, 1e-9},
+      {"smoothness 12.35 is 12.4", PageValues_TypedSmoothness(12.36), 12.4, 1e-9},
+      {"offset 100,000 at 48 kHz is 480 samples", double(PageValues_OffsetToSamples(100000, 48000)), 480, 0},
+      {"480 samples at 48 kHz is 100,000", double(PageValues_SamplesToOffset(480, 48000)), 100000, 0},
+      {"-1 s at 44.1 kHz", double(PageValues_OffsetToSamples(-10000000, 44100)), -44099, 0},
+      {"no rate: no offset", double(PageValues_SamplesToOffset(480, 0)), 0, 0},
+  };
+  for (const Case& c : cases) EXPECT_NEAR(c.got, c.expected, c.tolerance) << c.what;
+  wchar_t text[64];
+  PageValues_LatencyText(480, 48000, text, 64);
+  EXPECT_STREQ(text, L"480 (10 ms)");
+}
+
+}  // namespace
