@@ -82,8 +82,8 @@ struct AppPrefs {
   int64_t audioQuickFadeLength = 100000;     // metric 10252
   int32_t videoQuickFadeOn = 0;              // "Enable Video Quickfade"
   int64_t videoQuickFadeLength = 1500000;    // "Video Quickfade size"
-  int32_t defaultFadeCurveAudio = 4;         // fade curves of new audio events (not stored)
-  int32_t defaultFadeCurveVideo = 4;         // fade curves of new video events (not stored)
+  int32_t defaultFadeCurveAudio = 4;         // "eDefEnvAudioASRType", metric 10551: fade curves of new audio events
+  int32_t defaultFadeCurveVideo = 4;         // "eDefEnvVideoASRType", metric 10548: fade curves of new video events
   int32_t defaultStretchMethod = 0;          // "Default Timestretch Method"
   int32_t stretchDisabled = 0;
   int32_t stretchModeA = 0;                  // "Default Timestretch Mode 1"
@@ -181,6 +181,17 @@ struct AppPrefs {
   int32_t defaultEnvelopeCurveAudio = 4;     // metric 10624: volume and pan envelopes
   int32_t defaultEnvelopeCurveVideo = 4;     // metric 10625: video track and event envelopes
   int32_t defaultFxAutomationCurve = 1;      // "Default FX Parameter Automation Fade Type", metric 10669
+  // Keyframes of new video effects and motion (keyframe type codes) and the
+  // smoothness of new track motion and pan/crop keyframes.
+  int32_t defaultVideoFxKeyframeType = 0;    // "eDefEnvVideoKeyframeType", metric 10543
+  int32_t defaultVideoMotionKeyframeType = 0;  // "eDefEnvVideoMotionType", metric 10544
+  float trackMotionSmoothness = 0.0f;        // "Track Motion Default Smoothness", metric 10824
+  float panCropSmoothness = 0.0f;            // "Pan/Crop Default Smoothness", metric 10961
+  // The control-surface devices: their drivers' class identifiers in device order.
+  wchar_t controlPlugIn[6][40] = {L"{00000000-0000-0000-0000-000000000000}", L"{00000000-0000-0000-0000-000000000000}",
+                                  L"{00000000-0000-0000-0000-000000000000}", L"{00000000-0000-0000-0000-000000000000}",
+                                  L"{00000000-0000-0000-0000-000000000000}", L"{00000000-0000-0000-0000-000000000000}"};
+  int32_t controlPlugInsAllowed = 6;         // "Number of Control Plug-ins allowed", metric 10761
   // Keyframes shown in the main timeline: bit 0 the project's, bit 1 the tracks'.
   uint32_t shownKeyframeMask = 0x3;          // metric 10562
   // Scrubbing and the playback-rate sliders.

@@ -12,7 +12,9 @@
 #include "prefs/pages/audiodevicepage.h"
 #include "prefs/pages/editingpage.h"
 #include "prefs/pages/generalpage.h"
+#include "prefs/pages/externalcontrolpage.h"
 #include "prefs/pages/internalpage.h"
+#include "prefs/pages/midipage.h"
 #include "prefs/pages/prefsids.h"
 #include "prefs/pages/syncpage.h"
 #include "prefs/pages/prefspage.h"
@@ -30,13 +32,13 @@ const PrefsPageEntry kPages[] = {
     {16250, 234, nullptr, kPrefsPagePreviewDevice},
     {17698, 321, nullptr, kPrefsPageAudio},
     {16024, IDD_PREFS_AUDIO_DEVICE, AudioDevicePage_Proc, kPrefsPageAudioDevice},
-    {1759, 1368, nullptr, kPrefsPageMidi},
+    {1759, IDD_PREFS_MIDI, MidiPage_Proc, kPrefsPageMidi},
     {16498, 2736, nullptr, kPrefsPageVstEffects},
     {IDS_PREFS_PAGE_EDITING, IDD_PREFS_EDITING, EditingPage_Proc, kPrefsPageEditing},
     {IDS_PREFS_PAGE_DISPLAY, IDD_PREFS_DISPLAY, nullptr, kPrefsPageDisplay},
     {16254, 243, nullptr, kPrefsPageCdSettings},
     {17397, IDD_PREFS_SYNC, SyncPage_Proc, kPrefsPageSync},
-    {17431, 204, nullptr, kPrefsPageExternalControl},
+    {17431, IDD_PREFS_EXTERNAL, ExternalControlPage_Proc, kPrefsPageExternalControl},
     {IDS_PREFS_PAGE_INTERNAL, IDD_PREFS_INTERNAL, InternalPage_Proc, kPrefsPageInternal},
 };
 constexpr int kPageCount = static_cast<int>(sizeof(kPages) / sizeof(kPages[0]));
@@ -111,8 +113,8 @@ HRESULT PrefsSheet_Show(HWND owner, AppPrefs* live, int pageKey) {
     context.internalCount = static_cast<int>(internalRows.size());
   }
 
-  // The pages' list views and spinners.
-  INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_LISTVIEW_CLASSES | ICC_UPDOWN_CLASS | ICC_TAB_CLASSES};
+  // The pages. list views, spinners and trackbars.
+  INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_LISTVIEW_CLASSES | ICC_UPDOWN_CLASS | ICC_TAB_CLASSES | ICC_BAR_CLASSES};
   InitCommonControlsEx(&controls);
   static wchar_t titles[kPageCount][32];
   static wchar_t sheetTitle[32];

@@ -7,6 +7,7 @@
 #include <commctrl.h>
 #include <prsht.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -354,6 +355,24 @@ TEST(PageValuesTest, TypedValuesAreHeldAndRoundedAsThePagesKeepThem) {
   wchar_t text[64];
   PageValues_LatencyText(480, 48000, text, 64);
   EXPECT_STREQ(text, L"480 (10 ms)");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DevicePagesTest, AudioDevicePageListsTheKernelsModels) {
+  AudioDevicePage_SetModelSource(nullptr);
+  std::vector<std::wstring> models;
+  bool found = false;
+  Open(kPrefsPageAudioDevice, {[&](HWND sheet) {
+    HWND page = CurrentPage(sheet);
+    found = page && GetDlgItem(page, IDC_AUDIODEV_MODEL);
+    if (found) models = ComboTexts(page, IDC_AUDIODEV_MODEL);
+    DialogDriver::Click(sheet, IDCANCEL);
+  }});
+  ASSERT_TRUE(found);
+  EXPECT_NE(std::find(models.begin(), models.end(), L"Silent output (clocked)"), models.end());
 }
 
 }  // namespace

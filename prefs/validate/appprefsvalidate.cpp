@@ -60,6 +60,11 @@ const PrefRangeRule kRules[] = {
     {nullptr, 10251, AT(audioQuickFadeOn), kRuleI32, 0, 1},
     {nullptr, 10252, AT(audioQuickFadeLength), kRuleI64, 0, 20000000},
     {nullptr, 10624, AT(defaultEnvelopeCurveAudio), kRuleI32, -4, 4},
+    {L"eDefEnvVideoKeyframeType", 10543, AT(defaultVideoFxKeyframeType), kRuleI32, 0, 5},
+    {L"eDefEnvVideoMotionType", 10544, AT(defaultVideoMotionKeyframeType), kRuleI32, 0, 5},
+    {L"Track Motion Default Smoothness", 10824, AT(trackMotionSmoothness), kRuleF32, 0, 100},
+    {L"Pan/Crop Default Smoothness", 10961, AT(panCropSmoothness), kRuleF32, 0, 100},
+    {L"Number of Control Plug-ins allowed", 10761, AT(controlPlugInsAllowed), kRuleI32, 0, 6},
     {nullptr, 10625, AT(defaultEnvelopeCurveVideo), kRuleI32, -4, 4},
     {L"Default FX Parameter Automation Fade Type", 10669, AT(defaultFxAutomationCurve), kRuleI32, -4, 4},
     {nullptr, 10542, AT(resetFpuParanoia), kRuleI32, 0, 1},
@@ -337,6 +342,8 @@ void AppPrefs_Validate(AppPrefs* block) {
   NormaliseEnvelopeCurve(&block->defaultEnvelopeCurveAudio, defaults.defaultEnvelopeCurveAudio);
   NormaliseEnvelopeCurve(&block->defaultEnvelopeCurveVideo, defaults.defaultEnvelopeCurveVideo);
   NormaliseEnvelopeCurve(&block->defaultFxAutomationCurve, defaults.defaultFxAutomationCurve);
+  NormaliseEnvelopeCurve(&block->defaultFadeCurveAudio, defaults.defaultFadeCurveAudio);
+  NormaliseEnvelopeCurve(&block->defaultFadeCurveVideo, defaults.defaultFadeCurveVideo);
 
   const int32_t ripple = block->autoPostEditRippleCommand;
   if (ripple != CMD_EDIT_RIPPLE_ALL && ripple != CMD_EDIT_RIPPLE_ALL_AFFECTED && ripple != CMD_EDIT_RIPPLE_AFFECTED_TRACKS) {

@@ -1,0 +1,350 @@
+// The device pages of Options > Preferences as a user meets them. The Sync
+// page: the test prefix's MIDI device "Tavro Loopback 1" (its driver writes
+// what it receives to the file TAVRO_MIDI_CAPTURE names) chosen as the
+// time code output at 25 fps with the mouse and the keys, OK; then the time
+// code output switched on and the project played: the device receives 100
+// quarter frames a second. The program started again shows the choice. The
+// Audio device page: the stored recording offset shown in samples and
+// milliseconds, the silent clocked model chosen with the keys and kept.
+#include <gtest/gtest.h>
+
+#include <commctrl.h>
+#include <mmsystem.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "kernel/vocabulary/commandids.h"
+#include "shell/app/framemessages.h"
+#include "shell/tests/journeys/dialogcontrols.h"
+#include "shell/tests/journeys/runningprogram.h"
+
+namespace journey {
+namespace {
+
+#define ASSERT_STEP(step, program) ASSERT_TRUE(step) << (program).Failure()
+
+constexpr wchar_t kApplicationKey[] = L"Software\\Tavro Raz\\10.0\\Application";
+constexpr wchar_t kLoopbackDevice[] = L"Tavro Loopback 1";
+constexpr wchar_t kSheetTitle[] = L"Preferences";
+constexpr wchar_t kRate25[] = L"SMPTE EBU (25 fps)";
+constexpr wchar_t kSilentModel[] = L"Silent output (clocked)";
+// Stored values the journeys set or read.
+constexpr const wchar_t* kTouched[] = {L"10327", L"10328", L"10677", L"10336", L"10678", L"10316", L"10676",
+                                       L"10480", L"10481", L"10441", L"10442", L"10524", L"10525"};
+// Controls of the pages.
+constexpr int kTimeCodeOut = 1334, kTimeCodeOutRate = 1320;
+constexpr int kDriverModel = 1516, kOffsetText = 1730, kAutoLatency = 1727;
+constexpr int kQuarterFramesPerSecond25 = 100;
+
+std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
+
+bool HasLoopbackDevice() {
+  for (UINT id = 0; id < midiOutGetNumDevs(); ++id) {
+    MIDIOUTCAPSW caps = {};
+    if (midiOutGetDevCapsW(id, &caps, sizeof caps) == MMSYSERR_NOERROR && lstrcmpW(caps.szPname, kLoopbackDevice) == 0)
+      return true;
+  }
+  return false;
+}
+
+HKEY OpenStore() {
+  HKEY key = nullptr;
+  RegCreateKeyExW(HKEY_CURRENT_USER, kApplicationKey, 0, nullptr, 0, KEY_READ | KEY_SET_VALUE, nullptr, &key, nullptr);
+  return key;
+}
+
+void ForgetTouched() {
+  HKEY key = OpenStore();
+  for (const wchar_t* name : kTouched) RegDeleteValueW(key, name);
+  RegCloseKey(key);
+}
+
+void StoreNumber(const wchar_t* name, DWORD value) {
+  HKEY key = OpenStore();
+  RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
+  RegCloseKey(key);
+}
+
+void StoreTime(const wchar_t* name, long long value) {
+  HKEY key = OpenStore();
+  RegSetValueExW(key, name, 0, REG_BINARY, reinterpret_cast<const BYTE*>(&value), sizeof value);
+  RegCloseKey(key);
+}
+
+long long StoredNumber(const wchar_t* name) {
+  HKEY key = OpenStore();
+  BYTE value[8] = {};
+  DWORD size = sizeof value, type = 0;
+  const LONG read = RegQueryValueExW(key, name, nullptr, &type, value, &size);
+  RegCloseKey(key);
+  if (read != ERROR_SUCCESS) return -1;
+  if (type == REG_DWORD) return *reinterpret_cast<const DWORD*>(value);
+  if ((type == REG_QWORD || type == REG_BINARY) && size == 8) return *reinterpret_cast<const long long*>(value);
+  return -1;
+}
+
+std::wstring StoredText(const wchar_t* name) {
+  HKEY key = OpenStore();
+  wchar_t text[300] = {};
+  DWORD size = sizeof text - sizeof(wchar_t), type = 0;
+  const LONG read = RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(text), &size);
+  RegCloseKey(key);
+  return read == ERROR_SUCCESS && type == REG_SZ ? text : L"";
+}
+
+// Keys typed one after the other into whatever has the focus; a chord when `held` names a modifier.
+void Type(const std::vector<WORD>& keys, WORD held = 0) {
+  std::vector<INPUT> input;
+  auto add = [&](WORD key, DWORD flags) {
+    INPUT one{};
+    one.type = INPUT_KEYBOARD;
+    one.ki.wVk = key;
+    one.ki.wScan = static_cast<WORD>(MapVirtualKeyW(key, MAPVK_VK_TO_VSC));
+    one.ki.dwFlags = flags;
+    input.push_back(one);
+  };
+  if (held) add(held, 0);
+  for (WORD key : keys) {
+    add(key, 0);
+    add(key, KEYEVENTF_KEYUP);
+  }
+  if (held) add(held, KEYEVENTF_KEYUP);
+  SendInput(static_cast<UINT>(input.size()), input.data(), sizeof(INPUT));
+}
+
+// Options > Preferences with the keys: Alt+O, Up to the menu's last item, Enter.
+HWND OpenPreferences(RunningProgram& program) {
+  program.AllowBoxes(true);  // the sheet is a dialog of the program's
+  program.PressKeys({VK_MENU, 'O'});
+  Type({VK_UP, VK_RETURN});
+  HWND sheet = nullptr;
+  program.WaitUntil([&] {
+    sheet = program.FindOwnWindow(kSheetTitle);
+    return sheet && IsWindowVisible(sheet) && FindWindowExW(sheet, nullptr, L"#32770", nullptr);
+  });
+  return sheet;
+}
+
+// The visible page of the sheet that holds the control, or null.
+HWND ShownPageWith(HWND sheet, int id) {
+  for (HWND page = FindWindowExW(sheet, nullptr, L"#32770", nullptr); page;
+       page = FindWindowExW(sheet, page, L"#32770", nullptr))
+    if (IsWindowVisible(page) && GetDlgItem(page, id)) return page;
+  return nullptr;
+}
+
+HWND ShownPage(HWND sheet) {
+  for (HWND page = FindWindowExW(sheet, nullptr, L"#32770", nullptr); page;
+       page = FindWindowExW(sheet, page, L"#32770", nullptr))
+    if (IsWindowVisible(page)) return page;
+  return nullptr;
+}
+
+// The tabs as a user walks them: a click on the first tab, then Right from
+// tab to tab (each page shown before the next key) until the page with the
+// control shows.
+HWND GoToPage(RunningProgram& program, HWND sheet, int id) {
+  HWND tabs = FindWindowExW(sheet, nullptr, L"SysTabControl32", nullptr);
+  if (!tabs) return nullptr;
+  program.Click(tabs, {12, 8});
+  program.WaitUntil([&] { return SendMessageW(tabs, TCM_GETCURSEL, 0, 0) == 0 && ShownPage(sheet); });
+  const int count = static_cast<int>(SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0));
+  for (int tab = 1; tab < count && !ShownPageWith(sheet, id); ++tab) {
+    HWND before = ShownPage(sheet);
+    Type({VK_RIGHT});
+    if (!program.WaitUntil([&] { HWND now = ShownPage(sheet); return now && now != before; })) return nullptr;
+  }
+  return ShownPageWith(sheet, id);
+}
+
+int FindItem(HWND combo, const std::wstring& text) {
+  const int count = static_cast<int>(SendMessageW(combo, CB_GETCOUNT, 0, 0));
+  for (int i = 0; i < count; ++i)
+    if (ComboItem(combo, i) == text) return i;
+  return -1;
+}
+
+// A drop-down list item chosen as a user does: a click opens the list, Home,
+// Down to the item, Enter; then the list shows it.
+bool ChooseItem(RunningProgram& program, HWND combo, const std::wstring& text) {
+  const int index = FindItem(combo, text);
+  if (index < 0) return false;
+  RECT r{};
+  GetClientRect(combo, &r);
+  program.Click(combo, {r.right / 2, r.bottom / 2});
+  program.WaitUntil([&] { return SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0) != 0; });
+  std::vector<WORD> keys{VK_HOME};
+  keys.insert(keys.end(), size_t(index), VK_DOWN);
+  keys.push_back(VK_RETURN);
+  Type(keys);
+  return program.WaitUntil([&] { return SendMessageW(combo, CB_GETCURSEL, 0, 0) == index && !SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0); });
+}
+
+std::wstring Selected(HWND combo) { return ComboItem(combo, static_cast<int>(SendMessageW(combo, CB_GETCURSEL, 0, 0))); }
+
+void ClickButton(RunningProgram& program, HWND window, int id) {
+  HWND button = GetDlgItem(window, id);
+  RECT r{};
+  GetClientRect(button, &r);
+  program.Click(button, {r.right / 2, r.bottom / 2});
+}
+
+bool CloseSheet(RunningProgram& program, HWND sheet, int button) {
+  ClickButton(program, sheet, button);
+  return program.WaitUntil([&] { return !IsWindow(sheet); });
+}
+
+struct Received {
+  long long micros;
+  std::vector<int> bytes;
+};
+
+std::vector<Received> ReadCapture(const std::wstring& path) {
+  std::vector<Received> messages;
+  std::ifstream in(path.c_str());
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    Received r{};
+    if (!(fields >> r.micros)) continue;
+    std::string hex;
+    while (fields >> hex) r.bytes.push_back(std::stoi(hex, nullptr, 16));
+    if (!r.bytes.empty()) messages.push_back(r);
+  }
+  return messages;
+}
+
+size_t CountOf(const std::vector<Received>& messages, int status) {
+  return size_t(std::count_if(messages.begin(), messages.end(), [&](const Received& r) { return r.bytes[0] == status; }));
+}
+
+struct StoreReset {
+  StoreReset() { ForgetTouched(); }
+  ~StoreReset() { ForgetTouched(); }
+};
+
+TEST(DevicePagesJourney, TimeCodePortChosenOnTheSyncPageSendsAHundredQuarterFramesASecond) {
+  ASSERT_TRUE(HasLoopbackDevice()) << "the test prefix has no \"Tavro Loopback 1\" MIDI device (scripts/lib.sh installs it)";
+  const std::wstring work = WorkFolder(L"sync page");
+  const std::wstring capture = work + L"capture.txt";
+  DeleteFileW(capture.c_str());
+  const std::wstring project = work + L"tone.tav";
+  const std::wstring tone = work + L"tone.wav";
+  CopyFileW((MediaFolder() + L"tone.wav").c_str(), tone.c_str(), FALSE);
+  {
+    RunningProgram maker;
+    ASSERT_TRUE(maker.Start(Quoted(tone) + L" -SAVEAS:" + Quoted(project) + L" -EXIT")) << maker.Failure();
+    ASSERT_STEP(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE), maker);
+    ASSERT_EQ(maker.WaitForExit(), 0u);
+  }
+  StoreReset reset;
+  struct CaptureNamed {
+    explicit CaptureNamed(const std::wstring& path) { SetEnvironmentVariableW(L"TAVRO_MIDI_CAPTURE", path.c_str()); }
+    ~CaptureNamed() { SetEnvironmentVariableW(L"TAVRO_MIDI_CAPTURE", nullptr); }
+  } named(capture);
+  {
+    RunningProgram program;
+    ASSERT_TRUE(program.Start(Quoted(project))) << program.Failure();
+    ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
+    ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+    HWND sheet = OpenPreferences(program);
+    ASSERT_NE(sheet, nullptr) << "no Preferences sheet; " << program.Failure();
+    HWND page = GoToPage(program, sheet, kTimeCodeOut);
+    ASSERT_NE(page, nullptr) << "no Sync page";
+    HWND port = GetDlgItem(page, kTimeCodeOut), rate = GetDlgItem(page, kTimeCodeOutRate);
+    EXPECT_FALSE(IsWindowEnabled(rate)) << "no frame rate without a port";
+    ASSERT_STEP(ChooseItem(program, port, kLoopbackDevice), program) << "the port list lacks the device";
+    ASSERT_STEP(program.WaitUntil([&] { return IsWindowEnabled(rate) != FALSE; }), program);
+    ASSERT_STEP(ChooseItem(program, rate, kRate25), program);
+    ASSERT_STEP(CloseSheet(program, sheet, IDOK), program);
+    // OK stored the choice at once (once the sheet has gone).
+    program.WaitUntil([&] { return StoredText(L"10327") == kLoopbackDevice; });
+    EXPECT_EQ(StoredText(L"10327"), kLoopbackDevice);
+    EXPECT_EQ(StoredNumber(L"10328"), 3);
+    program.AllowBoxes(false);
+
+    // The generator has its port: Options > Timecode > Generate MIDI Timecode, then play.
+    ASSERT_STEP(program.WaitUntil([&] { return FileExists(capture); }), program) << "the device was not opened";
+    PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_SYNC_GENERATE_MTC, 0), 0);
+    program.PressKeys({VK_SPACE});
+    // The transport stops by itself after the project: a full frame at the start and one at the stop.
+    ASSERT_STEP(program.WaitUntil([&] { return CountOf(ReadCapture(capture), 0xF0) >= 2; }), program);
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  }
+  std::vector<long long> quarters;
+  for (const Received& r : ReadCapture(capture))
+    if (r.bytes[0] == 0xF1) quarters.push_back(r.micros);
+  ASSERT_GE(quarters.size(), 200u) << "fewer quarter frames than two seconds of 25 fps";
+  const double seconds = double(quarters.back() - quarters.front()) / 1e6;
+  const double perSecond = double(quarters.size() - 1) / seconds;
+  printf("time code: %zu quarter frames over %.3f s, %.2f a second\n", quarters.size(), seconds, perSecond);
+  EXPECT_NEAR(perSecond, double(kQuarterFramesPerSecond25), 1.0);
+
+  // Started again, the page shows the stored choice.
+  RunningProgram again;
+  ASSERT_TRUE(again.Start(L"")) << again.Failure();
+  ASSERT_STEP(again.WaitForStatus(L"Init Complete"), again);
+  ASSERT_STEP(again.WaitForStatus(L"Idle"), again);
+  HWND sheet = OpenPreferences(again);
+  ASSERT_NE(sheet, nullptr) << again.Failure();
+  HWND page = GoToPage(again, sheet, kTimeCodeOut);
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(Selected(GetDlgItem(page, kTimeCodeOut)), kLoopbackDevice);
+  EXPECT_EQ(Selected(GetDlgItem(page, kTimeCodeOutRate)), kRate25);
+  ASSERT_STEP(CloseSheet(again, sheet, IDCANCEL), again);
+  again.AllowBoxes(false);
+  EXPECT_EQ(again.Close(), 0u) << again.Failure();
+}
+
+TEST(DevicePagesJourney, AudioDevicePageShowsTheStoredOffsetAndKeepsTheChosenModel) {
+  StoreReset reset;
+  StoreNumber(L"10441", 0);         // no automatic latency: the offset is the user's
+  StoreTime(L"10442", 100000);      // 10 ms
+  std::wstring offsetShown;
+  {
+    RunningProgram program;
+    ASSERT_TRUE(program.Start(L"")) << program.Failure();
+    ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
+    ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+    HWND sheet = OpenPreferences(program);
+    ASSERT_NE(sheet, nullptr) << program.Failure();
+    HWND page = GoToPage(program, sheet, kDriverModel);
+    ASSERT_NE(page, nullptr) << "no Audio device page";
+    offsetShown = WindowText(GetDlgItem(page, kOffsetText));
+    EXPECT_EQ(IsDlgButtonChecked(page, kAutoLatency), 0u);
+    HWND models = GetDlgItem(page, kDriverModel);
+    EXPECT_GE(SendMessageW(models, CB_GETCOUNT, 0, 0), 2) << "the system's wave devices and the silent output";
+    ASSERT_STEP(ChooseItem(program, models, kSilentModel), program);
+    ASSERT_STEP(CloseSheet(program, sheet, IDOK), program);
+    program.WaitUntil([&] { return StoredNumber(L"10480") == 1; });
+    EXPECT_EQ(StoredNumber(L"10480"), 1);
+    EXPECT_EQ(StoredText(L"10481"), kSilentModel);
+    // The program plays on through the chosen output: the space bar starts and stops it.
+    program.AllowBoxes(false);
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  }
+  // The offset shows in samples at the new project's rate and as 10 ms.
+  ASSERT_NE(offsetShown.find(L"(10 ms)"), std::wstring::npos) << std::string(offsetShown.begin(), offsetShown.end());
+  const long long samples = std::stoll(offsetShown);
+  EXPECT_TRUE(samples == 480 || samples == 441) << samples;
+
+  RunningProgram again;
+  ASSERT_TRUE(again.Start(L"")) << again.Failure();
+  ASSERT_STEP(again.WaitForStatus(L"Init Complete"), again);
+  ASSERT_STEP(again.WaitForStatus(L"Idle"), again);
+  HWND sheet = OpenPreferences(again);
+  ASSERT_NE(sheet, nullptr) << again.Failure();
+  HWND page = GoToPage(again, sheet, kDriverModel);
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(Selected(GetDlgItem(page, kDriverModel)), kSilentModel);
+  ASSERT_STEP(CloseSheet(again, sheet, IDCANCEL), again);
+  again.AllowBoxes(false);
+  EXPECT_EQ(again.Close(), 0u) << again.Failure();
+}
+
+}  // namespace
+}  // namespace journey
