@@ -92,6 +92,10 @@ struct AppPrefs {
   int32_t videoEventDefaults[12] = {};
   int64_t defaultEventLength = 100000000;    // 10 s
   double normalizePeakLevel = 0.98;          // metric 10142
+  // Recording and importing audio.
+  int32_t recordWaveformDisplay = 2;         // metric 10446: waveforms drawn while recording: 0 none, 1 armed track, 2 all
+  int32_t importAtProjectTempo = 0;          // "Import audio at project tempo", metric 10823
+  int32_t recordBroadcastWave = 0;           // "Record files as broadcast wave", metric 11122
 
   // Projects.
   QZTIMESETTINGS defaultTime = {3, 48000, 29.97, 120.0, 0, 4, 4, 0};  // "Default Time Format" (time and frames) ...

@@ -10,6 +10,7 @@
 #include "framework/preferencesdialog.h"
 #include "model/services/transport.h"
 #include "prefs/pages/audiodevicepage.h"
+#include "prefs/pages/audiopage.h"
 #include "prefs/pages/editingpage.h"
 #include "prefs/pages/generalpage.h"
 #include "prefs/pages/externalcontrolpage.h"
@@ -19,6 +20,7 @@
 #include "prefs/pages/syncpage.h"
 #include "prefs/pages/prefspage.h"
 #include "prefs/pages/videopage.h"
+#include "prefs/pages/vstpage.h"
 #include "prefs/prefapply.h"
 #include "prefs/table/prefstable.h"
 #include "prefs/validate/appprefsvalidate.h"
@@ -30,10 +32,10 @@ const PrefsPageEntry kPages[] = {
     {IDS_PREFS_PAGE_GENERAL, IDD_PREFS_GENERAL, GeneralPage_Proc, kPrefsPageGeneral},
     {IDS_PREFS_PAGE_VIDEO, IDD_PREFS_VIDEO, VideoPage_Proc, kPrefsPageVideo},
     {16250, 234, nullptr, kPrefsPagePreviewDevice},
-    {17698, 321, nullptr, kPrefsPageAudio},
+    {17698, IDD_PREFS_AUDIO, AudioPage_Proc, kPrefsPageAudio},
     {16024, IDD_PREFS_AUDIO_DEVICE, AudioDevicePage_Proc, kPrefsPageAudioDevice},
     {1759, IDD_PREFS_MIDI, MidiPage_Proc, kPrefsPageMidi},
-    {16498, 2736, nullptr, kPrefsPageVstEffects},
+    {16498, IDD_PREFS_VST, VstPage_Proc, kPrefsPageVstEffects},
     {IDS_PREFS_PAGE_EDITING, IDD_PREFS_EDITING, EditingPage_Proc, kPrefsPageEditing},
     {IDS_PREFS_PAGE_DISPLAY, IDD_PREFS_DISPLAY, nullptr, kPrefsPageDisplay},
     {16254, 243, nullptr, kPrefsPageCdSettings},

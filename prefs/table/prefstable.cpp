@@ -44,6 +44,9 @@ const PrefRow kRows[] = {
     // The project model's preferences.
     {L"Default Tempo", PREF_AT(defaultTime.tempo), PREF_DOUBLE, 10014},
     {nullptr, PREF_AT(normalizePeakLevel), PREF_FLOAT, 10142},
+    {nullptr, PREF_AT(recordWaveformDisplay), PREF_INT, 10446},
+    {L"Import audio at project tempo", PREF_AT(importAtProjectTempo), PREF_BOOL, 10823},
+    {L"Record files as broadcast wave", PREF_AT(recordBroadcastWave), PREF_BOOL, 11122},
     {nullptr, PREF_AT(defaultSampleRate), PREF_UINT, 10115},
     {nullptr, PREF_AT(defaultBitDepth), PREF_UINT, 10114},
     {nullptr, PREF_AT(defaultMasterBusMode), PREF_INT, 10151},

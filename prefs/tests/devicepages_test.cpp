@@ -19,6 +19,7 @@
 #include "prefs/pages/audiodevicepage.h"
 #include "prefs/pages/pagevalues.h"
 #include "prefs/pages/prefsids.h"
+#include "prefs/pages/vstpage.h"
 #include "prefs/prefsheet.h"
 #include "prefs/validate/appprefsvalidate.h"
 #include "ui/tests/dialogdriver.h"
@@ -373,6 +374,134 @@ TEST_F(DevicePagesTest, AudioDevicePageListsTheKernelsModels) {
   }});
   ASSERT_TRUE(found);
   EXPECT_NE(std::find(models.begin(), models.end(), L"Silent output (clocked)"), models.end());
+}
+
+}  // namespace
+
+namespace {
+
+// The plug-in host's VST page as the tab hosts it: it keeps its site and
+// counts the calls the tab makes.
+class FakeVstPage final : public IPropertyPage {
+ public:
+  STDMETHODIMP QueryInterface(REFIID, void** out) override { *out = nullptr; return E_NOINTERFACE; }
+  STDMETHODIMP_(ULONG) AddRef() override { return ++refs; }
+  STDMETHODIMP_(ULONG) Release() override { return --refs; }  // owned by the test
+  STDMETHODIMP SetPageSite(IPropertyPageSite* s) override {
+    if (site) site->Release();
+    site = s;
+    if (site) site->AddRef();
+    return S_OK;
+  }
+  STDMETHODIMP Activate(HWND, LPCRECT, BOOL) override { ++activated; return S_OK; }
+  STDMETHODIMP Deactivate() override { ++deactivated; return S_OK; }
+  STDMETHODIMP GetPageInfo(PROPPAGEINFO* info) override { info->size = {100, 100}; return S_OK; }
+  STDMETHODIMP SetObjects(ULONG, IUnknown**) override { return S_OK; }
+  STDMETHODIMP Show(UINT) override { return S_OK; }
+  STDMETHODIMP Move(LPCRECT) override { return S_OK; }
+  STDMETHODIMP IsPageDirty() override { return S_FALSE; }
+  STDMETHODIMP Apply() override { ++applied; return S_OK; }
+  STDMETHODIMP Help(LPCOLESTR) override { return E_NOTIMPL; }
+  STDMETHODIMP TranslateAccelerator(MSG*) override { return S_FALSE; }
+  ULONG refs = 0;
+  IPropertyPageSite* site = nullptr;
+  int activated = 0, deactivated = 0, applied = 0;
+};
+FakeVstPage g_vstPage;
+
+HRESULT MakeFakeVstPage(IPropertyPageSite* site, IPropertyPage** page) {
+  g_vstPage.SetPageSite(site);
+  g_vstPage.AddRef();
+  *page = &g_vstPage;
+  return S_OK;
+}
+
+TEST_F(DevicePagesTest, AReportedVstChangeRebuildsThePluginTreeOnceOnApply) {
+  VstPage_InstallFactory(MakeFakeVstPage);
+  struct Case {
+    const char* name;
+    bool reportChange;
+    int rebuilds;
+  };
+  for (const Case& c : {Case{"a change", true, 1}, Case{"no change", false, 0}}) {
+    SCOPED_TRACE(c.name);
+    g_vstPage.applied = 0;
+    const int before = VstPage_RebuildCount();
+    bool applyLit = false;
+    Open(kPrefsPageVstEffects, {
+        [&](HWND) {
+          if (c.reportChange) g_vstPage.site->OnStatusChange(PROPPAGESTATUS_DIRTY);
+        },
+        [&](HWND sheet) {
+          applyLit = IsWindowEnabled(GetDlgItem(sheet, 0x3021)) != FALSE;
+          DialogDriver::Click(sheet, 0x3021);  // Apply
+        },
+        [&](HWND sheet) { DialogDriver::Click(sheet, IDOK); },
+    });
+    EXPECT_EQ(applyLit, c.reportChange);
+    EXPECT_EQ(VstPage_RebuildCount() - before, c.rebuilds);
+    EXPECT_EQ(g_vstPage.activated, g_vstPage.deactivated) << "the tab let the page go";
+    EXPECT_GE(g_vstPage.applied, 1);
+    EXPECT_EQ(g_vstPage.site, nullptr);
+    EXPECT_EQ(g_vstPage.refs, 0u);
+  }
+  VstPage_InstallFactory(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// Values typed into the pages with the keys and taken when the edit is left.
+TEST_F(DevicePagesTest, TypedPeakLevelsAndSmoothnessAreKeptAsThePagesRoundThem) {
+  struct Case {
+    int key;
+    int edit, leaveTo;
+    const wchar_t* typed;
+    const wchar_t* shown;
+  };
+  const Case cases[] = {
+      {kPrefsPageAudio, IDC_AUDIO_PEAK_EDIT, IDC_AUDIO_WAVEFORMS, L"-3.0", L"-3.0"},
+      {kPrefsPageAudio, IDC_AUDIO_PEAK_EDIT, IDC_AUDIO_WAVEFORMS, L"-20", L"-12.0"},
+      {kPrefsPageExternalControl, IDC_EXT_MOTION_EDIT, IDC_EXT_PANCROP_EDIT, L"12.34", L"12.3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::string(c.typed, c.typed + wcslen(c.typed)));
+    *live = AppPrefs_Defaults();
+    std::wstring shown;
+    Open(c.key, {
+        [&](HWND sheet) { DialogDriver::Type(CurrentPage(sheet), c.edit, c.typed); },
+        [&](HWND sheet) { SetFocus(GetDlgItem(CurrentPage(sheet), c.leaveTo)); },
+        [&](HWND sheet) {
+          shown = DialogDriver::TextOf(CurrentPage(sheet), c.edit);
+          DialogDriver::Click(sheet, IDOK);
+        },
+    });
+    EXPECT_EQ(shown, c.shown);
+  }
+  // The last case's value, and the first two's as gains.
+  EXPECT_NEAR(live->trackMotionSmoothness, 12.3f, 1e-5);
+  EXPECT_NEAR(PageValues_TypedDbToGain(-3.0), 0.708, 0.0005);
+}
+
+TEST_F(DevicePagesTest, TheAudioPageCommitsOnceAnOpening) {
+  double peak = 0;
+  int commits = -1;
+  Open(kPrefsPageAudio, {
+      [&](HWND sheet) { DialogDriver::Click(CurrentPage(sheet), IDC_AUDIO_BROADCAST_WAVE); },
+      [&](HWND sheet) { DialogDriver::Click(sheet, 0x3021); },
+      [&](HWND sheet) { DialogDriver::Click(sheet, 0x3021); },  // nothing new: no commit
+      [&](HWND sheet) {
+        commits = PrefsSheet_CommitCount();
+        DialogDriver::Type(CurrentPage(sheet), IDC_AUDIO_PEAK_EDIT, L"-6");
+      },
+      [&](HWND sheet) { DialogDriver::Click(sheet, IDOK); },
+  });
+  peak = live->normalizePeakLevel;
+  EXPECT_EQ(commits, 1);
+  EXPECT_EQ(live->recordBroadcastWave, 1);
+  // A change after the first commit is not lost.
+  EXPECT_NEAR(peak, std::pow(10.0, -60.0 / 200.0), 1e-9);
 }
 
 }  // namespace
