@@ -419,17 +419,7 @@ INT_PTR CALLBACK AudioDevicePage_Proc(HWND page, UINT message, WPARAM wParam, LP
   PrefsSheetContext* context = PrefsPage_Context(page);
   if (!context) return FALSE;
   switch (message) {
-    case WM_NOTIFY:
-      switch (PrefsPage_SheetNotification(lParam)) {
-        case PSN_APPLY:
-          Apply(page, context);
-          SetWindowLongPtrW(page, DWLP_MSGRESULT, PSNRET_NOERROR);
-          return TRUE;
-        case PSN_RESET: PrefsPage_Reset(context); return TRUE;
-        case PSN_SETACTIVE:
-        case PSN_KILLACTIVE: SetWindowLongPtrW(page, DWLP_MSGRESULT, 0); return TRUE;
-      }
-      return FALSE;
+    case WM_NOTIFY: return PrefsPage_OnSheetNotify(page, context, lParam, nullptr, &Apply);
     case WM_COMMAND: OnCommand(page, context, LOWORD(wParam), HIWORD(wParam)); return TRUE;
     case WM_HSCROLL: OnScroll(page, context, reinterpret_cast<HWND>(lParam)); return TRUE;
     case WM_DESTROY:

@@ -146,7 +146,7 @@ void OnCommand(HWND page, PrefsSheetContext* context, WORD id, WORD code) {
 }
 
 // Commits on the page's own mark, once an opening (not again after another page's commit).
-void Apply(PrefsSheetContext* context) {
+void Apply(HWND, PrefsSheetContext* context) {
   if (context->audioChanged && !context->applied) {
     AppPrefs_Validate(context->work);
     if (context->commit) context->commit(context->work, context->live);
@@ -182,16 +182,7 @@ INT_PTR CALLBACK AudioPage_Proc(HWND page, UINT message, WPARAM wParam, LPARAM l
         SetWindowLongPtrW(page, DWLP_MSGRESULT, TRUE);
         return TRUE;
       }
-      switch (header->code) {
-        case PSN_APPLY:
-          Apply(context);
-          SetWindowLongPtrW(page, DWLP_MSGRESULT, PSNRET_NOERROR);
-          return TRUE;
-        case PSN_RESET: PrefsPage_Reset(context); return TRUE;
-        case PSN_SETACTIVE:
-        case PSN_KILLACTIVE: SetWindowLongPtrW(page, DWLP_MSGRESULT, 0); return TRUE;
-      }
-      return FALSE;
+      return PrefsPage_OnSheetNotify(page, context, lParam, nullptr, &Apply);
     }
     case WM_COMMAND: OnCommand(page, context, LOWORD(wParam), HIWORD(wParam)); return TRUE;
   }

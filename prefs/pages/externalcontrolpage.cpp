@@ -139,6 +139,8 @@ void InitList(HWND page) {
   }
 }
 
+void RefillDevices(HWND page, PrefsSheetContext*) { FillDevices(page); }
+
 void DevicesChanged(HWND page, PrefsSheetContext* context) {
   ExternalControl_WriteSlots(ControlSurface_Manager(), context->work);
   FillAvailable(page);
@@ -255,7 +257,7 @@ void OnCommand(HWND page, PrefsSheetContext* context, WORD id, WORD code) {
   }
 }
 
-void Apply(PrefsSheetContext* context) {
+void Apply(HWND, PrefsSheetContext* context) {
   PrefsPage_Commit(context);
   if (context->controlSurfaceMark) ExternalControl_ReloadDevices(ControlSurface_Manager(), context->live);
   context->midiPortsMark = 0;
@@ -298,15 +300,6 @@ INT_PTR CALLBACK ExternalControlPage_Proc(HWND page, UINT message, WPARAM wParam
         return FALSE;
       }
       switch (header->code) {
-        case PSN_SETACTIVE:
-          FillDevices(page);
-          SetWindowLongPtrW(page, DWLP_MSGRESULT, 0);
-          return TRUE;
-        case PSN_KILLACTIVE: SetWindowLongPtrW(page, DWLP_MSGRESULT, 0); return TRUE;
-        case PSN_APPLY:
-          Apply(context);
-          SetWindowLongPtrW(page, DWLP_MSGRESULT, PSNRET_NOERROR);
-          return TRUE;
         case PSN_RESET:
           // The devices are made again from the live block's slots.
           ExternalControl_CopySlots(context->live, context->work);
@@ -314,7 +307,7 @@ INT_PTR CALLBACK ExternalControlPage_Proc(HWND page, UINT message, WPARAM wParam
           PrefsPage_Reset(context);
           return TRUE;
       }
-      return FALSE;
+      return PrefsPage_OnSheetNotify(page, context, lParam, &RefillDevices, &Apply);
     }
     case WM_COMMAND: OnCommand(page, context, LOWORD(wParam), HIWORD(wParam)); return TRUE;
     case WM_DESTROY:

@@ -138,7 +138,7 @@ void ResetDefaults(HWND page, PrefsSheetContext* context) {
   PrefsPage_MarkChanged(page, context);
 }
 
-void Apply(PrefsSheetContext* context) {
+void Apply(HWND, PrefsSheetContext* context) {
   PrefsPage_Commit(context);
   // The host's port lists follow the committed flags.
   if (context->midiPortsMark) {
@@ -167,19 +167,7 @@ INT_PTR CALLBACK MidiPage_Proc(HWND page, UINT message, WPARAM wParam, LPARAM lP
         if (header->code == LVN_ITEMCHANGED) OnItemChanged(page, context, reinterpret_cast<const NMLISTVIEW*>(lParam));
         return FALSE;
       }
-      switch (header->code) {
-        case PSN_SETACTIVE:
-          FillAll(page, context);
-          SetWindowLongPtrW(page, DWLP_MSGRESULT, 0);
-          return TRUE;
-        case PSN_KILLACTIVE: SetWindowLongPtrW(page, DWLP_MSGRESULT, 0); return TRUE;
-        case PSN_APPLY:
-          Apply(context);
-          SetWindowLongPtrW(page, DWLP_MSGRESULT, PSNRET_NOERROR);
-          return TRUE;
-        case PSN_RESET: PrefsPage_Reset(context); return TRUE;
-      }
-      return FALSE;
+      return PrefsPage_OnSheetNotify(page, context, lParam, &FillAll, &Apply);
     }
     case WM_COMMAND:
       if (LOWORD(wParam) == IDC_MIDI_DEFAULTS && !context->initialising) ResetDefaults(page, context);

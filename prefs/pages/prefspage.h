@@ -63,5 +63,8 @@ UINT PrefsPage_SheetNotification(LPARAM lParam);
 // as they change: activation fills the controls (`fill`), leaving is always
 // allowed, OK or Apply commits, Cancel puts the live block back. TRUE when
 // the notification was the sheet's.
+// A page that acts on OK or Apply beyond the commit gives `apply` (it
+// commits itself); a page that keeps its controls on activation gives no `fill`.
 INT_PTR PrefsPage_OnSheetNotify(HWND page, PrefsSheetContext* context, LPARAM lParam,
-                                void (*fill)(HWND page, PrefsSheetContext* context));
+                                void (*fill)(HWND page, PrefsSheetContext* context),
+                                void (*apply)(HWND page, PrefsSheetContext* context) = nullptr);

@@ -163,7 +163,7 @@ void OnCommand(HWND page, PrefsSheetContext* context, WORD id, WORD code) {
   }
 }
 
-void Apply(PrefsSheetContext* context) {
+void Apply(HWND, PrefsSheetContext* context) {
   PrefsPage_Commit(context);
   // The transport and the generators take the committed settings.
   if (context->syncMark || context->midiPortsMark) TransportClient_ApplySyncSettings();
@@ -182,20 +182,7 @@ INT_PTR CALLBACK SyncPage_Proc(HWND page, UINT message, WPARAM wParam, LPARAM lP
   PrefsSheetContext* context = PrefsPage_Context(page);
   if (!context) return FALSE;
   switch (message) {
-    case WM_NOTIFY:
-      switch (PrefsPage_SheetNotification(lParam)) {
-        case PSN_SETACTIVE:
-          FillAll(page, context);
-          SetWindowLongPtrW(page, DWLP_MSGRESULT, 0);
-          return TRUE;
-        case PSN_KILLACTIVE: SetWindowLongPtrW(page, DWLP_MSGRESULT, 0); return TRUE;
-        case PSN_APPLY:
-          Apply(context);
-          SetWindowLongPtrW(page, DWLP_MSGRESULT, PSNRET_NOERROR);
-          return TRUE;
-        case PSN_RESET: PrefsPage_Reset(context); return TRUE;
-      }
-      return FALSE;
+    case WM_NOTIFY: return PrefsPage_OnSheetNotify(page, context, lParam, &FillAll, &Apply);
     case WM_COMMAND: OnCommand(page, context, LOWORD(wParam), HIWORD(wParam)); return TRUE;
     case WM_DESTROY:
       g_outputs.clear();

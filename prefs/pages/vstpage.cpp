@@ -93,7 +93,7 @@ void DropPage() {
   g_shown = false;
 }
 
-void Apply(PrefsSheetContext* context) {
+void Apply(HWND, PrefsSheetContext* context) {
   PrefsPage_Commit(context);
   if (context->vstMark) {
     ++g_rebuilds;
@@ -120,21 +120,14 @@ INT_PTR CALLBACK VstPage_Proc(HWND page, UINT message, WPARAM, LPARAM lParam) {
   switch (message) {
     case WM_NOTIFY:
       switch (PrefsPage_SheetNotification(lParam)) {
-        case PSN_APPLY:
-          Apply(context);
-          SetWindowLongPtrW(page, DWLP_MSGRESULT, PSNRET_NOERROR);
-          return TRUE;
         case PSN_TRANSLATEACCELERATOR: {
           auto* message = reinterpret_cast<MSG*>(reinterpret_cast<PSHNOTIFY*>(lParam)->lParam);
           const bool handled = g_shown && g_hosted && g_hosted->TranslateAccelerator(message) == S_OK;
           SetWindowLongPtrW(page, DWLP_MSGRESULT, handled ? PSNRET_MESSAGEHANDLED : PSNRET_NOERROR);
           return TRUE;
         }
-        case PSN_RESET: PrefsPage_Reset(context); return TRUE;
-        case PSN_SETACTIVE:
-        case PSN_KILLACTIVE: SetWindowLongPtrW(page, DWLP_MSGRESULT, 0); return TRUE;
       }
-      return FALSE;
+      return PrefsPage_OnSheetNotify(page, context, lParam, nullptr, &Apply);
     case WM_DESTROY:
       DropPage();
       SetWindowLongPtrW(page, DWLP_USER, 0);

@@ -144,14 +144,15 @@ HWND ShownPage(HWND sheet) {
   return nullptr;
 }
 
-// The tabs as a user walks them: a click on the first tab, then Right from
-// tab to tab (each page shown before the next key) until the page with the
-// control shows.
+// The tabs as a user walks them: a click on a tab (the tabs may stand in
+// rows), Home to the first, then Right from tab to tab (each page shown
+// before the next key) until the page with the control shows.
 HWND GoToPage(RunningProgram& program, HWND sheet, int id) {
   HWND tabs = FindWindowExW(sheet, nullptr, L"SysTabControl32", nullptr);
   if (!tabs) return nullptr;
   program.Click(tabs, {12, 8});
-  program.WaitUntil([&] { return SendMessageW(tabs, TCM_GETCURSEL, 0, 0) == 0 && ShownPage(sheet); });
+  Type({VK_HOME});
+  if (!program.WaitUntil([&] { return SendMessageW(tabs, TCM_GETCURSEL, 0, 0) == 0 && ShownPage(sheet); })) return nullptr;
   const int count = static_cast<int>(SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0));
   for (int tab = 1; tab < count && !ShownPageWith(sheet, id); ++tab) {
     HWND before = ShownPage(sheet);
