@@ -12,6 +12,7 @@
 #include <mmsystem.h>
 
 #include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -34,11 +35,12 @@ constexpr wchar_t kRate25[] = L"SMPTE EBU (25 fps)";
 constexpr wchar_t kSilentModel[] = L"Silent output (clocked)";
 // Stored values the journeys set or read.
 constexpr const wchar_t* kTouched[] = {L"10327", L"10328", L"10677", L"10336", L"10678", L"10316", L"10676",
-                                       L"10480", L"10481", L"10441", L"10442", L"10524", L"10525"};
+                                       L"10480", L"10481", L"10441", L"10442", L"10524", L"10525", L"10824"};
 // Controls of the pages.
 constexpr int kTimeCodeOut = 1334, kTimeCodeOutRate = 1320;
 constexpr int kDriverModel = 1516, kOffsetText = 1730, kAutoLatency = 1727;
 constexpr int kQuarterFramesPerSecond25 = 100;
+constexpr int kSmoothAutomation = 1945, kMotionSmoothness = 3793, kAvailableDevices = 1210, kAddDevice = 1263;
 
 std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
@@ -144,21 +146,26 @@ HWND ShownPage(HWND sheet) {
   return nullptr;
 }
 
+// One step along the tabs with an arrow key, once the next page shows.
+bool StepTab(RunningProgram& program, HWND sheet, WORD key) {
+  HWND before = ShownPage(sheet);
+  Type({key});
+  return program.WaitUntil([&] { HWND now = ShownPage(sheet); return now && now != before; });
+}
+
 // The tabs as a user walks them: a click on a tab (the tabs may stand in
-// rows), Home to the first, then Right from tab to tab (each page shown
+// rows), Left to the first, then Right from tab to tab (each page shown
 // before the next key) until the page with the control shows.
 HWND GoToPage(RunningProgram& program, HWND sheet, int id) {
   HWND tabs = FindWindowExW(sheet, nullptr, L"SysTabControl32", nullptr);
   if (!tabs) return nullptr;
   program.Click(tabs, {12, 8});
-  Type({VK_HOME});
-  if (!program.WaitUntil([&] { return SendMessageW(tabs, TCM_GETCURSEL, 0, 0) == 0 && ShownPage(sheet); })) return nullptr;
+  if (!program.WaitUntil([&] { return GetFocus() == tabs || ShownPage(sheet); })) return nullptr;
+  while (SendMessageW(tabs, TCM_GETCURSEL, 0, 0) > 0)
+    if (!StepTab(program, sheet, VK_LEFT)) return nullptr;
   const int count = static_cast<int>(SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0));
-  for (int tab = 1; tab < count && !ShownPageWith(sheet, id); ++tab) {
-    HWND before = ShownPage(sheet);
-    Type({VK_RIGHT});
-    if (!program.WaitUntil([&] { HWND now = ShownPage(sheet); return now && now != before; })) return nullptr;
-  }
+  for (int tab = 1; tab < count && !ShownPageWith(sheet, id); ++tab)
+    if (!StepTab(program, sheet, VK_RIGHT)) return nullptr;
   return ShownPageWith(sheet, id);
 }
 
@@ -342,6 +349,50 @@ TEST(DevicePagesJourney, AudioDevicePageShowsTheStoredOffsetAndKeepsTheChosenMod
   HWND page = GoToPage(again, sheet, kDriverModel);
   ASSERT_NE(page, nullptr);
   EXPECT_EQ(Selected(GetDlgItem(page, kDriverModel)), kSilentModel);
+  ASSERT_STEP(CloseSheet(again, sheet, IDCANCEL), again);
+  again.AllowBoxes(false);
+  EXPECT_EQ(again.Close(), 0u) << again.Failure();
+}
+
+// The External control page: no driver to add here (the test driver loads on
+// its own), and a smoothness typed with the keys is kept in tenths.
+TEST(DevicePagesJourney, ExternalControlPageKeepsATypedSmoothnessInTenths) {
+  StoreReset reset;
+  {
+    RunningProgram program;
+    ASSERT_TRUE(program.Start(L"")) << program.Failure();
+    ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
+    ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+    HWND sheet = OpenPreferences(program);
+    ASSERT_NE(sheet, nullptr) << program.Failure();
+    HWND page = GoToPage(program, sheet, kSmoothAutomation);
+    ASSERT_NE(page, nullptr) << "no External control page";
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page, kAvailableDevices)));
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page, kAddDevice)));
+    HWND edit = GetDlgItem(page, kMotionSmoothness);
+    RECT r{};
+    GetClientRect(edit, &r);
+    program.Click(edit, {r.right / 2, r.bottom / 2});
+    Type({VK_END, VK_BACK, VK_BACK, VK_BACK, VK_BACK, '1', '2', VK_DECIMAL, '3', '4', VK_TAB});
+    ASSERT_STEP(program.WaitUntil([&] { return WindowText(edit) == L"12.3"; }), program) << "shown as kept once left";
+    ASSERT_STEP(CloseSheet(program, sheet, IDOK), program);
+    program.WaitUntil([&] { return StoredNumber(L"10824") >= 0; });
+    const DWORD bits = static_cast<DWORD>(StoredNumber(L"10824"));
+    float kept = 0;
+    memcpy(&kept, &bits, sizeof kept);
+    EXPECT_FLOAT_EQ(kept, 12.3f);
+    program.AllowBoxes(false);
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  }
+  RunningProgram again;
+  ASSERT_TRUE(again.Start(L"")) << again.Failure();
+  ASSERT_STEP(again.WaitForStatus(L"Init Complete"), again);
+  ASSERT_STEP(again.WaitForStatus(L"Idle"), again);
+  HWND sheet = OpenPreferences(again);
+  ASSERT_NE(sheet, nullptr) << again.Failure();
+  HWND page = GoToPage(again, sheet, kSmoothAutomation);
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(WindowText(GetDlgItem(page, kMotionSmoothness)), L"12.3");
   ASSERT_STEP(CloseSheet(again, sheet, IDCANCEL), again);
   again.AllowBoxes(false);
   EXPECT_EQ(again.Close(), 0u) << again.Failure();
