@@ -505,3 +505,83 @@ TEST_F(DevicePagesTest, TheAudioPageCommitsOnceAnOpening) {
 }
 
 }  // namespace
+
+namespace {
+
+// Without ports of the driver type each MIDI list holds one row, "(none)", and is disabled.
+TEST_F(DevicePagesTest, MidiListsWithoutPortsShowTheNoneRowDisabled) {
+  std::wstring outputRow, inputRow;
+  bool outputLive = true, inputLive = true, checks = true;
+  Open(kPrefsPageMidi, {[&](HWND sheet) {
+    HWND page = CurrentPage(sheet);
+    for (int id : {IDC_MIDI_OUTPUTS, IDC_MIDI_INPUTS}) {
+      HWND list = GetDlgItem(page, id);
+      wchar_t text[64] = {};
+      if (ListView_GetItemCount(list) == 1) ListView_GetItemText(list, 0, 0, text, 64);
+      (id == IDC_MIDI_OUTPUTS ? outputRow : inputRow) = text;
+      (id == IDC_MIDI_OUTPUTS ? outputLive : inputLive) = IsWindowEnabled(list) != FALSE;
+      if (!(ListView_GetExtendedListViewStyle(list) & LVS_EX_CHECKBOXES)) checks = false;
+    }
+    DialogDriver::Click(sheet, IDCANCEL);
+  }});
+  EXPECT_EQ(outputRow, L"(none)");
+  EXPECT_EQ(inputRow, L"(none)");
+  EXPECT_FALSE(outputLive);
+  EXPECT_FALSE(inputLive);
+  EXPECT_FALSE(checks) << "the none row has no check box";
+}
+
+}  // namespace
+
+#include "audio/hostmixer.h"
+#include "kernel/mixer/qzmixerengine.h"
+
+namespace {
+
+// The kernel mixer's ports of the driver type are listed; a check box clicked
+// switches the port's flag on in the block, another driver type's port is not shown.
+TEST_F(DevicePagesTest, MidiPortsOfTheDriverTypeAreListedAndTheirUseCommitted) {
+  QzMixerEngine* engine = nullptr;
+  ASSERT_EQ(S_OK, QzMixerEngine::Create(&engine, 2, 2));
+  ASSERT_EQ(S_OK, HostMixer_Create(engine, FALSE));
+  ASSERT_EQ(S_OK, engine->AddMidiPort(TRUE, 1, FALSE, nullptr, L"Out A"));
+  ASSERT_EQ(S_OK, engine->AddMidiPort(TRUE, 2, FALSE, nullptr, L"Other driver"));
+  ASSERT_EQ(S_OK, engine->AddMidiPort(TRUE, 1, FALSE, nullptr, L"Out B"));
+  ASSERT_EQ(S_OK, engine->AddMidiPort(FALSE, 1, FALSE, nullptr, L"In A"));
+  live->midiDriverType = 1;
+  std::vector<std::wstring> outputs;
+  std::wstring thruBefore, thruAfter;
+  Open(kPrefsPageMidi, {
+      [&](HWND sheet) {
+        HWND list = GetDlgItem(CurrentPage(sheet), IDC_MIDI_OUTPUTS);
+        for (int i = 0; i < ListView_GetItemCount(list); ++i) {
+          wchar_t text[64] = {};
+          ListView_GetItemText(list, i, 0, text, 64);
+          outputs.emplace_back(text);
+        }
+        wchar_t text[64] = {};
+        ListView_GetItemText(list, 1, 2, text, 64);
+        thruBefore = text;
+        // The second row's check box, clicked at the row's left edge.
+        RECT r{};
+        ListView_GetItemRect(list, 1, &r, LVIR_BOUNDS);
+        PostMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(r.left + 8, (r.top + r.bottom) / 2));
+        PostMessageW(list, WM_LBUTTONUP, 0, MAKELPARAM(r.left + 8, (r.top + r.bottom) / 2));
+      },
+      [&](HWND sheet) {
+        wchar_t text[64] = {};
+        ListView_GetItemText(GetDlgItem(CurrentPage(sheet), IDC_MIDI_OUTPUTS), 1, 2, text, 64);
+        thruAfter = text;
+        DialogDriver::Click(sheet, IDOK);
+      },
+  });
+  HostMixer_Shutdown();
+  engine->Release();
+  EXPECT_EQ(outputs, (std::vector<std::wstring>{L"Out A", L"Out B"}));
+  EXPECT_EQ(thruBefore, L"Not Active");
+  EXPECT_EQ(thruAfter, L"(auto)");
+  EXPECT_EQ(live->engine.midiOutEnabled[0], 0);
+  EXPECT_EQ(live->engine.midiOutEnabled[1], 1);
+}
+
+}  // namespace
