@@ -5,7 +5,8 @@
 // code output switched on and the project played: the device receives 100
 // quarter frames a second. The program started again shows the choice. The
 // Audio device page: the stored recording offset shown in samples and
-// milliseconds, the silent clocked model chosen with the keys and kept.
+// milliseconds, the silent clocked model chosen with the keys and kept. The
+// External control page: a smoothness typed with the keys kept in tenths.
 #include <gtest/gtest.h>
 
 #include <commctrl.h>
@@ -21,6 +22,7 @@
 #include "kernel/vocabulary/commandids.h"
 #include "shell/app/framemessages.h"
 #include "shell/tests/journeys/dialogcontrols.h"
+#include "shell/tests/journeys/midicapture.h"
 #include "shell/tests/journeys/runningprogram.h"
 
 namespace journey {
@@ -42,16 +44,11 @@ constexpr int kDriverModel = 1516, kOffsetText = 1730, kAutoLatency = 1727;
 constexpr int kQuarterFramesPerSecond25 = 100;
 constexpr int kSmoothAutomation = 1945, kMotionSmoothness = 3793, kAvailableDevices = 1210, kAddDevice = 1263;
 
+std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
+
 std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
-bool HasLoopbackDevice() {
-  for (UINT id = 0; id < midiOutGetNumDevs(); ++id) {
-    MIDIOUTCAPSW caps = {};
-    if (midiOutGetDevCapsW(id, &caps, sizeof caps) == MMSYSERR_NOERROR && lstrcmpW(caps.szPname, kLoopbackDevice) == 0)
-      return true;
-  }
-  return false;
-}
+bool HasLoopbackDevice() { return HasMidiOutDevice(kLoopbackDevice); }
 
 HKEY OpenStore() {
   HKEY key = nullptr;
@@ -206,28 +203,27 @@ bool CloseSheet(RunningProgram& program, HWND sheet, int button) {
   return program.WaitUntil([&] { return !IsWindow(sheet); });
 }
 
-struct Received {
-  long long micros;
-  std::vector<int> bytes;
-};
-
-std::vector<Received> ReadCapture(const std::wstring& path) {
-  std::vector<Received> messages;
-  std::ifstream in(path.c_str());
-  std::string line;
-  while (std::getline(in, line)) {
-    std::istringstream fields(line);
-    Received r{};
-    if (!(fields >> r.micros)) continue;
-    std::string hex;
-    while (fields >> hex) r.bytes.push_back(std::stoi(hex, nullptr, 16));
-    if (!r.bytes.empty()) messages.push_back(r);
-  }
-  return messages;
+// The program started with the arguments, Options > Preferences opened and
+// the tabs walked to the page with the control: the page, or null (the
+// sheet in `*sheet` once it opened).
+HWND StartOnPage(RunningProgram& program, const std::wstring& arguments, int id, HWND* sheet) {
+  *sheet = nullptr;
+  if (!program.Start(arguments) || !program.WaitForStatus(L"Init Complete") || !program.WaitForStatus(L"Idle")) return nullptr;
+  *sheet = OpenPreferences(program);
+  return *sheet ? GoToPage(program, *sheet, id) : nullptr;
 }
 
-size_t CountOf(const std::vector<Received>& messages, int status) {
-  return size_t(std::count_if(messages.begin(), messages.end(), [&](const Received& r) { return r.bytes[0] == status; }));
+// The stored choices shown again after a restart: the page's checks, then Cancel.
+template <class Check>
+void CheckAfterRestart(int id, Check check) {
+  RunningProgram again;
+  HWND sheet = nullptr;
+  HWND page = StartOnPage(again, L"", id, &sheet);
+  ASSERT_NE(page, nullptr) << again.Failure();
+  check(page);
+  ASSERT_STEP(CloseSheet(again, sheet, IDCANCEL), again);
+  again.AllowBoxes(false);
+  EXPECT_EQ(again.Close(), 0u) << again.Failure();
 }
 
 struct StoreReset {
@@ -256,13 +252,9 @@ TEST(DevicePagesJourney, TimeCodePortChosenOnTheSyncPageSendsAHundredQuarterFram
   } named(capture);
   {
     RunningProgram program;
-    ASSERT_TRUE(program.Start(Quoted(project))) << program.Failure();
-    ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-    ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
-    HWND sheet = OpenPreferences(program);
-    ASSERT_NE(sheet, nullptr) << "no Preferences sheet; " << program.Failure();
-    HWND page = GoToPage(program, sheet, kTimeCodeOut);
-    ASSERT_NE(page, nullptr) << "no Sync page";
+    HWND sheet = nullptr;
+    HWND page = StartOnPage(program, Quoted(project), kTimeCodeOut, &sheet);
+    ASSERT_NE(page, nullptr) << "no Sync page; " << program.Failure();
     HWND port = GetDlgItem(page, kTimeCodeOut), rate = GetDlgItem(page, kTimeCodeOutRate);
     EXPECT_FALSE(IsWindowEnabled(rate)) << "no frame rate without a port";
     ASSERT_STEP(ChooseItem(program, port, kLoopbackDevice), program) << "the port list lacks the device";
@@ -293,19 +285,10 @@ TEST(DevicePagesJourney, TimeCodePortChosenOnTheSyncPageSendsAHundredQuarterFram
   EXPECT_NEAR(perSecond, double(kQuarterFramesPerSecond25), 1.0);
 
   // Started again, the page shows the stored choice.
-  RunningProgram again;
-  ASSERT_TRUE(again.Start(L"")) << again.Failure();
-  ASSERT_STEP(again.WaitForStatus(L"Init Complete"), again);
-  ASSERT_STEP(again.WaitForStatus(L"Idle"), again);
-  HWND sheet = OpenPreferences(again);
-  ASSERT_NE(sheet, nullptr) << again.Failure();
-  HWND page = GoToPage(again, sheet, kTimeCodeOut);
-  ASSERT_NE(page, nullptr);
-  EXPECT_EQ(Selected(GetDlgItem(page, kTimeCodeOut)), kLoopbackDevice);
-  EXPECT_EQ(Selected(GetDlgItem(page, kTimeCodeOutRate)), kRate25);
-  ASSERT_STEP(CloseSheet(again, sheet, IDCANCEL), again);
-  again.AllowBoxes(false);
-  EXPECT_EQ(again.Close(), 0u) << again.Failure();
+  CheckAfterRestart(kTimeCodeOut, [](HWND page) {
+    EXPECT_EQ(Selected(GetDlgItem(page, kTimeCodeOut)), kLoopbackDevice);
+    EXPECT_EQ(Selected(GetDlgItem(page, kTimeCodeOutRate)), kRate25);
+  });
 }
 
 TEST(DevicePagesJourney, AudioDevicePageShowsTheStoredOffsetAndKeepsTheChosenModel) {
@@ -315,13 +298,9 @@ TEST(DevicePagesJourney, AudioDevicePageShowsTheStoredOffsetAndKeepsTheChosenMod
   std::wstring offsetShown;
   {
     RunningProgram program;
-    ASSERT_TRUE(program.Start(L"")) << program.Failure();
-    ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-    ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
-    HWND sheet = OpenPreferences(program);
-    ASSERT_NE(sheet, nullptr) << program.Failure();
-    HWND page = GoToPage(program, sheet, kDriverModel);
-    ASSERT_NE(page, nullptr) << "no Audio device page";
+    HWND sheet = nullptr;
+    HWND page = StartOnPage(program, L"", kDriverModel, &sheet);
+    ASSERT_NE(page, nullptr) << "no Audio device page; " << program.Failure();
     offsetShown = WindowText(GetDlgItem(page, kOffsetText));
     EXPECT_EQ(IsDlgButtonChecked(page, kAutoLatency), 0u);
     HWND models = GetDlgItem(page, kDriverModel);
@@ -331,27 +310,15 @@ TEST(DevicePagesJourney, AudioDevicePageShowsTheStoredOffsetAndKeepsTheChosenMod
     program.WaitUntil([&] { return StoredNumber(L"10480") == 1; });
     EXPECT_EQ(StoredNumber(L"10480"), 1);
     EXPECT_EQ(StoredText(L"10481"), kSilentModel);
-    // The program plays on through the chosen output: the space bar starts and stops it.
     program.AllowBoxes(false);
     EXPECT_EQ(program.Close(), 0u) << program.Failure();
   }
   // The offset shows in samples at the new project's rate and as 10 ms.
-  ASSERT_NE(offsetShown.find(L"(10 ms)"), std::wstring::npos) << std::string(offsetShown.begin(), offsetShown.end());
+  ASSERT_NE(offsetShown.find(L"(10 ms)"), std::wstring::npos) << Narrow(offsetShown);
   const long long samples = std::stoll(offsetShown);
   EXPECT_TRUE(samples == 480 || samples == 441) << samples;
 
-  RunningProgram again;
-  ASSERT_TRUE(again.Start(L"")) << again.Failure();
-  ASSERT_STEP(again.WaitForStatus(L"Init Complete"), again);
-  ASSERT_STEP(again.WaitForStatus(L"Idle"), again);
-  HWND sheet = OpenPreferences(again);
-  ASSERT_NE(sheet, nullptr) << again.Failure();
-  HWND page = GoToPage(again, sheet, kDriverModel);
-  ASSERT_NE(page, nullptr);
-  EXPECT_EQ(Selected(GetDlgItem(page, kDriverModel)), kSilentModel);
-  ASSERT_STEP(CloseSheet(again, sheet, IDCANCEL), again);
-  again.AllowBoxes(false);
-  EXPECT_EQ(again.Close(), 0u) << again.Failure();
+  CheckAfterRestart(kDriverModel, [](HWND page) { EXPECT_EQ(Selected(GetDlgItem(page, kDriverModel)), kSilentModel); });
 }
 
 // The External control page: no driver to add here (the test driver loads on
@@ -360,21 +327,17 @@ TEST(DevicePagesJourney, ExternalControlPageKeepsATypedSmoothnessInTenths) {
   StoreReset reset;
   {
     RunningProgram program;
-    ASSERT_TRUE(program.Start(L"")) << program.Failure();
-    ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-    ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
-    HWND sheet = OpenPreferences(program);
-    ASSERT_NE(sheet, nullptr) << program.Failure();
-    HWND page = GoToPage(program, sheet, kSmoothAutomation);
-    ASSERT_NE(page, nullptr) << "no External control page";
+    HWND sheet = nullptr;
+    HWND page = StartOnPage(program, L"", kSmoothAutomation, &sheet);
+    ASSERT_NE(page, nullptr) << "no External control page; " << program.Failure();
     EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page, kAvailableDevices)));
     EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page, kAddDevice)));
     HWND edit = GetDlgItem(page, kMotionSmoothness);
     RECT r{};
     GetClientRect(edit, &r);
     program.Click(edit, {r.right / 2, r.bottom / 2});
-    Type({VK_END, VK_BACK, VK_BACK, VK_BACK, VK_BACK, '1', '2', VK_DECIMAL, '3', '4', VK_TAB});
-    ASSERT_STEP(program.WaitUntil([&] { return WindowText(edit) == L"12.3"; }), program) << "shown as kept once left";
+    Type({VK_END, VK_BACK, VK_BACK, VK_BACK, VK_BACK, '1', '2', VK_OEM_PERIOD, '3', '4', VK_TAB});
+    ASSERT_STEP(program.WaitUntil([&] { return WindowText(edit) == L"12.3"; }), program) << "shown as kept once left: " << Narrow(WindowText(edit));
     ASSERT_STEP(CloseSheet(program, sheet, IDOK), program);
     program.WaitUntil([&] { return StoredNumber(L"10824") >= 0; });
     const DWORD bits = static_cast<DWORD>(StoredNumber(L"10824"));
@@ -384,18 +347,7 @@ TEST(DevicePagesJourney, ExternalControlPageKeepsATypedSmoothnessInTenths) {
     program.AllowBoxes(false);
     EXPECT_EQ(program.Close(), 0u) << program.Failure();
   }
-  RunningProgram again;
-  ASSERT_TRUE(again.Start(L"")) << again.Failure();
-  ASSERT_STEP(again.WaitForStatus(L"Init Complete"), again);
-  ASSERT_STEP(again.WaitForStatus(L"Idle"), again);
-  HWND sheet = OpenPreferences(again);
-  ASSERT_NE(sheet, nullptr) << again.Failure();
-  HWND page = GoToPage(again, sheet, kSmoothAutomation);
-  ASSERT_NE(page, nullptr);
-  EXPECT_EQ(WindowText(GetDlgItem(page, kMotionSmoothness)), L"12.3");
-  ASSERT_STEP(CloseSheet(again, sheet, IDCANCEL), again);
-  again.AllowBoxes(false);
-  EXPECT_EQ(again.Close(), 0u) << again.Failure();
+  CheckAfterRestart(kSmoothAutomation, [](HWND page) { EXPECT_EQ(WindowText(GetDlgItem(page, kMotionSmoothness)), L"12.3"); });
 }
 
 }  // namespace
