@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "framework/appprefs.h"
+#include "kernel/midi/qzmidiloopback.h"
 #include "kernel/midi/qzmidisystemout.h"
 #include "model/mixer/midiports.h"
 
@@ -29,5 +30,8 @@ std::vector<std::wstring> SyncPorts_Inputs() {
   std::vector<std::wstring> names;
   for (int32_t n = 0; n < Project_GetMidiInPortCount(App_CurrentProject); ++n)
     AddName(&names, Project_GetMidiInPort(App_CurrentProject, n));
+  // The inputs the transport can listen to by name.
+  for (std::wstring& name : QzMidiInput_Names())
+    if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(std::move(name));
   return names;
 }

@@ -585,3 +585,59 @@ TEST_F(DevicePagesTest, MidiPortsOfTheDriverTypeAreListedAndTheirUseCommitted) {
 }
 
 }  // namespace
+
+#include "kernel/midi/qzmidiloopback.h"
+#include "kernel/midi/qzmidiout.h"
+#include "prefs/pages/syncports.h"
+
+namespace {
+
+// The advanced sync sheet's time code input page, typed into with the keys:
+// a slack below four frames is four frames, a delay beyond 5 s is 5 s.
+TEST_F(DevicePagesTest, TypedSyncTimesAreHeldToFramesOfTheInputRate) {
+  // The program's loopback port is an input the transport can listen to.
+  IMIDIOut* loopback = nullptr;
+  ASSERT_EQ(S_OK, QzMidiLoopback_Create(L"In A", &loopback));
+  ASSERT_EQ(SyncPorts_Inputs(), std::vector<std::wstring>{L"In A"});
+  struct Case {
+    int32_t format;
+    int edit;
+    const wchar_t* typed;
+    const wchar_t* shown;
+  };
+  const Case cases[] = {
+      {1, IDC_SYNC_SLACK_EDIT, L"0.001", L"0.133"},  // 4 frames at 30 fps
+      {3, IDC_SYNC_DELAY_EDIT, L"7", L"5.000"},       // 125 frames at 25 fps
+      {3, IDC_SYNC_DELAY_EDIT, L"0.2", L"1.000"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.edit << " " << std::string(c.typed, c.typed + wcslen(c.typed)));
+    *live = AppPrefs_Defaults();
+    lstrcpyW(live->midiSync.timeCodeInputName, L"In A");
+    live->midiSync.timeCodeInputFormat = c.format;
+    std::wstring shown;
+    bool advanced = false;
+    Open(kPrefsPageSync, {
+        [&](HWND sheet) {
+          advanced = IsWindowEnabled(GetDlgItem(CurrentPage(sheet), IDC_SYNC_ADVANCED)) != FALSE;
+          DialogDriver::Click(CurrentPage(sheet), IDC_SYNC_ADVANCED);
+        },
+        // The advanced sheet is the dialog on top now.
+        [&](HWND sheet) { DialogDriver::Type(CurrentPage(sheet), c.edit, c.typed); },
+        [&](HWND sheet) { SetFocus(GetDlgItem(CurrentPage(sheet), IDC_SYNC_ADJUST_EDIT)); },
+        [&](HWND sheet) {
+          shown = DialogDriver::TextOf(CurrentPage(sheet), c.edit);
+          DialogDriver::Click(sheet, IDOK);
+        },
+        [&](HWND sheet) { DialogDriver::Click(sheet, IDOK); },
+    });
+    EXPECT_TRUE(advanced);
+    EXPECT_EQ(shown, c.shown);
+  }
+  EXPECT_EQ(live->midiSync.syncDelay, 10000000);
+  QzMidiLoopback_Remove(loopback);
+  loopback->Release();
+  EXPECT_TRUE(SyncPorts_Inputs().empty());
+}
+
+}  // namespace
