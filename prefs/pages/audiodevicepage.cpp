@@ -2,7 +2,6 @@
 
 #include <commctrl.h>
 
-#include <algorithm>
 #include <vector>
 
 #include "audio/hostmixeractivate.h"
@@ -222,10 +221,6 @@ PortRecord* SelectedRecord(HWND page, int id) {
   return reinterpret_cast<PortRecord*>(SendDlgItemMessageW(page, id, CB_GETITEMDATA, at, 0));
 }
 
-void Changed(HWND page, PrefsSheetContext* context) {
-  PrefsPage_MarkChanged(page, context);
-}
-
 void OnPortChosen(HWND page, PrefsSheetContext* context, int id) {
   PortRecord* r = SelectedRecord(page, id);
   if (!r) return;
@@ -257,7 +252,7 @@ void OnPortChosen(HWND page, PrefsSheetContext* context, int id) {
     w.mixerDriverModel = r->kind;
     context->devicesMark = 1;
   }
-  Changed(page, context);
+  PrefsPage_MarkChanged(page, context);
 }
 
 // The name of a model's playback port by its index, or empty.
@@ -291,7 +286,7 @@ void OnModelChosen(HWND page, PrefsSheetContext* context) {
   ShowBuffering(page, w);
   context->initialising = 0;
   context->devicesMark = 1;
-  Changed(page, context);
+  PrefsPage_MarkChanged(page, context);
   SetAdvancedState(page);
   // The labels follow the boxes' new selections.
   for (int id : {IDC_AUDIODEV_FRONT, IDC_AUDIODEV_REAR, IDC_AUDIODEV_CENTRE, IDC_AUDIODEV_RECORD})
@@ -308,12 +303,12 @@ void OnScroll(HWND page, PrefsSheetContext* context, HWND bar) {
       w.engine.engineTime = static_cast<int64_t>(position) * kTicksPerHundredth;
       w.engine.circbufTime = w.engine.engineTime * w.engine.circbufMultiplier / 2;
       context->audioChangeMask |= kAudioChangeBuffering;
-      return Changed(page, context);
+      return PrefsPage_MarkChanged(page, context);
     case IDC_AUDIODEV_TRACK:
       PageControls_SetFixed(page, IDC_AUDIODEV_TRACK_TEXT, position, 2);
       w.engine.trackRenderLatency = static_cast<int64_t>(position) * kTicksPerHundredth;
       context->latencyMark = 1;
-      return Changed(page, context);
+      return PrefsPage_MarkChanged(page, context);
     case IDC_AUDIODEV_OFFSET: {
       const int32_t rate = MixRate(w);
       wchar_t text[64] = {};
@@ -351,7 +346,7 @@ void ResetDefaults(HWND page, PrefsSheetContext* context) {
   AppPrefs_Validate(&w);
   FillAll(page, context);
   context->devicesMark = 1;
-  Changed(page, context);
+  PrefsPage_MarkChanged(page, context);
 }
 
 void OnCommand(HWND page, PrefsSheetContext* context, WORD id, WORD code) {
@@ -371,7 +366,7 @@ void OnCommand(HWND page, PrefsSheetContext* context, WORD id, WORD code) {
       w.engine.trackRenderThreadEnable = IsDlgButtonChecked(page, id) == BST_CHECKED ? 1 : 0;
       ShowTrackBuffering(page, w);
       context->latencyMark = 1;
-      return Changed(page, context);
+      return PrefsPage_MarkChanged(page, context);
     case IDC_AUDIODEV_AUTO_LATENCY:
       w.engine.property144 = IsDlgButtonChecked(page, id) == BST_CHECKED ? 1 : 0;
       ShowLatency(page, w);
