@@ -11,7 +11,7 @@ struct AppMidiSyncPrefs {
   wchar_t timeCodeInputName[260] = {};  // "MTC Input Device Name", metric 10316: empty for none
   int32_t timeCodeInputIndex = -1;     // "MTC Input Device", metric 10676: its place in the host's inputs, -1 none
   int32_t timeCodeInputFormat = 1;     // "MTC Input SMPTE Format", metric 10317
-  int64_t timeCodeInputOffset = 0;     // "MTC Input Offset" (100 ns): the master's time at the timeline's start
+  int64_t timeCodeInputOffset = 0;     // "MTC Input Offset" (100 ns, not stored): the master's time at the timeline's start
   int64_t syncDelay = 20000000;        // "MTC Input FrameOffSet", metric 10319 (100 ns): the synchronisation delay
   int32_t freeWheel = 1;               // "MTC Input FreeWheel", metric 10320: keep playing a while when the code is lost
   int64_t freeWheelTime = 20000000;    // "MTC Input FreeWheel Time", metric 10321 (100 ns): that while

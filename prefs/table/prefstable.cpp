@@ -261,7 +261,6 @@ const PrefRow kRows[] = {
     {L"MTC Input Device Name", PREF_AT(midiSync.timeCodeInputName), PREF_TEXT, 10316},
     {L"MTC Input Device", PREF_AT(midiSync.timeCodeInputIndex), PREF_INT, 10676},
     {L"MTC Input SMPTE Format", PREF_AT(midiSync.timeCodeInputFormat), PREF_INT, 10317},
-    {L"MTC Input Offset", PREF_AT(midiSync.timeCodeInputOffset), PREF_TIME, 10318},
     {L"MTC Input FrameOffSet", PREF_AT(midiSync.syncDelay), PREF_TIME, 10319},
     {L"MTC Input FreeWheel", PREF_AT(midiSync.freeWheel), PREF_BOOL, 10320},
     {L"MTC Input FreeWheel Time", PREF_AT(midiSync.freeWheelTime), PREF_TIME, 10321},

@@ -219,7 +219,6 @@ const PrefRangeRule kRules[] = {
     {L"Ignore third party DV codecs", 10456, AT(general.ignoreThirdPartyDvCodecs), kRuleI32, 0, 1},
     {L"MTC Input Device", 10676, AT(midiSync.timeCodeInputIndex), kRuleI32, -1, kMaxI32},
     {L"MTC Input SMPTE Format", 10317, AT(midiSync.timeCodeInputFormat), kRuleI32, 1, 5},
-    {L"MTC Input Offset", 10318, AT(midiSync.timeCodeInputOffset), kRuleI64, -kMaxI64, kMaxI64},
     {L"MTC Input FrameOffSet", 10319, AT(midiSync.syncDelay), kRuleI64, 10000000, 50000000},
     {L"MTC Input FreeWheel", 10320, AT(midiSync.freeWheel), kRuleI32, 0, 1},
     {L"MTC Input FreeWheel Time", 10321, AT(midiSync.freeWheelTime), kRuleI64, 0, 200000000},

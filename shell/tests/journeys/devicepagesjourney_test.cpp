@@ -37,11 +37,12 @@ constexpr wchar_t kRate25[] = L"SMPTE EBU (25 fps)";
 constexpr wchar_t kSilentModel[] = L"Silent output (clocked)";
 // Stored values the journeys set or read.
 constexpr const wchar_t* kTouched[] = {L"10327", L"10328", L"10677", L"10336", L"10678", L"10316", L"10676",
-                                       L"10480", L"10481", L"10441", L"10442", L"10524", L"10525", L"10824"};
+                                       L"10480", L"10481", L"10441", L"10442", L"10524", L"10525", L"10824", L"10142"};
 // Controls of the pages.
 constexpr int kTimeCodeOut = 1334, kTimeCodeOutRate = 1320;
 constexpr int kDriverModel = 1516, kOffsetText = 1730, kAutoLatency = 1727;
 constexpr int kQuarterFramesPerSecond25 = 100;
+constexpr int kMidiOutputs = 1659, kMidiInputs = 1663, kPeakLevel = 1460;
 constexpr int kSmoothAutomation = 1945, kMotionSmoothness = 3793, kAvailableDevices = 1210, kAddDevice = 1263;
 
 std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
@@ -226,6 +227,19 @@ void CheckAfterRestart(int id, Check check) {
   EXPECT_EQ(again.Close(), 0u) << again.Failure();
 }
 
+// Text typed into a page's edit as a user does: a click into it, the old
+// text deleted, the new typed, Tab to the next control.
+void TypeInto(RunningProgram& program, HWND edit, const std::vector<WORD>& keys) {
+  RECT r{};
+  GetClientRect(edit, &r);
+  program.Click(edit, {r.right / 2, r.bottom / 2});
+  std::vector<WORD> all{VK_END};
+  all.insert(all.end(), 8, VK_BACK);
+  all.insert(all.end(), keys.begin(), keys.end());
+  all.push_back(VK_TAB);
+  Type(all);
+}
+
 struct StoreReset {
   StoreReset() { ForgetTouched(); }
   ~StoreReset() { ForgetTouched(); }
@@ -333,10 +347,7 @@ TEST(DevicePagesJourney, ExternalControlPageKeepsATypedSmoothnessInTenths) {
     EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page, kAvailableDevices)));
     EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page, kAddDevice)));
     HWND edit = GetDlgItem(page, kMotionSmoothness);
-    RECT r{};
-    GetClientRect(edit, &r);
-    program.Click(edit, {r.right / 2, r.bottom / 2});
-    Type({VK_END, VK_BACK, VK_BACK, VK_BACK, VK_BACK, '1', '2', VK_OEM_PERIOD, '3', '4', VK_TAB});
+    TypeInto(program, edit, {'1', '2', VK_OEM_PERIOD, '3', '4'});
     ASSERT_STEP(program.WaitUntil([&] { return WindowText(edit) == L"12.3"; }), program) << "shown as kept once left: " << Narrow(WindowText(edit));
     ASSERT_STEP(CloseSheet(program, sheet, IDOK), program);
     program.WaitUntil([&] { return StoredNumber(L"10824") >= 0; });
@@ -348,6 +359,39 @@ TEST(DevicePagesJourney, ExternalControlPageKeepsATypedSmoothnessInTenths) {
     EXPECT_EQ(program.Close(), 0u) << program.Failure();
   }
   CheckAfterRestart(kSmoothAutomation, [](HWND page) { EXPECT_EQ(WindowText(GetDlgItem(page, kMotionSmoothness)), L"12.3"); });
+}
+
+// The MIDI page on this machine, where the kernel mixer has no MIDI ports:
+// each list holds the none row and is disabled. The Audio page: a peak level
+// typed as -3.0 dB is kept as its gain.
+TEST(DevicePagesJourney, MidiPageWithoutPortsAndTheAudioPagesTypedPeak) {
+  StoreReset reset;
+  {
+    RunningProgram program;
+    HWND sheet = nullptr;
+    HWND page = StartOnPage(program, L"", kMidiOutputs, &sheet);
+    ASSERT_NE(page, nullptr) << "no MIDI page; " << program.Failure();
+    for (int id : {kMidiOutputs, kMidiInputs}) {
+      HWND list = GetDlgItem(page, id);
+      EXPECT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 1);
+      EXPECT_FALSE(IsWindowEnabled(list));
+    }
+    page = GoToPage(program, sheet, kPeakLevel);
+    ASSERT_NE(page, nullptr) << "no Audio page";
+    HWND edit = GetDlgItem(page, kPeakLevel);
+    TypeInto(program, edit, {VK_OEM_MINUS, '3', VK_OEM_PERIOD, '0'});
+    ASSERT_STEP(program.WaitUntil([&] { return GetFocus() != edit && WindowText(edit) == L"-3.0"; }), program)
+        << Narrow(WindowText(edit));
+    ASSERT_STEP(CloseSheet(program, sheet, IDOK), program);
+    program.WaitUntil([&] { return StoredNumber(L"10142") != -1; });
+    const long long bits = StoredNumber(L"10142");
+    double gain = 0;
+    memcpy(&gain, &bits, sizeof gain);
+    EXPECT_NEAR(gain, 0.708, 0.0005);
+    program.AllowBoxes(false);
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  }
+  CheckAfterRestart(kPeakLevel, [](HWND page) { EXPECT_EQ(WindowText(GetDlgItem(page, kPeakLevel)), L"-3.0"); });
 }
 
 }  // namespace
