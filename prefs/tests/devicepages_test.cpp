@@ -641,3 +641,39 @@ TEST_F(DevicePagesTest, TypedSyncTimesAreHeldToFramesOfTheInputRate) {
 }
 
 }  // namespace
+
+namespace {
+
+// Stored ports that are gone: the Audio device page shows the model's first
+// port, the Sync page the none entry, and nothing is committed for them.
+TEST_F(DevicePagesTest, PortsThatNoLongerExistShowTheFirstOrNone) {
+  live->mixerDriverModel = 2;
+  lstrcpyW(live->mixerDriverModelName, L"Plain");
+  lstrcpyW(live->defaultMasterPortLabel, L"Vanished");
+  lstrcpyW(live->midiSync.timeCodePortName, L"Vanished MIDI port");
+  std::wstring front, timeCode;
+  Open(kPrefsPageAudioDevice, {
+      [&](HWND sheet) {
+        front = ComboSelection(CurrentPage(sheet), IDC_AUDIODEV_FRONT);
+        PropSheet_SetCurSel(sheet, nullptr, 0);
+      },
+      [&](HWND sheet) {
+        int count = 0;
+        const PrefsPageEntry* pages = PrefsSheet_Pages(&count);
+        for (int i = 0, tab = 0; i < count; ++i) {
+          if (!pages[i].proc) continue;
+          if (pages[i].key == kPrefsPageSync) PropSheet_SetCurSel(sheet, nullptr, tab);
+          ++tab;
+        }
+      },
+      [&](HWND sheet) {
+        timeCode = ComboSelection(CurrentPage(sheet), IDC_SYNC_MTC_OUT);
+        DialogDriver::Click(sheet, IDCANCEL);
+      },
+  });
+  EXPECT_EQ(front, L"Speakers");
+  EXPECT_EQ(timeCode, L"(none)");
+  EXPECT_STREQ(live->defaultMasterPortLabel, L"Vanished") << "cancelled: the stored value stays";
+}
+
+}  // namespace
