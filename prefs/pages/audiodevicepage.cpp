@@ -40,6 +40,19 @@ struct PortRecord {
   wchar_t name[QZDRIVERMODEL_NAME_CHARS] = {};
 };
 
+// The three playback boxes: the port index and name each keeps, the speakers a fixed model's port has.
+struct PlaybackBox {
+  int id;
+  int32_t AppPrefs::*port;
+  wchar_t (AppPrefs::*label)[QZDRIVERMODEL_NAME_CHARS];
+  uint32_t speakers;
+};
+const PlaybackBox kPlaybackBoxes[] = {
+    {IDC_AUDIODEV_FRONT, &AppPrefs::defaultMasterPort, &AppPrefs::defaultMasterPortLabel, kMaskFront},
+    {IDC_AUDIODEV_REAR, &AppPrefs::defaultRearSurroundPort, &AppPrefs::defaultRearSurroundLabel, kMaskRear},
+    {IDC_AUDIODEV_CENTRE, &AppPrefs::defaultCenterLfePort, &AppPrefs::defaultCenterLfeLabel, kMaskCentreLfe},
+};
+
 HRESULT (*g_enumModels)(IQzEnumDriverModel**) = Mixer_EnumDriverModels;
 
 // The lists of the open page (one page at a time).
@@ -153,9 +166,7 @@ void FillPorts(HWND page, const AppPrefs& w) {
   IQzDriverModel* model = SelectedModel(page);
   AppendPorts(model, false);
   AppendPorts(model, true);
-  FillPlaybackBox(page, IDC_AUDIODEV_FRONT, w.defaultMasterPortLabel, kMaskFront, w.mixerDriverModel);
-  FillPlaybackBox(page, IDC_AUDIODEV_REAR, w.defaultRearSurroundLabel, kMaskRear, w.mixerDriverModel);
-  FillPlaybackBox(page, IDC_AUDIODEV_CENTRE, w.defaultCenterLfeLabel, kMaskCentreLfe, w.mixerDriverModel);
+  for (const PlaybackBox& box : kPlaybackBoxes) FillPlaybackBox(page, box.id, w.*box.label, box.speakers, w.mixerDriverModel);
   FillRecordBox(page, w);
 }
 
@@ -225,28 +236,17 @@ void OnPortChosen(HWND page, PrefsSheetContext* context, int id) {
   PortRecord* r = SelectedRecord(page, id);
   if (!r) return;
   AppPrefs& w = *context->work;
-  switch (id) {
-    case IDC_AUDIODEV_FRONT:
-      w.defaultMasterPort = r->index;
-      lstrcpynW(w.defaultMasterPortLabel, r->name, QZDRIVERMODEL_NAME_CHARS);
+  for (const PlaybackBox& box : kPlaybackBoxes)
+    if (id == box.id) {
+      w.*box.port = r->index;
+      lstrcpynW(w.*box.label, r->name, QZDRIVERMODEL_NAME_CHARS);
       context->audioChangeMask |= kAudioChangePlaybackPort;
-      break;
-    case IDC_AUDIODEV_REAR:
-      w.defaultRearSurroundPort = r->index;
-      lstrcpynW(w.defaultRearSurroundLabel, r->name, QZDRIVERMODEL_NAME_CHARS);
-      context->audioChangeMask |= kAudioChangePlaybackPort;
-      break;
-    case IDC_AUDIODEV_CENTRE:
-      w.defaultCenterLfePort = r->index;
-      lstrcpynW(w.defaultCenterLfeLabel, r->name, QZDRIVERMODEL_NAME_CHARS);
-      context->audioChangeMask |= kAudioChangePlaybackPort;
-      break;
-    case IDC_AUDIODEV_RECORD:
-      w.defaultRecordPort = r->index;
-      w.defaultRecordChannel = r->channel;
-      lstrcpynW(w.defaultRecordPortLabel, r->name, kRecordLabelChars);
-      context->audioChangeMask |= kAudioChangeRecordPort;
-      break;
+    }
+  if (id == IDC_AUDIODEV_RECORD) {
+    w.defaultRecordPort = r->index;
+    w.defaultRecordChannel = r->channel;
+    lstrcpynW(w.defaultRecordPortLabel, r->name, kRecordLabelChars);
+    context->audioChangeMask |= kAudioChangeRecordPort;
   }
   if (r->kind != w.mixerDriverModel) {
     w.mixerDriverModel = r->kind;
@@ -272,14 +272,12 @@ void OnModelChosen(HWND page, PrefsSheetContext* context) {
   lstrcpynW(w.mixerDriverModelName, name, QZDRIVERMODEL_NAME_CHARS);
   // Back on the live model the live ports return; another model starts at its first ports.
   const bool liveModel = w.mixerDriverModel == live.mixerDriverModel && lstrcmpW(name, live.mixerDriverModelName) == 0;
-  w.defaultMasterPort = liveModel ? live.defaultMasterPort : 0;
-  w.defaultRearSurroundPort = liveModel ? live.defaultRearSurroundPort : 0;
-  w.defaultCenterLfePort = liveModel ? live.defaultCenterLfePort : 0;
+  for (const PlaybackBox& box : kPlaybackBoxes) {
+    w.*box.port = liveModel ? live.*box.port : 0;
+    PortName(model, w.*box.port, w.*box.label);
+  }
   w.defaultRecordPort = liveModel ? live.defaultRecordPort : 0;
   w.defaultRecordChannel = liveModel ? live.defaultRecordChannel : 0;
-  PortName(model, w.defaultMasterPort, w.defaultMasterPortLabel);
-  PortName(model, w.defaultRearSurroundPort, w.defaultRearSurroundLabel);
-  PortName(model, w.defaultCenterLfePort, w.defaultCenterLfeLabel);
   if (!liveModel) w.defaultRecordPortLabel[0] = L'\0';
   context->initialising = 1;
   FillPorts(page, w);
@@ -333,12 +331,10 @@ void ResetDefaults(HWND page, PrefsSheetContext* context) {
   w.defaultRecordPort = d.defaultRecordPort;
   lstrcpynW(w.defaultRecordPortLabel, d.defaultRecordPortLabel, kRecordLabelChars);
   w.defaultRecordChannel = d.defaultRecordChannel;
-  w.defaultMasterPort = d.defaultMasterPort;
-  w.defaultRearSurroundPort = d.defaultRearSurroundPort;
-  w.defaultCenterLfePort = d.defaultCenterLfePort;
-  lstrcpynW(w.defaultMasterPortLabel, d.defaultMasterPortLabel, QZDRIVERMODEL_NAME_CHARS);
-  lstrcpynW(w.defaultRearSurroundLabel, d.defaultRearSurroundLabel, QZDRIVERMODEL_NAME_CHARS);
-  lstrcpynW(w.defaultCenterLfeLabel, d.defaultCenterLfeLabel, QZDRIVERMODEL_NAME_CHARS);
+  for (const PlaybackBox& box : kPlaybackBoxes) {
+    w.*box.port = d.*box.port;
+    lstrcpynW(w.*box.label, d.*box.label, QZDRIVERMODEL_NAME_CHARS);
+  }
   w.engine.property144 = d.engine.property144;
   w.engine.property145 = d.engine.property145;
   w.engine.trackRenderThreadEnable = d.engine.trackRenderThreadEnable;

@@ -7,6 +7,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "shell/app/framemessages.h"
+#include "shell/tests/journeys/runningprogram.h"
+
 namespace journey {
 
 std::vector<Received> ReadCapture(const std::wstring& path) {
@@ -34,6 +37,19 @@ bool HasMidiOutDevice(const wchar_t* name) {
     if (midiOutGetDevCapsW(id, &caps, sizeof caps) == MMSYSERR_NOERROR && lstrcmpW(caps.szPname, name) == 0) return true;
   }
   return false;
+}
+
+CaptureNamed::CaptureNamed(const std::wstring& path) { SetEnvironmentVariableW(L"TAVRO_MIDI_CAPTURE", path.c_str()); }
+CaptureNamed::~CaptureNamed() { SetEnvironmentVariableW(L"TAVRO_MIDI_CAPTURE", nullptr); }
+
+bool SaveToneProject(const std::wstring& folder, std::wstring* project) {
+  *project = folder + L"tone.tav";
+  const std::wstring tone = folder + L"tone.wav";
+  CopyFileW((MediaFolder() + L"tone.wav").c_str(), tone.c_str(), FALSE);
+  RunningProgram maker;
+  if (!maker.Start(L"\"" + tone + L"\" -SAVEAS:\"" + *project + L"\" -EXIT")) return false;
+  if (!maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE)) return false;
+  return maker.WaitForExit() == 0u;
 }
 
 }  // namespace journey

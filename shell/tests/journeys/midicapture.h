@@ -19,4 +19,14 @@ size_t CountOf(const std::vector<Received>& messages, int status);
 // Whether the system has a MIDI out device of that name.
 bool HasMidiOutDevice(const wchar_t* name);
 
+// The programs started while it lives tell the device's driver to write to the path.
+struct CaptureNamed {
+  explicit CaptureNamed(const std::wstring& path);
+  ~CaptureNamed();
+};
+
+// The journey media's two-second tone saved by the program as a project in
+// the folder (its path in `*project`); false when the program failed.
+bool SaveToneProject(const std::wstring& folder, std::wstring* project);
+
 }  // namespace journey

@@ -84,21 +84,10 @@ TEST(MidiSyncOut, ClockAndTimeCodeReachTheDeviceWhilePlaying) {
   const std::wstring work = WorkFolder(L"midi sync out");
   const std::wstring capture = work + L"capture.txt";
   DeleteFileW(capture.c_str());
-  const std::wstring project = work + L"tone.tav";
-  const std::wstring tone = work + L"tone.wav";
-  CopyFileW((MediaFolder() + L"tone.wav").c_str(), tone.c_str(), FALSE);
-  {
-    RunningProgram maker;
-    ASSERT_TRUE(maker.Start(Quoted(tone) + L" -SAVEAS:" + Quoted(project) + L" -EXIT")) << maker.Failure();
-    ASSERT_STEP(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE), maker);
-    ASSERT_EQ(maker.WaitForExit(), 0u);
-  }
+  std::wstring project;
+  ASSERT_TRUE(SaveToneProject(work, &project)) << "the tone project was not saved";
   StoredSyncPrefs prefs;
-  // The programs started from here tell the device's driver where to write, until the journey ends.
-  struct CaptureNamed {
-    explicit CaptureNamed(const std::wstring& path) { SetEnvironmentVariableW(L"TAVRO_MIDI_CAPTURE", path.c_str()); }
-    ~CaptureNamed() { SetEnvironmentVariableW(L"TAVRO_MIDI_CAPTURE", nullptr); }
-  } named(capture);
+  CaptureNamed named(capture);  // the device's driver writes there until the journey ends
   RunningProgram program;
   ASSERT_TRUE(program.Start(Quoted(project))) << program.Failure();
   ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
