@@ -4,6 +4,7 @@
 #include "audio/transportengine.h"
 #include "audio/transportoperations.h"
 #include "audio/transportview.h"
+#include "framework/appprefs.h"
 #include "framework/midisyncprefs.h"
 #include "framework/timeformat.h"
 #include "kernel/midi/qzmidiloopback.h"
@@ -16,8 +17,6 @@
 #include "model/core/project.h"
 #include "model/core/tempomap.h"
 #include "ui/toolbarhelpers.h"
-
-TransportSyncPrefs g_transportSyncPrefs;
 
 namespace {
 
@@ -143,33 +142,38 @@ HRESULT TransportClient_ToggleExternalSync() {
   return S_OK;
 }
 
-void TransportClient_TakeSyncOutputPrefs(const AppMidiSyncPrefs& stored) {
-  TransportSyncPrefs& prefs = g_transportSyncPrefs;
-  wcsncpy_s(prefs.timeCodeOutputDeviceName, stored.timeCodePortName, _TRUNCATE);
-  wcsncpy_s(prefs.clockOutputDeviceName, stored.clockPortName, _TRUNCATE);
-  prefs.outputs.timeCodeFormat = stored.timeCodeFormat;
-  prefs.outputs.timeCodeOffset = stored.timeCodeOffset;
-  prefs.outputs.timeCodeFullFrames = stored.timeCodeFullFrames ? TRUE : FALSE;
-  prefs.outputs.timeCodeAlwaysOpen = stored.timeCodeAlwaysOpen ? TRUE : FALSE;
-  prefs.outputs.clockStartMessage = stored.clockStartMessage == kMidiStart ? kMidiStart : kMidiContinue;
-  prefs.outputs.clockStartSongPosition = stored.clockStartSongPosition;
-  prefs.outputs.clockSendSongPosition = stored.clockSendSongPosition ? TRUE : FALSE;
+int32_t TransportClient_MtcRateOf(int32_t format) {
+  const int32_t rate = MidiSync_TimeCodeFormatOf(format);
+  return rate == kMidiTimeCode2997 ? kMidiTimeCode30 : rate;
+}
+
+MidiSyncOutputSettings TransportClient_SyncOutputSettings(const AppMidiSyncPrefs& stored) {
+  MidiSyncOutputSettings outputs;
+  outputs.timeCodeFormat = stored.timeCodeFormat;
+  outputs.timeCodeOffset = stored.timeCodeOffset;
+  outputs.timeCodeFullFrames = stored.timeCodeFullFrames ? TRUE : FALSE;
+  outputs.timeCodeAlwaysOpen = stored.timeCodeAlwaysOpen ? TRUE : FALSE;
+  outputs.clockStartMessage = stored.clockStartMessage == kMidiStart ? kMidiStart : kMidiContinue;
+  outputs.clockStartSongPosition = stored.clockStartSongPosition;
+  outputs.clockSendSongPosition = stored.clockSendSongPosition ? TRUE : FALSE;
+  return outputs;
 }
 
 HRESULT TransportClient_ApplySyncSettings() {
   QzSyncSettings record = {};
   HRESULT hr = Transport_GetSyncSettings(&record);
   if (FAILED(hr)) return hr;
-  const TransportSyncPrefs& prefs = g_transportSyncPrefs;
-  wcsncpy_s(record.inputDeviceName, prefs.inputDeviceName, _TRUNCATE);
-  record.smpteFormat = prefs.smpteFormat;
-  record.frameOffset = ToSmpte(prefs.frameOffset, prefs.smpteFormat);
-  record.smpteFormatAgain = prefs.smpteFormat;
+  const AppMidiSyncPrefs& prefs = g_appPrefs.midiSync;
+  const int32_t rate = TransportClient_MtcRateOf(prefs.timeCodeInputFormat);
+  wcsncpy_s(record.inputDeviceName, prefs.timeCodeInputName, _TRUNCATE);
+  record.smpteFormat = rate;
+  record.frameOffset = ToSmpte(prefs.syncDelay, rate);
+  record.smpteFormatAgain = rate;
   record.freeWheel = prefs.freeWheel;
   record.freeWheelTime = prefs.freeWheelTime;
-  record.offset = ToSmpte(prefs.offset, prefs.smpteFormat);
+  record.offset = ToSmpte(prefs.timeCodeInputOffset, rate);
   record.freeWheelSlack = prefs.freeWheelSlack;
-  record.freeWheelSlackCode = ToSmpte(prefs.freeWheelSlack, prefs.smpteFormat);
+  record.freeWheelSlackCode = ToSmpte(prefs.freeWheelSlack, rate);
   record.useAsMasterClock = prefs.useAsMasterClock;
   record.chase = prefs.chase;
   record.alwaysListen = prefs.alwaysListen;
@@ -179,14 +183,14 @@ HRESULT TransportClient_ApplySyncSettings() {
   record.quarterFramesToLock = prefs.quarterFramesToLock;
   // The input port of that name, none (all zero) without a MIDI engine or a match.
   GUID port = {};
-  if (HasEngine()) QzMidiInput_FindByName(prefs.inputDeviceName, &port);
+  if (HasEngine()) QzMidiInput_FindByName(prefs.timeCodeInputName, &port);
   record.inputPort = port;
   hr = Transport_SetSyncSettings(&record, &port);
   if (SUCCEEDED(hr)) Transport_InstallSyncTicksToTime(&g_syncTicksToTime);
   if (HasEngine()) {
-    MidiSync_LoadSettings(prefs.outputs);
+    MidiSync_LoadSettings(TransportClient_SyncOutputSettings(prefs));
     // A named device that cannot be opened is the answer (its generator stays without a port).
-    const HRESULT ports = MidiSync_LoadPorts(prefs.timeCodeOutputDeviceName, prefs.clockOutputDeviceName);
+    const HRESULT ports = MidiSync_LoadPorts(prefs.timeCodePortName, prefs.clockPortName);
     if (SUCCEEDED(hr) && FAILED(ports)) hr = ports;
   }
   return hr;

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "kernel/vocabulary/results.h"
+#include "framework/midisyncprefs.h"
 #include "midi/midisync.h"
 
 struct QZPROJECT;
@@ -39,32 +40,12 @@ HRESULT TransportClient_ToggleMIDIClockOutput();
 HRESULT TransportClient_SetTempoFromProject(const QZPROJECT* project);
 // The engine status word with the generators' bits.
 uint32_t TransportClient_GetSyncStatus();
-// The MIDI sync preferences (with their defaults): the MTC input handed to
-// the transport, and the output ports the MIDI engine gives its generators.
-struct TransportSyncPrefs {
-  wchar_t inputDeviceName[260] = {};  // "MTC Input Device Name"
-  int32_t smpteFormat = 3;            // "MTC Input SMPTE Format": 0 24, 1 25, 2 29.97 drop, 3 30
-  int64_t frameOffset = 20000000;     // "MTC Input FrameOffSet" (100 ns): the synchronisation delay
-  int32_t freeWheel = 1;              // "MTC Input FreeWheel": keep playing a while when the code is lost
-  int64_t freeWheelTime = 20000000;   // "MTC Input FreeWheel Time" (100 ns): that while
-  int64_t offset = 0;                 // "MTC Input Offset" (100 ns): the master's time at the timeline's start
-  int64_t freeWheelSlack = 2000000;   // "MTC Input FreeWheel Slack" (100 ns): silence that is not yet a loss
-  int32_t useAsMasterClock = 0;       // "MTC Input Use as Mst Clk": follow MIDI clock instead of time code
-  int32_t chase = 1;                  // "MTC Input Chase": follow the master's jumps (0: it only starts the transport)
-  int32_t alwaysListen = 0;           // "MTC Input Always Listen"
-  int32_t ignoreFullFrames = 0;       // "MTC Input Ignore FF Msgs"
-  int32_t quarterFrameAdjust = 0;     // "MTC Input QuarterFrame adjust"
-  int32_t quarterFramesToLock = 8;    // "MTC Input QuarterFrame to Lock"
-  wchar_t timeCodeOutputDeviceName[260] = {};  // "MTC Output Device Name": the time code generator's port
-  wchar_t clockOutputDeviceName[260] = {};     // "MCLK Output Device Name": the clock generator's port
-  MidiSyncOutputSettings outputs;  // the "MTC Output ..." and "MCLK Output ..." settings of the generators
-};
-extern TransportSyncPrefs g_transportSyncPrefs;
-struct AppMidiSyncPrefs;
-// Takes the stored preferences of the sync outputs (their ports by name and
-// how each sends) into the sync preferences; TransportClient_ApplySyncSettings
-// hands them on.
-void TransportClient_TakeSyncOutputPrefs(const AppMidiSyncPrefs& prefs);
+// The time code format code of the preferences (1 30, 2 29.97 drop, 3 25,
+// 4 24, 5 29.97 fps) as the transport's MTC rate (0 24, 1 25, 2 29.97 drop,
+// 3 30; 29.97 fps without drop frames is read as 30).
+int32_t TransportClient_MtcRateOf(int32_t format);
+// The generators' output settings the preference block holds.
+MidiSyncOutputSettings TransportClient_SyncOutputSettings(const AppMidiSyncPrefs& prefs);
 
 // External sync: kind 1 (MIDI time code) only; 1 for other kinds.
 HRESULT TransportClient_CanEnableExternalSync(int32_t kind);
@@ -73,8 +54,9 @@ HRESULT TransportClient_EnableExternalSync(BOOL on, int32_t kind);
 // runs or records, or when the transport cannot follow (no input port).
 HRESULT TransportClient_ToggleExternalSync();
 BOOL TransportClient_IsExternalSyncListening();
-// Hands the MTC input preferences and the input port's identity to the
-// transport, then has the MIDI engine give its generators their output ports.
+// Hands the MTC input preferences (g_appPrefs.midiSync) and the input port's
+// identity to the transport, then has the MIDI engine give its generators
+// their output ports and settings.
 HRESULT TransportClient_ApplySyncSettings();
 // Greys and checks the frame menu's sync items (ids of 0 are absent).
 void TransportClient_UpdateSyncMenu(HMENU menu, UINT mtcId, UINT clockId, UINT syncId);

@@ -87,8 +87,8 @@ struct AppPrefs {
   int64_t audioQuickFadeLength = 100000;     // metric 10252
   int32_t videoQuickFadeOn = 0;              // "Enable Video Quickfade"
   int64_t videoQuickFadeLength = 1500000;    // "Video Quickfade size"
-  int32_t defaultFadeCurveAudio = 4;         // fade curves of new audio events (not stored)
-  int32_t defaultFadeCurveVideo = 4;         // fade curves of new video events (not stored)
+  int32_t defaultFadeCurveAudio = 4;         // "eDefEnvAudioASRType", metric 10551: fade curves of new audio events
+  int32_t defaultFadeCurveVideo = 4;         // "eDefEnvVideoASRType", metric 10548: fade curves of new video events
   int32_t defaultStretchMethod = 0;          // "Default Timestretch Method"
   int32_t stretchDisabled = 0;
   int32_t stretchModeA = 0;                  // "Default Timestretch Mode 1"
@@ -97,6 +97,10 @@ struct AppPrefs {
   int32_t videoEventDefaults[12] = {};
   int64_t defaultEventLength = 100000000;    // 10 s
   double normalizePeakLevel = 0.98;          // metric 10142
+  // Recording and importing audio.
+  int32_t recordWaveformDisplay = 2;         // metric 10446: waveforms drawn while recording: 0 none, 1 armed track, 2 all
+  int32_t importAtProjectTempo = 0;          // "Import audio at project tempo", metric 10823
+  int32_t recordBroadcastWave = 0;           // "Record files as broadcast wave", metric 11122
 
   // Projects.
   QZTIMESETTINGS defaultTime = {3, 48000, 29.97, 120.0, 0, 4, 4, 0};  // "Default Time Format" (time and frames) ...
@@ -131,6 +135,10 @@ struct AppPrefs {
   int32_t defaultMasterPort = 0;             // "Default Master Port"
   int32_t defaultCenterLfePort = 0;          // "Default Center/LFE Port"
   int32_t defaultRearSurroundPort = 0;       // "Default Rear Surround Port"
+  wchar_t defaultMasterPortLabel[260] = {};  // "Default Master Port Label": the front port's name
+  wchar_t defaultRearSurroundLabel[260] = {};  // "Default Rear Surround"
+  wchar_t defaultCenterLfeLabel[260] = {};   // "Default Center/LFE"
+  wchar_t defaultRecordPortLabel[64] = {};   // "Default Record Port Label": the recording entry's name
   int32_t automationNonTouchReleaseMs = 1000;  // "Automation non-touch release (ms)", metric 10746
   int32_t automationReduceOnOff = 1;         // metric 10807: reduce points when automation turns off
   float defaultSendLevel = 1.0f;             // metric 10233
@@ -182,6 +190,17 @@ struct AppPrefs {
   int32_t defaultEnvelopeCurveAudio = 4;     // metric 10624: volume and pan envelopes
   int32_t defaultEnvelopeCurveVideo = 4;     // metric 10625: video track and event envelopes
   int32_t defaultFxAutomationCurve = 1;      // "Default FX Parameter Automation Fade Type", metric 10669
+  // Keyframes of new video effects and motion (keyframe type codes) and the
+  // smoothness of new track motion and pan/crop keyframes.
+  int32_t defaultVideoFxKeyframeType = 0;    // "eDefEnvVideoKeyframeType", metric 10543
+  int32_t defaultVideoMotionKeyframeType = 0;  // "eDefEnvVideoMotionType", metric 10544
+  float trackMotionSmoothness = 0.0f;        // "Track Motion Default Smoothness", metric 10824
+  float panCropSmoothness = 0.0f;            // "Pan/Crop Default Smoothness", metric 10961
+  // The control-surface devices: their drivers' class identifiers in device order.
+  wchar_t controlPlugIn[6][40] = {L"{00000000-0000-0000-0000-000000000000}", L"{00000000-0000-0000-0000-000000000000}",
+                                  L"{00000000-0000-0000-0000-000000000000}", L"{00000000-0000-0000-0000-000000000000}",
+                                  L"{00000000-0000-0000-0000-000000000000}", L"{00000000-0000-0000-0000-000000000000}"};
+  int32_t controlPlugInsAllowed = 6;         // "Number of Control Plug-ins allowed", metric 10761
   // Keyframes shown in the main timeline: bit 0 the project's, bit 1 the tracks'.
   uint32_t shownKeyframeMask = 0x3;          // metric 10562
   // Scrubbing and the playback-rate sliders.

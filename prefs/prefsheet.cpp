@@ -10,12 +10,18 @@
 #include "framework/preferencesdialog.h"
 #include "framework/skinservice.h"
 #include "model/services/transport.h"
+#include "prefs/pages/audiodevicepage.h"
+#include "prefs/pages/audiopage.h"
 #include "prefs/pages/editingpage.h"
 #include "prefs/pages/generalpage.h"
+#include "prefs/pages/externalcontrolpage.h"
 #include "prefs/pages/internalpage.h"
+#include "prefs/pages/midipage.h"
 #include "prefs/pages/prefsids.h"
+#include "prefs/pages/syncpage.h"
 #include "prefs/pages/prefspage.h"
 #include "prefs/pages/videopage.h"
+#include "prefs/pages/vstpage.h"
 #include "prefs/prefapply.h"
 #include "prefs/table/prefstable.h"
 #include "prefs/validate/appprefsvalidate.h"
@@ -27,15 +33,15 @@ const PrefsPageEntry kPages[] = {
     {IDS_PREFS_PAGE_GENERAL, IDD_PREFS_GENERAL, GeneralPage_Proc, kPrefsPageGeneral},
     {IDS_PREFS_PAGE_VIDEO, IDD_PREFS_VIDEO, VideoPage_Proc, kPrefsPageVideo},
     {16250, 234, nullptr, kPrefsPagePreviewDevice},
-    {17698, 321, nullptr, kPrefsPageAudio},
-    {16024, 368, nullptr, kPrefsPageAudioDevice},
-    {1759, 1368, nullptr, kPrefsPageMidi},
-    {16498, 2736, nullptr, kPrefsPageVstEffects},
+    {17698, IDD_PREFS_AUDIO, AudioPage_Proc, kPrefsPageAudio},
+    {16024, IDD_PREFS_AUDIO_DEVICE, AudioDevicePage_Proc, kPrefsPageAudioDevice},
+    {1759, IDD_PREFS_MIDI, MidiPage_Proc, kPrefsPageMidi},
+    {16498, IDD_PREFS_VST, VstPage_Proc, kPrefsPageVstEffects},
     {IDS_PREFS_PAGE_EDITING, IDD_PREFS_EDITING, EditingPage_Proc, kPrefsPageEditing},
     {IDS_PREFS_PAGE_DISPLAY, IDD_PREFS_DISPLAY, nullptr, kPrefsPageDisplay},
     {16254, 243, nullptr, kPrefsPageCdSettings},
-    {17397, 186, nullptr, kPrefsPageSync},
-    {17431, 204, nullptr, kPrefsPageExternalControl},
+    {17397, IDD_PREFS_SYNC, SyncPage_Proc, kPrefsPageSync},
+    {17431, IDD_PREFS_EXTERNAL, ExternalControlPage_Proc, kPrefsPageExternalControl},
     {IDS_PREFS_PAGE_INTERNAL, IDD_PREFS_INTERNAL, InternalPage_Proc, kPrefsPageInternal},
 };
 constexpr int kPageCount = static_cast<int>(sizeof(kPages) / sizeof(kPages[0]));
@@ -138,6 +144,7 @@ HRESULT PrefsSheet_Show(HWND owner, AppPrefs* live, int pageKey) {
   context.work = work;
   context.live = live;
   context.commit = Commit;
+  context.internalPage = withInternal ? 1 : 0;
   std::vector<PrefRow> internalRows;
   if (withInternal) {
     internalRows = InternalRows();
@@ -145,8 +152,8 @@ HRESULT PrefsSheet_Show(HWND owner, AppPrefs* live, int pageKey) {
     context.internalCount = static_cast<int>(internalRows.size());
   }
 
-  // The pages' list views and spinners.
-  INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_LISTVIEW_CLASSES | ICC_UPDOWN_CLASS | ICC_TAB_CLASSES};
+  // The pages. list views, spinners and trackbars.
+  INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_LISTVIEW_CLASSES | ICC_UPDOWN_CLASS | ICC_TAB_CLASSES | ICC_BAR_CLASSES};
   InitCommonControlsEx(&controls);
   static wchar_t titles[kPageCount][32];
   static wchar_t sheetTitle[32];

@@ -249,15 +249,15 @@ TEST_F(TransportSyncTest, ExternalSyncStartsAtTheMastersTimeAndListensAgainWhenI
   // The port and the preferences go back however the test ends.
   struct Restore {
     IMIDIOut* port;
-    TransportSyncPrefs prefs;
+    AppMidiSyncPrefs prefs;
     ~Restore() {
       port->Release();
-      g_transportSyncPrefs = prefs;
+      g_appPrefs.midiSync = prefs;
       TransportClient_ApplySyncSettings();
     }
-  } restore{port, g_transportSyncPrefs};
-  wcscpy_s(g_transportSyncPrefs.inputDeviceName, L"Loopback MTC");
-  g_transportSyncPrefs.smpteFormat = kMidiTimeCode30;
+  } restore{port, g_appPrefs.midiSync};
+  wcscpy_s(g_appPrefs.midiSync.timeCodeInputName, L"Loopback MTC");
+  g_appPrefs.midiSync.timeCodeInputFormat = 1;  // 30 fps
 
   EXPECT_EQ(kTransportNotDone, TransportClient_ToggleExternalSync()) << "no input port yet";
   ASSERT_EQ(S_OK, TransportClient_ApplySyncSettings());
@@ -307,11 +307,11 @@ TEST_F(TransportSyncTest, ExternalSyncStartsAtTheMastersTimeAndListensAgainWhenI
 // The sync preferences, the port and the tempo map go back however a test ends.
 struct SyncPrefsRestore {
   IMIDIOut* port;
-  TransportSyncPrefs prefs = g_transportSyncPrefs;
+  AppMidiSyncPrefs prefs = g_appPrefs.midiSync;
   ~SyncPrefsRestore() {
     if (Transport_GetStatus() & QZTS_SYNC_BITS) TransportClient_ToggleExternalSync();
     port->Release();
-    g_transportSyncPrefs = prefs;
+    g_appPrefs.midiSync = prefs;
     TransportClient_ApplySyncSettings();
     MidiTempo_TakeMap(nullptr);
   }
@@ -321,8 +321,8 @@ TEST_F(TransportSyncTest, AMidiClockMasterStartsAtItsSongPositionOnTheTempoMapLo
   IMIDIOut* port = nullptr;
   ASSERT_EQ(S_OK, QzMidiLoopback_Create(L"Loopback Clock", &port));
   SyncPrefsRestore restore{port};
-  wcscpy_s(g_transportSyncPrefs.inputDeviceName, L"Loopback Clock");
-  g_transportSyncPrefs.useAsMasterClock = 1;
+  wcscpy_s(g_appPrefs.midiSync.timeCodeInputName, L"Loopback Clock");
+  g_appPrefs.midiSync.useAsMasterClock = 1;
   // 60 beats per minute: a quarter note (four song-position units) a second.
   ASSERT_EQ(S_OK, TempoMap_SetPoint(&project_->tempoMap, 0, 1000000, kRampNone, 0, 0));
   ASSERT_EQ(S_OK, TempoMap_Recompute(&project_->tempoMap, TRUE));
@@ -471,8 +471,8 @@ TEST_F(TransportSyncTest, TheOutputDeviceNamesGiveTheGeneratorsTheirPortsOrLeave
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "\"" << c.timeCodeName << "\", \"" << c.clockName << "\"");
-    wcscpy_s(g_transportSyncPrefs.timeCodeOutputDeviceName, c.timeCodeName);
-    wcscpy_s(g_transportSyncPrefs.clockOutputDeviceName, c.clockName);
+    wcscpy_s(g_appPrefs.midiSync.timeCodePortName, c.timeCodeName);
+    wcscpy_s(g_appPrefs.midiSync.clockPortName, c.clockName);
     ASSERT_EQ(S_OK, TransportClient_ApplySyncSettings());
     EXPECT_EQ(c.timeCode ? S_OK : kTransportNoMidiEngine, TransportClient_IsSyncOutputAvailable(kMidiSyncTimeCode));
     EXPECT_EQ(c.clock ? S_OK : kTransportNoMidiEngine, TransportClient_IsSyncOutputAvailable(kMidiSyncClock));
@@ -499,10 +499,10 @@ TEST_F(TransportSyncTest, TheOutputDeviceNamesGiveTheGeneratorsTheirPortsOrLeave
     }
   }
   // A reload without the name takes the port back: the generator stops.
-  wcscpy_s(g_transportSyncPrefs.timeCodeOutputDeviceName, L"Loopback Sync Out");
+  wcscpy_s(g_appPrefs.midiSync.timeCodePortName, L"Loopback Sync Out");
   ASSERT_EQ(S_OK, TransportClient_ApplySyncSettings());
   ASSERT_EQ(S_OK, TransportClient_ToggleMTCOutput());
-  g_transportSyncPrefs.timeCodeOutputDeviceName[0] = 0;
+  g_appPrefs.midiSync.timeCodePortName[0] = 0;
   ASSERT_EQ(S_OK, TransportClient_ApplySyncSettings());
   EXPECT_FALSE(MidiSync_IsSending(kMidiSyncTimeCode));
   EXPECT_EQ(kTransportNoMidiEngine, TransportClient_ToggleMTCOutput());

@@ -111,6 +111,12 @@ std::vector<SurfaceDriverClass> SurfaceDriverHost::AutoLoadClasses() const {
   return found;
 }
 
+std::vector<SurfaceDriverClass> SurfaceDriverHost::Classes() const {
+  std::vector<SurfaceDriverClass> all;
+  for (const ClassEntry& c : classes_) all.push_back(c.entry);
+  return all;
+}
+
 HRESULT SurfaceDriverHost::CreatePlugin(REFCLSID clsid, int* instance) {
   if (!instance) return E_POINTER;
   *instance = 0;

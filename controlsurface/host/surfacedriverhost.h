@@ -32,6 +32,8 @@ class SurfaceDriverHost {
   HRESULT FindPluginClass(REFCLSID clsid, SurfaceDriverClass* entry) const;
   // The auto-load entries, in load order.
   std::vector<SurfaceDriverClass> AutoLoadClasses() const;
+  // Every entry of the catalogue, in load order.
+  std::vector<SurfaceDriverClass> Classes() const;
 
   // Makes a driver object of the class and starts it; its instance number in `*instance`.
   HRESULT CreatePlugin(REFCLSID clsid, int* instance);

@@ -11,6 +11,13 @@ namespace {
 
 constexpr int kQueuedBlocks = 4;
 
+volatile LONG g_device = LONG(WAVE_MAPPER);
+
+UINT ChosenDevice() {
+  const UINT device = UINT(InterlockedCompareExchange(&g_device, 0, 0));
+  return device != WAVE_MAPPER && device >= waveOutGetNumDevs() ? WAVE_MAPPER : device;
+}
+
 class WaveOutOutput final : public QzAudioOutputBase {
  public:
   ~WaveOutOutput() override { Close(); }
@@ -37,7 +44,7 @@ class WaveOutOutput final : public QzAudioOutputBase {
     }
     format_ = *format;
     format_.cbSize = 0;
-    if (waveOutOpen(&device_, WAVE_MAPPER, &format_, DWORD_PTR(done_), 0, CALLBACK_EVENT) != MMSYSERR_NOERROR) {
+    if (waveOutOpen(&device_, ChosenDevice(), &format_, DWORD_PTR(done_), 0, CALLBACK_EVENT) != MMSYSERR_NOERROR) {
       device_ = nullptr;
       Free();
       return QZ_E_NOAUDIODEVICE;
@@ -119,3 +126,6 @@ class WaveOutOutput final : public QzAudioOutputBase {
 }  // namespace
 
 IQzAudioOutput* QzAudioOutput_NewWaveOut() { return new (std::nothrow) WaveOutOutput; }
+
+void QzAudioWaveOut_SetDevice(UINT device) { InterlockedExchange(&g_device, LONG(device)); }
+UINT QzAudioWaveOut_GetDevice() { return UINT(InterlockedCompareExchange(&g_device, 0, 0)); }

@@ -221,6 +221,13 @@ HRESULT QzMidiInput_FindByName(const wchar_t* name, GUID* identity) {
   return S_FALSE;
 }
 
+std::vector<std::wstring> QzMidiInput_Names() {
+  std::vector<std::wstring> names;
+  std::lock_guard<std::mutex> guard(Ports().lock);
+  for (const LoopbackPort& port : Ports().ports) names.push_back(port.name);
+  return names;
+}
+
 HRESULT QzMidiOutput_FindByName(const wchar_t* name, IMIDIOut** output) {
   if (!output) return E_POINTER;
   *output = nullptr;

@@ -9,6 +9,8 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 struct IMIDIOut;
 
@@ -22,6 +24,8 @@ HRESULT QzMidiLoopback_Remove(IMIDIOut* output);
 HRESULT QzMidiOutput_FindByName(const wchar_t* name, IMIDIOut** output);
 // The identity of the input port of that name: S_OK, or S_FALSE and all zero when there is none.
 HRESULT QzMidiInput_FindByName(const wchar_t* name, GUID* identity);
+// The names of the input ports QzMidiInput_FindByName finds, in the order they were made.
+std::vector<std::wstring> QzMidiInput_Names();
 
 // Hears the bytes of each MIDI message that arrives at an input port (the
 // transport's external sync), on the thread that delivers it.

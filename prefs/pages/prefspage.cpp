@@ -58,17 +58,19 @@ UINT PrefsPage_SheetNotification(LPARAM lParam) {
 }
 
 INT_PTR PrefsPage_OnSheetNotify(HWND page, PrefsSheetContext* context, LPARAM lParam,
-                                void (*fill)(HWND page, PrefsSheetContext* context)) {
+                                void (*fill)(HWND page, PrefsSheetContext* context),
+                                void (*apply)(HWND page, PrefsSheetContext* context)) {
   switch (PrefsPage_SheetNotification(lParam)) {
     case PSN_SETACTIVE:
-      fill(page, context);
+      if (fill) fill(page, context);
       SetWindowLongPtrW(page, DWLP_MSGRESULT, 0);
       return TRUE;
     case PSN_KILLACTIVE:
       SetWindowLongPtrW(page, DWLP_MSGRESULT, FALSE);
       return TRUE;
     case PSN_APPLY:
-      PrefsPage_Commit(context);
+      if (apply) apply(page, context);
+      else PrefsPage_Commit(context);
       SetWindowLongPtrW(page, DWLP_MSGRESULT, PSNRET_NOERROR);
       return TRUE;
     case PSN_RESET:

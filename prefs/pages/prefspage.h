@@ -8,9 +8,17 @@
 #include <windows.h>
 #include <prsht.h>
 
+#include <cstdint>
+
 #include "prefs/table/prefstable.h"
 
 struct AppPrefs;
+
+// Bits of the audio change mask.
+constexpr uint32_t kAudioChangeAdvanced = 0x4;       // the driver's own page changed the device
+constexpr uint32_t kAudioChangeBuffering = 0x1000;   // playback buffering
+constexpr uint32_t kAudioChangeRecordPort = 0x2000;
+constexpr uint32_t kAudioChangePlaybackPort = 0x4000;
 
 struct PrefsSheetContext {
   AppPrefs* work = nullptr;   // the working copy the pages edit
@@ -19,6 +27,17 @@ struct PrefsSheetContext {
   int applied = 0;            // a page committed the working copy
   int centre = 1;             // the first page to start centres the sheet over its owner
   int initialising = 0;       // a page fills its controls: their notifications are ignored
+  int internalPage = 0;       // opened with Shift: the Internal page is shown
+  // What the device pages changed beside the working copy, each consumed by
+  // the apply of the page that acts on it.
+  int devicesMark = 0;        // the driver model or a port changed
+  int latencyMark = 0;        // recording latency or track buffering changed
+  uint32_t audioChangeMask = 0;  // kAudioChange* bits
+  int midiPortsMark = 0;      // a MIDI port's use or a thru route changed
+  int syncMark = 0;           // a sync setting changed
+  int controlSurfaceMark = 0; // the control-surface device list changed
+  int vstMark = 0;            // the VST search settings changed
+  int audioChanged = 0;       // the Audio page stored a value
   // Makes the working copy live (Preferences_Apply).
   void (*commit)(AppPrefs* work, AppPrefs* live) = nullptr;
   // The Internal page's rows: the named rows of the metric table, a null
@@ -44,5 +63,8 @@ UINT PrefsPage_SheetNotification(LPARAM lParam);
 // as they change: activation fills the controls (`fill`), leaving is always
 // allowed, OK or Apply commits, Cancel puts the live block back. TRUE when
 // the notification was the sheet's.
+// A page that acts on OK or Apply beyond the commit gives `apply` (it
+// commits itself); a page that keeps its controls on activation gives no `fill`.
 INT_PTR PrefsPage_OnSheetNotify(HWND page, PrefsSheetContext* context, LPARAM lParam,
-                                void (*fill)(HWND page, PrefsSheetContext* context));
+                                void (*fill)(HWND page, PrefsSheetContext* context),
+                                void (*apply)(HWND page, PrefsSheetContext* context) = nullptr);

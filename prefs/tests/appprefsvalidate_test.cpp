@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <random>
 
@@ -179,6 +180,39 @@ TEST(AppPrefsValidate, SeededRandomBlocksComeOutInRangeAndStable) {
       AppPrefs_Validate(again.get());
       EXPECT_EQ(memcmp(again.get(), block.get(), sizeof(AppPrefs)), 0) << "round " << round << " not stable";
     }
+  }
+}
+
+// Stored device and sync values a page cannot show come back as values it
+// can: an unknown driver model is the default one (its name cleared).
+TEST(AppPrefsValidate, DeviceAndSyncValuesOutOfRangeBecomeUsable) {
+  struct Case {
+    const char* name;
+    void (*damage)(AppPrefs*);
+    bool (*usable)(const AppPrefs&);
+  };
+  const Case cases[] = {
+      {"driver model 99", [](AppPrefs* b) { b->mixerDriverModel = 99; lstrcpyW(b->mixerDriverModelName, L"Gone"); },
+       [](const AppPrefs& b) { return b.mixerDriverModel == 0 && b.mixerDriverModelName[0] == 0; }},
+      {"driver model -1", [](AppPrefs* b) { b->mixerDriverModel = -1; }, [](const AppPrefs& b) { return b.mixerDriverModel == 0; }},
+      {"driver model 13 is kept", [](AppPrefs* b) { b->mixerDriverModel = 13; lstrcpyW(b->mixerDriverModelName, L"M"); },
+       [](const AppPrefs& b) { return b.mixerDriverModel == 13 && b.mixerDriverModelName[0] == L'M'; }},
+      {"record channel 7", [](AppPrefs* b) { b->defaultRecordChannel = 7; }, [](const AppPrefs& b) { return b.defaultRecordChannel == 2; }},
+      {"negative port", [](AppPrefs* b) { b->defaultMasterPort = -5; }, [](const AppPrefs& b) { return b.defaultMasterPort == 0; }},
+      {"quarter frames 40", [](AppPrefs* b) { b->midiSync.quarterFrameAdjust = 40; },
+       [](const AppPrefs& b) { return b.midiSync.quarterFrameAdjust == 16; }},
+      {"input rate 9", [](AppPrefs* b) { b->midiSync.timeCodeInputFormat = 9; },
+       [](const AppPrefs& b) { return b.midiSync.timeCodeInputFormat == 5; }},
+      {"no delay", [](AppPrefs* b) { b->midiSync.syncDelay = 0; }, [](const AppPrefs& b) { return b.midiSync.syncDelay == 10000000; }},
+      {"event gain curve 3", [](AppPrefs* b) { b->defaultFadeCurveAudio = 3; }, [](const AppPrefs& b) { return b.defaultFadeCurveAudio == 4; }},
+      {"smoothness NaN", [](AppPrefs* b) { b->trackMotionSmoothness = std::numeric_limits<float>::quiet_NaN(); },
+       [](const AppPrefs& b) { return b.trackMotionSmoothness == 0.0f; }},
+  };
+  for (const Case& c : cases) {
+    auto block = std::make_unique<AppPrefs>(AppPrefs_Defaults());
+    c.damage(block.get());
+    AppPrefs_Validate(block.get());
+    EXPECT_TRUE(c.usable(*block)) << c.name;
   }
 }
 

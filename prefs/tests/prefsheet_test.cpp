@@ -179,43 +179,56 @@ TEST_F(PrefsSheetTest, OpensTheBuiltPagesInOrderOnTheAskedPage) {
     const char* name;
     int key;
     bool shift;
-    std::vector<std::wstring> tabs;
     std::wstring current;
   };
+  // The built pages in the table's order, Internal only with Shift.
+  std::vector<std::wstring> built, withInternal;
+  int count = 0;
+  const PrefsPageEntry* pages = PrefsSheet_Pages(&count);
+  for (int i = 0; i < count; ++i) {
+    if (!pages[i].proc) continue;
+    if (pages[i].key != kPrefsPageInternal) built.push_back(Text(pages[i].title));
+    withInternal.push_back(Text(pages[i].title));
+  }
   const std::wstring general = Text(IDS_PREFS_PAGE_GENERAL), video = Text(IDS_PREFS_PAGE_VIDEO),
                      editing = Text(IDS_PREFS_PAGE_EDITING), internal = Text(IDS_PREFS_PAGE_INTERNAL);
   const Case cases[] = {
-      {"General by its key", kPrefsPageGeneral, false, {general, video, editing}, general},
-      {"Video by its key", kPrefsPageVideo, false, {general, video, editing}, video},
-      {"Editing by its key", kPrefsPageEditing, false, {general, video, editing}, editing},
-      {"Internal's key without Shift", kPrefsPageInternal, false, {general, video, editing}, general},
-      {"a page not built yet", kPrefsPageDisplay, false, {general, video, editing}, general},
-      {"a key of no page", 4, false, {general, video, editing}, general},
-      {"Shift adds Internal last", kPrefsPageGeneral, true, {general, video, editing, internal}, general},
-      {"Internal by its key with Shift", kPrefsPageInternal, true, {general, video, editing, internal}, internal},
+      {"General by its key", kPrefsPageGeneral, false, general},
+      {"Video by its key", kPrefsPageVideo, false, video},
+      {"Editing by its key", kPrefsPageEditing, false, editing},
+      {"Audio device by its key", kPrefsPageAudioDevice, false, Text(16024)},
+      {"Sync by its key", kPrefsPageSync, false, Text(17397)},
+      {"Internal's key without Shift", kPrefsPageInternal, false, general},
+      {"a page not built yet", kPrefsPageDisplay, false, general},
+      {"a key of no page", 4, false, general},
+      {"Shift adds Internal last", kPrefsPageGeneral, true, general},
+      {"Internal by its key with Shift", kPrefsPageInternal, true, internal},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     SetShift(c.shift);
     std::vector<std::wstring> tabs;
     std::wstring current;
-    bool pagesFilled = true;
-    EXPECT_EQ(Open(c.key, {[&](HWND sheet) {
-                             tabs = TabTitles(sheet);
-                             current = CurrentTitle(sheet);
-                             // No tab is empty: every page has its controls.
-                             for (int i = 0; i < static_cast<int>(tabs.size()); ++i) {
-                               HWND page = PropSheet_IndexToHwnd(sheet, i);
-                               if (page && !GetDlgItem(page, IDC_PREFS_DEFAULTS) && !GetDlgItem(page, IDC_PREFS_LIST)) {
-                                 pagesFilled = false;
-                               }
-                             }
-                             DialogDriver::Click(sheet, IDCANCEL);
-                           }}),
-              S_OK);
-    EXPECT_EQ(tabs, c.tabs);
+    std::vector<std::wstring> empty;
+    std::vector<DialogDriver::Step> steps;
+    steps.push_back([&](HWND sheet) {
+      tabs = TabTitles(sheet);
+      current = CurrentTitle(sheet);
+      ClickTab(sheet, 0);
+    });
+    // Every tab opens with its controls.
+    for (size_t i = 0; i < (c.shift ? withInternal : built).size(); ++i) {
+      steps.push_back([&, i](HWND sheet) {
+        HWND page = CurrentPage(sheet);
+        if (!page || !GetWindow(page, GW_CHILD)) empty.push_back(CurrentTitle(sheet));
+        if (i + 1 < tabs.size()) ClickTab(sheet, static_cast<int>(i + 1));
+      });
+    }
+    steps.push_back([&](HWND sheet) { DialogDriver::Click(sheet, IDCANCEL); });
+    EXPECT_EQ(Open(c.key, steps), S_OK);
+    EXPECT_EQ(tabs, c.shift ? withInternal : built);
     EXPECT_EQ(current, c.current);
-    EXPECT_TRUE(pagesFilled);
+    EXPECT_TRUE(empty.empty()) << "a tab without controls";
     EXPECT_TRUE(LiveUnchanged());
   }
 }

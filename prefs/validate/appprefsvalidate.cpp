@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <cwchar>
 #include <limits>
 
 #include "framework/appprefs.h"
@@ -16,6 +17,8 @@ namespace {
 
 constexpr double kMaxI32 = std::numeric_limits<int32_t>::max();
 constexpr double kMaxI64 = 9.2e18;  // a round bound that converts to int64_t exactly
+// The highest driver model kind the engine knows (13, a model never chosen here).
+constexpr int32_t kDriverModelKindLast = 13;
 constexpr int32_t kMeterRangeWide = 8388608;
 constexpr int32_t kMeterRangeDefault = 32768;
 constexpr int32_t kMeterFloorDefault = 1024;
@@ -49,6 +52,9 @@ const PrefRangeRule kRules[] = {
     {L"Enable Device Explorer", 11055, AT(startup.enableDeviceExplorer), kRuleI32, 0, 1},
     {L"Default Tempo", 10014, AT(defaultTime.tempo), kRuleF64, 1, 1000},
     {nullptr, 10142, AT(normalizePeakLevel), kRuleF64, 0.25, 1},
+    {nullptr, 10446, AT(recordWaveformDisplay), kRuleI32, 0, 2},
+    {L"Import audio at project tempo", 10823, AT(importAtProjectTempo), kRuleI32, 0, 1},
+    {L"Record files as broadcast wave", 11122, AT(recordBroadcastWave), kRuleI32, 0, 1},
     {nullptr, 10115, AT(defaultSampleRate), kRuleU32, 2000, 192000},
     {nullptr, 10114, AT(defaultBitDepth), kRuleU32, 8, 32},
     {nullptr, 10151, AT(defaultMasterBusMode), kRuleI32, 0, 16},
@@ -57,6 +63,11 @@ const PrefRangeRule kRules[] = {
     {nullptr, 10251, AT(audioQuickFadeOn), kRuleI32, 0, 1},
     {nullptr, 10252, AT(audioQuickFadeLength), kRuleI64, 0, 20000000},
     {nullptr, 10624, AT(defaultEnvelopeCurveAudio), kRuleI32, -4, 4},
+    {L"eDefEnvVideoKeyframeType", 10543, AT(defaultVideoFxKeyframeType), kRuleI32, 0, 5},
+    {L"eDefEnvVideoMotionType", 10544, AT(defaultVideoMotionKeyframeType), kRuleI32, 0, 5},
+    {L"Track Motion Default Smoothness", 10824, AT(trackMotionSmoothness), kRuleF32, 0, 100},
+    {L"Pan/Crop Default Smoothness", 10961, AT(panCropSmoothness), kRuleF32, 0, 100},
+    {L"Number of Control Plug-ins allowed", 10761, AT(controlPlugInsAllowed), kRuleI32, 0, 6},
     {nullptr, 10625, AT(defaultEnvelopeCurveVideo), kRuleI32, -4, 4},
     {L"Default FX Parameter Automation Fade Type", 10669, AT(defaultFxAutomationCurve), kRuleI32, -4, 4},
     {nullptr, 10542, AT(resetFpuParanoia), kRuleI32, 0, 1},
@@ -168,6 +179,11 @@ const PrefRangeRule kRules[] = {
     {L"MIDI Driver Type", 10484, AT(midiDriverType), kRuleI32, 0, kMaxI32},
     {L"Trackrender thread enable", 10959, AT(engine.trackRenderThreadEnable), kRuleI32, 0, 1},
     {L"Track Render Buffering/Latency", 10296, AT(engine.trackRenderLatency), kRuleI64, 0, 1.0e8},
+    {L"Default Master Port", 10524, AT(defaultMasterPort), kRuleI32, 0, kMaxI32},
+    {L"Default Rear Surround Port", 10631, AT(defaultRearSurroundPort), kRuleI32, 0, kMaxI32},
+    {L"Default Center/LFE Port", 10633, AT(defaultCenterLfePort), kRuleI32, 0, kMaxI32},
+    {L"Default Record Port", 10274, AT(defaultRecordPort), kRuleI32, 0, kMaxI32},
+    {L"Default Record Channel", 10671, AT(defaultRecordChannel), kRuleI32, 0, 2},
     {L"Enable Multi Stream Render", 10927, AT(render.enableMultiStreamRender), kRuleI32, 0, 1},
     {L"Close Render Dialog on Complete", 10617, AT(render.closeRenderDialogOnComplete), kRuleI32, 0, 1},
     {L"Use media format on Copy External", 10482, AT(render.useMediaFormatOnCopyExternal), kRuleI32, 0, 1},
@@ -213,6 +229,18 @@ const PrefRangeRule kRules[] = {
     {L"Show trimmer history with filename first, then folder", 10413, AT(general.trimmerHistoryFileFirst), kRuleI32, 0, 1},
     {nullptr, 10315, AT(general.trimmerSavesRegions), kRuleI32, 0, 1},
     {L"Ignore third party DV codecs", 10456, AT(general.ignoreThirdPartyDvCodecs), kRuleI32, 0, 1},
+    {L"MTC Input Device", 10676, AT(midiSync.timeCodeInputIndex), kRuleI32, -1, kMaxI32},
+    {L"MTC Input SMPTE Format", 10317, AT(midiSync.timeCodeInputFormat), kRuleI32, 1, 5},
+    {L"MTC Input FrameOffSet", 10319, AT(midiSync.syncDelay), kRuleI64, 10000000, 50000000},
+    {L"MTC Input FreeWheel", 10320, AT(midiSync.freeWheel), kRuleI32, 0, 1},
+    {L"MTC Input FreeWheel Time", 10321, AT(midiSync.freeWheelTime), kRuleI64, 0, 200000000},
+    {L"MTC Input FreeWheel Slack", 10322, AT(midiSync.freeWheelSlack), kRuleI64, 0, 10000000},
+    {L"MTC Input Use as Mst Clk", 10323, AT(midiSync.useAsMasterClock), kRuleI32, 0, 1},
+    {L"MTC Input Chase", 10324, AT(midiSync.chase), kRuleI32, 0, 1},
+    {L"MTC Input Always Listen", 10325, AT(midiSync.alwaysListen), kRuleI32, 0, 1},
+    {L"MTC Input QuarterFrame adjust", 10561, AT(midiSync.quarterFrameAdjust), kRuleI32, -16, 16},
+    {L"MTC Output Device", 10677, AT(midiSync.timeCodePortIndex), kRuleI32, -1, kMaxI32},
+    {L"MCLK Output Device", 10678, AT(midiSync.clockPortIndex), kRuleI32, -1, kMaxI32},
     {L"MTC Output SMPTE Format", 10328, AT(midiSync.timeCodeFormat), kRuleI32, 1, 5},
     {L"MTC Output Offset", 10329, AT(midiSync.timeCodeOffset), kRuleI64, -kMaxI64, kMaxI64},
     {L"MTC Output Send FF Msgs", 10331, AT(midiSync.timeCodeFullFrames), kRuleI32, 0, 1},
@@ -312,6 +340,15 @@ void AppPrefs_Validate(AppPrefs* block) {
   if (!IsPowerOfTwo(block->general.defaultMeterFloor)) block->general.defaultMeterFloor = kMeterFloorDefault;
   if (block->general.meterRange != kMeterRangeWide) block->general.meterRange = kMeterRangeDefault;
 
+  // A driver model the program does not know is the default one, and a log line says so.
+  if (block->mixerDriverModel < 0 || block->mixerDriverModel > kDriverModelKindLast) {
+    wchar_t line[128];
+    swprintf(line, 128, L"Preferences: driver model %d is unknown; the default model is used\n", block->mixerDriverModel);
+    OutputDebugStringW(line);
+    block->mixerDriverModel = defaults.mixerDriverModel;
+    block->mixerDriverModelName[0] = L'\0';
+  }
+
   // The mixer's ring buffer follows the playback buffering.
   block->engine.circbufTime = block->engine.engineTime * block->engine.circbufMultiplier / 2;
   block->engine.property11 = std::min(block->engine.property11, block->engine.property10);
@@ -319,6 +356,8 @@ void AppPrefs_Validate(AppPrefs* block) {
   NormaliseEnvelopeCurve(&block->defaultEnvelopeCurveAudio, defaults.defaultEnvelopeCurveAudio);
   NormaliseEnvelopeCurve(&block->defaultEnvelopeCurveVideo, defaults.defaultEnvelopeCurveVideo);
   NormaliseEnvelopeCurve(&block->defaultFxAutomationCurve, defaults.defaultFxAutomationCurve);
+  NormaliseEnvelopeCurve(&block->defaultFadeCurveAudio, defaults.defaultFadeCurveAudio);
+  NormaliseEnvelopeCurve(&block->defaultFadeCurveVideo, defaults.defaultFadeCurveVideo);
 
   const int32_t ripple = block->autoPostEditRippleCommand;
   if (ripple != CMD_EDIT_RIPPLE_ALL && ripple != CMD_EDIT_RIPPLE_ALL_AFFECTED && ripple != CMD_EDIT_RIPPLE_AFFECTED_TRACKS) {

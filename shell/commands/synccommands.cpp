@@ -9,6 +9,7 @@
 #include <string>
 
 #include "audio/transportsync.h"
+#include "framework/appprefs.h"
 #include "shell/dispatch/commandhandlers.h"
 #include "shell/jobs/statusbar.h"
 
@@ -19,8 +20,8 @@ namespace {
 std::wstring WhyOff(int32_t kind) {
   const bool timeCode = kind == kMidiSyncTimeCode;
   const std::wstring what = timeCode ? L"MIDI timecode" : L"MIDI clock";
-  const wchar_t* name = timeCode ? g_transportSyncPrefs.timeCodeOutputDeviceName
-                                 : g_transportSyncPrefs.clockOutputDeviceName;
+  const wchar_t* name = timeCode ? g_appPrefs.midiSync.timeCodePortName
+                                 : g_appPrefs.midiSync.clockPortName;
   if (!*name && midiOutGetNumDevs() == 0) return what + L" is off: this computer has no MIDI output device.";
   if (!*name) return what + L" is off: no MIDI output port is chosen for it in the preferences.";
   return what + L" is off: the MIDI output port \"" + name + L"\" is missing.";

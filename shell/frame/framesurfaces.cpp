@@ -4,6 +4,7 @@
 #include "framework/appprefs.h"
 #include "kernel/vocabulary/refreshflags.h"
 #include "shell/dispatch/commandhandlers.h"
+#include "controlsurface/manager/surfaceslots.h"
 #include "shell/app/programstate.h"
 #include "shell/app/refresh.h"
 
@@ -26,6 +27,8 @@ void FrameSurfaces_Start(HWND frame) {
 void FrameSurfaces_OnInitComplete() {
   ControlSurface_Suspend(false);
   ControlSurface_StartDevices(ControlSurface_DriverFolder());
+  // The devices the preferences name, in their order.
+  ExternalControl_ReloadDevices(ControlSurface_Manager(), &g_appPrefs);
 }
 
 LRESULT FrameSurfaces_OnMessage(WPARAM kind, LPARAM payload) { return ControlSurface_OnFrameMessage(kind, payload); }

@@ -142,7 +142,6 @@ HRESULT PreferenceCommand_ShowPage(HWND owner, int pageKey) {
   if (memcmp(before.get(), &g_appPrefs, sizeof(AppPrefs)) != 0) AppPrefs_Save(&g_appPrefs);
   // The sync outputs take a changed port or setting at once.
   if (memcmp(&before->midiSync, &g_appPrefs.midiSync, sizeof(AppMidiSyncPrefs)) != 0) {
-    TransportClient_TakeSyncOutputPrefs(g_appPrefs.midiSync);
     TransportClient_ApplySyncSettings();
   }
   return shown == S_OK ? S_OK : 1;

@@ -9,6 +9,7 @@
 #include "audio/fxtempo.h"
 #include "audio/hostmixer.h"
 #include "audio/hostmixeractivate.h"
+#include "audio/hostmixerdevices.h"
 #include "audio/hostmixerlive.h"
 #include "audio/transportengine.h"
 #include "audio/transportsync.h"
@@ -91,7 +92,9 @@ HRESULT StartHostMixer() {
   if (FAILED(hr)) return hr;
   // Devices are enumerated by the audio device preferences once they exist.
   hr = HostMixer_Create(g_engine, FALSE);
-  // The saved driver model is chosen; one no longer offered falls back to the default.
+  // The driver models the kernel offers can be chosen; the saved one is,
+  // and one no longer offered falls back to the default.
+  if (SUCCEEDED(hr)) HostMixer_OfferDriverModels();
   if (SUCCEEDED(hr)) hr = HostMixer_SelectDriverModel();
   // The MIDI port settings, the master port and the kernel mixer opened with the host.
   if (SUCCEEDED(hr)) hr = HostMixer_Activate(g_appState.applicationKey);
@@ -102,12 +105,14 @@ HRESULT StartHostMixer() {
     return hr;
   }
   hr = TransportHost_Create(TransportSettings_Default());
+  // The output plays to the device the preferences chose.
+  if (SUCCEEDED(hr) && g_appPrefs.mixerDriverModel != kDriverModelDefault)
+    HostMixer_UseOutputDevice(g_appPrefs.mixerDriverModel, g_appPrefs.defaultMasterPort);
   // Without a window the transport's errors reach no box.
   TransportClient_SetShowErrors(!App_HasFlag(APPF_NO_WINDOW));
   // The transport hears the MTC input preferences at once and the sync
   // outputs take their stored ports; without them sync is only unavailable.
   if (SUCCEEDED(hr)) {
-    TransportClient_TakeSyncOutputPrefs(g_appPrefs.midiSync);
     TransportClient_ApplySyncSettings();
   }
   return hr;

@@ -26,12 +26,12 @@ class SyncMenuTest : public FrameTransportFixture {
  protected:
   void SetUp() override {
     FrameTransportFixture::SetUp();
-    savedSync = g_transportSyncPrefs;
+    savedSync = g_appPrefs.midiSync;
     ASSERT_EQ(S_OK, MIDIEngine_Create(&midi));
     MIDIEngine_SetGlobal(midi);
     // The time code input the transport listens to.
     ASSERT_EQ(S_OK, QzMidiLoopback_Create(L"Loopback MTC", &input));
-    wcscpy_s(g_transportSyncPrefs.inputDeviceName, L"Loopback MTC");
+    wcscpy_s(g_appPrefs.midiSync.timeCodeInputName, L"Loopback MTC");
     ASSERT_EQ(S_OK, TransportClient_ApplySyncSettings());
     // The generators send to outputs that keep what they are given.
     ASSERT_EQ(S_OK, MidiSync_SetOutput(kMidiSyncTimeCode, &timeCode));
@@ -42,7 +42,7 @@ class SyncMenuTest : public FrameTransportFixture {
     MidiSync_Reset();
     MIDIEngine_SetGlobal(nullptr);
     if (midi) midi->Release();
-    g_transportSyncPrefs = savedSync;
+    g_appPrefs.midiSync = savedSync;
     TransportClient_ApplySyncSettings();
     if (input) input->Release();
     FrameTransportFixture::TearDown();
@@ -77,7 +77,7 @@ class SyncMenuTest : public FrameTransportFixture {
   CMIDIEngine* midi = nullptr;
   CaptureOutput timeCode, clock;
   IMIDIOut* input = nullptr;
-  TransportSyncPrefs savedSync;
+  AppMidiSyncPrefs savedSync;
 };
 
 TEST_F(SyncMenuTest, EachItemSwitchesItsSyncStateAndTheMenuChecksIt) {
@@ -149,8 +149,8 @@ TEST_F(SyncMenuTest, WithoutItsPortAnItemLeavesTheGeneratorOffAndSaysWhy) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.command);
-    wcscpy_s(c.kind == kMidiSyncTimeCode ? g_transportSyncPrefs.timeCodeOutputDeviceName
-                                         : g_transportSyncPrefs.clockOutputDeviceName,
+    wcscpy_s(c.kind == kMidiSyncTimeCode ? g_appPrefs.midiSync.timeCodePortName
+                                         : g_appPrefs.midiSync.clockPortName,
              c.name);
     ASSERT_EQ(S_OK, TransportClient_ApplySyncSettings());
     boxes.clear();

@@ -166,7 +166,7 @@ int64_t TimeDisplay_FormatTime(const TimeDisplayPane* pane, wchar_t* text, int c
       break;
     }
     case kTimeDisplayTimeCodeOut:
-      format = TimeDisplay_TimeCodeFormat(g_transportSyncPrefs.outputs.timeCodeFormat);
+      format = TimeDisplay_TimeCodeFormat(g_appPrefs.midiSync.timeCodeFormat);
       if (TransportClient_QuerySync(kMidiSyncTimeCode, TRUE) == S_OK) value = MidiSync_GetPosition(kMidiSyncTimeCode);
       break;
     case kTimeDisplayClockOut:

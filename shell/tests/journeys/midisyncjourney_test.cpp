@@ -22,6 +22,7 @@
 
 #include "kernel/vocabulary/commandids.h"
 #include "shell/app/framemessages.h"
+#include "shell/tests/journeys/midicapture.h"
 #include "shell/tests/journeys/runningprogram.h"
 
 namespace journey {
@@ -38,14 +39,7 @@ constexpr double kClockMicros = 60e6 / 120.0 / 24.0;  // 20,833.3 us at 120 bpm
 
 std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
-bool HasLoopbackDevice() {
-  for (UINT id = 0; id < midiOutGetNumDevs(); ++id) {
-    MIDIOUTCAPSW caps = {};
-    if (midiOutGetDevCapsW(id, &caps, sizeof caps) == MMSYSERR_NOERROR && lstrcmpW(caps.szPname, kLoopbackDevice) == 0)
-      return true;
-  }
-  return false;
-}
+bool HasLoopbackDevice() { return HasMidiOutDevice(kLoopbackDevice); }
 
 // The stored preferences of the sync outputs, set before the program starts
 // and taken away after it.
@@ -74,31 +68,6 @@ class StoredSyncPrefs {
   HKEY key_ = nullptr;
 };
 
-// One message the device received: microseconds since it was opened, the bytes.
-struct Received {
-  long long micros;
-  std::vector<int> bytes;
-};
-
-std::vector<Received> ReadCapture(const std::wstring& path) {
-  std::vector<Received> messages;
-  std::ifstream in(path.c_str());
-  std::string line;
-  while (std::getline(in, line)) {
-    std::istringstream fields(line);
-    Received r{};
-    if (!(fields >> r.micros)) continue;
-    std::string hex;
-    while (fields >> hex) r.bytes.push_back(std::stoi(hex, nullptr, 16));
-    if (!r.bytes.empty()) messages.push_back(r);
-  }
-  return messages;
-}
-
-size_t CountOf(const std::vector<Received>& messages, int status) {
-  return size_t(std::count_if(messages.begin(), messages.end(), [&](const Received& r) { return r.bytes[0] == status; }));
-}
-
 std::string Describe(const std::vector<Received>& messages, size_t upTo = 12) {
   std::string text;
   for (size_t i = 0; i < messages.size() && i < upTo; ++i) {
@@ -115,21 +84,10 @@ TEST(MidiSyncOut, ClockAndTimeCodeReachTheDeviceWhilePlaying) {
   const std::wstring work = WorkFolder(L"midi sync out");
   const std::wstring capture = work + L"capture.txt";
   DeleteFileW(capture.c_str());
-  const std::wstring project = work + L"tone.tav";
-  const std::wstring tone = work + L"tone.wav";
-  CopyFileW((MediaFolder() + L"tone.wav").c_str(), tone.c_str(), FALSE);
-  {
-    RunningProgram maker;
-    ASSERT_TRUE(maker.Start(Quoted(tone) + L" -SAVEAS:" + Quoted(project) + L" -EXIT")) << maker.Failure();
-    ASSERT_STEP(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE), maker);
-    ASSERT_EQ(maker.WaitForExit(), 0u);
-  }
+  std::wstring project;
+  ASSERT_TRUE(SaveToneProject(work, &project)) << "the tone project was not saved";
   StoredSyncPrefs prefs;
-  // The programs started from here tell the device's driver where to write, until the journey ends.
-  struct CaptureNamed {
-    explicit CaptureNamed(const std::wstring& path) { SetEnvironmentVariableW(L"TAVRO_MIDI_CAPTURE", path.c_str()); }
-    ~CaptureNamed() { SetEnvironmentVariableW(L"TAVRO_MIDI_CAPTURE", nullptr); }
-  } named(capture);
+  CaptureNamed named(capture);  // the device's driver writes there until the journey ends
   RunningProgram program;
   ASSERT_TRUE(program.Start(Quoted(project))) << program.Failure();
   ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);

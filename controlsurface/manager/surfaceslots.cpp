@@ -1,0 +1,98 @@
+#include "controlsurface/manager/surfaceslots.h"
+
+#include <objbase.h>
+
+#include "controlsurface/manager/controlsurfacemanager.h"
+#include "framework/appprefs.h"
+
+namespace {
+
+constexpr int kSlotChars = 40;
+constexpr wchar_t kNullSlot[] = L"{00000000-0000-0000-0000-000000000000}";
+
+
+int Slots(const AppPrefs* block) {
+  const int allowed = block->controlPlugInsAllowed;
+  return allowed < 0 ? 0 : allowed > kExternalControlSlots ? kExternalControlSlots : allowed;
+}
+
+}  // namespace
+
+BOOL ExternalControl_IsAvailable(CControlSurface* manager) {
+  return manager && manager->DeviceHost() && manager->OwnsDevices();
+}
+
+BOOL ExternalControl_IsActive(CControlSurface* manager) {
+  return manager && (manager->Flags() & kSurfaceDevicesActive) ? TRUE : FALSE;
+}
+
+int ExternalControl_Configure(CControlSurface* manager, HWND, int row) {
+  // The drivers here bring no configuration pages of their own.
+  return manager && manager->GetDevice(row) ? 1 : -1;
+}
+
+std::vector<ExternalControlDriver> ExternalControl_AvailableDrivers(CControlSurface* manager) {
+  std::vector<ExternalControlDriver> drivers;
+  SurfaceDriverHost* host = manager ? manager->DeviceHost() : nullptr;
+  if (!host) return drivers;
+  for (const SurfaceDriverClass& entry : host->Classes()) {
+    if (entry.flags & kExternalDriverHidden) continue;
+    bool active = false;
+    for (int i = 0; i < manager->GetDeviceCount(); ++i)
+      if (IsEqualCLSID(manager->GetDevice(i)->driver.clsid, entry.clsid)) active = true;
+    if ((entry.flags & kExternalDriverSingleInstance) && active) continue;
+    drivers.push_back({entry.clsid, entry.name, entry.flags});
+  }
+  return drivers;
+}
+
+std::vector<ExternalControlDevice> ExternalControl_ActiveDevices(CControlSurface* manager) {
+  std::vector<ExternalControlDevice> devices;
+  if (!manager) return devices;
+  const bool on = (manager->Flags() & kSurfaceDevicesActive) != 0;
+  for (int i = 0; i < manager->GetDeviceCount(); ++i) {
+    const ControlDeviceRecord* record = manager->GetDevice(i);
+    devices.push_back({record->driver.clsid, record->driver.name, L"", on ? L"Active" : L"Inactive"});
+  }
+  return devices;
+}
+
+HRESULT ExternalControl_AddDevice(CControlSurface* manager, REFCLSID driver) {
+  if (!manager) return E_UNEXPECTED;
+  if (manager->GetDeviceCount() >= kExternalControlSlots) return S_FALSE;
+  return manager->AddDevice(driver);
+}
+
+HRESULT ExternalControl_RemoveDevice(CControlSurface* manager, int row) {
+  return manager ? manager->RemoveDevice(row) : E_UNEXPECTED;
+}
+
+void ExternalControl_RemoveAllDevices(CControlSurface* manager) {
+  while (manager && manager->GetDeviceCount() > 0 && manager->RemoveDevice(0) == S_OK) {
+  }
+}
+
+void ExternalControl_WriteSlots(CControlSurface* manager, AppPrefs* block) {
+  const int count = manager ? manager->GetDeviceCount() : 0;
+  for (int slot = 0; slot < Slots(block); ++slot) {
+    wchar_t* text = block->controlPlugIn[slot];
+    if (slot < count) StringFromGUID2(manager->GetDevice(slot)->driver.clsid, text, kSlotChars);
+    else lstrcpynW(text, kNullSlot, kSlotChars);
+  }
+}
+
+void ExternalControl_CopySlots(const AppPrefs* from, AppPrefs* to) {
+  for (int slot = 0; slot < kExternalControlSlots; ++slot) lstrcpynW(to->controlPlugIn[slot], from->controlPlugIn[slot], kSlotChars);
+}
+
+int ExternalControl_ReloadDevices(CControlSurface* manager, const AppPrefs* block) {
+  if (!manager) return 0;
+  ExternalControl_RemoveAllDevices(manager);
+  int made = 0;
+  for (int slot = 0; slot < Slots(block); ++slot) {
+    CLSID id{};
+    if (FAILED(CLSIDFromString(block->controlPlugIn[slot], &id)) || IsEqualCLSID(id, CLSID_NULL)) continue;
+    if (manager->AddDevice(id) == S_OK) ++made;
+  }
+  return made;
+}

@@ -1,0 +1,49 @@
+// The configured devices of a control-surface manager as the External
+// control preferences see them: the drivers a device can be made of, the
+// active devices, adding and removing one at once, and the "Control Plug-in"
+// slots of the preference block that record the devices' drivers in device
+// order. Each answers as without devices for a null manager. GUI thread.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+struct AppPrefs;
+class CControlSurface;
+
+constexpr int kExternalControlSlots = 6;
+// Catalogue flags of a driver.
+constexpr uint32_t kExternalDriverHidden = 0x10;          // never offered (the drivers that load on their own)
+constexpr uint32_t kExternalDriverSingleInstance = 0x10000;  // one device at most
+
+struct ExternalControlDriver {
+  CLSID id;
+  std::wstring name;
+  uint32_t flags;
+};
+struct ExternalControlDevice {
+  CLSID id;
+  std::wstring name, templateText, status;
+};
+
+// True when the manager has its device host and this instance owns the surfaces.
+BOOL ExternalControl_IsAvailable(CControlSurface* manager);
+BOOL ExternalControl_IsActive(CControlSurface* manager);
+// Opens the driver's own configuration for the device of that row; 0 when done.
+int ExternalControl_Configure(CControlSurface* manager, HWND owner, int row);
+
+// The catalogue's drivers a device can be made of now: not hidden, and a
+// single-instance driver only while it has no device.
+std::vector<ExternalControlDriver> ExternalControl_AvailableDrivers(CControlSurface* manager);
+std::vector<ExternalControlDevice> ExternalControl_ActiveDevices(CControlSurface* manager);
+HRESULT ExternalControl_AddDevice(CControlSurface* manager, REFCLSID driver);
+HRESULT ExternalControl_RemoveDevice(CControlSurface* manager, int row);
+void ExternalControl_RemoveAllDevices(CControlSurface* manager);
+// The slots become the active devices' drivers in order, the null identifier after them.
+void ExternalControl_WriteSlots(CControlSurface* manager, AppPrefs* block);
+void ExternalControl_CopySlots(const AppPrefs* from, AppPrefs* to);
+// The devices made again from the block's slots (a driver no longer
+// installed is left out). The number of devices made.
+int ExternalControl_ReloadDevices(CControlSurface* manager, const AppPrefs* block);

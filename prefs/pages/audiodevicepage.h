@@ -1,0 +1,14 @@
+// The Audio device page of the Preferences sheet: the driver model the
+// engine plays through, the default playback and recording ports, the
+// playback and track buffering and the recording latency compensation.
+// OK or Apply commits them and opens the engine's output again on a changed
+// model or port.
+#pragma once
+
+#include <windows.h>
+
+#include "kernel/audio/qzdrivermodels.h"
+
+INT_PTR CALLBACK AudioDevicePage_Proc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
+// Where the page takes its models from (null: the kernel's Mixer_EnumDriverModels).
+void AudioDevicePage_SetModelSource(HRESULT (*source)(IQzEnumDriverModel** out));

@@ -1,0 +1,190 @@
+#include "prefs/pages/audiopage.h"
+
+#include <commctrl.h>
+#include <commdlg.h>
+
+#include <cmath>
+#include <cwchar>
+
+#include "framework/appprefs.h"
+#include "prefs/pages/pagecontrols.h"
+#include "prefs/pages/pagevalues.h"
+#include "prefs/pages/prefsids.h"
+#include "prefs/pages/prefspage.h"
+#include "prefs/validate/appprefsvalidate.h"
+
+namespace {
+
+constexpr int kPeakLowestTenths = -120;
+constexpr int kWaveformChoices = 3;
+constexpr int kPathChars = 260;
+
+// The check boxes and the fields they switch.
+struct Switch {
+  int id;
+  int32_t* (*field)(AppPrefs&);
+};
+const Switch kSwitches[] = {
+    {IDC_AUDIO_PROJECT_TEMPO, [](AppPrefs& w) { return &w.importAtProjectTempo; }},
+    {IDC_AUDIO_BROADCAST_WAVE, [](AppPrefs& w) { return &w.recordBroadcastWave; }},
+    {IDC_AUDIO_PREFADER_MUTE, [](AppPrefs& w) { return &w.engine.preFaderSendsListenToMute; }},
+    {IDC_AUDIO_LEGACY_SEND_GAIN, [](AppPrefs& w) { return &w.engine.legacyTrackSendGain; }},
+};
+
+void ShowPeak(HWND page, const AppPrefs& w) {
+  const int tenths = PageValues_GainToTenthsDb(w.normalizePeakLevel);
+  PageControls_SetFixed(page, IDC_AUDIO_PEAK_EDIT, tenths, 1);
+  SendDlgItemMessageW(page, IDC_AUDIO_PEAK_SPIN, UDM_SETPOS32, 0, tenths);
+}
+
+void Fill(HWND page, PrefsSheetContext* context) {
+  AppPrefs& w = *context->work;
+  context->initialising = 1;
+  ShowPeak(page, w);
+  SendDlgItemMessageW(page, IDC_AUDIO_WAVEFORMS, CB_SETCURSEL, w.recordWaveformDisplay, 0);
+  for (const Switch& s : kSwitches) CheckDlgButton(page, s.id, *s.field(w) ? BST_CHECKED : BST_UNCHECKED);
+  SetDlgItemTextW(page, IDC_AUDIO_EDITOR, w.startup.soundEditor);
+  context->initialising = 0;
+}
+
+void Stored(HWND page, PrefsSheetContext* context) {
+  context->audioChanged = 1;
+  PrefsPage_MarkChanged(page, context);
+}
+
+// A typed peak level: a number of dB taken to tenths, held to -12.0 to 0.
+void TakePeak(HWND page, PrefsSheetContext* context, bool rewrite) {
+  wchar_t text[32] = {};
+  GetDlgItemTextW(page, IDC_AUDIO_PEAK_EDIT, text, 32);
+  wchar_t* end = nullptr;
+  const double db = std::wcstod(text, &end);
+  AppPrefs& w = *context->work;
+  if (end != text && std::isfinite(db)) {
+    const double gain = PageValues_TypedDbToGain(db);
+    if (PageValues_GainToTenthsDb(gain) != PageValues_GainToTenthsDb(w.normalizePeakLevel)) {
+      w.normalizePeakLevel = gain;
+      Stored(page, context);
+    }
+  }
+  if (rewrite) {
+    context->initialising = 1;
+    ShowPeak(page, w);
+    context->initialising = 0;
+  }
+}
+
+void OnPeakStep(HWND page, PrefsSheetContext* context, int delta) {
+  AppPrefs& w = *context->work;
+  const int tenths = PageValues_GainToTenthsDb(w.normalizePeakLevel) + delta;
+  if (tenths < kPeakLowestTenths || tenths > 0) return;
+  w.normalizePeakLevel = PageValues_TypedDbToGain(tenths / 10.0);
+  context->initialising = 1;
+  ShowPeak(page, w);
+  context->initialising = 0;
+  Stored(page, context);
+}
+
+void BrowseEditor(HWND page, PrefsSheetContext* context) {
+  wchar_t path[kPathChars] = {};
+  lstrcpynW(path, context->work->startup.soundEditor, kPathChars);
+  wchar_t title[128], filter[256];
+  PageControls_LoadText(IDS_AUDIO_EDITOR_TITLE, title, 128);
+  PageControls_LoadText(IDS_AUDIO_EDITOR_FILTER, filter, 256);
+  for (wchar_t* c = filter; *c; ++c)
+    if (*c == L'|') *c = L'\0';
+  OPENFILENAMEW open{};
+  open.lStructSize = sizeof(open);
+  open.hwndOwner = page;
+  open.lpstrFilter = filter;
+  open.lpstrFile = path;
+  open.nMaxFile = kPathChars;
+  open.lpstrTitle = title;
+  open.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
+  if (!GetOpenFileNameW(&open) || lstrcmpW(path, context->work->startup.soundEditor) == 0) return;
+  lstrcpynW(context->work->startup.soundEditor, path, kPathChars);
+  SetDlgItemTextW(page, IDC_AUDIO_EDITOR, path);
+  Stored(page, context);
+}
+
+void ResetDefaults(HWND page, PrefsSheetContext* context) {
+  AppPrefs& w = *context->work;
+  const AppPrefs& d = AppPrefs_Defaults();
+  w.recordWaveformDisplay = d.recordWaveformDisplay;
+  lstrcpynW(w.recordPath, d.recordPath, kPathChars);
+  lstrcpynW(w.startup.soundEditor, d.startup.soundEditor, kPathChars);
+  w.normalizePeakLevel = d.normalizePeakLevel;
+  w.importAtProjectTempo = d.importAtProjectTempo;
+  w.engine.preFaderSendsListenToMute = d.engine.preFaderSendsListenToMute;
+  w.engine.legacyTrackSendGain = d.engine.legacyTrackSendGain;
+  AppPrefs_Validate(&w);
+  Fill(page, context);
+  Stored(page, context);
+}
+
+void OnCommand(HWND page, PrefsSheetContext* context, WORD id, WORD code) {
+  if (context->initialising) return;
+  AppPrefs& w = *context->work;
+  for (const Switch& s : kSwitches)
+    if (id == s.id) {
+      *s.field(w) = IsDlgButtonChecked(page, id) == BST_CHECKED ? 1 : 0;
+      return Stored(page, context);
+    }
+  switch (id) {
+    case IDC_AUDIO_WAVEFORMS: {
+      if (code != CBN_SELCHANGE) return;
+      const LRESULT at = SendDlgItemMessageW(page, id, CB_GETCURSEL, 0, 0);
+      if (at < 0 || at >= kWaveformChoices) return;
+      w.recordWaveformDisplay = static_cast<int32_t>(at);
+      return Stored(page, context);
+    }
+    case IDC_AUDIO_PEAK_EDIT:
+      if (code == EN_CHANGE || code == EN_KILLFOCUS) TakePeak(page, context, code == EN_KILLFOCUS);
+      return;
+    case IDC_AUDIO_EDITOR_BROWSE: return BrowseEditor(page, context);
+    case IDC_AUDIO_DEFAULTS: return ResetDefaults(page, context);
+  }
+}
+
+// Commits on the page's own mark, once an opening (not again after another page's commit).
+void Apply(HWND, PrefsSheetContext* context) {
+  if (context->audioChanged && !context->applied) {
+    AppPrefs_Validate(context->work);
+    if (context->commit) context->commit(context->work, context->live);
+    context->applied = 1;
+    context->changed = 0;
+  } else {
+    PrefsPage_Commit(context);
+  }
+  context->audioChanged = 0;
+}
+
+}  // namespace
+
+INT_PTR CALLBACK AudioPage_Proc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_INITDIALOG) {
+    PrefsSheetContext* context = PrefsPage_InitCommon(page, reinterpret_cast<const PROPSHEETPAGEW*>(lParam));
+    for (int i = 0; i < kWaveformChoices; ++i) {
+      wchar_t text[64];
+      PageControls_LoadText(IDS_AUDIO_WAVEFORMS_NONE + i, text, 64);
+      SendDlgItemMessageW(page, IDC_AUDIO_WAVEFORMS, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+    }
+    SendDlgItemMessageW(page, IDC_AUDIO_PEAK_SPIN, UDM_SETRANGE32, kPeakLowestTenths, 0);
+    if (context) Fill(page, context);
+    return TRUE;
+  }
+  PrefsSheetContext* context = PrefsPage_Context(page);
+  if (!context) return FALSE;
+  switch (message) {
+    case WM_NOTIFY: {
+      const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+      if (header->code == UDN_DELTAPOS && header->idFrom == IDC_AUDIO_PEAK_SPIN) {
+        OnPeakStep(page, context, reinterpret_cast<const NMUPDOWN*>(lParam)->iDelta);
+        SetWindowLongPtrW(page, DWLP_MSGRESULT, TRUE);
+        return TRUE;
+      }
+      return PrefsPage_OnSheetNotify(page, context, lParam, nullptr, &Apply);
+    }
+    case WM_COMMAND: OnCommand(page, context, LOWORD(wParam), HIWORD(wParam)); return TRUE;
+  }
+  return FALSE;
+}

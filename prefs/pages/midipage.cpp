@@ -1,0 +1,177 @@
+#include "prefs/pages/midipage.h"
+
+#include <commctrl.h>
+
+#include <vector>
+
+#include "audio/hostmixer.h"
+#include "audio/hostmixermidiports.h"
+#include "framework/appprefs.h"
+#include "kernel/mixer/qzmixerengine.h"
+#include "prefs/pages/pagecontrols.h"
+#include "prefs/pages/prefsids.h"
+#include "prefs/pages/prefspage.h"
+
+namespace {
+
+constexpr int kColumns = 3;
+constexpr int kTextChars = 260;
+
+// A listed port: its name and its number among the ports of the driver type.
+struct Port {
+  std::wstring name;
+  int32_t number;
+};
+
+std::vector<Port> PortsOf(BOOL output, int32_t driverType) {
+  std::vector<Port> ports;
+  QzMixerEngine* engine = HostMixer_GetEngine();
+  if (!engine) return ports;
+  for (int32_t i = 0, n = 0; i < engine->CountMidiPorts(output) && n < kMidiPortFlagCount; ++i) {
+    QzMixerMidiPort port = {};
+    if (FAILED(engine->GetMidiPort(output, i, &port)) || port.driverType != driverType) continue;
+    ports.push_back({port.name, n++});
+  }
+  return ports;
+}
+
+uint8_t* FlagsOf(AppPrefs& w, bool output) { return output ? w.engine.midiOutEnabled : w.engine.midiInEnabled; }
+
+void Load(UINT id, wchar_t* text) { PageControls_LoadText(id, text, kTextChars); }
+
+// The thru column: enabled ports route automatically or not at all, others are inactive.
+void ThruText(const AppPrefs& w, bool enabled, wchar_t* text) {
+  Load(!enabled ? IDS_MIDI_INACTIVE : w.routeMidiInputAutomatically ? IDS_MIDI_AUTO : IDS_MIDI_NONE, text);
+}
+
+void SetColumns(HWND list, bool output) {
+  const UINT titles[kColumns] = {IDS_MIDI_COLUMN_PORT, IDS_MIDI_COLUMN_DEVICE,
+                                 output ? static_cast<UINT>(IDS_MIDI_COLUMN_THRU_FROM) : static_cast<UINT>(IDS_MIDI_COLUMN_THRU_TO)};
+  while (ListView_DeleteColumn(list, 0)) {
+  }
+  for (int c = 0; c < kColumns; ++c) {
+    wchar_t title[kTextChars];
+    Load(titles[c], title);
+    LVCOLUMNW column{};
+    column.mask = LVCF_TEXT | LVCF_FMT;
+    column.fmt = LVCFMT_LEFT;
+    column.pszText = title;
+    ListView_InsertColumn(list, c, &column);
+  }
+}
+
+void SizeColumns(HWND list) {
+  for (int c = 0; c < kColumns; ++c) {
+    ListView_SetColumnWidth(list, c, LVSCW_AUTOSIZE_USEHEADER);
+    const int header = ListView_GetColumnWidth(list, c);
+    ListView_SetColumnWidth(list, c, LVSCW_AUTOSIZE);
+    if (ListView_GetColumnWidth(list, c) < header) ListView_SetColumnWidth(list, c, LVSCW_AUTOSIZE_USEHEADER);
+  }
+}
+
+void FillList(HWND page, PrefsSheetContext* context, bool output) {
+  AppPrefs& w = *context->work;
+  HWND list = GetDlgItem(page, output ? IDC_MIDI_OUTPUTS : IDC_MIDI_INPUTS);
+  context->initialising = 1;
+  ListView_DeleteAllItems(list);
+  SetColumns(list, output);
+  const std::vector<Port> ports = PortsOf(output ? TRUE : FALSE, w.midiDriverType);
+  const DWORD checks = ports.empty() ? 0 : LVS_EX_CHECKBOXES;
+  ListView_SetExtendedListViewStyle(list, LVS_EX_DOUBLEBUFFER | LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES | checks);
+  wchar_t text[kTextChars];
+  for (const Port& port : ports) {
+    LVITEMW item{};
+    item.mask = LVIF_TEXT | LVIF_PARAM;
+    item.iItem = port.number;
+    item.pszText = const_cast<wchar_t*>(port.name.c_str());
+    item.lParam = port.number;
+    const int at = ListView_InsertItem(list, &item);
+    const bool enabled = FlagsOf(w, output)[port.number] != 0;
+    Load(IDS_MIDI_NONE, text);
+    ListView_SetItemText(list, at, 1, text);
+    ThruText(w, enabled, text);
+    ListView_SetItemText(list, at, 2, text);
+    ListView_SetCheckState(list, at, enabled);
+  }
+  if (ports.empty()) {
+    LVITEMW item{};
+    item.mask = LVIF_TEXT;
+    Load(IDS_MIDI_NONE_BRACKETED, text);
+    item.pszText = text;
+    ListView_InsertItem(list, &item);
+    Load(IDS_MIDI_INACTIVE, text);
+    ListView_SetItemText(list, 0, 1, text);
+  }
+  EnableWindow(list, !ports.empty());
+  SizeColumns(list);
+  context->initialising = 0;
+}
+
+void FillAll(HWND page, PrefsSheetContext* context) {
+  FillList(page, context, true);
+  FillList(page, context, false);
+}
+
+void OnItemChanged(HWND page, PrefsSheetContext* context, const NMLISTVIEW* change) {
+  if (context->initialising || !(change->uChanged & LVIF_STATE)) return;
+  if (((change->uNewState ^ change->uOldState) & LVIS_STATEIMAGEMASK) == 0) return;
+  const bool output = change->hdr.idFrom == IDC_MIDI_OUTPUTS;
+  const int32_t number = static_cast<int32_t>(change->lParam);
+  if (number < 0 || number >= kMidiPortFlagCount) return;
+  const uint8_t flag = ((change->uNewState & LVIS_STATEIMAGEMASK) >> 12) == 2 ? 1 : 0;
+  AppPrefs& w = *context->work;
+  if (FlagsOf(w, output)[number] == flag) return;
+  FlagsOf(w, output)[number] = flag;
+  wchar_t text[kTextChars];
+  ThruText(w, flag != 0, text);
+  ListView_SetItemText(change->hdr.hwndFrom, change->iItem, 2, text);
+  context->midiPortsMark = 1;
+  PrefsPage_MarkChanged(page, context);
+}
+
+void ResetDefaults(HWND page, PrefsSheetContext* context) {
+  AppPrefs& w = *context->work;
+  memset(w.engine.midiOutEnabled, 0, sizeof w.engine.midiOutEnabled);
+  memset(w.engine.midiInEnabled, 0, sizeof w.engine.midiInEnabled);
+  FillAll(page, context);
+  context->midiPortsMark = 1;
+  PrefsPage_MarkChanged(page, context);
+}
+
+void Apply(HWND, PrefsSheetContext* context) {
+  PrefsPage_Commit(context);
+  // The host's port lists follow the committed flags.
+  if (context->midiPortsMark) {
+    HostMixer_ReleaseMIDIPorts();
+    HostMixer_EnumerateMIDIPorts();
+  }
+  context->midiPortsMark = 0;
+  context->audioChangeMask = 0;
+}
+
+}  // namespace
+
+INT_PTR CALLBACK MidiPage_Proc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_INITDIALOG) {
+    PrefsSheetContext* context = PrefsPage_InitCommon(page, reinterpret_cast<const PROPSHEETPAGEW*>(lParam));
+    ShowWindow(GetDlgItem(page, IDC_MIDI_AUTO_ROUTE), SW_HIDE);
+    if (context) FillAll(page, context);
+    return TRUE;
+  }
+  PrefsSheetContext* context = PrefsPage_Context(page);
+  if (!context) return FALSE;
+  switch (message) {
+    case WM_NOTIFY: {
+      const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+      if (header->idFrom == IDC_MIDI_OUTPUTS || header->idFrom == IDC_MIDI_INPUTS) {
+        if (header->code == LVN_ITEMCHANGED) OnItemChanged(page, context, reinterpret_cast<const NMLISTVIEW*>(lParam));
+        return FALSE;
+      }
+      return PrefsPage_OnSheetNotify(page, context, lParam, &FillAll, &Apply);
+    }
+    case WM_COMMAND:
+      if (LOWORD(wParam) == IDC_MIDI_DEFAULTS && !context->initialising) ResetDefaults(page, context);
+      return TRUE;
+  }
+  return FALSE;
+}

@@ -1,0 +1,76 @@
+#include "prefs/pages/pagecontrols.h"
+
+#include <commctrl.h>
+
+#include <cstdlib>
+#include <cwchar>
+
+int PageControls_AddComboItem(HWND page, int id, const wchar_t* text, LPARAM data) {
+  const LRESULT at = SendDlgItemMessageW(page, id, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+  if (at < 0) return -1;
+  SendDlgItemMessageW(page, id, CB_SETITEMDATA, at, data);
+  return static_cast<int>(at);
+}
+
+int PageControls_FindComboData(HWND page, int id, LPARAM data) {
+  const int count = static_cast<int>(SendDlgItemMessageW(page, id, CB_GETCOUNT, 0, 0));
+  for (int i = 0; i < count; ++i)
+    if (SendDlgItemMessageW(page, id, CB_GETITEMDATA, i, 0) == data) return i;
+  return -1;
+}
+
+LPARAM PageControls_SelectedData(HWND page, int id, LPARAM none) {
+  const LRESULT at = SendDlgItemMessageW(page, id, CB_GETCURSEL, 0, 0);
+  return at < 0 ? none : SendDlgItemMessageW(page, id, CB_GETITEMDATA, at, 0);
+}
+
+void PageControls_FitDropWidth(HWND page, int id) {
+  HWND box = GetDlgItem(page, id);
+  if (!box) return;
+  HDC dc = GetDC(box);
+  HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(box, WM_GETFONT, 0, 0)));
+  TEXTMETRICW metrics{};
+  GetTextMetricsW(dc, &metrics);
+  int widest = 0;
+  const int count = static_cast<int>(SendMessageW(box, CB_GETCOUNT, 0, 0));
+  for (int i = 0; i < count; ++i) {
+    wchar_t text[300] = {};
+    if (SendMessageW(box, CB_GETLBTEXTLEN, i, 0) >= 300) continue;
+    SendMessageW(box, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text));
+    SIZE size{};
+    GetTextExtentPoint32W(dc, text, static_cast<int>(wcslen(text)), &size);
+    if (size.cx > widest) widest = size.cx;
+  }
+  SelectObject(dc, old);
+  ReleaseDC(box, dc);
+  RECT r{};
+  GetWindowRect(box, &r);
+  const int wanted = widest + 2 * metrics.tmHeight;
+  SendMessageW(box, CB_SETDROPPEDWIDTH, wanted > r.right - r.left ? wanted : r.right - r.left, 0);
+}
+
+void PageControls_SetTrackbar(HWND page, int id, int minimum, int maximum, int position) {
+  HWND bar = GetDlgItem(page, id);
+  SendMessageW(bar, TBM_SETRANGEMIN, FALSE, minimum);
+  SendMessageW(bar, TBM_SETRANGEMAX, FALSE, maximum);
+  SendMessageW(bar, TBM_SETPOS, TRUE, position);
+}
+
+void PageControls_SetFixed(HWND page, int id, int value, int decimals) {
+  int scale = 1;
+  for (int i = 0; i < decimals; ++i) scale *= 10;
+  wchar_t text[32] = {};
+  swprintf(text, 32, L"%s%d.%0*d", value < 0 ? L"-" : L"", std::abs(value) / scale, decimals, std::abs(value) % scale);
+  SetDlgItemTextW(page, id, text);
+}
+
+void PageControls_SetOneDecimal(HWND page, int id, double value) {
+  wchar_t text[32] = {};
+  swprintf(text, 32, L"%.1f", value);
+  SetDlgItemTextW(page, id, text);
+}
+
+void PageControls_LoadText(UINT id, wchar_t* text, int capacity) {
+  text[0] = L'\0';
+  LoadStringW(GetModuleHandleW(nullptr), id, text, capacity);
+}

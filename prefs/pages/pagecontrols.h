@@ -1,0 +1,22 @@
+// Small helpers the device pages share for their drop-down lists, trackbars
+// and value texts.
+#pragma once
+
+#include <windows.h>
+
+// Adds a text with its item data; the new item's index, or -1.
+int PageControls_AddComboItem(HWND page, int id, const wchar_t* text, LPARAM data);
+// The index of the first item whose data equals `data`, or -1.
+int PageControls_FindComboData(HWND page, int id, LPARAM data);
+// The item data of the selection, or `none` without one.
+LPARAM PageControls_SelectedData(HWND page, int id, LPARAM none);
+// Widens the drop-down of a list to its longest text (never narrower than the box).
+void PageControls_FitDropWidth(HWND page, int id);
+// A trackbar's range and position.
+void PageControls_SetTrackbar(HWND page, int id, int minimum, int maximum, int position);
+// Shows an integer scaled down by `decimals` places ("25" with 2 as "0.25").
+void PageControls_SetFixed(HWND page, int id, int value, int decimals);
+// Shows a number with one decimal.
+void PageControls_SetOneDecimal(HWND page, int id, double value);
+// A string of the program's table.
+void PageControls_LoadText(UINT id, wchar_t* text, int capacity);

@@ -1,0 +1,194 @@
+#include "prefs/pages/syncpage.h"
+
+#include <commctrl.h>
+
+#include <string>
+#include <vector>
+
+#include "audio/transportsync.h"
+#include "framework/appprefs.h"
+#include "prefs/pages/pagecontrols.h"
+#include "prefs/pages/prefsids.h"
+#include "prefs/pages/prefspage.h"
+#include "prefs/pages/syncadvanced.h"
+#include "prefs/pages/syncports.h"
+#include "prefs/validate/appprefsvalidate.h"
+
+namespace {
+
+constexpr int kNameChars = 260;
+constexpr LPARAM kNoPort = 0;
+// The frame rate codes in list order, their texts IDS_SYNC_RATE_2997 onwards.
+constexpr int32_t kRateCodes[] = {5, 1, 2, 3, 4};
+constexpr LPARAM kNoRate = 7;
+
+// One port list of the page and the preferences it edits.
+struct Group {
+  int box;
+  int rateBox;  // 0: none
+  bool input;
+  wchar_t* (*name)(AppMidiSyncPrefs&);
+  int32_t* (*index)(AppMidiSyncPrefs&);
+  int32_t* (*rate)(AppMidiSyncPrefs&);
+};
+const Group kGroups[] = {
+    {IDC_SYNC_MTC_IN, IDC_SYNC_MTC_IN_RATE, true, [](AppMidiSyncPrefs& p) { return p.timeCodeInputName; },
+     [](AppMidiSyncPrefs& p) { return &p.timeCodeInputIndex; }, [](AppMidiSyncPrefs& p) { return &p.timeCodeInputFormat; }},
+    {IDC_SYNC_MTC_OUT, IDC_SYNC_MTC_OUT_RATE, false, [](AppMidiSyncPrefs& p) { return p.timeCodePortName; },
+     [](AppMidiSyncPrefs& p) { return &p.timeCodePortIndex; }, [](AppMidiSyncPrefs& p) { return &p.timeCodeFormat; }},
+    {IDC_SYNC_CLOCK_OUT, 0, false, [](AppMidiSyncPrefs& p) { return p.clockPortName; },
+     [](AppMidiSyncPrefs& p) { return &p.clockPortIndex; }, nullptr},
+};
+
+// The names the lists show (item data n + 1 is name n).
+std::vector<std::wstring> g_outputs, g_inputs;
+
+void FillRates(HWND page, const Group& g, AppMidiSyncPrefs& prefs) {
+  if (!g.rateBox) return;
+  SendDlgItemMessageW(page, g.rateBox, CB_RESETCONTENT, 0, 0);
+  const bool hasPort = g.name(prefs)[0] != L'\0';
+  EnableWindow(GetDlgItem(page, g.rateBox), hasPort);
+  if (!hasPort) {
+    if (!g.input) {
+      wchar_t none[64];
+      PageControls_LoadText(IDS_SYNC_NONE, none, 64);
+      PageControls_AddComboItem(page, g.rateBox, none, kNoRate);
+      SendDlgItemMessageW(page, g.rateBox, CB_SETCURSEL, 0, 0);
+    }
+    return;
+  }
+  int selection = 0;
+  for (int i = 0; i < static_cast<int>(sizeof(kRateCodes) / sizeof(kRateCodes[0])); ++i) {
+    wchar_t text[64];
+    PageControls_LoadText(IDS_SYNC_RATE_2997 + i, text, 64);
+    PageControls_AddComboItem(page, g.rateBox, text, kRateCodes[i]);
+    if (kRateCodes[i] == *g.rate(prefs)) selection = i;
+  }
+  SendDlgItemMessageW(page, g.rateBox, CB_SETCURSEL, selection, 0);
+}
+
+void FillPorts(HWND page, const Group& g, AppMidiSyncPrefs& prefs) {
+  const std::vector<std::wstring>& names = g.input ? g_inputs : g_outputs;
+  SendDlgItemMessageW(page, g.box, CB_RESETCONTENT, 0, 0);
+  wchar_t none[64];
+  PageControls_LoadText(IDS_SYNC_NONE, none, 64);
+  PageControls_AddComboItem(page, g.box, none, kNoPort);
+  SendDlgItemMessageW(page, g.box, CB_SETCURSEL, 0, 0);
+  wchar_t* name = g.name(prefs);
+  if (g.input && !name[0]) *g.index(prefs) = -1;
+  bool matched = false;
+  for (size_t n = 0; n < names.size(); ++n) {
+    const int at = PageControls_AddComboItem(page, g.box, names[n].c_str(), static_cast<LPARAM>(n + 1));
+    if (at < 0 || names[n] != name) continue;
+    SendDlgItemMessageW(page, g.box, CB_SETCURSEL, at, 0);
+    matched = true;
+    if (g.input) *g.index(prefs) = static_cast<int32_t>(n);
+  }
+  // A stored port that is gone is forgotten; its number stays.
+  if (!matched) name[0] = L'\0';
+  FillRates(page, g, prefs);
+}
+
+void SetAdvancedState(HWND page, const AppMidiSyncPrefs& p) {
+  EnableWindow(GetDlgItem(page, IDC_SYNC_ADVANCED), p.timeCodeInputName[0] || p.timeCodePortName[0] || p.clockPortName[0]);
+}
+
+void FillAll(HWND page, PrefsSheetContext* context) {
+  context->initialising = 1;
+  g_outputs = SyncPorts_Outputs();
+  g_inputs = SyncPorts_Inputs();
+  AppMidiSyncPrefs& p = context->work->midiSync;
+  for (const Group& g : kGroups) FillPorts(page, g, p);
+  SetAdvancedState(page, p);
+  context->initialising = 0;
+}
+
+void MarkSync(HWND page, PrefsSheetContext* context) {
+  context->syncMark = 1;
+  PrefsPage_MarkChanged(page, context);
+}
+
+void OnPortChosen(HWND page, PrefsSheetContext* context, const Group& g) {
+  AppMidiSyncPrefs& p = context->work->midiSync;
+  const std::vector<std::wstring>& names = g.input ? g_inputs : g_outputs;
+  const LPARAM chosen = PageControls_SelectedData(page, g.box, kNoPort);
+  g.name(p)[0] = L'\0';
+  *g.index(p) = -1;
+  if (chosen != kNoPort && static_cast<size_t>(chosen) <= names.size()) {
+    lstrcpynW(g.name(p), names[chosen - 1].c_str(), kNameChars);
+    *g.index(p) = static_cast<int32_t>(chosen - 1);
+  }
+  context->midiPortsMark = 1;
+  MarkSync(page, context);
+  context->initialising = 1;
+  FillRates(page, g, p);
+  context->initialising = 0;
+  SetAdvancedState(page, p);
+}
+
+void OnRateChosen(HWND page, PrefsSheetContext* context, const Group& g) {
+  const LPARAM code = PageControls_SelectedData(page, g.rateBox, kNoRate);
+  if (code == kNoRate) return;
+  *g.rate(context->work->midiSync) = static_cast<int32_t>(code);
+  MarkSync(page, context);
+}
+
+void ResetDefaults(HWND page, PrefsSheetContext* context) {
+  AppMidiSyncPrefs& p = context->work->midiSync;
+  const AppMidiSyncPrefs& d = AppPrefs_Defaults().midiSync;
+  const AppMidiSyncPrefs before = p;
+  if (p.timeCodeInputName[0] || p.timeCodeInputIndex != -1 || p.timeCodePortName[0] || p.timeCodePortIndex != -1 ||
+      p.clockPortName[0] || p.clockPortIndex != -1)
+    context->midiPortsMark = 1;
+  // Everything of the three groups but the quarter-frame adjustment.
+  const int32_t adjust = p.quarterFrameAdjust;
+  p = d;
+  p.quarterFrameAdjust = adjust;
+  if (memcmp(&before, &p, sizeof(p)) != 0) MarkSync(page, context);
+  FillAll(page, context);
+}
+
+void OnCommand(HWND page, PrefsSheetContext* context, WORD id, WORD code) {
+  if (context->initialising) return;
+  if (id == IDC_SYNC_DEFAULTS) return ResetDefaults(page, context);
+  if (id == IDC_SYNC_ADVANCED) {
+    SyncAdvanced_Run(page, context);
+    SetAdvancedState(page, context->work->midiSync);
+    return;
+  }
+  if (code != CBN_SELCHANGE) return;
+  for (const Group& g : kGroups) {
+    if (id == g.box) return OnPortChosen(page, context, g);
+    if (g.rateBox && id == g.rateBox) return OnRateChosen(page, context, g);
+  }
+}
+
+void Apply(HWND, PrefsSheetContext* context) {
+  PrefsPage_Commit(context);
+  // The transport and the generators take the committed settings.
+  if (context->syncMark || context->midiPortsMark) TransportClient_ApplySyncSettings();
+  context->midiPortsMark = 0;
+  context->syncMark = 0;
+}
+
+}  // namespace
+
+INT_PTR CALLBACK SyncPage_Proc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_INITDIALOG) {
+    PrefsSheetContext* context = PrefsPage_InitCommon(page, reinterpret_cast<const PROPSHEETPAGEW*>(lParam));
+    if (context) FillAll(page, context);
+    return TRUE;
+  }
+  PrefsSheetContext* context = PrefsPage_Context(page);
+  if (!context) return FALSE;
+  switch (message) {
+    case WM_NOTIFY: return PrefsPage_OnSheetNotify(page, context, lParam, &FillAll, &Apply);
+    case WM_COMMAND: OnCommand(page, context, LOWORD(wParam), HIWORD(wParam)); return TRUE;
+    case WM_DESTROY:
+      g_outputs.clear();
+      g_inputs.clear();
+      SetWindowLongPtrW(page, DWLP_USER, 0);
+      return FALSE;
+  }
+  return FALSE;
+}

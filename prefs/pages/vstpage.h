@@ -1,0 +1,20 @@
+// The VST effects page of the Preferences sheet: a tab that holds the VST
+// preferences property page of the plug-in host (its search folders and
+// the like), placed over the tab and told of apply. A change the hosted page
+// reports lights Apply and makes the apply rebuild the audio plug-in tree
+// once. Without a hosted page the tab stays empty and apply only commits.
+#pragma once
+
+#include <windows.h>
+#include <ocidl.h>
+
+INT_PTR CALLBACK VstPage_Proc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Where the hosted page comes from: makes the plug-in host's VST preferences
+// page for the site (a failure leaves the tab empty). Null: none is offered.
+using VstPrefsPageFactory = HRESULT (*)(IPropertyPageSite* site, IPropertyPage** page);
+void VstPage_InstallFactory(VstPrefsPageFactory factory);
+// What an apply after a reported change runs (the audio plug-in tree's rebuild).
+void VstPage_InstallRebuild(void (*rebuild)());
+// How many rebuilds the page has asked for since the program started.
+int VstPage_RebuildCount();

@@ -1,0 +1,679 @@
+// The device pages of the Preferences sheet as a user works them: the Audio
+// device page over a table of driver models (their kinds decide which
+// controls are live), the Sync page's port lists, and the conversions of
+// what is typed into the pages.
+#include <gtest/gtest.h>
+
+#include <commctrl.h>
+#include <prsht.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/appprefs.h"
+#include "framework/preferencesdialog.h"
+#include "kernel/ui/qzerrorbox.h"
+#include "prefs/pages/audiodevicepage.h"
+#include "prefs/pages/pagevalues.h"
+#include "prefs/pages/prefsids.h"
+#include "prefs/pages/vstpage.h"
+#include "prefs/prefsheet.h"
+#include "prefs/validate/appprefsvalidate.h"
+#include "ui/tests/dialogdriver.h"
+
+namespace {
+
+HWND CurrentPage(HWND sheet) { return PropSheet_GetCurrentPageHwnd(sheet); }
+
+// A driver model of the table: its kind, name, playback ports (name, speakers) and recording ports.
+struct FakePort {
+  const wchar_t* name;
+  uint32_t mask;
+};
+struct FakeModelSpec {
+  const wchar_t* name;
+  int32_t kind;
+  std::vector<FakePort> playback;
+  std::vector<const wchar_t*> record;
+};
+
+class FakePorts final : public IQzEnumDriverPorts {
+ public:
+  explicit FakePorts(std::vector<QzDriverPort> ports) : ports_(std::move(ports)) {}
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** out) override { *out = nullptr; return E_NOINTERFACE; }
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
+  ULONG STDMETHODCALLTYPE Release() override {
+    const ULONG left = --refs_;
+    if (!left) delete this;
+    return left;
+  }
+  HRESULT STDMETHODCALLTYPE Next(ULONG, QzDriverPort* port, ULONG*) override {
+    if (next_ >= ports_.size()) return S_FALSE;
+    *port = ports_[next_++];
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE Reset() override { next_ = 0; return S_OK; }
+
+ private:
+  std::vector<QzDriverPort> ports_;
+  size_t next_ = 0;
+  ULONG refs_ = 1;
+};
+
+LONG g_liveModels = 0;
+
+class FakeModel final : public IQzDriverModel {
+ public:
+  explicit FakeModel(const FakeModelSpec& spec) : spec_(spec) { InterlockedIncrement(&g_liveModels); }
+  ~FakeModel() { InterlockedDecrement(&g_liveModels); }
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** out) override { *out = nullptr; return E_NOINTERFACE; }
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
+  ULONG STDMETHODCALLTYPE Release() override {
+    const ULONG left = --refs_;
+    if (!left) delete this;
+    return left;
+  }
+  HRESULT STDMETHODCALLTYPE GetName(wchar_t* buffer, int32_t capacity) override {
+    lstrcpynW(buffer, spec_.name, capacity);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetKind(int32_t* kind) override { *kind = spec_.kind; return S_OK; }
+  HRESULT STDMETHODCALLTYPE GetPlaybackPortName(int32_t index, int32_t, wchar_t* buffer, int32_t capacity) override {
+    if (index < 0 || index >= static_cast<int32_t>(spec_.playback.size())) return E_INVALIDARG;
+    lstrcpynW(buffer, spec_.playback[index].name, capacity);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE EnumPlaybackPorts(IQzEnumDriverPorts** ports) override {
+    std::vector<QzDriverPort> list;
+    for (const FakePort& p : spec_.playback) {
+      QzDriverPort port{};
+      lstrcpynW(port.name, p.name, QZDRIVERMODEL_NAME_CHARS);
+      port.channelMask = p.mask;
+      list.push_back(port);
+    }
+    *ports = new FakePorts(list);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE EnumRecordPorts(IQzEnumDriverPorts** ports) override {
+    std::vector<QzDriverPort> list;
+    for (const wchar_t* name : spec_.record) {
+      QzDriverPort port{};
+      lstrcpynW(port.name, name, QZDRIVERMODEL_NAME_CHARS);
+      swprintf(port.leftChannel, QZDRIVERMODEL_NAME_CHARS, L"%ls (left)", name);
+      swprintf(port.rightChannel, QZDRIVERMODEL_NAME_CHARS, L"%ls (right)", name);
+      list.push_back(port);
+    }
+    *ports = new FakePorts(list);
+    return S_OK;
+  }
+
+ private:
+  FakeModelSpec spec_;
+  ULONG refs_ = 1;
+};
+
+std::vector<FakeModelSpec> g_specs;
+
+class FakeModels final : public IQzEnumDriverModel {
+ public:
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** out) override { *out = nullptr; return E_NOINTERFACE; }
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
+  ULONG STDMETHODCALLTYPE Release() override {
+    const ULONG left = --refs_;
+    if (!left) delete this;
+    return left;
+  }
+  HRESULT STDMETHODCALLTYPE Next(ULONG, IQzDriverModel** model, ULONG*) override {
+    if (next_ >= g_specs.size()) return S_FALSE;
+    *model = new FakeModel(g_specs[next_++]);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE Reset() override { next_ = 0; return S_OK; }
+
+ private:
+  size_t next_ = 0;
+  ULONG refs_ = 1;
+};
+
+HRESULT EnumFakeModels(IQzEnumDriverModel** out) {
+  *out = new FakeModels;
+  return S_OK;
+}
+
+std::vector<std::wstring> ComboTexts(HWND page, int id) {
+  std::vector<std::wstring> texts;
+  const int count = static_cast<int>(SendDlgItemMessageW(page, id, CB_GETCOUNT, 0, 0));
+  for (int i = 0; i < count; ++i) {
+    wchar_t text[300] = {};
+    SendDlgItemMessageW(page, id, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text));
+    texts.emplace_back(text);
+  }
+  return texts;
+}
+
+std::wstring ComboSelection(HWND page, int id) {
+  const LRESULT at = SendDlgItemMessageW(page, id, CB_GETCURSEL, 0, 0);
+  if (at < 0) return L"";
+  wchar_t text[300] = {};
+  SendDlgItemMessageW(page, id, CB_GETLBTEXT, at, reinterpret_cast<LPARAM>(text));
+  return text;
+}
+
+bool Enabled(HWND page, int id) { return IsWindowEnabled(GetDlgItem(page, id)) != FALSE; }
+
+// The user picks an item of a drop-down list with the keys: the list takes
+// the focus, Home, then Down as often as the item's place.
+void ChooseWithKeys(HWND page, int id, int index) {
+  HWND box = GetDlgItem(page, id);
+  SetFocus(box);
+  PostMessageW(box, WM_KEYDOWN, VK_HOME, 1);
+  for (int i = 0; i < index; ++i) PostMessageW(box, WM_KEYDOWN, VK_DOWN, 1);
+}
+
+struct NoBox final : IQzErrorBox {
+  int Show(HWND, const wchar_t*, const wchar_t*, UINT) override { return IDOK; }
+};
+
+class DevicePagesTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    live = std::make_unique<AppPrefs>(AppPrefs_Defaults());
+    live->defaultSampleRate = 48000;
+    AppPrefs_Validate(live.get());
+    previous = QzErrorHandler_InstallBox(&box);
+    AudioDevicePage_SetModelSource(EnumFakeModels);
+    g_specs = {
+        {L"Plain", 2, {{L"Speakers", 3}, {L"Headphones", 3}}, {L"Line in"}},
+        {L"Driver buffered", 3, {{L"Out 1/2", 3}}, {L"In 1/2", L"In 3/4"}},
+        {L"Speaker ports A", 11, {{L"Front", 3}, {L"Rear", 48}, {L"Centre", 12}}, {}},
+        {L"Speaker ports B", 12, {{L"Centre", 12}, {L"Front", 3}, {L"Rear", 48}}, {}},
+    };
+  }
+  void TearDown() override {
+    AudioDevicePage_SetModelSource(nullptr);
+    QzErrorHandler_InstallBox(previous);
+    EXPECT_EQ(g_liveModels, 0) << "the page kept references to the models";
+  }
+  HRESULT Open(int key, std::vector<DialogDriver::Step> steps) {
+    DialogDriver driver(std::move(steps));
+    const HRESULT hr = PrefsSheet_Show(nullptr, live.get(), key);
+    EXPECT_TRUE(driver.finished());
+    EXPECT_FALSE(driver.gaveUp()) << "the sheet stayed open";
+    return hr;
+  }
+  std::unique_ptr<AppPrefs> live;
+  NoBox box;
+  IQzErrorBox* previous = nullptr;
+};
+
+TEST_F(DevicePagesTest, ModelKindsDecideWhichAudioDeviceControlsAreLive) {
+  struct Case {
+    const char* name;
+    int model;  // place in the model list
+    bool buffering, front, rear;
+    std::wstring frontShown, rearShown, centreShown;
+  };
+  const Case cases[] = {
+      {"a plain model: two front ports to choose from", 0, true, true, true, L"Speakers", L"Speakers", L"Speakers"},
+      {"kind 3: the driver sets the buffering, a single port", 1, false, false, false, L"Out 1/2", L"Out 1/2", L"Out 1/2"},
+      {"kind 11: the ports follow their speakers", 2, true, false, false, L"Front", L"Rear", L"Centre"},
+      {"kind 12: the same in another order", 3, true, false, false, L"Front", L"Rear", L"Centre"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    *live = AppPrefs_Defaults();
+    live->defaultSampleRate = 48000;
+    bool buffering = false, front = false, rear = false, centre = true;
+    std::wstring frontShown, rearShown, centreShown;
+    Open(kPrefsPageAudioDevice, {
+        [&](HWND sheet) { ChooseWithKeys(CurrentPage(sheet), IDC_AUDIODEV_MODEL, c.model); },
+        [&](HWND sheet) {
+          HWND page = CurrentPage(sheet);
+          buffering = Enabled(page, IDC_AUDIODEV_BUFFER);
+          front = Enabled(page, IDC_AUDIODEV_FRONT);
+          rear = Enabled(page, IDC_AUDIODEV_REAR);
+          centre = Enabled(page, IDC_AUDIODEV_CENTRE);
+          frontShown = ComboSelection(page, IDC_AUDIODEV_FRONT);
+          rearShown = ComboSelection(page, IDC_AUDIODEV_REAR);
+          centreShown = ComboSelection(page, IDC_AUDIODEV_CENTRE);
+          DialogDriver::Click(sheet, IDOK);
+        },
+    });
+    EXPECT_EQ(buffering, c.buffering);
+    EXPECT_EQ(front, c.front);
+    EXPECT_EQ(rear, c.rear);
+    EXPECT_EQ(centre, c.rear);
+    EXPECT_EQ(frontShown, c.frontShown);
+    EXPECT_EQ(rearShown, c.rearShown);
+    EXPECT_EQ(centreShown, c.centreShown);
+    EXPECT_EQ(live->mixerDriverModel, g_specs[c.model].kind);
+    EXPECT_STREQ(live->mixerDriverModelName, g_specs[c.model].name);
+    EXPECT_STREQ(live->defaultMasterPortLabel, c.frontShown.c_str());
+  }
+}
+
+TEST_F(DevicePagesTest, AudioDevicePortsAndLatencyAsStoredAndChosen) {
+  live->mixerDriverModel = 3;
+  lstrcpyW(live->mixerDriverModelName, L"Driver buffered");
+  lstrcpyW(live->defaultRecordPortLabel, L"In 3/4 (left)");
+  live->defaultRecordPort = 1;
+  live->defaultRecordChannel = 1;
+  live->engine.property144 = 0;
+  live->engine.property145 = 100000;  // 0.01 s
+  std::vector<std::wstring> records, models;
+  std::wstring recordShown, latencyShown, frontAfter;
+  int sliderAt = 0;
+  bool offsetLive = false;
+  Open(kPrefsPageAudioDevice, {
+      [&](HWND sheet) {
+        HWND page = CurrentPage(sheet);
+        models = ComboTexts(page, IDC_AUDIODEV_MODEL);
+        records = ComboTexts(page, IDC_AUDIODEV_RECORD);
+        recordShown = ComboSelection(page, IDC_AUDIODEV_RECORD);
+        latencyShown = DialogDriver::TextOf(page, IDC_AUDIODEV_OFFSET_TEXT);
+        sliderAt = static_cast<int>(SendDlgItemMessageW(page, IDC_AUDIODEV_OFFSET, TBM_GETPOS, 0, 0));
+        offsetLive = Enabled(page, IDC_AUDIODEV_OFFSET);
+        // Another model: its first ports, none of the live ones.
+        ChooseWithKeys(page, IDC_AUDIODEV_MODEL, 0);
+      },
+      [&](HWND sheet) {
+        frontAfter = ComboSelection(CurrentPage(sheet), IDC_AUDIODEV_FRONT);
+        DialogDriver::Click(sheet, IDOK);
+      },
+  });
+  EXPECT_EQ(models, (std::vector<std::wstring>{L"Plain", L"Driver buffered", L"Speaker ports A", L"Speaker ports B"}));
+  // Each recording port three times: both channels, left, right.
+  EXPECT_EQ(records, (std::vector<std::wstring>{L"In 1/2", L"In 1/2 (left)", L"In 1/2 (right)", L"In 3/4", L"In 3/4 (left)",
+                                                L"In 3/4 (right)"}));
+  EXPECT_EQ(recordShown, L"In 3/4 (left)");
+  EXPECT_EQ(latencyShown, L"480 (10 ms)");
+  EXPECT_EQ(sliderAt, 480);
+  EXPECT_TRUE(offsetLive);
+  EXPECT_EQ(frontAfter, L"Speakers");
+  EXPECT_EQ(live->mixerDriverModel, 2);
+  EXPECT_EQ(live->defaultMasterPort, 0);
+  EXPECT_EQ(live->defaultRecordPort, 0);
+  EXPECT_EQ(live->defaultRecordChannel, 0);
+  EXPECT_STREQ(live->defaultRecordPortLabel, L"Line in");
+}
+
+TEST_F(DevicePagesTest, AudioDeviceAllToDefaultKeepsTheModelName) {
+  live->mixerDriverModel = 2;
+  lstrcpyW(live->mixerDriverModelName, L"Plain");
+  live->engine.engineTime = 5000000;
+  live->engine.trackRenderThreadEnable = 0;
+  std::wstring bufferShown;
+  bool trackLive = true;
+  Open(kPrefsPageAudioDevice, {
+      [&](HWND sheet) {
+        trackLive = Enabled(CurrentPage(sheet), IDC_AUDIODEV_TRACK);
+        bufferShown = DialogDriver::TextOf(CurrentPage(sheet), IDC_AUDIODEV_BUFFER_TEXT);
+        DialogDriver::Click(CurrentPage(sheet), IDC_AUDIODEV_DEFAULTS);
+      },
+      [&](HWND sheet) { DialogDriver::Click(sheet, IDOK); },
+  });
+  const AppPrefs& d = AppPrefs_Defaults();
+  EXPECT_FALSE(trackLive) << "track buffering off leaves its slider dead";
+  EXPECT_EQ(bufferShown, L"0.50");
+  EXPECT_EQ(live->mixerDriverModel, d.mixerDriverModel);
+  EXPECT_STREQ(live->mixerDriverModelName, L"Plain");
+  EXPECT_EQ(live->engine.engineTime, d.engine.engineTime);
+  EXPECT_EQ(live->engine.circbufTime, d.engine.engineTime * d.engine.circbufMultiplier / 2);
+  EXPECT_EQ(live->engine.trackRenderThreadEnable, 1);
+}
+
+// What typed values become, one row a page's value.
+TEST(PageValuesTest, TypedValuesAreHeldAndRoundedAsThePagesKeepThem) {
+  struct Case {
+    const char* what;
+    double got, expected, tolerance;
+  };
+  const Case cases[] = {
+      {"peak -3.0 dB as a gain", PageValues_TypedDbToGain(-3.0), std::pow(10.0, -30.0 / 200.0), 1e-12},
+      {"peak -3.0 dB is 0.708", PageValues_TypedDbToGain(-3.0), 0.708, 0.0005},
+      {"peak -20 dB is held at -12.0", double(PageValues_GainToTenthsDb(PageValues_TypedDbToGain(-20))), -120, 0},
+      {"peak 0 dB is a gain of 1", PageValues_TypedDbToGain(0), 1.0, 0},
+      {"peak of no gain is the floor", double(PageValues_GainToTenthsDb(0)), -720, 0},
+      {"slack 0.001 s at 30 fps is 4 frames", double(PageValues_TypedSlack(0.001, 1)), 1330000, 0},
+      {"slack 4 frames at 30 fps", double(PageValues_TimeToFrames(PageValues_TypedSlack(0.001, 1) + 10000, 1)), 4, 0},
+      {"slack 3 s is held at 1 s", double(PageValues_TypedSlack(3, 1)), 10000000, 0},
+      {"delay 7 s at 25 fps is 5 s", double(PageValues_TypedDelay(7, 3)), 50000000, 0},
+      {"delay 0.2 s at 25 fps is 1 s", double(PageValues_TypedDelay(0.2, 3)), 10000000, 0},
+      {"delay 2.04 s at 25 fps is 51 frames", double(PageValues_TypedDelay(2.04, 3)), 20400000, 0},
+      {"delay frames at 25 fps from 25", double(PageValues_DelayFramesMin(3)), 25, 0},
+      {"delay frames at 25 fps to 125", double(PageValues_DelayFramesMax(3)), 125, 0},
+      {"smoothness 12.34 is 12.3", PageValues_TypedSmoothness(12.34), 12.3, 1e-9},
+      {"smoothness 12.35 is 12.4", PageValues_TypedSmoothness(12.36), 12.4, 1e-9},
+      {"offset 100,000 at 48 kHz is 480 samples", double(PageValues_OffsetToSamples(100000, 48000)), 480, 0},
+      {"480 samples at 48 kHz is 100,000", double(PageValues_SamplesToOffset(480, 48000)), 100000, 0},
+      {"-1 s at 44.1 kHz", double(PageValues_OffsetToSamples(-10000000, 44100)), -44099, 0},
+      {"no rate: no offset", double(PageValues_SamplesToOffset(480, 0)), 0, 0},
+  };
+  for (const Case& c : cases) EXPECT_NEAR(c.got, c.expected, c.tolerance) << c.what;
+  wchar_t text[64];
+  PageValues_LatencyText(480, 48000, text, 64);
+  EXPECT_STREQ(text, L"480 (10 ms)");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DevicePagesTest, AudioDevicePageListsTheKernelsModels) {
+  AudioDevicePage_SetModelSource(nullptr);
+  std::vector<std::wstring> models;
+  bool found = false;
+  Open(kPrefsPageAudioDevice, {[&](HWND sheet) {
+    HWND page = CurrentPage(sheet);
+    found = page && GetDlgItem(page, IDC_AUDIODEV_MODEL);
+    if (found) models = ComboTexts(page, IDC_AUDIODEV_MODEL);
+    DialogDriver::Click(sheet, IDCANCEL);
+  }});
+  ASSERT_TRUE(found);
+  EXPECT_NE(std::find(models.begin(), models.end(), L"Silent output (clocked)"), models.end());
+}
+
+}  // namespace
+
+namespace {
+
+// The plug-in host's VST page as the tab hosts it: it keeps its site and
+// counts the calls the tab makes.
+class FakeVstPage final : public IPropertyPage {
+ public:
+  STDMETHODIMP QueryInterface(REFIID, void** out) override { *out = nullptr; return E_NOINTERFACE; }
+  STDMETHODIMP_(ULONG) AddRef() override { return ++refs; }
+  STDMETHODIMP_(ULONG) Release() override { return --refs; }  // owned by the test
+  STDMETHODIMP SetPageSite(IPropertyPageSite* s) override {
+    if (site) site->Release();
+    site = s;
+    if (site) site->AddRef();
+    return S_OK;
+  }
+  STDMETHODIMP Activate(HWND, LPCRECT, BOOL) override { ++activated; return S_OK; }
+  STDMETHODIMP Deactivate() override { ++deactivated; return S_OK; }
+  STDMETHODIMP GetPageInfo(PROPPAGEINFO* info) override { info->size = {100, 100}; return S_OK; }
+  STDMETHODIMP SetObjects(ULONG, IUnknown**) override { return S_OK; }
+  STDMETHODIMP Show(UINT) override { return S_OK; }
+  STDMETHODIMP Move(LPCRECT) override { return S_OK; }
+  STDMETHODIMP IsPageDirty() override { return S_FALSE; }
+  STDMETHODIMP Apply() override { ++applied; return S_OK; }
+  STDMETHODIMP Help(LPCOLESTR) override { return E_NOTIMPL; }
+  STDMETHODIMP TranslateAccelerator(MSG*) override { return S_FALSE; }
+  ULONG refs = 0;
+  IPropertyPageSite* site = nullptr;
+  int activated = 0, deactivated = 0, applied = 0;
+};
+FakeVstPage g_vstPage;
+
+HRESULT MakeFakeVstPage(IPropertyPageSite* site, IPropertyPage** page) {
+  g_vstPage.SetPageSite(site);
+  g_vstPage.AddRef();
+  *page = &g_vstPage;
+  return S_OK;
+}
+
+TEST_F(DevicePagesTest, AReportedVstChangeRebuildsThePluginTreeOnceOnApply) {
+  VstPage_InstallFactory(MakeFakeVstPage);
+  struct Case {
+    const char* name;
+    bool reportChange;
+    int rebuilds;
+  };
+  for (const Case& c : {Case{"a change", true, 1}, Case{"no change", false, 0}}) {
+    SCOPED_TRACE(c.name);
+    g_vstPage.applied = 0;
+    const int before = VstPage_RebuildCount();
+    bool applyLit = false;
+    Open(kPrefsPageVstEffects, {
+        [&](HWND) {
+          if (c.reportChange) g_vstPage.site->OnStatusChange(PROPPAGESTATUS_DIRTY);
+        },
+        [&](HWND sheet) {
+          applyLit = IsWindowEnabled(GetDlgItem(sheet, 0x3021)) != FALSE;
+          DialogDriver::Click(sheet, 0x3021);  // Apply
+        },
+        [&](HWND sheet) { DialogDriver::Click(sheet, IDOK); },
+    });
+    EXPECT_EQ(applyLit, c.reportChange);
+    EXPECT_EQ(VstPage_RebuildCount() - before, c.rebuilds);
+    EXPECT_EQ(g_vstPage.activated, g_vstPage.deactivated) << "the tab let the page go";
+    EXPECT_GE(g_vstPage.applied, 1);
+    EXPECT_EQ(g_vstPage.site, nullptr);
+    EXPECT_EQ(g_vstPage.refs, 0u);
+  }
+  VstPage_InstallFactory(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// Values typed into the pages with the keys and taken when the edit is left.
+TEST_F(DevicePagesTest, TypedPeakLevelsAndSmoothnessAreKeptAsThePagesRoundThem) {
+  struct Case {
+    int key;
+    int edit, leaveTo;
+    const wchar_t* typed;
+    const wchar_t* shown;
+  };
+  const Case cases[] = {
+      {kPrefsPageAudio, IDC_AUDIO_PEAK_EDIT, IDC_AUDIO_WAVEFORMS, L"-3.0", L"-3.0"},
+      {kPrefsPageAudio, IDC_AUDIO_PEAK_EDIT, IDC_AUDIO_WAVEFORMS, L"-20", L"-12.0"},
+      {kPrefsPageExternalControl, IDC_EXT_MOTION_EDIT, IDC_EXT_PANCROP_EDIT, L"12.34", L"12.3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::string(c.typed, c.typed + wcslen(c.typed)));
+    *live = AppPrefs_Defaults();
+    std::wstring shown;
+    Open(c.key, {
+        [&](HWND sheet) { DialogDriver::Type(CurrentPage(sheet), c.edit, c.typed); },
+        [&](HWND sheet) { SetFocus(GetDlgItem(CurrentPage(sheet), c.leaveTo)); },
+        [&](HWND sheet) {
+          shown = DialogDriver::TextOf(CurrentPage(sheet), c.edit);
+          DialogDriver::Click(sheet, IDOK);
+        },
+    });
+    EXPECT_EQ(shown, c.shown);
+  }
+  // The last case's value, and the first two's as gains.
+  EXPECT_NEAR(live->trackMotionSmoothness, 12.3f, 1e-5);
+  EXPECT_NEAR(PageValues_TypedDbToGain(-3.0), 0.708, 0.0005);
+}
+
+TEST_F(DevicePagesTest, TheAudioPageCommitsOnceAnOpening) {
+  double peak = 0;
+  int commits = -1;
+  Open(kPrefsPageAudio, {
+      [&](HWND sheet) { DialogDriver::Click(CurrentPage(sheet), IDC_AUDIO_BROADCAST_WAVE); },
+      [&](HWND sheet) { DialogDriver::Click(sheet, 0x3021); },
+      [&](HWND sheet) { DialogDriver::Click(sheet, 0x3021); },  // nothing new: no commit
+      [&](HWND sheet) {
+        commits = PrefsSheet_CommitCount();
+        DialogDriver::Type(CurrentPage(sheet), IDC_AUDIO_PEAK_EDIT, L"-6");
+      },
+      [&](HWND sheet) { DialogDriver::Click(sheet, IDOK); },
+  });
+  peak = live->normalizePeakLevel;
+  EXPECT_EQ(commits, 1);
+  EXPECT_EQ(live->recordBroadcastWave, 1);
+  // A change after the first commit is not lost.
+  EXPECT_NEAR(peak, std::pow(10.0, -60.0 / 200.0), 1e-9);
+}
+
+}  // namespace
+
+namespace {
+
+// Without ports of the driver type each MIDI list holds one row, "(none)", and is disabled.
+TEST_F(DevicePagesTest, MidiListsWithoutPortsShowTheNoneRowDisabled) {
+  std::wstring outputRow, inputRow;
+  bool outputLive = true, inputLive = true, checks = true;
+  Open(kPrefsPageMidi, {[&](HWND sheet) {
+    HWND page = CurrentPage(sheet);
+    for (int id : {IDC_MIDI_OUTPUTS, IDC_MIDI_INPUTS}) {
+      HWND list = GetDlgItem(page, id);
+      wchar_t text[64] = {};
+      if (ListView_GetItemCount(list) == 1) ListView_GetItemText(list, 0, 0, text, 64);
+      (id == IDC_MIDI_OUTPUTS ? outputRow : inputRow) = text;
+      (id == IDC_MIDI_OUTPUTS ? outputLive : inputLive) = IsWindowEnabled(list) != FALSE;
+      if (!(ListView_GetExtendedListViewStyle(list) & LVS_EX_CHECKBOXES)) checks = false;
+    }
+    DialogDriver::Click(sheet, IDCANCEL);
+  }});
+  EXPECT_EQ(outputRow, L"(none)");
+  EXPECT_EQ(inputRow, L"(none)");
+  EXPECT_FALSE(outputLive);
+  EXPECT_FALSE(inputLive);
+  EXPECT_FALSE(checks) << "the none row has no check box";
+}
+
+}  // namespace
+
+#include "audio/hostmixer.h"
+#include "kernel/mixer/qzmixerengine.h"
+
+namespace {
+
+// The kernel mixer's ports of the driver type are listed; a check box clicked
+// switches the port's flag on in the block, another driver type's port is not shown.
+TEST_F(DevicePagesTest, MidiPortsOfTheDriverTypeAreListedAndTheirUseCommitted) {
+  QzMixerEngine* engine = nullptr;
+  ASSERT_EQ(S_OK, QzMixerEngine::Create(&engine, 2, 2));
+  ASSERT_EQ(S_OK, HostMixer_Create(engine, FALSE));
+  ASSERT_EQ(S_OK, engine->AddMidiPort(TRUE, 1, FALSE, nullptr, L"Out A"));
+  ASSERT_EQ(S_OK, engine->AddMidiPort(TRUE, 2, FALSE, nullptr, L"Other driver"));
+  ASSERT_EQ(S_OK, engine->AddMidiPort(TRUE, 1, FALSE, nullptr, L"Out B"));
+  ASSERT_EQ(S_OK, engine->AddMidiPort(FALSE, 1, FALSE, nullptr, L"In A"));
+  live->midiDriverType = 1;
+  std::vector<std::wstring> outputs;
+  std::wstring thruBefore, thruAfter;
+  Open(kPrefsPageMidi, {
+      [&](HWND sheet) {
+        HWND list = GetDlgItem(CurrentPage(sheet), IDC_MIDI_OUTPUTS);
+        for (int i = 0; i < ListView_GetItemCount(list); ++i) {
+          wchar_t text[64] = {};
+          ListView_GetItemText(list, i, 0, text, 64);
+          outputs.emplace_back(text);
+        }
+        wchar_t text[64] = {};
+        ListView_GetItemText(list, 1, 2, text, 64);
+        thruBefore = text;
+        // The second row's check box, clicked at the row's left edge.
+        RECT r{};
+        ListView_GetItemRect(list, 1, &r, LVIR_BOUNDS);
+        PostMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(r.left + 8, (r.top + r.bottom) / 2));
+        PostMessageW(list, WM_LBUTTONUP, 0, MAKELPARAM(r.left + 8, (r.top + r.bottom) / 2));
+      },
+      [&](HWND sheet) {
+        wchar_t text[64] = {};
+        ListView_GetItemText(GetDlgItem(CurrentPage(sheet), IDC_MIDI_OUTPUTS), 1, 2, text, 64);
+        thruAfter = text;
+        DialogDriver::Click(sheet, IDOK);
+      },
+  });
+  HostMixer_Shutdown();
+  engine->Release();
+  EXPECT_EQ(outputs, (std::vector<std::wstring>{L"Out A", L"Out B"}));
+  EXPECT_EQ(thruBefore, L"Not Active");
+  EXPECT_EQ(thruAfter, L"(auto)");
+  EXPECT_EQ(live->engine.midiOutEnabled[0], 0);
+  EXPECT_EQ(live->engine.midiOutEnabled[1], 1);
+}
+
+}  // namespace
+
+#include "kernel/midi/qzmidiloopback.h"
+#include "kernel/midi/qzmidiout.h"
+#include "prefs/pages/syncports.h"
+
+namespace {
+
+// The advanced sync sheet's time code input page, typed into with the keys:
+// a slack below four frames is four frames, a delay beyond 5 s is 5 s.
+TEST_F(DevicePagesTest, TypedSyncTimesAreHeldToFramesOfTheInputRate) {
+  // The program's loopback port is an input the transport can listen to.
+  IMIDIOut* loopback = nullptr;
+  ASSERT_EQ(S_OK, QzMidiLoopback_Create(L"In A", &loopback));
+  ASSERT_EQ(SyncPorts_Inputs(), std::vector<std::wstring>{L"In A"});
+  struct Case {
+    int32_t format;
+    int edit;
+    const wchar_t* typed;
+    const wchar_t* shown;
+  };
+  const Case cases[] = {
+      {1, IDC_SYNC_SLACK_EDIT, L"0.001", L"0.133"},  // 4 frames at 30 fps
+      {3, IDC_SYNC_DELAY_EDIT, L"7", L"5.000"},       // 125 frames at 25 fps
+      {3, IDC_SYNC_DELAY_EDIT, L"0.2", L"1.000"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.edit << " " << std::string(c.typed, c.typed + wcslen(c.typed)));
+    *live = AppPrefs_Defaults();
+    lstrcpyW(live->midiSync.timeCodeInputName, L"In A");
+    live->midiSync.timeCodeInputFormat = c.format;
+    std::wstring shown;
+    bool advanced = false;
+    Open(kPrefsPageSync, {
+        [&](HWND sheet) {
+          advanced = IsWindowEnabled(GetDlgItem(CurrentPage(sheet), IDC_SYNC_ADVANCED)) != FALSE;
+          DialogDriver::Click(CurrentPage(sheet), IDC_SYNC_ADVANCED);
+        },
+        // The advanced sheet is the dialog on top now.
+        [&](HWND sheet) { DialogDriver::Type(CurrentPage(sheet), c.edit, c.typed); },
+        [&](HWND sheet) { SetFocus(GetDlgItem(CurrentPage(sheet), IDC_SYNC_ADJUST_EDIT)); },
+        [&](HWND sheet) {
+          shown = DialogDriver::TextOf(CurrentPage(sheet), c.edit);
+          DialogDriver::Click(sheet, IDOK);
+        },
+        [&](HWND sheet) { DialogDriver::Click(sheet, IDOK); },
+    });
+    EXPECT_TRUE(advanced);
+    EXPECT_EQ(shown, c.shown);
+  }
+  EXPECT_EQ(live->midiSync.syncDelay, 10000000);
+  QzMidiLoopback_Remove(loopback);
+  loopback->Release();
+  EXPECT_TRUE(SyncPorts_Inputs().empty());
+}
+
+}  // namespace
+
+namespace {
+
+// Stored ports that are gone: the Audio device page shows the model's first
+// port, the Sync page the none entry, and nothing is committed for them.
+TEST_F(DevicePagesTest, PortsThatNoLongerExistShowTheFirstOrNone) {
+  live->mixerDriverModel = 2;
+  lstrcpyW(live->mixerDriverModelName, L"Plain");
+  lstrcpyW(live->defaultMasterPortLabel, L"Vanished");
+  lstrcpyW(live->midiSync.timeCodePortName, L"Vanished MIDI port");
+  std::wstring front, timeCode;
+  Open(kPrefsPageAudioDevice, {
+      [&](HWND sheet) {
+        front = ComboSelection(CurrentPage(sheet), IDC_AUDIODEV_FRONT);
+        PropSheet_SetCurSel(sheet, nullptr, 0);
+      },
+      [&](HWND sheet) {
+        int count = 0;
+        const PrefsPageEntry* pages = PrefsSheet_Pages(&count);
+        for (int i = 0, tab = 0; i < count; ++i) {
+          if (!pages[i].proc) continue;
+          if (pages[i].key == kPrefsPageSync) PropSheet_SetCurSel(sheet, nullptr, tab);
+          ++tab;
+        }
+      },
+      [&](HWND sheet) {
+        timeCode = ComboSelection(CurrentPage(sheet), IDC_SYNC_MTC_OUT);
+        DialogDriver::Click(sheet, IDCANCEL);
+      },
+  });
+  EXPECT_EQ(front, L"Speakers");
+  EXPECT_EQ(timeCode, L"(none)");
+  EXPECT_STREQ(live->defaultMasterPortLabel, L"Vanished") << "cancelled: the stored value stays";
+}
+
+}  // namespace

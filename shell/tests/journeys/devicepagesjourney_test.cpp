@@ -1,0 +1,386 @@
+// The device pages of Options > Preferences as a user meets them. The Sync
+// page: the test prefix's MIDI device "Tavro Loopback 1" (its driver writes
+// what it receives to the file TAVRO_MIDI_CAPTURE names) chosen as the
+// time code output at 25 fps with the mouse and the keys, OK; then the time
+// code output switched on and the project played: the device receives 100
+// quarter frames a second. The program started again shows the choice. The
+// Audio device page: the stored recording offset shown in samples and
+// milliseconds, the silent clocked model chosen with the keys and kept. The
+// External control page: a smoothness typed with the keys kept in tenths.
+#include <gtest/gtest.h>
+
+#include <commctrl.h>
+#include <mmsystem.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "kernel/vocabulary/commandids.h"
+#include "shell/app/framemessages.h"
+#include "shell/tests/journeys/dialogcontrols.h"
+#include "shell/tests/journeys/midicapture.h"
+#include "shell/tests/journeys/runningprogram.h"
+
+namespace journey {
+namespace {
+
+#define ASSERT_STEP(step, program) ASSERT_TRUE(step) << (program).Failure()
+
+constexpr wchar_t kApplicationKey[] = L"Software\\Tavro Raz\\10.0\\Application";
+constexpr wchar_t kLoopbackDevice[] = L"Tavro Loopback 1";
+constexpr wchar_t kSheetTitle[] = L"Preferences";
+constexpr wchar_t kRate25[] = L"SMPTE EBU (25 fps)";
+constexpr wchar_t kSilentModel[] = L"Silent output (clocked)";
+// Stored values the journeys set or read.
+constexpr const wchar_t* kTouched[] = {L"10327", L"10328", L"10677", L"10336", L"10678", L"10316", L"10676",
+                                       L"10480", L"10481", L"10441", L"10442", L"10524", L"10525", L"10824", L"10142"};
+// Controls of the pages.
+constexpr int kTimeCodeOut = 1334, kTimeCodeOutRate = 1320;
+constexpr int kDriverModel = 1516, kOffsetText = 1730, kAutoLatency = 1727;
+constexpr int kQuarterFramesPerSecond25 = 100;
+constexpr int kMidiOutputs = 1659, kMidiInputs = 1663, kPeakLevel = 1460;
+constexpr int kSmoothAutomation = 1945, kMotionSmoothness = 3793, kAvailableDevices = 1210, kAddDevice = 1263;
+
+std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
+
+std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
+
+bool HasLoopbackDevice() { return HasMidiOutDevice(kLoopbackDevice); }
+
+HKEY OpenStore() {
+  HKEY key = nullptr;
+  RegCreateKeyExW(HKEY_CURRENT_USER, kApplicationKey, 0, nullptr, 0, KEY_READ | KEY_SET_VALUE, nullptr, &key, nullptr);
+  return key;
+}
+
+void ForgetTouched() {
+  HKEY key = OpenStore();
+  for (const wchar_t* name : kTouched) RegDeleteValueW(key, name);
+  RegCloseKey(key);
+}
+
+void StoreNumber(const wchar_t* name, DWORD value) {
+  HKEY key = OpenStore();
+  RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
+  RegCloseKey(key);
+}
+
+void StoreTime(const wchar_t* name, long long value) {
+  HKEY key = OpenStore();
+  RegSetValueExW(key, name, 0, REG_BINARY, reinterpret_cast<const BYTE*>(&value), sizeof value);
+  RegCloseKey(key);
+}
+
+long long StoredNumber(const wchar_t* name) {
+  HKEY key = OpenStore();
+  BYTE value[8] = {};
+  DWORD size = sizeof value, type = 0;
+  const LONG read = RegQueryValueExW(key, name, nullptr, &type, value, &size);
+  RegCloseKey(key);
+  if (read != ERROR_SUCCESS) return -1;
+  if (type == REG_DWORD) return *reinterpret_cast<const DWORD*>(value);
+  if ((type == REG_QWORD || type == REG_BINARY) && size == 8) return *reinterpret_cast<const long long*>(value);
+  return -1;
+}
+
+std::wstring StoredText(const wchar_t* name) {
+  HKEY key = OpenStore();
+  wchar_t text[300] = {};
+  DWORD size = sizeof text - sizeof(wchar_t), type = 0;
+  const LONG read = RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(text), &size);
+  RegCloseKey(key);
+  return read == ERROR_SUCCESS && type == REG_SZ ? text : L"";
+}
+
+// Keys typed one after the other into whatever has the focus; a chord when `held` names a modifier.
+void Type(const std::vector<WORD>& keys, WORD held = 0) {
+  std::vector<INPUT> input;
+  auto add = [&](WORD key, DWORD flags) {
+    INPUT one{};
+    one.type = INPUT_KEYBOARD;
+    one.ki.wVk = key;
+    one.ki.wScan = static_cast<WORD>(MapVirtualKeyW(key, MAPVK_VK_TO_VSC));
+    one.ki.dwFlags = flags;
+    input.push_back(one);
+  };
+  if (held) add(held, 0);
+  for (WORD key : keys) {
+    add(key, 0);
+    add(key, KEYEVENTF_KEYUP);
+  }
+  if (held) add(held, KEYEVENTF_KEYUP);
+  SendInput(static_cast<UINT>(input.size()), input.data(), sizeof(INPUT));
+}
+
+// Options > Preferences with the keys: Alt+O, Up to the menu's last item, Enter.
+HWND OpenPreferences(RunningProgram& program) {
+  program.AllowBoxes(true);  // the sheet is a dialog of the program's
+  program.PressKeys({VK_MENU, 'O'});
+  Type({VK_UP, VK_RETURN});
+  HWND sheet = nullptr;
+  program.WaitUntil([&] {
+    sheet = program.FindOwnWindow(kSheetTitle);
+    return sheet && IsWindowVisible(sheet) && FindWindowExW(sheet, nullptr, L"#32770", nullptr);
+  });
+  return sheet;
+}
+
+// The visible page of the sheet that holds the control, or null.
+HWND ShownPageWith(HWND sheet, int id) {
+  for (HWND page = FindWindowExW(sheet, nullptr, L"#32770", nullptr); page;
+       page = FindWindowExW(sheet, page, L"#32770", nullptr))
+    if (IsWindowVisible(page) && GetDlgItem(page, id)) return page;
+  return nullptr;
+}
+
+HWND ShownPage(HWND sheet) {
+  for (HWND page = FindWindowExW(sheet, nullptr, L"#32770", nullptr); page;
+       page = FindWindowExW(sheet, page, L"#32770", nullptr))
+    if (IsWindowVisible(page)) return page;
+  return nullptr;
+}
+
+// One step along the tabs with an arrow key, once the next page shows.
+bool StepTab(RunningProgram& program, HWND sheet, WORD key) {
+  HWND before = ShownPage(sheet);
+  Type({key});
+  return program.WaitUntil([&] { HWND now = ShownPage(sheet); return now && now != before; });
+}
+
+// The tabs as a user walks them: a click on a tab (the tabs may stand in
+// rows), Left to the first, then Right from tab to tab (each page shown
+// before the next key) until the page with the control shows.
+HWND GoToPage(RunningProgram& program, HWND sheet, int id) {
+  HWND tabs = FindWindowExW(sheet, nullptr, L"SysTabControl32", nullptr);
+  if (!tabs) return nullptr;
+  program.Click(tabs, {12, 8});
+  if (!program.WaitUntil([&] { return GetFocus() == tabs || ShownPage(sheet); })) return nullptr;
+  while (SendMessageW(tabs, TCM_GETCURSEL, 0, 0) > 0)
+    if (!StepTab(program, sheet, VK_LEFT)) return nullptr;
+  const int count = static_cast<int>(SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0));
+  for (int tab = 1; tab < count && !ShownPageWith(sheet, id); ++tab)
+    if (!StepTab(program, sheet, VK_RIGHT)) return nullptr;
+  return ShownPageWith(sheet, id);
+}
+
+int FindItem(HWND combo, const std::wstring& text) {
+  const int count = static_cast<int>(SendMessageW(combo, CB_GETCOUNT, 0, 0));
+  for (int i = 0; i < count; ++i)
+    if (ComboItem(combo, i) == text) return i;
+  return -1;
+}
+
+// A drop-down list item chosen as a user does: a click opens the list, Home,
+// Down to the item, Enter; then the list shows it.
+bool ChooseItem(RunningProgram& program, HWND combo, const std::wstring& text) {
+  const int index = FindItem(combo, text);
+  if (index < 0) return false;
+  RECT r{};
+  GetClientRect(combo, &r);
+  program.Click(combo, {r.right / 2, r.bottom / 2});
+  program.WaitUntil([&] { return SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0) != 0; });
+  std::vector<WORD> keys{VK_HOME};
+  keys.insert(keys.end(), size_t(index), VK_DOWN);
+  keys.push_back(VK_RETURN);
+  Type(keys);
+  return program.WaitUntil([&] { return SendMessageW(combo, CB_GETCURSEL, 0, 0) == index && !SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0); });
+}
+
+std::wstring Selected(HWND combo) { return ComboItem(combo, static_cast<int>(SendMessageW(combo, CB_GETCURSEL, 0, 0))); }
+
+void ClickButton(RunningProgram& program, HWND window, int id) {
+  HWND button = GetDlgItem(window, id);
+  RECT r{};
+  GetClientRect(button, &r);
+  program.Click(button, {r.right / 2, r.bottom / 2});
+}
+
+bool CloseSheet(RunningProgram& program, HWND sheet, int button) {
+  ClickButton(program, sheet, button);
+  return program.WaitUntil([&] { return !IsWindow(sheet); });
+}
+
+// The program started with the arguments, Options > Preferences opened and
+// the tabs walked to the page with the control: the page, or null (the
+// sheet in `*sheet` once it opened).
+HWND StartOnPage(RunningProgram& program, const std::wstring& arguments, int id, HWND* sheet) {
+  *sheet = nullptr;
+  if (!program.Start(arguments) || !program.WaitForStatus(L"Init Complete") || !program.WaitForStatus(L"Idle")) return nullptr;
+  *sheet = OpenPreferences(program);
+  return *sheet ? GoToPage(program, *sheet, id) : nullptr;
+}
+
+// The stored choices shown again after a restart: the page's checks, then Cancel.
+template <class Check>
+void CheckAfterRestart(int id, Check check) {
+  RunningProgram again;
+  HWND sheet = nullptr;
+  HWND page = StartOnPage(again, L"", id, &sheet);
+  ASSERT_NE(page, nullptr) << again.Failure();
+  check(page);
+  ASSERT_STEP(CloseSheet(again, sheet, IDCANCEL), again);
+  again.AllowBoxes(false);
+  EXPECT_EQ(again.Close(), 0u) << again.Failure();
+}
+
+// Text typed into a page's edit as a user does: a click into it, the old
+// text deleted, the new typed, Tab to the next control.
+void TypeInto(RunningProgram& program, HWND edit, const std::vector<WORD>& keys) {
+  RECT r{};
+  GetClientRect(edit, &r);
+  program.Click(edit, {r.right / 2, r.bottom / 2});
+  std::vector<WORD> all{VK_END};
+  all.insert(all.end(), 8, VK_BACK);
+  all.insert(all.end(), keys.begin(), keys.end());
+  all.push_back(VK_TAB);
+  Type(all);
+}
+
+struct StoreReset {
+  StoreReset() { ForgetTouched(); }
+  ~StoreReset() { ForgetTouched(); }
+};
+
+TEST(DevicePagesJourney, TimeCodePortChosenOnTheSyncPageSendsAHundredQuarterFramesASecond) {
+  ASSERT_TRUE(HasLoopbackDevice()) << "the test prefix has no \"Tavro Loopback 1\" MIDI device (scripts/lib.sh installs it)";
+  const std::wstring work = WorkFolder(L"sync page");
+  const std::wstring capture = work + L"capture.txt";
+  DeleteFileW(capture.c_str());
+  std::wstring project;
+  ASSERT_TRUE(SaveToneProject(work, &project)) << "the tone project was not saved";
+  StoreReset reset;
+  CaptureNamed named(capture);  // the device's driver writes there until the journey ends
+  {
+    RunningProgram program;
+    HWND sheet = nullptr;
+    HWND page = StartOnPage(program, Quoted(project), kTimeCodeOut, &sheet);
+    ASSERT_NE(page, nullptr) << "no Sync page; " << program.Failure();
+    HWND port = GetDlgItem(page, kTimeCodeOut), rate = GetDlgItem(page, kTimeCodeOutRate);
+    EXPECT_FALSE(IsWindowEnabled(rate)) << "no frame rate without a port";
+    ASSERT_STEP(ChooseItem(program, port, kLoopbackDevice), program) << "the port list lacks the device";
+    ASSERT_STEP(program.WaitUntil([&] { return IsWindowEnabled(rate) != FALSE; }), program);
+    ASSERT_STEP(ChooseItem(program, rate, kRate25), program);
+    ASSERT_STEP(CloseSheet(program, sheet, IDOK), program);
+    // OK stored the choice at once (once the sheet has gone).
+    program.WaitUntil([&] { return StoredText(L"10327") == kLoopbackDevice; });
+    EXPECT_EQ(StoredText(L"10327"), kLoopbackDevice);
+    EXPECT_EQ(StoredNumber(L"10328"), 3);
+    program.AllowBoxes(false);
+
+    // The generator has its port: Options > Timecode > Generate MIDI Timecode, then play.
+    ASSERT_STEP(program.WaitUntil([&] { return FileExists(capture); }), program) << "the device was not opened";
+    PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_SYNC_GENERATE_MTC, 0), 0);
+    program.PressKeys({VK_SPACE});
+    // The transport stops by itself after the project: a full frame at the start and one at the stop.
+    ASSERT_STEP(program.WaitUntil([&] { return CountOf(ReadCapture(capture), 0xF0) >= 2; }), program);
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  }
+  std::vector<long long> quarters;
+  for (const Received& r : ReadCapture(capture))
+    if (r.bytes[0] == 0xF1) quarters.push_back(r.micros);
+  ASSERT_GE(quarters.size(), 200u) << "fewer quarter frames than two seconds of 25 fps";
+  const double seconds = double(quarters.back() - quarters.front()) / 1e6;
+  const double perSecond = double(quarters.size() - 1) / seconds;
+  printf("time code: %zu quarter frames over %.3f s, %.2f a second\n", quarters.size(), seconds, perSecond);
+  EXPECT_NEAR(perSecond, double(kQuarterFramesPerSecond25), 1.0);
+
+  // Started again, the page shows the stored choice.
+  CheckAfterRestart(kTimeCodeOut, [](HWND page) {
+    EXPECT_EQ(Selected(GetDlgItem(page, kTimeCodeOut)), kLoopbackDevice);
+    EXPECT_EQ(Selected(GetDlgItem(page, kTimeCodeOutRate)), kRate25);
+  });
+}
+
+TEST(DevicePagesJourney, AudioDevicePageShowsTheStoredOffsetAndKeepsTheChosenModel) {
+  StoreReset reset;
+  StoreNumber(L"10441", 0);         // no automatic latency: the offset is the user's
+  StoreTime(L"10442", 100000);      // 10 ms
+  std::wstring offsetShown;
+  {
+    RunningProgram program;
+    HWND sheet = nullptr;
+    HWND page = StartOnPage(program, L"", kDriverModel, &sheet);
+    ASSERT_NE(page, nullptr) << "no Audio device page; " << program.Failure();
+    offsetShown = WindowText(GetDlgItem(page, kOffsetText));
+    EXPECT_EQ(IsDlgButtonChecked(page, kAutoLatency), 0u);
+    HWND models = GetDlgItem(page, kDriverModel);
+    EXPECT_GE(SendMessageW(models, CB_GETCOUNT, 0, 0), 2) << "the system's wave devices and the silent output";
+    ASSERT_STEP(ChooseItem(program, models, kSilentModel), program);
+    ASSERT_STEP(CloseSheet(program, sheet, IDOK), program);
+    program.WaitUntil([&] { return StoredNumber(L"10480") == 1; });
+    EXPECT_EQ(StoredNumber(L"10480"), 1);
+    EXPECT_EQ(StoredText(L"10481"), kSilentModel);
+    program.AllowBoxes(false);
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  }
+  // The offset shows in samples at the new project's rate and as 10 ms.
+  ASSERT_NE(offsetShown.find(L"(10 ms)"), std::wstring::npos) << Narrow(offsetShown);
+  const long long samples = std::stoll(offsetShown);
+  EXPECT_TRUE(samples == 480 || samples == 441) << samples;
+
+  CheckAfterRestart(kDriverModel, [](HWND page) { EXPECT_EQ(Selected(GetDlgItem(page, kDriverModel)), kSilentModel); });
+}
+
+// The External control page: no driver to add here (the test driver loads on
+// its own), and a smoothness typed with the keys is kept in tenths.
+TEST(DevicePagesJourney, ExternalControlPageKeepsATypedSmoothnessInTenths) {
+  StoreReset reset;
+  {
+    RunningProgram program;
+    HWND sheet = nullptr;
+    HWND page = StartOnPage(program, L"", kSmoothAutomation, &sheet);
+    ASSERT_NE(page, nullptr) << "no External control page; " << program.Failure();
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page, kAvailableDevices)));
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page, kAddDevice)));
+    HWND edit = GetDlgItem(page, kMotionSmoothness);
+    TypeInto(program, edit, {'1', '2', VK_OEM_PERIOD, '3', '4'});
+    ASSERT_STEP(program.WaitUntil([&] { return WindowText(edit) == L"12.3"; }), program) << "shown as kept once left: " << Narrow(WindowText(edit));
+    ASSERT_STEP(CloseSheet(program, sheet, IDOK), program);
+    program.WaitUntil([&] { return StoredNumber(L"10824") >= 0; });
+    const DWORD bits = static_cast<DWORD>(StoredNumber(L"10824"));
+    float kept = 0;
+    memcpy(&kept, &bits, sizeof kept);
+    EXPECT_FLOAT_EQ(kept, 12.3f);
+    program.AllowBoxes(false);
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  }
+  CheckAfterRestart(kSmoothAutomation, [](HWND page) { EXPECT_EQ(WindowText(GetDlgItem(page, kMotionSmoothness)), L"12.3"); });
+}
+
+// The MIDI page on this machine, where the kernel mixer has no MIDI ports:
+// each list holds the none row and is disabled. The Audio page: a peak level
+// typed as -3.0 dB is kept as its gain.
+TEST(DevicePagesJourney, MidiPageWithoutPortsAndTheAudioPagesTypedPeak) {
+  StoreReset reset;
+  {
+    RunningProgram program;
+    HWND sheet = nullptr;
+    HWND page = StartOnPage(program, L"", kMidiOutputs, &sheet);
+    ASSERT_NE(page, nullptr) << "no MIDI page; " << program.Failure();
+    for (int id : {kMidiOutputs, kMidiInputs}) {
+      HWND list = GetDlgItem(page, id);
+      EXPECT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 1);
+      EXPECT_FALSE(IsWindowEnabled(list));
+    }
+    page = GoToPage(program, sheet, kPeakLevel);
+    ASSERT_NE(page, nullptr) << "no Audio page";
+    HWND edit = GetDlgItem(page, kPeakLevel);
+    TypeInto(program, edit, {VK_OEM_MINUS, '3', VK_OEM_PERIOD, '0'});
+    ASSERT_STEP(program.WaitUntil([&] { return GetFocus() != edit && WindowText(edit) == L"-3.0"; }), program)
+        << Narrow(WindowText(edit));
+    ASSERT_STEP(CloseSheet(program, sheet, IDOK), program);
+    program.WaitUntil([&] { return StoredNumber(L"10142") != -1; });
+    const long long bits = StoredNumber(L"10142");
+    double gain = 0;
+    memcpy(&gain, &bits, sizeof gain);
+    EXPECT_NEAR(gain, 0.708, 0.0005);
+    program.AllowBoxes(false);
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  }
+  CheckAfterRestart(kPeakLevel, [](HWND page) { EXPECT_EQ(WindowText(GetDlgItem(page, kPeakLevel)), L"-3.0"); });
+}
+
+}  // namespace
+}  // namespace journey

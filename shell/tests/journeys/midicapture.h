@@ -1,0 +1,32 @@
+// What the test prefix's loopback MIDI device received, as its driver writes
+// it to the file TAVRO_MIDI_CAPTURE names: one message a line, the
+// microseconds since the device was opened, then the bytes in hex.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace journey {
+
+struct Received {
+  long long micros;
+  std::vector<int> bytes;
+};
+
+std::vector<Received> ReadCapture(const std::wstring& path);
+// How many of the messages begin with the status byte.
+size_t CountOf(const std::vector<Received>& messages, int status);
+// Whether the system has a MIDI out device of that name.
+bool HasMidiOutDevice(const wchar_t* name);
+
+// The programs started while it lives tell the device's driver to write to the path.
+struct CaptureNamed {
+  explicit CaptureNamed(const std::wstring& path);
+  ~CaptureNamed();
+};
+
+// The journey media's two-second tone saved by the program as a project in
+// the folder (its path in `*project`); false when the program failed.
+bool SaveToneProject(const std::wstring& folder, std::wstring* project);
+
+}  // namespace journey
