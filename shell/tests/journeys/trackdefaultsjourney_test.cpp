@@ -143,7 +143,7 @@ TEST(TrackDefaultsJourney, TheAutomationDefaultAndTheTicksSurviveARestart) {
         program, strip, 'U', [&] { return !MenuOpen(); }, &y))
         << "no track menu found down the track list";
     ASSERT_TRUE(ChooseFromTrackMenu(
-        program, strip, 'F', [&] { return DefaultsDialog(program) != nullptr; }, &y))
+        program, strip, 'K', [&] { return DefaultsDialog(program) != nullptr; }, &y))
         << "the track menu did not open the dialog";
     HWND dialog = DefaultsDialog(program);
     EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, kVideoHeightBox))) << "the video boxes are grey for an audio track";
@@ -168,7 +168,7 @@ TEST(TrackDefaultsJourney, TheAutomationDefaultAndTheTicksSurviveARestart) {
     ASSERT_NE(strip, nullptr);
     again.AllowBoxes(true);
     ASSERT_TRUE(ChooseFromTrackMenu(
-        again, strip, 'F', [&] { return DefaultsDialog(again) != nullptr; }, &y));
+        again, strip, 'K', [&] { return DefaultsDialog(again) != nullptr; }, &y));
     HWND dialog = DefaultsDialog(again);
     EXPECT_EQ(SendMessageW(GetDlgItem(dialog, kAutomationBox), BM_GETCHECK, 0, 0), BST_CHECKED)
         << "the last ticks come back";
