@@ -6,6 +6,7 @@
 #include "shell/app/framemessages.h"
 #include "shell/app/notifywindow.h"
 #include "shell/app/programstate.h"
+#include "shell/frame/videopreviewpane.h"
 #include "timeline/edit/maintimeline.h"
 
 namespace {
@@ -30,6 +31,7 @@ FrameLayoutResult Frame_ComputeClientLayout(FrameContext* context) {
 
 void Frame_ShowProject(QZPROJECT* project) {
   if (g_context && g_context->timeline) TrackView_AttachProject(g_context->timeline->ctx, project);
+  VideoPreviewPane_ShowProject(project);
 }
 
 void Frame_SetTitlePrefix(const wchar_t* prefix) {
