@@ -179,20 +179,48 @@ tavro_wine_stop() {
 # keeps its settings in the prefix's registry and user folders): a copy of
 # the build's prefix (prepared first when missing), with a server of its own
 # that stays a minute between programs, and its services started. The system
-# modules (system32, winsxs) are linked, not copied: nothing writes them.
+# modules (system32, winsxs) are linked, not copied: nothing writes them; the
+# users' temporary folders start empty (the tests' work folders are there).
+# The build's prefix may be in use meanwhile: a file its server replaces while
+# the copy is made (a registry file saved) is copied as it stands then.
 tavro_wine_prefix_copy() {
-  local target=$1 linked=(drive_c/windows/system32 drive_c/windows/winsxs)
+  local target=$1 entry inner
   (
     flock 9
     [ -f "$WINEPREFIX/system.reg" ] || tavro_wine_prefix null
   ) 9>"$TAVRO_BUILD/wineprefix.lock"
   tavro_wine_prefix_stop "$target"
   rm -rf "$target"
-  mkdir -p "$target"
-  local excluded=() dir
-  for dir in "${linked[@]}"; do excluded+=("--exclude=./$dir"); done
-  tar -C "$WINEPREFIX" "${excluded[@]}" -cf - . | tar -C "$target" -xf -
-  for dir in "${linked[@]}"; do cp -al "$WINEPREFIX/$dir" "$target/$dir"; done
+  mkdir -p "$target/drive_c/windows" "$target/drive_c/users"
+  tavro_copy_entry() { cp -a "$1" "$target/${1#"$WINEPREFIX"/}" 2>/dev/null || [ ! -e "$1" ]; }
+  for entry in "$WINEPREFIX"/.[!.]* "$WINEPREFIX"/* "$WINEPREFIX"/drive_c/*; do
+    case ${entry#"$WINEPREFIX"/} in
+      drive_c | drive_c/windows | drive_c/users) ;;
+      *) tavro_copy_entry "$entry" ;;
+    esac
+  done
+  for entry in "$WINEPREFIX"/drive_c/windows/*; do
+    case ${entry##*/} in
+      system32 | winsxs) cp -al "$entry" "$target/drive_c/windows/" ;;
+      *) tavro_copy_entry "$entry" ;;
+    esac
+  done
+  for entry in "$WINEPREFIX"/drive_c/users/*; do
+    if [ -L "$entry" ] || [ ! -d "$entry" ]; then
+      tavro_copy_entry "$entry"
+      continue
+    fi
+    mkdir -p "$target/${entry#"$WINEPREFIX"/}"
+    for inner in "$entry"/* "$entry"/.[!.]*; do
+      [ -e "$inner" ] || [ -L "$inner" ] || continue
+      if [ "${inner##*/}" = Temp ]; then
+        mkdir -p "$target/${inner#"$WINEPREFIX"/}"
+      else
+        tavro_copy_entry "$inner"
+      fi
+    done
+  done
+  [ -f "$target/system.reg" ] && [ -f "$target/user.reg" ] || { log "cannot copy $WINEPREFIX to $target"; return 1; }
   WINEPREFIX=$target wineserver -p60 >/dev/null 2>&1 </dev/null || true
   WINEPREFIX=$target "$TAVRO_WINE64" cmd /c ver >/dev/null 2>&1 </dev/null || true
 }
