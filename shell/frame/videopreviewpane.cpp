@@ -125,12 +125,6 @@ bool VideoPreviewPane_Attach() {
   return true;
 }
 
-void VideoPreviewPane_ShowProject(QZPROJECT* project) {
-  VideoPreviewWindow* preview = VideoPreview_Get();
-  if (!preview || preview->ownerRecords[0].project == project) return;
-  VideoPreview_SetProject(project, 1);
-}
-
 HRESULT VideoPreviewPane_Start() {
   const HRESULT hr = VideoPreview_RegisterClasses();
   if (FAILED(hr)) return hr;

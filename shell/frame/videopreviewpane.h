@@ -6,7 +6,6 @@
 #include <windows.h>
 
 struct CommandCall;
-struct QZPROJECT;
 
 // Start-up step after the frame: the window classes, the main timeline's
 // answers and the refresh receiver; a tool window of the kind restored with
@@ -15,11 +14,6 @@ HRESULT VideoPreviewPane_Start();
 void VideoPreviewPane_Stop();
 // Puts the preview window into an open tool window of the kind; true when it holds it.
 bool VideoPreviewPane_Attach();
-// The preview window (when there is one) shows `project` (null: none) from
-// now on: its outputs are made again for it, and their render workers, which
-// read the project they were made for, have ended. Called before the project
-// shown until now is freed.
-void VideoPreviewPane_ShowProject(QZPROJECT* project);
 HRESULT VideoPreviewPane_Toggle(CommandCall* call);
 // A snapshot saved to a file goes into the project media: it is opened
 // through an open list and the Project Media window is shown (installed as
