@@ -134,17 +134,21 @@ endfunction()
 # Test programs that put data on the clipboard and read it back.
 set(TAVRO_CLIPBOARD_TESTS "^(framework|shell|ui|timeline[a-z]*|effectsui|previewwindow|videooutput|mediapool|motion[a-z]*)_tests$")
 
-# tavro_test(name SOURCES ... [LIBS ...] [REPEAT]): one test executable and its
-# ctest entry of the same name, shuffled (tavro_test_arguments), so that a test
-# that depends on the ones before it fails under some commit's order; with
-# REPEAT the tests run twice in the process, so a test that leaves process-wide
-# state behind, or finds it already made, fails. It prints only the tests that
-# fail, so a failure's lines are never cut from ctest's output.
+# tavro_test(name SOURCES ... [LIBS ...] [REPEAT] [PARTS filter...]): one test
+# executable and its ctest entry of the same name, shuffled
+# (tavro_test_arguments), so that a test that depends on the ones before it
+# fails under some commit's order; with REPEAT the tests run twice in the
+# process, so a test that leaves process-wide state behind, or finds it already
+# made, fails. With PARTS the tests form one entry per filter (name_1, name_2,
+# ...) and a last one with every test the filters leave, so that each runs
+# once however many are added; the entries' names are in ${name}_ENTRIES. It
+# prints only the tests that fail, so a failure's lines are never cut from
+# ctest's output.
 function(tavro_test name)
   if(NOT TAVRO_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "REPEAT" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "REPEAT" "" "SOURCES;LIBS;PARTS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE tavro_options ${ARG_LIBS} gmock tavro_test_main)
   tavro_test_headers(${name})
@@ -153,14 +157,68 @@ function(tavro_test name)
   else()
     tavro_test_arguments(arguments)
   endif()
-  add_test(NAME ${name} COMMAND tavro_owndesktop $<TARGET_FILE:${name}> ${arguments} --gtest_brief=1)
-  # The program's files, registry keys and windows are its own; programs
-  # whose windows copy and paste share the prefix's one clipboard.
-  set(locks ${name})
-  if(name MATCHES "${TAVRO_CLIPBOARD_TESTS}")
-    list(APPEND locks clipboard)
+  set(entries)
+  set(filters)
+  if(ARG_PARTS)
+    set(taken)
+    set(part 0)
+    foreach(filter ${ARG_PARTS})
+      math(EXPR part "${part} + 1")
+      list(APPEND entries ${name}_${part})
+      list(APPEND filters ${filter})
+      string(APPEND taken "${taken_separator}${filter}")
+      set(taken_separator ":")
+    endforeach()
+    math(EXPR part "${part} + 1")
+    list(APPEND entries ${name}_${part})
+    list(APPEND filters "-${taken}")
+  else()
+    set(entries ${name})
   endif()
-  set_tests_properties(${name} PROPERTIES TIMEOUT 900 RESOURCE_LOCK "${locks}")
+  foreach(entry filter IN ZIP_LISTS entries filters)
+    set(only)
+    if(filter)
+      set(only --gtest_filter=${filter})
+    endif()
+    add_test(NAME ${entry} COMMAND tavro_owndesktop $<TARGET_FILE:${name}> ${arguments} --gtest_brief=1 ${only})
+    # The program's files, registry keys and windows are its own; programs
+    # whose windows copy and paste share the prefix's one clipboard.
+    set(locks ${entry})
+    if(name MATCHES "${TAVRO_CLIPBOARD_TESTS}")
+      list(APPEND locks clipboard)
+    endif()
+    set_tests_properties(${entry} PROPERTIES TIMEOUT 900 RESOURCE_LOCK "${locks}")
+  endforeach()
+  set(${name}_ENTRIES ${entries} PARENT_SCOPE)
+endfunction()
+
+# tavro_test_prefix(name TESTS entry...): the ctest entries run in a Wine
+# prefix of their own, a copy of the build's made before the first of them
+# (scripts/test-prefix; its server is stopped after the last). The program is
+# one instance per prefix (its marker and its server's named objects) and
+# keeps its settings key, settings files and work folders in the prefix, and
+# the prefix has one clipboard: entries that start the program, or use what it
+# keeps, run beside those of other prefixes, and wait only for the entries of
+# their own (the lock of the prefix's name).
+function(tavro_test_prefix name)
+  if(NOT TAVRO_BUILD_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "TESTS" ${ARGN})
+  set(prefix ${CMAKE_BINARY_DIR}/wineprefixes/${name})
+  set(script ${PROJECT_SOURCE_DIR}/scripts/test-prefix)
+  add_test(NAME wineprefix_${name} COMMAND bash ${script} copy ${CMAKE_BINARY_DIR} ${prefix})
+  add_test(NAME wineprefix_${name}_stop COMMAND bash ${script} stop ${CMAKE_BINARY_DIR} ${prefix})
+  set_tests_properties(wineprefix_${name} PROPERTIES FIXTURES_SETUP wineprefix_${name} TIMEOUT 600)
+  set_tests_properties(wineprefix_${name}_stop PROPERTIES FIXTURES_CLEANUP wineprefix_${name} TIMEOUT 120)
+  foreach(test ${ARG_TESTS})
+    get_property(locks TEST ${test} PROPERTY RESOURCE_LOCK)
+    list(REMOVE_ITEM locks clipboard)
+    list(APPEND locks wineprefix_${name})
+    set_property(TEST ${test} PROPERTY RESOURCE_LOCK ${locks})
+    set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT "TAVRO_WINEPREFIX=${prefix}")
+    set_property(TEST ${test} APPEND PROPERTY FIXTURES_REQUIRED wineprefix_${name})
+  endforeach()
 endfunction()
 
 # tavro_bench(name SOURCES ... [LIBS ...]): a benchmark program, never run by ctest.

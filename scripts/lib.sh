@@ -154,8 +154,10 @@ tavro_wine_prefix() {
   # the file named by TAVRO_MIDI_CAPTURE records), chosen as the audio driver:
   # the system loads its MIDI drivers from that one driver, which passes the
   # audio endpoints on to the stock one.
+  # (A new file, not one written in place: the test entries' own prefixes
+  # share the system folder's files with this one, linked.)
   if [ -f "$TAVRO_BUILD/winetvmidi.drv" ]; then
-    cp -f "$TAVRO_BUILD/winetvmidi.drv" "$WINEPREFIX/drive_c/windows/system32/winetvmidi.drv"
+    cp --remove-destination "$TAVRO_BUILD/winetvmidi.drv" "$WINEPREFIX/drive_c/windows/system32/winetvmidi.drv"
     "$TAVRO_WINE64" reg add 'HKCU\Software\Wine\Drivers' /v Audio /d tvmidi /f >/dev/null 2>&1
   fi
   # The desktop process keeps the driver it started with: restart the server
@@ -170,4 +172,62 @@ tavro_wine_prefix() {
 
 tavro_wine_stop() {
   wineserver -k >/dev/null 2>&1 || true
+}
+
+# tavro_wine_prefix_copy TARGET: a prefix of its own for test entries that run
+# beside others that start the program (which is one instance per prefix and
+# keeps its settings in the prefix's registry and user folders): a copy of
+# the build's prefix (prepared first when missing), with a server of its own
+# that stays a minute between programs, and its services started. The system
+# modules (system32, winsxs) are linked, not copied: nothing writes them; the
+# users' temporary folders start empty (the tests' work folders are there).
+# The build's prefix may be in use meanwhile: a file its server replaces while
+# the copy is made (a registry file saved) is copied as it stands then.
+tavro_wine_prefix_copy() {
+  local target=$1 entry inner
+  (
+    flock 9
+    [ -f "$WINEPREFIX/system.reg" ] || tavro_wine_prefix null
+  ) 9>"$TAVRO_BUILD/wineprefix.lock"
+  tavro_wine_prefix_stop "$target"
+  rm -rf "$target"
+  mkdir -p "$target/drive_c/windows" "$target/drive_c/users"
+  tavro_copy_entry() { cp -a "$1" "$target/${1#"$WINEPREFIX"/}" 2>/dev/null || [ ! -e "$1" ]; }
+  for entry in "$WINEPREFIX"/.[!.]* "$WINEPREFIX"/* "$WINEPREFIX"/drive_c/*; do
+    case ${entry#"$WINEPREFIX"/} in
+      drive_c | drive_c/windows | drive_c/users) ;;
+      *) tavro_copy_entry "$entry" ;;
+    esac
+  done
+  for entry in "$WINEPREFIX"/drive_c/windows/*; do
+    case ${entry##*/} in
+      system32 | winsxs) cp -al "$entry" "$target/drive_c/windows/" ;;
+      *) tavro_copy_entry "$entry" ;;
+    esac
+  done
+  for entry in "$WINEPREFIX"/drive_c/users/*; do
+    if [ -L "$entry" ] || [ ! -d "$entry" ]; then
+      tavro_copy_entry "$entry"
+      continue
+    fi
+    mkdir -p "$target/${entry#"$WINEPREFIX"/}"
+    for inner in "$entry"/* "$entry"/.[!.]*; do
+      [ -e "$inner" ] || [ -L "$inner" ] || continue
+      if [ "${inner##*/}" = Temp ]; then
+        mkdir -p "$target/${inner#"$WINEPREFIX"/}"
+      else
+        tavro_copy_entry "$inner"
+      fi
+    done
+  done
+  [ -f "$target/system.reg" ] && [ -f "$target/user.reg" ] || { log "cannot copy $WINEPREFIX to $target"; return 1; }
+  WINEPREFIX=$target wineserver -p60 >/dev/null 2>&1 </dev/null || true
+  WINEPREFIX=$target "$TAVRO_WINE64" cmd /c ver >/dev/null 2>&1 </dev/null || true
+}
+
+# tavro_wine_prefix_stop PREFIX: stops the server of a prefix of test entries.
+tavro_wine_prefix_stop() {
+  [ -f "$1/system.reg" ] || return 0
+  WINEPREFIX=$1 wineserver -k >/dev/null 2>&1 || true
+  WINEPREFIX=$1 wineserver -w >/dev/null 2>&1 || true
 }

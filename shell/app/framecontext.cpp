@@ -3,6 +3,8 @@
 #include "framework/appprefs.h"
 #include "kernel/text/qzprintf.h"
 #include "model/core/project.h"
+#include "preview/previewwindow/previewcalls.h"
+#include "preview/previewwindow/previewwindow.h"
 #include "shell/app/framemessages.h"
 #include "shell/app/notifywindow.h"
 #include "shell/app/programstate.h"
@@ -30,6 +32,10 @@ FrameLayoutResult Frame_ComputeClientLayout(FrameContext* context) {
 
 void Frame_ShowProject(QZPROJECT* project) {
   if (g_context && g_context->timeline) TrackView_AttachProject(g_context->timeline->ctx, project);
+  // The preview's outputs are made again for the project before the one they
+  // were made for is freed: their render workers read it.
+  VideoPreviewWindow* preview = VideoPreview_Get();
+  if (preview && preview->ownerRecords[0].project != project) VideoPreview_SetProject(project, 1);
 }
 
 void Frame_SetTitlePrefix(const wchar_t* prefix) {

@@ -59,8 +59,9 @@ HWND Frame_GetWindow();
 void Frame_SetContext(FrameContext* context);
 void Frame_SetWindow(HWND frame);
 
-// Shows `project` (null: none) in the frame's Tracks pane. Called whenever the
-// current project changes, before the one it replaces is freed.
+// Shows `project` (null: none) in the frame's Tracks pane and Video Preview.
+// Called whenever the current project changes, before the one it replaces is
+// freed.
 void Frame_ShowProject(QZPROJECT* project);
 // The frame title: the job progress prefix, the project's name, the product.
 void Frame_SetTitlePrefix(const wchar_t* prefix);

@@ -750,16 +750,6 @@ void JobManager_OnTimer() {
   }
   Frame_SetTitlePrefix(prefix);
 
-  HWND notify = NotifyWindow_Get();
-  if (notify && total != 0) {
-    const DWORD now = GetTickCount();
-    const DWORD elapsed = now - m->lastNotifyTick;
-    if (elapsed >= NotifyWindow_Timeout() || static_cast<LONG>(elapsed) < 0 || m->lastNotifyTick == 0) {
-      m->lastNotifyTick = now;
-      const uint32_t report = (current * 100u + static_cast<uint32_t>(progress < 0 ? 0 : progress)) / total;
-      NotifyWindow_SendData(m->frame, NOTIFY_JOB_PROGRESS, &report, sizeof(report));
-    }
-  }
   if (Job* running = RunningJobNow(); running && running->windowCallback) {
     running->windowCallback(reinterpret_cast<JobManager*>(m), running, JOB_WINDOW_TICK);
   }
@@ -782,8 +772,24 @@ void JobManager_OnTimer() {
     JobLock lock;
     StopTimer(*m);
   }
-  JobLock lock;
-  lstrcpynW(m->statusText, text, 341);
+  {
+    JobLock lock;
+    lstrcpynW(m->statusText, text, 341);
+  }
+  // Last, once the running job is no longer used: the notify window is
+  // another process's, and while this thread waits for its answer it takes
+  // the messages sent to it, a modal job's end from the worker among them,
+  // which frees that job.
+  HWND notify = NotifyWindow_Get();
+  if (notify && total != 0) {
+    const DWORD now = GetTickCount();
+    const DWORD elapsed = now - m->lastNotifyTick;
+    if (elapsed >= NotifyWindow_Timeout() || static_cast<LONG>(elapsed) < 0 || m->lastNotifyTick == 0) {
+      m->lastNotifyTick = now;
+      const uint32_t report = (current * 100u + static_cast<uint32_t>(progress < 0 ? 0 : progress)) / total;
+      NotifyWindow_SendData(m->frame, NOTIFY_JOB_PROGRESS, &report, sizeof(report));
+    }
+  }
 }
 
 const wchar_t* JobManager_TitlePrefix() {

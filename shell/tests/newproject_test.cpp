@@ -15,6 +15,8 @@
 #include "model/mixer/audioproperties.h"
 #include "model/video/videocontext.h"
 #include "model/core/projectlock.h"
+#include "preview/previewobject/videopreview.h"
+#include "preview/previewwindow/previewwindow.h"
 #include "kernel/vocabulary/commandids.h"
 #include "shell/jobs/job.h"
 #include "shell/jobs/jobmanager.h"
@@ -178,6 +180,26 @@ TEST_F(FrameTest, TheTempoHostFollowsTheNewProject) {
   ASSERT_EQ(Send(CMD_FILE_NEW).result, S_OK);
   EXPECT_EQ(FxTempo_GetMap()->project, App_CurrentProject);
   FxHost_Shutdown();
+}
+
+// The Video Preview's render workers read the project their outputs were
+// made for: a new project takes the place of the old one in the preview, its
+// outputs made again, before the old one is freed (not at the next refresh,
+// while a worker may still render a frame of it).
+TEST_F(FrameTest, TheVideoPreviewLeavesTheProjectItShowsBeforeANewOneReplacesIt) {
+  VideoPreviewWindow* preview = VideoPreview_Create(frame, App_CurrentProject);
+  ASSERT_NE(preview, nullptr);
+  const int32_t outputs = VideoPreview_CountLiveObjects();
+  ASSERT_GT(outputs, 0);
+  QZPROJECT* old = App_CurrentProject;
+  newProjectAnswer = IDOK;
+  ASSERT_EQ(Send(CMD_FILE_NEW).result, S_OK);
+  ASSERT_NE(App_CurrentProject, old);
+  EXPECT_EQ(preview->ownerRecords[0].project, App_CurrentProject);
+  EXPECT_EQ(preview->ownerRecords[1].project, App_CurrentProject);
+  EXPECT_EQ(VideoPreview_CountLiveObjects(), outputs);
+  VideoPreview_Destroy();
+  EXPECT_EQ(VideoPreview_Get(), nullptr);
 }
 
 // A media file chosen in File.Open: an untitled project (without the legacy

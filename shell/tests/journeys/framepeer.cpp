@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <set>
 #include <sstream>
@@ -94,8 +95,11 @@ std::vector<FramePsnr> ComparedFrames(const std::wstring& rendered, const std::w
                                       const std::string& sourceChain, const std::vector<int>& frames,
                                       const std::wstring& work, std::string* why) {
   // The filter's option text takes no ':' (the prefix's drive folder has one): the
-  // statistics go to the host's own temporary folder.
-  const std::string statsUnix = "/tmp/tavro-journey-psnr-" + std::to_string(GetCurrentProcessId()) + ".txt";
+  // statistics go to the host's own temporary folder, named for the work folder
+  // (programs in other Wine prefixes run beside this one, and process ids repeat
+  // from one prefix to the next).
+  const std::string statsUnix =
+      "/tmp/tavro-journey-psnr-" + std::to_string(std::hash<std::string>{}(UnixPath(work))) + ".txt";
   std::wstring stats = L"Z:" + Wide(statsUnix);
   std::replace(stats.begin(), stats.end(), L'/', L'\\');
   DeleteFileW(stats.c_str());
