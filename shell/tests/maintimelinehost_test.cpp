@@ -224,9 +224,19 @@ TEST_F(MainTimelineHostTest, EverySlotReachesItsHandlerThroughTheStrip) {
          // ends a second past where the transport plays now (however
          // far a loaded machine let it get): the transport wraps at its end.
          uint32_t format = QZTF_TIME;
-         g_newLoopLength = std::max<int64_t>(0, TransportClient_GetPositionAs(&format)) + kSecond;
+         const int64_t setAt = std::max<int64_t>(0, TransportClient_GetPositionAs(&format));
+         g_newLoopLength = setAt + kSecond;
          TrackView_SetLoopRegion(t->Strip(), 0, g_newLoopLength);
-         t->PumpBlocks(int(2 * g_newLoopLength / (kSecond / 100)) + 50);
+         // Until the transport has come round to the loop's start: however
+         // slowly a loaded machine plays, it wraps once it reaches the end.
+         int64_t last = setAt;
+         t->Pump([&last] {
+           uint32_t now = QZTF_TIME;
+           const int64_t position = TransportClient_GetPositionAs(&now);
+           const bool wrapped = position >= 0 && position < last;
+           last = std::max(last, position);
+           return wrapped;
+         });
        },
        [](MainTimelineHostTest* t) -> ::testing::AssertionResult {
          uint32_t format = QZTF_TIME;
