@@ -81,7 +81,9 @@ HRESULT CaptionFileWriter::WriteRecord(const CaptionData* record) {
   ++written_;
   line += kLineEnd;
   if (!cea708) {
-    line += TimecodeField(record->start, rate_, "   \t");
+    // One tab after the time code, as SCC readers expect: with blanks before
+    // the tab, ffmpeg reads every line's first pair from the wrong column.
+    line += TimecodeField(record->start, rate_, "\t");
     if (n < kPairBytes) {
       Put(line.data(), line.size());
       return E_UNEXPECTED;

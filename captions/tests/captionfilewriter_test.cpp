@@ -117,11 +117,11 @@ TEST(CaptionFileWriter, SccLinesHeaderOnceAndAnEmptyLineBeforeEachRecord) {
                            NewRecord(0, 2, FrameToTime(1800, kNtsc), {0x15, 0x2c})});
   ASSERT_EQ(w.hr, S_OK);
   EXPECT_EQ(w.text,
-            "Scenarist_SCC V1.0\r\n\r\n00:00:01;01   \t9420 c8e9 942f\r\n"
-            "\r\n00:01:00;02   \t152c\r\n");  // ;00 and ;01 of the minute are dropped
+            "Scenarist_SCC V1.0\r\n\r\n00:00:01;01\t9420 c8e9 942f\r\n"
+            "\r\n00:01:00;02\t152c\r\n");  // ;00 and ;01 of the minute are dropped
   // At 25 frames a second the frames still follow a ';'.
   EXPECT_EQ(Write(L"b.scc", 25.0, {NewRecord(0, 0, FrameToTime(37, 25.0), {0x94, 0x2c})}).text,
-            "Scenarist_SCC V1.0\r\n\r\n00:00:01;12   \t942c\r\n");
+            "Scenarist_SCC V1.0\r\n\r\n00:00:01;12\t942c\r\n");
 }
 
 TEST(CaptionFileWriter, XccNamesInAnyCaseWriteServiceLinesAndSccRefusesThem) {
@@ -129,7 +129,7 @@ TEST(CaptionFileWriter, XccNamesInAnyCaseWriteServiceLinesAndSccRefusesThem) {
   const Written x = Write(L"a.XcC", kNtsc, {NewRecord(0, 0, 0, kHello), NewRecord(1, 0, FrameToTime(5, kNtsc), codes)});
   ASSERT_EQ(x.hr, S_OK);
   EXPECT_EQ(x.text,
-            "Ulvo_Tavro_XCC_V1.0\r\n\r\n00:00:00;00   \t9420 c8e9 942f\r\n"
+            "Ulvo_Tavro_XCC_V1.0\r\n\r\n00:00:00;00\t9420 c8e9 942f\r\n"
             "\r\n00:00:00;05/00\t8c01  41  98010203040506  \r\n");
   EXPECT_EQ(Write(L"a.scc", kNtsc, {NewRecord(1, 0, 0, codes)}).hr, E_INVALIDARG);
 }
@@ -146,7 +146,7 @@ TEST(CaptionFileWriter, RefusalsKeepWhatWasWritten) {
   for (const auto& c : cases) {
     const Written w = Write(L"c.xcc", kNtsc, {NewRecord(0, 0, 0, kHello), NewRecord(c.standard, 0, 0, c.data)});
     EXPECT_EQ(w.hr, c.result) << c.what;
-    EXPECT_EQ(w.text.rfind("Ulvo_Tavro_XCC_V1.0\r\n\r\n00:00:00;00   \t9420 c8e9 942f\r\n\r\n00:00:00;00", 0), 0u)
+    EXPECT_EQ(w.text.rfind("Ulvo_Tavro_XCC_V1.0\r\n\r\n00:00:00;00\t9420 c8e9 942f\r\n\r\n00:00:00;00", 0), 0u)
         << c.what << ": " << w.text;
   }
   CCLib::CaptionFileWriter writer;
@@ -171,7 +171,7 @@ TEST(CaptionFileWriter, TimeCodesReadBackAsTheirFrame) {
   for (const auto& c : cases) {
     const Written w = Write(L"t.scc", c.rate, {NewRecord(0, 0, FrameToTime(c.frame, c.rate), {0x94, 0x2c})});
     ASSERT_EQ(w.hr, S_OK);
-    EXPECT_NE(w.text.find(std::string("\r\n\r\n") + c.code + "   \t942c"), std::string::npos) << w.text;
+    EXPECT_NE(w.text.find(std::string("\r\n\r\n") + c.code + "\t942c"), std::string::npos) << w.text;
     HRESULT hr = E_FAIL;
     const std::vector<Record> back = ReadBack(w.text, c.rate, &hr);
     ASSERT_EQ(hr, S_OK) << c.code;

@@ -103,7 +103,7 @@ TEST(CaptionTextTest, FieldOnePairsOfEachFrameBecomeTheSccLine) {
   bool captions = false;
   ASSERT_EQ(Extract(Hello(), 30, &scc, &captions), S_OK);
   EXPECT_TRUE(captions);
-  EXPECT_EQ(scc, "Scenarist_SCC V1.0\r\n\r\n00:00:00;01   \t9420 9420 c845 4c4c 4f80 942f 942f\r\n");
+  EXPECT_EQ(scc, "Scenarist_SCC V1.0\r\n\r\n00:00:00;01\t9420 9420 c845 4c4c 4f80 942f 942f\r\n");
   ASSERT_EQ(Extract({}, 30, &scc, &captions), S_FALSE);  // no frame carries any
   EXPECT_FALSE(captions);
   EXPECT_EQ(scc, "");  // and no side file is left
