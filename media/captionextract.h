@@ -1,6 +1,7 @@
 // Captions extracted from the line-21 rows of NTSC video into the caption side
-// file beside the media (the SCC form of the table of caption formats), as a background job; the media's marker table is
-// built again from the side file once it exists.
+// file beside the media (the SCC form of the table of caption formats), as a
+// background job; the media's marker table is built again from the side file
+// once it exists.
 #pragma once
 
 #include <windows.h>

@@ -44,8 +44,8 @@ HRESULT CaptionSideFile::Commit() {
   const HRESULT closed = writer_.Close();
   if (SUCCEEDED(hr)) hr = closed;
   if (SUCCEEDED(hr) && !HasCaptions()) hr = S_FALSE;
-  if (hr == S_OK && !MoveFileExW(temporary_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED))
-    hr = HRESULT_FROM_WIN32(GetLastError());
+  constexpr DWORD kReplace = MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED;
+  if (hr == S_OK && !MoveFileExW(temporary_.c_str(), target_.c_str(), kReplace)) hr = HRESULT_FROM_WIN32(GetLastError());
   if (hr != S_OK) DeleteFileW(temporary_.c_str());
   open_ = false;
   return hr;

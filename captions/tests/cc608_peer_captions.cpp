@@ -148,7 +148,8 @@ int main(int argc, char** argv) {
     for (size_t b = 0; b < bytes; b += 2) {
       const int64_t frame = first + static_cast<int64_t>(b / 2);
       if (FAILED(scc.AddFrame(frame, CCLib::kTagCea608Field1, data->data + b, 2))) return 1;
-      if (endOfCaption < 0 && (data->data[b] & 0x7F) == 0x14 && (data->data[b + 1] & 0x7F) == 0x2F) endOfCaption = frame;
+      const bool isEndOfCaption = (data->data[b] & 0x7F) == 0x14 && (data->data[b + 1] & 0x7F) == 0x2F;
+      if (endOfCaption < 0 && isEndOfCaption) endOfCaption = frame;
     }
     const int64_t shown = endOfCaption - static_cast<int64_t>(bytes / 2 - 2);
     wchar_t* plain = nullptr;
