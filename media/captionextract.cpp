@@ -14,7 +14,7 @@
 #include "kernel/vocabulary/results.h"
 #include "kernel/text/qzerrortext.h"
 #include "media/captiontext.h"
-#include "media/line21.h"
+#include "captions/files/captionformats.h"
 #include "media/mediajobs.h"
 #include "media/medialist.h"
 #include "media/mediamarkers.h"
@@ -30,6 +30,7 @@ constexpr double kLine21MaxRate = 29.97502997;
 // The first field's caption row counts from the bottom of the 485 lines.
 constexpr int32_t kFirstFieldRowFromHeight = 485;
 constexpr int32_t kBitsPerPixel = 32;
+constexpr uint8_t kParityOff = 0x7F;
 // Caption text streams without video count frames at the NTSC rate.
 constexpr double kCaptionTextDefaultRate = 30000.0 / 1001.0;
 
@@ -116,20 +117,16 @@ BOOL JobCancelled(void*, int percent) {
 
 HRESULT CaptionWork(void* context) {
   auto* job = static_cast<CaptionJob*>(context);
-  std::string scc;
-  HRESULT hr = job->text ? CaptionText_ExtractCaptions(job->text, job->frames, job->frameRate, JobCancelled, nullptr,
-                                                       &scc, &job->captions)
-                         : Line21_ExtractCaptions(job->video, job->frames, job->frameRate, job->fieldWord,
-                                                  JobCancelled, nullptr, &scc, &job->captions);
-  if (hr != S_OK || !job->captions) return hr;
-  const std::wstring path = std::wstring(job->mediaPath) + L".scc";
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return QzErrorHandler_TranslateWin(GetLastError());
-  DWORD written = 0;
-  const BOOL ok = WriteFile(file, scc.data(), static_cast<DWORD>(scc.size()), &written, nullptr);
-  hr = ok && written == scc.size() ? S_OK : QzErrorHandler_TranslateWin(GetLastError());
-  if (!CloseHandle(file) && SUCCEEDED(hr)) hr = QzErrorHandler_TranslateWin(GetLastError());
-  if (FAILED(hr)) DeleteFileW(path.c_str());
+  const std::wstring path = std::wstring(job->mediaPath) + CCLib::CaptionFormats_WrittenSideFileSuffix();
+  CCLib::CaptionSideFile file;
+  HRESULT hr = file.Open(path.c_str(), job->frameRate);
+  if (FAILED(hr)) return hr;
+  hr = job->text ? CaptionText_ExtractCaptions(job->text, job->frames, JobCancelled, nullptr, &file, &job->captions)
+                 : Line21_ExtractCaptions(job->video, job->frames, job->fieldWord, JobCancelled, nullptr, &file,
+                                          &job->captions);
+  if (hr != S_OK || !job->captions) return hr;  // the side file is not kept
+  hr = file.Commit();
+  if (hr == S_FALSE) job->captions = false;
   return hr;
 }
 
@@ -170,11 +167,10 @@ bool Line21_VideoQualifies(int32_t width, int32_t height, double frameRate) {
          frameRate >= kLine21MinRate && frameRate <= kLine21MaxRate;
 }
 
-HRESULT Line21_ExtractCaptions(IQzReadVideoStream* video, int64_t frames, double frameRate, int32_t fieldWord,
-                               CaptionCancelCheck cancel, void* context, std::string* scc, bool* captions) {
-  if (!video || !scc || !captions) return E_POINTER;
+HRESULT Line21_ExtractCaptions(IQzReadVideoStream* video, int64_t frames, int32_t fieldWord, CaptionCancelCheck cancel,
+                               void* context, CCLib::CaptionSideFile* file, bool* captions) {
+  if (!video || !file || !captions) return E_POINTER;
   *captions = false;
-  scc->clear();
   if (frames <= 0) return S_FALSE;
   FrameReader reader(video, fieldWord);
   uint8_t pairs[2][2];
@@ -189,15 +185,15 @@ HRESULT Line21_ExtractCaptions(IQzReadVideoStream* video, int64_t frames, double
     }
   }
   if (!carries) return S_FALSE;
-  SccWriter writer(frameRate);
   for (int64_t frame = 0; frame < frames; ++frame) {
     if (cancel && cancel(context, static_cast<int>(frame * 100 / frames))) return QZ_E_CANCELLED;
-    const HRESULT hr = reader.Read(frame, pairs, has);
+    HRESULT hr = reader.Read(frame, pairs, has);
     if (FAILED(hr)) return hr;
-    if (hr == S_OK && has[0]) writer.Add(frame, pairs[0][0], pairs[0][1]);
+    if (hr != S_OK || !has[0]) continue;
+    if ((pairs[0][0] & kParityOff) || (pairs[0][1] & kParityOff)) *captions = true;
+    hr = file->AddFrame(frame, CCLib::kTagCea608Field1, pairs[0], sizeof(pairs[0]));
+    if (FAILED(hr)) return hr;
   }
-  *captions = writer.HasCaptions();
-  *scc = writer.Finish();
   return *captions ? S_OK : S_FALSE;
 }
 

@@ -1,13 +1,14 @@
-// Captions extracted from the line-21 rows of NTSC video into an ".scc" side
-// file beside the media, as a background job; the media's marker table is
-// built again from the side file once it exists.
+// Captions extracted from the line-21 rows of NTSC video into the caption side
+// file beside the media (the SCC form of the table of caption formats), as a
+// background job; the media's marker table is built again from the side file
+// once it exists.
 #pragma once
 
 #include <windows.h>
 
 #include <cstdint>
-#include <string>
 
+#include "captions/files/captionsidefile.h"
 #include "kernel/fileio/qzreadinterfaces.h"
 
 struct QZMEDIA;
@@ -20,12 +21,13 @@ bool Line21_VideoQualifies(int32_t width, int32_t height, double frameRate);
 
 // Reads the caption rows of the stream's frames: probes a quarter, half and
 // three quarters in; when one carries line-21 data every frame's field-1 pair
-// goes into the SCC text. S_OK with `captions` set when any caption data was
-// found, S_FALSE without; a frame read's failure; QZ_E_CANCELLED when the
-// cancel check answers TRUE.
+// goes into the opened side file, which the caller commits. S_OK with
+// `captions` set when any caption data was found, S_FALSE without; a frame
+// read's or the side file's failure; QZ_E_CANCELLED when the cancel check
+// answers TRUE.
 typedef BOOL (*CaptionCancelCheck)(void* context, int percent);
-HRESULT Line21_ExtractCaptions(IQzReadVideoStream* video, int64_t frames, double frameRate, int32_t fieldWord,
-                               CaptionCancelCheck cancel, void* context, std::string* scc, bool* captions);
+HRESULT Line21_ExtractCaptions(IQzReadVideoStream* video, int64_t frames, int32_t fieldWord, CaptionCancelCheck cancel,
+                               void* context, CCLib::CaptionSideFile* file, bool* captions);
 
 // Queues the extraction from the media's caption text stream, or else from
 // its first video stream when it qualifies, unless an extraction of the media

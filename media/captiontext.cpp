@@ -3,13 +3,13 @@
 #include <vector>
 
 #include "kernel/vocabulary/results.h"
-#include "media/line21.h"
 
 const IID IID_IQzReadCaptionData = {0x6f0b7c2e, 0x3a51, 0x4d8e, {0x9c, 0x47, 0x2b, 0x18, 0xe5, 0xa0, 0xd9, 0x13}};
 
 namespace {
 
 constexpr size_t kPairBytes = 2;
+constexpr uint8_t kParityOff = 0x7F;
 
 HRESULT ReadExactly(IStream* stream, void* data, ULONG bytes, bool* ended) {
   ULONG read = 0;
@@ -44,13 +44,11 @@ HRESULT FieldOnePairs(IStream* packets, std::vector<uint8_t>* pairs) {
 
 }  // namespace
 
-HRESULT CaptionText_ExtractCaptions(IQzReadCaptionData* data, int64_t frames, double frameRate,
-                                    CaptionCancelCheck cancel, void* context, std::string* scc, bool* captions) {
-  if (!data || !scc || !captions) return E_POINTER;
+HRESULT CaptionText_ExtractCaptions(IQzReadCaptionData* data, int64_t frames, CaptionCancelCheck cancel,
+                                    void* context, CCLib::CaptionSideFile* file, bool* captions) {
+  if (!data || !file || !captions) return E_POINTER;
   *captions = false;
-  scc->clear();
   if (frames <= 0) return S_FALSE;
-  SccWriter writer(frameRate);
   std::vector<uint8_t> pairs;
   for (int64_t frame = 0; frame < frames; ++frame) {
     if (cancel && cancel(context, static_cast<int>(frame * 100 / frames))) return QZ_E_CANCELLED;
@@ -72,10 +70,10 @@ HRESULT CaptionText_ExtractCaptions(IQzReadCaptionData* data, int64_t frames, do
     packets->Release();
     if (FAILED(hr)) return hr;
     // A frame carries one pair a field, as on line 21: the first is the frame's.
-    if (pairs.size() >= kPairBytes) writer.Add(frame, pairs[0], pairs[1]);
-    else writer.Add(frame, kLine21NullByte, kLine21NullByte);
+    if (pairs.size() < kPairBytes) continue;
+    if ((pairs[0] & kParityOff) || (pairs[1] & kParityOff)) *captions = true;
+    hr = file->AddFrame(frame, CCLib::kTagCea608Field1, pairs.data(), kPairBytes);
+    if (FAILED(hr)) return hr;
   }
-  *captions = writer.HasCaptions();
-  *scc = writer.Finish();
   return *captions ? S_OK : S_FALSE;
 }

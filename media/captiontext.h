@@ -1,9 +1,9 @@
 // Captions carried by a caption text stream: per frame, the stream writes
 // the frame's caption packets (an 8-byte header: a four-character tag and
 // the data size, then the data) into a memory stream; the first field's
-// byte pairs (tag "6081") become the lines of the ".scc" side file, as the
-// line-21 extraction does for video. The second field's pairs ("6082") and
-// CEA-708 data ("708d") have no place in an SCC file and are passed over.
+// byte pairs (tag "6081") go through the caption side file's segmenter and
+// writer, as the line-21 extraction does for video. The second field's pairs
+// ("6082") and CEA-708 data ("708d") are passed over.
 //
 // The caption data face of a text stream stands in for the caption
 // library's text stream reader, which replaces it in one place.
@@ -13,8 +13,8 @@
 #include <objidl.h>
 
 #include <cstdint>
-#include <string>
 
+#include "captions/files/captionsidefile.h"
 #include "kernel/fileio/qzreadinterfaces.h"
 #include "media/captionextract.h"
 #include "media/captiontags.h"
@@ -37,9 +37,10 @@ struct CaptionPacketHeader {
 #pragma pack(pop)
 static_assert(sizeof(CaptionPacketHeader) == 8, "stored header");
 
-// Reads every frame's packets from the caption data into SCC text, the
-// frame's first field-1 pair at the frame. S_OK with
-// `captions` set when any caption came, S_FALSE without; E_FAIL for a packet
-// larger than 4,000 bytes or cut short; QZ_E_CANCELLED when the check says so.
-HRESULT CaptionText_ExtractCaptions(IQzReadCaptionData* data, int64_t frames, double frameRate,
-                                    CaptionCancelCheck cancel, void* context, std::string* scc, bool* captions);
+// Reads every frame's packets from the caption data into the opened side
+// file, the frame's first field-1 pair at the frame; the caller commits it.
+// S_OK with `captions` set when any pair other than the null pair came,
+// S_FALSE without; E_FAIL for a packet larger than 4,000 bytes or cut short;
+// QZ_E_CANCELLED when the check says so; the side file's write failure.
+HRESULT CaptionText_ExtractCaptions(IQzReadCaptionData* data, int64_t frames, CaptionCancelCheck cancel,
+                                    void* context, CCLib::CaptionSideFile* file, bool* captions);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cwchar>
 
+#include "captions/files/captionformats.h"
 #include "framework/streampeek.h"
 #include "kernel/fileio/qzmarkerstream.h"
 #include "kernel/fileio/qzmetawriter.h"
@@ -273,8 +274,11 @@ HRESULT Media_ReadCaptionFiles(const wchar_t* path, double frameRate, MediaMarke
   if (!path || !list) return E_INVALIDARG;
   std::vector<CaptionRecord> captions;
   HRESULT hr = S_FALSE;
-  for (const wchar_t* extension : {L".xcc", L".scc"}) {
-    const std::wstring side = std::wstring(path) + extension;
+  size_t formats = 0;
+  const CCLib::CaptionFormat* format = CCLib::CaptionFormats(&formats);
+  for (size_t i = 0; i < formats; ++i) {
+    if (!format[i].sideFile) continue;
+    const std::wstring side = std::wstring(path) + format[i].extension;
     if (GetFileAttributesW(side.c_str()) == INVALID_FILE_ATTRIBUTES) continue;
     hr = CaptionFile_Read(side.c_str(), frameRate, &captions);
     if (FAILED(hr) || !captions.empty()) break;

@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "captions/files/captionformats.h"
+#include "kernel/fileio/qzprojectlinkriff.h"
 #include "kernel/vocabulary/results.h"
 #include "media/medialist.h"
 #include "media/mediarecord.h"
@@ -101,10 +103,9 @@ HRESULT ReplaceInTakes(QZPROJECT* project, QZMEDIA* from, QZMEDIA* to) {
 }
 
 // The side files that travel with a media file, named after it: audio
-// proxies ("<file>.qzap<n>"), caption files ("<file>.xcc", "<file>.scc"),
-// the project link of a rendered file ("<file>.qzl") and the peak file (the
-// extension replaced by ".qzk").
-constexpr const wchar_t* kAppendedSideSuffixes[] = {L".xcc", L".scc", L".qzl"};
+// proxies ("<file>.qzap<n>"), caption side files (the side-file rows of the
+// table of caption formats), the project link of a rendered file
+// ("<file>.qzl") and the peak file (the extension replaced by ".qzk").
 constexpr const wchar_t kProxySuffix[] = L".qzap";
 constexpr int kMostProxies = 16;
 constexpr wchar_t kPeakExtension[] = L".qzk";
@@ -120,7 +121,11 @@ std::wstring PeakFileOf(const std::wstring& path) {
 // copy (or whose name is taken) is left out, and the copy stands.
 void CopySideFiles(const std::wstring& source, const std::wstring& target) {
   std::vector<std::pair<std::wstring, std::wstring>> pairs;
-  for (const wchar_t* suffix : kAppendedSideSuffixes) pairs.emplace_back(source + suffix, target + suffix);
+  size_t formats = 0;
+  const CCLib::CaptionFormat* format = CCLib::CaptionFormats(&formats);
+  for (size_t i = 0; i < formats; ++i)
+    if (format[i].sideFile) pairs.emplace_back(source + format[i].extension, target + format[i].extension);
+  pairs.emplace_back(source + kQzProjectLinkSuffix, target + kQzProjectLinkSuffix);
   for (int n = 0; n < kMostProxies; ++n) {
     const std::wstring suffix = kProxySuffix + std::to_wstring(n);
     pairs.emplace_back(source + suffix, target + suffix);

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "kernel/base/qzrefcounted.h"
-#include "kernel/fileio/writers/writerbase.h"
 #include "media/captiontext.h"
 #include "model/core/commandmarker.h"
 #include "model/core/markers.h"
@@ -105,19 +104,11 @@ HRESULT RenderCaptions_WriteSideFile(IUnknown* stream, int64_t frames, double fr
   IQzReadCaptionData* data = nullptr;
   HRESULT hr = stream->QueryInterface(IID_IQzReadCaptionData, reinterpret_cast<void**>(&data));
   if (FAILED(hr)) return hr;
-  std::string scc;
+  CCLib::CaptionSideFile file;
+  hr = file.Open(path, frameRate);
   bool captions = false;
-  hr = CaptionText_ExtractCaptions(data, frames, frameRate, nullptr, nullptr, &scc, &captions);
+  if (SUCCEEDED(hr)) hr = CaptionText_ExtractCaptions(data, frames, nullptr, nullptr, &file, &captions);
   data->Release();
   if (FAILED(hr) || !captions) return FAILED(hr) ? hr : S_FALSE;
-  const std::wstring target = path;
-  const std::wstring temporary = QzWriter_TemporaryPath(target);
-  QzOutFile out;
-  hr = out.Create(temporary);
-  if (SUCCEEDED(hr)) hr = out.Write(scc.data(), scc.size());
-  const HRESULT closed = out.Close();
-  if (SUCCEEDED(hr)) hr = closed;
-  if (SUCCEEDED(hr)) hr = QzWriter_Replace(temporary, target);
-  if (FAILED(hr)) DeleteFileW(temporary.c_str());
-  return hr;
+  return file.Commit();
 }

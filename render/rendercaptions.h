@@ -1,6 +1,6 @@
 // The captions of a render: a caption text stream over the project's caption
 // command markers, which gives each frame of the rendered range its caption
-// data records; the ".scc" side file written from it before the pass; and
+// data records; the caption side file written from it before the pass; and
 // the test of which outputs carry the captions in their frames (line 21 of
 // NTSC-sized video).
 #pragma once
@@ -23,7 +23,8 @@ const CaptionFrameSource* RenderCaptions_Source(IUnknown* stream);
 // Whether a render of this size and rate draws the captions into its frames:
 // 720 pixels wide, 485 to 575 lines, within 0.005 of 30000/1001 frames a second.
 bool RenderCaptions_GoIntoFrames(int32_t width, int32_t height, double frameRate);
-// Writes the captions of `frames` frames as SCC text to `path` (through a
-// temporary file beside it). S_FALSE and no file when no frame carries a
-// caption; on failure no file is left.
+// Writes the captions of `frames` frames to the caption side file `path`
+// (its form by the table of caption formats; through a temporary file beside
+// it). S_FALSE and no file when no frame carries a caption; on failure no
+// file is left.
 HRESULT RenderCaptions_WriteSideFile(IUnknown* stream, int64_t frames, double frameRate, const wchar_t* path);

@@ -18,6 +18,7 @@
 #include "model/mixer/audioproperties.h"
 #include "model/video/videocontext.h"
 #include "render/mixdownstream.h"
+#include "captions/files/captionformats.h"
 #include "render/rendercaptions.h"
 #include "render/rendermeta.h"
 #include "render/renderstream.h"
@@ -33,7 +34,6 @@ constexpr wchar_t kProjectSettings[] = L"Project Settings";
 constexpr wchar_t kDefaultTemplate[] = L"Default Template";
 constexpr wchar_t kFrameClass[] = L"Tavro.Class.Frame";
 constexpr wchar_t kLinkCommandLine[] = L"/openproj \"%s\"";
-constexpr wchar_t kCaptionSuffix[] = L".scc";
 constexpr uint32_t kSurroundPasses = 6;
 constexpr uint32_t kSurroundPairPasses = 3;
 constexpr uint32_t kTemplateStereoModeMask = 0xFF;
@@ -608,7 +608,7 @@ HRESULT Render_RunNextPass(RenderRequest* request, IQzRenderProgress* progress) 
   HRESULT hr = S_OK;
   if (request->fileClass) {
     if (pass->caption && pass->videoCount) {
-      std::wstring side = std::wstring(request->outputPath) + kCaptionSuffix;
+      std::wstring side = std::wstring(request->outputPath) + CCLib::CaptionFormats_WrittenSideFileSuffix();
       int64_t frames = 0;
       pass->video[0]->GetFrameCount(&frames);
       // The side file is the pass's own business: the render goes on without it.

@@ -110,7 +110,7 @@ struct RenderRequest {
   int32_t stereoSwap;
   float stereoCrosstalk;
   int32_t internalRender;
-  wchar_t captionPath[MAX_PATH];  // the ".scc" side file written with the first pass, or empty
+  wchar_t captionPath[MAX_PATH];  // the caption side file written with the first pass, or empty
 };
 
 // Clears the target (no class, no template).

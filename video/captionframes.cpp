@@ -8,7 +8,6 @@
 
 #include "captions/line21/line21waveform.h"
 #include "kernel/dib/qzyuv.h"
-#include "media/line21.h"
 #include "model/core/commandmarker.h"
 #include "model/core/markers.h"
 
@@ -103,17 +102,28 @@ HRESULT CommandMarkerCaption_Get(int index, const CaptionSourceContext* context,
   wchar_t* parameter = new (std::nothrow) wchar_t[kParameterChars];
   if (!parameter) return E_OUTOFMEMORY;
   CommandMarker_SplitText(command, kCommandChars, parameter, kParameterChars, marker->comment);
-  delete[] parameter;
   int32_t channel = 0;
-  if (!CaptionChannel_Parse(command, &channel)) return S_FALSE;
-  if (marker->position < context->startTime) return S_FALSE;
-  CCLib::CaptionText request;
-  request.time = marker->position - context->startTime;
-  request.channel = channel;
-  request.text = marker->name;
-  request.length = static_cast<int32_t>(std::wcslen(marker->name));
-  request.frameRate = context->frameRate;
-  const HRESULT hr = CC608_TextToData(&request, out, false);
+  if (!CaptionChannel_Parse(command, &channel) || marker->position < context->startTime) {
+    delete[] parameter;
+    return S_FALSE;
+  }
+  // The command's markup is the caption; a marker without one has its name
+  // shown as a pop-on caption (the name alone holds no control codes, which
+  // no decoder would show).
+  wchar_t* popOn = parameter[0] ? nullptr : CC608_TextToPopOnMarkup(marker->name);
+  const wchar_t* markup = parameter[0] ? parameter : popOn;
+  HRESULT hr = S_FALSE;
+  if (markup) {
+    CCLib::CaptionText request;
+    request.time = marker->position - context->startTime;
+    request.channel = channel;
+    request.text = markup;
+    request.length = static_cast<int32_t>(std::wcslen(markup));
+    request.frameRate = context->frameRate;
+    hr = CC608_TextToData(&request, out, false);
+  }
+  delete[] parameter;
+  std::free(popOn);
   // CC3 and CC4 send the control codes of CC1 and CC2 on the second field:
   // the record keeps the channel the command named.
   if (SUCCEEDED(hr) && *out) (*out)->channel = ((*out)->channel & ~0xFFu) | static_cast<uint32_t>(channel);

@@ -15,14 +15,14 @@ namespace CCLib {
 namespace {
 
 const CaptionFormat kFormats[] = {
-    {L".rt", L"RealText", CaptionReader_ReadRealText, nullptr},
-    {L".srt", L"SubRip", CaptionReader_ReadSrt, nullptr},
-    {L".smi", L"SAMI", CaptionReader_ReadSami, nullptr},
-    {L".txt", L"QuickTime text or plain text", CaptionReader_ReadTextFile, nullptr},
-    {L".scc", L"Scenarist closed captions", CaptionReader_ReadScc, nullptr},
-    {L".xcc", L"Extended closed captions", CaptionReader_ReadScc, nullptr},
-    {L".mcc", L"MacCaption", CaptionReader_ReadMcc, nullptr},
-    {L".sub", L"Subtitle lines", CaptionReader_ReadSub, nullptr},
+    {L".rt", L"RealText", CaptionReader_ReadRealText, CaptionFileForm::kNotWritten, false},
+    {L".srt", L"SubRip", CaptionReader_ReadSrt, CaptionFileForm::kNotWritten, false},
+    {L".smi", L"SAMI", CaptionReader_ReadSami, CaptionFileForm::kNotWritten, false},
+    {L".txt", L"QuickTime text or plain text", CaptionReader_ReadTextFile, CaptionFileForm::kNotWritten, false},
+    {L".xcc", L"Extended closed captions", CaptionReader_ReadScc, CaptionFileForm::kXcc, true},
+    {L".scc", L"Scenarist closed captions", CaptionReader_ReadScc, CaptionFileForm::kScc, true},
+    {L".mcc", L"MacCaption", CaptionReader_ReadMcc, CaptionFileForm::kNotWritten, false},
+    {L".sub", L"Subtitle lines", CaptionReader_ReadSub, CaptionFileForm::kNotWritten, false},
 };
 
 std::wstring LowerExtension(const wchar_t* path) {
@@ -45,6 +45,12 @@ const CaptionFormat* CaptionFormat_ForPath(const wchar_t* path) {
   for (const CaptionFormat& format : kFormats)
     if (extension == format.extension) return &format;
   return nullptr;
+}
+
+const wchar_t* CaptionFormats_WrittenSideFileSuffix() {
+  for (const CaptionFormat& format : kFormats)
+    if (format.sideFile && format.written == CaptionFileForm::kScc) return format.extension;
+  return L".scc";
 }
 
 HRESULT CaptionFile_ImportBytes(const wchar_t* path, const CaptionFileBytes& file, const CaptionReader& reader) {

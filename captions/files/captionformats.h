@@ -1,6 +1,8 @@
 // The caption file formats, one row each: the extension that names them, the
-// name the user sees, the reader and the writer (none yet). The import,
-// the file dialog's filter and the tests read this one table.
+// name the user sees, the reader, the form the caption file writer writes
+// (captionfilewriter.h) and whether the program keeps such a file beside
+// media as its caption side file. The import, the file dialog's filter, the
+// side files, the media copy and the tests read this one table.
 #pragma once
 
 #include <cstddef>
@@ -9,20 +11,25 @@
 
 namespace CCLib {
 
-using CaptionFileWriteFn = HRESULT (*)(const wchar_t* path, const CaptionData* const* records, size_t count);
+enum class CaptionFileForm { kNotWritten, kScc, kXcc };
 
 struct CaptionFormat {
   const wchar_t* extension;  // lower case, with its dot
   const wchar_t* name;
   CaptionFileReadFn read;
-  CaptionFileWriteFn write;  // null: not written
+  CaptionFileForm written;
+  bool sideFile;  // "<media>" + extension beside a media file holds its captions
 };
 
-// The table, in the order the import tries a file's extension.
+// The table. Side-file rows come in the order opening media looks for them.
 const CaptionFormat* CaptionFormats(size_t* count);
 // The row of a path's extension (the text from its last '.', any case), or
 // null.
 const CaptionFormat* CaptionFormat_ForPath(const wchar_t* path);
+
+// The extension of the side files the program writes (the side-file row
+// written in SCC form): "<media>" + it beside media or a render's output.
+const wchar_t* CaptionFormats_WrittenSideFileSuffix();
 
 // Reads the caption file at `path` with the reader of its extension:
 // E_INVALIDARG for a null path or callback or a name without '.', E_FAIL when

@@ -1,5 +1,6 @@
 #include "captions/files/timecodes.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "framework/rounding.h"
@@ -13,7 +14,27 @@ constexpr int64_t kNtscNominalFrames = 30;
 constexpr int64_t kDroppedPerMinute = 2;
 constexpr int64_t kMinutesWithoutDrop = 10;
 constexpr int64_t kTicksPerSecond = 10000000;
+constexpr int64_t kFramesPerDropMinute = 1798;   // 30 a second, less the two dropped
+constexpr int64_t kFramesPerTenMinutes = 17982;  // nine drop minutes and one full one
+constexpr int64_t kNumbersDroppedPerTenMinutes = 18;
+constexpr int64_t kHoursWrap = 100;
 }  // namespace
+
+CaptionTimecode CaptionTimecode_FromTime(int64_t time, double rate) {
+  int64_t frame = TimeToFrame(time < 0 ? 0 : time, rate);
+  if (frame < 0) frame = 0;
+  int64_t nominal = kNtscNominalFrames;
+  if (CaptionTimecode_IsNtscRate(rate)) {
+    const int64_t tens = frame / kFramesPerTenMinutes, rest = frame % kFramesPerTenMinutes;
+    frame += kNumbersDroppedPerTenMinutes * tens +
+             (rest >= kDroppedPerMinute ? kDroppedPerMinute * ((rest - kDroppedPerMinute) / kFramesPerDropMinute) : 0);
+  } else {
+    nominal = std::max<int64_t>(1, std::llround(rate));
+  }
+  const int64_t seconds = frame / nominal;
+  return CaptionTimecode{static_cast<int32_t>(seconds / 3600 % kHoursWrap), static_cast<int32_t>(seconds / 60 % 60),
+                         static_cast<int32_t>(seconds % 60), static_cast<int32_t>(frame % nominal)};
+}
 
 bool CaptionTimecode_IsNtscRate(double rate) { return std::fabs(rate - kNtscRate) < kNtscTolerance; }
 

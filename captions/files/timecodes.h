@@ -11,6 +11,13 @@ namespace CCLib {
 // The time of the frame the time code names.
 int64_t CaptionTimecode_ToTime(int32_t hours, int32_t minutes, int32_t seconds, int32_t frames, double rate,
                                bool dropSeparator);
+// The time code of the frame nearest `time`: at NTSC's rate counted as
+// drop-frame time code (two frame numbers skipped each minute but every
+// tenth), else whole frames of the rounded rate each second. Hours wrap at 100.
+struct CaptionTimecode {
+  int32_t hours, minutes, seconds, frames;
+};
+CaptionTimecode CaptionTimecode_FromTime(int64_t time, double rate);
 // Whether the rate is NTSC's 30000/1001 (within 0.005).
 bool CaptionTimecode_IsNtscRate(double rate);
 

@@ -1,7 +1,10 @@
 // Writes seeded random pop-on captions (every preamble address code, mid-row
 // code, special and extended character) encoded by the 608 codec as one SCC
-// file, and the codec's plain text of each caption (CC608_DataToText), for
-// ffmpeg's cc_dec to decode the same pairs (cc608_peer_check.py).
+// file, sent one pair a frame through the caption side file (segmenter and
+// SCC writer), and the codec's plain text of each caption (CC608_DataToText)
+// with the frame the segmenter starts its record at (its end of caption less
+// the pairs before it), for ffmpeg's cc_dec to decode the same pairs at the
+// same times (cc608_peer_check.py).
 // The captions keep to what both decoders show alike: rows in top-down
 // order within the 32 columns after their indent, no blank at a row's start
 // or end, a mid-row code only between two characters, an extended character
@@ -22,6 +25,7 @@
 #include <vector>
 
 #include "captions/cc608/cc608codec.h"
+#include "captions/files/captionsidefile.h"
 #include "captions/tables/cc608tables.h"
 
 namespace {
@@ -85,15 +89,6 @@ std::wstring RandomRow(std::mt19937& random, const CharSets& sets, int indent) {
   return row;
 }
 
-std::string TimeCode(int64_t frame) {
-  char text[32];
-  const int64_t seconds = frame / 30, ff = frame % 30;
-  std::snprintf(text, sizeof(text), "%02lld:%02lld:%02lld:%02lld", static_cast<long long>(seconds / 3600),
-                static_cast<long long>(seconds / 60 % 60), static_cast<long long>(seconds % 60),
-                static_cast<long long>(ff));
-  return text;
-}
-
 std::string Utf8(const wchar_t* text, int count) {
   std::string out;
   for (int i = 0; i < count; ++i) {
@@ -119,10 +114,11 @@ int main(int argc, char** argv) {
   const std::string folder = argv[1];
   const int captions = argc > 2 ? atoi(argv[2]) : 300;
   const int firstSeed = argc > 3 ? atoi(argv[3]) : 1;
-  FILE* scc = fopen((folder + "/cc608_peer.scc").c_str(), "wb");
+  const std::string sccPath = folder + "/cc608_peer.scc";
+  const std::wstring sccWide(sccPath.begin(), sccPath.end());
+  CCLib::CaptionSideFile scc;
   FILE* texts = fopen((folder + "/cc608_peer_text.txt").c_str(), "wb");
-  if (!scc || !texts) return 1;
-  fputs("Scenarist_SCC V1.0\r\n", scc);
+  if (!texts || FAILED(scc.Open(sccWide.c_str(), 30000.0 / 1001.0))) return 1;
   const CharSets sets;
   for (int i = 0; i < captions; ++i) {
     const int seed = firstSeed + i;
@@ -146,17 +142,23 @@ int main(int argc, char** argv) {
     request.time = 0;
     CCLib::CaptionData* data = nullptr;
     if (FAILED(CC608_TextToData(&request, &data, true))) return 1;
-    fprintf(scc, "\r\n%s\t", TimeCode(static_cast<int64_t>(i + 1) * kFramesPerCaption).c_str());
+    const int64_t first = static_cast<int64_t>(i + 1) * kFramesPerCaption;
     const size_t bytes = data->size - CCLib::kCaptionDataHeaderSize;
-    for (size_t b = 0; b < bytes; b += 2) fprintf(scc, "%s%02x%02x", b ? " " : "", data->data[b], data->data[b + 1]);
-    fputs("\r\n", scc);
+    int64_t endOfCaption = -1;  // the frame of the first end of caption
+    for (size_t b = 0; b < bytes; b += 2) {
+      const int64_t frame = first + static_cast<int64_t>(b / 2);
+      if (FAILED(scc.AddFrame(frame, CCLib::kTagCea608Field1, data->data + b, 2))) return 1;
+      const bool isEndOfCaption = (data->data[b] & 0x7F) == 0x14 && (data->data[b + 1] & 0x7F) == 0x2F;
+      if (endOfCaption < 0 && isEndOfCaption) endOfCaption = frame;
+    }
+    const int64_t shown = endOfCaption - static_cast<int64_t>(bytes / 2 - 2);
     wchar_t* plain = nullptr;
     int32_t count = 0;
     if (FAILED(CC608_DataToText(data, &plain, &count))) return 1;
-    fprintf(texts, "%d\t%s\n", seed, Utf8(plain, count).c_str());
+    fprintf(texts, "%d\t%lld\t%s\n", seed, static_cast<long long>(shown), Utf8(plain, count).c_str());
     free(plain);
     free(data);
   }
-  const bool ok = fclose(scc) == 0 && fclose(texts) == 0;
+  const bool ok = scc.Commit() == S_OK && fclose(texts) == 0;
   return ok ? 0 : 1;
 }

@@ -1,7 +1,12 @@
 #!/usr/bin/env python3
-"""ffmpeg's cc_dec decodes the SCC file that cc608_peer_captions wrote; each
-caption's text (its rows joined by "[br]") must equal the 608 codec's plain
-text of the same pairs. Usage: cc608_peer_check.py <folder>"""
+"""ffmpeg's cc_dec decodes the SCC file that cc608_peer_captions wrote through
+the caption side file; each caption's text (its rows joined by "[br]") must
+equal the 608 codec's plain text of the same pairs, and ffmpeg must start it
+within a frame of the drop-frame time code of our record's start frame.
+ffmpeg times a line's pairs at its time code read as a clock (hours, minutes,
+seconds and frames of 33 ms); its ASS times are centiseconds: the tolerance
+adds both.
+Usage: cc608_peer_check.py <folder>"""
 import re
 import subprocess
 import sys
@@ -9,6 +14,21 @@ import sys
 # Where our character table deliberately departs from the peer's: the block
 # of code 0x7F is the lower half block, the mark of 0x12 0x2C U+2117.
 PEER_TO_OURS = {"\u2588": "\u2584", "\u2120": "\u2117"}
+FRAME = 1001 / 30000
+TOLERANCE = FRAME + 0.010 + 29 * (1 / 30 - 0.033)
+
+
+def drop_frame_clock(frame):
+    """The seconds the 29.97 drop-frame time code of a frame reads as a clock:
+    frame numbers 0 and 1 are skipped at each minute but every tenth."""
+    tens, rest = divmod(frame, 17982)
+    number = frame + 18 * tens + (2 * ((rest - 2) // 1798) if rest >= 2 else 0)
+    return number // 30 + (number % 30) / 30
+
+
+def seconds(ass_time):
+    h, m, s = ass_time.split(":")
+    return int(h) * 3600 + int(m) * 60 + float(s)
 
 
 def peer_events(scc):
@@ -18,11 +38,12 @@ def peer_events(scc):
     for line in ass.splitlines():
         if not line.startswith("Dialogue:"):
             continue
-        text = line.split(",", 9)[9]
+        fields = line.split(",", 9)
+        text = fields[9]
         # Style tags and the hard blanks of the row's indent are layout, not text.
         rows = [re.sub(r"^(\\h)+", "", re.sub(r"\{\\[^}]*\}", "", row)) for row in text.split("\\N")]
         text = "[br]".join(rows)
-        events.append("".join(PEER_TO_OURS.get(c, c) for c in text))
+        events.append((seconds(fields[1]), "".join(PEER_TO_OURS.get(c, c) for c in text)))
     return events
 
 
@@ -31,19 +52,22 @@ def main():
     ours = []
     with open(folder + "/cc608_peer_text.txt", encoding="utf-8") as f:
         for line in f:
-            seed, text = line.rstrip("\n").split("\t", 1)
-            ours.append((seed, text))
+            seed, shown, text = line.rstrip("\n").split("\t", 2)
+            ours.append((seed, drop_frame_clock(int(shown)), text))
     events = peer_events(folder + "/cc608_peer.scc")
-    mismatches = [(seed, text, peer) for (seed, text), peer in zip(ours, events) if text != peer]
-    for seed, text, peer in mismatches[:10]:
-        print("seed %s: ours %r, cc_dec %r" % (seed, text, peer), file=sys.stderr)
+    mismatches = [(seed, shown, text, peer) for (seed, shown, text), peer in zip(ours, events)
+                  if text != peer[1] or abs(shown - peer[0]) > TOLERANCE]
+    for seed, shown, text, peer in mismatches[:10]:
+        print("seed %s: ours %r at %.3f s, cc_dec %r at %.3f s" % (seed, text, shown, peer[1], peer[0]),
+              file=sys.stderr)
     if len(events) != len(ours):
         print("cc_dec gave %d captions for our %d" % (len(events), len(ours)), file=sys.stderr)
         return 1
     if mismatches:
         print("%d of %d captions differ" % (len(mismatches), len(ours)), file=sys.stderr)
         return 1
-    print("cc_dec's text of all %d captions equals ours" % len(ours))
+    worst = max(abs(shown - peer[0]) for (_, shown, _), peer in zip(ours, events))
+    print("cc_dec's text of all %d captions equals ours, shown at most %.1f ms from ours" % (len(ours), worst * 1000))
     return 0
 
 

@@ -1,16 +1,16 @@
 // Captions from a caption text stream: each frame's packets give its
-// field-1 pair to the ".scc" side file, the other fields and tags are passed
+// field-1 pair to the caption side file, the other fields and tags are passed
 // over, damaged packets are refused, and a record with such a stream gets
 // its captions through the extraction job.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <map>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "media/captiontext.h"
-#include "media/line21.h"
 #include "media/mediajobs.h"
 #include "media/medialist.h"
 #include "media/mediamarkers.h"
@@ -74,10 +74,25 @@ std::map<int64_t, std::vector<Packet>> Hello() {
   return frames;
 }
 
+// The extraction into a side file; `scc` is the committed file's text.
 HRESULT Extract(std::map<int64_t, std::vector<Packet>> frames, int64_t count, std::string* scc, bool* captions) {
+  wchar_t temp[MAX_PATH];
+  GetTempPathW(MAX_PATH, temp);
+  const std::wstring path = std::wstring(temp) + L"tavro_captext_side_" + std::to_wstring(GetCurrentProcessId()) + L".scc";
+  DeleteFileW(path.c_str());
   auto* data = new FakeCaptionData(std::move(frames));
-  const HRESULT hr = CaptionText_ExtractCaptions(data, count, 30000.0 / 1001.0, nullptr, nullptr, scc, captions);
+  CCLib::CaptionSideFile file;
+  HRESULT hr = file.Open(path.c_str(), 30000.0 / 1001.0);
+  if (SUCCEEDED(hr)) hr = CaptionText_ExtractCaptions(data, count, nullptr, nullptr, &file, captions);
   data->Release();
+  if (hr == S_OK) hr = file.Commit();
+  scc->clear();
+  if (FILE* in = _wfopen(path.c_str(), L"rb")) {
+    char buffer[4096];
+    for (size_t n; (n = fread(buffer, 1, sizeof(buffer), in)) > 0;) scc->append(buffer, n);
+    fclose(in);
+  }
+  DeleteFileW(path.c_str());
   return hr;
 }
 
@@ -88,10 +103,10 @@ TEST(CaptionTextTest, FieldOnePairsOfEachFrameBecomeTheSccLine) {
   bool captions = false;
   ASSERT_EQ(Extract(Hello(), 30, &scc, &captions), S_OK);
   EXPECT_TRUE(captions);
-  EXPECT_EQ(scc, "Scenarist_SCC V1.0\r\n\r\n" + Line21_TimeCode(1, 30000.0 / 1001.0) +
-                     "\t9420 9420 c845 4c4c 4f80 942f 942f\r\n");
+  EXPECT_EQ(scc, "Scenarist_SCC V1.0\r\n\r\n00:00:00;01\t9420 9420 c845 4c4c 4f80 942f 942f\r\n");
   ASSERT_EQ(Extract({}, 30, &scc, &captions), S_FALSE);  // no frame carries any
   EXPECT_FALSE(captions);
+  EXPECT_EQ(scc, "");  // and no side file is left
 }
 
 TEST(CaptionTextTest, DamagedPacketsAreRefused) {

@@ -1,6 +1,6 @@
 // Line-21 captions: the extraction's pairs against ffmpeg's decode of the
-// same NTSC video, the SCC side file the extraction job writes and reads back
-// as caption markers, and time codes. (The line decoder's own cases are in
+// same NTSC video, and the SCC side file the extraction job writes and reads
+// back as caption markers. (The line decoder's own cases are in
 // captions/tests.)
 #include <gtest/gtest.h>
 
@@ -11,7 +11,6 @@
 #include "kernel/fileio/qzfileiomgr.h"
 #include "media/captionextract.h"
 #include "media/captionfile.h"
-#include "media/line21.h"
 #include "media/medialist.h"
 #include "media/mediamarkers.h"
 #include "media/tests/heldjobs.h"
@@ -36,29 +35,6 @@ std::vector<std::pair<int64_t, uint16_t>> PeerPairs(const std::wstring& folder) 
   while (std::fscanf(in, "%lld %x", &frame, &word) == 2) pairs.emplace_back(frame, static_cast<uint16_t>(word));
   std::fclose(in);
   return pairs;
-}
-
-TEST(Line21TimeCode, DropFrameAtNtscRatesAndNonDropElsewhere) {
-  const struct {
-    int64_t frame;
-    double rate;
-    const char* text;
-  } cases[] = {
-      {0, kNtscRate, "00:00:00;00"},       {29, kNtscRate, "00:00:00;29"},
-      {1799, kNtscRate, "00:00:59;29"},    {1800, kNtscRate, "00:01:00;02"},  // ;00 and ;01 are skipped
-      {17982, kNtscRate, "00:10:00;00"},   // every tenth minute keeps them
-      {107892, kNtscRate, "01:00:00;00"},  {25, 25.0, "00:00:01:00"},
-      {-3, 25.0, "00:00:00:00"},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(Line21_TimeCode(c.frame, c.rate), c.text) << "frame " << c.frame;
-    // The caption reader turns the time code back into the same frame.
-    if (c.frame <= 0) continue;
-    SccWriter writer(c.rate);
-    writer.Add(c.frame, 0x94, 0x2C);
-    std::vector<CaptionRecord> captions;
-    ASSERT_EQ(CaptionFile_Parse(writer.Finish(), c.rate, &captions), S_OK) << c.text;
-  }
 }
 
 // The fixture video through the file readers.
@@ -97,22 +73,50 @@ TEST_F(Line21VideoTest, ExtractedPairsAreThePeersAndReadBackAsTheCaption) {
   int64_t frames = 0;
   video->GetFrameCount(&frames);
   ASSERT_EQ(frames, 30);
-  std::string scc;
+  wchar_t temp[MAX_PATH];
+  GetTempPathW(MAX_PATH, temp);
+  const std::wstring ours = std::wstring(temp) + L"tavro_line21_ours_" + std::to_wstring(GetCurrentProcessId()) + L".scc";
+  const std::wstring theirs = ours + L".peer.scc";
   bool captions = false;
-  ASSERT_EQ(Line21_ExtractCaptions(video, frames, kNtscRate, 0, nullptr, nullptr, &scc, &captions), S_OK);
+  {
+    CCLib::CaptionSideFile side;
+    ASSERT_EQ(side.Open(ours.c_str(), kNtscRate), S_OK);
+    ASSERT_EQ(Line21_ExtractCaptions(video, frames, 0, nullptr, nullptr, &side, &captions), S_OK);
+    ASSERT_EQ(side.Commit(), S_OK);
+  }
   EXPECT_TRUE(captions);
   // The same file made from ffmpeg's pairs.
-  SccWriter expected(kNtscRate);
-  for (const auto& [frame, word] : peer) expected.Add(frame, uint8_t(word >> 8), uint8_t(word & 0xFF));
-  EXPECT_EQ(scc, expected.Finish());
+  {
+    CCLib::CaptionSideFile side;
+    ASSERT_EQ(side.Open(theirs.c_str(), kNtscRate), S_OK);
+    for (const auto& [frame, word] : peer) {
+      const uint8_t pair[2] = {uint8_t(word >> 8), uint8_t(word & 0xFF)};
+      ASSERT_EQ(side.AddFrame(frame, CCLib::kTagCea608Field1, pair, 2), S_OK);
+    }
+    ASSERT_EQ(side.Commit(), S_OK);
+  }
+  auto text = [](const std::wstring& path) {
+    std::string s;
+    if (FILE* in = _wfopen(path.c_str(), L"rb")) {
+      char buffer[4096];
+      for (size_t n; (n = fread(buffer, 1, sizeof(buffer), in)) > 0;) s.append(buffer, n);
+      fclose(in);
+    }
+    return s;
+  };
+  const std::string scc = text(ours);
+  EXPECT_EQ(scc, text(theirs));
+  DeleteFileW(ours.c_str());
+  DeleteFileW(theirs.c_str());
   std::vector<CaptionRecord> read;
   ASSERT_EQ(CaptionFile_Parse(scc, kNtscRate, &read), S_OK);
   ASSERT_EQ(read.size(), 1u);
   EXPECT_EQ(read[0].text, L"HELLO");
   EXPECT_EQ(read[0].start, std::llround(14 * 1e7 / kNtscRate));  // the end-of-caption code's frame
   // Cancelled in the full pass: nothing is kept.
-  EXPECT_EQ(Line21_ExtractCaptions(video, frames, kNtscRate, 0, [](void*, int) { return TRUE; }, nullptr, &scc,
-                                   &captions),
+  CCLib::CaptionSideFile cancelled;
+  ASSERT_EQ(cancelled.Open(ours.c_str(), kNtscRate), S_OK);
+  EXPECT_EQ(Line21_ExtractCaptions(video, frames, 0, [](void*, int) { return TRUE; }, nullptr, &cancelled, &captions),
             QZ_E_CANCELLED);
   video->Release();
   base->Release();

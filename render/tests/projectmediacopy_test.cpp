@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "captions/files/captionformats.h"
 #include "kernel/vocabulary/results.h"
 #include "render/projectmediacopy.h"
 
@@ -105,6 +106,31 @@ TEST_F(MediaCopyFiles, NumberedNamesNeverOverwrite) {
   // A source that is gone ends the copying with the failure.
   std::vector<ProjectMediaCopyItem> missing = {Item(root + L"from\\gone.wav")};
   EXPECT_TRUE(FAILED(ProjectMediaCopy_CopyFiles(&missing, (root + L"to").c_str(), nullptr, nullptr)));
+}
+
+// The side files travel under the copy's (numbered) name: every caption
+// side file of the table of caption formats, the project link and the peak
+// file; a caption file of another format stays behind.
+TEST_F(MediaCopyFiles, SideFilesFollowTheCopysName) {
+  Write(root + L"from\\a.avi", "media");
+  Write(root + L"to\\a.avi", "squatter");
+  size_t count = 0;
+  const CCLib::CaptionFormat* formats = CCLib::CaptionFormats(&count);
+  std::vector<std::wstring> kept, left;
+  for (size_t i = 0; i < count; ++i) (formats[i].sideFile ? kept : left).push_back(formats[i].extension);
+  ASSERT_EQ(kept, (std::vector<std::wstring>{L".xcc", L".scc"}));
+  kept.push_back(L".qzl");
+  auto text = [](const std::wstring& suffix) { return "side" + std::string(suffix.begin(), suffix.end()); };
+  for (const std::wstring& suffix : kept) Write(root + L"from\\a.avi" + suffix, text(suffix));
+  for (const std::wstring& suffix : left) Write(root + L"from\\a.avi" + suffix, "not a side file");
+  Write(root + L"from\\a.qzk", "peaks");
+  std::vector<ProjectMediaCopyItem> items = {Item(root + L"from\\a.avi")};
+  ASSERT_EQ(ProjectMediaCopy_CopyFiles(&items, (root + L"to").c_str(), nullptr, nullptr), S_OK);
+  ASSERT_EQ(std::wstring(items[0].target), root + L"to\\a - 1.avi");
+  for (const std::wstring& suffix : kept)
+    EXPECT_EQ(Read(root + L"to\\a - 1.avi" + suffix), text(suffix));
+  for (const std::wstring& suffix : left) EXPECT_EQ(Read(root + L"to\\a - 1.avi" + suffix), "<none>");
+  EXPECT_EQ(Read(root + L"to\\a - 1.qzk"), "peaks");
 }
 
 }  // namespace

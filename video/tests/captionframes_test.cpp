@@ -16,7 +16,6 @@
 
 #include "captions/line21/line21waveform.h"
 #include "kernel/dib/qzyuv.h"
-#include "media/line21.h"
 #include "model/core/commandmarker.h"
 #include "model/core/markers.h"
 

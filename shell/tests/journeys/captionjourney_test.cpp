@@ -5,10 +5,18 @@
 // times from the cursor (the start: time 0). Ctrl+S shows them in the saved
 // project, one Ctrl+Z takes the whole SCC file away and one more the SubRip
 // file. A damaged file shows the error box naming it and changes nothing.
+// A render of a project with caption markers writes "<output>.scc" beside
+// it, which ffmpeg reads into the same captions at the same times.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
+
+#include "captions/cc608/cc608codec.h"
+#include "captions/files/captionformats.h"
 
 #include "framework/rounding.h"
 #include "kernel/vocabulary/commandids.h"
@@ -20,6 +28,7 @@
 #include "model/video/videocontext.h"
 #include "persistence/projectsave.h"
 #include "shell/app/framemessages.h"
+#include "shell/tests/journeys/framepeer.h"
 #include "shell/tests/journeys/runningprogram.h"
 
 namespace journey {
@@ -207,6 +216,125 @@ TEST(CaptionJourney, SubRipAndSccCaptionsImportedByTheMenuLandAtTheirTimesAndUnd
   const CaptionsSeen kept = SaveAndRead(program, saved);
   EXPECT_EQ(kept.commands.size(), 3u) << Describe(kept);
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+// A caption the side file holds, as our reader or ffmpeg reads it.
+struct SideCaption {
+  int64_t start;  // 100 ns
+  int64_t display;
+  std::wstring text;
+};
+
+HRESULT CollectSideCaption(CCLib::CaptionData* record, void* user) {
+  wchar_t* text = nullptr;
+  int32_t count = 0;
+  if (SUCCEEDED(CC608_DataToText(record, &text, &count)) && text && count > 0)
+    static_cast<std::vector<SideCaption>*>(user)->push_back({record->start, record->display, std::wstring(text, count)});
+  free(text);
+  free(record);
+  return S_OK;
+}
+
+// ffmpeg's SubRip of a caption file: each caption's start and text.
+std::vector<SideCaption> PeerCaptions(const std::wstring& file, const std::wstring& work) {
+  const std::wstring srt = work + L"peer.srt";
+  DeleteFileW(srt.c_str());
+  std::vector<SideCaption> out;
+  if (RunHostProgram("ffmpeg", {"-hide_banner", "-nostdin", "-v", "error", "-y", "-i", UnixPath(file), "-f", "srt",
+                                UnixPath(srt)},
+                     work) != 0)
+    return out;
+  std::ifstream in(srt.c_str(), std::ios::binary);
+  std::string line;
+  while (std::getline(in, line)) {
+    int h = 0, m = 0, s = 0, ms = 0;
+    if (line.find("-->") == std::string::npos || std::sscanf(line.c_str(), "%d:%d:%d,%d", &h, &m, &s, &ms) != 4)
+      continue;
+    std::string text;
+    while (std::getline(in, line) && !line.empty() && line != "\r") text += line.substr(0, line.find('\r'));
+    // The font and placement tags are layout, not text.
+    for (const char* open : {"<", "{"}) {
+      const char close = *open == '<' ? '>' : '}';
+      for (size_t at; (at = text.find(open)) != std::string::npos;) {
+        const size_t end = text.find(close, at);
+        text.erase(at, end == std::string::npos ? std::string::npos : end - at + 1);
+      }
+    }
+    out.push_back({(int64_t(h) * 3600000 + m * 60000 + s * 1000 + ms) * 10000, 0, std::wstring(text.begin(), text.end())});
+  }
+  return out;
+}
+
+// "Hi" loaded from frame 2 and "Yo" from frame 14 of the one-second clip,
+// erased at frame 26.
+const char kRenderScc[] =
+    "Scenarist_SCC V1.0\r\n\r\n00:00:00:02\t9420 9420 94ae 9452 c8e9 942f 942f\r\n\r\n"
+    "00:00:00:14\t9420 9420 94ae 9452 d9ef 942f 942f\r\n\r\n00:00:00:26\t942c 942c\r\n";
+
+TEST(CaptionJourney, ARenderWritesItsCaptionsBesideTheOutputAndFfmpegReadsThem) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const std::wstring work = WorkFolder(L"CaptionRender");
+  const std::wstring project = work + L"captions.tav", scc = work + L"captions.scc", out = work + L"out.avi";
+  const std::wstring side = out + CCLib::CaptionFormats_WrittenSideFileSuffix();
+  DeleteFileW(side.c_str());
+  {
+    RunningProgram maker;
+    ASSERT_TRUE(maker.Start(Quoted(MediaFolder() + L"render_ntsc.dv") + L" -SAVEAS:" + Quoted(project) + L" -EXIT"))
+        << maker.Failure();
+    ASSERT_STEP(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE), maker);
+    ASSERT_EQ(maker.WaitForExit(), 0u);
+  }
+  ASSERT_NO_FATAL_FAILURE(WriteBytes(scc, kRenderScc));
+  {
+    RunningProgram program;
+    ASSERT_TRUE(program.Start(Quoted(project))) << program.Failure();
+    ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
+    ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+    ASSERT_NO_FATAL_FAILURE(ImportByTheMenu(program, scc));
+    const CaptionsSeen markers = SaveAndRead(program, project);
+    ASSERT_EQ(markers.commands.size(), 3u) << Describe(markers);
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  }
+  const CaptionsSeen markers = ReadCommands(project);
+  ASSERT_EQ(markers.commands.size(), 3u) << Describe(markers);
+  EXPECT_EQ(markers.commands[2].parameter, L"{EDM}");
+  const double rate = markers.frameRate > 0.0001 ? markers.frameRate : 30000.0 / 1001.0;
+  {
+    RunningProgram render;
+    render.AllowBoxes(true);
+    ASSERT_TRUE(render.Start(Quoted(project) + L" -RENDERAS " + Quoted(out) + L" -EXIT")) << render.Failure();
+    constexpr DWORD kRenderMs = 180000;
+    ASSERT_STEP(render.WaitUntil([&] { return WaitForSingleObject(render.Process(), 0) == WAIT_OBJECT_0; }, kRenderMs),
+                render);
+    ASSERT_EQ(render.WaitForExit(), 0u);
+  }
+  ASSERT_TRUE(FileExists(out));
+  ASSERT_TRUE(FileExists(side)) << "no caption side file beside the render";
+  // Our reader of the side file (the erasure has no text): the captions show
+  // at their markers.
+  std::vector<SideCaption> ours;
+  CCLib::CaptionReader reader;
+  reader.frameRate = rate;
+  reader.callback = CollectSideCaption;
+  reader.user = &ours;
+  ASSERT_EQ(CCLib::CaptionFile_Import(side.c_str(), reader), S_OK);
+  const std::vector<SideCaption> peer = PeerCaptions(side, work);
+  ASSERT_EQ(ours.size(), 2u);
+  ASSERT_EQ(peer.size(), ours.size()) << "ffmpeg read " << peer.size() << " captions";
+  const int64_t frame = FrameToTime(1, rate);
+  constexpr int64_t kSrtStep = 10000;  // SubRip's milliseconds
+  for (size_t i = 0; i < ours.size(); ++i) {
+    EXPECT_EQ(ours[i].text, markers.commands[i].name) << i;
+    EXPECT_EQ(peer[i].text, ours[i].text) << i;
+    EXPECT_LE(std::llabs(peer[i].start - ours[i].start), frame + kSrtStep)
+        << i << ": ffmpeg at " << peer[i].start << ", ours at " << ours[i].start;
+    // The render sends a caption's pairs before its marker, so that it shows
+    // there; the reader shows it the frame after its last pair.
+    EXPECT_LE(std::llabs(ours[i].display - markers.commands[i].position), frame)
+        << i << ": shown at " << ours[i].display << ", marker at " << markers.commands[i].position;
+  }
+  DeleteFileW(out.c_str());
+  DeleteFileW(side.c_str());
 }
 
 }  // namespace
