@@ -29,6 +29,7 @@ const uint32_t kRestartFields[] = {
 #undef FIELD
 
 HWND g_repaint = nullptr;
+void (*g_skinReload)(HWND owner) = nullptr;
 
 bool Differs(const AppPrefs& a, const AppPrefs& b, uint32_t offset) {
   return memcmp(reinterpret_cast<const unsigned char*>(&a) + offset, reinterpret_cast<const unsigned char*>(&b) + offset,
@@ -47,6 +48,13 @@ void ShowNotice(UINT text) {
 }  // namespace
 
 void Preferences_SetRepaintWindow(HWND window) { g_repaint = window; }
+void Preferences_InstallSkinReload(void (*reload)(HWND owner)) { g_skinReload = reload; }
+void Preferences_ShowRestartNotice() { ShowNotice(IDS_PREFS_RESTART); }
+
+void Preferences_ReloadSkin() {
+  if (g_skinReload) g_skinReload(g_repaint);
+  if (g_repaint && IsWindow(g_repaint)) RedrawWindow(g_repaint, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
+}
 
 UINT Preferences_CheckRestartNeeded(const AppPrefs& live, const AppPrefs& next) {
   UINT notice = 0;
@@ -65,6 +73,8 @@ void Preferences_Apply(AppPrefs* next, AppPrefs* live) {
   if (!next || !live) return;
   AppPrefs_Validate(next);
   Preferences_CheckRestartNeeded(*live, *next);
+  const bool newSkin = live->startup.skinId != next->startup.skinId;
   *live = *next;
+  if (newSkin) return Preferences_ReloadSkin();
   if (g_repaint && IsWindow(g_repaint)) RedrawWindow(g_repaint, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
 }
