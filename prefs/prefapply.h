@@ -16,11 +16,3 @@ void Preferences_Apply(AppPrefs* next, AppPrefs* live);
 UINT Preferences_CheckRestartNeeded(const AppPrefs& live, const AppPrefs& next);
 // The window repainted after a commit (the sheet's owner while it is open).
 void Preferences_SetRepaintWindow(HWND window);
-// What reloads the skin's images and repaints the owner with them (the
-// shell's frame installs it); null takes it back.
-void Preferences_InstallSkinReload(void (*reload)(HWND owner));
-// The skin's images again after a new base skin or icon level, then the
-// repaint of the sheet's owner.
-void Preferences_ReloadSkin();
-// The notice that a change takes effect at the next start.
-void Preferences_ShowRestartNotice();

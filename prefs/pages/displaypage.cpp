@@ -8,7 +8,6 @@
 #include "mediapool/prefs/prefsupport.h"
 #include "prefs/pages/prefsids.h"
 #include "prefs/pages/prefspage.h"
-#include "prefs/prefapply.h"
 #include "skins/skincolours.h"
 #include "timeline/view/trackcolours.h"
 #include "ui/colorpicker.h"
@@ -211,7 +210,8 @@ void OnCommand(HWND page, PrefsSheetContext* context, WORD id, WORD code) {
 
 // OK or Apply: the preference block first, then what the page holds itself.
 // The scheme switch takes effect at the next start; the colours and levels now.
-void Apply(HWND, PrefsSheetContext* context) {
+void Apply(HWND page, PrefsSheetContext* context) {
+  HWND owner = GetWindow(GetParent(page), GW_OWNER);
   PrefsPage_Commit(context);
   if (g_work.coloursChanged) {
     ActiveSet(g_work.custom) = g_work.colours;
@@ -219,13 +219,13 @@ void Apply(HWND, PrefsSheetContext* context) {
   }
   if (g_work.schemeChanged) {
     g_skinColourPrefs.useScheme = g_work.skin.useScheme;
-    Preferences_ShowRestartNotice();
+    PrefsPage_ShowNotice(IDS_PREFS_RESTART, owner);
   }
   if (g_work.levelsChanged) {
     g_skinColourPrefs.saturationLevel = g_work.skin.saturationLevel;
     g_skinColourPrefs.blendLevel = g_work.skin.blendLevel;
   }
-  if (g_work.coloursChanged || g_work.levelsChanged) Preferences_ReloadSkin();
+  if (g_work.coloursChanged || g_work.levelsChanged) PrefsPage_ReloadSkin(owner);
   g_work.coloursChanged = g_work.levelsChanged = g_work.schemeChanged = false;
 }
 

@@ -15,6 +15,7 @@
 #include "framework/preferencesdialog.h"
 #include "kernel/ui/qzerrorbox.h"
 #include "prefs/pages/prefsids.h"
+#include "prefs/pages/prefspage.h"
 #include "prefs/prefapply.h"
 #include "prefs/prefsheet.h"
 #include "prefs/validate/appprefsvalidate.h"
@@ -81,7 +82,7 @@ class DisplayPageTest : public testing::Test {
     live = std::make_unique<AppPrefs>(AppPrefs_Defaults());
     AppPrefs_Validate(live.get());
     previous = QzErrorHandler_InstallBox(&box);
-    Preferences_InstallSkinReload(CountReload);
+    PrefsPage_InstallSkinReload(CountReload);
     Reset();
   }
   // The scheme, both sets and the icon levels at their defaults.
@@ -91,7 +92,7 @@ class DisplayPageTest : public testing::Test {
     g_reloads = 0;
   }
   void TearDown() override {
-    Preferences_InstallSkinReload(nullptr);
+    PrefsPage_InstallSkinReload(nullptr);
     SkinColors_Reset();
     g_skinColourPrefs = SkinColourPrefs{};
     QzErrorHandler_InstallBox(previous);

@@ -8,7 +8,7 @@
 #include "effectsui/fxwindowsmodelservice.h"
 #include "effectsui/videofx/videofxwindow.h"
 #include "framework/preferencesdialog.h"
-#include "prefs/prefapply.h"
+#include "prefs/pages/prefspage.h"
 #include "shell/frame/frame.h"
 #include "framework/skinservice.h"
 #include "framework/windowclassservice.h"
@@ -155,7 +155,7 @@ void ProgramServices_InstallShellServices() {
   MakeMovie_InstallHost(MakeMovieHost_Service());
   CommandMarker_InstallDialog(CommandProperties_MarkerBarDialogService());
   PreferencesDialog_Install(PrefsSheet_Dialog());
-  Preferences_InstallSkinReload(Frame_ReloadSkinImages);
+  PrefsPage_InstallSkinReload(Frame_ReloadSkinImages);
   OpenList_InstallHost(OpenListHost_Service());
   ScriptProgram_Install(ScriptProgram_Service());
   ScriptObjects_InstallFactories();
@@ -167,7 +167,7 @@ void ProgramServices_UninstallShellServices() {
   ScriptObjects_UninstallFactories();
   ScriptProgram_Install(nullptr);
   PreferencesDialog_TakeBack(PrefsSheet_Dialog());
-  Preferences_InstallSkinReload(nullptr);
+  PrefsPage_InstallSkinReload(nullptr);
   OpenList_InstallHost(nullptr);
   CommandMarker_InstallDialog(nullptr);
   CommandTemplates_SaveAndFree();
