@@ -18,6 +18,7 @@
 #include "prefs/pages/prefspage.h"
 #include "prefs/prefapply.h"
 #include "prefs/prefsheet.h"
+#include "prefs/tests/pagekeys.h"
 #include "prefs/validate/appprefsvalidate.h"
 #include "skins/skincolours.h"
 #include "timeline/view/trackcolours.h"
@@ -31,13 +32,6 @@ constexpr int kTrackColourC = 2;
 constexpr int kFirstTrackEntry = 27;  // the track colours follow the envelopes
 
 HWND CurrentPage(HWND sheet) { return PropSheet_GetCurrentPageHwnd(sheet); }
-
-void ChooseWithKeys(HWND page, int id, int index) {
-  HWND box = GetDlgItem(page, id);
-  SetFocus(box);
-  PostMessageW(box, WM_KEYDOWN, VK_HOME, 1);
-  for (int i = 0; i < index; ++i) PostMessageW(box, WM_KEYDOWN, VK_DOWN, 1);
-}
 
 // The trackbar moved with the keys: Home, then Right as often as the value.
 void SlideWithKeys(HWND page, int id, int value) {
