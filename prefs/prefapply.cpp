@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "framework/appprefs.h"
-#include "kernel/ui/qzerrorbox.h"
 #include "prefs/pages/prefsids.h"
+#include "prefs/pages/prefspage.h"
 #include "prefs/validate/appprefsvalidate.h"
 
 namespace {
@@ -35,15 +35,6 @@ bool Differs(const AppPrefs& a, const AppPrefs& b, uint32_t offset) {
                 sizeof(int32_t)) != 0;
 }
 
-void ShowNotice(UINT text) {
-  HINSTANCE module = GetModuleHandleW(nullptr);
-  wchar_t caption[128] = {}, message[1024] = {};
-  LoadStringW(module, IDS_PREFS_NOTICE_CAPTION, caption, 128);
-  LoadStringW(module, text, message, 1024);
-  HWND owner = GetActiveWindow();
-  QzErrorHandler_ShowText(owner ? owner : g_repaint, caption, message, MB_OK | MB_ICONINFORMATION);
-}
-
 }  // namespace
 
 void Preferences_SetRepaintWindow(HWND window) { g_repaint = window; }
@@ -57,7 +48,7 @@ UINT Preferences_CheckRestartNeeded(const AppPrefs& live, const AppPrefs& next) 
     }
   }
   if (!notice && live.general.allowInverseTelecine != next.general.allowInverseTelecine) notice = IDS_PREFS_REOPEN;
-  if (notice) ShowNotice(notice);
+  if (notice) PrefsPage_ShowNotice(notice, g_repaint);
   return notice;
 }
 
@@ -65,6 +56,8 @@ void Preferences_Apply(AppPrefs* next, AppPrefs* live) {
   if (!next || !live) return;
   AppPrefs_Validate(next);
   Preferences_CheckRestartNeeded(*live, *next);
+  const bool newSkin = live->startup.skinId != next->startup.skinId;
   *live = *next;
+  if (newSkin) return PrefsPage_ReloadSkin(g_repaint);
   if (g_repaint && IsWindow(g_repaint)) RedrawWindow(g_repaint, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
 }

@@ -12,6 +12,7 @@
 #include "model/services/transport.h"
 #include "prefs/pages/audiodevicepage.h"
 #include "prefs/pages/audiopage.h"
+#include "prefs/pages/displaypage.h"
 #include "prefs/pages/editingpage.h"
 #include "prefs/pages/generalpage.h"
 #include "prefs/pages/externalcontrolpage.h"
@@ -38,7 +39,7 @@ const PrefsPageEntry kPages[] = {
     {1759, IDD_PREFS_MIDI, MidiPage_Proc, kPrefsPageMidi},
     {16498, IDD_PREFS_VST, VstPage_Proc, kPrefsPageVstEffects},
     {IDS_PREFS_PAGE_EDITING, IDD_PREFS_EDITING, EditingPage_Proc, kPrefsPageEditing},
-    {IDS_PREFS_PAGE_DISPLAY, IDD_PREFS_DISPLAY, nullptr, kPrefsPageDisplay},
+    {IDS_PREFS_PAGE_DISPLAY, IDD_PREFS_DISPLAY, DisplayPage_Proc, kPrefsPageDisplay},
     {16254, 243, nullptr, kPrefsPageCdSettings},
     {17397, IDD_PREFS_SYNC, SyncPage_Proc, kPrefsPageSync},
     {17431, IDD_PREFS_EXTERNAL, ExternalControlPage_Proc, kPrefsPageExternalControl},

@@ -1,6 +1,8 @@
 #include "prefs/pages/prefspage.h"
 
 #include "framework/appprefs.h"
+#include "kernel/ui/qzerrorbox.h"
+#include "prefs/pages/prefsids.h"
 #include "prefs/validate/appprefsvalidate.h"
 
 namespace {
@@ -78,4 +80,24 @@ INT_PTR PrefsPage_OnSheetNotify(HWND page, PrefsSheetContext* context, LPARAM lP
       return TRUE;
   }
   return FALSE;
+}
+
+namespace {
+void (*g_skinReload)(HWND owner) = nullptr;
+}  // namespace
+
+void PrefsPage_ShowNotice(UINT text, HWND owner) {
+  HINSTANCE module = GetModuleHandleW(nullptr);
+  wchar_t caption[128] = {}, message[1024] = {};
+  LoadStringW(module, IDS_PREFS_NOTICE_CAPTION, caption, 128);
+  LoadStringW(module, text, message, 1024);
+  HWND active = GetActiveWindow();
+  QzErrorHandler_ShowText(active ? active : owner, caption, message, MB_OK | MB_ICONINFORMATION);
+}
+
+void PrefsPage_InstallSkinReload(void (*reload)(HWND owner)) { g_skinReload = reload; }
+
+void PrefsPage_ReloadSkin(HWND owner) {
+  if (g_skinReload) g_skinReload(owner);
+  if (owner && IsWindow(owner)) RedrawWindow(owner, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
 }

@@ -46,6 +46,15 @@ struct PrefsSheetContext {
   int internalCount = 0;
 };
 
+// A notice of the sheet (caption "Preferences") over the active window, else `owner`.
+void PrefsPage_ShowNotice(UINT text, HWND owner);
+// What reloads the skin's images and repaints the owner with them (the
+// shell's frame installs it); null takes it back.
+void PrefsPage_InstallSkinReload(void (*reload)(HWND owner));
+// The skin's images again after a new base skin or icon level, then the
+// repaint of `owner` (the sheet's owner).
+void PrefsPage_ReloadSkin(HWND owner);
+
 // WM_INITDIALOG of every page: keeps the context with the page, centres the
 // sheet once. Returns the context.
 PrefsSheetContext* PrefsPage_InitCommon(HWND page, const PROPSHEETPAGEW* descriptor);

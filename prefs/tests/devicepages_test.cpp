@@ -21,6 +21,7 @@
 #include "prefs/pages/prefsids.h"
 #include "prefs/pages/vstpage.h"
 #include "prefs/prefsheet.h"
+#include "prefs/tests/pagekeys.h"
 #include "prefs/validate/appprefsvalidate.h"
 #include "ui/tests/dialogdriver.h"
 
@@ -163,15 +164,6 @@ std::wstring ComboSelection(HWND page, int id) {
 }
 
 bool Enabled(HWND page, int id) { return IsWindowEnabled(GetDlgItem(page, id)) != FALSE; }
-
-// The user picks an item of a drop-down list with the keys: the list takes
-// the focus, Home, then Down as often as the item's place.
-void ChooseWithKeys(HWND page, int id, int index) {
-  HWND box = GetDlgItem(page, id);
-  SetFocus(box);
-  PostMessageW(box, WM_KEYDOWN, VK_HOME, 1);
-  for (int i = 0; i < index; ++i) PostMessageW(box, WM_KEYDOWN, VK_DOWN, 1);
-}
 
 struct NoBox final : IQzErrorBox {
   int Show(HWND, const wchar_t*, const wchar_t*, UINT) override { return IDOK; }

@@ -616,6 +616,19 @@ std::optional<LRESULT> OnWindowMessage(FrameContext* context, HWND window, UINT 
   return std::nullopt;
 }
 
+}  // namespace
+
+void Frame_ReloadSkinImages(HWND frame) {
+  FrameToolbarImages_Release();
+  SkinBitmaps_LoadForProgram(&g_skinBitmaps, static_cast<int>(g_appPrefs.startup.skinId));
+  if (frame && IsWindow(frame)) {
+    FrameToolbarImages_Load(frame);
+    RedrawWindow(frame, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+  }
+}
+
+namespace {
+
 // What the system tells the program: colours and settings, help, palettes,
 // idle menus, power, sessions, devices and the end of the session.
 std::optional<LRESULT> OnSystemMessage(FrameContext* context, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -625,12 +638,9 @@ std::optional<LRESULT> OnSystemMessage(FrameContext* context, HWND window, UINT 
       // The scheme's slots and the bitmaps follow the system's new colours.
       BOOL applied = FALSE;
       SkinColors_Load(Skin_IsSchemeOn(), &applied, FALSE);
-      FrameToolbarImages_Release();
-      SkinBitmaps_LoadForProgram(&g_skinBitmaps, static_cast<int>(g_appPrefs.startup.skinId));
-      FrameToolbarImages_Load(window);
+      Frame_ReloadSkinImages(window);
       // The skin may name another face for the time.
       TimeDisplay_OnChangeMasks(TimeDisplay_GetPane());
-      InvalidateRect(window, nullptr, TRUE);
       break;
     }
     case WM_HELP:

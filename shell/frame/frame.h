@@ -17,6 +17,9 @@ extern const wchar_t kMainPaneClassName[];     // the main pane, holding the Tra
 HWND Frame_Create(HINSTANCE instance, const WINDOWPLACEMENT* placement);
 // At exit: frees the context and unregisters the classes. Returns 1.
 int Frame_Teardown(HINSTANCE instance);
+// The skin's images again (the base skin and icon levels as they now stand),
+// the toolbars' images with them, and the frame repainted.
+void Frame_ReloadSkinImages(HWND frame);
 // Lays out the band, status bar, dock area and main pane again and repaints.
 void Frame_Relayout(FrameContext* context);
 LRESULT CALLBACK Frame_WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -16,6 +16,7 @@
 #include "shell/app/refresh.h"
 #include "shell/app/framecontext.h"
 #include "shell/prefs/prefsstore.h"
+#include "skins/skincolours.h"
 
 namespace {
 
@@ -136,10 +137,18 @@ HRESULT PreferenceCommand_ShowPreferences(CommandCall* call) {
 HRESULT PreferenceCommand_ShowPage(HWND owner, int pageKey) {
   std::unique_ptr<AppPrefs> before(new (std::nothrow) AppPrefs(g_appPrefs));
   if (!before) return E_OUTOFMEMORY;
+  const SkinColourPrefs skinBefore = g_skinColourPrefs;
+  const UIColorEnvelopePart standardBefore = g_standardColours.envelope, customBefore = g_customColours.envelope;
   const HRESULT shown = Preferences_ShowDialog(owner, &g_appPrefs, pageKey);
   if (FAILED(shown)) return shown;
-  // What OK or Apply made live is kept at once, not only when the program ends.
-  if (memcmp(before.get(), &g_appPrefs, sizeof(AppPrefs)) != 0) AppPrefs_Save(&g_appPrefs);
+  // What OK or Apply made live is kept at once, not only when the program
+  // ends: the block with the colour sets, and the scheme's switch and icon levels.
+  const bool newColours = memcmp(&standardBefore, &g_standardColours.envelope, sizeof(UIColorEnvelopePart)) != 0 ||
+                          memcmp(&customBefore, &g_customColours.envelope, sizeof(UIColorEnvelopePart)) != 0;
+  if (newColours || memcmp(before.get(), &g_appPrefs, sizeof(AppPrefs)) != 0) AppPrefs_Save(&g_appPrefs);
+  if (memcmp(&skinBefore, &g_skinColourPrefs, sizeof(SkinColourPrefs)) != 0) {
+    SkinColourPrefs_Save(g_appState.applicationKey, g_skinColourPrefs);
+  }
   // The sync outputs take a changed port or setting at once.
   if (memcmp(&before->midiSync, &g_appPrefs.midiSync, sizeof(AppMidiSyncPrefs)) != 0) {
     TransportClient_ApplySyncSettings();

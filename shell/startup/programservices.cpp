@@ -8,6 +8,8 @@
 #include "effectsui/fxwindowsmodelservice.h"
 #include "effectsui/videofx/videofxwindow.h"
 #include "framework/preferencesdialog.h"
+#include "prefs/pages/prefspage.h"
+#include "shell/frame/frame.h"
 #include "framework/skinservice.h"
 #include "framework/windowclassservice.h"
 #include "motion/eventmotionmodelservice.h"
@@ -153,6 +155,7 @@ void ProgramServices_InstallShellServices() {
   MakeMovie_InstallHost(MakeMovieHost_Service());
   CommandMarker_InstallDialog(CommandProperties_MarkerBarDialogService());
   PreferencesDialog_Install(PrefsSheet_Dialog());
+  PrefsPage_InstallSkinReload(Frame_ReloadSkinImages);
   OpenList_InstallHost(OpenListHost_Service());
   ScriptProgram_Install(ScriptProgram_Service());
   ScriptObjects_InstallFactories();
@@ -164,6 +167,7 @@ void ProgramServices_UninstallShellServices() {
   ScriptObjects_UninstallFactories();
   ScriptProgram_Install(nullptr);
   PreferencesDialog_TakeBack(PrefsSheet_Dialog());
+  PrefsPage_InstallSkinReload(nullptr);
   OpenList_InstallHost(nullptr);
   CommandMarker_InstallDialog(nullptr);
   CommandTemplates_SaveAndFree();

@@ -7,6 +7,8 @@
 // Audio device page: the stored recording offset shown in samples and
 // milliseconds, the silent clocked model chosen with the keys and kept. The
 // External control page: a smoothness typed with the keys kept in tenths.
+// The Display page: the first track colour picked as pure red and the icon
+// saturation slid to 37 with the keys, both stored at OK and shown again.
 #include <gtest/gtest.h>
 
 #include <commctrl.h>
@@ -35,12 +37,16 @@ constexpr wchar_t kRate25[] = L"SMPTE EBU (25 fps)";
 constexpr wchar_t kSilentModel[] = L"Silent output (clocked)";
 // Stored values the journeys set or read.
 constexpr const wchar_t* kTouched[] = {L"10327", L"10328", L"10677", L"10336", L"10678", L"10316", L"10676",
-                                       L"10480", L"10481", L"10441", L"10442", L"10524", L"10525", L"10824", L"10142"};
+                                       L"10480", L"10481", L"10441", L"10442", L"10524", L"10525", L"10824", L"10142",
+                                       L"11103", L"11104", L"11222", L"11223"};
 // Controls of the pages.
 constexpr int kTimeCodeOut = 1334, kTimeCodeOutRate = 1320;
 constexpr int kDriverModel = 1516, kOffsetText = 1730, kAutoLatency = 1727;
 constexpr int kQuarterFramesPerSecond25 = 100;
 constexpr int kMidiOutputs = 1659, kMidiInputs = 1663, kPeakLevel = 1460;
+constexpr int kTrackColour = 1937, kSaturation = 1958, kSaturationLabel = 1959;
+constexpr int kPickerRed = 1746, kPickerGreen = 1748, kPickerBlue = 1750;
+constexpr size_t kFirstTrackColourByte = 27 * 4;  // the stored set: the envelope colours, then the tracks'
 constexpr int kSmoothAutomation = 1945, kMotionSmoothness = 3793, kAvailableDevices = 1210, kAddDevice = 1263;
 
 std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
@@ -83,6 +89,16 @@ long long StoredNumber(const wchar_t* name) {
   if (type == REG_DWORD) return *reinterpret_cast<const DWORD*>(value);
   if ((type == REG_QWORD || type == REG_BINARY) && size == 8) return *reinterpret_cast<const long long*>(value);
   return -1;
+}
+
+std::vector<BYTE> StoredBytes(const wchar_t* name) {
+  HKEY key = OpenStore();
+  std::vector<BYTE> value(1024);
+  DWORD size = static_cast<DWORD>(value.size()), type = 0;
+  const LONG read = RegQueryValueExW(key, name, nullptr, &type, value.data(), &size);
+  RegCloseKey(key);
+  value.resize(read == ERROR_SUCCESS && type == REG_BINARY ? size : 0);
+  return value;
 }
 
 std::wstring StoredText(const wchar_t* name) {
@@ -380,6 +396,59 @@ TEST(DevicePagesJourney, MidiPageWithoutPortsAndTheAudioPagesTypedPeak) {
     EXPECT_EQ(program.Close(), 0u) << program.Failure();
   }
   CheckAfterRestart(kPeakLevel, [](HWND page) { EXPECT_EQ(WindowText(GetDlgItem(page, kPeakLevel)), L"-3.0"); });
+}
+
+// The Display page: the first track colour picked in the colour picker with
+// the keys, the icon saturation slid with the keys; OK stores the standard
+// colour set (metric 11103) and the level (metric 11223, in thousandths)
+// at once, and the program started again shows both.
+TEST(DevicePagesJourney, DisplayPageStoresAPickedTrackColourAndTheIconSaturation) {
+  StoreReset reset;
+  {
+    RunningProgram program;
+    HWND sheet = nullptr;
+    HWND page = StartOnPage(program, L"", kSaturation, &sheet);
+    ASSERT_NE(page, nullptr) << "no Display page; " << program.Failure();
+    ClickButton(program, page, kTrackColour);
+    HWND picker = nullptr;
+    ASSERT_STEP(program.WaitUntil([&] {
+      picker = program.FindOwnWindow(L"Track Color");
+      return picker && IsWindowVisible(picker);
+    }), program) << "no colour picker";
+    TypeInto(program, GetDlgItem(picker, kPickerRed), {'2', '5', '5'});
+    TypeInto(program, GetDlgItem(picker, kPickerGreen), {'0'});
+    TypeInto(program, GetDlgItem(picker, kPickerBlue), {'0'});
+    ASSERT_STEP(program.WaitUntil([&] { return WindowText(GetDlgItem(picker, kPickerBlue)).rfind(L"0", 0) == 0; }), program);
+    ClickButton(program, picker, IDOK);
+    ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(picker); }), program);
+
+    HWND bar = GetDlgItem(page, kSaturation);
+    // Alt and the label's letter give the bar the keys; Home, then Right 37 times.
+    Type({'U'}, VK_MENU);
+    Type({VK_HOME});
+    ASSERT_STEP(program.WaitUntil([&] { return SendMessageW(bar, TBM_GETPOS, 0, 0) == 0; }), program);
+    Type(std::vector<WORD>(37, VK_RIGHT));
+    HWND label = GetDlgItem(page, kSaturationLabel);
+    ASSERT_STEP(program.WaitUntil([&] { return WindowText(label) == L"37 %"; }), program) << Narrow(WindowText(label));
+    ASSERT_STEP(CloseSheet(program, sheet, IDOK), program);
+
+    ASSERT_STEP(program.WaitUntil([&] { return StoredNumber(L"11223") == 370; }), program) << StoredNumber(L"11223");
+    const std::vector<BYTE> set = StoredBytes(L"11103");
+    ASSERT_EQ(set.size(), 248u);
+    DWORD first = 0;
+    memcpy(&first, set.data() + kFirstTrackColourByte, sizeof first);
+    EXPECT_EQ(first, 0x000000FFu) << std::hex << first;
+    EXPECT_TRUE(StoredBytes(L"11104").empty()) << "the program scheme's set was not changed";
+    program.AllowBoxes(false);
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  }
+  EXPECT_EQ(StoredNumber(L"11223"), 370) << "the exit kept the level";
+  CheckAfterRestart(kSaturation, [](HWND page) {
+    EXPECT_EQ(WindowText(GetDlgItem(page, kSaturationLabel)), L"37 %");
+    EXPECT_EQ(SendMessageW(GetDlgItem(page, kSaturation), TBM_GETPOS, 0, 0), 37);
+  });
+  const std::vector<BYTE> set = StoredBytes(L"11103");
+  ASSERT_EQ(set.size(), 248u) << "the set was dropped after the restart";
 }
 
 }  // namespace
