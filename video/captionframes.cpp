@@ -107,11 +107,13 @@ HRESULT CommandMarkerCaption_Get(int index, const CaptionSourceContext* context,
     delete[] parameter;
     return S_FALSE;
   }
-  // The command's markup is the caption; a marker without one has its name
-  // shown as a pop-on caption (the name alone holds no control codes, which
-  // no decoder would show).
-  wchar_t* popOn = parameter[0] ? nullptr : CC608_TextToPopOnMarkup(marker->name);
-  const wchar_t* markup = parameter[0] ? parameter : popOn;
+  // The command's markup is the caption; without one, a name that is markup
+  // itself (control codes in braces, as caption imports name their markers)
+  // is the caption, and a plain name is shown as a pop-on caption (plain text
+  // holds no control codes, which no decoder would show).
+  const bool nameIsMarkup = std::wcschr(marker->name, L'{') != nullptr;
+  wchar_t* popOn = parameter[0] || nameIsMarkup ? nullptr : CC608_TextToPopOnMarkup(marker->name);
+  const wchar_t* markup = parameter[0] ? parameter : nameIsMarkup ? marker->name : popOn;
   HRESULT hr = S_FALSE;
   if (markup) {
     CCLib::CaptionText request;

@@ -210,8 +210,15 @@ TEST_P(RenderAsDialog, RendersWithATemplate) {
                                 kRenderTimeoutMs))
       << program.Failure();
   // The progress window stays with its Open buttons once the render is done: closed.
+  // A clip whose sound is compressed gets its audio proxy built the first time
+  // it is opened, and the notice saying so is answered as the user does.
+  HWND left = nullptr;
   ASSERT_TRUE(program.WaitUntil([&] {
-    HWND progress = program.OpenBox();
+    HWND progress = left = program.OpenBox();
+    if (progress && program.BoxText(progress).find(L"audio proxy") != std::wstring::npos) {
+      program.ClickBoxButton(progress, IDOK);
+      return false;
+    }
     // Its button reads "Close" once the render's completion is shown: a click before that would cancel it.
     if (progress && WindowText(progress) == L"Render As" && GetDlgItem(progress, IDCANCEL) && progress != dialog &&
         WindowText(GetDlgItem(progress, IDCANCEL)) == L"Close") {
@@ -219,7 +226,7 @@ TEST_P(RenderAsDialog, RendersWithATemplate) {
       return false;
     }
     return progress == nullptr;
-  })) << program.Failure();
+  })) << program.Failure() << " box: " << (left ? Narrow(program.BoxText(left)) : std::string("none"));
   program.AllowBoxes(false);
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save changes") != std::wstring::npos ? IDNO : 0; });
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
