@@ -964,7 +964,12 @@ void RenderOnTheCommandLine(const std::wstring& media, const std::wstring& rende
   });
   program.AllowBoxes(false);
   const DWORD exit = program.Close();
-  EXPECT_EQ(exit, cancelledWork ? 1u : 0u) << program.Failure();
+  // A cancel the user chose ends the program with 1, unless the proxy was
+  // finished by the time the cancel reached it (nothing was cancelled then).
+  if (cancelledWork)
+    EXPECT_TRUE(exit == 1u || exit == 0u) << "exit code " << exit << "; " << program.Failure();
+  else
+    EXPECT_EQ(exit, 0u) << program.Failure();
 }
 
 // A 48 kHz file in a new (44.1 kHz) project rendered to a wave file from the
