@@ -12,13 +12,13 @@
 #include <vector>
 
 #include "shell/tests/journeys/runningprogram.h"
+#include "shell/tests/journeys/settingsstore.h"
 
 namespace journey {
 namespace {
 
 #define ASSERT_STEP(step, program) ASSERT_TRUE(step) << (program).Failure()
 
-constexpr wchar_t kApplicationKey[] = L"Software\\Tavro Raz\\10.0\\Application";
 constexpr wchar_t kAutomationShown[] = L"11294";  // "A: Show automation ctrls"
 constexpr wchar_t kLastChoice[] = L"11302";
 constexpr wchar_t kOpenLastProject[] = L"10004";
@@ -32,31 +32,6 @@ constexpr DWORD kAutomationTick = 0x40;
 constexpr int kHeaderX = 40;       // on the name side of the first track's header
 constexpr int kScanStep = 8;
 constexpr DWORD kMenuWaitMs = 3000;
-
-long StoredNumber(const wchar_t* name) {
-  HKEY key = nullptr;
-  if (RegOpenKeyExW(HKEY_CURRENT_USER, kApplicationKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return -1;
-  DWORD value = 0, size = sizeof(value), type = 0;
-  const LONG read = RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size);
-  RegCloseKey(key);
-  return read == ERROR_SUCCESS && type == REG_DWORD ? static_cast<long>(value) : -1;
-}
-
-void DeleteStored(const wchar_t* name) {
-  HKEY key = nullptr;
-  if (RegOpenKeyExW(HKEY_CURRENT_USER, kApplicationKey, 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS) return;
-  RegDeleteValueW(key, name);
-  RegCloseKey(key);
-}
-
-void StoreNumber(const wchar_t* name, DWORD value) {
-  HKEY key = nullptr;
-  if (RegCreateKeyExW(HKEY_CURRENT_USER, kApplicationKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr) !=
-      ERROR_SUCCESS)
-    return;
-  RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof(value));
-  RegCloseKey(key);
-}
 
 // The journey starts from a first run's layout and no stored defaults, and
 // leaves none behind for the journeys after it.

@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "shell/tests/journeys/runningprogram.h"
+#include "shell/tests/journeys/settingsstore.h"
 
 namespace journey {
 namespace {
 
-constexpr wchar_t kApplicationKey[] = L"Software\\Tavro Raz\\10.0\\Application";
 constexpr wchar_t kTrackListWidth[] = L"10079";
 constexpr wchar_t kTrackListMinimized[] = L"10531";
 // The windows' stored placements: a frame placed by an earlier journey lays
@@ -32,32 +32,6 @@ constexpr int kSplitterInset = 3;  // the splitter's middle, left of the column'
 constexpr int kColumnExtra = 5;    // the column is the list's width and its splitter
 constexpr int kWidened = 110;
 constexpr int kNarrowed = 40;
-
-// A stored number of the settings key, or -1 when it is not there.
-long StoredNumber(const wchar_t* name) {
-  HKEY key = nullptr;
-  if (RegOpenKeyExW(HKEY_CURRENT_USER, kApplicationKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return -1;
-  DWORD value = 0, size = sizeof(value), type = 0;
-  const LONG read = RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size);
-  RegCloseKey(key);
-  return read == ERROR_SUCCESS && type == REG_DWORD ? static_cast<long>(value) : -1;
-}
-
-void DeleteStored(const wchar_t* name) {
-  HKEY key = nullptr;
-  if (RegOpenKeyExW(HKEY_CURRENT_USER, kApplicationKey, 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS) return;
-  RegDeleteValueW(key, name);
-  RegCloseKey(key);
-}
-
-void StoreNumber(const wchar_t* name, DWORD value) {
-  HKEY key = nullptr;
-  if (RegCreateKeyExW(HKEY_CURRENT_USER, kApplicationKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr) !=
-      ERROR_SUCCESS)
-    return;
-  RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof(value));
-  RegCloseKey(key);
-}
 
 // This journey starts from a first run's layout, and the journeys after it
 // meet the first-run column again.

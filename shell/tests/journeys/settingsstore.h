@@ -1,0 +1,14 @@
+// The program's settings key as a journey reads and changes it between
+// runs of tavro.exe (the stored preferences of the "Application" key).
+#pragma once
+
+#include <windows.h>
+
+namespace journey {
+
+// A stored number of the settings key, or -1 when it is not there.
+long StoredNumber(const wchar_t* name);
+void StoreNumber(const wchar_t* name, DWORD value);
+void DeleteStored(const wchar_t* name);
+
+}  // namespace journey
