@@ -35,6 +35,7 @@
 #include "shell/tests/journeys/dialogcontrols.h"
 #include "shell/tests/journeys/framepeer.h"
 #include "shell/tests/journeys/runningprogram.h"
+#include "shell/tests/journeys/settingsstore.h"
 
 namespace journey {
 namespace {
@@ -81,7 +82,14 @@ class RecorderFolder {
 // sox's tone (440 Hz left, 660 Hz right, 9 s, 16-bit 44.1 kHz), opened by
 // the program into a project, then given a 44.1 kHz mix and the two CD
 // track regions here.
-void MakeProject(const std::wstring& work, std::wstring* projectPath, std::wstring* source) {
+struct CdRegion {
+  int64_t at, length;
+  const wchar_t* name;
+};
+const std::vector<CdRegion> kTwoRegions = {{0, 4 * kSecond, L"One"}, {4 * kSecond, 5 * kSecond, L"Two"}};
+
+void MakeProject(const std::wstring& work, std::wstring* projectPath, std::wstring* source,
+                 const std::vector<CdRegion>& regions = kTwoRegions) {
   *source = work + L"tone44.wav";
   ASSERT_EQ(RunHostProgram("sox", {"-n", "-r", "44100", "-b", "16", "-c", "2", UnixPath(*source), "synth", "9",
                                    "sine", "440", "sine", "660", "vol", "0.5"},
@@ -101,11 +109,7 @@ void MakeProject(const std::wstring& work, std::wstring* projectPath, std::wstri
   ASSERT_NE(project->audioProps, nullptr);
   project->audioProps->sampleRate = 44100;
   ASSERT_NE(project->cdTracks, nullptr);
-  const struct {
-    int64_t at, length;
-    const wchar_t* name;
-  } regions[] = {{0, 4 * kSecond, L"One"}, {4 * kSecond, 5 * kSecond, L"Two"}};
-  for (const auto& r : regions) {
+  for (const CdRegion& r : regions) {
     _qzmarker* m = nullptr;
     ASSERT_EQ(Marker_Create(&m, r.at, r.length, QZMARKER_F_REGION, r.name, nullptr), S_OK);
     ASSERT_EQ(QzList_InsertList(project->cdTracks, project->cdTracks->count, &m, 1), S_OK);
@@ -230,6 +234,55 @@ TEST(AudioCdJourney, DiscAtOnceWritesSoxsSamplesAtTheLayoutsSectors) {
   const size_t wavHeader = 44;
   EXPECT_EQ(ReadAll(work + L"track01.wav").size(), size_t(kFirstTrackSectors * kSectorBytes) + wavHeader);
   EXPECT_EQ(ReadAll(work + L"track02.wav").size(), size_t(kSecondTrackSectors * kSectorBytes) + wavHeader);
+}
+
+// A track of one second (regions 0-4, 4-5 and 5-9 s): with the strict Red
+// Book verification on (a new user's setting) the burn stops before writing
+// with the library's box naming the rule and the switch, and the disc stays
+// blank; with it off (CD Settings, stored as 10698 = 0) the same disc is
+// burned with its three tracks. The recorder the burn used is remembered.
+TEST(AudioCdJourney, AShortTrackIsRefusedUnderStrictRedBookAndBurnedWithoutIt) {
+  const std::wstring work = WorkFolder(L"audio cd red book");
+  std::wstring project, source;
+  ASSERT_NO_FATAL_FAILURE(MakeProject(
+      work, &project, &source, {{0, 4 * kSecond, L"One"}, {4 * kSecond, kSecond, L"Short"}, {5 * kSecond, 4 * kSecond, L"Three"}}));
+  const RecorderFolder recorder(work + L"recorder");
+  DeleteStored(L"10698");
+  {
+    RunningProgram program;
+    ASSERT_NO_FATAL_FAILURE(StartBurn(program, project, L"Max"));
+    HWND box = nullptr;
+    ASSERT_TRUE(program.WaitUntil([&] {
+      box = program.OpenBox();
+      return box && program.BoxText(box).find(L"Red Book") != std::wstring::npos;
+    }, kBurnTimeoutMs))
+        << program.Failure();
+    EXPECT_NE(program.BoxText(box).find(L"CD Settings"), std::wstring::npos) << Narrow(program.BoxText(box));
+    program.ClickBoxButton(box, IDOK);
+    ASSERT_TRUE(program.WaitUntil([&] { return !program.OpenBox() && !program.FindOwnWindow(kProgressTitle); }))
+        << program.Failure();
+    ExpectBlankDisc(recorder);
+    CloseWithoutSaving(program);
+  }
+  StoreNumber(L"10698", 0);
+  {
+    RunningProgram program;
+    ASSERT_NO_FATAL_FAILURE(StartBurn(program, project, L"Max"));
+    ASSERT_TRUE(program.WaitUntil([&] {
+      return FileExists(recorder.File(L"disc.cue")) && !program.FindOwnWindow(kProgressTitle) && !program.OpenBox();
+    }, kBurnTimeoutMs))
+        << program.Failure();
+    CloseWithoutSaving(program);
+  }
+  DeleteStored(L"10698");
+  EXPECT_EQ(StoredText(L"10492"), work + L"recorder") << "the recorder of the burn is remembered";
+  const std::wstring cue = recorder.File(L"disc.cue");
+  ASSERT_EQ(RunHostProgram("cd-info", {"--no-device-info", "--no-disc-mode", "--cue-file", UnixPath(cue)}, work), 0u)
+      << ReadAll(work + L"peer.log");
+  const std::string listing = ReadAll(work + L"peer.log");
+  EXPECT_EQ(TrackLsns(listing), (std::vector<long>{kPregapSectors, kPregapSectors + 300, kPregapSectors + 375,
+                                                    kPregapSectors + 675}))
+      << listing;
 }
 
 // No disc in the recorder: the library asks for one; once the disc is in
