@@ -19,4 +19,5 @@ struct AppDiscPrefs {
   int32_t sptiRedirection = 0;     // metric 10564
   int32_t legacyDiscDrivers = 1;   // metric 11199: the DVD and Blu-ray burns use the drive library's dialogs
   int32_t pathAutoComplete = 0;    // metric 10871: path edits of the CD dialogs complete as typed
+  int32_t trackGapFrames = 150;    // metric 10600: the gap before a file added as a CD track, in CD frames
 };

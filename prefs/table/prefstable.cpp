@@ -208,6 +208,7 @@ const PrefRow kRows[] = {
     {nullptr, PREF_AT(disc.sptiRedirection), PREF_BOOL, 10564},
     {nullptr, PREF_AT(disc.legacyDiscDrivers), PREF_BOOL, 11199},
     {nullptr, PREF_AT(disc.pathAutoComplete), PREF_BOOL, 10871},
+    {nullptr, PREF_AT(disc.trackGapFrames), PREF_INT, 10600},
     // The audio engine's tuning values and mixing switches.
     {L"Mixer Circbuf Multiplier", PREF_AT(engine.circbufMultiplier), PREF_INT, 10459},
     {nullptr, PREF_AT(engine.circbufTime), PREF_TIME, 10271},

@@ -442,6 +442,36 @@ TEST_F(PrefsSheetTest, EditingPageStoresTimesHeldToTheirRanges) {
   EXPECT_EQ(PrefsSheet_CommitCount(), 1);
 }
 
+// The gap between CD tracks typed as a time code: kept in CD frames, shown
+// as seconds and frames once the edit is left, held to a minute; a text
+// that is no time code keeps the gap it had.
+TEST_F(PrefsSheetTest, EditingPageKeepsTheCdGapInFramesOfATypedTimeCode) {
+  struct Case {
+    const wchar_t* typed;
+    int32_t frames;
+    const wchar_t* shown;
+  };
+  const Case cases[] = {
+      {L"00:00:01:30", 105, L"1:30"}, {L"2:00", 150, L"2:00"}, {L"40", 40, L"0:40"},
+      {L"0:02:00:00", 4500, L"60:00"}, {L"1:00:00:00", 4500, L"60:00"}, {L"x:1", 150, L"2:00"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "case " << (&c - cases));
+    live->disc.trackGapFrames = 150;
+    std::wstring shown;
+    Open(kPrefsPageEditing, {
+        [&](HWND sheet) { DialogDriver::Type(CurrentPage(sheet), IDC_PREFS_CD_GAP_EDIT, c.typed); },
+        [&](HWND sheet) { SetFocus(GetDlgItem(CurrentPage(sheet), IDC_PREFS_FADE_EDIT)); },
+        [&](HWND sheet) {
+          shown = DialogDriver::TextOf(CurrentPage(sheet), IDC_PREFS_CD_GAP_EDIT);
+          DialogDriver::Click(sheet, IDOK);
+        },
+    });
+    EXPECT_EQ(shown, c.shown);
+    EXPECT_EQ(live->disc.trackGapFrames, c.frames);
+  }
+}
+
 TEST_F(PrefsSheetTest, RecentFilesAboveNineAreStoredAsNine) {
   Open(kPrefsPageGeneral, {
       [&](HWND sheet) { DialogDriver::Type(CurrentPage(sheet), IDC_PREFS_RECENT_EDIT, L"15"); },

@@ -166,6 +166,7 @@ const PrefRangeRule kRules[] = {
     {nullptr, 10564, AT(disc.sptiRedirection), kRuleI32, 0, 1},
     {nullptr, 11199, AT(disc.legacyDiscDrivers), kRuleI32, 0, 1},
     {nullptr, 10871, AT(disc.pathAutoComplete), kRuleI32, 0, 1},
+    {nullptr, 10600, AT(disc.trackGapFrames), kRuleI32, 0, 4500},
     {L"Mixer Circbuf Multiplier", 10459, AT(engine.circbufMultiplier), kRuleI32, 2, 10},
     {nullptr, 10188, AT(engine.property10), kRuleI64, 100000, 20000000},
     {nullptr, 10189, AT(engine.property11), kRuleI64, 100000, 20000000},

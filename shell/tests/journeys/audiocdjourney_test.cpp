@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <commctrl.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -30,9 +31,11 @@
 #include "model/core/track.h"
 #include "model/edit/takeedit.h"
 #include "model/mixer/audioproperties.h"
+#include "timeline/view/timerulertext.h"
 #include "persistence/projectsave.h"
 #include "shell/app/framemessages.h"
 #include "shell/tests/journeys/dialogcontrols.h"
+#include "shell/tests/journeys/projectcontents.h"
 #include "shell/tests/journeys/framepeer.h"
 #include "shell/tests/journeys/runningprogram.h"
 #include "shell/tests/journeys/settingsstore.h"
@@ -89,7 +92,7 @@ struct CdRegion {
 const std::vector<CdRegion> kTwoRegions = {{0, 4 * kSecond, L"One"}, {4 * kSecond, 5 * kSecond, L"Two"}};
 
 void MakeProject(const std::wstring& work, std::wstring* projectPath, std::wstring* source,
-                 const std::vector<CdRegion>& regions = kTwoRegions) {
+                 const std::vector<CdRegion>& regions = kTwoRegions, const std::wstring& more = L"") {
   *source = work + L"tone44.wav";
   ASSERT_EQ(RunHostProgram("sox", {"-n", "-r", "44100", "-b", "16", "-c", "2", UnixPath(*source), "synth", "9",
                                    "sine", "440", "sine", "660", "vol", "0.5"},
@@ -99,7 +102,9 @@ void MakeProject(const std::wstring& work, std::wstring* projectPath, std::wstri
   const std::wstring made = work + L"made.tav";
   {
     RunningProgram maker;
-    ASSERT_TRUE(maker.Start(Quoted(*source) + L" -SAVEAS:" + Quoted(made) + L" -EXIT")) << maker.Failure();
+    ASSERT_TRUE(maker.Start(Quoted(*source) + (more.empty() ? L"" : L" " + Quoted(more)) + L" -SAVEAS:" + Quoted(made) +
+                            L" -EXIT"))
+        << maker.Failure();
     ASSERT_TRUE(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE)) << maker.Failure();
     ASSERT_EQ(maker.WaitForExit(), 0u);
   }
@@ -283,6 +288,106 @@ TEST(AudioCdJourney, AShortTrackIsRefusedUnderStrictRedBookAndBurnedWithoutIt) {
   EXPECT_EQ(TrackLsns(listing), (std::vector<long>{kPregapSectors, kPregapSectors + 300, kPregapSectors + 375,
                                                     kPregapSectors + 675}))
       << listing;
+}
+
+// The Project Media window's two files (sox's 9-second tone and a 3-second
+// one, both on the timeline already) selected with a click and Shift+End,
+// then "Add as CD Track" from the right-click menu with its key: the disc's
+// layout gets one track per file from the cursor at 0, the second after the
+// first and the 2-second gap between CD tracks, each the file's length; the
+// files' audio lies under the tracks and the events that were there move on
+// behind them; the ruler shows CD time. Saved with Ctrl+S.
+TEST(AudioCdJourney, AddAsCdTrackLaysTheSelectedFilesOutWithTheGapBetween) {
+  const std::wstring work = WorkFolder(L"audio cd add files");
+  const std::wstring shortTone = work + L"short.wav";
+  ASSERT_EQ(RunHostProgram("sox", {"-n", "-r", "44100", "-b", "16", "-c", "2", UnixPath(shortTone), "synth", "3",
+                                   "sine", "330", "vol", "0.5"},
+                           work),
+            0u)
+      << ReadAll(work + L"peer.log");
+  std::wstring project, source;
+  ASSERT_NO_FATAL_FAILURE(MakeProject(work, &project, &source, {}, shortTone));
+  const ProjectSeen before = ReadProject(project);
+  ASSERT_EQ(before.events.size(), 2u);
+  RunningProgram program;
+  ASSERT_TRUE(program.Start(Quoted(project))) << program.Failure();
+  ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
+  ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+  HWND list = nullptr;
+  ASSERT_TRUE(program.WaitUntil([&] {
+    HWND pool = program.FindChild(L"Tavro.MediaPoolParent");
+    list = nullptr;
+    for (HWND view = pool ? FindWindowExW(pool, nullptr, WC_LISTVIEWW, nullptr) : nullptr; view && !list;
+         view = FindWindowExW(pool, view, WC_LISTVIEWW, nullptr))
+      if (IsWindowVisible(view)) list = view;
+    return list && SendMessageW(list, LVM_GETITEMCOUNT, 0, 0) == 2;
+  })) << "the Project Media window shows the two files; " << program.Failure();
+  RECT item{LVIR_LABEL, 0, 0, 0};
+  ASSERT_TRUE(program.AskRect(list, LVM_GETITEMRECT, 0, &item));
+  const POINT first{(item.left + item.right) / 2, (item.top + item.bottom) / 2};
+  program.Click(list, first);
+  program.PressKeys({VK_SHIFT, VK_END});
+  ASSERT_TRUE(program.WaitUntil([&] { return SendMessageW(list, LVM_GETSELECTEDCOUNT, 0, 0) == 2; }))
+      << SendMessageW(list, LVM_GETSELECTEDCOUNT, 0, 0) << " selected; " << program.Failure();
+  POINT screen = first;
+  ClientToScreen(list, &screen);
+  SetCursorPos(screen.x, screen.y);
+  INPUT right[2] = {};
+  for (INPUT& i : right) i.type = INPUT_MOUSE;
+  right[0].mi.dwFlags = MOUSEEVENTF_RIGHTDOWN;
+  right[1].mi.dwFlags = MOUSEEVENTF_RIGHTUP;
+  SendInput(2, right, sizeof(INPUT));
+  ASSERT_TRUE(program.WaitUntil([&] { return FindWindowW(L"#32768", nullptr) != nullptr; })) << "no media menu";
+  program.PressKeys({'C'});
+  ASSERT_TRUE(program.WaitUntil([&] { return FindWindowW(L"#32768", nullptr) == nullptr; }));
+
+  // Ctrl+S until the file holds the layout (the command may still be on its way).
+  QZPROJECT* saved = nullptr;
+  auto holdsLayout = [&] {
+    if (saved) Project_Destroy(saved, TRUE, FALSE), saved = nullptr;
+    if (FAILED(Project_OpenFromPath(project.c_str(), &saved, FALSE)) || !saved) return false;
+    return saved->cdTracks && saved->cdTracks->count == 2;
+  };
+  constexpr int kSaveTries = 10;
+  constexpr DWORD kSaveWaitMs = 3000;
+  bool held = false;
+  for (int i = 0; i < kSaveTries && !held; ++i) {
+    program.PressKeys({VK_CONTROL, 'S'});
+    held = program.WaitUntil(holdsLayout, kSaveWaitMs);
+  }
+  ASSERT_TRUE(held) << program.Failure();
+  struct Placed {
+    int64_t at, length;
+    std::wstring name;
+  };
+  std::vector<Placed> tracks;
+  for (int i = 0; i < saved->cdTracks->count; ++i) {
+    const _qzmarker* m = *QzList_Item<_qzmarker*>(saved->cdTracks, i);
+    tracks.push_back({m->position, m->length, m->name ? m->name : L""});
+  }
+  Project_Destroy(saved, TRUE, FALSE);
+  // The two files in the pool's order, each its own length, 2 s between.
+  const int64_t lengthOf[] = {tracks[0].name == L"short" ? 3 * kSecond : 9 * kSecond,
+                              tracks[1].name == L"short" ? 3 * kSecond : 9 * kSecond};
+  EXPECT_NE(tracks[0].name, tracks[1].name);
+  EXPECT_TRUE((tracks[0].name == L"short" || tracks[0].name == L"tone44") &&
+              (tracks[1].name == L"short" || tracks[1].name == L"tone44"))
+      << Narrow(tracks[0].name) << ", " << Narrow(tracks[1].name);
+  EXPECT_EQ(tracks[0].at, 0);
+  EXPECT_EQ(tracks[0].length, lengthOf[0]);
+  EXPECT_EQ(tracks[1].at, lengthOf[0] + 2 * kSecond);
+  EXPECT_EQ(tracks[1].length, lengthOf[1]);
+  const ProjectSeen after = ReadProject(project);
+  EXPECT_EQ(after.timeFormat, kTimeFormatCdTime) << "the ruler shows CD time";
+  ASSERT_EQ(after.events.size(), 4u);
+  const int64_t added = lengthOf[0] + 2 * kSecond + lengthOf[1];
+  std::vector<int64_t> starts, wanted{0, lengthOf[0] + 2 * kSecond};
+  for (const EventSeen& e : before.events) wanted.push_back(e.start + added);
+  for (const EventSeen& e : after.events) starts.push_back(e.start);
+  std::sort(starts.begin(), starts.end());
+  std::sort(wanted.begin(), wanted.end());
+  EXPECT_EQ(starts, wanted) << "the files' audio under the tracks, the earlier events after them";
+  CloseWithoutSaving(program);
 }
 
 // No disc in the recorder: the library asks for one; once the disc is in

@@ -294,16 +294,8 @@ HWND ShownPoolView(HWND pool) {
 // A rectangle of a list view item of the program (client coordinates; code
 // LVIR_ICON, LVIR_LABEL ...), read through the program's memory as the message needs.
 bool ItemRect(RunningProgram& program, HWND list, int item, int code, RECT* out) {
-  HANDLE process = program.Process();
-  void* remote = VirtualAllocEx(process, nullptr, sizeof(RECT), MEM_COMMIT, PAGE_READWRITE);
-  if (!remote) return false;
-  RECT r{code, 0, 0, 0};
-  SIZE_T done = 0;
-  bool ok = WriteProcessMemory(process, remote, &r, sizeof(r), &done) &&
-            SendMessageW(list, LVM_GETITEMRECT, item, reinterpret_cast<LPARAM>(remote)) &&
-            ReadProcessMemory(process, remote, out, sizeof(*out), &done);
-  VirtualFreeEx(process, remote, 0, MEM_RELEASE);
-  return ok;
+  *out = RECT{code, 0, 0, 0};
+  return program.AskRect(list, LVM_GETITEMRECT, item, out);
 }
 
 bool ItemIconRect(RunningProgram& program, HWND list, int item, RECT* out) {

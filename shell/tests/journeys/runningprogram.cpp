@@ -573,6 +573,17 @@ std::wstring RunningProgram::BoxText(HWND box) const {
   return text;
 }
 
+bool RunningProgram::AskRect(HWND window, UINT message, WPARAM wParam, RECT* rect) const {
+  void* remote = VirtualAllocEx(process_, nullptr, sizeof(RECT), MEM_COMMIT, PAGE_READWRITE);
+  if (!remote) return false;
+  SIZE_T done = 0;
+  const bool ok = WriteProcessMemory(process_, remote, rect, sizeof(RECT), &done) &&
+                  SendMessageW(window, message, wParam, reinterpret_cast<LPARAM>(remote)) != 0 &&
+                  ReadProcessMemory(process_, remote, rect, sizeof(RECT), &done) && done == sizeof(RECT);
+  VirtualFreeEx(process_, remote, 0, MEM_RELEASE);
+  return ok;
+}
+
 void RunningProgram::ClickBoxButton(HWND box, int id) {
   HWND button = GetDlgItem(box, id);
   if (!button) return;

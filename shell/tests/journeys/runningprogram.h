@@ -99,6 +99,11 @@ class RunningProgram {
   std::wstring BoxText(HWND box) const;
   // Clicks the box's button as the user does.
   void ClickBoxButton(HWND box, int id);
+  // Sends a message of one of the program's windows whose lParam points at a
+  // RECT, in the program's own memory: `*rect` goes in (some messages read
+  // its left member) and comes back as the window wrote it. False when the
+  // message answered 0 or the memory could not be used.
+  bool AskRect(HWND window, UINT message, WPARAM wParam, RECT* rect) const;
 
   HWND Frame() const { return frame_; }
   HANDLE Process() const { return process_; }
