@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "disc/cdlayoutcommands.h"
 #include "framework/appprefs.h"
 #include "kernel/base/qzlist.h"
 #include "kernel/text/qzlang.h"
@@ -40,12 +41,6 @@ int64_t GapOfPreferences() {
   return int64_t(g_appPrefs.disc.trackGapFrames) * kUnitsPerSecond / kCdFramesPerSecond;
 }
 
-std::wstring WithoutFolderAndExtension(std::wstring name) {
-  if (const size_t slash = name.find_last_of(L"\\/"); slash != std::wstring::npos) name.erase(0, slash + 1);
-  if (const size_t dot = name.rfind(L'.'); dot != std::wstring::npos && dot > 0) name.resize(dot);
-  return name;
-}
-
 // The row of the track that takes the CD's audio: the focus track when it is
 // an audio track, else the first audio track, else a new one at the end.
 HRESULT CdAudioRow(TrackViewContext* ctx, int* row) {
@@ -77,15 +72,6 @@ int CompareByPosition(void*, const void* a, const void* b) {
   const _qzmarker* x = *static_cast<_qzmarker* const*>(a);
   const _qzmarker* y = *static_cast<_qzmarker* const*>(b);
   return x->position < y->position ? -1 : x->position > y->position ? 1 : 0;
-}
-
-HRESULT AppendTrack(tQZLIST* list, int64_t position, int64_t length, const std::wstring& name) {
-  _qzmarker* m = nullptr;
-  HRESULT hr = Marker_Create(&m, position, length, QZMARKER_F_REGION, name.empty() ? nullptr : name.c_str(), nullptr);
-  if (FAILED(hr)) return hr;
-  hr = QzList_InsertList(list, list->count, &m, 1);
-  if (FAILED(hr)) Marker_Free(m);
-  return hr;
 }
 
 }  // namespace
@@ -145,7 +131,7 @@ HRESULT CDLayout_AddFile(TrackViewContext* ctx, const CdLayoutFile& file, int64_
   media->GetDisplayName(name, MAX_PATH);
   {
     ProjectLockGuard lock(project, QZLOCK_MODIFY);
-    hr = AppendTrack(Project_GetCDTrackList(project), t + before, s, WithoutFolderAndExtension(name));
+    hr = CDLayout_AppendTrack(Project_GetCDTrackList(project), t + before, s, CdTrack_NameOfFile(name));
   }
   if (FAILED(hr)) return hr;
   *length = s + before;

@@ -329,14 +329,7 @@ TEST(AudioCdJourney, AddAsCdTrackLaysTheSelectedFilesOutWithTheGapBetween) {
   program.PressKeys({VK_SHIFT, VK_END});
   ASSERT_TRUE(program.WaitUntil([&] { return SendMessageW(list, LVM_GETSELECTEDCOUNT, 0, 0) == 2; }))
       << SendMessageW(list, LVM_GETSELECTEDCOUNT, 0, 0) << " selected; " << program.Failure();
-  POINT screen = first;
-  ClientToScreen(list, &screen);
-  SetCursorPos(screen.x, screen.y);
-  INPUT right[2] = {};
-  for (INPUT& i : right) i.type = INPUT_MOUSE;
-  right[0].mi.dwFlags = MOUSEEVENTF_RIGHTDOWN;
-  right[1].mi.dwFlags = MOUSEEVENTF_RIGHTUP;
-  SendInput(2, right, sizeof(INPUT));
+  program.RightClick(list, first);
   ASSERT_TRUE(program.WaitUntil([&] { return FindWindowW(L"#32768", nullptr) != nullptr; })) << "no media menu";
   program.PressKeys({'C'});
   ASSERT_TRUE(program.WaitUntil([&] { return FindWindowW(L"#32768", nullptr) == nullptr; }));

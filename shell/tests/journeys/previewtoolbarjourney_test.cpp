@@ -114,16 +114,6 @@ void Type(const std::vector<WORD>& keys) {
   SendInput(static_cast<UINT>(input.size()), input.data(), sizeof(INPUT));
 }
 
-void RightClick(HWND window, POINT at) {
-  ClientToScreen(window, &at);
-  SetCursorPos(at.x, at.y);
-  INPUT input[2] = {};
-  for (INPUT& i : input) i.type = INPUT_MOUSE;
-  input[0].mi.dwFlags = MOUSEEVENTF_RIGHTDOWN;
-  input[1].mi.dwFlags = MOUSEEVENTF_RIGHTUP;
-  SendInput(2, input, sizeof(INPUT));
-}
-
 // The titles of the program's own windows, for a failure's message.
 std::string OwnTitles(RunningProgram& program) {
   struct Search {
@@ -227,7 +217,7 @@ TEST(PreviewToolbarJourney, TheToolbarOpensItsDialogsAndTheGridLiesOverTheEngine
   RECT client{};
   GetClientRect(output, &client);
   SetForegroundWindow(program.Frame());
-  RightClick(output, POINT{client.right / 2, client.bottom / 2});
+  program.RightClick(output, POINT{client.right / 2, client.bottom / 2});
   ASSERT_STEP(program.WaitUntil([] { return FindWindowW(L"#32768", nullptr) != nullptr; }), program)
       << "no menu opened on the picture";
   Type({'V'});
@@ -285,7 +275,7 @@ bool ChooseFromPictureMenu(RunningProgram& program, WORD mnemonic) {
   RECT client{};
   GetClientRect(output, &client);
   SetForegroundWindow(program.Frame());
-  RightClick(output, POINT{client.right / 2, client.bottom / 2});
+  program.RightClick(output, POINT{client.right / 2, client.bottom / 2});
   if (!program.WaitUntil([] { return FindWindowW(L"#32768", nullptr) != nullptr; })) return false;
   Type({mnemonic});
   return true;

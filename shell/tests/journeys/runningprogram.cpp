@@ -539,6 +539,12 @@ void RunningProgram::Click(HWND window, POINT at) {
   SendInput(3, input, sizeof(INPUT));
 }
 
+void RunningProgram::RightClick(HWND window, POINT at) {
+  ClientToScreen(window, &at);
+  INPUT input[] = {MouseAt(at, 0), MouseAt(at, MOUSEEVENTF_RIGHTDOWN), MouseAt(at, MOUSEEVENTF_RIGHTUP)};
+  SendInput(3, input, sizeof(INPUT));
+}
+
 HWND RunningProgram::FindOwnWindow(const std::wstring& title) const {
   if (!process_) return nullptr;
   TitleSearch search{GetProcessId(process_), &title, nullptr};
