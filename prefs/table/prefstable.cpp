@@ -257,6 +257,7 @@ const PrefRow kRows[] = {
     {L"cxGeneratorPaneSplitter", PREF_AT(cxGeneratorPaneSplitter), PREF_INT, 11219},
     // Transitions made at cuts and the transitions the menus offer.
     {L"Default Transition Size", PREF_AT(transitions.defaultSize), PREF_TIME, 10367},
+    {L"ntDefVideoStillLength", PREF_AT(defaultEventLength), PREF_TIME, kPrefMetricStillLength},
     {L"Default Transition Alignment", PREF_AT(transitions.alignment), PREF_INT, 11204},
     {L"Standard Transition 1", PREF_AT(transitions.standard[0]), PREF_TEXT, 11205},
     {L"Standard Transition 2", PREF_AT(transitions.standard[1]), PREF_TEXT, 11206},

@@ -415,13 +415,16 @@ TEST_F(PrefsSheetTest, VideoPageHoldsTypedValuesToTheirRangesAndStepsWithItsSpin
 
 TEST_F(PrefsSheetTest, EditingPageStoresTimesHeldToTheirRanges) {
   const int32_t loopWas = live->loopDefault & 1;
-  std::wstring fadeShown, overlapShown;
+  std::wstring fadeShown, overlapShown, stillShown, stillFrames;
   Open(kPrefsPageEditing, {
       [&](HWND sheet) { DialogDriver::Click(CurrentPage(sheet), IDC_PREFS_LOOP_EVENTS); },
       [&](HWND sheet) { DialogDriver::Type(CurrentPage(sheet), IDC_PREFS_FADE_EDIT, L"3000"); },
+      [&](HWND sheet) { DialogDriver::Type(CurrentPage(sheet), IDC_PREFS_STILL_EDIT, L"75"); },
       [&](HWND sheet) { DialogDriver::Type(CurrentPage(sheet), IDC_PREFS_OVERLAP_EDIT, L"1.25"); },
       [&](HWND sheet) {
         fadeShown = DialogDriver::TextOf(CurrentPage(sheet), IDC_PREFS_FADE_EDIT);
+        stillShown = DialogDriver::TextOf(CurrentPage(sheet), IDC_PREFS_STILL_EDIT);
+        stillFrames = DialogDriver::TextOf(CurrentPage(sheet), IDC_PREFS_STILL_FRAMES);
         HWND page = CurrentPage(sheet);
         HWND align = GetDlgItem(page, IDC_PREFS_OVERLAP_ALIGN);
         SetFocus(align);  // leaving the overlap edit for the alignment list
@@ -439,6 +442,9 @@ TEST_F(PrefsSheetTest, EditingPageStoresTimesHeldToTheirRanges) {
   EXPECT_EQ(live->audioQuickFadeLength, 20000000);
   EXPECT_EQ(live->transitions.defaultSize, 12500000);
   EXPECT_EQ(live->transitions.alignment, 1);
+  EXPECT_EQ(stillShown, L"60.000");  // a still lasts a minute at most
+  EXPECT_EQ(stillFrames, L"") << "no project: no frame count";
+  EXPECT_EQ(live->defaultEventLength, 600000000);
   EXPECT_EQ(PrefsSheet_CommitCount(), 1);
 }
 

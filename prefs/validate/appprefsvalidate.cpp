@@ -9,6 +9,7 @@
 
 #include "framework/appprefs.h"
 #include "mediapool/prefs/prefsupport.h"
+#include "prefs/table/prefstable.h"
 
 namespace {
 
@@ -202,6 +203,7 @@ const PrefRangeRule kRules[] = {
     {L"cxVideoFxPaneSplitter", 11218, AT(cxVideoFxPaneSplitter), kRuleI32, -1, 4096},
     {L"cxGeneratorPaneSplitter", 11219, AT(cxGeneratorPaneSplitter), kRuleI32, -1, 4096},
     {L"Default Transition Size", 10367, AT(transitions.defaultSize), kRuleI64, 0, 600000000},
+    {L"ntDefVideoStillLength", kPrefMetricStillLength, AT(defaultEventLength), kRuleI64, 0, 600000000},
     {L"Default Transition Alignment", 11204, AT(transitions.alignment), kRuleI32, -1, 1},
     // The General page's switches, the meters, safe areas and the RAM preview.
     {L"Enable Recent Files Menu", 11229, AT(general.enableRecentFilesMenu), kRuleI32, 0, 1},
