@@ -36,6 +36,12 @@ struct WSKYN_FILL_FRAME {
   int32_t preferredSize[2];
 };
 
+// A gradient fill's two colours and direction (0 horizontal, 1 vertical).
+struct WSKYN_GRADIENT_FILL {
+  WSKYN_COLOR first, second;
+  int32_t mode;
+};
+
 // A single colour as a pair: the colour, then the literal 0 at blend 1.
 inline WSKYN_COLOREX WSkyn_SingleColourEx(const WSKYN_COLOR& colour) {
   return WSKYN_COLOREX{colour, WSKYN_COLOR{WSKYN_COLOR_LITERAL, 0, 1.0f}, 1.0f};

@@ -352,7 +352,18 @@ void CQzWSkynXml::ApplyFill(const Context& context) {
       SkinError(context, L"Gradient Fill specified without both <COLOR1> and <COLOR2> specified.");
       return;
     }
-    ReportNotMade(context, L"Failed to create gradient fill.");
+    WSKYN_GRADIENT_FILL gradient{Literal(0), Literal(0), entry.gradientMode.value};
+    ResolveColor(context, entry.color1, &gradient.first);
+    ResolveColor(context, entry.color2, &gradient.second);
+    CQzWSkynElement* fill = nullptr;
+    if (FAILED(context.manager->CreateGradientFill(&fill, gradient, frame))) {
+      SkinError(context, L"Failed to create gradient fill.");
+      return;
+    }
+    if (FAILED(context.manager->SetElement(entry.name.c_str(), WSKYN_KIND_FILL, fill))) {
+      SkinError(context, L"Unable to set gradient fill.");
+      delete fill;
+    }
   } else if (is(L"Theme")) {
     if (!entry.theme.IsComplete() || !entry.themePart.IsComplete() || !entry.themeState.IsComplete()) {
       SkinError(context, L"Theme Fill specified without all of <THEME>, <THEME-PART>, and <THEME-STATE> specified.");

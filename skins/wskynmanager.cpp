@@ -303,6 +303,15 @@ HRESULT CQzWSkynManager::CreateColorFill(CQzWSkynElement** out, const WSKYN_COLO
   return *out ? S_OK : E_OUTOFMEMORY;
 }
 
+HRESULT CQzWSkynManager::CreateGradientFill(CQzWSkynElement** out, const WSKYN_GRADIENT_FILL& gradient,
+                                            const WSKYN_FILL_FRAME& frame) {
+  if (!out) return E_POINTER;
+  const WSKYN_COLOR_PAIR first = WSkyn_PairOfColourEx(WSkyn_SingleColourEx(gradient.first));
+  const WSKYN_COLOR_PAIR second = WSkyn_PairOfColourEx(WSkyn_SingleColourEx(gradient.second));
+  *out = new (std::nothrow) CQzWSkynElementGradientFill(first, second, gradient.mode, WSkyn_GeometryOfFrame(frame));
+  return *out ? S_OK : E_OUTOFMEMORY;
+}
+
 HRESULT CQzWSkynManager::CreateImage(CQzWSkynElement** out, const WSKYN_IMAGE_REF_DEF& definition,
                                      const CQzWSkynSkinSource* source) {
   if (!out) return E_POINTER;

@@ -160,6 +160,9 @@ class IQzWSkynManagerXMLI {
   virtual HRESULT CreateColor(CQzWSkynElement** out, const WSKYN_COLOREX& colour) = 0;
   virtual HRESULT CreateColorFill(CQzWSkynElement** out, const WSKYN_COLOREX& colour,
                                   const WSKYN_FILL_FRAME& frame) = 0;
+  // From the first colour to the second, left to right (mode 0) or top to bottom (1).
+  virtual HRESULT CreateGradientFill(CQzWSkynElement** out, const WSKYN_GRADIENT_FILL& gradient,
+                                     const WSKYN_FILL_FRAME& frame) = 0;
   // An unregistered image element of the skin's file and sub-rectangle, its
   // image shared with every element of the same file, sub-rectangle and effect.
   virtual HRESULT CreateImage(CQzWSkynElement** out, const WSKYN_IMAGE_REF_DEF& definition,
@@ -247,6 +250,8 @@ class CQzWSkynManager : public IQzWSkynManagerDCI,
   HRESULT CreateMetric(CQzWSkynElement** out, int32_t word, int32_t axis) override;
   HRESULT CreateColor(CQzWSkynElement** out, const WSKYN_COLOREX& colour) override;
   HRESULT CreateColorFill(CQzWSkynElement** out, const WSKYN_COLOREX& colour, const WSKYN_FILL_FRAME& frame) override;
+  HRESULT CreateGradientFill(CQzWSkynElement** out, const WSKYN_GRADIENT_FILL& gradient,
+                             const WSKYN_FILL_FRAME& frame) override;
   HRESULT CreateImage(CQzWSkynElement** out, const WSKYN_IMAGE_REF_DEF& definition,
                       const CQzWSkynSkinSource* source) override;
 

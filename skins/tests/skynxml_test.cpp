@@ -286,6 +286,61 @@ TEST_F(SkinDescriptionApply, MetricsFillsAndImagesOfTheEntriesAndTheirMessages) 
   EXPECT_EQ(expected, lines) << Joined(lines);
 }
 
+TEST_F(SkinDescriptionApply, GradientFillsRunFromTheFirstColourToTheSecondInTheirDirection) {
+  ASSERT_EQ(S_OK, Load("<SKYN type=\"Fill\" mode=\"Gradient\" name=\"System.Dialog.Parent.Background.Fill\">"
+                       "<COLOR1>#000000</COLOR1><COLOR2>Deep</COLOR2></SKYN>"
+                       "<SKYN type=\"Fill\" mode=\"gradient\" name=\"System.Dialog.Child.Background.Fill\">"
+                       "<COLOR1>#0000FF</COLOR1><COLOR2>#00FF00</COLOR2><GRADIENT-MODE>VERTICAL</GRADIENT-MODE></SKYN>"
+                       "<SKYN type=\"Fill\" mode=\"Gradient\" name=\"No.Such.Fill\">"
+                       "<COLOR1>#000000</COLOR1><COLOR2>#FFFFFF</COLOR2></SKYN>",
+                       "<SKYN-COLOR name=\"Deep\"><COLOR>#FF0000</COLOR></SKYN-COLOR>"));
+  const std::vector<std::wstring> expected = {L"Skin 'No.Such.Fill' : Unable to set gradient fill."};
+  EXPECT_EQ(expected, lines) << Joined(lines);
+  const RECT area{10, 20, 110, 120};
+  auto sample = [&](const wchar_t* name, int x, int y) {
+    WSKYN_COLORVALUE c{};
+    manager.SampleFillColor(&c, manager.FindElementId(name), area, x, y, nullptr);
+    return (static_cast<uint32_t>(c.alpha) << 24) | (static_cast<uint32_t>(c.red) << 16) |
+           (static_cast<uint32_t>(c.green) << 8) | c.blue;
+  };
+  const wchar_t* across = L"System.Dialog.Parent.Background.Fill";
+  const wchar_t* down = L"System.Dialog.Child.Background.Fill";
+  ASSERT_EQ(1, Overridden(across));
+  ASSERT_EQ(1, Overridden(down));
+  // Across: black at the left edge, red growing to the right, the same down a column.
+  EXPECT_EQ(0xFF000000u, sample(across, 10, 20));
+  EXPECT_EQ(sample(across, 60, 20), sample(across, 60, 119));
+  EXPECT_GT((sample(across, 109, 20) >> 16) & 0xFF, 0xF0u);
+  EXPECT_EQ(0u, sample(across, 109, 20) & 0xFFFFu);
+  // Down: blue at the top, green at the bottom, the same along a row.
+  EXPECT_EQ(0xFF0000FFu, sample(down, 10, 20));
+  EXPECT_EQ(sample(down, 10, 70), sample(down, 109, 70));
+  EXPECT_GT((sample(down, 10, 119) >> 8) & 0xFF, 0xF0u);
+  // Painted, the fill shows what it samples.
+  HDC dc = CreateCompatibleDC(nullptr);
+  BITMAPINFO info{};
+  info.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), 120, -130, 1, 32, BI_RGB};
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  ASSERT_NE(nullptr, bitmap);
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  manager.PaintFillRect(nullptr, dc, manager.FindElementId(across), &area, TRUE, nullptr);
+  GdiFlush();
+  const auto* pixels = static_cast<const uint32_t*>(bits);
+  // The system's gradient reaches the second colour one pixel past the right
+  // edge, the sampled colour at the edge: they differ by one step at most.
+  const int step = 1 + 255 / (area.right - area.left);
+  for (int x : {10, 35, 60, 85, 109}) {
+    for (int shift : {0, 8, 16}) {
+      const int painted = (pixels[50 * 120 + x] >> shift) & 0xFF, sampled = (sample(across, x, 50) >> shift) & 0xFF;
+      EXPECT_NEAR(sampled, painted, step) << "x = " << x << ", channel at bit " << shift;
+    }
+  }
+  SelectObject(dc, old);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+}
+
 TEST_F(SkinDescriptionApply, ColoursThatNameThemselvesReadAsTransparentBlackInsteadOfLoopingForever) {
   ASSERT_EQ(S_OK, Load("<SKYN type=\"Color\" name=\"System.Color.Window\"><COLOR>System.Color.Window</COLOR></SKYN>"
                        "<SKYN type=\"Color\" name=\"System.Color.Menu\"><COLOR>System.Color.MenuText</COLOR></SKYN>"
@@ -424,6 +479,8 @@ TEST(SkinDescriptionMutation, SeededMutationsLoadAndTheEmptySkinBringsTheBuiltIn
       "<SKYN type=\"Fill\" mode=\"Color\" name=\"Dezu.ToolBar.DropDownButton.Arrow.Fill\"><COLOR>255,0,0,128</COLOR>"
       "<OFFSET>$1,2</OFFSET><BORDER-RECT>1,1,1,1</BORDER-RECT><BORDER-COLOREX><COLOR1>#000000</COLOR1>"
       "<COLOR2>#FFFFFF</COLOR2><BLEND>1</BLEND></BORDER-COLOREX></SKYN>\n"
+      "<SKYN type=\"Fill\" mode=\"Gradient\" name=\"System.Dialog.Child.Background.Fill\"><COLOR1>Ink</COLOR1>"
+      "<COLOR2>#00FF00</COLOR2><GRADIENT-MODE>VERTICAL</GRADIENT-MODE></SKYN>\n"
       "<SKYN type=\"Fill\" mode=\"Ellipse\" name=\"X\"><BORDER-THICKNESS>2</BORDER-THICKNESS><COLOR>#FFFFFF</COLOR></SKYN>\n"
       "<SKYN type=\"Image\" name=\"Y\"><FILENAME>a.png</FILENAME><IMAGE-FX><PRESET type=\"ShiftHue\"><HSL>0.5,1,1</HSL>"
       "<COLOR>#FF0000</COLOR></PRESET></IMAGE-FX></SKYN>\n"
@@ -446,7 +503,7 @@ TEST(SkinDescriptionMutation, SeededMutationsLoadAndTheEmptySkinBringsTheBuiltIn
     CloseHandle(f);
     return written == text.size();
   };
-  // The description as written applies its colours, metric and fill.
+  // The description as written applies its colours, metric and fills.
   ASSERT_TRUE(write(base, skin + L"Skyns.xml"));
   ASSERT_EQ(S_OK, manager.LoadSkin(L"skynxml-mutation", nullptr));
   int applied = 0;
@@ -455,7 +512,7 @@ TEST(SkinDescriptionMutation, SeededMutationsLoadAndTheEmptySkinBringsTheBuiltIn
     manager.DescribeElement(id, nullptr, nullptr, &overridden);
     applied += overridden;
   }
-  ASSERT_EQ(4, applied);
+  ASSERT_EQ(5, applied);
   manager.LoadSkin(L"", nullptr);
   const DWORD gdiObjects = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
 #ifdef TAVRO_LONG_SEED_TABLES
