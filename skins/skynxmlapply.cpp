@@ -316,6 +316,14 @@ void CQzWSkynXml::BuildFillFrame(const Context& context, const CQzWSkynXmlFillSk
   if (fill.clipRect.IsComplete()) EncodeRect(fill.clipRect, frame->clipRect);
 }
 
+void CQzWSkynXml::SetFill(const Context& context, const std::wstring& name, CQzWSkynElement* fill,
+                          const wchar_t* failure) {
+  if (FAILED(context.manager->SetElement(name.c_str(), WSKYN_KIND_FILL, fill))) {
+    SkinError(context, failure);
+    delete fill;
+  }
+}
+
 void CQzWSkynXml::ApplyFill(const Context& context) {
   const auto& entry = *static_cast<const CQzWSkynXmlFillSkyn*>(context.entry);
   WSKYN_FILL_FRAME frame{};
@@ -343,10 +351,7 @@ void CQzWSkynXml::ApplyFill(const Context& context) {
       SkinError(context, L"Failed to create color fill.");
       return;
     }
-    if (FAILED(context.manager->SetElement(entry.name.c_str(), WSKYN_KIND_FILL, fill))) {
-      SkinError(context, L"Unable to set color fill.");
-      delete fill;
-    }
+    SetFill(context, entry.name, fill, L"Unable to set color fill.");
   } else if (is(L"Gradient")) {
     if (!entry.color1.IsComplete() || !entry.color2.IsComplete()) {
       SkinError(context, L"Gradient Fill specified without both <COLOR1> and <COLOR2> specified.");
@@ -360,23 +365,47 @@ void CQzWSkynXml::ApplyFill(const Context& context) {
       SkinError(context, L"Failed to create gradient fill.");
       return;
     }
-    if (FAILED(context.manager->SetElement(entry.name.c_str(), WSKYN_KIND_FILL, fill))) {
-      SkinError(context, L"Unable to set gradient fill.");
-      delete fill;
-    }
+    SetFill(context, entry.name, fill, L"Unable to set gradient fill.");
   } else if (is(L"Theme")) {
     if (!entry.theme.IsComplete() || !entry.themePart.IsComplete() || !entry.themeState.IsComplete()) {
       SkinError(context, L"Theme Fill specified without all of <THEME>, <THEME-PART>, and <THEME-STATE> specified.");
       return;
     }
-    ReportNotMade(context, L"Failed to create theme fill.");
+    WSKYN_THEME_FILL theme{entry.theme.value, entry.themePart.value, entry.themeState.value, 0, {0, 0}, {0, 0}};
+    if (entry.offset.IsComplete()) {
+      for (int i = 0; i < 2; ++i) theme.offset[i] = Dimension(entry.offset.value[i], entry.offset.dialogUnits[i]);
+    }
+    if (entry.prefSize.IsComplete()) {
+      for (int i = 0; i < 2; ++i)
+        theme.preferredSize[i] = Dimension(entry.prefSize.value[i], entry.prefSize.dialogUnits[i]);
+    }
+    CQzWSkynElement* fill = nullptr;
+    if (FAILED(context.manager->CreateThemeFill(&fill, theme))) {
+      SkinError(context, L"Failed to create theme fill.");
+      return;
+    }
+    SetFill(context, entry.name, fill, L"Unable to set theme fill.");
   } else if (is(L"Pattern")) {
     if (!entry.patternType.IsComplete() || !entry.patternMode.IsComplete() || !entry.color1.IsComplete() ||
         !entry.color2.IsComplete()) {
       SkinError(context, L"Pattern fill requires <PATTERN-TYPE>, <PATTERN-MODE>, <COLOR1> and <COLOR2>.");
       return;
     }
-    ReportNotMade(context, L"Failed to create pattern fill.");
+    WSKYN_PATTERN_FILL pattern{entry.patternType.value, entry.patternMode.value,
+                               entry.brushOrgX.IsComplete() ? entry.brushOrgX.value : 0,
+                               entry.brushOrgY.IsComplete() ? entry.brushOrgY.value : 0,
+                               WSkyn_SingleColourEx(Literal(0)), WSkyn_SingleColourEx(Literal(0))};
+    WSKYN_COLOR a = Literal(0), b = Literal(0);
+    ResolveColor(context, entry.color1, &a);
+    ResolveColor(context, entry.color2, &b);
+    pattern.a = WSkyn_SingleColourEx(a);
+    pattern.b = WSkyn_SingleColourEx(b);
+    CQzWSkynElement* fill = nullptr;
+    if (FAILED(context.manager->CreatePatternFill(&fill, pattern, frame))) {
+      SkinError(context, L"Failed to create pattern fill.");
+      return;
+    }
+    SetFill(context, entry.name, fill, L"Unable to set pattern fill.");
   } else if (is(L"Ellipse")) {
     const double thickness = entry.borderThickness.IsComplete() ? entry.borderThickness.value : 0;
     if (thickness < 0) {

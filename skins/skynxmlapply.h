@@ -16,6 +16,7 @@
 #include "skins/wskynvalues.h"
 #include "skins/xml/skynxmlnodes.h"
 
+class CQzWSkynElement;
 class CQzErrorLog;
 class CQzWSkynSkinSource;
 class IQzWSkynManagerXMLI;
@@ -93,6 +94,8 @@ class CQzWSkynXml {
   void ApplyMetric(const Context& context);
   void ApplyColor(const Context& context);
   void ApplyFill(const Context& context);
+  // Sets a made fill under the entry's name; the failure's message when there is no fill of the name.
+  void SetFill(const Context& context, const std::wstring& name, CQzWSkynElement* fill, const wchar_t* failure);
   void ApplyImage(const Context& context);
   // Entries of the types whose elements the manager cannot make yet: one line each.
   void ReportNotMade(const Context& context, const wchar_t* message);

@@ -312,6 +312,22 @@ HRESULT CQzWSkynManager::CreateGradientFill(CQzWSkynElement** out, const WSKYN_G
   return *out ? S_OK : E_OUTOFMEMORY;
 }
 
+HRESULT CQzWSkynManager::CreatePatternFill(CQzWSkynElement** out, const WSKYN_PATTERN_FILL& pattern,
+                                           const WSKYN_FILL_FRAME& frame) {
+  if (!out) return E_POINTER;
+  const WSKYN_PATTERN_PARAMS params{pattern.type, static_cast<DWORD>(pattern.rop), pattern.originX, pattern.originY,
+                                    WSkyn_PairOfColourEx(pattern.a), WSkyn_PairOfColourEx(pattern.b)};
+  *out = new (std::nothrow) CQzWSkynElementPatternFill(params, WSkyn_GeometryOfFrame(frame));
+  return *out ? S_OK : E_OUTOFMEMORY;
+}
+
+HRESULT CQzWSkynManager::CreateThemeFill(CQzWSkynElement** out, const WSKYN_THEME_FILL& theme) {
+  if (!out) return E_POINTER;
+  *out = new (std::nothrow) CQzWSkynElementThemeFill(theme.themeClass, theme.part, theme.state, theme.preferredSize[0],
+                                                     theme.preferredSize[1], theme.offset[0], theme.offset[1]);
+  return *out ? S_OK : E_OUTOFMEMORY;
+}
+
 HRESULT CQzWSkynManager::CreateImage(CQzWSkynElement** out, const WSKYN_IMAGE_REF_DEF& definition,
                                      const CQzWSkynSkinSource* source) {
   if (!out) return E_POINTER;

@@ -163,6 +163,9 @@ class IQzWSkynManagerXMLI {
   // From the first colour to the second, left to right (mode 0) or top to bottom (1).
   virtual HRESULT CreateGradientFill(CQzWSkynElement** out, const WSKYN_GRADIENT_FILL& gradient,
                                      const WSKYN_FILL_FRAME& frame) = 0;
+  virtual HRESULT CreatePatternFill(CQzWSkynElement** out, const WSKYN_PATTERN_FILL& pattern,
+                                    const WSKYN_FILL_FRAME& frame) = 0;
+  virtual HRESULT CreateThemeFill(CQzWSkynElement** out, const WSKYN_THEME_FILL& theme) = 0;
   // An unregistered image element of the skin's file and sub-rectangle, its
   // image shared with every element of the same file, sub-rectangle and effect.
   virtual HRESULT CreateImage(CQzWSkynElement** out, const WSKYN_IMAGE_REF_DEF& definition,
@@ -252,6 +255,9 @@ class CQzWSkynManager : public IQzWSkynManagerDCI,
   HRESULT CreateColorFill(CQzWSkynElement** out, const WSKYN_COLOREX& colour, const WSKYN_FILL_FRAME& frame) override;
   HRESULT CreateGradientFill(CQzWSkynElement** out, const WSKYN_GRADIENT_FILL& gradient,
                              const WSKYN_FILL_FRAME& frame) override;
+  HRESULT CreatePatternFill(CQzWSkynElement** out, const WSKYN_PATTERN_FILL& pattern,
+                            const WSKYN_FILL_FRAME& frame) override;
+  HRESULT CreateThemeFill(CQzWSkynElement** out, const WSKYN_THEME_FILL& theme) override;
   HRESULT CreateImage(CQzWSkynElement** out, const WSKYN_IMAGE_REF_DEF& definition,
                       const CQzWSkynSkinSource* source) override;
 

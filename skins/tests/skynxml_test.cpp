@@ -341,6 +341,59 @@ TEST_F(SkinDescriptionApply, GradientFillsRunFromTheFirstColourToTheSecondInThei
   DeleteDC(dc);
 }
 
+TEST_F(SkinDescriptionApply, PatternAndThemeFillsTakeTheirColoursPartsAndSizes) {
+  ASSERT_EQ(S_OK, Load("<SKYN type=\"Fill\" mode=\"Pattern\" name=\"System.Dialog.Child.Background.Fill\">"
+                       "<PATTERN-TYPE>SINGLEDOTS</PATTERN-TYPE><PATTERN-MODE>PATCOPY</PATTERN-MODE>"
+                       "<COLOR1>#FF0000</COLOR1><COLOR2>#0000FF</COLOR2><BRUSH-ORG-X>1</BRUSH-ORG-X></SKYN>"
+                       "<SKYN type=\"Fill\" mode=\"Theme\" name=\"System.Dialog.Parent.Background.Fill\">"
+                       "<THEME>BUTTON</THEME><THEME-PART>BP_PUSHBUTTON</THEME-PART><THEME-STATE>PBS_NORMAL</THEME-STATE>"
+                       "<PREF-SIZE>14,$2</PREF-SIZE><OFFSET>3,4</OFFSET></SKYN>"
+                       "<SKYN type=\"Fill\" mode=\"Pattern\" name=\"No.Such.Fill\"><PATTERN-TYPE>SINGLEDOTS</PATTERN-TYPE>"
+                       "<PATTERN-MODE>PATCOPY</PATTERN-MODE><COLOR1>#000000</COLOR1><COLOR2>#FFFFFF</COLOR2></SKYN>"
+                       "<SKYN type=\"Fill\" mode=\"Theme\" name=\"No.Such.Theme.Fill\"><THEME>BUTTON</THEME>"
+                       "<THEME-PART>BP_PUSHBUTTON</THEME-PART><THEME-STATE>PBS_NORMAL</THEME-STATE></SKYN>"));
+  const std::vector<std::wstring> expected = {L"Skin 'No.Such.Fill' : Unable to set pattern fill.",
+                                              L"Skin 'No.Such.Theme.Fill' : Unable to set theme fill."};
+  EXPECT_EQ(expected, lines) << Joined(lines);
+  const int32_t dots = manager.FindElementId(L"System.Dialog.Child.Background.Fill");
+  const int32_t theme = manager.FindElementId(L"System.Dialog.Parent.Background.Fill");
+  ASSERT_EQ(1, Overridden(L"System.Dialog.Child.Background.Fill"));
+  ASSERT_EQ(1, Overridden(L"System.Dialog.Parent.Background.Fill"));
+
+  // The single dots alternate the two colours along a row and down a column.
+  HDC dc = CreateCompatibleDC(nullptr);
+  BITMAPINFO info{};
+  info.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), 8, -8, 1, 32, BI_RGB};
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  ASSERT_NE(nullptr, bitmap);
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  const RECT area{0, 0, 8, 8};
+  manager.PaintFillRect(nullptr, dc, dots, &area, TRUE, nullptr);
+  GdiFlush();
+  const auto* pixels = static_cast<const uint32_t*>(bits);
+  for (int y = 0; y < 8; ++y) {
+    for (int x = 0; x < 8; ++x) {
+      const uint32_t p = pixels[y * 8 + x] & 0xFFFFFF, right = pixels[y * 8 + (x + 1) % 8] & 0xFFFFFF;
+      EXPECT_TRUE(p == 0xFF0000 || p == 0x0000FF) << x << ", " << y << ": " << std::hex << p;
+      EXPECT_NE(p, right) << x << ", " << y;
+    }
+  }
+  SelectObject(dc, old);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+
+  // The theme fill's size and offset: 14 pixels, 2 dialog units; 3 and 4 pixels.
+  SIZE size{};
+  manager.GetFillPreferredSize(theme, &size);
+  EXPECT_EQ(14, size.cx);
+  EXPECT_EQ(WSkyn_DecodeY(2 * 2 + 1), size.cy);
+  POINT offset{};
+  manager.GetFillOffset(theme, &offset);
+  EXPECT_EQ(3, offset.x);
+  EXPECT_EQ(4, offset.y);
+}
+
 TEST_F(SkinDescriptionApply, ColoursThatNameThemselvesReadAsTransparentBlackInsteadOfLoopingForever) {
   ASSERT_EQ(S_OK, Load("<SKYN type=\"Color\" name=\"System.Color.Window\"><COLOR>System.Color.Window</COLOR></SKYN>"
                        "<SKYN type=\"Color\" name=\"System.Color.Menu\"><COLOR>System.Color.MenuText</COLOR></SKYN>"
@@ -481,6 +534,11 @@ TEST(SkinDescriptionMutation, SeededMutationsLoadAndTheEmptySkinBringsTheBuiltIn
       "<COLOR2>#FFFFFF</COLOR2><BLEND>1</BLEND></BORDER-COLOREX></SKYN>\n"
       "<SKYN type=\"Fill\" mode=\"Gradient\" name=\"System.Dialog.Child.Background.Fill\"><COLOR1>Ink</COLOR1>"
       "<COLOR2>#00FF00</COLOR2><GRADIENT-MODE>VERTICAL</GRADIENT-MODE></SKYN>\n"
+      "<SKYN type=\"Fill\" mode=\"Pattern\" name=\"System.DoneBar.Bar.Fill\"><PATTERN-TYPE>SINGLEDOTS</PATTERN-TYPE>"
+      "<PATTERN-MODE>PATINVERT</PATTERN-MODE><COLOR1>Mix</COLOR1><COLOR2>#FFFFFF</COLOR2><BRUSH-ORG-Y>3</BRUSH-ORG-Y>"
+      "</SKYN>\n"
+      "<SKYN type=\"Fill\" mode=\"Theme\" name=\"Dezu.WList.Zoom.Background.Fill\"><THEME>BUTTON</THEME>"
+      "<THEME-PART>BP_PUSHBUTTON</THEME-PART><THEME-STATE>PBS_NORMAL</THEME-STATE><PREF-SIZE>$4,4</PREF-SIZE></SKYN>\n"
       "<SKYN type=\"Fill\" mode=\"Ellipse\" name=\"X\"><BORDER-THICKNESS>2</BORDER-THICKNESS><COLOR>#FFFFFF</COLOR></SKYN>\n"
       "<SKYN type=\"Image\" name=\"Y\"><FILENAME>a.png</FILENAME><IMAGE-FX><PRESET type=\"ShiftHue\"><HSL>0.5,1,1</HSL>"
       "<COLOR>#FF0000</COLOR></PRESET></IMAGE-FX></SKYN>\n"
@@ -512,7 +570,7 @@ TEST(SkinDescriptionMutation, SeededMutationsLoadAndTheEmptySkinBringsTheBuiltIn
     manager.DescribeElement(id, nullptr, nullptr, &overridden);
     applied += overridden;
   }
-  ASSERT_EQ(5, applied);
+  ASSERT_EQ(7, applied);
   manager.LoadSkin(L"", nullptr);
   const DWORD gdiObjects = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
 #ifdef TAVRO_LONG_SEED_TABLES
