@@ -3,9 +3,9 @@
 // again. A new skin name repaints the frame in the skin's colours without a
 // restart; a skin whose description is not readable XML opens the error log
 // with the reader's error and leaves the built-in look on the screen; a name
-// that is neither file nor folder opens the error log and keeps the skin
-// that was showing; the empty name brings the built-in look back pixel for
-// pixel.
+// that is neither file nor folder opens the error log (also with the log
+// switched off) and keeps the skin that was showing; the empty name brings
+// the built-in look back pixel for pixel.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -54,8 +54,8 @@ void ChooseAndWait(RunningProgram& program, SkinPreference& preference, const st
 
 // Saves the preference naming the skin, waits for the error log's box and answers it; its text in *text.
 void ChooseAndAnswerTheBox(RunningProgram& program, SkinPreference& preference, const std::string& skin,
-                           std::wstring* text) {
-  ASSERT_TRUE(preference.Name(skin));
+                           std::wstring* text, bool showErrors = true) {
+  ASSERT_TRUE(preference.Name(skin, showErrors));
   HWND box = nullptr;
   ASSERT_STEP(program.WaitUntil([&] { return (box = program.OpenBox()) != nullptr; }), program);
   *text = program.BoxText(box);
@@ -102,10 +102,11 @@ TEST(SkinChangeJourney, ASkinChosenWhileRunningRepaintsTheFrameAndABrokenOneKeep
       program, preference, "Journey Unreadable", [&](const Picture& p) { return p == plain; }, &afterBroken));
   EXPECT_TRUE(afterBroken == plain) << "the built-in look: " << Differences(plain, afterBroken);
 
-  // Back to the sound skin, then a name of nothing: the error, and the skin stays.
+  // Back to the sound skin, then a name of nothing, with the error log
+  // switched off: a skin that does not load still says why, and the skin stays.
   ASSERT_NO_FATAL_FAILURE(ChooseAndWait(
       program, preference, "Journey Change", [&](const Picture& p) { return p == skinned; }, &skinned));
-  ASSERT_NO_FATAL_FAILURE(ChooseAndAnswerTheBox(program, preference, "No Such Skin", &text));
+  ASSERT_NO_FATAL_FAILURE(ChooseAndAnswerTheBox(program, preference, "No Such Skin", &text, false));
   EXPECT_NE(std::wstring::npos, text.find(L"Specified skin file or folder is invalid")) << Narrow(text);
   ASSERT_STEP(SettledFramePicture(program, &afterMissing), program);
   EXPECT_TRUE(afterMissing == skinned) << "the skin showing stays: " << Differences(skinned, afterMissing);

@@ -88,14 +88,14 @@ SkinPreference::~SkinPreference() {
     DeleteFileW(path_.c_str());
 }
 
-bool SkinPreference::Name(const std::string& skin) {
+bool SkinPreference::Name(const std::string& skin, bool showErrors) {
   SHCreateDirectoryExW(nullptr, SettingsFolder().c_str(), nullptr);
   return WriteBytes(path_,
                     "<ROOT><PREFS>"
                     "<PREF name=\"szCurrentSkyn\" type=\"String\"><VERSION>1</VERSION><VALUE>" + skin +
                         "</VALUE></PREF>"
-                        "<PREF name=\"fShowSkynLoadErrors\" type=\"Bool\"><VERSION>1</VERSION><VALUE>TRUE</VALUE>"
-                        "</PREF></PREFS></ROOT>");
+                        "<PREF name=\"fShowSkynLoadErrors\" type=\"Bool\"><VERSION>1</VERSION><VALUE>" +
+                        std::string(showErrors ? "TRUE" : "FALSE") + "</VALUE></PREF></PREFS></ROOT>");
 }
 
 bool Picture::operator==(const Picture& other) const {

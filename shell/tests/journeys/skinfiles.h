@@ -27,8 +27,8 @@ class SkinPreference {
  public:
   SkinPreference();
   ~SkinPreference();
-  // Names the skin, with the load errors shown.
-  bool Name(const std::string& skin);
+  // Names the skin, with the load errors shown or not.
+  bool Name(const std::string& skin, bool showErrors = true);
 
  private:
   std::wstring path_;
