@@ -60,6 +60,12 @@ struct WSKYN_THEME_FILL {
   int32_t preferredSize[2];
 };
 
+// A theme control: the skin's theme control class and part; four words kept 0.
+struct WSKYN_THEME_CONTROL {
+  int32_t themeClass, part;
+  int32_t reserved[4];
+};
+
 // A single colour as a pair: the colour, then the literal 0 at blend 1.
 inline WSKYN_COLOREX WSkyn_SingleColourEx(const WSKYN_COLOR& colour) {
   return WSKYN_COLOREX{colour, WSKYN_COLOR{WSKYN_COLOR_LITERAL, 0, 1.0f}, 1.0f};

@@ -119,7 +119,7 @@ HRESULT CQzWSkynXml::Apply(IQzWSkynManagerXMLI* manager, CQzWSkynXmlRootNode* ro
         case WSKYN_XML_IMAGESET_TRISTATE: ReportNotMade(context, L"Unable to create tri-state image set."); break;
         case WSKYN_XML_ANIMATION: ReportNotMade(context, L"Unable to create animation."); break;
         case WSKYN_XML_COLOR: ApplyColor(context); break;
-        case WSKYN_XML_CONTROL: ReportNotMade(context, L"Unable to create control."); break;
+        case WSKYN_XML_CONTROL: ApplyControl(context); break;
         case WSKYN_XML_BITMAPSTYLE: ReportNotMade(context, L"Failed to create image fill."); break;
         default: break;
       }
@@ -494,6 +494,35 @@ void CQzWSkynXml::ResolveImageFx(const Context& context, const CQzWSkynXmlImageF
     CQzString text;
     text.Format(kMessageLength, L"Unexpected Image FX Preset type: '%s'.", preset.type.c_str());
     SkinError(context, text);
+  }
+}
+
+void CQzWSkynXml::ApplyControl(const Context& context) {
+  const auto& entry = *static_cast<const CQzWSkynXmlControlSkyn*>(context.entry);
+  if (lstrcmpiW(entry.mode.c_str(), L"Theme") != 0) {
+    if (!entry.fileName.IsComplete() && !entry.fillStates.IsComplete()) {
+      SkinError(context, L"A user control requires <FILENAME> and/or <FILL-STATE-LIST>.");
+      return;
+    }
+    if (entry.control.IsComplete() || entry.controlPart.IsComplete())
+      SkinError(context, L"User control should not have <CONTROL> nor <CONTROL-PART> specified");
+    // User controls (fill and text states, image strips) are not made yet.
+    ReportNotMade(context, L"Unable to create control skin.");
+    return;
+  }
+  if (!entry.control.IsComplete() || !entry.controlPart.IsComplete()) {
+    SkinError(context, L"Theme control requires <CONTROL> and <PART> specified.");
+    return;
+  }
+  const WSKYN_THEME_CONTROL theme{entry.control.value, entry.controlPart.value, {0, 0, 0, 0}};
+  CQzWSkynElement* control = nullptr;
+  if (FAILED(context.manager->CreateThemeControl(&control, theme))) {
+    SkinError(context, L"Unable to create control skin.");
+    return;
+  }
+  if (FAILED(context.manager->SetElement(entry.name.c_str(), WSKYN_KIND_CONTROL, control))) {
+    SkinError(context, L"Unable to set control skin.");
+    delete control;
   }
 }
 

@@ -97,6 +97,8 @@ class CQzWSkynXml {
   // Sets a made fill under the entry's name; the failure's message when there is no fill of the name.
   void SetFill(const Context& context, const std::wstring& name, CQzWSkynElement* fill, const wchar_t* failure);
   void ApplyImage(const Context& context);
+  // Theme controls; a user control is checked for its image strip or fill states and logged as not made.
+  void ApplyControl(const Context& context);
   // Entries of the types whose elements the manager cannot make yet: one line each.
   void ReportNotMade(const Context& context, const wchar_t* message);
 

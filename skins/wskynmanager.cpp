@@ -328,6 +328,12 @@ HRESULT CQzWSkynManager::CreateThemeFill(CQzWSkynElement** out, const WSKYN_THEM
   return *out ? S_OK : E_OUTOFMEMORY;
 }
 
+HRESULT CQzWSkynManager::CreateThemeControl(CQzWSkynElement** out, const WSKYN_THEME_CONTROL& theme) {
+  if (!out) return E_POINTER;
+  *out = new (std::nothrow) CQzWSkynElementThemeControl(theme.themeClass, theme.part);
+  return *out ? S_OK : E_OUTOFMEMORY;
+}
+
 HRESULT CQzWSkynManager::CreateImage(CQzWSkynElement** out, const WSKYN_IMAGE_REF_DEF& definition,
                                      const CQzWSkynSkinSource* source) {
   if (!out) return E_POINTER;

@@ -166,6 +166,7 @@ class IQzWSkynManagerXMLI {
   virtual HRESULT CreatePatternFill(CQzWSkynElement** out, const WSKYN_PATTERN_FILL& pattern,
                                     const WSKYN_FILL_FRAME& frame) = 0;
   virtual HRESULT CreateThemeFill(CQzWSkynElement** out, const WSKYN_THEME_FILL& theme) = 0;
+  virtual HRESULT CreateThemeControl(CQzWSkynElement** out, const WSKYN_THEME_CONTROL& theme) = 0;
   // An unregistered image element of the skin's file and sub-rectangle, its
   // image shared with every element of the same file, sub-rectangle and effect.
   virtual HRESULT CreateImage(CQzWSkynElement** out, const WSKYN_IMAGE_REF_DEF& definition,
@@ -258,6 +259,7 @@ class CQzWSkynManager : public IQzWSkynManagerDCI,
   HRESULT CreatePatternFill(CQzWSkynElement** out, const WSKYN_PATTERN_FILL& pattern,
                             const WSKYN_FILL_FRAME& frame) override;
   HRESULT CreateThemeFill(CQzWSkynElement** out, const WSKYN_THEME_FILL& theme) override;
+  HRESULT CreateThemeControl(CQzWSkynElement** out, const WSKYN_THEME_CONTROL& theme) override;
   HRESULT CreateImage(CQzWSkynElement** out, const WSKYN_IMAGE_REF_DEF& definition,
                       const CQzWSkynSkinSource* source) override;
 

@@ -13,6 +13,7 @@
 
 #include "framework/errorlog.h"
 #include "kernel/vocabulary/results.h"
+#include "skins/skincontrols.h"
 #include "skins/skinsource.h"
 #include "skins/skynxmlapply.h"
 #include "skins/wskynmanager.h"
@@ -394,6 +395,35 @@ TEST_F(SkinDescriptionApply, PatternAndThemeFillsTakeTheirColoursPartsAndSizes) 
   EXPECT_EQ(4, offset.y);
 }
 
+TEST_F(SkinDescriptionApply, ThemeControlsReplaceTheControlAndUserControlsAreCheckedAndLogged) {
+  auto control = [&](const wchar_t* name) {
+    return static_cast<CQzWSkynElementControl*>(manager.FindElement(manager.FindElementId(name)));
+  };
+  ASSERT_NE(nullptr, control(L"System.PushButton.Control"));
+  EXPECT_FALSE(control(L"System.PushButton.Control")->HasState(WSKYN_STATE_FILLS, 20)) << "a push button has 5 states";
+  ASSERT_EQ(S_OK, Load("<SKYN type=\"Control\" mode=\"theme\" name=\"System.PushButton.Control\">"
+                       "<CONTROL>SCROLLBAR</CONTROL><CONTROL-PART>SBP_ARROWBTN</CONTROL-PART></SKYN>"
+                       "<SKYN type=\"Control\" mode=\"Theme\" name=\"System.CheckBox.Control\"><CONTROL>BUTTON</CONTROL></SKYN>"
+                       "<SKYN type=\"Control\" name=\"System.Tab.Control\"/>"
+                       "<SKYN type=\"Control\" name=\"System.Fader.Thumb.Control\"><CONTROL>BUTTON</CONTROL>"
+                       "<FILL-STATE-LIST><FILL-STATE id=\"0\" mode=\"Color\"><COLOR>#FF0000</COLOR></FILL-STATE>"
+                       "</FILL-STATE-LIST></SKYN>"
+                       "<SKYN type=\"Control\" mode=\"Theme\" name=\"No.Such.Control\"><CONTROL>BUTTON</CONTROL>"
+                       "<CONTROL-PART>BP_PUSHBUTTON</CONTROL-PART></SKYN>"));
+  const std::vector<std::wstring> expected = {
+      L"Skin 'System.CheckBox.Control' : Theme control requires <CONTROL> and <PART> specified.",
+      L"Skin 'System.Tab.Control' : A user control requires <FILENAME> and/or <FILL-STATE-LIST>.",
+      L"Skin 'System.Fader.Thumb.Control' : User control should not have <CONTROL> nor <CONTROL-PART> specified",
+      L"Skin 'System.Fader.Thumb.Control' : Unable to create control skin.",
+      L"Skin 'No.Such.Control' : Unable to set control skin.",
+  };
+  EXPECT_EQ(expected, lines) << Joined(lines);
+  EXPECT_EQ(1, Overridden(L"System.PushButton.Control"));
+  EXPECT_TRUE(control(L"System.PushButton.Control")->HasState(WSKYN_STATE_FILLS, 20)) << "a scroll arrow has 20";
+  for (const wchar_t* kept : {L"System.CheckBox.Control", L"System.Tab.Control", L"System.Fader.Thumb.Control"})
+    EXPECT_EQ(0, Overridden(kept)) << Narrow(kept);
+}
+
 TEST_F(SkinDescriptionApply, ColoursThatNameThemselvesReadAsTransparentBlackInsteadOfLoopingForever) {
   ASSERT_EQ(S_OK, Load("<SKYN type=\"Color\" name=\"System.Color.Window\"><COLOR>System.Color.Window</COLOR></SKYN>"
                        "<SKYN type=\"Color\" name=\"System.Color.Menu\"><COLOR>System.Color.MenuText</COLOR></SKYN>"
@@ -539,6 +569,8 @@ TEST(SkinDescriptionMutation, SeededMutationsLoadAndTheEmptySkinBringsTheBuiltIn
       "</SKYN>\n"
       "<SKYN type=\"Fill\" mode=\"Theme\" name=\"Dezu.WList.Zoom.Background.Fill\"><THEME>BUTTON</THEME>"
       "<THEME-PART>BP_PUSHBUTTON</THEME-PART><THEME-STATE>PBS_NORMAL</THEME-STATE><PREF-SIZE>$4,4</PREF-SIZE></SKYN>\n"
+      "<SKYN type=\"Control\" mode=\"Theme\" name=\"System.Tab.Control\"><CONTROL>TAB</CONTROL>"
+      "<CONTROL-PART>BP_PUSHBUTTON</CONTROL-PART></SKYN>\n"
       "<SKYN type=\"Fill\" mode=\"Ellipse\" name=\"X\"><BORDER-THICKNESS>2</BORDER-THICKNESS><COLOR>#FFFFFF</COLOR></SKYN>\n"
       "<SKYN type=\"Image\" name=\"Y\"><FILENAME>a.png</FILENAME><IMAGE-FX><PRESET type=\"ShiftHue\"><HSL>0.5,1,1</HSL>"
       "<COLOR>#FF0000</COLOR></PRESET></IMAGE-FX></SKYN>\n"
@@ -570,7 +602,7 @@ TEST(SkinDescriptionMutation, SeededMutationsLoadAndTheEmptySkinBringsTheBuiltIn
     manager.DescribeElement(id, nullptr, nullptr, &overridden);
     applied += overridden;
   }
-  ASSERT_EQ(7, applied);
+  ASSERT_EQ(8, applied);
   manager.LoadSkin(L"", nullptr);
   const DWORD gdiObjects = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
 #ifdef TAVRO_LONG_SEED_TABLES
