@@ -7,16 +7,21 @@
 #include "kernel/vocabulary/results.h"
 #include "skins/imagerefs.h"
 #include "skins/skinsource.h"
+#include "skins/skynxmlhelpers.h"
 #include "skins/wskynmanager.h"
 
 namespace {
 
-constexpr int kMessageLength = 520;
+using skynxml::AnyDialogUnits;
+using skynxml::Dimension;
+using skynxml::EncodeRect;
+using skynxml::kInvisibleBorderColourId;
+using skynxml::kMessageLength;
+using skynxml::Literal;
+
 constexpr int kLoadMessageLength = 260;
 constexpr size_t kMaxNameLength = 259;
 constexpr const wchar_t kDescriptionFile[] = L"Skyns.xml";
-// The colour element of the invisible border: System.Color.Window at opacity 0.
-constexpr uint32_t kInvisibleBorderColourId = 1005;
 constexpr uint32_t kMagenta = 0xFFFF00FFu;  // alpha, red, green, blue
 
 uint32_t WordOf(const WSKYN_COLORVALUE& v) {
@@ -29,21 +34,9 @@ WSKYN_COLORVALUE ValueOf(uint32_t word) {
                           static_cast<BYTE>(word >> 24)};
 }
 
-WSKYN_COLOR Literal(uint32_t word) { return WSKYN_COLOR{WSKYN_COLOR_LITERAL, word, 1.0f}; }
-
-int32_t Dimension(int32_t value, int32_t dialogUnits) { return value * 2 + (dialogUnits ? 1 : 0); }
-
-void EncodeRect(const CQzWSkynXmlNode_Rect& rect, int32_t out[4]) {
-  for (int i = 0; i < 4; ++i) out[i] = Dimension(rect.value[i], rect.dialogUnits[i]);
-}
-
 // A colour whose text was refused (and reported as it was read) changes no
 // element: the entry ends rather than drawing with the node's empty colour.
 bool Refused(const CQzWSkynXmlColorEx& pair) { return pair.color1.IsRejected() || pair.color2.IsRejected(); }
-
-bool AnyDialogUnits(const CQzWSkynXmlNode_Rect& rect) {
-  return rect.dialogUnits[0] || rect.dialogUnits[1] || rect.dialogUnits[2] || rect.dialogUnits[3];
-}
 
 }  // namespace
 
@@ -287,33 +280,39 @@ void CQzWSkynXml::ApplyColor(const Context& context) {
 // Fills ---------------------------------------------------------------------------------
 
 void CQzWSkynXml::BuildFillFrame(const Context& context, const CQzWSkynXmlFillSkyn& fill, WSKYN_FILL_FRAME* frame) {
+  const FrameNodes nodes{&fill.offset,        &fill.prefSize,    &fill.borderRect, &fill.borderColor,
+                         &fill.borderColorEx, &fill.contentRect, &fill.clipRect};
+  BuildFillFrame(context, nodes, frame);
+}
+
+void CQzWSkynXml::BuildFillFrame(const Context& context, const FrameNodes& fill, WSKYN_FILL_FRAME* frame) {
   *frame = WSKYN_FILL_FRAME{};
-  if (fill.offset.IsComplete()) {
-    for (int i = 0; i < 2; ++i) frame->offset[i] = Dimension(fill.offset.value[i], fill.offset.dialogUnits[i]);
+  if (fill.offset->IsComplete()) {
+    for (int i = 0; i < 2; ++i) frame->offset[i] = Dimension(fill.offset->value[i], fill.offset->dialogUnits[i]);
   }
-  if (fill.prefSize.IsComplete()) {
+  if (fill.prefSize->IsComplete()) {
     for (int i = 0; i < 2; ++i)
-      frame->preferredSize[i] = Dimension(fill.prefSize.value[i], fill.prefSize.dialogUnits[i]);
+      frame->preferredSize[i] = Dimension(fill.prefSize->value[i], fill.prefSize->dialogUnits[i]);
   }
-  if (fill.borderRect.IsComplete()) {
+  if (fill.borderRect->IsComplete()) {
     WSKYN_COLOREX colour =
         WSkyn_SingleColourEx(WSKYN_COLOR{WSKYN_COLOR_ELEMENT, kInvisibleBorderColourId, 0.0f});
-    if (fill.borderColor.IsComplete()) {
-      if (fill.borderColorEx.IsComplete())
+    if (fill.borderColor->IsComplete()) {
+      if (fill.borderColorEx->IsComplete())
         SkinError(context, L"Both <BORDER-COLOR> and <BORDER-COLOREX> are specified.");
       WSKYN_COLOR single = Literal(0);
-      ResolveColor(context, fill.borderColor, &single);
+      ResolveColor(context, *fill.borderColor, &single);
       colour = WSkyn_SingleColourEx(single);
-    } else if (fill.borderColorEx.IsComplete()) {
-      ResolveColorEx(context, fill.borderColorEx, &colour);
+    } else if (fill.borderColorEx->IsComplete()) {
+      ResolveColorEx(context, *fill.borderColorEx, &colour);
     }
-    if (AnyDialogUnits(fill.borderRect))
+    if (AnyDialogUnits(*fill.borderRect))
       SkinError(context, L"One or more dimensions in <BORDER-RECT> is using dialog units.");
     frame->border.colour = colour;
-    for (int i = 0; i < 4; ++i) frame->border.widths[i] = fill.borderRect.value[i];
+    for (int i = 0; i < 4; ++i) frame->border.widths[i] = fill.borderRect->value[i];
   }
-  if (fill.contentRect.IsComplete()) EncodeRect(fill.contentRect, frame->contentRect);
-  if (fill.clipRect.IsComplete()) EncodeRect(fill.clipRect, frame->clipRect);
+  if (fill.contentRect->IsComplete()) EncodeRect(*fill.contentRect, frame->contentRect);
+  if (fill.clipRect->IsComplete()) EncodeRect(*fill.clipRect, frame->clipRect);
 }
 
 void CQzWSkynXml::SetFill(const Context& context, const std::wstring& name, CQzWSkynElement* fill,
@@ -494,35 +493,6 @@ void CQzWSkynXml::ResolveImageFx(const Context& context, const CQzWSkynXmlImageF
     CQzString text;
     text.Format(kMessageLength, L"Unexpected Image FX Preset type: '%s'.", preset.type.c_str());
     SkinError(context, text);
-  }
-}
-
-void CQzWSkynXml::ApplyControl(const Context& context) {
-  const auto& entry = *static_cast<const CQzWSkynXmlControlSkyn*>(context.entry);
-  if (lstrcmpiW(entry.mode.c_str(), L"Theme") != 0) {
-    if (!entry.fileName.IsComplete() && !entry.fillStates.IsComplete()) {
-      SkinError(context, L"A user control requires <FILENAME> and/or <FILL-STATE-LIST>.");
-      return;
-    }
-    if (entry.control.IsComplete() || entry.controlPart.IsComplete())
-      SkinError(context, L"User control should not have <CONTROL> nor <CONTROL-PART> specified");
-    // User controls (fill and text states, image strips) are not made yet.
-    ReportNotMade(context, L"Unable to create control skin.");
-    return;
-  }
-  if (!entry.control.IsComplete() || !entry.controlPart.IsComplete()) {
-    SkinError(context, L"Theme control requires <CONTROL> and <PART> specified.");
-    return;
-  }
-  const WSKYN_THEME_CONTROL theme{entry.control.value, entry.controlPart.value, {0, 0, 0, 0}};
-  CQzWSkynElement* control = nullptr;
-  if (FAILED(context.manager->CreateThemeControl(&control, theme))) {
-    SkinError(context, L"Unable to create control skin.");
-    return;
-  }
-  if (FAILED(context.manager->SetElement(entry.name.c_str(), WSKYN_KIND_CONTROL, control))) {
-    SkinError(context, L"Unable to set control skin.");
-    delete control;
   }
 }
 

@@ -14,6 +14,9 @@
 
 namespace {
 
+// "System.Font.Default.Font": the font of a text that names none.
+constexpr int32_t kDefaultFontElementId = 1031;
+
 WSKYN_COLORVALUE ValueOf(COLORREF c) { return WSKYN_COLORVALUE{GetBValue(c), GetGValue(c), GetRValue(c), 0xFF}; }
 
 }  // namespace
@@ -332,6 +335,32 @@ HRESULT CQzWSkynManager::CreateThemeControl(CQzWSkynElement** out, const WSKYN_T
   if (!out) return E_POINTER;
   *out = new (std::nothrow) CQzWSkynElementThemeControl(theme.themeClass, theme.part);
   return *out ? S_OK : E_OUTOFMEMORY;
+}
+
+HRESULT CQzWSkynManager::CreateUserControl(CQzWSkynElementUserControl** out) {
+  if (!out) return E_POINTER;
+  *out = new (std::nothrow) CQzWSkynElementUserControl();
+  return *out ? S_OK : E_OUTOFMEMORY;
+}
+
+HRESULT CQzWSkynManager::CreateText(CQzWSkynElement** out, const WSKYN_TEXT_COLORS& colours,
+                                    const WSKYN_FONT_DEF& font) {
+  if (!out) return E_POINTER;
+  *out = new (std::nothrow) CQzWSkynElementGDIText(colours, font);
+  return *out ? S_OK : E_OUTOFMEMORY;
+}
+
+bool CQzWSkynManager::ControlSupportsState(const wchar_t* name, int32_t state) {
+  auto* control = static_cast<CQzWSkynElementControl*>(FindElement(FindElementId(name, WSKYN_KIND_CONTROL)));
+  return control && control->HasState(WSKYN_STATE_FILLS, state);
+}
+
+void CQzWSkynManager::GetControlStateFont(const wchar_t* name, int32_t state, WSKYN_FONT_DEF* out) {
+  if (!out) return;
+  *out = WSkyn_DerivedFontDef(kDefaultFontElementId);
+  auto* control = static_cast<CQzWSkynElementControl*>(FindElement(FindElementId(name, WSKYN_KIND_CONTROL)));
+  WSKYN_FONT_DEF font{};
+  if (control && SUCCEEDED(control->GetStateFontDef(this, state, &font))) *out = font;
 }
 
 HRESULT CQzWSkynManager::CreateImage(CQzWSkynElement** out, const WSKYN_IMAGE_REF_DEF& definition,

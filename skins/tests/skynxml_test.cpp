@@ -395,7 +395,7 @@ TEST_F(SkinDescriptionApply, PatternAndThemeFillsTakeTheirColoursPartsAndSizes) 
   EXPECT_EQ(4, offset.y);
 }
 
-TEST_F(SkinDescriptionApply, ThemeControlsReplaceTheControlAndUserControlsAreCheckedAndLogged) {
+TEST_F(SkinDescriptionApply, ThemeControlsReplaceTheControlAndUserControlsAreChecked) {
   auto control = [&](const wchar_t* name) {
     return static_cast<CQzWSkynElementControl*>(manager.FindElement(manager.FindElementId(name)));
   };
@@ -414,7 +414,7 @@ TEST_F(SkinDescriptionApply, ThemeControlsReplaceTheControlAndUserControlsAreChe
       L"Skin 'System.CheckBox.Control' : Theme control requires <CONTROL> and <PART> specified.",
       L"Skin 'System.Tab.Control' : A user control requires <FILENAME> and/or <FILL-STATE-LIST>.",
       L"Skin 'System.Fader.Thumb.Control' : User control should not have <CONTROL> nor <CONTROL-PART> specified",
-      L"Skin 'System.Fader.Thumb.Control' : Unable to create control skin.",
+      L"Skin 'System.Fader.Thumb.Control' : Fill state 0 defined but control does not support state 0.",
       L"Skin 'No.Such.Control' : Unable to set control skin.",
   };
   EXPECT_EQ(expected, lines) << Joined(lines);
@@ -422,6 +422,87 @@ TEST_F(SkinDescriptionApply, ThemeControlsReplaceTheControlAndUserControlsAreChe
   EXPECT_TRUE(control(L"System.PushButton.Control")->HasState(WSKYN_STATE_FILLS, 20)) << "a scroll arrow has 20";
   for (const wchar_t* kept : {L"System.CheckBox.Control", L"System.Tab.Control", L"System.Fader.Thumb.Control"})
     EXPECT_EQ(0, Overridden(kept)) << Narrow(kept);
+}
+
+// A user control for the list items' sixteen states: a DEFAULT colour fill,
+// one state a gradient taking its second colour from the entry, texts from
+// a DEFAULT colour with one state's shadow; a failing control changes nothing.
+TEST_F(SkinDescriptionApply, UserControlsTakeEachStateFromItselfItsDefaultOrTheEntry) {
+  const wchar_t* name = L"Dezu.WListView.ListViewItem.Select.Control";
+  const int32_t id = manager.FindElementId(name);
+  WSKYN_FONT_DEF builtInFont{};
+  manager.GetControlStateFont(name, 2, &builtInFont);
+  ASSERT_TRUE(manager.ControlSupportsState(name, 0));
+  ASSERT_EQ(S_OK, Load("<SKYN type=\"Control\" name=\"Dezu.WListView.ListViewItem.Select.Control\">"
+                       "<COLOR2>#00FF00</COLOR2><FILL-STATE-LIST>"
+                       "<DEFAULT mode=\"Color\"><COLOR>#102030</COLOR></DEFAULT>"
+                       "<FILL-STATE id=\"3\" mode=\"Gradient\"><COLOR1>#0000FF</COLOR1></FILL-STATE>"
+                       "<FILL-STATE id=\"3\" mode=\"Color\"><COLOR>#FFFFFF</COLOR></FILL-STATE>"
+                       "<FILL-STATE id=\"15\"/></FILL-STATE-LIST>"
+                       "<TEXT-STATE-LIST><DEFAULT><COLOR>#FF0000</COLOR><TEXT-PROPS>ALLCAPS</TEXT-PROPS></DEFAULT>"
+                       "<TEXT-STATE id=\"2\"><TEXT-SHADOW><COLOR>#000000</COLOR><XOFFSET>2</XOFFSET></TEXT-SHADOW>"
+                       "</TEXT-STATE></TEXT-STATE-LIST></SKYN>"
+                       "<SKYN type=\"Control\" name=\"Dezu.WListView.ListViewItem.Overlay.Control\"><FILL-STATE-LIST>"
+                       "<FILL-STATE id=\"0\" mode=\"Color\"><COLOR>#FFFFFF</COLOR></FILL-STATE>"
+                       "<FILL-STATE id=\"2\" mode=\"Color\"><COLOR>#FFFFFF</COLOR></FILL-STATE>"
+                       "</FILL-STATE-LIST></SKYN>"));
+  const std::vector<std::wstring> expected = {
+      L"Skin 'Dezu.WListView.ListViewItem.Overlay.Control' : No fill state or image defined for state 1."};
+  EXPECT_EQ(expected, lines) << Joined(lines);
+  ASSERT_EQ(1, Overridden(name));
+  EXPECT_EQ(0, Overridden(L"Dezu.WListView.ListViewItem.Overlay.Control")) << "a failed control keeps the old one";
+  auto* control = static_cast<CQzWSkynElementUserControl*>(manager.FindElement(id));
+  ASSERT_EQ(WSKYN_CONTROL_USER, control->GetControlType());
+  EXPECT_EQ(16, control->FillCount());
+  EXPECT_EQ(3, control->TextCount()) << "up to the highest TEXT-STATE id";
+  const RECT area{0, 0, 101, 10};
+  auto sample = [&](int32_t state, int x) {
+    uint32_t c = 0;
+    control->SampleStateColor(&manager, state, area, x, 5, nullptr, &c);
+    return c & 0xFFFFFFu;
+  };
+  EXPECT_EQ(0x102030u, sample(0, 50)) << "the DEFAULT's colour";
+  EXPECT_EQ(0x102030u, sample(15, 50)) << "a state without a mode takes the DEFAULT's";
+  EXPECT_EQ(0x0000FFu, sample(3, 0)) << "the first of two states of one id counts";
+  EXPECT_EQ(0x00FF00u, sample(3, 100)) << "the second colour comes from the entry";
+  WSKYN_FONT_DEF font{};
+  ASSERT_EQ(S_OK, control->GetStateFontDef(&manager, 2, &font));
+  EXPECT_EQ(builtInFont.kind, font.kind) << "the text keeps the control's font for the state";
+  EXPECT_EQ(builtInFont.id, font.id);
+  // The texts: red capitals, the second state's shadow 2 to the right.
+  HDC dc = CreateCompatibleDC(nullptr);
+  BITMAPINFO info{};
+  info.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), 60, -20, 1, 32, BI_RGB};
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  ASSERT_NE(nullptr, bitmap);
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  const RECT box{0, 0, 60, 20};
+  const WSKYN_TEXT_FORMAT format{DT_LEFT | DT_TOP | DT_SINGLELINE};
+  // Pixels near a colour (glyph edges are smoothed).
+  auto count = [&](int32_t state, bool (*matches)(int r, int g, int b)) {
+    memset(bits, 0xFF, 60 * 20 * 4);
+    control->DrawStateText(CQzWSkynPaintContext{&manager, nullptr, dc, nullptr}, state, L"HH", box, &format, nullptr,
+                           nullptr);
+    GdiFlush();
+    int n = 0;
+    for (int i = 0; i < 60 * 20; ++i) {
+      const uint32_t p = static_cast<const uint32_t*>(bits)[i];
+      n += matches((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+    }
+    return n;
+  };
+  auto red = [](int r, int g, int b) { return r > 0xC0 && g < 0x40 && b < 0x40; };
+  auto dark = [](int r, int g, int b) { return r < 0x40 && g < 0x40 && b < 0x40; };
+  EXPECT_GT(count(1, red), 0) << "red text";
+  EXPECT_EQ(0, count(1, dark)) << "no shadow without TEXT-SHADOW";
+  EXPECT_GT(count(2, dark), 0) << "the shadow of state 2";
+  EXPECT_EQ(E_INVALIDARG, control->DrawStateText(CQzWSkynPaintContext{&manager, nullptr, dc, nullptr}, 3, L"HH", box,
+                                                 &format, nullptr, nullptr))
+      << "no text past the last text state";
+  SelectObject(dc, old);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
 }
 
 TEST_F(SkinDescriptionApply, ColoursThatNameThemselvesReadAsTransparentBlackInsteadOfLoopingForever) {
