@@ -414,6 +414,23 @@ LabelLook LookOfLabel(RunningProgram& program, HWND list, const RECT& label) {
   return look;
 }
 
+// The docked pane that holds the Project Media window is narrow on a first
+// run: it is made wide enough for both items side by side, as dragging its
+// edge would, and the second item's label shows.
+void ShowBothPoolItems(RunningProgram& program, HWND pool, HWND list) {
+  HWND pane = pool;
+  while (GetParent(pane) && GetParent(pane) != program.Frame()) pane = GetParent(pane);
+  RECT frameClient{};
+  GetClientRect(program.Frame(), &frameClient);
+  SetWindowPos(pane, HWND_TOP, 0, 0, frameClient.right * 3 / 4, frameClient.bottom / 2, SWP_SHOWWINDOW);
+  ASSERT_TRUE(program.WaitUntil([&] {
+    RECT listClient{}, label{};
+    GetClientRect(list, &listClient);
+    return ItemRect(program, list, 1, LVIR_LABEL, &label) && label.right < listClient.right &&
+           label.bottom < listClient.bottom && label.top >= 0;
+  })) << "the second item's label does not show";
+}
+
 // The thumbnail list of the Project Media window paints its items' labels in
 // the item's state: the clicked item of the focused list in the highlight
 // colour with the dotted focus frame, the other item on the window colour,
@@ -432,20 +449,8 @@ void PoolItemsShowTheirStates(const std::wstring& media, const std::wstring& wor
   HWND list = ShownPoolView(pool);
   ASSERT_NE(list, nullptr);
   ASSERT_EQ(GetWindowLongW(list, GWL_STYLE) & LVS_TYPEMASK, LVS_ICON) << "the pool shows thumbnails, its default";
-  // The docked pane that holds the window is narrow on a first run: it is
-  // made wide enough for both items side by side, as dragging its edge would.
-  HWND pane = pool;
-  while (GetParent(pane) && GetParent(pane) != program.Frame()) pane = GetParent(pane);
-  RECT frameClient{};
-  GetClientRect(program.Frame(), &frameClient);
-  SetWindowPos(pane, HWND_TOP, 0, 0, frameClient.right * 3 / 4, frameClient.bottom / 2, SWP_SHOWWINDOW);
+  ASSERT_NO_FATAL_FAILURE(ShowBothPoolItems(program, pool, list));
   RECT icon{}, first{}, second{};
-  ASSERT_TRUE(program.WaitUntil([&] {
-    RECT listClient{};
-    GetClientRect(list, &listClient);
-    return ItemRect(program, list, 1, LVIR_LABEL, &second) && second.right < listClient.right &&
-           second.bottom < listClient.bottom && second.top >= 0;
-  })) << "the second item's label does not show";
   ASSERT_TRUE(ItemRect(program, list, 0, LVIR_ICON, &icon));
   // Clicked where nothing lies over the item, the first item is selected and focused in a focused list.
   POINT at{(icon.left + icon.right) / 2, (icon.top + icon.bottom) / 2};
@@ -511,18 +516,7 @@ void PoolItemsTakeTheSkinsItemControl(const std::wstring& media, const std::wstr
   ASSERT_NE(pool, nullptr);
   HWND list = ShownPoolView(pool);
   ASSERT_NE(list, nullptr);
-  // Both items side by side in a pane made wide enough for them.
-  HWND pane = pool;
-  while (GetParent(pane) && GetParent(pane) != program.Frame()) pane = GetParent(pane);
-  RECT frameClient{};
-  GetClientRect(program.Frame(), &frameClient);
-  SetWindowPos(pane, HWND_TOP, 0, 0, frameClient.right * 3 / 4, frameClient.bottom / 2, SWP_SHOWWINDOW);
-  ASSERT_TRUE(program.WaitUntil([&] {
-    RECT listClient{}, label{};
-    GetClientRect(list, &listClient);
-    return ItemRect(program, list, 1, LVIR_LABEL, &label) && label.right < listClient.right &&
-           label.bottom < listClient.bottom && label.top >= 0;
-  })) << "the second item's label does not show";
+  ASSERT_NO_FATAL_FAILURE(ShowBothPoolItems(program, pool, list));
   const COLORREF skinFill = RGB(0xC0, 0x30, 0x80);
   LabelLook first, second;
   size_t yellow = 0;

@@ -60,24 +60,29 @@ void Put(std::string* out, uint32_t value, int bytes) {
 
 }  // namespace
 
-std::string StoredZip(const std::string& name, const std::string& data) {
+std::string StoredZip(const std::vector<std::pair<std::string, std::string>>& entries) {
   std::string zip, directory;
-  const uint32_t crc = Crc32(data), size = static_cast<uint32_t>(data.size());
-  const uint32_t length = static_cast<uint32_t>(name.size());
-  Put(&zip, 0x04034B50u, 4), Put(&zip, 20, 2), Put(&zip, 0, 2), Put(&zip, 0, 2), Put(&zip, 0, 4);
-  Put(&zip, crc, 4), Put(&zip, size, 4), Put(&zip, size, 4), Put(&zip, length, 2), Put(&zip, 0, 2);
-  zip += name + data;
-  Put(&directory, 0x02014B50u, 4), Put(&directory, 20, 2), Put(&directory, 20, 2), Put(&directory, 0, 2);
-  Put(&directory, 0, 2), Put(&directory, 0, 4), Put(&directory, crc, 4), Put(&directory, size, 4);
-  Put(&directory, size, 4), Put(&directory, length, 2), Put(&directory, 0, 2), Put(&directory, 0, 2);
-  Put(&directory, 0, 2), Put(&directory, 0, 2), Put(&directory, 0, 4), Put(&directory, 0, 4);
-  directory += name;
+  for (const auto& [name, data] : entries) {
+    const uint32_t offset = static_cast<uint32_t>(zip.size()), crc = Crc32(data);
+    const uint32_t size = static_cast<uint32_t>(data.size()), length = static_cast<uint32_t>(name.size());
+    Put(&zip, 0x04034B50u, 4), Put(&zip, 20, 2), Put(&zip, 0, 2), Put(&zip, 0, 2), Put(&zip, 0, 4);
+    Put(&zip, crc, 4), Put(&zip, size, 4), Put(&zip, size, 4), Put(&zip, length, 2), Put(&zip, 0, 2);
+    zip += name + data;
+    Put(&directory, 0x02014B50u, 4), Put(&directory, 20, 2), Put(&directory, 20, 2), Put(&directory, 0, 2);
+    Put(&directory, 0, 2), Put(&directory, 0, 4), Put(&directory, crc, 4), Put(&directory, size, 4);
+    Put(&directory, size, 4), Put(&directory, length, 2), Put(&directory, 0, 2), Put(&directory, 0, 2);
+    Put(&directory, 0, 2), Put(&directory, 0, 2), Put(&directory, 0, 4), Put(&directory, offset, 4);
+    directory += name;
+  }
   const uint32_t at = static_cast<uint32_t>(zip.size());
+  const uint32_t count = static_cast<uint32_t>(entries.size());
   zip += directory;
-  Put(&zip, 0x06054B50u, 4), Put(&zip, 0, 2), Put(&zip, 0, 2), Put(&zip, 1, 2), Put(&zip, 1, 2);
+  Put(&zip, 0x06054B50u, 4), Put(&zip, 0, 2), Put(&zip, 0, 2), Put(&zip, count, 2), Put(&zip, count, 2);
   Put(&zip, static_cast<uint32_t>(directory.size()), 4), Put(&zip, at, 4), Put(&zip, 0, 2);
   return zip;
 }
+
+std::string StoredZip(const std::string& name, const std::string& data) { return StoredZip({{name, data}}); }
 
 SkinPreference::SkinPreference() : path_(SettingsFolder() + L"QZFWPrefs.xml") { old_ = ReadBytes(path_, &had_); }
 

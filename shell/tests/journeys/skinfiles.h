@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "shell/tests/journeys/runningprogram.h"
@@ -19,7 +20,8 @@ std::wstring SkinsFolder();
 std::wstring SettingsFolder();
 bool WriteBytes(const std::wstring& path, const std::string& bytes);
 std::string ReadBytes(const std::wstring& path, bool* found);
-// A zip archive of one stored entry.
+// A zip archive of stored entries (name, bytes), as any zip writer makes it; of one entry.
+std::string StoredZip(const std::vector<std::pair<std::string, std::string>>& entries);
 std::string StoredZip(const std::string& name, const std::string& data);
 
 // The framework preference file of the journey's runs, put back as it was.
