@@ -356,6 +356,17 @@ LRESULT OnCopyData(FrameContext* context, const COPYDATASTRUCT* copy) {
       NotifyWindow_SendData(context->frame, NOTIFY_FRAME_PICTURE, record.data(), static_cast<DWORD>(record.size()));
       return 1;
     }
+    case COPYDATA_WINDOW_PICTURE: {
+      std::vector<uint8_t> record;
+      WINDOW_PICTURE_ASK ask{};
+      if (copy->lpData && copy->cbData == sizeof ask) memcpy(&ask, copy->lpData, sizeof ask);
+      if (FAILED(FramePicture_DescribeOwnWindow(reinterpret_cast<HWND>(static_cast<uintptr_t>(ask.window)), &ask.part,
+                                                &record)))
+        record.clear();
+      if (InSendMessage()) ReplyMessage(1);
+      NotifyWindow_SendData(context->frame, NOTIFY_FRAME_PICTURE, record.data(), static_cast<DWORD>(record.size()));
+      return 1;
+    }
   }
   return 0;
 }
