@@ -8,6 +8,7 @@
 
 #include "kernel/tests/fakeerrorbox.h"
 #include "media/tests/wavfile.h"
+#include "mediapool/mediabinrecords.h"
 #include "mediapool/mediabins.h"
 #include "mediapool/tests/binsfixture.h"
 #include "model/tests/fakequestions.h"
@@ -49,6 +50,33 @@ class BinsFileTest : public BinsTest {
     return media ? static_cast<uint32_t>(media->id) : 0;
   }
   std::wstring ProjectPath(const wchar_t* name) { return folder_.Path() + L"\\" + name; }
+  // The damaged file opens with one repair and the one warning naming it,
+  // its bins as `tree` and `mediaCount` media; what it saves opens quietly to
+  // the same tree and saves again to the same bytes.
+  void ExpectOneRepairAndStableSaves(const std::wstring& damaged, const std::string& tree, int mediaCount) {
+    FakeQuestions user;
+    QZPROJECT* loaded = nullptr;
+    int repaired = 0;
+    const HRESULT hr = Project_OpenFromPath(damaged.c_str(), &loaded, TRUE, &repaired);
+    ASSERT_TRUE(SUCCEEDED(hr)) << std::hex << hr;
+    EXPECT_EQ(TreeText(loaded->mediaBins), tree);
+    EXPECT_EQ(repaired, 1);
+    EXPECT_EQ(loaded->mediaList.GetCount(), mediaCount);
+    ASSERT_EQ(user.errors.size(), 1u) << "the user is told once";
+    EXPECT_EQ(user.errors[0].subject, damaged);
+    const std::wstring again = damaged + L"-saved.tav";
+    ASSERT_EQ(Project_SaveToPath(loaded, again.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
+    Project_Destroy(loaded, TRUE, TRUE);
+    QZPROJECT* reopened = nullptr;
+    repaired = -1;
+    ASSERT_TRUE(SUCCEEDED(Project_OpenFromPath(again.c_str(), &reopened, FALSE, &repaired)));
+    EXPECT_EQ(repaired, 0);
+    EXPECT_EQ(TreeText(reopened->mediaBins), tree);
+    const std::vector<uint8_t> saved = FileBytes(again);
+    ASSERT_EQ(Project_SaveToPath(reopened, again.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
+    EXPECT_TRUE(saved == FileBytes(again)) << "the second save differs from the first";
+    Project_Destroy(reopened, TRUE, TRUE);
+  }
   void EditBins(const std::function<void()>& edit) {
     ASSERT_GE(UndoBegin(project, 1105, L"bins"), S_OK);
     ASSERT_EQ(UndoRecordMedia(project, kUndoKindMediaBins, nullptr), S_OK);
@@ -107,28 +135,53 @@ TEST_F(BinsFileTest, ABinNameStartingWithANulOpensAsANewBinAndSavesAnOpenableFil
   ASSERT_NE(at, bytes.end());
   at[0] = 0, at[1] = 0;
   WriteBytes(damaged, bytes);
-  FakeQuestions user;
-  QZPROJECT* loaded = nullptr;
-  int repaired = 0;
-  const HRESULT hr = Project_OpenFromPath(damaged.c_str(), &loaded, TRUE, &repaired);
-  ASSERT_TRUE(SUCCEEDED(hr)) << std::hex << hr;
   // The stored bin of that name, read after it, is the numbered one, as any duplicate read.
-  EXPECT_EQ(TreeText(loaded->mediaBins), "New Bin{Day two{}},New Bin (2){}");
-  EXPECT_EQ(repaired, 1);
-  ASSERT_EQ(user.errors.size(), 1u) << "the user is told once";
-  EXPECT_EQ(user.errors[0].subject, damaged);
-  const std::wstring again = ProjectPath(L"nulname-saved.tav");
-  ASSERT_EQ(Project_SaveToPath(loaded, again.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
-  Project_Destroy(loaded, TRUE, TRUE);
-  QZPROJECT* reopened = nullptr;
-  repaired = -1;
-  ASSERT_EQ(Project_OpenFromPath(again.c_str(), &reopened, FALSE, &repaired), S_OK);
-  EXPECT_EQ(repaired, 0);
-  EXPECT_EQ(TreeText(reopened->mediaBins), "New Bin{Day two{}},New Bin (2){}");
-  const std::vector<uint8_t> saved = FileBytes(again);
-  ASSERT_EQ(Project_SaveToPath(reopened, again.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
-  EXPECT_TRUE(saved == FileBytes(again));
-  Project_Destroy(reopened, TRUE, TRUE);
+  ExpectOneRepairAndStableSaves(damaged, "New Bin{Day two{}},New Bin (2){}", 0);
+}
+
+// A bin record its reader refuses (sizes past its chunk or below its own
+// header) used to end the whole open, so the user could not open the
+// project at all. The damaged bin is left out with what it held; the other
+// bins, every media file and the events are there, the user is told once,
+// and what the project saves opens again quietly to the same bytes.
+TEST_F(BinsFileTest, ARefusedBinRecordIsLeftOutAndTheRestOfTheProjectOpens) {
+  struct Damage {
+    const char* what;
+    size_t field;  // the header field's offset: 0 its own size, 4 the name's
+    uint32_t value;  // 0: the stored value plus two
+  };
+  const Damage kDamages[] = {
+      {"header size of 0xFFFFFFFF", 0, 0xFFFFFFFFu},
+      {"header size of 1", 0, 1},
+      {"header size of 0", 0, 0},
+      {"name size of 0xFFFFFFFF", 4, 0xFFFFFFFFu},
+      {"name size past its chunk", 4, 0},
+  };
+  const uint32_t one = AddMedia(L"one.wav", 1), two = AddMedia(L"two.wav", 2);
+  MediaBinEntry* damagedBin = Bin(Root(), L"Interviews");
+  Ref(damagedBin, one);
+  Ref(Bin(damagedBin, L"Day two"), two);
+  Ref(Bin(Root(), L"Music"), two);
+  Ref(Root(), one);
+  const std::string kept = "Music{#" + std::to_string(two) + "},#" + std::to_string(one);
+  const std::wstring sound = ProjectPath(L"sound.tav");
+  ASSERT_EQ(Project_SaveToPath(project, sound.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
+  const std::vector<uint8_t> bytes = FileBytes(sound);
+  const std::wstring name = L"Interviews";
+  const auto* text = reinterpret_cast<const uint8_t*>(name.c_str());
+  const auto at = std::search(bytes.begin(), bytes.end(), text, text + name.size() * 2);
+  ASSERT_NE(at, bytes.end());
+  const size_t header = static_cast<size_t>(at - bytes.begin()) - kMediaBinRecordHeaderSize;
+  for (const Damage& d : kDamages) {
+    SCOPED_TRACE(d.what);
+    std::vector<uint8_t> damaged = bytes;
+    uint32_t value = d.value;
+    if (!value) std::memcpy(&value, &damaged[header + d.field], 4), value += 2;
+    std::memcpy(&damaged[header + d.field], &value, 4);
+    const std::wstring path = ProjectPath(L"damagedbin.tav");
+    WriteBytes(path, damaged);
+    ExpectOneRepairAndStableSaves(path, kept, 2);
+  }
 }
 
 // The pool never holds a nameless bin: one cannot be made or renamed so.
