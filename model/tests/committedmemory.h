@@ -5,6 +5,16 @@
 
 #include <windows.h>
 
+// How many starts and stops such a test makes (the long programs 1,000, a
+// test run 100) and the growth it allows: 1 MB over 1,000, a tenth of it
+// over 100.
+#ifdef TAVRO_LONG_SEED_TABLES
+inline constexpr int kRepeatedStarts = 1000;
+#else
+inline constexpr int kRepeatedStarts = 100;
+#endif
+inline constexpr SIZE_T kRepeatedStartsLimit = (SIZE_T(1) << 20) / (1000 / kRepeatedStarts);
+
 inline SIZE_T CommittedPrivateBytes() {
   SIZE_T total = 0;
   MEMORY_BASIC_INFORMATION info{};

@@ -338,12 +338,8 @@ TEST(PlugInVersions, OnlyTheNewestMinorOfAMajorVersionStaysListed) {
 // (the long form, bench program plumeofx_long) stay within 1 MB of where
 // they began, a test run's 100 within a tenth of that.
 TEST_F(PlugInManagerTest, StartsAndDeletionsKeepNothingBehind) {
-#ifdef TAVRO_LONG_SEED_TABLES
-  const int starts = 1000;
-#else
-  const int starts = 100;
-#endif
-  const SIZE_T limit = (1u << 20) / (1000 / starts);
+  const int starts = kRepeatedStarts;
+  const SIZE_T limit = kRepeatedStartsLimit;
   // The first starts make what lives for the process (the loader's own records).
   for (int i = 0; i < 10; ++i) {
     Stop();

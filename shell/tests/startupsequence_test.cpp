@@ -73,12 +73,8 @@ std::wstring TestPlugInsFolder() {
 // began, a test run's 100 within a tenth of that. Each start lists the
 // plug-ins.
 TEST(StartupSequence, TheVideoPlugInScanStartsAndStopsKeepingNothingBehind) {
-#ifdef TAVRO_LONG_SEED_TABLES
-  const int starts = 1000;
-#else
-  const int starts = 100;
-#endif
-  const SIZE_T limit = (1u << 20) / (1000 / starts);
+  const int starts = kRepeatedStarts;
+  const SIZE_T limit = kRepeatedStartsLimit;
   const StartupStep* step = FindStep(L"video plug-in factory and scan");
   ASSERT_NE(step, nullptr);
   ASSERT_NE(step->start, nullptr);

@@ -109,6 +109,14 @@ void OpenWithTheWarningAndSaveAs(const std::wstring& damaged, const std::wstring
   EXPECT_EQ(program.WaitForExit(), 0u);
 }
 
+// What the program saved opens, without a repair.
+void OpenWithoutRepair(const std::wstring& path, QZPROJECT** project) {
+  int repaired = -1;
+  const HRESULT opened = Project_OpenFromPath(path.c_str(), project, FALSE, &repaired);
+  ASSERT_TRUE(SUCCEEDED(opened)) << "the saved file does not open: 0x" << std::hex << opened;
+  EXPECT_EQ(repaired, 0);
+}
+
 // The project (destroyed here) saves to `path`, which opens and saves again
 // to the same bytes.
 void ExpectStableSaves(QZPROJECT* saved, const std::wstring& path) {
@@ -151,10 +159,7 @@ TEST_F(DamagedProjectJourneyTest, AnImpossiblePanCropOpensWithTheWarningAndSaves
 
   // What the program saved opens without a repair, with sound keyframes only.
   QZPROJECT* saved = nullptr;
-  int repaired = -1;
-  const HRESULT opened = Project_OpenFromPath(after.c_str(), &saved, FALSE, &repaired);
-  ASSERT_TRUE(SUCCEEDED(opened)) << "the saved file does not open: 0x" << std::hex << opened;
-  EXPECT_EQ(repaired, 0);
+  ASSERT_NO_FATAL_FAILURE(OpenWithoutRepair(after, &saved));
   const QZEVENT* reopened = FirstVideoEvent(saved);
   ASSERT_NE(reopened, nullptr);
   const tQZLIST* row = reopened->video.panCrop.positionKeyframes;
@@ -269,10 +274,7 @@ TEST_F(DamagedProjectJourneyTest, DamagedBinRecordsOpenWithTheWarningAndTheSaved
   ASSERT_NO_FATAL_FAILURE(OpenWithTheWarningAndSaveAs(damaged, after));
 
   QZPROJECT* saved = nullptr;
-  int repaired = -1;
-  const HRESULT opened = Project_OpenFromPath(after.c_str(), &saved, FALSE, &repaired);
-  ASSERT_TRUE(SUCCEEDED(opened)) << "the saved file does not open: 0x" << std::hex << opened;
-  EXPECT_EQ(repaired, 0);
+  ASSERT_NO_FATAL_FAILURE(OpenWithoutRepair(after, &saved));
   EXPECT_EQ(BinText(saved->mediaBins), "#,New Bin{#,Day two{}},Selects{#}");
   const QZEVENT* reopened = FirstVideoEvent(saved);
   ASSERT_NE(reopened, nullptr) << "the event is gone";
@@ -360,10 +362,7 @@ TEST_F(DamagedProjectJourneyTest, APlugInKeyOfNoTimeIsLeftOutWithTheWarningAndTh
   ASSERT_NO_FATAL_FAILURE(OpenWithTheWarningAndSaveAs(damaged, after));
 
   QZPROJECT* saved = nullptr;
-  int repaired = -1;
-  const HRESULT opened = Project_OpenFromPath(after.c_str(), &saved, FALSE, &repaired);
-  ASSERT_TRUE(SUCCEEDED(opened)) << "the saved file does not open: 0x" << std::hex << opened;
-  EXPECT_EQ(repaired, 0);
+  ASSERT_NO_FATAL_FAILURE(OpenWithoutRepair(after, &saved));
   const QZEVENT* reopened = FirstVideoEvent(saved);
   ASSERT_NE(reopened, nullptr);
   ASSERT_NE(reopened->video.fxChain, nullptr);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "kernel/fileio/qzrenderformat.h"
+#include "shell/tests/journeys/dialogcontrols.h"
 #include "shell/tests/journeys/framepeer.h"
 #include "shell/tests/journeys/runningprogram.h"
 
@@ -209,7 +210,8 @@ std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 // half-size NTSC one after them. The program starts, its template log names
 // the two damaged ones and not the sound one, and a render from the command
 // line through the sound one has its frame size and the clip's pictures
-// (against ffmpeg's decode). The damaged ones are not offered: a render
+// (against ffmpeg's decode). The damaged ones are not offered: File > Render
+// As lists the sound one among the AVI templates and not them, and a render
 // asking for one by its name fails and makes no file.
 void DamagedStoredTemplatesAreLeftOutWithALogLine(const std::wstring& media, const std::wstring& work) {
   if (media.empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
@@ -266,6 +268,35 @@ void DamagedStoredTemplatesAreLeftOutWithALogLine(const std::wstring& media, con
   }
   EXPECT_EQ(exits[0], 0u) << "the render through the sound template";
   EXPECT_NE(exits[1], 0u) << "the render through a template that was left out";
+  // File > Render As offers the sound one among the AVI templates, and not the damaged ones.
+  {
+    constexpr int kRenderAsFormat = 1076, kRenderAsTemplate = 1071;
+    constexpr WPARAM kFileRenderAs = 32134;
+    RunningProgram program;
+    ASSERT_TRUE(program.Start(Quoted(clip))) << program.Failure();
+    ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
+    ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+    program.AllowBoxes(true);
+    PostMessageW(program.Frame(), WM_COMMAND, kFileRenderAs, 0);
+    HWND dialog = nullptr;
+    ASSERT_STEP(program.WaitUntil([&] {
+      dialog = program.OpenBox();
+      return dialog && WindowText(dialog) == L"Render As";
+    }),
+                program);
+    std::string seen;
+    ASSERT_TRUE(ChooseItem(dialog, kRenderAsFormat, L"avi", &seen)) << seen;
+    seen.clear();
+    EXPECT_TRUE(ChooseItem(dialog, kRenderAsTemplate, L"Journey Half NTSC", &seen)) << seen;
+    for (const std::wstring& item : ComboItems(GetDlgItem(dialog, kRenderAsTemplate)))
+      EXPECT_TRUE(item.find(L"Journey Bits") == std::wstring::npos && item.find(L"Journey YUY2") == std::wstring::npos)
+          << "a damaged template is offered: " << Narrow(item);
+    program.ClickBoxButton(dialog, IDCANCEL);
+    ASSERT_STEP(program.WaitUntil([&] { return program.OpenBox() == nullptr; }), program);
+    program.AllowBoxes(false);
+    program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save changes") != std::wstring::npos ? IDNO : 0; });
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  }
   const std::string log = Text(ReadBytes(logPath));
   EXPECT_NE(log.find("\"Journey Bits\" left out"), std::string::npos) << log;
   EXPECT_NE(log.find("\"Journey YUY2 DV\" left out"), std::string::npos) << log;
