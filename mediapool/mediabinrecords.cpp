@@ -83,7 +83,7 @@ HRESULT WriteSubtreeEntries(const MediaBinEntry* bin, IStream* stream, uint32_t*
 }
 
 HRESULT ReadEntries(IStream* stream, QZPROJECT* project, MediaBinEntry* parent, int32_t count, int depth) {
-  if (depth > 64) return QZ_E_MALFORMED;
+  if (depth > kMediaBinMaxDepth) return QZ_E_MALFORMED;
   for (int32_t i = 0; i < count; ++i) {
     MediaBinEntry* entry = nullptr;
     int32_t children = 0;
