@@ -207,6 +207,8 @@ TEST_F(BinDragTest, RecordsOfNoWholeSubtreeOrNestedTooDeepMakeNothing) {
       {"a bin's child awaiting past the end",
        {Record(kBinRecordBin, L"Outer", 1), Record(kBinRecordBin, L"Inner", 1)}, QZ_E_MALFORMED},
       {"a negative child count is none", {Record(kBinRecordBin, L"Negative", -3)}, S_OK},
+      // Made under the new-bin name: before, the name rules refused it and the drop failed.
+      {"a name of blanks and control characters alone", {Record(kBinRecordBin, L" \t\x01 ", 0)}, S_OK},
   };
   MediaBinNode* target = NodeNamed(L"Day 2");
   ASSERT_NE(target, nullptr);

@@ -119,24 +119,40 @@ void WriteBytes(const std::wstring& path, const std::vector<uint8_t>& bytes) {
 }
 
 // A stored bin name that is empty up to a NUL (its size says otherwise) used
-// to make a nameless bin the next save wrote as one no open accepts. The file
+// to make a nameless bin the next save wrote as one no open accepts, and one
+// of blanks and control characters alone made the whole open fail. The file
 // opens with the bin under the new-bin name, the user is told the file was
 // damaged, and what it saves opens again to the same bytes.
-TEST_F(BinsFileTest, ABinNameStartingWithANulOpensAsANewBinAndSavesAnOpenableFile) {
+TEST_F(BinsFileTest, ABinNameOfNothingOpensAsANewBinAndSavesAnOpenableFile) {
+  struct Damage {
+    const char* what;
+    const wchar_t* name;  // written over the stored name's first characters
+  };
+  const Damage kDamages[] = {
+      {"a NUL first", L"\0"},
+      {"blanks and control characters alone", L" \t\x01      \x1F"},  // all ten of them
+  };
   MediaBinEntry* a = Bin(Root(), L"Interviews");
   Bin(a, L"Day two");
   Bin(Root(), L"New Bin");
-  const std::wstring damaged = ProjectPath(L"nulname.tav");
-  ASSERT_EQ(Project_SaveToPath(project, damaged.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
-  std::vector<uint8_t> bytes = FileBytes(damaged);
+  const std::wstring sound = ProjectPath(L"namedbins.tav");
+  ASSERT_EQ(Project_SaveToPath(project, sound.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
+  const std::vector<uint8_t> bytes = FileBytes(sound);
   const std::wstring name = L"Interviews";
   const auto* first = reinterpret_cast<const uint8_t*>(name.c_str());
-  auto at = std::search(bytes.begin(), bytes.end(), first, first + name.size() * 2);
+  const auto at = std::search(bytes.begin(), bytes.end(), first, first + name.size() * 2);
   ASSERT_NE(at, bytes.end());
-  at[0] = 0, at[1] = 0;
-  WriteBytes(damaged, bytes);
-  // The stored bin of that name, read after it, is the numbered one, as any duplicate read.
-  ExpectOneRepairAndStableSaves(damaged, "New Bin{Day two{}},New Bin (2){}", 0);
+  for (const Damage& d : kDamages) {
+    SCOPED_TRACE(d.what);
+    std::vector<uint8_t> damaged = bytes;
+    const size_t chars = std::max<size_t>(std::wcslen(d.name), 1);
+    ASSERT_LE(chars, name.size());
+    std::memcpy(&damaged[static_cast<size_t>(at - bytes.begin())], d.name, chars * sizeof(wchar_t));
+    const std::wstring path = ProjectPath(L"nulname.tav");
+    WriteBytes(path, damaged);
+    // The stored bin of that name, read after it, is the numbered one, as any duplicate read.
+    ExpectOneRepairAndStableSaves(path, "New Bin{Day two{}},New Bin (2){}", 0);
+  }
 }
 
 // A bin record its reader refuses (sizes past its chunk or below its own
@@ -189,10 +205,12 @@ TEST_F(BinsFileTest, ABinInTheTreeCannotBeMadeOrRenamedWithoutAName) {
   MediaBinEntry* made = nullptr;
   EXPECT_EQ(MediaPool_CreateBin(project, Root(), L"", &made), E_INVALIDARG);
   EXPECT_EQ(MediaPool_CreateBin(project, Root(), nullptr, &made), E_INVALIDARG);
+  EXPECT_EQ(MediaPool_CreateBin(project, Root(), L" \t\x02 ", &made), E_INVALIDARG);
   EXPECT_EQ(made, nullptr);
   MediaBinEntry* a = Bin(Root(), L"A");
   EXPECT_EQ(MediaPool_SetBinName(project, a, nullptr), E_INVALIDARG);
   EXPECT_EQ(MediaPool_SetBinName(project, a, L""), E_INVALIDARG);
+  EXPECT_EQ(MediaPool_SetBinName(project, a, L"\x03  "), E_INVALIDARG);
   EXPECT_EQ(TreeText(Root()), "A{}");
 }
 
