@@ -42,6 +42,7 @@ enum : DISPID {
   kBins,
   kRenderer,
   kPlugIns,
+  kFileOpen,
 };
 
 constexpr ScriptMember kMembers[] = {
@@ -67,11 +68,12 @@ constexpr ScriptMember kMembers[] = {
     {L"Bins", kBins},
     {L"Renderer", kRenderer},
     {L"PlugIns", kPlugIns},
+    {L"FileOpen", kFileOpen},
 };
 
 // The service objects a script makes through the root, each a new object
 // that names what it works on with every call (scripting/scriptfactories.h).
-constexpr DISPID kObjectMembers[] = {kTrack, kEvent, kTake, kMedia, kGroup, kBins, kRenderer, kPlugIns};
+constexpr DISPID kObjectMembers[] = {kTrack, kEvent, kTake, kMedia, kGroup, kBins, kRenderer, kPlugIns, kFileOpen};
 
 // The marker lists a script's step records, so that its marker changes undo too.
 constexpr int kMarkerListKinds[] = {kUndoKindMarkers, kUndoKindCommandMarkers, kUndoKindKeyframeMarkers};

@@ -5,6 +5,7 @@
 #include "scripting/objectbase.h"
 #include "scripting/render/renderer.h"
 #include "scripting/objects/event.h"
+#include "scripting/objects/fileopen.h"
 #include "scripting/objects/group.h"
 #include "scripting/objects/marker.h"
 #include "scripting/objects/media.h"
@@ -65,7 +66,7 @@ constexpr ScriptObjectFactory kFactories[] = {
     {L"Track", &Make<ScriptTrackObject>}, {L"Event", &Make<ScriptEventObject>}, {L"Take", &Make<ScriptTakeObject>},
     {L"Media", &Make<ScriptMediaObject>}, {L"Group", &Make<ScriptGroupObject>}, {L"Bins", &Make<ScriptMediaBinObject>},
     {L"Markers", &MakeMarkers}, {L"Renderer", &Make<ScriptRendererObject>},
-    {L"PlugIns", &MakePlugIns}, {L"OutputEffects", &MakeOutputEffects}, {L"BusEffects", &MakeBusEffects},
+    {L"PlugIns", &MakePlugIns}, {L"FileOpen", &Make<ScriptFileOpenObject>}, {L"OutputEffects", &MakeOutputEffects}, {L"BusEffects", &MakeBusEffects},
 };
 
 }  // namespace

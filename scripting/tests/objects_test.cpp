@@ -282,7 +282,7 @@ struct EdgeRow {
 // The set-up every row starts from: audio tracks a and b, a video track v,
 // an 8 s event e on a at 2 s with a second take, a group g holding e, the
 // envelopes V of track a and W of event e, the markers MK, regions RG and
-// command markers CM, and the bins B.
+// command markers CM, the bins B and a file-open object F.
 constexpr const wchar_t* kEdgeSetUp =
     L"var P = Tavro.Project, T = Tavro.Track, E = Tavro.Event, G = Tavro.Group, K = Tavro.Take, M = Tavro.Media;\n"
     L"var S = 10000000, path = Tavro.Arguments.split('|')[0];\n"
@@ -291,7 +291,7 @@ constexpr const wchar_t* kEdgeSetUp =
     L"E.AddTake(a, e, path); E.AddTake(a, e, path, 0, false);\n"
     L"var g = G.Create(); G.AddEvent(g, a, e);\n"
     L"var V = T.Envelopes(a), W = E.Envelopes(a, e);\n"
-    L"var MK = P.Markers(1), RG = P.Markers(2), CM = P.Markers(5), B = Tavro.Bins, mid;\n";
+    L"var MK = P.Markers(1), RG = P.Markers(2), CM = P.Markers(5), B = Tavro.Bins, F = Tavro.FileOpen, mid;\n";
 
 const EdgeRow kEdgeRows[] = {
     {L"split past the end", L"E.Split(a, e, 9 * S)", L"-1", nullptr},
@@ -401,6 +401,13 @@ const EdgeRow kEdgeRows[] = {
     {L"a deleted bin", L"(mid = B.Create(B.Root, 'x'), B.Delete(mid), B.Name(mid))", nullptr, L"E_FAIL"},
     {L"the root bin stays", L"B.Delete(B.Root)", nullptr, L"E_FAIL"},
     {L"no such bin", L"B.ChildCount(424242)", nullptr, L"E_FAIL"},
+    {L"opening an empty file list", L"F.OpenFiles()", nullptr, L"E_UNEXPECTED"},
+    {L"opening neither media nor a project", L"(F.AddFile('C:\\\\notes.txt'), F.OpenFiles())", nullptr,
+     L"E_UNEXPECTED"},
+    {L"a file counts once added", L"(F.AddFile(path), F.FileCount)", L"1", nullptr},
+    {L"an empty path is not added", L"F.AddFile('')", nullptr, L"E_INVALIDARG"},
+    {L"a sink that is no object", L"F.Sink = 5", nullptr, L"any"},
+    {L"a sink cleared", L"(F.Sink = {}, F.Sink = null, F.Sink)", L"null", nullptr},
 };
 
 TEST_F(ScriptProjectTest, EveryObjectAnswersItsEdgeCases) {

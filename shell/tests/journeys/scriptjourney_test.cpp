@@ -4,8 +4,8 @@
 // A script with a syntax error brings up the error box with the engine's
 // text and the line, and the project keeps what it had. The script editor
 // runs the text typed into it, prints what the script writes into its
-// output pane and shows a failed run's line in its status line. Tools > Run
-// Script runs the file the user chooses in its dialog.
+// output pane and shows a failed run's line in its status line. Tools >
+// Scripting > Run Script runs the file the user chooses in its dialog.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -164,7 +164,7 @@ TEST(ScriptJourney, AScriptWithASyntaxErrorShowsTheEnginesTextAndLineAndChangesN
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 
-TEST(ScriptJourney, ToolsRunScriptRunsTheFileChosenInItsDialog) {
+TEST(ScriptJourney, ToolsScriptingRunScriptRunsTheFileChosenInItsDialog) {
   const std::wstring work = WorkFolder(L"scriptmenu");
   const std::wstring empty = work + L"empty.tav";
   const std::wstring script = work + L"addvideo.js";
@@ -180,9 +180,12 @@ TEST(ScriptJourney, ToolsRunScriptRunsTheFileChosenInItsDialog) {
   RunningProgram program;
   ASSERT_TRUE(program.Start(Quoted(empty))) << program.Failure();
   ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  // Tools > Run Script, the path typed into the Open dialog's name box, OK.
+  // Tools > Scripting > Run Script with the keys (Alt+T, Up to the menu's
+  // last item, Right into it, Enter on its first), the path typed into the
+  // Open dialog's name box, OK.
   program.AllowBoxes(true);
-  PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_TOOLS_RUN_SCRIPT, 0), 0);
+  program.PressKeys({VK_MENU, 'T'});
+  for (WORD key : {VK_UP, VK_RIGHT, VK_RETURN}) program.PressKeys({key});
   HWND dialog = nullptr;
   ASSERT_STEP(program.WaitUntil([&] { return (dialog = program.OpenBox()) != nullptr; }), program);
   constexpr int kFileNameCombo = 0x47C, kFileNameEdit = 0x480;
