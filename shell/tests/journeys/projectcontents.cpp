@@ -1,5 +1,6 @@
 #include "shell/tests/journeys/projectcontents.h"
 
+#include "kernel/fileio/qzsummary.h"
 #include "media/mediarecord.h"
 #include "model/lifecycle/projectlifecycle.h"
 #include "model/core/envelope.h"
@@ -54,6 +55,8 @@ ProjectSeen ReadProject(const std::wstring& path) {
     seen.markers.push_back(marker->position);
     seen.markerNames.push_back(marker->name ? marker->name : L"");
   }
+  if (const wchar_t* title = project->summary ? QzSummary_GetItem(project->summary, QzSummaryCode("INAM")) : nullptr)
+    seen.title = title;
   Project_Destroy(project, TRUE, FALSE);
   return seen;
 }

@@ -40,6 +40,7 @@ struct ProjectSeen {
   std::vector<int64_t> markers;  // positions, in list order
   std::vector<std::wstring> markerNames;
   int timeFormat = -1;            // the format its rulers and time display show time in
+  std::wstring title;             // the summary's title
   // The events of the given kind that play the file.
   int CountEvents(int trackType, const std::wstring& mediaPath) const;
 };
