@@ -1,6 +1,7 @@
 #include "scripting/application.h"
 
 #include <new>
+#include <vector>
 
 #include "kernel/text/qzerrortext.h"
 #include "kernel/vocabulary/results.h"
@@ -10,6 +11,7 @@
 #include "scripting/bstr.h"
 #include "scripting/paths.h"
 #include "scripting/project.h"
+#include "scripting/rootview.h"
 #include "scripting/runcancel.h"
 #include "scripting/scriptfactories.h"
 #include "scripting/scriptoutput.h"
@@ -152,8 +154,16 @@ HRESULT ScriptRoot::MarkModified() {
 }
 
 const ScriptMember* ScriptRoot::Members(int* count) const {
-  *count = static_cast<int>(sizeof(kMembers) / sizeof(kMembers[0]));
-  return kMembers;
+  // The root's own members, then those of the main timeline and the frame.
+  static const std::vector<ScriptMember> all = [] {
+    std::vector<ScriptMember> joined(std::begin(kMembers), std::end(kMembers));
+    int viewCount = 0;
+    const ScriptMember* view = ScriptRootView_Members(&viewCount);
+    joined.insert(joined.end(), view, view + viewCount);
+    return joined;
+  }();
+  *count = static_cast<int>(all.size());
+  return all.data();
 }
 
 HRESULT ScriptRoot::SaveProject(const ScriptArgs& args, VARIANT* result) {
@@ -258,6 +268,6 @@ HRESULT ScriptRoot::Call(DISPID id, WORD flags, const ScriptArgs& args, VARIANT*
     case kClearOutput:
       return ScriptOutput_Clear();
     default:
-      return DISP_E_MEMBERNOTFOUND;
+      return ScriptRootView_Call(id, flags, args, result);
   }
 }

@@ -1,6 +1,7 @@
 #include "scripting/objects/fileopen.h"
 
 #include <new>
+#include <string>
 
 #include "interchange/open/openlist.h"
 #include "scripting/application.h"
@@ -47,14 +48,12 @@ const ScriptMember* ScriptFileOpenObject::Members(int* count) const {
 }
 
 HRESULT ScriptFileOpenObject::AddFile(const ScriptArgs& args) {
-  BSTR path = nullptr;
-  HRESULT hr = args.Text(0, &path);
+  std::wstring path;
+  HRESULT hr = ScriptArgs_CutText(args, 0, &path);
   if (FAILED(hr)) return hr;
-  const BstrBuffer buffer(path);
-  SysFreeString(path);
   LONG option = option_;
   if (FAILED(hr = OptionalLong(args, 1, &option))) return hr;
-  if (FAILED(hr = OpenList_Add(&list_, buffer.Text()))) return hr;
+  if (FAILED(hr = OpenList_Add(&list_, path.c_str()))) return hr;
   option_ = option;
   types_ = OpenList_Classify(list_);
   return S_OK;

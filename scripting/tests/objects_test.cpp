@@ -407,6 +407,10 @@ const EdgeRow kEdgeRows[] = {
     {L"a file counts once added", L"(F.AddFile(path), F.FileCount)", L"1", nullptr},
     {L"an empty path is not added", L"F.AddFile('')", nullptr, L"E_INVALIDARG"},
     {L"a sink that is no object", L"F.Sink = 5", nullptr, L"any"},
+    {L"the cursor without a main timeline", L"Tavro.Cursor", nullptr, L"E_UNEXPECTED"},
+    {L"a loop switch without a main timeline", L"Tavro.LoopOn = true", nullptr, L"E_UNEXPECTED"},
+    {L"a command id of 0", L"Tavro.PostCommand(0)", nullptr, L"E_INVALIDARG"},
+    {L"a frame's start time gives the frame back", L"Tavro.TimeToFrames(Tavro.FramesToTime(1234))", L"1234", nullptr},
     {L"a sink cleared", L"(F.Sink = {}, F.Sink = null, F.Sink)", L"null", nullptr},
 };
 

@@ -43,6 +43,7 @@ class StandInProgram final : public IScriptProgram {
   void AfterRun() override {}
   HWND FrameWindow() override { return frame; }
   HRESULT Render(const wchar_t*, const QZTEMPLATE*, int64_t, int64_t) override { return E_NOTIMPL; }
+  int AskSaveScript(const wchar_t*) override { return IDCANCEL; }
   HWND frame = nullptr;
 };
 

@@ -8,49 +8,16 @@
 
 #include <windows.h>
 
-#include <fstream>
 #include <string>
 
 #include "kernel/vocabulary/opentypes.h"
 #include "model/core/track.h"
-#include "shell/app/framemessages.h"
 #include "shell/tests/journeys/projectcontents.h"
 #include "shell/tests/journeys/runningprogram.h"
+#include "shell/tests/journeys/scriptruns.h"
 
 namespace journey {
 namespace {
-
-#define ASSERT_STEP(step, program) ASSERT_TRUE(step) << (program).Failure()
-
-std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
-
-void WriteText(const std::wstring& path, const std::string& text) {
-  std::ofstream out(path.c_str(), std::ios::binary);
-  out << text;
-  out.close();
-  ASSERT_TRUE(FileExists(path)) << Narrow(path);
-}
-
-// The program's project of the command line's files, saved as `path`.
-void MakeProject(const std::wstring& files, const std::wstring& path) {
-  RunningProgram program;
-  ASSERT_TRUE(program.Start(files + L" -SAVEAS:" + Quoted(path) + L" -EXIT")) << program.Failure();
-  ASSERT_STEP(program.WaitForCode(NOTIFY_COMMAND_LINE_DONE), program);
-  ASSERT_EQ(program.WaitForExit(), 0u);
-  ASSERT_TRUE(FileExists(path));
-}
-
-// The script run on the project from the command line; what it saved is there once it is done.
-void RunScript(const std::wstring& project, const std::wstring& script, const std::wstring& arguments,
-               const std::wstring& saved) {
-  RunningProgram program;
-  ASSERT_TRUE(program.Start(Quoted(project) + L" -SCRIPTARGS:" + Quoted(arguments) + L" -SCRIPT:" + Quoted(script)))
-      << program.Failure();
-  ASSERT_STEP(program.WaitForCode(NOTIFY_COMMAND_LINE_DONE), program);
-  ASSERT_TRUE(FileExists(saved)) << "box: " << Narrow(program.BoxText(program.OpenBox()));
-  program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save changes") != std::wstring::npos ? IDNO : 0; });
-  EXPECT_EQ(program.Close(), 0u) << program.Failure();
-}
 
 // Arguments "first|second|save as"; the sink writes what it heard into the
 // project's title: "name:type:status" for each file, in order.
@@ -69,11 +36,11 @@ TEST(ScriptFileOpenJourney, AWaveAndAPictureOnlyJoinTheProjectAndTheSinkHearsOfE
   const std::wstring work = WorkFolder(L"script file open");
   const std::wstring empty = work + L"empty.tav", saved = work + L"opened.tav", script = work + L"open media.js";
   const std::wstring wave = MediaFolder() + L"tone.wav", still = MediaFolder() + L"render_still.png";
-  ASSERT_NO_FATAL_FAILURE(MakeProject(L"", empty));
+  ASSERT_NO_FATAL_FAILURE(MakeProjectFromCommandLine(L"", empty));
   const ProjectSeen before = ReadProject(empty);
   ASSERT_TRUE(SUCCEEDED(before.opened));
-  ASSERT_NO_FATAL_FAILURE(WriteText(script, kOpenMediaScript));
-  ASSERT_NO_FATAL_FAILURE(RunScript(empty, script, wave + L"|" + still + L"|" + saved, saved));
+  ASSERT_NO_FATAL_FAILURE(WriteScriptFile(script, kOpenMediaScript));
+  ASSERT_NO_FATAL_FAILURE(RunScriptUntilSaved(empty, script, wave + L"|" + still + L"|" + saved, saved));
 
   const ProjectSeen seen = ReadProject(saved);
   ASSERT_TRUE(SUCCEEDED(seen.opened));
@@ -102,13 +69,13 @@ TEST(ScriptFileOpenJourney, AProjectWithoutASinkReplacesTheCurrentOneAndTheScrip
   const std::wstring empty = work + L"empty.tav", other = work + L"other.tav", saved = work + L"after.tav";
   const std::wstring script = work + L"open project.js";
   const std::wstring clip = MediaFolder() + L"render_ntsc.dv";
-  ASSERT_NO_FATAL_FAILURE(MakeProject(L"", empty));
-  ASSERT_NO_FATAL_FAILURE(MakeProject(Quoted(clip), other));
+  ASSERT_NO_FATAL_FAILURE(MakeProjectFromCommandLine(L"", empty));
+  ASSERT_NO_FATAL_FAILURE(MakeProjectFromCommandLine(QuotedArgument(clip), other));
   const ProjectSeen first = ReadProject(empty), second = ReadProject(other);
   ASSERT_TRUE(SUCCEEDED(first.opened) && SUCCEEDED(second.opened));
   ASSERT_EQ(second.CountEvents(QZTRACK_VIDEO, clip), 1);
-  ASSERT_NO_FATAL_FAILURE(WriteText(script, kOpenProjectScript));
-  ASSERT_NO_FATAL_FAILURE(RunScript(empty, script, other + L"|" + saved, saved));
+  ASSERT_NO_FATAL_FAILURE(WriteScriptFile(script, kOpenProjectScript));
+  ASSERT_NO_FATAL_FAILURE(RunScriptUntilSaved(empty, script, other + L"|" + saved, saved));
 
   const ProjectSeen seen = ReadProject(saved);
   ASSERT_TRUE(SUCCEEDED(seen.opened));

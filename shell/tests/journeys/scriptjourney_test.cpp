@@ -1,16 +1,17 @@
 // Scripts as a user runs them: a JScript file named on the command line
 // edits the project (summary, frame size, tracks) and saves it; the saved
 // file holds what the script did, and one Ctrl+Z takes the whole run back.
-// A script with a syntax error brings up the error box with the engine's
-// text and the line, and the project keeps what it had. The script editor
-// runs the text typed into it, prints what the script writes into its
-// output pane and shows a failed run's line in its status line. Tools >
-// Scripting > Run Script runs the file the user chooses in its dialog.
+// A script moves the cursor and the selection and posts a menu command. The
+// script editor runs the text typed into it, prints what the script writes
+// into its output pane and shows a failed run's line in its status line;
+// closed with unsaved text, it asks whether to save it first. Tools > Scripting > Run Script runs the file the user chooses in its
+// dialog. (Failing scripts, in both languages: scriptlanguagesjourney_test.cpp.)
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "kernel/fileio/qzsummary.h"
 #include "model/core/project.h"
@@ -24,22 +25,12 @@
 #include "shell/app/framemessages.h"
 #include "shell/tests/journeys/projectcontents.h"
 #include "shell/tests/journeys/runningprogram.h"
+#include "shell/tests/journeys/scriptruns.h"
 
 namespace journey {
 namespace {
 
 #define ASSERT_STEP(step, program) ASSERT_TRUE(step) << (program).Failure()
-
-std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
-
-void WriteText(const std::wstring& path, const std::string& text) {
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  ASSERT_NE(file, INVALID_HANDLE_VALUE);
-  DWORD written = 0;
-  WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
-  CloseHandle(file);
-  ASSERT_EQ(written, text.size());
-}
 
 // What a saved project holds of what the scripts change.
 struct Saved {
@@ -75,17 +66,6 @@ Saved ReadSaved(const std::wstring& path) {
   return seen;
 }
 
-// An empty project file made by the program from the command line (started
-// bare, the program would reopen its last project).
-void MakeEmptyProject(const std::wstring& path) {
-  RunningProgram program;
-  ASSERT_TRUE(program.Start(L"-SAVEAS:" + Quoted(path) + L" -EXIT")) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForCode(NOTIFY_COMMAND_LINE_DONE), program);
-  ASSERT_EQ(program.WaitForExit(), 0u);
-  ASSERT_TRUE(FileExists(path));
-}
-
 // The script saves under the path its arguments name.
 constexpr const char* kEditScript =
     "var p = Tavro.Project;\r\n"
@@ -102,14 +82,14 @@ TEST(ScriptJourney, AScriptOnTheCommandLineEditsAndSavesTheProjectAndOneUndoTake
   const std::wstring script = work + L"edit project.js";
   const std::wstring saved = work + L"scripted.tav";
   const std::wstring undone = work + L"undone.tav";
-  ASSERT_NO_FATAL_FAILURE(MakeEmptyProject(empty));
+  ASSERT_NO_FATAL_FAILURE(MakeProjectFromCommandLine(L"", empty));
   const Saved before = ReadSaved(empty);
   ASSERT_EQ(before.opened, S_OK);
   ASSERT_NE(before.width, 1920);
-  ASSERT_NO_FATAL_FAILURE(WriteText(script, kEditScript));
+  ASSERT_NO_FATAL_FAILURE(WriteScriptFile(script, kEditScript));
 
   RunningProgram program;
-  ASSERT_TRUE(program.Start(Quoted(empty) + L" -SCRIPTARGS:" + Quoted(saved) + L" -SCRIPT:" + Quoted(script)))
+  ASSERT_TRUE(program.Start(QuotedArgument(empty) + L" -SCRIPTARGS:" + QuotedArgument(saved) + L" -SCRIPT:" + QuotedArgument(script)))
       << program.Failure();
   ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
   ASSERT_STEP(program.WaitForCode(NOTIFY_COMMAND_LINE_DONE), program);
@@ -124,7 +104,7 @@ TEST(ScriptJourney, AScriptOnTheCommandLineEditsAndSavesTheProjectAndOneUndoTake
 
   // The whole run is one step: one Ctrl+Z and the project is as before it.
   program.PressKeys({VK_CONTROL, 'Z'});
-  EXPECT_EQ(program.HandOver(L"-SAVEAS:" + Quoted(undone)), 0u);
+  EXPECT_EQ(program.HandOver(L"-SAVEAS:" + QuotedArgument(undone)), 0u);
   ASSERT_STEP(program.WaitUntil([&] { return FileExists(undone); }), program);
   const Saved back = ReadSaved(undone);
   EXPECT_EQ(back.width, before.width) << back.Describe();
@@ -135,50 +115,21 @@ TEST(ScriptJourney, AScriptOnTheCommandLineEditsAndSavesTheProjectAndOneUndoTake
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 
-TEST(ScriptJourney, AScriptWithASyntaxErrorShowsTheEnginesTextAndLineAndChangesNothing) {
-  const std::wstring work = WorkFolder(L"script syntax");
-  const std::wstring empty = work + L"empty.tav";
-  const std::wstring script = work + L"broken.js";
-  const std::wstring kept = work + L"kept.tav";
-  ASSERT_NO_FATAL_FAILURE(MakeEmptyProject(empty));
-  const Saved before = ReadSaved(empty);
-  // The first line would add a track: a script that does not compile runs no line.
-  ASSERT_NO_FATAL_FAILURE(WriteText(script, "Tavro.Project.AddTrack(2);\r\n\r\nvar width = ;\r\n"));
-
-  RunningProgram program;
-  program.AllowBoxes(true);
-  ASSERT_TRUE(program.Start(Quoted(empty) + L" -SCRIPT:" + Quoted(script))) << program.Failure();
-  HWND box = nullptr;
-  ASSERT_STEP(program.WaitUntil([&] { return (box = program.OpenBox()) != nullptr; }), program);
-  const std::wstring text = program.BoxText(box);
-  EXPECT_NE(text.find(L"broken.js, line 3:"), std::wstring::npos) << Narrow(text);
-  EXPECT_NE(text.find(L"Syntax error"), std::wstring::npos) << Narrow(text);
-  program.ClickBoxButton(box, IDOK);
-  ASSERT_STEP(program.WaitUntil([&] { return !program.OpenBox(); }), program);
-  program.AllowBoxes(false);
-  EXPECT_EQ(program.HandOver(L"-SAVEAS:" + Quoted(kept)), 0u);
-  ASSERT_STEP(program.WaitUntil([&] { return FileExists(kept); }), program);
-  const Saved after = ReadSaved(kept);
-  EXPECT_EQ(after.audioTracks, before.audioTracks) << after.Describe();
-  EXPECT_EQ(after.videoTracks, before.videoTracks) << after.Describe();
-  EXPECT_EQ(program.Close(), 0u) << program.Failure();
-}
-
 TEST(ScriptJourney, ToolsScriptingRunScriptRunsTheFileChosenInItsDialog) {
   const std::wstring work = WorkFolder(L"scriptmenu");
   const std::wstring empty = work + L"empty.tav";
   const std::wstring script = work + L"addvideo.js";
   const std::wstring kept = work + L"kept.tav";
-  ASSERT_NO_FATAL_FAILURE(MakeEmptyProject(empty));
+  ASSERT_NO_FATAL_FAILURE(MakeProjectFromCommandLine(L"", empty));
   const Saved before = ReadSaved(empty);
   // The script saves under a path of its own text (a menu run has no arguments).
   std::string keptText;
   for (wchar_t c : kept) keptText += c == L'\\' ? std::string("\\\\") : std::string(1, static_cast<char>(c));
-  ASSERT_NO_FATAL_FAILURE(WriteText(script, "Tavro.Project.AddTrack(3);\r\nTavro.Project.Summary(0) = 'From the menu';\r\n"
+  ASSERT_NO_FATAL_FAILURE(WriteScriptFile(script, "Tavro.Project.AddTrack(3);\r\nTavro.Project.Summary(0) = 'From the menu';\r\n"
                                             "Tavro.SaveProjectAs('" + keptText + "');\r\n"));
 
   RunningProgram program;
-  ASSERT_TRUE(program.Start(Quoted(empty))) << program.Failure();
+  ASSERT_TRUE(program.Start(QuotedArgument(empty))) << program.Failure();
   ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
   // Tools > Scripting > Run Script with the keys (Alt+T, Up to the menu's
   // last item, Right into it, Enter on its first), the path typed into the
@@ -200,6 +151,54 @@ TEST(ScriptJourney, ToolsScriptingRunScriptRunsTheFileChosenInItsDialog) {
   const Saved after = ReadSaved(kept);
   EXPECT_EQ(after.videoTracks, before.videoTracks + 1) << after.Describe();
   EXPECT_EQ(after.title, L"From the menu") << after.Describe();
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+// The script reads back the selection and loop it sets, moves the cursor,
+// converts a second into frames and 30 frames into time, writes what it
+// read into the title and posts Insert > Audio Track, which the frame runs
+// once the script has ended.
+const std::string kTimelineScript =
+    "var S = 10000000, T = Tavro, read = [];\r\n"
+    "T.SetSelection(S, 2 * S);\r\n"
+    "read.push(T.SelectionStart, T.SelectionLength);\r\n"
+    "T.SetSelection(3 * S, 0, 1);\r\n"
+    "read.push(T.SelectionStart, T.SelectionLength);\r\n"
+    "T.LoopOn = true;\r\n"
+    "read.push(T.LoopOn);\r\n"
+    "T.Cursor = 2 * S;\r\n"
+    "read.push(T.Cursor, T.TimeToFrames(S), T.FramesToTime(30), T.IsPlaying);\r\n"
+    "T.Project.Summary(0) = read.join(':');\r\n"
+    "T.PostCommand(" + std::to_string(CMD_INSERT_AUDIO_TRACK) + ");\r\n";
+
+TEST(ScriptJourney, AScriptSetsTheCursorAndSelectionAndPostsACommandTheTimelineRuns) {
+  const std::wstring work = WorkFolder(L"script timeline");
+  const std::wstring empty = work + L"empty.tav";
+  const std::wstring script = work + L"cursor.js";
+  ASSERT_NO_FATAL_FAILURE(MakeProjectFromCommandLine(L"", empty));
+  const Saved before = ReadSaved(empty);
+  ASSERT_NO_FATAL_FAILURE(WriteScriptFile(script, kTimelineScript));
+  RunningProgram program;
+  ASSERT_TRUE(program.Start(QuotedArgument(empty) + L" -SCRIPT:" + QuotedArgument(script))) << program.Failure();
+  ASSERT_STEP(program.WaitForCode(NOTIFY_COMMAND_LINE_DONE), program);
+  // The posted command runs once the frame's queue reaches it: saved again until it has.
+  ProjectSeen seen;
+  int saves = 0;
+  const bool ran = program.WaitUntil([&] {
+    const std::wstring path = work + L"kept" + std::to_wstring(++saves) + L".tav";
+    if (program.HandOver(L"-SAVEAS:" + QuotedArgument(path)) != 0u) return false;
+    if (!program.WaitUntil([&] { return FileExists(path); })) return false;
+    seen = ReadProject(path);
+    return SUCCEEDED(seen.opened) && seen.trackCount == before.audioTracks + before.videoTracks + 1;
+  });
+  EXPECT_TRUE(ran) << "saved " << saves << " times; " << program.Failure();
+  ASSERT_TRUE(SUCCEEDED(seen.opened));
+  // The new project's NTSC rate: 29.97 frames in a second, 30 frames a little over one.
+  const std::wstring second = std::to_wstring(kSecond);
+  EXPECT_EQ(seen.title, second + L":" + std::to_wstring(2 * kSecond) + L":" + std::to_wstring(3 * kSecond) + L":" +
+                            std::to_wstring(2 * kSecond) + L":true:" + std::to_wstring(2 * kSecond) + L":29:10010010:false");
+  EXPECT_EQ(seen.trackCount, before.audioTracks + before.videoTracks + 1) << "the posted command's audio track";
+  program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save changes") != std::wstring::npos ? IDNO : 0; });
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 
@@ -247,11 +246,11 @@ TEST(ScriptJourney, TheScriptEditorRunsItsTextPrintsItsOutputAndShowsAFailuresLi
   const std::wstring work = WorkFolder(L"script editor");
   const std::wstring empty = work + L"empty.tav";
   const std::wstring kept = work + L"kept.tav";
-  ASSERT_NO_FATAL_FAILURE(MakeEmptyProject(empty));
+  ASSERT_NO_FATAL_FAILURE(MakeProjectFromCommandLine(L"", empty));
   const Saved before = ReadSaved(empty);
 
   RunningProgram program;
-  ASSERT_TRUE(program.Start(Quoted(empty))) << program.Failure();
+  ASSERT_TRUE(program.Start(QuotedArgument(empty))) << program.Failure();
   ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
   // The window set the last run left may have brought the editor back already.
   if (!FindEditor(program)) PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_VIEW_SCRIPT_EDIT, 0), 0);
@@ -292,12 +291,32 @@ TEST(ScriptJourney, TheScriptEditorRunsItsTextPrintsItsOutputAndShowsAFailuresLi
   ASSERT_STEP(program.WaitUntil([&] { return !program.OpenBox(); }), program);
   program.AllowBoxes(false);
 
-  EXPECT_EQ(program.HandOver(L"-SAVEAS:" + Quoted(kept)), 0u);
+  EXPECT_EQ(program.HandOver(L"-SAVEAS:" + QuotedArgument(kept)), 0u);
   ASSERT_STEP(program.WaitUntil([&] { return FileExists(kept); }), program);
   const Saved after = ReadSaved(kept);
   EXPECT_EQ(after.audioTracks, before.audioTracks + 1) << "only the run that compiled added a track; " << after.Describe();
-  // Closed again, so that the window set this run leaves brings no editor to the next.
-  PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_VIEW_SCRIPT_EDIT, 0), 0);
+  // Closed again, so that the window set this run leaves brings no editor to
+  // the next. What the user types is never saved: the editor asks first,
+  // Cancel keeps it open with its text, No lets the text go.
+  SendMessageW(code, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L""));
+  for (const wchar_t c : std::wstring(L"// kept")) PostMessageW(code, WM_CHAR, c, 1);
+  ASSERT_STEP(program.WaitUntil([&] { return WindowText(code) == L"// kept"; }), program);
+  program.AllowBoxes(true);
+  const std::wstring typed = WindowText(code);
+  for (const int answer : {IDCANCEL, IDNO}) {
+    PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_VIEW_SCRIPT_EDIT, 0), 0);
+    HWND question = nullptr;
+    ASSERT_STEP(program.WaitUntil([&] { return (question = program.OpenBox()) != nullptr; }), program);
+    EXPECT_NE(program.BoxText(question).find(L"Save the current script?"), std::wstring::npos)
+        << Narrow(program.BoxText(question));
+    program.ClickBoxButton(question, answer);
+    ASSERT_STEP(program.WaitUntil([&] { return !program.OpenBox(); }), program);
+    if (answer == IDCANCEL) {
+      ASSERT_EQ(FindEditor(program), editor) << "Cancel keeps the editor";
+      EXPECT_EQ(WindowText(code), typed);
+    }
+  }
+  program.AllowBoxes(false);
   ASSERT_STEP(program.WaitUntil([&] { return !FindEditor(program); }), program);
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }

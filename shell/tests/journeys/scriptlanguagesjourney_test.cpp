@@ -9,44 +9,33 @@
 //
 // Scripts that fail, in both languages: a call the objects refuse or a text
 // that does not compile brings up the error box with the script's name and
-// the line (and the HRESULT for a refused call), and the project keeps what
-// it had.
+// the line (and the HRESULT of a refused call, the JScript engine's text of
+// a syntax error), and the project keeps what it had.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
 #include <cstdio>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "model/core/track.h"
-#include "shell/app/framemessages.h"
 #include "shell/tests/journeys/framepeer.h"
 #include "shell/tests/journeys/projectcontents.h"
 #include "shell/tests/journeys/runningprogram.h"
+#include "shell/tests/journeys/scriptruns.h"
 
 namespace journey {
 namespace {
 
 #define ASSERT_STEP(step, program) ASSERT_TRUE(step) << (program).Failure()
 
-constexpr DWORD kRenderTimeoutMs = 180000;
 constexpr int32_t kCompositeLevel = 29;  // the envelope key of a video track's composite level
 constexpr int32_t kCurveHold = 0;
 constexpr double kMinPsnr = 38.0;        // the plain render of the clip (renderjourneys)
 constexpr int kBrightFrames[] = {2, 9};  // before the half second: the clip as it is
 constexpr int kDarkFrames[] = {19, 26};  // after it: nothing composited over the black background
 constexpr char kBlackChain[] = "lutyuv=y=16:u=128:v=128";
-
-std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
-
-void WriteText(const std::wstring& path, const std::string& text) {
-  std::ofstream out(path.c_str(), std::ios::binary);
-  out << text;
-  out.close();
-  ASSERT_TRUE(FileExists(path)) << Narrow(path);
-}
 
 // Both languages' scripts read "clip|save as" from their arguments.
 constexpr const char* kJScriptCut =
@@ -80,27 +69,6 @@ constexpr const char* kVBScriptCut =
     "P.Markers(1).Add S \\ 2, 0, \"Dark\"\r\n"
     "If V.ValueAt(29, S \\ 4) <> 1 Or V.ValueAt(29, (S \\ 4) * 3) <> 0 Then Err.Raise 5\r\n"
     "If Not Tavro.SaveProjectAs(args(1)) Then Err.Raise 5\r\n";
-
-// An empty project file made by the program from the command line.
-void MakeEmptyProject(const std::wstring& path) {
-  RunningProgram program;
-  ASSERT_TRUE(program.Start(L"-SAVEAS:" + Quoted(path) + L" -EXIT")) << program.Failure();
-  ASSERT_STEP(program.WaitForCode(NOTIFY_COMMAND_LINE_DONE), program);
-  ASSERT_EQ(program.WaitForExit(), 0u);
-  ASSERT_TRUE(FileExists(path));
-}
-
-// The script run on the empty project from the command line, the program closed.
-void RunScript(const std::wstring& empty, const std::wstring& script, const std::wstring& arguments,
-               const std::wstring& saved) {
-  RunningProgram program;
-  ASSERT_TRUE(program.Start(Quoted(empty) + L" -SCRIPTARGS:" + Quoted(arguments) + L" -SCRIPT:" + Quoted(script)))
-      << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForCode(NOTIFY_COMMAND_LINE_DONE), program);
-  ASSERT_TRUE(FileExists(saved)) << "box: " << Narrow(program.BoxText(program.OpenBox()));
-  EXPECT_EQ(program.Close(), 0u) << program.Failure();
-}
 
 std::string Describe(const ProjectSeen& seen) {
   std::string out = "tracks " + std::to_string(seen.trackCount) + ", events " + std::to_string(seen.events.size()) +
@@ -139,26 +107,12 @@ void ExpectTheCut(const ProjectSeen& seen, const std::wstring& clip) {
   EXPECT_EQ(level->points[1].value, 0.0f);
 }
 
-// The project rendered from the command line to an uncompressed AVI, the program ended.
-void Render(const std::wstring& project, const std::wstring& out) {
-  RunningProgram renderer;
-  renderer.AllowBoxes(true);
-  renderer.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-  ASSERT_TRUE(renderer.Start(Quoted(project) + L" -RENDERAS " + Quoted(out + L"|NTSC Uncompressed") + L" -EXIT"))
-      << renderer.Failure();
-  ASSERT_TRUE(renderer.WaitUntil([&] { return WaitForSingleObject(renderer.Process(), 0) == WAIT_OBJECT_0; },
-                                 kRenderTimeoutMs))
-      << renderer.Failure();
-  EXPECT_EQ(renderer.WaitForExit(), 0u) << renderer.Failure();
-  ASSERT_TRUE(FileExists(out)) << Narrow(out);
-}
-
-TEST(ScriptVideoJourney, AScriptCutsAClipWithAMarkerAndACompositeLevelAndTheRenderIsTheClipThenBlack) {
-  const std::wstring work = WorkFolder(L"script video");
+TEST(ScriptLanguagesJourney, AScriptCutsAClipWithAMarkerAndACompositeLevelAndTheRenderIsTheClipThenBlack) {
+  const std::wstring work = WorkFolder(L"script languages");
   const std::wstring clip = MediaFolder() + L"render_ntsc.dv";
   ASSERT_TRUE(FileExists(clip)) << Narrow(clip);
   const std::wstring empty = work + L"empty.tav";
-  ASSERT_NO_FATAL_FAILURE(MakeEmptyProject(empty));
+  ASSERT_NO_FATAL_FAILURE(MakeProjectFromCommandLine(L"", empty));
 
   struct Language {
     const char* name;
@@ -171,8 +125,8 @@ TEST(ScriptVideoJourney, AScriptCutsAClipWithAMarkerAndACompositeLevelAndTheRend
     SCOPED_TRACE(language.name);
     const std::wstring script = work + language.file;
     const std::wstring saved = work + language.file + L".tav";
-    ASSERT_NO_FATAL_FAILURE(WriteText(script, language.text));
-    ASSERT_NO_FATAL_FAILURE(RunScript(empty, script, clip + L"|" + saved, saved));
+    ASSERT_NO_FATAL_FAILURE(WriteScriptFile(script, language.text));
+    ASSERT_NO_FATAL_FAILURE(RunScriptUntilSaved(empty, script, clip + L"|" + saved, saved));
     cuts.push_back(ReadProject(saved));
     ASSERT_NO_FATAL_FAILURE(ExpectTheCut(cuts.back(), clip));
   }
@@ -182,7 +136,7 @@ TEST(ScriptVideoJourney, AScriptCutsAClipWithAMarkerAndACompositeLevelAndTheRend
   EXPECT_EQ(cuts[0].markers, cuts[1].markers);
 
   const std::wstring rendered = work + L"cut.avi";
-  ASSERT_NO_FATAL_FAILURE(Render(work + L"cut.js.tav", rendered));
+  ASSERT_NO_FATAL_FAILURE(RenderUncompressedNtsc(work + L"cut.js.tav", rendered));
   struct Span {
     const int* frames;
     const char* chain;
@@ -207,12 +161,15 @@ struct FailingScript {
   const wchar_t* file;
   const char* text;
   const wchar_t* where;  // the script's name and the line, as the box says them
-  const wchar_t* code;   // the HRESULT the box names, or null for a text that does not compile
+  const wchar_t* said;   // what else the box says: the HRESULT or the engine's text; null for nothing
 };
 
 // The refused call (a track that does not exist) comes before the script's
-// only change; the text that does not compile would add a track first.
+// only change; the texts that do not compile would add a track first (a
+// script that does not compile runs no line).
 const FailingScript kFailingScripts[] = {
+    {"JScript syntax error", L"broken.js", "Tavro.Project.AddTrack(2);\r\n\r\nvar width = ;\r\n", L"broken.js, line 3:",
+     L"Syntax error"},
     {"JScript refused call", L"refused.js",
      "var n = Tavro.Project.TrackCount;\r\nvar T = Tavro.Track;\r\nT.Name(987654321) = 'gone';\r\n"
      "Tavro.Project.AddTrack(2);\r\n",
@@ -226,29 +183,29 @@ const FailingScript kFailingScripts[] = {
      nullptr},
 };
 
-TEST(ScriptVideoJourney, AFailingScriptShowsItsLineInTheErrorBoxAndChangesNothing) {
+TEST(ScriptLanguagesJourney, AFailingScriptShowsItsLineInTheErrorBoxAndChangesNothing) {
   const std::wstring work = WorkFolder(L"script failures");
   const std::wstring empty = work + L"empty.tav";
-  ASSERT_NO_FATAL_FAILURE(MakeEmptyProject(empty));
+  ASSERT_NO_FATAL_FAILURE(MakeProjectFromCommandLine(L"", empty));
   const ProjectSeen before = ReadProject(empty);
   ASSERT_TRUE(SUCCEEDED(before.opened));
   for (const FailingScript& failing : kFailingScripts) {
     SCOPED_TRACE(failing.name);
     const std::wstring script = work + failing.file;
     const std::wstring kept = work + failing.file + L".tav";
-    ASSERT_NO_FATAL_FAILURE(WriteText(script, failing.text));
+    ASSERT_NO_FATAL_FAILURE(WriteScriptFile(script, failing.text));
     RunningProgram program;
     program.AllowBoxes(true);
-    ASSERT_TRUE(program.Start(Quoted(empty) + L" -SCRIPT:" + Quoted(script))) << program.Failure();
+    ASSERT_TRUE(program.Start(QuotedArgument(empty) + L" -SCRIPT:" + QuotedArgument(script))) << program.Failure();
     HWND box = nullptr;
     ASSERT_STEP(program.WaitUntil([&] { return (box = program.OpenBox()) != nullptr; }), program);
     const std::wstring text = program.BoxText(box);
     EXPECT_NE(text.find(failing.where), std::wstring::npos) << Narrow(text);
-    if (failing.code) EXPECT_NE(text.find(failing.code), std::wstring::npos) << Narrow(text);
+    if (failing.said) EXPECT_NE(text.find(failing.said), std::wstring::npos) << Narrow(text);
     program.ClickBoxButton(box, IDOK);
     ASSERT_STEP(program.WaitUntil([&] { return !program.OpenBox(); }), program);
     program.AllowBoxes(false);
-    EXPECT_EQ(program.HandOver(L"-SAVEAS:" + Quoted(kept)), 0u);
+    EXPECT_EQ(program.HandOver(L"-SAVEAS:" + QuotedArgument(kept)), 0u);
     ASSERT_STEP(program.WaitUntil([&] { return FileExists(kept); }), program);
     const ProjectSeen after = ReadProject(kept);
     EXPECT_EQ(after.trackCount, before.trackCount);
