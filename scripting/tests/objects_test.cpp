@@ -15,9 +15,11 @@
 #include "kernel/vocabulary/commandids.h"
 #include "media/medialist.h"
 #include "media/mediarecord.h"
+#include "model/core/envelope.h"
 #include "model/core/event.h"
 #include "model/core/eventgroups.h"
 #include "model/core/project.h"
+#include "model/core/projectaccessors.h"
 #include "model/core/take.h"
 #include "model/core/track.h"
 #include "model/edit/eventedges.h"
@@ -282,7 +284,8 @@ struct EdgeRow {
 // The set-up every row starts from: audio tracks a and b, a video track v,
 // an 8 s event e on a at 2 s with a second take, a group g holding e, the
 // envelopes V of track a and W of event e, the markers MK, regions RG and
-// command markers CM, the bins B and a file-open object F.
+// command markers CM, the bins B, a file-open object F and the video bus's
+// envelopes VB.
 constexpr const wchar_t* kEdgeSetUp =
     L"var P = Tavro.Project, T = Tavro.Track, E = Tavro.Event, G = Tavro.Group, K = Tavro.Take, M = Tavro.Media;\n"
     L"var S = 10000000, path = Tavro.Arguments.split('|')[0];\n"
@@ -291,7 +294,8 @@ constexpr const wchar_t* kEdgeSetUp =
     L"E.AddTake(a, e, path); E.AddTake(a, e, path, 0, false);\n"
     L"var g = G.Create(); G.AddEvent(g, a, e);\n"
     L"var V = T.Envelopes(a), W = E.Envelopes(a, e);\n"
-    L"var MK = P.Markers(1), RG = P.Markers(2), CM = P.Markers(5), B = Tavro.Bins, F = Tavro.FileOpen, mid;\n";
+    L"var MK = P.Markers(1), RG = P.Markers(2), CM = P.Markers(5), B = Tavro.Bins, F = Tavro.FileOpen, mid;\n"
+    L"var VB = P.BusEnvelopes(-2);\n";
 
 const EdgeRow kEdgeRows[] = {
     {L"split past the end", L"E.Split(a, e, 9 * S)", L"-1", nullptr},
@@ -411,6 +415,13 @@ const EdgeRow kEdgeRows[] = {
     {L"a loop switch without a main timeline", L"Tavro.LoopOn = true", nullptr, L"E_UNEXPECTED"},
     {L"a command id of 0", L"Tavro.PostCommand(0)", nullptr, L"E_INVALIDARG"},
     {L"a frame's start time gives the frame back", L"Tavro.TimeToFrames(Tavro.FramesToTime(1234))", L"1234", nullptr},
+    {L"bus -2 is the video bus", L"VB.OwnerText", L"'BusTrack:-2'", nullptr},
+    {L"the video bus's fade to colour", L"(VB.Add(30), VB.Count + ':' + VB.KeyAt(0) + ':' + VB.PointCount(30))",
+     L"'1:30:1'", nullptr},
+    {L"a video bus point held", L"(VB.Add(30), VB.AddPoint(30, S, 1, 0), VB.ValueAt(30, 2 * S))", L"1", nullptr},
+    {L"a second fade to colour on the video bus", L"(VB.Add(30), VB.Add(30))", nullptr, L"E_FAIL"},
+    {L"the video bus's envelope removed", L"(VB.Add(30), VB.Remove(30), VB.Count)", L"0", nullptr},
+    {L"a bus that does not exist", L"P.BusEnvelopes(424242).Count", nullptr, L"E_FAIL"},
     {L"a sink cleared", L"(F.Sink = {}, F.Sink = null, F.Sink)", L"null", nullptr},
 };
 
@@ -433,6 +444,7 @@ TEST_F(ScriptProjectTest, EveryObjectAnswersItsEdgeCases) {
     ASSERT_EQ(project->markers ? project->markers->count : 0, 0) << Narrow(row.name);
     ASSERT_EQ(project->commandMarkers ? project->commandMarkers->count : 0, 0) << Narrow(row.name);
     ASSERT_EQ(MediaBins_ChildCount(Project_GetMediaBins(project)), 0) << Narrow(row.name);
+    ASSERT_EQ(EnvelopeList_Count(Project_GetEnvelopeList(project)), 0) << Narrow(row.name);
   }
 }
 
