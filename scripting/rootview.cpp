@@ -1,15 +1,20 @@
 #include "scripting/rootview.h"
 
+#include <string>
+
+#include "framework/appprefs.h"
 #include "framework/rounding.h"
 #include "kernel/vocabulary/commandids.h"
 #include "model/core/project.h"
 #include "model/services/timelineview.h"
 #include "model/video/videocontext.h"
+#include "scripting/bstr.h"
 #include "scripting/paths.h"
 #include "scripting/scriptprogram.h"
 #include "timeline/view/trackviewcursor.h"
 #include "timeline/view/trackviewpaint.h"
 #include "timeline/view/trackviewplayback.h"
+#include "timeline/view/timerulertext.h"
 
 namespace {
 
@@ -30,6 +35,8 @@ enum : DISPID {
   kTimeToFrames,
   kFramesToTime,
   kRefreshViews,
+  kTimeToText,
+  kTextToTime,
 };
 
 constexpr ScriptMember kMembers[] = {
@@ -49,7 +56,20 @@ constexpr ScriptMember kMembers[] = {
     {L"TimeToFrames", kTimeToFrames},
     {L"FramesToTime", kFramesToTime},
     {L"RefreshViews", kRefreshViews},
+    {L"TimeToText", kTimeToText},
+    {L"TextToTime", kTextToTime},
 };
+
+// The time formats scripts name (index: the script's code) and the ruler's
+// code each stands for; -1: none (the project's own format is used).
+constexpr int32_t kScriptTimeFormats[] = {
+    -1,
+    kTimeFormatSamples, kTimeFormatTime, kTimeFormatSeconds, kTimeFormatTimeAndFrames, kTimeFormatAbsoluteFrames,
+    kTimeFormatMeasures, kTimeFormatFeet16mm, kTimeFormatFeet35mm, kTimeFormatSmpteIvtc, kTimeFormatSmpteFilm,
+    kTimeFormatSmpteEbu, kTimeFormatSmpteNonDrop, kTimeFormatSmpteDrop, kTimeFormatSmpte30, kTimeFormatCdTime,
+    kTimeFormatUnits, kTimeFormatTenthUnits,
+};
+constexpr int kTimeTextChars = 64;
 
 // The commands the transport members post, as the frame's menu and keys do.
 struct PostedCommand {
@@ -105,6 +125,40 @@ HRESULT Convert(DISPID id, const ScriptArgs& args, VARIANT* result) {
   return ScriptResult_Int64(result, id == kTimeToFrames ? TimeToFrame(value, rate) : FrameToTime(value, rate));
 }
 
+// The project's time format with the script's format code in place of its
+// own (code 0 or one without a format: the project's own).
+HRESULT TimeFormatOf(const ScriptArgs& args, UINT index, QZTIMESETTINGS* format) {
+  QZPROJECT* project = ScriptPath_CurrentProject();
+  if (!project) return E_FAIL;
+  *format = project->time;
+  LONG code = 0;
+  if (args.Has(index)) {
+    const HRESULT hr = args.Long(index, &code);
+    if (FAILED(hr)) return hr;
+  }
+  const LONG known = static_cast<LONG>(sizeof(kScriptTimeFormats) / sizeof(kScriptTimeFormats[0]));
+  if (code > 0 && code < known) format->timeFormat = kScriptTimeFormats[code];
+  return S_OK;
+}
+
+HRESULT TimeText(DISPID id, const ScriptArgs& args, VARIANT* result) {
+  QZTIMESETTINGS format{};
+  HRESULT hr = TimeFormatOf(args, 1, &format);
+  if (FAILED(hr)) return hr;
+  if (id == kTimeToText) {
+    int64_t time = 0;
+    if (FAILED(hr = args.Int64(0, &time))) return hr;
+    wchar_t text[kTimeTextChars] = {};
+    if (QzNanoTimeToText(&format, time, text, kTimeTextChars) == 0) return E_FAIL;
+    return ScriptResult_Text(result, text);
+  }
+  std::wstring text;
+  if (FAILED(hr = ScriptArgs_CutText(args, 0, &text))) return hr;
+  int64_t time = 0;
+  if (FAILED(hr = QzTextToNanoTime(&format, text.c_str(), &time))) return hr;
+  return ScriptResult_Int64(result, time);
+}
+
 }  // namespace
 
 const ScriptMember* ScriptRootView_Members(int* count) {
@@ -127,6 +181,9 @@ HRESULT ScriptRootView_Call(DISPID id, WORD flags, const ScriptArgs& args, VARIA
     case kTimeToFrames:
     case kFramesToTime:
       return Convert(id, args, result);
+    case kTimeToText:
+    case kTextToTime:
+      return put ? DISP_E_MEMBERNOTFOUND : TimeText(id, args, result);
     default:
       break;
   }

@@ -1,8 +1,9 @@
 // What the root object (Tavro) offers of the main timeline and the frame:
 // the edit cursor, the time selection, loop playback, the transport's
-// commands, posting any menu command to the frame, and conversions between
-// times and frames at the project's frame rate. Every operation needs the
-// main timeline (or, for posted commands, the frame): E_UNEXPECTED without.
+// commands, posting any menu command to the frame, conversions between
+// times and frames at the project's frame rate, and time texts in the
+// ruler's formats. The timeline's operations need the main timeline and
+// posted commands the frame: E_UNEXPECTED without.
 #pragma once
 
 #include <windows.h>

@@ -422,6 +422,10 @@ const EdgeRow kEdgeRows[] = {
     {L"a second fade to colour on the video bus", L"(VB.Add(30), VB.Add(30))", nullptr, L"E_FAIL"},
     {L"the video bus's envelope removed", L"(VB.Add(30), VB.Remove(30), VB.Count)", L"0", nullptr},
     {L"a bus that does not exist", L"P.BusEnvelopes(424242).Count", nullptr, L"E_FAIL"},
+    {L"a time in seconds and back", L"Tavro.TextToTime(Tavro.TimeToText(90 * S, 3), 3)", L"90 * S", nullptr},
+    {L"a time in samples and back", L"Tavro.TextToTime(Tavro.TimeToText(2 * S, 1), 1)", L"2 * S", nullptr},
+    {L"seconds read as seconds", L"Tavro.TextToTime('4.5', 3)", L"45 * S / 10", nullptr},
+    {L"a text no format reads", L"Tavro.TextToTime('soon', 2)", nullptr, L"E_INVALIDARG"},
     {L"a sink cleared", L"(F.Sink = {}, F.Sink = null, F.Sink)", L"null", nullptr},
 };
 

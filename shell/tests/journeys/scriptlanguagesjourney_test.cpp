@@ -196,7 +196,8 @@ TEST(ScriptLanguagesJourney, AFailingScriptShowsItsLineInTheErrorBoxAndChangesNo
     ASSERT_NO_FATAL_FAILURE(WriteScriptFile(script, failing.text));
     RunningProgram program;
     program.AllowBoxes(true);
-    ASSERT_TRUE(program.Start(QuotedArgument(empty) + L" -SCRIPT:" + QuotedArgument(script))) << program.Failure();
+    // The command line's other spelling of its switches.
+    ASSERT_TRUE(program.Start(QuotedArgument(empty) + L" /SCRIPT:" + QuotedArgument(script))) << program.Failure();
     HWND box = nullptr;
     ASSERT_STEP(program.WaitUntil([&] { return (box = program.OpenBox()) != nullptr; }), program);
     const std::wstring text = program.BoxText(box);
