@@ -45,6 +45,7 @@ enum : DISPID {
   kRenderer,
   kPlugIns,
   kFileOpen,
+  kNewProject,
 };
 
 constexpr ScriptMember kMembers[] = {
@@ -71,6 +72,7 @@ constexpr ScriptMember kMembers[] = {
     {L"Renderer", kRenderer},
     {L"PlugIns", kPlugIns},
     {L"FileOpen", kFileOpen},
+    {L"NewProject", kNewProject},
 };
 
 // The service objects a script makes through the root, each a new object
@@ -195,6 +197,28 @@ HRESULT ScriptRoot::SaveProjectAs(const ScriptArgs& args, VARIANT* result) {
   return ScriptResult_Bool(result, true);
 }
 
+// A new project in place of the current one: a run's step closes on the
+// project that goes and opens again on the new one, so that the run goes on
+// in one step; a step opened by BeginUndo refuses.
+HRESULT ScriptRoot::NewProject(const ScriptArgs& args, VARIANT* result) {
+  bool ask = true;
+  if (args.Has(0) && FAILED(args.Bool(0, &ask))) return DISP_E_TYPEMISMATCH;
+  IScriptProgram& program = ScriptProgram();
+  program.WaitForJobs();
+  const bool reopen = running_ && undoOpen_;
+  if (reopen) {
+    const HRESULT closed = EndUndoBlock(false);
+    if (FAILED(closed)) return closed;
+  } else if (undoOpen_) {
+    return E_UNEXPECTED;
+  }
+  const HRESULT hr = program.NewProject(ask);
+  if (reopen) BeginUndoBlock(nullptr);
+  program.AfterRun();
+  if (FAILED(hr)) return E_FAIL;
+  return ScriptResult_Bool(result, hr == S_OK);
+}
+
 HRESULT ScriptRoot::Call(DISPID id, WORD flags, const ScriptArgs& args, VARIANT* result) {
   const bool put = flags == DISPATCH_PROPERTYPUT;
   for (DISPID object : kObjectMembers) {
@@ -267,6 +291,8 @@ HRESULT ScriptRoot::Call(DISPID id, WORD flags, const ScriptArgs& args, VARIANT*
     }
     case kClearOutput:
       return ScriptOutput_Clear();
+    case kNewProject:
+      return put ? DISP_E_MEMBERNOTFOUND : NewProject(args, result);
     default:
       return ScriptRootView_Call(id, flags, args, result);
   }

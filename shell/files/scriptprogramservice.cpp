@@ -51,6 +51,7 @@ class ShellScriptProgram final : public IScriptProgram {
     RenderTarget_Free(&target);
     return hr;
   }
+  HRESULT NewProject(bool ask) override { return App_NewProject(ask ? TRUE : FALSE); }
   int AskSaveScript(const wchar_t* path) override {
     constexpr UINT kAsk = MB_YESNOCANCEL | MB_ICONQUESTION;
     return path && *path ? App_AskQuestionAbout(Frame_GetWindow(), IDS_SAVE_CHANGES, path, kAsk)

@@ -1,7 +1,8 @@
 // Scripts as a user runs them: a JScript file named on the command line
 // edits the project (summary, frame size, tracks) and saves it; the saved
 // file holds what the script did, and one Ctrl+Z takes the whole run back.
-// A script moves the cursor and the selection and posts a menu command. The
+// A script moves the cursor and the selection and posts a menu command;
+// another starts a new project and goes on in it. The
 // script editor runs the text typed into it, prints what the script writes
 // into its output pane and shows a failed run's line in its status line;
 // closed with unsaved text, it asks whether to save it first. Tools > Scripting > Run Script runs the file the user chooses in its
@@ -115,6 +116,28 @@ TEST(ScriptJourney, AScriptOnTheCommandLineEditsAndSavesTheProjectAndOneUndoTake
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 
+// The program's popup menus on the screen.
+struct MenuCount {
+  DWORD process;
+  int open;
+};
+
+BOOL CALLBACK CountMenu(HWND window, LPARAM lParam) {
+  auto* count = reinterpret_cast<MenuCount*>(lParam);
+  wchar_t cls[16] = {};
+  GetClassNameW(window, cls, 16);
+  DWORD process = 0;
+  GetWindowThreadProcessId(window, &process);
+  if (process == count->process && lstrcmpW(cls, L"#32768") == 0 && IsWindowVisible(window)) ++count->open;
+  return TRUE;
+}
+
+int OpenMenus(const RunningProgram& program) {
+  MenuCount count{GetProcessId(program.Process()), 0};
+  EnumWindows(&CountMenu, reinterpret_cast<LPARAM>(&count));
+  return count.open;
+}
+
 TEST(ScriptJourney, ToolsScriptingRunScriptRunsTheFileChosenInItsDialog) {
   const std::wstring work = WorkFolder(L"scriptmenu");
   const std::wstring empty = work + L"empty.tav";
@@ -135,8 +158,16 @@ TEST(ScriptJourney, ToolsScriptingRunScriptRunsTheFileChosenInItsDialog) {
   // last item, Right into it, Enter on its first), the path typed into the
   // Open dialog's name box, OK.
   program.AllowBoxes(true);
-  program.PressKeys({VK_MENU, 'T'});
-  for (WORD key : {VK_UP, VK_RIGHT, VK_RETURN}) program.PressKeys({key});
+  // Each key once the menu it goes to is open; Alt+T again when the first was lost.
+  ASSERT_STEP(program.WaitUntil([&] {
+    program.PressKeys({VK_MENU, 'T'});
+    constexpr DWORD kMenuOpensMs = 2000;
+    return program.WaitUntil([&] { return OpenMenus(program) == 1; }, kMenuOpensMs);
+  }), program);
+  program.PressKeys({VK_UP});
+  program.PressKeys({VK_RIGHT});
+  ASSERT_STEP(program.WaitUntil([&] { return OpenMenus(program) == 2; }), program);
+  program.PressKeys({VK_RETURN});
   HWND dialog = nullptr;
   ASSERT_STEP(program.WaitUntil([&] { return (dialog = program.OpenBox()) != nullptr; }), program);
   constexpr int kFileNameCombo = 0x47C, kFileNameEdit = 0x480;
@@ -199,6 +230,46 @@ TEST(ScriptJourney, AScriptSetsTheCursorAndSelectionAndPostsACommandTheTimelineR
                             std::to_wstring(2 * kSecond) + L":true:" + std::to_wstring(2 * kSecond) + L":29:10010010:false");
   EXPECT_EQ(seen.trackCount, before.audioTracks + before.videoTracks + 1) << "the posted command's audio track";
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save changes") != std::wstring::npos ? IDNO : 0; });
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+// A script that starts over: a new project in place of the clip's, a track
+// and a title there, saved. The run's step goes on in the new project, so
+// one Ctrl+Z takes back what the script did after the new project.
+constexpr const char* kNewProjectScript =
+    "var P = Tavro.Project;\r\n"
+    "if (P.TrackCount == 0) throw new Error('the clip is not there');\r\n"
+    "if (!Tavro.NewProject(false)) throw new Error('no new project');\r\n"
+    "if (P.TrackCount != 0) throw new Error('not empty: ' + P.TrackCount);\r\n"
+    "P.AddTrack(2);\r\n"
+    "P.Summary(0) = 'started over';\r\n"
+    "if (!Tavro.SaveProjectAs(Tavro.Arguments)) throw new Error('not saved');\r\n";
+
+TEST(ScriptJourney, AScriptStartsANewProjectAndGoesOnInItAsOneUndoStep) {
+  const std::wstring work = WorkFolder(L"script new project");
+  const std::wstring clipProject = work + L"clip.tav", saved = work + L"fresh.tav", undone = work + L"undone.tav";
+  const std::wstring script = work + L"start over.js";
+  ASSERT_NO_FATAL_FAILURE(MakeProjectFromCommandLine(QuotedArgument(MediaFolder() + L"render_ntsc.dv"), clipProject));
+  ASSERT_NO_FATAL_FAILURE(WriteScriptFile(script, kNewProjectScript));
+  RunningProgram program;
+  ASSERT_TRUE(program.Start(QuotedArgument(clipProject) + L" -SCRIPTARGS:" + QuotedArgument(saved) + L" -SCRIPT:" +
+                            QuotedArgument(script)))
+      << program.Failure();
+  ASSERT_STEP(program.WaitForCode(NOTIFY_COMMAND_LINE_DONE), program);
+  ASSERT_TRUE(FileExists(saved)) << "box: " << Narrow(program.BoxText(program.OpenBox()));
+  const ProjectSeen fresh = ReadProject(saved);
+  ASSERT_TRUE(SUCCEEDED(fresh.opened));
+  EXPECT_EQ(fresh.trackCount, 1);
+  EXPECT_TRUE(fresh.events.empty());
+  EXPECT_EQ(fresh.title, L"started over");
+
+  program.PressKeys({VK_CONTROL, 'Z'});
+  EXPECT_EQ(program.HandOver(L"-SAVEAS:" + QuotedArgument(undone)), 0u);
+  ASSERT_STEP(program.WaitUntil([&] { return FileExists(undone); }), program);
+  const ProjectSeen back = ReadProject(undone);
+  ASSERT_TRUE(SUCCEEDED(back.opened));
+  EXPECT_EQ(back.trackCount, 0) << "the new project as it was made";
+  EXPECT_EQ(back.title, L"");
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 
