@@ -46,6 +46,7 @@ enum : DISPID {
   kPlugIns,
   kFileOpen,
   kNewProject,
+  kBus,
 };
 
 constexpr ScriptMember kMembers[] = {
@@ -73,11 +74,12 @@ constexpr ScriptMember kMembers[] = {
     {L"PlugIns", kPlugIns},
     {L"FileOpen", kFileOpen},
     {L"NewProject", kNewProject},
+    {L"Bus", kBus},
 };
 
 // The service objects a script makes through the root, each a new object
 // that names what it works on with every call (scripting/scriptfactories.h).
-constexpr DISPID kObjectMembers[] = {kTrack, kEvent, kTake, kMedia, kGroup, kBins, kRenderer, kPlugIns, kFileOpen};
+constexpr DISPID kObjectMembers[] = {kTrack, kEvent, kTake, kMedia, kGroup, kBins, kRenderer, kPlugIns, kFileOpen, kBus};
 
 // The marker lists a script's step records, so that its marker changes undo too.
 constexpr int kMarkerListKinds[] = {kUndoKindMarkers, kUndoKindCommandMarkers, kUndoKindKeyframeMarkers};

@@ -62,8 +62,6 @@ constexpr ScriptMember kMembers[] = {
 constexpr uint32_t kRefreshEnvelopes = 0x40000;
 // The project change word's bit for an event's envelopes.
 constexpr uint32_t kChangeEventEnvelopes = 0x800000;
-// The undo record of the project's video bus settings, its envelopes among them.
-constexpr int kUndoPartVideoBus = 30;
 // The other surround pan envelopes that go with the pan envelope.
 constexpr int32_t kPanCompanions[] = {kEnvSurroundFrontBack, kEnvSurroundCenter, kEnvSurroundSmoothness};
 

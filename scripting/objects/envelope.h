@@ -18,6 +18,8 @@ class MixerChannel;
 
 // The bus key of the video bus.
 constexpr LONG kScriptVideoBus = -2;
+// The undo record of the project's video bus settings, its envelopes among them.
+constexpr int kUndoPartVideoBus = 30;
 
 class ScriptEnvelopeObject final : public ScriptObject {
  public:

@@ -4,6 +4,7 @@
 #include "scripting/effects/pluginnode.h"
 #include "scripting/objectbase.h"
 #include "scripting/render/renderer.h"
+#include "scripting/objects/bus.h"
 #include "scripting/objects/envelope.h"
 #include "scripting/objects/event.h"
 #include "scripting/objects/fileopen.h"
@@ -77,7 +78,8 @@ constexpr ScriptObjectFactory kFactories[] = {
     {L"Track", &Make<ScriptTrackObject>}, {L"Event", &Make<ScriptEventObject>}, {L"Take", &Make<ScriptTakeObject>},
     {L"Media", &Make<ScriptMediaObject>}, {L"Group", &Make<ScriptGroupObject>}, {L"Bins", &Make<ScriptMediaBinObject>},
     {L"Markers", &MakeMarkers}, {L"Renderer", &Make<ScriptRendererObject>},
-    {L"PlugIns", &MakePlugIns}, {L"FileOpen", &Make<ScriptFileOpenObject>}, {L"OutputEffects", &MakeOutputEffects}, {L"BusEffects", &MakeBusEffects},
+    {L"PlugIns", &MakePlugIns}, {L"FileOpen", &Make<ScriptFileOpenObject>},
+    {L"Bus", &Make<ScriptBusObject>}, {L"OutputEffects", &MakeOutputEffects}, {L"BusEffects", &MakeBusEffects},
     {L"BusEnvelopes", &MakeBusEnvelopes},
 };
 

@@ -28,6 +28,7 @@
 #include "model/edit/trackremoval.h"
 #include "model/lifecycle/tracklifecycle.h"
 #include "model/services/mediabins.h"
+#include "model/video/videocontext.h"
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"
 #include "model/tests/projectinvariants.h"
@@ -426,6 +427,17 @@ const EdgeRow kEdgeRows[] = {
     {L"a time in samples and back", L"Tavro.TextToTime(Tavro.TimeToText(2 * S, 1), 1)", L"2 * S", nullptr},
     {L"seconds read as seconds", L"Tavro.TextToTime('4.5', 3)", L"45 * S / 10", nullptr},
     {L"a text no format reads", L"Tavro.TextToTime('soon', 2)", nullptr, L"E_INVALIDARG"},
+    {L"the video bus is named", L"Tavro.Bus.Name(-2)", L"'Video'", nullptr},
+    {L"the video bus keeps its name", L"Tavro.Bus.Name(-2) = 'Pictures'", nullptr, L"E_FAIL"},
+    {L"the video bus has no list index", L"Tavro.Bus.ListIndex(-2)", nullptr, L"any"},
+    // A switch of the session, as the bus row's button (no undo takes it back): set back by the row.
+    {L"the video bus's mute",
+     L"(Tavro.Bus.VideoMuted(-2) = true, mid = Tavro.Bus.VideoMuted(-2), Tavro.Bus.VideoMuted(-2) = false, mid)", L"true",
+     nullptr},
+    {L"an audio bus has no video mute", L"Tavro.Bus.VideoMuted(0)", nullptr, L"E_FAIL"},
+    {L"the video bus has no solo", L"Tavro.Bus.Solo(-2)", nullptr, L"E_FAIL"},
+    {L"a bus past the last", L"Tavro.Bus.Name(424242)", nullptr, L"E_FAIL"},
+    {L"the video bus's envelopes through the bus", L"Tavro.Bus.Envelopes(-2).OwnerText", L"'BusTrack:-2'", nullptr},
     {L"a sink cleared", L"(F.Sink = {}, F.Sink = null, F.Sink)", L"null", nullptr},
 };
 
@@ -449,6 +461,7 @@ TEST_F(ScriptProjectTest, EveryObjectAnswersItsEdgeCases) {
     ASSERT_EQ(project->commandMarkers ? project->commandMarkers->count : 0, 0) << Narrow(row.name);
     ASSERT_EQ(MediaBins_ChildCount(Project_GetMediaBins(project)), 0) << Narrow(row.name);
     ASSERT_EQ(EnvelopeList_Count(Project_GetEnvelopeList(project)), 0) << Narrow(row.name);
+    ASSERT_FALSE(Project_IsVideoBusMuted(project, Project_GetActiveVideoContext(project, FALSE))) << Narrow(row.name);
   }
 }
 

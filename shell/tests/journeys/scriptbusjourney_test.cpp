@@ -1,5 +1,6 @@
-// The video bus's envelopes as a script draws them, run from the command
-// line on a DV clip's project: the output's fade to colour (bus -2) holds at
+// The video bus's envelopes as a script draws them through the bus object,
+// run from the command line on a DV clip's project: the output's fade to
+// colour (bus -2) holds at
 // nothing, then at the half second fades all the way to the bus's colour.
 // The saved project holds the envelope; tavro.exe renders it, and the frames
 // before the half second match ffmpeg's decode of the clip while those after
@@ -34,8 +35,8 @@ constexpr int kClearFrames[] = {3, 11};  // before the half second
 constexpr int kFadedFrames[] = {18, 25};
 
 constexpr const char* kFadeScript =
-    "var S = 10000000, B = Tavro.Project.BusEnvelopes(-2);\r\n"
-    "if (B.OwnerText != 'BusTrack:-2') throw new Error('not the video bus');\r\n"
+    "var S = 10000000, B = Tavro.Bus.Envelopes(-2);\r\n"
+    "if (Tavro.Bus.Name(-2) != 'Video' || B.OwnerText != 'BusTrack:-2') throw new Error('not the video bus');\r\n"
     "B.Add(30);\r\n"
     "B.PointValue(30, 0) = 0;\r\n"
     "B.PointCurve(30, 0) = 0;\r\n"
