@@ -524,7 +524,11 @@ constexpr const wchar_t* kRandomScript =
     L"  function (t, e) { return G.RemoveEvent(groups[rnd(groups.length)], t, e); },\n"
     L"  function (t, e) { return G.Delete(groups[rnd(groups.length)]); },\n"
     L"  function (t, e) { return E.Start(t, e) + E.Length(t, e) + E.IndexInTrack(t, e); },\n"
-    L"  function (t, e) { return T.EndTime(t) + T.EventCount(t) + T.ListIndex(t); }\n"
+    L"  function (t, e) { return T.EndTime(t) + T.EventCount(t) + T.ListIndex(t); },\n"
+    L"  function (t, e) { var b = rnd(4) - 2; return Tavro.Bus.Name(b) + Tavro.Bus.ListIndex(b); },\n"
+    L"  function (t, e) { var V = Tavro.Bus.Envelopes(rnd(3) - 2), k = 29 + rnd(3);\n"
+    L"    return V.Position(k) < 0 ? V.Add(k) : V.AddPoint(k, time(), rnd(200) / 100 - 0.5, rnd(5) - 2); },\n"
+    L"  function (t, e) { var V = Tavro.Bus.Envelopes(-2); return V.DeletePoint(30, rnd(4)); }\n"
     L"];\n"
     L"for (var i = 0; i < 5000; ++i) {\n"
     L"  var t = track(), e = event(t), c = rnd(calls.length);\n"
@@ -562,6 +566,7 @@ TEST_F(ScriptProjectTest, RandomCallsAgainstAThousandEventsFailOnlyWithTheObject
     ASSERT_TRUE(SUCCEEDED(Undo_OnCommand(project, kCmdEditUndo, 1))) << "seed " << seed;
     EXPECT_EQ(Project_FindBrokenInvariant(project, checks), "") << "seed " << seed << " undone";
     EXPECT_EQ(Describe(project), start) << "seed " << seed << " undone";
+    EXPECT_EQ(EnvelopeList_Count(Project_GetEnvelopeList(project)), 0) << "seed " << seed << ": the video bus undone";
   }
 }
 
