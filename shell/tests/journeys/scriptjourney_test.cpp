@@ -1,6 +1,7 @@
 // Scripts as a user runs them: a JScript file named on the command line
 // edits the project (summary, frame size, tracks) and saves it; the saved
-// file holds what the script did, and one Ctrl+Z takes the whole run back.
+// file holds what the script did, one Ctrl+Z takes the whole run back and
+// Ctrl+Y brings it again.
 // A script moves the cursor and the selection and posts a menu command;
 // another starts a new project and goes on in it. The
 // script editor runs the text typed into it, prints what the script writes
@@ -11,6 +12,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -67,6 +69,23 @@ Saved ReadSaved(const std::wstring& path) {
   return seen;
 }
 
+// The project saved by a second start (-SAVEAS handed over) until the saved
+// file shows what the keys or posted commands before did: they wait in the
+// queue behind the hand-over's message. The path of the last file saved.
+std::wstring SaveUntil(RunningProgram& program, const std::wstring& path, const std::function<bool(const Saved&)>& done) {
+  std::wstring attempt;
+  int saves = 0;
+  const bool reached = program.WaitUntil([&] {
+    attempt = path + L"." + std::to_wstring(++saves) + L".tav";
+    if (program.HandOver(L"-SAVEAS:" + QuotedArgument(attempt)) != 0u) return false;
+    if (!program.WaitUntil([&] { return FileExists(attempt); })) return false;
+    const Saved seen = ReadSaved(attempt);
+    return SUCCEEDED(seen.opened) && done(seen);
+  });
+  EXPECT_TRUE(reached) << "saved " << saves << " times: " << ReadSaved(attempt).Describe() << "; " << program.Failure();
+  return attempt;
+}
+
 // The script saves under the path its arguments name.
 constexpr const char* kEditScript =
     "var p = Tavro.Project;\r\n"
@@ -77,7 +96,7 @@ constexpr const char* kEditScript =
     "p.AddTrack(3);\r\n"
     "if (!Tavro.SaveProjectAs(Tavro.Arguments)) throw new Error('not saved');\r\n";
 
-TEST(ScriptJourney, AScriptOnTheCommandLineEditsAndSavesTheProjectAndOneUndoTakesTheRunBack) {
+TEST(ScriptJourney, AScriptOnTheCommandLineEditsAndSavesTheProjectAndOneUndoTakesTheRunBackAndRedoAgain) {
   const std::wstring work = WorkFolder(L"script edit");
   const std::wstring empty = work + L"empty.tav";
   const std::wstring script = work + L"edit project.js";
@@ -105,14 +124,21 @@ TEST(ScriptJourney, AScriptOnTheCommandLineEditsAndSavesTheProjectAndOneUndoTake
 
   // The whole run is one step: one Ctrl+Z and the project is as before it.
   program.PressKeys({VK_CONTROL, 'Z'});
-  EXPECT_EQ(program.HandOver(L"-SAVEAS:" + QuotedArgument(undone)), 0u);
-  ASSERT_STEP(program.WaitUntil([&] { return FileExists(undone); }), program);
-  const Saved back = ReadSaved(undone);
+  const Saved back = ReadSaved(SaveUntil(program, undone, [&](const Saved& s) { return s.width == before.width; }));
   EXPECT_EQ(back.width, before.width) << back.Describe();
   EXPECT_EQ(back.height, before.height) << back.Describe();
   EXPECT_EQ(back.audioTracks, before.audioTracks) << back.Describe();
   EXPECT_EQ(back.videoTracks, before.videoTracks) << back.Describe();
   EXPECT_EQ(back.title, before.title) << back.Describe();
+
+  // Ctrl+Y brings the whole run back.
+  const std::wstring redone = work + L"redone.tav";
+  program.PressKeys({VK_CONTROL, 'Y'});
+  const Saved again = ReadSaved(SaveUntil(program, redone, [](const Saved& s) { return s.width == 1920; }));
+  EXPECT_EQ(again.width, 1920) << again.Describe();
+  EXPECT_EQ(again.audioTracks, after.audioTracks) << again.Describe();
+  EXPECT_EQ(again.videoTracks, after.videoTracks) << again.Describe();
+  EXPECT_EQ(again.title, L"Cut by a script") << again.Describe();
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 
@@ -212,17 +238,11 @@ TEST(ScriptJourney, AScriptSetsTheCursorAndSelectionAndPostsACommandTheTimelineR
   RunningProgram program;
   ASSERT_TRUE(program.Start(QuotedArgument(empty) + L" -SCRIPT:" + QuotedArgument(script))) << program.Failure();
   ASSERT_STEP(program.WaitForCode(NOTIFY_COMMAND_LINE_DONE), program);
-  // The posted command runs once the frame's queue reaches it: saved again until it has.
-  ProjectSeen seen;
-  int saves = 0;
-  const bool ran = program.WaitUntil([&] {
-    const std::wstring path = work + L"kept" + std::to_wstring(++saves) + L".tav";
-    if (program.HandOver(L"-SAVEAS:" + QuotedArgument(path)) != 0u) return false;
-    if (!program.WaitUntil([&] { return FileExists(path); })) return false;
-    seen = ReadProject(path);
-    return SUCCEEDED(seen.opened) && seen.trackCount == before.audioTracks + before.videoTracks + 1;
-  });
-  EXPECT_TRUE(ran) << "saved " << saves << " times; " << program.Failure();
+  // The posted command runs once the frame's queue reaches it.
+  const int tracks = before.audioTracks + before.videoTracks + 1;
+  const ProjectSeen seen = ReadProject(SaveUntil(program, work + L"kept", [&](const Saved& s) {
+    return s.audioTracks + s.videoTracks == tracks;
+  }));
   ASSERT_TRUE(SUCCEEDED(seen.opened));
   // The new project's NTSC rate: 29.97 frames in a second, 30 frames a little over one.
   const std::wstring second = std::to_wstring(kSecond);
@@ -264,9 +284,8 @@ TEST(ScriptJourney, AScriptStartsANewProjectAndGoesOnInItAsOneUndoStep) {
   EXPECT_EQ(fresh.title, L"started over");
 
   program.PressKeys({VK_CONTROL, 'Z'});
-  EXPECT_EQ(program.HandOver(L"-SAVEAS:" + QuotedArgument(undone)), 0u);
-  ASSERT_STEP(program.WaitUntil([&] { return FileExists(undone); }), program);
-  const ProjectSeen back = ReadProject(undone);
+  const ProjectSeen back =
+      ReadProject(SaveUntil(program, undone, [](const Saved& s) { return s.audioTracks + s.videoTracks == 0; }));
   ASSERT_TRUE(SUCCEEDED(back.opened));
   EXPECT_EQ(back.trackCount, 0) << "the new project as it was made";
   EXPECT_EQ(back.title, L"");
