@@ -10,7 +10,6 @@
 #include <windows.h>
 
 #include <cmath>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -20,7 +19,6 @@
 #include "model/core/track.h"
 #include "model/lifecycle/projectlifecycle.h"
 #include "persistence/projectsave.h"
-#include "shell/tests/journeys/framepeer.h"
 #include "shell/tests/journeys/projectcontents.h"
 #include "shell/tests/journeys/runningprogram.h"
 #include "shell/tests/journeys/scriptruns.h"
@@ -31,8 +29,8 @@ namespace {
 constexpr int32_t kFadeToColour = 30;    // the envelope key of a fade to colour
 constexpr int kBusColourSlot = 1;        // the colour a positive fade goes to
 constexpr double kMinPsnr = 38.0;        // the plain render of the clip (renderjourneys)
-constexpr int kClearFrames[] = {3, 11};  // before the half second
-constexpr int kFadedFrames[] = {18, 25};
+const std::vector<int> kClearFrames = {3, 11};  // before the half second
+const std::vector<int> kFadedFrames = {18, 25};
 
 constexpr const char* kFadeScript =
     "var S = 10000000, B = Tavro.Bus.Envelopes(-2);\r\n"
@@ -91,22 +89,8 @@ TEST(ScriptBusJourney, AScriptFadesTheVideoBusToItsColourAndTheRenderIsTheClipTh
   // Faded all the way: every pixel the bus colour, in computer RGB.
   const std::string painted = "format=rgb24,lutrgb=r=" + Channel(bus.colour[2]) + ":g=" + Channel(bus.colour[1]) +
                               ":b=" + Channel(bus.colour[0]);
-  struct Span {
-    const int* frames;
-    std::string chain;
-    const char* what;
-  };
-  const Span spans[] = {{kClearFrames, "", "the clip"}, {kFadedFrames, painted, "the bus colour"}};
-  for (const Span& span : spans) {
-    std::string why;
-    const std::vector<int> chosen(span.frames, span.frames + 2);
-    const std::vector<FramePsnr> measured = ComparedFrames(rendered, clip, span.chain, chosen, work, &why);
-    ASSERT_EQ(measured.size(), chosen.size()) << why;
-    for (const FramePsnr& m : measured) {
-      EXPECT_GE(m.psnr, kMinPsnr) << span.what << " at frame " << m.frame;
-      std::printf("%s at frame %d: %.1f dB\n", span.what, m.frame, m.psnr);
-    }
-  }
+  ASSERT_NO_FATAL_FAILURE(ExpectFramesMatch(
+      rendered, clip, {{kClearFrames, "", "the clip"}, {kFadedFrames, painted, "the bus colour"}}, kMinPsnr, work));
 }
 
 }  // namespace

@@ -15,12 +15,10 @@
 
 #include <windows.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "model/core/track.h"
-#include "shell/tests/journeys/framepeer.h"
 #include "shell/tests/journeys/projectcontents.h"
 #include "shell/tests/journeys/runningprogram.h"
 #include "shell/tests/journeys/scriptruns.h"
@@ -33,8 +31,8 @@ namespace {
 constexpr int32_t kCompositeLevel = 29;  // the envelope key of a video track's composite level
 constexpr int32_t kCurveHold = 0;
 constexpr double kMinPsnr = 38.0;        // the plain render of the clip (renderjourneys)
-constexpr int kBrightFrames[] = {2, 9};  // before the half second: the clip as it is
-constexpr int kDarkFrames[] = {19, 26};  // after it: nothing composited over the black background
+const std::vector<int> kBrightFrames = {2, 9};  // before the half second: the clip as it is
+const std::vector<int> kDarkFrames = {19, 26};    // after it: nothing composited over the black background
 constexpr char kBlackChain[] = "lutyuv=y=16:u=128:v=128";
 
 // Both languages' scripts read "clip|save as" from their arguments.
@@ -137,22 +135,8 @@ TEST(ScriptLanguagesJourney, AScriptCutsAClipWithAMarkerAndACompositeLevelAndThe
 
   const std::wstring rendered = work + L"cut.avi";
   ASSERT_NO_FATAL_FAILURE(RenderUncompressedNtsc(work + L"cut.js.tav", rendered));
-  struct Span {
-    const int* frames;
-    const char* chain;
-    const char* what;
-  };
-  const Span spans[] = {{kBrightFrames, "", "the clip"}, {kDarkFrames, kBlackChain, "black"}};
-  for (const Span& span : spans) {
-    std::string why;
-    const std::vector<int> chosen(span.frames, span.frames + 2);
-    const std::vector<FramePsnr> measured = ComparedFrames(rendered, clip, span.chain, chosen, work, &why);
-    ASSERT_EQ(measured.size(), chosen.size()) << why;
-    for (const FramePsnr& m : measured) {
-      EXPECT_GE(m.psnr, kMinPsnr) << span.what << " at frame " << m.frame;
-      std::printf("%s at frame %d: %.1f dB\n", span.what, m.frame, m.psnr);
-    }
-  }
+  ASSERT_NO_FATAL_FAILURE(ExpectFramesMatch(
+      rendered, clip, {{kBrightFrames, "", "the clip"}, {kDarkFrames, kBlackChain, "black"}}, kMinPsnr, work));
 }
 
 // A script that fails, as the error box shows it.

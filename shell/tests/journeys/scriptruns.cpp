@@ -4,9 +4,11 @@
 
 #include <windows.h>
 
+#include <cstdio>
 #include <fstream>
 
 #include "shell/app/framemessages.h"
+#include "shell/tests/journeys/framepeer.h"
 #include "shell/tests/journeys/runningprogram.h"
 
 namespace journey {
@@ -60,6 +62,19 @@ void RenderUncompressedNtsc(const std::wstring& project, const std::wstring& out
       << renderer.Failure();
   EXPECT_EQ(renderer.WaitForExit(), 0u) << renderer.Failure();
   ASSERT_TRUE(FileExists(out)) << Narrow(out);
+}
+
+void ExpectFramesMatch(const std::wstring& rendered, const std::wstring& source, const std::vector<FrameSpan>& spans,
+                       double minPsnr, const std::wstring& work) {
+  for (const FrameSpan& span : spans) {
+    std::string why;
+    const std::vector<FramePsnr> measured = ComparedFrames(rendered, source, span.chain, span.frames, work, &why);
+    ASSERT_EQ(measured.size(), span.frames.size()) << span.what << ": " << why;
+    for (const FramePsnr& m : measured) {
+      EXPECT_GE(m.psnr, minPsnr) << span.what << " at frame " << m.frame;
+      std::printf("%s at frame %d: %.1f dB\n", span.what, m.frame, m.psnr);
+    }
+  }
 }
 
 }  // namespace journey

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace journey {
 
@@ -22,5 +23,16 @@ void RunScriptUntilSaved(const std::wstring& project, const std::wstring& script
                          const std::wstring& saved);
 // The project rendered by the program to an uncompressed NTSC AVI; the program ended.
 void RenderUncompressedNtsc(const std::wstring& project, const std::wstring& out);
+
+// Frames of a render that show the source through an ffmpeg filter chain
+// (empty: the source as it is).
+struct FrameSpan {
+  std::vector<int> frames;
+  std::string chain;
+  const char* what;
+};
+// Each span's frames of the render against ffmpeg's of the source, at least `minPsnr` dB.
+void ExpectFramesMatch(const std::wstring& rendered, const std::wstring& source, const std::vector<FrameSpan>& spans,
+                       double minPsnr, const std::wstring& work);
 
 }  // namespace journey
