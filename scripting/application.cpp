@@ -6,6 +6,7 @@
 #include "kernel/text/qzerrortext.h"
 #include "kernel/vocabulary/results.h"
 #include "model/core/project.h"
+#include "model/core/projectaccessors.h"
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"
 #include "scripting/bstr.h"
@@ -47,6 +48,7 @@ enum : DISPID {
   kFileOpen,
   kNewProject,
   kBus,
+  kIsProjectClean,
 };
 
 constexpr ScriptMember kMembers[] = {
@@ -75,6 +77,7 @@ constexpr ScriptMember kMembers[] = {
     {L"FileOpen", kFileOpen},
     {L"NewProject", kNewProject},
     {L"Bus", kBus},
+    {L"IsProjectClean", kIsProjectClean},
 };
 
 // The service objects a script makes through the root, each a new object
@@ -293,6 +296,12 @@ HRESULT ScriptRoot::Call(DISPID id, WORD flags, const ScriptArgs& args, VARIANT*
     }
     case kClearOutput:
       return ScriptOutput_Clear();
+    case kIsProjectClean: {
+      // Saved by the run, or nothing changed by it nor before it.
+      QZPROJECT* project = ScriptPath_CurrentProject();
+      if (!project) return E_FAIL;
+      return ScriptResult_Bool(result, saved_ || (!modified_ && !Project_IsDirty(project)));
+    }
     case kNewProject:
       return put ? DISP_E_MEMBERNOTFOUND : NewProject(args, result);
     default:

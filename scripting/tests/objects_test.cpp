@@ -438,6 +438,7 @@ const EdgeRow kEdgeRows[] = {
     {L"the video bus has no solo", L"Tavro.Bus.Solo(-2)", nullptr, L"E_FAIL"},
     {L"a bus past the last", L"Tavro.Bus.Name(424242)", nullptr, L"E_FAIL"},
     {L"the video bus's envelopes through the bus", L"Tavro.Bus.Envelopes(-2).OwnerText", L"'BusTrack:-2'", nullptr},
+    {L"a changed project is not clean", L"(P.AddTrack(2), Tavro.IsProjectClean)", L"false", nullptr},
     {L"a sink cleared", L"(F.Sink = {}, F.Sink = null, F.Sink)", L"null", nullptr},
 };
 

@@ -94,7 +94,9 @@ constexpr const char* kEditScript =
     "p.Height = 1080;\r\n"
     "p.AddTrack(2);\r\n"
     "p.AddTrack(3);\r\n"
-    "if (!Tavro.SaveProjectAs(Tavro.Arguments)) throw new Error('not saved');\r\n";
+    "if (Tavro.IsProjectClean) throw new Error('clean while changed');\r\n"
+    "if (!Tavro.SaveProjectAs(Tavro.Arguments)) throw new Error('not saved');\r\n"
+    "if (!Tavro.IsProjectClean) throw new Error('not clean once saved');\r\n";
 
 TEST(ScriptJourney, AScriptOnTheCommandLineEditsAndSavesTheProjectAndOneUndoTakesTheRunBackAndRedoAgain) {
   const std::wstring work = WorkFolder(L"script edit");
