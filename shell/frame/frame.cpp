@@ -28,6 +28,7 @@
 #include "mediapool/explorer/explorerpane.h"
 #include "model/core/project.h"
 #include "model/services/transport.h"
+#include "scripting/editor/scripteditor.h"
 #include "shell/files/autosave.h"
 #include "shell/jobs/busyoverlay.h"
 #include "shell/dispatch/commanddispatch.h"
@@ -381,6 +382,7 @@ void OnClose(FrameContext* context) {
   }
   if (!JobManager_ConfirmShutdown()) return;
   if (!App_HasFlag(APPF_NO_WINDOW) && !Project_PromptSaveChanges(TRUE)) return;
+  if (!App_HasFlag(APPF_NO_WINDOW) && !ScriptEditor_PromptSaveChanges()) return;
   // Stopping playback and recording comes with the transport's commands.
   TransportClient_StopPreview();
   context->closing = TRUE;
