@@ -5,6 +5,7 @@
 #include <cstring>
 #include <map>
 
+#include "interchange/aaf/aafautomation.h"
 #include "interchange/aaf/aaftime.h"
 #include "kernel/vocabulary/results.h"
 #include "media/medialist.h"
@@ -24,7 +25,6 @@ using aaf::Same;
 constexpr int kPictureTrack = QZTRACK_VIDEO;
 constexpr int kSoundTrack = QZTRACK_AUDIO;
 constexpr size_t kTrackNameChars = 127;
-constexpr float kMaxTrackGain = 4.0f;
 constexpr int kDefaultChannels = 2;
 
 struct Context {
@@ -42,24 +42,6 @@ std::wstring Key(const std::wstring& path) {
   CharUpperBuffW(key.data(), static_cast<DWORD>(key.size()));
   return key;
 }
-
-// The value of an effect's gain or pan parameter: the last constant one wins.
-bool ConstantLevel(const AAF::Effect& effect, const GUID& parameter, double* value) {
-  bool found = false;
-  for (const AAF::Param& p : effect.params) {
-    if (!Same(p.parameterDefId, parameter) && !Same(p.parameterDefId, aaf::kParamAnyLevel)) continue;
-    if (p.isVarying || p.value.size() < 8) continue;
-    int32_t num = 0, den = 0;
-    std::memcpy(&num, p.value.data(), 4);
-    std::memcpy(&den, p.value.data() + 4, 4);
-    if (den == 0) continue;
-    *value = static_cast<double>(num) / den;
-    found = true;
-  }
-  return found;
-}
-
-bool IsGain(const GUID& id) { return Same(id, aaf::kOpMonoAudioGain) || Same(id, aaf::kOpAudioGain2); }
 
 int64_t TransitionTime(int64_t length, double rate) { return AafTime_UnitsToTime(length, rate); }
 
@@ -93,16 +75,14 @@ HRESULT BuildTracks(Context& c, const AAF::Composition& composition,
     if (FAILED(hr) || !track) return FAILED(hr) ? hr : E_FAIL;
     UndoRecordTrack(c.project, track, kUndoKindTrackAdded, 0);
     float maxGain = 1.0f;
+    const AafLevelTarget levels{c.project, track, name, &c.importer, rate};
+    bool hasGainAutomation = false;
+    std::vector<tQZENVELOPE_PT> ownLevel;
+    std::vector<AafSpan> variedGain;
     if (type == kSoundTrack) {
-      for (const AAF::Effect& effect : model->effects) {
-        double v = 0;
-        if (IsGain(effect.operationDefId) && ConstantLevel(effect, aaf::kParamAmplitude, &v)) {
-          track->audio.volume = v >= kMaxTrackGain ? kMaxTrackGain : static_cast<float>(v);
-        } else if (Same(effect.operationDefId, aaf::kOpMonoAudioPan) && ConstantLevel(effect, aaf::kParamPan, &v)) {
-          track->audio.params[0] = static_cast<float>(2 * v - 1);
-          track->audio.panType = 0;
-        }
-      }
+      hr = AAFImport_ApplyTrackEffects(levels, *model, &hasGainAutomation);
+      if (FAILED(hr)) return hr;
+      ownLevel = AAFImport_TrackLevel(track);
     }
     UndoRecordTrack(c.project, track, kUndoKindEventList, 0);
     const std::vector<AAF::TrackItem>& items = model->items;
@@ -134,14 +114,17 @@ HRESULT BuildTracks(Context& c, const AAF::Composition& composition,
       hr = AddTake(c, event, item, times);
       if (FAILED(hr)) return hr;
       for (const AAF::Effect& effect : item.effects) {
-        double v = 0;
-        if (IsGain(effect.operationDefId) && ConstantLevel(effect, aaf::kParamAmplitude, &v)) {
-          event->fade.gain = static_cast<float>(v);
-          maxGain = std::max(maxGain, event->fade.gain);
-        }
+        if (type != kSoundTrack || !AAFImport_IsGain(effect.operationDefId)) continue;
+        hr = AAFImport_ApplyClipGain(levels, event, item, effect, hasGainAutomation);
+        if (FAILED(hr)) return hr;
+        if (hr == S_OK)
+          variedGain.push_back({AafTime_FramesToTime(item.start, rate), AafTime_FramesToTime(item.start + item.length, rate)});
+        maxGain = std::max(maxGain, event->fade.gain);
       }
       Track_MarkEventsChanged(track);
     }
+    hr = AAFImport_RestoreTrackLevel(levels, ownLevel, variedGain);
+    if (FAILED(hr)) return hr;
     if (c.Cancelled()) return QZ_E_CANCELLED;
     // No event gain stays above 1: the track takes the largest.
     if (maxGain > 1.0f && track->events) {
