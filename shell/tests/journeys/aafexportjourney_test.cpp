@@ -6,7 +6,9 @@
 // storage see the same streams as our reader, the file holds the composition the timeline makes, importing it
 // gives the same events, the embedded flavour carries the WAVE file's bytes,
 // and exporting over a read-only file shows the overwrite message and leaves
-// that file as it was.
+// that file as it was. A project of two media events exported the same way
+// is read by python3-olefile with a reader of the stored objects: its clips
+// play the master mobs of the two files at the events' places.
 #include <windows.h>
 
 #include <dlgs.h>
@@ -14,6 +16,7 @@
 #include <objbase.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -31,6 +34,7 @@
 #include "kernel/vocabulary/commandids.h"
 #include "model/core/track.h"
 #include "shell/app/framemessages.h"
+#include "shell/tests/journeys/aafpeer.h"
 #include "shell/tests/journeys/dialogcontrols.h"
 #include "shell/tests/journeys/framepeer.h"
 #include "shell/tests/journeys/projectcontents.h"
@@ -555,6 +559,82 @@ TEST_F(AafExportJourney, SaveAsAafWritesTheTimelineThatImportsBackAndPeersRead) 
     ++essence;
   }
   EXPECT_EQ(essence, 1);
+}
+
+int64_t InUnits(int64_t time, int32_t num, int32_t den) {
+  return den ? static_cast<int64_t>(std::llround(static_cast<double>(time) * num / den / kSecond)) : 0;
+}
+
+std::string FileNameOf(const std::wstring& path) { return Narrow(path.substr(path.find_last_of(L'\\') + 1)); }
+
+// Two media files opened from the command line (one event each), the project
+// saved as an interchange file from the Save As dialog, and the file read by
+// the peer: one composition whose clips play the two files' master mobs at
+// the events' positions, lengths and media offsets (a clip per channel),
+// each master leading to a file source mob whose locator names its file.
+TEST_F(AafExportJourney, TwoMediaEventsBecomeClipsOfTheirMasterMobsAtTheirPlaces) {
+  const std::wstring work = WorkFolder(L"AafExportPeer");
+  const std::wstring project = work + L"two events.tav";
+  const std::wstring exported = work + L"two events.aaf";
+  {
+    RunningProgram maker;
+    maker.AnswerBoxes([](const std::wstring& t) { return t.find(L"audio proxy") != std::wstring::npos ? IDOK : 0; });
+    ASSERT_TRUE(maker.Start(Quoted(Media(L"tone.wav")) + L" " + Quoted(Media(L"tones48.wav")) + L" -SAVEAS:" +
+                            Quoted(project) + L" -EXIT"))
+        << maker.Failure();
+    ASSERT_STEP(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE), maker);
+    EXPECT_EQ(maker.WaitForExit(), 0u);
+  }
+  const ProjectSeen seen = ReadProject(project);
+  ASSERT_TRUE(SUCCEEDED(seen.opened)) << Describe(seen);
+  ASSERT_EQ(seen.events.size(), 2u) << Describe(seen);
+  {
+    RunningProgram program;
+    ASSERT_TRUE(program.Start(Quoted(project))) << program.Failure();
+    ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
+    ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+    program.AllowBoxes(true);
+    ASSERT_NO_FATAL_FAILURE(SaveAsAaf(program, L"Edit Protocol", exported, false));
+    ASSERT_TRUE(program.WaitUntil([&] { return FileExists(exported) && program.OpenBox() == nullptr; })) << program.Failure();
+    program.AllowBoxes(false);
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  }
+
+  const AafPeerReport peer = ReadWithAafPeer(exported, work);
+  ASSERT_EQ(peer.exit, 0u) << peer.log;
+  const std::vector<const PeerMob*> compositions = peer.MobsOf("composition");
+  ASSERT_EQ(compositions.size(), 1u) << peer.log;
+  const std::vector<const PeerMob*> masters = peer.MobsOf("master");
+  ASSERT_EQ(masters.size(), 2u) << peer.log;
+  EXPECT_NE(masters[0]->id, masters[1]->id);
+  for (const PeerClip* clip : peer.ClipsOf(compositions[0]->id)) {
+    const PeerMob* played = peer.Mob(clip->sourceMob);
+    EXPECT_TRUE(played && played->kind == "master") << "a clip that plays no master mob: " << clip->sourceMob << "\n" << peer.log;
+  }
+  for (const EventSeen& e : seen.events) {
+    const std::string file = FileNameOf(e.mediaPath);
+    // The master whose clips lead to the file source mob that names the file.
+    const PeerMob* master = nullptr;
+    for (const PeerMob* m : masters)
+      for (const PeerClip* c : peer.ClipsOf(m->id))
+        if (const PeerMob* source = peer.Mob(c->sourceMob))
+          for (const std::string& url : source->locators)
+            if (source->kind == "source" && url.find(file) != std::string::npos) master = m;
+    ASSERT_NE(master, nullptr) << "no master mob leads to " << file << "\n" << peer.log;
+    int channels = 0;
+    for (const PeerClip* clip : peer.ClipsOf(compositions[0]->id)) {
+      if (clip->sourceMob != master->id) continue;
+      ++channels;
+      const PeerSlot* slot = peer.Slot(compositions[0]->id, clip->slot);
+      ASSERT_NE(slot, nullptr);
+      ASSERT_GT(slot->rateNum, 0);
+      EXPECT_NEAR(clip->position, InUnits(e.start, slot->rateNum, slot->rateDen), 1) << file << "\n" << peer.log;
+      EXPECT_NEAR(clip->length, InUnits(e.length, slot->rateNum, slot->rateDen), 1) << file << "\n" << peer.log;
+      EXPECT_NEAR(clip->start, InUnits(e.mediaOffset, slot->rateNum, slot->rateDen), 1) << file << "\n" << peer.log;
+      EXPECT_GE(slot->physical, 1u) << "a sound slot has its channel's number";
+    }
+    EXPECT_EQ(channels, 2) << "a clip per channel of the stereo file " << file << "\n" << peer.log;
+  }
 }
 
 TEST_F(AafExportJourney, ExportingOverAReadOnlyFileShowsTheMessageAndKeepsTheFile) {

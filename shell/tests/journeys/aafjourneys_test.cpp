@@ -2,13 +2,16 @@
 // becomes tracks of the new project (its clips where the composition puts
 // them, playing the files its locators name, one Ctrl+Z takes the whole
 // import away), its sound renders as sox cuts, scales and converts the same
-// source, and a damaged file leaves the project empty with the error box.
+// source, its picture renders the frames ffmpeg decodes from the source at
+// the clip's offset, and a damaged file leaves the project empty with the
+// error box.
 #include <windows.h>
 
 #include <dlgs.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -296,6 +299,75 @@ TEST_F(AafJourney, TheImportedSoundRendersAsSoxCutsScalesAndConvertsTheSource) {
       EXPECT_NEAR(mine, sox, 0.1) << "channel " << channel << " at frame " << from;
     }
     EXPECT_LT(LevelDb(ours.values, 2, channel, second * 128 / 100, second * 150 / 100), -90.0) << "channel " << channel;
+  }
+}
+
+// The picture journey: 30 frames of the 525/60 DV clip from its frame 15,
+// at the start of the composition; rendered into the default 525/60 project.
+constexpr int32_t kNtscNum = 30000, kNtscDen = 1001;
+constexpr int64_t kClipFrames = 30, kClipOffset = 15;
+constexpr char kFromTheOffset[] = "trim=start_frame=15,setpts=PTS-STARTPTS";
+constexpr double kMinPicturePsnr = 40.0;  // a frame off gives 34 dB
+constexpr DWORD kRenderTimeoutMs = 180000;
+constexpr int kComparedFrames = 5;
+constexpr unsigned kFrameSeeds[] = {103, 104};
+
+int64_t NtscFrames(int64_t frames) { return frames * kSecond * kNtscDen / kNtscNum; }
+
+TEST_F(AafJourney, TheImportedPictureRendersTheFramesFfmpegDecodesAtTheClipsOffset) {
+  const std::wstring work = WorkFolder(L"AafPicture");
+  const std::wstring clip = Media(L"clip.dv");
+  const std::wstring cut = work + L"picture.aaf";
+  const std::wstring saved = work + L"picture.tav";
+  const std::wstring out = work + L"out.avi";
+  {
+    aaftest::Fixture f;
+    const auto master = f.AddFileMaster(L"Clip", aaftest::FileUrl(clip), 0, true, kNtscNum, kNtscDen, 60);
+    f.AddComposition(L"Picture");
+    f.AddPictureSlot(kNtscNum, kNtscDen).Clip(master, 1, kClipFrames, kClipOffset);
+    ASSERT_EQ(f.Save(cut), S_OK);
+  }
+  {
+    RunningProgram maker;
+    maker.AnswerBoxes([](const std::wstring& t) { return t.find(L"audio proxy") != std::wstring::npos ? IDOK : 0; });
+    ASSERT_TRUE(maker.Start(Quoted(cut) + L" -SAVEAS:" + Quoted(saved) + L" -EXIT")) << maker.Failure();
+    ASSERT_STEP(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE), maker);
+    EXPECT_EQ(maker.WaitForExit(), 0u);
+  }
+  // The timeline: one video event where the composition puts the clip.
+  const ProjectSeen seen = ReadProject(saved);
+  ASSERT_TRUE(SUCCEEDED(seen.opened)) << Describe(seen);
+  ASSERT_EQ(seen.events.size(), 1u) << Describe(seen);
+  const EventSeen& event = seen.events[0];
+  EXPECT_EQ(event.trackType, QZTRACK_VIDEO);
+  EXPECT_EQ(event.start, 0);
+  EXPECT_NEAR(static_cast<double>(event.length), static_cast<double>(NtscFrames(kClipFrames)), 1.0) << Describe(seen);
+  EXPECT_NEAR(static_cast<double>(event.mediaOffset), static_cast<double>(NtscFrames(kClipOffset)), 1.0) << Describe(seen);
+  EXPECT_EQ(_wcsicmp(event.mediaPath.c_str(), clip.c_str()), 0) << Describe(seen);
+
+  {
+    RunningProgram render;
+    render.AllowBoxes(true);
+    ASSERT_TRUE(render.Start(Quoted(saved) + L" -RENDERAS " + Quoted(out) + L" -EXIT")) << render.Failure();
+    ASSERT_TRUE(render.WaitUntil([&] { return WaitForSingleObject(render.Process(), 0) == WAIT_OBJECT_0; },
+                                 kRenderTimeoutMs))
+        << render.Failure();
+    EXPECT_EQ(render.WaitForExit(), 0u);
+  }
+  const ProbedVideo probed = ProbeVideo(out, work);
+  EXPECT_EQ(probed.width, 720) << probed.Describe();
+  EXPECT_EQ(probed.height, 480) << probed.Describe();
+  EXPECT_NEAR(probed.frames, kClipFrames, 1) << probed.Describe();
+  ASSERT_GT(probed.frames, kComparedFrames) << probed.Describe();
+  for (unsigned seed : kFrameSeeds) {
+    std::string why;
+    const std::vector<int> chosen = SeededFrames(seed, probed.frames, kComparedFrames);
+    const std::vector<FramePsnr> measured = ComparedFrames(out, clip, kFromTheOffset, chosen, work, &why);
+    ASSERT_EQ(measured.size(), chosen.size()) << "seed " << seed << ": " << why;
+    for (const FramePsnr& m : measured) {
+      EXPECT_GE(m.psnr, kMinPicturePsnr) << "seed " << seed << " frame " << m.frame;
+      std::printf("imported picture seed %u frame %d: %.2f dB\n", seed, m.frame, m.psnr);
+    }
   }
 }
 
