@@ -346,14 +346,27 @@ void WriteSource(const std::wstring& path, const std::wstring& tone, const std::
   ASSERT_EQ(f.Save(path), S_OK);
 }
 
-// The program imports the file into a new project and saves it.
-ProjectSeen ImportAndSave(const std::wstring& aafFile, const std::wstring& project) {
+// The program opens the files of its command line into a new project and saves it.
+ProjectSeen OpenAndSave(const std::wstring& files, const std::wstring& project) {
   RunningProgram maker;
   maker.AnswerBoxes([](const std::wstring& t) { return t.find(L"audio proxy") != std::wstring::npos ? IDOK : 0; });
-  EXPECT_TRUE(maker.Start(Quoted(aafFile) + L" -SAVEAS:" + Quoted(project) + L" -EXIT")) << maker.Failure();
+  EXPECT_TRUE(maker.Start(files + L" -SAVEAS:" + Quoted(project) + L" -EXIT")) << maker.Failure();
   EXPECT_TRUE(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE)) << maker.Failure();
   EXPECT_EQ(maker.WaitForExit(), 0u);
   return ReadProject(project);
+}
+
+// The program imports the interchange file into a new project and saves it.
+ProjectSeen ImportAndSave(const std::wstring& aafFile, const std::wstring& project) {
+  return OpenAndSave(Quoted(aafFile), project);
+}
+
+// The program started on the project, idle, its boxes allowed.
+void OpenIdle(RunningProgram& program, const std::wstring& project) {
+  ASSERT_TRUE(program.Start(Quoted(project))) << program.Failure();
+  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
+  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  program.AllowBoxes(true);
 }
 
 // File > Save As, the type whose name holds `type`, the path typed, OK.
@@ -377,6 +390,12 @@ void SaveAsAaf(RunningProgram& program, const wchar_t* type, const std::wstring&
   if (embed) SendMessageW(embedBox, BM_CLICK, 0, 0);
   SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()));
   program.ClickBoxButton(dialog, IDOK);
+}
+
+// Save As to the type, then until the file is there and no box is open.
+void ExportAndWait(RunningProgram& program, const wchar_t* type, const std::wstring& path, bool embed) {
+  ASSERT_NO_FATAL_FAILURE(SaveAsAaf(program, type, path, embed));
+  ASSERT_TRUE(program.WaitUntil([&] { return FileExists(path) && program.OpenBox() == nullptr; })) << program.Failure();
 }
 
 bool Near(int64_t a, int64_t b, int64_t tolerance) { return std::llabs(a - b) <= tolerance; }
@@ -442,16 +461,10 @@ TEST_F(AafExportJourney, SaveAsAafWritesTheTimelineThatImportsBackAndPeersRead) 
 
   {
     RunningProgram program;
-    ASSERT_TRUE(program.Start(Quoted(project))) << program.Failure();
-    ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-    ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
-    program.AllowBoxes(true);
-    ASSERT_NO_FATAL_FAILURE(SaveAsAaf(program, L"Edit Protocol", exported, false));
-    ASSERT_TRUE(program.WaitUntil([&] { return FileExists(exported) && program.OpenBox() == nullptr; })) << program.Failure();
-    ASSERT_NO_FATAL_FAILURE(SaveAsAaf(program, L"Edit Protocol", embedded, true));
-    ASSERT_TRUE(program.WaitUntil([&] { return FileExists(embedded) && program.OpenBox() == nullptr; })) << program.Failure();
-    ASSERT_NO_FATAL_FAILURE(SaveAsAaf(program, L"Legacy", legacy, false));
-    ASSERT_TRUE(program.WaitUntil([&] { return FileExists(legacy) && program.OpenBox() == nullptr; })) << program.Failure();
+    ASSERT_NO_FATAL_FAILURE(OpenIdle(program, project));
+    ASSERT_NO_FATAL_FAILURE(ExportAndWait(program, L"Edit Protocol", exported, false));
+    ASSERT_NO_FATAL_FAILURE(ExportAndWait(program, L"Edit Protocol", embedded, true));
+    ASSERT_NO_FATAL_FAILURE(ExportAndWait(program, L"Legacy", legacy, false));
     program.AllowBoxes(false);
     // Save As to an interchange file is an export: the project keeps its own file.
     EXPECT_NE(WindowText(program.Frame()).find(L"project"), std::wstring::npos) << Narrow(WindowText(program.Frame()));
@@ -576,26 +589,13 @@ TEST_F(AafExportJourney, TwoMediaEventsBecomeClipsOfTheirMasterMobsAtTheirPlaces
   const std::wstring work = WorkFolder(L"AafExportPeer");
   const std::wstring project = work + L"two events.tav";
   const std::wstring exported = work + L"two events.aaf";
-  {
-    RunningProgram maker;
-    maker.AnswerBoxes([](const std::wstring& t) { return t.find(L"audio proxy") != std::wstring::npos ? IDOK : 0; });
-    ASSERT_TRUE(maker.Start(Quoted(Media(L"tone.wav")) + L" " + Quoted(Media(L"tones48.wav")) + L" -SAVEAS:" +
-                            Quoted(project) + L" -EXIT"))
-        << maker.Failure();
-    ASSERT_STEP(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE), maker);
-    EXPECT_EQ(maker.WaitForExit(), 0u);
-  }
-  const ProjectSeen seen = ReadProject(project);
+  const ProjectSeen seen = OpenAndSave(Quoted(Media(L"tone.wav")) + L" " + Quoted(Media(L"tones48.wav")), project);
   ASSERT_TRUE(SUCCEEDED(seen.opened)) << Describe(seen);
   ASSERT_EQ(seen.events.size(), 2u) << Describe(seen);
   {
     RunningProgram program;
-    ASSERT_TRUE(program.Start(Quoted(project))) << program.Failure();
-    ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-    ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
-    program.AllowBoxes(true);
-    ASSERT_NO_FATAL_FAILURE(SaveAsAaf(program, L"Edit Protocol", exported, false));
-    ASSERT_TRUE(program.WaitUntil([&] { return FileExists(exported) && program.OpenBox() == nullptr; })) << program.Failure();
+    ASSERT_NO_FATAL_FAILURE(OpenIdle(program, project));
+    ASSERT_NO_FATAL_FAILURE(ExportAndWait(program, L"Edit Protocol", exported, false));
     program.AllowBoxes(false);
     EXPECT_EQ(program.Close(), 0u) << program.Failure();
   }
@@ -655,10 +655,7 @@ TEST_F(AafExportJourney, ExportingOverAReadOnlyFileShowsTheMessageAndKeepsTheFil
   }
   ASSERT_TRUE(SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_READONLY));
   RunningProgram program;
-  ASSERT_TRUE(program.Start(Quoted(project))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
-  program.AllowBoxes(true);
+  ASSERT_NO_FATAL_FAILURE(OpenIdle(program, project));
   ASSERT_NO_FATAL_FAILURE(SaveAsAaf(program, L"Legacy", target, false));
   HWND box = nullptr;
   // The dialog asks first whether the file may be replaced.

@@ -195,6 +195,54 @@ double LevelDb(const std::vector<float>& values, int channels, int channel, size
   return n ? 10 * std::log10(std::max(sum / n, 1e-20)) : -200;
 }
 
+// How near a rendered gain ramp stays to sox's over 50 ms windows.
+constexpr double kRampToleranceDb = 0.2;
+
+// The interchange file rendered from the command line to a wave file, the
+// boxes on the way answered as a user does, the program closed; its samples.
+void RenderSound(const std::wstring& cut, const std::wstring& rendered, Samples* out) {
+  RunningProgram program;
+  program.AllowBoxes(true);
+  ASSERT_TRUE(program.Start(Quoted(cut) + L" -RENDERAS " + Quoted(rendered))) << program.Failure();
+  ASSERT_TRUE(program.WaitUntil([&] { return FileExists(rendered) && !FileExists(rendered + L".rendering~"); }))
+      << program.Failure();
+  for (int boxes = 0; boxes < 3; ++boxes) {
+    HWND box = program.OpenBox();
+    if (!box) break;
+    if (GetDlgItem(box, IDCANCEL)) {
+      wchar_t text[64] = {};
+      program.WaitUntil([&] {
+        GetWindowTextW(GetDlgItem(box, IDCANCEL), text, 64);
+        return !IsWindow(box) || std::wstring(text) != L"Cancel";
+      });
+      if (!IsWindow(box)) continue;
+    }
+    const bool notice = program.BoxText(box).find(L"audio proxy") != std::wstring::npos;
+    program.ClickBoxButton(box, notice ? IDOK : IDCANCEL);
+    program.WaitUntil([&] { return !IsWindow(box); });
+  }
+  program.AnswerBoxes([](const std::wstring& text) {
+    if (text.find(L"audio proxy") != std::wstring::npos) return IDOK;
+    if (text.find(L"background operation") != std::wstring::npos) return IDYES;
+    return text.find(L"Save changes") != std::wstring::npos ? IDNO : 0;
+  });
+  program.AllowBoxes(false);
+  program.Close();
+
+  *out = ReadPcmWave(rendered);
+  ASSERT_EQ(out->rate, 44100u);
+  ASSERT_EQ(out->channels, 2);
+}
+
+// sox's raw 32-bit floats.
+void ReadFloats(const std::wstring& path, Samples* out) {
+  FILE* f = _wfopen(path.c_str(), L"rb");
+  ASSERT_NE(f, nullptr);
+  float block[16384];
+  for (size_t n; (n = fread(block, sizeof(float), 16384, f)) > 0;) out->values.insert(out->values.end(), block, block + n);
+  fclose(f);
+}
+
 // File > Import > AAF into a saved project: the file typed into the dialog
 // as a user does, the tracks after the project's own, saved in place.
 TEST_F(AafJourney, FileImportAafAddsTheCompositionToTheOpenProject) {
@@ -248,45 +296,9 @@ TEST_F(AafJourney, TheImportedSoundRendersAsSoxCutsScalesAndConvertsTheSource) {
                            work),
             0u);
 
-  RunningProgram program;
-  program.AllowBoxes(true);
-  ASSERT_TRUE(program.Start(Quoted(cut) + L" -RENDERAS " + Quoted(rendered))) << program.Failure();
-  ASSERT_TRUE(program.WaitUntil([&] { return FileExists(rendered) && !FileExists(rendered + L".rendering~"); }))
-      << program.Failure();
-  for (int boxes = 0; boxes < 3; ++boxes) {
-    HWND box = program.OpenBox();
-    if (!box) break;
-    if (GetDlgItem(box, IDCANCEL)) {
-      wchar_t text[64] = {};
-      program.WaitUntil([&] {
-        GetWindowTextW(GetDlgItem(box, IDCANCEL), text, 64);
-        return !IsWindow(box) || std::wstring(text) != L"Cancel";
-      });
-      if (!IsWindow(box)) continue;
-    }
-    const bool notice = program.BoxText(box).find(L"audio proxy") != std::wstring::npos;
-    program.ClickBoxButton(box, notice ? IDOK : IDCANCEL);
-    program.WaitUntil([&] { return !IsWindow(box); });
-  }
-  program.AnswerBoxes([](const std::wstring& text) {
-    if (text.find(L"audio proxy") != std::wstring::npos) return IDOK;
-    if (text.find(L"background operation") != std::wstring::npos) return IDYES;
-    return text.find(L"Save changes") != std::wstring::npos ? IDNO : 0;
-  });
-  program.AllowBoxes(false);
-  program.Close();
-
-  const Samples ours = ReadPcmWave(rendered);
-  ASSERT_EQ(ours.rate, 44100u);
-  ASSERT_EQ(ours.channels, 2);
-  Samples theirs;
-  {
-    FILE* f = _wfopen(reference.c_str(), L"rb");
-    ASSERT_NE(f, nullptr);
-    float block[16384];
-    for (size_t n; (n = fread(block, sizeof(float), 16384, f)) > 0;) theirs.values.insert(theirs.values.end(), block, block + n);
-    fclose(f);
-  }
+  Samples ours, theirs;
+  ASSERT_NO_FATAL_FAILURE(RenderSound(cut, rendered, &ours));
+  ASSERT_NO_FATAL_FAILURE(ReadFloats(reference, &theirs));
   const size_t second = 44100;
   // Silence before the clip, the tone at sox's level inside it (edges left to
   // the quick fades), silence after it.
@@ -299,6 +311,44 @@ TEST_F(AafJourney, TheImportedSoundRendersAsSoxCutsScalesAndConvertsTheSource) {
       EXPECT_NEAR(mine, sox, 0.1) << "channel " << channel << " at frame " << from;
     }
     EXPECT_LT(LevelDb(ours.values, 2, channel, second * 128 / 100, second * 150 / 100), -90.0) << "channel " << channel;
+  }
+}
+
+// A varying track gain from silence to unity over the tone's first second
+// (a point at each end) becomes the track's volume envelope: the render
+// rises as sox's linear fade-in of the same second does.
+TEST_F(AafJourney, AVaryingTrackGainRendersAsSoxsLinearFade) {
+  const std::wstring work = WorkFolder(L"AafRamp");
+  const std::wstring tone = Media(L"tone.wav");
+  const std::wstring cut = work + L"ramp.aaf";
+  const std::wstring rendered = work + L"rendered.wav";
+  const std::wstring reference = work + L"sox.f32";
+  {
+    aaftest::Fixture f;
+    const auto toneMaster = f.AddFileMaster(L"Tone", aaftest::FileUrl(tone), 2, false, 48000, 1, 96000);
+    f.AddComposition(L"Ramp");
+    const aaftest::EffectSpec ramp{aaf::kOpMonoAudioGain, L"Mono Audio Gain", aaf::kParamAmplitude, 0, 0,
+                                   {{0, 1, 0, 1}, {1, 1, 1, 1}}};
+    for (uint32_t slot = 1; slot <= 2; ++slot) f.AddSoundSlot(48000, 1, {ramp}).Clip(toneMaster, slot, 48000, 0);
+    ASSERT_EQ(f.Save(cut), S_OK);
+  }
+  ASSERT_EQ(RunHostProgram("sox", {UnixPath(tone), "-t", "raw", "-e", "floating-point", "-b", "32", UnixPath(reference),
+                                   "trim", "0s", "48000s", "fade", "t", "1", "rate", "-v", "44100"},
+                           work),
+            0u);
+  Samples ours, theirs;
+  ASSERT_NO_FATAL_FAILURE(RenderSound(cut, rendered, &ours));
+  ASSERT_NO_FATAL_FAILURE(ReadFloats(reference, &theirs));
+  const size_t second = 44100, window = second / 20;
+  for (int channel = 0; channel < 2; ++channel) {
+    double previous = -200;
+    for (size_t from = second / 10; from + window <= second * 95 / 100; from += window) {
+      const double mine = LevelDb(ours.values, 2, channel, from, from + window);
+      const double sox = LevelDb(theirs.values, 2, channel, from, from + window);
+      EXPECT_NEAR(mine, sox, kRampToleranceDb) << "channel " << channel << " at frame " << from;
+      EXPECT_GT(mine, previous) << "the level rises: channel " << channel << " at frame " << from;
+      previous = mine;
+    }
   }
 }
 
