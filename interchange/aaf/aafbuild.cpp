@@ -7,6 +7,7 @@
 
 #include "interchange/aaf/aafautomation.h"
 #include "interchange/aaf/aaftime.h"
+#include "kernel/vocabulary/refreshflags.h"
 #include "kernel/vocabulary/results.h"
 #include "media/medialist.h"
 #include "media/mediarecord.h"
@@ -152,6 +153,53 @@ AafEventTimes AAFImport_EventTimes(const AAF::TrackItem& clip, double rate) {
   return t;
 }
 
+double AAFImport_PixelAspectForSize(int width, int height) {
+  struct Size {
+    int width, height, otherHeight;
+    double aspect;
+  };
+  static constexpr Size kSizes[] = {
+      {720, 480, 486, 648.0 / 720}, {720, 576, 576, 768.0 / 720}, {1440, 1024, 1024, 256.0 / 135}, {2880, 2048, 2048, 128.0 / 135}};
+  for (const Size& size : kSizes)
+    if (width == size.width && (height == size.height || height == size.otherHeight)) return size.aspect;
+  return 1.0;
+}
+
+namespace {
+
+constexpr double kFrameRateLimit = 99.0;  // slot rates from here up are sample rates
+constexpr double kDefaultFrameRate = 30000.0 / 1001;
+
+// A media record without streams (its file was not found) gets the streams
+// the source describes, so that its events have their kind and length.
+void GiveSourceStreams(QZPROJECT* project, QZMEDIA* media, const AAF::Source& source) {
+  if (media->flags & QZMEDIA_F_OFFLINE) {
+    media->flags &= ~QZMEDIA_F_TIMECODEOVERRIDE;
+    RefreshFlags_Or(kMediaPoolRefreshMask, kMediaPoolRefreshBit);
+  }
+  if (media->streamCount > 0) return;
+  const double rate = source.frameRate.Value();
+  const int64_t length = AafTime_UnitsToTime(source.cur.tcLength, rate);
+  if (source.hasVideo) {
+    if (MediaStream* video = media->AddStream(kMediaStreamVideo, length)) {
+      video->width = source.width;
+      video->height = source.height;
+      video->frameRate = rate > 0 && rate < kFrameRateLimit ? rate : kDefaultFrameRate;
+      video->pixelAspect = AAFImport_PixelAspectForSize(source.width, source.height);
+      Project_SetChanged(project, QZCHANGE_MEDIA_OFFLINE);
+    }
+  }
+  if (source.hasAudio) {
+    if (MediaStream* audio = media->AddStream(kMediaStreamAudio, length)) {
+      audio->channels = source.channels > 0 ? source.channels : kDefaultChannels;
+      audio->sampleRate = static_cast<int32_t>(rate >= kFrameRateLimit ? rate : source.audioRate.Value());
+      Project_SetChanged(project, QZCHANGE_MEDIA_OFFLINE);
+    }
+  }
+}
+
+}  // namespace
+
 HRESULT AAFImport_RegisterSources(QZPROJECT* project, AAF::Importer& importer, AafCancelled cancelled, void* context) {
   for (const auto& source : importer.sources) {
     if (!source->path.empty()) {
@@ -159,6 +207,7 @@ HRESULT AAFImport_RegisterSources(QZPROJECT* project, AAF::Importer& importer, A
       int added = 0;
       const HRESULT hr = project->mediaList.FindOrCreate(source->path.c_str(), nullptr, &media, MEDIALIST_KEEPFAILED, &added, 0);
       if (SUCCEEDED(hr) && media && !source->tapeName.empty()) media->SetTapeName(source->tapeName.c_str());
+      if (SUCCEEDED(hr) && media) GiveSourceStreams(project, media, *source);
     }
     if (cancelled && cancelled(context)) return QZ_E_CANCELLED;
   }

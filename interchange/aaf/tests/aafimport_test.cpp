@@ -16,6 +16,8 @@
 #include "interchange/aaf/aafbuild.h"
 #include "interchange/aaf/aafimport.h"
 #include "interchange/aaf/tests/aaffixture.h"
+#include "media/medialist.h"
+#include "media/mediarecord.h"
 #include "model/core/envelope.h"
 #include "model/core/event.h"
 #include "model/core/take.h"
@@ -156,6 +158,46 @@ TEST_F(AafImportTest, ATransitionFirstOnATrackStartsTheClipAtZero) {
   EXPECT_EQ(events[0]->start, 0);
   EXPECT_EQ(events[0]->length, 3 * kSecond);
   EXPECT_EQ(events[0]->fade.fadeIn, kSecond / 2);
+}
+
+// A clip whose file is not there: the media record stays offline but gets
+// the streams the file's master describes, so the event keeps its kind and
+// length; the pixel aspect follows the picture size.
+TEST_F(AafImportTest, AMissingFileGetsTheStreamsItsMasterDescribes) {
+  Fixture f;
+  const std::wstring missing = File(L"gone.mov");
+  const auto clip = f.AddFileMaster(L"Gone", aaftest::FileUrl(missing), 2, true, 30000, 1001, 300);
+  f.AddComposition(L"Offline");
+  f.AddPictureSlot(30000, 1001).Clip(clip, 1, 90, 0);
+  const std::wstring path = File(L"offline.aaf");
+  ASSERT_EQ(f.Save(path), S_OK);
+  ASSERT_EQ(AAF_ImportFile(project, path.c_str()), S_OK);
+  QZMEDIA* media = nullptr;
+  ASSERT_EQ(project->mediaList.FindByPath(missing.c_str(), &media), S_OK);
+  ASSERT_NE(media, nullptr);
+  EXPECT_TRUE(media->flags & QZMEDIA_F_OFFLINE);
+  const MediaStream* video = media->FindStream(kMediaStreamVideo);
+  ASSERT_NE(video, nullptr);
+  EXPECT_EQ(video->length, 300 * kSecond * 1001 / 30000);
+  EXPECT_EQ(video->width, 320) << "the descriptor's stored size";
+  EXPECT_EQ(video->height, 240);
+  EXPECT_DOUBLE_EQ(video->pixelAspect, 1.0);
+  EXPECT_NEAR(video->frameRate, 30000.0 / 1001, 1e-9);
+  const MediaStream* audio = media->FindStream(kMediaStreamAudio);
+  ASSERT_NE(audio, nullptr);
+  EXPECT_EQ(audio->channels, 2);
+  ASSERT_EQ(Events(Tracks()[0]).size(), 1u);
+  EXPECT_EQ(Events(Tracks()[0])[0]->length, 90 * kSecond * 1001 / 30000);
+}
+
+TEST(AafPixelAspect, PictureSizesGiveTheirAspect) {
+  struct Case {
+    int width, height;
+    double aspect;
+  };
+  for (const Case& c : std::vector<Case>{{720, 480, 0.9}, {720, 486, 0.9}, {720, 576, 768.0 / 720}, {1440, 1024, 256.0 / 135},
+                                         {2880, 2048, 128.0 / 135}, {1920, 1080, 1.0}, {720, 481, 1.0}})
+    EXPECT_DOUBLE_EQ(AAFImport_PixelAspectForSize(c.width, c.height), c.aspect) << c.width << "x" << c.height;
 }
 
 struct Point {
