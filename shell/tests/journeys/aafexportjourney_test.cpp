@@ -318,8 +318,9 @@ std::string Describe(const ProjectSeen& seen) {
 }
 
 // The project's source: picture tracks of cuts, a crossfade and a clip at
-// half speed; a stereo sound track with a fade-in, half gain and a pan, and
-// one with a clip at double gain (the track takes it).
+// half speed; a stereo sound track with a fade-in, half gain, a pan and a
+// rising volume envelope, and one with a clip at double gain (the track
+// takes it).
 void WriteSource(const std::wstring& path, const std::wstring& tone, const std::wstring& clip) {
   aaftest::Fixture f;
   const auto toneMaster = f.AddFileMaster(L"Tone", aaftest::FileUrl(tone), 2, false, 48000, 1, 96000);
@@ -334,8 +335,11 @@ void WriteSource(const std::wstring& path, const std::wstring& tone, const std::
       .Clip(clipMaster, 1, 30, 0);
   const aaftest::EffectSpec half{aaf::kOpMonoAudioGain, L"Mono Audio Gain", aaf::kParamAmplitude, 1, 2};
   const aaftest::EffectSpec pan{aaf::kOpMonoAudioPan, L"Mono Audio Pan", aaf::kParamPan, 1, 4};
+  // The first sound track's gain rises through its length (its volume envelope).
+  const aaftest::EffectSpec ramp{aaf::kOpMonoAudioGain, L"Mono Audio Gain", aaf::kParamAmplitude, 0, 0,
+                                 {{0, 1, 1, 2}, {1, 2, 1, 1}, {1, 1, 3, 2}}};
   for (uint32_t slot = 1; slot <= 2; ++slot)
-    f.AddSoundSlot(48000, 1, {pan})
+    f.AddSoundSlot(48000, 1, {pan, ramp})
         .Filler(24000)
         .Filler(4800)
         .Transition(4800, 0, aaf::kOpMonoAudioDissolve, L"Mono Audio Dissolve")
@@ -400,6 +404,24 @@ void ExportAndWait(RunningProgram& program, const wchar_t* type, const std::wstr
 
 bool Near(int64_t a, int64_t b, int64_t tolerance) { return std::llabs(a - b) <= tolerance; }
 
+// The same levels and envelope points on every track (times within a unit).
+void ExpectSameLevels(const ProjectSeen& a, const ProjectSeen& b, int64_t unit) {
+  ASSERT_EQ(a.tracks.size(), b.tracks.size());
+  for (size_t t = 0; t < a.tracks.size(); ++t) {
+    const TrackSeen &x = a.tracks[t], &y = b.tracks[t];
+    EXPECT_NEAR(x.volume, y.volume, 1e-6) << "track " << t;
+    EXPECT_NEAR(x.pan, y.pan, 1e-6) << "track " << t;
+    for (const auto& [mine, theirs] : {std::make_pair(&x.volumePoints, &y.volumePoints), std::make_pair(&x.panPoints, &y.panPoints)}) {
+      ASSERT_EQ(mine->size(), theirs->size()) << "track " << t;
+      for (size_t i = 0; i < mine->size(); ++i) {
+        EXPECT_TRUE(Near((*mine)[i].time, (*theirs)[i].time, unit)) << "track " << t << " point " << i << ": "
+                                                                     << (*mine)[i].time << " / " << (*theirs)[i].time;
+        EXPECT_NEAR((*mine)[i].value, (*theirs)[i].value, 1e-6) << "track " << t << " point " << i;
+      }
+    }
+  }
+}
+
 // The same events: kind, media, start and length (video within a frame,
 // audio within a sample of the project's rates), where the take starts, fades.
 void ExpectSameEvents(const ProjectSeen& a, const ProjectSeen& b, bool audioInFrames = false) {
@@ -458,6 +480,8 @@ TEST_F(AafExportJourney, SaveAsAafWritesTheTimelineThatImportsBackAndPeersRead) 
   ASSERT_TRUE(SUCCEEDED(original.opened)) << Describe(original);
   ASSERT_EQ(original.trackCount, 4) << Describe(original);
   ASSERT_EQ(original.events.size(), 7u) << Describe(original);
+  ASSERT_EQ(original.tracks.size(), 4u);
+  EXPECT_EQ(original.tracks[2].volumePoints.size(), 3u) << "the first sound track's rising gain";
 
   {
     RunningProgram program;
@@ -550,11 +574,13 @@ TEST_F(AafExportJourney, SaveAsAafWritesTheTimelineThatImportsBackAndPeersRead) 
   ASSERT_TRUE(SUCCEEDED(back.opened)) << Describe(back);
   EXPECT_EQ(back.trackCount, original.trackCount) << Describe(back);
   ExpectSameEvents(original, back);
+  ExpectSameLevels(original, back, kSecond / 44100 + 1);
   // The legacy flavour counts sound in frames.
   const ProjectSeen legacyBack = ImportAndSave(legacy, legacyTrip);
   ASSERT_TRUE(SUCCEEDED(legacyBack.opened)) << Describe(legacyBack);
   EXPECT_EQ(legacyBack.trackCount, original.trackCount) << Describe(legacyBack);
   ExpectSameEvents(original, legacyBack, true);
+  ExpectSameLevels(original, legacyBack, kSecond * 1001 / 30000 + 1);
   EXPECT_EQ(RunPeer(legacy, work).streams, OurStreams(legacy)) << ReadText(work + L"peer.log");
 
   // Embedded: the tone's bytes inside the file, as one source mob without a locator.

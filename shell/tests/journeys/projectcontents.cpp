@@ -2,6 +2,7 @@
 
 #include "media/mediarecord.h"
 #include "model/lifecycle/projectlifecycle.h"
+#include "model/core/envelope.h"
 #include "model/core/event.h"
 #include "model/core/markers.h"
 #include "model/core/project.h"
@@ -11,6 +12,17 @@
 #include "persistence/projectsave.h"
 
 namespace journey {
+namespace {
+
+std::vector<EnvelopePointSeen> PointsOf(const QZTRACK* track, int32_t key) {
+  std::vector<EnvelopePointSeen> out;
+  const Envelope* envelope = EnvelopeList_Find(&track->envelopes, key);
+  for (int32_t i = 0; envelope && i < Envelope_PointCount(envelope); ++i)
+    out.push_back({Envelope_Points(envelope)[i].time, Envelope_Points(envelope)[i].value});
+  return out;
+}
+
+}  // namespace
 
 int ProjectSeen::CountEvents(int trackType, const std::wstring& mediaPath) const {
   int n = 0;
@@ -28,7 +40,16 @@ ProjectSeen ReadProject(const std::wstring& path) {
   seen.timeFormat = project->time.timeFormat;
   for (int t = 0; t < seen.trackCount; ++t) {
     const QZTRACK* track = Project_GetTrackAt(project, t);
-    if (!track || !track->events) continue;
+    if (!track) continue;
+    TrackSeen levels{track->type};
+    if (track->type == QZTRACK_AUDIO) {
+      levels.volume = track->audio.volume;
+      levels.pan = track->audio.params[0];
+    }
+    levels.volumePoints = PointsOf(track, kEnvVolume);
+    levels.panPoints = PointsOf(track, kEnvPan);
+    seen.tracks.push_back(levels);
+    if (!track->events) continue;
     for (int i = 0; i < track->events->count; ++i) {
       const QZEVENT* event = *QzList_Item<QZEVENT*>(track->events, i);
       EventSeen e{track->type, event->start, event->length, L""};

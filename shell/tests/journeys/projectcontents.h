@@ -1,5 +1,6 @@
 // What a saved project file holds, as the journeys check it: the events of
-// every track with the file each plays, the markers and the time format.
+// every track with the file each plays, the tracks' levels and their volume
+// and pan envelopes, the markers and the time format.
 #pragma once
 
 #include <windows.h>
@@ -19,10 +20,22 @@ struct EventSeen {
   int64_t mediaOffset = 0;          // where the active take starts in its media
 };
 
+struct EnvelopePointSeen {
+  int64_t time;
+  float value;
+};
+
+struct TrackSeen {
+  int type;
+  float volume = 1.0f, pan = 0.0f;  // audio tracks
+  std::vector<EnvelopePointSeen> volumePoints, panPoints;  // empty without the envelope
+};
+
 struct ProjectSeen {
   HRESULT opened = E_FAIL;
   int trackCount = 0;
   std::vector<EventSeen> events;
+  std::vector<TrackSeen> tracks;  // in track order
   std::vector<int64_t> markers;  // positions, in list order
   int timeFormat = -1;            // the format its rulers and time display show time in
   // The events of the given kind that play the file.
