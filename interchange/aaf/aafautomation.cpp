@@ -102,6 +102,8 @@ HRESULT ApplyTrackGain(const AafLevelTarget& target, const AAF::Track& model, co
 }
 
 HRESULT ApplyTrackPan(const AafLevelTarget& target, const AAF::Track& model, const AafLevelParams& level) {
+  // The file's 0 is left and 1 right; the track's pan runs from -1 left to 1
+  // right, and its pan envelope holds the pan with the opposite sign.
   auto pan = [](double x) { return static_cast<float>(std::clamp(2 * x - 1, double{kPanLeft}, double{kPanRight})); };
   double v = 0;
   if (level.constant && AAFImport_RationalValue(level.constant->value, &v)) {
@@ -112,7 +114,7 @@ HRESULT ApplyTrackPan(const AafLevelTarget& target, const AAF::Track& model, con
   if (!level.varying) return S_OK;
   Envelope* envelope = TrackEnvelope(target, kEnvPan);
   if (!envelope) return S_OK;
-  return TrackPoints(target, envelope, *level.varying, model.length, pan);
+  return TrackPoints(target, envelope, *level.varying, model.length, [&](double x) { return -pan(x); });
 }
 
 }  // namespace

@@ -166,8 +166,8 @@ TEST_F(AafExportTest, BothFlavoursImportBackWithTheSameEventsRatesGainsAndPan) {
   }
 }
 
-// Volume and pan envelopes of a sound track go out as varying parameters and
-// come back as the same points (times within a sample of the project's
+// Volume and pan envelopes of a sound track go out as varying parameters (pan
+// as the file counts it, 0 left to 1 right) and come back as the same points (times within a sample of the project's
 // rate, a frame where the legacy flavour counts sound in frames).
 TEST_F(AafExportTest, TrackEnvelopesComeBackAsTheSamePoints) {
   ASSERT_NO_FATAL_FAILURE(BuildTimeline());
@@ -193,6 +193,32 @@ TEST_F(AafExportTest, TrackEnvelopesComeBackAsTheSamePoints) {
     SCOPED_TRACE(legacy ? "legacy" : "edit protocol");
     const std::wstring path = File(legacy ? L"envelopes-legacy.aaf" : L"envelopes.aaf");
     ASSERT_EQ(Export(path, legacy), S_OK);
+    if (!legacy) {
+      // In the file pan runs from 0 left to 1 right: the envelope's -0.5 (right of centre) is 0.75.
+      AafStore store;
+      ASSERT_EQ(store.Open(path.c_str()), S_OK);
+      std::vector<double> panValues;
+      std::function<void(const AafObject*)> visit = [&](const AafObject* o) {
+        GUID parameter{};
+        if (o->Is(aaf::kVaryingValue) && o->Auid(aaf::kPidParameterDef, &parameter) && aaf::Same(parameter, aaf::kParamPan)) {
+          for (const AafObject* point : Items(o, aaf::kPidPointList)) {
+            std::vector<uint8_t> value;
+            int32_t num = 0, den = 1;
+            if (point->Indirect(aaf::kPidPointValue, &value) && value.size() >= 8) {
+              std::memcpy(&num, value.data(), 4);
+              std::memcpy(&den, value.data() + 4, 4);
+              panValues.push_back(static_cast<double>(num) / den);
+            }
+          }
+        }
+        for (const AafProperty& p : o->properties)
+          for (const AafObject* child : p.objects) visit(child);
+      };
+      visit(store.Header());
+      ASSERT_EQ(panValues.size(), 2 * pan.size()) << "the stereo track's two slots";
+      for (size_t i = 0; i < panValues.size(); ++i)
+        EXPECT_NEAR(panValues[i], (1 - pan[i % pan.size()].value) / 2, 1e-6) << "pan point " << i;
+    }
     const size_t had = Tracks().size();
     ASSERT_EQ(AAF_ImportFile(project, path.c_str()), S_OK);
     ASSERT_EQ(Tracks().size(), had + 4);

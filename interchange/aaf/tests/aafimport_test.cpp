@@ -237,7 +237,7 @@ TEST_F(AafImportTest, VaryingGainAndPanBecomeEnvelopePoints) {
         EffectSpec{kPan, L"Mono Audio Pan", aaf::kParamPan, 0, 0, {{0, 1, 0, 1}, {1, 1, 1, 1}}}},
        {}, 0, 48000,
        {{0, 0.5f}, {kSecond / 2, 1.0f}, {kSecond, 2.0f}},
-       {{0, -1.0f}, {kSecond, 1.0f}},
+       {{0, 1.0f}, {kSecond, -1.0f}},  // left to right: the envelope holds the pan's opposite sign
        false},
       {"clip gain on a track without automation",
        {}, {gain({{0, 1, 1, 2}, {1, 1, 1, 4}})}, 48000, 24000,

@@ -197,6 +197,8 @@ double LevelDb(const std::vector<float>& values, int channels, int channel, size
 
 // How near a rendered gain ramp stays to sox's over 50 ms windows.
 constexpr double kRampToleranceDb = 0.2;
+// How much louder the side a sound is panned to is near the ends of a sweep.
+constexpr double kPanSideDb = 10.0;
 
 // The interchange file rendered from the command line to a wave file, the
 // boxes on the way answered as a user does, the program closed; its samples.
@@ -350,6 +352,30 @@ TEST_F(AafJourney, AVaryingTrackGainRendersAsSoxsLinearFade) {
       previous = mine;
     }
   }
+}
+
+// A varying track pan from the left (0 in the file) to the right (1): the
+// render's left channel is the louder at the start and the right at the end.
+TEST_F(AafJourney, AVaryingTrackPanMovesTheSoundFromLeftToRight) {
+  const std::wstring work = WorkFolder(L"AafPan");
+  const std::wstring cut = work + L"pan.aaf";
+  const std::wstring rendered = work + L"rendered.wav";
+  {
+    aaftest::Fixture f;
+    const auto toneMaster = f.AddFileMaster(L"Tone", aaftest::FileUrl(Media(L"tone.wav")), 2, false, 48000, 1, 96000);
+    f.AddComposition(L"Pan");
+    const aaftest::EffectSpec sweep{aaf::kOpMonoAudioPan, L"Mono Audio Pan", aaf::kParamPan, 0, 0, {{0, 1, 0, 1}, {1, 1, 1, 1}}};
+    for (uint32_t slot = 1; slot <= 2; ++slot) f.AddSoundSlot(48000, 1, {sweep}).Clip(toneMaster, slot, 48000, 0);
+    ASSERT_EQ(f.Save(cut), S_OK);
+  }
+  Samples ours;
+  ASSERT_NO_FATAL_FAILURE(RenderSound(cut, rendered, &ours));
+  const size_t second = 44100;
+  const auto balance = [&](size_t from, size_t to) {
+    return LevelDb(ours.values, 2, 0, from, to) - LevelDb(ours.values, 2, 1, from, to);  // left over right, dB
+  };
+  EXPECT_GT(balance(second * 2 / 100, second * 12 / 100), kPanSideDb) << "the start is on the left";
+  EXPECT_LT(balance(second * 88 / 100, second * 98 / 100), -kPanSideDb) << "the end is on the right";
 }
 
 // The picture journey: 30 frames of the 525/60 DV clip from its frame 15,
