@@ -259,6 +259,8 @@ TEST_F(AafJourney, FileImportAafAddsTheCompositionToTheOpenProject) {
     EXPECT_EQ(maker.WaitForExit(), 0u);
   }
   RunningProgram program;
+  // The first import of the 48 kHz tone into this prefix's media builds its audio proxy, with the notice.
+  program.AnswerBoxes([](const std::wstring& t) { return t.find(L"audio proxy") != std::wstring::npos ? IDOK : 0; });
   ASSERT_TRUE(program.Start(Quoted(project))) << program.Failure();
   ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
   ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
