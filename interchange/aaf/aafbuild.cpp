@@ -5,7 +5,9 @@
 #include <cstring>
 #include <map>
 
+#include "interchange/aaf/aafautomation.h"
 #include "interchange/aaf/aaftime.h"
+#include "kernel/vocabulary/refreshflags.h"
 #include "kernel/vocabulary/results.h"
 #include "media/medialist.h"
 #include "media/mediarecord.h"
@@ -24,7 +26,6 @@ using aaf::Same;
 constexpr int kPictureTrack = QZTRACK_VIDEO;
 constexpr int kSoundTrack = QZTRACK_AUDIO;
 constexpr size_t kTrackNameChars = 127;
-constexpr float kMaxTrackGain = 4.0f;
 constexpr int kDefaultChannels = 2;
 
 struct Context {
@@ -42,24 +43,6 @@ std::wstring Key(const std::wstring& path) {
   CharUpperBuffW(key.data(), static_cast<DWORD>(key.size()));
   return key;
 }
-
-// The value of an effect's gain or pan parameter: the last constant one wins.
-bool ConstantLevel(const AAF::Effect& effect, const GUID& parameter, double* value) {
-  bool found = false;
-  for (const AAF::Param& p : effect.params) {
-    if (!Same(p.parameterDefId, parameter) && !Same(p.parameterDefId, aaf::kParamAnyLevel)) continue;
-    if (p.isVarying || p.value.size() < 8) continue;
-    int32_t num = 0, den = 0;
-    std::memcpy(&num, p.value.data(), 4);
-    std::memcpy(&den, p.value.data() + 4, 4);
-    if (den == 0) continue;
-    *value = static_cast<double>(num) / den;
-    found = true;
-  }
-  return found;
-}
-
-bool IsGain(const GUID& id) { return Same(id, aaf::kOpMonoAudioGain) || Same(id, aaf::kOpAudioGain2); }
 
 int64_t TransitionTime(int64_t length, double rate) { return AafTime_UnitsToTime(length, rate); }
 
@@ -93,16 +76,14 @@ HRESULT BuildTracks(Context& c, const AAF::Composition& composition,
     if (FAILED(hr) || !track) return FAILED(hr) ? hr : E_FAIL;
     UndoRecordTrack(c.project, track, kUndoKindTrackAdded, 0);
     float maxGain = 1.0f;
+    const AafLevelTarget levels{c.project, track, name, &c.importer, rate};
+    bool hasGainAutomation = false;
+    std::vector<tQZENVELOPE_PT> ownLevel;
+    std::vector<AafSpan> variedGain;
     if (type == kSoundTrack) {
-      for (const AAF::Effect& effect : model->effects) {
-        double v = 0;
-        if (IsGain(effect.operationDefId) && ConstantLevel(effect, aaf::kParamAmplitude, &v)) {
-          track->audio.volume = v >= kMaxTrackGain ? kMaxTrackGain : static_cast<float>(v);
-        } else if (Same(effect.operationDefId, aaf::kOpMonoAudioPan) && ConstantLevel(effect, aaf::kParamPan, &v)) {
-          track->audio.params[0] = static_cast<float>(2 * v - 1);
-          track->audio.panType = 0;
-        }
-      }
+      hr = AAFImport_ApplyTrackEffects(levels, *model, &hasGainAutomation);
+      if (FAILED(hr)) return hr;
+      ownLevel = AAFImport_TrackLevel(track);
     }
     UndoRecordTrack(c.project, track, kUndoKindEventList, 0);
     const std::vector<AAF::TrackItem>& items = model->items;
@@ -134,14 +115,17 @@ HRESULT BuildTracks(Context& c, const AAF::Composition& composition,
       hr = AddTake(c, event, item, times);
       if (FAILED(hr)) return hr;
       for (const AAF::Effect& effect : item.effects) {
-        double v = 0;
-        if (IsGain(effect.operationDefId) && ConstantLevel(effect, aaf::kParamAmplitude, &v)) {
-          event->fade.gain = static_cast<float>(v);
-          maxGain = std::max(maxGain, event->fade.gain);
-        }
+        if (type != kSoundTrack || !AAFImport_IsGain(effect.operationDefId)) continue;
+        hr = AAFImport_ApplyClipGain(levels, event, item, effect, hasGainAutomation);
+        if (FAILED(hr)) return hr;
+        if (hr == S_OK)
+          variedGain.push_back({AafTime_FramesToTime(item.start, rate), AafTime_FramesToTime(item.start + item.length, rate)});
+        maxGain = std::max(maxGain, event->fade.gain);
       }
       Track_MarkEventsChanged(track);
     }
+    hr = AAFImport_RestoreTrackLevel(levels, ownLevel, variedGain);
+    if (FAILED(hr)) return hr;
     if (c.Cancelled()) return QZ_E_CANCELLED;
     // No event gain stays above 1: the track takes the largest.
     if (maxGain > 1.0f && track->events) {
@@ -169,6 +153,53 @@ AafEventTimes AAFImport_EventTimes(const AAF::TrackItem& clip, double rate) {
   return t;
 }
 
+double AAFImport_PixelAspectForSize(int width, int height) {
+  struct Size {
+    int width, height, otherHeight;
+    double aspect;
+  };
+  static constexpr Size kSizes[] = {
+      {720, 480, 486, 648.0 / 720}, {720, 576, 576, 768.0 / 720}, {1440, 1024, 1024, 256.0 / 135}, {2880, 2048, 2048, 128.0 / 135}};
+  for (const Size& size : kSizes)
+    if (width == size.width && (height == size.height || height == size.otherHeight)) return size.aspect;
+  return 1.0;
+}
+
+namespace {
+
+constexpr double kFrameRateLimit = 99.0;  // slot rates from here up are sample rates
+constexpr double kDefaultFrameRate = 30000.0 / 1001;
+
+// A media record without streams (its file was not found) gets the streams
+// the source describes, so that its events have their kind and length.
+void GiveSourceStreams(QZPROJECT* project, QZMEDIA* media, const AAF::Source& source) {
+  if (media->flags & QZMEDIA_F_OFFLINE) {
+    media->flags &= ~QZMEDIA_F_TIMECODEOVERRIDE;
+    RefreshFlags_Or(kMediaPoolRefreshMask, kMediaPoolRefreshBit);
+  }
+  if (media->streamCount > 0) return;
+  const double rate = source.frameRate.Value();
+  const int64_t length = AafTime_UnitsToTime(source.cur.tcLength, rate);
+  if (source.hasVideo) {
+    if (MediaStream* video = media->AddStream(kMediaStreamVideo, length)) {
+      video->width = source.width;
+      video->height = source.height;
+      video->frameRate = rate > 0 && rate < kFrameRateLimit ? rate : kDefaultFrameRate;
+      video->pixelAspect = AAFImport_PixelAspectForSize(source.width, source.height);
+      Project_SetChanged(project, QZCHANGE_MEDIA_OFFLINE);
+    }
+  }
+  if (source.hasAudio) {
+    if (MediaStream* audio = media->AddStream(kMediaStreamAudio, length)) {
+      audio->channels = source.channels > 0 ? source.channels : kDefaultChannels;
+      audio->sampleRate = static_cast<int32_t>(rate >= kFrameRateLimit ? rate : source.audioRate.Value());
+      Project_SetChanged(project, QZCHANGE_MEDIA_OFFLINE);
+    }
+  }
+}
+
+}  // namespace
+
 HRESULT AAFImport_RegisterSources(QZPROJECT* project, AAF::Importer& importer, AafCancelled cancelled, void* context) {
   for (const auto& source : importer.sources) {
     if (!source->path.empty()) {
@@ -176,6 +207,7 @@ HRESULT AAFImport_RegisterSources(QZPROJECT* project, AAF::Importer& importer, A
       int added = 0;
       const HRESULT hr = project->mediaList.FindOrCreate(source->path.c_str(), nullptr, &media, MEDIALIST_KEEPFAILED, &added, 0);
       if (SUCCEEDED(hr) && media && !source->tapeName.empty()) media->SetTapeName(source->tapeName.c_str());
+      if (SUCCEEDED(hr) && media) GiveSourceStreams(project, media, *source);
     }
     if (cancelled && cancelled(context)) return QZ_E_CANCELLED;
   }

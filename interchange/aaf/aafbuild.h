@@ -15,7 +15,10 @@ struct QZPROJECT;
 // Whether the user cancelled (checked after each source and each track); may be null.
 using AafCancelled = bool (*)(void* context);
 
-// QZ_E_CANCELLED when cancelled while the sources were registered (no track is built then).
+// Registers every source as project media; a record whose file was not
+// found gets the streams the source describes (picture size and pixel
+// aspect, channels, length). QZ_E_CANCELLED when cancelled while the sources
+// were registered (no track is built then).
 HRESULT AAFImport_RegisterSources(QZPROJECT* project, AAF::Importer& importer, AafCancelled cancelled, void* context);
 // 0, QZ_E_CANCELLED, or the failure of a track or event.
 HRESULT AAFImport_BuildProject(QZPROJECT* project, AAF::Importer& importer, AafCancelled cancelled, void* context);
@@ -26,3 +29,7 @@ struct AafEventTimes {
   double playbackRate;
 };
 AafEventTimes AAFImport_EventTimes(const AAF::TrackItem& clip, double rate);
+
+// The pixel aspect of a picture size (720 x 480 or 486, 720 x 576, 1440 x
+// 1024, 2880 x 2048), 1.0 for the others.
+double AAFImport_PixelAspectForSize(int width, int height);

@@ -449,7 +449,8 @@ void AddTrackPan(const Exporter& exporter, QZTRACK* projectTrack, Track* track) 
   const GUID& id = f.legacy ? aaf::kParamAnyLevel : aaf::kParamPan;
   const wchar_t* name = f.legacy ? L"AvidRatio" : L"Pan value";
   if (envelope && envelope->editPoints) {
-    Param p = EnvelopeParam(exporter, *envelope, id, name, track->length, [](double v) { return (v + 1) / 2; });
+    // Pan envelopes hold the pan with the opposite sign (+1 left); the file's 0 is left.
+    Param p = EnvelopeParam(exporter, *envelope, id, name, track->length, [](double v) { return (1 - v) / 2; });
     e.params.push_back(std::move(p));
   } else {
     e.params.push_back(Constant(id, name, RationalValue((pan + 1) / 2)));

@@ -24,6 +24,8 @@
 #include "kernel/aafstore/aafstore.h"
 #include "media/medialist.h"
 #include "media/mediarecord.h"
+#include "model/automation/automationenvelopes.h"
+#include "model/core/envelope.h"
 #include "model/core/event.h"
 #include "model/core/projectaccessors.h"
 #include "model/core/take.h"
@@ -161,6 +163,79 @@ TEST_F(AafExportTest, BothFlavoursImportBackWithTheSameEventsRatesGainsAndPan) {
     }
     // The next flavour exports the original tracks only.
     for (size_t t = had; t < all.size(); ++t) all[t]->flags |= QZTRACK_F_MUTE;
+  }
+}
+
+// Volume and pan envelopes of a sound track go out as varying parameters (pan
+// as the file counts it, 0 left to 1 right) and come back as the same points (times within a sample of the project's
+// rate, a frame where the legacy flavour counts sound in frames).
+TEST_F(AafExportTest, TrackEnvelopesComeBackAsTheSamePoints) {
+  ASSERT_NO_FATAL_FAILURE(BuildTimeline());
+  g_appPrefs.general.aafClipBasedEnvelopes = 0;
+  g_appPrefs.general.aafFrameUnitsForAudio = 0;
+  QZTRACK* plain = Tracks()[3];
+  ASSERT_EQ(plain->type, QZTRACK_AUDIO);
+  struct Point {
+    int64_t time;
+    float value;
+  };
+  const std::vector<Point> volume = {{0, 1.0f}, {5000000, 0.5f}, {7500000, 1.5f}, {10000000, 0.25f}};
+  const std::vector<Point> pan = {{0, 0.0f}, {2500000, -0.5f}, {10000000, 0.75f}};
+  for (const auto& [key, points] : {std::make_pair(kEnvVolume, volume), std::make_pair(kEnvPan, pan)}) {
+    ASSERT_EQ(EnvelopeList_CreateTyped(project, &plain->envelopes, QZTRACK_AUDIO, key, nullptr), S_OK);
+    Envelope* envelope = EnvelopeList_Find(&plain->envelopes, key);
+    ASSERT_NE(envelope, nullptr);
+    ASSERT_EQ(Envelope_SetPointValue(envelope, 0, points[0].value), S_OK);
+    for (size_t i = 1; i < points.size(); ++i)
+      ASSERT_GE(Envelope_InsertPoint(&plain->envelopes, envelope, points[i].time, points[i].value, TRUE), 0);
+  }
+  for (const bool legacy : {false, true}) {
+    SCOPED_TRACE(legacy ? "legacy" : "edit protocol");
+    const std::wstring path = File(legacy ? L"envelopes-legacy.aaf" : L"envelopes.aaf");
+    ASSERT_EQ(Export(path, legacy), S_OK);
+    if (!legacy) {
+      // In the file pan runs from 0 left to 1 right: the envelope's -0.5 (right of centre) is 0.75.
+      AafStore store;
+      ASSERT_EQ(store.Open(path.c_str()), S_OK);
+      std::vector<double> panValues;
+      std::function<void(const AafObject*)> visit = [&](const AafObject* o) {
+        GUID parameter{};
+        if (o->Is(aaf::kVaryingValue) && o->Auid(aaf::kPidParameterDef, &parameter) && aaf::Same(parameter, aaf::kParamPan)) {
+          for (const AafObject* point : Items(o, aaf::kPidPointList)) {
+            std::vector<uint8_t> value;
+            int32_t num = 0, den = 1;
+            if (point->Indirect(aaf::kPidPointValue, &value) && value.size() >= 8) {
+              std::memcpy(&num, value.data(), 4);
+              std::memcpy(&den, value.data() + 4, 4);
+              panValues.push_back(static_cast<double>(num) / den);
+            }
+          }
+        }
+        for (const AafProperty& p : o->properties)
+          for (const AafObject* child : p.objects) visit(child);
+      };
+      visit(store.Header());
+      ASSERT_EQ(panValues.size(), 2 * pan.size()) << "the stereo track's two slots";
+      for (size_t i = 0; i < panValues.size(); ++i)
+        EXPECT_NEAR(panValues[i], (1 - pan[i % pan.size()].value) / 2, 1e-6) << "pan point " << i;
+    }
+    const size_t had = Tracks().size();
+    ASSERT_EQ(AAF_ImportFile(project, path.c_str()), S_OK);
+    ASSERT_EQ(Tracks().size(), had + 4);
+    QZTRACK* back = Tracks().back();
+    for (const auto& [key, points] : {std::make_pair(kEnvVolume, volume), std::make_pair(kEnvPan, pan)}) {
+      const Envelope* envelope = EnvelopeList_Find(&back->envelopes, key);
+      ASSERT_NE(envelope, nullptr) << "envelope " << key;
+      ASSERT_EQ(Envelope_PointCount(envelope), static_cast<int32_t>(points.size())) << "envelope " << key;
+      for (size_t i = 0; i < points.size(); ++i) {
+        EXPECT_NEAR(static_cast<double>(Envelope_Points(envelope)[i].time), static_cast<double>(points[i].time),
+                    legacy ? 10000000.0 * 1001 / 30000 + 1 : 10000000.0 / 44100 + 1)
+            << "envelope " << key << " point " << i;
+        EXPECT_NEAR(Envelope_Points(envelope)[i].value, points[i].value, 1e-6) << "envelope " << key << " point " << i;
+      }
+    }
+    EXPECT_FLOAT_EQ(back->audio.volume, 1.0f);
+    for (size_t t = had; t < Tracks().size(); ++t) Tracks()[t]->flags |= QZTRACK_F_MUTE;
   }
 }
 

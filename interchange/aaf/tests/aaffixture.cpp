@@ -73,7 +73,20 @@ AafNewObject* Fixture::OperationGroup(const EffectSpec& effect, int64_t length, 
       .I64(aaf::kPidComponentLength, length)
       .Weak(aaf::kPidOperation, aaf::kPidDefId, &effect.operation, 16);
   if (!inputs.empty()) group->Vector(aaf::kPidInputSegments, inputs);
-  if (effect.den != 0) {
+  if (!effect.points.empty()) {
+    std::vector<AafNewObject*> points;
+    for (const PointSpec& p : effect.points) {
+      AafNewObject* point = writer_.New(aaf::kControlPoint);
+      point->Indirect(aaf::kPidPointValue, aaf::kTypeRational, RationalBytes(p.num, p.den))
+          .Rational(aaf::kPidPointTime, p.timeNum, p.timeDen);
+      points.push_back(point);
+    }
+    AafNewObject* parameter = writer_.New(aaf::kVaryingValue);
+    parameter->Auid(aaf::kPidParameterDef, effect.parameter)
+        .Weak(aaf::kPidInterpolation, aaf::kPidDefId, &aaf::kInterpolationLinear, 16)
+        .Vector(aaf::kPidPointList, points);
+    group->Vector(aaf::kPidParameters, {parameter});
+  } else if (effect.den != 0) {
     AafNewObject* parameter = writer_.New(aaf::kConstantValue);
     parameter->Auid(aaf::kPidParameterDef, effect.parameter)
         .Indirect(aaf::kPidConstantValue, aaf::kTypeRational, RationalBytes(effect.num, effect.den));

@@ -17,11 +17,21 @@ namespace aaftest {
 
 using MobId = std::array<uint8_t, 32>;
 
+// A control point of a varying parameter: its place as a fraction of the
+// operation's length, and its value.
+struct PointSpec {
+  int32_t timeNum, timeDen;
+  int32_t num, den;
+};
+
+// An operation with one parameter: constant (num / den) when `points` is
+// empty, else varying through the points.
 struct EffectSpec {
   GUID operation;
   std::wstring name;
   GUID parameter;
   int32_t num, den;
+  std::vector<PointSpec> points = {};
 };
 
 class Sequence {

@@ -6,13 +6,19 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
 #include <fstream>
 #include <random>
 #include <sstream>
 
+#include "interchange/aaf/aafautomation.h"
 #include "interchange/aaf/aafbuild.h"
 #include "interchange/aaf/aafimport.h"
 #include "interchange/aaf/tests/aaffixture.h"
+#include "media/medialist.h"
+#include "media/mediarecord.h"
+#include "model/core/envelope.h"
 #include "model/core/event.h"
 #include "model/core/take.h"
 #include "model/core/track.h"
@@ -152,6 +158,158 @@ TEST_F(AafImportTest, ATransitionFirstOnATrackStartsTheClipAtZero) {
   EXPECT_EQ(events[0]->start, 0);
   EXPECT_EQ(events[0]->length, 3 * kSecond);
   EXPECT_EQ(events[0]->fade.fadeIn, kSecond / 2);
+}
+
+// A clip whose file is not there: the media record stays offline but gets
+// the streams the file's master describes, so the event keeps its kind and
+// length; the pixel aspect follows the picture size.
+TEST_F(AafImportTest, AMissingFileGetsTheStreamsItsMasterDescribes) {
+  Fixture f;
+  const std::wstring missing = File(L"gone.mov");
+  const auto clip = f.AddFileMaster(L"Gone", aaftest::FileUrl(missing), 2, true, 30000, 1001, 300);
+  f.AddComposition(L"Offline");
+  f.AddPictureSlot(30000, 1001).Clip(clip, 1, 90, 0);
+  const std::wstring path = File(L"offline.aaf");
+  ASSERT_EQ(f.Save(path), S_OK);
+  ASSERT_EQ(AAF_ImportFile(project, path.c_str()), S_OK);
+  QZMEDIA* media = nullptr;
+  ASSERT_EQ(project->mediaList.FindByPath(missing.c_str(), &media), S_OK);
+  ASSERT_NE(media, nullptr);
+  EXPECT_TRUE(media->flags & QZMEDIA_F_OFFLINE);
+  const MediaStream* video = media->FindStream(kMediaStreamVideo);
+  ASSERT_NE(video, nullptr);
+  EXPECT_EQ(video->length, 300 * kSecond * 1001 / 30000);
+  EXPECT_EQ(video->width, 320) << "the descriptor's stored size";
+  EXPECT_EQ(video->height, 240);
+  EXPECT_DOUBLE_EQ(video->pixelAspect, 1.0);
+  EXPECT_NEAR(video->frameRate, 30000.0 / 1001, 1e-9);
+  const MediaStream* audio = media->FindStream(kMediaStreamAudio);
+  ASSERT_NE(audio, nullptr);
+  EXPECT_EQ(audio->channels, 2);
+  ASSERT_EQ(Events(Tracks()[0]).size(), 1u);
+  EXPECT_EQ(Events(Tracks()[0])[0]->length, 90 * kSecond * 1001 / 30000);
+}
+
+TEST(AafPixelAspect, PictureSizesGiveTheirAspect) {
+  struct Case {
+    int width, height;
+    double aspect;
+  };
+  for (const Case& c : std::vector<Case>{{720, 480, 0.9}, {720, 486, 0.9}, {720, 576, 768.0 / 720}, {1440, 1024, 256.0 / 135},
+                                         {2880, 2048, 128.0 / 135}, {1920, 1080, 1.0}, {720, 481, 1.0}})
+    EXPECT_DOUBLE_EQ(AAFImport_PixelAspectForSize(c.width, c.height), c.aspect) << c.width << "x" << c.height;
+}
+
+struct Point {
+  int64_t time;
+  float value;
+  bool operator==(const Point& o) const { return time == o.time && std::fabs(value - o.value) < 1e-6f; }
+};
+std::ostream& operator<<(std::ostream& out, const Point& p) { return out << "(" << p.time << ", " << p.value << ")"; }
+
+std::vector<Point> EnvelopePoints(QZTRACK* track, int32_t key) {
+  std::vector<Point> out;
+  const Envelope* envelope = EnvelopeList_Find(&track->envelopes, key);
+  for (int32_t i = 0; envelope && i < Envelope_PointCount(envelope); ++i)
+    out.push_back({Envelope_Points(envelope)[i].time, Envelope_Points(envelope)[i].value});
+  return out;
+}
+
+// Varying gain and pan: track parameters become the track's envelopes, a
+// clip's gain is folded into the track's volume envelope over the clip (times
+// the track's own automation there, its own level kept before and after), and
+// points above +6 dB are lowered with a log line.
+TEST_F(AafImportTest, VaryingGainAndPanBecomeEnvelopePoints) {
+  constexpr GUID kGain = aaf::kOpMonoAudioGain, kPan = aaf::kOpMonoAudioPan;
+  const auto gain = [&](std::vector<aaftest::PointSpec> points) {
+    return EffectSpec{kGain, L"Mono Audio Gain", aaf::kParamAmplitude, 0, 0, std::move(points)};
+  };
+  struct Case {
+    const char* what;
+    std::vector<EffectSpec> trackEffects, clipEffects;
+    int64_t filler, clipLength;
+    std::vector<Point> volume, pan;
+    bool logged;
+  };
+  const std::vector<Case> cases = {
+      {"track gain and pan",
+       {gain({{0, 1, 1, 2}, {1, 2, 1, 1}, {1, 1, 3, 1}}),
+        EffectSpec{kPan, L"Mono Audio Pan", aaf::kParamPan, 0, 0, {{0, 1, 0, 1}, {1, 1, 1, 1}}}},
+       {}, 0, 48000,
+       {{0, 0.5f}, {kSecond / 2, 1.0f}, {kSecond, 2.0f}},
+       {{0, 1.0f}, {kSecond, -1.0f}},  // left to right: the envelope holds the pan's opposite sign
+       false},
+      {"clip gain on a track without automation",
+       {}, {gain({{0, 1, 1, 2}, {1, 1, 1, 4}})}, 48000, 24000,
+       {{0, 1.0f}, {kSecond - 1, 1.0f}, {kSecond, 0.5f}, {kSecond * 3 / 2, 0.25f}, {kSecond * 3 / 2 + 1, 1.0f}},
+       {}, false},
+      {"clip gain above +6 dB",
+       {}, {gain({{0, 1, 3, 1}, {1, 1, 1, 1}})}, 48000, 24000,
+       {{0, 1.0f}, {kSecond - 1, 1.0f}, {kSecond, 2.0f}, {kSecond * 3 / 2, 1.0f}},
+       {}, true},
+      {"clip gain times the track's automation",
+       {gain({{0, 1, 1, 2}, {1, 2, 1, 4}, {1, 1, 1, 2}})}, {gain({{0, 1, 2, 1}, {1, 1, 1, 1}})}, 0, 96000,
+       {{0, 1.0f}, {kSecond, 0.375f}, {2 * kSecond, 0.5f}},
+       {}, false},
+  };
+  const std::wstring media = File(L"tone.wav");
+  {
+    const std::vector<uint8_t> wave = aaftest::WaveBytes(1, 48000, 96000);
+    std::ofstream(media.c_str(), std::ios::binary).write(reinterpret_cast<const char*>(wave.data()), wave.size());
+  }
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Fixture f;
+    const auto sound = f.AddFileMaster(L"Tone", aaftest::FileUrl(media), 1, false, 48000, 1, 96000);
+    f.AddComposition(L"Levels");
+    aaftest::Sequence& slot = f.AddSoundSlot(48000, 1, c.trackEffects);
+    if (c.filler) slot.Filler(c.filler);
+    slot.Clip(sound, 1, c.clipLength, 0, c.clipEffects);
+    const std::wstring path = File((L"levels" + std::to_wstring(++n) + L".aaf").c_str());
+    ASSERT_EQ(f.Save(path), S_OK);
+    const size_t had = Tracks().size();
+    ASSERT_EQ(AAF_ImportFile(project, path.c_str()), S_OK);
+    ASSERT_EQ(Tracks().size(), had + 1);
+    QZTRACK* track = Tracks().back();
+    EXPECT_EQ(EnvelopePoints(track, kEnvVolume), c.volume);
+    EXPECT_EQ(EnvelopePoints(track, kEnvPan), c.pan);
+    EXPECT_FLOAT_EQ(track->audio.volume, 1.0f) << "a varying gain leaves the fader";
+    ASSERT_EQ(Events(track).size(), 1u);
+    EXPECT_FLOAT_EQ(Events(track)[0]->fade.gain, 1.0f);
+    std::ifstream in((path + L".import.log").c_str(), std::ios::binary);
+    const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(log.find("Audio automation gain is decreased to 6.0 dB (Track: A1_Levels, Position: 10000000, Time: "
+                       "0:00:01.000)") != std::string::npos,
+              c.logged)
+        << log;
+  }
+}
+
+TEST(AafClipGain, ValuesBetweenAndAroundThePointsAreInterpolated) {
+  AAF::Param varying;
+  varying.isVarying = true;
+  const auto point = [](int32_t tn, int32_t td, int32_t vn, int32_t vd) {
+    AAF::ControlPoint p;
+    p.time = AAF::Rational{tn, td};
+    p.value.resize(8);
+    std::memcpy(p.value.data(), &vn, 4);
+    std::memcpy(p.value.data() + 4, &vd, 4);
+    return p;
+  };
+  varying.points = {point(1, 4, 2, 1), point(3, 4, 4, 1)};
+  AAF::TrackItem clip;
+  clip.start = 100;
+  clip.length = 400;
+  struct Case {
+    int64_t t;
+    double gain;
+  };
+  // Points at 200 (2.0) and 400 (4.0); outside the clip 1.0.
+  for (const Case& c : std::vector<Case>{{99, 1.0}, {100, 2.0}, {150, 2.0}, {200, 2.0}, {300, 3.0}, {350, 3.5},
+                                         {400, 4.0}, {450, 4.0}, {500, 4.0}, {501, 1.0}})
+    EXPECT_DOUBLE_EQ(AAFImport_ClipGainAt(varying, clip, c.t), c.gain) << "t " << c.t;
+  EXPECT_DOUBLE_EQ(AAFImport_ClipGainAt(AAF::Param{}, clip, 300), 1.0) << "no points";
 }
 
 // Byte and structure damage over a valid file: the import fails with the

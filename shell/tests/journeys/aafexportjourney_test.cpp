@@ -6,7 +6,9 @@
 // storage see the same streams as our reader, the file holds the composition the timeline makes, importing it
 // gives the same events, the embedded flavour carries the WAVE file's bytes,
 // and exporting over a read-only file shows the overwrite message and leaves
-// that file as it was.
+// that file as it was. A project of two media events exported the same way
+// is read by python3-olefile with a reader of the stored objects: its clips
+// play the master mobs of the two files at the events' places.
 #include <windows.h>
 
 #include <dlgs.h>
@@ -14,6 +16,7 @@
 #include <objbase.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -31,6 +34,7 @@
 #include "kernel/vocabulary/commandids.h"
 #include "model/core/track.h"
 #include "shell/app/framemessages.h"
+#include "shell/tests/journeys/aafpeer.h"
 #include "shell/tests/journeys/dialogcontrols.h"
 #include "shell/tests/journeys/framepeer.h"
 #include "shell/tests/journeys/projectcontents.h"
@@ -314,8 +318,9 @@ std::string Describe(const ProjectSeen& seen) {
 }
 
 // The project's source: picture tracks of cuts, a crossfade and a clip at
-// half speed; a stereo sound track with a fade-in, half gain and a pan, and
-// one with a clip at double gain (the track takes it).
+// half speed; a stereo sound track with a fade-in, half gain, a pan and a
+// rising volume envelope, and one with a clip at double gain (the track
+// takes it).
 void WriteSource(const std::wstring& path, const std::wstring& tone, const std::wstring& clip) {
   aaftest::Fixture f;
   const auto toneMaster = f.AddFileMaster(L"Tone", aaftest::FileUrl(tone), 2, false, 48000, 1, 96000);
@@ -330,8 +335,11 @@ void WriteSource(const std::wstring& path, const std::wstring& tone, const std::
       .Clip(clipMaster, 1, 30, 0);
   const aaftest::EffectSpec half{aaf::kOpMonoAudioGain, L"Mono Audio Gain", aaf::kParamAmplitude, 1, 2};
   const aaftest::EffectSpec pan{aaf::kOpMonoAudioPan, L"Mono Audio Pan", aaf::kParamPan, 1, 4};
+  // The first sound track's gain rises through its length (its volume envelope).
+  const aaftest::EffectSpec ramp{aaf::kOpMonoAudioGain, L"Mono Audio Gain", aaf::kParamAmplitude, 0, 0,
+                                 {{0, 1, 1, 2}, {1, 2, 1, 1}, {1, 1, 3, 2}}};
   for (uint32_t slot = 1; slot <= 2; ++slot)
-    f.AddSoundSlot(48000, 1, {pan})
+    f.AddSoundSlot(48000, 1, {pan, ramp})
         .Filler(24000)
         .Filler(4800)
         .Transition(4800, 0, aaf::kOpMonoAudioDissolve, L"Mono Audio Dissolve")
@@ -342,14 +350,27 @@ void WriteSource(const std::wstring& path, const std::wstring& tone, const std::
   ASSERT_EQ(f.Save(path), S_OK);
 }
 
-// The program imports the file into a new project and saves it.
-ProjectSeen ImportAndSave(const std::wstring& aafFile, const std::wstring& project) {
+// The program opens the files of its command line into a new project and saves it.
+ProjectSeen OpenAndSave(const std::wstring& files, const std::wstring& project) {
   RunningProgram maker;
   maker.AnswerBoxes([](const std::wstring& t) { return t.find(L"audio proxy") != std::wstring::npos ? IDOK : 0; });
-  EXPECT_TRUE(maker.Start(Quoted(aafFile) + L" -SAVEAS:" + Quoted(project) + L" -EXIT")) << maker.Failure();
+  EXPECT_TRUE(maker.Start(files + L" -SAVEAS:" + Quoted(project) + L" -EXIT")) << maker.Failure();
   EXPECT_TRUE(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE)) << maker.Failure();
   EXPECT_EQ(maker.WaitForExit(), 0u);
   return ReadProject(project);
+}
+
+// The program imports the interchange file into a new project and saves it.
+ProjectSeen ImportAndSave(const std::wstring& aafFile, const std::wstring& project) {
+  return OpenAndSave(Quoted(aafFile), project);
+}
+
+// The program started on the project, idle, its boxes allowed.
+void OpenIdle(RunningProgram& program, const std::wstring& project) {
+  ASSERT_TRUE(program.Start(Quoted(project))) << program.Failure();
+  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
+  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  program.AllowBoxes(true);
 }
 
 // File > Save As, the type whose name holds `type`, the path typed, OK.
@@ -375,7 +396,31 @@ void SaveAsAaf(RunningProgram& program, const wchar_t* type, const std::wstring&
   program.ClickBoxButton(dialog, IDOK);
 }
 
+// Save As to the type, then until the file is there and no box is open.
+void ExportAndWait(RunningProgram& program, const wchar_t* type, const std::wstring& path, bool embed) {
+  ASSERT_NO_FATAL_FAILURE(SaveAsAaf(program, type, path, embed));
+  ASSERT_TRUE(program.WaitUntil([&] { return FileExists(path) && program.OpenBox() == nullptr; })) << program.Failure();
+}
+
 bool Near(int64_t a, int64_t b, int64_t tolerance) { return std::llabs(a - b) <= tolerance; }
+
+// The same levels and envelope points on every track (times within a unit).
+void ExpectSameLevels(const ProjectSeen& a, const ProjectSeen& b, int64_t unit) {
+  ASSERT_EQ(a.tracks.size(), b.tracks.size());
+  for (size_t t = 0; t < a.tracks.size(); ++t) {
+    const TrackSeen &x = a.tracks[t], &y = b.tracks[t];
+    EXPECT_NEAR(x.volume, y.volume, 1e-6) << "track " << t;
+    EXPECT_NEAR(x.pan, y.pan, 1e-6) << "track " << t;
+    for (const auto& [mine, theirs] : {std::make_pair(&x.volumePoints, &y.volumePoints), std::make_pair(&x.panPoints, &y.panPoints)}) {
+      ASSERT_EQ(mine->size(), theirs->size()) << "track " << t;
+      for (size_t i = 0; i < mine->size(); ++i) {
+        EXPECT_TRUE(Near((*mine)[i].time, (*theirs)[i].time, unit)) << "track " << t << " point " << i << ": "
+                                                                     << (*mine)[i].time << " / " << (*theirs)[i].time;
+        EXPECT_NEAR((*mine)[i].value, (*theirs)[i].value, 1e-6) << "track " << t << " point " << i;
+      }
+    }
+  }
+}
 
 // The same events: kind, media, start and length (video within a frame,
 // audio within a sample of the project's rates), where the take starts, fades.
@@ -435,19 +480,15 @@ TEST_F(AafExportJourney, SaveAsAafWritesTheTimelineThatImportsBackAndPeersRead) 
   ASSERT_TRUE(SUCCEEDED(original.opened)) << Describe(original);
   ASSERT_EQ(original.trackCount, 4) << Describe(original);
   ASSERT_EQ(original.events.size(), 7u) << Describe(original);
+  ASSERT_EQ(original.tracks.size(), 4u);
+  EXPECT_EQ(original.tracks[2].volumePoints.size(), 3u) << "the first sound track's rising gain";
 
   {
     RunningProgram program;
-    ASSERT_TRUE(program.Start(Quoted(project))) << program.Failure();
-    ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-    ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
-    program.AllowBoxes(true);
-    ASSERT_NO_FATAL_FAILURE(SaveAsAaf(program, L"Edit Protocol", exported, false));
-    ASSERT_TRUE(program.WaitUntil([&] { return FileExists(exported) && program.OpenBox() == nullptr; })) << program.Failure();
-    ASSERT_NO_FATAL_FAILURE(SaveAsAaf(program, L"Edit Protocol", embedded, true));
-    ASSERT_TRUE(program.WaitUntil([&] { return FileExists(embedded) && program.OpenBox() == nullptr; })) << program.Failure();
-    ASSERT_NO_FATAL_FAILURE(SaveAsAaf(program, L"Legacy", legacy, false));
-    ASSERT_TRUE(program.WaitUntil([&] { return FileExists(legacy) && program.OpenBox() == nullptr; })) << program.Failure();
+    ASSERT_NO_FATAL_FAILURE(OpenIdle(program, project));
+    ASSERT_NO_FATAL_FAILURE(ExportAndWait(program, L"Edit Protocol", exported, false));
+    ASSERT_NO_FATAL_FAILURE(ExportAndWait(program, L"Edit Protocol", embedded, true));
+    ASSERT_NO_FATAL_FAILURE(ExportAndWait(program, L"Legacy", legacy, false));
     program.AllowBoxes(false);
     // Save As to an interchange file is an export: the project keeps its own file.
     EXPECT_NE(WindowText(program.Frame()).find(L"project"), std::wstring::npos) << Narrow(WindowText(program.Frame()));
@@ -533,11 +574,13 @@ TEST_F(AafExportJourney, SaveAsAafWritesTheTimelineThatImportsBackAndPeersRead) 
   ASSERT_TRUE(SUCCEEDED(back.opened)) << Describe(back);
   EXPECT_EQ(back.trackCount, original.trackCount) << Describe(back);
   ExpectSameEvents(original, back);
+  ExpectSameLevels(original, back, kSecond / 44100 + 1);
   // The legacy flavour counts sound in frames.
   const ProjectSeen legacyBack = ImportAndSave(legacy, legacyTrip);
   ASSERT_TRUE(SUCCEEDED(legacyBack.opened)) << Describe(legacyBack);
   EXPECT_EQ(legacyBack.trackCount, original.trackCount) << Describe(legacyBack);
   ExpectSameEvents(original, legacyBack, true);
+  ExpectSameLevels(original, legacyBack, kSecond * 1001 / 30000 + 1);
   EXPECT_EQ(RunPeer(legacy, work).streams, OurStreams(legacy)) << ReadText(work + L"peer.log");
 
   // Embedded: the tone's bytes inside the file, as one source mob without a locator.
@@ -555,6 +598,69 @@ TEST_F(AafExportJourney, SaveAsAafWritesTheTimelineThatImportsBackAndPeersRead) 
     ++essence;
   }
   EXPECT_EQ(essence, 1);
+}
+
+int64_t InUnits(int64_t time, int32_t num, int32_t den) {
+  return den ? static_cast<int64_t>(std::llround(static_cast<double>(time) * num / den / kSecond)) : 0;
+}
+
+std::string FileNameOf(const std::wstring& path) { return Narrow(path.substr(path.find_last_of(L'\\') + 1)); }
+
+// Two media files opened from the command line (one event each), the project
+// saved as an interchange file from the Save As dialog, and the file read by
+// the peer: one composition whose clips play the two files' master mobs at
+// the events' positions, lengths and media offsets (a clip per channel),
+// each master leading to a file source mob whose locator names its file.
+TEST_F(AafExportJourney, TwoMediaEventsBecomeClipsOfTheirMasterMobsAtTheirPlaces) {
+  const std::wstring work = WorkFolder(L"AafExportPeer");
+  const std::wstring project = work + L"two events.tav";
+  const std::wstring exported = work + L"two events.aaf";
+  const ProjectSeen seen = OpenAndSave(Quoted(Media(L"tone.wav")) + L" " + Quoted(Media(L"tones48.wav")), project);
+  ASSERT_TRUE(SUCCEEDED(seen.opened)) << Describe(seen);
+  ASSERT_EQ(seen.events.size(), 2u) << Describe(seen);
+  {
+    RunningProgram program;
+    ASSERT_NO_FATAL_FAILURE(OpenIdle(program, project));
+    ASSERT_NO_FATAL_FAILURE(ExportAndWait(program, L"Edit Protocol", exported, false));
+    program.AllowBoxes(false);
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  }
+
+  const AafPeerReport peer = ReadWithAafPeer(exported, work);
+  ASSERT_EQ(peer.exit, 0u) << peer.log;
+  const std::vector<const PeerMob*> compositions = peer.MobsOf("composition");
+  ASSERT_EQ(compositions.size(), 1u) << peer.log;
+  const std::vector<const PeerMob*> masters = peer.MobsOf("master");
+  ASSERT_EQ(masters.size(), 2u) << peer.log;
+  EXPECT_NE(masters[0]->id, masters[1]->id);
+  for (const PeerClip* clip : peer.ClipsOf(compositions[0]->id)) {
+    const PeerMob* played = peer.Mob(clip->sourceMob);
+    EXPECT_TRUE(played && played->kind == "master") << "a clip that plays no master mob: " << clip->sourceMob << "\n" << peer.log;
+  }
+  for (const EventSeen& e : seen.events) {
+    const std::string file = FileNameOf(e.mediaPath);
+    // The master whose clips lead to the file source mob that names the file.
+    const PeerMob* master = nullptr;
+    for (const PeerMob* m : masters)
+      for (const PeerClip* c : peer.ClipsOf(m->id))
+        if (const PeerMob* source = peer.Mob(c->sourceMob))
+          for (const std::string& url : source->locators)
+            if (source->kind == "source" && url.find(file) != std::string::npos) master = m;
+    ASSERT_NE(master, nullptr) << "no master mob leads to " << file << "\n" << peer.log;
+    int channels = 0;
+    for (const PeerClip* clip : peer.ClipsOf(compositions[0]->id)) {
+      if (clip->sourceMob != master->id) continue;
+      ++channels;
+      const PeerSlot* slot = peer.Slot(compositions[0]->id, clip->slot);
+      ASSERT_NE(slot, nullptr);
+      ASSERT_GT(slot->rateNum, 0);
+      EXPECT_NEAR(clip->position, InUnits(e.start, slot->rateNum, slot->rateDen), 1) << file << "\n" << peer.log;
+      EXPECT_NEAR(clip->length, InUnits(e.length, slot->rateNum, slot->rateDen), 1) << file << "\n" << peer.log;
+      EXPECT_NEAR(clip->start, InUnits(e.mediaOffset, slot->rateNum, slot->rateDen), 1) << file << "\n" << peer.log;
+      EXPECT_GE(slot->physical, 1u) << "a sound slot has its channel's number";
+    }
+    EXPECT_EQ(channels, 2) << "a clip per channel of the stereo file " << file << "\n" << peer.log;
+  }
 }
 
 TEST_F(AafExportJourney, ExportingOverAReadOnlyFileShowsTheMessageAndKeepsTheFile) {
@@ -575,10 +681,7 @@ TEST_F(AafExportJourney, ExportingOverAReadOnlyFileShowsTheMessageAndKeepsTheFil
   }
   ASSERT_TRUE(SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_READONLY));
   RunningProgram program;
-  ASSERT_TRUE(program.Start(Quoted(project))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
-  program.AllowBoxes(true);
+  ASSERT_NO_FATAL_FAILURE(OpenIdle(program, project));
   ASSERT_NO_FATAL_FAILURE(SaveAsAaf(program, L"Legacy", target, false));
   HWND box = nullptr;
   // The dialog asks first whether the file may be replaced.

@@ -2,13 +2,16 @@
 // becomes tracks of the new project (its clips where the composition puts
 // them, playing the files its locators name, one Ctrl+Z takes the whole
 // import away), its sound renders as sox cuts, scales and converts the same
-// source, and a damaged file leaves the project empty with the error box.
+// source, its picture renders the frames ffmpeg decodes from the source at
+// the clip's offset, and a damaged file leaves the project empty with the
+// error box.
 #include <windows.h>
 
 #include <dlgs.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -192,6 +195,56 @@ double LevelDb(const std::vector<float>& values, int channels, int channel, size
   return n ? 10 * std::log10(std::max(sum / n, 1e-20)) : -200;
 }
 
+// How near a rendered gain ramp stays to sox's over 50 ms windows.
+constexpr double kRampToleranceDb = 0.2;
+// How much louder the side a sound is panned to is near the ends of a sweep.
+constexpr double kPanSideDb = 10.0;
+
+// The interchange file rendered from the command line to a wave file, the
+// boxes on the way answered as a user does, the program closed; its samples.
+void RenderSound(const std::wstring& cut, const std::wstring& rendered, Samples* out) {
+  RunningProgram program;
+  program.AllowBoxes(true);
+  ASSERT_TRUE(program.Start(Quoted(cut) + L" -RENDERAS " + Quoted(rendered))) << program.Failure();
+  ASSERT_TRUE(program.WaitUntil([&] { return FileExists(rendered) && !FileExists(rendered + L".rendering~"); }))
+      << program.Failure();
+  for (int boxes = 0; boxes < 3; ++boxes) {
+    HWND box = program.OpenBox();
+    if (!box) break;
+    if (GetDlgItem(box, IDCANCEL)) {
+      wchar_t text[64] = {};
+      program.WaitUntil([&] {
+        GetWindowTextW(GetDlgItem(box, IDCANCEL), text, 64);
+        return !IsWindow(box) || std::wstring(text) != L"Cancel";
+      });
+      if (!IsWindow(box)) continue;
+    }
+    const bool notice = program.BoxText(box).find(L"audio proxy") != std::wstring::npos;
+    program.ClickBoxButton(box, notice ? IDOK : IDCANCEL);
+    program.WaitUntil([&] { return !IsWindow(box); });
+  }
+  program.AnswerBoxes([](const std::wstring& text) {
+    if (text.find(L"audio proxy") != std::wstring::npos) return IDOK;
+    if (text.find(L"background operation") != std::wstring::npos) return IDYES;
+    return text.find(L"Save changes") != std::wstring::npos ? IDNO : 0;
+  });
+  program.AllowBoxes(false);
+  program.Close();
+
+  *out = ReadPcmWave(rendered);
+  ASSERT_EQ(out->rate, 44100u);
+  ASSERT_EQ(out->channels, 2);
+}
+
+// sox's raw 32-bit floats.
+void ReadFloats(const std::wstring& path, Samples* out) {
+  FILE* f = _wfopen(path.c_str(), L"rb");
+  ASSERT_NE(f, nullptr);
+  float block[16384];
+  for (size_t n; (n = fread(block, sizeof(float), 16384, f)) > 0;) out->values.insert(out->values.end(), block, block + n);
+  fclose(f);
+}
+
 // File > Import > AAF into a saved project: the file typed into the dialog
 // as a user does, the tracks after the project's own, saved in place.
 TEST_F(AafJourney, FileImportAafAddsTheCompositionToTheOpenProject) {
@@ -206,6 +259,8 @@ TEST_F(AafJourney, FileImportAafAddsTheCompositionToTheOpenProject) {
     EXPECT_EQ(maker.WaitForExit(), 0u);
   }
   RunningProgram program;
+  // The first import of the 48 kHz tone into this prefix's media builds its audio proxy, with the notice.
+  program.AnswerBoxes([](const std::wstring& t) { return t.find(L"audio proxy") != std::wstring::npos ? IDOK : 0; });
   ASSERT_TRUE(program.Start(Quoted(project))) << program.Failure();
   ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
   ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
@@ -245,45 +300,9 @@ TEST_F(AafJourney, TheImportedSoundRendersAsSoxCutsScalesAndConvertsTheSource) {
                            work),
             0u);
 
-  RunningProgram program;
-  program.AllowBoxes(true);
-  ASSERT_TRUE(program.Start(Quoted(cut) + L" -RENDERAS " + Quoted(rendered))) << program.Failure();
-  ASSERT_TRUE(program.WaitUntil([&] { return FileExists(rendered) && !FileExists(rendered + L".rendering~"); }))
-      << program.Failure();
-  for (int boxes = 0; boxes < 3; ++boxes) {
-    HWND box = program.OpenBox();
-    if (!box) break;
-    if (GetDlgItem(box, IDCANCEL)) {
-      wchar_t text[64] = {};
-      program.WaitUntil([&] {
-        GetWindowTextW(GetDlgItem(box, IDCANCEL), text, 64);
-        return !IsWindow(box) || std::wstring(text) != L"Cancel";
-      });
-      if (!IsWindow(box)) continue;
-    }
-    const bool notice = program.BoxText(box).find(L"audio proxy") != std::wstring::npos;
-    program.ClickBoxButton(box, notice ? IDOK : IDCANCEL);
-    program.WaitUntil([&] { return !IsWindow(box); });
-  }
-  program.AnswerBoxes([](const std::wstring& text) {
-    if (text.find(L"audio proxy") != std::wstring::npos) return IDOK;
-    if (text.find(L"background operation") != std::wstring::npos) return IDYES;
-    return text.find(L"Save changes") != std::wstring::npos ? IDNO : 0;
-  });
-  program.AllowBoxes(false);
-  program.Close();
-
-  const Samples ours = ReadPcmWave(rendered);
-  ASSERT_EQ(ours.rate, 44100u);
-  ASSERT_EQ(ours.channels, 2);
-  Samples theirs;
-  {
-    FILE* f = _wfopen(reference.c_str(), L"rb");
-    ASSERT_NE(f, nullptr);
-    float block[16384];
-    for (size_t n; (n = fread(block, sizeof(float), 16384, f)) > 0;) theirs.values.insert(theirs.values.end(), block, block + n);
-    fclose(f);
-  }
+  Samples ours, theirs;
+  ASSERT_NO_FATAL_FAILURE(RenderSound(cut, rendered, &ours));
+  ASSERT_NO_FATAL_FAILURE(ReadFloats(reference, &theirs));
   const size_t second = 44100;
   // Silence before the clip, the tone at sox's level inside it (edges left to
   // the quick fades), silence after it.
@@ -296,6 +315,137 @@ TEST_F(AafJourney, TheImportedSoundRendersAsSoxCutsScalesAndConvertsTheSource) {
       EXPECT_NEAR(mine, sox, 0.1) << "channel " << channel << " at frame " << from;
     }
     EXPECT_LT(LevelDb(ours.values, 2, channel, second * 128 / 100, second * 150 / 100), -90.0) << "channel " << channel;
+  }
+}
+
+// A varying track gain from silence to unity over the tone's first second
+// (a point at each end) becomes the track's volume envelope: the render
+// rises as sox's linear fade-in of the same second does.
+TEST_F(AafJourney, AVaryingTrackGainRendersAsSoxsLinearFade) {
+  const std::wstring work = WorkFolder(L"AafRamp");
+  const std::wstring tone = Media(L"tone.wav");
+  const std::wstring cut = work + L"ramp.aaf";
+  const std::wstring rendered = work + L"rendered.wav";
+  const std::wstring reference = work + L"sox.f32";
+  {
+    aaftest::Fixture f;
+    const auto toneMaster = f.AddFileMaster(L"Tone", aaftest::FileUrl(tone), 2, false, 48000, 1, 96000);
+    f.AddComposition(L"Ramp");
+    const aaftest::EffectSpec ramp{aaf::kOpMonoAudioGain, L"Mono Audio Gain", aaf::kParamAmplitude, 0, 0,
+                                   {{0, 1, 0, 1}, {1, 1, 1, 1}}};
+    for (uint32_t slot = 1; slot <= 2; ++slot) f.AddSoundSlot(48000, 1, {ramp}).Clip(toneMaster, slot, 48000, 0);
+    ASSERT_EQ(f.Save(cut), S_OK);
+  }
+  ASSERT_EQ(RunHostProgram("sox", {UnixPath(tone), "-t", "raw", "-e", "floating-point", "-b", "32", UnixPath(reference),
+                                   "trim", "0s", "48000s", "fade", "t", "1", "rate", "-v", "44100"},
+                           work),
+            0u);
+  Samples ours, theirs;
+  ASSERT_NO_FATAL_FAILURE(RenderSound(cut, rendered, &ours));
+  ASSERT_NO_FATAL_FAILURE(ReadFloats(reference, &theirs));
+  const size_t second = 44100, window = second / 20;
+  for (int channel = 0; channel < 2; ++channel) {
+    double previous = -200;
+    for (size_t from = second / 10; from + window <= second * 95 / 100; from += window) {
+      const double mine = LevelDb(ours.values, 2, channel, from, from + window);
+      const double sox = LevelDb(theirs.values, 2, channel, from, from + window);
+      EXPECT_NEAR(mine, sox, kRampToleranceDb) << "channel " << channel << " at frame " << from;
+      EXPECT_GT(mine, previous) << "the level rises: channel " << channel << " at frame " << from;
+      previous = mine;
+    }
+  }
+}
+
+// A varying track pan from the left (0 in the file) to the right (1): the
+// render's left channel is the louder at the start and the right at the end.
+TEST_F(AafJourney, AVaryingTrackPanMovesTheSoundFromLeftToRight) {
+  const std::wstring work = WorkFolder(L"AafPan");
+  const std::wstring cut = work + L"pan.aaf";
+  const std::wstring rendered = work + L"rendered.wav";
+  {
+    aaftest::Fixture f;
+    const auto toneMaster = f.AddFileMaster(L"Tone", aaftest::FileUrl(Media(L"tone.wav")), 2, false, 48000, 1, 96000);
+    f.AddComposition(L"Pan");
+    const aaftest::EffectSpec sweep{aaf::kOpMonoAudioPan, L"Mono Audio Pan", aaf::kParamPan, 0, 0, {{0, 1, 0, 1}, {1, 1, 1, 1}}};
+    for (uint32_t slot = 1; slot <= 2; ++slot) f.AddSoundSlot(48000, 1, {sweep}).Clip(toneMaster, slot, 48000, 0);
+    ASSERT_EQ(f.Save(cut), S_OK);
+  }
+  Samples ours;
+  ASSERT_NO_FATAL_FAILURE(RenderSound(cut, rendered, &ours));
+  const size_t second = 44100;
+  const auto balance = [&](size_t from, size_t to) {
+    return LevelDb(ours.values, 2, 0, from, to) - LevelDb(ours.values, 2, 1, from, to);  // left over right, dB
+  };
+  EXPECT_GT(balance(second * 2 / 100, second * 12 / 100), kPanSideDb) << "the start is on the left";
+  EXPECT_LT(balance(second * 88 / 100, second * 98 / 100), -kPanSideDb) << "the end is on the right";
+}
+
+// The picture journey: 30 frames of the 525/60 DV clip from its frame 15,
+// at the start of the composition; rendered into the default 525/60 project.
+constexpr int32_t kNtscNum = 30000, kNtscDen = 1001;
+constexpr int64_t kClipFrames = 30, kClipOffset = 15;
+constexpr char kFromTheOffset[] = "trim=start_frame=15,setpts=PTS-STARTPTS";
+constexpr double kMinPicturePsnr = 40.0;  // a frame off gives 34 dB
+constexpr DWORD kRenderTimeoutMs = 180000;
+constexpr int kComparedFrames = 5;
+constexpr unsigned kFrameSeeds[] = {103, 104};
+
+int64_t NtscFrames(int64_t frames) { return frames * kSecond * kNtscDen / kNtscNum; }
+
+TEST_F(AafJourney, TheImportedPictureRendersTheFramesFfmpegDecodesAtTheClipsOffset) {
+  const std::wstring work = WorkFolder(L"AafPicture");
+  const std::wstring clip = Media(L"clip.dv");
+  const std::wstring cut = work + L"picture.aaf";
+  const std::wstring saved = work + L"picture.tav";
+  const std::wstring out = work + L"out.avi";
+  {
+    aaftest::Fixture f;
+    const auto master = f.AddFileMaster(L"Clip", aaftest::FileUrl(clip), 0, true, kNtscNum, kNtscDen, 60);
+    f.AddComposition(L"Picture");
+    f.AddPictureSlot(kNtscNum, kNtscDen).Clip(master, 1, kClipFrames, kClipOffset);
+    ASSERT_EQ(f.Save(cut), S_OK);
+  }
+  {
+    RunningProgram maker;
+    maker.AnswerBoxes([](const std::wstring& t) { return t.find(L"audio proxy") != std::wstring::npos ? IDOK : 0; });
+    ASSERT_TRUE(maker.Start(Quoted(cut) + L" -SAVEAS:" + Quoted(saved) + L" -EXIT")) << maker.Failure();
+    ASSERT_STEP(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE), maker);
+    EXPECT_EQ(maker.WaitForExit(), 0u);
+  }
+  // The timeline: one video event where the composition puts the clip.
+  const ProjectSeen seen = ReadProject(saved);
+  ASSERT_TRUE(SUCCEEDED(seen.opened)) << Describe(seen);
+  ASSERT_EQ(seen.events.size(), 1u) << Describe(seen);
+  const EventSeen& event = seen.events[0];
+  EXPECT_EQ(event.trackType, QZTRACK_VIDEO);
+  EXPECT_EQ(event.start, 0);
+  EXPECT_NEAR(static_cast<double>(event.length), static_cast<double>(NtscFrames(kClipFrames)), 1.0) << Describe(seen);
+  EXPECT_NEAR(static_cast<double>(event.mediaOffset), static_cast<double>(NtscFrames(kClipOffset)), 1.0) << Describe(seen);
+  EXPECT_EQ(_wcsicmp(event.mediaPath.c_str(), clip.c_str()), 0) << Describe(seen);
+
+  {
+    RunningProgram render;
+    render.AllowBoxes(true);
+    ASSERT_TRUE(render.Start(Quoted(saved) + L" -RENDERAS " + Quoted(out) + L" -EXIT")) << render.Failure();
+    ASSERT_TRUE(render.WaitUntil([&] { return WaitForSingleObject(render.Process(), 0) == WAIT_OBJECT_0; },
+                                 kRenderTimeoutMs))
+        << render.Failure();
+    EXPECT_EQ(render.WaitForExit(), 0u);
+  }
+  const ProbedVideo probed = ProbeVideo(out, work);
+  EXPECT_EQ(probed.width, 720) << probed.Describe();
+  EXPECT_EQ(probed.height, 480) << probed.Describe();
+  EXPECT_NEAR(probed.frames, kClipFrames, 1) << probed.Describe();
+  ASSERT_GT(probed.frames, kComparedFrames) << probed.Describe();
+  for (unsigned seed : kFrameSeeds) {
+    std::string why;
+    const std::vector<int> chosen = SeededFrames(seed, probed.frames, kComparedFrames);
+    const std::vector<FramePsnr> measured = ComparedFrames(out, clip, kFromTheOffset, chosen, work, &why);
+    ASSERT_EQ(measured.size(), chosen.size()) << "seed " << seed << ": " << why;
+    for (const FramePsnr& m : measured) {
+      EXPECT_GE(m.psnr, kMinPicturePsnr) << "seed " << seed << " frame " << m.frame;
+      std::printf("imported picture seed %u frame %d: %.2f dB\n", seed, m.frame, m.psnr);
+    }
   }
 }
 

@@ -13,6 +13,17 @@
 #include "persistence/projectsave.h"
 
 namespace journey {
+namespace {
+
+std::vector<PointSeen> PointsOf(const Envelope* envelope) {
+  std::vector<PointSeen> out;
+  const tQZENVELOPE_PT* points = envelope ? Envelope_Points(envelope) : nullptr;
+  for (int32_t i = 0; points && i < Envelope_PointCount(envelope); ++i)
+    out.push_back({points[i].time, points[i].value, points[i].curve});
+  return out;
+}
+
+}  // namespace
 
 int ProjectSeen::CountEvents(int trackType, const std::wstring& mediaPath) const {
   int n = 0;
@@ -33,12 +44,16 @@ ProjectSeen ReadProject(const std::wstring& path) {
     if (!track) continue;
     for (int32_t k = 0; k < EnvelopeList_Count(&track->envelopes); ++k) {
       const Envelope* envelope = EnvelopeList_At(&track->envelopes, k);
-      EnvelopeSeen seenEnvelope{t, envelope->typeKey, {}};
-      const tQZENVELOPE_PT* points = Envelope_Points(envelope);
-      for (int32_t p = 0; points && p < Envelope_PointCount(envelope); ++p)
-        seenEnvelope.points.push_back({points[p].time, points[p].value, points[p].curve});
-      seen.trackEnvelopes.push_back(seenEnvelope);
+      seen.trackEnvelopes.push_back({t, envelope->typeKey, PointsOf(envelope)});
     }
+    TrackSeen levels{track->type};
+    if (track->type == QZTRACK_AUDIO) {
+      levels.volume = track->audio.volume;
+      levels.pan = track->audio.params[0];
+    }
+    levels.volumePoints = PointsOf(EnvelopeList_Find(&track->envelopes, kEnvVolume));
+    levels.panPoints = PointsOf(EnvelopeList_Find(&track->envelopes, kEnvPan));
+    seen.tracks.push_back(levels);
     if (!track->events) continue;
     for (int i = 0; i < track->events->count; ++i) {
       const QZEVENT* event = *QzList_Item<QZEVENT*>(track->events, i);

@@ -1,6 +1,6 @@
 // What a saved project file holds, as the journeys check it: the events of
-// every track with the file each plays, the tracks' envelopes, the markers
-// and the time format.
+// every track with the file each plays, the tracks' levels and envelopes,
+// the markers and the time format.
 #pragma once
 
 #include <windows.h>
@@ -32,11 +32,18 @@ struct EnvelopeSeen {
   std::vector<PointSeen> points;
 };
 
+struct TrackSeen {
+  int type;
+  float volume = 1.0f, pan = 0.0f;  // audio tracks
+  std::vector<PointSeen> volumePoints, panPoints;  // empty without the envelope
+};
+
 struct ProjectSeen {
   HRESULT opened = E_FAIL;
   int trackCount = 0;
   std::vector<EventSeen> events;
   std::vector<EnvelopeSeen> trackEnvelopes;  // every track's, in track then list order
+  std::vector<TrackSeen> tracks;             // in track order
   std::vector<int64_t> markers;  // positions, in list order
   std::vector<std::wstring> markerNames;
   int timeFormat = -1;            // the format its rulers and time display show time in
