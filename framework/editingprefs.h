@@ -35,6 +35,11 @@ struct AppEditingPrefs {
   int32_t newEventDeleteRippleLogic = 1;
   int32_t slipAllTakes = 0;           // metric 11042
   int32_t autoRipple = 0;             // metric 10626
+  // Media added one after the other overlap by "Default Transition Size" (metric 10450).
+  int32_t overlapAddedMedia = 0;
+  // The loop region and the time selection (metric 10160): 0 apart, 1 the loop
+  // follows the time selection while there is one, 2 the loop is the selection.
+  int32_t loopRegionLink = 0;
   int32_t showActiveTakeInfo = 0;     // metric 10022
   int32_t showWaveforms = 1;          // metric 10021
   int32_t showEventButtons = 1;       // metric 10422

@@ -20,6 +20,8 @@ constexpr int64_t kTicksPerMs = 10000;
 constexpr int kFadeMinMs = 1, kFadeMaxMs = 2000;
 constexpr int kOverlapMaxMs = 60000;
 constexpr int kStillMaxMs = 60000;
+// The loop region link modes the page switches between (metric 10160).
+constexpr int32_t kLoopFollowsSelection = 1, kLoopIsSelection = 2;
 constexpr int kAlignmentCount = 3;  // -1 before the cut, 0 centred, 1 after
 constexpr int kEditChars = 10;
 constexpr int kCdFramesPerSecond = 75;
@@ -86,6 +88,8 @@ void FillControls(HWND page, PrefsSheetContext* context) {
   context->initialising = 1;
   CheckDlgButton(page, IDC_PREFS_LOOP_EVENTS, (w.loopDefault & 1) ? BST_CHECKED : BST_UNCHECKED);
   CheckDlgButton(page, IDC_PREFS_KEEP_PITCH, w.render.takeRenderKeepsPitch ? BST_CHECKED : BST_UNCHECKED);
+  CheckDlgButton(page, IDC_PREFS_SHRINK_LOOP, w.editing.loopRegionLink == kLoopIsSelection ? BST_CHECKED : BST_UNCHECKED);
+  CheckDlgButton(page, IDC_PREFS_OVERLAP_ADDED, w.editing.overlapAddedMedia ? BST_CHECKED : BST_UNCHECKED);
   SetDlgItemInt(page, IDC_PREFS_FADE_EDIT, static_cast<UINT>(FadeMs(w)), FALSE);
   SendDlgItemMessageW(page, IDC_PREFS_FADE_SPIN, UDM_SETPOS32, 0, FadeMs(w));
   ShowSeconds(page, IDC_PREFS_OVERLAP_EDIT, OverlapMs(w));
@@ -180,6 +184,8 @@ void ResetDefaults(HWND page, PrefsSheetContext* context) {
   w.transitions.alignment = d.transitions.alignment;
   w.disc.trackGapFrames = d.disc.trackGapFrames;
   w.defaultEventLength = d.defaultEventLength;
+  w.editing.loopRegionLink = d.editing.loopRegionLink;
+  w.editing.overlapAddedMedia = d.editing.overlapAddedMedia;
   AppPrefs_Validate(&w);
   FillControls(page, context);
   PrefsPage_MarkChanged(page, context);
@@ -194,6 +200,13 @@ void OnCommand(HWND page, PrefsSheetContext* context, WORD id, WORD code) {
       return PrefsPage_MarkChanged(page, context);
     case IDC_PREFS_KEEP_PITCH:
       w.render.takeRenderKeepsPitch = IsDlgButtonChecked(page, id) == BST_CHECKED ? 1 : 0;
+      return PrefsPage_MarkChanged(page, context);
+    case IDC_PREFS_SHRINK_LOOP:
+      // Checked, the loop is the time selection; cleared, it follows the selection while there is one.
+      w.editing.loopRegionLink = IsDlgButtonChecked(page, id) == BST_CHECKED ? kLoopIsSelection : kLoopFollowsSelection;
+      return PrefsPage_MarkChanged(page, context);
+    case IDC_PREFS_OVERLAP_ADDED:
+      w.editing.overlapAddedMedia = IsDlgButtonChecked(page, id) == BST_CHECKED ? 1 : 0;
       return PrefsPage_MarkChanged(page, context);
     case IDC_PREFS_OVERLAP_ALIGN: {
       if (code != CBN_SELCHANGE) return;

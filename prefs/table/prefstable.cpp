@@ -141,6 +141,8 @@ const PrefRow kRows[] = {
     {L"Use new event delete ripple logic", PREF_AT(editing.newEventDeleteRippleLogic), PREF_BOOL, 11201},
     {nullptr, PREF_AT(editing.slipAllTakes), PREF_BOOL, 11042},
     {nullptr, PREF_AT(editing.autoRipple), PREF_BOOL, 10626},
+    {nullptr, PREF_AT(editing.overlapAddedMedia), PREF_BOOL, 10450},
+    {nullptr, PREF_AT(editing.loopRegionLink), PREF_INT, 10160},
     {nullptr, PREF_AT(editing.showActiveTakeInfo), PREF_BOOL, 10022},
     {nullptr, PREF_AT(editing.showWaveforms), PREF_BOOL, 10021},
     {nullptr, PREF_AT(editing.showEventButtons), PREF_BOOL, 10422},

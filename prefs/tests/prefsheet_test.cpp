@@ -415,9 +415,13 @@ TEST_F(PrefsSheetTest, VideoPageHoldsTypedValuesToTheirRangesAndStepsWithItsSpin
 
 TEST_F(PrefsSheetTest, EditingPageStoresTimesHeldToTheirRanges) {
   const int32_t loopWas = live->loopDefault & 1;
+  live->editing.loopRegionLink = 0;
+  live->editing.overlapAddedMedia = 0;
   std::wstring fadeShown, overlapShown, stillShown, stillFrames;
   Open(kPrefsPageEditing, {
       [&](HWND sheet) { DialogDriver::Click(CurrentPage(sheet), IDC_PREFS_LOOP_EVENTS); },
+      [&](HWND sheet) { DialogDriver::Click(CurrentPage(sheet), IDC_PREFS_SHRINK_LOOP); },
+      [&](HWND sheet) { DialogDriver::Click(CurrentPage(sheet), IDC_PREFS_OVERLAP_ADDED); },
       [&](HWND sheet) { DialogDriver::Type(CurrentPage(sheet), IDC_PREFS_FADE_EDIT, L"3000"); },
       [&](HWND sheet) { DialogDriver::Type(CurrentPage(sheet), IDC_PREFS_STILL_EDIT, L"75"); },
       [&](HWND sheet) { DialogDriver::Type(CurrentPage(sheet), IDC_PREFS_OVERLAP_EDIT, L"1.25"); },
@@ -442,6 +446,8 @@ TEST_F(PrefsSheetTest, EditingPageStoresTimesHeldToTheirRanges) {
   EXPECT_EQ(live->audioQuickFadeLength, 20000000);
   EXPECT_EQ(live->transitions.defaultSize, 12500000);
   EXPECT_EQ(live->transitions.alignment, 1);
+  EXPECT_EQ(live->editing.loopRegionLink, 2) << "checked: the loop region is the time selection";
+  EXPECT_EQ(live->editing.overlapAddedMedia, 1);
   EXPECT_EQ(stillShown, L"60.000");  // a still lasts a minute at most
   EXPECT_EQ(stillFrames, L"") << "no project: no frame count";
   EXPECT_EQ(live->defaultEventLength, 600000000);

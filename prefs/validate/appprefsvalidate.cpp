@@ -115,6 +115,8 @@ const PrefRangeRule kRules[] = {
     {L"Use new event delete ripple logic", 11201, AT(editing.newEventDeleteRippleLogic), kRuleI32, 0, 1},
     {nullptr, 11042, AT(editing.slipAllTakes), kRuleI32, 0, 1},
     {nullptr, 10626, AT(editing.autoRipple), kRuleI32, 0, 1},
+    {nullptr, 10450, AT(editing.overlapAddedMedia), kRuleI32, 0, 1},
+    {nullptr, 10160, AT(editing.loopRegionLink), kRuleI32, 0, 2},
     {nullptr, 10022, AT(editing.showActiveTakeInfo), kRuleI32, 0, 1},
     {nullptr, 10021, AT(editing.showWaveforms), kRuleI32, 0, 1},
     {nullptr, 10422, AT(editing.showEventButtons), kRuleI32, 0, 1},

@@ -140,7 +140,7 @@ HRESULT ApplyRateAndOverwrite(QZTRACK* track, QZEVENT* event, double rate, BOOL 
 int64_t CursorAfter(int64_t start, int64_t longest) {
   if (longest <= 0) return start;
   int64_t cursor = start + longest;
-  const int64_t overlap = g_timelineEditSettings.autoOverlap ? g_appPrefs.transitions.defaultSize : 0;
+  const int64_t overlap = g_appPrefs.editing.overlapAddedMedia ? g_appPrefs.transitions.defaultSize : 0;
   if (overlap > 0 && cursor > overlap) cursor -= overlap;
   return cursor;
 }

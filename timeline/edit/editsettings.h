@@ -8,8 +8,6 @@
 #include <cstdint>
 
 struct TimelineEditSettings {
-  int32_t autoOverlap = 0;                   // metric 10450: added media overlap by "Default Transition Size"
-  int32_t loopLinkMode = 0;                  // metric 10160: loop edges snap while below 2
   int32_t showMediaMarkers = 1;              // "Show Media Markers" (metric 10682)
   int32_t explorerDragMode = 0;              // "Default Explorer Drag Mode": 0 across time, 1 across tracks, 2 as takes
   // "Default snap colors" (metric 10951), in the order of the snap colour names.

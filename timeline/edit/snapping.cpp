@@ -118,7 +118,7 @@ bool SnapCursorOrSelectionEnd(Snapper& s, int64_t* t) {
 }
 
 bool SnapLoopEdges(Snapper& s, int64_t* t) {
-  if (g_timelineEditSettings.loopLinkMode >= 2 || s.ctx->selectionLength != 0 || !(s.ctx->state & kStateLoopOn))
+  if (g_appPrefs.editing.loopRegionLink >= 2 || s.ctx->selectionLength != 0 || !(s.ctx->state & kStateLoopOn))
     return false;
   int64_t target = s.ctx->loopStart;
   if (!s.Near(*t, target)) {
@@ -611,7 +611,7 @@ int64_t TrackView_SnapTimeToTargets(TrackViewContext* ctx, int64_t time, int dir
   int64_t c = timeline ? SearchSnapPoint(ctx, timeline, n, time, &index, &kind)
                        : (n > 0 ? TimelineEnd(ctx) : 0);
   bool any = index >= 0;
-  if (g_timelineEditSettings.loopLinkMode < 2 && (ctx->state & kStateLoopOn)) {
+  if (g_appPrefs.editing.loopRegionLink < 2 && (ctx->state & kStateLoopOn)) {
     const int64_t ls = ctx->loopStart, le = ctx->loopStart + ctx->loopLength;
     if (n > 0) {
       if (time < ls && ls < c) c = ls, any = true;

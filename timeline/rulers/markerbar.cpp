@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cwchar>
 
+#include "framework/appprefs.h"
 #include "kernel/ui/qzuifont.h"
 #include "model/core/project.h"
 #include "timeline/view/timelineediting.h"
@@ -488,7 +489,7 @@ void MarkerBar_Paint(TrackViewContext* ctx, TrackViewPane* pane, HDC dc, const R
   if (flags & kRulerCdMarkerLines) DrawLines(ctx, dc, area, barList(kPaneCdBar), kUiCdIndex, kUiCdTrack, false, style);
   if (flags & kRulerMarkerLines) {
     const bool looping = (ctx->state & kStateLoopOn) != 0;
-    const int link = g_markerBarSettings.loopLinkMode;
+    const int link = g_appPrefs.editing.loopRegionLink;
     if (looping || link == 2 || (link == 1 && ctx->selectionLength != 0)) {
       const int startX = TrackView_TimeToX(ctx, ctx->loopStart);
       const int endX = TrackView_TimeToX(ctx, ctx->loopStart + ctx->loopLength);

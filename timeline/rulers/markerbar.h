@@ -77,7 +77,6 @@ struct MarkerPaintCache {
 struct MarkerBarSettings {
   int32_t commandBarShown = 0;       // set once the command bar had content
   int32_t keyframeBarShown = 0;      // set once a keyframe marker was inserted
-  int32_t loopLinkMode = 0;          // 0, 1 or 2
   int32_t showPrerendered = 1;
 };
 extern MarkerBarSettings g_markerBarSettings;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cwchar>
 
+#include "framework/appprefs.h"
 #include "model/core/project.h"
 #include "model/core/projectaccessors.h"
 #include "model/services/undorecorder.h"
@@ -279,7 +280,7 @@ void SelectProjectOrView(TrackViewContext* ctx, bool view) {
   }
   const int64_t minimum = std::max<int64_t>(TrackView_NextGridLine(ctx, 0), 1);
   length = std::max(length, minimum);
-  const int link = g_markerBarSettings.loopLinkMode;
+  const int link = g_appPrefs.editing.loopRegionLink;
   if (link == 2 || (link == 1 && ctx->selectionLength != 0)) TrackView_SetSelection(ctx, start, length);
   else TrackView_SetLoopRegion(ctx, start, length);
 }

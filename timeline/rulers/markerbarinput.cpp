@@ -27,7 +27,7 @@ namespace {
 
 // The loop strip stands for the time selection in link mode 2, or 1 with a selection.
 bool LinkedToSelection(const TrackViewContext* ctx) {
-  const int link = g_markerBarSettings.loopLinkMode;
+  const int link = g_appPrefs.editing.loopRegionLink;
   return link == 2 || (link == 1 && ctx->selectionLength != 0);
 }
 

@@ -46,7 +46,7 @@ constexpr wchar_t kSilentModel[] = L"Silent output (clocked)";
 constexpr const wchar_t* kTouched[] = {L"10327", L"10328", L"10677", L"10336", L"10678", L"10316", L"10676",
                                        L"10480", L"10481", L"10441", L"10442", L"10524", L"10525", L"10824", L"10142",
                                        L"11103", L"11104", L"11222", L"11223", L"10698", L"10489",
-                                       L"10491", L"10492", L"11199", L"11303"};
+                                       L"10491", L"10492", L"11199", L"11303", L"10450", L"10160"};
 // Controls of the pages.
 constexpr int kTimeCodeOut = 1334, kTimeCodeOutRate = 1320;
 constexpr int kDriverModel = 1516, kOffsetText = 1730, kAutoLatency = 1727;
@@ -55,7 +55,7 @@ constexpr int kMidiOutputs = 1659, kMidiInputs = 1663, kPeakLevel = 1460;
 constexpr int kTrackColour = 1937, kSaturation = 1958, kSaturationLabel = 1959;
 constexpr int kPickerRed = 1746, kPickerGreen = 1748, kPickerBlue = 1750;
 constexpr size_t kFirstTrackColourByte = 27 * 4;  // the stored set: the envelope colours, then the tracks'
-constexpr int kStillEdit = 1760, kStillFrames = 1762;
+constexpr int kStillEdit = 1760, kStillFrames = 1762, kOverlapAdded = 1580;
 constexpr int kStrictRedBook = 1779, kLegacyDiscDrivers = 2207, kCdDefaults = 1774;
 constexpr int kSmoothAutomation = 1945, kMotionSmoothness = 3793, kAvailableDevices = 1210, kAddDevice = 1263;
 
@@ -549,6 +549,46 @@ TEST(DevicePagesJourney, EditingPageStillLengthIsTheLengthOfAStillOpenedLater) {
   EXPECT_EQ(project.events[0].trackType, QZTRACK_VIDEO);
   constexpr int64_t kSecond = 10000000, kFrameAt24 = kSecond / 24;
   EXPECT_LE(std::llabs(project.events[0].length - 3 * kSecond), kFrameAt24) << project.events[0].length;
+}
+
+// The Editing page's automatic overlap clicked on and OK stores 10450 = 1;
+// the two files the program started again opens one after the other then
+// overlap by the cut-to-overlap length (one second for a new user).
+TEST(DevicePagesJourney, EditingPageOverlapMakesFilesOpenedTogetherOverlap) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  StoreReset reset;
+  {
+    RunningProgram program;
+    HWND sheet = nullptr;
+    HWND page = StartOnPage(program, L"", kOverlapAdded, &sheet);
+    ASSERT_NE(page, nullptr) << "no Editing page; " << program.Failure();
+    HWND box = GetDlgItem(page, kOverlapAdded);
+    ASSERT_EQ(SendMessageW(box, BM_GETCHECK, 0, 0), BST_UNCHECKED) << "off for a new user";
+    ClickButton(program, page, kOverlapAdded);
+    ASSERT_STEP(program.WaitUntil([&] { return SendMessageW(box, BM_GETCHECK, 0, 0) == BST_CHECKED; }), program);
+    ASSERT_STEP(CloseSheet(program, sheet, IDOK), program);
+    ASSERT_STEP(program.WaitUntil([&] { return StoredNumber(L"10450") == 1; }), program) << StoredNumber(L"10450");
+    program.AllowBoxes(false);
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  }
+  const std::wstring work = WorkFolder(L"overlap added");
+  const std::wstring made = work + L"two.tav";
+  DeleteFileW(made.c_str());
+  RunningProgram maker;
+  ASSERT_TRUE(maker.Start(Quoted(MediaFolder() + L"tone.wav") + L" " + Quoted(MediaFolder() + L"tones48.wav") +
+                          L" -SAVEAS:" + Quoted(made) + L" -EXIT"))
+      << maker.Failure();
+  ASSERT_STEP(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE), maker);
+  ASSERT_EQ(maker.WaitForExit(), 0u);
+  const ProjectSeen project = ReadProject(made);
+  ASSERT_EQ(project.events.size(), 2u);
+  const EventSeen& first = project.events[0].start <= project.events[1].start ? project.events[0] : project.events[1];
+  const EventSeen& second = &first == &project.events[0] ? project.events[1] : project.events[0];
+  // The add starts on the project's next frame boundary.
+  constexpr int64_t kSecond = 10000000, kFrameAt24 = kSecond / 24;
+  const int64_t overlapped = first.start + first.length - kSecond;
+  EXPECT_TRUE(second.start >= overlapped && second.start < overlapped + kFrameAt24)
+      << first.start << "+" << first.length << ", " << second.start;
 }
 
 }  // namespace

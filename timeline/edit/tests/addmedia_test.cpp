@@ -540,7 +540,7 @@ TEST_F(AddMediaTest, AnAppendTurnsVideoWithTheProjectsRotation) {
 // before the end of the last one.
 TEST_F(AddMediaTest, AutomaticOverlapStartsTheNextAddBeforeTheEndOfTheLast) {
   MakeTimeline({QZTRACK_AUDIO});
-  g_timelineEditSettings.autoOverlap = 1;
+  g_appPrefs.editing.overlapAddedMedia = 1;
   g_appPrefs.transitions.defaultSize = kSecond / 4;
   TrackView_SetCursorAndSelection(ctx, 2 * kSecond, 0, 0);
   ASSERT_EQ(Add(wav), S_OK);
