@@ -141,6 +141,8 @@ void StartBurn(RunningProgram& program, const std::wstring& project, const std::
                const std::wstring& more = L"") {
   ASSERT_TRUE(program.Start(Quoted(project) + more)) << program.Failure();
   ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
+  // The whole command line (the project, a time selection it sets) is done first.
+  ASSERT_TRUE(program.WaitForCode(NOTIFY_COMMAND_LINE_DONE)) << program.Failure();
   ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
   program.AllowBoxes(true);
   PostMessageW(program.Frame(), WM_COMMAND, command, 0);
