@@ -198,6 +198,15 @@ HRESULT OpenList_OpenFiles(OpenList* list) {
   return result;
 }
 
+int OpenList_ClassifyPath(const wchar_t* path) {
+  if (!path || !path[0] || lstrlenW(path) >= MAX_PATH) return OPENTYPE_UNKNOWN;
+  OpenListEntry entry{};
+  lstrcpynW(entry.path, path, MAX_PATH);
+  entry.type = GetFileOpenType(path);
+  ClassifyEntry(entry);
+  return entry.type;
+}
+
 HRESULT OpenList_OpenPath(const wchar_t* path) {
   OpenList* list = nullptr;
   HRESULT hr = OpenList_Add(&list, path);

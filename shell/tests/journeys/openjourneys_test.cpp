@@ -8,10 +8,13 @@
 // located there relinks the next one found beside it, and leaving them
 // offline keeps every event. The recent files on the File menu after a restart.
 #include <windows.h>
+#include <commctrl.h>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,6 +22,7 @@
 #include "kernel/vocabulary/commandids.h"
 #include "model/core/track.h"
 #include "shell/app/framemessages.h"
+#include "shell/tests/journeys/dialogcontrols.h"
 #include "shell/tests/journeys/framepeer.h"
 #include "shell/tests/journeys/projectcontents.h"
 #include "shell/tests/journeys/runningprogram.h"
@@ -236,7 +240,8 @@ HWND FileNameBox(HWND dialog) {
 
 // The user types the path into the open dialog's name box (over what it
 // holds) and presses Enter. Fails when the typed keys did not reach the box.
-::testing::AssertionResult TypeIntoOpenDialog(RunningProgram& program, HWND dialog, const std::wstring& path) {
+::testing::AssertionResult TypeIntoOpenDialog(RunningProgram& program, HWND dialog, const std::wstring& path,
+                                              bool closes = true) {
   HWND name = FileNameBox(dialog);
   if (!name) return ::testing::AssertionFailure() << "no file name box in " << Narrow(program.BoxText(dialog));
   SetForegroundWindow(dialog);
@@ -259,7 +264,7 @@ HWND FileNameBox(HWND dialog) {
   if (!program.WaitUntil([&] { return WindowText(name) == path; }))
     return ::testing::AssertionFailure() << "the name box holds \"" << Narrow(WindowText(name)) << "\", not the typed path";
   TapKeys({VK_RETURN});
-  if (!program.WaitUntil([&] { return !IsWindow(dialog) || !IsWindowVisible(dialog); }))
+  if (closes && !program.WaitUntil([&] { return !IsWindow(dialog) || !IsWindowVisible(dialog); }))
     return ::testing::AssertionFailure() << "the open dialog stays after Enter: " << Narrow(program.BoxText(dialog));
   return ::testing::AssertionSuccess();
 }
@@ -317,6 +322,91 @@ TEST_F(OpenJourney, AFileTypedIntoTheOpenDialogIsOnTheTimelineAndRendersAsFfmpeg
   EXPECT_EQ(seen.CountEvents(QZTRACK_VIDEO, clip), 1) << Describe(seen);
   EXPECT_EQ(seen.CountEvents(QZTRACK_AUDIO, clip), 1) << Describe(seen);
   ASSERT_NO_FATAL_FAILURE(ExpectTheRenderShowsTheSource(program, clip, work));
+}
+
+// ---- The open dialog's information pane ----
+
+constexpr int kInfoType = 46243, kInfoStreams = 46244, kInfoAudio = 46245, kInfoVideo = 46246;
+
+std::wstring PaneText(HWND dialog, int id) {
+  HWND field = FindControl(dialog, id);
+  return field ? WindowText(field) : L"<no field>";
+}
+
+// The file list of the system's open dialog.
+HWND FileList(HWND dialog) {
+  HWND view = FindWindowExW(dialog, nullptr, L"SHELLDLL_DefView", nullptr);
+  return view ? FindWindowExW(view, nullptr, L"SysListView32", nullptr) : nullptr;
+}
+
+// Each fixture as the user selects it in the list (a click in the list, its
+// first letter typed), and what the pane then says of it.
+TEST_F(OpenJourney, TheOpenDialogsInformationPaneTellsWhatTheSelectedFileIs) {
+  const std::wstring work = WorkFolder(L"OpenDialogPane");
+  const std::wstring folder = work + L"files " + std::to_wstring(GetTickCount());
+  CreateDirectoryW(folder.c_str(), nullptr);
+  struct Shown {
+    const wchar_t* fixture;
+    const wchar_t* name;  // the names sort in the table's order
+    const wchar_t* type;  // the start of the type field
+    bool audio, video;
+  } const files[] = {
+      {L"a.wav", L"alpha.wav", nullptr, true, false},
+      {L"b.avi", L"bravo.avi", nullptr, true, true},
+      {L"project.tav", L"delta.tav", L"Tavro project file", false, false},
+      {L"clip.AAF", L"echo.aaf", nullptr, true, false},  // a wave file, whatever its name says
+      {L"reel.edl", L"foxtrot.edl", L"CMX 3600 EDL", false, false},
+      {L"kqx_wide.txt", L"golf.txt", L"KQX 4400 EDL", false, false},
+      {L"random.bin", L"hotel.bin", L"Unknown", false, false},
+  };
+  for (const Shown& f : files) Copy(OpenFixtures() + f.fixture, folder + L"\\", f.name);
+  RunningProgram program;
+  ASSERT_NO_FATAL_FAILURE(StartAndSettle(program, L""));
+  program.AllowBoxes(true);
+  program.PressKeys({VK_CONTROL, 'O'});
+  HWND dialog = nullptr;
+  ASSERT_STEP(program.WaitUntil([&] { return (dialog = program.OpenBox()) != nullptr && FileNameBox(dialog); }), program);
+  ASSERT_NE(FindControl(dialog, kInfoType), nullptr) << "no information pane in " << Narrow(program.BoxText(dialog));
+  // The folder typed into the name box, Enter: the dialog shows it.
+  ASSERT_TRUE(TypeIntoOpenDialog(program, dialog, folder + L"\\*.*", false));
+  HWND list = nullptr;
+  ASSERT_STEP(program.WaitUntil([&] {
+                list = FileList(dialog);
+                return list && SendMessageW(list, LVM_GETITEMCOUNT, 0, 0) == static_cast<LRESULT>(std::size(files));
+              }),
+              program);
+  // A click in the list's empty corner puts the focus there; Home selects the
+  // first file and each Down the next (the list is in the table's order, by name).
+  RECT corner{};
+  GetClientRect(list, &corner);
+  program.Click(list, POINT{corner.right - 8, corner.bottom - 8});
+  bool first = true;
+  for (const Shown& f : files) {
+    SCOPED_TRACE(Narrow(f.name));
+    const std::wstring typeBefore = PaneText(dialog, kInfoType);
+    SetForegroundWindow(dialog);
+    TapKeys({static_cast<WORD>(first ? VK_HOME : VK_DOWN)});
+    first = false;
+    const bool shown = program.WaitUntil([&] {
+      const std::wstring type = PaneText(dialog, kInfoType);
+      return !type.empty() && type != typeBefore &&
+             (f.type ? type.rfind(f.type, 0) == 0 : f.audio == !PaneText(dialog, kInfoAudio).empty());
+    });
+    ASSERT_TRUE(shown) << "type \"" << Narrow(PaneText(dialog, kInfoType)) << "\" (before \"" << Narrow(typeBefore)
+                       << "\")";
+    const std::wstring audio = PaneText(dialog, kInfoAudio), video = PaneText(dialog, kInfoVideo);
+    std::printf("%s: %s | %s | %s | %s\n", Narrow(f.name).c_str(), Narrow(PaneText(dialog, kInfoType)).c_str(),
+                Narrow(PaneText(dialog, kInfoStreams)).c_str(), Narrow(audio).c_str(), Narrow(video).c_str());
+    EXPECT_EQ(!audio.empty(), f.audio) << Narrow(audio);
+    EXPECT_EQ(!video.empty(), f.video) << Narrow(video);
+    if (f.audio) EXPECT_NE(audio.find(L" Hz, "), std::wstring::npos) << Narrow(audio);
+    if (f.video) EXPECT_NE(video.find(L" fps"), std::wstring::npos) << Narrow(video);
+    EXPECT_EQ(PaneText(dialog, kInfoStreams).empty(), !f.audio && !f.video);
+  }
+  program.ClickBoxButton(dialog, IDCANCEL);
+  ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(dialog); }), program);
+  program.AllowBoxes(false);
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 
 // ---- A project whose media moved ----
