@@ -166,7 +166,19 @@ HRESULT OpenList_OpenFiles(OpenList* list) {
         UndoEnd(stepProject, FALSE);
         stepProject = nullptr;
       }
-      hr = OpenList_Host().OpenProject(e.path);
+      const bool more = &e != &list->entries.back();
+      if (more) {
+        // Refused, the box names it at once (the list's result is of the
+        // entries after it, which still open into the project open now).
+        hr = OpenProjectEntry(e);
+        if (FAILED(hr)) {
+          e.status = hr;
+          result = hr;
+          continue;
+        }
+      } else {
+        hr = OpenList_Host().OpenProject(e.path);  // the caller's box names it
+      }
     } else if (OpenType_IsMedia(e.type)) {
       // The media land in the project current now: the one a project entry before them opened.
       QZPROJECT* project = App_CurrentProject;

@@ -409,6 +409,108 @@ TEST_F(OpenJourney, TheOpenDialogsInformationPaneTellsWhatTheSelectedFileIs) {
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 
+// ---- Files that do not open ----
+
+// The first `bytes` of a file (all of it for -1), or empty.
+std::vector<char> BytesOf(const std::wstring& path) {
+  std::vector<char> bytes;
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return bytes;
+  const DWORD size = GetFileSize(file, nullptr);
+  bytes.resize(size);
+  DWORD read = 0;
+  if (!ReadFile(file, bytes.data(), size, &read, nullptr)) read = 0;
+  bytes.resize(read);
+  CloseHandle(file);
+  return bytes;
+}
+
+void WriteBytes(const std::wstring& path, const std::vector<char>& bytes) {
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return;
+  DWORD written = 0;
+  WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+  CloseHandle(file);
+}
+
+// A box of the program's other than the open dialog, or null.
+HWND ErrorBox(const RunningProgram& program) {
+  HWND box = program.OpenBox();
+  return box && !FileNameBox(box) && GetDlgItem(box, IDOK) ? box : nullptr;
+}
+
+// Each damaged file chosen in File > Open: the box names it, and the project
+// that was open stays as it was. Handed over with a good file after it, the
+// damaged project is refused and the good file still lands in the project.
+TEST_F(OpenJourney, DamagedFilesAreRefusedByNameAndTheOpenProjectStays) {
+  const std::wstring work = WorkFolder(L"DamagedFiles");
+  const std::wstring tone = Copy(MediaFolder() + L"tone.wav", work, L"kept tone.wav");
+  const std::wstring project = work + L"kept.tav";
+  ASSERT_NO_FATAL_FAILURE(MakeProject(Quoted(tone), project));
+  const std::vector<char> whole = BytesOf(project);
+  ASSERT_GT(whole.size(), 64u);
+  const std::vector<char> zip = BytesOf(OpenFixtures() + L"archive.zip");
+  ASSERT_GT(zip.size(), 22u);
+  struct Damaged {
+    const wchar_t* name;
+    std::vector<char> bytes;
+  } const damaged[] = {
+      {L"empty.tav", {}},
+      {L"random bytes.tav", BytesOf(OpenFixtures() + L"random.bin")},
+      {L"truncated.tav", std::vector<char>(whole.begin(), whole.begin() + static_cast<long>(whole.size() / 2))},
+      {L"no directory.zip", std::vector<char>(zip.begin(), zip.end() - 22)},  // the central directory's end cut off
+  };
+  for (const Damaged& d : damaged) WriteBytes(work + d.name, d.bytes);
+
+  RunningProgram program;
+  ASSERT_NO_FATAL_FAILURE(StartAndSettle(program, Quoted(project)));
+  const std::wstring title = WindowText(program.Frame());
+  program.AllowBoxes(true);
+  for (const Damaged& d : damaged) {
+    SCOPED_TRACE(Narrow(d.name));
+    program.PressKeys({VK_CONTROL, 'O'});
+    HWND dialog = nullptr;
+    ASSERT_STEP(program.WaitUntil([&] { return (dialog = program.OpenBox()) != nullptr && FileNameBox(dialog); }),
+                program);
+    ASSERT_TRUE(TypeIntoOpenDialog(program, dialog, work + d.name));
+    HWND box = nullptr;
+    ASSERT_STEP(program.WaitUntil([&] { return (box = ErrorBox(program)) != nullptr; }), program);
+    const std::wstring text = program.BoxText(box);
+    EXPECT_NE(text.find(d.name), std::wstring::npos) << "the box does not name the file: " << Narrow(text);
+    program.ClickBoxButton(box, IDOK);
+    ASSERT_STEP(program.WaitUntil([&] { return program.OpenBox() == nullptr; }), program);
+    EXPECT_EQ(WindowText(program.Frame()), title);
+  }
+  program.AllowBoxes(false);
+  {
+    const ProjectSeen seen = SaveAndRead(program, project);
+    ASSERT_TRUE(SUCCEEDED(seen.opened)) << Describe(seen);
+    EXPECT_EQ(seen.CountEvents(QZTRACK_AUDIO, tone), 1) << Describe(seen);
+  }
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+
+  // A command line naming a damaged project and a good file: the project is
+  // refused by name, the good file still opens (into a new project).
+  const std::wstring other = Copy(MediaFolder() + L"tone.wav", work, L"after the damaged one.wav");
+  const NoPreviousProjectAtStart noReopen;
+  RunningProgram second;
+  second.AllowBoxes(true);
+  ASSERT_TRUE(second.Start(Quoted(work + L"truncated.tav") + L" " + Quoted(other))) << second.Failure();
+  HWND box = nullptr;
+  ASSERT_STEP(second.WaitUntil([&] { return (box = ErrorBox(second)) != nullptr; }), second);
+  EXPECT_NE(second.BoxText(box).find(L"truncated.tav"), std::wstring::npos) << Narrow(second.BoxText(box));
+  second.ClickBoxButton(box, IDOK);
+  ASSERT_STEP(second.WaitForCode(NOTIFY_COMMAND_LINE_DONE), second);
+  ASSERT_STEP(second.WaitUntil([&] { return second.OpenBox() == nullptr; }), second);
+  second.AllowBoxes(false);
+  const std::wstring saved = work + L"the good one.tav";
+  EXPECT_EQ(second.HandOver(L"-SAVEAS:" + Quoted(saved) + L" -EXIT"), 0u);
+  EXPECT_EQ(second.WaitForExit(), 0u) << second.Failure();
+  const ProjectSeen seen = ReadProject(saved);
+  ASSERT_TRUE(SUCCEEDED(seen.opened)) << Describe(seen);
+  EXPECT_EQ(seen.CountEvents(QZTRACK_AUDIO, other), 1) << Describe(seen);
+}
+
 // ---- A project whose media moved ----
 
 // The missing-media dialog's controls and the found-elsewhere question's.
