@@ -171,7 +171,6 @@ HRESULT MissingMedia_Resolve(QZPROJECT* project, IMissingMediaQuestions* questio
   if (!project) return E_POINTER;
   Resolution r{project, FolderOf(project->path)};
   RelinkByTheProjectsMove(r);
-  HRESULT result = S_OK;
   if (questions) {
     for (QZMEDIA* media : Candidates(project)) {
       HRESULT hr = TryRememberedPlace(r, media, *questions);
@@ -184,6 +183,5 @@ HRESULT MissingMedia_Resolve(QZPROJECT* project, IMissingMediaQuestions* questio
     }
   }
   if (failures) *failures = r.failures;
-  if (SUCCEEDED(result) && MissingMedia_CountOffline(project) > 0) result = QZ_S_SOMEOFFLINE;
-  return result;
+  return MissingMedia_CountOffline(project) > 0 ? QZ_S_SOMEOFFLINE : S_OK;
 }

@@ -178,14 +178,16 @@ BOOL Project_PromptSaveChanges(BOOL cancelAllowed) {
 
 namespace {
 
-// What plays or records stops, and a running job ends or the user keeps it
-// (QZ_E_CANCELLED, nothing changed), before a new project replaces the current one.
+// The opened project's media that are not where it says: looked for, and
+// the user asked about the rest. An unattended run has no one to ask: its
+// media are looked for by the project's move only.
 HRESULT ResolveMissingMedia(QZPROJECT* project, int* failures) {
-  // An unattended run has no one to ask: its media are looked for by the project's move only.
   const bool ask = !App_HasFlag(APPF_NO_WINDOW) && !App_HasFlag(APPF_EXIT_WHEN_DONE);
   return MissingMedia_Resolve(project, ask ? &MissingMediaDialogs() : nullptr, failures);
 }
 
+// What plays or records stops, and a running job ends or the user keeps it
+// (QZ_E_CANCELLED, nothing changed), before a new project replaces the current one.
 HRESULT StopForNewProject() {
   TransportClient_StopAll(TRUE, FALSE, TRUE);
   return JobManager_CancelWithPrompt();
@@ -274,7 +276,9 @@ HRESULT App_OpenProjectFile(const wchar_t* path) {
   if (damagedLeftOut > 0)
     QzErrorHandler_MsgBox(Frame_GetWindow(), MB_OK | MB_ICONWARNING, IDS_PROJECT_DAMAGED_LEFT_OUT, QZ_E_NOTPROJECTFILE,
                           full, 0);
-  if (relinkFailures > 0) QzErrorHandler_MsgBox(Frame_GetWindow(), MB_OK | MB_ICONWARNING, IDS_MEDIA_STAY_OFFLINE, QZ_E_MEDIAOPEN, full, 0);
+  // Files the user located that did not open in place of the missing ones.
+  if (relinkFailures > 0)
+    QzErrorHandler_MsgBox(Frame_GetWindow(), MB_OK | MB_ICONWARNING, IDS_MEDIA_STAY_OFFLINE, QZ_E_MEDIAOPEN, full, 0);
   App_BuildMissingPeaks(opened);
   return hr;
 }

@@ -247,21 +247,28 @@ HWND FileNameBox(HWND dialog) {
   SetForegroundWindow(dialog);
   if (!program.WaitUntil([&] { return GetForegroundWindow() == dialog; }))
     return ::testing::AssertionFailure() << "the open dialog does not come to the front";
-  // A click in the box puts the caret there.
+  // A click in the box puts the caret there; what it holds is selected (End,
+  // then Shift+Home) and typed over. Again (a bounded number of times) while
+  // the dialog was still settling and the keys went elsewhere.
   HWND edit = FindWindowExW(name, nullptr, L"Edit", nullptr);
   if (!edit) edit = name;
-  RECT r{};
-  GetClientRect(edit, &r);
-  program.Click(edit, POINT{r.right / 2, r.bottom / 2});
-  // What the box holds is selected (End, then Shift+Home) and typed over.
-  std::vector<INPUT> input = {KeyInput(VK_END, false), KeyInput(VK_END, true), KeyInput(VK_SHIFT, false),
-                              KeyInput(VK_HOME, false), KeyInput(VK_HOME, true), KeyInput(VK_SHIFT, true)};
-  for (wchar_t c : path) {
-    input.push_back(CharInput(c, false));
-    input.push_back(CharInput(c, true));
+  constexpr int kTries = 3;
+  constexpr DWORD kTypedMs = 5000;
+  bool typed = false;
+  for (int i = 0; i < kTries && !typed; ++i) {
+    RECT r{};
+    GetClientRect(edit, &r);
+    program.Click(edit, POINT{r.right / 2, r.bottom / 2});
+    std::vector<INPUT> input = {KeyInput(VK_END, false), KeyInput(VK_END, true), KeyInput(VK_SHIFT, false),
+                                KeyInput(VK_HOME, false), KeyInput(VK_HOME, true), KeyInput(VK_SHIFT, true)};
+    for (wchar_t c : path) {
+      input.push_back(CharInput(c, false));
+      input.push_back(CharInput(c, true));
+    }
+    SendInput(static_cast<UINT>(input.size()), input.data(), sizeof(INPUT));
+    typed = program.WaitUntil([&] { return WindowText(name) == path; }, kTypedMs);
   }
-  SendInput(static_cast<UINT>(input.size()), input.data(), sizeof(INPUT));
-  if (!program.WaitUntil([&] { return WindowText(name) == path; }))
+  if (!typed)
     return ::testing::AssertionFailure() << "the name box holds \"" << Narrow(WindowText(name)) << "\", not the typed path";
   TapKeys({VK_RETURN});
   if (closes && !program.WaitUntil([&] { return !IsWindow(dialog) || !IsWindowVisible(dialog); }))
