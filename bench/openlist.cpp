@@ -43,17 +43,6 @@ class BenchHost final : public IOpenListHost {
   HQZMETRIC SettingsKey() override { return nullptr; }
 };
 
-void RemoveFolder(const std::wstring& folder) {
-  WIN32_FIND_DATAW found;
-  HANDLE walk = FindFirstFileW((folder + L"\\*").c_str(), &found);
-  if (walk != INVALID_HANDLE_VALUE) {
-    do {
-      if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) DeleteFileW((folder + L"\\" + found.cFileName).c_str());
-    } while (FindNextFileW(walk, &found));
-    FindClose(walk);
-  }
-  RemoveDirectoryW(folder.c_str());
-}
 
 constexpr double kMsPerSecond = 1000.0;
 
@@ -143,7 +132,7 @@ int wmain(int argc, wchar_t** argv) {
   QzFileIOMgr_SetInstance(nullptr);
   manager->Shutdown();
   manager->Release();
-  RemoveFolder(folder);
+  bench::RemoveFolder(folder);
   OleUninitialize();
   return 0;
 }
