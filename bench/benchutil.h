@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 namespace bench {
@@ -47,6 +48,19 @@ inline double ThreadSeconds() {
 inline void ReportPerEvent(const char* what, double seconds, int64_t calls, int events) {
   const double perCall = seconds / static_cast<double>(calls);
   std::printf("%-56s %10.1f us  %8.1f ns/event\n", what, perCall * 1e6, perCall * 1e9 / events);
+}
+
+// Deletes the folder's files and then the folder (no sub-folders).
+inline void RemoveFolder(const std::wstring& folder) {
+  WIN32_FIND_DATAW found;
+  HANDLE walk = FindFirstFileW((folder + L"\\*").c_str(), &found);
+  if (walk != INVALID_HANDLE_VALUE) {
+    do {
+      if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) DeleteFileW((folder + L"\\" + found.cFileName).c_str());
+    } while (FindNextFileW(walk, &found));
+    FindClose(walk);
+  }
+  RemoveDirectoryW(folder.c_str());
 }
 
 }  // namespace bench

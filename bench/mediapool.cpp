@@ -127,17 +127,6 @@ Repaint PlainGridRepaint(MediaPoolWindow* pool, int rounds) {
   return r;
 }
 
-void RemoveFolder(const std::wstring& folder) {
-  WIN32_FIND_DATAW found;
-  HANDLE walk = FindFirstFileW((folder + L"\\*").c_str(), &found);
-  if (walk != INVALID_HANDLE_VALUE) {
-    do {
-      if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) DeleteFileW((folder + L"\\" + found.cFileName).c_str());
-    } while (FindNextFileW(walk, &found));
-    FindClose(walk);
-  }
-  RemoveDirectoryW(folder.c_str());
-}
 
 }  // namespace
 
@@ -280,6 +269,6 @@ int wmain(int argc, wchar_t** argv) {
   QzFileIOMgr_SetInstance(nullptr);
   manager->Shutdown();
   manager->Release();
-  RemoveFolder(folder);
+  bench::RemoveFolder(folder);
   return 0;
 }

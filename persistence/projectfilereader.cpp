@@ -14,6 +14,7 @@
 #include "media/mediapersist.h"
 #include "model/core/eventgroups.h"
 #include "model/core/project.h"
+#include "model/edit/mediaops.h"
 #include "model/services/mediabins.h"
 #include "model/storage/subrecordstream.h"
 #include "persistence/chunkio.h"
@@ -77,6 +78,12 @@ HRESULT ReadItems(ProjectFileReadContext& c, int64_t bytes, const GUID& guid, vo
 
 HRESULT ReadMedia(ProjectFileReadContext& c, int64_t bytes) {
   if (c.skipMedia) return S_OK;
+  // A file no longer where it was saved (the project record gave that place)
+  // moves its media's paths by the same move when they are looked for.
+  QZPROJECT* p = c.project;
+  p->oldBaseFolder[0] = p->newBaseFolder[0] = 0;
+  if (c.path && p->path[0] && lstrcmpiW(c.path, p->path) != 0)
+    MediaPath_MovedBases(p->path, c.path, p->oldBaseFolder, p->newBaseFolder, MAX_PATH);
   int64_t count = 0;
   HRESULT hr = riff64_GetNumListEntries(c.file, &count, bytes);
   if (FAILED(hr)) return QZ_E_NOTPROJECTFILE;

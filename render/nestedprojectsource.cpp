@@ -195,24 +195,6 @@ void ReportMissingMedia(const QZPROJECT* project) {
   QzErrorHandler_DetailsAddString(QZ_S_NESTED_MEDIA_MISSING, text.c_str());
 }
 
-// Every take of the project that plays `from` plays `to` instead.
-void ReplaceInTakes(QZPROJECT* project, QZMEDIA* from, QZMEDIA* to) {
-  std::vector<QZTAKE*> takes;
-  for (int i = 0; project->tracks && i < project->tracks->count; ++i) {
-    const QZTRACK* track = *QzList_Item<QZTRACK*>(project->tracks, i);
-    for (int j = 0; track->events && j < track->events->count; ++j) {
-      const QZEVENT* event = *QzList_Item<QZEVENT*>(track->events, j);
-      if (event->takes) {
-        for (int k = 0; k < event->takes->count; ++k) takes.push_back(*QzList_Item<QZTAKE*>(event->takes, k));
-      } else if (event->activeTake) {
-        takes.push_back(event->activeTake);
-      }
-    }
-  }
-  for (QZTAKE* take : takes)
-    if (take && take->media == from) Take_ReplaceMedia(take, to);
-}
-
 // Offline media of a loaded nested project (sub-clips aside: they follow
 // their source) whose file lies in the project's folder are replaced by
 // media opened from there, and leave the project's media list.
@@ -238,7 +220,7 @@ void RelinkOfflineMedia(QZPROJECT* project, const wchar_t* projectPath) {
     if (FAILED(project->mediaList.FindOrCreate(found, nullptr, &fresh, 0, &added, 0)) || !fresh ||
         (fresh->flags & QZMEDIA_F_OFFLINE))
       continue;
-    ReplaceInTakes(project, old, fresh);
+    if (FAILED(Project_ReplaceMediaInTakes(project, old, fresh))) continue;
     // The record no take plays any more leaves the project's list (kept while something still uses it).
     wchar_t stale[kMediaPathChars];
     lstrcpynW(stale, old->path, kMediaPathChars);

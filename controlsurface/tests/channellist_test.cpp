@@ -3,7 +3,9 @@
 // replayed on the program's thread, and the values a write leaves.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
+#include <string>
 #include <thread>
 
 #include "controlsurface/channels/channellist.h"
@@ -264,6 +266,52 @@ TEST_F(ChannelListTest, TheSurroundMastersChannelsReportThroughTheirPairs) {
   EXPECT_EQ(global->PendingCount(), 5u);
   EXPECT_EQ(ControlSurface_Shutdown(), 0);
   EXPECT_EQ(ControlSurface_Manager(), nullptr);
+  ControlSurface_InstallManager(&manager);  // the fixture's again
+}
+
+// The program's calls into the control surfaces answer as without surfaces
+// while no manager exists: before it is made and after its shutdown.
+TEST_F(ChannelListTest, EveryEntryPointAnswersAsWithoutSurfacesBeforeTheManagerAndAfterItsShutdown) {
+  ControlSurface_InstallManager(ControlSurface_ManagerService());
+  int object = 0;
+  const uint32_t words[4] = {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};
+  struct Entry {
+    const char* name;
+    std::function<bool()> answersWithoutSurfaces;
+  } const entries[] = {
+      {"NotifyChange", [&] { return ControlSurface_NotifyChange(kChangeKindObject, kChangeScopeValues, kChangeMaskVolume, &object) == S_OK; }},
+      {"NotifyChannelChange", [&] { ControlSurface_NotifyChannelChange(&object, -1, kChangeScopeValues, kChangeMaskPan); return true; }},
+      {"OnRefreshFlags", [&] { ControlSurface_OnRefreshFlags(words, false); return true; }},
+      {"SendRefresh", [] { ControlSurface_SendRefresh(); return true; }},
+      {"Suspend", [] { ControlSurface_Suspend(true); ControlSurface_Suspend(false); return true; }},
+      {"SetModalDialog", [] { ControlSurface_SetModalDialog(1, 0); ControlSurface_SetModalDialog(0, 0); return true; }},
+      {"Activate", [] { return ControlSurface_Activate(true) == 1 && ControlSurface_Activate(false) == 1; }},
+      {"IsActive", [] { return ControlSurface_IsActive() == 0; }},
+      {"OwnsDevices", [] { return ControlSurface_OwnsDevices() == 0; }},
+      {"GetDeviceCount", [] { return ControlSurface_GetDeviceCount() == 0; }},
+      {"OnCommand", [] { return ControlSurface_OnCommand(CMD_EXTERNAL_CONTROL_FIRST) == S_FALSE; }},
+      {"ToggleMixingConsole", [] { return ControlSurface_ToggleMixingConsole() == S_FALSE; }},
+      {"UpdateViewMenu", [] {
+         // The mixing console's item leaves the menu; nothing else changes.
+         HMENU menu = CreatePopupMenu();
+         AppendMenuW(menu, MF_STRING, CMD_VIEW_MIX_CONSOLE, L"Mixing Console");
+         AppendMenuW(menu, MF_STRING, 1, L"Other");
+         ControlSurface_UpdateViewMenu(menu, 1);
+         const bool answered = GetMenuItemCount(menu) == 1 && GetMenuItemID(menu, 0) == 1;
+         DestroyMenu(menu);
+         return answered;
+       }},
+      {"Manager", [] { return ControlSurface_Manager() == nullptr; }},
+  };
+  for (const char* phase : {"before the manager", "after its shutdown"}) {
+    if (std::string(phase) == "after its shutdown") {
+      ASSERT_EQ(ControlSurface_StartViews(nullptr, L"C:\\no such folder"), S_OK);
+      ASSERT_NE(ControlSurface_Manager(), nullptr);
+      EXPECT_EQ(ControlSurface_Shutdown(), 0);
+    }
+    for (const Entry& e : entries) EXPECT_TRUE(e.answersWithoutSurfaces()) << e.name << ", " << phase;
+  }
+  EXPECT_EQ(ControlSurface_Shutdown(), 0);  // a second shutdown is no fault
   ControlSurface_InstallManager(&manager);  // the fixture's again
 }
 

@@ -166,7 +166,19 @@ HRESULT OpenList_OpenFiles(OpenList* list) {
         UndoEnd(stepProject, FALSE);
         stepProject = nullptr;
       }
-      hr = OpenList_Host().OpenProject(e.path);
+      const bool more = &e != &list->entries.back();
+      if (more) {
+        // Refused, the box names it at once (the list's result is of the
+        // entries after it, which still open into the project open now).
+        hr = OpenProjectEntry(e);
+        if (FAILED(hr)) {
+          e.status = hr;
+          result = hr;
+          continue;
+        }
+      } else {
+        hr = OpenList_Host().OpenProject(e.path);  // the caller's box names it
+      }
     } else if (OpenType_IsMedia(e.type)) {
       // The media land in the project current now: the one a project entry before them opened.
       QZPROJECT* project = App_CurrentProject;
@@ -196,6 +208,15 @@ HRESULT OpenList_OpenFiles(OpenList* list) {
   }
   if (stepProject) UndoEnd(stepProject, FALSE);
   return result;
+}
+
+int OpenList_ClassifyPath(const wchar_t* path) {
+  if (!path || !path[0] || lstrlenW(path) >= MAX_PATH) return OPENTYPE_UNKNOWN;
+  OpenListEntry entry{};
+  lstrcpynW(entry.path, path, MAX_PATH);
+  entry.type = GetFileOpenType(path);
+  ClassifyEntry(entry);
+  return entry.type;
 }
 
 HRESULT OpenList_OpenPath(const wchar_t* path) {

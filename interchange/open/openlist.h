@@ -50,6 +50,9 @@ void OpenList_Free(OpenList* list);
 // Gives file entries their media types by their streams (a file no reader
 // opens stays OPENTYPE_FILE, its status says why) and returns the mask of types.
 uint32_t OpenList_Classify(OpenList* list);
+// The open type of one path as an entry of the list gets it: its media type
+// by its streams, OPENTYPE_FILE for a file no reader opens.
+int OpenList_ClassifyPath(const wchar_t* path);
 // Handles and removes the plug-in entries (none are registered from a drop
 // yet: they are removed). Returns 0.
 int OpenList_ProcessType7Entries(OpenList* list);

@@ -6,11 +6,10 @@
 #include "framework/appprefs.h"
 #include "interchange/open/openlist.h"
 #include "interchange/open/openlisthost.h"
+#include "interchange/open/recentfilestore.h"
 #include "kernel/base/qzmetric.h"
 #include "kernel/vocabulary/commandids.h"
 #include "kernel/vocabulary/results.h"
-
-const wchar_t kRecentFilesKeyName[] = L"Recent File List";
 
 namespace {
 
@@ -21,15 +20,6 @@ constexpr ULONG_PTR kSeparatorMark = 0x52435446;  // item data of the separator 
 
 std::vector<std::wstring> g_entries;
 bool g_loaded = false;
-
-HQZMETRIC OpenKey() {
-  HQZMETRIC key = nullptr;
-  HQZMETRIC settings = OpenList_Host().SettingsKey();
-  if (!settings || FAILED(QzMetric_OpenSubKey(settings, kRecentFilesKeyName, &key))) {
-    return nullptr;
-  }
-  return key;
-}
 
 void EnsureLoaded() {
   if (!g_loaded) RecentFiles_Load();
@@ -45,7 +35,7 @@ std::wstring MenuText(int index, const std::wstring& fullPath) {
     const size_t slash = path.find_last_of(L"\\/");
     if (slash != std::wstring::npos) path = path.substr(slash + 1);
   }
-  std::wstring text = index + 1 < 10 ? L"&" + std::to_wstring(index + 1) + L" " : L"1&0 ";
+  std::wstring text = L"&" + std::to_wstring(index + 1) + L" ";
   for (wchar_t c : path) {
     if (c == L'&') text += L'&';
     text += c;
@@ -62,32 +52,12 @@ HMENU FileMenuOf(HWND frame) {
 }  // namespace
 
 void RecentFiles_Load() {
-  g_entries.clear();
   g_loaded = true;
-  HQZMETRIC key = OpenKey();
-  if (!key) return;
-  for (int i = 0; i < kRecentFilesMax; ++i) {
-    wchar_t path[kPathCapacity] = {};
-    if (FAILED(QzGetMetricStringEx(key, i, path, kPathCapacity, L"")) || !path[0]) continue;
-    const std::wstring entry(path);
-    if (std::none_of(g_entries.begin(), g_entries.end(), [&](const std::wstring& e) { return SamePath(e, entry); })) {
-      g_entries.push_back(entry);
-    }
-  }
-  QzMetric_Close(key);
+  g_entries = RecentFileStore_Read(OpenList_Host().SettingsKey(), kRecentFilesMax);
 }
 
 void RecentFiles_Save() {
-  HQZMETRIC key = OpenKey();
-  if (!key) return;
-  for (int i = 0; i < kRecentFilesMax; ++i) {
-    if (i < static_cast<int>(g_entries.size())) {
-      QzSetMetricString(key, i, g_entries[i].c_str());
-    } else if (QzDoesMetricExist(key, i)) {
-      QzDeleteMetric(key, i);
-    }
-  }
-  QzMetric_Close(key);
+  if (HQZMETRIC key = OpenList_Host().SettingsKey()) RecentFileStore_Write(key, g_entries, kRecentFilesMax);
 }
 
 int RecentFiles_Count() {

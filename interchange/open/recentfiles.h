@@ -1,6 +1,6 @@
 // The recent-files list: the ten projects opened or saved last, entry 0 the
-// most recent, kept in the settings store (sub-key "Recent File List",
-// values 0 to 9) and shown in the File menu above Exit as commands CMD_FILE_RECENT_FIRST to
+// most recent, kept in the settings store (interchange/open/recentfilestore.h)
+// and shown in the File menu above Exit as commands CMD_FILE_RECENT_FIRST to
 // CMD_FILE_RECENT_LAST after a separator, as the preferences ask: not at all
 // with "Enable Recent Files Menu" off, at most "Maximum Recent Files in Menu"
 // of them, their file names only unless "Show Full Paths for Recent Files".
@@ -14,7 +14,6 @@
 
 constexpr int kRecentFilesMax = 10;
 constexpr UINT kRecentFilesFirstCommand = CMD_FILE_RECENT_FIRST;
-extern const wchar_t kRecentFilesKeyName[];
 
 // Reads the list from the settings store (empty without one).
 void RecentFiles_Load();

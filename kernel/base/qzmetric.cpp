@@ -1,6 +1,7 @@
 #include "kernel/base/qzmetric.h"
 
 #include <new>
+#include <algorithm>
 #include <string>
 
 #include "kernel/vocabulary/results.h"
@@ -130,6 +131,8 @@ HRESULT QzGetMetricStringEx(HQZMETRIC key, int id, wchar_t* buffer, int capacity
   DWORD got = static_cast<DWORD>(text.size() * sizeof(wchar_t));
   status = RegQueryValueExW(key->key, ValueName(id).c_str(), nullptr, &type, reinterpret_cast<BYTE*>(text.data()), &got);
   if (status != ERROR_SUCCESS) return fallback(HRESULT_FROM_WIN32(status));
+  // A byte left over after the last whole character is no part of the text.
+  text.resize(std::min<size_t>(text.size(), got / sizeof(wchar_t)));
   text.resize(wcsnlen(text.c_str(), text.size()));
   lstrcpynW(buffer, text.c_str(), capacity);
   return static_cast<int>(text.size()) < capacity ? S_OK : STRSAFE_E_INSUFFICIENT_BUFFER;

@@ -64,6 +64,15 @@ HRESULT Project_RemoveUnusedMedia(QZPROJECT* project);
 HRESULT Media_ResolveMissingPath(wchar_t* path, int size, const wchar_t* projectFolder, const wchar_t* oldBase,
                                  const wchar_t* newBase, const wchar_t* searchFolder);
 
+// The folders a move changed: the folders of the two files without the
+// trailing folders they share, never less than their first component
+// ("C:\a\proj\x.tav" moved to "D:\b\proj\y.tav" gives "C:\a" and "D:\b"),
+// the bases Media_ResolveMissingPath moves a path by. S_OK with both filled
+// (`size` characters each), S_FALSE with both empty when the folders are the
+// same, E_INVALIDARG for a path without a folder or too long.
+HRESULT MediaPath_MovedBases(const wchar_t* oldFile, const wchar_t* newFile, wchar_t* oldBase, wchar_t* newBase,
+                             int size);
+
 // Queues the background open of every online record whose first audio stream has no reader yet.
 HRESULT Project_QueuePendingAudioOpens(QZPROJECT* project);
 // Idle: events whose active take's media is marked changed (0x80) pick the change up.

@@ -1,6 +1,7 @@
 #include "model/edit/mediaops.h"
 
 #include <string>
+#include <vector>
 
 #include "kernel/fileio/qzpathname.h"
 #include "kernel/vocabulary/results.h"
@@ -70,7 +71,52 @@ class CriticalErrorsSuppressed {
   UINT saved_;
 };
 
+// The folder components of a file's path ("C:", "a", "b" of "C:\a\b\x.wav").
+std::vector<std::wstring> FolderComponents(const wchar_t* file) {
+  std::vector<std::wstring> parts;
+  std::wstring part;
+  for (const wchar_t* p = file; *p; ++p) {
+    if (!IsSeparator(*p)) {
+      part += *p;
+    } else if (!part.empty()) {
+      parts.push_back(part);
+      part.clear();
+    }
+  }
+  return parts;  // the file's own name (the last part) is not pushed
+}
+
+std::wstring JoinComponents(const std::vector<std::wstring>& parts, size_t count, bool share) {
+  std::wstring joined = share ? L"\\\\" : L"";
+  for (size_t i = 0; i < count; ++i) joined += (i ? L"\\" : L"") + parts[i];
+  return joined;
+}
+
+bool IsShare(const wchar_t* path) { return IsSeparator(path[0]) && IsSeparator(path[1]); }
+
 }  // namespace
+
+HRESULT MediaPath_MovedBases(const wchar_t* oldFile, const wchar_t* newFile, wchar_t* oldBase, wchar_t* newBase,
+                             int size) {
+  if (!oldFile || !newFile || !oldBase || !newBase) return E_POINTER;
+  if (size <= 0) return E_INVALIDARG;
+  oldBase[0] = newBase[0] = 0;
+  const std::vector<std::wstring> from = FolderComponents(oldFile), to = FolderComponents(newFile);
+  if (from.empty() || to.empty()) return E_INVALIDARG;
+  size_t keepFrom = from.size(), keepTo = to.size();
+  while (keepFrom > 1 && keepTo > 1 && lstrcmpiW(from[keepFrom - 1].c_str(), to[keepTo - 1].c_str()) == 0) {
+    --keepFrom;
+    --keepTo;
+  }
+  const std::wstring oldFolder = JoinComponents(from, keepFrom, IsShare(oldFile));
+  const std::wstring newFolder = JoinComponents(to, keepTo, IsShare(newFile));
+  if (lstrcmpiW(oldFolder.c_str(), newFolder.c_str()) == 0) return S_FALSE;
+  if (oldFolder.size() >= static_cast<size_t>(size) || newFolder.size() >= static_cast<size_t>(size))
+    return E_INVALIDARG;
+  lstrcpynW(oldBase, oldFolder.c_str(), size);
+  lstrcpynW(newBase, newFolder.c_str(), size);
+  return S_OK;
+}
 
 HRESULT Media_ResolveMissingPath(wchar_t* path, int size, const wchar_t* projectFolder, const wchar_t* oldBase,
                                  const wchar_t* newBase, const wchar_t* searchFolder) {

@@ -344,3 +344,53 @@ HRESULT Project_ReplaceMediaInEvents(QZPROJECT* project, QZMEDIA* oldMedia, QZME
   }
   return hr;
 }
+
+HRESULT Project_ReplaceMediaInTakes(QZPROJECT* project, QZMEDIA* from, QZMEDIA* to) {
+  if (!project || !from || !to) return E_POINTER;
+  if (from == to || !project->tracks) return S_FALSE;
+  std::vector<QZTAKE*> takes;
+  try {
+    for (int i = 0; i < project->tracks->count; ++i) {
+      const QZTRACK* track = *QzList_Item<QZTRACK*>(project->tracks, i);
+      for (int j = 0; track->events && j < track->events->count; ++j) {
+        const QZEVENT* event = *QzList_Item<QZEVENT*>(track->events, j);
+        if (event->takes) {
+          for (int k = 0; k < event->takes->count; ++k) {
+            QZTAKE* take = *QzList_Item<QZTAKE*>(event->takes, k);
+            if (take && take->media == from) takes.push_back(take);
+          }
+        } else if (event->activeTake && event->activeTake->media == from) {
+          takes.push_back(event->activeTake);
+        }
+      }
+    }
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+  if (takes.empty()) return S_FALSE;
+  // A file without the stream an event plays would cost the event its take: nothing changes then.
+  for (const QZTAKE* take : takes)
+    if (!to->GetStreamOfType(take->event->type, 0)) return QZ_E_STREAMSCHANGED;
+  // The same material in another file: each take keeps its range, stream
+  // and picture framing, and only plays the other record.
+  ProjectLockGuard lock(project, QZLOCK_MODIFY);
+  wchar_t oldName[260], newName[260];
+  from->GetDisplayName(oldName, 260);
+  to->GetDisplayName(newName, 260);
+  for (QZTAKE* take : takes) {
+    QZEVENT* event = take->event;
+    MediaList* list = Event_GetMediaList(event);
+    const HRESULT hr = list->AddRef(to, 1);
+    if (FAILED(hr)) return hr;
+    list->Release(from);
+    take->media = to;
+    if (!to->GetStreamOfType(event->type, take->streamIndex)) take->streamIndex = 0;
+    if (take->name && lstrcmpW(take->name, oldName) == 0) Take_SetName(take, newName);
+    if (take == event->activeTake) {
+      Event_NotifyTakeChange(event);
+      Track_MarkEventsChanged(event->track);
+    }
+  }
+  RefreshFlags_Or(REFRESH_WORD_UI, 0x40);
+  return S_OK;
+}

@@ -21,4 +21,10 @@ HRESULT Event_Reverse(QZPROJECT* project, QZEVENT* event);
 // Inside an open undo step: every event but `except` whose active take plays
 // oldMedia gets a new active take of newMedia over the range it uses.
 HRESULT Project_ReplaceMediaInEvents(QZPROJECT* project, QZMEDIA* oldMedia, QZMEDIA* newMedia, QZEVENT* except);
+// Every take of the project (active or not) that plays `from` plays `to`
+// instead, without undo: a relinked file, the same material, so each take
+// keeps its range, stream and framing. QZ_E_STREAMNOTFOUND and nothing
+// changed when `to` lacks a stream of the type of an event that plays
+// `from`; S_FALSE when no take plays it.
+HRESULT Project_ReplaceMediaInTakes(QZPROJECT* project, QZMEDIA* from, QZMEDIA* to);
 

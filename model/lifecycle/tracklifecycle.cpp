@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "kernel/audio/qzaudiofx.h"
 #include "kernel/text/qzlang.h"
 #include "media/medialist.h"
 #include "model/automation/trackautomation.h"
@@ -257,10 +258,30 @@ HRESULT Project_AddTrackToList(QZTRACK** out, QZPROJECT* project, int type, tQZL
   return hr;
 }
 
+namespace {
+
+// The default audio effects ("Insert Effect 1" to "4"): each installed
+// plug-in of them in turn; an empty place, or a plug-in not installed here,
+// adds nothing.
+void AddDefaultAudioEffects(QZPROJECT* project, QZTRACK* track) {
+  if (track->type != QZTRACK_AUDIO) return;
+  for (const wchar_t* text : g_appPrefs.insertEffect) {
+    CLSID id{};
+    if (FAILED(CLSIDFromString(text, &id)) || IsEqualCLSID(id, CLSID_NULL) || !QzPlugIn_FindNode(id)) continue;
+    Track_AddAudioFxByClassId(project, track, id, FALSE, FALSE);
+  }
+}
+
+}  // namespace
+
 HRESULT Project_AddTrack(QZTRACK** out, QZPROJECT* project, int type, int index, const wchar_t* name,
                          BOOL joinGroup) {
   if (!project) return E_POINTER;
-  return Project_AddTrackToList(out, project, type, project->tracks, index, name, nullptr, joinGroup);
+  const HRESULT hr = Project_AddTrackToList(out, project, type, project->tracks, index, name, nullptr, joinGroup);
+  // A new track starts with the default effects; a stored track read back
+  // (Track_InitByType alone) keeps the chain it was saved with.
+  if (SUCCEEDED(hr) && out && *out) AddDefaultAudioEffects(project, *out);
+  return hr;
 }
 
 HRESULT Project_CreateTrack(QZTRACK** out, QZPROJECT* project, int type, int index, const wchar_t* name,

@@ -401,4 +401,46 @@ TEST_F(MissingMediaTest, BadInputIsRefusedAndTheBufferIsKept) {
   EXPECT_EQ(Media_ResolveMissingPath(unknownKind, 40, nullptr, nullptr, nullptr, nullptr), QZ_E_MALFORMED);
 }
 
+// The folders a project file's move changed, which its media move by.
+TEST(MediaPathMovedBases, TheFoldersWithoutTheirSharedEndAreTheMove) {
+  struct Case {
+    const wchar_t *from, *to, *oldBase, *newBase;
+    HRESULT hr;
+  } cases[] = {
+      {L"C:\\a\\proj\\x.tav", L"D:\\b\\proj\\y.tav", L"C:\\a", L"D:\\b", S_OK},
+      {L"C:\\proj\\x.tav", L"D:\\proj\\x.tav", L"C:", L"D:", S_OK},             // the drive stays a base
+      {L"C:\\a\\Proj\\x.tav", L"C:\\b\\PROJ\\x.tav", L"C:\\a", L"C:\\b", S_OK},  // case does not count
+      {L"C:\\a\\x.tav", L"C:\\a\\sub\\x.tav", L"C:\\a", L"C:\\a\\sub", S_OK},
+      {L"\\\\srv\\share\\p\\x.tav", L"E:\\p\\x.tav", L"\\\\srv\\share", L"E:", S_OK},
+      {L"C:\\a\\x.tav", L"c:\\A\\y.tav", L"", L"", S_FALSE},                    // the same folder
+      {L"x.tav", L"C:\\a\\x.tav", L"", L"", E_INVALIDARG},                      // no folder
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.from, c.from + wcslen(c.from)) + " -> " + std::string(c.to, c.to + wcslen(c.to)));
+    wchar_t oldBase[MAX_PATH] = L"?", newBase[MAX_PATH] = L"?";
+    EXPECT_EQ(MediaPath_MovedBases(c.from, c.to, oldBase, newBase, MAX_PATH), c.hr);
+    EXPECT_STREQ(oldBase, c.oldBase);
+    EXPECT_STREQ(newBase, c.newBase);
+  }
+  wchar_t small[3], other[3];
+  EXPECT_EQ(MediaPath_MovedBases(L"C:\\aaaa\\x.tav", L"C:\\bbbb\\x.tav", small, other, 3), E_INVALIDARG);
+}
+
+// A media path moved by those bases lands where the project's move put it.
+TEST_F(MissingMediaTest, AMediaFolderBesideTheProjectMovesWithIt) {
+  const std::wstring folder = Dir(L"\\new\\media");
+  CreateDirectoryW(folder.c_str(), nullptr);
+  const std::wstring moved = Make(L"new\\media\\e.wav");
+  wchar_t oldBase[MAX_PATH], newBase[MAX_PATH];
+  ASSERT_EQ(MediaPath_MovedBases((Dir(L"\\old") + L"\\proj\\p.tav").c_str(), (Dir(L"\\new") + L"\\proj\\p.tav").c_str(),
+                                 oldBase, newBase, MAX_PATH),
+            S_OK);
+  wchar_t path[600];
+  lstrcpyW(path, (Dir(L"\\old") + L"\\media\\e.wav").c_str());
+  EXPECT_EQ(Media_ResolveMissingPath(path, 600, Dir(L"\\new\\proj").c_str(), oldBase, newBase, nullptr), S_OK);
+  EXPECT_EQ(std::wstring(path), moved);
+  DeleteFileW(moved.c_str());
+  RemoveDirectoryW(folder.c_str());
+}
+
 }  // namespace

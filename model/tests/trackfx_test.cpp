@@ -199,6 +199,27 @@ TEST_F(TrackFxTest, ChainEditCases) {
   EXPECT_FALSE(Track_HasAudioFx(track));
 }
 
+// The default track effects ("Insert Effect 1" to "4"): a new audio track
+// starts with the installed ones in their order; an empty place or a plug-in
+// not installed adds nothing, and a video track takes none of them.
+TEST_F(TrackFxTest, NewAudioTracksStartWithTheInstalledDefaultEffects) {
+  wchar_t comp[40], eq[40], missing[40];
+  StringFromGUID2(kComp, comp, 40);
+  StringFromGUID2(kEq, eq, 40);
+  StringFromGUID2(kMissing, missing, 40);
+  lstrcpyW(g_appPrefs.insertEffect[0], comp);
+  lstrcpyW(g_appPrefs.insertEffect[1], L"{00000000-0000-0000-0000-000000000000}");
+  lstrcpyW(g_appPrefs.insertEffect[2], missing);
+  lstrcpyW(g_appPrefs.insertEffect[3], eq);
+  track = AddTrack(QZTRACK_AUDIO);
+  EXPECT_EQ(Chain(), (std::vector<std::wstring>{L"Compressor", L"Equalizer"}));
+  QZTRACK* video = AddTrack(QZTRACK_VIDEO);
+  EXPECT_LT(Track_GetAudioFxCount(video), 1);  // no chain (-1)
+  for (wchar_t* place : g_appPrefs.insertEffect) lstrcpyW(place, L"");
+  track = AddTrack(QZTRACK_AUDIO);
+  EXPECT_TRUE(Chain().empty());
+}
+
 TEST_F(TrackFxTest, FailedAddLeavesTrackUnchanged) {
   ASSERT_EQ(Track_AddAudioFxByClassId(project, track, kEq, FALSE, FALSE), S_OK);
   CQzAudioGraph* graph = Track_GetAudioFxChain(track);

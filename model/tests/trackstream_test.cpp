@@ -7,6 +7,8 @@
 
 #include "controlsurface/controlsurface.h"
 #include "kernel/vocabulary/results.h"
+#include "kernel/audio/qzaudiofx.h"
+#include "model/mixer/trackfx.h"
 #include "model/storage/records/trackrecords.h"
 #include "model/tests/fakecontrolsurface.h"
 #include "model/tests/model_fixture.h"
@@ -154,6 +156,24 @@ TEST_F(TrackStreamTest, DeepRoundTripIsByteExact) {
     EXPECT_EQ(loaded, EventAt(loaded, 0)->track);
     EXPECT_EQ(Persist(loaded, TRUE), bytes) << type;
   }
+}
+
+// A stored track read back keeps the chain it was saved with: the default
+// track effects are for new tracks only.
+TEST_F(TrackStreamTest, AReadTrackTakesNoDefaultEffects) {
+  const CLSID effect = {0x5a000011, 0x11, 0x11, {1, 2, 3, 4, 5, 6, 7, 8}};
+  QzPlugIn_RegisterClass(effect, L"Default", 1);
+  QZTRACK* track = AddTrack(QZTRACK_AUDIO, L"Plain");
+  ASSERT_LT(Track_GetAudioFxCount(track), 1);  // no chain (-1)
+  const std::vector<uint8_t> bytes = Persist(track, TRUE);
+  StringFromGUID2(effect, g_appPrefs.insertEffect[0], 40);
+  MemoryStream stream(bytes);
+  QZTRACK* loaded = nullptr;
+  ASSERT_EQ(S_OK, Track_LoadRecord(stream.get(), TRUE, other, nullptr, -1, nullptr, &loaded));
+  EXPECT_LT(Track_GetAudioFxCount(loaded), 1);
+  QZTRACK* fresh = AddTrack(QZTRACK_AUDIO, L"New");
+  EXPECT_EQ(Track_GetAudioFxCount(fresh), 1);
+  QzPlugIn_UnregisterClass(effect);
 }
 
 TEST_F(TrackStreamTest, OlderHeaderForms) {

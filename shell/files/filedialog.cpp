@@ -40,7 +40,32 @@ const DialogKind kKinds[] = {
     {IDS_RUN_SCRIPT_DIALOG_TITLE, IDS_SCRIPT_FILE_FILTER, nullptr, false},
     {kBwfDialogTitle, IDS_WAVE_FILE_FILTER, nullptr, false},
     {IDS_AAF_DIALOG_TITLE, IDS_AAF_FILE_FILTER, nullptr, false},
+    {IDS_LOCATE_MEDIA_TITLE, IDS_MEDIA_FILE_FILTER, nullptr, false},
 };
+
+// The locate dialog names the missing file in its title, starts in the
+// file's old folder when it is still there, with its name in the name box and
+// its extension as the one a typed name gets.
+struct LocateStart {
+  std::wstring title, folder, extension;
+};
+
+LocateStart StartOfLocate(const std::wstring& titleFormat, const wchar_t* missing, wchar_t* path, int capacity) {
+  LocateStart start;
+  const std::wstring old = missing ? missing : L"";
+  const size_t slash = old.find_last_of(L"\\/");
+  const std::wstring name = slash == std::wstring::npos ? old : old.substr(slash + 1);
+  start.title = titleFormat;
+  if (const size_t at = start.title.find(L"%s"); at != std::wstring::npos) start.title.replace(at, 2, name);
+  if (slash != std::wstring::npos) {
+    const std::wstring folder = old.substr(0, slash);
+    const DWORD attributes = GetFileAttributesW(folder.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) start.folder = folder;
+  }
+  if (const size_t dot = name.find_last_of(L'.'); dot != std::wstring::npos) start.extension = name.substr(dot + 1);
+  lstrcpynW(path, name.c_str(), capacity);
+  return start;
+}
 
 QzService<IFileDialogAnswers> g_answers;
 
@@ -154,7 +179,13 @@ HRESULT Choose(HWND owner, FileDialogKind kind, const wchar_t* initial, wchar_t*
   const DialogKind& shape = kKinds[kind];
   const std::wstring filter = FilterText(shape);
   const bool save = shape.save;
-  const std::wstring title = QzGetString(nullptr, shape.titleId);
+  std::wstring title = QzGetString(nullptr, shape.titleId);
+  LocateStart locate;
+  if (kind == FILEDIALOG_LOCATE_MEDIA) {
+    locate = StartOfLocate(title, initial, path, capacity);
+    title = locate.title;
+    initial = nullptr;
+  }
   OPENFILENAMEW ofn{};
   ofn.lStructSize = sizeof(ofn);
   ofn.hwndOwner = owner;
@@ -163,6 +194,10 @@ HRESULT Choose(HWND owner, FileDialogKind kind, const wchar_t* initial, wchar_t*
   ofn.nMaxFile = static_cast<DWORD>(capacity);
   ofn.lpstrTitle = title.empty() ? nullptr : title.c_str();
   ofn.lpstrDefExt = shape.extension;
+  if (kind == FILEDIALOG_LOCATE_MEDIA) {
+    if (!locate.folder.empty()) ofn.lpstrInitialDir = locate.folder.c_str();
+    if (!locate.extension.empty()) ofn.lpstrDefExt = locate.extension.c_str();
+  }
   ofn.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST;
   std::wstring folder;
   if (initial && initial[0]) {

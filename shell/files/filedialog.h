@@ -24,6 +24,7 @@ enum FileDialogKind : int {
   FILEDIALOG_RUN_SCRIPT = 10,
   FILEDIALOG_IMPORT_BWF = 11,  // broadcast-wave files, several at once
   FILEDIALOG_IMPORT_AAF = 12,  // one AAF interchange file
+  FILEDIALOG_LOCATE_MEDIA = 13,  // a missing media file: `initial` is its old path
 };
 
 // Resource strings of the dialogs.
@@ -45,7 +46,9 @@ enum : UINT {
   IDS_RUN_SCRIPT_DIALOG_TITLE = 45353,  // "Run Script"
   IDS_AAF_DIALOG_TITLE = 18313,         // "Import AAF"
   IDS_AAF_FILE_FILTER = 45355,          // "AAF Files (*.aaf)|*.aaf|All files (*.*)|*.*|"
-  IDS_SCRIPT_FILE_FILTER = 45354,       // "Scripts (*.js;*.vbs;*.cs;*.vb)|...|All files (*.*)|*.*|"
+  IDS_SCRIPT_FILE_FILTER = 45354,
+  IDS_LOCATE_MEDIA_TITLE = 16132,       // "Search for missing file: %s"
+       // "Scripts (*.js;*.vbs;*.cs;*.vb)|...|All files (*.*)|*.*|"
 };
 
 // Runs the dialog: S_OK with the chosen full path in `path` (`capacity`

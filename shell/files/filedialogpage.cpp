@@ -5,6 +5,7 @@
 #include <cwchar>
 
 #include "kernel/fileio/formats/mediasniff.h"
+#include "shell/files/fileinfopane.h"
 #include "kernel/fileio/qzfileiomgr.h"
 #include "media/readers/metamediapath.h"
 #include "media/readers/imagesequencenames.h"
@@ -69,6 +70,7 @@ void OnSelectionChange(HWND page, FileDialogPageState* state) {
       SendMessageW(dialog, CDM_GETFILEPATH, MAX_PATH, reinterpret_cast<LPARAM>(path)) > 0) {
     FileDialog_FindImageSequence(path, &state->found);
   }
+  FileInfoPane_Show(page, path[0] ? path : nullptr);
   ShowSequence(page, state);
 }
 

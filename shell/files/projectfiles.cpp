@@ -29,6 +29,7 @@
 #include "interchange/aaf/aafexport.h"
 #include "interchange/edl/edljobs.h"
 #include "shell/files/filedialog.h"
+#include "shell/files/missingmediadialog.h"
 #include "shell/files/savedialogpage.h"
 #include "shell/app/framecontext.h"
 #include "shell/jobs/jobmanager.h"
@@ -177,6 +178,14 @@ BOOL Project_PromptSaveChanges(BOOL cancelAllowed) {
 
 namespace {
 
+// The opened project's media that are not where it says: looked for, and
+// the user asked about the rest. An unattended run has no one to ask: its
+// media are looked for by the project's move only.
+HRESULT ResolveMissingMedia(QZPROJECT* project, int* failures) {
+  const bool ask = !App_HasFlag(APPF_NO_WINDOW) && !App_HasFlag(APPF_EXIT_WHEN_DONE);
+  return MissingMedia_Resolve(project, ask ? &MissingMediaDialogs() : nullptr, failures);
+}
+
 // What plays or records stops, and a running job ends or the user keeps it
 // (QZ_E_CANCELLED, nothing changed), before a new project replaces the current one.
 HRESULT StopForNewProject() {
@@ -242,6 +251,15 @@ HRESULT App_OpenProjectFile(const wchar_t* path) {
   if (FAILED(hr)) return hr;
   Project_SetUntitled(opened, 0);
   lstrcpynW(opened->path, full, MAX_PATH);
+  int relinkFailures = 0;
+  if (hr == QZ_S_MEDIAMISSING) {
+    // Cancelled by the user: the project is not opened and the current one stays.
+    const HRESULT resolved = ResolveMissingMedia(opened, &relinkFailures);
+    if (resolved == QZ_E_CANCELLED) {
+      Project_Destroy(opened, TRUE, FALSE);
+      return resolved;
+    }
+  }
   // Its segments and length are current before anything reads them: the
   // outputs of a command line (a render) run before the timeline's next refresh.
   Project_UpdateLength(opened, TRUE, FALSE);
@@ -258,6 +276,9 @@ HRESULT App_OpenProjectFile(const wchar_t* path) {
   if (damagedLeftOut > 0)
     QzErrorHandler_MsgBox(Frame_GetWindow(), MB_OK | MB_ICONWARNING, IDS_PROJECT_DAMAGED_LEFT_OUT, QZ_E_NOTPROJECTFILE,
                           full, 0);
+  // Files the user located that did not open in place of the missing ones.
+  if (relinkFailures > 0)
+    QzErrorHandler_MsgBox(Frame_GetWindow(), MB_OK | MB_ICONWARNING, IDS_MEDIA_STAY_OFFLINE, QZ_E_MEDIAOPEN, full, 0);
   App_BuildMissingPeaks(opened);
   return hr;
 }

@@ -1,12 +1,20 @@
 // Opening files as a user does, end to end: files dragged from the shell onto the
 // frame (where no tool window takes them) go through the open list. A project dropped
 // with media opens first and the media land in it in one undo step (one
-// Ctrl+Z takes both away, the project stays).
+// Ctrl+Z takes both away, the project stays). A file chosen in the Open dialog
+// (its name typed, Enter) lands on the timeline and renders as ffmpeg decodes
+// it. A project whose media moved: moved with the project they are found
+// without a question; moved elsewhere the missing-media dialog asks, the file
+// located there relinks the next one found beside it, and leaving them
+// offline keeps every event. The recent files on the File menu after a restart.
 #include <windows.h>
+#include <commctrl.h>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -14,8 +22,11 @@
 #include "kernel/vocabulary/commandids.h"
 #include "model/core/track.h"
 #include "shell/app/framemessages.h"
+#include "shell/tests/journeys/dialogcontrols.h"
+#include "shell/tests/journeys/framepeer.h"
 #include "shell/tests/journeys/projectcontents.h"
 #include "shell/tests/journeys/runningprogram.h"
+#include "shell/tests/journeys/settingsstore.h"
 
 namespace journey {
 namespace {
@@ -190,10 +201,507 @@ class NoPreviousProjectAtStart {
   NoPreviousProjectAtStart& operator=(const NoPreviousProjectAtStart&) = delete;
 };
 
+// ---- Typing into the program's dialogs, and its render against ffmpeg ----
+
+INPUT KeyInput(WORD key, bool up) {
+  INPUT input{};
+  input.type = INPUT_KEYBOARD;
+  input.ki.wVk = key;
+  input.ki.wScan = static_cast<WORD>(MapVirtualKeyW(key, MAPVK_VK_TO_VSC));
+  input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+  return input;
+}
+
+INPUT CharInput(wchar_t c, bool up) {
+  INPUT input{};
+  input.type = INPUT_KEYBOARD;
+  input.ki.wScan = c;
+  input.ki.dwFlags = KEYEVENTF_UNICODE | (up ? KEYEVENTF_KEYUP : 0);
+  return input;
+}
+
+// Each key pressed and let go in turn.
+void TapKeys(const std::vector<WORD>& keys) {
+  std::vector<INPUT> input;
+  for (WORD key : keys) {
+    input.push_back(KeyInput(key, false));
+    input.push_back(KeyInput(key, true));
+  }
+  SendInput(static_cast<UINT>(input.size()), input.data(), sizeof(INPUT));
+}
+
+// The file name box of the system's open dialog.
+constexpr int kFileNameCombo = 0x47C, kFileNameEdit = 0x480;
+
+HWND FileNameBox(HWND dialog) {
+  HWND name = GetDlgItem(dialog, kFileNameCombo);
+  return name ? name : GetDlgItem(dialog, kFileNameEdit);
+}
+
+// The user types the path into the open dialog's name box (over what it
+// holds) and presses Enter. Fails when the typed keys did not reach the box.
+::testing::AssertionResult TypeIntoOpenDialog(RunningProgram& program, HWND dialog, const std::wstring& path,
+                                              bool closes = true) {
+  HWND name = FileNameBox(dialog);
+  if (!name) return ::testing::AssertionFailure() << "no file name box in " << Narrow(program.BoxText(dialog));
+  SetForegroundWindow(dialog);
+  if (!program.WaitUntil([&] { return GetForegroundWindow() == dialog; }))
+    return ::testing::AssertionFailure() << "the open dialog does not come to the front";
+  // A click in the box puts the caret there; what it holds is selected (End,
+  // then Shift+Home) and typed over. Again (a bounded number of times) while
+  // the dialog was still settling and the keys went elsewhere.
+  HWND edit = FindWindowExW(name, nullptr, L"Edit", nullptr);
+  if (!edit) edit = name;
+  constexpr int kTries = 3;
+  constexpr DWORD kTypedMs = 5000;
+  bool typed = false;
+  for (int i = 0; i < kTries && !typed; ++i) {
+    RECT r{};
+    GetClientRect(edit, &r);
+    program.Click(edit, POINT{r.right / 2, r.bottom / 2});
+    std::vector<INPUT> input = {KeyInput(VK_END, false), KeyInput(VK_END, true), KeyInput(VK_SHIFT, false),
+                                KeyInput(VK_HOME, false), KeyInput(VK_HOME, true), KeyInput(VK_SHIFT, true)};
+    for (wchar_t c : path) {
+      input.push_back(CharInput(c, false));
+      input.push_back(CharInput(c, true));
+    }
+    SendInput(static_cast<UINT>(input.size()), input.data(), sizeof(INPUT));
+    typed = program.WaitUntil([&] { return WindowText(name) == path; }, kTypedMs);
+  }
+  if (!typed)
+    return ::testing::AssertionFailure() << "the name box holds \"" << Narrow(WindowText(name)) << "\", not the typed path";
+  TapKeys({VK_RETURN});
+  if (closes && !program.WaitUntil([&] { return !IsWindow(dialog) || !IsWindowVisible(dialog); }))
+    return ::testing::AssertionFailure() << "the open dialog stays after Enter: " << Narrow(program.BoxText(dialog));
+  return ::testing::AssertionSuccess();
+}
+
+// The program's dialog that has the control, or null.
+HWND DialogWith(const RunningProgram& program, int control) {
+  HWND box = program.OpenBox();
+  return box && GetDlgItem(box, control) ? box : nullptr;
+}
+
+constexpr wchar_t kRenderTemplate[] = L"NTSC Uncompressed";
+constexpr double kMinPsnr = 38.0;
+constexpr int kComparedFrames = 3;
+constexpr unsigned kFrameSeeds[] = {3, 17};
+
+// The open project rendered by the running program from a handed-over
+// command line that then ends it: the video's frames against ffmpeg's
+// decode of the source (frames of the source's length).
+void ExpectTheRenderShowsTheSource(RunningProgram& program, const std::wstring& source, const std::wstring& work) {
+  const std::wstring out = work + L"rendered.avi";
+  DeleteFileW(out.c_str());
+  program.AllowBoxes(true);
+  EXPECT_EQ(program.HandOver(L"-RENDERAS " + Quoted(out + L"|" + kRenderTemplate) + L" -EXIT"), 0u);
+  ASSERT_EQ(program.WaitForExit(), 0u) << program.Failure();
+  ASSERT_TRUE(FileExists(out)) << Narrow(out);
+  const int frames = ProbeVideo(source, work).frames;
+  ASSERT_GT(frames, kComparedFrames);
+  for (unsigned seed : kFrameSeeds) {
+    const std::vector<int> chosen = SeededFrames(seed, frames, kComparedFrames);
+    std::string why;
+    const std::vector<FramePsnr> measured = ComparedFrames(out, source, "", chosen, work, &why);
+    ASSERT_EQ(measured.size(), chosen.size()) << "seed " << seed << ": " << why;
+    for (const FramePsnr& m : measured) EXPECT_GE(m.psnr, kMinPsnr) << "seed " << seed << " frame " << m.frame;
+  }
+}
+
+// File > Open (Ctrl+O), the clip's path typed into the name box, Enter: the
+// clip is on the timeline of the open project, and its render has the clip's pictures.
+TEST_F(OpenJourney, AFileTypedIntoTheOpenDialogIsOnTheTimelineAndRendersAsFfmpegDecodesIt) {
+  const std::wstring work = WorkFolder(L"OpenDialogTyped");
+  const std::wstring clip = Copy(MediaFolder() + L"render_ntsc.dv", work, L"typed clip.dv");
+  const std::wstring project = work + L"typed.tav";
+  ASSERT_NO_FATAL_FAILURE(MakeProject(L"", project));
+  RunningProgram program;
+  ASSERT_NO_FATAL_FAILURE(StartAndSettle(program, Quoted(project)));
+  program.AllowBoxes(true);
+  program.PressKeys({VK_CONTROL, 'O'});
+  HWND dialog = nullptr;
+  ASSERT_STEP(program.WaitUntil([&] { return (dialog = program.OpenBox()) != nullptr && FileNameBox(dialog); }), program);
+  EXPECT_EQ(WindowText(dialog), L"Open Project");
+  ASSERT_TRUE(TypeIntoOpenDialog(program, dialog, clip));
+  program.AllowBoxes(false);
+  const ProjectSeen seen = SaveAndRead(program, project);
+  ASSERT_TRUE(SUCCEEDED(seen.opened)) << Describe(seen);
+  EXPECT_EQ(seen.CountEvents(QZTRACK_VIDEO, clip), 1) << Describe(seen);
+  EXPECT_EQ(seen.CountEvents(QZTRACK_AUDIO, clip), 1) << Describe(seen);
+  ASSERT_NO_FATAL_FAILURE(ExpectTheRenderShowsTheSource(program, clip, work));
+}
+
+// ---- The open dialog's information pane ----
+
+constexpr int kInfoType = 46243, kInfoStreams = 46244, kInfoAudio = 46245, kInfoVideo = 46246;
+
+std::wstring PaneText(HWND dialog, int id) {
+  HWND field = FindControl(dialog, id);
+  return field ? WindowText(field) : L"<no field>";
+}
+
+// The file list of the system's open dialog.
+HWND FileList(HWND dialog) {
+  HWND view = FindWindowExW(dialog, nullptr, L"SHELLDLL_DefView", nullptr);
+  return view ? FindWindowExW(view, nullptr, L"SysListView32", nullptr) : nullptr;
+}
+
+// Each fixture as the user selects it in the list (a click in the list, its
+// first letter typed), and what the pane then says of it.
+TEST_F(OpenJourney, TheOpenDialogsInformationPaneTellsWhatTheSelectedFileIs) {
+  const std::wstring work = WorkFolder(L"OpenDialogPane");
+  const std::wstring folder = work + L"files " + std::to_wstring(GetTickCount());
+  CreateDirectoryW(folder.c_str(), nullptr);
+  struct Shown {
+    const wchar_t* fixture;
+    const wchar_t* name;  // the names sort in the table's order
+    const wchar_t* type;  // the start of the type field
+    bool audio, video;
+  } const files[] = {
+      {L"a.wav", L"alpha.wav", nullptr, true, false},
+      {L"b.avi", L"bravo.avi", nullptr, true, true},
+      {L"project.tav", L"delta.tav", L"Tavro project file", false, false},
+      {L"clip.AAF", L"echo.aaf", nullptr, true, false},  // a wave file, whatever its name says
+      {L"reel.edl", L"foxtrot.edl", L"CMX 3600 EDL", false, false},
+      {L"kqx_wide.txt", L"golf.txt", L"KQX 4400 EDL", false, false},
+      {L"random.bin", L"hotel.bin", L"Unknown", false, false},
+  };
+  for (const Shown& f : files) Copy(OpenFixtures() + f.fixture, folder + L"\\", f.name);
+  RunningProgram program;
+  ASSERT_NO_FATAL_FAILURE(StartAndSettle(program, L""));
+  program.AllowBoxes(true);
+  program.PressKeys({VK_CONTROL, 'O'});
+  HWND dialog = nullptr;
+  ASSERT_STEP(program.WaitUntil([&] { return (dialog = program.OpenBox()) != nullptr && FileNameBox(dialog); }), program);
+  ASSERT_NE(FindControl(dialog, kInfoType), nullptr) << "no information pane in " << Narrow(program.BoxText(dialog));
+  // The folder typed into the name box, Enter: the dialog shows it.
+  ASSERT_TRUE(TypeIntoOpenDialog(program, dialog, folder + L"\\*.*", false));
+  HWND list = nullptr;
+  ASSERT_STEP(program.WaitUntil([&] {
+                list = FileList(dialog);
+                return list && SendMessageW(list, LVM_GETITEMCOUNT, 0, 0) == static_cast<LRESULT>(std::size(files));
+              }),
+              program);
+  // A click in the list's empty corner puts the focus there; Home selects the
+  // first file and each Down the next (the list is in the table's order, by name).
+  RECT corner{};
+  GetClientRect(list, &corner);
+  program.Click(list, POINT{corner.right - 8, corner.bottom - 8});
+  bool first = true;
+  for (const Shown& f : files) {
+    SCOPED_TRACE(Narrow(f.name));
+    const std::wstring typeBefore = PaneText(dialog, kInfoType);
+    SetForegroundWindow(dialog);
+    TapKeys({static_cast<WORD>(first ? VK_HOME : VK_DOWN)});
+    first = false;
+    const bool shown = program.WaitUntil([&] {
+      const std::wstring type = PaneText(dialog, kInfoType);
+      return !type.empty() && type != typeBefore &&
+             (f.type ? type.rfind(f.type, 0) == 0 : f.audio == !PaneText(dialog, kInfoAudio).empty());
+    });
+    ASSERT_TRUE(shown) << "type \"" << Narrow(PaneText(dialog, kInfoType)) << "\" (before \"" << Narrow(typeBefore)
+                       << "\")";
+    const std::wstring audio = PaneText(dialog, kInfoAudio), video = PaneText(dialog, kInfoVideo);
+    std::printf("%s: %s | %s | %s | %s\n", Narrow(f.name).c_str(), Narrow(PaneText(dialog, kInfoType)).c_str(),
+                Narrow(PaneText(dialog, kInfoStreams)).c_str(), Narrow(audio).c_str(), Narrow(video).c_str());
+    EXPECT_EQ(!audio.empty(), f.audio) << Narrow(audio);
+    EXPECT_EQ(!video.empty(), f.video) << Narrow(video);
+    if (f.audio) EXPECT_NE(audio.find(L" Hz, "), std::wstring::npos) << Narrow(audio);
+    if (f.video) EXPECT_NE(video.find(L" fps"), std::wstring::npos) << Narrow(video);
+    EXPECT_EQ(PaneText(dialog, kInfoStreams).empty(), !f.audio && !f.video);
+  }
+  program.ClickBoxButton(dialog, IDCANCEL);
+  ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(dialog); }), program);
+  program.AllowBoxes(false);
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+// ---- Files that do not open ----
+
+// The first `bytes` of a file (all of it for -1), or empty.
+std::vector<char> BytesOf(const std::wstring& path) {
+  std::vector<char> bytes;
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return bytes;
+  const DWORD size = GetFileSize(file, nullptr);
+  bytes.resize(size);
+  DWORD read = 0;
+  if (!ReadFile(file, bytes.data(), size, &read, nullptr)) read = 0;
+  bytes.resize(read);
+  CloseHandle(file);
+  return bytes;
+}
+
+void WriteBytes(const std::wstring& path, const std::vector<char>& bytes) {
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return;
+  DWORD written = 0;
+  WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+  CloseHandle(file);
+}
+
+// A box of the program's other than the open dialog, or null.
+HWND ErrorBox(const RunningProgram& program) {
+  HWND box = program.OpenBox();
+  return box && !FileNameBox(box) && GetDlgItem(box, IDOK) ? box : nullptr;
+}
+
+// Each damaged file chosen in File > Open: the box names it, and the project
+// that was open stays as it was. Handed over with a good file after it, the
+// damaged project is refused and the good file still lands in the project.
+TEST_F(OpenJourney, DamagedFilesAreRefusedByNameAndTheOpenProjectStays) {
+  const std::wstring work = WorkFolder(L"DamagedFiles");
+  const std::wstring tone = Copy(MediaFolder() + L"tone.wav", work, L"kept tone.wav");
+  const std::wstring project = work + L"kept.tav";
+  ASSERT_NO_FATAL_FAILURE(MakeProject(Quoted(tone), project));
+  const std::vector<char> whole = BytesOf(project);
+  ASSERT_GT(whole.size(), 64u);
+  const std::vector<char> zip = BytesOf(OpenFixtures() + L"archive.zip");
+  ASSERT_GT(zip.size(), 22u);
+  struct Damaged {
+    const wchar_t* name;
+    std::vector<char> bytes;
+  } const damaged[] = {
+      {L"empty.tav", {}},
+      {L"random bytes.tav", BytesOf(OpenFixtures() + L"random.bin")},
+      {L"truncated.tav", std::vector<char>(whole.begin(), whole.begin() + static_cast<long>(whole.size() / 2))},
+      {L"no directory.zip", std::vector<char>(zip.begin(), zip.end() - 22)},  // the central directory's end cut off
+  };
+  for (const Damaged& d : damaged) WriteBytes(work + d.name, d.bytes);
+
+  RunningProgram program;
+  ASSERT_NO_FATAL_FAILURE(StartAndSettle(program, Quoted(project)));
+  const std::wstring title = WindowText(program.Frame());
+  program.AllowBoxes(true);
+  for (const Damaged& d : damaged) {
+    SCOPED_TRACE(Narrow(d.name));
+    program.PressKeys({VK_CONTROL, 'O'});
+    HWND dialog = nullptr;
+    ASSERT_STEP(program.WaitUntil([&] { return (dialog = program.OpenBox()) != nullptr && FileNameBox(dialog); }),
+                program);
+    ASSERT_TRUE(TypeIntoOpenDialog(program, dialog, work + d.name));
+    HWND box = nullptr;
+    ASSERT_STEP(program.WaitUntil([&] { return (box = ErrorBox(program)) != nullptr; }), program);
+    const std::wstring text = program.BoxText(box);
+    EXPECT_NE(text.find(d.name), std::wstring::npos) << "the box does not name the file: " << Narrow(text);
+    program.ClickBoxButton(box, IDOK);
+    ASSERT_STEP(program.WaitUntil([&] { return program.OpenBox() == nullptr; }), program);
+    EXPECT_EQ(WindowText(program.Frame()), title);
+  }
+  program.AllowBoxes(false);
+  {
+    const ProjectSeen seen = SaveAndRead(program, project);
+    ASSERT_TRUE(SUCCEEDED(seen.opened)) << Describe(seen);
+    EXPECT_EQ(seen.CountEvents(QZTRACK_AUDIO, tone), 1) << Describe(seen);
+  }
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+
+  // A command line naming a damaged project and a good file: the project is
+  // refused by name, the good file still opens (into a new project).
+  const std::wstring other = Copy(MediaFolder() + L"tone.wav", work, L"after the damaged one.wav");
+  const NoPreviousProjectAtStart noReopen;
+  RunningProgram second;
+  second.AllowBoxes(true);
+  ASSERT_TRUE(second.Start(Quoted(work + L"truncated.tav") + L" " + Quoted(other))) << second.Failure();
+  HWND box = nullptr;
+  ASSERT_STEP(second.WaitUntil([&] { return (box = ErrorBox(second)) != nullptr; }), second);
+  EXPECT_NE(second.BoxText(box).find(L"truncated.tav"), std::wstring::npos) << Narrow(second.BoxText(box));
+  second.ClickBoxButton(box, IDOK);
+  ASSERT_STEP(second.WaitForCode(NOTIFY_COMMAND_LINE_DONE), second);
+  ASSERT_STEP(second.WaitUntil([&] { return second.OpenBox() == nullptr; }), second);
+  second.AllowBoxes(false);
+  const std::wstring saved = work + L"the good one.tav";
+  EXPECT_EQ(second.HandOver(L"-SAVEAS:" + Quoted(saved) + L" -EXIT"), 0u);
+  EXPECT_EQ(second.WaitForExit(), 0u) << second.Failure();
+  const ProjectSeen seen = ReadProject(saved);
+  ASSERT_TRUE(SUCCEEDED(seen.opened)) << Describe(seen);
+  EXPECT_EQ(seen.CountEvents(QZTRACK_AUDIO, other), 1) << Describe(seen);
+}
+
+// ---- A project whose media moved ----
+
+// The missing-media dialog's controls and the found-elsewhere question's.
+constexpr int kMissingPath = 1200, kMissingLocate = 1201, kMissingLeaveAll = 1203, kFoundElsewhereText = 1210,
+              kYesToAll = 100;
+
+// A project in <root>proj\ with its media in <root>media\ (a clip and a
+// tone), made by the program; each folder new.
+struct LaidOut {
+  std::wstring root, project, clip, tone;
+};
+
+LaidOut LayOut(const std::wstring& work, const std::wstring& name) {
+  LaidOut laid;
+  laid.root = work + name + L" " + std::to_wstring(GetTickCount()) + L"\\";
+  CreateDirectoryW(laid.root.c_str(), nullptr);
+  CreateDirectoryW((laid.root + L"proj").c_str(), nullptr);
+  CreateDirectoryW((laid.root + L"media").c_str(), nullptr);
+  laid.clip = Copy(MediaFolder() + L"render_ntsc.dv", laid.root + L"media\\", L"camera.dv");
+  laid.tone = Copy(MediaFolder() + L"tone.wav", laid.root + L"media\\", L"tone.wav");
+  laid.project = laid.root + L"proj\\moved.tav";
+  MakeProject(Quoted(laid.clip) + L" " + Quoted(laid.tone), laid.project);
+  return laid;
+}
+
+// The events a laid-out project holds, with the media at these paths.
+void ExpectEventsOf(const ProjectSeen& seen, const std::wstring& clip, const std::wstring& tone) {
+  EXPECT_EQ(seen.CountEvents(QZTRACK_VIDEO, clip), 1) << Describe(seen);
+  EXPECT_EQ(seen.CountEvents(QZTRACK_AUDIO, clip), 1) << Describe(seen);
+  EXPECT_EQ(seen.CountEvents(QZTRACK_AUDIO, tone), 1) << Describe(seen);
+  EXPECT_EQ(seen.events.size(), 3u) << Describe(seen);
+}
+
+// The project and its media folder moved together to another folder: every
+// medium is found at the same place beside the project, without a question.
+TEST_F(OpenJourney, AProjectMovedWithItsMediaFolderOpensWithEveryMediumAndNoDialog) {
+  const std::wstring work = WorkFolder(L"MovedTogether");
+  LaidOut laid;
+  ASSERT_NO_FATAL_FAILURE(laid = LayOut(work, L"before"));
+  ASSERT_TRUE(SUCCEEDED(ReadProject(laid.project).opened));
+  const std::wstring moved = work + L"after " + std::to_wstring(GetTickCount()) + L"\\";
+  ASSERT_TRUE(MoveFileW(laid.root.substr(0, laid.root.size() - 1).c_str(), moved.substr(0, moved.size() - 1).c_str()))
+      << GetLastError();
+  const std::wstring project = moved + L"proj\\moved.tav";
+  RunningProgram program;
+  // Any box on the way fails the start.
+  ASSERT_NO_FATAL_FAILURE(StartAndSettle(program, Quoted(project)));
+  const ProjectSeen seen = SaveAndRead(program, project);
+  ASSERT_TRUE(SUCCEEDED(seen.opened)) << Describe(seen);
+  ExpectEventsOf(seen, moved + L"media\\camera.dv", moved + L"media\\tone.wav");
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+// The media moved elsewhere: the missing-media dialog names the first; the
+// user locates it (its path typed into the open dialog), the second is found
+// beside it and "Yes to All" takes it. The relinked project plays the clip
+// as ffmpeg decodes it.
+TEST_F(OpenJourney, MediaMovedElsewhereAreLocatedOnceAndTheRestFollow) {
+  const std::wstring work = WorkFolder(L"MovedElsewhere");
+  LaidOut laid;
+  ASSERT_NO_FATAL_FAILURE(laid = LayOut(work, L"laid"));
+  const std::wstring elsewhere = laid.root + L"elsewhere\\";
+  CreateDirectoryW(elsewhere.c_str(), nullptr);
+  const std::wstring clip = elsewhere + L"camera.dv", tone = elsewhere + L"tone.wav";
+  ASSERT_TRUE(MoveFileW(laid.clip.c_str(), clip.c_str()));
+  ASSERT_TRUE(MoveFileW(laid.tone.c_str(), tone.c_str()));
+
+  RunningProgram program;
+  program.AllowBoxes(true);
+  ASSERT_TRUE(program.Start(Quoted(laid.project))) << program.Failure();
+  HWND missing = nullptr;
+  ASSERT_STEP(program.WaitUntil([&] { return (missing = DialogWith(program, kMissingLocate)) != nullptr; }), program);
+  EXPECT_EQ(WindowText(GetDlgItem(missing, kMissingPath)), laid.clip);
+  EXPECT_EQ(IsDlgButtonChecked(missing, kMissingLocate), BST_CHECKED);
+  program.ClickBoxButton(missing, IDOK);
+  HWND locate = nullptr;
+  ASSERT_STEP(program.WaitUntil([&] {
+                locate = program.OpenBox();
+                return locate && locate != missing && FileNameBox(locate);
+              }),
+              program);
+  EXPECT_EQ(WindowText(locate), L"Search for missing file: camera.dv");
+  ASSERT_TRUE(TypeIntoOpenDialog(program, locate, clip));
+  HWND found = nullptr;
+  ASSERT_STEP(program.WaitUntil([&] { return (found = DialogWith(program, kFoundElsewhereText)) != nullptr; }), program);
+  const std::wstring question = WindowText(GetDlgItem(found, kFoundElsewhereText));
+  EXPECT_NE(question.find(L"'tone.wav'"), std::wstring::npos) << Narrow(question);
+  EXPECT_NE(question.find(elsewhere.substr(0, elsewhere.size() - 1)), std::wstring::npos) << Narrow(question);
+  program.ClickBoxButton(found, kYesToAll);
+  ASSERT_STEP(program.WaitUntil([&] { return WindowText(program.Frame()).find(L"moved.tav") != std::wstring::npos; }),
+              program);
+  ASSERT_STEP(program.WaitUntil([&] { return program.OpenBox() == nullptr; }), program);
+  program.AllowBoxes(false);
+  const ProjectSeen seen = SaveAndRead(program, laid.project);
+  ASSERT_TRUE(SUCCEEDED(seen.opened)) << Describe(seen);
+  ExpectEventsOf(seen, clip, tone);
+  ASSERT_NO_FATAL_FAILURE(ExpectTheRenderShowsTheSource(program, clip, work));
+}
+
+// Cancel keeps the project that was open; "Leave all missing files offline"
+// opens the project with every event, kept by the next save.
+TEST_F(OpenJourney, CancelKeepsTheOpenProjectAndMediaLeftOfflineLoseNothing) {
+  const std::wstring work = WorkFolder(L"LeftOffline");
+  LaidOut laid;
+  ASSERT_NO_FATAL_FAILURE(laid = LayOut(work, L"laid"));
+  const std::wstring away = laid.root + L"away\\";
+  CreateDirectoryW(away.c_str(), nullptr);
+  ASSERT_TRUE(MoveFileW(laid.clip.c_str(), (away + L"camera.dv").c_str()));
+  ASSERT_TRUE(MoveFileW(laid.tone.c_str(), (away + L"tone.wav").c_str()));
+  {
+    // The project the program made last is not opened at the start.
+    const NoPreviousProjectAtStart noReopen;
+    RunningProgram program;
+    ASSERT_NO_FATAL_FAILURE(StartAndSettle(program, L""));
+    program.AllowBoxes(true);
+    const std::wstring before = WindowText(program.Frame());
+    PostMessageW(program.Frame(), WM_COMMAND, CMD_FILE_OPEN, 0);
+    HWND open = nullptr;
+    ASSERT_STEP(program.WaitUntil([&] { return (open = program.OpenBox()) != nullptr && FileNameBox(open); }), program);
+    ASSERT_TRUE(TypeIntoOpenDialog(program, open, laid.project));
+    HWND missing = nullptr;
+    ASSERT_STEP(program.WaitUntil([&] { return (missing = DialogWith(program, kMissingLocate)) != nullptr; }), program);
+    program.ClickBoxButton(missing, IDCANCEL);
+    ASSERT_STEP(program.WaitUntil([&] { return program.OpenBox() == nullptr; }), program)
+        << ": " << Narrow(program.BoxText(program.OpenBox()));
+    EXPECT_EQ(WindowText(program.Frame()), before) << "the project open before stays";
+    program.AllowBoxes(false);
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  }
+  RunningProgram program;
+  program.AllowBoxes(true);
+  ASSERT_TRUE(program.Start(Quoted(laid.project))) << program.Failure();
+  HWND missing = nullptr;
+  ASSERT_STEP(program.WaitUntil([&] { return (missing = DialogWith(program, kMissingLocate)) != nullptr; }), program);
+  // The user clicks the choice, then OK.
+  HWND leaveAll = GetDlgItem(missing, kMissingLeaveAll);
+  RECT r{};
+  GetClientRect(leaveAll, &r);
+  program.Click(leaveAll, POINT{r.right / 4, r.bottom / 2});
+  ASSERT_STEP(program.WaitUntil([&] { return IsDlgButtonChecked(missing, kMissingLeaveAll) == BST_CHECKED; }), program);
+  program.ClickBoxButton(missing, IDOK);
+  ASSERT_STEP(program.WaitUntil([&] { return WindowText(program.Frame()).find(L"moved.tav") != std::wstring::npos; }),
+              program);
+  ASSERT_STEP(program.WaitUntil([&] { return program.OpenBox() == nullptr; }), program) << "one question for all";
+  program.AllowBoxes(false);
+  const ProjectSeen seen = SaveAndRead(program, laid.project);
+  ASSERT_TRUE(SUCCEEDED(seen.opened)) << Describe(seen);
+  ExpectEventsOf(seen, laid.clip, laid.tone);
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
 // The recent files across restarts: a project opened from the command line
 // (its name with an ampersand) is listed, and the next start, told not to
 // reopen its previous project, opens it from its File menu command.
+// The recent list as the settings store keeps it: entry 0's path (value
+// "1000") and its tag 400 as four bytes (value "1001").
+std::wstring StoredRecentPath() {
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, kApplicationKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return L"";
+  wchar_t path[MAX_PATH] = {};
+  DWORD size = sizeof(path) - sizeof(wchar_t), type = 0;
+  const LONG read = RegQueryValueExW(key, L"1000", nullptr, &type, reinterpret_cast<BYTE*>(path), &size);
+  RegCloseKey(key);
+  return read == ERROR_SUCCESS && type == REG_SZ ? path : L"";
+}
+
+uint32_t StoredRecentTag() {
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, kApplicationKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return 0;
+  uint32_t tag = 0;
+  DWORD size = sizeof(tag), type = 0;
+  const LONG read = RegQueryValueExW(key, L"1001", nullptr, &type, reinterpret_cast<BYTE*>(&tag), &size);
+  RegCloseKey(key);
+  return read == ERROR_SUCCESS && type == REG_BINARY && size == sizeof(tag) ? tag : 0;
+}
+
+// Forgets the stored recent list.
+void ForgetRecentFiles() {
+  constexpr int kSlots = 10;
+  for (int metric = 1000; metric < 1000 + 2 * kSlots; ++metric) DeleteStored(std::to_wstring(metric).c_str());
+}
+
 TEST_F(OpenJourney, ARecentProjectSurvivesARestartAndOpensFromItsCommand) {
+  ForgetRecentFiles();
   const std::wstring work = WorkFolder(L"RecentFiles");
   const std::wstring project = work + L"recent & one.tav";
   ASSERT_NO_FATAL_FAILURE(MakeProject(L"", project));
@@ -204,12 +712,16 @@ TEST_F(OpenJourney, ARecentProjectSurvivesARestartAndOpensFromItsCommand) {
     EXPECT_NE(WindowText(program.Frame()).find(name), std::wstring::npos) << Narrow(WindowText(program.Frame()));
     EXPECT_EQ(program.Close(), 0u) << program.Failure();
   }
+  EXPECT_EQ(StoredRecentPath(), project);
+  EXPECT_EQ(StoredRecentTag(), 400u);
   {
     const NoPreviousProjectAtStart noReopen;
     RunningProgram program;
     ASSERT_NO_FATAL_FAILURE(StartAndSettle(program, L""));
     EXPECT_EQ(WindowText(program.Frame()).find(name), std::wstring::npos);
-    PostMessageW(program.Frame(), WM_COMMAND, CMD_FILE_RECENT_FIRST, 0);
+    // The File menu (Alt, F), its first recent entry ("1").
+    program.PressKeys({});
+    TapKeys({VK_MENU, 'F', '1'});
     EXPECT_TRUE(program.WaitUntil([&] { return WindowText(program.Frame()).find(name) != std::wstring::npos; }))
         << "the first recent entry did not open: " << Narrow(WindowText(program.Frame())) << " " << program.Failure();
     EXPECT_EQ(program.Close(), 0u) << program.Failure();

@@ -1,0 +1,138 @@
+// The open list with many media: 2,000 small real WAV and PNG files (half
+// each) classified by the quick signature test (`GetFileOpenType`) and as an
+// entry of the list gets it (its streams: `OpenList_ClassifyPath`), per file;
+// then opened through the list into a project's media (one undo step), beside
+// the peer, the media pool benchmark's import road over the same files into
+// a project of its own.
+//   openlist.exe [count]
+#include <windows.h>
+#include <ole2.h>
+
+#include <cstdio>
+#include <cwchar>
+#include <string>
+#include <vector>
+
+#include "bench/benchutil.h"
+#include "framework/appprefs.h"
+#include "interchange/open/openfiletype.h"
+#include "interchange/open/openlist.h"
+#include "interchange/open/openlisthost.h"
+#include "kernel/fileio/qzfileiomgr.h"
+#include "kernel/vocabulary/opentypes.h"
+#include "media/medialist.h"
+#include "mediapool/tests/testmedia.h"
+#include "model/core/project.h"
+#include "model/edit/mediaadd.h"
+#include "model/lifecycle/projectlifecycle.h"
+#include "persistence/undobuffer.h"
+#include "shell/startup/programservices.h"
+
+namespace {
+
+// The program's side of the list here: media join the current project's
+// media by the import road (no timeline runs in the benchmark).
+class BenchHost final : public IOpenListHost {
+ public:
+  HWND Frame() override { return nullptr; }
+  HRESULT OpenProject(const wchar_t*) override { return E_NOTIMPL; }
+  HRESULT AddMediaToProject(const wchar_t* path) override {
+    QZMEDIA* media = nullptr;
+    return Media_AddFileToList(path, App_CurrentProject, &media);
+  }
+  HQZMETRIC SettingsKey() override { return nullptr; }
+};
+
+
+constexpr double kMsPerSecond = 1000.0;
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  const int count = argc > 1 ? _wtoi(argv[1]) : 2000;
+  OleInitialize(nullptr);
+  ProgramServices_InstallTimelineServices();
+  IQzFileIOMgrForApp* manager = nullptr;
+  QzFileIOMgr_Create(0, &manager);
+  QzFileIOMgr_SetInstance(manager);
+  BenchHost host;
+  OpenList_InstallHost(&host);
+  wchar_t temp[MAX_PATH];
+  GetTempPathW(MAX_PATH, temp);
+  const std::wstring folder = std::wstring(temp) + L"tavro-openlist-bench-" + std::to_wstring(GetCurrentProcessId());
+  CreateDirectoryW(folder.c_str(), nullptr);
+  UndoFiles_SetFolder(folder.c_str());
+
+  // Half 0.1-second WAV files, half 48 x 36 PNG stills, each different (as the media pool benchmark makes them).
+  std::vector<std::wstring> paths;
+  for (int i = 0; i < count; ++i) {
+    wchar_t name[64];
+    if (i % 2 == 0) {
+      swprintf(name, 64, L"\\take %04d.wav", i);
+      test_media::WriteWav(folder + name, 22050, 1, 2205, i + 1);
+    } else {
+      swprintf(name, 64, L"\\still %04d.png", i);
+      test_media::WritePng(folder + name, 48, 36, static_cast<uint8_t>(i * 37), static_cast<uint8_t>(i * 11), 160);
+    }
+    paths.push_back(folder + name);
+  }
+
+  double start = bench::WallSeconds();
+  int notMedia = 0;
+  for (const std::wstring& p : paths)
+    if (GetFileOpenType(p.c_str()) != OPENTYPE_FILE) ++notMedia;
+  const double quick = bench::WallSeconds() - start;
+
+  start = bench::WallSeconds();
+  int unread = 0;
+  for (const std::wstring& p : paths)
+    if (!OpenType_IsMedia(OpenList_ClassifyPath(p.c_str()))) ++unread;
+  const double byStreams = bench::WallSeconds() - start;
+
+  // Through the list into a project's media.
+  QZPROJECT* listed = Project_Create(TRUE, 0);
+  App_CurrentProject = listed;
+  start = bench::WallSeconds();
+  OpenList* list = nullptr;
+  for (const std::wstring& p : paths) OpenList_Add(&list, p.c_str());
+  OpenList_OpenFiles(list);
+  const double throughList = bench::WallSeconds() - start;
+  int failed = 0;
+  for (const OpenListEntry& e : list->entries)
+    if (FAILED(e.status)) ++failed;
+  OpenList_Free(list);
+  const int listedCount = listed->mediaList.GetCount();
+  App_CurrentProject = nullptr;
+  Project_Destroy(listed, TRUE, TRUE);
+  MediaList_GetGlobal()->Clear();
+
+  // The peer: the import road over the same files.
+  QZPROJECT* imported = Project_Create(TRUE, 0);
+  start = bench::WallSeconds();
+  int importFailed = 0;
+  for (const std::wstring& p : paths) {
+    QZMEDIA* media = nullptr;
+    if (FAILED(Media_AddFileToList(p.c_str(), imported, &media)) || !media) ++importFailed;
+  }
+  const double importRoad = bench::WallSeconds() - start;
+  Project_Destroy(imported, TRUE, TRUE);
+  MediaList_GetGlobal()->Clear();
+
+  printf("open list: %d files (%d WAV, %d PNG)\n", count, (count + 1) / 2, count / 2);
+  printf("  quick signature test: %.4f ms a file (%d taken for no media)\n", quick * kMsPerSecond / count, notMedia);
+  printf("  classified as a list entry (by its streams): %.4f ms a file (%d read as no media)\n",
+         byStreams * kMsPerSecond / count, unread);
+  printf("  opened through the list into the project's media: %.3f s (%d failed, %d media listed)\n", throughList,
+         failed, listedCount);
+  printf("  peer, the import road into a project: %.3f s (%d failed); the list takes %.1f %% of it\n", importRoad,
+         importFailed, importRoad > 0 ? throughList * 100.0 / importRoad : 0.0);
+  fflush(stdout);
+
+  OpenList_InstallHost(nullptr);
+  QzFileIOMgr_SetInstance(nullptr);
+  manager->Shutdown();
+  manager->Release();
+  bench::RemoveFolder(folder);
+  OleUninitialize();
+  return 0;
+}

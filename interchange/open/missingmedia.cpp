@@ -1,0 +1,187 @@
+#include "interchange/open/missingmedia.h"
+
+#include <string>
+#include <vector>
+
+#include "kernel/fileio/qzpathname.h"
+#include "kernel/text/qzerrortext.h"
+#include "kernel/text/qzlang.h"
+#include "kernel/vocabulary/results.h"
+#include "media/medialist.h"
+#include "media/mediaopen.h"
+#include "media/readers/metamediapath.h"
+#include "model/core/project.h"
+#include "model/core/projectlock.h"
+#include "model/edit/mediaops.h"
+#include "model/edit/takeedit.h"
+
+namespace {
+
+constexpr int kPathChars = MAX_PATH;
+
+// Pseudo media (sub-clips, image sequences, generated media) have no one file
+// to look for: a sub-clip follows its source.
+bool IsCandidate(const QZMEDIA* media) {
+  return (media->flags & QZMEDIA_F_OFFLINE) && !IsMetaMediaPath(media->path) && media->path[0];
+}
+
+std::vector<QZMEDIA*> Candidates(QZPROJECT* project) {
+  std::vector<QZMEDIA*> found;
+  project->mediaList.ForEach(
+      [](QZMEDIA* media, void* list) {
+        if (IsCandidate(media)) static_cast<std::vector<QZMEDIA*>*>(list)->push_back(media);
+      },
+      &found);
+  return found;
+}
+
+std::wstring FolderOf(const wchar_t* path) {
+  const std::wstring text = path ? path : L"";
+  const size_t slash = text.find_last_of(L"\\/");
+  return slash == std::wstring::npos ? std::wstring() : text.substr(0, slash);
+}
+
+bool SameFileName(const wchar_t* a, const wchar_t* b) {
+  return lstrcmpiW(QzGetFileNamePtrW(a), QzGetFileNamePtrW(b)) == 0;
+}
+
+// What one call of the resolution remembers between files.
+struct Resolution {
+  QZPROJECT* project;
+  std::wstring projectFolder;
+  std::wstring rememberedFolder;  // where the user found the last missing file
+  wchar_t movedFrom[kPathChars] = {};  // the last located file's move, when its name stayed
+  wchar_t movedTo[kPathChars] = {};
+  bool useForAll = false;
+  bool leaveAllOffline = false;
+  int previousChoice = kMissingNewPath;
+  int failures = 0;
+};
+
+// The path of a file found by the rules (the relative moves, the folder),
+// or empty.
+std::wstring Locate(const QZMEDIA* media, const Resolution& r, const wchar_t* oldBase, const wchar_t* newBase,
+                    const wchar_t* folder) {
+  wchar_t path[kMissingMediaPathChars + 1];
+  lstrcpynW(path, media->path, kMissingMediaPathChars + 1);
+  const HRESULT hr = Media_ResolveMissingPath(path, kMissingMediaPathChars + 1, r.projectFolder.c_str(), oldBase,
+                                              newBase, folder);
+  if (hr != S_OK || lstrcmpiW(path, media->path) == 0) return {};
+  return path;
+}
+
+void NoteFailure(Resolution& r, const wchar_t* path, HRESULT hr) {
+  std::wstring text = QzGetString(nullptr, IDS_MEDIA_OPEN_ERROR);
+  text += L"\r\n";
+  text += path;
+  QzErrorHandler_DetailsAddString(hr, text.c_str());
+  ++r.failures;
+}
+
+// The silent pass: the old place, beside the project, moved as the project file was.
+void RelinkByTheProjectsMove(Resolution& r) {
+  QZPROJECT* project = r.project;
+  for (QZMEDIA* media : Candidates(project)) {
+    const std::wstring found = Locate(media, r, project->oldBaseFolder, project->newBaseFolder, nullptr);
+    if (!found.empty()) MissingMedia_ReplaceOne(project, found.c_str(), media, TRUE);
+  }
+}
+
+// The user located the file at `chosen`: the next files are looked for in
+// its folder and, when its name stayed, moved as it was moved.
+void RememberLocated(Resolution& r, const wchar_t* missingPath, const wchar_t* chosen) {
+  r.rememberedFolder = FolderOf(chosen);
+  r.movedFrom[0] = r.movedTo[0] = 0;
+  if (SameFileName(missingPath, chosen)) MediaPath_MovedBases(missingPath, chosen, r.movedFrom, r.movedTo, kPathChars);
+}
+
+// S_OK resolved, S_FALSE still missing, QZ_E_CANCELLED.
+HRESULT TryRememberedPlace(Resolution& r, QZMEDIA* media, IMissingMediaQuestions& ask) {
+  if (r.rememberedFolder.empty()) return S_FALSE;
+  const std::wstring found = Locate(media, r, r.movedFrom, r.movedTo, r.rememberedFolder.c_str());
+  if (found.empty()) {
+    r.useForAll = false;
+    return S_FALSE;
+  }
+  int answer = IDYES;
+  if (!r.useForAll) {
+    const std::wstring folder = FolderOf(found.c_str());
+    answer = ask.AskFoundElsewhere(QzGetFileNamePtrW(media->path), folder.c_str());
+  }
+  if (answer == IDCANCEL) return QZ_E_CANCELLED;
+  if (answer == kFoundElsewhereUseForAll) r.useForAll = true;
+  if (answer != IDYES && answer != kFoundElsewhereUseForAll) return S_FALSE;
+  return SUCCEEDED(MissingMedia_ReplaceOne(r.project, found.c_str(), media, TRUE)) ? S_OK : S_FALSE;
+}
+
+// Asks the user about one file. S_OK, or QZ_E_CANCELLED.
+HRESULT AskTheUser(Resolution& r, QZMEDIA* media, IMissingMediaQuestions& ask) {
+  wchar_t missingPath[kMissingMediaPathChars + 1];
+  lstrcpynW(missingPath, media->path, kMissingMediaPathChars + 1);
+  wchar_t chosen[kMissingMediaPathChars + 1];
+  lstrcpynW(chosen, missingPath, kMissingMediaPathChars + 1);
+  // Nothing here can recapture a tape: both recapture answers are off.
+  const int choice = ask.AskMissing(chosen, kMissingMediaPathChars + 1, r.previousChoice, TRUE);
+  if (choice == kMissingCancel) return QZ_E_CANCELLED;
+  r.previousChoice = choice;
+  if (choice == kMissingLeaveAllOffline) r.leaveAllOffline = true;
+  if (choice != kMissingNewPath) return S_OK;
+  RememberLocated(r, missingPath, chosen);
+  const HRESULT hr = MissingMedia_ReplaceOne(r.project, chosen, media, SameFileName(missingPath, chosen));
+  if (FAILED(hr)) NoteFailure(r, missingPath, hr);
+  return S_OK;
+}
+
+}  // namespace
+
+int MissingMedia_CountOffline(QZPROJECT* project) {
+  return project ? static_cast<int>(Candidates(project).size()) : 0;
+}
+
+HRESULT MissingMedia_ReplaceOne(QZPROJECT* project, const wchar_t* path, QZMEDIA* missing, BOOL copyProperties) {
+  if (!project || !path || !missing) return E_POINTER;
+  if (!path[0]) return E_INVALIDARG;
+  ProjectLockGuard lock(project, QZLOCK_MODIFY);
+  QZMEDIA* fresh = nullptr;
+  int added = 0;
+  HRESULT hr = project->mediaList.FindOrCreate(path, nullptr, &fresh, 0, &added, 0);
+  if (FAILED(hr)) return hr;
+  if (!fresh) return QZ_E_MEDIAOPEN;
+  if (fresh == missing) return S_FALSE;
+  if (fresh->flags & QZMEDIA_F_OFFLINE) hr = QZ_E_MEDIAOPEN;
+  if (SUCCEEDED(hr) && copyProperties) {
+    hr = fresh->CopyPropertiesFrom(missing);
+    if (SUCCEEDED(hr)) hr = fresh->CopyStabilizationFrom(missing);
+  }
+  if (SUCCEEDED(hr)) hr = Project_ReplaceMediaInTakes(project, missing, fresh);
+  // The takes hold the new record now; the use the lookup took goes back
+  // (on failure that removes a record nothing else uses).
+  project->mediaList.ReleaseEntry(fresh);
+  if (FAILED(hr)) return hr;
+  // The missing record leaves the list once nothing plays it (a bin may still hold it).
+  wchar_t stale[kMediaPathChars];
+  lstrcpynW(stale, missing->path, kMediaPathChars);
+  project->mediaList.RemoveByPath(stale);
+  Project_SetChanged(project, QZCHANGE_MEDIA_OFFLINE);
+  return S_OK;
+}
+
+HRESULT MissingMedia_Resolve(QZPROJECT* project, IMissingMediaQuestions* questions, int* failures) {
+  if (failures) *failures = 0;
+  if (!project) return E_POINTER;
+  Resolution r{project, FolderOf(project->path)};
+  RelinkByTheProjectsMove(r);
+  if (questions) {
+    for (QZMEDIA* media : Candidates(project)) {
+      HRESULT hr = TryRememberedPlace(r, media, *questions);
+      if (hr == S_FALSE && !r.leaveAllOffline) hr = AskTheUser(r, media, *questions);
+      if (hr == QZ_E_CANCELLED) {
+        // A cancelled resolution reports nothing of what it met.
+        QzErrorHandler_DetailsInit();
+        return QZ_E_CANCELLED;
+      }
+    }
+  }
+  if (failures) *failures = r.failures;
+  return MissingMedia_CountOffline(project) > 0 ? QZ_S_SOMEOFFLINE : S_OK;
+}

@@ -1,0 +1,57 @@
+// Media a project names whose files are not where the project says: after a
+// project was read, each offline record is looked for at its old place, beside
+// the project, moved as the project file was moved, in the folder where the
+// user found the previous missing file, and finally the user is asked (locate
+// the file, leave it offline, leave all offline, cancel). A located file takes
+// the missing record's place in every take; a file left offline keeps its
+// record, so nothing of the project is lost and a later save keeps it all.
+#pragma once
+
+#include <windows.h>
+
+struct QZPROJECT;
+struct QZMEDIA;
+
+// The answers of the missing-media dialog.
+enum MissingMediaChoice : int {
+  kMissingNewPath = 0,         // the path was replaced by the file the user chose
+  kMissingLeaveOffline = 1,
+  kMissingLeaveAllOffline = 2,
+  kMissingCancel = 3,
+  kMissingRecapture = 4,
+  kMissingRecaptureAll = 5,
+};
+
+// The answer of the found-elsewhere question besides IDYES, IDNO and IDCANCEL.
+constexpr int kFoundElsewhereUseForAll = 100;
+
+// What the resolution asks the user; the shell shows the dialogs
+// (shell/files/missingmediadialog.cpp), tests answer from a table.
+struct IMissingMediaQuestions {
+  // "Media file '<name>' was also found in '<folder>'": IDYES, IDNO, IDCANCEL
+  // or kFoundElsewhereUseForAll.
+  virtual int AskFoundElsewhere(const wchar_t* fileName, const wchar_t* folder) = 0;
+  // The missing-media dialog for the path (`size` characters; replaced by the
+  // chosen file for kMissingNewPath), the previous answer preselected. A
+  // MissingMediaChoice.
+  virtual int AskMissing(wchar_t* path, int size, int previousChoice, BOOL recaptureImpossible) = 0;
+
+ protected:
+  ~IMissingMediaQuestions() = default;
+};
+
+// The candidates of the resolution: offline records that are no sub-clip.
+int MissingMedia_CountOffline(QZPROJECT* project);
+
+// Resolves the project's offline media (questions null: no one is asked, the
+// relative rules only). S_OK also when files stay offline (QZ_S_SOMEOFFLINE
+// then), QZ_E_CANCELLED when the user cancelled (nothing more is relinked;
+// the caller discards the project). A located file that does not open as the
+// missing one did (no such stream) stays offline and adds a line to the error
+// details; *failures (may be null) counts those lines.
+HRESULT MissingMedia_Resolve(QZPROJECT* project, IMissingMediaQuestions* questions, int* failures);
+
+// Makes the file at `path` play where `missing` played, in every take,
+// copying the missing record's properties when asked; the missing record
+// leaves the project's list once nothing uses it.
+HRESULT MissingMedia_ReplaceOne(QZPROJECT* project, const wchar_t* path, QZMEDIA* missing, BOOL copyProperties);

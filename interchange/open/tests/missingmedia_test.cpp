@@ -1,0 +1,242 @@
+// The resolution of a project's missing media, with the user's answers from
+// a table: each case lays out which files moved where, answers the questions
+// and checks which takes play which file afterwards and what was asked.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/appprefs.h"
+#include "interchange/open/missingmedia.h"
+#include "kernel/vocabulary/results.h"
+#include "media/tests/fileiomanager.h"
+#include "media/tests/wavfile.h"
+#include "model/tests/model_fixture.h"
+
+namespace {
+
+// The answers, in the order the questions come, and what was asked.
+class ScriptedAnswers final : public IMissingMediaQuestions {
+ public:
+  struct Answer {
+    int choice;          // a MissingMediaChoice or a found-elsewhere answer
+    std::wstring chosen;  // the located file for kMissingNewPath
+  };
+  explicit ScriptedAnswers(std::vector<Answer> answers) : answers_(std::move(answers)) {}
+
+  int AskFoundElsewhere(const wchar_t* fileName, const wchar_t*) override {
+    asked.push_back(L"found " + std::wstring(fileName));
+    return Next().choice;
+  }
+  int AskMissing(wchar_t* path, int size, int, BOOL recaptureImpossible) override {
+    asked.push_back(L"missing " + std::wstring(path));
+    EXPECT_TRUE(recaptureImpossible);
+    const Answer a = Next();
+    if (a.choice == kMissingNewPath) lstrcpynW(path, a.chosen.c_str(), size);
+    return a.choice;
+  }
+
+  std::vector<std::wstring> asked;
+
+ private:
+  Answer Next() {
+    if (next_ < answers_.size()) return answers_[next_++];
+    ADD_FAILURE() << "a question more than the table answers";
+    return {kMissingCancel, L""};
+  }
+  std::vector<Answer> answers_;
+  size_t next_ = 0;
+};
+
+class MissingMediaResolveTest : public ModelTest {
+ protected:
+  void SetUp() override {
+    manager_ = std::make_unique<test_media::FileIOManagerScope>();
+    ModelTest::SetUp();
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    root_ = std::wstring(temp) + L"tavro_missing_" + std::to_wstring(GetCurrentProcessId()) + L"_" +
+            std::to_wstring(GetTickCount()) + L"\\";
+    CreateDirectoryW(root_.c_str(), nullptr);
+    for (const wchar_t* sub : {L"proj", L"old", L"found", L"other"}) CreateDirectoryW((root_ + sub).c_str(), nullptr);
+    lstrcpynW(project->path, (root_ + L"proj\\p.tav").c_str(), MAX_PATH);
+    track_ = NewTrack(QZTRACK_AUDIO);
+  }
+  // A track of the type (without an audio engine its state is left to it: S_FALSE).
+  QZTRACK* NewTrack(int type) {
+    QZTRACK* track = nullptr;
+    EXPECT_TRUE(SUCCEEDED(Project_AddTrack(&track, project, type, -1, nullptr, FALSE)));
+    return track;
+  }
+  void TearDown() override {
+    ModelTest::TearDown();
+    manager_.reset();
+    for (const std::wstring& f : files_) DeleteFileW(f.c_str());
+    for (const wchar_t* sub : {L"proj", L"old", L"found", L"other"}) RemoveDirectoryW((root_ + sub).c_str());
+    RemoveDirectoryW(root_.c_str());
+  }
+
+  std::wstring At(const std::wstring& relative) const { return root_ + relative; }
+  void WriteWav(const std::wstring& relative) {
+    const std::wstring path = At(relative);
+    ASSERT_TRUE(test_wav::WriteBytes(path, test_wav::PcmBytes(48000, 2, 4800, 3)));
+    files_.push_back(path);
+  }
+  // An offline record of the stored path on an audio event of its own.
+  QZMEDIA* MissingOnAnEvent(const std::wstring& relative) {
+    QZMEDIA* media = Media(At(relative).c_str(), 2, kSecond / 10);
+    media->flags |= QZMEDIA_F_OFFLINE;
+    AddEvent(track_, static_cast<int64_t>(events_++) * kSecond, kSecond / 10, media);
+    return media;
+  }
+  // The file each event's take plays, in event order ("offline:" before an offline one's).
+  std::vector<std::wstring> Played() const {
+    std::vector<std::wstring> played;
+    for (int i = 0; i < track_->events->count; ++i) {
+      const QZEVENT* event = *QzList_Item<QZEVENT*>(track_->events, i);
+      const QZMEDIA* media = event->activeTake ? event->activeTake->media : nullptr;
+      if (!media) {
+        played.push_back(L"no take");
+        continue;
+      }
+      played.push_back(std::wstring((media->flags & QZMEDIA_F_OFFLINE) ? L"offline:" : L"") + media->path);
+    }
+    return played;
+  }
+
+  QZTRACK* track_ = nullptr;
+  std::wstring root_;
+
+ private:
+  int events_ = 0;
+  std::vector<std::wstring> files_;
+  std::unique_ptr<test_media::FileIOManagerScope> manager_;
+};
+
+std::string Joined(const std::vector<std::wstring>& texts) {
+  std::string joined;
+  for (const std::wstring& t : texts) joined += "[" + std::string(t.begin(), t.end()) + "]";
+  return joined;
+}
+
+TEST_F(MissingMediaResolveTest, TheUsersAnswersDecideWhatIsRelinked) {
+  using A = ScriptedAnswers::Answer;
+  struct Case {
+    const char* name;
+    std::vector<std::wstring> present;  // files that exist (relative)
+    std::vector<A> answers;
+    HRESULT result;
+    std::vector<std::wstring> played;  // relative; "offline:" marks a record left offline
+    std::vector<std::wstring> asked;   // the questions, the missing file's path relative
+  };
+  const Case cases[] = {
+      {"located once, the rest found beside it and taken for all",
+       {L"found\\a.wav", L"found\\b.wav", L"found\\c.wav"},
+       {{kMissingNewPath, L"found\\a.wav"}, {kFoundElsewhereUseForAll, L""}},
+       S_OK,
+       {L"found\\a.wav", L"found\\b.wav", L"found\\c.wav"},
+       {L"missing old\\a.wav", L"found b.wav"}},
+      {"a file not beside the located one is asked about again",
+       {L"found\\a.wav", L"found\\b.wav", L"other\\c.wav"},
+       {{kMissingNewPath, L"found\\a.wav"}, {IDYES, L""}, {kMissingLeaveOffline, L""}},
+       QZ_S_SOMEOFFLINE,
+       {L"found\\a.wav", L"found\\b.wav", L"offline:old\\c.wav"},
+       {L"missing old\\a.wav", L"found b.wav", L"missing old\\c.wav"}},
+      {"No to the file found beside it asks about that file",
+       {L"found\\a.wav", L"found\\b.wav"},
+       {{kMissingNewPath, L"found\\a.wav"}, {IDNO, L""}, {kMissingLeaveAllOffline, L""}},
+       QZ_S_SOMEOFFLINE,
+       {L"found\\a.wav", L"offline:old\\b.wav", L"offline:old\\c.wav"},
+       {L"missing old\\a.wav", L"found b.wav", L"missing old\\b.wav"}},
+      {"leave all offline asks once and keeps every take",
+       {},
+       {{kMissingLeaveAllOffline, L""}},
+       QZ_S_SOMEOFFLINE,
+       {L"offline:old\\a.wav", L"offline:old\\b.wav", L"offline:old\\c.wav"},
+       {L"missing old\\a.wav"}},
+      {"cancel stops at once",
+       {L"found\\b.wav"},
+       {{kMissingCancel, L""}},
+       QZ_E_CANCELLED,
+       {L"offline:old\\a.wav", L"offline:old\\b.wav", L"offline:old\\c.wav"},
+       {L"missing old\\a.wav"}},
+      {"cancel at the found-elsewhere question stops too",
+       {L"found\\a.wav", L"found\\b.wav"},
+       {{kMissingNewPath, L"found\\a.wav"}, {IDCANCEL, L""}},
+       QZ_E_CANCELLED,
+       {L"found\\a.wav", L"offline:old\\b.wav", L"offline:old\\c.wav"},
+       {L"missing old\\a.wav", L"found b.wav"}},
+      {"a renamed replacement: its folder is looked in, by each file's own name",
+       {L"found\\renamed.wav", L"found\\b.wav"},
+       {{kMissingNewPath, L"found\\renamed.wav"}, {kFoundElsewhereUseForAll, L""}, {kMissingLeaveOffline, L""}},
+       QZ_S_SOMEOFFLINE,
+       {L"found\\renamed.wav", L"found\\b.wav", L"offline:old\\c.wav"},
+       {L"missing old\\a.wav", L"found b.wav", L"missing old\\c.wav"}},
+      {"files beside the project are taken without a question",
+       {L"proj\\a.wav", L"proj\\b.wav", L"proj\\c.wav"},
+       {},
+       S_OK,
+       {L"proj\\a.wav", L"proj\\b.wav", L"proj\\c.wav"},
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    for (const std::wstring& f : c.present) ASSERT_NO_FATAL_FAILURE(WriteWav(f));
+    for (const wchar_t* name : {L"old\\a.wav", L"old\\b.wav", L"old\\c.wav"}) MissingOnAnEvent(name);
+    std::vector<A> answers = c.answers;
+    for (A& a : answers)
+      if (!a.chosen.empty()) a.chosen = At(a.chosen);
+    ScriptedAnswers ask(answers);
+    int failures = -1;
+    EXPECT_EQ(MissingMedia_Resolve(project, &ask, &failures), c.result);
+    EXPECT_EQ(failures, 0);
+    std::vector<std::wstring> played, asked;
+    for (const std::wstring& p : c.played)
+      played.push_back(p.rfind(L"offline:", 0) == 0 ? L"offline:" + At(p.substr(8)) : At(p));
+    for (const std::wstring& q : c.asked) asked.push_back(q.rfind(L"missing ", 0) == 0 ? L"missing " + At(q.substr(8)) : q);
+    EXPECT_EQ(Joined(Played()), Joined(played));
+    EXPECT_EQ(Joined(ask.asked), Joined(asked));
+  }
+}
+
+// A project file moved with the folder its media lie in: the media are found
+// at the same place relative to it, without a question.
+TEST_F(MissingMediaResolveTest, AProjectMovedWithItsMediaFindsThemByTheSameMove) {
+  ASSERT_NO_FATAL_FAILURE(WriteWav(L"found\\a.wav"));
+  MissingOnAnEvent(L"old\\a.wav");
+  // Saved as <root>old2\p.tav, now at <root>proj\p.tav: the media's "old" is now "found".
+  lstrcpynW(project->oldBaseFolder, At(L"old").c_str(), MAX_PATH);
+  lstrcpynW(project->newBaseFolder, At(L"found").c_str(), MAX_PATH);
+  ScriptedAnswers ask({});
+  EXPECT_EQ(MissingMedia_Resolve(project, &ask, nullptr), S_OK);
+  EXPECT_EQ(Joined(Played()), Joined({At(L"found\\a.wav")}));
+  EXPECT_TRUE(ask.asked.empty());
+}
+
+// A located file without the stream the event plays leaves the take as it
+// was: the record stays offline and the failure is counted, not hidden.
+TEST_F(MissingMediaResolveTest, AReplacementWithoutTheEventsStreamKeepsTheTake) {
+  ASSERT_NO_FATAL_FAILURE(WriteWav(L"found\\a.wav"));
+  QZTRACK* video = NewTrack(QZTRACK_VIDEO);
+  QZMEDIA* media = Media(At(L"old\\v.avi").c_str(), 3, kSecond);
+  media->flags |= QZMEDIA_F_OFFLINE;
+  QZEVENT* event = AddEvent(video, 0, kSecond, media);
+  ScriptedAnswers ask({{kMissingNewPath, At(L"found\\a.wav")}});
+  int failures = 0;
+  EXPECT_EQ(MissingMedia_Resolve(project, &ask, &failures), QZ_S_SOMEOFFLINE);
+  EXPECT_EQ(failures, 1);
+  ASSERT_NE(event->activeTake, nullptr);
+  EXPECT_EQ(event->activeTake->media, media);
+}
+
+TEST_F(MissingMediaResolveTest, NobodyToAskLeavesTheRestOffline) {
+  MissingOnAnEvent(L"old\\a.wav");
+  EXPECT_EQ(MissingMedia_Resolve(project, nullptr, nullptr), QZ_S_SOMEOFFLINE);
+  EXPECT_EQ(Joined(Played()), Joined({L"offline:" + At(L"old\\a.wav")}));
+  EXPECT_EQ(MissingMedia_Resolve(nullptr, nullptr, nullptr), E_POINTER);
+}
+
+}  // namespace
