@@ -448,6 +448,17 @@ int64_t QzMfSourceReader::ForwardFrames(const Stream& s) {
   return QzMf_ScaleRound(1, s.info.rateNumerator, std::max<UINT32>(1, s.info.rateDenominator));
 }
 
+bool QzMfSourceReader::CloseIdleCursor(Stream& s) {
+  auto idle = s.videos.end();
+  for (auto v = s.videos.begin(); v != s.videos.end(); ++v) {
+    if (v->prepared || s.videoReads - v->lastRead <= kQzMovingCursorReads) continue;
+    if (idle == s.videos.end() || v->lastRead < idle->lastRead) idle = v;
+  }
+  if (idle == s.videos.end()) return false;
+  s.videos.erase(idle);
+  return true;
+}
+
 HRESULT QzMfSourceReader::PrepareVideoPlace(int stream, int64_t frame, int64_t dueIn) {
   if (frame < 0) return E_INVALIDARG;
   Lock lock(&lock_);
@@ -455,13 +466,14 @@ HRESULT QzMfSourceReader::PrepareVideoPlace(int stream, int64_t frame, int64_t d
   Stream& s = *streams_[static_cast<size_t>(stream)];
   if (s.info.type != QZ_STREAMTYPE_VIDEO) return E_INVALIDARG;
   if (FAILED(s.stalled) || frame >= s.info.length) return S_FALSE;
-  if (static_cast<int>(s.videos.size() + s.preparing.size()) >= videoCursorLimit_) return S_FALSE;
   const int64_t ahead = QzMf_ScaleRound(std::max<int64_t>(0, dueIn), s.info.rateNumerator,
                                         int64_t(std::max<UINT32>(1, s.info.rateDenominator)) * kQzUnitsPerSecond);
   for (const Stream::VideoCursor& v : s.videos)
     if (v.cursor->ReachesLater(frame, ahead, s.videoReads - v.lastRead <= kQzMovingCursorReads)) return S_FALSE;
   for (const PrepareJob* job : s.preparing)
     if (frame >= job->frame && frame - job->frame <= ahead + ForwardFrames(s)) return S_FALSE;
+  if (static_cast<int>(s.videos.size() + s.preparing.size()) >= videoCursorLimit_ && !CloseIdleCursor(s))
+    return S_FALSE;
   PrepareJob* job = nullptr;
   try {
     job = new PrepareJob{this, &s, frame, path_, s.readerStream, s.info, s.coding};
@@ -511,7 +523,7 @@ void QzMfSourceReader::FinishPrepare(PrepareJob* job, HRESULT hr, std::unique_pt
     Stream& s = *job->stream;
     auto at = std::find(s.preparing.begin(), s.preparing.end(), job);
     if (at != s.preparing.end()) s.preparing.erase(at);
-    if (hr == S_OK && cursor && static_cast<int>(s.videos.size()) < videoCursorLimit_) {
+    if (hr == S_OK && cursor && (static_cast<int>(s.videos.size()) < videoCursorLimit_ || CloseIdleCursor(s))) {
       try {
         s.videos.push_back({std::move(cursor), s.videoReads, true});
         g_preparedReady.fetch_add(1);

@@ -78,7 +78,9 @@ class QzMfSourceReader {
   // of that. S_OK once that thread runs; S_FALSE when nothing is to be done: a
   // decoder will reach the frame by decoding forward by then (one being played
   // moves on with the play), one is being made ready near it, the stream has
-  // its decoder limit, the frame is past the end, or the stream stalled.
+  // its decoder limit with every decoder being played or made ready (an idle
+  // one, read last among the stream's last reads long ago, is closed for it),
+  // the frame is past the end, or the stream stalled.
   // E_INVALIDARG for a stream that is not video or a negative frame. A read
   // of a frame a decoder is being made ready for waits for it rather than
   // seeking a decoder of its own; a decoder that fails to get ready is dropped
@@ -97,6 +99,11 @@ class QzMfSourceReader {
   static bool Reached(const Stream& s, int64_t frame);
   static PrepareJob* Preparing(const Stream& s, int64_t frame);
   static int64_t ForwardFrames(const Stream& s);  // a second of the stream
+  // Under the lock: closes the decoder read longest ago among those neither
+  // being played nor made ready ahead (a place a thumbnail or a jump read
+  // once), so that a place due to be played gets a decoder at the limit;
+  // false when every decoder is in use.
+  static bool CloseIdleCursor(Stream& s);
   static DWORD WINAPI PrepareThread(void* job);
   void FinishPrepare(PrepareJob* job, HRESULT hr, std::unique_ptr<QzMfVideoCursor> cursor);
   // Under the lock: no decoder is being made ready once it returns.
