@@ -1,10 +1,10 @@
 // Playing into an event that starts at another place of the file being
 // played, end to end: the same H.264 clip twice on the command line goes onto
-// the timeline as two touching events of one file; played from the start,
-// the second event's decoder is made ready before the play reaches the cut
-// (the picture record counts the decoders made ready ahead), and across the
-// cut the Video Preview shows the engine's frames, pixel for pixel, with the
-// second event's pictures after it.
+// the timeline as two touching events of one file; played from the start, a
+// decoder is ready at the second event's start before the play reaches the
+// cut (the picture record counts the reads that had to seek a decoder: none
+// across the cut), and across the cut the Video Preview shows the engine's
+// frames, pixel for pixel, with the second event's pictures after it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -85,23 +85,27 @@ TEST(CutPlaybackJourney, TheSecondEventOfOneFileIsMadeReadyAheadAndPlaysTheEngin
     return seen.ok && seen.head.cursor == 0 && !seen.head.playing;
   }),
               program);
-  const int64_t readyBefore = seen.head.decodersReadyAhead;
   const double rate = seen.head.frameRate;
   ASSERT_GT(rate, 0.0);
   const int64_t cut = int64_t(double(kClipLength) * rate / double(kSecond) + 0.5);
 
   // Played from the start: the pictures before and after the cut that equal
-  // the engine's frames. Which frames a look at the preview meets while it
-  // plays depends on the machine's speed: a play that passed the frames
-  // after the cut unseen, or ended, is played again from the start, until a
-  // picture on each side has been seen (bounded by the one timeout).
+  // the engine's frames, and the reads that had to seek a decoder by then.
+  // Which frames a look at the preview meets while it plays depends on the
+  // machine's speed: a play that passed the frames after the cut unseen, or
+  // ended, is played again from the start, until one play has shown a
+  // picture on each side (bounded by the one timeout).
   std::vector<uint32_t> before, after;
-  int64_t furthest = -1;
+  int64_t seeksBefore = -1, seeksAfter = -1, furthest = -1;
   int plays = 0;
   const DWORD started = GetTickCount();
-  const auto timeLeft = [&] { return DWORD(std::max<int64_t>(0, int64_t(kPlayTimeoutMs) - int64_t(GetTickCount() - started))); };
-  while (after.empty() && timeLeft() > 0) {
+  const auto timeLeft = [&] {
+    return DWORD(std::max<int64_t>(0, int64_t(kPlayTimeoutMs) - int64_t(GetTickCount() - started)));
+  };
+  while ((before.empty() || after.empty()) && timeLeft() > 0) {
     ++plays;
+    before.clear();
+    after.clear();
     program.PressKeys({VK_HOME});
     ASSERT_STEP(program.WaitUntil([&] {
       seen = Parse(program.AskPreviewPicture());
@@ -120,8 +124,14 @@ TEST(CutPlaybackJourney, TheSecondEventOfOneFileIsMadeReadyAheadAndPlaysTheEngin
           if (!seen.ok) return false;
           furthest = std::max(furthest, seen.head.shownFrame);
           if (seen.head.playing && ShowsTheEnginesFrame(seen)) {
-            if (seen.head.shownFrame < cut - 1) before = seen.shown;
-            if (seen.head.shownFrame > cut && seen.head.shownFrame <= cut + kFramesPastTheCut) after = seen.shown;
+            if (seen.head.shownFrame < cut - 1) {
+              before = seen.shown;
+              seeksBefore = seen.head.readSeeks;
+            }
+            if (!before.empty() && seen.head.shownFrame > cut && seen.head.shownFrame <= cut + kFramesPastTheCut) {
+              after = seen.shown;
+              seeksAfter = seen.head.readSeeks;
+            }
           }
           return !after.empty() || seen.head.shownFrame > cut + kFramesPastTheCut || !seen.head.playing;
         },
@@ -138,12 +148,11 @@ TEST(CutPlaybackJourney, TheSecondEventOfOneFileIsMadeReadyAheadAndPlaysTheEngin
   ASSERT_FALSE(after.empty()) << "no picture within " << kFramesPastTheCut << " frames after the cut at frame " << cut
                               << " equalled the engine's frame while playing (" << plays << " plays, furthest shown "
                               << furthest << "); " << program.Failure();
-  // The second event's decoder joins its stream once it is ready; a read of
-  // the cut waits for a decoder being made ready there.
-  EXPECT_TRUE(program.WaitUntil([&] {
-    seen = Parse(program.AskPreviewPicture());
-    return seen.ok && seen.head.decodersReadyAhead > readyBefore;
-  })) << "no decoder was made ready ahead of the second event (cut at frame " << cut << ")";
+  // A decoder was at the second event's start when the play got there: one
+  // made ready ahead, or one already there (the event's thumbnail's); a read
+  // that waits for one being made ready seeks nothing of its own.
+  EXPECT_EQ(seeksAfter, seeksBefore) << "the play seeked a decoder of its own at the cut (frame " << cut
+                                     << "): no decoder was made ready ahead of the second event";
   EXPECT_NE(before, after) << "the second event shows the first event's picture";
 
   EXPECT_EQ(program.Close(), 0u) << program.Failure();

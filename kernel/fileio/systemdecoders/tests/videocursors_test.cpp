@@ -260,9 +260,9 @@ TEST_F(MfVideoCursors, MakingAPlaceReadyAnswersWhatItCannotAndWhatNeedsNothingAn
   EXPECT_EQ(E_INVALIDARG, reader.PrepareVideoPlace(video, 10, 0)) << "a closed reader has no streams";
 }
 
-// A stream whose decoders all sit at places read once long ago (thumbnails, a
-// jump) still gets a place made ready ahead: the one read longest ago is
-// closed for it. Decoders being played are kept.
+// A stream whose decoders all sit at places not being played (thumbnails, a
+// jump, a play that moved on) still gets a place made ready ahead: the one
+// read longest ago is closed for it. Decoders being played are kept.
 TEST_F(MfVideoCursors, APlaceMadeReadyAtTheDecoderLimitTakesTheDecoderReadLongestAgo) {
   QzMfSourceReader reader;
   ASSERT_EQ(S_OK, reader.Open(Fixture(kFile).c_str()));
@@ -285,6 +285,13 @@ TEST_F(MfVideoCursors, APlaceMadeReadyAtTheDecoderLimitTakesTheDecoderReadLonges
   ASSERT_EQ(S_OK, reader.ReadVideoFrame(video, 5, frame.data(), kFrameBytes));
   ASSERT_EQ(S_OK, reader.ReadVideoFrame(video, 21 + played, frame.data(), kFrameBytes));
   EXPECT_EQ(0, QzMfVideoCursor_SeekCount() - seeksBefore) << "the place made ready and the one played read on";
+  // Places each read once just now (the thumbnails of the events) are not being played either.
+  QzMfSourceReader thumbnails;
+  ASSERT_EQ(S_OK, thumbnails.Open(Fixture(kFile).c_str()));
+  for (const int64_t at : places) ASSERT_EQ(S_OK, thumbnails.ReadVideoFrame(video, at, frame.data(), kFrameBytes));
+  EXPECT_EQ(S_OK, thumbnails.PrepareVideoPlace(video, 5, kDueInOneSecond));
+  thumbnails.WaitForPreparedPlaces();
+  EXPECT_EQ(kQzVideoCursorLimit, thumbnails.VideoCursorCount(video));
   // Every decoder being played or made ready: nothing is closed, nothing started.
   QzMfSourceReader busy;
   ASSERT_EQ(S_OK, busy.Open(Fixture(kFile).c_str()));
