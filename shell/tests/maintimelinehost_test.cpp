@@ -220,6 +220,12 @@ TEST_F(MainTimelineHostTest, EverySlotReachesItsHandlerThroughTheStrip) {
          TrackView_SetLoopRegion(t->Strip(), 5 * kSecond, kSecond);
          TrackView_HostPlay(t->Strip(), 0);
          t->Pump([] { return Playing(); });
+         // In the first loop (a looped play starts at the loop's start; a
+         // loaded machine may report the position from before it first).
+         t->Pump([] {
+           uint32_t now = QZTF_TIME;
+           return TransportClient_GetPositionAs(&now) >= 5 * kSecond;
+         });
          // Playing on outside the first loop, the loop moves to the start and
          // ends a second past where the transport plays now (however
          // far a loaded machine let it get): the transport wraps at its end.
