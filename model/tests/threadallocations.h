@@ -138,46 +138,43 @@ inline BOOL WINAPI HeapFreeCounted(HANDLE heap, DWORD flags, LPVOID p) {
   if (freed) Gave(size);
   return freed;
 }
-inline HGLOBAL WINAPI GlobalAllocCounted(UINT flags, SIZE_T n) {
-  HGLOBAL p = g_original.globalAlloc(flags, n);
-  if (p && Counted()) Took(int64_t(GlobalSize(p)));
+// The global and the local allocators: the same calls on handles.
+using HandleSize = SIZE_T(WINAPI*)(HANDLE);
+inline HANDLE HandleAlloc(HANDLE(WINAPI* alloc)(UINT, SIZE_T), HandleSize size, UINT flags, SIZE_T n) {
+  HANDLE p = alloc(flags, n);
+  if (p && Counted()) Took(int64_t(size(p)));
   return p;
+}
+inline HANDLE HandleReAlloc(HANDLE(WINAPI* reAlloc)(HANDLE, SIZE_T, UINT), HandleSize size, HANDLE old, SIZE_T n,
+                            UINT flags) {
+  const int64_t before = Counted() ? int64_t(size(old)) : 0;
+  HANDLE p = reAlloc(old, n, flags);
+  if (p && Counted()) {
+    Gave(before);
+    Took(int64_t(size(p)));
+  }
+  return p;
+}
+inline HANDLE HandleFree(HANDLE(WINAPI* release)(HANDLE), HandleSize size, HANDLE p) {
+  const int64_t bytes = p && Counted() ? int64_t(size(p)) : 0;
+  HANDLE left = release(p);
+  if (!left) Gave(bytes);
+  return left;
+}
+inline HGLOBAL WINAPI GlobalAllocCounted(UINT flags, SIZE_T n) {
+  return HandleAlloc(g_original.globalAlloc, &GlobalSize, flags, n);
 }
 inline HGLOBAL WINAPI GlobalReAllocCounted(HGLOBAL old, SIZE_T n, UINT flags) {
-  const int64_t before = Counted() ? int64_t(GlobalSize(old)) : 0;
-  HGLOBAL p = g_original.globalReAlloc(old, n, flags);
-  if (p && Counted()) {
-    Gave(before);
-    Took(int64_t(GlobalSize(p)));
-  }
-  return p;
+  return HandleReAlloc(g_original.globalReAlloc, &GlobalSize, old, n, flags);
 }
-inline HGLOBAL WINAPI GlobalFreeCounted(HGLOBAL p) {
-  const int64_t size = p && Counted() ? int64_t(GlobalSize(p)) : 0;
-  HGLOBAL left = g_original.globalFree(p);
-  if (!left) Gave(size);
-  return left;
-}
+inline HGLOBAL WINAPI GlobalFreeCounted(HGLOBAL p) { return HandleFree(g_original.globalFree, &GlobalSize, p); }
 inline HLOCAL WINAPI LocalAllocCounted(UINT flags, SIZE_T n) {
-  HLOCAL p = g_original.localAlloc(flags, n);
-  if (p && Counted()) Took(int64_t(LocalSize(p)));
-  return p;
+  return HandleAlloc(g_original.localAlloc, &LocalSize, flags, n);
 }
 inline HLOCAL WINAPI LocalReAllocCounted(HLOCAL old, SIZE_T n, UINT flags) {
-  const int64_t before = Counted() ? int64_t(LocalSize(old)) : 0;
-  HLOCAL p = g_original.localReAlloc(old, n, flags);
-  if (p && Counted()) {
-    Gave(before);
-    Took(int64_t(LocalSize(p)));
-  }
-  return p;
+  return HandleReAlloc(g_original.localReAlloc, &LocalSize, old, n, flags);
 }
-inline HLOCAL WINAPI LocalFreeCounted(HLOCAL p) {
-  const int64_t size = p && Counted() ? int64_t(LocalSize(p)) : 0;
-  HLOCAL left = g_original.localFree(p);
-  if (!left) Gave(size);
-  return left;
-}
+inline HLOCAL WINAPI LocalFreeCounted(HLOCAL p) { return HandleFree(g_original.localFree, &LocalSize, p); }
 inline LPVOID WINAPI VirtualAllocCounted(LPVOID at, SIZE_T n, DWORD type, DWORD protect) {
   LPVOID p = g_original.virtualAlloc(at, n, type, protect);
   if (p && Counted()) {
