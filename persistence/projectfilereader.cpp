@@ -294,7 +294,7 @@ HRESULT Project_ReadFile(HANDLE file, IQzFileStream* stream, QZPROJECT* project,
   c.job = job;
   c.path = path;
   c.skipMedia = skipMedia;
-  const bool buffered = QzFileHandle_BeginBuffered(file, 0) == S_OK;
+  const bool buffered = QzFileHandle_BeginBufferedRead(file) == S_OK;
   HRESULT hr = ReadWhole(c);
   if (buffered) QzFileHandle_EndBuffered(file);
   if (droppedTrack) *droppedTrack = c.droppedTrack;

@@ -1,11 +1,13 @@
 #include "kernel/fileio/qzfilehandle.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
 namespace {
 
 constexpr DWORD kDefaultCapacity = 1u << 20;
+constexpr DWORD kSmallestReadCapacity = 4096;
 constexpr int kMaxBuffersPerThread = 8;
 
 HRESULT LastError() {
@@ -167,6 +169,15 @@ HRESULT QzFileHandle_BeginBuffered(HANDLE file, DWORD capacity) {
   b.start = here.QuadPart;
   b.position = here.QuadPart;
   return S_OK;
+}
+
+HRESULT QzFileHandle_BeginBufferedRead(HANDLE file) {
+  if (!ValidHandle(file)) return E_INVALIDARG;
+  LARGE_INTEGER size{}, zero{}, here{};
+  if (!GetFileSizeEx(file, &size) || !SetFilePointerEx(file, zero, &here, FILE_CURRENT)) return LastError();
+  const int64_t left = size.QuadPart - here.QuadPart;
+  const int64_t capacity = std::clamp<int64_t>(left, kSmallestReadCapacity, kDefaultCapacity);
+  return QzFileHandle_BeginBuffered(file, static_cast<DWORD>(capacity));
 }
 
 HRESULT QzFileHandle_EndBuffered(HANDLE file) {

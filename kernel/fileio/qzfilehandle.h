@@ -12,6 +12,10 @@
 // the calling thread; other threads keep unbuffered access. S_FALSE when a
 // buffer is already attached. E_INVALIDARG for a null or invalid handle.
 HRESULT QzFileHandle_BeginBuffered(HANDLE file, DWORD capacity);
+// The same for a handle only read from: the buffer holds no more than what is
+// left of the file after the position (a small file takes no more memory to
+// read than its size), and the default at most.
+HRESULT QzFileHandle_BeginBufferedRead(HANDLE file);
 // Writes what the buffer holds, leaves the handle's file pointer at the
 // logical position and detaches the buffer; the first failing write's result.
 // S_FALSE when no buffer was attached.

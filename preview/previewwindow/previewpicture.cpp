@@ -83,6 +83,7 @@ HRESULT VideoPreview_DescribePicture(std::vector<uint8_t>* record) {
   head.shownFrame = head.frameRate > 0.0 ? PreviewTime_ToFrame(head.shownPosition, head.frameRate) : 0;
   head.playing = (TransportClient_GetState() & kTransportPlaying) ? 1 : 0;
   head.decodersReadyAhead = QzMfSourceReader_PreparedReadyCount();
+  head.readSeeks = QzMfSourceReader_ReadSeekCount();
   const RECT picture = PreviewOutputArea_PictureRect(w);
   std::vector<uint32_t> shown;
   if (FAILED(PreviewSurface_ReadPixels(w->outputWindow, picture, &shown))) shown.clear();

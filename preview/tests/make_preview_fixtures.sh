@@ -13,13 +13,21 @@ for f in Kleiber_by_Lukas_Baubkus.jpg Picture_1A_by_freespace.jpg; do
   [ -f "$bg/$f" ] || { echo "missing $bg/$f (lomiri-wallpapers-16.04 and -20.04)" >&2; exit 1; }
 done
 frames=250
-pan() {  # W H D
-  echo "scale=$(( $1 * 3 )):-2,crop=$1:$2:x='mod(n*$3\,iw-$1)':y='(ih-$2)/3',setsar=1"
+# Each photograph is scaled once (to three times the frame's width, in the
+# encoder's format), then every frame crops its window out of that picture:
+# the same frames as scaling the photograph for each one, in a fraction of
+# the time. The two clips are made side by side.
+pan() {  # PHOTO W H D OUT
+  local scaled=$5.scaled.nut
+  ff -i "$bg/$1" -vf "scale=$(( $2 * 3 )):-2" -c:v rawvideo -pix_fmt yuv420p -f nut "$scaled"
+  ff -stream_loop -1 -r 25 -i "$scaled" -vf "crop=$2:$3:x='mod(n*$4\,iw-$2)':y='(ih-$3)/3',setsar=1" \
+     -frames:v $frames -c:v dvvideo -pix_fmt yuv420p -top 1 -f avi "$5"
+  rm -f "$scaled"
 }
-ff -loop 1 -framerate 25 -i "$bg/Kleiber_by_Lukas_Baubkus.jpg" -vf "$(pan 720 576 7)" -frames:v $frames \
-   -c:v dvvideo -pix_fmt yuv420p -top 1 -f avi dvA.avi
-ff -loop 1 -framerate 25 -i "$bg/Picture_1A_by_freespace.jpg" -vf "$(pan 720 576 5)" -frames:v $frames \
-   -c:v dvvideo -pix_fmt yuv420p -top 1 -f avi dvB.avi
+pan Kleiber_by_Lukas_Baubkus.jpg 720 576 7 dvA.avi &
+pan Picture_1A_by_freespace.jpg 720 576 5 dvB.avi &
+wait %1
+wait %2
 # The trimmer's media: 4 s of PAL DV with a stereo 48 kHz tone, and what
 # ffprobe reads of it (stream type, frames or samples, duration).
 ff -f lavfi -i "testsrc2=size=720x576:rate=25" -f lavfi -i "sine=frequency=440:sample_rate=48000" -t 4 \

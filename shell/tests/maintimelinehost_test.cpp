@@ -220,8 +220,8 @@ TEST_F(MainTimelineHostTest, EverySlotReachesItsHandlerThroughTheStrip) {
          TrackView_SetLoopRegion(t->Strip(), 5 * kSecond, kSecond);
          TrackView_HostPlay(t->Strip(), 0);
          t->Pump([] { return Playing(); });
-         // The transport plays in the first loop first: the position read
-         // while it is still getting there could lie before it.
+         // In the first loop (a looped play starts at the loop's start; a
+         // loaded machine may report the position from before it first).
          t->Pump([] {
            uint32_t now = QZTF_TIME;
            return TransportClient_GetPositionAs(&now) >= 5 * kSecond;

@@ -151,6 +151,19 @@ std::atomic<int64_t> g_prepared{0};
 // The longest wait after each picture a decoder being made ready decodes.
 constexpr int64_t kMostPaceMs = 100;
 std::atomic<int64_t> g_preparedReady{0};
+// Reads of video frames that had to seek a decoder of their own.
+std::atomic<int64_t> g_readSeeks{0};
+
+namespace {
+
+// Whether a decoder is being played: its last read, among the stream's last
+// reads, went on forward from the one before (a decoder a thumbnail read, or
+// one just made ready, is not).
+bool BeingPlayed(uint64_t streamReads, uint64_t lastRead, bool wentOn) {
+  return wentOn && streamReads - lastRead <= kQzMovingCursorReads;
+}
+
+}  // namespace
 
 struct QzMfSourceReader::Stream {
   DWORD readerStream = 0;
@@ -166,6 +179,8 @@ struct QzMfSourceReader::Stream {
     std::unique_ptr<QzMfVideoCursor> cursor;
     uint64_t lastRead = 0;
     bool prepared = false;  // made ready ahead and not read yet
+    int64_t lastFrame = -1;  // the frame of its last read
+    bool played = false;     // its last read went on forward from the one before (a play)
   };
   std::vector<VideoCursor> videos;
   uint64_t videoReads = 0;
@@ -187,6 +202,7 @@ struct QzMfSourceReader::PrepareJob {
 
 int64_t QzMfSourceReader_PreparedCount() { return g_prepared.load(); }
 int64_t QzMfSourceReader_PreparedReadyCount() { return g_preparedReady.load(); }
+int64_t QzMfSourceReader_ReadSeekCount() { return g_readSeeks.load(); }
 
 QzMfSourceReader::QzMfSourceReader() {
   InitializeCriticalSection(&lock_);
@@ -387,6 +403,9 @@ QzMfVideoCursor* QzMfSourceReader::CursorFor(Stream& s, int64_t frame) {
                               });
   best->lastRead = ++s.videoReads;
   best->prepared = false;
+  if (frame != best->lastFrame)
+    best->played = best->lastFrame >= 0 && frame > best->lastFrame && frame - best->lastFrame <= ForwardFrames(s);
+  best->lastFrame = frame;
   QzMfVideoCursor* chosen = best->cursor.get();
   // A place no longer read (an event the playback has passed) lets go of
   // its decoder and its pictures.
@@ -414,7 +433,9 @@ HRESULT QzMfSourceReader::ReadVideoFrame(int stream, int64_t frame, uint8_t* bgr
       SleepConditionVariableCS(&prepared_, &lock_, INFINITE);
     }
     if (FAILED(s.stalled)) return s.stalled;
+    const int64_t seeks = QzMfVideoCursor_ThreadSeekCount();
     const HRESULT hr = CursorFor(s, frame)->ReadFrame(frame, bgra, bytes, pitch);
+    if (QzMfVideoCursor_ThreadSeekCount() != seeks) g_readSeeks.fetch_add(1);
     if (hr == QZ_E_DECODERSTALLED) s.stalled = hr;
     return hr;
   } catch (const std::bad_alloc&) {
@@ -448,6 +469,17 @@ int64_t QzMfSourceReader::ForwardFrames(const Stream& s) {
   return QzMf_ScaleRound(1, s.info.rateNumerator, std::max<UINT32>(1, s.info.rateDenominator));
 }
 
+bool QzMfSourceReader::CloseIdleCursor(Stream& s) {
+  auto idle = s.videos.end();
+  for (auto v = s.videos.begin(); v != s.videos.end(); ++v) {
+    if (v->prepared || BeingPlayed(s.videoReads, v->lastRead, v->played)) continue;
+    if (idle == s.videos.end() || v->lastRead < idle->lastRead) idle = v;
+  }
+  if (idle == s.videos.end()) return false;
+  s.videos.erase(idle);
+  return true;
+}
+
 HRESULT QzMfSourceReader::PrepareVideoPlace(int stream, int64_t frame, int64_t dueIn) {
   if (frame < 0) return E_INVALIDARG;
   Lock lock(&lock_);
@@ -455,13 +487,14 @@ HRESULT QzMfSourceReader::PrepareVideoPlace(int stream, int64_t frame, int64_t d
   Stream& s = *streams_[static_cast<size_t>(stream)];
   if (s.info.type != QZ_STREAMTYPE_VIDEO) return E_INVALIDARG;
   if (FAILED(s.stalled) || frame >= s.info.length) return S_FALSE;
-  if (static_cast<int>(s.videos.size() + s.preparing.size()) >= videoCursorLimit_) return S_FALSE;
   const int64_t ahead = QzMf_ScaleRound(std::max<int64_t>(0, dueIn), s.info.rateNumerator,
                                         int64_t(std::max<UINT32>(1, s.info.rateDenominator)) * kQzUnitsPerSecond);
   for (const Stream::VideoCursor& v : s.videos)
-    if (v.cursor->ReachesLater(frame, ahead, s.videoReads - v.lastRead <= kQzMovingCursorReads)) return S_FALSE;
+    if (v.cursor->ReachesLater(frame, ahead, BeingPlayed(s.videoReads, v.lastRead, v.played))) return S_FALSE;
   for (const PrepareJob* job : s.preparing)
     if (frame >= job->frame && frame - job->frame <= ahead + ForwardFrames(s)) return S_FALSE;
+  if (static_cast<int>(s.videos.size() + s.preparing.size()) >= videoCursorLimit_ && !CloseIdleCursor(s))
+    return S_FALSE;
   PrepareJob* job = nullptr;
   try {
     job = new PrepareJob{this, &s, frame, path_, s.readerStream, s.info, s.coding};
@@ -511,7 +544,7 @@ void QzMfSourceReader::FinishPrepare(PrepareJob* job, HRESULT hr, std::unique_pt
     Stream& s = *job->stream;
     auto at = std::find(s.preparing.begin(), s.preparing.end(), job);
     if (at != s.preparing.end()) s.preparing.erase(at);
-    if (hr == S_OK && cursor && static_cast<int>(s.videos.size()) < videoCursorLimit_) {
+    if (hr == S_OK && cursor && (static_cast<int>(s.videos.size()) < videoCursorLimit_ || CloseIdleCursor(s))) {
       try {
         s.videos.push_back({std::move(cursor), s.videoReads, true});
         g_preparedReady.fetch_add(1);

@@ -25,8 +25,9 @@ constexpr int kQzVideoCursorLimit = 4;
 // Reads of a stream after which a decoder not read among them is closed:
 // more than the frames a render asks for ahead of the one it writes.
 constexpr uint64_t kQzIdleCursorReads = 64;
-// A decoder read among the last this many reads of its stream is being
-// played: by the time a place is due it will have moved on with the play.
+// A decoder read among the last this many reads of its stream, forward from
+// its read before, is being played: by the time a place is due it will have
+// moved on with the play.
 constexpr uint64_t kQzMovingCursorReads = 8;
 // A decoder made ready ahead and not read yet is closed only after this many
 // reads of its stream go by without it (its event may be seconds away).
@@ -78,7 +79,9 @@ class QzMfSourceReader {
   // of that. S_OK once that thread runs; S_FALSE when nothing is to be done: a
   // decoder will reach the frame by decoding forward by then (one being played
   // moves on with the play), one is being made ready near it, the stream has
-  // its decoder limit, the frame is past the end, or the stream stalled.
+  // its decoder limit with every decoder being played or made ready (one
+  // that is neither, such as a thumbnail's, is closed for it),
+  // the frame is past the end, or the stream stalled.
   // E_INVALIDARG for a stream that is not video or a negative frame. A read
   // of a frame a decoder is being made ready for waits for it rather than
   // seeking a decoder of its own; a decoder that fails to get ready is dropped
@@ -97,6 +100,12 @@ class QzMfSourceReader {
   static bool Reached(const Stream& s, int64_t frame);
   static PrepareJob* Preparing(const Stream& s, int64_t frame);
   static int64_t ForwardFrames(const Stream& s);  // a second of the stream
+  // Under the lock: closes the decoder read longest ago among those neither
+  // being played (read on forward among the stream's last reads) nor made
+  // ready ahead, such as a place a thumbnail or a jump read, so that a place
+  // due to be played gets a decoder at the limit; false when every decoder
+  // is in use.
+  static bool CloseIdleCursor(Stream& s);
   static DWORD WINAPI PrepareThread(void* job);
   void FinishPrepare(PrepareJob* job, HRESULT hr, std::unique_ptr<QzMfVideoCursor> cursor);
   // Under the lock: no decoder is being made ready once it returns.
@@ -117,3 +126,6 @@ class QzMfSourceReader {
 // them that got ready and joined their stream.
 int64_t QzMfSourceReader_PreparedCount();
 int64_t QzMfSourceReader_PreparedReadyCount();
+// Reads of video frames in this process that had to seek a decoder (a place
+// no decoder reached and none was made ready for).
+int64_t QzMfSourceReader_ReadSeekCount();

@@ -22,11 +22,13 @@ const GUID* const kOutputSubtypes[] = {&MFVideoFormat_NV12, &MFVideoFormat_I420,
                                        &MFVideoFormat_YV12, &MFVideoFormat_YUY2};
 
 std::atomic<int64_t> g_seeks{0};
+thread_local int64_t t_seeks = 0;
 std::atomic<int64_t> g_decoded{0};
 
 }  // namespace
 
 int64_t QzMfVideoCursor_SeekCount() { return g_seeks.load(); }
+int64_t QzMfVideoCursor_ThreadSeekCount() { return t_seeks; }
 int64_t QzMfVideoCursor_DecodedCount() { return g_decoded.load(); }
 
 QzYuvConversion QzMf_StreamCoding(UINT32 transferMatrix, UINT32 nominalRange, bool jpeg) {
@@ -168,6 +170,7 @@ int64_t QzMfVideoCursor::ReachCost(int64_t frame) const {
 HRESULT QzMfVideoCursor::SeekBefore(int64_t frame) {
   const int64_t target = TimeOf(frame);
   g_seeks.fetch_add(1);
+  ++t_seeks;
   int64_t backoff = 0;
   for (int attempt = 0; attempt < kMaxSeekAttempts; ++attempt) {
     held_ = QzMfSample();

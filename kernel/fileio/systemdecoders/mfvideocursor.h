@@ -16,6 +16,8 @@
 // it): a benchmark's and a test's measure of how often the decoder restarts
 // at a key frame.
 int64_t QzMfVideoCursor_SeekCount();
+// The seeks made on the calling thread.
+int64_t QzMfVideoCursor_ThreadSeekCount();
 // Pictures every video cursor of the process has had from its decoder.
 int64_t QzMfVideoCursor_DecodedCount();
 

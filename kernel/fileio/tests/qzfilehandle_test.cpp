@@ -54,6 +54,44 @@ TEST(QzFileHandle, BufferedMatchesUnbufferedUnderRandomAccess) {
   }
 }
 
+// A read buffer sized to what is left of the file reads what the file holds
+// under random reads and seeks, before and past its end, from any start.
+TEST(QzFileHandle, AReadBufferSizedToTheFileReadsTheFile) {
+  const struct {
+    size_t size;
+    int64_t start;
+  } cases[] = {{0, 0}, {10, 0}, {5000, 0}, {5000, 4990}, {70000, 1234}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "size " << c.size << " from " << c.start);
+    ScratchFile file;
+    std::mt19937 rng(static_cast<unsigned>(c.size + c.start));
+    std::vector<uint8_t> bytes(c.size);
+    for (uint8_t& b : bytes) b = static_cast<uint8_t>(rng());
+    file.SetBytes(bytes);
+    ASSERT_EQ(QzFileHandle_Seek(file.handle(), c.start, FILE_BEGIN, nullptr), S_OK);
+    ASSERT_EQ(QzFileHandle_BeginBufferedRead(file.handle()), S_OK);
+    int64_t at = c.start;
+    std::vector<uint8_t> got(9000);
+    for (int step = 0; step < 300; ++step) {
+      if (rng() % 3 == 0) {
+        at = static_cast<int64_t>(rng() % (c.size + 100));
+        ASSERT_EQ(QzFileHandle_Seek(file.handle(), at, FILE_BEGIN, nullptr), S_OK);
+      }
+      const DWORD n = rng() % 9000;
+      DWORD read = 0;
+      ASSERT_EQ(QzFileHandle_Read(file.handle(), got.data(), n, &read), S_OK);
+      const size_t expected = at >= int64_t(c.size) ? 0 : std::min<size_t>(n, c.size - size_t(at));
+      ASSERT_EQ(read, expected) << "step " << step;
+      ASSERT_TRUE(std::equal(got.begin(), got.begin() + read, bytes.begin() + at)) << "step " << step;
+      at += read;
+    }
+    EXPECT_EQ(QzFileHandle_BeginBufferedRead(file.handle()), S_FALSE);
+    ASSERT_EQ(QzFileHandle_EndBuffered(file.handle()), S_OK);
+  }
+  EXPECT_EQ(QzFileHandle_BeginBufferedRead(nullptr), E_INVALIDARG);
+  EXPECT_EQ(QzFileHandle_BeginBufferedRead(INVALID_HANDLE_VALUE), E_INVALIDARG);
+}
+
 TEST(QzFileHandle, AttachDetachAndBadHandles) {
   ScratchFile file;
   EXPECT_EQ(QzFileHandle_BeginBuffered(nullptr, 0), E_INVALIDARG);

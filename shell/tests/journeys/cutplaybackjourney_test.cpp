@@ -1,10 +1,10 @@
 // Playing into an event that starts at another place of the file being
 // played, end to end: the same H.264 clip twice on the command line goes onto
-// the timeline as two touching events of one file; played from the start,
-// the second event's decoder is made ready before the play reaches the cut
-// (the picture record counts the decoders made ready ahead), and across the
-// cut the Video Preview shows the engine's frames, pixel for pixel, with the
-// second event's pictures after it.
+// the timeline as two touching events of one file; played from the start, a
+// decoder is ready at the second event's start before the play reaches the
+// cut (the picture record counts the reads that had to seek a decoder: none
+// across the cut), and across the cut the Video Preview shows the engine's
+// frames, pixel for pixel, with the second event's pictures after it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -26,7 +26,7 @@ namespace {
 constexpr wchar_t kTrackViewClass[] = L"UlvoFerrantInc_TrackView";
 constexpr int64_t kClipLength = 2 * kSecond;  // clip.mp4
 constexpr int64_t kFramesPastTheCut = 40;  // of the second event's 60
-constexpr DWORD kPlayTimeoutMs = 60000;
+constexpr DWORD kPlayTimeoutMs = 120000;  // every play from the start together
 
 std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
@@ -85,40 +85,74 @@ TEST(CutPlaybackJourney, TheSecondEventOfOneFileIsMadeReadyAheadAndPlaysTheEngin
     return seen.ok && seen.head.cursor == 0 && !seen.head.playing;
   }),
               program);
-  const int64_t readyBefore = seen.head.decodersReadyAhead;
   const double rate = seen.head.frameRate;
   ASSERT_GT(rate, 0.0);
   const int64_t cut = int64_t(double(kClipLength) * rate / double(kSecond) + 0.5);
 
-  // Played from the start: the pictures before and after the cut that equal the engine's frames.
-  program.PressKeys({VK_SPACE});
-  ASSERT_STEP(program.WaitUntil([&] {
-    seen = Parse(program.AskPreviewPicture());
-    return seen.ok && seen.head.playing;
-  }),
-              program);
+  // Played from the start: the pictures before and after the cut that equal
+  // the engine's frames, and the reads that had to seek a decoder by then.
+  // Which frames a look at the preview meets while it plays depends on the
+  // machine's speed: a play that passed the frames after the cut unseen, or
+  // ended, is played again from the start, until one play has shown a
+  // picture on each side (bounded by the one timeout).
   std::vector<uint32_t> before, after;
-  int64_t furthest = -1;
-  const bool crossed = program.WaitUntil(
-      [&] {
-        seen = Parse(program.AskPreviewPicture());
-        if (!seen.ok) return false;
-        furthest = std::max(furthest, seen.head.shownFrame);
-        if (seen.head.playing && ShowsTheEnginesFrame(seen)) {
-          if (seen.head.shownFrame < cut - 1) before = seen.shown;
-          if (seen.head.shownFrame > cut && seen.head.shownFrame <= cut + kFramesPastTheCut) after = seen.shown;
-        }
-        return !after.empty() || seen.head.shownFrame > cut + kFramesPastTheCut || !seen.head.playing;
-      },
-      kPlayTimeoutMs);
-  program.PressKeys({VK_SPACE});
-  ASSERT_TRUE(crossed) << "the play did not pass the cut at frame " << cut << "; furthest shown " << furthest << "; "
-                       << program.Failure();
-  EXPECT_GT(seen.head.decodersReadyAhead, readyBefore)
-      << "no decoder was made ready ahead of the second event (cut at frame " << cut << ")";
-  ASSERT_FALSE(before.empty()) << "no picture of the first event equalled the engine's frame while playing";
-  ASSERT_FALSE(after.empty()) << "no picture within " << kFramesPastTheCut << " frames after the cut equalled the "
-                              << "engine's frame while playing (furthest shown " << furthest << ")";
+  int64_t seeksBefore = -1, seeksAfter = -1, furthest = -1;
+  int plays = 0;
+  const DWORD started = GetTickCount();
+  const auto timeLeft = [&] {
+    return DWORD(std::max<int64_t>(0, int64_t(kPlayTimeoutMs) - int64_t(GetTickCount() - started)));
+  };
+  while ((before.empty() || after.empty()) && timeLeft() > 0) {
+    ++plays;
+    before.clear();
+    after.clear();
+    program.PressKeys({VK_HOME});
+    ASSERT_STEP(program.WaitUntil([&] {
+      seen = Parse(program.AskPreviewPicture());
+      return seen.ok && seen.head.cursor == 0 && !seen.head.playing;
+    }),
+                program);
+    program.PressKeys({VK_SPACE});
+    ASSERT_STEP(program.WaitUntil([&] {
+      seen = Parse(program.AskPreviewPicture());
+      return seen.ok && seen.head.playing;
+    }),
+                program);
+    program.WaitUntil(
+        [&] {
+          seen = Parse(program.AskPreviewPicture());
+          if (!seen.ok) return false;
+          furthest = std::max(furthest, seen.head.shownFrame);
+          if (seen.head.playing && ShowsTheEnginesFrame(seen)) {
+            if (seen.head.shownFrame < cut - 1) {
+              before = seen.shown;
+              seeksBefore = seen.head.readSeeks;
+            }
+            if (!before.empty() && seen.head.shownFrame > cut && seen.head.shownFrame <= cut + kFramesPastTheCut) {
+              after = seen.shown;
+              seeksAfter = seen.head.readSeeks;
+            }
+          }
+          return !after.empty() || seen.head.shownFrame > cut + kFramesPastTheCut || !seen.head.playing;
+        },
+        timeLeft());
+    if (seen.head.playing) program.PressKeys({VK_SPACE});
+    ASSERT_STEP(program.WaitUntil([&] {
+      seen = Parse(program.AskPreviewPicture());
+      return seen.ok && !seen.head.playing;
+    }),
+                program);
+  }
+  ASSERT_FALSE(before.empty()) << "no picture of the first event equalled the engine's frame while playing (" << plays
+                               << " plays); " << program.Failure();
+  ASSERT_FALSE(after.empty()) << "no picture within " << kFramesPastTheCut << " frames after the cut at frame " << cut
+                              << " equalled the engine's frame while playing (" << plays << " plays, furthest shown "
+                              << furthest << "); " << program.Failure();
+  // A decoder was at the second event's start when the play got there: one
+  // made ready ahead, or one already there (the event's thumbnail's); a read
+  // that waits for one being made ready seeks nothing of its own.
+  EXPECT_EQ(seeksAfter, seeksBefore) << "the play seeked a decoder of its own at the cut (frame " << cut
+                                     << "): no decoder was made ready ahead of the second event";
   EXPECT_NE(before, after) << "the second event shows the first event's picture";
 
   EXPECT_EQ(program.Close(), 0u) << program.Failure();

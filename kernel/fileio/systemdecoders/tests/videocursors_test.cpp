@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -257,4 +258,45 @@ TEST_F(MfVideoCursors, MakingAPlaceReadyAnswersWhatItCannotAndWhatNeedsNothingAn
   reader.Close();
   EXPECT_EQ(0, reader.VideoCursorCount(video));
   EXPECT_EQ(E_INVALIDARG, reader.PrepareVideoPlace(video, 10, 0)) << "a closed reader has no streams";
+}
+
+// A stream whose decoders all sit at places not being played (thumbnails, a
+// jump, a play that moved on) still gets a place made ready ahead: the one
+// read longest ago is closed for it. Decoders being played are kept.
+TEST_F(MfVideoCursors, APlaceMadeReadyAtTheDecoderLimitTakesTheDecoderReadLongestAgo) {
+  QzMfSourceReader reader;
+  ASSERT_EQ(S_OK, reader.Open(Fixture(kFile).c_str()));
+  const int video = reader.FindStream(QZ_STREAMTYPE_VIDEO, 0);
+  std::vector<uint8_t> frame(kFrameBytes);
+  // Each place behind the one before: a decoder of its own, up to the limit.
+  const int64_t places[] = {80, 60, 40, 20};
+  static_assert(std::size(places) == kQzVideoCursorLimit);
+  for (const int64_t at : places) ASSERT_EQ(S_OK, reader.ReadVideoFrame(video, at, frame.data(), kFrameBytes));
+  // The last place is played on: the others are idle.
+  const int64_t played = int64_t(kQzMovingCursorReads) + 1;
+  for (int64_t n = 1; n <= played; ++n) ASSERT_EQ(S_OK, reader.ReadVideoFrame(video, 20 + n, frame.data(), kFrameBytes));
+  ASSERT_EQ(kQzVideoCursorLimit, reader.VideoCursorCount(video));
+  const int64_t readyBefore = QzMfSourceReader_PreparedReadyCount();
+  ASSERT_EQ(S_OK, reader.PrepareVideoPlace(video, 5, kDueInOneSecond)) << "an idle decoder gives way";
+  reader.WaitForPreparedPlaces();
+  EXPECT_EQ(readyBefore + 1, QzMfSourceReader_PreparedReadyCount());
+  EXPECT_EQ(kQzVideoCursorLimit, reader.VideoCursorCount(video));
+  const int64_t seeksBefore = QzMfVideoCursor_SeekCount();
+  ASSERT_EQ(S_OK, reader.ReadVideoFrame(video, 5, frame.data(), kFrameBytes));
+  ASSERT_EQ(S_OK, reader.ReadVideoFrame(video, 21 + played, frame.data(), kFrameBytes));
+  EXPECT_EQ(0, QzMfVideoCursor_SeekCount() - seeksBefore) << "the place made ready and the one played read on";
+  // Places each read once just now (the thumbnails of the events) are not being played either.
+  QzMfSourceReader thumbnails;
+  ASSERT_EQ(S_OK, thumbnails.Open(Fixture(kFile).c_str()));
+  for (const int64_t at : places) ASSERT_EQ(S_OK, thumbnails.ReadVideoFrame(video, at, frame.data(), kFrameBytes));
+  EXPECT_EQ(S_OK, thumbnails.PrepareVideoPlace(video, 5, kDueInOneSecond));
+  thumbnails.WaitForPreparedPlaces();
+  EXPECT_EQ(kQzVideoCursorLimit, thumbnails.VideoCursorCount(video));
+  // Every decoder being played or made ready: nothing is closed, nothing started.
+  QzMfSourceReader busy;
+  ASSERT_EQ(S_OK, busy.Open(Fixture(kFile).c_str()));
+  busy.SetVideoCursorLimit(1);
+  for (int64_t n = 0; n < 3; ++n) ASSERT_EQ(S_OK, busy.ReadVideoFrame(video, 50 + n, frame.data(), kFrameBytes));
+  EXPECT_EQ(S_FALSE, busy.PrepareVideoPlace(video, 5, kDueInOneSecond));
+  EXPECT_EQ(1, busy.VideoCursorCount(video));
 }
