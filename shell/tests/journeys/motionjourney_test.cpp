@@ -8,6 +8,8 @@
 // with ffmpeg's crop, scale and pad of its own decode of the clip (PSNR).
 #include <gtest/gtest.h>
 
+#include <commctrl.h>
+
 #include <cstdio>
 #include <functional>
 #include <iterator>
@@ -15,6 +17,8 @@
 #include <vector>
 
 #include "kernel/dib/qzvideoextension.h"
+#include "kernel/vocabulary/commandids.h"
+#include "mediapool/mediapoolwindow.h"
 #include "model/core/event.h"
 #include "model/core/eventmodes.h"
 #include "model/core/motiondata.h"
@@ -31,6 +35,7 @@
 #include "persistence/projectsave.h"
 #include "shell/app/framemessages.h"
 #include "shell/tests/journeys/framepeer.h"
+#include "shell/tests/journeys/poolwindow.h"
 #include "shell/tests/journeys/runningprogram.h"
 
 namespace journey {
@@ -260,6 +265,72 @@ TEST(MotionJourney, PanCropCropsOfFrameSizedMediaRenderAsFfmpegsCropScaleAndPad)
                    "crop=960:540:480:270,transpose=2,scale=608:1080,pad=1920:1080:656:0", kScaledPsnr, kQuarterTurn},
               },
               L"PanCropHd");
+}
+
+// The clip's stream turned from the Project Media window's media menu (Rotate
+// Right or Rotate Left) in the running program: every event of the clip
+// selected (Edit > Select All), Select in Media Pool shows it selected in the
+// window, the menu's command turns it and File > Save keeps the turn.
+void TurnInMediaPool(const std::wstring& project, UINT command) {
+  RunningProgram program;
+  program.AnswerBoxes([](const std::wstring& text) { return text.find(L"audio proxy") != std::wstring::npos ? IDOK : 0; });
+  ASSERT_TRUE(program.Start(Quoted(project))) << program.Failure();
+  ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
+  ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+  HWND strip = program.FindChild(L"UlvoFerrantInc_TrackView");
+  ASSERT_NE(strip, nullptr);
+  PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_EDIT_SELECT_ALL, 0), 0);
+  PostMessageW(strip, WM_COMMAND, MAKEWPARAM(CMD_TRACK_VIEW_EVENT_SELECT_IN_MEDIA_POOL, 0), 0);
+  HWND list = nullptr;
+  ASSERT_TRUE(program.WaitUntil([&] {
+    list = PoolList(program);
+    return list && SendMessageW(list, LVM_GETSELECTEDCOUNT, 0, 0) == 1;
+  })) << program.Failure() << "; the clip is not selected in the Project Media window";
+  HWND pool = PoolWindowOf(list);
+  ASSERT_NE(pool, nullptr);
+  const ULONGLONG before = WriteTime(project);
+  PostMessageW(pool, WM_COMMAND, MAKEWPARAM(command, 0), 0);
+  PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_FILE_SAVE, 0), 0);
+  ASSERT_TRUE(program.WaitUntil([&] { return WriteTime(project) != before; })) << program.Failure();
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+struct TurnCase {
+  const char* name;
+  UINT command;  // of the media menu
+  bool maintainAspect;
+  const char* peer;  // ffmpeg's filters after the decode
+};
+
+// The 1920 x 1080 clip turned stands 1080 wide and 1920 high: kept in its
+// aspect it stands 607.5 wide in the middle of the frame (from 656.25),
+// stretched it fills the frame.
+TEST(MotionJourney, MediaTurnedInTheMediaPoolRenderAsFfmpegsTransposeScaleAndPad) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const TurnCase cases[] = {
+      {"turned right, keeping its aspect", kPoolCmdRotateClockwise, true, "transpose=1,scale=608:1080,pad=1920:1080:656:0"},
+      {"turned left, keeping its aspect", kPoolCmdRotateCounterClockwise, true,
+       "transpose=2,scale=608:1080,pad=1920:1080:656:0"},
+      {"turned right, stretched", kPoolCmdRotateClockwise, false, "transpose=1,scale=1920:1080"},
+  };
+  for (size_t k = 0; k < std::size(cases); ++k) {
+    const TurnCase& c = cases[k];
+    SCOPED_TRACE(c.name);
+    const std::wstring work = WorkFolder(L"MediaTurn" + std::to_wstring(k));
+    std::wstring made;
+    ASSERT_NO_FATAL_FAILURE(MakeProject(kHdH264, work, 1, &made));
+    const std::wstring saved = work + L"turned.tav";
+    ASSERT_NO_FATAL_FAILURE(Edit(made, saved, [&](QZPROJECT*, QZTRACK*, const std::vector<QZEVENT*>& on) {
+      ASSERT_EQ(on.size(), 1u);
+      uint32_t& switches = on[0]->video.switches;
+      switches = c.maintainAspect ? switches | QZVIDEOSW_MAINTAIN_ASPECT : switches & ~uint32_t(QZVIDEOSW_MAINTAIN_ASPECT);
+    }));
+    ASSERT_NO_FATAL_FAILURE(TurnInMediaPool(saved, c.command));
+    const std::wstring rendered = work + L"turned.avi";
+    ASSERT_NO_FATAL_FAILURE(Render(saved, 1, kHdH264.renderTemplate, rendered));
+    ExpectFrames(kHdH264, 1, 0, c.peer, kScaledPsnr, c.name, rendered, work);
+    ForgetProjects(made, saved, rendered);
+  }
 }
 
 // A rectangular mask drawn in the Event Pan/Crop window's mask row: outside
