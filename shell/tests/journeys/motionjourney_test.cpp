@@ -19,12 +19,15 @@
 #include "kernel/dib/qzvideoextension.h"
 #include "kernel/vocabulary/commandids.h"
 #include "mediapool/mediapoolwindow.h"
+#include "model/core/compositing.h"
 #include "model/core/event.h"
 #include "model/core/eventmodes.h"
 #include "model/core/motiondata.h"
 #include "model/core/project.h"
+#include "model/core/projectaccessors.h"
 #include "model/core/track.h"
 #include "model/lifecycle/projectlifecycle.h"
+#include "model/video/videocontext.h"
 #include "model/services/motiondata.h"
 #include "model/services/trackmotion.h"
 #include "motion/masks/mask.h"
@@ -34,6 +37,7 @@
 #include "motion/trackmotionmodelservice.h"
 #include "persistence/projectsave.h"
 #include "shell/app/framemessages.h"
+#include "video/stereooutput.h"
 #include "shell/tests/journeys/framepeer.h"
 #include "shell/tests/journeys/poolwindow.h"
 #include "shell/tests/journeys/runningprogram.h"
@@ -331,6 +335,46 @@ TEST(MotionJourney, MediaTurnedInTheMediaPoolRenderAsFfmpegsTransposeScaleAndPad
     ExpectFrames(kHdH264, 1, 0, c.peer, kScaledPsnr, c.name, rendered, work);
     ForgetProjects(made, saved, rendered);
   }
+}
+
+// A track composited in 3-D in a stereoscopic project, whose camera the
+// Track Motion window gives a depth adjustment: the two eyes see the frame
+// from either side, so each view shows the clip moved sideways, the left
+// eye's to the right and the right eye's to the left, and a side-by-side
+// render puts them next to each other at half width. The 3-D camera stands
+// 3 half-heights in front of the frame (tan of half its field of view is
+// 1/3), so a convergence shift of c moves each view by 3c half-heights:
+// 1.5 c of the frame's 1080 rows, 20 pixels for c = 1/81. Measured 38 dB;
+// the two eyes seeing the same picture measure 18.
+constexpr double kDepthAdjust = 1.0 / 81.0;
+constexpr char kEyesApartPeer[] =
+    "split[a][b];[a]pad=1940:1080:20:0,crop=1920:1080:0:0,scale=960:1080[l];"
+    "[b]crop=1900:1080:20:0,pad=1920:1080:0:0,scale=960:1080[r];[l][r]hstack";
+
+TEST(MotionJourney, TheTwoEyesOfAStereoscopic3DTrackSeeTheFrameFromEitherSide) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const std::wstring work = WorkFolder(L"Stereo3DCamera");
+  std::wstring made;
+  ASSERT_NO_FATAL_FAILURE(MakeProject(kHdH264, work, 1, &made));
+  const std::wstring saved = work + L"stereo.tav";
+  ASSERT_NO_FATAL_FAILURE(Edit(made, saved, [](QZPROJECT* project, QZTRACK* track, const std::vector<QZEVENT*>&) {
+    // The track header's mode menu: 3-D source alpha, the first of the built-in modes.
+    ASSERT_EQ(Track_SetCompositingModeByIndex(track, QZCOMPOSITE_OWN, 0, FALSE), S_OK);
+    ASSERT_EQ(track->video.blocks[QZCOMPOSITE_OWN].mode, QZCOMPMODE_3D_SOURCE_ALPHA);
+    Project_UpdateCompositingHierarchy(project);
+    // Project Properties: stereoscopic 3-D, side by side (half).
+    const int32_t sideBySide = kStereoSideBySideHalf;
+    ASSERT_EQ(Project_SetVideoFormat(project, 0, 0, nullptr, nullptr, nullptr, &sideBySide, nullptr, 0.0), S_OK);
+    // The Track Motion window's depth adjustment, in its hundredths.
+    QZCAMERASETTINGS camera{};
+    Project_GetCameraSettings(project, &camera, 0, 0);
+    camera.depthAdjust = kDepthAdjust;
+    Project_SetCameraSettings(project, &camera);
+  }));
+  const std::wstring rendered = work + L"stereo.avi";
+  ASSERT_NO_FATAL_FAILURE(Render(saved, 1, kHdH264.renderTemplate, rendered));
+  ExpectFrames(kHdH264, 1, 0, kEyesApartPeer, kScaledPsnr, "the two eyes side by side", rendered, work);
+  ForgetProjects(made, saved, rendered);
 }
 
 // A rectangular mask drawn in the Event Pan/Crop window's mask row: outside
