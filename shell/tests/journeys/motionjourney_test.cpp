@@ -184,6 +184,23 @@ void ExpectFrames(const Clip& clip, int events, int second, const std::string& f
   }
 }
 
+using ProjectEdit = std::function<void(QZPROJECT*, QZTRACK*, const std::vector<QZEVENT*>&)>;
+
+// A project of one event of the clip, changed by `edit` and saved, rendered
+// by tavro.exe and compared with the peer's `filters` of the clip.
+void ExpectEditedRender(const Clip& clip, const wchar_t* name, const ProjectEdit& edit, const std::string& filters,
+                        double least, const char* what) {
+  const std::wstring work = WorkFolder(name);
+  std::wstring made;
+  ASSERT_NO_FATAL_FAILURE(MakeProject(clip, work, 1, &made));
+  const std::wstring saved = work + L"edited.tav";
+  ASSERT_NO_FATAL_FAILURE(Edit(made, saved, edit));
+  const std::wstring rendered = work + L"edited.avi";
+  ASSERT_NO_FATAL_FAILURE(Render(saved, 1, clip.renderTemplate, rendered));
+  ExpectFrames(clip, 1, 0, filters, least, what, rendered, work);
+  ForgetProjects(made, saved, rendered);
+}
+
 struct CropCase {
   const char* name;
   double left, top, width, height;
@@ -353,11 +370,7 @@ constexpr char kEyesApartPeer[] =
 
 TEST(MotionJourney, TheTwoEyesOfAStereoscopic3DTrackSeeTheFrameFromEitherSide) {
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
-  const std::wstring work = WorkFolder(L"Stereo3DCamera");
-  std::wstring made;
-  ASSERT_NO_FATAL_FAILURE(MakeProject(kHdH264, work, 1, &made));
-  const std::wstring saved = work + L"stereo.tav";
-  ASSERT_NO_FATAL_FAILURE(Edit(made, saved, [](QZPROJECT* project, QZTRACK* track, const std::vector<QZEVENT*>&) {
+  const ProjectEdit stereo = [](QZPROJECT* project, QZTRACK* track, const std::vector<QZEVENT*>&) {
     // The track header's mode menu: 3-D source alpha, the first of the built-in modes.
     ASSERT_EQ(Track_SetCompositingModeByIndex(track, QZCOMPOSITE_OWN, 0, FALSE), S_OK);
     ASSERT_EQ(track->video.blocks[QZCOMPOSITE_OWN].mode, QZCOMPMODE_3D_SOURCE_ALPHA);
@@ -365,16 +378,13 @@ TEST(MotionJourney, TheTwoEyesOfAStereoscopic3DTrackSeeTheFrameFromEitherSide) {
     // Project Properties: stereoscopic 3-D, side by side (half).
     const int32_t sideBySide = kStereoSideBySideHalf;
     ASSERT_EQ(Project_SetVideoFormat(project, 0, 0, nullptr, nullptr, nullptr, &sideBySide, nullptr, 0.0), S_OK);
-    // The Track Motion window's depth adjustment, in its hundredths.
+    // The Track Motion window's depth adjustment.
     QZCAMERASETTINGS camera{};
     Project_GetCameraSettings(project, &camera, 0, 0);
     camera.depthAdjust = kDepthAdjust;
     Project_SetCameraSettings(project, &camera);
-  }));
-  const std::wstring rendered = work + L"stereo.avi";
-  ASSERT_NO_FATAL_FAILURE(Render(saved, 1, kHdH264.renderTemplate, rendered));
-  ExpectFrames(kHdH264, 1, 0, kEyesApartPeer, kScaledPsnr, "the two eyes side by side", rendered, work);
-  ForgetProjects(made, saved, rendered);
+  };
+  ExpectEditedRender(kHdH264, L"Stereo3DCamera", stereo, kEyesApartPeer, kScaledPsnr, "the two eyes side by side");
 }
 
 // A rectangular mask drawn in the Event Pan/Crop window's mask row: outside
@@ -448,18 +458,11 @@ void HalfSizeAt(QZPROJECT* project, QZTRACK* track) {
 
 TEST(MotionJourney, ATrackMotionBoxRendersAsFfmpegsScaleAndPad) {
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
-  const std::wstring work = WorkFolder(L"TrackMotionRender");
-  std::wstring made;
-  ASSERT_NO_FATAL_FAILURE(MakeProject(kStillDv, work, 1, &made));
-  const std::wstring saved = work + L"moved.tav";
-  ASSERT_NO_FATAL_FAILURE(Edit(made, saved, [](QZPROJECT* project, QZTRACK* track, const std::vector<QZEVENT*>&) {
-    HalfSizeAt(project, track);
-  }));
-  const std::wstring rendered = work + L"moved.avi";
-  ASSERT_NO_FATAL_FAILURE(Render(saved, 1, kStillDv.renderTemplate, rendered));
   // The template's pixels are the project's (10/11): the box lands where it was put.
-  ExpectFrames(kStillDv, 1, 0, "scale=360:240,pad=720:480:60:40", kScaledPsnr, "half size at (60, 40)", rendered, work);
-  ForgetProjects(made, saved, rendered);
+  ExpectEditedRender(
+      kStillDv, L"TrackMotionRender",
+      [](QZPROJECT* project, QZTRACK* track, const std::vector<QZEVENT*>&) { HalfSizeAt(project, track); },
+      "scale=360:240,pad=720:480:60:40", kScaledPsnr, "half size at (60, 40)");
 }
 
 }  // namespace
