@@ -5,6 +5,7 @@
 #include "model/core/projectaccessors.h"
 #include "model/services/fxwindows.h"
 #include "model/services/videoeffects.h"
+#include "plumeengine/videopluginlist.h"
 #include "preview/previewwindow/previewcalls.h"
 #include "preview/previewwindow/previewwindow.h"
 #include "ui/plugindroptarget.h"
@@ -22,7 +23,9 @@ std::vector<VideoFxChoice> OutputChoices(const PlugInDrag& drag) {
     if (!(r.flags & kPlugInDragVideo) || (r.flags & kPlugInDragFolder) || r.memberOf != kNoPackage) continue;
     if (r.plugInClass == kVideoFxKindTransition || r.plugInClass == kVideoFxKindCompositor) continue;
     const VideoPlugInDescriptor* descriptor = VideoPluginList_FindById(r.idString, r.plugInClass);
-    if (!descriptor) continue;
+    // A plug-in found by a class id or a filter's name: its own kind decides.
+    if (!descriptor || descriptor->GetKind() == kVideoFxKindTransition || descriptor->GetKind() == kVideoFxKindCompositor)
+      continue;
     VideoFxChoice choice{};
     choice.flags = kVideoFxChoiceUsable;
     choice.descriptor = descriptor;
