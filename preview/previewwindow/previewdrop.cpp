@@ -15,6 +15,8 @@ namespace {
 
 constexpr int kNoPackage = -1;
 
+IDropTarget* (*g_fallback)() = nullptr;
+
 // The drag's plug-ins the output chain takes, as the add operation's choices.
 std::vector<VideoFxChoice> OutputChoices(const PlugInDrag& drag) {
   std::vector<VideoFxChoice> choices;
@@ -43,6 +45,7 @@ class PreviewDropTarget final : public PlugInDropTarget {
 
  protected:
   bool Takes(const PlugInDrag& drag, POINTL) override { return Project() && !OutputChoices(drag).empty(); }
+  IDropTarget* Fallback() override { return g_fallback ? g_fallback() : nullptr; }
   bool Place(const PlugInDrag& drag, POINTL) override {
     QZPROJECT* project = Project();
     const std::vector<VideoFxChoice> choices = OutputChoices(drag);
@@ -72,6 +75,8 @@ void PreviewDrop_Register(VideoPreviewWindow* w, HWND picture) {
   RegisterDragDrop(picture, target);
   target->Release();
 }
+
+void PreviewDrop_InstallFallback(IDropTarget* (*fallback)()) { g_fallback = fallback; }
 
 void PreviewDrop_Revoke(HWND picture) {
   if (picture) RevokeDragDrop(picture);
