@@ -25,7 +25,6 @@ class CVideoPluginCookedDXT final : public CVideoPluginCookedInfo {
   uint32_t size2 = 0;
   void* block2 = nullptr;
   int32_t bypass[kVideoFxViewCount] = {};
-  double progress = 0.0;           // a transition's (time − start) ÷ length; 0 without a length
   CRITICAL_SECTION* sharedLock = nullptr;  // the instance's render lock while the object is shared
 
   CVideoPluginCookedDXT() = default;

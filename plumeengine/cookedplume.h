@@ -24,7 +24,6 @@ class CVideoPluginCookedPlume final : public CVideoPluginCookedInfo {
   const CVideoPluginInstancePlume* instance = nullptr;  // not owned
   CPlumePlugIn* plugin = nullptr;                       // owned when `ownsPlugin`
   bool ownsPlugin = false;
-  double progress = 0.0;  // a transition's (time - start) / length; 0 without a length
   int32_t bypass[kVideoFxViewCount] = {};
   int32_t chainId = 0;
   double frameRate = 0.0;  // set on the plug-in object before each render

@@ -30,6 +30,9 @@ struct IVideoFxKeyInput {
 class CVideoPluginCookedInfo {
  public:
   double position = 0.0;        // the position between the two automation blocks
+  // A transition's progress (0 to 1): the time's share of its span as the state
+  // is made, or what the renderer hands it (the transition's progress envelope).
+  double progress = 0.0;
   int32_t floatFlag = 0;        // handed to the kernel as is
   VideoFxOwnerRef ownerRef = {};
 

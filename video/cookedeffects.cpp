@@ -108,6 +108,7 @@ int32_t CookedEffects_Build(const CookedEffectsRequest& request, CookedEffectEnt
       delete made;
       continue;
     }
+    if (request.transitionList) made->progress = request.gamma;
     auto* adapter = new (std::nothrow) CookedEffectAdapter(made, instance);
     if (!adapter) {
       delete made;

@@ -35,6 +35,9 @@ struct CookedEffectsRequest {
   double frameRate;
   double gamma;        // handed to each render (a transition list: its progress)
   int32_t filterType;  // kCookedFilter*
+  // A transition list: its states render at the progress `gamma` holds, not at
+  // the time's share of the chain's span.
+  bool transitionList = false;
 };
 
 // Cooks the kept instances in chain order into a new list (*entries, the

@@ -35,6 +35,13 @@ CImageBuffer* Transparent(FrameRenderContext* ctx, const FrameOutputFormat& outp
   return b;
 }
 
+bool IsQuarterTurn(int32_t rotation) { return rotation == 1 || rotation == 3; }
+
+// The media's size as the stream lies, before its turn.
+SIZE UnturnedMediaSize(const EventLayerRecord* layer) {
+  return IsQuarterTurn(layer->rotation) ? SIZE{layer->mediaSize.cy, layer->mediaSize.cx} : layer->mediaSize;
+}
+
 bool AlreadyFitted(const EventLayerRecord* layer, CImageBuffer* frame, const FrameOutputFormat& output) {
   return !(layer->flags & kLayerForceFit) && frame->GetWidth() == output.width && Rows(frame) == output.height &&
          layer->mediaPixelAspect == output.extension.pixelAspect;
@@ -108,12 +115,14 @@ CImageBuffer* EventFrame_RenderSource(FrameRenderContext* ctx, IQzSurfaceFactory
   if (frame && filter) frame = Frame_InterlaceFilter(frame, pool, type, gamma, pass.passKind);
   if (frame && prepAlpha) frame = Source_PrepareAlpha(frame, pool, type, gamma, &layer->alpha);
   if (frame && layer->redEyeRects && layer->redEyeRects->count > 0) {
+    // The regions are marked on the stream's picture as it lies, before its turn.
     const SIZE frameSize{frame->GetWidth(), Rows(frame)};
+    const SIZE streamSize = UnturnedMediaSize(layer);
     const POINT offset{0, 0};
-    frame = RedEye_ApplyToFrame(frame, pool, type, gamma, &layer->mediaSize, &frameSize, &offset, layer->redEyeRects,
+    frame = RedEye_ApplyToFrame(frame, pool, type, gamma, &streamSize, &frameSize, &offset, layer->redEyeRects,
                                 quality);
   }
-  if (frame && (layer->rotation == 1 || layer->rotation == 3)) {
+  if (frame && IsQuarterTurn(layer->rotation)) {
     frame = Source_Rotate90(frame, pool, layer->rotation);
     fitted = AlreadyFitted(layer, frame, output);
   } else if (frame && layer->rotation == 2) {

@@ -8,6 +8,7 @@
 #include "kernel/dib/qzpixeltype.h"
 #include "video/imagebufferpool.h"
 #include "video/mediareadstate.h"
+#include "video/sourceadjust.h"
 
 namespace {
 
@@ -63,6 +64,8 @@ HRESULT STDMETHODCALLTYPE CEventFrameServ::GetFrame(int32_t, int64_t time, IQzFr
     if (frame < 0) frame = 0;
     CImageBuffer* read = nullptr;
     hr = MediaReadState_ReadFrame(reader, &read, frame, layer_->readParams);
+    // Served as the layer shows the media: after the stream's turn.
+    if (SUCCEEDED(hr) && read) read = Source_TurnByRotation(read, context_->pool, layer_->rotation);
     if (SUCCEEDED(hr) && read && read->GetData(0)) {
       hr = QzDibCopy(buffer->GetHeader(), buffer->GetData(0), nullptr, buffer->GetStride(0), read->GetHeader(),
                      read->GetData(0), nullptr, read->GetStride(0), kPlainCopy, buffer->GetGamma(), read->GetGamma());

@@ -85,8 +85,8 @@ struct EventLayerRecord {
   int32_t mediaFieldOrder;      // 0 progressive, 1 upper first, 2 lower first
   // Media format.
   int32_t mediaPixelType;
-  double mediaPixelAspect;
-  SIZE mediaSize;
+  double mediaPixelAspect;      // of the picture after the stream's turn
+  SIZE mediaSize;               // the picture after the stream's turn (a quarter turn swaps the sides)
   QZALPHAPREP alpha;            // alpha type, companion value and matte colour
   // Geometry and overlays.
   int32_t stereoLayout;

@@ -29,6 +29,8 @@ constexpr double kAspectSnap = 1e-4;
 constexpr double kStillFrameRate = 25.0;
 constexpr double kSmartResampleLeastRate = 23.0;
 constexpr int32_t kResampleLeastQuality = 3;
+// A stream keeps its rotation in degrees.
+constexpr int32_t kQuarterTurnDegrees = 90;
 
 bool IsFieldPass(int32_t passKind) { return passKind == kFieldPassUpper || passKind == kFieldPassLower; }
 
@@ -116,6 +118,11 @@ HRESULT EventLayer_Prepare(EventLayerRecord* layer, int32_t* perField, const QZV
   if (mediaRate <= 0.0) mediaRate = kStillFrameRate;
   if (std::fabs(mediaRate - context->format.frameRate) <= kRateSnap) mediaRate = context->format.frameRate;
   double aspect = extension.pixelAspect > 0.0 ? extension.pixelAspect : 1.0;
+  // A quarter-turned stream stands on its side: the take's format is the
+  // turned picture's (its size swapped, its pixel aspect inverted), and so are
+  // the source frame, its pan/crop and its placement; the reader still reads
+  // the stream as it lies.
+  const int32_t rotation = stream && video ? ((stream->rotation / kQuarterTurnDegrees) % 4 + 4) % 4 : 0;
   if (std::fabs(aspect - context->format.pixelAspect) < kAspectSnap) aspect = context->format.pixelAspect;
 
   // The media frame at the instant.
@@ -154,7 +161,7 @@ HRESULT EventLayer_Prepare(EventLayerRecord* layer, int32_t* perField, const QZV
   layer->alpha = QZALPHAPREP{0, 1, {0, 0, 0}};
   layer->mediaRegion = RECT{0, 0, mediaSize.cx, mediaSize.cy};
   layer->mediaTimeOffset = std::max<int64_t>(0, time - event->start);
-  if (stream) layer->rotation = stream->rotation / 90;
+  layer->rotation = rotation;
   // The red-eye regions of the media, in its frame's pixels.
   layer->redEyeRects = take && take->media && take->media->redEyeRecords && take->media->redEyeRecords->count > 0
                            ? take->media->redEyeRecords
@@ -165,9 +172,8 @@ HRESULT EventLayer_Prepare(EventLayerRecord* layer, int32_t* perField, const QZV
   layer->destination = RECT{0, 0, output.cx << kFixedShift, output.cy << kFixedShift};
   // The event's pan/crop: the part of the media shown, its turn and mask.
   if (IEventLayerPanCrop* panCrop = g_panCrop.load(); panCrop && video) panCrop->PrepareLayer(layer, event, time, output);
-  // Fitted by the shown part's aspect when the event keeps it (a quarter-turned
-  // stream's frame is fitted whole after its turn).
-  if (video && layer->rotation != 1 && layer->rotation != 3)
+  // Fitted by the shown part's aspect when the event keeps it.
+  if (video)
     EventLayer_Place(layer, (event->video.switches & QZVIDEOSW_MAINTAIN_ASPECT) != 0, output,
                      context->format.pixelAspect);
   if (mediaSize.cx != output.cx || mediaSize.cy != output.cy) {

@@ -84,6 +84,13 @@ void CopyContextValues(SubFrameRecord* record, const QZVIDEOCONTEXTSETTINGS* con
   record->contextValues[1] = context->adaptSourceMedia;
 }
 
+static_assert(sizeof(QZCAMERASETTINGS) <= kCameraSettingsBytes, "the camera block holds the project's camera");
+
+// The camera of the project's 3-D track motion (the project is read-locked).
+void CopyCamera(SubFrameRecord* record, const QZPROJECT* project) {
+  std::memcpy(record->camera, &project->camera, sizeof(project->camera));
+}
+
 HRESULT NewRoot(SubFrameRecord* record) {
   record->root = static_cast<CompositingNode*>(std::calloc(1, sizeof(CompositingNode)));
   if (!record->root) return E_OUTOFMEMORY;
@@ -157,6 +164,7 @@ HRESULT FrameScene_Build(SubFrameRecord* record, QZPROJECT* project, const QZVID
   ProjectLockGuard lock(project, QZLOCK_READ);
   if (FAILED(lock.Result())) return lock.Result();
   CopyContextValues(record, context);
+  CopyCamera(record, project);
   record->time = time;
   record->passKind = passKind;
   SetOutputFade(record, project, context, time);
@@ -238,6 +246,7 @@ HRESULT FrameScene_BuildEditPointPair(SubFrameRecord* record, QZPROJECT* project
   ProjectLockGuard lock(project, QZLOCK_READ);
   if (FAILED(lock.Result())) return lock.Result();
   CopyContextValues(record, context);
+  CopyCamera(record, project);
   HRESULT hr = NewRoot(record);
   if (FAILED(hr)) return hr;
   record->root->record = TrackFrame_Create();

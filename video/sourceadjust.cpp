@@ -222,6 +222,12 @@ CImageBuffer* Source_Rotate180(CImageBuffer* buffer, CImageBufferPool* pool) {
   return writable;
 }
 
+CImageBuffer* Source_TurnByRotation(CImageBuffer* buffer, CImageBufferPool* pool, int32_t rotation) {
+  if (rotation == 1 || rotation == 3) return Source_Rotate90(buffer, pool, rotation);
+  if (rotation == 2) return Source_Rotate180(buffer, pool);
+  return buffer;
+}
+
 CImageBuffer* Source_ApplyMask(CImageBuffer* buffer, CImageBufferPool* pool, int32_t pixelType, double attribute,
                                int64_t time, IPanCropMask* mask) {
   if (!buffer || !mask) return buffer;

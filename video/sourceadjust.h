@@ -37,6 +37,8 @@ CImageBuffer* Source_PrepareAlpha(CImageBuffer* buffer, CImageBufferPool* pool, 
 // Direction 1 turns clockwise (the left column becomes the top row), 3 the other way.
 CImageBuffer* Source_Rotate90(CImageBuffer* buffer, CImageBufferPool* pool, int32_t direction);
 CImageBuffer* Source_Rotate180(CImageBuffer* buffer, CImageBufferPool* pool);
+// The stream's picture turned by its rotation code (1 or 3 a quarter turn, 2 a half turn, else as it is).
+CImageBuffer* Source_TurnByRotation(CImageBuffer* buffer, CImageBufferPool* pool, int32_t rotation);
 // The mask renders itself into the writable frame at the time.
 CImageBuffer* Source_ApplyMask(CImageBuffer* buffer, CImageBufferPool* pool, int32_t pixelType, double attribute,
                                int64_t time, IPanCropMask* mask);

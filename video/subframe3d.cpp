@@ -7,6 +7,7 @@
 
 #include "kernel/dib/qzpixeltype.h"
 #include "kernel/maths/qzeditbox.h"
+#include "model/core/project.h"
 #include "video/compositingnode.h"
 #include "video/imagebuffer.h"
 #include "video/imagebufferpool.h"
@@ -17,12 +18,20 @@
 namespace {
 
 constexpr int32_t kMode3D = 12;
+// Fields of view outside these (radians) keep the default.
+constexpr double kLeastFieldOfView = 1e-3, kLargestFieldOfView = 3.1;
 
-// The camera's field of view opens the camera block; another value keeps the default.
-double CameraFieldOfView(const SubFrameRecord* record) {
-  double fov = 0.0;
-  std::memcpy(&fov, record->camera, sizeof(fov));
-  return fov > 1e-3 && fov < 3.1 ? fov : 0.0;
+// The project's camera as the record holds it: its field of view (another
+// value keeps the default) and, for a stereoscopic pair, the eyes' distance
+// and the convergence shift.
+Scene3DCamera CameraOf(const SubFrameRecord* record) {
+  QZCAMERASETTINGS settings{};
+  std::memcpy(&settings, record->camera, sizeof(settings));
+  const double fov = settings.fieldOfView;
+  Scene3DCamera camera = Scene3D_DefaultCamera(fov > kLeastFieldOfView && fov < kLargestFieldOfView ? fov : 0.0);
+  if (std::isfinite(settings.lensSeparation)) camera.interaxial = settings.lensSeparation;
+  if (std::isfinite(settings.depthAdjust)) camera.convergence = settings.depthAdjust;
+  return camera;
 }
 
 }  // namespace
@@ -100,7 +109,7 @@ HRESULT SubFrame3D_CompositeLayers(CompositingNode* const* children, int count, 
       const Scene3DTarget out{pixels, target->GetWidth(), target->GetHeight(), target->GetStride(1),
                               target->GetPixelType(), pixelAspect, TRUE};
       hr = context->Render(layers.data(), static_cast<int>(layers.size()),
-                           Scene3D_DefaultCamera(CameraFieldOfView(record)), light, viewIndex, viewCount, out);
+                           CameraOf(record), light, viewIndex, viewCount, out);
     }
     delete context;
   }

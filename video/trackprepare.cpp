@@ -43,9 +43,9 @@ void PrepareTransition(TrackFrameRecord* record, const CVideoEffectChain* chain,
                        const QZVIDEOCONTEXTSETTINGS* context, int64_t time, int32_t noCook) {
   if (noCook || !chain || at.end <= at.start) return;
   const int64_t length = at.end - at.start;
-  const double progress = static_cast<double>(time - at.start) / static_cast<double>(length);
+  const double progress = TrackSegments_TransitionProgress(at, time);
   const CookedEffectsRequest request{chain, time, at.start, length, context->format.frameRate, progress,
-                                     kCookedFilterAll};
+                                     kCookedFilterAll, true};
   record->transitionEffectCount = CookedEffects_Build(request, &record->transitionEffects, &record->perField);
   if (record->transitionEffectCount <= 0) return;
   auto* transition = static_cast<EventTransitionRecord*>(std::calloc(1, sizeof(EventTransitionRecord)));

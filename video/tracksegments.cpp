@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "model/core/envelope.h"  // the curve codes
+#include "model/core/envelopeeval.h"
 #include "model/core/event.h"
 #include "model/core/playbacksegments.h"
 #include "model/core/track.h"
@@ -11,6 +12,8 @@
 namespace {
 
 constexpr uint32_t kSegmentDirection = 0x2;
+// A transition envelope's times run 0 to this over its segment.
+constexpr double kTransitionEnvelopeSpan = 1e6;
 
 }  // namespace
 
@@ -66,4 +69,15 @@ bool TrackSegments_Find(const QZTRACK* track, int64_t time, TrackSegmentAt* at) 
     at->opacity[1][1] = std::max(b.startGain, b.endGain);
   }
   return true;
+}
+
+double TrackSegments_TransitionProgress(const TrackSegmentAt& at, int64_t time) {
+  if (at.end <= at.start) return 0.0;
+  const double share = static_cast<double>(time - at.start) / static_cast<double>(at.end - at.start);
+  if (!at.first) return share;
+  Envelope* envelope = EnvelopeList_Find(&at.first->video.transitionEnvelopes[at.direction ? 1 : 0], kEnvTransition);
+  if (!envelope) return share;
+  QZEnvelopeReadProxy read(envelope);
+  const double value = read.GetValueAt(static_cast<int64_t>(share * kTransitionEnvelopeSpan));
+  return at.direction ? 1.0 - value : value;
 }

@@ -32,3 +32,9 @@ struct TrackSegmentAt {
 // The segment whose start <= time + 30 < the next segment's start; false
 // when there is none (also at or after the last entry's start).
 bool TrackSegments_Find(const QZTRACK* track, int64_t time, TrackSegmentAt* at);
+// How far the segment's transition has gone at the time (0 to 1): the value of
+// the transition progress envelope of the segment's first event (in the list
+// of the slot its transition chain comes from, its times running 0 to
+// 1,000,000 over the segment), mirrored when the segment runs the other way;
+// without the envelope the share of the segment gone by.
+double TrackSegments_TransitionProgress(const TrackSegmentAt& at, int64_t time);

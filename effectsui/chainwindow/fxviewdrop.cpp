@@ -8,8 +8,7 @@
 #include "effectsui/chainwindow/fxview.h"
 #include "effectsui/chainwindow/fxviewrecord.h"
 #include "effectsui/controls/fxviewstrip.h"
-#include "kernel/base/qzrefcounted.h"
-#include "ui/plugindragformat.h"
+#include "ui/plugindroptarget.h"
 
 namespace {
 
@@ -28,51 +27,29 @@ int PositionAt(FxViewRecord* v, POINTL point) {
   return hit >= 0 ? hit : v->entries;
 }
 
-class FxViewDropTarget final : public QzComObject<IDropTarget, IID_IDropTarget> {
- public:
-  STDMETHODIMP DragEnter(IDataObject* data, DWORD, POINTL point, DWORD* effect) override {
-    drag_ = PlugInDrag{};
-    valid_ = SUCCEEDED(PlugInDrag_FromData(data, &drag_)) && !AudioPlugIns(drag_).empty();
-    return DragOver(0, point, effect);
-  }
-  STDMETHODIMP DragOver(DWORD, POINTL point, DWORD* effect) override {
-    if (!effect) return E_INVALIDARG;
-    *effect = DROPEFFECT_NONE;
+class FxViewDropTarget final : public PlugInDropTarget {
+ protected:
+  bool Takes(const PlugInDrag& drag, POINTL point) override {
     FxViewRecord* v = FxView_Record();
-    if (!v || !valid_ || v->kind == kFxTargetNone) return S_OK;
+    if (!v || v->kind == kFxTargetNone || AudioPlugIns(drag).empty()) return false;
     SendMessageW(v->strip, kFxStripShowMark, static_cast<WPARAM>(PositionAt(v, point)), 0);
-    *effect = DROPEFFECT_COPY;
-    return S_OK;
+    return true;
   }
-  STDMETHODIMP DragLeave() override {
+  void Leave() override {
     if (FxViewRecord* v = FxView_Record()) SendMessageW(v->strip, kFxStripHideMark, 0, 0);
-    valid_ = false;
-    return S_OK;
   }
-  STDMETHODIMP Drop(IDataObject* data, DWORD keys, POINTL point, DWORD* effect) override {
-    if (!effect) return E_INVALIDARG;
-    if (!valid_) DragEnter(data, keys, point, effect);
-    *effect = DROPEFFECT_NONE;
+  bool Place(const PlugInDrag& drag, POINTL point) override {
     FxViewRecord* v = FxView_Record();
-    if (v) SendMessageW(v->strip, kFxStripHideMark, 0, 0);
-    if (!v || !valid_ || v->kind == kFxTargetNone) return S_OK;
     std::vector<CLSID> classes;
     std::vector<FxViewDropState> states;
-    for (const PlugInDragItem* item : AudioPlugIns(drag_)) {
+    for (const PlugInDragItem* item : AudioPlugIns(drag)) {
       classes.push_back(item->record.classId);
       states.push_back(FxViewDropState{item->state.empty() ? nullptr : item->state.data(),
                                        static_cast<uint32_t>(item->state.size())});
     }
-    if (SUCCEEDED(FxView_DropPlugInStates(classes.data(), states.data(), static_cast<int>(classes.size()),
-                                          PositionAt(v, point))))
-      *effect = DROPEFFECT_COPY;
-    valid_ = false;
-    return S_OK;
+    return SUCCEEDED(FxView_DropPlugInStates(classes.data(), states.data(), static_cast<int>(classes.size()),
+                                             PositionAt(v, point)));
   }
-
- private:
-  PlugInDrag drag_;
-  bool valid_ = false;
 };
 
 FxViewDropTarget* g_target = nullptr;

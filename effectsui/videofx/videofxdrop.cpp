@@ -10,8 +10,7 @@
 #include "effectsui/videofx/videofxowner.h"
 #include "effectsui/videofx/videofxrecord.h"
 #include "effectsui/videofx/videofxwindow.h"
-#include "kernel/base/qzrefcounted.h"
-#include "ui/plugindragformat.h"
+#include "ui/plugindroptarget.h"
 
 namespace {
 
@@ -35,49 +34,27 @@ int PositionAt(VideoFxRecord* v, POINTL point) {
   return hit;  // -1: past the tabs, the end
 }
 
-class VideoFxDropTarget final : public QzComObject<IDropTarget, IID_IDropTarget> {
- public:
-  STDMETHODIMP DragEnter(IDataObject* data, DWORD, POINTL point, DWORD* effect) override {
-    drag_ = PlugInDrag{};
-    valid_ = SUCCEEDED(PlugInDrag_FromData(data, &drag_));
-    return DragOver(0, point, effect);
-  }
-  STDMETHODIMP DragOver(DWORD, POINTL point, DWORD* effect) override {
-    if (!effect) return E_INVALIDARG;
-    *effect = DROPEFFECT_NONE;
+class VideoFxDropTarget final : public PlugInDropTarget {
+ protected:
+  bool Takes(const PlugInDrag& drag, POINTL point) override {
     VideoFxRecord* v = VideoFxView_Record();
-    if (!v || !valid_ || VideoPlugIns(drag_, v->owner.kind).empty()) return S_OK;
+    if (!v || VideoPlugIns(drag, v->owner.kind).empty()) return false;
     const int at = PositionAt(v, point);
     SendMessageW(v->tabs, kFxStripShowMark, static_cast<WPARAM>(at >= 0 ? at : v->tabCount), 0);
-    *effect = DROPEFFECT_COPY;
-    return S_OK;
+    return true;
   }
-  STDMETHODIMP DragLeave() override {
+  void Leave() override {
     if (VideoFxRecord* v = VideoFxView_Record()) SendMessageW(v->tabs, kFxStripHideMark, 0, 0);
-    valid_ = false;
-    return S_OK;
   }
-  STDMETHODIMP Drop(IDataObject* data, DWORD keys, POINTL point, DWORD* effect) override {
-    if (!effect) return E_INVALIDARG;
-    if (!valid_) DragEnter(data, keys, point, effect);
-    *effect = DROPEFFECT_NONE;
+  bool Place(const PlugInDrag& drag, POINTL point) override {
     VideoFxRecord* v = VideoFxView_Record();
-    if (v) SendMessageW(v->tabs, kFxStripHideMark, 0, 0);
-    if (!v || !valid_) return S_OK;
     std::vector<VideoFxDrop> drops;
-    for (const PlugInDragItem* item : VideoPlugIns(drag_, v->owner.kind))
+    for (const PlugInDragItem* item : VideoPlugIns(drag, v->owner.kind))
       drops.push_back(VideoFxDrop{item->record.idString, item->record.plugInClass,
                                   item->state.empty() ? nullptr : item->state.data(),
                                   static_cast<uint32_t>(item->state.size())});
-    if (!drops.empty() && VideoFxView_InsertDropped(drops.data(), static_cast<int>(drops.size()), PositionAt(v, point)) > 0)
-      *effect = DROPEFFECT_COPY;
-    valid_ = false;
-    return S_OK;
+    return !drops.empty() && VideoFxView_InsertDropped(drops.data(), static_cast<int>(drops.size()), PositionAt(v, point)) > 0;
   }
-
- private:
-  PlugInDrag drag_;
-  bool valid_ = false;
 };
 
 VideoFxDropTarget* g_target = nullptr;

@@ -2,13 +2,13 @@
 
 #include <string>
 
-#include "framework/rounding.h"
 #include "kernel/text/qzerrortext.h"
 #include "kernel/text/qzlang.h"
 #include "kernel/text/qzprintf.h"
 #include "media/medialist.h"
 #include "model/core/event.h"
 #include "model/edit/overwrite.h"
+#include "model/edit/shownframe.h"
 #include "model/core/playbacksegments.h"
 #include "model/core/project.h"
 #include "model/core/projectlock.h"
@@ -17,7 +17,6 @@
 #include "model/mixer/trackfx.h"
 #include "model/core/videomotionrescale.h"
 #include "model/core/videopluginkeyframes.h"
-#include "model/video/stereolayout.h"
 #include "model/services/videoengine.h"
 
 namespace {
@@ -35,19 +34,14 @@ void ForEachEvent(QZPROJECT* project, Visit&& visit) {
   }
 }
 
-int32_t RotationCode(int32_t rotation) { return rotation >= 4 ? (rotation / 90) % 4 : rotation; }
-
 // The video stream's frame as events fit pan/crop and motion to it.
 void RefreshVideoEvent(QZEVENT* event) {
   VideoEvent_ReleaseCachedSource(event);
   const QZTAKE* take = event->activeTake;
   if (take->media->flags & QZMEDIA_F_OFFLINE) return;
-  const MediaStream* stream = Take_GetStream(take);
-  if (!stream || !stream->hasVideoFormat) return;
-  double aspect = stream->pixelAspect > 0 ? stream->pixelAspect : 1.0;
-  StereoLayout_AdjustPixelAspect(stream->stereoLayout, &aspect);
-  int32_t size[2] = {stream->width, stream->height};
-  ApplyRotationToFrameSize(RotationCode(stream->rotation), size, &aspect);
+  int32_t size[2] = {0, 0};
+  double aspect = 1.0;
+  if (!MediaStream_GetShownFrame(Take_GetStream(take), size, &aspect)) return;
   PanCrop_RescaleToFrameSize(&event->video.panCrop, size[0], size[1], aspect);
   VideoMotion_RescaleToFrameSize(&event->video.motion, size[0], size[1], aspect);
 }

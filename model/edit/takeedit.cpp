@@ -16,6 +16,7 @@
 #include "model/core/take.h"
 #include "model/core/track.h"
 #include "model/edit/eventedit.h"
+#include "model/edit/shownframe.h"
 #include "model/media/mediaranges.h"
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"
@@ -55,9 +56,7 @@ void FitPanCrop(QZEVENT* event, const QZTAKE* take) {
   // only change its source size.
   if (!(panCrop.flags & kPanCropInitialised) && take == event->activeTake) PanCropData_Init(&panCrop, event, FALSE);
   if (panCrop.flags & kPanCropInitialised && take != event->activeTake) return;
-  const MediaStream* stream = Take_GetStream(take);
-  if (stream && stream->hasVideoFormat)
-    PanCrop_RescaleToFrameSize(&panCrop, stream->width, stream->height, stream->pixelAspect);
+  PanCrop_FitToShownFrame(&panCrop, Take_GetStream(take));
 }
 
 

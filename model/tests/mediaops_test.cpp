@@ -259,10 +259,10 @@ TEST_F(MediaOpsTest, ChangedMediaRefreshesItsEvents) {
   stream->height = 1080;
   stream->pixelAspect = 1.0;
   stream->stereoLayout = 3;  // side by side
-  stream->rotation = 90;
   QZMEDIA* sound = Media(L"C:\\changed.wav", 2, S(60));
   QZEVENT* video = AddEvent(AddTrack(QZTRACK_VIDEO), 0, S(5), picture);
   QZEVENT* audio = AddEvent(AddTrack(QZTRACK_AUDIO), 0, S(5), sound);
+  stream->rotation = 90;  // turned after the event was made (Rotate Right)
   Project_RefreshEventsOfChangedMedia(project);
   EXPECT_NE(video->video.panCrop.sourceWidth, 1080);  // nothing marked yet
   EXPECT_FALSE(audio->flags2 & QZEVENT_F2_ENGINE_REFRESH);
@@ -273,6 +273,35 @@ TEST_F(MediaOpsTest, ChangedMediaRefreshesItsEvents) {
   EXPECT_EQ(video->video.panCrop.sourceHeight, 1920);
   EXPECT_DOUBLE_EQ(video->video.panCrop.sourcePixelAspect, 2.0);  // halved, then inverted by the turn
   EXPECT_TRUE(audio->flags2 & QZEVENT_F2_ENGINE_REFRESH);
+}
+
+// An event made of a stream turned a quarter (in the media pool or the
+// media's properties) fits its pan/crop to the standing frame from the start,
+// in every take path: made, then its media changed.
+TEST_F(MediaOpsTest, AnEventOfATurnedStreamFitsItsPanCropToTheStandingFrame) {
+  struct Case {
+    int32_t rotation;
+    int width, height;
+    double aspect;
+  };
+  const Case cases[] = {{0, 720, 480, 0.9}, {90, 480, 720, 1.0 / 0.9}, {180, 720, 480, 0.9}, {270, 480, 720, 1.0 / 0.9}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rotation);
+    QZMEDIA* picture = Media((L"C:\\turned" + std::to_wstring(c.rotation) + L".avi").c_str(), 3, S(60));
+    MediaStream* stream = picture->FindStream(3);
+    stream->width = 720;
+    stream->height = 480;
+    stream->pixelAspect = 0.9;
+    stream->rotation = c.rotation;
+    QZEVENT* event = AddEvent(AddTrack(QZTRACK_VIDEO), 0, S(5), picture);
+    EXPECT_EQ(event->video.panCrop.sourceWidth, c.width);
+    EXPECT_EQ(event->video.panCrop.sourceHeight, c.height);
+    EXPECT_DOUBLE_EQ(event->video.panCrop.sourcePixelAspect, c.aspect);
+    picture->flags |= QZMEDIA_F_CHANGED;
+    Project_RefreshEventsOfChangedMedia(project);
+    EXPECT_EQ(event->video.panCrop.sourceWidth, c.width);
+    EXPECT_EQ(event->video.panCrop.sourceHeight, c.height);
+  }
 }
 
 // ---- Missing media ----

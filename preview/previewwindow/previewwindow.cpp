@@ -16,6 +16,7 @@
 #include "preview/previewwindow/previewcalls.h"
 #include "preview/previewwindow/previewchildren.h"
 #include "preview/previewwindow/previewcommands.h"
+#include "preview/previewwindow/previewdrop.h"
 
 namespace {
 
@@ -200,6 +201,7 @@ LRESULT CALLBACK FrameProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
       w->statusWindow = PreviewStatus_Create(w);
       w->outputWindow = PreviewOutputArea_Create(w);
       if (!w->toolbarHost || !w->statusWindow || !w->outputWindow) return -1;
+      PreviewDrop_Register(w, w->outputWindow);
       g_window = w;
       VideoPreview_CreateOutputs(w);
       VideoPreview_HoldOutputs();
@@ -212,6 +214,7 @@ LRESULT CALLBACK FrameProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     case WM_DESTROY:
       if (w) {
         KillTimer(window, kPreviewStatusTimer);
+        PreviewDrop_Revoke(w->outputWindow);
         VideoPreview_PopMediaSource(1, 0);
         VideoPreview_DetachOutputs(w);
         SaveOverlays(w);

@@ -42,6 +42,7 @@
 #include "persistence/markerstreamsmodelservice.h"
 #include "prefs/prefsheet.h"
 #include "persistence/undorecordermodelservice.h"
+#include "preview/previewwindow/previewdrop.h"
 #include "preview/trimmermodelservice.h"
 #include "preview/trimmer/trimmerhistorystore.h"
 #include "preview/trimmeroutput.h"
@@ -68,6 +69,7 @@
 #include "shell/frame/toolwindowsmodelservice.h"
 #include "shell/frame/makemoviehost.h"
 #include "shell/files/externaleditors.h"
+#include "shell/files/filedrop.h"
 #include "shell/frame/mediapoolpane.h"
 #include "shell/frame/trimmerdock.h"
 #include "shell/app/questionsmodelservice.h"
@@ -311,6 +313,7 @@ void ProgramServices_InstallTimelineServices() {
   ModelServices_SetTrimmer(Trimmer_ModelService());
   ModelServices_SetTrimmerHistoryStore(Trimmer_HistoryStoreService());
   PreviewVideo_InstallOutputs(PreviewVideo_Outputs());
+  PreviewDrop_InstallFallback(&Frame_GetDropTarget);
   ModelServices_SetMediaBins(MediaBins_ModelService());
   UndoJobWindows_Install(UndoJob_Windows());
   TrackView_InstallInPlaceEditor(&g_timelineInPlaceEdit);
@@ -334,6 +337,7 @@ void ProgramServices_UninstallTimelineServices() {
   ModelServices_SetTrimmerHistoryStore(nullptr);
   TrimmerOutput_PopSource(TRUE);
   PreviewVideo_InstallOutputs(nullptr);
+  PreviewDrop_InstallFallback(nullptr);
   ModelServices_SetVideoCache(nullptr);
   MediaServices_SetJobs(nullptr);
   ModelServices_SetJobs(nullptr);

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 
+#include "model/core/envelope.h"
 #include "model/core/event.h"
 #include "model/core/playbacksegments.h"
 #include "model/core/track.h"
@@ -98,5 +99,48 @@ TEST_F(SegmentLookup, FindsTheSegmentThirtyUnitsAheadWithBothOpacities) {
   EXPECT_FALSE(TrackSegments_Find(track, 1970, &at)) << "at the closing entry there is no segment";
   EXPECT_FALSE(TrackSegments_Find(nullptr, 0, &at));
 }
+
+// The transition progress of a crossfade: the share of the segment gone by
+// without a progress envelope, whatever the direction; the envelope's value
+// with one (its own list for each direction), mirrored when the segment runs
+// the other way.
+struct ProgressCase {
+  const char* name;
+  int32_t direction;
+  bool envelope;
+  float held;      // the envelope's value, held over the segment
+  int64_t time;    // in a segment from 1000 to 2000
+  double expected;
+};
+
+class TransitionProgress : public ::testing::TestWithParam<ProgressCase> {};
+
+TEST_P(TransitionProgress, FollowsTheProgressEnvelope) {
+  const ProgressCase& c = GetParam();
+  QZEVENT* first = static_cast<QZEVENT*>(std::calloc(1, sizeof(QZEVENT)));
+  ASSERT_NE(first, nullptr);
+  if (c.envelope) {
+    const tQZENVELOPE_PT points[2] = {{0, c.held, kCurveLinear, {}, 0}, {1000000, c.held, kCurveLinear, {}, 0}};
+    ASSERT_EQ(EnvelopeList_Add(&first->video.transitionEnvelopes[c.direction], 0, 1000000, 0.0f, 1.0f, 0.5f,
+                               kEnvTransition, 2, points),
+              S_OK);
+  }
+  TrackSegmentAt at{};
+  at.first = first;
+  at.start = 1000;
+  at.end = 2000;
+  at.direction = c.direction;
+  EXPECT_NEAR(TrackSegments_TransitionProgress(at, c.time), c.expected, 1e-6) << c.name;
+  for (EnvelopeList& list : first->video.transitionEnvelopes) EnvelopeList_Remove(&list, nullptr, kEnvTransition);
+  std::free(first);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, TransitionProgress,
+                         ::testing::Values(ProgressCase{"plain, at the middle", 0, false, 0, 1500, 0.5},
+                                           ProgressCase{"plain, the other way", 1, false, 0, 1500, 0.5},
+                                           ProgressCase{"plain, a quarter in", 0, false, 0, 1250, 0.25},
+                                           ProgressCase{"envelope at 0.3", 0, true, 0.3f, 1500, 0.3},
+                                           ProgressCase{"envelope at 0.3, mirrored", 1, true, 0.3f, 1500, 0.7},
+                                           ProgressCase{"envelope held from the start", 0, true, 0.3f, 1100, 0.3}));
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "shell/app/framemessages.h"
 #include "shell/tests/journeys/dialogcontrols.h"
 #include "shell/tests/journeys/framepeer.h"
+#include "shell/tests/journeys/poolwindow.h"
 #include "shell/tests/journeys/projectcontents.h"
 #include "shell/tests/journeys/runningprogram.h"
 
@@ -42,18 +43,8 @@ std::wstring Media(const wchar_t* name) {
   return path;
 }
 
-ULONGLONG WriteTime(const std::wstring& path) {
-  WIN32_FILE_ATTRIBUTE_DATA data{};
-  if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return 0;
-  return (static_cast<ULONGLONG>(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
-}
-
 ProjectSeen SaveAndRead(RunningProgram& program, const std::wstring& saved) {
-  const ULONGLONG before = WriteTime(saved);
-  for (int i = 0; i < 10 && WriteTime(saved) == before; ++i) {
-    program.PressKeys({VK_CONTROL, 'S'});
-    program.WaitUntil([&] { return WriteTime(saved) != before; }, 3000);
-  }
+  SaveWithKeys(program, saved);
   ProjectSeen seen;
   program.WaitUntil([&] {
     seen = ReadProject(saved);

@@ -5,7 +5,9 @@
 // the track beneath, and saved again, as the track header's mode menu
 // stores the mode. tavro.exe renders that project from the command line
 // into an uncompressed AVI, whose frames are compared with ffmpeg's blend
-// filter in the same mode over its own decode of the two clips (PSNR).
+// filter in the same mode over its own decode of the two clips (PSNR). The
+// compositor plug-ins, a failing filter and a transition shaped by its
+// progress envelope go the same way.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -18,10 +20,12 @@
 #include <vector>
 
 #include "model/core/compositing.h"
+#include "model/core/envelope.h"
 #include "model/core/event.h"
 #include "model/core/project.h"
 #include "model/core/track.h"
 #include "model/edit/eventplacement.h"
+#include "model/edit/eventsettings.h"
 #include "model/lifecycle/projectlifecycle.h"
 #include "model/lifecycle/tracklifecycle.h"
 #include "model/core/videoeffectchain.h"
@@ -35,7 +39,9 @@
 #include "persistence/projectsave.h"
 #include "shell/app/framemessages.h"
 #include "shell/tests/journeys/framepeer.h"
+#include "shell/tests/journeys/projectcontents.h"
 #include "shell/tests/journeys/runningprogram.h"
+#include "video/eventtransitions.h"
 
 namespace journey {
 namespace {
@@ -288,6 +294,23 @@ void RenderFromTheCommandLine(const std::wstring& saved, const std::wstring& ran
   EXPECT_EQ(renderer.WaitForExit(), 0u) << renderer.Failure();
 }
 
+// The two still clips one after the other in a project tavro.exe makes, in a
+// work folder of their own with a copy of a test plug-in module, which
+// OFX_PLUGIN_PATH then names (until the journey clears it).
+struct TwoClips {
+  std::wstring work, below, above, made;
+};
+void MakeTwoClipsWithPlugIn(const wchar_t* name, const std::wstring& module, TwoClips* clips) {
+  clips->work = WorkFolder(name);
+  clips->below = Copy(MediaFolder() + L"blend_below.dv", clips->work, L"blend_below.dv");
+  clips->above = Copy(MediaFolder() + L"blend_above.dv", clips->work, L"blend_above.dv");
+  const std::wstring folder = PlugInFolder(clips->work, {module});
+  ASSERT_TRUE(FileExists(folder + module.substr(module.find_last_of(L'\\'))));
+  clips->made = clips->work + L"made.tav";
+  ASSERT_NO_FATAL_FAILURE(MakeProject(Quoted(clips->below) + L" " + Quoted(clips->above) + L" ", clips->made));
+  SetEnvironmentVariableW(L"OFX_PLUGIN_PATH", folder.c_str());
+}
+
 // A general plug-in with two inputs, found by the program's plug-in scan, is
 // the compositor of the upper track in the custom mode (the project stores
 // the mode and the compositor in the track's compositing block): the
@@ -296,14 +319,9 @@ void RenderFromTheCommandLine(const std::wstring& saved, const std::wstring& ran
 // decode of the two clips.
 TEST(CompositingJourney, ACompositorPlugInCompositesATrackInTheCustomMode) {
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
-  const std::wstring work = WorkFolder(L"CompositorPlugIn");
-  const std::wstring below = Copy(MediaFolder() + L"blend_below.dv", work, L"blend_below.dv");
-  const std::wstring above = Copy(MediaFolder() + L"blend_above.dv", work, L"blend_above.dv");
-  const std::wstring folder = PlugInFolder(work, {L"OFX Video Plug-Ins\\subtract.ofx"});
-  ASSERT_TRUE(FileExists(folder + L"\\subtract.ofx"));
-  const std::wstring made = work + L"made.tav";
-  ASSERT_NO_FATAL_FAILURE(MakeProject(Quoted(below) + L" " + Quoted(above) + L" ", made));
-  SetEnvironmentVariableW(L"OFX_PLUGIN_PATH", folder.c_str());
+  TwoClips clips;
+  ASSERT_NO_FATAL_FAILURE(MakeTwoClipsWithPlugIn(L"CompositorPlugIn", L"OFX Video Plug-Ins\\subtract.ofx", &clips));
+  const std::wstring &work = clips.work, &below = clips.below, &above = clips.above, &made = clips.made;
   const std::wstring saved = work + L"compositor.tav";
   EditWithPlugIns(made, saved, [](QZPROJECT* project, QZTRACK*, const std::vector<QZEVENT*>& events) {
     const VideoPlugInDescriptor* compositor =
@@ -350,6 +368,72 @@ TEST(CompositingJourney, ACompositorPlugInCompositesATrackInTheCustomMode) {
   const double psnr = mse == 0 ? 100.0 : 10.0 * std::log10(255.0 * 255.0 / mse);
   std::printf("compositor plug-in frame %d: %.2f dB\n", kFrame, psnr);
   EXPECT_GE(psnr, kMinimumPsnr);
+}
+
+// A transition progress envelope shapes the transition: a wipe between the
+// two clips whose envelope (Insert > Envelopes > Transition Progress) is held
+// at a quarter shows, over the whole overlap, the incoming clip left of a
+// quarter of the width and the outgoing one right of it, as ffmpeg's overlay
+// of the incoming clip's left 180 columns over the outgoing clip makes it
+// (frames of the half-second overlap; its plain progress would move the edge
+// from 0 to 720).
+// Measured 40.9 dB; the wipe at its plain progress measures 22 to 27.
+constexpr double kHeldWipePsnr = 35.0;
+constexpr float kHeldProgress = 0.25f;
+constexpr int kHeldEdge = 180;                 // a quarter of 720 columns
+constexpr int64_t kOverlap = kSecond / 2;
+
+TEST(CompositingJourney, ATransitionProgressEnvelopeHoldsAWipeWhereItIsPut) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  TwoClips clips;
+  ASSERT_NO_FATAL_FAILURE(MakeTwoClipsWithPlugIn(L"TransitionProgress", L"OFX Video Plug-Ins\\wipe.ofx", &clips));
+  const std::wstring &work = clips.work, &below = clips.below, &made = clips.made;
+  const std::wstring saved = work + L"progress.tav";
+  EditWithPlugIns(made, saved, [](QZPROJECT* project, QZTRACK*, const std::vector<QZEVENT*>& events) {
+    const VideoPlugInDescriptor* wipe =
+        VideoPlugInList_Get()->FindById(L"{Plume:net.tavro.test.wipe}", kVideoPlugInKindTransition);
+    ASSERT_NE(wipe, nullptr);
+    ASSERT_EQ(events.size(), 2u);
+    QZEVENT* outgoing = events[0];
+    QZEVENT* incoming = events[1];
+    // The outgoing clip runs on under the incoming one, which fades in through the wipe.
+    const int64_t cut = incoming->start;
+    const CrossfadeRecord overlap{outgoing, cut + kOverlap, incoming, cut, kOverlap};
+    ASSERT_TRUE(SUCCEEDED(Transition_ApplyCrossfade(&overlap, project)));
+    CVideoPluginInstance* instance = nullptr;
+    ASSERT_EQ(CVideoEffectChain::InsertCreating(&incoming->video.fadeInChain, wipe, &instance, incoming,
+                                                kVideoFxOwnerFadeIn, incoming->length, -1, 0),
+              S_OK);
+    // The envelope as the event menu adds it, both its points moved to a quarter
+    // (the fade-out side shows the same curve from the other end).
+    ASSERT_EQ(Event_AddEnvelope(project, incoming, kEnvTransition), S_OK);
+    const float held[2] = {kHeldProgress, 1.0f - kHeldProgress};
+    for (int side = 0; side < 2; ++side) {
+      Envelope* envelope = EnvelopeList_Find(&incoming->video.transitionEnvelopes[side], kEnvTransition);
+      ASSERT_NE(envelope, nullptr);
+      for (int i = 0; i < Envelope_PointCount(envelope); ++i)
+        ASSERT_EQ(Envelope_SetPointValue(envelope, Envelope_Points(envelope)[i].time, held[side]), S_OK);
+    }
+  });
+  const std::wstring rendered = work + L"progress.avi";
+  if (!::testing::Test::HasFailure()) RenderFromTheCommandLine(saved, L"0;2", rendered);
+  SetEnvironmentVariableW(L"OFX_PLUGIN_PATH", nullptr);
+  ASSERT_FALSE(::testing::Test::HasFailure());
+  ASSERT_TRUE(FileExists(rendered)) << Narrow(rendered);
+  const std::string aboveForPeer = UnixPath(MediaFolder() + L"blend_above.dv");
+  ASSERT_EQ(aboveForPeer.find(':'), std::string::npos) << aboveForPeer;
+  const std::string loop = ",loop=loop=1:size=" + std::to_string(kClipFrames);
+  const std::string chain = DvChain('f') + loop + "[ca];movie=" + aboveForPeer + "," + DvChain('g') + loop +
+                            ",crop=" + std::to_string(kHeldEdge) + ":480:0:0[cb];[ca][cb]overlay=0:0";
+  // Inside the overlap, which starts at the second clip's first frame.
+  const std::vector<int> frames = {kClipFrames + 1, kClipFrames + 8, kClipFrames + 13};
+  std::string why;
+  const std::vector<FramePsnr> measured = ComparedFrames(rendered, below, chain, frames, work, &why);
+  ASSERT_EQ(measured.size(), frames.size()) << why;
+  for (const FramePsnr& m : measured) {
+    std::printf("wipe held at a quarter, frame %d: %.2f dB\n", m.frame, m.psnr);
+    EXPECT_GE(m.psnr, kHeldWipePsnr) << "frame " << m.frame;
+  }
 }
 
 // A filter that fails while the program renders is left out of the frames

@@ -19,6 +19,7 @@
 #include "kernel/vocabulary/commandids.h"
 #include "model/core/track.h"
 #include "shell/app/framemessages.h"
+#include "shell/tests/journeys/poolwindow.h"
 #include "shell/tests/journeys/projectcontents.h"
 #include "shell/tests/journeys/runningprogram.h"
 
@@ -28,7 +29,6 @@ namespace {
 #define ASSERT_STEP(step, program) ASSERT_TRUE(step) << (program).Failure()
 
 constexpr wchar_t kTrackViewClass[] = L"UlvoFerrantInc_TrackView";
-constexpr wchar_t kMediaPoolClass[] = L"Tavro.MediaPoolParent";
 constexpr int64_t kFrame = kSecond * 1001 / 30000;  // one NTSC frame
 
 std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
@@ -37,12 +37,6 @@ std::wstring Copy(const std::wstring& file, const std::wstring& folder, const st
   const std::wstring to = folder + name;
   CopyFileW(file.c_str(), to.c_str(), FALSE);
   return to;
-}
-
-ULONGLONG WriteTime(const std::wstring& path) {
-  WIN32_FILE_ATTRIBUTE_DATA data{};
-  if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return 0;
-  return (static_cast<ULONGLONG>(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
 }
 
 std::vector<EventSeen> VideoEvents(const ProjectSeen& project) {
@@ -61,16 +55,10 @@ std::string Describe(const std::vector<EventSeen>& events) {
   return text.empty() ? " none" : text;
 }
 
-// Ctrl+S until the file is written (an edit typed just before may still be
-// on its way), then the saved project's video events.
+// Ctrl+S until the file is written, then the saved project's video events.
 std::vector<EventSeen> SaveAndRead(RunningProgram& program, const std::wstring& saved) {
-  constexpr int kTries = 10;
-  constexpr DWORD kTryMs = 3000;
   const ULONGLONG before = WriteTime(saved);
-  for (int i = 0; i < kTries && WriteTime(saved) == before; ++i) {
-    program.PressKeys({VK_CONTROL, 'S'});
-    program.WaitUntil([&] { return WriteTime(saved) != before; }, kTryMs);
-  }
+  SaveWithKeys(program, saved);
   ProjectSeen project;
   EXPECT_TRUE(program.WaitUntil([&] {
     project = ReadProject(saved);
@@ -78,47 +66,6 @@ std::vector<EventSeen> SaveAndRead(RunningProgram& program, const std::wstring& 
   })) << program.Failure();
   EXPECT_TRUE(SUCCEEDED(project.opened)) << Narrow(saved);
   return VideoEvents(project);
-}
-
-struct ListSearch {
-  HWND found = nullptr;
-};
-BOOL CALLBACK FindPoolList(HWND window, LPARAM lParam) {
-  wchar_t cls[64] = {};
-  GetClassNameW(window, cls, 64);
-  if (lstrcmpW(cls, WC_LISTVIEWW) != 0 || !IsWindowVisible(window)) return TRUE;
-  for (HWND up = GetParent(window); up; up = GetParent(up)) {
-    wchar_t parent[64] = {};
-    GetClassNameW(up, parent, 64);
-    if (lstrcmpW(parent, kMediaPoolClass) == 0) {
-      reinterpret_cast<ListSearch*>(lParam)->found = window;
-      return FALSE;
-    }
-  }
-  return TRUE;
-}
-
-// The shown list of the Project Media window, or null while it is not open.
-HWND PoolList(const RunningProgram& program) {
-  ListSearch search;
-  EnumChildWindows(program.Frame(), &FindPoolList, reinterpret_cast<LPARAM>(&search));
-  if (search.found) return search.found;
-  // A floating tool window is a window of its own.
-  DWORD pid = GetProcessId(program.Process());
-  struct Top {
-    DWORD pid;
-    ListSearch* search;
-  } top{pid, &search};
-  EnumWindows(
-      [](HWND w, LPARAM l) -> BOOL {
-        auto* t = reinterpret_cast<Top*>(l);
-        DWORD owner = 0;
-        GetWindowThreadProcessId(w, &owner);
-        if (owner == t->pid) EnumChildWindows(w, &FindPoolList, reinterpret_cast<LPARAM>(t->search));
-        return t->search->found ? FALSE : TRUE;
-      },
-      reinterpret_cast<LPARAM>(&top));
-  return search.found;
 }
 
 TEST(CutJourney, ACrossfadeConvertedToACutAndTheEventsMediaSelectedInThePool) {

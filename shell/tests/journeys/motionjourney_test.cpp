@@ -8,6 +8,8 @@
 // with ffmpeg's crop, scale and pad of its own decode of the clip (PSNR).
 #include <gtest/gtest.h>
 
+#include <commctrl.h>
+
 #include <cstdio>
 #include <functional>
 #include <iterator>
@@ -15,12 +17,17 @@
 #include <vector>
 
 #include "kernel/dib/qzvideoextension.h"
+#include "kernel/vocabulary/commandids.h"
+#include "mediapool/mediapoolwindow.h"
+#include "model/core/compositing.h"
 #include "model/core/event.h"
 #include "model/core/eventmodes.h"
 #include "model/core/motiondata.h"
 #include "model/core/project.h"
+#include "model/core/projectaccessors.h"
 #include "model/core/track.h"
 #include "model/lifecycle/projectlifecycle.h"
+#include "model/video/videocontext.h"
 #include "model/services/motiondata.h"
 #include "model/services/trackmotion.h"
 #include "motion/masks/mask.h"
@@ -30,7 +37,9 @@
 #include "motion/trackmotionmodelservice.h"
 #include "persistence/projectsave.h"
 #include "shell/app/framemessages.h"
+#include "video/stereooutput.h"
 #include "shell/tests/journeys/framepeer.h"
+#include "shell/tests/journeys/poolwindow.h"
 #include "shell/tests/journeys/runningprogram.h"
 
 namespace journey {
@@ -175,6 +184,23 @@ void ExpectFrames(const Clip& clip, int events, int second, const std::string& f
   }
 }
 
+using ProjectEdit = std::function<void(QZPROJECT*, QZTRACK*, const std::vector<QZEVENT*>&)>;
+
+// A project of one event of the clip, changed by `edit` and saved, rendered
+// by tavro.exe and compared with the peer's `filters` of the clip.
+void ExpectEditedRender(const Clip& clip, const wchar_t* name, const ProjectEdit& edit, const std::string& filters,
+                        double least, const char* what) {
+  const std::wstring work = WorkFolder(name);
+  std::wstring made;
+  ASSERT_NO_FATAL_FAILURE(MakeProject(clip, work, 1, &made));
+  const std::wstring saved = work + L"edited.tav";
+  ASSERT_NO_FATAL_FAILURE(Edit(made, saved, edit));
+  const std::wstring rendered = work + L"edited.avi";
+  ASSERT_NO_FATAL_FAILURE(Render(saved, 1, clip.renderTemplate, rendered));
+  ExpectFrames(clip, 1, 0, filters, least, what, rendered, work);
+  ForgetProjects(made, saved, rendered);
+}
+
 struct CropCase {
   const char* name;
   double left, top, width, height;
@@ -262,6 +288,105 @@ TEST(MotionJourney, PanCropCropsOfFrameSizedMediaRenderAsFfmpegsCropScaleAndPad)
               L"PanCropHd");
 }
 
+// The clip's stream turned from the Project Media window's media menu (Rotate
+// Right or Rotate Left) in the running program: every event of the clip
+// selected (Edit > Select All), Select in Media Pool shows it selected in the
+// window, the menu's command turns it and File > Save keeps the turn.
+void TurnInMediaPool(const std::wstring& project, UINT command) {
+  RunningProgram program;
+  program.AnswerBoxes([](const std::wstring& text) { return text.find(L"audio proxy") != std::wstring::npos ? IDOK : 0; });
+  ASSERT_TRUE(program.Start(Quoted(project))) << program.Failure();
+  ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
+  ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+  HWND strip = program.FindChild(L"UlvoFerrantInc_TrackView");
+  ASSERT_NE(strip, nullptr);
+  PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_EDIT_SELECT_ALL, 0), 0);
+  PostMessageW(strip, WM_COMMAND, MAKEWPARAM(CMD_TRACK_VIEW_EVENT_SELECT_IN_MEDIA_POOL, 0), 0);
+  HWND list = nullptr;
+  ASSERT_TRUE(program.WaitUntil([&] {
+    list = PoolList(program);
+    return list && SendMessageW(list, LVM_GETSELECTEDCOUNT, 0, 0) == 1;
+  })) << program.Failure() << "; the clip is not selected in the Project Media window";
+  HWND pool = PoolWindowOf(list);
+  ASSERT_NE(pool, nullptr);
+  const ULONGLONG before = WriteTime(project);
+  PostMessageW(pool, WM_COMMAND, MAKEWPARAM(command, 0), 0);
+  PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_FILE_SAVE, 0), 0);
+  ASSERT_TRUE(program.WaitUntil([&] { return WriteTime(project) != before; })) << program.Failure();
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+struct TurnCase {
+  const char* name;
+  UINT command;  // of the media menu
+  bool maintainAspect;
+  const char* peer;  // ffmpeg's filters after the decode
+};
+
+// The 1920 x 1080 clip turned stands 1080 wide and 1920 high: kept in its
+// aspect it stands 607.5 wide in the middle of the frame (from 656.25),
+// stretched it fills the frame.
+TEST(MotionJourney, MediaTurnedInTheMediaPoolRenderAsFfmpegsTransposeScaleAndPad) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const TurnCase cases[] = {
+      {"turned right, keeping its aspect", kPoolCmdRotateClockwise, true, "transpose=1,scale=608:1080,pad=1920:1080:656:0"},
+      {"turned left, keeping its aspect", kPoolCmdRotateCounterClockwise, true,
+       "transpose=2,scale=608:1080,pad=1920:1080:656:0"},
+      {"turned right, stretched", kPoolCmdRotateClockwise, false, "transpose=1,scale=1920:1080"},
+  };
+  for (size_t k = 0; k < std::size(cases); ++k) {
+    const TurnCase& c = cases[k];
+    SCOPED_TRACE(c.name);
+    const std::wstring work = WorkFolder(L"MediaTurn" + std::to_wstring(k));
+    std::wstring made;
+    ASSERT_NO_FATAL_FAILURE(MakeProject(kHdH264, work, 1, &made));
+    const std::wstring saved = work + L"turned.tav";
+    ASSERT_NO_FATAL_FAILURE(Edit(made, saved, [&](QZPROJECT*, QZTRACK*, const std::vector<QZEVENT*>& on) {
+      ASSERT_EQ(on.size(), 1u);
+      uint32_t& switches = on[0]->video.switches;
+      switches = c.maintainAspect ? switches | QZVIDEOSW_MAINTAIN_ASPECT : switches & ~uint32_t(QZVIDEOSW_MAINTAIN_ASPECT);
+    }));
+    ASSERT_NO_FATAL_FAILURE(TurnInMediaPool(saved, c.command));
+    const std::wstring rendered = work + L"turned.avi";
+    ASSERT_NO_FATAL_FAILURE(Render(saved, 1, kHdH264.renderTemplate, rendered));
+    ExpectFrames(kHdH264, 1, 0, c.peer, kScaledPsnr, c.name, rendered, work);
+    ForgetProjects(made, saved, rendered);
+  }
+}
+
+// A track composited in 3-D in a stereoscopic project, whose camera the
+// Track Motion window gives a depth adjustment: the two eyes see the frame
+// from either side, so each view shows the clip moved sideways, the left
+// eye's to the right and the right eye's to the left, and a side-by-side
+// render puts them next to each other at half width. The 3-D camera stands
+// 3 half-heights in front of the frame (tan of half its field of view is
+// 1/3), so a convergence shift of c moves each view by 3c half-heights:
+// 1.5 c of the frame's 1080 rows, 20 pixels for c = 1/81. Measured 38 dB;
+// the two eyes seeing the same picture measure 18.
+constexpr double kDepthAdjust = 1.0 / 81.0;
+constexpr char kEyesApartPeer[] =
+    "split[a][b];[a]pad=1940:1080:20:0,crop=1920:1080:0:0,scale=960:1080[l];"
+    "[b]crop=1900:1080:20:0,pad=1920:1080:0:0,scale=960:1080[r];[l][r]hstack";
+
+TEST(MotionJourney, TheTwoEyesOfAStereoscopic3DTrackSeeTheFrameFromEitherSide) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const ProjectEdit stereo = [](QZPROJECT* project, QZTRACK* track, const std::vector<QZEVENT*>&) {
+    // The track header's mode menu: 3-D source alpha, the first of the built-in modes.
+    ASSERT_EQ(Track_SetCompositingModeByIndex(track, QZCOMPOSITE_OWN, 0, FALSE), S_OK);
+    ASSERT_EQ(track->video.blocks[QZCOMPOSITE_OWN].mode, QZCOMPMODE_3D_SOURCE_ALPHA);
+    Project_UpdateCompositingHierarchy(project);
+    // Project Properties: stereoscopic 3-D, side by side (half).
+    const int32_t sideBySide = kStereoSideBySideHalf;
+    ASSERT_EQ(Project_SetVideoFormat(project, 0, 0, nullptr, nullptr, nullptr, &sideBySide, nullptr, 0.0), S_OK);
+    // The Track Motion window's depth adjustment.
+    QZCAMERASETTINGS camera{};
+    Project_GetCameraSettings(project, &camera, 0, 0);
+    camera.depthAdjust = kDepthAdjust;
+    Project_SetCameraSettings(project, &camera);
+  };
+  ExpectEditedRender(kHdH264, L"Stereo3DCamera", stereo, kEyesApartPeer, kScaledPsnr, "the two eyes side by side");
+}
+
 // A rectangular mask drawn in the Event Pan/Crop window's mask row: outside
 // it the event is transparent (black in the render), inside it the picture
 // stays where it is.
@@ -333,18 +458,11 @@ void HalfSizeAt(QZPROJECT* project, QZTRACK* track) {
 
 TEST(MotionJourney, ATrackMotionBoxRendersAsFfmpegsScaleAndPad) {
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
-  const std::wstring work = WorkFolder(L"TrackMotionRender");
-  std::wstring made;
-  ASSERT_NO_FATAL_FAILURE(MakeProject(kStillDv, work, 1, &made));
-  const std::wstring saved = work + L"moved.tav";
-  ASSERT_NO_FATAL_FAILURE(Edit(made, saved, [](QZPROJECT* project, QZTRACK* track, const std::vector<QZEVENT*>&) {
-    HalfSizeAt(project, track);
-  }));
-  const std::wstring rendered = work + L"moved.avi";
-  ASSERT_NO_FATAL_FAILURE(Render(saved, 1, kStillDv.renderTemplate, rendered));
   // The template's pixels are the project's (10/11): the box lands where it was put.
-  ExpectFrames(kStillDv, 1, 0, "scale=360:240,pad=720:480:60:40", kScaledPsnr, "half size at (60, 40)", rendered, work);
-  ForgetProjects(made, saved, rendered);
+  ExpectEditedRender(
+      kStillDv, L"TrackMotionRender",
+      [](QZPROJECT* project, QZTRACK* track, const std::vector<QZEVENT*>&) { HalfSizeAt(project, track); },
+      "scale=360:240,pad=720:480:60:40", kScaledPsnr, "half size at (60, 40)");
 }
 
 }  // namespace

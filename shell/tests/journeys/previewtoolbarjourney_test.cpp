@@ -16,6 +16,7 @@
 #include <commctrl.h>
 #include <prsht.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -24,6 +25,9 @@
 #include "preview/previewwindow/previewcommands.h"
 #include "preview/previewwindow/previewpicture.h"
 #include "shell/tests/journeys/runningprogram.h"
+#include "ui/plugindragformat.h"
+#include "video/videofxedits.h"
+#include "kernel/vocabulary/commandids.h"
 
 namespace journey {
 namespace {
@@ -289,6 +293,98 @@ bool StartOnTheRamp(RunningProgram& program) {
   program.PressKeys({VK_HOME});
   Picture shown;
   return program.WaitUntil([&] { return ReadPicture(program.AskPreviewPicture(), &shown) && !Differing(shown); });
+}
+
+// The ramp's computer RGB inverted in the engine's studio RGB: the two codes
+// of a pixel before and after sum to 255 x 223 / 219, unless one is cut off
+// at black or white.
+constexpr double kInvertedSum = 255.0 * 223.0 / 219.0;
+constexpr double kInvertedSlack = 2.0;
+constexpr int kClippedBelow = 6;
+// A drop the picture has not taken by then counts as refused.
+constexpr DWORD kRefusalWaitMs = 5000;  // codes this close to black or white may have been cut
+
+// Pixels of the engine's frame whose inverse the other picture does not hold.
+size_t NotInverted(const Picture& plain, const Picture& inverted) {
+  size_t wrong = 0;
+  for (size_t i = 0; i < plain.engine.size(); ++i)
+    for (int shift = 0; shift < 24; shift += 8) {
+      const int a = (plain.engine[i] >> shift) & 0xFF, b = (inverted.engine[i] >> shift) & 0xFF;
+      if (a < kClippedBelow || a > 255 - kClippedBelow || b < kClippedBelow || b > 255 - kClippedBelow) continue;
+      wrong += std::fabs(a + b - kInvertedSum) > kInvertedSlack;
+    }
+  return wrong;
+}
+
+// The plug-in explorer's drag of one video plug-in of the kind, as the program's plug-in drags carry it.
+IDataObject* EffectDrag(const wchar_t* id, const wchar_t* name, int32_t kind) {
+  PlugInDrag drag;
+  PlugInDragItem item{};
+  item.record.kind = kPlugInDragPlugIn;
+  item.record.flags = kPlugInDragVideo;
+  item.record.plugInClass = kind;
+  item.record.memberOf = -1;
+  lstrcpynW(item.record.idString, id, kPlugInDragTextChars);
+  lstrcpynW(item.record.name, name, kPlugInDragTextChars);
+  drag.items.push_back(item);
+  return PlugInDrag_CreateDataObject(drag);
+}
+
+// The test plug-ins' invert dragged onto the Video Preview's picture goes on
+// the project's video output: the picture turns into the ramp's inverse, and
+// Edit > Undo takes the effect off again. A transition dropped there is refused.
+TEST(PreviewToolbarJourney, AnEffectDroppedOnThePictureGoesOnTheVideoOutput) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  PreviewStoreCleared cleared;
+  const std::wstring programFolder = ProgramPath().substr(0, ProgramPath().find_last_of(L'\\') + 1);
+  const std::wstring plugIns = programFolder + L"..\\plumeengine\\OFX Video Plug-Ins";
+  ASSERT_TRUE(FileExists(plugIns + L"\\invert.ofx") && FileExists(plugIns + L"\\wipe.ofx"));
+  SetEnvironmentVariableW(L"OFX_PLUGIN_PATH", plugIns.c_str());
+  struct ClearPath {
+    ~ClearPath() { SetEnvironmentVariableW(L"OFX_PLUGIN_PATH", nullptr); }
+  } clearPath;
+  RunningProgram program;
+  ASSERT_STEP(StartOnTheRamp(program), program);
+  Picture plain;
+  ASSERT_STEP(program.WaitUntil([&] { return ReadPicture(program.AskPreviewPicture(), &plain) && !Differing(plain); }),
+              program);
+  HWND output = program.FindChild(kPreviewOutputClass);
+  ASSERT_NE(output, nullptr);
+  RECT client{};
+  GetClientRect(output, &client);
+  const POINT middle{client.right / 2, client.bottom / 2};
+
+  IDataObject* refused = EffectDrag(L"{Plume:net.tavro.test.wipe}", L"Wipe", kVideoFxKindTransition);
+  ASSERT_NE(refused, nullptr);
+  EXPECT_EQ(program.DropData(output, middle, refused, kRefusalWaitMs), S_FALSE)
+      << "a transition is not dropped on the output";
+  refused->Release();
+  Picture still;
+  ASSERT_STEP(program.WaitUntil([&] { return ReadPicture(program.AskPreviewPicture(), &still); }), program);
+  EXPECT_EQ(still.engine, plain.engine) << "the refused transition left the picture as it was";
+
+  IDataObject* invert = EffectDrag(L"{Plume:net.tavro.test.invert}", L"Invert", kVideoFxKindEffect);
+  ASSERT_NE(invert, nullptr);
+  EXPECT_EQ(program.DropData(output, middle, invert), S_OK) << program.Failure();
+  invert->Release();
+  Picture inverted;
+  ASSERT_STEP(program.WaitUntil([&] {
+                return ReadPicture(program.AskPreviewPicture(), &inverted) && !Differing(inverted) &&
+                       NotInverted(plain, inverted) == 0;
+              }),
+              program)
+      << "the picture never showed the ramp inverted";
+
+  PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_EDIT_UNDO, 0), 0);
+  Picture undone;
+  ASSERT_STEP(program.WaitUntil([&] {
+                return ReadPicture(program.AskPreviewPicture(), &undone) && !Differing(undone) &&
+                       undone.engine == plain.engine;
+              }),
+              program)
+      << "Undo did not take the effect off the output";
+  program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 
 bool ToolbarShown(RunningProgram& program) {

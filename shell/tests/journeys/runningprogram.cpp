@@ -184,8 +184,9 @@ class ReleasingDropSource final : public IDropSource {
   }
   ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
   ULONG STDMETHODCALLTYPE Release() override { return 1; }
+  explicit ReleasingDropSource(DWORD giveUpMs = kStepTimeoutMs) : giveUpMs_(giveUpMs) {}
   HRESULT STDMETHODCALLTYPE QueryContinueDrag(BOOL escape, DWORD) override {
-    if (escape || GetTickCount() - start_ > kStepTimeoutMs) return DRAGDROP_S_CANCEL;
+    if (escape || GetTickCount() - start_ > giveUpMs_) return DRAGDROP_S_CANCEL;
     return accepted_ ? DRAGDROP_S_DROP : S_OK;
   }
   HRESULT STDMETHODCALLTYPE GiveFeedback(DWORD effect) override {
@@ -195,6 +196,7 @@ class ReleasingDropSource final : public IDropSource {
 
  private:
   bool accepted_ = false;
+  DWORD giveUpMs_;
   DWORD start_ = GetTickCount();
 };
 
@@ -425,13 +427,21 @@ DWORD RunningProgram::HandOver(const std::wstring& arguments) {
 
 HRESULT RunningProgram::DropFiles(HWND window, POINT at, const std::vector<std::wstring>& paths) {
   if (!window || paths.empty()) return E_INVALIDARG;
+  auto* data = new FileDataObject(paths);
+  const HRESULT hr = DropData(window, at, data);
+  data->Release();
+  return hr;
+}
+
+HRESULT RunningProgram::DropData(HWND window, POINT at, IDataObject* data, DWORD giveUpMs) {
+  if (!window || !data) return E_INVALIDARG;
   ClientToScreen(window, &at);
   SetCursorPos(at.x, at.y);
-  auto* data = new FileDataObject(paths);
-  ReleasingDropSource source;
+  ReleasingDropSource source(giveUpMs);
   DWORD effect = DROPEFFECT_NONE;
   const HRESULT hr = DoDragDrop(data, &source, DROPEFFECT_COPY | DROPEFFECT_LINK, &effect);
-  data->Release();
+  // A window that takes none of it leaves the drag to end as cancelled.
+  if (hr == DRAGDROP_S_CANCEL) return S_FALSE;
   if (hr != DRAGDROP_S_DROP) return FAILED(hr) ? hr : E_FAIL;
   return effect == DROPEFFECT_NONE ? S_FALSE : S_OK;
 }

@@ -1,0 +1,21 @@
+// Video effects dropped onto the Video Preview's picture: the plug-ins of a
+// plug-in drag (from the plug-in explorer or the effect browser) that are
+// video effects or generators go to the end of the project's video output FX
+// chain as one undo step; the window then shows the frame at the cursor again
+// and the video FX window opens on the chain. Transitions, compositors,
+// folders and the plug-ins of FX packages are refused (the pointer shows
+// that nothing is dropped): packages wait for the package drop on the output.
+// Files and other drags go on to the target the program installs (the frame's
+// file drop), as they would without the picture's own target.
+#pragma once
+
+#include <windows.h>
+#include <ole2.h>
+
+struct VideoPreviewWindow;
+
+// The drop target of the preview window's picture, from its creation to its end.
+void PreviewDrop_Register(VideoPreviewWindow* w, HWND picture);
+void PreviewDrop_Revoke(HWND picture);
+// The target the other drags over the picture go to (null: none); installed at start-up.
+void PreviewDrop_InstallFallback(IDropTarget* (*fallback)());
