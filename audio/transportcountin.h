@@ -7,15 +7,9 @@
 
 #include <cstdint>
 
-struct QZPROJECT;
+#include "midi/midimetronome.h"  // the bits of the metronome flags the count-in reads
 
-// Bits of the metronome flags the count-in reads.
-constexpr uint32_t kMetronomeCountInOn = 0x8;
-constexpr uint32_t kMetronomeCountInPlayback = 0x100;
-constexpr uint32_t kMetronomeCountInRecording = 0x200;
-constexpr uint32_t kMetronomeSnapNearest = 0x1000;
-constexpr uint32_t kMetronomeSnapDown = 0x2000;
-constexpr uint32_t kMetronomeSnapUp = 0x4000;
+struct QZPROJECT;
 
 // The preferences "Metronome Flags" (default 0: no count-in) and "Metronome Count-in bars" (default 1).
 struct TransportCountInPrefs {

@@ -7,6 +7,7 @@
 
 #include "framework/editingprefs.h"
 #include "framework/makemovieprefs.h"
+#include "framework/midimetronomeprefs.h"
 #include "framework/midisyncprefs.h"
 #include "framework/engineprefs.h"
 #include "framework/generalprefs.h"
@@ -229,6 +230,8 @@ struct AppPrefs {
   AppGeneralPrefs general;
   // The MIDI time code and clock outputs.
   AppMidiSyncPrefs midiSync;
+  // The metronome's flags, its count-in and its MIDI clicks.
+  AppMidiMetronomePrefs midiMetronome;
   // The Trimmer window's splitter, loop and video monitor.
   AppTrimmerPrefs trimmer;
 };
