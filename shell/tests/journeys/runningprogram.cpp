@@ -539,6 +539,14 @@ void RunningProgram::Click(HWND window, POINT at) {
   SendInput(3, input, sizeof(INPUT));
 }
 
+void RunningProgram::DoubleClick(HWND window, POINT at) {
+  ClientToScreen(window, &at);
+  INPUT input[] = {MouseAt(at, 0), MouseAt(at, MOUSEEVENTF_LEFTDOWN), MouseAt(at, MOUSEEVENTF_LEFTUP),
+                   MouseAt(at, MOUSEEVENTF_LEFTDOWN), MouseAt(at, MOUSEEVENTF_LEFTUP)};
+  SendInput(5, input, sizeof(INPUT));
+  WaitForInputIdle(process_, kInputStepMs);
+}
+
 HWND RunningProgram::FindOwnWindow(const std::wstring& title) const {
   if (!process_) return nullptr;
   TitleSearch search{GetProcessId(process_), &title, nullptr};

@@ -10,5 +10,6 @@ namespace journey {
 long StoredNumber(const wchar_t* name);
 void StoreNumber(const wchar_t* name, DWORD value);
 void DeleteStored(const wchar_t* name);
+void StoreText(const wchar_t* name, const wchar_t* text);
 
 }  // namespace journey
