@@ -30,11 +30,6 @@ constexpr uint8_t kMidiNoteOn = 0x90;
 constexpr uint8_t kMidiControlChange = 0xB0;
 constexpr uint8_t kMidiVolumeController = 7;
 
-// What the click step answers: no clicks wanted (the metronome is off and no
-// count-in runs), or the block's clicks were sent.
-constexpr HRESULT QZ_S_MIDINOCLICKS = QZ_S_MIDITHRU;
-constexpr HRESULT QZ_S_MIDICLICKSSENT = QzSuccess(0x14);
-
 // The metronome's preferences.
 struct MidiMetronomeSettings {
   uint32_t flags = 0x2300;  // "Metronome Flags"

@@ -13,8 +13,9 @@
 
 #include <cstdint>
 
+#include "model/core/tempomap.h"
+
 struct IMIDIOut;
-struct QZTEMPOMAP;
 
 enum : int32_t {
   kMidiSyncTimeCode = 1,
@@ -64,7 +65,7 @@ int32_t MidiSync_GetTimeCodeFormat();
 // throughout (beats per minute, not positive or not finite is refused; the
 // meter as denominator << 16 | numerator), or a copy of a tempo map (null:
 // 120 in 4/4), whose changes the clocks follow.
-HRESULT MidiSync_SetTempo(double tempo, uint32_t meter = 0x00040004);
+HRESULT MidiSync_SetTempo(double tempo, uint32_t meter = kMeter44);
 void MidiSync_SetTempoMap(const QZTEMPOMAP* map);
 // The generators' output settings, as the preferences hold them.
 struct MidiSyncOutputSettings {

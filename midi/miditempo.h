@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-struct QZTEMPOMAP;
+#include "model/core/tempomap.h"
 
 constexpr int64_t kMidiTicksPerQuarter = 24576;
 constexpr int64_t kMidiTicksPerClock = 1024;        // one MIDI clock: a 24th of a quarter
@@ -17,7 +17,7 @@ void MidiTempo_TakeMap(const QZTEMPOMAP* map);
 // One tempo and meter throughout (beats per minute, refused when not
 // positive and finite; the meter as the tempo map keeps it, 4/4 when it
 // names no meter).
-bool MidiTempo_SetConstant(double bpm, uint32_t meter = 0x00040004);
+bool MidiTempo_SetConstant(double bpm, uint32_t meter = kMeter44);
 // The meter in force at a tick (denominator << 16 | numerator) and, when
 // asked, the tick of the point that set it (0 for the map's initial meter).
 uint32_t MidiTempo_MeterAtTick(int64_t tick, int64_t* pointTick = nullptr);

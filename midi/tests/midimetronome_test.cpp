@@ -26,29 +26,26 @@ struct Event {
   int64_t time;
 };
 
-// Keeps the channel messages CaptureOutput does not take apart.
-class ChannelCapture final : public QzMidiOutBase {
+// The channel messages the port was given.
+class ChannelCapture {
  public:
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** out) override {
-    *out = nullptr;
-    return E_NOINTERFACE;
+  IMIDIOut* Port() { return &port_; }
+  std::vector<Event> Events() {
+    std::vector<Event> events;
+    for (const Sent& s : port_.Messages())
+      if (s.bytes.size() == 3 && s.bytes[0] < 0xF0) events.push_back({s.bytes[0], s.bytes[1], s.bytes[2], s.time});
+    return events;
   }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
-  ULONG STDMETHODCALLTYPE Release() override { return --refs_; }  // lives on the test's stack
-  HRESULT STDMETHODCALLTYPE SendShortAt(DWORD message, int64_t time) override {
-    events.push_back({int(message & 0xFF), int((message >> 8) & 0x7F), int((message >> 16) & 0x7F), time});
-    return S_OK;
-  }
-  std::vector<Event> NoteOns() const {
+  std::vector<Event> NoteOns() {
     std::vector<Event> notes;
-    for (const Event& e : events)
+    for (const Event& e : Events())
       if ((e.status & 0xF0) == kMidiNoteOn) notes.push_back(e);
     return notes;
   }
-  std::vector<Event> events;
+  void Clear() { port_.Clear(); }
 
  private:
-  ULONG refs_ = 1;
+  CaptureOutput port_;
 };
 
 class MidiMetronomeTest : public ::testing::Test {
@@ -68,7 +65,7 @@ class MidiMetronomeTest : public ::testing::Test {
       MidiMetronome_OnTransportBlock(at, QZTRANSPORT_BLOCK, TRUE, 1.0);
   }
   void SwitchOn(ChannelCapture* port) {
-    ASSERT_EQ(S_OK, MidiMetronome_SetOutput(port));
+    ASSERT_EQ(S_OK, MidiMetronome_SetOutput(port->Port()));
     ASSERT_EQ(S_OK, MidiMetronome_Enable(TRUE));
   }
   ChannelCapture port;  // outlives the metronome's reference to it
@@ -82,27 +79,27 @@ TEST_F(MidiMetronomeTest, EachMeterClicksItsBeatsWithTheAccentAndHalfBarVelociti
     std::vector<int64_t> ticks;
     std::vector<int> velocities;
   } cases[] = {
-      {"4/4", 120.0, 0x00040004, {0, kQuarter, 2 * kQuarter, 3 * kQuarter, 4 * kQuarter}, {127, 48, 64, 48, 127}},
-      {"6/8: the half bar is the fourth eighth", 120.0, 0x00080006,
+      {"4/4", 120.0, Meter_Make(4, 4), {0, kQuarter, 2 * kQuarter, 3 * kQuarter, 4 * kQuarter}, {127, 48, 64, 48, 127}},
+      {"6/8: the half bar is the fourth eighth", 120.0, Meter_Make(6, 8),
        {0, 12288, 24576, 36864, 49152, 61440, 73728}, {127, 48, 48, 64, 48, 48, 127}},
-      {"3/4 has no half bar", 120.0, 0x00040003, {0, kQuarter, 2 * kQuarter, 3 * kQuarter, 4 * kQuarter},
+      {"3/4 has no half bar", 120.0, Meter_Make(3, 4), {0, kQuarter, 2 * kQuarter, 3 * kQuarter, 4 * kQuarter},
        {127, 48, 48, 127, 48}},
-      {"2/4 has no half bar", 90.0, 0x00040002, {0, kQuarter, 2 * kQuarter}, {127, 48, 127}},
+      {"2/4 has no half bar", 90.0, Meter_Make(2, 4), {0, kQuarter, 2 * kQuarter}, {127, 48, 127}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     MidiMetronome_Reset();
-    port.events.clear();
+    port.Clear();
     ASSERT_TRUE(MidiTempo_SetConstant(c.tempo, c.meter));
     SwitchOn(&port);
     const int64_t last = c.ticks.back();
     Play(0, Transport_TimeToSamples(MidiTempo_TicksToTime(last)) + 1);
-    ASSERT_FALSE(port.events.empty());
+    ASSERT_FALSE(port.Events().empty());
     // The volume (controller 7, 127) on channel 10 first, at the run's start.
-    EXPECT_EQ(kMidiControlChange | 9, port.events[0].status);
-    EXPECT_EQ(kMidiVolumeController, port.events[0].data1);
-    EXPECT_EQ(127, port.events[0].data2);
-    EXPECT_EQ(0, port.events[0].time);
+    EXPECT_EQ(kMidiControlChange | 9, port.Events()[0].status);
+    EXPECT_EQ(kMidiVolumeController, port.Events()[0].data1);
+    EXPECT_EQ(127, port.Events()[0].data2);
+    EXPECT_EQ(0, port.Events()[0].time);
     const std::vector<Event> notes = port.NoteOns();
     ASSERT_EQ(c.ticks.size(), notes.size());
     for (size_t i = 0; i < notes.size(); ++i) {
@@ -118,7 +115,7 @@ TEST_F(MidiMetronomeTest, ABlockOnABeatClicksAtItsStartAndNoClickComesTwice) {
   SwitchOn(&port);
   // Blocks of a tenth of a beat from beat 1: a click at the first block's start, one a beat after.
   const int64_t beat = kSecond / 2;
-  for (int64_t t = beat; t < 4 * beat; t += beat / 10) ASSERT_EQ(QZ_S_MIDICLICKSSENT, MidiMetronome_ClickBlock(&port, t, beat / 10));
+  for (int64_t t = beat; t < 4 * beat; t += beat / 10) ASSERT_EQ(QZ_S_MIDICLICKSSENT, MidiMetronome_ClickBlock(port.Port(), t, beat / 10));
   const std::vector<Event> notes = port.NoteOns();
   ASSERT_EQ(3u, notes.size());
   for (size_t i = 0; i < notes.size(); ++i) EXPECT_EQ(beat * int64_t(i + 1), notes[i].time);
@@ -129,26 +126,26 @@ TEST_F(MidiMetronomeTest, TheVolumeGoesOutOncePerRunAndAgainWhenAskedFor) {
   SwitchOn(&port);
   auto volumes = [&] {
     int n = 0;
-    for (const Event& e : port.events) n += (e.status & 0xF0) == kMidiControlChange;
+    for (const Event& e : port.Events()) n += (e.status & 0xF0) == kMidiControlChange;
     return n;
   };
   Play(0, QZTRANSPORT_RATE);
   EXPECT_EQ(1, volumes());
-  MidiMetronome_ClickBlock(&port, 3 * kSecond, kSecond / 10);
+  MidiMetronome_ClickBlock(port.Port(), 3 * kSecond, kSecond / 10);
   EXPECT_EQ(1, volumes()) << "the run goes on";
   MidiMetronome_SendVolumeNext();
-  MidiMetronome_ClickBlock(&port, 4 * kSecond, kSecond / 10);
+  MidiMetronome_ClickBlock(port.Port(), 4 * kSecond, kSecond / 10);
   EXPECT_EQ(2, volumes());
   Play(10 * QZTRANSPORT_RATE, QZTRANSPORT_BLOCK);  // a new run
   EXPECT_EQ(3, volumes());
 }
 
 TEST_F(MidiMetronomeTest, OffItSendsNothingAndItsSwitchSetsBothBits) {
-  ASSERT_EQ(S_OK, MidiMetronome_SetOutput(&port));
+  ASSERT_EQ(S_OK, MidiMetronome_SetOutput(port.Port()));
   EXPECT_FALSE(MidiMetronome_IsOn());
-  EXPECT_EQ(QZ_S_MIDINOCLICKS, MidiMetronome_ClickBlock(&port, 0, kSecond));
+  EXPECT_EQ(QZ_S_MIDINOCLICKS, MidiMetronome_ClickBlock(port.Port(), 0, kSecond));
   Play(0, QZTRANSPORT_RATE);
-  EXPECT_TRUE(port.events.empty());
+  EXPECT_TRUE(port.Events().empty());
   MidiMetronome_Enable(TRUE);
   EXPECT_EQ(0x2300u | kMetronomeMidiOn, MidiMetronome_Settings().flags);
   MidiMetronome_Enable(FALSE);
@@ -182,7 +179,7 @@ TEST_F(MidiMetronomeTest, ASettingOutsideItsRangeBecomesItsDefault) {
 // 3 s clicks the count-in's four beats, then, split at the count-in's end,
 // the volume and the project's bar 2.
 TEST_F(MidiMetronomeTest, TheCountInClicksItsOwnGridAndSplitsTheBlockAtItsEnd) {
-  ASSERT_EQ(S_OK, MidiMetronome_SetOutput(&port));
+  ASSERT_EQ(S_OK, MidiMetronome_SetOutput(port.Port()));
   MidiMetronomeSettings settings;
   settings.flags = kMetronomeCountInOn | kMetronomeCountInPlayback;  // the metronome itself off
   MidiMetronome_LoadSettings(settings);
@@ -192,10 +189,10 @@ TEST_F(MidiMetronomeTest, TheCountInClicksItsOwnGridAndSplitsTheBlockAtItsEnd) {
   countIn.origin = 2 * kSecond;
   countIn.time = 2 * kSecond;
   countIn.tempo = 120.0;
-  countIn.meter = 0x00040004;
+  countIn.meter = Meter_Make(4, 4);
   ASSERT_EQ(S_OK, MidiMetronome_SetCountIn(countIn));
   EXPECT_TRUE(MidiMetronome_IsCountInActive());
-  EXPECT_EQ(QZ_S_MIDICLICKSSENT, MidiMetronome_ClickBlock(&port, 0, 3 * kSecond));
+  EXPECT_EQ(QZ_S_MIDICLICKSSENT, MidiMetronome_ClickBlock(port.Port(), 0, 3 * kSecond));
   EXPECT_FALSE(MidiMetronome_IsCountInActive());
   const std::vector<Event> notes = port.NoteOns();
   ASSERT_EQ(4u, notes.size()) << "the metronome is off: only the count-in clicks";
@@ -203,15 +200,15 @@ TEST_F(MidiMetronomeTest, TheCountInClicksItsOwnGridAndSplitsTheBlockAtItsEnd) {
   EXPECT_EQ((std::vector<int>{127, 48, 64, 48}),
             (std::vector<int>{notes[0].data2, notes[1].data2, notes[2].data2, notes[3].data2}));
   // The volume waits for the count-in's end.
-  ASSERT_EQ(kMidiControlChange | 9, port.events.back().status);
-  EXPECT_EQ(2 * kSecond, port.events.back().time);
+  ASSERT_EQ(kMidiControlChange | 9, port.Events().back().status);
+  EXPECT_EQ(2 * kSecond, port.Events().back().time);
 
   // With the metronome on the rest of the block clicks the project's beats.
-  port.events.clear();
+  port.Clear();
   settings.flags |= kMetronomeMidiOn;
   MidiMetronome_LoadSettings(settings);
   MidiMetronome_SetCountIn(countIn);
-  MidiMetronome_ClickBlock(&port, 0, 3 * kSecond);
+  MidiMetronome_ClickBlock(port.Port(), 0, 3 * kSecond);
   const std::vector<Event> all = port.NoteOns();
   ASSERT_EQ(6u, all.size());
   EXPECT_EQ(2 * kSecond, all[4].time);
@@ -223,7 +220,7 @@ TEST_F(MidiMetronomeTest, TheCountInClicksItsOwnGridAndSplitsTheBlockAtItsEnd) {
 TEST_F(MidiMetronomeTest, TheCountInWantsItsSwitchAPurposeAMeterATempoAndTimeLeft) {
   MidiCountIn full;
   full.base = 0, full.ticks = 4 * kQuarter, full.origin = 2 * kSecond, full.time = 2 * kSecond;
-  full.tempo = 120.0, full.meter = 0x00040004;
+  full.tempo = 120.0, full.meter = Meter_Make(4, 4);
   const struct {
     const char* name;
     uint32_t flags;
@@ -235,7 +232,7 @@ TEST_F(MidiMetronomeTest, TheCountInWantsItsSwitchAPurposeAMeterATempoAndTimeLef
       {"the default flags", 0x2300, nullptr, false},
       {"no purpose", kMetronomeCountInOn, nullptr, false},
       {"no tempo", 0x2308, [](MidiCountIn* c) { c->tempo = 0; }, false},
-      {"no meter", 0x2308, [](MidiCountIn* c) { c->meter = 0x00040000; }, false},
+      {"no meter", 0x2308, [](MidiCountIn* c) { c->meter = Meter_Make(0, 4); }, false},
       {"no time", 0x2308, [](MidiCountIn* c) { c->time = 0; }, false},
   };
   for (const auto& c : cases) {
