@@ -11,7 +11,8 @@
 
 struct QZPROJECT;
 
-// The preferences "Metronome Flags" (default 0: no count-in) and "Metronome Count-in bars" (default 1).
+// The preferences "Metronome Flags" and "Metronome Count-in bars", taken from
+// the preference block when the sync settings are applied (before that: no count-in).
 struct TransportCountInPrefs {
   uint32_t metronomeFlags = 0;
   int32_t countInBars = 1;

@@ -14,6 +14,7 @@
 #include "midi/midisyncports.h"
 #include "midi/miditempo.h"
 #include "midi/tests/midicapture.h"
+#include "model/core/tempomap.h"
 
 namespace {
 
@@ -109,6 +110,37 @@ TEST_F(MidiMetronomeTest, EachMeterClicksItsBeatsWithTheAccentAndHalfBarVelociti
       EXPECT_EQ(MidiTempo_TicksToTime(c.ticks[i]), notes[i].time) << "click " << i;
     }
   }
+}
+
+// A meter change starts a bar: 4/4 for one bar, then 3/4 at 120 and 60 bpm.
+TEST_F(MidiMetronomeTest, AMeterChangeStartsABarWhoseFirstBeatIsAccented) {
+  QZTEMPOMAP map = {};
+  ASSERT_EQ(S_OK, TempoMap_Init(&map, 500000, 0, Meter_Make(4, 4)));
+  ASSERT_EQ(S_OK, TempoMap_SetPoint(&map, 4 * kQuarter, 1000000, kRampNone, 0, Meter_Make(3, 4)));
+  ASSERT_EQ(S_OK, TempoMap_Recompute(&map, TRUE));
+  MidiTempo_TakeMap(&map);
+  const struct {
+    int64_t tick;
+    int64_t bar;
+    uint32_t meter;
+  } bars[] = {{0, 0, Meter_Make(4, 4)},           {4 * kQuarter - 1, 0, Meter_Make(4, 4)},
+              {4 * kQuarter, 1, Meter_Make(3, 4)}, {7 * kQuarter, 2, Meter_Make(3, 4)},
+              {-1, -1, Meter_Make(4, 4)}};
+  for (const auto& b : bars) {
+    EXPECT_EQ(b.bar, MidiTempo_TickToBar(b.tick)) << "tick " << b.tick;
+    EXPECT_EQ(b.meter, MidiTempo_MeterAtTick(b.tick)) << "tick " << b.tick;
+  }
+  SwitchOn(&port);
+  Play(0, Transport_TimeToSamples(MidiTempo_TicksToTime(10 * kQuarter)) + 1);
+  const std::vector<Event> notes = port.NoteOns();
+  ASSERT_EQ(11u, notes.size());
+  const int velocities[11] = {127, 48, 64, 48, 127, 48, 48, 127, 48, 48, 127};
+  for (size_t i = 0; i < notes.size(); ++i) {
+    EXPECT_EQ(velocities[i], notes[i].data2) << "click " << i;
+    EXPECT_EQ(MidiTempo_TicksToTime(int64_t(i) * kQuarter), notes[i].time) << "click " << i;
+  }
+  EXPECT_EQ(2 * kSecond + 6 * kSecond, notes[10].time) << "two seconds of 4/4 at 120, six beats at 60";
+  TempoMap_Destroy(&map);
 }
 
 TEST_F(MidiMetronomeTest, ABlockOnABeatClicksAtItsStartAndNoClickComesTwice) {
