@@ -4,6 +4,7 @@
 #include "framework/appprefs.h"
 #include "disc/cddaoreader.h"
 #include "disc/drivelib/daoxburn.h"
+#include "disc/drivelib/imagerecorder.h"
 #include "kernel/text/qzlang.h"
 #include "kernel/ui/qzerrorbox.h"
 #include "kernel/vocabulary/results.h"
@@ -15,8 +16,26 @@ namespace {
 
 constexpr UINT IDS_DISC_NO_CD_TRACKS = 16283;
 
-// The recorder the dialog chose last in this run of the program.
-int32_t g_lastRecorder = 0;
+// The remembered recorder's place in the recorder list: the one whose folder
+// the preferences name, else the first.
+int32_t RememberedRecorder() {
+  const std::vector<ImageRecorder> recorders = ImageRecorder_List();
+  for (size_t i = 0; i < recorders.size(); ++i)
+    if (lstrcmpiW(recorders[i].folder.c_str(), g_appPrefs.disc.recorderDevice) == 0) return static_cast<int32_t>(i);
+  return 0;
+}
+
+// The recorder chosen in the dialog becomes the remembered one; a place
+// outside the list forgets it.
+void RememberRecorder(int32_t index) {
+  const std::vector<ImageRecorder> recorders = ImageRecorder_List();
+  AppDiscPrefs& disc = g_appPrefs.disc;
+  disc.recorderVendor[0] = disc.recorderProduct[0] = disc.recorderDevice[0] = 0;
+  for (int32_t& number : disc.recorderAddress) number = -1;
+  if (index < 0 || size_t(index) >= recorders.size()) return;
+  lstrcpynW(disc.recorderProduct, recorders[size_t(index)].name.c_str(), kRecorderIdChars);
+  lstrcpynW(disc.recorderDevice, recorders[size_t(index)].folder.c_str(), kRecorderIdChars);
+}
 
 // The write speed remembered in the preferences (0 there: the fastest).
 uint32_t RememberedSpeed() {
@@ -75,7 +94,7 @@ HRESULT AudioCd_BurnDiscAtOnce(HWND owner, QZPROJECT* project, HRESULT* burnResu
     return hr;
   }
   QzDaoxBurn block;
-  block.recorder = g_lastRecorder;
+  block.recorder = RememberedRecorder();
   block.writeSpeed = RememberedSpeed();
   block.reader = reader;
   block.tracks = &tracks;
@@ -83,9 +102,10 @@ HRESULT AudioCd_BurnDiscAtOnce(HWND owner, QZPROJECT* project, HRESULT* burnResu
     lstrcpynW(block.catalog, info->text, kDaoxCatalogChars + 1);
     block.firstTrack = info->firstTrack > 1 ? info->firstTrack : 1;
   }
+  block.strictRedBook = g_appPrefs.disc.strictRedBook ? 1 : 0;
   block.createProgress = &CNGBurnProgress_CreateForLibrary;
   hr = QzDAOX_Dialog(owner, &block);
-  g_lastRecorder = block.recorder;
+  RememberRecorder(block.recorder);
   RememberSpeed(block.writeSpeed);
   reader->Close();
   reader->Release();
@@ -104,14 +124,14 @@ HRESULT AudioCd_BurnTrackAtOnce(HWND owner, QZPROJECT* project, HRESULT* burnRes
   IQzCDTAOXAudioReader* reader = length > 0 ? CdTaoReader_Create(project, length, loopStart, loopLength) : nullptr;
   if (length > 0 && !reader) return E_OUTOFMEMORY;
   QzTaoxBurn block;
-  block.recorder = g_lastRecorder;
+  block.recorder = RememberedRecorder();
   block.writeSpeed = RememberedSpeed();
   block.reader = reader;
   block.hasLoopRegion = loopLength > 0;
   block.useLoopRegion = loopLength > 0;
   block.createProgress = &CNGBurnProgress_CreateForLibrary;
   const HRESULT hr = QzTAOX_Dialog(owner, &block);
-  g_lastRecorder = block.recorder;
+  RememberRecorder(block.recorder);
   RememberSpeed(block.writeSpeed);
   if (reader) reader->Release();
   if (burnResult) *burnResult = hr;

@@ -49,21 +49,6 @@ void AddMerged(std::vector<Range>* ranges, Range r) {
   *ranges = out;
 }
 
-std::wstring WithoutFolderAndExtension(std::wstring name) {
-  if (const size_t slash = name.find_last_of(L"\\/"); slash != std::wstring::npos) name.erase(0, slash + 1);
-  if (const size_t dot = name.rfind(L'.'); dot != std::wstring::npos && dot > 0) name.resize(dot);
-  return name;
-}
-
-HRESULT AppendTrack(tQZLIST* list, int64_t position, int64_t length, const std::wstring& name) {
-  _qzmarker* m = nullptr;
-  HRESULT hr = Marker_Create(&m, position, length, QZMARKER_F_REGION, name.empty() ? nullptr : name.c_str(), nullptr);
-  if (FAILED(hr)) return hr;
-  hr = QzList_InsertList(list, list->count, &m, 1);
-  if (FAILED(hr)) Marker_Free(m);
-  return hr;
-}
-
 // Opens the step: the CD list recorded and emptied.
 HRESULT BeginLayout(QZPROJECT* project, tQZLIST* list) {
   HRESULT hr = UndoBegin(project, kUndoOpCdLayout, nullptr);
@@ -83,6 +68,21 @@ HRESULT EndLayout(QZPROJECT* project, HRESULT hr) {
 
 }  // namespace
 
+std::wstring CdTrack_NameOfFile(std::wstring name) {
+  if (const size_t slash = name.find_last_of(L"\\/"); slash != std::wstring::npos) name.erase(0, slash + 1);
+  if (const size_t dot = name.rfind(L'.'); dot != std::wstring::npos && dot > 0) name.resize(dot);
+  return name;
+}
+
+HRESULT CDLayout_AppendTrack(tQZLIST* list, int64_t position, int64_t length, const std::wstring& name) {
+  _qzmarker* m = nullptr;
+  HRESULT hr = Marker_Create(&m, position, length, QZMARKER_F_REGION, name.empty() ? nullptr : name.c_str(), nullptr);
+  if (FAILED(hr)) return hr;
+  hr = QzList_InsertList(list, list->count, &m, 1);
+  if (FAILED(hr)) Marker_Free(m);
+  return hr;
+}
+
 std::wstring Event_GetCdTrackName(const QZEVENT* event) {
   const QZTAKE* take = event ? event->activeTake : nullptr;
   if (!take) return L"";
@@ -90,7 +90,7 @@ std::wstring Event_GetCdTrackName(const QZEVENT* event) {
   if (!take->media) return L"";
   wchar_t name[MAX_PATH] = {};
   take->media->GetDisplayName(name, MAX_PATH);
-  return WithoutFolderAndExtension(name);
+  return CdTrack_NameOfFile(name);
 }
 
 HRESULT CDLayout_CreateFromEvents(HWND owner, QZPROJECT* project) {
@@ -125,7 +125,7 @@ HRESULT CDLayout_CreateFromEvents(HWND owner, QZPROJECT* project) {
   for (const Range& r : stretches) {
     while (next < events.size() && events[next].start < r.start) ++next;
     const std::wstring name = next < events.size() ? Event_GetCdTrackName(events[next].event) : L"";
-    hr = AppendTrack(list, CdLayout_SnapDown(r.start), CdLayout_SnapUp(r.end - r.start), name);
+    hr = CDLayout_AppendTrack(list, CdLayout_SnapDown(r.start), CdLayout_SnapUp(r.end - r.start), name);
     if (FAILED(hr)) break;
   }
   return EndLayout(project, hr);
@@ -147,7 +147,7 @@ HRESULT CDLayout_CreateFromMarkers(QZPROJECT* project) {
     const int64_t end = i + 1 < markers->count ? (*QzList_Item<_qzmarker*>(markers, i + 1))->position
                                                : Project_GetLength(project);
     if (end <= position) continue;
-    hr = AppendTrack(list, position, end - position, m->name ? m->name : L"");
+    hr = CDLayout_AppendTrack(list, position, end - position, m->name ? m->name : L"");
   }
   return EndLayout(project, hr);
 }

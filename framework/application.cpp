@@ -8,6 +8,7 @@
 
 #include "framework/drawdibmanager.h"
 #include "framework/fwprefs.h"
+#include "framework/prefsfilewatch.h"
 #include "framework/skinservice.h"
 #include "kernel/ui/qzerrorbox.h"
 #include "kernel/text/qzexception.h"
@@ -38,6 +39,7 @@ class FileFrameworkPrefs : public IQzFrameworkPrefSet {
   const wchar_t* CurrentSkin() const override {
     return prefs_.Block() ? prefs_.GetText(QZFWPREFS_LAYOUT::szCurrentSkyn) : L"";
   }
+  HRESULT Reload() override { return prefs_.Reload(); }
 
  private:
   BOOL Value(uint32_t offset) const { return prefs_.Block() ? prefs_.GetInt(offset) : FALSE; }
@@ -76,6 +78,7 @@ CQzExec::CQzExec() {
 }
 
 CQzExec::~CQzExec() {
+  prefsWatch_.reset();
   // A later object never finds a destroyed application through the global.
   if (g_pQzApp == this) g_pQzApp = nullptr;
   plainClassName_.clear();
@@ -211,6 +214,7 @@ HRESULT CQzExec::CreateServices() {
     const wchar_t* skin = frameworkPrefs_->CurrentSkin();
     if (skin && *skin) skinManager_->LoadSkin(skin, nullptr);
   }
+  StartFrameworkPrefsWatch();
 
   SYSTEM_POWER_STATUS power{};
   if (!ReadPowerStatus(&power)) {
@@ -226,7 +230,27 @@ HRESULT CQzExec::CreateServices() {
   return S_OK;
 }
 
+void CQzExec::StartFrameworkPrefsWatch() {
+  wchar_t folder[MAX_PATH] = {};
+  if (!frameworkPrefs_ || prefsWatch_ || FAILED(GetAppDataFolder(folder, MAX_PATH))) return;
+  prefsWatch_ = std::make_unique<CQzPrefsFileWatch>();
+  // Without a watch a changed file is read at the next start.
+  if (FAILED(prefsWatch_->Start(folder, CQzFRMWRKPrefs::kFileName, &OnFrameworkPrefsFileChanged, this)))
+    prefsWatch_.reset();
+}
+
+void CQzExec::OnFrameworkPrefsFileChanged(void* self) {
+  auto* app = static_cast<CQzExec*>(self);
+  if (!app->frameworkPrefs_) return;
+  const std::wstring before = app->frameworkPrefs_->CurrentSkin();
+  if (app->frameworkPrefs_->Reload() != S_OK) return;
+  const wchar_t* after = app->frameworkPrefs_->CurrentSkin();
+  // Skin names are file names: a change of case names the same skin.
+  if (app->skinManager_ && lstrcmpiW(before.c_str(), after) != 0) app->skinManager_->LoadSkin(after, nullptr);
+}
+
 void CQzExec::ReleaseServices() {
+  prefsWatch_.reset();
   if (drawDibPool_) {
     drawDibPool_->CloseAll();
     delete drawDibPool_;

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "kernel/base/qzmetric.h"
@@ -14,6 +15,7 @@ class CQzDrawDibManager;
 class CQzAppSkinManager;
 class CQzDragHandler;
 class IQzSkinManager;
+class CQzPrefsFileWatch;
 
 // What the shell tells the framework about the product.
 class CQzExecInfo {
@@ -58,6 +60,9 @@ class IQzFrameworkPrefSet : public IQzAppPrefSet {
   virtual BOOL ShowSkynLoadErrors() const = 0;
   // The skin the program loads at start-up ("szCurrentSkyn"; empty: none).
   virtual const wchar_t* CurrentSkin() const { return L""; }
+  // Reads the stored values again after the file changed: S_OK when any
+  // value changed (the change is notified), S_FALSE when none did.
+  virtual HRESULT Reload() { return S_FALSE; }
 };
 
 class CQzExec {
@@ -118,6 +123,10 @@ class CQzExec {
   virtual CQzDrawDibManager* CreateDrawDibPool();
   // The system power status; false when it cannot be read.
   virtual bool ReadPowerStatus(SYSTEM_POWER_STATUS* status);
+  // Watches the framework preference file; a change of the skin it names
+  // loads that skin while the program runs.
+  void StartFrameworkPrefsWatch();
+  static void OnFrameworkPrefsFileChanged(void* self);
 
   CQzExecInfo* description_ = nullptr;
   HINSTANCE instance_ = nullptr;
@@ -135,6 +144,7 @@ class CQzExec {
   CQzDrawDibManager* drawDibPool_ = nullptr;
   uint32_t powerStatus_ = 2;
   BOOL passOnException_ = FALSE;
+  std::unique_ptr<CQzPrefsFileWatch> prefsWatch_;
 };
 
 // Results of the modal loop's callback codes.

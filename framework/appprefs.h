@@ -5,6 +5,7 @@
 #include <windows.h>
 #include <cstdint>
 
+#include "framework/discprefs.h"
 #include "framework/editingprefs.h"
 #include "framework/makemovieprefs.h"
 #include "framework/midimetronomeprefs.h"
@@ -187,6 +188,7 @@ struct AppPrefs {
   AppEditingPrefs editing;
   // The Make Movie wizard and the data CD.
   AppMakeMoviePrefs makeMovie;
+  AppDiscPrefs disc;
   // Point curves of new envelopes (envelope curve codes).
   int32_t defaultEnvelopeCurveAudio = 4;     // metric 10624: volume and pan envelopes
   int32_t defaultEnvelopeCurveVideo = 4;     // metric 10625: video track and event envelopes

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "framework/dibdrawmode.h"
 
@@ -147,6 +148,20 @@ HRESULT CQzFRMWRKPrefs::Load() {
 HRESULT CQzFRMWRKPrefs::NotifyChanged(const void* newValues, const void* oldValues) {
   ApplyDrawMode();
   return CQzPrefs::NotifyChanged(newValues, oldValues);
+}
+
+HRESULT CQzFRMWRKPrefs::Reload() {
+  if (!m_block) return E_UNEXPECTED;
+  std::vector<BYTE> before(m_block, m_block + QZFWPREFS_LAYOUT::blockSize);
+  FillDefaults(m_block);
+  const HRESULT hr = LoadFile(kFileName);
+  if (FAILED(hr)) {
+    std::memcpy(m_block, before.data(), before.size());
+    return hr;
+  }
+  if (std::memcmp(m_block, before.data(), before.size()) == 0) return S_FALSE;
+  NotifyChanged(m_block, before.data());
+  return S_OK;
 }
 
 void CQzFRMWRKPrefs::ApplyDrawMode() const {

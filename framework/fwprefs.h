@@ -34,6 +34,9 @@ class CQzFRMWRKPrefs : public CQzPrefs {
   HRESULT Init() override;
   HRESULT Load() override;
   HRESULT NotifyChanged(const void* newValues, const void* oldValues) override;
+  // Reads the file again (rows it does not hold take their defaults) and,
+  // when any value changed, notifies the change; S_FALSE when nothing changed.
+  HRESULT Reload();
 
   int32_t GetInt(uint32_t offset) const;
   double GetDouble(uint32_t offset) const;

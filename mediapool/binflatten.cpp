@@ -1,6 +1,7 @@
 #include "mediapool/binflatten.h"
 
 #include <cwchar>
+#include <vector>
 
 #include "media/medialist.h"
 #include "media/mediarecord.h"
@@ -9,6 +10,7 @@
 #include "model/core/projectaccessors.h"
 #include "model/core/projectlock.h"
 #include "model/edit/mediaadd.h"
+#include "model/services/mediabins.h"
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"
 
@@ -91,15 +93,38 @@ HRESULT Read(QZPROJECT* project, MediaBinNode* target, const MediaBinRecord* rec
       return S_OK;
     }
     case kBinRecordMedia: {
+      // A path no file answers is dropped, as media the sender could not find
+      // are: the drop goes on with the rest.
       QZMEDIA* media = nullptr;
-      HRESULT hr = FindOrAddMedia(project, text, &media);
-      if (FAILED(hr)) return hr;
+      const HRESULT hr = FindOrAddMedia(project, text, &media);
+      if (hr == E_OUTOFMEMORY) return hr;
       if (media) BinNode_AddMediaId(project, target, static_cast<uint32_t>(media->id));
       return S_OK;
     }
     default:
       return S_OK;  // media that could not be found travel as such and are dropped
   }
+}
+
+// True when the records from the first hold a whole subtree (each bin's
+// children follow it) no deeper than a tree is: checked before anything is
+// made, so that a damaged block makes nothing and no nesting runs the reader
+// out of stack.
+bool IsWholeSubtree(const MediaBinRecord* records, size_t count) {
+  std::vector<int64_t> childrenLeft;  // per open bin, the records it still awaits
+  size_t at = 0;
+  do {
+    if (at >= count) return false;
+    const MediaBinRecord& r = records[at++];
+    if (!childrenLeft.empty()) --childrenLeft.back();
+    if (r.kind == kBinRecordBin && r.childCount > 0) {
+      if (childrenLeft.size() >= static_cast<size_t>(kMediaBinMaxDepth)) return false;
+      if (static_cast<uint64_t>(r.childCount) > count - at) return false;
+      childrenLeft.push_back(r.childCount);
+    }
+    while (!childrenLeft.empty() && childrenLeft.back() == 0) childrenLeft.pop_back();
+  } while (!childrenLeft.empty());
+  return true;
 }
 
 }  // namespace
@@ -126,6 +151,7 @@ HRESULT BinNode_Unflatten(QZPROJECT* project, MediaBinNode* target, const MediaB
   if (!project || !target || !records) return E_POINTER;
   if (count == 0 || records[0].tag != kMediaBinRecordTag) return E_INVALIDARG;
   if (!BinNode_GetBin(target)) return E_INVALIDARG;
+  if (!IsWholeSubtree(records, count)) return QZ_E_MALFORMED;
   size_t at = 0;
   return Read(project, target, records, count, &at, created);
 }

@@ -40,7 +40,10 @@ HGLOBAL BinNode_Flatten(const MediaBinNode* node);
 // Re-creates the records under the target node's bin: each bin with a name
 // unique among its new siblings, each media looked up in the project's media
 // list by path and added to it when absent (one undo step each), then
-// referenced. The first new node in *created. E_INVALIDARG when the first
-// record has not the tag; what was made before a failure stays.
+// referenced (a path that opens no media is left out). The first new node in *created. E_INVALIDARG when the first
+// record has not the tag; QZ_E_MALFORMED, before anything is made, when the
+// records do not hold a whole subtree (a bin awaiting more children than
+// follow) or nest deeper than kMediaBinMaxDepth; what was made before a later
+// failure stays.
 HRESULT BinNode_Unflatten(QZPROJECT* project, MediaBinNode* target, const MediaBinRecord* records, size_t count,
                           MediaBinNode** created);

@@ -127,10 +127,12 @@ HRESULT BinNode_CreateUniqueBin(QZPROJECT* project, MediaBinNode* parent, const 
   if (!parentBin) return E_INVALIDARG;
   MediaBinEntry* bin = nullptr;
   HRESULT hr = S_OK;
-  const std::wstring base = name && *name ? name : Text(IDS_NEW_BIN, L"New Bin");
+  // A name the name rules leave nothing of is none.
+  const bool named = MediaPool_IsUsableBinName(name);
+  const std::wstring base = named ? name : Text(IDS_NEW_BIN, L"New Bin");
   hr = MediaPool_CreateBin(project, parentBin, base.c_str(), &bin);
   for (int n = 1; hr == QZ_E_BINEXISTS; ++n) {
-    const std::wstring next = name && *name ? QzFormat(L"%s (%d)", name, n)
+    const std::wstring next = named ? QzFormat(L"%s (%d)", name, n)
                                             : QzFormat(Text(IDS_NEW_BIN_NUMBERED, L"New Bin (%d)"), n);
     hr = MediaPool_CreateBin(project, parentBin, next.c_str(), &bin);
   }

@@ -83,7 +83,7 @@ HRESULT WriteSubtreeEntries(const MediaBinEntry* bin, IStream* stream, uint32_t*
 }
 
 HRESULT ReadEntries(IStream* stream, QZPROJECT* project, MediaBinEntry* parent, int32_t count, int depth) {
-  if (depth > 64) return QZ_E_MALFORMED;
+  if (depth > kMediaBinMaxDepth) return QZ_E_MALFORMED;
   for (int32_t i = 0; i < count; ++i) {
     MediaBinEntry* entry = nullptr;
     int32_t children = 0;
@@ -147,10 +147,11 @@ HRESULT MediaPool_ReadEntryRecord(IStream* stream, QZPROJECT* project, MediaBinE
       hr = Skip(stream, 1);
       if (FAILED(hr)) return hr;
     }
-    // A name that is empty up to its first NUL would make a bin no save can
-    // store: the bin takes the new-bin name and the read counts as repaired.
+    // A name that is empty up to its first NUL, or holds only blanks and
+    // control characters, would make a bin no save can store: the bin takes
+    // the new-bin name and the read counts as repaired.
     std::wstring name(text.data());
-    if (name.empty()) {
+    if (!MediaPool_IsUsableBinName(name.c_str())) {
       name = DefaultBinName();
       RecordRepairs_Note();
     }

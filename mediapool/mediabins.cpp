@@ -66,19 +66,25 @@ void Changed(QZPROJECT* project) {
 
 }  // namespace
 
+bool MediaPool_IsUsableBinName(const wchar_t* name) {
+  // What the name rules keep of its first characters (a pair of surrogates whole).
+  wchar_t kept[3] = {};
+  return QzPrepareName(name, kept, 3) != nullptr;
+}
+
 HRESULT MediaPool_CreateBin(QZPROJECT* project, MediaBinEntry* parent, const wchar_t* name, MediaBinEntry** bin) {
   if (!bin) return E_POINTER;
   *bin = nullptr;
   if (!project) return E_POINTER;
   // Only the root bin (made without a parent) may be nameless: a bin in the
   // tree without a name is one no project file can store.
-  if (parent && (!name || !*name)) return E_INVALIDARG;
+  if (parent && !MediaPool_IsUsableBinName(name)) return E_INVALIDARG;
   ProjectLockGuard lock(project, QZLOCK_MODIFY);
   // The name as it will be stored decides whether it is taken.
   wchar_t* prepared = nullptr;
-  if (name && *name) {
+  if (MediaPool_IsUsableBinName(name)) {
     prepared = PreparedCopy(name);
-    if (!prepared) return E_FAIL;
+    if (!prepared) return E_OUTOFMEMORY;
   }
   if (parent && FindByName(parent, prepared ? prepared : L"", false)) {
     std::free(prepared);
@@ -104,12 +110,12 @@ HRESULT MediaPool_SetBinName(QZPROJECT* project, MediaBinEntry* bin, const wchar
   if (!project || !bin) return E_POINTER;
   if (bin->kind != kMediaBinKindBin) return E_INVALIDARG;
   // A bin in the tree keeps a name: without one no project file could store it.
-  if (bin->parent && (!name || !*name)) return E_INVALIDARG;
+  if (bin->parent && !MediaPool_IsUsableBinName(name)) return E_INVALIDARG;
   ProjectLockGuard lock(project, QZLOCK_MODIFY);
   wchar_t* prepared = nullptr;
-  if (name) {
+  if (MediaPool_IsUsableBinName(name)) {
     prepared = PreparedCopy(name);
-    if (!prepared) return E_FAIL;
+    if (!prepared) return E_OUTOFMEMORY;
   }
   std::free(bin->name);
   bin->name = prepared;

@@ -14,12 +14,16 @@ struct QZPROJECT;
 
 // Makes a bin under the parent (appended; null parent: a detached bin, as the
 // project's root). QZ_E_BINEXISTS when the parent has a sub-bin of that name
-// (case ignored); E_INVALIDARG for a bin under a parent without a name;
-// nothing is left behind on any failure.
+// (case ignored); E_INVALIDARG for a bin under a parent without a usable
+// name; nothing is left behind on any failure.
+// True when the name rules (`QzPrepareName`) leave something of the name: a
+// bin in the tree takes only such a name (null, empty, blanks or control
+// characters alone are none).
+bool MediaPool_IsUsableBinName(const wchar_t* name);
 HRESULT MediaPool_CreateBin(QZPROJECT* project, MediaBinEntry* parent, const wchar_t* name, MediaBinEntry** bin);
-// Renames the bin (null clears the name of a detached bin; a bin under a
-// parent keeps a name: E_INVALIDARG). E_FAIL and the old name kept when the
-// name cannot be prepared.
+// Renames the bin (null, or a name that is not usable, clears the name of a
+// detached bin; a bin under a parent keeps a usable name: E_INVALIDARG).
+// E_OUTOFMEMORY keeps the old name.
 HRESULT MediaPool_SetBinName(QZPROJECT* project, MediaBinEntry* bin, const wchar_t* name);
 // Makes a reference to the media id at the index of the parent (-1 appends;
 // null parent: detached, as search results keep them).

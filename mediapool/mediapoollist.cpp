@@ -545,6 +545,9 @@ HMENU MediaPool_BuildMediaMenu(const MediaPoolWindow* pool) {
   AppendMenuW(menu, MF_STRING | trimmer, CMD_MEDIAPOOL_OPEN_PARENT_IN_TRIMMER, L"Open P&arent Media in Trimmer");
   AppendMenuW(menu, MF_STRING | (selected.empty() || !pool->clipboardView ? MF_GRAYED : MF_ENABLED),
               CMD_MEDIAPOOL_SELECT_TIMELINE_EVENTS, L"&Select Timeline Events");
+  // The focused media goes on the CD with the rest of the selection: it needs audio.
+  const bool cdAudio = online && !selected.empty() && media->CountStreamsOfType(kMediaStreamAudio) > 0;
+  AppendMenuW(menu, MF_STRING | (cdAudio ? MF_ENABLED : MF_GRAYED), CMD_MEDIAPOOL_ADD_AS_CD_TRACK, L"Add as &CD Track");
   const bool busy = media && (media->flags & QZMEDIA_F_OFFLINE) && (media->flags & QZMEDIA_F_BUSY);
   AppendMenuW(menu, MF_STRING | (media && !busy ? MF_ENABLED : MF_GRAYED), CMD_MEDIAPOOL_REPLACE, L"Re&place...");
   return menu;

@@ -1,6 +1,7 @@
 // The commands of the media pool window's toolbar, keys and menus.
 #include <commctrl.h>
 
+#include "disc/cdaddfiles.h"
 #include "kernel/vocabulary/commandids.h"
 #include "mediapool/binnode.h"
 #include "mediapool/mediapoolcommands.h"
@@ -105,6 +106,13 @@ HRESULT MediaPool_RunCommand(MediaPoolWindow* pool, UINT command) {
       if (paths.empty()) return S_FALSE;
       return Trimmer_OpenMedia(paths.data(), static_cast<int>(paths.size()), TRUE,
                                command == CMD_MEDIAPOOL_OPEN_PARENT_IN_TRIMMER ? TRUE : FALSE);
+    }
+    case CMD_MEDIAPOOL_ADD_AS_CD_TRACK: {
+      std::vector<CdLayoutFile> files;
+      for (QZMEDIA* m : MediaPool_GetSelectedMedia(pool))
+        if (m && !(m->flags & QZMEDIA_F_OFFLINE)) files.push_back({m->path});
+      if (files.empty()) return S_FALSE;
+      return CD_AddFilesToCDLayout(files);
     }
     case CMD_MEDIAPOOL_SELECT_TIMELINE_EVENTS:
       return MediaPool_SelectTimelineEvents(pool, GetKeyState(VK_SHIFT) < 0 || GetKeyState(VK_CONTROL) < 0);

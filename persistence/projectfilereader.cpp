@@ -164,10 +164,11 @@ HRESULT ReadBinEntries(ProjectFileReadContext& c, int64_t bytes, MediaBinEntry* 
     MediaBinEntry* made = nullptr;
     return Walk(c, entryList.size, S_OK, [&](const ChunkIOEntry& item) -> HRESULT {
       if (!item.isList && item.guid == kChunkMediaBinEntry && !made) {
-        return ChunkIO_ReadChunk(c.file, c.stream, item.size, nullptr, [&] {
+        // A damaged entry is left out with what its lists hold; the media stay in the project's list.
+        return ProjectFileReader_LeaveOutIfDamaged(ChunkIO_ReadChunk(c.file, c.stream, item.size, nullptr, [&] {
           int32_t children = 0;
           return MediaBins_ReadEntry(c.stream, c.project, bin, &made, &children);
-        });
+        }));
       }
       if (item.isList && item.type == kListMediaBins && made && made->kind == kMediaBinKindBin)
         return ReadBinEntries(c, item.size, made, depth + 1);

@@ -25,6 +25,12 @@ struct ProjectFileReadContext {
   int64_t total;    // bytes after the file header
 };
 
+// A record that its reader refuses as damaged (an event's pan/crop, a
+// track's motion, a media bin entry) is left out, its owner keeping its
+// default, and the read counts it for the user's warning: one damaged
+// record does not make the whole project unopenable. Any other failure is
+// given back and ends the read.
+HRESULT ProjectFileReader_LeaveOutIfDamaged(HRESULT hr);
 // The track list of a project file (its payload of `bytes` bytes at the position).
 HRESULT ProjectFileReader_ReadTracks(ProjectFileReadContext& context, int64_t bytes);
 // An envelope block into the list.

@@ -51,18 +51,6 @@ HRESULT ReadChunk(ProjectFileReadContext& c, const ChunkIOEntry& entry, void* ob
   return FAILED(hr) ? hr : S_OK;
 }
 
-// A motion record (an event's pan/crop, a track's motion) that its reader
-// refuses as damaged is left out, the object keeping its default, and the
-// read counts it for the user's warning: one damaged record does not make
-// the whole project unopenable. Any other failure ends the read.
-HRESULT LeaveOutIfDamaged(HRESULT hr) {
-  if (hr == QZ_E_SHORTRECORD || hr == QZ_E_MALFORMED || hr == QZ_E_NOTPROJECTFILE || hr == E_UNEXPECTED) {
-    RecordRepairs_Note();
-    return S_OK;
-  }
-  return hr;
-}
-
 bool IsList(const ChunkIOEntry& e, const GUID& type) { return e.isList && e.type == type; }
 bool IsChunk(const ChunkIOEntry& e, const GUID& guid) { return !e.isList && e.guid == guid; }
 
@@ -103,7 +91,7 @@ HRESULT ReadEvent(ProjectFileReadContext& c, int64_t bytes, QZTRACK* track) {
     }
     if (event->type != kEventTypeVideo) return S_OK;
     QZVIDEOEVENTREC& video = event->video;
-    if (IsChunk(e, kChunkPanCrop)) return LeaveOutIfDamaged(ReadChunk(c, e, &video.panCrop, event));
+    if (IsChunk(e, kChunkPanCrop)) return ProjectFileReader_LeaveOutIfDamaged(ReadChunk(c, e, &video.panCrop, event));
     if (IsList(e, kListEventFxChain)) return ProjectFileReader_ReadChain(c, e.size, &video.fxChain, event, kContextEvent);
     if (IsList(e, kListVideoMotion)) return ReadSingleChunkList(c, e.size, kChunkVideoMotion, &video.motion, event);
     if (IsList(e, kListVideoEventData))
@@ -176,9 +164,11 @@ HRESULT ReadTrackItem(ProjectFileReadContext& c, const ChunkIOEntry& e, QZTRACK*
     return hr;
   }
   if (IsList(e, kListTrackMotion1))
-    return LeaveOutIfDamaged(ReadSingleChunkList(c, e.size, kChunkTrackMotion, &video.blocks[0].motion, track));
+    return ProjectFileReader_LeaveOutIfDamaged(
+        ReadSingleChunkList(c, e.size, kChunkTrackMotion, &video.blocks[0].motion, track));
   if (IsList(e, kListTrackMotion2))
-    return LeaveOutIfDamaged(ReadSingleChunkList(c, e.size, kChunkTrackMotion, &video.blocks[1].motion, track));
+    return ProjectFileReader_LeaveOutIfDamaged(
+        ReadSingleChunkList(c, e.size, kChunkTrackMotion, &video.blocks[1].motion, track));
   return S_OK;
 }
 
@@ -264,4 +254,12 @@ HRESULT ProjectFileReader_ReadChain(ProjectFileReadContext& c, int64_t bytes, vo
     instance->AttachToOwner(owner, ownerContext, 0);
     return S_OK;
   });
+}
+
+HRESULT ProjectFileReader_LeaveOutIfDamaged(HRESULT hr) {
+  if (hr == QZ_E_SHORTRECORD || hr == QZ_E_MALFORMED || hr == QZ_E_NOTPROJECTFILE || hr == E_UNEXPECTED) {
+    RecordRepairs_Note();
+    return S_OK;
+  }
+  return hr;
 }

@@ -12,6 +12,7 @@
 #include "model/services/transport.h"
 #include "prefs/pages/audiodevicepage.h"
 #include "prefs/pages/audiopage.h"
+#include "prefs/pages/cdsettingspage.h"
 #include "prefs/pages/displaypage.h"
 #include "prefs/pages/editingpage.h"
 #include "prefs/pages/generalpage.h"
@@ -40,7 +41,7 @@ const PrefsPageEntry kPages[] = {
     {16498, IDD_PREFS_VST, VstPage_Proc, kPrefsPageVstEffects},
     {IDS_PREFS_PAGE_EDITING, IDD_PREFS_EDITING, EditingPage_Proc, kPrefsPageEditing},
     {IDS_PREFS_PAGE_DISPLAY, IDD_PREFS_DISPLAY, DisplayPage_Proc, kPrefsPageDisplay},
-    {16254, 243, nullptr, kPrefsPageCdSettings},
+    {IDS_PREFS_PAGE_CD_SETTINGS, IDD_PREFS_CD_SETTINGS, CdSettingsPage_Proc, kPrefsPageCdSettings},
     {17397, IDD_PREFS_SYNC, SyncPage_Proc, kPrefsPageSync},
     {17431, IDD_PREFS_EXTERNAL, ExternalControlPage_Proc, kPrefsPageExternalControl},
     {IDS_PREFS_PAGE_INTERNAL, IDD_PREFS_INTERNAL, InternalPage_Proc, kPrefsPageInternal},

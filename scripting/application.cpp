@@ -1,15 +1,18 @@
 #include "scripting/application.h"
 
 #include <new>
+#include <vector>
 
 #include "kernel/text/qzerrortext.h"
 #include "kernel/vocabulary/results.h"
 #include "model/core/project.h"
+#include "model/core/projectaccessors.h"
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"
 #include "scripting/bstr.h"
 #include "scripting/paths.h"
 #include "scripting/project.h"
+#include "scripting/rootview.h"
 #include "scripting/runcancel.h"
 #include "scripting/scriptfactories.h"
 #include "scripting/scriptoutput.h"
@@ -42,6 +45,10 @@ enum : DISPID {
   kBins,
   kRenderer,
   kPlugIns,
+  kFileOpen,
+  kNewProject,
+  kBus,
+  kIsProjectClean,
 };
 
 constexpr ScriptMember kMembers[] = {
@@ -67,11 +74,15 @@ constexpr ScriptMember kMembers[] = {
     {L"Bins", kBins},
     {L"Renderer", kRenderer},
     {L"PlugIns", kPlugIns},
+    {L"FileOpen", kFileOpen},
+    {L"NewProject", kNewProject},
+    {L"Bus", kBus},
+    {L"IsProjectClean", kIsProjectClean},
 };
 
 // The service objects a script makes through the root, each a new object
 // that names what it works on with every call (scripting/scriptfactories.h).
-constexpr DISPID kObjectMembers[] = {kTrack, kEvent, kTake, kMedia, kGroup, kBins, kRenderer, kPlugIns};
+constexpr DISPID kObjectMembers[] = {kTrack, kEvent, kTake, kMedia, kGroup, kBins, kRenderer, kPlugIns, kFileOpen, kBus};
 
 // The marker lists a script's step records, so that its marker changes undo too.
 constexpr int kMarkerListKinds[] = {kUndoKindMarkers, kUndoKindCommandMarkers, kUndoKindKeyframeMarkers};
@@ -150,8 +161,16 @@ HRESULT ScriptRoot::MarkModified() {
 }
 
 const ScriptMember* ScriptRoot::Members(int* count) const {
-  *count = static_cast<int>(sizeof(kMembers) / sizeof(kMembers[0]));
-  return kMembers;
+  // The root's own members, then those of the main timeline and the frame.
+  static const std::vector<ScriptMember> all = [] {
+    std::vector<ScriptMember> joined(std::begin(kMembers), std::end(kMembers));
+    int viewCount = 0;
+    const ScriptMember* view = ScriptRootView_Members(&viewCount);
+    joined.insert(joined.end(), view, view + viewCount);
+    return joined;
+  }();
+  *count = static_cast<int>(all.size());
+  return all.data();
 }
 
 HRESULT ScriptRoot::SaveProject(const ScriptArgs& args, VARIANT* result) {
@@ -181,6 +200,28 @@ HRESULT ScriptRoot::SaveProjectAs(const ScriptArgs& args, VARIANT* result) {
   ScriptProgram().WaitForJobs();
   if (undoOpen_) saved_ = true;
   return ScriptResult_Bool(result, true);
+}
+
+// A new project in place of the current one: a run's step closes on the
+// project that goes and opens again on the new one, so that the run goes on
+// in one step; a step opened by BeginUndo refuses.
+HRESULT ScriptRoot::NewProject(const ScriptArgs& args, VARIANT* result) {
+  bool ask = true;
+  if (args.Has(0) && FAILED(args.Bool(0, &ask))) return DISP_E_TYPEMISMATCH;
+  IScriptProgram& program = ScriptProgram();
+  program.WaitForJobs();
+  const bool reopen = running_ && undoOpen_;
+  if (reopen) {
+    const HRESULT closed = EndUndoBlock(false);
+    if (FAILED(closed)) return closed;
+  } else if (undoOpen_) {
+    return E_UNEXPECTED;
+  }
+  const HRESULT hr = program.NewProject(ask);
+  if (reopen) BeginUndoBlock(nullptr);
+  program.AfterRun();
+  if (FAILED(hr)) return E_FAIL;
+  return ScriptResult_Bool(result, hr == S_OK);
 }
 
 HRESULT ScriptRoot::Call(DISPID id, WORD flags, const ScriptArgs& args, VARIANT* result) {
@@ -255,7 +296,15 @@ HRESULT ScriptRoot::Call(DISPID id, WORD flags, const ScriptArgs& args, VARIANT*
     }
     case kClearOutput:
       return ScriptOutput_Clear();
+    case kIsProjectClean: {
+      // Saved by the run, or nothing changed by it nor before it.
+      QZPROJECT* project = ScriptPath_CurrentProject();
+      if (!project) return E_FAIL;
+      return ScriptResult_Bool(result, saved_ || (!modified_ && !Project_IsDirty(project)));
+    }
+    case kNewProject:
+      return put ? DISP_E_MEMBERNOTFOUND : NewProject(args, result);
     default:
-      return DISP_E_MEMBERNOTFOUND;
+      return ScriptRootView_Call(id, flags, args, result);
   }
 }

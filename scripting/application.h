@@ -53,6 +53,7 @@ class ScriptRoot final : public ScriptObject {
   ScriptRoot() : ScriptObject(nullptr) {}
   HRESULT SaveProject(const ScriptArgs& args, VARIANT* result);
   HRESULT SaveProjectAs(const ScriptArgs& args, VARIANT* result);
+  HRESULT NewProject(const ScriptArgs& args, VARIANT* result);
 
   bool running_ = false;
   bool errorReported_ = false;

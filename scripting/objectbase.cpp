@@ -20,6 +20,13 @@ bool ScriptArgs::Has(UINT index) const {
   return !(V_VT(&v) == VT_ERROR && V_ERROR(&v) == DISP_E_PARAMNOTFOUND) && V_VT(&v) != VT_EMPTY;
 }
 
+bool ScriptArgs::IsNothing(UINT index) const {
+  if (!Has(index)) return true;
+  const VARIANT* in = &params_->rgvarg[params_->cArgs - 1 - index];
+  if (V_VT(in) == (VT_VARIANT | VT_BYREF) && V_VARIANTREF(in)) in = V_VARIANTREF(in);
+  return V_VT(in) == VT_NULL || V_VT(in) == VT_EMPTY || (V_VT(in) == VT_DISPATCH && !V_DISPATCH(in));
+}
+
 HRESULT ScriptArgs::Converted(UINT index, VARTYPE type, VARIANT* out) const {
   VariantInit(out);
   if (!Has(index)) return DISP_E_PARAMNOTFOUND;

@@ -34,6 +34,8 @@ class ScriptArgs {
   HRESULT Bool(UINT index, bool* out) const;
   // The text as a new BSTR the caller frees.
   HRESULT Text(UINT index, BSTR* out) const;
+  // A missing argument, null, empty or an object reference to nothing (VBScript's Nothing).
+  bool IsNothing(UINT index) const;
   // An object argument (referenced; the caller releases it); DISP_E_TYPEMISMATCH for anything else.
   HRESULT Object(UINT index, IDispatch** out) const;
 

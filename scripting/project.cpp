@@ -37,6 +37,7 @@ enum : DISPID {
   kMarkers,
   kOutputEffects,
   kBusEffects,
+  kBusEnvelopes,
 };
 
 constexpr ScriptMember kMembers[] = {
@@ -45,6 +46,7 @@ constexpr ScriptMember kMembers[] = {
     {L"AddTrack", kAddTrack},   {L"Width", kWidth},           {L"Height", kHeight},
     {L"FrameRate", kFrameRate}, {L"Summary", kSummary},     {L"Markers", kMarkers},
     {L"OutputEffects", kOutputEffects}, {L"BusEffects", kBusEffects},
+    {L"BusEnvelopes", kBusEnvelopes},
 };
 
 constexpr char kSummaryCodes[kScriptSummaryItems][5] = {"INAM", "IART", "IENG", "ICOP", "ICMT"};
@@ -220,6 +222,8 @@ HRESULT ScriptProjectObject::Call(DISPID id, WORD flags, const ScriptArgs& args,
       return put ? DISP_E_MEMBERNOTFOUND : ScriptFactories_Create(L"OutputEffects", Root(), args, result);
     case kBusEffects:
       return put ? DISP_E_MEMBERNOTFOUND : ScriptFactories_Create(L"BusEffects", Root(), args, result);
+    case kBusEnvelopes:
+      return put ? DISP_E_MEMBERNOTFOUND : ScriptFactories_Create(L"BusEnvelopes", Root(), args, result);
     default:
       return DISP_E_MEMBERNOTFOUND;
   }

@@ -28,6 +28,13 @@ class IScriptProgram {
   // caller's), over [start, start + length) when the length is not 0;
   // returns once the render has ended, with its result.
   virtual HRESULT Render(const wchar_t* path, const QZTEMPLATE* format, int64_t start, int64_t length) = 0;
+  // A new, empty project in place of the current one; `ask`: the user is
+  // asked first about unsaved changes. S_OK made, 1 when the user kept the
+  // current project, or the failure.
+  virtual HRESULT NewProject(bool ask) = 0;
+  // Whether to save the script editor's unsaved text first (its file's path,
+  // empty for an untitled script): IDYES, IDNO or IDCANCEL.
+  virtual int AskSaveScript(const wchar_t* path) = 0;
 
  protected:
   ~IScriptProgram() = default;

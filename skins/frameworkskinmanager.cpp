@@ -41,12 +41,14 @@ void CQzWSkynManagerFramework::OnSkinChanged(DWORD, BOOL broadcast) { BroadcastS
 
 HRESULT CQzWSkynManagerFramework::LoadSkin(const wchar_t* name, CQzErrorLog* log) {
   IQzFrameworkPrefSet* prefs = g_pQzApp ? g_pQzApp->FrameworkPrefs() : nullptr;
-  if (log || !prefs || !prefs->ShowSkynLoadErrors()) return CQzWSkynManager::LoadSkin(name, log);
+  if (log || !prefs) return CQzWSkynManager::LoadSkin(name, log);
   CQzErrorLog local;
   HRESULT hr = local.Init();
   if (FAILED(hr)) return hr;
   hr = CQzWSkynManager::LoadSkin(name, &local);
-  if (local.Count(0xFFFFFFFF) > 0) ShowLoadErrors(&local);
+  // With the log switched off a skin's mistakes go unshown, but a skin that
+  // could not be loaded at all still says why: the user named it.
+  if (local.Count(0xFFFFFFFF) > 0 && (prefs->ShowSkynLoadErrors() || FAILED(hr))) ShowLoadErrors(&local);
   local.Term();
   return hr;
 }

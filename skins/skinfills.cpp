@@ -486,6 +486,10 @@ void CQzWSkynElementThemeFill::GetPreferredSize(SIZE* out) {
   if (out) *out = SIZE{WSkyn_DecodeX(width_), WSkyn_DecodeY(height_)};
 }
 
+void CQzWSkynElementThemeFill::GetOffset(POINT* out) {
+  if (out) *out = POINT{WSkyn_DecodeX(offsetX_), WSkyn_DecodeY(offsetY_)};
+}
+
 void CQzWSkynElementThemeFill::GetPaintFlags(CQzWSkynManager* manager, uint32_t out[2]) {
   out[0] = WSKYN_PF_VARIATIONS;
   if (WSkyn_ThemePartTranslucent(manager ? manager->GetThemeData() : nullptr, themeClass_, part_, state_))

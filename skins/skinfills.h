@@ -186,13 +186,15 @@ class CQzWSkynElementThemeFill : public CQzWSkynElementFill {
  public:
   // The natural size as dimension words.
   CQzWSkynElementThemeFill(int32_t themeClass, int32_t part, int32_t state, int32_t widthWord = 0,
-                           int32_t heightWord = 0)
-      : themeClass_(themeClass), part_(part), state_(state), width_(widthWord), height_(heightWord) {}
+                           int32_t heightWord = 0, int32_t offsetXWord = 0, int32_t offsetYWord = 0)
+      : themeClass_(themeClass), part_(part), state_(state), width_(widthWord), height_(heightWord),
+        offsetX_(offsetXWord), offsetY_(offsetYWord) {}
   void Paint(const CQzWSkynPaintContext& context, const RECT& rect, DWORD flags,
              const WSKYN_FILL_PAINT_PARAMS* params) override;
   void GetContentRect(CQzWSkynManager* manager, const RECT& bounds, RECT* out) override;
   void GetBoundsRect(CQzWSkynManager* manager, const RECT& content, RECT* out) override;
   void GetPreferredSize(SIZE* out) override;
+  void GetOffset(POINT* out) override;
   void GetPaintFlags(CQzWSkynManager* manager, uint32_t out[2]) override;
   uint32_t SampleColor(CQzWSkynManager*, const RECT&, int, int, const WSKYN_FILL_PAINT_PARAMS*) override {
     return 0xFFFFFFFF;
@@ -201,4 +203,5 @@ class CQzWSkynElementThemeFill : public CQzWSkynElementFill {
  private:
   int32_t themeClass_, part_, state_;
   int32_t width_, height_;
+  int32_t offsetX_, offsetY_;
 };

@@ -36,6 +36,36 @@ struct WSKYN_FILL_FRAME {
   int32_t preferredSize[2];
 };
 
+// A gradient fill's two colours and direction (0 horizontal, 1 vertical).
+struct WSKYN_GRADIENT_FILL {
+  WSKYN_COLOR first, second;
+  int32_t mode;
+};
+
+// A pattern fill: its pattern type, raster operation, brush origin and the
+// foreground (A) and background (B) colours.
+struct WSKYN_PATTERN_FILL {
+  int32_t type;
+  int32_t rop;
+  int32_t originX, originY;
+  WSKYN_COLOREX a, b;
+};
+
+// A theme fill: the skin's theme class, part and state; offset and natural
+// size as dimension words.
+struct WSKYN_THEME_FILL {
+  int32_t themeClass, part, state;
+  int32_t reserved;  // 0
+  int32_t offset[2];
+  int32_t preferredSize[2];
+};
+
+// A theme control: the skin's theme control class and part; four words kept 0.
+struct WSKYN_THEME_CONTROL {
+  int32_t themeClass, part;
+  int32_t reserved[4];
+};
+
 // A single colour as a pair: the colour, then the literal 0 at blend 1.
 inline WSKYN_COLOREX WSkyn_SingleColourEx(const WSKYN_COLOR& colour) {
   return WSKYN_COLOREX{colour, WSKYN_COLOR{WSKYN_COLOR_LITERAL, 0, 1.0f}, 1.0f};

@@ -7,16 +7,21 @@
 #include "kernel/vocabulary/results.h"
 #include "skins/imagerefs.h"
 #include "skins/skinsource.h"
+#include "skins/skynxmlhelpers.h"
 #include "skins/wskynmanager.h"
 
 namespace {
 
-constexpr int kMessageLength = 520;
+using skynxml::AnyDialogUnits;
+using skynxml::Dimension;
+using skynxml::EncodeRect;
+using skynxml::kInvisibleBorderColourId;
+using skynxml::kMessageLength;
+using skynxml::Literal;
+
 constexpr int kLoadMessageLength = 260;
 constexpr size_t kMaxNameLength = 259;
 constexpr const wchar_t kDescriptionFile[] = L"Skyns.xml";
-// The colour element of the invisible border: System.Color.Window at opacity 0.
-constexpr uint32_t kInvisibleBorderColourId = 1005;
 constexpr uint32_t kMagenta = 0xFFFF00FFu;  // alpha, red, green, blue
 
 uint32_t WordOf(const WSKYN_COLORVALUE& v) {
@@ -29,21 +34,9 @@ WSKYN_COLORVALUE ValueOf(uint32_t word) {
                           static_cast<BYTE>(word >> 24)};
 }
 
-WSKYN_COLOR Literal(uint32_t word) { return WSKYN_COLOR{WSKYN_COLOR_LITERAL, word, 1.0f}; }
-
-int32_t Dimension(int32_t value, int32_t dialogUnits) { return value * 2 + (dialogUnits ? 1 : 0); }
-
-void EncodeRect(const CQzWSkynXmlNode_Rect& rect, int32_t out[4]) {
-  for (int i = 0; i < 4; ++i) out[i] = Dimension(rect.value[i], rect.dialogUnits[i]);
-}
-
 // A colour whose text was refused (and reported as it was read) changes no
 // element: the entry ends rather than drawing with the node's empty colour.
 bool Refused(const CQzWSkynXmlColorEx& pair) { return pair.color1.IsRejected() || pair.color2.IsRejected(); }
-
-bool AnyDialogUnits(const CQzWSkynXmlNode_Rect& rect) {
-  return rect.dialogUnits[0] || rect.dialogUnits[1] || rect.dialogUnits[2] || rect.dialogUnits[3];
-}
 
 }  // namespace
 
@@ -119,7 +112,7 @@ HRESULT CQzWSkynXml::Apply(IQzWSkynManagerXMLI* manager, CQzWSkynXmlRootNode* ro
         case WSKYN_XML_IMAGESET_TRISTATE: ReportNotMade(context, L"Unable to create tri-state image set."); break;
         case WSKYN_XML_ANIMATION: ReportNotMade(context, L"Unable to create animation."); break;
         case WSKYN_XML_COLOR: ApplyColor(context); break;
-        case WSKYN_XML_CONTROL: ReportNotMade(context, L"Unable to create control."); break;
+        case WSKYN_XML_CONTROL: ApplyControl(context); break;
         case WSKYN_XML_BITMAPSTYLE: ReportNotMade(context, L"Failed to create image fill."); break;
         default: break;
       }
@@ -287,33 +280,47 @@ void CQzWSkynXml::ApplyColor(const Context& context) {
 // Fills ---------------------------------------------------------------------------------
 
 void CQzWSkynXml::BuildFillFrame(const Context& context, const CQzWSkynXmlFillSkyn& fill, WSKYN_FILL_FRAME* frame) {
+  const FrameNodes nodes{&fill.offset,        &fill.prefSize,    &fill.borderRect, &fill.borderColor,
+                         &fill.borderColorEx, &fill.contentRect, &fill.clipRect};
+  BuildFillFrame(context, nodes, frame);
+}
+
+void CQzWSkynXml::BuildFillFrame(const Context& context, const FrameNodes& fill, WSKYN_FILL_FRAME* frame) {
   *frame = WSKYN_FILL_FRAME{};
-  if (fill.offset.IsComplete()) {
-    for (int i = 0; i < 2; ++i) frame->offset[i] = Dimension(fill.offset.value[i], fill.offset.dialogUnits[i]);
+  if (fill.offset->IsComplete()) {
+    for (int i = 0; i < 2; ++i) frame->offset[i] = Dimension(fill.offset->value[i], fill.offset->dialogUnits[i]);
   }
-  if (fill.prefSize.IsComplete()) {
+  if (fill.prefSize->IsComplete()) {
     for (int i = 0; i < 2; ++i)
-      frame->preferredSize[i] = Dimension(fill.prefSize.value[i], fill.prefSize.dialogUnits[i]);
+      frame->preferredSize[i] = Dimension(fill.prefSize->value[i], fill.prefSize->dialogUnits[i]);
   }
-  if (fill.borderRect.IsComplete()) {
+  if (fill.borderRect->IsComplete()) {
     WSKYN_COLOREX colour =
         WSkyn_SingleColourEx(WSKYN_COLOR{WSKYN_COLOR_ELEMENT, kInvisibleBorderColourId, 0.0f});
-    if (fill.borderColor.IsComplete()) {
-      if (fill.borderColorEx.IsComplete())
+    if (fill.borderColor->IsComplete()) {
+      if (fill.borderColorEx->IsComplete())
         SkinError(context, L"Both <BORDER-COLOR> and <BORDER-COLOREX> are specified.");
       WSKYN_COLOR single = Literal(0);
-      ResolveColor(context, fill.borderColor, &single);
+      ResolveColor(context, *fill.borderColor, &single);
       colour = WSkyn_SingleColourEx(single);
-    } else if (fill.borderColorEx.IsComplete()) {
-      ResolveColorEx(context, fill.borderColorEx, &colour);
+    } else if (fill.borderColorEx->IsComplete()) {
+      ResolveColorEx(context, *fill.borderColorEx, &colour);
     }
-    if (AnyDialogUnits(fill.borderRect))
+    if (AnyDialogUnits(*fill.borderRect))
       SkinError(context, L"One or more dimensions in <BORDER-RECT> is using dialog units.");
     frame->border.colour = colour;
-    for (int i = 0; i < 4; ++i) frame->border.widths[i] = fill.borderRect.value[i];
+    for (int i = 0; i < 4; ++i) frame->border.widths[i] = fill.borderRect->value[i];
   }
-  if (fill.contentRect.IsComplete()) EncodeRect(fill.contentRect, frame->contentRect);
-  if (fill.clipRect.IsComplete()) EncodeRect(fill.clipRect, frame->clipRect);
+  if (fill.contentRect->IsComplete()) EncodeRect(*fill.contentRect, frame->contentRect);
+  if (fill.clipRect->IsComplete()) EncodeRect(*fill.clipRect, frame->clipRect);
+}
+
+void CQzWSkynXml::SetFill(const Context& context, const std::wstring& name, CQzWSkynElement* fill,
+                          const wchar_t* failure) {
+  if (FAILED(context.manager->SetElement(name.c_str(), WSKYN_KIND_FILL, fill))) {
+    SkinError(context, failure);
+    delete fill;
+  }
 }
 
 void CQzWSkynXml::ApplyFill(const Context& context) {
@@ -343,29 +350,61 @@ void CQzWSkynXml::ApplyFill(const Context& context) {
       SkinError(context, L"Failed to create color fill.");
       return;
     }
-    if (FAILED(context.manager->SetElement(entry.name.c_str(), WSKYN_KIND_FILL, fill))) {
-      SkinError(context, L"Unable to set color fill.");
-      delete fill;
-    }
+    SetFill(context, entry.name, fill, L"Unable to set color fill.");
   } else if (is(L"Gradient")) {
     if (!entry.color1.IsComplete() || !entry.color2.IsComplete()) {
       SkinError(context, L"Gradient Fill specified without both <COLOR1> and <COLOR2> specified.");
       return;
     }
-    ReportNotMade(context, L"Failed to create gradient fill.");
+    WSKYN_GRADIENT_FILL gradient{Literal(0), Literal(0), entry.gradientMode.value};
+    ResolveColor(context, entry.color1, &gradient.first);
+    ResolveColor(context, entry.color2, &gradient.second);
+    CQzWSkynElement* fill = nullptr;
+    if (FAILED(context.manager->CreateGradientFill(&fill, gradient, frame))) {
+      SkinError(context, L"Failed to create gradient fill.");
+      return;
+    }
+    SetFill(context, entry.name, fill, L"Unable to set gradient fill.");
   } else if (is(L"Theme")) {
     if (!entry.theme.IsComplete() || !entry.themePart.IsComplete() || !entry.themeState.IsComplete()) {
       SkinError(context, L"Theme Fill specified without all of <THEME>, <THEME-PART>, and <THEME-STATE> specified.");
       return;
     }
-    ReportNotMade(context, L"Failed to create theme fill.");
+    WSKYN_THEME_FILL theme{entry.theme.value, entry.themePart.value, entry.themeState.value, 0, {0, 0}, {0, 0}};
+    if (entry.offset.IsComplete()) {
+      for (int i = 0; i < 2; ++i) theme.offset[i] = Dimension(entry.offset.value[i], entry.offset.dialogUnits[i]);
+    }
+    if (entry.prefSize.IsComplete()) {
+      for (int i = 0; i < 2; ++i)
+        theme.preferredSize[i] = Dimension(entry.prefSize.value[i], entry.prefSize.dialogUnits[i]);
+    }
+    CQzWSkynElement* fill = nullptr;
+    if (FAILED(context.manager->CreateThemeFill(&fill, theme))) {
+      SkinError(context, L"Failed to create theme fill.");
+      return;
+    }
+    SetFill(context, entry.name, fill, L"Unable to set theme fill.");
   } else if (is(L"Pattern")) {
     if (!entry.patternType.IsComplete() || !entry.patternMode.IsComplete() || !entry.color1.IsComplete() ||
         !entry.color2.IsComplete()) {
       SkinError(context, L"Pattern fill requires <PATTERN-TYPE>, <PATTERN-MODE>, <COLOR1> and <COLOR2>.");
       return;
     }
-    ReportNotMade(context, L"Failed to create pattern fill.");
+    WSKYN_PATTERN_FILL pattern{entry.patternType.value, entry.patternMode.value,
+                               entry.brushOrgX.IsComplete() ? entry.brushOrgX.value : 0,
+                               entry.brushOrgY.IsComplete() ? entry.brushOrgY.value : 0,
+                               WSkyn_SingleColourEx(Literal(0)), WSkyn_SingleColourEx(Literal(0))};
+    WSKYN_COLOR a = Literal(0), b = Literal(0);
+    ResolveColor(context, entry.color1, &a);
+    ResolveColor(context, entry.color2, &b);
+    pattern.a = WSkyn_SingleColourEx(a);
+    pattern.b = WSkyn_SingleColourEx(b);
+    CQzWSkynElement* fill = nullptr;
+    if (FAILED(context.manager->CreatePatternFill(&fill, pattern, frame))) {
+      SkinError(context, L"Failed to create pattern fill.");
+      return;
+    }
+    SetFill(context, entry.name, fill, L"Unable to set pattern fill.");
   } else if (is(L"Ellipse")) {
     const double thickness = entry.borderThickness.IsComplete() ? entry.borderThickness.value : 0;
     if (thickness < 0) {

@@ -16,6 +16,8 @@
 #include "skins/wskynvalues.h"
 #include "skins/xml/skynxmlnodes.h"
 
+class CQzWSkynElement;
+class CQzWSkynElementUserControl;
 class CQzErrorLog;
 class CQzWSkynSkinSource;
 class IQzWSkynManagerXMLI;
@@ -87,13 +89,36 @@ class CQzWSkynXml {
                         WSKYN_COLORVALUE* out);
   bool ResolveColor(const Context& context, const CQzWSkynXmlNode_Color& node, WSKYN_COLOR* out);
   bool ResolveColorEx(const Context& context, const CQzWSkynXmlColorEx& node, WSKYN_COLOREX* out);
+  // The nodes a fill frame is read from (a control's states take each from
+  // the state, its list's DEFAULT or the entry).
+  struct FrameNodes {
+    const CQzWSkynXmlNode_Point *offset, *prefSize;
+    const CQzWSkynXmlNode_Rect* borderRect;
+    const CQzWSkynXmlNode_Color* borderColor;
+    const CQzWSkynXmlColorEx* borderColorEx;
+    const CQzWSkynXmlNode_Rect *contentRect, *clipRect;
+  };
   void BuildFillFrame(const Context& context, const CQzWSkynXmlFillSkyn& fill, WSKYN_FILL_FRAME* frame);
+  void BuildFillFrame(const Context& context, const FrameNodes& fill, WSKYN_FILL_FRAME* frame);
   void ResolveImageFx(const Context& context, const CQzWSkynXmlImageFX& node, WSKYN_IMAGE_FX* fx);
 
   void ApplyMetric(const Context& context);
   void ApplyColor(const Context& context);
   void ApplyFill(const Context& context);
+  // Sets a made fill under the entry's name; the failure's message when there is no fill of the name.
+  void SetFill(const Context& context, const std::wstring& name, CQzWSkynElement* fill, const wchar_t* failure);
   void ApplyImage(const Context& context);
+  // Control entries (skynxmlcontrols.cpp): theme controls, and user
+  // controls of fill and text states.
+  void ApplyControl(const Context& context);
+  bool BuildUserControl(const Context& context, const CQzWSkynXmlControlSkyn& entry, CQzWSkynElementUserControl* control);
+  bool AddFillState(const Context& context, const CQzWSkynXmlControlSkyn& entry, CQzWSkynElementUserControl* control,
+                    int32_t state, const CQzWSkynXmlFillState* node);
+  bool AddTextState(const Context& context, const CQzWSkynXmlControlSkyn& entry, CQzWSkynElementUserControl* control,
+                    int32_t state, const CQzWSkynXmlTextState* node);
+  // The made fill of a state, or none; false when the state fails the control.
+  bool MakeStateFill(const Context& context, const CQzWSkynXmlControlSkyn& entry, int32_t state,
+                     const CQzWSkynXmlFillState* node, CQzWSkynElement** fill);
   // Entries of the types whose elements the manager cannot make yet: one line each.
   void ReportNotMade(const Context& context, const wchar_t* message);
 

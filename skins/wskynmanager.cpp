@@ -14,6 +14,9 @@
 
 namespace {
 
+// "System.Font.Default.Font": the font of a text that names none.
+constexpr int32_t kDefaultFontElementId = 1031;
+
 WSKYN_COLORVALUE ValueOf(COLORREF c) { return WSKYN_COLORVALUE{GetBValue(c), GetGValue(c), GetRValue(c), 0xFF}; }
 
 }  // namespace
@@ -301,6 +304,63 @@ HRESULT CQzWSkynManager::CreateColorFill(CQzWSkynElement** out, const WSKYN_COLO
   if (!out) return E_POINTER;
   *out = new (std::nothrow) CQzWSkynElementColorFill(WSkyn_PairOfColourEx(colour), frame, this);
   return *out ? S_OK : E_OUTOFMEMORY;
+}
+
+HRESULT CQzWSkynManager::CreateGradientFill(CQzWSkynElement** out, const WSKYN_GRADIENT_FILL& gradient,
+                                            const WSKYN_FILL_FRAME& frame) {
+  if (!out) return E_POINTER;
+  const WSKYN_COLOR_PAIR first = WSkyn_PairOfColourEx(WSkyn_SingleColourEx(gradient.first));
+  const WSKYN_COLOR_PAIR second = WSkyn_PairOfColourEx(WSkyn_SingleColourEx(gradient.second));
+  *out = new (std::nothrow) CQzWSkynElementGradientFill(first, second, gradient.mode, WSkyn_GeometryOfFrame(frame));
+  return *out ? S_OK : E_OUTOFMEMORY;
+}
+
+HRESULT CQzWSkynManager::CreatePatternFill(CQzWSkynElement** out, const WSKYN_PATTERN_FILL& pattern,
+                                           const WSKYN_FILL_FRAME& frame) {
+  if (!out) return E_POINTER;
+  const WSKYN_PATTERN_PARAMS params{pattern.type, static_cast<DWORD>(pattern.rop), pattern.originX, pattern.originY,
+                                    WSkyn_PairOfColourEx(pattern.a), WSkyn_PairOfColourEx(pattern.b)};
+  *out = new (std::nothrow) CQzWSkynElementPatternFill(params, WSkyn_GeometryOfFrame(frame));
+  return *out ? S_OK : E_OUTOFMEMORY;
+}
+
+HRESULT CQzWSkynManager::CreateThemeFill(CQzWSkynElement** out, const WSKYN_THEME_FILL& theme) {
+  if (!out) return E_POINTER;
+  *out = new (std::nothrow) CQzWSkynElementThemeFill(theme.themeClass, theme.part, theme.state, theme.preferredSize[0],
+                                                     theme.preferredSize[1], theme.offset[0], theme.offset[1]);
+  return *out ? S_OK : E_OUTOFMEMORY;
+}
+
+HRESULT CQzWSkynManager::CreateThemeControl(CQzWSkynElement** out, const WSKYN_THEME_CONTROL& theme) {
+  if (!out) return E_POINTER;
+  *out = new (std::nothrow) CQzWSkynElementThemeControl(theme.themeClass, theme.part);
+  return *out ? S_OK : E_OUTOFMEMORY;
+}
+
+HRESULT CQzWSkynManager::CreateUserControl(CQzWSkynElementUserControl** out) {
+  if (!out) return E_POINTER;
+  *out = new (std::nothrow) CQzWSkynElementUserControl();
+  return *out ? S_OK : E_OUTOFMEMORY;
+}
+
+HRESULT CQzWSkynManager::CreateText(CQzWSkynElement** out, const WSKYN_TEXT_COLORS& colours,
+                                    const WSKYN_FONT_DEF& font) {
+  if (!out) return E_POINTER;
+  *out = new (std::nothrow) CQzWSkynElementGDIText(colours, font);
+  return *out ? S_OK : E_OUTOFMEMORY;
+}
+
+bool CQzWSkynManager::ControlSupportsState(const wchar_t* name, int32_t state) {
+  auto* control = static_cast<CQzWSkynElementControl*>(FindElement(FindElementId(name, WSKYN_KIND_CONTROL)));
+  return control && control->HasState(WSKYN_STATE_FILLS, state);
+}
+
+void CQzWSkynManager::GetControlStateFont(const wchar_t* name, int32_t state, WSKYN_FONT_DEF* out) {
+  if (!out) return;
+  *out = WSkyn_DerivedFontDef(kDefaultFontElementId);
+  auto* control = static_cast<CQzWSkynElementControl*>(FindElement(FindElementId(name, WSKYN_KIND_CONTROL)));
+  WSKYN_FONT_DEF font{};
+  if (control && SUCCEEDED(control->GetStateFontDef(this, state, &font))) *out = font;
 }
 
 HRESULT CQzWSkynManager::CreateImage(CQzWSkynElement** out, const WSKYN_IMAGE_REF_DEF& definition,

@@ -160,6 +160,20 @@ class IQzWSkynManagerXMLI {
   virtual HRESULT CreateColor(CQzWSkynElement** out, const WSKYN_COLOREX& colour) = 0;
   virtual HRESULT CreateColorFill(CQzWSkynElement** out, const WSKYN_COLOREX& colour,
                                   const WSKYN_FILL_FRAME& frame) = 0;
+  // From the first colour to the second, left to right (mode 0) or top to bottom (1).
+  virtual HRESULT CreateGradientFill(CQzWSkynElement** out, const WSKYN_GRADIENT_FILL& gradient,
+                                     const WSKYN_FILL_FRAME& frame) = 0;
+  virtual HRESULT CreatePatternFill(CQzWSkynElement** out, const WSKYN_PATTERN_FILL& pattern,
+                                    const WSKYN_FILL_FRAME& frame) = 0;
+  virtual HRESULT CreateThemeFill(CQzWSkynElement** out, const WSKYN_THEME_FILL& theme) = 0;
+  virtual HRESULT CreateThemeControl(CQzWSkynElement** out, const WSKYN_THEME_CONTROL& theme) = 0;
+  // An empty user control (its states are added to it) and a GDI text.
+  virtual HRESULT CreateUserControl(CQzWSkynElementUserControl** out) = 0;
+  virtual HRESULT CreateText(CQzWSkynElement** out, const WSKYN_TEXT_COLORS& colours, const WSKYN_FONT_DEF& font) = 0;
+  // Whether the control of that name has a fill for the state; false when there is no control of the name.
+  virtual bool ControlSupportsState(const wchar_t* name, int32_t state) = 0;
+  // The font the control of that name gives the state's text (the default font without one).
+  virtual void GetControlStateFont(const wchar_t* name, int32_t state, WSKYN_FONT_DEF* out) = 0;
   // An unregistered image element of the skin's file and sub-rectangle, its
   // image shared with every element of the same file, sub-rectangle and effect.
   virtual HRESULT CreateImage(CQzWSkynElement** out, const WSKYN_IMAGE_REF_DEF& definition,
@@ -247,6 +261,16 @@ class CQzWSkynManager : public IQzWSkynManagerDCI,
   HRESULT CreateMetric(CQzWSkynElement** out, int32_t word, int32_t axis) override;
   HRESULT CreateColor(CQzWSkynElement** out, const WSKYN_COLOREX& colour) override;
   HRESULT CreateColorFill(CQzWSkynElement** out, const WSKYN_COLOREX& colour, const WSKYN_FILL_FRAME& frame) override;
+  HRESULT CreateGradientFill(CQzWSkynElement** out, const WSKYN_GRADIENT_FILL& gradient,
+                             const WSKYN_FILL_FRAME& frame) override;
+  HRESULT CreatePatternFill(CQzWSkynElement** out, const WSKYN_PATTERN_FILL& pattern,
+                            const WSKYN_FILL_FRAME& frame) override;
+  HRESULT CreateThemeFill(CQzWSkynElement** out, const WSKYN_THEME_FILL& theme) override;
+  HRESULT CreateThemeControl(CQzWSkynElement** out, const WSKYN_THEME_CONTROL& theme) override;
+  HRESULT CreateUserControl(CQzWSkynElementUserControl** out) override;
+  HRESULT CreateText(CQzWSkynElement** out, const WSKYN_TEXT_COLORS& colours, const WSKYN_FONT_DEF& font) override;
+  bool ControlSupportsState(const wchar_t* name, int32_t state) override;
+  void GetControlStateFont(const wchar_t* name, int32_t state, WSKYN_FONT_DEF* out) override;
   HRESULT CreateImage(CQzWSkynElement** out, const WSKYN_IMAGE_REF_DEF& definition,
                       const CQzWSkynSkinSource* source) override;
 

@@ -20,7 +20,10 @@ constexpr UINT kRecreatePlacement = SWP_NOCOPYBITS | SWP_NOACTIVATE | SWP_NOREDR
 
 struct SharedLists {
   HIMAGELIST normal = nullptr, hot = nullptr, disabled = nullptr;
-} g_lists;
+};
+SharedLists g_lists;
+// The last lists that were not null: what toolbars may still show.
+SharedLists g_shown;
 
 HQZLANG Language() { return QzLang_GetCurrent(); }
 
@@ -58,8 +61,41 @@ HWND QzCreateToolbarEmpty(HQZLANG, HWND parent, DWORD style, UINT id) {
   return toolbar;
 }
 
+namespace {
+
+struct ListSwap {
+  SharedLists from, to;
+};
+
+BOOL CALLBACK SwapToolbarLists(HWND window, LPARAM data) {
+  const auto* swap = reinterpret_cast<const ListSwap*>(data);
+  wchar_t name[64] = {};
+  GetClassNameW(window, name, 64);
+  if (lstrcmpiW(name, TOOLBARCLASSNAMEW) != 0) return TRUE;
+  auto list = [window](UINT message) { return reinterpret_cast<HIMAGELIST>(SendMessageW(window, message, 0, 0)); };
+  if (list(TB_GETIMAGELIST) == swap->from.normal) {
+    AttachLists(window, swap->to.normal, swap->to.hot, swap->to.disabled);
+    InvalidateRect(window, nullptr, TRUE);
+  }
+  return TRUE;
+}
+
+BOOL CALLBACK SwapInTopLevel(HWND window, LPARAM data) {
+  SwapToolbarLists(window, data);
+  EnumChildWindows(window, &SwapToolbarLists, data);
+  return TRUE;
+}
+
+}  // namespace
+
 void Toolbar_SetSharedImageLists(HIMAGELIST normal, HIMAGELIST hot, HIMAGELIST disabled) {
   g_lists = SharedLists{normal, hot, disabled};
+  if (!normal) return;
+  if (g_shown.normal && g_shown.normal != normal) {
+    const ListSwap swap{g_shown, g_lists};
+    EnumThreadWindows(GetCurrentThreadId(), &SwapInTopLevel, reinterpret_cast<LPARAM>(&swap));
+  }
+  g_shown = g_lists;
 }
 
 HIMAGELIST Toolbar_GetSharedImageList() { return g_lists.normal; }

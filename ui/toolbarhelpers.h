@@ -21,6 +21,9 @@ HRESULT Toolbar_NoToolbar();
 HWND QzCreateToolbarEmpty(HQZLANG language, HWND parent, DWORD style, UINT id);
 
 // The application's shared image lists, attached to every toolbar; they outlive the toolbars.
+// New lists (the skin's images made again) replace the last ones in every
+// toolbar of this thread that shows them, so none keeps a list that is
+// freed; null lists (the images let go of) touch no toolbar.
 void Toolbar_SetSharedImageLists(HIMAGELIST normal, HIMAGELIST hot, HIMAGELIST disabled);
 // The normal one of them (null before the application sets them); other
 // windows draw the program's images from it.

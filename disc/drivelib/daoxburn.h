@@ -18,6 +18,9 @@
 
 constexpr uint32_t kDaoxFastestSpeed = 65535;
 constexpr int kDaoxCatalogChars = 13;
+// The Red Book: at most 99 tracks, none shorter than four seconds.
+constexpr int kRedBookMaxTracks = 99;
+constexpr int64_t kRedBookMinTrackSectors = 4 * 75;
 
 struct QzDaoxBurn {
   int32_t recorder = 0;                       // index in ImageRecorder_List
@@ -26,7 +29,7 @@ struct QzDaoxBurn {
   const tQZLIST* tracks = nullptr;            // _qzmarker* entries, positions on the disc
   wchar_t catalog[kDaoxCatalogChars + 1] = {};  // UPC / Media Catalog Number
   int32_t firstTrack = 1;
-  uint32_t strictRedBook = 1;
+  uint32_t strictRedBook = 1;                 // the layout must keep to the Red Book (kDiscE_NotRedBook)
   const wchar_t* imageCachePath = nullptr;
   QzCdiCreateProgress createProgress = nullptr;
 };
@@ -40,6 +43,10 @@ HRESULT DaoxBurn_LayOut(const tQZLIST* tracks, int32_t firstTrack, int64_t discS
 // into the progress object (null: none). The image is written under
 // temporary names and takes the disc's names only when whole: a failure or
 // a cancel (0x8004E00C) leaves the disc as it was.
+// The Red Book's rules for a laid-out disc of `sectors`: at most 99 tracks,
+// each at least four seconds from its start to the next track's gap (or the
+// disc's end). S_OK, or kDiscE_NotRedBook.
+HRESULT DaoxBurn_CheckRedBook(const std::vector<CueTrack>& layout, int64_t sectors);
 HRESULT DaoxBurn_Run(QzDaoxBurn* block, const std::wstring& folder, IQZCDIProgressEx* progress);
 
 // The track-at-once block: the reader is opened by the library once the

@@ -119,6 +119,9 @@ std::wstring CauseText(HRESULT result) {
     case kDiscE_NoMedium: return L"There is no disc in the recorder.";
     case kDiscE_MediumUnusable: return L"The disc in the recorder has been written and cannot be written again.";
     case kDiscE_WriteFailed: return L"Writing to the disc failed.";
+    case kDiscE_NotRedBook:
+      return L"The disc does not keep to the Red Book: a track is shorter than four seconds or the disc has more than 99 "
+             L"tracks. To burn it anyway, turn off the strict Red Book verification in Options > Preferences > CD Settings.";
     case E_ABORT: return L"The disc is too small for the project's audio.";
     case E_INVALIDARG: return L"The project has no CD track.";
     default: break;
@@ -235,6 +238,7 @@ HRESULT QzTAOX_Dialog(HWND owner, QzTaoxBurn* block) {
   disc.writeSpeed = block->writeSpeed;
   disc.reader = block->reader;
   disc.tracks = &list;
+  disc.strictRedBook = 0;  // only disc-at-once layouts are verified
   hr = BurnWithProgress(owner, &disc, state.recorders[size_t(block->recorder)].folder, block->createProgress);
   block->reader->Close();
   return hr;

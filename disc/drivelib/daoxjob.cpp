@@ -109,6 +109,16 @@ HRESULT DaoxBurn_LayOut(const tQZLIST* tracks, int32_t firstTrack, int64_t discS
   return out->empty() ? E_INVALIDARG : S_OK;
 }
 
+HRESULT DaoxBurn_CheckRedBook(const std::vector<CueTrack>& layout, int64_t sectors) {
+  if (layout.size() > size_t(kRedBookMaxTracks)) return kDiscE_NotRedBook;
+  for (size_t i = 0; i < layout.size(); ++i) {
+    int64_t end = sectors;
+    if (i + 1 < layout.size()) end = layout[i + 1].pregapSector >= 0 ? layout[i + 1].pregapSector : layout[i + 1].startSector;
+    if (end - layout[i].startSector < kRedBookMinTrackSectors) return kDiscE_NotRedBook;
+  }
+  return S_OK;
+}
+
 HRESULT DaoxBurn_Run(QzDaoxBurn* block, const std::wstring& folder, IQZCDIProgressEx* progress) {
   if (!block || !block->reader) return E_POINTER;
   int64_t samples = 0;
@@ -118,6 +128,10 @@ HRESULT DaoxBurn_Run(QzDaoxBurn* block, const std::wstring& folder, IQZCDIProgre
   std::vector<CueTrack> layout;
   hr = DaoxBurn_LayOut(block->tracks, block->firstTrack, sectors, &layout);
   if (FAILED(hr)) return hr;
+  if (block->strictRedBook) {
+    hr = DaoxBurn_CheckRedBook(layout, sectors);
+    if (FAILED(hr)) return hr;
+  }
   ImageRecorderState state = ImageRecorder_ReadState(folder);
   // A used rewritable disc is erased first; a used write-once disc is refused.
   if (state.disc == ImageDisc::kCdRw && !state.blank) {

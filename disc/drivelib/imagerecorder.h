@@ -18,6 +18,7 @@
 constexpr HRESULT kDiscE_NoMedium = QZ_E_DISC_NOMEDIUM;
 constexpr HRESULT kDiscE_MediumUnusable = QZ_E_DISC_MEDIUMUNUSABLE;
 constexpr HRESULT kDiscE_WriteFailed = QZ_E_WRITEFAILED;
+constexpr HRESULT kDiscE_NotRedBook = QZ_E_DISC_NOTREDBOOK;
 // An 80-minute CD-R.
 constexpr int64_t kImageRecorderDefaultSectors = 359999;
 constexpr const wchar_t* kImageRecorderStateFile = L"drive.state";

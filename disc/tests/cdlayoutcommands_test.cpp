@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "disc/audiocdburn.h"
+#include "disc/cdaddfiles.h"
 #include "disc/cdlayoutcommands.h"
 #include "model/core/cdlayout.h"
 #include "kernel/vocabulary/results.h"
@@ -141,6 +142,44 @@ TEST_F(CdLayoutCommands, TheDiscTrackListLeavesThePregapAndInvalidIndicesOut) {
     EXPECT_EQ(disc[1].position, c.firstTrack + 4 * kSecond + c.shortfall + 1);
     EXPECT_EQ(disc[2].position, c.firstTrack + 10 * kSecond + c.shortfall + 1);
     EXPECT_EQ(disc[0].name, nullptr);
+  }
+}
+
+// Where added files go: after the CD tracks whose middle lies before the
+// cursor (a gap before them), at the disc's start before the first track's
+// middle (a gap after when that track starts at 0), and at the cursor with
+// an empty layout or a cursor more than 2 s past the project's end.
+TEST_F(CdLayoutCommands, FilesGoAfterTheTracksWhoseMiddleLiesBeforeTheCursor) {
+  AddEvents({{0, 30}});
+  struct Case {
+    const char* name;
+    Spans tracks;  // seconds
+    int64_t cursor;
+    int64_t at;
+    bool gapBefore, firstAtZero;
+  };
+  const Case cases[] = {
+      {"no tracks: the cursor", {}, 7, 7, false, false},
+      {"before the first track's middle", {{0, 10}, {12, 8}}, 4, 0, false, true},
+      {"a first track not at 0", {{2, 10}, {12, 8}}, 6, 0, false, false},
+      {"past the first track's middle", {{0, 10}, {12, 8}}, 6, 10, true, false},
+      {"past both middles", {{0, 10}, {12, 8}}, 17, 20, true, false},
+      {"just past the project's end", {{0, 10}, {12, 8}}, 31, 20, true, false},
+      {"more than 2 s past the end", {{0, 10}, {12, 8}}, 33, 33, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    _qzmarker::MarkerListDeleteAll(Project_GetCDTrackList(project_));
+    for (const auto& [at, length] : c.tracks) {
+      _qzmarker* m = nullptr;
+      ASSERT_EQ(Marker_Create(&m, at * kSecond, length * kSecond, QZMARKER_F_REGION, nullptr, nullptr), S_OK);
+      tQZLIST* list = Project_GetCDTrackList(project_);
+      ASSERT_EQ(QzList_InsertList(list, list->count, &m, 1), S_OK);
+    }
+    bool gapBefore = !c.gapBefore, firstAtZero = !c.firstAtZero;
+    EXPECT_EQ(CDLayout_FindInsertPoint(project_, c.cursor * kSecond, &gapBefore, &firstAtZero), c.at * kSecond);
+    EXPECT_EQ(gapBefore, c.gapBefore);
+    EXPECT_EQ(firstAtZero, c.firstAtZero);
   }
 }
 

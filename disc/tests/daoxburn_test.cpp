@@ -201,4 +201,50 @@ TEST(DaoxLayOut, IndexPointsAndGapsBetweenTracks) {
   EXPECT_EQ(DaoxBurn_LayOut(&empty, 1, 900, &tracks), E_INVALIDARG);
 }
 
+// The Red Book's limits on a laid-out disc: tracks of four seconds and more
+// from their start to the next track's gap (or the disc's end), 99 at most.
+TEST(DaoxRedBook, ShortTracksAndTooManyTracksAreRefused) {
+  auto track = [](int64_t start, int64_t pregap = -1) {
+    CueTrack t;
+    t.startSector = start;
+    t.pregapSector = pregap;
+    return t;
+  };
+  struct Case {
+    const char* name;
+    std::vector<CueTrack> layout;
+    int64_t sectors;
+    HRESULT expected;
+  };
+  std::vector<CueTrack> ninetyNine, hundred;
+  for (int i = 0; i < 100; ++i) (i < 99 ? ninetyNine : hundred).push_back(track(150 + 300 * int64_t(i)));
+  hundred.insert(hundred.begin(), ninetyNine.begin(), ninetyNine.end());
+  const Case cases[] = {
+      {"two tracks of four seconds", {track(150), track(450)}, 750, S_OK},
+      {"the last track a sector short", {track(150), track(450)}, 749, kDiscE_NotRedBook},
+      {"the first ends at the second's gap", {track(150), track(500, 449)}, 900, kDiscE_NotRedBook},
+      {"a gap after four seconds", {track(150), track(500, 450)}, 900, S_OK},
+      {"99 tracks", ninetyNine, 150 + 300 * 99, S_OK},
+      {"100 tracks", hundred, 150 + 300 * 100, kDiscE_NotRedBook},
+  };
+  for (const Case& c : cases) EXPECT_EQ(DaoxBurn_CheckRedBook(c.layout, c.sectors), c.expected) << c.name;
+}
+
+// A second track of one second: the strict verification refuses the disc
+// before anything is written; without it the disc is burned.
+TEST_F(DaoxBurnOnImage, StrictRedBookRefusesAShortTrackBeforeWriting) {
+  for (const uint32_t strict : {1u, 0u}) {
+    SCOPED_TRACE(strict ? "strict" : "not strict");
+    const std::wstring folder = FreshFolder(strict ? L"red book strict" : L"red book loose");
+    RampReader reader(7 * 44100);
+    block_.reader = &reader;
+    block_.strictRedBook = strict;
+    CountingProgress progress;
+    EXPECT_EQ(DaoxBurn_Run(&block_, folder, &progress), strict ? kDiscE_NotRedBook : S_OK);
+    EXPECT_EQ(Exists(ImageRecorder_DiscFile(folder, kImageRecorderCue)), !strict);
+    EXPECT_FALSE(Exists(ImageRecorder_DiscFile(folder, kImageRecorderBin) + L".writing~"));
+    EXPECT_EQ(ImageRecorder_ReadState(folder).blank, strict != 0);
+  }
+}
+
 }  // namespace

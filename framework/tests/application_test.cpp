@@ -451,7 +451,7 @@ TEST(ApplicationObject, ActivateAppIsForwarded) {
 // The skin the framework preferences name is loaded once Init has the
 // preferences and the manager; a name that does not load leaves the program
 // running with the built-in look.
-TEST(ApplicationObject, InitLoadsTheSkinThePreferencesName) {
+TEST(ApplicationObject, InitLoadsTheSkinThePreferencesNameAndASkinThatDoesNotLoadSaysWhy) {
   gLog.clear();
   CQzExecInfo d = ShellDescription();
   struct NamedSkinApp : TestApp {
@@ -461,6 +461,8 @@ TEST(ApplicationObject, InitLoadsTheSkinThePreferencesName) {
       return prefs;
     }
   };
+  BoxRecord box;
+  QzErrorHandler_InstallBox(&box);
   NamedSkinApp named;
   ASSERT_EQ(S_OK, named.Init(GetModuleHandleW(nullptr), nullptr, &d));
   const auto start = std::find(gLog.begin(), gLog.end(), "skin.start");
@@ -468,7 +470,11 @@ TEST(ApplicationObject, InitLoadsTheSkinThePreferencesName) {
   ASSERT_NE(gLog.end(), load);
   EXPECT_LT(start, load);  // after the manager's Init, without an error log
   ASSERT_NE(nullptr, named.SkinManager());
+  // The load errors are not asked for, but a skin that does not load at all is named in a box.
+  EXPECT_EQ(1, box.count);
+  EXPECT_NE(std::wstring::npos, box.text.find(L"Specified skin file or folder is invalid")) << box.count;
   EXPECT_EQ(S_OK, named.Exit());
+  QzErrorHandler_InstallBox(nullptr);
 }
 
 }  // namespace

@@ -187,6 +187,45 @@ TEST_F(PrefsTest, DrawModeIsAppliedAfterLoad) {
   prefs.Free();
 }
 
+// The framework set counting the changes it is told of.
+class CountingFrameworkPrefs : public CQzFRMWRKPrefs {
+ public:
+  HRESULT NotifyChanged(const void* newValues, const void* oldValues) override {
+    ++changes;
+    oldSkin = reinterpret_cast<const wchar_t*>(static_cast<const BYTE*>(oldValues) + QZFWPREFS_LAYOUT::szCurrentSkyn);
+    newSkin = reinterpret_cast<const wchar_t*>(static_cast<const BYTE*>(newValues) + QZFWPREFS_LAYOUT::szCurrentSkyn);
+    return CQzFRMWRKPrefs::NotifyChanged(newValues, oldValues);
+  }
+  int changes = 0;
+  std::wstring oldSkin, newSkin;
+};
+
+TEST_F(PrefsTest, AReloadReadsTheFileAgainAndTellsOnlyOfChanges) {
+  WriteFile(Doc(Pref("szCurrentSkyn", "String", "1", "Blue") + Pref("dwSplashDelay", "Int32", "1", "10")));
+  CountingFrameworkPrefs prefs;
+  ASSERT_EQ(prefs.Init(), S_OK);
+  ASSERT_EQ(prefs.Load(), S_OK);
+  using L = QZFWPREFS_LAYOUT;
+  EXPECT_EQ(prefs.Reload(), S_FALSE) << "the same file again changes nothing";
+  EXPECT_EQ(prefs.changes, 0);
+
+  // A new name; a row the file no longer holds goes back to its default.
+  WriteFile(Doc(Pref("szCurrentSkyn", "String", "1", "Green.zip")));
+  EXPECT_EQ(prefs.Reload(), S_OK);
+  EXPECT_EQ(prefs.changes, 1);
+  EXPECT_EQ(prefs.oldSkin, L"Blue");
+  EXPECT_EQ(prefs.newSkin, L"Green.zip");
+  EXPECT_STREQ(prefs.GetText(L::szCurrentSkyn), L"Green.zip");
+  EXPECT_EQ(prefs.GetInt(L::dwSplashDelay), 3000);
+
+  // The file gone: every value is its default again, the skin name empty.
+  DeleteFileW(path_.c_str());
+  EXPECT_EQ(prefs.Reload(), S_OK);
+  EXPECT_EQ(prefs.changes, 2);
+  EXPECT_STREQ(prefs.GetText(L::szCurrentSkyn), L"");
+  prefs.Free();
+}
+
 TEST_F(PrefsTest, BadFilesKeepTheDefaults) {
   for (const std::string& text : {std::string(), std::string("not xml at all"),
                                   Doc(Pref("dwSplashDelay", "Int32", "1", "10")).substr(0, 60)}) {

@@ -1979,6 +1979,8 @@ TAVRO_COMMAND(CMD_BUS_HIDE_IN_MIXER, nullptr)
 TAVRO_COMMAND(CMD_MEDIAPOOL_OPEN_IN_TRIMMER, nullptr)
 #define CMD_MEDIAPOOL_OPEN_PARENT_IN_TRIMMER             33012  // the same, showing a sub-clip's parent media
 TAVRO_COMMAND(CMD_MEDIAPOOL_OPEN_PARENT_IN_TRIMMER, nullptr)
+#define CMD_MEDIAPOOL_ADD_AS_CD_TRACK                    33011  // add the selected media to the audio-CD layout
+TAVRO_COMMAND(CMD_MEDIAPOOL_ADD_AS_CD_TRACK, nullptr)
 #define CMD_MEDIAPOOL_SELECT_TIMELINE_EVENTS             32916  // select the timeline's events of the selected media
 TAVRO_COMMAND(CMD_MEDIAPOOL_SELECT_TIMELINE_EVENTS, nullptr)
 #define CMD_MEDIAPOOL_PROPERTIES                         32748  // the focused media's properties

@@ -9,6 +9,7 @@
 #include <shlwapi.h>
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "mediapool/binflatten.h"
 #include "mediapool/mediabins.h"
 #include "mediapool/tests/poolfixture.h"
+#include "model/tests/mutation.h"
 #include "persistence/undocommands.h"
 
 namespace {
@@ -177,6 +179,98 @@ TEST_F(BinDragTest, ASubtreeFlattensParentsFirstAndComesBackUnderAnotherBin) {
   GlobalUnlock(block);
   GlobalFree(block);
   EXPECT_EQ(BinNode_Flatten(NodeNamed(L"All Media")), nullptr);
+}
+
+// Records that do not hold a whole subtree, or nest deeper than a tree is,
+// make nothing: the stack of a reader that followed a nesting of 100,000
+// bins ran out. A drop comes from any program that offers the format.
+TEST_F(BinDragTest, RecordsOfNoWholeSubtreeOrNestedTooDeepMakeNothing) {
+  // A chain of bins, each the one child of the one before.
+  auto chain = [](size_t bins) {
+    std::vector<MediaBinRecord> records(bins, Record(kBinRecordBin, L"Nested", 1));
+    records.back().childCount = 0;
+    return records;
+  };
+  struct Case {
+    const char* what;
+    std::vector<MediaBinRecord> records;
+    HRESULT result;
+  };
+  const Case cases[] = {
+      {"bins nested as deep as a tree may be", chain(kMediaBinMaxDepth + 1), S_OK},
+      {"one bin deeper", chain(kMediaBinMaxDepth + 2), QZ_E_MALFORMED},
+      {"100,000 nested bins", chain(100000), QZ_E_MALFORMED},
+      {"a bin awaiting more children than follow",
+       {Record(kBinRecordBin, L"Short", 5), Record(kBinRecordMedia, L""), Record(kBinRecordBin, L"Inner", 0)},
+       QZ_E_MALFORMED},
+      {"a child count of 2147483647", {Record(kBinRecordBin, L"Huge", 0x7FFFFFFF)}, QZ_E_MALFORMED},
+      {"a bin's child awaiting past the end",
+       {Record(kBinRecordBin, L"Outer", 1), Record(kBinRecordBin, L"Inner", 1)}, QZ_E_MALFORMED},
+      {"a negative child count is none", {Record(kBinRecordBin, L"Negative", -3)}, S_OK},
+      // Made under the new-bin name: before, the name rules refused it and the drop failed.
+      {"a name of blanks and control characters alone", {Record(kBinRecordBin, L" \t\x01 ", 0)}, S_OK},
+  };
+  MediaBinNode* target = NodeNamed(L"Day 2");
+  ASSERT_NE(target, nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MediaBinNode* created = nullptr;
+    EXPECT_EQ(BinNode_Unflatten(project, target, c.records.data(), c.records.size(), &created), c.result);
+    if (FAILED(c.result)) {
+      EXPECT_EQ(created, nullptr);
+      EXPECT_EQ(Shape(target->data), L"") << "a refused block made bins";
+    }
+    while (!target->children.empty()) ASSERT_EQ(BinNode_Delete(project, target->children.back()), S_OK);
+  }
+}
+
+// Seeded mutations of a real flattened subtree dropped on a bin: refused, or
+// re-created with every bin named and no more bins than the block holds
+// records.
+TEST_F(BinDragTest, MutatedRecordBlocksDroppedAreRefusedOrMakeNamedBins) {
+  HGLOBAL flat = BinNode_Flatten(NodeNamed(L"Day 1"));
+  ASSERT_NE(flat, nullptr);
+  const size_t bytes = GlobalSize(flat);
+  const auto* first = static_cast<const uint8_t*>(GlobalLock(flat));
+  const std::vector<uint8_t> real(first, first + bytes);
+  GlobalUnlock(flat);
+  GlobalFree(flat);
+  MediaBinEntry* day2 = MediaPool_FindBinByName(project, Root(), L"Day 2", TRUE);
+  ASSERT_NE(day2, nullptr);
+#ifdef TAVRO_LONG_SEED_TABLES
+  const unsigned seeds = 5000;
+#else
+  const unsigned seeds = 300;
+#endif
+  std::function<bool(const MediaBinEntry*, size_t*)> everyBinNamed = [&](const MediaBinEntry* bin, size_t* bins) {
+    for (int i = 0; bin->children && i < bin->children->count; ++i) {
+      const MediaBinEntry* e = *QzList_Item<MediaBinEntry*>(bin->children, i);
+      if (e->kind != kMediaBinKindBin) continue;
+      ++*bins;
+      if (!e->name || !e->name[0] || !everyBinNamed(e, bins)) return false;
+    }
+    return true;
+  };
+  for (unsigned seed = 1; seed <= seeds; ++seed) {
+    // Whole records only: a drop's block is read as so many of them.
+    std::vector<uint8_t> mutated = test_mutation::Mutate(real, seed);
+    mutated.resize(mutated.size() / sizeof(MediaBinRecord) * sizeof(MediaBinRecord));
+    if (mutated.empty()) continue;
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, mutated.size());
+    ASSERT_NE(block, nullptr);
+    memcpy(GlobalLock(block), mutated.data(), mutated.size());
+    GlobalUnlock(block);
+    const HRESULT hr = MediaPool_PlaceBinRecords(pool, NodeNamed(L"Day 2"), block, nullptr);
+    GlobalFree(block);
+    size_t bins = 0;
+    EXPECT_TRUE(everyBinNamed(day2, &bins)) << "seed " << seed << ": a bin without a name";
+    EXPECT_LE(bins, mutated.size() / sizeof(MediaBinRecord)) << "seed " << seed;
+    if (FAILED(hr) && hr != QZ_E_MALFORMED && hr != E_INVALIDARG)
+      ADD_FAILURE() << "seed " << seed << ": 0x" << std::hex << hr;
+    MediaPool_ClearBin(project, day2);
+    MediaPool_RebuildBinTree(pool);
+    if (::testing::Test::HasFailure()) return;
+  }
 }
 
 TEST_F(BinDragTest, ABinDraggedOutOfThePoolAndDroppedOnAnotherBinMovesThere) {

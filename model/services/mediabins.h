@@ -17,6 +17,9 @@ struct QZMEDIA;
 // The two kinds of entry of the bin tree.
 constexpr int32_t kMediaBinKindBin = 1;
 constexpr int32_t kMediaBinKindRef = 2;
+// How deep bins nest in a tree that is read from outside (stored records, a
+// drop): a deeper one is damage.
+constexpr int kMediaBinMaxDepth = 64;
 
 // One entry of the project's media bin tree: a bin, or a reference to a media
 // by its id (the project holds the root bin). Entries are owned by their

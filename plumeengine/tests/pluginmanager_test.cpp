@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 
+#include "model/tests/committedmemory.h"
 #include "plumeengine/plumeheap.h"
 #include "plumeengine/plumeofxeffectprops.h"
 #include "plumeengine/plumeofxmodule.h"
@@ -332,40 +333,24 @@ TEST(PlugInVersions, OnlyTheNewestMinorOfAMajorVersionStaysListed) {
   EXPECT_EQ(manager.ModuleCount(), 4);
 }
 
-// The process's committed private memory (its heaps among it), summed over
-// its address space: what memory kept behind makes grow.
-SIZE_T PrivateBytes() {
-  SIZE_T total = 0;
-  MEMORY_BASIC_INFORMATION info{};
-  for (const char* at = nullptr; VirtualQuery(at, &info, sizeof(info)) == sizeof(info) && info.RegionSize;
-       at = static_cast<const char*>(info.BaseAddress) + info.RegionSize) {
-    if (info.State == MEM_COMMIT && info.Type == MEM_PRIVATE) total += info.RegionSize;
-  }
-  return total;
-}
-
 // Starts and deletions of the manager over the test plug-ins' folder (its
 // modules loaded and freed each time) keep nothing behind: 1,000 of them
 // (the long form, bench program plumeofx_long) stay within 1 MB of where
 // they began, a test run's 100 within a tenth of that.
 TEST_F(PlugInManagerTest, StartsAndDeletionsKeepNothingBehind) {
-#ifdef TAVRO_LONG_SEED_TABLES
-  const int starts = 1000;
-#else
-  const int starts = 100;
-#endif
-  const SIZE_T limit = (1u << 20) / (1000 / starts);
+  const int starts = kRepeatedStarts;
+  const SIZE_T limit = kRepeatedStartsLimit;
   // The first starts make what lives for the process (the loader's own records).
   for (int i = 0; i < 10; ++i) {
     Stop();
     Start();
   }
-  const SIZE_T before = PrivateBytes();
+  const SIZE_T before = CommittedPrivateBytes();
   for (int i = 0; i < starts; ++i) {
     Stop();
     Start();
   }
-  const SIZE_T after = PrivateBytes();
+  const SIZE_T after = CommittedPrivateBytes();
   EXPECT_LT(after > before ? after - before : 0, limit)
       << "from " << before << " to " << after << " bytes over " << starts << " starts";
   EXPECT_EQ(ListOf(*manager_).size(), sizeof(kExpected) / sizeof(kExpected[0]));

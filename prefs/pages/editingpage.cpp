@@ -5,8 +5,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cwchar>
+#include <string>
 
 #include "framework/appprefs.h"
+#include "kernel/text/qzlang.h"
+#include "model/video/videocontext.h"
 #include "prefs/pages/prefsids.h"
 #include "prefs/pages/prefspage.h"
 #include "prefs/validate/appprefsvalidate.h"
@@ -16,11 +19,61 @@ namespace {
 constexpr int64_t kTicksPerMs = 10000;
 constexpr int kFadeMinMs = 1, kFadeMaxMs = 2000;
 constexpr int kOverlapMaxMs = 60000;
+constexpr int kStillMaxMs = 60000;
 constexpr int kAlignmentCount = 3;  // -1 before the cut, 0 centred, 1 after
 constexpr int kEditChars = 10;
+constexpr int kCdFramesPerSecond = 75;
+constexpr int kCdGapMaxFrames = 4500;  // a minute
+// The CD gap typed as a time code, right to left: frames, seconds, minutes, hours.
+constexpr int kCdFramesPerUnit[] = {1, kCdFramesPerSecond, 60 * kCdFramesPerSecond, 3600 * kCdFramesPerSecond};
+
+// The frames of a gap typed as "s:ff", "m:ss:ff" or "h:mm:ss:ff" (a lone
+// number is frames); -1 when the text is no such time code.
+long CdGapFrames(const wchar_t* text) {
+  long parts[4] = {};
+  int count = 0;
+  const wchar_t* at = text;
+  while (true) {
+    wchar_t* end = nullptr;
+    const long value = std::wcstol(at, &end, 10);
+    if (end == at || value < 0 || count == 4) return -1;
+    parts[count++] = value;
+    if (*end == 0 || *end == L' ') break;
+    if (*end != L':') return -1;
+    at = end + 1;
+  }
+  long frames = 0;
+  for (int i = 0; i < count; ++i) frames += parts[count - 1 - i] * kCdFramesPerUnit[i];
+  return frames;
+}
+
+void ShowCdGap(HWND page, int frames) {
+  wchar_t text[32] = {};
+  swprintf(text, 32, L"%d:%02d", frames / kCdFramesPerSecond, frames % kCdFramesPerSecond);
+  SetDlgItemTextW(page, IDC_PREFS_CD_GAP_EDIT, text);
+}
 
 int FadeMs(const AppPrefs& w) { return static_cast<int>(w.audioQuickFadeLength / kTicksPerMs); }
 int OverlapMs(const AppPrefs& w) { return static_cast<int>(w.transitions.defaultSize / kTicksPerMs); }
+int StillMs(const AppPrefs& w) { return static_cast<int>(w.defaultEventLength / kTicksPerMs); }
+
+// The frames a time holds at the current project's frame rate, "12 frames at
+// 25.000 fps"; empty without a project.
+void ShowFrameCount(HWND page, WORD label, int ms) {
+  QZPROJECT* project = App_CurrentProject;
+  const double rate = project ? Project_GetVideoFrameRate(project, Project_GetActiveVideoContext(project, FALSE)) : 0.0;
+  if (rate <= 0.0) {
+    SetDlgItemTextW(page, label, L"");
+    return;
+  }
+  wchar_t count[16] = {}, fps[32] = {};
+  swprintf(count, 16, L"%ld", std::lround(ms / 1000.0 * rate));
+  swprintf(fps, 32, L"%.3f", rate);
+  std::wstring text = QzGetString(nullptr, IDS_PREFS_FRAME_COUNT);
+  if (const size_t at = text.find(L"%1"); at != std::wstring::npos) text.replace(at, 2, count);
+  if (const size_t at = text.find(L"%2"); at != std::wstring::npos) text.replace(at, 2, fps);
+  SetDlgItemTextW(page, label, text.c_str());
+}
 
 void ShowSeconds(HWND page, WORD id, int ms) {
   wchar_t text[32] = {};
@@ -37,7 +90,13 @@ void FillControls(HWND page, PrefsSheetContext* context) {
   SendDlgItemMessageW(page, IDC_PREFS_FADE_SPIN, UDM_SETPOS32, 0, FadeMs(w));
   ShowSeconds(page, IDC_PREFS_OVERLAP_EDIT, OverlapMs(w));
   SendDlgItemMessageW(page, IDC_PREFS_OVERLAP_SPIN, UDM_SETPOS32, 0, OverlapMs(w));
+  ShowFrameCount(page, IDC_PREFS_OVERLAP_FRAMES, OverlapMs(w));
+  ShowSeconds(page, IDC_PREFS_STILL_EDIT, StillMs(w));
+  SendDlgItemMessageW(page, IDC_PREFS_STILL_SPIN, UDM_SETPOS32, 0, StillMs(w));
+  ShowFrameCount(page, IDC_PREFS_STILL_FRAMES, StillMs(w));
   SendDlgItemMessageW(page, IDC_PREFS_OVERLAP_ALIGN, CB_SETCURSEL, static_cast<WPARAM>(w.transitions.alignment + 1), 0);
+  ShowCdGap(page, w.disc.trackGapFrames);
+  SendDlgItemMessageW(page, IDC_PREFS_CD_GAP_SPIN, UDM_SETPOS32, 0, w.disc.trackGapFrames);
   context->initialising = 0;
 }
 
@@ -52,14 +111,24 @@ void InitControls(HWND page) {
   SendDlgItemMessageW(page, IDC_PREFS_OVERLAP_SPIN, UDM_SETRANGE32, 0, kOverlapMaxMs);
   SendDlgItemMessageW(page, IDC_PREFS_FADE_EDIT, EM_LIMITTEXT, kEditChars, 0);
   SendDlgItemMessageW(page, IDC_PREFS_OVERLAP_EDIT, EM_LIMITTEXT, kEditChars, 0);
+  SendDlgItemMessageW(page, IDC_PREFS_STILL_SPIN, UDM_SETRANGE32, 0, kStillMaxMs);
+  SendDlgItemMessageW(page, IDC_PREFS_STILL_EDIT, EM_LIMITTEXT, kEditChars, 0);
+  SendDlgItemMessageW(page, IDC_PREFS_CD_GAP_SPIN, UDM_SETRANGE32, 0, kCdGapMaxFrames);
+  SendDlgItemMessageW(page, IDC_PREFS_CD_GAP_EDIT, EM_LIMITTEXT, kEditChars + 2, 0);
 }
 
 // Stores an edit's value, held to its range; false when it holds no number.
 bool StoreEdit(HWND page, PrefsSheetContext* context, WORD id) {
-  wchar_t text[kEditChars + 2] = {};
-  GetDlgItemTextW(page, id, text, kEditChars + 1);
+  wchar_t text[kEditChars + 4] = {};
+  GetDlgItemTextW(page, id, text, kEditChars + 3);
   wchar_t* end = nullptr;
   AppPrefs& w = *context->work;
+  if (id == IDC_PREFS_CD_GAP_EDIT) {
+    const long frames = CdGapFrames(text);
+    if (frames < 0) return false;
+    w.disc.trackGapFrames = static_cast<int32_t>(std::min<long>(frames, kCdGapMaxFrames));
+    return true;
+  }
   if (id == IDC_PREFS_FADE_EDIT) {
     const long ms = std::wcstol(text, &end, 10);
     if (end == text) return false;
@@ -68,8 +137,9 @@ bool StoreEdit(HWND page, PrefsSheetContext* context, WORD id) {
   }
   const double seconds = std::wcstod(text, &end);
   if (end == text || !std::isfinite(seconds)) return false;
-  const long ms = std::lround(std::clamp(seconds * 1000.0, 0.0, static_cast<double>(kOverlapMaxMs)));
-  w.transitions.defaultSize = ms * kTicksPerMs;
+  const bool still = id == IDC_PREFS_STILL_EDIT;
+  const long ms = std::lround(std::clamp(seconds * 1000.0, 0.0, static_cast<double>(still ? kStillMaxMs : kOverlapMaxMs)));
+  (still ? w.defaultEventLength : w.transitions.defaultSize) = ms * kTicksPerMs;
   return true;
 }
 
@@ -86,6 +156,14 @@ void OnSpinner(HWND page, PrefsSheetContext* context, HWND spinner) {
       if (position == OverlapMs(w)) return;
       w.transitions.defaultSize = std::clamp(position, 0, kOverlapMaxMs) * kTicksPerMs;
       break;
+    case IDC_PREFS_STILL_SPIN:
+      if (position == StillMs(w)) return;
+      w.defaultEventLength = int64_t(std::clamp(position, 0, kStillMaxMs)) * kTicksPerMs;
+      break;
+    case IDC_PREFS_CD_GAP_SPIN:
+      if (position == w.disc.trackGapFrames) return;
+      w.disc.trackGapFrames = std::clamp(position, 0, kCdGapMaxFrames);
+      break;
     default: return;
   }
   FillControls(page, context);
@@ -100,6 +178,8 @@ void ResetDefaults(HWND page, PrefsSheetContext* context) {
   w.audioQuickFadeLength = d.audioQuickFadeLength;
   w.transitions.defaultSize = d.transitions.defaultSize;
   w.transitions.alignment = d.transitions.alignment;
+  w.disc.trackGapFrames = d.disc.trackGapFrames;
+  w.defaultEventLength = d.defaultEventLength;
   AppPrefs_Validate(&w);
   FillControls(page, context);
   PrefsPage_MarkChanged(page, context);
@@ -125,6 +205,8 @@ void OnCommand(HWND page, PrefsSheetContext* context, WORD id, WORD code) {
     case IDC_PREFS_DEFAULTS: return ResetDefaults(page, context);
     case IDC_PREFS_FADE_EDIT:
     case IDC_PREFS_OVERLAP_EDIT:
+    case IDC_PREFS_CD_GAP_EDIT:
+    case IDC_PREFS_STILL_EDIT:
       if (code == EN_CHANGE && StoreEdit(page, context, id)) PrefsPage_MarkChanged(page, context);
       if (code == EN_KILLFOCUS) FillControls(page, context);  // shows what was kept, in its format
       return;

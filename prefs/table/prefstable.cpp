@@ -195,6 +195,20 @@ const PrefRow kRows[] = {
     {L"Test Write Before Burn", PREF_AT(makeMovie.testWriteBeforeBurn), PREF_BOOL, 10498},
     {nullptr, PREF_AT(makeMovie.cdOptionBits), PREF_HEX, 10878},
     {nullptr, PREF_AT(makeMovie.cdWriteSpeed), PREF_INT, 10489},
+    // The disc dialogs' recorder and the drive library's options.
+    {nullptr, PREF_AT(disc.recorderVendor), PREF_TEXT, 10490},
+    {nullptr, PREF_AT(disc.recorderProduct), PREF_TEXT, 10491},
+    {nullptr, PREF_AT(disc.recorderDevice), PREF_TEXT, 10492},
+    {nullptr, PREF_AT(disc.recorderAddress[0]), PREF_INT, 10493},
+    {nullptr, PREF_AT(disc.recorderAddress[1]), PREF_INT, 10494},
+    {nullptr, PREF_AT(disc.recorderAddress[2]), PREF_INT, 10495},
+    {nullptr, PREF_AT(disc.strictRedBook), PREF_BOOL, 10698},
+    {nullptr, PREF_AT(disc.wideScsiDevices), PREF_BOOL, 10699},
+    {nullptr, PREF_AT(disc.noDriveDatabase), PREF_BOOL, 10700},
+    {nullptr, PREF_AT(disc.sptiRedirection), PREF_BOOL, 10564},
+    {nullptr, PREF_AT(disc.legacyDiscDrivers), PREF_BOOL, 11199},
+    {nullptr, PREF_AT(disc.pathAutoComplete), PREF_BOOL, 10871},
+    {nullptr, PREF_AT(disc.trackGapFrames), PREF_INT, 10600},
     // The audio engine's tuning values and mixing switches.
     {L"Mixer Circbuf Multiplier", PREF_AT(engine.circbufMultiplier), PREF_INT, 10459},
     {nullptr, PREF_AT(engine.circbufTime), PREF_TIME, 10271},
@@ -243,6 +257,7 @@ const PrefRow kRows[] = {
     {L"cxGeneratorPaneSplitter", PREF_AT(cxGeneratorPaneSplitter), PREF_INT, 11219},
     // Transitions made at cuts and the transitions the menus offer.
     {L"Default Transition Size", PREF_AT(transitions.defaultSize), PREF_TIME, 10367},
+    {L"ntDefVideoStillLength", PREF_AT(defaultEventLength), PREF_TIME, kPrefMetricStillLength},
     {L"Default Transition Alignment", PREF_AT(transitions.alignment), PREF_INT, 11204},
     {L"Standard Transition 1", PREF_AT(transitions.standard[0]), PREF_TEXT, 11205},
     {L"Standard Transition 2", PREF_AT(transitions.standard[1]), PREF_TEXT, 11206},

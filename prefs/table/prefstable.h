@@ -39,6 +39,8 @@ constexpr int32_t kPrefMetricVideoAutomationWriteMode = 11299;
 constexpr int32_t kPrefMetricVideoAutomationAdjustment = 11300;
 constexpr int32_t kPrefMetricVideoAutomationState = 11301;
 constexpr int32_t kPrefMetricTrackDefaultsChoice = 11302;
+// The length of new still-image and generated events, where no other metric names it.
+constexpr int32_t kPrefMetricStillLength = 11303;
 // The metronome's flags (the MIDI metronome's switch writes them at once).
 constexpr int32_t kPrefMetricMetronomeFlags = 11320;
 

@@ -200,7 +200,8 @@ TEST_F(PrefsSheetTest, OpensTheBuiltPagesInOrderOnTheAskedPage) {
       {"Sync by its key", kPrefsPageSync, false, Text(17397)},
       {"Internal's key without Shift", kPrefsPageInternal, false, general},
       {"Display by its key", kPrefsPageDisplay, false, Text(IDS_PREFS_PAGE_DISPLAY)},
-      {"a page not built yet", kPrefsPageCdSettings, false, general},
+      {"CD Settings by its key", kPrefsPageCdSettings, false, Text(IDS_PREFS_PAGE_CD_SETTINGS)},
+      {"a page not built yet", kPrefsPagePreviewDevice, false, general},
       {"a key of no page", 4, false, general},
       {"Shift adds Internal last", kPrefsPageGeneral, true, general},
       {"Internal by its key with Shift", kPrefsPageInternal, true, internal},
@@ -414,13 +415,16 @@ TEST_F(PrefsSheetTest, VideoPageHoldsTypedValuesToTheirRangesAndStepsWithItsSpin
 
 TEST_F(PrefsSheetTest, EditingPageStoresTimesHeldToTheirRanges) {
   const int32_t loopWas = live->loopDefault & 1;
-  std::wstring fadeShown, overlapShown;
+  std::wstring fadeShown, overlapShown, stillShown, stillFrames;
   Open(kPrefsPageEditing, {
       [&](HWND sheet) { DialogDriver::Click(CurrentPage(sheet), IDC_PREFS_LOOP_EVENTS); },
       [&](HWND sheet) { DialogDriver::Type(CurrentPage(sheet), IDC_PREFS_FADE_EDIT, L"3000"); },
+      [&](HWND sheet) { DialogDriver::Type(CurrentPage(sheet), IDC_PREFS_STILL_EDIT, L"75"); },
       [&](HWND sheet) { DialogDriver::Type(CurrentPage(sheet), IDC_PREFS_OVERLAP_EDIT, L"1.25"); },
       [&](HWND sheet) {
         fadeShown = DialogDriver::TextOf(CurrentPage(sheet), IDC_PREFS_FADE_EDIT);
+        stillShown = DialogDriver::TextOf(CurrentPage(sheet), IDC_PREFS_STILL_EDIT);
+        stillFrames = DialogDriver::TextOf(CurrentPage(sheet), IDC_PREFS_STILL_FRAMES);
         HWND page = CurrentPage(sheet);
         HWND align = GetDlgItem(page, IDC_PREFS_OVERLAP_ALIGN);
         SetFocus(align);  // leaving the overlap edit for the alignment list
@@ -438,7 +442,40 @@ TEST_F(PrefsSheetTest, EditingPageStoresTimesHeldToTheirRanges) {
   EXPECT_EQ(live->audioQuickFadeLength, 20000000);
   EXPECT_EQ(live->transitions.defaultSize, 12500000);
   EXPECT_EQ(live->transitions.alignment, 1);
+  EXPECT_EQ(stillShown, L"60.000");  // a still lasts a minute at most
+  EXPECT_EQ(stillFrames, L"") << "no project: no frame count";
+  EXPECT_EQ(live->defaultEventLength, 600000000);
   EXPECT_EQ(PrefsSheet_CommitCount(), 1);
+}
+
+// The gap between CD tracks typed as a time code: kept in CD frames, shown
+// as seconds and frames once the edit is left, held to a minute; a text
+// that is no time code keeps the gap it had.
+TEST_F(PrefsSheetTest, EditingPageKeepsTheCdGapInFramesOfATypedTimeCode) {
+  struct Case {
+    const wchar_t* typed;
+    int32_t frames;
+    const wchar_t* shown;
+  };
+  const Case cases[] = {
+      {L"00:00:01:30", 105, L"1:30"}, {L"2:00", 150, L"2:00"}, {L"40", 40, L"0:40"},
+      {L"0:02:00:00", 4500, L"60:00"}, {L"1:00:00:00", 4500, L"60:00"}, {L"x:1", 150, L"2:00"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "case " << (&c - cases));
+    live->disc.trackGapFrames = 150;
+    std::wstring shown;
+    Open(kPrefsPageEditing, {
+        [&](HWND sheet) { DialogDriver::Type(CurrentPage(sheet), IDC_PREFS_CD_GAP_EDIT, c.typed); },
+        [&](HWND sheet) { SetFocus(GetDlgItem(CurrentPage(sheet), IDC_PREFS_FADE_EDIT)); },
+        [&](HWND sheet) {
+          shown = DialogDriver::TextOf(CurrentPage(sheet), IDC_PREFS_CD_GAP_EDIT);
+          DialogDriver::Click(sheet, IDOK);
+        },
+    });
+    EXPECT_EQ(shown, c.shown);
+    EXPECT_EQ(live->disc.trackGapFrames, c.frames);
+  }
 }
 
 TEST_F(PrefsSheetTest, RecentFilesAboveNineAreStoredAsNine) {

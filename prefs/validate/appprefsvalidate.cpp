@@ -9,6 +9,7 @@
 
 #include "framework/appprefs.h"
 #include "mediapool/prefs/prefsupport.h"
+#include "prefs/table/prefstable.h"
 
 namespace {
 
@@ -157,6 +158,16 @@ const PrefRangeRule kRules[] = {
     {nullptr, 10431, AT(makeMovie.lastFormatIndex), kRuleI32, -1, kMaxI32},
     {L"Test Write Before Burn", 10498, AT(makeMovie.testWriteBeforeBurn), kRuleI32, 0, 1},
     {nullptr, 10489, AT(makeMovie.cdWriteSpeed), kRuleI32, 0, 1000},
+    {nullptr, 10493, AT(disc.recorderAddress[0]), kRuleI32, -1, kMaxI32},
+    {nullptr, 10494, AT(disc.recorderAddress[1]), kRuleI32, -1, kMaxI32},
+    {nullptr, 10495, AT(disc.recorderAddress[2]), kRuleI32, -1, kMaxI32},
+    {nullptr, 10698, AT(disc.strictRedBook), kRuleI32, 0, 1},
+    {nullptr, 10699, AT(disc.wideScsiDevices), kRuleI32, 0, 1},
+    {nullptr, 10700, AT(disc.noDriveDatabase), kRuleI32, 0, 1},
+    {nullptr, 10564, AT(disc.sptiRedirection), kRuleI32, 0, 1},
+    {nullptr, 11199, AT(disc.legacyDiscDrivers), kRuleI32, 0, 1},
+    {nullptr, 10871, AT(disc.pathAutoComplete), kRuleI32, 0, 1},
+    {nullptr, 10600, AT(disc.trackGapFrames), kRuleI32, 0, 4500},
     {L"Mixer Circbuf Multiplier", 10459, AT(engine.circbufMultiplier), kRuleI32, 2, 10},
     {nullptr, 10188, AT(engine.property10), kRuleI64, 100000, 20000000},
     {nullptr, 10189, AT(engine.property11), kRuleI64, 100000, 20000000},
@@ -192,6 +203,7 @@ const PrefRangeRule kRules[] = {
     {L"cxVideoFxPaneSplitter", 11218, AT(cxVideoFxPaneSplitter), kRuleI32, -1, 4096},
     {L"cxGeneratorPaneSplitter", 11219, AT(cxGeneratorPaneSplitter), kRuleI32, -1, 4096},
     {L"Default Transition Size", 10367, AT(transitions.defaultSize), kRuleI64, 0, 600000000},
+    {L"ntDefVideoStillLength", kPrefMetricStillLength, AT(defaultEventLength), kRuleI64, 0, 600000000},
     {L"Default Transition Alignment", 11204, AT(transitions.alignment), kRuleI32, -1, 1},
     // The General page's switches, the meters, safe areas and the RAM preview.
     {L"Enable Recent Files Menu", 11229, AT(general.enableRecentFilesMenu), kRuleI32, 0, 1},

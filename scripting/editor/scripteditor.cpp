@@ -12,6 +12,7 @@
 #include "scripting/host.h"
 #include "scripting/scriptfile.h"
 #include "scripting/scriptoutput.h"
+#include "scripting/scriptprogram.h"
 
 
 namespace {
@@ -174,7 +175,26 @@ void ShowFailure(Editor* e, HRESULT hr) {
                         e->path.empty() ? kUntitled : e->path.c_str(), 0);
 }
 
+HRESULT Save(Editor* e);
+
+// Unsaved text is saved, or given up, only as the user says: true to go on.
+bool PromptSaveChanges(Editor* e) {
+  if (!e->dirty) return true;
+  switch (ScriptProgram().AskSaveScript(e->path.c_str())) {
+    case IDNO:
+      return true;
+    case IDYES: {
+      const HRESULT hr = Save(e);
+      if (FAILED(hr)) ShowFailure(e, hr);
+      return hr == S_OK;
+    }
+    default:
+      return false;
+  }
+}
+
 HRESULT Open(Editor* e) {
+  if (!PromptSaveChanges(e)) return S_FALSE;
   wchar_t path[MAX_PATH] = {};
   OPENFILENAMEW dialog{};
   dialog.lStructSize = sizeof(dialog);
@@ -322,6 +342,8 @@ HWND ScriptEditor_Create(HWND parent, int top) {
 }
 
 HWND ScriptEditor_Window() { return g_editor ? g_editor->window : nullptr; }
+
+bool ScriptEditor_PromptSaveChanges() { return !g_editor || PromptSaveChanges(g_editor); }
 
 void ScriptEditor_Fit(int top) {
   if (!g_editor) return;

@@ -32,6 +32,11 @@ HWND ScriptEditor_Window();
 // Fills the parent's client area below `top`.
 void ScriptEditor_Fit(int top);
 
+// Before the editor closes: unsaved text is saved (Yes), given up (No) or
+// kept with the editor open (Cancel, or a save that did not happen). True
+// to go on closing; true without an editor.
+bool ScriptEditor_PromptSaveChanges();
+
 // Appends a line to the output pane. Leading "#" puts the time and a space
 // before the text, "~" continues the last line, "!", "@", "^" and "`" are
 // skipped. S_FALSE without an editor.

@@ -13,6 +13,13 @@
 #include "model/core/eventgroups.h"
 #include "model/core/project.h"
 #include "model/core/track.h"
+#include "model/core/projectaccessors.h"
+#include "model/automation/videobusautomation.h"
+#include "model/mixer/audioproperties.h"
+#include "model/mixer/buscontext.h"
+#include "model/mixer/busrowcontext.h"
+#include "model/mixer/busundokinds.h"
+#include "model/mixer/channelviews.h"
 #include "model/edit/eventsettings.h"
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"
@@ -79,7 +86,11 @@ int64_t LimitTime(const EnvelopeList* list, int64_t time) {
 }  // namespace
 
 ScriptEnvelopeObject* ScriptEnvelopeObject::Create(ScriptRoot* root, LONG trackId, int64_t eventId) {
-  return new (std::nothrow) ScriptEnvelopeObject(root, trackId, eventId);
+  return new (std::nothrow) ScriptEnvelopeObject(root, trackId, eventId, false);
+}
+
+ScriptEnvelopeObject* ScriptEnvelopeObject::CreateForBus(ScriptRoot* root, LONG bus) {
+  return new (std::nothrow) ScriptEnvelopeObject(root, bus, 0, true);
 }
 
 const ScriptMember* ScriptEnvelopeObject::Members(int* count) const {
@@ -90,6 +101,21 @@ const ScriptMember* ScriptEnvelopeObject::Members(int* count) const {
 HRESULT ScriptEnvelopeObject::Resolve(Owner* owner) const {
   owner->project = ScriptPath_CurrentProject();
   if (!owner->project) return E_FAIL;
+  if (ofBus_) {
+    if (trackId_ == kScriptVideoBus) {
+      owner->videoBus = true;
+      owner->list = Project_GetEnvelopeList(owner->project);
+      return owner->list ? S_OK : E_FAIL;
+    }
+    owner->bus = Project_GetBus(owner->project, trackId_);
+    if (!owner->bus) return E_FAIL;
+    // The bus's row keeps its envelopes (made with the row when the bus has none yet).
+    ChannelComponentFindArgs find{owner->project, owner->bus, kContextBusTrack, TRUE};
+    auto* row = static_cast<STrackViewBusContext*>(Channel_FindComponent(&find));
+    if (!row) return E_FAIL;
+    owner->list = &row->envelopes;
+    return S_OK;
+  }
   if (eventId_) {
     owner->event = ScriptKey_Event(owner->project, trackId_, eventId_);
     if (!owner->event) return E_FAIL;
@@ -103,8 +129,25 @@ HRESULT ScriptEnvelopeObject::Resolve(Owner* owner) const {
   return S_OK;
 }
 
+void ScriptEnvelopeObject::RecordForUndo(const Owner& owner) {
+  if (!ScriptPath_UndoOpen(owner.project)) return;
+  if (owner.videoBus) {
+    UndoRecordProjectPart(owner.project, kUndoPartVideoBus, FALSE);
+  } else if (owner.bus) {
+    UndoRecordMixerBus(owner.project, owner.bus->GetKind(), owner.bus->GetIndex(), kUndoMixerSendEnvelopes);
+  } else if (owner.event) {
+    UndoRecordTrack(owner.project, owner.track, kUndoKindEventList, 0);
+  } else {
+    UndoRecordTrack(owner.project, owner.track, kUndoKindEnvelopes, 0);
+  }
+}
+
 HRESULT ScriptEnvelopeObject::Commit(const Owner& owner) {
   RefreshFlags_Or(REFRESH_WORD_UI, kRefreshEnvelopes);
+  if (owner.videoBus || owner.bus) {
+    Project_SetChanged(owner.project, owner.videoBus ? QZCHANGE_BUSES : QZCHANGE_TRACK_FLAGS);
+    return NotifyChange();
+  }
   Project_SetChanged(owner.project, QZCHANGE_TRACK_EVENTS | (owner.event ? kChangeEventEnvelopes
                                                                           : QZCHANGE_EVENT_CONTENT | QZCHANGE_EVENT_PLAYBACK));
   if (owner.track) {
@@ -116,7 +159,13 @@ HRESULT ScriptEnvelopeObject::Commit(const Owner& owner) {
 
 HRESULT ScriptEnvelopeObject::AddEnvelope(const Owner& owner, LONG key, VARIANT* result) {
   HRESULT hr = S_OK;
-  if (owner.event) {
+  if (owner.videoBus || owner.bus) {
+    if (EnvelopeList_Find(owner.list, key)) return E_FAIL;
+    // As the bus row's envelope commands add them (recorded into the run's step).
+    hr = owner.videoBus ? VideoBus_AddEnvelope(owner.project, owner.list, key)
+                        : Bus_AddEnvelope(owner.project, owner.bus, owner.list, key);
+    if (FAILED(hr)) return E_FAIL;
+  } else if (owner.event) {
     if (FAILED(Event_AddEnvelope(owner.project, owner.event, key))) return E_FAIL;
   } else {
     if (ScriptPath_UndoOpen(owner.project) && owner.track->type == QZTRACK_AUDIO)
@@ -134,6 +183,15 @@ HRESULT ScriptEnvelopeObject::RemoveEnvelope(const Owner& owner, LONG key) {
   // The surround pan envelopes go only with the pan envelope.
   if (key == kEnvSurroundFrontBack || key == kEnvSurroundCenter || key == kEnvSurroundSmoothness) return E_FAIL;
   if (!EnvelopeList_Find(owner.list, key)) return E_FAIL;
+  if (owner.videoBus) {
+    RecordForUndo(owner);
+    if (!EnvelopeList_Remove(owner.list, Project_GetVideoBusAutomation(owner.project), key)) return E_FAIL;
+    return Commit(owner);
+  }
+  if (owner.bus) {
+    if (Bus_RemoveEnvelope(owner.project, owner.bus, key) != S_OK) return E_FAIL;
+    return Commit(owner);
+  }
   void* automation = owner.event ? nullptr : owner.track->automation;
   if (!EnvelopeList_Remove(owner.list, automation, key)) return E_FAIL;
   if (key == kEnvPan)
@@ -147,13 +205,8 @@ HRESULT ScriptEnvelopeObject::Change(DISPID id, const Owner& owner, const Script
   if (FAILED(hr)) return hr;
   ScriptProjectChange change;
   if (FAILED(change.Result())) return change.Result();
-  if (ScriptPath_UndoOpen(owner.project)) {
-    if (owner.event) {
-      UndoRecordTrack(owner.project, owner.track, kUndoKindEventList, 0);
-    } else {
-      UndoRecordTrack(owner.project, owner.track, kUndoKindEnvelopes, 0);
-    }
-  }
+  // A bus's envelopes are added (and an audio bus's removed) as its row's commands do, which record them.
+  if ((id != kAdd && id != kRemove) || !(owner.videoBus || owner.bus)) RecordForUndo(owner);
   if (id == kAdd) return AddEnvelope(owner, key, result);
   if (id == kRemove) return RemoveEnvelope(owner, key);
   Envelope* envelope = EnvelopeList_Find(owner.list, key);
@@ -230,7 +283,9 @@ HRESULT ScriptEnvelopeObject::Call(DISPID id, WORD flags, const ScriptArgs& args
       return ScriptResult_Long(result, EnvelopeList_Count(owner.list));
     case kOwnerText: {
       wchar_t text[96];
-      if (owner.event) {
+      if (ofBus_) {
+        swprintf(text, 96, L"BusTrack:%ld", static_cast<long>(trackId_));
+      } else if (owner.event) {
         swprintf(text, 96, L"Event:%ld:%lu:%lu", static_cast<long>(trackId_),
                  static_cast<unsigned long>(EventIdentity_Low(eventId_)), static_cast<unsigned long>(EventIdentity_High(eventId_)));
       } else {

@@ -4,7 +4,10 @@
 #include "scripting/effects/pluginnode.h"
 #include "scripting/objectbase.h"
 #include "scripting/render/renderer.h"
+#include "scripting/objects/bus.h"
+#include "scripting/objects/envelope.h"
 #include "scripting/objects/event.h"
+#include "scripting/objects/fileopen.h"
 #include "scripting/objects/group.h"
 #include "scripting/objects/marker.h"
 #include "scripting/objects/media.h"
@@ -49,6 +52,16 @@ HRESULT MakeBusEffects(ScriptRoot* root, const ScriptArgs& args, IDispatch** out
   return *out ? S_OK : E_OUTOFMEMORY;
 }
 
+// The envelopes of a bus: -2 the video bus, else the audio bus at the index (0 is bus A).
+HRESULT MakeBusEnvelopes(ScriptRoot* root, const ScriptArgs& args, IDispatch** out) {
+  *out = nullptr;
+  LONG bus = 0;
+  const HRESULT hr = args.Long(0, &bus);
+  if (FAILED(hr)) return hr;
+  *out = ScriptEnvelopeObject::CreateForBus(root, bus);
+  return *out ? S_OK : E_OUTOFMEMORY;
+}
+
 // The first node of a walk of the plug-in tree from the folder of the kind.
 HRESULT MakePlugIns(ScriptRoot* root, const ScriptArgs& args, IDispatch** out) {
   *out = nullptr;
@@ -65,7 +78,9 @@ constexpr ScriptObjectFactory kFactories[] = {
     {L"Track", &Make<ScriptTrackObject>}, {L"Event", &Make<ScriptEventObject>}, {L"Take", &Make<ScriptTakeObject>},
     {L"Media", &Make<ScriptMediaObject>}, {L"Group", &Make<ScriptGroupObject>}, {L"Bins", &Make<ScriptMediaBinObject>},
     {L"Markers", &MakeMarkers}, {L"Renderer", &Make<ScriptRendererObject>},
-    {L"PlugIns", &MakePlugIns}, {L"OutputEffects", &MakeOutputEffects}, {L"BusEffects", &MakeBusEffects},
+    {L"PlugIns", &MakePlugIns}, {L"FileOpen", &Make<ScriptFileOpenObject>},
+    {L"Bus", &Make<ScriptBusObject>}, {L"OutputEffects", &MakeOutputEffects}, {L"BusEffects", &MakeBusEffects},
+    {L"BusEnvelopes", &MakeBusEnvelopes},
 };
 
 }  // namespace

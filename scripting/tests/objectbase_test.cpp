@@ -13,6 +13,7 @@
 #include "scripting/application.h"
 #include "scripting/bstr.h"
 #include "scripting/objectbase.h"
+#include "scripting/objects/fileopen.h"
 #include "scripting/project.h"
 
 namespace {
@@ -66,6 +67,20 @@ TEST(ScriptObjectBase, OneIdentityNullOutsRefusedAndOneRootReferencePerObject) {
          const DISPID id = r->FindMember(L"project");  // names match without regard to case
          if (FAILED(r->Invoke(id, IID_NULL, 0, DISPATCH_PROPERTYGET, &none, &result, nullptr, nullptr))) return nullptr;
          return V_VT(&result) == VT_DISPATCH ? V_DISPATCH(&result) : nullptr;
+       }},
+      // The one object that keeps another: its sink (a root of its own here) goes with it.
+      {"file-open object holding a sink", [](ScriptRoot* r) -> IDispatch* {
+         ScriptFileOpenObject* open = ScriptFileOpenObject::Create(r);
+         IDispatch* sink = ScriptRoot::Create();
+         if (!open || !sink) return open;
+         VARIANT value;
+         V_VT(&value) = VT_DISPATCH;
+         V_DISPATCH(&value) = sink;
+         DISPID put = DISPID_PROPERTYPUT;
+         DISPPARAMS params{&value, &put, 1, 1};
+         open->Invoke(open->FindMember(L"Sink"), IID_NULL, 0, DISPATCH_PROPERTYPUT, &params, nullptr, nullptr, nullptr);
+         sink->Release();
+         return open;
        }},
   };
   for (const Factory& f : factories) {

@@ -15,9 +15,11 @@
 #include "kernel/vocabulary/commandids.h"
 #include "media/medialist.h"
 #include "media/mediarecord.h"
+#include "model/core/envelope.h"
 #include "model/core/event.h"
 #include "model/core/eventgroups.h"
 #include "model/core/project.h"
+#include "model/core/projectaccessors.h"
 #include "model/core/take.h"
 #include "model/core/track.h"
 #include "model/edit/eventedges.h"
@@ -26,6 +28,7 @@
 #include "model/edit/trackremoval.h"
 #include "model/lifecycle/tracklifecycle.h"
 #include "model/services/mediabins.h"
+#include "model/video/videocontext.h"
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"
 #include "model/tests/projectinvariants.h"
@@ -282,7 +285,8 @@ struct EdgeRow {
 // The set-up every row starts from: audio tracks a and b, a video track v,
 // an 8 s event e on a at 2 s with a second take, a group g holding e, the
 // envelopes V of track a and W of event e, the markers MK, regions RG and
-// command markers CM, and the bins B.
+// command markers CM, the bins B, a file-open object F and the video bus's
+// envelopes VB.
 constexpr const wchar_t* kEdgeSetUp =
     L"var P = Tavro.Project, T = Tavro.Track, E = Tavro.Event, G = Tavro.Group, K = Tavro.Take, M = Tavro.Media;\n"
     L"var S = 10000000, path = Tavro.Arguments.split('|')[0];\n"
@@ -291,7 +295,8 @@ constexpr const wchar_t* kEdgeSetUp =
     L"E.AddTake(a, e, path); E.AddTake(a, e, path, 0, false);\n"
     L"var g = G.Create(); G.AddEvent(g, a, e);\n"
     L"var V = T.Envelopes(a), W = E.Envelopes(a, e);\n"
-    L"var MK = P.Markers(1), RG = P.Markers(2), CM = P.Markers(5), B = Tavro.Bins, mid;\n";
+    L"var MK = P.Markers(1), RG = P.Markers(2), CM = P.Markers(5), B = Tavro.Bins, F = Tavro.FileOpen, mid;\n"
+    L"var VB = P.BusEnvelopes(-2);\n";
 
 const EdgeRow kEdgeRows[] = {
     {L"split past the end", L"E.Split(a, e, 9 * S)", L"-1", nullptr},
@@ -401,6 +406,40 @@ const EdgeRow kEdgeRows[] = {
     {L"a deleted bin", L"(mid = B.Create(B.Root, 'x'), B.Delete(mid), B.Name(mid))", nullptr, L"E_FAIL"},
     {L"the root bin stays", L"B.Delete(B.Root)", nullptr, L"E_FAIL"},
     {L"no such bin", L"B.ChildCount(424242)", nullptr, L"E_FAIL"},
+    {L"opening an empty file list", L"F.OpenFiles()", nullptr, L"E_UNEXPECTED"},
+    {L"opening neither media nor a project", L"(F.AddFile('C:\\\\notes.txt'), F.OpenFiles())", nullptr,
+     L"E_UNEXPECTED"},
+    {L"a file counts once added", L"(F.AddFile(path), F.FileCount)", L"1", nullptr},
+    {L"an empty path is not added", L"F.AddFile('')", nullptr, L"E_INVALIDARG"},
+    {L"a sink that is no object", L"F.Sink = 5", nullptr, L"any"},
+    {L"the cursor without a main timeline", L"Tavro.Cursor", nullptr, L"E_UNEXPECTED"},
+    {L"a loop switch without a main timeline", L"Tavro.LoopOn = true", nullptr, L"E_UNEXPECTED"},
+    {L"a command id of 0", L"Tavro.PostCommand(0)", nullptr, L"E_INVALIDARG"},
+    {L"a frame's start time gives the frame back", L"Tavro.TimeToFrames(Tavro.FramesToTime(1234))", L"1234", nullptr},
+    {L"bus -2 is the video bus", L"VB.OwnerText", L"'BusTrack:-2'", nullptr},
+    {L"the video bus's fade to colour", L"(VB.Add(30), VB.Count + ':' + VB.KeyAt(0) + ':' + VB.PointCount(30))",
+     L"'1:30:1'", nullptr},
+    {L"a video bus point held", L"(VB.Add(30), VB.AddPoint(30, S, 1, 0), VB.ValueAt(30, 2 * S))", L"1", nullptr},
+    {L"a second fade to colour on the video bus", L"(VB.Add(30), VB.Add(30))", nullptr, L"E_FAIL"},
+    {L"the video bus's envelope removed", L"(VB.Add(30), VB.Remove(30), VB.Count)", L"0", nullptr},
+    {L"a bus that does not exist", L"P.BusEnvelopes(424242).Count", nullptr, L"E_FAIL"},
+    {L"a time in seconds and back", L"Tavro.TextToTime(Tavro.TimeToText(90 * S, 3), 3)", L"90 * S", nullptr},
+    {L"a time in samples and back", L"Tavro.TextToTime(Tavro.TimeToText(2 * S, 1), 1)", L"2 * S", nullptr},
+    {L"seconds read as seconds", L"Tavro.TextToTime('4.5', 3)", L"45 * S / 10", nullptr},
+    {L"a text no format reads", L"Tavro.TextToTime('soon', 2)", nullptr, L"E_INVALIDARG"},
+    {L"the video bus is named", L"Tavro.Bus.Name(-2)", L"'Video'", nullptr},
+    {L"the video bus keeps its name", L"Tavro.Bus.Name(-2) = 'Pictures'", nullptr, L"E_FAIL"},
+    {L"the video bus has no list index", L"Tavro.Bus.ListIndex(-2)", nullptr, L"any"},
+    // A switch of the session, as the bus row's button (no undo takes it back): set back by the row.
+    {L"the video bus's mute",
+     L"(Tavro.Bus.VideoMuted(-2) = true, mid = Tavro.Bus.VideoMuted(-2), Tavro.Bus.VideoMuted(-2) = false, mid)", L"true",
+     nullptr},
+    {L"an audio bus has no video mute", L"Tavro.Bus.VideoMuted(0)", nullptr, L"E_FAIL"},
+    {L"the video bus has no solo", L"Tavro.Bus.Solo(-2)", nullptr, L"E_FAIL"},
+    {L"a bus past the last", L"Tavro.Bus.Name(424242)", nullptr, L"E_FAIL"},
+    {L"the video bus's envelopes through the bus", L"Tavro.Bus.Envelopes(-2).OwnerText", L"'BusTrack:-2'", nullptr},
+    {L"a changed project is not clean", L"(P.AddTrack(2), Tavro.IsProjectClean)", L"false", nullptr},
+    {L"a sink cleared", L"(F.Sink = {}, F.Sink = null, F.Sink)", L"null", nullptr},
 };
 
 TEST_F(ScriptProjectTest, EveryObjectAnswersItsEdgeCases) {
@@ -422,6 +461,8 @@ TEST_F(ScriptProjectTest, EveryObjectAnswersItsEdgeCases) {
     ASSERT_EQ(project->markers ? project->markers->count : 0, 0) << Narrow(row.name);
     ASSERT_EQ(project->commandMarkers ? project->commandMarkers->count : 0, 0) << Narrow(row.name);
     ASSERT_EQ(MediaBins_ChildCount(Project_GetMediaBins(project)), 0) << Narrow(row.name);
+    ASSERT_EQ(EnvelopeList_Count(Project_GetEnvelopeList(project)), 0) << Narrow(row.name);
+    ASSERT_FALSE(Project_IsVideoBusMuted(project, Project_GetActiveVideoContext(project, FALSE))) << Narrow(row.name);
   }
 }
 
@@ -484,7 +525,11 @@ constexpr const wchar_t* kRandomScript =
     L"  function (t, e) { return G.RemoveEvent(groups[rnd(groups.length)], t, e); },\n"
     L"  function (t, e) { return G.Delete(groups[rnd(groups.length)]); },\n"
     L"  function (t, e) { return E.Start(t, e) + E.Length(t, e) + E.IndexInTrack(t, e); },\n"
-    L"  function (t, e) { return T.EndTime(t) + T.EventCount(t) + T.ListIndex(t); }\n"
+    L"  function (t, e) { return T.EndTime(t) + T.EventCount(t) + T.ListIndex(t); },\n"
+    L"  function (t, e) { var b = rnd(4) - 2; return Tavro.Bus.Name(b) + Tavro.Bus.ListIndex(b); },\n"
+    L"  function (t, e) { var V = Tavro.Bus.Envelopes(rnd(3) - 2), k = 29 + rnd(3);\n"
+    L"    return V.Position(k) < 0 ? V.Add(k) : V.AddPoint(k, time(), rnd(200) / 100 - 0.5, rnd(5) - 2); },\n"
+    L"  function (t, e) { var V = Tavro.Bus.Envelopes(-2); return V.DeletePoint(30, rnd(4)); }\n"
     L"];\n"
     L"for (var i = 0; i < 5000; ++i) {\n"
     L"  var t = track(), e = event(t), c = rnd(calls.length);\n"
@@ -522,6 +567,7 @@ TEST_F(ScriptProjectTest, RandomCallsAgainstAThousandEventsFailOnlyWithTheObject
     ASSERT_TRUE(SUCCEEDED(Undo_OnCommand(project, kCmdEditUndo, 1))) << "seed " << seed;
     EXPECT_EQ(Project_FindBrokenInvariant(project, checks), "") << "seed " << seed << " undone";
     EXPECT_EQ(Describe(project), start) << "seed " << seed << " undone";
+    EXPECT_EQ(EnvelopeList_Count(Project_GetEnvelopeList(project)), 0) << "seed " << seed << ": the video bus undone";
   }
 }
 

@@ -10,6 +10,7 @@
 #include "kernel/ui/qzerrorbox.h"
 #include "kernel/text/qzexception.h"
 #include "kernel/base/qzmetric.h"
+#include "kernel/text/qzprintf.h"
 #include "kernel/vocabulary/results.h"
 #include "shell/app/crashreport.h"
 #include "shell/app/framecontext.h"
@@ -23,6 +24,7 @@ constexpr DWORD kShellExecuteSucceededAbove = 32;
 constexpr DWORD kWaitForInputIdleMs = 10000;
 constexpr DWORD kPassOnExceptionCode = 0x80000002;
 constexpr uint32_t kProjectFxBypassChanged = 0x4000;
+constexpr wchar_t kProductVersionFolder[] = L"10.0";
 
 volatile LONG g_renderCount = 0;
 
@@ -145,6 +147,13 @@ void App_ResolveDataFolder(wchar_t* path, int size, int specialFolder) {
     return;
   }
   if (GetTempPathW(MAX_PATH, folder)) lstrcpynW(path, folder, size);
+}
+
+void App_VersionedFolder(int csidl, wchar_t* path) {
+  wchar_t base[MAX_PATH] = {};
+  path[0] = L'\0';
+  if (!SHGetSpecialFolderPathW(nullptr, base, csidl, FALSE)) return;
+  QzCchPrintF(path, MAX_PATH, 0, L"%s\\%s\\%s", base, kProductName, kProductVersionFolder);
 }
 
 HRESULT App_DeleteAllSettings(const wchar_t* productName) {

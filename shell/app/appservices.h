@@ -38,6 +38,10 @@ BOOL Path_IsDirectory(const wchar_t* path);
 // Keeps `path` when it is a writable folder; else the special folder (a
 // CSIDL), the local application-data folder, the temporary folder.
 void App_ResolveDataFolder(wchar_t* path, int size, int specialFolder);
+// The product's versioned folder under a special folder (a CSIDL), MAX_PATH
+// characters, without a trailing backslash; empty when the special folder
+// is unknown. The folder itself is not made.
+void App_VersionedFolder(int csidl, wchar_t* path);
 HRESULT App_DeleteAllSettings(const wchar_t* productName);
 QZPROJECT* App_GetCurrentProject();
 

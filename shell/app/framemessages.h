@@ -3,6 +3,7 @@
 #pragma once
 
 #include <windows.h>
+#include <cstdint>
 
 enum : UINT {
   FRAME_MSG_RUN_ON_GUI = 1575,        // wParam argument, lParam function: runs it on the GUI thread
@@ -42,6 +43,14 @@ enum : ULONG_PTR {
   COPYDATA_CAPTURE_FILES = 1640,  // the capture program left files to open
   COPYDATA_PREVIEW_PICTURE = 1650, // send the preview's picture record to the notify window
   COPYDATA_FRAME_PICTURE = 1651,   // send what the frame's window shows (in the RECT given) to the notify window
+  COPYDATA_WINDOW_PICTURE = 1652,  // the same for another window of the program (a WINDOW_PICTURE_ASK)
+};
+
+// What COPYDATA_WINDOW_PICTURE asks for: a window of this program (a dialog,
+// a page of a sheet) and the part of its client area.
+struct WINDOW_PICTURE_ASK {
+  uint64_t window;
+  RECT part;
 };
 
 // WM_COPYDATA codes sent to the notify window.

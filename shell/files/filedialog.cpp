@@ -12,6 +12,7 @@
 #include "shell/files/filedialogpage.h"
 #include "shell/files/savedialogpage.h"
 #include "shell/app/programstate.h"
+#include "kernel/base/qzmetric.h"
 #include "kernel/base/qzservice.h"
 
 namespace {
@@ -215,6 +216,21 @@ HRESULT Choose(HWND owner, FileDialogKind kind, const wchar_t* initial, wchar_t*
 
 HRESULT FileDialog_Choose(HWND owner, FileDialogKind kind, const wchar_t* initial, wchar_t* path, int capacity) {
   return Choose(owner, kind, initial, path, capacity, nullptr);
+}
+
+void FileDialog_StoredFolder(int metric, wchar_t* folder) {
+  folder[0] = 0;
+  if (g_appState.applicationKey) QzGetMetricStringEx(g_appState.applicationKey, metric, folder, MAX_PATH, L"");
+  const DWORD attributes = folder[0] ? GetFileAttributesW(folder) : INVALID_FILE_ATTRIBUTES;
+  if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) folder[0] = 0;
+}
+
+void FileDialog_RememberFolder(int metric, const wchar_t* chosenPath) {
+  if (!g_appState.applicationKey || !chosenPath) return;
+  wchar_t folder[MAX_PATH];
+  lstrcpynW(folder, chosenPath, MAX_PATH);
+  if (wchar_t* slash = wcsrchr(folder, L'\\')) *slash = 0;
+  QzSetMetricString(g_appState.applicationKey, metric, folder);
 }
 
 HRESULT FileDialog_ChooseWithPage(HWND owner, FileDialogKind kind, const wchar_t* initial, wchar_t* path, int capacity,

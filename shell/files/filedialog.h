@@ -53,6 +53,12 @@ enum : UINT {
 // the dialog's failure. `initial` (may be null) names the start folder or file.
 HRESULT FileDialog_Choose(HWND owner, FileDialogKind kind, const wchar_t* initial, wchar_t* path, int capacity);
 
+// The folder a dialog last chose from, kept in the program's settings under
+// `metric`: read (empty when none is kept or it is gone; MAX_PATH characters)
+// and remembered from a chosen file's path.
+void FileDialog_StoredFolder(int metric, wchar_t* folder);
+void FileDialog_RememberFolder(int metric, const wchar_t* chosenPath);
+
 // The dialog's file types as "name|pattern|name|pattern|..." (the caption
 // dialog's first type made of the table of caption formats).
 std::wstring FileDialog_FilterText(FileDialogKind kind);

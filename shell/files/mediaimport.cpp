@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "kernel/base/qzmetric.h"
 #include "kernel/vocabulary/results.h"
 #include "media/medialist.h"
 #include "model/core/project.h"
@@ -25,30 +24,13 @@ constexpr int kLastMediaFolderMetric = 10356;
 wchar_t g_importPath[MAX_PATH];
 constexpr int kImportSelectionCapacity = 32768;  // room for many names after the folder
 
-bool IsFolder(const wchar_t* path) {
-  const DWORD attributes = GetFileAttributesW(path);
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
 // The last media folder when it still exists, else the user's documents.
 void StartFolder(wchar_t* folder) {
-  folder[0] = 0;
-  if (g_appState.applicationKey) {
-    QzGetMetricStringEx(g_appState.applicationKey, kLastMediaFolderMetric, folder, MAX_PATH, L"");
-  }
-  if (!folder[0] || !IsFolder(folder)) {
-    folder[0] = 0;
-    SHGetFolderPathW(nullptr, CSIDL_PERSONAL, nullptr, SHGFP_TYPE_CURRENT, folder);
-  }
+  FileDialog_StoredFolder(kLastMediaFolderMetric, folder);
+  if (!folder[0]) SHGetFolderPathW(nullptr, CSIDL_PERSONAL, nullptr, SHGFP_TYPE_CURRENT, folder);
 }
 
-void RememberFolder(const wchar_t* path) {
-  if (!g_appState.applicationKey) return;
-  wchar_t folder[MAX_PATH];
-  lstrcpynW(folder, path, MAX_PATH);
-  if (wchar_t* slash = wcsrchr(folder, L'\\')) *slash = 0;
-  QzSetMetricString(g_appState.applicationKey, kLastMediaFolderMetric, folder);
-}
+void RememberFolder(const wchar_t* path) { FileDialog_RememberFolder(kLastMediaFolderMetric, path); }
 
 }  // namespace
 

@@ -8,16 +8,22 @@
 namespace {
 
 wchar_t g_scriptPath[MAX_PATH];  // the error box's subject: the script run last
+constexpr int kLastScriptFolderMetric = 10693;  // the folder of the script run last, kept between runs
 
 }  // namespace
 
 HRESULT FileCommand_RunScript(CommandCall* call) {
   call->errorContext = CMDERR_SCRIPTS;
   wchar_t path[MAX_PATH] = {};
+  // The dialog starts at the script run last, or in its folder from an earlier session.
+  wchar_t start[MAX_PATH] = {};
+  if (g_scriptPath[0]) lstrcpynW(start, g_scriptPath, MAX_PATH);
+  else FileDialog_StoredFolder(kLastScriptFolderMetric, start);
   const HRESULT chosen = FileDialog_Choose(call->frame ? call->frame->frame : Frame_GetWindow(), FILEDIALOG_RUN_SCRIPT,
-                                           g_scriptPath[0] ? g_scriptPath : nullptr, path, MAX_PATH);
+                                           start[0] ? start : nullptr, path, MAX_PATH);
   if (chosen != S_OK) return chosen;
   lstrcpynW(g_scriptPath, path, MAX_PATH);
+  FileDialog_RememberFolder(kLastScriptFolderMetric, path);
   call->extraText = g_scriptPath;
   return ScriptingHost_RunScriptPath(path, L"");
 }

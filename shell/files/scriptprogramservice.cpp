@@ -7,6 +7,7 @@
 #include "scripting/render/renderer.h"
 #include "scripting/scriptprogram.h"
 #include "shell/app/framecontext.h"
+#include "shell/app/questionbox.h"
 #include "shell/app/refresh.h"
 #include "shell/files/projectfiles.h"
 #include "shell/files/renderjob.h"
@@ -15,6 +16,8 @@
 #include "shell/jobs/scriptjob.h"
 
 namespace {
+
+constexpr UINT IDS_SAVE_SCRIPT = 18350;  // "Save the current script?"
 
 class ShellScriptProgram final : public IScriptProgram {
  public:
@@ -47,6 +50,12 @@ class ShellScriptProgram final : public IScriptProgram {
     }
     RenderTarget_Free(&target);
     return hr;
+  }
+  HRESULT NewProject(bool ask) override { return App_NewProject(ask ? TRUE : FALSE); }
+  int AskSaveScript(const wchar_t* path) override {
+    constexpr UINT kAsk = MB_YESNOCANCEL | MB_ICONQUESTION;
+    return path && *path ? App_AskQuestionAbout(Frame_GetWindow(), IDS_SAVE_CHANGES, path, kAsk)
+                         : App_AskQuestion(Frame_GetWindow(), IDS_SAVE_SCRIPT, kAsk);
   }
 };
 

@@ -28,6 +28,7 @@
 #include "mediapool/explorer/explorerpane.h"
 #include "model/core/project.h"
 #include "model/services/transport.h"
+#include "scripting/editor/scripteditor.h"
 #include "shell/files/autosave.h"
 #include "shell/jobs/busyoverlay.h"
 #include "shell/dispatch/commanddispatch.h"
@@ -356,6 +357,17 @@ LRESULT OnCopyData(FrameContext* context, const COPYDATASTRUCT* copy) {
       NotifyWindow_SendData(context->frame, NOTIFY_FRAME_PICTURE, record.data(), static_cast<DWORD>(record.size()));
       return 1;
     }
+    case COPYDATA_WINDOW_PICTURE: {
+      std::vector<uint8_t> record;
+      WINDOW_PICTURE_ASK ask{};
+      if (copy->lpData && copy->cbData == sizeof ask) memcpy(&ask, copy->lpData, sizeof ask);
+      if (FAILED(FramePicture_DescribeOwnWindow(reinterpret_cast<HWND>(static_cast<uintptr_t>(ask.window)), &ask.part,
+                                                &record)))
+        record.clear();
+      if (InSendMessage()) ReplyMessage(1);
+      NotifyWindow_SendData(context->frame, NOTIFY_FRAME_PICTURE, record.data(), static_cast<DWORD>(record.size()));
+      return 1;
+    }
   }
   return 0;
 }
@@ -370,6 +382,7 @@ void OnClose(FrameContext* context) {
   }
   if (!JobManager_ConfirmShutdown()) return;
   if (!App_HasFlag(APPF_NO_WINDOW) && !Project_PromptSaveChanges(TRUE)) return;
+  if (!App_HasFlag(APPF_NO_WINDOW) && !ScriptEditor_PromptSaveChanges()) return;
   // Stopping playback and recording comes with the transport's commands.
   TransportClient_StopPreview();
   context->closing = TRUE;

@@ -37,3 +37,13 @@ HRESULT FramePicture_Describe(HWND frame, const RECT* part, std::vector<uint8_t>
   ReleaseDC(frame, window);
   return hr;
 }
+
+HRESULT FramePicture_DescribeOwnWindow(HWND window, const RECT* part, std::vector<uint8_t>* record) {
+  if (!record) return E_POINTER;
+  record->clear();
+  DWORD process = 0;
+  if (!window || !IsWindow(window)) return E_INVALIDARG;
+  GetWindowThreadProcessId(window, &process);
+  if (process != GetCurrentProcessId()) return E_ACCESSDENIED;
+  return FramePicture_Describe(window, part, record);
+}

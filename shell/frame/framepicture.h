@@ -13,3 +13,7 @@
 // green, red, unused), top row first. Large areas are asked for in strips:
 // a message carries a few megabytes at most.
 HRESULT FramePicture_Describe(HWND frame, const RECT* part, std::vector<uint8_t>* record);
+
+// The same for another window of this program; E_ACCESSDENIED for a window
+// of another process.
+HRESULT FramePicture_DescribeOwnWindow(HWND window, const RECT* part, std::vector<uint8_t>* record);

@@ -39,6 +39,10 @@ LRESULT CALLBACK ToolWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
         return 0;
       }
       break;
+    case WM_CLOSE:
+      // The tool window's close button: the editor's unsaved text is asked about first.
+      if (ours && !ScriptEditor_PromptSaveChanges()) return 0;
+      break;
     case WM_NCDESTROY:
       RemoveWindowSubclass(window, &ToolWindowProc, kSubclassId);
       break;
@@ -77,6 +81,8 @@ void ScriptEditorPane_Stop() {
 }
 
 HRESULT ScriptEditorPane_Toggle(CommandCall* call) {
+  // Closing the open editor asks about its unsaved text first.
+  if (ScriptEditor_Window() && !ScriptEditor_PromptSaveChanges()) return 1;
   const HRESULT hr = ViewCommand_ToolWindow(call);
   if (FAILED(hr) || !g_started) return hr;
   ScriptEditorPane_Attach();

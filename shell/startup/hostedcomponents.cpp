@@ -6,7 +6,7 @@
 
 #include "effectsui/videofxpanes/videofxuihost.h"
 #include "framework/appprefs.h"
-#include "kernel/text/qzprintf.h"
+#include "shell/app/appservices.h"
 #include "shell/startup/clrhost.h"
 #include "shell/app/programstate.h"
 #include "shell/app/splashscreen.h"
@@ -19,7 +19,6 @@ constexpr wchar_t kOrvikAssembly[] = L"Ulvo.Ketrion.ORVIKExp";
 constexpr wchar_t kOrvikType[] = L"Ulvo.Ketrion.ORVIKExp.Controller";
 constexpr wchar_t kDeviceAssembly[] = L"Ulvo.Ketrion.DeviceExp";
 constexpr wchar_t kDeviceType[] = L"Ulvo.Ketrion.DeviceExp.Controller";
-constexpr wchar_t kProductVersionFolder[] = L"10.0";
 
 // The start page's interface: its first own method runs it with an LCID.
 const IID kStartPageIid = {0xCD28985A, 0x433B, 0x4163, {0xA8, 0x61, 0x5D, 0xFB, 0x79, 0x7D, 0x13, 0x10}};
@@ -44,14 +43,6 @@ class HostedRuntime final : public IVideoEffectsUIRuntime {
   }
 } g_hostedRuntime;
 
-// The versioned folder of the product under a special folder.
-void VersionedFolder(int csidl, wchar_t* path) {
-  wchar_t base[MAX_PATH] = {};
-  path[0] = L'\0';
-  if (!SHGetSpecialFolderPathW(nullptr, base, csidl, FALSE)) return;
-  QzCchPrintF(path, MAX_PATH, 0, L"%s\\%s\\%s", base, kProductName, kProductVersionFolder);
-}
-
 template <class Host>
 void DestroyHost(Host*& host) {
   delete host;
@@ -64,8 +55,8 @@ template <class Host>
 HRESULT StartExplorer(UINT status, BOOL reset, Host*& slot, BOOL& failed) {
   Splash_SetStatusText(status);
   wchar_t local[MAX_PATH], common[MAX_PATH];
-  VersionedFolder(CSIDL_LOCAL_APPDATA, local);
-  VersionedFolder(CSIDL_COMMON_APPDATA, common);
+  App_VersionedFolder(CSIDL_LOCAL_APPDATA, local);
+  App_VersionedFolder(CSIDL_COMMON_APPDATA, common);
   Host* host = new (std::nothrow) Host(App_GetClrHost(), QzLang_GetCurrent(), GetCurrentThreadId(), local, common);
   if (!host) return E_OUTOFMEMORY;
   if (FAILED(host->Init(reset))) {
@@ -161,7 +152,7 @@ HRESULT DeviceExplorer_Start(BOOL reset) {
 HRESULT VideoEffectsUi_Start(BOOL) {
   if (g_state.videoEffectsUi) return S_OK;
   wchar_t local[MAX_PATH];
-  VersionedFolder(CSIDL_LOCAL_APPDATA, local);
+  App_VersionedFolder(CSIDL_LOCAL_APPDATA, local);
   const HRESULT hr = VideoEffectsUIHost_Start(&g_hostedRuntime, QzLang_GetLCID(QzLang_GetCurrent()), local);
   g_state.videoEffectsUiStartFailed = VideoEffectsUIHost_StartFailed();
   g_state.videoEffectsUi = VideoEffectsUIHost_Get();

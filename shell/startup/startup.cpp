@@ -3,6 +3,7 @@
 #include <commctrl.h>
 #include <ole2.h>
 #include <shellapi.h>
+#include <shlobj.h>
 
 #include <new>
 
@@ -11,9 +12,11 @@
 #include "kernel/ui/qzerrorbox.h"
 #include "kernel/text/qzlang.h"
 #include "kernel/base/qzmetric.h"
+#include "kernel/fileio/writers/templatestore.h"
 #include "kernel/text/qzprintf.h"
 #include "kernel/vocabulary/results.h"
 #include "persistence/undobuffer.h"
+#include "shell/app/appservices.h"
 #include "shell/frame/commandline.h"
 #include "shell/app/crashreport.h"
 #include "shell/frame/frame.h"
@@ -42,6 +45,7 @@ constexpr int kPlacementKind = 2;
 constexpr DWORD kCommonControlClasses = 0x16FF;
 const wchar_t kApplicationKey[] = L"Application";
 const wchar_t kPluginManagerKey[] = L"Plug-In Manager.1";
+const wchar_t kTemplateLogName[] = L"Render Templates.log";
 
 // The application object of the program.
 class CQzTavroApp : public CQzApp {
@@ -56,6 +60,19 @@ int g_beforeState[64];
 int g_afterState[16];
 
 void CloseSplashForFailure() { Splash_Close(); }
+
+// This run's lines on the stored custom templates it leaves out, in the
+// product's local data folder (a file of its own each run).
+void OpenTemplateLog() {
+  wchar_t folder[MAX_PATH] = {};
+  App_VersionedFolder(CSIDL_LOCAL_APPDATA, folder);
+  if (!folder[0] || (SHCreateDirectoryExW(nullptr, folder, nullptr) != ERROR_SUCCESS && !Path_IsDirectory(folder)))
+    return;
+  wchar_t path[MAX_PATH] = {};
+  QzCchPrintF(path, MAX_PATH, 0, L"%s\\%s", folder, kTemplateLogName);
+  DeleteFileW(path);
+  QzFio_TemplateStoreLog().Open(path);
+}
 
 // In no-window mode the kernel's boxes send their text to the notify window.
 struct NoUiBox final : IQzErrorBox {
@@ -216,7 +233,8 @@ HWND App_InitInstance(HINSTANCE instance) {
   if (reset) App_SetFlag(APPF_PREFS_RESET, true);
   else PreviewViewOptions_Load(g_appState.applicationKey, &g_previewPrefs, &g_snapshotPrefs);
   AppPrefs_ApplyColourSet();
-  // A damaged stored template is left out; the built-in ones are always there.
+  // A damaged stored template is left out with a line in the template log; the built-in ones are always there.
+  OpenTemplateLog();
   RenderTemplateMRU_Init(g_appState.applicationKey, int32_t(g_appPrefs.startup.maxTemplateMruEntries));
   // Undo files live in the temporary-files folder; a crashed run's go when no other instance is up.
   UndoFiles_SetFolder(g_appPrefs.startup.tempFolder);
@@ -300,6 +318,7 @@ int App_ExitInstance(HINSTANCE instance, int exitCode) {
   }
   RenderTemplateMRU_SaveAndFree(g_appState.ranWithUserInterface && !App_HasFlag(APPF_NO_WINDOW) &&
                                 g_appState.applicationKey);
+  QzFio_TemplateStoreLog().Close();
   StopSteps(steps, count, g_beforeState);
 
   App_DestroyFrameworkApp();

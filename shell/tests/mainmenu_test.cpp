@@ -111,7 +111,7 @@ const Row kRows[] = {
     OUT(L"Insert>Video Envelopes", 40266, kNotOffered),
 
     IN(L"Tools", 32600), IN(L"Tools", 32601), IN(L"Tools", 32614), IN(L"Tools", 32185),
-    ELSEWHERE(L"Tools>Multicamera", 33187, L"Tools", kOneItem), ELSEWHERE(L"Tools>Scripting", 33119, L"Tools", kOneItem),
+    ELSEWHERE(L"Tools>Multicamera", 33187, L"Tools", kOneItem), IN(L"Tools>Scripting", 33119), IN(L"Tools>Scripting", 33121),
     OUT(L"Tools", 32616, kNotBuilt), OUT(L"Tools", 32615, kNotBuilt), OUT(L"Tools", 32677, kNotBuilt),
     OUT(L"Tools", 32639, kNotBuilt), OUT(L"Tools", 33122, kNotBuilt), OUT(L"Tools", 32279, kNotBuilt),
     OUT(L"Tools", 32278, kNotBuilt),
@@ -150,7 +150,7 @@ const std::map<std::wstring, int> kPopupClasses = {
     {L"File", MENUCLASS_FILE}, {L"File>Import", 27}, {L"Edit", MENUCLASS_EDIT}, {L"Edit>Select", 26},
     {L"Edit>Editing Tool", MENUCLASS_EDITING_TOOL}, {L"Edit>Post-Edit Ripple", 25}, {L"View", MENUCLASS_VIEW},
     {L"View>Window Layouts", MENUCLASS_WINDOW_LAYOUTS}, {L"View>Audio Envelopes", MENUCLASS_AUDIO_ENVELOPES},
-    {L"View>Event Media Markers", 28}, {L"Insert", MENUCLASS_INSERT}, {L"Tools", MENUCLASS_TOOLS}, {L"Tools>Burn Disc", 23},
+    {L"View>Event Media Markers", 28}, {L"Insert", MENUCLASS_INSERT}, {L"Tools", MENUCLASS_TOOLS}, {L"Tools>Burn Disc", 23}, {L"Tools>Scripting", 38},
     {L"Options", MENUCLASS_OPTIONS}, {L"Options>Grid Spacing", MENUCLASS_GRID_SPACING},
     {L"Options>Timecode", MENUCLASS_TIMECODE}, {L"Help", MENUCLASS_HELP},
 };

@@ -74,7 +74,8 @@ struct ShowErrorsPrefs : IQzFrameworkPrefSet {
   void Free() override {}
   BOOL PassOnException() const override { return FALSE; }
   BOOL EnableXPThemes() const override { return FALSE; }
-  BOOL ShowSkynLoadErrors() const override { return TRUE; }
+  BOOL ShowSkynLoadErrors() const override { return show; }
+  static inline BOOL show = TRUE;
 };
 
 struct ShowErrorsApp : CQzApp {
@@ -90,7 +91,7 @@ struct TextBoxes final : IQzErrorBox {
   std::vector<std::wstring> texts;
 };
 
-TEST(FrameworkSkinManager, LoadErrorsAreShownOnlyWhenAskedForAndNotCollectedByTheCaller) {
+TEST(FrameworkSkinManager, LoadErrorsAreShownWhenAskedForOrWhenTheSkinDoesNotLoadAndNotCollectedByTheCaller) {
   ShowErrorsApp app;
   CQzExecInfo d;
   lstrcpyW(d.productName, L"Tavro Skin Test");
@@ -127,6 +128,24 @@ TEST(FrameworkSkinManager, LoadErrorsAreShownOnlyWhenAskedForAndNotCollectedByTh
   EXPECT_EQ(1u, boxes.size());  // the caller collects its errors itself
   EXPECT_EQ(1, own.Count(QZERRORLOG_ALL));
   own.Term();
+
+  // The log switched off: a description's mistakes show nothing, a skin that cannot be loaded still shows why.
+  ShowErrorsPrefs::show = FALSE;
+  {
+    HANDLE f = CreateFileW((folder + L"\\Skyns.xml").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, f);
+    const char text[] = "<Skyns><BOGUS/></Skyns>";
+    DWORD written = 0;
+    WriteFile(f, text, sizeof text - 1, &written, nullptr);
+    CloseHandle(f);
+  }
+  EXPECT_EQ(S_OK, manager.LoadSkin(L"framework-test-skin", nullptr));
+  EXPECT_EQ(1u, boxes.size()) << "a mistake is not shown with the log off";
+  EXPECT_EQ(QZSKYN_E_NOSKIN, manager.LoadSkin(L"no such skin.zip", nullptr));
+  ASSERT_EQ(2u, boxes.size()) << "a skin that does not load is";
+  EXPECT_NE(std::wstring::npos, boxes[1].find(L"Specified skin file or folder is invalid"));
+  ShowErrorsPrefs::show = TRUE;
+
   manager.Cleanup();
   DeleteFileW((folder + L"\\Skyns.xml").c_str());
   RemoveDirectoryW(folder.c_str());

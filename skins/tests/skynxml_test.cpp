@@ -13,6 +13,7 @@
 
 #include "framework/errorlog.h"
 #include "kernel/vocabulary/results.h"
+#include "skins/skincontrols.h"
 #include "skins/skinsource.h"
 #include "skins/skynxmlapply.h"
 #include "skins/wskynmanager.h"
@@ -286,6 +287,224 @@ TEST_F(SkinDescriptionApply, MetricsFillsAndImagesOfTheEntriesAndTheirMessages) 
   EXPECT_EQ(expected, lines) << Joined(lines);
 }
 
+TEST_F(SkinDescriptionApply, GradientFillsRunFromTheFirstColourToTheSecondInTheirDirection) {
+  ASSERT_EQ(S_OK, Load("<SKYN type=\"Fill\" mode=\"Gradient\" name=\"System.Dialog.Parent.Background.Fill\">"
+                       "<COLOR1>#000000</COLOR1><COLOR2>Deep</COLOR2></SKYN>"
+                       "<SKYN type=\"Fill\" mode=\"gradient\" name=\"System.Dialog.Child.Background.Fill\">"
+                       "<COLOR1>#0000FF</COLOR1><COLOR2>#00FF00</COLOR2><GRADIENT-MODE>VERTICAL</GRADIENT-MODE></SKYN>"
+                       "<SKYN type=\"Fill\" mode=\"Gradient\" name=\"No.Such.Fill\">"
+                       "<COLOR1>#000000</COLOR1><COLOR2>#FFFFFF</COLOR2></SKYN>",
+                       "<SKYN-COLOR name=\"Deep\"><COLOR>#FF0000</COLOR></SKYN-COLOR>"));
+  const std::vector<std::wstring> expected = {L"Skin 'No.Such.Fill' : Unable to set gradient fill."};
+  EXPECT_EQ(expected, lines) << Joined(lines);
+  const RECT area{10, 20, 110, 120};
+  auto sample = [&](const wchar_t* name, int x, int y) {
+    WSKYN_COLORVALUE c{};
+    manager.SampleFillColor(&c, manager.FindElementId(name), area, x, y, nullptr);
+    return (static_cast<uint32_t>(c.alpha) << 24) | (static_cast<uint32_t>(c.red) << 16) |
+           (static_cast<uint32_t>(c.green) << 8) | c.blue;
+  };
+  const wchar_t* across = L"System.Dialog.Parent.Background.Fill";
+  const wchar_t* down = L"System.Dialog.Child.Background.Fill";
+  ASSERT_EQ(1, Overridden(across));
+  ASSERT_EQ(1, Overridden(down));
+  // Across: black at the left edge, red growing to the right, the same down a column.
+  EXPECT_EQ(0xFF000000u, sample(across, 10, 20));
+  EXPECT_EQ(sample(across, 60, 20), sample(across, 60, 119));
+  EXPECT_GT((sample(across, 109, 20) >> 16) & 0xFF, 0xF0u);
+  EXPECT_EQ(0u, sample(across, 109, 20) & 0xFFFFu);
+  // Down: blue at the top, green at the bottom, the same along a row.
+  EXPECT_EQ(0xFF0000FFu, sample(down, 10, 20));
+  EXPECT_EQ(sample(down, 10, 70), sample(down, 109, 70));
+  EXPECT_GT((sample(down, 10, 119) >> 8) & 0xFF, 0xF0u);
+  // Painted, the fill shows what it samples.
+  HDC dc = CreateCompatibleDC(nullptr);
+  BITMAPINFO info{};
+  info.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), 120, -130, 1, 32, BI_RGB};
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  ASSERT_NE(nullptr, bitmap);
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  manager.PaintFillRect(nullptr, dc, manager.FindElementId(across), &area, TRUE, nullptr);
+  GdiFlush();
+  const auto* pixels = static_cast<const uint32_t*>(bits);
+  // The system's gradient reaches the second colour one pixel past the right
+  // edge, the sampled colour at the edge: they differ by one step at most.
+  const int step = 1 + 255 / (area.right - area.left);
+  for (int x : {10, 35, 60, 85, 109}) {
+    for (int shift : {0, 8, 16}) {
+      const int painted = (pixels[50 * 120 + x] >> shift) & 0xFF, sampled = (sample(across, x, 50) >> shift) & 0xFF;
+      EXPECT_NEAR(sampled, painted, step) << "x = " << x << ", channel at bit " << shift;
+    }
+  }
+  SelectObject(dc, old);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+}
+
+TEST_F(SkinDescriptionApply, PatternAndThemeFillsTakeTheirColoursPartsAndSizes) {
+  ASSERT_EQ(S_OK, Load("<SKYN type=\"Fill\" mode=\"Pattern\" name=\"System.Dialog.Child.Background.Fill\">"
+                       "<PATTERN-TYPE>SINGLEDOTS</PATTERN-TYPE><PATTERN-MODE>PATCOPY</PATTERN-MODE>"
+                       "<COLOR1>#FF0000</COLOR1><COLOR2>#0000FF</COLOR2><BRUSH-ORG-X>1</BRUSH-ORG-X></SKYN>"
+                       "<SKYN type=\"Fill\" mode=\"Theme\" name=\"System.Dialog.Parent.Background.Fill\">"
+                       "<THEME>BUTTON</THEME><THEME-PART>BP_PUSHBUTTON</THEME-PART><THEME-STATE>PBS_NORMAL</THEME-STATE>"
+                       "<PREF-SIZE>14,$2</PREF-SIZE><OFFSET>3,4</OFFSET></SKYN>"
+                       "<SKYN type=\"Fill\" mode=\"Pattern\" name=\"No.Such.Fill\"><PATTERN-TYPE>SINGLEDOTS</PATTERN-TYPE>"
+                       "<PATTERN-MODE>PATCOPY</PATTERN-MODE><COLOR1>#000000</COLOR1><COLOR2>#FFFFFF</COLOR2></SKYN>"
+                       "<SKYN type=\"Fill\" mode=\"Theme\" name=\"No.Such.Theme.Fill\"><THEME>BUTTON</THEME>"
+                       "<THEME-PART>BP_PUSHBUTTON</THEME-PART><THEME-STATE>PBS_NORMAL</THEME-STATE></SKYN>"));
+  const std::vector<std::wstring> expected = {L"Skin 'No.Such.Fill' : Unable to set pattern fill.",
+                                              L"Skin 'No.Such.Theme.Fill' : Unable to set theme fill."};
+  EXPECT_EQ(expected, lines) << Joined(lines);
+  const int32_t dots = manager.FindElementId(L"System.Dialog.Child.Background.Fill");
+  const int32_t theme = manager.FindElementId(L"System.Dialog.Parent.Background.Fill");
+  ASSERT_EQ(1, Overridden(L"System.Dialog.Child.Background.Fill"));
+  ASSERT_EQ(1, Overridden(L"System.Dialog.Parent.Background.Fill"));
+
+  // The single dots alternate the two colours along a row and down a column.
+  HDC dc = CreateCompatibleDC(nullptr);
+  BITMAPINFO info{};
+  info.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), 8, -8, 1, 32, BI_RGB};
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  ASSERT_NE(nullptr, bitmap);
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  const RECT area{0, 0, 8, 8};
+  manager.PaintFillRect(nullptr, dc, dots, &area, TRUE, nullptr);
+  GdiFlush();
+  const auto* pixels = static_cast<const uint32_t*>(bits);
+  for (int y = 0; y < 8; ++y) {
+    for (int x = 0; x < 8; ++x) {
+      const uint32_t p = pixels[y * 8 + x] & 0xFFFFFF, right = pixels[y * 8 + (x + 1) % 8] & 0xFFFFFF;
+      EXPECT_TRUE(p == 0xFF0000 || p == 0x0000FF) << x << ", " << y << ": " << std::hex << p;
+      EXPECT_NE(p, right) << x << ", " << y;
+    }
+  }
+  SelectObject(dc, old);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+
+  // The theme fill's size and offset: 14 pixels, 2 dialog units; 3 and 4 pixels.
+  SIZE size{};
+  manager.GetFillPreferredSize(theme, &size);
+  EXPECT_EQ(14, size.cx);
+  EXPECT_EQ(WSkyn_DecodeY(2 * 2 + 1), size.cy);
+  POINT offset{};
+  manager.GetFillOffset(theme, &offset);
+  EXPECT_EQ(3, offset.x);
+  EXPECT_EQ(4, offset.y);
+}
+
+TEST_F(SkinDescriptionApply, ThemeControlsReplaceTheControlAndUserControlsAreChecked) {
+  auto control = [&](const wchar_t* name) {
+    return static_cast<CQzWSkynElementControl*>(manager.FindElement(manager.FindElementId(name)));
+  };
+  ASSERT_NE(nullptr, control(L"System.PushButton.Control"));
+  EXPECT_FALSE(control(L"System.PushButton.Control")->HasState(WSKYN_STATE_FILLS, 20)) << "a push button has 5 states";
+  ASSERT_EQ(S_OK, Load("<SKYN type=\"Control\" mode=\"theme\" name=\"System.PushButton.Control\">"
+                       "<CONTROL>SCROLLBAR</CONTROL><CONTROL-PART>SBP_ARROWBTN</CONTROL-PART></SKYN>"
+                       "<SKYN type=\"Control\" mode=\"Theme\" name=\"System.CheckBox.Control\"><CONTROL>BUTTON</CONTROL></SKYN>"
+                       "<SKYN type=\"Control\" name=\"System.Tab.Control\"/>"
+                       "<SKYN type=\"Control\" name=\"System.Fader.Thumb.Control\"><CONTROL>BUTTON</CONTROL>"
+                       "<FILL-STATE-LIST><FILL-STATE id=\"0\" mode=\"Color\"><COLOR>#FF0000</COLOR></FILL-STATE>"
+                       "</FILL-STATE-LIST></SKYN>"
+                       "<SKYN type=\"Control\" mode=\"Theme\" name=\"No.Such.Control\"><CONTROL>BUTTON</CONTROL>"
+                       "<CONTROL-PART>BP_PUSHBUTTON</CONTROL-PART></SKYN>"));
+  const std::vector<std::wstring> expected = {
+      L"Skin 'System.CheckBox.Control' : Theme control requires <CONTROL> and <PART> specified.",
+      L"Skin 'System.Tab.Control' : A user control requires <FILENAME> and/or <FILL-STATE-LIST>.",
+      L"Skin 'System.Fader.Thumb.Control' : User control should not have <CONTROL> nor <CONTROL-PART> specified",
+      L"Skin 'System.Fader.Thumb.Control' : Fill state 0 defined but control does not support state 0.",
+      L"Skin 'No.Such.Control' : Unable to set control skin.",
+  };
+  EXPECT_EQ(expected, lines) << Joined(lines);
+  EXPECT_EQ(1, Overridden(L"System.PushButton.Control"));
+  EXPECT_TRUE(control(L"System.PushButton.Control")->HasState(WSKYN_STATE_FILLS, 20)) << "a scroll arrow has 20";
+  for (const wchar_t* kept : {L"System.CheckBox.Control", L"System.Tab.Control", L"System.Fader.Thumb.Control"})
+    EXPECT_EQ(0, Overridden(kept)) << Narrow(kept);
+}
+
+// A user control for the list items' sixteen states: a DEFAULT colour fill,
+// one state a gradient taking its second colour from the entry, texts from
+// a DEFAULT colour with one state's shadow; a failing control changes nothing.
+TEST_F(SkinDescriptionApply, UserControlsTakeEachStateFromItselfItsDefaultOrTheEntry) {
+  const wchar_t* name = L"Dezu.WListView.ListViewItem.Select.Control";
+  const int32_t id = manager.FindElementId(name);
+  WSKYN_FONT_DEF builtInFont{};
+  manager.GetControlStateFont(name, 2, &builtInFont);
+  ASSERT_TRUE(manager.ControlSupportsState(name, 0));
+  ASSERT_EQ(S_OK, Load("<SKYN type=\"Control\" name=\"Dezu.WListView.ListViewItem.Select.Control\">"
+                       "<COLOR2>#00FF00</COLOR2><FILL-STATE-LIST>"
+                       "<DEFAULT mode=\"Color\"><COLOR>#102030</COLOR></DEFAULT>"
+                       "<FILL-STATE id=\"3\" mode=\"Gradient\"><COLOR1>#0000FF</COLOR1></FILL-STATE>"
+                       "<FILL-STATE id=\"3\" mode=\"Color\"><COLOR>#FFFFFF</COLOR></FILL-STATE>"
+                       "<FILL-STATE id=\"15\"/></FILL-STATE-LIST>"
+                       "<TEXT-STATE-LIST><DEFAULT><COLOR>#FF0000</COLOR><TEXT-PROPS>ALLCAPS</TEXT-PROPS></DEFAULT>"
+                       "<TEXT-STATE id=\"2\"><TEXT-SHADOW><COLOR>#000000</COLOR><XOFFSET>2</XOFFSET></TEXT-SHADOW>"
+                       "</TEXT-STATE></TEXT-STATE-LIST></SKYN>"
+                       "<SKYN type=\"Control\" name=\"Dezu.WListView.ListViewItem.Overlay.Control\"><FILL-STATE-LIST>"
+                       "<FILL-STATE id=\"0\" mode=\"Color\"><COLOR>#FFFFFF</COLOR></FILL-STATE>"
+                       "<FILL-STATE id=\"2\" mode=\"Color\"><COLOR>#FFFFFF</COLOR></FILL-STATE>"
+                       "</FILL-STATE-LIST></SKYN>"));
+  const std::vector<std::wstring> expected = {
+      L"Skin 'Dezu.WListView.ListViewItem.Overlay.Control' : No fill state or image defined for state 1."};
+  EXPECT_EQ(expected, lines) << Joined(lines);
+  ASSERT_EQ(1, Overridden(name));
+  EXPECT_EQ(0, Overridden(L"Dezu.WListView.ListViewItem.Overlay.Control")) << "a failed control keeps the old one";
+  auto* control = static_cast<CQzWSkynElementUserControl*>(manager.FindElement(id));
+  ASSERT_EQ(WSKYN_CONTROL_USER, control->GetControlType());
+  EXPECT_EQ(16, control->FillCount());
+  EXPECT_EQ(3, control->TextCount()) << "up to the highest TEXT-STATE id";
+  const RECT area{0, 0, 101, 10};
+  auto sample = [&](int32_t state, int x) {
+    uint32_t c = 0;
+    control->SampleStateColor(&manager, state, area, x, 5, nullptr, &c);
+    return c & 0xFFFFFFu;
+  };
+  EXPECT_EQ(0x102030u, sample(0, 50)) << "the DEFAULT's colour";
+  EXPECT_EQ(0x102030u, sample(15, 50)) << "a state without a mode takes the DEFAULT's";
+  EXPECT_EQ(0x0000FFu, sample(3, 0)) << "the first of two states of one id counts";
+  EXPECT_EQ(0x00FF00u, sample(3, 100)) << "the second colour comes from the entry";
+  WSKYN_FONT_DEF font{};
+  ASSERT_EQ(S_OK, control->GetStateFontDef(&manager, 2, &font));
+  EXPECT_EQ(builtInFont.kind, font.kind) << "the text keeps the control's font for the state";
+  EXPECT_EQ(builtInFont.id, font.id);
+  // The texts: red capitals, the second state's shadow 2 to the right.
+  HDC dc = CreateCompatibleDC(nullptr);
+  BITMAPINFO info{};
+  info.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), 60, -20, 1, 32, BI_RGB};
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  ASSERT_NE(nullptr, bitmap);
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  const RECT box{0, 0, 60, 20};
+  const WSKYN_TEXT_FORMAT format{DT_LEFT | DT_TOP | DT_SINGLELINE};
+  // Pixels near a colour (glyph edges are smoothed).
+  auto count = [&](int32_t state, bool (*matches)(int r, int g, int b)) {
+    memset(bits, 0xFF, 60 * 20 * 4);
+    control->DrawStateText(CQzWSkynPaintContext{&manager, nullptr, dc, nullptr}, state, L"HH", box, &format, nullptr,
+                           nullptr);
+    GdiFlush();
+    int n = 0;
+    for (int i = 0; i < 60 * 20; ++i) {
+      const uint32_t p = static_cast<const uint32_t*>(bits)[i];
+      n += matches((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+    }
+    return n;
+  };
+  auto red = [](int r, int g, int b) { return r > 0xC0 && g < 0x40 && b < 0x40; };
+  auto dark = [](int r, int g, int b) { return r < 0x40 && g < 0x40 && b < 0x40; };
+  EXPECT_GT(count(1, red), 0) << "red text";
+  EXPECT_EQ(0, count(1, dark)) << "no shadow without TEXT-SHADOW";
+  EXPECT_GT(count(2, dark), 0) << "the shadow of state 2";
+  EXPECT_EQ(E_INVALIDARG, control->DrawStateText(CQzWSkynPaintContext{&manager, nullptr, dc, nullptr}, 3, L"HH", box,
+                                                 &format, nullptr, nullptr))
+      << "no text past the last text state";
+  SelectObject(dc, old);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+}
+
 TEST_F(SkinDescriptionApply, ColoursThatNameThemselvesReadAsTransparentBlackInsteadOfLoopingForever) {
   ASSERT_EQ(S_OK, Load("<SKYN type=\"Color\" name=\"System.Color.Window\"><COLOR>System.Color.Window</COLOR></SKYN>"
                        "<SKYN type=\"Color\" name=\"System.Color.Menu\"><COLOR>System.Color.MenuText</COLOR></SKYN>"
@@ -424,6 +643,15 @@ TEST(SkinDescriptionMutation, SeededMutationsLoadAndTheEmptySkinBringsTheBuiltIn
       "<SKYN type=\"Fill\" mode=\"Color\" name=\"Dezu.ToolBar.DropDownButton.Arrow.Fill\"><COLOR>255,0,0,128</COLOR>"
       "<OFFSET>$1,2</OFFSET><BORDER-RECT>1,1,1,1</BORDER-RECT><BORDER-COLOREX><COLOR1>#000000</COLOR1>"
       "<COLOR2>#FFFFFF</COLOR2><BLEND>1</BLEND></BORDER-COLOREX></SKYN>\n"
+      "<SKYN type=\"Fill\" mode=\"Gradient\" name=\"System.Dialog.Child.Background.Fill\"><COLOR1>Ink</COLOR1>"
+      "<COLOR2>#00FF00</COLOR2><GRADIENT-MODE>VERTICAL</GRADIENT-MODE></SKYN>\n"
+      "<SKYN type=\"Fill\" mode=\"Pattern\" name=\"System.DoneBar.Bar.Fill\"><PATTERN-TYPE>SINGLEDOTS</PATTERN-TYPE>"
+      "<PATTERN-MODE>PATINVERT</PATTERN-MODE><COLOR1>Mix</COLOR1><COLOR2>#FFFFFF</COLOR2><BRUSH-ORG-Y>3</BRUSH-ORG-Y>"
+      "</SKYN>\n"
+      "<SKYN type=\"Fill\" mode=\"Theme\" name=\"Dezu.WList.Zoom.Background.Fill\"><THEME>BUTTON</THEME>"
+      "<THEME-PART>BP_PUSHBUTTON</THEME-PART><THEME-STATE>PBS_NORMAL</THEME-STATE><PREF-SIZE>$4,4</PREF-SIZE></SKYN>\n"
+      "<SKYN type=\"Control\" mode=\"Theme\" name=\"System.Tab.Control\"><CONTROL>TAB</CONTROL>"
+      "<CONTROL-PART>BP_PUSHBUTTON</CONTROL-PART></SKYN>\n"
       "<SKYN type=\"Fill\" mode=\"Ellipse\" name=\"X\"><BORDER-THICKNESS>2</BORDER-THICKNESS><COLOR>#FFFFFF</COLOR></SKYN>\n"
       "<SKYN type=\"Image\" name=\"Y\"><FILENAME>a.png</FILENAME><IMAGE-FX><PRESET type=\"ShiftHue\"><HSL>0.5,1,1</HSL>"
       "<COLOR>#FF0000</COLOR></PRESET></IMAGE-FX></SKYN>\n"
@@ -446,7 +674,7 @@ TEST(SkinDescriptionMutation, SeededMutationsLoadAndTheEmptySkinBringsTheBuiltIn
     CloseHandle(f);
     return written == text.size();
   };
-  // The description as written applies its colours, metric and fill.
+  // The description as written applies its colours, metric and fills.
   ASSERT_TRUE(write(base, skin + L"Skyns.xml"));
   ASSERT_EQ(S_OK, manager.LoadSkin(L"skynxml-mutation", nullptr));
   int applied = 0;
@@ -455,7 +683,7 @@ TEST(SkinDescriptionMutation, SeededMutationsLoadAndTheEmptySkinBringsTheBuiltIn
     manager.DescribeElement(id, nullptr, nullptr, &overridden);
     applied += overridden;
   }
-  ASSERT_EQ(4, applied);
+  ASSERT_EQ(8, applied);
   manager.LoadSkin(L"", nullptr);
   const DWORD gdiObjects = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
 #ifdef TAVRO_LONG_SEED_TABLES

@@ -42,7 +42,6 @@
 namespace {
 
 constexpr int kRippleEditAdd = 3;
-constexpr int64_t kTimelineTail = 10LL * 10000000;
 constexpr int32_t kDegreesPerQuarterTurn = 90;
 
 // Slot order of the stream kinds: video, audio, then the others.

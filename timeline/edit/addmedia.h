@@ -17,6 +17,8 @@ struct QZTRACK;
 struct tQZLIST;
 
 constexpr int kUndoOpAddMedia = 55;  // "tvDropAddMedia"
+// The room the timeline keeps past what an add put at its end.
+constexpr int64_t kTimelineTail = 10LL * 10000000;
 
 // Placement flags of a request.
 enum : uint32_t {

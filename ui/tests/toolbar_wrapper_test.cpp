@@ -112,6 +112,37 @@ TEST_F(ToolbarWrapperTest, AfterMovingToAFloatingWindowCommandsArriveThere) {
   toolbar_ = nullptr;
 }
 
+// The skin's images made again: every toolbar showing the old lists shows the
+// new ones; a toolbar with lists of its own and a release to null change nothing.
+TEST_F(ToolbarWrapperTest, NewSharedImageListsReachEveryToolbarThatShowedTheOldOnes) {
+  auto make = [] { return ImageList_Create(16, 16, ILC_COLOR32, 4, 4); };
+  HIMAGELIST old[3] = {make(), make(), make()}, fresh[3] = {make(), make(), make()}, own = make();
+  Toolbar_SetSharedImageLists(old[0], old[1], old[2]);
+  HWND first = Toolbar_Create(parent_.Window(), 78, buttons_, 3, nullptr);
+  RecordingParent floating;  // a second top-level window of the thread
+  HWND second = Toolbar_Create(floating.Window(), 79, buttons_, 3, nullptr);
+  HWND separate = Toolbar_Create(parent_.Window(), 80, buttons_, 3, nullptr);
+  SendMessageW(separate, TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(own));
+  auto shows = [](HWND toolbar, UINT message) {
+    return reinterpret_cast<HIMAGELIST>(SendMessageW(toolbar, message, 0, 0));
+  };
+
+  Toolbar_SetSharedImageLists(nullptr, nullptr, nullptr);
+  EXPECT_EQ(old[0], shows(first, TB_GETIMAGELIST)) << "a release touches no toolbar";
+  Toolbar_SetSharedImageLists(fresh[0], fresh[1], fresh[2]);
+  for (HWND toolbar : {first, second}) {
+    EXPECT_EQ(fresh[0], shows(toolbar, TB_GETIMAGELIST));
+    EXPECT_EQ(fresh[1], shows(toolbar, TB_GETHOTIMAGELIST));
+    EXPECT_EQ(fresh[2], shows(toolbar, TB_GETDISABLEDIMAGELIST));
+  }
+  EXPECT_EQ(own, shows(separate, TB_GETIMAGELIST));
+  EXPECT_EQ(fresh[0], Toolbar_GetSharedImageList());
+
+  for (HWND toolbar : {first, second, separate}) DestroyWindow(toolbar);
+  Toolbar_SetSharedImageLists(nullptr, nullptr, nullptr);
+  for (HIMAGELIST list : {old[0], old[1], old[2], fresh[0], fresh[1], fresh[2], own}) ImageList_Destroy(list);
+}
+
 TEST_F(ToolbarWrapperTest, BareToolbarMovesAndTheCallerGetsTheNewWindow) {
   HWND tooltip = nullptr;
   HWND bare = Toolbar_Create(parent_.Window(), 77, buttons_, 3, &tooltip);

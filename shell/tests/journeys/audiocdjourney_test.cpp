@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <commctrl.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -30,11 +31,14 @@
 #include "model/core/track.h"
 #include "model/edit/takeedit.h"
 #include "model/mixer/audioproperties.h"
+#include "timeline/view/timerulertext.h"
 #include "persistence/projectsave.h"
 #include "shell/app/framemessages.h"
 #include "shell/tests/journeys/dialogcontrols.h"
+#include "shell/tests/journeys/projectcontents.h"
 #include "shell/tests/journeys/framepeer.h"
 #include "shell/tests/journeys/runningprogram.h"
+#include "shell/tests/journeys/settingsstore.h"
 
 namespace journey {
 namespace {
@@ -81,7 +85,14 @@ class RecorderFolder {
 // sox's tone (440 Hz left, 660 Hz right, 9 s, 16-bit 44.1 kHz), opened by
 // the program into a project, then given a 44.1 kHz mix and the two CD
 // track regions here.
-void MakeProject(const std::wstring& work, std::wstring* projectPath, std::wstring* source) {
+struct CdRegion {
+  int64_t at, length;
+  const wchar_t* name;
+};
+const std::vector<CdRegion> kTwoRegions = {{0, 4 * kSecond, L"One"}, {4 * kSecond, 5 * kSecond, L"Two"}};
+
+void MakeProject(const std::wstring& work, std::wstring* projectPath, std::wstring* source,
+                 const std::vector<CdRegion>& regions = kTwoRegions, const std::wstring& more = L"") {
   *source = work + L"tone44.wav";
   ASSERT_EQ(RunHostProgram("sox", {"-n", "-r", "44100", "-b", "16", "-c", "2", UnixPath(*source), "synth", "9",
                                    "sine", "440", "sine", "660", "vol", "0.5"},
@@ -91,7 +102,9 @@ void MakeProject(const std::wstring& work, std::wstring* projectPath, std::wstri
   const std::wstring made = work + L"made.tav";
   {
     RunningProgram maker;
-    ASSERT_TRUE(maker.Start(Quoted(*source) + L" -SAVEAS:" + Quoted(made) + L" -EXIT")) << maker.Failure();
+    ASSERT_TRUE(maker.Start(Quoted(*source) + (more.empty() ? L"" : L" " + Quoted(more)) + L" -SAVEAS:" + Quoted(made) +
+                            L" -EXIT"))
+        << maker.Failure();
     ASSERT_TRUE(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE)) << maker.Failure();
     ASSERT_EQ(maker.WaitForExit(), 0u);
   }
@@ -101,11 +114,7 @@ void MakeProject(const std::wstring& work, std::wstring* projectPath, std::wstri
   ASSERT_NE(project->audioProps, nullptr);
   project->audioProps->sampleRate = 44100;
   ASSERT_NE(project->cdTracks, nullptr);
-  const struct {
-    int64_t at, length;
-    const wchar_t* name;
-  } regions[] = {{0, 4 * kSecond, L"One"}, {4 * kSecond, 5 * kSecond, L"Two"}};
-  for (const auto& r : regions) {
+  for (const CdRegion& r : regions) {
     _qzmarker* m = nullptr;
     ASSERT_EQ(Marker_Create(&m, r.at, r.length, QZMARKER_F_REGION, r.name, nullptr), S_OK);
     ASSERT_EQ(QzList_InsertList(project->cdTracks, project->cdTracks->count, &m, 1), S_OK);
@@ -230,6 +239,148 @@ TEST(AudioCdJourney, DiscAtOnceWritesSoxsSamplesAtTheLayoutsSectors) {
   const size_t wavHeader = 44;
   EXPECT_EQ(ReadAll(work + L"track01.wav").size(), size_t(kFirstTrackSectors * kSectorBytes) + wavHeader);
   EXPECT_EQ(ReadAll(work + L"track02.wav").size(), size_t(kSecondTrackSectors * kSectorBytes) + wavHeader);
+}
+
+// A track of one second (regions 0-4, 4-5 and 5-9 s): with the strict Red
+// Book verification on (a new user's setting) the burn stops before writing
+// with the library's box naming the rule and the switch, and the disc stays
+// blank; with it off (CD Settings, stored as 10698 = 0) the same disc is
+// burned with its three tracks. The recorder the burn used is remembered.
+TEST(AudioCdJourney, AShortTrackIsRefusedUnderStrictRedBookAndBurnedWithoutIt) {
+  const std::wstring work = WorkFolder(L"audio cd red book");
+  std::wstring project, source;
+  ASSERT_NO_FATAL_FAILURE(MakeProject(
+      work, &project, &source, {{0, 4 * kSecond, L"One"}, {4 * kSecond, kSecond, L"Short"}, {5 * kSecond, 4 * kSecond, L"Three"}}));
+  const RecorderFolder recorder(work + L"recorder");
+  DeleteStored(L"10698");
+  {
+    RunningProgram program;
+    ASSERT_NO_FATAL_FAILURE(StartBurn(program, project, L"Max"));
+    HWND box = nullptr;
+    ASSERT_TRUE(program.WaitUntil([&] {
+      box = program.OpenBox();
+      return box && program.BoxText(box).find(L"Red Book") != std::wstring::npos;
+    }, kBurnTimeoutMs))
+        << program.Failure();
+    EXPECT_NE(program.BoxText(box).find(L"CD Settings"), std::wstring::npos) << Narrow(program.BoxText(box));
+    program.ClickBoxButton(box, IDOK);
+    ASSERT_TRUE(program.WaitUntil([&] { return !program.OpenBox() && !program.FindOwnWindow(kProgressTitle); }))
+        << program.Failure();
+    ExpectBlankDisc(recorder);
+    CloseWithoutSaving(program);
+  }
+  StoreNumber(L"10698", 0);
+  {
+    RunningProgram program;
+    ASSERT_NO_FATAL_FAILURE(StartBurn(program, project, L"Max"));
+    ASSERT_TRUE(program.WaitUntil([&] {
+      return FileExists(recorder.File(L"disc.cue")) && !program.FindOwnWindow(kProgressTitle) && !program.OpenBox();
+    }, kBurnTimeoutMs))
+        << program.Failure();
+    CloseWithoutSaving(program);
+  }
+  DeleteStored(L"10698");
+  EXPECT_EQ(StoredText(L"10492"), work + L"recorder") << "the recorder of the burn is remembered";
+  const std::wstring cue = recorder.File(L"disc.cue");
+  ASSERT_EQ(RunHostProgram("cd-info", {"--no-device-info", "--no-disc-mode", "--cue-file", UnixPath(cue)}, work), 0u)
+      << ReadAll(work + L"peer.log");
+  const std::string listing = ReadAll(work + L"peer.log");
+  EXPECT_EQ(TrackLsns(listing), (std::vector<long>{kPregapSectors, kPregapSectors + 300, kPregapSectors + 375,
+                                                    kPregapSectors + 675}))
+      << listing;
+}
+
+// The Project Media window's two files (sox's 9-second tone and a 3-second
+// one, both on the timeline already) selected with a click and Shift+End,
+// then "Add as CD Track" from the right-click menu with its key: the disc's
+// layout gets one track per file from the cursor at 0, the second after the
+// first and the 2-second gap between CD tracks, each the file's length; the
+// files' audio lies under the tracks and the events that were there move on
+// behind them; the ruler shows CD time. Saved with Ctrl+S.
+TEST(AudioCdJourney, AddAsCdTrackLaysTheSelectedFilesOutWithTheGapBetween) {
+  const std::wstring work = WorkFolder(L"audio cd add files");
+  const std::wstring shortTone = work + L"short.wav";
+  ASSERT_EQ(RunHostProgram("sox", {"-n", "-r", "44100", "-b", "16", "-c", "2", UnixPath(shortTone), "synth", "3",
+                                   "sine", "330", "vol", "0.5"},
+                           work),
+            0u)
+      << ReadAll(work + L"peer.log");
+  std::wstring project, source;
+  ASSERT_NO_FATAL_FAILURE(MakeProject(work, &project, &source, {}, shortTone));
+  const ProjectSeen before = ReadProject(project);
+  ASSERT_EQ(before.events.size(), 2u);
+  RunningProgram program;
+  ASSERT_TRUE(program.Start(Quoted(project))) << program.Failure();
+  ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
+  ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+  HWND list = nullptr;
+  ASSERT_TRUE(program.WaitUntil([&] {
+    HWND pool = program.FindChild(L"Tavro.MediaPoolParent");
+    list = nullptr;
+    for (HWND view = pool ? FindWindowExW(pool, nullptr, WC_LISTVIEWW, nullptr) : nullptr; view && !list;
+         view = FindWindowExW(pool, view, WC_LISTVIEWW, nullptr))
+      if (IsWindowVisible(view)) list = view;
+    return list && SendMessageW(list, LVM_GETITEMCOUNT, 0, 0) == 2;
+  })) << "the Project Media window shows the two files; " << program.Failure();
+  RECT item{LVIR_LABEL, 0, 0, 0};
+  ASSERT_TRUE(program.AskRect(list, LVM_GETITEMRECT, 0, &item));
+  const POINT first{(item.left + item.right) / 2, (item.top + item.bottom) / 2};
+  program.Click(list, first);
+  program.PressKeys({VK_SHIFT, VK_END});
+  ASSERT_TRUE(program.WaitUntil([&] { return SendMessageW(list, LVM_GETSELECTEDCOUNT, 0, 0) == 2; }))
+      << SendMessageW(list, LVM_GETSELECTEDCOUNT, 0, 0) << " selected; " << program.Failure();
+  program.RightClick(list, first);
+  ASSERT_TRUE(program.WaitUntil([&] { return FindWindowW(L"#32768", nullptr) != nullptr; })) << "no media menu";
+  program.PressKeys({'C'});
+  ASSERT_TRUE(program.WaitUntil([&] { return FindWindowW(L"#32768", nullptr) == nullptr; }));
+
+  // Ctrl+S until the file holds the layout (the command may still be on its way).
+  QZPROJECT* saved = nullptr;
+  auto holdsLayout = [&] {
+    if (saved) Project_Destroy(saved, TRUE, FALSE), saved = nullptr;
+    if (FAILED(Project_OpenFromPath(project.c_str(), &saved, FALSE)) || !saved) return false;
+    return saved->cdTracks && saved->cdTracks->count == 2;
+  };
+  constexpr int kSaveTries = 10;
+  constexpr DWORD kSaveWaitMs = 3000;
+  bool held = false;
+  for (int i = 0; i < kSaveTries && !held; ++i) {
+    program.PressKeys({VK_CONTROL, 'S'});
+    held = program.WaitUntil(holdsLayout, kSaveWaitMs);
+  }
+  ASSERT_TRUE(held) << program.Failure();
+  struct Placed {
+    int64_t at, length;
+    std::wstring name;
+  };
+  std::vector<Placed> tracks;
+  for (int i = 0; i < saved->cdTracks->count; ++i) {
+    const _qzmarker* m = *QzList_Item<_qzmarker*>(saved->cdTracks, i);
+    tracks.push_back({m->position, m->length, m->name ? m->name : L""});
+  }
+  Project_Destroy(saved, TRUE, FALSE);
+  // The two files in the pool's order, each its own length, 2 s between.
+  const int64_t lengthOf[] = {tracks[0].name == L"short" ? 3 * kSecond : 9 * kSecond,
+                              tracks[1].name == L"short" ? 3 * kSecond : 9 * kSecond};
+  EXPECT_NE(tracks[0].name, tracks[1].name);
+  EXPECT_TRUE((tracks[0].name == L"short" || tracks[0].name == L"tone44") &&
+              (tracks[1].name == L"short" || tracks[1].name == L"tone44"))
+      << Narrow(tracks[0].name) << ", " << Narrow(tracks[1].name);
+  EXPECT_EQ(tracks[0].at, 0);
+  EXPECT_EQ(tracks[0].length, lengthOf[0]);
+  EXPECT_EQ(tracks[1].at, lengthOf[0] + 2 * kSecond);
+  EXPECT_EQ(tracks[1].length, lengthOf[1]);
+  const ProjectSeen after = ReadProject(project);
+  EXPECT_EQ(after.timeFormat, kTimeFormatCdTime) << "the ruler shows CD time";
+  ASSERT_EQ(after.events.size(), 4u);
+  const int64_t added = lengthOf[0] + 2 * kSecond + lengthOf[1];
+  std::vector<int64_t> starts, wanted{0, lengthOf[0] + 2 * kSecond};
+  for (const EventSeen& e : before.events) wanted.push_back(e.start + added);
+  for (const EventSeen& e : after.events) starts.push_back(e.start);
+  std::sort(starts.begin(), starts.end());
+  std::sort(wanted.begin(), wanted.end());
+  EXPECT_EQ(starts, wanted) << "the files' audio under the tracks, the earlier events after them";
+  CloseWithoutSaving(program);
 }
 
 // No disc in the recorder: the library asks for one; once the disc is in

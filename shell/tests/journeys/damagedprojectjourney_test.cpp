@@ -3,7 +3,10 @@
 // warning box naming the file, the keyframe takes its default frame, and
 // what Save As writes opens again, holds only sound keyframes and saves
 // again to the same bytes; rendered, it has the clip's pictures (against
-// ffmpeg's decode), as the keyframe's default frame shows them.
+// ffmpeg's decode), as the keyframe's default frame shows them. A project
+// whose media bin records are damaged (a name empty up to a NUL, a record
+// size past its chunk) opens with the warning, keeps its media, events and
+// sound bins, and what Save As writes opens again without repair.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,10 +19,15 @@
 
 #include "model/core/event.h"
 #include "model/core/motiondata.h"
+#include "media/mediarecord.h"
 #include "model/core/project.h"
+#include "model/core/take.h"
 #include "model/core/track.h"
 #include "model/lifecycle/projectlifecycle.h"
+#include "model/services/mediabins.h"
 #include "model/services/motiondata.h"
+#include "mediapool/mediabinrecords.h"
+#include "mediapool/mediabinsmodelservice.h"
 #include "model/core/videoeffectchain.h"
 #include "model/tests/fakevideoeffects.h"
 #include "motion/pancrop/pancropkeyframes.h"
@@ -71,6 +79,57 @@ QZEVENT* FirstVideoEvent(QZPROJECT* project) {
   return nullptr;
 }
 
+// The clip copied to `clip` and the project the program makes of it on its
+// command line saved as `made`.
+void SaveAProjectOfTheClip(const std::wstring& clip, const std::wstring& made) {
+  ASSERT_TRUE(CopyFileW((MediaFolder() + L"render_pal.dv").c_str(), clip.c_str(), FALSE));
+  RunningProgram program;
+  ASSERT_TRUE(program.Start(Quoted(clip) + L" -SAVEAS:" + Quoted(made) + L" -EXIT")) << program.Failure();
+  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
+  ASSERT_EQ(program.WaitForExit(), 0u);
+}
+
+// The program opens the damaged file with the warning box naming it, then
+// the user's Save As writes `after` and the program ends.
+void OpenWithTheWarningAndSaveAs(const std::wstring& damaged, const std::wstring& after) {
+  RunningProgram program;
+  bool warned = false;
+  program.AnswerBoxes([&](const std::wstring& text) {
+    const bool naming = text.find(damaged) != std::wstring::npos;
+    warned = warned || naming;
+    return naming ? IDOK : 0;
+  });
+  ASSERT_TRUE(program.Start(Quoted(damaged))) << program.Failure();
+  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
+  EXPECT_TRUE(program.WaitUntil([&] { return warned; })) << "no warning named the file: " << program.Failure();
+  const std::wstring name = damaged.substr(damaged.find_last_of(L'\\') + 1);
+  EXPECT_TRUE(program.WaitUntil([&] { return WindowText(program.Frame()).rfind(name, 0) == 0; }))
+      << Narrow(WindowText(program.Frame()));
+  EXPECT_EQ(program.HandOver(L"-SAVEAS:" + Quoted(after) + L" -EXIT"), 0u);
+  EXPECT_EQ(program.WaitForExit(), 0u);
+}
+
+// What the program saved opens, without a repair.
+void OpenWithoutRepair(const std::wstring& path, QZPROJECT** project) {
+  int repaired = -1;
+  const HRESULT opened = Project_OpenFromPath(path.c_str(), project, FALSE, &repaired);
+  ASSERT_TRUE(SUCCEEDED(opened)) << "the saved file does not open: 0x" << std::hex << opened;
+  EXPECT_EQ(repaired, 0);
+}
+
+// The project (destroyed here) saves to `path`, which opens and saves again
+// to the same bytes.
+void ExpectStableSaves(QZPROJECT* saved, const std::wstring& path) {
+  ASSERT_EQ(Project_SaveToPath(saved, path.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
+  Project_Destroy(saved, TRUE, FALSE);
+  QZPROJECT* again = nullptr;
+  ASSERT_TRUE(SUCCEEDED(Project_OpenFromPath(path.c_str(), &again, FALSE)));
+  const std::vector<uint8_t> firstBytes = FileBytes(path);
+  ASSERT_EQ(Project_SaveToPath(again, path.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
+  Project_Destroy(again, TRUE, FALSE);
+  EXPECT_TRUE(FileBytes(path) == firstBytes) << "the second save differs from the first";
+}
+
 class DamagedProjectJourneyTest : public ::testing::Test {
  protected:
   void SetUp() override { ModelServices_SetMotionData(PanCrop_MotionDataService()); }
@@ -79,15 +138,8 @@ class DamagedProjectJourneyTest : public ::testing::Test {
 
 TEST_F(DamagedProjectJourneyTest, AnImpossiblePanCropOpensWithTheWarningAndSavesAFileThatOpensStably) {
   const std::wstring work = WorkFolder(L"DamagedPanCrop");
-  const std::wstring clip = work + L"clip.dv";
-  ASSERT_TRUE(CopyFileW((MediaFolder() + L"render_pal.dv").c_str(), clip.c_str(), FALSE));
-  const std::wstring made = work + L"made.tav";
-  {
-    RunningProgram program;
-    ASSERT_TRUE(program.Start(Quoted(clip) + L" -SAVEAS:" + Quoted(made) + L" -EXIT")) << program.Failure();
-    ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-    ASSERT_EQ(program.WaitForExit(), 0u);
-  }
+  const std::wstring clip = work + L"clip.dv", made = work + L"made.tav";
+  ASSERT_NO_FATAL_FAILURE(SaveAProjectOfTheClip(clip, made));
   // The user's pan/crop keyframe, then the damage: its width no number.
   QZPROJECT* project = nullptr;
   ASSERT_TRUE(SUCCEEDED(Project_OpenFromPath(made.c_str(), &project, FALSE)));
@@ -102,28 +154,12 @@ TEST_F(DamagedProjectJourneyTest, AnImpossiblePanCropOpensWithTheWarningAndSaves
   ASSERT_EQ(Project_SaveToPath(project, damaged.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
   Project_Destroy(project, TRUE, FALSE);
 
-  RunningProgram program;
-  bool warned = false;
-  program.AnswerBoxes([&](const std::wstring& text) {
-    const bool naming = text.find(damaged) != std::wstring::npos;
-    warned = warned || naming;
-    return naming ? IDOK : 0;
-  });
-  ASSERT_TRUE(program.Start(Quoted(damaged))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  EXPECT_TRUE(program.WaitUntil([&] { return warned; })) << "no warning named the file: " << program.Failure();
-  EXPECT_TRUE(program.WaitUntil([&] { return WindowText(program.Frame()).rfind(L"damaged.tav", 0) == 0; }))
-      << Narrow(WindowText(program.Frame()));
   const std::wstring after = work + L"after.tav";
-  EXPECT_EQ(program.HandOver(L"-SAVEAS:" + Quoted(after) + L" -EXIT"), 0u);
-  EXPECT_EQ(program.WaitForExit(), 0u);
+  ASSERT_NO_FATAL_FAILURE(OpenWithTheWarningAndSaveAs(damaged, after));
 
   // What the program saved opens without a repair, with sound keyframes only.
   QZPROJECT* saved = nullptr;
-  int repaired = -1;
-  const HRESULT opened = Project_OpenFromPath(after.c_str(), &saved, FALSE, &repaired);
-  ASSERT_TRUE(SUCCEEDED(opened)) << "the saved file does not open: 0x" << std::hex << opened;
-  EXPECT_EQ(repaired, 0);
+  ASSERT_NO_FATAL_FAILURE(OpenWithoutRepair(after, &saved));
   const QZEVENT* reopened = FirstVideoEvent(saved);
   ASSERT_NE(reopened, nullptr);
   const tQZLIST* row = reopened->video.panCrop.positionKeyframes;
@@ -135,15 +171,7 @@ TEST_F(DamagedProjectJourneyTest, AnImpossiblePanCropOpensWithTheWarningAndSaves
     EXPECT_TRUE(std::isfinite(k->height) && k->height != 0) << "keyframe " << i << " height " << k->height;
   }
   // And saves to a file that opens and saves again to the same bytes.
-  const std::wstring first = work + L"first.tav";
-  ASSERT_EQ(Project_SaveToPath(saved, first.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
-  Project_Destroy(saved, TRUE, FALSE);
-  QZPROJECT* again = nullptr;
-  ASSERT_TRUE(SUCCEEDED(Project_OpenFromPath(first.c_str(), &again, FALSE)));
-  const std::vector<uint8_t> firstBytes = FileBytes(first);
-  ASSERT_EQ(Project_SaveToPath(again, first.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
-  Project_Destroy(again, TRUE, FALSE);
-  EXPECT_TRUE(FileBytes(first) == firstBytes) << "the second save differs from the first";
+  ExpectStableSaves(saved, work + L"first.tav");
 
   // What the user renders from the saved project shows the clip.
   const std::wstring out = work + L"out.avi";
@@ -169,21 +197,103 @@ TEST_F(DamagedProjectJourneyTest, AnImpossiblePanCropOpensWithTheWarningAndSaves
   }
 }
 
+// The bin tree below the bin as text: bins as "name{...}", references as "#".
+std::string BinText(const MediaBinEntry* bin) {
+  std::string out;
+  for (int i = 0; i < MediaBins_ChildCount(bin); ++i) {
+    const MediaBinEntry* e = MediaBins_ChildAt(bin, i);
+    if (!out.empty()) out += ",";
+    out += e->kind == kMediaBinKindBin ? Narrow(e->name ? e->name : L"(no name)") + "{" + BinText(e) + "}" : "#";
+  }
+  return out;
+}
+
+void WriteFileBytes(const std::wstring& path, const std::vector<uint8_t>& bytes) {
+  HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  DWORD put = 0;
+  WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &put, nullptr);
+  CloseHandle(h);
+}
+
+// Where the record of the bin of that name starts in the file's bytes.
+size_t BinRecordAt(const std::vector<uint8_t>& bytes, const std::wstring& name) {
+  const auto* text = reinterpret_cast<const uint8_t*>(name.c_str());
+  const auto at = std::search(bytes.begin(), bytes.end(), text, text + name.size() * sizeof(wchar_t));
+  if (at == bytes.end()) return 0;
+  return static_cast<size_t>(at - bytes.begin()) - kMediaBinRecordHeaderSize;
+}
+
+// The user's bins, then two damages: the first bin's name empty up to a NUL,
+// and the second bin's record claiming a header past its chunk. The program
+// opens the project with the warning naming the file; what Save As writes
+// opens without repair, with the clip in the media and on the timeline, the
+// first bin under the new-bin name with what it held, the damaged record's
+// bin left out, the third bin kept, and saves again to the same bytes.
+TEST_F(DamagedProjectJourneyTest, DamagedBinRecordsOpenWithTheWarningAndTheSavedFileKeepsMediaAndEvents) {
+  struct ScopedBins {
+    ScopedBins() { ModelServices_SetMediaBins(MediaBins_ModelService()); }
+    ~ScopedBins() { ModelServices_SetMediaBins(nullptr); }
+  } bins;
+  const std::wstring work = WorkFolder(L"DamagedBins");
+  const std::wstring clip = work + L"clip.dv", made = work + L"made.tav";
+  ASSERT_NO_FATAL_FAILURE(SaveAProjectOfTheClip(clip, made));
+  QZPROJECT* project = nullptr;
+  ASSERT_TRUE(SUCCEEDED(Project_OpenFromPath(made.c_str(), &project, FALSE)));
+  const QZEVENT* event = FirstVideoEvent(project);
+  ASSERT_NE(event, nullptr) << "the clip is not on a video track";
+  ASSERT_NE(event->activeTake, nullptr);
+  ASSERT_NE(event->activeTake->media, nullptr);
+  const uint32_t clipId = static_cast<uint32_t>(event->activeTake->media->id);
+  const int64_t start = event->start, length = event->length;
+  MediaBinEntry* interviews = nullptr;
+  MediaBinEntry* dayTwo = nullptr;
+  MediaBinEntry* music = nullptr;
+  MediaBinEntry* selects = nullptr;
+  ASSERT_EQ(MediaBins_CreateBin(project, project->mediaBins, L"Interviews", &interviews), S_OK);
+  ASSERT_EQ(MediaBins_AddMediaRef(project, interviews, -1, clipId, nullptr), S_OK);
+  ASSERT_EQ(MediaBins_CreateBin(project, interviews, L"Day two", &dayTwo), S_OK);
+  ASSERT_EQ(MediaBins_CreateBin(project, project->mediaBins, L"Music", &music), S_OK);
+  ASSERT_EQ(MediaBins_AddMediaRef(project, music, -1, clipId, nullptr), S_OK);
+  ASSERT_EQ(MediaBins_CreateBin(project, project->mediaBins, L"Selects", &selects), S_OK);
+  ASSERT_EQ(MediaBins_AddMediaRef(project, selects, -1, clipId, nullptr), S_OK);
+  // The clip the command line opened is in the root bin already.
+  ASSERT_EQ(BinText(project->mediaBins), "#,Interviews{#,Day two{}},Music{#},Selects{#}");
+  const std::wstring damaged = work + L"damaged.tav";
+  ASSERT_EQ(Project_SaveToPath(project, damaged.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
+  Project_Destroy(project, TRUE, FALSE);
+  std::vector<uint8_t> bytes = FileBytes(damaged);
+  const size_t first = BinRecordAt(bytes, L"Interviews"), second = BinRecordAt(bytes, L"Music");
+  ASSERT_GT(first, 0u);
+  ASSERT_GT(second, 0u);
+  bytes[first + kMediaBinRecordHeaderSize] = bytes[first + kMediaBinRecordHeaderSize + 1] = 0;
+  const uint32_t pastItsChunk = 0xFFFFFFFFu;
+  std::memcpy(&bytes[second], &pastItsChunk, sizeof(pastItsChunk));
+  WriteFileBytes(damaged, bytes);
+
+  const std::wstring after = work + L"after.tav";
+  ASSERT_NO_FATAL_FAILURE(OpenWithTheWarningAndSaveAs(damaged, after));
+
+  QZPROJECT* saved = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenWithoutRepair(after, &saved));
+  EXPECT_EQ(BinText(saved->mediaBins), "#,New Bin{#,Day two{}},Selects{#}");
+  const QZEVENT* reopened = FirstVideoEvent(saved);
+  ASSERT_NE(reopened, nullptr) << "the event is gone";
+  ASSERT_NE(reopened->activeTake, nullptr);
+  ASSERT_NE(reopened->activeTake->media, nullptr);
+  EXPECT_EQ(_wcsicmp(reopened->activeTake->media->path, clip.c_str()), 0) << Narrow(reopened->activeTake->media->path);
+  EXPECT_EQ(reopened->start, start);
+  EXPECT_EQ(reopened->length, length);
+  ExpectStableSaves(saved, work + L"first.tav");
+}
+
 // The test plug-in's key whose stored time was damaged to no number: the
 // program opens the project with the warning naming the file, and what Save
 // As writes holds the effect with its other keys, all in time order, and
 // saves again to the same bytes.
 TEST_F(DamagedProjectJourneyTest, APlugInKeyOfNoTimeIsLeftOutWithTheWarningAndTheSavedFileOpens) {
   const std::wstring work = WorkFolder(L"DamagedPlugInKey");
-  const std::wstring clip = work + L"clip.dv";
-  ASSERT_TRUE(CopyFileW((MediaFolder() + L"render_pal.dv").c_str(), clip.c_str(), FALSE));
-  const std::wstring made = work + L"made.tav";
-  {
-    RunningProgram program;
-    ASSERT_TRUE(program.Start(Quoted(clip) + L" -SAVEAS:" + Quoted(made) + L" -EXIT")) << program.Failure();
-    ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-    ASSERT_EQ(program.WaitForExit(), 0u);
-  }
+  const std::wstring clip = work + L"clip.dv", made = work + L"made.tav";
+  ASSERT_NO_FATAL_FAILURE(SaveAProjectOfTheClip(clip, made));
   // The test plug-ins' invert where this test and the program find it.
   const std::wstring programFolder = ProgramPath().substr(0, ProgramPath().find_last_of(L'\\') + 1);
   const std::wstring plugIns = work + L"ofx";
@@ -248,27 +358,11 @@ TEST_F(DamagedProjectJourneyTest, APlugInKeyOfNoTimeIsLeftOutWithTheWarningAndTh
   WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &put, nullptr);
   CloseHandle(h);
 
-  RunningProgram program;
-  bool warned = false;
-  program.AnswerBoxes([&](const std::wstring& text) {
-    const bool naming = text.find(damaged) != std::wstring::npos;
-    warned = warned || naming;
-    return naming ? IDOK : 0;
-  });
-  ASSERT_TRUE(program.Start(Quoted(damaged))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  EXPECT_TRUE(program.WaitUntil([&] { return warned; })) << "no warning named the file: " << program.Failure();
-  EXPECT_TRUE(program.WaitUntil([&] { return WindowText(program.Frame()).rfind(L"damaged.tav", 0) == 0; }))
-      << Narrow(WindowText(program.Frame()));
   const std::wstring after = work + L"after.tav";
-  EXPECT_EQ(program.HandOver(L"-SAVEAS:" + Quoted(after) + L" -EXIT"), 0u);
-  EXPECT_EQ(program.WaitForExit(), 0u);
+  ASSERT_NO_FATAL_FAILURE(OpenWithTheWarningAndSaveAs(damaged, after));
 
   QZPROJECT* saved = nullptr;
-  int repaired = -1;
-  const HRESULT opened = Project_OpenFromPath(after.c_str(), &saved, FALSE, &repaired);
-  ASSERT_TRUE(SUCCEEDED(opened)) << "the saved file does not open: 0x" << std::hex << opened;
-  EXPECT_EQ(repaired, 0);
+  ASSERT_NO_FATAL_FAILURE(OpenWithoutRepair(after, &saved));
   const QZEVENT* reopened = FirstVideoEvent(saved);
   ASSERT_NE(reopened, nullptr);
   ASSERT_NE(reopened->video.fxChain, nullptr);
@@ -279,15 +373,7 @@ TEST_F(DamagedProjectJourneyTest, APlugInKeyOfNoTimeIsLeftOutWithTheWarningAndTh
   ASSERT_EQ(kept->curve->KeyCount(), 2);
   EXPECT_TRUE(std::isfinite(kept->curve->GetKeyTime(0)) && std::isfinite(kept->curve->GetKeyTime(1)));
   EXPECT_LT(kept->curve->GetKeyTime(0), kept->curve->GetKeyTime(1));
-  const std::wstring first = work + L"first.tav";
-  ASSERT_EQ(Project_SaveToPath(saved, first.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
-  Project_Destroy(saved, TRUE, FALSE);
-  QZPROJECT* again = nullptr;
-  ASSERT_TRUE(SUCCEEDED(Project_OpenFromPath(first.c_str(), &again, FALSE)));
-  const std::vector<uint8_t> firstBytes = FileBytes(first);
-  ASSERT_EQ(Project_SaveToPath(again, first.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
-  Project_Destroy(again, TRUE, FALSE);
-  EXPECT_TRUE(FileBytes(first) == firstBytes) << "the second save differs from the first";
+  ExpectStableSaves(saved, work + L"first.tav");
 }
 
 }  // namespace

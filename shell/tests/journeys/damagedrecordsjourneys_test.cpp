@@ -1,14 +1,20 @@
 // Damaged stored records the program meets as it starts: its preference
-// block in the user's settings and its plug-in cache file. The program
-// starts and settles without a box, uses the default for what is damaged,
+// block in the user's settings, its plug-in cache file and the user's own
+// render templates. The program starts and settles without a box, uses the
+// default for what is damaged (or leaves it out, saying so in its log),
 // keeps what is sound, and stores a sound record again when it ends.
 #include <gtest/gtest.h>
 
 #include <shlobj.h>
 
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "kernel/fileio/qzrenderformat.h"
+#include "shell/tests/journeys/dialogcontrols.h"
+#include "shell/tests/journeys/framepeer.h"
 #include "shell/tests/journeys/runningprogram.h"
 
 namespace journey {
@@ -169,6 +175,150 @@ void ADamagedPlugInCacheIsRebuiltAndThePlugInsLoad(const std::wstring&, const st
   EXPECT_TRUE(ReadBytes(cache) == good) << "the rebuilt cache is the one the first start wrote";
 }
 
+// Where the program keeps the user's own render templates, one binary value
+// each by number, and where it names those it leaves out.
+constexpr wchar_t kTemplatesKey[] = L"Software\\Tavro Raz\\10.0\\Application\\Render Templates";
+constexpr wchar_t kTemplateLogPath[] = L"\\Tavro Raz\\10.0\\Render Templates.log";
+constexpr DWORD kRenderTimeoutMs = 180000;
+constexpr int kComparedFrames = 5;
+// The command line's project from a PAL clip is the default 525/60 one, and
+// the user's template halves it.
+constexpr char kPalIntoHalfNtsc[] = "scale=720:480,fps=30000/1001,scale=360:240";
+constexpr double kMinHalfSizePsnr = 25.0;
+
+// A built-in template by its name, renamed.
+bool BuiltInTemplate(const wchar_t* name, const wchar_t* rename, QZTEMPLATE* out) {
+  int32_t rows = 0;
+  const QzRenderFormat* const* formats = QzRenderFormat_BuiltIn(&rows);
+  for (int32_t r = 0; r < rows; ++r) {
+    int32_t count = 0;
+    const QZTEMPLATE* const* all = formats[r]->templates(&count);
+    for (int32_t i = 0; i < count; ++i) {
+      if (wcscmp(all[i]->name, name) != 0) continue;
+      *out = *all[i];
+      lstrcpynW(out->name, rename, kQzTemplateNameChars);
+      return true;
+    }
+  }
+  return false;
+}
+
+std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
+
+// Three templates of the user's in the settings: one with a bit count no
+// coder has, a DV one coded as YUY2 (what no DV writer writes) and a sound
+// half-size NTSC one after them. The program starts, its template log names
+// the two damaged ones and not the sound one, and a render from the command
+// line through the sound one has its frame size and the clip's pictures
+// (against ffmpeg's decode). The damaged ones are not offered: File > Render
+// As lists the sound one among the AVI templates and not them, and a render
+// asking for one by its name fails and makes no file.
+void DamagedStoredTemplatesAreLeftOutWithALogLine(const std::wstring& media, const std::wstring& work) {
+  if (media.empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  QZTEMPLATE bits{}, yuy2{}, sound{};
+  ASSERT_TRUE(BuiltInTemplate(L"NTSC Uncompressed", L"Journey Bits", &bits));
+  bits.bitCount = 0xFFFFFFFFu;
+  ASSERT_TRUE(BuiltInTemplate(L"PAL DV", L"Journey YUY2 DV", &yuy2));
+  yuy2.compression = QzRenderFourCC('Y', 'U', 'Y', '2');
+  ASSERT_TRUE(BuiltInTemplate(L"NTSC Uncompressed", L"Journey Half NTSC", &sound));
+  sound.width = 360;
+  sound.height = 240;
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, kTemplatesKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  struct Restore {
+    HKEY key;
+    std::vector<StoredValue> saved;
+    ~Restore() {
+      for (size_t i = 0; i < saved.size(); ++i) WriteValue(key, std::to_wstring(i).c_str(), saved[i]);
+      RegCloseKey(key);
+    }
+  } restore{key, {}};
+  const QZTEMPLATE* stored[] = {&bits, &yuy2, &sound};
+  for (size_t i = 0; i < 3; ++i) {
+    restore.saved.push_back(ReadValue(key, std::to_wstring(i).c_str()));
+    ASSERT_EQ(RegSetValueExW(key, std::to_wstring(i).c_str(), 0, REG_BINARY,
+                             reinterpret_cast<const BYTE*>(stored[i]), sizeof(QZTEMPLATE)),
+              ERROR_SUCCESS);
+  }
+  wchar_t local[MAX_PATH] = {};
+  SHGetFolderPathW(nullptr, CSIDL_LOCAL_APPDATA, nullptr, 0, local);
+  const std::wstring logPath = std::wstring(local) + kTemplateLogPath;
+  DeleteFileW(logPath.c_str());
+
+  const std::wstring clip = work + L"clip.dv";
+  ASSERT_TRUE(CopyFileW((media + L"render_pal.dv").c_str(), clip.c_str(), FALSE));
+  const std::wstring out = work + L"half.avi";
+  const std::wstring refused = work + L"refused.avi";
+  std::vector<DWORD> exits;
+  for (const std::wstring& target : {out + L"|Journey Half NTSC", refused + L"|Journey Bits"}) {
+    RunningProgram program;
+    program.AllowBoxes(true);
+    ASSERT_TRUE(program.Start(Quoted(clip) + L" -RENDERAS " + Quoted(target) + L" -EXIT")) << program.Failure();
+    ASSERT_TRUE(program.WaitUntil(
+        [&] {
+          // The refused render's error box is the user's to close.
+          if (HWND box = program.OpenBox(); box && target.find(L"Journey Bits") != std::wstring::npos)
+            program.ClickBoxButton(box, IDOK);
+          return WaitForSingleObject(program.Process(), 0) == WAIT_OBJECT_0;
+        },
+        kRenderTimeoutMs))
+        << program.Failure();
+    exits.push_back(program.WaitForExit());
+  }
+  EXPECT_EQ(exits[0], 0u) << "the render through the sound template";
+  EXPECT_NE(exits[1], 0u) << "the render through a template that was left out";
+  // File > Render As offers the sound one among the AVI templates, and not the damaged ones.
+  {
+    constexpr int kRenderAsFormat = 1076, kRenderAsTemplate = 1071;
+    constexpr WPARAM kFileRenderAs = 32134;
+    RunningProgram program;
+    ASSERT_TRUE(program.Start(Quoted(clip))) << program.Failure();
+    ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
+    ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+    program.AllowBoxes(true);
+    PostMessageW(program.Frame(), WM_COMMAND, kFileRenderAs, 0);
+    HWND dialog = nullptr;
+    ASSERT_STEP(program.WaitUntil([&] {
+      dialog = program.OpenBox();
+      return dialog && WindowText(dialog) == L"Render As";
+    }),
+                program);
+    std::string seen;
+    ASSERT_TRUE(ChooseItem(dialog, kRenderAsFormat, L"avi", &seen)) << seen;
+    seen.clear();
+    EXPECT_TRUE(ChooseItem(dialog, kRenderAsTemplate, L"Journey Half NTSC", &seen)) << seen;
+    for (const std::wstring& item : ComboItems(GetDlgItem(dialog, kRenderAsTemplate)))
+      EXPECT_TRUE(item.find(L"Journey Bits") == std::wstring::npos && item.find(L"Journey YUY2") == std::wstring::npos)
+          << "a damaged template is offered: " << Narrow(item);
+    program.ClickBoxButton(dialog, IDCANCEL);
+    ASSERT_STEP(program.WaitUntil([&] { return program.OpenBox() == nullptr; }), program);
+    program.AllowBoxes(false);
+    program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save changes") != std::wstring::npos ? IDNO : 0; });
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  }
+  const std::string log = Text(ReadBytes(logPath));
+  EXPECT_NE(log.find("\"Journey Bits\" left out"), std::string::npos) << log;
+  EXPECT_NE(log.find("\"Journey YUY2 DV\" left out"), std::string::npos) << log;
+  EXPECT_EQ(log.find("Journey Half NTSC"), std::string::npos) << log;
+  EXPECT_FALSE(FileExists(refused)) << "a render through a template that was left out";
+
+  ASSERT_TRUE(FileExists(out));
+  const ProbedVideo probed = ProbeVideo(out, work);
+  EXPECT_EQ(probed.codec, "rawvideo") << probed.Describe();
+  EXPECT_EQ(probed.width, 360) << probed.Describe();
+  EXPECT_EQ(probed.height, 240) << probed.Describe();
+  ASSERT_GT(probed.frames, kComparedFrames) << probed.Describe();
+  std::string why;
+  const std::vector<FramePsnr> measured =
+      ComparedFrames(out, clip, kPalIntoHalfNtsc, SeededFrames(88, probed.frames, kComparedFrames), work, &why);
+  ASSERT_EQ(measured.size(), static_cast<size_t>(kComparedFrames)) << why;
+  for (const FramePsnr& m : measured) {
+    EXPECT_GE(m.psnr, kMinHalfSizePsnr) << "frame " << m.frame;
+    std::printf("custom template render frame %d: %.2f dB\n", m.frame, m.psnr);
+  }
+}
+
 struct Journey {
   const char* name;
   void (*run)(const std::wstring& media, const std::wstring& work);
@@ -177,6 +327,7 @@ struct Journey {
 const Journey kJourneys[] = {
     {"ADamagedPreferenceBlockStartsWithItsDefaults", &ADamagedPreferenceBlockStartsWithItsDefaults},
     {"ADamagedPlugInCacheIsRebuiltAndThePlugInsLoad", &ADamagedPlugInCacheIsRebuiltAndThePlugInsLoad},
+    {"DamagedStoredTemplatesAreLeftOutWithALogLine", &DamagedStoredTemplatesAreLeftOutWithALogLine},
 };
 
 class DamagedRecordJourneyTest : public ::testing::TestWithParam<Journey> {};

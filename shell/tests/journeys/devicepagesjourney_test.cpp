@@ -7,6 +7,11 @@
 // Audio device page: the stored recording offset shown in samples and
 // milliseconds, the silent clocked model chosen with the keys and kept. The
 // External control page: a smoothness typed with the keys kept in tenths.
+// The Editing page: a new still image's length typed in seconds is the
+// length of the event of a still image the program opens afterwards.
+// The CD Settings page: the strict Red Book verification clicked off, kept
+// after a restart, and Default All turning it on again and forgetting the
+// remembered recorder and its write speed.
 // The Display page: the first track colour picked as pure red and the icon
 // saturation slid to 37 with the keys, both stored at OK and shown again.
 #include <gtest/gtest.h>
@@ -20,9 +25,11 @@
 #include <vector>
 
 #include "kernel/vocabulary/commandids.h"
+#include "model/core/track.h"
 #include "shell/app/framemessages.h"
 #include "shell/tests/journeys/dialogcontrols.h"
 #include "shell/tests/journeys/midicapture.h"
+#include "shell/tests/journeys/projectcontents.h"
 #include "shell/tests/journeys/runningprogram.h"
 
 namespace journey {
@@ -38,7 +45,8 @@ constexpr wchar_t kSilentModel[] = L"Silent output (clocked)";
 // Stored values the journeys set or read.
 constexpr const wchar_t* kTouched[] = {L"10327", L"10328", L"10677", L"10336", L"10678", L"10316", L"10676",
                                        L"10480", L"10481", L"10441", L"10442", L"10524", L"10525", L"10824", L"10142",
-                                       L"11103", L"11104", L"11222", L"11223"};
+                                       L"11103", L"11104", L"11222", L"11223", L"10698", L"10489",
+                                       L"10491", L"10492", L"11199", L"11303"};
 // Controls of the pages.
 constexpr int kTimeCodeOut = 1334, kTimeCodeOutRate = 1320;
 constexpr int kDriverModel = 1516, kOffsetText = 1730, kAutoLatency = 1727;
@@ -47,6 +55,8 @@ constexpr int kMidiOutputs = 1659, kMidiInputs = 1663, kPeakLevel = 1460;
 constexpr int kTrackColour = 1937, kSaturation = 1958, kSaturationLabel = 1959;
 constexpr int kPickerRed = 1746, kPickerGreen = 1748, kPickerBlue = 1750;
 constexpr size_t kFirstTrackColourByte = 27 * 4;  // the stored set: the envelope colours, then the tracks'
+constexpr int kStillEdit = 1760, kStillFrames = 1762;
+constexpr int kStrictRedBook = 1779, kLegacyDiscDrivers = 2207, kCdDefaults = 1774;
 constexpr int kSmoothAutomation = 1945, kMotionSmoothness = 3793, kAvailableDevices = 1210, kAddDevice = 1263;
 
 std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
@@ -99,6 +109,13 @@ std::vector<BYTE> StoredBytes(const wchar_t* name) {
   RegCloseKey(key);
   value.resize(read == ERROR_SUCCESS && type == REG_BINARY ? size : 0);
   return value;
+}
+
+void StoreText(const wchar_t* name, const std::wstring& text) {
+  HKEY key = OpenStore();
+  RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                 static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
+  RegCloseKey(key);
 }
 
 std::wstring StoredText(const wchar_t* name) {
@@ -449,6 +466,89 @@ TEST(DevicePagesJourney, DisplayPageStoresAPickedTrackColourAndTheIconSaturation
   });
   const std::vector<BYTE> set = StoredBytes(L"11103");
   ASSERT_EQ(set.size(), 248u) << "the set was dropped after the restart";
+}
+
+// The CD Settings page: the strict Red Book verification (on for a new
+// user) clicked off and OK stores 10698 = 0; the program started again shows
+// it off, and Default All with OK turns it on again, forgets the recorder
+// remembered from an earlier burn (10491, 10492) and its speed (10489).
+TEST(DevicePagesJourney, CdSettingsPageKeepsTheVerificationSwitchAndDefaultAllForgetsTheRecorder) {
+  StoreReset reset;
+  StoreNumber(L"10489", 8);
+  StoreText(L"10491", L"Image Recorder");
+  StoreText(L"10492", L"C:\\Image Recorder");
+  {
+    RunningProgram program;
+    HWND sheet = nullptr;
+    HWND page = StartOnPage(program, L"", kLegacyDiscDrivers, &sheet);
+    ASSERT_NE(page, nullptr) << "no CD Settings page; " << program.Failure();
+    HWND strict = GetDlgItem(page, kStrictRedBook);
+    ASSERT_EQ(SendMessageW(strict, BM_GETCHECK, 0, 0), BST_CHECKED) << "on for a new user";
+    ClickButton(program, page, kStrictRedBook);
+    ASSERT_STEP(program.WaitUntil([&] { return SendMessageW(strict, BM_GETCHECK, 0, 0) == BST_UNCHECKED; }), program);
+    ASSERT_STEP(CloseSheet(program, sheet, IDOK), program);
+    ASSERT_STEP(program.WaitUntil([&] { return StoredNumber(L"10698") == 0; }), program) << StoredNumber(L"10698");
+    program.AllowBoxes(false);
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  }
+  EXPECT_EQ(StoredText(L"10492"), L"C:\\Image Recorder") << "the page left the recorder alone";
+  RunningProgram again;
+  HWND sheet = nullptr;
+  HWND page = StartOnPage(again, L"", kLegacyDiscDrivers, &sheet);
+  ASSERT_NE(page, nullptr) << again.Failure();
+  EXPECT_EQ(SendMessageW(GetDlgItem(page, kStrictRedBook), BM_GETCHECK, 0, 0), BST_UNCHECKED);
+  EXPECT_EQ(SendMessageW(GetDlgItem(page, kLegacyDiscDrivers), BM_GETCHECK, 0, 0), BST_CHECKED);
+  ClickButton(again, page, kCdDefaults);
+  ASSERT_STEP(again.WaitUntil([&] { return SendMessageW(GetDlgItem(page, kStrictRedBook), BM_GETCHECK, 0, 0) == BST_CHECKED; }),
+              again);
+  ASSERT_STEP(CloseSheet(again, sheet, IDOK), again);
+  // A value back at its default leaves the store (-1) or is stored as the default.
+  auto isDefault = [](const wchar_t* name, long long value) {
+    const long long stored = StoredNumber(name);
+    return stored == -1 || stored == value;
+  };
+  ASSERT_STEP(again.WaitUntil([&] { return isDefault(L"10698", 1) && isDefault(L"10489", 0); }), again)
+      << StoredNumber(L"10698") << " " << StoredNumber(L"10489");
+  EXPECT_EQ(StoredText(L"10491"), L"");
+  EXPECT_EQ(StoredText(L"10492"), L"");
+  again.AllowBoxes(false);
+  EXPECT_EQ(again.Close(), 0u) << again.Failure();
+}
+
+// The Editing page: 3 typed as the new still image length shows 3.000 and
+// its frames at the new project's rate, OK stores it (three seconds in
+// 100-ns units); the still opened by the program started again lasts three
+// seconds on the timeline.
+TEST(DevicePagesJourney, EditingPageStillLengthIsTheLengthOfAStillOpenedLater) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  StoreReset reset;
+  {
+    RunningProgram program;
+    HWND sheet = nullptr;
+    HWND page = StartOnPage(program, L"", kStillEdit, &sheet);
+    ASSERT_NE(page, nullptr) << "no Editing page; " << program.Failure();
+    HWND edit = GetDlgItem(page, kStillEdit), frames = GetDlgItem(page, kStillFrames);
+    TypeInto(program, edit, {'3'});
+    ASSERT_STEP(program.WaitUntil([&] { return WindowText(edit) == L"3.000"; }), program) << Narrow(WindowText(edit));
+    EXPECT_NE(WindowText(frames).find(L" frames at "), std::wstring::npos) << Narrow(WindowText(frames));
+    ASSERT_STEP(CloseSheet(program, sheet, IDOK), program);
+    ASSERT_STEP(program.WaitUntil([&] { return StoredNumber(L"11303") == 30000000; }), program) << StoredNumber(L"11303");
+    program.AllowBoxes(false);
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  }
+  const std::wstring work = WorkFolder(L"still length");
+  const std::wstring made = work + L"still.tav";
+  DeleteFileW(made.c_str());
+  RunningProgram maker;
+  ASSERT_TRUE(maker.Start(Quoted(MediaFolder() + L"render_still.png") + L" -SAVEAS:" + Quoted(made) + L" -EXIT"))
+      << maker.Failure();
+  ASSERT_STEP(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE), maker);
+  ASSERT_EQ(maker.WaitForExit(), 0u);
+  const ProjectSeen project = ReadProject(made);
+  ASSERT_EQ(project.events.size(), 1u);
+  EXPECT_EQ(project.events[0].trackType, QZTRACK_VIDEO);
+  constexpr int64_t kSecond = 10000000, kFrameAt24 = kSecond / 24;
+  EXPECT_LE(std::llabs(project.events[0].length - 3 * kSecond), kFrameAt24) << project.events[0].length;
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <cwchar>
 
+#include "shell/tests/journeys/runningprogram.h"
+
 namespace journey {
 
 HWND FindControl(HWND window, int id) {
@@ -28,6 +30,26 @@ std::wstring ComboItem(HWND combo, int item) {
   SendMessageW(combo, CB_GETLBTEXT, item, reinterpret_cast<LPARAM>(text.data()));
   text.resize(wcsnlen(text.c_str(), text.size()));
   return text;
+}
+
+std::vector<std::wstring> ComboItems(HWND combo) {
+  std::vector<std::wstring> items;
+  const LRESULT count = combo ? SendMessageW(combo, CB_GETCOUNT, 0, 0) : 0;
+  for (int i = 0; i < count; ++i) items.push_back(ComboItem(combo, i));
+  return items;
+}
+
+bool ChooseItem(HWND dialog, int id, const std::wstring& part, std::string* seen) {
+  HWND combo = GetDlgItem(dialog, id);
+  const std::vector<std::wstring> items = ComboItems(combo);
+  for (size_t i = 0; i < items.size(); ++i) {
+    *seen += "[" + Narrow(items[i]) + "] ";
+    if (items[i].find(part) == std::wstring::npos) continue;
+    SendMessageW(combo, CB_SETCURSEL, i, 0);
+    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
+    return true;
+  }
+  return false;
 }
 
 }  // namespace journey

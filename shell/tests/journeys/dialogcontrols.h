@@ -4,12 +4,21 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 namespace journey {
 
 // The first child (at any depth) of `window` with the control id, or null.
 HWND FindControl(HWND window, int id);
 // The text of a combo box's item, empty when there is none.
+// (The system carries the text across the processes, as it does for the
+// standard controls' messages.)
 std::wstring ComboItem(HWND combo, int item);
+// The texts of all its items.
+std::vector<std::wstring> ComboItems(HWND combo);
+// Chooses the first item of a dialog's combo box whose text holds `part`, as
+// a user's pick does (the selection, then the dialog hears of it). False when
+// no item holds it; `seen` gathers the items' texts for the failure.
+bool ChooseItem(HWND dialog, int id, const std::wstring& part, std::string* seen);
 
 }  // namespace journey

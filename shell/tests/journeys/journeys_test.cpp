@@ -27,6 +27,7 @@
 #include "shell/app/framemessages.h"
 #include "shell/tests/journeys/projectcontents.h"
 #include "shell/tests/journeys/runningprogram.h"
+#include "shell/tests/journeys/skinfiles.h"
 #include "timeline/view/timerulertext.h"
 
 namespace journey {
@@ -294,16 +295,8 @@ HWND ShownPoolView(HWND pool) {
 // A rectangle of a list view item of the program (client coordinates; code
 // LVIR_ICON, LVIR_LABEL ...), read through the program's memory as the message needs.
 bool ItemRect(RunningProgram& program, HWND list, int item, int code, RECT* out) {
-  HANDLE process = program.Process();
-  void* remote = VirtualAllocEx(process, nullptr, sizeof(RECT), MEM_COMMIT, PAGE_READWRITE);
-  if (!remote) return false;
-  RECT r{code, 0, 0, 0};
-  SIZE_T done = 0;
-  bool ok = WriteProcessMemory(process, remote, &r, sizeof(r), &done) &&
-            SendMessageW(list, LVM_GETITEMRECT, item, reinterpret_cast<LPARAM>(remote)) &&
-            ReadProcessMemory(process, remote, out, sizeof(*out), &done);
-  VirtualFreeEx(process, remote, 0, MEM_RELEASE);
-  return ok;
+  *out = RECT{code, 0, 0, 0};
+  return program.AskRect(list, LVM_GETITEMRECT, item, out);
 }
 
 bool ItemIconRect(RunningProgram& program, HWND list, int item, RECT* out) {
@@ -413,6 +406,23 @@ LabelLook LookOfLabel(RunningProgram& program, HWND list, const RECT& label) {
   return look;
 }
 
+// The docked pane that holds the Project Media window is narrow on a first
+// run: it is made wide enough for both items side by side, as dragging its
+// edge would, and the second item's label shows.
+void ShowBothPoolItems(RunningProgram& program, HWND pool, HWND list) {
+  HWND pane = pool;
+  while (GetParent(pane) && GetParent(pane) != program.Frame()) pane = GetParent(pane);
+  RECT frameClient{};
+  GetClientRect(program.Frame(), &frameClient);
+  SetWindowPos(pane, HWND_TOP, 0, 0, frameClient.right * 3 / 4, frameClient.bottom / 2, SWP_SHOWWINDOW);
+  ASSERT_TRUE(program.WaitUntil([&] {
+    RECT listClient{}, label{};
+    GetClientRect(list, &listClient);
+    return ItemRect(program, list, 1, LVIR_LABEL, &label) && label.right < listClient.right &&
+           label.bottom < listClient.bottom && label.top >= 0;
+  })) << "the second item's label does not show";
+}
+
 // The thumbnail list of the Project Media window paints its items' labels in
 // the item's state: the clicked item of the focused list in the highlight
 // colour with the dotted focus frame, the other item on the window colour,
@@ -431,20 +441,8 @@ void PoolItemsShowTheirStates(const std::wstring& media, const std::wstring& wor
   HWND list = ShownPoolView(pool);
   ASSERT_NE(list, nullptr);
   ASSERT_EQ(GetWindowLongW(list, GWL_STYLE) & LVS_TYPEMASK, LVS_ICON) << "the pool shows thumbnails, its default";
-  // The docked pane that holds the window is narrow on a first run: it is
-  // made wide enough for both items side by side, as dragging its edge would.
-  HWND pane = pool;
-  while (GetParent(pane) && GetParent(pane) != program.Frame()) pane = GetParent(pane);
-  RECT frameClient{};
-  GetClientRect(program.Frame(), &frameClient);
-  SetWindowPos(pane, HWND_TOP, 0, 0, frameClient.right * 3 / 4, frameClient.bottom / 2, SWP_SHOWWINDOW);
+  ASSERT_NO_FATAL_FAILURE(ShowBothPoolItems(program, pool, list));
   RECT icon{}, first{}, second{};
-  ASSERT_TRUE(program.WaitUntil([&] {
-    RECT listClient{};
-    GetClientRect(list, &listClient);
-    return ItemRect(program, list, 1, LVIR_LABEL, &second) && second.right < listClient.right &&
-           second.bottom < listClient.bottom && second.top >= 0;
-  })) << "the second item's label does not show";
   ASSERT_TRUE(ItemRect(program, list, 0, LVIR_ICON, &icon));
   // Clicked where nothing lies over the item, the first item is selected and focused in a focused list.
   POINT at{(icon.left + icon.right) / 2, (icon.top + icon.bottom) / 2};
@@ -483,6 +481,54 @@ void PoolItemsShowTheirStates(const std::wstring& media, const std::wstring& wor
   })) << std::hex << "selected label without the focus " << look.background << ", frame pixels " << std::dec
       << look.bottomRowOthers;
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+// A skin's own control for the list items: every state of the Project Media
+// window's thumbnail labels on the skin's colour, with the skin's text colour.
+void PoolItemsTakeTheSkinsItemControl(const std::wstring& media, const std::wstring& work) {
+  const std::wstring skins = SkinsFolder(), folder = SkinsFolder() + L"Journey Items";
+  CreateDirectoryW(skins.c_str(), nullptr);
+  CreateDirectoryW(folder.c_str(), nullptr);
+  ASSERT_TRUE(WriteBytes(folder + L"\\Skyns.xml",
+                         "<Skyns><SKYN-LIST>"
+                         "<SKYN type=\"Control\" name=\"Dezu.WListView.ListViewItem.Select.Control\"><FILL-STATE-LIST>"
+                         "<DEFAULT mode=\"Color\"><COLOR>#C03080</COLOR></DEFAULT><FILL-STATE id=\"15\"/>"
+                         "</FILL-STATE-LIST><TEXT-STATE-LIST><DEFAULT><COLOR>#FFFF00</COLOR></DEFAULT>"
+                         "</TEXT-STATE-LIST></SKYN></SKYN-LIST></Skyns>"));
+  SkinPreference preference;
+  ASSERT_TRUE(preference.Name("Journey Items"));
+  const std::wstring saved = work + L"skinned items.tav";
+  const std::wstring tone = Copy(media + L"tone.wav", work, L"tone.wav");
+  const std::wstring clip = Copy(media + L"clip.mp4", work, L"clip.mp4");
+  ASSERT_NO_FATAL_FAILURE(MakeProject(Quoted(tone) + L" " + Quoted(clip), saved));
+  RunningProgram program;
+  ASSERT_NO_FATAL_FAILURE(StartAndSettle(program, Quoted(saved)));
+  ASSERT_TRUE(program.WaitUntil([&] { return PoolItems(program) == 2; })) << PoolItems(program);
+  HWND pool = program.FindChild(L"Tavro.MediaPoolParent");
+  ASSERT_NE(pool, nullptr);
+  HWND list = ShownPoolView(pool);
+  ASSERT_NE(list, nullptr);
+  ASSERT_NO_FATAL_FAILURE(ShowBothPoolItems(program, pool, list));
+  const COLORREF skinFill = RGB(0xC0, 0x30, 0x80);
+  LabelLook first, second;
+  size_t yellow = 0;
+  EXPECT_TRUE(program.WaitUntil([&] {
+    InvalidateRect(list, nullptr, FALSE);
+    RECT a{}, b{};
+    if (!ItemRect(program, list, 0, LVIR_LABEL, &a) || !ItemRect(program, list, 1, LVIR_LABEL, &b)) return false;
+    first = LookOfLabel(program, list, a);
+    second = LookOfLabel(program, list, b);
+    RECT part = a;
+    MapWindowPoints(list, program.Frame(), reinterpret_cast<POINT*>(&part), 2);
+    yellow = 0;
+    for (uint32_t p : program.AskFramePart(part))
+      yellow += ((p >> 16) & 0xFF) > 0xC0 && ((p >> 8) & 0xFF) > 0xC0 && (p & 0xFF) < 0x40;
+    return first.background == skinFill && second.background == skinFill && yellow > 0;
+  })) << std::hex << "labels " << first.background << " and " << second.background << std::dec << ", " << yellow
+      << " text pixels in the skin's colour";
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  DeleteFileW((folder + L"\\Skyns.xml").c_str());
+  RemoveDirectoryW(folder.c_str());
 }
 
 // Playing on the silent output: the time display, dragged out of the track
@@ -1091,6 +1137,7 @@ const Journey kJourneys[] = {
     {"DropFilesAndSave", &DropFilesAndSave},
     {"DroppedMediaShowInTheProjectMediaWindow", &DroppedMediaShowInTheProjectMediaWindow},
     {"PoolItemsShowTheirStates", &PoolItemsShowTheirStates},
+    {"PoolItemsTakeTheSkinsItemControl", &PoolItemsTakeTheSkinsItemControl},
     {"PlayTwoSeconds", &PlayTwoSeconds},
     {"RenderAsHandedOver", &RenderAsHandedOver},
     {"ADamagedBinNameOpensWithTheWarningAndSavesAFileThatOpens", &ADamagedBinNameOpensWithTheWarningAndSavesAFileThatOpens},

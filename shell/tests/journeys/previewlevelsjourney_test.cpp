@@ -138,13 +138,8 @@ HWND FindDescendant(HWND parent, const wchar_t* className) {
 
 // The button's rectangle in the toolbar, asked in the program's own memory.
 bool ButtonRect(RunningProgram& program, HWND toolbar, int command, RECT* rect) {
-  void* remote = VirtualAllocEx(program.Process(), nullptr, sizeof(RECT), MEM_COMMIT, PAGE_READWRITE);
-  if (!remote) return false;
-  const bool asked = SendMessageW(toolbar, TB_GETRECT, command, reinterpret_cast<LPARAM>(remote)) != 0;
-  SIZE_T read = 0;
-  const bool ok = asked && ReadProcessMemory(program.Process(), remote, rect, sizeof(RECT), &read) && read == sizeof(RECT);
-  VirtualFreeEx(program.Process(), remote, 0, MEM_RELEASE);
-  return ok && rect->right > rect->left;
+  *rect = RECT{};
+  return program.AskRect(toolbar, TB_GETRECT, command, rect) && rect->right > rect->left;
 }
 
 TEST(PreviewLevelsJourney, ThePreviewAndTheClipboardShowComputerRgb) {

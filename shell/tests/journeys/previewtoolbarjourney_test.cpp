@@ -89,13 +89,8 @@ HWND FindDescendant(HWND parent, const wchar_t* className) {
 
 // The button's rectangle in the toolbar, asked in the program's own memory.
 bool ButtonRect(RunningProgram& program, HWND toolbar, int command, RECT* rect) {
-  void* remote = VirtualAllocEx(program.Process(), nullptr, sizeof(RECT), MEM_COMMIT, PAGE_READWRITE);
-  if (!remote) return false;
-  const bool asked = SendMessageW(toolbar, TB_GETRECT, command, reinterpret_cast<LPARAM>(remote)) != 0;
-  SIZE_T read = 0;
-  const bool ok = asked && ReadProcessMemory(program.Process(), remote, rect, sizeof(RECT), &read) && read == sizeof(RECT);
-  VirtualFreeEx(program.Process(), remote, 0, MEM_RELEASE);
-  return ok && rect->right > rect->left;
+  *rect = RECT{};
+  return program.AskRect(toolbar, TB_GETRECT, command, rect) && rect->right > rect->left;
 }
 
 void ClickButton(RunningProgram& program, HWND toolbar, int command, int fromRight = -1) {
@@ -117,16 +112,6 @@ void Type(const std::vector<WORD>& keys) {
     input.push_back(press);
   }
   SendInput(static_cast<UINT>(input.size()), input.data(), sizeof(INPUT));
-}
-
-void RightClick(HWND window, POINT at) {
-  ClientToScreen(window, &at);
-  SetCursorPos(at.x, at.y);
-  INPUT input[2] = {};
-  for (INPUT& i : input) i.type = INPUT_MOUSE;
-  input[0].mi.dwFlags = MOUSEEVENTF_RIGHTDOWN;
-  input[1].mi.dwFlags = MOUSEEVENTF_RIGHTUP;
-  SendInput(2, input, sizeof(INPUT));
 }
 
 // The titles of the program's own windows, for a failure's message.
@@ -232,7 +217,7 @@ TEST(PreviewToolbarJourney, TheToolbarOpensItsDialogsAndTheGridLiesOverTheEngine
   RECT client{};
   GetClientRect(output, &client);
   SetForegroundWindow(program.Frame());
-  RightClick(output, POINT{client.right / 2, client.bottom / 2});
+  program.RightClick(output, POINT{client.right / 2, client.bottom / 2});
   ASSERT_STEP(program.WaitUntil([] { return FindWindowW(L"#32768", nullptr) != nullptr; }), program)
       << "no menu opened on the picture";
   Type({'V'});
@@ -290,7 +275,7 @@ bool ChooseFromPictureMenu(RunningProgram& program, WORD mnemonic) {
   RECT client{};
   GetClientRect(output, &client);
   SetForegroundWindow(program.Frame());
-  RightClick(output, POINT{client.right / 2, client.bottom / 2});
+  program.RightClick(output, POINT{client.right / 2, client.bottom / 2});
   if (!program.WaitUntil([] { return FindWindowW(L"#32768", nullptr) != nullptr; })) return false;
   Type({mnemonic});
   return true;

@@ -1,7 +1,9 @@
 #include "shell/tests/journeys/projectcontents.h"
 
+#include "kernel/fileio/qzsummary.h"
 #include "media/mediarecord.h"
 #include "model/lifecycle/projectlifecycle.h"
+#include "model/core/envelope.h"
 #include "model/core/event.h"
 #include "model/core/markers.h"
 #include "model/core/project.h"
@@ -28,7 +30,16 @@ ProjectSeen ReadProject(const std::wstring& path) {
   seen.timeFormat = project->time.timeFormat;
   for (int t = 0; t < seen.trackCount; ++t) {
     const QZTRACK* track = Project_GetTrackAt(project, t);
-    if (!track || !track->events) continue;
+    if (!track) continue;
+    for (int32_t k = 0; k < EnvelopeList_Count(&track->envelopes); ++k) {
+      const Envelope* envelope = EnvelopeList_At(&track->envelopes, k);
+      EnvelopeSeen seenEnvelope{t, envelope->typeKey, {}};
+      const tQZENVELOPE_PT* points = Envelope_Points(envelope);
+      for (int32_t p = 0; points && p < Envelope_PointCount(envelope); ++p)
+        seenEnvelope.points.push_back({points[p].time, points[p].value, points[p].curve});
+      seen.trackEnvelopes.push_back(seenEnvelope);
+    }
+    if (!track->events) continue;
     for (int i = 0; i < track->events->count; ++i) {
       const QZEVENT* event = *QzList_Item<QZEVENT*>(track->events, i);
       EventSeen e{track->type, event->start, event->length, L""};
@@ -39,8 +50,13 @@ ProjectSeen ReadProject(const std::wstring& path) {
       seen.events.push_back(e);
     }
   }
-  for (int i = 0; project->markers && i < project->markers->count; ++i)
-    seen.markers.push_back((*QzList_Item<_qzmarker*>(project->markers, i))->position);
+  for (int i = 0; project->markers && i < project->markers->count; ++i) {
+    const _qzmarker* marker = *QzList_Item<_qzmarker*>(project->markers, i);
+    seen.markers.push_back(marker->position);
+    seen.markerNames.push_back(marker->name ? marker->name : L"");
+  }
+  if (const wchar_t* title = project->summary ? QzSummary_GetItem(project->summary, QzSummaryCode("INAM")) : nullptr)
+    seen.title = title;
   Project_Destroy(project, TRUE, FALSE);
   return seen;
 }

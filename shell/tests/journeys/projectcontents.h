@@ -1,5 +1,6 @@
 // What a saved project file holds, as the journeys check it: the events of
-// every track with the file each plays, the markers and the time format.
+// every track with the file each plays, the tracks' envelopes, the markers
+// and the time format.
 #pragma once
 
 #include <windows.h>
@@ -19,12 +20,27 @@ struct EventSeen {
   int64_t mediaOffset = 0;          // where the active take starts in its media
 };
 
+struct PointSeen {
+  int64_t time;
+  float value;
+  int32_t curve;
+};
+
+struct EnvelopeSeen {
+  int trackIndex;  // the owning track's place in the project
+  int32_t key;     // the envelope's type key
+  std::vector<PointSeen> points;
+};
+
 struct ProjectSeen {
   HRESULT opened = E_FAIL;
   int trackCount = 0;
   std::vector<EventSeen> events;
+  std::vector<EnvelopeSeen> trackEnvelopes;  // every track's, in track then list order
   std::vector<int64_t> markers;  // positions, in list order
+  std::vector<std::wstring> markerNames;
   int timeFormat = -1;            // the format its rulers and time display show time in
+  std::wstring title;             // the summary's title
   // The events of the given kind that play the file.
   int CountEvents(int trackType, const std::wstring& mediaPath) const;
 };

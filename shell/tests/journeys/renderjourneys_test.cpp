@@ -141,25 +141,6 @@ TEST_P(CommandLineRender, HasTheSourcesPictures) {
 INSTANTIATE_TEST_SUITE_P(Journeys, CommandLineRender, ::testing::ValuesIn(kRenderCases),
                          [](const ::testing::TestParamInfo<RenderCase>& info) { return std::string(info.param.name); });
 
-// The text of a combo box item of the program's (the system carries the text
-// across the processes, as it does for the standard controls' messages).
-// Chooses the first item of a dialog's combo box whose text holds `part`, as
-// a user's pick does (the selection, then the dialog hears of it). False when
-// no item holds it; `seen` gathers the items' texts for the failure.
-bool ChooseItem(HWND dialog, int id, const std::wstring& part, std::string* seen) {
-  HWND combo = GetDlgItem(dialog, id);
-  const LRESULT count = combo ? SendMessageW(combo, CB_GETCOUNT, 0, 0) : 0;
-  for (int i = 0; i < count; ++i) {
-    const std::wstring text = ComboItem(combo, i);
-    *seen += "[" + Narrow(text) + "] ";
-    if (text.find(part) == std::wstring::npos) continue;
-    SendMessageW(combo, CB_SETCURSEL, i, 0);
-    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
-    return true;
-  }
-  return false;
-}
-
 // File > Render As with a template: a clip opened in the program (the default
 // 525/60 project), rendered through the dialog with the template, has the
 // source's pictures frame by frame (DV carries its lower field first both ways).

@@ -547,6 +547,12 @@ void RunningProgram::DoubleClick(HWND window, POINT at) {
   WaitForInputIdle(process_, kInputStepMs);
 }
 
+void RunningProgram::RightClick(HWND window, POINT at) {
+  ClientToScreen(window, &at);
+  INPUT input[] = {MouseAt(at, 0), MouseAt(at, MOUSEEVENTF_RIGHTDOWN), MouseAt(at, MOUSEEVENTF_RIGHTUP)};
+  SendInput(3, input, sizeof(INPUT));
+}
+
 HWND RunningProgram::FindOwnWindow(const std::wstring& title) const {
   if (!process_) return nullptr;
   TitleSearch search{GetProcessId(process_), &title, nullptr};
@@ -579,6 +585,17 @@ std::wstring RunningProgram::BoxText(HWND box) const {
     if (!part.empty()) text += L" | " + part;
   }
   return text;
+}
+
+bool RunningProgram::AskRect(HWND window, UINT message, WPARAM wParam, RECT* rect) const {
+  void* remote = VirtualAllocEx(process_, nullptr, sizeof(RECT), MEM_COMMIT, PAGE_READWRITE);
+  if (!remote) return false;
+  SIZE_T done = 0;
+  const bool ok = WriteProcessMemory(process_, remote, rect, sizeof(RECT), &done) &&
+                  SendMessageW(window, message, wParam, reinterpret_cast<LPARAM>(remote)) != 0 &&
+                  ReadProcessMemory(process_, remote, rect, sizeof(RECT), &done) && done == sizeof(RECT);
+  VirtualFreeEx(process_, remote, 0, MEM_RELEASE);
+  return ok;
 }
 
 void RunningProgram::ClickBoxButton(HWND box, int id) {

@@ -82,6 +82,7 @@ class RunningProgram {
   void Click(HWND window, POINT at);
   // Two presses at one place, quickly, as the hand makes a double click.
   void DoubleClick(HWND window, POINT at);
+  void RightClick(HWND window, POINT at);
 
   // Asks the frame for the record of what the preview shows
   // (preview/previewwindow/previewpicture.h) and waits for it; empty when
@@ -101,6 +102,11 @@ class RunningProgram {
   std::wstring BoxText(HWND box) const;
   // Clicks the box's button as the user does.
   void ClickBoxButton(HWND box, int id);
+  // Sends a message of one of the program's windows whose lParam points at a
+  // RECT, in the program's own memory: `*rect` goes in (some messages read
+  // its left member) and comes back as the window wrote it. False when the
+  // message answered 0 or the memory could not be used.
+  bool AskRect(HWND window, UINT message, WPARAM wParam, RECT* rect) const;
 
   HWND Frame() const { return frame_; }
   HANDLE Process() const { return process_; }

@@ -41,6 +41,7 @@
 #include "shell/app/framemessages.h"
 #include "shell/tests/journeys/framepeer.h"
 #include "shell/tests/journeys/runningprogram.h"
+#include "shell/tests/journeys/scriptruns.h"
 
 namespace journey {
 namespace {
@@ -50,7 +51,6 @@ namespace {
 constexpr wchar_t kColourGenerator[] = L"{Plume:net.tavro.test.colour}";
 constexpr int64_t kSecond = 10000000;
 constexpr int kWidth = 720, kHeight = 480;  // the program's new project: NTSC
-constexpr DWORD kRenderTimeoutMs = 180000;
 constexpr int kLevelsStep = 1;  // the writer's rounding of the engine's values
 
 // The keyframes: a frame of the 29.97 fps render and the mix there. No mix
@@ -148,20 +148,6 @@ std::string Script() {
          "check(Tavro.SaveProjectAs(args[1]), 'the project with the filter');\r\n";
 }
 
-// The project rendered from the command line, the program ended.
-void Render(const std::wstring& project, const std::wstring& out) {
-  RunningProgram renderer;
-  renderer.AllowBoxes(true);
-  renderer.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-  ASSERT_TRUE(renderer.Start(Quoted(project) + L" -RENDERAS " + Quoted(out + L"|NTSC Uncompressed") + L" -EXIT"))
-      << renderer.Failure();
-  ASSERT_TRUE(renderer.WaitUntil([&] { return WaitForSingleObject(renderer.Process(), 0) == WAIT_OBJECT_0; },
-                                 kRenderTimeoutMs))
-      << renderer.Failure();
-  EXPECT_EQ(renderer.WaitForExit(), 0u) << renderer.Failure();
-  ASSERT_TRUE(FileExists(out)) << Narrow(out);
-}
-
 // ffmpeg's RGB of one frame of the file.
 std::vector<uint8_t> FrameOf(const std::wstring& file, int frame, const std::wstring& work) {
   const std::wstring raw = work + L"frame.rgb";
@@ -216,8 +202,8 @@ TEST(ScriptEffectsJourney, AScriptKeyframesTheInvertFilterOnAnEventAndTheRenderI
   ASSERT_TRUE(FileExists(plain));
 
   const std::wstring plainOut = work + L"plain.avi", filteredOut = work + L"filtered.avi";
-  ASSERT_NO_FATAL_FAILURE(Render(plain, plainOut));
-  ASSERT_NO_FATAL_FAILURE(Render(filtered, filteredOut));
+  ASSERT_NO_FATAL_FAILURE(RenderUncompressedNtsc(plain, plainOut));
+  ASSERT_NO_FATAL_FAILURE(RenderUncompressedNtsc(filtered, filteredOut));
   const ProbedVideo probed = ProbeVideo(filteredOut, work);
   ASSERT_EQ(probed.codec, "rawvideo") << probed.Describe();
   ASSERT_GT(probed.frames, kKeys[2].frame) << probed.Describe();

@@ -1,16 +1,20 @@
 // Scripts as a user runs them: a JScript file named on the command line
 // edits the project (summary, frame size, tracks) and saves it; the saved
-// file holds what the script did, and one Ctrl+Z takes the whole run back.
-// A script with a syntax error brings up the error box with the engine's
-// text and the line, and the project keeps what it had. The script editor
-// runs the text typed into it, prints what the script writes into its
-// output pane and shows a failed run's line in its status line. Tools > Run
-// Script runs the file the user chooses in its dialog.
+// file holds what the script did, one Ctrl+Z takes the whole run back and
+// Ctrl+Y brings it again.
+// A script moves the cursor and the selection and posts a menu command;
+// another starts a new project and goes on in it. The
+// script editor runs the text typed into it, prints what the script writes
+// into its output pane and shows a failed run's line in its status line;
+// closed with unsaved text, it asks whether to save it first. Tools > Scripting > Run Script runs the file the user chooses in its
+// dialog. (Failing scripts, in both languages: scriptlanguagesjourney_test.cpp.)
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "kernel/fileio/qzsummary.h"
 #include "model/core/project.h"
@@ -24,22 +28,12 @@
 #include "shell/app/framemessages.h"
 #include "shell/tests/journeys/projectcontents.h"
 #include "shell/tests/journeys/runningprogram.h"
+#include "shell/tests/journeys/scriptruns.h"
 
 namespace journey {
 namespace {
 
 #define ASSERT_STEP(step, program) ASSERT_TRUE(step) << (program).Failure()
-
-std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
-
-void WriteText(const std::wstring& path, const std::string& text) {
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  ASSERT_NE(file, INVALID_HANDLE_VALUE);
-  DWORD written = 0;
-  WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
-  CloseHandle(file);
-  ASSERT_EQ(written, text.size());
-}
 
 // What a saved project holds of what the scripts change.
 struct Saved {
@@ -75,15 +69,21 @@ Saved ReadSaved(const std::wstring& path) {
   return seen;
 }
 
-// An empty project file made by the program from the command line (started
-// bare, the program would reopen its last project).
-void MakeEmptyProject(const std::wstring& path) {
-  RunningProgram program;
-  ASSERT_TRUE(program.Start(L"-SAVEAS:" + Quoted(path) + L" -EXIT")) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForCode(NOTIFY_COMMAND_LINE_DONE), program);
-  ASSERT_EQ(program.WaitForExit(), 0u);
-  ASSERT_TRUE(FileExists(path));
+// The project saved by a second start (-SAVEAS handed over) until the saved
+// file shows what the keys or posted commands before did: they wait in the
+// queue behind the hand-over's message. The path of the last file saved.
+std::wstring SaveUntil(RunningProgram& program, const std::wstring& path, const std::function<bool(const Saved&)>& done) {
+  std::wstring attempt;
+  int saves = 0;
+  const bool reached = program.WaitUntil([&] {
+    attempt = path + L"." + std::to_wstring(++saves) + L".tav";
+    if (program.HandOver(L"-SAVEAS:" + QuotedArgument(attempt)) != 0u) return false;
+    if (!program.WaitUntil([&] { return FileExists(attempt); })) return false;
+    const Saved seen = ReadSaved(attempt);
+    return SUCCEEDED(seen.opened) && done(seen);
+  });
+  EXPECT_TRUE(reached) << "saved " << saves << " times: " << ReadSaved(attempt).Describe() << "; " << program.Failure();
+  return attempt;
 }
 
 // The script saves under the path its arguments name.
@@ -94,22 +94,24 @@ constexpr const char* kEditScript =
     "p.Height = 1080;\r\n"
     "p.AddTrack(2);\r\n"
     "p.AddTrack(3);\r\n"
-    "if (!Tavro.SaveProjectAs(Tavro.Arguments)) throw new Error('not saved');\r\n";
+    "if (Tavro.IsProjectClean) throw new Error('clean while changed');\r\n"
+    "if (!Tavro.SaveProjectAs(Tavro.Arguments)) throw new Error('not saved');\r\n"
+    "if (!Tavro.IsProjectClean) throw new Error('not clean once saved');\r\n";
 
-TEST(ScriptJourney, AScriptOnTheCommandLineEditsAndSavesTheProjectAndOneUndoTakesTheRunBack) {
+TEST(ScriptJourney, AScriptOnTheCommandLineEditsAndSavesTheProjectAndOneUndoTakesTheRunBackAndRedoAgain) {
   const std::wstring work = WorkFolder(L"script edit");
   const std::wstring empty = work + L"empty.tav";
   const std::wstring script = work + L"edit project.js";
   const std::wstring saved = work + L"scripted.tav";
   const std::wstring undone = work + L"undone.tav";
-  ASSERT_NO_FATAL_FAILURE(MakeEmptyProject(empty));
+  ASSERT_NO_FATAL_FAILURE(MakeProjectFromCommandLine(L"", empty));
   const Saved before = ReadSaved(empty);
   ASSERT_EQ(before.opened, S_OK);
   ASSERT_NE(before.width, 1920);
-  ASSERT_NO_FATAL_FAILURE(WriteText(script, kEditScript));
+  ASSERT_NO_FATAL_FAILURE(WriteScriptFile(script, kEditScript));
 
   RunningProgram program;
-  ASSERT_TRUE(program.Start(Quoted(empty) + L" -SCRIPTARGS:" + Quoted(saved) + L" -SCRIPT:" + Quoted(script)))
+  ASSERT_TRUE(program.Start(QuotedArgument(empty) + L" -SCRIPTARGS:" + QuotedArgument(saved) + L" -SCRIPT:" + QuotedArgument(script)))
       << program.Failure();
   ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
   ASSERT_STEP(program.WaitForCode(NOTIFY_COMMAND_LINE_DONE), program);
@@ -124,65 +126,76 @@ TEST(ScriptJourney, AScriptOnTheCommandLineEditsAndSavesTheProjectAndOneUndoTake
 
   // The whole run is one step: one Ctrl+Z and the project is as before it.
   program.PressKeys({VK_CONTROL, 'Z'});
-  EXPECT_EQ(program.HandOver(L"-SAVEAS:" + Quoted(undone)), 0u);
-  ASSERT_STEP(program.WaitUntil([&] { return FileExists(undone); }), program);
-  const Saved back = ReadSaved(undone);
+  const Saved back = ReadSaved(SaveUntil(program, undone, [&](const Saved& s) { return s.width == before.width; }));
   EXPECT_EQ(back.width, before.width) << back.Describe();
   EXPECT_EQ(back.height, before.height) << back.Describe();
   EXPECT_EQ(back.audioTracks, before.audioTracks) << back.Describe();
   EXPECT_EQ(back.videoTracks, before.videoTracks) << back.Describe();
   EXPECT_EQ(back.title, before.title) << back.Describe();
+
+  // Ctrl+Y brings the whole run back.
+  const std::wstring redone = work + L"redone.tav";
+  program.PressKeys({VK_CONTROL, 'Y'});
+  const Saved again = ReadSaved(SaveUntil(program, redone, [](const Saved& s) { return s.width == 1920; }));
+  EXPECT_EQ(again.width, 1920) << again.Describe();
+  EXPECT_EQ(again.audioTracks, after.audioTracks) << again.Describe();
+  EXPECT_EQ(again.videoTracks, after.videoTracks) << again.Describe();
+  EXPECT_EQ(again.title, L"Cut by a script") << again.Describe();
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 
-TEST(ScriptJourney, AScriptWithASyntaxErrorShowsTheEnginesTextAndLineAndChangesNothing) {
-  const std::wstring work = WorkFolder(L"script syntax");
-  const std::wstring empty = work + L"empty.tav";
-  const std::wstring script = work + L"broken.js";
-  const std::wstring kept = work + L"kept.tav";
-  ASSERT_NO_FATAL_FAILURE(MakeEmptyProject(empty));
-  const Saved before = ReadSaved(empty);
-  // The first line would add a track: a script that does not compile runs no line.
-  ASSERT_NO_FATAL_FAILURE(WriteText(script, "Tavro.Project.AddTrack(2);\r\n\r\nvar width = ;\r\n"));
+// The program's popup menus on the screen.
+struct MenuCount {
+  DWORD process;
+  int open;
+};
 
-  RunningProgram program;
-  program.AllowBoxes(true);
-  ASSERT_TRUE(program.Start(Quoted(empty) + L" -SCRIPT:" + Quoted(script))) << program.Failure();
-  HWND box = nullptr;
-  ASSERT_STEP(program.WaitUntil([&] { return (box = program.OpenBox()) != nullptr; }), program);
-  const std::wstring text = program.BoxText(box);
-  EXPECT_NE(text.find(L"broken.js, line 3:"), std::wstring::npos) << Narrow(text);
-  EXPECT_NE(text.find(L"Syntax error"), std::wstring::npos) << Narrow(text);
-  program.ClickBoxButton(box, IDOK);
-  ASSERT_STEP(program.WaitUntil([&] { return !program.OpenBox(); }), program);
-  program.AllowBoxes(false);
-  EXPECT_EQ(program.HandOver(L"-SAVEAS:" + Quoted(kept)), 0u);
-  ASSERT_STEP(program.WaitUntil([&] { return FileExists(kept); }), program);
-  const Saved after = ReadSaved(kept);
-  EXPECT_EQ(after.audioTracks, before.audioTracks) << after.Describe();
-  EXPECT_EQ(after.videoTracks, before.videoTracks) << after.Describe();
-  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+BOOL CALLBACK CountMenu(HWND window, LPARAM lParam) {
+  auto* count = reinterpret_cast<MenuCount*>(lParam);
+  wchar_t cls[16] = {};
+  GetClassNameW(window, cls, 16);
+  DWORD process = 0;
+  GetWindowThreadProcessId(window, &process);
+  if (process == count->process && lstrcmpW(cls, L"#32768") == 0 && IsWindowVisible(window)) ++count->open;
+  return TRUE;
 }
 
-TEST(ScriptJourney, ToolsRunScriptRunsTheFileChosenInItsDialog) {
+int OpenMenus(const RunningProgram& program) {
+  MenuCount count{GetProcessId(program.Process()), 0};
+  EnumWindows(&CountMenu, reinterpret_cast<LPARAM>(&count));
+  return count.open;
+}
+
+TEST(ScriptJourney, ToolsScriptingRunScriptRunsTheFileChosenInItsDialog) {
   const std::wstring work = WorkFolder(L"scriptmenu");
   const std::wstring empty = work + L"empty.tav";
   const std::wstring script = work + L"addvideo.js";
   const std::wstring kept = work + L"kept.tav";
-  ASSERT_NO_FATAL_FAILURE(MakeEmptyProject(empty));
+  ASSERT_NO_FATAL_FAILURE(MakeProjectFromCommandLine(L"", empty));
   const Saved before = ReadSaved(empty);
   // The script saves under a path of its own text (a menu run has no arguments).
   std::string keptText;
   for (wchar_t c : kept) keptText += c == L'\\' ? std::string("\\\\") : std::string(1, static_cast<char>(c));
-  ASSERT_NO_FATAL_FAILURE(WriteText(script, "Tavro.Project.AddTrack(3);\r\nTavro.Project.Summary(0) = 'From the menu';\r\n"
+  ASSERT_NO_FATAL_FAILURE(WriteScriptFile(script, "Tavro.Project.AddTrack(3);\r\nTavro.Project.Summary(0) = 'From the menu';\r\n"
                                             "Tavro.SaveProjectAs('" + keptText + "');\r\n"));
 
   RunningProgram program;
-  ASSERT_TRUE(program.Start(Quoted(empty))) << program.Failure();
+  ASSERT_TRUE(program.Start(QuotedArgument(empty))) << program.Failure();
   ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  // Tools > Run Script, the path typed into the Open dialog's name box, OK.
+  // Tools > Scripting > Run Script with the keys (Alt+T, Up to the menu's
+  // last item, Right into it, Enter on its first), the path typed into the
+  // Open dialog's name box, OK.
   program.AllowBoxes(true);
-  PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_TOOLS_RUN_SCRIPT, 0), 0);
+  // Each key once the menu it goes to is open; Alt+T again when the first was lost.
+  ASSERT_STEP(program.WaitUntil([&] {
+    program.PressKeys({VK_MENU, 'T'});
+    constexpr DWORD kMenuOpensMs = 2000;
+    return program.WaitUntil([&] { return OpenMenus(program) == 1; }, kMenuOpensMs);
+  }), program);
+  program.PressKeys({VK_UP});
+  program.PressKeys({VK_RIGHT});
+  ASSERT_STEP(program.WaitUntil([&] { return OpenMenus(program) == 2; }), program);
+  program.PressKeys({VK_RETURN});
   HWND dialog = nullptr;
   ASSERT_STEP(program.WaitUntil([&] { return (dialog = program.OpenBox()) != nullptr; }), program);
   constexpr int kFileNameCombo = 0x47C, kFileNameEdit = 0x480;
@@ -197,6 +210,87 @@ TEST(ScriptJourney, ToolsRunScriptRunsTheFileChosenInItsDialog) {
   const Saved after = ReadSaved(kept);
   EXPECT_EQ(after.videoTracks, before.videoTracks + 1) << after.Describe();
   EXPECT_EQ(after.title, L"From the menu") << after.Describe();
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+// The script reads back the selection and loop it sets, moves the cursor,
+// converts a second into frames and 30 frames into time, writes what it
+// read into the title and posts Insert > Audio Track, which the frame runs
+// once the script has ended.
+const std::string kTimelineScript =
+    "var S = 10000000, T = Tavro, read = [];\r\n"
+    "T.SetSelection(S, 2 * S);\r\n"
+    "read.push(T.SelectionStart, T.SelectionLength);\r\n"
+    "T.SetSelection(3 * S, 0, 1);\r\n"
+    "read.push(T.SelectionStart, T.SelectionLength);\r\n"
+    "T.LoopOn = true;\r\n"
+    "read.push(T.LoopOn);\r\n"
+    "T.Cursor = 2 * S;\r\n"
+    "read.push(T.Cursor, T.TimeToFrames(S), T.FramesToTime(30), T.IsPlaying);\r\n"
+    "T.Project.Summary(0) = read.join(':');\r\n"
+    "T.PostCommand(" + std::to_string(CMD_INSERT_AUDIO_TRACK) + ");\r\n";
+
+TEST(ScriptJourney, AScriptSetsTheCursorAndSelectionAndPostsACommandTheTimelineRuns) {
+  const std::wstring work = WorkFolder(L"script timeline");
+  const std::wstring empty = work + L"empty.tav";
+  const std::wstring script = work + L"cursor.js";
+  ASSERT_NO_FATAL_FAILURE(MakeProjectFromCommandLine(L"", empty));
+  const Saved before = ReadSaved(empty);
+  ASSERT_NO_FATAL_FAILURE(WriteScriptFile(script, kTimelineScript));
+  RunningProgram program;
+  ASSERT_TRUE(program.Start(QuotedArgument(empty) + L" -SCRIPT:" + QuotedArgument(script))) << program.Failure();
+  ASSERT_STEP(program.WaitForCode(NOTIFY_COMMAND_LINE_DONE), program);
+  // The posted command runs once the frame's queue reaches it.
+  const int tracks = before.audioTracks + before.videoTracks + 1;
+  const ProjectSeen seen = ReadProject(SaveUntil(program, work + L"kept", [&](const Saved& s) {
+    return s.audioTracks + s.videoTracks == tracks;
+  }));
+  ASSERT_TRUE(SUCCEEDED(seen.opened));
+  // The new project's NTSC rate: 29.97 frames in a second, 30 frames a little over one.
+  const std::wstring second = std::to_wstring(kSecond);
+  EXPECT_EQ(seen.title, second + L":" + std::to_wstring(2 * kSecond) + L":" + std::to_wstring(3 * kSecond) + L":" +
+                            std::to_wstring(2 * kSecond) + L":true:" + std::to_wstring(2 * kSecond) + L":29:10010010:false");
+  EXPECT_EQ(seen.trackCount, before.audioTracks + before.videoTracks + 1) << "the posted command's audio track";
+  program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save changes") != std::wstring::npos ? IDNO : 0; });
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+// A script that starts over: a new project in place of the clip's, a track
+// and a title there, saved. The run's step goes on in the new project, so
+// one Ctrl+Z takes back what the script did after the new project.
+constexpr const char* kNewProjectScript =
+    "var P = Tavro.Project;\r\n"
+    "if (P.TrackCount == 0) throw new Error('the clip is not there');\r\n"
+    "if (!Tavro.NewProject(false)) throw new Error('no new project');\r\n"
+    "if (P.TrackCount != 0) throw new Error('not empty: ' + P.TrackCount);\r\n"
+    "P.AddTrack(2);\r\n"
+    "P.Summary(0) = 'started over';\r\n"
+    "if (!Tavro.SaveProjectAs(Tavro.Arguments)) throw new Error('not saved');\r\n";
+
+TEST(ScriptJourney, AScriptStartsANewProjectAndGoesOnInItAsOneUndoStep) {
+  const std::wstring work = WorkFolder(L"script new project");
+  const std::wstring clipProject = work + L"clip.tav", saved = work + L"fresh.tav", undone = work + L"undone.tav";
+  const std::wstring script = work + L"start over.js";
+  ASSERT_NO_FATAL_FAILURE(MakeProjectFromCommandLine(QuotedArgument(MediaFolder() + L"render_ntsc.dv"), clipProject));
+  ASSERT_NO_FATAL_FAILURE(WriteScriptFile(script, kNewProjectScript));
+  RunningProgram program;
+  ASSERT_TRUE(program.Start(QuotedArgument(clipProject) + L" -SCRIPTARGS:" + QuotedArgument(saved) + L" -SCRIPT:" +
+                            QuotedArgument(script)))
+      << program.Failure();
+  ASSERT_STEP(program.WaitForCode(NOTIFY_COMMAND_LINE_DONE), program);
+  ASSERT_TRUE(FileExists(saved)) << "box: " << Narrow(program.BoxText(program.OpenBox()));
+  const ProjectSeen fresh = ReadProject(saved);
+  ASSERT_TRUE(SUCCEEDED(fresh.opened));
+  EXPECT_EQ(fresh.trackCount, 1);
+  EXPECT_TRUE(fresh.events.empty());
+  EXPECT_EQ(fresh.title, L"started over");
+
+  program.PressKeys({VK_CONTROL, 'Z'});
+  const ProjectSeen back =
+      ReadProject(SaveUntil(program, undone, [](const Saved& s) { return s.audioTracks + s.videoTracks == 0; }));
+  ASSERT_TRUE(SUCCEEDED(back.opened));
+  EXPECT_EQ(back.trackCount, 0) << "the new project as it was made";
+  EXPECT_EQ(back.title, L"");
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 
@@ -244,11 +338,11 @@ TEST(ScriptJourney, TheScriptEditorRunsItsTextPrintsItsOutputAndShowsAFailuresLi
   const std::wstring work = WorkFolder(L"script editor");
   const std::wstring empty = work + L"empty.tav";
   const std::wstring kept = work + L"kept.tav";
-  ASSERT_NO_FATAL_FAILURE(MakeEmptyProject(empty));
+  ASSERT_NO_FATAL_FAILURE(MakeProjectFromCommandLine(L"", empty));
   const Saved before = ReadSaved(empty);
 
   RunningProgram program;
-  ASSERT_TRUE(program.Start(Quoted(empty))) << program.Failure();
+  ASSERT_TRUE(program.Start(QuotedArgument(empty))) << program.Failure();
   ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
   // The window set the last run left may have brought the editor back already.
   if (!FindEditor(program)) PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_VIEW_SCRIPT_EDIT, 0), 0);
@@ -289,12 +383,32 @@ TEST(ScriptJourney, TheScriptEditorRunsItsTextPrintsItsOutputAndShowsAFailuresLi
   ASSERT_STEP(program.WaitUntil([&] { return !program.OpenBox(); }), program);
   program.AllowBoxes(false);
 
-  EXPECT_EQ(program.HandOver(L"-SAVEAS:" + Quoted(kept)), 0u);
+  EXPECT_EQ(program.HandOver(L"-SAVEAS:" + QuotedArgument(kept)), 0u);
   ASSERT_STEP(program.WaitUntil([&] { return FileExists(kept); }), program);
   const Saved after = ReadSaved(kept);
   EXPECT_EQ(after.audioTracks, before.audioTracks + 1) << "only the run that compiled added a track; " << after.Describe();
-  // Closed again, so that the window set this run leaves brings no editor to the next.
-  PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_VIEW_SCRIPT_EDIT, 0), 0);
+  // Closed again, so that the window set this run leaves brings no editor to
+  // the next. What the user types is never saved: the editor asks first,
+  // Cancel keeps it open with its text, No lets the text go.
+  SendMessageW(code, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L""));
+  for (const wchar_t c : std::wstring(L"// kept")) PostMessageW(code, WM_CHAR, c, 1);
+  ASSERT_STEP(program.WaitUntil([&] { return WindowText(code) == L"// kept"; }), program);
+  program.AllowBoxes(true);
+  const std::wstring typed = WindowText(code);
+  for (const int answer : {IDCANCEL, IDNO}) {
+    PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_VIEW_SCRIPT_EDIT, 0), 0);
+    HWND question = nullptr;
+    ASSERT_STEP(program.WaitUntil([&] { return (question = program.OpenBox()) != nullptr; }), program);
+    EXPECT_NE(program.BoxText(question).find(L"Save the current script?"), std::wstring::npos)
+        << Narrow(program.BoxText(question));
+    program.ClickBoxButton(question, answer);
+    ASSERT_STEP(program.WaitUntil([&] { return !program.OpenBox(); }), program);
+    if (answer == IDCANCEL) {
+      ASSERT_EQ(FindEditor(program), editor) << "Cancel keeps the editor";
+      EXPECT_EQ(WindowText(code), typed);
+    }
+  }
+  program.AllowBoxes(false);
   ASSERT_STEP(program.WaitUntil([&] { return !FindEditor(program); }), program);
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }

@@ -24,6 +24,7 @@
 #include "shell/tests/journeys/framepeer.h"
 #include "shell/tests/journeys/projectcontents.h"
 #include "shell/tests/journeys/runningprogram.h"
+#include "shell/tests/journeys/scriptruns.h"
 
 namespace journey {
 namespace {
@@ -108,14 +109,6 @@ constexpr const char* kTimelineScript =
     "}\r\n"
     "if (G.MemberCount(g) != 6) throw new Error('group holds ' + G.MemberCount(g));\r\n"
     "if (!Tavro.SaveProjectAs(saveAs)) throw new Error('not saved');\r\n";
-
-void MakeEmptyProject(const std::wstring& path) {
-  RunningProgram program;
-  ASSERT_TRUE(program.Start(L"-SAVEAS:" + Quoted(path) + L" -EXIT")) << program.Failure();
-  ASSERT_STEP(program.WaitForCode(NOTIFY_COMMAND_LINE_DONE), program);
-  ASSERT_EQ(program.WaitForExit(), 0u);
-  ASSERT_TRUE(FileExists(path));
-}
 
 // The project rendered from the command line to the file, the program
 // ended: once the file is whole, a progress window left open at the end
@@ -230,7 +223,7 @@ TEST(ScriptObjectsJourney, AScriptBuildsATimelineFromTenFilesSplitsItAndTheRende
   const std::wstring script = work + L"build timeline.js";
   const std::wstring saved = work + L"timeline.tav";
   const std::wstring undone = work + L"undone.tav";
-  ASSERT_NO_FATAL_FAILURE(MakeEmptyProject(empty));
+  ASSERT_NO_FATAL_FAILURE(MakeProjectFromCommandLine(L"", empty));
   ASSERT_NO_FATAL_FAILURE(WriteBytes(script, kTimelineScript, strlen(kTimelineScript)));
 
   {
@@ -328,7 +321,7 @@ TEST(ScriptObjectsJourney, AVolumeEnvelopeAScriptDrawsHalvesTheRenderedToneAsSox
   const std::wstring empty = work + L"empty.tav";
   const std::wstring script = work + L"halve.js";
   const std::wstring saved = work + L"halved.tav";
-  ASSERT_NO_FATAL_FAILURE(MakeEmptyProject(empty));
+  ASSERT_NO_FATAL_FAILURE(MakeProjectFromCommandLine(L"", empty));
   ASSERT_NO_FATAL_FAILURE(WriteBytes(script, kEnvelopeScript, strlen(kEnvelopeScript)));
   {
     RunningProgram program;

@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <string>
+
 namespace journey {
 
 // A stored number of the settings key, or -1 when it is not there.
@@ -11,5 +13,7 @@ long StoredNumber(const wchar_t* name);
 void StoreNumber(const wchar_t* name, DWORD value);
 void DeleteStored(const wchar_t* name);
 void StoreText(const wchar_t* name, const wchar_t* text);
+// A stored text of the settings key, or empty when it is not there.
+std::wstring StoredText(const wchar_t* name);
 
 }  // namespace journey

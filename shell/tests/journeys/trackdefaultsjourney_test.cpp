@@ -63,16 +63,6 @@ void Type(const std::vector<WORD>& keys) {
   SendInput(static_cast<UINT>(input.size()), input.data(), sizeof(INPUT));
 }
 
-void RightClick(HWND window, POINT at) {
-  ClientToScreen(window, &at);
-  SetCursorPos(at.x, at.y);
-  INPUT input[2] = {};
-  for (INPUT& i : input) i.type = INPUT_MOUSE;
-  input[0].mi.dwFlags = MOUSEEVENTF_RIGHTDOWN;
-  input[1].mi.dwFlags = MOUSEEVENTF_RIGHTUP;
-  SendInput(2, input, sizeof(INPUT));
-}
-
 bool MenuOpen() { return FindWindowW(L"#32768", nullptr) != nullptr; }
 
 // The first track's header menu, found by right clicks down the track list
@@ -84,7 +74,7 @@ bool ChooseFromTrackMenu(RunningProgram& program, HWND strip, WORD mnemonic, con
   GetClientRect(strip, &client);
   for (; *y < client.bottom / 2; *y += kScanStep) {
     SetForegroundWindow(program.Frame());
-    RightClick(strip, POINT{kHeaderX, *y});
+    program.RightClick(strip, POINT{kHeaderX, *y});
     if (!program.WaitUntil([] { return MenuOpen(); }, kMenuWaitMs)) continue;
     Type({mnemonic});
     if (program.WaitUntil(done, kMenuWaitMs)) return true;

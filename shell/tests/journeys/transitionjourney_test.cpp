@@ -26,6 +26,7 @@
 #include "model/video/videocontext.h"
 #include "persistence/projectsave.h"
 #include "shell/app/framemessages.h"
+#include "shell/tests/journeys/dialogcontrols.h"
 #include "shell/tests/journeys/framepeer.h"
 #include "shell/tests/journeys/projectcontents.h"
 #include "shell/tests/journeys/runningprogram.h"
@@ -323,26 +324,6 @@ std::string Seconds(int64_t units) {
   char text[32];
   std::snprintf(text, sizeof(text), "%.7f", static_cast<double>(units) / kSecond);
   return text;
-}
-
-// Chooses the first item of a dialog's combo box whose text holds `part`, as
-// a user's pick does (the selection, then the dialog hears of it). False when
-// no item holds it; `seen` gathers the items' texts for the failure.
-bool ChooseItem(HWND dialog, int id, const std::wstring& part, std::string* seen) {
-  HWND combo = GetDlgItem(dialog, id);
-  const LRESULT count = combo ? SendMessageW(combo, CB_GETCOUNT, 0, 0) : 0;
-  for (int i = 0; i < count; ++i) {
-    const LRESULT length = SendMessageW(combo, CB_GETLBTEXTLEN, i, 0);
-    std::wstring text(size_t(std::max<LRESULT>(length, 0)) + 1, L'\0');
-    SendMessageW(combo, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text.data()));
-    text.resize(wcsnlen(text.c_str(), text.size()));
-    *seen += "[" + Narrow(text) + "] ";
-    if (text.find(part) == std::wstring::npos) continue;
-    SendMessageW(combo, CB_SETCURSEL, i, 0);
-    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
-    return true;
-  }
-  return false;
 }
 
 // A filter chain's own labels ("[f...]") given another first letter, so that

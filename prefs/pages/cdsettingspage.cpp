@@ -1,0 +1,77 @@
+#include "prefs/pages/cdsettingspage.h"
+
+#include <cstdint>
+
+#include "framework/appprefs.h"
+#include "prefs/pages/prefsids.h"
+#include "prefs/pages/prefspage.h"
+#include "prefs/validate/appprefsvalidate.h"
+
+namespace {
+
+// The page's check boxes and the switch of the working copy each one edits.
+struct CdCheck {
+  int control;
+  int32_t AppDiscPrefs::*field;
+};
+constexpr CdCheck kChecks[] = {
+    {IDC_CDSET_STRICT_RED_BOOK, &AppDiscPrefs::strictRedBook},
+    {IDC_CDSET_WIDE_SCSI, &AppDiscPrefs::wideScsiDevices},
+    {IDC_CDSET_NO_DRIVE_DATABASE, &AppDiscPrefs::noDriveDatabase},
+    {IDC_CDSET_SPTI_REDIRECTION, &AppDiscPrefs::sptiRedirection},
+    {IDC_CDSET_LEGACY_DRIVERS, &AppDiscPrefs::legacyDiscDrivers},
+    {IDC_CDSET_AUTOCOMPLETE, &AppDiscPrefs::pathAutoComplete},
+};
+
+const CdCheck* CheckOf(int control) {
+  for (const CdCheck& check : kChecks)
+    if (check.control == control) return &check;
+  return nullptr;
+}
+
+void FillControls(HWND page, PrefsSheetContext* context) {
+  context->initialising = 1;
+  for (const CdCheck& check : kChecks)
+    CheckDlgButton(page, check.control, context->work->disc.*check.field ? BST_CHECKED : BST_UNCHECKED);
+  context->initialising = 0;
+}
+
+// All to defaults: the recorder and its write speed are forgotten too.
+void ResetDefaults(HWND page, PrefsSheetContext* context) {
+  AppPrefs& w = *context->work;
+  const AppPrefs& d = AppPrefs_Defaults();
+  w.disc = d.disc;
+  w.makeMovie.cdWriteSpeed = d.makeMovie.cdWriteSpeed;
+  AppPrefs_Validate(&w);
+  FillControls(page, context);
+  PrefsPage_MarkChanged(page, context);
+}
+
+void OnCommand(HWND page, PrefsSheetContext* context, WORD id, WORD code) {
+  if (context->initialising || code != BN_CLICKED) return;
+  if (id == IDC_CDSET_DEFAULTS) return ResetDefaults(page, context);
+  const CdCheck* check = CheckOf(id);
+  if (!check) return;
+  context->work->disc.*check->field = IsDlgButtonChecked(page, id) == BST_CHECKED ? 1 : 0;
+  PrefsPage_MarkChanged(page, context);
+}
+
+}  // namespace
+
+INT_PTR CALLBACK CdSettingsPage_Proc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_INITDIALOG) {
+    PrefsSheetContext* context = PrefsPage_InitCommon(page, reinterpret_cast<const PROPSHEETPAGEW*>(lParam));
+    if (!context) return TRUE;
+    // The path completion switch has no place on the page; it is kept.
+    ShowWindow(GetDlgItem(page, IDC_CDSET_AUTOCOMPLETE), SW_HIDE);
+    FillControls(page, context);
+    return TRUE;
+  }
+  PrefsSheetContext* context = PrefsPage_Context(page);
+  if (!context) return FALSE;
+  switch (message) {
+    case WM_NOTIFY: return PrefsPage_OnSheetNotify(page, context, lParam, &FillControls);
+    case WM_COMMAND: OnCommand(page, context, LOWORD(wParam), HIWORD(wParam)); return TRUE;
+  }
+  return FALSE;
+}

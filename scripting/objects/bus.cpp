@@ -1,0 +1,160 @@
+#include "scripting/objects/bus.h"
+
+#include <new>
+#include <string>
+
+#include "kernel/mixer/qzmixer.h"
+#include "kernel/vocabulary/refreshflags.h"
+#include "model/core/project.h"
+#include "model/core/projectaccessors.h"
+#include "model/mixer/audioproperties.h"
+#include "model/mixer/buscontext.h"
+#include "model/mixer/busundokinds.h"
+#include "model/mixer/channeledits.h"
+#include "model/services/undorecorder.h"
+#include "model/video/videocontext.h"
+#include "scripting/bstr.h"
+#include "scripting/objects/envelope.h"
+#include "scripting/paths.h"
+#include "scripting/scriptfactories.h"
+
+namespace {
+
+enum : DISPID {
+  kCount = kFirstMemberId,
+  kName,
+  kSolo,
+  kMute,
+  kVideoMuted,
+  kListIndex,
+  kEnvelopes,
+  kEffects,
+};
+
+constexpr ScriptMember kMembers[] = {
+    {L"Count", kCount},           {L"Name", kName},         {L"Solo", kSolo},
+    {L"Mute", kMute},             {L"VideoMuted", kVideoMuted}, {L"ListIndex", kListIndex},
+    {L"Envelopes", kEnvelopes},   {L"Effects", kEffects},
+};
+
+// What the video bus is called (the word the bus row shows).
+constexpr wchar_t kVideoBusName[] = L"Video";
+// The bus list's first audio bus: after the video bus and the master.
+constexpr LONG kFirstBusListIndex = 2;
+
+// The audio bus the key names; null for the video bus or one that is not there.
+MixerChannel* AudioBus(QZPROJECT* project, LONG bus) {
+  return project && bus >= 0 ? Project_GetBus(project, bus) : nullptr;
+}
+
+}  // namespace
+
+ScriptBusObject* ScriptBusObject::Create(ScriptRoot* root) { return new (std::nothrow) ScriptBusObject(root); }
+
+const ScriptMember* ScriptBusObject::Members(int* count) const {
+  *count = static_cast<int>(sizeof(kMembers) / sizeof(kMembers[0]));
+  return kMembers;
+}
+
+HRESULT ScriptBusObject::Name(bool put, LONG bus, const ScriptArgs& args, VARIANT* result) {
+  QZPROJECT* project = ScriptPath_CurrentProject();
+  if (!project) return E_FAIL;
+  if (bus == kScriptVideoBus) return put ? E_FAIL : ScriptResult_Text(result, kVideoBusName);
+  MixerChannel* channel = AudioBus(project, bus);
+  if (!channel) return E_FAIL;
+  if (!put) return ScriptResult_Text(result, channel->GetName());
+  std::wstring name;
+  HRESULT hr = ScriptArgs_CutText(args, 1, &name);
+  if (FAILED(hr)) return hr;
+  if (name.empty()) return E_INVALIDARG;
+  ScriptProjectChange change;
+  if (FAILED(change.Result())) return change.Result();
+  if (ScriptPath_UndoOpen(change.Project()))
+    UndoRecordMixerBus(change.Project(), channel->GetKind(), channel->GetIndex(), kUndoMixerBusWhole);
+  if (FAILED(hr = channel->SetName(name.c_str()))) return hr;
+  Project_SetChanged(change.Project(), QZCHANGE_NAMES);
+  return NotifyChange();
+}
+
+// Solo on turns the bus's mute off, and mute on its solo, as the bus row's buttons do.
+HRESULT ScriptBusObject::SoloOrMute(DISPID id, bool put, LONG bus, const ScriptArgs& args, VARIANT* result) {
+  MixerChannel* channel = AudioBus(ScriptPath_CurrentProject(), bus);
+  if (!channel) return E_FAIL;
+  if (!put) return ScriptResult_Bool(result, (id == kSolo ? channel->GetSolo() : channel->GetMute()) != FALSE);
+  bool on = false;
+  HRESULT hr = args.Bool(1, &on);
+  if (FAILED(hr)) return hr;
+  ScriptProjectChange change;
+  if (FAILED(change.Result())) return change.Result();
+  if (ScriptPath_UndoOpen(change.Project()))
+    UndoRecordMixerBus(change.Project(), channel->GetKind(), channel->GetIndex(), kUndoMixerBusWhole);
+  if (id == kSolo) {
+    Channel_SetSolo(channel, on ? TRUE : FALSE, kContextAll);
+    if (on && channel->GetMute()) Channel_SetMute(channel, FALSE, kContextAll);
+  } else {
+    Channel_SetMute(channel, on ? TRUE : FALSE, kContextAll);
+    if (on && channel->GetSolo()) Channel_SetSolo(channel, FALSE, kContextAll);
+  }
+  Project_SetChanged(change.Project(), QZCHANGE_MUTE_SOLO);
+  return NotifyChange();
+}
+
+// A switch of the session's view, as the bus row's button: no undo step takes it back.
+HRESULT ScriptBusObject::VideoMuted(bool put, LONG bus, const ScriptArgs& args, VARIANT* result) {
+  QZPROJECT* project = ScriptPath_CurrentProject();
+  if (!project || bus != kScriptVideoBus) return E_FAIL;
+  const int active = Project_GetActiveVideoContext(project, FALSE);
+  if (!put) return ScriptResult_Bool(result, Project_IsVideoBusMuted(project, active) != FALSE);
+  bool on = false;
+  HRESULT hr = args.Bool(1, &on);
+  if (FAILED(hr)) return hr;
+  ScriptProjectChange change;
+  if (FAILED(change.Result())) return change.Result();
+  if (FAILED(hr = Project_SetVideoBusMuted(change.Project(), active, on ? TRUE : FALSE))) return hr;
+  Project_TouchIfUnmodified(change.Project());
+  Project_SetChanged(change.Project(), QZCHANGE_BUSES);
+  return NotifyChange();
+}
+
+// The bus's place in the project's bus list (the video bus first, the
+// master next): the video bus is not searched for.
+HRESULT ScriptBusObject::ListIndex(LONG bus, VARIANT* result) {
+  QZPROJECT* project = ScriptPath_CurrentProject();
+  if (!project || Project_GetBusListCount(project) <= 1) return E_UNEXPECTED;
+  if (!AudioBus(project, bus)) return E_FAIL;
+  return ScriptResult_Long(result, bus + kFirstBusListIndex);
+}
+
+HRESULT ScriptBusObject::Call(DISPID id, WORD flags, const ScriptArgs& args, VARIANT* result) {
+  const bool put = flags == DISPATCH_PROPERTYPUT;
+  if (put && id != kName && id != kSolo && id != kMute && id != kVideoMuted) return DISP_E_MEMBERNOTFOUND;
+  if (id == kCount) {
+    QZPROJECT* project = ScriptPath_CurrentProject();
+    return project ? ScriptResult_Long(result, Project_GetBusCount(project)) : E_FAIL;
+  }
+  LONG bus = 0;
+  const HRESULT hr = args.Long(0, &bus);
+  if (FAILED(hr)) return hr;
+  switch (id) {
+    case kName:
+      return Name(put, bus, args, result);
+    case kSolo:
+    case kMute:
+      return SoloOrMute(id, put, bus, args, result);
+    case kVideoMuted:
+      return VideoMuted(put, bus, args, result);
+    case kListIndex:
+      return ListIndex(bus, result);
+    case kEnvelopes: {
+      if (bus != kScriptVideoBus && !AudioBus(ScriptPath_CurrentProject(), bus)) return E_FAIL;
+      ScriptEnvelopeObject* envelopes = ScriptEnvelopeObject::CreateForBus(Root(), bus);
+      if (!envelopes) return E_OUTOFMEMORY;
+      return ScriptResult_Object(result, envelopes);
+    }
+    case kEffects:
+      // The video bus's effects are the video output's.
+      return ScriptFactories_Create(bus == kScriptVideoBus ? L"OutputEffects" : L"BusEffects", Root(), args, result);
+    default:
+      return DISP_E_MEMBERNOTFOUND;
+  }
+}

@@ -1,0 +1,229 @@
+#include "scripting/rootview.h"
+
+#include <string>
+
+#include "framework/appprefs.h"
+#include "framework/rounding.h"
+#include "kernel/vocabulary/commandids.h"
+#include "model/core/project.h"
+#include "model/services/timelineview.h"
+#include "model/video/videocontext.h"
+#include "scripting/bstr.h"
+#include "scripting/paths.h"
+#include "scripting/scriptprogram.h"
+#include "timeline/view/trackviewcursor.h"
+#include "timeline/view/trackviewpaint.h"
+#include "timeline/view/trackviewplayback.h"
+#include "timeline/view/timerulertext.h"
+
+namespace {
+
+enum : DISPID {
+  kCursor = kRootViewFirstId,
+  kPlayPosition,
+  kSelectionStart,
+  kSelectionLength,
+  kSetSelection,
+  kLoopOn,
+  kIsPlaying,
+  kPlay,
+  kPlayFromStart,
+  kStop,
+  kPause,
+  kPostCommand,
+  kExitProgram,
+  kTimeToFrames,
+  kFramesToTime,
+  kRefreshViews,
+  kTimeToText,
+  kTextToTime,
+};
+
+constexpr ScriptMember kMembers[] = {
+    {L"Cursor", kCursor},
+    {L"PlayPosition", kPlayPosition},
+    {L"SelectionStart", kSelectionStart},
+    {L"SelectionLength", kSelectionLength},
+    {L"SetSelection", kSetSelection},
+    {L"LoopOn", kLoopOn},
+    {L"IsPlaying", kIsPlaying},
+    {L"Play", kPlay},
+    {L"PlayFromStart", kPlayFromStart},
+    {L"Stop", kStop},
+    {L"Pause", kPause},
+    {L"PostCommand", kPostCommand},
+    {L"ExitProgram", kExitProgram},
+    {L"TimeToFrames", kTimeToFrames},
+    {L"FramesToTime", kFramesToTime},
+    {L"RefreshViews", kRefreshViews},
+    {L"TimeToText", kTimeToText},
+    {L"TextToTime", kTextToTime},
+};
+
+// The time formats scripts name (index: the script's code) and the ruler's
+// code each stands for; -1: none (the project's own format is used).
+constexpr int32_t kScriptTimeFormats[] = {
+    -1,
+    kTimeFormatSamples, kTimeFormatTime, kTimeFormatSeconds, kTimeFormatTimeAndFrames, kTimeFormatAbsoluteFrames,
+    kTimeFormatMeasures, kTimeFormatFeet16mm, kTimeFormatFeet35mm, kTimeFormatSmpteIvtc, kTimeFormatSmpteFilm,
+    kTimeFormatSmpteEbu, kTimeFormatSmpteNonDrop, kTimeFormatSmpteDrop, kTimeFormatSmpte30, kTimeFormatCdTime,
+    kTimeFormatUnits, kTimeFormatTenthUnits,
+};
+constexpr int kTimeTextChars = 64;
+
+// The commands the transport members post, as the frame's menu and keys do.
+struct PostedCommand {
+  DISPID member;
+  UINT command;
+};
+constexpr PostedCommand kPostedCommands[] = {
+    {kPlay, CMD_TRANSPORT_PLAY},   {kPlayFromStart, CMD_TRANSPORT_PLAY_FROM_START}, {kStop, CMD_TRANSPORT_STOP},
+    {kPause, CMD_TRANSPORT_PAUSE}, {kExitProgram, CMD_FILE_EXIT},
+};
+
+// SetSelection's modes: keep the selection's length, or its start, as it is.
+constexpr LONG kSelectionKeepLength = 1;
+constexpr LONG kSelectionKeepStart = 2;
+
+TrackViewContext* MainTimeline() { return static_cast<TrackViewContext*>(TrackView_Current); }
+
+HRESULT Post(UINT command) {
+  HWND frame = ScriptProgram().FrameWindow();
+  if (!frame) return E_UNEXPECTED;
+  return PostMessageW(frame, WM_COMMAND, MAKEWPARAM(command, 0), 0) ? S_OK : E_FAIL;
+}
+
+HRESULT SetSelection(TrackViewContext* timeline, const ScriptArgs& args) {
+  int64_t start = 0, length = 0, oldStart = 0, oldLength = 0;
+  LONG mode = 0;
+  HRESULT hr = args.Int64(0, &start);
+  if (SUCCEEDED(hr)) hr = args.Int64(1, &length);
+  if (SUCCEEDED(hr) && args.Has(2)) hr = args.Long(2, &mode);
+  if (FAILED(hr)) return hr;
+  TrackView_GetSelection(timeline, &oldStart, &oldLength);
+  if (mode == kSelectionKeepLength) length = oldLength;
+  if (mode == kSelectionKeepStart) start = oldStart;
+  if (start < 0 || length < 0) return E_INVALIDARG;
+  TrackView_SetSelection(timeline, start, length);
+  return S_OK;
+}
+
+// The project's frame rate: the active video context's.
+HRESULT ProjectRate(double* rate) {
+  QZPROJECT* project = ScriptPath_CurrentProject();
+  if (!project) return E_FAIL;
+  *rate = Project_GetVideoFrameRate(project, Project_GetActiveVideoContext(project, FALSE));
+  return *rate > 0 ? S_OK : E_FAIL;
+}
+
+HRESULT Convert(DISPID id, const ScriptArgs& args, VARIANT* result) {
+  int64_t value = 0;
+  double rate = 0;
+  HRESULT hr = args.Int64(0, &value);
+  if (SUCCEEDED(hr)) hr = ProjectRate(&rate);
+  if (FAILED(hr)) return hr;
+  return ScriptResult_Int64(result, id == kTimeToFrames ? TimeToFrame(value, rate) : FrameToTime(value, rate));
+}
+
+// The project's time format with the script's format code in place of its
+// own (code 0 or one without a format: the project's own).
+HRESULT TimeFormatOf(const ScriptArgs& args, UINT index, QZTIMESETTINGS* format) {
+  QZPROJECT* project = ScriptPath_CurrentProject();
+  if (!project) return E_FAIL;
+  *format = project->time;
+  LONG code = 0;
+  if (args.Has(index)) {
+    const HRESULT hr = args.Long(index, &code);
+    if (FAILED(hr)) return hr;
+  }
+  const LONG known = static_cast<LONG>(sizeof(kScriptTimeFormats) / sizeof(kScriptTimeFormats[0]));
+  if (code > 0 && code < known) format->timeFormat = kScriptTimeFormats[code];
+  return S_OK;
+}
+
+HRESULT TimeText(DISPID id, const ScriptArgs& args, VARIANT* result) {
+  QZTIMESETTINGS format{};
+  HRESULT hr = TimeFormatOf(args, 1, &format);
+  if (FAILED(hr)) return hr;
+  if (id == kTimeToText) {
+    int64_t time = 0;
+    if (FAILED(hr = args.Int64(0, &time))) return hr;
+    wchar_t text[kTimeTextChars] = {};
+    if (QzNanoTimeToText(&format, time, text, kTimeTextChars) == 0) return E_FAIL;
+    return ScriptResult_Text(result, text);
+  }
+  std::wstring text;
+  if (FAILED(hr = ScriptArgs_CutText(args, 0, &text))) return hr;
+  int64_t time = 0;
+  if (FAILED(hr = QzTextToNanoTime(&format, text.c_str(), &time))) return hr;
+  return ScriptResult_Int64(result, time);
+}
+
+}  // namespace
+
+const ScriptMember* ScriptRootView_Members(int* count) {
+  *count = static_cast<int>(sizeof(kMembers) / sizeof(kMembers[0]));
+  return kMembers;
+}
+
+HRESULT ScriptRootView_Call(DISPID id, WORD flags, const ScriptArgs& args, VARIANT* result) {
+  const bool put = flags == DISPATCH_PROPERTYPUT;
+  for (const PostedCommand& posted : kPostedCommands)
+    if (posted.member == id) return put ? DISP_E_MEMBERNOTFOUND : Post(posted.command);
+  switch (id) {
+    case kPostCommand: {
+      LONG command = 0;
+      const HRESULT hr = args.Long(0, &command);
+      if (FAILED(hr)) return hr;
+      if (command <= 0 || command > 0xFFFF) return E_INVALIDARG;
+      return Post(static_cast<UINT>(command));
+    }
+    case kTimeToFrames:
+    case kFramesToTime:
+      return Convert(id, args, result);
+    case kTimeToText:
+    case kTextToTime:
+      return put ? DISP_E_MEMBERNOTFOUND : TimeText(id, args, result);
+    default:
+      break;
+  }
+  TrackViewContext* timeline = MainTimeline();
+  if (!timeline) return E_UNEXPECTED;
+  switch (id) {
+    case kCursor: {
+      if (!put) return ScriptResult_Int64(result, TrackView_GetCursorTime(timeline));
+      int64_t time = 0;
+      const HRESULT hr = args.Int64(0, &time);
+      if (FAILED(hr)) return hr;
+      if (time < 0) return E_INVALIDARG;
+      TrackView_MoveCursor(timeline, time, kSelectNoHistory);
+      return S_OK;
+    }
+    case kPlayPosition:
+      return put ? DISP_E_MEMBERNOTFOUND : ScriptResult_Int64(result, TrackView_GetPositionForDisplay(timeline, nullptr));
+    case kSelectionStart:
+    case kSelectionLength: {
+      if (put) return DISP_E_MEMBERNOTFOUND;
+      int64_t start = 0, length = 0;
+      TrackView_GetSelection(timeline, &start, &length);
+      return ScriptResult_Int64(result, id == kSelectionStart ? start : length);
+    }
+    case kSetSelection:
+      return SetSelection(timeline, args);
+    case kLoopOn: {
+      if (!put) return ScriptResult_Bool(result, TrackView_IsLoopOn(timeline) != 0);
+      bool on = false;
+      const HRESULT hr = args.Bool(0, &on);
+      if (FAILED(hr)) return hr;
+      if (on != (TrackView_IsLoopOn(timeline) != 0)) TrackView_ToggleLoop(timeline);
+      return S_OK;
+    }
+    case kIsPlaying:
+      return ScriptResult_Bool(result, TrackView_IsPlaying(timeline) != 0);
+    case kRefreshViews:
+      TrackView_InvalidateAll(timeline, 1);
+      return S_OK;
+    default:
+      return DISP_E_MEMBERNOTFOUND;
+  }
+}

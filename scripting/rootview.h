@@ -1,0 +1,21 @@
+// What the root object (Tavro) offers of the main timeline and the frame:
+// the edit cursor, the time selection, loop playback, the transport's
+// commands, posting any menu command to the frame, conversions between
+// times and frames at the project's frame rate, and time texts in the
+// ruler's formats. The timeline's operations need the main timeline and
+// posted commands the frame: E_UNEXPECTED without.
+#pragma once
+
+#include <windows.h>
+
+#include <oaidl.h>
+
+#include "scripting/objectbase.h"
+
+// The members' dispatch ids: after the root's own.
+constexpr DISPID kRootViewFirstId = kFirstMemberId + 1000;
+
+// The members as the root lists them.
+const ScriptMember* ScriptRootView_Members(int* count);
+// One call of a member of the table; DISP_E_MEMBERNOTFOUND for other ids.
+HRESULT ScriptRootView_Call(DISPID id, WORD flags, const ScriptArgs& args, VARIANT* result);

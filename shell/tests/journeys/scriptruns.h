@@ -1,0 +1,38 @@
+// What the script journeys share: script files written as a user saves
+// them, projects made by the program from its command line, a script run on
+// a project from the command line until what it saves is there, and a
+// project rendered to an uncompressed NTSC AVI by the program.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace journey {
+
+// The path in quotes, as a command line takes it.
+std::wstring QuotedArgument(const std::wstring& path);
+// The text as the file's bytes (asserts that it was written).
+void WriteScriptFile(const std::wstring& path, const std::string& text);
+// The program's project of the command line's files (none: an empty
+// project), saved as `path` from the command line; the program ended.
+void MakeProjectFromCommandLine(const std::wstring& files, const std::wstring& path);
+// The script run on the project from the command line with its arguments;
+// once the command line is done, `saved` is there; the program closed
+// without saving again.
+void RunScriptUntilSaved(const std::wstring& project, const std::wstring& script, const std::wstring& arguments,
+                         const std::wstring& saved);
+// The project rendered by the program to an uncompressed NTSC AVI; the program ended.
+void RenderUncompressedNtsc(const std::wstring& project, const std::wstring& out);
+
+// Frames of a render that show the source through an ffmpeg filter chain
+// (empty: the source as it is).
+struct FrameSpan {
+  std::vector<int> frames;
+  std::string chain;
+  const char* what;
+};
+// Each span's frames of the render against ffmpeg's of the source, at least `minPsnr` dB.
+void ExpectFramesMatch(const std::wstring& rendered, const std::wstring& source, const std::vector<FrameSpan>& spans,
+                       double minPsnr, const std::wstring& work);
+
+}  // namespace journey

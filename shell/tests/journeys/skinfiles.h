@@ -1,0 +1,65 @@
+// What the skin journeys share: the skins folder beside the program, the
+// framework preference file that names the skin, a stored zip archive of a
+// skin, and the frame's picture as the program reads it back.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "shell/tests/journeys/runningprogram.h"
+
+namespace journey {
+
+// "skins\" beside the program.
+std::wstring SkinsFolder();
+// The program's per-user settings folder.
+std::wstring SettingsFolder();
+bool WriteBytes(const std::wstring& path, const std::string& bytes);
+std::string ReadBytes(const std::wstring& path, bool* found);
+// A zip archive of stored entries (name, bytes), as any zip writer makes it; of one entry.
+std::string StoredZip(const std::vector<std::pair<std::string, std::string>>& entries);
+std::string StoredZip(const std::string& name, const std::string& data);
+
+// The framework preference file of the journey's runs, put back as it was.
+class SkinPreference {
+ public:
+  SkinPreference();
+  ~SkinPreference();
+  // Names the skin, with the load errors shown or not.
+  bool Name(const std::string& skin, bool showErrors = true);
+
+ private:
+  std::wstring path_;
+  bool had_ = false;
+  std::string old_;
+};
+
+struct Picture {
+  int width = 0, height = 0;
+  std::vector<uint32_t> pixels;  // 0x00RRGGBB
+  // The status bar, whose texts (the program's messages, the record time
+  // that follows the free disk space) change from run to run; left out of
+  // the comparisons.
+  RECT changing{};
+  bool operator==(const Picture& other) const;
+  // How many pixels (outside the changing part) have the colour.
+  size_t Count(uint32_t colour) const;
+};
+
+// Where two pictures differ (outside the changing part), for a failure's message.
+std::string Differences(const Picture& a, const Picture& b);
+// What the frame's window shows, read strip by strip, with the status bar as its changing part.
+bool AskFramePicture(RunningProgram& program, Picture* picture);
+// What another window of the program (a dialog, a page) shows in its client area.
+bool AskWindowPicture(RunningProgram& program, HWND window, Picture* picture);
+// Repaints the frame and reads it until two reads in a row agree.
+bool SettledFramePicture(RunningProgram& program, Picture* picture);
+
+uint32_t Rgb(int red, int green, int blue);
+uint32_t SystemColour(int index);
+
+}  // namespace journey
