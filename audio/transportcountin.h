@@ -7,17 +7,12 @@
 
 #include <cstdint>
 
+#include "midi/midimetronome.h"  // the bits of the metronome flags the count-in reads
+
 struct QZPROJECT;
 
-// Bits of the metronome flags the count-in reads.
-constexpr uint32_t kMetronomeCountInOn = 0x8;
-constexpr uint32_t kMetronomeCountInPlayback = 0x100;
-constexpr uint32_t kMetronomeCountInRecording = 0x200;
-constexpr uint32_t kMetronomeSnapNearest = 0x1000;
-constexpr uint32_t kMetronomeSnapDown = 0x2000;
-constexpr uint32_t kMetronomeSnapUp = 0x4000;
-
-// The preferences "Metronome Flags" (default 0: no count-in) and "Metronome Count-in bars" (default 1).
+// The preferences "Metronome Flags" and "Metronome Count-in bars", taken from
+// the preference block when the sync settings are applied (before that: no count-in).
 struct TransportCountInPrefs {
   uint32_t metronomeFlags = 0;
   int32_t countInBars = 1;

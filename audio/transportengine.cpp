@@ -22,6 +22,7 @@
 #include "kernel/mixer/qzmixernodegraph.h"
 #include "kernel/transport/qztransport.h"
 #include "kernel/vocabulary/results.h"
+#include "midi/midimetronome.h"
 #include "midi/midisync.h"
 #include "model/core/project.h"
 #include "model/core/projectlength.h"
@@ -190,7 +191,9 @@ class MidiSyncBlocks final : public IQzTransportSyncSink {
  public:
   void SyncBlock(int64_t timeline, uint32_t frames, BOOL running, double speed) override {
     MidiSync_OnTransportBlock(nullptr, timeline, frames, running, speed);
+    MidiMetronome_OnTransportBlock(timeline, frames, running, speed);
   }
+  void CountInBlock(int64_t timeline, uint32_t frames) override { MidiMetronome_OnCountInBlock(timeline, frames); }
 };
 RecorderInput g_recorderInput;
 PreviewShare g_previewShare;

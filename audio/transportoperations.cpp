@@ -15,6 +15,7 @@
 #include "kernel/audio/qzaudioinput.h"
 #include "kernel/ui/qzerrorbox.h"
 #include "midi/midiengineobject.h"
+#include "midi/midimetronome.h"
 #include "midi/midisync.h"
 #include "model/automation/automation.h"
 #include "model/core/project.h"
@@ -76,8 +77,16 @@ HRESULT TicksToTimeWithCountIn(QZPROJECT* project, uint32_t purpose, uint32_t sn
     client->countInTime = countIn.time;
     client->countInTicks = countIn.ticks;
   }
-  // The kernel mixer plays the count-in before the next start.
+  // The kernel mixer plays the count-in before the next start; the MIDI metronome clicks it.
   Transport_SetCountIn(countIn.time);
+  MidiCountIn midi;
+  midi.base = countIn.anchor;
+  midi.ticks = countIn.ticks;
+  midi.origin = countIn.startTime;
+  midi.time = countIn.time;
+  midi.tempo = countIn.tempo;
+  midi.meter = countIn.meter;
+  MidiMetronome_SetCountIn(midi);
   *start = countIn.startTime;
   if (*end >= 0) *end = TempoMap_TicksToTime(&project->tempoMap, *end);
   return S_OK;
@@ -95,6 +104,7 @@ HRESULT StartPlayback(QZPROJECT* project, int64_t start, int64_t end, int64_t lo
   HRESULT hr = TransportClient_BuildLoopRecord(start, loopStart, loopLength, format, loopOn, &loop);
   if (FAILED(hr)) return hr;
   Transport_SetCountIn(0);
+  MidiMetronome_SetCountIn(MidiCountIn{});
   TransportClient_SetTempoFromProject(project);  // the MIDI clock output plays the tempo map as it is now
   if (format == QZTF_TICKS && start >= 0) {
     hr = TicksToTimeWithCountIn(project, kMetronomeCountInPlayback, 0, &start, &end);
@@ -254,6 +264,7 @@ HRESULT TransportClient_Record(QZPROJECT* project, int64_t start, int64_t end, i
   HRESULT hr = TransportClient_BuildLoopRecord(start, loopStart, loopLength, format, loopOn, &loop);
   if (FAILED(hr)) return hr;
   Transport_SetCountIn(0);
+  MidiMetronome_SetCountIn(MidiCountIn{});
   if (format == QZTF_TICKS && start >= 0) {
     hr = TicksToTimeWithCountIn(project, kMetronomeCountInRecording, 0, &start, &end);
     if (FAILED(hr)) return hr;

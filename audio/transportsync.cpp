@@ -1,6 +1,7 @@
 #include "audio/transportsync.h"
 
 #include "audio/transportclient.h"
+#include "audio/transportcountin.h"
 #include "audio/transportengine.h"
 #include "audio/transportoperations.h"
 #include "audio/transportview.h"
@@ -11,6 +12,7 @@
 #include "kernel/transport/qztransport.h"
 #include "kernel/transport/qztransportclock.h"
 #include "midi/midiengineobject.h"
+#include "midi/midimetronome.h"
 #include "midi/midisync.h"
 #include "midi/midisyncports.h"
 #include "midi/miditempo.h"
@@ -96,9 +98,10 @@ HRESULT TransportClient_ToggleMIDIClockOutput() {
 
 HRESULT TransportClient_SetTempoFromProject(const QZPROJECT* project) {
   if (!project || !project->tempoMap.points) {
-    const double tempo = project ? project->time.tempo : App_TimeFormat.tempo;
+    const QZTIMESETTINGS& time = project ? project->time : App_TimeFormat;
+    const double tempo = time.tempo;
     if (tempo > 0) Transport_SetTempo(static_cast<uint32_t>(kMicrosecondsPerMinute / tempo + 0.5));
-    const HRESULT hr = MidiSync_SetTempo(tempo);
+    const HRESULT hr = MidiSync_SetTempo(tempo, Meter_Make(time.beatsPerMeasure, time.beatNoteValue));
     TransportView_RefreshTimeDisplay(FALSE);
     return hr;
   }
@@ -159,6 +162,34 @@ MidiSyncOutputSettings TransportClient_SyncOutputSettings(const AppMidiSyncPrefs
   return outputs;
 }
 
+MidiMetronomeSettings TransportClient_MetronomeSettings(const AppMidiMetronomePrefs& stored) {
+  MidiMetronomeSettings settings;
+  settings.flags = stored.flags;
+  settings.channel = stored.channel;
+  settings.note = stored.note;
+  settings.accent = stored.accentVelocity;
+  settings.halfBar = stored.halfBarVelocity;
+  settings.beat = stored.beatVelocity;
+  return settings;
+}
+
+HRESULT TransportClient_ToggleMidiMetronome() {
+  if (!HasEngine()) return kTransportNoMidiEngine;
+  const bool on = !MidiMetronome_IsOn();
+  // Without a port the metronome stays off and the answer says why.
+  if (on && MidiMetronome_IsAvailable() != S_OK) return QZ_S_SYNC_UNAVAILABLE;
+  MidiMetronome_Enable(on);
+  if (on && !TimelineBusy()) TransportClient_SetTempoFromProject(App_CurrentProject);
+  g_appPrefs.midiMetronome.flags = on ? g_appPrefs.midiMetronome.flags | kMetronomeMidiOn
+                                      : g_appPrefs.midiMetronome.flags & ~kMetronomeMidiOn;
+  return S_OK;
+}
+
+void TransportClient_UpdateMetronomeMenu(HMENU menu, UINT id) {
+  if (!menu || !id || !HasEngine()) return;
+  CheckMenuItem(menu, id, MF_BYCOMMAND | (MidiMetronome_IsOn() ? MF_CHECKED : MF_UNCHECKED));
+}
+
 HRESULT TransportClient_ApplySyncSettings() {
   QzSyncSettings record = {};
   HRESULT hr = Transport_GetSyncSettings(&record);
@@ -187,10 +218,14 @@ HRESULT TransportClient_ApplySyncSettings() {
   record.inputPort = port;
   hr = Transport_SetSyncSettings(&record, &port);
   if (SUCCEEDED(hr)) Transport_InstallSyncTicksToTime(&g_syncTicksToTime);
+  const AppMidiMetronomePrefs& metronome = g_appPrefs.midiMetronome;
+  g_transportCountInPrefs.metronomeFlags = metronome.flags;
+  g_transportCountInPrefs.countInBars = metronome.countInBars;
   if (HasEngine()) {
     MidiSync_LoadSettings(TransportClient_SyncOutputSettings(prefs));
-    // A named device that cannot be opened is the answer (its generator stays without a port).
-    const HRESULT ports = MidiSync_LoadPorts(prefs.timeCodePortName, prefs.clockPortName);
+    MidiMetronome_LoadSettings(TransportClient_MetronomeSettings(metronome));
+    // A named device that cannot be opened is the answer (its output stays without a port).
+    const HRESULT ports = MidiSync_LoadPorts(prefs.timeCodePortName, prefs.clockPortName, metronome.portName);
     if (SUCCEEDED(hr) && FAILED(ports)) hr = ports;
   }
   return hr;

@@ -11,7 +11,9 @@
 #include <cstdint>
 
 #include "kernel/vocabulary/results.h"
+#include "framework/midimetronomeprefs.h"
 #include "framework/midisyncprefs.h"
+#include "midi/midimetronome.h"
 #include "midi/midisync.h"
 
 struct QZPROJECT;
@@ -46,6 +48,14 @@ uint32_t TransportClient_GetSyncStatus();
 int32_t TransportClient_MtcRateOf(int32_t format);
 // The generators' output settings the preference block holds.
 MidiSyncOutputSettings TransportClient_SyncOutputSettings(const AppMidiSyncPrefs& prefs);
+
+// The MIDI metronome's settings the preference block holds.
+MidiMetronomeSettings TransportClient_MetronomeSettings(const AppMidiMetronomePrefs& prefs);
+// Switches the MIDI metronome and keeps its switch in "Metronome Flags": S_OK;
+// QZ_S_SYNC_UNAVAILABLE, left off, without a MIDI engine or without its port.
+HRESULT TransportClient_ToggleMidiMetronome();
+// Checks the MIDI metronome's item while it is on (an id of 0, or no engine: nothing).
+void TransportClient_UpdateMetronomeMenu(HMENU menu, UINT id);
 
 // External sync: kind 1 (MIDI time code) only; 1 for other kinds.
 HRESULT TransportClient_CanEnableExternalSync(int32_t kind);

@@ -8,6 +8,7 @@
 #include "framework/discprefs.h"
 #include "framework/editingprefs.h"
 #include "framework/makemovieprefs.h"
+#include "framework/midimetronomeprefs.h"
 #include "framework/midisyncprefs.h"
 #include "framework/engineprefs.h"
 #include "framework/generalprefs.h"
@@ -231,6 +232,8 @@ struct AppPrefs {
   AppGeneralPrefs general;
   // The MIDI time code and clock outputs.
   AppMidiSyncPrefs midiSync;
+  // The metronome's flags, its count-in and its MIDI clicks.
+  AppMidiMetronomePrefs midiMetronome;
   // The Trimmer window's splitter, loop and video monitor.
   AppTrimmerPrefs trimmer;
 };

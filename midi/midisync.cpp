@@ -16,6 +16,7 @@ using Lock = QzSectionLock;
 
 constexpr double kUnitsPerSecond = 1e7;
 constexpr int32_t kQuarterFramesPerCode = 8;
+constexpr int32_t kQuarterFramesPerFrame = 4;
 constexpr int32_t kClocksPerSongPositionUnit = 6;  // a song position counts sixteenth notes
 constexpr int32_t kSongPositionMax = 0x3FFF;
 // Drop-frame numbering: frames in ten minutes and in a minute after its first.
@@ -34,8 +35,11 @@ struct Generator {
   int64_t idleAt = 0;       // that place (100 ns)
   int64_t expected = 0;     // the timeline sample the next running block should begin at
   int64_t next = 0;         // the next quarter frame or clock index
+  int64_t cycleStart = 0;   // the time code's quarter frame that began the run's cycles
   int64_t lastTime = 0;     // where the last running block ended (100 ns)
   int64_t nextTime = 0;     // the clock generator's next clock (100 ns)
+  int64_t startClock = -1;  // the clock the held-back start message waits for (-1: none)
+  int64_t startTime = 0;    // that clock's time: the sixteenth the run starts on
 };
 
 struct SyncState {
@@ -121,9 +125,9 @@ void SendSongPosition(IMIDIOut* out, int64_t time) {
   out->SendShortAt(QzMidi_ShortMessage(kMidiSongPosition, uint32_t(position & 0x7F), uint32_t(position >> 7)), time);
 }
 
-// Quarter frames due in [t0, t1): each group of eight starts on an even frame
-// of the code and carries that frame's code. A new run (`fresh`) or a jump
-// begins a group at the new place.
+// Quarter frames due in [t0, t1): a new run (`fresh`) or a jump begins a
+// cycle of eight on the first frame at or after the new place, and each cycle
+// carries the code of the frame it begins on, two frames after the one before.
 void TimeCodeBlock(Generator& g, int32_t format, const MidiSyncOutputSettings& settings, bool fresh, bool jumped,
                    int64_t t0, int64_t t1) {
   const int64_t c0 = CodeTime(t0, settings), c1 = CodeTime(t1, settings);
@@ -132,33 +136,72 @@ void TimeCodeBlock(Generator& g, int32_t format, const MidiSyncOutputSettings& s
       SendFullFrame(g.output, t0, format, settings);
     const double perUnit = 4.0 * FramesPerSecond(format) / kUnitsPerSecond;
     int64_t q = std::max<int64_t>(int64_t(std::ceil(double(c0) * perUnit)), 0);
+    while (q > 0 && QuarterTime(q - 1, format) >= c0) --q;  // the product may round up past a whole quarter
     while (QuarterTime(q, format) < c0) ++q;
-    g.next = (q + kQuarterFramesPerCode - 1) / kQuarterFramesPerCode * kQuarterFramesPerCode;
+    g.next = (q + kQuarterFramesPerFrame - 1) / kQuarterFramesPerFrame * kQuarterFramesPerFrame;
+    g.cycleStart = g.next;
   }
   for (;; ++g.next) {
     const int64_t at = QuarterTime(g.next, format);
     if (at >= c1) break;
-    const int32_t piece = int32_t(g.next % kQuarterFramesPerCode);
+    const int32_t piece = int32_t((g.next - g.cycleStart) % kQuarterFramesPerCode);
     const MidiTimeCode code = FrameToCode((g.next - piece) / 4, format);
     g.output->SendShortAt(QzMidi_ShortMessage(kMidiQuarterFrame, uint32_t(piece << 4) | QuarterNibble(code, piece, format), 0),
                           at + settings.timeCodeOffset);
   }
 }
 
-// Clocks due in [t0, t1) on the tempo map: a run starts at the first clock at
-// or after t0 with the song position (when enabled) and the start message; a
-// jump sends only the song position; every clock lies one interval of the
-// tempo at its tick after the one before.
+// The first sixteenth-note boundary at or after a time (0 for times at or
+// before 0), as a clock index: the clock of the time's ticks, down to a
+// whole sixteenth, stepped on by sixteenths until it is not before the time.
+int64_t SixteenthClockAtOrAfter(int64_t time) {
+  if (time <= 0) return 0;
+  const int64_t ticks = MidiTempo_TimeToTicks(time);
+  int64_t clocks = int64_t((double(ticks) + 0.5) * kMidiClocksPerQuarter / double(kMidiTicksPerQuarter));
+  clocks -= clocks % kClocksPerSongPositionUnit;
+  while (MidiTempo_TicksToTime(clocks * kMidiTicksPerClock) < time) clocks += kClocksPerSongPositionUnit;
+  return clocks;
+}
+
+void SendSongPositionOfClock(IMIDIOut* out, int64_t clock, int64_t time) {
+  const int64_t position = std::min<int64_t>(clock / kClocksPerSongPositionUnit, kSongPositionMax);
+  out->SendShortAt(QzMidi_ShortMessage(kMidiSongPosition, uint32_t(position & 0x7F), uint32_t(position >> 7)), time);
+}
+
+// The held-back start: the song position (when enabled) and the start message
+// at the sixteenth the run starts on.
+void SendStart(Generator& g, const MidiSyncOutputSettings& settings) {
+  if (SongPositionEnabled(settings)) SendSongPositionOfClock(g.output, g.startClock, g.startTime);
+  g.output->SendShortAt(QzMidi_ShortMessage(uint8_t(settings.clockStartMessage), 0, 0), g.startTime);
+  g.startClock = -1;
+}
+
+// Clocks due in [t0, t1) on the tempo map. A run, and a jump while running
+// (a locate or a loop, after the stop it sends), starts on the first
+// sixteenth-note boundary at or after t0: its song position (when enabled)
+// goes out at once, and when the boundary lies later the clocks up to it are a
+// pre-roll and the song position and the start message wait for it. Every
+// clock lies one interval of the tempo at its tick after the one before.
 void ClockBlock(Generator& g, const MidiSyncOutputSettings& settings, bool fresh, bool jumped, int64_t t0,
                 int64_t t1) {
   if (fresh || jumped) {
-    if (SongPositionEnabled(settings)) SendSongPosition(g.output, t0);
-    if (fresh) g.output->SendShortAt(QzMidi_ShortMessage(uint8_t(settings.clockStartMessage), 0, 0), t0);
+    if (jumped) g.output->SendShortAt(QzMidi_ShortMessage(kMidiStop, 0, 0), t0);
+    // A sixteenth less than a sample away is where the block starts.
+    const int64_t sample = Transport_SamplesToTime(1);
+    g.startClock = SixteenthClockAtOrAfter(t0 - sample + 1);
+    g.startTime = MidiTempo_TicksToTime(g.startClock * kMidiTicksPerClock);
     const int64_t ticks = std::max<int64_t>(MidiTempo_TimeToTicks(t0), 0);
     g.next = (ticks + kMidiTicksPerClock - 1) / kMidiTicksPerClock;
     g.nextTime = MidiTempo_TicksToTime(g.next * kMidiTicksPerClock);
+    if (g.startTime < t0 + sample) {
+      g.startTime = t0;
+      SendStart(g, settings);
+    } else if (SongPositionEnabled(settings)) {
+      SendSongPositionOfClock(g.output, g.startClock, t0);
+    }
   }
   while (g.nextTime < t1) {
+    if (g.startClock >= 0 && g.next >= g.startClock) SendStart(g, settings);
     if (g.nextTime >= t0) g.output->SendShortAt(QzMidi_ShortMessage(kMidiClockTick, 0, 0), g.nextTime);
     g.nextTime += std::max<int64_t>(MidiTempo_ClockInterval(g.next * kMidiTicksPerClock), 1);
     ++g.next;
@@ -300,7 +343,9 @@ int32_t MidiSync_GetTimeCodeFormat() {
   return State().format;
 }
 
-HRESULT MidiSync_SetTempo(double tempo) { return MidiTempo_SetConstant(tempo) ? S_OK : E_INVALIDARG; }
+HRESULT MidiSync_SetTempo(double tempo, uint32_t meter) {
+  return MidiTempo_SetConstant(tempo, meter) ? S_OK : E_INVALIDARG;
+}
 
 void MidiSync_SetTempoMap(const QZTEMPOMAP* map) { MidiTempo_TakeMap(map); }
 

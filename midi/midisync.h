@@ -13,8 +13,9 @@
 
 #include <cstdint>
 
+#include "model/core/tempomap.h"
+
 struct IMIDIOut;
-struct QZTEMPOMAP;
 
 enum : int32_t {
   kMidiSyncTimeCode = 1,
@@ -60,10 +61,11 @@ BOOL MidiSync_IsSending(int32_t kind);
 int64_t MidiSync_GetPosition(int32_t kind);
 void MidiSync_SetTimeCodeFormat(int32_t format);
 int32_t MidiSync_GetTimeCodeFormat();
-// The clock generator's tempo: one tempo throughout (beats per minute; not
-// positive or not finite is refused), or a copy of a tempo map (null: 120),
-// whose changes the clocks follow.
-HRESULT MidiSync_SetTempo(double tempo);
+// The clock generator's (and the MIDI metronome's) tempo: one tempo and meter
+// throughout (beats per minute, not positive or not finite is refused; the
+// meter as denominator << 16 | numerator), or a copy of a tempo map (null:
+// 120 in 4/4), whose changes the clocks follow.
+HRESULT MidiSync_SetTempo(double tempo, uint32_t meter = kMeter44);
 void MidiSync_SetTempoMap(const QZTEMPOMAP* map);
 // The generators' output settings, as the preferences hold them.
 struct MidiSyncOutputSettings {

@@ -5,6 +5,7 @@
 #include "kernel/midi/qzmidiloopback.h"
 #include "kernel/midi/qzmidisystemout.h"
 #include "kernel/midi/qzmidiout.h"
+#include "midi/midimetronome.h"
 #include "midi/midisync.h"
 
 namespace {
@@ -23,36 +24,61 @@ HRESULT FindPort(const wchar_t* name, IMIDIOut** port, bool* device) {
   return hr;
 }
 
-// Gives the generator the port: a device port gets each message at its
-// time, a loopback port at once, stamped.
-HRESULT GivePort(int32_t kind, IMIDIOut* port, bool device) {
-  return device ? MidiSync_SetPacedOutput(kind, port) : MidiSync_SetOutput(kind, port);
-}
+// The outputs, in the order their ports are looked for. A device port gets
+// each message at its time, a loopback port at once, stamped.
+struct Output {
+  HRESULT (*give)(IMIDIOut* port);
+  HRESULT (*givePaced)(IMIDIOut* device);
+  int32_t syncKind;  // the generator's kind; 0 for the metronome, whose switch is its setting
+  const wchar_t* name;
+  IMIDIOut* port;
+  bool device;
+  HRESULT found;
+  BOOL wasSending;
+};
+
+HRESULT GiveTimeCode(IMIDIOut* port) { return MidiSync_SetOutput(kMidiSyncTimeCode, port); }
+HRESULT GiveTimeCodePaced(IMIDIOut* port) { return MidiSync_SetPacedOutput(kMidiSyncTimeCode, port); }
+HRESULT GiveClock(IMIDIOut* port) { return MidiSync_SetOutput(kMidiSyncClock, port); }
+HRESULT GiveClockPaced(IMIDIOut* port) { return MidiSync_SetPacedOutput(kMidiSyncClock, port); }
 
 }  // namespace
 
-HRESULT MidiSync_LoadPorts(const wchar_t* timeCodePortName, const wchar_t* clockPortName) {
+HRESULT MidiSync_LoadPorts(const wchar_t* timeCodePortName, const wchar_t* clockPortName,
+                           const wchar_t* metronomePortName) {
+  Output outputs[] = {
+      {GiveTimeCode, GiveTimeCodePaced, kMidiSyncTimeCode, timeCodePortName, nullptr, false, S_FALSE, FALSE},
+      {GiveClock, GiveClockPaced, kMidiSyncClock, clockPortName, nullptr, false, S_FALSE, FALSE},
+      {MidiMetronome_SetOutput, MidiMetronome_SetPacedOutput, 0, metronomePortName, nullptr, false, S_FALSE, FALSE},
+  };
   // The ports held now are let go first (a device opens for one user at a
   // time); a generator that was sending goes on with its new port.
-  const BOOL timeCodeSending = MidiSync_IsSending(kMidiSyncTimeCode), clockSending = MidiSync_IsSending(kMidiSyncClock);
-  MidiSync_SetOutput(kMidiSyncTimeCode, nullptr);
-  MidiSync_SetOutput(kMidiSyncClock, nullptr);
-  IMIDIOut* timeCodePort = nullptr;
-  bool timeCodeDevice = false;
-  HRESULT timeCode = FindPort(timeCodePortName, &timeCodePort, &timeCodeDevice);
-  HRESULT given = GivePort(kMidiSyncTimeCode, timeCodePort, timeCodeDevice);
-  if (FAILED(given)) timeCode = given;
-  // Both on one device share its port.
-  const bool same = timeCodePort && clockPortName && lstrcmpW(timeCodePortName, clockPortName) == 0;
-  IMIDIOut* clockPort = same ? timeCodePort : nullptr;
-  bool clockDevice = same && timeCodeDevice;
-  HRESULT clock = same ? timeCode : FindPort(clockPortName, &clockPort, &clockDevice);
-  if (same) clockPort->AddRef();
-  given = GivePort(kMidiSyncClock, clockPort, clockDevice);
-  if (FAILED(given)) clock = given;
-  if (timeCodePort) timeCodePort->Release();
-  if (clockPort) clockPort->Release();
-  if (timeCodeSending) MidiSync_Start(kMidiSyncTimeCode);
-  if (clockSending) MidiSync_Start(kMidiSyncClock);
-  return FAILED(timeCode) ? timeCode : FAILED(clock) ? clock : S_OK;
+  for (Output& o : outputs) {
+    o.wasSending = o.syncKind && MidiSync_IsSending(o.syncKind);
+    o.give(nullptr);
+  }
+  HRESULT result = S_OK;
+  for (size_t i = 0; i < sizeof outputs / sizeof outputs[0]; ++i) {
+    Output& o = outputs[i];
+    // An output naming a device an earlier one found shares its port.
+    for (size_t j = 0; j < i && !o.port; ++j) {
+      if (outputs[j].port && o.name && lstrcmpW(outputs[j].name, o.name) == 0) {
+        o.port = outputs[j].port;
+        o.port->AddRef();
+        o.device = outputs[j].device;
+        o.found = outputs[j].found;
+      }
+    }
+    if (!o.port) o.found = FindPort(o.name, &o.port, &o.device);
+    const HRESULT given = o.device ? o.givePaced(o.port) : o.give(o.port);
+    if (FAILED(given)) o.found = given;
+    if (FAILED(o.found) && SUCCEEDED(result)) result = o.found;
+  }
+  for (Output& o : outputs) {
+    if (o.port) o.port->Release();
+  }
+  for (const Output& o : outputs) {
+    if (o.wasSending) MidiSync_Start(o.syncKind);
+  }
+  return result;
 }

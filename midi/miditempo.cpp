@@ -19,10 +19,17 @@ struct Step {
   uint32_t tempo;  // microseconds per quarter
 };
 
+struct MeterStep {
+  int64_t tick;
+  uint32_t meter;  // denominator << 16 | numerator
+};
+
 struct Snapshot {
   SRWLOCK lock = SRWLOCK_INIT;
   uint32_t initial = kDefaultTempo;
   std::vector<Step> steps;  // sorted by tick
+  uint32_t initialMeter = kMeter44;
+  std::vector<MeterStep> meters;  // sorted by tick
 };
 
 Snapshot& State() {
@@ -54,10 +61,14 @@ uint32_t TempoAt(int64_t tick) {
   return s ? s->tempo : State().initial;
 }
 
-void Replace(uint32_t initial, std::vector<Step>&& steps) {
+bool IsMeter(uint32_t meter) { return (meter & 0xFFFF) != 0 && (meter >> 16) != 0; }
+
+void Replace(uint32_t initial, std::vector<Step>&& steps, uint32_t initialMeter, std::vector<MeterStep>&& meters) {
   AcquireSRWLockExclusive(&State().lock);
   State().initial = initial ? initial : kDefaultTempo;
   State().steps.swap(steps);
+  State().initialMeter = IsMeter(initialMeter) ? initialMeter : kMeter44;
+  State().meters.swap(meters);
   ReleaseSRWLockExclusive(&State().lock);
 }
 
@@ -65,27 +76,62 @@ void Replace(uint32_t initial, std::vector<Step>&& steps) {
 
 void MidiTempo_TakeMap(const QZTEMPOMAP* map) {
   std::vector<Step> steps;
-  uint32_t initial = kDefaultTempo;
+  std::vector<MeterStep> meters;
+  uint32_t initial = kDefaultTempo, initialMeter = kMeter44;
   if (map) {
     initial = map->initialTempo;
+    initialMeter = map->initialMeter;
     const int32_t count = TempoMap_GetPointCount(map);
     try {
       steps.reserve(size_t(std::max(count, 0)));
       for (int32_t i = 0; i < count; ++i) {
         const QZTEMPOPOINT* p = TempoMap_GetPoint(map, i);
         if (p && p->tempo) steps.push_back({p->tick, p->time, p->tempo});
+        if (p && IsMeter(p->meter)) meters.push_back({p->tick, p->meter});
       }
     } catch (const std::bad_alloc&) {
-      steps.clear();  // keep the initial tempo rather than half a map
+      steps.clear();  // keep the initial tempo and meter rather than half a map
+      meters.clear();
     }
   }
-  Replace(initial, std::move(steps));
+  Replace(initial, std::move(steps), initialMeter, std::move(meters));
 }
 
-bool MidiTempo_SetConstant(double bpm) {
+bool MidiTempo_SetConstant(double bpm, uint32_t meter) {
   if (!(bpm > 0) || !std::isfinite(bpm)) return false;
-  Replace(uint32_t(std::llround(6e7 / bpm)), {});
+  Replace(uint32_t(std::llround(6e7 / bpm)), {}, meter, {});
   return true;
+}
+
+int64_t MidiTempo_BarLength(uint32_t meter) {
+  const int64_t numerator = meter & 0xFFFF, denominator = meter >> 16;
+  return denominator ? numerator * 4 * kMidiTicksPerQuarter / denominator : 0;
+}
+
+int64_t MidiTempo_TickToBar(int64_t tick) {
+  Reader reader;
+  auto floorDiv = [](int64_t a, int64_t b) { return b <= 0 ? 0 : a >= 0 ? a / b : -((-a + b - 1) / b); };
+  int64_t bars = 0, from = 0;
+  uint32_t meter = State().initialMeter;
+  for (const MeterStep& m : State().meters) {
+    if (m.tick > tick) break;
+    if (m.tick > from) {
+      // A meter point starts a new bar: the bars before it count whole.
+      const int64_t length = MidiTempo_BarLength(meter);
+      bars += length ? (m.tick - from + length - 1) / length : 0;
+      from = m.tick;
+    }
+    meter = m.meter;  // a point at the start replaces the initial meter
+  }
+  return bars + floorDiv(tick - from, MidiTempo_BarLength(meter));
+}
+
+uint32_t MidiTempo_MeterAtTick(int64_t tick, int64_t* pointTick) {
+  Reader reader;
+  const std::vector<MeterStep>& meters = State().meters;
+  auto it = std::upper_bound(meters.begin(), meters.end(), tick, [](int64_t t, const MeterStep& m) { return t < m.tick; });
+  if (pointTick) *pointTick = it == meters.begin() ? 0 : (it - 1)->tick;
+  return it == meters.begin() ? State().initialMeter : (it - 1)->meter;
 }
 
 int64_t MidiTempo_TicksToTime(int64_t tick) {

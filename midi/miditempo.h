@@ -1,12 +1,12 @@
-// The tempo the MIDI sync outputs and inputs run on: a copy of the project's
-// tempo map (its tempo points, ramps already expanded into steps) taken on the
-// GUI thread, read from the transport's clock and the MIDI input without the
-// project lock. Ticks are at 24,576 per quarter note, times in 100-ns units.
+// The tempo the MIDI sync outputs, the MIDI metronome and the inputs run on:
+// a copy of the project's tempo map (its tempo and meter points, ramps
+// already expanded into steps) taken on the GUI thread, read from the
+// transport's clock and the MIDI input without the project lock. Ticks are at 24,576 per quarter note, times in 100-ns units.
 #pragma once
 
 #include <cstdint>
 
-struct QZTEMPOMAP;
+#include "model/core/tempomap.h"
 
 constexpr int64_t kMidiTicksPerQuarter = 24576;
 constexpr int64_t kMidiTicksPerClock = 1024;        // one MIDI clock: a 24th of a quarter
@@ -14,8 +14,18 @@ constexpr int64_t kMidiTicksPerSixteenth = 6144;    // one song-position unit
 
 // Takes the tempo points of a map (null: 120 beats per minute throughout).
 void MidiTempo_TakeMap(const QZTEMPOMAP* map);
-// One tempo throughout (beats per minute; refused when not positive and finite).
-bool MidiTempo_SetConstant(double bpm);
+// One tempo and meter throughout (beats per minute, refused when not
+// positive and finite; the meter as the tempo map keeps it, 4/4 when it
+// names no meter).
+bool MidiTempo_SetConstant(double bpm, uint32_t meter = kMeter44);
+// The meter in force at a tick (denominator << 16 | numerator) and, when
+// asked, the tick of the point that set it (0 for the map's initial meter).
+uint32_t MidiTempo_MeterAtTick(int64_t tick, int64_t* pointTick = nullptr);
+// The ticks of one bar of a meter (0 for no meter).
+int64_t MidiTempo_BarLength(uint32_t meter);
+// The bar (from 0) that holds a tick; every meter point starts a bar, and
+// ticks before 0 count back in the first meter.
+int64_t MidiTempo_TickToBar(int64_t tick);
 
 int64_t MidiTempo_TicksToTime(int64_t tick);
 int64_t MidiTempo_TimeToTicks(int64_t time);

@@ -13,6 +13,8 @@
 #include "audio/tests/transportfixture.h"
 #include "audio/transportcountin.h"
 #include "framework/appprefs.h"
+#include "midi/midimetronome.h"
+#include "midi/tests/midicapture.h"
 #include "model/core/tempomap.h"
 
 namespace {
@@ -146,6 +148,45 @@ TEST_F(CountIn, OneBarOfClicksIsHeardBeforeTheStartWhileTheTimelineWaits) {
       EXPECT_EQ(0.0f, after);
     }
   }
+}
+
+// The MIDI metronome on its port through the same start: the count-in bar's
+// four beats at the times before the start, on the count-in's grid, then,
+// from the start on, the volume and the project's bar 3, each note-on
+// stamped with its timeline time.
+TEST_F(CountIn, TheMidiMetronomeClicksTheCountInBarBeforeTheStartThenTheProjectsBeats) {
+  CaptureOutput port;
+  ASSERT_EQ(S_OK, MidiMetronome_SetOutput(&port));
+  MidiMetronomeSettings settings;
+  settings.flags = kMetronomeCountInOn | kMetronomeCountInPlayback | kMetronomeMidiOn;
+  MidiMetronome_LoadSettings(settings);
+  g_transportCountInPrefs.metronomeFlags = settings.flags;
+  g_transportCountInPrefs.countInBars = 1;
+  g_appPrefs.metronomeActive = 0;
+  PlayFor(8 * kQuarter, kBar + 2 * kBeat);  // bar 3, at 4 s
+  MidiMetronome_Reset();
+  constexpr int64_t kHalfSecond = 5000000;
+  std::vector<int64_t> times;
+  std::vector<int> velocities;
+  int64_t volumeAt = -1;
+  for (const Sent& m : port.Messages()) {
+    if (m.bytes.size() == 3 && m.bytes[0] == (kMidiControlChange | 9) && m.bytes[1] == kMidiVolumeController) {
+      if (volumeAt < 0) volumeAt = m.time;
+    }
+    if (m.bytes.size() != 3 || m.bytes[0] != (kMidiNoteOn | 9)) continue;
+    EXPECT_EQ(77, m.bytes[1]);
+    times.push_back(m.time);
+    velocities.push_back(m.bytes[2]);
+  }
+  ASSERT_GE(times.size(), 6u);
+  const int64_t expectedTimes[6] = {4 * kHalfSecond, 5 * kHalfSecond, 6 * kHalfSecond,
+                                    7 * kHalfSecond, 8 * kHalfSecond, 9 * kHalfSecond};
+  const int expectedVelocities[6] = {127, 48, 64, 48, 127, 48};
+  for (size_t k = 0; k < 6; ++k) {
+    EXPECT_NEAR(double(expectedTimes[k]), double(times[k]), 1.0) << "click " << k;
+    EXPECT_EQ(expectedVelocities[k], velocities[k]) << "click " << k;
+  }
+  EXPECT_EQ(8 * kHalfSecond, volumeAt) << "the volume waits for the count-in's end";
 }
 
 }  // namespace

@@ -220,6 +220,7 @@ TEST_F(PlaybackGraph, TheGraphsNodesPlayWhatTheRenderHookPlaysToTheBit) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     g_transportCountInPrefs.metronomeFlags = c.countIn ? kMetronomeCountInOn | kMetronomeCountInPlayback : 0;
+    g_transportCountInPrefs.countInBars = 1;  // the preferences' default is two bars
     const int64_t frames = kComparedFrames + (c.countIn ? kBar : 0);
     Transport_InstallRenderSink(&g_through);
     const std::vector<float> hooked = Play(c.start, frames, c.format);

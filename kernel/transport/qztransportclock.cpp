@@ -675,8 +675,9 @@ class TransportClock final : public IQzInternalTransport, public IQzMidiInputLis
       speed = scrub_ ? scrubSpeed_ : rate_;
     }
     if (!sink) return;
+    if (counting > 0) sink->CountInBlock(blockStart, uint32_t(counting));
     if (played > counting) sink->SyncBlock(blockStart + counting, uint32_t(played - counting), TRUE, speed);
-    else sink->SyncBlock(idleAt, frames, FALSE, speed);
+    else if (counting == 0) sink->SyncBlock(idleAt, frames, FALSE, speed);
   }
 
   // The preview's frames limited by its loop end or its range end, from `sample`

@@ -127,6 +127,9 @@ class IQzTransportPreviewSink {
 class IQzTransportSyncSink {
  public:
   virtual void SyncBlock(int64_t timeline, uint32_t frames, BOOL running, double speed) = 0;
+  // The count-in's frames of a running block, at the samples before the start
+  // they lead to (heard before the block's timeline part).
+  virtual void CountInBlock(int64_t /*timeline*/, uint32_t /*frames*/) {}
 
  protected:
   ~IQzTransportSyncSink() = default;

@@ -743,6 +743,8 @@ TAVRO_COMMAND(CMD_SYNC_GENERATE_MTC, L"Sync.GenerateMTC")
 TAVRO_COMMAND(CMD_SYNC_GENERATE_MIDI, L"Sync.GenerateMIDI")
 #define CMD_OPTIONS_MIDI_DEVICES                         32685  // the MIDI device editor
 TAVRO_COMMAND(CMD_OPTIONS_MIDI_DEVICES, L"Options.MIDIDevices")
+#define CMD_OPTIONS_MIDI_METRONOME                       32686  // clicks to a MIDI output port
+TAVRO_COMMAND(CMD_OPTIONS_MIDI_METRONOME, L"Options.MIDIMetronome")
 #define CMD_OPTIONS_METRONOME                            32783
 TAVRO_COMMAND(CMD_OPTIONS_METRONOME, L"Options.Metronome")
 #define CMD_OPTIONS_CUSTOMIZE_KEYBOARD                   33116  // customise the keyboard

@@ -130,6 +130,9 @@ constexpr HRESULT QZ_S_PEAKFILENOTWRITTEN = QzSuccess(0x0F);  // peaks kept in m
 constexpr HRESULT QZ_S_SYNC_UNAVAILABLE = QzSuccess(0x05);    // no MIDI engine, port or generator
 constexpr HRESULT QZ_S_STOPEVERYTHING = QzSuccess(0x0D);      // the host asks the transport to stop everything
 constexpr HRESULT QZ_S_MIDITHRU = QzSuccess(0x12);            // the MIDI input is passed through
+// The MIDI metronome's click step: no clicks wanted (off, no count-in), or the block's clicks were sent.
+constexpr HRESULT QZ_S_MIDINOCLICKS = QZ_S_MIDITHRU;
+constexpr HRESULT QZ_S_MIDICLICKSSENT = QzSuccess(0x14);
 
 // The audio engine's disk reader.
 constexpr HRESULT QZ_E_DISKREADER_NOQUEUE = QZ_E_SYSOBJECT;  // a queue or system object could not be made

@@ -28,6 +28,11 @@ class CaptureOutput final : public QzMidiOutBase {
     std::vector<BYTE> bytes = {status};
     if (status == kMidiQuarterFrame) bytes.push_back(BYTE((message >> 8) & 0x7F));
     if (status == kMidiSongPosition) bytes.insert(bytes.end(), {BYTE((message >> 8) & 0x7F), BYTE((message >> 16) & 0x7F)});
+    // A channel message: its data bytes (one for program and channel pressure, else two).
+    if (status < 0xF0) {
+      bytes.push_back(BYTE((message >> 8) & 0x7F));
+      if ((status & 0xF0) != 0xC0 && (status & 0xF0) != 0xD0) bytes.push_back(BYTE((message >> 16) & 0x7F));
+    }
     std::lock_guard<std::mutex> guard(lock_);
     sent_.push_back({bytes, time});
     return S_OK;

@@ -70,30 +70,48 @@ TEST_F(MidiClockOnTheTempoMap, ClocksFollowEveryTempoChangeAndTakeOneLessThanACl
   }
 }
 
-TEST_F(MidiClockOnTheTempoMap, AStartInsideTheMapSendsItsSongPositionAndItsFirstClockOnTheBeat) {
+// A start on a sixteenth sends the song position and the start message and
+// clocks from there; a start after one holds the start back to the next
+// sixteenth: its song position at once, the clocks up to it as a pre-roll,
+// then the song position again and the start message on it.
+TEST_F(MidiClockOnTheTempoMap, AStartInsideTheMapStartsOnTheFirstSixteenthAtOrAfterIt) {
   const struct {
     const char* name;
     int64_t start;  // timeline sample
     int64_t songPosition;
-    int64_t firstClock;  // time of the first clock
+    int64_t startTime;   // of the start message: the sixteenth
+    int64_t firstClock;  // the time of the first clock
+    size_t preRoll;      // clocks before the start message
   } cases[] = {
-      {"one bar at 120", 96000, 16, 20000000},
-      {"half a beat after the change to 60", 120000, 18, 25000000},
-      {"a sample after a clock: the next one", 120001, 18, 25000000 + kInterval60},
+      {"one bar at 120", 96000, 16, 20000000, 20000000, 0},
+      {"half a beat after the change to 60", 120000, 18, 25000000, 25000000, 0},
+      {"a sample after a sixteenth: the next one", 120001, 19, 27500000, 25000000 + kInterval60, 5},
+      {"a millisecond after a sixteenth at 120", 6048, 2, 2500000, 7 * kInterval120, 5},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     MidiSync_Stop(kMidiSyncClock);
     clock_.Clear();
     ASSERT_EQ(S_OK, MidiSync_Start(kMidiSyncClock));
-    Play(c.start, QZTRANSPORT_BLOCK * 10);
+    Play(c.start, QZTRANSPORT_BLOCK * 40);
     const std::vector<Sent> sent = clock_.Messages();
-    ASSERT_GE(sent.size(), 3u);
+    ASSERT_GE(sent.size(), 4u + c.preRoll);
     const std::vector<BYTE> spp = {kMidiSongPosition, BYTE(c.songPosition & 0x7F), BYTE(c.songPosition >> 7)};
     EXPECT_EQ(spp, sent[0].bytes);
-    EXPECT_EQ(kMidiContinue, sent[1].bytes[0]);
-    EXPECT_EQ(kMidiClockTick, sent[2].bytes[0]);
-    EXPECT_NEAR(double(c.firstClock), double(sent[2].time), 40.0);
+    EXPECT_EQ(Transport_SamplesToTime(c.start), sent[0].time);
+    size_t at = 1;
+    if (c.preRoll) {
+      for (size_t k = 0; k < c.preRoll; ++k, ++at) ASSERT_EQ(kMidiClockTick, sent[at].bytes[0]) << "pre-roll clock " << k;
+      EXPECT_NEAR(double(c.firstClock), double(sent[1].time), 40.0);
+      EXPECT_EQ(spp, sent[at].bytes) << "the song position again before the start";
+      EXPECT_EQ(c.startTime, sent[at].time);
+      ++at;
+    }
+    EXPECT_EQ(kMidiContinue, sent[at].bytes[0]);
+    EXPECT_NEAR(double(c.startTime), double(sent[at].time), 1.0);
+    ASSERT_EQ(kMidiClockTick, sent[at + 1].bytes[0]);
+    EXPECT_NEAR(double(c.startTime), double(sent[at + 1].time), 40.0) << "the clock on the sixteenth follows the start";
+    if (!c.preRoll) EXPECT_NEAR(double(c.firstClock), double(sent[at + 1].time), 40.0);
   }
 }
 
@@ -267,13 +285,13 @@ TEST_F(MidiSyncSettingsTest, TheClockSendsItsStartMessageAndSongPositionsAsItsSe
     const char* words;
   } cases[] = {
       {"the defaults: continue, song positions at start and stop", kMidiContinue, kMidiSongPosition, FALSE,
-       "SPP 80 CONT CLK SPP 160 CLK STOP SPP 160"},
-      {"start instead of continue", kMidiStart, kMidiSongPosition, FALSE, "SPP 80 START CLK SPP 160 CLK STOP SPP 160"},
-      {"no song positions", kMidiContinue, 0, FALSE, "CONT CLK STOP"},
+       "SPP 80 CONT CLK STOP SPP 160 CONT CLK STOP SPP 160"},
+      {"start instead of continue", kMidiStart, kMidiSongPosition, FALSE, "SPP 80 START CLK STOP SPP 160 START CLK STOP SPP 160"},
+      {"no song positions", kMidiContinue, 0, FALSE, "CONT CLK STOP CONT CLK STOP"},
       {"song positions at every cursor change", kMidiContinue, kMidiSongPosition, TRUE,
-       "SPP 8 SPP 80 CONT CLK SPP 160 CLK STOP SPP 160 SPP 40"},
+       "SPP 8 SPP 80 CONT CLK STOP SPP 160 CONT CLK STOP SPP 160 SPP 40"},
       {"an unknown start message continues", 0x90, kMidiSongPosition, FALSE,
-       "SPP 80 CONT CLK SPP 160 CLK STOP SPP 160"},
+       "SPP 80 CONT CLK STOP SPP 160 CONT CLK STOP SPP 160"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -6,6 +6,7 @@
 // labels skipped as the numbering rules say), full frames at start and stop.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -123,6 +124,7 @@ struct TimeCodeCase {
   int nominal;
   bool drop;
   double startSeconds, seconds;
+  const char* step;  // a cycle after the one before that the run must hold, or null
 };
 
 class MidiTimeCodeReference : public ::testing::TestWithParam<TimeCodeCase> {
@@ -155,10 +157,14 @@ TEST_P(MidiTimeCodeReference, EveryCycleNamesTheCodeTwoFramesOnAndFullFramesOpen
   ASSERT_EQ(size_t(kMidiFullFrameBytes), sent.back().bytes.size());
   EXPECT_EQ(Text(labelAt(end)), Text(FullFrameLabel(sent.back())));
 
-  // Quarter frame q at q / (4 fps); eight of them carry the label of frame q / 4.
+  // Quarter frame q at q / (4 fps); the cycles begin on the first frame at or
+  // after the start, and each cycle of eight carries the label of its first frame.
   const double quarter = 1.0 / (4.0 * c.fps);
   int64_t q = int64_t(std::ceil(start / quarter - 1e-6));
-  q = (q + 7) / 8 * 8;
+  q = (q + 3) / 4 * 4;
+  const int64_t first = q;
+  std::vector<std::string> steps;  // "label -> label" of each cycle after the one before
+  std::string previousLabel;
   int cycle[8] = {};
   int pieces = 0;
   size_t cycles = 0;
@@ -167,7 +173,7 @@ TEST_P(MidiTimeCodeReference, EveryCycleNamesTheCodeTwoFramesOnAndFullFramesOpen
     const Sent& s = sent[i];
     ASSERT_EQ(kMidiQuarterFrame, s.bytes[0]);
     const int piece = s.bytes[1] >> 4;
-    ASSERT_EQ(int(q % 8), piece) << "quarter frame " << q;
+    ASSERT_EQ(int((q - first) % 8), piece) << "quarter frame " << q;
     ASSERT_NEAR(double(q) * quarter * kUnits, double(s.time), 2.0) << "quarter frame " << q;
     cycle[piece] = s.bytes[1] & 0xF;
     ++pieces;
@@ -177,6 +183,8 @@ TEST_P(MidiTimeCodeReference, EveryCycleNamesTheCodeTwoFramesOnAndFullFramesOpen
                           cycle[0] | (cycle[1] << 4)};
       const int64_t frame = (q - 7) / 4;
       EXPECT_EQ(Text(labels[size_t(frame)]), Text(decoded)) << "cycle at quarter frame " << q - 7;
+      if (!previousLabel.empty()) steps.push_back(previousLabel + " -> " + Text(decoded));
+      previousLabel = Text(decoded);
       if (previousFrame >= 0) EXPECT_EQ(previousFrame + 2, frame);
       previousFrame = frame;
       const int rate = (cycle[7] >> 1) & 3;
@@ -187,14 +195,22 @@ TEST_P(MidiTimeCodeReference, EveryCycleNamesTheCodeTwoFramesOnAndFullFramesOpen
     ++q;
   }
   EXPECT_NEAR((end - start) * c.fps / 2.0, double(cycles), 1.0);
+  if (c.step)
+    EXPECT_NE(steps.end(), std::find(steps.begin(), steps.end(), std::string(c.step)))
+        << c.step << " not among " << ::testing::PrintToString(steps);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rates, MidiTimeCodeReference,
-                         ::testing::Values(TimeCodeCase{3, 25.0, 25, false, 0.0, 60.0},
-                                           TimeCodeCase{4, 24.0, 24, false, 3.3, 20.0},
-                                           TimeCodeCase{1, 30.0, 30, false, 59.0, 5.0},
-                                           TimeCodeCase{2, 30000.0 / 1001.0, 30, true, 0.0, 62.0},
-                                           TimeCodeCase{2, 30000.0 / 1001.0, 30, true, 598.0, 4.0}));
+                         ::testing::Values(TimeCodeCase{3, 25.0, 25, false, 0.0, 60.0, "00:00:00:24 -> 00:00:01:01"},
+                                           TimeCodeCase{3, 25.0, 25, false, 1.0, 3.0, "00:00:01:24 -> 00:00:02:01"},
+                                           TimeCodeCase{4, 24.0, 24, false, 3.3, 20.0, nullptr},
+                                           TimeCodeCase{1, 30.0, 30, false, 59.0, 5.0, "00:00:59:28 -> 00:01:00:00"},
+                                           TimeCodeCase{2, 30000.0 / 1001.0, 30, true, 0.0, 62.0,
+                                                        "00:00:59:28 -> 00:01:00:02"},
+                                           TimeCodeCase{2, 30000.0 / 1001.0, 30, true, 598.05, 4.0,
+                                                        "00:09:59:28 -> 00:10:00:00"},
+                                           TimeCodeCase{2, 30000.0 / 1001.0, 30, true, 598.0, 4.0,
+                                                        "00:09:59:29 -> 00:10:00:01"}));
 
 // The drop-frame labels the numbering rules give at the first minute and at ten minutes.
 TEST(MidiTimeCodeDropFrame, TheLabelsAfterEachMinuteSkipTwoFramesButAtTenMinutes) {

@@ -18,6 +18,7 @@ namespace {
 
 constexpr int kNameChars = 260;
 constexpr LPARAM kNoPort = 0;
+constexpr LPARAM kMissingPort = -1;  // the stored port, which no device has now
 // The frame rate codes in list order, their texts IDS_SYNC_RATE_2997 onwards.
 constexpr int32_t kRateCodes[] = {5, 1, 2, 3, 4};
 constexpr LPARAM kNoRate = 7;
@@ -27,23 +28,25 @@ struct Group {
   int box;
   int rateBox;  // 0: none
   bool input;
-  wchar_t* (*name)(AppMidiSyncPrefs&);
-  int32_t* (*index)(AppMidiSyncPrefs&);
-  int32_t* (*rate)(AppMidiSyncPrefs&);
+  wchar_t* (*name)(AppPrefs&);
+  int32_t* (*index)(AppPrefs&);  // null: the port is kept by name only
+  int32_t* (*rate)(AppPrefs&);
 };
 const Group kGroups[] = {
-    {IDC_SYNC_MTC_IN, IDC_SYNC_MTC_IN_RATE, true, [](AppMidiSyncPrefs& p) { return p.timeCodeInputName; },
-     [](AppMidiSyncPrefs& p) { return &p.timeCodeInputIndex; }, [](AppMidiSyncPrefs& p) { return &p.timeCodeInputFormat; }},
-    {IDC_SYNC_MTC_OUT, IDC_SYNC_MTC_OUT_RATE, false, [](AppMidiSyncPrefs& p) { return p.timeCodePortName; },
-     [](AppMidiSyncPrefs& p) { return &p.timeCodePortIndex; }, [](AppMidiSyncPrefs& p) { return &p.timeCodeFormat; }},
-    {IDC_SYNC_CLOCK_OUT, 0, false, [](AppMidiSyncPrefs& p) { return p.clockPortName; },
-     [](AppMidiSyncPrefs& p) { return &p.clockPortIndex; }, nullptr},
+    {IDC_SYNC_MTC_IN, IDC_SYNC_MTC_IN_RATE, true, [](AppPrefs& p) { return p.midiSync.timeCodeInputName; },
+     [](AppPrefs& p) { return &p.midiSync.timeCodeInputIndex; },
+     [](AppPrefs& p) { return &p.midiSync.timeCodeInputFormat; }},
+    {IDC_SYNC_MTC_OUT, IDC_SYNC_MTC_OUT_RATE, false, [](AppPrefs& p) { return p.midiSync.timeCodePortName; },
+     [](AppPrefs& p) { return &p.midiSync.timeCodePortIndex; }, [](AppPrefs& p) { return &p.midiSync.timeCodeFormat; }},
+    {IDC_SYNC_CLOCK_OUT, 0, false, [](AppPrefs& p) { return p.midiSync.clockPortName; },
+     [](AppPrefs& p) { return &p.midiSync.clockPortIndex; }, nullptr},
+    {IDC_SYNC_METRONOME_OUT, 0, false, [](AppPrefs& p) { return p.midiMetronome.portName; }, nullptr, nullptr},
 };
 
 // The names the lists show (item data n + 1 is name n).
 std::vector<std::wstring> g_outputs, g_inputs;
 
-void FillRates(HWND page, const Group& g, AppMidiSyncPrefs& prefs) {
+void FillRates(HWND page, const Group& g, AppPrefs& prefs) {
   if (!g.rateBox) return;
   SendDlgItemMessageW(page, g.rateBox, CB_RESETCONTENT, 0, 0);
   const bool hasPort = g.name(prefs)[0] != L'\0';
@@ -67,7 +70,7 @@ void FillRates(HWND page, const Group& g, AppMidiSyncPrefs& prefs) {
   SendDlgItemMessageW(page, g.rateBox, CB_SETCURSEL, selection, 0);
 }
 
-void FillPorts(HWND page, const Group& g, AppMidiSyncPrefs& prefs) {
+void FillPorts(HWND page, const Group& g, AppPrefs& prefs) {
   const std::vector<std::wstring>& names = g.input ? g_inputs : g_outputs;
   SendDlgItemMessageW(page, g.box, CB_RESETCONTENT, 0, 0);
   wchar_t none[64];
@@ -84,8 +87,18 @@ void FillPorts(HWND page, const Group& g, AppMidiSyncPrefs& prefs) {
     matched = true;
     if (g.input) *g.index(prefs) = static_cast<int32_t>(n);
   }
-  // A stored port that is gone is forgotten; its number stays.
-  if (!matched) name[0] = L'\0';
+  // A stored port no device has now is shown as missing and kept, so that the
+  // setting is not lost while its device is away; choosing another entry
+  // replaces it.
+  if (!matched && name[0]) {
+    wchar_t pattern[64] = {};
+    PageControls_LoadText(IDS_SYNC_MISSING, pattern, 64);
+    std::wstring shown = pattern;
+    const size_t slot = shown.find(L"%s");
+    shown = slot == std::wstring::npos ? std::wstring(name) + L" " + shown : shown.replace(slot, 2, name);
+    const int at = PageControls_AddComboItem(page, g.box, shown.c_str(), kMissingPort);
+    if (at >= 0) SendDlgItemMessageW(page, g.box, CB_SETCURSEL, at, 0);
+  }
   FillRates(page, g, prefs);
 }
 
@@ -97,9 +110,8 @@ void FillAll(HWND page, PrefsSheetContext* context) {
   context->initialising = 1;
   g_outputs = SyncPorts_Outputs();
   g_inputs = SyncPorts_Inputs();
-  AppMidiSyncPrefs& p = context->work->midiSync;
-  for (const Group& g : kGroups) FillPorts(page, g, p);
-  SetAdvancedState(page, p);
+  for (const Group& g : kGroups) FillPorts(page, g, *context->work);
+  SetAdvancedState(page, context->work->midiSync);
   context->initialising = 0;
 }
 
@@ -109,27 +121,28 @@ void MarkSync(HWND page, PrefsSheetContext* context) {
 }
 
 void OnPortChosen(HWND page, PrefsSheetContext* context, const Group& g) {
-  AppMidiSyncPrefs& p = context->work->midiSync;
+  AppPrefs& p = *context->work;
   const std::vector<std::wstring>& names = g.input ? g_inputs : g_outputs;
   const LPARAM chosen = PageControls_SelectedData(page, g.box, kNoPort);
+  if (chosen == kMissingPort) return;  // the stored port again: it stays as it was
   g.name(p)[0] = L'\0';
-  *g.index(p) = -1;
+  if (g.index) *g.index(p) = -1;
   if (chosen != kNoPort && static_cast<size_t>(chosen) <= names.size()) {
     lstrcpynW(g.name(p), names[chosen - 1].c_str(), kNameChars);
-    *g.index(p) = static_cast<int32_t>(chosen - 1);
+    if (g.index) *g.index(p) = static_cast<int32_t>(chosen - 1);
   }
   context->midiPortsMark = 1;
   MarkSync(page, context);
   context->initialising = 1;
   FillRates(page, g, p);
   context->initialising = 0;
-  SetAdvancedState(page, p);
+  SetAdvancedState(page, p.midiSync);
 }
 
 void OnRateChosen(HWND page, PrefsSheetContext* context, const Group& g) {
   const LPARAM code = PageControls_SelectedData(page, g.rateBox, kNoRate);
   if (code == kNoRate) return;
-  *g.rate(context->work->midiSync) = static_cast<int32_t>(code);
+  *g.rate(*context->work) = static_cast<int32_t>(code);
   MarkSync(page, context);
 }
 
@@ -144,7 +157,11 @@ void ResetDefaults(HWND page, PrefsSheetContext* context) {
   const int32_t adjust = p.quarterFrameAdjust;
   p = d;
   p.quarterFrameAdjust = adjust;
-  if (memcmp(&before, &p, sizeof(p)) != 0) MarkSync(page, context);
+  wchar_t* metronomePort = context->work->midiMetronome.portName;
+  const bool metronomeChanged = metronomePort[0] != L'\0';
+  if (metronomeChanged) context->midiPortsMark = 1;
+  metronomePort[0] = L'\0';
+  if (metronomeChanged || memcmp(&before, &p, sizeof(p)) != 0) MarkSync(page, context);
   FillAll(page, context);
 }
 

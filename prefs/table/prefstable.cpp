@@ -330,6 +330,15 @@ const PrefRow kRows[] = {
     {L"MCLK Output Start Msg", PREF_AT(midiSync.clockStartMessage), PREF_INT, 10338},
     {L"MCLK Output Start SPP", PREF_AT(midiSync.clockStartSongPosition), PREF_INT, 10339},
     {L"MCLK Output Send SPP", PREF_AT(midiSync.clockSendSongPosition), PREF_BOOL, 10340},
+    // The metronome's flags and count-in, and its MIDI clicks.
+    {L"Metronome Flags", PREF_AT(midiMetronome.flags), PREF_HEX, kPrefMetricMetronomeFlags},
+    {L"Metronome Count-in bars", PREF_AT(midiMetronome.countInBars), PREF_INT, 11321},
+    {L"Metronome MIDI Channel", PREF_AT(midiMetronome.channel), PREF_INT, 11322},
+    {L"Metronome MIDI Note", PREF_AT(midiMetronome.note), PREF_INT, 11323},
+    {L"Metronome Accent Velocity", PREF_AT(midiMetronome.accentVelocity), PREF_INT, 11324},
+    {L"Metronome Half-bar Velocity", PREF_AT(midiMetronome.halfBarVelocity), PREF_INT, 11325},
+    {L"Metronome Beat Velocity", PREF_AT(midiMetronome.beatVelocity), PREF_INT, 11326},
+    {L"Metronome MIDI Output Device Name", PREF_AT(midiMetronome.portName), PREF_TEXT, 11327},
 };
 
 #undef PREF_AT

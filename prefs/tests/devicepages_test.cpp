@@ -637,8 +637,9 @@ TEST_F(DevicePagesTest, TypedSyncTimesAreHeldToFramesOfTheInputRate) {
 namespace {
 
 // Stored ports that are gone: the Audio device page shows the model's first
-// port, the Sync page the none entry, and nothing is committed for them.
-TEST_F(DevicePagesTest, PortsThatNoLongerExistShowTheFirstOrNone) {
+// port, the Sync page names the missing port and keeps it, and nothing is
+// committed for them.
+TEST_F(DevicePagesTest, PortsThatNoLongerExistShowTheFirstOrAreNamedMissing) {
   live->mixerDriverModel = 2;
   lstrcpyW(live->mixerDriverModelName, L"Plain");
   lstrcpyW(live->defaultMasterPortLabel, L"Vanished");
@@ -664,8 +665,58 @@ TEST_F(DevicePagesTest, PortsThatNoLongerExistShowTheFirstOrNone) {
       },
   });
   EXPECT_EQ(front, L"Speakers");
-  EXPECT_EQ(timeCode, L"(none)");
+  EXPECT_EQ(timeCode, L"Vanished MIDI port (missing)");
   EXPECT_STREQ(live->defaultMasterPortLabel, L"Vanished") << "cancelled: the stored value stays";
+  EXPECT_STREQ(live->midiSync.timeCodePortName, L"Vanished MIDI port");
+}
+
+// OK with the missing port still chosen keeps it; choosing the none entry
+// then lets it go.
+TEST_F(DevicePagesTest, AMissingSyncPortStaysUntilAnotherEntryIsChosen) {
+  lstrcpyW(live->midiSync.clockPortName, L"Vanished MIDI port");
+  auto openSync = [&](bool chooseNone) {
+    Open(kPrefsPageSync, {
+        [&](HWND sheet) {
+          HWND page = CurrentPage(sheet);
+          EXPECT_EQ(ComboSelection(page, IDC_SYNC_CLOCK_OUT), L"Vanished MIDI port (missing)");
+          if (chooseNone) {
+            SendDlgItemMessageW(page, IDC_SYNC_CLOCK_OUT, CB_SETCURSEL, 0, 0);
+            SendMessageW(page, WM_COMMAND, MAKEWPARAM(IDC_SYNC_CLOCK_OUT, CBN_SELCHANGE),
+                         reinterpret_cast<LPARAM>(GetDlgItem(page, IDC_SYNC_CLOCK_OUT)));
+          }
+          DialogDriver::Click(sheet, IDOK);
+        },
+    });
+  };
+  openSync(false);
+  EXPECT_STREQ(live->midiSync.clockPortName, L"Vanished MIDI port");
+  openSync(true);
+  EXPECT_STREQ(live->midiSync.clockPortName, L"");
+}
+
+// The MIDI metronome's port is chosen from the outputs like the generators'
+// (the test prefix's MIDI device among them).
+TEST_F(DevicePagesTest, TheMidiMetronomesPortIsChosenOnTheSyncPage) {
+  const std::vector<std::wstring> outputs = SyncPorts_Outputs();
+  ASSERT_FALSE(outputs.empty()) << "the test prefix has no MIDI output (scripts/lib.sh installs one)";
+  const std::wstring port = outputs.back();
+  std::wstring before;
+  Open(kPrefsPageSync, {
+      [&](HWND sheet) {
+        HWND page = CurrentPage(sheet);
+        before = ComboSelection(page, IDC_SYNC_METRONOME_OUT);
+        const LRESULT at = SendDlgItemMessageW(page, IDC_SYNC_METRONOME_OUT, CB_FINDSTRINGEXACT, WPARAM(-1),
+                                               reinterpret_cast<LPARAM>(port.c_str()));
+        EXPECT_GT(at, 0);
+        SendDlgItemMessageW(page, IDC_SYNC_METRONOME_OUT, CB_SETCURSEL, WPARAM(at), 0);
+        SendMessageW(page, WM_COMMAND, MAKEWPARAM(IDC_SYNC_METRONOME_OUT, CBN_SELCHANGE),
+                     reinterpret_cast<LPARAM>(GetDlgItem(page, IDC_SYNC_METRONOME_OUT)));
+        DialogDriver::Click(sheet, IDOK);
+      },
+  });
+  EXPECT_EQ(before, L"(none)");
+  EXPECT_EQ(port, live->midiMetronome.portName);
+  EXPECT_STREQ(live->midiSync.clockPortName, L"") << "the other outputs keep theirs";
 }
 
 }  // namespace

@@ -262,6 +262,12 @@ const PrefRangeRule kRules[] = {
     {L"MCLK Output Start Msg", 10338, AT(midiSync.clockStartMessage), kRuleI32, 0xFA, 0xFB},
     {L"MCLK Output Start SPP", 10339, AT(midiSync.clockStartSongPosition), kRuleI32, 0, 255},
     {L"MCLK Output Send SPP", 10340, AT(midiSync.clockSendSongPosition), kRuleI32, 0, 1},
+    {L"Metronome Count-in bars", 11321, AT(midiMetronome.countInBars), kRuleI32, 0, 64},
+    {L"Metronome MIDI Channel", 11322, AT(midiMetronome.channel), kRuleI32, 0, 15},
+    {L"Metronome MIDI Note", 11323, AT(midiMetronome.note), kRuleI32, 0, 127},
+    {L"Metronome Accent Velocity", 11324, AT(midiMetronome.accentVelocity), kRuleI32, 0, 127},
+    {L"Metronome Half-bar Velocity", 11325, AT(midiMetronome.halfBarVelocity), kRuleI32, 0, 127},
+    {L"Metronome Beat Velocity", 11326, AT(midiMetronome.beatVelocity), kRuleI32, 0, 127},
     // Not stored, but held like the others.
     {L"Default Track Volume", 0, AT(defaultTrackVolume), kRuleF32, 0, 2},
 };

@@ -49,6 +49,7 @@ BOOL EditCommand_HasFocusWindow();
 HRESULT SyncCommand_ListenToMtc(CommandCall* call);
 HRESULT SyncCommand_GenerateMtc(CommandCall* call);
 HRESULT SyncCommand_GenerateMidiClock(CommandCall* call);
+HRESULT SyncCommand_MidiMetronome(CommandCall* call);
 
 // MIDI devices (shell/commands/mididevicecommands.cpp).
 HRESULT MidiCommand_EditDevices(CommandCall* call);

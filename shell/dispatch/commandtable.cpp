@@ -298,6 +298,7 @@ const CommandRow kRows[] = {
     RUN(CMD_SYNC_GENERATE_MTC, SyncCommand_GenerateMtc),
     RUN(CMD_SYNC_GENERATE_MIDI, SyncCommand_GenerateMidiClock),
     RUN(CMD_OPTIONS_MIDI_DEVICES, MidiCommand_EditDevices),
+    RUN(CMD_OPTIONS_MIDI_METRONOME, SyncCommand_MidiMetronome),
     RUN(CMD_MIXER_DOWNMIX, MixerPane_FrameCommand),
     RUN(CMD_MIXER_DIM, MixerPane_FrameCommand),
     FLIP(CMD_OPTIONS_MULTICAM_SHOW_TAKE_NAMES),  // multicamera: show take names

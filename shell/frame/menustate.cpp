@@ -194,6 +194,7 @@ void UpdateToolsMenu(HMENU popup, QZPROJECT* project) {
 // client's generators and its external sync state.
 void UpdateSyncItems(HMENU popup) {
   TransportClient_UpdateSyncMenu(popup, CMD_SYNC_GENERATE_MTC, CMD_SYNC_GENERATE_MIDI, CMD_SYNC_LISTEN_TO_MTC);
+  TransportClient_UpdateMetronomeMenu(popup, CMD_OPTIONS_MIDI_METRONOME);
 }
 
 void UpdateOptionsMenu(HMENU popup) {

@@ -13,6 +13,7 @@
 #include "kernel/midi/qzmidiloopback.h"
 #include "kernel/vocabulary/commandids.h"
 #include "midi/midiengineobject.h"
+#include "midi/midimetronome.h"
 #include "midi/midisync.h"
 #include "midi/tests/midicapture.h"
 #include "shell/jobs/statusbar.h"
@@ -27,6 +28,7 @@ class SyncMenuTest : public FrameTransportFixture {
   void SetUp() override {
     FrameTransportFixture::SetUp();
     savedSync = g_appPrefs.midiSync;
+    savedMetronome = g_appPrefs.midiMetronome;
     ASSERT_EQ(S_OK, MIDIEngine_Create(&midi));
     MIDIEngine_SetGlobal(midi);
     // The time code input the transport listens to.
@@ -40,9 +42,11 @@ class SyncMenuTest : public FrameTransportFixture {
   void TearDown() override {
     if (TransportClient_IsExternalSyncListening()) TransportClient_ToggleExternalSync();
     MidiSync_Reset();
+    MidiMetronome_Reset();
     MIDIEngine_SetGlobal(nullptr);
     if (midi) midi->Release();
     g_appPrefs.midiSync = savedSync;
+    g_appPrefs.midiMetronome = savedMetronome;
     TransportClient_ApplySyncSettings();
     if (input) input->Release();
     FrameTransportFixture::TearDown();
@@ -78,6 +82,7 @@ class SyncMenuTest : public FrameTransportFixture {
   CaptureOutput timeCode, clock;
   IMIDIOut* input = nullptr;
   AppMidiSyncPrefs savedSync;
+  AppMidiMetronomePrefs savedMetronome;
 };
 
 TEST_F(SyncMenuTest, EachItemSwitchesItsSyncStateAndTheMenuChecksIt) {
@@ -160,4 +165,40 @@ TEST_F(SyncMenuTest, WithoutItsPortAnItemLeavesTheGeneratorOffAndSaysWhy) {
     ASSERT_EQ(1u, boxes.size());
     EXPECT_NE(std::wstring::npos, boxes[0].find(c.says)) << "box: " << std::string(boxes[0].begin(), boxes[0].end());
   }
+}
+
+// Options > MIDI Metronome: without its port it stays off and says why; with
+// the port its preference names it switches on, is checked in the menu and
+// keeps its switch in "Metronome Flags"; again, off.
+TEST_F(SyncMenuTest, TheMidiMetronomeItemSwitchesItsClicksOrSaysWhyItCannot) {
+  wcscpy_s(g_appPrefs.midiMetronome.portName, L"Gone Port");
+  ASSERT_EQ(S_OK, TransportClient_ApplySyncSettings());
+  boxes.clear();
+  EXPECT_EQ(QZ_S_SYNC_UNAVAILABLE, Send(CMD_OPTIONS_MIDI_METRONOME).result);
+  EXPECT_FALSE(MidiMetronome_IsOn());
+  const wchar_t* says = L"The MIDI metronome is off: the MIDI output port \"Gone Port\" is missing.";
+  EXPECT_STREQ(says, StatusBar_GetText());
+  ASSERT_EQ(1u, boxes.size());
+  EXPECT_NE(std::wstring::npos, boxes[0].find(says));
+
+  IMIDIOut* clicks = nullptr;
+  ASSERT_EQ(S_OK, QzMidiLoopback_Create(L"Loopback Clicks", &clicks));
+  wcscpy_s(g_appPrefs.midiMetronome.portName, L"Loopback Clicks");
+  ASSERT_EQ(S_OK, TransportClient_ApplySyncSettings());
+  auto checked = [&] {
+    SendMessageW(frame, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(Options()), 0);
+    return (GetMenuState(Options(), CMD_OPTIONS_MIDI_METRONOME, MF_BYCOMMAND) & MF_CHECKED) != 0;
+  };
+  EXPECT_FALSE(checked());
+  EXPECT_EQ(S_OK, Send(CMD_OPTIONS_MIDI_METRONOME).result);
+  EXPECT_TRUE(MidiMetronome_IsOn());
+  EXPECT_TRUE(checked());
+  EXPECT_EQ(0x2300u | kMetronomeMidiOn, g_appPrefs.midiMetronome.flags);
+  EXPECT_EQ(S_OK, Send(CMD_OPTIONS_MIDI_METRONOME).result);
+  EXPECT_FALSE(MidiMetronome_IsOn());
+  EXPECT_FALSE(checked());
+  EXPECT_EQ(0x2300u, g_appPrefs.midiMetronome.flags);
+  MidiMetronome_Reset();
+  QzMidiLoopback_Remove(clicks);
+  clicks->Release();
 }

@@ -42,14 +42,50 @@ bool HasMidiOutDevice(const wchar_t* name) {
 CaptureNamed::CaptureNamed(const std::wstring& path) { SetEnvironmentVariableW(L"TAVRO_MIDI_CAPTURE", path.c_str()); }
 CaptureNamed::~CaptureNamed() { SetEnvironmentVariableW(L"TAVRO_MIDI_CAPTURE", nullptr); }
 
+namespace {
+
+// The program opens the media and saves it as the project.
+bool SaveProjectOf(const std::wstring& media, const std::wstring& project) {
+  RunningProgram maker;
+  if (!maker.Start(L"\"" + media + L"\" -SAVEAS:\"" + project + L"\" -EXIT")) return false;
+  if (!maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE)) return false;
+  return maker.WaitForExit() == 0u;
+}
+
+void Put32(std::string* out, uint32_t v) { out->append(reinterpret_cast<const char*>(&v), 4); }
+void Put16(std::string* out, uint16_t v) { out->append(reinterpret_cast<const char*>(&v), 2); }
+
+}  // namespace
+
 bool SaveToneProject(const std::wstring& folder, std::wstring* project) {
   *project = folder + L"tone.tav";
   const std::wstring tone = folder + L"tone.wav";
   CopyFileW((MediaFolder() + L"tone.wav").c_str(), tone.c_str(), FALSE);
-  RunningProgram maker;
-  if (!maker.Start(L"\"" + tone + L"\" -SAVEAS:\"" + *project + L"\" -EXIT")) return false;
-  if (!maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE)) return false;
-  return maker.WaitForExit() == 0u;
+  return SaveProjectOf(tone, *project);
+}
+
+bool SaveSilenceProject(const std::wstring& folder, uint32_t seconds, std::wstring* project) {
+  constexpr uint32_t kRate = 48000;
+  *project = folder + L"silence.tav";
+  const std::wstring media = folder + L"silence.wav";
+  const uint32_t dataBytes = seconds * kRate * 2;
+  std::string wav = "RIFF";
+  Put32(&wav, 36 + dataBytes);
+  wav += "WAVEfmt ";
+  Put32(&wav, 16);
+  Put16(&wav, 1);  // PCM
+  Put16(&wav, 1);  // mono
+  Put32(&wav, kRate);
+  Put32(&wav, kRate * 2);
+  Put16(&wav, 2);
+  Put16(&wav, 16);
+  wav += "data";
+  Put32(&wav, dataBytes);
+  wav.append(dataBytes, '\0');
+  std::ofstream out(media.c_str(), std::ios::binary | std::ios::trunc);
+  out << wav;
+  out.close();
+  return out.good() && SaveProjectOf(media, *project);
 }
 
 }  // namespace journey

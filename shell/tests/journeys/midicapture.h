@@ -3,6 +3,7 @@
 // microseconds since the device was opened, then the bytes in hex.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -28,5 +29,7 @@ struct CaptureNamed {
 // The journey media's two-second tone saved by the program as a project in
 // the folder (its path in `*project`); false when the program failed.
 bool SaveToneProject(const std::wstring& folder, std::wstring* project);
+// The same for a WAV of silence of whole seconds (48 kHz, 16 bits, mono) written here.
+bool SaveSilenceProject(const std::wstring& folder, uint32_t seconds, std::wstring* project);
 
 }  // namespace journey

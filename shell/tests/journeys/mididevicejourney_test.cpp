@@ -13,6 +13,8 @@
 #include <commctrl.h>
 #include <mmsystem.h>
 
+#include <cstddef>
+#include <cwchar>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -215,6 +217,130 @@ TEST(MidiDevices, TheEditorAddsAProgramInPlaceAndOkWritesTheDefinitionFile) {
   HWND dialog = OpenEditor(again);
   ASSERT_TRUE(dialog) << again.Failure();
   EXPECT_EQ(4, Count(GetDlgItem(dialog, kProgramsList)));
+  ClickButton(GetDlgItem(dialog, IDCANCEL));
+  ASSERT_STEP(again.WaitUntil([&] { return !IsWindow(dialog); }), again);
+  again.AllowBoxes(false);
+  EXPECT_EQ(again.Close(), 0u) << again.Failure();
+}
+
+// A definition with a drum kit's program: the user renames the kit in its
+// name cell (a double click on it) and closes with OK; the file holds the
+// new name with the drum-kit bit, and the next run lists it so.
+constexpr char kDrumDefinition[] =
+    "<?xml version=\"1.0\"?>\n"
+    "<mididevice devicename=\"Drum Machine\" version=\"1\" desc=\"Kits\">\n"
+    "  <patchmap mapname=\"Drum Machine\" version=\"1\" patches=\"2\">\n"
+    "    <patch name=\"Standard Kit\"><value>2147483648</value><group>-1</group></patch>\n"  // program 0, drum kit
+    "    <patch name=\"Bass\"><value>33</value><group>-1</group></patch>\n"
+    "  </patchmap>\n"
+    "  <groups version=\"1\" num=\"0\"></groups>\n"
+    "</mididevice>\n";
+
+constexpr char kDrumPeerScript[] =
+    "import sys, xml.etree.ElementTree as ET\n"
+    "for p in ET.parse(sys.argv[1]).getroot().find('patchmap').findall('patch'):\n"
+    "    v = int(p.find('value').text)\n"
+    "    print(p.get('name'), v & 255, v >> 31, sep='|')\n";
+
+// A list view's answers that carry a pointer are not carried across
+// processes: the record lives in the program's memory, written and read back.
+template <typename Record, typename Fill>
+Record AskList(HANDLE process, HWND list, UINT message, WPARAM wparam, Record record, Fill fill) {
+  void* remote = VirtualAllocEx(process, nullptr, sizeof(Record), MEM_COMMIT, PAGE_READWRITE);
+  if (!remote) return record;
+  fill(&record, static_cast<char*>(remote));
+  if (WriteProcessMemory(process, remote, &record, sizeof record, nullptr)) {
+    SendMessageW(list, message, wparam, reinterpret_cast<LPARAM>(remote));
+    ReadProcessMemory(process, remote, &record, sizeof record, nullptr);
+  }
+  VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+  return record;
+}
+
+struct RowText {
+  LVITEMW item;
+  wchar_t text[260];
+};
+
+std::wstring RowName(RunningProgram& program, HWND list, int row) {
+  const RowText answer = AskList(program.Process(), list, LVM_GETITEMTEXTW, WPARAM(row), RowText{},
+                                 [](RowText* r, char* remote) {
+                                   r->item.iSubItem = 0;
+                                   r->item.cchTextMax = 260;
+                                   r->item.pszText = reinterpret_cast<wchar_t*>(remote + offsetof(RowText, text));
+                                 });
+  return std::wstring(answer.text, wcsnlen(answer.text, 260));
+}
+
+// The row of the program of that name, or -1.
+int RowNamed(RunningProgram& program, HWND list, const std::wstring& name) {
+  for (int row = 0; row < int(Count(list)); ++row)
+    if (RowName(program, list, row) == name) return row;
+  return -1;
+}
+
+RECT RowLabel(RunningProgram& program, HWND list, int row) {
+  RECT label{};
+  label.left = LVIR_LABEL;
+  return AskList(program.Process(), list, LVM_GETITEMRECT, WPARAM(row), label, [](RECT*, char*) {});
+}
+
+TEST(MidiDevices, ADrumKitRenamedInTheEditorIsStoredAndShownAfterARestart) {
+  ASSERT_TRUE(HasLoopbackDevice()) << "the test prefix has no \"Tavro Loopback 1\" MIDI device (scripts/lib.sh installs it)";
+  const std::wstring work = WorkFolder(L"midi drum kit");
+  const std::wstring file = work + L"drums.xml";
+  WriteText(file, kDrumDefinition);
+  StoredPortDevice stored(file);
+  {
+    RunningProgram program;
+    ASSERT_TRUE(program.Start(L"")) << program.Failure();
+    ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+    HWND dialog = OpenEditor(program);
+    ASSERT_TRUE(dialog) << program.Failure();
+    HWND list = GetDlgItem(dialog, kProgramsList);
+    ASSERT_EQ(2, Count(list));
+    const int kit = RowNamed(program, list, L"Standard Kit");
+    ASSERT_GE(kit, 0) << "the kit is not listed";
+    // A double click on the kit's name opens its cell.
+    const RECT cell = RowLabel(program, list, kit);
+    ASSERT_GT(cell.bottom, cell.top) << "no place of the kit's row";
+    HWND editor = nullptr;
+    auto opened = [&] { return IsCellEditor(editor = program.FocusWindow()); };
+    for (int attempt = 0; attempt < 3 && !opened(); ++attempt) {
+      program.DoubleClick(list, POINT{cell.left + 8, (cell.top + cell.bottom) / 2});
+      program.WaitUntil(opened, 3000);
+    }
+    ASSERT_TRUE(opened()) << "the double click opened no cell: " << program.Failure();
+    SendMessageW(editor, EM_SETSEL, 0, -1);
+    Type(editor, L"Jazz Kit");
+    Key(editor, VK_RETURN);
+    ASSERT_STEP(program.WaitUntil([&] {
+      return !IsCellEditor(program.FocusWindow()) && RowName(program, list, kit) == L"Jazz Kit";
+    }),
+                program);
+    EXPECT_EQ(-1, RowNamed(program, list, L"Standard Kit"));
+    ClickButton(GetDlgItem(dialog, IDOK));
+    ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(dialog); }), program);
+    program.AllowBoxes(false);
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  }
+  // ElementTree reads the kit's new name, its program and the drum-kit bit.
+  EXPECT_EQ(0u, RunHostProgram("xmllint", {"--noout", UnixPath(file)}, work)) << ReadText(work + L"peer.log");
+  WriteText(work + L"peer.py", kDrumPeerScript);
+  ASSERT_EQ(0u, RunHostProgram("/usr/bin/python3", {UnixPath(work + L"peer.py"), UnixPath(file)}, work))
+      << ReadText(work + L"peer.log");
+  EXPECT_EQ("Bass|33|0\nJazz Kit|0|1\n", ReadText(work + L"peer.log"));  // the file keeps the programs in order
+
+  // The next run shows the kit by its new name.
+  RunningProgram again;
+  ASSERT_TRUE(again.Start(L"")) << again.Failure();
+  ASSERT_STEP(again.WaitForStatus(L"Idle"), again);
+  HWND dialog = OpenEditor(again);
+  ASSERT_TRUE(dialog) << again.Failure();
+  HWND list = GetDlgItem(dialog, kProgramsList);
+  ASSERT_EQ(2, Count(list));
+  EXPECT_GE(RowNamed(again, list, L"Jazz Kit"), 0) << "the kit's new name is not listed";
+  EXPECT_EQ(-1, RowNamed(again, list, L"Standard Kit"));
   ClickButton(GetDlgItem(dialog, IDCANCEL));
   ASSERT_STEP(again.WaitUntil([&] { return !IsWindow(dialog); }), again);
   again.AllowBoxes(false);

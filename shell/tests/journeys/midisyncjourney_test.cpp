@@ -18,55 +18,56 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kernel/vocabulary/commandids.h"
 #include "shell/app/framemessages.h"
 #include "shell/tests/journeys/midicapture.h"
 #include "shell/tests/journeys/runningprogram.h"
+#include "shell/tests/journeys/settingsstore.h"
 
 namespace journey {
 namespace {
 
 #define ASSERT_STEP(step, program) ASSERT_TRUE(step) << (program).Failure()
 
-constexpr wchar_t kApplicationKey[] = L"Software\\Tavro Raz\\10.0\\Application";
 constexpr wchar_t kLoopbackDevice[] = L"Tavro Loopback 1";
-constexpr wchar_t kTimeCodePort[] = L"10327", kTimeCodeFormat[] = L"10328";
+constexpr wchar_t kTimeCodePort[] = L"10327", kTimeCodeFormat[] = L"10328", kTimeCodeAlwaysOpen[] = L"10333";
 constexpr wchar_t kClockPort[] = L"10336", kClockStartMessage[] = L"10338";
+constexpr wchar_t kQuantizeToFrames[] = L"10528", kMetronomePort[] = L"11327", kMetronomeFlags[] = L"11320";
 constexpr DWORD kFormat25 = 3, kStartMessage = 0xFA;
 constexpr double kClockMicros = 60e6 / 120.0 / 24.0;  // 20,833.3 us at 120 bpm
+constexpr int kClocksPerBeat = 24;
 
 std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 bool HasLoopbackDevice() { return HasMidiOutDevice(kLoopbackDevice); }
 
-// The stored preferences of the sync outputs, set before the program starts
-// and taken away after it.
-class StoredSyncPrefs {
+// Stored preferences set before the program starts and taken away after it.
+class StoredPrefs {
  public:
-  StoredSyncPrefs() {
-    RegCreateKeyExW(HKEY_CURRENT_USER, kApplicationKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key_, nullptr);
-    SetText(kClockPort, kLoopbackDevice);
-    SetText(kTimeCodePort, kLoopbackDevice);
-    SetNumber(kTimeCodeFormat, kFormat25);
-    SetNumber(kClockStartMessage, kStartMessage);
+  StoredPrefs(std::vector<std::pair<const wchar_t*, DWORD>> numbers, std::vector<const wchar_t*> ports) {
+    for (const auto& n : numbers) StoreNumber(n.first, n.second), names_.push_back(n.first);
+    for (const wchar_t* port : ports) StoreText(port, kLoopbackDevice), names_.push_back(port);
   }
-  ~StoredSyncPrefs() {
-    for (const wchar_t* name : {kClockPort, kTimeCodePort, kTimeCodeFormat, kClockStartMessage})
-      RegDeleteValueW(key_, name);
-    RegCloseKey(key_);
+  ~StoredPrefs() {
+    for (const wchar_t* name : names_) DeleteStored(name);
   }
 
  private:
-  void SetText(const wchar_t* name, const wchar_t* text) {
-    RegSetValueExW(key_, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text), DWORD((wcslen(text) + 1) * 2));
-  }
-  void SetNumber(const wchar_t* name, DWORD value) {
-    RegSetValueExW(key_, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
-  }
-  HKEY key_ = nullptr;
+  std::vector<const wchar_t*> names_;
 };
+
+// A quarter-frame cycle's code (hours, minutes, seconds, frames) at 25 fps, as frames.
+int CycleFrame(const int (&cycle)[8]) {
+  return ((((cycle[6] | ((cycle[7] & 1) << 4)) * 60 + (cycle[4] | cycle[5] << 4)) * 60 + (cycle[2] | cycle[3] << 4)) *
+          25) +
+         (cycle[0] | cycle[1] << 4);
+}
+int FullFrameFrame(const std::vector<int>& bytes) {
+  return ((bytes[5] & 0x1F) * 3600 + bytes[6] * 60 + bytes[7]) * 25 + bytes[8];
+}
 
 std::string Describe(const std::vector<Received>& messages, size_t upTo = 12) {
   std::string text;
@@ -86,7 +87,7 @@ TEST(MidiSyncOut, ClockAndTimeCodeReachTheDeviceWhilePlaying) {
   DeleteFileW(capture.c_str());
   std::wstring project;
   ASSERT_TRUE(SaveToneProject(work, &project)) << "the tone project was not saved";
-  StoredSyncPrefs prefs;
+  StoredPrefs prefs({{kTimeCodeFormat, kFormat25}, {kClockStartMessage, kStartMessage}}, {kClockPort, kTimeCodePort});
   CaptureNamed named(capture);  // the device's driver writes there until the journey ends
   RunningProgram program;
   ASSERT_TRUE(program.Start(Quoted(project))) << program.Failure();
@@ -152,16 +153,145 @@ TEST(MidiSyncOut, ClockAndTimeCodeReachTheDeviceWhilePlaying) {
     if (++pieces < 8) continue;
     pieces = 0;
     EXPECT_EQ(1, (cycle[7] >> 1) & 3) << "rate bits of 25 fps";
-    const int frame = ((((cycle[6] | ((cycle[7] & 1) << 4)) * 60 + (cycle[4] | cycle[5] << 4)) * 60 +
-                        (cycle[2] | cycle[3] << 4)) * 25) + (cycle[0] | cycle[1] << 4);
+    const int frame = CycleFrame(cycle);
     EXPECT_EQ(previous + 2, frame) << "cycle " << cycles;
     previous = frame;
     ++cycles;
   }
   EXPECT_GE(cycles, 3 * 25 / 2) << "fewer cycles than three seconds of 25 fps";
-  const std::vector<int>& closing = timeCode.back().bytes;
-  const int closingFrame = ((closing[5] & 0x1F) * 3600 + closing[6] * 60 + closing[7]) * 25 + closing[8];
+  const int closingFrame = FullFrameFrame(timeCode.back().bytes);
   EXPECT_NEAR(double(previous + 2), double(closingFrame), 2.0) << "the closing full frame";
+}
+
+// The time code from one second in: a one-second project, the cursor sent to
+// its end with Ctrl+End (an always-open time code names the new place at
+// once), then playback. The run opens with the full frame 00:00:01:00, its
+// first quarter-frame cycle carries 00:00:01:00 and each one after it the
+// code two frames on, and a full frame closes it.
+TEST(MidiSyncOut, TimeCodeFromOneSecondInStartsWithThatFullFrameAndCyclesFromIt) {
+  ASSERT_TRUE(HasLoopbackDevice()) << "the test prefix has no \"Tavro Loopback 1\" MIDI device (scripts/lib.sh installs it)";
+  const std::wstring work = WorkFolder(L"midi time code from one second");
+  const std::wstring capture = work + L"capture.txt";
+  DeleteFileW(capture.c_str());
+  std::wstring project;
+  ASSERT_TRUE(SaveSilenceProject(work, 1, &project)) << "the one-second project was not saved";
+  // The cursor lands on the project's end exactly: no quantising to the project's frames.
+  StoredPrefs prefs({{kTimeCodeFormat, kFormat25}, {kTimeCodeAlwaysOpen, 1}, {kQuantizeToFrames, 0}}, {kTimeCodePort});
+  CaptureNamed named(capture);
+  RunningProgram program;
+  ASSERT_TRUE(program.Start(Quoted(project))) << program.Failure();
+  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
+  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_STEP(program.WaitUntil([&] { return FileExists(capture); }), program) << "the device was not opened";
+  PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_SYNC_GENERATE_MTC, 0), 0);
+  constexpr int kOneSecond = 25;
+  auto fullFrameAt = [&](int frame) {
+    for (const Received& r : ReadCapture(capture))
+      if (r.bytes[0] == 0xF0 && r.bytes.size() == 10 && FullFrameFrame(r.bytes) == frame) return true;
+    return false;
+  };
+  ASSERT_STEP(program.WaitUntil([&] { return fullFrameAt(0); }), program) << Describe(ReadCapture(capture));
+  program.PressKeys({VK_CONTROL, VK_END});
+  ASSERT_STEP(program.WaitUntil([&] { return fullFrameAt(kOneSecond); }), program)
+      << "Ctrl+End did not move the cursor to 1 s: " << Describe(ReadCapture(capture));
+  program.PressKeys({VK_SPACE});
+  // Quarter frames, then the closing full frame once the transport stops by itself.
+  ASSERT_STEP(program.WaitUntil([&] {
+    const std::vector<Received> got = ReadCapture(capture);
+    const auto last = std::find_if(got.rbegin(), got.rend(), [](const Received& r) { return r.bytes[0] == 0xF1; });
+    return last != got.rend() && last != got.rbegin() && std::any_of(got.rbegin(), last, [](const Received& r) {
+             return r.bytes[0] == 0xF0;
+           });
+  }, 60000),
+              program)
+      << Describe(ReadCapture(capture));
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+
+  const std::vector<Received> got = ReadCapture(capture);
+  const auto first = std::find_if(got.begin(), got.end(), [](const Received& r) { return r.bytes[0] == 0xF1; });
+  ASSERT_NE(first, got.end());
+  ASSERT_NE(first, got.begin());
+  // The run's opening full frame: 00:00:01:00 at 25 fps.
+  EXPECT_EQ((std::vector<int>{0xF0, 0x7F, 0x7F, 0x01, 0x01, 0x20, 0, 1, 0, 0xF7}), (first - 1)->bytes);
+  int cycle[8] = {}, pieces = 0, previous = -1, cycles = 0;
+  auto it = first;
+  for (; it != got.end() && it->bytes[0] == 0xF1; ++it) {
+    const int piece = it->bytes[1] >> 4;
+    ASSERT_EQ(pieces, piece) << "quarter frame " << (it - first) << " out of turn";
+    cycle[piece] = it->bytes[1] & 0xF;
+    if (++pieces < 8) continue;
+    pieces = 0;
+    const int frame = CycleFrame(cycle);
+    if (cycles == 0) EXPECT_EQ(kOneSecond, frame) << "the first cycle carries 00:00:01:00";
+    else EXPECT_EQ(previous + 2, frame) << "cycle " << cycles;
+    previous = frame;
+    ++cycles;
+  }
+  EXPECT_GE(cycles, 2 * kOneSecond / 2 - 1) << "fewer cycles than two seconds of 25 fps";
+  ASSERT_NE(it, got.end());
+  ASSERT_EQ(0xF0, it->bytes[0]) << "no full frame closes the run";
+  EXPECT_NEAR(double(previous + 2), double(FullFrameFrame(it->bytes)), 2.0) << "the closing full frame";
+}
+
+// The MIDI metronome on the loopback device beside the MIDI clock: the
+// metronome's port named in the stored preferences, Options > MIDI Metronome
+// and Options > Timecode > Generate MIDI Clock switched on, then playback of
+// the two-second project at 120 bpm in 4/4 until the transport stops. The
+// device receives the clicks' volume, then a note-on of key 77 on channel 10
+// every 24 clocks (one beat, 24,576 ticks), with the velocities 127, 48, 64,
+// 48 bar after bar; the switch is stored.
+TEST(MidiSyncOut, TheMidiMetronomeClicksEachBeatWithItsVelocitiesOnTheClocksGrid) {
+  ASSERT_TRUE(HasLoopbackDevice()) << "the test prefix has no \"Tavro Loopback 1\" MIDI device (scripts/lib.sh installs it)";
+  const std::wstring work = WorkFolder(L"midi metronome");
+  const std::wstring capture = work + L"capture.txt";
+  DeleteFileW(capture.c_str());
+  std::wstring project;
+  ASSERT_TRUE(SaveToneProject(work, &project)) << "the tone project was not saved";
+  StoredPrefs prefs({{kMetronomeFlags, 0x2300}}, {kClockPort, kMetronomePort});
+  CaptureNamed named(capture);
+  RunningProgram program;
+  ASSERT_TRUE(program.Start(Quoted(project))) << program.Failure();
+  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
+  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_STEP(program.WaitUntil([&] { return FileExists(capture); }), program) << "the device was not opened";
+  PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_SYNC_GENERATE_MIDI, 0), 0);
+  PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_OPTIONS_MIDI_METRONOME, 0), 0);
+  program.PressKeys({VK_SPACE});
+  ASSERT_STEP(program.WaitUntil([&] { return CountOf(ReadCapture(capture), 0xFC) > 0; }, 60000), program)
+      << Describe(ReadCapture(capture));
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  EXPECT_EQ(long(0x2300 | 0x3), StoredNumber(kMetronomeFlags)) << "the switch is kept in \"Metronome Flags\"";
+
+  const std::vector<Received> got = ReadCapture(capture);
+  const auto start = std::find_if(got.begin(), got.end(), [](const Received& r) { return r.bytes[0] == 0xFB; });
+  ASSERT_NE(start, got.end()) << Describe(got);
+  // The volume before the first click.
+  const auto volume = std::find_if(got.begin(), got.end(), [](const Received& r) { return r.bytes[0] == 0xB9; });
+  ASSERT_NE(volume, got.end()) << Describe(got);
+  EXPECT_EQ((std::vector<int>{0xB9, 7, 127}), volume->bytes);
+  int clocks = 0;
+  std::vector<int> clocksBefore, velocities;
+  std::vector<long long> times;
+  for (auto it = start + 1; it != got.end() && it->bytes[0] != 0xFC; ++it) {
+    if (it->bytes[0] == 0xF8) ++clocks;
+    if (it->bytes[0] != 0x99) continue;
+    EXPECT_GT(it - volume, 0) << "a click before the volume";
+    ASSERT_EQ(3u, it->bytes.size());
+    EXPECT_EQ(77, it->bytes[1]) << "the click's key";
+    clocksBefore.push_back(clocks);
+    velocities.push_back(it->bytes[2]);
+    times.push_back(it->micros);
+  }
+  ASSERT_GE(velocities.size(), 7u) << "fewer clicks than the run's beats: " << Describe(got);
+  const int expected[4] = {127, 48, 64, 48};
+  for (size_t k = 0; k < velocities.size(); ++k) {
+    EXPECT_EQ(expected[k % 4], velocities[k]) << "click " << k;
+    // Click k lies at k beats (k x 24,576 ticks): after the clocks before it, or with the one on its beat.
+    EXPECT_GE(clocksBefore[k], int(k) * kClocksPerBeat) << "click " << k;
+    EXPECT_LE(clocksBefore[k], int(k) * kClocksPerBeat + 1) << "click " << k;
+  }
+  const double beat = double(times.back() - times.front()) / double(times.size() - 1);
+  EXPECT_NEAR(kClockMicros * kClocksPerBeat, beat, kClockMicros * kClocksPerBeat * 0.02) << "mean beat";
 }
 
 }  // namespace

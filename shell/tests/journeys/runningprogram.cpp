@@ -549,6 +549,14 @@ void RunningProgram::Click(HWND window, POINT at) {
   SendInput(3, input, sizeof(INPUT));
 }
 
+void RunningProgram::DoubleClick(HWND window, POINT at) {
+  ClientToScreen(window, &at);
+  INPUT input[] = {MouseAt(at, 0), MouseAt(at, MOUSEEVENTF_LEFTDOWN), MouseAt(at, MOUSEEVENTF_LEFTUP),
+                   MouseAt(at, MOUSEEVENTF_LEFTDOWN), MouseAt(at, MOUSEEVENTF_LEFTUP)};
+  SendInput(5, input, sizeof(INPUT));
+  WaitForInputIdle(process_, kInputStepMs);
+}
+
 void RunningProgram::RightClick(HWND window, POINT at) {
   ClientToScreen(window, &at);
   INPUT input[] = {MouseAt(at, 0), MouseAt(at, MOUSEEVENTF_RIGHTDOWN), MouseAt(at, MOUSEEVENTF_RIGHTUP)};

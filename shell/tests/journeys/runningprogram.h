@@ -85,6 +85,8 @@ class RunningProgram {
   // window (client coordinates), moves it in steps to another and lets go.
   void Drag(HWND window, POINT from, POINT to);
   void Click(HWND window, POINT at);
+  // Two presses at one place, quickly, as the hand makes a double click.
+  void DoubleClick(HWND window, POINT at);
   void RightClick(HWND window, POINT at);
 
   // Asks the frame for the record of what the preview shows

@@ -1,5 +1,7 @@
 #include "shell/tests/journeys/settingsstore.h"
 
+#include <cwchar>
+
 namespace journey {
 namespace {
 constexpr wchar_t kApplicationKey[] = L"Software\\Tavro Raz\\10.0\\Application";
@@ -37,6 +39,15 @@ void StoreNumber(const wchar_t* name, DWORD value) {
       ERROR_SUCCESS)
     return;
   RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof(value));
+  RegCloseKey(key);
+}
+
+void StoreText(const wchar_t* name, const wchar_t* text) {
+  HKEY key = nullptr;
+  if (RegCreateKeyExW(HKEY_CURRENT_USER, kApplicationKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr) !=
+      ERROR_SUCCESS)
+    return;
+  RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text), DWORD((wcslen(text) + 1) * sizeof(wchar_t)));
   RegCloseKey(key);
 }
 

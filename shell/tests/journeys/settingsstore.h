@@ -12,6 +12,7 @@ namespace journey {
 long StoredNumber(const wchar_t* name);
 void StoreNumber(const wchar_t* name, DWORD value);
 void DeleteStored(const wchar_t* name);
+void StoreText(const wchar_t* name, const wchar_t* text);
 // A stored text of the settings key, or empty when it is not there.
 std::wstring StoredText(const wchar_t* name);
 

@@ -59,22 +59,6 @@ HWND StartToIdle(RunningProgram& program) {
   return program.FindChild(kTrackViewClass);
 }
 
-// A double click as the hand makes it: two presses at one place, quickly.
-void DoubleClick(RunningProgram& program, HWND window, POINT at) {
-  ClientToScreen(window, &at);
-  const int left = GetSystemMetrics(SM_XVIRTUALSCREEN), top = GetSystemMetrics(SM_YVIRTUALSCREEN);
-  INPUT in[5]{};
-  const DWORD flags[5] = {0, MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP, MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP};
-  for (int i = 0; i < 5; ++i) {
-    in[i].type = INPUT_MOUSE;
-    in[i].mi.dx = MulDiv(at.x - left, 65535, std::max(1, GetSystemMetrics(SM_CXVIRTUALSCREEN) - 1));
-    in[i].mi.dy = MulDiv(at.y - top, 65535, std::max(1, GetSystemMetrics(SM_CYVIRTUALSCREEN) - 1));
-    in[i].mi.dwFlags = flags[i] | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_VIRTUALDESK;
-  }
-  SendInput(5, in, sizeof(INPUT));
-  WaitForInputIdle(program.Process(), kInputStepMs);
-}
-
 // Waits until the program has taken in the mouse input sent so far: the
 // user opens the Open dialog (Ctrl+O, input after the clicks, taken in after
 // them) and cancels it. A close that came sooner would go ahead of the clicks.
@@ -115,7 +99,7 @@ TEST(TrackListJourney, TheColumnsWidthAndMinimisedStateSurviveRestarts) {
     const int splitter = kFirstRunWidth + kWidened + kColumnExtra - kSplitterInset;
     const int y = client.bottom / 2;
     program.Drag(strip, POINT{splitter, y}, POINT{splitter - kNarrowed, y});
-    DoubleClick(program, strip, POINT{splitter - kNarrowed, y});
+    program.DoubleClick(strip, POINT{splitter - kNarrowed, y});
     TakenIn(program);
     EXPECT_EQ(program.Close(), 0u) << program.Failure();
   }
