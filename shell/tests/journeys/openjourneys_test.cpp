@@ -110,7 +110,9 @@ HRESULT DropOnTheFrameOnce(RunningProgram& program, const std::vector<std::wstri
 HRESULT DropOnTheFrame(RunningProgram& program, const std::vector<std::wstring>& files) {
   constexpr int kTries = 3;
   HRESULT hr = E_FAIL;
-  for (int i = 0; i < kTries && hr == E_FAIL; ++i) hr = DropOnTheFrameOnce(program, files);
+  // A synthetic drag the system ended without a drop (cancelled, S_FALSE, or
+  // with no result, E_FAIL) is made again.
+  for (int i = 0; i < kTries && (hr == E_FAIL || hr == S_FALSE); ++i) hr = DropOnTheFrameOnce(program, files);
   return hr;
 }
 
