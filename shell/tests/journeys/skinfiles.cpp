@@ -205,6 +205,9 @@ bool SettledFramePicture(RunningProgram& program, Picture* picture) {
   constexpr int kTries = 20;
   constexpr DWORD kPaintPauseMs = 300;
   Picture last;
+  // The mouse rests off the toolbars: a button under it would show hot in
+  // some pictures and not in others.
+  SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1);
   for (int i = 0; i < kTries; ++i) {
     RedrawWindow(program.Frame(), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
     program.WaitUntil([] { return false; }, kPaintPauseMs);
