@@ -21,8 +21,12 @@ HRESULT FramePicture_Describe(HWND frame, const RECT* part, std::vector<uint8_t>
   HRESULT hr = section ? S_OK : E_OUTOFMEMORY;
   if (SUCCEEDED(hr)) {
     HGDIOBJ old = SelectObject(memory, section);
+    // The picture is the windows' own painting: a text caret blinking on the
+    // screen (the timeline's edit cursor) is left out.
+    const bool caretHidden = HideCaret(nullptr) != FALSE;
     if (!BitBlt(memory, 0, 0, width, height, window, client.left, client.top, SRCCOPY)) hr = E_FAIL;
     GdiFlush();
+    if (caretHidden) ShowCaret(nullptr);
     if (SUCCEEDED(hr)) {
       const size_t pixels = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
       record->resize(8 + pixels);
