@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/benchmediafiles.h"
 #include "bench/benchutil.h"
 #include "framework/appprefs.h"
 #include "media/mediajobs.h"
@@ -155,20 +156,8 @@ int wmain(int argc, wchar_t** argv) {
   UndoFiles_SetFolder(folder.c_str());
   QZPROJECT* project = Project_Create(TRUE, 0);
 
-  // Half 0.1-second WAV files, half 48 x 36 PNG stills, each different.
-  std::vector<std::wstring> paths;
   const double makeStart = bench::WallSeconds();
-  for (int i = 0; i < count; ++i) {
-    wchar_t name[64];
-    if (i % 2 == 0) {
-      swprintf(name, 64, L"\\take %04d.wav", i);
-      test_media::WriteWav(folder + name, 22050, 1, 2205, i + 1);
-    } else {
-      swprintf(name, 64, L"\\still %04d.png", i);
-      test_media::WritePng(folder + name, 48, 36, static_cast<uint8_t>(i * 37), static_cast<uint8_t>(i * 11), 160);
-    }
-    paths.push_back(folder + name);
-  }
+  const std::vector<std::wstring> paths = bench::MakeWavAndPngFiles(folder, count);
   const double made = bench::WallSeconds() - makeStart;
 
   MediaPoolWindow* pool = MediaPool_Create(nullptr, project, nullptr);

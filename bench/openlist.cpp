@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/benchmediafiles.h"
 #include "bench/benchutil.h"
 #include "framework/appprefs.h"
 #include "interchange/open/openfiletype.h"
@@ -63,19 +64,7 @@ int wmain(int argc, wchar_t** argv) {
   CreateDirectoryW(folder.c_str(), nullptr);
   UndoFiles_SetFolder(folder.c_str());
 
-  // Half 0.1-second WAV files, half 48 x 36 PNG stills, each different (as the media pool benchmark makes them).
-  std::vector<std::wstring> paths;
-  for (int i = 0; i < count; ++i) {
-    wchar_t name[64];
-    if (i % 2 == 0) {
-      swprintf(name, 64, L"\\take %04d.wav", i);
-      test_media::WriteWav(folder + name, 22050, 1, 2205, i + 1);
-    } else {
-      swprintf(name, 64, L"\\still %04d.png", i);
-      test_media::WritePng(folder + name, 48, 36, static_cast<uint8_t>(i * 37), static_cast<uint8_t>(i * 11), 160);
-    }
-    paths.push_back(folder + name);
-  }
+  const std::vector<std::wstring> paths = bench::MakeWavAndPngFiles(folder, count);
 
   double start = bench::WallSeconds();
   int notMedia = 0;
