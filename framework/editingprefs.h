@@ -20,6 +20,8 @@ struct AppEditingPrefs {
   int32_t snapToGrid = 1;             // metric 10062
   int64_t gridSpacing = 0;            // metric 10063: 100-ns units, 0 the ruler, negative a musical grid
   int32_t quantizeToFrames = 1;       // metric 10528
+  // Moves and trims of audio events alone stay off the frames (metric 11046).
+  int32_t noFrameQuantizeForAudioOnly = 0;
   int32_t snapToMarkers = 1;          // metric 10193
   int32_t snapToAllEvents = 0;        // metric 10934
   int32_t lockEnvelopesToEvents = 1;  // metric 10386
@@ -27,7 +29,7 @@ struct AppEditingPrefs {
   // edits and moves ignore event groups.
   int32_t ignoreEventGrouping = 0;
   // With groups honoured, Copy, Cut, Delete and the range edits of selected
-  // events also take the unselected members of their groups (metric 11198).
+  // events also take the unselected members of their groups (metric 10952).
   int32_t expandEditsToGroupMembers = 1;
   // Deleting selected events with a ripple closes the shortest gap a track's
   // run of deleted events leaves; off, the span of all of them
@@ -40,6 +42,18 @@ struct AppEditingPrefs {
   // The loop region and the time selection (metric 10160): 0 apart, 1 the loop
   // follows the time selection while there is one, 2 the loop is the selection.
   int32_t loopRegionLink = 0;
+  // The row of the shuttle keys' rate table ("JKL / shuttle speed", 0 to 2).
+  int32_t shuttleSpeedRow = 0;
+  int64_t cursorPreviewLength = 20000000;  // the preview around the cursor, metric 10687, 100-ns units
+  // Envelope fades at the edges of a time selection: on (metric 11047), their
+  // length (metric 11048, 100-ns units) and placement (metric 11049: 0 outside
+  // the selection, 1 centred on its edges, 2 inside).
+  int32_t selectionEnvelopeFades = 1;
+  int64_t selectionEnvelopeFadeLength = 500000;
+  int32_t selectionEnvelopeFadePlacement = 1;
+  // A still image added to the timeline gets a pan/crop that fills the
+  // project's frame (metric 11059).
+  int32_t cropAddedStills = 0;
   int32_t showActiveTakeInfo = 0;     // metric 10022
   int32_t showWaveforms = 1;          // metric 10021
   int32_t showEventButtons = 1;       // metric 10422

@@ -20,6 +20,10 @@ constexpr int64_t kTicksPerMs = 10000;
 constexpr int kFadeMinMs = 1, kFadeMaxMs = 2000;
 constexpr int kOverlapMaxMs = 60000;
 constexpr int kStillMaxMs = 60000;
+constexpr int kPreviewMinMs = 100, kPreviewMaxMs = 20000;
+constexpr int kEnvelopeFadeMaxMs = 5000;
+constexpr int kShuttleRows = 3;
+constexpr int kEnvelopeFadePlacements = 3;  // outside, centred on the edges, inside
 // The loop region link modes the page switches between (metric 10160).
 constexpr int32_t kLoopFollowsSelection = 1, kLoopIsSelection = 2;
 constexpr int kAlignmentCount = 3;  // -1 before the cut, 0 centred, 1 after
@@ -58,6 +62,26 @@ void ShowCdGap(HWND page, int frames) {
 int FadeMs(const AppPrefs& w) { return static_cast<int>(w.audioQuickFadeLength / kTicksPerMs); }
 int OverlapMs(const AppPrefs& w) { return static_cast<int>(w.transitions.defaultSize / kTicksPerMs); }
 int StillMs(const AppPrefs& w) { return static_cast<int>(w.defaultEventLength / kTicksPerMs); }
+int PreviewMs(const AppPrefs& w) { return static_cast<int>(w.editing.cursorPreviewLength / kTicksPerMs); }
+int EnvelopeFadeMs(const AppPrefs& w) { return static_cast<int>(w.editing.selectionEnvelopeFadeLength / kTicksPerMs); }
+
+void Check(HWND page, WORD id, bool on) { CheckDlgButton(page, id, on ? BST_CHECKED : BST_UNCHECKED); }
+bool Checked(HWND page, WORD id) { return IsDlgButtonChecked(page, id) == BST_CHECKED; }
+
+void FillCombo(HWND page, WORD id, UINT firstString, int count) {
+  HINSTANCE module = GetModuleHandleW(nullptr);
+  for (int i = 0; i < count; ++i) {
+    wchar_t text[64] = {};
+    LoadStringW(module, firstString + i, text, 64);
+    SendDlgItemMessageW(page, id, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+  }
+}
+
+// The chosen item of a drop-down list, or -1.
+int Chosen(HWND page, WORD id, int count) {
+  const LRESULT at = SendDlgItemMessageW(page, id, CB_GETCURSEL, 0, 0);
+  return at >= 0 && at < count ? static_cast<int>(at) : -1;
+}
 
 // The frames a time holds at the current project's frame rate, "12 frames at
 // 25.000 fps"; empty without a project.
@@ -86,10 +110,23 @@ void ShowSeconds(HWND page, WORD id, int ms) {
 void FillControls(HWND page, PrefsSheetContext* context) {
   const AppPrefs& w = *context->work;
   context->initialising = 1;
-  CheckDlgButton(page, IDC_PREFS_LOOP_EVENTS, (w.loopDefault & 1) ? BST_CHECKED : BST_UNCHECKED);
-  CheckDlgButton(page, IDC_PREFS_KEEP_PITCH, w.render.takeRenderKeepsPitch ? BST_CHECKED : BST_UNCHECKED);
-  CheckDlgButton(page, IDC_PREFS_SHRINK_LOOP, w.editing.loopRegionLink == kLoopIsSelection ? BST_CHECKED : BST_UNCHECKED);
-  CheckDlgButton(page, IDC_PREFS_OVERLAP_ADDED, w.editing.overlapAddedMedia ? BST_CHECKED : BST_UNCHECKED);
+  Check(page, IDC_PREFS_LOOP_EVENTS, (w.loopDefault & 1) != 0);
+  Check(page, IDC_PREFS_KEEP_PITCH, w.render.takeRenderKeepsPitch != 0);
+  Check(page, IDC_PREFS_SHRINK_LOOP, w.editing.loopRegionLink == kLoopIsSelection);
+  Check(page, IDC_PREFS_OVERLAP_ADDED, w.editing.overlapAddedMedia != 0);
+  Check(page, IDC_PREFS_GROUPED_EDITS, w.editing.expandEditsToGroupMembers != 0);
+  Check(page, IDC_PREFS_AUDIO_OFF_FRAMES, w.editing.noFrameQuantizeForAudioOnly != 0);
+  Check(page, IDC_PREFS_CROP_STILLS, w.editing.cropAddedStills != 0);
+  Check(page, IDC_PREFS_ENV_FADE, w.editing.selectionEnvelopeFades != 0);
+  SendDlgItemMessageW(page, IDC_PREFS_SHUTTLE_SPEED, CB_SETCURSEL, static_cast<WPARAM>(w.editing.shuttleSpeedRow), 0);
+  SendDlgItemMessageW(page, IDC_PREFS_ENV_FADE_ALIGN, CB_SETCURSEL,
+                      static_cast<WPARAM>(w.editing.selectionEnvelopeFadePlacement), 0);
+  ShowSeconds(page, IDC_PREFS_PREVIEW_EDIT, PreviewMs(w));
+  SendDlgItemMessageW(page, IDC_PREFS_PREVIEW_SPIN, UDM_SETPOS32, 0, PreviewMs(w));
+  ShowFrameCount(page, IDC_PREFS_PREVIEW_FRAMES, PreviewMs(w));
+  SetDlgItemInt(page, IDC_PREFS_ENV_FADE_EDIT, static_cast<UINT>(EnvelopeFadeMs(w)), FALSE);
+  SendDlgItemMessageW(page, IDC_PREFS_ENV_FADE_SPIN, UDM_SETPOS32, 0, EnvelopeFadeMs(w));
+  ShowFrameCount(page, IDC_PREFS_ENV_FADE_FRAMES, EnvelopeFadeMs(w));
   SetDlgItemInt(page, IDC_PREFS_FADE_EDIT, static_cast<UINT>(FadeMs(w)), FALSE);
   SendDlgItemMessageW(page, IDC_PREFS_FADE_SPIN, UDM_SETPOS32, 0, FadeMs(w));
   ShowSeconds(page, IDC_PREFS_OVERLAP_EDIT, OverlapMs(w));
@@ -105,12 +142,13 @@ void FillControls(HWND page, PrefsSheetContext* context) {
 }
 
 void InitControls(HWND page) {
-  HINSTANCE module = GetModuleHandleW(nullptr);
-  for (int i = 0; i < kAlignmentCount; ++i) {
-    wchar_t text[64] = {};
-    LoadStringW(module, IDS_PREFS_ALIGN_FIRST + i, text, 64);
-    SendDlgItemMessageW(page, IDC_PREFS_OVERLAP_ALIGN, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
-  }
+  FillCombo(page, IDC_PREFS_OVERLAP_ALIGN, IDS_PREFS_ALIGN_FIRST, kAlignmentCount);
+  FillCombo(page, IDC_PREFS_SHUTTLE_SPEED, IDS_PREFS_SHUTTLE_FIRST, kShuttleRows);
+  FillCombo(page, IDC_PREFS_ENV_FADE_ALIGN, IDS_PREFS_ENV_FADE_ALIGN_FIRST, kEnvelopeFadePlacements);
+  SendDlgItemMessageW(page, IDC_PREFS_PREVIEW_SPIN, UDM_SETRANGE32, kPreviewMinMs, kPreviewMaxMs);
+  SendDlgItemMessageW(page, IDC_PREFS_PREVIEW_EDIT, EM_LIMITTEXT, kEditChars, 0);
+  SendDlgItemMessageW(page, IDC_PREFS_ENV_FADE_SPIN, UDM_SETRANGE32, 0, kEnvelopeFadeMaxMs);
+  SendDlgItemMessageW(page, IDC_PREFS_ENV_FADE_EDIT, EM_LIMITTEXT, kEditChars, 0);
   SendDlgItemMessageW(page, IDC_PREFS_FADE_SPIN, UDM_SETRANGE32, kFadeMinMs, kFadeMaxMs);
   SendDlgItemMessageW(page, IDC_PREFS_OVERLAP_SPIN, UDM_SETRANGE32, 0, kOverlapMaxMs);
   SendDlgItemMessageW(page, IDC_PREFS_FADE_EDIT, EM_LIMITTEXT, kEditChars, 0);
@@ -133,14 +171,20 @@ bool StoreEdit(HWND page, PrefsSheetContext* context, WORD id) {
     w.disc.trackGapFrames = static_cast<int32_t>(std::min<long>(frames, kCdGapMaxFrames));
     return true;
   }
-  if (id == IDC_PREFS_FADE_EDIT) {
+  if (id == IDC_PREFS_FADE_EDIT || id == IDC_PREFS_ENV_FADE_EDIT) {
     const long ms = std::wcstol(text, &end, 10);
     if (end == text) return false;
-    w.audioQuickFadeLength = std::clamp<long>(ms, kFadeMinMs, kFadeMaxMs) * kTicksPerMs;
+    if (id == IDC_PREFS_FADE_EDIT) w.audioQuickFadeLength = std::clamp<long>(ms, kFadeMinMs, kFadeMaxMs) * kTicksPerMs;
+    else w.editing.selectionEnvelopeFadeLength = int64_t(std::clamp<long>(ms, 0, kEnvelopeFadeMaxMs)) * kTicksPerMs;
     return true;
   }
   const double seconds = std::wcstod(text, &end);
   if (end == text || !std::isfinite(seconds)) return false;
+  if (id == IDC_PREFS_PREVIEW_EDIT) {
+    w.editing.cursorPreviewLength =
+        std::lround(std::clamp(seconds * 1000.0, double(kPreviewMinMs), double(kPreviewMaxMs))) * kTicksPerMs;
+    return true;
+  }
   const bool still = id == IDC_PREFS_STILL_EDIT;
   const long ms = std::lround(std::clamp(seconds * 1000.0, 0.0, static_cast<double>(still ? kStillMaxMs : kOverlapMaxMs)));
   (still ? w.defaultEventLength : w.transitions.defaultSize) = ms * kTicksPerMs;
@@ -168,6 +212,14 @@ void OnSpinner(HWND page, PrefsSheetContext* context, HWND spinner) {
       if (position == w.disc.trackGapFrames) return;
       w.disc.trackGapFrames = std::clamp(position, 0, kCdGapMaxFrames);
       break;
+    case IDC_PREFS_PREVIEW_SPIN:
+      if (position == PreviewMs(w)) return;
+      w.editing.cursorPreviewLength = int64_t(std::clamp(position, kPreviewMinMs, kPreviewMaxMs)) * kTicksPerMs;
+      break;
+    case IDC_PREFS_ENV_FADE_SPIN:
+      if (position == EnvelopeFadeMs(w)) return;
+      w.editing.selectionEnvelopeFadeLength = int64_t(std::clamp(position, 0, kEnvelopeFadeMaxMs)) * kTicksPerMs;
+      break;
     default: return;
   }
   FillControls(page, context);
@@ -186,6 +238,14 @@ void ResetDefaults(HWND page, PrefsSheetContext* context) {
   w.defaultEventLength = d.defaultEventLength;
   w.editing.loopRegionLink = d.editing.loopRegionLink;
   w.editing.overlapAddedMedia = d.editing.overlapAddedMedia;
+  w.editing.expandEditsToGroupMembers = d.editing.expandEditsToGroupMembers;
+  w.editing.noFrameQuantizeForAudioOnly = d.editing.noFrameQuantizeForAudioOnly;
+  w.editing.shuttleSpeedRow = d.editing.shuttleSpeedRow;
+  w.editing.cursorPreviewLength = d.editing.cursorPreviewLength;
+  w.editing.selectionEnvelopeFades = d.editing.selectionEnvelopeFades;
+  w.editing.selectionEnvelopeFadeLength = d.editing.selectionEnvelopeFadeLength;
+  w.editing.selectionEnvelopeFadePlacement = d.editing.selectionEnvelopeFadePlacement;
+  w.editing.cropAddedStills = d.editing.cropAddedStills;
   AppPrefs_Validate(&w);
   FillControls(page, context);
   PrefsPage_MarkChanged(page, context);
@@ -196,23 +256,40 @@ void OnCommand(HWND page, PrefsSheetContext* context, WORD id, WORD code) {
   AppPrefs& w = *context->work;
   switch (id) {
     case IDC_PREFS_LOOP_EVENTS:
-      w.loopDefault = (w.loopDefault & ~1) | (IsDlgButtonChecked(page, id) == BST_CHECKED ? 1 : 0);
+      w.loopDefault = (w.loopDefault & ~1) | (Checked(page, id) ? 1 : 0);
       return PrefsPage_MarkChanged(page, context);
     case IDC_PREFS_KEEP_PITCH:
-      w.render.takeRenderKeepsPitch = IsDlgButtonChecked(page, id) == BST_CHECKED ? 1 : 0;
+      w.render.takeRenderKeepsPitch = Checked(page, id) ? 1 : 0;
       return PrefsPage_MarkChanged(page, context);
     case IDC_PREFS_SHRINK_LOOP:
       // Checked, the loop is the time selection; cleared, it follows the selection while there is one.
-      w.editing.loopRegionLink = IsDlgButtonChecked(page, id) == BST_CHECKED ? kLoopIsSelection : kLoopFollowsSelection;
+      w.editing.loopRegionLink = Checked(page, id) ? kLoopIsSelection : kLoopFollowsSelection;
       return PrefsPage_MarkChanged(page, context);
     case IDC_PREFS_OVERLAP_ADDED:
-      w.editing.overlapAddedMedia = IsDlgButtonChecked(page, id) == BST_CHECKED ? 1 : 0;
+      w.editing.overlapAddedMedia = Checked(page, id) ? 1 : 0;
       return PrefsPage_MarkChanged(page, context);
-    case IDC_PREFS_OVERLAP_ALIGN: {
+    case IDC_PREFS_GROUPED_EDITS:
+      w.editing.expandEditsToGroupMembers = Checked(page, id) ? 1 : 0;
+      return PrefsPage_MarkChanged(page, context);
+    case IDC_PREFS_AUDIO_OFF_FRAMES:
+      w.editing.noFrameQuantizeForAudioOnly = Checked(page, id) ? 1 : 0;
+      return PrefsPage_MarkChanged(page, context);
+    case IDC_PREFS_CROP_STILLS:
+      w.editing.cropAddedStills = Checked(page, id) ? 1 : 0;
+      return PrefsPage_MarkChanged(page, context);
+    case IDC_PREFS_ENV_FADE:
+      w.editing.selectionEnvelopeFades = Checked(page, id) ? 1 : 0;
+      return PrefsPage_MarkChanged(page, context);
+    case IDC_PREFS_OVERLAP_ALIGN:
+    case IDC_PREFS_SHUTTLE_SPEED:
+    case IDC_PREFS_ENV_FADE_ALIGN: {
       if (code != CBN_SELCHANGE) return;
-      const LRESULT at = SendDlgItemMessageW(page, id, CB_GETCURSEL, 0, 0);
-      if (at < 0 || at >= kAlignmentCount) return;
-      w.transitions.alignment = static_cast<int32_t>(at) - 1;
+      const int count = id == IDC_PREFS_OVERLAP_ALIGN ? kAlignmentCount : id == IDC_PREFS_SHUTTLE_SPEED ? kShuttleRows : kEnvelopeFadePlacements;
+      const int at = Chosen(page, id, count);
+      if (at < 0) return;
+      if (id == IDC_PREFS_OVERLAP_ALIGN) w.transitions.alignment = at - 1;
+      else if (id == IDC_PREFS_SHUTTLE_SPEED) w.editing.shuttleSpeedRow = at;
+      else w.editing.selectionEnvelopeFadePlacement = at;
       return PrefsPage_MarkChanged(page, context);
     }
     case IDC_PREFS_DEFAULTS: return ResetDefaults(page, context);
@@ -220,6 +297,8 @@ void OnCommand(HWND page, PrefsSheetContext* context, WORD id, WORD code) {
     case IDC_PREFS_OVERLAP_EDIT:
     case IDC_PREFS_CD_GAP_EDIT:
     case IDC_PREFS_STILL_EDIT:
+    case IDC_PREFS_PREVIEW_EDIT:
+    case IDC_PREFS_ENV_FADE_EDIT:
       if (code == EN_CHANGE && StoreEdit(page, context, id)) PrefsPage_MarkChanged(page, context);
       if (code == EN_KILLFOCUS) FillControls(page, context);  // shows what was kept, in its format
       return;

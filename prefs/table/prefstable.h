@@ -22,7 +22,7 @@ enum : uint16_t {
 };
 
 constexpr int32_t kFirstPrefMetric = 10000;
-constexpr int32_t kLastPrefMetric = 11327;
+constexpr int32_t kLastPrefMetric = 11350;
 
 // The new-track defaults the track menu's dialog sets, where no other metric
 // names them.
@@ -41,6 +41,8 @@ constexpr int32_t kPrefMetricVideoAutomationState = 11301;
 constexpr int32_t kPrefMetricTrackDefaultsChoice = 11302;
 // The length of new still-image and generated events, where no other metric names it.
 constexpr int32_t kPrefMetricStillLength = 11303;
+// The row of the shuttle keys' rate table, where no other metric names it.
+constexpr int32_t kPrefMetricShuttleSpeed = 11350;
 // The metronome's flags (the MIDI metronome's switch writes them at once).
 constexpr int32_t kPrefMetricMetronomeFlags = 11320;
 

@@ -454,6 +454,61 @@ TEST_F(PrefsSheetTest, EditingPageStoresTimesHeldToTheirRanges) {
   EXPECT_EQ(PrefsSheet_CommitCount(), 1);
 }
 
+// The shuttle row and the envelope-fade placement picked from their lists,
+// the four switches clicked, a preview of 0.05 s held to 0.100 s and an
+// envelope fade of 7000 ms to 5000 ms; Default All in a second visit gives
+// every one of them back its default.
+TEST_F(PrefsSheetTest, EditingPageKeepsTheShuttleRowPreviewLengthEnvelopeFadeAndSwitches) {
+  const AppPrefs& d = AppPrefs_Defaults();
+  live->editing = d.editing;
+  auto pick = [](HWND page, int id, int item) {
+    HWND list = GetDlgItem(page, id);
+    SetFocus(list);
+    SendMessageW(list, CB_SETCURSEL, static_cast<WPARAM>(item), 0);
+    SendMessageW(page, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+  };
+  std::wstring previewShown, fadeShown;
+  Open(kPrefsPageEditing, {
+      [&](HWND sheet) { pick(CurrentPage(sheet), IDC_PREFS_SHUTTLE_SPEED, 2); },
+      [&](HWND sheet) { pick(CurrentPage(sheet), IDC_PREFS_ENV_FADE_ALIGN, 0); },
+      [&](HWND sheet) { DialogDriver::Click(CurrentPage(sheet), IDC_PREFS_GROUPED_EDITS); },
+      [&](HWND sheet) { DialogDriver::Click(CurrentPage(sheet), IDC_PREFS_AUDIO_OFF_FRAMES); },
+      [&](HWND sheet) { DialogDriver::Click(CurrentPage(sheet), IDC_PREFS_CROP_STILLS); },
+      [&](HWND sheet) { DialogDriver::Click(CurrentPage(sheet), IDC_PREFS_ENV_FADE); },
+      [&](HWND sheet) { DialogDriver::Type(CurrentPage(sheet), IDC_PREFS_PREVIEW_EDIT, L"0.05"); },
+      [&](HWND sheet) { DialogDriver::Type(CurrentPage(sheet), IDC_PREFS_ENV_FADE_EDIT, L"7000"); },
+      [&](HWND sheet) {
+        SetFocus(GetDlgItem(CurrentPage(sheet), IDC_PREFS_LOOP_EVENTS));  // the edit left
+        previewShown = DialogDriver::TextOf(CurrentPage(sheet), IDC_PREFS_PREVIEW_EDIT);
+        fadeShown = DialogDriver::TextOf(CurrentPage(sheet), IDC_PREFS_ENV_FADE_EDIT);
+        DialogDriver::Click(sheet, IDOK);
+      },
+  });
+  EXPECT_EQ(previewShown, L"0.100");
+  EXPECT_EQ(fadeShown, L"5000");
+  EXPECT_EQ(live->editing.shuttleSpeedRow, 2);
+  EXPECT_EQ(live->editing.selectionEnvelopeFadePlacement, 0);
+  EXPECT_EQ(live->editing.expandEditsToGroupMembers, d.editing.expandEditsToGroupMembers ? 0 : 1);
+  EXPECT_EQ(live->editing.noFrameQuantizeForAudioOnly, d.editing.noFrameQuantizeForAudioOnly ? 0 : 1);
+  EXPECT_EQ(live->editing.cropAddedStills, d.editing.cropAddedStills ? 0 : 1);
+  EXPECT_EQ(live->editing.selectionEnvelopeFades, d.editing.selectionEnvelopeFades ? 0 : 1);
+  EXPECT_EQ(live->editing.cursorPreviewLength, 1000000);
+  EXPECT_EQ(live->editing.selectionEnvelopeFadeLength, 50000000);
+
+  Open(kPrefsPageEditing, {
+      [&](HWND sheet) { DialogDriver::Click(CurrentPage(sheet), IDC_PREFS_DEFAULTS); },
+      [&](HWND sheet) { DialogDriver::Click(sheet, IDOK); },
+  });
+  EXPECT_EQ(live->editing.shuttleSpeedRow, d.editing.shuttleSpeedRow);
+  EXPECT_EQ(live->editing.selectionEnvelopeFadePlacement, d.editing.selectionEnvelopeFadePlacement);
+  EXPECT_EQ(live->editing.expandEditsToGroupMembers, d.editing.expandEditsToGroupMembers);
+  EXPECT_EQ(live->editing.noFrameQuantizeForAudioOnly, d.editing.noFrameQuantizeForAudioOnly);
+  EXPECT_EQ(live->editing.cropAddedStills, d.editing.cropAddedStills);
+  EXPECT_EQ(live->editing.selectionEnvelopeFades, d.editing.selectionEnvelopeFades);
+  EXPECT_EQ(live->editing.cursorPreviewLength, d.editing.cursorPreviewLength);
+  EXPECT_EQ(live->editing.selectionEnvelopeFadeLength, d.editing.selectionEnvelopeFadeLength);
+}
+
 // The gap between CD tracks typed as a time code: kept in CD frames, shown
 // as seconds and frames once the edit is left, held to a minute; a text
 // that is no time code keeps the gap it had.

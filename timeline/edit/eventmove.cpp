@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 #include "framework/appprefs.h"
 #include "kernel/base/qzlist.h"
@@ -30,6 +31,15 @@
 #include "model/lifecycle/tracklifecycle.h"
 
 namespace {
+
+// The moved events land on frames unless only audio moves and the switch
+// leaves audio alone.
+bool QuantizesFrames(const EventMoveState& move) {
+  std::vector<const QZEVENT*> events;
+  events.reserve(static_cast<size_t>(std::max(move.count, 0)));
+  for (int i = 0; i < move.count; ++i) events.push_back(move.events[i].event);
+  return TrackView_QuantizesEditOf(events.data(), static_cast<int>(events.size()));
+}
 
 constexpr int kListGrowth = 16;
 constexpr uint32_t kEventRefusesMove = QZEVENT_F_POSITION_LOCK;
@@ -348,7 +358,7 @@ int TrackView_BeginEventMove(TrackViewContext* ctx, QZEVENT* grabbed) {
   move.appliedRows = 0;
   move.bits = 0;
   move.ghostBlocked = 0;
-  move.quantize = g_appPrefs.editing.quantizeToFrames != 0;
+  move.quantize = QuantizesFrames(move);
   UpdateLimits(move);
   OpenStep(ctx, timeline);
   RecordRipple(ctx, move);
@@ -370,7 +380,7 @@ int TrackView_BeginCrossTrackMove(TrackViewContext* ctx, QZEVENT* grabbed, uint3
   move.appliedDelta = 0;
   move.appliedRows = 0;
   move.ghostBlocked = 0;
-  move.quantize = g_appPrefs.editing.quantizeToFrames != 0;
+  move.quantize = QuantizesFrames(move);
   UpdateLimits(move);
   OpenStep(ctx, timeline);
   move.bits = kMoveCrossTrack | (bits & (kMoveCopy | kMoveRightDrag));

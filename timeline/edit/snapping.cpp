@@ -653,3 +653,11 @@ void TrackView_PaintSnapIndicator(TrackViewContext* ctx, HDC dc) {
   FillRect(dc, &line, brush);
   DeleteObject(brush);
 }
+
+bool TrackView_QuantizesEditOf(const QZEVENT* const* events, int count) {
+  if (!g_appPrefs.editing.quantizeToFrames) return false;
+  if (!g_appPrefs.editing.noFrameQuantizeForAudioOnly) return true;
+  for (int i = 0; i < count; ++i)
+    if (events[i] && events[i]->type != QZTRACK_AUDIO) return true;
+  return count == 0;
+}

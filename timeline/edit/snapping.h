@@ -93,3 +93,7 @@ int32_t TrackView_SnapKind(const TrackViewContext* ctx);
 
 // Paints the snap indicator line over the event area.
 void TrackView_PaintSnapIndicator(TrackViewContext* ctx, HDC dc);
+
+// Whether a move or trim of the events lands on frames: frame quantizing is
+// on, unless its audio-only exception is on and every event is audio.
+bool TrackView_QuantizesEditOf(const QZEVENT* const* events, int count);

@@ -21,6 +21,7 @@
 #include "model/core/eventgroups.h"
 #include "model/core/project.h"
 #include "model/core/projectlength.h"
+#include "model/core/motiondata.h"
 #include "model/core/take.h"
 #include "model/core/track.h"
 #include "model/edit/mediaadd.h"
@@ -38,6 +39,7 @@
 #include "timeline/view/trackviewpaint.h"
 #include "timeline/view/trackviewwindow.h"
 #include "model/lifecycle/tracklifecycle.h"
+#include "model/edit/shownframe.h"
 #include "model/edit/takeedit.h"
 
 namespace {
@@ -403,6 +405,7 @@ HRESULT TrackView_DropOpDrop(MainTimeline* timeline, DropPlan* plan) {
       take->firstChannel = item.firstChannel;
       take->channelCount = item.channelCount;
     }
+    if (g_appPrefs.editing.cropAddedStills) CropStillToFrame(event);
     TrackView_AddToSelection(ctx, event);
     // The events of one file form a group that selects together.
     if (plan->layoutMode != kDropAsTakes) {
@@ -428,6 +431,20 @@ HRESULT TrackView_DropOpDrop(MainTimeline* timeline, DropPlan* plan) {
   MainTimeline_InvalidateEvents(ctx);
   TrackView_Invalidate(ctx, kBandsEverything);
   return hr;
+}
+
+void CropStillToFrame(QZEVENT* event) {
+  const MediaStream* stream = event && event->activeTake ? Take_GetStream(event->activeTake) : nullptr;
+  if (event->type != QZTRACK_VIDEO || !stream || stream->type != kMediaStreamVideo || stream->frameRate != 0.0) return;
+  PanCropData& panCrop = event->video.panCrop;
+  // A framing of the user's own stays as it is.
+  if ((panCrop.flags & kPanCropInitialised) && PanCropData_NeedsSaving(&panCrop)) return;
+  EventPanCrop_FreeData(&panCrop);
+  if (FAILED(PanCropData_Init(&panCrop, event, TRUE))) {
+    PanCropData_Init(&panCrop, event, FALSE);
+    return;
+  }
+  PanCrop_FitToShownFrame(&panCrop, stream);
 }
 
 void DropItem_PanTrack(QZPROJECT* project, QZTRACK* track, const DropItem& item) {

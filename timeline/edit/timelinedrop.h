@@ -75,6 +75,9 @@ HRESULT TrackView_DropOpDrop(MainTimeline* timeline, DropPlan* plan);
 // is panned to the group's speaker (with "Set Pan for New Tracks from
 // Multichannel" on), inside the open undo step.
 void DropItem_PanTrack(QZPROJECT* project, QZTRACK* track, const DropItem& item);
+// A still image's event whose pan/crop is still the default gets one that
+// fills the project's frame: the still cropped to the frame's aspect.
+void CropStillToFrame(QZEVENT* event);
 // Frees the plan; media that entered the list only for the look leave it again.
 void DropPlan_Free(MainTimeline* timeline, DropPlan** plan);
 void TimelineDrop_FreePlan(MainTimeline* timeline);

@@ -44,7 +44,8 @@ int TrackView_BeginEdgeTrim(TrackViewContext* ctx, int mode, QZEVENT* event, QZE
   record->snapStart = &TrackView_SnapTrimStart;
   record->snapEnd = &TrackView_SnapTrimEnd;
   record->snapContext = ctx;
-  record->flags = flags | (g_appPrefs.editing.quantizeToFrames ? kEdgeTrimQuantize : 0u);
+  const QZEVENT* trimmed[] = {event, partner};
+  record->flags = flags | (TrackView_QuantizesEditOf(trimmed, partner ? 2 : 1) ? kEdgeTrimQuantize : 0u);
   record->frameRate = ctx->frameDuration > 1.0 ? 1e7 / ctx->frameDuration : 0.0;
   // The trim snapping reads the drag mode and the quantize switch of the strip.
   const int previousMode = ctx->dragMode;

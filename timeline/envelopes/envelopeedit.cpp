@@ -6,6 +6,7 @@
 #include <climits>
 #include <cmath>
 
+#include "framework/appprefs.h"
 #include "model/core/envelopeeval.h"
 #include "model/mixer/fxenvelopes.h"
 #include "model/core/event.h"
@@ -213,7 +214,7 @@ int HitOne(EnvelopeList* list, Envelope* e, int x, int y) {
 
 bool TimeSelectionApplies(EnvelopeList* list, int x) {
   const EnvelopeEditServices* s = Services(list);
-  if (!g_envelopeEditSettings.selectionFades || !s->strip) return false;
+  if (!g_appPrefs.editing.selectionEnvelopeFades || !s->strip) return false;
   if (s->strip->panes[kPaneEventArea]->data.eventArea.tool != kToolNormal) return false;
   int64_t start, length;
   EnvelopeList_GetTimeSelection(list, &start, &length);
@@ -740,11 +741,11 @@ int Envelope_MoveSelectedPoints(EnvelopeList* list, Envelope* e, int64_t timeCha
 }
 
 void Envelope_BuildSelectionPlateau(EnvelopeList* list, Envelope* e, int64_t start, int64_t end) {
-  int64_t f = g_envelopeEditSettings.selectionFadeLength;
+  int64_t f = g_appPrefs.editing.selectionEnvelopeFadeLength;
   if (f < 0) f = 0;
   f = std::min(f, (end - start) / 4);
   int64_t outer = 0, inner = 0;
-  switch (g_envelopeEditSettings.selectionFadePlacement) {
+  switch (g_appPrefs.editing.selectionEnvelopeFadePlacement) {
     case 0: outer = f; break;
     case 2: inner = f; break;
     default: inner = f / 2; outer = f - inner; break;

@@ -74,12 +74,10 @@ struct EnvelopeEditServices {
   double segmentValue = 0.0;           // the mouse's value at the last move of a segment drag
 };
 
-// Editing preferences.
+// Editing preferences (the time-selection envelope fades are the editing
+// preferences' own).
 struct EnvelopeEditSettings {
   int32_t enablePainting = 1;            // "Enable Envelope Painting"
-  int32_t selectionFades = 1;            // time-selection envelope fades
-  int64_t selectionFadeLength = 500000;  // 100-ns units
-  int32_t selectionFadePlacement = 1;    // 0 outside, 1 centred, 2 inside
   int32_t thinDrawnAutomation = 1;
   int32_t thinningGapMs = 250;           // "Thinning gap threshold (ms)"
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "framework/appprefs.h"
 #include "kernel/base/qzservice.h"
 #include "model/services/transport.h"
 #include "timeline/view/eventkeyfocus.h"
@@ -40,7 +41,7 @@ UINT g_scrubKey = 0;
 DWORD g_lastBackJump = 0;
 bool g_haveBackJump = false;
 
-int Row() { return std::clamp(g_shuttleSettings.speedRow, 0, kShuttleSpeedRows - 1); }
+int Row() { return std::clamp(g_appPrefs.editing.shuttleSpeedRow, 0, kShuttleSpeedRows - 1); }
 
 TrackListState* RateState() {
   return MainTimeline_Current ? TrackList_GetState(MainTimeline_Current->ctx) : nullptr;
@@ -209,7 +210,7 @@ LRESULT Shuttle_OnCommand(TrackViewContext* ctx, UINT id) {
     case kCmdJogForward:
       TrackView_JogKey(ctx, 1, id == kCmdJogReverse, ctrl, alt, shift, ctrl);
       return 0;
-    case kCmdCursorPreview: TrackView_CursorPreview(ctx, g_shuttleSettings.cursorPreviewLength); return 0;
+    case kCmdCursorPreview: TrackView_CursorPreview(ctx, g_appPrefs.editing.cursorPreviewLength); return 0;
     default: return 1;
   }
 }

@@ -35,10 +35,10 @@ constexpr int kShuttleSpeedRows = 3;
 constexpr int kShuttleSteps = 7;
 constexpr double kJogStep = 0.25;
 
+// The rate table's row ("JKL / shuttle speed") and the length of the preview
+// around the cursor are the editing preferences'.
 struct ShuttleSettings {
-  int32_t speedRow = 0;                           // "JKL / shuttle speed"
   double maxScrubSpeed = 20.0;                    // "Maximum Scrub speed"
-  int64_t cursorPreviewLength = 2 * 10000000LL;   // the preview around the cursor
 };
 extern ShuttleSettings g_shuttleSettings;
 

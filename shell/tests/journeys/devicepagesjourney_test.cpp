@@ -20,6 +20,7 @@
 #include <mmsystem.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -28,6 +29,7 @@
 #include "model/core/track.h"
 #include "shell/app/framemessages.h"
 #include "shell/tests/journeys/dialogcontrols.h"
+#include "shell/tests/journeys/framepeer.h"
 #include "shell/tests/journeys/midicapture.h"
 #include "shell/tests/journeys/projectcontents.h"
 #include "shell/tests/journeys/runningprogram.h"
@@ -46,7 +48,8 @@ constexpr wchar_t kSilentModel[] = L"Silent output (clocked)";
 constexpr const wchar_t* kTouched[] = {L"10327", L"10328", L"10677", L"10336", L"10678", L"10316", L"10676",
                                        L"10480", L"10481", L"10441", L"10442", L"10524", L"10525", L"10824", L"10142",
                                        L"11103", L"11104", L"11222", L"11223", L"10698", L"10489",
-                                       L"10491", L"10492", L"11199", L"11303", L"10450", L"10160"};
+                                       L"10491", L"10492", L"11199", L"11303", L"10450", L"10160",
+                                       L"11350", L"10687", L"11059", L"11047", L"11048", L"11049", L"10952", L"11046"};
 // Controls of the pages.
 constexpr int kTimeCodeOut = 1334, kTimeCodeOutRate = 1320;
 constexpr int kDriverModel = 1516, kOffsetText = 1730, kAutoLatency = 1727;
@@ -56,6 +59,8 @@ constexpr int kTrackColour = 1937, kSaturation = 1958, kSaturationLabel = 1959;
 constexpr int kPickerRed = 1746, kPickerGreen = 1748, kPickerBlue = 1750;
 constexpr size_t kFirstTrackColourByte = 27 * 4;  // the stored set: the envelope colours, then the tracks'
 constexpr int kStillEdit = 1760, kStillFrames = 1762, kOverlapAdded = 1580;
+constexpr int kShuttleSpeed = 1602, kPreviewEdit = 1823, kPreviewFrames = 1763, kCropStills = 1582;
+constexpr int kAudioOffFrames = 33184, kEnvelopeFadeEdit = 1584, kEnvelopeFadePlacement = 1603;
 constexpr int kStrictRedBook = 1779, kLegacyDiscDrivers = 2207, kCdDefaults = 1774;
 constexpr int kSmoothAutomation = 1945, kMotionSmoothness = 3793, kAvailableDevices = 1210, kAddDevice = 1263;
 
@@ -589,6 +594,105 @@ TEST(DevicePagesJourney, EditingPageOverlapMakesFilesOpenedTogetherOverlap) {
   const int64_t overlapped = first.start + first.length - kSecond;
   EXPECT_TRUE(second.start >= overlapped && second.start < overlapped + kFrameAt24)
       << first.start << "+" << first.length << ", " << second.start;
+}
+
+// The Editing page's lists, switches and times as a user sets them: the
+// fastest shuttle row and the inside placement of envelope fades picked from
+// their lists, the audio exception to frame quantizing and the still
+// cropping clicked on, a cursor preview of 1.5 s and an envelope fade of
+// 250 ms typed. OK stores each in its unit (the preview and the fade as
+// 100-ns counts); the program started again shows them all.
+TEST(DevicePagesJourney, EditingPageListsSwitchesAndTimesAreKeptAfterARestart) {
+  StoreReset reset;
+  {
+    RunningProgram program;
+    HWND sheet = nullptr;
+    HWND page = StartOnPage(program, L"", kShuttleSpeed, &sheet);
+    ASSERT_NE(page, nullptr) << "no Editing page; " << program.Failure();
+    ASSERT_STEP(ChooseItem(program, GetDlgItem(page, kShuttleSpeed), L"Fast"), program);
+    ASSERT_STEP(ChooseItem(program, GetDlgItem(page, kEnvelopeFadePlacement), L"Inside the selection"), program);
+    for (int id : {kAudioOffFrames, kCropStills}) {
+      HWND box = GetDlgItem(page, id);
+      ASSERT_EQ(SendMessageW(box, BM_GETCHECK, 0, 0), BST_UNCHECKED) << id << " is off for a new user";
+      ClickButton(program, page, id);
+      ASSERT_STEP(program.WaitUntil([&] { return SendMessageW(box, BM_GETCHECK, 0, 0) == BST_CHECKED; }), program) << id;
+    }
+    HWND preview = GetDlgItem(page, kPreviewEdit), fade = GetDlgItem(page, kEnvelopeFadeEdit);
+    TypeInto(program, preview, {'1', VK_OEM_PERIOD, '5'});
+    ASSERT_STEP(program.WaitUntil([&] { return WindowText(preview) == L"1.500"; }), program) << Narrow(WindowText(preview));
+    TypeInto(program, fade, {'2', '5', '0'});
+    ASSERT_STEP(program.WaitUntil([&] { return WindowText(fade) == L"250"; }), program) << Narrow(WindowText(fade));
+    ASSERT_STEP(CloseSheet(program, sheet, IDOK), program);
+    ASSERT_STEP(program.WaitUntil([&] { return StoredNumber(L"10687") == 15000000; }), program) << StoredNumber(L"10687");
+    EXPECT_EQ(StoredNumber(L"11350"), 2);
+    EXPECT_EQ(StoredNumber(L"11049"), 2);
+    EXPECT_EQ(StoredNumber(L"11048"), 2500000);
+    EXPECT_EQ(StoredNumber(L"11046"), 1);
+    EXPECT_EQ(StoredNumber(L"11059"), 1);
+    program.AllowBoxes(false);
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  }
+  CheckAfterRestart(kShuttleSpeed, [](HWND page) {
+    EXPECT_EQ(Selected(GetDlgItem(page, kShuttleSpeed)), L"Fast");
+    EXPECT_EQ(Selected(GetDlgItem(page, kEnvelopeFadePlacement)), L"Inside the selection");
+    EXPECT_EQ(WindowText(GetDlgItem(page, kPreviewEdit)), L"1.500");
+    EXPECT_EQ(WindowText(GetDlgItem(page, kEnvelopeFadeEdit)), L"250");
+    EXPECT_EQ(SendDlgItemMessageW(page, kCropStills, BM_GETCHECK, 0, 0), BST_CHECKED);
+    EXPECT_EQ(SendDlgItemMessageW(page, kAudioOffFrames, BM_GETCHECK, 0, 0), BST_CHECKED);
+  });
+}
+
+// The 16:9 still rendered from the command line into the default 525/60
+// project (4:3 on the screen) through the NTSC uncompressed template: with
+// "crop still images" on, the picture is the still's middle cut to the
+// frame's shape, as ffmpeg's crop of the same part and scaling give it;
+// with it off, the whole still stands letterboxed in the frame, far from
+// that crop.
+TEST(DevicePagesJourney, CroppedStillsFillTheFrameOfARender) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  StoreReset reset;
+  const std::wstring work = WorkFolder(L"cropped still");
+  const std::wstring source = MediaFolder() + L"render_still.png";
+  // 525/60 shows 720 x 480 pixels of 10:11: the still's 720 rows keep
+  // 720 * (720 * 10 / 11) / 480 = 982 of its columns.
+  const std::string kCropChain = "loop=loop=59:size=1,crop=982:720,scale=720:480";
+  constexpr double kMinPsnr = 38.0, kLetterboxedBelow = 25.0;
+  auto render = [&](const wchar_t* name) {
+    const std::wstring out = work + name;
+    DeleteFileW(out.c_str());
+    RunningProgram program;
+    program.AllowBoxes(true);
+    EXPECT_TRUE(program.Start(Quoted(source) + L" -TIMESELECT:0;1 -RENDERAS " + Quoted(out + L"|NTSC Uncompressed") +
+                              L" -EXIT"))
+        << program.Failure();
+    EXPECT_TRUE(program.WaitUntil([&] { return WaitForSingleObject(program.Process(), 0) == WAIT_OBJECT_0; }, 180000))
+        << program.Failure();
+    EXPECT_EQ(program.WaitForExit(), 0u);
+    return out;
+  };
+  auto worst = [&](const std::wstring& out) {
+    const ProbedVideo probed = ProbeVideo(out, work);
+    EXPECT_EQ(probed.width, 720) << probed.Describe();
+    EXPECT_EQ(probed.height, 480) << probed.Describe();
+    double least = 1e9;
+    for (unsigned seed : {115u, 99u}) {
+      const std::vector<int> chosen = SeededFrames(seed, std::max(probed.frames, 1), 3);
+      std::string why;
+      const std::vector<FramePsnr> measured = ComparedFrames(out, source, kCropChain, chosen, work, &why);
+      EXPECT_EQ(measured.size(), chosen.size()) << "seed " << seed << ": " << why;
+      for (const FramePsnr& m : measured) {
+        std::printf("cropped still %s seed %u frame %d: %.2f dB\n", Narrow(out).c_str(), seed, m.frame, m.psnr);
+        least = std::min(least, m.psnr);
+      }
+    }
+    return least;
+  };
+  StoreNumber(L"11059", 1);
+  const double cropped = worst(render(L"cropped.avi"));
+  EXPECT_GE(cropped, kMinPsnr) << "the cropped still against ffmpeg's crop";
+  StoreNumber(L"11059", 0);
+  const double letterboxed = worst(render(L"whole.avi"));
+  EXPECT_LT(letterboxed, kLetterboxedBelow) << "the whole still letterboxed against the same crop";
 }
 
 }  // namespace

@@ -408,3 +408,34 @@ TEST_F(MediaMarkerSnapTest, ASplitTrimSplitsAtTheMarkerNearThePress) {
 }
 
 }  // namespace
+
+namespace {
+
+// Moves and trims land on frames with quantizing on, except edits of audio
+// events alone while the audio exception is on.
+TEST(QuantizedEdits, AudioAloneStaysOffTheFramesOnlyWithTheException) {
+  const AppPrefs saved = g_appPrefs;
+  QZEVENT audio{}, video{};
+  audio.type = QZTRACK_AUDIO;
+  video.type = QZTRACK_VIDEO;
+  const QZEVENT* audioOnly[] = {&audio, &audio};
+  const QZEVENT* mixed[] = {&audio, &video};
+  struct Case {
+    int quantize, exception;
+    const QZEVENT* const* events;
+    int count;
+    bool expected;
+  } const cases[] = {
+      {1, 0, audioOnly, 2, true},  {1, 1, audioOnly, 2, false}, {1, 1, mixed, 2, true},
+      {0, 0, mixed, 2, false},     {0, 1, mixed, 2, false},     {1, 1, mixed, 1, false},
+  };
+  for (const Case& c : cases) {
+    g_appPrefs.editing.quantizeToFrames = c.quantize;
+    g_appPrefs.editing.noFrameQuantizeForAudioOnly = c.exception;
+    EXPECT_EQ(TrackView_QuantizesEditOf(c.events, c.count), c.expected)
+        << "quantize " << c.quantize << ", exception " << c.exception << ", events " << c.count;
+  }
+  g_appPrefs = saved;
+}
+
+}  // namespace

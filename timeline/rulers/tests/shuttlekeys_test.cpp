@@ -85,7 +85,7 @@ TEST_F(ShuttleKeysTest, ScrubKeysClimbTheLadderAndReverseAtNormalSpeed) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
-    g_shuttleSettings.speedRow = row.speedRow;
+    g_appPrefs.editing.shuttleSpeedRow = row.speedRow;
     state_->rate = 0;
     rate_.rates.clear();
     for (UINT key : row.keys) Command(key);
@@ -95,7 +95,7 @@ TEST_F(ShuttleKeysTest, ScrubKeysClimbTheLadderAndReverseAtNormalSpeed) {
 }
 
 TEST_F(ShuttleKeysTest, HeldScrubKeyStepsByQuartersOverZero) {
-  g_shuttleSettings.speedRow = 2;
+  g_appPrefs.editing.shuttleSpeedRow = 2;
   TrackView_SetScrubKey(VK_F9);
   BYTE keys[256];
   GetKeyboardState(keys);
@@ -130,7 +130,7 @@ TEST_F(ShuttleKeysTest, StepAndJogKeysSetRatesOnlyWhileTheControlsAreActive) {
       {"inactive controls ignore steps", false, true, 0.5, kCmdStepForwardFirst + 3, 0.5},
       {"inactive controls ignore jogs", true, true, 0.5, kCmdJogForward, 0.5},
   };
-  g_shuttleSettings.speedRow = 1;
+  g_appPrefs.editing.shuttleSpeedRow = 1;
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     transport_.playing = row.playing;
@@ -168,7 +168,7 @@ TEST_F(ShuttleKeysTest, JogWhileStoppedMovesTheCursorAndCdJumpsFindTheNextItem) 
 TEST_F(ShuttleKeysTest, ScrubPauseRemembersItsKeyAndJogsTrimTheFocusedEdge) {
   // The scrub-pause command remembers its key ("K"): held, scrub keys step by quarters.
   Command(kCmdScrubPause);
-  g_shuttleSettings.speedRow = 2;
+  g_appPrefs.editing.shuttleSpeedRow = 2;
   BYTE keys[256];
   GetKeyboardState(keys);
   const BYTE saved = keys['K'];
