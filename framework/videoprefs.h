@@ -37,6 +37,17 @@ struct AppVideoPrefs {
   QZSTEREOSETTINGS stereo[kStereoModeCount] = {};
   int32_t previewSwitches[4] = {};      // preview flag bits 1 to 4
 
+  // How video events show their frames ("Video Thumbnails Shown": 0 none,
+  // 1 the first, 2 the ends, 3 the ends and the middle, 4 all) and the frame
+  // numbers drawn on them ("Draw Video Frame Nums"; "Video Frame Num Format":
+  // 0 frames, 1 time, 2 the media's time code).
+  int32_t thumbnailsShown = 3;
+  int32_t drawFrameNumbers = 0;
+  int32_t frameNumberFormat = 2;
+  // The preview's grid divisions: across (metric 10310) and down (metric 10311).
+  int32_t gridColumns = 10;
+  int32_t gridRows = 10;
+
   // Video caching.
   int32_t enableDynamicVideoCaching = 1;  // "Enable Dynamic Video Caching"
   int32_t maxVideoRamBufferMiB = 64;      // "cmbMaxVideoRamBuffer_ByBitness"

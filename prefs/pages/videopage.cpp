@@ -7,6 +7,8 @@
 #include <cwchar>
 
 #include "framework/appprefs.h"
+#include "ui/colorpicker.h"
+#include "ui/dibblend.h"
 #include "mediapool/prefs/prefsupport.h"
 #include "prefs/pages/prefsids.h"
 #include "prefs/pages/prefspage.h"
@@ -19,6 +21,17 @@ constexpr int kSafeAreaMaxPercent = 40;
 constexpr int kThreadsTypedMax = 16;
 constexpr int kEditChars = 10;
 constexpr wchar_t kLimitProperty[] = L"TavroPrefsRamLimit";
+constexpr int kGridMax = 20;
+constexpr int kFrameNumberItems = 4;  // off, then the formats 0 to 2
+constexpr int kThumbnailItems = 5;
+constexpr int kColourChannels = 4;
+
+// The default fade colours of new video tracks the swatch buttons pick,
+// stored red, green, blue, alpha.
+float* FadeColourOf(AppPrefs& w, WORD button) {
+  return button == IDC_PREFS_FADE_TOP_COLOUR ? w.topFadeColor : button == IDC_PREFS_FADE_BOTTOM_COLOUR ? w.bottomFadeColor : nullptr;
+}
+UINT FadeColourTitle(WORD button) { return button == IDC_PREFS_FADE_TOP_COLOUR ? IDS_PREFS_FADE_TOP_TITLE : IDS_PREFS_FADE_BOTTOM_TITLE; }
 
 struct NumberEdit {
   WORD edit;
@@ -29,6 +42,8 @@ const NumberEdit kEdits[] = {
     {IDC_PREFS_THREADS_EDIT, IDC_PREFS_THREADS_SPIN},
     {IDC_PREFS_ACTION_EDIT, IDC_PREFS_ACTION_SPIN},
     {IDC_PREFS_TITLE_EDIT, IDC_PREFS_TITLE_SPIN},
+    {IDC_PREFS_GRID_H_EDIT, IDC_PREFS_GRID_H_SPIN},
+    {IDC_PREFS_GRID_V_EDIT, IDC_PREFS_GRID_V_SPIN},
 };
 
 uint32_t LimitOf(HWND page) { return static_cast<uint32_t>(reinterpret_cast<UINT_PTR>(GetPropW(page, kLimitProperty))); }
@@ -52,6 +67,13 @@ void FillControls(HWND page, PrefsSheetContext* context) {
   Show(page, IDC_PREFS_THREADS_EDIT, w.video.maxRenderThreads);
   Show(page, IDC_PREFS_ACTION_EDIT, Percent(w.general.actionSafe));
   Show(page, IDC_PREFS_TITLE_EDIT, Percent(w.general.titleSafe));
+  Show(page, IDC_PREFS_GRID_H_EDIT, w.video.gridColumns);
+  Show(page, IDC_PREFS_GRID_V_EDIT, w.video.gridRows);
+  SendDlgItemMessageW(page, IDC_PREFS_FRAME_NUMBERS, CB_SETCURSEL,
+                      static_cast<WPARAM>(w.video.drawFrameNumbers ? w.video.frameNumberFormat + 1 : 0), 0);
+  SendDlgItemMessageW(page, IDC_PREFS_THUMBNAILS, CB_SETCURSEL, static_cast<WPARAM>(w.video.thumbnailsShown), 0);
+  InvalidateRect(GetDlgItem(page, IDC_PREFS_FADE_TOP_COLOUR), nullptr, TRUE);
+  InvalidateRect(GetDlgItem(page, IDC_PREFS_FADE_BOTTOM_COLOUR), nullptr, TRUE);
   for (const NumberEdit& e : kEdits) {
     wchar_t text[16] = {};
     GetDlgItemTextW(page, e.edit, text, 16);
@@ -74,6 +96,18 @@ void InitControls(HWND page, PrefsSheetContext* context) {
   SendDlgItemMessageW(page, IDC_PREFS_THREADS_SPIN, UDM_SETRANGE32, 1, context->live->video.maxForMaxRenderThreads);
   SendDlgItemMessageW(page, IDC_PREFS_ACTION_SPIN, UDM_SETRANGE32, 0, kSafeAreaMaxPercent);
   SendDlgItemMessageW(page, IDC_PREFS_TITLE_SPIN, UDM_SETRANGE32, 0, kSafeAreaMaxPercent);
+  SendDlgItemMessageW(page, IDC_PREFS_GRID_H_SPIN, UDM_SETRANGE32, 0, kGridMax);
+  SendDlgItemMessageW(page, IDC_PREFS_GRID_V_SPIN, UDM_SETRANGE32, 0, kGridMax);
+  HINSTANCE module = GetModuleHandleW(nullptr);
+  auto fill = [&](WORD id, UINT first, int count) {
+    for (int i = 0; i < count; ++i) {
+      wchar_t item[64] = {};
+      LoadStringW(module, first + i, item, 64);
+      SendDlgItemMessageW(page, id, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
+    }
+  };
+  fill(IDC_PREFS_FRAME_NUMBERS, IDS_PREFS_FRAME_NUMBERS_FIRST, kFrameNumberItems);
+  fill(IDC_PREFS_THUMBNAILS, IDS_PREFS_THUMBNAILS_FIRST, kThumbnailItems);
   wchar_t format[128] = {}, text[160] = {};
   LoadStringW(GetModuleHandleW(nullptr), IDS_PREFS_RAM_LIMIT, format, 128);
   swprintf(text, 160, format, limit);
@@ -91,6 +125,8 @@ bool StoreEdit(HWND page, PrefsSheetContext* context, WORD id) {
     case IDC_PREFS_THREADS_EDIT: w.video.maxRenderThreads = static_cast<int32_t>(std::clamp<long>(typed, 1, kThreadsTypedMax)); break;
     case IDC_PREFS_ACTION_EDIT: w.general.actionSafe = std::clamp<long>(typed, 0, kSafeAreaMaxPercent) / 100.0; break;
     case IDC_PREFS_TITLE_EDIT: w.general.titleSafe = std::clamp<long>(typed, 0, kSafeAreaMaxPercent) / 100.0; break;
+    case IDC_PREFS_GRID_H_EDIT: w.video.gridColumns = static_cast<int32_t>(std::clamp<long>(typed, 0, kGridMax)); break;
+    case IDC_PREFS_GRID_V_EDIT: w.video.gridRows = static_cast<int32_t>(std::clamp<long>(typed, 0, kGridMax)); break;
     default: return false;
   }
   return true;
@@ -103,6 +139,8 @@ void OnSpinner(HWND page, PrefsSheetContext* context, int code, HWND spinner) {
   s.maxRenderThreads = static_cast<uint32_t>(w.video.maxRenderThreads);
   s.actionSafe = w.general.actionSafe;
   s.titleSafe = w.general.titleSafe;
+  s.gridDivisionsH = static_cast<uint32_t>(w.video.gridColumns);
+  s.gridDivisionsV = static_cast<uint32_t>(w.video.gridRows);
   context->initialising = 1;  // the spinner writes its edit: that change is the spinner's
   Prefs_OnVideoPageSpin(page, code, spinner, &s, LimitOf(page));
   context->initialising = 0;
@@ -111,6 +149,8 @@ void OnSpinner(HWND page, PrefsSheetContext* context, int code, HWND spinner) {
   w.video.maxRenderThreads = static_cast<int32_t>(s.maxRenderThreads);
   w.general.actionSafe = s.actionSafe;
   w.general.titleSafe = s.titleSafe;
+  w.video.gridColumns = static_cast<int32_t>(s.gridDivisionsH);
+  w.video.gridRows = static_cast<int32_t>(s.gridDivisionsV);
   context->changed = 1;
 }
 
@@ -123,8 +163,46 @@ void ResetDefaults(HWND page, PrefsSheetContext* context) {
   w.general.titleSafe = d.general.titleSafe;
   w.editing.multicamShowTakeNames = d.editing.multicamShowTakeNames;
   w.editing.multicamShowTakeNumbers = d.editing.multicamShowTakeNumbers;
+  w.video.gridColumns = d.video.gridColumns;
+  w.video.gridRows = d.video.gridRows;
+  w.video.thumbnailsShown = d.video.thumbnailsShown;
+  w.video.drawFrameNumbers = d.video.drawFrameNumbers;
+  w.video.frameNumberFormat = d.video.frameNumberFormat;
+  std::copy(d.topFadeColor, d.topFadeColor + kColourChannels, w.topFadeColor);
+  std::copy(d.bottomFadeColor, d.bottomFadeColor + kColourChannels, w.bottomFadeColor);
   AppPrefs_Validate(&w);
   FillControls(page, context);
+  PrefsPage_MarkChanged(page, context);
+}
+
+// The swatch of a fade colour button: a raised or pressed edge round the colour.
+void DrawFadeSwatch(HWND page, const DRAWITEMSTRUCT* item) {
+  PrefsSheetContext* context = PrefsPage_Context(page);
+  const float* colour = context ? FadeColourOf(*context->work, static_cast<WORD>(item->CtlID)) : nullptr;
+  if (!colour) return;
+  RECT rect = item->rcItem;
+  DrawEdge(item->hDC, &rect, (item->itemState & ODS_SELECTED) ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT | BF_ADJUST);
+  InflateRect(&rect, -2, -2);
+  auto byte = [](float v) { return static_cast<BYTE>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
+  HBRUSH brush = CreateSolidBrush(RGB(byte(colour[0]), byte(colour[1]), byte(colour[2])));
+  FillRect(item->hDC, &rect, brush);
+  DeleteObject(brush);
+  if (item->itemState & ODS_FOCUS) DrawFocusRect(item->hDC, &rect);
+}
+
+// The colour picker on a fade colour; OK keeps what it gives (its blue and
+// red stored the other way round), and the focus goes back to the button.
+void PickFadeColour(HWND page, PrefsSheetContext* context, WORD button) {
+  float* colour = FadeColourOf(*context->work, button);
+  if (!colour) return;
+  tQZDIBPIXEL pixel{colour[2], colour[1], colour[0], colour[3]};
+  const int cancelled = ColorPicker_DoModal(page, &pixel, nullptr, nullptr, FadeColourTitle(button), 0);
+  SetFocus(GetDlgItem(page, button));
+  if (cancelled != 0) return;
+  const float picked[kColourChannels] = {pixel.red, pixel.green, pixel.blue, pixel.alpha};
+  if (std::equal(picked, picked + kColourChannels, colour)) return;
+  std::copy(picked, picked + kColourChannels, colour);
+  InvalidateRect(GetDlgItem(page, button), nullptr, TRUE);
   PrefsPage_MarkChanged(page, context);
 }
 
@@ -138,6 +216,25 @@ void OnCommand(HWND page, PrefsSheetContext* context, WORD id, WORD code) {
       context->work->editing.multicamShowTakeNumbers = IsDlgButtonChecked(page, id) == BST_CHECKED ? 1 : 0;
       return PrefsPage_MarkChanged(page, context);
     case IDC_PREFS_DEFAULTS: return ResetDefaults(page, context);
+    case IDC_PREFS_FRAME_NUMBERS:
+    case IDC_PREFS_THUMBNAILS: {
+      if (code != CBN_SELCHANGE) return;
+      const int count = id == IDC_PREFS_FRAME_NUMBERS ? kFrameNumberItems : kThumbnailItems;
+      const LRESULT at = SendDlgItemMessageW(page, id, CB_GETCURSEL, 0, 0);
+      if (at < 0 || at >= count) return;
+      AppVideoPrefs& v = context->work->video;
+      if (id == IDC_PREFS_THUMBNAILS) {
+        v.thumbnailsShown = static_cast<int32_t>(at);
+      } else {
+        v.drawFrameNumbers = at > 0 ? 1 : 0;
+        if (at > 0) v.frameNumberFormat = static_cast<int32_t>(at) - 1;
+      }
+      return PrefsPage_MarkChanged(page, context);
+    }
+    case IDC_PREFS_FADE_TOP_COLOUR:
+    case IDC_PREFS_FADE_BOTTOM_COLOUR:
+      if (code == BN_CLICKED) PickFadeColour(page, context, id);
+      return;
   }
   for (const NumberEdit& e : kEdits) {
     if (e.edit != id) continue;
@@ -171,6 +268,7 @@ INT_PTR CALLBACK VideoPage_Proc(HWND page, UINT message, WPARAM wParam, LPARAM l
     case WM_NOTIFY: return PrefsPage_OnSheetNotify(page, context, lParam, &FillControls);
     case WM_COMMAND: OnCommand(page, context, LOWORD(wParam), HIWORD(wParam)); return TRUE;
     case WM_VSCROLL: OnSpinner(page, context, LOWORD(wParam), reinterpret_cast<HWND>(lParam)); return TRUE;
+    case WM_DRAWITEM: DrawFadeSwatch(page, reinterpret_cast<const DRAWITEMSTRUCT*>(lParam)); return TRUE;
   }
   return FALSE;
 }

@@ -22,7 +22,7 @@ enum : uint16_t {
 };
 
 constexpr int32_t kFirstPrefMetric = 10000;
-constexpr int32_t kLastPrefMetric = 11350;
+constexpr int32_t kLastPrefMetric = 11353;
 
 // The new-track defaults the track menu's dialog sets, where no other metric
 // names them.
@@ -43,6 +43,10 @@ constexpr int32_t kPrefMetricTrackDefaultsChoice = 11302;
 constexpr int32_t kPrefMetricStillLength = 11303;
 // The row of the shuttle keys' rate table, where no other metric names it.
 constexpr int32_t kPrefMetricShuttleSpeed = 11350;
+// How video events show their frames and frame numbers, where no other metric names them.
+constexpr int32_t kPrefMetricThumbnailsShown = 11351;
+constexpr int32_t kPrefMetricDrawFrameNumbers = 11352;
+constexpr int32_t kPrefMetricFrameNumberFormat = 11353;
 // The metronome's flags (the MIDI metronome's switch writes them at once).
 constexpr int32_t kPrefMetricMetronomeFlags = 11320;
 

@@ -413,6 +413,43 @@ TEST_F(PrefsSheetTest, VideoPageHoldsTypedValuesToTheirRangesAndStepsWithItsSpin
   EXPECT_EQ(PrefsSheet_CommitCount(), 1);
 }
 
+// The frame-number list's first item switches the numbers off and keeps
+// their format; its others switch them on in a format. Grid divisions typed
+// past 20 are held to 20.
+TEST_F(PrefsSheetTest, VideoPageFrameNumbersThumbnailsAndGrid) {
+  live->video.drawFrameNumbers = 1;
+  live->video.frameNumberFormat = 1;
+  auto pick = [](HWND page, int id, int item) {
+    HWND list = GetDlgItem(page, id);
+    SendMessageW(list, CB_SETCURSEL, static_cast<WPARAM>(item), 0);
+    SendMessageW(page, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+  };
+  std::wstring gridShown;
+  Open(kPrefsPageVideo, {
+      [&](HWND sheet) { pick(CurrentPage(sheet), IDC_PREFS_FRAME_NUMBERS, 0); },
+      [&](HWND sheet) { pick(CurrentPage(sheet), IDC_PREFS_THUMBNAILS, 1); },
+      [&](HWND sheet) { DialogDriver::Type(CurrentPage(sheet), IDC_PREFS_GRID_H_EDIT, L"25"); },
+      [&](HWND sheet) { DialogDriver::Type(CurrentPage(sheet), IDC_PREFS_GRID_V_EDIT, L"0"); },
+      [&](HWND sheet) {
+        SetFocus(GetDlgItem(CurrentPage(sheet), IDC_PREFS_THUMBNAILS));
+        gridShown = DialogDriver::TextOf(CurrentPage(sheet), IDC_PREFS_GRID_H_EDIT);
+        DialogDriver::Click(sheet, IDOK);
+      },
+  });
+  EXPECT_EQ(gridShown, L"20");
+  EXPECT_EQ(live->video.drawFrameNumbers, 0);
+  EXPECT_EQ(live->video.frameNumberFormat, 1) << "the format stays for the next time they are on";
+  EXPECT_EQ(live->video.thumbnailsShown, 1);
+  EXPECT_EQ(live->video.gridColumns, 20);
+  EXPECT_EQ(live->video.gridRows, 0);
+  Open(kPrefsPageVideo, {
+      [&](HWND sheet) { pick(CurrentPage(sheet), IDC_PREFS_FRAME_NUMBERS, 1); },
+      [&](HWND sheet) { DialogDriver::Click(sheet, IDOK); },
+  });
+  EXPECT_EQ(live->video.drawFrameNumbers, 1);
+  EXPECT_EQ(live->video.frameNumberFormat, 0);
+}
+
 TEST_F(PrefsSheetTest, EditingPageStoresTimesHeldToTheirRanges) {
   const int32_t loopWas = live->loopDefault & 1;
   live->editing.loopRegionLink = 0;

@@ -170,7 +170,7 @@ HRESULT CQzAXVideoPreview2::DrawPicture(const BITMAPINFOHEADER* header, const BY
       if (grid || safe) {
         HPEN pen = CreatePen(PS_SOLID, 1, kGuideColour);
         HGDIOBJ old = SelectObject(dc, pen);
-        if (grid) DrawGrid(dc, rect, std::max(1, g_previewPrefs.gridColumns), std::max(1, g_previewPrefs.gridRows));
+        if (grid) DrawGrid(dc, rect, std::max(1, g_appPrefs.video.gridColumns), std::max(1, g_appPrefs.video.gridRows));
         if (safe) DrawSafeAreas(dc, rect, g_appPrefs.general.actionSafe, g_appPrefs.general.titleSafe);
         SelectObject(dc, old);
         DeleteObject(pen);

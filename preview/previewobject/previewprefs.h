@@ -37,8 +37,7 @@ struct PreviewPrefs {
   int32_t prefetchEnabled = 1;         // 10566
   int32_t renderCacheMiB = 64;         // 10968
   int32_t displayMode = kPreviewDisplayResampled;  // 10885
-  int32_t gridColumns = 10;            // 10310
-  int32_t gridRows = 10;               // 10311
+  // The grid's divisions are the preference block's (video.gridColumns and gridRows, metrics 10310 and 10311).
   // The safe areas are the preference block's (general.actionSafe and titleSafe, metrics 10308 and 10309).
   int32_t multicamMaxCells = 36;       // 10973
   int32_t multicamBorderDivisor = 100; // 10974

@@ -557,7 +557,7 @@ int32_t VideoPreview_AutoScale(VideoPreviewWindow* w, int32_t force) {
 void VideoPreview_ApplyOverlays(VideoPreviewWindow* w) {
   if (!w) return;
   const bool on = w->overlaysOn != 0;
-  GridOverlayBlock grid{kGridLinesOn, kGridLinesOn, g_previewPrefs.gridColumns, g_previewPrefs.gridRows, {}};
+  GridOverlayBlock grid{kGridLinesOn, kGridLinesOn, g_appPrefs.video.gridColumns, g_appPrefs.video.gridRows, {}};
   std::copy(kGuideColour, kGuideColour + 4, grid.colour);
   SafeAreaOverlayBlock safe{g_appPrefs.general.titleSafe, g_appPrefs.general.actionSafe, kSafeAreaNotch, kSafeAreaNotch,
                             {}, {}};

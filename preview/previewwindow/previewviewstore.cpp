@@ -6,7 +6,7 @@
 namespace {
 
 // One stored option: its metric, its field and its valid range. Metrics
-// 10182, 10310, 10311, 10553 and 10885 are the program's preference ids;
+// 10182, 10553 and 10885 are the program's preference ids;
 // 3910 to 3929 are our own.
 template <class Prefs>
 struct StoredOption {
@@ -15,7 +15,6 @@ struct StoredOption {
   int32_t minimum, maximum;
 };
 
-constexpr int32_t kMaxGridLines = 100;
 constexpr int32_t kLastSizeMode = kPreviewSizeQuarter;
 constexpr int32_t kLastCaptionChannel = 3, kLastChannel = 3, kLastHistogram = 5;
 
@@ -23,8 +22,6 @@ constexpr int32_t kMaxJpegQuality = 100;
 
 constexpr StoredOption<PreviewPrefs> kOptions[] = {
     {10182, &PreviewPrefs::previewQuality, 1, 4},
-    {10310, &PreviewPrefs::gridColumns, 1, kMaxGridLines},
-    {10311, &PreviewPrefs::gridRows, 1, kMaxGridLines},
     {10885, &PreviewPrefs::displayMode, kPreviewDisplayDrawDib, kPreviewDisplayVmr9},
     {3910, &PreviewPrefs::showToolbar, 0, 1},
     {3911, &PreviewPrefs::showStatusBar, 0, 1},

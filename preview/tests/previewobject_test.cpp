@@ -12,6 +12,7 @@
 #include <mutex>
 #include <vector>
 
+#include "framework/appprefs.h"
 #include "kernel/dib/qzvideolevels.h"
 #include "preview/previewobject/previewoverlays.h"
 #include "preview/previewobject/previewprefs.h"
@@ -323,8 +324,9 @@ TEST_F(PreviewObjectTest, PlayingMakesTheSourcesTwoSecondsOnReadyWithoutGaps) {
 
 TEST_F(PreviewObjectTest, GuidesAndChannelsDrawOverThePicture) {
   // Grid of 4 x 4 on 64 x 48: vertical lines at 16, 32, 48, horizontal at 12, 24, 36.
-  g_previewPrefs.gridColumns = 4;
-  g_previewPrefs.gridRows = 4;
+  const AppVideoPrefs savedVideo = g_appPrefs.video;
+  g_appPrefs.video.gridColumns = 4;
+  g_appPrefs.video.gridRows = 4;
   preview_->SetOverlay(kPreviewOverlayGrid, 1, PreviewOverlayData{nullptr, 0});
   const int32_t red[2] = {2, 0};
   preview_->SetOverlay(kPreviewOverlayChannel, 1, PreviewOverlayData{red, sizeof(red)});
@@ -346,6 +348,7 @@ TEST_F(PreviewObjectTest, GuidesAndChannelsDrawOverThePicture) {
     }
   EXPECT_EQ(lines, 3 * kHeight + 3 * kWidth - 9) << "every grid pixel differs from the picture";
   EXPECT_EQ(picture, kWidth * kHeight - (3 * kHeight + 3 * kWidth - 9));
+  g_appPrefs.video = savedVideo;
 }
 
 // The timing rules against values worked out by hand.

@@ -11,6 +11,7 @@
 
 #include <vector>
 
+#include "framework/appprefs.h"
 #include "framework/preferencesdialog.h"
 #include "model/services/fxwindows.h"
 #include "preview/previewobject/previewsurface.h"
@@ -185,7 +186,7 @@ TEST_F(PreviewToolbarButtonsTest, MulticameraTilesHideTheGridOnTheTimelineOutput
   SettleOutput();
   const RECT picture = PreviewOutputArea_PictureRect(window_);
   const int width = picture.right - picture.left, height = picture.bottom - picture.top;
-  const int x = MulDiv(width, 1, g_previewPrefs.gridColumns);
+  const int x = MulDiv(width, 1, g_appPrefs.video.gridColumns);
   auto gridRows = [&] {
     std::vector<uint32_t> shown;
     EXPECT_EQ(PreviewSurface_ReadPixels(window_->outputWindow, picture, &shown), S_OK);
@@ -232,7 +233,6 @@ TEST_F(PreviewViewStoreTest, SavedOptionsComeBackAndBadValuesKeepTheDefaults) {
   saved.background = 2;
   saved.sizeMode = kPreviewSizeHalf;
   saved.previewQuality = 4;
-  saved.gridColumns = 16;
   saved.overlaysOn = 1;
   saved.overlayChannel = 2;
   saved.overlayCaptionChannel = 1;
@@ -249,7 +249,6 @@ TEST_F(PreviewViewStoreTest, SavedOptionsComeBackAndBadValuesKeepTheDefaults) {
   EXPECT_EQ(read.background, 2);
   EXPECT_EQ(read.sizeMode, kPreviewSizeHalf);
   EXPECT_EQ(read.previewQuality, 4);
-  EXPECT_EQ(read.gridColumns, 16);
   EXPECT_EQ(read.overlaysOn, 1);
   EXPECT_EQ(read.overlayChannel, 2);
   EXPECT_EQ(read.overlayCaptionChannel, 1);
@@ -258,7 +257,7 @@ TEST_F(PreviewViewStoreTest, SavedOptionsComeBackAndBadValuesKeepTheDefaults) {
   const struct {
     int metric;
     int32_t value;
-  } bad[] = {{10182, 9}, {10310, 0}, {3913, 3}, {3917, 7}, {3921, -2}, {3910, 2}, {3929, 0}};
+  } bad[] = {{10182, 9}, {3913, 3}, {3917, 7}, {3921, -2}, {3910, 2}, {3929, 0}};
   for (const auto& b : bad) ASSERT_EQ(QzSetMetric(key_, b.metric, b.value), S_OK);
   const PreviewPrefs defaults;
   PreviewPrefs fresh;
@@ -266,7 +265,6 @@ TEST_F(PreviewViewStoreTest, SavedOptionsComeBackAndBadValuesKeepTheDefaults) {
   PreviewViewOptions_Load(key_, &fresh, &freshShots);
   EXPECT_EQ(freshShots.jpegQuality, SnapshotPrefs{}.jpegQuality);
   EXPECT_EQ(fresh.previewQuality, defaults.previewQuality);
-  EXPECT_EQ(fresh.gridColumns, defaults.gridColumns);
   EXPECT_EQ(fresh.background, defaults.background);
   EXPECT_EQ(fresh.sizeMode, defaults.sizeMode);
   EXPECT_EQ(fresh.overlayChannel, defaults.overlayChannel);

@@ -125,7 +125,7 @@ TEST_F(PreviewWindowTest, OverlayCommandsTurnTheGridOnAndOff) {
   std::vector<uint32_t> shown;
   ASSERT_EQ(PreviewSurface_ReadPixels(window_->outputWindow, picture, &shown), S_OK);
   const int width = picture.right - picture.left, height = picture.bottom - picture.top;
-  const int x = MulDiv(width, 1, g_previewPrefs.gridColumns);
+  const int x = MulDiv(width, 1, g_appPrefs.video.gridColumns);
   int grey = 0;
   for (int y = 0; y < height; ++y) grey += shown[size_t(y) * width + x] == 0xC0C0C0u;
   EXPECT_EQ(grey, height) << "the first vertical grid line runs the picture's height";

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "framework/appprefs.h"
 #include "kernel/ui/qzuifont.h"
 #include "media/mediarecord.h"
 #include "model/core/envelope.h"
@@ -293,7 +294,7 @@ int TrackView_PaintVideoEvent(TrackViewContext* ctx, HDC dc, const RECT* clip, c
   const int saved = SaveDC(dc);
   IntersectClipRect(dc, piece.left, view->visible.top, piece.right + 1, view->visible.bottom);
   if (event->rate != 1.0) DrawZigzag(dc, {piece.left, view->visible.top, piece.right, view->visible.bottom}, event->rate);
-  int mode = (drawFlags & kThumbDrawEndFramesOnly) ? 2 : (trimmer ? kTrimmerMode : s.thumbnailsShown);
+  int mode = (drawFlags & kThumbDrawEndFramesOnly) ? 2 : (trimmer ? kTrimmerMode : g_appPrefs.video.thumbnailsShown);
   if (drawFlags & kThumbDrawCentredSingle) mode = 1;
   if (mode == 0) {
     RestoreDC(dc, saved);
@@ -365,9 +366,9 @@ int TrackView_PaintVideoEvent(TrackViewContext* ctx, HDC dc, const RECT* clip, c
       const int x = perFrame ? box.left : static_cast<int>(TimeToXExact(list, slots[i].time));
       DrawPositionMark(dc, std::clamp<int>(x, box.left, box.right - 1), box.bottom, markColour);
     }
-    if (s.drawFrameNumbers) {
+    if (g_appPrefs.video.drawFrameNumbers) {
       wchar_t text[64];
-      Thumb_FrameLabelText(media, frames[i], stream->frameRate, s.frameNumberFormat, text, ARRAYSIZE(text));
+      Thumb_FrameLabelText(media, frames[i], stream->frameRate, g_appPrefs.video.frameNumberFormat, text, ARRAYSIZE(text));
       DrawFrameLabel(dc, box, text, stale);
     }
   }

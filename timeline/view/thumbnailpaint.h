@@ -20,9 +20,7 @@ struct VideoThumbState;
 
 struct ThumbnailSettings {
   int32_t drawVideoFrames = 1;       // "Draw Video Frames"
-  int32_t thumbnailsShown = 3;       // "Video Thumbnails Shown": 0 none, 1 first, 2 ends, 3 ends and middle, else all
-  int32_t drawFrameNumbers = 0;      // "Draw Video Frame Nums"
-  int32_t frameNumberFormat = 2;     // "Video Frame Num Format": 0 frames, 1 time, 2 the media's time code
+  // Which frames show and their numbers are the video preferences' (g_appPrefs.video).
   int32_t drawEndFramesOnly = 0;     // "Draw End Frames Only"
   int32_t cachedPerEvent = 6;        // "Default Cached Thumbnails Per Event"
   int32_t animateInTrimmer = 1;      // "Animate video frames in Trimmer"

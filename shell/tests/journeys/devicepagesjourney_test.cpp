@@ -49,7 +49,9 @@ constexpr const wchar_t* kTouched[] = {L"10327", L"10328", L"10677", L"10336", L
                                        L"10480", L"10481", L"10441", L"10442", L"10524", L"10525", L"10824", L"10142",
                                        L"11103", L"11104", L"11222", L"11223", L"10698", L"10489",
                                        L"10491", L"10492", L"11199", L"11303", L"10450", L"10160",
-                                       L"11350", L"10687", L"11059", L"11047", L"11048", L"11049", L"10952", L"11046"};
+                                       L"11350", L"10687", L"11059", L"11047", L"11048", L"11049", L"10952", L"11046",
+                                       L"11351", L"11352", L"11353", L"10310", L"10311", L"10120", L"10121", L"10122",
+                                       L"10123", L"10124", L"10125", L"10126", L"10127"};
 // Controls of the pages.
 constexpr int kTimeCodeOut = 1334, kTimeCodeOutRate = 1320;
 constexpr int kDriverModel = 1516, kOffsetText = 1730, kAutoLatency = 1727;
@@ -61,6 +63,7 @@ constexpr size_t kFirstTrackColourByte = 27 * 4;  // the stored set: the envelop
 constexpr int kStillEdit = 1760, kStillFrames = 1762, kOverlapAdded = 1580;
 constexpr int kShuttleSpeed = 1602, kPreviewEdit = 1823, kPreviewFrames = 1763, kCropStills = 1582;
 constexpr int kAudioOffFrames = 33184, kEnvelopeFadeEdit = 1584, kEnvelopeFadePlacement = 1603;
+constexpr int kFrameNumbers = 1604, kThumbnailsShown = 3804, kGridAcross = 1535, kGridDown = 1533, kTopFadeColour = 1592;
 constexpr int kStrictRedBook = 1779, kLegacyDiscDrivers = 2207, kCdDefaults = 1774;
 constexpr int kSmoothAutomation = 1945, kMotionSmoothness = 3793, kAvailableDevices = 1210, kAddDevice = 1263;
 
@@ -693,6 +696,72 @@ TEST(DevicePagesJourney, CroppedStillsFillTheFrameOfARender) {
   StoreNumber(L"11059", 0);
   const double letterboxed = worst(render(L"whole.avi"));
   EXPECT_LT(letterboxed, kLetterboxedBelow) << "the whole still letterboxed against the same crop";
+}
+
+// The Video page: frame numbers as time and every frame of video
+// events picked from their lists, a grid of 4 by 3 typed, and the default top
+// fade colour of new video tracks picked as pure red. OK stores them; the
+// next run shows them, and the video track of a clip it opens fades to red
+// at the top.
+TEST(DevicePagesJourney, VideoPageThumbnailsGridAndTopFadeColourReachANewVideoTrack) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  StoreReset reset;
+  {
+    RunningProgram program;
+    HWND sheet = nullptr;
+    HWND page = StartOnPage(program, L"", kFrameNumbers, &sheet);
+    ASSERT_NE(page, nullptr) << "no Video page; " << program.Failure();
+    ASSERT_STEP(ChooseItem(program, GetDlgItem(page, kFrameNumbers), L"Time"), program);
+    ASSERT_STEP(ChooseItem(program, GetDlgItem(page, kThumbnailsShown), L"All frames"), program);
+    HWND across = GetDlgItem(page, kGridAcross), down = GetDlgItem(page, kGridDown);
+    TypeInto(program, across, {'4'});
+    TypeInto(program, down, {'3'});
+    ASSERT_STEP(program.WaitUntil([&] { return WindowText(down) == L"3" && WindowText(across) == L"4"; }), program)
+        << Narrow(WindowText(across)) << " by " << Narrow(WindowText(down));
+    ClickButton(program, page, kTopFadeColour);
+    HWND picker = nullptr;
+    ASSERT_STEP(program.WaitUntil([&] {
+      picker = program.FindOwnWindow(L"Top Fade Color");
+      return picker && IsWindowVisible(picker);
+    }), program) << "no colour picker";
+    TypeInto(program, GetDlgItem(picker, kPickerRed), {'2', '5', '5'});
+    TypeInto(program, GetDlgItem(picker, kPickerGreen), {'0'});
+    TypeInto(program, GetDlgItem(picker, kPickerBlue), {'0'});
+    ASSERT_STEP(program.WaitUntil([&] { return WindowText(GetDlgItem(picker, kPickerBlue)).rfind(L"0", 0) == 0; }), program);
+    ClickButton(program, picker, IDOK);
+    ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(picker); }), program);
+    ASSERT_STEP(CloseSheet(program, sheet, IDOK), program);
+    ASSERT_STEP(program.WaitUntil([&] { return StoredNumber(L"10310") == 4; }), program) << StoredNumber(L"10310");
+    EXPECT_EQ(StoredNumber(L"10311"), 3);
+    EXPECT_EQ(StoredNumber(L"11351"), 4) << "every frame";
+    EXPECT_EQ(StoredNumber(L"11352"), 1) << "frame numbers drawn";
+    EXPECT_EQ(StoredNumber(L"11353"), 1) << "as time";
+    program.AllowBoxes(false);
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  }
+  CheckAfterRestart(kFrameNumbers, [](HWND page) {
+    EXPECT_EQ(Selected(GetDlgItem(page, kFrameNumbers)), L"Time");
+    EXPECT_EQ(Selected(GetDlgItem(page, kThumbnailsShown)), L"All frames");
+    EXPECT_EQ(WindowText(GetDlgItem(page, kGridAcross)), L"4");
+    EXPECT_EQ(WindowText(GetDlgItem(page, kGridDown)), L"3");
+  });
+  const std::wstring work = WorkFolder(L"fade colour default");
+  const std::wstring made = work + L"clip.tav";
+  DeleteFileW(made.c_str());
+  RunningProgram maker;
+  ASSERT_TRUE(maker.Start(Quoted(MediaFolder() + L"render_still.png") + L" -SAVEAS:" + Quoted(made) + L" -EXIT"))
+      << maker.Failure();
+  ASSERT_STEP(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE), maker);
+  ASSERT_EQ(maker.WaitForExit(), 0u);
+  const ProjectSeen project = ReadProject(made);
+  const auto video = std::find_if(project.tracks.begin(), project.tracks.end(),
+                                  [](const TrackSeen& t) { return t.type == QZTRACK_VIDEO; });
+  ASSERT_NE(video, project.tracks.end()) << "no video track";
+  const float red[4] = {1.0f, 0.0f, 0.0f, 1.0f}, black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+  for (int c = 0; c < 4; ++c) {
+    EXPECT_NEAR(video->topFade[c], red[c], 1e-3) << "top fade channel " << c;
+    EXPECT_NEAR(video->bottomFade[c], black[c], 1e-3) << "bottom fade channel " << c << " keeps its default";
+  }
 }
 
 }  // namespace

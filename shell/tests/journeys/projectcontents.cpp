@@ -51,6 +51,13 @@ ProjectSeen ReadProject(const std::wstring& path) {
       levels.volume = track->audio.volume;
       levels.pan = track->audio.params[0];
     }
+    if (track->type == QZTRACK_VIDEO) {
+      for (int c = 0; c < 4; ++c) {  // stored blue, green, red, alpha
+        const int from = c < 3 ? 2 - c : 3;
+        levels.topFade[c] = track->video.colors[1].c[from];
+        levels.bottomFade[c] = track->video.colors[2].c[from];
+      }
+    }
     levels.volumePoints = PointsOf(EnvelopeList_Find(&track->envelopes, kEnvVolume));
     levels.panPoints = PointsOf(EnvelopeList_Find(&track->envelopes, kEnvPan));
     seen.tracks.push_back(levels);

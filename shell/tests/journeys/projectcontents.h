@@ -36,6 +36,7 @@ struct TrackSeen {
   int type;
   float volume = 1.0f, pan = 0.0f;  // audio tracks
   std::vector<PointSeen> volumePoints, panPoints;  // empty without the envelope
+  float topFade[4] = {}, bottomFade[4] = {};       // video tracks: red, green, blue, alpha
 };
 
 struct ProjectSeen {

@@ -9,6 +9,7 @@
 #include <set>
 #include <thread>
 
+#include "framework/appprefs.h"
 #include "kernel/dib/qzvideolevels.h"
 #include "media/mediarecord.h"
 #include "model/core/event.h"
@@ -53,6 +54,7 @@ class ThumbnailPaintTest : public EventAreaPaintTest {
   void SetUp() override {
     StripTest::SetUp();
     saved_ = g_thumbnailSettings;
+    savedVideo_ = g_appPrefs.video;
     savedPaint_ = g_eventPaintSettings;
     VideoThumbs_ReleaseAll();
     ShowRowsOf(kRowPixels);
@@ -84,6 +86,7 @@ class ThumbnailPaintTest : public EventAreaPaintTest {
       stream_->typedInterface = nullptr;
     }
     g_thumbnailSettings = saved_;
+    g_appPrefs.video = savedVideo_;
     g_eventPaintSettings = savedPaint_;
     StripTest::TearDown();
   }
@@ -121,6 +124,7 @@ class ThumbnailPaintTest : public EventAreaPaintTest {
  private:
   MediaStream* stream_ = nullptr;
   ThumbnailSettings saved_;
+  AppVideoPrefs savedVideo_;
   EventPaintSettings savedPaint_;
 };
 
@@ -184,7 +188,7 @@ TEST_F(ThumbnailPaintTest, FixedSlotsShowTheirFramesAfterTheyArrive) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.shown);
     VideoThumbs_ReleaseAll();
-    g_thumbnailSettings.thumbnailsShown = c.shown;
+    g_appPrefs.video.thumbnailsShown = c.shown;
     PaintBitmap bitmap(kClientWidth, kClientHeight);
     PaintSettled(bitmap);
     const VisibleItem* piece = Piece(event);
@@ -234,9 +238,9 @@ TEST_F(ThumbnailPaintTest, ZoomedInEveryFrameGetsAThumbnailAndATick) {
 }
 
 TEST_F(ThumbnailPaintTest, AFrameNotYetReadShowsTheNearestOneWithAGreyLabel) {
-  g_thumbnailSettings.thumbnailsShown = 1;
-  g_thumbnailSettings.drawFrameNumbers = 1;
-  g_thumbnailSettings.frameNumberFormat = 0;
+  g_appPrefs.video.thumbnailsShown = 1;
+  g_appPrefs.video.drawFrameNumbers = 1;
+  g_appPrefs.video.frameNumberFormat = 0;
   ctx->verticalExtent = ctx->height * kRowUnits / 160;  // tall rows: room for the label
   PaintBitmap bitmap(kClientWidth, kClientHeight);
   PaintSettled(bitmap);
@@ -263,7 +267,7 @@ TEST_F(ThumbnailPaintTest, AFrameNotYetReadShowsTheNearestOneWithAGreyLabel) {
 }
 
 TEST_F(ThumbnailPaintTest, APausedWorkerReadsNothingAndPauseWaitsForTheReadUnderWay) {
-  g_thumbnailSettings.thumbnailsShown = 1;
+  g_appPrefs.video.thumbnailsShown = 1;
   PaintBitmap bitmap(kClientWidth, kClientHeight);
   // Paused before the paint: the asked frame stays queued.
   ASSERT_EQ(VideoThumbs_PauseWorker(), 1);
@@ -317,7 +321,7 @@ TEST_F(ThumbnailPaintTest, OffRateEventsGetAZigzagAndNoThumbnailsWhenOff) {
     SCOPED_TRACE(c.what);
     VideoThumbs_ReleaseAll();
     event->rate = c.rate;
-    g_thumbnailSettings.thumbnailsShown = c.shown;
+    g_appPrefs.video.thumbnailsShown = c.shown;
     PaintBitmap bitmap(kClientWidth, kClientHeight);
     PaintSettled(bitmap);
     const VisibleItem* piece = Piece(event);
@@ -351,7 +355,7 @@ TEST_F(ThumbnailPaintTest, ArrivalsGoToTheStripAndReleaseStopsThem) {
 }
 
 TEST_F(ThumbnailPaintTest, AnotherActiveTakeShowsItsOwnFrames) {
-  g_thumbnailSettings.thumbnailsShown = 1;
+  g_appPrefs.video.thumbnailsShown = 1;
   PaintBitmap bitmap(kClientWidth, kClientHeight);
   PaintSettled(bitmap);
   const int x = (X(0) + X(8)) / 2;
