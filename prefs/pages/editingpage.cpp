@@ -65,6 +65,19 @@ int StillMs(const AppPrefs& w) { return static_cast<int>(w.defaultEventLength / 
 int PreviewMs(const AppPrefs& w) { return static_cast<int>(w.editing.cursorPreviewLength / kTicksPerMs); }
 int EnvelopeFadeMs(const AppPrefs& w) { return static_cast<int>(w.editing.selectionEnvelopeFadeLength / kTicksPerMs); }
 
+// The check boxes that switch an editing preference on and off.
+struct EditingSwitch {
+  WORD box;
+  int32_t AppEditingPrefs::*field;
+};
+constexpr EditingSwitch kSwitches[] = {
+    {IDC_PREFS_OVERLAP_ADDED, &AppEditingPrefs::overlapAddedMedia},
+    {IDC_PREFS_GROUPED_EDITS, &AppEditingPrefs::expandEditsToGroupMembers},
+    {IDC_PREFS_AUDIO_OFF_FRAMES, &AppEditingPrefs::noFrameQuantizeForAudioOnly},
+    {IDC_PREFS_CROP_STILLS, &AppEditingPrefs::cropAddedStills},
+    {IDC_PREFS_ENV_FADE, &AppEditingPrefs::selectionEnvelopeFades},
+};
+
 void Check(HWND page, WORD id, bool on) { CheckDlgButton(page, id, on ? BST_CHECKED : BST_UNCHECKED); }
 bool Checked(HWND page, WORD id) { return IsDlgButtonChecked(page, id) == BST_CHECKED; }
 
@@ -113,11 +126,7 @@ void FillControls(HWND page, PrefsSheetContext* context) {
   Check(page, IDC_PREFS_LOOP_EVENTS, (w.loopDefault & 1) != 0);
   Check(page, IDC_PREFS_KEEP_PITCH, w.render.takeRenderKeepsPitch != 0);
   Check(page, IDC_PREFS_SHRINK_LOOP, w.editing.loopRegionLink == kLoopIsSelection);
-  Check(page, IDC_PREFS_OVERLAP_ADDED, w.editing.overlapAddedMedia != 0);
-  Check(page, IDC_PREFS_GROUPED_EDITS, w.editing.expandEditsToGroupMembers != 0);
-  Check(page, IDC_PREFS_AUDIO_OFF_FRAMES, w.editing.noFrameQuantizeForAudioOnly != 0);
-  Check(page, IDC_PREFS_CROP_STILLS, w.editing.cropAddedStills != 0);
-  Check(page, IDC_PREFS_ENV_FADE, w.editing.selectionEnvelopeFades != 0);
+  for (const EditingSwitch& s : kSwitches) Check(page, s.box, w.editing.*s.field != 0);
   SendDlgItemMessageW(page, IDC_PREFS_SHUTTLE_SPEED, CB_SETCURSEL, static_cast<WPARAM>(w.editing.shuttleSpeedRow), 0);
   SendDlgItemMessageW(page, IDC_PREFS_ENV_FADE_ALIGN, CB_SETCURSEL,
                       static_cast<WPARAM>(w.editing.selectionEnvelopeFadePlacement), 0);
@@ -237,15 +246,11 @@ void ResetDefaults(HWND page, PrefsSheetContext* context) {
   w.disc.trackGapFrames = d.disc.trackGapFrames;
   w.defaultEventLength = d.defaultEventLength;
   w.editing.loopRegionLink = d.editing.loopRegionLink;
-  w.editing.overlapAddedMedia = d.editing.overlapAddedMedia;
-  w.editing.expandEditsToGroupMembers = d.editing.expandEditsToGroupMembers;
-  w.editing.noFrameQuantizeForAudioOnly = d.editing.noFrameQuantizeForAudioOnly;
+  for (const EditingSwitch& s : kSwitches) w.editing.*s.field = d.editing.*s.field;
   w.editing.shuttleSpeedRow = d.editing.shuttleSpeedRow;
   w.editing.cursorPreviewLength = d.editing.cursorPreviewLength;
-  w.editing.selectionEnvelopeFades = d.editing.selectionEnvelopeFades;
   w.editing.selectionEnvelopeFadeLength = d.editing.selectionEnvelopeFadeLength;
   w.editing.selectionEnvelopeFadePlacement = d.editing.selectionEnvelopeFadePlacement;
-  w.editing.cropAddedStills = d.editing.cropAddedStills;
   AppPrefs_Validate(&w);
   FillControls(page, context);
   PrefsPage_MarkChanged(page, context);
@@ -254,6 +259,11 @@ void ResetDefaults(HWND page, PrefsSheetContext* context) {
 void OnCommand(HWND page, PrefsSheetContext* context, WORD id, WORD code) {
   if (context->initialising) return;
   AppPrefs& w = *context->work;
+  for (const EditingSwitch& s : kSwitches) {
+    if (s.box != id) continue;
+    w.editing.*s.field = Checked(page, id) ? 1 : 0;
+    return PrefsPage_MarkChanged(page, context);
+  }
   switch (id) {
     case IDC_PREFS_LOOP_EVENTS:
       w.loopDefault = (w.loopDefault & ~1) | (Checked(page, id) ? 1 : 0);
@@ -264,21 +274,6 @@ void OnCommand(HWND page, PrefsSheetContext* context, WORD id, WORD code) {
     case IDC_PREFS_SHRINK_LOOP:
       // Checked, the loop is the time selection; cleared, it follows the selection while there is one.
       w.editing.loopRegionLink = Checked(page, id) ? kLoopIsSelection : kLoopFollowsSelection;
-      return PrefsPage_MarkChanged(page, context);
-    case IDC_PREFS_OVERLAP_ADDED:
-      w.editing.overlapAddedMedia = Checked(page, id) ? 1 : 0;
-      return PrefsPage_MarkChanged(page, context);
-    case IDC_PREFS_GROUPED_EDITS:
-      w.editing.expandEditsToGroupMembers = Checked(page, id) ? 1 : 0;
-      return PrefsPage_MarkChanged(page, context);
-    case IDC_PREFS_AUDIO_OFF_FRAMES:
-      w.editing.noFrameQuantizeForAudioOnly = Checked(page, id) ? 1 : 0;
-      return PrefsPage_MarkChanged(page, context);
-    case IDC_PREFS_CROP_STILLS:
-      w.editing.cropAddedStills = Checked(page, id) ? 1 : 0;
-      return PrefsPage_MarkChanged(page, context);
-    case IDC_PREFS_ENV_FADE:
-      w.editing.selectionEnvelopeFades = Checked(page, id) ? 1 : 0;
       return PrefsPage_MarkChanged(page, context);
     case IDC_PREFS_OVERLAP_ALIGN:
     case IDC_PREFS_SHUTTLE_SPEED:

@@ -279,6 +279,25 @@ void TypeInto(RunningProgram& program, HWND edit, const std::vector<WORD>& keys)
   Type(all);
 }
 
+// A colour button of a page clicked and the picker it opens (titled
+// `title`) given red 255, green 0 and blue 0 with the keys, then OK; false
+// when the picker did not come or go.
+bool PickPureRed(RunningProgram& program, HWND page, int button, const wchar_t* title) {
+  ClickButton(program, page, button);
+  HWND picker = nullptr;
+  if (!program.WaitUntil([&] {
+        picker = program.FindOwnWindow(title);
+        return picker && IsWindowVisible(picker);
+      }))
+    return false;
+  TypeInto(program, GetDlgItem(picker, kPickerRed), {'2', '5', '5'});
+  TypeInto(program, GetDlgItem(picker, kPickerGreen), {'0'});
+  TypeInto(program, GetDlgItem(picker, kPickerBlue), {'0'});
+  if (!program.WaitUntil([&] { return WindowText(GetDlgItem(picker, kPickerBlue)).rfind(L"0", 0) == 0; })) return false;
+  ClickButton(program, picker, IDOK);
+  return program.WaitUntil([&] { return !IsWindow(picker); });
+}
+
 struct StoreReset {
   StoreReset() { ForgetTouched(); }
   ~StoreReset() { ForgetTouched(); }
@@ -434,18 +453,7 @@ TEST(DevicePagesJourney, DisplayPageStoresAPickedTrackColourAndTheIconSaturation
     HWND sheet = nullptr;
     HWND page = StartOnPage(program, L"", kSaturation, &sheet);
     ASSERT_NE(page, nullptr) << "no Display page; " << program.Failure();
-    ClickButton(program, page, kTrackColour);
-    HWND picker = nullptr;
-    ASSERT_STEP(program.WaitUntil([&] {
-      picker = program.FindOwnWindow(L"Track Color");
-      return picker && IsWindowVisible(picker);
-    }), program) << "no colour picker";
-    TypeInto(program, GetDlgItem(picker, kPickerRed), {'2', '5', '5'});
-    TypeInto(program, GetDlgItem(picker, kPickerGreen), {'0'});
-    TypeInto(program, GetDlgItem(picker, kPickerBlue), {'0'});
-    ASSERT_STEP(program.WaitUntil([&] { return WindowText(GetDlgItem(picker, kPickerBlue)).rfind(L"0", 0) == 0; }), program);
-    ClickButton(program, picker, IDOK);
-    ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(picker); }), program);
+    ASSERT_STEP(PickPureRed(program, page, kTrackColour, L"Track Color"), program);
 
     HWND bar = GetDlgItem(page, kSaturation);
     // Alt and the label's letter give the bar the keys; Home, then Right 37 times.
@@ -718,18 +726,7 @@ TEST(DevicePagesJourney, VideoPageThumbnailsGridAndTopFadeColourReachANewVideoTr
     TypeInto(program, down, {'3'});
     ASSERT_STEP(program.WaitUntil([&] { return WindowText(down) == L"3" && WindowText(across) == L"4"; }), program)
         << Narrow(WindowText(across)) << " by " << Narrow(WindowText(down));
-    ClickButton(program, page, kTopFadeColour);
-    HWND picker = nullptr;
-    ASSERT_STEP(program.WaitUntil([&] {
-      picker = program.FindOwnWindow(L"Top Fade Color");
-      return picker && IsWindowVisible(picker);
-    }), program) << "no colour picker";
-    TypeInto(program, GetDlgItem(picker, kPickerRed), {'2', '5', '5'});
-    TypeInto(program, GetDlgItem(picker, kPickerGreen), {'0'});
-    TypeInto(program, GetDlgItem(picker, kPickerBlue), {'0'});
-    ASSERT_STEP(program.WaitUntil([&] { return WindowText(GetDlgItem(picker, kPickerBlue)).rfind(L"0", 0) == 0; }), program);
-    ClickButton(program, picker, IDOK);
-    ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(picker); }), program);
+    ASSERT_STEP(PickPureRed(program, page, kTopFadeColour, L"Top Fade Color"), program);
     ASSERT_STEP(CloseSheet(program, sheet, IDOK), program);
     ASSERT_STEP(program.WaitUntil([&] { return StoredNumber(L"10310") == 4; }), program) << StoredNumber(L"10310");
     EXPECT_EQ(StoredNumber(L"10311"), 3);
