@@ -208,9 +208,9 @@ struct AppPrefs {
   uint32_t shownKeyframeMask = 0x3;          // metric 10562
   // Scrubbing and the playback-rate sliders.
   int32_t linearScrub = 1;                   // "Linear Scrub", metric 10586
-  float audioSpeedUpperBound = 4.0f;         // "Audio playback speed upper bound" (no metric: not stored)
-  float audioSpeedLowerBound = -4.0f;        // "Audio playback speed lower bound" (no metric: not stored)
-  float maxScrubSpeed = 20.0f;               // "Maximum Scrub speed" (no metric: not stored)
+  float audioSpeedUpperBound = 4.0f;         // "Audio playback speed upper bound"
+  float audioSpeedLowerBound = -4.0f;        // "Audio playback speed lower bound"
+  float maxScrubSpeed = 20.0f;               // "Maximum Scrub speed"
   // Asking before a compositing mode change converts track motion.
   int32_t askMotionInto3d = 1;               // metric 10813: before converting 2-D motion to 3-D
   int32_t askMotionOutOf3d = 1;              // metric 10814: before converting 3-D motion to 2-D

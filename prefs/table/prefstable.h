@@ -22,7 +22,7 @@ enum : uint16_t {
 };
 
 constexpr int32_t kFirstPrefMetric = 10000;
-constexpr int32_t kLastPrefMetric = 11353;
+constexpr int32_t kLastPrefMetric = 11357;
 
 // The new-track defaults the track menu's dialog sets, where no other metric
 // names them.
@@ -47,6 +47,12 @@ constexpr int32_t kPrefMetricShuttleSpeed = 11350;
 constexpr int32_t kPrefMetricThumbnailsShown = 11351;
 constexpr int32_t kPrefMetricDrawFrameNumbers = 11352;
 constexpr int32_t kPrefMetricFrameNumberFormat = 11353;
+// The post-edit ripple of the auto-ripple drop-down, the audio playback speed
+// bounds and the fastest scrub, where no other metric names them.
+constexpr int32_t kPrefMetricPostEditRipple = 11354;
+constexpr int32_t kPrefMetricAudioSpeedUpper = 11355;
+constexpr int32_t kPrefMetricAudioSpeedLower = 11356;
+constexpr int32_t kPrefMetricMaxScrubSpeed = 11357;
 // The metronome's flags (the MIDI metronome's switch writes them at once).
 constexpr int32_t kPrefMetricMetronomeFlags = 11320;
 

@@ -242,7 +242,7 @@ TEST_F(PrefsStoreTest, TheEditingToolsChoicesAreStoredAndReadBack) {
        }},
       {"defeat group timelock", 10366, [](AppPrefs* p) { p->editing.ignoreEventGrouping = 1; },
        [](const AppPrefs& a, const AppPrefs& b) { return a.editing.ignoreEventGrouping == b.editing.ignoreEventGrouping; }},
-      {"edits take the groups' members", 11198, [](AppPrefs* p) { p->editing.expandEditsToGroupMembers = 0; },
+      {"edits take the groups' members", 10952, [](AppPrefs* p) { p->editing.expandEditsToGroupMembers = 0; },
        [](const AppPrefs& a, const AppPrefs& b) {
          return a.editing.expandEditsToGroupMembers == b.editing.expandEditsToGroupMembers;
        }},
@@ -250,6 +250,31 @@ TEST_F(PrefsStoreTest, TheEditingToolsChoicesAreStoredAndReadBack) {
        [](const AppPrefs& a, const AppPrefs& b) {
          return a.editing.newEventDeleteRippleLogic == b.editing.newEventDeleteRippleLogic;
        }},
+      {"audio edits off the frames", 11046, [](AppPrefs* p) { p->editing.noFrameQuantizeForAudioOnly = 1; },
+       [](const AppPrefs& a, const AppPrefs& b) {
+         return a.editing.noFrameQuantizeForAudioOnly == b.editing.noFrameQuantizeForAudioOnly;
+       }},
+      {"shuttle speed row", kPrefMetricShuttleSpeed, [](AppPrefs* p) { p->editing.shuttleSpeedRow = 2; },
+       [](const AppPrefs& a, const AppPrefs& b) { return a.editing.shuttleSpeedRow == b.editing.shuttleSpeedRow; }},
+      {"cursor preview length", 10687, [](AppPrefs* p) { p->editing.cursorPreviewLength = 15000000; },
+       [](const AppPrefs& a, const AppPrefs& b) { return a.editing.cursorPreviewLength == b.editing.cursorPreviewLength; }},
+      {"time-selection envelope fade length", 11048, [](AppPrefs* p) { p->editing.selectionEnvelopeFadeLength = 2500000; },
+       [](const AppPrefs& a, const AppPrefs& b) {
+         return a.editing.selectionEnvelopeFadeLength == b.editing.selectionEnvelopeFadeLength;
+       }},
+      {"cropped stills", 11059, [](AppPrefs* p) { p->editing.cropAddedStills = 1; },
+       [](const AppPrefs& a, const AppPrefs& b) { return a.editing.cropAddedStills == b.editing.cropAddedStills; }},
+      {"post-edit ripple of the drop-down", kPrefMetricPostEditRipple,
+       [](AppPrefs* p) { p->autoPostEditRippleCommand = 32190; },
+       [](const AppPrefs& a, const AppPrefs& b) { return a.autoPostEditRippleCommand == b.autoPostEditRippleCommand; }},
+      {"fastest scrub", kPrefMetricMaxScrubSpeed, [](AppPrefs* p) { p->maxScrubSpeed = 32.0f; },
+       [](const AppPrefs& a, const AppPrefs& b) { return a.maxScrubSpeed == b.maxScrubSpeed; }},
+      {"top fade colour's green", 10121, [](AppPrefs* p) { p->topFadeColor[1] = 0.25f; },
+       [](const AppPrefs& a, const AppPrefs& b) { return a.topFadeColor[1] == b.topFadeColor[1]; }},
+      {"preview grid rows", 10311, [](AppPrefs* p) { p->video.gridRows = 3; },
+       [](const AppPrefs& a, const AppPrefs& b) { return a.video.gridRows == b.video.gridRows; }},
+      {"thumbnails shown", kPrefMetricThumbnailsShown, [](AppPrefs* p) { p->video.thumbnailsShown = 4; },
+       [](const AppPrefs& a, const AppPrefs& b) { return a.video.thumbnailsShown == b.video.thumbnailsShown; }},
       {"default event group flags", 10474, [](AppPrefs* p) { p->defaultEventGroupFlags = 1; },
        [](const AppPrefs& a, const AppPrefs& b) { return a.defaultEventGroupFlags == b.defaultEventGroupFlags; }},
       // The audio engine's tuning values and switches.

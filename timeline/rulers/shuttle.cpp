@@ -19,8 +19,6 @@
 #include "ui/shortcuttext.h"
 #include "ui/toolbarshortcuts.h"
 
-ShuttleSettings g_shuttleSettings;
-
 namespace {
 
 constexpr double kStepRates[kShuttleSpeedRows][kShuttleSteps] = {
@@ -110,7 +108,7 @@ void TrackView_ShuttleStep(TrackViewContext* ctx, int d) {
     rate += kJogStep * d;
     if (rate == 0) rate += kJogStep * d;
   }
-  rate = Limit(Limit(rate, Shuttle_MaximumRate(Row())), g_shuttleSettings.maxScrubSpeed);
+  rate = Limit(Limit(rate, Shuttle_MaximumRate(Row())), double(g_appPrefs.maxScrubSpeed));
   ApplyRate(ctx, rate, true);
 }
 

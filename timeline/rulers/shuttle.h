@@ -35,12 +35,9 @@ constexpr int kShuttleSpeedRows = 3;
 constexpr int kShuttleSteps = 7;
 constexpr double kJogStep = 0.25;
 
-// The rate table's row ("JKL / shuttle speed") and the length of the preview
-// around the cursor are the editing preferences'.
-struct ShuttleSettings {
-  double maxScrubSpeed = 20.0;                    // "Maximum Scrub speed"
-};
-extern ShuttleSettings g_shuttleSettings;
+// The rate table's row ("JKL / shuttle speed"), the length of the preview
+// around the cursor and the fastest scrub ("Maximum Scrub speed") are the
+// preference block's.
 
 // Installs the rate (null takes it back); without one nothing plays.
 void Shuttle_InstallRate(ITimelineRate* service);

@@ -34,7 +34,6 @@ class ShuttleKeysTest : public edit_test::MainTimelineTest {
  protected:
   void SetUp() override {
     MainTimelineTest::SetUp();
-    saved_ = g_shuttleSettings;
     savedSnap_ = g_snapOffsetSettings;
     ModelServices_SetTransport(&transport_);
     Shuttle_InstallRate(&rate_);
@@ -52,7 +51,6 @@ class ShuttleKeysTest : public edit_test::MainTimelineTest {
     TrackView_SetScrubKey(0);
     TrackView_ShuttleClearHold();
     MainTimelineTest::TearDown();
-    g_shuttleSettings = saved_;
     g_snapOffsetSettings = savedSnap_;
   }
   void Command(UINT id) { SendMessageW(window, WM_COMMAND, id, 0); }
@@ -62,7 +60,6 @@ class ShuttleKeysTest : public edit_test::MainTimelineTest {
   TrackListState* state_ = nullptr;
 
  private:
-  ShuttleSettings saved_;
   SnapOffsetSettings savedSnap_;
 };
 
