@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Scrubbing a two-track 1920x1080 timeline of real 1080p H.264 media (panned
+# photographs from the wallpaper packages scripts/test installs) with the
+# dynamic RAM preview the preferences give, beside ffmpeg in the same run:
+# ffmpeg seeks to each of a few seeded frames, decodes both files there and
+# overlays them (what one scrubbed frame costs without a cache).
+# Usage: bench/video_scrub.sh [build folder] [RAM preview MB]
+set -euo pipefail
+build=${1:-$(cd "$(dirname "$0")/.." && pwd)/build}
+ram=${2:-1024}
+tmp=$(mktemp -d /dev/shm/video_scrub.XXXXXX 2>/dev/null || mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+ff() { ffmpeg -hide_banner -loglevel error -nostdin -y "$@"; }
+bg=/usr/share/backgrounds
+FRAMES=100
+i=0
+for f in Wine_by_Jakkub_Mede.jpg Kleiber_by_Lukas_Baubkus.jpg; do
+  n=$(printf "\\x$(printf %x $((65 + i)))")
+  ff -loop 1 -framerate 25 -i "$bg/$f" \
+     -vf "scale=3840:-2,crop=1920:1080:x='min(n*$((6 + 3 * i))\,iw-1920)':y='(ih-1080)/3',setsar=1" \
+     -frames:v $FRAMES -c:v libx264 -preset veryfast -crf 16 -g 25 -pix_fmt yuv420p "$tmp/s$n.mp4"
+  i=$((i + 1))
+done
+
+echo "load average: $(cut -d' ' -f1-3 /proc/loadavg), $(nproc) processors"
+"$build/wine-exec.sh" "$build/bench/video_scrub.exe" "Z:${tmp//\//\\}" --frames $FRAMES --ram "$ram" | grep -v '^RESULT'
+
+graph="[0:v]format=bgra[a];[1:v]format=bgra,colorchannelmixer=aa=0.5[b];[a][b]overlay=format=auto,format=bgra[out]"
+times=()
+for frame in 7 23 41 66 92; do
+  t=$(awk -v f=$frame 'BEGIN { printf "%.3f", f / 25 }')
+  s=$(date +%s.%N)
+  ff -ss "$t" -i "$tmp/sA.mp4" -ss "$t" -i "$tmp/sB.mp4" -filter_complex "$graph" -map "[out]" -frames:v 1 -f null -
+  e=$(date +%s.%N)
+  times+=("$(awk -v s="$s" -v e="$e" 'BEGIN { printf "%.1f", (e - s) * 1000 }')")
+done
+echo "ffmpeg $(ffmpeg -version | head -1 | cut -d' ' -f3), one frame sought, decoded and overlaid: ${times[*]} ms"
