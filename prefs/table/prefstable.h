@@ -22,7 +22,7 @@ enum : uint16_t {
 };
 
 constexpr int32_t kFirstPrefMetric = 10000;
-constexpr int32_t kLastPrefMetric = 11327;
+constexpr int32_t kLastPrefMetric = 11330;
 
 // The new-track defaults the track menu's dialog sets, where no other metric
 // names them.

@@ -29,6 +29,7 @@
 #include "shell/app/framemessages.h"
 #include "shell/tests/journeys/dialogcontrols.h"
 #include "shell/tests/journeys/midicapture.h"
+#include "shell/tests/journeys/prefsheetdriver.h"
 #include "shell/tests/journeys/projectcontents.h"
 #include "shell/tests/journeys/runningprogram.h"
 
@@ -39,7 +40,6 @@ namespace {
 
 constexpr wchar_t kApplicationKey[] = L"Software\\Tavro Raz\\10.0\\Application";
 constexpr wchar_t kLoopbackDevice[] = L"Tavro Loopback 1";
-constexpr wchar_t kSheetTitle[] = L"Preferences";
 constexpr wchar_t kRate25[] = L"SMPTE EBU (25 fps)";
 constexpr wchar_t kSilentModel[] = L"Silent output (clocked)";
 // Stored values the journeys set or read.
@@ -147,57 +147,6 @@ void Type(const std::vector<WORD>& keys, WORD held = 0) {
   SendInput(static_cast<UINT>(input.size()), input.data(), sizeof(INPUT));
 }
 
-// Options > Preferences with the keys: Alt+O, Up to the menu's last item, Enter.
-HWND OpenPreferences(RunningProgram& program) {
-  program.AllowBoxes(true);  // the sheet is a dialog of the program's
-  program.PressKeys({VK_MENU, 'O'});
-  Type({VK_UP, VK_RETURN});
-  HWND sheet = nullptr;
-  program.WaitUntil([&] {
-    sheet = program.FindOwnWindow(kSheetTitle);
-    return sheet && IsWindowVisible(sheet) && FindWindowExW(sheet, nullptr, L"#32770", nullptr);
-  });
-  return sheet;
-}
-
-// The visible page of the sheet that holds the control, or null.
-HWND ShownPageWith(HWND sheet, int id) {
-  for (HWND page = FindWindowExW(sheet, nullptr, L"#32770", nullptr); page;
-       page = FindWindowExW(sheet, page, L"#32770", nullptr))
-    if (IsWindowVisible(page) && GetDlgItem(page, id)) return page;
-  return nullptr;
-}
-
-HWND ShownPage(HWND sheet) {
-  for (HWND page = FindWindowExW(sheet, nullptr, L"#32770", nullptr); page;
-       page = FindWindowExW(sheet, page, L"#32770", nullptr))
-    if (IsWindowVisible(page)) return page;
-  return nullptr;
-}
-
-// One step along the tabs with an arrow key, once the next page shows.
-bool StepTab(RunningProgram& program, HWND sheet, WORD key) {
-  HWND before = ShownPage(sheet);
-  Type({key});
-  return program.WaitUntil([&] { HWND now = ShownPage(sheet); return now && now != before; });
-}
-
-// The tabs as a user walks them: a click on a tab (the tabs may stand in
-// rows), Left to the first, then Right from tab to tab (each page shown
-// before the next key) until the page with the control shows.
-HWND GoToPage(RunningProgram& program, HWND sheet, int id) {
-  HWND tabs = FindWindowExW(sheet, nullptr, L"SysTabControl32", nullptr);
-  if (!tabs) return nullptr;
-  program.Click(tabs, {12, 8});
-  if (!program.WaitUntil([&] { return GetFocus() == tabs || ShownPage(sheet); })) return nullptr;
-  while (SendMessageW(tabs, TCM_GETCURSEL, 0, 0) > 0)
-    if (!StepTab(program, sheet, VK_LEFT)) return nullptr;
-  const int count = static_cast<int>(SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0));
-  for (int tab = 1; tab < count && !ShownPageWith(sheet, id); ++tab)
-    if (!StepTab(program, sheet, VK_RIGHT)) return nullptr;
-  return ShownPageWith(sheet, id);
-}
-
 int FindItem(HWND combo, const std::wstring& text) {
   const int count = static_cast<int>(SendMessageW(combo, CB_GETCOUNT, 0, 0));
   for (int i = 0; i < count; ++i)
@@ -222,28 +171,6 @@ bool ChooseItem(RunningProgram& program, HWND combo, const std::wstring& text) {
 }
 
 std::wstring Selected(HWND combo) { return ComboItem(combo, static_cast<int>(SendMessageW(combo, CB_GETCURSEL, 0, 0))); }
-
-void ClickButton(RunningProgram& program, HWND window, int id) {
-  HWND button = GetDlgItem(window, id);
-  RECT r{};
-  GetClientRect(button, &r);
-  program.Click(button, {r.right / 2, r.bottom / 2});
-}
-
-bool CloseSheet(RunningProgram& program, HWND sheet, int button) {
-  ClickButton(program, sheet, button);
-  return program.WaitUntil([&] { return !IsWindow(sheet); });
-}
-
-// The program started with the arguments, Options > Preferences opened and
-// the tabs walked to the page with the control: the page, or null (the
-// sheet in `*sheet` once it opened).
-HWND StartOnPage(RunningProgram& program, const std::wstring& arguments, int id, HWND* sheet) {
-  *sheet = nullptr;
-  if (!program.Start(arguments) || !program.WaitForStatus(L"Init Complete") || !program.WaitForStatus(L"Idle")) return nullptr;
-  *sheet = OpenPreferences(program);
-  return *sheet ? GoToPage(program, *sheet, id) : nullptr;
-}
 
 // The stored choices shown again after a restart: the page's checks, then Cancel.
 template <class Check>
