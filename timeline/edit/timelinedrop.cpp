@@ -14,6 +14,7 @@
 #include "kernel/base/qzlist.h"
 #include "kernel/vocabulary/results.h"
 #include "kernel/base/qzrefcounted.h"
+#include "media/loopinfo.h"
 #include "media/medialist.h"
 #include "media/mediarecord.h"
 #include "model/automation/automation.h"
@@ -23,6 +24,7 @@
 #include "model/core/projectlength.h"
 #include "model/core/take.h"
 #include "model/core/track.h"
+#include "model/edit/eventsettings.h"
 #include "model/edit/mediaadd.h"
 #include "model/media/mediachannels.h"
 #include "model/mixersync/surroundprompt.h"
@@ -43,6 +45,8 @@
 namespace {
 
 constexpr int kItemGrowth = 8;
+// The playback rates an audio loop added at the project's tempo is held to.
+constexpr double kLeastTempoRate = 0.25, kMostTempoRate = 4.0;
 constexpr uint32_t kChangeTracks = 0x1;
 constexpr uint32_t kChangeEvents = 0x2;
 constexpr int kFeedbackInsetTop = 2;
@@ -249,7 +253,11 @@ HRESULT DropPlan_Create(MainTimeline* timeline, const wchar_t* const* paths, int
           item.streamType = stream.type;
           item.streamIndex = streamIndex;
           item.ordinal = audio ? audioItems++ : videoItems++;
-          item.length = stream.length > 0 ? stream.length : Project_GetDefaultEventLength(project);
+          item.length = stream.length > 0 ? MediaStream_GetDropLength(&stream, project->time.tempo, g_appPrefs.importAtProjectTempo)
+                                          : Project_GetDefaultEventLength(project);
+          if (stream.length > 0 && item.length != stream.length)
+            item.rate = std::clamp(static_cast<double>(stream.length) / static_cast<double>(item.length), kLeastTempoRate,
+                                   kMostTempoRate);
           item.addedToList = added && streams == 0;
           item.firstChannel = groups[g].firstChannel;
           item.channelCount = groups[g].channelCount;
@@ -399,6 +407,10 @@ HRESULT TrackView_DropOpDrop(MainTimeline* timeline, DropPlan* plan) {
     pattern.streamIndex = item.streamIndex;
     hr = Event_AddTake(project, event, item.media, &pattern, TRUE, TRUE);
     if (FAILED(hr)) break;
+    if (item.rate > 0.0 && item.rate != 1.0) {
+      hr = Event_SetPlaybackRate(event, item.rate, FALSE);
+      if (FAILED(hr)) break;
+    }
     if (QZTAKE* take = event->activeTake) {
       take->firstChannel = item.firstChannel;
       take->channelCount = item.channelCount;

@@ -1,4 +1,6 @@
-// The metronome's sounds chosen on the Audio page of Options > Preferences:
+// The Audio page of Options > Preferences as a user meets it.
+//
+// The metronome's sounds:
 // custom sounds clicked on, each click file chosen with its Browse button
 // and the path typed into the open dialog, OK. The metronome loads the two
 // files at once: a sound file is kept as the normal beat, a file that holds
@@ -6,15 +8,26 @@
 // the program started again shows what was kept. Default All brings the
 // built-in sounds back (the store then holds no value for them, as for a new
 // user) and keeps the files.
+//
+// Importing audio at the project's tempo: a loop of 8 beats over two
+// seconds (240 BPM) opened in a new 120 BPM project lasts its own two seconds
+// until the box is ticked on the page; opened after OK it lasts four.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
+#include "shell/app/framemessages.h"
 #include "shell/tests/journeys/opendialog.h"
 #include "shell/tests/journeys/prefsheetdriver.h"
+#include "shell/tests/journeys/projectcontents.h"
 #include "shell/tests/journeys/runningprogram.h"
 #include "shell/tests/journeys/settingsstore.h"
 
@@ -28,6 +41,10 @@ constexpr int kNormalTick = 1715, kAccentTick = 1716, kNormalBrowse = 1717, kAcc
 constexpr wchar_t kUseDefaultTicks[] = L"11328", kNormalTickFile[] = L"11329", kAccentTickFile[] = L"11330";
 constexpr wchar_t kNormalTitle[] = L"Choose the sound of the normal beat";
 constexpr wchar_t kAccentTitle[] = L"Choose the sound of the accented beat";
+constexpr int kProjectTempoBox = 2846;
+constexpr wchar_t kImportAtProjectTempo[] = L"10823";
+constexpr uint32_t kLoopBeats = 8;  // over the two seconds of tone.wav: 240 BPM
+constexpr int64_t kSecond = 10000000, kFrameAt30 = kSecond / 30;
 constexpr int kDefaultAllTries = 3;
 constexpr DWORD kClickTakenMs = 20000;
 
@@ -56,7 +73,7 @@ bool Checked(HWND page, int id) { return SendMessageW(GetDlgItem(page, id), BM_G
   return ::testing::AssertionSuccess();
 }
 
-TEST(MetronomeSoundsJourney, ChosenClickFilesAreLoadedAndAFileWithoutSoundLosesItsPath) {
+TEST(AudioPageJourney, ChosenClickFilesAreLoadedAndAFileWithoutSoundLosesItsPath) {
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   const std::wstring work = WorkFolder(L"metronome sounds");
   const std::wstring sound = MediaFolder() + L"tone.wav";
@@ -106,6 +123,93 @@ TEST(MetronomeSoundsJourney, ChosenClickFilesAreLoadedAndAFileWithoutSoundLosesI
   EXPECT_EQ(StoredText(kNormalTickFile), sound) << "Default All keeps the files";
   again.AllowBoxes(false);
   EXPECT_EQ(again.Close(), 0u) << again.Failure();
+}
+
+std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
+
+uint32_t Le32(const std::string& bytes, size_t at) {
+  return uint32_t(uint8_t(bytes[at])) | uint32_t(uint8_t(bytes[at + 1])) << 8 | uint32_t(uint8_t(bytes[at + 2])) << 16 |
+         uint32_t(uint8_t(bytes[at + 3])) << 24;
+}
+
+void PutLe(std::string* out, uint64_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) out->push_back(char((value >> (8 * i)) & 0xFF));
+}
+
+// The WAV again with a loop record of `beats` beats in 4/4 ("acid" chunk)
+// between its format and its samples; false when it has no such chunks.
+bool WriteLoop(const std::wstring& wave, const std::wstring& loop, uint32_t beats) {
+  std::ifstream in(wave.c_str(), std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (bytes.size() < 12 || bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(8, 4, "WAVE") != 0) return false;
+  std::string format, data;
+  for (size_t at = 12; at + 8 <= bytes.size();) {
+    const uint32_t size = Le32(bytes, at + 4);
+    if (at + 8 + size > bytes.size()) break;
+    if (bytes.compare(at, 4, "fmt ") == 0) format = bytes.substr(at, 8 + size);
+    if (bytes.compare(at, 4, "data") == 0) data = bytes.substr(at, 8 + size);
+    at += 8 + size + (size & 1);
+  }
+  if (format.empty() || data.empty()) return false;
+  std::string acid = "acid";
+  PutLe(&acid, 24, 4);
+  PutLe(&acid, 0, 4);          // a loop
+  PutLe(&acid, 60, 2);         // root note
+  PutLe(&acid, 0x8000, 2);
+  PutLe(&acid, 0, 4);
+  PutLe(&acid, beats, 4);
+  PutLe(&acid, 4, 2);          // beats per measure
+  PutLe(&acid, 4, 2);          // beat unit
+  const float tempo = 120.0f;  // the loop's beats over its length decide
+  uint32_t tempoBits = 0;
+  memcpy(&tempoBits, &tempo, sizeof tempoBits);
+  PutLe(&acid, tempoBits, 4);
+  std::string out = "RIFF";
+  PutLe(&out, 4 + format.size() + acid.size() + data.size(), 4);
+  out += "WAVE" + format + acid + data;
+  std::ofstream(loop.c_str(), std::ios::binary) << out;
+  return true;
+}
+
+// The loop opened from the command line of a program started for it and the
+// project saved: the length of the event it made (-1 without one event).
+int64_t OpenedLoopLength(const std::wstring& loop, const std::wstring& made) {
+  DeleteFileW(made.c_str());
+  RunningProgram maker;
+  if (!maker.Start(Quoted(loop) + L" -SAVEAS:" + Quoted(made) + L" -EXIT") || !maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE) ||
+      maker.WaitForExit() != 0)
+    return -1;
+  const ProjectSeen project = ReadProject(made);
+  return project.events.size() == 1 ? project.events[0].length : -1;
+}
+
+TEST(AudioPageJourney, ALoopOpenedAfterImportAtProjectTempoIsTickedLastsItsBeatsAtTheProjectsTempo) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const std::wstring work = WorkFolder(L"project tempo");
+  const std::wstring loop = work + L"loop240.wav";
+  ASSERT_TRUE(WriteLoop(MediaFolder() + L"tone.wav", loop, kLoopBeats)) << "tone.wav has no format or samples";
+  struct Reset {
+    Reset() { DeleteStored(kImportAtProjectTempo); }
+    ~Reset() { DeleteStored(kImportAtProjectTempo); }
+  } reset;
+  const int64_t before = OpenedLoopLength(loop, work + L"before.tav");
+  EXPECT_LE(std::llabs(before - 2 * kSecond), kFrameAt30) << "its own length while the box is clear: " << before;
+  {
+    RunningProgram program;
+    HWND sheet = nullptr;
+    HWND page = StartOnPage(program, L"", kProjectTempoBox, &sheet);
+    ASSERT_NE(page, nullptr) << "no Audio page; " << program.Failure();
+    ASSERT_FALSE(Checked(page, kProjectTempoBox)) << "clear for a new user";
+    ClickButton(program, page, kProjectTempoBox);
+    ASSERT_STEP(program.WaitUntil([&] { return Checked(page, kProjectTempoBox); }), program);
+    ASSERT_STEP(CloseSheet(program, sheet, IDOK), program);
+    ASSERT_STEP(program.WaitUntil([&] { return StoredNumber(kImportAtProjectTempo) == 1; }), program);
+    program.AllowBoxes(false);
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  }
+  // 8 beats at 120 BPM: four seconds, played at half its speed.
+  const int64_t after = OpenedLoopLength(loop, work + L"after.tav");
+  EXPECT_LE(std::llabs(after - 4 * kSecond), kFrameAt30) << after;
 }
 
 }  // namespace
