@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cwchar>
 
-#include "audio/engine/metronome.h"
 #include "framework/appprefs.h"
 #include "prefs/pages/pagecontrols.h"
 #include "prefs/pages/pagevalues.h"
@@ -210,12 +209,11 @@ void OnCommand(HWND page, PrefsSheetContext* context, WORD id, WORD code) {
   }
 }
 
-// The metronome's clicks made again from the committed sounds; a file that
-// gives no click has its path cleared there (both failing: the built-in
-// sounds), and the page shows what the metronome kept.
-void RebuildClicks(HWND page, PrefsSheetContext* context) {
+// The commit had the metronome load the chosen sounds; a file that gives no
+// click lost its path there (both failing: the built-in sounds), and the
+// page shows what the metronome kept.
+void ShowKeptClicks(HWND page, PrefsSheetContext* context) {
   context->metronomeClicksChanged = 0;
-  Metronome_Rebuild();
   if (!context->live) return;
   context->work->metronomeClicks = context->live->metronomeClicks;
   context->initialising = 1;
@@ -234,7 +232,7 @@ void Apply(HWND page, PrefsSheetContext* context) {
     PrefsPage_Commit(context);
   }
   context->audioChanged = 0;
-  if (context->metronomeClicksChanged && context->applied) RebuildClicks(page, context);
+  if (context->metronomeClicksChanged && context->applied) ShowKeptClicks(page, context);
 }
 
 }  // namespace

@@ -47,6 +47,8 @@ namespace {
 constexpr int kItemGrowth = 8;
 // The playback rates an audio loop added at the project's tempo is held to.
 constexpr double kLeastTempoRate = 0.25, kMostTempoRate = 4.0;
+// The time-stretch bits of an audio event.
+constexpr uint32_t kStretchLoop = 0x4, kStretchOneShot = 0x8;
 constexpr uint32_t kChangeTracks = 0x1;
 constexpr uint32_t kChangeEvents = 0x2;
 constexpr int kFeedbackInsetTop = 2;
@@ -99,6 +101,16 @@ int PathsOf(IDataObject* data, wchar_t (*paths)[MAX_PATH], int capacity) {
   }
   ReleaseStgMedium(&medium);
   return count;
+}
+
+// A loop at the project's tempo is time-stretched as a loop; a one-shot keeps
+// the default stretch method and modes every new audio event has.
+void StretchAsLoop(QZEVENT* event, QZMEDIA* media) {
+  QzLoopInfo info{};
+  const MediaStream* stream = media ? media->FindStream(kMediaStreamAudio) : nullptr;
+  if (!stream || media->ReadLoopInfo(&info) != S_OK) return;
+  LoopInfo_Validate(&info, stream->sampleCount, stream->sampleRate, FALSE);
+  if (LoopInfo_TypeOf(info) == kLoopTypeLoop) event->audio.stretch = (event->audio.stretch | kStretchLoop) & ~kStretchOneShot;
 }
 
 }  // namespace
@@ -410,6 +422,7 @@ HRESULT TrackView_DropOpDrop(MainTimeline* timeline, DropPlan* plan) {
     if (item.rate > 0.0 && item.rate != 1.0) {
       hr = Event_SetPlaybackRate(event, item.rate, FALSE);
       if (FAILED(hr)) break;
+      if (item.streamType == kMediaStreamAudio) StretchAsLoop(event, item.media);
     }
     if (QZTAKE* take = event->activeTake) {
       take->firstChannel = item.firstChannel;
