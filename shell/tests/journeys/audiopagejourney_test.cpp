@@ -56,6 +56,13 @@ struct ClickSoundsReset {
   }
 };
 
+// The path as the system writes it (the media folder may be named with doubled separators).
+std::wstring FullPath(const std::wstring& path) {
+  wchar_t full[MAX_PATH] = {};
+  const DWORD n = GetFullPathNameW(path.c_str(), MAX_PATH, full, nullptr);
+  return n > 0 && n < MAX_PATH ? std::wstring(full) : path;
+}
+
 bool Checked(HWND page, int id) { return SendMessageW(GetDlgItem(page, id), BM_GETCHECK, 0, 0) == BST_CHECKED; }
 
 // Browse clicked, the path typed into the open dialog the program shows
@@ -76,8 +83,8 @@ bool Checked(HWND page, int id) { return SendMessageW(GetDlgItem(page, id), BM_G
 TEST(AudioPageJourney, ChosenClickFilesAreLoadedAndAFileWithoutSoundLosesItsPath) {
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   const std::wstring work = WorkFolder(L"metronome sounds");
-  const std::wstring sound = MediaFolder() + L"tone.wav";
-  const std::wstring noSound = work + L"not a sound.wav";
+  const std::wstring sound = FullPath(MediaFolder() + L"tone.wav");
+  const std::wstring noSound = FullPath(work + L"not a sound.wav");
   std::ofstream(noSound.c_str(), std::ios::binary) << "these bytes are no sound file";
   ClickSoundsReset reset;
   {

@@ -14,6 +14,8 @@
 // remembered recorder and its write speed.
 // The Display page: the first track colour picked as pure red and the icon
 // saturation slid to 37 with the keys, both stored at OK and shown again.
+// Every tab of the sheet, with and without Shift, shows its page on this
+// machine (no sound, MIDI or video device) and no box opens; Cancel closes it.
 #include <gtest/gtest.h>
 
 #include <commctrl.h>
@@ -516,6 +518,54 @@ TEST(DevicePagesJourney, EditingPageOverlapMakesFilesOpenedTogetherOverlap) {
   const int64_t overlapped = first.start + first.length - kSecond;
   EXPECT_TRUE(second.start >= overlapped && second.start < overlapped + kFrameAt24)
       << first.start << "+" << first.length << ", " << second.start;
+}
+
+// The sheet opened from the menu with Shift held down until it shows.
+HWND OpenPreferencesWithShift(RunningProgram& program) {
+  INPUT shift[2] = {};
+  for (INPUT& key : shift) {
+    key.type = INPUT_KEYBOARD;
+    key.ki.wVk = VK_SHIFT;
+    key.ki.wScan = static_cast<WORD>(MapVirtualKeyW(VK_SHIFT, MAPVK_VK_TO_VSC));
+  }
+  shift[1].ki.dwFlags = KEYEVENTF_KEYUP;
+  program.AllowBoxes(true);
+  program.PressKeys({VK_MENU, 'O'});
+  SendInput(1, &shift[0], sizeof(INPUT));
+  Type({VK_UP, VK_RETURN});
+  HWND sheet = nullptr;
+  program.WaitUntil([&] {
+    sheet = program.FindOwnWindow(L"Preferences");
+    return sheet && IsWindowVisible(sheet) && ShownPage(sheet);
+  });
+  SendInput(1, &shift[1], sizeof(INPUT));
+  return sheet;
+}
+
+TEST(DevicePagesJourney, EveryTabShowsItsPageWithoutABoxAndCancelClosesTheSheet) {
+  StoreReset reset;
+  // The table's pages but the preview device's (not built); the Internal page with Shift.
+  constexpr int kTabs = 11, kTabsWithShift = 12;
+  constexpr int kInternalFilter = 1087;
+  for (const bool shift : {false, true}) {
+    SCOPED_TRACE(shift ? "with Shift" : "without Shift");
+    RunningProgram program;
+    ASSERT_TRUE(program.Start(L"") && program.WaitForStatus(L"Init Complete") && program.WaitForStatus(L"Idle"))
+        << program.Failure();
+    HWND sheet = shift ? OpenPreferencesWithShift(program) : OpenPreferences(program);
+    ASSERT_NE(sheet, nullptr) << "no Preferences sheet; " << program.Failure();
+    const int count = TabCount(sheet);
+    ASSERT_EQ(count, shift ? kTabsWithShift : kTabs);
+    for (int tab = 0; tab < count; ++tab) {
+      ASSERT_TRUE(ClickTab(program, sheet, tab)) << "tab " << tab << "; " << program.Failure();
+      HWND box = program.OpenBox();
+      ASSERT_TRUE(box == sheet) << "tab " << tab << " opened a box: " << Narrow(program.BoxText(box));
+    }
+    EXPECT_EQ(ShownPageWith(sheet, kInternalFilter) != nullptr, shift) << "the last tab is the Internal page with Shift only";
+    ASSERT_STEP(CloseSheet(program, sheet, IDCANCEL), program);
+    program.AllowBoxes(false);
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  }
 }
 
 }  // namespace

@@ -65,6 +65,16 @@ HWND ShownPage(HWND sheet) {
   return nullptr;
 }
 
+bool ClickTab(RunningProgram& program, HWND sheet, int index) {
+  HWND tabs = FindWindowExW(sheet, nullptr, L"SysTabControl32", nullptr);
+  return tabs && ShowTab(program, sheet, tabs, index);
+}
+
+int TabCount(HWND sheet) {
+  HWND tabs = FindWindowExW(sheet, nullptr, L"SysTabControl32", nullptr);
+  return tabs ? static_cast<int>(SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0)) : 0;
+}
+
 HWND GoToPage(RunningProgram& program, HWND sheet, int id) {
   HWND tabs = FindWindowExW(sheet, nullptr, L"SysTabControl32", nullptr);
   if (!tabs) return nullptr;

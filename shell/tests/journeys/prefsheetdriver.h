@@ -18,6 +18,11 @@ HWND OpenPreferences(RunningProgram& program);
 HWND ShownPage(HWND sheet);
 // The visible page of the sheet that holds the control, or null.
 HWND ShownPageWith(HWND sheet, int id);
+// The sheet's tab at `index` clicked (again while the sheet had not taken the
+// click) until its page shows; false when it never did.
+bool ClickTab(RunningProgram& program, HWND sheet, int index);
+// The sheet's number of tabs.
+int TabCount(HWND sheet);
 // The tabs clicked one after the other, from the first, until the page with
 // the control shows; a click the sheet did not take (it was still busy with
 // the page before) is made again. The page, or null.
