@@ -520,28 +520,6 @@ TEST(DevicePagesJourney, EditingPageOverlapMakesFilesOpenedTogetherOverlap) {
       << first.start << "+" << first.length << ", " << second.start;
 }
 
-// The sheet opened from the menu with Shift held down until it shows.
-HWND OpenPreferencesWithShift(RunningProgram& program) {
-  INPUT shift[2] = {};
-  for (INPUT& key : shift) {
-    key.type = INPUT_KEYBOARD;
-    key.ki.wVk = VK_SHIFT;
-    key.ki.wScan = static_cast<WORD>(MapVirtualKeyW(VK_SHIFT, MAPVK_VK_TO_VSC));
-  }
-  shift[1].ki.dwFlags = KEYEVENTF_KEYUP;
-  program.AllowBoxes(true);
-  program.PressKeys({VK_MENU, 'O'});
-  SendInput(1, &shift[0], sizeof(INPUT));
-  Type({VK_UP, VK_RETURN});
-  HWND sheet = nullptr;
-  program.WaitUntil([&] {
-    sheet = program.FindOwnWindow(L"Preferences");
-    return sheet && IsWindowVisible(sheet) && ShownPage(sheet);
-  });
-  SendInput(1, &shift[1], sizeof(INPUT));
-  return sheet;
-}
-
 TEST(DevicePagesJourney, EveryTabShowsItsPageWithoutABoxAndCancelClosesTheSheet) {
   StoreReset reset;
   // The table's pages but the preview device's (not built); the Internal page with Shift.
@@ -552,7 +530,7 @@ TEST(DevicePagesJourney, EveryTabShowsItsPageWithoutABoxAndCancelClosesTheSheet)
     RunningProgram program;
     ASSERT_TRUE(program.Start(L"") && program.WaitForStatus(L"Init Complete") && program.WaitForStatus(L"Idle"))
         << program.Failure();
-    HWND sheet = shift ? OpenPreferencesWithShift(program) : OpenPreferences(program);
+    HWND sheet = OpenPreferences(program, shift);
     ASSERT_NE(sheet, nullptr) << "no Preferences sheet; " << program.Failure();
     const int count = TabCount(sheet);
     ASSERT_EQ(count, shift ? kTabsWithShift : kTabs);

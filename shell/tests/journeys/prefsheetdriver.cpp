@@ -3,6 +3,8 @@
 #include <commctrl.h>
 #include <prsht.h>
 
+#include <vector>
+
 #include "shell/tests/journeys/opendialog.h"
 
 namespace journey {
@@ -41,15 +43,25 @@ bool ShowTab(RunningProgram& program, HWND sheet, HWND tabs, int index) {
 
 }  // namespace
 
-HWND OpenPreferences(RunningProgram& program) {
+HWND OpenPreferences(RunningProgram& program, bool withShift) {
   program.AllowBoxes(true);  // the sheet is a dialog of the program's
   program.PressKeys({VK_MENU, 'O'});
-  TapKeys({VK_UP, VK_RETURN});
+  std::vector<INPUT> keys;
+  if (withShift) keys.push_back(KeyInput(VK_SHIFT, false));
+  for (WORD key : {VK_UP, VK_RETURN}) {
+    keys.push_back(KeyInput(key, false));
+    keys.push_back(KeyInput(key, true));
+  }
+  SendInput(static_cast<UINT>(keys.size()), keys.data(), sizeof(INPUT));
   HWND sheet = nullptr;
   program.WaitUntil([&] {
     sheet = program.FindOwnWindow(kSheetTitle);
     return sheet && IsWindowVisible(sheet) && ShownPage(sheet);
   });
+  if (withShift) {
+    INPUT up = KeyInput(VK_SHIFT, true);
+    SendInput(1, &up, sizeof(INPUT));
+  }
   return sheet;
 }
 

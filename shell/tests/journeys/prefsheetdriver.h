@@ -12,8 +12,9 @@
 namespace journey {
 
 // Options > Preferences with the keys: Alt+O, Up to the menu's last item,
-// Enter. The sheet once it shows a page, or null.
-HWND OpenPreferences(RunningProgram& program);
+// Enter (with Shift held down until the sheet shows when asked: the sheet
+// then has its Internal page). The sheet once it shows a page, or null.
+HWND OpenPreferences(RunningProgram& program, bool withShift = false);
 // The visible page of the sheet, or null.
 HWND ShownPage(HWND sheet);
 // The visible page of the sheet that holds the control, or null.
