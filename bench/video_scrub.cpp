@@ -24,6 +24,7 @@
 #include "video/imagebufferpool.h"
 #include "video/renderservices.h"
 #include "video/tests/engineproject.h"
+#include "video/videoenginemodelservice.h"
 
 namespace {
 
@@ -82,6 +83,9 @@ int main(int argc, char** argv) {
       seed = static_cast<unsigned>(std::strtoul(argv[i + 1], nullptr, 10));
   g_appPrefs.video.enableDynamicVideoCaching = 1;
   g_appPrefs.video.maxVideoRamBufferMiB = ramMiB;
+  // As in the program: the project's video context announces its preview
+  // size, and the pool keeps finished frames of that size within the budget.
+  ModelServices_SetVideoEngine(VideoEngine_ModelService());
   frametest::ManagerScope manager;
   EngineProject p(manager.get());
   p.SetOutput({1920, 1080, 1.0, 0});
@@ -116,5 +120,6 @@ int main(int argc, char** argv) {
               double(inUse) / 1048576.0, ramMiB, totalMiB <= ramMiB ? "inside" : "OVER");
   std::printf("RESULT|pool|%.1f|%d\n", totalMiB, ramMiB);
   std::printf("goal: scrubbed answers under %.0f ms a frame after the first pass\n", kGoalMs);
+  ModelServices_SetVideoEngine(nullptr);
   return 0;
 }

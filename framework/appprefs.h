@@ -234,6 +234,8 @@ struct AppPrefs {
   AppMidiSyncPrefs midiSync;
   // The metronome's flags, its count-in and its MIDI clicks.
   AppMidiMetronomePrefs midiMetronome;
+  // The audio metronome's click sounds.
+  AppMetronomeClickPrefs metronomeClicks;
   // The Trimmer window's splitter, loop and video monitor.
   AppTrimmerPrefs trimmer;
 };

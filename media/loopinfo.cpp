@@ -166,6 +166,30 @@ HRESULT MediaStream_GetLoopTempo(MediaStream* stream, double* tempo, QzLoopInfo*
   return S_OK;
 }
 
+int64_t LoopInfo_TempoScaledLength(const QzLoopInfo* info, int64_t length, int64_t samples, int32_t rate,
+                                   double projectTempo) {
+  if (!info || length <= 0 || samples <= 0 || rate <= 0 || !(projectTempo > 0.0)) return length;
+  double fileTempo = 0.0;
+  switch (LoopInfo_TypeOf(*info)) {
+    case kLoopTypeLoop: fileTempo = info->beats * 60.0 / Seconds(samples, rate); break;
+    case kLoopTypeOneShot: fileTempo = info->tempo; break;
+    default: return length;
+  }
+  if (!(fileTempo > 0.0) || !std::isfinite(fileTempo)) return length;
+  const double scaled = std::round(static_cast<double>(length) * fileTempo / projectTempo);
+  return scaled >= 1.0 && scaled < 9.0e18 ? static_cast<int64_t>(scaled) : length;
+}
+
+int64_t MediaStream_GetDropLength(MediaStream* stream, double projectTempo, BOOL atProjectTempo) {
+  if (!stream) return 0;
+  QzLoopInfo record{};
+  if (!atProjectTempo || stream->type != kMediaStreamAudio || !stream->media ||
+      stream->media->ReadLoopInfo(&record) != S_OK)
+    return stream->length;
+  LoopInfo_Validate(&record, stream->sampleCount, stream->sampleRate, FALSE);
+  return LoopInfo_TempoScaledLength(&record, stream->length, stream->sampleCount, stream->sampleRate, projectTempo);
+}
+
 HRESULT LoopInfo_RootNoteName(wchar_t* text, int capacity, int note, BOOL withOctave, BOOL flats) {
   if (!text || capacity <= 0) return E_INVALIDARG;
   if (note >= 128 || note < 0) {

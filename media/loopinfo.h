@@ -74,6 +74,18 @@ HRESULT LoopInfo_GetTempo(MediaStream* stream, double* tempo);
 // a length of 0; the stored tempo with flag 0x4; else the beats over the
 // stream's length. S_FALSE (tempo 0) without beat information.
 HRESULT MediaStream_GetLoopTempo(MediaStream* stream, double* tempo, QzLoopInfo* info = nullptr);
+// The length an audio stream of `samples` at `rate` (lasting `length`, 100 ns)
+// takes when it is dropped or added at the project's tempo: the length times
+// the file's tempo over the project's, the file's tempo being a loop's beats
+// over its duration or a one-shot's stored tempo. `info` is the file's loop
+// record as LoopInfo_Validate leaves it, null without one; without it, for
+// other loop kinds, a tempo of 0 or an empty stream the length is kept.
+int64_t LoopInfo_TempoScaledLength(const QzLoopInfo* info, int64_t length, int64_t samples, int32_t rate,
+                                   double projectTempo);
+// The length a drop or add gives the stream: LoopInfo_TempoScaledLength of
+// the file's loop record with `atProjectTempo` ("Import audio at project
+// tempo"), else the stream's length.
+int64_t MediaStream_GetDropLength(MediaStream* stream, double projectTempo, BOOL atProjectTempo);
 // The note's name, with the octave (note / 12 + octaveBase - 5) when asked.
 // Note 0 gives the text of none; notes from 128 the error text and E_FAIL.
 HRESULT LoopInfo_RootNoteName(wchar_t* text, int capacity, int note, BOOL withOctave, BOOL flats);

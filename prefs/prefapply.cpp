@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "audio/engine/metronome.h"
 #include "framework/appprefs.h"
 #include "prefs/pages/prefsids.h"
 #include "prefs/pages/prefspage.h"
@@ -57,7 +58,10 @@ void Preferences_Apply(AppPrefs* next, AppPrefs* live) {
   AppPrefs_Validate(next);
   Preferences_CheckRestartNeeded(*live, *next);
   const bool newSkin = live->startup.skinId != next->startup.skinId;
+  const bool newClicks = memcmp(&live->metronomeClicks, &next->metronomeClicks, sizeof(next->metronomeClicks)) != 0;
   *live = *next;
+  // The metronome loads other click sounds at once (it may clear a file that gives no click).
+  if (newClicks) Metronome_Rebuild();
   if (newSkin) return PrefsPage_ReloadSkin(g_repaint);
   if (g_repaint && IsWindow(g_repaint)) RedrawWindow(g_repaint, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
 }

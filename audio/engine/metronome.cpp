@@ -18,8 +18,6 @@
 #include "model/core/projectlock.h"
 #include "model/services/transport.h"
 
-MetronomeClickPrefs g_metronomeClickPrefs;
-
 namespace {
 
 constexpr uint32_t kClickChannels = 2;
@@ -306,7 +304,7 @@ void Metronome_Rebuild() {
   const QZTIMESETTINGS* time = ActiveTime();
   // A block still being mixed finds the clicks taken and plays none.
   AcquireSRWLockExclusive(&g_clicksLock);
-  Metronome_RebuildBuffers(m, time, GetModuleHandleW(nullptr), &g_metronomeClickPrefs, &g_appPrefs.metronomeActive);
+  Metronome_RebuildBuffers(m, time, GetModuleHandleW(nullptr), &g_appPrefs.metronomeClicks, &g_appPrefs.metronomeActive);
   g_builtTempo = time->tempo;
   g_builtBeats = time->beatsPerMeasure;
   ReleaseSRWLockExclusive(&g_clicksLock);

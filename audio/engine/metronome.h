@@ -4,9 +4,9 @@
 //
 // The clicks come from two sound files named in the click preferences or from
 // the program's WAVE resources 308 and 309. The click preferences
-// ("Use default ticks", "Tick sound file", "Accent tick sound file") are held
-// here in `MetronomeClickPrefs` until the preference store carries them; the
-// switch is the program's "Metronome Active" (g_appPrefs.metronomeActive).
+// ("Use default ticks" and the two click files, g_appPrefs.metronomeClicks)
+// are edited on the Audio page of the preferences; the switch is the
+// program's "Metronome Active" (g_appPrefs.metronomeActive).
 #pragma once
 
 #include <windows.h>
@@ -33,13 +33,7 @@ struct Metronome {
   WAVEFORMATEX clickFormat;
 };
 
-struct MetronomeClickPrefs {
-  int32_t useDefaultTicks = 1;     // 0: the two files below
-  wchar_t tickFile[260] = {};      // the normal click
-  wchar_t accentFile[260] = {};    // the accent click
-};
-// The program's click preferences.
-extern MetronomeClickPrefs g_metronomeClickPrefs;
+using MetronomeClickPrefs = AppMetronomeClickPrefs;
 
 // What the metronome reads of the stream workers' loop record.
 struct MetronomeLoop {

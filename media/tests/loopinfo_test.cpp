@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "media/loopinfo.h"
@@ -111,6 +112,51 @@ TEST(LoopInfoTest, BeatsTempoAndValidation) {
     EXPECT_EQ(v.beatUnit, c.unitAfter);
     EXPECT_FLOAT_EQ(v.tempo, c.tempoAfter);
   }
+}
+
+// Audio added at the project's tempo: a loop's beats over its duration, or a
+// one-shot's stored tempo, against the project's; other kinds and tempos of 0 keep the length.
+TEST(LoopInfoTest, TheTempoScaledLengthFollowsTheFilesTempoOverTheProjects) {
+  constexpr int64_t kTwoSeconds = 20000000;
+  const int64_t samples = 2 * kRate;
+  struct Case {
+    const char* what;
+    uint32_t flags;
+    uint32_t beats;
+    float tempo;
+    double projectTempo;
+    int64_t length;
+  } cases[] = {
+      {"8 beats in 2 s (240 BPM) at 120", 0, 8, 120.0f, 120.0, 2 * kTwoSeconds},
+      {"4 beats in 2 s (120 BPM) at 120", 0, 4, 90.0f, 120.0, kTwoSeconds},
+      {"4 beats in 2 s at 60", 0, 4, 120.0f, 60.0, 2 * kTwoSeconds},
+      {"a one-shot stored at 60, at 120", LOOPINFO_F_ONESHOT, 4, 60.0f, 120.0, kTwoSeconds / 2},
+      {"beat-mapped keeps", LOOPINFO_F_BEATMAPPED | LOOPINFO_F_DERIVEBEATS, 0, 60.0f, 120.0, kTwoSeconds},
+      {"type 3 keeps", LOOPINFO_F_TYPE3, 4, 60.0f, 120.0, kTwoSeconds},
+      {"a project tempo of 0 keeps", 0, 8, 120.0f, 0.0, kTwoSeconds},
+      {"a NaN project tempo keeps", 0, 8, 120.0f, std::nan(""), kTwoSeconds},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QzLoopInfo info = LoopInfo_Default();
+    info.flags = c.flags;
+    info.beats = c.beats;
+    info.tempo = c.tempo;
+    EXPECT_EQ(LoopInfo_TempoScaledLength(&info, kTwoSeconds, samples, kRate, c.projectTempo), c.length);
+  }
+  QzLoopInfo loop = LoopInfo_Default();
+  loop.beats = 8;
+  EXPECT_EQ(LoopInfo_TempoScaledLength(nullptr, kTwoSeconds, samples, kRate, 120.0), kTwoSeconds) << "no loop record";
+  EXPECT_EQ(LoopInfo_TempoScaledLength(&loop, kTwoSeconds, 0, kRate, 120.0), kTwoSeconds) << "no samples";
+  EXPECT_EQ(LoopInfo_TempoScaledLength(&loop, kTwoSeconds, samples, 0, 120.0), kTwoSeconds) << "no rate";
+  // A record of a media without a reader: the stream's own length, switched on or off.
+  QZMEDIA* media = AudioMedia(2.0);
+  MediaStream* audio = media->FindStream(kMediaStreamAudio);
+  audio->length = kTwoSeconds;
+  EXPECT_EQ(MediaStream_GetDropLength(audio, 120.0, TRUE), kTwoSeconds);
+  EXPECT_EQ(MediaStream_GetDropLength(audio, 120.0, FALSE), kTwoSeconds);
+  EXPECT_EQ(MediaStream_GetDropLength(nullptr, 120.0, TRUE), 0);
+  Media_Destroy(media);
 }
 
 TEST(LoopInfoTest, RootNoteNames) {

@@ -31,6 +31,31 @@ const Switch kSwitches[] = {
     {IDC_AUDIO_LEGACY_SEND_GAIN, [](AppPrefs& w) { return &w.engine.legacyTrackSendGain; }},
 };
 
+// The metronome's two click files: their edits, browse buttons and labels,
+// and the title of the file dialog that chooses each.
+struct ClickFile {
+  int edit, browse, label;
+  UINT title;
+  wchar_t* (*field)(AppPrefs&);
+};
+const ClickFile kClickFiles[] = {
+    {IDC_AUDIO_NORMAL_TICK, IDC_AUDIO_NORMAL_TICK_BROWSE, IDC_AUDIO_NORMAL_TICK_LABEL, IDS_AUDIO_NORMAL_TICK_TITLE,
+     [](AppPrefs& w) { return w.metronomeClicks.tickFile; }},
+    {IDC_AUDIO_ACCENT_TICK, IDC_AUDIO_ACCENT_TICK_BROWSE, IDC_AUDIO_ACCENT_TICK_LABEL, IDS_AUDIO_ACCENT_TICK_TITLE,
+     [](AppPrefs& w) { return w.metronomeClicks.accentFile; }},
+};
+
+// The click files can be chosen only with custom sounds.
+void ShowClicks(HWND page, AppPrefs& w) {
+  const bool custom = w.metronomeClicks.useDefaultTicks == 0;
+  CheckRadioButton(page, IDC_AUDIO_TICKS_DEFAULT, IDC_AUDIO_TICKS_CUSTOM,
+                   custom ? IDC_AUDIO_TICKS_CUSTOM : IDC_AUDIO_TICKS_DEFAULT);
+  for (const ClickFile& f : kClickFiles) {
+    SetDlgItemTextW(page, f.edit, f.field(w));
+    for (int id : {f.edit, f.browse, f.label}) EnableWindow(GetDlgItem(page, id), custom ? TRUE : FALSE);
+  }
+}
+
 void ShowPeak(HWND page, const AppPrefs& w) {
   const int tenths = PageValues_GainToTenthsDb(w.normalizePeakLevel);
   PageControls_SetFixed(page, IDC_AUDIO_PEAK_EDIT, tenths, 1);
@@ -44,6 +69,7 @@ void Fill(HWND page, PrefsSheetContext* context) {
   SendDlgItemMessageW(page, IDC_AUDIO_WAVEFORMS, CB_SETCURSEL, w.recordWaveformDisplay, 0);
   for (const Switch& s : kSwitches) CheckDlgButton(page, s.id, *s.field(w) ? BST_CHECKED : BST_UNCHECKED);
   SetDlgItemTextW(page, IDC_AUDIO_EDITOR, w.startup.soundEditor);
+  ShowClicks(page, w);
   context->initialising = 0;
 }
 
@@ -84,26 +110,55 @@ void OnPeakStep(HWND page, PrefsSheetContext* context, int delta) {
   Stored(page, context);
 }
 
-void BrowseEditor(HWND page, PrefsSheetContext* context) {
-  wchar_t path[kPathChars] = {};
-  lstrcpynW(path, context->work->startup.soundEditor, kPathChars);
+// The file dialog over `path` (kPathChars): true when the user chose another file.
+bool ChooseFile(HWND page, UINT titleId, UINT filterId, wchar_t* path) {
+  wchar_t chosen[kPathChars] = {};
+  lstrcpynW(chosen, path, kPathChars);
   wchar_t title[128], filter[256];
-  PageControls_LoadText(IDS_AUDIO_EDITOR_TITLE, title, 128);
-  PageControls_LoadText(IDS_AUDIO_EDITOR_FILTER, filter, 256);
+  PageControls_LoadText(titleId, title, 128);
+  PageControls_LoadText(filterId, filter, 256);
   for (wchar_t* c = filter; *c; ++c)
     if (*c == L'|') *c = L'\0';
   OPENFILENAMEW open{};
   open.lStructSize = sizeof(open);
   open.hwndOwner = page;
   open.lpstrFilter = filter;
-  open.lpstrFile = path;
+  open.lpstrFile = chosen;
   open.nMaxFile = kPathChars;
   open.lpstrTitle = title;
   open.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
-  if (!GetOpenFileNameW(&open) || lstrcmpW(path, context->work->startup.soundEditor) == 0) return;
-  lstrcpynW(context->work->startup.soundEditor, path, kPathChars);
+  if (!GetOpenFileNameW(&open) || lstrcmpW(chosen, path) == 0) return false;
+  lstrcpynW(path, chosen, kPathChars);
+  return true;
+}
+
+void BrowseEditor(HWND page, PrefsSheetContext* context) {
+  wchar_t* path = context->work->startup.soundEditor;
+  if (!ChooseFile(page, IDS_AUDIO_EDITOR_TITLE, IDS_AUDIO_EDITOR_FILTER, path)) return;
   SetDlgItemTextW(page, IDC_AUDIO_EDITOR, path);
   Stored(page, context);
+}
+
+void ClicksStored(HWND page, PrefsSheetContext* context) {
+  context->metronomeClicksChanged = 1;
+  Stored(page, context);
+}
+
+void BrowseClick(HWND page, PrefsSheetContext* context, const ClickFile& file) {
+  wchar_t* path = file.field(*context->work);
+  if (!ChooseFile(page, file.title, IDS_AUDIO_TICK_FILTER, path)) return;
+  SetDlgItemTextW(page, file.edit, path);
+  ClicksStored(page, context);
+}
+
+void ChooseDefaultTicks(HWND page, PrefsSheetContext* context, int32_t useDefault) {
+  AppPrefs& w = *context->work;
+  if (w.metronomeClicks.useDefaultTicks == useDefault) return;
+  w.metronomeClicks.useDefaultTicks = useDefault;
+  context->initialising = 1;
+  ShowClicks(page, w);
+  context->initialising = 0;
+  ClicksStored(page, context);
 }
 
 void ResetDefaults(HWND page, PrefsSheetContext* context) {
@@ -116,6 +171,8 @@ void ResetDefaults(HWND page, PrefsSheetContext* context) {
   w.importAtProjectTempo = d.importAtProjectTempo;
   w.engine.preFaderSendsListenToMute = d.engine.preFaderSendsListenToMute;
   w.engine.legacyTrackSendGain = d.engine.legacyTrackSendGain;
+  if (w.metronomeClicks.useDefaultTicks != d.metronomeClicks.useDefaultTicks) context->metronomeClicksChanged = 1;
+  w.metronomeClicks.useDefaultTicks = d.metronomeClicks.useDefaultTicks;
   AppPrefs_Validate(&w);
   Fill(page, context);
   Stored(page, context);
@@ -129,6 +186,8 @@ void OnCommand(HWND page, PrefsSheetContext* context, WORD id, WORD code) {
       *s.field(w) = IsDlgButtonChecked(page, id) == BST_CHECKED ? 1 : 0;
       return Stored(page, context);
     }
+  for (const ClickFile& f : kClickFiles)
+    if (id == f.browse) return BrowseClick(page, context, f);
   switch (id) {
     case IDC_AUDIO_WAVEFORMS: {
       if (code != CBN_SELCHANGE) return;
@@ -141,12 +200,29 @@ void OnCommand(HWND page, PrefsSheetContext* context, WORD id, WORD code) {
       if (code == EN_CHANGE || code == EN_KILLFOCUS) TakePeak(page, context, code == EN_KILLFOCUS);
       return;
     case IDC_AUDIO_EDITOR_BROWSE: return BrowseEditor(page, context);
+    case IDC_AUDIO_TICKS_DEFAULT:
+    case IDC_AUDIO_TICKS_CUSTOM:
+      if (code == BN_CLICKED && IsDlgButtonChecked(page, id) == BST_CHECKED)
+        ChooseDefaultTicks(page, context, id == IDC_AUDIO_TICKS_DEFAULT ? 1 : 0);
+      return;
     case IDC_AUDIO_DEFAULTS: return ResetDefaults(page, context);
   }
 }
 
+// The commit had the metronome load the chosen sounds; a file that gives no
+// click lost its path there (both failing: the built-in sounds), and the
+// page shows what the metronome kept.
+void ShowKeptClicks(HWND page, PrefsSheetContext* context) {
+  context->metronomeClicksChanged = 0;
+  if (!context->live) return;
+  context->work->metronomeClicks = context->live->metronomeClicks;
+  context->initialising = 1;
+  ShowClicks(page, *context->work);
+  context->initialising = 0;
+}
+
 // Commits on the page's own mark, once an opening (not again after another page's commit).
-void Apply(HWND, PrefsSheetContext* context) {
+void Apply(HWND page, PrefsSheetContext* context) {
   if (context->audioChanged && !context->applied) {
     AppPrefs_Validate(context->work);
     if (context->commit) context->commit(context->work, context->live);
@@ -156,6 +232,7 @@ void Apply(HWND, PrefsSheetContext* context) {
     PrefsPage_Commit(context);
   }
   context->audioChanged = 0;
+  if (context->metronomeClicksChanged && context->applied) ShowKeptClicks(page, context);
 }
 
 }  // namespace

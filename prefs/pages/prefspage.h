@@ -38,6 +38,7 @@ struct PrefsSheetContext {
   int controlSurfaceMark = 0; // the control-surface device list changed
   int vstMark = 0;            // the VST search settings changed
   int audioChanged = 0;       // the Audio page stored a value
+  int metronomeClicksChanged = 0;  // the Audio page chose other metronome sounds
   // Makes the working copy live (Preferences_Apply).
   void (*commit)(AppPrefs* work, AppPrefs* live) = nullptr;
   // The Internal page's rows: the named rows of the metric table, a null

@@ -363,6 +363,9 @@ const PrefRow kRows[] = {
     {L"Metronome Half-bar Velocity", PREF_AT(midiMetronome.halfBarVelocity), PREF_INT, 11325},
     {L"Metronome Beat Velocity", PREF_AT(midiMetronome.beatVelocity), PREF_INT, 11326},
     {L"Metronome MIDI Output Device Name", PREF_AT(midiMetronome.portName), PREF_TEXT, 11327},
+    {L"Use default ticks", PREF_AT(metronomeClicks.useDefaultTicks), PREF_BOOL, 11328},
+    {L"Metronome Normal Tick", PREF_AT(metronomeClicks.tickFile), PREF_TEXT, 11329},
+    {L"Metronome Accent Tick", PREF_AT(metronomeClicks.accentFile), PREF_TEXT, 11330},
 };
 
 #undef PREF_AT

@@ -496,6 +496,52 @@ TEST_F(DevicePagesTest, TheAudioPageCommitsOnceAnOpening) {
   EXPECT_NEAR(peak, std::pow(10.0, -60.0 / 200.0), 1e-9);
 }
 
+// The metronome's sounds: custom sounds make the click files choosable, and
+// only OK or Apply keeps the choice; Default All brings the built-in sounds back.
+TEST_F(DevicePagesTest, TheMetronomeSoundsAreChosenOnTheAudioPage) {
+  struct Case {
+    const char* what;
+    int32_t storedDefault;
+    std::vector<int> clicks;  // on the page, then the sheet's button
+    int button;
+    int32_t keptDefault;
+    bool filesLive;           // the click files choosable when the button is pressed
+  };
+  const Case cases[] = {
+      {"custom, OK", 1, {IDC_AUDIO_TICKS_CUSTOM}, IDOK, 0, true},
+      {"custom, Cancel", 1, {IDC_AUDIO_TICKS_CUSTOM}, IDCANCEL, 1, true},
+      {"custom and back, OK", 1, {IDC_AUDIO_TICKS_CUSTOM, IDC_AUDIO_TICKS_DEFAULT}, IDOK, 1, false},
+      {"stored custom, Default All, OK", 0, {IDC_AUDIO_DEFAULTS}, IDOK, 1, false},
+      {"stored custom, nothing, OK", 0, {}, IDOK, 0, true},
+  };
+  const int files[] = {IDC_AUDIO_NORMAL_TICK, IDC_AUDIO_NORMAL_TICK_BROWSE, IDC_AUDIO_NORMAL_TICK_LABEL,
+                       IDC_AUDIO_ACCENT_TICK, IDC_AUDIO_ACCENT_TICK_BROWSE, IDC_AUDIO_ACCENT_TICK_LABEL};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    *live = AppPrefs_Defaults();
+    live->metronomeClicks.useDefaultTicks = c.storedDefault;
+    lstrcpyW(live->metronomeClicks.tickFile, L"C:\\clicks\\beat.wav");
+    std::vector<DialogDriver::Step> steps;
+    for (int id : c.clicks) steps.push_back([id](HWND sheet) { DialogDriver::Click(CurrentPage(sheet), id); });
+    int liveFiles = -1, customChecked = -1;
+    std::wstring shownFile;
+    steps.push_back([&](HWND sheet) {
+      HWND page = CurrentPage(sheet);
+      liveFiles = 0;
+      for (int id : files) liveFiles += Enabled(page, id) ? 1 : 0;
+      customChecked = IsDlgButtonChecked(page, IDC_AUDIO_TICKS_CUSTOM) == BST_CHECKED ? 1 : 0;
+      shownFile = DialogDriver::TextOf(page, IDC_AUDIO_NORMAL_TICK);
+      DialogDriver::Click(sheet, c.button);
+    });
+    Open(kPrefsPageAudio, std::move(steps));
+    EXPECT_EQ(live->metronomeClicks.useDefaultTicks, c.keptDefault);
+    EXPECT_EQ(liveFiles, c.filesLive ? 6 : 0) << "the click files follow the sounds chosen";
+    EXPECT_EQ(customChecked, c.filesLive ? 1 : 0);
+    EXPECT_EQ(shownFile, L"C:\\clicks\\beat.wav");
+    EXPECT_STREQ(live->metronomeClicks.tickFile, L"C:\\clicks\\beat.wav") << "Default All keeps the files";
+  }
+}
+
 }  // namespace
 
 namespace {

@@ -288,6 +288,7 @@ const PrefRangeRule kRules[] = {
     {L"Metronome Accent Velocity", 11324, AT(midiMetronome.accentVelocity), kRuleI32, 0, 127},
     {L"Metronome Half-bar Velocity", 11325, AT(midiMetronome.halfBarVelocity), kRuleI32, 0, 127},
     {L"Metronome Beat Velocity", 11326, AT(midiMetronome.beatVelocity), kRuleI32, 0, 127},
+    {L"Use default ticks", 11328, AT(metronomeClicks.useDefaultTicks), kRuleI32, 0, 1},
     // Not stored, but held like the others.
     {L"Default Track Volume", 0, AT(defaultTrackVolume), kRuleF32, 0, 2},
 };

@@ -94,7 +94,11 @@ HRESULT Arrange(QZMEDIA* media, DropPlan* plan, uint32_t filter, int64_t offset,
       DropItem item = plan->items[i];
       if (!Passes(filter, item.streamType) || (pass == 0) != (item.streamType == kMediaStreamVideo)) continue;
       const MediaStream* stream = StreamOf(media, item.streamType, item.streamIndex);
-      const int64_t span = stream && stream->length > 0 ? stream->length : item.length;
+      // A whole stream keeps the plan's length (an audio loop's at the
+      // project's tempo, with its rate); a range is of the media's own time.
+      const bool ranged = offset > 0 || length >= 0;
+      if (ranged) item.rate = 0.0;
+      const int64_t span = stream && stream->length > 0 && ranged ? stream->length : item.length;
       const int64_t from = std::max<int64_t>(offset, 0);
       const int64_t to = length < 0 ? span : std::min(span, from + length);
       if (to <= from) return E_INVALIDARG;

@@ -14,6 +14,7 @@
 #include "kernel/base/qzlist.h"
 #include "kernel/vocabulary/results.h"
 #include "kernel/base/qzrefcounted.h"
+#include "media/loopinfo.h"
 #include "media/medialist.h"
 #include "media/mediarecord.h"
 #include "model/automation/automation.h"
@@ -24,6 +25,7 @@
 #include "model/core/motiondata.h"
 #include "model/core/take.h"
 #include "model/core/track.h"
+#include "model/edit/eventsettings.h"
 #include "model/edit/mediaadd.h"
 #include "model/media/mediachannels.h"
 #include "model/mixersync/surroundprompt.h"
@@ -45,6 +47,10 @@
 namespace {
 
 constexpr int kItemGrowth = 8;
+// The playback rates an audio loop added at the project's tempo is held to.
+constexpr double kLeastTempoRate = 0.25, kMostTempoRate = 4.0;
+// The time-stretch bits of an audio event.
+constexpr uint32_t kStretchLoop = 0x4, kStretchOneShot = 0x8;
 constexpr uint32_t kChangeTracks = 0x1;
 constexpr uint32_t kChangeEvents = 0x2;
 constexpr int kFeedbackInsetTop = 2;
@@ -97,6 +103,16 @@ int PathsOf(IDataObject* data, wchar_t (*paths)[MAX_PATH], int capacity) {
   }
   ReleaseStgMedium(&medium);
   return count;
+}
+
+// A loop at the project's tempo is time-stretched as a loop; a one-shot keeps
+// the default stretch method and modes every new audio event has.
+void StretchAsLoop(QZEVENT* event, QZMEDIA* media) {
+  QzLoopInfo info{};
+  const MediaStream* stream = media ? media->FindStream(kMediaStreamAudio) : nullptr;
+  if (!stream || media->ReadLoopInfo(&info) != S_OK) return;
+  LoopInfo_Validate(&info, stream->sampleCount, stream->sampleRate, FALSE);
+  if (LoopInfo_TypeOf(info) == kLoopTypeLoop) event->audio.stretch = (event->audio.stretch | kStretchLoop) & ~kStretchOneShot;
 }
 
 }  // namespace
@@ -251,7 +267,11 @@ HRESULT DropPlan_Create(MainTimeline* timeline, const wchar_t* const* paths, int
           item.streamType = stream.type;
           item.streamIndex = streamIndex;
           item.ordinal = audio ? audioItems++ : videoItems++;
-          item.length = stream.length > 0 ? stream.length : Project_GetDefaultEventLength(project);
+          item.length = stream.length > 0 ? MediaStream_GetDropLength(&stream, project->time.tempo, g_appPrefs.importAtProjectTempo)
+                                          : Project_GetDefaultEventLength(project);
+          if (stream.length > 0 && item.length != stream.length)
+            item.rate = std::clamp(static_cast<double>(stream.length) / static_cast<double>(item.length), kLeastTempoRate,
+                                   kMostTempoRate);
           item.addedToList = added && streams == 0;
           item.firstChannel = groups[g].firstChannel;
           item.channelCount = groups[g].channelCount;
@@ -401,6 +421,11 @@ HRESULT TrackView_DropOpDrop(MainTimeline* timeline, DropPlan* plan) {
     pattern.streamIndex = item.streamIndex;
     hr = Event_AddTake(project, event, item.media, &pattern, TRUE, TRUE);
     if (FAILED(hr)) break;
+    if (item.rate > 0.0 && item.rate != 1.0) {
+      hr = Event_SetPlaybackRate(event, item.rate, FALSE);
+      if (FAILED(hr)) break;
+      if (item.streamType == kMediaStreamAudio) StretchAsLoop(event, item.media);
+    }
     if (QZTAKE* take = event->activeTake) {
       take->firstChannel = item.firstChannel;
       take->channelCount = item.channelCount;

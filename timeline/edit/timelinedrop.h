@@ -39,6 +39,10 @@ struct DropItem {
   uint16_t firstChannel, channelCount;
   float panX, panY;
   int32_t panMode;
+  // The playback rate of the item's event: an audio loop added at the
+  // project's tempo plays at its own length over the tempo-scaled length
+  // (0: as the media plays).
+  double rate;
 };
 
 struct DropPlan {

@@ -14,6 +14,8 @@
 // remembered recorder and its write speed.
 // The Display page: the first track colour picked as pure red and the icon
 // saturation slid to 37 with the keys, both stored at OK and shown again.
+// Every tab of the sheet, with and without Shift, shows its page on this
+// machine (no sound, MIDI or video device) and no box opens; Cancel closes it.
 #include <gtest/gtest.h>
 
 #include <commctrl.h>
@@ -31,6 +33,7 @@
 #include "shell/tests/journeys/dialogcontrols.h"
 #include "shell/tests/journeys/framepeer.h"
 #include "shell/tests/journeys/midicapture.h"
+#include "shell/tests/journeys/prefsheetdriver.h"
 #include "shell/tests/journeys/projectcontents.h"
 #include "shell/tests/journeys/runningprogram.h"
 
@@ -41,7 +44,6 @@ namespace {
 
 constexpr wchar_t kApplicationKey[] = L"Software\\Tavro Raz\\10.0\\Application";
 constexpr wchar_t kLoopbackDevice[] = L"Tavro Loopback 1";
-constexpr wchar_t kSheetTitle[] = L"Preferences";
 constexpr wchar_t kRate25[] = L"SMPTE EBU (25 fps)";
 constexpr wchar_t kSilentModel[] = L"Silent output (clocked)";
 // Stored values the journeys set or read.
@@ -155,57 +157,6 @@ void Type(const std::vector<WORD>& keys, WORD held = 0) {
   SendInput(static_cast<UINT>(input.size()), input.data(), sizeof(INPUT));
 }
 
-// Options > Preferences with the keys: Alt+O, Up to the menu's last item, Enter.
-HWND OpenPreferences(RunningProgram& program) {
-  program.AllowBoxes(true);  // the sheet is a dialog of the program's
-  program.PressKeys({VK_MENU, 'O'});
-  Type({VK_UP, VK_RETURN});
-  HWND sheet = nullptr;
-  program.WaitUntil([&] {
-    sheet = program.FindOwnWindow(kSheetTitle);
-    return sheet && IsWindowVisible(sheet) && FindWindowExW(sheet, nullptr, L"#32770", nullptr);
-  });
-  return sheet;
-}
-
-// The visible page of the sheet that holds the control, or null.
-HWND ShownPageWith(HWND sheet, int id) {
-  for (HWND page = FindWindowExW(sheet, nullptr, L"#32770", nullptr); page;
-       page = FindWindowExW(sheet, page, L"#32770", nullptr))
-    if (IsWindowVisible(page) && GetDlgItem(page, id)) return page;
-  return nullptr;
-}
-
-HWND ShownPage(HWND sheet) {
-  for (HWND page = FindWindowExW(sheet, nullptr, L"#32770", nullptr); page;
-       page = FindWindowExW(sheet, page, L"#32770", nullptr))
-    if (IsWindowVisible(page)) return page;
-  return nullptr;
-}
-
-// One step along the tabs with an arrow key, once the next page shows.
-bool StepTab(RunningProgram& program, HWND sheet, WORD key) {
-  HWND before = ShownPage(sheet);
-  Type({key});
-  return program.WaitUntil([&] { HWND now = ShownPage(sheet); return now && now != before; });
-}
-
-// The tabs as a user walks them: a click on a tab (the tabs may stand in
-// rows), Left to the first, then Right from tab to tab (each page shown
-// before the next key) until the page with the control shows.
-HWND GoToPage(RunningProgram& program, HWND sheet, int id) {
-  HWND tabs = FindWindowExW(sheet, nullptr, L"SysTabControl32", nullptr);
-  if (!tabs) return nullptr;
-  program.Click(tabs, {12, 8});
-  if (!program.WaitUntil([&] { return GetFocus() == tabs || ShownPage(sheet); })) return nullptr;
-  while (SendMessageW(tabs, TCM_GETCURSEL, 0, 0) > 0)
-    if (!StepTab(program, sheet, VK_LEFT)) return nullptr;
-  const int count = static_cast<int>(SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0));
-  for (int tab = 1; tab < count && !ShownPageWith(sheet, id); ++tab)
-    if (!StepTab(program, sheet, VK_RIGHT)) return nullptr;
-  return ShownPageWith(sheet, id);
-}
-
 int FindItem(HWND combo, const std::wstring& text) {
   const int count = static_cast<int>(SendMessageW(combo, CB_GETCOUNT, 0, 0));
   for (int i = 0; i < count; ++i)
@@ -230,28 +181,6 @@ bool ChooseItem(RunningProgram& program, HWND combo, const std::wstring& text) {
 }
 
 std::wstring Selected(HWND combo) { return ComboItem(combo, static_cast<int>(SendMessageW(combo, CB_GETCURSEL, 0, 0))); }
-
-void ClickButton(RunningProgram& program, HWND window, int id) {
-  HWND button = GetDlgItem(window, id);
-  RECT r{};
-  GetClientRect(button, &r);
-  program.Click(button, {r.right / 2, r.bottom / 2});
-}
-
-bool CloseSheet(RunningProgram& program, HWND sheet, int button) {
-  ClickButton(program, sheet, button);
-  return program.WaitUntil([&] { return !IsWindow(sheet); });
-}
-
-// The program started with the arguments, Options > Preferences opened and
-// the tabs walked to the page with the control: the page, or null (the
-// sheet in `*sheet` once it opened).
-HWND StartOnPage(RunningProgram& program, const std::wstring& arguments, int id, HWND* sheet) {
-  *sheet = nullptr;
-  if (!program.Start(arguments) || !program.WaitForStatus(L"Init Complete") || !program.WaitForStatus(L"Idle")) return nullptr;
-  *sheet = OpenPreferences(program);
-  return *sheet ? GoToPage(program, *sheet, id) : nullptr;
-}
 
 // The stored choices shown again after a restart: the page's checks, then Cancel.
 template <class Check>
@@ -758,6 +687,32 @@ TEST(DevicePagesJourney, VideoPageThumbnailsGridAndTopFadeColourReachANewVideoTr
   for (int c = 0; c < 4; ++c) {
     EXPECT_NEAR(video->topFade[c], red[c], 1e-3) << "top fade channel " << c;
     EXPECT_NEAR(video->bottomFade[c], black[c], 1e-3) << "bottom fade channel " << c << " keeps its default";
+  }
+}
+
+TEST(DevicePagesJourney, EveryTabShowsItsPageWithoutABoxAndCancelClosesTheSheet) {
+  StoreReset reset;
+  // The table's pages but the preview device's (not built); the Internal page with Shift.
+  constexpr int kTabs = 11, kTabsWithShift = 12;
+  constexpr int kInternalFilter = 1087;
+  for (const bool shift : {false, true}) {
+    SCOPED_TRACE(shift ? "with Shift" : "without Shift");
+    RunningProgram program;
+    ASSERT_TRUE(program.Start(L"") && program.WaitForStatus(L"Init Complete") && program.WaitForStatus(L"Idle"))
+        << program.Failure();
+    HWND sheet = OpenPreferences(program, shift);
+    ASSERT_NE(sheet, nullptr) << "no Preferences sheet; " << program.Failure();
+    const int count = TabCount(sheet);
+    ASSERT_EQ(count, shift ? kTabsWithShift : kTabs);
+    for (int tab = 0; tab < count; ++tab) {
+      ASSERT_TRUE(ClickTab(program, sheet, tab)) << "tab " << tab << "; " << program.Failure();
+      HWND box = program.OpenBox();
+      ASSERT_TRUE(box == sheet) << "tab " << tab << " opened a box: " << Narrow(program.BoxText(box));
+    }
+    EXPECT_EQ(ShownPageWith(sheet, kInternalFilter) != nullptr, shift) << "the last tab is the Internal page with Shift only";
+    ASSERT_STEP(CloseSheet(program, sheet, IDCANCEL), program);
+    program.AllowBoxes(false);
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
   }
 }
 

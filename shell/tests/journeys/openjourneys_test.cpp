@@ -24,6 +24,7 @@
 #include "shell/app/framemessages.h"
 #include "shell/tests/journeys/dialogcontrols.h"
 #include "shell/tests/journeys/framepeer.h"
+#include "shell/tests/journeys/opendialog.h"
 #include "shell/tests/journeys/projectcontents.h"
 #include "shell/tests/journeys/runningprogram.h"
 #include "shell/tests/journeys/settingsstore.h"
@@ -204,79 +205,6 @@ class NoPreviousProjectAtStart {
 };
 
 // ---- Typing into the program's dialogs, and its render against ffmpeg ----
-
-INPUT KeyInput(WORD key, bool up) {
-  INPUT input{};
-  input.type = INPUT_KEYBOARD;
-  input.ki.wVk = key;
-  input.ki.wScan = static_cast<WORD>(MapVirtualKeyW(key, MAPVK_VK_TO_VSC));
-  input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
-  return input;
-}
-
-INPUT CharInput(wchar_t c, bool up) {
-  INPUT input{};
-  input.type = INPUT_KEYBOARD;
-  input.ki.wScan = c;
-  input.ki.dwFlags = KEYEVENTF_UNICODE | (up ? KEYEVENTF_KEYUP : 0);
-  return input;
-}
-
-// Each key pressed and let go in turn.
-void TapKeys(const std::vector<WORD>& keys) {
-  std::vector<INPUT> input;
-  for (WORD key : keys) {
-    input.push_back(KeyInput(key, false));
-    input.push_back(KeyInput(key, true));
-  }
-  SendInput(static_cast<UINT>(input.size()), input.data(), sizeof(INPUT));
-}
-
-// The file name box of the system's open dialog.
-constexpr int kFileNameCombo = 0x47C, kFileNameEdit = 0x480;
-
-HWND FileNameBox(HWND dialog) {
-  HWND name = GetDlgItem(dialog, kFileNameCombo);
-  return name ? name : GetDlgItem(dialog, kFileNameEdit);
-}
-
-// The user types the path into the open dialog's name box (over what it
-// holds) and presses Enter. Fails when the typed keys did not reach the box.
-::testing::AssertionResult TypeIntoOpenDialog(RunningProgram& program, HWND dialog, const std::wstring& path,
-                                              bool closes = true) {
-  HWND name = FileNameBox(dialog);
-  if (!name) return ::testing::AssertionFailure() << "no file name box in " << Narrow(program.BoxText(dialog));
-  SetForegroundWindow(dialog);
-  if (!program.WaitUntil([&] { return GetForegroundWindow() == dialog; }))
-    return ::testing::AssertionFailure() << "the open dialog does not come to the front";
-  // A click in the box puts the caret there; what it holds is selected (End,
-  // then Shift+Home) and typed over. Again (a bounded number of times) while
-  // the dialog was still settling and the keys went elsewhere.
-  HWND edit = FindWindowExW(name, nullptr, L"Edit", nullptr);
-  if (!edit) edit = name;
-  constexpr int kTries = 3;
-  constexpr DWORD kTypedMs = 5000;
-  bool typed = false;
-  for (int i = 0; i < kTries && !typed; ++i) {
-    RECT r{};
-    GetClientRect(edit, &r);
-    program.Click(edit, POINT{r.right / 2, r.bottom / 2});
-    std::vector<INPUT> input = {KeyInput(VK_END, false), KeyInput(VK_END, true), KeyInput(VK_SHIFT, false),
-                                KeyInput(VK_HOME, false), KeyInput(VK_HOME, true), KeyInput(VK_SHIFT, true)};
-    for (wchar_t c : path) {
-      input.push_back(CharInput(c, false));
-      input.push_back(CharInput(c, true));
-    }
-    SendInput(static_cast<UINT>(input.size()), input.data(), sizeof(INPUT));
-    typed = program.WaitUntil([&] { return WindowText(name) == path; }, kTypedMs);
-  }
-  if (!typed)
-    return ::testing::AssertionFailure() << "the name box holds \"" << Narrow(WindowText(name)) << "\", not the typed path";
-  TapKeys({VK_RETURN});
-  if (closes && !program.WaitUntil([&] { return !IsWindow(dialog) || !IsWindowVisible(dialog); }))
-    return ::testing::AssertionFailure() << "the open dialog stays after Enter: " << Narrow(program.BoxText(dialog));
-  return ::testing::AssertionSuccess();
-}
 
 // The program's dialog that has the control, or null.
 HWND DialogWith(const RunningProgram& program, int control) {

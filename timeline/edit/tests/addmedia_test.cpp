@@ -309,6 +309,68 @@ TEST_F(AddMediaTest, ARangeOfTheMediaPlaysFromItsOffset) {
   EXPECT_EQ(ctx->cursor, 2 * kSecond + kSecond / 2);
 }
 
+// A WAV of one second with a loop record ("acid" chunk) between its format and its samples.
+void WriteLoopWav(const std::wstring& path, uint32_t flags, uint32_t beats, float tempo) {
+  std::vector<uint8_t> bytes = test_wav::PcmBytes(kRate, 1, kRate, 37);
+  constexpr size_t kAfterFormat = 36;
+  std::vector<uint8_t> acid(32, 0);
+  std::memcpy(&acid[0], "acid", 4);
+  const uint32_t size = 24;
+  std::memcpy(&acid[4], &size, 4);
+  std::memcpy(&acid[8], &flags, 4);
+  acid[12] = 60;    // root note
+  acid[15] = 0x80;
+  std::memcpy(&acid[20], &beats, 4);
+  const uint16_t four = 4;
+  std::memcpy(&acid[24], &four, 2);
+  std::memcpy(&acid[26], &four, 2);
+  std::memcpy(&acid[28], &tempo, 4);
+  bytes.insert(bytes.begin() + kAfterFormat, acid.begin(), acid.end());
+  const uint32_t riff = static_cast<uint32_t>(bytes.size() - 8);
+  std::memcpy(&bytes[4], &riff, 4);
+  ASSERT_TRUE(test_wav::WriteBytes(path, bytes));
+}
+
+// Audio added at the project's tempo (120 BPM): a loop lasts its beats at
+// that tempo and plays at the rate that fits (held to 0.25-4), stretched as a
+// loop; a one-shot lasts as its stored tempo says; switched off the file
+// lasts its own second.
+TEST_F(AddMediaTest, ALoopAddedAtTheProjectsTempoLastsItsBeatsAndPlaysAtTheRateThatFits) {
+  constexpr uint32_t kLoopStretch = 0x4, kOneShotStretch = 0x8;
+  struct Case {
+    const char* what;
+    int32_t atProjectTempo;
+    uint32_t flags, beats;
+    float tempo;
+    int64_t length;
+    double rate;
+    bool loopStretch;
+  } cases[] = {
+      {"switched off", 0, 0, 4, 120.0f, kSecond, 1.0, false},
+      {"4 beats in 1 s (240 BPM)", 1, 0, 4, 120.0f, 2 * kSecond, 0.5, true},
+      {"2 beats in 1 s (120 BPM)", 1, 0, 2, 90.0f, kSecond, 1.0, false},
+      {"16 beats in 1 s, the rate held", 1, 0, 16, 120.0f, 8 * kSecond, 0.25, true},
+      {"a one-shot stored at 60", 1, 0x1, 4, 60.0f, kSecond / 2, 2.0, false},
+  };
+  MakeTimeline({QZTRACK_AUDIO});
+  project->time.tempo = 120.0;
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    g_appPrefs.importAtProjectTempo = c.atProjectTempo;
+    const std::wstring loop = folder_ + L"\\loop" + std::to_wstring(n++) + L".wav";
+    WriteLoopWav(loop, c.flags, c.beats, c.tempo);
+    ASSERT_EQ(Add(loop, 0), S_OK);
+    ASSERT_EQ(EventCount(0), n) << "each add after the last";
+    const QZEVENT* event = EventOf(0, n - 1);
+    EXPECT_EQ(event->length, c.length);
+    EXPECT_DOUBLE_EQ(event->rate, c.rate);
+    EXPECT_EQ((event->audio.stretch & (kLoopStretch | kOneShotStretch)) == kLoopStretch, c.loopStretch)
+        << std::hex << event->audio.stretch;
+  }
+  g_appPrefs.importAtProjectTempo = 0;
+}
+
 TEST_F(AddMediaTest, AMultichannelFileInAStereoProjectMakesOneGroupedEventPerChannel) {
   MakeTimeline({QZTRACK_AUDIO});
   Project_SetSurroundPromptAnswered(project, TRUE);  // the 5.1 question has its own test
