@@ -6,6 +6,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <vector>
 
 #include "captions/files/captionreader.h"
 
@@ -36,6 +38,9 @@ const wchar_t* CaptionFormats_WrittenSideFileSuffix();
 // no format has its extension, the Win32 failure when it cannot be read,
 // kCaptionFileTooLarge past kCaptionFileMaxBytes, else the reader's result.
 HRESULT CaptionFile_Import(const wchar_t* path, const CaptionReader& reader);
+// The whole file at `path`: the Win32 failure when it cannot be read,
+// kCaptionFileTooLarge past kCaptionFileMaxBytes.
+HRESULT CaptionFile_ReadBytes(const wchar_t* path, std::vector<uint8_t>* bytes);
 // The same for a file's bytes under the name `path`.
 HRESULT CaptionFile_ImportBytes(const wchar_t* path, const CaptionFileBytes& file, const CaptionReader& reader);
 

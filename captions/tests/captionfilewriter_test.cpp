@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "captions/cc608/cc608codec.h"
+#include "captions/cc708/cc708codec.h"
 #include "captions/files/captionfilewriter.h"
 #include "captions/files/captionformats.h"
 #include "captions/files/captionsidefile.h"
@@ -203,8 +204,9 @@ TEST(CaptionFileWriter, SeededFilesReadBackAsTheRecordsWritten) {
           data.push_back(code);
           for (int p = 0; p < CC708_ParameterLength(code); ++p) data.push_back(static_cast<uint8_t>(random()));
         }
-        records.push_back(NewRecord(1, 0, time, data));
-        expected.push_back({1, 0, 0, time, time, data});
+        const uint32_t service = static_cast<uint32_t>(random() % (CCLib::kCaption708MaxService + 1));
+        records.push_back(NewRecord(1, service, time, data));
+        expected.push_back({1, service, 0, time, time, data});
       } else {
         const uint32_t channel = random() % 4;
         std::vector<uint8_t> data = {CC608_WithParity(kChannelFirstBytes[channel]),
