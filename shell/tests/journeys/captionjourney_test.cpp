@@ -5,7 +5,8 @@
 // times from the cursor (the start: time 0). Ctrl+S shows them in the saved
 // project, one Ctrl+Z takes the whole SCC file away and one more the SubRip
 // file. A damaged file shows the error box naming it and changes nothing.
-// A render of a project with caption markers writes "<output>.scc" beside
+// The program's exchange files of caption markup and caption text import
+// with their own channels and times. A render of a project with caption markers writes "<output>.scc" beside
 // it, which ffmpeg reads into the same captions at the same times.
 #include <gtest/gtest.h>
 
@@ -335,6 +336,67 @@ TEST(CaptionJourney, ARenderWritesItsCaptionsBesideTheOutputAndFfmpegReadsThem) 
   }
   DeleteFileW(out.c_str());
   DeleteFileW(side.c_str());
+}
+
+// The program's caption exchange files, imported as ".txt" files: a markup
+// file with a CC1 and a CC3 caption and a CEA-708 one (which has no command
+// marker), and a text file with a CC2 caption laid out as pop-on.
+const char kExchangeMarkup[] =
+    "Ulvo_Tavro_Closed_Caption_Markup_V1.0\n\n"
+    "00:00:02;00\\00\n{RCL}{ENM}{R14In04Wh}Hi{EOC}\n\n"
+    "00:00:02;10/00\n{DSW (0)}Hi\n\n"
+    "00:00:03;00\\02\n{RCL}{ENM}{R15In00Wh}Lower{EOC}\n\n"
+    "00:00:05;00\\00\n{EDM}\n";
+const char kExchangeText[] =
+    "Ulvo_Tavro_Closed_Caption_Text_V1.0\n\n00:00:07;00\\01\nSecond channel[br]two rows\n";
+
+TEST(CaptionJourney, ExchangeFilesImportedByTheMenuKeepTheirChannelsAndTimes) {
+  const std::wstring work = WorkFolder(L"CaptionExchange");
+  const std::wstring saved = work + L"exchange.tav";
+  {
+    RunningProgram maker;
+    ASSERT_TRUE(maker.Start(L"-SAVEAS:" + Quoted(saved) + L" -EXIT")) << maker.Failure();
+    ASSERT_STEP(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE), maker);
+    ASSERT_EQ(maker.WaitForExit(), 0u);
+  }
+  const std::wstring markup = work + L"exchange markup.txt", text = work + L"exchange text.txt";
+  ASSERT_NO_FATAL_FAILURE(WriteBytes(markup, kExchangeMarkup));
+  ASSERT_NO_FATAL_FAILURE(WriteBytes(text, kExchangeText));
+
+  RunningProgram program;
+  ASSERT_TRUE(program.Start(Quoted(saved))) << program.Failure();
+  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
+  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_NO_FATAL_FAILURE(ImportByTheMenu(program, markup));
+  ASSERT_NO_FATAL_FAILURE(ImportByTheMenu(program, text));
+  const CaptionsSeen seen = SaveAndRead(program, saved);
+  ASSERT_EQ(seen.commands.size(), 4u) << Describe(seen);
+  // The files count 29.97 frames a second; a caption starts at its time code
+  // and shows once its pairs are sent (one a frame).
+  constexpr double kExchangeRate = 30000.0 / 1001.0;
+  auto shownAt = [&](int64_t frame, int64_t pairs) {
+    return FrameToTime(frame, kExchangeRate) + FrameToTime(pairs, kExchangeRate);
+  };
+  EXPECT_EQ(seen.commands[0].command, L"608CC1");
+  EXPECT_EQ(seen.commands[0].name, L"Hi");
+  EXPECT_EQ(seen.commands[0].parameter, L"{RCL}{ENM}{R14In04Wh}Hi{EOC}");
+  EXPECT_EQ(seen.commands[0].position, shownAt(60, 5)) << Describe(seen);
+  EXPECT_EQ(seen.commands[1].command, L"608CC3");
+  EXPECT_EQ(seen.commands[1].name, L"Lower");
+  EXPECT_EQ(seen.commands[1].position, shownAt(90, 7)) << Describe(seen);
+  EXPECT_EQ(seen.commands[2].command, L"608CC1");
+  EXPECT_EQ(seen.commands[2].parameter, L"{EDM}");
+  EXPECT_EQ(seen.commands[2].position, shownAt(150, 1));
+  EXPECT_EQ(seen.commands[3].command, L"608CC2");
+  EXPECT_EQ(seen.commands[3].name, L"Second channel\ntwo rows");
+  EXPECT_EQ(seen.commands[3].parameter.rfind(L"{RCL}", 0), 0u) << Narrow(seen.commands[3].parameter);
+
+  // One Ctrl+Z takes the text file's caption away.
+  program.PressKeys({VK_CONTROL, 'Z'});
+  const CaptionsSeen markupOnly = SaveAndRead(program, saved);
+  ASSERT_EQ(markupOnly.commands.size(), 3u) << Describe(markupOnly);
+  EXPECT_EQ(markupOnly.commands[1].command, L"608CC3");
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 
 }  // namespace
