@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "captions/cc608/cc608codec.h"
+#include "captions/tables/cc608tables.h"
 #include "captions/tables/texthelpers.h"
 
 namespace {
@@ -14,21 +15,11 @@ constexpr int8_t kPacRows[8][2] = {{10, 10}, {0, 1}, {2, 3}, {11, 12}, {13, 14},
 constexpr uint8_t kMidRowColours[7] = {kCaptionWhite, kCaptionGreen, kCaptionBlue, kCaptionCyan,
                                        kCaptionRed,   kCaptionYellow, kCaptionMagenta};
 
-uint16_t BasicCharacter(uint8_t c) {
-  switch (c) {
-    case 0x2A: return 0x00E1;
-    case 0x5C: return 0x00E9;
-    case 0x5E: return 0x00ED;
-    case 0x5F: return 0x00F3;
-    case 0x60: return 0x00FA;
-    case 0x7B: return 0x00E7;
-    case 0x7C: return 0x00F7;
-    case 0x7D: return 0x00D1;
-    case 0x7E: return 0x00F1;
-    case 0x7F: return 0x2588;
-    default: return c;
-  }
-}
+constexpr uint8_t kSpecialCharacterBase = 0x11;
+
+// The character of a parity-stripped code (one byte, or the data channel 1
+// form of a special or extended pair) by the 608 character table.
+wchar_t CaptionCharacter(uint16_t code) { return static_cast<wchar_t>(CC608_CharToUnicode(code)); }
 
 COLORREF Rgb(uint8_t code, COLORREF fallback) {
   switch (code) {
@@ -66,6 +57,7 @@ void Cc608Decoder::Reset() {
   fg_ = kCaptionWhite;
   style_ = 0;
   lastControl_ = 0;
+  lastMemory_ = nullptr;
   listening_ = true;
 }
 
@@ -77,7 +69,22 @@ void Cc608Decoder::Put(uint16_t c) {
   s.style[row_][column_] = style_;
   s.bg[row_][column_] = kCaptionBlack;
   s.opacity[row_][column_] = 0;
+  lastMemory_ = &s;
+  lastRow_ = row_;
+  lastColumn_ = column_;
+  lastChar_ = c;
   if (column_ < kCaptionColumns - 1) ++column_;
+}
+
+void Cc608Decoder::PutExtended(uint16_t c) {
+  CaptionScreen& s = Target();
+  const wchar_t base = CC608_ExtendedCharacterBase(static_cast<wchar_t>(c));
+  if (base && lastMemory_ == &s && lastChar_ == base && s.ch[lastRow_][lastColumn_] == base) {
+    s.ch[lastRow_][lastColumn_] = c;
+    lastChar_ = c;
+    return;
+  }
+  Put(c);
 }
 
 void Cc608Decoder::Control(uint8_t a, uint8_t b) {
@@ -115,7 +122,10 @@ void Cc608Decoder::Control(uint8_t a, uint8_t b) {
         column_ = 0;
         break;
       case 0x2E: Clear(&hidden_); break;
-      case 0x2F: std::swap(shown_, hidden_); break;
+      case 0x2F:
+        std::swap(shown_, hidden_);
+        lastMemory_ = nullptr;
+        break;
       default: break;
     }
     return;
@@ -137,12 +147,11 @@ void Cc608Decoder::Control(uint8_t a, uint8_t b) {
     return;
   }
   if (base == 0x11 && b >= 0x30 && b <= 0x3F) {
-    Put(b == 0x37 ? 0x266A : L'*');
+    Put(CaptionCharacter(static_cast<uint16_t>(kSpecialCharacterBase << 8 | b)));
     return;
   }
   if ((base == 0x12 || base == 0x13) && b >= 0x20 && b <= 0x3F) {
-    if (column_ > 0) --column_;
-    Put(L'*');
+    PutExtended(CaptionCharacter(static_cast<uint16_t>(base << 8 | b)));
     return;
   }
   if (base >= 0x10 && base <= 0x17 && b >= 0x40 && b <= 0x7F) {
@@ -182,8 +191,8 @@ void Cc608Decoder::Decode(const uint8_t* bytes, size_t count, CaptionScreen* scr
     }
     lastControl_ = 0;
     if (!listening_) continue;
-    if (a >= 0x20) Put(BasicCharacter(a));
-    if (b >= 0x20) Put(BasicCharacter(b));
+    if (a >= 0x20) Put(CaptionCharacter(a));
+    if (b >= 0x20) Put(CaptionCharacter(b));
   }
   if (screen) {
     *screen = shown_;

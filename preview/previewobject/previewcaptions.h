@@ -43,6 +43,9 @@ class Cc608Decoder {
 
  private:
   void Put(uint16_t c);
+  // An extended character: over the last character written when that is
+  // the standard one it stands for, else as any other.
+  void PutExtended(uint16_t c);
   void Control(uint8_t a, uint8_t b);
   CaptionScreen& Target() { return mode_ == kPopOn ? hidden_ : shown_; }
   static void Clear(CaptionScreen* s);
@@ -54,6 +57,11 @@ class Cc608Decoder {
   bool listening_ = true;
   uint16_t lastControl_ = 0;
   CaptionScreen shown_{}, hidden_{};
+  // The last character written, its cell and its memory (null once the
+  // memories change places).
+  const CaptionScreen* lastMemory_ = nullptr;
+  int32_t lastRow_ = 0, lastColumn_ = 0;
+  uint16_t lastChar_ = 0;
 };
 
 // The caption area of a frame: cell size and the top-left corner of cell (0, 0).

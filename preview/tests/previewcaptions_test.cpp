@@ -50,6 +50,49 @@ TEST(CaptionDecoder, PopOnTextLandsCentredOnTheBottomRows) {
   EXPECT_EQ(screen.fg[spans[0].row][spans[0].first], kCaptionWhite);
 }
 
+// Characters of every kind are drawn as themselves on both data channels:
+// the basic set's own (é, ñ), the special pairs (®, ♪, ½) and the extended
+// ones (Á, «, ß), which replace the standard character sent before them.
+TEST(CaptionDecoder, SpecialAndExtendedCharactersAreShownAsThemselvesOnEveryChannel) {
+  const std::wstring text = L"\u00E9\u00F1 \u00AE\u266A\u00BD \u00C1\u00AB\u00DF end";
+  for (int32_t channel = 0; channel < 4; ++channel) {
+    Cc608Decoder decoder(channel);
+    CaptionScreen screen{};
+    ASSERT_TRUE(Caption_DecodeText(&decoder, Caption_MarkupOf(text.c_str()).c_str(), channel, 29.97, &screen))
+        << "CC" << channel + 1;
+    const std::vector<TextSpan> spans = Spans(screen);
+    ASSERT_EQ(spans.size(), 1u) << "CC" << channel + 1;
+    std::wstring shown;
+    for (int c = spans[0].first; c <= spans[0].last; ++c) shown += static_cast<wchar_t>(screen.ch[spans[0].row][c]);
+    EXPECT_EQ(shown, text) << "CC" << channel + 1;
+  }
+}
+
+// A standard character and the extended one that stands for it after it
+// share one cell; after another character the extended one takes its own.
+TEST(CaptionDecoder, AnExtendedCharacterReplacesOnlyTheStandardOneItStandsFor) {
+  struct Case {
+    const wchar_t* markup;
+    const wchar_t* shown;
+  } const cases[] = {
+      {L"{RCL}{ENM}{R15In00Wh}A\u00C1B{EOC}", L"\u00C1B"},
+      {L"{RCL}{ENM}{R15In00Wh}B\u00C1{EOC}", L"B\u00C1"},
+      {L"{RCL}{ENM}{R15In00Wh}\"\u00AB x{EOC}", L"\u00AB x"},
+      {L"{RCL}{ENM}{R15In00Wh}s\u00DF{EOC}", L"\u00DF"},
+  };
+  for (const Case& c : cases) {
+    Cc608Decoder decoder(0);
+    CaptionScreen screen{};
+    ASSERT_TRUE(Caption_DecodeText(&decoder, c.markup, 0, 29.97, &screen));
+    const std::vector<TextSpan> spans = Spans(screen);
+    ASSERT_EQ(spans.size(), 1u);
+    EXPECT_EQ(spans[0].first, 0);
+    std::wstring shown;
+    for (int col = spans[0].first; col <= spans[0].last; ++col) shown += static_cast<wchar_t>(screen.ch[spans[0].row][col]);
+    EXPECT_EQ(shown, c.shown) << std::string(c.markup, c.markup + wcslen(c.markup));
+  }
+}
+
 // Everything drawn lies in the text's cells plus one padding cell each side;
 // those cells are all covered (white text on the opaque black box).
 TEST(CaptionDraw, TextCellsAreDrawnWhereTheGeometryPutsThem) {
