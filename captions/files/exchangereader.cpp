@@ -83,6 +83,19 @@ HRESULT Deliver(const CaptionReader& reader, CaptionData* record) {
   return record ? reader.callback(record, reader.user) : S_OK;
 }
 
+// What a caption the codec refused gives: too long, no memory, or damaged.
+HRESULT DamagedCaption(HRESULT hr) {
+  return hr == QZ_E_CAPTIONTOOLONG || hr == E_OUTOFMEMORY ? hr : E_UNEXPECTED;
+}
+
+// A caption that encodes to no byte is none: its record is freed.
+HRESULT KeepOnlyWithData(CaptionData** record) {
+  if (*record && (*record)->size > kCaptionDataHeaderSize) return S_OK;
+  free(*record);
+  *record = nullptr;
+  return E_UNEXPECTED;
+}
+
 HRESULT Encode608(const ExchangeCaption& caption, const std::wstring& markup, bool doubleControlCodes,
                   CaptionData** record) {
   *record = nullptr;
@@ -95,8 +108,8 @@ HRESULT Encode608(const ExchangeCaption& caption, const std::wstring& markup, bo
   request.shortMnemonics = 1;
   request.frameRate = kExchangeFrameRate;
   const HRESULT hr = CC608_TextToData(&request, record, doubleControlCodes);
-  if (FAILED(hr)) return hr;
-  if (!*record) return E_UNEXPECTED;
+  if (FAILED(hr)) return DamagedCaption(hr);
+  if (FAILED(KeepOnlyWithData(record))) return E_UNEXPECTED;
   StartAtTimecode(*record, caption.time);
   return S_OK;
 }
@@ -109,7 +122,9 @@ HRESULT Encode708(int32_t service, int64_t time, const wchar_t* markup, CaptionD
   request.service = service;
   request.text = markup;
   request.length = static_cast<int32_t>(wcslen(markup));
-  return CC708_MarkupToData(&request, record);
+  const HRESULT hr = CC708_MarkupToData(&request, record);
+  if (FAILED(hr)) return DamagedCaption(hr);
+  return KeepOnlyWithData(record);
 }
 
 // The next window template filled with the text, as a CEA-708 record.

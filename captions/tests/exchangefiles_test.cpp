@@ -18,6 +18,7 @@
 #include "captions/files/captionfilewriter.h"
 #include "captions/files/exchangefiles.h"
 #include "captions/files/sccreader.h"
+#include "captions/tests/guardedbytes.h"
 #include "captions/tables/cc708vocabulary.h"
 #include "framework/rounding.h"
 
@@ -25,6 +26,11 @@ namespace {
 
 constexpr double kNtsc = 30000.0 / 1001.0;
 constexpr int kRoundTripSeeds = 120;
+#ifdef TAVRO_LONG_SEED_TABLES
+constexpr int kDamagedSeeds = 20000;
+#else
+constexpr int kDamagedSeeds = 300;
+#endif
 
 std::wstring TempPath(const std::wstring& name) {
   wchar_t temp[MAX_PATH];
@@ -259,4 +265,52 @@ TEST(CaptionExchangeFiles, UnreadableUncreatableAndEmptyFilesAreRefusedAndWriteN
   const std::vector<Record> records = ReadScc(sccOut.Text(), &hr);
   ASSERT_EQ(records.size(), 1u);
   EXPECT_EQ(records[0].channel, 1u);
+}
+
+// The readers' variants the import does not take (roll-up text, derived
+// CEA-708 captions, doubled control codes) on damaged files: a clear result,
+// no record past the codec's limits, and the records handed over before the
+// fault kept by the receiver.
+TEST(CaptionExchangeFiles, DamagedFilesReadIntoWholeRecordsOrAClearFailure) {
+  const std::string seeds[] = {
+      "Ulvo_Tavro_Closed_Caption_Text_V1.0\n\n00:00:01;00\\00\nOne[br]two\n\n00:00:02;00\\03\nThree\n\n"
+      "00:00:04;00/05\nFour\n",
+      "Ulvo_Tavro_Closed_Caption_Markup_V1.0\n\n00:00:01;00\\01\n{RCL}{ENM}{R14In04Wh}Hi{EOC}\n\n"
+      "00:00:02;00/01\n{DSW (0)}Hi\n\n00:00:03:10\\02\n{RU2}{CR}{R15In00Wh}Up\n",
+  };
+  for (int seed = 1; seed <= kDamagedSeeds; ++seed) {
+    std::mt19937 random(static_cast<uint32_t>(seed));
+    for (const std::string& good : seeds) {
+      std::string bad = good;
+      auto pick = [&](size_t n) { return n ? std::uniform_int_distribution<size_t>(0, n - 1)(random) : 0; };
+      switch (pick(5)) {
+        case 0: bad.resize(pick(bad.size() + 1)); break;
+        case 1:
+          for (size_t n = 1 + pick(8); n-- && !bad.empty();) bad[pick(bad.size())] ^= static_cast<char>(1 + pick(255));
+          break;
+        case 2: bad.insert(pick(bad.size() + 1), std::string(100 + pick(3000), static_cast<char>('!' + pick(90)))); break;
+        case 3:
+          for (size_t n = 1 + pick(6); n--;) bad.insert(pick(bad.size() + 1), 1, '\0');
+          break;
+        default: bad = "\xEF\xBB\xBF" + bad; break;
+      }
+      GuardedBytes guarded(bad.data(), bad.size());
+      const CCLib::CaptionFileBytes file{guarded.Data(), guarded.Size()};
+      std::vector<Record> records;
+      CCLib::CaptionReader reader;
+      reader.callback = Collect;
+      reader.user = &records;
+      const bool markup = good.find("Markup") != std::string::npos;
+      const HRESULT hr = markup ? CCLib::CaptionReader_ReadMarkupFile(reader, file, seed % 2 == 0)
+                                : CCLib::CaptionReader_ReadCaptionTextFile(reader, file, seed % 2 == 0, true);
+      ASSERT_TRUE(hr == S_OK || hr == E_UNEXPECTED || hr == E_FAIL || hr == QZ_E_CAPTIONTOOLONG ||
+                  hr == CCLib::kCaptionFileLineTooLong)
+          << "seed " << seed << (markup ? " markup" : " text") << " hr 0x" << std::hex << hr;
+      for (const Record& r : records) {
+        ASSERT_GE(r.start, 0) << "seed " << seed;
+        ASSERT_LE(r.data.size(), kCc608MaxDataBytes) << "seed " << seed;
+        ASSERT_FALSE(r.data.empty()) << "seed " << seed;
+      }
+    }
+  }
 }
