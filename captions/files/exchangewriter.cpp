@@ -85,23 +85,6 @@ HRESULT AddRecord(CaptionData* record, void* user) {
   return out->last == E_OUTOFMEMORY ? E_OUTOFMEMORY : S_OK;
 }
 
-// The whole text into a new file at `path`; a file that could not be
-// written whole is removed.
-HRESULT WriteWholeFile(const wchar_t* path, const std::string& text) {
-  HANDLE file = CreateFileW(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                            nullptr);
-  if (file == INVALID_HANDLE_VALUE) return E_INVALIDARG;
-  DWORD wrote = 0;
-  HRESULT hr = S_OK;
-  if (!WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &wrote, nullptr))
-    hr = HRESULT_FROM_WIN32(GetLastError());
-  else if (wrote != text.size())
-    hr = HRESULT_FROM_WIN32(ERROR_DISK_FULL);
-  if (!CloseHandle(file) && SUCCEEDED(hr)) hr = HRESULT_FROM_WIN32(GetLastError());
-  if (FAILED(hr)) DeleteFileW(path);
-  return hr;
-}
-
 HRESULT SccToExchange(const wchar_t* sccPath, const wchar_t* outPath, ExchangeText* out, const char* header) {
   if (!sccPath || !outPath) return E_INVALIDARG;
   std::vector<uint8_t> bytes;
@@ -114,7 +97,7 @@ HRESULT SccToExchange(const wchar_t* sccPath, const wchar_t* outPath, ExchangeTe
   HRESULT hr = CaptionReader_ReadScc(reader, CaptionFileBytes{bytes.data(), bytes.size()});
   if (hr == E_FAIL) return E_UNEXPECTED;  // no time code in the file
   if (FAILED(hr)) return hr;
-  hr = WriteWholeFile(outPath, out->text);
+  hr = CaptionFile_WriteWhole(outPath, out->text.data(), out->text.size());
   return FAILED(hr) ? hr : out->last;
 }
 

@@ -102,21 +102,6 @@ CCLib::CaptionData* NewRecord(const std::vector<uint8_t>& data, int64_t time) {
   return record;
 }
 
-HRESULT WriteWhole(const wchar_t* path, const std::string& text) {
-  HANDLE file = CreateFileW(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                            nullptr);
-  if (file == INVALID_HANDLE_VALUE) return E_INVALIDARG;
-  DWORD wrote = 0;
-  HRESULT hr = S_OK;
-  if (!WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &wrote, nullptr))
-    hr = HRESULT_FROM_WIN32(GetLastError());
-  else if (wrote != text.size())
-    hr = HRESULT_FROM_WIN32(ERROR_DISK_FULL);
-  if (!CloseHandle(file) && SUCCEEDED(hr)) hr = HRESULT_FROM_WIN32(GetLastError());
-  if (FAILED(hr)) DeleteFileW(path);
-  return hr;
-}
-
 }  // namespace
 
 HRESULT CC608_RecordToPlainText(const CCLib::CaptionData* record, CC608_TextState* state) {
@@ -221,7 +206,7 @@ HRESULT CC608_SccToTextListing(const wchar_t* sccPath, const wchar_t* listingPat
     if (pairs.size() >= kCc608ListingMaxBytes && FAILED(flush())) return E_OUTOFMEMORY;
   }
   if (FAILED(flush())) return E_OUTOFMEMORY;
-  return WriteWhole(listingPath, listing);
+  return CCLib::CaptionFile_WriteWhole(listingPath, listing.data(), listing.size());
 }
 
 HRESULT CC608_CheckSccOverlap(const wchar_t* sccPath, wchar_t** word, double frameRate) {

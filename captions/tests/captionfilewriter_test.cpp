@@ -21,6 +21,7 @@
 #include "captions/tables/cc608tables.h"
 #include "captions/tables/cc708tables.h"
 #include "captions/tables/texthelpers.h"
+#include "captions/tests/testfiles.h"
 #include "framework/rounding.h"
 
 namespace {
@@ -28,21 +29,9 @@ namespace {
 constexpr double kNtsc = 30000.0 / 1001.0;
 constexpr int kRoundTripSeeds = 500;
 
-std::wstring TempPath(const wchar_t* name) {
-  wchar_t temp[MAX_PATH];
-  GetTempPathW(MAX_PATH, temp);
-  return std::wstring(temp) + L"tavro_ccw_" + std::to_wstring(GetCurrentProcessId()) + L"_" + name;
-}
+std::wstring TempPath(const wchar_t* name) { return CaptionTest_TempPath(L"tavro_ccw_", name); }
 
-std::string FileText(const std::wstring& path) {
-  std::string text;
-  if (FILE* in = _wfopen(path.c_str(), L"rb")) {
-    char buffer[4096];
-    for (size_t n; (n = fread(buffer, 1, sizeof(buffer), in)) > 0;) text.append(buffer, n);
-    fclose(in);
-  }
-  return text;
-}
+std::string FileText(const std::wstring& path) { return CaptionTest_FileText(path); }
 
 struct Record {
   uint32_t standard = 0, channel = 0, mode = 0;

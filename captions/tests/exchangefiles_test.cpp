@@ -19,6 +19,7 @@
 #include "captions/files/exchangefiles.h"
 #include "captions/files/sccreader.h"
 #include "captions/tests/guardedbytes.h"
+#include "captions/tests/testfiles.h"
 #include "captions/tables/cc708vocabulary.h"
 #include "framework/rounding.h"
 
@@ -32,11 +33,7 @@ constexpr int kDamagedSeeds = 20000;
 constexpr int kDamagedSeeds = 300;
 #endif
 
-std::wstring TempPath(const std::wstring& name) {
-  wchar_t temp[MAX_PATH];
-  GetTempPathW(MAX_PATH, temp);
-  return std::wstring(temp) + L"tavro_ccx_" + std::to_wstring(GetCurrentProcessId()) + L"_" + name;
-}
+std::wstring TempPath(const std::wstring& name) { return CaptionTest_TempPath(L"tavro_ccx_", name); }
 
 // A file of the test's, removed when it goes.
 struct TempFile {
@@ -44,21 +41,8 @@ struct TempFile {
   explicit TempFile(const std::wstring& name) : path(TempPath(name)) { DeleteFileW(path.c_str()); }
   ~TempFile() { DeleteFileW(path.c_str()); }
   const wchar_t* c_str() const { return path.c_str(); }
-  void Put(const std::string& text) const {
-    FILE* out = _wfopen(path.c_str(), L"wb");
-    ASSERT_TRUE(out);
-    fwrite(text.data(), 1, text.size(), out);
-    fclose(out);
-  }
-  std::string Text() const {
-    std::string text;
-    if (FILE* in = _wfopen(path.c_str(), L"rb")) {
-      char buffer[4096];
-      for (size_t n; (n = fread(buffer, 1, sizeof(buffer), in)) > 0;) text.append(buffer, n);
-      fclose(in);
-    }
-    return text;
-  }
+  void Put(const std::string& text) const { ASSERT_TRUE(CaptionTest_PutFile(path, text)); }
+  std::string Text() const { return CaptionTest_FileText(path); }
   bool Exists() const { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 };
 

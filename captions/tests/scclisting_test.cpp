@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "captions/files/scclisting.h"
+#include "captions/tests/testfiles.h"
 #include "framework/rounding.h"
 
 namespace {
@@ -21,28 +22,11 @@ constexpr int kDamagedSeeds = 20000;
 constexpr int kDamagedSeeds = 300;
 #endif
 
-std::wstring TempPath(const std::wstring& name) {
-  wchar_t temp[MAX_PATH];
-  GetTempPathW(MAX_PATH, temp);
-  return std::wstring(temp) + L"tavro_ccl_" + std::to_wstring(GetCurrentProcessId()) + L"_" + name;
-}
+std::wstring TempPath(const std::wstring& name) { return CaptionTest_TempPath(L"tavro_ccl_", name); }
 
-void Put(const std::wstring& path, const std::string& text) {
-  FILE* out = _wfopen(path.c_str(), L"wb");
-  ASSERT_TRUE(out);
-  fwrite(text.data(), 1, text.size(), out);
-  fclose(out);
-}
+void Put(const std::wstring& path, const std::string& text) { ASSERT_TRUE(CaptionTest_PutFile(path, text)); }
 
-std::string Text(const std::wstring& path) {
-  std::string text;
-  if (FILE* in = _wfopen(path.c_str(), L"rb")) {
-    char buffer[4096];
-    for (size_t n; (n = fread(buffer, 1, sizeof(buffer), in)) > 0;) text.append(buffer, n);
-    fclose(in);
-  }
-  return text;
-}
+std::string Text(const std::wstring& path) { return CaptionTest_FileText(path); }
 
 std::vector<uint8_t> Record(uint32_t channel, const std::vector<uint8_t>& data, uint32_t standard = 0) {
   std::vector<uint8_t> block(CCLib::kCaptionDataHeaderSize + data.size() + 1);
