@@ -58,6 +58,8 @@ void Cc608Decoder::Reset() {
   style_ = 0;
   lastControl_ = 0;
   lastMemory_ = nullptr;
+  bg_ = kCaptionBlack;
+  opacity_ = kCaptionOpaque;
   listening_ = true;
 }
 
@@ -65,10 +67,12 @@ void Cc608Decoder::Put(uint16_t c) {
   CaptionScreen& s = Target();
   if (column_ >= kCaptionColumns) column_ = kCaptionColumns - 1;
   s.ch[row_][column_] = c;
-  s.fg[row_][column_] = fg_;
+  // Text in its background's colour would not be seen: white on black instead.
+  const bool unseen = fg_ == bg_;
+  s.fg[row_][column_] = unseen ? kCaptionWhite : fg_;
   s.style[row_][column_] = style_;
-  s.bg[row_][column_] = kCaptionBlack;
-  s.opacity[row_][column_] = 0;
+  s.bg[row_][column_] = unseen ? kCaptionBlack : bg_;
+  s.opacity[row_][column_] = opacity_;
   lastMemory_ = &s;
   lastRow_ = row_;
   lastColumn_ = column_;
@@ -128,6 +132,20 @@ void Cc608Decoder::Control(uint8_t a, uint8_t b) {
         break;
       default: break;
     }
+    return;
+  }
+  if (base == 0x10 && b >= 0x20 && b <= 0x2F) {
+    bg_ = static_cast<uint8_t>((b - 0x20) / 2 + kCaptionWhite);
+    opacity_ = (b & 1) ? kCaptionSemiTransparent : kCaptionOpaque;
+    return;
+  }
+  if (base == 0x17 && b == 0x2D) {
+    opacity_ = kCaptionTransparent;
+    return;
+  }
+  if (base == 0x17 && (b == 0x2E || b == 0x2F)) {
+    fg_ = kCaptionBlack;
+    style_ = b == 0x2F ? kCaptionUnderline : 0;
     return;
   }
   if (base == 0x17 && b >= 0x21 && b <= 0x23) {

@@ -18,7 +18,7 @@ enum CaptionColour : uint8_t {
   kCaptionBlack
 };
 constexpr uint8_t kCaptionItalic = 1, kCaptionUnderline = 2;
-constexpr uint8_t kCaptionTransparent = 3;
+constexpr uint8_t kCaptionOpaque = 1, kCaptionSemiTransparent = 2, kCaptionTransparent = 3;
 
 struct CaptionScreen {
   uint16_t ch[kCaptionRows][kCaptionColumns];
@@ -54,6 +54,7 @@ class Cc608Decoder {
   Mode mode_ = kPopOn;
   int32_t row_ = kCaptionRows - 1, column_ = 0, rollRows_ = 2;
   uint8_t fg_ = kCaptionWhite, style_ = 0;
+  uint8_t bg_ = kCaptionBlack, opacity_ = kCaptionOpaque;
   bool listening_ = true;
   uint16_t lastControl_ = 0;
   CaptionScreen shown_{}, hidden_{};

@@ -93,6 +93,35 @@ TEST(CaptionDecoder, AnExtendedCharacterReplacesOnlyTheStandardOneItStandsFor) {
   }
 }
 
+// Background colours and opacity go with the characters written after them;
+// black text on black comes out white on black.
+TEST(CaptionDecoder, BackgroundAttributesGoWithTheCharactersAfterThem) {
+  Cc608Decoder decoder(0);
+  CaptionScreen screen{};
+  ASSERT_TRUE(Caption_DecodeText(&decoder, L"{RCL}{ENM}{R15In00Wh}{BgBl}A{BgRdSemi}B{BgTran}C{BlkTxt}{BgBlk}D{EOC}", 0,
+                                 29.97, &screen));
+  struct Cell {
+    wchar_t ch;
+    uint8_t fg, bg, opacity;
+  } const cells[] = {
+      {L'A', kCaptionWhite, kCaptionBlue, kCaptionOpaque},
+      {L'B', kCaptionWhite, kCaptionRed, kCaptionSemiTransparent},
+      {L'C', kCaptionWhite, kCaptionRed, kCaptionTransparent},
+      {L'D', kCaptionWhite, kCaptionBlack, kCaptionOpaque},
+  };
+  const int row = kCaptionRows - 1;
+  for (int c = 0; c < 4; ++c) {
+    EXPECT_EQ(screen.ch[row][c], cells[c].ch) << c;
+    EXPECT_EQ(screen.fg[row][c], cells[c].fg) << c;
+    EXPECT_EQ(screen.bg[row][c], cells[c].bg) << c;
+    EXPECT_EQ(screen.opacity[row][c], cells[c].opacity) << c;
+  }
+  // Black text on another background stays black.
+  ASSERT_TRUE(Caption_DecodeText(&decoder, L"{RCL}{ENM}{R15In00Wh}{BgWh}{BlkTxt}E{EOC}", 0, 29.97, &screen));
+  EXPECT_EQ(screen.fg[row][0], kCaptionBlack);
+  EXPECT_EQ(screen.bg[row][0], kCaptionWhite);
+}
+
 // Everything drawn lies in the text's cells plus one padding cell each side;
 // those cells are all covered (white text on the opaque black box).
 TEST(CaptionDraw, TextCellsAreDrawnWhereTheGeometryPutsThem) {

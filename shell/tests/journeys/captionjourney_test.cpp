@@ -478,11 +478,11 @@ void KeepPicture(const OverlaySeen& seen, const std::wstring& path) {
 // Paint-on captions (they show from their time code): on CC1 at the start
 // special and extended characters, "*x*x" a second later in the same cells
 // (an asterisk where the half and the A with acute stood);
-// on CC3 a word near the top.
+// on CC3 a word on a blue background near the top.
 const char kOverlayMarkup[] =
     "Ulvo_Tavro_Closed_Caption_Markup_V1.0\n\n"
     "00:00:00;00\\00\n{RDC}{R15In00Wh}\xC2\xBD\xE2\x99\xAA\xC3\x81\xC2\xAB\n\n"
-    "00:00:00;00\\02\n{RDC}{R02In00Wh}THIRD\n\n"
+    "00:00:00;00\\02\n{RDC}{R02In00Wh}{BgBl}THIRD\n\n"
     "00:00:01;00\\00\n{RDC}{EDM}{R15In00Wh}*x*x\n";
 
 TEST(CaptionJourney, ThePreviewShowsTheChosenChannelsCaptionsWithTheirOwnCharacters) {
@@ -540,6 +540,15 @@ TEST(CaptionJourney, ThePreviewShowsTheChosenChannelsCaptionsWithTheirOwnCharact
   ASSERT_STEP(wait(&third, [&](const OverlaySeen& s) { return s.changed > 0 && s.bottom < height / 2; }), program)
       << "CC3's caption never showed near the top: rows " << third.top << "-" << third.bottom;
   KeepPicture(third, work + L"cc3.bmp");
+  size_t blue = 0;
+  for (int y = third.top; y <= third.bottom; ++y)
+    for (int x = third.left; x <= third.right; ++x) {
+      const uint32_t p = third.shown[size_t(y) * third.head.width + x];
+      const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+      blue += b > 160 && r < 80 && g < 80;
+    }
+  constexpr size_t kBackgroundPixels = 50;
+  EXPECT_GT(blue, kBackgroundPixels) << "CC3's caption stands on its blue background";
 
   // Back on CC1, at the end of the still: "****" in the cells of the
   // special characters, which are drawn as themselves, not as asterisks.
@@ -584,9 +593,9 @@ TEST(CaptionJourney, ThePreviewShowsTheChosenChannelsCaptionsWithTheirOwnCharact
     EXPECT_GT(differ, kGlyphPixels) << "character " << k << " looks like an asterisk";
   }
   std::printf("overlay: CC1 rows %d-%d columns %d-%d (%zu pixels), CC3 rows %d-%d, CC1 later rows %d-%d; pixels of "
-              "each character's cell unlike an asterisk's:%s\n",
+              "each character's cell unlike an asterisk's:%s; %zu blue pixels behind CC3's\n",
               special.top, special.bottom, special.left, special.right, special.changed, third.top, third.bottom,
-              stars.top, stars.bottom, counts.c_str());
+              stars.top, stars.bottom, counts.c_str(), blue);
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
