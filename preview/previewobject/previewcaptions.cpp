@@ -42,6 +42,28 @@ HFONT CaptionFont(int height, int width, bool italic, bool underline) {
 
 }  // namespace
 
+void Cc608Decoder::CopyRow(CaptionScreen* to, int toRow, const CaptionScreen& from, int fromRow) {
+  std::memcpy(to->ch[toRow], from.ch[fromRow], sizeof(to->ch[toRow]));
+  std::memcpy(to->fg[toRow], from.fg[fromRow], sizeof(to->fg[toRow]));
+  std::memcpy(to->style[toRow], from.style[fromRow], sizeof(to->style[toRow]));
+  std::memcpy(to->bg[toRow], from.bg[fromRow], sizeof(to->bg[toRow]));
+  std::memcpy(to->opacity[toRow], from.opacity[fromRow], sizeof(to->opacity[toRow]));
+}
+
+void Cc608Decoder::ClearRow(CaptionScreen* s, int row) {
+  std::memset(s->ch[row], 0, sizeof(s->ch[row]));
+  std::memset(s->fg[row], 0, sizeof(s->fg[row]));
+  std::memset(s->style[row], 0, sizeof(s->style[row]));
+  std::memset(s->bg[row], 0, sizeof(s->bg[row]));
+  std::memset(s->opacity[row], 0, sizeof(s->opacity[row]));
+}
+
+bool Cc608Decoder::RowEmpty(const CaptionScreen& s, int row) {
+  for (int c = 0; c < kCaptionColumns; ++c)
+    if (s.ch[row][c] && s.ch[row][c] != L' ') return false;
+  return true;
+}
+
 void Cc608Decoder::Clear(CaptionScreen* s) {
   std::memset(s, 0, sizeof(*s));
 }
@@ -107,27 +129,32 @@ void Cc608Decoder::Control(uint8_t a, uint8_t b) {
         for (int c = column_; c < kCaptionColumns; ++c) s.ch[row_][c] = 0;
         break;
       case 0x25: case 0x26: case 0x27:
+        // Roll-up writes the displayed memory from the bottom row on; what
+        // pop-on was loading or paint-on painted goes.
+        if (mode_ != kRollUp) {
+          Clear(mode_ == kPopOn ? &hidden_ : &shown_);
+          row_ = kCaptionRows - 1;
+        }
         mode_ = kRollUp;
         rollRows_ = b - 0x23;
+        column_ = 0;
         break;
-      case 0x29: mode_ = kPaintOn; break;
+      case 0x29:
+        mode_ = kPaintOn;
+        break;
       case 0x2C: Clear(&shown_); break;
       case 0x2D:
-        if (mode_ == kRollUp) {
-          const int top = std::max(0, row_ - rollRows_ + 1);
-          for (int r = top; r < row_; ++r) {
-            std::memcpy(shown_.ch[r], shown_.ch[r + 1], sizeof(shown_.ch[r]));
-            std::memcpy(shown_.fg[r], shown_.fg[r + 1], sizeof(shown_.fg[r]));
-            std::memcpy(shown_.style[r], shown_.style[r + 1], sizeof(shown_.style[r]));
-            std::memcpy(shown_.bg[r], shown_.bg[r + 1], sizeof(shown_.bg[r]));
-          }
-          std::memset(shown_.ch[row_], 0, sizeof(shown_.ch[row_]));
+        if (mode_ == kRollUp && !RowEmpty(shown_, row_)) {
+          for (int r = 0; r < row_; ++r) CopyRow(&shown_, r, shown_, r + 1);
+          ClearRow(&shown_, row_);
         }
         column_ = 0;
         break;
       case 0x2E: Clear(&hidden_); break;
       case 0x2F:
-        std::swap(shown_, hidden_);
+        // The loaded caption shows; the memory it was loaded in starts empty.
+        shown_ = hidden_;
+        Clear(&hidden_);
         lastMemory_ = nullptr;
         break;
       default: break;
@@ -173,7 +200,13 @@ void Cc608Decoder::Control(uint8_t a, uint8_t b) {
     return;
   }
   if (base >= 0x10 && base <= 0x17 && b >= 0x40 && b <= 0x7F) {
-    row_ = kPacRows[base & 7][(b & 0x20) ? 1 : 0];
+    const int row = kPacRows[base & 7][(b & 0x20) ? 1 : 0];
+    if (mode_ == kRollUp && row != row_) {
+      // The roll-up window moves with its base row, its rows with it.
+      const CaptionScreen before = shown_;
+      for (int k = 0; k < rollRows_ && row - k >= 0 && row_ - k >= 0; ++k) CopyRow(&shown_, row - k, before, row_ - k);
+    }
+    row_ = row;
     const uint8_t attr = b & 0x1F;
     style_ = (attr & 1) ? kCaptionUnderline : 0;
     if (attr & 0x10) {

@@ -49,6 +49,9 @@ class Cc608Decoder {
   void Control(uint8_t a, uint8_t b);
   CaptionScreen& Target() { return mode_ == kPopOn ? hidden_ : shown_; }
   static void Clear(CaptionScreen* s);
+  static void CopyRow(CaptionScreen* to, int toRow, const CaptionScreen& from, int fromRow);
+  static void ClearRow(CaptionScreen* s, int row);
+  static bool RowEmpty(const CaptionScreen& s, int row);
   enum Mode { kPopOn, kPaintOn, kRollUp };
   int32_t channel_ = 0;
   Mode mode_ = kPopOn;

@@ -122,6 +122,46 @@ TEST(CaptionDecoder, BackgroundAttributesGoWithTheCharactersAfterThem) {
   EXPECT_EQ(screen.bg[row][0], kCaptionWhite);
 }
 
+std::wstring RowText(const CaptionScreen& s, int row) {
+  std::wstring text;
+  for (int c = 0; c < kCaptionColumns; ++c)
+    if (s.ch[row][c]) text += static_cast<wchar_t>(s.ch[row][c]);
+  return text;
+}
+
+// Pop-on: the loaded caption shows at end of caption and the memory it was
+// loaded in starts empty, so the next caption shows without the last one's
+// rows; a doubled end of caption acts once.
+TEST(CaptionDecoder, EndOfCaptionShowsTheLoadedCaptionAndEmptiesItsMemory) {
+  Cc608Decoder decoder(0);
+  CaptionScreen screen{};
+  ASSERT_TRUE(Caption_DecodeText(&decoder, L"{RCL}{ENM}{R15In00Wh}FIRST{EDM}{EOC}", 0, 29.97, &screen));
+  EXPECT_EQ(RowText(screen, kCaptionRows - 1), L"FIRST");
+  ASSERT_TRUE(Caption_DecodeText(&decoder, L"{RCL}{R14In00Wh}NEXT{EDM}{EOC}", 0, 29.97, &screen));
+  EXPECT_EQ(RowText(screen, kCaptionRows - 2), L"NEXT");
+  EXPECT_EQ(RowText(screen, kCaptionRows - 1), L"") << "the first caption's row is gone";
+  const uint8_t twice[] = {0x94, 0x20, 0x94, 0x70, 0xc1, 0x80, 0x94, 0x2f, 0x94, 0x2f};
+  decoder.Decode(twice, sizeof(twice), &screen);
+  EXPECT_EQ(RowText(screen, kCaptionRows - 1), L"A") << "the doubled end of caption did not swap the memories back";
+}
+
+// Roll-up: each carriage return moves the rows up, and only the window's
+// rows show; a preamble for another row takes the window there.
+TEST(CaptionDecoder, RollUpRowsMoveUpAndFollowTheirBaseRow) {
+  Cc608Decoder decoder(0);
+  CaptionScreen screen{};
+  for (const wchar_t* row : {L"{RU2}{CR}{R15In00Wh}ONE", L"{RU2}{CR}{R15In00Wh}TWO", L"{RU2}{CR}{R15In00Wh}THREE"})
+    ASSERT_TRUE(Caption_DecodeText(&decoder, row, 0, 29.97, &screen));
+  EXPECT_EQ(RowText(screen, kCaptionRows - 1), L"THREE");
+  EXPECT_EQ(RowText(screen, kCaptionRows - 2), L"TWO");
+  EXPECT_EQ(screen.rollUp, 1);
+  EXPECT_EQ(screen.rollTop, kCaptionRows - 2) << "two rows show";
+  ASSERT_TRUE(Caption_DecodeText(&decoder, L"{RU2}{R10In00Wh}UP", 0, 29.97, &screen));
+  EXPECT_EQ(RowText(screen, 9), L"UPREE") << "the base row went to row 10 with its text, written over from column 0";
+  EXPECT_EQ(RowText(screen, 8), L"TWO");
+  EXPECT_EQ(screen.rollTop, 8);
+}
+
 // Everything drawn lies in the text's cells plus one padding cell each side;
 // those cells are all covered (white text on the opaque black box).
 TEST(CaptionDraw, TextCellsAreDrawnWhereTheGeometryPutsThem) {
