@@ -317,6 +317,16 @@ HRESULT Caption_DrawScreen(const CaptionScreen& screen, uint8_t* pixels, int32_t
     RECT r{x, top, x + g.cellWidth, top + g.cellHeight};
     ExtTextOutW(dc, x, top, (opaque ? ETO_OPAQUE : 0) | ETO_CLIPPED, &r, text, 1, nullptr);
   };
+  // A semi-transparent background lets half of the picture through.
+  auto blendCell = [&](int x, int top, COLORREF bgc) {
+    GdiFlush();
+    const uint8_t colour[3] = {GetBValue(bgc), GetGValue(bgc), GetRValue(bgc)};
+    for (int y = std::max(0, top); y < std::min(height, top + g.cellHeight); ++y)
+      for (int px = std::max(0, x); px < std::min(width, x + g.cellWidth); ++px) {
+        uint8_t* p = static_cast<uint8_t*>(bits) + (static_cast<size_t>(y) * width + px) * 4;
+        for (int k = 0; k < 3; ++k) p[k] = static_cast<uint8_t>((p[k] + colour[k] + 1) / 2);
+      }
+  };
   for (int r = 0; r < kCaptionRows; ++r) {
     if (screen.rowHidden[r]) continue;
     if (screen.rollUp && (r < screen.rollTop || r >= screen.rollTop + screen.rollRows)) continue;
@@ -350,7 +360,9 @@ HRESULT Caption_DrawScreen(const CaptionScreen& screen, uint8_t* pixels, int32_t
     for (int c = 0; c < kCaptionColumns; ++c, x += g.cellWidth) {
       if (!ch[c]) continue;
       const COLORREF fgc = Rgb(fg[c], RGB(255, 255, 255)), bgc = Rgb(bg[c], RGB(0, 0, 0));
-      const bool opaque = op[c] != kCaptionTransparent;
+      const bool semi = op[c] == kCaptionSemiTransparent;
+      if (semi) blendCell(x, top, bgc);
+      const bool opaque = op[c] != kCaptionTransparent && !semi;
       uint8_t style = st[c] & 3;
       if (ch[c] == L' ' && (style & kCaptionUnderline)) {
         const bool edge = c == 0 || c == kCaptionColumns - 1 || !ch[c - 1] || !ch[c + 1] || st[c - 1] != st[c] ||
@@ -365,7 +377,9 @@ HRESULT Caption_DrawScreen(const CaptionScreen& screen, uint8_t* pixels, int32_t
       } else {
         cellBox(x, top, text, fgc, bgc, opaque, fonts[style]);
       }
-      if ((c == 0 || c == kCaptionColumns - 1) && ch[c] != L' ' && opaque)
+      if ((c == 0 || c == kCaptionColumns - 1) && ch[c] != L' ' && semi)
+        blendCell(c == 0 ? x - g.cellWidth : x + g.cellWidth, top, bgc);
+      else if ((c == 0 || c == kCaptionColumns - 1) && ch[c] != L' ' && opaque)
         cellBox(c == 0 ? x - g.cellWidth : x + g.cellWidth, top, L" ", fgc, bgc, true,
                 fonts[style & kCaptionUnderline]);
     }

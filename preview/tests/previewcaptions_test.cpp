@@ -193,3 +193,37 @@ TEST(CaptionDraw, TextCellsAreDrawnWhereTheGeometryPutsThem) {
 }
 
 }  // namespace
+
+namespace {
+
+// The overlay drawn over a grey 720x480 frame, and its pixel (0x00RRGGBB).
+struct Drawn {
+  std::vector<uint8_t> frame = std::vector<uint8_t>(720 * 480 * 4, 128);
+  uint32_t At(int x, int y) const {
+    const uint8_t* p = &frame[(static_cast<size_t>(y) * 720 + x) * 4];
+    return uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
+  }
+};
+
+}  // namespace
+
+// The blank cell before a caption's text shows its background: blue, half
+// blue over the grey picture when semi-transparent, the picture itself when
+// transparent.
+TEST(CaptionDraw, BackgroundOpacityLetsThePictureThroughAsItSays) {
+  struct Case {
+    const wchar_t* background;
+    uint32_t pixel;
+  } const cases[] = {{L"{BgBl}", 0x0000FF}, {L"{BgBlSemi}", 0x4040C0}, {L"{BgTran}", 0x808080}};
+  for (const Case& c : cases) {
+    Cc608Decoder decoder(0);
+    CaptionScreen screen{};
+    const std::wstring markup = std::wstring(L"{RCL}{ENM}{R15In04Wh}") + c.background + L"II{EOC}";
+    ASSERT_TRUE(Caption_DecodeText(&decoder, markup.c_str(), 0, 29.97, &screen));
+    Drawn drawn;
+    ASSERT_EQ(Caption_DrawScreen(screen, drawn.frame.data(), 720, 480, 720 * 4, false), S_OK);
+    const CaptionGeometry g = Caption_Geometry(720, 480);
+    const int x = g.left + 3 * g.cellWidth + g.cellWidth / 2, y = g.top + (kCaptionRows - 1) * g.cellHeight + g.cellHeight / 2;
+    EXPECT_EQ(drawn.At(x, y), c.pixel) << std::string(c.background, c.background + wcslen(c.background));
+  }
+}
