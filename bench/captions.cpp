@@ -2,8 +2,10 @@
 // to CEA-608 byte pairs and decoded back to markup and to plain text, as
 // many 708 window captions encoded to service data and decoded back, and
 // 216,000 line-21 lines (two hours at 29.97 frames per second) drawn and read
-// back. Prints the seconds of each and whether the line-21 pass meets its
-// goal of 0.5 s, so that captions never slow a render.
+// back; and a two-hour SCC file of 1,833 pop-on captions read, and the same
+// captions read from the program's caption markup file. Prints the seconds
+// of each and whether the line-21 pass and the SCC read meet their goals
+// (0.5 s and 50 ms), so that captions never slow a render or an import.
 // Usage: captions [--captions N] [--frames N]
 #include <windows.h>
 
@@ -18,11 +20,36 @@
 #include "bench/benchutil.h"
 #include "captions/cc608/cc608codec.h"
 #include "captions/cc708/cc708codec.h"
+#include "captions/files/exchangefiles.h"
+#include "captions/files/sccreader.h"
+#include "captions/files/timecodes.h"
 #include "captions/tables/cc708vocabulary.h"
 #include "captions/line21/line21waveform.h"
+#include "framework/rounding.h"
 
 namespace {
 constexpr double kLine21GoalSeconds = 0.5;
+constexpr double kSccReadGoalSeconds = 0.05;
+constexpr int kTwoHourCaptions = 1833;
+constexpr int64_t kTwoHourFrames = 215784;  // two hours at 29.97
+
+HRESULT CountRecord(CCLib::CaptionData* record, void* user) {
+  ++*static_cast<int*>(user);
+  free(record);
+  return S_OK;
+}
+
+// The seconds the reader takes over the text, and the records it gave.
+template <typename Read>
+double TimeRead(const std::string& text, Read read, int* records) {
+  CCLib::CaptionReader reader;
+  reader.callback = CountRecord;
+  reader.user = records;
+  const double start = bench::WallSeconds();
+  const HRESULT hr = read(reader, CCLib::CaptionFileBytes{reinterpret_cast<const uint8_t*>(text.data()), text.size()});
+  const double seconds = bench::WallSeconds() - start;
+  return SUCCEEDED(hr) ? seconds : -1;
+}
 }
 
 int main(int argc, char** argv) {
@@ -108,5 +135,49 @@ int main(int argc, char** argv) {
   const double lineSeconds = bench::WallSeconds() - start;
   std::printf("line 21: %d lines drawn and read in %.3f s (goal %.1f s: %s), %d mismatches\n", frames, lineSeconds,
               kLine21GoalSeconds, lineSeconds <= kLine21GoalSeconds ? "met" : "missed", mismatches);
-  return mismatches == 0 ? 0 : 1;
+
+  // The two-hour files: each caption's pairs (doubled codes) on its SCC line,
+  // its markup under its time code in the markup file.
+  std::string scc = "Scenarist_SCC V1.0\r\n", markupFile = std::string(CCLib::kCaptionMarkupFileHeader) + "\n\n";
+  for (int i = 0; i < kTwoHourCaptions; ++i) {
+    const std::wstring& m = markups[static_cast<size_t>(i) % markups.size()];
+    CCLib::CaptionText request;
+    request.text = m.c_str();
+    request.length = static_cast<int32_t>(m.size());
+    CCLib::CaptionData* data = nullptr;
+    if (FAILED(CC608_TextToData(&request, &data, true))) return 1;
+    const CCLib::CaptionTimecode t =
+        CCLib::CaptionTimecode_FromTime(FrameToTime(i * kTwoHourFrames / kTwoHourCaptions, kCc608DefaultFrameRate),
+                                        kCc608DefaultFrameRate);
+    char stamp[32];
+    std::snprintf(stamp, sizeof(stamp), "%02d:%02d:%02d;%02d", t.hours, t.minutes, t.seconds, t.frames);
+    scc += std::string("\r\n") + stamp + "\t";
+    for (uint32_t b = 0; b + 1 < data->size - CCLib::kCaptionDataHeaderSize; b += 2) {
+      char pair[8];
+      std::snprintf(pair, sizeof(pair), "%s%02x%02x", b ? " " : "", data->data[b], data->data[b + 1]);
+      scc += pair;
+    }
+    scc += "\r\n";
+    CCLib::CaptionText out;
+    if (FAILED(CC608_DataToMarkup(data, &out, true))) return 1;
+    markupFile += std::string(stamp) + "\\00\n";
+    for (int32_t c = 0; c < out.length; ++c) markupFile += static_cast<char>(out.text[c] < 0x80 ? out.text[c] : '?');
+    markupFile += "\n\n";
+    free(const_cast<wchar_t*>(out.text));
+    free(data);
+  }
+  int sccRecords = 0, markupRecords = 0;
+  const double sccSeconds = TimeRead(scc, CCLib::CaptionReader_ReadScc, &sccRecords);
+  const double markupSeconds = TimeRead(
+      markupFile,
+      [](const CCLib::CaptionReader& reader, const CCLib::CaptionFileBytes& file) {
+        return CCLib::CaptionReader_ReadMarkupFile(reader, file, true);
+      },
+      &markupRecords);
+  std::printf("two-hour SCC: %d captions (%zu bytes) read in %.3f s (goal %.2f s: %s)\n", sccRecords, scc.size(),
+              sccSeconds, kSccReadGoalSeconds, sccSeconds >= 0 && sccSeconds <= kSccReadGoalSeconds ? "met" : "missed");
+  std::printf("two-hour markup file: %d captions (%zu bytes) read in %.3f s\n", markupRecords, markupFile.size(),
+              markupSeconds);
+  const bool filesRead = sccRecords == kTwoHourCaptions && markupRecords == kTwoHourCaptions;
+  return mismatches == 0 && filesRead ? 0 : 1;
 }

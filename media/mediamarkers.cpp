@@ -2,16 +2,19 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cwchar>
+#include <new>
 
+#include "captions/cc608/cc608codec.h"
 #include "captions/files/captionformats.h"
+#include "captions/files/captionrows.h"
 #include "framework/streampeek.h"
 #include "kernel/fileio/qzmarkerstream.h"
 #include "kernel/fileio/qzmetawriter.h"
 #include "kernel/fileio/qzreadinterfaces.h"
 #include "kernel/vocabulary/results.h"
 #include "media/captionextract.h"
-#include "media/captionfile.h"
 
 struct MediaMarkerTableCache {
   MediaMarkerTable table;
@@ -106,6 +109,9 @@ std::wstring JoinCommandText(const std::wstring& command, const std::wstring& pa
 }
 
 }  // namespace
+
+// The most caption markers one media's side file gives.
+constexpr size_t kMediaCaptionMaxMarkers = 1000000;
 
 std::wstring Caption_TagName(int type) {
   wchar_t text[16] = {};
@@ -270,26 +276,59 @@ HRESULT QZMEDIA::ReadMediaMarkers(MediaMarkerList* list, BOOL withCaptions) {
   return hr;
 }
 
+namespace {
+
+// A side file's captions as media markers: at the time each shows, named by
+// its rows, its command the caption command of its channel with its markup.
+// Erasures and captions without text mark nothing.
+HRESULT AddCaptionMarker(CCLib::CaptionData* record, void* user) {
+  auto* list = static_cast<MediaMarkerList*>(user);
+  HRESULT hr = S_OK;
+  if (record->standard == CCLib::kCaptionStandard608 && list->size() < kMediaCaptionMaxMarkers) {
+    CCLib::CaptionText markup;
+    const std::wstring rows = CCLib::CaptionRecord_PlainRows(*record);
+    if (!rows.empty() && SUCCEEDED(CC608_DataToMarkup(record, &markup, true)) && markup.text) {
+      MediaMarkerEntry entry;
+      entry.position = markup.time;
+      entry.name = rows;
+      entry.comment = JoinCommandText(Caption_TagName(static_cast<int>(record->channel & 0xFF)),
+                                      std::wstring(markup.text, static_cast<size_t>(markup.length)));
+      try {
+        list->push_back(std::move(entry));
+      } catch (const std::bad_alloc&) {
+        hr = E_OUTOFMEMORY;
+      }
+    }
+    free(const_cast<wchar_t*>(markup.text));
+  } else if (list->size() >= kMediaCaptionMaxMarkers) {
+    hr = CCLib::kCaptionFileTooLarge;
+  }
+  free(record);
+  return hr;
+}
+
+}  // namespace
+
 HRESULT Media_ReadCaptionFiles(const wchar_t* path, double frameRate, MediaMarkerList* list) {
   if (!path || !list) return E_INVALIDARG;
-  std::vector<CaptionRecord> captions;
+  MediaMarkerList captions;
   HRESULT hr = S_FALSE;
   size_t formats = 0;
   const CCLib::CaptionFormat* format = CCLib::CaptionFormats(&formats);
+  CCLib::CaptionReader reader;
+  reader.frameRate = frameRate;
+  reader.callback = AddCaptionMarker;
+  reader.user = &captions;
   for (size_t i = 0; i < formats; ++i) {
     if (!format[i].sideFile) continue;
     const std::wstring side = std::wstring(path) + format[i].extension;
     if (GetFileAttributesW(side.c_str()) == INVALID_FILE_ATTRIBUTES) continue;
-    hr = CaptionFile_Read(side.c_str(), frameRate, &captions);
+    captions.clear();
+    hr = CCLib::CaptionFile_Import(side.c_str(), reader);
     if (FAILED(hr) || !captions.empty()) break;
   }
-  for (const CaptionRecord& caption : captions) {
-    MediaMarkerEntry entry;
-    entry.position = caption.start;
-    entry.name = caption.text;
-    entry.comment = JoinCommandText(Caption_TagName(caption.type), caption.data);
-    list->push_back(std::move(entry));
-  }
+  if (FAILED(hr)) captions.clear();  // a damaged side file shows no captions
+  for (MediaMarkerEntry& caption : captions) list->push_back(std::move(caption));
   std::stable_sort(list->begin(), list->end(),
                    [](const MediaMarkerEntry& a, const MediaMarkerEntry& b) { return a.position < b.position; });
   if (FAILED(hr)) return hr;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "captions/files/exchangefiles.h"
 #include "captions/files/mccreader.h"
 #include "captions/files/sccreader.h"
 #include "captions/files/textreaders.h"
@@ -18,7 +19,7 @@ const CaptionFormat kFormats[] = {
     {L".rt", L"RealText", CaptionReader_ReadRealText, CaptionFileForm::kNotWritten, false},
     {L".srt", L"SubRip", CaptionReader_ReadSrt, CaptionFileForm::kNotWritten, false},
     {L".smi", L"SAMI", CaptionReader_ReadSami, CaptionFileForm::kNotWritten, false},
-    {L".txt", L"QuickTime text or plain text", CaptionReader_ReadTextFile, CaptionFileForm::kNotWritten, false},
+    {L".txt", L"QuickTime text, caption exchange or plain text", CaptionReader_ReadTextOrExchangeFile, CaptionFileForm::kNotWritten, false},
     {L".xcc", L"Extended closed captions", CaptionReader_ReadScc, CaptionFileForm::kXcc, true},
     {L".scc", L"Scenarist closed captions", CaptionReader_ReadScc, CaptionFileForm::kScc, true},
     {L".mcc", L"MacCaption", CaptionReader_ReadMcc, CaptionFileForm::kNotWritten, false},
@@ -67,28 +68,57 @@ HRESULT CaptionFile_ImportBytes(const wchar_t* path, const CaptionFileBytes& fil
   }
 }
 
-HRESULT CaptionFile_Import(const wchar_t* path, const CaptionReader& reader) {
-  if (!path || !reader.callback) return E_INVALIDARG;
-  if (!wcsrchr(path, L'.')) return E_INVALIDARG;
-  if (!CaptionFormat_ForPath(path)) return E_FAIL;
+HRESULT CaptionFile_ReadBytes(const wchar_t* path, std::vector<uint8_t>* bytes) {
+  if (!path || !bytes) return E_INVALIDARG;
+  bytes->clear();
   HANDLE handle = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return HRESULT_FROM_WIN32(GetLastError());
   LARGE_INTEGER size{};
   HRESULT hr = S_OK;
-  std::vector<uint8_t> bytes;
   if (!GetFileSizeEx(handle, &size)) {
     hr = HRESULT_FROM_WIN32(GetLastError());
   } else if (size.QuadPart > static_cast<LONGLONG>(kCaptionFileMaxBytes)) {
     hr = kCaptionFileTooLarge;
   } else {
-    bytes.resize(static_cast<size_t>(size.QuadPart));
+    try {
+      bytes->resize(static_cast<size_t>(size.QuadPart));
+    } catch (const std::bad_alloc&) {
+      hr = E_OUTOFMEMORY;
+    }
     DWORD got = 0;
-    if (!bytes.empty() && !ReadFile(handle, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr))
+    if (SUCCEEDED(hr) && !bytes->empty() &&
+        !ReadFile(handle, bytes->data(), static_cast<DWORD>(bytes->size()), &got, nullptr))
       hr = HRESULT_FROM_WIN32(GetLastError());
-    else if (got != bytes.size())
+    else if (SUCCEEDED(hr) && got != bytes->size())
       hr = E_UNEXPECTED;
   }
   CloseHandle(handle);
+  if (FAILED(hr)) bytes->clear();
+  return hr;
+}
+
+HRESULT CaptionFile_WriteWhole(const wchar_t* path, const void* data, size_t size) {
+  if (!path || (!data && size)) return E_INVALIDARG;
+  HANDLE file = CreateFileW(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                            nullptr);
+  if (file == INVALID_HANDLE_VALUE) return E_INVALIDARG;
+  DWORD wrote = 0;
+  HRESULT hr = S_OK;
+  if (!WriteFile(file, data, static_cast<DWORD>(size), &wrote, nullptr))
+    hr = HRESULT_FROM_WIN32(GetLastError());
+  else if (wrote != size)
+    hr = HRESULT_FROM_WIN32(ERROR_DISK_FULL);
+  if (!CloseHandle(file) && SUCCEEDED(hr)) hr = HRESULT_FROM_WIN32(GetLastError());
+  if (FAILED(hr)) DeleteFileW(path);
+  return hr;
+}
+
+HRESULT CaptionFile_Import(const wchar_t* path, const CaptionReader& reader) {
+  if (!path || !reader.callback) return E_INVALIDARG;
+  if (!wcsrchr(path, L'.')) return E_INVALIDARG;
+  if (!CaptionFormat_ForPath(path)) return E_FAIL;
+  std::vector<uint8_t> bytes;
+  const HRESULT hr = CaptionFile_ReadBytes(path, &bytes);
   if (FAILED(hr)) return hr;
   return CaptionFile_ImportBytes(path, CaptionFileBytes{bytes.data(), bytes.size()}, reader);
 }

@@ -6,6 +6,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <vector>
 
 #include "captions/files/captionreader.h"
 
@@ -36,6 +38,13 @@ const wchar_t* CaptionFormats_WrittenSideFileSuffix();
 // no format has its extension, the Win32 failure when it cannot be read,
 // kCaptionFileTooLarge past kCaptionFileMaxBytes, else the reader's result.
 HRESULT CaptionFile_Import(const wchar_t* path, const CaptionReader& reader);
+// The whole file at `path`: the Win32 failure when it cannot be read,
+// kCaptionFileTooLarge past kCaptionFileMaxBytes.
+HRESULT CaptionFile_ReadBytes(const wchar_t* path, std::vector<uint8_t>* bytes);
+// Writes `size` bytes as the whole new file at `path` (replacing one that
+// exists): E_INVALIDARG when it cannot be created, the Win32 failure of a
+// write, after which the file is removed.
+HRESULT CaptionFile_WriteWhole(const wchar_t* path, const void* data, size_t size);
 // The same for a file's bytes under the name `path`.
 HRESULT CaptionFile_ImportBytes(const wchar_t* path, const CaptionFileBytes& file, const CaptionReader& reader);
 

@@ -23,24 +23,7 @@ std::string Utf16ToUtf8(const uint8_t* bytes, size_t size, bool bigEndian) {
     const uint8_t a = bytes[2 * i], b = bytes[2 * i + 1];
     wide[i] = static_cast<wchar_t>(bigEndian ? (a << 8 | b) : (b << 8 | a));
   }
-  if (wide.empty()) return std::string();
-  const int need = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr,
-                                       nullptr);
-  std::string out(need > 0 ? static_cast<size_t>(need) : 0, '\0');
-  if (need > 0)
-    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), out.data(), need, nullptr, nullptr);
-  return out;
-}
-
-std::wstring Utf8ToWide(const std::string& text) {
-  if (text.empty()) return std::wstring();
-  const int need = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring out(need > 0 ? static_cast<size_t>(need) : 0, L'\0');
-  if (need > 0) MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), need);
-  // A NUL inside the text would end it early further on: it reads as a space.
-  for (wchar_t& c : out)
-    if (c == L'\0') c = L' ';
-  return out;
+  return CaptionText_WideToUtf8(wide);
 }
 
 HRESULT Deliver(const CaptionReader& reader, CaptionText* request) {
@@ -52,6 +35,27 @@ HRESULT Deliver(const CaptionReader& reader, CaptionText* request) {
 }
 
 }  // namespace
+
+std::wstring CaptionText_Utf8ToWide(const std::string& text) {
+  if (text.empty()) return std::wstring();
+  const int need = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  std::wstring out(need > 0 ? static_cast<size_t>(need) : 0, L'\0');
+  if (need > 0) MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), need);
+  // A NUL inside the text would end it early further on: it reads as a space.
+  for (wchar_t& c : out)
+    if (c == L'\0') c = L' ';
+  return out;
+}
+
+std::string CaptionText_WideToUtf8(const std::wstring& text) {
+  if (text.empty()) return std::string();
+  const int need = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr,
+                                       nullptr);
+  std::string out(need > 0 ? static_cast<size_t>(need) : 0, '\0');
+  if (need > 0)
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), need, nullptr, nullptr);
+  return out;
+}
 
 int32_t CaptionReader_Channel(const CaptionReader& reader) {
   return reader.channel >= 0 && reader.channel <= 3 ? reader.channel : 0;
@@ -142,7 +146,7 @@ int64_t CaptionText_SnapTime(int64_t time, double rate) {
 HRESULT CaptionText_Emit(const CaptionReader& reader, int64_t time, const std::string& utf8) {
   if (!reader.callback) return E_INVALIDARG;
   std::string limited = utf8.substr(0, kCaptionMaxTextBytes);
-  const std::wstring text = Utf8ToWide(limited);
+  const std::wstring text = CaptionText_Utf8ToWide(limited);
   wchar_t* markup = CC608_TextToPopOnMarkup(text.c_str());
   if (!markup) return S_OK;
   CaptionText request;

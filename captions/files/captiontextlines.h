@@ -25,6 +25,10 @@ struct CaptionTextLines {
 // `maxLineBytes` - 1 bytes or more (the terminator needs the last byte).
 HRESULT CaptionText_SplitLines(const CaptionFileBytes& file, size_t maxLineBytes, CaptionTextLines* out);
 
+// UTF-8 text as UTF-16 (a NUL inside it reads as a space) and back.
+std::wstring CaptionText_Utf8ToWide(const std::string& text);
+std::string CaptionText_WideToUtf8(const std::wstring& text);
+
 // The decimal number of `count` characters at `at`, its non-digits passed
 // over; 0 when none is a digit or `at` lies outside the text.
 int32_t CaptionText_Digits(const std::string& text, size_t at, size_t count);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "captions/cc708/cc708codec.h"
 #include "captions/files/captiontextlines.h"
 #include "captions/files/timecodes.h"
 #include "captions/tables/texthelpers.h"
@@ -28,8 +29,11 @@ int HexDigit(char c) {
   return -1;
 }
 
+constexpr size_t kServiceAt = 12;
+
 struct Block {
   bool cea708 = false;
+  uint32_t service = 0;  // a CEA-708 line's service number - 1
   int64_t time = 0;
   std::vector<uint8_t> data;
 };
@@ -55,6 +59,7 @@ HRESULT Finish(const CaptionReader& reader, const Block& block, bool lastBlock) 
     record->display = FrameToTime(frame + static_cast<int64_t>(n / 2) + 1, rate);
   } else {
     record->standard = kCaptionStandard708;
+    record->channel = block.service;
     const int64_t time = lastBlock ? FrameToTime(TimeToFrame(block.time, rate), rate) : block.time;
     record->start = record->display = time;
   }
@@ -118,6 +123,10 @@ HRESULT CaptionReader_ReadScc(const CaptionReader& reader, const CaptionFileByte
         const int32_t s = CaptionText_Digits(word, 6, 2), f = CaptionText_Digits(word, 9, 2);
         block.time = CaptionTimecode_ToTime(h, m, s, f, rate, ntsc && word[8] == ';');
         block.cea708 = word.find('/') != std::string::npos;
+        if (block.cea708) {
+          const int32_t service = CaptionText_Digits(word, kServiceAt, 2);
+          block.service = static_cast<uint32_t>(service <= static_cast<int32_t>(kCaption708MaxService) ? service : 0);
+        }
         block.data.clear();
         continue;
       }

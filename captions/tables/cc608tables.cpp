@@ -366,6 +366,31 @@ uint16_t CC608_CharToUnicode(uint16_t code) {
   return code;
 }
 
+namespace {
+
+// Ranges of extended characters and the standard character sent before each.
+struct ExtendedBase {
+  uint16_t first, last;
+  wchar_t base;
+};
+constexpr ExtendedBase kExtendedBases[] = {
+    {192, 197, L'A'}, {227, 229, L'a'}, {199, 199, L'C'}, {200, 203, L'E'}, {204, 207, L'I'}, {161, 161, L'i'},
+    {236, 236, L'i'}, {239, 239, L'i'}, {210, 214, L'O'}, {216, 216, L'O'}, {242, 242, L'o'}, {245, 246, L'o'},
+    {248, 248, L'o'}, {217, 220, L'U'}, {249, 249, L'u'}, {252, 252, L'u'}, {171, 171, L'"'}, {187, 187, L'"'},
+    {42, 42, L'?'},   {92, 92, L'?'},   {94, 95, L'?'},   {123, 126, L'?'}, {166, 166, L'?'}, {169, 169, L'?'},
+    {8220, 8221, L'?'}, {8226, 8226, L'?'}, {8471, 8471, L'?'}, {9484, 9484, L'?'}, {9488, 9488, L'?'},
+    {9492, 9492, L'?'}, {9496, 9496, L'?'}, {39, 39, L'\''}, {8216, 8217, L'\''}, {8212, 8212, L'-'},
+    {164, 164, L'+'}, {165, 165, L'Y'}, {223, 223, L's'}, {235, 235, L'e'},
+};
+
+}  // namespace
+
+wchar_t CC608_ExtendedCharacterBase(wchar_t character) {
+  for (const ExtendedBase& range : kExtendedBases)
+    if (character >= range.first && character <= range.last) return range.base;
+  return 0;
+}
+
 uint16_t CC608_UnicodeToChar(wchar_t character, int dataChannel) {
   for (int row = 0; row < kCc608CharCount; ++row) {
     if (g_chars[row].unicode == static_cast<uint16_t>(character)) {

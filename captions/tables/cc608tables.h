@@ -63,6 +63,10 @@ int CC608_FindCommandByCode(uint16_t pair, int channel);
 // The Unicode character of a parity-stripped code (one byte, or first byte
 // << 8 | second byte); the code itself when no row has it.
 uint16_t CC608_CharToUnicode(uint16_t code);
+// The standard character an extended character replaces on the screen when
+// it was the last one written (A for À to Å, '"' for « and », ...), or 0 for
+// a character no standard one stands in for.
+wchar_t CC608_ExtendedCharacterBase(wchar_t character);
 // The character's code for data channel 1 or 2 (0 when the table has none).
 uint16_t CC608_UnicodeToChar(wchar_t character, int dataChannel);
 bool CC608_IsCharInTable(wchar_t character);

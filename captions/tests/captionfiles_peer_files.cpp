@@ -1,4 +1,5 @@
-// Writes seeded caption files (SubRip, SAMI, RealText, MCC) and what our
+// Writes seeded caption files (SubRip, SAMI, RealText, MCC, and SCC files
+// converted from the program's caption text files) and what our
 // readers make of them: one line per caption, "file<TAB>time<TAB>text", the
 // time in 100-ns units when the caption shows and the text its plain text
 // (rows and runs of spaces as one space); "{EDM}" captions are left out.
@@ -16,6 +17,8 @@
 
 #include "captions/cc608/cc608codec.h"
 #include "captions/files/captionformats.h"
+#include "captions/files/exchangefiles.h"
+#include "captions/files/timecodes.h"
 #include "framework/rounding.h"
 
 namespace {
@@ -146,26 +149,63 @@ std::string Mcc(const std::vector<Cue>& cues) {
   return out;
 }
 
-HRESULT Listing(CCLib::CaptionData* record, void* user) {
-  auto* out = static_cast<std::vector<std::pair<int64_t, std::wstring>>*>(user);
+// A caption's plain text with its rows and runs of spaces as one space, or
+// empty for "{EDM}" and what holds no text.
+std::wstring JoinedText(const CCLib::CaptionData* record, int64_t* shown) {
   CCLib::CaptionText markup;
   wchar_t* text = nullptr;
   int32_t count = 0;
+  std::wstring joined;
   if (SUCCEEDED(CC608_DataToMarkup(record, &markup, true)) && markup.text &&
-      SUCCEEDED(CC608_DataToText(record, &text, &count)) && text) {
-    const std::wstring m(markup.text, static_cast<size_t>(markup.length));
+      SUCCEEDED(CC608_DataToText(record, &text, &count)) && text &&
+      std::wstring(markup.text, static_cast<size_t>(markup.length)) != L"{EDM}") {
     std::wstring plain(text, static_cast<size_t>(count));
     for (size_t at; (at = plain.find(L"[br]")) != std::wstring::npos;) plain.replace(at, 4, L" ");
-    std::wstring joined;
     for (wchar_t c : plain)
       if (!(c == L' ' && (joined.empty() || joined.back() == L' '))) joined.push_back(c);
     while (!joined.empty() && joined.back() == L' ') joined.pop_back();
-    if (m != L"{EDM}") out->push_back({markup.time, joined});
+    *shown = markup.time;
   }
   free(const_cast<wchar_t*>(markup.text));
   free(text);
+  return joined;
+}
+
+using CaptionList = std::vector<std::pair<int64_t, std::wstring>>;
+
+// Each caption at the time it shows.
+HRESULT Listing(CCLib::CaptionData* record, void* user) {
+  int64_t shown = 0;
+  const std::wstring text = JoinedText(record, &shown);
+  if (!text.empty()) static_cast<CaptionList*>(user)->push_back({shown, text});
   free(record);
   return S_OK;
+}
+
+// Each caption at the time its first pair is sent: where an SCC line made of
+// it starts.
+HRESULT ListingAtStart(CCLib::CaptionData* record, void* user) {
+  int64_t shown = 0;
+  const std::wstring text = JoinedText(record, &shown);
+  if (!text.empty()) static_cast<CaptionList*>(user)->push_back({record->start, text});
+  free(record);
+  return S_OK;
+}
+
+// The program's caption text file of the cues: each at the drop-frame time
+// code of its start frame on CC1, its rows joined by "[br]".
+std::string ExchangeText(const std::vector<Cue>& cues) {
+  std::string out = std::string(CCLib::kCaptionTextFileHeader) + "\n\n";
+  for (const Cue& cue : cues) {
+    const CCLib::CaptionTimecode t = CCLib::CaptionTimecode_FromTime(
+        FrameToTime(TimeToFrame(cue.startMs * 10000, kNtsc), kNtsc), kNtsc);
+    char stamp[32];
+    snprintf(stamp, sizeof(stamp), "%02d:%02d:%02d;%02d\\00\n", t.hours, t.minutes, t.seconds, t.frames);
+    out += stamp;
+    for (size_t r = 0; r < cue.rows.size(); ++r) out += (r ? "[br]" : "") + cue.rows[r];
+    out += "\n\n";
+  }
+  return out;
 }
 
 }  // namespace
@@ -187,7 +227,7 @@ int main(int argc, char** argv) {
       const std::wstring name = L"seed" + std::to_wstring(seed) + format.extension;
       const std::string bytes = format.make(cues);
       std::ofstream((folder + name).c_str(), std::ios::binary) << bytes;
-      std::vector<std::pair<int64_t, std::wstring>> captions;
+      CaptionList captions;
       CCLib::CaptionReader reader;
       reader.frameRate = kNtsc;
       reader.callback = Listing;
@@ -202,6 +242,27 @@ int main(int argc, char** argv) {
                 << std::string(caption.second.begin(), caption.second.end()) << '\n';
       }
     }
+  }
+  // The caption text file of each seed, converted to SCC: ffmpeg reads the
+  // SCC file into the captions our import reads from the text file.
+  for (int seed = 1; seed <= seeds; ++seed) {
+    const std::wstring stem = folder + L"seed" + std::to_wstring(seed) + L"x";
+    std::ofstream((stem + L".txt").c_str(), std::ios::binary) << ExchangeText(Cues(static_cast<uint32_t>(seed)));
+    CaptionList captions;
+    CCLib::CaptionReader reader;
+    reader.frameRate = kNtsc;
+    reader.callback = ListingAtStart;
+    reader.user = &captions;
+    HRESULT hr = CCLib::CaptionFile_Import((stem + L".txt").c_str(), reader);
+    if (SUCCEEDED(hr)) hr = CC_TextFileToScc((stem + L".txt").c_str(), (stem + L".scc").c_str(), true, false);
+    if (FAILED(hr)) {
+      fprintf(stderr, "seed %d caption text file: 0x%08lx\n", seed, static_cast<unsigned long>(hr));
+      return 1;
+    }
+    const std::string name = "seed" + std::to_string(seed) + "x.scc";
+    for (const auto& caption : captions)
+      listing << name << '\t' << caption.first << '\t' << std::string(caption.second.begin(), caption.second.end())
+              << '\n';
   }
   return 0;
 }

@@ -195,7 +195,8 @@ TEST(SccReader, XccLinesOfServiceDataAreCea708RecordsAndTheLastIsSnapped) {
   ASSERT_EQ(read.captions.size(), 3u);
   EXPECT_EQ(read.captions[0].standard, CCLib::kCaptionStandard608);
   EXPECT_EQ(read.captions[1].standard, CCLib::kCaptionStandard708);
-  EXPECT_EQ(read.captions[1].channel, 0u) << "the service after '/' is not read";
+  EXPECT_EQ(read.captions[1].channel, 1u) << "the service index after '/' is kept";
+  EXPECT_EQ(read.captions[2].channel, 0u);
   EXPECT_EQ(read.captions[1].bytes, 3u);
   EXPECT_EQ(read.captions[1].start, FrameToTime(35, kNtsc));
   EXPECT_EQ(read.captions[2].start, read.captions[2].display);
@@ -459,6 +460,9 @@ std::vector<SeedFile> SeedFiles() {
       {L"a.sub", "1 00:00:01.00 00:00:02.00 Hello\n2 00:00:04.00 00:00:05.00 There\n"},
       {L"a.txt", "{QTtext}{timeScale:600}\r\n[00:00:01.300]\r\nHello\r\n[00:00:03.000]\r\n"},
       {L"b.txt", "Plain one\r\nPlain two\r\n"},
+      {L"c.txt", "Ulvo_Tavro_Closed_Caption_Markup_V1.0\n\n00:00:01;00\\00\n{RCL}{ENM}{1500}Hi{EOC}\n\n"
+                 "00:00:02;00/01\n{DSW (0)}Hi\n\n00:00:03:10\\02\n{EDM}\n"},
+      {L"d.txt", "Ulvo_Tavro_Closed_Caption_Text_V1.0\n\n00:00:01;00\\00\nOne[br]two\n\n00:00:02;00\\03\nThree\n"},
   };
 }
 
@@ -505,7 +509,7 @@ TEST(CaptionFilesBadInput, DamagedFilesOfEveryFormatGiveCaptionsOrAClearFailure)
     for (const SeedFile& file : files) {
       const std::string bytes = Mutated(file.bytes, random);
       const Read read = ReadAs(file.name, bytes);
-      ASSERT_TRUE(ExpectedResult(read.hr)) << "seed " << seed << " file a" << static_cast<char>(file.name[1])
+      ASSERT_TRUE(ExpectedResult(read.hr)) << "seed " << seed << " file " << static_cast<char>(file.name[0]) << static_cast<char>(file.name[1])
                                            << " hr 0x" << std::hex << read.hr;
       for (const Caption& c : read.captions) {
         ASSERT_GE(c.start, 0) << "seed " << seed;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "captions/cc608/cc608codec.h"
+#include "captions/cc708/cc708codec.h"
 #include "captions/files/captionfilewriter.h"
 #include "captions/files/captionformats.h"
 #include "captions/files/captionsidefile.h"
@@ -20,6 +21,7 @@
 #include "captions/tables/cc608tables.h"
 #include "captions/tables/cc708tables.h"
 #include "captions/tables/texthelpers.h"
+#include "captions/tests/testfiles.h"
 #include "framework/rounding.h"
 
 namespace {
@@ -27,21 +29,9 @@ namespace {
 constexpr double kNtsc = 30000.0 / 1001.0;
 constexpr int kRoundTripSeeds = 500;
 
-std::wstring TempPath(const wchar_t* name) {
-  wchar_t temp[MAX_PATH];
-  GetTempPathW(MAX_PATH, temp);
-  return std::wstring(temp) + L"tavro_ccw_" + std::to_wstring(GetCurrentProcessId()) + L"_" + name;
-}
+std::wstring TempPath(const wchar_t* name) { return CaptionTest_TempPath(L"tavro_ccw_", name); }
 
-std::string FileText(const std::wstring& path) {
-  std::string text;
-  if (FILE* in = _wfopen(path.c_str(), L"rb")) {
-    char buffer[4096];
-    for (size_t n; (n = fread(buffer, 1, sizeof(buffer), in)) > 0;) text.append(buffer, n);
-    fclose(in);
-  }
-  return text;
-}
+std::string FileText(const std::wstring& path) { return CaptionTest_FileText(path); }
 
 struct Record {
   uint32_t standard = 0, channel = 0, mode = 0;
@@ -203,8 +193,9 @@ TEST(CaptionFileWriter, SeededFilesReadBackAsTheRecordsWritten) {
           data.push_back(code);
           for (int p = 0; p < CC708_ParameterLength(code); ++p) data.push_back(static_cast<uint8_t>(random()));
         }
-        records.push_back(NewRecord(1, 0, time, data));
-        expected.push_back({1, 0, 0, time, time, data});
+        const uint32_t service = static_cast<uint32_t>(random() % (CCLib::kCaption708MaxService + 1));
+        records.push_back(NewRecord(1, service, time, data));
+        expected.push_back({1, service, 0, time, time, data});
       } else {
         const uint32_t channel = random() % 4;
         std::vector<uint8_t> data = {CC608_WithParity(kChannelFirstBytes[channel]),

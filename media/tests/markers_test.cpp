@@ -7,7 +7,8 @@
 
 #include "kernel/fileio/qzfileiomgr.h"
 #include "kernel/fileio/qzmarkerstream.h"
-#include "media/captionfile.h"
+#include "framework/rounding.h"
+#include "kernel/vocabulary/results.h"
 #include "media/loopinfo.h"
 #include "media/medialist.h"
 #include "media/mediamarkers.h"
@@ -316,16 +317,6 @@ const char kPopOn[] =
     "00:00:04:00\t9420 9420 94ae 94ae 9452 9452 d7ef f2ec 6480 942f 942f\r\n";
 
 TEST_F(MarkersTest, CaptionSideFilesBecomeCaptionMarkers) {
-  std::vector<CaptionRecord> captions;
-  ASSERT_EQ(CaptionFile_Parse(kPopOn, 29.97, &captions), S_OK);
-  ASSERT_EQ(captions.size(), 2u);
-  EXPECT_EQ(captions[0].text, L"Hello!");
-  EXPECT_EQ(captions[1].text, L"World");
-  // Shown at the end-of-caption pair: frame 30 + 9 pairs; taken down at frame 90.
-  EXPECT_EQ(captions[0].start, std::llround((30 + 9) * 1e7 / 29.97));
-  EXPECT_EQ(captions[0].start + captions[0].length, std::llround(90 * 1e7 / 29.97));
-  EXPECT_EQ(captions[0].type, 0);
-
   const auto bytes = MarkedWav(4800);
   WriteBytes(path, bytes.data(), bytes.size());
   WriteBytes(path + L".scc", kPopOn, sizeof(kPopOn) - 1);
@@ -334,7 +325,11 @@ TEST_F(MarkersTest, CaptionSideFilesBecomeCaptionMarkers) {
   EXPECT_EQ(media->ReadCaptions(&list, 29.97), S_OK);
   ASSERT_EQ(list.size(), 2u);
   EXPECT_EQ(list[0].name, L"Hello!");
-  EXPECT_EQ(list[0].comment.rfind(L"608CC1:", 0), 0u);
+  EXPECT_EQ(list[0].comment, L"608CC1:{RCL}{ENM}{R14In04Wh}Hello!{EOC}");
+  // Each shows the frame after its pairs are sent (11 pairs from frame 30, and from frame 120).
+  EXPECT_EQ(list[0].position, FrameToTime(30 + 11 + 1, 29.97));
+  EXPECT_EQ(list[1].name, L"World");
+  EXPECT_EQ(list[1].position, FrameToTime(120 + 11 + 1, 29.97));
 
   // With captions in the ".xcc" file the ".scc" file is not read.
   const char other[] = "Scenarist_SCC V1.0\r\n\r\n00:00:02:00\t9420 9420 9452 9452 cfeb 942f 942f\r\n";
@@ -351,8 +346,9 @@ TEST_F(MarkersTest, CaptionSideFilesBecomeCaptionMarkers) {
   EXPECT_GE(table->size(), 4u);
 }
 
-TEST(CaptionFileTest, DamagedCaptionFilesGiveErrorsNotCrashes) {
+TEST_F(MarkersTest, DamagedCaptionSideFilesGiveNoMarkersOrWholeOnes) {
   const std::string good = kPopOn;
+  const std::wstring side = path + L".scc";
   for (uint32_t seed = 1; seed <= 300; ++seed) {
     std::mt19937 random(seed);
     std::string bad = good;
@@ -366,11 +362,20 @@ TEST(CaptionFileTest, DamagedCaptionFilesGiveErrorsNotCrashes) {
       }
       if (bad.empty()) break;
     }
-    std::vector<CaptionRecord> captions;
-    const HRESULT hr = CaptionFile_Parse(bad, 29.97, &captions);
-    EXPECT_TRUE(hr == S_OK || hr == E_FAIL) << "seed " << seed;
-    for (const auto& c : captions) EXPECT_GE(c.length, 0) << "seed " << seed;
+    WriteBytes(side, bad.data(), bad.size());
+    MediaMarkerList list;
+    const HRESULT hr = Media_ReadCaptionFiles(path.c_str(), 29.97, &list);
+    EXPECT_TRUE(hr == S_OK || hr == S_FALSE || hr == E_FAIL || hr == QZ_E_CAPTIONTOOLONG ||
+                hr == HRESULT_FROM_WIN32(ERROR_INVALID_DATA))
+        << "seed " << seed << " hr 0x" << std::hex << hr;
+    if (FAILED(hr)) EXPECT_TRUE(list.empty()) << "seed " << seed;
+    for (const MediaMarkerEntry& e : list) {
+      EXPECT_GE(e.position, 0) << "seed " << seed;
+      EXPECT_FALSE(e.name.empty()) << "seed " << seed;
+      EXPECT_EQ(e.comment.rfind(L"608CC", 0), 0u) << "seed " << seed;
+    }
   }
+  DeleteFileW(side.c_str());
 }
 
 TEST_F(MarkersTest, DamagedMarkerChunksNeverCrashTheReader) {

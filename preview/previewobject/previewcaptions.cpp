@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "captions/cc608/cc608codec.h"
+#include "captions/tables/cc608tables.h"
 #include "captions/tables/texthelpers.h"
 
 namespace {
@@ -14,21 +15,11 @@ constexpr int8_t kPacRows[8][2] = {{10, 10}, {0, 1}, {2, 3}, {11, 12}, {13, 14},
 constexpr uint8_t kMidRowColours[7] = {kCaptionWhite, kCaptionGreen, kCaptionBlue, kCaptionCyan,
                                        kCaptionRed,   kCaptionYellow, kCaptionMagenta};
 
-uint16_t BasicCharacter(uint8_t c) {
-  switch (c) {
-    case 0x2A: return 0x00E1;
-    case 0x5C: return 0x00E9;
-    case 0x5E: return 0x00ED;
-    case 0x5F: return 0x00F3;
-    case 0x60: return 0x00FA;
-    case 0x7B: return 0x00E7;
-    case 0x7C: return 0x00F7;
-    case 0x7D: return 0x00D1;
-    case 0x7E: return 0x00F1;
-    case 0x7F: return 0x2588;
-    default: return c;
-  }
-}
+constexpr uint8_t kSpecialCharacterBase = 0x11;
+
+// The character of a parity-stripped code (one byte, or the data channel 1
+// form of a special or extended pair) by the 608 character table.
+wchar_t CaptionCharacter(uint16_t code) { return static_cast<wchar_t>(CC608_CharToUnicode(code)); }
 
 COLORREF Rgb(uint8_t code, COLORREF fallback) {
   switch (code) {
@@ -51,6 +42,28 @@ HFONT CaptionFont(int height, int width, bool italic, bool underline) {
 
 }  // namespace
 
+void Cc608Decoder::CopyRow(CaptionScreen* to, int toRow, const CaptionScreen& from, int fromRow) {
+  std::memcpy(to->ch[toRow], from.ch[fromRow], sizeof(to->ch[toRow]));
+  std::memcpy(to->fg[toRow], from.fg[fromRow], sizeof(to->fg[toRow]));
+  std::memcpy(to->style[toRow], from.style[fromRow], sizeof(to->style[toRow]));
+  std::memcpy(to->bg[toRow], from.bg[fromRow], sizeof(to->bg[toRow]));
+  std::memcpy(to->opacity[toRow], from.opacity[fromRow], sizeof(to->opacity[toRow]));
+}
+
+void Cc608Decoder::ClearRow(CaptionScreen* s, int row) {
+  std::memset(s->ch[row], 0, sizeof(s->ch[row]));
+  std::memset(s->fg[row], 0, sizeof(s->fg[row]));
+  std::memset(s->style[row], 0, sizeof(s->style[row]));
+  std::memset(s->bg[row], 0, sizeof(s->bg[row]));
+  std::memset(s->opacity[row], 0, sizeof(s->opacity[row]));
+}
+
+bool Cc608Decoder::RowEmpty(const CaptionScreen& s, int row) {
+  for (int c = 0; c < kCaptionColumns; ++c)
+    if (s.ch[row][c] && s.ch[row][c] != L' ') return false;
+  return true;
+}
+
 void Cc608Decoder::Clear(CaptionScreen* s) {
   std::memset(s, 0, sizeof(*s));
 }
@@ -66,6 +79,9 @@ void Cc608Decoder::Reset() {
   fg_ = kCaptionWhite;
   style_ = 0;
   lastControl_ = 0;
+  lastMemory_ = nullptr;
+  bg_ = kCaptionBlack;
+  opacity_ = kCaptionOpaque;
   listening_ = true;
 }
 
@@ -73,11 +89,28 @@ void Cc608Decoder::Put(uint16_t c) {
   CaptionScreen& s = Target();
   if (column_ >= kCaptionColumns) column_ = kCaptionColumns - 1;
   s.ch[row_][column_] = c;
-  s.fg[row_][column_] = fg_;
+  // Text in its background's colour would not be seen: white on black instead.
+  const bool unseen = fg_ == bg_;
+  s.fg[row_][column_] = unseen ? kCaptionWhite : fg_;
   s.style[row_][column_] = style_;
-  s.bg[row_][column_] = kCaptionBlack;
-  s.opacity[row_][column_] = 0;
+  s.bg[row_][column_] = unseen ? kCaptionBlack : bg_;
+  s.opacity[row_][column_] = opacity_;
+  lastMemory_ = &s;
+  lastRow_ = row_;
+  lastColumn_ = column_;
+  lastChar_ = c;
   if (column_ < kCaptionColumns - 1) ++column_;
+}
+
+void Cc608Decoder::PutExtended(uint16_t c) {
+  CaptionScreen& s = Target();
+  const wchar_t base = CC608_ExtendedCharacterBase(static_cast<wchar_t>(c));
+  if (base && lastMemory_ == &s && lastChar_ == base && s.ch[lastRow_][lastColumn_] == base) {
+    s.ch[lastRow_][lastColumn_] = c;
+    lastChar_ = c;
+    return;
+  }
+  Put(c);
 }
 
 void Cc608Decoder::Control(uint8_t a, uint8_t b) {
@@ -96,28 +129,50 @@ void Cc608Decoder::Control(uint8_t a, uint8_t b) {
         for (int c = column_; c < kCaptionColumns; ++c) s.ch[row_][c] = 0;
         break;
       case 0x25: case 0x26: case 0x27:
+        // Roll-up writes the displayed memory from the bottom row on; what
+        // pop-on was loading or paint-on painted goes.
+        if (mode_ != kRollUp) {
+          Clear(mode_ == kPopOn ? &hidden_ : &shown_);
+          row_ = kCaptionRows - 1;
+        }
         mode_ = kRollUp;
         rollRows_ = b - 0x23;
+        column_ = 0;
         break;
-      case 0x29: mode_ = kPaintOn; break;
+      case 0x29:
+        mode_ = kPaintOn;
+        break;
       case 0x2C: Clear(&shown_); break;
       case 0x2D:
-        if (mode_ == kRollUp) {
-          const int top = std::max(0, row_ - rollRows_ + 1);
-          for (int r = top; r < row_; ++r) {
-            std::memcpy(shown_.ch[r], shown_.ch[r + 1], sizeof(shown_.ch[r]));
-            std::memcpy(shown_.fg[r], shown_.fg[r + 1], sizeof(shown_.fg[r]));
-            std::memcpy(shown_.style[r], shown_.style[r + 1], sizeof(shown_.style[r]));
-            std::memcpy(shown_.bg[r], shown_.bg[r + 1], sizeof(shown_.bg[r]));
-          }
-          std::memset(shown_.ch[row_], 0, sizeof(shown_.ch[row_]));
+        if (mode_ == kRollUp && !RowEmpty(shown_, row_)) {
+          for (int r = 0; r < row_; ++r) CopyRow(&shown_, r, shown_, r + 1);
+          ClearRow(&shown_, row_);
         }
         column_ = 0;
         break;
       case 0x2E: Clear(&hidden_); break;
-      case 0x2F: std::swap(shown_, hidden_); break;
+      case 0x2F:
+        // The loaded caption shows; the memory it was loaded in starts empty.
+        shown_ = hidden_;
+        Clear(&hidden_);
+        lastMemory_ = nullptr;
+        break;
       default: break;
     }
+    return;
+  }
+  if (base == 0x10 && b >= 0x20 && b <= 0x2F) {
+    bg_ = static_cast<uint8_t>((b - 0x20) / 2 + kCaptionWhite);
+    opacity_ = (b & 1) ? kCaptionSemiTransparent : kCaptionOpaque;
+    return;
+  }
+  if (base == 0x17 && b == 0x2D) {
+    opacity_ = kCaptionTransparent;
+    return;
+  }
+  if (base == 0x17 && (b == 0x2E || b == 0x2F)) {
+    fg_ = kCaptionBlack;
+    style_ = b == 0x2F ? kCaptionUnderline : 0;
     return;
   }
   if (base == 0x17 && b >= 0x21 && b <= 0x23) {
@@ -137,16 +192,21 @@ void Cc608Decoder::Control(uint8_t a, uint8_t b) {
     return;
   }
   if (base == 0x11 && b >= 0x30 && b <= 0x3F) {
-    Put(b == 0x37 ? 0x266A : L'*');
+    Put(CaptionCharacter(static_cast<uint16_t>(kSpecialCharacterBase << 8 | b)));
     return;
   }
   if ((base == 0x12 || base == 0x13) && b >= 0x20 && b <= 0x3F) {
-    if (column_ > 0) --column_;
-    Put(L'*');
+    PutExtended(CaptionCharacter(static_cast<uint16_t>(base << 8 | b)));
     return;
   }
   if (base >= 0x10 && base <= 0x17 && b >= 0x40 && b <= 0x7F) {
-    row_ = kPacRows[base & 7][(b & 0x20) ? 1 : 0];
+    const int row = kPacRows[base & 7][(b & 0x20) ? 1 : 0];
+    if (mode_ == kRollUp && row != row_) {
+      // The roll-up window moves with its base row, its rows with it.
+      const CaptionScreen before = shown_;
+      for (int k = 0; k < rollRows_ && row - k >= 0 && row_ - k >= 0; ++k) CopyRow(&shown_, row - k, before, row_ - k);
+    }
+    row_ = row;
     const uint8_t attr = b & 0x1F;
     style_ = (attr & 1) ? kCaptionUnderline : 0;
     if (attr & 0x10) {
@@ -182,8 +242,8 @@ void Cc608Decoder::Decode(const uint8_t* bytes, size_t count, CaptionScreen* scr
     }
     lastControl_ = 0;
     if (!listening_) continue;
-    if (a >= 0x20) Put(BasicCharacter(a));
-    if (b >= 0x20) Put(BasicCharacter(b));
+    if (a >= 0x20) Put(CaptionCharacter(a));
+    if (b >= 0x20) Put(CaptionCharacter(b));
   }
   if (screen) {
     *screen = shown_;
@@ -257,6 +317,16 @@ HRESULT Caption_DrawScreen(const CaptionScreen& screen, uint8_t* pixels, int32_t
     RECT r{x, top, x + g.cellWidth, top + g.cellHeight};
     ExtTextOutW(dc, x, top, (opaque ? ETO_OPAQUE : 0) | ETO_CLIPPED, &r, text, 1, nullptr);
   };
+  // A semi-transparent background lets half of the picture through.
+  auto blendCell = [&](int x, int top, COLORREF bgc) {
+    GdiFlush();
+    const uint8_t colour[3] = {GetBValue(bgc), GetGValue(bgc), GetRValue(bgc)};
+    for (int y = std::max(0, top); y < std::min(height, top + g.cellHeight); ++y)
+      for (int px = std::max(0, x); px < std::min(width, x + g.cellWidth); ++px) {
+        uint8_t* p = static_cast<uint8_t*>(bits) + (static_cast<size_t>(y) * width + px) * 4;
+        for (int k = 0; k < 3; ++k) p[k] = static_cast<uint8_t>((p[k] + colour[k] + 1) / 2);
+      }
+  };
   for (int r = 0; r < kCaptionRows; ++r) {
     if (screen.rowHidden[r]) continue;
     if (screen.rollUp && (r < screen.rollTop || r >= screen.rollTop + screen.rollRows)) continue;
@@ -290,7 +360,9 @@ HRESULT Caption_DrawScreen(const CaptionScreen& screen, uint8_t* pixels, int32_t
     for (int c = 0; c < kCaptionColumns; ++c, x += g.cellWidth) {
       if (!ch[c]) continue;
       const COLORREF fgc = Rgb(fg[c], RGB(255, 255, 255)), bgc = Rgb(bg[c], RGB(0, 0, 0));
-      const bool opaque = op[c] != kCaptionTransparent;
+      const bool semi = op[c] == kCaptionSemiTransparent;
+      if (semi) blendCell(x, top, bgc);
+      const bool opaque = op[c] != kCaptionTransparent && !semi;
       uint8_t style = st[c] & 3;
       if (ch[c] == L' ' && (style & kCaptionUnderline)) {
         const bool edge = c == 0 || c == kCaptionColumns - 1 || !ch[c - 1] || !ch[c + 1] || st[c - 1] != st[c] ||
@@ -305,7 +377,9 @@ HRESULT Caption_DrawScreen(const CaptionScreen& screen, uint8_t* pixels, int32_t
       } else {
         cellBox(x, top, text, fgc, bgc, opaque, fonts[style]);
       }
-      if ((c == 0 || c == kCaptionColumns - 1) && ch[c] != L' ' && opaque)
+      if ((c == 0 || c == kCaptionColumns - 1) && ch[c] != L' ' && semi)
+        blendCell(c == 0 ? x - g.cellWidth : x + g.cellWidth, top, bgc);
+      else if ((c == 0 || c == kCaptionColumns - 1) && ch[c] != L' ' && opaque)
         cellBox(c == 0 ? x - g.cellWidth : x + g.cellWidth, top, L" ", fgc, bgc, true,
                 fonts[style & kCaptionUnderline]);
     }

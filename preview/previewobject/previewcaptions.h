@@ -18,7 +18,7 @@ enum CaptionColour : uint8_t {
   kCaptionBlack
 };
 constexpr uint8_t kCaptionItalic = 1, kCaptionUnderline = 2;
-constexpr uint8_t kCaptionTransparent = 3;
+constexpr uint8_t kCaptionOpaque = 1, kCaptionSemiTransparent = 2, kCaptionTransparent = 3;
 
 struct CaptionScreen {
   uint16_t ch[kCaptionRows][kCaptionColumns];
@@ -43,17 +43,29 @@ class Cc608Decoder {
 
  private:
   void Put(uint16_t c);
+  // An extended character: over the last character written when that is
+  // the standard one it stands for, else as any other.
+  void PutExtended(uint16_t c);
   void Control(uint8_t a, uint8_t b);
   CaptionScreen& Target() { return mode_ == kPopOn ? hidden_ : shown_; }
   static void Clear(CaptionScreen* s);
+  static void CopyRow(CaptionScreen* to, int toRow, const CaptionScreen& from, int fromRow);
+  static void ClearRow(CaptionScreen* s, int row);
+  static bool RowEmpty(const CaptionScreen& s, int row);
   enum Mode { kPopOn, kPaintOn, kRollUp };
   int32_t channel_ = 0;
   Mode mode_ = kPopOn;
   int32_t row_ = kCaptionRows - 1, column_ = 0, rollRows_ = 2;
   uint8_t fg_ = kCaptionWhite, style_ = 0;
+  uint8_t bg_ = kCaptionBlack, opacity_ = kCaptionOpaque;
   bool listening_ = true;
   uint16_t lastControl_ = 0;
   CaptionScreen shown_{}, hidden_{};
+  // The last character written, its cell and its memory (null once the
+  // memories change places).
+  const CaptionScreen* lastMemory_ = nullptr;
+  int32_t lastRow_ = 0, lastColumn_ = 0;
+  uint16_t lastChar_ = 0;
 };
 
 // The caption area of a frame: cell size and the top-left corner of cell (0, 0).

@@ -580,6 +580,9 @@ void VideoPreview_ApplyOverlays(VideoPreviewWindow* w) {
     const int32_t histogram[2] = {0, w->histogram};
     o->SetOverlay(kPreviewOverlayWord, guides && w->histogram > 0, PreviewOverlayData{histogram, sizeof(histogram)});
   }
+  // A channel just chosen shows the caption in effect at the shown frame at
+  // once, not from the next frame on.
+  VideoPreview_UpdateCaptionAt(w->shownCursor);
 }
 
 void VideoPreview_SetMulticamTiles(int32_t cells, int32_t active) {

@@ -50,6 +50,118 @@ TEST(CaptionDecoder, PopOnTextLandsCentredOnTheBottomRows) {
   EXPECT_EQ(screen.fg[spans[0].row][spans[0].first], kCaptionWhite);
 }
 
+// Characters of every kind are drawn as themselves on both data channels:
+// the basic set's own (é, ñ), the special pairs (®, ♪, ½) and the extended
+// ones (Á, «, ß), which replace the standard character sent before them.
+TEST(CaptionDecoder, SpecialAndExtendedCharactersAreShownAsThemselvesOnEveryChannel) {
+  const std::wstring text = L"\u00E9\u00F1 \u00AE\u266A\u00BD \u00C1\u00AB\u00DF end";
+  for (int32_t channel = 0; channel < 4; ++channel) {
+    Cc608Decoder decoder(channel);
+    CaptionScreen screen{};
+    ASSERT_TRUE(Caption_DecodeText(&decoder, Caption_MarkupOf(text.c_str()).c_str(), channel, 29.97, &screen))
+        << "CC" << channel + 1;
+    const std::vector<TextSpan> spans = Spans(screen);
+    ASSERT_EQ(spans.size(), 1u) << "CC" << channel + 1;
+    std::wstring shown;
+    for (int c = spans[0].first; c <= spans[0].last; ++c) shown += static_cast<wchar_t>(screen.ch[spans[0].row][c]);
+    EXPECT_EQ(shown, text) << "CC" << channel + 1;
+  }
+}
+
+// A standard character and the extended one that stands for it after it
+// share one cell; after another character the extended one takes its own.
+TEST(CaptionDecoder, AnExtendedCharacterReplacesOnlyTheStandardOneItStandsFor) {
+  struct Case {
+    const wchar_t* markup;
+    const wchar_t* shown;
+  } const cases[] = {
+      {L"{RCL}{ENM}{R15In00Wh}A\u00C1B{EOC}", L"\u00C1B"},
+      {L"{RCL}{ENM}{R15In00Wh}B\u00C1{EOC}", L"B\u00C1"},
+      {L"{RCL}{ENM}{R15In00Wh}\"\u00AB x{EOC}", L"\u00AB x"},
+      {L"{RCL}{ENM}{R15In00Wh}s\u00DF{EOC}", L"\u00DF"},
+  };
+  for (const Case& c : cases) {
+    Cc608Decoder decoder(0);
+    CaptionScreen screen{};
+    ASSERT_TRUE(Caption_DecodeText(&decoder, c.markup, 0, 29.97, &screen));
+    const std::vector<TextSpan> spans = Spans(screen);
+    ASSERT_EQ(spans.size(), 1u);
+    EXPECT_EQ(spans[0].first, 0);
+    std::wstring shown;
+    for (int col = spans[0].first; col <= spans[0].last; ++col) shown += static_cast<wchar_t>(screen.ch[spans[0].row][col]);
+    EXPECT_EQ(shown, c.shown) << std::string(c.markup, c.markup + wcslen(c.markup));
+  }
+}
+
+// Background colours and opacity go with the characters written after them;
+// black text on black comes out white on black.
+TEST(CaptionDecoder, BackgroundAttributesGoWithTheCharactersAfterThem) {
+  Cc608Decoder decoder(0);
+  CaptionScreen screen{};
+  ASSERT_TRUE(Caption_DecodeText(&decoder, L"{RCL}{ENM}{R15In00Wh}{BgBl}A{BgRdSemi}B{BgTran}C{BlkTxt}{BgBlk}D{EOC}", 0,
+                                 29.97, &screen));
+  struct Cell {
+    wchar_t ch;
+    uint8_t fg, bg, opacity;
+  } const cells[] = {
+      {L'A', kCaptionWhite, kCaptionBlue, kCaptionOpaque},
+      {L'B', kCaptionWhite, kCaptionRed, kCaptionSemiTransparent},
+      {L'C', kCaptionWhite, kCaptionRed, kCaptionTransparent},
+      {L'D', kCaptionWhite, kCaptionBlack, kCaptionOpaque},
+  };
+  const int row = kCaptionRows - 1;
+  for (int c = 0; c < 4; ++c) {
+    EXPECT_EQ(screen.ch[row][c], cells[c].ch) << c;
+    EXPECT_EQ(screen.fg[row][c], cells[c].fg) << c;
+    EXPECT_EQ(screen.bg[row][c], cells[c].bg) << c;
+    EXPECT_EQ(screen.opacity[row][c], cells[c].opacity) << c;
+  }
+  // Black text on another background stays black.
+  ASSERT_TRUE(Caption_DecodeText(&decoder, L"{RCL}{ENM}{R15In00Wh}{BgWh}{BlkTxt}E{EOC}", 0, 29.97, &screen));
+  EXPECT_EQ(screen.fg[row][0], kCaptionBlack);
+  EXPECT_EQ(screen.bg[row][0], kCaptionWhite);
+}
+
+std::wstring RowText(const CaptionScreen& s, int row) {
+  std::wstring text;
+  for (int c = 0; c < kCaptionColumns; ++c)
+    if (s.ch[row][c]) text += static_cast<wchar_t>(s.ch[row][c]);
+  return text;
+}
+
+// Pop-on: the loaded caption shows at end of caption and the memory it was
+// loaded in starts empty, so the next caption shows without the last one's
+// rows; a doubled end of caption acts once.
+TEST(CaptionDecoder, EndOfCaptionShowsTheLoadedCaptionAndEmptiesItsMemory) {
+  Cc608Decoder decoder(0);
+  CaptionScreen screen{};
+  ASSERT_TRUE(Caption_DecodeText(&decoder, L"{RCL}{ENM}{R15In00Wh}FIRST{EDM}{EOC}", 0, 29.97, &screen));
+  EXPECT_EQ(RowText(screen, kCaptionRows - 1), L"FIRST");
+  ASSERT_TRUE(Caption_DecodeText(&decoder, L"{RCL}{R14In00Wh}NEXT{EDM}{EOC}", 0, 29.97, &screen));
+  EXPECT_EQ(RowText(screen, kCaptionRows - 2), L"NEXT");
+  EXPECT_EQ(RowText(screen, kCaptionRows - 1), L"") << "the first caption's row is gone";
+  const uint8_t twice[] = {0x94, 0x20, 0x94, 0x70, 0xc1, 0x80, 0x94, 0x2f, 0x94, 0x2f};
+  decoder.Decode(twice, sizeof(twice), &screen);
+  EXPECT_EQ(RowText(screen, kCaptionRows - 1), L"A") << "the doubled end of caption did not swap the memories back";
+}
+
+// Roll-up: each carriage return moves the rows up, and only the window's
+// rows show; a preamble for another row takes the window there.
+TEST(CaptionDecoder, RollUpRowsMoveUpAndFollowTheirBaseRow) {
+  Cc608Decoder decoder(0);
+  CaptionScreen screen{};
+  for (const wchar_t* row : {L"{RU2}{CR}{R15In00Wh}ONE", L"{RU2}{CR}{R15In00Wh}TWO", L"{RU2}{CR}{R15In00Wh}THREE"})
+    ASSERT_TRUE(Caption_DecodeText(&decoder, row, 0, 29.97, &screen));
+  EXPECT_EQ(RowText(screen, kCaptionRows - 1), L"THREE");
+  EXPECT_EQ(RowText(screen, kCaptionRows - 2), L"TWO");
+  EXPECT_EQ(screen.rollUp, 1);
+  EXPECT_EQ(screen.rollTop, kCaptionRows - 2) << "two rows show";
+  ASSERT_TRUE(Caption_DecodeText(&decoder, L"{RU2}{R10In00Wh}UP", 0, 29.97, &screen));
+  EXPECT_EQ(RowText(screen, 9), L"UPREE") << "the base row went to row 10 with its text, written over from column 0";
+  EXPECT_EQ(RowText(screen, 8), L"TWO");
+  EXPECT_EQ(screen.rollTop, 8);
+}
+
 // Everything drawn lies in the text's cells plus one padding cell each side;
 // those cells are all covered (white text on the opaque black box).
 TEST(CaptionDraw, TextCellsAreDrawnWhereTheGeometryPutsThem) {
@@ -81,3 +193,37 @@ TEST(CaptionDraw, TextCellsAreDrawnWhereTheGeometryPutsThem) {
 }
 
 }  // namespace
+
+namespace {
+
+// The overlay drawn over a grey 720x480 frame, and its pixel (0x00RRGGBB).
+struct Drawn {
+  std::vector<uint8_t> frame = std::vector<uint8_t>(720 * 480 * 4, 128);
+  uint32_t At(int x, int y) const {
+    const uint8_t* p = &frame[(static_cast<size_t>(y) * 720 + x) * 4];
+    return uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
+  }
+};
+
+}  // namespace
+
+// The blank cell before a caption's text shows its background: blue, half
+// blue over the grey picture when semi-transparent, the picture itself when
+// transparent.
+TEST(CaptionDraw, BackgroundOpacityLetsThePictureThroughAsItSays) {
+  struct Case {
+    const wchar_t* background;
+    uint32_t pixel;
+  } const cases[] = {{L"{BgBl}", 0x0000FF}, {L"{BgBlSemi}", 0x4040C0}, {L"{BgTran}", 0x808080}};
+  for (const Case& c : cases) {
+    Cc608Decoder decoder(0);
+    CaptionScreen screen{};
+    const std::wstring markup = std::wstring(L"{RCL}{ENM}{R15In04Wh}") + c.background + L"II{EOC}";
+    ASSERT_TRUE(Caption_DecodeText(&decoder, markup.c_str(), 0, 29.97, &screen));
+    Drawn drawn;
+    ASSERT_EQ(Caption_DrawScreen(screen, drawn.frame.data(), 720, 480, 720 * 4, false), S_OK);
+    const CaptionGeometry g = Caption_Geometry(720, 480);
+    const int x = g.left + 3 * g.cellWidth + g.cellWidth / 2, y = g.top + (kCaptionRows - 1) * g.cellHeight + g.cellHeight / 2;
+    EXPECT_EQ(drawn.At(x, y), c.pixel) << std::string(c.background, c.background + wcslen(c.background));
+  }
+}

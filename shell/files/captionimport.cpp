@@ -10,6 +10,7 @@
 #include "kernel/vocabulary/results.h"
 #include "captions/cc608/cc608codec.h"
 #include "captions/files/captionformats.h"
+#include "captions/files/captionrows.h"
 #include "media/mediamarkers.h"
 #include "model/core/commandmarker.h"
 #include "model/core/markers.h"
@@ -34,7 +35,6 @@ namespace {
 constexpr wchar_t kImportStepText[] = L"Captions_ImportAsCommandMarkers";
 constexpr size_t kCommandTextChars = 4000;
 constexpr double kLowestFrameRate = 0.0001;
-constexpr wchar_t kCaptionRowBreak[] = L"[br]";
 constexpr size_t kCaptionImportMaxRecords = 1000000;
 
 // The folder of the last imported caption file, for the next dialog.
@@ -88,36 +88,6 @@ HRESULT CollectRecord(CCLib::CaptionData* record, void* user) {
   return S_OK;
 }
 
-// The caption's plain text, its rows on lines of their own.
-std::wstring PlainTextOf(const CCLib::CaptionData& record) {
-  wchar_t* text = nullptr;
-  int32_t count = 0;
-  if (FAILED(CC608_DataToText(&record, &text, &count)) || !text) return std::wstring();
-  std::wstring joined(text, static_cast<size_t>(count));
-  free(text);
-  std::wstring plain, row;
-  auto endRow = [&]() {
-    size_t a = row.find_first_not_of(L' '), b = row.find_last_not_of(L' ');
-    const std::wstring trimmed = a == std::wstring::npos ? std::wstring() : row.substr(a, b - a + 1);
-    if (!trimmed.empty()) {
-      if (!plain.empty()) plain += L'\n';
-      plain += trimmed;
-    }
-    row.clear();
-  };
-  const size_t breakChars = wcslen(kCaptionRowBreak);
-  for (size_t i = 0; i < joined.size();) {
-    if (joined.compare(i, breakChars, kCaptionRowBreak) == 0) {
-      endRow();
-      i += breakChars;
-    } else {
-      row += joined[i++];
-    }
-  }
-  endRow();
-  return plain;
-}
-
 }  // namespace
 
 HRESULT Captions_AddCommandMarker(const CCLib::CaptionData& record, int64_t base, tQZLIST* list) {
@@ -134,7 +104,7 @@ HRESULT Captions_AddCommandMarker(const CCLib::CaptionData& record, int64_t base
   HRESULT hr = CommandMarker_JoinText(joined.data(), kCommandTextChars, command.c_str(), parameter.c_str());
   if (FAILED(hr)) return hr;
   _qzmarker* marker = nullptr;
-  hr = Marker_Create(&marker, position, 0, 0, PlainTextOf(record).c_str(), joined.data());
+  hr = Marker_Create(&marker, position, 0, 0, CCLib::CaptionRecord_PlainRows(record).c_str(), joined.data());
   if (FAILED(hr)) return hr;
   hr = QzList_InsertList(list, list->count, &marker, 1);
   if (FAILED(hr)) Marker_Free(marker);

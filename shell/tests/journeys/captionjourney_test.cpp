@@ -5,12 +5,19 @@
 // times from the cursor (the start: time 0). Ctrl+S shows them in the saved
 // project, one Ctrl+Z takes the whole SCC file away and one more the SubRip
 // file. A damaged file shows the error box naming it and changes nothing.
-// A render of a project with caption markers writes "<output>.scc" beside
+// The program's exchange files of caption markup and caption text import
+// with their own channels and times. The Video Preview, its caption channel
+// chosen from the overlays menu, shows CC1's caption on the bottom row and
+// CC3's near the top, special and extended characters drawn as themselves
+// (not as asterisks). A render of a project with caption markers writes "<output>.scc" beside
 // it, which ffmpeg reads into the same captions at the same times.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -27,9 +34,13 @@
 #include "model/lifecycle/projectlifecycle.h"
 #include "model/video/videocontext.h"
 #include "persistence/projectsave.h"
+#include "preview/previewwindow/previewchildren.h"
+#include "preview/previewwindow/previewcommands.h"
+#include "preview/previewwindow/previewpicture.h"
 #include "shell/app/framemessages.h"
 #include "shell/tests/journeys/framepeer.h"
 #include "shell/tests/journeys/runningprogram.h"
+#include "shell/tests/journeys/settingsstore.h"
 
 namespace journey {
 namespace {
@@ -335,6 +346,258 @@ TEST(CaptionJourney, ARenderWritesItsCaptionsBesideTheOutputAndFfmpegReadsThem) 
   }
   DeleteFileW(out.c_str());
   DeleteFileW(side.c_str());
+}
+
+// The program's caption exchange files, imported as ".txt" files: a markup
+// file with a CC1 and a CC3 caption and a CEA-708 one (which has no command
+// marker), and a text file with a CC2 caption laid out as pop-on.
+const char kExchangeMarkup[] =
+    "Ulvo_Tavro_Closed_Caption_Markup_V1.0\n\n"
+    "00:00:02;00\\00\n{RCL}{ENM}{R14In04Wh}Hi{EOC}\n\n"
+    "00:00:02;10/00\n{DSW (0)}Hi\n\n"
+    "00:00:03;00\\02\n{RCL}{ENM}{R15In00Wh}Lower{EOC}\n\n"
+    "00:00:05;00\\00\n{EDM}\n";
+const char kExchangeText[] =
+    "Ulvo_Tavro_Closed_Caption_Text_V1.0\n\n00:00:07;00\\01\nSecond channel[br]two rows\n";
+
+TEST(CaptionJourney, ExchangeFilesImportedByTheMenuKeepTheirChannelsAndTimes) {
+  const std::wstring work = WorkFolder(L"CaptionExchange");
+  const std::wstring saved = work + L"exchange.tav";
+  {
+    RunningProgram maker;
+    ASSERT_TRUE(maker.Start(L"-SAVEAS:" + Quoted(saved) + L" -EXIT")) << maker.Failure();
+    ASSERT_STEP(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE), maker);
+    ASSERT_EQ(maker.WaitForExit(), 0u);
+  }
+  const std::wstring markup = work + L"exchange markup.txt", text = work + L"exchange text.txt";
+  ASSERT_NO_FATAL_FAILURE(WriteBytes(markup, kExchangeMarkup));
+  ASSERT_NO_FATAL_FAILURE(WriteBytes(text, kExchangeText));
+
+  RunningProgram program;
+  ASSERT_TRUE(program.Start(Quoted(saved))) << program.Failure();
+  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
+  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_NO_FATAL_FAILURE(ImportByTheMenu(program, markup));
+  ASSERT_NO_FATAL_FAILURE(ImportByTheMenu(program, text));
+  const CaptionsSeen seen = SaveAndRead(program, saved);
+  ASSERT_EQ(seen.commands.size(), 4u) << Describe(seen);
+  // The files count 29.97 frames a second; a caption starts at its time code
+  // and shows once its pairs are sent (one a frame).
+  constexpr double kExchangeRate = 30000.0 / 1001.0;
+  auto shownAt = [&](int64_t frame, int64_t pairs) {
+    return FrameToTime(frame, kExchangeRate) + FrameToTime(pairs, kExchangeRate);
+  };
+  EXPECT_EQ(seen.commands[0].command, L"608CC1");
+  EXPECT_EQ(seen.commands[0].name, L"Hi");
+  EXPECT_EQ(seen.commands[0].parameter, L"{RCL}{ENM}{R14In04Wh}Hi{EOC}");
+  EXPECT_EQ(seen.commands[0].position, shownAt(60, 5)) << Describe(seen);
+  EXPECT_EQ(seen.commands[1].command, L"608CC3");
+  EXPECT_EQ(seen.commands[1].name, L"Lower");
+  EXPECT_EQ(seen.commands[1].position, shownAt(90, 7)) << Describe(seen);
+  EXPECT_EQ(seen.commands[2].command, L"608CC1");
+  EXPECT_EQ(seen.commands[2].parameter, L"{EDM}");
+  EXPECT_EQ(seen.commands[2].position, shownAt(150, 1));
+  EXPECT_EQ(seen.commands[3].command, L"608CC2");
+  EXPECT_EQ(seen.commands[3].name, L"Second channel\ntwo rows");
+  EXPECT_EQ(seen.commands[3].parameter.rfind(L"{RCL}", 0), 0u) << Narrow(seen.commands[3].parameter);
+
+  // One Ctrl+Z takes the text file's caption away.
+  program.PressKeys({VK_CONTROL, 'Z'});
+  const CaptionsSeen markupOnly = SaveAndRead(program, saved);
+  ASSERT_EQ(markupOnly.commands.size(), 3u) << Describe(markupOnly);
+  EXPECT_EQ(markupOnly.commands[1].command, L"608CC3");
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+// The preview's stored view options and the still length this journey
+// relies on, taken away when it starts and when it ends.
+struct OverlayStoreCleared {
+  static constexpr const wchar_t* kNames[] = {L"3918", L"3919", L"3920", L"3921", L"3922",
+                                              L"3923", L"3924", L"3925", L"3926", L"11303"};
+  OverlayStoreCleared() { Clear(); }
+  ~OverlayStoreCleared() { Clear(); }
+  static void Clear() {
+    for (const wchar_t* name : kNames) DeleteStored(name);
+  }
+};
+
+// The preview's picture at the cursor, and where it is not the picture shown
+// with the overlays on but no caption (the baseline; the engine's frame when
+// none is given: drawn through the overlays, the picture is resampled apart
+// from the captions too).
+struct OverlaySeen {
+  PreviewPictureHeader head{};
+  std::vector<uint32_t> shown, engine;
+  int top = -1, bottom = -1;  // the rows where it is not the baseline
+  int left = -1, right = -1;  // and the columns
+  size_t changed = 0;
+};
+
+bool SeeOverlay(const std::vector<uint8_t>& record, OverlaySeen* out, const std::vector<uint32_t>* baseline = nullptr) {
+  *out = OverlaySeen{};
+  if (record.size() < sizeof(out->head)) return false;
+  std::memcpy(&out->head, record.data(), sizeof(out->head));
+  const PreviewPictureHeader& h = out->head;
+  const size_t pixels = size_t(h.width > 0 ? h.width : 0) * size_t(h.height > 0 ? h.height : 0);
+  if (!pixels || record.size() != sizeof(h) + 2 * pixels * sizeof(uint32_t)) return false;
+  if (h.engineResult != S_OK || h.shownPosition != h.cursor || h.playing) return false;
+  const uint8_t* at = record.data() + sizeof(h);
+  out->shown.assign(reinterpret_cast<const uint32_t*>(at), reinterpret_cast<const uint32_t*>(at) + pixels);
+  out->engine.assign(reinterpret_cast<const uint32_t*>(at) + pixels, reinterpret_cast<const uint32_t*>(at) + 2 * pixels);
+  const std::vector<uint32_t>& base = baseline && baseline->size() == pixels ? *baseline : out->engine;
+  for (int y = 0; y < h.height; ++y)
+    for (int x = 0; x < h.width; ++x)
+      if (out->shown[size_t(y) * h.width + x] != base[size_t(y) * h.width + x]) {
+        if (out->top < 0) out->top = y;
+        out->bottom = y;
+        if (out->left < 0 || x < out->left) out->left = x;
+        out->right = std::max(out->right, x);
+        ++out->changed;
+      }
+  return true;
+}
+
+std::string Describe(const OverlaySeen& s) {
+  return "cursor " + std::to_string(s.head.cursor) + ", shown " + std::to_string(s.head.shownPosition) + ", " +
+         std::to_string(s.head.width) + "x" + std::to_string(s.head.height) + ", engine result " +
+         std::to_string(s.head.engineResult) + ", " + std::to_string(s.changed) + " pixels not the engine's";
+}
+
+// The shown picture as a BMP beside the journey's files, to be looked at.
+void KeepPicture(const OverlaySeen& seen, const std::wstring& path) {
+  const int w = seen.head.width, h = seen.head.height;
+  BITMAPINFOHEADER info{sizeof(info), w, -h, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  BITMAPFILEHEADER file{0x4D42, 0, 0, 0, sizeof(BITMAPFILEHEADER) + sizeof(info)};
+  file.bfSize = file.bfOffBits + DWORD(seen.shown.size() * 4);
+  std::string bytes(reinterpret_cast<const char*>(&file), sizeof(file));
+  bytes.append(reinterpret_cast<const char*>(&info), sizeof(info));
+  bytes.append(reinterpret_cast<const char*>(seen.shown.data()), seen.shown.size() * 4);
+  WriteBytes(path, bytes);
+}
+
+// Paint-on captions (they show from their time code): on CC1 at the start
+// special and extended characters, "*x*x" a second later in the same cells
+// (an asterisk where the half and the A with acute stood);
+// on CC3 a word on a blue background near the top.
+const char kOverlayMarkup[] =
+    "Ulvo_Tavro_Closed_Caption_Markup_V1.0\n\n"
+    "00:00:00;00\\00\n{RDC}{R15In00Wh}\xC2\xBD\xE2\x99\xAA\xC3\x81\xC2\xAB\n\n"
+    "00:00:00;00\\02\n{RDC}{R02In00Wh}{BgBl}THIRD\n\n"
+    "00:00:01;00\\00\n{RDC}{EDM}{R15In00Wh}*x*x\n";
+
+TEST(CaptionJourney, ThePreviewShowsTheChosenChannelsCaptionsWithTheirOwnCharacters) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  OverlayStoreCleared cleared;
+  const std::wstring work = WorkFolder(L"CaptionOverlay");
+  const std::wstring markup = work + L"overlay captions.txt";
+  ASSERT_NO_FATAL_FAILURE(WriteBytes(markup, kOverlayMarkup));
+  RunningProgram program;
+  ASSERT_TRUE(program.Start(Quoted(MediaFolder() + L"render_still.png"))) << program.Failure();
+  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
+  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  OverlaySeen start;
+  program.PressKeys({VK_HOME});
+  ASSERT_STEP(program.WaitUntil([&] {
+                return SeeOverlay(program.AskPreviewPicture(), &start) && start.head.cursor == 0;
+              }),
+              program)
+      << "Home did not take the cursor to the start: " << Describe(start);
+  ASSERT_NO_FATAL_FAILURE(ImportByTheMenu(program, markup));
+  HWND host = program.FindChild(kPreviewToolbarHostClass);
+  ASSERT_NE(host, nullptr) << "the preview's toolbar";
+  // The overlays menu's items, as the menu sends them.
+  auto choose = [&](int command) { PostMessageW(host, WM_COMMAND, MAKEWPARAM(command, 0), 0); };
+  std::vector<uint32_t> baseline;
+  auto wait = [&](OverlaySeen* seen, auto&& wanted) {
+    return program.WaitUntil(
+        [&] { return SeeOverlay(program.AskPreviewPicture(), seen, &baseline) && wanted(*seen); });
+  };
+
+  // CC2 carries no caption: the overlays drawn without one, the same twice running.
+  choose(kPreviewCmdCaptionFirst + 1);
+  OverlaySeen empty;
+  ASSERT_STEP(program.WaitUntil([&] {
+                OverlaySeen again;
+                const bool same = SeeOverlay(program.AskPreviewPicture(), &again) && again.shown == empty.shown &&
+                                  again.changed > 0;
+                empty = again;
+                return same;
+              }),
+              program)
+      << "the picture with the overlays on never settled: " << Describe(empty);
+  baseline = empty.shown;
+
+  choose(kPreviewCmdCaptionFirst);  // CC1
+  OverlaySeen special;
+  ASSERT_STEP(wait(&special, [](const OverlaySeen& s) { return s.head.cursor == 0 && s.changed > 0; }), program)
+      << "no caption over the picture at the start: " << Describe(special);
+  KeepPicture(special, work + L"cc1.bmp");
+  const int height = special.head.height;
+  EXPECT_GT(special.top, height / 2) << "CC1's caption lies on the bottom row";
+
+  choose(kPreviewCmdCaptionFirst + 2);  // CC3
+  OverlaySeen third;
+  ASSERT_STEP(wait(&third, [&](const OverlaySeen& s) { return s.changed > 0 && s.bottom < height / 2; }), program)
+      << "CC3's caption never showed near the top: rows " << third.top << "-" << third.bottom;
+  KeepPicture(third, work + L"cc3.bmp");
+  size_t blue = 0;
+  for (int y = third.top; y <= third.bottom; ++y)
+    for (int x = third.left; x <= third.right; ++x) {
+      const uint32_t p = third.shown[size_t(y) * third.head.width + x];
+      const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+      blue += b > 160 && r < 80 && g < 80;
+    }
+  constexpr size_t kBackgroundPixels = 50;
+  EXPECT_GT(blue, kBackgroundPixels) << "CC3's caption stands on its blue background";
+
+  // Back on CC1, at the end of the still: "****" in the cells of the
+  // special characters, which are drawn as themselves, not as asterisks.
+  choose(kPreviewCmdCaptionFirst);
+  // The right arrow steps the cursor a frame at a time, past the second caption.
+  const int64_t second = FrameToTime(30, 30000.0 / 1001.0);
+  constexpr int kStepsPastIt = 40;
+  constexpr DWORD kSettleReadMs = 300;  // between the reads that find the picture settled
+  for (int i = 0; i < kStepsPastIt; ++i) program.PressKeys({VK_RIGHT});
+  // Once the steps are all taken the cursor and the picture stay as they are.
+  OverlaySeen stars, before;
+  ASSERT_STEP(wait(&stars,
+                   [&](const OverlaySeen& s) {
+                     const bool settled = s.head.cursor > second && s.changed > 0 &&
+                                          s.head.cursor == before.head.cursor && s.shown == before.shown;
+                     before = s;
+                     if (!settled) Sleep(kSettleReadMs);
+                     return settled;
+                   }),
+              program)
+      << "no caption after the second caption's time: " << Describe(stars);
+  KeepPicture(stars, work + L"cc1 later.bmp");
+  EXPECT_GT(stars.top, height / 2);
+  ASSERT_EQ(stars.shown.size(), special.shown.size());
+  ASSERT_EQ(stars.engine, special.engine) << "the still is one picture";
+  // The caption's box holds its four characters and a blank cell each side:
+  // the half and the A with acute look other than the asterisks later in
+  // their cells.
+  ASSERT_EQ(stars.left, special.left);
+  ASSERT_EQ(stars.right, special.right);
+  constexpr int kBoxCells = 6;
+  constexpr size_t kGlyphPixels = 3;
+  const double cell = (special.right - special.left + 1) / double(kBoxCells);
+  std::string counts;
+  for (int k : {1, 3}) {
+    size_t differ = 0;
+    const int x0 = special.left + int(std::lround(k * cell)), x1 = special.left + int(std::lround((k + 1) * cell));
+    for (int y = special.top; y <= special.bottom; ++y)
+      for (int x = x0; x < x1; ++x)
+        differ += stars.shown[size_t(y) * special.head.width + x] != special.shown[size_t(y) * special.head.width + x];
+    counts += " " + std::to_string(differ);
+    EXPECT_GT(differ, kGlyphPixels) << "character " << k << " looks like an asterisk";
+  }
+  std::printf("overlay: CC1 rows %d-%d columns %d-%d (%zu pixels), CC3 rows %d-%d, CC1 later rows %d-%d; pixels of "
+              "each character's cell unlike an asterisk's:%s; %zu blue pixels behind CC3's\n",
+              special.top, special.bottom, special.left, special.right, special.changed, third.top, third.bottom,
+              stars.top, stars.bottom, counts.c_str(), blue);
+  program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 
 }  // namespace
