@@ -55,6 +55,14 @@ struct PlumeClipImage {
   bool swapped_in_place = false;
   // A copy of the caller's pixels in red-first order (the image's data), or null.
   unsigned char* private_copy = nullptr;
+  // A doubled field: the line-doubled copy the image shows (its data), the
+  // frame's first row and stride, the field's rows (0 the even rows, 1 the
+  // odd) and whether the copy goes back into those rows (an output).
+  unsigned char* field_copy = nullptr;
+  unsigned char* frame_rows = nullptr;
+  int32_t frame_row_bytes = 0;
+  int32_t field_parity = 0;
+  bool write_back = false;
   CPlumePropertySetImage* property_set = nullptr;
 };
 

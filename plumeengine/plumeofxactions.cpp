@@ -5,6 +5,7 @@
 #include <cstring>
 #include <cwchar>
 
+#include "plumeengine/plumeclipfields.h"
 #include "plumeengine/plumeclips.h"
 #include "plumeengine/plumeofxactionargs.h"
 #include "plumeengine/plumeofxeffectprops.h"
@@ -68,7 +69,7 @@ bool Attach(const CPlumePlugIn* p, PlumeClip* clip, const PlumeFrameImage& frame
   image->frame_time = how.frame_time;
   // A progressive render hands over unfielded frames; an interlaced one whole
   // frames that hold both fields, or one field per pass for an Output clip
-  // that extracts fields.
+  // that extracts fields, each clip's image as its own extraction asks.
   if (how.field_mode == kPlumeFieldModeProgressive) {
     image->field = kPlumeImageFieldNone;
   } else {
@@ -76,13 +77,20 @@ bool Attach(const CPlumePlugIn* p, PlumeClip* clip, const PlumeFrameImage& frame
     image->field = kPlumeImageFieldBoth;
     if (how.fields) {
       const bool lower_first = image->field_order == kPlumeImageFieldLower;
-      image->field = (how.pass == 0) == lower_first ? kPlumeImageFieldLower : kPlumeImageFieldUpper;
+      const int32_t field = (how.pass == 0) == lower_first ? kPlumeImageFieldLower : kPlumeImageFieldUpper;
+      if (!PlumeClipImage_PresentField(image, clip->field_extraction, field, how.input)) {
+        PlumeClipImage_Destroy(image);
+        return false;
+      }
     }
   }
-  if (!TakesBlueFirst(p, frame.header) && !PlumeClipImage_PresentRedFirst(image, !how.input)) {
+  // A doubled field's copy is the image's own: its colours are swapped there.
+  const bool own_copy = image->field_copy != nullptr;
+  if (!TakesBlueFirst(p, frame.header) && !PlumeClipImage_PresentRedFirst(image, !how.input || own_copy)) {
     PlumeClipImage_Destroy(image);
     return false;
   }
+  if (own_copy && how.input) image->swapped_in_place = false;  // the copy is dropped, not handed back
   clip->frame_rate = how.rate;
   clip->connected = image;
   return true;
@@ -213,7 +221,9 @@ HRESULT RenderSequence(CPlumePlugIn* p, double t, int width, int height, int32_t
   sequence.frame_range[1] = t;
   p->binding->CallAction(kOfxImageEffectActionBeginSequenceRender, p, sequence.Handle(), nullptr, p->plugin_log);
   const bool fields = field_mode == kPlumeFieldModeInterlaced && ExtractsFields(p);
-  const int rows = fields ? height / 2 : height;
+  // The render window is in the Output image's rows: half the frame's for a
+  // single field, all of them for a doubled one.
+  const int rows = fields && Clip(p, L"Output")->field_extraction == kPlumeExtractSingle ? height / 2 : height;
   int window[4] = {0, 0, width, rows};
   const bool anything = RenderWindow(p, t, width, height, rows, count > 0 ? inputs[0] : nullptr, window);
   CPlumePropertySetRenderInArg render(t, window[0], window[1], window[2] - window[0], window[3] - window[1],
@@ -228,7 +238,7 @@ HRESULT RenderSequence(CPlumePlugIn* p, double t, int width, int height, int32_t
     AskRegionsOfInterest(p, t, window, inputs, count);
     rendered = p->binding->CallAction(kOfxImageEffectActionRender, p, render.Handle(), nullptr, p->plugin_log);
   }
-  if (!fields) ClearOutside(output->connected, window);
+  ClearOutside(output->connected, window);
   if (fields) {
     const int64_t shift = static_cast<int64_t>(kHalfFrameUnits / rate);
     Attachment second;
@@ -258,6 +268,7 @@ HRESULT RenderSequence(CPlumePlugIn* p, double t, int width, int height, int32_t
           p->binding->CallAction(kOfxImageEffectActionRender, p, render.Handle(), nullptr, p->plugin_log);
       if (rendered == kOfxStatOK || rendered == kOfxStatReplyDefault) rendered = second_rendered;
     }
+    ClearOutside(output->connected, second_window);
   }
   const OfxStatus end = p->binding->CallAction(kOfxImageEffectActionEndSequenceRender, p, sequence.Handle(), nullptr, p->plugin_log);
   for (int i = 0; i < count; ++i) Release(inputs[i]);

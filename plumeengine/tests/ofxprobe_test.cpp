@@ -23,6 +23,7 @@ namespace {
 constexpr int64_t kSecond = 10000000;
 constexpr wchar_t kReport[] = L"TAVRO_TEST_OFX_PROBE";
 constexpr wchar_t kRod[] = L"TAVRO_TEST_OFX_PROBE_ROD";
+constexpr wchar_t kFields[] = L"TAVRO_TEST_OFX_PROBE_FIELDS";
 
 std::wstring ProbeFolder() {
   wchar_t path[MAX_PATH] = {};
@@ -150,6 +151,14 @@ class OfxProbeTest : public ::testing::Test {
     g_appPrefs.video.height = 576;
     g_appPrefs.video.pixelAspect = 1.0926;
     g_appPrefs.video.frameRate = 25.0;
+    ASSERT_NO_FATAL_FAILURE(Scan());
+  }
+  // The probe described anew by a manager of its own (what it declares is read from the environment then).
+  void Scan() {
+    delete instance_;
+    instance_ = nullptr;
+    delete manager_;
+    descriptor_ = nullptr;
     HRESULT hr = E_FAIL;
     manager_ = new CPlumePlugInManager(&hr);
     ASSERT_EQ(hr, S_OK);
@@ -167,6 +176,7 @@ class OfxProbeTest : public ::testing::Test {
     delete manager_;
     g_appPrefs.video = saved_prefs_;
     SetEnvironmentVariableW(kRod, nullptr);
+    SetEnvironmentVariableW(kFields, nullptr);
   }
   CPlumePlugIn* Instance() {
     HRESULT hr = E_FAIL;
@@ -270,6 +280,86 @@ TEST_F(OfxProbeTest, ARenderHandsOverTheStandardsOrderFieldsAndRegions) {
       double worst = 0.0;
       for (int y = 0; y < 16; ++y) {
         for (int x = 0; x < 24; ++x) {
+          for (int c = 0; c < 4; ++c) worst = std::max(worst, std::fabs(double(out.Float(x, y)[c]) - expected.Float(x, y)[c]));
+        }
+      }
+      EXPECT_LT(worst, 1e-6);
+    }
+  }
+}
+
+// A plug-in whose clips extract fields, rendering an interlaced frame: one
+// render per field, the field of the frame's order first, each image holding
+// that field's rows only (the lower field the rows 0, 2, 4... counted from the
+// bottom, the upper the others), half height when single and line-doubled
+// when doubled; the output frame is the effect over every row of both fields.
+TEST_F(OfxProbeTest, ClipsThatExtractFieldsAreHandedEachFieldsRows) {
+  constexpr int kWidth = 24, kHeight = 16;
+  const struct {
+    const wchar_t* extraction;
+    bool floats;
+    int32_t field_word;
+    const char* fields;   // the two renders' fields, in order
+    const char* bounds;   // of each image
+    const char* window;   // of each render
+    const char* pairs;    // whether the source rows come in equal pairs
+  } rows[] = {
+      {L"OfxFieldSingle", false, 2, "OfxFieldLower,OfxFieldUpper", "0 0 24 8", "0 0 24 8", "0"},
+      {L"OfxFieldSingle", false, 1, "OfxFieldUpper,OfxFieldLower", "0 0 24 8", "0 0 24 8", "0"},
+      {L"OfxFieldSingle", true, 2, "OfxFieldLower,OfxFieldUpper", "0 0 24 8", "0 0 24 8", "0"},
+      {L"OfxFieldDoubled", false, 2, "OfxFieldLower,OfxFieldUpper", "0 0 24 16", "0 0 24 16", "1"},
+      {L"OfxFieldDoubled", false, 1, "OfxFieldUpper,OfxFieldLower", "0 0 24 16", "0 0 24 16", "1"},
+      {L"OfxFieldDoubled", true, 1, "OfxFieldUpper,OfxFieldLower", "0 0 24 16", "0 0 24 16", "1"},
+  };
+  unsigned seed = 40;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(testing::Message() << (row.floats ? "float " : "byte ") << row.fields << " "
+                                    << (row.extraction[8] == L'S' ? "single" : "doubled"));
+    SetEnvironmentVariableW(kFields, row.extraction);
+    ASSERT_NO_FATAL_FAILURE(Scan());
+    ASSERT_NE(Instance(), nullptr);
+    TakeReports();
+    Frame source(kWidth, kHeight, row.floats, row.field_word), out(kWidth, kHeight, row.floats, row.field_word);
+    source.Fill(seed++);
+    const std::vector<unsigned char> before = source.pixels;
+    const PlumeFrameImage input = source.Image(3 * kSecond);
+    ASSERT_EQ(PlumeActions_RenderFilter(instance_, out.Image(3 * kSecond), &input, kPlumeFieldModeInterlaced, 0, 1), S_OK);
+    const Reports r = TakeReports();
+    EXPECT_EQ(r.Sequence(), "rod,roi,render,rod,roi,render");
+    const auto& fields = r.values.at("render.field");
+    ASSERT_EQ(fields.size(), 2u);
+    EXPECT_EQ(fields[0] + "," + fields[1], row.fields);
+    const auto& images = r.values.at("source.field");
+    ASSERT_EQ(images.size(), 2u);
+    EXPECT_EQ(images[0] + "," + images[1], row.fields) << "each image is labelled with its field";
+    const auto& outputs = r.values.at("output.field");
+    ASSERT_EQ(outputs.size(), 2u);
+    EXPECT_EQ(outputs[0] + "," + outputs[1], row.fields);
+    for (const char* key : {"source.bounds", "output.bounds"}) {
+      for (const std::string& b : r.values.at(key)) EXPECT_EQ(b, row.bounds) << key;
+    }
+    for (const std::string& w : r.values.at("render.window")) EXPECT_EQ(w, row.window);
+    for (const std::string& pairs : r.values.at("source.pairs")) EXPECT_EQ(pairs, row.pairs);
+    // Each image starts at its own field's first row.
+    const auto& corners = r.values.at("source.corner");
+    ASSERT_EQ(corners.size(), 2u);
+    for (int pass = 0; pass < 2; ++pass) {
+      const int first_row = fields[pass] == "OfxFieldUpper" ? 1 : 0;
+      char red[32];
+      if (row.floats) snprintf(red, sizeof(red), "%g", source.Float(0, first_row)[2]);
+      else snprintf(red, sizeof(red), "%d", source.Byte(0, first_row)[2]);
+      EXPECT_EQ(corners[pass], red) << "pass " << pass;
+    }
+    const int whole[4] = {0, 0, kWidth, kHeight};
+    Frame expected(kWidth, kHeight, row.floats, row.field_word);
+    ReferenceProbe(source, expected, whole);
+    EXPECT_EQ(source.pixels, before) << "the source frame is handed back as it was";
+    if (!row.floats) {
+      EXPECT_EQ(out.pixels, expected.pixels);
+    } else {
+      double worst = 0.0;
+      for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
           for (int c = 0; c < 4; ++c) worst = std::max(worst, std::fabs(double(out.Float(x, y)[c]) - expected.Float(x, y)[c]));
         }
       }

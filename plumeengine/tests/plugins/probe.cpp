@@ -13,6 +13,9 @@
 // definition the probe answers; otherwise it lets the host take its default.
 // TAVRO_TEST_OFX_PROBE_FILE, when set, names a file the reports are also
 // appended to, for a host in another process.
+// TAVRO_TEST_OFX_PROBE_FIELDS, when set, is the field extraction both clips
+// ask for ("OfxFieldSingle", "OfxFieldDoubled"); the reports then say which
+// rows each image has and whether its rows come in equal pairs.
 #include <windows.h>
 
 #include <cstdio>
@@ -35,6 +38,7 @@ const OfxTavroStereoscopicImageEffectSuiteV1* g_stereo = nullptr;
 constexpr wchar_t kReportVariable[] = L"TAVRO_TEST_OFX_PROBE";
 constexpr wchar_t kRodVariable[] = L"TAVRO_TEST_OFX_PROBE_ROD";
 constexpr wchar_t kReportFileVariable[] = L"TAVRO_TEST_OFX_PROBE_FILE";
+constexpr wchar_t kFieldsVariable[] = L"TAVRO_TEST_OFX_PROBE_FIELDS";
 
 void Report(const std::string& key, const std::string& value) {
   static wchar_t old[32768];
@@ -123,13 +127,33 @@ OfxStatus Describe(const void* handle) {
 }
 
 OfxStatus DescribeInContext(const void* handle) {
+  wchar_t wide[32] = {};
+  std::string extraction;
+  if (GetEnvironmentVariableW(kFieldsVariable, wide, 32) > 0) {
+    for (const wchar_t* c = wide; *c; ++c) extraction += static_cast<char>(*c);
+  }
   for (const char* name : {kSourceClip, kOutputClip}) {
     OfxPropertySetHandle clip = nullptr;
     OfxStatus status = g_effects->clipDefine(static_cast<OfxImageEffectHandle>(const_cast<void*>(handle)), name, &clip);
     if (status == kOK) status = g_props->propSetString(clip, kPropSupportedComponents, 0, kComponentRGBA);
+    if (status == kOK && !extraction.empty())
+      status = g_props->propSetString(clip, kClipPropFieldExtraction, 0, extraction.c_str());
     if (status != kOK) return status;
   }
   return kOK;
+}
+
+// 1 when every row of the image's even rows equals the row above it (a
+// line-doubled field), else 0.
+std::string RowsInPairs(const void* data, const int bounds[4], int row_bytes, int pixel) {
+  const size_t bytes = static_cast<size_t>(bounds[2] - bounds[0]) * pixel;
+  const int rows = bounds[3] - bounds[1];
+  if (rows < 2) return "0";
+  for (int y = 0; y + 1 < rows; y += 2) {
+    const auto* row = static_cast<const unsigned char*>(data) + static_cast<ptrdiff_t>(y) * row_bytes;
+    if (memcmp(row, row + row_bytes, bytes) != 0) return "0";
+  }
+  return "1";
 }
 
 OfxStatus CreateInstance(const void* handle) {
@@ -228,6 +252,12 @@ OfxStatus Render(const void* handle, OfxPropertySetHandle in) {
   g_props->propGetInt(out_image, kImagePropRowBytes, 0, &out_row);
   const bool floats = depth == kBitDepthFloat;
   const int pixel = floats ? 16 : 4;
+  Report("output.field", Text(out_image, kImagePropField));
+  Report("output.bounds", Ints(out_image, kImagePropBounds, 4));
+  Report("source.pairs", RowsInPairs(in_data, in_bounds, in_row, pixel));
+  // The red of the image's first pixel (its bottom-left corner), which tells its rows apart.
+  if (floats) Report("source.corner", Number(static_cast<const float*>(in_data)[0]));
+  else Report("source.corner", std::to_string(static_cast<const unsigned char*>(in_data)[0]));
   for (int y = window[1]; y < window[3]; ++y) {
     const auto* s = static_cast<const unsigned char*>(in_data) + static_cast<ptrdiff_t>(y - in_bounds[1]) * in_row;
     auto* o = static_cast<unsigned char*>(out_data) + static_cast<ptrdiff_t>(y - out_bounds[1]) * out_row;

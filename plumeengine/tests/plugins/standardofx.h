@@ -136,6 +136,7 @@ constexpr char kPropPixelDepth[] = "OfxImageEffectPropPixelDepth";
 constexpr char kPropComponents[] = "OfxImageEffectPropComponents";
 constexpr char kPropPreMultiplication[] = "OfxImageEffectPropPreMultiplication";
 constexpr char kClipPropFieldOrder[] = "OfxImageClipPropFieldOrder";
+constexpr char kClipPropFieldExtraction[] = "OfxImageClipPropFieldExtraction";
 constexpr char kClipPropRoIPrefix[] = "OfxImageClipPropRoI_";
 constexpr char kImagePropData[] = "OfxImagePropData";
 constexpr char kImagePropBounds[] = "OfxImagePropBounds";
