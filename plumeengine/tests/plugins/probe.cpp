@@ -41,10 +41,10 @@ constexpr wchar_t kReportFileVariable[] = L"TAVRO_TEST_OFX_PROBE_FILE";
 constexpr wchar_t kFieldsVariable[] = L"TAVRO_TEST_OFX_PROBE_FIELDS";
 
 void Report(const std::string& key, const std::string& value) {
-  static wchar_t old[32768];
-  old[0] = L'\0';
-  GetEnvironmentVariableW(kReportVariable, old, 32768);
-  std::wstring text(old);
+  // Render threads may report at once: each call reads into a buffer of its own.
+  std::wstring old(32768, L'\0');
+  const DWORD length = GetEnvironmentVariableW(kReportVariable, &old[0], 32768);
+  std::wstring text(old.c_str(), length < 32768 ? length : 0);
   const std::string entry = key + "=" + value + ";";
   for (char c : entry) text += static_cast<wchar_t>(static_cast<unsigned char>(c));
   SetEnvironmentVariableW(kReportVariable, text.c_str());
@@ -139,6 +139,7 @@ OfxStatus DescribeInContext(const void* handle) {
     if (status == kOK && !extraction.empty())
       status = g_props->propSetString(clip, kClipPropFieldExtraction, 0, extraction.c_str());
     if (status != kOK) return status;
+    Report(std::string("describe.") + name + ".extraction", Text(clip, kClipPropFieldExtraction));
   }
   return kOK;
 }
@@ -299,6 +300,10 @@ OfxStatus Main(const char* action, const void* handle, OfxPropertySetHandle in, 
   if (strcmp(action, kActionGetRegionOfDefinition) == 0) return RegionOfDefinition(in, out);
   if (strcmp(action, kActionGetRegionsOfInterest) == 0) return RegionsOfInterest(in, out);
   if (strcmp(action, kActionRender) == 0) return Render(handle, in);
+  if (strcmp(action, kActionBeginSequenceRender) == 0) {
+    Report("begin.step", Doubles(in, kPropFrameStep, 1));
+    return kOK;
+  }
   if (strcmp(action, kActionIsIdentity) == 0) return kReplyDefault;
   return kReplyDefault;
 }
