@@ -102,6 +102,14 @@ void Release(PlumeClip* clip) {
   clip->connected = nullptr;
 }
 
+// The field mode a frame is rendered in: an interlaced render of a frame
+// that holds no fields (a progressive picture) is a progressive one.
+int32_t FieldModeOf(int32_t field_mode, const PlumeFrameImage& out) {
+  if (field_mode == kPlumeFieldModeInterlaced && FirstField(out.extension) == kPlumeImageFieldNone)
+    return kPlumeFieldModeProgressive;
+  return field_mode;
+}
+
 Attachment FirstPass(const CPlumePlugIn* p, double rate, int32_t field_mode, double t, bool input) {
   Attachment how;
   how.rate = rate;
@@ -302,6 +310,7 @@ HRESULT PlumeActions_RenderFilter(CPlumePlugIn* p, const PlumeFrameImage& out, c
   PlumeClip* source_clip = Clip(p, L"Source");
   PlumeClip* output = Clip(p, L"Output");
   if ((source != nullptr && source_clip == nullptr) || output == nullptr || out.header == nullptr) return E_FAIL;
+  field_mode = FieldModeOf(field_mode, out);
   const double rate = RateOf(p);
   const double aspect = out.extension != nullptr && out.extension->pixelAspect > 0.0 ? out.extension->pixelAspect : 1.0;
   const double t = static_cast<double>(out.time) / kPlumeTimeUnitsPerSecond * rate;
@@ -339,6 +348,7 @@ HRESULT PlumeActions_RenderTransition(CPlumePlugIn* p, const PlumeFrameImage& ou
   PlumeClip* b = compositor ? p->CompositorClip(true) : Clip(p, L"SourceTo");
   PlumeClip* output = Clip(p, L"Output");
   if (a == nullptr || b == nullptr || output == nullptr) return E_FAIL;
+  field_mode = FieldModeOf(field_mode, out);
   const double instance_rate = RateOf(p);
   const double rate = out.extension != nullptr && out.extension->frameRate > 0.0 ? out.extension->frameRate : instance_rate;
   const double aspect = out.extension != nullptr && out.extension->pixelAspect > 0.0 ? out.extension->pixelAspect : 1.0;

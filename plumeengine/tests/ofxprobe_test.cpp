@@ -293,23 +293,26 @@ TEST_F(OfxProbeTest, ARenderHandsOverTheStandardsOrderFieldsAndRegions) {
 // that field's rows only (the lower field the rows 0, 2, 4... counted from the
 // bottom, the upper the others), half height when single and line-doubled
 // when doubled; the output frame is the effect over every row of both fields.
+// A progressive frame in the same render is one picture, rendered once.
 TEST_F(OfxProbeTest, ClipsThatExtractFieldsAreHandedEachFieldsRows) {
   constexpr int kWidth = 24, kHeight = 16;
   const struct {
     const wchar_t* extraction;
     bool floats;
     int32_t field_word;
-    const char* fields;   // the two renders' fields, in order
+    const char* fields;   // the renders' fields, in order
+    const char* images;   // the images' fields, in order
     const char* bounds;   // of each image
     const char* window;   // of each render
     const char* pairs;    // whether the source rows come in equal pairs
   } rows[] = {
-      {L"OfxFieldSingle", false, 2, "OfxFieldLower,OfxFieldUpper", "0 0 24 8", "0 0 24 8", "0"},
-      {L"OfxFieldSingle", false, 1, "OfxFieldUpper,OfxFieldLower", "0 0 24 8", "0 0 24 8", "0"},
-      {L"OfxFieldSingle", true, 2, "OfxFieldLower,OfxFieldUpper", "0 0 24 8", "0 0 24 8", "0"},
-      {L"OfxFieldDoubled", false, 2, "OfxFieldLower,OfxFieldUpper", "0 0 24 16", "0 0 24 16", "1"},
-      {L"OfxFieldDoubled", false, 1, "OfxFieldUpper,OfxFieldLower", "0 0 24 16", "0 0 24 16", "1"},
-      {L"OfxFieldDoubled", true, 1, "OfxFieldUpper,OfxFieldLower", "0 0 24 16", "0 0 24 16", "1"},
+      {L"OfxFieldSingle", false, 2, "OfxFieldLower,OfxFieldUpper", "OfxFieldLower,OfxFieldUpper", "0 0 24 8", "0 0 24 8", "0"},
+      {L"OfxFieldSingle", false, 1, "OfxFieldUpper,OfxFieldLower", "OfxFieldUpper,OfxFieldLower", "0 0 24 8", "0 0 24 8", "0"},
+      {L"OfxFieldSingle", true, 2, "OfxFieldLower,OfxFieldUpper", "OfxFieldLower,OfxFieldUpper", "0 0 24 8", "0 0 24 8", "0"},
+      {L"OfxFieldDoubled", false, 2, "OfxFieldLower,OfxFieldUpper", "OfxFieldLower,OfxFieldUpper", "0 0 24 16", "0 0 24 16", "1"},
+      {L"OfxFieldDoubled", false, 1, "OfxFieldUpper,OfxFieldLower", "OfxFieldUpper,OfxFieldLower", "0 0 24 16", "0 0 24 16", "1"},
+      {L"OfxFieldDoubled", true, 1, "OfxFieldUpper,OfxFieldLower", "OfxFieldUpper,OfxFieldLower", "0 0 24 16", "0 0 24 16", "1"},
+      {L"OfxFieldDoubled", false, 0, "OfxFieldNone", "OfxFieldNone", "0 0 24 16", "0 0 24 16", "0"},
   };
   unsigned seed = 40;
   for (const auto& row : rows) {
@@ -325,16 +328,18 @@ TEST_F(OfxProbeTest, ClipsThatExtractFieldsAreHandedEachFieldsRows) {
     const PlumeFrameImage input = source.Image(3 * kSecond);
     ASSERT_EQ(PlumeActions_RenderFilter(instance_, out.Image(3 * kSecond), &input, kPlumeFieldModeInterlaced, 0, 1), S_OK);
     const Reports r = TakeReports();
-    EXPECT_EQ(r.Sequence(), "rod,roi,render,rod,roi,render");
-    const auto& fields = r.values.at("render.field");
-    ASSERT_EQ(fields.size(), 2u);
-    EXPECT_EQ(fields[0] + "," + fields[1], row.fields);
-    const auto& images = r.values.at("source.field");
-    ASSERT_EQ(images.size(), 2u);
-    EXPECT_EQ(images[0] + "," + images[1], row.fields) << "each image is labelled with its field";
-    const auto& outputs = r.values.at("output.field");
-    ASSERT_EQ(outputs.size(), 2u);
-    EXPECT_EQ(outputs[0] + "," + outputs[1], row.fields);
+    auto joined = [&](const char* key) {
+      std::string text;
+      for (const std::string& v : r.values.count(key) ? r.values.at(key) : std::vector<std::string>())
+        text += (text.empty() ? "" : ",") + v;
+      return text;
+    };
+    const std::string fields = joined("render.field");
+    const int passes = fields.find(',') == std::string::npos ? 1 : 2;
+    EXPECT_EQ(r.Sequence(), passes == 1 ? "rod,roi,render" : "rod,roi,render,rod,roi,render");
+    EXPECT_EQ(fields, row.fields);
+    EXPECT_EQ(joined("source.field"), row.images) << "each image is labelled with its field";
+    EXPECT_EQ(joined("output.field"), row.images);
     for (const char* key : {"source.bounds", "output.bounds"}) {
       for (const std::string& b : r.values.at(key)) EXPECT_EQ(b, row.bounds) << key;
     }
@@ -342,9 +347,9 @@ TEST_F(OfxProbeTest, ClipsThatExtractFieldsAreHandedEachFieldsRows) {
     for (const std::string& pairs : r.values.at("source.pairs")) EXPECT_EQ(pairs, row.pairs);
     // Each image starts at its own field's first row.
     const auto& corners = r.values.at("source.corner");
-    ASSERT_EQ(corners.size(), 2u);
-    for (int pass = 0; pass < 2; ++pass) {
-      const int first_row = fields[pass] == "OfxFieldUpper" ? 1 : 0;
+    ASSERT_EQ(corners.size(), size_t(passes));
+    for (int pass = 0; pass < passes; ++pass) {
+      const int first_row = r.values.at("source.field")[pass] == "OfxFieldUpper" ? 1 : 0;
       char red[32];
       if (row.floats) snprintf(red, sizeof(red), "%g", source.Float(0, first_row)[2]);
       else snprintf(red, sizeof(red), "%d", source.Byte(0, first_row)[2]);
