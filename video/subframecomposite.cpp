@@ -132,8 +132,19 @@ HRESULT DrawShade(Composition& c, CImageBuffer* target, CImageBuffer* picture, c
     RECT inCaster = onTarget;
     OffsetRect(&inCaster, entry.offsetX, entry.offsetY);
     const ShadeImage image{caster->GetData(0), caster->GetHeader(), caster->GetStride(0), &inCaster};
-    const ShadeSettings settings{{entry.colour[0], entry.colour[1], entry.colour[2], entry.colour[3]}, entry.blur,
-                                 entry.intensity, ShadowGlow_ShadeMode(entry.row)};
+    ShadeSettings settings{{entry.colour[0], entry.colour[1], entry.colour[2], entry.colour[3]}, entry.blur,
+                           entry.intensity, ShadowGlow_ShadeMode(entry.row)};
+    // The records keep a glow's colour in studio RGB; the computer-RGB
+    // pictures of a full-range project (a compositing gamma) take it as the
+    // user chose it, and a shadow there multiplies about black itself.
+    if (target->GetGamma() != 0.0) {
+      settings.black = 0.0f;
+      if (settings.mode == kShadeBlend) {
+        float opaque[4] = {settings.colour[0], settings.colour[1], settings.colour[2], 1.0f};
+        QzLevels_StudioToFullFloat(opaque, 1);
+        for (int i = 0; i < 3; ++i) settings.colour[i] = opaque[i];
+      }
+    }
     const double scale = std::max(c.output.width, c.output.height) / c.pixelAspect;
     BYTE* d = target->GetData(0);
     hr = d ? Shade_Draw(d, target->GetHeader(), target->GetStride(0), &onTarget, nullptr, image, kShadePixelKind,
