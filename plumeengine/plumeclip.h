@@ -63,6 +63,16 @@ struct PlumeClipImage {
   int32_t frame_row_bytes = 0;
   int32_t field_parity = 0;
   bool write_back = false;
+  // A copy in another pixel depth (the image's data and header then), the
+  // rows it was made from with their stride and order, and whether it goes
+  // back into them (an output).
+  BITMAPINFOHEADER depth_header = {};
+  const BITMAPINFOHEADER* depth_source = nullptr;
+  unsigned char* depth_copy = nullptr;
+  unsigned char* depth_rows = nullptr;
+  int32_t depth_row_bytes = 0;
+  bool depth_bgra = true;
+  bool write_back_depth = false;
   CPlumePropertySetImage* property_set = nullptr;
 };
 

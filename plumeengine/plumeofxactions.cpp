@@ -5,6 +5,7 @@
 #include <cstring>
 #include <cwchar>
 
+#include "plumeengine/plumeclipdepths.h"
 #include "plumeengine/plumeclipfields.h"
 #include "plumeengine/plumeclips.h"
 #include "plumeengine/plumeofxactionargs.h"
@@ -17,6 +18,8 @@
 namespace {
 
 constexpr int64_t kHalfFrameUnits = 5000000;
+constexpr int32_t kBytePixelBits = 32;
+constexpr int32_t kFloatPixelBits = 128;
 
 PlumeClip* Clip(const CPlumePlugIn* p, const wchar_t* name) { return p->FindClip(name); }
 
@@ -27,11 +30,20 @@ bool ExtractsFields(const CPlumePlugIn* p) {
 
 double RateOf(const CPlumePlugIn* p) { return p->frame_rate != 0.0 ? p->frame_rate : kPlumeDefaultFrameRate; }
 
-// Whether the plug-in takes frames of this depth in the frame's own order
-// (blue first); a plug-in that declared only the standard depths reads red first.
-bool TakesBlueFirst(const CPlumePlugIn* p, const BITMAPINFOHEADER* header) {
-  const uint32_t bit = header->biBitCount == 128 ? kPlumeDepthFloatBGR : kPlumeDepthByteBGR;
-  return (p->supported_pixel_depths & bit) != 0;
+// The pixel depth (bits a pixel) the plug-in is handed a frame of this
+// header in: the frame's own when the plug-in takes it, else the other depth
+// it takes (a plug-in of floats only gets floats in an 8-bit project).
+int32_t DepthFor(const CPlumePlugIn* p, const BITMAPINFOHEADER* header) {
+  constexpr uint32_t kBytes = kPlumeDepthByte | kPlumeDepthByteBGR, kFloats = kPlumeDepthFloat | kPlumeDepthFloatBGR;
+  const bool floats = header->biBitCount == kFloatPixelBits;
+  const uint32_t own = floats ? kFloats : kBytes, other = floats ? kBytes : kFloats;
+  if ((p->supported_pixel_depths & own) != 0 || (p->supported_pixel_depths & other) == 0) return header->biBitCount;
+  return floats ? kBytePixelBits : kFloatPixelBits;
+}
+
+// Whether the plug-in takes pixels of that depth blue first.
+bool TakesBlueFirstAt(const CPlumePlugIn* p, int32_t bits) {
+  return (p->supported_pixel_depths & (bits == kFloatPixelBits ? kPlumeDepthFloatBGR : kPlumeDepthByteBGR)) != 0;
 }
 
 // The field that comes first in a frame of this extension's field word.
@@ -84,9 +96,16 @@ bool Attach(const CPlumePlugIn* p, PlumeClip* clip, const PlumeFrameImage& frame
       }
     }
   }
+  // A plug-in that does not take the frame's depth gets a copy in the one it takes.
+  const int32_t depth = DepthFor(p, frame.header);
+  if (depth != frame.header->biBitCount &&
+      !PlumeClipImage_PresentDepth(image, depth, TakesBlueFirstAt(p, depth), how.input)) {
+    PlumeClipImage_Destroy(image);
+    return false;
+  }
   // A doubled field's copy is the image's own: its colours are swapped there.
   const bool own_copy = image->field_copy != nullptr;
-  if (!TakesBlueFirst(p, frame.header) && !PlumeClipImage_PresentRedFirst(image, !how.input || own_copy)) {
+  if (!TakesBlueFirstAt(p, depth) && !PlumeClipImage_PresentRedFirst(image, !how.input || own_copy)) {
     PlumeClipImage_Destroy(image);
     return false;
   }

@@ -24,6 +24,7 @@ constexpr int64_t kSecond = 10000000;
 constexpr wchar_t kReport[] = L"TAVRO_TEST_OFX_PROBE";
 constexpr wchar_t kRod[] = L"TAVRO_TEST_OFX_PROBE_ROD";
 constexpr wchar_t kFields[] = L"TAVRO_TEST_OFX_PROBE_FIELDS";
+constexpr wchar_t kDepth[] = L"TAVRO_TEST_OFX_PROBE_DEPTH";
 
 std::wstring ProbeFolder() {
   wchar_t path[MAX_PATH] = {};
@@ -177,6 +178,7 @@ class OfxProbeTest : public ::testing::Test {
     g_appPrefs.video = saved_prefs_;
     SetEnvironmentVariableW(kRod, nullptr);
     SetEnvironmentVariableW(kFields, nullptr);
+    SetEnvironmentVariableW(kDepth, nullptr);
   }
   CPlumePlugIn* Instance() {
     HRESULT hr = E_FAIL;
@@ -370,6 +372,55 @@ TEST_F(OfxProbeTest, ClipsThatExtractFieldsAreHandedEachFieldsRows) {
       }
       EXPECT_LT(worst, 1e-6);
     }
+  }
+}
+
+// A plug-in that takes one pixel depth only is handed that depth whatever
+// the frame's: an 8-bit frame as floats to a plug-in of floats, a float frame
+// as bytes to a plug-in of bytes; its output comes back in the frame's own
+// depth and order, the effect within the rounding of one depth into the other.
+TEST_F(OfxProbeTest, APlugInOfOneDepthIsHandedThatDepth) {
+  const struct {
+    bool frame_floats;
+    const wchar_t* declared;
+    const char* handed;
+    double tolerance;  // in the frame's own units
+  } rows[] = {
+      {false, L"OfxBitDepthFloat", "OfxBitDepthFloat", 1.0},
+      {true, L"OfxBitDepthByte", "OfxBitDepthByte", 1.0 / 255},
+      {false, L"OfxBitDepthByte", "OfxBitDepthByte", 0.0},
+  };
+  unsigned seed = 60;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(testing::Message() << (row.frame_floats ? "float frame" : "byte frame") << ", plug-in of "
+                                    << row.handed);
+    SetEnvironmentVariableW(kDepth, row.declared);
+    ASSERT_NO_FATAL_FAILURE(Scan());
+    ASSERT_NE(Instance(), nullptr);
+    TakeReports();
+    Frame source(24, 16, row.frame_floats, 0), out(24, 16, row.frame_floats, 0);
+    source.Fill(seed++);
+    const std::vector<unsigned char> before = source.pixels;
+    const PlumeFrameImage input = source.Image(3 * kSecond);
+    ASSERT_EQ(PlumeActions_RenderFilter(instance_, out.Image(3 * kSecond), &input, kPlumeFieldModeProgressive, 0, 1),
+              S_OK);
+    const Reports r = TakeReports();
+    EXPECT_EQ(r.Last("source.depth"), row.handed);
+    EXPECT_EQ(source.pixels, before) << "the source frame is handed back as it was";
+    const int whole[4] = {0, 0, 24, 16};
+    Frame expected(24, 16, row.frame_floats, 0);
+    ReferenceProbe(source, expected, whole);
+    double worst = 0.0;
+    for (int y = 0; y < 16; ++y) {
+      for (int x = 0; x < 24; ++x) {
+        for (int c = 0; c < 4; ++c) {
+          const double got = row.frame_floats ? out.Float(x, y)[c] : out.Byte(x, y)[c];
+          const double want = row.frame_floats ? expected.Float(x, y)[c] : expected.Byte(x, y)[c];
+          worst = std::max(worst, std::fabs(got - want));
+        }
+      }
+    }
+    EXPECT_LE(worst, row.tolerance + 1e-6);
   }
 }
 

@@ -16,6 +16,8 @@
 // TAVRO_TEST_OFX_PROBE_FIELDS, when set, is the field extraction both clips
 // ask for ("OfxFieldSingle", "OfxFieldDoubled"); the reports then say which
 // rows each image has and whether its rows come in equal pairs.
+// TAVRO_TEST_OFX_PROBE_DEPTH, when set, is the one pixel depth the probe
+// declares ("OfxBitDepthByte" or "OfxBitDepthFloat").
 #include <windows.h>
 
 #include <cstdio>
@@ -39,6 +41,7 @@ constexpr wchar_t kReportVariable[] = L"TAVRO_TEST_OFX_PROBE";
 constexpr wchar_t kRodVariable[] = L"TAVRO_TEST_OFX_PROBE_ROD";
 constexpr wchar_t kReportFileVariable[] = L"TAVRO_TEST_OFX_PROBE_FILE";
 constexpr wchar_t kFieldsVariable[] = L"TAVRO_TEST_OFX_PROBE_FIELDS";
+constexpr wchar_t kDepthVariable[] = L"TAVRO_TEST_OFX_PROBE_DEPTH";
 
 void Report(const std::string& key, const std::string& value) {
   // Render threads may report at once: each call reads into a buffer of its own.
@@ -117,10 +120,17 @@ void SetHost(OfxHost* host) {
 
 OfxStatus Describe(const void* handle) {
   OfxPropertySetHandle props = EffectProps(handle);
+  // Both depths, or only the one TAVRO_TEST_OFX_PROBE_DEPTH names.
   const char* depths[] = {kBitDepthByte, kBitDepthFloat};
+  int depth_count = 2;
+  wchar_t only[32] = {};
+  if (GetEnvironmentVariableW(kDepthVariable, only, 32) > 0) {
+    depths[0] = wcscmp(only, L"OfxBitDepthFloat") == 0 ? kBitDepthFloat : kBitDepthByte;
+    depth_count = 1;
+  }
   OfxStatus status = g_props->propSetString(props, kPropLabel, 0, "Probe");
   if (status == kOK) status = g_props->propSetString(props, kPropSupportedContexts, 0, kContextFilter);
-  if (status == kOK) status = g_props->propSetStringN(props, kPropSupportedPixelDepths, 2, depths);
+  if (status == kOK) status = g_props->propSetStringN(props, kPropSupportedPixelDepths, depth_count, depths);
   if (status == kOK) status = g_props->propSetString(props, kPropRenderThreadSafety, 0, kRenderFullySafe);
   if (status == kOK) status = g_props->propSetString(props, kPropPluginDescription, 0, "Reports what its host hands it");
   return status;
