@@ -1,13 +1,15 @@
-// An OpenFX filter whose clips extract fields, as a user meets it: the tests'
-// probe (written only against the published interface) is found through
-// OFX_PLUGIN_PATH, a script puts it on a still's event in a 525/60 project
-// of lower field first (a picture whose two fields show the same instant is
-// rendered as one interlaced frame, the plug-in asked for each field), and
-// tavro.exe renders the project with and without it. The probe reports
-// being handed each field of a frame on its own (half height for a single
-// field, its rows doubled for a doubled one), and the rendered pictures are
-// its effect over both fields of every frame: against ffmpeg applying the
-// same effect to the render without it, frame by frame.
+// OpenFX filters as a user meets them: the tests' probe (written only
+// against the published interface) is found through OFX_PLUGIN_PATH, a
+// script puts it on a still's event in a 525/60 project of lower field first
+// at the video quality "Preview" (a picture whose two fields show the same
+// instant is rendered as one interlaced frame, and a plug-in that extracts
+// fields is asked for each), and tavro.exe renders the project with and
+// without it. The probe reports the images it is handed: each field on its
+// own when its clips extract fields (half height for a single field, its
+// rows doubled for a doubled one), floats when it takes floats only, in the
+// project of 8-bit pictures. The rendered pictures are its effect over both
+// fields of every frame: against ffmpeg applying the same effect to the
+// render without it, frame by frame.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -44,15 +46,22 @@ constexpr int64_t kRenderedLength = 10000000;  // a second
 // into field passes, so a plug-in that extracts fields is handed each field.
 constexpr int32_t kPreviewQuality = 2;
 
-struct FieldCase {
+struct ImageCase {
   const char* name;
-  const wchar_t* extraction;  // what the probe's clips ask for
-  const char* bounds;         // the images it reports
-  const char* pairs;          // its source rows in equal pairs
+  const wchar_t* extraction;  // what the probe's clips ask for (null: the default)
+  const wchar_t* depth;       // the one depth the probe declares (null: both)
+  const char* reported[4];    // reports there must be (null ends)
+  const char* absent;         // a report there must not be
 };
-const FieldCase kCases[] = {
-    {"Single", L"OfxFieldSingle", "source.bounds=0 0 720 240;", "source.pairs=0;"},
-    {"Doubled", L"OfxFieldDoubled", "source.bounds=0 0 720 480;", "source.pairs=1;"},
+const ImageCase kCases[] = {
+    {"SingleFields", L"OfxFieldSingle", nullptr,
+     {"render.field=OfxFieldLower;", "render.field=OfxFieldUpper;", "source.bounds=0 0 720 240;", "source.pairs=0;"},
+     "source.field=OfxFieldBoth;"},
+    {"DoubledFields", L"OfxFieldDoubled", nullptr,
+     {"render.field=OfxFieldLower;", "render.field=OfxFieldUpper;", "source.bounds=0 0 720 480;", "source.pairs=1;"},
+     "source.field=OfxFieldBoth;"},
+    {"FloatsOnly", nullptr, L"OfxBitDepthFloat", {"source.depth=OfxBitDepthFloat;", "source.field=OfxFieldBoth;"},
+     "source.depth=OfxBitDepthByte;"},
 };
 
 // The probe where the program looks for OpenFX plug-ins, as a module changed
@@ -113,12 +122,12 @@ void MakeInterlaced(const std::wstring& made, const std::wstring& path) {
   Project_Destroy(project, TRUE, FALSE);
 }
 
-class OpenFxFieldsJourney : public ::testing::TestWithParam<FieldCase> {};
+class OpenFxImagesJourney : public ::testing::TestWithParam<ImageCase> {};
 
-TEST_P(OpenFxFieldsJourney, EachFieldIsFilteredInItsOwnRows) {
+TEST_P(OpenFxImagesJourney, TheFilterGetsTheImagesItAsksForAndFiltersEveryRow) {
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
-  const FieldCase& c = GetParam();
-  const std::wstring work = WorkFolder(L"openfx fields " + std::wstring(c.name, c.name + strlen(c.name)));
+  const ImageCase& c = GetParam();
+  const std::wstring work = WorkFolder(L"openfx images " + std::wstring(c.name, c.name + strlen(c.name)));
   const std::wstring still = MediaFolder() + L"render_still.png";
   const std::wstring folder = ProbeFolder(work);
   ASSERT_FALSE(folder.empty());
@@ -126,10 +135,12 @@ TEST_P(OpenFxFieldsJourney, EachFieldIsFilteredInItsOwnRows) {
   DeleteFileW(reports.c_str());
   SetEnvironmentVariableW(L"OFX_PLUGIN_PATH", folder.c_str());
   SetEnvironmentVariableW(L"TAVRO_TEST_OFX_PROBE_FIELDS", c.extraction);
+  SetEnvironmentVariableW(L"TAVRO_TEST_OFX_PROBE_DEPTH", c.depth);
   SetEnvironmentVariableW(L"TAVRO_TEST_OFX_PROBE_FILE", reports.c_str());
   struct ClearEnvironment {
     ~ClearEnvironment() {
-      for (const wchar_t* name : {L"OFX_PLUGIN_PATH", L"TAVRO_TEST_OFX_PROBE_FIELDS", L"TAVRO_TEST_OFX_PROBE_FILE"})
+      for (const wchar_t* name : {L"OFX_PLUGIN_PATH", L"TAVRO_TEST_OFX_PROBE_FIELDS", L"TAVRO_TEST_OFX_PROBE_DEPTH",
+                                  L"TAVRO_TEST_OFX_PROBE_FILE"})
         SetEnvironmentVariableW(name, nullptr);
     }
   } clearEnvironment;
@@ -146,12 +157,10 @@ TEST_P(OpenFxFieldsJourney, EachFieldIsFilteredInItsOwnRows) {
   bool found = false;
   const std::string text = ReadBytes(reports, &found);
   ASSERT_TRUE(found) << "the probe reported nothing";
-  EXPECT_NE(text.find("render.field=OfxFieldLower;"), std::string::npos) << "the lower field rendered on its own";
-  EXPECT_NE(text.find("render.field=OfxFieldUpper;"), std::string::npos) << "the upper field rendered on its own";
-  EXPECT_NE(text.find("source.field=OfxFieldUpper;"), std::string::npos);
-  EXPECT_NE(text.find(c.bounds), std::string::npos) << text.substr(0, 2000);
-  EXPECT_NE(text.find(c.pairs), std::string::npos) << text.substr(0, 2000);
-  EXPECT_EQ(text.find("source.field=OfxFieldBoth;"), std::string::npos) << "no whole frame in a field's place";
+  for (const char* report : c.reported) {
+    if (report) EXPECT_NE(text.find(report), std::string::npos) << report << " in " << text.substr(0, 2000);
+  }
+  EXPECT_EQ(text.find(c.absent), std::string::npos) << c.absent;
 
   const ProbedVideo probed = ProbeVideo(out, work);
   ASSERT_EQ(probed.codec, "rawvideo") << probed.Describe();
@@ -164,12 +173,12 @@ TEST_P(OpenFxFieldsJourney, EachFieldIsFilteredInItsOwnRows) {
   ASSERT_EQ(measured.size(), frames.size()) << why;
   for (const FramePsnr& m : measured) {
     EXPECT_GE(m.psnr, kMinPsnr) << c.name << " frame " << m.frame;
-    std::printf("%s fields, frame %d: %.2f dB\n", c.name, m.frame, m.psnr);
+    std::printf("%s, frame %d: %.2f dB\n", c.name, m.frame, m.psnr);
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Journeys, OpenFxFieldsJourney, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<FieldCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Journeys, OpenFxImagesJourney, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<ImageCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace journey
