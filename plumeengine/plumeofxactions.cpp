@@ -18,8 +18,6 @@
 namespace {
 
 constexpr int64_t kHalfFrameUnits = 5000000;
-constexpr int32_t kBytePixelBits = 32;
-constexpr int32_t kFloatPixelBits = 128;
 
 PlumeClip* Clip(const CPlumePlugIn* p, const wchar_t* name) { return p->FindClip(name); }
 
@@ -31,19 +29,21 @@ bool ExtractsFields(const CPlumePlugIn* p) {
 double RateOf(const CPlumePlugIn* p) { return p->frame_rate != 0.0 ? p->frame_rate : kPlumeDefaultFrameRate; }
 
 // The pixel depth (bits a pixel) the plug-in is handed a frame of this
-// header in: the frame's own when the plug-in takes it, else the other depth
-// it takes (a plug-in of floats only gets floats in an 8-bit project).
+// header in: the one its clip preferences asked for, else the frame's own
+// when the plug-in takes it, else the other depth it takes (a plug-in of
+// floats only gets floats in an 8-bit project).
 int32_t DepthFor(const CPlumePlugIn* p, const BITMAPINFOHEADER* header) {
+  if (p->preferred_depth_bits != 0) return p->preferred_depth_bits;
   constexpr uint32_t kBytes = kPlumeDepthByte | kPlumeDepthByteBGR, kFloats = kPlumeDepthFloat | kPlumeDepthFloatBGR;
-  const bool floats = header->biBitCount == kFloatPixelBits;
+  const bool floats = header->biBitCount == kPlumeFloatPixelBits;
   const uint32_t own = floats ? kFloats : kBytes, other = floats ? kBytes : kFloats;
   if ((p->supported_pixel_depths & own) != 0 || (p->supported_pixel_depths & other) == 0) return header->biBitCount;
-  return floats ? kBytePixelBits : kFloatPixelBits;
+  return floats ? kPlumeBytePixelBits : kPlumeFloatPixelBits;
 }
 
 // Whether the plug-in takes pixels of that depth blue first.
 bool TakesBlueFirstAt(const CPlumePlugIn* p, int32_t bits) {
-  return (p->supported_pixel_depths & (bits == kFloatPixelBits ? kPlumeDepthFloatBGR : kPlumeDepthByteBGR)) != 0;
+  return (p->supported_pixel_depths & (bits == kPlumeFloatPixelBits ? kPlumeDepthFloatBGR : kPlumeDepthByteBGR)) != 0;
 }
 
 // The field that comes first in a frame of this extension's field word.
@@ -405,6 +405,7 @@ HRESULT PlumeActions_RenderTransition(CPlumePlugIn* p, const PlumeFrameImage& ou
 HRESULT PlumeActions_GetClipPreferences(CPlumePlugIn* p) {
   if (p == nullptr || p->binding == nullptr) return E_FAIL;
   CPlumePropertySetClipPreferencesOutArg out(p);
+  p->preferred_depth_bits = 0;  // each answer stands for itself
   const OfxStatus status = p->binding->CallAction(kOfxImageEffectActionGetClipPreferences, p, nullptr, out.Handle(), p->plugin_log);
   return status == kOfxStatReplyDefault ? S_OK : PlumeStatus_ToHResult(status);
 }

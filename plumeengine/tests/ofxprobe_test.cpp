@@ -25,6 +25,7 @@ constexpr wchar_t kReport[] = L"TAVRO_TEST_OFX_PROBE";
 constexpr wchar_t kRod[] = L"TAVRO_TEST_OFX_PROBE_ROD";
 constexpr wchar_t kFields[] = L"TAVRO_TEST_OFX_PROBE_FIELDS";
 constexpr wchar_t kDepth[] = L"TAVRO_TEST_OFX_PROBE_DEPTH";
+constexpr wchar_t kPreferDepth[] = L"TAVRO_TEST_OFX_PROBE_PREFER_DEPTH";
 
 std::wstring ProbeFolder() {
   wchar_t path[MAX_PATH] = {};
@@ -179,6 +180,7 @@ class OfxProbeTest : public ::testing::Test {
     SetEnvironmentVariableW(kRod, nullptr);
     SetEnvironmentVariableW(kFields, nullptr);
     SetEnvironmentVariableW(kDepth, nullptr);
+    SetEnvironmentVariableW(kPreferDepth, nullptr);
   }
   CPlumePlugIn* Instance() {
     HRESULT hr = E_FAIL;
@@ -375,26 +377,33 @@ TEST_F(OfxProbeTest, ClipsThatExtractFieldsAreHandedEachFieldsRows) {
   }
 }
 
-// A plug-in that takes one pixel depth only is handed that depth whatever
-// the frame's: an 8-bit frame as floats to a plug-in of floats, a float frame
-// as bytes to a plug-in of bytes; its output comes back in the frame's own
-// depth and order, the effect within the rounding of one depth into the other.
-TEST_F(OfxProbeTest, APlugInOfOneDepthIsHandedThatDepth) {
+// A plug-in is handed the pixel depth it takes whatever the frame's: an
+// 8-bit frame as floats to a plug-in of floats, a float frame as bytes to a
+// plug-in of bytes, and to a plug-in of both the depth its clip preferences
+// ask for; its output comes back in the frame's own depth and order, the
+// effect within the rounding of one depth into the other.
+TEST_F(OfxProbeTest, APlugInIsHandedTheDepthItTakesOrAsksFor) {
   const struct {
     bool frame_floats;
-    const wchar_t* declared;
+    const wchar_t* declared;  // null: both depths
+    const wchar_t* asked;     // in its clip preferences; null: none
     const char* handed;
     double tolerance;  // in the frame's own units
   } rows[] = {
-      {false, L"OfxBitDepthFloat", "OfxBitDepthFloat", 1.0},
-      {true, L"OfxBitDepthByte", "OfxBitDepthByte", 1.0 / 255},
-      {false, L"OfxBitDepthByte", "OfxBitDepthByte", 0.0},
+      {false, L"OfxBitDepthFloat", nullptr, "OfxBitDepthFloat", 1.0},
+      {true, L"OfxBitDepthByte", nullptr, "OfxBitDepthByte", 1.0 / 255},
+      {false, L"OfxBitDepthByte", nullptr, "OfxBitDepthByte", 0.0},
+      {false, nullptr, L"OfxBitDepthFloat", "OfxBitDepthFloat", 1.0},
+      {true, nullptr, L"OfxBitDepthByte", "OfxBitDepthByte", 1.0 / 255},
+      {false, nullptr, nullptr, "OfxBitDepthByte", 0.0},
+      {false, L"OfxBitDepthByte", L"OfxBitDepthFloat", "OfxBitDepthByte", 0.0},  // a depth it does not take: ignored
   };
   unsigned seed = 60;
   for (const auto& row : rows) {
     SCOPED_TRACE(testing::Message() << (row.frame_floats ? "float frame" : "byte frame") << ", plug-in of "
                                     << row.handed);
     SetEnvironmentVariableW(kDepth, row.declared);
+    SetEnvironmentVariableW(kPreferDepth, row.asked);
     ASSERT_NO_FATAL_FAILURE(Scan());
     ASSERT_NE(Instance(), nullptr);
     TakeReports();
@@ -422,6 +431,28 @@ TEST_F(OfxProbeTest, APlugInOfOneDepthIsHandedThatDepth) {
     }
     EXPECT_LE(worst, row.tolerance + 1e-6);
   }
+}
+
+// The render engine renders with copies of an instance: a copy keeps what the
+// instance's clip preferences answered (the depth of its images, the Output's
+// premultiplication).
+TEST_F(OfxProbeTest, ARenderCopyKeepsTheClipPreferences) {
+  SetEnvironmentVariableW(kPreferDepth, L"OfxBitDepthFloat");
+  ASSERT_NO_FATAL_FAILURE(Scan());
+  ASSERT_NE(Instance(), nullptr);
+  HRESULT hr = E_FAIL;
+  CPlumePlugIn* copy = CPlumePlugIn::CreateInstance(instance_, &hr, true);
+  ASSERT_EQ(hr, S_OK);
+  ASSERT_NE(copy, nullptr);
+  TakeReports();
+  Frame source(24, 16, false, 0), out(24, 16, false, 0);
+  source.Fill(77);
+  const PlumeFrameImage input = source.Image(3 * kSecond);
+  EXPECT_EQ(PlumeActions_RenderFilter(copy, out.Image(3 * kSecond), &input, kPlumeFieldModeProgressive, 0, 1), S_OK);
+  const Reports r = TakeReports();
+  EXPECT_EQ(r.Last("source.depth"), "OfxBitDepthFloat");
+  EXPECT_EQ(r.Last("output.premultiplication"), "OfxImageAlphaUnPremultiplied");
+  delete copy;
 }
 
 }  // namespace

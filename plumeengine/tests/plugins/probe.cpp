@@ -17,7 +17,8 @@
 // ask for ("OfxFieldSingle", "OfxFieldDoubled"); the reports then say which
 // rows each image has and whether its rows come in equal pairs.
 // TAVRO_TEST_OFX_PROBE_DEPTH, when set, is the one pixel depth the probe
-// declares ("OfxBitDepthByte" or "OfxBitDepthFloat").
+// declares ("OfxBitDepthByte" or "OfxBitDepthFloat");
+// TAVRO_TEST_OFX_PROBE_PREFER_DEPTH the depth its clip preferences ask for.
 #include <windows.h>
 
 #include <cstdio>
@@ -42,6 +43,7 @@ constexpr wchar_t kRodVariable[] = L"TAVRO_TEST_OFX_PROBE_ROD";
 constexpr wchar_t kReportFileVariable[] = L"TAVRO_TEST_OFX_PROBE_FILE";
 constexpr wchar_t kFieldsVariable[] = L"TAVRO_TEST_OFX_PROBE_FIELDS";
 constexpr wchar_t kDepthVariable[] = L"TAVRO_TEST_OFX_PROBE_DEPTH";
+constexpr wchar_t kPreferDepthVariable[] = L"TAVRO_TEST_OFX_PROBE_PREFER_DEPTH";
 
 void Report(const std::string& key, const std::string& value) {
   // Render threads may report at once: each call reads into a buffer of its own.
@@ -184,7 +186,18 @@ OfxStatus CreateInstance(const void* handle) {
 // The probe prefers its output unpremultiplied, which the host may honour.
 OfxStatus ClipPreferences(OfxPropertySetHandle out) {
   Report("seq", "prefs");
-  return g_props->propSetString(out, kPropPreMultiplication, 0, kImageUnPreMultiplied) == kOK ? kOK : kFailed;
+  OfxStatus status = g_props->propSetString(out, kPropPreMultiplication, 0, kImageUnPreMultiplied);
+  // The depth of both clips' images, when TAVRO_TEST_OFX_PROBE_PREFER_DEPTH names one.
+  wchar_t wide[32] = {};
+  if (status == kOK && GetEnvironmentVariableW(kPreferDepthVariable, wide, 32) > 0) {
+    std::string depth;
+    for (const wchar_t* c = wide; *c; ++c) depth += static_cast<char>(*c);
+    for (const char* clip : {kSourceClip, kOutputClip}) {
+      if (status == kOK)
+        status = g_props->propSetString(out, (std::string(kClipPropDepthPrefix) + clip).c_str(), 0, depth.c_str());
+    }
+  }
+  return status == kOK ? kOK : kFailed;
 }
 
 OfxStatus RegionOfDefinition(OfxPropertySetHandle in, OfxPropertySetHandle out) {

@@ -140,6 +140,7 @@ constexpr char kPropPreMultiplication[] = "OfxImageEffectPropPreMultiplication";
 constexpr char kClipPropFieldOrder[] = "OfxImageClipPropFieldOrder";
 constexpr char kClipPropFieldExtraction[] = "OfxImageClipPropFieldExtraction";
 constexpr char kClipPropRoIPrefix[] = "OfxImageClipPropRoI_";
+constexpr char kClipPropDepthPrefix[] = "OfxImageClipPropDepth_";
 constexpr char kImagePropData[] = "OfxImagePropData";
 constexpr char kImagePropBounds[] = "OfxImagePropBounds";
 constexpr char kImagePropRowBytes[] = "OfxImagePropRowBytes";

@@ -6,8 +6,8 @@
 // fields is asked for each), and tavro.exe renders the project with and
 // without it. The probe reports the images it is handed: each field on its
 // own when its clips extract fields (half height for a single field, its
-// rows doubled for a doubled one), floats when it takes floats only, in the
-// project of 8-bit pictures. The rendered pictures are its effect over both
+// rows doubled for a doubled one), floats when it takes floats only or asks
+// for them in its clip preferences, in the project of 8-bit pictures. The rendered pictures are its effect over both
 // fields of every frame: against ffmpeg applying the same effect to the
 // render without it, frame by frame.
 #include <gtest/gtest.h>
@@ -50,17 +50,22 @@ struct ImageCase {
   const char* name;
   const wchar_t* extraction;  // what the probe's clips ask for (null: the default)
   const wchar_t* depth;       // the one depth the probe declares (null: both)
+  const wchar_t* asked;       // the depth its clip preferences ask for (null: none)
   const char* reported[4];    // reports there must be (null ends)
   const char* absent;         // a report there must not be
 };
 const ImageCase kCases[] = {
-    {"SingleFields", L"OfxFieldSingle", nullptr,
+    {"SingleFields", L"OfxFieldSingle", nullptr, nullptr,
      {"render.field=OfxFieldLower;", "render.field=OfxFieldUpper;", "source.bounds=0 0 720 240;", "source.pairs=0;"},
      "source.field=OfxFieldBoth;"},
-    {"DoubledFields", L"OfxFieldDoubled", nullptr,
+    {"DoubledFields", L"OfxFieldDoubled", nullptr, nullptr,
      {"render.field=OfxFieldLower;", "render.field=OfxFieldUpper;", "source.bounds=0 0 720 480;", "source.pairs=1;"},
      "source.field=OfxFieldBoth;"},
-    {"FloatsOnly", nullptr, L"OfxBitDepthFloat", {"source.depth=OfxBitDepthFloat;", "source.field=OfxFieldBoth;"},
+    {"FloatsOnly", nullptr, L"OfxBitDepthFloat", nullptr,
+     {"source.depth=OfxBitDepthFloat;", "source.field=OfxFieldBoth;"}, "source.depth=OfxBitDepthByte;"},
+    // The render copies the program renders with keep what the instance's clip preferences asked for.
+    {"FloatsAskedFor", nullptr, nullptr, L"OfxBitDepthFloat",
+     {"source.depth=OfxBitDepthFloat;", "output.premultiplication=OfxImageAlphaUnPremultiplied;"},
      "source.depth=OfxBitDepthByte;"},
 };
 
@@ -136,11 +141,12 @@ TEST_P(OpenFxImagesJourney, TheFilterGetsTheImagesItAsksForAndFiltersEveryRow) {
   SetEnvironmentVariableW(L"OFX_PLUGIN_PATH", folder.c_str());
   SetEnvironmentVariableW(L"TAVRO_TEST_OFX_PROBE_FIELDS", c.extraction);
   SetEnvironmentVariableW(L"TAVRO_TEST_OFX_PROBE_DEPTH", c.depth);
+  SetEnvironmentVariableW(L"TAVRO_TEST_OFX_PROBE_PREFER_DEPTH", c.asked);
   SetEnvironmentVariableW(L"TAVRO_TEST_OFX_PROBE_FILE", reports.c_str());
   struct ClearEnvironment {
     ~ClearEnvironment() {
       for (const wchar_t* name : {L"OFX_PLUGIN_PATH", L"TAVRO_TEST_OFX_PROBE_FIELDS", L"TAVRO_TEST_OFX_PROBE_DEPTH",
-                                  L"TAVRO_TEST_OFX_PROBE_FILE"})
+                                  L"TAVRO_TEST_OFX_PROBE_PREFER_DEPTH", L"TAVRO_TEST_OFX_PROBE_FILE"})
         SetEnvironmentVariableW(name, nullptr);
     }
   } clearEnvironment;
