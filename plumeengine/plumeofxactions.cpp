@@ -238,6 +238,34 @@ void ClearOutside(PlumeClipImage* image, const int window[4]) {
   }
 }
 
+// The engine's frames are premultiplied: an Output the plug-in declared
+// unpremultiplied is premultiplied by its alpha, one it declared opaque made
+// opaque, once the render is done.
+void PremultiplyAsDeclared(const CPlumePlugIn* p, const PlumeFrameImage& out) {
+  const char* declared = p->preferred_premultiplication;
+  if (declared == nullptr || out.header == nullptr) return;
+  const bool opaque = strcmp(declared, kOfxImageOpaque) == 0;
+  if (!opaque && strcmp(declared, kOfxImageUnPreMultiplied) != 0) return;
+  const bool floats = out.header->biBitCount == kPlumeFloatPixelBits;
+  const int32_t height = HeightOf(out.header);
+  constexpr int kAlpha = 3;
+  constexpr int kByteMax = 255;
+  for (int32_t y = 0; y < height; ++y) {
+    unsigned char* row = static_cast<unsigned char*>(out.pixels) + static_cast<ptrdiff_t>(y) * out.stride;
+    for (int32_t x = 0; x < out.header->biWidth; ++x) {
+      if (floats) {
+        float* px = reinterpret_cast<float*>(row) + static_cast<ptrdiff_t>(x) * 4;
+        if (opaque) px[kAlpha] = 1.0f;
+        else for (int c = 0; c < kAlpha; ++c) px[c] *= px[kAlpha];
+      } else {
+        unsigned char* px = row + static_cast<ptrdiff_t>(x) * 4;
+        if (opaque) px[kAlpha] = kByteMax;
+        else for (int c = 0; c < kAlpha; ++c) px[c] = static_cast<unsigned char>((px[c] * px[kAlpha] + kByteMax / 2) / kByteMax);
+      }
+    }
+  }
+}
+
 // Steps shared by both renders once the images are attached.
 HRESULT RenderSequence(CPlumePlugIn* p, double t, int width, int height, int32_t field_mode, int32_t view,
                        int32_t view_count, PlumeClip* const* inputs, const PlumeFrameImage* const* frames, int count,
@@ -301,6 +329,7 @@ HRESULT RenderSequence(CPlumePlugIn* p, double t, int width, int height, int32_t
   for (int i = 0; i < count; ++i) Release(inputs[i]);
   Release(output);
   if (rendered != kOfxStatOK && rendered != kOfxStatReplyDefault) return PlumeStatus_ToHResult(rendered);
+  PremultiplyAsDeclared(p, out);
   return PlumeStatus_ToHResult(end == kOfxStatReplyDefault ? kOfxStatOK : end);
 }
 

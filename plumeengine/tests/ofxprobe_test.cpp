@@ -26,6 +26,7 @@ constexpr wchar_t kRod[] = L"TAVRO_TEST_OFX_PROBE_ROD";
 constexpr wchar_t kFields[] = L"TAVRO_TEST_OFX_PROBE_FIELDS";
 constexpr wchar_t kDepth[] = L"TAVRO_TEST_OFX_PROBE_DEPTH";
 constexpr wchar_t kPreferDepth[] = L"TAVRO_TEST_OFX_PROBE_PREFER_DEPTH";
+constexpr wchar_t kPremultiplication[] = L"TAVRO_TEST_OFX_PROBE_PREMULTIPLICATION";
 
 std::wstring ProbeFolder() {
   wchar_t path[MAX_PATH] = {};
@@ -118,7 +119,8 @@ struct Frame {
 };
 
 // The probe's effect on the engine's blue-first frame, inside the window;
-// transparent black outside it.
+// transparent black outside it. The probe declares its output
+// unpremultiplied: the host premultiplies it by its alpha.
 void ReferenceProbe(Frame& source, Frame& out, const int window[4]) {
   for (int y = 0; y < out.header.biHeight; ++y) {
     for (int x = 0; x < out.header.biWidth; ++x) {
@@ -130,6 +132,7 @@ void ReferenceProbe(Frame& source, Frame& out, const int window[4]) {
         o[1] = inside ? s[2] * 0.5f : 0.0f;     // green: half the red
         o[2] = inside ? s[2] : 0.0f;            // red
         o[3] = inside ? s[3] : 0.0f;
+        for (int c = 0; c < 3; ++c) o[c] *= o[3];
       } else {
         const unsigned char* s = source.Byte(x, y);
         unsigned char* o = out.Byte(x, y);
@@ -137,6 +140,7 @@ void ReferenceProbe(Frame& source, Frame& out, const int window[4]) {
         o[1] = inside ? static_cast<unsigned char>(s[2] >> 1) : 0;
         o[2] = inside ? s[2] : 0;
         o[3] = inside ? s[3] : 0;
+        for (int c = 0; c < 3; ++c) o[c] = static_cast<unsigned char>((o[c] * o[3] + 127) / 255);
       }
     }
   }
@@ -181,6 +185,7 @@ class OfxProbeTest : public ::testing::Test {
     SetEnvironmentVariableW(kFields, nullptr);
     SetEnvironmentVariableW(kDepth, nullptr);
     SetEnvironmentVariableW(kPreferDepth, nullptr);
+    SetEnvironmentVariableW(kPremultiplication, nullptr);
   }
   CPlumePlugIn* Instance() {
     HRESULT hr = E_FAIL;
@@ -453,6 +458,46 @@ TEST_F(OfxProbeTest, ARenderCopyKeepsTheClipPreferences) {
   EXPECT_EQ(r.Last("source.depth"), "OfxBitDepthFloat");
   EXPECT_EQ(r.Last("output.premultiplication"), "OfxImageAlphaUnPremultiplied");
   delete copy;
+}
+
+// The engine's frames are premultiplied: the output a plug-in declares
+// unpremultiplied is premultiplied by its alpha, one it declares opaque is
+// made opaque, a premultiplied one is kept as rendered.
+TEST_F(OfxProbeTest, TheOutputIsPremultipliedAsItsPremultiplicationSays) {
+  const struct {
+    const wchar_t* declared;
+    bool premultiplied;  // the colours multiplied by alpha
+    bool opaque;         // alpha made 255
+  } rows[] = {
+      {L"OfxImageAlphaUnPremultiplied", true, false},
+      {L"OfxImageAlphaPremultiplied", false, false},
+      {L"OfxImageOpaque", false, true},
+  };
+  unsigned seed = 80;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(testing::Message() << "declared " << row.declared);
+    SetEnvironmentVariableW(kPremultiplication, row.declared);
+    ASSERT_NO_FATAL_FAILURE(Scan());
+    ASSERT_NE(Instance(), nullptr);
+    Frame source(24, 16, false, 0), out(24, 16, false, 0);
+    source.Fill(seed++);
+    const PlumeFrameImage input = source.Image(3 * kSecond);
+    ASSERT_EQ(PlumeActions_RenderFilter(instance_, out.Image(3 * kSecond), &input, kPlumeFieldModeProgressive, 0, 1),
+              S_OK);
+    int wrong = 0;
+    for (int y = 0; y < 16; ++y) {
+      for (int x = 0; x < 24; ++x) {
+        const unsigned char* s = source.Byte(x, y);
+        const int alpha = s[3];
+        int want[4] = {0, s[2] >> 1, s[2], row.opaque ? 255 : alpha};
+        if (row.premultiplied) {
+          for (int c = 0; c < 3; ++c) want[c] = (want[c] * alpha + 127) / 255;
+        }
+        for (int c = 0; c < 4; ++c) wrong += out.Byte(x, y)[c] != want[c];
+      }
+    }
+    EXPECT_EQ(wrong, 0);
+  }
 }
 
 }  // namespace

@@ -18,7 +18,9 @@
 // rows each image has and whether its rows come in equal pairs.
 // TAVRO_TEST_OFX_PROBE_DEPTH, when set, is the one pixel depth the probe
 // declares ("OfxBitDepthByte" or "OfxBitDepthFloat");
-// TAVRO_TEST_OFX_PROBE_PREFER_DEPTH the depth its clip preferences ask for.
+// TAVRO_TEST_OFX_PROBE_PREFER_DEPTH the depth its clip preferences ask for,
+// TAVRO_TEST_OFX_PROBE_PREMULTIPLICATION the premultiplication they declare
+// for its output (unpremultiplied when not set).
 #include <windows.h>
 
 #include <cstdio>
@@ -44,6 +46,7 @@ constexpr wchar_t kReportFileVariable[] = L"TAVRO_TEST_OFX_PROBE_FILE";
 constexpr wchar_t kFieldsVariable[] = L"TAVRO_TEST_OFX_PROBE_FIELDS";
 constexpr wchar_t kDepthVariable[] = L"TAVRO_TEST_OFX_PROBE_DEPTH";
 constexpr wchar_t kPreferDepthVariable[] = L"TAVRO_TEST_OFX_PROBE_PREFER_DEPTH";
+constexpr wchar_t kPremultiplicationVariable[] = L"TAVRO_TEST_OFX_PROBE_PREMULTIPLICATION";
 
 void Report(const std::string& key, const std::string& value) {
   // Render threads may report at once: each call reads into a buffer of its own.
@@ -183,10 +186,17 @@ OfxStatus CreateInstance(const void* handle) {
   return kOK;
 }
 
-// The probe prefers its output unpremultiplied, which the host may honour.
+// The probe declares its output unpremultiplied (or as the environment says).
 OfxStatus ClipPreferences(OfxPropertySetHandle out) {
   Report("seq", "prefs");
-  OfxStatus status = g_props->propSetString(out, kPropPreMultiplication, 0, kImageUnPreMultiplied);
+  // Unpremultiplied, or what TAVRO_TEST_OFX_PROBE_PREMULTIPLICATION names.
+  wchar_t named[64] = {};
+  std::string premultiplication = kImageUnPreMultiplied;
+  if (GetEnvironmentVariableW(kPremultiplicationVariable, named, 64) > 0) {
+    premultiplication.clear();
+    for (const wchar_t* c = named; *c; ++c) premultiplication += static_cast<char>(*c);
+  }
+  OfxStatus status = g_props->propSetString(out, kPropPreMultiplication, 0, premultiplication.c_str());
   // The depth of both clips' images, when TAVRO_TEST_OFX_PROBE_PREFER_DEPTH names one.
   wchar_t wide[32] = {};
   if (status == kOK && GetEnvironmentVariableW(kPreferDepthVariable, wide, 32) > 0) {
