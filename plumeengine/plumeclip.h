@@ -81,7 +81,7 @@ struct PlumeClip {
   wchar_t* label = nullptr;
   wchar_t* short_label = nullptr;
   wchar_t* long_label = nullptr;
-  int32_t field_extraction = kPlumeExtractBoth;
+  int32_t field_extraction = kPlumeExtractDoubled;  // the standard's default
   bool instance = false;  // the clip belongs to an instance
   PlumeClipImage* connected = nullptr;
   double frame_rate = 0.0;

@@ -249,6 +249,9 @@ TEST_F(OfxProbeTest, ARenderHandsOverTheStandardsOrderFieldsAndRegions) {
       {false, kPlumeFieldModeProgressive, 0, L"4 2 13.5 40", {4, 2, 14, 16}, "OfxFieldNone", "OfxFieldNone"},
       {true, kPlumeFieldModeProgressive, 0, L"-10 3 20 9", {0, 3, 20, 9}, "OfxFieldNone", "OfxFieldNone"},
   };
+  // Clips that take both fields at once: an interlaced frame is one picture.
+  SetEnvironmentVariableW(kFields, L"OfxFieldBoth");
+  ASSERT_NO_FATAL_FAILURE(Scan());
   ASSERT_NE(Instance(), nullptr);
   unsigned seed = 1;
   for (const auto& row : rows) {
@@ -322,11 +325,13 @@ TEST_F(OfxProbeTest, ClipsThatExtractFieldsAreHandedEachFieldsRows) {
       {L"OfxFieldDoubled", false, 1, "OfxFieldUpper,OfxFieldLower", "OfxFieldUpper,OfxFieldLower", "0 0 24 16", "0 0 24 16", "1"},
       {L"OfxFieldDoubled", true, 1, "OfxFieldUpper,OfxFieldLower", "OfxFieldUpper,OfxFieldLower", "0 0 24 16", "0 0 24 16", "1"},
       {L"OfxFieldDoubled", false, 0, "OfxFieldNone", "OfxFieldNone", "0 0 24 16", "0 0 24 16", "0"},
+      // Clips that say nothing of fields extract doubled ones, as the standard's default is.
+      {nullptr, false, 2, "OfxFieldLower,OfxFieldUpper", "OfxFieldLower,OfxFieldUpper", "0 0 24 16", "0 0 24 16", "1"},
   };
   unsigned seed = 40;
   for (const auto& row : rows) {
     SCOPED_TRACE(testing::Message() << (row.floats ? "float " : "byte ") << row.fields << " "
-                                    << (row.extraction[8] == L'S' ? "single" : "doubled"));
+                                    << (!row.extraction ? "default" : row.extraction[8] == L'S' ? "single" : "doubled"));
     SetEnvironmentVariableW(kFields, row.extraction);
     ASSERT_NO_FATAL_FAILURE(Scan());
     ASSERT_NE(Instance(), nullptr);

@@ -61,8 +61,12 @@ const ImageCase kCases[] = {
     {"DoubledFields", L"OfxFieldDoubled", nullptr, nullptr,
      {"render.field=OfxFieldLower;", "render.field=OfxFieldUpper;", "source.bounds=0 0 720 480;", "source.pairs=1;"},
      "source.field=OfxFieldBoth;"},
-    {"FloatsOnly", nullptr, L"OfxBitDepthFloat", nullptr,
-     {"source.depth=OfxBitDepthFloat;", "source.field=OfxFieldBoth;"}, "source.depth=OfxBitDepthByte;"},
+    // Clips that say nothing of fields extract doubled ones, as the standard's default is.
+    {"DefaultFields", nullptr, nullptr, nullptr,
+     {"render.field=OfxFieldLower;", "render.field=OfxFieldUpper;", "source.bounds=0 0 720 480;", "source.pairs=1;"},
+     "source.field=OfxFieldBoth;"},
+    {"FloatsOnly", nullptr, L"OfxBitDepthFloat", nullptr, {"source.depth=OfxBitDepthFloat;"},
+     "source.depth=OfxBitDepthByte;"},
     // The render copies the program renders with keep what the instance's clip preferences asked for.
     {"FloatsAskedFor", nullptr, nullptr, L"OfxBitDepthFloat",
      {"source.depth=OfxBitDepthFloat;", "output.premultiplication=OfxImageAlphaUnPremultiplied;"},
