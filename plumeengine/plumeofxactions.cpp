@@ -26,6 +26,14 @@ bool ExtractsFields(const CPlumePlugIn* p) {
   return output != nullptr && output->field_extraction != kPlumeExtractBoth;
 }
 
+// Whether a render in this field mode hands over fields to clips that
+// extract them: each field of an interlaced frame in turn, or the field of an
+// engine's field pass.
+bool RendersFields(int32_t field_mode) {
+  return field_mode == kPlumeFieldModeInterlaced || field_mode == kPlumeFieldModeUpperPass ||
+         field_mode == kPlumeFieldModeLowerPass;
+}
+
 double RateOf(const CPlumePlugIn* p) { return p->frame_rate != 0.0 ? p->frame_rate : kPlumeDefaultFrameRate; }
 
 // The pixel depth (bits a pixel) the plug-in is handed a frame of this
@@ -89,7 +97,9 @@ bool Attach(const CPlumePlugIn* p, PlumeClip* clip, const PlumeFrameImage& frame
     image->field = kPlumeImageFieldBoth;
     if (how.fields) {
       const bool lower_first = image->field_order == kPlumeImageFieldLower;
-      const int32_t field = (how.pass == 0) == lower_first ? kPlumeImageFieldLower : kPlumeImageFieldUpper;
+      int32_t field = (how.pass == 0) == lower_first ? kPlumeImageFieldLower : kPlumeImageFieldUpper;
+      if (how.field_mode == kPlumeFieldModeUpperPass) field = kPlumeImageFieldUpper;
+      if (how.field_mode == kPlumeFieldModeLowerPass) field = kPlumeImageFieldLower;
       if (!PlumeClipImage_PresentField(image, clip->field_extraction, field, how.input)) {
         PlumeClipImage_Destroy(image);
         return false;
@@ -134,7 +144,7 @@ Attachment FirstPass(const CPlumePlugIn* p, double rate, int32_t field_mode, dou
   how.rate = rate;
   how.field_mode = field_mode;
   how.frame_time = t;
-  how.fields = field_mode == kPlumeFieldModeInterlaced && ExtractsFields(p);
+  how.fields = RendersFields(field_mode) && ExtractsFields(p);
   how.input = input;
   return how;
 }
@@ -275,10 +285,12 @@ HRESULT RenderSequence(CPlumePlugIn* p, double t, int width, int height, int32_t
   sequence.frame_range[0] = t;
   sequence.frame_range[1] = t;
   p->binding->CallAction(kOfxImageEffectActionBeginSequenceRender, p, sequence.Handle(), nullptr, p->plugin_log);
+  // Both fields in turn (an interlaced frame), or the one of a field pass.
   const bool fields = field_mode == kPlumeFieldModeInterlaced && ExtractsFields(p);
+  const bool one_field = RendersFields(field_mode) && ExtractsFields(p);
   // The render window is in the Output image's rows: half the frame's for a
   // single field, all of them for a doubled one.
-  const int rows = fields && Clip(p, L"Output")->field_extraction == kPlumeExtractSingle ? height / 2 : height;
+  const int rows = one_field && Clip(p, L"Output")->field_extraction == kPlumeExtractSingle ? height / 2 : height;
   int window[4] = {0, 0, width, rows};
   const bool anything = RenderWindow(p, t, width, height, rows, count > 0 ? inputs[0] : nullptr, window);
   CPlumePropertySetRenderInArg render(t, window[0], window[1], window[2] - window[0], window[3] - window[1],
@@ -336,7 +348,7 @@ HRESULT RenderSequence(CPlumePlugIn* p, double t, int width, int height, int32_t
 }  // namespace
 
 int32_t PlumeActions_FieldToRender(int32_t field_mode, const CPlumePlugIn* p) {
-  if (field_mode == kPlumeFieldModeInterlaced) {
+  if (RendersFields(field_mode)) {
     if (!ExtractsFields(p)) return kPlumeFieldBoth;
     const PlumeClip* output = Clip(p, L"Output");
     return (output->connected != nullptr && output->connected->field == kPlumeImageFieldUpper) ? kPlumeFieldUpper
@@ -348,7 +360,7 @@ int32_t PlumeActions_FieldToRender(int32_t field_mode, const CPlumePlugIn* p) {
 
 double PlumeActions_FrameStep(int32_t field_mode, const CPlumePlugIn* p) {
   if (field_mode == kPlumeFieldModeInterlaced) return ExtractsFields(p) ? 0.5 : 1.0;
-  if (field_mode == 2 || field_mode == 3) return 0.5;
+  if (field_mode == kPlumeFieldModeUpperPass || field_mode == kPlumeFieldModeLowerPass) return 0.5;
   return 1.0;
 }
 

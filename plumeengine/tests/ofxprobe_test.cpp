@@ -505,4 +505,49 @@ TEST_F(OfxProbeTest, TheOutputIsPremultipliedAsItsPremultiplicationSays) {
   }
 }
 
+// The render engine's own field passes: the frame at one field's instant,
+// of which the engine keeps that field's rows. A plug-in whose clips extract
+// fields renders that field alone (its rows, single or doubled); one whose
+// clips take both fields renders the whole frame. The field's rows of the
+// output are the effect.
+TEST_F(OfxProbeTest, AFieldPassOfTheEngineHandsTheFieldAlone) {
+  const struct {
+    int32_t field_mode;
+    const wchar_t* extraction;
+    const char* field;   // of the render and its images
+    const char* bounds;
+    int first_row;       // of the rows the pass keeps (counted from the bottom; -1 every row)
+  } rows[] = {
+      {kPlumeFieldModeUpperPass, L"OfxFieldDoubled", "OfxFieldUpper", "0 0 24 16", 1},
+      {kPlumeFieldModeLowerPass, L"OfxFieldSingle", "OfxFieldLower", "0 0 24 8", 0},
+      {kPlumeFieldModeLowerPass, L"OfxFieldBoth", "OfxFieldBoth", "0 0 24 16", -1},
+  };
+  unsigned seed = 90;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(testing::Message() << "field mode " << row.field_mode << ", extraction " << row.extraction);
+    SetEnvironmentVariableW(kFields, row.extraction);
+    ASSERT_NO_FATAL_FAILURE(Scan());
+    ASSERT_NE(Instance(), nullptr);
+    TakeReports();
+    Frame source(24, 16, false, 2), out(24, 16, false, 2);
+    source.Fill(seed++);
+    const PlumeFrameImage input = source.Image(3 * kSecond);
+    ASSERT_EQ(PlumeActions_RenderFilter(instance_, out.Image(3 * kSecond), &input, row.field_mode, 0, 1), S_OK);
+    const Reports r = TakeReports();
+    EXPECT_EQ(r.Sequence(), "rod,roi,render");
+    EXPECT_EQ(r.Last("render.field"), row.field);
+    EXPECT_EQ(r.Last("source.field"), row.field);
+    EXPECT_EQ(r.Last("source.bounds"), row.bounds);
+    const int whole[4] = {0, 0, 24, 16};
+    Frame expected(24, 16, false, 2);
+    ReferenceProbe(source, expected, whole);
+    int wrong = 0;
+    for (int y = row.first_row < 0 ? 0 : row.first_row; y < 16; y += row.first_row < 0 ? 1 : 2) {
+      for (int x = 0; x < 24; ++x)
+        for (int c = 0; c < 4; ++c) wrong += out.Byte(x, y)[c] != expected.Byte(x, y)[c];
+    }
+    EXPECT_EQ(wrong, 0);
+  }
+}
+
 }  // namespace

@@ -3,8 +3,9 @@
 // script puts it on a still's event in a 525/60 project of lower field first
 // at the video quality "Preview" (a picture whose two fields show the same
 // instant is rendered as one interlaced frame, and a plug-in that extracts
-// fields is asked for each), and tavro.exe renders the project with and
-// without it. The probe reports the images it is handed: each field on its
+// fields is asked for each) or "Good" (each field rendered at its own
+// instant, the plug-in asked for that field), and tavro.exe renders the
+// project with and without it. The probe reports the images it is handed: each field on its
 // own when its clips extract fields (half height for a single field, its
 // rows doubled for a doubled one), floats when it takes floats only or asks
 // for them in its clip preferences, in the project of 8-bit pictures. The rendered pictures are its effect over both
@@ -51,26 +52,32 @@ struct ImageCase {
   const wchar_t* extraction;  // what the probe's clips ask for (null: the default)
   const wchar_t* depth;       // the one depth the probe declares (null: both)
   const wchar_t* asked;       // the depth its clip preferences ask for (null: none)
+  bool previewQuality;        // the project at "Preview" (else at its own, "Good")
   const char* reported[4];    // reports there must be (null ends)
   const char* absent;         // a report there must not be
 };
 const ImageCase kCases[] = {
-    {"SingleFields", L"OfxFieldSingle", nullptr, nullptr,
+    {"SingleFields", L"OfxFieldSingle", nullptr, nullptr, true,
      {"render.field=OfxFieldLower;", "render.field=OfxFieldUpper;", "source.bounds=0 0 720 240;", "source.pairs=0;"},
      "source.field=OfxFieldBoth;"},
-    {"DoubledFields", L"OfxFieldDoubled", nullptr, nullptr,
+    {"DoubledFields", L"OfxFieldDoubled", nullptr, nullptr, true,
      {"render.field=OfxFieldLower;", "render.field=OfxFieldUpper;", "source.bounds=0 0 720 480;", "source.pairs=1;"},
      "source.field=OfxFieldBoth;"},
     // Clips that say nothing of fields extract doubled ones, as the standard's default is.
-    {"DefaultFields", nullptr, nullptr, nullptr,
+    {"DefaultFields", nullptr, nullptr, nullptr, true,
      {"render.field=OfxFieldLower;", "render.field=OfxFieldUpper;", "source.bounds=0 0 720 480;", "source.pairs=1;"},
      "source.field=OfxFieldBoth;"},
-    {"FloatsOnly", nullptr, L"OfxBitDepthFloat", nullptr, {"source.depth=OfxBitDepthFloat;"},
+    {"FloatsOnly", nullptr, L"OfxBitDepthFloat", nullptr, true, {"source.depth=OfxBitDepthFloat;"},
      "source.depth=OfxBitDepthByte;"},
     // The render copies the program renders with keep what the instance's clip preferences asked for.
-    {"FloatsAskedFor", nullptr, nullptr, L"OfxBitDepthFloat",
+    {"FloatsAskedFor", nullptr, nullptr, L"OfxBitDepthFloat", true,
      {"source.depth=OfxBitDepthFloat;", "output.premultiplication=OfxImageAlphaUnPremultiplied;"},
      "source.depth=OfxBitDepthByte;"},
+    // At "Good" the engine renders each field at its own instant and keeps its
+    // rows: the plug-in renders that field alone.
+    {"FieldPasses", nullptr, nullptr, nullptr, false,
+     {"render.field=OfxFieldLower;", "render.field=OfxFieldUpper;", "source.pairs=1;", "begin.step=0.5;"},
+     "source.field=OfxFieldBoth;"},
 };
 
 // The probe where the program looks for OpenFX plug-ins, as a module changed
@@ -104,9 +111,9 @@ std::string Script() {
 }
 
 // The project of the command line made interlaced, lower field first (as
-// Project Properties' field order sets it) at the video quality "Preview",
-// its still's event a second long, saved as `path`.
-void MakeInterlaced(const std::wstring& made, const std::wstring& path) {
+// Project Properties' field order sets it), at the video quality "Preview"
+// when asked, its still's event a second long, saved as `path`.
+void MakeInterlaced(const std::wstring& made, const std::wstring& path, bool previewQuality) {
   QZPROJECT* project = nullptr;
   // This process reads no media: the open succeeds with its media offline.
   ASSERT_TRUE(SUCCEEDED(Project_OpenFromPath(made.c_str(), &project, FALSE)));
@@ -126,7 +133,9 @@ void MakeInterlaced(const std::wstring& made, const std::wstring& path) {
   ASSERT_GT(event->length, kRenderedLength);
   event->length = kRenderedLength;
   EXPECT_EQ(Project_SetVideoFormat(project, context, pixelFormat, &format, nullptr, nullptr, nullptr, nullptr, 0.0), S_OK);
-  for (BOOL idle : {TRUE, FALSE}) EXPECT_TRUE(SUCCEEDED(Project_SetPreviewQuality(project, context, kPreviewQuality, idle)));
+  for (BOOL idle : {TRUE, FALSE}) {
+    if (previewQuality) EXPECT_TRUE(SUCCEEDED(Project_SetPreviewQuality(project, context, kPreviewQuality, idle)));
+  }
   EXPECT_EQ(Project_SaveToPath(project, path.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
   Project_Destroy(project, TRUE, FALSE);
 }
@@ -157,7 +166,7 @@ TEST_P(OpenFxImagesJourney, TheFilterGetsTheImagesItAsksForAndFiltersEveryRow) {
 
   const std::wstring made = work + L"made.tav", plain = work + L"plain.tav", filtered = work + L"filtered.tav", script = work + L"add probe.js";
   ASSERT_NO_FATAL_FAILURE(MakeProjectFromCommandLine(QuotedArgument(still), made));
-  ASSERT_NO_FATAL_FAILURE(MakeInterlaced(made, plain));
+  ASSERT_NO_FATAL_FAILURE(MakeInterlaced(made, plain, c.previewQuality));
   WriteScriptFile(script, Script());
   ASSERT_NO_FATAL_FAILURE(RunScriptUntilSaved(plain, script, filtered, filtered));
   DeleteFileW(reports.c_str());
