@@ -194,6 +194,15 @@ class OfxProbeTest : public ::testing::Test {
     if (instance_ != nullptr) instance_->frame_rate = 30.0;
     return instance_;
   }
+  // The probe (or its copy) rendered over `source` into `out` at 3 s in the
+  // field mode; the reports of that render.
+  Reports RenderProbe(CPlumePlugIn* plugin, Frame& source, Frame& out, int32_t field_mode, int32_t view = 0,
+                      int32_t views = 1) {
+    TakeReports();
+    const PlumeFrameImage input = source.Image(3 * kSecond);
+    EXPECT_EQ(PlumeActions_RenderFilter(plugin, out.Image(3 * kSecond), &input, field_mode, view, views), S_OK);
+    return TakeReports();
+  }
   AppVideoPrefs saved_prefs_ = {};
   CPlumePlugInManager* manager_ = nullptr;
   CPlumePlugIn* descriptor_ = nullptr;
@@ -219,12 +228,9 @@ TEST_F(OfxProbeTest, AtCreationThePlugInReadsTheHostAndTheProjectFormatAndIsAske
 TEST_F(OfxProbeTest, TheStereoscopicSuiteGivesTheViewBeingRendered) {
   ASSERT_NE(Instance(), nullptr);
   SetEnvironmentVariableW(kRod, nullptr);
-  TakeReports();
   Frame source(24, 16, false, 0), out(24, 16, false, 0);
   source.Fill(7);
-  const PlumeFrameImage input = source.Image(3 * kSecond);
-  ASSERT_EQ(PlumeActions_RenderFilter(instance_, out.Image(3 * kSecond), &input, kPlumeFieldModeProgressive, 1, 2), S_OK);
-  const Reports r = TakeReports();
+  const Reports r = RenderProbe(instance_, source, out, kPlumeFieldModeProgressive, 1, 2);
   EXPECT_EQ(r.Last("stereo.rendered"), "0");
   EXPECT_EQ(r.Last("stereo.other"), "1");
 }
@@ -262,9 +268,7 @@ TEST_F(OfxProbeTest, ARenderHandsOverTheStandardsOrderFieldsAndRegions) {
     Frame source(24, 16, row.floats, row.field_word), out(24, 16, row.floats, row.field_word);
     source.Fill(seed++);
     const std::vector<unsigned char> before = source.pixels;
-    const PlumeFrameImage input = source.Image(3 * kSecond);
-    ASSERT_EQ(PlumeActions_RenderFilter(instance_, out.Image(3 * kSecond), &input, row.field_mode, 0, 1), S_OK);
-    const Reports r = TakeReports();
+    const Reports r = RenderProbe(instance_, source, out, row.field_mode);
     EXPECT_EQ(r.Sequence(), "rod,roi,render");
     EXPECT_EQ(r.Last("rod.time"), "90");
     char window[64];
@@ -339,9 +343,7 @@ TEST_F(OfxProbeTest, ClipsThatExtractFieldsAreHandedEachFieldsRows) {
     Frame source(kWidth, kHeight, row.floats, row.field_word), out(kWidth, kHeight, row.floats, row.field_word);
     source.Fill(seed++);
     const std::vector<unsigned char> before = source.pixels;
-    const PlumeFrameImage input = source.Image(3 * kSecond);
-    ASSERT_EQ(PlumeActions_RenderFilter(instance_, out.Image(3 * kSecond), &input, kPlumeFieldModeInterlaced, 0, 1), S_OK);
-    const Reports r = TakeReports();
+    const Reports r = RenderProbe(instance_, source, out, kPlumeFieldModeInterlaced);
     auto joined = [&](const char* key) {
       std::string text;
       for (const std::string& v : r.values.count(key) ? r.values.at(key) : std::vector<std::string>())
@@ -420,10 +422,7 @@ TEST_F(OfxProbeTest, APlugInIsHandedTheDepthItTakesOrAsksFor) {
     Frame source(24, 16, row.frame_floats, 0), out(24, 16, row.frame_floats, 0);
     source.Fill(seed++);
     const std::vector<unsigned char> before = source.pixels;
-    const PlumeFrameImage input = source.Image(3 * kSecond);
-    ASSERT_EQ(PlumeActions_RenderFilter(instance_, out.Image(3 * kSecond), &input, kPlumeFieldModeProgressive, 0, 1),
-              S_OK);
-    const Reports r = TakeReports();
+    const Reports r = RenderProbe(instance_, source, out, kPlumeFieldModeProgressive);
     EXPECT_EQ(r.Last("source.depth"), row.handed);
     EXPECT_EQ(source.pixels, before) << "the source frame is handed back as it was";
     const int whole[4] = {0, 0, 24, 16};
@@ -457,9 +456,7 @@ TEST_F(OfxProbeTest, ARenderCopyKeepsTheClipPreferences) {
   TakeReports();
   Frame source(24, 16, false, 0), out(24, 16, false, 0);
   source.Fill(77);
-  const PlumeFrameImage input = source.Image(3 * kSecond);
-  EXPECT_EQ(PlumeActions_RenderFilter(copy, out.Image(3 * kSecond), &input, kPlumeFieldModeProgressive, 0, 1), S_OK);
-  const Reports r = TakeReports();
+  const Reports r = RenderProbe(copy, source, out, kPlumeFieldModeProgressive);
   EXPECT_EQ(r.Last("source.depth"), "OfxBitDepthFloat");
   EXPECT_EQ(r.Last("output.premultiplication"), "OfxImageAlphaUnPremultiplied");
   delete copy;
@@ -486,9 +483,7 @@ TEST_F(OfxProbeTest, TheOutputIsPremultipliedAsItsPremultiplicationSays) {
     ASSERT_NE(Instance(), nullptr);
     Frame source(24, 16, false, 0), out(24, 16, false, 0);
     source.Fill(seed++);
-    const PlumeFrameImage input = source.Image(3 * kSecond);
-    ASSERT_EQ(PlumeActions_RenderFilter(instance_, out.Image(3 * kSecond), &input, kPlumeFieldModeProgressive, 0, 1),
-              S_OK);
+    RenderProbe(instance_, source, out, kPlumeFieldModeProgressive);
     int wrong = 0;
     for (int y = 0; y < 16; ++y) {
       for (int x = 0; x < 24; ++x) {
@@ -531,9 +526,7 @@ TEST_F(OfxProbeTest, AFieldPassOfTheEngineHandsTheFieldAlone) {
     TakeReports();
     Frame source(24, 16, false, 2), out(24, 16, false, 2);
     source.Fill(seed++);
-    const PlumeFrameImage input = source.Image(3 * kSecond);
-    ASSERT_EQ(PlumeActions_RenderFilter(instance_, out.Image(3 * kSecond), &input, row.field_mode, 0, 1), S_OK);
-    const Reports r = TakeReports();
+    const Reports r = RenderProbe(instance_, source, out, row.field_mode);
     EXPECT_EQ(r.Sequence(), "rod,roi,render");
     EXPECT_EQ(r.Last("render.field"), row.field);
     EXPECT_EQ(r.Last("source.field"), row.field);
