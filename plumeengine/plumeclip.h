@@ -55,6 +55,24 @@ struct PlumeClipImage {
   bool swapped_in_place = false;
   // A copy of the caller's pixels in red-first order (the image's data), or null.
   unsigned char* private_copy = nullptr;
+  // A doubled field: the line-doubled copy the image shows (its data), the
+  // frame's first row and stride, the field's rows (0 the even rows, 1 the
+  // odd) and whether the copy goes back into those rows (an output).
+  unsigned char* field_copy = nullptr;
+  unsigned char* frame_rows = nullptr;
+  int32_t frame_row_bytes = 0;
+  int32_t field_parity = 0;
+  bool write_back = false;
+  // A copy in another pixel depth (the image's data and header then), the
+  // rows it was made from with their stride and order, and whether it goes
+  // back into them (an output).
+  BITMAPINFOHEADER depth_header = {};
+  const BITMAPINFOHEADER* depth_source = nullptr;
+  unsigned char* depth_copy = nullptr;
+  unsigned char* depth_rows = nullptr;
+  int32_t depth_row_bytes = 0;
+  bool depth_bgra = true;
+  bool write_back_depth = false;
   CPlumePropertySetImage* property_set = nullptr;
 };
 
@@ -63,7 +81,7 @@ struct PlumeClip {
   wchar_t* label = nullptr;
   wchar_t* short_label = nullptr;
   wchar_t* long_label = nullptr;
-  int32_t field_extraction = kPlumeExtractBoth;
+  int32_t field_extraction = kPlumeExtractDoubled;  // the standard's default
   bool instance = false;  // the clip belongs to an instance
   PlumeClipImage* connected = nullptr;
   double frame_rate = 0.0;

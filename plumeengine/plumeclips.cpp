@@ -5,6 +5,8 @@
 #include <new>
 #include <utility>
 
+#include "plumeengine/plumeclipdepths.h"
+#include "plumeengine/plumeclipfields.h"
 #include "plumeengine/plumeheap.h"
 #include "plumeengine/plumeofxclipprops.h"
 
@@ -105,6 +107,8 @@ void PlumeClipImage_Destroy(PlumeClipImage* image) {
   if (image->swapped_in_place) {
     PlumeClipImage_SwapRedBlue(image->data, image->row_bytes, image->width, image->height, image->header->biBitCount);
   }
+  PlumeClipImage_ReleaseDepth(image);
+  PlumeClipImage_ReleaseField(image);
   delete[] image->private_copy;
   delete image->property_set;
   delete image;

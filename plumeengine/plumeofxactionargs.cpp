@@ -140,8 +140,15 @@ OfxStatus CPlumePropertySetClipPreferencesOutArg::SetString(const char* name, in
     }
     return kOfxStatErrValue;
   }
-  // Only RGBA at the project's depth is delivered; the request is taken.
-  if (ClipNamed(name, kOfxImageClipPropComponents) != nullptr || ClipNamed(name, kOfxImageClipPropDepth) != nullptr) {
+  // Only RGBA is delivered; the request is taken.
+  if (ClipNamed(name, kOfxImageClipPropComponents) != nullptr) return kOfxStatOK;
+  // A depth the plug-in takes is honoured for all its clips (the host keeps
+  // one depth for every clip); another (short, for one) is taken and left.
+  if (ClipNamed(name, kOfxImageClipPropDepth) != nullptr) {
+    const bool bytes = strcmp(value, kOfxBitDepthByte) == 0, floats = strcmp(value, kOfxBitDepthFloat) == 0;
+    const uint32_t takes = bytes ? (kPlumeDepthByte | kPlumeDepthByteBGR) : (kPlumeDepthFloat | kPlumeDepthFloatBGR);
+    if ((bytes || floats) && (record_->supported_pixel_depths & takes) != 0)
+      record_->preferred_depth_bits = bytes ? kPlumeBytePixelBits : kPlumeFloatPixelBits;
     return kOfxStatOK;
   }
   return kOfxStatErrValue;
@@ -166,7 +173,10 @@ OfxStatus CPlumePropertySetClipPreferencesOutArg::GetString(const char* name, in
     return kOfxStatOK;
   }
   if (const PlumeClip* clip = ClipNamed(name, kOfxImageClipPropDepth)) {
-    const bool floats = clip->connected != nullptr && clip->connected->header != nullptr && clip->connected->header->biBitCount == 128;
+    const bool floats = record_->preferred_depth_bits != 0
+                            ? record_->preferred_depth_bits == kPlumeFloatPixelBits
+                            : clip->connected != nullptr && clip->connected->header != nullptr &&
+                                  clip->connected->header->biBitCount == kPlumeFloatPixelBits;
     *value = const_cast<char*>(floats ? kOfxBitDepthFloat : kOfxBitDepthByte);
     return kOfxStatOK;
   }

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <cwchar>
 
+#include "plumeengine/plumeclipdepths.h"
+#include "plumeengine/plumeclipfields.h"
 #include "plumeengine/plumeclips.h"
 #include "plumeengine/plumeofxactionargs.h"
 #include "plumeengine/plumeofxeffectprops.h"
@@ -24,13 +26,32 @@ bool ExtractsFields(const CPlumePlugIn* p) {
   return output != nullptr && output->field_extraction != kPlumeExtractBoth;
 }
 
+// Whether a render in this field mode hands over fields to clips that
+// extract them: each field of an interlaced frame in turn, or the field of an
+// engine's field pass.
+bool RendersFields(int32_t field_mode) {
+  return field_mode == kPlumeFieldModeInterlaced || field_mode == kPlumeFieldModeUpperPass ||
+         field_mode == kPlumeFieldModeLowerPass;
+}
+
 double RateOf(const CPlumePlugIn* p) { return p->frame_rate != 0.0 ? p->frame_rate : kPlumeDefaultFrameRate; }
 
-// Whether the plug-in takes frames of this depth in the frame's own order
-// (blue first); a plug-in that declared only the standard depths reads red first.
-bool TakesBlueFirst(const CPlumePlugIn* p, const BITMAPINFOHEADER* header) {
-  const uint32_t bit = header->biBitCount == 128 ? kPlumeDepthFloatBGR : kPlumeDepthByteBGR;
-  return (p->supported_pixel_depths & bit) != 0;
+// The pixel depth (bits a pixel) the plug-in is handed a frame of this
+// header in: the one its clip preferences asked for, else the frame's own
+// when the plug-in takes it, else the other depth it takes (a plug-in of
+// floats only gets floats in an 8-bit project).
+int32_t DepthFor(const CPlumePlugIn* p, const BITMAPINFOHEADER* header) {
+  if (p->preferred_depth_bits != 0) return p->preferred_depth_bits;
+  constexpr uint32_t kBytes = kPlumeDepthByte | kPlumeDepthByteBGR, kFloats = kPlumeDepthFloat | kPlumeDepthFloatBGR;
+  const bool floats = header->biBitCount == kPlumeFloatPixelBits;
+  const uint32_t own = floats ? kFloats : kBytes, other = floats ? kBytes : kFloats;
+  if ((p->supported_pixel_depths & own) != 0 || (p->supported_pixel_depths & other) == 0) return header->biBitCount;
+  return floats ? kPlumeBytePixelBits : kPlumeFloatPixelBits;
+}
+
+// Whether the plug-in takes pixels of that depth blue first.
+bool TakesBlueFirstAt(const CPlumePlugIn* p, int32_t bits) {
+  return (p->supported_pixel_depths & (bits == kPlumeFloatPixelBits ? kPlumeDepthFloatBGR : kPlumeDepthByteBGR)) != 0;
 }
 
 // The field that comes first in a frame of this extension's field word.
@@ -68,7 +89,7 @@ bool Attach(const CPlumePlugIn* p, PlumeClip* clip, const PlumeFrameImage& frame
   image->frame_time = how.frame_time;
   // A progressive render hands over unfielded frames; an interlaced one whole
   // frames that hold both fields, or one field per pass for an Output clip
-  // that extracts fields.
+  // that extracts fields, each clip's image as its own extraction asks.
   if (how.field_mode == kPlumeFieldModeProgressive) {
     image->field = kPlumeImageFieldNone;
   } else {
@@ -76,13 +97,29 @@ bool Attach(const CPlumePlugIn* p, PlumeClip* clip, const PlumeFrameImage& frame
     image->field = kPlumeImageFieldBoth;
     if (how.fields) {
       const bool lower_first = image->field_order == kPlumeImageFieldLower;
-      image->field = (how.pass == 0) == lower_first ? kPlumeImageFieldLower : kPlumeImageFieldUpper;
+      int32_t field = (how.pass == 0) == lower_first ? kPlumeImageFieldLower : kPlumeImageFieldUpper;
+      if (how.field_mode == kPlumeFieldModeUpperPass) field = kPlumeImageFieldUpper;
+      if (how.field_mode == kPlumeFieldModeLowerPass) field = kPlumeImageFieldLower;
+      if (!PlumeClipImage_PresentField(image, clip->field_extraction, field, how.input)) {
+        PlumeClipImage_Destroy(image);
+        return false;
+      }
     }
   }
-  if (!TakesBlueFirst(p, frame.header) && !PlumeClipImage_PresentRedFirst(image, !how.input)) {
+  // A plug-in that does not take the frame's depth gets a copy in the one it takes.
+  const int32_t depth = DepthFor(p, frame.header);
+  if (depth != frame.header->biBitCount &&
+      !PlumeClipImage_PresentDepth(image, depth, TakesBlueFirstAt(p, depth), how.input)) {
     PlumeClipImage_Destroy(image);
     return false;
   }
+  // A doubled field's copy is the image's own: its colours are swapped there.
+  const bool own_copy = image->field_copy != nullptr;
+  if (!TakesBlueFirstAt(p, depth) && !PlumeClipImage_PresentRedFirst(image, !how.input || own_copy)) {
+    PlumeClipImage_Destroy(image);
+    return false;
+  }
+  if (own_copy && how.input) image->swapped_in_place = false;  // the copy is dropped, not handed back
   clip->frame_rate = how.rate;
   clip->connected = image;
   return true;
@@ -94,12 +131,20 @@ void Release(PlumeClip* clip) {
   clip->connected = nullptr;
 }
 
+// The field mode a frame is rendered in: an interlaced render of a frame
+// that holds no fields (a progressive picture) is a progressive one.
+int32_t FieldModeOf(int32_t field_mode, const PlumeFrameImage& out) {
+  if (field_mode == kPlumeFieldModeInterlaced && FirstField(out.extension) == kPlumeImageFieldNone)
+    return kPlumeFieldModeProgressive;
+  return field_mode;
+}
+
 Attachment FirstPass(const CPlumePlugIn* p, double rate, int32_t field_mode, double t, bool input) {
   Attachment how;
   how.rate = rate;
   how.field_mode = field_mode;
   how.frame_time = t;
-  how.fields = field_mode == kPlumeFieldModeInterlaced && ExtractsFields(p);
+  how.fields = RendersFields(field_mode) && ExtractsFields(p);
   how.input = input;
   return how;
 }
@@ -203,6 +248,34 @@ void ClearOutside(PlumeClipImage* image, const int window[4]) {
   }
 }
 
+// The engine's frames are premultiplied: an Output the plug-in declared
+// unpremultiplied is premultiplied by its alpha, one it declared opaque made
+// opaque, once the render is done.
+void PremultiplyAsDeclared(const CPlumePlugIn* p, const PlumeFrameImage& out) {
+  const char* declared = p->preferred_premultiplication;
+  if (declared == nullptr || out.header == nullptr) return;
+  const bool opaque = strcmp(declared, kOfxImageOpaque) == 0;
+  if (!opaque && strcmp(declared, kOfxImageUnPreMultiplied) != 0) return;
+  const bool floats = out.header->biBitCount == kPlumeFloatPixelBits;
+  const int32_t height = HeightOf(out.header);
+  constexpr int kAlpha = 3;
+  constexpr int kByteMax = 255;
+  for (int32_t y = 0; y < height; ++y) {
+    unsigned char* row = static_cast<unsigned char*>(out.pixels) + static_cast<ptrdiff_t>(y) * out.stride;
+    for (int32_t x = 0; x < out.header->biWidth; ++x) {
+      if (floats) {
+        float* px = reinterpret_cast<float*>(row) + static_cast<ptrdiff_t>(x) * 4;
+        if (opaque) px[kAlpha] = 1.0f;
+        else for (int c = 0; c < kAlpha; ++c) px[c] *= px[kAlpha];
+      } else {
+        unsigned char* px = row + static_cast<ptrdiff_t>(x) * 4;
+        if (opaque) px[kAlpha] = kByteMax;
+        else for (int c = 0; c < kAlpha; ++c) px[c] = static_cast<unsigned char>((px[c] * px[kAlpha] + kByteMax / 2) / kByteMax);
+      }
+    }
+  }
+}
+
 // Steps shared by both renders once the images are attached.
 HRESULT RenderSequence(CPlumePlugIn* p, double t, int width, int height, int32_t field_mode, int32_t view,
                        int32_t view_count, PlumeClip* const* inputs, const PlumeFrameImage* const* frames, int count,
@@ -212,8 +285,12 @@ HRESULT RenderSequence(CPlumePlugIn* p, double t, int width, int height, int32_t
   sequence.frame_range[0] = t;
   sequence.frame_range[1] = t;
   p->binding->CallAction(kOfxImageEffectActionBeginSequenceRender, p, sequence.Handle(), nullptr, p->plugin_log);
+  // Both fields in turn (an interlaced frame), or the one of a field pass.
   const bool fields = field_mode == kPlumeFieldModeInterlaced && ExtractsFields(p);
-  const int rows = fields ? height / 2 : height;
+  const bool one_field = RendersFields(field_mode) && ExtractsFields(p);
+  // The render window is in the Output image's rows: half the frame's for a
+  // single field, all of them for a doubled one.
+  const int rows = one_field && Clip(p, L"Output")->field_extraction == kPlumeExtractSingle ? height / 2 : height;
   int window[4] = {0, 0, width, rows};
   const bool anything = RenderWindow(p, t, width, height, rows, count > 0 ? inputs[0] : nullptr, window);
   CPlumePropertySetRenderInArg render(t, window[0], window[1], window[2] - window[0], window[3] - window[1],
@@ -228,7 +305,7 @@ HRESULT RenderSequence(CPlumePlugIn* p, double t, int width, int height, int32_t
     AskRegionsOfInterest(p, t, window, inputs, count);
     rendered = p->binding->CallAction(kOfxImageEffectActionRender, p, render.Handle(), nullptr, p->plugin_log);
   }
-  if (!fields) ClearOutside(output->connected, window);
+  ClearOutside(output->connected, window);
   if (fields) {
     const int64_t shift = static_cast<int64_t>(kHalfFrameUnits / rate);
     Attachment second;
@@ -258,18 +335,20 @@ HRESULT RenderSequence(CPlumePlugIn* p, double t, int width, int height, int32_t
           p->binding->CallAction(kOfxImageEffectActionRender, p, render.Handle(), nullptr, p->plugin_log);
       if (rendered == kOfxStatOK || rendered == kOfxStatReplyDefault) rendered = second_rendered;
     }
+    ClearOutside(output->connected, second_window);
   }
   const OfxStatus end = p->binding->CallAction(kOfxImageEffectActionEndSequenceRender, p, sequence.Handle(), nullptr, p->plugin_log);
   for (int i = 0; i < count; ++i) Release(inputs[i]);
   Release(output);
   if (rendered != kOfxStatOK && rendered != kOfxStatReplyDefault) return PlumeStatus_ToHResult(rendered);
+  PremultiplyAsDeclared(p, out);
   return PlumeStatus_ToHResult(end == kOfxStatReplyDefault ? kOfxStatOK : end);
 }
 
 }  // namespace
 
 int32_t PlumeActions_FieldToRender(int32_t field_mode, const CPlumePlugIn* p) {
-  if (field_mode == kPlumeFieldModeInterlaced) {
+  if (RendersFields(field_mode)) {
     if (!ExtractsFields(p)) return kPlumeFieldBoth;
     const PlumeClip* output = Clip(p, L"Output");
     return (output->connected != nullptr && output->connected->field == kPlumeImageFieldUpper) ? kPlumeFieldUpper
@@ -281,7 +360,7 @@ int32_t PlumeActions_FieldToRender(int32_t field_mode, const CPlumePlugIn* p) {
 
 double PlumeActions_FrameStep(int32_t field_mode, const CPlumePlugIn* p) {
   if (field_mode == kPlumeFieldModeInterlaced) return ExtractsFields(p) ? 0.5 : 1.0;
-  if (field_mode == 2 || field_mode == 3) return 0.5;
+  if (field_mode == kPlumeFieldModeUpperPass || field_mode == kPlumeFieldModeLowerPass) return 0.5;
   return 1.0;
 }
 
@@ -291,6 +370,7 @@ HRESULT PlumeActions_RenderFilter(CPlumePlugIn* p, const PlumeFrameImage& out, c
   PlumeClip* source_clip = Clip(p, L"Source");
   PlumeClip* output = Clip(p, L"Output");
   if ((source != nullptr && source_clip == nullptr) || output == nullptr || out.header == nullptr) return E_FAIL;
+  field_mode = FieldModeOf(field_mode, out);
   const double rate = RateOf(p);
   const double aspect = out.extension != nullptr && out.extension->pixelAspect > 0.0 ? out.extension->pixelAspect : 1.0;
   const double t = static_cast<double>(out.time) / kPlumeTimeUnitsPerSecond * rate;
@@ -328,6 +408,7 @@ HRESULT PlumeActions_RenderTransition(CPlumePlugIn* p, const PlumeFrameImage& ou
   PlumeClip* b = compositor ? p->CompositorClip(true) : Clip(p, L"SourceTo");
   PlumeClip* output = Clip(p, L"Output");
   if (a == nullptr || b == nullptr || output == nullptr) return E_FAIL;
+  field_mode = FieldModeOf(field_mode, out);
   const double instance_rate = RateOf(p);
   const double rate = out.extension != nullptr && out.extension->frameRate > 0.0 ? out.extension->frameRate : instance_rate;
   const double aspect = out.extension != nullptr && out.extension->pixelAspect > 0.0 ? out.extension->pixelAspect : 1.0;
@@ -365,6 +446,7 @@ HRESULT PlumeActions_RenderTransition(CPlumePlugIn* p, const PlumeFrameImage& ou
 HRESULT PlumeActions_GetClipPreferences(CPlumePlugIn* p) {
   if (p == nullptr || p->binding == nullptr) return E_FAIL;
   CPlumePropertySetClipPreferencesOutArg out(p);
+  p->preferred_depth_bits = 0;  // each answer stands for itself
   const OfxStatus status = p->binding->CallAction(kOfxImageEffectActionGetClipPreferences, p, nullptr, out.Handle(), p->plugin_log);
   return status == kOfxStatReplyDefault ? S_OK : PlumeStatus_ToHResult(status);
 }

@@ -27,6 +27,9 @@ struct PlumeFrameImage {
 
 // Field modes of a render: 0 an interlaced frame, 1 progressive.
 enum : int32_t { kPlumeFieldModeInterlaced = 0, kPlumeFieldModeProgressive = 1 };
+// The render engine's own field passes: the frame at the instant of the upper
+// (lower) field, of which the engine keeps that field's rows.
+enum : int32_t { kPlumeFieldModeUpperPass = 2, kPlumeFieldModeLowerPass = 3 };
 inline constexpr double kPlumeDefaultFrameRate = 30.0;
 
 HRESULT PlumeActions_RenderFilter(CPlumePlugIn* instance, const PlumeFrameImage& output, const PlumeFrameImage* source,

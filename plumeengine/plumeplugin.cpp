@@ -197,6 +197,10 @@ CPlumePlugIn* CPlumePlugIn::CreateInstance(CPlumePlugIn* source, HRESULT* hr, bo
   made->supported_pixel_depths = source->supported_pixel_depths;
   made->capabilities = source->capabilities;
   made->render_thread_safety = source->render_thread_safety;
+  // What the instance's clip preferences answered holds for its render copies.
+  made->preferred_field_order = source->preferred_field_order;
+  made->preferred_premultiplication = source->preferred_premultiplication;
+  made->preferred_depth_bits = source->preferred_depth_bits;
   made->property_set = new CPlumePropertySetEffectDescriptor(made);
   if (copy && source->property_set != nullptr) {
     // A render copy knows the project as its source does.

@@ -51,6 +51,10 @@ enum : uint32_t {
   kPlumeDepthDouble = 0x80,
 };
 
+// Bits a pixel of the two depths the host hands over: 8-bit and float RGBA.
+inline constexpr int32_t kPlumeBytePixelBits = 32;
+inline constexpr int32_t kPlumeFloatPixelBits = 128;
+
 // Capability bits.
 enum : uint32_t {
   kPlumeCapMultiResolution = 0x01,
@@ -204,6 +208,9 @@ class CPlumePlugIn {
   // its premultiplication (one of the standard's constant texts; null: premultiplied).
   int32_t preferred_field_order = -1;
   const char* preferred_premultiplication = nullptr;
+  // The pixel depth the last answer asked the clips' images in (bits a
+  // pixel: 32 bytes, 128 floats; 0 none asked, or none the plug-in takes).
+  int32_t preferred_depth_bits = 0;
   CPlumePlugInOfx1_1* binding = nullptr;
   CPlumePlugIn* descriptor = nullptr;
   std::vector<CPlumePlugIn*> instances;

@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <new>
 
-#include "kernel/dib/qzvideolevels.h"
 #include "video/channelblur.h"
 
 namespace {
@@ -83,12 +82,12 @@ RECT BlurRect(const MappedImage& image, int32_t rx, int32_t ry) {
   return r;
 }
 
-// Studio black in premultiplied pixels of the alpha: 16 x alpha / 255, to nearest.
-int32_t StudioBlack8(int32_t alpha) { return (kQzStudioBlack * alpha + kTable8Max / 2) / kTable8Max; }
-constexpr float kStudioBlackFloat = kQzStudioBlack / 255.0f;
+// The picture's black (a code 0..255) in premultiplied pixels of the alpha:
+// black x alpha / 255, to nearest.
+int32_t Black8(int32_t black, int32_t alpha) { return (black * alpha + kTable8Max / 2) / kTable8Max; }
 
 void Draw8(const MappedImage& dst, const MappedImage& caster, const MappedImage* cut, const CommonArea& area,
-           const uint8_t* table, const uint8_t colour[4], int32_t mode) {
+           const uint8_t* table, const uint8_t colour[4], int32_t mode, int32_t blackCode) {
   const int32_t ca = colour[kAlpha];
 #pragma omp parallel for schedule(static)
   for (int32_t v = area.v0; v < area.v1; ++v) {
@@ -100,9 +99,9 @@ void Draw8(const MappedImage& dst, const MappedImage& caster, const MappedImage*
       if (mode == kShadeMultiply) {
         const int32_t a = alpha * ca / kTable8Max;
         const int32_t shownAlpha = std::max<int32_t>(d[kAlpha], a);
-        // Multiplied about studio black (16 times the pixel's alpha, as the
-        // pixels are premultiplied), so that a black shadow ends at black.
-        const int32_t black = StudioBlack8(d[kAlpha]), shownBlack = StudioBlack8(shownAlpha);
+        // Multiplied about the picture's black (times the pixel's alpha, as
+        // the pixels are premultiplied), so that a black shadow ends at black.
+        const int32_t black = Black8(blackCode, d[kAlpha]), shownBlack = Black8(blackCode, shownAlpha);
         for (int32_t c = 0; c < kColourChannels; ++c) {
           const int32_t dc = d[c] - black;
           const int32_t w = a >= kTable8Max ? dc : a * dc / kTable8Max;
@@ -131,7 +130,7 @@ void Draw8(const MappedImage& dst, const MappedImage& caster, const MappedImage*
 }
 
 void DrawFloat(const MappedImage& dst, const MappedImage& caster, const MappedImage* cut, const CommonArea& area,
-               const uint16_t* table, const float colour[4], int32_t mode) {
+               const uint16_t* table, const float colour[4], int32_t mode, float blackLevel) {
   const float ca = colour[kAlpha];
 #pragma omp parallel for schedule(static)
   for (int32_t v = area.v0; v < area.v1; ++v) {
@@ -147,7 +146,7 @@ void DrawFloat(const MappedImage& dst, const MappedImage& caster, const MappedIm
       if (mode == kShadeMultiply) {
         const float a = alpha * ca;
         const float shownAlpha = std::max(d[kAlpha], a);
-        const float black = kStudioBlackFloat * d[kAlpha], shownBlack = kStudioBlackFloat * shownAlpha;
+        const float black = blackLevel * d[kAlpha], shownBlack = blackLevel * shownAlpha;
         if (a == 1.0f) {
           for (int32_t c = 0; c < kColourChannels; ++c) d[c] = shownBlack + colour[c] * (d[c] - black);
         } else if (a != 0.0f) {
@@ -265,7 +264,8 @@ HRESULT Shade_Draw(void* dstPixels, const BITMAPINFOHEADER* dstHeader, int32_t d
     if (levels) Levels_BuildTable(kShadePixel8, 0.0, white, 0.0, 1.0, 1.0, table);
     uint8_t colour[4];
     for (int c = 0; c < 4; ++c) colour[c] = static_cast<uint8_t>(std::clamp(settings->colour[c], 0.0f, 1.0f) * 255.0f);
-    Draw8(dst, cast, cutImage, area, levels ? table : nullptr, colour, mode);
+    Draw8(dst, cast, cutImage, area, levels ? table : nullptr, colour, mode,
+          static_cast<int32_t>(std::lround(std::clamp(settings->black, 0.0f, 1.0f) * kTable8Max)));
     return S_OK;
   }
   uint16_t* table = nullptr;
@@ -274,7 +274,7 @@ HRESULT Shade_Draw(void* dstPixels, const BITMAPINFOHEADER* dstHeader, int32_t d
     if (!table) return E_OUTOFMEMORY;
     Levels_BuildTable(kShadePixelFloat, 0.0, white, 0.0, 1.0, 1.0, table);
   }
-  DrawFloat(dst, cast, cutImage, area, table, settings->colour, mode);
+  DrawFloat(dst, cast, cutImage, area, table, settings->colour, mode, settings->black);
   delete[] table;
   return S_OK;
 }

@@ -1,7 +1,7 @@
 // A layer's soft coloured shade drawn from its alpha: the shadow or glow of
 // track motion. The caster's alpha, blurred and shaped by the intensity,
-// multiplies the destination by the colour (mode 1, about the engine's
-// studio black, so that a black shadow at full strength ends at black) or
+// multiplies the destination by the colour (mode 1, about the picture's
+// black, so that a black shadow at full strength ends at black) or
 // blends the colour over it (mode 2, optionally cut out by a second image's
 // alpha). The margin
 // operation tells the track preparation how far a shade reaches.
@@ -23,12 +23,18 @@ enum : int32_t {
   kShadePixelFloat = 16,  // float BGRA
 };
 
+inline constexpr float kShadeStudioBlack = 16 / 255.0f;
+
 // Shade settings, as the track's motion data keeps them.
 struct ShadeSettings {
   float colour[4];   // 0..1 in the pixel's byte order (B, G, R, A)
   double blur;       // pixels at scale 1
   double intensity;  // 0..1
   int32_t mode;
+  // The black a shadow multiplies about, 0..1: the engine's studio black for
+  // its studio-RGB pictures, 0 for the computer-RGB pictures of a full-range
+  // project.
+  float black = kShadeStudioBlack;
 };
 
 // An image taking part: pixels, header, stride (0: natural) and the

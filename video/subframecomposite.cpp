@@ -10,6 +10,7 @@
 
 #include "kernel/dib/qzdibops.h"
 #include "kernel/dib/qzpixeltype.h"
+#include "kernel/dib/qzvideolevels.h"
 #include "video/blendmodes.h"
 #include "video/compositingnode.h"
 #include "video/eventframe.h"
@@ -45,6 +46,17 @@ struct Composition {
   HRESULT error;
   double pixelAspect;
 };
+
+// Lays a fade colour over the picture by `amount`. The records keep the
+// colour the user chose in studio RGB (premultiplied); a floating-point
+// full-range picture (one of a compositing gamma) holds computer RGB, and
+// the colour is laid over it as chosen.
+HRESULT FadeToColour(CImageBuffer* picture, const float studio[4], float amount) {
+  float colour[4] = {studio[0], studio[1], studio[2], studio[3]};
+  if (picture->GetGamma() != 0.0) QzLevels_StudioToFullFloat(colour, 1);
+  return QzDibFadeToColor_OMP(picture->GetHeader(), picture->GetData(0), nullptr, picture->GetStride(0), colour, amount,
+                              0, 0);
+}
 
 CImageBuffer* Blank(Composition& c) {
   return c.context->pool->AcquireFilled(c.output.width, c.output.height, c.output.pixelType, c.output.gamma,
@@ -120,8 +132,19 @@ HRESULT DrawShade(Composition& c, CImageBuffer* target, CImageBuffer* picture, c
     RECT inCaster = onTarget;
     OffsetRect(&inCaster, entry.offsetX, entry.offsetY);
     const ShadeImage image{caster->GetData(0), caster->GetHeader(), caster->GetStride(0), &inCaster};
-    const ShadeSettings settings{{entry.colour[0], entry.colour[1], entry.colour[2], entry.colour[3]}, entry.blur,
-                                 entry.intensity, ShadowGlow_ShadeMode(entry.row)};
+    ShadeSettings settings{{entry.colour[0], entry.colour[1], entry.colour[2], entry.colour[3]}, entry.blur,
+                           entry.intensity, ShadowGlow_ShadeMode(entry.row)};
+    // The records keep a glow's colour in studio RGB; the computer-RGB
+    // pictures of a full-range project (a compositing gamma) take it as the
+    // user chose it, and a shadow there multiplies about black itself.
+    if (target->GetGamma() != 0.0) {
+      settings.black = 0.0f;
+      if (settings.mode == kShadeBlend) {
+        float opaque[4] = {settings.colour[0], settings.colour[1], settings.colour[2], 1.0f};
+        QzLevels_StudioToFullFloat(opaque, 1);
+        for (int i = 0; i < 3; ++i) settings.colour[i] = opaque[i];
+      }
+    }
     const double scale = std::max(c.output.width, c.output.height) / c.pixelAspect;
     BYTE* d = target->GetData(0);
     hr = d ? Shade_Draw(d, target->GetHeader(), target->GetStride(0), &onTarget, nullptr, image, kShadePixelKind,
@@ -298,8 +321,7 @@ CImageBuffer* RenderNode(Composition& c, CompositingNode* node) {
       c.error = E_OUTOFMEMORY;
       return nullptr;
     }
-    QzDibFadeToColor_OMP(layer->GetHeader(), layer->GetData(0), nullptr, layer->GetStride(0), record->fadeColour,
-                         record->fadeAmount, 0, 0);
+    FadeToColour(layer, record->fadeColour, record->fadeAmount);
   }
   if (layer) {
     layer = ApplyEffects(c, layer, record->postMotionEffects, record->postMotionEffectCount);
@@ -394,8 +416,7 @@ HRESULT SubFrame_Composite2D(SubFrameRecord* record, FrameRenderContext* context
     if (!frame) return c.error;
   }
   if (SUCCEEDED(hr) && record->fadeAmount > 0.0f)
-    hr = QzDibFadeToColor_OMP(frame->GetHeader(), frame->GetData(0), nullptr, frame->GetStride(0), record->fadeColour,
-                              record->fadeAmount, 0, 0);
+    hr = FadeToColour(frame, record->fadeColour, record->fadeAmount);
   if (FAILED(hr)) {
     context->pool->Release(frame);
     return hr;

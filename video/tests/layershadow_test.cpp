@@ -1,6 +1,7 @@
 // Shadows and glows from a layer's alpha against a plain reference written
 // here (a two-pass Gaussian with the same weights, the levels table and the
-// per-pixel rules, a shadow multiplying about studio black), over a seed
+// per-pixel rules, a shadow multiplying about the picture's black: studio
+// black, or 0 in computer RGB), over a seed
 // table of random alpha shapes, offsets, blur sizes, colours, intensities
 // and both modes, in 8-bit and float pixels.
 #include <gtest/gtest.h>
@@ -184,10 +185,11 @@ void RefShade(Image<T>& dst, Image<T> caster, Image<T> cut, const Scene& s) {
         int sv = caster.At(cx, cy)[3];
         if (levels) sv = int(table[sv]);
         if (st.mode == 1) {
-          // About studio black: 16 x the alpha (premultiplied), before and after.
+          // About the picture's black (studio 16, or 0) x the alpha (premultiplied), before and after.
+          const int code = int(std::lround(st.black * 255));
           const int a = sv * col[3] / 255;
           const int shownAlpha = std::max<int>(d[3], a);
-          const int black = (16 * d[3] + 127) / 255, shownBlack = (16 * shownAlpha + 127) / 255;
+          const int black = (code * d[3] + 127) / 255, shownBlack = (code * shownAlpha + 127) / 255;
           for (int c = 0; c < 3; ++c) {
             const int dc = d[c] - black;
             const int w = a >= 255 ? dc : a * dc / 255;
@@ -210,7 +212,7 @@ void RefShade(Image<T>& dst, Image<T> caster, Image<T> cut, const Scene& s) {
         if (st.mode == 1) {
           const float a = sv * st.colour[3];
           const float shownAlpha = std::max(d[3], a);
-          const float black = 16.0f / 255 * d[3], shownBlack = 16.0f / 255 * shownAlpha;
+          const float black = st.black * d[3], shownBlack = st.black * shownAlpha;
           for (int c = 0; c < 3; ++c) {
             const float dc = d[c] - black;
             if (a == 1.0f) d[c] = shownBlack + st.colour[c] * dc;
@@ -284,6 +286,8 @@ Scene RandomScene(std::mt19937& rng, int dw, int dh, int cw, int ch) {
   s.casterRect = rng() & 1 ? WholeOf(cw, ch) : RECT{3, 2, cw - 4, ch - 3};
   s.withCut = s.settings.mode == 2 && (rng() & 1);
   s.cutRect = WholeOf(cw, ch);
+  // A studio-RGB picture, or the computer-RGB one of a full-range project.
+  s.settings.black = rng() % 2 ? kShadeStudioBlack : 0.0f;
   return s;
 }
 

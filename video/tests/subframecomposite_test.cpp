@@ -216,6 +216,53 @@ INSTANTIATE_TEST_SUITE_P(
       return n;
     });
 
+// A fade's colour is kept in studio RGB: laid over the engine's studio
+// pictures as it is, over the pictures of a floating-point full-range project
+// (composited in 8 bits with the project's compositing gamma: computer RGB)
+// as the colour the user chose. A track faded
+// all the way to studio white under an output faded all the way to studio
+// black (or, in the second pair, the track's fade alone) ends at the chosen
+// colour's own value in each kind of picture.
+TEST(SubFrameFades, AFadeEndsAtItsColourInThePicturesOwnRgb) {
+  constexpr float kBlack = 16 / 255.0f, kWhiteLevel = 235 / 255.0f;
+  const struct {
+    double gamma;
+    float outputFade;
+    int expected;  // every colour channel of the frame
+  } rows[] = {
+      {0.0, 1.0f, 16},     // studio RGB: studio black
+      {2.222, 1.0f, 0},    // computer RGB: black
+      {0.0, 0.0f, 235},    // the track's fade to studio white
+      {2.222, 0.0f, 255},  // white
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(testing::Message() << "gamma " << row.gamma << ", output fade " << row.outputFade);
+    CImageBufferPool* pool = CImageBufferPool::Create();
+    auto* context = static_cast<FrameRenderContext*>(std::calloc(1, sizeof(FrameRenderContext)));
+    context->pool = pool;
+    context->pixelType = QZPIXEL_BGRA32;
+    context->gamma = row.gamma;
+    const CompositeCase c{"fades", {{Colour{kWhiteLevel, kWhiteLevel, kWhiteLevel, 1}, 1.0f, 0, {}}}, row.outputFade,
+                          Colour{kBlack, kBlack, kBlack, 1}};
+    SubFrameRecord record;
+    Build(&record, c);
+    CImageBuffer* out = nullptr;
+    ASSERT_EQ(SubFrame_Composite2D(&record, context, nullptr, EffectPassValues{1, 0, 1, 0}, &out), S_OK);
+    ASSERT_NE(out, nullptr);
+    int worst = 0;
+    for (int y = 0; y < kH; ++y) {
+      const BYTE* px = out->GetData(0) + static_cast<ptrdiff_t>(y) * out->GetStride(0);
+      for (int x = 0; x < kW; ++x)
+        for (int i = 0; i < 3; ++i) worst = std::max(worst, std::abs(int(px[4 * x + i]) - row.expected));
+    }
+    EXPECT_LE(worst, 1);
+    pool->Release(out);
+    SubFrame_Release(&record);
+    std::free(context);
+    delete pool;
+  }
+}
+
 // The frame scene's side of the records as far as the renderer needs it.
 class KeysBuilder final : public ISubFrameBuilder {
  public:

@@ -13,6 +13,14 @@
 // definition the probe answers; otherwise it lets the host take its default.
 // TAVRO_TEST_OFX_PROBE_FILE, when set, names a file the reports are also
 // appended to, for a host in another process.
+// TAVRO_TEST_OFX_PROBE_FIELDS, when set, is the field extraction both clips
+// ask for ("OfxFieldSingle", "OfxFieldDoubled"); the reports then say which
+// rows each image has and whether its rows come in equal pairs.
+// TAVRO_TEST_OFX_PROBE_DEPTH, when set, is the one pixel depth the probe
+// declares ("OfxBitDepthByte" or "OfxBitDepthFloat");
+// TAVRO_TEST_OFX_PROBE_PREFER_DEPTH the depth its clip preferences ask for,
+// TAVRO_TEST_OFX_PROBE_PREMULTIPLICATION the premultiplication they declare
+// for its output (unpremultiplied when not set).
 #include <windows.h>
 
 #include <cstdio>
@@ -35,12 +43,16 @@ const OfxTavroStereoscopicImageEffectSuiteV1* g_stereo = nullptr;
 constexpr wchar_t kReportVariable[] = L"TAVRO_TEST_OFX_PROBE";
 constexpr wchar_t kRodVariable[] = L"TAVRO_TEST_OFX_PROBE_ROD";
 constexpr wchar_t kReportFileVariable[] = L"TAVRO_TEST_OFX_PROBE_FILE";
+constexpr wchar_t kFieldsVariable[] = L"TAVRO_TEST_OFX_PROBE_FIELDS";
+constexpr wchar_t kDepthVariable[] = L"TAVRO_TEST_OFX_PROBE_DEPTH";
+constexpr wchar_t kPreferDepthVariable[] = L"TAVRO_TEST_OFX_PROBE_PREFER_DEPTH";
+constexpr wchar_t kPremultiplicationVariable[] = L"TAVRO_TEST_OFX_PROBE_PREMULTIPLICATION";
 
 void Report(const std::string& key, const std::string& value) {
-  static wchar_t old[32768];
-  old[0] = L'\0';
-  GetEnvironmentVariableW(kReportVariable, old, 32768);
-  std::wstring text(old);
+  // Render threads may report at once: each call reads into a buffer of its own.
+  std::wstring old(32768, L'\0');
+  const DWORD length = GetEnvironmentVariableW(kReportVariable, &old[0], 32768);
+  std::wstring text(old.c_str(), length < 32768 ? length : 0);
   const std::string entry = key + "=" + value + ";";
   for (char c : entry) text += static_cast<wchar_t>(static_cast<unsigned char>(c));
   SetEnvironmentVariableW(kReportVariable, text.c_str());
@@ -113,23 +125,51 @@ void SetHost(OfxHost* host) {
 
 OfxStatus Describe(const void* handle) {
   OfxPropertySetHandle props = EffectProps(handle);
+  // Both depths, or only the one TAVRO_TEST_OFX_PROBE_DEPTH names.
   const char* depths[] = {kBitDepthByte, kBitDepthFloat};
+  int depth_count = 2;
+  wchar_t only[32] = {};
+  if (GetEnvironmentVariableW(kDepthVariable, only, 32) > 0) {
+    depths[0] = wcscmp(only, L"OfxBitDepthFloat") == 0 ? kBitDepthFloat : kBitDepthByte;
+    depth_count = 1;
+  }
   OfxStatus status = g_props->propSetString(props, kPropLabel, 0, "Probe");
   if (status == kOK) status = g_props->propSetString(props, kPropSupportedContexts, 0, kContextFilter);
-  if (status == kOK) status = g_props->propSetStringN(props, kPropSupportedPixelDepths, 2, depths);
+  if (status == kOK) status = g_props->propSetStringN(props, kPropSupportedPixelDepths, depth_count, depths);
   if (status == kOK) status = g_props->propSetString(props, kPropRenderThreadSafety, 0, kRenderFullySafe);
   if (status == kOK) status = g_props->propSetString(props, kPropPluginDescription, 0, "Reports what its host hands it");
   return status;
 }
 
 OfxStatus DescribeInContext(const void* handle) {
+  wchar_t wide[32] = {};
+  std::string extraction;
+  if (GetEnvironmentVariableW(kFieldsVariable, wide, 32) > 0) {
+    for (const wchar_t* c = wide; *c; ++c) extraction += static_cast<char>(*c);
+  }
   for (const char* name : {kSourceClip, kOutputClip}) {
     OfxPropertySetHandle clip = nullptr;
     OfxStatus status = g_effects->clipDefine(static_cast<OfxImageEffectHandle>(const_cast<void*>(handle)), name, &clip);
     if (status == kOK) status = g_props->propSetString(clip, kPropSupportedComponents, 0, kComponentRGBA);
+    if (status == kOK && !extraction.empty())
+      status = g_props->propSetString(clip, kClipPropFieldExtraction, 0, extraction.c_str());
     if (status != kOK) return status;
+    Report(std::string("describe.") + name + ".extraction", Text(clip, kClipPropFieldExtraction));
   }
   return kOK;
+}
+
+// 1 when every row of the image's even rows equals the row above it (a
+// line-doubled field), else 0.
+std::string RowsInPairs(const void* data, const int bounds[4], int row_bytes, int pixel) {
+  const size_t bytes = static_cast<size_t>(bounds[2] - bounds[0]) * pixel;
+  const int rows = bounds[3] - bounds[1];
+  if (rows < 2) return "0";
+  for (int y = 0; y + 1 < rows; y += 2) {
+    const auto* row = static_cast<const unsigned char*>(data) + static_cast<ptrdiff_t>(y) * row_bytes;
+    if (memcmp(row, row + row_bytes, bytes) != 0) return "0";
+  }
+  return "1";
 }
 
 OfxStatus CreateInstance(const void* handle) {
@@ -146,10 +186,28 @@ OfxStatus CreateInstance(const void* handle) {
   return kOK;
 }
 
-// The probe prefers its output unpremultiplied, which the host may honour.
+// The probe declares its output unpremultiplied (or as the environment says).
 OfxStatus ClipPreferences(OfxPropertySetHandle out) {
   Report("seq", "prefs");
-  return g_props->propSetString(out, kPropPreMultiplication, 0, kImageUnPreMultiplied) == kOK ? kOK : kFailed;
+  // Unpremultiplied, or what TAVRO_TEST_OFX_PROBE_PREMULTIPLICATION names.
+  wchar_t named[64] = {};
+  std::string premultiplication = kImageUnPreMultiplied;
+  if (GetEnvironmentVariableW(kPremultiplicationVariable, named, 64) > 0) {
+    premultiplication.clear();
+    for (const wchar_t* c = named; *c; ++c) premultiplication += static_cast<char>(*c);
+  }
+  OfxStatus status = g_props->propSetString(out, kPropPreMultiplication, 0, premultiplication.c_str());
+  // The depth of both clips' images, when TAVRO_TEST_OFX_PROBE_PREFER_DEPTH names one.
+  wchar_t wide[32] = {};
+  if (status == kOK && GetEnvironmentVariableW(kPreferDepthVariable, wide, 32) > 0) {
+    std::string depth;
+    for (const wchar_t* c = wide; *c; ++c) depth += static_cast<char>(*c);
+    for (const char* clip : {kSourceClip, kOutputClip}) {
+      if (status == kOK)
+        status = g_props->propSetString(out, (std::string(kClipPropDepthPrefix) + clip).c_str(), 0, depth.c_str());
+    }
+  }
+  return status == kOK ? kOK : kFailed;
 }
 
 OfxStatus RegionOfDefinition(OfxPropertySetHandle in, OfxPropertySetHandle out) {
@@ -228,6 +286,12 @@ OfxStatus Render(const void* handle, OfxPropertySetHandle in) {
   g_props->propGetInt(out_image, kImagePropRowBytes, 0, &out_row);
   const bool floats = depth == kBitDepthFloat;
   const int pixel = floats ? 16 : 4;
+  Report("output.field", Text(out_image, kImagePropField));
+  Report("output.bounds", Ints(out_image, kImagePropBounds, 4));
+  Report("source.pairs", RowsInPairs(in_data, in_bounds, in_row, pixel));
+  // The red of the image's first pixel (its bottom-left corner), which tells its rows apart.
+  if (floats) Report("source.corner", Number(static_cast<const float*>(in_data)[0]));
+  else Report("source.corner", std::to_string(static_cast<const unsigned char*>(in_data)[0]));
   for (int y = window[1]; y < window[3]; ++y) {
     const auto* s = static_cast<const unsigned char*>(in_data) + static_cast<ptrdiff_t>(y - in_bounds[1]) * in_row;
     auto* o = static_cast<unsigned char*>(out_data) + static_cast<ptrdiff_t>(y - out_bounds[1]) * out_row;
@@ -269,6 +333,10 @@ OfxStatus Main(const char* action, const void* handle, OfxPropertySetHandle in, 
   if (strcmp(action, kActionGetRegionOfDefinition) == 0) return RegionOfDefinition(in, out);
   if (strcmp(action, kActionGetRegionsOfInterest) == 0) return RegionsOfInterest(in, out);
   if (strcmp(action, kActionRender) == 0) return Render(handle, in);
+  if (strcmp(action, kActionBeginSequenceRender) == 0) {
+    Report("begin.step", Doubles(in, kPropFrameStep, 1));
+    return kOK;
+  }
   if (strcmp(action, kActionIsIdentity) == 0) return kReplyDefault;
   return kReplyDefault;
 }

@@ -5,12 +5,14 @@
 // AVI. ffmpeg's decode of the clip with the same two fades laid over it in
 // computer RGB matches the render frame by frame (47 dB); the same fades
 // taken as the engine's own studio numbers (the colours not made studio)
-// fall to 38 dB.
+// fall to 38 dB. The same holds in a project of 32-bit floating point, full
+// range, whose pictures hold computer RGB.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,7 @@
 #include "model/core/track.h"
 #include "model/core/tracksettings.h"
 #include "model/lifecycle/projectlifecycle.h"
+#include "model/video/videocontext.h"
 #include "persistence/projectsave.h"
 #include "shell/app/framemessages.h"
 #include "shell/tests/journeys/framepeer.h"
@@ -50,11 +53,31 @@ void MakeProject(const std::wstring& clip, const std::wstring& path) {
   ASSERT_TRUE(FileExists(path));
 }
 
-// The fades chosen on the video track and the video output, saved as `faded`.
-void AddFades(const std::wstring& made, const std::wstring& faded) {
+struct PixelCase {
+  const char* name;
+  int32_t pixelFormat;  // 0: the project's own (8-bit)
+  double gamma;         // the compositing gamma of a full-range project
+};
+const PixelCase kPixelCases[] = {
+    {"EightBit", 0, 0.0},
+    {"FloatFullRange", kQzPixelFormatFloat, 2.222},
+};
+
+// The fades chosen on the video track and the video output, in a project of
+// the case's pixel format (Project Properties' pixel format), saved as `faded`.
+void AddFades(const std::wstring& made, const std::wstring& faded, const PixelCase& pixels) {
   QZPROJECT* project = nullptr;
   ASSERT_TRUE(SUCCEEDED(Project_OpenFromPath(made.c_str(), &project, FALSE)));
   ASSERT_NE(project, nullptr);
+  if (pixels.pixelFormat) {
+    const int context = Project_GetActiveVideoContext(project, FALSE);
+    tQZVIDEOEXTENSION format{};
+    Project_GetVideoFormat(project, context, nullptr, &format, nullptr, nullptr, nullptr, nullptr);
+    VideoExtension_SetGamma(format, pixels.gamma);
+    EXPECT_EQ(Project_SetVideoFormat(project, context, pixels.pixelFormat, &format, nullptr, nullptr, nullptr,
+                                     nullptr, 0.0),
+              S_OK);
+  }
   QZTRACK* video = nullptr;
   for (int t = 0; t < Project_GetTrackCount(project) && !video; ++t) {
     QZTRACK* track = Project_GetTrackAt(project, t);
@@ -78,13 +101,16 @@ std::string Fade(int to, double amount) {
   return "val+(" + std::to_string(to) + "-val)*" + std::to_string(amount);
 }
 
-TEST(FadeColourJourney, TrackAndOutputFadesReachTheColoursTheUserChose) {
+class FadeColourJourney : public ::testing::TestWithParam<PixelCase> {};
+
+TEST_P(FadeColourJourney, TrackAndOutputFadesReachTheColoursTheUserChose) {
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
-  const std::wstring work = WorkFolder(L"fade colours");
+  const PixelCase& pixels = GetParam();
+  const std::wstring work = WorkFolder(L"fade colours " + std::wstring(pixels.name, pixels.name + strlen(pixels.name)));
   const std::wstring clip = MediaFolder() + L"render_ntsc.dv";
   const std::wstring made = work + L"made.tav", faded = work + L"faded.tav", out = work + L"faded.avi";
   ASSERT_NO_FATAL_FAILURE(MakeProject(clip, made));
-  ASSERT_NO_FATAL_FAILURE(AddFades(made, faded));
+  ASSERT_NO_FATAL_FAILURE(AddFades(made, faded, pixels));
   {
     RunningProgram renderer;
     renderer.AllowBoxes(true);
@@ -104,11 +130,14 @@ TEST(FadeColourJourney, TrackAndOutputFadesReachTheColoursTheUserChose) {
     const std::vector<FramePsnr> measured = ComparedFrames(out, clip, chain, chosen, work, &why);
     ASSERT_EQ(measured.size(), chosen.size()) << "seed " << seed << ": " << why;
     for (const FramePsnr& m : measured) {
-      std::printf("fade colours, seed %u, frame %d: %.2f dB\n", seed, m.frame, m.psnr);
+      std::printf("fade colours (%s), seed %u, frame %d: %.2f dB\n", pixels.name, seed, m.frame, m.psnr);
       EXPECT_GE(m.psnr, kMinPsnr) << "seed " << seed << " frame " << m.frame;
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Journeys, FadeColourJourney, ::testing::ValuesIn(kPixelCases),
+                         [](const ::testing::TestParamInfo<PixelCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace journey

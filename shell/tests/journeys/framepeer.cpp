@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <random>
 #include <set>
 #include <sstream>
@@ -134,6 +135,17 @@ std::string ProbedVideo::Describe() const {
   return codec + " " + std::to_string(width) + "x" + std::to_string(height) + " " + rate + " " + fieldOrder + " " +
          std::to_string(frames) + " frames, interlaced " + std::to_string(interlaced) + ", top field first " +
          std::to_string(topFieldFirst);
+}
+
+std::vector<uint8_t> DecodedRgbFrame(const std::wstring& file, int frame, const std::wstring& work) {
+  const std::wstring raw = work + L"decoded.rgb";
+  DeleteFileW(raw.c_str());
+  RunHostProgram("ffmpeg", {"-hide_banner", "-nostdin", "-v", "error", "-i", UnixPath(file), "-vf",
+                            "select='eq(n," + std::to_string(frame) + ")'", "-frames:v", "1", "-f", "rawvideo",
+                            "-pix_fmt", "rgb24", UnixPath(raw)},
+                 work);
+  std::ifstream in(raw.c_str(), std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 ProbedVideo ProbeVideo(const std::wstring& file, const std::wstring& work) {

@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,10 @@ std::vector<FramePsnr> ComparedFrames(const std::wstring& rendered, const std::w
 constexpr char kDvFieldChain[] =
     "il=l=d:c=d,split[ft][fb];[ft]crop=iw:ih/2:0:0,format=yuv444p[ftt];[fb]crop=iw:ih/2:0:ih/2,format=yuv444p[fbb];"
     "[ftt][fbb]vstack,il=l=i:c=i";
+
+// ffmpeg's decode of frame `frame` of the file as 8-bit R, G, B bytes, top
+// row first; empty on failure.
+std::vector<uint8_t> DecodedRgbFrame(const std::wstring& file, int frame, const std::wstring& work);
 
 // What ffprobe says of the first video stream.
 struct ProbedVideo {

@@ -11,6 +11,7 @@
 #include <commctrl.h>
 
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <iterator>
 #include <string>
@@ -464,6 +465,71 @@ TEST(MotionJourney, ATrackMotionBoxRendersAsFfmpegsScaleAndPad) {
       [](QZPROJECT* project, QZTRACK* track, const std::vector<QZEVENT*>&) { HalfSizeAt(project, track); },
       "scale=360:240,pad=720:480:60:40", kScaledPsnr, "half size at (60, 40)");
 }
+
+// A glow of the track's own motion beside the half-size box, cyan as the
+// user chose it (computer RGB): in the rendered frame the glow alone shows
+// that cyan and what nothing covers is black, in an 8-bit project (studio RGB
+// inside) and in a floating-point full-range one (computer RGB inside).
+struct GlowCase {
+  const char* name;
+  int32_t pixelFormat;  // 0: the project's own
+  double gamma;         // the full-range project's compositing gamma
+};
+const GlowCase kGlowCases[] = {{"EightBit", 0, 0.0}, {"FloatFullRange", kQzPixelFormatFloat, 2.222}};
+constexpr int kGlowShiftPixels = 200;  // the glow's offset right of the box
+const float kCyan[4] = {0.0f, 1.0f, 1.0f, 1.0f};  // R, G, B, A
+constexpr double kGlowTolerance = 2.0;
+
+class GlowJourney : public ::testing::TestWithParam<GlowCase> {};
+
+TEST_P(GlowJourney, TheGlowShowsTheColourChosen) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const GlowCase& g = GetParam();
+  const std::wstring work = WorkFolder(L"glow " + std::wstring(g.name, g.name + strlen(g.name)));
+  std::wstring made;
+  ASSERT_NO_FATAL_FAILURE(MakeProject(kStillDv, work, 1, &made));
+  const std::wstring saved = work + L"glow.tav", rendered = work + L"glow.avi";
+  ASSERT_NO_FATAL_FAILURE(Edit(made, saved, [&](QZPROJECT* project, QZTRACK* track, const std::vector<QZEVENT*>&) {
+    HalfSizeAt(project, track);
+    auto* set = static_cast<TrackMotionData*>(track->video.blocks[0].motion);
+    tBOUNDINGEDITBOX offset;
+    offset.SetToDefault();
+    offset.position.x = 2.0 * kGlowShiftPixels / kStillDv.width * TrackMotion_ProjectAspect(project);
+    ASSERT_GE(TrackMotion_SetKeyframeBox(set, kTrackMotionRowGlow, 0, &offset, FALSE), 0);
+    TrackMotionFxParams fx{{kCyan[0], kCyan[1], kCyan[2], kCyan[3]}, 0.0, 0.0, kTrackMotionRowGlow};
+    TrackMotion_SetKeyframeFx(&fx, set, kTrackMotionRowGlow, 0);
+    set->flags |= kTrackMotionGlowOn;
+    if (g.pixelFormat) {
+      const int context = Project_GetActiveVideoContext(project, FALSE);
+      tQZVIDEOEXTENSION format{};
+      Project_GetVideoFormat(project, context, nullptr, &format, nullptr, nullptr, nullptr, nullptr);
+      VideoExtension_SetGamma(format, g.gamma);
+      EXPECT_EQ(Project_SetVideoFormat(project, context, g.pixelFormat, &format, nullptr, nullptr, nullptr, nullptr,
+                                       0.0),
+                S_OK);
+    }
+  }));
+  ASSERT_NO_FATAL_FAILURE(Render(saved, 1, kStillDv.renderTemplate, rendered));
+  const std::vector<uint8_t> rgb = DecodedRgbFrame(rendered, 0, work);
+  ASSERT_EQ(rgb.size(), size_t(kStillDv.width) * kStillDv.height * 3);
+  // The box covers (60, 40) to (420, 280); the glow the same shifted right.
+  const auto mean = [&](int x0, int y0, int x1, int y1, int channel) {
+    double sum = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) sum += rgb[(size_t(y) * kStillDv.width + x) * 3 + channel];
+    return sum / (double(x1 - x0) * (y1 - y0));
+  };
+  for (int c = 0; c < 3; ++c) {
+    const double glow = mean(440, 60, 600, 260, c), empty = mean(640, 320, 710, 470, c);
+    std::printf("%s: channel %d, glow %.2f, empty %.2f\n", g.name, c, glow, empty);
+    EXPECT_NEAR(glow, kCyan[c] * 255.0, kGlowTolerance) << "the glow, channel " << c;
+    EXPECT_NEAR(empty, 0.0, kGlowTolerance) << "nothing there, channel " << c;
+  }
+  ForgetProjects(made, saved, rendered);
+}
+
+INSTANTIATE_TEST_SUITE_P(Journeys, GlowJourney, ::testing::ValuesIn(kGlowCases),
+                         [](const ::testing::TestParamInfo<GlowCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace journey

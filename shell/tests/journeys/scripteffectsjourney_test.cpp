@@ -65,11 +65,6 @@ int64_t FrameTime(int frame) { return static_cast<int64_t>(frame) * 1001 * kSeco
 
 std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
-std::vector<uint8_t> ReadBytes(const std::wstring& path) {
-  std::ifstream in(path.c_str(), std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 // The bytes a record's persist writes into a memory stream.
 template <typename Persist>
 std::vector<uint8_t> Stored(Persist persist) {
@@ -148,17 +143,6 @@ std::string Script() {
          "check(Tavro.SaveProjectAs(args[1]), 'the project with the filter');\r\n";
 }
 
-// ffmpeg's RGB of one frame of the file.
-std::vector<uint8_t> FrameOf(const std::wstring& file, int frame, const std::wstring& work) {
-  const std::wstring raw = work + L"frame.rgb";
-  DeleteFileW(raw.c_str());
-  RunHostProgram("ffmpeg", {"-hide_banner", "-nostdin", "-v", "error", "-i", UnixPath(file), "-vf",
-                            "select='eq(n," + std::to_string(frame) + ")'", "-frames:v", "1", "-f", "rawvideo",
-                            "-pix_fmt", "rgb24", UnixPath(raw)},
-                 work);
-  return ReadBytes(raw);
-}
-
 // The writer's levels: the computer value of each studio value.
 std::vector<uint8_t> StudioToFullTable() {
   std::vector<uint8_t> row(256 * 3);
@@ -210,8 +194,8 @@ TEST(ScriptEffectsJourney, AScriptKeyframesTheInvertFilterOnAnEventAndTheRenderI
 
   const std::vector<uint8_t> levels = StudioToFullTable();
   for (const MixKey& key : kKeys) {
-    const std::vector<uint8_t> base = FrameOf(plainOut, key.frame, work);
-    const std::vector<uint8_t> seen = FrameOf(filteredOut, key.frame, work);
+    const std::vector<uint8_t> base = DecodedRgbFrame(plainOut, key.frame, work);
+    const std::vector<uint8_t> seen = DecodedRgbFrame(filteredOut, key.frame, work);
     ASSERT_EQ(base.size(), size_t(kWidth) * kHeight * 3) << "frame " << key.frame;
     ASSERT_EQ(seen.size(), base.size()) << "frame " << key.frame;
     int wrong = 0, changed = 0;
