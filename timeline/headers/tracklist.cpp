@@ -12,6 +12,7 @@
 #include "model/core/project.h"
 #include "model/core/track.h"
 #include "model/mixer/audioproperties.h"
+#include "skins/programelements.h"
 #include "skins/skinbitmaps.h"
 #include "timeline/envelopes/envelopetoggles.h"
 #include "timeline/view/maintimelinestate.h"
@@ -373,7 +374,13 @@ void TrackList_Paint(TrackViewContext* ctx, TrackViewPane* pane, HDC dc, const R
   // Track rows.
   RECT area{};
   if (IntersectRect(&area, clip, &rows)) {
-    if (!TrackList_FillSkin(dc, area, state->skin.background)) Fill(dc, area, Skin_GetColor(kShadow));
+    // The background fill lies over all the rows (a gradient runs their whole height), painted where they need it.
+    const int beforeBackground = SaveDC(dc);
+    IntersectClipRect(dc, area.left, area.top, area.right, area.bottom);
+    if (!TrackList_FillSkin(dc, area, state->skin.background) &&
+        !WSkyn_PaintProgramFill(nullptr, dc, WSKYN_ID_TRACKLIST_BACKGROUND, rows))
+      Fill(dc, area, Skin_GetColor(kShadow));
+    RestoreDC(dc, beforeBackground);
     const int save = SaveDC(dc);
     IntersectClipRect(dc, rows.left, rows.top, rows.right, rows.bottom);
     HFONT font = QzGetUIFont(100);

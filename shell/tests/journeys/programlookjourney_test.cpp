@@ -1,0 +1,171 @@
+// The program's own skin elements through start-ups of tavro.exe: a skin
+// whose Skyns.xml gives fills of the program's element names (a vertical
+// gradient below the tracks' headers, solid colours for the track headers,
+// the mixer strips and the Video Preview) shows them in those windows of the
+// frame, and nowhere else: every pixel that differs from a run without a skin
+// lies in the track view, the mixer or the preview, and each fill's colour
+// shows only in its own window.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "shell/tests/journeys/settingsstore.h"
+#include "shell/tests/journeys/skinfiles.h"
+
+namespace journey {
+namespace {
+
+constexpr wchar_t kTrackViewClass[] = L"UlvoFerrantInc_TrackView";
+constexpr wchar_t kMixerClass[] = L"Tavro.Class.MixerPane";
+constexpr wchar_t kPreviewClass[] = L"Tavro.Class.VideoPreview";
+// "Open the last project at start-up" and the project it opens: the run opens
+// only the file its command line names.
+constexpr wchar_t kOpenLastProject[] = L"10004";
+constexpr wchar_t kLastProject[] = L"10006";
+
+constexpr uint32_t kHeaderBody = 0x30A050, kMixerStrip = 0xA03070, kPreview = 0x2050C0;
+constexpr uint32_t kGradientTop = 0x000080, kGradientBottom = 0x00C000;
+// The system's gradient and the straight line between its colours may round a level or two apart.
+constexpr int kLevelTolerance = 3;
+// Each fill covers at least this much of its window; the tone's header
+// leaves a strip of a few rows below it, where the gradient nears its second colour.
+constexpr size_t kLeastPixels = 400, kLeastGradientPixels = 100;
+
+const char kDescription[] =
+    "<?xml version=\"1.0\"?>\n"
+    "<Skyns version=\"1.0\">\n"
+    "  <SKYN-LIST>\n"
+    "    <SKYN type=\"Fill\" mode=\"Gradient\" name=\"Tavro.TrackList.Background.Fill\">\n"
+    "      <COLOR1>#000080</COLOR1><COLOR2>#00C000</COLOR2><GRADIENT-MODE>VERTICAL</GRADIENT-MODE>\n"
+    "    </SKYN>\n"
+    "    <SKYN type=\"Fill\" mode=\"Color\" name=\"Tavro.TrackHeader.Body.Fill\"><COLOR>#30A050</COLOR></SKYN>\n"
+    "    <SKYN type=\"Fill\" mode=\"Color\" name=\"Tavro.MixerStrip.Background.Fill\"><COLOR>#A03070</COLOR></SKYN>\n"
+    "    <SKYN type=\"Fill\" mode=\"Color\" name=\"Tavro.Preview.Background.Fill\"><COLOR>#2050C0</COLOR></SKYN>\n"
+    "  </SKYN-LIST>\n"
+    "</Skyns>\n";
+
+struct ForgetTheProject {
+  ForgetTheProject() {
+    StoreNumber(kOpenLastProject, 0);
+    DeleteStored(kLastProject);
+  }
+  ~ForgetTheProject() {
+    DeleteStored(kOpenLastProject);
+    DeleteStored(kLastProject);
+  }
+};
+
+struct Look {
+  Picture picture;
+  RECT trackView{}, mixer{}, preview{};
+};
+
+// The window's rectangle in the frame's client area; empty when it is not shown.
+RECT InFrame(RunningProgram& program, const wchar_t* className) {
+  HWND window = program.FindChild(className);
+  RECT r{};
+  if (!window || !IsWindowVisible(window)) return r;
+  GetWindowRect(window, &r);
+  MapWindowPoints(nullptr, program.Frame(), reinterpret_cast<POINT*>(&r), 2);
+  return r;
+}
+
+// Starts the program on the tone, waits until its track header shows and reads the frame.
+void RunProgram(Look* look) {
+  RunningProgram program;
+  // The opened tone makes the project one to save: closing leaves it unsaved.
+  program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save changes") != std::wstring::npos ? IDNO : 0; });
+  ASSERT_TRUE(program.Start(L"\"" + MediaFolder() + L"tone.wav\"")) << program.Failure();
+  ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
+  ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+  ASSERT_TRUE(program.WaitUntil([&] {
+    look->trackView = InFrame(program, kTrackViewClass);
+    look->mixer = InFrame(program, kMixerClass);
+    look->preview = InFrame(program, kPreviewClass);
+    return !IsRectEmpty(&look->trackView) && !IsRectEmpty(&look->mixer) && !IsRectEmpty(&look->preview);
+  })) << "the track view, the mixer and the preview are not all shown";
+  ASSERT_TRUE(SettledFramePicture(program, &look->picture)) << program.Failure();
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+int Red(uint32_t c) { return static_cast<int>((c >> 16) & 0xFF); }
+int Green(uint32_t c) { return static_cast<int>((c >> 8) & 0xFF); }
+int Blue(uint32_t c) { return static_cast<int>(c & 0xFF); }
+
+// On the straight line from the gradient's top colour to its bottom one.
+bool OnTheGradient(uint32_t c) {
+  if (Red(c) > kLevelTolerance) return false;
+  const double t = Green(c) / static_cast<double>(Green(kGradientBottom));
+  const double blue = Blue(kGradientTop) * (1.0 - t);
+  return t <= 1.0 && std::abs(Blue(c) - blue) <= kLevelTolerance;
+}
+
+POINT PointOf(const Picture& p, size_t i) {
+  return POINT{static_cast<LONG>(i % static_cast<size_t>(p.width)), static_cast<LONG>(i / static_cast<size_t>(p.width))};
+}
+
+TEST(ProgramLookJourney, ASkinsFillsOfTheProgramsElementsShowInTheirWindowsOnly) {
+  const ForgetTheProject forget;
+  const std::wstring skins = SkinsFolder();
+  CreateDirectoryW(skins.c_str(), nullptr);
+  const std::wstring folder = skins + L"Journey Program Look";
+  CreateDirectoryW(folder.c_str(), nullptr);
+  ASSERT_TRUE(WriteBytes(folder + L"\\Skyns.xml", kDescription));
+
+  SkinPreference preference;
+  Look plain, skinned;
+  ASSERT_TRUE(preference.Name(""));
+  ASSERT_NO_FATAL_FAILURE(RunProgram(&plain));
+  ASSERT_TRUE(preference.Name("Journey Program Look"));
+  ASSERT_NO_FATAL_FAILURE(RunProgram(&skinned));
+  ASSERT_TRUE(preference.Name(""));
+  DeleteFileW((folder + L"\\Skyns.xml").c_str());
+  RemoveDirectoryW(folder.c_str());
+
+  ASSERT_EQ(plain.picture.width, skinned.picture.width);
+  ASSERT_EQ(plain.picture.height, skinned.picture.height);
+  ASSERT_TRUE(EqualRect(&plain.trackView, &skinned.trackView)) << "the skin moved the track view";
+  const Picture& a = plain.picture;
+  const Picture& b = skinned.picture;
+  size_t headers = 0, strips = 0, previews = 0, gradient = 0, outside = 0;
+  // Per column of the gradient, the lowest green seen below each row: the greens grow downwards.
+  std::vector<int> lastGreen(static_cast<size_t>(b.width), -1);
+  size_t upwards = 0;
+  for (size_t i = 0; i < b.pixels.size(); ++i) {
+    const POINT at = PointOf(b, i);
+    if (PtInRect(&a.changing, at) || PtInRect(&b.changing, at)) continue;
+    const uint32_t c = b.pixels[i];
+    const bool inTracks = PtInRect(&skinned.trackView, at) != 0;
+    const bool inMixer = PtInRect(&skinned.mixer, at) != 0;
+    const bool inPreview = PtInRect(&skinned.preview, at) != 0;
+    if (c != a.pixels[i] && !inTracks && !inMixer && !inPreview) ++outside;
+    if (c == kHeaderBody) (inTracks ? headers : outside) += 1;
+    if (c == kMixerStrip) (inMixer ? strips : outside) += 1;
+    if (c == kPreview) (inPreview ? previews : outside) += 1;
+    if (c != a.pixels[i] && inTracks && OnTheGradient(c)) {
+      ++gradient;
+      int& last = lastGreen[static_cast<size_t>(at.x)];
+      if (Green(c) + kLevelTolerance < last) ++upwards;
+      last = Green(c);
+    }
+  }
+  std::printf("[ NOTE     ] headers %zu, strips %zu, preview %zu, gradient %zu pixels; %zu elsewhere\n", headers,
+              strips, previews, gradient, outside);
+  EXPECT_GT(headers, kLeastPixels) << "the track header takes the skin's body fill";
+  EXPECT_GT(strips, kLeastPixels) << "the mixer strip takes the skin's background fill";
+  EXPECT_GT(previews, kLeastPixels) << "the preview takes the skin's background fill";
+  EXPECT_GT(gradient, kLeastGradientPixels) << "below the headers the skin's gradient shows";
+  EXPECT_EQ(0u, upwards) << "the gradient runs from its first colour at the top to its second below";
+  EXPECT_EQ(0u, outside) << "the skin's fills change only their own windows: " << Differences(a, b);
+  // Without the skin, none of its colours show.
+  for (uint32_t colour : {kHeaderBody, kMixerStrip, kPreview}) EXPECT_EQ(0u, a.Count(colour)) << std::hex << colour;
+}
+
+}  // namespace
+}  // namespace journey

@@ -1,0 +1,37 @@
+// The program's own skin elements, registered after the built-in skin (ids
+// 1000 to 1250) from id 1251 in the order of one const table: the fills the
+// program's windows paint their backgrounds with. Built in, each is the colour
+// the window painted before it drew through the engine (the toolkit look's
+// colour, or the skin's system colour element), so a run without a skin looks
+// the same; a skin's Fill entry of the element's name (a colour, a gradient, a
+// pattern, a theme part, with borders and insets) replaces it in that window.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+class CQzWSkynManager;
+class IQzWSkynManagerAdd;
+
+enum : int32_t {
+  WSKYN_PROGRAM_FIRST_ID = 1251,
+  WSKYN_ID_TRACKLIST_BACKGROUND = 1251,     // "Tavro.TrackList.Background.Fill": below the last track's header
+  WSKYN_ID_TRACKHEADER_BODY = 1252,         // "Tavro.TrackHeader.Body.Fill": a track header not selected
+  WSKYN_ID_BUSHEADER_BODY = 1253,           // "Tavro.BusHeader.Body.Fill": a bus row's header not selected
+  WSKYN_ID_MIXERSTRIP_BACKGROUND = 1254,    // "Tavro.MixerStrip.Background.Fill": a mixer strip under its controls
+  WSKYN_ID_PREVIEW_BACKGROUND = 1255,       // "Tavro.Preview.Background.Fill": the Video Preview around its picture
+  WSKYN_PROGRAM_LAST_ID = 1255,
+};
+
+// Registers the program's elements through add, made for manager; the ids
+// must be the next free ones (the built-in skin registered before).
+HRESULT WSkyn_AddProgramElements(CQzWSkynManager* manager, IQzWSkynManagerAdd* add);
+// The name of a program element id; null for another id.
+const wchar_t* WSkyn_ProgramElementName(int32_t id);
+
+// Paints the program fill id into rect through the application's manager (the
+// one the toolkit's look reads). False, painting nothing, when no manager has
+// started or the id is not a fill there: the window then paints as it would
+// without the engine.
+bool WSkyn_PaintProgramFill(HWND window, HDC dc, int32_t id, const RECT& rect);
