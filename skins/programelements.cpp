@@ -29,6 +29,8 @@ constexpr ProgramFillRow kProgramFills[] = {
     {WSKYN_ID_BUSHEADER_BODY, L"Tavro.BusHeader.Body.Fill", WSkyn_LookColour, QZSKINCOLOR_FACE},
     {WSKYN_ID_MIXERSTRIP_BACKGROUND, L"Tavro.MixerStrip.Background.Fill", WSkyn_LookColour, QZSKINCOLOR_FACE},
     {WSKYN_ID_PREVIEW_BACKGROUND, L"Tavro.Preview.Background.Fill", Element, kButtonFaceElement},
+    {WSKYN_ID_TOOLWINDOW_HEADER, L"Tavro.ToolWindow.Header.Fill", WSkyn_LookColour, QZSKINCOLOR_FACE},
+    {WSKYN_ID_TOOLWINDOW_BACKGROUND, L"Tavro.ToolWindow.Background.Fill", WSkyn_LookColour, QZSKINCOLOR_FACE},
 };
 static_assert(sizeof(kProgramFills) / sizeof(kProgramFills[0]) == WSKYN_PROGRAM_LAST_ID - WSKYN_PROGRAM_FIRST_ID + 1);
 

@@ -21,7 +21,9 @@ enum : int32_t {
   WSKYN_ID_BUSHEADER_BODY = 1253,           // "Tavro.BusHeader.Body.Fill": a bus row's header not selected
   WSKYN_ID_MIXERSTRIP_BACKGROUND = 1254,    // "Tavro.MixerStrip.Background.Fill": a mixer strip under its controls
   WSKYN_ID_PREVIEW_BACKGROUND = 1255,       // "Tavro.Preview.Background.Fill": the Video Preview around its picture
-  WSKYN_PROGRAM_LAST_ID = 1255,
+  WSKYN_ID_TOOLWINDOW_HEADER = 1256,        // "Tavro.ToolWindow.Header.Fill": a tool window's title row
+  WSKYN_ID_TOOLWINDOW_BACKGROUND = 1257,    // "Tavro.ToolWindow.Background.Fill": a tool window around its content
+  WSKYN_PROGRAM_LAST_ID = 1257,
 };
 
 // Registers the program's elements through add, made for manager; the ids

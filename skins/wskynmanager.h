@@ -312,7 +312,7 @@ class CQzWSkynManager : public IQzWSkynManagerDCI,
   void SampleFillColor(WSKYN_COLORVALUE* out, int32_t id, const RECT& rect, int x, int y, const float* opacity);
 
   // The placing painters (skins/wskynplacedpaint.cpp): the element at its
-  // natural size placed in rect by the WSKYN_PLACE_* flags (skins/paint/placement.h),
+  // natural size placed in rect by the WSKYN_PLACE_* flags (skins/placement.h),
   // or at (x, y); nothing is painted when the item or the rectangle is empty.
   void PaintFillPlaced(HDC dc, int32_t id, const RECT* rect, DWORD placeFlags, const WSKYN_FILL_PAINT_PARAMS* params);
   void PaintFillAt(HDC dc, int32_t id, int x, int y, const WSKYN_FILL_PAINT_PARAMS* params);

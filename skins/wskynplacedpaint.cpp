@@ -2,7 +2,7 @@
 // its natural size, placed in a rectangle by the placement flags (clipped to
 // the rectangle when the flags ask) or put at a point. An id of no element of
 // the kind paints the rectangle black, and nothing at a point.
-#include "skins/paint/placement.h"
+#include "skins/placement.h"
 #include "skins/skincontrols.h"
 #include "skins/skinfills.h"
 #include "skins/wskynmanager.h"

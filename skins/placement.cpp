@@ -1,4 +1,4 @@
-#include "skins/paint/placement.h"
+#include "skins/placement.h"
 
 #include <cmath>
 
