@@ -12,15 +12,33 @@ namespace {
 
 // "System.Color.ButtonFace": the system's face as a skin may set it.
 constexpr int32_t kButtonFaceElement = 1016;
+// A selected header's body: the face with a quarter of the system's highlight
+// (64 of 255 towards it: the face's weight is 191 of 255).
+constexpr float kSelectedFaceWeight = 191.0f / 255.0f;
+
+using ColourMaker = WSKYN_COLOR_DESC (*)(int);
 
 struct ProgramFillRow {
   int32_t id;
   const wchar_t* name;
-  WSKYN_COLOR_DESC (*colour)(int);  // made from the argument below
+  ColourMaker colour;  // made from the argument below
   int argument;
+  // A second colour blended in with the first's weight; none when null.
+  ColourMaker blend = nullptr;
+  int blendArgument = 0;
+  float weight = 1.0f;
 };
 
 WSKYN_COLOR_DESC Element(int id) { return WSkyn_ElementColour(id); }
+
+WSKYN_COLOR_PAIR PairOf(const ProgramFillRow& row) {
+  WSKYN_COLOR_PAIR pair = WSkyn_ColourPair(row.colour(row.argument));
+  if (row.blend) {
+    pair.second = row.blend(row.blendArgument);
+    pair.weight = row.weight;
+  }
+  return pair;
+}
 
 // In id order from WSKYN_PROGRAM_FIRST_ID.
 constexpr ProgramFillRow kProgramFills[] = {
@@ -31,6 +49,10 @@ constexpr ProgramFillRow kProgramFills[] = {
     {WSKYN_ID_PREVIEW_BACKGROUND, L"Tavro.Preview.Background.Fill", Element, kButtonFaceElement},
     {WSKYN_ID_TOOLWINDOW_HEADER, L"Tavro.ToolWindow.Header.Fill", WSkyn_LookColour, QZSKINCOLOR_FACE},
     {WSKYN_ID_TOOLWINDOW_BACKGROUND, L"Tavro.ToolWindow.Background.Fill", WSkyn_LookColour, QZSKINCOLOR_FACE},
+    {WSKYN_ID_TRACKHEADER_SELECTED_BODY, L"Tavro.TrackHeader.Body.Selected.Fill", WSkyn_LookColour, QZSKINCOLOR_FACE,
+     WSkyn_SystemColour, COLOR_HIGHLIGHT, kSelectedFaceWeight},
+    {WSKYN_ID_BUSHEADER_SELECTED_BODY, L"Tavro.BusHeader.Body.Selected.Fill", WSkyn_LookColour, QZSKINCOLOR_FACE,
+     WSkyn_SystemColour, COLOR_HIGHLIGHT, kSelectedFaceWeight},
 };
 static_assert(sizeof(kProgramFills) / sizeof(kProgramFills[0]) == WSKYN_PROGRAM_LAST_ID - WSKYN_PROGRAM_FIRST_ID + 1);
 
@@ -40,7 +62,7 @@ HRESULT WSkyn_AddProgramElements(CQzWSkynManager* manager, IQzWSkynManagerAdd* a
   if (!manager || !add) return E_POINTER;
   for (const ProgramFillRow& row : kProgramFills) {
     auto* fill = new (std::nothrow)
-        CQzWSkynElementColorFill(WSkyn_ColourPair(row.colour(row.argument)), WSkyn_FillGeometry(), manager);
+        CQzWSkynElementColorFill(PairOf(row), WSkyn_FillGeometry(), manager);
     if (!fill) return E_OUTOFMEMORY;
     const HRESULT hr = add->AddElement(row.id, row.name, fill);
     if (FAILED(hr)) return hr;

@@ -23,7 +23,9 @@ enum : int32_t {
   WSKYN_ID_PREVIEW_BACKGROUND = 1255,       // "Tavro.Preview.Background.Fill": the Video Preview around its picture
   WSKYN_ID_TOOLWINDOW_HEADER = 1256,        // "Tavro.ToolWindow.Header.Fill": a tool window's title row
   WSKYN_ID_TOOLWINDOW_BACKGROUND = 1257,    // "Tavro.ToolWindow.Background.Fill": a tool window around its content
-  WSKYN_PROGRAM_LAST_ID = 1257,
+  WSKYN_ID_TRACKHEADER_SELECTED_BODY = 1258,  // "Tavro.TrackHeader.Body.Selected.Fill": a selected track's header
+  WSKYN_ID_BUSHEADER_SELECTED_BODY = 1259,    // "Tavro.BusHeader.Body.Selected.Fill": a selected bus row's header
+  WSKYN_PROGRAM_LAST_ID = 1259,
 };
 
 // Registers the program's elements through add, made for manager; the ids

@@ -6,6 +6,7 @@
 #include "skins/placement.h"
 #include "skins/skinfills.h"
 #include "skins/tests/canvas.h"
+#include "skins/tests/teststart.h"
 #include "skins/wskynmanager.h"
 
 namespace {
@@ -36,9 +37,7 @@ class ManagerWithFills : public CQzWSkynManager {
 class PlacedPainters : public ::testing::Test {
  protected:
   void SetUp() override {
-    WSKYN_START start{};
-    start.instance = GetModuleHandleW(nullptr);
-    start.themed = TRUE;
+    const WSKYN_START start = TestStartRecord();
     ASSERT_EQ(S_OK, manager.Init(&start));
   }
   void TearDown() override { manager.Cleanup(); }

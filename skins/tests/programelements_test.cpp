@@ -7,6 +7,7 @@
 #include "skins/frameworkskinmanager.h"
 #include "skins/programelements.h"
 #include "skins/tests/canvas.h"
+#include "skins/tests/teststart.h"
 #include "skins/wskynlook.h"
 #include "ui/tests/fakeskinlook.h"
 
@@ -14,18 +15,11 @@ namespace {
 
 uint32_t Rgb(COLORREF c) { return (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c); }
 
-WSKYN_START StartRecord() {
-  WSKYN_START start{};
-  start.instance = GetModuleHandleW(nullptr);
-  start.themed = TRUE;
-  return start;
-}
-
 // The application's manager, as the look reads it, for the test's time.
 class ProgramElements : public ::testing::Test {
  protected:
   void SetUp() override {
-    const WSKYN_START start = StartRecord();
+    const WSKYN_START start = TestStartRecord();
     ASSERT_EQ(S_OK, manager.Init(&start));
     previous_ = WSkyn_SkinLook()->Manager();
     WSkyn_SkinLook()->SetManager(&manager);
@@ -79,6 +73,22 @@ TEST_F(ProgramElements, PaintTheLooksColourOfTheMomentWithoutARefresh) {
     EXPECT_TRUE(canvas.AllOf(Rgb(FakeSkinLook::ColourOf(c.index)))) << c.id;
     look.switches[QZSKIN_ON] = FALSE;
   }
+  // A selected header: a quarter of the way from the look's face to the system's highlight.
+  auto quarterTowards = [](COLORREF from, COLORREF to) {
+    auto channel = [](int a, int b) {
+      const int m = (b - a) * 64 + 128;
+      return a + ((m + (m >> 8)) >> 8);
+    };
+    return static_cast<uint32_t>((channel(GetRValue(from), GetRValue(to)) << 16) |
+                                 (channel(GetGValue(from), GetGValue(to)) << 8) | channel(GetBValue(from), GetBValue(to)));
+  };
+  look.SkinAll();
+  for (int32_t id : {WSKYN_ID_TRACKHEADER_SELECTED_BODY, WSKYN_ID_BUSHEADER_SELECTED_BODY}) {
+    Canvas canvas(8, 8);
+    ASSERT_TRUE(WSkyn_PaintProgramFill(nullptr, canvas.Dc(), id, canvas.Rect())) << id;
+    EXPECT_TRUE(canvas.AllOf(quarterTowards(FakeSkinLook::ColourOf(QZSKINCOLOR_FACE), GetSysColor(COLOR_HIGHLIGHT))))
+        << id << ": " << std::hex << canvas.At(0, 0);
+  }
   // The preview keeps the system's face (the skin's button-face element), whatever the look.
   look.SkinAll();
   Canvas canvas(8, 8);
@@ -92,7 +102,7 @@ TEST_F(ProgramElements, AreOnlyPaintedByAStartedManagerThatHasThem) {
   EXPECT_FALSE(WSkyn_PaintProgramFill(nullptr, canvas.Dc(), WSKYN_ID_TRACKHEADER_BODY, canvas.Rect()));
   // A manager without the program's elements would paint its black neutral rectangle: it is not asked.
   CQzWSkynManager plain;
-  const WSKYN_START start = StartRecord();
+  const WSKYN_START start = TestStartRecord();
   ASSERT_EQ(S_OK, plain.Init(&start));
   WSkyn_SkinLook()->SetManager(&plain);
   EXPECT_FALSE(WSkyn_PaintProgramFill(nullptr, canvas.Dc(), WSKYN_ID_TRACKHEADER_BODY, canvas.Rect()));

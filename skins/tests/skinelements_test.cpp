@@ -14,24 +14,17 @@
 #include "skins/listitemstates.h"
 #include "skins/wskynmanager.h"
 #include "skins/tests/canvas.h"
+#include "skins/tests/teststart.h"
 
 namespace {
 
 uint32_t Rgb(COLORREF c) { return (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c); }
 uint32_t RgbOf(uint32_t bgra) { return bgra & 0xFFFFFF; }
 
-WSKYN_START StartRecord(BOOL themed) {
-  WSKYN_START start{};
-  start.instance = GetModuleHandleW(nullptr);
-  start.themed = themed;
-  lstrcpyW(start.skinFolder, L"skins");
-  return start;
-}
-
 class DefaultSkin : public ::testing::Test {
  protected:
   void SetUp() override {
-    const WSKYN_START start = StartRecord(TRUE);
+    const WSKYN_START start = TestStartRecord(TRUE);
     ASSERT_EQ(S_OK, manager.Init(&start));
     WSkyn_SetDialogBaseUnits(8, 16);
   }
@@ -376,7 +369,7 @@ TEST_F(DefaultSkin, ThemeControlsHaveTheThemesStates) {
 TEST(ThemeControlPaths, APushButtonPaintsThemedAndClassic) {
   for (BOOL themed : {TRUE, FALSE}) {
     CQzWSkynManager manager;
-    const WSKYN_START start = StartRecord(themed);
+    const WSKYN_START start = TestStartRecord(themed);
     ASSERT_EQ(S_OK, manager.Init(&start));
     if (!themed) EXPECT_FALSE(manager.IsThemeActive());
     Canvas canvas(40, 24);

@@ -602,7 +602,8 @@ void TrackHeader_Paint(HDC dc, const TrackListState* state, const HeaderLayout* 
   }
   const bool selected = (track->flags & QZTRACK_F_SELECTED) != 0;
   if (!TrackList_FillSkin(dc, h->body, selected ? state->skin.selectedBody : state->skin.body) &&
-      (selected || !WSkyn_PaintProgramFill(nullptr, dc, WSKYN_ID_TRACKHEADER_BODY, h->body)))
+      !WSkyn_PaintProgramFill(nullptr, dc, selected ? WSKYN_ID_TRACKHEADER_SELECTED_BODY : WSKYN_ID_TRACKHEADER_BODY,
+                              h->body))
     Fill(dc, h->body, TrackHeader_BodyColour(selected));
   RECT frame = h->body;
   DrawEdge(dc, &frame, EDGE_RAISED, BF_RECT);

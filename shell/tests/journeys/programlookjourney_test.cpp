@@ -149,11 +149,7 @@ POINT PointOf(const Picture& p, size_t i) {
 
 TEST(ProgramLookJourney, ASkinsFillsOfTheProgramsElementsShowInTheirWindowsOnly) {
   const ForgetTheProject forget;
-  const std::wstring skins = SkinsFolder();
-  CreateDirectoryW(skins.c_str(), nullptr);
-  const std::wstring folder = skins + L"Journey Program Look";
-  CreateDirectoryW(folder.c_str(), nullptr);
-  ASSERT_TRUE(WriteBytes(folder + L"\\Skyns.xml", kDescription));
+  ASSERT_TRUE(WriteSkinFolder(L"Journey Program Look", kDescription));
 
   SkinPreference preference;
   Look plain, skinned;
@@ -162,8 +158,7 @@ TEST(ProgramLookJourney, ASkinsFillsOfTheProgramsElementsShowInTheirWindowsOnly)
   ASSERT_TRUE(preference.Name("Journey Program Look"));
   ASSERT_NO_FATAL_FAILURE(RunProgram(&skinned));
   ASSERT_TRUE(preference.Name(""));
-  DeleteFileW((folder + L"\\Skyns.xml").c_str());
-  RemoveDirectoryW(folder.c_str());
+  RemoveSkinFolder(L"Journey Program Look");
 
   ASSERT_EQ(plain.picture.width, skinned.picture.width);
   ASSERT_EQ(plain.picture.height, skinned.picture.height);

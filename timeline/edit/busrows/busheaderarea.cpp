@@ -666,7 +666,8 @@ void BusHeaderArea_Paint(TrackViewContext* ctx, HDC dc, const RECT* clip) {
       STrackViewBusContext* context = BusRows_ContextForRow(ctx, row, TRUE);
       const bool selected = context && context->selected;
       if ((!state || !TrackList_FillSkin(dc, body, selected ? state->skin.selectedBody : state->skin.body)) &&
-          (selected || !WSkyn_PaintProgramFill(nullptr, dc, WSKYN_ID_BUSHEADER_BODY, body)))
+          !WSkyn_PaintProgramFill(nullptr, dc, selected ? WSKYN_ID_BUSHEADER_SELECTED_BODY : WSKYN_ID_BUSHEADER_BODY,
+                                  body))
         Fill(dc, body, TrackHeader_BodyColour(selected));
       BusHeader_Paint(dc, ctx, context, record, row);
     }
