@@ -53,6 +53,8 @@ constexpr ProgramFillRow kProgramFills[] = {
      WSkyn_SystemColour, COLOR_HIGHLIGHT, kSelectedFaceWeight},
     {WSKYN_ID_BUSHEADER_SELECTED_BODY, L"Tavro.BusHeader.Body.Selected.Fill", WSkyn_LookColour, QZSKINCOLOR_FACE,
      WSkyn_SystemColour, COLOR_HIGHLIGHT, kSelectedFaceWeight},
+    {WSKYN_ID_TRACKLIST_STRIP, L"Tavro.TrackList.Strip.Fill", WSkyn_LookColour, QZSKINCOLOR_FACE},
+    {WSKYN_ID_STATUSBAR_BACKGROUND, L"Tavro.StatusBar.Background.Fill", WSkyn_LookColour, QZSKINCOLOR_FACE},
 };
 static_assert(sizeof(kProgramFills) / sizeof(kProgramFills[0]) == WSKYN_PROGRAM_LAST_ID - WSKYN_PROGRAM_FIRST_ID + 1);
 

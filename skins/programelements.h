@@ -25,7 +25,9 @@ enum : int32_t {
   WSKYN_ID_TOOLWINDOW_BACKGROUND = 1257,    // "Tavro.ToolWindow.Background.Fill": a tool window around its content
   WSKYN_ID_TRACKHEADER_SELECTED_BODY = 1258,  // "Tavro.TrackHeader.Body.Selected.Fill": a selected track's header
   WSKYN_ID_BUSHEADER_SELECTED_BODY = 1259,    // "Tavro.BusHeader.Body.Selected.Fill": a selected bus row's header
-  WSKYN_PROGRAM_LAST_ID = 1259,
+  WSKYN_ID_TRACKLIST_STRIP = 1260,          // "Tavro.TrackList.Strip.Fill": the strips above and below the headers
+  WSKYN_ID_STATUSBAR_BACKGROUND = 1261,     // "Tavro.StatusBar.Background.Fill": the frame's status bar
+  WSKYN_PROGRAM_LAST_ID = 1261,
 };
 
 // Registers the program's elements through add, made for manager; the ids

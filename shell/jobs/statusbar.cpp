@@ -20,6 +20,7 @@
 #include "shell/app/refresh.h"
 #include "ui/keytranslate.h"
 #include "kernel/text/qzkeyname.h"
+#include "skins/programelements.h"
 #include "ui/skinlook.h"
 
 const wchar_t kStatusBarClassName[] = L"QzStatusBar";
@@ -127,7 +128,8 @@ void Paint(StatusBar& bar) {
   HDC dc = BeginPaint(bar.window, &ps);
   RECT client;
   GetClientRect(bar.window, &client);
-  FillRect(dc, &client, Skin_GetBrush(COLOR_BTNFACE));
+  if (!WSkyn_PaintProgramFill(bar.window, dc, WSKYN_ID_STATUSBAR_BACKGROUND, client))
+    FillRect(dc, &client, Skin_GetBrush(COLOR_BTNFACE));
   HGDIOBJ oldFont = SelectObject(dc, QzGetUIFont(kUiFont));
   SetTextColor(dc, Skin_GetColor(COLOR_BTNTEXT));
   SetBkColor(dc, Skin_GetColor(COLOR_BTNFACE));

@@ -358,7 +358,7 @@ void TrackList_Paint(TrackViewContext* ctx, TrackViewPane* pane, HDC dc, const R
   Fill(dc, RECT{p.left, p.top, p.right, p.top + 1}, Skin_GetColor(kLight));
   // Top strip.
   RECT top = {p.left, p.top, p.right - 1, rows.top};
-  Fill(dc, top, Skin_GetColor(kFace));
+  if (!WSkyn_PaintProgramFill(nullptr, dc, WSKYN_ID_TRACKLIST_STRIP, top)) Fill(dc, top, Skin_GetColor(kFace));
   if (top.bottom > top.top) DrawEdge(dc, &top, EDGE_SUNKEN, BF_RECT);
   TrackList_PaintTopStrip(ctx, dc, &top);
   WorkOutFlags(ctx, state);
@@ -366,7 +366,9 @@ void TrackList_Paint(TrackViewContext* ctx, TrackViewPane* pane, HDC dc, const R
   const RECT busArea = TrackList_BusAreaRect(ctx);
   const int bottomTop = busArea.bottom > busArea.top ? busArea.bottom : rows.bottom;
   RECT bottom = {p.left, bottomTop, p.right - kSplitterWidth, p.bottom};
-  Fill(dc, RECT{p.left, bottomTop, p.right - 1, p.bottom}, Skin_GetColor(kFace));
+  const RECT bottomStrip{p.left, bottomTop, p.right - 1, p.bottom};
+  if (!WSkyn_PaintProgramFill(nullptr, dc, WSKYN_ID_TRACKLIST_STRIP, bottomStrip))
+    Fill(dc, bottomStrip, Skin_GetColor(kFace));
   PlayRate_Layout(state, &bottom);
   PlayRate_Paint(dc, state, QzGetUIFont(100));
   if (busArea.bottom > busArea.top) TrackList_BusAreaPaint(ctx, dc, clip);

@@ -1,8 +1,9 @@
 // The program's own skin elements through start-ups of tavro.exe: a skin
 // whose Skyns.xml gives fills of the program's element names (a vertical
 // gradient below the tracks' headers, solid colours for the track headers,
-// the mixer strips, the Video Preview and the tool windows' title rows)
-// shows them in those windows of the frame, and nowhere else: every pixel
+// the strips above and below them, the mixer strips, the Video Preview, the
+// tool windows' title rows and the status bar) shows them in those windows of
+// the frame, and nowhere else: every pixel
 // that differs from a run without a skin lies in the track view or a tool
 // window (the toolbars and the frame keep their look), and each fill's
 // colour shows only in its own window.
@@ -26,12 +27,14 @@ constexpr wchar_t kTrackViewClass[] = L"UlvoFerrantInc_TrackView";
 constexpr wchar_t kMixerClass[] = L"Tavro.Class.MixerPane";
 constexpr wchar_t kPreviewClass[] = L"Tavro.Class.VideoPreview";
 constexpr wchar_t kToolWindowClass[] = L"Tavro.Class.Doc";
+constexpr wchar_t kStatusBarClass[] = L"QzStatusBar";
 // "Open the last project at start-up" and the project it opens: the run opens
 // only the file its command line names.
 constexpr wchar_t kOpenLastProject[] = L"10004";
 constexpr wchar_t kLastProject[] = L"10006";
 
 constexpr uint32_t kHeaderBody = 0x30A050, kMixerStrip = 0xA03070, kPreview = 0x2050C0, kTitleRow = 0xC08020;
+constexpr uint32_t kListStrip = 0x806040, kStatusBar = 0x40A0A0;
 constexpr uint32_t kGradientTop = 0x000080, kGradientBottom = 0x00C000;
 // The system's gradient and the straight line between its colours may round a level or two apart.
 constexpr int kLevelTolerance = 3;
@@ -50,6 +53,8 @@ const char kDescription[] =
     "    <SKYN type=\"Fill\" mode=\"Color\" name=\"Tavro.MixerStrip.Background.Fill\"><COLOR>#A03070</COLOR></SKYN>\n"
     "    <SKYN type=\"Fill\" mode=\"Color\" name=\"Tavro.Preview.Background.Fill\"><COLOR>#2050C0</COLOR></SKYN>\n"
     "    <SKYN type=\"Fill\" mode=\"Color\" name=\"Tavro.ToolWindow.Header.Fill\"><COLOR>#C08020</COLOR></SKYN>\n"
+    "    <SKYN type=\"Fill\" mode=\"Color\" name=\"Tavro.TrackList.Strip.Fill\"><COLOR>#806040</COLOR></SKYN>\n"
+    "    <SKYN type=\"Fill\" mode=\"Color\" name=\"Tavro.StatusBar.Background.Fill\"><COLOR>#40A0A0</COLOR></SKYN>\n"
     "  </SKYN-LIST>\n"
     "</Skyns>\n";
 
@@ -65,7 +70,7 @@ struct ForgetTheProject {
 };
 
 struct Look {
-  Picture picture;
+  Picture picture, statusBar;
   RECT trackView{}, mixer{}, preview{};
   std::vector<RECT> toolWindows;
   bool InAToolWindow(POINT at) const {
@@ -128,6 +133,7 @@ void RunProgram(Look* look) {
   })) << "the track view, the mixer and the preview are not all shown";
   ASSERT_TRUE(SettledFramePicture(program, &look->picture)) << program.Failure();
   look->toolWindows = ToolWindows(program.Frame());
+  ASSERT_TRUE(AskWindowPicture(program, program.FindChild(kStatusBarClass), &look->statusBar)) << program.Failure();
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 
@@ -165,7 +171,7 @@ TEST(ProgramLookJourney, ASkinsFillsOfTheProgramsElementsShowInTheirWindowsOnly)
   ASSERT_TRUE(EqualRect(&plain.trackView, &skinned.trackView)) << "the skin moved the track view";
   const Picture& a = plain.picture;
   const Picture& b = skinned.picture;
-  size_t headers = 0, strips = 0, previews = 0, titleRows = 0, gradient = 0, outside = 0;
+  size_t headers = 0, strips = 0, previews = 0, titleRows = 0, listStrips = 0, gradient = 0, outside = 0;
   // Per column of the gradient, the lowest green seen below each row: the greens grow downwards.
   std::vector<int> lastGreen(static_cast<size_t>(b.width), -1);
   size_t upwards = 0;
@@ -180,6 +186,7 @@ TEST(ProgramLookJourney, ASkinsFillsOfTheProgramsElementsShowInTheirWindowsOnly)
     if (c != a.pixels[i] && !inTracks && !inToolWindow) ++outside;
     if (c == kTitleRow) (inToolWindow ? titleRows : outside) += 1;
     if (c == kHeaderBody) (inTracks ? headers : outside) += 1;
+    if (c == kListStrip) (inTracks ? listStrips : outside) += 1;
     if (c == kMixerStrip) (inMixer ? strips : outside) += 1;
     if (c == kPreview) (inPreview ? previews : outside) += 1;
     if (c != a.pixels[i] && inTracks && OnTheGradient(c)) {
@@ -189,18 +196,23 @@ TEST(ProgramLookJourney, ASkinsFillsOfTheProgramsElementsShowInTheirWindowsOnly)
       last = Green(c);
     }
   }
-  std::printf("[ NOTE     ] headers %zu, strips %zu, preview %zu, title rows %zu, gradient %zu pixels; %zu elsewhere\n",
-              headers, strips, previews, titleRows, gradient, outside);
+  const size_t statusBar = skinned.statusBar.Count(kStatusBar);
+  std::printf("[ NOTE     ] headers %zu, strips %zu, preview %zu, title rows %zu, list strips %zu, status bar %zu, "
+              "gradient %zu pixels; %zu elsewhere\n",
+              headers, strips, previews, titleRows, listStrips, statusBar, gradient, outside);
   EXPECT_GT(headers, kLeastPixels) << "the track header takes the skin's body fill";
   EXPECT_GT(strips, kLeastPixels) << "the mixer strip takes the skin's background fill";
   EXPECT_GT(previews, kLeastPixels) << "the preview takes the skin's background fill";
   EXPECT_GT(titleRows, kLeastPixels) << "the tool windows' title rows take the skin's header fill";
   ASSERT_FALSE(skinned.toolWindows.empty());
+  EXPECT_GT(listStrips, kLeastPixels) << "the strips above and below the track headers take the skin's strip fill";
+  EXPECT_GT(statusBar, kLeastPixels) << "the status bar takes the skin's background fill";
+  EXPECT_EQ(0u, plain.statusBar.Count(kStatusBar));
   EXPECT_GT(gradient, kLeastGradientPixels) << "below the headers the skin's gradient shows";
   EXPECT_EQ(0u, upwards) << "the gradient runs from its first colour at the top to its second below";
   EXPECT_EQ(0u, outside) << "the skin's fills change only their own windows: " << Differences(a, b);
   // Without the skin, none of its colours show.
-  for (uint32_t colour : {kHeaderBody, kMixerStrip, kPreview, kTitleRow}) EXPECT_EQ(0u, a.Count(colour)) << std::hex << colour;
+  for (uint32_t colour : {kHeaderBody, kMixerStrip, kPreview, kTitleRow, kListStrip, kStatusBar}) EXPECT_EQ(0u, a.Count(colour)) << std::hex << colour;
 }
 
 }  // namespace
