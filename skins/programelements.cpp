@@ -56,7 +56,25 @@ constexpr ProgramFillRow kProgramFills[] = {
     {WSKYN_ID_TRACKLIST_STRIP, L"Tavro.TrackList.Strip.Fill", WSkyn_LookColour, QZSKINCOLOR_FACE},
     {WSKYN_ID_STATUSBAR_BACKGROUND, L"Tavro.StatusBar.Background.Fill", WSkyn_LookColour, QZSKINCOLOR_FACE},
 };
-static_assert(sizeof(kProgramFills) / sizeof(kProgramFills[0]) == WSKYN_PROGRAM_LAST_ID - WSKYN_PROGRAM_FIRST_ID + 1);
+static_assert(sizeof(kProgramFills) / sizeof(kProgramFills[0]) ==
+              WSKYN_PROGRAM_LAST_FILL_ID - WSKYN_PROGRAM_FIRST_ID + 1);
+
+struct ProgramImageRow {
+  int32_t id;
+  const wchar_t* name;
+};
+
+// In id order after the fills.
+constexpr ProgramImageRow kProgramImages[] = {
+    {WSKYN_ID_TRACKVIEW_LOGO, L"Tavro.TrackView.Logo.Image"},
+};
+static_assert(sizeof(kProgramImages) / sizeof(kProgramImages[0]) == WSKYN_PROGRAM_LAST_ID - WSKYN_PROGRAM_LAST_FILL_ID);
+
+// The started application manager; null when there is none.
+CQzWSkynManager* StartedManager() {
+  CQzWSkynManager* manager = WSkyn_SkinLook()->Manager();
+  return manager && manager->IsStarted() ? manager : nullptr;
+}
 
 }  // namespace
 
@@ -69,6 +87,13 @@ HRESULT WSkyn_AddProgramElements(CQzWSkynManager* manager, IQzWSkynManagerAdd* a
     const HRESULT hr = add->AddElement(row.id, row.name, fill);
     if (FAILED(hr)) return hr;
   }
+  for (const ProgramImageRow& row : kProgramImages) {
+    // No picture: a skin's image of the name replaces it.
+    auto* image = new (std::nothrow) CQzWSkynElementImage(nullptr);
+    if (!image) return E_OUTOFMEMORY;
+    const HRESULT hr = add->AddElement(row.id, row.name, image);
+    if (FAILED(hr)) return hr;
+  }
   return S_OK;
 }
 
@@ -76,14 +101,28 @@ const wchar_t* WSkyn_ProgramElementName(int32_t id) {
   for (const ProgramFillRow& row : kProgramFills) {
     if (row.id == id) return row.name;
   }
+  for (const ProgramImageRow& row : kProgramImages) {
+    if (row.id == id) return row.name;
+  }
   return nullptr;
 }
 
 bool WSkyn_PaintProgramFill(HWND window, HDC dc, int32_t id, const RECT& rect) {
-  CQzWSkynManager* manager = WSkyn_SkinLook()->Manager();
-  if (!manager || !manager->IsStarted() || !dc) return false;
+  CQzWSkynManager* manager = StartedManager();
+  if (!manager || !dc) return false;
   CQzWSkynElement* element = manager->FindElement(id);
   if (!element || element->Kind() != WSKYN_KIND_FILL) return false;
   manager->PaintFillRect(window, dc, id, &rect, FALSE, nullptr);
+  return true;
+}
+
+bool WSkyn_PaintProgramImage(HDC dc, int32_t id, const RECT& rect, DWORD placeFlags) {
+  CQzWSkynManager* manager = StartedManager();
+  if (!manager || !dc) return false;
+  CQzWSkynElement* element = manager->FindElement(id);
+  if (!element || element->Kind() != WSKYN_KIND_IMAGE) return false;
+  RECT placed{};
+  if (!manager->PlaceImage(id, &placed, rect, placeFlags)) return false;
+  manager->PaintImagePlaced(dc, id, &rect, placeFlags, 1.0f);
   return true;
 }

@@ -1,10 +1,12 @@
 // The program's own skin elements, registered after the built-in skin (ids
-// 1000 to 1250) from id 1251 in the order of one const table: the fills the
-// program's windows paint their backgrounds with. Built in, each is the colour
-// the window painted before it drew through the engine (the toolkit look's
-// colour, or the skin's system colour element), so a run without a skin looks
-// the same; a skin's Fill entry of the element's name (a colour, a gradient, a
-// pattern, a theme part, with borders and insets) replaces it in that window.
+// 1000 to 1250) from id 1251 in the order of two const tables: the fills the
+// program's windows paint their backgrounds with, then the pictures they show.
+// Built in, each fill is the colour the window painted before it drew through
+// the engine (the toolkit look's colour, or the skin's system colour element),
+// and each picture is empty (the window draws its own), so a run without a
+// skin looks the same; a skin's Fill entry of a fill's name (a colour, a
+// gradient, a pattern, a theme part, with borders and insets) or Image entry
+// of a picture's name replaces it in that window.
 #pragma once
 
 #include <windows.h>
@@ -27,7 +29,9 @@ enum : int32_t {
   WSKYN_ID_BUSHEADER_SELECTED_BODY = 1259,    // "Tavro.BusHeader.Body.Selected.Fill": a selected bus row's header
   WSKYN_ID_TRACKLIST_STRIP = 1260,          // "Tavro.TrackList.Strip.Fill": the strips above and below the headers
   WSKYN_ID_STATUSBAR_BACKGROUND = 1261,     // "Tavro.StatusBar.Background.Fill": the frame's status bar
-  WSKYN_PROGRAM_LAST_ID = 1261,
+  WSKYN_PROGRAM_LAST_FILL_ID = 1261,
+  WSKYN_ID_TRACKVIEW_LOGO = 1262,           // "Tavro.TrackView.Logo.Image": the empty timeline's picture
+  WSKYN_PROGRAM_LAST_ID = 1262,
 };
 
 // Registers the program's elements through add, made for manager; the ids
@@ -41,3 +45,7 @@ const wchar_t* WSkyn_ProgramElementName(int32_t id);
 // started or the id is not a fill there: the window then paints as it would
 // without the engine.
 bool WSkyn_PaintProgramFill(HWND window, HDC dc, int32_t id, const RECT& rect);
+// Paints the program picture id placed in rect by the WSKYN_PLACE_* flags
+// (skins/placement.h); false, painting nothing, when no manager has started
+// or the element has no picture (the built-in one): the window draws its own.
+bool WSkyn_PaintProgramImage(HDC dc, int32_t id, const RECT& rect, DWORD placeFlags);

@@ -43,7 +43,8 @@ TEST_F(ProgramElements, FollowTheBuiltInSkinWithTheirNamesAsFills) {
   for (int32_t id = WSKYN_PROGRAM_FIRST_ID; id <= WSKYN_PROGRAM_LAST_ID; ++id) {
     const wchar_t* name = WSkyn_ProgramElementName(id);
     ASSERT_NE(nullptr, name) << id;
-    EXPECT_EQ(id, manager.FindElementId(name, WSKYN_KIND_FILL)) << id;
+    EXPECT_EQ(id, manager.FindElementId(name, id <= WSKYN_PROGRAM_LAST_FILL_ID ? WSKYN_KIND_FILL : WSKYN_KIND_IMAGE))
+        << id;
   }
   EXPECT_EQ(WSKYN_ID_MIXERSTRIP_BACKGROUND, manager.FindElementId(L"Tavro.MixerStrip.Background.Fill", WSKYN_KIND_FILL));
   EXPECT_EQ(nullptr, WSkyn_ProgramElementName(WSKYN_PROGRAM_FIRST_ID - 1));
@@ -111,6 +112,10 @@ TEST_F(ProgramElements, AreOnlyPaintedByAStartedManagerThatHasThem) {
   WSkyn_SkinLook()->SetManager(&manager);
   EXPECT_FALSE(WSkyn_PaintProgramFill(nullptr, nullptr, WSKYN_ID_TRACKHEADER_BODY, canvas.Rect())) << "no DC";
   EXPECT_FALSE(WSkyn_PaintProgramFill(nullptr, canvas.Dc(), 1058, canvas.Rect())) << "a control is not a fill";
+  EXPECT_FALSE(WSkyn_PaintProgramFill(nullptr, canvas.Dc(), WSKYN_ID_TRACKVIEW_LOGO, canvas.Rect())) << "an image";
+  // The built-in picture is empty: the window draws its own.
+  EXPECT_FALSE(WSkyn_PaintProgramImage(canvas.Dc(), WSKYN_ID_TRACKVIEW_LOGO, canvas.Rect(), 0x5));
+  EXPECT_FALSE(WSkyn_PaintProgramImage(canvas.Dc(), WSKYN_ID_TRACKHEADER_BODY, canvas.Rect(), 0x5)) << "a fill";
   EXPECT_TRUE(canvas.AllOf(kWhite));
 }
 

@@ -6,13 +6,16 @@
 // the frame, and nowhere else: every pixel
 // that differs from a run without a skin lies in the track view or a tool
 // window (the toolbars and the frame keep their look), and each fill's
-// colour shows only in its own window.
+// colour shows only in its own window. A skin's picture of the empty
+// timeline's name shows, at its own size, where the timeline of a project
+// without tracks shows its logo.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -117,12 +120,12 @@ RECT InFrame(RunningProgram& program, const wchar_t* className) {
   return r;
 }
 
-// Starts the program on the tone, waits until its track header shows and reads the frame.
-void RunProgram(Look* look) {
+// Starts the program (on the tone, or on nothing), waits until its windows show and reads the frame.
+void RunProgram(Look* look, bool withTheTone = true) {
   RunningProgram program;
   // The opened tone makes the project one to save: closing leaves it unsaved.
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save changes") != std::wstring::npos ? IDNO : 0; });
-  ASSERT_TRUE(program.Start(L"\"" + MediaFolder() + L"tone.wav\"")) << program.Failure();
+  ASSERT_TRUE(program.Start(withTheTone ? L"\"" + MediaFolder() + L"tone.wav\"" : L"")) << program.Failure();
   ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
   ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
   ASSERT_TRUE(program.WaitUntil([&] {
@@ -213,6 +216,87 @@ TEST(ProgramLookJourney, ASkinsFillsOfTheProgramsElementsShowInTheirWindowsOnly)
   EXPECT_EQ(0u, outside) << "the skin's fills change only their own windows: " << Differences(a, b);
   // Without the skin, none of its colours show.
   for (uint32_t colour : {kHeaderBody, kMixerStrip, kPreview, kTitleRow, kListStrip, kStatusBar}) EXPECT_EQ(0u, a.Count(colour)) << std::hex << colour;
+}
+
+// The picture of the empty timeline: a 24-bit bitmap file of one colour.
+constexpr wchar_t kLogoSkin[] = L"Journey Program Logo";
+constexpr int kLogoWidth = 64, kLogoHeight = 48;
+constexpr uint32_t kLogoColour = 0xE03010;
+// The timeline's grid lines run over the empty area, the picture too: a few columns of it.
+constexpr int kMostGridColumns = 3;
+const char kLogoDescription[] =
+    "<Skyns>\n"
+    "  <SKYN-LIST>\n"
+    "    <SKYN type=\"Image\" name=\"Tavro.TrackView.Logo.Image\"><FILENAME>logo.bmp</FILENAME></SKYN>\n"
+    "  </SKYN-LIST>\n"
+    "</Skyns>\n";
+
+std::string SolidBitmap(int width, int height, uint32_t rgb) {
+  const int stride = (width * 3 + 3) & ~3;
+  BITMAPFILEHEADER file{};
+  BITMAPINFOHEADER info{};
+  info.biSize = sizeof info;
+  info.biWidth = width;
+  info.biHeight = height;
+  info.biPlanes = 1;
+  info.biBitCount = 24;
+  file.bfType = 0x4D42;
+  file.bfOffBits = sizeof file + sizeof info;
+  file.bfSize = file.bfOffBits + static_cast<DWORD>(stride * height);
+  std::string bytes(reinterpret_cast<const char*>(&file), sizeof file);
+  bytes.append(reinterpret_cast<const char*>(&info), sizeof info);
+  std::string row(static_cast<size_t>(stride), '\0');
+  for (int x = 0; x < width; ++x) {
+    row[x * 3] = static_cast<char>(rgb & 0xFF);
+    row[x * 3 + 1] = static_cast<char>((rgb >> 8) & 0xFF);
+    row[x * 3 + 2] = static_cast<char>((rgb >> 16) & 0xFF);
+  }
+  for (int y = 0; y < height; ++y) bytes += row;
+  return bytes;
+}
+
+TEST(ProgramLookJourney, ASkinsPictureTakesTheEmptyTimelinesLogoPlace) {
+  const ForgetTheProject forget;
+  ASSERT_TRUE(WriteSkinFolder(kLogoSkin, kLogoDescription));
+  const std::wstring logo = SkinsFolder() + kLogoSkin + L"\\logo.bmp";
+  ASSERT_TRUE(WriteBytes(logo, SolidBitmap(kLogoWidth, kLogoHeight, kLogoColour)));
+
+  SkinPreference preference;
+  Look plain, skinned;
+  ASSERT_TRUE(preference.Name(""));
+  ASSERT_NO_FATAL_FAILURE(RunProgram(&plain, false));
+  ASSERT_TRUE(preference.Name(Narrow(kLogoSkin)));
+  ASSERT_NO_FATAL_FAILURE(RunProgram(&skinned, false));
+  ASSERT_TRUE(preference.Name(""));
+  DeleteFileW(logo.c_str());
+  RemoveSkinFolder(kLogoSkin);
+
+  const Picture& a = plain.picture;
+  const Picture& b = skinned.picture;
+  ASSERT_EQ(a.width, b.width);
+  ASSERT_EQ(a.height, b.height);
+  RECT block{b.width, b.height, 0, 0};
+  size_t coloured = 0, outside = 0;
+  for (size_t i = 0; i < b.pixels.size(); ++i) {
+    const POINT at = PointOf(b, i);
+    if (PtInRect(&a.changing, at) || PtInRect(&b.changing, at)) continue;
+    if (b.pixels[i] != a.pixels[i] && !PtInRect(&skinned.trackView, at)) ++outside;
+    if (b.pixels[i] != kLogoColour) continue;
+    ++coloured;
+    block = RECT{std::min(block.left, at.x), std::min(block.top, at.y), std::max(block.right, at.x + 1),
+                 std::max(block.bottom, at.y + 1)};
+  }
+  std::printf("[ NOTE     ] the picture's %zu pixels at (%ld, %ld)-(%ld, %ld); %zu changed outside the track view\n",
+              coloured, block.left, block.top, block.right, block.bottom, outside);
+  EXPECT_EQ(0u, a.Count(kLogoColour)) << "the built-in look draws its own logo";
+  EXPECT_LE(coloured, static_cast<size_t>(kLogoWidth * kLogoHeight)) << "the picture, once";
+  EXPECT_GE(coloured, static_cast<size_t>((kLogoWidth - kMostGridColumns) * kLogoHeight)) << "the whole picture";
+  EXPECT_EQ(kLogoWidth, block.right - block.left);
+  EXPECT_EQ(kLogoHeight, block.bottom - block.top);
+  RECT inTracks{};
+  EXPECT_TRUE(IntersectRect(&inTracks, &block, &skinned.trackView) && EqualRect(&inTracks, &block))
+      << "the picture lies in the track view";
+  EXPECT_EQ(0u, outside) << Differences(a, b);
 }
 
 }  // namespace
