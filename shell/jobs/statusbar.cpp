@@ -136,8 +136,11 @@ void Paint(StatusBar& bar) {
   const RECT& textRect = bar.jobShown ? bar.jobRect : bar.textRect;
   RECT inside = textRect;
   inside.left += bar.charWidth / 2;
+  // Over the background fill, whatever a skin makes of it.
+  SetBkMode(dc, TRANSPARENT);
   DrawTextW(dc, bar.jobShown ? bar.jobText : bar.text, -1, &inside,
             DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+  SetBkMode(dc, OPAQUE);
   for (int i = 0; i < bar.paneCount; ++i) {
     Pane& pane = bar.panes[i];
     RECT edge = pane.rect;
