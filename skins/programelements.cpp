@@ -30,6 +30,8 @@ struct ProgramFillRow {
 };
 
 WSKYN_COLOR_DESC Element(int id) { return WSkyn_ElementColour(id); }
+// An opaque colour of its own, 0xRRGGBB.
+WSKYN_COLOR_DESC Opaque(int rgb) { return WSkyn_LiteralColour(0xFF000000u | static_cast<uint32_t>(rgb)); }
 
 WSKYN_COLOR_PAIR PairOf(const ProgramFillRow& row) {
   WSKYN_COLOR_PAIR pair = WSkyn_ColourPair(row.colour(row.argument));
@@ -55,6 +57,10 @@ constexpr ProgramFillRow kProgramFills[] = {
      WSkyn_SystemColour, COLOR_HIGHLIGHT, kSelectedFaceWeight},
     {WSKYN_ID_TRACKLIST_STRIP, L"Tavro.TrackList.Strip.Fill", WSkyn_LookColour, QZSKINCOLOR_FACE},
     {WSKYN_ID_STATUSBAR_BACKGROUND, L"Tavro.StatusBar.Background.Fill", WSkyn_LookColour, QZSKINCOLOR_FACE},
+    {WSKYN_ID_DOCKTABS_BACKGROUND, L"Tavro.DockTabs.Background.Fill", Opaque, 0x404040},
+    {WSKYN_ID_DOCKTABS_TAB, L"Tavro.DockTabs.Tab.Fill", Opaque, 0x5A5A5A},
+    {WSKYN_ID_DOCKTABS_ACTIVE_TAB, L"Tavro.DockTabs.Tab.Active.Fill", Opaque, 0x808080},
+    {WSKYN_ID_DOCKTABS_FLASHING_TAB, L"Tavro.DockTabs.Tab.Flash.Fill", Opaque, 0xD09030},
 };
 static_assert(sizeof(kProgramFills) / sizeof(kProgramFills[0]) ==
               WSKYN_PROGRAM_LAST_FILL_ID - WSKYN_PROGRAM_FIRST_ID + 1);

@@ -29,9 +29,13 @@ enum : int32_t {
   WSKYN_ID_BUSHEADER_SELECTED_BODY = 1259,    // "Tavro.BusHeader.Body.Selected.Fill": a selected bus row's header
   WSKYN_ID_TRACKLIST_STRIP = 1260,          // "Tavro.TrackList.Strip.Fill": the strips above and below the headers
   WSKYN_ID_STATUSBAR_BACKGROUND = 1261,     // "Tavro.StatusBar.Background.Fill": the frame's status bar
-  WSKYN_PROGRAM_LAST_FILL_ID = 1261,
-  WSKYN_ID_TRACKVIEW_LOGO = 1262,           // "Tavro.TrackView.Logo.Image": the empty timeline's picture
-  WSKYN_PROGRAM_LAST_ID = 1262,
+  WSKYN_ID_DOCKTABS_BACKGROUND = 1262,      // "Tavro.DockTabs.Background.Fill": a docking column's tab strip
+  WSKYN_ID_DOCKTABS_TAB = 1263,             // "Tavro.DockTabs.Tab.Fill": a tab of a window not in front
+  WSKYN_ID_DOCKTABS_ACTIVE_TAB = 1264,      // "Tavro.DockTabs.Tab.Active.Fill": the tab of the window in front
+  WSKYN_ID_DOCKTABS_FLASHING_TAB = 1265,    // "Tavro.DockTabs.Tab.Flash.Fill": a tab lit up to draw the eye
+  WSKYN_PROGRAM_LAST_FILL_ID = 1265,
+  WSKYN_ID_TRACKVIEW_LOGO = 1266,           // "Tavro.TrackView.Logo.Image": the empty timeline's picture
+  WSKYN_PROGRAM_LAST_ID = 1266,
 };
 
 // Registers the program's elements through add, made for manager; the ids

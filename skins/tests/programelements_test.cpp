@@ -90,6 +90,17 @@ TEST_F(ProgramElements, PaintTheLooksColourOfTheMomentWithoutARefresh) {
     EXPECT_TRUE(canvas.AllOf(quarterTowards(FakeSkinLook::ColourOf(QZSKINCOLOR_FACE), GetSysColor(COLOR_HIGHLIGHT))))
         << id << ": " << std::hex << canvas.At(0, 0);
   }
+  // The docking tabs keep their own colours, whatever the look.
+  struct Own {
+    int32_t id;
+    uint32_t rgb;
+  } own[] = {{WSKYN_ID_DOCKTABS_BACKGROUND, 0x404040}, {WSKYN_ID_DOCKTABS_TAB, 0x5A5A5A},
+             {WSKYN_ID_DOCKTABS_ACTIVE_TAB, 0x808080}, {WSKYN_ID_DOCKTABS_FLASHING_TAB, 0xD09030}};
+  for (const Own& o : own) {
+    Canvas canvas(8, 8);
+    ASSERT_TRUE(WSkyn_PaintProgramFill(nullptr, canvas.Dc(), o.id, canvas.Rect())) << o.id;
+    EXPECT_TRUE(canvas.AllOf(o.rgb)) << o.id;
+  }
   // The preview keeps the system's face (the skin's button-face element), whatever the look.
   look.SkinAll();
   Canvas canvas(8, 8);

@@ -2,10 +2,10 @@
 // whose Skyns.xml gives fills of the program's element names (a vertical
 // gradient below the tracks' headers, solid colours for the track headers,
 // the strips above and below them, the mixer strips, the Video Preview, the
-// tool windows' title rows and the status bar) shows them in those windows of
-// the frame, and nowhere else: every pixel
-// that differs from a run without a skin lies in the track view or a tool
-// window (the toolbars and the frame keep their look), and each fill's
+// tool windows' title rows, the docking tabs and the status bar) shows them in
+// those windows of the frame, and nowhere else: every pixel that differs from
+// a run without a skin lies in the track view, a tool window or a tab strip
+// (the toolbars and the frame keep their look), and each fill's
 // colour shows only in its own window. A skin's picture of the empty
 // timeline's name shows, at its own size, where the timeline of a project
 // without tracks shows its logo.
@@ -31,19 +31,20 @@ constexpr wchar_t kMixerClass[] = L"Tavro.Class.MixerPane";
 constexpr wchar_t kPreviewClass[] = L"Tavro.Class.VideoPreview";
 constexpr wchar_t kToolWindowClass[] = L"Tavro.Class.Doc";
 constexpr wchar_t kStatusBarClass[] = L"QzStatusBar";
+constexpr wchar_t kTabStripClass[] = L"Tavro.Class.DockTabs";
 // "Open the last project at start-up" and the project it opens: the run opens
 // only the file its command line names.
 constexpr wchar_t kOpenLastProject[] = L"10004";
 constexpr wchar_t kLastProject[] = L"10006";
 
 constexpr uint32_t kHeaderBody = 0x30A050, kMixerStrip = 0xA03070, kPreview = 0x2050C0, kTitleRow = 0xC08020;
-constexpr uint32_t kListStrip = 0x806040, kStatusBar = 0x40A0A0;
+constexpr uint32_t kListStrip = 0x806040, kStatusBar = 0x40A0A0, kTabStrip = 0x600000, kActiveTab = 0x00C0C0;
 constexpr uint32_t kGradientTop = 0x000080, kGradientBottom = 0x00C000;
 // The system's gradient and the straight line between its colours may round a level or two apart.
 constexpr int kLevelTolerance = 3;
 // Each fill covers at least this much of its window; the tone's header
 // leaves a strip of a few rows below it, where the gradient nears its second colour.
-constexpr size_t kLeastPixels = 400, kLeastGradientPixels = 100;
+constexpr size_t kLeastPixels = 400, kLeastGradientPixels = 100, kLeastTabPixels = 50;
 
 const char kDescription[] =
     "<?xml version=\"1.0\"?>\n"
@@ -58,6 +59,8 @@ const char kDescription[] =
     "    <SKYN type=\"Fill\" mode=\"Color\" name=\"Tavro.ToolWindow.Header.Fill\"><COLOR>#C08020</COLOR></SKYN>\n"
     "    <SKYN type=\"Fill\" mode=\"Color\" name=\"Tavro.TrackList.Strip.Fill\"><COLOR>#806040</COLOR></SKYN>\n"
     "    <SKYN type=\"Fill\" mode=\"Color\" name=\"Tavro.StatusBar.Background.Fill\"><COLOR>#40A0A0</COLOR></SKYN>\n"
+    "    <SKYN type=\"Fill\" mode=\"Color\" name=\"Tavro.DockTabs.Background.Fill\"><COLOR>#600000</COLOR></SKYN>\n"
+    "    <SKYN type=\"Fill\" mode=\"Color\" name=\"Tavro.DockTabs.Tab.Active.Fill\"><COLOR>#00C0C0</COLOR></SKYN>\n"
     "  </SKYN-LIST>\n"
     "</Skyns>\n";
 
@@ -75,31 +78,32 @@ struct ForgetTheProject {
 struct Look {
   Picture picture, statusBar;
   RECT trackView{}, mixer{}, preview{};
-  std::vector<RECT> toolWindows;
-  bool InAToolWindow(POINT at) const {
-    for (const RECT& r : toolWindows) {
+  std::vector<RECT> toolWindows, tabStrips;
+  static bool In(const std::vector<RECT>& rects, POINT at) {
+    for (const RECT& r : rects) {
       if (PtInRect(&r, at)) return true;
     }
     return false;
   }
 };
 
-struct ToolWindowSearch {
+struct WindowSearch {
   HWND frame;
+  const wchar_t* className;
   std::vector<RECT>* found;
 };
 
-// The shown tool windows of the frame, in its client area.
-std::vector<RECT> ToolWindows(HWND frame) {
+// The shown windows of the class in the frame, in its client area.
+std::vector<RECT> WindowsOf(HWND frame, const wchar_t* className) {
   std::vector<RECT> found;
-  ToolWindowSearch search{frame, &found};
+  WindowSearch search{frame, className, &found};
   EnumChildWindows(
       frame,
       [](HWND window, LPARAM data) -> BOOL {
-        auto* s = reinterpret_cast<ToolWindowSearch*>(data);
+        auto* s = reinterpret_cast<WindowSearch*>(data);
         wchar_t name[64] = {};
         GetClassNameW(window, name, 64);
-        if (lstrcmpW(name, kToolWindowClass) != 0 || !IsWindowVisible(window)) return TRUE;
+        if (lstrcmpW(name, s->className) != 0 || !IsWindowVisible(window)) return TRUE;
         RECT r{};
         GetWindowRect(window, &r);
         MapWindowPoints(nullptr, s->frame, reinterpret_cast<POINT*>(&r), 2);
@@ -135,7 +139,8 @@ void RunProgram(Look* look, bool withTheTone = true) {
     return !IsRectEmpty(&look->trackView) && !IsRectEmpty(&look->mixer) && !IsRectEmpty(&look->preview);
   })) << "the track view, the mixer and the preview are not all shown";
   ASSERT_TRUE(SettledFramePicture(program, &look->picture)) << program.Failure();
-  look->toolWindows = ToolWindows(program.Frame());
+  look->toolWindows = WindowsOf(program.Frame(), kToolWindowClass);
+  look->tabStrips = WindowsOf(program.Frame(), kTabStripClass);
   ASSERT_TRUE(AskWindowPicture(program, program.FindChild(kStatusBarClass), &look->statusBar)) << program.Failure();
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
@@ -174,7 +179,8 @@ TEST(ProgramLookJourney, ASkinsFillsOfTheProgramsElementsShowInTheirWindowsOnly)
   ASSERT_TRUE(EqualRect(&plain.trackView, &skinned.trackView)) << "the skin moved the track view";
   const Picture& a = plain.picture;
   const Picture& b = skinned.picture;
-  size_t headers = 0, strips = 0, previews = 0, titleRows = 0, listStrips = 0, gradient = 0, outside = 0;
+  size_t headers = 0, strips = 0, previews = 0, titleRows = 0, listStrips = 0, tabStrips = 0, activeTabs = 0;
+  size_t gradient = 0, outside = 0;
   // Per column of the gradient, the lowest green seen below each row: the greens grow downwards.
   std::vector<int> lastGreen(static_cast<size_t>(b.width), -1);
   size_t upwards = 0;
@@ -185,8 +191,11 @@ TEST(ProgramLookJourney, ASkinsFillsOfTheProgramsElementsShowInTheirWindowsOnly)
     const bool inTracks = PtInRect(&skinned.trackView, at) != 0;
     const bool inMixer = PtInRect(&skinned.mixer, at) != 0;
     const bool inPreview = PtInRect(&skinned.preview, at) != 0;
-    const bool inToolWindow = skinned.InAToolWindow(at);
-    if (c != a.pixels[i] && !inTracks && !inToolWindow) ++outside;
+    const bool inToolWindow = Look::In(skinned.toolWindows, at);
+    const bool inTabStrip = Look::In(skinned.tabStrips, at);
+    if (c != a.pixels[i] && !inTracks && !inToolWindow && !inTabStrip) ++outside;
+    if (c == kTabStrip) (inTabStrip ? tabStrips : outside) += 1;
+    if (c == kActiveTab) (inTabStrip ? activeTabs : outside) += 1;
     if (c == kTitleRow) (inToolWindow ? titleRows : outside) += 1;
     if (c == kHeaderBody) (inTracks ? headers : outside) += 1;
     if (c == kListStrip) (inTracks ? listStrips : outside) += 1;
@@ -201,8 +210,8 @@ TEST(ProgramLookJourney, ASkinsFillsOfTheProgramsElementsShowInTheirWindowsOnly)
   }
   const size_t statusBar = skinned.statusBar.Count(kStatusBar);
   std::printf("[ NOTE     ] headers %zu, strips %zu, preview %zu, title rows %zu, list strips %zu, status bar %zu, "
-              "gradient %zu pixels; %zu elsewhere\n",
-              headers, strips, previews, titleRows, listStrips, statusBar, gradient, outside);
+              "tab strips %zu, front tabs %zu, gradient %zu pixels; %zu elsewhere\n",
+              headers, strips, previews, titleRows, listStrips, statusBar, tabStrips, activeTabs, gradient, outside);
   EXPECT_GT(headers, kLeastPixels) << "the track header takes the skin's body fill";
   EXPECT_GT(strips, kLeastPixels) << "the mixer strip takes the skin's background fill";
   EXPECT_GT(previews, kLeastPixels) << "the preview takes the skin's background fill";
@@ -211,11 +220,14 @@ TEST(ProgramLookJourney, ASkinsFillsOfTheProgramsElementsShowInTheirWindowsOnly)
   EXPECT_GT(listStrips, kLeastPixels) << "the strips above and below the track headers take the skin's strip fill";
   EXPECT_GT(statusBar, kLeastPixels) << "the status bar takes the skin's background fill";
   EXPECT_EQ(0u, plain.statusBar.Count(kStatusBar));
+  ASSERT_FALSE(skinned.tabStrips.empty()) << "the first run's layout has a docking column with tabs";
+  EXPECT_GT(tabStrips, kLeastTabPixels) << "the tab strip takes the skin's background fill";
+  EXPECT_GT(activeTabs, kLeastTabPixels) << "the front window's tab takes the skin's fill";
   EXPECT_GT(gradient, kLeastGradientPixels) << "below the headers the skin's gradient shows";
   EXPECT_EQ(0u, upwards) << "the gradient runs from its first colour at the top to its second below";
   EXPECT_EQ(0u, outside) << "the skin's fills change only their own windows: " << Differences(a, b);
   // Without the skin, none of its colours show.
-  for (uint32_t colour : {kHeaderBody, kMixerStrip, kPreview, kTitleRow, kListStrip, kStatusBar}) EXPECT_EQ(0u, a.Count(colour)) << std::hex << colour;
+  for (uint32_t colour : {kHeaderBody, kMixerStrip, kPreview, kTitleRow, kListStrip, kStatusBar, kTabStrip, kActiveTab}) EXPECT_EQ(0u, a.Count(colour)) << std::hex << colour;
 }
 
 // The picture of the empty timeline: a 24-bit bitmap file of one colour.
