@@ -36,6 +36,9 @@ constexpr wchar_t kTabStripClass[] = L"Tavro.Class.DockTabs";
 // only the file its command line names.
 constexpr wchar_t kOpenLastProject[] = L"10004";
 constexpr wchar_t kLastProject[] = L"10006";
+// The windows' stored placements: each run starts from the first run's
+// layout, with the track view, the mixer and the preview shown.
+constexpr wchar_t kStoredPlacements[] = L"101";
 
 constexpr uint32_t kHeaderBody = 0x30A050, kMixerStrip = 0xA03070, kPreview = 0x2050C0, kTitleRow = 0xC08020;
 constexpr uint32_t kListStrip = 0x806040, kStatusBar = 0x40A0A0, kTabStrip = 0x600000, kActiveTab = 0x00C0C0;
@@ -72,6 +75,7 @@ struct ForgetTheProject {
   ~ForgetTheProject() {
     DeleteStored(kOpenLastProject);
     DeleteStored(kLastProject);
+    DeleteStored(kStoredPlacements);
   }
 };
 
@@ -126,6 +130,7 @@ RECT InFrame(RunningProgram& program, const wchar_t* className) {
 
 // Starts the program (on the tone, or on nothing), waits until its windows show and reads the frame.
 void RunProgram(Look* look, bool withTheTone = true) {
+  DeleteStored(kStoredPlacements);
   RunningProgram program;
   // The opened tone makes the project one to save: closing leaves it unsaved.
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save changes") != std::wstring::npos ? IDNO : 0; });
