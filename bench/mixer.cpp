@@ -10,7 +10,10 @@
 // the same size, and exposing as many empty child windows as the mixer has
 // fader windows (what the window system's painting of child windows costs
 // before any fader draws).
-// Usage: mixer.exe                      the benchmark (goal: under 8 ms a repaint)
+// The strips paint their backgrounds through the application's skin manager,
+// started as the program starts it; --own-painting leaves the manager out, so
+// the strips paint with their own code (the figures to compare against).
+// Usage: mixer.exe [--own-painting]     the benchmark (goal: under 8 ms a repaint)
 //        mixer.exe --show mixer|panner SECONDS   the window with four buses, or the
 //            surround panner on a 5.1 project, shown for a screenshot (bench/mixer.sh --shots DIR)
 #include <windows.h>
@@ -38,6 +41,8 @@
 #include "model/edit/buses.h"
 #include "model/lifecycle/projectlifecycle.h"
 #include "model/lifecycle/tracklifecycle.h"
+#include "skins/frameworkskinmanager.h"
+#include "skins/wskynlook.h"
 #include "model/mixer/audioproperties.h"
 #include "model/mixer/channellist.h"
 #include "model/services/hostmixer.h"
@@ -137,7 +142,25 @@ void PostReadings(std::mt19937& random, int64_t time, int buses) {
   }
 }
 
-int Benchmark() {
+// The application's skin manager as the look's, for the run.
+struct ProgramSkin {
+  explicit ProgramSkin(bool on) {
+    if (!on) return;
+    WSKYN_START start{};
+    start.instance = GetModuleHandleW(nullptr);
+    start.themed = TRUE;
+    if (SUCCEEDED(manager.Init(&start))) WSkyn_SkinLook()->SetManager(&manager);
+  }
+  ~ProgramSkin() {
+    WSkyn_SkinLook()->SetManager(nullptr);
+    manager.Cleanup();
+  }
+  CQzWSkynManagerFramework manager;
+};
+
+int Benchmark(bool engine) {
+  const ProgramSkin skin(engine);
+  std::printf("strips painted %s\n", engine ? "through the skin engine" : "with their own code");
   Setup setup;
   if (!setup.Make(26, 32, 5, false)) {
     std::printf("the project could not be set up\n");
@@ -300,5 +323,5 @@ int Show(const char* what, double seconds) {
 
 int main(int argc, char** argv) {
   if (argc >= 4 && std::strcmp(argv[1], "--show") == 0) return Show(argv[2], std::atof(argv[3]));
-  return Benchmark();
+  return Benchmark(!(argc >= 2 && std::strcmp(argv[1], "--own-painting") == 0));
 }

@@ -3,6 +3,7 @@
 #include "framework/application.h"
 #include "framework/errorlog.h"
 #include "kernel/ui/qzerrorbox.h"
+#include "skins/programelements.h"
 
 namespace {
 
@@ -38,6 +39,8 @@ LRESULT CQzWSkynManagerFramework::BroadcastSkinChange(BOOL broadcast) {
 }
 
 void CQzWSkynManagerFramework::OnSkinChanged(DWORD, BOOL broadcast) { BroadcastSkinChange(broadcast); }
+
+HRESULT CQzWSkynManagerFramework::AddAppElements(IQzWSkynManagerAdd* add) { return WSkyn_AddProgramElements(this, add); }
 
 HRESULT CQzWSkynManagerFramework::LoadSkin(const wchar_t* name, CQzErrorLog* log) {
   IQzFrameworkPrefSet* prefs = g_pQzApp ? g_pQzApp->FrameworkPrefs() : nullptr;

@@ -15,6 +15,8 @@ class CQzWSkynManagerFramework : public CQzWSkynManager {
   LRESULT BroadcastSkinChange(BOOL broadcast);
   // The end of a refresh: a broadcast one reaches the windows.
   void OnSkinChanged(DWORD flags, BOOL broadcast) override;
+  // The program's own elements (skins/programelements.h), after the built-in skin.
+  HRESULT AddAppElements(IQzWSkynManagerAdd* add) override;
   // Collects load errors in a log of its own when the caller passes none and
   // the preferences ask to see them.
   HRESULT LoadSkin(const wchar_t* name, CQzErrorLog* log) override;

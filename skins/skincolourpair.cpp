@@ -4,6 +4,7 @@
 
 #include "kernel/dib/qzdibops.h"
 #include "skins/wskynmanager.h"
+#include "ui/skinlook.h"
 
 namespace {
 
@@ -26,6 +27,13 @@ WSKYN_COLOR_DESC WSkyn_SystemColour(int index) {
   return d;
 }
 
+WSKYN_COLOR_DESC WSkyn_LookColour(int index) {
+  WSKYN_COLOR_DESC d = WSkyn_LiteralColour(0);
+  d.kind = WSKYN_COLOR_LOOK;
+  d.value = static_cast<uint32_t>(index);
+  return d;
+}
+
 WSKYN_COLOR_DESC WSkyn_ElementColour(int32_t id) {
   WSKYN_COLOR_DESC d = WSkyn_LiteralColour(0);
   d.kind = WSKYN_COLOR_ELEMENT;
@@ -44,8 +52,10 @@ WSKYN_COLOR_PAIR WSkyn_ColourPair(const WSKYN_COLOR_DESC& colour) {
 uint32_t WSkyn_ResolveColour(const WSKYN_COLOR_DESC& colour, CQzWSkynManager* manager) {
   uint32_t c = 0;
   switch (colour.kind) {
-    case WSKYN_COLOR_SYSTEM: {
-      const COLORREF s = GetSysColor(static_cast<int>(colour.value));
+    case WSKYN_COLOR_SYSTEM:
+    case WSKYN_COLOR_LOOK: {
+      const int index = static_cast<int>(colour.value);
+      const COLORREF s = colour.kind == WSKYN_COLOR_LOOK ? Skin_GetColor(index) : GetSysColor(index);
       c = 0xFF000000u | (static_cast<uint32_t>(GetRValue(s)) << 16) | (static_cast<uint32_t>(GetGValue(s)) << 8) |
           GetBValue(s);
       break;
@@ -105,6 +115,7 @@ uint32_t WSkyn_EvaluateColourPair(WSKYN_COLOR_PAIR* pair, CQzWSkynManager* manag
   const uint32_t c1 = WSkyn_ResolveColour(pair->first, manager);
   const uint32_t c2 = WSkyn_ResolveColour(pair->second, manager);
   pair->cachedValue = WSkyn_BlendColours(c1, c2, pair->weight);
-  pair->cached = 1;
+  // The look's colours follow the scheme and the skin switch, which tell the elements nothing.
+  pair->cached = pair->first.kind != WSKYN_COLOR_LOOK && pair->second.kind != WSKYN_COLOR_LOOK;
   return pair->cachedValue;
 }

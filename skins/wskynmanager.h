@@ -311,6 +311,19 @@ class CQzWSkynManager : public IQzWSkynManagerDCI,
   void GetFillPaintFlags(int32_t id, uint32_t out[2]);
   void SampleFillColor(WSKYN_COLORVALUE* out, int32_t id, const RECT& rect, int x, int y, const float* opacity);
 
+  // The placing painters (skins/wskynplacedpaint.cpp): the element at its
+  // natural size placed in rect by the WSKYN_PLACE_* flags (skins/placement.h),
+  // or at (x, y); nothing is painted when the item or the rectangle is empty.
+  void PaintFillPlaced(HDC dc, int32_t id, const RECT* rect, DWORD placeFlags, const WSKYN_FILL_PAINT_PARAMS* params);
+  void PaintFillAt(HDC dc, int32_t id, int x, int y, const WSKYN_FILL_PAINT_PARAMS* params);
+  void PaintControlPlaced(HDC dc, int32_t id, int32_t state, const RECT* rect, DWORD placeFlags,
+                          const WSKYN_FILL_PAINT_PARAMS* params);
+  void PaintControlAt(HDC dc, int32_t id, int32_t state, int x, int y, const WSKYN_FILL_PAINT_PARAMS* params);
+  // The image's place in rect; out = rect and 1 for an id that is not an image.
+  int PlaceImage(int32_t id, RECT* out, const RECT& rect, DWORD placeFlags);
+  void PaintImagePlaced(HDC dc, int32_t id, const RECT* rect, DWORD placeFlags, float opacity);
+  void PaintImageAt(HDC dc, int32_t id, int x, int y, float opacity);
+
   // Controls: a skin's control that fails a request falls back to the built-in one.
   void PaintElementRect(HWND window, HDC dc, int32_t id, int32_t state, const RECT* rect, BOOL erase,
                         const WSKYN_FILL_PAINT_PARAMS* params);

@@ -15,6 +15,7 @@
 #include "model/automation/automation.h"
 #include "model/mixer/audioproperties.h"
 #include "model/mixer/channeledits.h"
+#include "skins/programelements.h"
 #include "timeline/view/drawhelpers.h"
 #include "timeline/view/gainlevels.h"
 #include "ui/skinlook.h"
@@ -121,7 +122,8 @@ void OutMix::PaintReadout(HDC dc, MixerStrip* strip) {
 
 void OutMix::PaintStrip(HDC dc, MixerStrip* strip) {
   RECT frame = strip->whole;
-  FillRect(dc, &frame, Skin_GetBrush(QZSKINCOLOR_FACE));
+  if (!WSkyn_PaintProgramFill(nullptr, dc, WSKYN_ID_MIXERSTRIP_BACKGROUND, frame))
+    FillRect(dc, &frame, Skin_GetBrush(QZSKINCOLOR_FACE));
   frame.bottom -= 3;
   DrawEdge(dc, &frame, BDR_RAISEDINNER, BF_RECT | BF_ADJUST);
   PaintLabel(dc, strip);

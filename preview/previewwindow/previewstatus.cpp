@@ -11,6 +11,7 @@
 #include "preview/previewwindow/previewchildren.h"
 #include "preview/previewwindow/previewcommands.h"
 #include "preview/previewwindow/previewwindow.h"
+#include "skins/programelements.h"
 
 namespace {
 
@@ -63,7 +64,8 @@ void Paint(VideoPreviewWindow* w, HWND window) {
   HDC dc = BeginPaint(window, &ps);
   RECT client{};
   GetClientRect(window, &client);
-  FillRect(dc, &client, GetSysColorBrush(COLOR_BTNFACE));
+  if (!WSkyn_PaintProgramFill(window, dc, WSKYN_ID_PREVIEW_BACKGROUND, client))
+    FillRect(dc, &client, GetSysColorBrush(COLOR_BTNFACE));
   DrawEdge(dc, &client, BDR_SUNKENOUTER, BF_RECT);
   HGDIOBJ font = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
   SetBkMode(dc, TRANSPARENT);

@@ -17,6 +17,7 @@
 #include "preview/previewwindow/previewchildren.h"
 #include "preview/previewwindow/previewcommands.h"
 #include "preview/previewwindow/previewdrop.h"
+#include "skins/programelements.h"
 
 namespace {
 
@@ -239,7 +240,10 @@ LRESULT CALLBACK FrameProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     case WM_PAINT: {
       PAINTSTRUCT ps;
       HDC dc = BeginPaint(window, &ps);
-      FillRect(dc, &ps.rcPaint, GetSysColorBrush(COLOR_BTNFACE));
+      RECT client{};
+      GetClientRect(window, &client);
+      if (!WSkyn_PaintProgramFill(window, dc, WSKYN_ID_PREVIEW_BACKGROUND, client))
+        FillRect(dc, &ps.rcPaint, GetSysColorBrush(COLOR_BTNFACE));
       EndPaint(window, &ps);
       return 0;
     }

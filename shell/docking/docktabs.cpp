@@ -5,6 +5,7 @@
 #include "shell/docking/dockarea.h"
 #include "shell/docking/dockwindow.h"
 #include "shell/app/programstate.h"
+#include "skins/programelements.h"
 #include "ui/dragdrop.h"
 
 const wchar_t kDockTabsClassName[] = L"Tavro.Class.DockTabs";
@@ -38,9 +39,11 @@ void Paint(HWND window, HDC dc) {
   auto* area = reinterpret_cast<DockArea*>(GetWindowLongPtrW(window, GWLP_USERDATA));
   RECT client{};
   GetClientRect(window, &client);
-  HBRUSH strip = CreateSolidBrush(kStripColour);
-  FillRect(dc, &client, strip);
-  DeleteObject(strip);
+  if (!WSkyn_PaintProgramFill(window, dc, WSKYN_ID_DOCKTABS_BACKGROUND, client)) {
+    HBRUSH strip = CreateSolidBrush(kStripColour);
+    FillRect(dc, &client, strip);
+    DeleteObject(strip);
+  }
   const int c = area ? ColumnOfStrip(area, window) : -1;
   if (c < 0) return;
   const DockColumn& column = area->columns[c];
@@ -51,9 +54,14 @@ void Paint(HWND window, HDC dc) {
     RECT tab{};
     DockTabs_GetTabRect(area, c, static_cast<int>(t), &tab);
     const DockWindow* w = column.windows[t];
-    HBRUSH fill = CreateSolidBrush(w->tabLit ? kFlashTabColour : w == column.active ? kActiveTabColour : kTabColour);
-    FillRect(dc, &tab, fill);
-    DeleteObject(fill);
+    const int32_t element = w->tabLit ? WSKYN_ID_DOCKTABS_FLASHING_TAB
+                            : w == column.active ? WSKYN_ID_DOCKTABS_ACTIVE_TAB
+                                                 : WSKYN_ID_DOCKTABS_TAB;
+    if (!WSkyn_PaintProgramFill(window, dc, element, tab)) {
+      HBRUSH fill = CreateSolidBrush(w->tabLit ? kFlashTabColour : w == column.active ? kActiveTabColour : kTabColour);
+      FillRect(dc, &tab, fill);
+      DeleteObject(fill);
+    }
     DrawTextW(dc, column.windows[t]->title, -1, &tab, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
   }
   SelectObject(dc, oldFont);

@@ -16,6 +16,7 @@
 #include "shell/docking/docksysmenu.h"
 #include "shell/docking/toolwindowheader.h"
 #include "kernel/text/qzlang.h"
+#include "skins/programelements.h"
 #include "ui/skinlook.h"
 #include "shell/docking/dockmanager.h"
 #include "shell/app/programstate.h"
@@ -76,7 +77,8 @@ void PaintClient(DockWindow* w) {
   HDC dc = BeginPaint(w->window, &ps);
   RECT client{};
   GetClientRect(w->window, &client);
-  FillRect(dc, &client, Skin_GetBrush(QZSKINCOLOR_FACE));
+  if (!WSkyn_PaintProgramFill(w->window, dc, WSKYN_ID_TOOLWINDOW_BACKGROUND, client))
+    FillRect(dc, &client, Skin_GetBrush(QZSKINCOLOR_FACE));
   const ToolWindowHeader header = ToolWindow_LayoutHeader(w->window, nullptr, 0);
   ToolWindow_PaintHeader(dc, header, w->title, nullptr, DockWindow_IsDocked(w) || w->dragState != DOCKDRAG_NONE);
   ToolWindow_PaintEmptyText(dc, client, header.header.bottom, QzGetString(nullptr, IDS_DOCK_EMPTY_WINDOW));

@@ -8,6 +8,7 @@
 
 #include "kernel/text/qzlang.h"
 #include "kernel/ui/qzuifont.h"
+#include "skins/programelements.h"
 #include "ui/skinlook.h"
 
 namespace {
@@ -145,7 +146,8 @@ SIZE ToolWindow_MeasureTitle(HDC dc, const wchar_t* title, const wchar_t* subtit
 
 void ToolWindow_PaintHeader(HDC dc, const ToolWindowHeader& h, const wchar_t* title, const wchar_t* subtitle,
                             bool docked) {
-  FillRect(dc, &h.header, Skin_GetBrush(QZSKINCOLOR_FACE));
+  if (!WSkyn_PaintProgramFill(nullptr, dc, WSKYN_ID_TOOLWINDOW_HEADER, h.header))
+    FillRect(dc, &h.header, Skin_GetBrush(QZSKINCOLOR_FACE));
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, Skin_GetColor(QZSKINCOLOR_FACETEXT));
   RECT at = h.title;

@@ -20,6 +20,7 @@
 #include "shell/app/refresh.h"
 #include "ui/keytranslate.h"
 #include "kernel/text/qzkeyname.h"
+#include "skins/programelements.h"
 #include "ui/skinlook.h"
 
 const wchar_t kStatusBarClassName[] = L"QzStatusBar";
@@ -127,15 +128,19 @@ void Paint(StatusBar& bar) {
   HDC dc = BeginPaint(bar.window, &ps);
   RECT client;
   GetClientRect(bar.window, &client);
-  FillRect(dc, &client, Skin_GetBrush(COLOR_BTNFACE));
+  if (!WSkyn_PaintProgramFill(bar.window, dc, WSKYN_ID_STATUSBAR_BACKGROUND, client))
+    FillRect(dc, &client, Skin_GetBrush(COLOR_BTNFACE));
   HGDIOBJ oldFont = SelectObject(dc, QzGetUIFont(kUiFont));
   SetTextColor(dc, Skin_GetColor(COLOR_BTNTEXT));
   SetBkColor(dc, Skin_GetColor(COLOR_BTNFACE));
   const RECT& textRect = bar.jobShown ? bar.jobRect : bar.textRect;
   RECT inside = textRect;
   inside.left += bar.charWidth / 2;
+  // Over the background fill, whatever a skin makes of it.
+  SetBkMode(dc, TRANSPARENT);
   DrawTextW(dc, bar.jobShown ? bar.jobText : bar.text, -1, &inside,
             DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+  SetBkMode(dc, OPAQUE);
   for (int i = 0; i < bar.paneCount; ++i) {
     Pane& pane = bar.panes[i];
     RECT edge = pane.rect;

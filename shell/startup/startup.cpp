@@ -36,6 +36,7 @@
 #include "skins/wskynlook.h"
 #include "skins/wskynmanager.h"
 #include "timeline/view/trackviewbarpaint.h"
+#include "ui/dibwic.h"
 
 namespace {
 
@@ -204,6 +205,9 @@ HWND App_InitInstance(HINSTANCE instance) {
     FailStartup(E_UNEXPECTED);
     return nullptr;
   }
+  // The picture decoders of the skins' images (and every other picture read
+  // through ui/dibwic.h); without them the program runs on, each picture failing.
+  QzInitWIC();
   Crashnote_Initialize(1);
   Crashnote_AddText(L"Testing logging of error report facility %d", 1);
   GetSystemInfo(&g_appState.systemInfo);
@@ -334,6 +338,7 @@ int App_ExitInstance(HINSTANCE instance, int exitCode) {
   g_appState.pluginManagerKey = g_appState.applicationKey = nullptr;
   QzErrorHandler_InstallBox(nullptr);
   App_DestroyPalette();
+  QzDeInitWIC();
   OleUninitialize();
   if (g_appState.restartRequested) {
     wchar_t self[MAX_PATH];

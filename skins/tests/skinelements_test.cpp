@@ -13,69 +13,18 @@
 #include "skins/defaultskin.h"
 #include "skins/listitemstates.h"
 #include "skins/wskynmanager.h"
+#include "skins/tests/canvas.h"
+#include "skins/tests/teststart.h"
 
 namespace {
-
-constexpr uint32_t kWhite = 0xFFFFFF;
-
-// A top-down 32-bit picture with a memory DC, painted white.
-class Canvas {
- public:
-  Canvas(int width, int height) : width_(width), height_(height) {
-    BITMAPINFO info{};
-    info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-    dc_ = CreateCompatibleDC(nullptr);
-    bitmap_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits_), nullptr, 0);
-    old_ = SelectObject(dc_, bitmap_);
-    Clear(kWhite);
-  }
-  ~Canvas() {
-    SelectObject(dc_, old_);
-    DeleteObject(bitmap_);
-    DeleteDC(dc_);
-  }
-  void Clear(uint32_t rgb) {
-    GdiFlush();
-    for (int i = 0; i < width_ * height_; ++i) bits_[i] = rgb;
-  }
-  // 0xRRGGBB.
-  uint32_t At(int x, int y) {
-    GdiFlush();
-    return bits_[y * width_ + x] & 0xFFFFFF;
-  }
-  int Count(uint32_t rgb) {
-    GdiFlush();
-    int n = 0;
-    for (int i = 0; i < width_ * height_; ++i) n += (bits_[i] & 0xFFFFFF) == rgb;
-    return n;
-  }
-  bool AllOf(uint32_t rgb) { return Count(rgb) == width_ * height_; }
-  HDC Dc() const { return dc_; }
-  RECT Rect() const { return RECT{0, 0, width_, height_}; }
-
- private:
-  int width_, height_;
-  HDC dc_;
-  HBITMAP bitmap_;
-  HGDIOBJ old_;
-  uint32_t* bits_ = nullptr;
-};
 
 uint32_t Rgb(COLORREF c) { return (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c); }
 uint32_t RgbOf(uint32_t bgra) { return bgra & 0xFFFFFF; }
 
-WSKYN_START StartRecord(BOOL themed) {
-  WSKYN_START start{};
-  start.instance = GetModuleHandleW(nullptr);
-  start.themed = themed;
-  lstrcpyW(start.skinFolder, L"skins");
-  return start;
-}
-
 class DefaultSkin : public ::testing::Test {
  protected:
   void SetUp() override {
-    const WSKYN_START start = StartRecord(TRUE);
+    const WSKYN_START start = TestStartRecord(TRUE);
     ASSERT_EQ(S_OK, manager.Init(&start));
     WSkyn_SetDialogBaseUnits(8, 16);
   }
@@ -158,6 +107,13 @@ std::vector<EntryCase> EntryCases() {
       {"GetFillOffset", 1001, [](CQzWSkynManager& m, int32_t id, Canvas&) { POINT p{9, 9}; m.GetFillOffset(id, &p); return p.x == 0 && p.y == 0; }},
       {"GetFillPaintFlags", 1001, [](CQzWSkynManager& m, int32_t id, Canvas&) { uint32_t f[2] = {9, 9}; m.GetFillPaintFlags(id, f); return !f[0] && !f[1]; }},
       {"SampleFillColor", 1001, [](CQzWSkynManager& m, int32_t id, Canvas&) { WSKYN_COLORVALUE v{9, 9, 9, 9}; m.SampleFillColor(&v, id, kBox, 5, 5, nullptr); return Zero(v); }},
+      {"PaintFillPlaced", 1001, [](CQzWSkynManager& m, int32_t id, Canvas& c) { m.PaintFillPlaced(c.Dc(), id, &kBox, 0x5, nullptr); return BlackBox(c); }},
+      {"PaintFillAt", 1001, [](CQzWSkynManager& m, int32_t id, Canvas& c) { m.PaintFillAt(c.Dc(), id, 2, 2, nullptr); return c.AllOf(kWhite); }},
+      {"PaintControlPlaced", 1001, [](CQzWSkynManager& m, int32_t id, Canvas& c) { m.PaintControlPlaced(c.Dc(), id, 1, &kBox, 0x5, nullptr); return BlackBox(c); }},
+      {"PaintControlAt", 1001, [](CQzWSkynManager& m, int32_t id, Canvas& c) { m.PaintControlAt(c.Dc(), id, 1, 2, 2, nullptr); return c.AllOf(kWhite); }},
+      {"PlaceImage", 1001, [](CQzWSkynManager& m, int32_t id, Canvas&) { RECT r{}; return m.PlaceImage(id, &r, kBox, 0x5) == 1 && SameRect(r, kBox); }},
+      {"PaintImagePlaced", 1001, [](CQzWSkynManager& m, int32_t id, Canvas& c) { m.PaintImagePlaced(c.Dc(), id, &kBox, 0x5, 1.0f); return BlackBox(c); }},
+      {"PaintImageAt", 1001, [](CQzWSkynManager& m, int32_t id, Canvas& c) { m.PaintImageAt(c.Dc(), id, 2, 2, 1.0f); return c.AllOf(kWhite); }},
       {"PaintElementRect", 1001, [](CQzWSkynManager& m, int32_t id, Canvas& c) { m.PaintElementRect(nullptr, c.Dc(), id, 1, &kBox, FALSE, nullptr); return BlackBox(c); }},
       {"DrawControlText", 1001, [](CQzWSkynManager& m, int32_t id, Canvas& c) { m.DrawControlText(c.Dc(), id, 1, L"Wg", &kBox, nullptr, nullptr); return c.Count(0xC8C8C8) > 0 && c.Count(0) == 0; }},
       {"IsControlStateTransparent", 1001, [](CQzWSkynManager& m, int32_t id, Canvas&) { return m.IsControlStateTransparent(id, 1) == 0; }},
@@ -413,7 +369,7 @@ TEST_F(DefaultSkin, ThemeControlsHaveTheThemesStates) {
 TEST(ThemeControlPaths, APushButtonPaintsThemedAndClassic) {
   for (BOOL themed : {TRUE, FALSE}) {
     CQzWSkynManager manager;
-    const WSKYN_START start = StartRecord(themed);
+    const WSKYN_START start = TestStartRecord(themed);
     ASSERT_EQ(S_OK, manager.Init(&start));
     if (!themed) EXPECT_FALSE(manager.IsThemeActive());
     Canvas canvas(40, 24);

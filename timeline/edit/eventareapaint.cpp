@@ -42,6 +42,8 @@
 #include "timeline/view/trackviewpaint.h"
 #include "timeline/view/visibleitems.h"
 #include "timeline/view/waveformpaint.h"
+#include "skins/placement.h"
+#include "skins/programelements.h"
 
 EventPaintSettings g_eventPaintSettings;
 
@@ -345,7 +347,9 @@ void TrackView_PaintTracksAndEvents(TrackViewContext* ctx, HDC dc, const RECT* c
     if (ctx->project && ctx->project->tracks && ctx->project->tracks->count == 0) {
       const TrackViewPane& area = *ctx->panes[kPaneEventArea];
       const RECT pane = {area.rect.left, area.rect.top, area.rect.left + area.width, area.rect.top + area.height};
-      TrackView_DrawLogo(dc, &pane);
+      // A skin's picture in the logo's place, as large as it is (smaller when the pane is).
+      constexpr DWORD kLogoPlacement = WSKYN_PLACE_CENTRE_X | WSKYN_PLACE_CENTRE_Y | WSKYN_PLACE_SHRINK;
+      if (!WSkyn_PaintProgramImage(dc, WSKYN_ID_TRACKVIEW_LOGO, pane, kLogoPlacement)) TrackView_DrawLogo(dc, &pane);
     }
   }
 

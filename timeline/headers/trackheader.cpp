@@ -23,6 +23,7 @@
 #include "timeline/headers/trackmeters.h"
 #include "timeline/view/drawhelpers.h"
 #include "timeline/view/trackrowlayout.h"
+#include "skins/programelements.h"
 #include "skins/skinbitmaps.h"
 #include "ui/skinlook.h"
 
@@ -600,7 +601,9 @@ void TrackHeader_Paint(HDC dc, const TrackListState* state, const HeaderLayout* 
     return;
   }
   const bool selected = (track->flags & QZTRACK_F_SELECTED) != 0;
-  if (!TrackList_FillSkin(dc, h->body, selected ? state->skin.selectedBody : state->skin.body))
+  if (!TrackList_FillSkin(dc, h->body, selected ? state->skin.selectedBody : state->skin.body) &&
+      !WSkyn_PaintProgramFill(nullptr, dc, selected ? WSKYN_ID_TRACKHEADER_SELECTED_BODY : WSKYN_ID_TRACKHEADER_BODY,
+                              h->body))
     Fill(dc, h->body, TrackHeader_BodyColour(selected));
   RECT frame = h->body;
   DrawEdge(dc, &frame, EDGE_RAISED, BF_RECT);

@@ -12,6 +12,7 @@
 #include "model/core/project.h"
 #include "model/core/track.h"
 #include "model/mixer/audioproperties.h"
+#include "skins/programelements.h"
 #include "skins/skinbitmaps.h"
 #include "timeline/envelopes/envelopetoggles.h"
 #include "timeline/view/maintimelinestate.h"
@@ -357,7 +358,7 @@ void TrackList_Paint(TrackViewContext* ctx, TrackViewPane* pane, HDC dc, const R
   Fill(dc, RECT{p.left, p.top, p.right, p.top + 1}, Skin_GetColor(kLight));
   // Top strip.
   RECT top = {p.left, p.top, p.right - 1, rows.top};
-  Fill(dc, top, Skin_GetColor(kFace));
+  if (!WSkyn_PaintProgramFill(nullptr, dc, WSKYN_ID_TRACKLIST_STRIP, top)) Fill(dc, top, Skin_GetColor(kFace));
   if (top.bottom > top.top) DrawEdge(dc, &top, EDGE_SUNKEN, BF_RECT);
   TrackList_PaintTopStrip(ctx, dc, &top);
   WorkOutFlags(ctx, state);
@@ -365,7 +366,9 @@ void TrackList_Paint(TrackViewContext* ctx, TrackViewPane* pane, HDC dc, const R
   const RECT busArea = TrackList_BusAreaRect(ctx);
   const int bottomTop = busArea.bottom > busArea.top ? busArea.bottom : rows.bottom;
   RECT bottom = {p.left, bottomTop, p.right - kSplitterWidth, p.bottom};
-  Fill(dc, RECT{p.left, bottomTop, p.right - 1, p.bottom}, Skin_GetColor(kFace));
+  const RECT bottomStrip{p.left, bottomTop, p.right - 1, p.bottom};
+  if (!WSkyn_PaintProgramFill(nullptr, dc, WSKYN_ID_TRACKLIST_STRIP, bottomStrip))
+    Fill(dc, bottomStrip, Skin_GetColor(kFace));
   PlayRate_Layout(state, &bottom);
   PlayRate_Paint(dc, state, QzGetUIFont(100));
   if (busArea.bottom > busArea.top) TrackList_BusAreaPaint(ctx, dc, clip);
@@ -373,7 +376,13 @@ void TrackList_Paint(TrackViewContext* ctx, TrackViewPane* pane, HDC dc, const R
   // Track rows.
   RECT area{};
   if (IntersectRect(&area, clip, &rows)) {
-    if (!TrackList_FillSkin(dc, area, state->skin.background)) Fill(dc, area, Skin_GetColor(kShadow));
+    // The background fill lies over all the rows (a gradient runs their whole height), painted where they need it.
+    const int beforeBackground = SaveDC(dc);
+    IntersectClipRect(dc, area.left, area.top, area.right, area.bottom);
+    if (!TrackList_FillSkin(dc, area, state->skin.background) &&
+        !WSkyn_PaintProgramFill(nullptr, dc, WSKYN_ID_TRACKLIST_BACKGROUND, rows))
+      Fill(dc, area, Skin_GetColor(kShadow));
+    RestoreDC(dc, beforeBackground);
     const int save = SaveDC(dc);
     IntersectClipRect(dc, rows.left, rows.top, rows.right, rows.bottom);
     HFONT font = QzGetUIFont(100);

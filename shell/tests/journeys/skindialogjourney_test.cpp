@@ -116,11 +116,7 @@ void ReadPreferencesPage(Picture* page, std::vector<RECT>* controls) {
 }
 
 TEST(SkinDialogJourney, APreferencesPageShowsTheSkinsGradientBackground) {
-  const std::wstring skins = SkinsFolder();
-  CreateDirectoryW(skins.c_str(), nullptr);
-  const std::wstring folder = skins + L"Journey Dialogs";
-  CreateDirectoryW(folder.c_str(), nullptr);
-  ASSERT_TRUE(WriteBytes(folder + L"\\Skyns.xml", kDescription));
+  ASSERT_TRUE(WriteSkinFolder(L"Journey Dialogs", kDescription));
 
   SkinPreference preference;
   Picture plain, skinned;
@@ -157,8 +153,7 @@ TEST(SkinDialogJourney, APreferencesPageShowsTheSkinsGradientBackground) {
   EXPECT_EQ(plainBackground, checked) << "the built-in page shows its background outside the controls";
   EXPECT_EQ(matching, checked) << "the skinned page shows the gradient outside the controls";
 
-  DeleteFileW((folder + L"\\Skyns.xml").c_str());
-  RemoveDirectoryW(folder.c_str());
+  RemoveSkinFolder(L"Journey Dialogs");
 }
 
 }  // namespace

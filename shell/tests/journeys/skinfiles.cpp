@@ -16,6 +16,19 @@ std::wstring SkinsFolder() {
   return path + L"skins\\";
 }
 
+bool WriteSkinFolder(const std::wstring& name, const std::string& description) {
+  const std::wstring skins = SkinsFolder();
+  CreateDirectoryW(skins.c_str(), nullptr);
+  CreateDirectoryW((skins + name).c_str(), nullptr);
+  return WriteBytes(skins + name + L"\\Skyns.xml", description);
+}
+
+void RemoveSkinFolder(const std::wstring& name) {
+  const std::wstring folder = SkinsFolder() + name;
+  DeleteFileW((folder + L"\\Skyns.xml").c_str());
+  RemoveDirectoryW(folder.c_str());
+}
+
 std::wstring SettingsFolder() {
   wchar_t base[MAX_PATH] = {};
   SHGetSpecialFolderPathW(nullptr, base, CSIDL_APPDATA, TRUE);

@@ -19,6 +19,10 @@ std::wstring SkinsFolder();
 // The program's per-user settings folder.
 std::wstring SettingsFolder();
 bool WriteBytes(const std::wstring& path, const std::string& bytes);
+// A skin folder of that name in the skins folder, holding the description as
+// its Skyns.xml; false when it could not be written.
+bool WriteSkinFolder(const std::wstring& name, const std::string& description);
+void RemoveSkinFolder(const std::wstring& name);
 std::string ReadBytes(const std::wstring& path, bool* found);
 // A zip archive of stored entries (name, bytes), as any zip writer makes it; of one entry.
 std::string StoredZip(const std::vector<std::pair<std::string, std::string>>& entries);

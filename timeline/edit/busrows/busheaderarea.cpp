@@ -14,6 +14,7 @@
 #include "model/core/project.h"
 #include "model/mixer/busrowcontext.h"
 #include "model/video/videooutputfx.h"
+#include "skins/programelements.h"
 #include "timeline/edit/busrows/buscommands.h"
 #include "timeline/edit/busrows/busheader.h"
 #include "timeline/edit/busrows/busheadermeter.h"
@@ -657,12 +658,16 @@ void BusHeaderArea_Paint(TrackViewContext* ctx, HDC dc, const RECT* clip) {
     if (record->rowRect.bottom <= record->rowRect.top) continue;
     const RECT body = {area.left + 1, record->rowRect.top, area.right - 2, record->rowRect.bottom};
     if (BusRows_IsVideoRow(ctx, row, nullptr, TRUE)) {
-      if (!state || !TrackList_FillSkin(dc, body, state->skin.body)) Fill(dc, body, TrackHeader_BodyColour(false));
+      if ((!state || !TrackList_FillSkin(dc, body, state->skin.body)) &&
+          !WSkyn_PaintProgramFill(nullptr, dc, WSKYN_ID_BUSHEADER_BODY, body))
+        Fill(dc, body, TrackHeader_BodyColour(false));
       VideoBusHeader_Paint(dc, ctx, record, row);
     } else {
       STrackViewBusContext* context = BusRows_ContextForRow(ctx, row, TRUE);
       const bool selected = context && context->selected;
-      if (!state || !TrackList_FillSkin(dc, body, selected ? state->skin.selectedBody : state->skin.body))
+      if ((!state || !TrackList_FillSkin(dc, body, selected ? state->skin.selectedBody : state->skin.body)) &&
+          !WSkyn_PaintProgramFill(nullptr, dc, selected ? WSKYN_ID_BUSHEADER_SELECTED_BODY : WSKYN_ID_BUSHEADER_BODY,
+                                  body))
         Fill(dc, body, TrackHeader_BodyColour(selected));
       BusHeader_Paint(dc, ctx, context, record, row);
     }

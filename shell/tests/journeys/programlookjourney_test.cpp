@@ -1,0 +1,320 @@
+// The program's own skin elements through start-ups of tavro.exe: a skin
+// whose Skyns.xml gives fills of the program's element names (a vertical
+// gradient below the tracks' headers, solid colours for the track headers,
+// the strips above and below them, the mixer strips, the Video Preview, the
+// tool windows' title rows, the docking tabs and the status bar) shows them in
+// those windows of the frame, and nowhere else: every pixel that differs from
+// a run without a skin lies in the track view, a tool window or a tab strip
+// (the toolbars and the frame keep their look), and each fill's
+// colour shows only in its own window. A skin's picture of the empty
+// timeline's name shows, at its own size, where the timeline of a project
+// without tracks shows its logo.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "shell/tests/journeys/settingsstore.h"
+#include "shell/tests/journeys/skinfiles.h"
+
+namespace journey {
+namespace {
+
+constexpr wchar_t kTrackViewClass[] = L"UlvoFerrantInc_TrackView";
+constexpr wchar_t kMixerClass[] = L"Tavro.Class.MixerPane";
+constexpr wchar_t kPreviewClass[] = L"Tavro.Class.VideoPreview";
+constexpr wchar_t kToolWindowClass[] = L"Tavro.Class.Doc";
+constexpr wchar_t kStatusBarClass[] = L"QzStatusBar";
+constexpr wchar_t kTabStripClass[] = L"Tavro.Class.DockTabs";
+// "Open the last project at start-up" and the project it opens: the run opens
+// only the file its command line names.
+constexpr wchar_t kOpenLastProject[] = L"10004";
+constexpr wchar_t kLastProject[] = L"10006";
+// The windows' stored placements: each run starts from the first run's
+// layout, with the track view, the mixer and the preview shown.
+constexpr wchar_t kStoredPlacements[] = L"101";
+
+constexpr uint32_t kHeaderBody = 0x30A050, kMixerStrip = 0xA03070, kPreview = 0x2050C0, kTitleRow = 0xC08020;
+constexpr uint32_t kListStrip = 0x806040, kStatusBar = 0x40A0A0, kTabStrip = 0x600000, kActiveTab = 0x00C0C0;
+constexpr uint32_t kGradientTop = 0x000080, kGradientBottom = 0x00C000;
+// The system's gradient and the straight line between its colours may round a level or two apart.
+constexpr int kLevelTolerance = 3;
+// Each fill covers at least this much of its window; the tone's header
+// leaves a strip of a few rows below it, where the gradient nears its second colour.
+constexpr size_t kLeastPixels = 400, kLeastGradientPixels = 100, kLeastTabPixels = 50;
+
+const char kDescription[] =
+    "<?xml version=\"1.0\"?>\n"
+    "<Skyns version=\"1.0\">\n"
+    "  <SKYN-LIST>\n"
+    "    <SKYN type=\"Fill\" mode=\"Gradient\" name=\"Tavro.TrackList.Background.Fill\">\n"
+    "      <COLOR1>#000080</COLOR1><COLOR2>#00C000</COLOR2><GRADIENT-MODE>VERTICAL</GRADIENT-MODE>\n"
+    "    </SKYN>\n"
+    "    <SKYN type=\"Fill\" mode=\"Color\" name=\"Tavro.TrackHeader.Body.Fill\"><COLOR>#30A050</COLOR></SKYN>\n"
+    "    <SKYN type=\"Fill\" mode=\"Color\" name=\"Tavro.MixerStrip.Background.Fill\"><COLOR>#A03070</COLOR></SKYN>\n"
+    "    <SKYN type=\"Fill\" mode=\"Color\" name=\"Tavro.Preview.Background.Fill\"><COLOR>#2050C0</COLOR></SKYN>\n"
+    "    <SKYN type=\"Fill\" mode=\"Color\" name=\"Tavro.ToolWindow.Header.Fill\"><COLOR>#C08020</COLOR></SKYN>\n"
+    "    <SKYN type=\"Fill\" mode=\"Color\" name=\"Tavro.TrackList.Strip.Fill\"><COLOR>#806040</COLOR></SKYN>\n"
+    "    <SKYN type=\"Fill\" mode=\"Color\" name=\"Tavro.StatusBar.Background.Fill\"><COLOR>#40A0A0</COLOR></SKYN>\n"
+    "    <SKYN type=\"Fill\" mode=\"Color\" name=\"Tavro.DockTabs.Background.Fill\"><COLOR>#600000</COLOR></SKYN>\n"
+    "    <SKYN type=\"Fill\" mode=\"Color\" name=\"Tavro.DockTabs.Tab.Active.Fill\"><COLOR>#00C0C0</COLOR></SKYN>\n"
+    "  </SKYN-LIST>\n"
+    "</Skyns>\n";
+
+struct ForgetTheProject {
+  ForgetTheProject() {
+    StoreNumber(kOpenLastProject, 0);
+    DeleteStored(kLastProject);
+  }
+  ~ForgetTheProject() {
+    DeleteStored(kOpenLastProject);
+    DeleteStored(kLastProject);
+    DeleteStored(kStoredPlacements);
+  }
+};
+
+struct Look {
+  Picture picture, statusBar;
+  RECT trackView{}, mixer{}, preview{};
+  std::vector<RECT> toolWindows, tabStrips;
+  static bool In(const std::vector<RECT>& rects, POINT at) {
+    for (const RECT& r : rects) {
+      if (PtInRect(&r, at)) return true;
+    }
+    return false;
+  }
+};
+
+struct WindowSearch {
+  HWND frame;
+  const wchar_t* className;
+  std::vector<RECT>* found;
+};
+
+// The shown windows of the class in the frame, in its client area.
+std::vector<RECT> WindowsOf(HWND frame, const wchar_t* className) {
+  std::vector<RECT> found;
+  WindowSearch search{frame, className, &found};
+  EnumChildWindows(
+      frame,
+      [](HWND window, LPARAM data) -> BOOL {
+        auto* s = reinterpret_cast<WindowSearch*>(data);
+        wchar_t name[64] = {};
+        GetClassNameW(window, name, 64);
+        if (lstrcmpW(name, s->className) != 0 || !IsWindowVisible(window)) return TRUE;
+        RECT r{};
+        GetWindowRect(window, &r);
+        MapWindowPoints(nullptr, s->frame, reinterpret_cast<POINT*>(&r), 2);
+        s->found->push_back(r);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return found;
+}
+
+// The window's rectangle in the frame's client area; empty when it is not shown.
+RECT InFrame(RunningProgram& program, const wchar_t* className) {
+  HWND window = program.FindChild(className);
+  RECT r{};
+  if (!window || !IsWindowVisible(window)) return r;
+  GetWindowRect(window, &r);
+  MapWindowPoints(nullptr, program.Frame(), reinterpret_cast<POINT*>(&r), 2);
+  return r;
+}
+
+// Starts the program (on the tone, or on nothing), waits until its windows show and reads the frame.
+void RunProgram(Look* look, bool withTheTone = true) {
+  DeleteStored(kStoredPlacements);
+  RunningProgram program;
+  // The opened tone makes the project one to save: closing leaves it unsaved.
+  program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save changes") != std::wstring::npos ? IDNO : 0; });
+  ASSERT_TRUE(program.Start(withTheTone ? L"\"" + MediaFolder() + L"tone.wav\"" : L"")) << program.Failure();
+  ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
+  ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+  ASSERT_TRUE(program.WaitUntil([&] {
+    look->trackView = InFrame(program, kTrackViewClass);
+    look->mixer = InFrame(program, kMixerClass);
+    look->preview = InFrame(program, kPreviewClass);
+    return !IsRectEmpty(&look->trackView) && !IsRectEmpty(&look->mixer) && !IsRectEmpty(&look->preview);
+  })) << "the track view, the mixer and the preview are not all shown";
+  ASSERT_TRUE(SettledFramePicture(program, &look->picture)) << program.Failure();
+  look->toolWindows = WindowsOf(program.Frame(), kToolWindowClass);
+  look->tabStrips = WindowsOf(program.Frame(), kTabStripClass);
+  ASSERT_TRUE(AskWindowPicture(program, program.FindChild(kStatusBarClass), &look->statusBar)) << program.Failure();
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+int Red(uint32_t c) { return static_cast<int>((c >> 16) & 0xFF); }
+int Green(uint32_t c) { return static_cast<int>((c >> 8) & 0xFF); }
+int Blue(uint32_t c) { return static_cast<int>(c & 0xFF); }
+
+// On the straight line from the gradient's top colour to its bottom one.
+bool OnTheGradient(uint32_t c) {
+  if (Red(c) > kLevelTolerance) return false;
+  const double t = Green(c) / static_cast<double>(Green(kGradientBottom));
+  const double blue = Blue(kGradientTop) * (1.0 - t);
+  return t <= 1.0 && std::abs(Blue(c) - blue) <= kLevelTolerance;
+}
+
+POINT PointOf(const Picture& p, size_t i) {
+  return POINT{static_cast<LONG>(i % static_cast<size_t>(p.width)), static_cast<LONG>(i / static_cast<size_t>(p.width))};
+}
+
+TEST(ProgramLookJourney, ASkinsFillsOfTheProgramsElementsShowInTheirWindowsOnly) {
+  const ForgetTheProject forget;
+  ASSERT_TRUE(WriteSkinFolder(L"Journey Program Look", kDescription));
+
+  SkinPreference preference;
+  Look plain, skinned;
+  ASSERT_TRUE(preference.Name(""));
+  ASSERT_NO_FATAL_FAILURE(RunProgram(&plain));
+  ASSERT_TRUE(preference.Name("Journey Program Look"));
+  ASSERT_NO_FATAL_FAILURE(RunProgram(&skinned));
+  ASSERT_TRUE(preference.Name(""));
+  RemoveSkinFolder(L"Journey Program Look");
+
+  ASSERT_EQ(plain.picture.width, skinned.picture.width);
+  ASSERT_EQ(plain.picture.height, skinned.picture.height);
+  ASSERT_TRUE(EqualRect(&plain.trackView, &skinned.trackView)) << "the skin moved the track view";
+  const Picture& a = plain.picture;
+  const Picture& b = skinned.picture;
+  size_t headers = 0, strips = 0, previews = 0, titleRows = 0, listStrips = 0, tabStrips = 0, activeTabs = 0;
+  size_t gradient = 0, outside = 0;
+  // Per column of the gradient, the lowest green seen below each row: the greens grow downwards.
+  std::vector<int> lastGreen(static_cast<size_t>(b.width), -1);
+  size_t upwards = 0;
+  for (size_t i = 0; i < b.pixels.size(); ++i) {
+    const POINT at = PointOf(b, i);
+    if (PtInRect(&a.changing, at) || PtInRect(&b.changing, at)) continue;
+    const uint32_t c = b.pixels[i];
+    const bool inTracks = PtInRect(&skinned.trackView, at) != 0;
+    const bool inMixer = PtInRect(&skinned.mixer, at) != 0;
+    const bool inPreview = PtInRect(&skinned.preview, at) != 0;
+    const bool inToolWindow = Look::In(skinned.toolWindows, at);
+    const bool inTabStrip = Look::In(skinned.tabStrips, at);
+    if (c != a.pixels[i] && !inTracks && !inToolWindow && !inTabStrip) ++outside;
+    if (c == kTabStrip) (inTabStrip ? tabStrips : outside) += 1;
+    if (c == kActiveTab) (inTabStrip ? activeTabs : outside) += 1;
+    if (c == kTitleRow) (inToolWindow ? titleRows : outside) += 1;
+    if (c == kHeaderBody) (inTracks ? headers : outside) += 1;
+    if (c == kListStrip) (inTracks ? listStrips : outside) += 1;
+    if (c == kMixerStrip) (inMixer ? strips : outside) += 1;
+    if (c == kPreview) (inPreview ? previews : outside) += 1;
+    if (c != a.pixels[i] && inTracks && OnTheGradient(c)) {
+      ++gradient;
+      int& last = lastGreen[static_cast<size_t>(at.x)];
+      if (Green(c) + kLevelTolerance < last) ++upwards;
+      last = Green(c);
+    }
+  }
+  const size_t statusBar = skinned.statusBar.Count(kStatusBar);
+  std::printf("[ NOTE     ] headers %zu, strips %zu, preview %zu, title rows %zu, list strips %zu, status bar %zu, "
+              "tab strips %zu, front tabs %zu, gradient %zu pixels; %zu elsewhere\n",
+              headers, strips, previews, titleRows, listStrips, statusBar, tabStrips, activeTabs, gradient, outside);
+  EXPECT_GT(headers, kLeastPixels) << "the track header takes the skin's body fill";
+  EXPECT_GT(strips, kLeastPixels) << "the mixer strip takes the skin's background fill";
+  EXPECT_GT(previews, kLeastPixels) << "the preview takes the skin's background fill";
+  EXPECT_GT(titleRows, kLeastPixels) << "the tool windows' title rows take the skin's header fill";
+  ASSERT_FALSE(skinned.toolWindows.empty());
+  EXPECT_GT(listStrips, kLeastPixels) << "the strips above and below the track headers take the skin's strip fill";
+  EXPECT_GT(statusBar, kLeastPixels) << "the status bar takes the skin's background fill";
+  EXPECT_EQ(0u, plain.statusBar.Count(kStatusBar));
+  ASSERT_FALSE(skinned.tabStrips.empty()) << "the first run's layout has a docking column with tabs";
+  EXPECT_GT(tabStrips, kLeastTabPixels) << "the tab strip takes the skin's background fill";
+  EXPECT_GT(activeTabs, kLeastTabPixels) << "the front window's tab takes the skin's fill";
+  EXPECT_GT(gradient, kLeastGradientPixels) << "below the headers the skin's gradient shows";
+  EXPECT_EQ(0u, upwards) << "the gradient runs from its first colour at the top to its second below";
+  EXPECT_EQ(0u, outside) << "the skin's fills change only their own windows: " << Differences(a, b);
+  // Without the skin, none of its colours show.
+  for (uint32_t colour : {kHeaderBody, kMixerStrip, kPreview, kTitleRow, kListStrip, kStatusBar, kTabStrip, kActiveTab}) EXPECT_EQ(0u, a.Count(colour)) << std::hex << colour;
+}
+
+// The picture of the empty timeline: a 24-bit bitmap file of one colour.
+constexpr wchar_t kLogoSkin[] = L"Journey Program Logo";
+constexpr int kLogoWidth = 64, kLogoHeight = 48;
+constexpr uint32_t kLogoColour = 0xE03010;
+// The timeline's grid lines run over the empty area, the picture too: a few columns of it.
+constexpr int kMostGridColumns = 3;
+const char kLogoDescription[] =
+    "<Skyns>\n"
+    "  <SKYN-LIST>\n"
+    "    <SKYN type=\"Image\" name=\"Tavro.TrackView.Logo.Image\"><FILENAME>logo.bmp</FILENAME></SKYN>\n"
+    "  </SKYN-LIST>\n"
+    "</Skyns>\n";
+
+std::string SolidBitmap(int width, int height, uint32_t rgb) {
+  const int stride = (width * 3 + 3) & ~3;
+  BITMAPFILEHEADER file{};
+  BITMAPINFOHEADER info{};
+  info.biSize = sizeof info;
+  info.biWidth = width;
+  info.biHeight = height;
+  info.biPlanes = 1;
+  info.biBitCount = 24;
+  file.bfType = 0x4D42;
+  file.bfOffBits = sizeof file + sizeof info;
+  file.bfSize = file.bfOffBits + static_cast<DWORD>(stride * height);
+  std::string bytes(reinterpret_cast<const char*>(&file), sizeof file);
+  bytes.append(reinterpret_cast<const char*>(&info), sizeof info);
+  std::string row(static_cast<size_t>(stride), '\0');
+  for (int x = 0; x < width; ++x) {
+    row[x * 3] = static_cast<char>(rgb & 0xFF);
+    row[x * 3 + 1] = static_cast<char>((rgb >> 8) & 0xFF);
+    row[x * 3 + 2] = static_cast<char>((rgb >> 16) & 0xFF);
+  }
+  for (int y = 0; y < height; ++y) bytes += row;
+  return bytes;
+}
+
+TEST(ProgramLookJourney, ASkinsPictureTakesTheEmptyTimelinesLogoPlace) {
+  const ForgetTheProject forget;
+  ASSERT_TRUE(WriteSkinFolder(kLogoSkin, kLogoDescription));
+  const std::wstring logo = SkinsFolder() + kLogoSkin + L"\\logo.bmp";
+  ASSERT_TRUE(WriteBytes(logo, SolidBitmap(kLogoWidth, kLogoHeight, kLogoColour)));
+
+  SkinPreference preference;
+  Look plain, skinned;
+  ASSERT_TRUE(preference.Name(""));
+  ASSERT_NO_FATAL_FAILURE(RunProgram(&plain, false));
+  ASSERT_TRUE(preference.Name(Narrow(kLogoSkin)));
+  ASSERT_NO_FATAL_FAILURE(RunProgram(&skinned, false));
+  ASSERT_TRUE(preference.Name(""));
+  DeleteFileW(logo.c_str());
+  RemoveSkinFolder(kLogoSkin);
+
+  const Picture& a = plain.picture;
+  const Picture& b = skinned.picture;
+  ASSERT_EQ(a.width, b.width);
+  ASSERT_EQ(a.height, b.height);
+  RECT block{b.width, b.height, 0, 0};
+  size_t coloured = 0, outside = 0;
+  for (size_t i = 0; i < b.pixels.size(); ++i) {
+    const POINT at = PointOf(b, i);
+    if (PtInRect(&a.changing, at) || PtInRect(&b.changing, at)) continue;
+    if (b.pixels[i] != a.pixels[i] && !PtInRect(&skinned.trackView, at)) ++outside;
+    if (b.pixels[i] != kLogoColour) continue;
+    ++coloured;
+    block = RECT{std::min(block.left, at.x), std::min(block.top, at.y), std::max(block.right, at.x + 1),
+                 std::max(block.bottom, at.y + 1)};
+  }
+  std::printf("[ NOTE     ] the picture's %zu pixels at (%ld, %ld)-(%ld, %ld); %zu changed outside the track view\n",
+              coloured, block.left, block.top, block.right, block.bottom, outside);
+  EXPECT_EQ(0u, a.Count(kLogoColour)) << "the built-in look draws its own logo";
+  EXPECT_LE(coloured, static_cast<size_t>(kLogoWidth * kLogoHeight)) << "the picture, once";
+  EXPECT_GE(coloured, static_cast<size_t>((kLogoWidth - kMostGridColumns) * kLogoHeight)) << "the whole picture";
+  EXPECT_EQ(kLogoWidth, block.right - block.left);
+  EXPECT_EQ(kLogoHeight, block.bottom - block.top);
+  RECT inTracks{};
+  EXPECT_TRUE(IntersectRect(&inTracks, &block, &skinned.trackView) && EqualRect(&inTracks, &block))
+      << "the picture lies in the track view";
+  EXPECT_EQ(0u, outside) << Differences(a, b);
+}
+
+}  // namespace
+}  // namespace journey

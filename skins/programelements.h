@@ -1,0 +1,55 @@
+// The program's own skin elements, registered after the built-in skin (ids
+// 1000 to 1250) from id 1251 in the order of two const tables: the fills the
+// program's windows paint their backgrounds with, then the pictures they show.
+// Built in, each fill is the colour the window painted before it drew through
+// the engine (the toolkit look's colour, or the skin's system colour element),
+// and each picture is empty (the window draws its own), so a run without a
+// skin looks the same; a skin's Fill entry of a fill's name (a colour, a
+// gradient, a pattern, a theme part, with borders and insets) or Image entry
+// of a picture's name replaces it in that window.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+class CQzWSkynManager;
+class IQzWSkynManagerAdd;
+
+enum : int32_t {
+  WSKYN_PROGRAM_FIRST_ID = 1251,
+  WSKYN_ID_TRACKLIST_BACKGROUND = 1251,     // "Tavro.TrackList.Background.Fill": below the last track's header
+  WSKYN_ID_TRACKHEADER_BODY = 1252,         // "Tavro.TrackHeader.Body.Fill": a track header not selected
+  WSKYN_ID_BUSHEADER_BODY = 1253,           // "Tavro.BusHeader.Body.Fill": a bus row's header not selected
+  WSKYN_ID_MIXERSTRIP_BACKGROUND = 1254,    // "Tavro.MixerStrip.Background.Fill": a mixer strip under its controls
+  WSKYN_ID_PREVIEW_BACKGROUND = 1255,       // "Tavro.Preview.Background.Fill": the Video Preview around its picture
+  WSKYN_ID_TOOLWINDOW_HEADER = 1256,        // "Tavro.ToolWindow.Header.Fill": a tool window's title row
+  WSKYN_ID_TOOLWINDOW_BACKGROUND = 1257,    // "Tavro.ToolWindow.Background.Fill": a tool window around its content
+  WSKYN_ID_TRACKHEADER_SELECTED_BODY = 1258,  // "Tavro.TrackHeader.Body.Selected.Fill": a selected track's header
+  WSKYN_ID_BUSHEADER_SELECTED_BODY = 1259,    // "Tavro.BusHeader.Body.Selected.Fill": a selected bus row's header
+  WSKYN_ID_TRACKLIST_STRIP = 1260,          // "Tavro.TrackList.Strip.Fill": the strips above and below the headers
+  WSKYN_ID_STATUSBAR_BACKGROUND = 1261,     // "Tavro.StatusBar.Background.Fill": the frame's status bar
+  WSKYN_ID_DOCKTABS_BACKGROUND = 1262,      // "Tavro.DockTabs.Background.Fill": a docking column's tab strip
+  WSKYN_ID_DOCKTABS_TAB = 1263,             // "Tavro.DockTabs.Tab.Fill": a tab of a window not in front
+  WSKYN_ID_DOCKTABS_ACTIVE_TAB = 1264,      // "Tavro.DockTabs.Tab.Active.Fill": the tab of the window in front
+  WSKYN_ID_DOCKTABS_FLASHING_TAB = 1265,    // "Tavro.DockTabs.Tab.Flash.Fill": a tab lit up to draw the eye
+  WSKYN_PROGRAM_LAST_FILL_ID = 1265,
+  WSKYN_ID_TRACKVIEW_LOGO = 1266,           // "Tavro.TrackView.Logo.Image": the empty timeline's picture
+  WSKYN_PROGRAM_LAST_ID = 1266,
+};
+
+// Registers the program's elements through add, made for manager; the ids
+// must be the next free ones (the built-in skin registered before).
+HRESULT WSkyn_AddProgramElements(CQzWSkynManager* manager, IQzWSkynManagerAdd* add);
+// The name of a program element id; null for another id.
+const wchar_t* WSkyn_ProgramElementName(int32_t id);
+
+// Paints the program fill id into rect through the application's manager (the
+// one the toolkit's look reads). False, painting nothing, when no manager has
+// started or the id is not a fill there: the window then paints as it would
+// without the engine.
+bool WSkyn_PaintProgramFill(HWND window, HDC dc, int32_t id, const RECT& rect);
+// Paints the program picture id placed in rect by the WSKYN_PLACE_* flags
+// (skins/placement.h); false, painting nothing, when no manager has started
+// or the element has no picture (the built-in one): the window draws its own.
+bool WSkyn_PaintProgramImage(HDC dc, int32_t id, const RECT& rect, DWORD placeFlags);
