@@ -24,15 +24,6 @@ HRESULT __stdcall AnyClass(REFCLSID, REFIID iid, void** out) {
   return SurfaceFixture_GetClassObject(kDeviceSinkClass, iid, out);
 }
 
-SurfaceDriverClass Entry(const CLSID& id, const wchar_t* name, uint32_t flags) {
-  SurfaceDriverClass entry{};
-  entry.size = sizeof entry;
-  entry.clsid = id;
-  lstrcpynW(entry.name, name, kSurfaceDriverNameChars);
-  entry.flags = flags;
-  return entry;
-}
-
 std::wstring Text(const CLSID& id) {
   wchar_t text[40];
   StringFromGUID2(id, text, 40);
@@ -50,10 +41,10 @@ class SurfaceSlotsTest : public SurfaceTest {
   void SetUp() override {
     SurfaceTest::SetUp();
     ASSERT_EQ(surface->CreateDeviceHost(L"C:\\no such folder"), S_OK);
-    surface->DeviceHost()->AddClass(Entry(kFirst, L"First", 0), &AnyClass);
-    surface->DeviceHost()->AddClass(Entry(kSecond, L"Second", 0), &AnyClass);
-    surface->DeviceHost()->AddClass(Entry(kSingle, L"Single", kExternalDriverSingleInstance), &AnyClass);
-    surface->DeviceHost()->AddClass(Entry(kHidden, L"Hidden", kExternalDriverHidden), &AnyClass);
+    surface->DeviceHost()->AddClass(SurfaceFixture_Entry(kFirst, L"First", 0), &AnyClass);
+    surface->DeviceHost()->AddClass(SurfaceFixture_Entry(kSecond, L"Second", 0), &AnyClass);
+    surface->DeviceHost()->AddClass(SurfaceFixture_Entry(kSingle, L"Single", kExternalDriverSingleInstance), &AnyClass);
+    surface->DeviceHost()->AddClass(SurfaceFixture_Entry(kHidden, L"Hidden", kExternalDriverHidden), &AnyClass);
   }
   void TearDown() override {
     ExternalControl_RemoveAllDevices(surface);
