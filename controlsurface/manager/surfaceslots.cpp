@@ -3,6 +3,7 @@
 #include <objbase.h>
 
 #include "controlsurface/manager/controlsurfacemanager.h"
+#include "controlsurface/views/devicepropertydialog.h"
 #include "framework/appprefs.h"
 
 namespace {
@@ -26,9 +27,13 @@ BOOL ExternalControl_IsActive(CControlSurface* manager) {
   return manager && (manager->Flags() & kSurfaceDevicesActive) ? TRUE : FALSE;
 }
 
-int ExternalControl_Configure(CControlSurface* manager, HWND, int row) {
-  // The drivers here bring no configuration pages of their own.
-  return manager && manager->GetDevice(row) ? 1 : -1;
+int ExternalControl_Configure(CControlSurface* manager, HWND owner, int row) {
+  const ControlDeviceRecord* record = manager ? manager->GetDevice(row) : nullptr;
+  IUnknown* driver = record && manager->DeviceHost() ? manager->DeviceHost()->GetPlugin(record->instance) : nullptr;
+  if (!driver) return -1;
+  const HRESULT hr = DeviceProperties_Show(owner, driver, record->driver.name);
+  driver->Release();
+  return hr == S_OK ? 0 : 1;
 }
 
 std::vector<ExternalControlDriver> ExternalControl_AvailableDrivers(CControlSurface* manager) {

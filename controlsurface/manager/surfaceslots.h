@@ -31,7 +31,9 @@ struct ExternalControlDevice {
 // True when the manager has its device host and this instance owns the surfaces.
 BOOL ExternalControl_IsAvailable(CControlSurface* manager);
 BOOL ExternalControl_IsActive(CControlSurface* manager);
-// Opens the driver's own configuration for the device of that row; 0 when done.
+// Runs the driver's configuration page for the device of that row in its
+// dialog (controlsurface/views/devicepropertydialog.h): 0 once it closed, 1
+// when the driver brings none or it could not be shown, -1 for no device.
 int ExternalControl_Configure(CControlSurface* manager, HWND owner, int row);
 
 // The catalogue's drivers a device can be made of now: not hidden, and a

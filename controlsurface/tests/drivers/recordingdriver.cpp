@@ -20,7 +20,9 @@
 // to "<base>-device.txt" (and ".msg") and keeps a text between sessions
 // through IPersistStream: TAVRO_SURFACE_DEVICE_STATE, when set, is the text it
 // starts with; it writes "saved <text>" when the program saves it and
-// "loaded <text>" when the program gives it back.
+// "loaded <text>" when the program gives it back. Its one page, its
+// configuration ("Recording Device Setup", painted as the views' pages),
+// writes "applied" when the program applies it.
 #include <windows.h>
 #include <unknwn.h>
 
@@ -29,6 +31,7 @@
 #include <cstdlib>
 #include <new>
 #include <string>
+#include <utility>
 
 #include "controlsurface/host/surfacedriverapi.h"
 
@@ -39,6 +42,8 @@ constexpr CLSID kRecordingDriverClass = {0x3E0B1A52, 0x7C61, 0x4F0E, {0xA5, 0xD2
 // {3E0B1A52-7C61-4F0E-A5D2-1B9C64E7F302}
 constexpr CLSID kRecordingDeviceClass = {0x3E0B1A52, 0x7C61, 0x4F0E, {0xA5, 0xD2, 0x1B, 0x9C, 0x64, 0xE7, 0xF3, 0x02}};
 constexpr int kWriteSteps = 10;
+// The title of the device's configuration page.
+constexpr wchar_t kDevicePageTitle[] = L"Recording Device Setup";
 // The longest text the device keeps.
 constexpr uint32_t kMaxStateChars = 256;
 constexpr uint32_t kVolumeField = 0x8;
@@ -86,9 +91,10 @@ LRESULT CALLBACK PageProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
   return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
-// A page that is one painted child window.
+// A page that is one painted child window. With a log, Apply writes "applied" to it.
 class ColourPage final : public IPropertyPage {
  public:
+  ColourPage(const wchar_t* title, std::wstring log) : title_(title), log_(std::move(log)) {}
   STDMETHODIMP QueryInterface(REFIID iid, void** out) override {
     if (!out) return E_POINTER;
     *out = nullptr;
@@ -130,6 +136,11 @@ class ColourPage final : public IPropertyPage {
   STDMETHODIMP GetPageInfo(PROPPAGEINFO* info) override {
     if (!info) return E_POINTER;
     info->pszTitle = nullptr;
+    if (title_) {
+      const size_t bytes = (wcslen(title_) + 1) * sizeof(wchar_t);
+      info->pszTitle = static_cast<LPOLESTR>(CoTaskMemAlloc(bytes));
+      if (info->pszTitle) memcpy(info->pszTitle, title_, bytes);
+    }
     info->size = {kPageWidth, kPageHeight};
     info->pszDocString = nullptr;
     info->pszHelpFile = nullptr;
@@ -143,7 +154,10 @@ class ColourPage final : public IPropertyPage {
     return S_OK;
   }
   STDMETHODIMP IsPageDirty() override { return S_FALSE; }
-  STDMETHODIMP Apply() override { return S_OK; }
+  STDMETHODIMP Apply() override {
+    if (!log_.empty()) AppendLine(log_, "applied");
+    return S_OK;
+  }
   STDMETHODIMP Help(LPCOLESTR) override { return E_NOTIMPL; }
   STDMETHODIMP TranslateAccelerator(MSG*) override { return S_FALSE; }
 
@@ -153,6 +167,8 @@ class ColourPage final : public IPropertyPage {
     if (site_) site_->Release();
   }
   std::atomic<LONG> refs_{0};
+  const wchar_t* title_;
+  std::wstring log_;
   IPropertyPageSite* site_ = nullptr;
   HWND window_ = nullptr;
 };
@@ -165,7 +181,8 @@ class RecordingDriver final : public ISurfaceDriverSink, public ISurfaceDriverSt
     if (device_) {
       if (!base_.empty()) base_ += L"-device";
       state_ = Narrow(EnvironmentText(L"TAVRO_SURFACE_DEVICE_STATE").c_str());
-      return;  // a device only listens and keeps its text
+      pages_ = 1;  // its configuration
+      return;  // a device only listens, keeps its text and offers its configuration
     }
     functionsToRun_ = EnvironmentText(L"TAVRO_SURFACE_RUN");
     pages_ = _wtoi(EnvironmentText(L"TAVRO_SURFACE_PAGES").c_str());
@@ -260,7 +277,8 @@ class RecordingDriver final : public ISurfaceDriverSink, public ISurfaceDriverSt
   }
   STDMETHODIMP CreatePage(REFCLSID, IPropertyPage** out) override {
     if (!out) return E_POINTER;
-    *out = new (std::nothrow) ColourPage;
+    *out = device_ ? new (std::nothrow) ColourPage(kDevicePageTitle, base_.empty() ? L"" : base_ + L".txt")
+                   : new (std::nothrow) ColourPage(nullptr, L"");
     if (!*out) return E_OUTOFMEMORY;
     (*out)->AddRef();
     return S_OK;

@@ -65,6 +65,7 @@ constexpr int kSmoothAutomation = 1945, kMotionSmoothness = 3793, kAvailableDevi
 constexpr int kDeviceList = 1222;
 // The control-surface test driver's device class ("External Control Drivers" beside the program).
 constexpr wchar_t kRecordingDevice[] = L"Recording Device";
+constexpr wchar_t kDeviceConfiguration[] = L"Configure Recording Device Setup", kDevicePage[] = L"TavroRecordingDriverPage";
 constexpr wchar_t kRecordingDeviceClass[] = L"{3E0B1A52-7C61-4F0E-A5D2-1B9C64E7F302}";
 constexpr wchar_t kSurfaceStateKey[] = L"Software\\Tavro Raz\\10.0\\Application\\External Control";
 
@@ -431,7 +432,8 @@ void SwitchDevices(RunningProgram& program) {
 }
 
 // A device added on the External control page with the mouse is made at once
-// and hears its host open, but stays off until Options > External Control
+// and hears its host open; its row's Configure shows the driver's own page in
+// a dialog whose OK applies it. It stays off until Options > External Control
 // switches it on. The next session makes it again from the stored slot, hands
 // it the text it saved at exit and switches it on by itself, as it was left;
 // switched off there, the session after starts with it off.
@@ -452,6 +454,25 @@ TEST(DevicePagesJourney, ADeviceAddedOnTheExternalControlPageIsSwitchedOnFromThe
     ASSERT_STEP(program.WaitUntil([&] { return SendDlgItemMessageW(page, kDeviceList, LVM_GETITEMCOUNT, 0, 0) == 1; }),
                 program) << "the device in the list";
     ASSERT_STEP(program.WaitUntil([&] { return CountStarting(DeviceLines(deviceLog), kHostOpened) > 0; }), program);
+    // Its configuration: right-click its row, Configure; the driver's page in
+    // its dialog, which Enter (OK) applies and closes.
+    HWND list = GetDlgItem(page, kDeviceList);
+    RECT header{};
+    GetWindowRect(FindWindowExW(list, nullptr, L"SysHeader32", nullptr), &header);
+    program.RightClick(list, {12, header.bottom - header.top + 6});
+    Type({VK_DOWN, VK_RETURN});
+    HWND configure = nullptr;
+    ASSERT_STEP(program.WaitUntil([&] {
+      configure = program.FindOwnWindow(kDeviceConfiguration);
+      return configure && IsWindowVisible(configure) && FindWindowExW(configure, nullptr, kDevicePage, nullptr);
+    }), program) << "the device's configuration dialog with the driver's page";
+    RECT shown{};
+    GetClientRect(FindWindowExW(configure, nullptr, kDevicePage, nullptr), &shown);
+    EXPECT_EQ(shown.right, 200) << "the page at its own size";
+    EXPECT_EQ(shown.bottom, 100);
+    Type({VK_RETURN});
+    ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(configure); }), program) << "OK closes it";
+    EXPECT_EQ(CountStarting(DeviceLines(deviceLog), "applied"), 1u) << "OK applied the page";
     ASSERT_STEP(CloseSheet(program, sheet, IDOK), program);
     program.AllowBoxes(false);
     ASSERT_STEP(program.WaitUntil([&] { return StoredText(L"10762") == kRecordingDeviceClass; }), program)
