@@ -19,6 +19,7 @@
 #include "model/mixer/audioproperties.h"
 #include "model/lifecycle/projectlifecycle.h"
 #include "persistence/projectsave.h"
+#include "shell/tests/journeys/projectcontents.h"
 #include "shell/tests/journeys/runningprogram.h"
 
 namespace journey {
@@ -178,6 +179,45 @@ TEST(ControlSurfaceJourney, ADriversNamedFunctionsPlayTheProjectAndSwitchTheMast
   EXPECT_EQ(program.HandOver(L"-SAVEAS:" + Quoted(saved) + L" -EXIT"), 0u);
   EXPECT_EQ(program.WaitForExit(), 0u) << program.Failure();
   EXPECT_EQ(SavedMasterMode(saved), kMasterModeSurround);
+}
+
+// A driver's marker functions, from its own thread: a marker at the start,
+// one at the end (the cursor moved there and back by the driver), then the
+// one where the cursor stands removed; the saved project holds the marker at
+// the end only, on the frame at the tone's end.
+TEST(ControlSurfaceJourney, ADriversMarkerFunctionsInsertAndRemoveMarkersThatTheProjectKeeps) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "no journey media (TAVRO_JOURNEY_MEDIA)";
+  const std::wstring tone = MediaFolder() + L"tone.wav";
+  const std::wstring work = WorkFolder(L"control surface markers");
+  const std::wstring log = work + L"driver";
+  FunctionEnvironment environment(log, L"TrackView.CursorHome;TrackView.Insert.Marker;TrackView.CursorEnd;"
+                                       L"TrackView.Insert.Marker;TrackView.CursorHome;TrackView.Remove.Marker");
+  RunningProgram program;
+  ASSERT_TRUE(program.Start(Quoted(tone))) << program.Failure();
+  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
+  ASSERT_STEP(program.WaitUntil([&] { return ReadText(log + L".txt").find("ran TrackView.Remove.Marker") != std::string::npos; }),
+              program) << ReadText(log + L".txt");
+  const std::string text = ReadText(log + L".txt");
+  for (const char* ran : {"ran TrackView.Insert.Marker 0x00000000", "ran TrackView.Remove.Marker 0x00000000"})
+    EXPECT_NE(text.find(ran), std::string::npos) << text;
+  // The functions run on the frame after the driver's calls return: saved,
+  // each time to a new file, until the project shows all of them (only the
+  // marker at the end left).
+  ProjectSeen project;
+  int saves = 0;
+  ASSERT_STEP(program.WaitUntil([&] {
+    const std::wstring saved = work + L"markers " + std::to_wstring(++saves) + L".tav";
+    if (program.HandOver(L"-SAVEAS:" + Quoted(saved)) != 0) return false;
+    project = ReadProject(saved);
+    return SUCCEEDED(project.opened) && project.markers.size() == 1 && project.markers[0] > 0;
+  }), program) << project.markers.size() << " markers, the first at "
+                << (project.markers.empty() ? -1 : project.markers[0]) << "\n" << ReadText(log + L".txt");
+  EXPECT_EQ(program.HandOver(L"-EXIT"), 0u);
+  EXPECT_EQ(program.WaitForExit(), 0u) << program.Failure();
+  ASSERT_EQ(project.events.size(), 1u);
+  const int64_t end = project.events[0].start + project.events[0].length;
+  constexpr int64_t kFrame = 333667;  // the longest frame of the project's rates
+  EXPECT_NEAR(static_cast<double>(project.markers[0]), static_cast<double>(end), kFrame);
 }
 
 class PagesEnvironment {
