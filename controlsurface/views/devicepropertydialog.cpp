@@ -5,6 +5,7 @@
 
 #include "controlsurface/host/driverguard.h"
 #include "controlsurface/views/surfacepages.h"
+#include "ui/colorpicker.h"
 #include "ui/dialogtemplatebuilder.h"
 
 namespace {
@@ -42,16 +43,6 @@ void LayOut(HWND dialog, SIZE size) {
   SetWindowPos(dialog, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top, SWP_NOMOVE | SWP_NOZORDER);
 }
 
-void Centre(HWND dialog) {
-  HWND over = GetWindow(dialog, GW_OWNER);
-  RECT outer{}, own{};
-  if (!over || !GetWindowRect(over, &outer)) SystemParametersInfoW(SPI_GETWORKAREA, 0, &outer, 0);
-  GetWindowRect(dialog, &own);
-  const int width = own.right - own.left, height = own.bottom - own.top;
-  SetWindowPos(dialog, nullptr, outer.left + (outer.right - outer.left - width) / 2,
-               outer.top + (outer.bottom - outer.top - height) / 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-}
-
 INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   auto* state = reinterpret_cast<DialogState*>(GetWindowLongPtrW(dialog, DWLP_USER));
   switch (message) {
@@ -63,7 +54,7 @@ INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
       RECT area{0, 0, state->pageSize.cx, state->pageSize.cy};
       if (SUCCEEDED(DriverGuard_Call([&] { return state->page->Activate(dialog, &area, TRUE); })))
         DriverGuard_Call([&] { return state->page->Show(SW_SHOW); });
-      Centre(dialog);
+      QzWndCenter(dialog);
       SetFocus(GetDlgItem(dialog, IDOK));
       return FALSE;  // the focus is set
     }
