@@ -137,6 +137,14 @@ HRESULT ControlSurface_RestoreDeviceState(bool viewHost, HQZMETRIC applicationKe
   return SurfaceState_Restore(g_surface, viewHost ? kSurfaceStateViews : kSurfaceStateDevices, applicationKey);
 }
 
+HRESULT ControlSurface_RecordOpenViews(HQZMETRIC applicationKey) {
+  return g_surface ? SurfaceState_RecordOpenViews(g_surface, applicationKey) : S_FALSE;
+}
+
+HRESULT ControlSurface_ReopenViews(HQZMETRIC applicationKey) {
+  return g_surface ? SurfaceState_ReopenViews(g_surface, applicationKey) : S_FALSE;
+}
+
 HRESULT ControlSurface_Activate(bool on) {
   if (!g_surface || g_surface->IsOwnedElsewhere()) return 1;
   g_surface->ActivateDevices(on);

@@ -28,6 +28,10 @@ int ControlSurface_Shutdown();
 // owner of the surfaces (both hosts), read back after each host started.
 HRESULT ControlSurface_SaveDeviceState(HQZMETRIC applicationKey);
 HRESULT ControlSurface_RestoreDeviceState(bool viewHost, HQZMETRIC applicationKey);
+// The control views open as the frame closes, recorded under the settings
+// key; at the next start-up they open again.
+HRESULT ControlSurface_RecordOpenViews(HQZMETRIC applicationKey);
+HRESULT ControlSurface_ReopenViews(HQZMETRIC applicationKey);
 // The folder of drivers beside the program file.
 std::wstring ControlSurface_DriverFolder();
 

@@ -3,6 +3,7 @@
 #include <objbase.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "controlsurface/host/driverguard.h"
 #include "controlsurface/manager/controlsurfacemanager.h"
@@ -15,6 +16,7 @@ constexpr SurfaceStateMetrics kViewMetrics = {3000, 3100, 3200, 3300, 3400};
 // take (a damaged store is not read beyond it).
 constexpr int kMaxSavedPlaces = 100;
 constexpr DWORD kMaxStateBytes = 1u << 20;
+constexpr int kOpenViewMetric = 3500;
 
 SurfaceDriverHost* HostOf(CControlSurface* manager, SurfaceStateHost host) {
   return host == kSurfaceStateDevices ? manager->DeviceHost() : manager->ViewHost();
@@ -157,6 +159,33 @@ HRESULT SurfaceState_Restore(CControlSurface* manager, SurfaceStateHost host, HQ
     const ControlDeviceRecord* record = RecordOf(manager, host, i);
     const HRESULT hr = record ? LoadOne(block.key, block.metrics, i, block.host, *record) : S_FALSE;
     if (FAILED(hr) && SUCCEEDED(first)) first = hr;
+  }
+  return first;
+}
+
+HRESULT SurfaceState_RecordOpenViews(CControlSurface* manager, HQZMETRIC applicationKey) {
+  OpenBlock block(manager, kSurfaceStateViews, applicationKey);
+  if (block.opened != S_OK) return block.opened;
+  const std::vector<int> open = manager->Views()->OpenNumbers();
+  HRESULT first = S_OK;
+  for (const ControlViewEntry& view : manager->Views()->Views()) {
+    const bool isOpen = std::find(open.begin(), open.end(), view.number) != open.end();
+    const HRESULT hr = QzSetMetric(block.key, kOpenViewMetric + view.number, isOpen ? 1 : 0);
+    if (FAILED(hr) && first == S_OK) first = hr;
+  }
+  return first;
+}
+
+HRESULT SurfaceState_ReopenViews(CControlSurface* manager, HQZMETRIC applicationKey) {
+  OpenBlock block(manager, kSurfaceStateViews, applicationKey);
+  if (block.opened != S_OK) return block.opened;
+  std::vector<int> wanted;
+  for (const ControlViewEntry& view : manager->Views()->Views())
+    if (QzGetMetric(block.key, kOpenViewMetric + view.number, 0) != 0) wanted.push_back(view.number);
+  HRESULT first = S_OK;
+  for (int number : wanted) {
+    const HRESULT hr = manager->Views()->OpenNumber(number);
+    if (FAILED(hr) && first == S_OK) first = hr;
   }
   return first;
 }

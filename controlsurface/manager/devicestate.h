@@ -34,3 +34,9 @@ HRESULT SurfaceState_Save(CControlSurface* manager, SurfaceStateHost host, HQZME
 // Gives the host's devices their saved bytes. S_OK, S_FALSE without that
 // host, key or saved block.
 HRESULT SurfaceState_Restore(CControlSurface* manager, SurfaceStateHost host, HQZMETRIC applicationKey);
+
+// Which control views are open (metric 3500 + the view's number, nonzero
+// while open), recorded while their windows still exist; and those views
+// opened again. S_FALSE without views or key.
+HRESULT SurfaceState_RecordOpenViews(CControlSurface* manager, HQZMETRIC applicationKey);
+HRESULT SurfaceState_ReopenViews(CControlSurface* manager, HQZMETRIC applicationKey);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "controlsurface/manager/controlsurfaceentry.h"
+#include "controlsurface/manager/devicestate.h"
 #include "controlsurface/tests/surfacefixture.h"
 #include "controlsurface/views/controlviews.h"
 #include "controlsurface/views/devicepropertydialog.h"
@@ -230,6 +231,9 @@ TEST_F(ControlViewsTest, ThreePagesGiveTwoViewsThatOpenAndCloseFromTheirMenuItem
   const HWND window = views->Views()[0].window;
   ASSERT_TRUE(IsWindow(window));
   EXPECT_TRUE(IsWindowVisible(window));
+  wchar_t title[64] = {};
+  GetWindowTextW(window, title, 64);
+  EXPECT_STREQ(title, L"Control View 1") << "an untitled page's window is named as its item";
   const HWND page = ControlViewWindow_PageWindow(window);
   ASSERT_NE(page, nullptr);
   wchar_t className[64] = {};
@@ -406,6 +410,32 @@ TEST_F(ControlViewsTest, ADevicesConfigurationPageShowsInItsDialogAndOkAppliesIt
   }
   EXPECT_EQ(g_pagesAlive, 0);
   EXPECT_EQ(DeviceProperties_Show(nullptr, static_cast<ISurfaceDriverSink*>(&g_none), L"Test Device"), S_FALSE);
+}
+
+// The views open as the frame closes are recorded (metric 3500 + number) and
+// open again in the next session; the others stay closed.
+TEST_F(ControlViewsTest, TheViewsOpenAtTheEndOpenAgainInTheNextSession) {
+  const std::wstring product = L"Tavro Control Views Test " + std::to_wstring(GetCurrentProcessId());
+  constexpr DWORD kVersion = 0x0A000000;
+  QzMetric_DeleteUserMetrics(product.c_str(), kVersion);
+  HQZMETRIC key = nullptr;
+  ASSERT_EQ(QzMetric_Open(product.c_str(), kVersion, L"Application", &key), S_OK);
+  Load({ViewClass(kTenPageDriver)});
+  ASSERT_EQ(surface->Views()->OpenNumber(1), S_OK);
+  ASSERT_EQ(surface->Views()->OpenNumber(4), S_OK);
+  EXPECT_EQ(surface->Views()->OpenNumber(9), S_FALSE) << "nine views: numbers 0 to 8";
+  ASSERT_EQ(SurfaceState_RecordOpenViews(surface, key), S_OK);
+  surface->Views()->CloseAll();
+  EXPECT_TRUE(surface->Views()->OpenNumbers().empty());
+  ASSERT_EQ(SurfaceState_ReopenViews(surface, key), S_OK);
+  EXPECT_EQ(surface->Views()->OpenNumbers(), (std::vector<int>{1, 4}));
+  // Closed at the end: closed in the next session.
+  surface->Views()->CloseAll();
+  ASSERT_EQ(SurfaceState_RecordOpenViews(surface, key), S_OK);
+  ASSERT_EQ(SurfaceState_ReopenViews(surface, key), S_OK);
+  EXPECT_TRUE(surface->Views()->OpenNumbers().empty());
+  QzMetric_Close(key);
+  QzMetric_DeleteUserMetrics(product.c_str(), kVersion);
 }
 
 }  // namespace

@@ -98,6 +98,21 @@ HRESULT ControlViews::OnCommand(UINT command) {
   return S_FALSE;
 }
 
+std::vector<int> ControlViews::OpenNumbers() {
+  Enumerate();
+  std::vector<int> open;
+  for (const ControlViewEntry& view : views_)
+    if (view.window) open.push_back(view.number);
+  return open;
+}
+
+HRESULT ControlViews::OpenNumber(int number) {
+  Enumerate();
+  for (ControlViewEntry& view : views_)
+    if (view.number == number) return ShowView(view, true);
+  return S_FALSE;
+}
+
 HRESULT ControlViews::ShowView(ControlViewEntry& view, bool bringForward) {
   if (!devices_) return S_FALSE;
   if (view.window) {
@@ -109,8 +124,8 @@ HRESULT ControlViews::ShowView(ControlViewEntry& view, bool bringForward) {
   HRESULT hr = CreatePage(view.device, view.page, &page);
   if (hr != S_OK) return FAILED(hr) ? hr : E_FAIL;
   IUnknown* driver = Driver(view.device);
-  const SurfaceDriverClass* entry = devices_->ViewDeviceClass(view.device);
-  const std::wstring title = !view.title.empty() ? view.title : entry ? std::wstring(entry->name) : L"";
+  // An untitled page's window is named as its menu item is.
+  const std::wstring title = !view.title.empty() ? view.title : L"Control View " + std::to_wstring(view.page);
   HWND window = ControlViewWindow_Create(devices_->ViewOwner(), title.c_str(), page, driver, this);
   if (driver) driver->Release();
   if (!window) {

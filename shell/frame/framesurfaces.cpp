@@ -27,6 +27,8 @@ void FrameSurfaces_Start(HWND frame) {
 
 void FrameSurfaces_OnInitComplete() {
   ControlSurface_Suspend(false);
+  // The control views open at the end of the last session.
+  ControlSurface_ReopenViews(g_appState.applicationKey);
   if (FAILED(ControlSurface_StartDevices(ControlSurface_DriverFolder()))) return;
   // The devices the preferences name, in their order, with what they kept
   // from the last session, switched on when they were on at its end.
@@ -34,6 +36,8 @@ void FrameSurfaces_OnInitComplete() {
   ControlSurface_RestoreDeviceState(false, g_appState.applicationKey);
   if (g_appPrefs.externalControlActiveOnStartup) ControlSurface_Activate(true);
 }
+
+void FrameSurfaces_OnClosing() { ControlSurface_RecordOpenViews(g_appState.applicationKey); }
 
 LRESULT FrameSurfaces_OnMessage(WPARAM kind, LPARAM payload) { return ControlSurface_OnFrameMessage(kind, payload); }
 

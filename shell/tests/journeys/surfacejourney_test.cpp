@@ -28,6 +28,8 @@ namespace {
 #define ASSERT_STEP(step, program) ASSERT_TRUE(step) << (program).Failure()
 
 constexpr double kTarget = 0.5;     // the fader position the driver writes
+// What the drivers keep between sessions.
+constexpr wchar_t kSurfaceStateKey[] = L"Software\\Tavro Raz\\10.0\\Application\\External Control";
 
 std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
@@ -284,6 +286,61 @@ TEST(ControlSurfaceJourney, AViewDriversPagesAreViewMenuCommandsThatOpenAndClose
   program.PressKeys({VK_ESCAPE});
   EXPECT_EQ(OpenControlViews().size(), 1u);
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+// Whether the stored state says control view n was open at exit; -1 when nothing is stored.
+long StoredViewOpen(int number) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, kSurfaceStateKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return -1;
+  DWORD value = 0, size = sizeof value, type = 0;
+  const std::wstring name = std::to_wstring(3500 + number);
+  const LONG read = RegQueryValueExW(key, name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(&value), &size);
+  RegCloseKey(key);
+  return read == ERROR_SUCCESS && type == REG_DWORD ? static_cast<long>(value) : -1;
+}
+
+// "Control View 2" open when the program closes opens again by itself at the
+// next start, with the driver's page in it; closed there from the View menu,
+// the session ends with it recorded as closed.
+TEST(ControlSurfaceJourney, AControlViewOpenAtTheEndOpensAgainAtTheNextStart) {
+  RegDeleteTreeW(HKEY_CURRENT_USER, kSurfaceStateKey);
+  const std::wstring work = WorkFolder(L"control views again");
+  SurfaceEnvironment environment(work + L"driver", L"");
+  PagesEnvironment pages;
+  auto choose = [](RunningProgram& program, WORD number) {
+    program.PressKeys({VK_MENU, 'V'});
+    program.PressKeys({number});
+  };
+  auto openView = [] {
+    const std::vector<HWND> open = OpenControlViews();
+    return open.size() == 1 && PageClassOf(open[0]) == L"TavroRecordingDriverPage" ? open[0] : nullptr;
+  };
+  {
+    RunningProgram program;
+    ASSERT_TRUE(program.Start(L"")) << program.Failure();
+    ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
+    ASSERT_TRUE(OpenControlViews().empty()) << "nothing recorded: no view opens";
+    choose(program, '2');
+    ASSERT_STEP(program.WaitUntil([&] { return openView() != nullptr; }), program);
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  }
+  EXPECT_EQ(StoredViewOpen(1), 1) << "the second view recorded open";
+  EXPECT_EQ(StoredViewOpen(0), 0);
+  {
+    RunningProgram program;
+    ASSERT_TRUE(program.Start(L"")) << program.Failure();
+    HWND window = nullptr;
+    ASSERT_STEP(program.WaitUntil([&] { return (window = openView()) != nullptr; }), program) << "open again by itself";
+    wchar_t title[64] = {};
+    GetWindowTextW(window, title, 64);
+    EXPECT_STREQ(title, L"Control View 2");
+    ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+    choose(program, '2');
+    ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(window); }), program) << "chosen again, it closes";
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  }
+  EXPECT_EQ(StoredViewOpen(1), 0) << "closed at the end";
+  RegDeleteTreeW(HKEY_CURRENT_USER, kSurfaceStateKey);
 }
 
 }  // namespace
