@@ -3,6 +3,7 @@
 #include "controlsurface/channels/channellist.h"
 #include "controlsurface/controlsurface.h"
 #include "controlsurface/manager/controlsurfacemanager.h"
+#include "controlsurface/hostservices/surfacesettings.h"
 #include "controlsurface/manager/devicestate.h"
 #include "framework/appprefs.h"
 #include "kernel/vocabulary/commandids.h"
@@ -123,6 +124,8 @@ int ControlSurface_Shutdown() {
   surface->Release();
   return 0;
 }
+
+void ControlSurface_SetSettingsKey(HQZMETRIC applicationKey) { SurfaceSettings_SetKey(applicationKey); }
 
 HRESULT ControlSurface_SaveDeviceState(HQZMETRIC applicationKey) {
   if (!g_surface || g_surface->IsOwnedElsewhere()) return S_FALSE;

@@ -24,6 +24,8 @@ HRESULT ControlSurface_StartDevices(const std::wstring& driverFolder);
 // records in the preference block whether its devices were on, for the next
 // start-up. 0.
 int ControlSurface_Shutdown();
+// The settings key the drivers keep their own settings under (installed with the frame).
+void ControlSurface_SetSettingsKey(HQZMETRIC applicationKey);
 // The drivers' saved state under the settings key: written at exit by the
 // owner of the surfaces (both hosts), read back after each host started.
 HRESULT ControlSurface_SaveDeviceState(HQZMETRIC applicationKey);

@@ -18,6 +18,7 @@ void OnRefresh(void*, const RefreshMasks& masks) {
 }  // namespace
 
 void FrameSurfaces_Start(HWND frame) {
+  ControlSurface_SetSettingsKey(g_appState.applicationKey);
   // A manager that cannot start leaves the program without surfaces, as
   // without a MIDI engine; the host's log says which drivers it skipped.
   if (ControlSurface_StartViews(frame, ControlSurface_DriverFolder()) == S_OK)
@@ -45,6 +46,7 @@ void FrameSurfaces_Stop() {
   Refresh_Unregister(&OnRefresh, nullptr);
   ControlSurface_SaveDeviceState(g_appState.applicationKey);
   ControlSurface_Shutdown();
+  ControlSurface_SetSettingsKey(nullptr);
 }
 
 HRESULT ViewCommand_MixConsole(CommandCall* call) {

@@ -22,7 +22,10 @@
 // starts with; it writes "saved <text>" when the program saves it and
 // "loaded <text>" when the program gives it back. Its one page, its
 // configuration ("Recording Device Setup", painted as the views' pages),
-// writes "applied" when the program applies it.
+// writes "applied" when the program applies it. When its host opens it keeps
+// TAVRO_SURFACE_DEVICE_SETTING, when set, as a setting of its own through the
+// host services, and writes the setting it reads back ("setting <text>", or
+// "setting missing").
 #include <windows.h>
 #include <unknwn.h>
 
@@ -181,6 +184,7 @@ class RecordingDriver final : public ISurfaceDriverSink, public ISurfaceDriverSt
     if (device_) {
       if (!base_.empty()) base_ += L"-device";
       state_ = Narrow(EnvironmentText(L"TAVRO_SURFACE_DEVICE_STATE").c_str());
+      setting_ = EnvironmentText(L"TAVRO_SURFACE_DEVICE_SETTING");
       pages_ = 1;  // its configuration
       return;  // a device only listens, keeps its text and offers its configuration
     }
@@ -253,6 +257,7 @@ class RecordingDriver final : public ISurfaceDriverSink, public ISurfaceDriverSt
     AppendLine(base_ + L".txt", line);
     if (IsEqualGUID(message->id, kSurfaceMsgObjectChanged) && (message->param1 & kVolumeField) && message->even[0])
       ReadVolume(message->even[0]);
+    if (device_ && IsEqualGUID(message->id, kSurfaceMsgHostOpen) && message->param0 == 1) KeepSetting();
     if (writeVolume_ && !writer_) StartWriter();
     if (!functionsToRun_.empty() && !runner_ && FirstTrack()) StartRunner();
     if (IsEqualGUID(message->id, kSurfaceMsgDisplayRefresh) && host_) {
@@ -328,6 +333,23 @@ class RecordingDriver final : public ISurfaceDriverSink, public ISurfaceDriverSt
 
  private:
   ~RecordingDriver() { Stop(); }
+
+  // The device's own setting: written when given, then read back.
+  void KeepSetting() {
+    if (!host_) return;
+    SurfaceSettingRecord record{};
+    record.kind = kSurfaceSettingString;
+    record.subkey = L"Recording Device";
+    record.valueId = 1;
+    if (!setting_.empty()) {
+      record.value.text = const_cast<wchar_t*>(setting_.c_str());
+      host_->SetData(kSurfaceDataSetting, sizeof record, &record);
+    }
+    record.value.text = nullptr;
+    const HRESULT hr = host_->GetData(kSurfaceDataSetting, sizeof record, &record);
+    AppendLine(base_ + L".txt", "setting " + (SUCCEEDED(hr) && record.value.text ? Narrow(record.value.text) : std::string("missing")));
+    if (SUCCEEDED(hr)) CoTaskMemFree(record.value.text);
+  }
 
   void ReadVolume(uint32_t handle) {
     if (!channels_) return;
@@ -441,6 +463,7 @@ class RecordingDriver final : public ISurfaceDriverSink, public ISurfaceDriverSt
   std::atomic<LONG> refs_{0};
   bool device_ = false;
   std::string state_;
+  std::wstring setting_;
   std::wstring base_;
   IMPCtrlChannelList* channels_ = nullptr;
   IMPControlFunctionList* functions_ = nullptr;

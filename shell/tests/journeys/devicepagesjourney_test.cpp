@@ -408,16 +408,18 @@ size_t CountStarting(const std::vector<std::string>& lines, const std::string& s
   return n;
 }
 
-// The device's log and the text it starts with.
+// The device's log, the text it starts with and the setting it keeps.
 class DeviceEnvironment {
  public:
-  DeviceEnvironment(const std::wstring& log, const wchar_t* state) {
+  DeviceEnvironment(const std::wstring& log, const wchar_t* state, const wchar_t* setting) {
     SetEnvironmentVariableW(L"TAVRO_SURFACE_LOG", log.c_str());
     SetEnvironmentVariableW(L"TAVRO_SURFACE_DEVICE_STATE", state);
+    SetEnvironmentVariableW(L"TAVRO_SURFACE_DEVICE_SETTING", setting);
   }
   ~DeviceEnvironment() {
     SetEnvironmentVariableW(L"TAVRO_SURFACE_LOG", nullptr);
     SetEnvironmentVariableW(L"TAVRO_SURFACE_DEVICE_STATE", nullptr);
+    SetEnvironmentVariableW(L"TAVRO_SURFACE_DEVICE_SETTING", nullptr);
   }
 };
 
@@ -436,7 +438,8 @@ void SwitchDevices(RunningProgram& program) {
 // a dialog whose OK applies it. It stays off until Options > External Control
 // switches it on. The next session makes it again from the stored slot, hands
 // it the text it saved at exit and switches it on by itself, as it was left;
-// switched off there, the session after starts with it off.
+// switched off there, the session after starts with it off. A setting the
+// device keeps through the host services is there for it in the next session.
 TEST(DevicePagesJourney, ADeviceAddedOnTheExternalControlPageIsSwitchedOnFromTheOptionsMenuAndStaysOnWithWhatItKept) {
   StoreReset reset;
   const std::wstring work = WorkFolder(L"external control device");
@@ -444,7 +447,7 @@ TEST(DevicePagesJourney, ADeviceAddedOnTheExternalControlPageIsSwitchedOnFromThe
   RegDeleteTreeW(HKEY_CURRENT_USER, kSurfaceStateKey);  // no state saved by an earlier run
   size_t firstSession = 0;
   {
-    DeviceEnvironment environment(work + L"driver", L"kept across sessions");
+    DeviceEnvironment environment(work + L"driver", L"kept across sessions", L"bank 3");
     RunningProgram program;
     HWND sheet = nullptr;
     HWND page = StartOnPage(program, L"", kAddDevice, &sheet);
@@ -487,7 +490,7 @@ TEST(DevicePagesJourney, ADeviceAddedOnTheExternalControlPageIsSwitchedOnFromThe
   }
   EXPECT_EQ(StoredNumber(L"10768"), 0xFFFFFFFFLL) << "the devices were on at exit";
   {
-    DeviceEnvironment environment(work + L"driver", L"");
+    DeviceEnvironment environment(work + L"driver", L"", nullptr);
     RunningProgram program;
     ASSERT_TRUE(program.Start(L"")) << program.Failure();
     ASSERT_STEP(program.WaitUntil([&] { return CountStarting(DeviceLines(deviceLog), kSwitchedOn, firstSession) == 1; }),
@@ -499,6 +502,8 @@ TEST(DevicePagesJourney, ADeviceAddedOnTheExternalControlPageIsSwitchedOnFromThe
     const auto on = std::find_if(lines.begin() + static_cast<std::ptrdiff_t>(firstSession), lines.end(),
                                  [](const std::string& l) { return l.rfind(kSwitchedOn, 0) == 0; });
     EXPECT_LT(loaded, on) << "given its text before it is switched on";
+    EXPECT_NE(std::find(lines.begin() + static_cast<std::ptrdiff_t>(firstSession), lines.end(), "setting bank 3"),
+              lines.end()) << "the setting it kept through the host";
     ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
     SwitchDevices(program);
     ASSERT_STEP(program.WaitUntil([&] { return CountStarting(DeviceLines(deviceLog), kSwitchedOff, firstSession) == 1; }),
