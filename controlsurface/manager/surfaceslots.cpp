@@ -92,12 +92,23 @@ void ExternalControl_CopySlots(const AppPrefs* from, AppPrefs* to) {
 
 int ExternalControl_ReloadDevices(CControlSurface* manager, const AppPrefs* block) {
   if (!manager) return 0;
-  ExternalControl_RemoveAllDevices(manager);
-  int made = 0;
+  std::vector<CLSID> wanted;
   for (int slot = 0; slot < Slots(block); ++slot) {
     CLSID id{};
     if (FAILED(CLSIDFromString(block->controlPlugIn[slot], &id)) || IsEqualCLSID(id, CLSID_NULL)) continue;
-    if (manager->AddDevice(id) == S_OK) ++made;
+    SurfaceDriverClass entry{};
+    if (manager->DeviceHost() && SUCCEEDED(manager->DeviceHost()->FindPluginClass(id, &entry))) wanted.push_back(id);
   }
+  // The devices that already stand in their places stay as they are (with
+  // what the user set in them); from the first that differs on they are made again.
+  int kept = 0;
+  while (kept < manager->GetDeviceCount() && kept < static_cast<int>(wanted.size()) &&
+         IsEqualCLSID(manager->GetDevice(kept)->driver.clsid, wanted[static_cast<size_t>(kept)]))
+    ++kept;
+  while (manager->GetDeviceCount() > kept && manager->RemoveDevice(manager->GetDeviceCount() - 1) == S_OK) {
+  }
+  int made = kept;
+  for (size_t i = static_cast<size_t>(kept); i < wanted.size(); ++i)
+    if (manager->AddDevice(wanted[i]) == S_OK) ++made;
   return made;
 }

@@ -46,6 +46,7 @@ void ExternalControl_RemoveAllDevices(CControlSurface* manager);
 // The slots become the active devices' drivers in order, the null identifier after them.
 void ExternalControl_WriteSlots(CControlSurface* manager, AppPrefs* block);
 void ExternalControl_CopySlots(const AppPrefs* from, AppPrefs* to);
-// The devices made again from the block's slots (a driver no longer
-// installed is left out). The number of devices made.
+// The devices the block's slots name, in order (a driver no longer installed
+// is left out): the devices already in their places stay, the others are
+// made again. The number of devices the slots give.
 int ExternalControl_ReloadDevices(CControlSurface* manager, const AppPrefs* block);

@@ -94,4 +94,26 @@ TEST_F(SurfaceSlotsTest, DevicesAreMadeAgainFromTheSlotsAndTheLimitHolds) {
   EXPECT_TRUE(ExternalControl_AvailableDrivers(nullptr).empty());
 }
 
+// Slots read again after the preferences are applied: the devices that stand
+// in their places are the same driver objects (what the user set in them is
+// kept); from the first changed place on they are made again.
+TEST_F(SurfaceSlotsTest, DevicesThatStandInTheirPlacesStayWhenTheSlotsAreReadAgain) {
+  ASSERT_EQ(ExternalControl_AddDevice(surface, kFirst), S_OK);
+  ASSERT_EQ(ExternalControl_AddDevice(surface, kSecond), S_OK);
+  const int first = surface->GetDevice(0)->instance, second = surface->GetDevice(1)->instance;
+  ExternalControl_WriteSlots(surface, &block);
+  EXPECT_EQ(ExternalControl_ReloadDevices(surface, &block), 2);
+  EXPECT_EQ(surface->GetDevice(0)->instance, first);
+  EXPECT_EQ(surface->GetDevice(1)->instance, second);
+  lstrcpyW(block.controlPlugIn[1], Text(kSingle).c_str());
+  lstrcpyW(block.controlPlugIn[2], Text(kSecond).c_str());
+  EXPECT_EQ(ExternalControl_ReloadDevices(surface, &block), 3);
+  ASSERT_EQ(surface->GetDeviceCount(), 3);
+  EXPECT_EQ(surface->GetDevice(0)->instance, first);
+  EXPECT_NE(surface->GetDevice(2)->instance, second) << "made again after the changed place";
+  const auto devices = ExternalControl_ActiveDevices(surface);
+  EXPECT_EQ(devices[1].name, L"Single");
+  EXPECT_EQ(devices[2].name, L"Second");
+}
+
 }  // namespace

@@ -481,6 +481,7 @@ TEST(DevicePagesJourney, ADeviceAddedOnTheExternalControlPageIsSwitchedOnFromThe
     ASSERT_STEP(program.WaitUntil([&] { return StoredText(L"10762") == kRecordingDeviceClass; }), program)
         << "the device's driver in the first slot";
     EXPECT_EQ(CountStarting(DeviceLines(deviceLog), kSwitchedOn), 0u) << "off until switched on";
+    EXPECT_EQ(CountStarting(DeviceLines(deviceLog), kHostOpened), 1u) << "OK keeps the device as it was configured";
     SwitchDevices(program);
     ASSERT_STEP(program.WaitUntil([&] { return CountStarting(DeviceLines(deviceLog), kSwitchedOn) == 1; }), program);
     EXPECT_EQ(program.Close(), 0u) << program.Failure();
