@@ -11,11 +11,18 @@ namespace {
 constexpr wchar_t kSettingsKey[] = L"External Control";
 std::atomic<HQZMETRIC> g_applicationKey{nullptr};
 
-// The driver's subkey, open while it lives.
+bool KnownKind(uint32_t kind) { return kind >= kSurfaceSettingBytes && kind <= kSurfaceSettingString; }
+
+// The subkey the record names, open while it lives; a record of no known kind opens nothing.
 class DriverKey {
  public:
-  explicit DriverKey(const wchar_t* subkey) {
+  explicit DriverKey(const SurfaceSettingRecord* record) {
     HQZMETRIC application = g_applicationKey.load();
+    if (!record || !KnownKind(record->kind)) {
+      opened_ = E_INVALIDARG;
+      return;
+    }
+    const wchar_t* subkey = record->subkey;
     if (!subkey) {
       opened_ = E_UNEXPECTED;
       return;
@@ -72,16 +79,12 @@ HRESULT WriteNamed(HQZMETRIC key, const wchar_t* name, const int32_t* value) {
   return done == ERROR_SUCCESS || (!value && done == ERROR_FILE_NOT_FOUND) ? S_OK : HRESULT_FROM_WIN32(done);
 }
 
-bool KnownKind(uint32_t kind) { return kind >= kSurfaceSettingBytes && kind <= kSurfaceSettingString; }
-
 }  // namespace
 
 void SurfaceSettings_SetKey(HQZMETRIC applicationKey) { g_applicationKey.store(applicationKey); }
 
 HRESULT SurfaceSettings_Read(SurfaceSettingRecord* record) {
-  if (!record) return E_INVALIDARG;
-  if (!KnownKind(record->kind)) return E_INVALIDARG;
-  DriverKey driver(record->subkey);
+  DriverKey driver(record);
   if (FAILED(driver.Opened())) return driver.Opened();
   HQZMETRIC key = driver.Key();
   const int id = static_cast<int>(record->valueId);
@@ -117,9 +120,7 @@ HRESULT SurfaceSettings_Read(SurfaceSettingRecord* record) {
 }
 
 HRESULT SurfaceSettings_Write(const SurfaceSettingRecord* record) {
-  if (!record) return E_INVALIDARG;
-  if (!KnownKind(record->kind)) return E_INVALIDARG;
-  DriverKey driver(record->subkey);
+  DriverKey driver(record);
   if (FAILED(driver.Opened())) return driver.Opened();
   HQZMETRIC key = driver.Key();
   const int id = static_cast<int>(record->valueId);
