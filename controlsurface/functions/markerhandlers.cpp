@@ -6,6 +6,7 @@
 #include "model/core/markers.h"
 #include "timeline/edit/snapping.h"
 #include "timeline/headers/trackcommands.h"
+#include "timeline/headers/tracklistfocus.h"
 #include "timeline/rulers/cursordrag.h"
 #include "timeline/rulers/markerbar.h"
 #include "timeline/rulers/markerbarcd.h"
@@ -105,6 +106,10 @@ HRESULT ControlHandler_RunMarkerRow(TrackViewContext* view, const ControlFunctio
       return S_OK;
     case ControlHandler::kByMarker: return ByMarker(view, row);
     case ControlHandler::kMaxTrackHeight: return MaxHeight(view);
+    case ControlHandler::kTrackFocus:
+      // Up or down from the focus track; SelectFocus extends the track selection.
+      TrackList_MoveFocus(view, Named(row, L"Down") ? 1 : -1, Named(row, L"SelectFocus") ? TRUE : FALSE);
+      return S_OK;
     default: return S_FALSE;
   }
 }

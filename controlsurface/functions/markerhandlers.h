@@ -1,8 +1,8 @@
 // The named functions on the timeline's marker bars and track rows: markers,
 // regions, CD track indexes and CD track regions inserted at the edit time
 // and removed there, the loop region and mark-in / mark-out selections, the
-// cursor moved to the previous or next marker, and the focus track at its
-// largest height. GUI thread, on the main timeline.
+// cursor moved to the previous or next marker, the focus track at its
+// largest height and the focus moved up or down the tracks. GUI thread, on the main timeline.
 #pragma once
 
 #include <windows.h>

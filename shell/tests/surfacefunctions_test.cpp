@@ -218,8 +218,9 @@ std::vector<MarkerRow> MarkerRows(TrackViewContext* strip) {
 // The marker rows from a driver: markers and regions inserted at the edit
 // time and the selection, the cursor moved to the next marker (extending the
 // selection with SelectCursorTo), a marker removed where the cursor stands and
-// the region that is the time selection; the loop region selected, and the
-// focus track maximised. The times are frames of the project, as the edit
+// the region that is the time selection; the loop region selected, the focus
+// moved down and up the tracks (extending the track selection), and the focus
+// track maximised. The times are frames of the project, as the edit
 // time is.
 TEST_F(SurfaceFunctionsTest, MarkerRowsInsertFindAndRemoveMarkersAndRegions) {
   TrackViewContext* strip = Strip();
@@ -269,6 +270,20 @@ TEST_F(SurfaceFunctionsTest, MarkerRowsInsertFindAndRemoveMarkersAndRegions) {
   TrackView_GetSelection(strip, &start, &length);
   EXPECT_EQ(start, kStep);
   EXPECT_EQ(length, 4 * kStep);
+
+  // The focus moves down and back up a second track; SelectFocus takes both tracks.
+  ASSERT_NE(ToneTrack(10 * int64_t(kRate)), nullptr);
+  strip->focusTrack = 0;
+  run(L"TrackView.Track.FocusDown");
+  EXPECT_EQ(strip->focusTrack, 1);
+  run(L"TrackView.Track.SelectFocusUp");
+  EXPECT_EQ(strip->focusTrack, 0);
+  int selected = 0;
+  for (int i = 0; i < Project_GetTrackCount(project); ++i)
+    selected += (Project_GetTrackAt(project, i)->flags & QZTRACK_F_SELECTED) ? 1 : 0;
+  EXPECT_EQ(selected, 2) << "extending, both tracks are selected";
+  run(L"TrackView.Track.FocusUp");
+  EXPECT_EQ(strip->focusTrack, 0) << "no track above the first";
 
   strip->focusTrack = 0;
   ASSERT_FALSE(TrackView_IsTrackMaximized(strip));
