@@ -4,9 +4,12 @@
 
 #include "kernel/base/qzlist.h"
 #include "model/core/markers.h"
+#include "model/core/projectaccessors.h"
+#include "model/core/track.h"
 #include "timeline/edit/snapping.h"
 #include "timeline/headers/trackcommands.h"
 #include "timeline/headers/tracklistfocus.h"
+#include "timeline/headers/trackreorder.h"
 #include "timeline/rulers/cursordrag.h"
 #include "timeline/rulers/markerbar.h"
 #include "timeline/rulers/markerbarcd.h"
@@ -81,6 +84,26 @@ HRESULT ByMarker(TrackViewContext* view, const ControlFunctionRow& row) {
   return S_OK;
 }
 
+// The selected tracks one place down (below the track after the last of
+// them) or up (above the track before the first); S_FALSE at the ends or
+// without a selection.
+HRESULT MoveSelection(TrackViewContext* view, const ControlFunctionRow& row) {
+  QZPROJECT* project = view->project;
+  const int count = project ? Project_GetTrackCount(project) : 0;
+  int first = -1, last = -1;
+  for (int i = 0; i < count; ++i) {
+    if (!(Project_GetTrackAt(project, i)->flags & QZTRACK_F_SELECTED)) continue;
+    if (first < 0) first = i;
+    last = i;
+  }
+  if (first < 0) return S_FALSE;
+  if (Named(row, L"Down")) {
+    if (last + 1 >= count) return S_FALSE;
+    return TrackList_MoveSelectedTracks(view, last + 2 < count ? last + 2 : -1, kDropKindFromList);
+  }
+  return first > 0 ? TrackList_MoveSelectedTracks(view, first - 1, kDropKindFromList) : S_FALSE;
+}
+
 HRESULT MaxHeight(TrackViewContext* view) {
   QZTRACK* track = TrackView_TrackAt(view, view->focusTrack);
   if (!track || !view->panes[kPaneTrackList]) return S_FALSE;
@@ -106,6 +129,7 @@ HRESULT ControlHandler_RunMarkerRow(TrackViewContext* view, const ControlFunctio
       return S_OK;
     case ControlHandler::kByMarker: return ByMarker(view, row);
     case ControlHandler::kMaxTrackHeight: return MaxHeight(view);
+    case ControlHandler::kMoveTracks: return MoveSelection(view, row);
     case ControlHandler::kTrackFocus:
       // Up or down from the focus track; SelectFocus extends the track selection.
       TrackList_MoveFocus(view, Named(row, L"Down") ? 1 : -1, Named(row, L"SelectFocus") ? TRUE : FALSE);

@@ -2,7 +2,8 @@
 // regions, CD track indexes and CD track regions inserted at the edit time
 // and removed there, the loop region and mark-in / mark-out selections, the
 // cursor moved to the previous or next marker, the focus track at its
-// largest height and the focus moved up or down the tracks. GUI thread, on the main timeline.
+// largest height, the focus moved up or down the tracks and the selected
+// tracks moved one place up or down. GUI thread, on the main timeline.
 #pragma once
 
 #include <windows.h>

@@ -284,6 +284,17 @@ TEST_F(SurfaceFunctionsTest, MarkerRowsInsertFindAndRemoveMarkersAndRegions) {
   EXPECT_EQ(selected, 2) << "extending, both tracks are selected";
   run(L"TrackView.Track.FocusUp");
   EXPECT_EQ(strip->focusTrack, 0) << "no track above the first";
+  // The selected tracks move one place: the first alone down below the second, then back up.
+  QZTRACK* top = Project_GetTrackAt(project, 0);
+  run(L"TrackView.Track.FocusDown");
+  run(L"TrackView.Track.FocusUp");  // the first track alone selected
+  ASSERT_EQ(Project_GetTrackAt(project, 1)->flags & QZTRACK_F_SELECTED, 0u);
+  run(L"TrackView.Move.SelectTracksDown");
+  EXPECT_EQ(Project_GetTrackAt(project, 1), top) << "moved below the second";
+  run(L"TrackView.Move.SelectTracksDown");
+  EXPECT_EQ(Project_GetTrackAt(project, 1), top) << "the last track goes no further";
+  run(L"TrackView.Move.SelectTracksUp");
+  EXPECT_EQ(Project_GetTrackAt(project, 0), top) << "and back up";
 
   strip->focusTrack = 0;
   ASSERT_FALSE(TrackView_IsTrackMaximized(strip));
