@@ -204,6 +204,8 @@ struct AppPrefs {
                                   L"{00000000-0000-0000-0000-000000000000}", L"{00000000-0000-0000-0000-000000000000}",
                                   L"{00000000-0000-0000-0000-000000000000}", L"{00000000-0000-0000-0000-000000000000}"};
   int32_t controlPlugInsAllowed = 6;         // "Number of Control Plug-ins allowed", metric 10761
+  // The devices are switched on after start-up (-1) or not (0): how the last session left them.
+  int32_t externalControlActiveOnStartup = 0;  // "External Control Active on Startup", metric 10768
   // Keyframes shown in the main timeline: bit 0 the project's, bit 1 the tracks'.
   uint32_t shownKeyframeMask = 0x3;          // metric 10562
   // Scrubbing and the playback-rate sliders.

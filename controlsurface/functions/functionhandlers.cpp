@@ -9,6 +9,7 @@
 #include "audio/transportengine.h"
 #include "audio/transportoperations.h"
 #include "controlsurface/feed/changequeue.h"
+#include "controlsurface/functions/markerhandlers.h"
 #include "framework/appprefs.h"
 #include "kernel/mixer/qzplayformat.h"
 #include "kernel/vocabulary/commandids.h"
@@ -215,7 +216,7 @@ HRESULT Timeline(TrackViewContext* view, QZPROJECT* project, const ControlFuncti
       else TrackView_ChangeTrackHeight(view, wcsstr(row.name, L"More") ? 1 : -1, wcsstr(row.name, L"By1") != nullptr);
       return S_OK;
     default:
-      return S_FALSE;
+      return ControlHandler_RunMarkerRow(view, row);
   }
 }
 

@@ -456,6 +456,28 @@ inline constexpr GUID kSurfaceDataTimeDisplay = {0x946E6C4A, 0x3B72, 0x412D, {0x
 constexpr uint32_t kSurfaceTimeDisplaySize = 96;
 constexpr uint32_t kSurfaceTimeDisplayMenuPosition = 12;  // byte offset of the format's menu position
 
+// {20BDE4A3-FE53-428E-9A2E-D71BB0EA4C83}: a setting of the driver's own,
+// kept under the program's settings ("External Control\External Control\<subkey>").
+inline constexpr GUID kSurfaceDataSetting = {0x20BDE4A3, 0xFE53, 0x428E, {0x9A, 0x2E, 0xD7, 0x1B, 0xB0, 0xEA, 0x4C, 0x83}};
+struct SurfaceSettingRecord {
+  uint32_t reserved;
+  uint32_t kind;            // 1 bytes, 2 boolean, 3 number, 4 string
+  uint32_t remove;          // written: the value is deleted
+  const wchar_t* subkey;    // the driver's own subkey: a name without backslashes
+  const wchar_t* valueName; // kind 3: the value's name; null names it by its id
+  uint32_t valueId;         // the value's id (every kind without a name)
+  union {
+    void* bytes;            // kind 1: the driver's buffer (read) or its bytes (written)
+    wchar_t* text;          // kind 4: read, a copy the driver frees with CoTaskMemFree; written, the text
+    int32_t number;         // kinds 2 and 3: the value, and the default when read
+  } value;
+  uint32_t size;            // kind 1: the buffer's size in, the bytes read out; the bytes written
+};
+constexpr uint32_t kSurfaceSettingBytes = 1, kSurfaceSettingBoolean = 2, kSurfaceSettingNumber = 3,
+                   kSurfaceSettingString = 4;
+// The longest subkey name a driver gives, and the longest string setting (with the terminator).
+constexpr size_t kSurfaceSettingSubkeyChars = 242, kSurfaceSettingStringChars = 260;
+
 // The services a driver calls: the manager answers IOMPSClient. Requests that
 // change the program are posted to the frame and run on the program's thread.
 // {2F716912-3C4D-49D8-A935-8C6F4580A21D}

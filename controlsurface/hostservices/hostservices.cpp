@@ -10,6 +10,7 @@
 #include "audio/transportoperations.h"
 #include "controlsurface/channels/channellist.h"
 #include "controlsurface/hostservices/surfacedata.h"
+#include "controlsurface/hostservices/surfacesettings.h"
 #include "controlsurface/hostservices/surfacemidi.h"
 #include "framework/appprefs.h"
 #include "kernel/mixer/qzplayformat.h"
@@ -191,10 +192,14 @@ STDMETHODIMP CSurfaceHostServices::PostTransportCommand(uint32_t requestBits) {
 }
 
 STDMETHODIMP CSurfaceHostServices::GetData(REFGUID id, uint32_t size, void* record) {
+  if (size == sizeof(SurfaceSettingRecord) && IsEqualGUID(id, kSurfaceDataSetting))
+    return SurfaceSettings_Read(static_cast<SurfaceSettingRecord*>(record));
   return SurfaceData_Read(id, size, record);
 }
 
 STDMETHODIMP CSurfaceHostServices::SetData(REFGUID id, uint32_t size, void* record) {
+  if (size == sizeof(SurfaceSettingRecord) && IsEqualGUID(id, kSurfaceDataSetting))
+    return SurfaceSettings_Write(static_cast<const SurfaceSettingRecord*>(record));
   SurfaceDataWrite write = SurfaceData_Classify(id, size, record);
   switch (write.action) {
     case SurfaceDataWrite::kPostCopy: return PostCopy(write.kind, record, size);

@@ -20,11 +20,9 @@
 
 namespace {
 
-// The records of the host, by GUID and size. Records the host knows but does
-// not give (settings, time display, colours, skin elements, key tables, audio
+// The records of the host, by GUID and size (the drivers' settings are
+// surfacesettings.cpp's). Records the host knows but does not give (time display, colours, skin elements, key tables, audio
 // and video state, devices) answer E_NOTIMPL.
-// {20BDE4A3-FE53-428E-9A2E-D71BB0EA4C83}
-constexpr GUID kDataSetting = {0x20BDE4A3, 0xFE53, 0x428E, {0x9A, 0x2E, 0xD7, 0x1B, 0xB0, 0xEA, 0x4C, 0x83}};
 // {B025F079-C14D-4FDF-95E9-DFC59EEE3974}
 constexpr GUID kDataAudioSetup = {0xB025F079, 0xC14D, 0x4FDF, {0x95, 0xE9, 0xDF, 0xC5, 0x9E, 0xEE, 0x39, 0x74}};
 // {C398314E-D0B4-4FA8-8F42-1BD17FF4D2D3}
@@ -60,7 +58,7 @@ struct KnownRecord {
 };
 // Records known by GUID and size that neither read nor write is built for.
 constexpr KnownRecord kNotGiven[] = {
-    {&kDataSetting, 32}, {&kDataAudioSetup, 76}, {&kDataVideoOutput, 32}, {&kDataTrackColors, 20},
+    {&kDataAudioSetup, 76}, {&kDataVideoOutput, 32}, {&kDataTrackColors, 20},
     {&kDataMeterColors, 40}, {&kDataHighlight, 12}, {&kDataSkinElement, 36}, {&kDataKeyTables, 40},
     {&kDataClaimPort, 16}, {&kDataReleasePort, 16}, {&kSurfaceDataMeterMode, sizeof(SurfaceMeterMode)},
 };

@@ -3,6 +3,8 @@
 #include "controlsurface/channels/channellist.h"
 #include "controlsurface/controlsurface.h"
 #include "controlsurface/manager/controlsurfacemanager.h"
+#include "controlsurface/hostservices/surfacesettings.h"
+#include "controlsurface/manager/devicestate.h"
 #include "framework/appprefs.h"
 #include "kernel/vocabulary/commandids.h"
 #include "kernel/vocabulary/changecodes.h"
@@ -12,6 +14,13 @@
 namespace {
 
 constexpr uint32_t kPerChannelMark = 1;
+constexpr UINT kExternalControlCommand = CMD_EXTERNAL_CONTROL_FIRST;
+constexpr wchar_t kExternalControlText[] = L"E&xternal Control";
+// The item goes before the toolbar's customisation, or (the Options menu has
+// none) before the separator above Preferences.
+constexpr UINT kExternalControlBefore = CMD_OPTIONS_CUSTOMIZE_TOOLBAR;
+constexpr UINT kExternalControlFallback = CMD_OPTIONS_PREFERENCES;
+constexpr int32_t kActiveOnStartup = -1;
 
 CControlSurface* g_surface = nullptr;
 
@@ -104,6 +113,7 @@ int ControlSurface_Shutdown() {
   if (!g_surface) return 0;
   CControlSurface* surface = g_surface;
   if (!surface->IsOwnedElsewhere()) {
+    g_appPrefs.externalControlActiveOnStartup = (surface->Flags() & kSurfaceDevicesActive) ? kActiveOnStartup : 0;
     surface->ActivateDevices(false);
     surface->CloseDeviceHost();
   }
@@ -113,6 +123,29 @@ int ControlSurface_Shutdown() {
   surface->TearDown();
   surface->Release();
   return 0;
+}
+
+void ControlSurface_SetSettingsKey(HQZMETRIC applicationKey) { SurfaceSettings_SetKey(applicationKey); }
+
+HRESULT ControlSurface_SaveDeviceState(HQZMETRIC applicationKey) {
+  if (!g_surface || g_surface->IsOwnedElsewhere()) return S_FALSE;
+  const HRESULT devices = SurfaceState_Save(g_surface, kSurfaceStateDevices, applicationKey);
+  const HRESULT views = SurfaceState_Save(g_surface, kSurfaceStateViews, applicationKey);
+  return FAILED(devices) ? devices : views;
+}
+
+HRESULT ControlSurface_RestoreDeviceState(bool viewHost, HQZMETRIC applicationKey) {
+  if (!g_surface) return S_FALSE;
+  if (!viewHost && g_surface->IsOwnedElsewhere()) return S_FALSE;
+  return SurfaceState_Restore(g_surface, viewHost ? kSurfaceStateViews : kSurfaceStateDevices, applicationKey);
+}
+
+HRESULT ControlSurface_RecordOpenViews(HQZMETRIC applicationKey) {
+  return g_surface ? SurfaceState_RecordOpenViews(g_surface, applicationKey) : S_FALSE;
+}
+
+HRESULT ControlSurface_ReopenViews(HQZMETRIC applicationKey) {
+  return g_surface ? SurfaceState_ReopenViews(g_surface, applicationKey) : S_FALSE;
 }
 
 HRESULT ControlSurface_Activate(bool on) {
@@ -150,6 +183,30 @@ void ControlSurface_UpdateViewMenu(HMENU menu, UINT after) {
   if (!menu) return;
   if (g_surface) g_surface->Views()->BuildMenu(menu, after);
   if (!g_surface || !g_surface->Views()->HasMixingConsole()) DeleteMenu(menu, CMD_VIEW_MIX_CONSOLE, MF_BYCOMMAND);
+}
+
+void ControlSurface_UpdateMenu(HMENU menu) {
+  if (!menu || !g_surface) return;
+  if (GetMenuState(menu, kExternalControlCommand, MF_BYCOMMAND) == static_cast<UINT>(-1)) {
+    int at = -1;
+    bool separatorFirst = false;
+    for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+      const UINT id = GetMenuItemID(menu, i);
+      if (id == kExternalControlBefore) {
+        at = i;
+        separatorFirst = true;
+        break;
+      }
+      if (id == kExternalControlFallback) at = i > 0 && GetMenuItemID(menu, i - 1) == 0 ? i - 1 : i;
+    }
+    InsertMenuW(menu, static_cast<UINT>(at), MF_BYPOSITION | MF_STRING, kExternalControlCommand, kExternalControlText);
+    if (separatorFirst) InsertMenuW(menu, static_cast<UINT>(at + 1), MF_BYPOSITION | MF_SEPARATOR, 0, nullptr);
+  }
+  const bool elsewhere = g_surface->IsOwnedElsewhere() != 0;
+  EnableMenuItem(menu, kExternalControlCommand, MF_BYCOMMAND | (elsewhere ? MF_GRAYED : MF_ENABLED));
+  if (elsewhere) return;
+  const bool on = (g_surface->Flags() & kSurfaceDevicesActive) != 0;
+  CheckMenuItem(menu, kExternalControlCommand, MF_BYCOMMAND | (on ? MF_CHECKED : MF_UNCHECKED));
 }
 
 HRESULT ControlSurface_OnCommand(UINT command) {

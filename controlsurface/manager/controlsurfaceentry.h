@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <string>
 
+#include "kernel/base/qzmetric.h"
+
 class CControlSurface;
 struct IControlSurfaceManager;
 struct IControlSurfaceModal;
@@ -18,8 +20,20 @@ struct IControlSurfaceModal;
 HRESULT ControlSurface_StartViews(HWND frame, const std::wstring& driverFolder);
 // Starts the device host on the frame's initialisation-complete message.
 HRESULT ControlSurface_StartDevices(const std::wstring& driverFolder);
-// Closes both hosts and lets the manager go. 0.
+// Closes both hosts and lets the manager go; the owner of the surfaces first
+// records in the preference block whether its devices were on, for the next
+// start-up. 0.
 int ControlSurface_Shutdown();
+// The settings key the drivers keep their own settings under (installed with the frame).
+void ControlSurface_SetSettingsKey(HQZMETRIC applicationKey);
+// The drivers' saved state under the settings key: written at exit by the
+// owner of the surfaces (both hosts), read back after each host started.
+HRESULT ControlSurface_SaveDeviceState(HQZMETRIC applicationKey);
+HRESULT ControlSurface_RestoreDeviceState(bool viewHost, HQZMETRIC applicationKey);
+// The control views open as the frame closes, recorded under the settings
+// key; at the next start-up they open again.
+HRESULT ControlSurface_RecordOpenViews(HQZMETRIC applicationKey);
+HRESULT ControlSurface_ReopenViews(HQZMETRIC applicationKey);
 // The folder of drivers beside the program file.
 std::wstring ControlSurface_DriverFolder();
 
@@ -39,6 +53,10 @@ LRESULT ControlSurface_OnFrameMessage(WPARAM kind, LPARAM payload);
 // The View menu: the control views' items after `after`; the mixing console
 // command leaves the menu while no view driver is the mixing console.
 void ControlSurface_UpdateViewMenu(HMENU menu, UINT after);
+// The Options menu's "External Control" item, the devices' switch: put in
+// before the separator above Preferences when missing, checked while the
+// devices are on, grayed while another instance owns the surfaces.
+void ControlSurface_UpdateMenu(HMENU menu);
 // The external-control commands: the devices' switch and the views. S_FALSE
 // for a command nobody takes.
 HRESULT ControlSurface_OnCommand(UINT command);

@@ -3,6 +3,7 @@
 #include <objbase.h>
 
 #include "controlsurface/manager/controlsurfacemanager.h"
+#include "controlsurface/views/devicepropertydialog.h"
 #include "framework/appprefs.h"
 
 namespace {
@@ -26,9 +27,13 @@ BOOL ExternalControl_IsActive(CControlSurface* manager) {
   return manager && (manager->Flags() & kSurfaceDevicesActive) ? TRUE : FALSE;
 }
 
-int ExternalControl_Configure(CControlSurface* manager, HWND, int row) {
-  // The drivers here bring no configuration pages of their own.
-  return manager && manager->GetDevice(row) ? 1 : -1;
+int ExternalControl_Configure(CControlSurface* manager, HWND owner, int row) {
+  const ControlDeviceRecord* record = manager ? manager->GetDevice(row) : nullptr;
+  IUnknown* driver = record && manager->DeviceHost() ? manager->DeviceHost()->GetPlugin(record->instance) : nullptr;
+  if (!driver) return -1;
+  const HRESULT hr = DeviceProperties_Show(owner, driver, record->driver.name);
+  driver->Release();
+  return hr == S_OK ? 0 : 1;
 }
 
 std::vector<ExternalControlDriver> ExternalControl_AvailableDrivers(CControlSurface* manager) {
@@ -87,12 +92,23 @@ void ExternalControl_CopySlots(const AppPrefs* from, AppPrefs* to) {
 
 int ExternalControl_ReloadDevices(CControlSurface* manager, const AppPrefs* block) {
   if (!manager) return 0;
-  ExternalControl_RemoveAllDevices(manager);
-  int made = 0;
+  std::vector<CLSID> wanted;
   for (int slot = 0; slot < Slots(block); ++slot) {
     CLSID id{};
     if (FAILED(CLSIDFromString(block->controlPlugIn[slot], &id)) || IsEqualCLSID(id, CLSID_NULL)) continue;
-    if (manager->AddDevice(id) == S_OK) ++made;
+    SurfaceDriverClass entry{};
+    if (manager->DeviceHost() && SUCCEEDED(manager->DeviceHost()->FindPluginClass(id, &entry))) wanted.push_back(id);
   }
+  // The devices that already stand in their places stay as they are (with
+  // what the user set in them); from the first that differs on they are made again.
+  int kept = 0;
+  while (kept < manager->GetDeviceCount() && kept < static_cast<int>(wanted.size()) &&
+         IsEqualCLSID(manager->GetDevice(kept)->driver.clsid, wanted[static_cast<size_t>(kept)]))
+    ++kept;
+  while (manager->GetDeviceCount() > kept && manager->RemoveDevice(manager->GetDeviceCount() - 1) == S_OK) {
+  }
+  int made = kept;
+  for (size_t i = static_cast<size_t>(kept); i < wanted.size(); ++i)
+    if (manager->AddDevice(wanted[i]) == S_OK) ++made;
   return made;
 }

@@ -31,7 +31,9 @@ struct ExternalControlDevice {
 // True when the manager has its device host and this instance owns the surfaces.
 BOOL ExternalControl_IsAvailable(CControlSurface* manager);
 BOOL ExternalControl_IsActive(CControlSurface* manager);
-// Opens the driver's own configuration for the device of that row; 0 when done.
+// Runs the driver's configuration page for the device of that row in its
+// dialog (controlsurface/views/devicepropertydialog.h): 0 once it closed, 1
+// when the driver brings none or it could not be shown, -1 for no device.
 int ExternalControl_Configure(CControlSurface* manager, HWND owner, int row);
 
 // The catalogue's drivers a device can be made of now: not hidden, and a
@@ -44,6 +46,7 @@ void ExternalControl_RemoveAllDevices(CControlSurface* manager);
 // The slots become the active devices' drivers in order, the null identifier after them.
 void ExternalControl_WriteSlots(CControlSurface* manager, AppPrefs* block);
 void ExternalControl_CopySlots(const AppPrefs* from, AppPrefs* to);
-// The devices made again from the block's slots (a driver no longer
-// installed is left out). The number of devices made.
+// The devices the block's slots name, in order (a driver no longer installed
+// is left out): the devices already in their places stay, the others are
+// made again. The number of devices the slots give.
 int ExternalControl_ReloadDevices(CControlSurface* manager, const AppPrefs* block);

@@ -8,12 +8,16 @@
 
 #include <objbase.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "controlsurface/manager/controlsurfaceentry.h"
+#include "controlsurface/manager/devicestate.h"
 #include "controlsurface/tests/surfacefixture.h"
 #include "controlsurface/views/controlviews.h"
+#include "controlsurface/views/devicepropertydialog.h"
 #include "controlsurface/views/controlviewwindow.h"
 #include "kernel/vocabulary/commandids.h"
 
@@ -26,6 +30,7 @@ constexpr wchar_t kPageClass[] = L"TavroTestSurfacePage";
 
 int g_pagesAlive = 0;
 int g_dragMessages = 0;
+int g_applies = 0;
 
 LRESULT CALLBACK PageProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == kSurfaceViewDragMessage) {
@@ -81,7 +86,10 @@ class TestPage final : public IPropertyPage {
   STDMETHODIMP Show(UINT) override { return S_OK; }
   STDMETHODIMP Move(LPCRECT) override { return S_OK; }
   STDMETHODIMP IsPageDirty() override { return S_FALSE; }
-  STDMETHODIMP Apply() override { return S_OK; }
+  STDMETHODIMP Apply() override {
+    ++g_applies;
+    return S_OK;
+  }
   STDMETHODIMP Help(LPCOLESTR) override { return E_NOTIMPL; }
   STDMETHODIMP TranslateAccelerator(MSG*) override { return S_FALSE; }
 
@@ -132,7 +140,7 @@ class PagedDriver final : public ISurfaceDriverSink, public ISpecifyPropertyPage
  private:
   int pages_;
 };
-PagedDriver g_three(3), g_ten(10), g_console(2);
+PagedDriver g_three(3), g_ten(10), g_console(2), g_none(0);
 
 class DriverFactory final : public IClassFactory {
  public:
@@ -223,6 +231,9 @@ TEST_F(ControlViewsTest, ThreePagesGiveTwoViewsThatOpenAndCloseFromTheirMenuItem
   const HWND window = views->Views()[0].window;
   ASSERT_TRUE(IsWindow(window));
   EXPECT_TRUE(IsWindowVisible(window));
+  wchar_t title[64] = {};
+  GetWindowTextW(window, title, 64);
+  EXPECT_STREQ(title, L"Control View 1") << "an untitled page's window is named as its item";
   const HWND page = ControlViewWindow_PageWindow(window);
   ASSERT_NE(page, nullptr);
   wchar_t className[64] = {};
@@ -313,6 +324,118 @@ TEST_F(ControlViewsTest, AnUnavailablePackageDraggedOntoAViewShowsNoDropAndReach
     EXPECT_EQ(ControlView_OnDrag(page, {c.item}, 10, 10, 3), c.drop) << c.what;
     EXPECT_EQ(g_dragMessages, c.messages) << c.what;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The dialog of the device's configuration, once it shows (from another thread), or null.
+HWND WaitForDialog(const wchar_t* caption) {
+  for (int i = 0; i < 500; ++i) {
+    HWND dialog = FindWindowW(L"#32770", caption);
+    if (dialog && IsWindowVisible(dialog)) return dialog;
+    Sleep(10);
+  }
+  return nullptr;
+}
+
+struct DialogSeen {
+  SIZE page{};
+  RECT line{}, ok{}, client{};
+};
+
+// The user's hand: waits for the dialog, reads its layout, then presses
+// Escape or clicks OK with the mouse.
+void Answer(const wchar_t* caption, bool clickOk, DialogSeen* seen, std::atomic<bool>* found) {
+  HWND dialog = WaitForDialog(caption);
+  *found = dialog != nullptr;
+  if (!dialog) {
+    // Close whatever dialog is there, so that the test ends and says what it missed.
+    PostMessageW(FindWindowW(L"#32770", nullptr), WM_COMMAND, IDCANCEL, 0);
+    return;
+  }
+  HWND area = GetDlgItem(dialog, kDevicePropertiesPageArea);
+  HWND page = FindWindowExW(dialog, nullptr, kPageClass, nullptr);
+  RECT r{};
+  if (page) GetClientRect(page, &r);
+  seen->page = {r.right, r.bottom};
+  auto place = [dialog](HWND control) {
+    RECT w{};
+    GetWindowRect(control, &w);
+    MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&w), 2);
+    return w;
+  };
+  (void)area;
+  seen->line = place(GetDlgItem(dialog, kDevicePropertiesLine));
+  HWND ok = GetDlgItem(dialog, IDOK);
+  seen->ok = place(ok);
+  GetClientRect(dialog, &seen->client);
+  if (clickOk) {
+    RECT b{};
+    GetClientRect(ok, &b);
+    const LPARAM at = MAKELPARAM(b.right / 2, b.bottom / 2);
+    PostMessageW(ok, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    PostMessageW(ok, WM_LBUTTONUP, 0, at);
+  } else {
+    PostMessageW(ok, WM_KEYDOWN, VK_ESCAPE, 0);
+  }
+}
+
+// A device's configuration: page 0 in its dialog at the page's size, the
+// line 8 pixels under it and in from both sides, OK under the line at the
+// right; Escape closes without applying, a click on OK applies the page and
+// closes. A driver without pages shows nothing.
+TEST_F(ControlViewsTest, ADevicesConfigurationPageShowsInItsDialogAndOkAppliesIt) {
+  constexpr wchar_t kCaption[] = L"Configure Test Device";
+  for (bool clickOk : {false, true}) {
+    const int appliesBefore = g_applies;
+    DialogSeen seen;
+    std::atomic<bool> found{false};
+    std::thread hand(&Answer, kCaption, clickOk, &seen, &found);
+    const HRESULT hr = DeviceProperties_Show(nullptr, static_cast<ISurfaceDriverSink*>(&g_three), L"Test Device");
+    hand.join();
+    ASSERT_TRUE(found.load()) << "no dialog captioned after the device";
+    EXPECT_EQ(hr, S_OK);
+    EXPECT_EQ(seen.page.cx, 240);
+    EXPECT_EQ(seen.page.cy, 120);
+    EXPECT_EQ(seen.line.top, 128);
+    EXPECT_EQ(seen.line.left, 8);
+    EXPECT_EQ(seen.line.right, 232);
+    EXPECT_EQ(seen.ok.top, 136);
+    EXPECT_EQ(seen.ok.right, 232);
+    EXPECT_EQ(seen.client.right, 240);
+    EXPECT_EQ(seen.client.bottom, seen.ok.bottom + 8);
+    EXPECT_EQ(g_applies - appliesBefore, clickOk ? 1 : 0) << (clickOk ? "OK" : "Escape");
+  }
+  EXPECT_EQ(g_pagesAlive, 0);
+  EXPECT_EQ(DeviceProperties_Show(nullptr, static_cast<ISurfaceDriverSink*>(&g_none), L"Test Device"), S_FALSE);
+}
+
+// The views open as the frame closes are recorded (metric 3500 + number) and
+// open again in the next session; the others stay closed.
+TEST_F(ControlViewsTest, TheViewsOpenAtTheEndOpenAgainInTheNextSession) {
+  const std::wstring product = L"Tavro Control Views Test " + std::to_wstring(GetCurrentProcessId());
+  constexpr DWORD kVersion = 0x0A000000;
+  QzMetric_DeleteUserMetrics(product.c_str(), kVersion);
+  HQZMETRIC key = nullptr;
+  ASSERT_EQ(QzMetric_Open(product.c_str(), kVersion, L"Application", &key), S_OK);
+  Load({ViewClass(kTenPageDriver)});
+  ASSERT_EQ(surface->Views()->OpenNumber(1), S_OK);
+  ASSERT_EQ(surface->Views()->OpenNumber(4), S_OK);
+  EXPECT_EQ(surface->Views()->OpenNumber(9), S_FALSE) << "nine views: numbers 0 to 8";
+  ASSERT_EQ(SurfaceState_RecordOpenViews(surface, key), S_OK);
+  surface->Views()->CloseAll();
+  EXPECT_TRUE(surface->Views()->OpenNumbers().empty());
+  ASSERT_EQ(SurfaceState_ReopenViews(surface, key), S_OK);
+  EXPECT_EQ(surface->Views()->OpenNumbers(), (std::vector<int>{1, 4}));
+  // Closed at the end: closed in the next session.
+  surface->Views()->CloseAll();
+  ASSERT_EQ(SurfaceState_RecordOpenViews(surface, key), S_OK);
+  ASSERT_EQ(SurfaceState_ReopenViews(surface, key), S_OK);
+  EXPECT_TRUE(surface->Views()->OpenNumbers().empty());
+  QzMetric_Close(key);
+  QzMetric_DeleteUserMetrics(product.c_str(), kVersion);
 }
 
 }  // namespace

@@ -8,11 +8,13 @@
 
 #include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "controlsurface/functions/functionlist.h"
 #include "controlsurface/functions/functiontable.h"
 #include "controlsurface/hostservices/hostservices.h"
+#include "controlsurface/hostservices/surfacesettings.h"
 #include "controlsurface/manager/controlsurfacemanager.h"
 #include "controlsurface/tests/surfacefixture.h"
 #include "controlsurface/tests/surfacetestframe.h"
@@ -162,6 +164,117 @@ TEST_F(HostServicesTest, RandomGuidsSizesAndRecordsNeverCrashAndLeaveNothingAllo
   functions->Release();
   frame.commands.clear();
   EXPECT_EQ(spy.Outstanding(), 0) << "every posted copy was freed";
+}
+
+// A driver's own settings, through GetData and SetData: every kind kept and
+// read back under "External Control\External Control\<subkey>" of the
+// program's settings; a number written by its id keeps its value; a deleted
+// string is missing (the record unchanged); subkey names that would reach
+// other keys are refused; without the program's key nothing is kept. Every
+// string handed to the driver is the driver's to free.
+TEST_F(HostServicesTest, ADriversSettingsAreKeptUnderItsOwnSubkey) {
+  CountingMallocSpy spy;
+  ASSERT_TRUE(spy.registered());
+  const std::wstring product = L"Tavro Surface Settings Test " + std::to_wstring(GetCurrentProcessId());
+  constexpr DWORD kVersion = 0x0A000000;
+  QzMetric_DeleteUserMetrics(product.c_str(), kVersion);
+  HQZMETRIC key = nullptr;
+  ASSERT_EQ(QzMetric_Open(product.c_str(), kVersion, L"Application", &key), S_OK);
+  auto record = [](uint32_t kind, const wchar_t* subkey, uint32_t id) {
+    SurfaceSettingRecord r{};
+    r.kind = kind;
+    r.subkey = subkey;
+    r.valueId = id;
+    return r;
+  };
+  auto write = [&](SurfaceSettingRecord r) { return host->SetData(kSurfaceDataSetting, sizeof r, &r); };
+  auto read = [&](SurfaceSettingRecord* r) { return host->GetData(kSurfaceDataSetting, sizeof *r, r); };
+
+  SurfaceSettingRecord text = record(kSurfaceSettingString, L"Fader Box", 5);
+  text.value.text = const_cast<wchar_t*>(L"Bank A");
+  EXPECT_EQ(write(text), E_UNEXPECTED) << "no settings key yet";
+  SurfaceSettings_SetKey(key);
+  ASSERT_EQ(write(text), S_OK);
+  SurfaceSettingRecord back = record(kSurfaceSettingString, L"Fader Box", 5);
+  ASSERT_EQ(read(&back), S_OK);
+  ASSERT_NE(back.value.text, nullptr);
+  EXPECT_STREQ(back.value.text, L"Bank A");
+  EXPECT_EQ(back.size, 7u);
+  CoTaskMemFree(back.value.text);
+
+  SurfaceSettingRecord named = record(kSurfaceSettingNumber, L"Fader Box", 0);
+  named.valueName = L"Bank";
+  named.value.number = 7;
+  ASSERT_EQ(write(named), S_OK);
+  named.value.number = -1;
+  ASSERT_EQ(read(&named), S_OK);
+  EXPECT_EQ(named.value.number, 7);
+  SurfaceSettingRecord byId = record(kSurfaceSettingNumber, L"Fader Box", 9);
+  byId.value.number = 42;
+  ASSERT_EQ(write(byId), S_OK);
+  byId.value.number = 0;
+  ASSERT_EQ(read(&byId), S_OK);
+  EXPECT_EQ(byId.value.number, 42) << "a number by its id is not cut to a boolean";
+  SurfaceSettingRecord flag = record(kSurfaceSettingBoolean, L"Fader Box", 3);
+  flag.value.number = 5;
+  ASSERT_EQ(write(flag), S_OK);
+  flag.value.number = 0;
+  ASSERT_EQ(read(&flag), S_OK);
+  EXPECT_EQ(flag.value.number, 1);
+  SurfaceSettingRecord missing = record(kSurfaceSettingNumber, L"Fader Box", 77);
+  missing.value.number = 123;
+  ASSERT_EQ(read(&missing), S_OK);
+  EXPECT_EQ(missing.value.number, 123) << "a missing number gives the default";
+
+  const uint8_t bytes[] = {1, 2, 3};
+  SurfaceSettingRecord raw = record(kSurfaceSettingBytes, L"Fader Box", 4);
+  raw.value.bytes = const_cast<uint8_t*>(bytes);
+  raw.size = sizeof bytes;
+  ASSERT_EQ(write(raw), S_OK);
+  uint8_t buffer[8] = {};
+  raw.value.bytes = buffer;
+  raw.size = sizeof buffer;
+  ASSERT_EQ(read(&raw), S_OK);
+  EXPECT_EQ(raw.size, 3u);
+  EXPECT_EQ(memcmp(buffer, bytes, sizeof bytes), 0);
+
+  // Deleted, the string is missing and the record is left as it was.
+  SurfaceSettingRecord gone = record(kSurfaceSettingString, L"Fader Box", 5);
+  gone.remove = 1;
+  ASSERT_EQ(write(gone), S_OK);
+  SurfaceSettingRecord after = record(kSurfaceSettingString, L"Fader Box", 5);
+  wchar_t untouched[] = L"mine";
+  after.value.text = untouched;
+  EXPECT_EQ(read(&after), E_INVALIDARG);
+  EXPECT_EQ(after.value.text, untouched);
+
+  // The values are in the driver's own subkey.
+  HKEY own = nullptr;
+  const std::wstring path = std::wstring(QzMetric_GetPath(key)) + L"\\External Control\\External Control\\Fader Box";
+  ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &own), ERROR_SUCCESS);
+  RegCloseKey(own);
+
+  const std::wstring tooLong(kSurfaceSettingSubkeyChars + 1, L'x');
+  const struct {
+    const wchar_t* subkey;
+    uint32_t kind;
+    HRESULT expected;
+  } refused[] = {{L"..\\Application", kSurfaceSettingBoolean, E_INVALIDARG}, {L"a/b", kSurfaceSettingBoolean, E_INVALIDARG},
+                 {L"", kSurfaceSettingBoolean, E_INVALIDARG},  {tooLong.c_str(), kSurfaceSettingBoolean, E_INVALIDARG},
+                 {nullptr, kSurfaceSettingBoolean, E_UNEXPECTED}, {L"Fader Box", 0, E_INVALIDARG},
+                 {L"Fader Box", 5, E_INVALIDARG}};
+  for (const auto& r : refused) {
+    SurfaceSettingRecord bad = record(r.kind, r.subkey, 1);
+    EXPECT_EQ(write(bad), r.expected) << (r.subkey ? static_cast<int>(wcslen(r.subkey)) : -1);
+    EXPECT_EQ(read(&bad), r.expected);
+  }
+  SurfaceSettingRecord sized = record(kSurfaceSettingBoolean, L"Fader Box", 3);
+  EXPECT_EQ(host->GetData(kSurfaceDataSetting, 32, &sized), E_INVALIDARG) << "another size is another record";
+
+  SurfaceSettings_SetKey(nullptr);
+  QzMetric_Close(key);
+  QzMetric_DeleteUserMetrics(product.c_str(), kVersion);
+  EXPECT_EQ(spy.Outstanding(), 0);
 }
 
 // A port that keeps what it is sent; it fails after `failAfter` messages.

@@ -27,15 +27,16 @@ class SinkFactory final : public IClassFactory {
 };
 SinkFactory g_deviceFactory(&g_deviceSink), g_viewFactory(&g_viewSink);
 
-SurfaceDriverClass Entry(const CLSID& clsid, uint32_t flags) {
+}  // namespace
+
+SurfaceDriverClass SurfaceFixture_Entry(const CLSID& clsid, const wchar_t* name, uint32_t flags) {
   SurfaceDriverClass entry{};
   entry.size = sizeof entry;
   entry.clsid = clsid;
+  lstrcpynW(entry.name, name, kSurfaceDriverNameChars);
   entry.flags = flags;
   return entry;
 }
-
-}  // namespace
 
 RecordingSink* SurfaceFixture_DeviceSink() { return &g_deviceSink; }
 RecordingSink* SurfaceFixture_ViewSink() { return &g_viewSink; }
@@ -59,8 +60,8 @@ void SurfaceTest::OpenBoth() {
   // Folders that hold no driver DLL: the fixture's drivers are added by hand.
   ASSERT_EQ(surface->CreateViewHost(L"C:\\no such folder"), S_OK);
   ASSERT_EQ(surface->CreateDeviceHost(L"C:\\no such folder"), S_OK);
-  surface->ViewHost()->AddClass(Entry(kViewSinkClass, kSurfaceDriverAutoLoad), &SurfaceFixture_GetClassObject);
-  surface->DeviceHost()->AddClass(Entry(kDeviceSinkClass, 0), &SurfaceFixture_GetClassObject);
+  surface->ViewHost()->AddClass(SurfaceFixture_Entry(kViewSinkClass, L"", kSurfaceDriverAutoLoad), &SurfaceFixture_GetClassObject);
+  surface->DeviceHost()->AddClass(SurfaceFixture_Entry(kDeviceSinkClass, L"", 0), &SurfaceFixture_GetClassObject);
   ASSERT_EQ(surface->LoadViewDrivers(), S_OK);
   ASSERT_EQ(surface->AddDevice(kDeviceSinkClass), S_OK);
   surface->OpenViewHost();

@@ -55,6 +55,8 @@ class RecordingSink final : public ISurfaceDriverSink {
 // The class objects of the two in-process drivers.
 RecordingSink* SurfaceFixture_DeviceSink();
 RecordingSink* SurfaceFixture_ViewSink();
+// A catalogue entry of a driver class the tests add by hand.
+SurfaceDriverClass SurfaceFixture_Entry(const CLSID& clsid, const wchar_t* name, uint32_t flags);
 HRESULT __stdcall SurfaceFixture_GetClassObject(REFCLSID clsid, REFIID iid, void** out);
 extern const CLSID kDeviceSinkClass;
 extern const CLSID kViewSinkClass;

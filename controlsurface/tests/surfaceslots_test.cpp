@@ -24,15 +24,6 @@ HRESULT __stdcall AnyClass(REFCLSID, REFIID iid, void** out) {
   return SurfaceFixture_GetClassObject(kDeviceSinkClass, iid, out);
 }
 
-SurfaceDriverClass Entry(const CLSID& id, const wchar_t* name, uint32_t flags) {
-  SurfaceDriverClass entry{};
-  entry.size = sizeof entry;
-  entry.clsid = id;
-  lstrcpynW(entry.name, name, kSurfaceDriverNameChars);
-  entry.flags = flags;
-  return entry;
-}
-
 std::wstring Text(const CLSID& id) {
   wchar_t text[40];
   StringFromGUID2(id, text, 40);
@@ -50,10 +41,10 @@ class SurfaceSlotsTest : public SurfaceTest {
   void SetUp() override {
     SurfaceTest::SetUp();
     ASSERT_EQ(surface->CreateDeviceHost(L"C:\\no such folder"), S_OK);
-    surface->DeviceHost()->AddClass(Entry(kFirst, L"First", 0), &AnyClass);
-    surface->DeviceHost()->AddClass(Entry(kSecond, L"Second", 0), &AnyClass);
-    surface->DeviceHost()->AddClass(Entry(kSingle, L"Single", kExternalDriverSingleInstance), &AnyClass);
-    surface->DeviceHost()->AddClass(Entry(kHidden, L"Hidden", kExternalDriverHidden), &AnyClass);
+    surface->DeviceHost()->AddClass(SurfaceFixture_Entry(kFirst, L"First", 0), &AnyClass);
+    surface->DeviceHost()->AddClass(SurfaceFixture_Entry(kSecond, L"Second", 0), &AnyClass);
+    surface->DeviceHost()->AddClass(SurfaceFixture_Entry(kSingle, L"Single", kExternalDriverSingleInstance), &AnyClass);
+    surface->DeviceHost()->AddClass(SurfaceFixture_Entry(kHidden, L"Hidden", kExternalDriverHidden), &AnyClass);
   }
   void TearDown() override {
     ExternalControl_RemoveAllDevices(surface);
@@ -101,6 +92,28 @@ TEST_F(SurfaceSlotsTest, DevicesAreMadeAgainFromTheSlotsAndTheLimitHolds) {
   EXPECT_EQ(ExternalControl_AddDevice(surface, kFirst), S_FALSE);
   EXPECT_EQ(ExternalControl_ReloadDevices(nullptr, &block), 0);
   EXPECT_TRUE(ExternalControl_AvailableDrivers(nullptr).empty());
+}
+
+// Slots read again after the preferences are applied: the devices that stand
+// in their places are the same driver objects (what the user set in them is
+// kept); from the first changed place on they are made again.
+TEST_F(SurfaceSlotsTest, DevicesThatStandInTheirPlacesStayWhenTheSlotsAreReadAgain) {
+  ASSERT_EQ(ExternalControl_AddDevice(surface, kFirst), S_OK);
+  ASSERT_EQ(ExternalControl_AddDevice(surface, kSecond), S_OK);
+  const int first = surface->GetDevice(0)->instance, second = surface->GetDevice(1)->instance;
+  ExternalControl_WriteSlots(surface, &block);
+  EXPECT_EQ(ExternalControl_ReloadDevices(surface, &block), 2);
+  EXPECT_EQ(surface->GetDevice(0)->instance, first);
+  EXPECT_EQ(surface->GetDevice(1)->instance, second);
+  lstrcpyW(block.controlPlugIn[1], Text(kSingle).c_str());
+  lstrcpyW(block.controlPlugIn[2], Text(kSecond).c_str());
+  EXPECT_EQ(ExternalControl_ReloadDevices(surface, &block), 3);
+  ASSERT_EQ(surface->GetDeviceCount(), 3);
+  EXPECT_EQ(surface->GetDevice(0)->instance, first);
+  EXPECT_NE(surface->GetDevice(2)->instance, second) << "made again after the changed place";
+  const auto devices = ExternalControl_ActiveDevices(surface);
+  EXPECT_EQ(devices[1].name, L"Single");
+  EXPECT_EQ(devices[2].name, L"Second");
 }
 
 }  // namespace

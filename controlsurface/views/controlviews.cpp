@@ -6,39 +6,13 @@
 
 #include "controlsurface/host/driverguard.h"
 #include "controlsurface/views/controlviewwindow.h"
+#include "controlsurface/views/surfacepages.h"
 
 namespace {
 
 constexpr int kMenuTextChars = 256;
 
-// The pages a driver lists (its ISpecifyPropertyPages), freed by the caller with CoTaskMemFree.
-HRESULT PagesOf(IUnknown* driver, CAUUID* pages) {
-  *pages = {};
-  ISpecifyPropertyPages* specify = nullptr;
-  HRESULT hr = DriverGuard_Call(
-      [&] { return driver->QueryInterface(IID_ISpecifyPropertyPages, reinterpret_cast<void**>(&specify)); });
-  if (FAILED(hr) || !specify) return FAILED(hr) ? hr : E_NOINTERFACE;
-  hr = DriverGuard_Call([&] { return specify->GetPages(pages); });
-  specify->Release();
-  if (FAILED(hr)) {
-    CoTaskMemFree(pages->pElems);
-    *pages = {};
-  }
-  return hr;
-}
-
-std::wstring TitleOf(IPropertyPage* page) {
-  PROPPAGEINFO info{};
-  info.cb = sizeof info;
-  std::wstring title;
-  if (SUCCEEDED(DriverGuard_Call([&] { return page->GetPageInfo(&info); }))) {
-    if (info.pszTitle) title = info.pszTitle;
-    CoTaskMemFree(info.pszTitle);
-    CoTaskMemFree(info.pszDocString);
-    CoTaskMemFree(info.pszHelpFile);
-  }
-  return title;
-}
+std::wstring TitleOf(IPropertyPage* page) { return SurfacePages_Info(page).title; }
 
 }  // namespace
 
@@ -48,7 +22,7 @@ int ControlViews::PageCount(int device) {
   IUnknown* driver = Driver(device);
   if (!driver) return 0;
   CAUUID pages{};
-  const HRESULT hr = PagesOf(driver, &pages);
+  const HRESULT hr = SurfacePages_List(driver, &pages);
   driver->Release();
   CoTaskMemFree(pages.pElems);
   return SUCCEEDED(hr) ? static_cast<int>(pages.cElems) : 0;
@@ -58,23 +32,7 @@ HRESULT ControlViews::CreatePage(int device, int page, IPropertyPage** out) {
   *out = nullptr;
   IUnknown* driver = Driver(device);
   if (!driver) return E_FAIL;
-  CAUUID pages{};
-  HRESULT hr = PagesOf(driver, &pages);
-  if (SUCCEEDED(hr) && (page < 0 || static_cast<ULONG>(page) >= pages.cElems)) hr = S_FALSE;
-  if (hr == S_OK) {
-    const CLSID id = pages.pElems[page];
-    ISurfacePageFactory* factory = nullptr;
-    if (SUCCEEDED(DriverGuard_Call(
-            [&] { return driver->QueryInterface(IID_ISurfacePageFactory, reinterpret_cast<void**>(&factory)); })) &&
-        factory) {
-      hr = DriverGuard_Call([&] { return factory->CreatePage(id, out); });
-      factory->Release();
-    } else {
-      hr = CoCreateInstance(id, nullptr, CLSCTX_INPROC, IID_IPropertyPage, reinterpret_cast<void**>(out));
-    }
-    if (SUCCEEDED(hr) && !*out) hr = E_FAIL;
-  }
-  CoTaskMemFree(pages.pElems);
+  const HRESULT hr = SurfacePages_Create(driver, page, out);
   driver->Release();
   return hr;
 }
@@ -140,6 +98,21 @@ HRESULT ControlViews::OnCommand(UINT command) {
   return S_FALSE;
 }
 
+std::vector<int> ControlViews::OpenNumbers() {
+  Enumerate();
+  std::vector<int> open;
+  for (const ControlViewEntry& view : views_)
+    if (view.window) open.push_back(view.number);
+  return open;
+}
+
+HRESULT ControlViews::OpenNumber(int number) {
+  Enumerate();
+  for (ControlViewEntry& view : views_)
+    if (view.number == number) return ShowView(view, true);
+  return S_FALSE;
+}
+
 HRESULT ControlViews::ShowView(ControlViewEntry& view, bool bringForward) {
   if (!devices_) return S_FALSE;
   if (view.window) {
@@ -151,8 +124,8 @@ HRESULT ControlViews::ShowView(ControlViewEntry& view, bool bringForward) {
   HRESULT hr = CreatePage(view.device, view.page, &page);
   if (hr != S_OK) return FAILED(hr) ? hr : E_FAIL;
   IUnknown* driver = Driver(view.device);
-  const SurfaceDriverClass* entry = devices_->ViewDeviceClass(view.device);
-  const std::wstring title = !view.title.empty() ? view.title : entry ? std::wstring(entry->name) : L"";
+  // An untitled page's window is named as its menu item is.
+  const std::wstring title = !view.title.empty() ? view.title : L"Control View " + std::to_wstring(view.page);
   HWND window = ControlViewWindow_Create(devices_->ViewOwner(), title.c_str(), page, driver, this);
   if (driver) driver->Release();
   if (!window) {

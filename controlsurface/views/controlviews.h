@@ -57,6 +57,10 @@ class ControlViews {
   // A view command: S_FALSE when no view has it.
   HRESULT OnCommand(UINT command);
   bool HasMixingConsole();
+  // The numbers of the open views.
+  std::vector<int> OpenNumbers();
+  // Opens the view of that number (brought forward when open); S_FALSE when there is none.
+  HRESULT OpenNumber(int number);
   // Opens the view (bringing it forward), or closes it when open and not asked to bring it forward.
   HRESULT ShowView(ControlViewEntry& view, bool bringForward);
   const std::vector<ControlViewEntry>& Views() { Enumerate(); return views_; }

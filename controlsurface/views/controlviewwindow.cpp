@@ -4,49 +4,15 @@
 
 #include "controlsurface/host/driverguard.h"
 #include "controlsurface/views/controlviews.h"
+#include "controlsurface/views/surfacepages.h"
 
 namespace {
 
 constexpr wchar_t kViewClass[] = L"Tavro.ControlView";
 constexpr int kDefaultWidth = 400, kDefaultHeight = 300;
-constexpr LCID kUserDefaultLocale = 1024;
-
-// The page's site: the view's window, nothing more.
-class ViewPageSite final : public IPropertyPageSite {
- public:
-  STDMETHODIMP QueryInterface(REFIID iid, void** out) override {
-    if (!out) return E_POINTER;
-    *out = nullptr;
-    if (!IsEqualIID(iid, IID_IUnknown) && !IsEqualIID(iid, IID_IPropertyPageSite)) return E_NOINTERFACE;
-    *out = static_cast<IPropertyPageSite*>(this);
-    AddRef();
-    return S_OK;
-  }
-  STDMETHODIMP_(ULONG) AddRef() override { return ++refs_; }
-  STDMETHODIMP_(ULONG) Release() override {
-    const ULONG left = --refs_;
-    if (!left) delete this;
-    return left;
-  }
-  STDMETHODIMP OnStatusChange(DWORD) override { return S_OK; }
-  STDMETHODIMP GetLocaleID(LCID* locale) override {
-    if (!locale) return E_POINTER;
-    *locale = kUserDefaultLocale;
-    return S_OK;
-  }
-  STDMETHODIMP GetPageContainer(IUnknown** out) override {
-    if (out) *out = nullptr;
-    return S_FALSE;
-  }
-  STDMETHODIMP TranslateAccelerator(MSG*) override { return S_FALSE; }
-
- private:
-  ULONG refs_ = 0;
-};
-
 struct ViewWindow {
   IPropertyPage* page;
-  ViewPageSite* site;
+  SurfacePageSite* site;
   ControlViews* views;
   SIZE size;
 };
@@ -117,20 +83,15 @@ HWND ControlViewWindow_Create(HWND owner, const wchar_t* title, IPropertyPage* p
   if (!page || !RegisterViewClass()) return nullptr;
   auto* w = new (std::nothrow) ViewWindow{nullptr, nullptr, views, {kDefaultWidth, kDefaultHeight}};
   if (!w) return nullptr;
-  w->site = new (std::nothrow) ViewPageSite;
+  w->site = new (std::nothrow) SurfacePageSite;
   if (!w->site) {
     delete w;
     return nullptr;
   }
   w->site->AddRef();
   // The page's size decides the window's.
-  PROPPAGEINFO info{};
-  info.cb = sizeof info;
-  if (SUCCEEDED(DriverGuard_Call([&] { return page->GetPageInfo(&info); })) && info.size.cx > 0 && info.size.cy > 0)
-    w->size = info.size;
-  CoTaskMemFree(info.pszTitle);
-  CoTaskMemFree(info.pszDocString);
-  CoTaskMemFree(info.pszHelpFile);
+  const SurfacePageInfo info = SurfacePages_Info(page);
+  if (info.size.cx > 0) w->size = info.size;
   RECT frame{0, 0, w->size.cx, w->size.cy};
   const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_CLIPCHILDREN;
   AdjustWindowRectEx(&frame, style, FALSE, WS_EX_TOOLWINDOW);

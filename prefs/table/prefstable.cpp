@@ -71,6 +71,7 @@ const PrefRow kRows[] = {
     {L"Control Plug-in 4", PREF_AT(controlPlugIn[3]), PREF_TEXT, 10765},
     {L"Control Plug-in 5", PREF_AT(controlPlugIn[4]), PREF_TEXT, 10766},
     {L"Control Plug-in 6", PREF_AT(controlPlugIn[5]), PREF_TEXT, 10767},
+    {L"External Control Active on Startup", PREF_AT(externalControlActiveOnStartup), PREF_INT, 10768},
     {nullptr, PREF_AT(resetFpuParanoia), PREF_BOOL, 10542},
     {nullptr, PREF_AT(engine.engineTime), PREF_TIME, 10081},
     {nullptr, PREF_AT(defaultPanMode), PREF_INT, 10640},

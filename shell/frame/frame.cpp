@@ -386,6 +386,7 @@ void OnClose(FrameContext* context) {
   // Stopping playback and recording comes with the transport's commands.
   TransportClient_StopPreview();
   context->closing = TRUE;
+  FrameSurfaces_OnClosing();    // while the control views' windows still exist
   FrameDocks_Destroy(context);  // while the floating tool windows still exist
   DestroyWindow(context->frame);
 }

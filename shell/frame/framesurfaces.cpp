@@ -18,24 +18,35 @@ void OnRefresh(void*, const RefreshMasks& masks) {
 }  // namespace
 
 void FrameSurfaces_Start(HWND frame) {
+  ControlSurface_SetSettingsKey(g_appState.applicationKey);
   // A manager that cannot start leaves the program without surfaces, as
   // without a MIDI engine; the host's log says which drivers it skipped.
-  ControlSurface_StartViews(frame, ControlSurface_DriverFolder());
+  if (ControlSurface_StartViews(frame, ControlSurface_DriverFolder()) == S_OK)
+    ControlSurface_RestoreDeviceState(true, g_appState.applicationKey);
   Refresh_Register(REFRESH_ORDER_ALWAYS, &OnRefresh, nullptr);
 }
 
 void FrameSurfaces_OnInitComplete() {
   ControlSurface_Suspend(false);
-  ControlSurface_StartDevices(ControlSurface_DriverFolder());
-  // The devices the preferences name, in their order.
+  // The control views open at the end of the last session.
+  ControlSurface_ReopenViews(g_appState.applicationKey);
+  if (FAILED(ControlSurface_StartDevices(ControlSurface_DriverFolder()))) return;
+  // The devices the preferences name, in their order, with what they kept
+  // from the last session, switched on when they were on at its end.
   ExternalControl_ReloadDevices(ControlSurface_Manager(), &g_appPrefs);
+  ControlSurface_RestoreDeviceState(false, g_appState.applicationKey);
+  if (g_appPrefs.externalControlActiveOnStartup) ControlSurface_Activate(true);
 }
+
+void FrameSurfaces_OnClosing() { ControlSurface_RecordOpenViews(g_appState.applicationKey); }
 
 LRESULT FrameSurfaces_OnMessage(WPARAM kind, LPARAM payload) { return ControlSurface_OnFrameMessage(kind, payload); }
 
 void FrameSurfaces_Stop() {
   Refresh_Unregister(&OnRefresh, nullptr);
+  ControlSurface_SaveDeviceState(g_appState.applicationKey);
   ControlSurface_Shutdown();
+  ControlSurface_SetSettingsKey(nullptr);
 }
 
 HRESULT ViewCommand_MixConsole(CommandCall* call) {

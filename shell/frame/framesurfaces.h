@@ -9,5 +9,7 @@
 
 void FrameSurfaces_Start(HWND frame);
 void FrameSurfaces_OnInitComplete();
+// The user closes the frame: which control views are open is recorded.
+void FrameSurfaces_OnClosing();
 LRESULT FrameSurfaces_OnMessage(WPARAM kind, LPARAM payload);
 void FrameSurfaces_Stop();

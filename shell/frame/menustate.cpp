@@ -207,6 +207,7 @@ void UpdateOptionsMenu(HMENU popup) {
   TrackViewContext* timeline = MainTimeline_Current ? MainTimeline_Current->ctx : nullptr;
   Check(popup, CMD_TRANSPORT_LOOP_PLAYBACK, timeline && TrackView_IsLoopOn(timeline));
   UpdateSyncItems(popup);
+  ControlSurface_UpdateMenu(popup);
 }
 
 void UpdateHelpMenu(HMENU popup) {

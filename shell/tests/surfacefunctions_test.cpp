@@ -9,6 +9,8 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <tuple>
+#include <vector>
 
 #include "controlsurface/channels/channellist.h"
 #include "controlsurface/functions/functionlist.h"
@@ -18,6 +20,10 @@
 #include "framework/appprefs.h"
 #include "model/mixer/audioproperties.h"
 #include "shell/tests/frametransportfixture.h"
+#include "kernel/base/qzlist.h"
+#include "model/core/markers.h"
+#include "timeline/headers/trackheight.h"
+#include "timeline/rulers/markerbar.h"
 #include "timeline/view/trackviewcursor.h"
 #include "timeline/view/trackviewplayback.h"
 
@@ -195,6 +201,107 @@ TEST_F(SurfaceFunctionsTest, HandlerRowsChangeWhatTheStripAndTheProjectShow) {
   ASSERT_EQ(RunFromDriver(L"TrackView.Zoom.Out"), S_OK);
   ASSERT_TRUE(PumpRequests());
   EXPECT_EQ(strip->panes[kPaneHorizontalBar]->data.horizontal.zoomLevel, before);
+}
+
+// The marker bar's markers and regions as (position, length, region) rows.
+using MarkerRow = std::tuple<int64_t, int64_t, bool>;
+std::vector<MarkerRow> MarkerRows(TrackViewContext* strip) {
+  std::vector<MarkerRow> rows;
+  tQZLIST* list = MarkerBar_GetList(strip, strip->panes[kPaneMarkerBar]);
+  for (int i = 0; list && i < list->count; ++i) {
+    const _qzmarker* m = *QzList_Item<_qzmarker*>(list, i);
+    rows.push_back({m->position, (m->flags & QZMARKER_F_REGION) ? m->length : 0, (m->flags & QZMARKER_F_REGION) != 0});
+  }
+  return rows;
+}
+
+// The marker rows from a driver: markers and regions inserted at the edit
+// time and the selection, the cursor moved to the next marker (extending the
+// selection with SelectCursorTo), a marker removed where the cursor stands and
+// the region that is the time selection; the loop region selected, the focus
+// moved down and up the tracks (extending the track selection), and the focus
+// track maximised. The times are frames of the project, as the edit
+// time is.
+TEST_F(SurfaceFunctionsTest, MarkerRowsInsertFindAndRemoveMarkersAndRegions) {
+  TrackViewContext* strip = Strip();
+  ASSERT_NE(strip, nullptr);
+  // Thirty frames of the project's 29.97 fps: markers go in on frames.
+  constexpr int64_t kStep = 10010010;
+  auto run = [&](const wchar_t* name) {
+    ASSERT_EQ(RunFromDriver(name), S_OK);
+    ASSERT_TRUE(PumpRequests());
+  };
+  TrackView_SetCursorAndSelection(strip, 2 * kStep, 0, 0);
+  run(L"TrackView.Insert.Marker");
+  TrackView_SetCursorAndSelection(strip, 5 * kStep, 0, 0);
+  run(L"TrackView.Insert.Marker");
+  run(L"TrackView.Insert.Marker");  // one marker at a time
+  EXPECT_EQ(MarkerRows(strip), (std::vector<MarkerRow>{{2 * kStep, 0, false}, {5 * kStep, 0, false}}));
+
+  TrackView_SetCursorAndSelection(strip, kStep, 0, 0);
+  run(L"TrackView.CursorTo.RightByMarker");
+  EXPECT_EQ(TrackView_GetCursorTime(strip), 2 * kStep);
+  run(L"TrackView.SelectCursorTo.RightByMarker");
+  int64_t start = 0, length = 0;
+  TrackView_GetSelection(strip, &start, &length);
+  EXPECT_EQ(start, 2 * kStep);
+  EXPECT_EQ(length, 3 * kStep) << "the selection reaches the next marker";
+  TrackView_SetCursorAndSelection(strip, 5 * kStep, 0, 0);
+  run(L"TrackView.CursorTo.LeftByMarker");
+  EXPECT_EQ(TrackView_GetCursorTime(strip), 2 * kStep);
+
+  TrackView_SetCursorAndSelection(strip, 5 * kStep, 0, 0);
+  run(L"TrackView.Remove.Marker");
+  EXPECT_EQ(MarkerRows(strip), (std::vector<MarkerRow>{{2 * kStep, 0, false}}));
+  TrackView_SetCursorAndSelection(strip, 3 * kStep, 0, 0);
+  run(L"TrackView.Remove.Marker");  // none at the cursor
+  EXPECT_EQ(MarkerRows(strip).size(), 1u);
+
+  TrackView_SetCursorAndSelection(strip, 6 * kStep, 2 * kStep, 0);
+  run(L"TrackView.Insert.Region");
+  EXPECT_EQ(MarkerRows(strip),
+            (std::vector<MarkerRow>{{2 * kStep, 0, false}, {6 * kStep, 2 * kStep, true}}));
+  run(L"TrackView.Remove.Region");
+  EXPECT_EQ(MarkerRows(strip), (std::vector<MarkerRow>{{2 * kStep, 0, false}}));
+
+  strip->loopStart = kStep;
+  strip->loopLength = 4 * kStep;
+  run(L"TrackView.Select.Loop");
+  TrackView_GetSelection(strip, &start, &length);
+  EXPECT_EQ(start, kStep);
+  EXPECT_EQ(length, 4 * kStep);
+
+  // The focus moves down and back up a second track; SelectFocus takes both tracks.
+  ASSERT_NE(ToneTrack(10 * int64_t(kRate)), nullptr);
+  strip->focusTrack = 0;
+  run(L"TrackView.Track.FocusDown");
+  EXPECT_EQ(strip->focusTrack, 1);
+  run(L"TrackView.Track.SelectFocusUp");
+  EXPECT_EQ(strip->focusTrack, 0);
+  int selected = 0;
+  for (int i = 0; i < Project_GetTrackCount(project); ++i)
+    selected += (Project_GetTrackAt(project, i)->flags & QZTRACK_F_SELECTED) ? 1 : 0;
+  EXPECT_EQ(selected, 2) << "extending, both tracks are selected";
+  run(L"TrackView.Track.FocusUp");
+  EXPECT_EQ(strip->focusTrack, 0) << "no track above the first";
+  // The selected tracks move one place: the first alone down below the second, then back up.
+  QZTRACK* top = Project_GetTrackAt(project, 0);
+  run(L"TrackView.Track.FocusDown");
+  run(L"TrackView.Track.FocusUp");  // the first track alone selected
+  ASSERT_EQ(Project_GetTrackAt(project, 1)->flags & QZTRACK_F_SELECTED, 0u);
+  run(L"TrackView.Move.SelectTracksDown");
+  EXPECT_EQ(Project_GetTrackAt(project, 1), top) << "moved below the second";
+  run(L"TrackView.Move.SelectTracksDown");
+  EXPECT_EQ(Project_GetTrackAt(project, 1), top) << "the last track goes no further";
+  run(L"TrackView.Move.SelectTracksUp");
+  EXPECT_EQ(Project_GetTrackAt(project, 0), top) << "and back up";
+
+  strip->focusTrack = 0;
+  ASSERT_FALSE(TrackView_IsTrackMaximized(strip));
+  run(L"TrackView.Track.MaxTrackHeight");
+  EXPECT_TRUE(TrackView_IsTrackMaximized(strip));
+  run(L"TrackView.Track.MaxTrackHeight");
+  EXPECT_FALSE(TrackView_IsTrackMaximized(strip)) << "again, the track goes back";
 }
 
 }  // namespace

@@ -14,6 +14,18 @@
 // a number it offers that many property pages (page 0 its configuration,
 // the others control views), each an untitled 200 x 100 page painted in
 // kPageColour.
+//
+// The DLL also offers "Recording Device", a class that does not load on its
+// own: a device the user adds in the External control preferences. It logs
+// to "<base>-device.txt" (and ".msg") and keeps a text between sessions
+// through IPersistStream: TAVRO_SURFACE_DEVICE_STATE, when set, is the text it
+// starts with; it writes "saved <text>" when the program saves it and
+// "loaded <text>" when the program gives it back. Its one page, its
+// configuration ("Recording Device Setup", painted as the views' pages),
+// writes "applied" when the program applies it. When its host opens it keeps
+// TAVRO_SURFACE_DEVICE_SETTING, when set, as a setting of its own through the
+// host services, and writes the setting it reads back ("setting <text>", or
+// "setting missing").
 #include <windows.h>
 #include <unknwn.h>
 
@@ -22,6 +34,7 @@
 #include <cstdlib>
 #include <new>
 #include <string>
+#include <utility>
 
 #include "controlsurface/host/surfacedriverapi.h"
 
@@ -29,7 +42,13 @@ namespace {
 
 // {3E0B1A52-7C61-4F0E-A5D2-1B9C64E7F301}
 constexpr CLSID kRecordingDriverClass = {0x3E0B1A52, 0x7C61, 0x4F0E, {0xA5, 0xD2, 0x1B, 0x9C, 0x64, 0xE7, 0xF3, 0x01}};
+// {3E0B1A52-7C61-4F0E-A5D2-1B9C64E7F302}
+constexpr CLSID kRecordingDeviceClass = {0x3E0B1A52, 0x7C61, 0x4F0E, {0xA5, 0xD2, 0x1B, 0x9C, 0x64, 0xE7, 0xF3, 0x02}};
 constexpr int kWriteSteps = 10;
+// The title of the device's configuration page.
+constexpr wchar_t kDevicePageTitle[] = L"Recording Device Setup";
+// The longest text the device keeps.
+constexpr uint32_t kMaxStateChars = 256;
 constexpr uint32_t kVolumeField = 0x8;
 
 std::wstring EnvironmentText(const wchar_t* name) {
@@ -75,9 +94,10 @@ LRESULT CALLBACK PageProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
   return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
-// A page that is one painted child window.
+// A page that is one painted child window. With a log, Apply writes "applied" to it.
 class ColourPage final : public IPropertyPage {
  public:
+  ColourPage(const wchar_t* title, std::wstring log) : title_(title), log_(std::move(log)) {}
   STDMETHODIMP QueryInterface(REFIID iid, void** out) override {
     if (!out) return E_POINTER;
     *out = nullptr;
@@ -119,6 +139,11 @@ class ColourPage final : public IPropertyPage {
   STDMETHODIMP GetPageInfo(PROPPAGEINFO* info) override {
     if (!info) return E_POINTER;
     info->pszTitle = nullptr;
+    if (title_) {
+      const size_t bytes = (wcslen(title_) + 1) * sizeof(wchar_t);
+      info->pszTitle = static_cast<LPOLESTR>(CoTaskMemAlloc(bytes));
+      if (info->pszTitle) memcpy(info->pszTitle, title_, bytes);
+    }
     info->size = {kPageWidth, kPageHeight};
     info->pszDocString = nullptr;
     info->pszHelpFile = nullptr;
@@ -132,7 +157,10 @@ class ColourPage final : public IPropertyPage {
     return S_OK;
   }
   STDMETHODIMP IsPageDirty() override { return S_FALSE; }
-  STDMETHODIMP Apply() override { return S_OK; }
+  STDMETHODIMP Apply() override {
+    if (!log_.empty()) AppendLine(log_, "applied");
+    return S_OK;
+  }
   STDMETHODIMP Help(LPCOLESTR) override { return E_NOTIMPL; }
   STDMETHODIMP TranslateAccelerator(MSG*) override { return S_FALSE; }
 
@@ -142,15 +170,24 @@ class ColourPage final : public IPropertyPage {
     if (site_) site_->Release();
   }
   std::atomic<LONG> refs_{0};
+  const wchar_t* title_;
+  std::wstring log_;
   IPropertyPageSite* site_ = nullptr;
   HWND window_ = nullptr;
 };
 
 class RecordingDriver final : public ISurfaceDriverSink, public ISurfaceDriverStart, public ISpecifyPropertyPages,
-                              public ISurfacePageFactory {
+                              public ISurfacePageFactory, public IPersistStream {
  public:
-  RecordingDriver() {
+  explicit RecordingDriver(bool device) : device_(device) {
     base_ = EnvironmentText(L"TAVRO_SURFACE_LOG");
+    if (device_) {
+      if (!base_.empty()) base_ += L"-device";
+      state_ = Narrow(EnvironmentText(L"TAVRO_SURFACE_DEVICE_STATE").c_str());
+      setting_ = EnvironmentText(L"TAVRO_SURFACE_DEVICE_SETTING");
+      pages_ = 1;  // its configuration
+      return;  // a device only listens, keeps its text and offers its configuration
+    }
     functionsToRun_ = EnvironmentText(L"TAVRO_SURFACE_RUN");
     pages_ = _wtoi(EnvironmentText(L"TAVRO_SURFACE_PAGES").c_str());
     const std::wstring target = EnvironmentText(L"TAVRO_SURFACE_WRITE_VOLUME");
@@ -171,6 +208,8 @@ class RecordingDriver final : public ISurfaceDriverSink, public ISurfaceDriverSt
       *out = static_cast<ISpecifyPropertyPages*>(this);
     else if (IsEqualIID(iid, IID_ISurfacePageFactory) && pages_ > 0)
       *out = static_cast<ISurfacePageFactory*>(this);
+    else if ((IsEqualIID(iid, IID_IPersistStream) || IsEqualIID(iid, IID_IPersist)) && device_)
+      *out = static_cast<IPersistStream*>(this);
     else
       return E_NOINTERFACE;
     AddRef();
@@ -218,6 +257,7 @@ class RecordingDriver final : public ISurfaceDriverSink, public ISurfaceDriverSt
     AppendLine(base_ + L".txt", line);
     if (IsEqualGUID(message->id, kSurfaceMsgObjectChanged) && (message->param1 & kVolumeField) && message->even[0])
       ReadVolume(message->even[0]);
+    if (device_ && IsEqualGUID(message->id, kSurfaceMsgHostOpen) && message->param0 == 1) KeepSetting();
     if (writeVolume_ && !writer_) StartWriter();
     if (!functionsToRun_.empty() && !runner_ && FirstTrack()) StartRunner();
     if (IsEqualGUID(message->id, kSurfaceMsgDisplayRefresh) && host_) {
@@ -242,9 +282,44 @@ class RecordingDriver final : public ISurfaceDriverSink, public ISurfaceDriverSt
   }
   STDMETHODIMP CreatePage(REFCLSID, IPropertyPage** out) override {
     if (!out) return E_POINTER;
-    *out = new (std::nothrow) ColourPage;
+    *out = device_ ? new (std::nothrow) ColourPage(kDevicePageTitle, base_.empty() ? L"" : base_ + L".txt")
+                   : new (std::nothrow) ColourPage(nullptr, L"");
     if (!*out) return E_OUTOFMEMORY;
     (*out)->AddRef();
+    return S_OK;
+  }
+
+  // The device's text: a 32-bit count of characters, then the characters.
+  STDMETHODIMP GetClassID(CLSID* id) override {
+    if (!id) return E_POINTER;
+    *id = kRecordingDeviceClass;
+    return S_OK;
+  }
+  STDMETHODIMP IsDirty() override { return S_OK; }
+  STDMETHODIMP Load(IStream* stream) override {
+    if (!stream) return E_POINTER;
+    uint32_t count = 0;
+    ULONG read = 0;
+    if (FAILED(stream->Read(&count, sizeof count, &read)) || read != sizeof count || count > kMaxStateChars)
+      return E_FAIL;
+    std::string text(count, '\0');
+    if (count && (FAILED(stream->Read(&text[0], count, &read)) || read != count)) return E_FAIL;
+    state_ = text;
+    if (!base_.empty()) AppendLine(base_ + L".txt", "loaded " + state_);
+    return S_OK;
+  }
+  STDMETHODIMP Save(IStream* stream, BOOL) override {
+    if (!stream) return E_POINTER;
+    const uint32_t count = static_cast<uint32_t>(state_.size());
+    ULONG written = 0;
+    HRESULT hr = stream->Write(&count, sizeof count, &written);
+    if (SUCCEEDED(hr) && count) hr = stream->Write(state_.data(), count, &written);
+    if (SUCCEEDED(hr) && !base_.empty()) AppendLine(base_ + L".txt", "saved " + state_);
+    return hr;
+  }
+  STDMETHODIMP GetSizeMax(ULARGE_INTEGER* size) override {
+    if (!size) return E_POINTER;
+    size->QuadPart = sizeof(uint32_t) + kMaxStateChars;
     return S_OK;
   }
 
@@ -258,6 +333,23 @@ class RecordingDriver final : public ISurfaceDriverSink, public ISurfaceDriverSt
 
  private:
   ~RecordingDriver() { Stop(); }
+
+  // The device's own setting: written when given, then read back.
+  void KeepSetting() {
+    if (!host_) return;
+    SurfaceSettingRecord record{};
+    record.kind = kSurfaceSettingString;
+    record.subkey = L"Recording Device";
+    record.valueId = 1;
+    if (!setting_.empty()) {
+      record.value.text = const_cast<wchar_t*>(setting_.c_str());
+      host_->SetData(kSurfaceDataSetting, sizeof record, &record);
+    }
+    record.value.text = nullptr;
+    const HRESULT hr = host_->GetData(kSurfaceDataSetting, sizeof record, &record);
+    AppendLine(base_ + L".txt", "setting " + (SUCCEEDED(hr) && record.value.text ? Narrow(record.value.text) : std::string("missing")));
+    if (SUCCEEDED(hr)) CoTaskMemFree(record.value.text);
+  }
 
   void ReadVolume(uint32_t handle) {
     if (!channels_) return;
@@ -369,6 +461,9 @@ class RecordingDriver final : public ISurfaceDriverSink, public ISurfaceDriverSt
   }
 
   std::atomic<LONG> refs_{0};
+  bool device_ = false;
+  std::string state_;
+  std::wstring setting_;
   std::wstring base_;
   IMPCtrlChannelList* channels_ = nullptr;
   IMPControlFunctionList* functions_ = nullptr;
@@ -384,6 +479,7 @@ class RecordingDriver final : public ISurfaceDriverSink, public ISurfaceDriverSt
 
 class Factory final : public IClassFactory {
  public:
+  explicit Factory(bool device) : device_(device) {}
   STDMETHODIMP QueryInterface(REFIID iid, void** out) override {
     if (!out) return E_POINTER;
     if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IClassFactory)) {
@@ -397,7 +493,7 @@ class Factory final : public IClassFactory {
   STDMETHODIMP_(ULONG) Release() override { return 1; }
   STDMETHODIMP CreateInstance(IUnknown* outer, REFIID iid, void** out) override {
     if (outer) return CLASS_E_NOAGGREGATION;
-    auto* driver = new (std::nothrow) RecordingDriver;
+    auto* driver = new (std::nothrow) RecordingDriver(device_);
     if (!driver) return E_OUTOFMEMORY;
     driver->AddRef();
     const HRESULT hr = driver->QueryInterface(iid, out);
@@ -405,26 +501,37 @@ class Factory final : public IClassFactory {
     return hr;
   }
   STDMETHODIMP LockServer(BOOL) override { return S_OK; }
+
+ private:
+  bool device_;
 };
-Factory g_factory;
+Factory g_driverFactory(false), g_deviceFactory(true);
 
 }  // namespace
 
 extern "C" __declspec(dllexport) int __stdcall SurfaceDriver_GetClasses(SurfaceDriverClass* classes, int capacity) {
-  if (classes && capacity >= 1) {
+  constexpr int kClasses = 2;
+  const struct {
+    CLSID clsid;
+    const wchar_t* name;
+    uint32_t flags;
+  } kEntries[kClasses] = {{kRecordingDriverClass, L"Recording Driver", kSurfaceDriverAutoLoad},
+                          {kRecordingDeviceClass, L"Recording Device", 0}};
+  for (int i = 0; classes && i < kClasses && i < capacity; ++i) {
     SurfaceDriverClass entry{};
     entry.size = sizeof entry;
-    entry.clsid = kRecordingDriverClass;
-    lstrcpynW(entry.name, L"Recording Driver", kSurfaceDriverNameChars);
-    entry.flags = kSurfaceDriverAutoLoad;
-    classes[0] = entry;
+    entry.clsid = kEntries[i].clsid;
+    lstrcpynW(entry.name, kEntries[i].name, kSurfaceDriverNameChars);
+    entry.flags = kEntries[i].flags;
+    classes[i] = entry;
   }
-  return 1;
+  return kClasses;
 }
 
 extern "C" __declspec(dllexport) HRESULT __stdcall DllGetClassObject(REFCLSID clsid, REFIID iid, void** out) {
   if (!out) return E_POINTER;
   *out = nullptr;
-  if (!IsEqualCLSID(clsid, kRecordingDriverClass)) return CLASS_E_CLASSNOTAVAILABLE;
-  return g_factory.QueryInterface(iid, out);
+  if (IsEqualCLSID(clsid, kRecordingDriverClass)) return g_driverFactory.QueryInterface(iid, out);
+  if (IsEqualCLSID(clsid, kRecordingDeviceClass)) return g_deviceFactory.QueryInterface(iid, out);
+  return CLASS_E_CLASSNOTAVAILABLE;
 }

@@ -6,7 +6,9 @@
 // quarter frames a second. The program started again shows the choice. The
 // Audio device page: the stored recording offset shown in samples and
 // milliseconds, the silent clocked model chosen with the keys and kept. The
-// External control page: a smoothness typed with the keys kept in tenths.
+// External control page: a smoothness typed with the keys kept in tenths; a
+// device added there with the mouse, switched on with Options > External
+// Control, is on again in the next session with what it kept.
 // The Editing page: a new still image's length typed in seconds is the
 // length of the event of a still image the program opens afterwards.
 // The CD Settings page: the strict Red Book verification clicked off, kept
@@ -24,6 +26,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -53,7 +56,7 @@ constexpr const wchar_t* kTouched[] = {L"10327", L"10328", L"10677", L"10336", L
                                        L"10491", L"10492", L"11199", L"11303", L"10450", L"10160",
                                        L"11350", L"10687", L"11059", L"11047", L"11048", L"11049", L"10952", L"11046",
                                        L"11351", L"11352", L"11353", L"10310", L"10311", L"10120", L"10121", L"10122",
-                                       L"10123", L"10124", L"10125", L"10126", L"10127"};
+                                       L"10123", L"10124", L"10125", L"10126", L"10127", L"10762", L"10768"};
 // Controls of the pages.
 constexpr int kTimeCodeOut = 1334, kTimeCodeOutRate = 1320;
 constexpr int kDriverModel = 1516, kOffsetText = 1730, kAutoLatency = 1727;
@@ -68,6 +71,12 @@ constexpr int kAudioOffFrames = 33184, kEnvelopeFadeEdit = 1584, kEnvelopeFadePl
 constexpr int kFrameNumbers = 1604, kThumbnailsShown = 3804, kGridAcross = 1535, kGridDown = 1533, kTopFadeColour = 1592;
 constexpr int kStrictRedBook = 1779, kLegacyDiscDrivers = 2207, kCdDefaults = 1774;
 constexpr int kSmoothAutomation = 1945, kMotionSmoothness = 3793, kAvailableDevices = 1210, kAddDevice = 1263;
+constexpr int kDeviceList = 1222;
+// The control-surface test driver's device class ("External Control Drivers" beside the program).
+constexpr wchar_t kRecordingDevice[] = L"Recording Device";
+constexpr wchar_t kDeviceConfiguration[] = L"Configure Recording Device Setup", kDevicePage[] = L"TavroRecordingDriverPage";
+constexpr wchar_t kRecordingDeviceClass[] = L"{3E0B1A52-7C61-4F0E-A5D2-1B9C64E7F302}";
+constexpr wchar_t kSurfaceStateKey[] = L"Software\\Tavro Raz\\10.0\\Application\\External Control";
 
 std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
 
@@ -312,8 +321,9 @@ TEST(DevicePagesJourney, AudioDevicePageShowsTheStoredOffsetAndKeepsTheChosenMod
   CheckAfterRestart(kDriverModel, [](HWND page) { EXPECT_EQ(Selected(GetDlgItem(page, kDriverModel)), kSilentModel); });
 }
 
-// The External control page: no driver to add here (the test driver loads on
-// its own), and a smoothness typed with the keys is kept in tenths.
+// The External control page: the test driver's device class is offered (its
+// view class, which loads on its own, is not), and a smoothness typed with
+// the keys is kept in tenths.
 TEST(DevicePagesJourney, ExternalControlPageKeepsATypedSmoothnessInTenths) {
   StoreReset reset;
   {
@@ -321,8 +331,9 @@ TEST(DevicePagesJourney, ExternalControlPageKeepsATypedSmoothnessInTenths) {
     HWND sheet = nullptr;
     HWND page = StartOnPage(program, L"", kSmoothAutomation, &sheet);
     ASSERT_NE(page, nullptr) << "no External control page; " << program.Failure();
-    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page, kAvailableDevices)));
-    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page, kAddDevice)));
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(page, kAvailableDevices)));
+    EXPECT_EQ(ComboItems(GetDlgItem(page, kAvailableDevices)), std::vector<std::wstring>{kRecordingDevice});
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(page, kAddDevice)));
     HWND edit = GetDlgItem(page, kMotionSmoothness);
     TypeInto(program, edit, {'1', '2', VK_OEM_PERIOD, '3', '4'});
     ASSERT_STEP(program.WaitUntil([&] { return WindowText(edit) == L"12.3"; }), program) << "shown as kept once left: " << Narrow(WindowText(edit));
@@ -336,6 +347,128 @@ TEST(DevicePagesJourney, ExternalControlPageKeepsATypedSmoothnessInTenths) {
     EXPECT_EQ(program.Close(), 0u) << program.Failure();
   }
   CheckAfterRestart(kSmoothAutomation, [](HWND page) { EXPECT_EQ(WindowText(GetDlgItem(page, kMotionSmoothness)), L"12.3"); });
+}
+
+// The lines the test driver's device wrote so far.
+std::vector<std::string> DeviceLines(const std::wstring& path) {
+  std::vector<std::string> lines;
+  std::ifstream in(path.c_str());
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+size_t CountStarting(const std::vector<std::string>& lines, const std::string& start, size_t from = 0) {
+  size_t n = 0;
+  for (size_t i = from; i < lines.size(); ++i) n += lines[i].compare(0, start.size(), start) == 0 ? 1 : 0;
+  return n;
+}
+
+// The device's log, the text it starts with and the setting it keeps.
+class DeviceEnvironment {
+ public:
+  DeviceEnvironment(const std::wstring& log, const wchar_t* state, const wchar_t* setting) {
+    SetEnvironmentVariableW(L"TAVRO_SURFACE_LOG", log.c_str());
+    SetEnvironmentVariableW(L"TAVRO_SURFACE_DEVICE_STATE", state);
+    SetEnvironmentVariableW(L"TAVRO_SURFACE_DEVICE_SETTING", setting);
+  }
+  ~DeviceEnvironment() {
+    SetEnvironmentVariableW(L"TAVRO_SURFACE_LOG", nullptr);
+    SetEnvironmentVariableW(L"TAVRO_SURFACE_DEVICE_STATE", nullptr);
+    SetEnvironmentVariableW(L"TAVRO_SURFACE_DEVICE_SETTING", nullptr);
+  }
+};
+
+// The driver messages the device logs: its host opened, switched on, switched off.
+constexpr char kHostOpened[] = "message C4237101 1 ", kSwitchedOn[] = "message F7C25659 2 ",
+               kSwitchedOff[] = "message F7C25659 0 ";
+
+// Options > External Control with the keys: Alt+O, then its mnemonic.
+void SwitchDevices(RunningProgram& program) {
+  program.PressKeys({VK_MENU, 'O'});
+  Type({'X'});
+}
+
+// A device added on the External control page with the mouse is made at once
+// and hears its host open; its row's Configure shows the driver's own page in
+// a dialog whose OK applies it. It stays off until Options > External Control
+// switches it on. The next session makes it again from the stored slot, hands
+// it the text it saved at exit and switches it on by itself, as it was left;
+// switched off there, the session after starts with it off. A setting the
+// device keeps through the host services is there for it in the next session.
+TEST(DevicePagesJourney, ADeviceAddedOnTheExternalControlPageIsSwitchedOnFromTheOptionsMenuAndStaysOnWithWhatItKept) {
+  StoreReset reset;
+  const std::wstring work = WorkFolder(L"external control device");
+  const std::wstring deviceLog = work + L"driver-device.txt";
+  RegDeleteTreeW(HKEY_CURRENT_USER, kSurfaceStateKey);  // no state saved by an earlier run
+  size_t firstSession = 0;
+  {
+    DeviceEnvironment environment(work + L"driver", L"kept across sessions", L"bank 3");
+    RunningProgram program;
+    HWND sheet = nullptr;
+    HWND page = StartOnPage(program, L"", kAddDevice, &sheet);
+    ASSERT_NE(page, nullptr) << "no External control page; " << program.Failure();
+    ASSERT_EQ(Selected(GetDlgItem(page, kAvailableDevices)), kRecordingDevice);
+    ClickButton(program, page, kAddDevice);
+    ASSERT_STEP(program.WaitUntil([&] { return SendDlgItemMessageW(page, kDeviceList, LVM_GETITEMCOUNT, 0, 0) == 1; }),
+                program) << "the device in the list";
+    ASSERT_STEP(program.WaitUntil([&] { return CountStarting(DeviceLines(deviceLog), kHostOpened) > 0; }), program);
+    // Its configuration: right-click its row, Configure; the driver's page in
+    // its dialog, which Enter (OK) applies and closes.
+    HWND list = GetDlgItem(page, kDeviceList);
+    RECT header{};
+    GetWindowRect(FindWindowExW(list, nullptr, L"SysHeader32", nullptr), &header);
+    program.RightClick(list, {12, header.bottom - header.top + 6});
+    Type({VK_DOWN, VK_RETURN});
+    HWND configure = nullptr;
+    ASSERT_STEP(program.WaitUntil([&] {
+      configure = program.FindOwnWindow(kDeviceConfiguration);
+      return configure && IsWindowVisible(configure) && FindWindowExW(configure, nullptr, kDevicePage, nullptr);
+    }), program) << "the device's configuration dialog with the driver's page";
+    RECT shown{};
+    GetClientRect(FindWindowExW(configure, nullptr, kDevicePage, nullptr), &shown);
+    EXPECT_EQ(shown.right, 200) << "the page at its own size";
+    EXPECT_EQ(shown.bottom, 100);
+    Type({VK_RETURN});
+    ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(configure); }), program) << "OK closes it";
+    EXPECT_EQ(CountStarting(DeviceLines(deviceLog), "applied"), 1u) << "OK applied the page";
+    ASSERT_STEP(CloseSheet(program, sheet, IDOK), program);
+    program.AllowBoxes(false);
+    ASSERT_STEP(program.WaitUntil([&] { return StoredText(L"10762") == kRecordingDeviceClass; }), program)
+        << "the device's driver in the first slot";
+    EXPECT_EQ(CountStarting(DeviceLines(deviceLog), kSwitchedOn), 0u) << "off until switched on";
+    EXPECT_EQ(CountStarting(DeviceLines(deviceLog), kHostOpened), 1u) << "OK keeps the device as it was configured";
+    SwitchDevices(program);
+    ASSERT_STEP(program.WaitUntil([&] { return CountStarting(DeviceLines(deviceLog), kSwitchedOn) == 1; }), program);
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+    const std::vector<std::string> lines = DeviceLines(deviceLog);
+    firstSession = lines.size();
+    EXPECT_EQ(CountStarting(lines, "saved kept across sessions"), 1u);
+  }
+  EXPECT_EQ(StoredNumber(L"10768"), 0xFFFFFFFFLL) << "the devices were on at exit";
+  {
+    DeviceEnvironment environment(work + L"driver", L"", nullptr);
+    RunningProgram program;
+    ASSERT_TRUE(program.Start(L"")) << program.Failure();
+    ASSERT_STEP(program.WaitUntil([&] { return CountStarting(DeviceLines(deviceLog), kSwitchedOn, firstSession) == 1; }),
+                program) << "on again by itself";
+    std::vector<std::string> lines = DeviceLines(deviceLog);
+    const auto loaded = std::find(lines.begin() + static_cast<std::ptrdiff_t>(firstSession), lines.end(),
+                                  "loaded kept across sessions");
+    ASSERT_NE(loaded, lines.end()) << "its text back";
+    const auto on = std::find_if(lines.begin() + static_cast<std::ptrdiff_t>(firstSession), lines.end(),
+                                 [](const std::string& l) { return l.rfind(kSwitchedOn, 0) == 0; });
+    EXPECT_LT(loaded, on) << "given its text before it is switched on";
+    EXPECT_NE(std::find(lines.begin() + static_cast<std::ptrdiff_t>(firstSession), lines.end(), "setting bank 3"),
+              lines.end()) << "the setting it kept through the host";
+    ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+    SwitchDevices(program);
+    ASSERT_STEP(program.WaitUntil([&] { return CountStarting(DeviceLines(deviceLog), kSwitchedOff, firstSession) == 1; }),
+                program) << "switched off from the menu";
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  }
+  // Off is the default, which the store leaves out.
+  EXPECT_LE(StoredNumber(L"10768"), 0) << "the devices were off at exit";
+  RegDeleteTreeW(HKEY_CURRENT_USER, kSurfaceStateKey);
 }
 
 // The MIDI page on this machine, where the kernel mixer has no MIDI ports:

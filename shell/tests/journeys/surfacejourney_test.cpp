@@ -19,6 +19,7 @@
 #include "model/mixer/audioproperties.h"
 #include "model/lifecycle/projectlifecycle.h"
 #include "persistence/projectsave.h"
+#include "shell/tests/journeys/projectcontents.h"
 #include "shell/tests/journeys/runningprogram.h"
 
 namespace journey {
@@ -27,6 +28,8 @@ namespace {
 #define ASSERT_STEP(step, program) ASSERT_TRUE(step) << (program).Failure()
 
 constexpr double kTarget = 0.5;     // the fader position the driver writes
+// What the drivers keep between sessions.
+constexpr wchar_t kSurfaceStateKey[] = L"Software\\Tavro Raz\\10.0\\Application\\External Control";
 
 std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
@@ -180,6 +183,45 @@ TEST(ControlSurfaceJourney, ADriversNamedFunctionsPlayTheProjectAndSwitchTheMast
   EXPECT_EQ(SavedMasterMode(saved), kMasterModeSurround);
 }
 
+// A driver's marker functions, from its own thread: a marker at the start,
+// one at the end (the cursor moved there and back by the driver), then the
+// one where the cursor stands removed; the saved project holds the marker at
+// the end only, on the frame at the tone's end.
+TEST(ControlSurfaceJourney, ADriversMarkerFunctionsInsertAndRemoveMarkersThatTheProjectKeeps) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "no journey media (TAVRO_JOURNEY_MEDIA)";
+  const std::wstring tone = MediaFolder() + L"tone.wav";
+  const std::wstring work = WorkFolder(L"control surface markers");
+  const std::wstring log = work + L"driver";
+  FunctionEnvironment environment(log, L"TrackView.CursorHome;TrackView.Insert.Marker;TrackView.CursorEnd;"
+                                       L"TrackView.Insert.Marker;TrackView.CursorHome;TrackView.Remove.Marker");
+  RunningProgram program;
+  ASSERT_TRUE(program.Start(Quoted(tone))) << program.Failure();
+  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
+  ASSERT_STEP(program.WaitUntil([&] { return ReadText(log + L".txt").find("ran TrackView.Remove.Marker") != std::string::npos; }),
+              program) << ReadText(log + L".txt");
+  const std::string text = ReadText(log + L".txt");
+  for (const char* ran : {"ran TrackView.Insert.Marker 0x00000000", "ran TrackView.Remove.Marker 0x00000000"})
+    EXPECT_NE(text.find(ran), std::string::npos) << text;
+  // The functions run on the frame after the driver's calls return: saved,
+  // each time to a new file, until the project shows all of them (only the
+  // marker at the end left).
+  ProjectSeen project;
+  int saves = 0;
+  ASSERT_STEP(program.WaitUntil([&] {
+    const std::wstring saved = work + L"markers " + std::to_wstring(++saves) + L".tav";
+    if (program.HandOver(L"-SAVEAS:" + Quoted(saved)) != 0) return false;
+    project = ReadProject(saved);
+    return SUCCEEDED(project.opened) && project.markers.size() == 1 && project.markers[0] > 0;
+  }), program) << project.markers.size() << " markers, the first at "
+                << (project.markers.empty() ? -1 : project.markers[0]) << "\n" << ReadText(log + L".txt");
+  EXPECT_EQ(program.HandOver(L"-EXIT"), 0u);
+  EXPECT_EQ(program.WaitForExit(), 0u) << program.Failure();
+  ASSERT_EQ(project.events.size(), 1u);
+  const int64_t end = project.events[0].start + project.events[0].length;
+  constexpr int64_t kFrame = 333667;  // the longest frame of the project's rates
+  EXPECT_NEAR(static_cast<double>(project.markers[0]), static_cast<double>(end), kFrame);
+}
+
 class PagesEnvironment {
  public:
   PagesEnvironment() { SetEnvironmentVariableW(L"TAVRO_SURFACE_PAGES", L"3"); }
@@ -244,6 +286,61 @@ TEST(ControlSurfaceJourney, AViewDriversPagesAreViewMenuCommandsThatOpenAndClose
   program.PressKeys({VK_ESCAPE});
   EXPECT_EQ(OpenControlViews().size(), 1u);
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+// Whether the stored state says control view n was open at exit; -1 when nothing is stored.
+long StoredViewOpen(int number) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, kSurfaceStateKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return -1;
+  DWORD value = 0, size = sizeof value, type = 0;
+  const std::wstring name = std::to_wstring(3500 + number);
+  const LONG read = RegQueryValueExW(key, name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(&value), &size);
+  RegCloseKey(key);
+  return read == ERROR_SUCCESS && type == REG_DWORD ? static_cast<long>(value) : -1;
+}
+
+// "Control View 2" open when the program closes opens again by itself at the
+// next start, with the driver's page in it; closed there from the View menu,
+// the session ends with it recorded as closed.
+TEST(ControlSurfaceJourney, AControlViewOpenAtTheEndOpensAgainAtTheNextStart) {
+  RegDeleteTreeW(HKEY_CURRENT_USER, kSurfaceStateKey);
+  const std::wstring work = WorkFolder(L"control views again");
+  SurfaceEnvironment environment(work + L"driver", L"");
+  PagesEnvironment pages;
+  auto choose = [](RunningProgram& program, WORD number) {
+    program.PressKeys({VK_MENU, 'V'});
+    program.PressKeys({number});
+  };
+  auto openView = [] {
+    const std::vector<HWND> open = OpenControlViews();
+    return open.size() == 1 && PageClassOf(open[0]) == L"TavroRecordingDriverPage" ? open[0] : nullptr;
+  };
+  {
+    RunningProgram program;
+    ASSERT_TRUE(program.Start(L"")) << program.Failure();
+    ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
+    ASSERT_TRUE(OpenControlViews().empty()) << "nothing recorded: no view opens";
+    choose(program, '2');
+    ASSERT_STEP(program.WaitUntil([&] { return openView() != nullptr; }), program);
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  }
+  EXPECT_EQ(StoredViewOpen(1), 1) << "the second view recorded open";
+  EXPECT_EQ(StoredViewOpen(0), 0);
+  {
+    RunningProgram program;
+    ASSERT_TRUE(program.Start(L"")) << program.Failure();
+    HWND window = nullptr;
+    ASSERT_STEP(program.WaitUntil([&] { return (window = openView()) != nullptr; }), program) << "open again by itself";
+    wchar_t title[64] = {};
+    GetWindowTextW(window, title, 64);
+    EXPECT_STREQ(title, L"Control View 2");
+    ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+    choose(program, '2');
+    ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(window); }), program) << "chosen again, it closes";
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  }
+  EXPECT_EQ(StoredViewOpen(1), 0) << "closed at the end";
+  RegDeleteTreeW(HKEY_CURRENT_USER, kSurfaceStateKey);
 }
 
 }  // namespace
