@@ -114,7 +114,7 @@ extern const GUID CLSID_QzWicFileClass;    // stills through the system imaging 
 // Writer plug-ins without a reader class of their own.
 extern const GUID CLSID_QzImageSequenceRenderClass;
 extern const GUID CLSID_QzMp4RenderClass;    // no encoder on this machine
-extern const GUID CLSID_QzMpeg2RenderClass;  // no encoder on this machine
+extern const GUID CLSID_QzMpeg2RenderClass;  // our intra-only MPEG-2 encoder, sound as LPCM or Layer II
 extern const GUID CLSID_QzWmvRenderClass;    // no encoder on this machine
 extern const GUID CLSID_QzWmaRenderClass;    // no encoder on this machine
 extern const GUID CLSID_QzMxfRenderClass;    // no encoder on this machine
