@@ -5,10 +5,8 @@
 #include <cstring>
 #include <iterator>
 
+#include "kernel/fileio/qzfileiomgr.h"
 #include "kernel/vocabulary/results.h"
-
-const GUID CLSID_QzAc3PlainTemplateClass = {0x09962742, 0x9d17, 0x4602, {0xa2, 0x79, 0x17, 0x54, 0x99, 0x1e, 0x54, 0x6d}};
-const GUID CLSID_QzAc3StudioTemplateClass = {0xc13e02c0, 0x0d31, 0x4acd, {0xa7, 0x56, 0x75, 0x53, 0xbe, 0xa2, 0x84, 0x2d}};
 
 namespace {
 
@@ -104,7 +102,7 @@ HRESULT QzFio_AC3Template_SetAC3Params(void* templ, int32_t bitRate) {
 
 HRESULT QzFio_AC3StudioTemplate_GetBDMUX_ExtraInfo(const void* templ, Dravmux_AC3CODEC_PLUGINEXTRAINFO* info) {
   if (!templ) return QZ_E_NOTEMPLATE;
-  if (!IsEqualGUID(ClassOf(templ), CLSID_QzAc3StudioTemplateClass) || !info) return E_INVALIDARG;
+  if (!IsEqualGUID(ClassOf(templ), CLSID_QzAc3StudioRenderClass) || !info) return E_INVALIDARG;
   if (ExtensionBytes(templ) < kStudioExtensionBytes) return QZ_E_TEMPLATEEXTENSION;
   const uint32_t layout =
       AC3StudioTemplate_LayoutCode(ExtensionWord(templ, kChannelModeWord), ExtensionWord(templ, kLowFrequencyWord));
@@ -113,9 +111,9 @@ HRESULT QzFio_AC3StudioTemplate_GetBDMUX_ExtraInfo(const void* templ, Dravmux_AC
 
 HRESULT QzFio_AC3Template_GetBDMUX_ExtraInfo(const void* templ, Dravmux_AC3CODEC_PLUGINEXTRAINFO* info) {
   if (!templ) return QZ_E_NOTEMPLATE;
-  if (IsEqualGUID(ClassOf(templ), CLSID_QzAc3StudioTemplateClass))
+  if (IsEqualGUID(ClassOf(templ), CLSID_QzAc3StudioRenderClass))
     return QzFio_AC3StudioTemplate_GetBDMUX_ExtraInfo(templ, info);
-  if (!IsEqualGUID(ClassOf(templ), CLSID_QzAc3PlainTemplateClass) || !info) return E_INVALIDARG;
+  if (!IsEqualGUID(ClassOf(templ), CLSID_QzAc3RenderClass) || !info) return E_INVALIDARG;
   if (ExtensionBytes(templ) < kPlainExtensionBytes) return QZ_E_TEMPLATEEXTENSION;
   const uint32_t flags = ExtensionWord(templ, kFlagWord) == 0 ? kPlainFlags : kPlainFlagsWithWord132;
   return Describe(templ, AC3Template_LayoutCode(ExtensionWord(templ, kChannelModeWord)), flags,

@@ -45,9 +45,7 @@ static_assert(offsetof(Dravmux_AC3CODEC_PLUGINEXTRAINFO, streamCoding) == 96, "t
 static_assert(offsetof(Dravmux_AC3CODEC_PLUGINEXTRAINFO, layout) == 140, "the multiplexer's record");
 static_assert(offsetof(Dravmux_AC3CODEC_PLUGINEXTRAINFO, description) == 168, "the multiplexer's record");
 
-extern const GUID CLSID_QzAc3PlainTemplateClass;   // {09962742-9D17-4602-A279-1754991E546D}
-extern const GUID CLSID_QzAc3StudioTemplateClass;  // {C13E02C0-0D31-4ACD-A756-7553BEA2842D}
-
+// The classes are the kernel's CLSID_QzAc3RenderClass and CLSID_QzAc3StudioRenderClass.
 // The nearest AC-3 rate's index (0 to 18), a rate between two entries to
 // the lower only within the lower third of the gap.
 int AC3Template_NearestBitRateIndex(int32_t bitRate);

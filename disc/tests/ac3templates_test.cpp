@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/fileio/qzfileiomgr.h"
 #include "kernel/vocabulary/results.h"
 
 namespace {
@@ -42,12 +43,12 @@ TEST(Ac3Templates, BitRatesGoToTheNearestIndexTheLowerOnlyInTheGapsLowerThird) {
   } kCases[] = {{0, 0},       {32000, 0},  {34000, 0},  {36000, 1},  {40000, 1},  {256000, 12},
                 {276000, 12}, {280000, 13}, {639999, 18}, {640000, 18}, {900000, 18}, {-5, 0}};
   for (const auto& c : kCases) {
-    Template t(CLSID_QzAc3PlainTemplateClass, 232);
+    Template t(CLSID_QzAc3RenderClass, 232);
     t.SetWord(0, 99);
     EXPECT_EQ(QzFio_AC3Template_SetAC3Params(t.data(), c.rate), S_OK);
     EXPECT_EQ(t.GetWord(0), uint32_t(c.index)) << c.rate;
   }
-  Template shortOne(CLSID_QzAc3PlainTemplateClass, 231);
+  Template shortOne(CLSID_QzAc3RenderClass, 231);
   shortOne.SetWord(0, 99);
   EXPECT_EQ(QzFio_AC3Template_SetAC3Params(shortOne.data(), 256000), S_OK);
   EXPECT_EQ(shortOne.GetWord(0), 99u) << "a 231-byte extension is left as it was";
@@ -67,7 +68,7 @@ TEST(Ac3Templates, PlainAndStudioTemplatesAreDescribedToTheMultiplexer) {
       {"studio 3/2", true, 7, 0, 0, 5, 6, 4},       {"studio 2/1 + LFE", true, 3, 1, 0, 4, 6, 4},
   };
   for (const auto& c : kCases) {
-    Template t(c.studio ? CLSID_QzAc3StudioTemplateClass : CLSID_QzAc3PlainTemplateClass, 232);
+    Template t(c.studio ? CLSID_QzAc3StudioRenderClass : CLSID_QzAc3RenderClass, 232);
     t.SetWord(0, 12);  // 256 kbit/s
     t.SetWord(12, c.mode);
     t.SetWord(16, c.lowFrequency);
@@ -78,7 +79,7 @@ TEST(Ac3Templates, PlainAndStudioTemplatesAreDescribedToTheMultiplexer) {
     std::memset(&info, 0xCD, sizeof info);
     ASSERT_EQ(QzFio_AC3Template_GetBDMUX_ExtraInfo(t.data(), &info), S_OK) << c.name;
     EXPECT_TRUE(IsEqualGUID(info.classId,
-                            c.studio ? CLSID_QzAc3StudioTemplateClass : CLSID_QzAc3PlainTemplateClass))
+                            c.studio ? CLSID_QzAc3StudioRenderClass : CLSID_QzAc3RenderClass))
         << c.name;
     EXPECT_EQ(info.kind, 2u) << c.name;
     EXPECT_EQ(info.streamCoding, 0x81u) << c.name;
@@ -108,11 +109,11 @@ TEST(Ac3Templates, MissingTemplatesShortExtensionsOtherClassesAndOtherRatesFail)
   EXPECT_EQ(QZ_E_NOTEMPLATE, HRESULT(0x8004E0A5));
   EXPECT_EQ(QZ_E_TEMPLATEEXTENSION, HRESULT(0x8004E0AF));
 
-  Template plainShort(CLSID_QzAc3PlainTemplateClass, 231);
+  Template plainShort(CLSID_QzAc3RenderClass, 231);
   EXPECT_EQ(QzFio_AC3Template_GetBDMUX_ExtraInfo(plainShort.data(), &info), QZ_E_TEMPLATEEXTENSION);
-  Template studioShort(CLSID_QzAc3StudioTemplateClass, 83);
+  Template studioShort(CLSID_QzAc3StudioRenderClass, 83);
   EXPECT_EQ(QzFio_AC3StudioTemplate_GetBDMUX_ExtraInfo(studioShort.data(), &info), QZ_E_TEMPLATEEXTENSION);
-  Template studioEnough(CLSID_QzAc3StudioTemplateClass, 84);
+  Template studioEnough(CLSID_QzAc3StudioRenderClass, 84);
   EXPECT_EQ(QzFio_AC3StudioTemplate_GetBDMUX_ExtraInfo(studioEnough.data(), &info), S_OK);
 
   const GUID other = {0x144aa77f, 0xd7eb, 0x4f0b, {0xac, 0xd5, 0x61, 0xf0, 0x3b, 0xde, 0xfc, 0x36}};
@@ -120,7 +121,7 @@ TEST(Ac3Templates, MissingTemplatesShortExtensionsOtherClassesAndOtherRatesFail)
   EXPECT_EQ(QzFio_AC3Template_GetBDMUX_ExtraInfo(video.data(), &info), E_INVALIDARG);
 
   // 44.1 kHz: E_FAIL, the record filled up to the sampling word, which stays 0.
-  Template cd(CLSID_QzAc3PlainTemplateClass, 232);
+  Template cd(CLSID_QzAc3RenderClass, 232);
   cd.SetWord(4, 1);
   cd.SetWord(12, 2);
   EXPECT_EQ(QzFio_AC3Template_GetBDMUX_ExtraInfo(cd.data(), &info), E_FAIL);

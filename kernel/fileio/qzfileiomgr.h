@@ -118,7 +118,8 @@ extern const GUID CLSID_QzMpeg2RenderClass;  // our intra-only MPEG-2 encoder, s
 extern const GUID CLSID_QzWmvRenderClass;    // no encoder on this machine
 extern const GUID CLSID_QzWmaRenderClass;    // no encoder on this machine
 extern const GUID CLSID_QzMxfRenderClass;    // no encoder on this machine
-extern const GUID CLSID_QzAc3RenderClass;    // {C13E02C0-0D31-4ACD-A756-7553BEA2842D}: disc sound; no encoder here
+extern const GUID CLSID_QzAc3RenderClass;        // {09962742-9D17-4602-A279-1754991E546D}: disc sound; no encoder here
+extern const GUID CLSID_QzAc3StudioRenderClass;  // {C13E02C0-0D31-4ACD-A756-7553BEA2842D}: AC-3 files; no encoder here
 
 // Flags of QzFileIOMgr_Create.
 constexpr DWORD QZFIO_CREATE_RESET = 0x1;     // start from the built-in plug-ins only

@@ -6,7 +6,8 @@
 // source at seeded frames. The program and transport streams carry the
 // clip's sound: ffprobe finds the DVD's LPCM or HDV's Layer II stream
 // starting with the pictures, and ffmpeg's decode of it matches ffmpeg's
-// decode of the clip's own sound sample for sample.
+// decode of the clip's own sound sample for sample, also when the HDV
+// template is chosen in File > Render As.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "shell/tests/journeys/framepeer.h"
+#include "shell/tests/journeys/renderasrun.h"
 #include "shell/tests/journeys/runningprogram.h"
 
 namespace journey {
@@ -182,19 +184,9 @@ const SoundCase kSoundCases[] = {
     {"Hdv", L"hdv_sound.m2t", L"HDV 1080-50i", "mp2", 45.0, 1152},
 };
 
-class Mpeg2Sound : public ::testing::TestWithParam<SoundCase> {};
-
-TEST_P(Mpeg2Sound, CarriesTheClipsSoundFromThePicturesStart) {
-  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
-  const SoundCase& c = GetParam();
-  const std::wstring work = WorkFolder(std::wstring(L"mpeg2 sound ") + std::wstring(c.name, c.name + strlen(c.name)));
-  const std::wstring source = MediaFolder() + L"render_pal.dv";
-  const std::wstring out = work + c.file;
-  std::string failure;
-  EXPECT_EQ(RunToTheEnd(Quoted(source) + L" -RENDERAS " + Quoted(out + L"|" + c.templ) + L" -EXIT", &failure), 0u)
-      << failure;
-  ASSERT_TRUE(FileExists(out)) << failure;
-
+// The rendered file's sound against the clip's: its stream as ffprobe sees
+// it, a decode without a word, and ffmpeg's decode of it sample for sample.
+void CheckSound(const std::wstring& out, const std::wstring& source, const std::wstring& work, const SoundCase& c) {
   const std::wstring probe = work + L"soundprobe.txt";
   auto probed = [&](const char* stream) {
     DeleteFileW(probe.c_str());
@@ -235,8 +227,44 @@ TEST_P(Mpeg2Sound, CarriesTheClipsSoundFromThePicturesStart) {
   EXPECT_GE(snr, c.minSnrDb) << c.name;
 }
 
+class Mpeg2Sound : public ::testing::TestWithParam<SoundCase> {};
+
+TEST_P(Mpeg2Sound, CarriesTheClipsSoundFromThePicturesStart) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const SoundCase& c = GetParam();
+  const std::wstring work = WorkFolder(std::wstring(L"mpeg2 sound ") + std::wstring(c.name, c.name + strlen(c.name)));
+  const std::wstring source = MediaFolder() + L"render_pal.dv";
+  const std::wstring out = work + c.file;
+  std::string failure;
+  EXPECT_EQ(RunToTheEnd(Quoted(source) + L" -RENDERAS " + Quoted(out + L"|" + c.templ) + L" -EXIT", &failure), 0u)
+      << failure;
+  ASSERT_TRUE(FileExists(out)) << failure;
+  CheckSound(out, source, work, c);
+}
+
 INSTANTIATE_TEST_SUITE_P(Journeys, Mpeg2Sound, ::testing::ValuesIn(kSoundCases),
                          [](const ::testing::TestParamInfo<SoundCase>& info) { return std::string(info.param.name); });
+
+// File > Render As with the HDV template: choosing it turns the typed .mpg
+// into .m2t, and the file is a transport stream with the clip's sound.
+TEST(Mpeg2Sound, RenderAsHdvWritesATransportStreamWithTheSound) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const std::wstring work = WorkFolder(L"mpeg2 sound render as hdv");
+  const std::wstring source = MediaFolder() + L"render_pal.dv";
+  const std::wstring typed = work + L"dialog.mpg";
+  RunningProgram program;
+  ASSERT_TRUE(program.Start(Quoted(source))) << program.Failure();
+  ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
+  ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+  std::wstring out;
+  ASSERT_EQ(RenderThroughTheDialog(program, L"m2t", L"HDV 1080-50i", typed, &out), "");
+  EXPECT_EQ(out, work + L"dialog.m2t");
+  EXPECT_FALSE(FileExists(typed));
+  const ProbedVideo probed = ProbeVideo(out, work);
+  EXPECT_EQ(probed.codec, "mpeg2video") << probed.Describe();
+  EXPECT_EQ(probed.width, 1440) << probed.Describe();
+  CheckSound(out, source, work, kSoundCases[1]);
+}
 
 }  // namespace
 }  // namespace journey

@@ -39,15 +39,21 @@ int64_t Pts(const uint8_t* p) {
          int64_t(p[4] >> 1);
 }
 
+QzMpegAudioTrack Track(QzMpegAudioCoding coding, int32_t bitRate) {
+  QzMpegAudioTrack track;
+  track.coding = coding;
+  track.sampleRate = 48000;
+  track.channels = 2;
+  track.bitRate = bitRate;
+  return track;
+}
+
 // A picture's worth of bytes that hold no start code.
 std::vector<uint8_t> Picture(size_t bytes, uint8_t fill) { return std::vector<uint8_t>(bytes, fill); }
 
 TEST(MpegMuxSound, ProgramStreamCarriesLpcmInWholeFramesWithTheirTimes) {
   const std::wstring path = TempFile(L"mux_lpcm_test.mpg");
-  QzMpegAudioTrack track;
-  track.coding = QzMpegAudioCoding::kLpcm;
-  track.sampleRate = 48000;
-  track.channels = 2;
+  const QzMpegAudioTrack track = Track(QzMpegAudioCoding::kLpcm, 0);
   std::vector<uint8_t> sound;
   {
     QzOutFile out;
@@ -113,11 +119,7 @@ TEST(MpegMuxSound, ProgramStreamCarriesLpcmInWholeFramesWithTheirTimes) {
 
 TEST(MpegMuxSound, TransportStreamCarriesEachLayer2FrameAsAUnitWithItsTime) {
   const std::wstring path = TempFile(L"mux_layer2_test.m2t");
-  QzMpegAudioTrack track;
-  track.coding = QzMpegAudioCoding::kLayer2;
-  track.sampleRate = 48000;
-  track.channels = 2;
-  track.bitRate = 384000;
+  const QzMpegAudioTrack track = Track(QzMpegAudioCoding::kLayer2, 384000);
   std::vector<std::vector<uint8_t>> frames;
   {
     QzOutFile out;
@@ -174,10 +176,7 @@ TEST(MpegMuxSound, SoundTheContainerCannotCarryIsRefused) {
   const std::wstring path = TempFile(L"mux_none_test.m2v");
   QzOutFile out;
   ASSERT_EQ(out.Create(path), S_OK);
-  QzMpegAudioTrack track;
-  track.coding = QzMpegAudioCoding::kLpcm;
-  track.sampleRate = 48000;
-  track.channels = 2;
+  const QzMpegAudioTrack track = Track(QzMpegAudioCoding::kLpcm, 0);
   QzMpegMuxer muxer(QzMpegContainer::kElementary, 8000000, &out, track);
   const uint8_t sound[4] = {};
   EXPECT_EQ(muxer.AddAudio(sound, sizeof sound), E_UNEXPECTED);
