@@ -98,7 +98,9 @@ TEST(MpegMuxSound, ProgramStreamCarriesLpcmInWholeFramesWithTheirTimes) {
       EXPECT_EQ(lpcm[5], 0x01) << "16-bit, 48 kHz, two channels";
       const size_t payload = length - 3 - file[p + 8] - 7;
       EXPECT_EQ(lpcm[1], (payload + 319) / 320) << "frames that start in the pack";
-      if (packs == 1 || carried.size() + payload < sound.size()) EXPECT_EQ(payload % 320, 0u) << "whole frames";
+      if (packs == 1 || carried.size() + payload < sound.size()) {
+        EXPECT_EQ(payload % 320, 0u) << "whole frames";
+      }
       carried.insert(carried.end(), lpcm + 7, lpcm + 7 + payload);
       frames += int64_t(payload / 4);
       // The pack is filled to its 2,048 bytes (a padding packet after the sound).
@@ -152,7 +154,9 @@ TEST(MpegMuxSound, TransportStreamCarriesEachLayer2FrameAsAUnitWithItsTime) {
       mapped = true;
     }
     if (pid != 0x1100) continue;
-    if (counter >= 0) EXPECT_EQ(p[3] & 0x0F, (counter + 1) & 0x0F) << "packet at " << at;
+    if (counter >= 0) {
+      EXPECT_EQ(p[3] & 0x0F, (counter + 1) & 0x0F) << "packet at " << at;
+    }
     counter = p[3] & 0x0F;
     size_t body = 4;
     if (p[3] & 0x20) body += 1 + p[4];
