@@ -48,10 +48,16 @@ class SoundTrack {
     frames_ = frames;
     if (track_.coding != QzMpegAudioCoding::kLayer2) return S_OK;
     // A decoder's output lags the coded sound by the filter banks' delay:
-    // the coding starts that far in (what it leaves out primes the filter
-    // bank), and the sound is heard with its pictures. The first frame's
-    // start is the decoder's filter filling: close to the sound, not it.
-    skip_ = size_t(QzMpegAudioEncoder::kDelay) * size_t(track.channels);
+    // silence before the sound makes that up to one whole frame, which the
+    // stream starts before its pictures (QzMpegAudioTrack::leadFrames), so
+    // the sound is heard with its pictures sample for sample.
+    try {
+      waiting_.assign(size_t(QzMpegAudioEncoder::kSamplesPerFrame - QzMpegAudioEncoder::kDelay) *
+                          size_t(track.channels),
+                      0.0f);
+    } catch (const std::bad_alloc&) {
+      return E_OUTOFMEMORY;
+    }
     return layer2_.Init(track.sampleRate, track.channels, track.bitRate);
   }
   // The sample frames of the period up to `until` (sample frames from the
@@ -100,16 +106,10 @@ class SoundTrack {
         std::memcpy(&v, &pcm_[i * kSampleBytes], sizeof v);
         waiting_.push_back(float(v) / 32768.0f);
       }
-      if (primed_ < skip_) {
-        const size_t take = std::min(skip_ - primed_, waiting_.size()) / size_t(track_.channels) * size_t(track_.channels);
-        layer2_.Prime(waiting_.data(), int(take / size_t(track_.channels)));
-        waiting_.erase(waiting_.begin(), waiting_.begin() + ptrdiff_t(take));
-        primed_ += take;
-      }
     }
     const size_t frameSamples = size_t(QzMpegAudioEncoder::kSamplesPerFrame) * size_t(track_.channels);
-    // The skipped start's length of silence after the end, so that the last sound is heard.
-    if (last) waiting_.resize(waiting_.size() + skip_, 0.0f);
+    // The delay's length of silence after the end, so that the last sound is heard.
+    if (last) waiting_.resize(waiting_.size() + size_t(QzMpegAudioEncoder::kDelay) * size_t(track_.channels), 0.0f);
     if (last && !waiting_.empty()) waiting_.resize((waiting_.size() + frameSamples - 1) / frameSamples * frameSamples);
     size_t used = 0;
     HRESULT hr = S_OK;
@@ -126,7 +126,6 @@ class SoundTrack {
   int64_t frames_ = 0, read_ = 0;
   std::vector<uint8_t> pcm_, coded_;
   std::vector<float> waiting_;
-  size_t skip_ = 0, primed_ = 0;  // samples (of all channels) left out at the start
   QzMpegAudioEncoder layer2_;
 };
 
@@ -210,6 +209,7 @@ class Mpeg2Writer final : public QzRenderFileBase {
     const int most = track->coding == QzMpegAudioCoding::kLayer2 ? kMaxLayer2Channels : kMaxLpcmChannels;
     if (track->channels > most) return QZ_E_UNKNOWNFORMAT;
     track->bitRate = track->coding == QzMpegAudioCoding::kLayer2 ? kLayer2RatePerChannel * track->channels : 0;
+    track->leadFrames = track->coding == QzMpegAudioCoding::kLayer2 ? QzMpegAudioEncoder::kSamplesPerFrame : 0;
     wave->wFormatTag = WAVE_FORMAT_PCM;
     wave->nChannels = WORD(track->channels);
     wave->nSamplesPerSec = DWORD(track->sampleRate);

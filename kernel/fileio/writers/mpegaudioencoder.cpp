@@ -187,15 +187,6 @@ HRESULT QzMpegAudioEncoder::Init(int32_t sampleRate, int channels, int32_t bitRa
   return S_OK;
 }
 
-void QzMpegAudioEncoder::Prime(const float* interleaved, int frames) {
-  for (int f = 0; f < frames; ++f)
-    for (int ch = 0; ch < channels_; ++ch) {
-      std::array<float, 512>& x = history_[size_t(ch)];
-      std::copy_backward(x.begin(), x.end() - 1, x.end());
-      x[0] = interleaved[f * channels_ + ch];
-    }
-}
-
 void QzMpegAudioEncoder::Analyse(int channel, const float* interleaved, BandSamples* bands) {
   const Window& w = AnalysisWindow();
   std::array<float, 512>& x = history_[size_t(channel)];

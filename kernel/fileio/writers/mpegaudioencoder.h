@@ -28,10 +28,6 @@ class QzMpegAudioEncoder {
   // Codes one frame of `kSamplesPerFrame` interleaved sample frames (each
   // sample -1..1) and appends its bytes (the frame length) to `out`.
   void EncodeFrame(const float* interleaved, std::vector<uint8_t>* out);
-  // Takes `frames` interleaved sample frames into the filter bank's history
-  // without coding them: what a caller leaves out to make up for kDelay
-  // still shapes the first coded frame.
-  void Prime(const float* interleaved, int frames);
   // Bytes of every frame.
   size_t FrameBytes() const { return frameBytes_; }
 

@@ -80,7 +80,7 @@ QzMpegMuxer::QzMpegMuxer(QzMpegContainer container, int64_t muxRate, QzOutFile* 
 }
 
 int64_t QzMpegMuxer::AudioPresentation() const {
-  return audioFramesWritten_ * kPtsClock / audio_.sampleRate + kStartDelay;
+  return (audioFramesWritten_ - audio_.leadFrames) * kPtsClock / audio_.sampleRate + kStartDelay;
 }
 
 HRESULT QzMpegMuxer::AddAudio(const uint8_t* coded, size_t bytes) {

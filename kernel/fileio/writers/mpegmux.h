@@ -22,6 +22,7 @@ struct QzMpegAudioTrack {
   int32_t sampleRate = 0;  // 48,000 (LPCM also 96,000)
   int channels = 0;        // 1 to 8 for LPCM, 1 or 2 for Layer II
   int32_t bitRate = 0;     // Layer II frames' rate; LPCM's follows from the above
+  int32_t leadFrames = 0;  // sample frames the sound's stream starts before the pictures
   // Bits a second the stream takes.
   int64_t Rate() const { return coding == QzMpegAudioCoding::kLpcm ? int64_t(sampleRate) * channels * 16 : bitRate; }
 };

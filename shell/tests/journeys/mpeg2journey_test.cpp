@@ -173,12 +173,12 @@ struct SoundCase {
   const wchar_t* templ;
   const char* codec;  // ffprobe's name of the sound stream's coding
   double minSnrDb;    // of ours against the clip's sound
-  size_t from;        // the first sample frame compared
+  size_t lead;        // sample frames of silence the sound starts with before the pictures
 };
 // The LPCM is the clip's 16-bit sound within the last bit of the engine's
 // mix (measured 87.2 dB); Layer II at 384 kbit/s codes the clip's 600 Hz
-// tone at 55 dB from its second frame on (its first frame's start is the
-// decoder's filter bank filling).
+// tone at 55 dB, its stream one frame ahead of the pictures (the decoder's
+// delay made up with silence).
 const SoundCase kSoundCases[] = {
     {"DvdPal", L"dvd_sound.mpg", L"DVD PAL", "pcm_dvd", 80.0, 0},
     {"Hdv", L"hdv_sound.m2t", L"HDV 1080-50i", "mp2", 45.0, 1152},
@@ -201,8 +201,11 @@ void CheckSound(const std::wstring& out, const std::wstring& source, const std::
   EXPECT_EQ(Probed(sound, "codec_name"), c.codec) << sound;
   EXPECT_EQ(Probed(sound, "sample_rate"), "48000") << sound;
   EXPECT_EQ(Probed(sound, "channels"), "2") << sound;
-  EXPECT_FALSE(Probed(sound, "start_time").empty()) << sound;
-  EXPECT_EQ(Probed(sound, "start_time"), Probed(pictures, "start_time")) << sound << pictures;
+  ASSERT_FALSE(Probed(sound, "start_time").empty()) << sound;
+  ASSERT_FALSE(Probed(pictures, "start_time").empty()) << pictures;
+  EXPECT_NEAR(std::stod(Probed(pictures, "start_time")) - std::stod(Probed(sound, "start_time")),
+              double(c.lead) / 48000.0, 1e-4)
+      << sound << pictures;
 
   // The whole file decodes without a word from the decoder.
   EXPECT_EQ(RunHostProgram("ffmpeg", {"-hide_banner", "-nostdin", "-v", "warning", "-i", UnixPath(out), "-f", "null",
@@ -215,11 +218,15 @@ void CheckSound(const std::wstring& out, const std::wstring& source, const std::
   const std::vector<float> ours = DecodedSound(out, work, L"ours.f32");
   ASSERT_GT(theirs.size(), 2u * 40000u) << "the clip's sound";
   // At least the clip's length (a last Layer II frame runs on in silence).
-  ASSERT_GE(ours.size(), theirs.size()) << "samples";
-  double signal = 0, noise = 0;
-  for (size_t i = 2 * c.from; i < theirs.size(); ++i) {
+  ASSERT_GE(ours.size(), theirs.size() + 2 * c.lead) << "samples";
+  double signal = 0, noise = 0, before = 0;
+  for (size_t i = 0; i < 2 * c.lead; ++i) before += double(ours[i]) * ours[i];
+  // Silent to -60 dB: the filter bank's ringing runs a little ahead of the sound's start.
+  if (c.lead) EXPECT_LT(before / double(2 * c.lead), 1e-6) << "the lead is silent";
+  for (size_t i = 0; i < theirs.size(); ++i) {
+    const double mine = ours[i + 2 * c.lead];
     signal += double(theirs[i]) * theirs[i];
-    noise += (double(ours[i]) - theirs[i]) * (double(ours[i]) - theirs[i]);
+    noise += (mine - theirs[i]) * (mine - theirs[i]);
   }
   ASSERT_GT(signal, 0.0);
   const double snr = noise > 0 ? 10.0 * std::log10(signal / noise) : 200.0;

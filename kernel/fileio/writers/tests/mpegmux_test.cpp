@@ -1,9 +1,9 @@
 // The sound in the MPEG-2 writer's containers, read back byte by byte: a
 // program stream's LPCM packs (2,048 bytes, whole 1/600 s frames, the time
 // of their first sample, the sound's bytes in order) and a transport
-// stream's Layer II units (one a frame, counted packets, the frames' times,
-// the program map naming the stream). ffprobe's and ffmpeg's reading of the
-// same files is the MPEG-2 journeys'.
+// stream's Layer II units (one a frame, counted packets, the frames' times
+// from a frame ahead of the pictures, the program map naming the stream).
+// ffprobe's and ffmpeg's reading of the same files is the MPEG-2 journeys'.
 #include "kernel/fileio/writers/mpegmux.h"
 
 #include <gtest/gtest.h>
@@ -121,7 +121,8 @@ TEST(MpegMuxSound, ProgramStreamCarriesLpcmInWholeFramesWithTheirTimes) {
 
 TEST(MpegMuxSound, TransportStreamCarriesEachLayer2FrameAsAUnitWithItsTime) {
   const std::wstring path = TempFile(L"mux_layer2_test.m2t");
-  const QzMpegAudioTrack track = Track(QzMpegAudioCoding::kLayer2, 384000);
+  QzMpegAudioTrack track = Track(QzMpegAudioCoding::kLayer2, 384000);
+  track.leadFrames = 1152;  // a frame ahead of the pictures
   std::vector<std::vector<uint8_t>> frames;
   {
     QzOutFile out;
@@ -171,7 +172,7 @@ TEST(MpegMuxSound, TransportStreamCarriesEachLayer2FrameAsAUnitWithItsTime) {
     ASSERT_GE(u.size(), 14u);
     EXPECT_EQ(u[3], 0xC0);
     EXPECT_EQ(size_t(u[4]) << 8 | u[5], 8 + frames[i].size()) << "unit " << i;
-    EXPECT_EQ(Pts(u.data() + 9), kStart + int64_t(i) * 2160) << "unit " << i;
+    EXPECT_EQ(Pts(u.data() + 9), kStart + (int64_t(i) - 1) * 2160) << "unit " << i;
     EXPECT_EQ(std::vector<uint8_t>(u.begin() + 14, u.end()), frames[i]) << "unit " << i;
   }
 }
