@@ -104,24 +104,27 @@ double EdgePowerRatio(const double* h) {
   }
   return (re * re + im * im) / (dc * dc);
 }
+// The Kaiser window's shape: chosen by ffmpeg's decode of tones across the
+// bands, where the standard synthesis window meets ours best.
 constexpr double kKaiserShape = 10.8;
+constexpr int kCutOffSteps = 60;
 
-// The analysis window: the prototype low pass (a root raised cosine of a
-// band's width, roll-off 1) with the sign of each 64-sample block folded in.
+// The analysis window: the prototype low pass (a Kaiser-windowed sinc whose
+// response at a band's edge is at half power, as a pseudo-QMF bank needs)
+// with the sign of each 64-sample block folded in.
 struct Window {
   float c[kWindow];
   float cosines[QzMpegAudioEncoder::kSubbands][64];
   Window() {
-    const double kaiser = kKaiserShape;
     double h[kWindow];
     // The cut-off that puts the response at the band's edge at half power.
     double low = kPi / 128, high = kPi / 32;
-    for (int i = 0; i < 60; ++i) {
+    for (int i = 0; i < kCutOffSteps; ++i) {
       const double cut = (low + high) / 2;
-      Prototype(cut, kaiser, h);
-      if (EdgePowerRatio(h) > 0.5) high = cut; else low = cut;
+      Prototype(cut, kKaiserShape, h);
+      (EdgePowerRatio(h) > 0.5 ? high : low) = cut;
     }
-    Prototype((low + high) / 2, kaiser, h);
+    Prototype((low + high) / 2, kKaiserShape, h);
     double sum = 0;
     for (double v : h) sum += v;
     // A pass band gain of two: a full-scale tone gives sub-band samples up to

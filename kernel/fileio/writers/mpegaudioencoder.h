@@ -1,9 +1,10 @@
 // Our own MPEG-1 Layer II audio encoder, the sound of the transport streams
 // (.m2t) the MPEG-2 writer makes: 48,000 Hz, one or two channels (stereo, no
 // joint stereo), 56 to 192 kbit/s a channel, no CRC. The 32 sub-bands come
-// from a polyphase analysis whose prototype filter is a root raised cosine
-// (a stand-in for the tabled prototype of the standard decoders use, close
-// enough for their synthesis to cancel its aliasing to about -50 dB); the bits
+// from a polyphase analysis whose prototype filter is a Kaiser-windowed sinc
+// (a stand-in for the tabled prototype of the standard, which decoders use:
+// their synthesis brings tones back at 45 to 80 dB; the tabled window is what
+// replaces it); the bits
 // go to the sub-bands by a greedy noise-to-level allocation over the
 // threshold of hearing (no masking model). One encoder per stream; any thread.
 #pragma once
