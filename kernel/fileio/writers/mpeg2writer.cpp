@@ -94,32 +94,34 @@ class SoundTrack {
     return muxer.AddAudio(pcm_.data(), pcm_.size());
   }
   HRESULT AddLayer2(QzMpegMuxer& muxer, bool last) {
-    const size_t samples = pcm_.size() / kSampleBytes;
-    if (!last) {
-      try {
+    try {
+      if (!last) {
+        const size_t samples = pcm_.size() / kSampleBytes;
         waiting_.reserve(waiting_.size() + samples);
-      } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
+        for (size_t i = 0; i < samples; ++i) {
+          int16_t v;
+          std::memcpy(&v, &pcm_[i * kSampleBytes], sizeof v);
+          waiting_.push_back(float(v) / 32768.0f);
+        }
       }
-      for (size_t i = 0; i < samples; ++i) {
-        int16_t v;
-        std::memcpy(&v, &pcm_[i * kSampleBytes], sizeof v);
-        waiting_.push_back(float(v) / 32768.0f);
+      const size_t frameSamples = size_t(QzMpegAudioEncoder::kSamplesPerFrame) * size_t(track_.channels);
+      if (last) {
+        // The delay's length of silence after the end, so that the last sound is heard.
+        waiting_.resize(waiting_.size() + size_t(QzMpegAudioEncoder::kDelay) * size_t(track_.channels), 0.0f);
+        waiting_.resize((waiting_.size() + frameSamples - 1) / frameSamples * frameSamples, 0.0f);
       }
+      size_t used = 0;
+      HRESULT hr = S_OK;
+      for (; SUCCEEDED(hr) && waiting_.size() - used >= frameSamples; used += frameSamples) {
+        coded_.clear();
+        layer2_.EncodeFrame(waiting_.data() + used, &coded_);
+        hr = muxer.AddAudio(coded_.data(), coded_.size());
+      }
+      waiting_.erase(waiting_.begin(), waiting_.begin() + ptrdiff_t(used));
+      return hr;
+    } catch (const std::bad_alloc&) {
+      return E_OUTOFMEMORY;
     }
-    const size_t frameSamples = size_t(QzMpegAudioEncoder::kSamplesPerFrame) * size_t(track_.channels);
-    // The delay's length of silence after the end, so that the last sound is heard.
-    if (last) waiting_.resize(waiting_.size() + size_t(QzMpegAudioEncoder::kDelay) * size_t(track_.channels), 0.0f);
-    if (last && !waiting_.empty()) waiting_.resize((waiting_.size() + frameSamples - 1) / frameSamples * frameSamples);
-    size_t used = 0;
-    HRESULT hr = S_OK;
-    for (; SUCCEEDED(hr) && waiting_.size() - used >= frameSamples; used += frameSamples) {
-      coded_.clear();
-      layer2_.EncodeFrame(waiting_.data() + used, &coded_);
-      hr = muxer.AddAudio(coded_.data(), coded_.size());
-    }
-    waiting_.erase(waiting_.begin(), waiting_.begin() + ptrdiff_t(used));
-    return hr;
   }
 
   QzMpegAudioTrack track_;
