@@ -114,11 +114,12 @@ extern const GUID CLSID_QzWicFileClass;    // stills through the system imaging 
 // Writer plug-ins without a reader class of their own.
 extern const GUID CLSID_QzImageSequenceRenderClass;
 extern const GUID CLSID_QzMp4RenderClass;    // no encoder on this machine
-extern const GUID CLSID_QzMpeg2RenderClass;  // no encoder on this machine
+extern const GUID CLSID_QzMpeg2RenderClass;  // our intra-only MPEG-2 encoder, sound as LPCM or Layer II
 extern const GUID CLSID_QzWmvRenderClass;    // no encoder on this machine
 extern const GUID CLSID_QzWmaRenderClass;    // no encoder on this machine
 extern const GUID CLSID_QzMxfRenderClass;    // no encoder on this machine
-extern const GUID CLSID_QzAc3RenderClass;    // {C13E02C0-0D31-4ACD-A756-7553BEA2842D}: disc sound; no encoder here
+extern const GUID CLSID_QzAc3RenderClass;        // {09962742-9D17-4602-A279-1754991E546D}: disc sound; no encoder here
+extern const GUID CLSID_QzAc3StudioRenderClass;  // {C13E02C0-0D31-4ACD-A756-7553BEA2842D}: AC-3 files; no encoder here
 
 // Flags of QzFileIOMgr_Create.
 constexpr DWORD QZFIO_CREATE_RESET = 0x1;     // start from the built-in plug-ins only

@@ -57,6 +57,8 @@ constexpr HRESULT QZ_E_RENDERNOPLAYER = QzFail(0xA6);       // no program opens 
 constexpr HRESULT QZ_E_FOLDERREADONLY = QzFail(0x09);       // a folder that takes no new file
 constexpr HRESULT QZ_E_SHORTWRITE = QzFail(0x39);           // fewer bytes written than asked
 constexpr HRESULT QZ_E_TEMPLATEDAMAGED = QzFail(0xA5);      // a stored render template that does not hold together
+constexpr HRESULT QZ_E_NOTEMPLATE = QzFail(0xA5);           // no render template was given
+constexpr HRESULT QZ_E_TEMPLATEEXTENSION = QzFail(0xAF);    // a template's format extension is missing or short
 constexpr HRESULT QZ_S_MEDIA_COPY_RENAMED = QzSuccess(0x0B); // a media copy got a numbered name
 // The Make Movie wizard.
 constexpr HRESULT QZ_E_RENDERWIZNOSPACE = QzFail(0x02);     // the estimated size may not fit: the user stopped

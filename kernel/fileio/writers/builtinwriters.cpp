@@ -20,7 +20,8 @@ const GUID CLSID_QzMpeg2RenderClass = {0x144aa77f, 0xd7eb, 0x4f0b, {0xac, 0xd5, 
 const GUID CLSID_QzWmvRenderClass = {0x5d1e8a20, 0x3c47, 0x4f0b, {0x8e, 0x6a, 0x21, 0x9b, 0x4c, 0x70, 0xd3, 0x24}};
 const GUID CLSID_QzWmaRenderClass = {0x5d1e8a20, 0x3c47, 0x4f0b, {0x8e, 0x6a, 0x21, 0x9b, 0x4c, 0x70, 0xd3, 0x25}};
 const GUID CLSID_QzMxfRenderClass = {0x5d1e8a20, 0x3c47, 0x4f0b, {0x8e, 0x6a, 0x21, 0x9b, 0x4c, 0x70, 0xd3, 0x26}};
-const GUID CLSID_QzAc3RenderClass = {0xc13e02c0, 0x0d31, 0x4acd, {0xa7, 0x56, 0x75, 0x53, 0xbe, 0xa2, 0x84, 0x2d}};
+const GUID CLSID_QzAc3RenderClass = {0x09962742, 0x9d17, 0x4602, {0xa2, 0x79, 0x17, 0x54, 0x99, 0x1e, 0x54, 0x6d}};
+const GUID CLSID_QzAc3StudioRenderClass = {0xc13e02c0, 0x0d31, 0x4acd, {0xa7, 0x56, 0x75, 0x53, 0xbe, 0xa2, 0x84, 0x2d}};
 
 namespace {
 
@@ -167,8 +168,10 @@ QZTEMPLATE DiscVideo(const wchar_t* name, const wchar_t* description, int32_t wi
                        extension);
 }
 Table Mpeg2Templates() {
-  return {QzTemplate_Video(CLSID_QzMpeg2RenderClass, L"HDV 1080-50i", L"MPEG-2 transport stream.", 1440, 1080,
-                           QzRenderFourCC('M', 'P', 'G', '2'), 24, 25.0, 4.0 / 3.0, QZFIELDWORD_UPPER_FIRST, 48000, 0),
+  return {WithExtension(QzTemplate_Video(CLSID_QzMpeg2RenderClass, L"HDV 1080-50i", L"MPEG-2 transport stream.",
+                                         1440, 1080, QzRenderFourCC('M', 'P', 'G', '2'), 24, 25.0, 4.0 / 3.0,
+                                         QZFIELDWORD_UPPER_FIRST, 48000, 0),
+                        L".m2t"),
           QzTemplate_Video(CLSID_QzMpeg2RenderClass, L"DVD PAL", L"MPEG-2 program stream for DVD.", 720, 576,
                            QzRenderFourCC('M', 'P', 'G', '2'), 24, 25.0, kPalDVAspect, QZFIELDWORD_LOWER_FIRST, 48000,
                            0),
@@ -196,6 +199,12 @@ Table Ac3Templates() {
                                          QZSAMPLE_PCM16, 48000, 2, 0), L".ac3"),
           WithExtension(QzTemplate_Audio(CLSID_QzAc3RenderClass, L"AC-3 5.1 DVD", L"5.1 surround sound for a DVD.",
                                          QZSAMPLE_PCM16, 48000, 6, 0), L".ac3")};
+}
+Table Ac3StudioTemplates() {
+  return {WithExtension(QzTemplate_Audio(CLSID_QzAc3StudioRenderClass, L"Studio Stereo", L"Stereo AC-3 sound.",
+                                         QZSAMPLE_PCM16, 48000, 2, 0), L".ac3"),
+          WithExtension(QzTemplate_Audio(CLSID_QzAc3StudioRenderClass, L"Studio 5.1 Surround",
+                                         L"5.1 surround AC-3 sound.", QZSAMPLE_PCM16, 48000, 6, 0), L".ac3")};
 }
 Table WmvTemplates() {
   return {QzTemplate_Video(CLSID_QzWmvRenderClass, L"WMV 720-25p", L"Windows Media Video 9.", 1280, 720,
@@ -247,13 +256,15 @@ const QzRenderFormat kMxfWriter = {&CLSID_QzMxfRenderClass, L"MXF", L".mxf", kBo
                                    &NoWriter, &NoEncoder};
 const QzRenderFormat kAc3Writer = {&CLSID_QzAc3RenderClass, L"AC-3", L".ac3", kAudio, 0, &Templates<Ac3Templates>,
                                    &NoWriter, &NoEncoder};
+const QzRenderFormat kAc3StudioWriter = {&CLSID_QzAc3StudioRenderClass, L"AC-3 Studio", L".ac3", kAudio, 0,
+                                         &Templates<Ac3StudioTemplates>, &NoWriter, &NoEncoder};
 
 }  // namespace
 
 const QzRenderFormat* const* QzRenderFormat_BuiltIn(int32_t* count) {
   static const QzRenderFormat* const kWriters[] = {&kWaveWriter, &kAiffWriter, &kAviWriter, &kImageSequenceWriter,
                                                    &kMp4Writer,  &kMpeg2Writer, &kWmvWriter, &kWmaWriter,
-                                                   &kMxfWriter,  &kAc3Writer};
+                                                   &kMxfWriter,  &kAc3Writer,   &kAc3StudioWriter};
   *count = int32_t(sizeof(kWriters) / sizeof(kWriters[0]));
   return kWriters;
 }

@@ -1,10 +1,14 @@
 #include "kernel/fileio/writers/mpeg2writer.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <new>
 #include <vector>
 
+#include "kernel/fileio/writers/mpegaudioencoder.h"
 #include "kernel/fileio/writers/mpegmux.h"
+#include "kernel/fileio/writers/renderformat.h"
 #include "kernel/fileio/writers/writerbase.h"
 #include "kernel/vocabulary/results.h"
 
@@ -23,9 +27,109 @@ constexpr LevelRow kLevels[] = {
     {1440, 1152, 25000000, 7340032, 0x46},
     {1920, 1152, 25000000, 9781248, 0x44},
 };
-// The multiplex runs this much faster than the video it carries.
+// The multiplex runs this much faster than the video it carries, and the
+// sound's packets add this much to its rate.
 constexpr double kMuxHeadroom = 1.25;
+constexpr double kAudioPacketHeadroom = 1.1;
 constexpr int64_t kPtsClock = 90000;
+constexpr int32_t kDiscSampleRate = 48000;
+// Layer II's rate a channel: HDV's 384 kbit/s for stereo.
+constexpr int32_t kLayer2RatePerChannel = 192000;
+constexpr int kMaxLayer2Channels = 2;
+constexpr int kMaxLpcmChannels = 8;
+constexpr int kSampleBytes = 2;
+
+// The sound of a program or transport stream: the template's PCM read from
+// the audio stream, coded as the container carries it.
+class SoundTrack {
+ public:
+  HRESULT Init(const QzMpegAudioTrack& track, int64_t frames) {
+    track_ = track;
+    frames_ = frames;
+    if (track_.coding != QzMpegAudioCoding::kLayer2) return S_OK;
+    // A decoder's output lags the coded sound by the filter banks' delay:
+    // silence before the sound makes that up to one whole frame, which the
+    // stream starts before its pictures (QzMpegAudioTrack::leadFrames), so
+    // the sound is heard with its pictures sample for sample.
+    try {
+      waiting_.assign(size_t(QzMpegAudioEncoder::kSamplesPerFrame - QzMpegAudioEncoder::kDelay) *
+                          size_t(track.channels),
+                      0.0f);
+    } catch (const std::bad_alloc&) {
+      return E_OUTOFMEMORY;
+    }
+    return layer2_.Init(track.sampleRate, track.channels, track.bitRate);
+  }
+  // The sample frames of the period up to `until` (sample frames from the
+  // start), read from `read` (a reader of PCM16 sample frames at a position).
+  template <class Read>
+  HRESULT AddUpTo(int64_t until, QzMpegMuxer& muxer, Read read) {
+    until = std::min(until, frames_);
+    const size_t frameBytes = size_t(track_.channels) * kSampleBytes;
+    while (read_ < until) {
+      const int32_t n = int32_t(std::min<int64_t>(until - read_, kBlockFrames));
+      try {
+        pcm_.resize(size_t(n) * frameBytes);
+      } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+      }
+      HRESULT hr = read(read_, pcm_.data(), n);
+      if (FAILED(hr)) return hr;
+      read_ += n;
+      hr = track_.coding == QzMpegAudioCoding::kLpcm ? AddLpcm(muxer) : AddLayer2(muxer, false);
+      if (FAILED(hr)) return hr;
+    }
+    return S_OK;
+  }
+  // Codes what is left of a last Layer II frame (with silence after it).
+  HRESULT Finish(QzMpegMuxer& muxer) {
+    return track_.coding == QzMpegAudioCoding::kLayer2 ? AddLayer2(muxer, true) : S_OK;
+  }
+
+ private:
+  static constexpr int32_t kBlockFrames = 4800;
+  HRESULT AddLpcm(QzMpegMuxer& muxer) {
+    // Little-endian samples to the big-endian order of LPCM.
+    for (size_t i = 0; i + 1 < pcm_.size(); i += 2) std::swap(pcm_[i], pcm_[i + 1]);
+    return muxer.AddAudio(pcm_.data(), pcm_.size());
+  }
+  HRESULT AddLayer2(QzMpegMuxer& muxer, bool last) {
+    try {
+      if (!last) {
+        const size_t samples = pcm_.size() / kSampleBytes;
+        waiting_.reserve(waiting_.size() + samples);
+        for (size_t i = 0; i < samples; ++i) {
+          int16_t v;
+          std::memcpy(&v, &pcm_[i * kSampleBytes], sizeof v);
+          waiting_.push_back(float(v) / 32768.0f);
+        }
+      }
+      const size_t frameSamples = size_t(QzMpegAudioEncoder::kSamplesPerFrame) * size_t(track_.channels);
+      if (last) {
+        // The delay's length of silence after the end, so that the last sound is heard.
+        waiting_.resize(waiting_.size() + size_t(QzMpegAudioEncoder::kDelay) * size_t(track_.channels), 0.0f);
+        waiting_.resize((waiting_.size() + frameSamples - 1) / frameSamples * frameSamples, 0.0f);
+      }
+      size_t used = 0;
+      HRESULT hr = S_OK;
+      for (; SUCCEEDED(hr) && waiting_.size() - used >= frameSamples; used += frameSamples) {
+        coded_.clear();
+        layer2_.EncodeFrame(waiting_.data() + used, &coded_);
+        hr = muxer.AddAudio(coded_.data(), coded_.size());
+      }
+      waiting_.erase(waiting_.begin(), waiting_.begin() + ptrdiff_t(used));
+      return hr;
+    } catch (const std::bad_alloc&) {
+      return E_OUTOFMEMORY;
+    }
+  }
+
+  QzMpegAudioTrack track_;
+  int64_t frames_ = 0, read_ = 0;
+  std::vector<uint8_t> pcm_, coded_;
+  std::vector<float> waiting_;
+  QzMpegAudioEncoder layer2_;
+};
 
 class Mpeg2Writer final : public QzRenderFileBase {
  public:
@@ -33,22 +137,39 @@ class Mpeg2Writer final : public QzRenderFileBase {
 
  protected:
   HRESULT WriteFile(const std::wstring& path, IQzRenderProgress* progress) override {
-    if (video_.size() != 1) return E_UNEXPECTED;
+    if (video_.size() != 1 || audio_.size() > 1) return E_UNEXPECTED;
     IQzMpeg2CodecService* codec = QzFio_GetMpeg2CodecService();
     if (!codec) return QZ_E_NOCODEC;
     const QzMpeg2VideoSettings settings = QzMpeg2_TemplateSettings(template_);
     if (settings.profileLevel == 0) return E_INVALIDARG;
+    const QzMpegContainer container = QzMpeg_ContainerForPath(path_);
     int64_t frames = 0;
     HRESULT hr = PrepareVideo(video_[0], 24, &frames);
     if (FAILED(hr)) return hr;
+    QzMpegAudioTrack track;
+    SoundTrack sound;
+    WAVEFORMATEX wave{};
+    if (!audio_.empty() && QzMpeg_AudioCodingFor(container) != QzMpegAudioCoding::kNone) {
+      hr = SoundFormat(container, &track, &wave);
+      int64_t samples = 0;
+      if (SUCCEEDED(hr)) hr = PrepareAudio(audio_[0], wave, &samples);
+      // As long as the pictures: the stream's end is filled with silence.
+      const int64_t length = int64_t(std::llround(double(frames) * track.sampleRate / settings.frameRate));
+      if (SUCCEEDED(hr)) hr = sound.Init(track, length);
+      if (FAILED(hr)) return hr;
+    }
+    const bool hasSound = track.coding != QzMpegAudioCoding::kNone;
+    auto readSound = [&](int64_t position, uint8_t* buffer, int32_t n) {
+      return ReadAudio(audio_[0], position, buffer, n, wave.nBlockAlign);
+    };
     void* encoder = nullptr;
     hr = codec->CreateEncoder(settings, &encoder);
     if (FAILED(hr)) return hr;
     QzOutFile out;
     hr = out.Create(path);
     if (progress) progress->Begin(0, uint64_t(frames));
-    QzMpegMuxer muxer(QzMpeg_ContainerForPath(path_),
-                      int64_t(double(settings.bitRate) * kMuxHeadroom), &out);
+    const double muxRate = double(settings.bitRate) * kMuxHeadroom + double(track.Rate()) * kAudioPacketHeadroom;
+    QzMpegMuxer muxer(container, int64_t(muxRate), &out, track);
     std::vector<uint8_t> coded;
     for (int64_t f = 0; SUCCEEDED(hr) && f < frames; ++f) {
       const uint8_t* pixels = nullptr;
@@ -62,8 +183,13 @@ class Mpeg2Writer final : public QzRenderFileBase {
       hr = codec->EncodeFrame(encoder, top, -stride, 24, &coded);
       video_[0]->UnlockFrame(handle);
       if (SUCCEEDED(hr)) hr = muxer.AddPicture(coded, int64_t(std::llround(double(f) * kPtsClock / settings.frameRate)));
+      // The sound of the picture's period.
+      if (SUCCEEDED(hr) && hasSound)
+        hr = sound.AddUpTo(int64_t(std::llround(double(f + 1) * track.sampleRate / settings.frameRate)), muxer,
+                           readSound);
       if (SUCCEEDED(hr)) hr = Report(progress, uint64_t(f + 1));
     }
+    if (SUCCEEDED(hr) && hasSound) hr = sound.Finish(muxer);
     if (SUCCEEDED(hr)) {
       coded.clear();
       hr = codec->EndStream(encoder, &coded);
@@ -73,6 +199,26 @@ class Mpeg2Writer final : public QzRenderFileBase {
     codec->DestroyEncoder(encoder);
     const HRESULT closed = out.Close();
     return FAILED(hr) ? hr : closed;
+  }
+
+ private:
+  // 16-bit PCM at the template's channels and 48 kHz, coded as the container carries it.
+  HRESULT SoundFormat(QzMpegContainer container, QzMpegAudioTrack* track, WAVEFORMATEX* wave) const {
+    const WAVEFORMATEX* asked = QzFio_TemplateWaveFormat(&template_);
+    track->coding = QzMpeg_AudioCodingFor(container);
+    track->sampleRate = kDiscSampleRate;
+    track->channels = asked && asked->nChannels > 0 ? asked->nChannels : 2;
+    const int most = track->coding == QzMpegAudioCoding::kLayer2 ? kMaxLayer2Channels : kMaxLpcmChannels;
+    if (track->channels > most) return QZ_E_UNKNOWNFORMAT;
+    track->bitRate = track->coding == QzMpegAudioCoding::kLayer2 ? kLayer2RatePerChannel * track->channels : 0;
+    track->leadFrames = track->coding == QzMpegAudioCoding::kLayer2 ? QzMpegAudioEncoder::kSamplesPerFrame : 0;
+    wave->wFormatTag = WAVE_FORMAT_PCM;
+    wave->nChannels = WORD(track->channels);
+    wave->nSamplesPerSec = DWORD(track->sampleRate);
+    wave->wBitsPerSample = 16;
+    wave->nBlockAlign = WORD(track->channels * kSampleBytes);
+    wave->nAvgBytesPerSec = wave->nSamplesPerSec * wave->nBlockAlign;
+    return S_OK;
   }
 };
 

@@ -3,7 +3,9 @@
 // program stream or a transport stream by the output's extension
 // (kernel/fileio/writers/mpegmux.h), at the template's size, rate, aspect and
 // field order and the bit rate, buffer and profile/level of its size.
-// The files carry video only: no sound is coded into them yet.
+// Program and transport streams carry the project's sound at 48 kHz as well
+// (16-bit LPCM in a program stream, 384 kbit/s Layer II in a transport
+// stream); an elementary stream holds the pictures only.
 #pragma once
 
 #include "kernel/fileio/mpeg2codecservice.h"

@@ -6,6 +6,8 @@
 
 #include "kernel/base/qzrefcounted.h"
 #include "kernel/fileio/qzfileformat.h"
+#include "kernel/fileio/qzfileiomgr.h"
+#include "kernel/fileio/writers/mpeg2writer.h"
 #include "kernel/vocabulary/results.h"
 
 const IID IID_IQzRenderProgress = {0xb2c41e70, 0x5a0d, 0x4f7b, {0x8c, 0x19, 0x3e, 0x6a, 0x7d, 0x2f, 0x9c, 0x03}};
@@ -260,6 +262,8 @@ int64_t QzFio_GetTemplateBitrate(const QZTEMPLATE* format, DWORD kind) {
       bits += int64_t(format->height == 576 ? 144000 : 120000) * 8 * int64_t(rate + 0.5);
     } else if (format->compression == 0) {
       bits += int64_t(double(((format->bitCount * format->width + 31) / 32) * 4) * format->height * rate * 8);
+    } else if (IsEqualGUID(format->classId, CLSID_QzMpeg2RenderClass)) {
+      bits += QzMpeg2_TemplateSettings(*format).bitRate;  // the encoder's rate of the picture size
     } else {
       return 0;  // a lossy coder's rate depends on the pictures
     }

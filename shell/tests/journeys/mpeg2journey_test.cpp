@@ -3,10 +3,15 @@
 // named and ends by itself. ffprobe reads the file's stream (size, rate,
 // display aspect, field order, profile and level), ffmpeg decodes it without
 // a complaint, and its pictures are compared with ffmpeg's decode of the
-// source at seeded frames.
+// source at seeded frames. The program and transport streams carry the
+// clip's sound: ffprobe finds the DVD's LPCM or HDV's Layer II stream
+// starting with the pictures, and ffmpeg's decode of it matches ffmpeg's
+// decode of the clip's own sound sample for sample, also when the HDV
+// template is chosen in File > Render As.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -14,6 +19,7 @@
 #include <vector>
 
 #include "shell/tests/journeys/framepeer.h"
+#include "shell/tests/journeys/renderasrun.h"
 #include "shell/tests/journeys/runningprogram.h"
 
 namespace journey {
@@ -143,6 +149,129 @@ TEST_P(Mpeg2Render, HasTheTemplatesStreamAndTheSourcesPictures) {
 
 INSTANTIATE_TEST_SUITE_P(Journeys, Mpeg2Render, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<Mpeg2Case>& info) { return std::string(info.param.name); });
+
+// ffmpeg's decode of a file's first sound stream as 48 kHz stereo floats.
+std::vector<float> DecodedSound(const std::wstring& file, const std::wstring& work, const std::wstring& name) {
+  const std::wstring raw = work + name;
+  DeleteFileW(raw.c_str());
+  RunHostProgram("ffmpeg",
+                 {"-hide_banner", "-nostdin", "-v", "warning", "-i", UnixPath(file), "-map", "0:a:0", "-ac", "2", "-ar",
+                  "48000", "-f", "f32le", "-c:a", "pcm_f32le", "-y", UnixPath(raw)},
+                 work);
+  std::vector<float> samples;
+  FILE* f = _wfopen(raw.c_str(), L"rb");
+  if (!f) return samples;
+  float block[4096];
+  for (size_t n; (n = fread(block, sizeof(float), 4096, f)) > 0;) samples.insert(samples.end(), block, block + n);
+  fclose(f);
+  return samples;
+}
+
+struct SoundCase {
+  const char* name;
+  const wchar_t* file;
+  const wchar_t* templ;
+  const char* codec;  // ffprobe's name of the sound stream's coding
+  double minSnrDb;    // of ours against the clip's sound
+  size_t lead;        // sample frames of silence the sound starts with before the pictures
+};
+// The LPCM is the clip's 16-bit sound within the last bit of the engine's
+// mix (measured 87.2 dB); Layer II at 384 kbit/s codes the clip's 600 Hz
+// tone at 55 dB, its stream one frame ahead of the pictures (the decoder's
+// delay made up with silence).
+const SoundCase kSoundCases[] = {
+    {"DvdPal", L"dvd_sound.mpg", L"DVD PAL", "pcm_dvd", 80.0, 0},
+    {"Hdv", L"hdv_sound.m2t", L"HDV 1080-50i", "mp2", 45.0, 1152},
+};
+
+// The rendered file's sound against the clip's: its stream as ffprobe sees
+// it, a decode without a word, and ffmpeg's decode of it sample for sample.
+void CheckSound(const std::wstring& out, const std::wstring& source, const std::wstring& work, const SoundCase& c) {
+  const std::wstring probe = work + L"soundprobe.txt";
+  auto probed = [&](const char* stream) {
+    DeleteFileW(probe.c_str());
+    RunHostProgram("ffprobe",
+                   {"-v", "error", "-select_streams", stream, "-show_entries",
+                    "stream=codec_name,sample_rate,channels,start_time", "-of", "default=noprint_wrappers=1", "-o",
+                    UnixPath(probe), UnixPath(out)},
+                   work);
+    return ReadAll(probe);
+  };
+  const std::string sound = probed("a:0"), pictures = probed("v:0");
+  EXPECT_EQ(Probed(sound, "codec_name"), c.codec) << sound;
+  EXPECT_EQ(Probed(sound, "sample_rate"), "48000") << sound;
+  EXPECT_EQ(Probed(sound, "channels"), "2") << sound;
+  ASSERT_FALSE(Probed(sound, "start_time").empty()) << sound;
+  ASSERT_FALSE(Probed(pictures, "start_time").empty()) << pictures;
+  EXPECT_NEAR(std::stod(Probed(pictures, "start_time")) - std::stod(Probed(sound, "start_time")),
+              double(c.lead) / 48000.0, 1e-4)
+      << sound << pictures;
+
+  // The whole file decodes without a word from the decoder.
+  EXPECT_EQ(RunHostProgram("ffmpeg", {"-hide_banner", "-nostdin", "-v", "warning", "-i", UnixPath(out), "-f", "null",
+                                      "-"},
+                           work),
+            0u);
+  EXPECT_EQ(ReadAll(work + L"peer.log"), "") << "ffmpeg's decode of " << c.name;
+
+  const std::vector<float> theirs = DecodedSound(source, work, L"clip.f32");
+  const std::vector<float> ours = DecodedSound(out, work, L"ours.f32");
+  ASSERT_GT(theirs.size(), 2u * 40000u) << "the clip's sound";
+  // At least the clip's length (a last Layer II frame runs on in silence).
+  ASSERT_GE(ours.size(), theirs.size() + 2 * c.lead) << "samples";
+  double signal = 0, noise = 0, before = 0;
+  for (size_t i = 0; i < 2 * c.lead; ++i) before += double(ours[i]) * ours[i];
+  // Silent to -60 dB: the filter bank's ringing runs a little ahead of the sound's start.
+  if (c.lead) EXPECT_LT(before / double(2 * c.lead), 1e-6) << "the lead is silent";
+  for (size_t i = 0; i < theirs.size(); ++i) {
+    const double mine = ours[i + 2 * c.lead];
+    signal += double(theirs[i]) * theirs[i];
+    noise += (mine - theirs[i]) * (mine - theirs[i]);
+  }
+  ASSERT_GT(signal, 0.0);
+  const double snr = noise > 0 ? 10.0 * std::log10(signal / noise) : 200.0;
+  std::printf("%s: the sound at %.2f dB against the clip's\n", c.name, snr);
+  EXPECT_GE(snr, c.minSnrDb) << c.name;
+}
+
+class Mpeg2Sound : public ::testing::TestWithParam<SoundCase> {};
+
+TEST_P(Mpeg2Sound, CarriesTheClipsSoundFromThePicturesStart) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const SoundCase& c = GetParam();
+  const std::wstring work = WorkFolder(std::wstring(L"mpeg2 sound ") + std::wstring(c.name, c.name + strlen(c.name)));
+  const std::wstring source = MediaFolder() + L"render_pal.dv";
+  const std::wstring out = work + c.file;
+  std::string failure;
+  EXPECT_EQ(RunToTheEnd(Quoted(source) + L" -RENDERAS " + Quoted(out + L"|" + c.templ) + L" -EXIT", &failure), 0u)
+      << failure;
+  ASSERT_TRUE(FileExists(out)) << failure;
+  CheckSound(out, source, work, c);
+}
+
+INSTANTIATE_TEST_SUITE_P(Journeys, Mpeg2Sound, ::testing::ValuesIn(kSoundCases),
+                         [](const ::testing::TestParamInfo<SoundCase>& info) { return std::string(info.param.name); });
+
+// File > Render As with the HDV template: choosing it turns the typed .mpg
+// into .m2t, and the file is a transport stream with the clip's sound.
+TEST(Mpeg2Sound, RenderAsHdvWritesATransportStreamWithTheSound) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const std::wstring work = WorkFolder(L"mpeg2 sound render as hdv");
+  const std::wstring source = MediaFolder() + L"render_pal.dv";
+  const std::wstring typed = work + L"dialog.mpg";
+  RunningProgram program;
+  ASSERT_TRUE(program.Start(Quoted(source))) << program.Failure();
+  ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
+  ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+  std::wstring out;
+  ASSERT_EQ(RenderThroughTheDialog(program, L"m2t", L"HDV 1080-50i", typed, &out), "");
+  EXPECT_EQ(out, work + L"dialog.m2t");
+  EXPECT_FALSE(FileExists(typed));
+  const ProbedVideo probed = ProbeVideo(out, work);
+  EXPECT_EQ(probed.codec, "mpeg2video") << probed.Describe();
+  EXPECT_EQ(probed.width, 1440) << probed.Describe();
+  CheckSound(out, source, work, kSoundCases[1]);
+}
 
 }  // namespace
 }  // namespace journey

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "shell/tests/journeys/dialogcontrols.h"
 #include "shell/tests/journeys/framepeer.h"
+#include "shell/tests/journeys/renderasrun.h"
 #include "shell/tests/journeys/runningprogram.h"
 
 namespace journey {
@@ -166,51 +166,16 @@ class RenderAsDialog : public ::testing::TestWithParam<DialogCase> {};
 TEST_P(RenderAsDialog, RendersWithATemplate) {
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   const DialogCase& c = GetParam();
-  constexpr int kRenderAsPath = 1001, kRenderAsFormat = 1076, kRenderAsTemplate = 1071;
-  constexpr WPARAM kFileRenderAs = 32134;  // File > Render As...
   const std::wstring work = WorkFolder(L"render as dialog " + std::wstring(c.templateName));
   const std::wstring source = MediaFolder() + c.source;
-  const std::wstring out = work + L"dialog.avi";
+  const std::wstring typed = work + L"dialog.avi";
   RunningProgram program;
   ASSERT_TRUE(program.Start(Quoted(source))) << program.Failure();
   ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
   ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
-  program.AllowBoxes(true);
-  PostMessageW(program.Frame(), WM_COMMAND, kFileRenderAs, 0);
-  HWND dialog = nullptr;
-  ASSERT_TRUE(program.WaitUntil([&] {
-    dialog = program.OpenBox();
-    return dialog && WindowText(dialog) == L"Render As";
-  })) << program.Failure();
-  std::string seen;
-  ASSERT_TRUE(ChooseItem(dialog, kRenderAsFormat, L"avi", &seen)) << seen;
-  ASSERT_TRUE(ChooseItem(dialog, kRenderAsTemplate, c.templateName, &seen)) << seen;
-  SendMessageW(GetDlgItem(dialog, kRenderAsPath), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(out.c_str()));
-  program.ClickBoxButton(dialog, IDOK);
-  ASSERT_TRUE(program.WaitUntil([&] { return FileExists(out) && !FileExists(out + L".rendering~"); },
-                                kRenderTimeoutMs))
-      << program.Failure();
-  // The progress window stays with its Open buttons once the render is done: closed.
-  // A clip whose sound is compressed gets its audio proxy built the first time
-  // it is opened, and the notice saying so is answered as the user does.
-  HWND left = nullptr;
-  ASSERT_TRUE(program.WaitUntil([&] {
-    HWND progress = left = program.OpenBox();
-    if (progress && program.BoxText(progress).find(L"audio proxy") != std::wstring::npos) {
-      program.ClickBoxButton(progress, IDOK);
-      return false;
-    }
-    // Its button reads "Close" once the render's completion is shown: a click before that would cancel it.
-    if (progress && WindowText(progress) == L"Render As" && GetDlgItem(progress, IDCANCEL) && progress != dialog &&
-        WindowText(GetDlgItem(progress, IDCANCEL)) == L"Close") {
-      program.ClickBoxButton(progress, IDCANCEL);
-      return false;
-    }
-    return progress == nullptr;
-  })) << program.Failure() << " box: " << (left ? Narrow(program.BoxText(left)) : std::string("none"));
-  program.AllowBoxes(false);
-  program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save changes") != std::wstring::npos ? IDNO : 0; });
-  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  std::wstring out;
+  ASSERT_EQ(RenderThroughTheDialog(program, L"avi", c.templateName, typed, &out), "");
+  EXPECT_EQ(out, typed);
 
   const ProbedVideo probed = ProbeVideo(out, work);
   EXPECT_EQ(probed.codec, c.codec) << probed.Describe();

@@ -1,0 +1,22 @@
+// File > Render As driven as a user drives it, for the render journeys.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+#include "shell/tests/journeys/runningprogram.h"
+
+namespace journey {
+
+// Renders the open project through File > Render As: the format whose item
+// holds `formatPart`, the path typed, then the template named (which fits
+// the path's extension to it), OK; waits for the file at the path the dialog
+// showed (`rendered`), closes the progress window once it offers Close
+// (answering the audio-proxy notice of a compressed clip) and then the
+// program without saving. Empty when all went so, else what went wrong.
+std::string RenderThroughTheDialog(RunningProgram& program, const std::wstring& formatPart,
+                                   const std::wstring& templateName, const std::wstring& typedPath,
+                                   std::wstring* rendered);
+
+}  // namespace journey
