@@ -3,6 +3,8 @@
 #include <cstring>
 #include <vector>
 
+#include "disc/drivelib/cdafile.h"
+#include "disc/drivelib/cdtoc.h"
 #include "disc/drivelib/daoxburn.h"
 #include "disc/drivelib/imagerecorder.h"
 #include "disc/drivelib/tocfile.h"
@@ -138,6 +140,7 @@ HRESULT DaoxBurn_Run(QzDaoxBurn* block, const std::wstring& folder, IQZCDIProgre
     DeleteFileW(ImageRecorder_DiscFile(folder, kImageRecorderBin).c_str());
     DeleteFileW(ImageRecorder_DiscFile(folder, kImageRecorderCue).c_str());
     DeleteFileW(ImageRecorder_DiscFile(folder, kImageRecorderToc).c_str());
+    CdaFile_RemoveDiscFiles(folder);
     state.blank = true;
     hr = ImageRecorder_WriteState(folder, state);
     if (FAILED(hr)) return hr;
@@ -196,5 +199,10 @@ HRESULT DaoxBurn_Run(QzDaoxBurn* block, const std::wstring& folder, IQZCDIProgre
     return hr;
   }
   state.blank = false;
-  return ImageRecorder_WriteState(folder, state);
+  hr = ImageRecorder_WriteState(folder, state);
+  if (FAILED(hr)) return hr;
+  // The written disc shows its track files, as a drive's root does.
+  CdToc burned;
+  hr = ImageRecorder_ReadToc(folder, &burned);
+  return SUCCEEDED(hr) ? CdaFile_WriteDiscFiles(folder, burned) : hr;
 }

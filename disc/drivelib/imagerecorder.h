@@ -50,3 +50,13 @@ HRESULT ImageRecorder_WriteState(const std::wstring& folder, const ImageRecorder
 std::wstring ImageRecorder_DiscFile(const std::wstring& folder, const wchar_t* name);
 // Whether a disc of `sectors` fits: a blank disc is needed, then the capacity.
 HRESULT ImageRecorder_CheckDisc(const ImageRecorderState& state, int64_t sectors);
+
+// Reading the disc in an image recorder, as a reader drive does.
+struct CdToc;
+// The written disc's table of contents, from its cue sheet and the image's
+// size: kDiscE_NoMedium without a disc or with a blank one,
+// QZ_E_DISC_BADIMAGE when the image does not read.
+HRESULT ImageRecorder_ReadToc(const std::wstring& folder, CdToc* toc);
+// `count` sectors of audio from `firstSector` of the disc's image into
+// `buffer` (count x 2,352 bytes).
+HRESULT ImageRecorder_ReadSectors(const std::wstring& folder, int64_t firstSector, int64_t count, uint8_t* buffer);

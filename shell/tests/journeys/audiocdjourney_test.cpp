@@ -12,6 +12,7 @@
 
 #include <windows.h>
 #include <commctrl.h>
+#include <dlgs.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -612,6 +613,173 @@ TEST(AudioCdJourney, LayOutAudioCdMakesOneTrackPerStretchInOneUndoStep) {
   ASSERT_TRUE(SaveAndReadCdTracks(program, project, &tracks)) << program.Failure();
   EXPECT_TRUE(tracks.empty()) << tracks.size() << " tracks after the undo";
   CloseWithoutSaving(program);
+}
+
+// ---- extraction from the image recorder's disc ----
+
+constexpr wchar_t kExtractTitle[] = L"Extract Audio from CD";
+constexpr int kTrackList = 1010;
+constexpr size_t kWavHeaderBytes = 44;
+
+// The program with the project, once its disc-at-once burn of the two
+// tracks is on the image recorder.
+void BurnTheDisc(RunningProgram& program, const std::wstring& project, const RecorderFolder& recorder) {
+  ASSERT_NO_FATAL_FAILURE(StartBurn(program, project, L"Max"));
+  ASSERT_TRUE(program.WaitUntil([&] {
+    return FileExists(recorder.File(L"Track02.cda")) && !program.FindOwnWindow(kProgressTitle) && !program.OpenBox();
+  }, kBurnTimeoutMs))
+      << program.Failure();
+}
+
+// sox's 16-bit samples of the source from `from` seconds, `seconds` long.
+std::string SoxSamples(const std::wstring& work, const std::wstring& source, int from, int seconds) {
+  const std::wstring raw = work + L"sox " + std::to_wstring(from) + L".raw";
+  EXPECT_EQ(RunHostProgram("sox", {UnixPath(source), "-t", "raw", "-e", "signed-integer", "-b", "16", "-L",
+                                   UnixPath(raw), "trim", std::to_string(from), std::to_string(seconds)},
+                           work),
+            0u)
+      << ReadAll(work + L"peer.log");
+  return ReadAll(raw);
+}
+
+// cd-read's audio sectors of the disc, read through its cue sheet.
+std::string DiscSectors(const std::wstring& work, const RecorderFolder& recorder, long first, long count) {
+  const std::wstring raw = work + L"cd-read " + std::to_wstring(first) + L".raw";
+  EXPECT_EQ(RunHostProgram("cd-read", {"--no-header", "--mode", "audio", "--cue-file", UnixPath(recorder.File(L"disc.cue")),
+                                       "--start", std::to_string(first), "--number", std::to_string(count),
+                                       "--output-file", UnixPath(raw)},
+                           work),
+            0u)
+      << ReadAll(work + L"peer.log");
+  return ReadAll(raw);
+}
+
+// The paths of the saved project's media, once the file holds one ending in `name`.
+bool SavedMediaHolds(RunningProgram& program, const std::wstring& project, const std::wstring& name,
+                     std::wstring* found) {
+  auto holds = [&] {
+    QZPROJECT* saved = nullptr;
+    if (FAILED(Project_OpenFromPath(project.c_str(), &saved, FALSE)) || !saved) return false;
+    struct Look {
+      const std::wstring* name;
+      std::wstring* found;
+    } look{&name, found};
+    Project_GetMediaList(saved)->ForEach(
+        [](QZMEDIA* media, void* context) {
+          auto* l = static_cast<Look*>(context);
+          const std::wstring path = media->path;
+          if (path.size() >= l->name->size() &&
+              _wcsicmp(path.c_str() + path.size() - l->name->size(), l->name->c_str()) == 0)
+            *l->found = path;
+        },
+        &look);
+    Project_Destroy(saved, TRUE, FALSE);
+    return !found->empty();
+  };
+  constexpr int kSaveTries = 10;
+  constexpr DWORD kSaveWaitMs = 3000;
+  for (int i = 0; i < kSaveTries; ++i) {
+    program.PressKeys({VK_CONTROL, 'S'});
+    if (program.WaitUntil(holds, kSaveWaitMs)) return true;
+  }
+  return false;
+}
+
+bool Checked(HWND list, int item) {
+  const LRESULT state = SendMessageW(list, LVM_GETITEMSTATE, item, LVIS_STATEIMAGEMASK);
+  return ((state & LVIS_STATEIMAGEMASK) >> 12) == 2;
+}
+
+// File > Extract Audio from CD on the disc just burned (tracks 0-4 s and
+// 4-9 s of sox's tone): the dialog shows both tracks checked; a click on
+// the first one's check box unchecks it, and Extract rips the second into the
+// project's extraction folder under its automatic name (Preferences say no
+// save dialog, 10509), adds it to the project's media and opens the
+// Project Media window. The file's samples are sox's of 4-9 s of the source
+// and cd-read's of the disc's sectors 450-824.
+TEST(AudioCdJourney, ExtractAudioFromCdRipsThePickedTrackIntoTheProjectsMedia) {
+  const std::wstring work = WorkFolder(L"audio cd extract");
+  std::wstring project, source;
+  ASSERT_NO_FATAL_FAILURE(MakeProject(work, &project, &source));
+  const RecorderFolder recorder(work + L"recorder");
+  StoreNumber(L"10509", 1);
+  RunningProgram program;
+  ASSERT_NO_FATAL_FAILURE(BurnTheDisc(program, project, recorder));
+  PostMessageW(program.Frame(), WM_COMMAND, CMD_FILE_EXTRACT_AUDIO_FROM_CD, 0);
+  HWND dialog = nullptr, list = nullptr;
+  ASSERT_TRUE(program.WaitUntil([&] {
+    dialog = program.FindOwnWindow(kExtractTitle);
+    list = dialog ? GetDlgItem(dialog, kTrackList) : nullptr;
+    return list && SendMessageW(list, LVM_GETITEMCOUNT, 0, 0) == 2;
+  })) << "the dialog lists the disc's two tracks; " << program.Failure();
+  EXPECT_TRUE(Checked(list, 0) && Checked(list, 1)) << "every track is checked at first";
+  // A click on the first row's check box, at the row's left end.
+  RECT row{LVIR_BOUNDS, 0, 0, 0};
+  ASSERT_TRUE(program.AskRect(list, LVM_GETITEMRECT, 0, &row));
+  constexpr int kCheckBoxMiddle = 8;
+  const LPARAM at = MAKELPARAM(row.left + kCheckBoxMiddle, (row.top + row.bottom) / 2);
+  PostMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  PostMessageW(list, WM_LBUTTONUP, 0, at);
+  ASSERT_TRUE(program.WaitUntil([&] { return !Checked(list, 0); })) << "the click unchecks the first track";
+  EXPECT_TRUE(Checked(list, 1));
+  // Extract, pressed again until the dialog has taken it.
+  ASSERT_TRUE(program.WaitUntil([&] {
+    if (HWND open = program.FindOwnWindow(kExtractTitle)) program.ClickBoxButton(open, IDOK);
+    return !program.FindOwnWindow(kExtractTitle) && !program.OpenBox();
+  }))
+      << program.Failure() << (program.FindOwnWindow(kExtractTitle) ? " the dialog is still open" : "")
+      << (program.OpenBox() ? " a box: " + Narrow(WindowText(program.OpenBox()) + L": " + program.BoxText(program.OpenBox())) : "");
+  std::wstring wav;
+  ASSERT_TRUE(SavedMediaHolds(program, project, L"\\Track 02.wav", &wav)) << program.Failure();
+  // The unchecked track was not extracted.
+  const std::wstring folder = wav.substr(0, wav.find_last_of(L'\\') + 1);
+  EXPECT_FALSE(FileExists(folder + L"Track 01.wav"));
+  EXPECT_TRUE(program.FindChild(L"Tavro.MediaPoolParent") != nullptr) << "the Project Media window is open";
+  CloseWithoutSaving(program);
+  DeleteStored(L"10509");
+  const std::string file = ReadAll(wav);
+  const size_t data = size_t(kSecondTrackSectors * kSectorBytes);
+  ASSERT_EQ(file.size() >= kWavHeaderBytes + data, true) << file.size();
+  const std::string samples = file.substr(kWavHeaderBytes, data);
+  EXPECT_TRUE(samples == SoxSamples(work, source, 4, 5)) << "the track's samples are sox's of 4-9 s of the source";
+  EXPECT_TRUE(samples == DiscSectors(work, recorder, long(kPregapSectors + kFirstTrackSectors), long(kSecondTrackSectors)))
+      << "and cd-read's of the disc's sectors";
+  DeleteFileW(wav.c_str());
+}
+
+// The disc's first track file opened as "TRACK01.CDA" (handed to the
+// running program as a second instance would): the save dialog offers the
+// track's WAV; "first.mp3" typed is written as first.wav, which opens into
+// the project with sox's samples of the first four seconds.
+TEST(AudioCdJourney, OpeningACdTrackFileExtractsItThroughTheSaveDialog) {
+  const std::wstring work = WorkFolder(L"audio cd track file");
+  std::wstring project, source;
+  ASSERT_NO_FATAL_FAILURE(MakeProject(work, &project, &source));
+  const RecorderFolder recorder(work + L"recorder");
+  DeleteStored(L"10509");
+  const std::wstring typed = work + L"first.mp3", written = work + L"first.wav";
+  DeleteFileW(written.c_str());
+  RunningProgram program;
+  ASSERT_NO_FATAL_FAILURE(BurnTheDisc(program, project, recorder));
+  EXPECT_EQ(program.HandOver(Quoted(recorder.File(L"TRACK01.CDA"))), 0u) << program.Failure();
+  HWND dialog = nullptr;
+  ASSERT_TRUE(program.WaitUntil([&] {
+    dialog = program.OpenBox();
+    return dialog && (FindControl(dialog, cmb13) || FindControl(dialog, edt1));
+  })) << "the save dialog; " << program.Failure();
+  HWND name = FindControl(dialog, cmb13) ? FindControl(dialog, cmb13) : FindControl(dialog, edt1);
+  EXPECT_NE(WindowText(name).find(L"Track 01"), std::wstring::npos) << Narrow(WindowText(name));
+  SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(typed.c_str()));
+  program.ClickBoxButton(dialog, IDOK);
+  std::wstring opened;
+  ASSERT_TRUE(SavedMediaHolds(program, project, L"\\first.wav", &opened)) << program.Failure();
+  CloseWithoutSaving(program);
+  EXPECT_FALSE(FileExists(typed)) << "the name typed with .mp3 is written as .wav";
+  const std::string file = ReadAll(written);
+  const size_t data = size_t(kFirstTrackSectors * kSectorBytes);
+  ASSERT_EQ(file.size() >= kWavHeaderBytes + data, true) << file.size();
+  EXPECT_TRUE(file.compare(kWavHeaderBytes, data, SoxSamples(work, source, 0, 4)) == 0)
+      << "the track's samples are sox's of the first four seconds";
 }
 
 }  // namespace
