@@ -7,6 +7,7 @@
 #include "disc/drivelib/cdafile.h"
 #include "disc/drivelib/daex.h"
 #include "disc/drivelib/imagerecorder.h"
+#include "disc/drivelib/wholefile.h"
 #include "kernel/vocabulary/discresults.h"
 
 namespace {
@@ -113,36 +114,6 @@ std::wstring FileNamePart(const std::wstring& text) {
   return out;
 }
 
-class WaveOut {
- public:
-  ~WaveOut() { Discard(); }
-  bool Create(const std::wstring& path) {
-    path_ = path;
-    file_ = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file_ == INVALID_HANDLE_VALUE) path_.clear();
-    return file_ != INVALID_HANDLE_VALUE;
-  }
-  HRESULT Write(const void* data, size_t size) {
-    DWORD written = 0;
-    return WriteFile(file_, data, static_cast<DWORD>(size), &written, nullptr) && written == size ? S_OK
-                                                                                                   : QZ_E_WRITEFAILED;
-  }
-  HRESULT Keep(const wchar_t* finalPath) {
-    CloseHandle(file_), file_ = INVALID_HANDLE_VALUE;
-    if (!MoveFileExW(path_.c_str(), finalPath, MOVEFILE_REPLACE_EXISTING)) return HRESULT_FROM_WIN32(GetLastError());
-    path_.clear();
-    return S_OK;
-  }
-  void Discard() {
-    if (file_ != INVALID_HANDLE_VALUE) CloseHandle(file_), file_ = INVALID_HANDLE_VALUE;
-    if (!path_.empty()) DeleteFileW(path_.c_str()), path_.clear();
-  }
-
- private:
-  std::wstring path_;
-  HANDLE file_ = INVALID_HANDLE_VALUE;
-};
-
 }  // namespace
 
 void QzDAEX_ReleaseParams(QzDaexParams* params) {
@@ -243,8 +214,8 @@ HRESULT QzDAEX_RipItemToWav(HWND owner, const QzDaexItem* item, const wchar_t* p
   const int64_t dataBytes = item->sectors * kSectorBytes;
   const std::string trailing = TrailingChunks(*item);
   if (dataBytes + int64_t(trailing.size()) > int64_t(0xFFFFFFF0u)) return E_INVALIDARG;
-  WaveOut out;
-  if (!out.Create(std::wstring(path) + kRippingSuffix)) return HRESULT_FROM_WIN32(GetLastError());
+  WholeFile out(std::wstring(path) + kRippingSuffix);
+  if (!out.Create()) return HRESULT_FROM_WIN32(GetLastError());
   const std::string header = WaveHeader(static_cast<uint32_t>(dataBytes), static_cast<uint32_t>(trailing.size()));
   HRESULT hr = out.Write(header.data(), header.size());
   std::vector<uint8_t> buffer(size_t(kSectorsPerRead * kSectorBytes));

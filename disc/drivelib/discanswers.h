@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include "kernel/vocabulary/results.h"
+
 struct QzDaexParams;
 
 struct IDiscAnswers {
@@ -15,7 +17,7 @@ struct IDiscAnswers {
   // dialog's result. Unless answered, the dialog is closed.
   virtual HRESULT AnswerExtractDialog(QzDaexParams* params) {
     (void)params;
-    return 0x8004E00CL;  // closed by the user
+    return QZ_E_CANCELLED;  // closed by the user
   }
 
  protected:

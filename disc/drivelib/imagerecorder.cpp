@@ -89,7 +89,7 @@ ImageRecorderState ImageRecorder_ReadState(const std::wstring& folder) {
     } else if (key == "blank") {
       state.blank = v != "0";
     } else if (key == "sectors") {
-      state.sectors = std::strtoll(v.c_str(), nullptr, 10);
+      state.sectors = v == "unknown" ? kImageRecorderUnknownSectors : std::strtoll(v.c_str(), nullptr, 10);
     } else if (key == "fail-at") {
       state.failAtPercent = std::atoi(v.c_str());
     }
@@ -100,7 +100,8 @@ ImageRecorderState ImageRecorder_ReadState(const std::wstring& folder) {
 HRESULT ImageRecorder_WriteState(const std::wstring& folder, const ImageRecorderState& state) {
   std::ostringstream out;
   out << "media=" << (state.disc == ImageDisc::kNone ? "none" : state.disc == ImageDisc::kCdRw ? "cd-rw" : "cd-r")
-      << "\nblank=" << (state.blank ? 1 : 0) << "\nsectors=" << state.sectors << "\nfail-at=" << state.failAtPercent
+      << "\nblank=" << (state.blank ? 1 : 0) << "\nsectors="
+      << (state.sectors < 0 ? std::string("unknown") : std::to_string(state.sectors)) << "\nfail-at=" << state.failAtPercent
       << "\n";
   const std::string text = out.str();
   HANDLE file = CreateFileW(ImageRecorder_DiscFile(folder, kImageRecorderStateFile).c_str(), GENERIC_WRITE, 0, nullptr,
@@ -115,7 +116,8 @@ HRESULT ImageRecorder_WriteState(const std::wstring& folder, const ImageRecorder
 HRESULT ImageRecorder_CheckDisc(const ImageRecorderState& state, int64_t sectors) {
   if (state.disc == ImageDisc::kNone) return kDiscE_NoMedium;
   if (!state.blank && state.disc == ImageDisc::kCdR) return kDiscE_MediumUnusable;
-  if (state.sectors > 0 && sectors > state.sectors) return E_ABORT;
+  const int64_t capacity = state.sectors < 0 ? kCapacityWhenUnknownSectors : state.sectors;
+  if (capacity > 0 && sectors > capacity) return E_ABORT;
   return S_OK;
 }
 

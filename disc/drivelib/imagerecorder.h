@@ -21,6 +21,10 @@ constexpr HRESULT kDiscE_WriteFailed = QZ_E_WRITEFAILED;
 constexpr HRESULT kDiscE_NotRedBook = QZ_E_DISC_NOTREDBOOK;
 // An 80-minute CD-R.
 constexpr int64_t kImageRecorderDefaultSectors = 359999;
+// A drive that cannot report its disc's capacity ("sectors=unknown"): the
+// burn takes the disc for one of this many sectors.
+constexpr int64_t kImageRecorderUnknownSectors = -1;
+constexpr int64_t kCapacityWhenUnknownSectors = 359998;
 constexpr const wchar_t* kImageRecorderStateFile = L"drive.state";
 constexpr const wchar_t* kImageRecorderBin = L"disc.bin";
 constexpr const wchar_t* kImageRecorderCue = L"disc.cue";
@@ -29,7 +33,7 @@ constexpr const wchar_t* kImageRecorderToc = L"disc.toc";
 enum class ImageDisc { kNone, kCdR, kCdRw };
 
 // The state file, one "key=value" a line: media=none|cd-r|cd-rw, blank=1|0,
-// sectors=N, fail-at=P (a write fails when P percent are written, 0 never).
+// sectors=N or unknown, fail-at=P (a write fails when P percent are written, 0 never).
 struct ImageRecorderState {
   ImageDisc disc = ImageDisc::kCdR;
   bool blank = true;

@@ -124,6 +124,31 @@ TEST_F(DaoxBurnOnImage, FailuresAndACancelLeaveTheDiscBlank) {
   }
 }
 
+// A drive that cannot report its capacity takes the disc for 359,998
+// sectors; the state file keeps that it cannot.
+TEST(ImageRecorderCapacity, AnUnknownCapacityAcceptsUpTo359998Sectors) {
+  const struct {
+    int64_t capacity, image;
+    HRESULT result;
+  } kCases[] = {
+      {kImageRecorderUnknownSectors, 359998, S_OK},
+      {kImageRecorderUnknownSectors, 359999, E_ABORT},
+      {700, 700, S_OK},
+      {700, 701, E_ABORT},
+  };
+  for (const auto& c : kCases) {
+    ImageRecorderState state;
+    state.sectors = c.capacity;
+    EXPECT_EQ(ImageRecorder_CheckDisc(state, c.image), c.result) << c.capacity << " " << c.image;
+  }
+  const std::wstring folder = FreshFolder(L"unknown capacity");
+  ImageRecorderState unknown;
+  unknown.sectors = kImageRecorderUnknownSectors;
+  ASSERT_EQ(ImageRecorder_WriteState(folder, unknown), S_OK);
+  EXPECT_NE(ReadAll(ImageRecorder_DiscFile(folder, kImageRecorderStateFile)).find("sectors=unknown"), std::string::npos);
+  EXPECT_EQ(ImageRecorder_ReadState(folder).sectors, kImageRecorderUnknownSectors);
+}
+
 TEST_F(DaoxBurnOnImage, AUsedRewritableDiscIsErasedFirst) {
   const std::wstring folder = FreshFolder(L"rewritable");
   ASSERT_EQ(ImageRecorder_WriteState(folder, {ImageDisc::kCdRw, false, kImageRecorderDefaultSectors, 0}), S_OK);

@@ -7,7 +7,9 @@
 // lengths. Cancel asks first: No goes on, Yes ends the burn with the disc
 // blank; a write failure halfway shows the library's error box with its
 // cause and leaves the disc blank too. Laying the CD out from the events is
-// one undo step.
+// one undo step. File > Extract Audio from CD rips a picked track of the
+// burned disc into the project's media with sox's and cd-read's samples, and
+// a track file ("TRACK01.CDA") opened goes through the save dialog.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -72,7 +74,7 @@ class RecorderFolder {
     CreateDirectoryW(folder.c_str(), nullptr);
     // A blank disc: nothing of an earlier run's disc is left.
     for (const wchar_t* name : {L"disc.bin", L"disc.cue", L"disc.toc", L"disc.bin.writing~", L"disc.cue.writing~",
-                                L"disc.toc.writing~", L"drive.state"})
+                                L"disc.toc.writing~", L"drive.state", L"Track01.cda", L"Track02.cda", L"Track03.cda"})
       DeleteFileW(File(name).c_str());
     SetEnvironmentVariableW(L"TAVRO_IMAGE_RECORDER", folder.c_str());
   }
@@ -164,7 +166,7 @@ void CloseWithoutSaving(RunningProgram& program) {
 
 void ExpectBlankDisc(const RecorderFolder& recorder) {
   for (const wchar_t* name : {L"disc.bin", L"disc.cue", L"disc.toc", L"disc.bin.writing~", L"disc.cue.writing~",
-                              L"disc.toc.writing~"})
+                              L"disc.toc.writing~", L"Track01.cda"})
     EXPECT_FALSE(FileExists(recorder.File(name))) << Narrow(name);
   EXPECT_EQ(ReadAll(recorder.File(L"drive.state")).find("blank=0"), std::string::npos);
 }
@@ -766,13 +768,22 @@ TEST(AudioCdJourney, OpeningACdTrackFileExtractsItThroughTheSaveDialog) {
   ASSERT_TRUE(program.WaitUntil([&] {
     dialog = program.OpenBox();
     return dialog && (FindControl(dialog, cmb13) || FindControl(dialog, edt1));
-  })) << "the save dialog; " << program.Failure();
+  })) << "the save dialog; " << program.Failure()
+       << (program.OpenBox() ? " a box: " + Narrow(WindowText(program.OpenBox()) + L": " + program.BoxText(program.OpenBox())) : "");
   HWND name = FindControl(dialog, cmb13) ? FindControl(dialog, cmb13) : FindControl(dialog, edt1);
   EXPECT_NE(WindowText(name).find(L"Track 01"), std::wstring::npos) << Narrow(WindowText(name));
   SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(typed.c_str()));
-  program.ClickBoxButton(dialog, IDOK);
+  ASSERT_TRUE(program.WaitUntil([&] { return WindowText(name) == typed; })) << Narrow(WindowText(name));
+  // Save, pressed again until the dialog has taken it.
+  ASSERT_TRUE(program.WaitUntil([&] {
+    if (IsWindow(dialog)) program.ClickBoxButton(dialog, IDOK);
+    return !IsWindow(dialog);
+  })) << program.Failure();
+  ASSERT_TRUE(program.WaitUntil([&] { return FileExists(written) && !program.OpenBox(); }))
+      << program.Failure() << (program.OpenBox() ? " a box: " + Narrow(program.BoxText(program.OpenBox())) : "");
   std::wstring opened;
-  ASSERT_TRUE(SavedMediaHolds(program, project, L"\\first.wav", &opened)) << program.Failure();
+  ASSERT_TRUE(SavedMediaHolds(program, project, L"\\first.wav", &opened))
+      << program.Failure() << (program.OpenBox() ? " a box: " + Narrow(WindowText(program.OpenBox()) + L": " + program.BoxText(program.OpenBox())) : "");
   CloseWithoutSaving(program);
   EXPECT_FALSE(FileExists(typed)) << "the name typed with .mp3 is written as .wav";
   const std::string file = ReadAll(written);
