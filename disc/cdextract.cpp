@@ -29,6 +29,15 @@ uint32_t OptionFlags() {
   return kDaexOptionsBase | (g_appPrefs.disc.cdDatabaseTestSubmit ? 0u : kDaexOptionNoTestSubmit);
 }
 
+// The project's extraction folder, made when missing. An extraction folder
+// nobody chose yet (an empty preference) is the kind's place that the
+// project-folder table gives: beside the project, or in the documents folder.
+HRESULT ExtractionFolder(QZPROJECT* project, wchar_t* folder, int size) {
+  HRESULT hr = Project_GetFolderPath(folder, size, project, TRUE, kFolderKindCdExtract);
+  if (folder[0]) return hr;
+  return FolderTable_ProjectFolders.getFolder(folder, size, project, TRUE, kFolderKindCdExtract);
+}
+
 // The values the dialog takes and gives back that live only as long as the program.
 uint32_t g_keptValues[2] = {};
 
@@ -104,7 +113,7 @@ void AudioCd_ForceWavExtension(wchar_t* path, int size) {
 HRESULT AudioCd_AskTrackFile(HWND owner, QZPROJECT* project, wchar_t* path, int size) {
   if (!path || size <= 0) return E_POINTER;
   wchar_t folder[MAX_PATH] = L"";
-  const HRESULT folderResult = Project_GetFolderPath(folder, MAX_PATH, project, TRUE, kFolderKindCdExtract);
+  const HRESULT folderResult = ExtractionFolder(project, folder, MAX_PATH);
   const std::vector<wchar_t> filter = FilterList(QzGetString(nullptr, IDS_WAVE_FILTER));
   wchar_t file[MAX_PATH];
   lstrcpynW(file, path, MAX_PATH);
@@ -141,7 +150,7 @@ HRESULT AudioCd_NameTrackFile(HWND owner, QZPROJECT* project, const QzDaexItem* 
   if (!path || size <= 0 || !item) return E_POINTER;
   path[0] = 0;
   wchar_t folder[MAX_PATH] = L"";
-  HRESULT hr = Project_GetFolderPath(folder, MAX_PATH, project, TRUE, kFolderKindCdExtract);
+  HRESULT hr = ExtractionFolder(project, folder, MAX_PATH);
   if (FAILED(hr)) return hr;
   hr = QzDAEX_AutoName(path, size, item, folder, kWavExtension, kWavExtensionChars);
   if (FAILED(hr) || g_appPrefs.disc.extractNoFileDialog) return hr;

@@ -330,6 +330,24 @@ TEST_F(ExtractFromImage, AutomaticNamesTakeTheTitleAndAvoidExistingFiles) {
   DeleteFileW(name);
 }
 
+// An extraction folder nobody chose (a new user's empty preference) is the
+// kind's place in the documents folder, made when missing.
+TEST_F(ExtractFromImage, AnUnchosenExtractionFolderIsOneInTheDocumentsFolder) {
+  g_appPrefs.useProjectFolderPrefs = 1;
+  g_appPrefs.folders.cdExtractPath[0] = 0;
+  lstrcpynW(g_appPrefs.folders.defaultFolder, (folder_ + L"\\documents").c_str(), MAX_PATH);
+  g_appPrefs.disc.extractNoFileDialog = 1;
+  QzDaexItem item;
+  item.track = 4;
+  wchar_t path[MAX_PATH];
+  ASSERT_EQ(AudioCd_NameTrackFile(nullptr, nullptr, &item, path, MAX_PATH), S_OK);
+  const std::wstring named = path;
+  EXPECT_EQ(named.rfind(folder_ + L"\\documents\\", 0), 0u) << std::string(named.begin(), named.end());
+  EXPECT_EQ(named.substr(named.size() - 13), L"\\Track 04.wav");
+  const std::wstring made = named.substr(0, named.size() - 13);
+  EXPECT_NE(GetFileAttributesW(made.c_str()), INVALID_FILE_ATTRIBUTES) << "the folder is made";
+}
+
 TEST(CdExtractNames, TheChosenNameAlwaysEndsInWav) {
   const struct {
     const wchar_t* typed;

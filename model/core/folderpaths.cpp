@@ -102,8 +102,6 @@ HRESULT WriteSlot(wchar_t* slot, const wchar_t* path) {
   return S_OK;
 }
 
-void BuildProjectFolder(QZPROJECT* project, const FolderKindRow& row, const wchar_t* slot, wchar_t* out);
-
 // Preference-folder table.
 
 HRESULT PrefGet(wchar_t* dst, int size, QZPROJECT* project, BOOL create, int kind) {
@@ -113,12 +111,6 @@ HRESULT PrefGet(wchar_t* dst, int size, QZPROJECT* project, BOOL create, int kin
   if (kind == QZFOLDER_PRINT_TO_TAPE) row = FindKind(QZFOLDER_PRERENDER);
   const bool projectKept = row->kind == QZFOLDER_PRERENDER || row->kind == QZFOLDER_RECORD;
   const wchar_t* text = projectKept && project ? ProjectSlot(project, *row) : PreferenceSlot(*row);
-  if (!text || !text[0]) {
-    // A folder nobody chose yet: the kind's subfolder of the default documents folder.
-    wchar_t fallback[260] = {};
-    BuildProjectFolder(nullptr, *row, L"", fallback);
-    return Deliver(fallback, dst, size, create);
-  }
   return Deliver(text, dst, size, create);
 }
 

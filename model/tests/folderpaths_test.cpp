@@ -181,16 +181,6 @@ TEST_F(FolderPathTest, ProjectFolderTableBuildsFoldersBesideTheProject) {
   EXPECT_EQ(Get(nullptr, 3), L"C:\\Docs\\Renders\\");  // no project: built like an untitled one
 }
 
-// A preference folder nobody chose yet (a new user's CD extraction folder):
-// the kind's subfolder of the default documents folder, not a failure.
-TEST_F(FolderPathTest, AnEmptyPreferenceFolderIsTheKindsDocumentsSubfolder) {
-  project->folderTable = &FolderTable_Preferences;
-  FolderTable_Preferences.setFolderRaw(L"", project, 1, 9);
-  lstrcpynW(g_appPrefs.folders.defaultFolder, L"C:\\Docs", 260);
-  EXPECT_EQ(Get(project, 9), L"C:\\Docs\\Media\\");
-  EXPECT_EQ(Get(project, 10), PrefText(10)) << "a chosen folder stays";
-}
-
 TEST_F(FolderPathTest, ClassSubfolderNames) {
   wchar_t name[64];
   EXPECT_EQ(FolderTable_ProjectFolders.getClassSubfolderName(name, 64, 5), S_OK);
