@@ -91,13 +91,15 @@ class RecorderFolder {
 struct CdRegion {
   int64_t at, length;
   const wchar_t* name;
+  bool index = false;  // a CD index marker (a point) rather than a track region
 };
 const std::vector<CdRegion> kTwoRegions = {{0, 4 * kSecond, L"One"}, {4 * kSecond, 5 * kSecond, L"Two"}};
 
 void MakeProject(const std::wstring& work, std::wstring* projectPath, std::wstring* source,
-                 const std::vector<CdRegion>& regions = kTwoRegions, const std::wstring& more = L"") {
+                 const std::vector<CdRegion>& regions = kTwoRegions, const std::wstring& more = L"",
+                 int seconds = 9) {
   *source = work + L"tone44.wav";
-  ASSERT_EQ(RunHostProgram("sox", {"-n", "-r", "44100", "-b", "16", "-c", "2", UnixPath(*source), "synth", "9",
+  ASSERT_EQ(RunHostProgram("sox", {"-n", "-r", "44100", "-b", "16", "-c", "2", UnixPath(*source), "synth", std::to_string(seconds),
                                    "sine", "440", "sine", "660", "vol", "0.5"},
                            work),
             0u)
@@ -119,7 +121,16 @@ void MakeProject(const std::wstring& work, std::wstring* projectPath, std::wstri
   ASSERT_NE(project->cdTracks, nullptr);
   for (const CdRegion& r : regions) {
     _qzmarker* m = nullptr;
-    ASSERT_EQ(Marker_Create(&m, r.at, r.length, QZMARKER_F_REGION, r.name, nullptr), S_OK);
+    ASSERT_EQ(Marker_Create(&m, r.at, r.length, r.index ? 0 : QZMARKER_F_REGION, r.name, nullptr), S_OK);
+    if (r.index) {
+      auto* extra = static_cast<QZCDTRACKEXTRA*>(std::calloc(1, sizeof(QZCDTRACKEXTRA)));
+      ASSERT_NE(extra, nullptr);
+      constexpr uint32_t kIndexMarkerFlag = 0x1;  // the CD data flag of an index marker
+      extra->flags = kIndexMarkerFlag;
+      m->tag = QZMARKER_TAG_CDTRACK;
+      m->extra = extra;
+      m->extraSize = sizeof(QZCDTRACKEXTRA);
+    }
     ASSERT_EQ(QzList_InsertList(project->cdTracks, project->cdTracks->count, &m, 1), S_OK);
   }
   *projectPath = work + L"cd.tav";
@@ -687,6 +698,19 @@ bool SavedMediaHolds(RunningProgram& program, const std::wstring& project, const
   return false;
 }
 
+// The files of an earlier run in the project's media folder beside it,
+// where extracted tracks go: gone, so that the tracks take their own names.
+void EmptyMediaFolder(const std::wstring& work) {
+  const std::wstring folder = work + L"Media\\";
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW((folder + L"*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return;
+  do {
+    if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) DeleteFileW((folder + found.cFileName).c_str());
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+}
+
 bool Checked(HWND list, int item) {
   const LRESULT state = SendMessageW(list, LVM_GETITEMSTATE, item, LVIS_STATEIMAGEMASK);
   return ((state & LVIS_STATEIMAGEMASK) >> 12) == 2;
@@ -701,6 +725,7 @@ bool Checked(HWND list, int item) {
 // and cd-read's of the disc's sectors 450-824.
 TEST(AudioCdJourney, ExtractAudioFromCdRipsThePickedTrackIntoTheProjectsMedia) {
   const std::wstring work = WorkFolder(L"audio cd extract");
+  EmptyMediaFolder(work);
   std::wstring project, source;
   ASSERT_NO_FATAL_FAILURE(MakeProject(work, &project, &source));
   const RecorderFolder recorder(work + L"recorder");
@@ -791,6 +816,91 @@ TEST(AudioCdJourney, OpeningACdTrackFileExtractsItThroughTheSaveDialog) {
   ASSERT_EQ(file.size() >= kWavHeaderBytes + data, true) << file.size();
   EXPECT_TRUE(file.compare(kWavHeaderBytes, data, SoxSamples(work, source, 0, 4)) == 0)
       << "the track's samples are sox's of the first four seconds";
+}
+
+// Three tracks (0-4, 4-8 and 8-13 s of a 13-second tone) with index
+// markers at 1 s and 9 s, burned disc-at-once: cd-info reads the tracks at
+// 150, 450 and 750, the cue sheet has each index point at its sector,
+// cdrdao reads the table of contents without a warning (bchunk takes a
+// track's last index point for its start, so it is no judge here). The
+// third track extracted with "CD Write regions when extracting" on holds
+// sox's samples of 8-13 s and cd-read's of the disc's sectors 750-1124, its
+// index point a region 75 sectors in.
+TEST(AudioCdJourney, IndexMarkersBecomeIndexPointsOfTheDiscAndRegionsOfTheExtractedTrack) {
+  const std::wstring work = WorkFolder(L"audio cd indices");
+  EmptyMediaFolder(work);
+  std::wstring project, source;
+  ASSERT_NO_FATAL_FAILURE(MakeProject(work, &project, &source,
+                                      {{0, 4 * kSecond, L"One"}, {kSecond, 0, nullptr, true},
+                                       {4 * kSecond, 4 * kSecond, L"Two"}, {8 * kSecond, 5 * kSecond, L"Three"},
+                                       {9 * kSecond, 0, nullptr, true}},
+                                      L"", 13));
+  const RecorderFolder recorder(work + L"recorder");
+  StoreNumber(L"10509", 1);
+  StoreNumber(L"10844", 1);
+  std::wstring wav;
+  {
+    RunningProgram program;
+    ASSERT_NO_FATAL_FAILURE(StartBurn(program, project, L"Max"));
+    ASSERT_TRUE(program.WaitUntil([&] {
+      return FileExists(recorder.File(L"Track03.cda")) && !program.FindOwnWindow(kProgressTitle) && !program.OpenBox();
+    }, kBurnTimeoutMs))
+        << program.Failure();
+    PostMessageW(program.Frame(), WM_COMMAND, CMD_FILE_EXTRACT_AUDIO_FROM_CD, 0);
+    HWND dialog = nullptr, list = nullptr;
+    ASSERT_TRUE(program.WaitUntil([&] {
+      dialog = program.FindOwnWindow(kExtractTitle);
+      list = dialog ? GetDlgItem(dialog, kTrackList) : nullptr;
+      return list && SendMessageW(list, LVM_GETITEMCOUNT, 0, 0) == 3;
+    })) << program.Failure();
+    for (int row = 0; row < 2; ++row) {
+      RECT bounds{LVIR_BOUNDS, 0, 0, 0};
+      ASSERT_TRUE(program.AskRect(list, LVM_GETITEMRECT, row, &bounds));
+      constexpr int kCheckBoxMiddle = 8;
+      const LPARAM at = MAKELPARAM(bounds.left + kCheckBoxMiddle, (bounds.top + bounds.bottom) / 2);
+      PostMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, at);
+      PostMessageW(list, WM_LBUTTONUP, 0, at);
+      ASSERT_TRUE(program.WaitUntil([&] { return !Checked(list, row); })) << row;
+    }
+    ASSERT_TRUE(program.WaitUntil([&] {
+      if (HWND open = program.FindOwnWindow(kExtractTitle)) program.ClickBoxButton(open, IDOK);
+      return !program.FindOwnWindow(kExtractTitle) && !program.OpenBox();
+    })) << program.Failure();
+    ASSERT_TRUE(SavedMediaHolds(program, project, L"\\Track 03.wav", &wav)) << program.Failure();
+    CloseWithoutSaving(program);
+  }
+  DeleteStored(L"10509");
+  DeleteStored(L"10844");
+  const std::wstring cue = recorder.File(L"disc.cue");
+  ASSERT_EQ(RunHostProgram("cd-info", {"--no-device-info", "--no-disc-mode", "--cue-file", UnixPath(cue)}, work), 0u)
+      << ReadAll(work + L"peer.log");
+  EXPECT_EQ(TrackLsns(ReadAll(work + L"peer.log")), (std::vector<long>{150, 450, 750, 1125}));
+  const std::string sheet = ReadAll(cue);
+  const size_t two = sheet.find("TRACK 02"), three = sheet.find("TRACK 03");
+  ASSERT_TRUE(two != std::string::npos && three != std::string::npos) << sheet;
+  EXPECT_NE(sheet.substr(0, two).find("INDEX 02 00:03:00"), std::string::npos) << sheet;
+  EXPECT_NE(sheet.substr(three).find("INDEX 02 00:11:00"), std::string::npos) << sheet;
+  ASSERT_EQ(RunHostProgram("cdrdao", {"toc-info", UnixPath(recorder.File(L"disc.toc"))}, work), 0u)
+      << ReadAll(work + L"peer.log");
+  EXPECT_EQ(ReadAll(work + L"peer.log").find("WARNING"), std::string::npos) << ReadAll(work + L"peer.log");
+  // The extracted track: sox's samples of 8-13 s, its index point a region.
+  const std::string file = ReadAll(wav);
+  const size_t data = size_t(375 * kSectorBytes);
+  ASSERT_GE(file.size(), kWavHeaderBytes + data);
+  EXPECT_TRUE(file.compare(kWavHeaderBytes, data, SoxSamples(work, source, 8, 5)) == 0);
+  EXPECT_TRUE(file.compare(kWavHeaderBytes, data, DiscSectors(work, recorder, 750, 375)) == 0);
+  const size_t cuePoints = file.find("cue ", kWavHeaderBytes + data);
+  ASSERT_NE(cuePoints, std::string::npos) << "the index points as cue points";
+  auto u32 = [&](size_t at) {
+    return uint32_t(uint8_t(file[at])) | uint32_t(uint8_t(file[at + 1])) << 8 | uint32_t(uint8_t(file[at + 2])) << 16 |
+           uint32_t(uint8_t(file[at + 3])) << 24;
+  };
+  ASSERT_EQ(u32(cuePoints + 8), 2u) << "INDEX 01 and INDEX 02";
+  constexpr size_t kCuePointBytes = 24, kSampleOffsetAt = 20;
+  EXPECT_EQ(u32(cuePoints + 12 + kSampleOffsetAt), 0u);
+  EXPECT_EQ(u32(cuePoints + 12 + kCuePointBytes + kSampleOffsetAt), 75u * 588u) << "one second into the track";
+  EXPECT_NE(file.find("rgn ", cuePoints), std::string::npos) << "as regions";
+  DeleteFileW(wav.c_str());
 }
 
 }  // namespace
