@@ -14,6 +14,7 @@
 
 #include <windows.h>
 #include <commctrl.h>
+#include <dbt.h>
 #include <dlgs.h>
 
 #include <algorithm>
@@ -399,8 +400,26 @@ TEST(AudioCdJourney, AddAsCdTrackLaysTheSelectedFilesOutWithTheGapBetween) {
   CloseWithoutSaving(program);
 }
 
-// No disc in the recorder: the library asks for one; once the disc is in
-// (the state file says so) Retry burns it.
+// The notice the system sends every top-level window when a device (a
+// disc) comes or goes, to the program's windows.
+void BroadcastDeviceChange(const RunningProgram& program) {
+  struct Target {
+    DWORD process;
+  } target{GetProcessId(program.Process())};
+  EnumWindows(
+      [](HWND window, LPARAM context) -> BOOL {
+        DWORD process = 0;
+        GetWindowThreadProcessId(window, &process);
+        if (process == reinterpret_cast<Target*>(context)->process)
+          PostMessageW(window, WM_DEVICECHANGE, DBT_DEVNODES_CHANGED, 0);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&target));
+}
+
+// No disc in the recorder: the library asks for one, again after a Retry
+// with the drive still empty; once the disc is in (the state file says so)
+// the system's notice of it burns it.
 TEST(AudioCdJourney, WithoutADiscTheLibraryAsksUntilOneIsInserted) {
   const std::wstring work = WorkFolder(L"audio cd no disc");
   std::wstring project, source;
@@ -420,9 +439,11 @@ TEST(AudioCdJourney, WithoutADiscTheLibraryAsksUntilOneIsInserted) {
   program.ClickBoxButton(box, IDRETRY);
   ASSERT_TRUE(program.WaitUntil([&] { return asking() && box != first; })) << program.Failure();
   EXPECT_FALSE(FileExists(recorder.File(L"disc.bin.writing~")));
+  // The disc put in: the system's notice to the program's windows ends the
+  // question without a click, and the disc is burned.
   WriteText(recorder.File(L"drive.state"), "media=cd-r\nblank=1\n");
-  program.ClickBoxButton(box, IDRETRY);
   ASSERT_TRUE(program.WaitUntil([&] {
+    BroadcastDeviceChange(program);
     return FileExists(recorder.File(L"disc.cue")) && !program.FindOwnWindow(kProgressTitle) && !program.OpenBox();
   }, kBurnTimeoutMs))
       << program.Failure();
@@ -717,7 +738,8 @@ bool Checked(HWND list, int item) {
 }
 
 // File > Extract Audio from CD on the disc just burned (tracks 0-4 s and
-// 4-9 s of sox's tone): the dialog shows both tracks checked; a click on
+// 4-9 s of sox's tone), taken out first: the dialog shows no track until the
+// disc is back and the system says so; then both tracks checked; a click on
 // the first one's check box unchecks it, and Extract rips the second into the
 // project's extraction folder under its automatic name (Preferences say no
 // save dialog, 10509), adds it to the project's media and opens the
@@ -732,13 +754,24 @@ TEST(AudioCdJourney, ExtractAudioFromCdRipsThePickedTrackIntoTheProjectsMedia) {
   StoreNumber(L"10509", 1);
   RunningProgram program;
   ASSERT_NO_FATAL_FAILURE(BurnTheDisc(program, project, recorder));
+  // The disc taken out: the dialog has nothing to extract until it is back
+  // in and the system says so (WM_DEVICECHANGE).
+  const std::string written = ReadAll(recorder.File(L"drive.state"));
+  WriteText(recorder.File(L"drive.state"), "media=none\n");
   PostMessageW(program.Frame(), WM_COMMAND, CMD_FILE_EXTRACT_AUDIO_FROM_CD, 0);
   HWND dialog = nullptr, list = nullptr;
   ASSERT_TRUE(program.WaitUntil([&] {
     dialog = program.FindOwnWindow(kExtractTitle);
     list = dialog ? GetDlgItem(dialog, kTrackList) : nullptr;
-    return list && SendMessageW(list, LVM_GETITEMCOUNT, 0, 0) == 2;
-  })) << "the dialog lists the disc's two tracks; " << program.Failure();
+    return list != nullptr;
+  })) << program.Failure();
+  EXPECT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 0);
+  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, IDOK))) << "no disc, nothing to extract";
+  WriteText(recorder.File(L"drive.state"), written);
+  PostMessageW(dialog, WM_DEVICECHANGE, DBT_DEVNODES_CHANGED, 0);
+  ASSERT_TRUE(program.WaitUntil([&] { return SendMessageW(list, LVM_GETITEMCOUNT, 0, 0) == 2; }))
+      << "the dialog lists the disc's two tracks; " << program.Failure();
+  EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, IDOK)));
   EXPECT_TRUE(Checked(list, 0) && Checked(list, 1)) << "every track is checked at first";
   // A click on the first row's check box, at the row's left end.
   RECT row{LVIR_BOUNDS, 0, 0, 0};
