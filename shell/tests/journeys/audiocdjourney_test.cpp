@@ -710,11 +710,21 @@ bool SavedMediaHolds(RunningProgram& program, const std::wstring& project, const
     Project_Destroy(saved, TRUE, FALSE);
     return !found->empty();
   };
-  constexpr int kSaveTries = 10;
-  constexpr DWORD kSaveWaitMs = 3000;
+  // The file is read only once the program has written it and let it go:
+  // reading it while the program saves would make that save fail.
+  auto written = [&](ULONGLONG before) {
+    if (WriteTime(project) == before || program.OpenBox()) return false;
+    HANDLE file = CreateFileW(project.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    CloseHandle(file);
+    return true;
+  };
+  constexpr int kSaveTries = 5;
   for (int i = 0; i < kSaveTries; ++i) {
-    program.PressKeys({VK_CONTROL, 'S'});
-    if (program.WaitUntil(holds, kSaveWaitMs)) return true;
+    const ULONGLONG before = WriteTime(project);
+    Sleep(20);  // a later write time
+    if (!program.PressKeysAndWaitForJobs({VK_CONTROL, 'S'})) continue;
+    if (program.WaitUntil([&] { return written(before); }) && holds()) return true;
   }
   return false;
 }
