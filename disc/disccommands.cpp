@@ -2,6 +2,7 @@
 
 #include "audio/transportoperations.h"
 #include "disc/audiocdburn.h"
+#include "disc/cdextract.h"
 #include "disc/cdlayoutcommands.h"
 #include "kernel/text/qzlang.h"
 #include "kernel/ui/qzerrorbox.h"
@@ -43,6 +44,10 @@ HRESULT Disc_ConfirmOfflineMedia(HWND owner, QZPROJECT* project) {
 
 HRESULT Disc_OnCommand(HWND owner, QZPROJECT* project, UINT command) {
   switch (command) {
+    case CMD_FILE_EXTRACT_AUDIO_FROM_CD:
+      // Extraction burns nothing: no question about offline media.
+      TransportClient_StopAll(TRUE, FALSE, TRUE);
+      return AudioCd_ExtractTracks(owner, project);
     case CMD_TOOLS_BURN_DISC_AT_ONCE_AUDIO_CD: {
       TransportClient_StopAll(TRUE, FALSE, TRUE);
       if (!project) return QZ_E_NOPROJECT;

@@ -20,4 +20,18 @@ struct AppDiscPrefs {
   int32_t legacyDiscDrivers = 1;   // metric 11199: the DVD and Blu-ray burns use the drive library's dialogs
   int32_t pathAutoComplete = 0;    // metric 10871: path edits of the CD dialogs complete as typed
   int32_t trackGapFrames = 150;    // metric 10600: the gap before a file added as a CD track, in CD frames
+  // CD extraction: the drive last read from (metrics 10500 to 10505, as the
+  // recorder above), the values the extraction dialog takes and gives back,
+  // and the extraction's switches.
+  wchar_t extractVendor[kRecorderIdChars] = {};   // metric 10500
+  wchar_t extractProduct[kRecorderIdChars] = {};  // metric 10501
+  wchar_t extractDevice[kRecorderIdChars] = {};   // metric 10502: the drive's name or path
+  int32_t extractAddress[3] = {-1, -1, -1};       // metrics 10503 to 10505
+  int32_t extractSpeed = 65535;    // metric 10499: the read speed, 65535 the fastest
+  int32_t extractValue10506 = 0;   // metric 10506
+  int32_t extractValue10507 = 0;   // metric 10507
+  int32_t extractReadMode = 3;     // metric 10508
+  int32_t extractNoFileDialog = 0;  // metric 10509: extracted tracks take their automatic names without a save dialog
+  int32_t extractWriteRegions = 0;  // "CD Write regions when extracting", metric 10844
+  int32_t cdDatabaseTestSubmit = 0;  // "GraceNote Test Submit Mode", metric 10932
 };

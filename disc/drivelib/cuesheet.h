@@ -4,6 +4,8 @@
 // and title, times as minutes:seconds:frames from the file's start.
 #pragma once
 
+#include <windows.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -22,3 +24,9 @@ struct CueTrack {
 // "mm:ss:ff" of a sector count.
 std::string CueSheet_Msf(int64_t sector);
 std::string CueSheet_Text(const std::wstring& binName, const std::wstring& catalog, const std::vector<CueTrack>& tracks);
+
+// Reads a cue sheet of one BINARY file back into its tracks (what
+// CueSheet_Text writes; REM, PERFORMER and other lines are passed over).
+// QZ_E_BADFORMAT for a sheet without tracks, a track without INDEX 01, a
+// time that is no "mm:ss:ff", numbers out of order or a second FILE.
+HRESULT CueSheet_Parse(const std::string& text, std::vector<CueTrack>* tracks);

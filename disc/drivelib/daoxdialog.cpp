@@ -151,13 +151,62 @@ INT_PTR RunDialog(HWND owner, DialogState* state) {
                                  reinterpret_cast<LPARAM>(state));
 }
 
+// While the question for a disc is up, a hidden window hears the system's
+// device notices (WM_DEVICECHANGE, sent to every top-level window): once the
+// recorder holds a disc it answers Retry for the user.
+class DiscArrivalWatch {
+ public:
+  explicit DiscArrivalWatch(const std::wstring& folder) : folder_(folder) {
+    WNDCLASSW type{};
+    type.lpfnWndProc = &Proc;
+    type.hInstance = GetModuleHandleW(nullptr);
+    type.lpszClassName = kClassName;
+    RegisterClassW(&type);  // already registered by an earlier watch: fine
+    window_ = CreateWindowExW(WS_EX_TOOLWINDOW, kClassName, L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
+                              GetModuleHandleW(nullptr), this);
+  }
+  ~DiscArrivalWatch() {
+    if (window_) DestroyWindow(window_);
+  }
+  DiscArrivalWatch(const DiscArrivalWatch&) = delete;
+  DiscArrivalWatch& operator=(const DiscArrivalWatch&) = delete;
+
+ private:
+  static constexpr wchar_t kClassName[] = L"Tavro.DiscArrivalWatch";
+
+  static BOOL CALLBACK AnswerRetry(HWND window, LPARAM) {
+    wchar_t type[16] = {}, caption[64] = {};
+    GetClassNameW(window, type, 16);
+    GetWindowTextW(window, caption, 64);
+    if (lstrcmpW(type, L"#32770") == 0 && lstrcmpW(caption, kTitle) == 0 && IsWindowVisible(window))
+      PostMessageW(window, WM_COMMAND, IDRETRY, 0);
+    return TRUE;
+  }
+  static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE)
+      SetWindowLongPtrW(window, GWLP_USERDATA,
+                        reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams));
+    auto* watch = reinterpret_cast<DiscArrivalWatch*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (message == WM_DEVICECHANGE && watch && ImageRecorder_ReadState(watch->folder_).disc != ImageDisc::kNone)
+      EnumThreadWindows(GetCurrentThreadId(), &AnswerRetry, 0);
+    return DefWindowProcW(window, message, wParam, lParam);
+  }
+
+  std::wstring folder_;
+  HWND window_ = nullptr;
+};
+
 // Burns with the program's progress window, the owner disabled meanwhile;
 // a failure's cause in the library's error box.
 HRESULT BurnWithProgress(HWND owner, QzDaoxBurn* block, const std::wstring& folder, QzCdiCreateProgress create) {
-  // Without a disc the user is asked for one until there is one or he gives up.
-  while (ImageRecorder_ReadState(folder).disc == ImageDisc::kNone) {
-    if (QzErrorHandler_ShowText(owner, kTitle, kInsertDiscText, MB_RETRYCANCEL | MB_ICONEXCLAMATION) != IDRETRY)
-      return kDiscE_NoMedium;
+  // Without a disc the user is asked for one until there is one (Retry, or
+  // the system's notice of it) or he gives up.
+  if (ImageRecorder_ReadState(folder).disc == ImageDisc::kNone) {
+    const DiscArrivalWatch watch(folder);
+    while (ImageRecorder_ReadState(folder).disc == ImageDisc::kNone) {
+      if (QzErrorHandler_ShowText(owner, kTitle, kInsertDiscText, MB_RETRYCANCEL | MB_ICONEXCLAMATION) != IDRETRY)
+        return kDiscE_NoMedium;
+    }
   }
   IQZCDIProgressEx* progress = create ? create(owner, kProgressText) : nullptr;
   if (owner) EnableWindow(owner, FALSE);

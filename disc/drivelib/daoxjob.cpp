@@ -3,9 +3,12 @@
 #include <cstring>
 #include <vector>
 
+#include "disc/drivelib/cdafile.h"
+#include "disc/drivelib/cdtoc.h"
 #include "disc/drivelib/daoxburn.h"
 #include "disc/drivelib/imagerecorder.h"
 #include "disc/drivelib/tocfile.h"
+#include "disc/drivelib/wholefile.h"
 #include "kernel/vocabulary/results.h"
 #include "model/core/cdlayout.h"
 
@@ -17,36 +20,6 @@ constexpr wchar_t kWritingSuffix[] = L".writing~";
 const _qzmarker* EntryAt(const tQZLIST* list, int i) { return *QzList_Item<_qzmarker*>(list, i); }
 
 int64_t SectorOf(int64_t time) { return CdLayout_TimeToSamples(time) / kCdSamplesPerSector; }
-
-class TempFile {
- public:
-  explicit TempFile(std::wstring path) : path_(std::move(path)) {}
-  ~TempFile() { Discard(); }
-  bool Create() {
-    file_ = CreateFileW(path_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    return file_ != INVALID_HANDLE_VALUE;
-  }
-  HRESULT Write(const void* data, DWORD size) {
-    DWORD written = 0;
-    if (!WriteFile(file_, data, size, &written, nullptr) || written != size) return kDiscE_WriteFailed;
-    return S_OK;
-  }
-  // Closes the file and gives it its final name.
-  HRESULT Keep(const std::wstring& finalPath) {
-    if (file_ != INVALID_HANDLE_VALUE) CloseHandle(file_), file_ = INVALID_HANDLE_VALUE;
-    if (!MoveFileExW(path_.c_str(), finalPath.c_str(), MOVEFILE_REPLACE_EXISTING)) return kDiscE_WriteFailed;
-    path_.clear();
-    return S_OK;
-  }
-  void Discard() {
-    if (file_ != INVALID_HANDLE_VALUE) CloseHandle(file_), file_ = INVALID_HANDLE_VALUE;
-    if (!path_.empty()) DeleteFileW(path_.c_str()), path_.clear();
-  }
-
- private:
-  std::wstring path_;
-  HANDLE file_ = INVALID_HANDLE_VALUE;
-};
 
 constexpr DWORD kPaceSliceMs = 10;
 
@@ -138,6 +111,7 @@ HRESULT DaoxBurn_Run(QzDaoxBurn* block, const std::wstring& folder, IQZCDIProgre
     DeleteFileW(ImageRecorder_DiscFile(folder, kImageRecorderBin).c_str());
     DeleteFileW(ImageRecorder_DiscFile(folder, kImageRecorderCue).c_str());
     DeleteFileW(ImageRecorder_DiscFile(folder, kImageRecorderToc).c_str());
+    CdaFile_RemoveDiscFiles(folder);
     state.blank = true;
     hr = ImageRecorder_WriteState(folder, state);
     if (FAILED(hr)) return hr;
@@ -148,7 +122,7 @@ HRESULT DaoxBurn_Run(QzDaoxBurn* block, const std::wstring& folder, IQZCDIProgre
   const std::wstring binPath = ImageRecorder_DiscFile(folder, kImageRecorderBin);
   const std::wstring cuePath = ImageRecorder_DiscFile(folder, kImageRecorderCue);
   const std::wstring tocPath = ImageRecorder_DiscFile(folder, kImageRecorderToc);
-  TempFile bin(binPath + kWritingSuffix), cue(cuePath + kWritingSuffix), toc(tocPath + kWritingSuffix);
+  WholeFile bin(binPath + kWritingSuffix), cue(cuePath + kWritingSuffix), toc(tocPath + kWritingSuffix);
   if (!bin.Create() || !cue.Create() || !toc.Create()) return kDiscE_WriteFailed;
   if (progress) progress->Begin();
   const DWORD started = GetTickCount();
@@ -196,5 +170,10 @@ HRESULT DaoxBurn_Run(QzDaoxBurn* block, const std::wstring& folder, IQZCDIProgre
     return hr;
   }
   state.blank = false;
-  return ImageRecorder_WriteState(folder, state);
+  hr = ImageRecorder_WriteState(folder, state);
+  if (FAILED(hr)) return hr;
+  // The written disc shows its track files, as a drive's root does.
+  CdToc burned;
+  hr = ImageRecorder_ReadToc(folder, &burned);
+  return SUCCEEDED(hr) ? CdaFile_WriteDiscFiles(folder, burned) : hr;
 }

@@ -2,15 +2,21 @@
 
 #include <shlobj.h>
 
+#include <algorithm>
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 
+#include "disc/drivelib/cdtoc.h"
+#include "disc/drivelib/cuesheet.h"
+
 namespace {
 
 constexpr wchar_t kRecordersVariable[] = L"TAVRO_IMAGE_RECORDER";
 constexpr wchar_t kDefaultFolder[] = L"\\Tavro\\Image Recorder";
+constexpr int64_t kImageSectorBytes = 2352;
 
 std::wstring Trimmed(std::wstring folder) {
   while (!folder.empty() && (folder.back() == L'\\' || folder.back() == L'/' || folder.back() == L' ')) folder.pop_back();
@@ -83,7 +89,7 @@ ImageRecorderState ImageRecorder_ReadState(const std::wstring& folder) {
     } else if (key == "blank") {
       state.blank = v != "0";
     } else if (key == "sectors") {
-      state.sectors = std::strtoll(v.c_str(), nullptr, 10);
+      state.sectors = v == "unknown" ? kImageRecorderUnknownSectors : std::strtoll(v.c_str(), nullptr, 10);
     } else if (key == "fail-at") {
       state.failAtPercent = std::atoi(v.c_str());
     }
@@ -94,7 +100,8 @@ ImageRecorderState ImageRecorder_ReadState(const std::wstring& folder) {
 HRESULT ImageRecorder_WriteState(const std::wstring& folder, const ImageRecorderState& state) {
   std::ostringstream out;
   out << "media=" << (state.disc == ImageDisc::kNone ? "none" : state.disc == ImageDisc::kCdRw ? "cd-rw" : "cd-r")
-      << "\nblank=" << (state.blank ? 1 : 0) << "\nsectors=" << state.sectors << "\nfail-at=" << state.failAtPercent
+      << "\nblank=" << (state.blank ? 1 : 0) << "\nsectors="
+      << (state.sectors < 0 ? std::string("unknown") : std::to_string(state.sectors)) << "\nfail-at=" << state.failAtPercent
       << "\n";
   const std::string text = out.str();
   HANDLE file = CreateFileW(ImageRecorder_DiscFile(folder, kImageRecorderStateFile).c_str(), GENERIC_WRITE, 0, nullptr,
@@ -109,6 +116,49 @@ HRESULT ImageRecorder_WriteState(const std::wstring& folder, const ImageRecorder
 HRESULT ImageRecorder_CheckDisc(const ImageRecorderState& state, int64_t sectors) {
   if (state.disc == ImageDisc::kNone) return kDiscE_NoMedium;
   if (!state.blank && state.disc == ImageDisc::kCdR) return kDiscE_MediumUnusable;
-  if (state.sectors > 0 && sectors > state.sectors) return E_ABORT;
+  const int64_t capacity = state.sectors < 0 ? kCapacityWhenUnknownSectors : state.sectors;
+  if (capacity > 0 && sectors > capacity) return E_ABORT;
   return S_OK;
+}
+
+HRESULT ImageRecorder_ReadToc(const std::wstring& folder, CdToc* toc) {
+  if (!toc) return E_POINTER;
+  const ImageRecorderState state = ImageRecorder_ReadState(folder);
+  if (state.disc == ImageDisc::kNone || state.blank) return kDiscE_NoMedium;
+  WIN32_FILE_ATTRIBUTE_DATA bin{};
+  if (!GetFileAttributesExW(ImageRecorder_DiscFile(folder, kImageRecorderBin).c_str(), GetFileExInfoStandard, &bin))
+    return kDiscE_NoMedium;
+  const int64_t bytes = int64_t(bin.nFileSizeHigh) << 32 | bin.nFileSizeLow;
+  std::ifstream cue(ImageRecorder_DiscFile(folder, kImageRecorderCue).c_str(), std::ios::binary);
+  if (!cue) return kDiscE_NoMedium;
+  constexpr std::streamsize kMostCueBytes = 1 << 20;
+  std::string text(static_cast<size_t>(kMostCueBytes), '\0');
+  cue.read(text.data(), kMostCueBytes);
+  text.resize(static_cast<size_t>(cue.gcount()));
+  std::vector<CueTrack> tracks;
+  HRESULT hr = CueSheet_Parse(text, &tracks);
+  if (FAILED(hr)) return hr;
+  return CdToc_FromCue(tracks, bytes / kImageSectorBytes, toc);
+}
+
+HRESULT ImageRecorder_ReadSectors(const std::wstring& folder, int64_t firstSector, int64_t count, uint8_t* buffer) {
+  if (!buffer && count > 0) return E_POINTER;
+  if (firstSector < 0 || count < 0) return E_INVALIDARG;
+  HANDLE file = CreateFileW(ImageRecorder_DiscFile(folder, kImageRecorderBin).c_str(), GENERIC_READ, FILE_SHARE_READ,
+                            nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return kDiscE_NoMedium;
+  LARGE_INTEGER at;
+  at.QuadPart = firstSector * kImageSectorBytes;
+  HRESULT hr = SetFilePointerEx(file, at, nullptr, FILE_BEGIN) ? S_OK : QZ_E_DISC_BADIMAGE;
+  int64_t left = count * kImageSectorBytes;
+  uint8_t* to = buffer;
+  while (SUCCEEDED(hr) && left > 0) {
+    const DWORD want = static_cast<DWORD>(std::min<int64_t>(left, 1 << 20));
+    DWORD read = 0;
+    if (!ReadFile(file, to, want, &read, nullptr) || read == 0) hr = QZ_E_DISC_BADIMAGE;
+    to += read;
+    left -= read;
+  }
+  CloseHandle(file);
+  return hr;
 }

@@ -21,6 +21,10 @@ constexpr HRESULT kDiscE_WriteFailed = QZ_E_WRITEFAILED;
 constexpr HRESULT kDiscE_NotRedBook = QZ_E_DISC_NOTREDBOOK;
 // An 80-minute CD-R.
 constexpr int64_t kImageRecorderDefaultSectors = 359999;
+// A drive that cannot report its disc's capacity ("sectors=unknown"): the
+// burn takes the disc for one of this many sectors.
+constexpr int64_t kImageRecorderUnknownSectors = -1;
+constexpr int64_t kCapacityWhenUnknownSectors = 359998;
 constexpr const wchar_t* kImageRecorderStateFile = L"drive.state";
 constexpr const wchar_t* kImageRecorderBin = L"disc.bin";
 constexpr const wchar_t* kImageRecorderCue = L"disc.cue";
@@ -29,7 +33,7 @@ constexpr const wchar_t* kImageRecorderToc = L"disc.toc";
 enum class ImageDisc { kNone, kCdR, kCdRw };
 
 // The state file, one "key=value" a line: media=none|cd-r|cd-rw, blank=1|0,
-// sectors=N, fail-at=P (a write fails when P percent are written, 0 never).
+// sectors=N or unknown, fail-at=P (a write fails when P percent are written, 0 never).
 struct ImageRecorderState {
   ImageDisc disc = ImageDisc::kCdR;
   bool blank = true;
@@ -50,3 +54,13 @@ HRESULT ImageRecorder_WriteState(const std::wstring& folder, const ImageRecorder
 std::wstring ImageRecorder_DiscFile(const std::wstring& folder, const wchar_t* name);
 // Whether a disc of `sectors` fits: a blank disc is needed, then the capacity.
 HRESULT ImageRecorder_CheckDisc(const ImageRecorderState& state, int64_t sectors);
+
+// Reading the disc in an image recorder, as a reader drive does.
+struct CdToc;
+// The written disc's table of contents, from its cue sheet and the image's
+// size: kDiscE_NoMedium without a disc or with a blank one,
+// QZ_E_DISC_BADIMAGE when the image does not read.
+HRESULT ImageRecorder_ReadToc(const std::wstring& folder, CdToc* toc);
+// `count` sectors of audio from `firstSector` of the disc's image into
+// `buffer` (count x 2,352 bytes).
+HRESULT ImageRecorder_ReadSectors(const std::wstring& folder, int64_t firstSector, int64_t count, uint8_t* buffer);

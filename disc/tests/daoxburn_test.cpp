@@ -14,43 +14,18 @@
 
 #include "disc/drivelib/daoxburn.h"
 #include "disc/drivelib/imagerecorder.h"
+#include "disc/tests/imagedisc.h"
 #include "kernel/vocabulary/results.h"
 #include "model/core/cdlayout.h"
 
 namespace {
 
+using disctest::Exists;
+using disctest::FreshFolder;
+using disctest::RampReader;
+using disctest::ReadAll;
+
 constexpr int64_t kSecond = 10000000;
-
-// A ramp of stereo samples: left n, right -n (16 bits, wrapping).
-class RampReader final : public IQzCDAudioReaderStats {
- public:
-  explicit RampReader(int64_t samples) : samples_(samples) {}
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void**) override { return E_NOTIMPL; }
-  ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
-  ULONG STDMETHODCALLTYPE Release() override { return 1; }
-  HRESULT STDMETHODCALLTYPE Open() override { return S_OK; }
-  HRESULT STDMETHODCALLTYPE Read(void* buffer, uint32_t count, uint32_t* read) override {
-    auto* out = static_cast<int16_t*>(buffer);
-    uint32_t n = 0;
-    for (; n < count && position_ < samples_; ++n, ++position_) {
-      out[2 * n] = static_cast<int16_t>(position_);
-      out[2 * n + 1] = static_cast<int16_t>(-position_);
-    }
-    *read = n;
-    return n < count ? S_FALSE : S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE Close() override { return S_OK; }
-  HRESULT STDMETHODCALLTYPE GetFormat(WAVEFORMATEX**) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE GetSampleCount(int64_t* samples) override {
-    *samples = samples_;
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE GetStats() override { return 1; }
-
- private:
-  int64_t samples_;
-  int64_t position_ = 0;
-};
 
 // Cancels (as a confirmed Cancel does) once `cancelAt` positions were reported.
 class CountingProgress final : public IQZCDIProgressEx {
@@ -75,23 +50,6 @@ class CountingProgress final : public IQZCDIProgressEx {
  private:
   int cancelAt_;
 };
-
-std::wstring FreshFolder(const wchar_t* name) {
-  wchar_t temp[MAX_PATH];
-  GetTempPathW(MAX_PATH, temp);
-  std::wstring folder = std::wstring(temp) + L"tavro disc " + name + L" " + std::to_wstring(GetCurrentProcessId());
-  CreateDirectoryW(folder.c_str(), nullptr);
-  for (const wchar_t* f : {kImageRecorderBin, kImageRecorderCue, kImageRecorderStateFile})
-    DeleteFileW(ImageRecorder_DiscFile(folder, f).c_str());
-  return folder;
-}
-
-std::string ReadAll(const std::wstring& path) {
-  std::ifstream in(path.c_str(), std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 // Two tracks at 2 s and 6 s of a 10.5-second disc (positions as the program
 // hands them: a unit past the sector).
@@ -164,6 +122,31 @@ TEST_F(DaoxBurnOnImage, FailuresAndACancelLeaveTheDiscBlank) {
     EXPECT_FALSE(Exists(ImageRecorder_DiscFile(folder, L"disc.bin.writing~")));
     EXPECT_TRUE(ImageRecorder_ReadState(folder).blank);
   }
+}
+
+// A drive that cannot report its capacity takes the disc for 359,998
+// sectors; the state file keeps that it cannot.
+TEST(ImageRecorderCapacity, AnUnknownCapacityAcceptsUpTo359998Sectors) {
+  const struct {
+    int64_t capacity, image;
+    HRESULT result;
+  } kCases[] = {
+      {kImageRecorderUnknownSectors, 359998, S_OK},
+      {kImageRecorderUnknownSectors, 359999, E_ABORT},
+      {700, 700, S_OK},
+      {700, 701, E_ABORT},
+  };
+  for (const auto& c : kCases) {
+    ImageRecorderState state;
+    state.sectors = c.capacity;
+    EXPECT_EQ(ImageRecorder_CheckDisc(state, c.image), c.result) << c.capacity << " " << c.image;
+  }
+  const std::wstring folder = FreshFolder(L"unknown capacity");
+  ImageRecorderState unknown;
+  unknown.sectors = kImageRecorderUnknownSectors;
+  ASSERT_EQ(ImageRecorder_WriteState(folder, unknown), S_OK);
+  EXPECT_NE(ReadAll(ImageRecorder_DiscFile(folder, kImageRecorderStateFile)).find("sectors=unknown"), std::string::npos);
+  EXPECT_EQ(ImageRecorder_ReadState(folder).sectors, kImageRecorderUnknownSectors);
 }
 
 TEST_F(DaoxBurnOnImage, AUsedRewritableDiscIsErasedFirst) {

@@ -159,6 +159,16 @@ HRESULT OpenList_OpenFiles(OpenList* list) {
   HRESULT result = 1;
   QZPROJECT* stepProject = nullptr;  // the project whose undo step holds the list's media
   for (OpenListEntry& e : list->entries) {
+    if (e.type == OPENTYPE_CDTRACK) {
+      // A CD track becomes the audio file extracted from it.
+      const HRESULT extracted = OpenList_Host().ExtractCdTrack(e.path, MAX_PATH);
+      if (extracted == QZ_E_CANCELLED) {
+        e.status = extracted;
+        continue;
+      }
+      if (SUCCEEDED(extracted)) e.type = OPENTYPE_FILE;
+      else e.status = extracted;
+    }
     ClassifyEntry(e);
     HRESULT hr;
     if (e.type == OPENTYPE_PROJECT) {

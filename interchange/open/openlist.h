@@ -8,7 +8,9 @@
 // details, and the list goes on.
 // An edit list (the EDL table, the CMX and edit-controller dialects) is
 // queued for import into the project current then.
-// Not yet here: AAF, archive, CD and device entries (they report
+// A CD track file is extracted first (through the host) and opens as the
+// audio file made of it.
+// Not yet here: archive and device entries (they report
 // that nothing opens them), queued opens behind a project's load job (the
 // project's load runs to its end before the media that follow are opened),
 // plug-in self-registration from a drop.

@@ -31,6 +31,15 @@ struct IOpenListHost {
     (void)path;
     return QZ_E_NOREADER;
   }
+  // A CD track file (".cda") extracted to an audio file: S_OK with `path`
+  // (`size` characters) naming the extracted file in its place,
+  // QZ_E_CANCELLED when the user cancelled. Without a program nothing
+  // extracts it.
+  virtual HRESULT ExtractCdTrack(wchar_t* path, int size) {
+    (void)path;
+    (void)size;
+    return QZ_E_NOREADER;
+  }
   // The program's settings key, or null.
   virtual HQZMETRIC SettingsKey() = 0;
 

@@ -39,6 +39,8 @@ HRESULT FileCommand_PublishWebPage(CommandCall* call);
 HRESULT FileCommand_SendByEmail(CommandCall* call);
 HRESULT ToolsCommand_BurnDataCd(CommandCall* call);
 HRESULT ToolsCommand_Disc(CommandCall* call);
+// The disc commands that burn or change the layout wait while a job runs.
+BOOL DiscCommand_NoJobRunning();
 
 // Edit (shell/commands/editcommands.cpp).
 HRESULT EditCommand_Undo(CommandCall* call);

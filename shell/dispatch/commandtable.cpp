@@ -54,7 +54,7 @@ const CommandRow kRows[] = {
     NOT_BUILT(CMD_FILE_PUBLISH),
     NOT_BUILT(CMD_FILE_PUBLISH_SETUP),
     NOT_BUILT(CMD_FILE_CAPTURE_VIDEO),
-    NOT_BUILT(CMD_FILE_EXTRACT_AUDIO_FROM_CD),
+    RUN(CMD_FILE_EXTRACT_AUDIO_FROM_CD, ToolsCommand_Disc),  // at any time, also while a job runs
     RUN(CMD_FILE_MAKE_MOVIE, FileCommand_MakeMovie),  // make movie
     RUN(CMD_FILE_CREATE_CD, FileCommand_CreateCd),  // create a CD
     RUN(CMD_FILE_PUBLISH_WEB_PAGE, FileCommand_PublishWebPage),  // publish as a web page
@@ -243,13 +243,13 @@ const CommandRow kRows[] = {
     NOT_BUILT(CMD_TOOLS_BUILD_RAM_PREVIEW),
     NOT_BUILT(CMD_TOOLS_BURN_617),
     NOT_BUILT(CMD_TOOLS_BURN_VIDEO_CD),
-    RUN(CMD_TOOLS_BURN_DISC_AT_ONCE_AUDIO_CD, ToolsCommand_Disc),
+    RUN_WHEN(CMD_TOOLS_BURN_DISC_AT_ONCE_AUDIO_CD, ToolsCommand_Disc, DiscCommand_NoJobRunning),
     RUN(CMD_TOOLS_BURN_MULTIMEDIA_CD, ToolsCommand_BurnDataCd),
-    RUN(CMD_TOOLS_BURN_TRACK_AT_ONCE_AUDIO_CD, ToolsCommand_Disc),
-    RUN(CMD_TOOLS_LAY_OUT_AUDIO_CD, ToolsCommand_Disc),
-    RUN(CMD_TOOLS_CD_TRACKS_FROM_MARKERS, ToolsCommand_Disc),
+    RUN_WHEN(CMD_TOOLS_BURN_TRACK_AT_ONCE_AUDIO_CD, ToolsCommand_Disc, DiscCommand_NoJobRunning),
+    RUN_WHEN(CMD_TOOLS_LAY_OUT_AUDIO_CD, ToolsCommand_Disc, DiscCommand_NoJobRunning),
+    RUN_WHEN(CMD_TOOLS_CD_TRACKS_FROM_MARKERS, ToolsCommand_Disc, DiscCommand_NoJobRunning),
     NOT_BUILT(CMD_TOOLS_BURN_625),
-    RUN(CMD_TOOLS_BURN_629, ToolsCommand_Disc),
+    RUN_WHEN(CMD_TOOLS_BURN_629, ToolsCommand_Disc, DiscCommand_NoJobRunning),
     NOT_BUILT(CMD_TOOLS_BURN_BLU_RAY_DISC),
     NOT_BUILT(CMD_TOOLS_BURN_DVD),
     NOT_BUILT(CMD_TOOLS_EXPORT_TO_ORVIK_DISC),

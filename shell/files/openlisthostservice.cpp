@@ -1,5 +1,6 @@
 #include "shell/files/openlisthostservice.h"
 
+#include "disc/cdextract.h"
 #include "framework/appprefs.h"
 #include "interchange/aaf/aafimport.h"
 #include "interchange/edl/edljobs.h"
@@ -32,6 +33,9 @@ class ShellOpenListHost final : public IOpenListHost {
     QZPROJECT* project = App_CurrentProject;
     if (!project) return QZ_E_NOPROJECT;
     return AAFImport_Queue(path, project, Frame_GetWindow());
+  }
+  HRESULT ExtractCdTrack(wchar_t* path, int size) override {
+    return AudioCd_ExtractCdaFile(Frame_GetWindow(), App_CurrentProject, path, size);
   }
   HQZMETRIC SettingsKey() override { return g_appState.applicationKey; }
 };

@@ -1,3 +1,4 @@
+#include "shell/commands/discprogramservice.h"
 #include "shell/files/openlisthostservice.h"
 #include "shell/startup/programservices.h"
 
@@ -159,6 +160,7 @@ void ProgramServices_InstallShellServices() {
   PreferencesDialog_Install(PrefsSheet_Dialog());
   PrefsPage_InstallSkinReload(Frame_ReloadSkinImages);
   OpenList_InstallHost(OpenListHost_Service());
+  Disc_InstallProgram(DiscProgram_Service());
   ScriptProgram_Install(ScriptProgram_Service());
   ScriptObjects_InstallFactories();
   ScriptJob_InstallRunner(ScriptFileRunner_Service());
@@ -170,6 +172,7 @@ void ProgramServices_UninstallShellServices() {
   ScriptProgram_Install(nullptr);
   PreferencesDialog_TakeBack(PrefsSheet_Dialog());
   PrefsPage_InstallSkinReload(nullptr);
+  Disc_InstallProgram(nullptr);
   OpenList_InstallHost(nullptr);
   CommandMarker_InstallDialog(nullptr);
   CommandTemplates_SaveAndFree();

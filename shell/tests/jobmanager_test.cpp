@@ -7,9 +7,11 @@
 #include <vector>
 
 #include "kernel/ui/qzerrorbox.h"
+#include "kernel/vocabulary/commandids.h"
 #include "kernel/vocabulary/results.h"
 #include "shell/app/framemessages.h"
 #include "shell/app/questionbox.h"
+#include "shell/dispatch/commandtable.h"
 
 namespace {
 
@@ -326,6 +328,24 @@ TEST_F(JobManagerTest, ClosingWhileAJobRunsAsksAndCancelsOnYes) {
   EXPECT_FALSE(JobManager_IsBusy());
   App_InstallQuestionBox(previous);
   EXPECT_EQ(JobManager_GetExitCode(), 1);
+}
+
+// The disc commands that burn or change the CD layout wait while a job
+// runs; extracting audio from a CD does not.
+TEST_F(JobManagerTest, DiscCommandsWaitWhileAJobRunsButExtractionDoesNot) {
+  const UINT kWaiting[] = {CMD_TOOLS_BURN_DISC_AT_ONCE_AUDIO_CD, CMD_TOOLS_BURN_TRACK_AT_ONCE_AUDIO_CD,
+                           CMD_TOOLS_LAY_OUT_AUDIO_CD, CMD_TOOLS_CD_TRACKS_FROM_MARKERS, CMD_TOOLS_BURN_629};
+  for (UINT id : kWaiting) EXPECT_EQ(CommandTable_State(id), COMMAND_ENABLED) << id;
+  TestJob* job = Make(1);
+  job->release = Event();
+  job->started = Event();
+  Queue(job);
+  WaitFor(job->started);
+  for (UINT id : kWaiting) EXPECT_EQ(CommandTable_State(id), COMMAND_UNAVAILABLE) << id;
+  EXPECT_EQ(CommandTable_State(CMD_FILE_EXTRACT_AUDIO_FROM_CD), COMMAND_ENABLED);
+  SetEvent(job->release);
+  WaitDone();
+  for (UINT id : kWaiting) EXPECT_EQ(CommandTable_State(id), COMMAND_ENABLED) << id;
 }
 
 TEST_F(JobManagerTest, ClosingAsksNothingAboutTheProgramsOwnBookkeeping) {

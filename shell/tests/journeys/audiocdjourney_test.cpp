@@ -7,11 +7,15 @@
 // lengths. Cancel asks first: No goes on, Yes ends the burn with the disc
 // blank; a write failure halfway shows the library's error box with its
 // cause and leaves the disc blank too. Laying the CD out from the events is
-// one undo step.
+// one undo step. File > Extract Audio from CD rips a picked track of the
+// burned disc into the project's media with sox's and cd-read's samples, and
+// a track file ("TRACK01.CDA") opened goes through the save dialog.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 #include <commctrl.h>
+#include <dbt.h>
+#include <dlgs.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -71,7 +75,7 @@ class RecorderFolder {
     CreateDirectoryW(folder.c_str(), nullptr);
     // A blank disc: nothing of an earlier run's disc is left.
     for (const wchar_t* name : {L"disc.bin", L"disc.cue", L"disc.toc", L"disc.bin.writing~", L"disc.cue.writing~",
-                                L"disc.toc.writing~", L"drive.state"})
+                                L"disc.toc.writing~", L"drive.state", L"Track01.cda", L"Track02.cda", L"Track03.cda"})
       DeleteFileW(File(name).c_str());
     SetEnvironmentVariableW(L"TAVRO_IMAGE_RECORDER", folder.c_str());
   }
@@ -88,13 +92,15 @@ class RecorderFolder {
 struct CdRegion {
   int64_t at, length;
   const wchar_t* name;
+  bool index = false;  // a CD index marker (a point) rather than a track region
 };
 const std::vector<CdRegion> kTwoRegions = {{0, 4 * kSecond, L"One"}, {4 * kSecond, 5 * kSecond, L"Two"}};
 
 void MakeProject(const std::wstring& work, std::wstring* projectPath, std::wstring* source,
-                 const std::vector<CdRegion>& regions = kTwoRegions, const std::wstring& more = L"") {
+                 const std::vector<CdRegion>& regions = kTwoRegions, const std::wstring& more = L"",
+                 int seconds = 9) {
   *source = work + L"tone44.wav";
-  ASSERT_EQ(RunHostProgram("sox", {"-n", "-r", "44100", "-b", "16", "-c", "2", UnixPath(*source), "synth", "9",
+  ASSERT_EQ(RunHostProgram("sox", {"-n", "-r", "44100", "-b", "16", "-c", "2", UnixPath(*source), "synth", std::to_string(seconds),
                                    "sine", "440", "sine", "660", "vol", "0.5"},
                            work),
             0u)
@@ -116,7 +122,16 @@ void MakeProject(const std::wstring& work, std::wstring* projectPath, std::wstri
   ASSERT_NE(project->cdTracks, nullptr);
   for (const CdRegion& r : regions) {
     _qzmarker* m = nullptr;
-    ASSERT_EQ(Marker_Create(&m, r.at, r.length, QZMARKER_F_REGION, r.name, nullptr), S_OK);
+    ASSERT_EQ(Marker_Create(&m, r.at, r.length, r.index ? 0 : QZMARKER_F_REGION, r.name, nullptr), S_OK);
+    if (r.index) {
+      auto* extra = static_cast<QZCDTRACKEXTRA*>(std::calloc(1, sizeof(QZCDTRACKEXTRA)));
+      ASSERT_NE(extra, nullptr);
+      constexpr uint32_t kIndexMarkerFlag = 0x1;  // the CD data flag of an index marker
+      extra->flags = kIndexMarkerFlag;
+      m->tag = QZMARKER_TAG_CDTRACK;
+      m->extra = extra;
+      m->extraSize = sizeof(QZCDTRACKEXTRA);
+    }
     ASSERT_EQ(QzList_InsertList(project->cdTracks, project->cdTracks->count, &m, 1), S_OK);
   }
   *projectPath = work + L"cd.tav";
@@ -163,7 +178,7 @@ void CloseWithoutSaving(RunningProgram& program) {
 
 void ExpectBlankDisc(const RecorderFolder& recorder) {
   for (const wchar_t* name : {L"disc.bin", L"disc.cue", L"disc.toc", L"disc.bin.writing~", L"disc.cue.writing~",
-                              L"disc.toc.writing~"})
+                              L"disc.toc.writing~", L"Track01.cda"})
     EXPECT_FALSE(FileExists(recorder.File(name))) << Narrow(name);
   EXPECT_EQ(ReadAll(recorder.File(L"drive.state")).find("blank=0"), std::string::npos);
 }
@@ -385,8 +400,26 @@ TEST(AudioCdJourney, AddAsCdTrackLaysTheSelectedFilesOutWithTheGapBetween) {
   CloseWithoutSaving(program);
 }
 
-// No disc in the recorder: the library asks for one; once the disc is in
-// (the state file says so) Retry burns it.
+// The notice the system sends every top-level window when a device (a
+// disc) comes or goes, to the program's windows.
+void BroadcastDeviceChange(const RunningProgram& program) {
+  struct Target {
+    DWORD process;
+  } target{GetProcessId(program.Process())};
+  EnumWindows(
+      [](HWND window, LPARAM context) -> BOOL {
+        DWORD process = 0;
+        GetWindowThreadProcessId(window, &process);
+        if (process == reinterpret_cast<Target*>(context)->process)
+          PostMessageW(window, WM_DEVICECHANGE, DBT_DEVNODES_CHANGED, 0);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&target));
+}
+
+// No disc in the recorder: the library asks for one, again after a Retry
+// with the drive still empty; once the disc is in (the state file says so)
+// the system's notice of it burns it.
 TEST(AudioCdJourney, WithoutADiscTheLibraryAsksUntilOneIsInserted) {
   const std::wstring work = WorkFolder(L"audio cd no disc");
   std::wstring project, source;
@@ -406,9 +439,11 @@ TEST(AudioCdJourney, WithoutADiscTheLibraryAsksUntilOneIsInserted) {
   program.ClickBoxButton(box, IDRETRY);
   ASSERT_TRUE(program.WaitUntil([&] { return asking() && box != first; })) << program.Failure();
   EXPECT_FALSE(FileExists(recorder.File(L"disc.bin.writing~")));
+  // The disc put in: the system's notice to the program's windows ends the
+  // question without a click, and the disc is burned.
   WriteText(recorder.File(L"drive.state"), "media=cd-r\nblank=1\n");
-  program.ClickBoxButton(box, IDRETRY);
   ASSERT_TRUE(program.WaitUntil([&] {
+    BroadcastDeviceChange(program);
     return FileExists(recorder.File(L"disc.cue")) && !program.FindOwnWindow(kProgressTitle) && !program.OpenBox();
   }, kBurnTimeoutMs))
       << program.Failure();
@@ -612,6 +647,303 @@ TEST(AudioCdJourney, LayOutAudioCdMakesOneTrackPerStretchInOneUndoStep) {
   ASSERT_TRUE(SaveAndReadCdTracks(program, project, &tracks)) << program.Failure();
   EXPECT_TRUE(tracks.empty()) << tracks.size() << " tracks after the undo";
   CloseWithoutSaving(program);
+}
+
+// ---- extraction from the image recorder's disc ----
+
+constexpr wchar_t kExtractTitle[] = L"Extract Audio from CD";
+constexpr int kTrackList = 1010;
+constexpr size_t kWavHeaderBytes = 44;
+
+// The program with the project, once its disc-at-once burn of the two
+// tracks is on the image recorder.
+void BurnTheDisc(RunningProgram& program, const std::wstring& project, const RecorderFolder& recorder) {
+  ASSERT_NO_FATAL_FAILURE(StartBurn(program, project, L"Max"));
+  ASSERT_TRUE(program.WaitUntil([&] {
+    return FileExists(recorder.File(L"Track02.cda")) && !program.FindOwnWindow(kProgressTitle) && !program.OpenBox();
+  }, kBurnTimeoutMs))
+      << program.Failure();
+}
+
+// sox's 16-bit samples of the source from `from` seconds, `seconds` long.
+std::string SoxSamples(const std::wstring& work, const std::wstring& source, int from, int seconds) {
+  const std::wstring raw = work + L"sox " + std::to_wstring(from) + L".raw";
+  EXPECT_EQ(RunHostProgram("sox", {UnixPath(source), "-t", "raw", "-e", "signed-integer", "-b", "16", "-L",
+                                   UnixPath(raw), "trim", std::to_string(from), std::to_string(seconds)},
+                           work),
+            0u)
+      << ReadAll(work + L"peer.log");
+  return ReadAll(raw);
+}
+
+// cd-read's audio sectors of the disc, read through its cue sheet.
+std::string DiscSectors(const std::wstring& work, const RecorderFolder& recorder, long first, long count) {
+  const std::wstring raw = work + L"cd-read " + std::to_wstring(first) + L".raw";
+  EXPECT_EQ(RunHostProgram("cd-read", {"--no-header", "--mode", "audio", "--cue-file", UnixPath(recorder.File(L"disc.cue")),
+                                       "--start", std::to_string(first), "--number", std::to_string(count),
+                                       "--output-file", UnixPath(raw)},
+                           work),
+            0u)
+      << ReadAll(work + L"peer.log");
+  return ReadAll(raw);
+}
+
+// The paths of the saved project's media, once the file holds one ending in `name`.
+bool SavedMediaHolds(RunningProgram& program, const std::wstring& project, const std::wstring& name,
+                     std::wstring* found) {
+  auto holds = [&] {
+    QZPROJECT* saved = nullptr;
+    if (FAILED(Project_OpenFromPath(project.c_str(), &saved, FALSE)) || !saved) return false;
+    struct Look {
+      const std::wstring* name;
+      std::wstring* found;
+    } look{&name, found};
+    Project_GetMediaList(saved)->ForEach(
+        [](QZMEDIA* media, void* context) {
+          auto* l = static_cast<Look*>(context);
+          const std::wstring path = media->path;
+          if (path.size() >= l->name->size() &&
+              _wcsicmp(path.c_str() + path.size() - l->name->size(), l->name->c_str()) == 0)
+            *l->found = path;
+        },
+        &look);
+    Project_Destroy(saved, TRUE, FALSE);
+    return !found->empty();
+  };
+  // The file is read only once the program has written it and let it go:
+  // reading it while the program saves would make that save fail.
+  auto written = [&](ULONGLONG before) {
+    if (WriteTime(project) == before || program.OpenBox()) return false;
+    HANDLE file = CreateFileW(project.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    CloseHandle(file);
+    return true;
+  };
+  constexpr int kSaveTries = 5;
+  for (int i = 0; i < kSaveTries; ++i) {
+    const ULONGLONG before = WriteTime(project);
+    Sleep(20);  // a later write time
+    if (!program.PressKeysAndWaitForJobs({VK_CONTROL, 'S'})) continue;
+    if (program.WaitUntil([&] { return written(before); }) && holds()) return true;
+  }
+  return false;
+}
+
+// The files of an earlier run in the project's media folder beside it,
+// where extracted tracks go: gone, so that the tracks take their own names.
+void EmptyMediaFolder(const std::wstring& work) {
+  const std::wstring folder = work + L"Media\\";
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW((folder + L"*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return;
+  do {
+    if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) DeleteFileW((folder + found.cFileName).c_str());
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+}
+
+bool Checked(HWND list, int item) {
+  const LRESULT state = SendMessageW(list, LVM_GETITEMSTATE, item, LVIS_STATEIMAGEMASK);
+  return ((state & LVIS_STATEIMAGEMASK) >> 12) == 2;
+}
+
+// File > Extract Audio from CD on the disc just burned (tracks 0-4 s and
+// 4-9 s of sox's tone), taken out first: the dialog shows no track until the
+// disc is back and the system says so; then both tracks checked; a click on
+// the first one's check box unchecks it, and Extract rips the second into the
+// project's extraction folder under its automatic name (Preferences say no
+// save dialog, 10509), adds it to the project's media and opens the
+// Project Media window. The file's samples are sox's of 4-9 s of the source
+// and cd-read's of the disc's sectors 450-824.
+TEST(AudioCdJourney, ExtractAudioFromCdRipsThePickedTrackIntoTheProjectsMedia) {
+  const std::wstring work = WorkFolder(L"audio cd extract");
+  EmptyMediaFolder(work);
+  std::wstring project, source;
+  ASSERT_NO_FATAL_FAILURE(MakeProject(work, &project, &source));
+  const RecorderFolder recorder(work + L"recorder");
+  StoreNumber(L"10509", 1);
+  RunningProgram program;
+  ASSERT_NO_FATAL_FAILURE(BurnTheDisc(program, project, recorder));
+  // The disc taken out: the dialog has nothing to extract until it is back
+  // in and the system says so (WM_DEVICECHANGE).
+  const std::string written = ReadAll(recorder.File(L"drive.state"));
+  WriteText(recorder.File(L"drive.state"), "media=none\n");
+  PostMessageW(program.Frame(), WM_COMMAND, CMD_FILE_EXTRACT_AUDIO_FROM_CD, 0);
+  HWND dialog = nullptr, list = nullptr;
+  ASSERT_TRUE(program.WaitUntil([&] {
+    dialog = program.FindOwnWindow(kExtractTitle);
+    list = dialog ? GetDlgItem(dialog, kTrackList) : nullptr;
+    return list != nullptr;
+  })) << program.Failure();
+  EXPECT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 0);
+  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, IDOK))) << "no disc, nothing to extract";
+  WriteText(recorder.File(L"drive.state"), written);
+  PostMessageW(dialog, WM_DEVICECHANGE, DBT_DEVNODES_CHANGED, 0);
+  ASSERT_TRUE(program.WaitUntil([&] { return SendMessageW(list, LVM_GETITEMCOUNT, 0, 0) == 2; }))
+      << "the dialog lists the disc's two tracks; " << program.Failure();
+  EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, IDOK)));
+  EXPECT_TRUE(Checked(list, 0) && Checked(list, 1)) << "every track is checked at first";
+  // A click on the first row's check box, at the row's left end.
+  RECT row{LVIR_BOUNDS, 0, 0, 0};
+  ASSERT_TRUE(program.AskRect(list, LVM_GETITEMRECT, 0, &row));
+  constexpr int kCheckBoxMiddle = 8;
+  const LPARAM at = MAKELPARAM(row.left + kCheckBoxMiddle, (row.top + row.bottom) / 2);
+  PostMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  PostMessageW(list, WM_LBUTTONUP, 0, at);
+  ASSERT_TRUE(program.WaitUntil([&] { return !Checked(list, 0); })) << "the click unchecks the first track";
+  EXPECT_TRUE(Checked(list, 1));
+  // Extract, pressed again until the dialog has taken it.
+  ASSERT_TRUE(program.WaitUntil([&] {
+    if (HWND open = program.FindOwnWindow(kExtractTitle)) program.ClickBoxButton(open, IDOK);
+    return !program.FindOwnWindow(kExtractTitle) && !program.OpenBox();
+  }))
+      << program.Failure() << (program.FindOwnWindow(kExtractTitle) ? " the dialog is still open" : "")
+      << (program.OpenBox() ? " a box: " + Narrow(WindowText(program.OpenBox()) + L": " + program.BoxText(program.OpenBox())) : "");
+  std::wstring wav;
+  ASSERT_TRUE(SavedMediaHolds(program, project, L"\\Track 02.wav", &wav)) << program.Failure();
+  // The unchecked track was not extracted.
+  const std::wstring folder = wav.substr(0, wav.find_last_of(L'\\') + 1);
+  EXPECT_FALSE(FileExists(folder + L"Track 01.wav"));
+  EXPECT_TRUE(program.FindChild(L"Tavro.MediaPoolParent") != nullptr) << "the Project Media window is open";
+  CloseWithoutSaving(program);
+  DeleteStored(L"10509");
+  const std::string file = ReadAll(wav);
+  const size_t data = size_t(kSecondTrackSectors * kSectorBytes);
+  ASSERT_EQ(file.size() >= kWavHeaderBytes + data, true) << file.size();
+  const std::string samples = file.substr(kWavHeaderBytes, data);
+  EXPECT_TRUE(samples == SoxSamples(work, source, 4, 5)) << "the track's samples are sox's of 4-9 s of the source";
+  EXPECT_TRUE(samples == DiscSectors(work, recorder, long(kPregapSectors + kFirstTrackSectors), long(kSecondTrackSectors)))
+      << "and cd-read's of the disc's sectors";
+  DeleteFileW(wav.c_str());
+}
+
+// The disc's first track file opened as "TRACK01.CDA" (handed to the
+// running program as a second instance would): the save dialog offers the
+// track's WAV; "first.mp3" typed is written as first.wav, which opens into
+// the project with sox's samples of the first four seconds.
+TEST(AudioCdJourney, OpeningACdTrackFileExtractsItThroughTheSaveDialog) {
+  const std::wstring work = WorkFolder(L"audio cd track file");
+  std::wstring project, source;
+  ASSERT_NO_FATAL_FAILURE(MakeProject(work, &project, &source));
+  const RecorderFolder recorder(work + L"recorder");
+  DeleteStored(L"10509");
+  const std::wstring typed = work + L"first.mp3", written = work + L"first.wav";
+  DeleteFileW(written.c_str());
+  RunningProgram program;
+  ASSERT_NO_FATAL_FAILURE(BurnTheDisc(program, project, recorder));
+  EXPECT_EQ(program.HandOver(Quoted(recorder.File(L"TRACK01.CDA"))), 0u) << program.Failure();
+  HWND dialog = nullptr;
+  ASSERT_TRUE(program.WaitUntil([&] {
+    dialog = program.OpenBox();
+    return dialog && (FindControl(dialog, cmb13) || FindControl(dialog, edt1));
+  })) << "the save dialog; " << program.Failure()
+       << (program.OpenBox() ? " a box: " + Narrow(WindowText(program.OpenBox()) + L": " + program.BoxText(program.OpenBox())) : "");
+  HWND name = FindControl(dialog, cmb13) ? FindControl(dialog, cmb13) : FindControl(dialog, edt1);
+  EXPECT_NE(WindowText(name).find(L"Track 01"), std::wstring::npos) << Narrow(WindowText(name));
+  SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(typed.c_str()));
+  ASSERT_TRUE(program.WaitUntil([&] { return WindowText(name) == typed; })) << Narrow(WindowText(name));
+  // Save, pressed again until the dialog has taken it.
+  ASSERT_TRUE(program.WaitUntil([&] {
+    if (IsWindow(dialog)) program.ClickBoxButton(dialog, IDOK);
+    return !IsWindow(dialog);
+  })) << program.Failure();
+  ASSERT_TRUE(program.WaitUntil([&] { return FileExists(written) && !program.OpenBox(); }))
+      << program.Failure() << (program.OpenBox() ? " a box: " + Narrow(program.BoxText(program.OpenBox())) : "");
+  std::wstring opened;
+  ASSERT_TRUE(SavedMediaHolds(program, project, L"\\first.wav", &opened))
+      << program.Failure() << (program.OpenBox() ? " a box: " + Narrow(WindowText(program.OpenBox()) + L": " + program.BoxText(program.OpenBox())) : "");
+  CloseWithoutSaving(program);
+  EXPECT_FALSE(FileExists(typed)) << "the name typed with .mp3 is written as .wav";
+  const std::string file = ReadAll(written);
+  const size_t data = size_t(kFirstTrackSectors * kSectorBytes);
+  ASSERT_EQ(file.size() >= kWavHeaderBytes + data, true) << file.size();
+  EXPECT_TRUE(file.compare(kWavHeaderBytes, data, SoxSamples(work, source, 0, 4)) == 0)
+      << "the track's samples are sox's of the first four seconds";
+}
+
+// Three tracks (0-4, 4-8 and 8-13 s of a 13-second tone) with index
+// markers at 1 s and 9 s, burned disc-at-once: cd-info reads the tracks at
+// 150, 450 and 750, the cue sheet has each index point at its sector,
+// cdrdao reads the table of contents without a warning (bchunk takes a
+// track's last index point for its start, so it is no judge here). The
+// third track extracted with "CD Write regions when extracting" on holds
+// sox's samples of 8-13 s and cd-read's of the disc's sectors 750-1124, its
+// index point a region 75 sectors in.
+TEST(AudioCdJourney, IndexMarkersBecomeIndexPointsOfTheDiscAndRegionsOfTheExtractedTrack) {
+  const std::wstring work = WorkFolder(L"audio cd indices");
+  EmptyMediaFolder(work);
+  std::wstring project, source;
+  ASSERT_NO_FATAL_FAILURE(MakeProject(work, &project, &source,
+                                      {{0, 4 * kSecond, L"One"}, {kSecond, 0, nullptr, true},
+                                       {4 * kSecond, 4 * kSecond, L"Two"}, {8 * kSecond, 5 * kSecond, L"Three"},
+                                       {9 * kSecond, 0, nullptr, true}},
+                                      L"", 13));
+  const RecorderFolder recorder(work + L"recorder");
+  StoreNumber(L"10509", 1);
+  StoreNumber(L"10844", 1);
+  std::wstring wav;
+  {
+    RunningProgram program;
+    ASSERT_NO_FATAL_FAILURE(StartBurn(program, project, L"Max"));
+    ASSERT_TRUE(program.WaitUntil([&] {
+      return FileExists(recorder.File(L"Track03.cda")) && !program.FindOwnWindow(kProgressTitle) && !program.OpenBox();
+    }, kBurnTimeoutMs))
+        << program.Failure();
+    PostMessageW(program.Frame(), WM_COMMAND, CMD_FILE_EXTRACT_AUDIO_FROM_CD, 0);
+    HWND dialog = nullptr, list = nullptr;
+    ASSERT_TRUE(program.WaitUntil([&] {
+      dialog = program.FindOwnWindow(kExtractTitle);
+      list = dialog ? GetDlgItem(dialog, kTrackList) : nullptr;
+      return list && SendMessageW(list, LVM_GETITEMCOUNT, 0, 0) == 3;
+    })) << program.Failure();
+    for (int row = 0; row < 2; ++row) {
+      RECT bounds{LVIR_BOUNDS, 0, 0, 0};
+      ASSERT_TRUE(program.AskRect(list, LVM_GETITEMRECT, row, &bounds));
+      constexpr int kCheckBoxMiddle = 8;
+      const LPARAM at = MAKELPARAM(bounds.left + kCheckBoxMiddle, (bounds.top + bounds.bottom) / 2);
+      PostMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, at);
+      PostMessageW(list, WM_LBUTTONUP, 0, at);
+      ASSERT_TRUE(program.WaitUntil([&] { return !Checked(list, row); })) << row;
+    }
+    ASSERT_TRUE(program.WaitUntil([&] {
+      if (HWND open = program.FindOwnWindow(kExtractTitle)) program.ClickBoxButton(open, IDOK);
+      return !program.FindOwnWindow(kExtractTitle) && !program.OpenBox();
+    })) << program.Failure();
+    ASSERT_TRUE(SavedMediaHolds(program, project, L"\\Track 03.wav", &wav)) << program.Failure();
+    CloseWithoutSaving(program);
+  }
+  DeleteStored(L"10509");
+  DeleteStored(L"10844");
+  const std::wstring cue = recorder.File(L"disc.cue");
+  ASSERT_EQ(RunHostProgram("cd-info", {"--no-device-info", "--no-disc-mode", "--cue-file", UnixPath(cue)}, work), 0u)
+      << ReadAll(work + L"peer.log");
+  EXPECT_EQ(TrackLsns(ReadAll(work + L"peer.log")), (std::vector<long>{150, 450, 750, 1125}));
+  const std::string sheet = ReadAll(cue);
+  const size_t two = sheet.find("TRACK 02"), three = sheet.find("TRACK 03");
+  ASSERT_TRUE(two != std::string::npos && three != std::string::npos) << sheet;
+  EXPECT_NE(sheet.substr(0, two).find("INDEX 02 00:03:00"), std::string::npos) << sheet;
+  EXPECT_NE(sheet.substr(three).find("INDEX 02 00:11:00"), std::string::npos) << sheet;
+  ASSERT_EQ(RunHostProgram("cdrdao", {"toc-info", UnixPath(recorder.File(L"disc.toc"))}, work), 0u)
+      << ReadAll(work + L"peer.log");
+  EXPECT_EQ(ReadAll(work + L"peer.log").find("WARNING"), std::string::npos) << ReadAll(work + L"peer.log");
+  // The extracted track: sox's samples of 8-13 s, its index point a region.
+  const std::string file = ReadAll(wav);
+  const size_t data = size_t(375 * kSectorBytes);
+  ASSERT_GE(file.size(), kWavHeaderBytes + data);
+  EXPECT_TRUE(file.compare(kWavHeaderBytes, data, SoxSamples(work, source, 8, 5)) == 0);
+  EXPECT_TRUE(file.compare(kWavHeaderBytes, data, DiscSectors(work, recorder, 750, 375)) == 0);
+  const size_t cuePoints = file.find("cue ", kWavHeaderBytes + data);
+  ASSERT_NE(cuePoints, std::string::npos) << "the index points as cue points";
+  auto u32 = [&](size_t at) {
+    return uint32_t(uint8_t(file[at])) | uint32_t(uint8_t(file[at + 1])) << 8 | uint32_t(uint8_t(file[at + 2])) << 16 |
+           uint32_t(uint8_t(file[at + 3])) << 24;
+  };
+  ASSERT_EQ(u32(cuePoints + 8), 2u) << "INDEX 01 and INDEX 02";
+  constexpr size_t kCuePointBytes = 24, kSampleOffsetAt = 20;
+  EXPECT_EQ(u32(cuePoints + 12 + kSampleOffsetAt), 0u);
+  EXPECT_EQ(u32(cuePoints + 12 + kCuePointBytes + kSampleOffsetAt), 75u * 588u) << "one second into the track";
+  EXPECT_NE(file.find("rgn ", cuePoints), std::string::npos) << "as regions";
+  DeleteFileW(wav.c_str());
 }
 
 }  // namespace
