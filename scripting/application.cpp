@@ -10,6 +10,7 @@
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"
 #include "scripting/bstr.h"
+#include "scripting/dockwindows/dockhost.h"
 #include "scripting/paths.h"
 #include "scripting/project.h"
 #include "scripting/rootview.h"
@@ -49,6 +50,7 @@ enum : DISPID {
   kNewProject,
   kBus,
   kIsProjectClean,
+  kCreateDockWindow,
 };
 
 constexpr ScriptMember kMembers[] = {
@@ -78,6 +80,7 @@ constexpr ScriptMember kMembers[] = {
     {L"NewProject", kNewProject},
     {L"Bus", kBus},
     {L"IsProjectClean", kIsProjectClean},
+    {L"CreateDockWindow", kCreateDockWindow},
 };
 
 // The service objects a script makes through the root, each a new object
@@ -304,6 +307,8 @@ HRESULT ScriptRoot::Call(DISPID id, WORD flags, const ScriptArgs& args, VARIANT*
     }
     case kNewProject:
       return put ? DISP_E_MEMBERNOTFOUND : NewProject(args, result);
+    case kCreateDockWindow:
+      return put ? DISP_E_MEMBERNOTFOUND : ScriptDockWindows_Create(this, args, result);
     default:
       return ScriptRootView_Call(id, flags, args, result);
   }
