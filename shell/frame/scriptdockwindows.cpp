@@ -108,7 +108,7 @@ class DockRecord final : public IScriptDockSite {
   void Bind(HWND window, DockWindow* dock) {
     window_ = window;
     dock_ = dock;
-    parent_ = GetAncestor(window, GA_PARENT);
+    parent_ = window ? GetAncestor(window, GA_PARENT) : nullptr;
   }
   void SaveLayout();
   void Ended();
@@ -306,10 +306,13 @@ INT_PTR ModalHandler(void* context, HWND dialog, UINT message, WPARAM wParam, LP
   auto* record = static_cast<DockRecord*>(context);
   if (message == WM_CREATE) {
     record->Bind(dialog, nullptr);
-    return FAILED(record->Control()->WindowCreated()) ? -1 : 0;
+    if (SUCCEEDED(record->Control()->WindowCreated())) return 0;
+    // Refused: the dialog ends without the control hearing of its end.
+    record->Bind(nullptr, nullptr);
+    return -1;
   }
   if (message == WM_DESTROY) {
-    record->Ended();
+    if (record->Window()) record->Ended();
     return TRUE;
   }
   LRESULT answer = 0;
