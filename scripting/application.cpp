@@ -10,7 +10,6 @@
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"
 #include "scripting/bstr.h"
-#include "scripting/dockwindows/dockhost.h"
 #include "scripting/paths.h"
 #include "scripting/project.h"
 #include "scripting/rootview.h"
@@ -85,7 +84,8 @@ constexpr ScriptMember kMembers[] = {
 
 // The service objects a script makes through the root, each a new object
 // that names what it works on with every call (scripting/scriptfactories.h).
-constexpr DISPID kObjectMembers[] = {kTrack, kEvent, kTake, kMedia, kGroup, kBins, kRenderer, kPlugIns, kFileOpen, kBus};
+constexpr DISPID kObjectMembers[] = {kTrack,   kEvent,    kTake,    kMedia, kGroup,
+                                     kBins,    kRenderer, kPlugIns, kFileOpen, kBus, kCreateDockWindow};
 
 // The marker lists a script's step records, so that its marker changes undo too.
 constexpr int kMarkerListKinds[] = {kUndoKindMarkers, kUndoKindCommandMarkers, kUndoKindKeyframeMarkers};
@@ -307,8 +307,7 @@ HRESULT ScriptRoot::Call(DISPID id, WORD flags, const ScriptArgs& args, VARIANT*
     }
     case kNewProject:
       return put ? DISP_E_MEMBERNOTFOUND : NewProject(args, result);
-    case kCreateDockWindow:
-      return put ? DISP_E_MEMBERNOTFOUND : ScriptDockWindows_Create(this, args, result);
+
     default:
       return ScriptRootView_Call(id, flags, args, result);
   }

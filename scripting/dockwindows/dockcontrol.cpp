@@ -1,5 +1,7 @@
 #include "scripting/dockwindows/dockcontrol.h"
 
+#include <dispex.h>
+
 #include <new>
 
 #include "kernel/text/qzerrortext.h"
@@ -12,6 +14,8 @@
 namespace {
 
 constexpr int kErrorTextChars = 1024;
+// IDispatchEx's interface id (the import library here does not carry it).
+constexpr IID kDispatchExId = {0xA6EF9860, 0xC720, 0x11D0, {0x93, 0x37, 0x00, 0xA0, 0xC9, 0x0D, 0xCA, 0xA9}};
 constexpr LONG kVetoAnswer = 1;  // MayClose's answer that keeps the window open
 
 // What PreferredSize hands the control to fill in.
@@ -104,10 +108,25 @@ HRESULT ScriptDockControl::CallMember(const wchar_t* name, VARIANT* args, UINT c
   if (life_ && !ScriptEngine_IsOpen(life_)) return E_UNEXPECTED;
   ScriptEngineCallScope scope(life_);
   const UndoLeftOpenGuard undo(root_);
+  // The engines' objects answer by name through IDispatchEx (VBScript's class
+  // instances only there); other objects through IDispatch.
+  IDispatchEx* extended = nullptr;
+  if (FAILED(control_->QueryInterface(kDispatchExId, reinterpret_cast<void**>(&extended)))) extended = nullptr;
   DISPID id = DISPID_UNKNOWN;
-  LPOLESTR names[] = {const_cast<LPOLESTR>(name)};
-  HRESULT hr = control_->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id);
-  if (FAILED(hr)) return DISP_E_UNKNOWNNAME;
+  HRESULT hr = E_NOTIMPL;
+  if (extended) {
+    BSTR memberName = SysAllocString(name);
+    hr = memberName ? extended->GetDispID(memberName, fdexNameCaseInsensitive, &id) : E_OUTOFMEMORY;
+    SysFreeString(memberName);
+  }
+  if (FAILED(hr)) {
+    LPOLESTR names[] = {const_cast<LPOLESTR>(name)};
+    hr = control_->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id);
+  }
+  if (FAILED(hr)) {
+    if (extended) extended->Release();
+    return DISP_E_UNKNOWNNAME;
+  }
   // The script wrote them first to last; IDispatch takes them last first.
   VARIANT reversed[2];
   for (UINT i = 0; i < count; ++i) reversed[i] = args[count - 1 - i];
@@ -115,7 +134,12 @@ HRESULT ScriptDockControl::CallMember(const wchar_t* name, VARIANT* args, UINT c
   VARIANT result;
   VariantInit(&result);
   EXCEPINFO exception{};
-  hr = control_->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, &result, &exception, nullptr);
+  if (extended) {
+    hr = extended->InvokeEx(id, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, &result, &exception, nullptr);
+    extended->Release();
+  } else {
+    hr = control_->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, &result, &exception, nullptr);
+  }
   SysFreeString(exception.bstrSource);
   SysFreeString(exception.bstrHelpFile);
   if (FAILED(hr) || scope.Error().code != S_OK) {

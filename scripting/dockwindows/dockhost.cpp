@@ -11,7 +11,10 @@ constexpr UINT kMaxTitleChars = 63;  // a tool window's caption
 
 // No program around the objects: no windows.
 struct NoDockHost final : IScriptDockHost {
-  HRESULT Create(ScriptRoot*, ScriptDockControl*, const wchar_t*, int, bool) override { return E_UNEXPECTED; }
+  HRESULT Create(ScriptRoot*, ScriptDockControl*, const wchar_t*, int, bool, IDispatch** window) override {
+    *window = nullptr;
+    return E_UNEXPECTED;
+  }
 };
 
 QzService<IScriptDockHost, NoDockHost> g_host;
@@ -24,7 +27,8 @@ bool KindAllowed(LONG kind) {
 
 IScriptDockHost* ScriptDockHost_Install(IScriptDockHost* host) { return g_host.Install(host); }
 
-HRESULT ScriptDockWindows_Create(ScriptRoot* root, const ScriptArgs& args, VARIANT* result) {
+HRESULT ScriptDockWindows_Create(ScriptRoot* root, const ScriptArgs& args, IDispatch** out) {
+  *out = nullptr;
   if (args.IsNothing(0)) return E_INVALIDARG;
   IDispatch* object = nullptr;
   HRESULT hr = args.Object(0, &object);
@@ -41,11 +45,16 @@ HRESULT ScriptDockWindows_Create(ScriptRoot* root, const ScriptArgs& args, VARIA
   if (SUCCEEDED(hr)) hr = ScriptDockControl::Create(root, object, &control);
   if (SUCCEEDED(hr)) {
     const BstrBuffer text(title);
-    hr = g_host.Get().Create(root, control, text.Text(), static_cast<int>(kind), modal);
+    IDispatch* window = nullptr;
+    hr = g_host.Get().Create(root, control, text.Text(), static_cast<int>(kind), modal, &window);
     control->Release();
+    if (SUCCEEDED(hr)) {
+      *out = window;
+    } else if (window) {
+      window->Release();
+    }
   }
   SysFreeString(title);
   object->Release();
-  if (FAILED(hr)) return hr;
-  return ScriptResult_Bool(result, hr == S_OK);
+  return FAILED(hr) ? hr : S_OK;
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <new>
+#include <vector>
 
 #include "shell/app/framecontext.h"
 #include "shell/app/programstate.h"
@@ -114,6 +115,11 @@ class DockRecord final : public IScriptDockSite {
   void Ended();
 
   ScriptDockControl* Control() const { return control_; }
+  // The window object, referenced.
+  IDispatch* Object() const {
+    if (object_) object_->AddRef();
+    return object_;
+  }
   int Kind() const { return kind_; }
   bool Modal() const { return modal_; }
 
@@ -247,6 +253,9 @@ void DockRecord::Ended() {
   control_->Destroyed();
 }
 
+// The modeless windows open now, each by its record.
+std::vector<DockRecord*> g_open;
+
 void OnRefresh(void* context, const RefreshMasks& masks) {
   auto* record = static_cast<DockRecord*>(context);
   if (masks.ui & REFRESH_UI_SCRIPT_WINDOW_SELECTED) record->Control()->Selected();
@@ -266,6 +275,7 @@ LRESULT CALLBACK ToolWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     }
     case WM_NCDESTROY:
       RemoveWindowSubclass(window, &ToolWindowProc, kSubclassId);
+      g_open.erase(std::remove(g_open.begin(), g_open.end(), record), g_open.end());
       delete record;
       return DefSubclassProc(window, message, wParam, lParam);
     case WM_SIZE: {
@@ -358,6 +368,7 @@ HRESULT CreateModeless(DockRecord* record, FrameContext* context, const wchar_t*
     return hr == E_OUTOFMEMORY ? hr : E_FAIL;
   }
   // From here the window owns the record: its end frees it.
+  g_open.push_back(record);
   if (kind == kScriptDockKindScriptWindow) Refresh_Register(REFRESH_ORDER_TOOL_WINDOWS, &OnRefresh, record);
   if (stored && (kind != kScriptDockKindScriptWindow || sized)) ApplyLayout(dock, layout);
   return S_OK;
@@ -365,13 +376,18 @@ HRESULT CreateModeless(DockRecord* record, FrameContext* context, const wchar_t*
 
 class Host final : public IScriptDockHost {
  public:
-  HRESULT Create(ScriptRoot* root, ScriptDockControl* control, const wchar_t* title, int kind, bool modal) override {
+  HRESULT Create(ScriptRoot* root, ScriptDockControl* control, const wchar_t* title, int kind, bool modal,
+                 IDispatch** window) override {
+    *window = nullptr;
     FrameContext* context = Frame_GetContext();
     if (!context || !context->docks || !control || !title) return E_UNEXPECTED;
     if (!modal) {
       if (DockWindow* open = DockManager_FindKind(context->docks, kind)) {
         DockManager_SelectKind(context->docks, kind);
         if (!(open->flags & DOCKF_ATTACHED)) SetActiveWindow(open->window);
+        for (DockRecord* record : g_open) {
+          if (record->Window() == open->window) *window = record->Object();
+        }
         return S_FALSE;
       }
     }
@@ -383,12 +399,19 @@ class Host final : public IScriptDockHost {
       delete record;
       return E_FAIL;
     }
+    // The script keeps the window's object; once the window is gone it answers S_FALSE.
+    *window = record->Object();
     if (modal) {
       hr = CreateModal(record, context, title);
       delete record;
-      return hr;
+    } else {
+      hr = CreateModeless(record, context, title);
     }
-    return CreateModeless(record, context, title);
+    if (FAILED(hr) && *window) {
+      (*window)->Release();
+      *window = nullptr;
+    }
+    return hr;
   }
 };
 

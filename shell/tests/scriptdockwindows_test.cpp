@@ -125,8 +125,11 @@ class ScriptDockWindowsTest : public FrameTest {
     HRESULT hr = ScriptDockControl::Create(root_, object, &control);
     object->Release();
     if (FAILED(hr)) return hr;
-    hr = ScriptDockWindows_Host()->Create(root_, control, L"Test Tool", kind, modal);
+    IDispatch* window = nullptr;
+    hr = ScriptDockWindows_Host()->Create(root_, control, L"Test Tool", kind, modal, &window);
     control->Release();
+    EXPECT_EQ(window != nullptr, SUCCEEDED(hr));
+    if (window) window->Release();
     return hr;
   }
   DockWindow* Window(int kind = kTestKind) const { return DockManager_FindKind(Frame_GetContext()->docks, kind); }

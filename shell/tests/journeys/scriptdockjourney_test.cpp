@@ -48,7 +48,7 @@ constexpr const char* kDockScript =
     "    return 1;\r\n"
     "  }\r\n"
     "};\r\n"
-    "if (!Tavro.CreateDockWindow(control, 'Script Markers', 537, false)) throw new Error('not made');\r\n";
+    "if (!Tavro.CreateDockWindow(control, 'Script Markers', 537, false).IsOpen) throw new Error('not made');\r\n";
 
 void ForgetStoredLayout() {
   HKEY key = nullptr;
