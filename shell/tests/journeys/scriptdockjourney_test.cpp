@@ -3,7 +3,9 @@
 // script's control. Docked from its system menu, the control adds a marker in
 // its own undo step; asked to close, it saves the project and keeps the
 // window open (the program beeps). After a restart the same script's window
-// comes back docked at the size it had.
+// comes back docked at the size it had. A VBScript control's window run as a
+// dialog holds the script and the frame until the user closes it; the
+// script then goes on and saves what it did after the dialog.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -158,6 +160,65 @@ TEST(ScriptDockJourney, TheScriptsWindowOutlivesItsRunDocksEditsTheProjectRefuse
     return client.right == dockedWidth;
   })) << "width " << client.right << ", was " << dockedWidth;
   EXPECT_EQ(again.Close(), 0u) << again.Failure();
+}
+
+constexpr const char* kModalScript =
+    "Class Asker\r\n"
+    "  Private win\r\n"
+    "  Private asked\r\n"
+    "  Public Function Attach(w)\r\n"
+    "    Set win = w\r\n"
+    "    Attach = 0\r\n"
+    "  End Function\r\n"
+    "  Public Function WindowCreated()\r\n"
+    "    win.SetText \"waiting\"\r\n"
+    "    WindowCreated = 0\r\n"
+    "  End Function\r\n"
+    "  Public Function MayClose()\r\n"
+    "    asked = asked + 1\r\n"
+    "    win.SetText \"asked \" & asked\r\n"
+    "    If asked < 2 Then MayClose = 1 Else MayClose = 0\r\n"
+    "  End Function\r\n"
+    "End Class\r\n"
+    "Dim a, w\r\n"
+    "Set a = New Asker\r\n"
+    "Set w = Tavro.CreateDockWindow(a, \"Script Question\", 538, True)\r\n"
+    "If w.IsOpen Then Err.Raise 5\r\n"
+    "Tavro.Project.Markers(1).Add 20000000, 0, \"After dialog\"\r\n"
+    "If Not Tavro.SaveProjectAs(Tavro.Arguments) Then Err.Raise 5\r\n";
+
+TEST(ScriptDockJourney, AVBScriptWindowRunAsADialogHoldsTheScriptUntilTheUserClosesIt) {
+  const std::wstring work = WorkFolder(L"script dock dialog");
+  const std::wstring script = work + L"question.vbs", saved = work + L"after dialog.tav";
+  ASSERT_NO_FATAL_FAILURE(WriteScriptFile(script, kModalScript));
+  DeleteFileW(saved.c_str());
+  RunningProgram program;
+  program.AnswerBoxes(&NoToSaving);
+  ASSERT_TRUE(program.Start(L"-SCRIPTARGS:" + QuotedArgument(saved) + L" -SCRIPT:" + QuotedArgument(script)))
+      << program.Failure();
+  HWND dialog = nullptr;
+  ASSERT_TRUE(program.WaitUntil([&] {
+    dialog = program.FindOwnWindow(L"Script Question");
+    return dialog && ShownText(dialog) == L"waiting";
+  })) << "the dialog: " << Narrow(dialog ? ShownText(dialog) : L"none");
+  EXPECT_FALSE(IsWindowEnabled(program.Frame()));
+  EXPECT_FALSE(program.HeardCode(NOTIFY_COMMAND_LINE_DONE));
+  // The first close is refused, the second ends the dialog and the script goes on.
+  PostMessageW(dialog, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(program.WaitUntil([&] { return ShownText(dialog) == L"asked 1"; })) << Narrow(ShownText(dialog));
+  EXPECT_TRUE(IsWindow(dialog));
+  EXPECT_FALSE(FileExists(saved));
+  PostMessageW(dialog, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(program.WaitForCode(NOTIFY_COMMAND_LINE_DONE)) << program.Failure();
+  EXPECT_FALSE(IsWindow(dialog));
+  ASSERT_TRUE(FileExists(saved)) << "box: " << Narrow(program.BoxText(program.OpenBox()));
+  EXPECT_TRUE(IsWindowEnabled(program.Frame()));
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  const ProjectSeen project = ReadProject(saved);
+  ASSERT_TRUE(SUCCEEDED(project.opened));
+  ASSERT_EQ(project.markerNames.size(), 1u);
+  EXPECT_EQ(project.markerNames[0], L"After dialog");
+  EXPECT_EQ(project.markers[0], 2 * kSecond);
 }
 
 }  // namespace
