@@ -192,7 +192,8 @@ TEST_F(ScriptProjectTest, AScriptsTimelineEqualsTheSameEditsThroughTheModelAndUn
 
 // The code a JScript catch sees for each failure.
 constexpr const wchar_t* kCodes =
-    L"var E_FAIL = -2147467259, E_INVALIDARG = -2147024809, E_UNEXPECTED = -2147418113;\n";
+    L"var E_FAIL = -2147467259, E_INVALIDARG = -2147024809, E_UNEXPECTED = -2147418113;\n"
+    L"var E_ACCESSDENIED = -2147024891;\n";
 
 TEST_F(ScriptProjectTest, AnEventObjectKeepsKeysSoADeletedTracksEventFailsAndWorksAgainAfterUndo) {
   QZTRACK* track = nullptr;
@@ -440,6 +441,26 @@ const EdgeRow kEdgeRows[] = {
     {L"the video bus's envelopes through the bus", L"Tavro.Bus.Envelopes(-2).OwnerText", L"'BusTrack:-2'", nullptr},
     {L"a changed project is not clean", L"(P.AddTrack(2), Tavro.IsProjectClean)", L"false", nullptr},
     {L"a sink cleared", L"(F.Sink = {}, F.Sink = null, F.Sink)", L"null", nullptr},
+    {L"a track's level", L"(T.Level(a) = 0.5, T.Level(a))", L"0.5", nullptr},
+    {L"a video track has no level", L"T.Level(v)", nullptr, L"E_FAIL"},
+    {L"a level that is no number", L"T.Level(a) = Number.NaN", nullptr, L"any"},
+    {L"a track's pan", L"(T.Pan(a) = -0.25, T.Pan(a))", L"-0.25", nullptr},
+    {L"a muted track", L"(T.Mute(a) = true, T.Mute(a) + ':' + T.Mute(b))", L"'true:false'", nullptr},
+    {L"phase inverted", L"(T.PhaseInvert(a) = true, T.PhaseInvert(a))", L"true", nullptr},
+    {L"a video track has no phase", L"T.PhaseInvert(v)", nullptr, L"E_FAIL"},
+    {L"a track not armed", L"T.Armed(a)", L"false", nullptr},
+    {L"an automation mode past write", L"T.AutomationMode(a) = 3", nullptr, L"E_INVALIDARG"},
+    {L"the automation mode read back", L"(T.AutomationMode(a) = 1, T.AutomationMode(a))", L"1", nullptr},
+    {L"an audio track has no composite level", L"T.CompositeLevel(a)", nullptr, L"E_FAIL"},
+    {L"a video track's composite level", L"(T.CompositeLevel(v) = 0.25, T.CompositeLevel(v))", L"0.25", nullptr},
+    {L"the 3-D compositing mode", L"(T.SetCompositingMode(v, 3), T.CompositingMode(v))", L"3", nullptr},
+    {L"a compositor plug-in's mode", L"(T.SetCompositingMode(v, 9), T.CompositingMode(v))", L"9", nullptr},
+    {L"a mode code past the table", L"T.SetCompositingMode(v, 17)", nullptr, L"E_INVALIDARG"},
+    {L"an audio track's compositing mode", L"T.SetCompositingMode(a, 3)", nullptr, L"E_FAIL"},
+    {L"the parent mode of no parent", L"T.SetCompositingMode(v, 3, false, true)", nullptr, L"E_ACCESSDENIED"},
+    {L"the parent mode of no parent reads 0", L"T.CompositingMode(v, true)", L"0", nullptr},
+    {L"no compositing parent", L"T.IsCompositingParent(v) + ':' + T.NestingLevel(v)", L"'false:0'", nullptr},
+    {L"motion blur bypassed", L"(T.MotionBlurBypass(v) = true, T.MotionBlurBypass(v))", L"true", nullptr},
 };
 
 TEST_F(ScriptProjectTest, EveryObjectAnswersItsEdgeCases) {
