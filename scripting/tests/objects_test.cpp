@@ -461,6 +461,32 @@ const EdgeRow kEdgeRows[] = {
     {L"the parent mode of no parent reads 0", L"T.CompositingMode(v, true)", L"0", nullptr},
     {L"no compositing parent", L"T.IsCompositingParent(v) + ':' + T.NestingLevel(v)", L"'false:0'", nullptr},
     {L"motion blur bypassed", L"(T.MotionBlurBypass(v) = true, T.MotionBlurBypass(v))", L"true", nullptr},
+    {L"an event's phase", L"(E.InvertPhase(a, e) = true, E.InvertPhase(a, e))", L"true", nullptr},
+    {L"an event's channels", L"(E.ChannelMapping(a, e) = 1001, E.ChannelMapping(a, e))", L"1001", nullptr},
+    {L"an event not normalized", L"E.IsNormalized(a, e) + ':' + E.NormalizeGain(a, e)", L"'false:1'", nullptr},
+    {L"an audio event has no undersample rate", L"E.UndersampleRate(a, e)", nullptr, L"E_FAIL"},
+    {L"a fade's second curve", L"(E.FadeCurve(a, e, 8, true) = 2, E.FadeCurve(a, e, 8, true) + ':' + E.FadeCurve(a, e, 8, false))",
+     L"'2:4'", nullptr},
+    {L"a curve of no fade", L"E.FadeCurve(a, e, 9, false)", nullptr, L"E_FAIL"},
+    {L"a video event's undersample rate",
+     L"(function () { var x = T.AddEvent(v, 0, S); E.UndersampleRate(v, x) = 0.5; return E.UndersampleRate(v, x); })()",
+     L"0.5", nullptr},
+    {L"an undersample rate of 0", L"(function () { var x = T.AddEvent(v, 0, S); E.UndersampleRate(v, x) = 0; })()",
+     nullptr, L"E_INVALIDARG"},
+    {L"forced resampling",
+     L"(function () { var x = T.AddEvent(v, 0, S); E.ResampleMode(v, x) = 1; return E.ResampleMode(v, x); })()", L"1",
+     nullptr},
+    {L"smart resampling after forced",
+     L"(function () { var x = T.AddEvent(v, 0, S); E.ResampleMode(v, x) = 1; E.ResampleMode(v, x) = 0; "
+     L"return E.ResampleMode(v, x); })()",
+     L"0", nullptr},
+    {L"a resample mode past off", L"(function () { var x = T.AddEvent(v, 0, S); E.ResampleMode(v, x) = 3; })()",
+     nullptr, L"E_INVALIDARG"},
+    {L"aspect kept", L"(function () { var x = T.AddEvent(v, 0, S); E.MaintainAspectRatio(v, x) = false; "
+                     L"E.ReduceInterlaceFlicker(v, x) = true; "
+                     L"return E.MaintainAspectRatio(v, x) + ':' + E.ReduceInterlaceFlicker(v, x); })()",
+     L"'false:true'", nullptr},
+    {L"an audio event keeps no aspect", L"E.MaintainAspectRatio(a, e) = true", nullptr, L"E_FAIL"},
 };
 
 TEST_F(ScriptProjectTest, EveryObjectAnswersItsEdgeCases) {
@@ -514,7 +540,7 @@ TEST_F(ScriptProjectTest, ACallOutsideAnUndoStepChangesNothing) {
 // events: every failure is one of the objects' codes, and the project is
 // sound after each run. The script draws its own numbers from the seed.
 constexpr const wchar_t* kRandomScript =
-    L"var E_FAIL = -2147467259, E_INVALIDARG = -2147024809, E_UNEXPECTED = -2147418113;\n"
+    L"var E_FAIL = -2147467259, E_INVALIDARG = -2147024809, E_UNEXPECTED = -2147418113, E_ACCESSDENIED = -2147024891;\n"
     L"var seed = +Tavro.Arguments, S = 10000000;\n"
     L"function rnd(n) { seed = (seed * 1103515245 + 12345) % 2147483648; return Math.floor(seed / 65536) % n; }\n"
     L"var P = Tavro.Project, T = Tavro.Track, E = Tavro.Event, G = Tavro.Group, K = Tavro.Take;\n"
@@ -550,12 +576,20 @@ constexpr const wchar_t* kRandomScript =
     L"  function (t, e) { var b = rnd(4) - 2; return Tavro.Bus.Name(b) + Tavro.Bus.ListIndex(b); },\n"
     L"  function (t, e) { var V = Tavro.Bus.Envelopes(rnd(3) - 2), k = 29 + rnd(3);\n"
     L"    return V.Position(k) < 0 ? V.Add(k) : V.AddPoint(k, time(), rnd(200) / 100 - 0.5, rnd(5) - 2); },\n"
-    L"  function (t, e) { var V = Tavro.Bus.Envelopes(-2); return V.DeletePoint(30, rnd(4)); }\n"
+    L"  function (t, e) { var V = Tavro.Bus.Envelopes(-2); return V.DeletePoint(30, rnd(4)); },\n"
+    L"  function (t, e) { T.Level(t) = rnd(300) / 100 - 0.5; },\n"
+    L"  function (t, e) { T.Mute(t) = rnd(2) == 1; },\n"
+    L"  function (t, e) { T.PhaseInvert(t) = rnd(2) == 1; },\n"
+    L"  function (t, e) { return T.SetCompositingMode(t, rnd(20) - 2, false, rnd(2) == 1); },\n"
+    L"  function (t, e) { E.InvertPhase(t, e) = rnd(2) == 1; },\n"
+    L"  function (t, e) { E.FadeCurve(t, e, 6 + rnd(4), rnd(2) == 1) = rnd(8) - 2; },\n"
+    L"  function (t, e) { E.UndersampleRate(t, e) = rnd(300) / 100 - 1; },\n"
+    L"  function (t, e) { E.ResampleMode(t, e) = rnd(5) - 1; }\n"
     L"];\n"
     L"for (var i = 0; i < 5000; ++i) {\n"
     L"  var t = track(), e = event(t), c = rnd(calls.length);\n"
     L"  try { calls[c](t, e); } catch (x) {\n"
-    L"    if (x.number != E_FAIL && x.number != E_INVALIDARG && x.number != E_UNEXPECTED)\n"
+    L"    if (x.number != E_FAIL && x.number != E_INVALIDARG && x.number != E_UNEXPECTED && x.number != E_ACCESSDENIED)\n"
     L"      throw new Error('call ' + c + ' at ' + i + ' failed with ' + x.number);\n"
     L"  }\n"
     L"}\n";

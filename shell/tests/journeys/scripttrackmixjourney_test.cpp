@@ -1,10 +1,11 @@
 // A script sets an audio track's mix as a user runs it from the command
 // line: it lays a tone on a track, sets the track's level to half, renders
 // through the project's own template, mutes the track and renders again,
-// then unmutes it, inverts its phase and renders a third time. The first
-// render holds the tone's samples at half, the second silence, the third
-// the half tone with its sign turned; the saved project keeps the level and
-// the phase.
+// then unmutes it, inverts its phase and renders a third time, and inverts
+// the event's phase too for a fourth. The first render holds the tone's
+// samples at half, the second silence, the third the half tone with its
+// sign turned, the fourth the half tone again (the two inversions undo each
+// other); the saved project keeps the level and both phases.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -14,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "model/core/event.h"
+#include "model/core/eventmodes.h"
 #include "model/core/project.h"
 #include "model/core/track.h"
 #include "model/lifecycle/projectlifecycle.h"
@@ -45,6 +48,8 @@ constexpr const char* kMixScript =
     "T.Mute(t) = false;\r\n"
     "T.PhaseInvert(t) = true;\r\n"
     "own.Render(args[3], 0, 2 * S);\r\n"
+    "E.InvertPhase(t, e) = true;\r\n"
+    "own.Render(args[5], 0, 2 * S);\r\n"
     "check(Tavro.SaveProjectAs(args[4]), 'saved');\r\n";
 
 // Every rendered sample against the tone's through `expected`; the count of
@@ -70,17 +75,19 @@ TEST(ScriptTrackMixJourney, AScriptsLevelMuteAndPhaseAreWhatTheRendersHoldAndThe
   const std::wstring work = WorkFolder(L"script track mix");
   const std::wstring tone = work + L"tone.wav", empty = work + L"empty.tav", saved = work + L"mixed.tav";
   const std::wstring half = work + L"half.wav", muted = work + L"muted.wav", inverted = work + L"inverted.wav";
-  for (const std::wstring& out : {half, muted, inverted, saved}) DeleteFileW(out.c_str());
+  const std::wstring twice = work + L"inverted twice.wav";
+  for (const std::wstring& out : {half, muted, inverted, twice, saved}) DeleteFileW(out.c_str());
   const std::vector<int16_t> samples = WriteToneWav(tone, kToneRate, kToneSeconds);
   ASSERT_NO_FATAL_FAILURE(MakeProjectFromCommandLine(L"", empty));
   const std::wstring script = work + L"mix.js";
   ASSERT_NO_FATAL_FAILURE(WriteScriptFile(script, kMixScript));
   ASSERT_NO_FATAL_FAILURE(RunRenderingScriptUntilSaved(
-      empty, script, tone + L"|" + half + L"|" + muted + L"|" + inverted + L"|" + saved, saved));
+      empty, script, tone + L"|" + half + L"|" + muted + L"|" + inverted + L"|" + saved + L"|" + twice, saved));
 
   EXPECT_EQ(CountWrong(ReadWavSamples(half), samples, [](int v) { return v / 2; }, "half"), 0);
   EXPECT_EQ(CountWrong(ReadWavSamples(muted), samples, [](int) { return 0; }, "muted"), 0);
   EXPECT_EQ(CountWrong(ReadWavSamples(inverted), samples, [](int v) { return -v / 2; }, "inverted"), 0);
+  EXPECT_EQ(CountWrong(ReadWavSamples(twice), samples, [](int v) { return v / 2; }, "inverted twice"), 0);
 
   QZPROJECT* project = nullptr;
   ASSERT_TRUE(SUCCEEDED(Project_OpenFromPath(saved.c_str(), &project, FALSE)) && project);
@@ -88,9 +95,12 @@ TEST(ScriptTrackMixJourney, AScriptsLevelMuteAndPhaseAreWhatTheRendersHoldAndThe
   const QZTRACK* track = *QzList_Item<QZTRACK*>(project->tracks, 0);
   const float volume = track->audio.volume;
   const uint32_t phase = track->audio.monitorPhase & 1;
+  const QZEVENT* event = track->events && track->events->count == 1 ? *QzList_Item<QZEVENT*>(track->events, 0) : nullptr;
+  const uint32_t eventPhase = event ? event->audio.stretch & QZSTRETCH_F_PHASE_INVERT : 0;
   Project_Destroy(project, TRUE, FALSE);
   EXPECT_FLOAT_EQ(volume, 0.5f);
   EXPECT_EQ(phase, 1u);
+  EXPECT_EQ(eventPhase, static_cast<uint32_t>(QZSTRETCH_F_PHASE_INVERT));
 }
 
 }  // namespace
