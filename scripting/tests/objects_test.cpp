@@ -487,6 +487,20 @@ const EdgeRow kEdgeRows[] = {
                      L"return E.MaintainAspectRatio(v, x) + ':' + E.ReduceInterlaceFlicker(v, x); })()",
      L"'false:true'", nullptr},
     {L"an audio event keeps no aspect", L"E.MaintainAspectRatio(a, e) = true", nullptr, L"E_FAIL"},
+    {L"media that two takes play stay", L"M.Remove(M.FindByPath(path)) + ':' + M.FindByPath(path)",
+     L"'2:' + M.FindByPath(path)", nullptr},
+    {L"unused media leave the project",
+     L"(function () { var m = M.FindByPath('C:\\\\media\\\\tone3.wav'); return M.Remove(m) + ':' + "
+     L"M.FindByPath('C:\\\\media\\\\tone3.wav'); })()",
+     L"'0:-1'", nullptr},
+    {L"no media to remove", L"M.Remove(424242)", nullptr, L"E_FAIL"},
+    {L"a replacement that is not there", L"M.Replace(M.FindByPath(path), 424242)", nullptr, L"E_FAIL"},
+    {L"replaced media are no longer played",
+     L"(function () { var m = M.FindByPath(path), n = M.FindByPath('C:\\\\media\\\\tone1.wav');\n"
+     L"  M.Replace(m, n); return M.Remove(m) + ':' + M.Remove(n); })()",
+     L"'0:2'", nullptr},
+    {L"a tape name", L"(M.TapeName(M.FindByPath(path)) = 'Reel 7', M.TapeName(M.FindByPath(path)))", L"'Reel 7'",
+     nullptr},
 };
 
 TEST_F(ScriptProjectTest, EveryObjectAnswersItsEdgeCases) {
@@ -511,6 +525,38 @@ TEST_F(ScriptProjectTest, EveryObjectAnswersItsEdgeCases) {
     ASSERT_EQ(EnvelopeList_Count(Project_GetEnvelopeList(project)), 0) << Narrow(row.name);
     ASSERT_FALSE(Project_IsVideoBusMuted(project, Project_GetActiveVideoContext(project, FALSE))) << Narrow(row.name);
   }
+}
+
+TEST_F(ScriptProjectTest, MediaARunRemovedAndReplacedComeBackWithOneUndo) {
+  ASSERT_NO_FATAL_FAILURE(ListMedia(project));
+  QZTRACK* track = nullptr;
+  ASSERT_TRUE(SUCCEEDED(Project_AddTrack(&track, project, QZTRACK_AUDIO, 0, nullptr, TRUE)));
+  QZEVENT* event = nullptr;
+  ASSERT_EQ(Track_AddEvent(&event, project, track, 0, 4 * kSecond), S_OK);
+  QZMEDIA* played = nullptr;
+  QZMEDIA* other = nullptr;
+  ASSERT_EQ(project->mediaList.FindByPath(MediaPath(0).c_str(), &played), S_OK);
+  ASSERT_EQ(project->mediaList.FindByPath(MediaPath(1).c_str(), &other), S_OK);
+  QZTAKE pattern{};
+  pattern.length = event->length;
+  ASSERT_EQ(Event_AddTake(project, event, played, &pattern, TRUE, TRUE), S_OK);
+  const int mediaBefore = project->mediaList.GetCount();
+  const std::wstring script =
+      L"var M = Tavro.Media, a = Tavro.Arguments.split('|');\n"
+      L"M.Replace(M.FindByPath(a[0]), M.FindByPath(a[1]));\n"
+      L"if (M.Remove(M.FindByPath(a[0])) != 0 || M.Remove(M.FindByPath(a[2])) != 0) throw new Error('not removed');\n";
+  ASSERT_EQ(Run(script, MediaPath(0) + L"|" + MediaPath(1) + L"|" + MediaPath(2)), S_OK) << Narrow(Details());
+  EXPECT_EQ(project->mediaList.GetCount(), mediaBefore - 2);
+  ASSERT_NE(event->activeTake, nullptr);
+  EXPECT_EQ(event->activeTake->media, other);
+  ASSERT_TRUE(SUCCEEDED(Undo_OnCommand(project, kCmdEditUndo, 1)));
+  EXPECT_EQ(project->mediaList.GetCount(), mediaBefore);
+  QZEVENT* back = track->events && track->events->count == 1 ? *QzList_Item<QZEVENT*>(track->events, 0) : nullptr;
+  ASSERT_NE(back, nullptr);
+  ASSERT_NE(back->activeTake, nullptr);
+  QZMEDIA* restored = nullptr;
+  ASSERT_EQ(project->mediaList.FindByPath(MediaPath(0).c_str(), &restored), S_OK);
+  EXPECT_EQ(back->activeTake->media, restored);
 }
 
 TEST_F(ScriptProjectTest, ACallOutsideAnUndoStepChangesNothing) {
@@ -584,7 +630,10 @@ constexpr const wchar_t* kRandomScript =
     L"  function (t, e) { E.InvertPhase(t, e) = rnd(2) == 1; },\n"
     L"  function (t, e) { E.FadeCurve(t, e, 6 + rnd(4), rnd(2) == 1) = rnd(8) - 2; },\n"
     L"  function (t, e) { E.UndersampleRate(t, e) = rnd(300) / 100 - 1; },\n"
-    L"  function (t, e) { E.ResampleMode(t, e) = rnd(5) - 1; }\n"
+    L"  function (t, e) { E.ResampleMode(t, e) = rnd(5) - 1; },\n"
+
+    L"  function (t, e) { var M = Tavro.Media, n = M.Count;\n"
+    L"    return n ? M.Replace(M.IdAt(rnd(n)), M.IdAt(rnd(n))) : 0; }\n"
     L"];\n"
     L"for (var i = 0; i < 5000; ++i) {\n"
     L"  var t = track(), e = event(t), c = rnd(calls.length);\n"

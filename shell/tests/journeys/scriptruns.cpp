@@ -53,12 +53,12 @@ void RunScriptUntilSaved(const std::wstring& project, const std::wstring& script
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 
-std::vector<int16_t> WriteToneWav(const std::wstring& path, int rate, int seconds) {
+std::vector<int16_t> WriteToneWav(const std::wstring& path, int rate, int seconds, double hertz) {
   const uint32_t frames = static_cast<uint32_t>(rate * seconds);
   std::vector<int16_t> samples(frames * 2);
   for (uint32_t f = 0; f < frames; ++f)
     samples[2 * f] = samples[2 * f + 1] =
-        static_cast<int16_t>(std::lround(0.25 * 32767 * std::sin(2 * 3.14159265358979323846 * 440.0 * f / rate)));
+        static_cast<int16_t>(std::lround(0.25 * 32767 * std::sin(2 * 3.14159265358979323846 * hertz * f / rate)));
   const uint32_t data = frames * 4;
   std::vector<uint8_t> file(44 + data);
   auto put32 = [&](size_t at, uint32_t v) { std::memcpy(&file[at], &v, 4); };
@@ -101,13 +101,18 @@ void RunRenderingScriptUntilSaved(const std::wstring& project, const std::wstrin
   // Each render's progress window is closed once it says the render is done.
   ASSERT_TRUE(program.WaitUntil(
       [&] {
-        if (HWND progress = program.OpenBox())
-          if (HWND close = GetDlgItem(progress, IDCANCEL); close && WindowText(close) == L"Close")
-            program.ClickBoxButton(progress, IDCANCEL);
+        if (HWND box = program.OpenBox()) {
+          if (HWND close = GetDlgItem(box, IDCANCEL); close && WindowText(close) == L"Close")
+            program.ClickBoxButton(box, IDCANCEL);
+          // A failed run's box ends the wait: the script will save nothing.
+          else if (program.BoxText(box).find(L"could not") != std::wstring::npos)
+            return true;
+        }
         return FileExists(saved);
       },
       kRenderTimeoutMs))
       << program.Failure() << "; box: " << Narrow(program.BoxText(program.OpenBox()));
+  ASSERT_TRUE(FileExists(saved)) << "box: " << Narrow(program.BoxText(program.OpenBox()));
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save changes") != std::wstring::npos ? IDNO : 0; });
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }

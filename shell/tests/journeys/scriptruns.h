@@ -25,9 +25,9 @@ void RunScriptUntilSaved(const std::wstring& project, const std::wstring& script
 // The project rendered by the program to an uncompressed NTSC AVI; the program ended.
 void RenderUncompressedNtsc(const std::wstring& project, const std::wstring& out);
 
-// A stereo 16-bit WAV of a 440 Hz tone at a quarter of full scale, the same
-// on both channels; its interleaved samples.
-std::vector<int16_t> WriteToneWav(const std::wstring& path, int rate, int seconds);
+// A stereo 16-bit WAV of a tone (440 Hz unless told) at a quarter of full
+// scale, the same on both channels; its interleaved samples.
+std::vector<int16_t> WriteToneWav(const std::wstring& path, int rate, int seconds, double hertz = 440.0);
 // The script run on the project from the command line with its arguments,
 // each render's progress window closed once it says the render is done,
 // until `saved` is there; the program closed without saving again.
