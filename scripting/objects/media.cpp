@@ -123,17 +123,8 @@ HRESULT ScriptMediaObject::IdAt(const ScriptArgs& args, VARIANT* result) {
 
 HRESULT ScriptMediaObject::Comment(QZMEDIA* media, WORD flags, const ScriptArgs& args, VARIANT* result) {
   if (flags != DISPATCH_PROPERTYPUT) return ScriptResult_Text(result, media->comment);
-  BSTR text = nullptr;
-  HRESULT hr = args.Text(1, &text);
-  if (FAILED(hr)) return hr;
-  const BstrBuffer buffer(text);
-  SysFreeString(text);
-  ScriptProjectChange change;
-  if (FAILED(change.Result())) return change.Result();
-  if (ScriptPath_UndoOpen(change.Project())) UndoRecordMedia(change.Project(), kUndoKindMedia, media);
-  if (FAILED(hr = media->SetComment(buffer.Text()))) return hr;
-  RefreshFlags_Or(kMediaPoolRefreshMask, kMediaPoolRefreshBit);
-  return NotifyChange();
+  const HRESULT hr = ScriptMedia_SetText(media, args, &QZMEDIA::SetComment);
+  return FAILED(hr) ? hr : NotifyChange();
 }
 
 HRESULT ScriptMediaObject::Call(DISPID id, WORD flags, const ScriptArgs& args, VARIANT* result) {

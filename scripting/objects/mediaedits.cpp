@@ -103,6 +103,14 @@ HRESULT Replace(QZMEDIA* media, const ScriptArgs& args, bool* changed) {
 
 HRESULT TapeName(QZMEDIA* media, WORD flags, const ScriptArgs& args, VARIANT* result, bool* changed) {
   if (flags != DISPATCH_PROPERTYPUT) return ScriptResult_Text(result, media->tapeName);
+  const HRESULT hr = ScriptMedia_SetText(media, args, &QZMEDIA::SetTapeName);
+  *changed = SUCCEEDED(hr);
+  return hr;
+}
+
+}  // namespace
+
+HRESULT ScriptMedia_SetText(QZMEDIA* media, const ScriptArgs& args, HRESULT (QZMEDIA::*setter)(const wchar_t*)) {
   BSTR text = nullptr;
   HRESULT hr = args.Text(1, &text);
   if (FAILED(hr)) return hr;
@@ -111,14 +119,11 @@ HRESULT TapeName(QZMEDIA* media, WORD flags, const ScriptArgs& args, VARIANT* re
   ScriptProjectChange change;
   if (FAILED(change.Result())) return change.Result();
   if (ScriptPath_UndoOpen(change.Project())) UndoRecordMedia(change.Project(), kUndoKindMedia, media);
-  if (FAILED(hr = media->SetTapeName(buffer.Text()))) return hr;
+  if (FAILED(hr = (media->*setter)(buffer.Text()))) return hr;
   Project_SetMediaChangedFlag(change.Project(), TRUE);
   RefreshFlags_Or(kMediaPoolRefreshMask, kMediaPoolRefreshBit);
-  *changed = true;
   return S_OK;
 }
-
-}  // namespace
 
 const ScriptMember* ScriptMediaEdits_Members(int* count) {
   *count = static_cast<int>(std::size(kMembers));

@@ -12,5 +12,10 @@ constexpr DISPID kScriptMediaEditsFirstId = kFirstMemberId + 100;
 
 const ScriptMember* ScriptMediaEdits_Members(int* count);
 bool ScriptMediaEdits_Owns(DISPID id);
+struct QZMEDIA;
+
+// A text of the media (argument 1) stored through the setter inside the
+// script's change path, recorded for undo; the caller reports the change.
+HRESULT ScriptMedia_SetText(QZMEDIA* media, const ScriptArgs& args, HRESULT (QZMEDIA::*setter)(const wchar_t*));
 // `changed` is set when the project was changed (the caller then reports it).
 HRESULT ScriptMediaEdits_Call(DISPID id, WORD flags, const ScriptArgs& args, VARIANT* result, bool* changed);
