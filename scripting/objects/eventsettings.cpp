@@ -10,6 +10,7 @@
 #include "model/edit/eventsettings.h"
 #include "scripting/objectkeys.h"
 #include "scripting/objects/event.h"
+#include "scripting/objects/packedcolour.h"
 
 namespace {
 
@@ -23,6 +24,8 @@ enum : DISPID {
   kReduceFlicker,
   kResampleMode,
   kFadeCurve,
+  kColor,
+  kNormalize,
 };
 
 constexpr ScriptMember kMembers[] = {
@@ -30,7 +33,8 @@ constexpr ScriptMember kMembers[] = {
     {L"IsNormalized", kIsNormalized},       {L"NormalizeGain", kNormalizeGain},
     {L"UndersampleRate", kUndersampleRate}, {L"MaintainAspectRatio", kMaintainAspect},
     {L"ReduceInterlaceFlicker", kReduceFlicker}, {L"ResampleMode", kResampleMode},
-    {L"FadeCurve", kFadeCurve},
+    {L"FadeCurve", kFadeCurve},         {L"Color", kColor},
+    {L"Normalize", kNormalize},
 };
 
 // The video switch kinds of the event settings.
@@ -47,7 +51,14 @@ constexpr int kSecondCurveOffset = 2;
 bool IsAudio(const QZEVENT* event) { return event->type == QZTRACK_AUDIO; }
 bool IsVideo(const QZEVENT* event) { return event->type == QZTRACK_VIDEO; }
 
-bool Assignable(DISPID id) { return id != kIsNormalized && id != kNormalizeGain; }
+bool Assignable(DISPID id) { return id != kIsNormalized && id != kNormalizeGain && id != kNormalize; }
+
+// Normalize options: bit 0x1 sets the switch from the flag, bit 0x2 takes
+// the given gain (else the gain that brings the take's peak to the
+// normalize level is measured).
+constexpr LONG kNormalizeSetSwitch = 0x1;
+constexpr LONG kNormalizeGivenGain = 0x2;
+constexpr float kUnityGain = 1.0f;
 
 HRESULT SetVideoSwitch(const ScriptEventKey& key, int kind, bool on, bool* changed) {
   ScriptEventsChange change(key.track);
@@ -102,6 +113,55 @@ HRESULT FadeCurve(const ScriptEventKey& key, WORD flags, const ScriptArgs& args,
   record.curves[word] = curve;
   if (FAILED(Event_SetFadeCurves(key.event, &record))) return E_FAIL;
   ScriptKey_MarkEventsChanged(change.Project(), key.track, QZCHANGE_EVENT_CONTENT);
+  *changed = true;
+  return S_OK;
+}
+
+// Color(track, event, kind): a video event's colour of kind 2, 3 or 4 as 0xAARRGGBB.
+HRESULT Colour(const ScriptEventKey& key, WORD flags, const ScriptArgs& args, VARIANT* result, bool* changed) {
+  LONG kind = 0;
+  HRESULT hr = args.Long(2, &kind);
+  if (FAILED(hr)) return hr;
+  if (!IsVideo(key.event)) return E_FAIL;
+  float colour[4] = {};
+  if (flags != DISPATCH_PROPERTYPUT) {
+    if (!Event_GetVideoColour(key.event, kind, colour)) return E_FAIL;
+    return ScriptResult_Int64(result, ScriptColour_Pack(colour));
+  }
+  int64_t packed = 0;
+  if (FAILED(hr = args.Int64(3, &packed))) return hr;
+  if (packed < 0 || packed > UINT32_MAX) return E_INVALIDARG;
+  if (!Event_GetVideoColour(key.event, kind, colour)) return E_FAIL;
+  ScriptColour_Unpack(static_cast<uint32_t>(packed), colour);
+  ScriptEventsChange change(key.track);
+  if (FAILED(change.Result())) return change.Result();
+  if (FAILED(hr = Event_SetVideoColour(change.Project(), key.event, kind, colour))) return hr;
+  ScriptKey_MarkEventsChanged(change.Project(), key.track, QZCHANGE_EVENT_PLAYBACK | QZCHANGE_TRACK_SWITCHES);
+  *changed = true;
+  return S_OK;
+}
+
+// Normalize(track, event, options, on, gain).
+HRESULT Normalize(const ScriptEventKey& key, const ScriptArgs& args, bool* changed) {
+  LONG options = 0;
+  bool on = false;
+  double given = kUnityGain;
+  HRESULT hr = args.Long(2, &options);
+  if (SUCCEEDED(hr) && args.Has(3)) hr = args.Bool(3, &on);
+  if (SUCCEEDED(hr) && args.Has(4)) hr = args.Double(4, &given);
+  if (FAILED(hr)) return hr;
+  if (!IsAudio(key.event)) return E_FAIL;
+  if (!(given > 0.0 && given < 1e6)) return E_INVALIDARG;  // NaN too
+  ScriptEventsChange change(key.track);
+  if (FAILED(change.Result())) return change.Result();
+  QZEVENT* event = key.event;
+  if (!(options & kNormalizeSetSwitch)) on = (event->flags & QZEVENT_F_NORMALIZE) != 0;
+  float gain = kUnityGain;
+  if (on) gain = (options & kNormalizeGivenGain) ? static_cast<float>(given) : Event_ComputeNormalizeGain(event);
+  // A take whose audio cannot be read gives no gain: the event keeps playing as it was.
+  if (on && !(gain > 0.0f)) return E_FAIL;
+  if (FAILED(hr = Event_SetNormalize(event, on ? TRUE : FALSE, gain))) return hr;
+  ScriptKey_MarkEventsChanged(change.Project(), key.track, QZCHANGE_EVENT_PLAYBACK);
   *changed = true;
   return S_OK;
 }
@@ -215,5 +275,7 @@ HRESULT ScriptEventSettings_Call(const ScriptEventKey& key, DISPID id, WORD flag
   const bool put = flags == DISPATCH_PROPERTYPUT;
   if (put && !Assignable(id)) return DISP_E_MEMBERNOTFOUND;
   if (id == kFadeCurve) return FadeCurve(key, flags, args, result, changed);
+  if (id == kColor) return Colour(key, flags, args, result, changed);
+  if (id == kNormalize) return Normalize(key, args, changed);
   return put ? Write(key, id, args, changed) : Read(key.event, id, result);
 }

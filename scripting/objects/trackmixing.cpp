@@ -10,6 +10,7 @@
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"
 #include "motion/scripting/motionscripting.h"
+#include "scripting/objects/packedcolour.h"
 #include "scripting/paths.h"
 
 namespace {
@@ -29,6 +30,8 @@ enum : DISPID {
   kIsCompositingParent,
   kCompositingChild,
   kNestingLevel,
+  kTopFadeColor,
+  kBottomFadeColor,
 };
 
 constexpr ScriptMember kMembers[] = {
@@ -46,6 +49,8 @@ constexpr ScriptMember kMembers[] = {
     {L"IsCompositingParent", kIsCompositingParent},
     {L"CompositingChild", kCompositingChild},
     {L"NestingLevel", kNestingLevel},
+    {L"TopFadeColor", kTopFadeColor},
+    {L"BottomFadeColor", kBottomFadeColor},
 };
 
 constexpr int32_t kScriptWriteKind = 8;     // how a script's write reaches the automation (as a control surface's)
@@ -56,6 +61,10 @@ constexpr uint32_t kCompositingParentBit = 0x40;
 constexpr int32_t kMaxAutomationMode = 2;   // 0 off, 1 read, 2 write
 constexpr int32_t kMaxWriteMode = 1;        // 0 touch, 1 latch
 constexpr int32_t kCompositorMode = -1;     // a compositor plug-in's block
+constexpr int kTopFadeColourKind = 3;       // the colour kinds of Track_SetVideoColour
+constexpr int kBottomFadeColourKind = 4;
+constexpr int kTopFadeColourSlot = 1;       // their places in the track's colours
+constexpr int kBottomFadeColourSlot = 2;
 
 // Script codes 1 to 6 and the internal modes they stand for.
 struct ModeRow {
@@ -190,6 +199,28 @@ HRESULT MotionBlurBypass(QZTRACK* track, WORD flags, const ScriptArgs& args, VAR
   return S_OK;
 }
 
+// The colour a video track fades to at the top or bottom of its fade envelope.
+HRESULT FadeColour(QZTRACK* track, DISPID id, WORD flags, const ScriptArgs& args, VARIANT* result, bool* changed) {
+  if (track->type != QZTRACK_VIDEO) return E_FAIL;
+  const bool top = id == kTopFadeColor;
+  const QZCOLOR4& stored = track->video.colors[top ? kTopFadeColourSlot : kBottomFadeColourSlot];
+  if (flags != DISPATCH_PROPERTYPUT) return ScriptResult_Int64(result, ScriptColour_Pack(stored.c));
+  int64_t packed = 0;
+  HRESULT hr = args.Int64(1, &packed);
+  if (FAILED(hr)) return hr;
+  if (packed < 0 || packed > UINT32_MAX) return E_INVALIDARG;
+  float colour[4];
+  ScriptColour_Unpack(static_cast<uint32_t>(packed), colour);
+  ScriptProjectChange change;
+  if (FAILED(change.Result())) return change.Result();
+  UndoRecordTrack(change.Project(), track, kUndoKindVideoTrackData, 0);
+  hr = Track_SetVideoColour(change.Project(), track, top ? kTopFadeColourKind : kBottomFadeColourKind, colour);
+  if (FAILED(hr)) return hr;
+  // An unchanged colour changes nothing and still reports the call.
+  *changed = true;
+  return S_OK;
+}
+
 // SetCompositingMode(track, code, confirm, parent): S_FALSE when the user
 // declined the question about the keyframes the switch loses.
 HRESULT SetCompositingMode(QZTRACK* track, const ScriptArgs& args, bool* changed) {
@@ -301,6 +332,9 @@ HRESULT ScriptTrackMixing_Call(QZTRACK* track, DISPID id, WORD flags, const Scri
     case kNestingLevel:
       if (track->type != QZTRACK_VIDEO) return E_FAIL;
       return ScriptResult_Long(result, track->video.compositingLevel);
+    case kTopFadeColor:
+    case kBottomFadeColor:
+      return FadeColour(track, id, flags, args, result, changed);
   }
   return DISP_E_MEMBERNOTFOUND;
 }

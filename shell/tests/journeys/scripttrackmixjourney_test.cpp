@@ -5,7 +5,9 @@
 // the event's phase too for a fourth. The first render holds the tone's
 // samples at half, the second silence, the third the half tone with its
 // sign turned, the fourth the half tone again (the two inversions undo each
-// other); the saved project keeps the level and both phases.
+// other). A fifth render after the event's normalize gain is set to 4 holds
+// the tone at twice its level. The saved project keeps the level, both
+// phases and the normalize gain.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -50,6 +52,8 @@ constexpr const char* kMixScript =
     "own.Render(args[3], 0, 2 * S);\r\n"
     "E.InvertPhase(t, e) = true;\r\n"
     "own.Render(args[5], 0, 2 * S);\r\n"
+    "E.Normalize(t, e, 3, true, 4);\r\n"
+    "own.Render(args[6], 0, 2 * S);\r\n"
     "check(Tavro.SaveProjectAs(args[4]), 'saved');\r\n";
 
 // Every rendered sample against the tone's through `expected`; the count of
@@ -75,19 +79,20 @@ TEST(ScriptTrackMixJourney, AScriptsLevelMuteAndPhaseAreWhatTheRendersHoldAndThe
   const std::wstring work = WorkFolder(L"script track mix");
   const std::wstring tone = work + L"tone.wav", empty = work + L"empty.tav", saved = work + L"mixed.tav";
   const std::wstring half = work + L"half.wav", muted = work + L"muted.wav", inverted = work + L"inverted.wav";
-  const std::wstring twice = work + L"inverted twice.wav";
-  for (const std::wstring& out : {half, muted, inverted, twice, saved}) DeleteFileW(out.c_str());
+  const std::wstring twice = work + L"inverted twice.wav", normalized = work + L"normalized.wav";
+  for (const std::wstring& out : {half, muted, inverted, twice, normalized, saved}) DeleteFileW(out.c_str());
   const std::vector<int16_t> samples = WriteToneWav(tone, kToneRate, kToneSeconds);
   ASSERT_NO_FATAL_FAILURE(MakeProjectFromCommandLine(L"", empty));
   const std::wstring script = work + L"mix.js";
   ASSERT_NO_FATAL_FAILURE(WriteScriptFile(script, kMixScript));
   ASSERT_NO_FATAL_FAILURE(RunRenderingScriptUntilSaved(
-      empty, script, tone + L"|" + half + L"|" + muted + L"|" + inverted + L"|" + saved + L"|" + twice, saved));
+      empty, script, tone + L"|" + half + L"|" + muted + L"|" + inverted + L"|" + saved + L"|" + twice + L"|" + normalized, saved));
 
   EXPECT_EQ(CountWrong(ReadWavSamples(half), samples, [](int v) { return v / 2; }, "half"), 0);
   EXPECT_EQ(CountWrong(ReadWavSamples(muted), samples, [](int) { return 0; }, "muted"), 0);
   EXPECT_EQ(CountWrong(ReadWavSamples(inverted), samples, [](int v) { return -v / 2; }, "inverted"), 0);
   EXPECT_EQ(CountWrong(ReadWavSamples(twice), samples, [](int v) { return v / 2; }, "inverted twice"), 0);
+  EXPECT_EQ(CountWrong(ReadWavSamples(normalized), samples, [](int v) { return v * 2; }, "normalized"), 0);
 
   QZPROJECT* project = nullptr;
   ASSERT_TRUE(SUCCEEDED(Project_OpenFromPath(saved.c_str(), &project, FALSE)) && project);
@@ -97,10 +102,14 @@ TEST(ScriptTrackMixJourney, AScriptsLevelMuteAndPhaseAreWhatTheRendersHoldAndThe
   const uint32_t phase = track->audio.monitorPhase & 1;
   const QZEVENT* event = track->events && track->events->count == 1 ? *QzList_Item<QZEVENT*>(track->events, 0) : nullptr;
   const uint32_t eventPhase = event ? event->audio.stretch & QZSTRETCH_F_PHASE_INVERT : 0;
+  const float normalizeGain = event ? event->fade.normalizeGain : 0.0f;
+  const bool normalizeOn = event && (event->flags & QZEVENT_F_NORMALIZE);
   Project_Destroy(project, TRUE, FALSE);
   EXPECT_FLOAT_EQ(volume, 0.5f);
   EXPECT_EQ(phase, 1u);
   EXPECT_EQ(eventPhase, static_cast<uint32_t>(QZSTRETCH_F_PHASE_INVERT));
+  EXPECT_TRUE(normalizeOn);
+  EXPECT_FLOAT_EQ(normalizeGain, 4.0f);
 }
 
 }  // namespace
