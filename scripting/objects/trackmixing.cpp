@@ -4,7 +4,9 @@
 
 #include "kernel/vocabulary/refreshflags.h"
 #include "model/automation/automation.h"
+#include "model/core/compositing.h"
 #include "model/core/project.h"
+#include "model/core/projectaccessors.h"
 #include "model/core/track.h"
 #include "model/core/tracksettings.h"
 #include "model/services/undorecorder.h"
@@ -32,6 +34,7 @@ enum : DISPID {
   kNestingLevel,
   kTopFadeColor,
   kBottomFadeColor,
+  kSetNestingLevel,
 };
 
 constexpr ScriptMember kMembers[] = {
@@ -51,6 +54,7 @@ constexpr ScriptMember kMembers[] = {
     {L"NestingLevel", kNestingLevel},
     {L"TopFadeColor", kTopFadeColor},
     {L"BottomFadeColor", kBottomFadeColor},
+    {L"SetNestingLevel", kSetNestingLevel},
 };
 
 constexpr int32_t kScriptWriteKind = 8;     // how a script's write reaches the automation (as a control surface's)
@@ -110,7 +114,7 @@ int32_t ParamOf(DISPID id) {
 
 bool ReadOnly(DISPID id) {
   return id == kArmed || id == kIsCompositingParent || id == kCompositingChild || id == kNestingLevel ||
-         id == kSetCompositingMode || id == kCompositingMode;
+         id == kSetCompositingMode || id == kCompositingMode || id == kSetNestingLevel;
 }
 
 HRESULT Parameter(QZTRACK* track, DISPID id, WORD flags, const ScriptArgs& args, VARIANT* result, bool* changed) {
@@ -219,6 +223,46 @@ HRESULT FadeColour(QZTRACK* track, DISPID id, WORD flags, const ScriptArgs& args
   // An unchanged colour changes nothing and still reports the call.
   *changed = true;
   return S_OK;
+}
+
+// SetNestingLevel(track, level): the level stored, or S_FALSE and the level
+// kept when it is negative or more than one deeper than the nearest video
+// track above (a video track with none above stays at 0).
+HRESULT SetNestingLevel(QZTRACK* track, const ScriptArgs& args, VARIANT* result, bool* changed) {
+  LONG level = 0;
+  HRESULT hr = args.Long(1, &level);
+  if (FAILED(hr)) return hr;
+  if (track->type != QZTRACK_VIDEO) return E_FAIL;
+  const int32_t now = track->video.compositingLevel;
+  if (level == now) return ScriptResult_Long(result, now);
+  QZPROJECT* project = ScriptPath_CurrentProject();
+  int32_t deepest = 0;  // the deepest level the track may take
+  bool above = false;
+  for (int i = Project_FindTrackIndex(project, track) - 1; i >= 0 && !above; --i) {
+    const QZTRACK* other = *QzList_Item<QZTRACK*>(project->tracks, i);
+    if (other->type != QZTRACK_VIDEO) continue;
+    deepest = other->video.compositingLevel + 1;
+    above = true;
+  }
+  if (level < 0 || level > deepest) {
+    ScriptResult_Long(result, now);
+    return S_FALSE;
+  }
+  {
+    ScriptProjectChange change;
+    if (FAILED(change.Result())) return change.Result();
+    // The levels decide every video track's parent and child switches: all are recorded.
+    for (int i = 0; ScriptPath_UndoOpen(project) && i < project->tracks->count; ++i) {
+      QZTRACK* other = *QzList_Item<QZTRACK*>(project->tracks, i);
+      if (other->type == QZTRACK_VIDEO) UndoRecordTrack(project, other, kUndoKindVideoTrackData, 0);
+    }
+    track->video.compositingLevel = level;
+    Project_SetChanged(project, QZCHANGE_TRACK_FLAGS);
+  }
+  Project_UpdateCompositingHierarchy(project);
+  RefreshFlags_Or(REFRESH_WORD_TRACK_HEADER, 1);
+  *changed = true;
+  return ScriptResult_Long(result, track->video.compositingLevel);
 }
 
 // SetCompositingMode(track, code, confirm, parent): S_FALSE when the user
@@ -332,6 +376,8 @@ HRESULT ScriptTrackMixing_Call(QZTRACK* track, DISPID id, WORD flags, const Scri
     case kNestingLevel:
       if (track->type != QZTRACK_VIDEO) return E_FAIL;
       return ScriptResult_Long(result, track->video.compositingLevel);
+    case kSetNestingLevel:
+      return SetNestingLevel(track, args, result, changed);
     case kTopFadeColor:
     case kBottomFadeColor:
       return FadeColour(track, id, flags, args, result, changed);

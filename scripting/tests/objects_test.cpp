@@ -512,6 +512,14 @@ const EdgeRow kEdgeRows[] = {
     {L"normalize off plays at unity", L"(E.Normalize(a, e, 3, true, 2.5), E.Normalize(a, e, 1, false), E.NormalizeGain(a, e))",
      L"1", nullptr},
     {L"a normalize gain of nothing", L"E.Normalize(a, e, 3, true, 0)", nullptr, L"E_INVALIDARG"},
+    {L"a first video track stays at level 0", L"T.SetNestingLevel(v, 1)", L"0", nullptr},
+    {L"a child of the track above",
+     L"(function () { var w = P.AddTrack(3, T.ListIndex(v) + 1), got = T.SetNestingLevel(w, 1);\n"
+     L"  return got + ':' + T.IsCompositingParent(v) + ':' + T.CompositingChild(w); })()",
+     L"'1:true:true'", nullptr},
+    {L"two levels deeper than the track above",
+     L"(function () { var w = P.AddTrack(3, T.ListIndex(v) + 1); return T.SetNestingLevel(w, 2) + ':' + T.NestingLevel(w); })()", L"'0:0'",
+     nullptr},
     {L"a tape name", L"(M.TapeName(M.FindByPath(path)) = 'Reel 7', M.TapeName(M.FindByPath(path)))", L"'Reel 7'",
      nullptr},
 };
@@ -644,6 +652,7 @@ constexpr const wchar_t* kRandomScript =
     L"  function (t, e) { E.FadeCurve(t, e, 6 + rnd(4), rnd(2) == 1) = rnd(8) - 2; },\n"
     L"  function (t, e) { E.UndersampleRate(t, e) = rnd(300) / 100 - 1; },\n"
     L"  function (t, e) { E.ResampleMode(t, e) = rnd(5) - 1; },\n"
+    L"  function (t, e) { return T.SetNestingLevel(t, rnd(4) - 1); },\n"
 
     L"  function (t, e) { var M = Tavro.Media, n = M.Count;\n"
     L"    return n ? M.Replace(M.IdAt(rnd(n)), M.IdAt(rnd(n))) : 0; }\n"
