@@ -49,6 +49,7 @@ enum : DISPID {
   kNewProject,
   kBus,
   kIsProjectClean,
+  kCreateDockWindow,
 };
 
 constexpr ScriptMember kMembers[] = {
@@ -78,11 +79,13 @@ constexpr ScriptMember kMembers[] = {
     {L"NewProject", kNewProject},
     {L"Bus", kBus},
     {L"IsProjectClean", kIsProjectClean},
+    {L"CreateDockWindow", kCreateDockWindow},
 };
 
 // The service objects a script makes through the root, each a new object
 // that names what it works on with every call (scripting/scriptfactories.h).
-constexpr DISPID kObjectMembers[] = {kTrack, kEvent, kTake, kMedia, kGroup, kBins, kRenderer, kPlugIns, kFileOpen, kBus};
+constexpr DISPID kObjectMembers[] = {kTrack,   kEvent,    kTake,    kMedia, kGroup,
+                                     kBins,    kRenderer, kPlugIns, kFileOpen, kBus, kCreateDockWindow};
 
 // The marker lists a script's step records, so that its marker changes undo too.
 constexpr int kMarkerListKinds[] = {kUndoKindMarkers, kUndoKindCommandMarkers, kUndoKindKeyframeMarkers};
@@ -304,6 +307,7 @@ HRESULT ScriptRoot::Call(DISPID id, WORD flags, const ScriptArgs& args, VARIANT*
     }
     case kNewProject:
       return put ? DISP_E_MEMBERNOTFOUND : NewProject(args, result);
+
     default:
       return ScriptRootView_Call(id, flags, args, result);
   }

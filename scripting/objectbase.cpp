@@ -75,9 +75,13 @@ HRESULT ScriptArgs::Object(UINT index, IDispatch** out) const {
   *out = nullptr;
   if (!Has(index)) return DISP_E_PARAMNOTFOUND;
   const VARIANT* in = &params_->rgvarg[params_->cArgs - 1 - index];
-  if (V_VT(in) == (VT_DISPATCH | VT_BYREF)) in = V_VARIANTREF(in) ? V_VARIANTREF(in) : in;
-  if (V_VT(in) != VT_DISPATCH || !V_DISPATCH(in)) return DISP_E_TYPEMISMATCH;
-  *out = V_DISPATCH(in);
+  // VBScript hands a variable over by reference.
+  if (V_VT(in) == (VT_VARIANT | VT_BYREF) && V_VARIANTREF(in)) in = V_VARIANTREF(in);
+  IDispatch* object = nullptr;
+  if (V_VT(in) == VT_DISPATCH) object = V_DISPATCH(in);
+  else if (V_VT(in) == (VT_DISPATCH | VT_BYREF) && V_DISPATCHREF(in)) object = *V_DISPATCHREF(in);
+  if (!object) return DISP_E_TYPEMISMATCH;
+  *out = object;
   (*out)->AddRef();
   return S_OK;
 }

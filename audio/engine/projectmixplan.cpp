@@ -247,7 +247,9 @@ bool EventOf(const QZEVENT* event, uint32_t rate, uint32_t resampleQuality, MixP
                            ProjectMixPlan_Frames(event->length, rate));
   out->mediaOffset = mediaStart;
   out->chain = chain;
-  out->gain = (chain.flags & EVENTCHAIN_F_PHASE_INVERT) ? -event->fade.gain : event->fade.gain;
+  // A normalized event plays at its normalize gain too, as the playback segments play it.
+  const float gain = (event->flags & QZEVENT_F_NORMALIZE) ? event->fade.gain * event->fade.normalizeGain : event->fade.gain;
+  out->gain = (chain.flags & EVENTCHAIN_F_PHASE_INVERT) ? -gain : gain;
   out->fadeIn = std::min(out->length, ProjectMixPlan_Frames(event->fade.fadeIn, rate));
   out->fadeOut = std::min(out->length, ProjectMixPlan_Frames(event->fade.fadeOut, rate));
   out->fadeInCurve = event->fade.curves[0];

@@ -58,6 +58,7 @@ enum : DISPID {
   kMotionSmoothness,
   kMotionCurve,
   kBox,
+  kMotionSelected,
 };
 
 constexpr ScriptMember kMotionMembers[] = {
@@ -66,7 +67,7 @@ constexpr ScriptMember kMotionMembers[] = {
     {L"AddKeyframe", kMotionAddKeyframe}, {L"DeleteKeyframe", kMotionDeleteKeyframe},
     {L"KeyframeIndex", kKeyframeIndex}, {L"KeyframeTime", kMotionKeyframeTime},
     {L"Smoothness", kMotionSmoothness}, {L"Curve", kMotionCurve},
-    {L"Box", kBox},
+    {L"Box", kBox},                     {L"Selected", kMotionSelected},
 };
 
 // The arguments as 32-bit numbers from `first` on (all of them must be there).
@@ -224,7 +225,8 @@ const ScriptMember* ScriptTrackMotionObject::Members(int* count) const {
 
 HRESULT ScriptTrackMotionObject::Call(DISPID id, WORD flags, const ScriptArgs& args, VARIANT* result) {
   const bool put = flags == DISPATCH_PROPERTYPUT;
-  if (put && id != kRowOn && id != kMotionKeyframeTime && id != kMotionSmoothness && id != kMotionCurve && id != kBox)
+  if (put && id != kRowOn && id != kMotionKeyframeTime && id != kMotionSmoothness && id != kMotionCurve && id != kBox &&
+      id != kMotionSelected)
     return DISP_E_MEMBERNOTFOUND;
   QZPROJECT* project = ScriptPath_CurrentProject();
   QZTRACK* track = ScriptKey_Track(project, trackId_);
@@ -245,7 +247,8 @@ HRESULT ScriptTrackMotionObject::Call(DISPID id, WORD flags, const ScriptArgs& a
   // Every member names its motion code first; the keyframe members their id second.
   hr = Longs(args, 0, 1, n);
   const bool keyed = id == kMotionDeleteKeyframe || id == kKeyframeIndex || id == kMotionKeyframeTime ||
-                     id == kMotionSmoothness || id == kMotionCurve || id == kBox || id == kKeyframeId;
+                     id == kMotionSmoothness || id == kMotionCurve || id == kBox || id == kKeyframeId ||
+                     id == kMotionSelected;
   if (SUCCEEDED(hr) && keyed) hr = Longs(args, 1, 1, n + 1);
   if (SUCCEEDED(hr)) {
     switch (id) {
@@ -296,6 +299,14 @@ HRESULT ScriptTrackMotionObject::Call(DISPID id, WORD flags, const ScriptArgs& a
           if (SUCCEEDED(hr = Longs(args, 2, 1, n + 2))) hr = motion->SetCurve(n[0], n[1], n[2]);
         } else if (SUCCEEDED(hr = motion->GetCurve(n[0], n[1], n + 2))) {
           hr = ScriptResult_Long(result, n[2]);
+        }
+        break;
+      case kMotionSelected:
+        if (put) {
+          bool on = false;
+          if (SUCCEEDED(hr = args.Bool(2, &on))) hr = motion->SetSelected(n[0], n[1], on ? 1 : 0);
+        } else if (SUCCEEDED(hr = motion->GetSelected(n[0], n[1], n + 2))) {
+          hr = ScriptResult_Bool(result, n[2] != 0);
         }
         break;
       case kBox:

@@ -1,6 +1,8 @@
 #include "scripting/objects/event.h"
 
+#include <iterator>
 #include <new>
+#include <vector>
 
 #include "kernel/vocabulary/refreshflags.h"
 #include "media/medialist.h"
@@ -22,6 +24,7 @@
 #include "scripting/effects/effectobject.h"
 #include "scripting/motion/motionobjects.h"
 #include "scripting/objects/envelope.h"
+#include "scripting/objects/eventsettings.h"
 #include "scripting/objectkeys.h"
 #include "scripting/paths.h"
 
@@ -121,8 +124,16 @@ HRESULT FadeKind(const ScriptArgs& args, UINT index, LONG* kind) {
 ScriptEventObject* ScriptEventObject::Create(ScriptRoot* root) { return new (std::nothrow) ScriptEventObject(root); }
 
 const ScriptMember* ScriptEventObject::Members(int* count) const {
-  *count = static_cast<int>(sizeof(kMembers) / sizeof(kMembers[0]));
-  return kMembers;
+  // The event's own members, then those of its type settings.
+  static const std::vector<ScriptMember> all = [] {
+    std::vector<ScriptMember> joined(std::begin(kMembers), std::end(kMembers));
+    int settingsCount = 0;
+    const ScriptMember* settings = ScriptEventSettings_Members(&settingsCount);
+    joined.insert(joined.end(), settings, settings + settingsCount);
+    return joined;
+  }();
+  *count = static_cast<int>(all.size());
+  return all.data();
 }
 
 HRESULT ScriptEventObject::Commit(QZPROJECT* project, QZTRACK* track, uint32_t changeBits) {
@@ -378,6 +389,14 @@ HRESULT ScriptEventObject::CopyToTrack(const ScriptEventKey& key, const ScriptAr
 }
 
 HRESULT ScriptEventObject::Call(DISPID id, WORD flags, const ScriptArgs& args, VARIANT* result) {
+  if (ScriptEventSettings_Owns(id)) {
+    ScriptEventKey key;
+    HRESULT hr = key.Find(args);
+    if (FAILED(hr)) return hr;
+    bool changed = false;
+    hr = ScriptEventSettings_Call(key, id, flags, args, result, &changed);
+    return SUCCEEDED(hr) && changed ? NotifyChange() : hr;
+  }
   const bool put = flags == DISPATCH_PROPERTYPUT;
   if (put && !Assignable(id)) return DISP_E_MEMBERNOTFOUND;
   ScriptEventKey key;

@@ -1,7 +1,9 @@
 #include "scripting/objects/media.h"
 
 #include <algorithm>
+#include <iterator>
 #include <new>
+#include <vector>
 
 #include "framework/appprefs.h"
 #include "kernel/vocabulary/refreshflags.h"
@@ -15,6 +17,7 @@
 #include "scripting/bstr.h"
 #include "scripting/effects/effectobject.h"
 #include "scripting/objectkeys.h"
+#include "scripting/objects/mediaedits.h"
 #include "scripting/paths.h"
 #include "scripting/scriptprogram.h"
 
@@ -62,8 +65,16 @@ int64_t MediaLength(const QZMEDIA* media) {
 ScriptMediaObject* ScriptMediaObject::Create(ScriptRoot* root) { return new (std::nothrow) ScriptMediaObject(root); }
 
 const ScriptMember* ScriptMediaObject::Members(int* count) const {
-  *count = static_cast<int>(sizeof(kMembers) / sizeof(kMembers[0]));
-  return kMembers;
+  // The media object's own members, then those that change the media list.
+  static const std::vector<ScriptMember> all = [] {
+    std::vector<ScriptMember> joined(std::begin(kMembers), std::end(kMembers));
+    int editCount = 0;
+    const ScriptMember* edits = ScriptMediaEdits_Members(&editCount);
+    joined.insert(joined.end(), edits, edits + editCount);
+    return joined;
+  }();
+  *count = static_cast<int>(all.size());
+  return all.data();
 }
 
 HRESULT ScriptMediaObject::Add(const ScriptArgs& args, VARIANT* result) {
@@ -112,20 +123,16 @@ HRESULT ScriptMediaObject::IdAt(const ScriptArgs& args, VARIANT* result) {
 
 HRESULT ScriptMediaObject::Comment(QZMEDIA* media, WORD flags, const ScriptArgs& args, VARIANT* result) {
   if (flags != DISPATCH_PROPERTYPUT) return ScriptResult_Text(result, media->comment);
-  BSTR text = nullptr;
-  HRESULT hr = args.Text(1, &text);
-  if (FAILED(hr)) return hr;
-  const BstrBuffer buffer(text);
-  SysFreeString(text);
-  ScriptProjectChange change;
-  if (FAILED(change.Result())) return change.Result();
-  if (ScriptPath_UndoOpen(change.Project())) UndoRecordMedia(change.Project(), kUndoKindMedia, media);
-  if (FAILED(hr = media->SetComment(buffer.Text()))) return hr;
-  RefreshFlags_Or(kMediaPoolRefreshMask, kMediaPoolRefreshBit);
-  return NotifyChange();
+  const HRESULT hr = ScriptMedia_SetText(media, args, &QZMEDIA::SetComment);
+  return FAILED(hr) ? hr : NotifyChange();
 }
 
 HRESULT ScriptMediaObject::Call(DISPID id, WORD flags, const ScriptArgs& args, VARIANT* result) {
+  if (ScriptMediaEdits_Owns(id)) {
+    bool changed = false;
+    const HRESULT hr = ScriptMediaEdits_Call(id, flags, args, result, &changed);
+    return SUCCEEDED(hr) && changed ? NotifyChange() : hr;
+  }
   const bool put = flags == DISPATCH_PROPERTYPUT;
   if (put && id != kComment) return DISP_E_MEMBERNOTFOUND;
   switch (id) {

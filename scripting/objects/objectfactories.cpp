@@ -1,5 +1,6 @@
 #include "scripting/objects/objectfactories.h"
 
+#include "scripting/dockwindows/dockhost.h"
 #include "scripting/effects/effectobject.h"
 #include "scripting/effects/pluginnode.h"
 #include "scripting/objectbase.h"
@@ -80,7 +81,7 @@ constexpr ScriptObjectFactory kFactories[] = {
     {L"Markers", &MakeMarkers}, {L"Renderer", &Make<ScriptRendererObject>},
     {L"PlugIns", &MakePlugIns}, {L"FileOpen", &Make<ScriptFileOpenObject>},
     {L"Bus", &Make<ScriptBusObject>}, {L"OutputEffects", &MakeOutputEffects}, {L"BusEffects", &MakeBusEffects},
-    {L"BusEnvelopes", &MakeBusEnvelopes},
+    {L"BusEnvelopes", &MakeBusEnvelopes}, {L"CreateDockWindow", &ScriptDockWindows_Create},
 };
 
 }  // namespace

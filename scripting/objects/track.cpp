@@ -1,6 +1,8 @@
 #include "scripting/objects/track.h"
 
+#include <iterator>
 #include <new>
+#include <vector>
 
 #include "kernel/vocabulary/refreshflags.h"
 #include "framework/appprefs.h"
@@ -15,6 +17,7 @@
 #include "scripting/effects/effectobject.h"
 #include "scripting/motion/motionobjects.h"
 #include "scripting/objects/envelope.h"
+#include "scripting/objects/trackmixing.h"
 #include "scripting/objectkeys.h"
 #include "scripting/paths.h"
 
@@ -63,8 +66,16 @@ int EventCount(const QZTRACK* track) { return track->events ? track->events->cou
 ScriptTrackObject* ScriptTrackObject::Create(ScriptRoot* root) { return new (std::nothrow) ScriptTrackObject(root); }
 
 const ScriptMember* ScriptTrackObject::Members(int* count) const {
-  *count = static_cast<int>(sizeof(kMembers) / sizeof(kMembers[0]));
-  return kMembers;
+  // The track's own members, then those of its mix and compositing.
+  static const std::vector<ScriptMember> all = [] {
+    std::vector<ScriptMember> joined(std::begin(kMembers), std::end(kMembers));
+    int mixingCount = 0;
+    const ScriptMember* mixing = ScriptTrackMixing_Members(&mixingCount);
+    joined.insert(joined.end(), mixing, mixing + mixingCount);
+    return joined;
+  }();
+  *count = static_cast<int>(all.size());
+  return all.data();
 }
 
 HRESULT ScriptTrackObject::Name(WORD flags, const ScriptArgs& args, VARIANT* result) {
@@ -149,6 +160,14 @@ HRESULT ScriptTrackObject::DeleteEvent(const ScriptArgs& args) {
 }
 
 HRESULT ScriptTrackObject::Call(DISPID id, WORD flags, const ScriptArgs& args, VARIANT* result) {
+  if (ScriptTrackMixing_Owns(id)) {
+    QZTRACK* track = nullptr;
+    HRESULT hr = FindTrack(args, &track);
+    if (FAILED(hr)) return hr;
+    bool changed = false;
+    hr = ScriptTrackMixing_Call(track, id, flags, args, result, &changed);
+    return SUCCEEDED(hr) && changed ? NotifyChange() : hr;
+  }
   const bool put = flags == DISPATCH_PROPERTYPUT;
   if (put && id != kName && id != kSelected && id != kSolo) return DISP_E_MEMBERNOTFOUND;
   switch (id) {

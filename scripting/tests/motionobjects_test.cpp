@@ -120,8 +120,8 @@ TEST_F(ScriptMotionTest, AScriptsKeyframeEditsStoreTheBytesOfTheSameEditsMadeDir
       L"var m = Tavro.Track.Motion(t);\n"
       L"var id = m.AddKeyframe(0, S);\n"
       L"m.Box(0, id, 0) = 12.5; m.Box(0, id, 8) = 0.75; m.Smoothness(0, id) = 0.3;\n"
-      L"m.KeyframeTime(0, id) = 3 * S; m.Curve(0, id) = 1;\n"
-      L"if (m.KeyframeTime(0, id) != 3 * S) throw new Error('the motion keyframe time');\n";
+      L"m.KeyframeTime(0, id) = 3 * S; m.Curve(0, id) = 1; m.Selected(0, id) = true;\n"
+      L"if (m.KeyframeTime(0, id) != 3 * S || !m.Selected(0, id)) throw new Error('the motion keyframe');\n";
   const std::wstring arguments = std::to_wstring(events->id) + L"|" +
                                  std::to_wstring(static_cast<long long>(scripted->identity)) + L"|" +
                                  std::to_wstring(scriptedTrack->id);
@@ -147,6 +147,7 @@ TEST_F(ScriptMotionTest, AScriptsKeyframeEditsStoreTheBytesOfTheSameEditsMadeDir
   ASSERT_EQ(motion->SetSmoothness(0, id, 0.3), S_OK);
   ASSERT_EQ(motion->SetKeyframeTime(0, id, 3 * kSecond), S_OK);
   ASSERT_EQ(motion->SetCurve(0, id, 1), S_OK);
+  ASSERT_EQ(motion->SetSelected(0, id, 1), S_OK);
   motion->Release();
 
   const std::vector<uint8_t> scriptedBytes = PanCropBytes(scripted);

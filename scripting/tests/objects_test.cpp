@@ -192,7 +192,8 @@ TEST_F(ScriptProjectTest, AScriptsTimelineEqualsTheSameEditsThroughTheModelAndUn
 
 // The code a JScript catch sees for each failure.
 constexpr const wchar_t* kCodes =
-    L"var E_FAIL = -2147467259, E_INVALIDARG = -2147024809, E_UNEXPECTED = -2147418113;\n";
+    L"var E_FAIL = -2147467259, E_INVALIDARG = -2147024809, E_UNEXPECTED = -2147418113;\n"
+    L"var E_ACCESSDENIED = -2147024891;\n";
 
 TEST_F(ScriptProjectTest, AnEventObjectKeepsKeysSoADeletedTracksEventFailsAndWorksAgainAfterUndo) {
   QZTRACK* track = nullptr;
@@ -440,6 +441,87 @@ const EdgeRow kEdgeRows[] = {
     {L"the video bus's envelopes through the bus", L"Tavro.Bus.Envelopes(-2).OwnerText", L"'BusTrack:-2'", nullptr},
     {L"a changed project is not clean", L"(P.AddTrack(2), Tavro.IsProjectClean)", L"false", nullptr},
     {L"a sink cleared", L"(F.Sink = {}, F.Sink = null, F.Sink)", L"null", nullptr},
+    {L"a track's level", L"(T.Level(a) = 0.5, T.Level(a))", L"0.5", nullptr},
+    {L"a video track has no level", L"T.Level(v)", nullptr, L"E_FAIL"},
+    {L"a level that is no number", L"T.Level(a) = Number.NaN", nullptr, L"any"},
+    {L"a track's pan", L"(T.Pan(a) = -0.25, T.Pan(a))", L"-0.25", nullptr},
+    {L"a muted track", L"(T.Mute(a) = true, T.Mute(a) + ':' + T.Mute(b))", L"'true:false'", nullptr},
+    {L"phase inverted", L"(T.PhaseInvert(a) = true, T.PhaseInvert(a))", L"true", nullptr},
+    {L"a video track has no phase", L"T.PhaseInvert(v)", nullptr, L"E_FAIL"},
+    {L"a track not armed", L"T.Armed(a)", L"false", nullptr},
+    {L"an automation mode past write", L"T.AutomationMode(a) = 3", nullptr, L"E_INVALIDARG"},
+    {L"the automation mode read back", L"(T.AutomationMode(a) = 1, T.AutomationMode(a))", L"1", nullptr},
+    {L"an audio track has no composite level", L"T.CompositeLevel(a)", nullptr, L"E_FAIL"},
+    {L"a video track's composite level", L"(T.CompositeLevel(v) = 0.25, T.CompositeLevel(v))", L"0.25", nullptr},
+    {L"the 3-D compositing mode", L"(T.SetCompositingMode(v, 3), T.CompositingMode(v))", L"3", nullptr},
+    {L"a compositor plug-in's mode", L"(T.SetCompositingMode(v, 9), T.CompositingMode(v))", L"9", nullptr},
+    {L"a mode code past the table", L"T.SetCompositingMode(v, 17)", nullptr, L"E_INVALIDARG"},
+    {L"an audio track's compositing mode", L"T.SetCompositingMode(a, 3)", nullptr, L"E_FAIL"},
+    {L"the parent mode of no parent", L"T.SetCompositingMode(v, 3, false, true)", nullptr, L"E_ACCESSDENIED"},
+    {L"the parent mode of no parent reads 0", L"T.CompositingMode(v, true)", L"0", nullptr},
+    {L"no compositing parent", L"T.IsCompositingParent(v) + ':' + T.NestingLevel(v)", L"'false:0'", nullptr},
+    {L"motion blur bypassed", L"(T.MotionBlurBypass(v) = true, T.MotionBlurBypass(v))", L"true", nullptr},
+    {L"an event's phase", L"(E.InvertPhase(a, e) = true, E.InvertPhase(a, e))", L"true", nullptr},
+    {L"an event's channels", L"(E.ChannelMapping(a, e) = 1001, E.ChannelMapping(a, e))", L"1001", nullptr},
+    {L"an event not normalized", L"E.IsNormalized(a, e) + ':' + E.NormalizeGain(a, e)", L"'false:1'", nullptr},
+    {L"an audio event has no undersample rate", L"E.UndersampleRate(a, e)", nullptr, L"E_FAIL"},
+    {L"a fade's second curve", L"(E.FadeCurve(a, e, 8, true) = 2, E.FadeCurve(a, e, 8, true) + ':' + E.FadeCurve(a, e, 8, false))",
+     L"'2:4'", nullptr},
+    {L"a curve of no fade", L"E.FadeCurve(a, e, 9, false)", nullptr, L"E_FAIL"},
+    {L"a video event's undersample rate",
+     L"(function () { var x = T.AddEvent(v, 0, S); E.UndersampleRate(v, x) = 0.5; return E.UndersampleRate(v, x); })()",
+     L"0.5", nullptr},
+    {L"an undersample rate of 0", L"(function () { var x = T.AddEvent(v, 0, S); E.UndersampleRate(v, x) = 0; })()",
+     nullptr, L"E_INVALIDARG"},
+    {L"forced resampling",
+     L"(function () { var x = T.AddEvent(v, 0, S); E.ResampleMode(v, x) = 1; return E.ResampleMode(v, x); })()", L"1",
+     nullptr},
+    {L"smart resampling after forced",
+     L"(function () { var x = T.AddEvent(v, 0, S); E.ResampleMode(v, x) = 1; E.ResampleMode(v, x) = 0; "
+     L"return E.ResampleMode(v, x); })()",
+     L"0", nullptr},
+    {L"a resample mode past off", L"(function () { var x = T.AddEvent(v, 0, S); E.ResampleMode(v, x) = 3; })()",
+     nullptr, L"E_INVALIDARG"},
+    {L"aspect kept", L"(function () { var x = T.AddEvent(v, 0, S); E.MaintainAspectRatio(v, x) = false; "
+                     L"E.ReduceInterlaceFlicker(v, x) = true; "
+                     L"return E.MaintainAspectRatio(v, x) + ':' + E.ReduceInterlaceFlicker(v, x); })()",
+     L"'false:true'", nullptr},
+    {L"an audio event keeps no aspect", L"E.MaintainAspectRatio(a, e) = true", nullptr, L"E_FAIL"},
+    {L"media that two takes play stay", L"M.Remove(M.FindByPath(path)) + ':' + M.FindByPath(path)",
+     L"'2:' + M.FindByPath(path)", nullptr},
+    {L"unused media leave the project",
+     L"(function () { var m = M.FindByPath('C:\\\\media\\\\tone3.wav'); return M.Remove(m) + ':' + "
+     L"M.FindByPath('C:\\\\media\\\\tone3.wav'); })()",
+     L"'0:-1'", nullptr},
+    {L"no media to remove", L"M.Remove(424242)", nullptr, L"E_FAIL"},
+    {L"a replacement that is not there", L"M.Replace(M.FindByPath(path), 424242)", nullptr, L"E_FAIL"},
+    {L"replaced media are no longer played",
+     L"(function () { var m = M.FindByPath(path), n = M.FindByPath('C:\\\\media\\\\tone1.wav');\n"
+     L"  M.Replace(m, n); return M.Remove(m) + ':' + M.Remove(n); })()",
+     L"'0:2'", nullptr},
+    {L"a track's top fade colour", L"(T.TopFadeColor(v) = 0xFF0080FF, T.TopFadeColor(v))", L"0xFF0080FF", nullptr},
+    {L"a colour past 32 bits", L"T.BottomFadeColor(v) = 0x100000000", nullptr, L"E_INVALIDARG"},
+    {L"an audio track has no fade colour", L"T.TopFadeColor(a)", nullptr, L"E_FAIL"},
+    {L"a video event's colour",
+     L"(function () { var x = T.AddEvent(v, 0, S); E.Color(v, x, 3) = 0x80102030; return E.Color(v, x, 3); })()",
+     L"0x80102030", nullptr},
+    {L"an event colour of no kind", L"(function () { var x = T.AddEvent(v, 0, S); return E.Color(v, x, 5); })()",
+     nullptr, L"E_FAIL"},
+    {L"a normalize gain given", L"(E.Normalize(a, e, 3, true, 2.5), E.IsNormalized(a, e) + ':' + E.NormalizeGain(a, e))",
+     L"'true:2.5'", nullptr},
+    {L"normalize off plays at unity", L"(E.Normalize(a, e, 3, true, 2.5), E.Normalize(a, e, 1, false), E.NormalizeGain(a, e))",
+     L"1", nullptr},
+    {L"a normalize gain of nothing", L"E.Normalize(a, e, 3, true, 0)", nullptr, L"E_INVALIDARG"},
+    {L"a first video track stays at level 0", L"T.SetNestingLevel(v, 1)", L"0", nullptr},
+    {L"a child of the track above",
+     L"(function () { var w = P.AddTrack(3, T.ListIndex(v) + 1), got = T.SetNestingLevel(w, 1);\n"
+     L"  return got + ':' + T.IsCompositingParent(v) + ':' + T.CompositingChild(w); })()",
+     L"'1:true:true'", nullptr},
+    {L"two levels deeper than the track above",
+     L"(function () { var w = P.AddTrack(3, T.ListIndex(v) + 1); return T.SetNestingLevel(w, 2) + ':' + T.NestingLevel(w); })()", L"'0:0'",
+     nullptr},
+    {L"a tape name", L"(M.TapeName(M.FindByPath(path)) = 'Reel 7', M.TapeName(M.FindByPath(path)))", L"'Reel 7'",
+     nullptr},
 };
 
 TEST_F(ScriptProjectTest, EveryObjectAnswersItsEdgeCases) {
@@ -464,6 +546,38 @@ TEST_F(ScriptProjectTest, EveryObjectAnswersItsEdgeCases) {
     ASSERT_EQ(EnvelopeList_Count(Project_GetEnvelopeList(project)), 0) << Narrow(row.name);
     ASSERT_FALSE(Project_IsVideoBusMuted(project, Project_GetActiveVideoContext(project, FALSE))) << Narrow(row.name);
   }
+}
+
+TEST_F(ScriptProjectTest, MediaARunRemovedAndReplacedComeBackWithOneUndo) {
+  ASSERT_NO_FATAL_FAILURE(ListMedia(project));
+  QZTRACK* track = nullptr;
+  ASSERT_TRUE(SUCCEEDED(Project_AddTrack(&track, project, QZTRACK_AUDIO, 0, nullptr, TRUE)));
+  QZEVENT* event = nullptr;
+  ASSERT_EQ(Track_AddEvent(&event, project, track, 0, 4 * kSecond), S_OK);
+  QZMEDIA* played = nullptr;
+  QZMEDIA* other = nullptr;
+  ASSERT_EQ(project->mediaList.FindByPath(MediaPath(0).c_str(), &played), S_OK);
+  ASSERT_EQ(project->mediaList.FindByPath(MediaPath(1).c_str(), &other), S_OK);
+  QZTAKE pattern{};
+  pattern.length = event->length;
+  ASSERT_EQ(Event_AddTake(project, event, played, &pattern, TRUE, TRUE), S_OK);
+  const int mediaBefore = project->mediaList.GetCount();
+  const std::wstring script =
+      L"var M = Tavro.Media, a = Tavro.Arguments.split('|');\n"
+      L"M.Replace(M.FindByPath(a[0]), M.FindByPath(a[1]));\n"
+      L"if (M.Remove(M.FindByPath(a[0])) != 0 || M.Remove(M.FindByPath(a[2])) != 0) throw new Error('not removed');\n";
+  ASSERT_EQ(Run(script, MediaPath(0) + L"|" + MediaPath(1) + L"|" + MediaPath(2)), S_OK) << Narrow(Details());
+  EXPECT_EQ(project->mediaList.GetCount(), mediaBefore - 2);
+  ASSERT_NE(event->activeTake, nullptr);
+  EXPECT_EQ(event->activeTake->media, other);
+  ASSERT_TRUE(SUCCEEDED(Undo_OnCommand(project, kCmdEditUndo, 1)));
+  EXPECT_EQ(project->mediaList.GetCount(), mediaBefore);
+  QZEVENT* back = track->events && track->events->count == 1 ? *QzList_Item<QZEVENT*>(track->events, 0) : nullptr;
+  ASSERT_NE(back, nullptr);
+  ASSERT_NE(back->activeTake, nullptr);
+  QZMEDIA* restored = nullptr;
+  ASSERT_EQ(project->mediaList.FindByPath(MediaPath(0).c_str(), &restored), S_OK);
+  EXPECT_EQ(back->activeTake->media, restored);
 }
 
 TEST_F(ScriptProjectTest, ACallOutsideAnUndoStepChangesNothing) {
@@ -493,7 +607,7 @@ TEST_F(ScriptProjectTest, ACallOutsideAnUndoStepChangesNothing) {
 // events: every failure is one of the objects' codes, and the project is
 // sound after each run. The script draws its own numbers from the seed.
 constexpr const wchar_t* kRandomScript =
-    L"var E_FAIL = -2147467259, E_INVALIDARG = -2147024809, E_UNEXPECTED = -2147418113;\n"
+    L"var E_FAIL = -2147467259, E_INVALIDARG = -2147024809, E_UNEXPECTED = -2147418113, E_ACCESSDENIED = -2147024891;\n"
     L"var seed = +Tavro.Arguments, S = 10000000;\n"
     L"function rnd(n) { seed = (seed * 1103515245 + 12345) % 2147483648; return Math.floor(seed / 65536) % n; }\n"
     L"var P = Tavro.Project, T = Tavro.Track, E = Tavro.Event, G = Tavro.Group, K = Tavro.Take;\n"
@@ -529,12 +643,24 @@ constexpr const wchar_t* kRandomScript =
     L"  function (t, e) { var b = rnd(4) - 2; return Tavro.Bus.Name(b) + Tavro.Bus.ListIndex(b); },\n"
     L"  function (t, e) { var V = Tavro.Bus.Envelopes(rnd(3) - 2), k = 29 + rnd(3);\n"
     L"    return V.Position(k) < 0 ? V.Add(k) : V.AddPoint(k, time(), rnd(200) / 100 - 0.5, rnd(5) - 2); },\n"
-    L"  function (t, e) { var V = Tavro.Bus.Envelopes(-2); return V.DeletePoint(30, rnd(4)); }\n"
+    L"  function (t, e) { var V = Tavro.Bus.Envelopes(-2); return V.DeletePoint(30, rnd(4)); },\n"
+    L"  function (t, e) { T.Level(t) = rnd(300) / 100 - 0.5; },\n"
+    L"  function (t, e) { T.Mute(t) = rnd(2) == 1; },\n"
+    L"  function (t, e) { T.PhaseInvert(t) = rnd(2) == 1; },\n"
+    L"  function (t, e) { return T.SetCompositingMode(t, rnd(20) - 2, false, rnd(2) == 1); },\n"
+    L"  function (t, e) { E.InvertPhase(t, e) = rnd(2) == 1; },\n"
+    L"  function (t, e) { E.FadeCurve(t, e, 6 + rnd(4), rnd(2) == 1) = rnd(8) - 2; },\n"
+    L"  function (t, e) { E.UndersampleRate(t, e) = rnd(300) / 100 - 1; },\n"
+    L"  function (t, e) { E.ResampleMode(t, e) = rnd(5) - 1; },\n"
+    L"  function (t, e) { return T.SetNestingLevel(t, rnd(4) - 1); },\n"
+
+    L"  function (t, e) { var M = Tavro.Media, n = M.Count;\n"
+    L"    return n ? M.Replace(M.IdAt(rnd(n)), M.IdAt(rnd(n))) : 0; }\n"
     L"];\n"
     L"for (var i = 0; i < 5000; ++i) {\n"
     L"  var t = track(), e = event(t), c = rnd(calls.length);\n"
     L"  try { calls[c](t, e); } catch (x) {\n"
-    L"    if (x.number != E_FAIL && x.number != E_INVALIDARG && x.number != E_UNEXPECTED)\n"
+    L"    if (x.number != E_FAIL && x.number != E_INVALIDARG && x.number != E_UNEXPECTED && x.number != E_ACCESSDENIED)\n"
     L"      throw new Error('call ' + c + ' at ' + i + ' failed with ' + x.number);\n"
     L"  }\n"
     L"}\n";

@@ -70,8 +70,13 @@ DockLayoutTree DockLayout_Capture(const DockManager* manager) {
   auto columnsOf = [](const DockArea* area) {
     std::vector<DockLayoutColumn> columns;
     for (const DockColumn& column : area->columns) {
-      DockLayoutColumn c{static_cast<int>(column.rect.left), column.active ? column.active->kind : 0, {}};
-      for (const DockWindow* w : column.windows) c.kinds.push_back(w->kind);
+      DockLayoutColumn c{static_cast<int>(column.rect.left), 0, {}};
+      for (const DockWindow* w : column.windows) {
+        if (!DockKind_IsScriptKind(w->kind)) c.kinds.push_back(w->kind);
+      }
+      if (c.kinds.empty()) continue;
+      const DockWindow* active = column.active;
+      c.active = active && !DockKind_IsScriptKind(active->kind) ? active->kind : c.kinds.front();
       columns.push_back(c);
     }
     return columns;
@@ -85,7 +90,7 @@ DockLayoutTree DockLayout_Capture(const DockManager* manager) {
     tree.areas.push_back(DockLayoutArea{i, r, columnsOf(area)});
   }
   for (const DockWindow* w : manager->windows) {
-    if (DockWindow_IsDocked(w)) continue;
+    if (DockWindow_IsDocked(w) || DockKind_IsScriptKind(w->kind)) continue;
     RECT r{};
     GetWindowRect(w->window, &r);
     if (DockWindow_IsAttachedToFrame(w)) {
@@ -111,7 +116,8 @@ HRESULT DockLayout_Apply(DockManager* manager, const DockLayoutTree& tree) {
   // Close what the tree does not name and float the rest, so the columns are rebuilt from nothing.
   std::vector<DockWindow*> open = manager->windows;
   for (DockWindow* w : open) {
-    if (!wanted[w->kind]) DestroyWindow(w->window);
+    // A script's window goes with the layout it was part of; the time display stays.
+    if (KindInRange(w->kind) ? !wanted[w->kind] : DockKind_IsScriptKind(w->kind)) DestroyWindow(w->window);
   }
   for (DockWindow* w : std::vector<DockWindow*>(manager->windows)) DockWindow_Float(w, w->floatRect);
   DockAreas_DestroyEmpty(manager);

@@ -53,6 +53,11 @@ constexpr int DockWordA_Area(uint32_t a) { return static_cast<int>(a >> 16); }
 // Singleton tool-window kinds are 1 to 23 (0 is the main timeline in the main pane).
 constexpr int kDockFirstToolKind = 1;
 constexpr int kDockLastToolKind = 23;
+// Kinds 500 to 599 are tool windows that scripts make; window sets and dock
+// layouts do not keep them (the scripts' windows keep their own layouts).
+constexpr int kDockFirstScriptKind = 500;
+constexpr int kDockLastScriptKind = 599;
+constexpr bool DockKind_IsScriptKind(int kind) { return kind >= kDockFirstScriptKind && kind <= kDockLastScriptKind; }
 
 // Notices to tool windows, which hand them to their content's client handler
 // (as they do WM_MOUSELEAVE when the pointer leaves the window's client area).

@@ -57,6 +57,7 @@
 #include "shell/app/shelllauncher.h"
 #include "shell/files/proxynotice.h"
 #include "shell/files/scriptprogramservice.h"
+#include "shell/frame/scriptdockwindows.h"
 #include "shell/jobs/scriptjob.h"
 #include "scripting/objects/objectfactories.h"
 #include "scripting/scriptprogram.h"
@@ -162,6 +163,7 @@ void ProgramServices_InstallShellServices() {
   OpenList_InstallHost(OpenListHost_Service());
   Disc_InstallProgram(DiscProgram_Service());
   ScriptProgram_Install(ScriptProgram_Service());
+  ScriptDockHost_Install(ScriptDockWindows_Host());
   ScriptObjects_InstallFactories();
   ScriptJob_InstallRunner(ScriptFileRunner_Service());
 }
@@ -169,6 +171,7 @@ void ProgramServices_InstallShellServices() {
 void ProgramServices_UninstallShellServices() {
   ScriptJob_InstallRunner(nullptr);
   ScriptObjects_UninstallFactories();
+  ScriptDockHost_Install(nullptr);
   ScriptProgram_Install(nullptr);
   PreferencesDialog_TakeBack(PrefsSheet_Dialog());
   PrefsPage_InstallSkinReload(nullptr);

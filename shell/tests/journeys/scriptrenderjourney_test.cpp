@@ -27,6 +27,7 @@
 #include "shell/app/framemessages.h"
 #include "shell/tests/journeys/framepeer.h"
 #include "shell/tests/journeys/runningprogram.h"
+#include "shell/tests/journeys/scriptruns.h"
 
 namespace journey {
 namespace {
@@ -44,34 +45,6 @@ std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 std::string ReadText(const std::wstring& path) {
   std::ifstream in(path.c_str(), std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// A stereo 16-bit tone at 440 Hz, the same on both channels.
-std::vector<int16_t> WriteTone(const std::wstring& path) {
-  const uint32_t frames = kToneRate * kToneSeconds;
-  std::vector<int16_t> samples(frames * 2);
-  for (uint32_t f = 0; f < frames; ++f)
-    samples[2 * f] = samples[2 * f + 1] =
-        static_cast<int16_t>(std::lround(0.25 * 32767 * std::sin(2 * 3.14159265358979323846 * 440.0 * f / kToneRate)));
-  const uint32_t data = frames * 4;
-  std::vector<uint8_t> file(44 + data);
-  auto put32 = [&](size_t at, uint32_t v) { std::memcpy(&file[at], &v, 4); };
-  auto put16 = [&](size_t at, uint16_t v) { std::memcpy(&file[at], &v, 2); };
-  std::memcpy(&file[0], "RIFF", 4);
-  put32(4, 36 + data);
-  std::memcpy(&file[8], "WAVEfmt ", 8);
-  put32(16, 16);
-  put16(20, 1);
-  put16(22, 2);
-  put32(24, kToneRate);
-  put32(28, kToneRate * 4);
-  put16(32, 4);
-  put16(34, 16);
-  std::memcpy(&file[36], "data", 4);
-  put32(40, data);
-  std::memcpy(&file[44], samples.data(), data);
-  std::ofstream(path.c_str(), std::ios::binary).write(reinterpret_cast<const char*>(file.data()), file.size());
-  return samples;
 }
 
 // What ffprobe says of the first audio stream.
@@ -118,7 +91,7 @@ TEST(ScriptRenderJourney, AScriptRendersTwoSecondsThroughATemplateAndThroughTheP
   const std::wstring work = WorkFolder(L"script render");
   const std::wstring tone = work + L"tone.wav", empty = work + L"empty.tav", saved = work + L"rendered.tav";
   const std::wstring chosenOut = work + L"through template.wav", projectOut = work + L"project settings.wav";
-  const std::vector<int16_t> samples = WriteTone(tone);
+  const std::vector<int16_t> samples = WriteToneWav(tone, kToneRate, kToneSeconds);
   {
     RunningProgram maker;
     ASSERT_TRUE(maker.Start(L"-SAVEAS:" + Quoted(empty) + L" -EXIT")) << maker.Failure();
@@ -127,28 +100,9 @@ TEST(ScriptRenderJourney, AScriptRendersTwoSecondsThroughATemplateAndThroughTheP
   }
   const std::wstring script = work + L"render.js";
   std::ofstream(script.c_str(), std::ios::binary) << kScript;
-  {
-    RunningProgram program;
-    program.AllowBoxes(true);
-    const std::wstring arguments = tone + L"|" + chosenOut + L"|" + projectOut + L"|" +
-                                   std::wstring(kTemplateName, kTemplateName + std::strlen(kTemplateName)) + L"|" +
-                                   saved;
-    ASSERT_TRUE(program.Start(Quoted(empty) + L" -SCRIPTARGS:" + Quoted(arguments) + L" -SCRIPT:" + Quoted(script)))
-        << program.Failure();
-    ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-    // Each render's progress window is closed once it says the render is done.
-    ASSERT_TRUE(program.WaitUntil(
-        [&] {
-          if (HWND progress = program.OpenBox())
-            if (HWND close = GetDlgItem(progress, IDCANCEL); close && WindowText(close) == L"Close")
-              program.ClickBoxButton(progress, IDCANCEL);
-          return FileExists(saved);
-        },
-        180000))
-        << program.Failure() << "; box: " << Narrow(program.BoxText(program.OpenBox()));
-    program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save changes") != std::wstring::npos ? IDNO : 0; });
-    EXPECT_EQ(program.Close(), 0u) << program.Failure();
-  }
+  const std::wstring arguments = tone + L"|" + chosenOut + L"|" + projectOut + L"|" +
+                                 std::wstring(kTemplateName, kTemplateName + std::strlen(kTemplateName)) + L"|" + saved;
+  ASSERT_NO_FATAL_FAILURE(RunRenderingScriptUntilSaved(empty, script, arguments, saved));
   ASSERT_TRUE(FileExists(chosenOut) && FileExists(projectOut));
 
   const auto chosen = ProbeAudio(chosenOut, work);

@@ -4,8 +4,11 @@
 
 #include <windows.h>
 
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
+#include <iterator>
 
 #include "shell/app/framemessages.h"
 #include "shell/tests/journeys/framepeer.h"
@@ -47,6 +50,70 @@ void RunScriptUntilSaved(const std::wstring& project, const std::wstring& script
   ASSERT_TRUE(program.WaitForCode(NOTIFY_COMMAND_LINE_DONE)) << program.Failure();
   ASSERT_TRUE(FileExists(saved)) << "box: " << Narrow(program.BoxText(program.OpenBox()));
   program.AnswerBoxes(&NoToSaving);
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+std::vector<int16_t> WriteToneWav(const std::wstring& path, int rate, int seconds, double hertz) {
+  const uint32_t frames = static_cast<uint32_t>(rate * seconds);
+  std::vector<int16_t> samples(frames * 2);
+  for (uint32_t f = 0; f < frames; ++f)
+    samples[2 * f] = samples[2 * f + 1] =
+        static_cast<int16_t>(std::lround(0.25 * 32767 * std::sin(2 * 3.14159265358979323846 * hertz * f / rate)));
+  const uint32_t data = frames * 4;
+  std::vector<uint8_t> file(44 + data);
+  auto put32 = [&](size_t at, uint32_t v) { std::memcpy(&file[at], &v, 4); };
+  auto put16 = [&](size_t at, uint16_t v) { std::memcpy(&file[at], &v, 2); };
+  std::memcpy(&file[0], "RIFF", 4);
+  put32(4, 36 + data);
+  std::memcpy(&file[8], "WAVEfmt ", 8);
+  put32(16, 16);
+  put16(20, 1);
+  put16(22, 2);
+  put32(24, static_cast<uint32_t>(rate));
+  put32(28, static_cast<uint32_t>(rate) * 4);
+  put16(32, 4);
+  put16(34, 16);
+  std::memcpy(&file[36], "data", 4);
+  put32(40, data);
+  std::memcpy(&file[44], samples.data(), data);
+  std::ofstream(path.c_str(), std::ios::binary).write(reinterpret_cast<const char*>(file.data()), file.size());
+  return samples;
+}
+
+std::vector<int16_t> ReadWavSamples(const std::wstring& path) {
+  std::ifstream in(path.c_str(), std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const size_t data = bytes.find("data");
+  if (data == std::string::npos || data + 8 > bytes.size()) return {};
+  std::vector<int16_t> samples((bytes.size() - data - 8) / 2);
+  std::memcpy(samples.data(), bytes.data() + data + 8, samples.size() * 2);
+  return samples;
+}
+
+void RunRenderingScriptUntilSaved(const std::wstring& project, const std::wstring& script,
+                                  const std::wstring& arguments, const std::wstring& saved) {
+  RunningProgram program;
+  program.AllowBoxes(true);
+  ASSERT_TRUE(program.Start(QuotedArgument(project) + L" -SCRIPTARGS:" + QuotedArgument(arguments) + L" -SCRIPT:" +
+                            QuotedArgument(script)))
+      << program.Failure();
+  ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
+  // Each render's progress window is closed once it says the render is done.
+  ASSERT_TRUE(program.WaitUntil(
+      [&] {
+        if (HWND box = program.OpenBox()) {
+          if (HWND close = GetDlgItem(box, IDCANCEL); close && WindowText(close) == L"Close")
+            program.ClickBoxButton(box, IDCANCEL);
+          // A failed run's box ends the wait: the script will save nothing.
+          else if (program.BoxText(box).find(L"could not") != std::wstring::npos)
+            return true;
+        }
+        return FileExists(saved);
+      },
+      kRenderTimeoutMs))
+      << program.Failure() << "; box: " << Narrow(program.BoxText(program.OpenBox()));
+  ASSERT_TRUE(FileExists(saved)) << "box: " << Narrow(program.BoxText(program.OpenBox()));
+  program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save changes") != std::wstring::npos ? IDNO : 0; });
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 

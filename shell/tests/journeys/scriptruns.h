@@ -4,6 +4,7 @@
 // project rendered to an uncompressed NTSC AVI by the program.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,17 @@ void RunScriptUntilSaved(const std::wstring& project, const std::wstring& script
                          const std::wstring& saved);
 // The project rendered by the program to an uncompressed NTSC AVI; the program ended.
 void RenderUncompressedNtsc(const std::wstring& project, const std::wstring& out);
+
+// A stereo 16-bit WAV of a tone (440 Hz unless told) at a quarter of full
+// scale, the same on both channels; its interleaved samples.
+std::vector<int16_t> WriteToneWav(const std::wstring& path, int rate, int seconds, double hertz = 440.0);
+// The script run on the project from the command line with its arguments,
+// each render's progress window closed once it says the render is done,
+// until `saved` is there; the program closed without saving again.
+void RunRenderingScriptUntilSaved(const std::wstring& project, const std::wstring& script,
+                                  const std::wstring& arguments, const std::wstring& saved);
+// The 16-bit samples of a WAV file's data chunk (empty when it has none).
+std::vector<int16_t> ReadWavSamples(const std::wstring& path);
 
 // Frames of a render that show the source through an ffmpeg filter chain
 // (empty: the source as it is).

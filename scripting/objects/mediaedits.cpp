@@ -1,0 +1,166 @@
+#include "scripting/objects/mediaedits.h"
+
+#include <iterator>
+#include <vector>
+
+#include "framework/appprefs.h"
+#include "kernel/vocabulary/refreshflags.h"
+#include "media/medialist.h"
+#include "media/mediarecord.h"
+#include "mediapool/mediapoolcommands.h"
+#include "model/core/event.h"
+#include "model/core/project.h"
+#include "model/core/projectaccessors.h"
+#include "model/core/take.h"
+#include "model/core/track.h"
+#include "model/edit/takeedit.h"
+#include "model/services/undorecorder.h"
+#include "model/services/undorecordkinds.h"
+#include "scripting/bstr.h"
+#include "scripting/objectkeys.h"
+#include "scripting/paths.h"
+
+namespace {
+
+enum : DISPID {
+  kRemoveUnused = kScriptMediaEditsFirstId,
+  kRemove,
+  kReplace,
+  kTapeName,
+};
+
+constexpr ScriptMember kMembers[] = {
+    {L"RemoveUnused", kRemoveUnused},
+    {L"Remove", kRemove},
+    {L"Replace", kReplace},
+    {L"TapeName", kTapeName},
+};
+
+
+// The takes of the track that play the media.
+int TakesPlaying(const QZTRACK* track, const QZMEDIA* media) {
+  int takes = 0;
+  for (int e = 0; track->events && e < track->events->count; ++e) {
+    QZEVENT* event = *QzList_Item<QZEVENT*>(track->events, e);
+    for (int k = 0; k < Event_GetTakeCount(event); ++k) {
+      const QZTAKE* take = Event_GetTake(event, k);
+      if (take && take->media == media) ++takes;
+    }
+  }
+  return takes;
+}
+
+int TakesPlaying(const QZPROJECT* project, const QZMEDIA* media) {
+  int takes = 0;
+  for (int t = 0; project->tracks && t < project->tracks->count; ++t)
+    takes += TakesPlaying(*QzList_Item<QZTRACK*>(project->tracks, t), media);
+  return takes;
+}
+
+// Remove(id): 0 when the media left the project; the count of the takes
+// that play it (and nothing removed) while there are any.
+HRESULT Remove(QZMEDIA* media, VARIANT* result, bool* changed) {
+  QZPROJECT* project = ScriptPath_CurrentProject();
+  const int uses = TakesPlaying(project, media);
+  if (uses > 0) return ScriptResult_Long(result, uses);
+  {
+    ScriptProjectChange change;
+    if (FAILED(change.Result())) return change.Result();
+  }
+  // No take plays it, so the pool's removal asks nothing.
+  const HRESULT hr = MediaPool_RemoveMediaFromProject(project, nullptr, std::vector<QZMEDIA*>{media});
+  if (FAILED(hr)) return hr;
+  *changed = true;
+  return ScriptResult_Long(result, 0);
+}
+
+// Replace(id, replacementId): every take of the first plays the second, each
+// keeping its range; the tracks are recorded so that undo gives them back.
+HRESULT Replace(QZMEDIA* media, const ScriptArgs& args, bool* changed) {
+  LONG otherId = 0;
+  HRESULT hr = args.Long(1, &otherId);
+  if (FAILED(hr)) return hr;
+  QZPROJECT* project = ScriptPath_CurrentProject();
+  QZMEDIA* replacement = ScriptKey_Media(project, otherId);
+  if (!replacement) return E_FAIL;
+  if (replacement == media) return S_FALSE;
+  ScriptProjectChange change;
+  if (FAILED(change.Result())) return change.Result();
+  for (int t = 0; project->tracks && t < project->tracks->count; ++t) {
+    QZTRACK* track = *QzList_Item<QZTRACK*>(project->tracks, t);
+    if (TakesPlaying(track, media) > 0 && ScriptPath_UndoOpen(project)) UndoRecordTrack(project, track, kUndoKindEventList, 0);
+  }
+  hr = Project_ReplaceMediaInTakes(project, media, replacement);
+  if (FAILED(hr)) return hr;
+  if (hr == S_OK) {
+    Project_SetMediaChangedFlag(project, TRUE);
+    Project_SetChanged(project, QZCHANGE_EVENT_CONTENT);
+    RefreshFlags_Or(REFRESH_WORD_PROJECT, QZCHANGE_EVENT_CONTENT);
+    *changed = true;
+  }
+  return hr;
+}
+
+HRESULT TapeName(QZMEDIA* media, WORD flags, const ScriptArgs& args, VARIANT* result, bool* changed) {
+  if (flags != DISPATCH_PROPERTYPUT) return ScriptResult_Text(result, media->tapeName);
+  const HRESULT hr = ScriptMedia_SetText(media, args, &QZMEDIA::SetTapeName);
+  *changed = SUCCEEDED(hr);
+  return hr;
+}
+
+}  // namespace
+
+HRESULT ScriptMedia_SetText(QZMEDIA* media, const ScriptArgs& args, HRESULT (QZMEDIA::*setter)(const wchar_t*)) {
+  BSTR text = nullptr;
+  HRESULT hr = args.Text(1, &text);
+  if (FAILED(hr)) return hr;
+  const BstrBuffer buffer(text);
+  SysFreeString(text);
+  ScriptProjectChange change;
+  if (FAILED(change.Result())) return change.Result();
+  if (ScriptPath_UndoOpen(change.Project())) UndoRecordMedia(change.Project(), kUndoKindMedia, media);
+  if (FAILED(hr = (media->*setter)(buffer.Text()))) return hr;
+  Project_SetMediaChangedFlag(change.Project(), TRUE);
+  RefreshFlags_Or(kMediaPoolRefreshMask, kMediaPoolRefreshBit);
+  return S_OK;
+}
+
+const ScriptMember* ScriptMediaEdits_Members(int* count) {
+  *count = static_cast<int>(std::size(kMembers));
+  return kMembers;
+}
+
+bool ScriptMediaEdits_Owns(DISPID id) {
+  return id >= kScriptMediaEditsFirstId && id < kScriptMediaEditsFirstId + static_cast<DISPID>(std::size(kMembers));
+}
+
+HRESULT ScriptMediaEdits_Call(DISPID id, WORD flags, const ScriptArgs& args, VARIANT* result, bool* changed) {
+  *changed = false;
+  if (flags == DISPATCH_PROPERTYPUT && id != kTapeName) return DISP_E_MEMBERNOTFOUND;
+  QZPROJECT* project = ScriptPath_CurrentProject();
+  if (!project) return E_FAIL;
+  if (id == kRemoveUnused) {
+    {
+      ScriptProjectChange change;
+      if (FAILED(change.Result())) return change.Result();
+    }
+    const HRESULT hr = MediaPool_RemoveUnusedMediaUndoable(project);
+    if (FAILED(hr)) return hr;
+    *changed = hr == S_OK;
+    return S_OK;
+  }
+  LONG mediaId = 0;
+  HRESULT hr = args.Long(0, &mediaId);
+  if (FAILED(hr)) return hr;
+  QZMEDIA* media = ScriptKey_Media(project, mediaId);
+  if (!media) return E_FAIL;
+  switch (id) {
+    case kRemove:
+      return Remove(media, result, changed);
+    case kReplace:
+      return Replace(media, args, changed);
+    case kTapeName:
+      return TapeName(media, flags, args, result, changed);
+  }
+  return DISP_E_MEMBERNOTFOUND;
+}

@@ -1,0 +1,94 @@
+// A script swaps the media an event plays, as a user runs it from the
+// command line: a 440 Hz tone plays on a track, the script adds a 660 Hz
+// tone, makes every take of the first play the second, removes the first
+// from the project (nothing plays it any more) and renders through the
+// project's own template. The render holds the second tone's samples, and
+// the saved project lists only the second tone, which its event plays.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "media/medialist.h"
+#include "model/core/project.h"
+#include "model/core/track.h"
+#include "model/lifecycle/projectlifecycle.h"
+#include "persistence/projectsave.h"
+#include "shell/tests/journeys/projectcontents.h"
+#include "shell/tests/journeys/runningprogram.h"
+#include "shell/tests/journeys/scriptruns.h"
+
+namespace journey {
+namespace {
+
+constexpr int kToneRate = 44100;
+constexpr int kToneSeconds = 4;
+constexpr int kRenderSeconds = 2;
+constexpr double kSecondToneHertz = 660.0;
+
+// A failure is saved as the project's title, for the journey to name it.
+constexpr const char* kSwapScript =
+    "var P = Tavro.Project, T = Tavro.Track, E = Tavro.Event, M = Tavro.Media, R = Tavro.Renderer, S = 10000000;\r\n"
+    "var args = Tavro.Arguments.split('|');\r\n"
+    "function check(c, what) { if (!c) throw new Error(what); }\r\n"
+    "try {\r\n"
+    "  var first = M.Add(args[0]), second = M.Add(args[1]);\r\n"
+    "  var t = P.AddTrack(2), e = T.AddEvent(t, 0, 4 * S);\r\n"
+    "  E.AddTake(t, e, args[0]);\r\n"
+    "  var uses = M.Remove(first);\r\n"
+    "  check(uses == 1, 'a played media: ' + uses + ' uses');\r\n"
+    "  M.Replace(first, second);\r\n"
+    "  uses = M.Remove(first);\r\n"
+    "  check(uses == 0 && M.FindByPath(args[0]) == -1, 'the first tone: ' + uses + ' uses');\r\n"
+    "  R.Template(R.Find('.wav'), 0).Render(args[2], 0, 2 * S);\r\n"
+    "} catch (x) { P.Summary(0) = 'failed: ' + x.message + ' (' + x.number + ')'; }\r\n"
+    "check(Tavro.SaveProjectAs(args[3]), 'saved');\r\n";
+
+TEST(ScriptMediaJourney, AScriptReplacesAnEventsMediaAndRemovesTheOldOneAndTheRenderPlaysTheNew) {
+  const std::wstring work = WorkFolder(L"script media swap");
+  const std::wstring first = work + L"first.wav", second = work + L"second.wav";
+  const std::wstring empty = work + L"empty.tav", saved = work + L"swapped.tav", out = work + L"swapped.wav";
+  for (const std::wstring& path : {out, saved}) DeleteFileW(path.c_str());
+  WriteToneWav(first, kToneRate, kToneSeconds);
+  const std::vector<int16_t> wanted = WriteToneWav(second, kToneRate, kToneSeconds, kSecondToneHertz);
+  ASSERT_NO_FATAL_FAILURE(MakeProjectFromCommandLine(L"", empty));
+  const std::wstring script = work + L"swap.js";
+  ASSERT_NO_FATAL_FAILURE(WriteScriptFile(script, kSwapScript));
+  ASSERT_NO_FATAL_FAILURE(
+      RunRenderingScriptUntilSaved(empty, script, first + L"|" + second + L"|" + out + L"|" + saved, saved));
+
+  const ProjectSeen project = ReadProject(saved);
+  ASSERT_TRUE(SUCCEEDED(project.opened));
+  ASSERT_EQ(project.title, L"") << Narrow(project.title);
+  const std::vector<int16_t> rendered = ReadWavSamples(out);
+  const size_t count = static_cast<size_t>(kRenderSeconds) * kToneRate * 2;
+  ASSERT_GE(rendered.size(), count);
+  int wrong = 0;
+  for (size_t i = 0; i < count; ++i) {
+    if (std::abs(rendered[i] - wanted[i]) > 1 && wrong++ < 3)
+      ADD_FAILURE() << "sample " << i << ": " << rendered[i] << " not " << wanted[i];
+  }
+  EXPECT_EQ(wrong, 0);
+
+  ASSERT_EQ(project.events.size(), 1u);
+  EXPECT_EQ(project.CountEvents(QZTRACK_AUDIO, second), 1);
+  // The project's media list: the second tone alone.
+  QZPROJECT* opened = nullptr;
+  ASSERT_TRUE(SUCCEEDED(Project_OpenFromPath(saved.c_str(), &opened, FALSE)) && opened);
+  const int listed = opened->mediaList.GetCount();
+  QZMEDIA* found = nullptr;
+  const bool firstListed = SUCCEEDED(opened->mediaList.FindByPath(first.c_str(), &found)) && found;
+  found = nullptr;
+  const bool secondListed = SUCCEEDED(opened->mediaList.FindByPath(second.c_str(), &found)) && found;
+  Project_Destroy(opened, TRUE, FALSE);
+  EXPECT_EQ(listed, 1);
+  EXPECT_FALSE(firstListed);
+  EXPECT_TRUE(secondListed);
+}
+
+}  // namespace
+}  // namespace journey
