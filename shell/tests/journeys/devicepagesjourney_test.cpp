@@ -236,6 +236,20 @@ bool PickPureRed(RunningProgram& program, HWND page, int button, const wchar_t* 
   return program.WaitUntil([&] { return !IsWindow(picker); });
 }
 
+// The project the program makes of journey media files opened from the
+// command line and saved with -SAVEAS (it ends by itself), as read back.
+ProjectSeen ProjectOfFilesOpened(const std::vector<std::wstring>& files, const wchar_t* folder) {
+  const std::wstring made = WorkFolder(folder) + L"opened.tav";
+  DeleteFileW(made.c_str());
+  std::wstring arguments;
+  for (const std::wstring& file : files) arguments += Quoted(MediaFolder() + file) + L" ";
+  RunningProgram maker;
+  EXPECT_TRUE(maker.Start(arguments + L"-SAVEAS:" + Quoted(made) + L" -EXIT")) << maker.Failure();
+  EXPECT_TRUE(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE)) << maker.Failure();
+  EXPECT_EQ(maker.WaitForExit(), 0u);
+  return ReadProject(made);
+}
+
 struct StoreReset {
   StoreReset() { ForgetTouched(); }
   ~StoreReset() { ForgetTouched(); }
@@ -614,15 +628,8 @@ TEST(DevicePagesJourney, EditingPageStillLengthIsTheLengthOfAStillOpenedLater) {
     program.AllowBoxes(false);
     EXPECT_EQ(program.Close(), 0u) << program.Failure();
   }
-  const std::wstring work = WorkFolder(L"still length");
-  const std::wstring made = work + L"still.tav";
-  DeleteFileW(made.c_str());
-  RunningProgram maker;
-  ASSERT_TRUE(maker.Start(Quoted(MediaFolder() + L"render_still.png") + L" -SAVEAS:" + Quoted(made) + L" -EXIT"))
-      << maker.Failure();
-  ASSERT_STEP(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE), maker);
-  ASSERT_EQ(maker.WaitForExit(), 0u);
-  const ProjectSeen project = ReadProject(made);
+  ProjectSeen project;
+  ASSERT_NO_FATAL_FAILURE(project = ProjectOfFilesOpened({L"render_still.png"}, L"still length"));
   ASSERT_EQ(project.events.size(), 1u);
   EXPECT_EQ(project.events[0].trackType, QZTRACK_VIDEO);
   constexpr int64_t kSecond = 10000000, kFrameAt24 = kSecond / 24;
@@ -649,16 +656,8 @@ TEST(DevicePagesJourney, EditingPageOverlapMakesFilesOpenedTogetherOverlap) {
     program.AllowBoxes(false);
     EXPECT_EQ(program.Close(), 0u) << program.Failure();
   }
-  const std::wstring work = WorkFolder(L"overlap added");
-  const std::wstring made = work + L"two.tav";
-  DeleteFileW(made.c_str());
-  RunningProgram maker;
-  ASSERT_TRUE(maker.Start(Quoted(MediaFolder() + L"tone.wav") + L" " + Quoted(MediaFolder() + L"tones48.wav") +
-                          L" -SAVEAS:" + Quoted(made) + L" -EXIT"))
-      << maker.Failure();
-  ASSERT_STEP(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE), maker);
-  ASSERT_EQ(maker.WaitForExit(), 0u);
-  const ProjectSeen project = ReadProject(made);
+  ProjectSeen project;
+  ASSERT_NO_FATAL_FAILURE(project = ProjectOfFilesOpened({L"tone.wav", L"tones48.wav"}, L"overlap added"));
   ASSERT_EQ(project.events.size(), 2u);
   const EventSeen& first = project.events[0].start <= project.events[1].start ? project.events[0] : project.events[1];
   const EventSeen& second = &first == &project.events[0] ? project.events[1] : project.events[0];
@@ -804,15 +803,8 @@ TEST(DevicePagesJourney, VideoPageThumbnailsGridAndTopFadeColourReachANewVideoTr
     EXPECT_EQ(WindowText(GetDlgItem(page, kGridAcross)), L"4");
     EXPECT_EQ(WindowText(GetDlgItem(page, kGridDown)), L"3");
   });
-  const std::wstring work = WorkFolder(L"fade colour default");
-  const std::wstring made = work + L"clip.tav";
-  DeleteFileW(made.c_str());
-  RunningProgram maker;
-  ASSERT_TRUE(maker.Start(Quoted(MediaFolder() + L"render_still.png") + L" -SAVEAS:" + Quoted(made) + L" -EXIT"))
-      << maker.Failure();
-  ASSERT_STEP(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE), maker);
-  ASSERT_EQ(maker.WaitForExit(), 0u);
-  const ProjectSeen project = ReadProject(made);
+  ProjectSeen project;
+  ASSERT_NO_FATAL_FAILURE(project = ProjectOfFilesOpened({L"render_still.png"}, L"fade colour default"));
   const auto video = std::find_if(project.tracks.begin(), project.tracks.end(),
                                   [](const TrackSeen& t) { return t.type == QZTRACK_VIDEO; });
   ASSERT_NE(video, project.tracks.end()) << "no video track";

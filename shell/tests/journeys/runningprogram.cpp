@@ -357,6 +357,7 @@ bool RunningProgram::WaitUntil(const std::function<bool()>& done, DWORD timeoutM
     }
     if (GetTickCount() - start > timeoutMs) {
       failure_ = "timed out after " + std::to_string(timeoutMs) + " ms";
+      if (HWND box = OpenBox()) failure_ += "; a box is open: " + Narrow(BoxText(box));
       return false;
     }
   }
