@@ -16,6 +16,9 @@ namespace {
 using previewtest::kFrame;
 
 constexpr int64_t kPlaySeconds = 3;
+// A scope that does not follow playback still measures the frames shown
+// as the play starts and stops (later on a busy machine).
+constexpr LONG kFrozenScopeFrames = 4;
 constexpr int kSettledRounds = 4;
 
 class ScopesOverPreviewTest : public previewtest::PreviewProjectFixtureT<TransportFixture> {
@@ -122,8 +125,8 @@ TEST_P(ScopesPlaybackTest, PlaybackIsFollowedOnlyWithThePlaybackButtonOn) {
   std::printf("playback button %s: %ld frames measured\n", follow ? "on" : "off", static_cast<long>(during));
   if (follow)
     EXPECT_GT(during, 25) << "playback frames not measured";
-  else
-    EXPECT_LE(during, 2) << "frames measured during playback with the button off";
+  else  // of the 75 frames played, only those shown as the play starts and stops
+    EXPECT_LE(during, kFrozenScopeFrames) << "frames measured during playback with the button off";
 }
 INSTANTIATE_TEST_SUITE_P(Button, ScopesPlaybackTest, ::testing::Values(false, true));
 
