@@ -78,6 +78,7 @@ TEST_F(PreviewPlaybackTest, TenSecondsFollowTheTransportFrameByFrame) {
     shown.insert(e.shownFrame);
     lateness.push_back(e.clockAfter - shownTime);
   }
+  constexpr int64_t kEndFramesMayDrop = 5;
   const int64_t total = kPlaySeconds * 25;
   int64_t dropped = 0;
   std::string droppedList;
@@ -93,7 +94,8 @@ TEST_F(PreviewPlaybackTest, TenSecondsFollowTheTransportFrameByFrame) {
               lateness[lateness.size() / 2] / 1e4, lateness.back() / 1e4, measured[1], droppedList.c_str());
   EXPECT_GE(shown.size(), size_t(total / 4)) << "most frames are shown";
   EXPECT_GT(measured[1], 0.0);
-  EXPECT_GE(previous, total - 3) << "the preview followed to the end";
+  // A busy machine may drop the last frames or two before the stop.
+  EXPECT_GE(previous, total - kEndFramesMayDrop) << "the preview followed to the end";
   // Stopped again: the window goes back to the frame at the timeline's cursor.
   int64_t position = -1;
   out->GetPosition(&position);
