@@ -11,16 +11,10 @@ ram=${2:-1024}
 tmp=$(mktemp -d /dev/shm/video_scrub.XXXXXX 2>/dev/null || mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 ff() { ffmpeg -hide_banner -loglevel error -nostdin -y "$@"; }
-bg=/usr/share/backgrounds
+# shellcheck source=bench/panned_h264.sh
+source "$(dirname "$0")/panned_h264.sh"
 FRAMES=100
-i=0
-for f in Wine_by_Jakkub_Mede.jpg Kleiber_by_Lukas_Baubkus.jpg; do
-  n=$(printf "\\x$(printf %x $((65 + i)))")
-  ff -loop 1 -framerate 25 -i "$bg/$f" \
-     -vf "scale=3840:-2,crop=1920:1080:x='min(n*$((6 + 3 * i))\,iw-1920)':y='(ih-1080)/3',setsar=1" \
-     -frames:v $FRAMES -c:v libx264 -preset veryfast -crf 16 -g 25 -pix_fmt yuv420p "$tmp/s$n.mp4"
-  i=$((i + 1))
-done
+make_panned_h264 "$tmp" s $FRAMES Wine_by_Jakkub_Mede.jpg Kleiber_by_Lukas_Baubkus.jpg
 
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg), $(nproc) processors"
 "$build/wine-exec.sh" "$build/bench/video_scrub.exe" "Z:${tmp//\//\\}" --frames $FRAMES --ram "$ram" | grep -v '^RESULT'
