@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <map>
@@ -266,16 +267,38 @@ TEST_F(PreviewObjectTest, AnswersOnlyItsOwnInterface) {
 
 TEST_F(PreviewObjectTest, FollowsTheClockFrameByFrame) {
   ASSERT_EQ(preview_->PlayTimeline(), S_OK);
-  // The clock steps a frame every 40 ms; every shown frame is the one the clock stood at.
-  for (int64_t n = 0; n < 25; ++n) {
-    clock_.time = n * kFrame + kFrame / 4;
+  // The clock moves a frame on until the follow shows its first frame; from
+  // there it steps a frame at a time, each step once the frame it stood at was
+  // shown (however slow a loaded machine is). Every frame the clock stood at
+  // is shown, in order, none before it.
+  constexpr int64_t kLast = 24;
+  auto WaitUntilShown = [&](int64_t n) {
+    const DWORD start = GetTickCount();
+    while (GetTickCount() - start < kGuardMs) {
+      const std::vector<int64_t> asked = Asked();
+      if (!asked.empty() && asked.back() >= n) return true;
+      Sleep(5);
+    }
+    return false;
+  };
+  int64_t first = 0;
+  for (const DWORD start = GetTickCount(); Asked().empty() && GetTickCount() - start < kGuardMs;) {
+    clock_.time = ++first * kFrame + kFrame / 4;
     Sleep(40);
+  }
+  ASSERT_FALSE(Asked().empty()) << "following the clock showed nothing";
+  first = Asked().back();
+  ASSERT_LT(first, kLast);
+  for (int64_t n = first + 1; n <= kLast; ++n) {
+    clock_.time = n * kFrame + kFrame / 4;
+    EXPECT_TRUE(WaitUntilShown(n)) << "frame " << n << " was not shown";
   }
   ASSERT_EQ(preview_->StopTimeline(), S_OK);
   const std::vector<int64_t> asked = Asked();
-  ASSERT_GE(asked.size(), 10u);
   for (size_t i = 1; i < asked.size(); ++i) EXPECT_GE(asked[i], asked[i - 1]) << "frames went back at " << i;
-  EXPECT_LE(asked.back(), 24);
+  for (int64_t n = first; n <= kLast; ++n)
+    EXPECT_NE(std::find(asked.begin(), asked.end(), n), asked.end()) << "frame " << n << " was skipped";
+  EXPECT_EQ(asked.back(), kLast);
 }
 
 // While playing, the sources of the frame two seconds on are made ready for

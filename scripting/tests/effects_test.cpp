@@ -307,7 +307,12 @@ TEST_F(ScriptEffectsTest, ChainsOfAnOwnerThatWentAreEmptyRefuseEditsAndComeBackW
                                     L"fails(function () { fx.EffectId(0); }, 0x80004005, 'an id');\n"
                                     L"fails(function () { fx.Add(INVERT); }, 0x80004005, 'an add');\n"
                                     L"fails(function () { fx.Remove(a); }, 0x80004005, 'a removal');\n"));
+  // Undo brings the event back as a new object of the same identity.
+  const int64_t identity = event->identity;
+  event = nullptr;
   Undo();
+  event = Project_FindEventById(project, nullptr, EventIdentity_Low(identity), EventIdentity_High(identity));
+  ASSERT_NE(event, nullptr) << "undo brought the event back";
   ASSERT_NO_FATAL_FAILURE(RunScript(L"var fx = Tavro.Event.Effects(video, event);\n"
                                     L"check(fx.Count == 1 && fx.PlugIn(" + std::to_wstring(added) + L") == INVERT, 'back');\n"));
 }

@@ -284,6 +284,13 @@ TEST_F(FrameTest, OpenAndSaveAsRunAsJobsOnTheWorker) {
   chosenPath = broken;
   EXPECT_TRUE(FAILED(Send(CMD_FILE_OPEN).result));
   EXPECT_EQ(App_CurrentProject, kept);
+  // Nothing is left held or queued: the worker goes idle by itself once it has
+  // handed the failed job over (it does its own bookkeeping after the hand-over).
+  const DWORD start = GetTickCount();
+  while (JobManager_IsBusy() && GetTickCount() - start < 10000) {
+    IdleLoop_RunStep();
+    Sleep(5);
+  }
   EXPECT_FALSE(JobManager_IsBusy());
   JobManager_SetFrameWindow(nullptr);
   JobManager_Stop();
