@@ -4,10 +4,22 @@
 #include <cstring>
 
 #include "audio/engine/metronome.h"
+#include "audio/hostmixeractivate.h"
+#include "audio/hostmixerprefs.h"
 #include "framework/appprefs.h"
+#include "interchange/open/recentfiles.h"
+#include "kernel/base/qzservice.h"
+#include "kernel/ui/qzerrorbox.h"
+#include "kernel/videofx/qzvideofiltercache.h"
+#include "model/services/controlsurfacefeed.h"
+#include "model/video/videocontext.h"
 #include "prefs/pages/prefsids.h"
 #include "prefs/pages/prefspage.h"
+#include "prefs/prefchanges.h"
 #include "prefs/validate/appprefsvalidate.h"
+#include "preview/trimmer/trimmerhistory.h"
+#include "preview/trimmer/trimmerpane.h"
+#include "video/renderservices.h"
 
 namespace {
 
@@ -18,6 +30,7 @@ namespace {
 const uint32_t kRestartFields[] = {
     FIELD(general.ignoreThirdPartyDvCodecs),  // 10456
     FIELD(startup.maxTemplateMruEntries),     // 11010
+    FIELD(disc.sptiRedirection),              // 10564
     FIELD(general.ignoreFactChunk),           // 10723
     FIELD(editing.legacyPathBehavior),        // 11110
     FIELD(startup.enableDeviceExplorer),      // 11055
@@ -29,6 +42,17 @@ const uint32_t kRestartFields[] = {
 
 #undef FIELD
 
+// The control-surface change of the program's look: track colours (1) and the skin (6).
+constexpr int kSurfaceChangeLook = 17;
+constexpr uint32_t kSurfaceLookSkin = 6;
+
+// Without a host there is no main window to tell.
+struct NoCommitHost final : IPrefsCommitHost {
+  HWND MainFrame() override { return nullptr; }
+  void AddShortcutTexts() override {}
+};
+
+QzService<IPrefsCommitHost, NoCommitHost> g_host;
 HWND g_repaint = nullptr;
 
 bool Differs(const AppPrefs& a, const AppPrefs& b, uint32_t offset) {
@@ -36,7 +60,26 @@ bool Differs(const AppPrefs& a, const AppPrefs& b, uint32_t offset) {
                 sizeof(int32_t)) != 0;
 }
 
+// A raise of the RAM preview's maximum by more than the warned step.
+void WarnOfRamPreviewRaise(const AppPrefs& live, const AppPrefs& next, HWND frame) {
+  if (next.video.maxVideoRamBufferMiB - live.video.maxVideoRamBufferMiB <= kRamPreviewRaiseWarnedMB) return;
+  HINSTANCE module = GetModuleHandleW(nullptr);
+  wchar_t format[512] = {}, caption[128] = {}, message[640] = {};
+  LoadStringW(module, IDS_PREFS_RAM_PREVIEW_RAISED, format, 512);
+  LoadStringW(module, IDS_PREFS_NOTICE_CAPTION, caption, 128);
+  wsprintfW(message, format, next.video.maxVideoRamBufferMiB);
+  QzErrorHandler_ShowText(frame ? frame : GetActiveWindow(), caption, message, MB_OK | MB_ICONWARNING);
+}
+
+// The open project's video contexts announce their preview buffers again
+// with the new memory budget.
+void AnnouncePreviewMemory() {
+  if (App_CurrentProject) Project_RecomputeVideoContexts(App_CurrentProject);
+}
+
 }  // namespace
+
+IPrefsCommitHost* Preferences_InstallCommitHost(IPrefsCommitHost* host) { return g_host.Install(host); }
 
 void Preferences_SetRepaintWindow(HWND window) { g_repaint = window; }
 
@@ -53,15 +96,36 @@ UINT Preferences_CheckRestartNeeded(const AppPrefs& live, const AppPrefs& next) 
   return notice;
 }
 
+void Preferences_PushToKernel(const AppPrefs& prefs) {
+  QzVideoKeyframe_SetDefaultKeyframeType(prefs.defaultVideoFxKeyframeType);
+}
+
 void Preferences_Apply(AppPrefs* next, AppPrefs* live) {
   if (!next || !live) return;
   AppPrefs_Validate(next);
+  const uint32_t changed = PrefChanges_Between(*live, *next);
+  HWND frame = g_host->MainFrame();
+  WarnOfRamPreviewRaise(*live, *next, frame);
   Preferences_CheckRestartNeeded(*live, *next);
-  const bool newSkin = live->startup.skinId != next->startup.skinId;
-  const bool newClicks = memcmp(&live->metronomeClicks, &next->metronomeClicks, sizeof(next->metronomeClicks)) != 0;
+  if ((changed & kPrefChangeRecentFiles) && frame) RecentFiles_Save();
   *live = *next;
-  // The metronome loads other click sounds at once (it may clear a file that gives no click).
-  if (newClicks) Metronome_Rebuild();
-  if (newSkin) return PrefsPage_ReloadSkin(g_repaint);
+
+  // The metronome loads its click sounds again (it may clear a file that gives no click).
+  Metronome_Rebuild();
+  if (changed & kPrefChangeMeters) HostMixer_SetMeterModes(live->engine.rmsVuMeterMode, live->engine.vuMeterType);
+  if (changed & kPrefChangeSkin) {
+    PrefsPage_ReloadSkin(g_repaint);
+    ControlSurface_NotifyChange(kSurfaceChangeLook, kSurfaceLookSkin, 0, nullptr);
+  }
+  if (changed & kPrefChangeTrimmerHistory) TrimmerHistory_Refill(Trimmer_GetPane());
+  if (changed & kPrefChangePreviewMemory) AnnouncePreviewMemory();
+  if ((changed & kPrefChangeRecentFiles) && frame) RecentFiles_RebuildMenu(frame, nullptr);
+  g_host->AddShortcutTexts();
+  if (changed & kPrefChangeBypassedEffects) HostMixer_ApplyMixerOption(live->engine.trackGraphSwitchOff ? FALSE : TRUE);
   if (g_repaint && IsWindow(g_repaint)) RedrawWindow(g_repaint, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
+  if (frame && frame != g_repaint) RedrawWindow(frame, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
+  VideoServices_ApplyPreferences(false);
+  Preferences_PushToKernel(*live);
+  // The audio engine, when there is one, takes every value again.
+  HostMixer_PushPreferences();
 }

@@ -30,6 +30,7 @@
 #define IDS_PREFS_RESTART 2824
 #define IDS_PREFS_NOTICE_CAPTION 2825
 #define IDS_PREFS_REOPEN 2826
+#define IDS_PREFS_RAM_PREVIEW_RAISED 3661  // the RAM preview's maximum raised by more than 128 MB (%d: the new size)
 #define IDS_PREFS_TEMP_FOLDER_TITLE 16151
 #define IDS_PREFS_NOT_A_NUMBER 46250  // "%s" is not a number
 #define IDS_PREFS_COLUMN_NAME 46251

@@ -17,7 +17,6 @@ namespace {
 
 constexpr int kItemChars = 520;
 constexpr int kDisplayNameOption = 4;
-bool g_nameFirst = false;  // "Show trimmer history with filename first, then folder"
 
 tQZLIST* List(QZPROJECT* project) { return Project_GetTrimmerHistory(project); }
 
@@ -47,7 +46,8 @@ void TrimmerHistory_ItemText(const TrimmerHistoryEntry* entry, wchar_t* text, in
   if (!text || capacity <= 0) return;
   text[0] = 0;
   if (!entry) return;
-  if (!g_nameFirst) {
+  // "Show trimmer history with filename first, then folder"
+  if (!g_appPrefs.general.trimmerHistoryFileFirst) {
     lstrcpynW(text, entry->displayName, capacity);
     return;
   }

@@ -68,13 +68,17 @@ HRESULT FrameKeys_Load(FrameContext* context) {
   settings.noWindow = App_HasFlag(APPF_NO_WINDOW);
   const HRESULT hr = KeyMap_LoadAll(settings);
   KeyMap_SetFrame(context->frame, &g_trackViewKeys, nullptr);
-  if (HMENU menu = GetMenu(context->frame)) {
-    const tQZLIST* lists[] = {KeyMap_BuiltInList(QZKEYCTX_COMMON), KeyMap_BuiltInList(QZKEYCTX_TRACKVIEW),
-                              KeyMap_BuiltInList(QZKEYCTX_GLOBAL)};
-    Menu_AddShortcutTexts(menu, lists, 3, TRUE);
-    DrawMenuBar(context->frame);
-  }
+  FrameKeys_AddShortcutTexts(context->frame);
   return hr;
+}
+
+void FrameKeys_AddShortcutTexts(HWND frame) {
+  HMENU menu = frame ? GetMenu(frame) : nullptr;
+  if (!menu) return;
+  const tQZLIST* lists[] = {KeyMap_BuiltInList(QZKEYCTX_COMMON), KeyMap_BuiltInList(QZKEYCTX_TRACKVIEW),
+                            KeyMap_BuiltInList(QZKEYCTX_GLOBAL)};
+  Menu_AddShortcutTexts(menu, lists, 3, TRUE);
+  DrawMenuBar(frame);
 }
 
 int FrameKeys_Translate(const MSG* message) {

@@ -12,6 +12,8 @@ struct FrameContext;
 // and its main timeline as the places commands go, and writes the shortcut
 // texts into the frame's menu.
 HRESULT FrameKeys_Load(FrameContext* context);
+// Puts the shortcut texts of the command lists on the frame menu's items.
+void FrameKeys_AddShortcutTexts(HWND frame);
 // 1 when the key map consumed the message (the message is not dispatched).
 int FrameKeys_Translate(const MSG* message);
 // Saves the maps (unless running without a window) and frees them.

@@ -41,7 +41,9 @@
 #include "mediapool/mediabinsmodelservice.h"
 #include "mediapool/mediapoolservices.h"
 #include "persistence/markerstreamsmodelservice.h"
+#include "prefs/prefapply.h"
 #include "prefs/prefsheet.h"
+#include "shell/frame/prefscommithost.h"
 #include "persistence/undorecordermodelservice.h"
 #include "preview/previewwindow/previewdrop.h"
 #include "preview/trimmermodelservice.h"
@@ -160,6 +162,7 @@ void ProgramServices_InstallShellServices() {
   CommandMarker_InstallDialog(CommandProperties_MarkerBarDialogService());
   PreferencesDialog_Install(PrefsSheet_Dialog());
   PrefsPage_InstallSkinReload(Frame_ReloadSkinImages);
+  Preferences_InstallCommitHost(PrefsCommitHost_Service());
   OpenList_InstallHost(OpenListHost_Service());
   Disc_InstallProgram(DiscProgram_Service());
   ScriptProgram_Install(ScriptProgram_Service());
@@ -175,6 +178,7 @@ void ProgramServices_UninstallShellServices() {
   ScriptProgram_Install(nullptr);
   PreferencesDialog_TakeBack(PrefsSheet_Dialog());
   PrefsPage_InstallSkinReload(nullptr);
+  Preferences_InstallCommitHost(nullptr);
   Disc_InstallProgram(nullptr);
   OpenList_InstallHost(nullptr);
   CommandMarker_InstallDialog(nullptr);

@@ -26,6 +26,7 @@
 #include "shell/startup/instancehandover.h"
 #include "shell/app/palette.h"
 #include "shell/prefs/prefsstore.h"
+#include "prefs/prefapply.h"
 #include "shell/app/programstate.h"
 #include "shell/app/questionbox.h"
 #include "shell/app/shellstrings.h"
@@ -237,6 +238,7 @@ HWND App_InitInstance(HINSTANCE instance) {
   if (reset) App_SetFlag(APPF_PREFS_RESET, true);
   else PreviewViewOptions_Load(g_appState.applicationKey, &g_previewPrefs, &g_snapshotPrefs);
   AppPrefs_ApplyColourSet();
+  Preferences_PushToKernel(g_appPrefs);
   // A damaged stored template is left out with a line in the template log; the built-in ones are always there.
   OpenTemplateLog();
   RenderTemplateMRU_Init(g_appState.applicationKey, int32_t(g_appPrefs.startup.maxTemplateMruEntries));

@@ -1,0 +1,190 @@
+// What a commit of Options > Preferences does at once in the running program.
+// The Video page: the dynamic RAM preview's maximum raised with the keys by
+// more than 128 MB warns, at OK, with a box naming the new size; a raise of
+// 100 MB does not; both are stored. The General page: the switch that shows
+// the Trimmer's history with the file name first, then the folder, toggled
+// with the keys changes the text of the history entry of a file
+// dropped on the Trimmer, in the Trimmer's own list, without the file being
+// opened again.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <string>
+#include <vector>
+
+#include "shell/tests/journeys/dialogcontrols.h"
+#include "shell/tests/journeys/opendialog.h"
+#include "shell/tests/journeys/prefsheetdriver.h"
+#include "shell/tests/journeys/runningprogram.h"
+#include "shell/tests/journeys/settingsstore.h"
+
+namespace journey {
+namespace {
+
+#define ASSERT_STEP(step, program) ASSERT_TRUE(step) << (program).Failure()
+
+// The Video page's RAM preview edit and the General page's check list.
+constexpr int kRamPreviewEdit = 1537, kGeneralChecks = 1082;
+constexpr wchar_t kRamPreviewStored[] = L"10968", kAutocalculateStored[] = L"11234";
+constexpr wchar_t kNameFirstStored[] = L"10413";
+constexpr int kWarnedRaiseMB = 200, kQuietRaiseMB = 100;
+constexpr WPARAM kViewTrimmer = 32220;  // View > Trimmer
+constexpr wchar_t kTrimmerPaneClass[] = L"Tavro.Class.Trimmer";
+constexpr int kTrimmerHistory = 1210;
+constexpr wchar_t kStill[] = L"render_still.png";
+
+std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
+
+// Types the number into the edit: a click into it, its text deleted, the digits, Tab.
+void TypeNumber(RunningProgram& program, HWND edit, int number) {
+  RECT r{};
+  GetClientRect(edit, &r);
+  program.Click(edit, {r.right / 2, r.bottom / 2});
+  std::vector<WORD> keys{VK_END};
+  keys.insert(keys.end(), 8, VK_BACK);
+  for (wchar_t digit : std::to_wstring(number)) keys.push_back(static_cast<WORD>(digit));
+  keys.push_back(VK_TAB);
+  TapKeys(keys);
+}
+
+// A box of the program's other than the sheet (a dialog window of its
+// process, shown), or null.
+HWND BoxOverSheet(RunningProgram& program, HWND sheet) {
+  struct Search {
+    DWORD process;
+    HWND sheet, box;
+  } search{GetProcessId(program.Process()), sheet, nullptr};
+  EnumWindows(
+      [](HWND window, LPARAM context) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(context);
+        DWORD owner = 0;
+        GetWindowThreadProcessId(window, &owner);
+        wchar_t name[16] = {};
+        GetClassNameW(window, name, 16);
+        if (owner == s->process && window != s->sheet && IsWindowVisible(window) && lstrcmpW(name, L"#32770") == 0) {
+          s->box = window;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.box;
+}
+
+// One session: the Video page's RAM preview raised by `raise` MB, OK, and
+// the box the commit shows answered (its text, empty when none showed).
+std::wstring RaiseRamPreview(int raise, int* stored) {
+  RunningProgram program;
+  HWND sheet = nullptr;
+  HWND page = StartOnPage(program, L"", kRamPreviewEdit, &sheet);
+  EXPECT_NE(page, nullptr) << "no Video page; " << program.Failure();
+  if (!page) return L"";
+  HWND edit = GetDlgItem(page, kRamPreviewEdit);
+  const int before = _wtoi(WindowText(edit).c_str());
+  *stored = before + raise;
+  TypeNumber(program, edit, *stored);
+  EXPECT_TRUE(program.WaitUntil([&] { return WindowText(edit) == std::to_wstring(*stored); }))
+      << Narrow(WindowText(edit)) << "; " << program.Failure();
+  ClickButton(program, sheet, IDOK);
+  std::wstring shown;
+  HWND box = nullptr;
+  EXPECT_TRUE(program.WaitUntil([&] { return !IsWindow(sheet) || (box = BoxOverSheet(program, sheet)) != nullptr; }))
+      << program.Failure();
+  if (box) {
+    shown = program.BoxText(box);
+    program.ClickBoxButton(box, IDOK);
+    EXPECT_TRUE(program.WaitUntil([&] { return !IsWindow(sheet); })) << program.Failure();
+  }
+  program.AllowBoxes(false);
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  return shown;
+}
+
+TEST(PrefsCommitJourney, ARamPreviewRaisedByMoreThan128MbIsWarnedOfAndKept) {
+  DeleteStored(kRamPreviewStored);
+  DeleteStored(kAutocalculateStored);
+  int stored = 0;
+  const std::wstring warned = RaiseRamPreview(kWarnedRaiseMB, &stored);
+  EXPECT_NE(warned.find(std::to_wstring(stored) + L" MB"), std::wstring::npos)
+      << "the box names the new size: \"" << Narrow(warned) << "\"";
+  EXPECT_EQ(StoredNumber(kRamPreviewStored), stored);
+  const std::wstring quiet = RaiseRamPreview(kQuietRaiseMB, &stored);
+  EXPECT_TRUE(quiet.empty()) << "a raise of " << kQuietRaiseMB << " MB showed \"" << Narrow(quiet) << "\"";
+  EXPECT_EQ(StoredNumber(kRamPreviewStored), stored);
+  DeleteStored(kRamPreviewStored);
+  DeleteStored(kAutocalculateStored);
+}
+
+// The Trimmer pane, shown with View > Trimmer when the program did not show it.
+HWND ShowTrimmer(RunningProgram& program) {
+  HWND pane = program.FindChild(kTrimmerPaneClass);
+  if (!pane || !IsWindowVisible(pane)) {
+    PostMessageW(program.Frame(), WM_COMMAND, kViewTrimmer, 0);
+    program.WaitUntil([&] { return (pane = program.FindChild(kTrimmerPaneClass)) != nullptr && IsWindowVisible(pane); });
+  }
+  return pane;
+}
+
+// The history entry of the still, or empty.
+std::wstring StillEntry(HWND history) {
+  for (const std::wstring& item : ComboItems(history))
+    if (item.find(kStill) != std::wstring::npos) return item;
+  return L"";
+}
+
+TEST(PrefsCommitJourney, TheTrimmerHistoryShowsFileNamesFirstOnceTheGeneralSwitchIsCommitted) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  DeleteStored(kNameFirstStored);
+  RunningProgram program;
+  ASSERT_TRUE(program.Start(L"")) << program.Failure();
+  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
+  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  HWND pane = ShowTrimmer(program);
+  ASSERT_NE(pane, nullptr) << program.Failure();
+  HWND history = FindControl(pane, kTrimmerHistory);
+  ASSERT_NE(history, nullptr) << "the Trimmer has no history list";
+  // The still dragged from the shell onto the Trimmer opens there and joins its history.
+  RECT area{};
+  GetClientRect(pane, &area);
+  ASSERT_EQ(program.DropFiles(pane, {area.right / 2, area.bottom / 2}, {MediaFolder() + kStill}), S_OK);
+  std::wstring before;
+  ASSERT_STEP(program.WaitUntil([&] { return !(before = StillEntry(history)).empty(); }), program)
+      << "the opened still is not in the Trimmer's history: " << ComboItems(history).size() << " entries";
+  // The entry names the file with its folder: the folder first.
+  EXPECT_NE(before.rfind(kStill), 0u) << Narrow(before);
+
+  HWND sheet = OpenPreferences(program);
+  ASSERT_NE(sheet, nullptr) << "no Preferences sheet; " << program.Failure();
+  HWND page = GoToPage(program, sheet, kGeneralChecks);
+  ASSERT_NE(page, nullptr) << program.Failure();
+  HWND checks = GetDlgItem(page, kGeneralChecks);
+  const int rows = static_cast<int>(SendMessageW(checks, LVM_GETITEMCOUNT, 0, 0));
+  ASSERT_GT(rows, 0);
+  const int row = rows - 2;  // the trimmer history's switch, above the trimmer's regions switch
+  auto checked = [&] {
+    return ((SendMessageW(checks, LVM_GETITEMSTATE, static_cast<WPARAM>(row), LVIS_STATEIMAGEMASK) >> 12) - 1) != 0;
+  };
+  ASSERT_FALSE(checked());
+  // The first row's label clicked (not its check box), End to the last row, Up, Space.
+  program.Click(checks, {60, 8});
+  TapKeys({VK_END, VK_UP, VK_SPACE});
+  ASSERT_STEP(program.WaitUntil(checked), program) << "the switch was not checked";
+  ASSERT_STEP(CloseSheet(program, sheet, IDOK), program);
+  std::wstring after;
+  ASSERT_STEP(program.WaitUntil([&] {
+    after = StillEntry(history);
+    return after.rfind(kStill, 0) == 0;
+  }),
+              program)
+      << "the entry reads \"" << Narrow(after) << "\"";
+  EXPECT_NE(after.find(L"["), std::wstring::npos) << "the folder follows in brackets: " << Narrow(after);
+  EXPECT_EQ(StoredNumber(kNameFirstStored), 1);
+  program.AllowBoxes(false);
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  DeleteStored(kNameFirstStored);
+}
+
+}  // namespace
+}  // namespace journey
