@@ -22,6 +22,7 @@
 #include "video/frameentry.h"
 #include "video/imagebuffer.h"
 #include "video/imagebufferpool.h"
+#include "video/previewbuffers.h"
 #include "video/renderservices.h"
 #include "video/tests/engineproject.h"
 #include "video/videoenginemodelservice.h"
@@ -98,6 +99,9 @@ int main(int argc, char** argv) {
   p.AddEvent(bottom, back, 0, 4 * kSecond, 0);
   p.Finish();
   enginetest::ServicesScope services(0);
+  // The announcement the project made before the services started is reserved
+  // as the program's start of the services reserves it.
+  VideoServices_ReservePreviewBuffers();
   VideoFrameContextRef context{p.get(), 0};
   std::printf("1920x1080, 2 tracks, %lld frames, RAM preview %d MB, seed %u\n", static_cast<long long>(frames), ramMiB,
               seed);
@@ -116,8 +120,10 @@ int main(int argc, char** argv) {
   uint64_t inUse = 0;
   const uint64_t total = GetVideoServices()->GetImageBufferPool()->GetTotalBytes(&inUse);
   const double totalMiB = double(total) / 1048576.0;
-  std::printf("image pool after the scrub: %.1f MB (%.1f MB in use); RAM preview budget %d MB: %s\n", totalMiB,
-              double(inUse) / 1048576.0, ramMiB, totalMiB <= ramMiB ? "inside" : "OVER");
+  // The pool trims a size class once it holds more than its budget and one frame.
+  const double frameMiB = 1920.0 * 1080.0 * 4.0 / 1048576.0;
+  std::printf("image pool after the scrub: %.1f MB (%.1f MB in use); RAM preview budget %d MB and one frame: %s\n",
+              totalMiB, double(inUse) / 1048576.0, ramMiB, totalMiB <= ramMiB + frameMiB ? "inside" : "OVER");
   std::printf("RESULT|pool|%.1f|%d\n", totalMiB, ramMiB);
   std::printf("goal: scrubbed answers under %.0f ms a frame after the first pass\n", kGoalMs);
   ModelServices_SetVideoEngine(nullptr);
