@@ -2,8 +2,10 @@
 
 #include <ole2.h>
 #include <shlobj.h>
+#include <tlhelp32.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <cwchar>
 
@@ -17,6 +19,8 @@ const wchar_t kListenerClass[] = L"Tavro.Journey.NotifyListener";
 const wchar_t kDialogClass[] = L"#32770";
 constexpr DWORD kPumpSliceMs = 20;
 constexpr DWORD kRelaunchDelayMs = 500;
+// How long a start waits for a program an earlier journey left to end.
+constexpr DWORD kLeftoverWaitMs = 30000;
 
 RunningProgram* g_listening = nullptr;
 
@@ -278,9 +282,27 @@ RunningProgram::RunningProgram() {
   g_listening = this;
 }
 
+namespace {
+
+// The processes the live RunningProgram objects started (this test program's
+// journeys run one after the other, on its main thread).
+std::vector<DWORD> g_owned;
+
+void Own(HANDLE process) {
+  if (process) g_owned.push_back(GetProcessId(process));
+}
+
+void Disown(HANDLE process) {
+  if (!process) return;
+  g_owned.erase(std::remove(g_owned.begin(), g_owned.end(), GetProcessId(process)), g_owned.end());
+}
+
+}  // namespace
+
 RunningProgram::~RunningProgram() {
   for (HANDLE p : others_) {
     if (WaitForSingleObject(p, 0) != WAIT_OBJECT_0) TerminateProcess(p, 1);
+    Disown(p);
     CloseHandle(p);
   }
   if (process_) {
@@ -288,6 +310,7 @@ RunningProgram::~RunningProgram() {
       if (frame_ && IsWindow(frame_)) PostMessageW(frame_, WM_CLOSE, 0, 0);
       if (WaitForSingleObject(process_, 5000) != WAIT_OBJECT_0) TerminateProcess(process_, 1);
     }
+    Disown(process_);
     CloseHandle(process_);
   }
   if (g_listening == this) g_listening = nullptr;
@@ -305,7 +328,49 @@ HANDLE RunningProgram::Launch(const std::wstring& arguments) {
   return pi.hProcess;
 }
 
+namespace {
+
+// The processes of the program's executable running now that no live object started.
+std::vector<DWORD> RunningPrograms() {
+  std::vector<DWORD> found;
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return found;
+  PROCESSENTRY32W entry{sizeof(entry)};
+  const std::wstring path = ProgramPath();
+  const std::wstring name = path.substr(path.find_last_of(L"\\/") + 1);
+  for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry))
+    if (_wcsicmp(entry.szExeFile, name.c_str()) == 0 &&
+        std::find(g_owned.begin(), g_owned.end(), entry.th32ProcessID) == g_owned.end())
+      found.push_back(entry.th32ProcessID);
+  CloseHandle(snapshot);
+  return found;
+}
+
+}  // namespace
+
+void RunningProgram::EndLeftoverPrograms() {
+  // A program still running would take this start's command line as a second
+  // instance's and, ending later, write its settings over the ones the
+  // journey stored before the start.
+  const DWORD start = GetTickCount();
+  std::vector<DWORD> left = RunningPrograms();
+  while (!left.empty() && GetTickCount() - start < kLeftoverWaitMs) {
+    Pump();
+    left = RunningPrograms();
+  }
+  for (DWORD id : left) {
+    std::fprintf(stderr, "a program an earlier journey started (process %lu) still ran %lu ms later: ended\n",
+                 static_cast<unsigned long>(id), static_cast<unsigned long>(kLeftoverWaitMs));
+    if (HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, id)) {
+      TerminateProcess(process, 1);
+      WaitForSingleObject(process, kLeftoverWaitMs);
+      CloseHandle(process);
+    }
+  }
+}
+
 bool RunningProgram::Start(const std::wstring& arguments) {
+  EndLeftoverPrograms();
   const std::wstring line = L"-NOLOGO -NOTIFYWINDOW:" + Hex(listener_) + L" " + arguments;
   process_ = Launch(line);
   if (!process_) {
@@ -317,6 +382,7 @@ bool RunningProgram::Start(const std::wstring& arguments) {
     if (!process_) failure_ = "the program did not start (error " + std::to_string(error) + ", then " +
                               std::to_string(GetLastError()) + ")";
   }
+  Own(process_);
   return process_ != nullptr;
 }
 
@@ -416,6 +482,7 @@ DWORD RunningProgram::HandOver(const std::wstring& arguments) {
   HANDLE second = Launch(arguments);
   if (!second) return 0xDEAD;
   others_.push_back(second);
+  Own(second);
   const DWORD start = GetTickCount();
   while (WaitForSingleObject(second, 0) != WAIT_OBJECT_0) {
     if (GetTickCount() - start > kStepTimeoutMs) return 0xDEAD;

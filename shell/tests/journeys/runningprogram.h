@@ -134,6 +134,9 @@ class RunningProgram {
   static LRESULT CALLBACK ListenerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
  private:
+  // Waits for the programs an earlier journey left running, and ends those
+  // that do not end by themselves.
+  void EndLeftoverPrograms();
   void Pump();
   HANDLE Launch(const std::wstring& arguments);
 
