@@ -24,6 +24,7 @@
 #include "prefs/pages/prefspage.h"
 #include "prefs/pages/videopage.h"
 #include "prefs/pages/vstpage.h"
+#include "prefs/pages/previewview.h"
 #include "prefs/prefapply.h"
 #include "prefs/table/prefstable.h"
 #include "prefs/validate/appprefsvalidate.h"
@@ -147,6 +148,7 @@ HRESULT PrefsSheet_Show(HWND owner, AppPrefs* live, int pageKey) {
   context.live = live;
   context.commit = Commit;
   context.internalPage = withInternal ? 1 : 0;
+  PreviewView_TakeFromWindow(&context);
   std::vector<PrefRow> internalRows;
   if (withInternal) {
     internalRows = InternalRows();

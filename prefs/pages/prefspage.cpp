@@ -3,6 +3,7 @@
 #include "framework/appprefs.h"
 #include "kernel/ui/qzerrorbox.h"
 #include "prefs/pages/prefsids.h"
+#include "prefs/pages/previewview.h"
 #include "prefs/validate/appprefsvalidate.h"
 
 namespace {
@@ -43,6 +44,10 @@ void PrefsPage_MarkChanged(HWND page, PrefsSheetContext* context) {
 void PrefsPage_Commit(PrefsSheetContext* context) {
   if (!context || !context->changed) return;
   if (context->commit) context->commit(context->work, context->live);
+  if (context->previewViewMark) {
+    PreviewView_GiveToWindow(*context);
+    context->previewViewMark = 0;
+  }
   context->applied = 1;
   context->changed = 0;
 }
@@ -51,6 +56,7 @@ void PrefsPage_Reset(PrefsSheetContext* context) {
   if (!context) return;
   *context->work = *context->live;
   AppPrefs_Validate(context->work);
+  PreviewView_TakeFromWindow(context);
   context->changed = 0;
 }
 

@@ -39,6 +39,13 @@ struct PrefsSheetContext {
   int vstMark = 0;            // the VST search settings changed
   int audioChanged = 0;       // the Audio page stored a value
   int metronomeClicksChanged = 0;  // the Audio page chose other metronome sounds
+  // The Video Preview window's view options the Video page edits (they are
+  // the window's own, not the block's): the background (0 default, 1 white,
+  // 2 black) and the device aspect switch, taken when the sheet opens and
+  // given to the window at the commit that follows their change.
+  int32_t previewBackground = 0;
+  int32_t previewSimulateAspect = 1;
+  int previewViewMark = 0;
   // Makes the working copy live (Preferences_Apply).
   void (*commit)(AppPrefs* work, AppPrefs* live) = nullptr;
   // The Internal page's rows: the named rows of the metric table, a null

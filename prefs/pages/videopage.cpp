@@ -12,7 +12,9 @@
 #include "mediapool/prefs/prefsupport.h"
 #include "prefs/pages/prefsids.h"
 #include "prefs/pages/prefspage.h"
+#include "prefs/pages/previewview.h"
 #include "prefs/validate/appprefsvalidate.h"
+#include "preview/previewobject/previewprefs.h"
 
 namespace {
 
@@ -24,6 +26,7 @@ constexpr wchar_t kLimitProperty[] = L"TavroPrefsRamLimit";
 constexpr int kGridMax = 20;
 constexpr int kFrameNumberItems = 4;  // off, then the formats 0 to 2
 constexpr int kThumbnailItems = 5;
+constexpr int kBackgroundItems = 3;  // default, white, black
 constexpr int kColourChannels = 4;
 
 // The default fade colours of new video tracks the swatch buttons pick,
@@ -81,6 +84,8 @@ void FillControls(HWND page, PrefsSheetContext* context) {
   }
   CheckDlgButton(page, IDC_PREFS_TAKE_NAMES, w.editing.multicamShowTakeNames ? BST_CHECKED : BST_UNCHECKED);
   CheckDlgButton(page, IDC_PREFS_TAKE_NUMBERS, w.editing.multicamShowTakeNumbers ? BST_CHECKED : BST_UNCHECKED);
+  CheckDlgButton(page, IDC_PREFS_SIMULATE_ASPECT, context->previewSimulateAspect ? BST_CHECKED : BST_UNCHECKED);
+  SendDlgItemMessageW(page, IDC_PREFS_PREVIEW_BACKGROUND, CB_SETCURSEL, static_cast<WPARAM>(context->previewBackground), 0);
   context->initialising = 0;
 }
 
@@ -108,6 +113,7 @@ void InitControls(HWND page, PrefsSheetContext* context) {
   };
   fill(IDC_PREFS_FRAME_NUMBERS, IDS_PREFS_FRAME_NUMBERS_FIRST, kFrameNumberItems);
   fill(IDC_PREFS_THUMBNAILS, IDS_PREFS_THUMBNAILS_FIRST, kThumbnailItems);
+  fill(IDC_PREFS_PREVIEW_BACKGROUND, IDS_PREFS_BACKGROUND_FIRST, kBackgroundItems);
   wchar_t format[128] = {}, text[160] = {};
   LoadStringW(GetModuleHandleW(nullptr), IDS_PREFS_RAM_LIMIT, format, 128);
   swprintf(text, 160, format, limit);
@@ -170,6 +176,9 @@ void ResetDefaults(HWND page, PrefsSheetContext* context) {
   w.video.frameNumberFormat = d.video.frameNumberFormat;
   std::copy(d.topFadeColor, d.topFadeColor + kColourChannels, w.topFadeColor);
   std::copy(d.bottomFadeColor, d.bottomFadeColor + kColourChannels, w.bottomFadeColor);
+  context->previewBackground = PreviewPrefs{}.background;
+  context->previewSimulateAspect = PreviewPrefs{}.simulateDeviceAspect;
+  context->previewViewMark = 1;
   AppPrefs_Validate(&w);
   FillControls(page, context);
   PrefsPage_MarkChanged(page, context);
@@ -215,6 +224,18 @@ void OnCommand(HWND page, PrefsSheetContext* context, WORD id, WORD code) {
     case IDC_PREFS_TAKE_NUMBERS:
       context->work->editing.multicamShowTakeNumbers = IsDlgButtonChecked(page, id) == BST_CHECKED ? 1 : 0;
       return PrefsPage_MarkChanged(page, context);
+    case IDC_PREFS_SIMULATE_ASPECT:
+      context->previewSimulateAspect = IsDlgButtonChecked(page, id) == BST_CHECKED ? 1 : 0;
+      context->previewViewMark = 1;
+      return PrefsPage_MarkChanged(page, context);
+    case IDC_PREFS_PREVIEW_BACKGROUND: {
+      if (code != CBN_SELCHANGE) return;
+      const LRESULT at = SendDlgItemMessageW(page, id, CB_GETCURSEL, 0, 0);
+      if (at < 0 || at >= kBackgroundItems) return;
+      context->previewBackground = static_cast<int32_t>(at);
+      context->previewViewMark = 1;
+      return PrefsPage_MarkChanged(page, context);
+    }
     case IDC_PREFS_DEFAULTS: return ResetDefaults(page, context);
     case IDC_PREFS_FRAME_NUMBERS:
     case IDC_PREFS_THUMBNAILS: {

@@ -5,7 +5,9 @@
 // the Trimmer's history with the file name first, then the folder, toggled
 // with the keys changes the text of the history entry of a file
 // dropped on the Trimmer, in the Trimmer's own list, without the file being
-// opened again.
+// opened again. The Video page's background and device aspect switch of the
+// Video Preview window: White chosen and the switch cleared, OK: the
+// window's background turns white at once, and both are kept for the next run.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -34,6 +36,11 @@ constexpr WPARAM kViewTrimmer = 32220;  // View > Trimmer
 constexpr wchar_t kTrimmerPaneClass[] = L"Tavro.Class.Trimmer";
 constexpr int kTrimmerHistory = 1210;
 constexpr wchar_t kStill[] = L"render_still.png";
+constexpr int kSimulateAspect = 1399, kPreviewBackground = 1737;
+constexpr wchar_t kPreviewOutputClass[] = L"Tavro.Class.VideoPreview.Output";
+constexpr wchar_t kBackgroundStored[] = L"3913", kAspectStored[] = L"3914";
+constexpr uint32_t kWhite = 0xFFFFFF;
+constexpr int kEdgeColumns = 3;
 
 std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
 
@@ -184,6 +191,60 @@ TEST(PrefsCommitJourney, TheTrimmerHistoryShowsFileNamesFirstOnceTheGeneralSwitc
   program.AllowBoxes(false);
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
   DeleteStored(kNameFirstStored);
+}
+
+// The white pixels of the Video Preview's output window along its left edge, as the frame shows them.
+int WhiteAlongTheLeftEdge(RunningProgram& program, HWND output) {
+  RECT part{};
+  GetClientRect(output, &part);
+  part.right = kEdgeColumns;
+  MapWindowPoints(output, program.Frame(), reinterpret_cast<POINT*>(&part), 2);
+  int white = 0;
+  for (uint32_t pixel : program.AskFramePart(part)) white += (pixel & 0xFFFFFF) == kWhite ? 1 : 0;
+  return white;
+}
+
+TEST(PrefsCommitJourney, TheVideoPagesBackgroundAndAspectReachThePreviewWindowAtOnceAndAreKept) {
+  DeleteStored(kBackgroundStored);
+  DeleteStored(kAspectStored);
+  {
+    RunningProgram program;
+    HWND sheet = nullptr;
+    HWND page = StartOnPage(program, L"", kPreviewBackground, &sheet);
+    ASSERT_NE(page, nullptr) << "no Video page; " << program.Failure();
+    HWND output = program.FindChild(kPreviewOutputClass);
+    ASSERT_NE(output, nullptr) << "no Video Preview";
+    EXPECT_EQ(WhiteAlongTheLeftEdge(program, output), 0) << "the default background is not white";
+    EXPECT_EQ(SendDlgItemMessageW(page, kSimulateAspect, BM_GETCHECK, 0, 0), BST_CHECKED) << "on by default";
+    std::string seen;
+    ASSERT_TRUE(ChooseItem(page, kPreviewBackground, L"White", &seen)) << seen;
+    ClickButton(program, page, kSimulateAspect);
+    ASSERT_STEP(program.WaitUntil([&] { return SendDlgItemMessageW(page, kSimulateAspect, BM_GETCHECK, 0, 0) == BST_UNCHECKED; }),
+                program);
+    ASSERT_STEP(CloseSheet(program, sheet, IDOK), program);
+    int white = 0;
+    ASSERT_STEP(program.WaitUntil([&] { return (white = WhiteAlongTheLeftEdge(program, output)) > 0; }), program)
+        << "the preview's background did not turn white";
+    program.AllowBoxes(false);
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  }
+  EXPECT_EQ(StoredNumber(kBackgroundStored), 1) << "white";
+  EXPECT_EQ(StoredNumber(kAspectStored), 0);
+  {
+    RunningProgram again;
+    HWND sheet = nullptr;
+    HWND page = StartOnPage(again, L"", kPreviewBackground, &sheet);
+    ASSERT_NE(page, nullptr) << again.Failure();
+    EXPECT_EQ(ComboItem(GetDlgItem(page, kPreviewBackground),
+                        static_cast<int>(SendDlgItemMessageW(page, kPreviewBackground, CB_GETCURSEL, 0, 0))),
+              L"White");
+    EXPECT_EQ(SendDlgItemMessageW(page, kSimulateAspect, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+    ASSERT_STEP(CloseSheet(again, sheet, IDCANCEL), again);
+    again.AllowBoxes(false);
+    EXPECT_EQ(again.Close(), 0u) << again.Failure();
+  }
+  DeleteStored(kBackgroundStored);
+  DeleteStored(kAspectStored);
 }
 
 }  // namespace
