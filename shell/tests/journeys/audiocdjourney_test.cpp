@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sstream>
 #include <string>
@@ -150,6 +151,22 @@ bool ChooseSpeed(HWND dialog, const std::wstring& speed) {
   return false;
 }
 
+// The burn has ended: `done` holds with no progress window and no box of the
+// program, and still holds a moment later (a box the burn shows at its end
+// may open just after its progress window closed).
+constexpr DWORD kBurnSettledMs = 1000;
+bool BurnEnded(RunningProgram& program, const std::function<bool()>& done, DWORD timeoutMs = kStepTimeoutMs) {
+  DWORD since = 0;
+  return program.WaitUntil([&] {
+    if (!done() || program.FindOwnWindow(kProgressTitle) || program.OpenBox()) {
+      since = 0;
+      return false;
+    }
+    if (!since) since = GetTickCount();
+    return GetTickCount() - since >= kBurnSettledMs;
+  }, timeoutMs);
+}
+
 // The program with the project, the burn dialog open: Burn pressed at the speed.
 void StartBurn(RunningProgram& program, const std::wstring& project, const std::wstring& speed,
                UINT command = CMD_TOOLS_BURN_DISC_AT_ONCE_AUDIO_CD, const wchar_t* title = kDialogTitle,
@@ -208,8 +225,8 @@ TEST(AudioCdJourney, DiscAtOnceWritesSoxsSamplesAtTheLayoutsSectors) {
   {
     RunningProgram program;
     ASSERT_NO_FATAL_FAILURE(StartBurn(program, project, L"Max"));
-    ASSERT_TRUE(program.WaitUntil([&] {
-      return FileExists(recorder.File(L"disc.cue")) && !program.FindOwnWindow(kProgressTitle) && !program.OpenBox();
+    ASSERT_TRUE(BurnEnded(program, [&] {
+      return FileExists(recorder.File(L"disc.cue"));
     }, kBurnTimeoutMs))
         << program.Failure();
     CloseWithoutSaving(program);
@@ -290,8 +307,8 @@ TEST(AudioCdJourney, AShortTrackIsRefusedUnderStrictRedBookAndBurnedWithoutIt) {
   {
     RunningProgram program;
     ASSERT_NO_FATAL_FAILURE(StartBurn(program, project, L"Max"));
-    ASSERT_TRUE(program.WaitUntil([&] {
-      return FileExists(recorder.File(L"disc.cue")) && !program.FindOwnWindow(kProgressTitle) && !program.OpenBox();
+    ASSERT_TRUE(BurnEnded(program, [&] {
+      return FileExists(recorder.File(L"disc.cue"));
     }, kBurnTimeoutMs))
         << program.Failure();
     CloseWithoutSaving(program);
@@ -442,9 +459,9 @@ TEST(AudioCdJourney, WithoutADiscTheLibraryAsksUntilOneIsInserted) {
   // The disc put in: the system's notice to the program's windows ends the
   // question without a click, and the disc is burned.
   WriteText(recorder.File(L"drive.state"), "media=cd-r\nblank=1\n");
-  ASSERT_TRUE(program.WaitUntil([&] {
+  ASSERT_TRUE(BurnEnded(program, [&] {
     BroadcastDeviceChange(program);
-    return FileExists(recorder.File(L"disc.cue")) && !program.FindOwnWindow(kProgressTitle) && !program.OpenBox();
+    return FileExists(recorder.File(L"disc.cue"));
   }, kBurnTimeoutMs))
       << program.Failure();
   EXPECT_NE(ReadAll(recorder.File(L"drive.state")).find("blank=0"), std::string::npos);
@@ -462,8 +479,8 @@ TEST(AudioCdJourney, TheChosenSpeedIsRememberedAcrossRuns) {
   {
     RunningProgram program;
     ASSERT_NO_FATAL_FAILURE(StartBurn(program, project, L"8x"));
-    ASSERT_TRUE(program.WaitUntil([&] {
-      return FileExists(recorder.File(L"disc.cue")) && !program.FindOwnWindow(kProgressTitle) && !program.OpenBox();
+    ASSERT_TRUE(BurnEnded(program, [&] {
+      return FileExists(recorder.File(L"disc.cue"));
     }, kBurnTimeoutMs))
         << program.Failure();
     CloseWithoutSaving(program);
@@ -482,8 +499,7 @@ TEST(AudioCdJourney, TheChosenSpeedIsRememberedAcrossRuns) {
   // Back to the fastest for the journeys after this one.
   ASSERT_TRUE(ChooseSpeed(dialog, L"Max"));
   program.ClickBoxButton(dialog, IDOK);
-  ASSERT_TRUE(program.WaitUntil([&] { return !program.FindOwnWindow(kProgressTitle) && !program.OpenBox(); },
-                                kBurnTimeoutMs))
+  ASSERT_TRUE(BurnEnded(program, [] { return true; }, kBurnTimeoutMs))
       << program.Failure();
   CloseWithoutSaving(program);
 }
@@ -500,8 +516,8 @@ TEST(AudioCdJourney, TrackAtOnceBurnsTheLoopRegionAsOneTrack) {
     RunningProgram program;
     ASSERT_NO_FATAL_FAILURE(StartBurn(program, project, L"Max", CMD_TOOLS_BURN_TRACK_AT_ONCE_AUDIO_CD,
                                       L"Burn Track-at-Once Audio CD", L" -TIMESELECT:1;4"));
-    ASSERT_TRUE(program.WaitUntil([&] {
-      return FileExists(recorder.File(L"disc.cue")) && !program.FindOwnWindow(kProgressTitle) && !program.OpenBox();
+    ASSERT_TRUE(BurnEnded(program, [&] {
+      return FileExists(recorder.File(L"disc.cue"));
     }, kBurnTimeoutMs))
         << program.Failure();
     CloseWithoutSaving(program);
@@ -546,7 +562,7 @@ TEST(AudioCdJourney, CancelAsksAndYesLeavesTheDiscBlank) {
   program.ClickBoxButton(progress, IDCANCEL);
   ASSERT_TRUE(program.WaitUntil([&] { return (box = question()) != nullptr; })) << program.Failure();
   program.ClickBoxButton(box, IDYES);
-  ASSERT_TRUE(program.WaitUntil([&] { return !program.FindOwnWindow(kProgressTitle) && !program.OpenBox(); }))
+  ASSERT_TRUE(BurnEnded(program, [] { return true; }))
       << program.Failure();
   ExpectBlankDisc(recorder);
   CloseWithoutSaving(program);
@@ -659,8 +675,8 @@ constexpr size_t kWavHeaderBytes = 44;
 // tracks is on the image recorder.
 void BurnTheDisc(RunningProgram& program, const std::wstring& project, const RecorderFolder& recorder) {
   ASSERT_NO_FATAL_FAILURE(StartBurn(program, project, L"Max"));
-  ASSERT_TRUE(program.WaitUntil([&] {
-    return FileExists(recorder.File(L"Track02.cda")) && !program.FindOwnWindow(kProgressTitle) && !program.OpenBox();
+  ASSERT_TRUE(BurnEnded(program, [&] {
+    return FileExists(recorder.File(L"Track02.cda"));
   }, kBurnTimeoutMs))
       << program.Failure();
 }
@@ -885,8 +901,8 @@ TEST(AudioCdJourney, IndexMarkersBecomeIndexPointsOfTheDiscAndRegionsOfTheExtrac
   {
     RunningProgram program;
     ASSERT_NO_FATAL_FAILURE(StartBurn(program, project, L"Max"));
-    ASSERT_TRUE(program.WaitUntil([&] {
-      return FileExists(recorder.File(L"Track03.cda")) && !program.FindOwnWindow(kProgressTitle) && !program.OpenBox();
+    ASSERT_TRUE(BurnEnded(program, [&] {
+      return FileExists(recorder.File(L"Track03.cda"));
     }, kBurnTimeoutMs))
         << program.Failure();
     PostMessageW(program.Frame(), WM_COMMAND, CMD_FILE_EXTRACT_AUDIO_FROM_CD, 0);
