@@ -26,6 +26,7 @@
 #include "prefs/pages/vstpage.h"
 #include "prefs/pages/previewview.h"
 #include "prefs/prefapply.h"
+#include "prefs/sheetsync.h"
 #include "prefs/table/prefstable.h"
 #include "prefs/validate/appprefsvalidate.h"
 
@@ -185,7 +186,8 @@ HRESULT PrefsSheet_Show(HWND owner, AppPrefs* live, int pageKey) {
     }
   }
 
-  // Nothing plays while the preferences change under the engines.
+  // Nothing plays or follows a sync master while the preferences change under the engines.
+  const SheetSyncStates sync = SheetSync_Suspend();
   TransportClient_StopPlayback();
   TransportClient_StopPreview();
   const bool held = TransportClient_Suspend() == S_OK;
@@ -207,6 +209,7 @@ HRESULT PrefsSheet_Show(HWND owner, AppPrefs* live, int pageKey) {
     g_sheet = nullptr;
   }
   if (held) TransportClient_ResumeHeld();
+  SheetSync_Resume(sync);
   delete work;
   return S_OK;
 }

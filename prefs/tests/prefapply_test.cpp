@@ -18,6 +18,11 @@
 #include "prefs/prefchanges.h"
 #include "prefs/table/prefstable.h"
 #include "prefs/validate/appprefsvalidate.h"
+#include "prefs/sheetsync.h"
+#include "audio/transportsync.h"
+#include "midi/midiengineobject.h"
+#include "midi/midisync.h"
+#include "midi/tests/midicapture.h"
 
 namespace {
 
@@ -124,6 +129,38 @@ TEST_F(PrefApplyTest, EveryCommitGivesTheKernelTheKeyframeTypeOfNewVideoEffectKe
     Preferences_Apply(&same, live.get());
     EXPECT_EQ(QzVideoKeyframe_DefaultKeyframeType(), curve);
   }
+}
+
+// The generators that ran before the sheet opened are off while it is open
+// and on again after it; one that was off stays off.
+TEST(SheetSyncTest, TheGeneratorsThatRanAreOffWhileTheSheetIsOpenAndOnAgainAfter) {
+  CMIDIEngine* engine = nullptr;
+  ASSERT_EQ(MIDIEngine_Create(&engine), S_OK);
+  MIDIEngine_SetGlobal(engine);
+  CaptureOutput timeCode, clock;
+  ASSERT_EQ(MidiSync_SetOutput(kMidiSyncTimeCode, &timeCode), S_OK);
+  ASSERT_EQ(MidiSync_SetOutput(kMidiSyncClock, &clock), S_OK);
+  struct Case {
+    bool timeCode, clock;
+  };
+  for (const Case& c : {Case{true, false}, Case{false, true}, Case{true, true}, Case{false, false}}) {
+    SCOPED_TRACE(testing::Message() << "time code " << c.timeCode << ", clock " << c.clock);
+    TransportClient_SetSyncOutput(c.timeCode ? TRUE : FALSE, kMidiSyncTimeCode);
+    TransportClient_SetSyncOutput(c.clock ? TRUE : FALSE, kMidiSyncClock);
+    const SheetSyncStates states = SheetSync_Suspend();
+    EXPECT_EQ(states.timeCodeOut, c.timeCode);
+    EXPECT_EQ(states.clockOut, c.clock);
+    EXPECT_NE(TransportClient_QuerySync(kMidiSyncTimeCode, TRUE), S_OK) << "off while the sheet is open";
+    EXPECT_NE(TransportClient_QuerySync(kMidiSyncClock, TRUE), S_OK) << "off while the sheet is open";
+    SheetSync_Resume(states);
+    EXPECT_EQ(TransportClient_QuerySync(kMidiSyncTimeCode, TRUE) == S_OK, c.timeCode);
+    EXPECT_EQ(TransportClient_QuerySync(kMidiSyncClock, TRUE) == S_OK, c.clock);
+  }
+  TransportClient_SetSyncOutput(FALSE, kMidiSyncTimeCode);
+  TransportClient_SetSyncOutput(FALSE, kMidiSyncClock);
+  MidiSync_Reset();
+  MIDIEngine_SetGlobal(nullptr);
+  engine->Release();
 }
 
 }  // namespace
