@@ -145,96 +145,134 @@ void CQzSplitter::EndCapture() {
   if (held) ReleaseCapture();
 }
 
+BOOL CQzSplitter::OnSize(HWND host) {
+  if (flags_ & kIgnoreSize) return FALSE;
+  if (Extent(host) <= 0) return FALSE;
+  const int keptPosition = position_;
+  const double keptRatio = ratio_;
+  const int wanted = (flags_ & kKeepRatio) ? PositionFromRatio(host, ratio_) : position_;
+  SetPosition(host, wanted, (flags_ & kLocked) != 0);
+  LayoutPanes(host);
+  // A resize during a drag keeps the drag's reference.
+  if (GetCapture()) {
+    position_ = keptPosition;
+    ratio_ = keptRatio;
+  }
+  return FALSE;
+}
+
+BOOL CQzSplitter::OnSetCursor(HWND host, LPARAM lParam, LRESULT* result) {
+  if (flags_ & kLocked) return FALSE;
+  if (GetCapture() && !capturing_) return FALSE;
+  if (dragState_ == kIdle) {
+    const UINT hit = LOWORD(lParam);
+    if (hit != HTCLIENT && hit != 0) return FALSE;
+    POINT cursor;
+    GetCursorPos(&cursor);
+    ScreenToClient(host, &cursor);
+    hover_ = OnBar(host, cursor);
+    if (!hover_) return FALSE;
+  }
+  HCURSOR cursor = LoadCursorW(nullptr, Vertical() ? IDC_SIZEWE : IDC_SIZENS);
+  if (GetCursor() != cursor) SetCursor(cursor);
+  *result = TRUE;
+  return TRUE;
+}
+
+BOOL CQzSplitter::OnButtonDown(HWND host, POINT point) {
+  if (!(flags_ & kNoFocus)) SetFocus(host);
+  if (dragState_ != kIdle || (flags_ & kLocked)) return FALSE;
+  pressPoint_ = point;
+  if (!OnBar(host, point)) return FALSE;
+  dragStartPosition_ = position_;
+  dragStartRatio_ = ratio_;
+  SetCapture(host);
+  capturing_ = 1;
+  if (flags_ & kDragThreshold) {
+    dragState_ = kPressed;
+  } else {
+    dragState_ = kDragging;
+    NotifyDrag(host, QZSPLITTER_DRAGSTART);
+  }
+  return TRUE;
+}
+
+BOOL CQzSplitter::OnMouseMove(HWND host, POINT point) {
+  if (!capturing_ || dragState_ == kIdle) return FALSE;
+  SendMessageW(host, WM_SETCURSOR, reinterpret_cast<WPARAM>(host), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+  if (dragState_ == kPressed) {
+    if (std::abs(point.x - pressPoint_.x) <= kDragSlop && std::abs(point.y - pressPoint_.y) <= kDragSlop) return TRUE;
+    NotifyDrag(host, QZSPLITTER_DRAGSTART);
+    dragState_ = kDragging;
+  }
+  int along = Vertical() ? point.x : point.y;
+  if (flags_ & kFromFarEdge) along = Extent(host) - along;
+  position_ = along;
+  if (flags_ & kKeepRatio) ratio_ = RatioFromPosition(host, along);
+  SetPosition(host, GetPosition(host), FALSE);
+  LayoutPanes(host);
+  return TRUE;
+}
+
+BOOL CQzSplitter::OnButtonUp(HWND host) {
+  if (!capturing_) return FALSE;
+  EndCapture();
+  const bool dragged = dragState_ == kDragging;
+  dragState_ = kIdle;
+  if (dragged) NotifyDrag(host, QZSPLITTER_DRAGEND);
+  return TRUE;
+}
+
+BOOL CQzSplitter::CancelDrag(HWND host) {
+  if (!capturing_ && dragState_ == kIdle) return FALSE;
+  const bool dragged = dragState_ == kDragging;
+  position_ = dragStartPosition_;
+  ratio_ = dragStartRatio_;
+  dragState_ = kIdle;
+  EndCapture();
+  LayoutPanes(host);
+  if (dragged) NotifyDrag(host, QZSPLITTER_DRAGEND);
+  return TRUE;
+}
+
+BOOL CQzSplitter::PaintBar(HWND host, HDC dc, LRESULT* result) {
+  if (!(flags_ & kPaintBar)) return FALSE;
+  RECT first = ClientOf(host), second = first;
+  GetPaneRects(host, &first, &second);
+  RECT gap = ClientOf(host);
+  if (Vertical()) {
+    gap.left = first.right;
+    gap.right = second.left;
+  } else {
+    gap.top = first.bottom;
+    gap.bottom = second.top;
+  }
+  const COLORREF old = SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
+  ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &gap, nullptr, 0, nullptr);
+  SetBkColor(dc, old);
+  *result = 1;
+  return TRUE;
+}
+
 BOOL CQzSplitter::HandleMessage(HWND host, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
   LRESULT ignored = 0;
   if (!result) result = &ignored;
   *result = 0;
   if (!host || (!firstPane_ && !secondPane_ && !(flags_ & kHostLayout))) return FALSE;
   const POINT point{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
-  const bool locked = (flags_ & kLocked) != 0;
-
   switch (message) {
-    case WM_SIZE: {
-      if (flags_ & kIgnoreSize) return FALSE;
-      if (Extent(host) <= 0) return FALSE;
-      const int keptPosition = position_;
-      const double keptRatio = ratio_;
-      const int wanted = (flags_ & kKeepRatio) ? PositionFromRatio(host, ratio_) : position_;
-      SetPosition(host, wanted, locked);
-      LayoutPanes(host);
-      // A resize during a drag keeps the drag's reference.
-      if (GetCapture()) {
-        position_ = keptPosition;
-        ratio_ = keptRatio;
-      }
-      return FALSE;
-    }
-    case WM_SETCURSOR: {
-      if (locked) return FALSE;
-      if (GetCapture() && !capturing_) return FALSE;
-      if (dragState_ == kIdle) {
-        const UINT hit = LOWORD(lParam);
-        if (hit != HTCLIENT && hit != 0) return FALSE;
-        POINT cursor;
-        GetCursorPos(&cursor);
-        ScreenToClient(host, &cursor);
-        hover_ = OnBar(host, cursor);
-        if (!hover_) return FALSE;
-      }
-      HCURSOR cursor = LoadCursorW(nullptr, Vertical() ? IDC_SIZEWE : IDC_SIZENS);
-      if (GetCursor() != cursor) SetCursor(cursor);
-      *result = TRUE;
-      return TRUE;
-    }
+    case WM_SIZE: return OnSize(host);
+    case WM_SETCURSOR: return OnSetCursor(host, lParam, result);
     case WM_NCHITTEST: {
-      if (locked) return FALSE;
+      if (flags_ & kLocked) return FALSE;
       POINT client = point;
       ScreenToClient(host, &client);
       hover_ = OnBar(host, client);
       return FALSE;
     }
-    case WM_LBUTTONDOWN: {
-      if (!(flags_ & kNoFocus)) SetFocus(host);
-      if (dragState_ != kIdle || locked) return FALSE;
-      pressPoint_ = point;
-      if (!OnBar(host, point)) return FALSE;
-      dragStartPosition_ = position_;
-      dragStartRatio_ = ratio_;
-      SetCapture(host);
-      capturing_ = 1;
-      if (flags_ & kDragThreshold) {
-        dragState_ = kPressed;
-      } else {
-        dragState_ = kDragging;
-        NotifyDrag(host, QZSPLITTER_DRAGSTART);
-      }
-      return TRUE;
-    }
-    case WM_MOUSEMOVE: {
-      if (!capturing_ || dragState_ == kIdle) return FALSE;
-      SendMessageW(host, WM_SETCURSOR, reinterpret_cast<WPARAM>(host), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
-      if (dragState_ == kPressed) {
-        if (std::abs(point.x - pressPoint_.x) <= kDragSlop && std::abs(point.y - pressPoint_.y) <= kDragSlop)
-          return TRUE;
-        NotifyDrag(host, QZSPLITTER_DRAGSTART);
-        dragState_ = kDragging;
-      }
-      int along = Vertical() ? point.x : point.y;
-      if (flags_ & kFromFarEdge) along = Extent(host) - along;
-      position_ = along;
-      if (flags_ & kKeepRatio) ratio_ = RatioFromPosition(host, along);
-      SetPosition(host, GetPosition(host), FALSE);
-      LayoutPanes(host);
-      return TRUE;
-    }
-    case WM_LBUTTONUP: {
-      if (!capturing_) return FALSE;
-      EndCapture();
-      const bool dragged = dragState_ == kDragging;
-      dragState_ = kIdle;
-      if (dragged) NotifyDrag(host, QZSPLITTER_DRAGEND);
-      return TRUE;
-    }
+    case WM_LBUTTONDOWN: return OnButtonDown(host, point);
+    case WM_MOUSEMOVE: return OnMouseMove(host, point);
+    case WM_LBUTTONUP: return OnButtonUp(host);
     case WM_KEYDOWN:
       if (!capturing_ || wParam != VK_ESCAPE) return FALSE;
       SendMessageW(host, WM_CANCELMODE, 0, 0);
@@ -244,39 +282,13 @@ BOOL CQzSplitter::HandleMessage(HWND host, UINT message, WPARAM wParam, LPARAM l
       SendMessageW(host, WM_CANCELMODE, 0, 0);
       return TRUE;
     case WM_CAPTURECHANGED:
-      // Another window took the mouse: the drag is cancelled as by Escape.
+      // Another window took the mouse: the drag is cancelled as by Escape,
+      // and the message goes on to the host.
       if (!capturing_ || reinterpret_cast<HWND>(lParam) == host) return FALSE;
-      [[fallthrough]];
-    case WM_CANCELMODE: {
-      if (!capturing_ && dragState_ == kIdle) return FALSE;
-      const bool dragged = dragState_ == kDragging;
-      position_ = dragStartPosition_;
-      ratio_ = dragStartRatio_;
-      dragState_ = kIdle;
-      EndCapture();
-      LayoutPanes(host);
-      if (dragged) NotifyDrag(host, QZSPLITTER_DRAGEND);
-      return message == WM_CANCELMODE;
-    }
-    case WM_ERASEBKGND: {
-      if (!(flags_ & kPaintBar)) return FALSE;
-      RECT first = ClientOf(host), second = first;
-      GetPaneRects(host, &first, &second);
-      RECT gap = ClientOf(host);
-      if (Vertical()) {
-        gap.left = first.right;
-        gap.right = second.left;
-      } else {
-        gap.top = first.bottom;
-        gap.bottom = second.top;
-      }
-      HDC dc = reinterpret_cast<HDC>(wParam);
-      const COLORREF old = SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
-      ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &gap, nullptr, 0, nullptr);
-      SetBkColor(dc, old);
-      *result = 1;
-      return TRUE;
-    }
+      CancelDrag(host);
+      return FALSE;
+    case WM_CANCELMODE: return CancelDrag(host);
+    case WM_ERASEBKGND: return PaintBar(host, reinterpret_cast<HDC>(wParam), result);
     default:
       return FALSE;
   }

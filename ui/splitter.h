@@ -78,6 +78,15 @@ class CQzSplitter {
   bool OnBar(HWND host, POINT point) const;
   void NotifyDrag(HWND host, UINT message) const;
   void EndCapture();
+  // The messages HandleMessage takes, one each.
+  BOOL OnSize(HWND host);
+  BOOL OnSetCursor(HWND host, LPARAM lParam, LRESULT* result);
+  BOOL OnButtonDown(HWND host, POINT point);
+  BOOL OnMouseMove(HWND host, POINT point);
+  BOOL OnButtonUp(HWND host);
+  // Puts the bar back where the drag began: TRUE when a press or drag was under way.
+  BOOL CancelDrag(HWND host);
+  BOOL PaintBar(HWND host, HDC dc, LRESULT* result);
 
   int position_;
   double ratio_ = 0.5;
