@@ -327,6 +327,98 @@ BOOL CQzMouseHandler::OnNcButton(HWND window, UINT message, WPARAM wParam, LPARA
   }
 }
 
+BOOL CQzMouseHandler::HandleSetCursor(HWND window, LPARAM lParam, LRESULT* result) {
+  if (LOWORD(lParam) != HTCLIENT && !state_) return FALSE;
+  HCURSOR cursor = inContextMenu_ ? LoadCursorW(nullptr, IDC_ARROW) : GetCursor(window, hit_);
+  if (cursor && ::GetCursor() != cursor) SetCursor(cursor);
+  *result = TRUE;
+  return TRUE;
+}
+
+BOOL CQzMouseHandler::HandleContextMenu(HWND window, int x, int y) {
+  int sx = x, sy = y;
+  BOOL fromKeyboard = FALSE;
+  if (sx == -1 && sy == -1) {
+    const POINT cursor = CursorNow();
+    sx = cursor.x;
+    sy = cursor.y;
+    fromKeyboard = TRUE;
+  }
+  inContextMenu_ = TRUE;
+  OnContextMenu(window, sx, sy, fromKeyboard);
+  inContextMenu_ = FALSE;
+  return TRUE;
+}
+
+BOOL CQzMouseHandler::HandleHitTest(HWND window, int x, int y, LRESULT* result) {
+  POINT p{x, y};
+  ScreenToClient(window, &p);
+  RECT client;
+  GetClientRect(window, &client);
+  if (!PtInRect(&client, p)) {
+    if (options_ & QZMOUSE_NONCLIENT) {
+      const POINT offset = WindowOffset(window);
+      LRESULT hitResult = HTNOWHERE;
+      if (OnNcHitTest(window, p.x - offset.x, p.y - offset.y, &hitResult, &hit_)) {
+        *result = hitResult;
+        return TRUE;
+      }
+      return FALSE;
+    }
+    if (!state_ || (options_ & QZMOUSE_KEEPCURSOR)) return FALSE;
+  }
+  if (state_ && (options_ & QZMOUSE_KEEPCURSOR)) return FALSE;
+  hit_ = HitTest(window, p.x, p.y);
+  *result = HTCLIENT;
+  return TRUE;
+}
+
+BOOL CQzMouseHandler::HandleWheel(HWND window, WPARAM wParam, int x, int y, LRESULT* result) {
+  HideToolTip(window, FALSE);
+  if (tooltip_.Window()) ShowWindow(tooltip_.Window(), SW_HIDE);
+  if (state_) return TRUE;
+  const BOOL answer = OnMouseWheel(window, x, y, LOWORD(wParam), static_cast<short>(HIWORD(wParam)));
+  if (!answer) return FALSE;
+  *result = answer;
+  return TRUE;
+}
+
+BOOL CQzMouseHandler::HandleHover(HWND window, int x, int y) {
+  if (UpdateToolTip(window, x, y)) {
+    hoverTracked_ = nullptr;
+    return TRUE;
+  }
+  if (options_ & QZMOUSE_HOVER) {
+    OnMouseHover(hoverTracked_ ? hoverTracked_ : window);
+    hoverTracked_ = nullptr;
+    return TRUE;
+  }
+  hoverTracked_ = nullptr;
+  return FALSE;
+}
+
+BOOL CQzMouseHandler::HandleLeave(HWND window) {
+  if (!(options_ & QZMOUSE_LEAVE)) {
+    hoverTracked_ = nullptr;
+    return FALSE;
+  }
+  const POINT cursor = CursorNow();
+  HWND under = WindowFromPoint(cursor);
+  if (under && under == tooltip_.Window()) {
+    TRACKMOUSEEVENT track{sizeof(track), TME_LEAVE, under, 0};
+    TrackMouseEvent(&track);
+  } else {
+    if (under != leaveTracked_) {
+      HideToolTip(window, FALSE);
+      OnMouseLeave(leaveTracked_ ? leaveTracked_ : window);
+    }
+    // The system's request has ended either way: the next move asks again.
+    leaveTracked_ = nullptr;
+  }
+  hoverTracked_ = nullptr;
+  return TRUE;
+}
+
 BOOL CQzMouseHandler::HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
   LRESULT ignored = 0;
   if (!result) result = &ignored;
@@ -351,49 +443,9 @@ BOOL CQzMouseHandler::HandleMessage(HWND window, UINT message, WPARAM wParam, LP
     case WM_CANCELMODE:
       CancelDrag(window);
       return TRUE;
-    case WM_SETCURSOR: {
-      if (LOWORD(lParam) != HTCLIENT && !state_) return FALSE;
-      HCURSOR cursor = inContextMenu_ ? LoadCursorW(nullptr, IDC_ARROW) : GetCursor(window, hit_);
-      if (cursor && ::GetCursor() != cursor) SetCursor(cursor);
-      *result = TRUE;
-      return TRUE;
-    }
-    case WM_CONTEXTMENU: {
-      int sx = x, sy = y;
-      BOOL fromKeyboard = FALSE;
-      if (sx == -1 && sy == -1) {
-        const POINT cursor = CursorNow();
-        sx = cursor.x;
-        sy = cursor.y;
-        fromKeyboard = TRUE;
-      }
-      inContextMenu_ = TRUE;
-      OnContextMenu(window, sx, sy, fromKeyboard);
-      inContextMenu_ = FALSE;
-      return TRUE;
-    }
-    case WM_NCHITTEST: {
-      POINT p{x, y};
-      ScreenToClient(window, &p);
-      RECT client;
-      GetClientRect(window, &client);
-      if (!PtInRect(&client, p)) {
-        if (options_ & QZMOUSE_NONCLIENT) {
-          const POINT offset = WindowOffset(window);
-          LRESULT hitResult = HTNOWHERE;
-          if (OnNcHitTest(window, p.x - offset.x, p.y - offset.y, &hitResult, &hit_)) {
-            *result = hitResult;
-            return TRUE;
-          }
-          return FALSE;
-        }
-        if (!state_ || (options_ & QZMOUSE_KEEPCURSOR)) return FALSE;
-      }
-      if (state_ && (options_ & QZMOUSE_KEEPCURSOR)) return FALSE;
-      hit_ = HitTest(window, p.x, p.y);
-      *result = HTCLIENT;
-      return TRUE;
-    }
+    case WM_SETCURSOR: return HandleSetCursor(window, lParam, result);
+    case WM_CONTEXTMENU: return HandleContextMenu(window, x, y);
+    case WM_NCHITTEST: return HandleHitTest(window, x, y, result);
     case WM_NCLBUTTONDOWN: case WM_NCRBUTTONDOWN: case WM_NCMBUTTONDOWN:
     case WM_NCLBUTTONUP: case WM_NCRBUTTONUP: case WM_NCMBUTTONUP:
     case WM_NCLBUTTONDBLCLK: case WM_NCRBUTTONDBLCLK: case WM_NCMBUTTONDBLCLK:
@@ -425,48 +477,9 @@ BOOL CQzMouseHandler::HandleMessage(HWND window, UINT message, WPARAM wParam, LP
       return OnButtonRelease(window, message, wParam, x, y);
     case WM_LBUTTONDBLCLK: case WM_RBUTTONDBLCLK: case WM_MBUTTONDBLCLK:
       return OnDoubleClickMessage(window, message, wParam, x, y);
-    case WM_MOUSEWHEEL: {
-      HideToolTip(window, FALSE);
-      if (tooltip_.Window()) ShowWindow(tooltip_.Window(), SW_HIDE);
-      if (state_) return TRUE;
-      const BOOL answer = OnMouseWheel(window, x, y, LOWORD(wParam), static_cast<short>(HIWORD(wParam)));
-      if (!answer) return FALSE;
-      *result = answer;
-      return TRUE;
-    }
-    case WM_MOUSEHOVER:
-      if (UpdateToolTip(window, x, y)) {
-        hoverTracked_ = nullptr;
-        return TRUE;
-      }
-      if (options_ & QZMOUSE_HOVER) {
-        OnMouseHover(hoverTracked_ ? hoverTracked_ : window);
-        hoverTracked_ = nullptr;
-        return TRUE;
-      }
-      hoverTracked_ = nullptr;
-      return FALSE;
-    case WM_MOUSELEAVE: {
-      if (!(options_ & QZMOUSE_LEAVE)) {
-        hoverTracked_ = nullptr;
-        return FALSE;
-      }
-      const POINT cursor = CursorNow();
-      HWND under = WindowFromPoint(cursor);
-      if (under && under == tooltip_.Window()) {
-        TRACKMOUSEEVENT track{sizeof(track), TME_LEAVE, under, 0};
-        TrackMouseEvent(&track);
-      } else {
-        if (under != leaveTracked_) {
-          HideToolTip(window, FALSE);
-          OnMouseLeave(leaveTracked_ ? leaveTracked_ : window);
-        }
-        // The system's request has ended either way: the next move asks again.
-        leaveTracked_ = nullptr;
-      }
-      hoverTracked_ = nullptr;
-      return TRUE;
-    }
+    case WM_MOUSEWHEEL: return HandleWheel(window, wParam, x, y, result);
+    case WM_MOUSEHOVER: return HandleHover(window, x, y);
+    case WM_MOUSELEAVE: return HandleLeave(window);
     default:
       return FALSE;
   }

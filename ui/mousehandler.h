@@ -156,6 +156,13 @@ class CQzMouseHandler : public CQzDragHandler {
   BOOL OnDoubleClickMessage(HWND window, UINT message, WPARAM wParam, int x, int y);
   void OnMove(HWND window, WPARAM wParam, int x, int y);
   BOOL OnNcButton(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  // The messages HandleMessage hands on whole, one each.
+  BOOL HandleSetCursor(HWND window, LPARAM lParam, LRESULT* result);
+  BOOL HandleContextMenu(HWND window, int x, int y);
+  BOOL HandleHitTest(HWND window, int x, int y, LRESULT* result);
+  BOOL HandleWheel(HWND window, WPARAM wParam, int x, int y, LRESULT* result);
+  BOOL HandleHover(HWND window, int x, int y);
+  BOOL HandleLeave(HWND window);
   BOOL BeginDrag(HWND window, int x, int y, DWORD keys);
   void StartGesture(HWND window, DWORD state, int x, int y, DWORD keys);
   void DeliverMove(HWND window, int x, int y, DWORD keys);
