@@ -107,6 +107,17 @@ class CQzWSkynXml {
   void ApplyFill(const Context& context);
   // Sets a made fill under the entry's name; the failure's message when there is no fill of the name.
   void SetFill(const Context& context, const std::wstring& name, CQzWSkynElement* fill, const wchar_t* failure);
+  // The colour of a fill: the COLOREX (with the message when the single
+  // colour is given too) or else the single colour; false when its text was refused.
+  bool ResolveFillColour(const Context& context, const CQzWSkynXmlNode_Color& color, const CQzWSkynXmlColorEx& colorEx,
+                         const wchar_t* both, WSKYN_COLOREX* out);
+  // An image's SUB-RECT as dimension words (all zero without one).
+  void ReadSubRect(const Context& context, const CQzWSkynXmlNode_Rect& node, int32_t out[4]);
+  // An image fill node's file, sub-rectangle, expand code, edges and effect; E_INVALIDARG without a file.
+  HRESULT ReadImageFillSettings(const Context& context, const CQzWSkynXmlImageFillSkyn& node, WSKYN_IMAGE_FILL* out);
+  // The made image fill, its sub-rectangle checked; false (reported) when there is none.
+  bool CreateImageFill(const Context& context, const WSKYN_IMAGE_FILL& image, const WSKYN_FILL_FRAME& frame,
+                       CQzWSkynElement** out);
   void ApplyImage(const Context& context);
   // Control entries (skynxmlcontrols.cpp): theme controls, and user
   // controls of fill and text states.

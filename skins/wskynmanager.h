@@ -178,6 +178,11 @@ class IQzWSkynManagerXMLI {
   // image shared with every element of the same file, sub-rectangle and effect.
   virtual HRESULT CreateImage(CQzWSkynElement** out, const WSKYN_IMAGE_REF_DEF& definition,
                               const CQzWSkynSkinSource* source) = 0;
+  // An unregistered image fill of the skin's file (its image shared as for
+  // CreateImage) cut into the nine-grid of its edges and expand code.
+  virtual HRESULT CreateImageFill(CQzWSkynElement** out, const WSKYN_IMAGE_FILL& image, const WSKYN_FILL_FRAME& frame,
+                                  const CQzWSkynSkinSource* source) = 0;
+  virtual HRESULT CreateEllipseFill(CQzWSkynElement** out, const WSKYN_ELLIPSE_FILL& ellipse) = 0;
 
  protected:
   ~IQzWSkynManagerXMLI() = default;
@@ -273,6 +278,9 @@ class CQzWSkynManager : public IQzWSkynManagerDCI,
   void GetControlStateFont(const wchar_t* name, int32_t state, WSKYN_FONT_DEF* out) override;
   HRESULT CreateImage(CQzWSkynElement** out, const WSKYN_IMAGE_REF_DEF& definition,
                       const CQzWSkynSkinSource* source) override;
+  HRESULT CreateImageFill(CQzWSkynElement** out, const WSKYN_IMAGE_FILL& image, const WSKYN_FILL_FRAME& frame,
+                          const CQzWSkynSkinSource* source) override;
+  HRESULT CreateEllipseFill(CQzWSkynElement** out, const WSKYN_ELLIPSE_FILL& ellipse) override;
 
   // The skin's element for the id when a skin set one, else the built-in one;
   // null for an id below 1000 or past the last.

@@ -75,3 +75,23 @@ RECT WSkyn_FramedFitRect(const RECT& insets, int targetWidth, int targetHeight, 
 HRESULT WSkyn_FramedRender(CQzDib* target, const CQzDib* picture, const RECT& insets, int minimumSize,
                            const CQzDib* overlay, const WSKYN_3X3_DEF& overlayGrid, const CQzDib* mask,
                            const WSKYN_3X3_DEF& maskGrid, CQzPtr<CQzDib>* scratch);
+
+// What the analysis of a nine-grid's cells finds: per cell (bit 1 << cell)
+// whether it is invisible, translucent, varies along x or y, or is one opaque
+// colour (kept in solidColours); the grid's paint flags, and with
+// WSKYN_PF_SOLID in them the one colour all nine cells show.
+struct WSKYN_GRID_ANALYSIS {
+  uint32_t invisible, translucent, variesX, variesY, solid;
+  uint32_t solidColours[9];
+  uint32_t paintFlags;
+  uint32_t solidColour;
+};
+
+constexpr uint32_t WSKYN_GRID_ALL_CELLS = 0x1FF;
+
+// Analyses each cell of the source rectangle of the image; an empty cell (a
+// zero edge) is invisible and not solid.
+WSKYN_GRID_ANALYSIS WSkyn_AnalyzeNineGrid(const CQzDib* image, const RECT& source, const WSKYN_3X3_DEF& grid);
+// The grid of a skin's expand code (the centre in bits 0-3, then the left,
+// top, right and bottom edges, four bits each) and edge widths in pixels.
+WSKYN_3X3_DEF WSkyn_GridOfExpand(uint32_t expand, const RECT& edges);

@@ -1,0 +1,257 @@
+// Image and ellipse fills as a skin's description makes them and a window
+// paints them: a 30 x 30 bitmap cut by its edges into a nine-grid over a
+// rectangle of another size (corners kept, the top edge tiled, the rest
+// stretched), at half opacity, a picture of one colour in every cell painted
+// as one rectangle, the ellipse against its colour function, and the messages of
+// entries that cannot be made.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "framework/errorlog.h"
+#include "skins/paint/ninegrid.h"
+#include "skins/skinimagefills.h"
+#include "skins/tests/canvas.h"
+#include "skins/tests/teststart.h"
+#include "skins/wskynmanager.h"
+#include "ui/dibwic.h"
+
+namespace {
+
+constexpr uint32_t kTopLeft = 0xFF0000, kTopRight = 0x00FF00, kBottomLeft = 0x0000FF, kBottomRight = 0xFFFF00;
+constexpr uint32_t kTopEven = 0x800000, kTopOdd = 0x008000, kBottom = 0x000080, kLeft = 0x808000;
+constexpr uint32_t kRight = 0x008080, kCentre = 0x404040;
+constexpr int kImageSize = 30, kEdge = 10;
+
+// The source's colour at (x, y): corners, edges and centre of 10 pixels each;
+// the top edge alternates by column.
+uint32_t GridColour(int x, int y) {
+  const int column = x < kEdge ? 0 : x < kImageSize - kEdge ? 1 : 2;
+  const int row = y < kEdge ? 0 : y < kImageSize - kEdge ? 1 : 2;
+  const uint32_t cells[3][3] = {{kTopLeft, x % 2 == 0 ? kTopEven : kTopOdd, kTopRight},
+                                {kLeft, kCentre, kRight},
+                                {kBottomLeft, kBottom, kBottomRight}};
+  return cells[row][column];
+}
+
+// A 24-bit bitmap file of the colours.
+std::string Bitmap(int width, int height, uint32_t (*colour)(int, int)) {
+  const int stride = (width * 3 + 3) & ~3;
+  BITMAPFILEHEADER file{};
+  BITMAPINFOHEADER info{};
+  info.biSize = sizeof info;
+  info.biWidth = width;
+  info.biHeight = height;
+  info.biPlanes = 1;
+  info.biBitCount = 24;
+  file.bfType = 0x4D42;
+  file.bfOffBits = sizeof file + sizeof info;
+  file.bfSize = file.bfOffBits + static_cast<DWORD>(stride * height);
+  std::string bytes(reinterpret_cast<const char*>(&file), sizeof file);
+  bytes.append(reinterpret_cast<const char*>(&info), sizeof info);
+  for (int y = height - 1; y >= 0; --y) {
+    std::string row(static_cast<size_t>(stride), '\0');
+    for (int x = 0; x < width; ++x) {
+      const uint32_t c = colour(x, y);
+      row[x * 3] = static_cast<char>(c & 0xFF);
+      row[x * 3 + 1] = static_cast<char>((c >> 8) & 0xFF);
+      row[x * 3 + 2] = static_cast<char>((c >> 16) & 0xFF);
+    }
+    bytes += row;
+  }
+  return bytes;
+}
+
+constexpr wchar_t kSkin[] = L"imagefills-test";
+constexpr wchar_t kGridFill[] = L"System.Dialog.Parent.Background.Fill";
+constexpr wchar_t kEllipseFill[] = L"System.Dialog.Child.Background.Fill";
+constexpr wchar_t kSolidFill[] = L"System.DoneBar.Bar.Fill";
+
+class ImageFills : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    wic_ = QzInitWIC();
+    const WSKYN_START start = TestStartRecord();
+    ASSERT_EQ(S_OK, manager.Init(&start));
+    ASSERT_EQ(S_OK, log.Init());
+    CreateDirectoryW(manager.SkinsFolder(), nullptr);
+    folder = std::wstring(manager.SkinsFolder()) + kSkin + L"\\";
+    CreateDirectoryW(folder.c_str(), nullptr);
+    ASSERT_TRUE(Write(L"grid.bmp", Bitmap(kImageSize, kImageSize, GridColour)));
+    ASSERT_TRUE(Write(L"solid.bmp", Bitmap(4, 4, [](int, int) { return 0x336699u; })));
+  }
+  void TearDown() override {
+    manager.Cleanup();
+    for (const wchar_t* name : {L"Skyns.xml", L"grid.bmp", L"solid.bmp"}) DeleteFileW((folder + name).c_str());
+    RemoveDirectoryW(folder.c_str());
+    if (wic_ == S_OK) QzDeInitWIC();
+    CoUninitialize();
+  }
+  bool Write(const wchar_t* name, const std::string& bytes) {
+    HANDLE f = CreateFileW((folder + name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (f == INVALID_HANDLE_VALUE) return false;
+    DWORD written = 0;
+    WriteFile(f, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    CloseHandle(f);
+    return written == bytes.size();
+  }
+  void Load(const std::string& list) {
+    ASSERT_TRUE(Write(L"Skyns.xml", "<Skyns><SKYN-LIST>" + list + "</SKYN-LIST></Skyns>"));
+    log.RemoveAll();
+    ASSERT_EQ(S_OK, manager.LoadSkin(kSkin, &log));
+    lines.clear();
+    for (auto it = log.begin(), end = log.end(); !(it == end); ++it)
+      lines.emplace_back(static_cast<const wchar_t*>(it->text));
+  }
+  void Paint(Canvas* canvas, const wchar_t* name, const RECT& rect, const WSKYN_FILL_PAINT_PARAMS* params = nullptr) {
+    manager.PaintFillRect(nullptr, canvas->Dc(), manager.FindElementId(name), &rect, FALSE, params);
+  }
+  CQzWSkynElementFill* Fill(const wchar_t* name) {
+    return static_cast<CQzWSkynElementFill*>(manager.FindElement(manager.FindElementId(name)));
+  }
+
+  CQzWSkynManager manager;
+  CQzErrorLog log;
+  std::wstring folder;
+  std::vector<std::wstring> lines;
+  HRESULT wic_ = E_FAIL;
+};
+
+const char kGridEntry[] =
+    "<SKYN type=\"Fill\" mode=\"Image\" name=\"System.Dialog.Parent.Background.Fill\"><FILENAME>grid.bmp</FILENAME>"
+    "<EDGE-RECT>10,10,10,10</EDGE-RECT><EXPAND>STRETCH, STRETCH, TILE, STRETCH, STRETCH</EXPAND></SKYN>";
+
+// What the nine-grid of the 30 x 30 source shows at (x, y) of a 100 x 60 rectangle at (5, 5).
+uint32_t ExpectedGrid(int x, int y) {
+  const int dx = x - 5, dy = y - 5;
+  const int sx = dx < kEdge ? dx : dx >= 90 ? dx - 70 : kEdge + (dx - kEdge) % 10;
+  const int sy = dy < kEdge ? dy : dy >= 50 ? dy - 30 : kEdge + 5;
+  return GridColour(sx, sy);
+}
+
+TEST_F(ImageFills, TheNineGridKeepsItsCornersTilesAndStretchesItsCellsIntoTheRectangle) {
+  ASSERT_NO_FATAL_FAILURE(Load(kGridEntry));
+  ASSERT_TRUE(lines.empty()) << lines.size();
+  Canvas canvas(110, 70);
+  Paint(&canvas, kGridFill, RECT{5, 5, 105, 65});
+  int wrong = 0;
+  for (int y = 0; y < 70; ++y) {
+    for (int x = 0; x < 110; ++x) {
+      const bool inside = x >= 5 && x < 105 && y >= 5 && y < 65;
+      const uint32_t expected = inside ? ExpectedGrid(x, y) : kWhite;
+      if (canvas.At(x, y) != expected && wrong++ < 5)
+        ADD_FAILURE() << "(" << x << ", " << y << ") " << std::hex << canvas.At(x, y) << " not " << expected;
+    }
+  }
+  EXPECT_EQ(0, wrong);
+  uint32_t flags[2] = {0, 0};
+  Fill(kGridFill)->GetPaintFlags(&manager, flags);
+  // Only the top edge varies (along x), and it is tiled: no span or edge variation.
+  EXPECT_EQ(WSKYN_PF_VARIES_X, flags[0]) << std::hex << flags[0];
+  EXPECT_EQ(0xFF000000u | kTopOdd, Fill(kGridFill)->SampleColor(&manager, RECT{5, 5, 105, 65}, 16, 5, nullptr));
+
+  // At half opacity each pixel is halfway to the white behind it.
+  Canvas half(110, 70);
+  const WSKYN_FILL_PAINT_PARAMS params{0.5f, 0, {}, 0, {0, 0}, 1.0f, 1.0f};
+  Paint(&half, kGridFill, RECT{5, 5, 105, 65}, &params);
+  for (const POINT at : {POINT{5, 5}, POINT{50, 30}, POINT{104, 64}, POINT{16, 6}}) {
+    const uint32_t c = ExpectedGrid(at.x, at.y), got = half.At(at.x, at.y);
+    for (int shift : {0, 8, 16}) {
+      const int expected = (((c >> shift) & 0xFF) + 255 + 1) / 2;
+      EXPECT_LE(std::abs(static_cast<int>((got >> shift) & 0xFF) - expected), 1)
+          << at.x << ", " << at.y << std::hex << " " << got;
+    }
+  }
+}
+
+TEST_F(ImageFills, APictureOfOneColourPaintsAsThatColourAndTellsItIsSolid) {
+  ASSERT_NO_FATAL_FAILURE(Load(
+      "<SKYN type=\"Fill\" mode=\"Image\" name=\"System.DoneBar.Bar.Fill\"><FILENAME>solid.bmp</FILENAME>"
+      "<EDGE-RECT>1,1,1,1</EDGE-RECT></SKYN>"));
+  ASSERT_TRUE(lines.empty());
+  uint32_t flags[2] = {0, 0};
+  Fill(kSolidFill)->GetPaintFlags(&manager, flags);
+  EXPECT_TRUE(flags[0] & WSKYN_PF_SOLID) << std::hex << flags[0];
+  EXPECT_EQ(0xFF336699u, flags[1]);
+  Canvas canvas(50, 20);
+  Paint(&canvas, kSolidFill, RECT{0, 0, 40, 20});
+  EXPECT_EQ(40 * 20, canvas.Count(0x336699));
+  EXPECT_EQ(10 * 20, canvas.Count(kWhite));
+}
+
+TEST_F(ImageFills, TheEllipseShowsItsColoursInsideAndLeavesTheCornersAsTheyWere) {
+  ASSERT_NO_FATAL_FAILURE(Load(
+      "<SKYN type=\"Fill\" mode=\"Ellipse\" name=\"System.Dialog.Child.Background.Fill\"><COLOR>#00C000</COLOR>"
+      "<BORDER-THICKNESS>2</BORDER-THICKNESS><BORDER-COLOR>#C00000</BORDER-COLOR></SKYN>"));
+  ASSERT_TRUE(lines.empty());
+  Canvas canvas(40, 24);
+  const RECT rect{0, 0, 40, 24};
+  Paint(&canvas, kEllipseFill, rect);
+  EXPECT_EQ(0x00C000u, canvas.At(20, 12));
+  EXPECT_EQ(kWhite, canvas.At(0, 0));
+  EXPECT_EQ(kWhite, canvas.At(39, 23));
+  // Every pixel is the colour function's colour over the white behind it.
+  int wrong = 0;
+  for (int y = 0; y < 24; ++y) {
+    for (int x = 0; x < 40; ++x) {
+      const uint32_t c = Fill(kEllipseFill)->SampleColor(&manager, rect, x, y, nullptr);
+      const int alpha = static_cast<int>(c >> 24);
+      const uint32_t got = canvas.At(x, y);
+      for (int shift : {0, 8, 16}) {
+        const int expected = (static_cast<int>((c >> shift) & 0xFF) * alpha + 255 * (255 - alpha)) / 255;
+        wrong += std::abs(static_cast<int>((got >> shift) & 0xFF) - expected) > 2;
+      }
+    }
+  }
+  EXPECT_EQ(0, wrong);
+  uint32_t flags[2] = {0, 0};
+  Fill(kEllipseFill)->GetPaintFlags(&manager, flags);
+  EXPECT_EQ(0x3331u, flags[0]);
+}
+
+TEST_F(ImageFills, EntriesThatCannotBeMadeSayWhyAndLeaveTheirElements) {
+  ASSERT_NO_FATAL_FAILURE(Load(
+      "<SKYN type=\"Fill\" mode=\"Image\" name=\"System.Dialog.Parent.Background.Fill\"/>"
+      "<SKYN type=\"Fill\" mode=\"Image\" name=\"System.Dialog.Parent.Background.Fill\"><FILENAME>none.bmp</FILENAME>"
+      "</SKYN>"
+      "<SKYN type=\"Fill\" mode=\"Image\" name=\"System.Dialog.Parent.Background.Fill\"><FILENAME>grid.bmp</FILENAME>"
+      "<SUB-RECT>20,0,40,10</SUB-RECT></SKYN>"
+      "<SKYN type=\"Fill\" mode=\"Image\" name=\"No.Such.Fill\"><FILENAME>grid.bmp</FILENAME>"
+      "<EDGE-RECT>$1,1,1,1</EDGE-RECT></SKYN>"
+      "<SKYN type=\"Fill\" mode=\"Ellipse\" name=\"System.Dialog.Child.Background.Fill\"><COLOR>#FFFFFF</COLOR>"
+      "<BORDER-THICKNESS>-1</BORDER-THICKNESS></SKYN>"
+      "<SKYN type=\"Fill\" mode=\"Ellipse\" name=\"System.DoneBar.Bar.Fill\"><COLOR>#FFFFFF</COLOR>"
+      "<BORDER-COLOR>#000000</BORDER-COLOR></SKYN>"));
+  const std::vector<std::wstring> expected = {
+      L"Skin 'System.Dialog.Parent.Background.Fill' : Image Fill specified without <FILENAME> specified.",
+      L"Skin 'System.Dialog.Parent.Background.Fill' : Failed to read image fill settings",
+      L"Skin 'System.Dialog.Parent.Background.Fill' : Unable to open file: none.bmp.",
+      L"Skin 'System.Dialog.Parent.Background.Fill' : Invalid <SUB-RECT> specified for image file: grid.bmp.",
+      L"Skin 'No.Such.Fill' : One or more dimensions in <EDGE-RECT> is using dialog units.",
+      L"Skin 'No.Such.Fill' : Unable to set image fill.",
+      L"Skin 'System.Dialog.Child.Background.Fill' : Invalid <BORDER-THICKNESS>.",
+      L"Skin 'System.DoneBar.Bar.Fill' : <BORDER-THICKNESS> is zero (no border), but <BORDER-COLOR> or "
+      L"<BORDER-COLOREX> is specified.",
+  };
+  EXPECT_EQ(expected, lines);
+  for (const wchar_t* name : {kGridFill, kEllipseFill}) {
+    int overridden = 1;
+    manager.DescribeElement(manager.FindElementId(name), nullptr, nullptr, &overridden);
+    EXPECT_EQ(0, overridden);
+  }
+  EXPECT_NE(nullptr, dynamic_cast<CQzWSkynElementEllipseFill*>(Fill(kSolidFill))) << "made without a border";
+}
+
+// The expand code's fields go to the centre, then the left, top, right and bottom edges.
+TEST(ImageFillGrid, TheExpandCodesFieldsGiveTheCellsTheirModes) {
+  const WSKYN_3X3_DEF grid = WSkyn_GridOfExpand(0x75321, RECT{1, 2, 3, 4});
+  const uint32_t expected[9] = {0, 3, 0, 2, 1, 5, 0, 7, 0};
+  for (int cell = 0; cell < 9; ++cell) EXPECT_EQ(expected[cell], grid.modes[cell]) << cell;
+  EXPECT_EQ(4, grid.edges.bottom);
+}
+
+}  // namespace
