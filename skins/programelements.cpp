@@ -118,6 +118,15 @@ bool WSkyn_PaintProgramFill(HWND window, HDC dc, int32_t id, const RECT& rect) {
   if (!manager || !dc) return false;
   CQzWSkynElement* element = manager->FindElement(id);
   if (!element || element->Kind() != WSKYN_KIND_FILL) return false;
+  // A skin's fill that leaves parts of the rectangle uncovered (an ellipse, a
+  // translucent picture) shows over the window's built-in background.
+  uint32_t flags[2] = {0, 0};
+  static_cast<CQzWSkynElementFill*>(element)->GetPaintFlags(manager, flags);
+  CQzWSkynElement* builtin = manager->GetBuiltInElement(id);
+  if ((flags[0] & WSKYN_PF_TRANSLUCENT) && builtin && builtin != element && builtin->Kind() == WSKYN_KIND_FILL) {
+    const CQzWSkynPaintContext context{manager, window, dc, nullptr};
+    static_cast<CQzWSkynElementFill*>(builtin)->Paint(context, rect, 0, nullptr);
+  }
   manager->PaintFillRect(window, dc, id, &rect, FALSE, nullptr);
   return true;
 }

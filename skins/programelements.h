@@ -47,7 +47,8 @@ const wchar_t* WSkyn_ProgramElementName(int32_t id);
 // Paints the program fill id into rect through the application's manager (the
 // one the toolkit's look reads). False, painting nothing, when no manager has
 // started or the id is not a fill there: the window then paints as it would
-// without the engine.
+// without the engine. A skin's fill that does not cover the whole rectangle
+// is painted over the built-in one.
 bool WSkyn_PaintProgramFill(HWND window, HDC dc, int32_t id, const RECT& rect);
 // Paints the program picture id placed in rect by the WSKYN_PLACE_* flags
 // (skins/placement.h); false, painting nothing, when no manager has started

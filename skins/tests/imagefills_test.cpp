@@ -191,7 +191,8 @@ TEST_F(ImageFills, TheEllipseShowsItsColoursInsideAndLeavesTheCornersAsTheyWere)
   Canvas canvas(40, 24);
   const RECT rect{0, 0, 40, 24};
   Paint(&canvas, kEllipseFill, rect);
-  EXPECT_EQ(0x00C000u, canvas.At(20, 12));
+  for (const POINT inside : {POINT{20, 12}, POINT{8, 12}, POINT{32, 12}, POINT{20, 5}})
+    EXPECT_EQ(0x00C000u, canvas.At(inside.x, inside.y)) << inside.x << ", " << inside.y;
   EXPECT_EQ(kWhite, canvas.At(0, 0));
   EXPECT_EQ(kWhite, canvas.At(39, 23));
   // Every pixel is the colour function's colour over the white behind it.

@@ -8,7 +8,8 @@
 // (the toolbars and the frame keep their look), and each fill's
 // colour shows only in its own window. A skin's picture of the empty
 // timeline's name shows, at its own size, where the timeline of a project
-// without tracks shows its logo.
+// without tracks shows its logo. A nine-grid picture fills the rows of the
+// track list with its corners at theirs, and an ellipse the status bar.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -248,7 +249,9 @@ const char kLogoDescription[] =
     "  </SKYN-LIST>\n"
     "</Skyns>\n";
 
-std::string SolidBitmap(int width, int height, uint32_t rgb) {
+// A 24-bit bitmap file of the colour (0xRRGGBB) of each pixel, row 0 at the top.
+template <typename Colour>
+std::string Bitmap(int width, int height, Colour colour) {
   const int stride = (width * 3 + 3) & ~3;
   BITMAPFILEHEADER file{};
   BITMAPINFOHEADER info{};
@@ -262,14 +265,21 @@ std::string SolidBitmap(int width, int height, uint32_t rgb) {
   file.bfSize = file.bfOffBits + static_cast<DWORD>(stride * height);
   std::string bytes(reinterpret_cast<const char*>(&file), sizeof file);
   bytes.append(reinterpret_cast<const char*>(&info), sizeof info);
-  std::string row(static_cast<size_t>(stride), '\0');
-  for (int x = 0; x < width; ++x) {
-    row[x * 3] = static_cast<char>(rgb & 0xFF);
-    row[x * 3 + 1] = static_cast<char>((rgb >> 8) & 0xFF);
-    row[x * 3 + 2] = static_cast<char>((rgb >> 16) & 0xFF);
+  for (int y = height - 1; y >= 0; --y) {
+    std::string row(static_cast<size_t>(stride), '\0');
+    for (int x = 0; x < width; ++x) {
+      const uint32_t rgb = colour(x, y);
+      row[x * 3] = static_cast<char>(rgb & 0xFF);
+      row[x * 3 + 1] = static_cast<char>((rgb >> 8) & 0xFF);
+      row[x * 3 + 2] = static_cast<char>((rgb >> 16) & 0xFF);
+    }
+    bytes += row;
   }
-  for (int y = 0; y < height; ++y) bytes += row;
   return bytes;
+}
+
+std::string SolidBitmap(int width, int height, uint32_t rgb) {
+  return Bitmap(width, height, [rgb](int, int) { return rgb; });
 }
 
 TEST(ProgramLookJourney, ASkinsPictureTakesTheEmptyTimelinesLogoPlace) {
@@ -314,6 +324,133 @@ TEST(ProgramLookJourney, ASkinsPictureTakesTheEmptyTimelinesLogoPlace) {
   EXPECT_TRUE(IntersectRect(&inTracks, &block, &skinned.trackView) && EqualRect(&inTracks, &block))
       << "the picture lies in the track view";
   EXPECT_EQ(0u, outside) << Differences(a, b);
+}
+
+// A nine-grid picture for the track list's background and an ellipse for the
+// status bar. The picture's corners (10 pixels each) keep their size at the
+// corners of the rows' area, the top edge is tiled (its columns alternate),
+// the other edges and the centre are stretched.
+constexpr wchar_t kImageFillSkin[] = L"Journey Image Fills";
+constexpr int kGridSize = 30, kGridEdge = 10;
+constexpr uint32_t kGridTopLeft = 0xE01030, kGridTopRight = 0x10E030, kGridBottomLeft = 0x3010E0;
+constexpr uint32_t kGridBottomRight = 0xE0E010, kGridTopEven = 0x901020, kGridTopOdd = 0x209010;
+constexpr uint32_t kGridBottom = 0x102090, kGridLeft = 0x909020, kGridRight = 0x209090, kGridCentre = 0x505860;
+constexpr uint32_t kEllipse = 0x20C040;
+const char kImageFillDescription[] =
+    "<Skyns>\n"
+    "  <SKYN-LIST>\n"
+    "    <SKYN type=\"Fill\" mode=\"Image\" name=\"Tavro.TrackList.Background.Fill\"><FILENAME>grid.bmp</FILENAME>\n"
+    "      <EDGE-RECT>10,10,10,10</EDGE-RECT><EXPAND>STRETCH, STRETCH, TILE, STRETCH, STRETCH</EXPAND></SKYN>\n"
+    "    <SKYN type=\"Fill\" mode=\"Ellipse\" name=\"Tavro.StatusBar.Background.Fill\"><COLOR>#20C040</COLOR></SKYN>\n"
+    "  </SKYN-LIST>\n"
+    "</Skyns>\n";
+
+uint32_t GridPixel(int x, int y) {
+  const int column = x < kGridEdge ? 0 : x < kGridSize - kGridEdge ? 1 : 2;
+  const int row = y < kGridEdge ? 0 : y < kGridSize - kGridEdge ? 1 : 2;
+  const uint32_t cells[3][3] = {{kGridTopLeft, x % 2 == 0 ? kGridTopEven : kGridTopOdd, kGridTopRight},
+                                {kGridLeft, kGridCentre, kGridRight},
+                                {kGridBottomLeft, kGridBottom, kGridBottomRight}};
+  return cells[row][column];
+}
+
+// The smallest rectangle holding every pixel of the colour inside the area; empty when there is none.
+RECT BoundsOf(const Picture& p, uint32_t colour, const RECT& area) {
+  RECT bounds{p.width, p.height, 0, 0};
+  for (size_t i = 0; i < p.pixels.size(); ++i) {
+    const POINT at = PointOf(p, i);
+    if (p.pixels[i] != colour || !PtInRect(&area, at)) continue;
+    bounds = RECT{std::min(bounds.left, at.x), std::min(bounds.top, at.y), std::max(bounds.right, at.x + 1),
+                  std::max(bounds.bottom, at.y + 1)};
+  }
+  return IsRectEmpty(&bounds) ? RECT{} : bounds;
+}
+
+std::string Text(const RECT& r) {
+  return "(" + std::to_string(r.left) + ", " + std::to_string(r.top) + ")-(" + std::to_string(r.right) + ", " +
+         std::to_string(r.bottom) + ")";
+}
+
+TEST(ProgramLookJourney, ASkinsNineGridPictureAndEllipseFillTheirWindows) {
+  const ForgetTheProject forget;
+  ASSERT_TRUE(WriteSkinFolder(kImageFillSkin, kImageFillDescription));
+  const std::wstring grid = SkinsFolder() + kImageFillSkin + L"\\grid.bmp";
+  ASSERT_TRUE(WriteBytes(grid, Bitmap(kGridSize, kGridSize, GridPixel)));
+
+  SkinPreference preference;
+  Look plain, skinned;
+  ASSERT_TRUE(preference.Name(""));
+  ASSERT_NO_FATAL_FAILURE(RunProgram(&plain, false));
+  ASSERT_TRUE(preference.Name(Narrow(kImageFillSkin)));
+  ASSERT_NO_FATAL_FAILURE(RunProgram(&skinned, false));
+  ASSERT_TRUE(preference.Name(""));
+  DeleteFileW(grid.c_str());
+  RemoveSkinFolder(kImageFillSkin);
+
+  const Picture& b = skinned.picture;
+  const RECT& view = skinned.trackView;
+  const RECT topLeft = BoundsOf(b, kGridTopLeft, view), topRight = BoundsOf(b, kGridTopRight, view);
+  const RECT bottomLeft = BoundsOf(b, kGridBottomLeft, view), bottomRight = BoundsOf(b, kGridBottomRight, view);
+  std::printf("[ NOTE     ] corners %s %s %s %s in the track view %s\n", Text(topLeft).c_str(), Text(topRight).c_str(),
+              Text(bottomLeft).c_str(), Text(bottomRight).c_str(), Text(view).c_str());
+  for (const RECT& corner : {topLeft, topRight, bottomLeft, bottomRight})
+    EXPECT_EQ(kGridEdge, corner.bottom - corner.top) << Text(corner);
+  // The list draws its edge line over the rows' last column.
+  for (const RECT& corner : {topLeft, bottomLeft}) EXPECT_EQ(kGridEdge, corner.right - corner.left) << Text(corner);
+  for (const RECT& corner : {topRight, bottomRight}) {
+    EXPECT_GE(corner.right - corner.left, kGridEdge - 1) << Text(corner);
+    EXPECT_LE(corner.right - corner.left, kGridEdge) << Text(corner);
+  }
+  // The corners frame one rectangle: the rows' area of the track list.
+  EXPECT_EQ(topLeft.top, topRight.top);
+  EXPECT_EQ(topLeft.left, bottomLeft.left);
+  EXPECT_EQ(topRight.right, bottomRight.right);
+  EXPECT_EQ(bottomLeft.bottom, bottomRight.bottom);
+  ASSERT_GT(topRight.left, topLeft.right) << "the area is wider than the two corners";
+  ASSERT_GT(bottomLeft.top, topLeft.bottom) << "the area is taller than the two corners";
+  // The top edge tiled: its columns alternate as the picture's do.
+  size_t wrongTop = 0, wrongCentre = 0, wrongSides = 0, centre = 0;
+  for (LONG y = topLeft.top; y < topLeft.bottom; ++y) {
+    for (LONG x = topLeft.right; x < topRight.left; ++x) {
+      const uint32_t expected = (x - topLeft.right) % 2 == 0 ? kGridTopEven : kGridTopOdd;
+      wrongTop += b.pixels[static_cast<size_t>(y) * b.width + x] != expected;
+    }
+  }
+  // The centre, the sides and the bottom edge stretched (one colour each).
+  for (LONG y = topLeft.bottom; y < bottomLeft.bottom; ++y) {
+    for (LONG x = topLeft.left; x < topRight.right; ++x) {
+      const uint32_t c = b.pixels[static_cast<size_t>(y) * b.width + x];
+      const bool left = x < topLeft.right, right = x >= topRight.left, bottom = y >= bottomLeft.top;
+      if (bottom && (left || right)) continue;
+      if (!left && !right && !bottom) {
+        ++centre;
+        wrongCentre += c != kGridCentre;
+      } else {
+        wrongSides += c != (bottom ? kGridBottom : left ? kGridLeft : kGridRight);
+      }
+    }
+  }
+  std::printf("[ NOTE     ] %zu centre pixels; %zu top-edge, %zu centre and %zu side pixels differ\n", centre,
+              wrongTop, wrongCentre, wrongSides);
+  EXPECT_EQ(0u, wrongTop) << "the top edge is tiled";
+  EXPECT_EQ(0u, wrongSides) << "the sides and the bottom edge stretch over the area";
+  // The grid lines of an empty list may cross the centre: nearly all of it is the centre's colour.
+  EXPECT_LT(wrongCentre, centre / 50) << "the centre stretches over the area";
+  EXPECT_EQ(0u, plain.picture.Count(kGridCentre));
+
+  // The ellipse inscribed in the status bar: across nearly all its width and
+  // height, never in its corners, and absent without the skin.
+  const Picture& bar = skinned.statusBar;
+  const RECT whole{0, 0, bar.width, bar.height};
+  const RECT ellipse = BoundsOf(bar, kEllipse, whole);
+  const size_t ellipsePixels = bar.Count(kEllipse);
+  EXPECT_GE(ellipse.right - ellipse.left, bar.width * 9 / 10);
+  EXPECT_GE(ellipse.bottom - ellipse.top, bar.height * 7 / 10);
+  EXPECT_GT(ellipsePixels, static_cast<size_t>(bar.width) * bar.height * 4 / 10);
+  for (const POINT corner : {POINT{0, 0}, POINT{bar.width - 1, 0}, POINT{0, bar.height - 1},
+                             POINT{bar.width - 1, bar.height - 1}})
+    EXPECT_NE(kEllipse, bar.pixels[static_cast<size_t>(corner.y) * bar.width + corner.x]) << corner.x << ", " << corner.y;
+  EXPECT_EQ(0u, plain.statusBar.Count(kEllipse));
 }
 
 }  // namespace
