@@ -109,7 +109,7 @@ HRESULT CQzWSkynXml::Apply(IQzWSkynManagerXMLI* manager, CQzWSkynXmlRootNode* ro
       switch (type) {
         case WSKYN_XML_METRIC: ApplyMetric(context); break;
         case WSKYN_XML_FILL: ApplyFill(context); break;
-        case WSKYN_XML_TEXT: ReportNotMade(context, L"Unable to create text."); break;
+        case WSKYN_XML_TEXT: ApplyText(context); break;
         case WSKYN_XML_IMAGE: ApplyImage(context); break;
         case WSKYN_XML_IMAGESET: ReportNotMade(context, L"Unable to create image set."); break;
         case WSKYN_XML_IMAGESET_TRISTATE: ReportNotMade(context, L"Unable to create tri-state image set."); break;

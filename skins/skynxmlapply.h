@@ -13,6 +13,7 @@
 
 #include "skins/imagerefs.h"
 #include "skins/skinrecords.h"
+#include "skins/skintexts.h"
 #include "skins/wskynvalues.h"
 #include "skins/xml/skynxmlnodes.h"
 
@@ -84,6 +85,14 @@ class CQzWSkynXml {
   void ResolveFont(IQzWSkynManagerXMLI* manager, const CQzWSkynXmlFont& node, CQzErrorLog* log,
                    WSKYN_FONT_DESC* font, const Context* context, const std::wstring& fontName);
   static void MergeMacroFont(WSKYN_FONT_DESC* target, const WSKYN_FONT_DESC& macro);
+  // Copies the LOGFONTW fields the mask names (0x1 height ... 0x2000 face name).
+  static void CopyFontFields(LOGFONTW* to, const LOGFONTW& from, uint32_t mask);
+  // A font as a description that sets every field; the empty description
+  // when the font cannot be resolved.
+  static WSKYN_FONT_DESC FontValueToDesc(IQzWSkynManagerXMLI* manager, const WSKYN_FONT_DEF& font);
+  // The font a description makes: its base (a Font element or a stock font)
+  // with the fields it sets; the base itself when it sets none.
+  static WSKYN_FONT_DEF FontDescToValue(IQzWSkynManagerXMLI* manager, const WSKYN_FONT_DESC& font);
   void AddNamedColor(IQzWSkynManagerXMLI* manager, const CQzWSkynXmlColorDef& item, CQzErrorLog* log);
   bool ResolveListColor(CQzErrorLog* log, const CQzWSkynXmlColorDef& item, const CQzWSkynXmlNode_Color& node,
                         WSKYN_COLORVALUE* out);
@@ -118,6 +127,23 @@ class CQzWSkynXml {
   // The made image fill, its sub-rectangle checked; false (reported) when there is none.
   bool CreateImageFill(const Context& context, const WSKYN_IMAGE_FILL& image, const WSKYN_FILL_FRAME& frame,
                        CQzWSkynElement** out);
+  // Text entries and text states (skynxmltexts.cpp): the colour, properties
+  // and shadow from these nodes (any may be absent).
+  struct TextNodes {
+    const CQzWSkynXmlNode_Color* color;
+    const CQzWSkynXmlColorEx* colorEx;
+    const CQzWSkynXmlFlags* props;
+    const CQzWSkynXmlTextShadow* shadow;
+  };
+  struct TextMessages {
+    const wchar_t* bothColours;
+    const wchar_t* bothShadowColours;
+    bool colourRequired;  // a missing colour is reported
+  };
+  // False (reported) when the colour or the shadow's colour is given twice.
+  bool ResolveTextSettings(const Context& context, const TextNodes& nodes, const TextMessages& messages,
+                           WSKYN_TEXT_COLORS* out);
+  void ApplyText(const Context& context);
   void ApplyImage(const Context& context);
   // Control entries (skynxmlcontrols.cpp): theme controls, and user
   // controls of fill and text states.

@@ -297,46 +297,23 @@ bool CQzWSkynXml::AddTextState(const Context& context, const CQzWSkynXmlControlS
       return s.color.IsComplete() || s.colorEx.IsComplete();
     });
     const CQzWSkynXmlTextState* shadow = pick([](const CQzWSkynXmlTextState& s) { return s.textShadow.IsComplete(); });
-    WSKYN_COLOREX textColour = WSkyn_SingleColourEx(Literal(0));
-    if (colour) {
-      if (colour->color.IsComplete() && colour->colorEx.IsComplete()) {
-        SkinError(context, L"Both <COLOR> and <COLOREX> are specified in text state.");
-        return false;
-      }
-      if (colour->color.IsComplete()) {
-        WSKYN_COLOR single = Literal(0);
-        ResolveColor(context, colour->color, &single);
-        textColour = WSkyn_SingleColourEx(single);
-      } else {
-        ResolveColorEx(context, colour->colorEx, &textColour);
-      }
-    }
-    const DWORD flags = props ? static_cast<DWORD>(props->textProps.value) : 0;
-    WSKYN_TEXT_COLORS colours = WSkyn_TextColors(WSkyn_PairOfColourEx(textColour), flags);
-    if (shadow) {
-      const CQzWSkynXmlTextShadow& s = shadow->textShadow;
-      if (s.color.IsComplete() && s.colorEx.IsComplete()) {
-        SkinError(context, L"<SHADOW> specified with both <COLOR> and <COLOREX> child nodes in text state.");
-        return false;
-      }
-      WSKYN_COLOREX shadowColour = WSkyn_SingleColourEx(Literal(0));
-      if (s.color.IsComplete()) {
-        WSKYN_COLOR single = Literal(0);
-        ResolveColor(context, s.color, &single);
-        shadowColour = WSkyn_SingleColourEx(single);
-      } else if (s.colorEx.IsComplete()) {
-        ResolveColorEx(context, s.colorEx, &shadowColour);
-      }
-      colours.shadow = WSkyn_PairOfColourEx(shadowColour);
-      colours.shadowX = s.xOffset.IsComplete() ? s.xOffset.value : 1;
-      colours.shadowY = s.yOffset.IsComplete() ? s.yOffset.value : 1;
-      colours.flags |= WSKYN_TEXT_SHADOW;
-    }
+    const TextNodes nodes{colour ? &colour->color : nullptr, colour ? &colour->colorEx : nullptr,
+                          props ? &props->textProps : nullptr, shadow ? &shadow->textShadow : nullptr};
+    const TextMessages messages{L"Both <COLOR> and <COLOREX> are specified in text state.",
+                                L"<SHADOW> specified with both <COLOR> and <COLOREX> child nodes in text state.",
+                                false};
+    WSKYN_TEXT_COLORS colours{};
+    if (!ResolveTextSettings(context, nodes, messages, &colours)) return false;
     WSKYN_FONT_DEF font{};
     context.manager->GetControlStateFont(entry.name.c_str(), state, &font);
-    // A state's own font (FONT) needs the font reference list, which is not made yet.
-    const bool ownFont = (node && node->font.IsComplete()) || (fallback && fallback->font.IsComplete());
-    if (ownFont || FAILED(context.manager->CreateText(&text, colours, font))) {
+    // A state's own FONT (else its DEFAULT's) changes the fields it names.
+    const CQzWSkynXmlTextState* ownFont = pick([](const CQzWSkynXmlTextState& s) { return s.font.IsComplete(); });
+    if (ownFont) {
+      WSKYN_FONT_DESC desc = FontValueToDesc(context.manager, font);
+      ResolveFont(context.manager, ownFont->font, context.log, &desc, &context, entry.name);
+      font = FontDescToValue(context.manager, desc);
+    }
+    if (FAILED(context.manager->CreateText(&text, colours, font))) {
       message.Format(kMessageLength, L"Failed to create text state for state %d.", state);
       SkinError(context, message);
       text = nullptr;
