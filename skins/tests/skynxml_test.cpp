@@ -16,6 +16,7 @@
 #include "skins/skincontrols.h"
 #include "skins/skinsource.h"
 #include "skins/skynxmlapply.h"
+#include "skins/tests/canvas.h"
 #include "skins/wskynmanager.h"
 #include "skins/xml/skynxmlnodes.h"
 
@@ -503,6 +504,45 @@ TEST_F(SkinDescriptionApply, UserControlsTakeEachStateFromItselfItsDefaultOrTheE
   SelectObject(dc, old);
   DeleteObject(bitmap);
   DeleteDC(dc);
+}
+
+// A Text entry changes the fields its FONT names and keeps the rest of the
+// text's font; its colour draws the text.
+TEST_F(SkinDescriptionApply, TextEntriesTakeTheirColourShadowAndTheFontFieldsTheyName) {
+  const int32_t id = manager.FindElementId(L"System.StaticText.Text");
+  WSKYN_FONT_DEF before{};
+  manager.GetTextFontDef(id, &before);
+  ASSERT_EQ(S_OK, Load("<SKYN type=\"Text\" name=\"System.StaticText.Text\"><COLOR>#102030</COLOR>"
+                       "<FONT><SIZE>-20</SIZE></FONT><TEXT-SHADOW><COLOR>#FF0000</COLOR><XOFFSET>2</XOFFSET>"
+                       "</TEXT-SHADOW></SKYN>"
+                       "<SKYN type=\"Text\" name=\"System.StaticTextDisabled.Text\"><FONT><STYLE>BOLD</STYLE></FONT>"
+                       "</SKYN>"
+                       "<SKYN type=\"Text\" name=\"No.Such.Text\"><COLOR>#000000</COLOR></SKYN>"
+                       "<SKYN type=\"Text\" name=\"System.StaticText.Text\"><COLOR>#FFFFFF</COLOR><COLOREX>"
+                       "<COLOR1>#000000</COLOR1><COLOR2>#FFFFFF</COLOR2><BLEND>1</BLEND></COLOREX></SKYN>"));
+  const std::vector<std::wstring> expected = {
+      L"Skin 'System.StaticTextDisabled.Text' : <COLOREX> requires <BLEND>, <COLOR1> and <COLOR2> to be specified.",
+      L"Skin 'No.Such.Text' : Unable to set text.",
+      L"Skin 'System.StaticText.Text' : Both <COLOR> and <COLOREX> are specified.",
+      L"Skin 'System.StaticText.Text' : Unable to interpret text settings.",
+  };
+  EXPECT_EQ(expected, lines) << Joined(lines);
+  WSKYN_FONT_DEF after{};
+  manager.GetTextFontDef(id, &after);
+  EXPECT_EQ(-20, after.font.lfHeight);
+  EXPECT_EQ(before.font.lfWeight, after.font.lfWeight);
+  EXPECT_STREQ(before.font.lfFaceName, after.font.lfFaceName) << "the face is kept";
+  WSKYN_FONT_DEF bold{};
+  manager.GetTextFontDef(manager.FindElementId(L"System.StaticTextDisabled.Text"), &bold);
+  EXPECT_EQ(FW_BOLD, bold.font.lfWeight);
+  EXPECT_EQ(before.font.lfHeight, bold.font.lfHeight);
+  // The text in its colour, its shadow two pixels right and one down in red.
+  Canvas canvas(200, 40);
+  const RECT rect{0, 0, 200, 40};
+  const WSKYN_TEXT_FORMAT format{DT_LEFT | DT_TOP | DT_SINGLELINE};
+  manager.DrawSkinText(canvas.Dc(), id, L"HHHH", &rect, &format, nullptr);
+  EXPECT_GT(canvas.Count(0x102030), 20);
+  EXPECT_GT(canvas.Count(0xFF0000), 10);
 }
 
 TEST_F(SkinDescriptionApply, ColoursThatNameThemselvesReadAsTransparentBlackInsteadOfLoopingForever) {

@@ -9,7 +9,8 @@
 // colour shows only in its own window. A skin's picture of the empty
 // timeline's name shows, at its own size, where the timeline of a project
 // without tracks shows its logo. A nine-grid picture fills the rows of the
-// track list with its corners at theirs, and an ellipse the status bar.
+// track list with its corners at theirs, an ellipse the status bar, and a
+// skin's text writes the status bar's message.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@
 #include <cstdio>
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -129,8 +131,12 @@ RECT InFrame(RunningProgram& program, const wchar_t* className) {
   return r;
 }
 
-// Starts the program (on the tone, or on nothing), waits until its windows show and reads the frame.
-void RunProgram(Look* look, bool withTheTone = true) {
+// Starts the program (on the tone, or on nothing), waits until its windows
+// show and reads the frame; then, when a wait is given, reads the status bar
+// until the wait is satisfied by what it shows.
+void RunProgram(Look* look, bool withTheTone = true,
+                const std::function<void(RunningProgram&)>& step = nullptr,
+                const std::function<bool(const Picture&)>& statusShows = nullptr) {
   DeleteStored(kStoredPlacements);
   RunningProgram program;
   // The opened tone makes the project one to save: closing leaves it unsaved.
@@ -148,6 +154,13 @@ void RunProgram(Look* look, bool withTheTone = true) {
   look->toolWindows = WindowsOf(program.Frame(), kToolWindowClass);
   look->tabStrips = WindowsOf(program.Frame(), kTabStripClass);
   ASSERT_TRUE(AskWindowPicture(program, program.FindChild(kStatusBarClass), &look->statusBar)) << program.Failure();
+  if (step) step(program);
+  if (statusShows) {
+    EXPECT_TRUE(program.WaitUntil([&] {
+      return AskWindowPicture(program, program.FindChild(kStatusBarClass), &look->statusBar) &&
+             statusShows(look->statusBar);
+    })) << "the status bar never showed what was waited for";
+  }
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 
@@ -327,7 +340,7 @@ TEST(ProgramLookJourney, ASkinsPictureTakesTheEmptyTimelinesLogoPlace) {
 }
 
 // A nine-grid picture for the track list's background and an ellipse for the
-// status bar. The picture's corners (10 pixels each) keep their size at the
+// status bar, with the bar's message in a text of the skin. The picture's corners (10 pixels each) keep their size at the
 // corners of the rows' area, the top edge is tiled (its columns alternate),
 // the other edges and the centre are stretched.
 constexpr wchar_t kImageFillSkin[] = L"Journey Image Fills";
@@ -335,13 +348,17 @@ constexpr int kGridSize = 30, kGridEdge = 10;
 constexpr uint32_t kGridTopLeft = 0xE01030, kGridTopRight = 0x10E030, kGridBottomLeft = 0x3010E0;
 constexpr uint32_t kGridBottomRight = 0xE0E010, kGridTopEven = 0x901020, kGridTopOdd = 0x209010;
 constexpr uint32_t kGridBottom = 0x102090, kGridLeft = 0x909020, kGridRight = 0x209090, kGridCentre = 0x505860;
-constexpr uint32_t kEllipse = 0x20C040;
+constexpr uint32_t kEllipse = 0x20C040, kStatusText = 0xC02080;
+// The message (a help topic's) in the skin's colour: at least this many of its pixels.
+constexpr size_t kLeastTextPixels = 20;
 const char kImageFillDescription[] =
     "<Skyns>\n"
     "  <SKYN-LIST>\n"
     "    <SKYN type=\"Fill\" mode=\"Image\" name=\"Tavro.TrackList.Background.Fill\"><FILENAME>grid.bmp</FILENAME>\n"
     "      <EDGE-RECT>10,10,10,10</EDGE-RECT><EXPAND>STRETCH, STRETCH, TILE, STRETCH, STRETCH</EXPAND></SKYN>\n"
     "    <SKYN type=\"Fill\" mode=\"Ellipse\" name=\"Tavro.StatusBar.Background.Fill\"><COLOR>#20C040</COLOR></SKYN>\n"
+    "    <SKYN type=\"Text\" name=\"Tavro.StatusBar.Text\"><COLOR>#C02080</COLOR><FONT><STYLE>BOLD</STYLE></FONT>"
+    "</SKYN>\n"
     "  </SKYN-LIST>\n"
     "</Skyns>\n";
 
@@ -382,7 +399,25 @@ TEST(ProgramLookJourney, ASkinsNineGridPictureAndEllipseFillTheirWindows) {
   ASSERT_TRUE(preference.Name(""));
   ASSERT_NO_FATAL_FAILURE(RunProgram(&plain, false));
   ASSERT_TRUE(preference.Name(Narrow(kImageFillSkin)));
-  ASSERT_NO_FATAL_FAILURE(RunProgram(&skinned, false));
+  Picture barBeforeHelp;
+  // What's This help on the status bar writes its topic into the bar's message.
+  const auto askForHelp = [&](RunningProgram& program) {
+    barBeforeHelp = skinned.statusBar;
+    program.PressKeys({VK_SHIFT, VK_F1});
+    // The help mode holds the mouse for the frame until something is clicked.
+    const DWORD thread = GetWindowThreadProcessId(program.Frame(), nullptr);
+    EXPECT_TRUE(program.WaitUntil([&] {
+      GUITHREADINFO info{};
+      info.cbSize = sizeof info;
+      return GetGUIThreadInfo(thread, &info) && info.hwndCapture == program.Frame();
+    })) << "What's This help did not start";
+    HWND bar = program.FindChild(kStatusBarClass);
+    RECT client{};
+    GetClientRect(bar, &client);
+    program.Click(bar, POINT{client.right / 2, client.bottom / 2});
+  };
+  const auto messageShows = [](const Picture& bar) { return bar.Count(kStatusText) > kLeastTextPixels; };
+  ASSERT_NO_FATAL_FAILURE(RunProgram(&skinned, false, askForHelp, messageShows));
   ASSERT_TRUE(preference.Name(""));
   DeleteFileW(grid.c_str());
   RemoveSkinFolder(kImageFillSkin);
@@ -440,7 +475,7 @@ TEST(ProgramLookJourney, ASkinsNineGridPictureAndEllipseFillTheirWindows) {
 
   // The ellipse inscribed in the status bar: across nearly all its width and
   // height, never in its corners, and absent without the skin.
-  const Picture& bar = skinned.statusBar;
+  const Picture& bar = barBeforeHelp;
   const RECT whole{0, 0, bar.width, bar.height};
   const RECT ellipse = BoundsOf(bar, kEllipse, whole);
   const size_t ellipsePixels = bar.Count(kEllipse);
@@ -451,6 +486,15 @@ TEST(ProgramLookJourney, ASkinsNineGridPictureAndEllipseFillTheirWindows) {
                              POINT{bar.width - 1, bar.height - 1}})
     EXPECT_NE(kEllipse, bar.pixels[static_cast<size_t>(corner.y) * bar.width + corner.x]) << corner.x << ", " << corner.y;
   EXPECT_EQ(0u, plain.statusBar.Count(kEllipse));
+  // The status bar writes its message with the skin's text.
+  const Picture& helped = skinned.statusBar;
+  const RECT text = BoundsOf(helped, kStatusText, whole);
+  std::printf("[ NOTE     ] %zu pixels of the message in the skin's colour in %s\n", helped.Count(kStatusText),
+              Text(text).c_str());
+  EXPECT_EQ(0u, bar.Count(kStatusText)) << "no message before the help";
+  EXPECT_GT(helped.Count(kStatusText), kLeastTextPixels);
+  EXPECT_LT(text.right, helped.width / 2) << "the message is written at the bar's left";
+  EXPECT_EQ(0u, plain.statusBar.Count(kStatusText));
 }
 
 }  // namespace
