@@ -156,6 +156,18 @@ class CQzWSkynXml {
   // The made fill of a state, or none; false when the state fails the control.
   bool MakeStateFill(const Context& context, const CQzWSkynXmlControlSkyn& entry, int32_t state,
                      const CQzWSkynXmlFillState* node, CQzWSkynElement** fill);
+  // A state's own node and its list's DEFAULT (either may be absent).
+  struct StateNodes {
+    const CQzWSkynXmlFillState* node;
+    const CQzWSkynXmlFillState* fallback;
+  };
+  // The ellipse and image fills of a control's state (skynxmlstatefills.cpp);
+  // true with no fill for the problems that leave the state empty.
+  bool MakeStateEllipse(const Context& context, const CQzWSkynXmlControlSkyn& entry, int32_t state,
+                        const StateNodes& nodes, const WSKYN_COLOREX& colour, const WSKYN_FILL_FRAME& frame,
+                        CQzWSkynElement** fill);
+  bool MakeStateImage(const Context& context, const CQzWSkynXmlControlSkyn& entry, int32_t state,
+                      const StateNodes& nodes, const WSKYN_FILL_FRAME& frame, CQzWSkynElement** fill);
   // Entries of the types whose elements the manager cannot make yet: one line each.
   void ReportNotMade(const Context& context, const wchar_t* message);
 

@@ -24,15 +24,6 @@ bool NamesFillMode(const std::wstring& mode) {
   return false;
 }
 
-// The node a state takes a child from: its own, the DEFAULT's, the entry's.
-template <typename Node, typename Owner>
-const Node& Inherit(Node Owner::*member, const CQzWSkynXmlFillSkyn* node, const CQzWSkynXmlFillSkyn* fallback,
-                    const CQzWSkynXmlFillSkyn& entry) {
-  if (node && (node->*member).IsComplete()) return node->*member;
-  if (fallback && (fallback->*member).IsComplete()) return fallback->*member;
-  return entry.*member;
-}
-
 template <typename List>
 const auto* StateNode(const List& list, int32_t state) {
   for (int i = 0; i < list.ItemCount(); ++i)
@@ -176,7 +167,7 @@ bool CQzWSkynXml::MakeStateFill(const Context& context, const CQzWSkynXmlControl
     text.Format(kMessageLength, format, state);
     SkinError(context, text);
   };
-  auto inherit = [&](auto member) -> const auto& { return Inherit(member, node, fallback, entry); };
+  auto inherit = [&](auto member) -> const auto& { return skynxml::Inherit(member, node, fallback, entry); };
   const FrameNodes frameNodes{&inherit(&CQzWSkynXmlFillSkyn::offset),      &inherit(&CQzWSkynXmlFillSkyn::prefSize),
                               &inherit(&CQzWSkynXmlFillSkyn::borderRect),  &inherit(&CQzWSkynXmlFillSkyn::borderColor),
                               &inherit(&CQzWSkynXmlFillSkyn::borderColorEx),
@@ -270,13 +261,14 @@ bool CQzWSkynXml::MakeStateFill(const Context& context, const CQzWSkynXmlControl
     hr = context.manager->CreatePatternFill(fill, pattern, frame);
     if (FAILED(hr)) message(L"Failed to create pattern fill for fill state %d.");
   } else if (IsMode(mode, L"Ellipse")) {
-    // Ellipse fills are not made yet.
-    message(L"Failed to create ellipse fill for fill state %d.");
-    return false;
+    WSKYN_COLOREX colour = WSkyn_SingleColourEx(Literal(0));
+    if (!stateColour(&colour)) {
+      message(L"Ellipse fill requires <COLOR> or <COLOREX> for fill state %d.");
+      return false;
+    }
+    return MakeStateEllipse(context, entry, state, StateNodes{node, fallback}, colour, frame, fill);
   } else {
-    // Image fills are not made yet.
-    message(L"Failed to create image fill for fill state %d.");
-    return false;
+    return MakeStateImage(context, entry, state, StateNodes{node, fallback}, frame, fill);
   }
   return SUCCEEDED(hr);
 }

@@ -13,7 +13,9 @@
 
 #include "framework/errorlog.h"
 #include "skins/paint/ninegrid.h"
+#include "skins/skincontrols.h"
 #include "skins/skinimagefills.h"
+#include "skins/tests/bitmapfile.h"
 #include "skins/tests/canvas.h"
 #include "skins/tests/teststart.h"
 #include "skins/wskynmanager.h"
@@ -37,34 +39,6 @@ uint32_t GridColour(int x, int y) {
   return cells[row][column];
 }
 
-// A 24-bit bitmap file of the colours.
-std::string Bitmap(int width, int height, uint32_t (*colour)(int, int)) {
-  const int stride = (width * 3 + 3) & ~3;
-  BITMAPFILEHEADER file{};
-  BITMAPINFOHEADER info{};
-  info.biSize = sizeof info;
-  info.biWidth = width;
-  info.biHeight = height;
-  info.biPlanes = 1;
-  info.biBitCount = 24;
-  file.bfType = 0x4D42;
-  file.bfOffBits = sizeof file + sizeof info;
-  file.bfSize = file.bfOffBits + static_cast<DWORD>(stride * height);
-  std::string bytes(reinterpret_cast<const char*>(&file), sizeof file);
-  bytes.append(reinterpret_cast<const char*>(&info), sizeof info);
-  for (int y = height - 1; y >= 0; --y) {
-    std::string row(static_cast<size_t>(stride), '\0');
-    for (int x = 0; x < width; ++x) {
-      const uint32_t c = colour(x, y);
-      row[x * 3] = static_cast<char>(c & 0xFF);
-      row[x * 3 + 1] = static_cast<char>((c >> 8) & 0xFF);
-      row[x * 3 + 2] = static_cast<char>((c >> 16) & 0xFF);
-    }
-    bytes += row;
-  }
-  return bytes;
-}
-
 constexpr wchar_t kSkin[] = L"imagefills-test";
 constexpr wchar_t kGridFill[] = L"System.Dialog.Parent.Background.Fill";
 constexpr wchar_t kEllipseFill[] = L"System.Dialog.Child.Background.Fill";
@@ -81,8 +55,8 @@ class ImageFills : public ::testing::Test {
     CreateDirectoryW(manager.SkinsFolder(), nullptr);
     folder = std::wstring(manager.SkinsFolder()) + kSkin + L"\\";
     CreateDirectoryW(folder.c_str(), nullptr);
-    ASSERT_TRUE(Write(L"grid.bmp", Bitmap(kImageSize, kImageSize, GridColour)));
-    ASSERT_TRUE(Write(L"solid.bmp", Bitmap(4, 4, [](int, int) { return 0x336699u; })));
+    ASSERT_TRUE(Write(L"grid.bmp", SkinTest_BitmapFile(kImageSize, kImageSize, GridColour)));
+    ASSERT_TRUE(Write(L"solid.bmp", SkinTest_BitmapFile(4, 4, [](int, int) { return 0x336699u; })));
   }
   void TearDown() override {
     manager.Cleanup();
@@ -245,6 +219,50 @@ TEST_F(ImageFills, EntriesThatCannotBeMadeSayWhyAndLeaveTheirElements) {
     EXPECT_EQ(0, overridden);
   }
   EXPECT_NE(nullptr, dynamic_cast<CQzWSkynElementEllipseFill*>(Fill(kSolidFill))) << "made without a border";
+}
+
+// A control's states may be nine-grid pictures and ellipses, their children
+// inherited from the DEFAULT; a state without its picture file stays empty.
+TEST_F(ImageFills, ControlStatesArePicturesAndEllipsesWithTheirDefaultsChildren) {
+  const wchar_t* name = L"Dezu.WListView.ListViewItem.Select.Control";
+  ASSERT_NO_FATAL_FAILURE(Load(
+      "<SKYN type=\"Control\" name=\"Dezu.WListView.ListViewItem.Select.Control\"><FILL-STATE-LIST>"
+      "<DEFAULT mode=\"Image\"><FILENAME>grid.bmp</FILENAME><EDGE-RECT>10,10,10,10</EDGE-RECT>"
+      "<EXPAND>STRETCH, STRETCH, TILE, STRETCH, STRETCH</EXPAND><COLOR>#00C000</COLOR></DEFAULT>"
+      "<FILL-STATE id=\"1\" mode=\"Ellipse\"><BORDER-THICKNESS>-1</BORDER-THICKNESS></FILL-STATE>"
+      "<FILL-STATE id=\"2\" mode=\"Ellipse\"/>"
+      "<FILL-STATE id=\"3\" mode=\"Image\"><SUB-RECT>0,0,40,40</SUB-RECT></FILL-STATE>"
+      "<FILL-STATE id=\"15\"/></FILL-STATE-LIST></SKYN>"));
+  const std::vector<std::wstring> expected = {
+      L"Skin 'Dezu.WListView.ListViewItem.Select.Control' : Invalid <BORDER-THICKNESS> for fill state 1.",
+      L"Skin 'Dezu.WListView.ListViewItem.Select.Control' : Invalid <SUB-RECT> specified for image file: grid.bmp for "
+      L"state 3.",
+  };
+  EXPECT_EQ(expected, lines);
+  ASSERT_EQ(0, [&] {
+    int overridden = 0;
+    manager.DescribeElement(manager.FindElementId(name), nullptr, nullptr, &overridden);
+    return overridden;
+  }()) << "the failing picture state keeps the built-in control";
+  // Without the failing state the control is made: the DEFAULT's picture and a state's ellipse.
+  ASSERT_NO_FATAL_FAILURE(Load(
+      "<SKYN type=\"Control\" name=\"Dezu.WListView.ListViewItem.Select.Control\"><FILL-STATE-LIST>"
+      "<DEFAULT mode=\"Image\"><FILENAME>grid.bmp</FILENAME><EDGE-RECT>10,10,10,10</EDGE-RECT>"
+      "<EXPAND>STRETCH, STRETCH, TILE, STRETCH, STRETCH</EXPAND><COLOR>#00C000</COLOR></DEFAULT>"
+      "<FILL-STATE id=\"2\" mode=\"Ellipse\"/></FILL-STATE-LIST></SKYN>"));
+  EXPECT_TRUE(lines.empty()) << lines.size();
+  auto* control = static_cast<CQzWSkynElementUserControl*>(manager.FindElement(manager.FindElementId(name)));
+  ASSERT_EQ(WSKYN_CONTROL_USER, control->GetControlType());
+  const RECT area{5, 5, 105, 65};
+  auto sample = [&](int32_t state, int x, int y) {
+    uint32_t c = 0;
+    control->SampleStateColor(&manager, state, area, x, y, nullptr, &c);
+    return c & 0xFFFFFFu;
+  };
+  for (const POINT at : {POINT{5, 5}, POINT{16, 5}, POINT{50, 30}, POINT{104, 64}})
+    EXPECT_EQ(ExpectedGrid(at.x, at.y), sample(0, at.x, at.y)) << at.x << ", " << at.y;
+  EXPECT_EQ(0x00C000u, sample(2, 55, 35)) << "the ellipse takes the DEFAULT's colour";
+  EXPECT_EQ(0u, sample(2, 5, 5)) << "outside the ellipse nothing shows";
 }
 
 // The expand code's fields go to the centre, then the left, top, right and bottom edges.

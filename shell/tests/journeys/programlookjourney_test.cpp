@@ -25,6 +25,7 @@
 
 #include "shell/tests/journeys/settingsstore.h"
 #include "shell/tests/journeys/skinfiles.h"
+#include "skins/tests/bitmapfile.h"
 
 namespace journey {
 namespace {
@@ -262,37 +263,8 @@ const char kLogoDescription[] =
     "  </SKYN-LIST>\n"
     "</Skyns>\n";
 
-// A 24-bit bitmap file of the colour (0xRRGGBB) of each pixel, row 0 at the top.
-template <typename Colour>
-std::string Bitmap(int width, int height, Colour colour) {
-  const int stride = (width * 3 + 3) & ~3;
-  BITMAPFILEHEADER file{};
-  BITMAPINFOHEADER info{};
-  info.biSize = sizeof info;
-  info.biWidth = width;
-  info.biHeight = height;
-  info.biPlanes = 1;
-  info.biBitCount = 24;
-  file.bfType = 0x4D42;
-  file.bfOffBits = sizeof file + sizeof info;
-  file.bfSize = file.bfOffBits + static_cast<DWORD>(stride * height);
-  std::string bytes(reinterpret_cast<const char*>(&file), sizeof file);
-  bytes.append(reinterpret_cast<const char*>(&info), sizeof info);
-  for (int y = height - 1; y >= 0; --y) {
-    std::string row(static_cast<size_t>(stride), '\0');
-    for (int x = 0; x < width; ++x) {
-      const uint32_t rgb = colour(x, y);
-      row[x * 3] = static_cast<char>(rgb & 0xFF);
-      row[x * 3 + 1] = static_cast<char>((rgb >> 8) & 0xFF);
-      row[x * 3 + 2] = static_cast<char>((rgb >> 16) & 0xFF);
-    }
-    bytes += row;
-  }
-  return bytes;
-}
-
 std::string SolidBitmap(int width, int height, uint32_t rgb) {
-  return Bitmap(width, height, [rgb](int, int) { return rgb; });
+  return SkinTest_BitmapFile(width, height, [rgb](int, int) { return rgb; });
 }
 
 TEST(ProgramLookJourney, ASkinsPictureTakesTheEmptyTimelinesLogoPlace) {
@@ -392,7 +364,7 @@ TEST(ProgramLookJourney, ASkinsNineGridPictureAndEllipseFillTheirWindows) {
   const ForgetTheProject forget;
   ASSERT_TRUE(WriteSkinFolder(kImageFillSkin, kImageFillDescription));
   const std::wstring grid = SkinsFolder() + kImageFillSkin + L"\\grid.bmp";
-  ASSERT_TRUE(WriteBytes(grid, Bitmap(kGridSize, kGridSize, GridPixel)));
+  ASSERT_TRUE(WriteBytes(grid, SkinTest_BitmapFile(kGridSize, kGridSize, GridPixel)));
 
   SkinPreference preference;
   Look plain, skinned;
