@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "framework/errorlog.h"
+#include "skins/imageeffects.h"
 #include "skins/paint/ninegrid.h"
 #include "skins/skincontrols.h"
 #include "skins/skinimagefills.h"
@@ -263,6 +264,54 @@ TEST_F(ImageFills, ControlStatesArePicturesAndEllipsesWithTheirDefaultsChildren)
     EXPECT_EQ(ExpectedGrid(at.x, at.y), sample(0, at.x, at.y)) << at.x << ", " << at.y;
   EXPECT_EQ(0x00C000u, sample(2, 55, 35)) << "the ellipse takes the DEFAULT's colour";
   EXPECT_EQ(0u, sample(2, 5, 5)) << "outside the ellipse nothing shows";
+}
+
+// The effects on one pixel: opaque red, half-transparent red (premultiplied)
+// and a transparent pixel, against the HSL arithmetic worked by hand.
+TEST(ImageEffects, EachPresetTurnsThePixelsColourAndKeepsItsAlpha) {
+  constexpr uint32_t kRed = 0xFFFF0000u, kHalfRed = 0x80800000u;
+  const float third = 1.0f / 3;
+  struct Case {
+    WSKYN_IMAGE_FX fx;
+    uint32_t pixel, expected;
+  } cases[] = {
+      {{WSKYN_FX_NONE, 0, 1, 1, 0}, kRed, kRed},
+      {{WSKYN_FX_HOT, 0, 1, 1, 0}, kRed, 0xFFFF4040u},       // lightness 0.5 -> 0.625
+      {{WSKYN_FX_DISABLED, 0, 1, 1, 0}, kRed, 0xFFACACACu},  // grey of lightness 0.45 + 0.5 * 0.45
+      {{WSKYN_FX_SHIFTHUE, third, 1, 1, 0}, kRed, 0xFF00FF00u},
+      {{WSKYN_FX_SHIFTHUE, third, 1, 1, 0}, kHalfRed, 0x80008000u},
+      {{WSKYN_FX_SHIFTHUE, 0, 0, 1, 0}, kRed, 0xFF808080u},  // saturation scaled to 0
+      {{WSKYN_FX_SETHUE, 0, 1, 1, 0xFF0000FFu}, kRed, 0xFF0000FFu},
+      {{WSKYN_FX_COLORIZE, 0, 1, 1, 0xFF00FF00u}, 0xFF800000u, 0xFF008000u},  // the colour's hue, the pixel's lightness
+      {{WSKYN_FX_COLORIZE, 0, 1, 1, 0xFF00FF00u}, 0u, 0u},
+  };
+  for (const Case& c : cases) {
+    const uint32_t got = WSkyn_ImageFxPixel(c.fx, c.pixel);
+    for (int shift : {0, 8, 16, 24})
+      EXPECT_LE(std::abs(static_cast<int>((got >> shift) & 0xFF) - static_cast<int>((c.expected >> shift) & 0xFF)), 1)
+          << "preset " << c.fx.preset << std::hex << " pixel " << c.pixel << " gave " << got;
+  }
+}
+
+// A picture's effect is painted; two colours of one hue effect are two pictures.
+TEST_F(ImageFills, APicturesEffectIsPaintedAndEachColourIsAPictureOfItsOwn) {
+  ASSERT_NO_FATAL_FAILURE(Load(
+      "<SKYN type=\"Fill\" mode=\"Image\" name=\"System.DoneBar.Bar.Fill\"><FILENAME>solid.bmp</FILENAME>"
+      "<EDGE-RECT>1,1,1,1</EDGE-RECT><IMAGE-FX><PRESET type=\"Disabled\"/></IMAGE-FX></SKYN>"
+      "<SKYN type=\"Fill\" mode=\"Image\" name=\"System.Dialog.Parent.Background.Fill\"><FILENAME>solid.bmp</FILENAME>"
+      "<IMAGE-FX><PRESET type=\"SetHue\"><COLOR>#FF0000</COLOR></PRESET></IMAGE-FX></SKYN>"
+      "<SKYN type=\"Fill\" mode=\"Image\" name=\"System.Dialog.Child.Background.Fill\"><FILENAME>solid.bmp</FILENAME>"
+      "<IMAGE-FX><PRESET type=\"SetHue\"><COLOR>#00FF00</COLOR></PRESET></IMAGE-FX></SKYN>"));
+  ASSERT_TRUE(lines.empty()) << lines.size();
+  Canvas canvas(30, 10);
+  Paint(&canvas, kSolidFill, RECT{0, 0, 10, 10});
+  Paint(&canvas, kGridFill, RECT{10, 0, 20, 10});
+  Paint(&canvas, kEllipseFill, RECT{20, 0, 30, 10});
+  const WSKYN_IMAGE_FX disabled{WSKYN_FX_DISABLED, 0, 1, 1, 0};
+  EXPECT_EQ(WSkyn_ImageFxPixel(disabled, 0xFF336699u) & 0xFFFFFF, canvas.At(5, 5));
+  const uint32_t red = canvas.At(15, 5), green = canvas.At(25, 5);
+  EXPECT_GT((red >> 16) & 0xFF, red & 0xFF) << std::hex << red;
+  EXPECT_GT((green >> 8) & 0xFF, green & 0xFF) << std::hex << green;
 }
 
 // The expand code's fields go to the centre, then the left, top, right and bottom edges.

@@ -263,6 +263,17 @@ const char kLogoDescription[] =
     "  </SKYN-LIST>\n"
     "</Skyns>\n";
 
+// The same picture greyed by the skin's "Disabled" effect: lightness 0.45 + 0.47 * 0.45 of the colour's 0.47.
+constexpr wchar_t kGreyLogoSkin[] = L"Journey Program Logo Disabled";
+constexpr int kGreyLogoLevel = 169, kGreyLevelTolerance = 1;
+const char kGreyLogoDescription[] =
+    "<Skyns>\n"
+    "  <SKYN-LIST>\n"
+    "    <SKYN type=\"Image\" name=\"Tavro.TrackView.Logo.Image\"><FILENAME>logo.bmp</FILENAME>\n"
+    "      <IMAGE-FX><PRESET type=\"Disabled\"/></IMAGE-FX></SKYN>\n"
+    "  </SKYN-LIST>\n"
+    "</Skyns>\n";
+
 std::string SolidBitmap(int width, int height, uint32_t rgb) {
   return SkinTest_BitmapFile(width, height, [rgb](int, int) { return rgb; });
 }
@@ -273,15 +284,23 @@ TEST(ProgramLookJourney, ASkinsPictureTakesTheEmptyTimelinesLogoPlace) {
   const std::wstring logo = SkinsFolder() + kLogoSkin + L"\\logo.bmp";
   ASSERT_TRUE(WriteBytes(logo, SolidBitmap(kLogoWidth, kLogoHeight, kLogoColour)));
 
+  ASSERT_TRUE(WriteSkinFolder(kGreyLogoSkin, kGreyLogoDescription));
+  const std::wstring greyLogo = SkinsFolder() + kGreyLogoSkin + L"\\logo.bmp";
+  ASSERT_TRUE(WriteBytes(greyLogo, SolidBitmap(kLogoWidth, kLogoHeight, kLogoColour)));
+
   SkinPreference preference;
-  Look plain, skinned;
+  Look plain, skinned, greyed;
   ASSERT_TRUE(preference.Name(""));
   ASSERT_NO_FATAL_FAILURE(RunProgram(&plain, false));
   ASSERT_TRUE(preference.Name(Narrow(kLogoSkin)));
   ASSERT_NO_FATAL_FAILURE(RunProgram(&skinned, false));
+  ASSERT_TRUE(preference.Name(Narrow(kGreyLogoSkin)));
+  ASSERT_NO_FATAL_FAILURE(RunProgram(&greyed, false));
   ASSERT_TRUE(preference.Name(""));
   DeleteFileW(logo.c_str());
   RemoveSkinFolder(kLogoSkin);
+  DeleteFileW(greyLogo.c_str());
+  RemoveSkinFolder(kGreyLogoSkin);
 
   const Picture& a = plain.picture;
   const Picture& b = skinned.picture;
@@ -309,6 +328,27 @@ TEST(ProgramLookJourney, ASkinsPictureTakesTheEmptyTimelinesLogoPlace) {
   EXPECT_TRUE(IntersectRect(&inTracks, &block, &skinned.trackView) && EqualRect(&inTracks, &block))
       << "the picture lies in the track view";
   EXPECT_EQ(0u, outside) << Differences(a, b);
+
+  // With the effect, the picture's pixels are grey and nothing else changes.
+  const Picture& g = greyed.picture;
+  ASSERT_EQ(b.width, g.width);
+  ASSERT_EQ(b.height, g.height);
+  size_t grey = 0, notGrey = 0, elsewhere = 0;
+  for (size_t i = 0; i < b.pixels.size(); ++i) {
+    const POINT at = PointOf(b, i);
+    if (PtInRect(&b.changing, at) || PtInRect(&g.changing, at)) continue;
+    const uint32_t c = g.pixels[i];
+    if (b.pixels[i] != kLogoColour) {
+      elsewhere += c != b.pixels[i];
+      continue;
+    }
+    const bool isGrey = Red(c) == Green(c) && Green(c) == Blue(c) &&
+                        std::abs(Red(c) - kGreyLogoLevel) <= kGreyLevelTolerance;
+    (isGrey ? grey : notGrey) += 1;
+  }
+  std::printf("[ NOTE     ] greyed: %zu grey pixels, %zu not, %zu changed elsewhere\n", grey, notGrey, elsewhere);
+  EXPECT_EQ(coloured, grey) << "every pixel of the picture is greyed";
+  EXPECT_EQ(0u, elsewhere) << Differences(b, g);
 }
 
 // A nine-grid picture for the track list's background and an ellipse for the
