@@ -88,6 +88,7 @@ struct ProgramTextRow {
 // In id order after the pictures: the colour and font each window writes with.
 constexpr ProgramTextRow kProgramTexts[] = {
     {WSKYN_ID_STATUSBAR_TEXT, L"Tavro.StatusBar.Text", COLOR_BTNTEXT, 100},
+    {WSKYN_ID_TOOLWINDOW_TITLE_TEXT, L"Tavro.ToolWindow.Title.Text", COLOR_BTNTEXT, 104},
 };
 static_assert(sizeof(kProgramTexts) / sizeof(kProgramTexts[0]) == WSKYN_PROGRAM_LAST_ID - WSKYN_PROGRAM_LAST_IMAGE_ID);
 
@@ -156,13 +157,15 @@ bool WSkyn_PaintProgramFill(HWND window, HDC dc, int32_t id, const RECT& rect) {
   return true;
 }
 
-bool WSkyn_DrawProgramText(HDC dc, int32_t id, const wchar_t* text, const RECT& rect, UINT drawTextFlags) {
+bool WSkyn_DrawProgramText(HDC dc, int32_t id, const wchar_t* text, const RECT& rect, UINT drawTextFlags,
+                           SIZE* extent) {
   CQzWSkynManager* manager = StartedManager();
   if (!manager || !dc || !text) return false;
   CQzWSkynElement* element = manager->FindElement(id);
   if (!element || element->Kind() != WSKYN_KIND_TEXT || element == manager->GetBuiltInElement(id)) return false;
   const WSKYN_TEXT_FORMAT format{drawTextFlags};
   manager->DrawSkinText(dc, id, text, &rect, &format, nullptr);
+  if (extent) manager->GetSkinTextExtent(id, text, extent);
   return true;
 }
 

@@ -40,7 +40,8 @@ enum : int32_t {
   WSKYN_ID_TRACKVIEW_LOGO = 1266,           // "Tavro.TrackView.Logo.Image": the empty timeline's picture
   WSKYN_PROGRAM_LAST_IMAGE_ID = 1266,
   WSKYN_ID_STATUSBAR_TEXT = 1267,           // "Tavro.StatusBar.Text": the status bar's message
-  WSKYN_PROGRAM_LAST_ID = 1267,
+  WSKYN_ID_TOOLWINDOW_TITLE_TEXT = 1268,    // "Tavro.ToolWindow.Title.Text": a docked tool window's title
+  WSKYN_PROGRAM_LAST_ID = 1268,
 };
 
 // Registers the program's elements through add, made for manager; the ids
@@ -59,7 +60,9 @@ bool WSkyn_PaintProgramFill(HWND window, HDC dc, int32_t id, const RECT& rect);
 // (skins/placement.h); false, painting nothing, when no manager has started
 // or the element has no picture (the built-in one): the window draws its own.
 // Draws the text in rect with the DrawText flags through the program text
-// element id; false, drawing nothing, when no manager has started, the id is
-// not a text or no skin has set it: the window writes the text as it did.
-bool WSkyn_DrawProgramText(HDC dc, int32_t id, const wchar_t* text, const RECT& rect, UINT drawTextFlags);
+// element id, its extent in *extent when asked; false, drawing nothing, when
+// no manager has started, the id is not a text or no skin has set it: the
+// window writes the text as it did.
+bool WSkyn_DrawProgramText(HDC dc, int32_t id, const wchar_t* text, const RECT& rect, UINT drawTextFlags,
+                           SIZE* extent = nullptr);
 bool WSkyn_PaintProgramImage(HDC dc, int32_t id, const RECT& rect, DWORD placeFlags);

@@ -9,8 +9,8 @@
 // colour shows only in its own window. A skin's picture of the empty
 // timeline's name shows, at its own size, where the timeline of a project
 // without tracks shows its logo. A nine-grid picture fills the rows of the
-// track list with its corners at theirs, an ellipse the status bar, and a
-// skin's text writes the status bar's message.
+// track list with its corners at theirs, an ellipse the status bar, and
+// skin's texts write the status bar's message and the tool windows' titles.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -360,7 +360,7 @@ constexpr int kGridSize = 30, kGridEdge = 10;
 constexpr uint32_t kGridTopLeft = 0xE01030, kGridTopRight = 0x10E030, kGridBottomLeft = 0x3010E0;
 constexpr uint32_t kGridBottomRight = 0xE0E010, kGridTopEven = 0x901020, kGridTopOdd = 0x209010;
 constexpr uint32_t kGridBottom = 0x102090, kGridLeft = 0x909020, kGridRight = 0x209090, kGridCentre = 0x505860;
-constexpr uint32_t kEllipse = 0x20C040, kStatusText = 0xC02080;
+constexpr uint32_t kEllipse = 0x20C040, kStatusText = 0xC02080, kTitleText = 0x2040C0;
 // The message (a help topic's) in the skin's colour: at least this many of its pixels.
 constexpr size_t kLeastTextPixels = 20;
 const char kImageFillDescription[] =
@@ -371,6 +371,7 @@ const char kImageFillDescription[] =
     "    <SKYN type=\"Fill\" mode=\"Ellipse\" name=\"Tavro.StatusBar.Background.Fill\"><COLOR>#20C040</COLOR></SKYN>\n"
     "    <SKYN type=\"Text\" name=\"Tavro.StatusBar.Text\"><COLOR>#C02080</COLOR><FONT><STYLE>BOLD</STYLE></FONT>"
     "</SKYN>\n"
+    "    <SKYN type=\"Text\" name=\"Tavro.ToolWindow.Title.Text\"><COLOR>#2040C0</COLOR></SKYN>\n"
     "  </SKYN-LIST>\n"
     "</Skyns>\n";
 
@@ -507,6 +508,19 @@ TEST(ProgramLookJourney, ASkinsNineGridPictureAndEllipseFillTheirWindows) {
   EXPECT_GT(helped.Count(kStatusText), kLeastTextPixels);
   EXPECT_LT(text.right, helped.width / 2) << "the message is written at the bar's left";
   EXPECT_EQ(0u, plain.statusBar.Count(kStatusText));
+
+  // The docked tool windows write their titles with the skin's text, in their title rows only.
+  size_t titles = 0, elsewhere = 0;
+  for (size_t i = 0; i < b.pixels.size(); ++i) {
+    if (b.pixels[i] != kTitleText) continue;
+    const POINT at = PointOf(b, i);
+    (Look::In(skinned.toolWindows, at) ? titles : elsewhere) += 1;
+  }
+  std::printf("[ NOTE     ] %zu title pixels in the skin's colour in %zu tool windows, %zu elsewhere\n", titles,
+              skinned.toolWindows.size(), elsewhere);
+  EXPECT_GT(titles, kLeastTextPixels * skinned.toolWindows.size());
+  EXPECT_EQ(0u, elsewhere);
+  EXPECT_EQ(0u, plain.picture.Count(kTitleText));
 }
 
 }  // namespace
