@@ -149,18 +149,36 @@ class CQzWSkynXml {
   // controls of fill and text states.
   void ApplyControl(const Context& context);
   bool BuildUserControl(const Context& context, const CQzWSkynXmlControlSkyn& entry, CQzWSkynElementUserControl* control);
-  bool AddFillState(const Context& context, const CQzWSkynXmlControlSkyn& entry, CQzWSkynElementUserControl* control,
-                    int32_t state, const CQzWSkynXmlFillState* node);
-  bool AddTextState(const Context& context, const CQzWSkynXmlControlSkyn& entry, CQzWSkynElementUserControl* control,
-                    int32_t state, const CQzWSkynXmlTextState* node);
-  // The made fill of a state, or none; false when the state fails the control.
-  bool MakeStateFill(const Context& context, const CQzWSkynXmlControlSkyn& entry, int32_t state,
-                     const CQzWSkynXmlFillState* node, CQzWSkynElement** fill);
   // A state's own node and its list's DEFAULT (either may be absent).
   struct StateNodes {
     const CQzWSkynXmlFillState* node;
     const CQzWSkynXmlFillState* fallback;
   };
+  // The rows of a control's image strip, one per state (an unsupported
+  // state 0 takes none); count 0 without a strip.
+  struct ImageStrip {
+    RECT rect;  // pixels; an empty width is the image's
+    int32_t rowHeight = 0;
+    int32_t count = 0;
+    bool stateZero = true;
+    WSKYN_IMAGE_FX fx{};
+    RECT Row(int32_t state) const;
+  };
+  // The entry's strip (FILENAME, ROW-HEIGHT, SUB-RECT, IMAGE-COUNT); false (reported) when it fails the control.
+  bool ReadImageStrip(const Context& context, const CQzWSkynXmlControlSkyn& entry, ImageStrip* strip);
+  // The image fill of a state's row: from the entry alone, or inherited from
+  // the state's node (with the fit check) when it overrides the row.
+  bool MakeImageRowFill(const Context& context, const CQzWSkynXmlControlSkyn& entry, const StateNodes& nodes,
+                        const ImageStrip& strip, int32_t state, CQzWSkynElement** fill);
+  bool AddImageRowState(const Context& context, const CQzWSkynXmlControlSkyn& entry,
+                        CQzWSkynElementUserControl* control, const ImageStrip& strip, int32_t state);
+  bool AddFillState(const Context& context, const CQzWSkynXmlControlSkyn& entry, CQzWSkynElementUserControl* control,
+                    int32_t state, const CQzWSkynXmlFillState* node, const ImageStrip& strip);
+  bool AddTextState(const Context& context, const CQzWSkynXmlControlSkyn& entry, CQzWSkynElementUserControl* control,
+                    int32_t state, const CQzWSkynXmlTextState* node);
+  // The made fill of a state, or none; false when the state fails the control.
+  bool MakeStateFill(const Context& context, const CQzWSkynXmlControlSkyn& entry, int32_t state,
+                     const CQzWSkynXmlFillState* node, const ImageStrip& strip, CQzWSkynElement** fill);
   // The ellipse and image fills of a control's state (skynxmlstatefills.cpp);
   // true with no fill for the problems that leave the state empty.
   bool MakeStateEllipse(const Context& context, const CQzWSkynXmlControlSkyn& entry, int32_t state,

@@ -83,15 +83,13 @@ void CQzWSkynXml::ApplyControl(const Context& context) {
 
 bool CQzWSkynXml::BuildUserControl(const Context& context, const CQzWSkynXmlControlSkyn& entry,
                                    CQzWSkynElementUserControl* control) {
-  if (entry.fileName.IsComplete()) {
-    // Image strips need image fills, which are not made yet.
-    SkinError(context, L"Unable to create control skin.");
-    return false;
-  }
   const bool stateZero = context.manager->ControlSupportsState(entry.name.c_str(), 0);
+  ImageStrip strip;
+  strip.stateZero = stateZero;
+  if (!ReadImageStrip(context, entry, &strip)) return false;
   const auto& fills = entry.fillStates;
-  const int32_t fillStates = StateCount(fills);
-  if (fills.ItemCount() == 0 || fillStates <= 0) {
+  const int32_t fillStates = fills.IsComplete() ? StateCount(fills) : 0;
+  if (fills.IsComplete() && (fills.ItemCount() == 0 || fillStates <= 0)) {
     SkinError(context, L"No valid fill states found within <FILL-STATE-LIST>.");
     return false;
   }
@@ -99,6 +97,8 @@ bool CQzWSkynXml::BuildUserControl(const Context& context, const CQzWSkynXmlCont
     SkinError(context, L"Over 100 fill states found within <FILL-STATE-LIST>.");
     return false;
   }
+  const int32_t states = std::max(fillStates, strip.count);
+  if (strip.count > 0) ResolveImageFx(context, entry.imageFx, &strip.fx);
   const CQzWSkynXmlFillState& fallback = fills.defaultState;
   if (fallback.IsComplete()) {
     auto both = [&](bool inEntry, bool inDefault, const wchar_t* element) {
@@ -115,8 +115,8 @@ bool CQzWSkynXml::BuildUserControl(const Context& context, const CQzWSkynXmlCont
     both(entry.contentRect.IsComplete(), fallback.contentRect.IsComplete(), L"CONTENT-RECT");
     both(entry.clipRect.IsComplete(), fallback.clipRect.IsComplete(), L"CLIP-RECT");
   }
-  for (int32_t state = 0; state < fillStates; ++state) {
-    const CQzWSkynXmlFillState* node = StateNode(fills, state);
+  for (int32_t state = 0; state < states; ++state) {
+    const CQzWSkynXmlFillState* node = state < fillStates ? StateNode(fills, state) : nullptr;
     CQzString text;
     if (state == 0 && !stateZero) {
       if (node) {
@@ -126,16 +126,19 @@ bool CQzWSkynXml::BuildUserControl(const Context& context, const CQzWSkynXmlCont
       if (FAILED(control->AddFillState(0, nullptr))) return false;
       continue;
     }
-    if (!fallback.IsComplete() && !node) {
+    if (fallback.IsComplete() || node) {
+      if (!AddFillState(context, entry, control, state, node, strip)) return false;
+    } else if (state < strip.count) {
+      if (!AddImageRowState(context, entry, control, strip, state)) return false;
+    } else {
       text.Format(kMessageLength, L"No fill state or image defined for state %d.", state);
       SkinError(context, text);
       return false;
     }
-    if (!AddFillState(context, entry, control, state, node)) return false;
   }
   if (!entry.textStates.IsComplete()) return true;
   const auto& texts = entry.textStates;
-  const int32_t textStates = texts.ItemCount() > 0 ? StateCount(texts) : fillStates;
+  const int32_t textStates = texts.ItemCount() > 0 ? StateCount(texts) : states;
   if (textStates > kMaxStates) {
     SkinError(context, L"Over 100 text states found within <TEXT-STATE-LIST>.");
     return false;
@@ -146,9 +149,10 @@ bool CQzWSkynXml::BuildUserControl(const Context& context, const CQzWSkynXmlCont
 }
 
 bool CQzWSkynXml::AddFillState(const Context& context, const CQzWSkynXmlControlSkyn& entry,
-                               CQzWSkynElementUserControl* control, int32_t state, const CQzWSkynXmlFillState* node) {
+                               CQzWSkynElementUserControl* control, int32_t state, const CQzWSkynXmlFillState* node,
+                               const ImageStrip& strip) {
   CQzWSkynElement* fill = nullptr;
-  if (!MakeStateFill(context, entry, state, node, &fill)) return false;
+  if (!MakeStateFill(context, entry, state, node, strip, &fill)) return false;
   if (FAILED(control->AddFillState(state, static_cast<CQzWSkynElementFill*>(fill)))) {
     CQzString text;
     text.Format(kMessageLength, L"Failed to add fill state for state %d.", state);
@@ -159,7 +163,7 @@ bool CQzWSkynXml::AddFillState(const Context& context, const CQzWSkynXmlControlS
 }
 
 bool CQzWSkynXml::MakeStateFill(const Context& context, const CQzWSkynXmlControlSkyn& entry, int32_t state,
-                                const CQzWSkynXmlFillState* node, CQzWSkynElement** fill) {
+                                const CQzWSkynXmlFillState* node, const ImageStrip& strip, CQzWSkynElement** fill) {
   const CQzWSkynXmlFillState& defaults = entry.fillStates.defaultState;
   const CQzWSkynXmlFillState* fallback = defaults.IsComplete() ? &defaults : nullptr;
   auto message = [&](const wchar_t* format) {
@@ -180,9 +184,9 @@ bool CQzWSkynXml::MakeStateFill(const Context& context, const CQzWSkynXmlControl
   else if (fallback)
     mode = fallback->mode;
   if (mode.empty() || !NamesFillMode(mode)) {
-    // A state without a mode would be an image row: image fills are not made yet.
-    message(node && node->mode.empty() && !fallback ? L"Failed to create fill state for state %d."
-                                                    : L"Undefined Fill mode for fill state %d.");
+    // A state without a mode overrides its row of the image strip.
+    if (node && node->mode.empty() && !fallback) return MakeImageRowFill(context, entry, StateNodes{node, nullptr}, strip, state, fill);
+    message(L"Undefined Fill mode for fill state %d.");
     return false;
   }
   // The colour of a colour fill: the state's, else the DEFAULT's (never the entry's).

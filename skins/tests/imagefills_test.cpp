@@ -314,6 +314,69 @@ TEST_F(ImageFills, APicturesEffectIsPaintedAndEachColourIsAPictureOfItsOwn) {
   EXPECT_GT((green >> 8) & 0xFF, green & 0xFF) << std::hex << green;
 }
 
+// A control's states cut from an image strip, one row each; a state without
+// a mode overrides its row (which must lie in the picture); the strip's
+// mistakes each fail the control.
+TEST_F(ImageFills, ControlStatesAreTheRowsOfTheirImageStrip) {
+  constexpr uint32_t kRows[3] = {0x802010, 0x108020, 0x201080};
+  ASSERT_TRUE(Write(L"strip.bmp", SkinTest_BitmapFile(10, 24, [&](int, int y) { return kRows[y / 8]; })));
+  const std::string control = "<SKYN type=\"Control\" name=\"Dezu.WListView.ListViewItem.Select.Control\">";
+  ASSERT_NO_FATAL_FAILURE(Load(control + "<FILENAME>strip.bmp</FILENAME><ROW-HEIGHT>8</ROW-HEIGHT>"
+                                         "<IMAGE-COUNT>3</IMAGE-COUNT><FILL-STATE-LIST><FILL-STATE id=\"3\" "
+                                         "mode=\"Color\"><COLOR>#FFFFFF</COLOR></FILL-STATE><FILL-STATE id=\"1\">"
+                                         "<EXPAND>TILE</EXPAND></FILL-STATE></FILL-STATE-LIST></SKYN>"));
+  EXPECT_TRUE(lines.empty()) << (lines.empty() ? "" : std::string(lines[0].begin(), lines[0].end()));
+  const wchar_t* name = L"Dezu.WListView.ListViewItem.Select.Control";
+  auto* made = static_cast<CQzWSkynElementUserControl*>(manager.FindElement(manager.FindElementId(name)));
+  ASSERT_EQ(WSKYN_CONTROL_USER, made->GetControlType());
+  EXPECT_EQ(4, made->FillCount());
+  auto sample = [&](int32_t state) {
+    uint32_t c = 0;
+    made->SampleStateColor(&manager, state, RECT{0, 0, 40, 20}, 20, 10, nullptr, &c);
+    return c & 0xFFFFFFu;
+  };
+  for (int32_t state = 0; state < 3; ++state) EXPECT_EQ(kRows[state], sample(state)) << state;
+  EXPECT_EQ(0xFFFFFFu, sample(3));
+
+  struct Case {
+    const char* children;
+    const wchar_t* message;
+  } cases[] = {
+      {"<FILENAME>strip.bmp</FILENAME><IMAGE-COUNT>3</IMAGE-COUNT>", L"A control with <FILENAME> requires <ROW-HEIGHT>."},
+      {"<FILENAME>strip.bmp</FILENAME><ROW-HEIGHT>5</ROW-HEIGHT><SUB-RECT>0,0,10,24</SUB-RECT>",
+       L"Height of <SUB-RECT> rectangle (24) is not a multiple of <ROW-HEIGHT> (5)."},
+      {"<FILENAME>strip.bmp</FILENAME><ROW-HEIGHT>8</ROW-HEIGHT><SUB-RECT>0,0,10,24</SUB-RECT><IMAGE-COUNT>2"
+       "</IMAGE-COUNT>",
+       L"Specified <IMAGE-COUNT> (2) does not match calculated image (3) count from <SUB-RECT> and <ROW-HEIGHT>."},
+      {"<FILENAME>strip.bmp</FILENAME><ROW-HEIGHT>8</ROW-HEIGHT><IMAGE-COUNT>101</IMAGE-COUNT>",
+       L"Invalid <IMAGE-COUNT> specified."},
+      {"<FILENAME>strip.bmp</FILENAME><ROW-HEIGHT>0</ROW-HEIGHT><IMAGE-COUNT>2</IMAGE-COUNT>",
+       L"Invalid <ROW-HEIGHT> specified."},
+      {"<FILENAME>strip.bmp</FILENAME><ROW-HEIGHT>8</ROW-HEIGHT>",
+       L"A control with <FILENAME> requires <IMAGE-COUNT> and/or <SUB-RECT>."},
+      {"<FILENAME>strip.bmp</FILENAME><ROW-HEIGHT>8</ROW-HEIGHT><IMAGE-COUNT>3</IMAGE-COUNT><FILL-STATE-LIST>"
+       "<DEFAULT mode=\"Color\"><COLOR>#000000</COLOR></DEFAULT></FILL-STATE-LIST>",
+       L"Both <FILENAME> and <DEFAULT> (under <FILL-STATE-LIST>) are specified."},
+      {"<FILENAME>gone.bmp</FILENAME><ROW-HEIGHT>8</ROW-HEIGHT><IMAGE-COUNT>3</IMAGE-COUNT>",
+       L"Unable to open file 'gone.bmp' for state 0."},
+      {"<FILENAME>strip.bmp</FILENAME><ROW-HEIGHT>8</ROW-HEIGHT><IMAGE-COUNT>3</IMAGE-COUNT><FILL-STATE-LIST>"
+       "<FILL-STATE id=\"3\"/></FILL-STATE-LIST>",
+       L"Invalid <SUB-RECT> specified for image file: strip.bmp for state 3."},
+      {"<FILENAME>strip.bmp</FILENAME><ROW-HEIGHT>8</ROW-HEIGHT><IMAGE-COUNT>3</IMAGE-COUNT><FILL-STATE-LIST>"
+       "<FILL-STATE id=\"4\" mode=\"Color\"><COLOR>#000000</COLOR></FILL-STATE></FILL-STATE-LIST>",
+       L"No fill state or image defined for state 3."},
+  };
+  for (const Case& c : cases) {
+    ASSERT_NO_FATAL_FAILURE(Load(control + c.children + "</SKYN>"));
+    ASSERT_EQ(1u, lines.size()) << c.children;
+    EXPECT_EQ(std::wstring(L"Skin 'Dezu.WListView.ListViewItem.Select.Control' : ") + c.message, lines[0]) << c.children;
+    int overridden = 1;
+    manager.DescribeElement(manager.FindElementId(name), nullptr, nullptr, &overridden);
+    EXPECT_EQ(0, overridden) << c.children;
+  }
+  DeleteFileW((folder + L"strip.bmp").c_str());
+}
+
 // The expand code's fields go to the centre, then the left, top, right and bottom edges.
 TEST(ImageFillGrid, TheExpandCodesFieldsGiveTheCellsTheirModes) {
   const WSKYN_3X3_DEF grid = WSkyn_GridOfExpand(0x75321, RECT{1, 2, 3, 4});
