@@ -170,6 +170,19 @@ class CQzWSkynXml {
   // the state's node (with the fit check) when it overrides the row.
   bool MakeImageRowFill(const Context& context, const CQzWSkynXmlControlSkyn& entry, const StateNodes& nodes,
                         const ImageStrip& strip, int32_t state, CQzWSkynElement** fill);
+  // The messages of a state's image fill: the file cannot be opened (the
+  // file's name and the state), it cannot be made (the state); whether its
+  // sub-rectangle must lie in the picture.
+  struct StateImageMessages {
+    const wchar_t* cannotOpen;
+    const wchar_t* notMade;
+    bool checkFit;
+  };
+  bool CreateStateImage(const Context& context, const WSKYN_IMAGE_FILL& image, const WSKYN_FILL_FRAME& frame,
+                        int32_t state, const StateImageMessages& messages, CQzWSkynElement** fill);
+  // Appends the state's fill to the control (which takes it); false (reported) when it cannot.
+  bool AppendFillState(const Context& context, CQzWSkynElementUserControl* control, int32_t state,
+                       CQzWSkynElement* fill);
   bool AddImageRowState(const Context& context, const CQzWSkynXmlControlSkyn& entry,
                         CQzWSkynElementUserControl* control, const ImageStrip& strip, int32_t state);
   bool AddFillState(const Context& context, const CQzWSkynXmlControlSkyn& entry, CQzWSkynElementUserControl* control,

@@ -152,14 +152,7 @@ bool CQzWSkynXml::AddFillState(const Context& context, const CQzWSkynXmlControlS
                                CQzWSkynElementUserControl* control, int32_t state, const CQzWSkynXmlFillState* node,
                                const ImageStrip& strip) {
   CQzWSkynElement* fill = nullptr;
-  if (!MakeStateFill(context, entry, state, node, strip, &fill)) return false;
-  if (FAILED(control->AddFillState(state, static_cast<CQzWSkynElementFill*>(fill)))) {
-    CQzString text;
-    text.Format(kMessageLength, L"Failed to add fill state for state %d.", state);
-    SkinError(context, text);
-    return false;
-  }
-  return true;
+  return MakeStateFill(context, entry, state, node, strip, &fill) && AppendFillState(context, control, state, fill);
 }
 
 bool CQzWSkynXml::MakeStateFill(const Context& context, const CQzWSkynXmlControlSkyn& entry, int32_t state,

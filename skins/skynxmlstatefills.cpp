@@ -23,6 +23,39 @@ bool GivesBorderColour(const CQzWSkynXmlFillSkyn* node) {
 
 }  // namespace
 
+bool CQzWSkynXml::CreateStateImage(const Context& context, const WSKYN_IMAGE_FILL& image, const WSKYN_FILL_FRAME& frame,
+                                   int32_t state, const StateImageMessages& messages, CQzWSkynElement** fill) {
+  CQzString text;
+  const HRESULT hr = context.manager->CreateImageFill(fill, image, frame, context.source);
+  if (FAILED(hr) || !*fill) {
+    if (hr != QZSKYN_E_BADIMAGE && hr != E_OUTOFMEMORY && hr != E_INVALIDARG)
+      text.Format(kMessageLength, messages.cannotOpen, image.image.fileName, state);
+    else
+      text.Format(kMessageLength, messages.notMade, state);
+    SkinError(context, text);
+    *fill = nullptr;
+    return false;
+  }
+  if (messages.checkFit && !static_cast<CQzWSkynElementImageFill*>(*fill)->IsImageValid()) {
+    text.Format(kMessageLength, L"Invalid <SUB-RECT> specified for image file: %s for state %d.", image.image.fileName,
+                state);
+    SkinError(context, text);
+    delete *fill;
+    *fill = nullptr;
+    return false;
+  }
+  return true;
+}
+
+bool CQzWSkynXml::AppendFillState(const Context& context, CQzWSkynElementUserControl* control, int32_t state,
+                                  CQzWSkynElement* fill) {
+  if (SUCCEEDED(control->AddFillState(state, static_cast<CQzWSkynElementFill*>(fill)))) return true;
+  CQzString text;
+  text.Format(kMessageLength, L"Failed to add fill state for state %d.", state);
+  SkinError(context, text);
+  return false;
+}
+
 bool CQzWSkynXml::MakeStateEllipse(const Context& context, const CQzWSkynXmlControlSkyn& entry, int32_t state,
                                    const StateNodes& nodes, const WSKYN_COLOREX& colour, const WSKYN_FILL_FRAME& frame,
                                    CQzWSkynElement** fill) {
@@ -104,27 +137,9 @@ bool CQzWSkynXml::MakeStateImage(const Context& context, const CQzWSkynXmlContro
     for (int i = 0; i < 4; ++i) image.edgeRect[i] = edges.value[i] * 2;
   }
   ResolveImageFx(context, inherit(&CQzWSkynXmlFillSkyn::imageFx), &image.image.fx);
-  CQzString text;
-  const HRESULT hr = context.manager->CreateImageFill(fill, image, frame, context.source);
-  if (FAILED(hr) || !*fill) {
-    if (hr != QZSKYN_E_BADIMAGE && hr != E_OUTOFMEMORY && hr != E_INVALIDARG) {
-      text.Format(kMessageLength, L"Unable to open file '%s' for fill state %d.", image.image.fileName, state);
-      SkinError(context, text);
-    } else {
-      message(L"Failed to create image fill for fill state %d.");
-    }
-    *fill = nullptr;
-    return false;
-  }
-  if (!static_cast<CQzWSkynElementImageFill*>(*fill)->IsImageValid()) {
-    text.Format(kMessageLength, L"Invalid <SUB-RECT> specified for image file: %s for state %d.", image.image.fileName,
-                state);
-    SkinError(context, text);
-    delete *fill;
-    *fill = nullptr;
-    return false;
-  }
-  return true;
+  const StateImageMessages messages{L"Unable to open file '%s' for fill state %d.",
+                                    L"Failed to create image fill for fill state %d.", true};
+  return CreateStateImage(context, image, frame, state, messages, fill);
 }
 
 // ---- image strips ----
@@ -237,39 +252,15 @@ bool CQzWSkynXml::MakeImageRowFill(const Context& context, const CQzWSkynXmlCont
     frame.preferredSize[0] = (row.right - row.left) * 2;
     frame.preferredSize[1] = strip.rowHeight * 2;
   }
-  CQzString text;
-  const HRESULT hr = context.manager->CreateImageFill(fill, image, frame, context.source);
-  if (FAILED(hr) || !*fill) {
-    if (hr != QZSKYN_E_BADIMAGE && hr != E_OUTOFMEMORY && hr != E_INVALIDARG) {
-      text.Format(kMessageLength, L"Unable to open file '%s' for state %d.", image.image.fileName, state);
-      SkinError(context, text);
-    } else {
-      message(L"Failed to create fill state for state %d.");
-    }
-    *fill = nullptr;
-    return false;
-  }
   // A row the state overrides must lie in the picture; the strip's own rows are not checked.
-  if (nodes.node && !static_cast<CQzWSkynElementImageFill*>(*fill)->IsImageValid()) {
-    text.Format(kMessageLength, L"Invalid <SUB-RECT> specified for image file: %s for state %d.", image.image.fileName,
-                state);
-    SkinError(context, text);
-    delete *fill;
-    *fill = nullptr;
-    return false;
-  }
-  return true;
+  const StateImageMessages messages{L"Unable to open file '%s' for state %d.", L"Failed to create fill state for state %d.",
+                                    nodes.node != nullptr};
+  return CreateStateImage(context, image, frame, state, messages, fill);
 }
 
 bool CQzWSkynXml::AddImageRowState(const Context& context, const CQzWSkynXmlControlSkyn& entry,
                                    CQzWSkynElementUserControl* control, const ImageStrip& strip, int32_t state) {
   CQzWSkynElement* fill = nullptr;
-  if (!MakeImageRowFill(context, entry, StateNodes{nullptr, nullptr}, strip, state, &fill)) return false;
-  if (FAILED(control->AddFillState(state, static_cast<CQzWSkynElementFill*>(fill)))) {
-    CQzString text;
-    text.Format(kMessageLength, L"Failed to add fill state for state %d.", state);
-    SkinError(context, text);
-    return false;
-  }
-  return true;
+  return MakeImageRowFill(context, entry, StateNodes{nullptr, nullptr}, strip, state, &fill) &&
+         AppendFillState(context, control, state, fill);
 }
