@@ -124,8 +124,9 @@ void CQzWSkynElementImageFill::Paint(const CQzWSkynPaintContext& context, const 
     FillRect(context.dc, &inner, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
     return;
   }
+  const POINT origin = params ? params->origin : POINT{0, 0};
   if (FAILED(WSkyn_NineGridComposite(WSKYN_COMPOSITE_OVER, canvas_.Get(), image, source, grid_, canvasRect, 255,
-                                     scaleX, scaleY, &scratch_)))
+                                     scaleX, scaleY, &scratch_, origin)))
     return;
   BlendCanvas(canvas_.Get(), context.dc, inner, alpha);
 }

@@ -208,15 +208,18 @@ HRESULT ModeComposite(int mode, uint32_t fill, CQzDib* target, const CQzDib* ima
 
 HRESULT WSkyn_NineGridComposite(int mode, CQzDib* target, const CQzDib* image, const RECT& source,
                                 const WSKYN_3X3_DEF& grid, const RECT& destination, BYTE alpha, double scaleX,
-                                double scaleY, CQzPtr<CQzDib>* scratch) {
+                                double scaleY, CQzPtr<CQzDib>* scratch, POINT origin) {
   if (!target || !image || !scratch) return E_POINTER;
   if (Empty(destination) || alpha == 0) return QZSKYN_S_NOTHING;
   WSKYN_GRID_BLIT blits[9];
   const int count = WSkyn_NineGridBlits(grid, source, destination, scaleX, scaleY, blits);
   for (int i = 0; i < count; ++i) {
     const WSKYN_GRID_BLIT& p = blits[i];
+    const bool centre = p.cell == 4 || (p.cell == -1 && p.mask == 0x1FF && !p.fixed);
+    const POINT at = centre ? origin : POINT{0, 0};
     const HRESULT hr = p.fixed ? ScaledComposite(mode, target, image, p.source, p.destination, p.smooth, alpha, scratch)
-                               : ModeComposite(mode, p.mode, target, image, p.source, p.destination, alpha, scratch, 0, 0);
+                               : ModeComposite(mode, p.mode, target, image, p.source, p.destination, alpha, scratch,
+                                               at.x, at.y);
     if (FAILED(hr)) return hr;
   }
   return S_OK;

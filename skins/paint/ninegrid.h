@@ -59,10 +59,11 @@ int WSkyn_NineGridBlits(const WSKYN_3X3_DEF& grid, const RECT& source, const REC
 uint32_t WSkyn_NineGridSample(const CQzDib* image, const RECT& source, const WSKYN_3X3_DEF& grid,
                               const RECT& destination, int x, int y, int originX, int originY);
 // Composites the nine-grid of the image onto the destination rectangle of the
-// target (mode 0 over, 1 mask), through the scratch image for scaled blits.
+// target (mode 0 over, 1 mask), through the scratch image for scaled blits;
+// the centre's pattern starts at the origin (the edges' at their corners).
 HRESULT WSkyn_NineGridComposite(int mode, CQzDib* target, const CQzDib* image, const RECT& source,
                                 const WSKYN_3X3_DEF& grid, const RECT& destination, BYTE alpha, double scaleX,
-                                double scaleY, CQzPtr<CQzDib>* scratch);
+                                double scaleY, CQzPtr<CQzDib>* scratch, POINT origin = POINT{0, 0});
 
 // The framed style's picture placement: the picture fitted into the target
 // less the insets, aspect kept, centred (truncating).

@@ -377,6 +377,26 @@ TEST_F(ImageFills, ControlStatesAreTheRowsOfTheirImageStrip) {
   DeleteFileW((folder + L"strip.bmp").c_str());
 }
 
+// A tiled centre's pattern starts at the paint's origin: a negative origin
+// counts back from the far edge (-3 of 16 is 13).
+TEST_F(ImageFills, ATiledCentreStartsAtThePaintsOrigin) {
+  auto column = [](int x, int) { return static_cast<uint32_t>(0x100000 * x + 0x40); };
+  ASSERT_TRUE(Write(L"columns.bmp", SkinTest_BitmapFile(16, 4, column)));
+  ASSERT_NO_FATAL_FAILURE(Load(
+      "<SKYN type=\"Fill\" mode=\"Image\" name=\"System.DoneBar.Bar.Fill\"><FILENAME>columns.bmp</FILENAME>"
+      "<EXPAND>TILE</EXPAND></SKYN>"));
+  ASSERT_TRUE(lines.empty());
+  Canvas canvas(40, 4);
+  const WSKYN_FILL_PAINT_PARAMS params{1.0f, 0, {}, 0, {-3, 0}, 1.0f, 1.0f};
+  Paint(&canvas, kSolidFill, RECT{0, 0, 40, 4}, &params);
+  EXPECT_EQ(column(4, 0), canvas.At(17, 1));
+  EXPECT_EQ(column(3, 0), canvas.At(0, 1)) << "the pattern's first column lands at x = 13";
+  for (int x = 0; x < 40; ++x)
+    EXPECT_EQ(canvas.At(x, 2), Fill(kSolidFill)->SampleColor(&manager, RECT{0, 0, 40, 4}, x, 2, &params) & 0xFFFFFF)
+        << x;
+  DeleteFileW((folder + L"columns.bmp").c_str());
+}
+
 // The expand code's fields go to the centre, then the left, top, right and bottom edges.
 TEST(ImageFillGrid, TheExpandCodesFieldsGiveTheCellsTheirModes) {
   const WSKYN_3X3_DEF grid = WSkyn_GridOfExpand(0x75321, RECT{1, 2, 3, 4});
