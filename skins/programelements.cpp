@@ -81,14 +81,16 @@ static_assert(sizeof(kProgramImages) / sizeof(kProgramImages[0]) ==
 struct ProgramTextRow {
   int32_t id;
   const wchar_t* name;
-  int systemColour;  // COLOR_*
-  int32_t uiFont;    // the stock interface font number
+  ColourMaker colour;  // made from the argument below
+  int argument;
+  int32_t uiFont;  // the stock interface font number
 };
 
 // In id order after the pictures: the colour and font each window writes with.
 constexpr ProgramTextRow kProgramTexts[] = {
-    {WSKYN_ID_STATUSBAR_TEXT, L"Tavro.StatusBar.Text", COLOR_BTNTEXT, 100},
-    {WSKYN_ID_TOOLWINDOW_TITLE_TEXT, L"Tavro.ToolWindow.Title.Text", COLOR_BTNTEXT, 104},
+    {WSKYN_ID_STATUSBAR_TEXT, L"Tavro.StatusBar.Text", WSkyn_SystemColour, COLOR_BTNTEXT, 100},
+    {WSKYN_ID_TOOLWINDOW_TITLE_TEXT, L"Tavro.ToolWindow.Title.Text", WSkyn_SystemColour, COLOR_BTNTEXT, 104},
+    {WSKYN_ID_DOCKTABS_TAB_TEXT, L"Tavro.DockTabs.Tab.Text", Opaque, 0xF0F0F0, 100},
 };
 static_assert(sizeof(kProgramTexts) / sizeof(kProgramTexts[0]) == WSKYN_PROGRAM_LAST_ID - WSKYN_PROGRAM_LAST_IMAGE_ID);
 
@@ -117,7 +119,7 @@ HRESULT WSkyn_AddProgramElements(CQzWSkynManager* manager, IQzWSkynManagerAdd* a
     if (FAILED(hr)) return hr;
   }
   for (const ProgramTextRow& row : kProgramTexts) {
-    const WSKYN_TEXT_COLORS colours = WSkyn_TextColors(WSkyn_ColourPair(WSkyn_SystemColour(row.systemColour)));
+    const WSKYN_TEXT_COLORS colours = WSkyn_TextColors(WSkyn_ColourPair(row.colour(row.argument)));
     auto* text = new (std::nothrow) CQzWSkynElementGDIText(colours, WSkyn_StockFontDef(row.uiFont));
     if (!text) return E_OUTOFMEMORY;
     const HRESULT hr = add->AddElement(row.id, row.name, text);

@@ -41,7 +41,8 @@ enum : int32_t {
   WSKYN_PROGRAM_LAST_IMAGE_ID = 1266,
   WSKYN_ID_STATUSBAR_TEXT = 1267,           // "Tavro.StatusBar.Text": the status bar's message
   WSKYN_ID_TOOLWINDOW_TITLE_TEXT = 1268,    // "Tavro.ToolWindow.Title.Text": a docked tool window's title
-  WSKYN_PROGRAM_LAST_ID = 1268,
+  WSKYN_ID_DOCKTABS_TAB_TEXT = 1269,        // "Tavro.DockTabs.Tab.Text": a docking column tab's title
+  WSKYN_PROGRAM_LAST_ID = 1269,
 };
 
 // Registers the program's elements through add, made for manager; the ids

@@ -10,7 +10,8 @@
 // timeline's name shows, at its own size, where the timeline of a project
 // without tracks shows its logo. A nine-grid picture fills the rows of the
 // track list with its corners at theirs, an ellipse the status bar, and
-// skin's texts write the status bar's message and the tool windows' titles.
+// skin's texts write the status bar's message, the tool windows' titles and
+// the docking tabs' titles.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -360,7 +361,7 @@ constexpr int kGridSize = 30, kGridEdge = 10;
 constexpr uint32_t kGridTopLeft = 0xE01030, kGridTopRight = 0x10E030, kGridBottomLeft = 0x3010E0;
 constexpr uint32_t kGridBottomRight = 0xE0E010, kGridTopEven = 0x901020, kGridTopOdd = 0x209010;
 constexpr uint32_t kGridBottom = 0x102090, kGridLeft = 0x909020, kGridRight = 0x209090, kGridCentre = 0x505860;
-constexpr uint32_t kEllipse = 0x20C040, kStatusText = 0xC02080, kTitleText = 0x2040C0;
+constexpr uint32_t kEllipse = 0x20C040, kStatusText = 0xC02080, kTitleText = 0x2040C0, kTabText = 0xE0A000;
 // The message (a help topic's) in the skin's colour: at least this many of its pixels.
 constexpr size_t kLeastTextPixels = 20;
 const char kImageFillDescription[] =
@@ -372,6 +373,7 @@ const char kImageFillDescription[] =
     "    <SKYN type=\"Text\" name=\"Tavro.StatusBar.Text\"><COLOR>#C02080</COLOR><FONT><STYLE>BOLD</STYLE></FONT>"
     "</SKYN>\n"
     "    <SKYN type=\"Text\" name=\"Tavro.ToolWindow.Title.Text\"><COLOR>#2040C0</COLOR></SKYN>\n"
+    "    <SKYN type=\"Text\" name=\"Tavro.DockTabs.Tab.Text\"><COLOR>#E0A000</COLOR></SKYN>\n"
     "  </SKYN-LIST>\n"
     "</Skyns>\n";
 
@@ -521,6 +523,17 @@ TEST(ProgramLookJourney, ASkinsNineGridPictureAndEllipseFillTheirWindows) {
   EXPECT_GT(titles, kLeastTextPixels * skinned.toolWindows.size());
   EXPECT_EQ(0u, elsewhere);
   EXPECT_EQ(0u, plain.picture.Count(kTitleText));
+  // And the docking columns' tabs theirs, in the tab strips only.
+  size_t tabs = 0, offTabs = 0;
+  for (size_t i = 0; i < b.pixels.size(); ++i) {
+    if (b.pixels[i] == kTabText) (Look::In(skinned.tabStrips, PointOf(b, i)) ? tabs : offTabs) += 1;
+  }
+  std::printf("[ NOTE     ] %zu tab title pixels in the skin's colour in %zu tab strips, %zu elsewhere\n", tabs,
+              skinned.tabStrips.size(), offTabs);
+  ASSERT_FALSE(skinned.tabStrips.empty());
+  EXPECT_GT(tabs, kLeastTextPixels);
+  EXPECT_EQ(0u, offTabs);
+  EXPECT_EQ(0u, plain.picture.Count(kTabText));
 }
 
 }  // namespace
