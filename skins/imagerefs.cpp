@@ -3,11 +3,16 @@
 #include <new>
 
 #include "kernel/vocabulary/results.h"
+#include "kernel/dib/qzpixeltype.h"
+#include "skins/imageeffects.h"
 #include "skins/skinsource.h"
 #include "ui/dib.h"
 #include "skins/wskynvalues.h"
 
 namespace {
+
+// Copied as the pixels stand.
+constexpr DWORD kPlainCopy = 35;
 
 bool CarriesAlpha(const CQzDib* image) {
   const int type = image->GetPixelType();
@@ -93,8 +98,21 @@ bool CQzWSkynImageRef::IsSubRectValid() const {
 }
 
 const CQzDib* CQzWSkynImageRef::GetDib(RECT* rect) const {
-  if (rect) *rect = SubRect();
-  return resource_.Get() ? resource_->Image() : nullptr;
+  const RECT sub = SubRect();
+  if (rect) *rect = sub;
+  const CQzDib* image = resource_.Get() ? resource_->Image() : nullptr;
+  if (!image || fx_.preset == WSKYN_FX_NONE || IsRectEmpty(&sub) || !IsSubRectValid()) return image;
+  const RECT cut{0, 0, sub.right - sub.left, sub.bottom - sub.top};
+  if (!processed_.Get()) {
+    CQzPtr<CQzDib> made = CQzDib::Create(QZPIXEL_BGRA32, cut.right, cut.bottom);
+    // Without the memory for the effect the picture shows as loaded.
+    if (!made.Get() || FAILED(made->CopyFrom(image, &cut, &sub, kPlainCopy)) ||
+        FAILED(WSkyn_ApplyImageFx(fx_, made.Get())))
+      return image;
+    processed_ = made.Get();
+  }
+  if (rect) *rect = cut;
+  return processed_.Get();
 }
 
 bool CQzWSkynImageRef::Matches(const WSKYN_IMAGE_REF_DEF& definition) const {
@@ -103,7 +121,9 @@ bool CQzWSkynImageRef::Matches(const WSKYN_IMAGE_REF_DEF& definition) const {
   return EqualRect(&mine, &theirs) && fx_.preset == definition.fx.preset &&
          memcmp(&fx_.hue, &definition.fx.hue, sizeof(float)) == 0 &&
          memcmp(&fx_.saturation, &definition.fx.saturation, sizeof(float)) == 0 &&
-         memcmp(&fx_.lightness, &definition.fx.lightness, sizeof(float)) == 0;
+         memcmp(&fx_.lightness, &definition.fx.lightness, sizeof(float)) == 0 &&
+         // Two colours of one hue effect are two pictures.
+         (fx_.preset < WSKYN_FX_SHIFTHUE || fx_.colour == definition.fx.colour);
 }
 
 HRESULT CQzWSkynImageRefList::GetImageRef(const WSKYN_IMAGE_REF_DEF& definition, const CQzWSkynSkinSource* source,

@@ -69,15 +69,19 @@ class CQzWSkynImageRef : protected QzRefCounted {
   RECT SubRect() const;
   // False when the resource has no image or the sub-rectangle does not lie in it.
   bool IsSubRectValid() const;
-  // The image to paint from and, in *rect, the area of it to paint.
+  // The image to paint from and, in *rect, the area of it to paint: with an
+  // effect, the sub-rectangle cut out with the effect applied (made on first
+  // use and kept), else the resource's image and the sub-rectangle.
   const CQzDib* GetDib(RECT* rect) const;
-  // True when the definition decodes to this reference's sub-rectangle and preset.
+  // True when the definition decodes to this reference's sub-rectangle and
+  // effect (the colour of the colour presets included).
   bool Matches(const WSKYN_IMAGE_REF_DEF& definition) const;
 
  private:
   CQzPtr<CQzWSkynImageResource> resource_;
   int32_t subRect_[4];
   WSKYN_IMAGE_FX fx_;
+  mutable CQzPtr<CQzDib> processed_;
 };
 
 class CQzWSkynImageRefList {

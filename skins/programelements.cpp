@@ -4,6 +4,7 @@
 
 #include "skins/skincolourpair.h"
 #include "skins/skinfills.h"
+#include "skins/skintexts.h"
 #include "skins/wskynlook.h"
 #include "skins/wskynmanager.h"
 #include "ui/skinlook.h"
@@ -74,7 +75,24 @@ struct ProgramImageRow {
 constexpr ProgramImageRow kProgramImages[] = {
     {WSKYN_ID_TRACKVIEW_LOGO, L"Tavro.TrackView.Logo.Image"},
 };
-static_assert(sizeof(kProgramImages) / sizeof(kProgramImages[0]) == WSKYN_PROGRAM_LAST_ID - WSKYN_PROGRAM_LAST_FILL_ID);
+static_assert(sizeof(kProgramImages) / sizeof(kProgramImages[0]) ==
+              WSKYN_PROGRAM_LAST_IMAGE_ID - WSKYN_PROGRAM_LAST_FILL_ID);
+
+struct ProgramTextRow {
+  int32_t id;
+  const wchar_t* name;
+  ColourMaker colour;  // made from the argument below
+  int argument;
+  int32_t uiFont;  // the stock interface font number
+};
+
+// In id order after the pictures: the colour and font each window writes with.
+constexpr ProgramTextRow kProgramTexts[] = {
+    {WSKYN_ID_STATUSBAR_TEXT, L"Tavro.StatusBar.Text", WSkyn_SystemColour, COLOR_BTNTEXT, 100},
+    {WSKYN_ID_TOOLWINDOW_TITLE_TEXT, L"Tavro.ToolWindow.Title.Text", WSkyn_SystemColour, COLOR_BTNTEXT, 104},
+    {WSKYN_ID_DOCKTABS_TAB_TEXT, L"Tavro.DockTabs.Tab.Text", Opaque, 0xF0F0F0, 100},
+};
+static_assert(sizeof(kProgramTexts) / sizeof(kProgramTexts[0]) == WSKYN_PROGRAM_LAST_ID - WSKYN_PROGRAM_LAST_IMAGE_ID);
 
 // The started application manager; null when there is none.
 CQzWSkynManager* StartedManager() {
@@ -100,6 +118,13 @@ HRESULT WSkyn_AddProgramElements(CQzWSkynManager* manager, IQzWSkynManagerAdd* a
     const HRESULT hr = add->AddElement(row.id, row.name, image);
     if (FAILED(hr)) return hr;
   }
+  for (const ProgramTextRow& row : kProgramTexts) {
+    const WSKYN_TEXT_COLORS colours = WSkyn_TextColors(WSkyn_ColourPair(row.colour(row.argument)));
+    auto* text = new (std::nothrow) CQzWSkynElementGDIText(colours, WSkyn_StockFontDef(row.uiFont));
+    if (!text) return E_OUTOFMEMORY;
+    const HRESULT hr = add->AddElement(row.id, row.name, text);
+    if (FAILED(hr)) return hr;
+  }
   return S_OK;
 }
 
@@ -110,6 +135,9 @@ const wchar_t* WSkyn_ProgramElementName(int32_t id) {
   for (const ProgramImageRow& row : kProgramImages) {
     if (row.id == id) return row.name;
   }
+  for (const ProgramTextRow& row : kProgramTexts) {
+    if (row.id == id) return row.name;
+  }
   return nullptr;
 }
 
@@ -118,7 +146,28 @@ bool WSkyn_PaintProgramFill(HWND window, HDC dc, int32_t id, const RECT& rect) {
   if (!manager || !dc) return false;
   CQzWSkynElement* element = manager->FindElement(id);
   if (!element || element->Kind() != WSKYN_KIND_FILL) return false;
+  // A skin's fill that leaves parts of the rectangle uncovered (an ellipse, a
+  // translucent picture) shows over the window's built-in background.
+  uint32_t flags[2] = {0, 0};
+  static_cast<CQzWSkynElementFill*>(element)->GetPaintFlags(manager, flags);
+  CQzWSkynElement* builtin = manager->GetBuiltInElement(id);
+  if ((flags[0] & WSKYN_PF_TRANSLUCENT) && builtin && builtin != element && builtin->Kind() == WSKYN_KIND_FILL) {
+    const CQzWSkynPaintContext context{manager, window, dc, nullptr};
+    static_cast<CQzWSkynElementFill*>(builtin)->Paint(context, rect, 0, nullptr);
+  }
   manager->PaintFillRect(window, dc, id, &rect, FALSE, nullptr);
+  return true;
+}
+
+bool WSkyn_DrawProgramText(HDC dc, int32_t id, const wchar_t* text, const RECT& rect, UINT drawTextFlags,
+                           SIZE* extent) {
+  CQzWSkynManager* manager = StartedManager();
+  if (!manager || !dc || !text) return false;
+  CQzWSkynElement* element = manager->FindElement(id);
+  if (!element || element->Kind() != WSKYN_KIND_TEXT || element == manager->GetBuiltInElement(id)) return false;
+  const WSKYN_TEXT_FORMAT format{drawTextFlags};
+  manager->DrawSkinText(dc, id, text, &rect, &format, nullptr);
+  if (extent) manager->GetSkinTextExtent(id, text, extent);
   return true;
 }
 

@@ -1,12 +1,15 @@
 // The program's own skin elements, registered after the built-in skin (ids
 // 1000 to 1250) from id 1251 in the order of two const tables: the fills the
-// program's windows paint their backgrounds with, then the pictures they show.
+// program's windows paint their backgrounds with, the pictures they show and
+// the texts they write.
 // Built in, each fill is the colour the window painted before it drew through
 // the engine (the toolkit look's colour, or the skin's system colour element),
-// and each picture is empty (the window draws its own), so a run without a
+// each picture is empty and each text is drawn by the window's own code
+// until a skin sets it (the window draws its own), so a run without a
 // skin looks the same; a skin's Fill entry of a fill's name (a colour, a
-// gradient, a pattern, a theme part, with borders and insets) or Image entry
-// of a picture's name replaces it in that window.
+// gradient, a pattern, a theme part, a picture's nine-grid, an ellipse, with
+// borders and insets), Image entry of a picture's name or Text entry of a
+// text's name replaces it in that window.
 #pragma once
 
 #include <windows.h>
@@ -35,7 +38,11 @@ enum : int32_t {
   WSKYN_ID_DOCKTABS_FLASHING_TAB = 1265,    // "Tavro.DockTabs.Tab.Flash.Fill": a tab lit up to draw the eye
   WSKYN_PROGRAM_LAST_FILL_ID = 1265,
   WSKYN_ID_TRACKVIEW_LOGO = 1266,           // "Tavro.TrackView.Logo.Image": the empty timeline's picture
-  WSKYN_PROGRAM_LAST_ID = 1266,
+  WSKYN_PROGRAM_LAST_IMAGE_ID = 1266,
+  WSKYN_ID_STATUSBAR_TEXT = 1267,           // "Tavro.StatusBar.Text": the status bar's message
+  WSKYN_ID_TOOLWINDOW_TITLE_TEXT = 1268,    // "Tavro.ToolWindow.Title.Text": a docked tool window's title
+  WSKYN_ID_DOCKTABS_TAB_TEXT = 1269,        // "Tavro.DockTabs.Tab.Text": a docking column tab's title
+  WSKYN_PROGRAM_LAST_ID = 1269,
 };
 
 // Registers the program's elements through add, made for manager; the ids
@@ -47,9 +54,16 @@ const wchar_t* WSkyn_ProgramElementName(int32_t id);
 // Paints the program fill id into rect through the application's manager (the
 // one the toolkit's look reads). False, painting nothing, when no manager has
 // started or the id is not a fill there: the window then paints as it would
-// without the engine.
+// without the engine. A skin's fill that does not cover the whole rectangle
+// is painted over the built-in one.
 bool WSkyn_PaintProgramFill(HWND window, HDC dc, int32_t id, const RECT& rect);
 // Paints the program picture id placed in rect by the WSKYN_PLACE_* flags
 // (skins/placement.h); false, painting nothing, when no manager has started
 // or the element has no picture (the built-in one): the window draws its own.
+// Draws the text in rect with the DrawText flags through the program text
+// element id, its extent in *extent when asked; false, drawing nothing, when
+// no manager has started, the id is not a text or no skin has set it: the
+// window writes the text as it did.
+bool WSkyn_DrawProgramText(HDC dc, int32_t id, const wchar_t* text, const RECT& rect, UINT drawTextFlags,
+                           SIZE* extent = nullptr);
 bool WSkyn_PaintProgramImage(HDC dc, int32_t id, const RECT& rect, DWORD placeFlags);

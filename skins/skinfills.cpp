@@ -12,37 +12,7 @@ namespace {
 BYTE AlphaOf(uint32_t c) { return static_cast<BYTE>(c >> 24); }
 COLORREF RefOf(uint32_t c) { return RGB((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF); }
 
-uint32_t ScaleAlpha(uint32_t c, int opacityByte) {
-  if (opacityByte >= 255) return c;
-  const uint32_t a = static_cast<uint32_t>(AlphaOf(c) * (opacityByte / 255.0) + 0.5);
-  return (c & 0x00FFFFFF) | (a << 24);
-}
-
 const WSKYN_FILL_PAINT_PARAMS kDefaultParams{1.0f, 0, {0, 0, 0, 0}, 0, {0, 0}, 1.0f, 1.0f};
-
-// Paints the window's background behind the rectangle.
-void EraseBackground(const CQzWSkynPaintContext& context, const RECT& rect) {
-  if (!IsRectEmpty(&rect)) WSkyn_FillRectAlpha(context.dc, context.window, 0, rect, TRUE, nullptr);
-}
-
-// The DC's clip narrowed to the parameters' clip rectangle until the guard ends.
-class ClipGuard {
- public:
-  ClipGuard(HDC dc, const WSKYN_FILL_PAINT_PARAMS* params) : dc_(dc) {
-    if (!params || !params->hasClip) return;
-    saved_ = SaveDC(dc);
-    IntersectClipRect(dc, params->clip.left, params->clip.top, params->clip.right, params->clip.bottom);
-  }
-  ~ClipGuard() {
-    if (saved_) RestoreDC(dc_, saved_);
-  }
-  ClipGuard(const ClipGuard&) = delete;
-  ClipGuard& operator=(const ClipGuard&) = delete;
-
- private:
-  HDC dc_;
-  int saved_ = 0;
-};
 
 // 8-bit interpolation of one channel with weight w of 255.
 int Lerp8(int c1, int c2, int w) {
@@ -78,6 +48,26 @@ WSKYN_FILL_GEOMETRY WSkyn_GeometryOfFrame(const WSKYN_FILL_FRAME& frame) {
   g.preferredSize[0] = frame.preferredSize[0];
   g.preferredSize[1] = frame.preferredSize[1];
   return g;
+}
+
+CQzWSkynClipGuard::CQzWSkynClipGuard(HDC dc, const WSKYN_FILL_PAINT_PARAMS* params) : dc_(dc) {
+  if (!params || !params->hasClip) return;
+  saved_ = SaveDC(dc);
+  IntersectClipRect(dc, params->clip.left, params->clip.top, params->clip.right, params->clip.bottom);
+}
+
+CQzWSkynClipGuard::~CQzWSkynClipGuard() {
+  if (saved_) RestoreDC(dc_, saved_);
+}
+
+uint32_t WSkyn_ScaleAlpha(uint32_t c, int opacityByte) {
+  if (opacityByte >= 255) return c;
+  const uint32_t a = static_cast<uint32_t>(AlphaOf(c) * (opacityByte / 255.0) + 0.5);
+  return (c & 0x00FFFFFF) | (a << 24);
+}
+
+void WSkyn_EraseBehind(const CQzWSkynPaintContext& context, const RECT& rect) {
+  if (!IsRectEmpty(&rect)) WSkyn_FillRectAlpha(context.dc, context.window, 0, rect, TRUE, nullptr);
 }
 
 // ---- every fill ----
@@ -139,7 +129,7 @@ void CQzWSkynElementGDIFill::ClipInsetPixels(int out[4]) const {
 void CQzWSkynElementGDIFill::FillRectWithPair(const CQzWSkynPaintContext& context, WSKYN_COLOR_PAIR* pair,
                                               const RECT& rect, DWORD flags, const WSKYN_FILL_PAINT_PARAMS* params) {
   if (IsRectEmpty(&rect)) return;
-  const uint32_t colour = ScaleAlpha(Evaluate(pair, context.manager), WSkyn_OpacityByte(params));
+  const uint32_t colour = WSkyn_ScaleAlpha(Evaluate(pair, context.manager), WSkyn_OpacityByte(params));
   const RECT* clip = params && params->hasClip ? &params->clip : nullptr;
   WSkyn_FillRectAlpha(context.dc, context.window, colour, rect, (flags & WSKYN_FILL_ERASE) ? TRUE : FALSE, clip);
 }
@@ -325,9 +315,9 @@ void CQzWSkynElementGradientFill::Paint(const CQzWSkynPaintContext& context, con
   RECT inner = rect;
   PaintBorder(context, &inner, flags, params);
   const int alpha = WSkyn_OpacityByte(params);
-  if ((flags & WSKYN_FILL_ERASE) && alpha < 255) EraseBackground(context, inner);
+  if ((flags & WSKYN_FILL_ERASE) && alpha < 255) WSkyn_EraseBehind(context, inner);
   if (alpha == 0 || IsRectEmpty(&inner)) return;
-  ClipGuard clip(context.dc, params);
+  CQzWSkynClipGuard clip(context.dc, params);
   CQzWSkynAlphaLayer layer(context.dc, inner, alpha);
   const RECT r = layer.Local(inner);
   const uint32_t c1 = Evaluate(&first_, context.manager), c2 = Evaluate(&second_, context.manager);
@@ -414,11 +404,11 @@ void CQzWSkynElementPatternFill::Paint(const CQzWSkynPaintContext& context, cons
   RECT inner = rect;
   PaintBorder(context, &inner, flags, params);
   const int alpha = WSkyn_OpacityByte(params);
-  if ((flags & WSKYN_FILL_ERASE) && alpha < 255) EraseBackground(context, inner);
+  if ((flags & WSKYN_FILL_ERASE) && alpha < 255) WSkyn_EraseBehind(context, inner);
   if (alpha == 0 || IsRectEmpty(&inner) || pattern_.type != 0 || !context.manager) return;
   HGDIOBJ brush = context.manager->GetGdiObject(0);
   if (!brush) return;
-  ClipGuard clip(context.dc, params);
+  CQzWSkynClipGuard clip(context.dc, params);
   CQzWSkynAlphaLayer layer(context.dc, inner, alpha);
   const RECT r = layer.Local(inner);
   HDC dc = layer.Dc();
@@ -461,7 +451,7 @@ void CQzWSkynElementThemeFill::Paint(const CQzWSkynPaintContext& context, const 
   const tXPTHEME* theme = context.manager ? context.manager->GetThemeData() : nullptr;
   if ((flags & WSKYN_FILL_ERASE) &&
       (alpha < 255 || WSkyn_ThemePartTranslucent(theme, themeClass_, part_, state_)))
-    EraseBackground(context, rect);
+    WSkyn_EraseBehind(context, rect);
   if (alpha == 0) return;
   CQzWSkynAlphaLayer layer(context.dc, rect, alpha);
   const RECT r = layer.Local(rect);

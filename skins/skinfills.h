@@ -106,6 +106,25 @@ class CQzWSkynHollowCentreClip {
   int saved_ = 0;
 };
 
+// The colour (0xAARRGGBB) with its alpha times the opacity byte of 255.
+uint32_t WSkyn_ScaleAlpha(uint32_t colour, int opacityByte);
+// Paints the window's background behind the rectangle (magenta for a pop-up).
+void WSkyn_EraseBehind(const CQzWSkynPaintContext& context, const RECT& rect);
+
+// The DC's clip narrowed to the parameters' clip rectangle (when they ask for
+// one) until the guard ends.
+class CQzWSkynClipGuard {
+ public:
+  CQzWSkynClipGuard(HDC dc, const WSKYN_FILL_PAINT_PARAMS* params);
+  ~CQzWSkynClipGuard();
+  CQzWSkynClipGuard(const CQzWSkynClipGuard&) = delete;
+  CQzWSkynClipGuard& operator=(const CQzWSkynClipGuard&) = delete;
+
+ private:
+  HDC dc_;
+  int saved_ = 0;
+};
+
 // One colour pair; the clear fill when transparent.
 class CQzWSkynElementColorFill : public CQzWSkynElementGDIFill {
  public:

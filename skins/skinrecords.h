@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "skins/imagerefs.h"
 #include "skins/skincolourpair.h"
 
 struct WSKYN_COLOR {
@@ -64,6 +65,26 @@ struct WSKYN_THEME_FILL {
 struct WSKYN_THEME_CONTROL {
   int32_t themeClass, part;
   int32_t reserved[4];
+};
+
+// An image fill: the image (file, sub-rectangle and effect), the expand code
+// of its edges and centre (paint/ninegrid.h) and the edge widths (left, top,
+// right, bottom) as dimension words.
+struct WSKYN_IMAGE_FILL {
+  WSKYN_IMAGE_REF_DEF image;
+  uint32_t expand;
+  int32_t edgeRect[4];
+};
+
+// An anti-aliased ellipse inscribed in the painted rectangle: the border's
+// thickness in pixels (0: none), the fill and border colours, and the
+// content insets, natural size and offset as dimension words.
+struct WSKYN_ELLIPSE_FILL {
+  float thickness;
+  WSKYN_COLOREX fill, border;
+  int32_t contentRect[4];
+  int32_t preferredSize[2];
+  int32_t offset[2];
 };
 
 // A single colour as a pair: the colour, then the literal 0 at blend 1.

@@ -6,6 +6,7 @@
 #include "framework/errorlog.h"
 #include "kernel/vocabulary/results.h"
 #include "skins/imagerefs.h"
+#include "skins/skinimagefills.h"
 #include "skins/skinsource.h"
 #include "skins/skynxmlhelpers.h"
 #include "skins/wskynmanager.h"
@@ -23,6 +24,8 @@ constexpr int kLoadMessageLength = 260;
 constexpr size_t kMaxNameLength = 259;
 constexpr const wchar_t kDescriptionFile[] = L"Skyns.xml";
 constexpr uint32_t kMagenta = 0xFFFF00FFu;  // alpha, red, green, blue
+// Every edge and the centre stretched: a Fill entry's image without EXPAND.
+constexpr uint32_t kDefaultFillExpand = 0x11111111u;
 
 uint32_t WordOf(const WSKYN_COLORVALUE& v) {
   return (static_cast<uint32_t>(v.alpha) << 24) | (static_cast<uint32_t>(v.red) << 16) |
@@ -106,7 +109,7 @@ HRESULT CQzWSkynXml::Apply(IQzWSkynManagerXMLI* manager, CQzWSkynXmlRootNode* ro
       switch (type) {
         case WSKYN_XML_METRIC: ApplyMetric(context); break;
         case WSKYN_XML_FILL: ApplyFill(context); break;
-        case WSKYN_XML_TEXT: ReportNotMade(context, L"Unable to create text."); break;
+        case WSKYN_XML_TEXT: ApplyText(context); break;
         case WSKYN_XML_IMAGE: ApplyImage(context); break;
         case WSKYN_XML_IMAGESET: ReportNotMade(context, L"Unable to create image set."); break;
         case WSKYN_XML_IMAGESET_TRISTATE: ReportNotMade(context, L"Unable to create tri-state image set."); break;
@@ -323,6 +326,75 @@ void CQzWSkynXml::SetFill(const Context& context, const std::wstring& name, CQzW
   }
 }
 
+bool CQzWSkynXml::ResolveFillColour(const Context& context, const CQzWSkynXmlNode_Color& color,
+                                    const CQzWSkynXmlColorEx& colorEx, const wchar_t* both, WSKYN_COLOREX* out) {
+  if (colorEx.IsComplete()) {
+    if (color.IsComplete()) SkinError(context, both);
+    if (Refused(colorEx)) return false;
+    ResolveColorEx(context, colorEx, out);
+    return true;
+  }
+  if (color.IsRejected()) return false;
+  WSKYN_COLOR single = Literal(0);
+  ResolveColor(context, color, &single);
+  *out = WSkyn_SingleColourEx(single);
+  return true;
+}
+
+void CQzWSkynXml::ReadSubRect(const Context& context, const CQzWSkynXmlNode_Rect& node, int32_t out[4]) {
+  for (int i = 0; i < 4; ++i) out[i] = 0;
+  if (!node.IsComplete()) return;
+  if (AnyDialogUnits(node)) SkinError(context, L"One or more dimensions in <SUB-RECT> is using dialog units.");
+  const int32_t* r = node.value;
+  if (r[0] >= r[2] || r[1] >= r[3]) SkinError(context, L"<SUB-RECT> specifies an empty rectangle.");
+  for (int i = 0; i < 4; ++i) out[i] = r[i] * 2;
+}
+
+HRESULT CQzWSkynXml::ReadImageFillSettings(const Context& context, const CQzWSkynXmlImageFillSkyn& node,
+                                           WSKYN_IMAGE_FILL* out) {
+  *out = WSKYN_IMAGE_FILL{};
+  out->expand = kDefaultFillExpand;
+  if (!node.fileName.IsComplete()) {
+    SkinError(context, L"Image Fill specified without <FILENAME> specified.");
+    return E_INVALIDARG;
+  }
+  out->image.fileName = node.fileName.value.c_str();
+  ReadSubRect(context, node.subRect, out->image.subRect);
+  if (node.expand.IsComplete()) out->expand = node.expand.value;
+  if (node.edgeRect.IsComplete()) {
+    if (AnyDialogUnits(node.edgeRect))
+      SkinError(context, L"One or more dimensions in <EDGE-RECT> is using dialog units.");
+    for (int i = 0; i < 4; ++i) out->edgeRect[i] = node.edgeRect.value[i] * 2;
+  }
+  ResolveImageFx(context, node.imageFx, &out->image.fx);
+  return S_OK;
+}
+
+bool CQzWSkynXml::CreateImageFill(const Context& context, const WSKYN_IMAGE_FILL& image, const WSKYN_FILL_FRAME& frame,
+                                  CQzWSkynElement** out) {
+  CQzWSkynElement* fill = nullptr;
+  const HRESULT hr = context.manager->CreateImageFill(&fill, image, frame, context.source);
+  if (FAILED(hr) || !fill) {
+    if (hr != QZSKYN_E_BADIMAGE && hr != E_OUTOFMEMORY && hr != E_INVALIDARG) {
+      CQzString text;
+      text.Format(kMessageLength, L"Unable to open file: %s.", image.image.fileName);
+      SkinError(context, text);
+    } else {
+      SkinError(context, L"Failed to create image fill.");
+    }
+    return false;
+  }
+  if (!static_cast<CQzWSkynElementImageFill*>(fill)->IsImageValid()) {
+    CQzString text;
+    text.Format(kMessageLength, L"Invalid <SUB-RECT> specified for image file: %s.", image.image.fileName);
+    SkinError(context, text);
+    delete fill;
+    return false;
+  }
+  *out = fill;
+  return true;
+}
+
 void CQzWSkynXml::ApplyFill(const Context& context) {
   const auto& entry = *static_cast<const CQzWSkynXmlFillSkyn*>(context.entry);
   WSKYN_FILL_FRAME frame{};
@@ -331,20 +403,13 @@ void CQzWSkynXml::ApplyFill(const Context& context) {
   auto is = [&](const wchar_t* name) { return lstrcmpiW(mode.c_str(), name) == 0; };
   if (is(L"Color")) {
     WSKYN_COLOREX colour = WSkyn_SingleColourEx(Literal(0));
-    if (entry.colorEx.IsComplete()) {
-      if (entry.color.IsComplete()) SkinError(context, L"Both <COLOR> and <COLOREX> are specified.");
-      if (Refused(entry.colorEx)) return;
-      ResolveColorEx(context, entry.colorEx, &colour);
-    } else if (entry.color.IsComplete()) {
-      if (entry.color.IsRejected()) return;
-      WSKYN_COLOR single = Literal(0);
-      ResolveColor(context, entry.color, &single);
-      colour = WSkyn_SingleColourEx(single);
-    } else {
+    if (!entry.colorEx.IsComplete() && !entry.color.IsComplete()) {
       SkinError(context, L"Color Fill requires <COLOR> or <COLOREX>.");
       SkinError(context, L"Color fill requires <COLOR> or <COLOREX>.");
       return;
     }
+    if (!ResolveFillColour(context, entry.color, entry.colorEx, L"Both <COLOR> and <COLOREX> are specified.", &colour))
+      return;
     CQzWSkynElement* fill = nullptr;
     if (FAILED(context.manager->CreateColorFill(&fill, colour, frame))) {
       SkinError(context, L"Failed to create color fill.");
@@ -422,14 +487,36 @@ void CQzWSkynXml::ApplyFill(const Context& context) {
     }
     if (thickness == 0 && border)
       SkinError(context, L"<BORDER-THICKNESS> is zero (no border), but <BORDER-COLOR> or <BORDER-COLOREX> is specified.");
-    ReportNotMade(context, L"Failed to create ellipse fill.");
+    WSKYN_ELLIPSE_FILL ellipse{static_cast<float>(thickness), WSkyn_SingleColourEx(Literal(0)),
+                               WSkyn_SingleColourEx(Literal(0)), {0, 0, 0, 0}, {0, 0}, {0, 0}};
+    if (!ResolveFillColour(context, entry.color, entry.colorEx, L"Both <COLOR> and <COLOREX> are specified.",
+                           &ellipse.fill))
+      return;
+    if (thickness > 0 && !ResolveFillColour(context, entry.borderColor, entry.borderColorEx,
+                                            L"Both <BORDER-COLOR> and <BORDER-COLOREX> are specified.",
+                                            &ellipse.border))
+      return;
+    if (entry.contentRect.IsComplete()) EncodeRect(entry.contentRect, ellipse.contentRect);
+    for (int i = 0; i < 2; ++i) {
+      if (entry.prefSize.IsComplete())
+        ellipse.preferredSize[i] = Dimension(entry.prefSize.value[i], entry.prefSize.dialogUnits[i]);
+      if (entry.offset.IsComplete()) ellipse.offset[i] = Dimension(entry.offset.value[i], entry.offset.dialogUnits[i]);
+    }
+    CQzWSkynElement* fill = nullptr;
+    if (FAILED(context.manager->CreateEllipseFill(&fill, ellipse))) {
+      SkinError(context, L"Failed to create ellipse fill.");
+      return;
+    }
+    SetFill(context, entry.name, fill, L"Unable to set ellipse fill.");
   } else if (is(L"Image")) {
-    if (!entry.fileName.IsComplete()) {
-      SkinError(context, L"Image Fill specified without <FILENAME> specified.");
+    WSKYN_IMAGE_FILL image{};
+    if (FAILED(ReadImageFillSettings(context, entry, &image))) {
       SkinError(context, L"Failed to read image fill settings");
       return;
     }
-    ReportNotMade(context, L"Failed to create image fill.");
+    CQzWSkynElement* fill = nullptr;
+    if (!CreateImageFill(context, image, frame, &fill)) return;
+    SetFill(context, entry.name, fill, L"Unable to set image fill.");
   } else {
     CQzString text;
     text.Format(kMessageLength, L"Unexpected Fill mode: '%s'.", mode.c_str());
@@ -504,13 +591,7 @@ void CQzWSkynXml::ApplyImage(const Context& context) {
   }
   WSKYN_IMAGE_REF_DEF definition{};
   definition.fileName = entry.fileName.value.c_str();
-  if (entry.subRect.IsComplete()) {
-    if (AnyDialogUnits(entry.subRect))
-      SkinError(context, L"One or more dimensions in <SUB-RECT> is using dialog units.");
-    const int32_t* r = entry.subRect.value;
-    if (r[0] >= r[2] || r[1] >= r[3]) SkinError(context, L"<SUB-RECT> specifies an empty rectangle.");
-    for (int i = 0; i < 4; ++i) definition.subRect[i] = r[i] * 2;
-  }
+  ReadSubRect(context, entry.subRect, definition.subRect);
   ResolveImageFx(context, entry.imageFx, &definition.fx);
   CQzWSkynElement* image = nullptr;
   const HRESULT hr = context.manager->CreateImage(&image, definition, context.source);

@@ -13,6 +13,7 @@
 
 #include "skins/imagerefs.h"
 #include "skins/skinrecords.h"
+#include "skins/skintexts.h"
 #include "skins/wskynvalues.h"
 #include "skins/xml/skynxmlnodes.h"
 
@@ -84,6 +85,14 @@ class CQzWSkynXml {
   void ResolveFont(IQzWSkynManagerXMLI* manager, const CQzWSkynXmlFont& node, CQzErrorLog* log,
                    WSKYN_FONT_DESC* font, const Context* context, const std::wstring& fontName);
   static void MergeMacroFont(WSKYN_FONT_DESC* target, const WSKYN_FONT_DESC& macro);
+  // Copies the LOGFONTW fields the mask names (0x1 height ... 0x2000 face name).
+  static void CopyFontFields(LOGFONTW* to, const LOGFONTW& from, uint32_t mask);
+  // A font as a description that sets every field; the empty description
+  // when the font cannot be resolved.
+  static WSKYN_FONT_DESC FontValueToDesc(IQzWSkynManagerXMLI* manager, const WSKYN_FONT_DEF& font);
+  // The font a description makes: its base (a Font element or a stock font)
+  // with the fields it sets; the base itself when it sets none.
+  static WSKYN_FONT_DEF FontDescToValue(IQzWSkynManagerXMLI* manager, const WSKYN_FONT_DESC& font);
   void AddNamedColor(IQzWSkynManagerXMLI* manager, const CQzWSkynXmlColorDef& item, CQzErrorLog* log);
   bool ResolveListColor(CQzErrorLog* log, const CQzWSkynXmlColorDef& item, const CQzWSkynXmlNode_Color& node,
                         WSKYN_COLORVALUE* out);
@@ -107,18 +116,89 @@ class CQzWSkynXml {
   void ApplyFill(const Context& context);
   // Sets a made fill under the entry's name; the failure's message when there is no fill of the name.
   void SetFill(const Context& context, const std::wstring& name, CQzWSkynElement* fill, const wchar_t* failure);
+  // The colour of a fill: the COLOREX (with the message when the single
+  // colour is given too) or else the single colour; false when its text was refused.
+  bool ResolveFillColour(const Context& context, const CQzWSkynXmlNode_Color& color, const CQzWSkynXmlColorEx& colorEx,
+                         const wchar_t* both, WSKYN_COLOREX* out);
+  // An image's SUB-RECT as dimension words (all zero without one).
+  void ReadSubRect(const Context& context, const CQzWSkynXmlNode_Rect& node, int32_t out[4]);
+  // An image fill node's file, sub-rectangle, expand code, edges and effect; E_INVALIDARG without a file.
+  HRESULT ReadImageFillSettings(const Context& context, const CQzWSkynXmlImageFillSkyn& node, WSKYN_IMAGE_FILL* out);
+  // The made image fill, its sub-rectangle checked; false (reported) when there is none.
+  bool CreateImageFill(const Context& context, const WSKYN_IMAGE_FILL& image, const WSKYN_FILL_FRAME& frame,
+                       CQzWSkynElement** out);
+  // Text entries and text states (skynxmltexts.cpp): the colour, properties
+  // and shadow from these nodes (any may be absent).
+  struct TextNodes {
+    const CQzWSkynXmlNode_Color* color;
+    const CQzWSkynXmlColorEx* colorEx;
+    const CQzWSkynXmlFlags* props;
+    const CQzWSkynXmlTextShadow* shadow;
+  };
+  struct TextMessages {
+    const wchar_t* bothColours;
+    const wchar_t* bothShadowColours;
+    bool colourRequired;  // a missing colour is reported
+  };
+  // False (reported) when the colour or the shadow's colour is given twice.
+  bool ResolveTextSettings(const Context& context, const TextNodes& nodes, const TextMessages& messages,
+                           WSKYN_TEXT_COLORS* out);
+  void ApplyText(const Context& context);
   void ApplyImage(const Context& context);
   // Control entries (skynxmlcontrols.cpp): theme controls, and user
   // controls of fill and text states.
   void ApplyControl(const Context& context);
   bool BuildUserControl(const Context& context, const CQzWSkynXmlControlSkyn& entry, CQzWSkynElementUserControl* control);
+  // A state's own node and its list's DEFAULT (either may be absent).
+  struct StateNodes {
+    const CQzWSkynXmlFillState* node;
+    const CQzWSkynXmlFillState* fallback;
+  };
+  // The rows of a control's image strip, one per state (an unsupported
+  // state 0 takes none); count 0 without a strip.
+  struct ImageStrip {
+    RECT rect;  // pixels; an empty width is the image's
+    int32_t rowHeight = 0;
+    int32_t count = 0;
+    bool stateZero = true;
+    WSKYN_IMAGE_FX fx{};
+    RECT Row(int32_t state) const;
+  };
+  // The entry's strip (FILENAME, ROW-HEIGHT, SUB-RECT, IMAGE-COUNT); false (reported) when it fails the control.
+  bool ReadImageStrip(const Context& context, const CQzWSkynXmlControlSkyn& entry, ImageStrip* strip);
+  // The image fill of a state's row: from the entry alone, or inherited from
+  // the state's node (with the fit check) when it overrides the row.
+  bool MakeImageRowFill(const Context& context, const CQzWSkynXmlControlSkyn& entry, const StateNodes& nodes,
+                        const ImageStrip& strip, int32_t state, CQzWSkynElement** fill);
+  // The messages of a state's image fill: the file cannot be opened (the
+  // file's name and the state), it cannot be made (the state); whether its
+  // sub-rectangle must lie in the picture.
+  struct StateImageMessages {
+    const wchar_t* cannotOpen;
+    const wchar_t* notMade;
+    bool checkFit;
+  };
+  bool CreateStateImage(const Context& context, const WSKYN_IMAGE_FILL& image, const WSKYN_FILL_FRAME& frame,
+                        int32_t state, const StateImageMessages& messages, CQzWSkynElement** fill);
+  // Appends the state's fill to the control (which takes it); false (reported) when it cannot.
+  bool AppendFillState(const Context& context, CQzWSkynElementUserControl* control, int32_t state,
+                       CQzWSkynElement* fill);
+  bool AddImageRowState(const Context& context, const CQzWSkynXmlControlSkyn& entry,
+                        CQzWSkynElementUserControl* control, const ImageStrip& strip, int32_t state);
   bool AddFillState(const Context& context, const CQzWSkynXmlControlSkyn& entry, CQzWSkynElementUserControl* control,
-                    int32_t state, const CQzWSkynXmlFillState* node);
+                    int32_t state, const CQzWSkynXmlFillState* node, const ImageStrip& strip);
   bool AddTextState(const Context& context, const CQzWSkynXmlControlSkyn& entry, CQzWSkynElementUserControl* control,
                     int32_t state, const CQzWSkynXmlTextState* node);
   // The made fill of a state, or none; false when the state fails the control.
   bool MakeStateFill(const Context& context, const CQzWSkynXmlControlSkyn& entry, int32_t state,
-                     const CQzWSkynXmlFillState* node, CQzWSkynElement** fill);
+                     const CQzWSkynXmlFillState* node, const ImageStrip& strip, CQzWSkynElement** fill);
+  // The ellipse and image fills of a control's state (skynxmlstatefills.cpp);
+  // true with no fill for the problems that leave the state empty.
+  bool MakeStateEllipse(const Context& context, const CQzWSkynXmlControlSkyn& entry, int32_t state,
+                        const StateNodes& nodes, const WSKYN_COLOREX& colour, const WSKYN_FILL_FRAME& frame,
+                        CQzWSkynElement** fill);
+  bool MakeStateImage(const Context& context, const CQzWSkynXmlControlSkyn& entry, int32_t state,
+                      const StateNodes& nodes, const WSKYN_FILL_FRAME& frame, CQzWSkynElement** fill);
   // Entries of the types whose elements the manager cannot make yet: one line each.
   void ReportNotMade(const Context& context, const wchar_t* message);
 

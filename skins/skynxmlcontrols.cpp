@@ -24,15 +24,6 @@ bool NamesFillMode(const std::wstring& mode) {
   return false;
 }
 
-// The node a state takes a child from: its own, the DEFAULT's, the entry's.
-template <typename Node, typename Owner>
-const Node& Inherit(Node Owner::*member, const CQzWSkynXmlFillSkyn* node, const CQzWSkynXmlFillSkyn* fallback,
-                    const CQzWSkynXmlFillSkyn& entry) {
-  if (node && (node->*member).IsComplete()) return node->*member;
-  if (fallback && (fallback->*member).IsComplete()) return fallback->*member;
-  return entry.*member;
-}
-
 template <typename List>
 const auto* StateNode(const List& list, int32_t state) {
   for (int i = 0; i < list.ItemCount(); ++i)
@@ -92,15 +83,13 @@ void CQzWSkynXml::ApplyControl(const Context& context) {
 
 bool CQzWSkynXml::BuildUserControl(const Context& context, const CQzWSkynXmlControlSkyn& entry,
                                    CQzWSkynElementUserControl* control) {
-  if (entry.fileName.IsComplete()) {
-    // Image strips need image fills, which are not made yet.
-    SkinError(context, L"Unable to create control skin.");
-    return false;
-  }
   const bool stateZero = context.manager->ControlSupportsState(entry.name.c_str(), 0);
+  ImageStrip strip;
+  strip.stateZero = stateZero;
+  if (!ReadImageStrip(context, entry, &strip)) return false;
   const auto& fills = entry.fillStates;
-  const int32_t fillStates = StateCount(fills);
-  if (fills.ItemCount() == 0 || fillStates <= 0) {
+  const int32_t fillStates = fills.IsComplete() ? StateCount(fills) : 0;
+  if (fills.IsComplete() && (fills.ItemCount() == 0 || fillStates <= 0)) {
     SkinError(context, L"No valid fill states found within <FILL-STATE-LIST>.");
     return false;
   }
@@ -108,6 +97,8 @@ bool CQzWSkynXml::BuildUserControl(const Context& context, const CQzWSkynXmlCont
     SkinError(context, L"Over 100 fill states found within <FILL-STATE-LIST>.");
     return false;
   }
+  const int32_t states = std::max(fillStates, strip.count);
+  if (strip.count > 0) ResolveImageFx(context, entry.imageFx, &strip.fx);
   const CQzWSkynXmlFillState& fallback = fills.defaultState;
   if (fallback.IsComplete()) {
     auto both = [&](bool inEntry, bool inDefault, const wchar_t* element) {
@@ -124,8 +115,8 @@ bool CQzWSkynXml::BuildUserControl(const Context& context, const CQzWSkynXmlCont
     both(entry.contentRect.IsComplete(), fallback.contentRect.IsComplete(), L"CONTENT-RECT");
     both(entry.clipRect.IsComplete(), fallback.clipRect.IsComplete(), L"CLIP-RECT");
   }
-  for (int32_t state = 0; state < fillStates; ++state) {
-    const CQzWSkynXmlFillState* node = StateNode(fills, state);
+  for (int32_t state = 0; state < states; ++state) {
+    const CQzWSkynXmlFillState* node = state < fillStates ? StateNode(fills, state) : nullptr;
     CQzString text;
     if (state == 0 && !stateZero) {
       if (node) {
@@ -135,16 +126,19 @@ bool CQzWSkynXml::BuildUserControl(const Context& context, const CQzWSkynXmlCont
       if (FAILED(control->AddFillState(0, nullptr))) return false;
       continue;
     }
-    if (!fallback.IsComplete() && !node) {
+    if (fallback.IsComplete() || node) {
+      if (!AddFillState(context, entry, control, state, node, strip)) return false;
+    } else if (state < strip.count) {
+      if (!AddImageRowState(context, entry, control, strip, state)) return false;
+    } else {
       text.Format(kMessageLength, L"No fill state or image defined for state %d.", state);
       SkinError(context, text);
       return false;
     }
-    if (!AddFillState(context, entry, control, state, node)) return false;
   }
   if (!entry.textStates.IsComplete()) return true;
   const auto& texts = entry.textStates;
-  const int32_t textStates = texts.ItemCount() > 0 ? StateCount(texts) : fillStates;
+  const int32_t textStates = texts.ItemCount() > 0 ? StateCount(texts) : states;
   if (textStates > kMaxStates) {
     SkinError(context, L"Over 100 text states found within <TEXT-STATE-LIST>.");
     return false;
@@ -155,20 +149,14 @@ bool CQzWSkynXml::BuildUserControl(const Context& context, const CQzWSkynXmlCont
 }
 
 bool CQzWSkynXml::AddFillState(const Context& context, const CQzWSkynXmlControlSkyn& entry,
-                               CQzWSkynElementUserControl* control, int32_t state, const CQzWSkynXmlFillState* node) {
+                               CQzWSkynElementUserControl* control, int32_t state, const CQzWSkynXmlFillState* node,
+                               const ImageStrip& strip) {
   CQzWSkynElement* fill = nullptr;
-  if (!MakeStateFill(context, entry, state, node, &fill)) return false;
-  if (FAILED(control->AddFillState(state, static_cast<CQzWSkynElementFill*>(fill)))) {
-    CQzString text;
-    text.Format(kMessageLength, L"Failed to add fill state for state %d.", state);
-    SkinError(context, text);
-    return false;
-  }
-  return true;
+  return MakeStateFill(context, entry, state, node, strip, &fill) && AppendFillState(context, control, state, fill);
 }
 
 bool CQzWSkynXml::MakeStateFill(const Context& context, const CQzWSkynXmlControlSkyn& entry, int32_t state,
-                                const CQzWSkynXmlFillState* node, CQzWSkynElement** fill) {
+                                const CQzWSkynXmlFillState* node, const ImageStrip& strip, CQzWSkynElement** fill) {
   const CQzWSkynXmlFillState& defaults = entry.fillStates.defaultState;
   const CQzWSkynXmlFillState* fallback = defaults.IsComplete() ? &defaults : nullptr;
   auto message = [&](const wchar_t* format) {
@@ -176,7 +164,7 @@ bool CQzWSkynXml::MakeStateFill(const Context& context, const CQzWSkynXmlControl
     text.Format(kMessageLength, format, state);
     SkinError(context, text);
   };
-  auto inherit = [&](auto member) -> const auto& { return Inherit(member, node, fallback, entry); };
+  auto inherit = [&](auto member) -> const auto& { return skynxml::Inherit(member, node, fallback, entry); };
   const FrameNodes frameNodes{&inherit(&CQzWSkynXmlFillSkyn::offset),      &inherit(&CQzWSkynXmlFillSkyn::prefSize),
                               &inherit(&CQzWSkynXmlFillSkyn::borderRect),  &inherit(&CQzWSkynXmlFillSkyn::borderColor),
                               &inherit(&CQzWSkynXmlFillSkyn::borderColorEx),
@@ -189,9 +177,9 @@ bool CQzWSkynXml::MakeStateFill(const Context& context, const CQzWSkynXmlControl
   else if (fallback)
     mode = fallback->mode;
   if (mode.empty() || !NamesFillMode(mode)) {
-    // A state without a mode would be an image row: image fills are not made yet.
-    message(node && node->mode.empty() && !fallback ? L"Failed to create fill state for state %d."
-                                                    : L"Undefined Fill mode for fill state %d.");
+    // A state without a mode overrides its row of the image strip.
+    if (node && node->mode.empty() && !fallback) return MakeImageRowFill(context, entry, StateNodes{node, nullptr}, strip, state, fill);
+    message(L"Undefined Fill mode for fill state %d.");
     return false;
   }
   // The colour of a colour fill: the state's, else the DEFAULT's (never the entry's).
@@ -270,13 +258,14 @@ bool CQzWSkynXml::MakeStateFill(const Context& context, const CQzWSkynXmlControl
     hr = context.manager->CreatePatternFill(fill, pattern, frame);
     if (FAILED(hr)) message(L"Failed to create pattern fill for fill state %d.");
   } else if (IsMode(mode, L"Ellipse")) {
-    // Ellipse fills are not made yet.
-    message(L"Failed to create ellipse fill for fill state %d.");
-    return false;
+    WSKYN_COLOREX colour = WSkyn_SingleColourEx(Literal(0));
+    if (!stateColour(&colour)) {
+      message(L"Ellipse fill requires <COLOR> or <COLOREX> for fill state %d.");
+      return false;
+    }
+    return MakeStateEllipse(context, entry, state, StateNodes{node, fallback}, colour, frame, fill);
   } else {
-    // Image fills are not made yet.
-    message(L"Failed to create image fill for fill state %d.");
-    return false;
+    return MakeStateImage(context, entry, state, StateNodes{node, fallback}, frame, fill);
   }
   return SUCCEEDED(hr);
 }
@@ -297,46 +286,23 @@ bool CQzWSkynXml::AddTextState(const Context& context, const CQzWSkynXmlControlS
       return s.color.IsComplete() || s.colorEx.IsComplete();
     });
     const CQzWSkynXmlTextState* shadow = pick([](const CQzWSkynXmlTextState& s) { return s.textShadow.IsComplete(); });
-    WSKYN_COLOREX textColour = WSkyn_SingleColourEx(Literal(0));
-    if (colour) {
-      if (colour->color.IsComplete() && colour->colorEx.IsComplete()) {
-        SkinError(context, L"Both <COLOR> and <COLOREX> are specified in text state.");
-        return false;
-      }
-      if (colour->color.IsComplete()) {
-        WSKYN_COLOR single = Literal(0);
-        ResolveColor(context, colour->color, &single);
-        textColour = WSkyn_SingleColourEx(single);
-      } else {
-        ResolveColorEx(context, colour->colorEx, &textColour);
-      }
-    }
-    const DWORD flags = props ? static_cast<DWORD>(props->textProps.value) : 0;
-    WSKYN_TEXT_COLORS colours = WSkyn_TextColors(WSkyn_PairOfColourEx(textColour), flags);
-    if (shadow) {
-      const CQzWSkynXmlTextShadow& s = shadow->textShadow;
-      if (s.color.IsComplete() && s.colorEx.IsComplete()) {
-        SkinError(context, L"<SHADOW> specified with both <COLOR> and <COLOREX> child nodes in text state.");
-        return false;
-      }
-      WSKYN_COLOREX shadowColour = WSkyn_SingleColourEx(Literal(0));
-      if (s.color.IsComplete()) {
-        WSKYN_COLOR single = Literal(0);
-        ResolveColor(context, s.color, &single);
-        shadowColour = WSkyn_SingleColourEx(single);
-      } else if (s.colorEx.IsComplete()) {
-        ResolveColorEx(context, s.colorEx, &shadowColour);
-      }
-      colours.shadow = WSkyn_PairOfColourEx(shadowColour);
-      colours.shadowX = s.xOffset.IsComplete() ? s.xOffset.value : 1;
-      colours.shadowY = s.yOffset.IsComplete() ? s.yOffset.value : 1;
-      colours.flags |= WSKYN_TEXT_SHADOW;
-    }
+    const TextNodes nodes{colour ? &colour->color : nullptr, colour ? &colour->colorEx : nullptr,
+                          props ? &props->textProps : nullptr, shadow ? &shadow->textShadow : nullptr};
+    const TextMessages messages{L"Both <COLOR> and <COLOREX> are specified in text state.",
+                                L"<SHADOW> specified with both <COLOR> and <COLOREX> child nodes in text state.",
+                                false};
+    WSKYN_TEXT_COLORS colours{};
+    if (!ResolveTextSettings(context, nodes, messages, &colours)) return false;
     WSKYN_FONT_DEF font{};
     context.manager->GetControlStateFont(entry.name.c_str(), state, &font);
-    // A state's own font (FONT) needs the font reference list, which is not made yet.
-    const bool ownFont = (node && node->font.IsComplete()) || (fallback && fallback->font.IsComplete());
-    if (ownFont || FAILED(context.manager->CreateText(&text, colours, font))) {
+    // A state's own FONT (else its DEFAULT's) changes the fields it names.
+    const CQzWSkynXmlTextState* ownFont = pick([](const CQzWSkynXmlTextState& s) { return s.font.IsComplete(); });
+    if (ownFont) {
+      WSKYN_FONT_DESC desc = FontValueToDesc(context.manager, font);
+      ResolveFont(context.manager, ownFont->font, context.log, &desc, &context, entry.name);
+      font = FontDescToValue(context.manager, desc);
+    }
+    if (FAILED(context.manager->CreateText(&text, colours, font))) {
       message.Format(kMessageLength, L"Failed to create text state for state %d.", state);
       SkinError(context, message);
       text = nullptr;

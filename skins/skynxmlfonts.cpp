@@ -13,6 +13,8 @@ constexpr int kFaceLength = 31;
 // "System.Font.Default.Font", for a base font the skin does not have.
 constexpr int32_t kDefaultFontId = 1031;
 constexpr LONG kBold = 700, kNormal = 400;
+// Every LOGFONTW field a description can set.
+constexpr uint32_t kEveryFontField = 0x3FFF;
 
 void Clear(WSKYN_FONT_DESC* font, int32_t base, int32_t stock) {
   font->baseFont = base;
@@ -22,6 +24,44 @@ void Clear(WSKYN_FONT_DESC* font, int32_t base, int32_t stock) {
 }
 
 }  // namespace
+
+void CQzWSkynXml::CopyFontFields(LOGFONTW* to, const LOGFONTW& from, uint32_t mask) {
+  if (mask & 0x1) to->lfHeight = from.lfHeight;
+  if (mask & 0x2) to->lfWidth = from.lfWidth;
+  if (mask & 0x4) to->lfEscapement = from.lfEscapement;
+  if (mask & 0x8) to->lfOrientation = from.lfOrientation;
+  if (mask & 0x10) to->lfWeight = from.lfWeight;
+  if (mask & 0x20) to->lfItalic = from.lfItalic;
+  if (mask & 0x40) to->lfUnderline = from.lfUnderline;
+  if (mask & 0x80) to->lfStrikeOut = from.lfStrikeOut;
+  if (mask & 0x100) to->lfCharSet = from.lfCharSet;
+  if (mask & 0x200) to->lfOutPrecision = from.lfOutPrecision;
+  if (mask & 0x400) to->lfClipPrecision = from.lfClipPrecision;
+  if (mask & 0x800) to->lfQuality = from.lfQuality;
+  if (mask & 0x1000) to->lfPitchAndFamily = from.lfPitchAndFamily;
+  if (mask & 0x2000) lstrcpynW(to->lfFaceName, from.lfFaceName, LF_FACESIZE);
+}
+
+WSKYN_FONT_DESC CQzWSkynXml::FontValueToDesc(IQzWSkynManagerXMLI* manager, const WSKYN_FONT_DEF& font) {
+  WSKYN_FONT_DESC desc;
+  desc.font = font.font;
+  if (font.kind != WSKYN_FONTDEF_EXPLICIT && (!manager || FAILED(manager->ResolveFontDef(font, &desc.font))))
+    return WSKYN_FONT_DESC{};
+  desc.setMask = kEveryFontField;
+  return desc;
+}
+
+WSKYN_FONT_DEF CQzWSkynXml::FontDescToValue(IQzWSkynManagerXMLI* manager, const WSKYN_FONT_DESC& font) {
+  const WSKYN_FONT_DEF base = font.stockFont > 0    ? WSkyn_StockFontDef(font.stockFont)
+                              : font.baseFont >= 0 ? WSkyn_DerivedFontDef(font.baseFont)
+                                                   : WSkyn_DerivedFontDef(kDefaultFontId);
+  if (font.setMask == 0) return base;
+  WSKYN_FONT_DEF value{};
+  value.kind = WSKYN_FONTDEF_EXPLICIT;
+  if ((font.setMask & kEveryFontField) != kEveryFontField && manager) manager->ResolveFontDef(base, &value.font);
+  CopyFontFields(&value.font, font.font, font.setMask);
+  return value;
+}
 
 HRESULT CQzWSkynXml::FindMacroFont(const wchar_t* name, WSKYN_FONT_DESC* font) const {
   if (!name) return QZSKYN_E_NOELEMENT;
@@ -40,22 +80,7 @@ void CQzWSkynXml::MergeMacroFont(WSKYN_FONT_DESC* target, const WSKYN_FONT_DESC&
   else
     Clear(target, macro.baseFont, 0);
   const uint32_t mask = macro.setMask;
-  const LOGFONTW& from = macro.font;
-  LOGFONTW& to = target->font;
-  if (mask & 0x1) to.lfHeight = from.lfHeight;
-  if (mask & 0x2) to.lfWidth = from.lfWidth;
-  if (mask & 0x4) to.lfEscapement = from.lfEscapement;
-  if (mask & 0x8) to.lfOrientation = from.lfOrientation;
-  if (mask & 0x10) to.lfWeight = from.lfWeight;
-  if (mask & 0x20) to.lfItalic = from.lfItalic;
-  if (mask & 0x40) to.lfUnderline = from.lfUnderline;
-  if (mask & 0x80) to.lfStrikeOut = from.lfStrikeOut;
-  if (mask & 0x100) to.lfCharSet = from.lfCharSet;
-  if (mask & 0x200) to.lfOutPrecision = from.lfOutPrecision;
-  if (mask & 0x400) to.lfClipPrecision = from.lfClipPrecision;
-  if (mask & 0x800) to.lfQuality = from.lfQuality;
-  if (mask & 0x1000) to.lfPitchAndFamily = from.lfPitchAndFamily;
-  if (mask & 0x2000) lstrcpynW(to.lfFaceName, from.lfFaceName, LF_FACESIZE);
+  CopyFontFields(&target->font, macro.font, mask);
   target->setMask |= mask;
 }
 

@@ -26,4 +26,13 @@ inline bool AnyDialogUnits(const CQzWSkynXmlNode_Rect& rect) {
   return rect.dialogUnits[0] || rect.dialogUnits[1] || rect.dialogUnits[2] || rect.dialogUnits[3];
 }
 
+// The node a control's state takes a child from: its own, the DEFAULT's, the entry's.
+template <typename Node, typename Owner>
+const Node& Inherit(Node Owner::*member, const CQzWSkynXmlFillSkyn* node, const CQzWSkynXmlFillSkyn* fallback,
+                    const CQzWSkynXmlFillSkyn& entry) {
+  if (node && (node->*member).IsComplete()) return node->*member;
+  if (fallback && (fallback->*member).IsComplete()) return fallback->*member;
+  return entry.*member;
+}
+
 }  // namespace skynxml

@@ -314,6 +314,14 @@ void CQzWSkynManager::GetTextFontDef(int32_t id, WSKYN_FONT_DEF* out) {
   if (FAILED(ResolveFontDef(definition, &out->font))) GetObjectW(QzGetUIFont(100), sizeof(LOGFONTW), &out->font);
 }
 
+HRESULT CQzWSkynManager::GetTextFont(const wchar_t* name, WSKYN_FONT_DEF* out) {
+  if (!out) return E_POINTER;
+  const int32_t id = FindElementId(name, WSKYN_KIND_TEXT);
+  if (id == -1) return QZSKYN_E_NOELEMENT;
+  GetTextFontDef(id, out);
+  return S_OK;
+}
+
 void CQzWSkynManager::GetTextCharSize(int32_t id, SIZE* out) {
   if (!out) return;
   *out = SIZE{0, 0};

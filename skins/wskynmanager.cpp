@@ -7,6 +7,7 @@
 #include "kernel/ui/qzuifont.h"
 #include "kernel/vocabulary/results.h"
 #include "skins/defaultskin.h"
+#include "skins/skinimagefills.h"
 #include "skins/skinsource.h"
 #include "skins/skynxmlapply.h"
 #include "skins/wskynlook.h"
@@ -371,6 +372,24 @@ HRESULT CQzWSkynManager::CreateImage(CQzWSkynElement** out, const WSKYN_IMAGE_RE
   const HRESULT hr = imageRefs_.GetImageRef(definition, source, &ref);
   if (FAILED(hr)) return hr;
   *out = new (std::nothrow) CQzWSkynElementImage(ref.Get());
+  return *out ? S_OK : E_OUTOFMEMORY;
+}
+
+HRESULT CQzWSkynManager::CreateImageFill(CQzWSkynElement** out, const WSKYN_IMAGE_FILL& image,
+                                         const WSKYN_FILL_FRAME& frame, const CQzWSkynSkinSource* source) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  CQzPtr<CQzWSkynImageRef> ref;
+  const HRESULT hr = imageRefs_.GetImageRef(image.image, source, &ref);
+  if (FAILED(hr)) return hr;
+  *out = new (std::nothrow)
+      CQzWSkynElementImageFill(ref.Get(), WSkyn_GridOfImageFill(image), WSkyn_GeometryOfFrame(frame));
+  return *out ? S_OK : E_OUTOFMEMORY;
+}
+
+HRESULT CQzWSkynManager::CreateEllipseFill(CQzWSkynElement** out, const WSKYN_ELLIPSE_FILL& ellipse) {
+  if (!out) return E_POINTER;
+  *out = new (std::nothrow) CQzWSkynElementEllipseFill(ellipse);
   return *out ? S_OK : E_OUTOFMEMORY;
 }
 

@@ -178,6 +178,16 @@ class IQzWSkynManagerXMLI {
   // image shared with every element of the same file, sub-rectangle and effect.
   virtual HRESULT CreateImage(CQzWSkynElement** out, const WSKYN_IMAGE_REF_DEF& definition,
                               const CQzWSkynSkinSource* source) = 0;
+  // An unregistered image fill of the skin's file (its image shared as for
+  // CreateImage) cut into the nine-grid of its edges and expand code.
+  virtual HRESULT CreateImageFill(CQzWSkynElement** out, const WSKYN_IMAGE_FILL& image, const WSKYN_FILL_FRAME& frame,
+                                  const CQzWSkynSkinSource* source) = 0;
+  virtual HRESULT CreateEllipseFill(CQzWSkynElement** out, const WSKYN_ELLIPSE_FILL& ellipse) = 0;
+  // The current font of the text of that name (its fields resolved);
+  // QZSKYN_E_NOELEMENT when there is no text of the name.
+  virtual HRESULT GetTextFont(const wchar_t* name, WSKYN_FONT_DEF* out) = 0;
+  // A font definition's LOGFONTW: a Font element's, a stock font's or its own, with its style.
+  virtual HRESULT ResolveFontDef(const WSKYN_FONT_DEF& definition, LOGFONTW* out) = 0;
 
  protected:
   ~IQzWSkynManagerXMLI() = default;
@@ -273,6 +283,10 @@ class CQzWSkynManager : public IQzWSkynManagerDCI,
   void GetControlStateFont(const wchar_t* name, int32_t state, WSKYN_FONT_DEF* out) override;
   HRESULT CreateImage(CQzWSkynElement** out, const WSKYN_IMAGE_REF_DEF& definition,
                       const CQzWSkynSkinSource* source) override;
+  HRESULT CreateImageFill(CQzWSkynElement** out, const WSKYN_IMAGE_FILL& image, const WSKYN_FILL_FRAME& frame,
+                          const CQzWSkynSkinSource* source) override;
+  HRESULT CreateEllipseFill(CQzWSkynElement** out, const WSKYN_ELLIPSE_FILL& ellipse) override;
+  HRESULT GetTextFont(const wchar_t* name, WSKYN_FONT_DEF* out) override;
 
   // The skin's element for the id when a skin set one, else the built-in one;
   // null for an id below 1000 or past the last.
@@ -291,7 +305,7 @@ class CQzWSkynManager : public IQzWSkynManagerDCI,
 
   // Font definitions: another font element with a style, a stock interface
   // font with a style or an explicit LOGFONT, as a LOGFONT.
-  HRESULT ResolveFontDef(const WSKYN_FONT_DEF& definition, LOGFONTW* out);
+  HRESULT ResolveFontDef(const WSKYN_FONT_DEF& definition, LOGFONTW* out) override;
   // A new font of the definition, its height times the scale (the caller deletes it).
   HFONT MakeFont(const WSKYN_FONT_DEF& definition, double scale);
   // Appends a state's fill or text to the user control of that id (the

@@ -62,7 +62,9 @@ void Paint(HWND window, HDC dc) {
       FillRect(dc, &tab, fill);
       DeleteObject(fill);
     }
-    DrawTextW(dc, column.windows[t]->title, -1, &tab, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
+    const UINT format = DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS;
+    if (!WSkyn_DrawProgramText(dc, WSKYN_ID_DOCKTABS_TAB_TEXT, w->title, tab, format))
+      DrawTextW(dc, w->title, -1, &tab, format);
   }
   SelectObject(dc, oldFont);
 }

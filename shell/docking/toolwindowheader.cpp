@@ -155,10 +155,15 @@ void ToolWindow_PaintHeader(HDC dc, const ToolWindowHeader& h, const wchar_t* ti
   if (docked) {
     wchar_t text[160];
     TitleText(title, text, std::size(text));
-    HGDIOBJ old = SelectObject(dc, Font(kFontBold));
-    DrawTextW(dc, text, -1, &at, format);
-    SelectObject(dc, old);
-    at.left += TextWidth(dc, Font(kFontBold), text);
+    SIZE skinned{};
+    if (WSkyn_DrawProgramText(dc, WSKYN_ID_TOOLWINDOW_TITLE_TEXT, text, at, format, &skinned)) {
+      at.left += skinned.cx;
+    } else {
+      HGDIOBJ old = SelectObject(dc, Font(kFontBold));
+      DrawTextW(dc, text, -1, &at, format);
+      SelectObject(dc, old);
+      at.left += TextWidth(dc, Font(kFontBold), text);
+    }
   }
   if (subtitle && subtitle[0] && at.left < at.right) {
     HGDIOBJ old = SelectObject(dc, Font(kFontNormal));

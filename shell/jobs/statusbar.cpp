@@ -138,8 +138,10 @@ void Paint(StatusBar& bar) {
   inside.left += bar.charWidth / 2;
   // Over the background fill, whatever a skin makes of it.
   SetBkMode(dc, TRANSPARENT);
-  DrawTextW(dc, bar.jobShown ? bar.jobText : bar.text, -1, &inside,
-            DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+  const wchar_t* message = bar.jobShown ? bar.jobText : bar.text;
+  const UINT messageFormat = DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS;
+  if (!WSkyn_DrawProgramText(dc, WSKYN_ID_STATUSBAR_TEXT, message, inside, messageFormat))
+    DrawTextW(dc, message, -1, &inside, messageFormat);
   SetBkMode(dc, OPAQUE);
   for (int i = 0; i < bar.paneCount; ++i) {
     Pane& pane = bar.panes[i];

@@ -208,15 +208,18 @@ HRESULT ModeComposite(int mode, uint32_t fill, CQzDib* target, const CQzDib* ima
 
 HRESULT WSkyn_NineGridComposite(int mode, CQzDib* target, const CQzDib* image, const RECT& source,
                                 const WSKYN_3X3_DEF& grid, const RECT& destination, BYTE alpha, double scaleX,
-                                double scaleY, CQzPtr<CQzDib>* scratch) {
+                                double scaleY, CQzPtr<CQzDib>* scratch, POINT origin) {
   if (!target || !image || !scratch) return E_POINTER;
   if (Empty(destination) || alpha == 0) return QZSKYN_S_NOTHING;
   WSKYN_GRID_BLIT blits[9];
   const int count = WSkyn_NineGridBlits(grid, source, destination, scaleX, scaleY, blits);
   for (int i = 0; i < count; ++i) {
     const WSKYN_GRID_BLIT& p = blits[i];
+    const bool centre = p.cell == 4 || (p.cell == -1 && p.mask == 0x1FF && !p.fixed);
+    const POINT at = centre ? origin : POINT{0, 0};
     const HRESULT hr = p.fixed ? ScaledComposite(mode, target, image, p.source, p.destination, p.smooth, alpha, scratch)
-                               : ModeComposite(mode, p.mode, target, image, p.source, p.destination, alpha, scratch, 0, 0);
+                               : ModeComposite(mode, p.mode, target, image, p.source, p.destination, alpha, scratch,
+                                               at.x, at.y);
     if (FAILED(hr)) return hr;
   }
   return S_OK;
@@ -289,4 +292,76 @@ HRESULT WSkyn_FramedRender(CQzDib* target, const CQzDib* picture, const RECT& in
   const RECT into{x, y, x + sw, y + sh};
   const RECT whole = large->GetRect();
   return StretchCopy(target, into, large.Get(), whole, kSmoothCopy);
+}
+
+// ---- analysis ----
+
+namespace {
+
+constexpr uint32_t kLeftColumn = 0x49, kRightColumn = 0x124, kTopRow = 0x7, kBottomRow = 0x1C0;
+constexpr int kCentre = 4, kLeftEdge = 3, kTopEdge = 1, kRightEdge = 5, kBottomEdge = 7;
+constexpr uint32_t kExpandBits = 4, kExpandMask = 0xF, kAxisBits = 3;
+// The cells an expand code's five fields give their modes to, lowest field first.
+constexpr int kExpandCells[5] = {kCentre, kLeftEdge, kTopEdge, kRightEdge, kBottomEdge};
+
+bool Has(uint32_t mask, int cell) { return (mask >> cell) & 1u; }
+bool Axis(const WSKYN_3X3_DEF& grid, int cell) { return (grid.modes[cell] & kAxisBits) != 0; }
+
+}  // namespace
+
+WSKYN_GRID_ANALYSIS WSkyn_AnalyzeNineGrid(const CQzDib* image, const RECT& source, const WSKYN_3X3_DEF& grid) {
+  WSKYN_GRID_ANALYSIS a{};
+  for (int cell = 0; cell < 9; ++cell) {
+    const RECT r = WSkyn_SourceCellRect(grid.edges, source, cell);
+    const uint32_t bit = 1u << cell;
+    if (Empty(r)) {
+      a.invisible |= bit;
+      continue;
+    }
+    uint32_t colour = 0;
+    const uint32_t f = WSkyn_AnalyzeImage(image, r, &colour);
+    if (f & WSKYN_PF_INVISIBLE) a.invisible |= bit;
+    if (f & WSKYN_PF_TRANSLUCENT) a.translucent |= bit;
+    if (f & WSKYN_PF_VARIES_X) a.variesX |= bit;
+    if (f & WSKYN_PF_VARIES_Y) a.variesY |= bit;
+    if (f & WSKYN_PF_SOLID) {
+      a.solid |= bit;
+      a.solidColours[cell] = colour;
+    }
+  }
+  uint32_t flags = 0;
+  if (a.translucent) flags |= WSKYN_PF_TRANSLUCENT;
+  if (a.invisible == WSKYN_GRID_ALL_CELLS) flags |= WSKYN_PF_INVISIBLE;
+  if (a.variesX) {
+    flags |= WSKYN_PF_VARIES_X;
+    if (a.variesX & (kLeftColumn | kRightColumn)) flags |= WSKYN_PF_VARIES_X_EDGE;
+    if ((Has(a.variesX, kCentre) && Axis(grid, kCentre)) || (Has(a.variesX, kTopEdge) && Axis(grid, kTopEdge)) ||
+        (Has(a.variesX, kBottomEdge) && Axis(grid, kBottomEdge)))
+      flags |= WSKYN_PF_VARIES_X_EDGE | WSKYN_PF_VARIES_X_SPAN;
+  }
+  if (a.variesY) {
+    flags |= WSKYN_PF_VARIES_Y;
+    if (a.variesY & (kTopRow | kBottomRow)) flags |= WSKYN_PF_VARIES_Y_EDGE;
+    if ((Has(a.variesY, kCentre) && Axis(grid, kCentre)) || (Has(a.variesY, kLeftEdge) && Axis(grid, kLeftEdge)) ||
+        (Has(a.variesY, kRightEdge) && Axis(grid, kRightEdge)))
+      flags |= WSKYN_PF_VARIES_Y_EDGE | WSKYN_PF_VARIES_Y_SPAN;
+  }
+  if (a.solid == WSKYN_GRID_ALL_CELLS) {
+    bool same = true;
+    for (int cell = 1; cell < 9; ++cell) same = same && a.solidColours[cell] == a.solidColours[0];
+    if (same) {
+      flags |= WSKYN_PF_SOLID;
+      a.solidColour = a.solidColours[0];
+    }
+  }
+  a.paintFlags = flags;
+  return a;
+}
+
+WSKYN_3X3_DEF WSkyn_GridOfExpand(uint32_t expand, const RECT& edges) {
+  WSKYN_3X3_DEF grid{};
+  grid.edges = edges;
+  for (int field = 0; field < 5; ++field)
+    grid.modes[kExpandCells[field]] = (expand >> (kExpandBits * field)) & kExpandMask;
+  return grid;
 }

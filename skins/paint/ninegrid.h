@@ -59,10 +59,11 @@ int WSkyn_NineGridBlits(const WSKYN_3X3_DEF& grid, const RECT& source, const REC
 uint32_t WSkyn_NineGridSample(const CQzDib* image, const RECT& source, const WSKYN_3X3_DEF& grid,
                               const RECT& destination, int x, int y, int originX, int originY);
 // Composites the nine-grid of the image onto the destination rectangle of the
-// target (mode 0 over, 1 mask), through the scratch image for scaled blits.
+// target (mode 0 over, 1 mask), through the scratch image for scaled blits;
+// the centre's pattern starts at the origin (the edges' at their corners).
 HRESULT WSkyn_NineGridComposite(int mode, CQzDib* target, const CQzDib* image, const RECT& source,
                                 const WSKYN_3X3_DEF& grid, const RECT& destination, BYTE alpha, double scaleX,
-                                double scaleY, CQzPtr<CQzDib>* scratch);
+                                double scaleY, CQzPtr<CQzDib>* scratch, POINT origin = POINT{0, 0});
 
 // The framed style's picture placement: the picture fitted into the target
 // less the insets, aspect kept, centred (truncating).
@@ -75,3 +76,23 @@ RECT WSkyn_FramedFitRect(const RECT& insets, int targetWidth, int targetHeight, 
 HRESULT WSkyn_FramedRender(CQzDib* target, const CQzDib* picture, const RECT& insets, int minimumSize,
                            const CQzDib* overlay, const WSKYN_3X3_DEF& overlayGrid, const CQzDib* mask,
                            const WSKYN_3X3_DEF& maskGrid, CQzPtr<CQzDib>* scratch);
+
+// What the analysis of a nine-grid's cells finds: per cell (bit 1 << cell)
+// whether it is invisible, translucent, varies along x or y, or is one opaque
+// colour (kept in solidColours); the grid's paint flags, and with
+// WSKYN_PF_SOLID in them the one colour all nine cells show.
+struct WSKYN_GRID_ANALYSIS {
+  uint32_t invisible, translucent, variesX, variesY, solid;
+  uint32_t solidColours[9];
+  uint32_t paintFlags;
+  uint32_t solidColour;
+};
+
+constexpr uint32_t WSKYN_GRID_ALL_CELLS = 0x1FF;
+
+// Analyses each cell of the source rectangle of the image; an empty cell (a
+// zero edge) is invisible and not solid.
+WSKYN_GRID_ANALYSIS WSkyn_AnalyzeNineGrid(const CQzDib* image, const RECT& source, const WSKYN_3X3_DEF& grid);
+// The grid of a skin's expand code (the centre in bits 0-3, then the left,
+// top, right and bottom edges, four bits each) and edge widths in pixels.
+WSKYN_3X3_DEF WSkyn_GridOfExpand(uint32_t expand, const RECT& edges);

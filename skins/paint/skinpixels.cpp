@@ -182,8 +182,10 @@ uint32_t WSkyn_EllipseColorAt(const RECT& rect, int x, int y, int thickness, uin
   uint32_t c[10];
   WSkyn_EllipseRowGeometry(rect, y, thickness, fill, border, 0, p, c);
   const bool left = x < rect.left + Width(rect) * 0.5;
+  // Segments 0 to 4 for the left half, 4 to 8 for the right: the fill's
+  // segment (4) runs across the centre and belongs to both.
   const int first = left ? 0 : 4, last = left ? 4 : 8;
-  for (int i = first; i < last; ++i) {
+  for (int i = first; i <= last; ++i) {
     if (p[i] <= x && x < p[i + 1]) return WSkyn_LerpColor(p[i], p[i + 1], c[i], c[i + 1], x);
   }
   return 0;

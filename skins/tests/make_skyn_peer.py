@@ -4,11 +4,16 @@ out here on their own: for each seed a skin ("peer-N", a folder for even
 seeds, a zip archive for odd ones) whose Skyns.xml (written with xml.etree)
 gives colours in every literal syntax, named colours with their blend, colour
 pairs, metrics in the integer syntaxes, element names in any case, and
-entries the reader must skip; beside it "peer-N.expected", one line per
-element: "color NAME AARRGGBB" or "metric NAME VALUE".
+entries the reader must skip, image fills of a generated bitmap cut into
+nine-grids (each edge and the centre tiled or stretched), and texts whose
+FONT sets a size or a style; beside it "peer-N.expected", one line per
+value: "color NAME AARRGGBB", "metric NAME VALUE", "fill NAME W H X Y
+AARRGGBB" (the colour the fill shows at (X, Y) painted into a W x H
+rectangle), "textheight NAME H", "textweight NAME W" or "textitalic NAME 0|1".
 Usage: make_skyn_peer.py FOLDER [COUNT]"""
 import os
 import random
+import struct
 import sys
 import zipfile
 import xml.etree.ElementTree as ET
@@ -24,6 +29,13 @@ COLOURS = ["System.Color.ScrollBar", "System.Color.Background", "System.Color.Ac
 METRICS = ["System.Dialog.Background.Skynned.Metric", "System.Dialog.Controls.Skynned.Metric",
            "Dezu.ToolBar.ImageToTextSpace.Metric", "System.Button.XOffset.Metric", "System.ToolBar.XOffset.Metric",
            "System.HScroll.Width.Metric", "System.VScroll.Height.Metric"]
+
+FILLS = ["System.Dialog.Parent.Background.Fill", "System.Dialog.Child.Background.Fill", "System.DoneBar.Bar.Fill",
+         "System.ComboBox.List.Background.Hot.Fill"]
+TEXTS = ["System.StaticText.Text", "System.DoneBar.Text", "System.ComboBox.Text", "Dezu.Property.Text"]
+EXPAND = ["TILE", "STRETCH", "TILEY_STRETCHX", "TILEX_STRETCHY"]
+# The cells the five expand fields give their modes to: centre, left, top, right, bottom.
+EXPAND_CELLS = [4, 3, 1, 5, 7]
 
 # Weights whose 255ths round alike in single and double precision.
 WEIGHTS = [0, 0.2, 0.25, 0.4, 0.5, 0.65, 0.75, 0.8, 1]
@@ -72,6 +84,91 @@ def metric_text(rng, value):
     if form == 2 and value >= 0:
         return "#%X" % value
     return "%d.%d" % (value, rng.randrange(10)) if value >= 0 else str(value)
+
+
+def bitmap(pixels):
+    """A 24-bit bitmap file of rows of 0xRRGGBB pixels, the top row first."""
+    height, width = len(pixels), len(pixels[0])
+    stride = (width * 3 + 3) & ~3
+    header = struct.pack("<2sIHHI", b"BM", 54 + stride * height, 0, 0, 54)
+    header += struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, stride * height, 0, 0, 0, 0)
+    rows = b""
+    for row in reversed(pixels):
+        data = b"".join(struct.pack("<BBB", c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF) for c in row)
+        rows += data + b"\0" * (stride - 3 * width)
+    return header + rows
+
+
+def stretched(src, dst, x, y):
+    """The source point a stretched piece shows at (x, y) of its destination."""
+    (sl, st, sr, sb), (dl, dt, dr, db) = src, dst
+    fx = 0 if dr - dl < 2 else (x - dl) / (dr - dl - 1)
+    fy = 0 if db - dt < 2 else (y - dt) / (db - dt - 1)
+    return sl + int(fx * max(sr - sl - 1, 0) + 0.5), st + int(fy * max(sb - st - 1, 0) + 0.5)
+
+
+def tiled(src, dst, mode, x, y):
+    """The source point a piece of that fill mode shows (origin 0)."""
+    (sl, st, sr, sb), (dl, dt, _, _) = src, dst
+    tx, ty = sl + (x - dl) % (sr - sl), st + (y - dt) % (sb - st)
+    sx, sy = stretched(src, dst, x, y)
+    return [(tx, ty), (sx, sy), (sx, ty), (tx, sy)][mode & 3]
+
+
+def grid_sample(pixels, edges, modes, width, height, x, y):
+    """The colour a nine-grid of the picture shows at (x, y) of a width x
+    height rectangle at least as large as its edges."""
+    h, w = len(pixels), len(pixels[0])
+    left, top, right, bottom = edges
+    src_x, src_y = [0, left, w - right, w], [0, top, h - bottom, h]
+    dst_x, dst_y = [0, left, width - right, width], [0, top, height - bottom, height]
+    column = 0 if x < left else 2 if x >= width - right else 1
+    row = 0 if y < top else 2 if y >= height - bottom else 1
+    cell = row * 3 + column
+    src = (src_x[column], src_y[row], src_x[column + 1], src_y[row + 1])
+    dst = (dst_x[column], dst_y[row], dst_x[column + 1], dst_y[row + 1])
+    px, py = stretched(src, dst, x, y) if cell in (0, 2, 6, 8) else tiled(src, dst, modes[cell], x, y)
+    return 0xFF000000 | pixels[py][px]
+
+
+def add_fills(rng, skyns, pictures, lines):
+    """Image fills of generated pictures, with colours sampled over their nine-grids."""
+    for index, name in enumerate(rng.sample(FILLS, rng.randrange(0, 3))):
+        w, h = rng.randrange(6, 16), rng.randrange(6, 16)
+        pixels = [[rng.randrange(1 << 24) for _ in range(w)] for _ in range(h)]
+        edges = [rng.randrange(1, 4) for _ in range(4)]
+        fields = [rng.randrange(4) for _ in range(5)]
+        modes = {cell: fields[i] for i, cell in enumerate(EXPAND_CELLS)}
+        file = "grid%d.bmp" % index
+        pictures[file] = bitmap(pixels)
+        entry = ET.SubElement(skyns, "SKYN", type="Fill", mode=case(rng, "Image"), name=name)
+        ET.SubElement(entry, "FILENAME").text = file
+        ET.SubElement(entry, "EDGE-RECT").text = ",".join(str(e) for e in edges)
+        ET.SubElement(entry, "EXPAND").text = ", ".join(EXPAND[f] for f in fields)
+        width, height = rng.randrange(w, 60), rng.randrange(h, 40)
+        points = [(0, 0), (width - 1, height - 1)] + [(rng.randrange(width), rng.randrange(height)) for _ in range(6)]
+        for x, y in points:
+            lines.append("fill %s %d %d %d %d %08X" % (name, width, height, x, y,
+                                                     grid_sample(pixels, edges, modes, width, height, x, y)))
+
+
+def add_texts(rng, skyns, lines):
+    """Texts whose FONT sets a size, a style or both (the other fields stay the text's)."""
+    for name in rng.sample(TEXTS, rng.randrange(0, 3)):
+        entry = ET.SubElement(skyns, "SKYN", type=case(rng, "Text"), name=name)
+        ET.SubElement(entry, "COLOR").text = literal(rng)[0]
+        font = ET.SubElement(entry, "FONT")
+        which = rng.randrange(3)
+        if which != 1:
+            size = -rng.randrange(8, 30)
+            ET.SubElement(font, "SIZE").text = str(size)
+            lines.append("textheight %s %d" % (name, size))
+        if which != 0:
+            bold, italic = rng.randrange(2), rng.randrange(2)
+            words = (["BOLD"] if bold else []) + (["ITALIC"] if italic else []) or ["NORMAL"]
+            ET.SubElement(font, "STYLE").text = ", ".join(words)
+            lines.append("textweight %s %d" % (name, 700 if bold else 400))
+            lines.append("textitalic %s %d" % (name, italic))
 
 
 def make(seed):
@@ -124,6 +221,9 @@ def make(seed):
         value = rng.choice([0, 1, 7, 1024, 123456, -3])
         ET.SubElement(skyns, "SKYN", type="Metric", name=name, value=metric_text(rng, value))
         final[name] = ("metric", value)
+    pictures, drawn = {}, []
+    add_fills(rng, skyns, pictures, drawn)
+    add_texts(rng, skyns, drawn)
     # Entries the reader skips: an unknown type and an unknown element.
     ET.SubElement(ET.SubElement(skyns, "SKYN", type="Brush", name="System.Color.Menu"), "COLOR").text = "#123456"
     ET.SubElement(skyns, "NOT-A-SKYN")
@@ -132,21 +232,25 @@ def make(seed):
             expected.append("metric %s %d" % (name, value[1]))
         else:
             expected.append("color %s %08X" % (name, value))
-    return ET.tostring(root, encoding="utf-8", xml_declaration=True), expected
+    expected += drawn
+    return ET.tostring(root, encoding="utf-8", xml_declaration=True), expected, pictures
 
 
 def main(out, count):
     os.makedirs(out, exist_ok=True)
     for seed in range(1, count + 1):
-        document, expected = make(seed)
+        document, expected, pictures = make(seed)
         name = "peer-%d" % seed
+        files = dict(pictures, **{"Skyns.xml": document})
         if seed % 2:
             with zipfile.ZipFile(os.path.join(out, name + ".zip"), "w", zipfile.ZIP_DEFLATED) as z:
-                z.writestr("Skyns.xml", document)
+                for file, data in files.items():
+                    z.writestr(file, data)
         else:
             os.makedirs(os.path.join(out, name), exist_ok=True)
-            with open(os.path.join(out, name, "Skyns.xml"), "wb") as f:
-                f.write(document)
+            for file, data in files.items():
+                with open(os.path.join(out, name, file), "wb") as f:
+                    f.write(data)
         with open(os.path.join(out, name + ".expected"), "w") as f:
             f.write("\n".join(expected) + "\n")
 

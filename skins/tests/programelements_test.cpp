@@ -43,8 +43,10 @@ TEST_F(ProgramElements, FollowTheBuiltInSkinWithTheirNamesAsFills) {
   for (int32_t id = WSKYN_PROGRAM_FIRST_ID; id <= WSKYN_PROGRAM_LAST_ID; ++id) {
     const wchar_t* name = WSkyn_ProgramElementName(id);
     ASSERT_NE(nullptr, name) << id;
-    EXPECT_EQ(id, manager.FindElementId(name, id <= WSKYN_PROGRAM_LAST_FILL_ID ? WSKYN_KIND_FILL : WSKYN_KIND_IMAGE))
-        << id;
+    const int32_t kind = id <= WSKYN_PROGRAM_LAST_FILL_ID    ? WSKYN_KIND_FILL
+                         : id <= WSKYN_PROGRAM_LAST_IMAGE_ID ? WSKYN_KIND_IMAGE
+                                                             : WSKYN_KIND_TEXT;
+    EXPECT_EQ(id, manager.FindElementId(name, kind)) << id;
   }
   EXPECT_EQ(WSKYN_ID_MIXERSTRIP_BACKGROUND, manager.FindElementId(L"Tavro.MixerStrip.Background.Fill", WSKYN_KIND_FILL));
   EXPECT_EQ(nullptr, WSkyn_ProgramElementName(WSKYN_PROGRAM_FIRST_ID - 1));

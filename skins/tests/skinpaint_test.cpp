@@ -217,6 +217,9 @@ TEST(SkinCompositing, EllipseRowsAndColours) {
   EXPECT_EQ(0xFF00FF00u, c[2]);
   EXPECT_EQ(0xFF00FF00u, WSkyn_EllipseColorAt(r, 5, 5, 0, 0xFF00FF00u, 0xFFFF0000u));
   EXPECT_EQ(0u, WSkyn_EllipseColorAt(r, 10, 5, 0, 0xFF00FF00u, 0xFFFF0000u));
+  // A wide ellipse is filled in its left half too, between its edge and the centre.
+  EXPECT_EQ(0xFF00FF00u, WSkyn_EllipseColorAt(RECT{0, 0, 100, 10}, 20, 5, 0, 0xFF00FF00u, 0));
+  EXPECT_EQ(0xFF00FF00u, WSkyn_EllipseColorAt(RECT{0, 0, 100, 10}, 80, 5, 0, 0xFF00FF00u, 0));
   EXPECT_EQ(0x7F7F7F7Fu, WSkyn_LerpColor(0, 2, 0xFFFFFFFFu, 0, 1.0));  // halfway, truncated
   Image e(10, 10);
   WSkyn_RasterizeEllipse(e.dib.Get(), RECT{0, 0, 10, 10}, 0x80FF0000u, 0, 0);

@@ -1,17 +1,21 @@
 // The seeded skins that make_skyn_peer.py writes, each with the registry
 // values it must give as that script works them out: every skin (folder or
 // zip archive) loads, every colour and metric it names has the script's
-// value, no other element is set, and the empty skin brings the built-ins
-// back. A difference names the skin's seed and the element.
+// value, every image fill shows the script's colours at its sampled points,
+// every text the font fields its entry names, no other element is set, and
+// the empty skin brings the built-ins back. A difference names the skin's
+// seed and the element.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
+#include <set>
 #include <string>
 
 #include "framework/errorlog.h"
 #include "skins/wskynmanager.h"
+#include "ui/dibwic.h"
 
 namespace {
 
@@ -32,6 +36,7 @@ bool ReadText(const std::wstring& path, std::string* text) {
 TEST(SkinDescriptionPeer, EverySeededSkinGivesTheValuesTheGeneratorWorkedOut) {
   if (!getenv("TAVRO_SKIN_FIXTURES")) GTEST_SKIP() << "TAVRO_SKIN_FIXTURES not set (run through ctest)";
   ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
+  const HRESULT wic = QzInitWIC();
   CQzWSkynManager manager;
   WSKYN_START start{};
   start.instance = GetModuleHandleW(nullptr);
@@ -49,7 +54,8 @@ TEST(SkinDescriptionPeer, EverySeededSkinGivesTheValuesTheGeneratorWorkedOut) {
     ASSERT_EQ(S_OK, log.Init());
     const std::wstring skin = Wide(seed % 2 ? name + ".zip" : name);
     ASSERT_EQ(S_OK, manager.LoadSkin(skin.c_str(), &log)) << "seed " << seed;
-    int set = 0, named = 0;
+    int set = 0;
+    std::set<std::string> named;
     for (int32_t id = first; id <= last; ++id) {
       int overridden = 0;
       manager.DescribeElement(id, nullptr, nullptr, &overridden);
@@ -59,11 +65,28 @@ TEST(SkinDescriptionPeer, EverySeededSkinGivesTheValuesTheGeneratorWorkedOut) {
     while (std::getline(expected, line)) {
       std::istringstream fields(line);
       std::string kind, element, value;
-      if (!(fields >> kind >> element >> value)) continue;
-      ++named;
+      if (!(fields >> kind >> element)) continue;
+      int width = 0, height = 0, x = 0, y = 0;
+      if (kind == "fill" && !(fields >> width >> height >> x >> y)) continue;
+      if (!(fields >> value)) continue;
+      named.insert(element);
       const int32_t id = manager.FindElementId(Wide(element).c_str());
       ASSERT_GE(id, 0) << "seed " << seed << ": " << element;
-      if (kind == "color") {
+      const std::string where = "seed " + std::to_string(seed) + ": " + element;
+      if (kind == "fill") {
+        auto* fill = dynamic_cast<CQzWSkynElementFill*>(manager.FindElement(id));
+        ASSERT_NE(nullptr, fill) << where;
+        char got[16];
+        std::snprintf(got, sizeof got, "%08X", fill->SampleColor(&manager, RECT{0, 0, width, height}, x, y, nullptr));
+        EXPECT_EQ(value, got) << where << " at " << x << ", " << y << " of " << width << " x " << height;
+      } else if (kind.rfind("text", 0) == 0) {
+        WSKYN_FONT_DEF font{};
+        manager.GetTextFontDef(id, &font);
+        const long got = kind == "textheight" ? font.font.lfHeight
+                         : kind == "textweight" ? font.font.lfWeight
+                                                : font.font.lfItalic;
+        EXPECT_EQ(std::stol(value), got) << where << " " << kind;
+      } else if (kind == "color") {
         const WSKYN_COLORVALUE c = manager.GetColorValue(id);
         char got[16];
         std::snprintf(got, sizeof got, "%02X%02X%02X%02X", c.alpha, c.red, c.green, c.blue);
@@ -73,11 +96,12 @@ TEST(SkinDescriptionPeer, EverySeededSkinGivesTheValuesTheGeneratorWorkedOut) {
       }
       ++compared;
     }
-    EXPECT_EQ(named, set) << "seed " << seed << ": elements set beyond the expected ones";
+    EXPECT_EQ(static_cast<int>(named.size()), set) << "seed " << seed << ": elements set beyond the expected ones";
     ASSERT_EQ(S_OK, manager.LoadSkin(L"", nullptr));
   }
   EXPECT_GT(compared, kPeerSkins * 4);
   manager.Cleanup();
+  if (wic == S_OK) QzDeInitWIC();
   CoUninitialize();
 }
 

@@ -16,6 +16,9 @@
 #include "skins/skincontrols.h"
 #include "skins/skinsource.h"
 #include "skins/skynxmlapply.h"
+#include "skins/tests/bitmapfile.h"
+#include "skins/tests/canvas.h"
+#include "ui/dibwic.h"
 #include "skins/wskynmanager.h"
 #include "skins/xml/skynxmlnodes.h"
 
@@ -505,6 +508,45 @@ TEST_F(SkinDescriptionApply, UserControlsTakeEachStateFromItselfItsDefaultOrTheE
   DeleteDC(dc);
 }
 
+// A Text entry changes the fields its FONT names and keeps the rest of the
+// text's font; its colour draws the text.
+TEST_F(SkinDescriptionApply, TextEntriesTakeTheirColourShadowAndTheFontFieldsTheyName) {
+  const int32_t id = manager.FindElementId(L"System.StaticText.Text");
+  WSKYN_FONT_DEF before{};
+  manager.GetTextFontDef(id, &before);
+  ASSERT_EQ(S_OK, Load("<SKYN type=\"Text\" name=\"System.StaticText.Text\"><COLOR>#102030</COLOR>"
+                       "<FONT><SIZE>-20</SIZE></FONT><TEXT-SHADOW><COLOR>#FF0000</COLOR><XOFFSET>2</XOFFSET>"
+                       "</TEXT-SHADOW></SKYN>"
+                       "<SKYN type=\"Text\" name=\"System.StaticTextDisabled.Text\"><FONT><STYLE>BOLD</STYLE></FONT>"
+                       "</SKYN>"
+                       "<SKYN type=\"Text\" name=\"No.Such.Text\"><COLOR>#000000</COLOR></SKYN>"
+                       "<SKYN type=\"Text\" name=\"System.StaticText.Text\"><COLOR>#FFFFFF</COLOR><COLOREX>"
+                       "<COLOR1>#000000</COLOR1><COLOR2>#FFFFFF</COLOR2><BLEND>1</BLEND></COLOREX></SKYN>"));
+  const std::vector<std::wstring> expected = {
+      L"Skin 'System.StaticTextDisabled.Text' : <COLOREX> requires <BLEND>, <COLOR1> and <COLOR2> to be specified.",
+      L"Skin 'No.Such.Text' : Unable to set text.",
+      L"Skin 'System.StaticText.Text' : Both <COLOR> and <COLOREX> are specified.",
+      L"Skin 'System.StaticText.Text' : Unable to interpret text settings.",
+  };
+  EXPECT_EQ(expected, lines) << Joined(lines);
+  WSKYN_FONT_DEF after{};
+  manager.GetTextFontDef(id, &after);
+  EXPECT_EQ(-20, after.font.lfHeight);
+  EXPECT_EQ(before.font.lfWeight, after.font.lfWeight);
+  EXPECT_STREQ(before.font.lfFaceName, after.font.lfFaceName) << "the face is kept";
+  WSKYN_FONT_DEF bold{};
+  manager.GetTextFontDef(manager.FindElementId(L"System.StaticTextDisabled.Text"), &bold);
+  EXPECT_EQ(FW_BOLD, bold.font.lfWeight);
+  EXPECT_EQ(before.font.lfHeight, bold.font.lfHeight);
+  // The text in its colour, its shadow two pixels right and one down in red.
+  Canvas canvas(200, 40);
+  const RECT rect{0, 0, 200, 40};
+  const WSKYN_TEXT_FORMAT format{DT_LEFT | DT_TOP | DT_SINGLELINE};
+  manager.DrawSkinText(canvas.Dc(), id, L"HHHH", &rect, &format, nullptr);
+  EXPECT_GT(canvas.Count(0x102030), 20);
+  EXPECT_GT(canvas.Count(0xFF0000), 10);
+}
+
 TEST_F(SkinDescriptionApply, ColoursThatNameThemselvesReadAsTransparentBlackInsteadOfLoopingForever) {
   ASSERT_EQ(S_OK, Load("<SKYN type=\"Color\" name=\"System.Color.Window\"><COLOR>System.Color.Window</COLOR></SKYN>"
                        "<SKYN type=\"Color\" name=\"System.Color.Menu\"><COLOR>System.Color.MenuText</COLOR></SKYN>"
@@ -653,6 +695,13 @@ TEST(SkinDescriptionMutation, SeededMutationsLoadAndTheEmptySkinBringsTheBuiltIn
       "<SKYN type=\"Control\" mode=\"Theme\" name=\"System.Tab.Control\"><CONTROL>TAB</CONTROL>"
       "<CONTROL-PART>BP_PUSHBUTTON</CONTROL-PART></SKYN>\n"
       "<SKYN type=\"Fill\" mode=\"Ellipse\" name=\"X\"><BORDER-THICKNESS>2</BORDER-THICKNESS><COLOR>#FFFFFF</COLOR></SKYN>\n"
+      "<SKYN type=\"Fill\" mode=\"Ellipse\" name=\"System.Dialog.Parent.Background.Fill\"><BORDER-THICKNESS>1.5"
+      "</BORDER-THICKNESS><COLOR>Ink</COLOR><BORDER-COLOR>#000000</BORDER-COLOR><PREF-SIZE>$3,4</PREF-SIZE></SKYN>\n"
+      "<SKYN type=\"Fill\" mode=\"Image\" name=\"System.ComboBox.List.Background.Hot.Fill\"><FILENAME>b.bmp</FILENAME>"
+      "<EDGE-RECT>1,2,3,4</EDGE-RECT><EXPAND>TILE,STRETCH,TILEY_STRETCHX,TILEX_STRETCHY,STRETCH_BICUBIC</EXPAND>"
+      "<SUB-RECT>0,0,8,8</SUB-RECT></SKYN>\n"
+      "<SKYN type=\"Text\" name=\"System.StaticText.Text\"><COLOR>Mix</COLOR><TEXT-PROPS>ALLCAPS</TEXT-PROPS>"
+      "<TEXT-SHADOW><COLOR>#000000</COLOR></TEXT-SHADOW><FONT><MACRO>Big</MACRO><SIZE>-9</SIZE></FONT></SKYN>\n"
       "<SKYN type=\"Image\" name=\"Y\"><FILENAME>a.png</FILENAME><IMAGE-FX><PRESET type=\"ShiftHue\"><HSL>0.5,1,1</HSL>"
       "<COLOR>#FF0000</COLOR></PRESET></IMAGE-FX></SKYN>\n"
       "<SKYN type=\"Control\" name=\"Z\"><FILL-STATE-LIST><FILL-STATE id=\"1\" mode=\"Color\"><COLOR>#00FF00</COLOR>"
@@ -674,17 +723,25 @@ TEST(SkinDescriptionMutation, SeededMutationsLoadAndTheEmptySkinBringsTheBuiltIn
     CloseHandle(f);
     return written == text.size();
   };
-  // The description as written applies its colours, metric and fills.
+  // The description as written applies its colours, metric, fills and text;
+  // the folder holds the image fill's picture (an archive does not).
+  const HRESULT wic = QzInitWIC();
+  ASSERT_TRUE(write(SkinTest_BitmapFile(8, 8, [](int x, int y) { return (x + y) % 2 ? 0x102030u : 0x405060u; }),
+                    skin + L"b.bmp"));
   ASSERT_TRUE(write(base, skin + L"Skyns.xml"));
-  ASSERT_EQ(S_OK, manager.LoadSkin(L"skynxml-mutation", nullptr));
+  CQzErrorLog baseLog;
+  ASSERT_EQ(S_OK, baseLog.Init());
+  ASSERT_EQ(S_OK, manager.LoadSkin(L"skynxml-mutation", &baseLog));
   int applied = 0;
   for (int32_t id = first; id <= last; ++id) {
     int overridden = 0;
     manager.DescribeElement(id, nullptr, nullptr, &overridden);
     applied += overridden;
   }
-  ASSERT_EQ(8, applied);
+  ASSERT_EQ(11, applied) << "the colours, metric, fills, ellipse, picture and text\n" << Joined(Lines(baseLog));
   manager.LoadSkin(L"", nullptr);
+  Canvas canvas(24, 24);
+  const RECT cell{2, 2, 22, 22};
   const DWORD gdiObjects = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
 #ifdef TAVRO_LONG_SEED_TABLES
   constexpr uint32_t kSeeds = 10000;
@@ -719,6 +776,13 @@ TEST(SkinDescriptionMutation, SeededMutationsLoadAndTheEmptySkinBringsTheBuiltIn
     ASSERT_EQ(S_OK, log.Init());
     manager.LoadSkin(zipped ? L"skynxml-mutation.zip" : L"skynxml-mutation", &log);
     for (int32_t id = first; id <= last; ++id) manager.GetColorValue(id);  // every colour evaluates
+    // Every fill the skin made paints (its pictures and canvases are let go with the skin).
+    for (int32_t id = first; id <= last; ++id) {
+      int32_t kind = -1;
+      int overridden = 0;
+      manager.DescribeElement(id, &kind, nullptr, &overridden);
+      if (overridden && kind == WSKYN_KIND_FILL) manager.PaintFillRect(nullptr, canvas.Dc(), id, &cell, FALSE, nullptr);
+    }
     ASSERT_EQ(S_OK, manager.LoadSkin(L"", nullptr)) << "seed " << seed;
     for (int32_t id = first; id <= last; ++id) {
       int overridden = 0;
@@ -728,9 +792,11 @@ TEST(SkinDescriptionMutation, SeededMutationsLoadAndTheEmptySkinBringsTheBuiltIn
   }
   EXPECT_EQ(gdiObjects, GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS));
   DeleteFileW((skin + L"Skyns.xml").c_str());
+  DeleteFileW((skin + L"b.bmp").c_str());
   DeleteFileW(archive.c_str());
   RemoveDirectoryW(skin.c_str());
   manager.Cleanup();
+  if (wic == S_OK) QzDeInitWIC();
 }
 
 }  // namespace

@@ -28,6 +28,7 @@
 #include "shell/tests/journeys/projectcontents.h"
 #include "shell/tests/journeys/runningprogram.h"
 #include "shell/tests/journeys/skinfiles.h"
+#include "skins/tests/bitmapfile.h"
 #include "timeline/view/timerulertext.h"
 
 namespace journey {
@@ -484,17 +485,18 @@ void PoolItemsShowTheirStates(const std::wstring& media, const std::wstring& wor
 }
 
 // A skin's own control for the list items: every state of the Project Media
-// window's thumbnail labels on the skin's colour, with the skin's text colour.
-void PoolItemsTakeTheSkinsItemControl(const std::wstring& media, const std::wstring& work) {
+// window's thumbnail labels on the skin's colour (a fill of the states'
+// DEFAULT, or the rows of an image strip), with the skin's text colour.
+// The strip the image-strip skin names ("rows.bmp").
+constexpr wchar_t kItemStripPicture[] = L"rows.bmp";
+void PoolItemsTakeASkinsItemControl(const std::wstring& media, const std::wstring& work, const char* description) {
   const std::wstring skins = SkinsFolder(), folder = SkinsFolder() + L"Journey Items";
   CreateDirectoryW(skins.c_str(), nullptr);
   CreateDirectoryW(folder.c_str(), nullptr);
-  ASSERT_TRUE(WriteBytes(folder + L"\\Skyns.xml",
-                         "<Skyns><SKYN-LIST>"
-                         "<SKYN type=\"Control\" name=\"Dezu.WListView.ListViewItem.Select.Control\"><FILL-STATE-LIST>"
-                         "<DEFAULT mode=\"Color\"><COLOR>#C03080</COLOR></DEFAULT><FILL-STATE id=\"15\"/>"
-                         "</FILL-STATE-LIST><TEXT-STATE-LIST><DEFAULT><COLOR>#FFFF00</COLOR></DEFAULT>"
-                         "</TEXT-STATE-LIST></SKYN></SKYN-LIST></Skyns>"));
+  ASSERT_TRUE(WriteBytes(folder + L"\\Skyns.xml", description));
+  // The strip: a row of the skin's colour for each of the sixteen states.
+  ASSERT_TRUE(WriteBytes(folder + L"\\" + kItemStripPicture,
+                         SkinTest_BitmapFile(4, 32, [](int, int) { return 0xC03080u; })));
   SkinPreference preference;
   ASSERT_TRUE(preference.Name("Journey Items"));
   const std::wstring saved = work + L"skinned items.tav";
@@ -528,7 +530,27 @@ void PoolItemsTakeTheSkinsItemControl(const std::wstring& media, const std::wstr
       << " text pixels in the skin's colour";
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
   DeleteFileW((folder + L"\\Skyns.xml").c_str());
+  DeleteFileW((folder + L"\\" + kItemStripPicture).c_str());
   RemoveDirectoryW(folder.c_str());
+}
+
+void PoolItemsTakeTheSkinsItemControl(const std::wstring& media, const std::wstring& work) {
+  PoolItemsTakeASkinsItemControl(
+      media, work,
+      "<Skyns><SKYN-LIST>"
+      "<SKYN type=\"Control\" name=\"Dezu.WListView.ListViewItem.Select.Control\"><FILL-STATE-LIST>"
+      "<DEFAULT mode=\"Color\"><COLOR>#C03080</COLOR></DEFAULT><FILL-STATE id=\"15\"/>"
+      "</FILL-STATE-LIST><TEXT-STATE-LIST><DEFAULT><COLOR>#FFFF00</COLOR></DEFAULT>"
+      "</TEXT-STATE-LIST></SKYN></SKYN-LIST></Skyns>");
+}
+
+void PoolItemsTakeTheSkinsItemStrip(const std::wstring& media, const std::wstring& work) {
+  PoolItemsTakeASkinsItemControl(
+      media, work,
+      "<Skyns><SKYN-LIST>"
+      "<SKYN type=\"Control\" name=\"Dezu.WListView.ListViewItem.Select.Control\"><FILENAME>rows.bmp</FILENAME>"
+      "<ROW-HEIGHT>2</ROW-HEIGHT><IMAGE-COUNT>16</IMAGE-COUNT><TEXT-STATE-LIST><DEFAULT><COLOR>#FFFF00</COLOR>"
+      "</DEFAULT></TEXT-STATE-LIST></SKYN></SKYN-LIST></Skyns>");
 }
 
 // Playing on the silent output: the time display, dragged out of the track
@@ -1138,6 +1160,7 @@ const Journey kJourneys[] = {
     {"DroppedMediaShowInTheProjectMediaWindow", &DroppedMediaShowInTheProjectMediaWindow},
     {"PoolItemsShowTheirStates", &PoolItemsShowTheirStates},
     {"PoolItemsTakeTheSkinsItemControl", &PoolItemsTakeTheSkinsItemControl},
+    {"PoolItemsTakeTheSkinsItemStrip", &PoolItemsTakeTheSkinsItemStrip},
     {"PlayTwoSeconds", &PlayTwoSeconds},
     {"RenderAsHandedOver", &RenderAsHandedOver},
     {"ADamagedBinNameOpensWithTheWarningAndSavesAFileThatOpens", &ADamagedBinNameOpensWithTheWarningAndSavesAFileThatOpens},

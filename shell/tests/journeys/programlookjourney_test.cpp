@@ -8,7 +8,10 @@
 // (the toolbars and the frame keep their look), and each fill's
 // colour shows only in its own window. A skin's picture of the empty
 // timeline's name shows, at its own size, where the timeline of a project
-// without tracks shows its logo.
+// without tracks shows its logo. A nine-grid picture fills the rows of the
+// track list with its corners at theirs, an ellipse the status bar, and
+// skin's texts write the status bar's message, the tool windows' titles and
+// the docking tabs' titles.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -17,11 +20,13 @@
 #include <cstdio>
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "shell/tests/journeys/settingsstore.h"
 #include "shell/tests/journeys/skinfiles.h"
+#include "skins/tests/bitmapfile.h"
 
 namespace journey {
 namespace {
@@ -128,8 +133,12 @@ RECT InFrame(RunningProgram& program, const wchar_t* className) {
   return r;
 }
 
-// Starts the program (on the tone, or on nothing), waits until its windows show and reads the frame.
-void RunProgram(Look* look, bool withTheTone = true) {
+// Starts the program (on the tone, or on nothing), waits until its windows
+// show and reads the frame; then, when a wait is given, reads the status bar
+// until the wait is satisfied by what it shows.
+void RunProgram(Look* look, bool withTheTone = true,
+                const std::function<void(RunningProgram&)>& step = nullptr,
+                const std::function<bool(const Picture&)>& statusShows = nullptr) {
   DeleteStored(kStoredPlacements);
   RunningProgram program;
   // The opened tone makes the project one to save: closing leaves it unsaved.
@@ -147,6 +156,13 @@ void RunProgram(Look* look, bool withTheTone = true) {
   look->toolWindows = WindowsOf(program.Frame(), kToolWindowClass);
   look->tabStrips = WindowsOf(program.Frame(), kTabStripClass);
   ASSERT_TRUE(AskWindowPicture(program, program.FindChild(kStatusBarClass), &look->statusBar)) << program.Failure();
+  if (step) step(program);
+  if (statusShows) {
+    EXPECT_TRUE(program.WaitUntil([&] {
+      return AskWindowPicture(program, program.FindChild(kStatusBarClass), &look->statusBar) &&
+             statusShows(look->statusBar);
+    })) << "the status bar never showed what was waited for";
+  }
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 
@@ -248,28 +264,19 @@ const char kLogoDescription[] =
     "  </SKYN-LIST>\n"
     "</Skyns>\n";
 
+// The same picture greyed by the skin's "Disabled" effect: lightness 0.45 + 0.47 * 0.45 of the colour's 0.47.
+constexpr wchar_t kGreyLogoSkin[] = L"Journey Program Logo Disabled";
+constexpr int kGreyLogoLevel = 169, kGreyLevelTolerance = 1;
+const char kGreyLogoDescription[] =
+    "<Skyns>\n"
+    "  <SKYN-LIST>\n"
+    "    <SKYN type=\"Image\" name=\"Tavro.TrackView.Logo.Image\"><FILENAME>logo.bmp</FILENAME>\n"
+    "      <IMAGE-FX><PRESET type=\"Disabled\"/></IMAGE-FX></SKYN>\n"
+    "  </SKYN-LIST>\n"
+    "</Skyns>\n";
+
 std::string SolidBitmap(int width, int height, uint32_t rgb) {
-  const int stride = (width * 3 + 3) & ~3;
-  BITMAPFILEHEADER file{};
-  BITMAPINFOHEADER info{};
-  info.biSize = sizeof info;
-  info.biWidth = width;
-  info.biHeight = height;
-  info.biPlanes = 1;
-  info.biBitCount = 24;
-  file.bfType = 0x4D42;
-  file.bfOffBits = sizeof file + sizeof info;
-  file.bfSize = file.bfOffBits + static_cast<DWORD>(stride * height);
-  std::string bytes(reinterpret_cast<const char*>(&file), sizeof file);
-  bytes.append(reinterpret_cast<const char*>(&info), sizeof info);
-  std::string row(static_cast<size_t>(stride), '\0');
-  for (int x = 0; x < width; ++x) {
-    row[x * 3] = static_cast<char>(rgb & 0xFF);
-    row[x * 3 + 1] = static_cast<char>((rgb >> 8) & 0xFF);
-    row[x * 3 + 2] = static_cast<char>((rgb >> 16) & 0xFF);
-  }
-  for (int y = 0; y < height; ++y) bytes += row;
-  return bytes;
+  return SkinTest_BitmapFile(width, height, [rgb](int, int) { return rgb; });
 }
 
 TEST(ProgramLookJourney, ASkinsPictureTakesTheEmptyTimelinesLogoPlace) {
@@ -278,15 +285,23 @@ TEST(ProgramLookJourney, ASkinsPictureTakesTheEmptyTimelinesLogoPlace) {
   const std::wstring logo = SkinsFolder() + kLogoSkin + L"\\logo.bmp";
   ASSERT_TRUE(WriteBytes(logo, SolidBitmap(kLogoWidth, kLogoHeight, kLogoColour)));
 
+  ASSERT_TRUE(WriteSkinFolder(kGreyLogoSkin, kGreyLogoDescription));
+  const std::wstring greyLogo = SkinsFolder() + kGreyLogoSkin + L"\\logo.bmp";
+  ASSERT_TRUE(WriteBytes(greyLogo, SolidBitmap(kLogoWidth, kLogoHeight, kLogoColour)));
+
   SkinPreference preference;
-  Look plain, skinned;
+  Look plain, skinned, greyed;
   ASSERT_TRUE(preference.Name(""));
   ASSERT_NO_FATAL_FAILURE(RunProgram(&plain, false));
   ASSERT_TRUE(preference.Name(Narrow(kLogoSkin)));
   ASSERT_NO_FATAL_FAILURE(RunProgram(&skinned, false));
+  ASSERT_TRUE(preference.Name(Narrow(kGreyLogoSkin)));
+  ASSERT_NO_FATAL_FAILURE(RunProgram(&greyed, false));
   ASSERT_TRUE(preference.Name(""));
   DeleteFileW(logo.c_str());
   RemoveSkinFolder(kLogoSkin);
+  DeleteFileW(greyLogo.c_str());
+  RemoveSkinFolder(kGreyLogoSkin);
 
   const Picture& a = plain.picture;
   const Picture& b = skinned.picture;
@@ -314,6 +329,211 @@ TEST(ProgramLookJourney, ASkinsPictureTakesTheEmptyTimelinesLogoPlace) {
   EXPECT_TRUE(IntersectRect(&inTracks, &block, &skinned.trackView) && EqualRect(&inTracks, &block))
       << "the picture lies in the track view";
   EXPECT_EQ(0u, outside) << Differences(a, b);
+
+  // With the effect, the picture's pixels are grey and nothing else changes.
+  const Picture& g = greyed.picture;
+  ASSERT_EQ(b.width, g.width);
+  ASSERT_EQ(b.height, g.height);
+  size_t grey = 0, notGrey = 0, elsewhere = 0;
+  for (size_t i = 0; i < b.pixels.size(); ++i) {
+    const POINT at = PointOf(b, i);
+    if (PtInRect(&b.changing, at) || PtInRect(&g.changing, at)) continue;
+    const uint32_t c = g.pixels[i];
+    if (b.pixels[i] != kLogoColour) {
+      elsewhere += c != b.pixels[i];
+      continue;
+    }
+    const bool isGrey = Red(c) == Green(c) && Green(c) == Blue(c) &&
+                        std::abs(Red(c) - kGreyLogoLevel) <= kGreyLevelTolerance;
+    (isGrey ? grey : notGrey) += 1;
+  }
+  std::printf("[ NOTE     ] greyed: %zu grey pixels, %zu not, %zu changed elsewhere\n", grey, notGrey, elsewhere);
+  EXPECT_EQ(coloured, grey) << "every pixel of the picture is greyed";
+  EXPECT_EQ(0u, elsewhere) << Differences(b, g);
+}
+
+// A nine-grid picture for the track list's background and an ellipse for the
+// status bar, with the bar's message in a text of the skin. The picture's corners (10 pixels each) keep their size at the
+// corners of the rows' area, the top edge is tiled (its columns alternate),
+// the other edges and the centre are stretched.
+constexpr wchar_t kImageFillSkin[] = L"Journey Image Fills";
+constexpr int kGridSize = 30, kGridEdge = 10;
+constexpr uint32_t kGridTopLeft = 0xE01030, kGridTopRight = 0x10E030, kGridBottomLeft = 0x3010E0;
+constexpr uint32_t kGridBottomRight = 0xE0E010, kGridTopEven = 0x901020, kGridTopOdd = 0x209010;
+constexpr uint32_t kGridBottom = 0x102090, kGridLeft = 0x909020, kGridRight = 0x209090, kGridCentre = 0x505860;
+constexpr uint32_t kEllipse = 0x20C040, kStatusText = 0xC02080, kTitleText = 0x2040C0, kTabText = 0xE0A000;
+// The message (a help topic's) in the skin's colour: at least this many of its pixels.
+constexpr size_t kLeastTextPixels = 20;
+const char kImageFillDescription[] =
+    "<Skyns>\n"
+    "  <SKYN-LIST>\n"
+    "    <SKYN type=\"Fill\" mode=\"Image\" name=\"Tavro.TrackList.Background.Fill\"><FILENAME>grid.bmp</FILENAME>\n"
+    "      <EDGE-RECT>10,10,10,10</EDGE-RECT><EXPAND>STRETCH, STRETCH, TILE, STRETCH, STRETCH</EXPAND></SKYN>\n"
+    "    <SKYN type=\"Fill\" mode=\"Ellipse\" name=\"Tavro.StatusBar.Background.Fill\"><COLOR>#20C040</COLOR></SKYN>\n"
+    "    <SKYN type=\"Text\" name=\"Tavro.StatusBar.Text\"><COLOR>#C02080</COLOR><FONT><STYLE>BOLD</STYLE></FONT>"
+    "</SKYN>\n"
+    "    <SKYN type=\"Text\" name=\"Tavro.ToolWindow.Title.Text\"><COLOR>#2040C0</COLOR></SKYN>\n"
+    "    <SKYN type=\"Text\" name=\"Tavro.DockTabs.Tab.Text\"><COLOR>#E0A000</COLOR></SKYN>\n"
+    "  </SKYN-LIST>\n"
+    "</Skyns>\n";
+
+uint32_t GridPixel(int x, int y) {
+  const int column = x < kGridEdge ? 0 : x < kGridSize - kGridEdge ? 1 : 2;
+  const int row = y < kGridEdge ? 0 : y < kGridSize - kGridEdge ? 1 : 2;
+  const uint32_t cells[3][3] = {{kGridTopLeft, x % 2 == 0 ? kGridTopEven : kGridTopOdd, kGridTopRight},
+                                {kGridLeft, kGridCentre, kGridRight},
+                                {kGridBottomLeft, kGridBottom, kGridBottomRight}};
+  return cells[row][column];
+}
+
+// The smallest rectangle holding every pixel of the colour inside the area; empty when there is none.
+RECT BoundsOf(const Picture& p, uint32_t colour, const RECT& area) {
+  RECT bounds{p.width, p.height, 0, 0};
+  for (size_t i = 0; i < p.pixels.size(); ++i) {
+    const POINT at = PointOf(p, i);
+    if (p.pixels[i] != colour || !PtInRect(&area, at)) continue;
+    bounds = RECT{std::min(bounds.left, at.x), std::min(bounds.top, at.y), std::max(bounds.right, at.x + 1),
+                  std::max(bounds.bottom, at.y + 1)};
+  }
+  return IsRectEmpty(&bounds) ? RECT{} : bounds;
+}
+
+std::string Text(const RECT& r) {
+  return "(" + std::to_string(r.left) + ", " + std::to_string(r.top) + ")-(" + std::to_string(r.right) + ", " +
+         std::to_string(r.bottom) + ")";
+}
+
+TEST(ProgramLookJourney, ASkinsNineGridPictureAndEllipseFillTheirWindows) {
+  const ForgetTheProject forget;
+  ASSERT_TRUE(WriteSkinFolder(kImageFillSkin, kImageFillDescription));
+  const std::wstring grid = SkinsFolder() + kImageFillSkin + L"\\grid.bmp";
+  ASSERT_TRUE(WriteBytes(grid, SkinTest_BitmapFile(kGridSize, kGridSize, GridPixel)));
+
+  SkinPreference preference;
+  Look plain, skinned;
+  ASSERT_TRUE(preference.Name(""));
+  ASSERT_NO_FATAL_FAILURE(RunProgram(&plain, false));
+  ASSERT_TRUE(preference.Name(Narrow(kImageFillSkin)));
+  Picture barBeforeHelp;
+  // What's This help on the status bar writes its topic into the bar's message.
+  const auto askForHelp = [&](RunningProgram& program) {
+    barBeforeHelp = skinned.statusBar;
+    program.PressKeys({VK_SHIFT, VK_F1});
+    // The help mode holds the mouse for the frame until something is clicked.
+    const DWORD thread = GetWindowThreadProcessId(program.Frame(), nullptr);
+    EXPECT_TRUE(program.WaitUntil([&] {
+      GUITHREADINFO info{};
+      info.cbSize = sizeof info;
+      return GetGUIThreadInfo(thread, &info) && info.hwndCapture == program.Frame();
+    })) << "What's This help did not start";
+    HWND bar = program.FindChild(kStatusBarClass);
+    RECT client{};
+    GetClientRect(bar, &client);
+    program.Click(bar, POINT{client.right / 2, client.bottom / 2});
+  };
+  const auto messageShows = [](const Picture& bar) { return bar.Count(kStatusText) > kLeastTextPixels; };
+  ASSERT_NO_FATAL_FAILURE(RunProgram(&skinned, false, askForHelp, messageShows));
+  ASSERT_TRUE(preference.Name(""));
+  DeleteFileW(grid.c_str());
+  RemoveSkinFolder(kImageFillSkin);
+
+  const Picture& b = skinned.picture;
+  const RECT& view = skinned.trackView;
+  const RECT topLeft = BoundsOf(b, kGridTopLeft, view), topRight = BoundsOf(b, kGridTopRight, view);
+  const RECT bottomLeft = BoundsOf(b, kGridBottomLeft, view), bottomRight = BoundsOf(b, kGridBottomRight, view);
+  std::printf("[ NOTE     ] corners %s %s %s %s in the track view %s\n", Text(topLeft).c_str(), Text(topRight).c_str(),
+              Text(bottomLeft).c_str(), Text(bottomRight).c_str(), Text(view).c_str());
+  for (const RECT& corner : {topLeft, topRight, bottomLeft, bottomRight})
+    EXPECT_EQ(kGridEdge, corner.bottom - corner.top) << Text(corner);
+  // The list draws its edge line over the rows' last column.
+  for (const RECT& corner : {topLeft, bottomLeft}) EXPECT_EQ(kGridEdge, corner.right - corner.left) << Text(corner);
+  for (const RECT& corner : {topRight, bottomRight}) {
+    EXPECT_GE(corner.right - corner.left, kGridEdge - 1) << Text(corner);
+    EXPECT_LE(corner.right - corner.left, kGridEdge) << Text(corner);
+  }
+  // The corners frame one rectangle: the rows' area of the track list.
+  EXPECT_EQ(topLeft.top, topRight.top);
+  EXPECT_EQ(topLeft.left, bottomLeft.left);
+  EXPECT_EQ(topRight.right, bottomRight.right);
+  EXPECT_EQ(bottomLeft.bottom, bottomRight.bottom);
+  ASSERT_GT(topRight.left, topLeft.right) << "the area is wider than the two corners";
+  ASSERT_GT(bottomLeft.top, topLeft.bottom) << "the area is taller than the two corners";
+  // The top edge tiled: its columns alternate as the picture's do.
+  size_t wrongTop = 0, wrongCentre = 0, wrongSides = 0, centre = 0;
+  for (LONG y = topLeft.top; y < topLeft.bottom; ++y) {
+    for (LONG x = topLeft.right; x < topRight.left; ++x) {
+      const uint32_t expected = (x - topLeft.right) % 2 == 0 ? kGridTopEven : kGridTopOdd;
+      wrongTop += b.pixels[static_cast<size_t>(y) * b.width + x] != expected;
+    }
+  }
+  // The centre, the sides and the bottom edge stretched (one colour each).
+  for (LONG y = topLeft.bottom; y < bottomLeft.bottom; ++y) {
+    for (LONG x = topLeft.left; x < topRight.right; ++x) {
+      const uint32_t c = b.pixels[static_cast<size_t>(y) * b.width + x];
+      const bool left = x < topLeft.right, right = x >= topRight.left, bottom = y >= bottomLeft.top;
+      if (bottom && (left || right)) continue;
+      if (!left && !right && !bottom) {
+        ++centre;
+        wrongCentre += c != kGridCentre;
+      } else {
+        wrongSides += c != (bottom ? kGridBottom : left ? kGridLeft : kGridRight);
+      }
+    }
+  }
+  std::printf("[ NOTE     ] %zu centre pixels; %zu top-edge, %zu centre and %zu side pixels differ\n", centre,
+              wrongTop, wrongCentre, wrongSides);
+  EXPECT_EQ(0u, wrongTop) << "the top edge is tiled";
+  EXPECT_EQ(0u, wrongSides) << "the sides and the bottom edge stretch over the area";
+  // The grid lines of an empty list may cross the centre: nearly all of it is the centre's colour.
+  EXPECT_LT(wrongCentre, centre / 50) << "the centre stretches over the area";
+  EXPECT_EQ(0u, plain.picture.Count(kGridCentre));
+
+  // The ellipse inscribed in the status bar: across nearly all its width and
+  // height, never in its corners, and absent without the skin.
+  const Picture& bar = barBeforeHelp;
+  const RECT whole{0, 0, bar.width, bar.height};
+  const RECT ellipse = BoundsOf(bar, kEllipse, whole);
+  const size_t ellipsePixels = bar.Count(kEllipse);
+  EXPECT_GE(ellipse.right - ellipse.left, bar.width * 9 / 10);
+  EXPECT_GE(ellipse.bottom - ellipse.top, bar.height * 7 / 10);
+  EXPECT_GT(ellipsePixels, static_cast<size_t>(bar.width) * bar.height * 4 / 10);
+  for (const POINT corner : {POINT{0, 0}, POINT{bar.width - 1, 0}, POINT{0, bar.height - 1},
+                             POINT{bar.width - 1, bar.height - 1}})
+    EXPECT_NE(kEllipse, bar.pixels[static_cast<size_t>(corner.y) * bar.width + corner.x]) << corner.x << ", " << corner.y;
+  EXPECT_EQ(0u, plain.statusBar.Count(kEllipse));
+  // The status bar writes its message with the skin's text.
+  const Picture& helped = skinned.statusBar;
+  const RECT text = BoundsOf(helped, kStatusText, whole);
+  std::printf("[ NOTE     ] %zu pixels of the message in the skin's colour in %s\n", helped.Count(kStatusText),
+              Text(text).c_str());
+  EXPECT_EQ(0u, bar.Count(kStatusText)) << "no message before the help";
+  EXPECT_GT(helped.Count(kStatusText), kLeastTextPixels);
+  EXPECT_LT(text.right, helped.width / 2) << "the message is written at the bar's left";
+  EXPECT_EQ(0u, plain.statusBar.Count(kStatusText));
+
+  // The docked tool windows write their titles with the skin's text, in their title rows only.
+  size_t titles = 0, elsewhere = 0;
+  for (size_t i = 0; i < b.pixels.size(); ++i) {
+    if (b.pixels[i] != kTitleText) continue;
+    const POINT at = PointOf(b, i);
+    (Look::In(skinned.toolWindows, at) ? titles : elsewhere) += 1;
+  }
+  std::printf("[ NOTE     ] %zu title pixels in the skin's colour in %zu tool windows, %zu elsewhere\n", titles,
+              skinned.toolWindows.size(), elsewhere);
+  EXPECT_GT(titles, kLeastTextPixels * skinned.toolWindows.size());
+  EXPECT_EQ(0u, elsewhere);
+  EXPECT_EQ(0u, plain.picture.Count(kTitleText));
+  // And the docking columns' tabs theirs, in the tab strips only.
+  size_t tabs = 0, offTabs = 0;
+  for (size_t i = 0; i < b.pixels.size(); ++i) {
+    if (b.pixels[i] == kTabText) (Look::In(skinned.tabStrips, PointOf(b, i)) ? tabs : offTabs) += 1;
+  }
+  std::printf("[ NOTE     ] %zu tab title pixels in the skin's colour in %zu tab strips, %zu elsewhere\n", tabs,
+              skinned.tabStrips.size(), offTabs);
+  ASSERT_FALSE(skinned.tabStrips.empty());
+  EXPECT_GT(tabs, kLeastTextPixels);
+  EXPECT_EQ(0u, offTabs);
+  EXPECT_EQ(0u, plain.picture.Count(kTabText));
 }
 
 }  // namespace
