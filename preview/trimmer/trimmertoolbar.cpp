@@ -86,12 +86,15 @@ std::vector<UINT> StoredLayout() {
   return TrimmerToolbar_ParseLayout(stored, size);
 }
 
-// The layout is stored after every change and forgotten while it is the default.
+// The layout is stored after every change and forgotten while it is the
+// default. A toolbar without buttons (as while it is taken down) leaves the
+// stored layout as it is.
 void StoreLayout(HWND toolbar) {
   HQZMETRIC settings = Settings();
   if (!settings) return;
   const std::vector<UINT> layout = TrimmerToolbar_Layout(toolbar);
-  if (layout.empty() || layout == TrimmerToolbar_DefaultLayout()) {
+  if (layout.empty()) return;
+  if (layout == TrimmerToolbar_DefaultLayout()) {
     QzDeleteMetric(settings, kTrimmerToolbarMetric);
     return;
   }

@@ -20,7 +20,7 @@
 struct TrimmerPane;
 
 // The settings-store metric of the layout (binary, 4 bytes a button).
-constexpr int kTrimmerToolbarMetric = 3920;
+constexpr int kTrimmerToolbarMetric = 3940;
 constexpr int kTrimmerToolbarButtons = 13;
 // The most entries a stored layout may hold (the buttons and a separator between each two).
 constexpr size_t kTrimmerToolbarMaxEntries = 2 * kTrimmerToolbarButtons;
