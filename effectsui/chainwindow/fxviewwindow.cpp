@@ -457,7 +457,9 @@ HRESULT FxView_Open(FxViewContext* context, const FxViewOpenFlags& flags) {
   const bool chooser = flags.forceChooser || graph->Count() == 0 || ShiftAsksForChooser(flags);
   bool accepted = false;
   if (chooser) accepted = FxView_RunChooser(v, &chosen) != FALSE;
-  if (graph->Count() == 0 && (chooser && !accepted)) {
+  // An FX send the chooser left without effects is gone, and the window let go of it.
+  const bool sendRemoved = v->graph != graph;
+  if (sendRemoved || (graph->Count() == 0 && chooser && !accepted)) {
     // Cancelled on an empty chain: nothing new to show.
     if (created) {
       if (oldContext) oldContext->Release();

@@ -127,6 +127,38 @@ TEST_F(BusFxTest, TheChosenFxSendsAreRemovedHighestFirstAndTheListNamesTheirPlug
   EXPECT_EQ(SendNames(project), (std::vector<std::wstring>{names[0], names[2]}));
 }
 
+// An assignable FX send is there for its effects: removing the last plug-in
+// in the chain window removes the send itself (one undo step, which brings
+// the send back) and the window shows nothing; a send with a plug-in left
+// keeps its place.
+TEST_F(BusFxTest, RemovingTheLastPlugInOfAnFxSendRemovesTheSendAndUndoBringsItBack) {
+  for (std::initializer_list<const CLSID*> ids : {std::initializer_list<const CLSID*>{&kGain, &kEcho},
+                                                  std::initializer_list<const CLSID*>{&kChorus}}) {
+    CQzAudioGraph* graph = Graph(ids);
+    ASSERT_EQ(Project_AddBus(project, kMixerFxSend, graph, FALSE), S_OK);
+    graph->Release();
+  }
+  const std::vector<std::wstring> names = SendNames(project);
+  ASSERT_EQ(names.size(), 2u);
+
+  ASSERT_EQ(FxChainWindows_ShowBus(Project_GetFxSendBus(project, 0), nullptr, 0, 1, 1, 0), S_OK);
+  Pump();
+  RightClickStrip(EntryPoint(1), kCmdFxRemove);
+  EXPECT_EQ(SendNames(project), names) << "a send with a plug-in left stays";
+  EXPECT_EQ(Names(Bus_GetFxChain(Project_GetFxSendBus(project, 0))), (std::vector<std::wstring>{L"Ulvo Gain"}));
+
+  ASSERT_EQ(FxChainWindows_ShowBus(Project_GetFxSendBus(project, 1), nullptr, 0, 1, 1, 0), S_OK);
+  Pump();
+  ASSERT_EQ(State().entries, 1);
+  const int32_t steps = Steps();
+  RightClickStrip(EntryPoint(0), kCmdFxRemove);
+  EXPECT_EQ(SendNames(project), (std::vector<std::wstring>{names[0]}));
+  EXPECT_EQ(State().kind, kFxTargetNone) << "the window let go of the removed send";
+  EXPECT_EQ(Steps(), steps + 1);
+  Undo();
+  EXPECT_EQ(SendNames(project), names);
+}
+
 // The FX automation chooser a bus row opens: the bus's plug-ins as tabs over
 // the row's envelope list, OK giving a checked parameter an envelope in one
 // undo step; a bus without plug-ins still gets the chooser (with no tabs).
