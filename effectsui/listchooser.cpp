@@ -1,5 +1,7 @@
 #include "effectsui/listchooser.h"
 
+#include "effectsui/chainwindow/fxview.h"
+
 #include <commctrl.h>
 
 #include <algorithm>
@@ -374,7 +376,7 @@ BOOL FxView_RemoveAssignableFxDialog(HWND owner) {
   return accepted;
 }
 
-HRESULT FxView_InsertAssignableFx() {
+HRESULT FxView_InsertAssignableFx(FxShowMixerFn showMixer) {
   QZPROJECT* project = App_CurrentProject;
   if (!project) return E_UNEXPECTED;
   const int32_t before = Project_GetFxSendCount(project);
@@ -403,7 +405,9 @@ HRESULT FxView_InsertAssignableFx() {
   hr = Project_AddBus(project, kFxSendKind, graph, TRUE);
   graph->Release();
   if (hr != S_OK) return FAILED(hr) ? hr : S_FALSE;
-  if (MixerChannel* send = Project_GetFxSendBus(project, before))
-    FxChainWindows_ShowBus(send, nullptr, 0, 0, 0, std::min(chosen, 0));
+  // The mixer shows the new send; its chain window follows at the plug-in chosen.
+  if (showMixer && FAILED(showMixer())) return S_OK;
+  FxView_RememberIndex(kFxTargetFxSend, std::max(chosen, 0));
+  if (MixerChannel* send = Project_GetFxSendBus(project, before)) FxChainWindows_ShowBus(send, nullptr, 0, 0, 0, -1);
   return S_OK;
 }

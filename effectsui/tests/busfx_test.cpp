@@ -159,6 +159,37 @@ TEST_F(BusFxTest, RemovingTheLastPlugInOfAnFxSendRemovesTheSendAndUndoBringsItBa
   EXPECT_EQ(SendNames(project), names);
 }
 
+// Insert Assignable FX: a chooser left empty makes no send and shows no
+// mixer; the plug-ins chosen make a new send, the mixer is shown first and
+// the chain window then shows the send (the window not activated).
+int g_mixerShown = 0;
+bool g_chainWindowBeforeMixer = false;
+HRESULT RecordMixerShown() {
+  ++g_mixerShown;
+  g_chainWindowBeforeMixer = FxView_Window() != nullptr;
+  return S_OK;
+}
+
+TEST_F(BusFxTest, InsertAssignableFxMakesASendOfTheChosenPlugInsAndShowsTheMixerThenItsChain) {
+  g_mixerShown = 0;
+  chooser.picks = {};
+  EXPECT_EQ(FxView_InsertAssignableFx(&RecordMixerShown), S_FALSE);
+  EXPECT_EQ(Project_GetFxSendCount(project), 0);
+  EXPECT_EQ(g_mixerShown, 0);
+  EXPECT_EQ(FxView_Window(), nullptr);
+
+  chooser.picks = {kEcho, kChorus};
+  EXPECT_EQ(FxView_InsertAssignableFx(&RecordMixerShown), S_OK);
+  ASSERT_EQ(Project_GetFxSendCount(project), 1);
+  EXPECT_EQ(Names(Bus_GetFxChain(Project_GetFxSendBus(project, 0))), (std::vector<std::wstring>{L"Echo", L"Chorus"}));
+  EXPECT_EQ(g_mixerShown, 1);
+  EXPECT_FALSE(g_chainWindowBeforeMixer) << "the chain window opens after the mixer";
+  ASSERT_NE(FxView_Window(), nullptr);
+  EXPECT_EQ(State().kind, kFxTargetFxSend);
+  EXPECT_EQ(State().entries, 2);
+  EXPECT_GE(State().current, 0);
+}
+
 // The FX automation chooser a bus row opens: the bus's plug-ins as tabs over
 // the row's envelope list, OK giving a checked parameter an envelope in one
 // undo step; a bus without plug-ins still gets the chooser (with no tabs).
