@@ -2,6 +2,7 @@
 // quality and size, overlays, split screen, the external monitor flags, and
 // the automatic preview scale.
 #include <commctrl.h>
+#include <windowsx.h>
 
 #include <algorithm>
 #include <cstring>
@@ -253,17 +254,14 @@ void OpenOutputFx(ToolbarHost* h, QZPROJECT* project) {
   SendMessageW(tb, TB_PRESSBUTTON, kPreviewCmdOutputFx, MAKELPARAM(FALSE, 0));
 }
 
-// A right click on the Video Output FX button: the chain's menu under the
-// button (where the drop-down menus open; the click's own point is not given
-// in the same coordinates by every toolbar control).
+// A right click on the Video Output FX button: the chain's menu at the click,
+// the screen point of the button message being handled (toolbar controls do
+// not all give the notice's point in the same coordinates).
 void OutputFxMenu(ToolbarHost* h) {
   QZPROJECT* project = h->owner->ownerRecords[0].project;
   if (!project) return;
-  HWND tb = InnerToolbar(h->toolbar);
-  RECT r{};
-  SendMessageW(tb, TB_GETRECT, kPreviewCmdOutputFx, reinterpret_cast<LPARAM>(&r));
-  POINT screen{r.left, r.bottom};
-  ClientToScreen(tb, &screen);
+  const DWORD at = GetMessagePos();
+  const POINT screen{GET_X_LPARAM(at), GET_Y_LPARAM(at)};
   const VideoFxTarget target = OutputFxTarget(project);
   if (VideoFxChain_ShowContextMenu(h->host, screen, &target) == S_OK) {
     VideoPreview_ShowFrameAt(-1, -1, 0, 1);

@@ -85,10 +85,14 @@ class PreviewToolbarButtonsTest : public previewtest::PreviewProjectFixture {
     SendMessageW(toolbar, TB_GETITEMRECT, WPARAM(index), LPARAM(&r));
     return r;
   }
-  // The mouse pressed and let go over the button's middle.
+  // The mouse pressed and let go over the button's middle (the pointer is
+  // put there first: a message's screen point is where the pointer was).
   void ClickButton(UINT command, bool right = false) {
     HWND toolbar = PreviewToolbar_GetToolbar(window_);
     const RECT r = ButtonRect(command);
+    POINT screen{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    ClientToScreen(toolbar, &screen);
+    SetCursorPos(screen.x, screen.y);
     const LPARAM at = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
     PostMessageW(toolbar, WM_MOUSEMOVE, 0, at);
     PostMessageW(toolbar, right ? WM_RBUTTONDOWN : WM_LBUTTONDOWN, right ? MK_RBUTTON : MK_LBUTTON, at);
@@ -120,10 +124,10 @@ TEST_F(PreviewToolbarButtonsTest, VideoOutputFxOpensTheOutputChainAndItsRightCli
   ASSERT_EQ(fx_.menus.size(), 1u) << "the right click opened the chain's menu";
   EXPECT_EQ(fx_.menus[0].kind, kVideoFxOutputChain);
   const RECT r = ButtonRect(kPreviewCmdOutputFx);
-  POINT under{r.left, r.bottom};
-  ClientToScreen(PreviewToolbar_GetToolbar(window_), &under);
-  EXPECT_EQ(fx_.menuPoint.x, under.x) << "under the button";
-  EXPECT_EQ(fx_.menuPoint.y, under.y);
+  POINT click{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  ClientToScreen(PreviewToolbar_GetToolbar(window_), &click);
+  EXPECT_EQ(fx_.menuPoint.x, click.x) << "at the click";
+  EXPECT_EQ(fx_.menuPoint.y, click.y);
   EXPECT_EQ(fx_.opened.size(), 1u) << "a right click opens no window";
 }
 
