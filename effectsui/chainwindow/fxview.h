@@ -37,6 +37,7 @@ enum : int {
   kFxIdDeletePreset = 405,
   kFxIdHelp = 406,      // the current page's help
   kFxIdRemove = 412,    // remove the selected plug-in
+  kFxIdAutomation = 413,  // the FX automation chooser of the chain's owner
 };
 
 // Posted to the window when a page asked for a larger area.

@@ -526,6 +526,9 @@ LRESULT FxView_OnClientCommand(FxViewRecord* v, WORD id, WORD code) {
     case kFxIdHelp:
       if (code == BN_CLICKED) FxView_ShowHelp(v);
       return 0;
+    case kFxIdAutomation:
+      if (code == BN_CLICKED) FxView_ConfigureAutomation(v);
+      return 0;
     default:
       return 0;
   }

@@ -33,6 +33,8 @@ struct FxViewRecord {
   HWND pageHost = nullptr;
   HWND pageTabs = nullptr;
   HWND presetLabel = nullptr, presets = nullptr, savePreset = nullptr, deletePreset = nullptr, help = nullptr;
+  HWND automation = nullptr;  // shown while the chain can be automated
+  HWND tooltips = nullptr;
   FxViewContext* context = nullptr;  // one reference
   CQzAudioGraph* graph = nullptr;    // one reference
   int32_t kind = kFxTargetNone;
@@ -55,6 +57,15 @@ struct FxViewRecord {
 
 // The open window's record, or null.
 FxViewRecord* FxView_Record();
+
+// The header's automation button and the buttons' tooltips (fxviewautomation.cpp).
+bool FxView_CreateAutomationAndTips(FxViewRecord* view);
+// Shown while the owner's chain holds a plug-in whose parameters can be automated.
+void FxView_UpdateAutomationButton(FxViewRecord* view);
+// The FX automation chooser of the window's track or bus at the current plug-in.
+void FxView_ConfigureAutomation(FxViewRecord* view);
+// A tooltip's text request; true when taken.
+bool FxView_OnTooltip(FxViewRecord* view, const NMHDR* header);
 
 // Editing half (fxviewedit.cpp).
 void FxView_FillStrip(FxViewRecord* view);

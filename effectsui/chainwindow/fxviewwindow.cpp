@@ -29,6 +29,7 @@ constexpr UINT IDS_FX_NO_PAGES = 18120;
 constexpr UINT IDS_FX_PRESET_LABEL = 16100;
 constexpr UINT IDS_FX_SAVE_PRESET = 16096;
 constexpr UINT IDS_FX_DELETE_PRESET = 16097;
+constexpr UINT IDS_FX_AUTOMATION = 18041;
 constexpr int kPresetTop = 9;      // the preset row, below the strip
 constexpr int kRowGap = 2;
 constexpr int kComboItems = 20;    // the drop-down's height in items
@@ -142,6 +143,7 @@ LRESULT CALLBACK ClientProc(HWND w, UINT message, WPARAM wp, LPARAM lp) {
       if (v && !v->closing) return FxView_OnClientCommand(v, LOWORD(wp), HIWORD(wp));
       return 0;
     case WM_NOTIFY:
+      if (v && FxView_OnTooltip(v, reinterpret_cast<const NMHDR*>(lp))) return 0;
       if (v && !v->closing) return FxView_OnStripNotify(v, reinterpret_cast<const NMHDR*>(lp));
       return 0;
     default:
@@ -238,6 +240,7 @@ bool CreateWindows(FxViewRecord* v) {
   for (HWND w : {v->presetLabel, v->presets, v->savePreset, v->deletePreset, v->help})
     SendMessageW(w, WM_SETFONT, reinterpret_cast<WPARAM>(Font()), FALSE);
   SendMessageW(v->presets, CB_LIMITTEXT, kPresetChars, 0);
+  if (v->client && !FxView_CreateAutomationAndTips(v)) return false;
   return v->client && v->strip && v->addButton && v->removeButton && v->pageHost && v->pageTabs && v->presets &&
          v->savePreset && v->deletePreset && v->help;
 }
@@ -328,6 +331,8 @@ void FxView_Layout(FxViewRecord* v) {
   const int width = r.right;
   MoveWindow(v->addButton, width - 2 * kButton - kMargin, 2, kButton, kButton, TRUE);
   MoveWindow(v->removeButton, width - kButton - kMargin + 2, 2, kButton, kButton, TRUE);
+  const int automationWidth = TextWidth(v->client, FxText(IDS_FX_AUTOMATION, L"FX Automation")) + 16;
+  MoveWindow(v->automation, width - 2 * kButton - kMargin - kRowGap - automationWidth, 2, automationWidth, kButton, TRUE);
   const bool strip = v->kind != kFxTargetNone;
   const int stripHeight = strip ? FxStrip_PreferredHeight(v->client) : 0;
   ShowWindow(v->strip, strip ? SW_SHOWNA : SW_HIDE);
@@ -396,6 +401,7 @@ void FxView_FitToPages(FxViewRecord* v, bool exact) {
 }
 
 void FxView_UpdateButtons(FxViewRecord* v) {
+  FxView_UpdateAutomationButton(v);
   EnableWindow(v->addButton, v->kind != kFxTargetNone);
   EnableWindow(v->removeButton, v->kind != kFxTargetNone && v->entries > 0);
   wchar_t page[260] = {};
