@@ -32,6 +32,8 @@ enum : int {
   kFxIdPageTabs = 201,  // shown when the plug-in offers more than one page
   kFxIdStrip = 205,
   kFxIdPresets = 207,   // the preset combo box
+  kFxIdSendMute = 400,  // an FX send's mute and solo
+  kFxIdSendSolo = 401,
   kFxIdChooser = 403,   // add plug-ins
   kFxIdSavePreset = 404,
   kFxIdDeletePreset = 405,

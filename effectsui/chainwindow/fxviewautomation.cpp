@@ -1,5 +1,6 @@
-// The chain window's header button that opens the FX automation chooser of
-// the chain's track or bus, and the tooltips of the window's buttons.
+// The chain window's header buttons beyond adding and removing: the FX
+// automation chooser of the chain's track or bus, an FX send's mute and
+// solo, and the tooltips of the window's buttons.
 #include <commctrl.h>
 
 #include "effectsui/chainwindow/fxautomationchooser.h"
@@ -8,6 +9,7 @@
 #include "effectsui/chains/fxchainhelpers.h"
 #include "effectsui/chains/fxviewcontext.h"
 #include "framework/appprefs.h"
+#include "audio/mixer/busmenus.h"
 #include "kernel/mixer/qzmixer.h"
 #include "kernel/vocabulary/refreshflags.h"
 #include "model/core/track.h"
@@ -25,6 +27,8 @@ struct Tip {
   const wchar_t* text;
 };
 const Tip kTips[] = {
+    {kFxIdSendMute, 16094, L"Mute"},
+    {kFxIdSendSolo, 16095, L"Solo"},
     {kFxIdChooser, 16892, L"Plug-In Chain"},
     {kFxIdRemove, 16600, L"Remove Selected Plug-In"},
     {kFxIdSavePreset, 16096, L"Save Preset"},
@@ -53,9 +57,30 @@ void AddTip(HWND tooltips, HWND owner, HWND control) {
   SendMessageW(tooltips, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
 }
 
+
+HWND SwitchButton(HWND parent, int id, const wchar_t* text) {
+  HWND button = CreateWindowExW(0, L"BUTTON", text, WS_CHILD | BS_AUTOCHECKBOX | BS_PUSHLIKE, 0, 0, 10, 10, parent,
+                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
+  if (button) SendMessageW(button, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
+  return button;
+}
+
+// The mute and solo buttons show the send's own switches.
+void UpdateSendSwitches(FxViewRecord* v) {
+  MixerChannel* send = v->kind == kFxTargetFxSend ? BusOf(v) : nullptr;
+  QZPROJECT* project = v->context ? v->context->GetProject() : nullptr;
+  for (HWND button : {v->sendMute, v->sendSolo}) ShowWindow(button, send ? SW_SHOWNA : SW_HIDE);
+  if (!send || !project) return;
+  SendMessageW(v->sendMute, BM_SETCHECK, Bus_IsMuted(project, send, TRUE) ? BST_CHECKED : BST_UNCHECKED, 0);
+  SendMessageW(v->sendSolo, BM_SETCHECK, send->GetSolo() ? BST_CHECKED : BST_UNCHECKED, 0);
+}
+
 }  // namespace
 
 bool FxView_CreateAutomationAndTips(FxViewRecord* v) {
+  v->sendMute = SwitchButton(v->client, kFxIdSendMute, L"M");
+  v->sendSolo = SwitchButton(v->client, kFxIdSendSolo, L"S");
+  if (!v->sendMute || !v->sendSolo) return false;
   v->automation = CreateWindowExW(0, L"BUTTON", FxText(IDS_FX_AUTOMATION_BUTTON, L"FX Automation"),
                                   WS_CHILD | BS_PUSHBUTTON, 0, 0, 10, 10, v->client,
                                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFxIdAutomation)),
@@ -66,12 +91,14 @@ bool FxView_CreateAutomationAndTips(FxViewRecord* v) {
                                 CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, v->client, nullptr,
                                 GetModuleHandleW(nullptr), nullptr);
   if (!v->tooltips) return false;
-  for (HWND control : {v->addButton, v->removeButton, v->savePreset, v->deletePreset, v->help, v->automation})
+  for (HWND control : {v->sendMute, v->sendSolo, v->addButton, v->removeButton, v->savePreset, v->deletePreset, v->help,
+                       v->automation})
     if (control) AddTip(v->tooltips, v->client, control);
   return true;
 }
 
 void FxView_UpdateAutomationButton(FxViewRecord* v) {
+  UpdateSendSwitches(v);
   if (!v->automation) return;
   BOOL automatable = FALSE;
   if (QZTRACK* track = TrackOf(v)) automatable = Track_FXSupportsAutomation(track);
@@ -94,6 +121,16 @@ void FxView_ConfigureAutomation(FxViewRecord* v) {
   if (result >= 0) RefreshFlags_Or(REFRESH_WORD_PROJECT, QZCHANGE_ENVELOPES);
   FxView_SnapshotAt(v, v->current);
   FxView_UpdateAutomationButton(v);
+}
+
+void FxView_ToggleSendSwitch(FxViewRecord* v, int id) {
+  MixerChannel* send = v->kind == kFxTargetFxSend ? BusOf(v) : nullptr;
+  QZPROJECT* project = v->context ? v->context->GetProject() : nullptr;
+  if (send && project) {
+    if (id == kFxIdSendMute) Bus_ToggleMute(project, send, TRUE, FALSE);
+    else Bus_UpdateSolo(project, send, FALSE);
+  }
+  UpdateSendSwitches(v);
 }
 
 bool FxView_OnTooltip(FxViewRecord*, const NMHDR* header) {

@@ -529,6 +529,10 @@ LRESULT FxView_OnClientCommand(FxViewRecord* v, WORD id, WORD code) {
     case kFxIdAutomation:
       if (code == BN_CLICKED) FxView_ConfigureAutomation(v);
       return 0;
+    case kFxIdSendMute:
+    case kFxIdSendSolo:
+      if (code == BN_CLICKED) FxView_ToggleSendSwitch(v, id);
+      return 0;
     default:
       return 0;
   }

@@ -88,6 +88,15 @@ void PaintClient(HWND w, FxViewRecord* v) {
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
   RECT header{kMargin, 0, client.right - 2 * kButton - 2 * kMargin, kHeader};
+  // The name sits between the send's switches and the automation button when they show.
+  auto placeOf = [w](HWND control) {
+    RECT r{};
+    GetWindowRect(control, &r);
+    MapWindowPoints(nullptr, w, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+  };
+  if (v && v->sendSolo && IsWindowVisible(v->sendSolo)) header.left = placeOf(v->sendSolo).right + kRowGap;
+  if (v && v->automation && IsWindowVisible(v->automation)) header.right = placeOf(v->automation).left - kRowGap;
   if (v && v->kind != kFxTargetNone) {
     wchar_t text[400];
     if (ShownBypassed(v))
@@ -332,7 +341,10 @@ void FxView_Layout(FxViewRecord* v) {
   MoveWindow(v->addButton, width - 2 * kButton - kMargin, 2, kButton, kButton, TRUE);
   MoveWindow(v->removeButton, width - kButton - kMargin + 2, 2, kButton, kButton, TRUE);
   const int automationWidth = TextWidth(v->client, FxText(IDS_FX_AUTOMATION, L"FX Automation")) + 16;
-  MoveWindow(v->automation, width - 2 * kButton - kMargin - kRowGap - automationWidth, 2, automationWidth, kButton, TRUE);
+  const int automationLeft = width - 2 * kButton - kMargin - kRowGap - automationWidth;
+  MoveWindow(v->automation, automationLeft, 2, automationWidth, kButton, TRUE);
+  MoveWindow(v->sendMute, kMargin, 2, kButton, kButton, TRUE);
+  MoveWindow(v->sendSolo, kMargin + kButton + kRowGap, 2, kButton, kButton, TRUE);
   const bool strip = v->kind != kFxTargetNone;
   const int stripHeight = strip ? FxStrip_PreferredHeight(v->client) : 0;
   ShowWindow(v->strip, strip ? SW_SHOWNA : SW_HIDE);

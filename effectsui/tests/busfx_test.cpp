@@ -2,6 +2,8 @@
 // listed and removed through the list chooser: real mouse messages on the
 // strip and the list, then the mixer channels and the undo steps.
 #include "audio/hostmixer.h"
+#include "audio/mixer/busmenus.h"
+#include "effectsui/chainwindow/fxview.h"
 #include "audio/hostmixermodelservice.h"
 #include "model/services/hostmixer.h"
 #include "controlsurface/controlsurface.h"
@@ -188,6 +190,40 @@ TEST_F(BusFxTest, InsertAssignableFxMakesASendOfTheChosenPlugInsAndShowsTheMixer
   EXPECT_EQ(State().kind, kFxTargetFxSend);
   EXPECT_EQ(State().entries, 2);
   EXPECT_GE(State().current, 0);
+}
+
+// An FX send's chain window has the send's mute and solo in its header:
+// clicked, the send is muted and soloed (other channels stay as they are;
+// soloing unmutes) and the buttons show it; a bus's window has no such buttons.
+TEST_F(BusFxTest, TheFxSendsMuteAndSoloButtonsSwitchTheSend) {
+  for (int32_t kind : {kMixerFxSend, kMixerFxSend, kMixerBus}) {
+    CQzAudioGraph* graph = Graph({&kGain});
+    ASSERT_EQ(Project_AddBus(project, kind, graph, FALSE), S_OK);
+    graph->Release();
+  }
+  MixerChannel* send = Project_GetFxSendBus(project, 1);
+  MixerChannel* other = Project_GetFxSendBus(project, 0);
+  ASSERT_EQ(FxChainWindows_ShowBus(send, nullptr, 0, 0, 1, 0), S_OK);
+  Pump();
+  HWND mute = GetDlgItem(State().client, kFxIdSendMute), solo = GetDlgItem(State().client, kFxIdSendSolo);
+  ASSERT_TRUE(mute && solo);
+  ASSERT_TRUE(IsWindowVisible(mute) && IsWindowVisible(solo));
+  PressButton(mute);
+  EXPECT_TRUE(Bus_IsMuted(project, send, TRUE));
+  EXPECT_EQ(SendMessageW(mute, BM_GETCHECK, 0, 0), BST_CHECKED);
+  PressButton(solo);
+  EXPECT_TRUE(send->GetSolo());
+  EXPECT_FALSE(other->GetSolo());
+  EXPECT_EQ(SendMessageW(solo, BM_GETCHECK, 0, 0), BST_CHECKED);
+  EXPECT_FALSE(Bus_IsMuted(project, send, TRUE)) << "soloing unmutes";
+  EXPECT_EQ(SendMessageW(mute, BM_GETCHECK, 0, 0), BST_UNCHECKED) << "and the mute button shows it";
+  PressButton(solo);
+  EXPECT_FALSE(send->GetSolo());
+  EXPECT_EQ(SendMessageW(solo, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+
+  ASSERT_EQ(FxChainWindows_ShowBus(Project_GetBus(project, 0), nullptr, 0, 0, 1, 0), S_OK);
+  Pump();
+  EXPECT_FALSE(IsWindowVisible(mute)) << "a bus's chain has no send switches";
 }
 
 // The FX automation chooser a bus row opens: the bus's plug-ins as tabs over
