@@ -38,6 +38,7 @@ enum : int {
   kFxIdSavePreset = 404,
   kFxIdDeletePreset = 405,
   kFxIdHelp = 406,      // the current page's help
+  kFxIdAutomationBypass = 409,  // the current plug-in's envelopes switched off or on
   kFxIdRemove = 412,    // remove the selected plug-in
   kFxIdAutomation = 413,  // the FX automation chooser of the chain's owner
 };

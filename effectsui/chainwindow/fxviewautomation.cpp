@@ -1,6 +1,7 @@
 // The chain window's header buttons beyond adding and removing: the FX
 // automation chooser of the chain's track or bus, an FX send's mute and
-// solo, and the tooltips of the window's buttons.
+// solo, the switch that bypasses the current plug-in's automation, and the
+// tooltips of the window's buttons.
 #include <commctrl.h>
 
 #include "effectsui/chainwindow/fxautomationchooser.h"
@@ -15,10 +16,16 @@
 #include "model/core/track.h"
 #include "model/mixer/fxenvelopes.h"
 #include "model/services/toolwindows.h"
+#include "model/services/undorecorder.h"
+#include "model/services/undorecordkinds.h"
 
 namespace {
 
 constexpr UINT IDS_FX_AUTOMATION_BUTTON = 18041;
+constexpr UINT IDS_FX_AUTOMATION_BYPASS = 1776;
+constexpr int kUndoOpTrackAutomationBypass = 97;
+constexpr int kUndoOpBusAutomationBypass = 309;
+constexpr int kUndoBusFxEnvelopes = 41;  // the bus row's envelopes
 constexpr int kTooltipChars = 80;
 
 struct Tip {
@@ -35,6 +42,7 @@ const Tip kTips[] = {
     {kFxIdDeletePreset, 16097, L"Delete Preset"},
     {kFxIdHelp, 16893, L"Plug-In Help"},
     {kFxIdAutomation, 1775, L"Configure FX Automation"},
+    {kFxIdAutomationBypass, IDS_FX_AUTOMATION_BYPASS, L"Bypass FX Automation"},
 };
 
 QZTRACK* TrackOf(FxViewRecord* v) {
@@ -65,6 +73,26 @@ HWND SwitchButton(HWND parent, int id, const wchar_t* text) {
   return button;
 }
 
+// The owner's FX envelope list: the track's, or the bus row's.
+EnvelopeList* EnvelopesOf(FxViewRecord* v) {
+  if (QZTRACK* track = TrackOf(v)) return &track->envelopes;
+  if (MixerChannel* bus = BusOf(v)) return Bus_GetFxEnvelopeList(bus);
+  return nullptr;
+}
+
+// Shown while the automation button is, enabled while the current plug-in
+// has envelopes, checked while they are switched off.
+void UpdateAutomationBypass(FxViewRecord* v, BOOL automatable) {
+  if (!v->automationBypass) return;
+  const bool shown = automatable && v->current >= 0 && v->context && v->context->SupportsAutomation();
+  ShowWindow(v->automationBypass, shown ? SW_SHOWNA : SW_HIDE);
+  EnvelopeList* list = shown ? EnvelopesOf(v) : nullptr;
+  int32_t found = 0;
+  const BOOL on = list ? EnvelopeList_IsFxSlotShown(list, v->current, &found) : FALSE;
+  EnableWindow(v->automationBypass, found ? TRUE : FALSE);
+  SendMessageW(v->automationBypass, BM_SETCHECK, found && !on ? BST_CHECKED : BST_UNCHECKED, 0);
+}
+
 // The mute and solo buttons show the send's own switches.
 void UpdateSendSwitches(FxViewRecord* v) {
   MixerChannel* send = v->kind == kFxTargetFxSend ? BusOf(v) : nullptr;
@@ -78,9 +106,11 @@ void UpdateSendSwitches(FxViewRecord* v) {
 }  // namespace
 
 bool FxView_CreateAutomationAndTips(FxViewRecord* v) {
+  v->automationBypass =
+      SwitchButton(v->client, kFxIdAutomationBypass, FxText(IDS_FX_AUTOMATION_BYPASS, L"Bypass FX Automation"));
   v->sendMute = SwitchButton(v->client, kFxIdSendMute, L"M");
   v->sendSolo = SwitchButton(v->client, kFxIdSendSolo, L"S");
-  if (!v->sendMute || !v->sendSolo) return false;
+  if (!v->sendMute || !v->sendSolo || !v->automationBypass) return false;
   v->automation = CreateWindowExW(0, L"BUTTON", FxText(IDS_FX_AUTOMATION_BUTTON, L"FX Automation"),
                                   WS_CHILD | BS_PUSHBUTTON, 0, 0, 10, 10, v->client,
                                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFxIdAutomation)),
@@ -92,7 +122,7 @@ bool FxView_CreateAutomationAndTips(FxViewRecord* v) {
                                 GetModuleHandleW(nullptr), nullptr);
   if (!v->tooltips) return false;
   for (HWND control : {v->sendMute, v->sendSolo, v->addButton, v->removeButton, v->savePreset, v->deletePreset, v->help,
-                       v->automation})
+                       v->automation, v->automationBypass})
     if (control) AddTip(v->tooltips, v->client, control);
   return true;
 }
@@ -104,6 +134,34 @@ void FxView_UpdateAutomationButton(FxViewRecord* v) {
   if (QZTRACK* track = TrackOf(v)) automatable = Track_FXSupportsAutomation(track);
   else if (MixerChannel* bus = BusOf(v)) automatable = Bus_FxSupportsAutomation(bus);
   ShowWindow(v->automation, automatable ? SW_SHOWNA : SW_HIDE);
+  UpdateAutomationBypass(v, automatable);
+}
+
+void FxView_ToggleAutomationBypass(FxViewRecord* v) {
+  EnvelopeList* list = EnvelopesOf(v);
+  QZPROJECT* project = v->context ? v->context->GetProject() : nullptr;
+  if (!list || !project || v->current < 0) return;
+  FxView_CommitPending(v);
+  const wchar_t* text = FxText(IDS_FX_AUTOMATION_BYPASS, L"Bypass FX Automation");
+  HRESULT hr = S_OK;
+  if (QZTRACK* track = TrackOf(v)) {
+    hr = UndoBegin(project, kUndoOpTrackAutomationBypass, text);
+    if (SUCCEEDED(hr)) hr = UndoRecordTrack(project, track, kUndoKindEnvelopes, 0);
+  } else if (MixerChannel* bus = BusOf(v)) {
+    hr = UndoBegin(project, kUndoOpBusAutomationBypass, text);
+    if (SUCCEEDED(hr)) hr = UndoRecordMixerBus(project, bus->GetKind(), bus->GetIndex(), kUndoBusFxEnvelopes);
+  }
+  if (SUCCEEDED(hr)) {
+    EnvelopeList_ToggleFxSlotShown(list, v->current, project);
+    UndoMarkModified(project);
+  }
+  UndoEnd(project, FAILED(hr));
+  if (SUCCEEDED(hr)) {
+    RefreshFlags_Or(REFRESH_WORD_PROJECT, QZCHANGE_ENVELOPES);
+    v->context->MarkProjectChanged();
+  }
+  FxView_SnapshotAt(v, v->current);
+  FxView_UpdateAutomationButton(v);
 }
 
 void FxView_ConfigureAutomation(FxViewRecord* v) {

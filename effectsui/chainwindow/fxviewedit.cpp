@@ -529,6 +529,9 @@ LRESULT FxView_OnClientCommand(FxViewRecord* v, WORD id, WORD code) {
     case kFxIdAutomation:
       if (code == BN_CLICKED) FxView_ConfigureAutomation(v);
       return 0;
+    case kFxIdAutomationBypass:
+      if (code == BN_CLICKED) FxView_ToggleAutomationBypass(v);
+      return 0;
     case kFxIdSendMute:
     case kFxIdSendSolo:
       if (code == BN_CLICKED) FxView_ToggleSendSwitch(v, id);

@@ -35,6 +35,7 @@ struct FxViewRecord {
   HWND presetLabel = nullptr, presets = nullptr, savePreset = nullptr, deletePreset = nullptr, help = nullptr;
   HWND automation = nullptr;  // shown while the chain can be automated
   HWND sendMute = nullptr, sendSolo = nullptr;  // shown for an FX send
+  HWND automationBypass = nullptr;  // on the preset row while the current plug-in can be automated
   HWND tooltips = nullptr;
   FxViewContext* context = nullptr;  // one reference
   CQzAudioGraph* graph = nullptr;    // one reference
@@ -65,6 +66,8 @@ bool FxView_CreateAutomationAndTips(FxViewRecord* view);
 void FxView_UpdateAutomationButton(FxViewRecord* view);
 // The FX automation chooser of the window's track or bus at the current plug-in.
 void FxView_ConfigureAutomation(FxViewRecord* view);
+// The current plug-in's envelopes switched off (or on again), one undo step of the owner.
+void FxView_ToggleAutomationBypass(FxViewRecord* view);
 // An FX send's mute (kFxIdSendMute) or solo (kFxIdSendSolo), not exclusive.
 void FxView_ToggleSendSwitch(FxViewRecord* view, int id);
 // A tooltip's text request; true when taken.

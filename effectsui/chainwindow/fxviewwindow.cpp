@@ -30,6 +30,7 @@ constexpr UINT IDS_FX_PRESET_LABEL = 16100;
 constexpr UINT IDS_FX_SAVE_PRESET = 16096;
 constexpr UINT IDS_FX_DELETE_PRESET = 16097;
 constexpr UINT IDS_FX_AUTOMATION = 18041;
+constexpr UINT IDS_FX_AUTOMATION_BYPASS = 1776;
 constexpr int kPresetTop = 9;      // the preset row, below the strip
 constexpr int kRowGap = 2;
 constexpr int kComboItems = 20;    // the drop-down's height in items
@@ -360,7 +361,10 @@ void FxView_Layout(FxViewRecord* v) {
   const int label = TextWidth(v->client, FxText(IDS_FX_PRESET_LABEL, L"Preset:")) + 6;
   const int saveWidth = TextWidth(v->client, FxText(IDS_FX_SAVE_PRESET, L"Save Preset")) + 16;
   const int deleteWidth = TextWidth(v->client, FxText(IDS_FX_DELETE_PRESET, L"Delete Preset")) + 16;
-  const int buttons = saveWidth + deleteWidth + kButton + 3 * kRowGap;
+  const bool bypassShown = v->automationBypass && IsWindowVisible(v->automationBypass);
+  const int bypassWidth =
+      bypassShown ? TextWidth(v->client, FxText(IDS_FX_AUTOMATION_BYPASS, L"Bypass FX Automation")) + 16 + kRowGap : 0;
+  const int buttons = saveWidth + deleteWidth + bypassWidth + kButton + 3 * kRowGap;
   const int comboWidth = std::max(60, width - 2 * kMargin - label - buttons);
   int x = kMargin;
   for (HWND w : {v->presetLabel, v->presets, v->savePreset, v->deletePreset, v->help}) ShowWindow(w, strip ? SW_SHOWNA : SW_HIDE);
@@ -372,6 +376,10 @@ void FxView_Layout(FxViewRecord* v) {
   x += saveWidth + kRowGap;
   MoveWindow(v->deletePreset, x, rowTop, deleteWidth, rowHeight, TRUE);
   x += deleteWidth + kRowGap;
+  if (bypassShown) {
+    MoveWindow(v->automationBypass, x, rowTop, bypassWidth - kRowGap, rowHeight, TRUE);
+    x += bypassWidth;
+  }
   MoveWindow(v->help, x, rowTop, kButton, rowHeight, TRUE);
 
   // The page tabs, then the page host sized to the largest page, clipped to the window.

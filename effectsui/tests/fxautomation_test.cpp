@@ -223,5 +223,35 @@ TEST_F(FxAutomationTest, TheChainWindowsAutomationButtonOpensTheChooserAtTheSele
   EXPECT_STRNE(info.lpszText ? info.lpszText : L"", L"");
 }
 
+// The preset row's Bypass FX Automation switch: enabled while the selected
+// plug-in has envelopes, it switches all of them off (and on) in one undo
+// step and shows their state.
+TEST_F(FxAutomationTest, TheBypassSwitchTurnsTheSelectedPlugInsEnvelopesOffInOneUndoStep) {
+  Chain({&kGain, &kEcho});
+  AddEnvelope(340, 1, 1, 0.7f);
+  AddEnvelope(341, 1, 2, 0.2f);
+  ASSERT_EQ(FxChainWindows_ShowTrack(nullptr, track, nullptr, 0, 0, 0, 1, 1), S_OK);
+  Pump();
+  HWND bypass = GetDlgItem(State().client, kFxIdAutomationBypass);
+  ASSERT_NE(bypass, nullptr);
+  ASSERT_TRUE(IsWindowVisible(bypass));
+  EXPECT_TRUE(IsWindowEnabled(bypass));
+  EXPECT_EQ(SendMessageW(bypass, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+  const int32_t steps = Steps();
+  PressButton(bypass);
+  EXPECT_TRUE(Fx(340)->flags & kEnvelopeSlotHidden);
+  EXPECT_TRUE(Fx(341)->flags & kEnvelopeSlotHidden);
+  EXPECT_EQ(SendMessageW(bypass, BM_GETCHECK, 0, 0), BST_CHECKED);
+  EXPECT_EQ(Steps(), steps + 1);
+  Undo();
+  EXPECT_FALSE(Fx(340)->flags & kEnvelopeSlotHidden) << "undo switches them on again";
+  EXPECT_FALSE(Fx(341)->flags & kEnvelopeSlotHidden);
+
+  RightClickStrip(EntryPoint(0), kCmdFxSelectFirst + 0);  // Gain, which has no envelopes
+  bypass = GetDlgItem(State().client, kFxIdAutomationBypass);
+  EXPECT_EQ(State().current, 0);
+  EXPECT_FALSE(IsWindowEnabled(bypass));
+}
+
 }  // namespace
 }  // namespace fx_test
