@@ -5,6 +5,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <iterator>
 #include <cwchar>
 #include <vector>
 
@@ -225,6 +226,19 @@ INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wp, LPARAM lp) {
     case WM_HELP:
       if (run && run->request->callback) run->request->callback(run->request->user, kListChooserHelp, 0xFFFF, nullptr, 0);
       return TRUE;
+    case WM_NOTIFY: {
+      // The play and stop buttons' tooltips.
+      auto* info = reinterpret_cast<NMTTDISPINFOW*>(lp);
+      if (!run || !run->toolbar || info->hdr.code != TTN_GETDISPINFOW) return FALSE;
+      if (info->hdr.idFrom == kListChooserIdPlay || info->hdr.idFrom == kListChooserIdStop) {
+        const bool play = info->hdr.idFrom == kListChooserIdPlay;
+        lstrcpynW(info->szText, play ? FxText(IDS_PLAY_TIP, L"Play") : FxText(IDS_STOP_TIP, L"Stop"),
+                  static_cast<int>(std::size(info->szText)));
+        info->lpszText = info->szText;
+        return TRUE;
+      }
+      return FALSE;
+    }
     case WM_COMMAND:
       if (!run) return FALSE;
       if (LOWORD(wp) == IDOK) {
