@@ -11,12 +11,14 @@
 #include "framework/appprefs.h"
 #include "framework/preferencesdialog.h"
 #include "audio/transportclient.h"
+#include "kernel/vocabulary/changecodes.h"
 #include "kernel/vocabulary/refreshflags.h"
 #include "model/core/captioncommand.h"
 #include "model/core/commandmarker.h"
 #include "model/core/markers.h"
 #include "model/core/projectaccessors.h"
 #include "model/core/videoeffectchain.h"
+#include "model/services/controlsurfacefeed.h"
 #include "model/services/fxwindows.h"
 #include "model/video/videocontext.h"
 #include "preview/previewobject/previewprefs.h"
@@ -279,8 +281,26 @@ void ButtonTooltip(NMTTDISPINFOW* info) {
   }
 }
 
+// What the control surfaces show of the preview: the overlays, the timeline
+// on the external monitor and the split screen.
+struct SurfaceState {
+  int32_t overlaysOn, timelineOnExternal, splitScreen;
+  bool operator==(const SurfaceState&) const = default;
+};
+SurfaceState SurfaceStateOf(const VideoPreviewWindow* w) {
+  return SurfaceState{w->overlaysOn, g_timelineOnExternal ? 1 : 0, g_appPrefs.video.bypassSelectionOn ? 1 : 0};
+}
+
 void OnCommand(ToolbarHost* h, UINT id) {
   VideoPreviewWindow* w = h->owner;
+  const SurfaceState before = SurfaceStateOf(w);
+  struct ReportChange {
+    VideoPreviewWindow* w;
+    SurfaceState before;
+    ~ReportChange() {
+      if (!(SurfaceStateOf(w) == before)) ControlSurface_NotifyChange(kChangeKindPreview, 0, 0, nullptr);
+    }
+  } report{w, before};
   if (PreviewSnapshot_Command(w, id, (GetKeyState(VK_SHIFT) & 0x8000) != 0)) return;
   int32_t quality = 0, size = 0;
   if (VideoPreview_QualityOfCommand(id, &quality, &size)) {
