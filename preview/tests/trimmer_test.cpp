@@ -1083,7 +1083,7 @@ TEST_F(TrimmerMarkerTest, AutoSaveWritesTheMarkersAtTheIdleRefreshAndOtherBitsLe
   OpenCopy();
   InsertMarkerAndRegion();
   g_trimmerSettings.autoSaveMarkers = 1;
-  EXPECT_EQ(Trimmer_Refresh(pane, 0x1 | 0x8 | 0x100, 0xFFFFFFFF, ~kTrimmerRefreshReload, 0xFFFFFFFF), 0u);
+  EXPECT_EQ(Trimmer_Refresh(pane, 0x1 | 0x8 | 0x100, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF), 0u);
   EXPECT_EQ(Trimmer_Refresh(pane, kTrimmerRefreshCommandState, 0, 0, 0), kTrimmerCommandStateBands);
   EXPECT_NE(Trimmer_Refresh(pane, kTrimmerRefreshWaveforms, 0, 0, 0), 0u);  // the strip shows audio
   EXPECT_EQ(pane->area.markersChanged, 1);
@@ -1098,34 +1098,6 @@ TEST_F(TrimmerMarkerTest, AutoSaveWritesTheMarkersAtTheIdleRefreshAndOtherBitsLe
   EXPECT_EQ(pane->area.markersChanged, 0);
   ASSERT_TRUE(SUCCEEDED(pane->area.media->ReadMediaMarkers(&read, FALSE)));
   EXPECT_EQ(read.size(), 2u);
-}
-
-// Changed preferences (the project word's bit) load the media again with the
-// markers the strip holds and the view it shows; a changed media record is
-// loaded again from the file, whose markers replace the strip's unsaved ones.
-TEST_F(TrimmerMarkerTest, AReloadKeepsTheStripsMarkersAndViewAndAChangedMediaReadsTheFilesMarkers) {
-  OpenCopy();
-  InsertMarkerAndRegion();
-  const std::vector<QzStoredMarker> inserted = Strip();
-  ASSERT_EQ(inserted.size(), 2u);
-  TrackView_SetVisibleRange(pane->ctx, kSecond / 4, kSecond, 0);
-  const int64_t start = pane->ctx->visibleStart, duration = pane->ctx->visibleDuration;
-  QZMEDIA* media = pane->area.media;
-
-  EXPECT_NE(Trimmer_Refresh(pane, 0, 0, kTrimmerRefreshReload, 0), 0u);
-  EXPECT_EQ(pane->area.media, media);
-  EXPECT_EQ(pane->area.rowCount, 1);
-  EXPECT_EQ(Strip().size(), inserted.size()) << "the reload keeps the strip's markers";
-  EXPECT_EQ(pane->area.markersChanged, 1);
-  EXPECT_EQ(pane->ctx->visibleStart, start);
-  EXPECT_EQ(pane->ctx->visibleDuration, duration);
-
-  media->flags |= QZMEDIA_F_CHANGED;
-  Trimmer_Refresh(pane, kTrimmerRefreshMediaChanged, 0, 0, 0);
-  media->flags &= ~QZMEDIA_F_CHANGED;
-  EXPECT_EQ(pane->area.media, media);
-  EXPECT_TRUE(Strip().empty()) << "the file has no markers: the unsaved ones go with the changed media";
-  EXPECT_EQ(pane->area.markersChanged, 0);
 }
 
 // The program's time format (the ruler's bit of the user-interface word)

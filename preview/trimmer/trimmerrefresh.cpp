@@ -1,7 +1,6 @@
 #include "preview/trimmer/trimmerrefresh.h"
 
 #include "framework/appprefs.h"
-#include "media/medialist.h"
 #include "media/mediarecord.h"
 #include "preview/trimmer/trimmerhistory.h"
 #include "preview/trimmer/trimmermarkers.h"
@@ -11,37 +10,19 @@
 #include "timeline/view/trackviewpaint.h"
 #include "timeline/view/trackviewwindow.h"
 
-namespace {
-
-// The media unloaded and loaded again with the streams and view it shows
-// now; without keepMarkers its markers are read from the file again.
-void Reload(TrimmerPane* pane, QZMEDIA* media, BOOL keepMarkers) {
-  MediaList* global = MediaList_GetGlobal();
-  if (!global) return;
-  global->AddRef(media, 1);
-  TrimmerHistoryEntry* entry = TrimmerHistory_Find(App_CurrentProject, media->path);
-  if (entry) Trimmer_StoreViewState(pane, entry);
-  int32_t audio = 0, video = 0;
-  uint16_t first = 0, count = 2;
-  Trimmer_GetStreamSelection(&audio, &first, &count, &video);
-  Trimmer_UnloadMedia(pane, keepMarkers);
-  Trimmer_LoadMedia(pane, media, audio, first, count, video, entry, keepMarkers);
-  global->Release(media);
-}
-
-}  // namespace
-
-uint32_t Trimmer_Refresh(TrimmerPane* pane, uint32_t ui, uint32_t, uint32_t project, uint32_t) {
+uint32_t Trimmer_Refresh(TrimmerPane* pane, uint32_t ui, uint32_t, uint32_t, uint32_t) {
   if (!pane || !pane->ctx) return 0;
   uint32_t bands = 0;
-  if ((project & kTrimmerRefreshReload) && pane->area.media) {
-    Reload(pane, pane->area.media, TRUE);
-    bands |= kBandsEverything;
-  }
   QZMEDIA* media = pane->area.media;
   if ((ui & kTrimmerRefreshWaveforms) && pane->area.audioSampleCount != 0) bands |= kBandsEverything;
   if ((ui & kTrimmerRefreshMediaChanged) && media && (media->flags & QZMEDIA_F_CHANGED)) {
-    Reload(pane, media, FALSE);
+    // Loaded again with the streams and view it has now.
+    TrimmerHistoryEntry* entry = TrimmerHistory_Find(App_CurrentProject, media->path);
+    if (entry) Trimmer_StoreViewState(pane, entry);
+    int32_t audio = 0, video = 0;
+    uint16_t first = 0, count = 2;
+    Trimmer_GetStreamSelection(&audio, &first, &count, &video);
+    Trimmer_LoadMedia(pane, media, audio, first, count, video, entry, TRUE);
     bands |= kBandsEverything;
   }
   if (ui & kTrimmerRefreshCommandState) {

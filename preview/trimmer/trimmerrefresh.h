@@ -20,9 +20,6 @@ enum : uint32_t {
   kTrimmerRefreshShowFrame = 0x84000,     // the frame at the cursor is shown again (either bit)
   kTrimmerRefreshToolbar = 0x80020,       // the toolbar's states (either bit)
 };
-// The bit of the project word the trimmer answers: the preferences changed,
-// so the media is loaded again (its markers kept) with its streams and view.
-constexpr uint32_t kTrimmerRefreshReload = 0x200;
 // Strip bands the command-state bit repaints.
 constexpr uint32_t kTrimmerCommandStateBands = 0x8600;
 
