@@ -1,8 +1,11 @@
 #include "effectsui/listchooser.h"
 
+#include "effectsui/chainwindow/fxview.h"
+
 #include <commctrl.h>
 
 #include <algorithm>
+#include <iterator>
 #include <cwchar>
 #include <vector>
 
@@ -223,6 +226,19 @@ INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wp, LPARAM lp) {
     case WM_HELP:
       if (run && run->request->callback) run->request->callback(run->request->user, kListChooserHelp, 0xFFFF, nullptr, 0);
       return TRUE;
+    case WM_NOTIFY: {
+      // The play and stop buttons' tooltips.
+      auto* info = reinterpret_cast<NMTTDISPINFOW*>(lp);
+      if (!run || !run->toolbar || info->hdr.code != TTN_GETDISPINFOW) return FALSE;
+      if (info->hdr.idFrom == kListChooserIdPlay || info->hdr.idFrom == kListChooserIdStop) {
+        const bool play = info->hdr.idFrom == kListChooserIdPlay;
+        lstrcpynW(info->szText, play ? FxText(IDS_PLAY_TIP, L"Play") : FxText(IDS_STOP_TIP, L"Stop"),
+                  static_cast<int>(std::size(info->szText)));
+        info->lpszText = info->szText;
+        return TRUE;
+      }
+      return FALSE;
+    }
     case WM_COMMAND:
       if (!run) return FALSE;
       if (LOWORD(wp) == IDOK) {
@@ -374,7 +390,7 @@ BOOL FxView_RemoveAssignableFxDialog(HWND owner) {
   return accepted;
 }
 
-HRESULT FxView_InsertAssignableFx() {
+HRESULT FxView_InsertAssignableFx(FxShowMixerFn showMixer) {
   QZPROJECT* project = App_CurrentProject;
   if (!project) return E_UNEXPECTED;
   const int32_t before = Project_GetFxSendCount(project);
@@ -403,7 +419,9 @@ HRESULT FxView_InsertAssignableFx() {
   hr = Project_AddBus(project, kFxSendKind, graph, TRUE);
   graph->Release();
   if (hr != S_OK) return FAILED(hr) ? hr : S_FALSE;
-  if (MixerChannel* send = Project_GetFxSendBus(project, before))
-    FxChainWindows_ShowBus(send, nullptr, 0, 0, 0, std::min(chosen, 0));
+  // The mixer shows the new send; its chain window follows at the plug-in chosen.
+  if (showMixer && FAILED(showMixer())) return S_OK;
+  FxView_RememberIndex(kFxTargetFxSend, std::max(chosen, 0));
+  if (MixerChannel* send = Project_GetFxSendBus(project, before)) FxChainWindows_ShowBus(send, nullptr, 0, 0, 0, -1);
   return S_OK;
 }

@@ -71,9 +71,12 @@ BOOL FxView_RemoveAssignableFxDialog(HWND owner);
 // ":  " and the names of FX send n's plug-ins separated by ", ", never past the buffer.
 void FxSend_DescribePlugIns(int32_t send, wchar_t* buffer, int size);
 // The insert-assignable-FX command: the plug-in chooser on a new FX send's
-// chain; a send is added only when the chain holds plug-ins, and the plug-in
-// chain window opens on it. S_FALSE when nothing was added.
-HRESULT FxView_InsertAssignableFx();
+// chain; a send is added only when the chain holds plug-ins, the mixer is
+// shown (`showMixer`, the frame's: it opens the mixer window when it is not
+// open) and, when it could be, the plug-in chain window opens on the send at
+// the plug-in chosen last. S_FALSE when nothing was added.
+typedef HRESULT (*FxShowMixerFn)();
+HRESULT FxView_InsertAssignableFx(FxShowMixerFn showMixer);
 
 // Hears when a list chooser is up (tests drive it from here); null takes the
 // watcher back; returns the one it replaces.

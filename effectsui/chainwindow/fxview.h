@@ -32,11 +32,15 @@ enum : int {
   kFxIdPageTabs = 201,  // shown when the plug-in offers more than one page
   kFxIdStrip = 205,
   kFxIdPresets = 207,   // the preset combo box
+  kFxIdSendMute = 400,  // an FX send's mute and solo
+  kFxIdSendSolo = 401,
   kFxIdChooser = 403,   // add plug-ins
   kFxIdSavePreset = 404,
   kFxIdDeletePreset = 405,
   kFxIdHelp = 406,      // the current page's help
+  kFxIdAutomationBypass = 409,  // the current plug-in's envelopes switched off or on
   kFxIdRemove = 412,    // remove the selected plug-in
+  kFxIdAutomation = 413,  // the FX automation chooser of the chain's owner
 };
 
 // Posted to the window when a page asked for a larger area.

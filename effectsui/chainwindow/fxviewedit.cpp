@@ -20,11 +20,13 @@
 #include "effectsui/plugintree/pluginexplorer.h"
 #include "effectsui/plugintree/plugintree.h"
 #include "kernel/audio/qzaudiofx.h"
+#include "kernel/mixer/qzmixer.h"
 #include "kernel/text/qzerrortext.h"
 #include "kernel/text/qzprintf.h"
 #include "kernel/ui/qzerrorbox.h"
 #include "kernel/vocabulary/results.h"
 #include "model/core/track.h"
+#include "model/edit/buses.h"
 #include "model/mixer/trackfx.h"
 #include "kernel/ui/qzmenuchooser.h"
 #include "kernel/base/qzservice.h"
@@ -149,11 +151,38 @@ bool ConfirmRemove(FxViewRecord* v, int index) {
   return PlugInChooser_ConfirmEnvelopeLoss(v->strip, nullptr) != FALSE;
 }
 
+// An assignable FX send is there for its effects: one left without any
+// goes from the project (its own undo step) and the window shows nothing.
+bool IsFxSend(FxViewRecord* v) {
+  return v->context && v->context->GetKind() == kFxContextBus && v->context->GetBusKind() == kMixerFxSend;
+}
+
+void RemoveFxSend(FxViewRecord* v) {
+  auto* send = static_cast<MixerChannel*>(v->context->GetOwner());
+  QZPROJECT* project = v->context->GetProject();
+  if (!send || !project) return;
+  FxView_CommitPending(v);
+  v->context->HoldAudio();
+  const HRESULT hr = Project_RemoveBus(project, send->GetIndex(), kMixerFxSend, TRUE);
+  v->context->ResumeAudio();
+  if (FAILED(hr)) {
+    QzErrorHandler_MsgBox(v->frame, MB_ICONWARNING, 0, hr, nullptr, 0);
+    return;
+  }
+  v->context->MarkProjectChanged();
+  FxView_ShowNoContext(v);
+}
+
 void Remove(FxViewRecord* v, int index) {
   IQzAudioFilter* node = NodeAt(v, index);
   if (!node) return;
   if (!ConfirmRemove(v, index)) {
     node->Release();
+    return;
+  }
+  if (IsFxSend(v) && v->graph->Count() < 2) {
+    node->Release();
+    RemoveFxSend(v);
     return;
   }
   FxView_CommitPending(v);
@@ -408,16 +437,23 @@ BOOL FxView_RunChooser(FxViewRecord* v, int32_t* chosen) {
   PlugInChooser_FreeChain(chain, TRUE);
   owner.Resume();
   const bool accepted = hr == S_OK;
+  // A send the chooser left without effects goes: the chooser's step is
+  // rolled back first, so that the removal keeps the send as it was.
+  const bool sendEmptied = accepted && IsFxSend(v) && v->graph->Count() == 0;
   if (owner.Opened()) {
     if (accepted) v->context->PurgeMarkedEnvelopes();
     CommitGraph(v);
-    EndEdit(v, accepted ? FALSE : TRUE);
+    EndEdit(v, accepted && !sendEmptied ? FALSE : TRUE);
   }
   ChooserOwner_Free(graphOwner);
   if (FAILED(hr) && hr != E_ABORT) QzErrorHandler_MsgBox(v->frame, MB_ICONWARNING, 0, hr, nullptr, 0);
   if (accepted) PlugInTree_UpdateAutomatable(v->graph);
   if (chosen) *chosen = selected;
   FxView_DeferRefresh(FALSE);
+  if (sendEmptied) {
+    RemoveFxSend(v);
+    return TRUE;
+  }
   if (accepted || owner.Opened()) {
     FxView_FillStrip(v);
     v->current = -1;
@@ -489,6 +525,16 @@ LRESULT FxView_OnClientCommand(FxViewRecord* v, WORD id, WORD code) {
       return 0;
     case kFxIdHelp:
       if (code == BN_CLICKED) FxView_ShowHelp(v);
+      return 0;
+    case kFxIdAutomation:
+      if (code == BN_CLICKED) FxView_ConfigureAutomation(v);
+      return 0;
+    case kFxIdAutomationBypass:
+      if (code == BN_CLICKED) FxView_ToggleAutomationBypass(v);
+      return 0;
+    case kFxIdSendMute:
+    case kFxIdSendSolo:
+      if (code == BN_CLICKED) FxView_ToggleSendSwitch(v, id);
       return 0;
     default:
       return 0;

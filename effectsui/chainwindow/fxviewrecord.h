@@ -33,6 +33,10 @@ struct FxViewRecord {
   HWND pageHost = nullptr;
   HWND pageTabs = nullptr;
   HWND presetLabel = nullptr, presets = nullptr, savePreset = nullptr, deletePreset = nullptr, help = nullptr;
+  HWND automation = nullptr;  // shown while the chain can be automated
+  HWND sendMute = nullptr, sendSolo = nullptr;  // shown for an FX send
+  HWND automationBypass = nullptr;  // on the preset row while the current plug-in can be automated
+  HWND tooltips = nullptr;
   FxViewContext* context = nullptr;  // one reference
   CQzAudioGraph* graph = nullptr;    // one reference
   int32_t kind = kFxTargetNone;
@@ -55,6 +59,19 @@ struct FxViewRecord {
 
 // The open window's record, or null.
 FxViewRecord* FxView_Record();
+
+// The header's automation button and the buttons' tooltips (fxviewautomation.cpp).
+bool FxView_CreateAutomationAndTips(FxViewRecord* view);
+// Shown while the owner's chain holds a plug-in whose parameters can be automated.
+void FxView_UpdateAutomationButton(FxViewRecord* view);
+// The FX automation chooser of the window's track or bus at the current plug-in.
+void FxView_ConfigureAutomation(FxViewRecord* view);
+// The current plug-in's envelopes switched off (or on again), one undo step of the owner.
+void FxView_ToggleAutomationBypass(FxViewRecord* view);
+// An FX send's mute (kFxIdSendMute) or solo (kFxIdSendSolo), not exclusive.
+void FxView_ToggleSendSwitch(FxViewRecord* view, int id);
+// A tooltip's text request; true when taken.
+bool FxView_OnTooltip(FxViewRecord* view, const NMHDR* header);
 
 // Editing half (fxviewedit.cpp).
 void FxView_FillStrip(FxViewRecord* view);

@@ -29,6 +29,8 @@ constexpr UINT IDS_FX_NO_PAGES = 18120;
 constexpr UINT IDS_FX_PRESET_LABEL = 16100;
 constexpr UINT IDS_FX_SAVE_PRESET = 16096;
 constexpr UINT IDS_FX_DELETE_PRESET = 16097;
+constexpr UINT IDS_FX_AUTOMATION = 18041;
+constexpr UINT IDS_FX_AUTOMATION_BYPASS = 1776;
 constexpr int kPresetTop = 9;      // the preset row, below the strip
 constexpr int kRowGap = 2;
 constexpr int kComboItems = 20;    // the drop-down's height in items
@@ -87,6 +89,15 @@ void PaintClient(HWND w, FxViewRecord* v) {
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
   RECT header{kMargin, 0, client.right - 2 * kButton - 2 * kMargin, kHeader};
+  // The name sits between the send's switches and the automation button when they show.
+  auto placeOf = [w](HWND control) {
+    RECT r{};
+    GetWindowRect(control, &r);
+    MapWindowPoints(nullptr, w, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+  };
+  if (v && v->sendSolo && IsWindowVisible(v->sendSolo)) header.left = placeOf(v->sendSolo).right + kRowGap;
+  if (v && v->automation && IsWindowVisible(v->automation)) header.right = placeOf(v->automation).left - kRowGap;
   if (v && v->kind != kFxTargetNone) {
     wchar_t text[400];
     if (ShownBypassed(v))
@@ -142,6 +153,7 @@ LRESULT CALLBACK ClientProc(HWND w, UINT message, WPARAM wp, LPARAM lp) {
       if (v && !v->closing) return FxView_OnClientCommand(v, LOWORD(wp), HIWORD(wp));
       return 0;
     case WM_NOTIFY:
+      if (v && FxView_OnTooltip(v, reinterpret_cast<const NMHDR*>(lp))) return 0;
       if (v && !v->closing) return FxView_OnStripNotify(v, reinterpret_cast<const NMHDR*>(lp));
       return 0;
     default:
@@ -238,6 +250,7 @@ bool CreateWindows(FxViewRecord* v) {
   for (HWND w : {v->presetLabel, v->presets, v->savePreset, v->deletePreset, v->help})
     SendMessageW(w, WM_SETFONT, reinterpret_cast<WPARAM>(Font()), FALSE);
   SendMessageW(v->presets, CB_LIMITTEXT, kPresetChars, 0);
+  if (v->client && !FxView_CreateAutomationAndTips(v)) return false;
   return v->client && v->strip && v->addButton && v->removeButton && v->pageHost && v->pageTabs && v->presets &&
          v->savePreset && v->deletePreset && v->help;
 }
@@ -328,6 +341,11 @@ void FxView_Layout(FxViewRecord* v) {
   const int width = r.right;
   MoveWindow(v->addButton, width - 2 * kButton - kMargin, 2, kButton, kButton, TRUE);
   MoveWindow(v->removeButton, width - kButton - kMargin + 2, 2, kButton, kButton, TRUE);
+  const int automationWidth = TextWidth(v->client, FxText(IDS_FX_AUTOMATION, L"FX Automation")) + 16;
+  const int automationLeft = width - 2 * kButton - kMargin - kRowGap - automationWidth;
+  MoveWindow(v->automation, automationLeft, 2, automationWidth, kButton, TRUE);
+  MoveWindow(v->sendMute, kMargin, 2, kButton, kButton, TRUE);
+  MoveWindow(v->sendSolo, kMargin + kButton + kRowGap, 2, kButton, kButton, TRUE);
   const bool strip = v->kind != kFxTargetNone;
   const int stripHeight = strip ? FxStrip_PreferredHeight(v->client) : 0;
   ShowWindow(v->strip, strip ? SW_SHOWNA : SW_HIDE);
@@ -343,7 +361,10 @@ void FxView_Layout(FxViewRecord* v) {
   const int label = TextWidth(v->client, FxText(IDS_FX_PRESET_LABEL, L"Preset:")) + 6;
   const int saveWidth = TextWidth(v->client, FxText(IDS_FX_SAVE_PRESET, L"Save Preset")) + 16;
   const int deleteWidth = TextWidth(v->client, FxText(IDS_FX_DELETE_PRESET, L"Delete Preset")) + 16;
-  const int buttons = saveWidth + deleteWidth + kButton + 3 * kRowGap;
+  const bool bypassShown = v->automationBypass && IsWindowVisible(v->automationBypass);
+  const int bypassWidth =
+      bypassShown ? TextWidth(v->client, FxText(IDS_FX_AUTOMATION_BYPASS, L"Bypass FX Automation")) + 16 + kRowGap : 0;
+  const int buttons = saveWidth + deleteWidth + bypassWidth + kButton + 3 * kRowGap;
   const int comboWidth = std::max(60, width - 2 * kMargin - label - buttons);
   int x = kMargin;
   for (HWND w : {v->presetLabel, v->presets, v->savePreset, v->deletePreset, v->help}) ShowWindow(w, strip ? SW_SHOWNA : SW_HIDE);
@@ -355,6 +376,10 @@ void FxView_Layout(FxViewRecord* v) {
   x += saveWidth + kRowGap;
   MoveWindow(v->deletePreset, x, rowTop, deleteWidth, rowHeight, TRUE);
   x += deleteWidth + kRowGap;
+  if (bypassShown) {
+    MoveWindow(v->automationBypass, x, rowTop, bypassWidth - kRowGap, rowHeight, TRUE);
+    x += bypassWidth;
+  }
   MoveWindow(v->help, x, rowTop, kButton, rowHeight, TRUE);
 
   // The page tabs, then the page host sized to the largest page, clipped to the window.
@@ -396,6 +421,7 @@ void FxView_FitToPages(FxViewRecord* v, bool exact) {
 }
 
 void FxView_UpdateButtons(FxViewRecord* v) {
+  FxView_UpdateAutomationButton(v);
   EnableWindow(v->addButton, v->kind != kFxTargetNone);
   EnableWindow(v->removeButton, v->kind != kFxTargetNone && v->entries > 0);
   wchar_t page[260] = {};
@@ -457,7 +483,9 @@ HRESULT FxView_Open(FxViewContext* context, const FxViewOpenFlags& flags) {
   const bool chooser = flags.forceChooser || graph->Count() == 0 || ShiftAsksForChooser(flags);
   bool accepted = false;
   if (chooser) accepted = FxView_RunChooser(v, &chosen) != FALSE;
-  if (graph->Count() == 0 && (chooser && !accepted)) {
+  // An FX send the chooser left without effects is gone, and the window let go of it.
+  const bool sendRemoved = v->graph != graph;
+  if (sendRemoved || (graph->Count() == 0 && chooser && !accepted)) {
     // Cancelled on an empty chain: nothing new to show.
     if (created) {
       if (oldContext) oldContext->Release();

@@ -2,6 +2,8 @@
 // listed and removed through the list chooser: real mouse messages on the
 // strip and the list, then the mixer channels and the undo steps.
 #include "audio/hostmixer.h"
+#include "audio/mixer/busmenus.h"
+#include "effectsui/chainwindow/fxview.h"
 #include "audio/hostmixermodelservice.h"
 #include "model/services/hostmixer.h"
 #include "controlsurface/controlsurface.h"
@@ -125,6 +127,103 @@ TEST_F(BusFxTest, TheChosenFxSendsAreRemovedHighestFirstAndTheListNamesTheirPlug
   ASSERT_EQ(rows.size(), 4u);
   EXPECT_EQ(rows[1], names[1] + L":  Echo");
   EXPECT_EQ(SendNames(project), (std::vector<std::wstring>{names[0], names[2]}));
+}
+
+// An assignable FX send is there for its effects: removing the last plug-in
+// in the chain window removes the send itself (one undo step, which brings
+// the send back) and the window shows nothing; a send with a plug-in left
+// keeps its place.
+TEST_F(BusFxTest, RemovingTheLastPlugInOfAnFxSendRemovesTheSendAndUndoBringsItBack) {
+  for (std::initializer_list<const CLSID*> ids : {std::initializer_list<const CLSID*>{&kGain, &kEcho},
+                                                  std::initializer_list<const CLSID*>{&kChorus}}) {
+    CQzAudioGraph* graph = Graph(ids);
+    ASSERT_EQ(Project_AddBus(project, kMixerFxSend, graph, FALSE), S_OK);
+    graph->Release();
+  }
+  const std::vector<std::wstring> names = SendNames(project);
+  ASSERT_EQ(names.size(), 2u);
+
+  ASSERT_EQ(FxChainWindows_ShowBus(Project_GetFxSendBus(project, 0), nullptr, 0, 1, 1, 0), S_OK);
+  Pump();
+  RightClickStrip(EntryPoint(1), kCmdFxRemove);
+  EXPECT_EQ(SendNames(project), names) << "a send with a plug-in left stays";
+  EXPECT_EQ(Names(Bus_GetFxChain(Project_GetFxSendBus(project, 0))), (std::vector<std::wstring>{L"Ulvo Gain"}));
+
+  ASSERT_EQ(FxChainWindows_ShowBus(Project_GetFxSendBus(project, 1), nullptr, 0, 1, 1, 0), S_OK);
+  Pump();
+  ASSERT_EQ(State().entries, 1);
+  const int32_t steps = Steps();
+  RightClickStrip(EntryPoint(0), kCmdFxRemove);
+  EXPECT_EQ(SendNames(project), (std::vector<std::wstring>{names[0]}));
+  EXPECT_EQ(State().kind, kFxTargetNone) << "the window let go of the removed send";
+  EXPECT_EQ(Steps(), steps + 1);
+  Undo();
+  EXPECT_EQ(SendNames(project), names);
+}
+
+// Insert Assignable FX: a chooser left empty makes no send and shows no
+// mixer; the plug-ins chosen make a new send, the mixer is shown first and
+// the chain window then shows the send (the window not activated).
+int g_mixerShown = 0;
+bool g_chainWindowBeforeMixer = false;
+HRESULT RecordMixerShown() {
+  ++g_mixerShown;
+  g_chainWindowBeforeMixer = FxView_Window() != nullptr;
+  return S_OK;
+}
+
+TEST_F(BusFxTest, InsertAssignableFxMakesASendOfTheChosenPlugInsAndShowsTheMixerThenItsChain) {
+  g_mixerShown = 0;
+  chooser.picks = {};
+  EXPECT_EQ(FxView_InsertAssignableFx(&RecordMixerShown), S_FALSE);
+  EXPECT_EQ(Project_GetFxSendCount(project), 0);
+  EXPECT_EQ(g_mixerShown, 0);
+  EXPECT_EQ(FxView_Window(), nullptr);
+
+  chooser.picks = {kEcho, kChorus};
+  EXPECT_EQ(FxView_InsertAssignableFx(&RecordMixerShown), S_OK);
+  ASSERT_EQ(Project_GetFxSendCount(project), 1);
+  EXPECT_EQ(Names(Bus_GetFxChain(Project_GetFxSendBus(project, 0))), (std::vector<std::wstring>{L"Echo", L"Chorus"}));
+  EXPECT_EQ(g_mixerShown, 1);
+  EXPECT_FALSE(g_chainWindowBeforeMixer) << "the chain window opens after the mixer";
+  ASSERT_NE(FxView_Window(), nullptr);
+  EXPECT_EQ(State().kind, kFxTargetFxSend);
+  EXPECT_EQ(State().entries, 2);
+  EXPECT_GE(State().current, 0);
+}
+
+// An FX send's chain window has the send's mute and solo in its header:
+// clicked, the send is muted and soloed (other channels stay as they are;
+// soloing unmutes) and the buttons show it; a bus's window has no such buttons.
+TEST_F(BusFxTest, TheFxSendsMuteAndSoloButtonsSwitchTheSend) {
+  for (int32_t kind : {kMixerFxSend, kMixerFxSend, kMixerBus}) {
+    CQzAudioGraph* graph = Graph({&kGain});
+    ASSERT_EQ(Project_AddBus(project, kind, graph, FALSE), S_OK);
+    graph->Release();
+  }
+  MixerChannel* send = Project_GetFxSendBus(project, 1);
+  MixerChannel* other = Project_GetFxSendBus(project, 0);
+  ASSERT_EQ(FxChainWindows_ShowBus(send, nullptr, 0, 0, 1, 0), S_OK);
+  Pump();
+  HWND mute = GetDlgItem(State().client, kFxIdSendMute), solo = GetDlgItem(State().client, kFxIdSendSolo);
+  ASSERT_TRUE(mute && solo);
+  ASSERT_TRUE(IsWindowVisible(mute) && IsWindowVisible(solo));
+  PressButton(mute);
+  EXPECT_TRUE(Bus_IsMuted(project, send, TRUE));
+  EXPECT_EQ(SendMessageW(mute, BM_GETCHECK, 0, 0), BST_CHECKED);
+  PressButton(solo);
+  EXPECT_TRUE(send->GetSolo());
+  EXPECT_FALSE(other->GetSolo());
+  EXPECT_EQ(SendMessageW(solo, BM_GETCHECK, 0, 0), BST_CHECKED);
+  EXPECT_FALSE(Bus_IsMuted(project, send, TRUE)) << "soloing unmutes";
+  EXPECT_EQ(SendMessageW(mute, BM_GETCHECK, 0, 0), BST_UNCHECKED) << "and the mute button shows it";
+  PressButton(solo);
+  EXPECT_FALSE(send->GetSolo());
+  EXPECT_EQ(SendMessageW(solo, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+
+  ASSERT_EQ(FxChainWindows_ShowBus(Project_GetBus(project, 0), nullptr, 0, 0, 1, 0), S_OK);
+  Pump();
+  EXPECT_FALSE(IsWindowVisible(mute)) << "a bus's chain has no send switches";
 }
 
 // The FX automation chooser a bus row opens: the bus's plug-ins as tabs over

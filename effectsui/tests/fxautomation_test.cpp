@@ -6,6 +6,8 @@
 #include <functional>
 
 #include "effectsui/chainwindow/fxautomationchooser.h"
+#include "effectsui/chainwindow/fxview.h"
+#include "effectsui/fxchainwindows.h"
 #include "effectsui/controls/fxviewstrip.h"
 #include "effectsui/tests/chooserdriver.h"
 #include "effectsui/tests/fxchainfixture.h"
@@ -173,6 +175,82 @@ TEST_F(FxAutomationTest, APlugInWithoutParametersShowsTheNotSupportedText) {
   EXPECT_FALSE(listShown);
   EXPECT_EQ(track->envelopes.shownLane, kShownLaneAll);  // OK still shows every lane
   QzPlugIn_UnregisterClass(plain);
+}
+
+// The chain window's header: the FX automation button shows while the chain
+// holds a plug-in with parameters and, clicked, opens the chooser at the
+// selected plug-in, whose OK applies as above; the buttons name themselves
+// in their tooltips.
+TEST_F(FxAutomationTest, TheChainWindowsAutomationButtonOpensTheChooserAtTheSelectedPlugIn) {
+  const CLSID plain = {0x7c100041, 0x41, 0x41, {1, 2, 3, 4, 5, 6, 7, 8}};
+  QzPlugIn_RegisterClass(plain, L"Plain", 0);
+  Chain({&plain});
+  ASSERT_EQ(FxChainWindows_ShowTrack(nullptr, track, nullptr, 0, 0, 0, 1, -1), S_OK);
+  Pump();
+  HWND client = State().client;
+  HWND button = GetDlgItem(client, kFxIdAutomation);
+  ASSERT_NE(button, nullptr);
+  EXPECT_FALSE(IsWindowVisible(button)) << "a plug-in without parameters offers no automation";
+  FxView_Close();
+  Pump();
+  QzPlugIn_UnregisterClass(plain);
+
+  Chain({&kGain, &kEcho});
+  ASSERT_EQ(FxChainWindows_ShowTrack(nullptr, track, nullptr, 0, 0, 0, 1, 1), S_OK);
+  Pump();
+  client = State().client;
+  button = GetDlgItem(client, kFxIdAutomation);
+  ASSERT_TRUE(IsWindowVisible(button));
+  ASSERT_EQ(State().current, 1);
+  bool opened = false;
+  g_act = [&](HWND w) {
+    opened = true;
+    ClickRow(w, 0);
+    PressButton(GetDlgItem(w, kFxAutoIdOk));
+  };
+  const int32_t steps = Steps();
+  PressButton(button);
+  ASSERT_TRUE(opened) << "the button opened the chooser";
+  EXPECT_EQ(Steps(), steps + 1);
+  ASSERT_NE(Fx(301), nullptr) << "OK gave the first parameter on the chooser's first tab an envelope";
+  EXPECT_EQ(Fx(301)->effectSlot, 1) << "the chooser opened on the selected plug-in, Echo";
+
+  NMTTDISPINFOW info{};
+  info.hdr.code = TTN_GETDISPINFOW;
+  info.hdr.idFrom = reinterpret_cast<UINT_PTR>(button);
+  info.uFlags = TTF_IDISHWND;
+  SendMessageW(client, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&info));
+  EXPECT_STRNE(info.lpszText ? info.lpszText : L"", L"");
+}
+
+// The preset row's Bypass FX Automation switch: enabled while the selected
+// plug-in has envelopes, it switches all of them off (and on) in one undo
+// step and shows their state.
+TEST_F(FxAutomationTest, TheBypassSwitchTurnsTheSelectedPlugInsEnvelopesOffInOneUndoStep) {
+  Chain({&kGain, &kEcho});
+  AddEnvelope(340, 1, 1, 0.7f);
+  AddEnvelope(341, 1, 2, 0.2f);
+  ASSERT_EQ(FxChainWindows_ShowTrack(nullptr, track, nullptr, 0, 0, 0, 1, 1), S_OK);
+  Pump();
+  HWND bypass = GetDlgItem(State().client, kFxIdAutomationBypass);
+  ASSERT_NE(bypass, nullptr);
+  ASSERT_TRUE(IsWindowVisible(bypass));
+  EXPECT_TRUE(IsWindowEnabled(bypass));
+  EXPECT_EQ(SendMessageW(bypass, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+  const int32_t steps = Steps();
+  PressButton(bypass);
+  EXPECT_TRUE(Fx(340)->flags & kEnvelopeSlotHidden);
+  EXPECT_TRUE(Fx(341)->flags & kEnvelopeSlotHidden);
+  EXPECT_EQ(SendMessageW(bypass, BM_GETCHECK, 0, 0), BST_CHECKED);
+  EXPECT_EQ(Steps(), steps + 1);
+  Undo();
+  EXPECT_FALSE(Fx(340)->flags & kEnvelopeSlotHidden) << "undo switches them on again";
+  EXPECT_FALSE(Fx(341)->flags & kEnvelopeSlotHidden);
+
+  RightClickStrip(EntryPoint(0), kCmdFxSelectFirst + 0);  // Gain, which has no envelopes
+  bypass = GetDlgItem(State().client, kFxIdAutomationBypass);
+  EXPECT_EQ(State().current, 0);
+  EXPECT_FALSE(IsWindowEnabled(bypass));
 }
 
 }  // namespace

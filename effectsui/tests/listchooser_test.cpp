@@ -113,6 +113,7 @@ class ListChooserTest : public FxChainTest {
 
  public:
   std::vector<int> unseen;  // controls the dialog does not show
+  std::vector<std::wstring> tips;  // the play and stop buttons' tooltips
 };
 
 TEST_F(ListChooserTest, PlayPreviewsTheSelectedStreamStopStopsItAndClosingStopsItsOwn) {
@@ -121,6 +122,13 @@ TEST_F(ListChooserTest, PlayPreviewsTheSelectedStreamStopStopsItAndClosingStopsI
     auto* self = static_cast<ListChooserTest*>(context);
     for (int id : {int(kListChooserIdLabel), int(kListChooserIdToolbar), int(kListChooserIdList), IDOK, IDCANCEL})
       if (!IsWindowVisible(GetDlgItem(dialog, id))) self->unseen.push_back(id);
+    for (UINT id : {UINT(kListChooserIdPlay), UINT(kListChooserIdStop)}) {
+      NMTTDISPINFOW tip{};
+      tip.hdr.code = TTN_GETDISPINFOW;
+      tip.hdr.idFrom = id;
+      SendMessageW(dialog, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&tip));
+      self->tips.push_back(tip.lpszText ? tip.lpszText : L"");
+    }
     ClickTool(dialog, 0);  // nothing selected: nothing plays
     ClickRow(dialog, 1);
     SaveWindowShot(dialog, L"listchooser");
@@ -133,6 +141,7 @@ TEST_F(ListChooserTest, PlayPreviewsTheSelectedStreamStopStopsItAndClosingStopsI
     PressButton(GetDlgItem(dialog, IDOK));
   }));
   EXPECT_TRUE(unseen.empty()) << "first control not shown: " << (unseen.empty() ? 0 : unseen[0]);
+  EXPECT_EQ(tips, (std::vector<std::wstring>{L"Play", L"Stop"})) << "the buttons name themselves in their tooltips";
   EXPECT_EQ(Calls(), (std::vector<std::wstring>{L"stop", L"stop", L"play two -1 0", L"stop", L"stop", L"stop",
                                                 L"play one 1 -1", L"stop"}))
       << "every play stops what plays first; closing stops the dialog's own preview";

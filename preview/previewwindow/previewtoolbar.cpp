@@ -2,6 +2,7 @@
 // quality and size, overlays, split screen, the external monitor flags, and
 // the automatic preview scale.
 #include <commctrl.h>
+#include <windowsx.h>
 
 #include <algorithm>
 #include <cstring>
@@ -10,12 +11,14 @@
 #include "framework/appprefs.h"
 #include "framework/preferencesdialog.h"
 #include "audio/transportclient.h"
+#include "kernel/vocabulary/changecodes.h"
 #include "kernel/vocabulary/refreshflags.h"
 #include "model/core/captioncommand.h"
 #include "model/core/commandmarker.h"
 #include "model/core/markers.h"
 #include "model/core/projectaccessors.h"
 #include "model/core/videoeffectchain.h"
+#include "model/services/controlsurfacefeed.h"
 #include "model/services/fxwindows.h"
 #include "model/video/videocontext.h"
 #include "preview/previewobject/previewprefs.h"
@@ -253,17 +256,14 @@ void OpenOutputFx(ToolbarHost* h, QZPROJECT* project) {
   SendMessageW(tb, TB_PRESSBUTTON, kPreviewCmdOutputFx, MAKELPARAM(FALSE, 0));
 }
 
-// A right click on the Video Output FX button: the chain's menu under the
-// button (where the drop-down menus open; the click's own point is not given
-// in the same coordinates by every toolbar control).
+// A right click on the Video Output FX button: the chain's menu at the click,
+// the screen point of the button message being handled (toolbar controls do
+// not all give the notice's point in the same coordinates).
 void OutputFxMenu(ToolbarHost* h) {
   QZPROJECT* project = h->owner->ownerRecords[0].project;
   if (!project) return;
-  HWND tb = InnerToolbar(h->toolbar);
-  RECT r{};
-  SendMessageW(tb, TB_GETRECT, kPreviewCmdOutputFx, reinterpret_cast<LPARAM>(&r));
-  POINT screen{r.left, r.bottom};
-  ClientToScreen(tb, &screen);
+  const DWORD at = GetMessagePos();
+  const POINT screen{GET_X_LPARAM(at), GET_Y_LPARAM(at)};
   const VideoFxTarget target = OutputFxTarget(project);
   if (VideoFxChain_ShowContextMenu(h->host, screen, &target) == S_OK) {
     VideoPreview_ShowFrameAt(-1, -1, 0, 1);
@@ -281,8 +281,26 @@ void ButtonTooltip(NMTTDISPINFOW* info) {
   }
 }
 
+// What the control surfaces show of the preview: the overlays, the timeline
+// on the external monitor and the split screen.
+struct SurfaceState {
+  int32_t overlaysOn, timelineOnExternal, splitScreen;
+  bool operator==(const SurfaceState&) const = default;
+};
+SurfaceState SurfaceStateOf(const VideoPreviewWindow* w) {
+  return SurfaceState{w->overlaysOn, g_timelineOnExternal ? 1 : 0, g_appPrefs.video.bypassSelectionOn ? 1 : 0};
+}
+
 void OnCommand(ToolbarHost* h, UINT id) {
   VideoPreviewWindow* w = h->owner;
+  const SurfaceState before = SurfaceStateOf(w);
+  struct ReportChange {
+    VideoPreviewWindow* w;
+    SurfaceState before;
+    ~ReportChange() {
+      if (!(SurfaceStateOf(w) == before)) ControlSurface_NotifyChange(kChangeKindPreview, 0, 0, nullptr);
+    }
+  } report{w, before};
   if (PreviewSnapshot_Command(w, id, (GetKeyState(VK_SHIFT) & 0x8000) != 0)) return;
   int32_t quality = 0, size = 0;
   if (VideoPreview_QualityOfCommand(id, &quality, &size)) {

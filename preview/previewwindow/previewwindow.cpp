@@ -2,6 +2,9 @@
 // layout of its children, its messages, commands and context menu.
 #include "preview/previewwindow/previewwindow.h"
 
+#include "kernel/vocabulary/changecodes.h"
+#include "model/services/controlsurfacefeed.h"
+
 #include <commctrl.h>
 
 #include <algorithm>
@@ -210,6 +213,7 @@ LRESULT CALLBACK FrameProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
       VideoPreview_ReleaseOutputs();
       SetTimer(window, kPreviewStatusTimer, kPreviewStatusTimerMs, nullptr);
       RefreshFlags_Or(REFRESH_WORD_PROJECT, kRefreshWindowBit);
+      ControlSurface_NotifyChange(kChangeKindPreview, 0, 0, nullptr);  // the surfaces read the preview's settings
       return 0;
     }
     case WM_DESTROY:

@@ -1,10 +1,11 @@
 // The preview toolbar's buttons that open other windows, clicked with the
 // mouse: Video Output FX opens the video FX window on the project's output
-// chain (a right click its chain menu under the button), Project Video
+// chain (a right click its chain menu at the click), Project Video
 // Properties the project's properties, the window menu's Video Preview
 // Preferences item the Preferences at the Video page; the buttons' tooltips;
 // the external monitor button with no device behind it; the multicamera tiles
-// hiding the guide overlays on the timeline output.
+// hiding the guide overlays on the timeline output; the control surfaces
+// hearing of the window and of a changed overlay state.
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <commctrl.h>
@@ -13,6 +14,8 @@
 
 #include "framework/appprefs.h"
 #include "framework/preferencesdialog.h"
+#include "kernel/vocabulary/changecodes.h"
+#include "model/services/controlsurfacefeed.h"
 #include "model/services/fxwindows.h"
 #include "preview/previewobject/previewsurface.h"
 #include "preview/previewwindow/previewchildren.h"
@@ -85,10 +88,14 @@ class PreviewToolbarButtonsTest : public previewtest::PreviewProjectFixture {
     SendMessageW(toolbar, TB_GETITEMRECT, WPARAM(index), LPARAM(&r));
     return r;
   }
-  // The mouse pressed and let go over the button's middle.
+  // The mouse pressed and let go over the button's middle (the pointer is
+  // put there first: a message's screen point is where the pointer was).
   void ClickButton(UINT command, bool right = false) {
     HWND toolbar = PreviewToolbar_GetToolbar(window_);
     const RECT r = ButtonRect(command);
+    POINT screen{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    ClientToScreen(toolbar, &screen);
+    SetCursorPos(screen.x, screen.y);
     const LPARAM at = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
     PostMessageW(toolbar, WM_MOUSEMOVE, 0, at);
     PostMessageW(toolbar, right ? WM_RBUTTONDOWN : WM_LBUTTONDOWN, right ? MK_RBUTTON : MK_LBUTTON, at);
@@ -120,10 +127,10 @@ TEST_F(PreviewToolbarButtonsTest, VideoOutputFxOpensTheOutputChainAndItsRightCli
   ASSERT_EQ(fx_.menus.size(), 1u) << "the right click opened the chain's menu";
   EXPECT_EQ(fx_.menus[0].kind, kVideoFxOutputChain);
   const RECT r = ButtonRect(kPreviewCmdOutputFx);
-  POINT under{r.left, r.bottom};
-  ClientToScreen(PreviewToolbar_GetToolbar(window_), &under);
-  EXPECT_EQ(fx_.menuPoint.x, under.x) << "under the button";
-  EXPECT_EQ(fx_.menuPoint.y, under.y);
+  POINT click{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  ClientToScreen(PreviewToolbar_GetToolbar(window_), &click);
+  EXPECT_EQ(fx_.menuPoint.x, click.x) << "at the click";
+  EXPECT_EQ(fx_.menuPoint.y, click.y);
   EXPECT_EQ(fx_.opened.size(), 1u) << "a right click opens no window";
 }
 
@@ -178,6 +185,33 @@ TEST_F(PreviewToolbarButtonsTest, TheExternalMonitorButtonStaysOffWithNoDeviceBe
       << "no monitor shows the video, so the button does not say one does";
   ClickButton(kPreviewCmdExternalMonitor);
   EXPECT_EQ(SendMessageW(toolbar, TB_ISBUTTONCHECKED, kPreviewCmdExternalMonitor, 0), 0);
+}
+
+// The control surfaces hear of the preview when its window opens and when a
+// toolbar command changes what they show of it (the overlays here), not
+// when a command leaves that as it was.
+struct PreviewChanges final : IModelControlSurfaceFeed {
+  HRESULT NotifyChange(const ControlSurfaceChangeEvent& change, void*) override {
+    if (change.type == kChangeKindPreview) ++heard;
+    return S_OK;
+  }
+  int IsActive() override { return -1; }
+  void RefreshChannelList() override {}
+  int heard = 0;
+};
+
+TEST_F(PreviewToolbarButtonsTest, TheControlSurfacesHearOfTheWindowAndOfAnOverlaysChange) {
+  PreviewChanges changes;
+  IModelControlSurfaceFeed* previous = ModelServices_GetControlSurfaceFeed();
+  ModelServices_SetControlSurfaceFeed(&changes);
+  CloseWindow();
+  OpenWindow();
+  EXPECT_EQ(changes.heard, 1) << "the window's opening";
+  ClickButton(kPreviewCmdProjectVideoProperties);
+  EXPECT_EQ(changes.heard, 1) << "nothing the surfaces show changed";
+  ClickButton(kPreviewCmdOverlays);
+  EXPECT_EQ(changes.heard, 2) << "the overlays switched";
+  ModelServices_SetControlSurfaceFeed(previous);
 }
 
 TEST_F(PreviewToolbarButtonsTest, MulticameraTilesHideTheGridOnTheTimelineOutput) {

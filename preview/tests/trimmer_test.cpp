@@ -11,7 +11,9 @@
 
 #include <cstdio>
 #include <fstream>
+#include <algorithm>
 #include <functional>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -43,6 +45,8 @@
 #include "preview/trimmer/trimmerrefresh.h"
 #include "preview/trimmer/trimmerpane.h"
 #include "preview/trimmer/trimmerstrip.h"
+#include "preview/trimmer/trimmertoolbar.h"
+#include "preview/previewwindow/previewcommands.h"
 #include "preview/trimmermodelservice.h"
 #include "timeline/edit/eventcommandtables.h"
 #include "timeline/edit/eventopeners.h"
@@ -52,6 +56,7 @@
 #include "timeline/view/thumbnailcache.h"
 #include "timeline/view/thumbnailpaint.h"
 #include "timeline/view/trackviewselection.h"
+#include "timeline/view/timerulertext.h"
 #include "timeline/view/trimmerview.h"
 #include "ui/tests/dialogdriver.h"
 #include "video/tests/framefixtures.h"
@@ -750,6 +755,161 @@ TEST_F(TrimmerTest, TheAudioEditorWithoutAnEditorAnswersWithItsMessageAlone) {
   EXPECT_EQ(EventCount(0) + EventCount(1), 0);
 }
 
+// The toolbar as the user changes it: a double click after its buttons opens
+// the customise dialog; a button added there (Show Video Monitor, which the
+// toolbar does not show at first) runs its command when clicked, the layout
+// is stored and the toolbar made again shows it; Reset in the dialog goes
+// back to the buttons the dialog opened with.
+class TrimmerToolbarTest : public TrimmerTest {
+ protected:
+  static constexpr int kAvailableList = 201;  // the system dialog's lists and buttons
+  static constexpr int kToolbarList = 203;
+  static constexpr int kResetButton = 202;
+  static constexpr int kAddButton = IDOK;
+  static constexpr int kCloseButton = IDCANCEL;
+  void SetUp() override {
+    TrimmerTest::SetUp();
+    if (HasFatalFailure() || IsSkipped()) return;
+    ASSERT_EQ(QzMetric_Open(L"TavroTrimmerToolbarTest", 1, nullptr, &key_), S_OK);
+    QzDeleteMetric(key_, kTrimmerToolbarMetric);
+    TrimmerToolbar_SetSettings(key_);
+  }
+  void TearDown() override {
+    if (key_) {
+      QzDeleteMetric(key_, kTrimmerToolbarMetric);
+      TrimmerToolbar_SetSettings(nullptr);
+      QzMetric_Close(key_);
+    }
+    TrimmerTest::TearDown();
+  }
+  static void ClickListItem(HWND dialog, int list, int item) {
+    HWND box = GetDlgItem(dialog, list);
+    RECT r{};
+    SendMessageW(box, LB_GETITEMRECT, item, reinterpret_cast<LPARAM>(&r));
+    const LPARAM at = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    PostMessageW(box, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    PostMessageW(box, WM_LBUTTONUP, 0, at);
+  }
+  // The item of the dialog's list of buttons to add that adds the command:
+  // each item's data is the dialog's record of the button, whose first
+  // member is the button as the toolbar takes it.
+  static int AvailableItem(HWND dialog, UINT command) {
+    HWND box = GetDlgItem(dialog, kAvailableList);
+    for (int i = 0, n = int(SendMessageW(box, LB_GETCOUNT, 0, 0)); i < n; ++i) {
+      const auto* button = reinterpret_cast<const TBBUTTON*>(SendMessageW(box, LB_GETITEMDATA, i, 0));
+      if (button && UINT(button->idCommand) == command && !(button->fsStyle & BTNS_SEP)) return i;
+    }
+    return -1;
+  }
+  // Runs the customise dialog, opened by a double click after the buttons, through the steps.
+  void Customise(std::vector<DialogDriver::Step> steps) {
+    steps.push_back([](HWND d) { DialogDriver::Click(d, kCloseButton); });
+    DialogDriver driver(std::move(steps));
+    RECT r{};
+    GetClientRect(pane->toolbar, &r);
+    PostMessageW(pane->toolbar, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(r.right - 3, r.bottom / 2));
+    Pump();
+    EXPECT_TRUE(driver.finished()) << "the customise dialog did not open or ran short";
+    EXPECT_FALSE(driver.gaveUp());
+  }
+  std::vector<UINT> Stored() {
+    UINT data[kTrimmerToolbarMaxEntries + 1] = {};
+    DWORD size = sizeof(data);
+    if (FAILED(QzGetMetricBinary(key_, kTrimmerToolbarMetric, data, &size))) return {};
+    return std::vector<UINT>(data, data + size / sizeof(UINT));
+  }
+  bool Shows(UINT command) { return SendMessageW(pane->toolbar, TB_COMMANDTOINDEX, command, 0) >= 0; }
+  HQZMETRIC key_ = nullptr;
+};
+
+TEST_F(TrimmerToolbarTest, AButtonAddedInTheCustomiseDialogRunsItsCommandAndIsThereWhenThePaneIsMadeAgain) {
+  Open();
+  ASSERT_EQ(TrimmerToolbar_Layout(pane->toolbar), TrimmerToolbar_DefaultLayout());
+  ASSERT_FALSE(Shows(CMD_TRIMMER_SHOW_VIDEO_MONITOR));
+  Customise({[&](HWND d) { ClickListItem(d, kAvailableList, AvailableItem(d, CMD_TRIMMER_SHOW_VIDEO_MONITOR)); },
+             [](HWND d) { DialogDriver::Click(d, kAddButton); }});
+  ASSERT_TRUE(Shows(CMD_TRIMMER_SHOW_VIDEO_MONITOR));
+  const std::vector<UINT> layout = TrimmerToolbar_Layout(pane->toolbar);
+  EXPECT_EQ(Stored(), layout);
+
+  const int32_t before = g_appPrefs.trimmer.showVideoMonitor;
+  RECT button{};
+  SendMessageW(pane->toolbar, TB_GETRECT, CMD_TRIMMER_SHOW_VIDEO_MONITOR, reinterpret_cast<LPARAM>(&button));
+  const LPARAM at = MAKELPARAM((button.left + button.right) / 2, (button.top + button.bottom) / 2);
+  PostMessageW(pane->toolbar, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  PostMessageW(pane->toolbar, WM_LBUTTONUP, 0, at);
+  Pump();
+  EXPECT_EQ(g_appPrefs.trimmer.showVideoMonitor, before ? 0 : 1);
+  EXPECT_EQ(SendMessageW(pane->toolbar, TB_ISBUTTONCHECKED, CMD_TRIMMER_SHOW_VIDEO_MONITOR, 0) != 0,
+            g_appPrefs.trimmer.showVideoMonitor != 0);
+
+  HWND host = pane->host;
+  Trimmer_DestroyPane();
+  pane = Trimmer_CreatePane(host);
+  ASSERT_NE(pane, nullptr);
+  EXPECT_EQ(TrimmerToolbar_Layout(pane->toolbar), layout);
+}
+
+TEST_F(TrimmerToolbarTest, ResetInTheDialogBringsBackTheButtonsItOpenedWithAndForgetsTheStoredLayout) {
+  bool added = false;
+  Customise({[&](HWND d) { ClickListItem(d, kAvailableList, AvailableItem(d, kPreviewCmdSnapshotFile)); },
+             [](HWND d) { DialogDriver::Click(d, kAddButton); },
+             [&](HWND d) {
+               added = Shows(kPreviewCmdSnapshotFile) && !Stored().empty();
+               DialogDriver::Click(d, kResetButton);
+             }});
+  EXPECT_TRUE(added) << "the button was not added and stored before Reset";
+  EXPECT_EQ(TrimmerToolbar_Layout(pane->toolbar), TrimmerToolbar_DefaultLayout());
+  EXPECT_TRUE(Stored().empty()) << "the default layout is not kept";
+}
+
+// A stored layout read back from bytes a seeded generator spoils: whatever
+// comes out is empty or a layout of the table's commands, each once, with no
+// separator first, last or doubled.
+TEST(TrimmerToolbarLayout, AStoredLayoutSpoiledAtRandomReadsAsALayoutOrAsNothing) {
+  const std::vector<UINT> good = {CMD_TRIMMER_SAVE_MARKERS, 0, CMD_TRIMMER_HISTORY_SORT, 0, 0,
+                                  kPreviewCmdSnapshotFile};
+  const std::vector<UINT> read = TrimmerToolbar_ParseLayout(good.data(), DWORD(good.size() * sizeof(UINT)));
+  EXPECT_EQ(read, (std::vector<UINT>{CMD_TRIMMER_SAVE_MARKERS, 0, CMD_TRIMMER_HISTORY_SORT, 0,
+                                     kPreviewCmdSnapshotFile}));
+  const std::vector<UINT> defaults = TrimmerToolbar_DefaultLayout();
+  const std::vector<UINT> known = [&] {
+    std::vector<UINT> all = defaults;
+    for (UINT c : std::initializer_list<UINT>{CMD_TRIMMER_SAVE_MARKERS, CMD_TRIMMER_OPEN_IN_AUDIO_EDITOR, CMD_TRIMMER_CREATE_SUBCLIP,
+                   CMD_TRIMMER_SELECT_PARENT_MEDIA, CMD_TRIMMER_SHOW_VIDEO_MONITOR, CMD_TRIMMER_SHOW_VIDEO_FRAMES,
+                   UINT(kPreviewCmdSnapshotClipboard), UINT(kPreviewCmdSnapshotFile)})
+      all.push_back(c);
+    return all;
+  }();
+  for (uint32_t seed : {1u, 7u, 42u, 1234u, 99991u}) {
+    std::mt19937 random(seed);
+    for (int round = 0; round < 200; ++round) {
+      std::vector<uint8_t> bytes(reinterpret_cast<const uint8_t*>(defaults.data()),
+                                 reinterpret_cast<const uint8_t*>(defaults.data() + defaults.size()));
+      const int changes = 1 + int(random() % 4);
+      for (int k = 0; k < changes; ++k) {
+        switch (random() % 3) {
+          case 0: bytes[random() % bytes.size()] ^= uint8_t(1u << (random() % 8)); break;
+          case 1: bytes.push_back(uint8_t(random())); break;
+          default: if (bytes.size() > 1) bytes.erase(bytes.begin() + long(random() % bytes.size())); break;
+        }
+      }
+      const std::vector<UINT> layout = TrimmerToolbar_ParseLayout(bytes.data(), DWORD(bytes.size()));
+      if (layout.empty()) continue;
+      EXPECT_NE(layout.front(), 0u) << "seed " << seed << " round " << round;
+      EXPECT_NE(layout.back(), 0u) << "seed " << seed << " round " << round;
+      for (size_t i = 0; i < layout.size(); ++i) {
+        if (layout[i] == 0) {
+          EXPECT_NE(layout[i - 1], 0u) << "seed " << seed << " round " << round;
+          continue;
+        }
+        EXPECT_NE(std::find(known.begin(), known.end(), layout[i]), known.end()) << "seed " << seed;
+        EXPECT_EQ(std::count(layout.begin(), layout.end(), layout[i]), 1) << "seed " << seed;
+      }
+    }
+  }
+}
+
 // Boxes the trimmer shows, answered at once and kept.
 struct Boxes final : IQzErrorBox {
   Boxes() { previous = QzErrorHandler_InstallBox(this); }
@@ -938,6 +1098,23 @@ TEST_F(TrimmerMarkerTest, AutoSaveWritesTheMarkersAtTheIdleRefreshAndOtherBitsLe
   EXPECT_EQ(pane->area.markersChanged, 0);
   ASSERT_TRUE(SUCCEEDED(pane->area.media->ReadMediaMarkers(&read, FALSE)));
   EXPECT_EQ(read.size(), 2u);
+}
+
+// The program's time format (the ruler's bit of the user-interface word)
+// reaches the trimmer's ruler, which keeps the media's own time base.
+TEST_F(TrimmerMarkerTest, TheProgramsTimeFormatReachesTheStripsRulerAtTheMediasTimeBase) {
+  OpenCopy();
+  const QZTIMESETTINGS saved = g_appPrefs.defaultTime;
+  const double rate = pane->ctx->timeFormat.frameRate;
+  const int32_t other = pane->ctx->timeFormat.timeFormat == kTimeFormatSeconds ? kTimeFormatSamples : kTimeFormatSeconds;
+  g_appPrefs.defaultTime.timeFormat = other;
+  g_appPrefs.defaultTime.frameRate = rate * 2;
+  EXPECT_EQ(Trimmer_Refresh(pane, 0, 0, 0, 0), 0u) << "nothing without the bit";
+  EXPECT_NE(pane->ctx->timeFormat.timeFormat, other);
+  EXPECT_NE(Trimmer_Refresh(pane, kTrimmerRefreshTimeFormat, 0, 0, 0), 0u);
+  EXPECT_EQ(pane->ctx->timeFormat.timeFormat, other);
+  EXPECT_EQ(pane->ctx->timeFormat.frameRate, rate) << "the ruler keeps the media's time base";
+  g_appPrefs.defaultTime = saved;
 }
 
 TEST_F(TrimmerMarkerTest, AReadOnlyFileSaysSoAndStaysAsItWas) {

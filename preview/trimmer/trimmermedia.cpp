@@ -134,13 +134,17 @@ double RulerRate(const TrimmerPane* pane) {
   return rate > 0 ? rate : 25.0;
 }
 
-void ApplyTimeBase(TrimmerPane* pane) {
+}  // namespace
+
+void Trimmer_ApplyTimeBase(TrimmerPane* pane) {
   TrackViewContext* ctx = pane->ctx;
   ctx->timeFormat.rulerOffset = pane->area.media ? -pane->area.media->timeCodeStart : 0;
   ctx->timeFormat.frameRate = RulerRate(pane);
   ctx->frameDuration = ctx->timeFormat.frameRate > 0 ? 1e7 / ctx->timeFormat.frameRate : 0;
   ctx->frameQuantum = g_appPrefs.editing.quantizeToFrames ? ctx->timeFormat.frameRate : 0.0;
 }
+
+namespace {
 
 void ReadMarkers(TrimmerPane* pane) { TrimmerMarkers_Read(pane); }
 
@@ -252,7 +256,7 @@ HRESULT Trimmer_LoadMedia(TrimmerPane* pane, QZMEDIA* media, int32_t audioStream
     }
     VideoThumbs_ResumeWorker();
     if (a.rowCount == 0) TrackView_SetTimelineLength(ctx, 0);
-    ApplyTimeBase(pane);
+    Trimmer_ApplyTimeBase(pane);
     if (mediaChanged) {
       ctx->visibleStart = 0;
       ctx->visibleDuration = 0;

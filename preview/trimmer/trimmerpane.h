@@ -146,6 +146,9 @@ HRESULT Trimmer_LoadMedia(TrimmerPane* pane, QZMEDIA* media, int32_t audioStream
                           uint16_t channelCount, int32_t videoStream, TrimmerHistoryEntry* viewState,
                           BOOL keepMarkers);
 HRESULT Trimmer_UnloadMedia(TrimmerPane* pane, BOOL keepMarkers);
+// The strip's ruler at the media's time base: its time code start and (as the
+// settings ask) its frame rate, or the project's.
+void Trimmer_ApplyTimeBase(TrimmerPane* pane);
 // 0 opened; the failure (after the error box) else. With a range the strip shows and selects it.
 HRESULT Trimmer_OpenFile(const wchar_t* path, const int64_t* rangeStart, const int64_t* rangeLength);
 // The first file is loaded, the others join the history. 1 with nothing to do.

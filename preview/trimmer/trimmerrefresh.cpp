@@ -6,7 +6,9 @@
 #include "preview/trimmer/trimmermarkers.h"
 #include "preview/trimmer/trimmerpane.h"
 #include "preview/trimmer/trimmerplayback.h"
+#include "timeline/view/trackviewmapping.h"
 #include "timeline/view/trackviewpaint.h"
+#include "timeline/view/trackviewwindow.h"
 
 uint32_t Trimmer_Refresh(TrimmerPane* pane, uint32_t ui, uint32_t, uint32_t, uint32_t) {
   if (!pane || !pane->ctx) return 0;
@@ -32,6 +34,16 @@ uint32_t Trimmer_Refresh(TrimmerPane* pane, uint32_t ui, uint32_t, uint32_t, uin
     if (g_trimmerSettings.autoSaveMarkers && pane->area.markersChanged) TrimmerMarkers_Save(pane, TRUE);
   }
   if ((ui & kTrimmerRefreshPreviewFrame) && !pane->playing) TrimmerPlayback_ShowCursorFrame(pane);
+  if (ui & kTrimmerRefreshTimeFormat) {
+    TrackViewContext* ctx = pane->ctx;
+    ctx->timeFormat = g_appPrefs.defaultTime;
+    TrackView_SetGridSpacing(ctx, g_appPrefs.editing.gridSpacing);
+    Trimmer_ApplyTimeBase(pane);
+    TrackView_RelayoutPanes(ctx);
+    bands |= kBandsEverything;
+  }
+  if ((ui & kTrimmerRefreshShowFrame) && !pane->playing) TrimmerPlayback_ShowCursorFrame(pane);
+  if (ui & kTrimmerRefreshToolbar) Trimmer_UpdateToolbar(pane);
   if (bands & kBandsEverything & ~kTrimmerCommandStateBands)
     TrackView_InvalidateAll(pane->ctx, 0);
   else if (bands)

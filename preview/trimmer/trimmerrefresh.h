@@ -16,6 +16,9 @@ enum : uint32_t {
   kTrimmerRefreshCommandState = 0x200,    // command state: the strip's bars and the toolbar
   kTrimmerRefreshIdle = 0x2000,           // the preview is let go; markers are saved when auto-save is on
   kTrimmerRefreshPreviewFrame = 0x200000, // the frame at the cursor is shown again while nothing plays
+  kTrimmerRefreshTimeFormat = 0x80,       // the program's time format: the strip's ruler follows it
+  kTrimmerRefreshShowFrame = 0x84000,     // the frame at the cursor is shown again (either bit)
+  kTrimmerRefreshToolbar = 0x80020,       // the toolbar's states (either bit)
 };
 // Strip bands the command-state bit repaints.
 constexpr uint32_t kTrimmerCommandStateBands = 0x8600;

@@ -21,6 +21,7 @@
 #include "preview/trimmer/trimmerpane.h"
 #include "preview/trimmer/trimmerplayback.h"
 #include "preview/trimmer/trimmerstrip.h"
+#include "preview/trimmer/trimmertoolbar.h"
 #include "timeline/rulers/markerbar.h"
 #include "timeline/rulers/timeruler.h"
 #include "timeline/view/trackviewmapping.h"
@@ -33,6 +34,7 @@ namespace {
 constexpr wchar_t kPaneClass[] = L"Tavro.Class.Trimmer";
 constexpr wchar_t kOutputClass[] = L"Tavro.Class.Trimmer.Output";
 constexpr int kSplitterHeight = 6;
+constexpr int kToolbarCustomiseRoom = 10;
 constexpr int kComboWidth = 100;
 constexpr int kComboDropRows = 20;
 constexpr int kMinComboChars = 6;
@@ -45,19 +47,6 @@ constexpr int kPaneTitle = 5;
 
 TrimmerPane* g_pane = nullptr;
 int g_classes = 0;
-
-struct ToolButton {
-  int command;
-  const wchar_t* text;
-  BYTE style;
-};
-const ToolButton kButtons[] = {
-    {CMD_TRIMMER_HISTORY_SORT, L"Sort", BTNS_BUTTON},
-    {CMD_TRIMMER_HISTORY_PURGE_UNUSED, L"Clear", BTNS_BUTTON},
-    {CMD_TRIMMER_HISTORY_DELETE, L"Remove", BTNS_BUTTON},
-    {0, nullptr, BTNS_SEP},
-    {CMD_VIDEO_PREVIEW_TRIMMER_EXTERNAL, L"External", BTNS_CHECK},
-};
 
 const wchar_t* Title() {
   const wchar_t* text = QzGetString(nullptr, kIdsTrimmerTitle);
@@ -92,29 +81,15 @@ void CreateCombo(TrimmerPane* pane) {
 
 void CreateToolbar(TrimmerPane* pane) {
   if (pane->toolbar) DestroyWindow(pane->toolbar);
-  pane->toolbar = CreateWindowExW(0, TOOLBARCLASSNAMEW, L"",
-                                  WS_CHILD | WS_VISIBLE | TBSTYLE_FLAT | TBSTYLE_LIST | TBSTYLE_TOOLTIPS |
-                                      CCS_NORESIZE | CCS_NODIVIDER | CCS_NOPARENTALIGN,
-                                  0, 0, 0, 0, pane->window,
-                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(kTrimmerToolbarId)), nullptr, nullptr);
-  if (!pane->toolbar) return;
-  SendMessageW(pane->toolbar, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
-  SendMessageW(pane->toolbar, TB_SETBITMAPSIZE, 0, MAKELPARAM(0, 0));
-  for (const ToolButton& b : kButtons) {
-    TBBUTTON button{};
-    button.iBitmap = I_IMAGENONE;
-    button.idCommand = b.command;
-    button.fsState = TBSTATE_ENABLED;
-    button.fsStyle = static_cast<BYTE>(b.style | (b.text ? BTNS_AUTOSIZE | BTNS_SHOWTEXT : 0));
-    button.iString = reinterpret_cast<INT_PTR>(b.text);
-    SendMessageW(pane->toolbar, TB_ADDBUTTONSW, 1, reinterpret_cast<LPARAM>(&button));
-  }
+  pane->toolbar = TrimmerToolbar_Create(pane->window);
   Trimmer_UpdateToolbar(pane);
 }
 
+// The toolbar's buttons and a little room after them: a double click there opens its customise dialog.
 SIZE ToolbarSize(const TrimmerPane* pane) {
   SIZE size{0, 0};
-  if (pane->toolbar) SendMessageW(pane->toolbar, TB_GETMAXSIZE, 0, reinterpret_cast<LPARAM>(&size));
+  if (pane->toolbar && SendMessageW(pane->toolbar, TB_GETMAXSIZE, 0, reinterpret_cast<LPARAM>(&size)))
+    size.cx += kToolbarCustomiseRoom;
   return size;
 }
 
@@ -289,13 +264,8 @@ LRESULT CALLBACK PaneProc(HWND window, UINT message, WPARAM wparam, LPARAM lpara
       Trimmer_OnCommand(pane, LOWORD(wparam), HIWORD(wparam), -2);
       return 0;
     case WM_NOTIFY: {
-      auto* header = reinterpret_cast<NMHDR*>(lparam);
-      if (pane && header && header->code == TTN_GETDISPINFOW) {
-        auto* info = reinterpret_cast<NMTTDISPINFOW*>(lparam);
-        for (const ToolButton& b : kButtons)
-          if (b.text && static_cast<UINT_PTR>(b.command) == header->idFrom) lstrcpynW(info->szText, b.text, 80);
-        return 0;
-      }
+      LRESULT result = 0;
+      if (TrimmerToolbar_OnNotify(pane, reinterpret_cast<NMHDR*>(lparam), &result)) return result;
       break;
     }
     default:
@@ -487,17 +457,7 @@ void Trimmer_UpdateTitle(TrimmerPane* pane) {
   if (pane->host && !(GetWindowLongW(pane->host, GWL_STYLE) & WS_CHILD)) SetWindowTextW(pane->host, title);
 }
 
-void Trimmer_UpdateToolbar(TrimmerPane* pane) {
-  if (!pane || !pane->toolbar) return;
-  const bool history = TrimmerHistory_Count(App_CurrentProject) > 0;
-  const bool online = pane->area.media && !(pane->area.media->flags & QZMEDIA_F_OFFLINE);
-  SendMessageW(pane->toolbar, TB_ENABLEBUTTON, CMD_TRIMMER_HISTORY_SORT, history);
-  SendMessageW(pane->toolbar, TB_ENABLEBUTTON, CMD_TRIMMER_HISTORY_PURGE_UNUSED, history);
-  SendMessageW(pane->toolbar, TB_ENABLEBUTTON, CMD_TRIMMER_HISTORY_DELETE, online);
-  SendMessageW(pane->toolbar, TB_ENABLEBUTTON, CMD_VIDEO_PREVIEW_TRIMMER_EXTERNAL, Trimmer_IsPreviewActive());
-  SendMessageW(pane->toolbar, TB_CHECKBUTTON, CMD_VIDEO_PREVIEW_TRIMMER_EXTERNAL,
-               Trimmer_IsPreviewActive() && g_trimmerSettings.externalMonitor);
-}
+void Trimmer_UpdateToolbar(TrimmerPane* pane) { TrimmerToolbar_UpdateStates(pane); }
 
 void Trimmer_GetOutputWindow(HWND* window, RECT* rect) {
   if (window) *window = g_pane ? g_pane->output : nullptr;

@@ -10,6 +10,7 @@
 #include "model/services/fxwindows.h"
 #include "model/services/toolwindows.h"
 #include "shell/dispatch/commandhandlers.h"
+#include "shell/frame/mixerpane.h"
 
 namespace {
 
@@ -45,9 +46,20 @@ HRESULT FxCommand_VideoOutputFx(CommandCall*) {
   return Outcome(VideoFxWindow_OpenTarget(&target, 0));
 }
 
+namespace {
+
+// The mixer, opened when it is not open (its View command would close an open one).
+HRESULT ShowMixer() {
+  if (ViewCommand_IsToolWindowOpen(CMD_VIEW_MIXER)) return S_OK;
+  CommandCall open{nullptr, CMD_VIEW_MIXER, nullptr, 0, 0, nullptr};
+  return MixerPane_Toggle(&open);
+}
+
+}  // namespace
+
 HRESULT FxCommand_InsertAssignableFx(CommandCall*) {
   if (!App_CurrentProject) return 1;
-  return Outcome(FxView_InsertAssignableFx());
+  return Outcome(FxView_InsertAssignableFx(&ShowMixer));
 }
 
 HRESULT FxCommand_RemoveAssignableFx(CommandCall*) {

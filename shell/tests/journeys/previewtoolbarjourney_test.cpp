@@ -3,7 +3,8 @@
 // its start. Project Video Properties, clicked with the mouse, opens the
 // project's properties on the Video page; Video Output FX opens the plug-in
 // chooser of the project's output chain (cancelled with Escape: the chain
-// stays empty and the button shows so); the picture's right-click menu opens the Preferences
+// stays empty and the button shows so), and its right click opens the chain's menu at the
+// click, whose Plug-In Chooser item opens the chooser again; the picture's right-click menu opens the Preferences
 // on the Video page. The overlays' drop-down arrow and G (the Grid) draw the
 // grid over the picture: its pixels are the engine's frame but on the grid's
 // lines, which lie at the tenths of the picture. The window menu's Show
@@ -40,6 +41,7 @@ constexpr int kEmptyOutputFxImage = 68;      // the Video Output FX button while
 constexpr int kGridLines = 10;               // the grid's columns and rows as the program starts
 constexpr uint32_t kGridColour = 0xC0C0C0u;  // the interface pen the grid is drawn with
 constexpr wchar_t kChooserTitle[] = L"Plug-In Chooser - Video Output FX";
+constexpr int kMenuSlack = 4;                // pixels between a click and the corner of the menu it opens
 
 std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
@@ -214,6 +216,32 @@ TEST(PreviewToolbarJourney, TheToolbarOpensItsDialogsAndTheGridLiesOverTheEngine
   ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(chooser); }), program) << "Escape did not cancel the chooser";
   EXPECT_EQ(SendMessageW(toolbar, TB_GETBITMAP, kPreviewCmdOutputFx, 0), kEmptyOutputFxImage)
       << "the button shows an empty chain";
+
+  // Its right click: the chain's menu at the click; its last item (Up from
+  // none chosen) opens the chooser again.
+  RECT fxButton{};
+  ASSERT_TRUE(ButtonRect(program, toolbar, kPreviewCmdOutputFx, &fxButton));
+  const POINT click{(fxButton.left + fxButton.right) / 2, (fxButton.top + fxButton.bottom) / 2};
+  POINT clickOnScreen = click;
+  ClientToScreen(toolbar, &clickOnScreen);
+  SetForegroundWindow(program.Frame());
+  ASSERT_STEP(program.WaitUntil([&] { return WindowFromPoint(clickOnScreen) == toolbar; }), program)
+      << "another window lies over the Video Output FX button";
+  program.RightClick(toolbar, click);
+  HWND menu = nullptr;
+  ASSERT_STEP(program.WaitUntil([&] { return (menu = FindWindowW(L"#32768", nullptr)) != nullptr && IsWindowVisible(menu); }),
+              program)
+      << "no menu opened on the Video Output FX button";
+  RECT placed{};
+  GetWindowRect(menu, &placed);
+  EXPECT_LE(std::abs(placed.left - clickOnScreen.x), kMenuSlack) << "the menu opens at the click";
+  EXPECT_LE(std::abs(placed.top - clickOnScreen.y), kMenuSlack);
+  Type({VK_UP, VK_RETURN});
+  ASSERT_STEP(program.WaitUntil([&] { return (chooser = program.FindOwnWindow(kChooserTitle)) != nullptr; }), program)
+      << "the menu's chooser item opened no chooser";
+  SetForegroundWindow(chooser);
+  Type({VK_ESCAPE});
+  ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(chooser); }), program) << "Escape did not cancel the chooser";
 
   // The picture's menu, its Video Preview Preferences item by its mnemonic: the Preferences on the Video page.
   HWND output = program.FindChild(kPreviewOutputClass);
