@@ -29,9 +29,11 @@ constexpr int32_t kPlayingLookAheadCap = 4;
 // timeline) are made ready to read: an event starting there has its decoder
 // opened and placed before the play reaches it (a seek of the system decoder
 // takes longer than the frames rendered ahead last). Frames skipped to catch
-// up are made ready too, up to this many a frame shown.
+// up are made ready too, up to this many a frame shown: a busy machine that
+// shows one frame in twelve still makes every frame ahead ready (the frames
+// of a place already being read cost a lookup each).
 constexpr double kPrepareAheadSeconds = 2.0;
-constexpr int64_t kMostPreparedAFrame = 4;
+constexpr int64_t kMostPreparedAFrame = 16;
 constexpr int32_t kQualityBits = 0xF;
 constexpr int32_t kReduceByWidth = 2;  // resample quality above this reduces by the smaller ratio
 

@@ -302,10 +302,11 @@ TEST_F(PreviewObjectTest, FollowsTheClockFrameByFrame) {
 }
 
 // While playing, the sources of the frame two seconds on are made ready for
-// each frame shown, and those of frames skipped to keep up too (up to four a
-// frame), each due in the time to it; nothing is made ready while stopped.
+// each frame shown, and those of frames skipped to keep up too (up to sixteen
+// a frame), each due in the time to it; nothing is made ready while stopped.
 TEST_F(PreviewObjectTest, PlayingMakesTheSourcesTwoSecondsOnReadyWithoutGaps) {
   constexpr int64_t kAhead = 50;  // two seconds at 25 frames a second
+  constexpr int64_t kMostPreparedAFrame = 16;  // frames skipped to catch up that are made ready too
   ASSERT_EQ(preview_->ShowTimelineFrame(3 * kFrame), S_OK);
   ASSERT_EQ(preview_->IdleTimeline(), S_OK);
   {
@@ -339,7 +340,7 @@ TEST_F(PreviewObjectTest, PlayingMakesTheSourcesTwoSecondsOnReadyWithoutGaps) {
   for (const auto& [shown, frames] : byShown) {
     EXPECT_EQ(shown + kAhead, frames.back()) << "shown " << shown;
     for (size_t i = 1; i < frames.size(); ++i) EXPECT_EQ(frames[i - 1] + 1, frames[i]) << "shown " << shown;
-    if (lastShown >= 0 && shown - lastShown <= 4)
+    if (lastShown >= 0 && shown - lastShown <= kMostPreparedAFrame)
       EXPECT_EQ(lastShown + kAhead + 1, frames.front()) << "frames between " << lastShown << " and " << shown;
     lastShown = shown;
   }

@@ -55,6 +55,7 @@ constexpr int64_t kSectorBytes = 2352;
 constexpr int64_t kPregapSectors = 150;
 constexpr int64_t kFirstTrackSectors = 300, kSecondTrackSectors = 375;  // 4 s and 5 s
 constexpr DWORD kBurnTimeoutMs = 120000;
+constexpr DWORD kSaveRetryMs = 10000;
 constexpr int64_t kSecond = 10000000;
 
 std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
@@ -641,8 +642,15 @@ bool SaveAndReadCdTracks(RunningProgram& program, const std::wstring& path,
                          std::vector<std::pair<int64_t, int64_t>>* tracks) {
   const ULONGLONG before = WriteTime(path);
   Sleep(20);  // a later write time
-  program.PressKeys({VK_CONTROL, 'S'});
-  return program.WaitUntil([&] { return WriteTime(path) != before && SavedCdTracks(path, tracks); });
+  // Keys typed while the command before them still runs can be lost on a
+  // loaded machine: Ctrl+S is typed again until the file is written.
+  for (DWORD waited = 0; waited < kStepTimeoutMs; waited += kSaveRetryMs) {
+    program.PressKeys({VK_CONTROL, 'S'});
+    if (program.WaitUntil([&] { return WriteTime(path) != before && SavedCdTracks(path, tracks); }, kSaveRetryMs))
+      return true;
+    if (!program.Failure().empty() && program.Failure().rfind("timed out", 0) != 0) return false;  // a box or the end
+  }
+  return false;
 }
 
 // Tools > Burn Disc > Lay Out Audio CD: events at 0-5, 5-8 and 10-12 s give

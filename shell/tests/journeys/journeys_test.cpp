@@ -364,9 +364,9 @@ void DroppedMediaShowInTheProjectMediaWindow(const std::wstring& media, const st
   ClientToScreen(shown, &from);
   ScreenToClient(strip, &from);
   // A synthetic drag the system did not take as one (it happens on a loaded
-  // machine) is made again, up to three times in all.
+  // machine) is made again, up to five times in all.
   ProjectSeen project;
-  for (int attempt = 0; attempt < 3 && project.events.size() <= 3; ++attempt) {
+  for (int attempt = 0; attempt < 5 && project.events.size() <= 3; ++attempt) {
     again.Drag(strip, from, to);
     AnswerTheNoticeAfterTheDrop(again);
     const ULONGLONG before = WriteTime(saved);
