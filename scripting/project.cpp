@@ -11,6 +11,7 @@
 #include "model/core/projectlength.h"
 #include "model/core/track.h"
 #include "model/core/tracksettings.h"
+#include "model/edit/trackremoval.h"
 #include "model/lifecycle/tracklifecycle.h"
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"
@@ -38,6 +39,15 @@ enum : DISPID {
   kOutputEffects,
   kBusEffects,
   kBusEnvelopes,
+  kRemoveTrack,
+  kPixelAspect,
+  kFieldOrder,
+  kRotation,
+  kSampleRate,
+  kBitDepth,
+  kSetAudioFormat,
+  kCdCatalog,
+  kFirstCdTrack,
 };
 
 constexpr ScriptMember kMembers[] = {
@@ -46,14 +56,16 @@ constexpr ScriptMember kMembers[] = {
     {L"AddTrack", kAddTrack},   {L"Width", kWidth},           {L"Height", kHeight},
     {L"FrameRate", kFrameRate}, {L"Summary", kSummary},     {L"Markers", kMarkers},
     {L"OutputEffects", kOutputEffects}, {L"BusEffects", kBusEffects},
-    {L"BusEnvelopes", kBusEnvelopes},
+    {L"BusEnvelopes", kBusEnvelopes}, {L"RemoveTrack", kRemoveTrack},
+    {L"PixelAspect", kPixelAspect}, {L"FieldOrder", kFieldOrder}, {L"Rotation", kRotation},
+    {L"SampleRate", kSampleRate},   {L"BitDepth", kBitDepth},     {L"SetAudioFormat", kSetAudioFormat},
+    {L"CDCatalog", kCdCatalog},     {L"FirstCDTrack", kFirstCdTrack},
 };
 
 constexpr char kSummaryCodes[kScriptSummaryItems][5] = {"INAM", "IART", "IENG", "ICOP", "ICMT"};
 
 // The undo store's project parts a script changes.
 constexpr int kUndoPartSummary = 24;
-constexpr int kUndoPartVideo = 27;
 
 int TrackCount(const QZPROJECT* project) { return project->tracks ? project->tracks->count : 0; }
 QZTRACK* TrackAt(const QZPROJECT* project, int i) { return *QzList_Item<QZTRACK*>(project->tracks, i); }
@@ -100,6 +112,21 @@ HRESULT ScriptProjectObject::AddTrack(const ScriptArgs& args, VARIANT* result) {
   return ScriptResult_Long(result, track->id);
 }
 
+HRESULT ScriptProjectObject::RemoveTrack(const ScriptArgs& args) {
+  LONG id = 0;
+  HRESULT hr = args.Long(0, &id);
+  if (FAILED(hr)) return hr;
+  ScriptProjectChange change;
+  if (FAILED(change.Result())) return change.Result();
+  QZPROJECT* project = change.Project();
+  QZTRACK* track = Project_FindTrackById(project, id);
+  if (!track) return E_FAIL;
+  UndoRecordTrack(project, track, kUndoKindTrackRemoved, 0);
+  if (FAILED(Project_RemoveTrack(project, track, 0))) return E_FAIL;
+  Project_SetChanged(project, QZCHANGE_EVENTS_ADDED | QZCHANGE_TRACK_LIST | QZCHANGE_TRACK_REMOVED);
+  return NotifyChange();
+}
+
 HRESULT ScriptProjectObject::TrackAt(const ScriptArgs& args, bool wantType, VARIANT* result) {
   LONG index = 0;
   const HRESULT hr = args.Long(0, &index);
@@ -125,7 +152,7 @@ HRESULT ScriptProjectObject::FrameSize(bool width, WORD flags, const ScriptArgs&
   value = std::clamp(value, kScriptMinFrameSide, kScriptMaxFrameSide);
   ScriptProjectChange change;
   if (FAILED(change.Result())) return change.Result();
-  UndoRecordProjectPart(project, kUndoPartVideo, FALSE);
+  UndoRecordProjectPart(project, kScriptUndoPartVideo, FALSE);
   (width ? size[0] : size[1]) = value;
   hr = Project_SetVideoFormat(project, active, 0, nullptr, size, nullptr, nullptr, nullptr, 0.0);
   if (FAILED(hr)) return E_FAIL;
@@ -143,7 +170,7 @@ HRESULT ScriptProjectObject::FrameRate(WORD flags, const ScriptArgs& args, VARIA
   rate = std::clamp(rate, kScriptMinFrameRate, kScriptMaxFrameRate);
   ScriptProjectChange change;
   if (FAILED(change.Result())) return change.Result();
-  UndoRecordProjectPart(project, kUndoPartVideo, FALSE);
+  UndoRecordProjectPart(project, kScriptUndoPartVideo, FALSE);
   hr = Project_SetVideoFormat(project, active, 0, nullptr, nullptr, nullptr, nullptr, nullptr, rate);
   if (FAILED(hr)) return E_FAIL;
   return VideoCommit(project);
@@ -224,6 +251,23 @@ HRESULT ScriptProjectObject::Call(DISPID id, WORD flags, const ScriptArgs& args,
       return put ? DISP_E_MEMBERNOTFOUND : ScriptFactories_Create(L"BusEffects", Root(), args, result);
     case kBusEnvelopes:
       return put ? DISP_E_MEMBERNOTFOUND : ScriptFactories_Create(L"BusEnvelopes", Root(), args, result);
+    case kRemoveTrack:
+      return put ? DISP_E_MEMBERNOTFOUND : RemoveTrack(args);
+    case kPixelAspect:
+      return VideoExtension(VideoItem::kPixelAspect, flags, args, result);
+    case kFieldOrder:
+      return VideoExtension(VideoItem::kFieldOrder, flags, args, result);
+    case kRotation:
+      return VideoExtension(VideoItem::kRotation, flags, args, result);
+    case kSampleRate:
+    case kBitDepth:
+      return put ? DISP_E_MEMBERNOTFOUND : AudioFormat(id == kSampleRate, result);
+    case kSetAudioFormat:
+      return put ? DISP_E_MEMBERNOTFOUND : SetAudioFormat(args);
+    case kCdCatalog:
+      return CdCatalog(flags, args, result);
+    case kFirstCdTrack:
+      return FirstCdTrack(flags, args, result);
     default:
       return DISP_E_MEMBERNOTFOUND;
   }

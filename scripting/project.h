@@ -1,5 +1,5 @@
 // The project object scripts reach as Tavro.Project: the current project's
-// length, name, tracks, video format and summary. It keeps no project
+// length, name, tracks, video and audio formats, audio CD items and summary. It keeps no project
 // pointer: every call acts on the project that is current then.
 #pragma once
 
@@ -13,6 +13,8 @@ constexpr LONG kScriptMinFrameSide = 8, kScriptMaxFrameSide = 4096;
 constexpr double kScriptMinFrameRate = 0.05, kScriptMaxFrameRate = 120.0;
 // The summary text a project keeps per item, without its terminator.
 constexpr int kScriptSummaryChars = 1023;
+// The undo store's project part of the video format.
+constexpr int kScriptUndoPartVideo = 27;
 
 class ScriptProjectObject final : public ScriptObject {
  public:
@@ -29,6 +31,14 @@ class ScriptProjectObject final : public ScriptObject {
   HRESULT FrameSize(bool width, WORD flags, const ScriptArgs& args, VARIANT* result);
   HRESULT FrameRate(WORD flags, const ScriptArgs& args, VARIANT* result);
   HRESULT Summary(WORD flags, const ScriptArgs& args, VARIANT* result);
+  HRESULT RemoveTrack(const ScriptArgs& args);
+  // projectformat.cpp: the frame's extension items, the audio format, the CD's items.
+  enum class VideoItem { kPixelAspect, kFieldOrder, kRotation };
+  HRESULT VideoExtension(VideoItem item, WORD flags, const ScriptArgs& args, VARIANT* result);
+  HRESULT AudioFormat(bool rate, VARIANT* result);
+  HRESULT SetAudioFormat(const ScriptArgs& args);
+  HRESULT CdCatalog(WORD flags, const ScriptArgs& args, VARIANT* result);
+  HRESULT FirstCdTrack(WORD flags, const ScriptArgs& args, VARIANT* result);
   // Ends a video-format change: the change word, the refresh and the root.
   HRESULT VideoCommit(struct QZPROJECT* project);
 };

@@ -18,6 +18,7 @@
 #include "kernel/fileio/qzriff64.h"
 #include "kernel/tests/fakeerrorbox.h"
 #include "kernel/ui/qzerrorbox.h"
+#include "media/tests/diskfiles.h"
 #include "mediapool/mediabinsmodelservice.h"
 #include "model/lifecycle/projectlifecycle.h"
 #include "model/services/mediabins.h"
@@ -208,14 +209,14 @@ class RecordMutationTest : public ::testing::Test {
     const HRESULT saved = Project_SaveToPath(p, FileAt(L"good").c_str(), kProjectSaveNormal, nullptr, FALSE);
     Project_Destroy(p, TRUE, TRUE);
     EXPECT_EQ(saved, S_OK);
-    return ReadAll(FileAt(L"good"));
+    return test_files::ReadBytes(FileAt(L"good"));
   }
 
   // Opens the bytes as a project file within the read limits; a project that
   // opens holds what the model can hold and saves stably.
   // Gives whether it opened.
   bool ExpectSoundOpen(const std::vector<uint8_t>& bytes) {
-    WriteAll(FileAt(L"input"), bytes);
+    test_files::WriteBytes(FileAt(L"input"), bytes);
     QZPROJECT* loaded = nullptr;
     HRESULT hr = E_FAIL;
     const test_mutation::ReadCost cost =
@@ -233,32 +234,15 @@ class RecordMutationTest : public ::testing::Test {
     const HRESULT saved = Project_SaveToPath(loaded, FileAt(L"again").c_str(), kProjectSaveNormal, nullptr, FALSE);
     Project_Destroy(loaded, TRUE, TRUE);
     EXPECT_EQ(saved, S_OK);
-    const std::vector<uint8_t> first = ReadAll(FileAt(L"again"));
+    const std::vector<uint8_t> first = test_files::ReadBytes(FileAt(L"again"));
     QZPROJECT* reopened = nullptr;
     const HRESULT back = Project_OpenFromPath(FileAt(L"again").c_str(), &reopened, FALSE);
     EXPECT_TRUE(SUCCEEDED(back)) << "what was saved does not open: 0x" << std::hex << back;
     if (!reopened) return true;
     EXPECT_EQ(Project_SaveToPath(reopened, FileAt(L"again").c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
     Project_Destroy(reopened, TRUE, TRUE);
-    EXPECT_EQ(Difference(first, ReadAll(FileAt(L"again"))), "") << "the second save differs from the first";
+    EXPECT_EQ(Difference(first, test_files::ReadBytes(FileAt(L"again"))), "") << "the second save differs from the first";
     return true;
-  }
-
-  static std::vector<uint8_t> ReadAll(const std::wstring& path) {
-    std::vector<uint8_t> bytes;
-    HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return bytes;
-    bytes.resize(GetFileSize(h, nullptr));
-    DWORD got = 0;
-    if (!bytes.empty()) ::ReadFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr);
-    CloseHandle(h);
-    return bytes;
-  }
-  static void WriteAll(const std::wstring& path, const std::vector<uint8_t>& bytes) {
-    HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    DWORD put = 0;
-    if (!bytes.empty()) ::WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &put, nullptr);
-    CloseHandle(h);
   }
 
   std::wstring prefix_;

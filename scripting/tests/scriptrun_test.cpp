@@ -19,6 +19,11 @@
 #include "model/core/projectaccessors.h"
 #include "model/core/track.h"
 #include "model/lifecycle/projectlifecycle.h"
+#include "audio/hostmixer.h"
+#include "audio/hostmixermodelservice.h"
+#include "kernel/mixer/qzmixerengine.h"
+#include "model/mixer/audioproperties.h"
+#include "model/mixer/channellist.h"
 #include "model/services/undorecorder.h"
 #include "model/video/videocontext.h"
 #include "persistence/undobuffer.h"
@@ -153,6 +158,103 @@ TEST_F(ScriptRunTest, ARunsChangesAreOneUndoStepThatUndoAndRedoTakeBackAndBringA
   EXPECT_TRUE(Look() == before);
   ASSERT_TRUE(SUCCEEDED(Undo_OnCommand(project, kCmdEditRedo, 1)));
   EXPECT_TRUE(Look() == after);
+}
+
+// The project's format members: what a run sets is one undo step with the
+// rest of the run; values the project cannot hold are refused with their codes
+// and change nothing.
+constexpr const wchar_t* kFormatScript =
+    L"var p = Tavro.Project;\n"
+    L"function code(f) { try { f(); } catch (e) { return e.number; } return 0; }\n"
+    L"var invalid = -2147024809, failed = -2147467259;\n"
+    L"var refused = [code(function () { p.SetAudioFormat(44100, 12); }),\n"
+    L"               code(function () { p.SetAudioFormat(192000, 16); }),\n"
+    L"               code(function () { p.PixelAspect = 0; }),\n"
+    L"               code(function () { p.FieldOrder = 3; }),\n"
+    L"               code(function () { p.Rotation = -1; }),\n"
+    L"               code(function () { p.FirstCDTrack = 100; }),\n"
+    L"               code(function () { p.RemoveTrack(987654); })];\n"
+    L"var expected = [invalid, invalid, invalid, invalid, invalid, failed, failed];\n"
+    L"for (var i = 0; i < expected.length; ++i)\n"
+    L"  if (refused[i] != expected[i]) throw new Error('case ' + i + ' gave ' + refused[i]);\n"
+    L"p.SetAudioFormat(48000, 24);\n"
+    L"p.PixelAspect = 1.2121;\n"
+    L"p.FieldOrder = 2;\n"
+    L"p.Rotation = 1;\n"
+    L"p.CDCatalog = '0123456789012';\n"
+    L"p.FirstCDTrack = 5;\n"
+    L"var keep = p.AddTrack(2), gone = p.AddTrack(3);\n"
+    L"p.RemoveTrack(gone);\n"
+    L"if (p.SampleRate != 48000 || p.BitDepth != 24) throw new Error('audio ' + p.SampleRate + ' ' + p.BitDepth);\n"
+    L"if (p.TrackCount != 1 || p.TrackId(0) != keep) throw new Error('tracks ' + p.TrackCount);\n";
+
+struct FormatSeen {
+  int32_t rate = 0;
+  uint32_t depth = 0;
+  double aspect = 0;
+  int32_t field = 0, rotation = 0, firstCdTrack = 0, tracks = 0;
+  std::wstring catalog;
+  bool operator==(const FormatSeen&) const = default;
+};
+
+FormatSeen LookAtFormat(QZPROJECT* project) {
+  FormatSeen seen;
+  QZAUDIOPROPS props{};
+  if (SUCCEEDED(Project_GetAudioProperties(project, &props))) {
+    seen.rate = props.sampleRate;
+    seen.depth = props.bitDepth;
+  }
+  tQZVIDEOEXTENSION format{};
+  Project_GetVideoFormat(project, Project_GetActiveVideoContext(project, FALSE), nullptr, &format, nullptr,
+                         &seen.rotation, nullptr, nullptr);
+  seen.aspect = format.pixelAspect;
+  seen.field = format.fieldWord;
+  seen.firstCdTrack = project->cdFirstTrack;
+  seen.catalog = project->cdLayoutText;
+  seen.tracks = project->tracks ? project->tracks->count : 0;
+  return seen;
+}
+
+// The audio engine a change of the audio format reaches, as the program's.
+struct ScopedMixer {
+  explicit ScopedMixer(QZPROJECT* project) : project_(project) {
+    if (FAILED(QzMixerEngine::Create(&engine_, 4, 2))) return;
+    ModelServices_SetHostMixer(HostMixer_ModelService());
+    ready = SUCCEEDED(HostMixer_Create(engine_, FALSE)) && SUCCEEDED(Project_BuildChannelLists(project, 0));
+  }
+  ~ScopedMixer() {
+    Project_ReleaseChannelLists(project_, 0, TRUE);
+    HostMixer_Shutdown();
+    if (engine_) engine_->Release();
+    ModelServices_SetHostMixer(nullptr);
+  }
+  bool ready = false;
+
+ private:
+  QZPROJECT* project_;
+  QzMixerEngine* engine_ = nullptr;
+};
+
+TEST_F(ScriptRunTest, FormatMembersChangeTheProjectInTheRunsStepAndRefuseWhatItCannotHold) {
+  ScopedMixer mixer(project);
+  ASSERT_TRUE(mixer.ready);
+  const FormatSeen before = LookAtFormat(project);
+  ASSERT_NE(before.rate, 48000);
+  ASSERT_EQ(ScriptingHost_RunScriptText(kFormatScript, kScriptLanguageJScript, false, L"", L"format.js"), S_OK)
+      << Narrow(Details());
+  const FormatSeen after = LookAtFormat(project);
+  EXPECT_EQ(after.rate, 48000);
+  EXPECT_EQ(after.depth, 24u);
+  EXPECT_DOUBLE_EQ(after.aspect, 1.2121);
+  EXPECT_EQ(after.field, 2);
+  EXPECT_EQ(after.rotation, 1);
+  EXPECT_EQ(after.catalog, L"0123456789012");
+  EXPECT_EQ(after.firstCdTrack, 5);
+  EXPECT_EQ(after.tracks, before.tracks + 1);
+  ASSERT_TRUE(SUCCEEDED(Undo_OnCommand(project, kCmdEditUndo, 1)));
+  EXPECT_TRUE(LookAtFormat(project) == before);
+  ASSERT_TRUE(SUCCEEDED(Undo_OnCommand(project, kCmdEditRedo, 1)));
+  EXPECT_TRUE(LookAtFormat(project) == after);
 }
 
 TEST_F(ScriptRunTest, AChangeOutsideAnUndoStepIsRefusedWithUnexpectedAndChangesNothing) {

@@ -1,7 +1,8 @@
 // Scripts as a user runs them: a JScript file named on the command line
 // edits the project (summary, frame size, tracks) and saves it; the saved
 // file holds what the script did, one Ctrl+Z takes the whole run back and
-// Ctrl+Y brings it again.
+// Ctrl+Y brings it again. Another sets the audio format, the frame's aspect,
+// fields and rotation and the audio CD's items, and one Ctrl+Z takes them back.
 // A script moves the cursor and the selection and posts a menu command;
 // another starts a new project and goes on in it. The
 // script editor runs the text typed into it, prints what the script writes
@@ -21,6 +22,7 @@
 #include "model/core/projectaccessors.h"
 #include "model/core/track.h"
 #include "model/lifecycle/projectlifecycle.h"
+#include "model/mixer/audioproperties.h"
 #include "model/video/videocontext.h"
 #include "persistence/projectsave.h"
 #include "kernel/vocabulary/commandids.h"
@@ -40,10 +42,16 @@ struct Saved {
   HRESULT opened = E_FAIL;
   int width = 0, height = 0, audioTracks = 0, videoTracks = 0;
   std::wstring title;
+  int sampleRate = 0, bitDepth = 0, fieldOrder = 0, rotation = 0, firstCdTrack = 0;
+  double pixelAspect = 0;
+  std::wstring cdCatalog;
   std::string Describe() const {
     return "opened 0x" + std::to_string(static_cast<unsigned long>(opened)) + ", " + std::to_string(width) + " x " +
            std::to_string(height) + ", audio tracks " + std::to_string(audioTracks) + ", video tracks " +
-           std::to_string(videoTracks) + ", title \"" + Narrow(title) + "\"";
+           std::to_string(videoTracks) + ", title \"" + Narrow(title) + "\", " + std::to_string(sampleRate) +
+           " Hz " + std::to_string(bitDepth) + "-bit, pixel aspect " + std::to_string(pixelAspect) + ", fields " +
+           std::to_string(fieldOrder) + ", rotation " + std::to_string(rotation) + ", CD \"" + Narrow(cdCatalog) +
+           "\" from track " + std::to_string(firstCdTrack);
   }
 };
 
@@ -56,6 +64,9 @@ Saved ReadSaved(const std::wstring& path) {
   if (QZVIDEOCONTEXT* context = Project_LockVideoContext(project, active, QZVCLOCK_READ)) {
     seen.width = context->settings.width;
     seen.height = context->settings.height;
+    seen.pixelAspect = context->settings.format.pixelAspect;
+    seen.fieldOrder = context->settings.format.fieldWord;
+    seen.rotation = context->settings.rotation;
     Project_UnlockVideoContext(project, context, QZVCLOCK_READ, FALSE);
   }
   for (int i = 0; project->tracks && i < project->tracks->count; ++i) {
@@ -65,6 +76,13 @@ Saved ReadSaved(const std::wstring& path) {
   if (const wchar_t* title = project->summary ? QzSummary_GetItem(project->summary, QzSummaryCode("INAM")) : nullptr) {
     seen.title = title;
   }
+  QZAUDIOPROPS audio{};
+  if (SUCCEEDED(Project_GetAudioProperties(project, &audio))) {
+    seen.sampleRate = audio.sampleRate;
+    seen.bitDepth = static_cast<int>(audio.bitDepth);
+  }
+  seen.cdCatalog = project->cdLayoutText;
+  seen.firstCdTrack = project->cdFirstTrack;
   Project_Destroy(project, TRUE, FALSE);
   return seen;
 }
@@ -141,6 +159,68 @@ TEST(ScriptJourney, AScriptOnTheCommandLineEditsAndSavesTheProjectAndOneUndoTake
   EXPECT_EQ(again.audioTracks, after.audioTracks) << again.Describe();
   EXPECT_EQ(again.videoTracks, after.videoTracks) << again.Describe();
   EXPECT_EQ(again.title, L"Cut by a script") << again.Describe();
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+// The script sets the audio format, the frame's pixel aspect, field order
+// and rotation and the audio CD's catalog text and first track, adds two
+// tracks and removes one; an audio format the project cannot hold is refused
+// (its code goes into the title) and changes nothing.
+constexpr const char* kFormatScript =
+    "var p = Tavro.Project;\r\n"
+    "try { p.SetAudioFormat(44100, 12); p.Summary(0) = 'taken'; } catch (e) { p.Summary(0) = '' + e.number; }\r\n"
+    "p.SetAudioFormat(48000, 24);\r\n"
+    "p.PixelAspect = 1.2121;\r\n"
+    "p.FieldOrder = 2;\r\n"
+    "p.Rotation = 1;\r\n"
+    "p.CDCatalog = '4006381333931';\r\n"
+    "p.FirstCDTrack = 5;\r\n"
+    "p.AddTrack(2);\r\n"
+    "p.RemoveTrack(p.AddTrack(3));\r\n"
+    "if (!Tavro.SaveProjectAs(Tavro.Arguments)) throw new Error('not saved');\r\n";
+
+TEST(ScriptJourney, AScriptSetsTheAudioFormatFrameAndCdItemsAndOneUndoTakesThemBack) {
+  const std::wstring work = WorkFolder(L"script format");
+  const std::wstring empty = work + L"empty.tav";
+  const std::wstring script = work + L"format.js";
+  const std::wstring saved = work + L"formatted.tav";
+  ASSERT_NO_FATAL_FAILURE(MakeProjectFromCommandLine(L"", empty));
+  const Saved before = ReadSaved(empty);
+  ASSERT_EQ(before.opened, S_OK);
+  ASSERT_NE(before.sampleRate, 48000) << before.Describe();
+  ASSERT_NO_FATAL_FAILURE(WriteScriptFile(script, kFormatScript));
+
+  RunningProgram program;
+  ASSERT_TRUE(program.Start(QuotedArgument(empty) + L" -SCRIPTARGS:" + QuotedArgument(saved) + L" -SCRIPT:" +
+                            QuotedArgument(script)))
+      << program.Failure();
+  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
+  ASSERT_STEP(program.WaitForCode(NOTIFY_COMMAND_LINE_DONE), program);
+  ASSERT_TRUE(FileExists(saved)) << "box: " << Narrow(program.BoxText(program.OpenBox()));
+  const Saved after = ReadSaved(saved);
+  EXPECT_EQ(after.title, L"-2147024809") << after.Describe();
+  EXPECT_EQ(after.sampleRate, 48000) << after.Describe();
+  EXPECT_EQ(after.bitDepth, 24) << after.Describe();
+  EXPECT_DOUBLE_EQ(after.pixelAspect, 1.2121) << after.Describe();
+  EXPECT_EQ(after.fieldOrder, 2) << after.Describe();
+  EXPECT_EQ(after.rotation, 1) << after.Describe();
+  EXPECT_EQ(after.cdCatalog, L"4006381333931") << after.Describe();
+  EXPECT_EQ(after.firstCdTrack, 5) << after.Describe();
+  EXPECT_EQ(after.audioTracks, before.audioTracks + 1) << after.Describe();
+  EXPECT_EQ(after.videoTracks, before.videoTracks) << after.Describe();
+
+  // One Ctrl+Z takes the whole run back.
+  program.PressKeys({VK_CONTROL, 'Z'});
+  const Saved back = ReadSaved(SaveUntil(program, work + L"undone", [&](const Saved& s) {
+    return s.sampleRate == before.sampleRate && s.audioTracks == before.audioTracks;
+  }));
+  EXPECT_EQ(back.bitDepth, before.bitDepth) << back.Describe();
+  EXPECT_DOUBLE_EQ(back.pixelAspect, before.pixelAspect) << back.Describe();
+  EXPECT_EQ(back.fieldOrder, before.fieldOrder) << back.Describe();
+  EXPECT_EQ(back.rotation, before.rotation) << back.Describe();
+  EXPECT_EQ(back.cdCatalog, before.cdCatalog) << back.Describe();
+  EXPECT_EQ(back.firstCdTrack, before.firstCdTrack) << back.Describe();
+  EXPECT_EQ(back.title, before.title) << back.Describe();
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 

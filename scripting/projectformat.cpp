@@ -1,0 +1,134 @@
+// The project object's format members: the frame's pixel aspect, field
+// order and output rotation, the audio format, and the audio CD's catalog
+// text and first track number. Each change records the project part it
+// touches in the run's undo step.
+#include <algorithm>
+#include <string>
+
+#include "kernel/vocabulary/refreshflags.h"
+#include "model/core/project.h"
+#include "model/core/projectlock.h"
+#include "model/mixer/audioproperties.h"
+#include "model/mixersync/audiopropchanges.h"
+#include "model/services/undorecorder.h"
+#include "model/video/videocontext.h"
+#include "scripting/bstr.h"
+#include "scripting/paths.h"
+#include "scripting/project.h"
+
+namespace {
+
+// The undo store's project parts.
+constexpr int kUndoPartAttributes = 23;   // the project record: CD information
+constexpr int kUndoPartAudioLevels = 26;  // the audio properties without the buses
+
+constexpr double kMinPixelAspect = 0.25, kMaxPixelAspect = 4.0;
+constexpr LONG kMaxFieldOrder = 2;     // 0 progressive, 1 upper first, 2 lower first
+constexpr LONG kMaxRotation = 3;       // quarter turns
+constexpr LONG kMinSampleRate = 2000, kMaxSampleRate = 96000;
+constexpr LONG kMinCdTrack = 1, kMaxCdTrack = 99;
+constexpr int kCdCatalogChars = 259;  // the project's field, without its terminator
+
+bool IsBitDepth(LONG depth) { return depth == 8 || depth == 16 || depth == 24; }
+
+}  // namespace
+
+HRESULT ScriptProjectObject::VideoExtension(VideoItem item, WORD flags, const ScriptArgs& args, VARIANT* result) {
+  QZPROJECT* project = ScriptPath_CurrentProject();
+  if (!project) return E_FAIL;
+  const int active = Project_GetActiveVideoContext(project, FALSE);
+  tQZVIDEOEXTENSION format{};
+  int32_t rotation = 0;
+  Project_GetVideoFormat(project, active, nullptr, &format, nullptr, &rotation, nullptr, nullptr);
+  if (flags != DISPATCH_PROPERTYPUT) {
+    switch (item) {
+      case VideoItem::kPixelAspect:
+        return ScriptResult_Double(result, format.pixelAspect);
+      case VideoItem::kFieldOrder:
+        return ScriptResult_Long(result, format.fieldWord);
+      case VideoItem::kRotation:
+        return ScriptResult_Long(result, rotation);
+    }
+    return E_FAIL;
+  }
+  HRESULT hr = S_OK;
+  if (item == VideoItem::kPixelAspect) {
+    double aspect = 0;
+    if (FAILED(hr = args.Double(0, &aspect))) return hr;
+    if (!(aspect > 0)) return E_INVALIDARG;  // NaN and non-positive ratios have no picture
+    format.pixelAspect = std::clamp(aspect, kMinPixelAspect, kMaxPixelAspect);
+  } else {
+    LONG value = 0;
+    if (FAILED(hr = args.Long(0, &value))) return hr;
+    const LONG most = item == VideoItem::kFieldOrder ? kMaxFieldOrder : kMaxRotation;
+    if (value < 0 || value > most) return E_INVALIDARG;
+    (item == VideoItem::kFieldOrder ? format.fieldWord : rotation) = value;
+  }
+  ScriptProjectChange change;
+  if (FAILED(change.Result())) return change.Result();
+  UndoRecordProjectPart(project, kScriptUndoPartVideo, FALSE);
+  hr = item == VideoItem::kRotation
+           ? Project_SetVideoFormat(project, active, 0, nullptr, nullptr, &rotation, nullptr, nullptr, 0.0)
+           : Project_SetVideoFormat(project, active, 0, &format, nullptr, nullptr, nullptr, nullptr, 0.0);
+  if (FAILED(hr)) return E_FAIL;
+  return VideoCommit(project);
+}
+
+HRESULT ScriptProjectObject::AudioFormat(bool rate, VARIANT* result) {
+  QZPROJECT* project = ScriptPath_CurrentProject();
+  if (!project) return E_FAIL;
+  QZAUDIOPROPS props{};
+  const HRESULT hr = Project_GetAudioProperties(project, &props);
+  if (FAILED(hr)) return hr;
+  return ScriptResult_Long(result, rate ? props.sampleRate : static_cast<LONG>(props.bitDepth));
+}
+
+HRESULT ScriptProjectObject::SetAudioFormat(const ScriptArgs& args) {
+  LONG rate = 0, depth = 0;
+  HRESULT hr = args.Long(0, &rate);
+  if (SUCCEEDED(hr)) hr = args.Long(1, &depth);
+  if (FAILED(hr)) return hr;
+  if (rate < kMinSampleRate || rate > kMaxSampleRate || !IsBitDepth(depth)) return E_INVALIDARG;
+  ScriptProjectChange change;
+  if (FAILED(change.Result())) return change.Result();
+  QZPROJECT* project = change.Project();
+  QZAUDIOPROPS props{};
+  if (FAILED(hr = Project_GetAudioProperties(project, &props))) return hr;
+  if (props.sampleRate == rate && props.bitDepth == static_cast<uint32_t>(depth)) return S_OK;
+  UndoRecordProjectPart(project, kUndoPartAudioLevels, FALSE);
+  props.sampleRate = rate;
+  props.bitDepth = static_cast<uint32_t>(depth);
+  if (FAILED(hr = Project_SetAudioProperties(project, &props, FALSE))) return hr;
+  return NotifyChange();
+}
+
+HRESULT ScriptProjectObject::CdCatalog(WORD flags, const ScriptArgs& args, VARIANT* result) {
+  QZPROJECT* project = ScriptPath_CurrentProject();
+  if (!project) return E_FAIL;
+  if (flags != DISPATCH_PROPERTYPUT) return ScriptResult_Text(result, project->cdLayoutText);
+  std::wstring text;
+  const HRESULT hr = ScriptArgs_CutText(args, 0, &text);
+  if (FAILED(hr)) return hr;
+  ScriptProjectChange change;
+  if (FAILED(change.Result())) return change.Result();
+  UndoRecordProjectPart(project, kUndoPartAttributes, FALSE);
+  lstrcpynW(project->cdLayoutText, text.c_str(), kCdCatalogChars + 1);
+  Project_SetChanged(project, QZCHANGE_MARKERS);
+  return NotifyChange();
+}
+
+HRESULT ScriptProjectObject::FirstCdTrack(WORD flags, const ScriptArgs& args, VARIANT* result) {
+  QZPROJECT* project = ScriptPath_CurrentProject();
+  if (!project) return E_FAIL;
+  if (flags != DISPATCH_PROPERTYPUT) return ScriptResult_Long(result, project->cdFirstTrack);
+  LONG number = 0;
+  HRESULT hr = args.Long(0, &number);
+  if (FAILED(hr)) return hr;
+  if (number < kMinCdTrack || number > kMaxCdTrack) return E_FAIL;
+  ScriptProjectChange change;
+  if (FAILED(change.Result())) return change.Result();
+  UndoRecordProjectPart(project, kUndoPartAttributes, FALSE);
+  project->cdFirstTrack = number;
+  Project_SetChanged(project, QZCHANGE_MARKERS);
+  return NotifyChange();
+}
