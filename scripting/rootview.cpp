@@ -14,6 +14,7 @@
 #include "timeline/view/trackviewcursor.h"
 #include "timeline/view/trackviewpaint.h"
 #include "timeline/view/trackviewplayback.h"
+#include "timeline/view/trackviewrange.h"
 #include "timeline/view/timerulertext.h"
 
 namespace {
@@ -37,6 +38,8 @@ enum : DISPID {
   kRefreshViews,
   kTimeToText,
   kTextToTime,
+  kShowCursor,
+  kZoomToSelection,
 };
 
 constexpr ScriptMember kMembers[] = {
@@ -58,6 +61,8 @@ constexpr ScriptMember kMembers[] = {
     {L"RefreshViews", kRefreshViews},
     {L"TimeToText", kTimeToText},
     {L"TextToTime", kTextToTime},
+    {L"ShowCursor", kShowCursor},
+    {L"ZoomToSelection", kZoomToSelection},
 };
 
 // The time formats scripts name (index: the script's code) and the ruler's
@@ -222,6 +227,15 @@ HRESULT ScriptRootView_Call(DISPID id, WORD flags, const ScriptArgs& args, VARIA
       return ScriptResult_Bool(result, TrackView_IsPlaying(timeline) != 0);
     case kRefreshViews:
       TrackView_InvalidateAll(timeline, 1);
+      return S_OK;
+    case kShowCursor: {
+      bool centre = false;
+      if (args.Has(0) && FAILED(args.Bool(0, &centre))) return DISP_E_TYPEMISMATCH;
+      TrackView_EnsureCursorVisible(timeline, centre ? 1 : 0);
+      return S_OK;
+    }
+    case kZoomToSelection:
+      TrackView_ZoomToSelection(timeline);
       return S_OK;
     default:
       return DISP_E_MEMBERNOTFOUND;

@@ -1,5 +1,6 @@
 // What the root object (Tavro) offers of the main timeline and the frame:
-// the edit cursor, the time selection, loop playback, the transport's
+// the edit cursor (and scrolling to it), the time selection (and zooming to
+// it), loop playback, the transport's
 // commands, posting any menu command to the frame, conversions between
 // times and frames at the project's frame rate, and time texts in the
 // ruler's formats. The timeline's operations need the main timeline and

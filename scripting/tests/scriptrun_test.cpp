@@ -13,6 +13,7 @@
 
 #include "framework/appprefs.h"
 #include "kernel/fileio/qzsummary.h"
+#include "kernel/tests/fakeerrorbox.h"
 #include "kernel/text/qzerrortext.h"
 #include "kernel/vocabulary/results.h"
 #include "model/core/project.h"
@@ -255,6 +256,46 @@ TEST_F(ScriptRunTest, FormatMembersChangeTheProjectInTheRunsStepAndRefuseWhatItC
   EXPECT_TRUE(LookAtFormat(project) == before);
   ASSERT_TRUE(SUCCEEDED(Undo_OnCommand(project, kCmdEditRedo, 1)));
   EXPECT_TRUE(LookAtFormat(project) == after);
+}
+
+// The root's members of the program around the script: a message box over
+// the frame that the run waits on, detail lines, the program's path and the
+// disk's space; a message without text and a disk without a name are refused.
+TEST_F(ScriptRunTest, TheRootShowsMessagesOverTheFrameAndTellsOfTheProgramAndDisks) {
+  std::vector<std::wstring> shown;
+  HWND owner = nullptr;
+  UINT style = 0;
+  FakeErrorBox box([&](HWND o, const wchar_t*, const wchar_t* text, UINT s) {
+    owner = o;
+    style = s;
+    shown.push_back(text);
+    return IDOK;
+  });
+  QzErrorHandler_InstallBox(&box);
+  ScriptRoot* root = ScriptRoot::Create();
+  ASSERT_NE(root, nullptr);
+  const wchar_t* text =
+      L"var T = Tavro;\n"
+      L"function code(f) { try { f(); } catch (e) { return e.number; } return 0; }\n"
+      L"T.ShowMessage('Rendered 3 files');\n"
+      L"T.ShowMessage('Two were skipped', 'their folders are read-only');\n"
+      L"if (code(function () { T.ShowMessage(null); }) != -2147467261) throw new Error('null text');\n"
+      L"if (code(function () { T.FreeDiskSpace(''); }) != -2147024809) throw new Error('no disk');\n"
+      L"var free = T.FreeDiskSpace('C:\\\\'), total = T.TotalDiskSpace('C:\\\\');\n"
+      L"if (!(free > 0 && free <= total)) throw new Error('space ' + free + ' of ' + total);\n"
+      L"if (!/scripting_tests\\.exe$/i.test(T.ProgramPath)) throw new Error('path ' + T.ProgramPath);\n"
+      L"T.AddErrorDetail('the third file was locked');\n";
+  ScriptEngineError error;
+  EXPECT_EQ(ScriptEngine_Run(ScriptEngineKind::JScript, text, root, kScriptRootName, false, &error), S_OK)
+      << Narrow(error.message) << " line " << error.line;
+  root->Release();
+  QzErrorHandler_InstallBox(nullptr);
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[0], L"Rendered 3 files");
+  EXPECT_EQ(shown[1], L"Two were skipped\r\n\r\ntheir folders are read-only");
+  EXPECT_EQ(owner, program_.frame);
+  EXPECT_TRUE(style & MB_ICONWARNING);
+  EXPECT_NE(Details().find(L"the third file was locked"), std::wstring::npos);
 }
 
 TEST_F(ScriptRunTest, AChangeOutsideAnUndoStepIsRefusedWithUnexpectedAndChangesNothing) {

@@ -2,7 +2,8 @@
 // edits the project (summary, frame size, tracks) and saves it; the saved
 // file holds what the script did, one Ctrl+Z takes the whole run back and
 // Ctrl+Y brings it again. Another sets the audio format, the frame's aspect,
-// fields and rotation and the audio CD's items, and one Ctrl+Z takes them back.
+// fields and rotation and the audio CD's items, and one Ctrl+Z takes them back;
+// a script's message holds the run until the user closes it.
 // A script moves the cursor and the selection and posts a menu command;
 // another starts a new project and goes on in it. The
 // script editor runs the text typed into it, prints what the script writes
@@ -221,6 +222,40 @@ TEST(ScriptJourney, AScriptSetsTheAudioFormatFrameAndCdItemsAndOneUndoTakesThemB
   EXPECT_EQ(back.cdCatalog, before.cdCatalog) << back.Describe();
   EXPECT_EQ(back.firstCdTrack, before.firstCdTrack) << back.Describe();
   EXPECT_EQ(back.title, before.title) << back.Describe();
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+// The script shows a message over the frame and waits for the user to
+// close it before it goes on; the title it saves holds the program's version.
+constexpr const char* kMessageScript =
+    "Tavro.ShowMessage('Ready to save the cut', 'the title holds the version');\r\n"
+    "Tavro.Project.Summary(0) = Tavro.VersionText;\r\n"
+    "if (!Tavro.SaveProjectAs(Tavro.Arguments)) throw new Error('not saved');\r\n";
+
+TEST(ScriptJourney, AScriptsMessageHoldsTheRunUntilTheUserClosesIt) {
+  const std::wstring work = WorkFolder(L"script message");
+  const std::wstring empty = work + L"empty.tav";
+  const std::wstring script = work + L"message.js";
+  const std::wstring saved = work + L"after message.tav";
+  ASSERT_NO_FATAL_FAILURE(MakeProjectFromCommandLine(L"", empty));
+  ASSERT_NO_FATAL_FAILURE(WriteScriptFile(script, kMessageScript));
+
+  RunningProgram program;
+  program.AllowBoxes(true);
+  ASSERT_TRUE(program.Start(QuotedArgument(empty) + L" -SCRIPTARGS:" + QuotedArgument(saved) + L" -SCRIPT:" +
+                            QuotedArgument(script)))
+      << program.Failure();
+  HWND box = nullptr;
+  ASSERT_STEP(program.WaitUntil([&] { return (box = program.OpenBox()) != nullptr; }), program);
+  const std::wstring text = program.BoxText(box);
+  EXPECT_NE(text.find(L"Ready to save the cut"), std::wstring::npos) << Narrow(text);
+  EXPECT_NE(text.find(L"the title holds the version"), std::wstring::npos) << Narrow(text);
+  EXPECT_FALSE(FileExists(saved)) << "the run went on before the box was closed";
+  program.ClickBoxButton(box, IDOK);
+  ASSERT_STEP(program.WaitUntil([&] { return FileExists(saved); }), program);
+  program.AllowBoxes(false);
+  const Saved after = ReadSaved(saved);
+  EXPECT_EQ(after.title.rfind(L"Version ", 0), 0u) << after.Describe();
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 
