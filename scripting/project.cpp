@@ -48,6 +48,9 @@ enum : DISPID {
   kSetAudioFormat,
   kCdCatalog,
   kFirstCdTrack,
+  kInsertTime,
+  kEventGroupCount,
+  kEventGroupId,
 };
 
 constexpr ScriptMember kMembers[] = {
@@ -60,6 +63,7 @@ constexpr ScriptMember kMembers[] = {
     {L"PixelAspect", kPixelAspect}, {L"FieldOrder", kFieldOrder}, {L"Rotation", kRotation},
     {L"SampleRate", kSampleRate},   {L"BitDepth", kBitDepth},     {L"SetAudioFormat", kSetAudioFormat},
     {L"CDCatalog", kCdCatalog},     {L"FirstCDTrack", kFirstCdTrack},
+    {L"InsertTime", kInsertTime},   {L"EventGroupCount", kEventGroupCount}, {L"EventGroupId", kEventGroupId},
 };
 
 constexpr char kSummaryCodes[kScriptSummaryItems][5] = {"INAM", "IART", "IENG", "ICOP", "ICMT"};
@@ -268,6 +272,11 @@ HRESULT ScriptProjectObject::Call(DISPID id, WORD flags, const ScriptArgs& args,
       return CdCatalog(flags, args, result);
     case kFirstCdTrack:
       return FirstCdTrack(flags, args, result);
+    case kInsertTime:
+      return put ? DISP_E_MEMBERNOTFOUND : InsertTime(args);
+    case kEventGroupCount:
+    case kEventGroupId:
+      return put ? DISP_E_MEMBERNOTFOUND : EventGroups(id == kEventGroupId, args, result);
     default:
       return DISP_E_MEMBERNOTFOUND;
   }

@@ -1,5 +1,6 @@
 // The project object scripts reach as Tavro.Project: the current project's
-// length, name, tracks, video and audio formats, audio CD items and summary. It keeps no project
+// length, name, tracks, video and audio formats, audio CD items, summary,
+// event groups and time inserted on the main timeline. It keeps no project
 // pointer: every call acts on the project that is current then.
 #pragma once
 
@@ -39,6 +40,9 @@ class ScriptProjectObject final : public ScriptObject {
   HRESULT SetAudioFormat(const ScriptArgs& args);
   HRESULT CdCatalog(WORD flags, const ScriptArgs& args, VARIANT* result);
   HRESULT FirstCdTrack(WORD flags, const ScriptArgs& args, VARIANT* result);
+  // projectedits.cpp: time inserted on the main timeline; the event groups.
+  HRESULT InsertTime(const ScriptArgs& args);
+  HRESULT EventGroups(bool wantId, const ScriptArgs& args, VARIANT* result);
   // Ends a video-format change: the change word, the refresh and the root.
   HRESULT VideoCommit(struct QZPROJECT* project);
 };

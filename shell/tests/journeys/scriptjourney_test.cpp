@@ -3,7 +3,8 @@
 // file holds what the script did, one Ctrl+Z takes the whole run back and
 // Ctrl+Y brings it again. Another sets the audio format, the frame's aspect,
 // fields and rotation and the audio CD's items, and one Ctrl+Z takes them back;
-// a script's message holds the run until the user closes it.
+// a script's message holds the run until the user closes it; a script inserts
+// time into every track.
 // A script moves the cursor and the selection and posts a menu command;
 // another starts a new project and goes on in it. The
 // script editor runs the text typed into it, prints what the script writes
@@ -256,6 +257,56 @@ TEST(ScriptJourney, AScriptsMessageHoldsTheRunUntilTheUserClosesIt) {
   program.AllowBoxes(false);
   const Saved after = ReadSaved(saved);
   EXPECT_EQ(after.title.rfind(L"Version ", 0), 0u) << after.Describe();
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+// The script inserts two seconds at the first second into every track of a
+// project holding one tone: the event is split there and its second part
+// starts two seconds later; one Ctrl+Z puts the event back whole.
+constexpr const char* kInsertTimeScript =
+    "var S = 10000000, p = Tavro.Project;\r\n"
+    "p.InsertTime(S, 2 * S, true);\r\n"
+    "p.Summary(0) = 'groups ' + p.EventGroupCount;\r\n"
+    "if (!Tavro.SaveProjectAs(Tavro.Arguments)) throw new Error('not saved');\r\n";
+
+TEST(ScriptJourney, AScriptInsertsTimeIntoEveryTrackAndOneUndoTakesItBack) {
+  const std::wstring work = WorkFolder(L"script insert time");
+  const std::wstring tone = work + L"tone.wav";
+  const std::wstring made = work + L"tone.tav";
+  const std::wstring script = work + L"insert.js";
+  const std::wstring saved = work + L"inserted.tav";
+  constexpr int kToneSeconds = 4;
+  WriteToneWav(tone, 48000, kToneSeconds);
+  ASSERT_NO_FATAL_FAILURE(MakeProjectFromCommandLine(QuotedArgument(tone), made));
+  const ProjectSeen before = ReadProject(made);
+  ASSERT_EQ(before.events.size(), 1u);
+  ASSERT_EQ(before.events[0].start, 0);
+  ASSERT_NO_FATAL_FAILURE(WriteScriptFile(script, kInsertTimeScript));
+
+  RunningProgram program;
+  ASSERT_TRUE(program.Start(QuotedArgument(made) + L" -SCRIPTARGS:" + QuotedArgument(saved) + L" -SCRIPT:" +
+                            QuotedArgument(script)))
+      << program.Failure();
+  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
+  ASSERT_STEP(program.WaitForCode(NOTIFY_COMMAND_LINE_DONE), program);
+  ASSERT_TRUE(FileExists(saved)) << "box: " << Narrow(program.BoxText(program.OpenBox()));
+  const ProjectSeen after = ReadProject(saved);
+  ASSERT_EQ(after.events.size(), 2u);
+  EXPECT_EQ(after.events[0].start, 0);
+  EXPECT_EQ(after.events[0].length, kSecond);
+  // The inserted length is whole frames of the project's rate (NTSC: 60 frames).
+  constexpr int64_t kNtscFrame = kSecond * 1001 / 30000;
+  EXPECT_NEAR(static_cast<double>(after.events[1].start - kSecond), 2.0 * kSecond, kNtscFrame);
+  EXPECT_EQ(after.events[1].length, before.events[0].length - kSecond);
+  EXPECT_EQ(after.events[1].mediaOffset, kSecond);
+  EXPECT_EQ(after.title, L"groups 0");
+
+  program.PressKeys({VK_CONTROL, 'Z'});
+  const ProjectSeen whole =
+      ReadProject(SaveUntil(program, work + L"undone", [&](const Saved& s) { return s.title == before.title; }));
+  ASSERT_EQ(whole.events.size(), 1u);
+  EXPECT_EQ(whole.events[0].start, 0);
+  EXPECT_EQ(whole.events[0].length, before.events[0].length);
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 
