@@ -51,6 +51,12 @@ enum : DISPID {
   kInsertTime,
   kEventGroupCount,
   kEventGroupId,
+  kTimeFormat,
+  kRulerOffset,
+  kTempo,
+  kBeatsPerMeasure,
+  kBeatNoteValue,
+  kSetTimeFormat,
 };
 
 constexpr ScriptMember kMembers[] = {
@@ -64,6 +70,8 @@ constexpr ScriptMember kMembers[] = {
     {L"SampleRate", kSampleRate},   {L"BitDepth", kBitDepth},     {L"SetAudioFormat", kSetAudioFormat},
     {L"CDCatalog", kCdCatalog},     {L"FirstCDTrack", kFirstCdTrack},
     {L"InsertTime", kInsertTime},   {L"EventGroupCount", kEventGroupCount}, {L"EventGroupId", kEventGroupId},
+    {L"TimeFormat", kTimeFormat},   {L"RulerOffset", kRulerOffset}, {L"Tempo", kTempo},
+    {L"BeatsPerMeasure", kBeatsPerMeasure}, {L"BeatNoteValue", kBeatNoteValue}, {L"SetTimeFormat", kSetTimeFormat},
 };
 
 constexpr char kSummaryCodes[kScriptSummaryItems][5] = {"INAM", "IART", "IENG", "ICOP", "ICMT"};
@@ -210,6 +218,17 @@ HRESULT ScriptProjectObject::Summary(WORD flags, const ScriptArgs& args, VARIANT
 
 HRESULT ScriptProjectObject::Call(DISPID id, WORD flags, const ScriptArgs& args, VARIANT* result) {
   const bool put = flags == DISPATCH_PROPERTYPUT;
+  struct TimeMember {
+    DISPID id;
+    TimeItem item;
+  };
+  static constexpr TimeMember kTimeMembers[] = {{kTimeFormat, TimeItem::kFormat},
+                                                {kRulerOffset, TimeItem::kRulerOffset},
+                                                {kTempo, TimeItem::kTempo},
+                                                {kBeatsPerMeasure, TimeItem::kBeatsPerMeasure},
+                                                {kBeatNoteValue, TimeItem::kBeatNoteValue}};
+  for (const TimeMember& member : kTimeMembers)
+    if (member.id == id) return put ? DISP_E_MEMBERNOTFOUND : TimeFormatItem(member.item, result);
   switch (id) {
     case kLength: {
       if (put) return DISP_E_MEMBERNOTFOUND;
@@ -277,6 +296,8 @@ HRESULT ScriptProjectObject::Call(DISPID id, WORD flags, const ScriptArgs& args,
     case kEventGroupCount:
     case kEventGroupId:
       return put ? DISP_E_MEMBERNOTFOUND : EventGroups(id == kEventGroupId, args, result);
+    case kSetTimeFormat:
+      return put ? DISP_E_MEMBERNOTFOUND : SetTimeFormat(args);
     default:
       return DISP_E_MEMBERNOTFOUND;
   }

@@ -1,6 +1,6 @@
 // The project object scripts reach as Tavro.Project: the current project's
 // length, name, tracks, video and audio formats, audio CD items, summary,
-// event groups and time inserted on the main timeline. It keeps no project
+// event groups, time format and time inserted on the main timeline. It keeps no project
 // pointer: every call acts on the project that is current then.
 #pragma once
 
@@ -43,6 +43,10 @@ class ScriptProjectObject final : public ScriptObject {
   // projectedits.cpp: time inserted on the main timeline; the event groups.
   HRESULT InsertTime(const ScriptArgs& args);
   HRESULT EventGroups(bool wantId, const ScriptArgs& args, VARIANT* result);
+  // projecttimeformat.cpp: the rulers' format, offset, tempo and meter.
+  enum class TimeItem { kFormat, kRulerOffset, kTempo, kBeatsPerMeasure, kBeatNoteValue };
+  HRESULT TimeFormatItem(TimeItem item, VARIANT* result);
+  HRESULT SetTimeFormat(const ScriptArgs& args);
   // Ends a video-format change: the change word, the refresh and the root.
   HRESULT VideoCommit(struct QZPROJECT* project);
 };

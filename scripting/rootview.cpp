@@ -141,8 +141,8 @@ HRESULT TimeFormatOf(const ScriptArgs& args, UINT index, QZTIMESETTINGS* format)
     const HRESULT hr = args.Long(index, &code);
     if (FAILED(hr)) return hr;
   }
-  const LONG known = static_cast<LONG>(sizeof(kScriptTimeFormats) / sizeof(kScriptTimeFormats[0]));
-  if (code > 0 && code < known) format->timeFormat = kScriptTimeFormats[code];
+  const int32_t ruler = ScriptTimeFormat_RulerCode(code);
+  if (ruler >= 0) format->timeFormat = ruler;
   return S_OK;
 }
 
@@ -165,6 +165,18 @@ HRESULT TimeText(DISPID id, const ScriptArgs& args, VARIANT* result) {
 }
 
 }  // namespace
+
+int32_t ScriptTimeFormat_RulerCode(LONG scriptCode) {
+  const LONG known = static_cast<LONG>(sizeof(kScriptTimeFormats) / sizeof(kScriptTimeFormats[0]));
+  return scriptCode > 0 && scriptCode < known ? kScriptTimeFormats[scriptCode] : -1;
+}
+
+LONG ScriptTimeFormat_ScriptCode(int32_t rulerCode) {
+  const LONG known = static_cast<LONG>(sizeof(kScriptTimeFormats) / sizeof(kScriptTimeFormats[0]));
+  for (LONG code = 1; code < known; ++code)
+    if (kScriptTimeFormats[code] == rulerCode) return code;
+  return 0;
+}
 
 const ScriptMember* ScriptRootView_Members(int* count) {
   *count = static_cast<int>(sizeof(kMembers) / sizeof(kMembers[0]));

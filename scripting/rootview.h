@@ -11,6 +11,8 @@
 
 #include <oaidl.h>
 
+#include <cstdint>
+
 #include "scripting/objectbase.h"
 
 // The members' dispatch ids: after the root's own.
@@ -20,3 +22,8 @@ constexpr DISPID kRootViewFirstId = kFirstMemberId + 1000;
 const ScriptMember* ScriptRootView_Members(int* count);
 // One call of a member of the table; DISP_E_MEMBERNOTFOUND for other ids.
 HRESULT ScriptRootView_Call(DISPID id, WORD flags, const ScriptArgs& args, VARIANT* result);
+
+// The ruler's format code of a script's time format code (1 to 17), -1 for
+// other codes; and back, 0 for a ruler format scripts have no code for.
+int32_t ScriptTimeFormat_RulerCode(LONG scriptCode);
+LONG ScriptTimeFormat_ScriptCode(int32_t rulerCode);

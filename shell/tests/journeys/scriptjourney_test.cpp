@@ -4,7 +4,7 @@
 // Ctrl+Y brings it again. Another sets the audio format, the frame's aspect,
 // fields and rotation and the audio CD's items, and one Ctrl+Z takes them back;
 // a script's message holds the run until the user closes it; a script inserts
-// time into every track.
+// time into every track; one sets the rulers' time format, tempo and meter.
 // A script moves the cursor and the selection and posts a menu command;
 // another starts a new project and goes on in it. The
 // script editor runs the text typed into it, prints what the script writes
@@ -30,6 +30,7 @@
 #include "kernel/vocabulary/commandids.h"
 #include "scripting/editor/scripteditor.h"
 #include "shell/app/framemessages.h"
+#include "timeline/view/timerulertext.h"
 #include "shell/tests/journeys/projectcontents.h"
 #include "shell/tests/journeys/runningprogram.h"
 #include "shell/tests/journeys/scriptruns.h"
@@ -47,13 +48,18 @@ struct Saved {
   int sampleRate = 0, bitDepth = 0, fieldOrder = 0, rotation = 0, firstCdTrack = 0;
   double pixelAspect = 0;
   std::wstring cdCatalog;
+  int timeFormat = -1, beatsPerMeasure = 0, beatNoteValue = 0;
+  double tempo = 0;
+  int64_t rulerOffset = 0;
   std::string Describe() const {
     return "opened 0x" + std::to_string(static_cast<unsigned long>(opened)) + ", " + std::to_string(width) + " x " +
            std::to_string(height) + ", audio tracks " + std::to_string(audioTracks) + ", video tracks " +
            std::to_string(videoTracks) + ", title \"" + Narrow(title) + "\", " + std::to_string(sampleRate) +
            " Hz " + std::to_string(bitDepth) + "-bit, pixel aspect " + std::to_string(pixelAspect) + ", fields " +
            std::to_string(fieldOrder) + ", rotation " + std::to_string(rotation) + ", CD \"" + Narrow(cdCatalog) +
-           "\" from track " + std::to_string(firstCdTrack);
+           "\" from track " + std::to_string(firstCdTrack) + ", time format " + std::to_string(timeFormat) + " at " +
+           std::to_string(tempo) + " bpm " + std::to_string(beatsPerMeasure) + "/" + std::to_string(beatNoteValue) +
+           " from " + std::to_string(rulerOffset);
   }
 };
 
@@ -85,6 +91,11 @@ Saved ReadSaved(const std::wstring& path) {
   }
   seen.cdCatalog = project->cdLayoutText;
   seen.firstCdTrack = project->cdFirstTrack;
+  seen.timeFormat = project->time.timeFormat;
+  seen.tempo = project->time.tempo;
+  seen.beatsPerMeasure = project->time.beatsPerMeasure;
+  seen.beatNoteValue = project->time.beatNoteValue;
+  seen.rulerOffset = project->time.rulerOffset;
   Project_Destroy(project, TRUE, FALSE);
   return seen;
 }
@@ -307,6 +318,53 @@ TEST(ScriptJourney, AScriptInsertsTimeIntoEveryTrackAndOneUndoTakesItBack) {
   ASSERT_EQ(whole.events.size(), 1u);
   EXPECT_EQ(whole.events[0].start, 0);
   EXPECT_EQ(whole.events[0].length, before.events[0].length);
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+// The script sets the rulers to EBU time code counted from the first hour,
+// at 90 beats a minute in 3/4, refuses a tempo of 500, and writes the time
+// an hour and a half in as the rulers now show it into the title.
+constexpr const char* kTimeFormatScript =
+    "var S = 10000000, p = Tavro.Project;\r\n"
+    "p.SetTimeFormat(11, 3600 * S, 90, 3, 4);\r\n"
+    "try { p.SetTimeFormat(11, 0, 500, 3, 4); p.Summary(0) = 'taken'; } catch (e) {}\r\n"
+    "p.Summary(0) = Tavro.TimeToText(5400 * S);\r\n"
+    "if (!Tavro.SaveProjectAs(Tavro.Arguments)) throw new Error('not saved');\r\n";
+
+TEST(ScriptJourney, AScriptSetsTheRulersTimeFormatTempoAndMeterAndOneUndoTakesThemBack) {
+  const std::wstring work = WorkFolder(L"script time format");
+  const std::wstring empty = work + L"empty.tav";
+  const std::wstring script = work + L"time format.js";
+  const std::wstring saved = work + L"time format.tav";
+  ASSERT_NO_FATAL_FAILURE(MakeProjectFromCommandLine(L"", empty));
+  const Saved before = ReadSaved(empty);
+  ASSERT_EQ(before.opened, S_OK);
+  ASSERT_NE(before.timeFormat, kTimeFormatSmpteEbu) << before.Describe();
+  ASSERT_NO_FATAL_FAILURE(WriteScriptFile(script, kTimeFormatScript));
+
+  RunningProgram program;
+  ASSERT_TRUE(program.Start(QuotedArgument(empty) + L" -SCRIPTARGS:" + QuotedArgument(saved) + L" -SCRIPT:" +
+                            QuotedArgument(script)))
+      << program.Failure();
+  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
+  ASSERT_STEP(program.WaitForCode(NOTIFY_COMMAND_LINE_DONE), program);
+  ASSERT_TRUE(FileExists(saved)) << "box: " << Narrow(program.BoxText(program.OpenBox()));
+  const Saved after = ReadSaved(saved);
+  EXPECT_EQ(after.timeFormat, kTimeFormatSmpteEbu) << after.Describe();
+  EXPECT_EQ(after.rulerOffset, 3600 * kSecond) << after.Describe();
+  EXPECT_DOUBLE_EQ(after.tempo, 90.0) << after.Describe();
+  EXPECT_EQ(after.beatsPerMeasure, 3) << after.Describe();
+  EXPECT_EQ(after.beatNoteValue, 4) << after.Describe();
+  // Half an hour past the rulers' start, in EBU time code.
+  EXPECT_EQ(after.title, L"00:30:00:00") << after.Describe();
+
+  program.PressKeys({VK_CONTROL, 'Z'});
+  const Saved back = ReadSaved(SaveUntil(program, work + L"undone", [&](const Saved& s) {
+    return s.timeFormat == before.timeFormat;
+  }));
+  EXPECT_EQ(back.rulerOffset, before.rulerOffset) << back.Describe();
+  EXPECT_DOUBLE_EQ(back.tempo, before.tempo) << back.Describe();
+  EXPECT_EQ(back.beatsPerMeasure, before.beatsPerMeasure) << back.Describe();
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 
