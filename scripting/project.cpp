@@ -57,6 +57,9 @@ enum : DISPID {
   kBeatsPerMeasure,
   kBeatNoteValue,
   kSetTimeFormat,
+  kMotionBlurType,
+  kDeinterlaceMethod,
+  kMasterBusMode,
 };
 
 constexpr ScriptMember kMembers[] = {
@@ -72,6 +75,8 @@ constexpr ScriptMember kMembers[] = {
     {L"InsertTime", kInsertTime},   {L"EventGroupCount", kEventGroupCount}, {L"EventGroupId", kEventGroupId},
     {L"TimeFormat", kTimeFormat},   {L"RulerOffset", kRulerOffset}, {L"Tempo", kTempo},
     {L"BeatsPerMeasure", kBeatsPerMeasure}, {L"BeatNoteValue", kBeatNoteValue}, {L"SetTimeFormat", kSetTimeFormat},
+    {L"MotionBlurType", kMotionBlurType}, {L"DeinterlaceMethod", kDeinterlaceMethod},
+    {L"MasterBusMode", kMasterBusMode},
 };
 
 constexpr char kSummaryCodes[kScriptSummaryItems][5] = {"INAM", "IART", "IENG", "ICOP", "ICMT"};
@@ -298,6 +303,12 @@ HRESULT ScriptProjectObject::Call(DISPID id, WORD flags, const ScriptArgs& args,
       return put ? DISP_E_MEMBERNOTFOUND : EventGroups(id == kEventGroupId, args, result);
     case kSetTimeFormat:
       return put ? DISP_E_MEMBERNOTFOUND : SetTimeFormat(args);
+    case kMotionBlurType:
+      return RenderOption(RenderItem::kMotionBlurType, flags, args, result);
+    case kDeinterlaceMethod:
+      return RenderOption(RenderItem::kDeinterlaceMethod, flags, args, result);
+    case kMasterBusMode:
+      return MasterBusMode(flags, args, result);
     default:
       return DISP_E_MEMBERNOTFOUND;
   }

@@ -38,6 +38,9 @@ class ScriptProjectObject final : public ScriptObject {
   HRESULT VideoExtension(VideoItem item, WORD flags, const ScriptArgs& args, VARIANT* result);
   HRESULT AudioFormat(bool rate, VARIANT* result);
   HRESULT SetAudioFormat(const ScriptArgs& args);
+  enum class RenderItem { kMotionBlurType, kDeinterlaceMethod };
+  HRESULT RenderOption(RenderItem item, WORD flags, const ScriptArgs& args, VARIANT* result);
+  HRESULT MasterBusMode(WORD flags, const ScriptArgs& args, VARIANT* result);
   HRESULT CdCatalog(WORD flags, const ScriptArgs& args, VARIANT* result);
   HRESULT FirstCdTrack(WORD flags, const ScriptArgs& args, VARIANT* result);
   // projectedits.cpp: time inserted on the main timeline; the event groups.

@@ -1,6 +1,7 @@
 // The project object's format members: the frame's pixel aspect, field
-// order and output rotation, the audio format, and the audio CD's catalog
-// text and first track number. Each change records the project part it
+// order and output rotation, the motion blur type and deinterlace method, the
+// audio format and master bus mode, and the audio CD's catalog text and first
+// track number. Each change records the project part it
 // touches in the run's undo step.
 #include <algorithm>
 #include <string>
@@ -20,11 +21,15 @@ namespace {
 
 // The undo store's project parts.
 constexpr int kUndoPartAttributes = 23;   // the project record: CD information
+constexpr int kUndoPartMixer = 25;        // the audio properties with the buses
 constexpr int kUndoPartAudioLevels = 26;  // the audio properties without the buses
 
 constexpr double kMinPixelAspect = 0.25, kMaxPixelAspect = 4.0;
 constexpr LONG kMaxFieldOrder = 2;     // 0 progressive, 1 upper first, 2 lower first
 constexpr LONG kMaxRotation = 3;       // quarter turns
+constexpr LONG kMaxMotionBlurType = 5;     // Gaussian, pyramid, box, three asymmetric ones
+constexpr LONG kMaxDeinterlaceMethod = 2;  // none, blend fields, interpolate fields
+constexpr uint32_t kStereoChannels = 2, kSurroundChannels = 6;
 constexpr LONG kMinSampleRate = 2000, kMaxSampleRate = 96000;
 constexpr LONG kMinCdTrack = 1, kMaxCdTrack = 99;
 constexpr int kCdCatalogChars = 259;  // the project's field, without its terminator
@@ -130,5 +135,51 @@ HRESULT ScriptProjectObject::FirstCdTrack(WORD flags, const ScriptArgs& args, VA
   UndoRecordProjectPart(project, kUndoPartAttributes, FALSE);
   project->cdFirstTrack = number;
   Project_SetChanged(project, QZCHANGE_MARKERS);
+  return NotifyChange();
+}
+
+HRESULT ScriptProjectObject::RenderOption(RenderItem item, WORD flags, const ScriptArgs& args, VARIANT* result) {
+  QZPROJECT* project = ScriptPath_CurrentProject();
+  if (!project) return E_FAIL;
+  const int active = Project_GetActiveVideoContext(project, FALSE);
+  int32_t blurValue = 0, blurType = 0;
+  double blurAmount = 0;
+  Project_GetMotionBlurSettings(project, active, &blurValue, &blurAmount, &blurType);
+  const int32_t now = item == RenderItem::kMotionBlurType ? blurType : Project_GetDeinterlaceMethod(project, active);
+  if (flags != DISPATCH_PROPERTYPUT) return ScriptResult_Long(result, now);
+  LONG value = 0;
+  HRESULT hr = args.Long(0, &value);
+  if (FAILED(hr)) return hr;
+  const LONG most = item == RenderItem::kMotionBlurType ? kMaxMotionBlurType : kMaxDeinterlaceMethod;
+  if (value < 0 || value > most) return E_INVALIDARG;
+  if (value == now) return S_OK;
+  ScriptProjectChange change;
+  if (FAILED(change.Result())) return change.Result();
+  UndoRecordProjectPart(project, kScriptUndoPartVideo, FALSE);
+  hr = item == RenderItem::kMotionBlurType
+           ? Project_SetMotionBlurSettings(project, active, blurValue, blurAmount, value)
+           : Project_SetDeinterlaceMethod(project, active, value);
+  if (FAILED(hr)) return hr;
+  Project_SetChanged(project, QZCHANGE_EVENT_CONTENT);
+  return NotifyChange();
+}
+
+HRESULT ScriptProjectObject::MasterBusMode(WORD flags, const ScriptArgs& args, VARIANT* result) {
+  QZPROJECT* project = ScriptPath_CurrentProject();
+  if (!project) return E_FAIL;
+  if (flags != DISPATCH_PROPERTYPUT) return ScriptResult_Long(result, Project_GetMasterBusMode(project));
+  LONG mode = 0;
+  HRESULT hr = args.Long(0, &mode);
+  if (FAILED(hr)) return hr;
+  if (mode != kMasterModeStereo && mode != kMasterModeSurround) return E_FAIL;
+  ScriptProjectChange change;
+  if (FAILED(change.Result())) return change.Result();
+  QZAUDIOPROPS props{};
+  if (FAILED(hr = Project_GetAudioProperties(project, &props))) return hr;
+  if (props.masterBusMode == mode) return S_OK;
+  UndoRecordProjectPart(project, kUndoPartMixer, FALSE);
+  props.masterBusMode = mode;
+  props.outputChannelCount = mode == kMasterModeSurround ? kSurroundChannels : kStereoChannels;
+  if (FAILED(hr = Project_SetAudioProperties(project, &props, FALSE))) return hr;
   return NotifyChange();
 }

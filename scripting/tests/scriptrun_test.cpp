@@ -174,8 +174,11 @@ constexpr const wchar_t* kFormatScript =
     L"               code(function () { p.FieldOrder = 3; }),\n"
     L"               code(function () { p.Rotation = -1; }),\n"
     L"               code(function () { p.FirstCDTrack = 100; }),\n"
-    L"               code(function () { p.RemoveTrack(987654); })];\n"
-    L"var expected = [invalid, invalid, invalid, invalid, invalid, failed, failed];\n"
+    L"               code(function () { p.RemoveTrack(987654); }),\n"
+    L"               code(function () { p.MotionBlurType = 6; }),\n"
+    L"               code(function () { p.DeinterlaceMethod = -1; }),\n"
+    L"               code(function () { p.MasterBusMode = 3; })];\n"
+    L"var expected = [invalid, invalid, invalid, invalid, invalid, failed, failed, invalid, invalid, failed];\n"
     L"for (var i = 0; i < expected.length; ++i)\n"
     L"  if (refused[i] != expected[i]) throw new Error('case ' + i + ' gave ' + refused[i]);\n"
     L"p.SetAudioFormat(48000, 24);\n"
@@ -184,6 +187,9 @@ constexpr const wchar_t* kFormatScript =
     L"p.Rotation = 1;\n"
     L"p.CDCatalog = '0123456789012';\n"
     L"p.FirstCDTrack = 5;\n"
+    L"p.MotionBlurType = 2;\n"
+    L"p.DeinterlaceMethod = 1;\n"
+    L"p.MasterBusMode = 2;\n"
     L"var keep = p.AddTrack(2), gone = p.AddTrack(3);\n"
     L"p.RemoveTrack(gone);\n"
     L"if (p.SampleRate != 48000 || p.BitDepth != 24) throw new Error('audio ' + p.SampleRate + ' ' + p.BitDepth);\n"
@@ -193,7 +199,7 @@ struct FormatSeen {
   int32_t rate = 0;
   uint32_t depth = 0;
   double aspect = 0;
-  int32_t field = 0, rotation = 0, firstCdTrack = 0, tracks = 0;
+  int32_t field = 0, rotation = 0, firstCdTrack = 0, tracks = 0, blurType = 0, deinterlace = 0, busMode = 0;
   std::wstring catalog;
   bool operator==(const FormatSeen&) const = default;
 };
@@ -204,7 +210,13 @@ FormatSeen LookAtFormat(QZPROJECT* project) {
   if (SUCCEEDED(Project_GetAudioProperties(project, &props))) {
     seen.rate = props.sampleRate;
     seen.depth = props.bitDepth;
+    seen.busMode = props.masterBusMode;
   }
+  const int active = Project_GetActiveVideoContext(project, FALSE);
+  int32_t blurValue = 0;
+  double blurAmount = 0;
+  Project_GetMotionBlurSettings(project, active, &blurValue, &blurAmount, &seen.blurType);
+  seen.deinterlace = Project_GetDeinterlaceMethod(project, active);
   tQZVIDEOEXTENSION format{};
   Project_GetVideoFormat(project, Project_GetActiveVideoContext(project, FALSE), nullptr, &format, nullptr,
                          &seen.rotation, nullptr, nullptr);
@@ -252,6 +264,9 @@ TEST_F(ScriptRunTest, FormatMembersChangeTheProjectInTheRunsStepAndRefuseWhatItC
   EXPECT_EQ(after.catalog, L"0123456789012");
   EXPECT_EQ(after.firstCdTrack, 5);
   EXPECT_EQ(after.tracks, before.tracks + 1);
+  EXPECT_EQ(after.blurType, 2);
+  EXPECT_EQ(after.deinterlace, 1);
+  EXPECT_EQ(after.busMode, 2);
   ASSERT_TRUE(SUCCEEDED(Undo_OnCommand(project, kCmdEditUndo, 1)));
   EXPECT_TRUE(LookAtFormat(project) == before);
   ASSERT_TRUE(SUCCEEDED(Undo_OnCommand(project, kCmdEditRedo, 1)));

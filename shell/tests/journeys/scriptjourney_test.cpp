@@ -48,7 +48,7 @@ struct Saved {
   int sampleRate = 0, bitDepth = 0, fieldOrder = 0, rotation = 0, firstCdTrack = 0;
   double pixelAspect = 0;
   std::wstring cdCatalog;
-  int timeFormat = -1, beatsPerMeasure = 0, beatNoteValue = 0;
+  int timeFormat = -1, beatsPerMeasure = 0, beatNoteValue = 0, masterBusMode = 0, deinterlace = -1;
   double tempo = 0;
   int64_t rulerOffset = 0;
   std::string Describe() const {
@@ -59,7 +59,8 @@ struct Saved {
            std::to_string(fieldOrder) + ", rotation " + std::to_string(rotation) + ", CD \"" + Narrow(cdCatalog) +
            "\" from track " + std::to_string(firstCdTrack) + ", time format " + std::to_string(timeFormat) + " at " +
            std::to_string(tempo) + " bpm " + std::to_string(beatsPerMeasure) + "/" + std::to_string(beatNoteValue) +
-           " from " + std::to_string(rulerOffset);
+           " from " + std::to_string(rulerOffset) + ", master bus mode " + std::to_string(masterBusMode) +
+           ", deinterlace " + std::to_string(deinterlace);
   }
 };
 
@@ -75,6 +76,7 @@ Saved ReadSaved(const std::wstring& path) {
     seen.pixelAspect = context->settings.format.pixelAspect;
     seen.fieldOrder = context->settings.format.fieldWord;
     seen.rotation = context->settings.rotation;
+    seen.deinterlace = context->settings.deinterlaceMethod;
     Project_UnlockVideoContext(project, context, QZVCLOCK_READ, FALSE);
   }
   for (int i = 0; project->tracks && i < project->tracks->count; ++i) {
@@ -88,6 +90,7 @@ Saved ReadSaved(const std::wstring& path) {
   if (SUCCEEDED(Project_GetAudioProperties(project, &audio))) {
     seen.sampleRate = audio.sampleRate;
     seen.bitDepth = static_cast<int>(audio.bitDepth);
+    seen.masterBusMode = audio.masterBusMode;
   }
   seen.cdCatalog = project->cdLayoutText;
   seen.firstCdTrack = project->cdFirstTrack;
@@ -175,14 +178,16 @@ TEST(ScriptJourney, AScriptOnTheCommandLineEditsAndSavesTheProjectAndOneUndoTake
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 
-// The script sets the audio format, the frame's pixel aspect, field order
-// and rotation and the audio CD's catalog text and first track, adds two
+// The script sets the audio format, 5.1 surround, the frame's pixel aspect,
+// field order, rotation and deinterlacing and the audio CD's catalog text and first track, adds two
 // tracks and removes one; an audio format the project cannot hold is refused
 // (its code goes into the title) and changes nothing.
 constexpr const char* kFormatScript =
     "var p = Tavro.Project;\r\n"
     "try { p.SetAudioFormat(44100, 12); p.Summary(0) = 'taken'; } catch (e) { p.Summary(0) = '' + e.number; }\r\n"
     "p.SetAudioFormat(48000, 24);\r\n"
+    "p.MasterBusMode = 2;\r\n"
+    "p.DeinterlaceMethod = 1;\r\n"
     "p.PixelAspect = 1.2121;\r\n"
     "p.FieldOrder = 2;\r\n"
     "p.Rotation = 1;\r\n"
@@ -214,6 +219,8 @@ TEST(ScriptJourney, AScriptSetsTheAudioFormatFrameAndCdItemsAndOneUndoTakesThemB
   EXPECT_EQ(after.title, L"-2147024809") << after.Describe();
   EXPECT_EQ(after.sampleRate, 48000) << after.Describe();
   EXPECT_EQ(after.bitDepth, 24) << after.Describe();
+  EXPECT_EQ(after.masterBusMode, 2) << after.Describe();
+  EXPECT_EQ(after.deinterlace, 1) << after.Describe();
   EXPECT_DOUBLE_EQ(after.pixelAspect, 1.2121) << after.Describe();
   EXPECT_EQ(after.fieldOrder, 2) << after.Describe();
   EXPECT_EQ(after.rotation, 1) << after.Describe();
@@ -228,6 +235,8 @@ TEST(ScriptJourney, AScriptSetsTheAudioFormatFrameAndCdItemsAndOneUndoTakesThemB
     return s.sampleRate == before.sampleRate && s.audioTracks == before.audioTracks;
   }));
   EXPECT_EQ(back.bitDepth, before.bitDepth) << back.Describe();
+  EXPECT_EQ(back.masterBusMode, before.masterBusMode) << back.Describe();
+  EXPECT_EQ(back.deinterlace, before.deinterlace) << back.Describe();
   EXPECT_DOUBLE_EQ(back.pixelAspect, before.pixelAspect) << back.Describe();
   EXPECT_EQ(back.fieldOrder, before.fieldOrder) << back.Describe();
   EXPECT_EQ(back.rotation, before.rotation) << back.Describe();
