@@ -1,5 +1,6 @@
 // The Script Editor window in the frame: the tool window of View > Script
-// Editor holds the script editor pane (scripting/editor/).
+// Editor holds the script editor pane (scripting/editor/); a script file
+// dropped on it opens in the editor.
 #pragma once
 
 #include <windows.h>

@@ -9,8 +9,9 @@
 // another starts a new project and goes on in it. The
 // script editor runs the text typed into it, prints what the script writes
 // into its output pane and shows a failed run's line in its status line;
-// closed with unsaved text, it asks whether to save it first. Tools > Scripting > Run Script runs the file the user chooses in its
-// dialog. (Failing scripts, in both languages: scriptlanguagesjourney_test.cpp.)
+// closed with unsaved text, it asks whether to save it first; a script file
+// dropped on it opens in it, Save As and New act on its buffer. Tools >
+// Scripting > Run Script runs the file the user chooses in its dialog. (Failing scripts, in both languages: scriptlanguagesjourney_test.cpp.)
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -642,6 +643,81 @@ TEST(ScriptJourney, TheScriptEditorRunsItsTextPrintsItsOutputAndShowsAFailuresLi
     }
   }
   program.AllowBoxes(false);
+  ASSERT_STEP(program.WaitUntil([&] { return !FindEditor(program); }), program);
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+// A script file dropped on the editor opens in it; Save As writes it under
+// the name typed into the save dialog, with the language's extension added
+// to a name of another; Run runs the saved file; New empties the buffer.
+TEST(ScriptJourney, TheScriptEditorOpensADroppedScriptAndSavesItUnderANewName) {
+  const std::wstring work = WorkFolder(L"script editor drop");
+  const std::wstring empty = work + L"empty.tav";
+  const std::wstring dropped = work + L"dropped.js";
+  const std::wstring typedName = work + L"renamed.txt";
+  const std::wstring written = typedName + L".js";
+  const std::wstring kept = work + L"kept.tav";
+  ASSERT_NO_FATAL_FAILURE(MakeProjectFromCommandLine(L"", empty));
+  const std::string text = "Tavro.Project.Summary(0) = 'from the dropped file';\r\n";
+  ASSERT_NO_FATAL_FAILURE(WriteScriptFile(dropped, text));
+  DeleteFileW(written.c_str());
+
+  RunningProgram program;
+  ASSERT_TRUE(program.Start(QuotedArgument(empty))) << program.Failure();
+  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
+  if (!FindEditor(program)) PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_VIEW_SCRIPT_EDIT, 0), 0);
+  HWND editor = nullptr, code = nullptr, name = nullptr;
+  ASSERT_STEP(program.WaitUntil([&] {
+    editor = FindEditor(program);
+    if (!editor || !IsWindowVisible(editor)) return false;
+    code = GetDlgItem(editor, IDC_SCRIPT_CODE);
+    name = GetDlgItem(editor, IDC_SCRIPT_FILE_NAME);
+    return code && name && GetDlgItem(editor, IDC_SCRIPT_SAVE_AS) && GetDlgItem(editor, IDC_SCRIPT_NEW);
+  }),
+              program);
+
+  // Dropped on the code pane (the buffer holds nothing unsaved, so nothing is asked).
+  RECT pane{};
+  GetClientRect(code, &pane);
+  ASSERT_EQ(program.DropFiles(code, POINT{pane.right / 2, pane.bottom / 2}, {dropped}), S_OK) << program.Failure();
+  const std::wstring wide(text.begin(), text.end());
+  ASSERT_STEP(program.WaitUntil([&] { return WindowText(code) == wide && WindowText(name) == L"dropped.js"; }), program)
+      << Narrow(WindowText(code)) << " / " << Narrow(WindowText(name));
+
+  // Save As, the name typed into the dialog.
+  program.AllowBoxes(true);
+  ClickButton(GetDlgItem(editor, IDC_SCRIPT_SAVE_AS));
+  HWND dialog = nullptr;
+  ASSERT_STEP(program.WaitUntil([&] { return (dialog = program.OpenBox()) != nullptr; }), program);
+  constexpr int kFileNameCombo = 0x47C, kFileNameEdit = 0x480;
+  HWND field = GetDlgItem(dialog, kFileNameCombo);
+  if (!field) field = GetDlgItem(dialog, kFileNameEdit);
+  ASSERT_NE(field, nullptr) << Narrow(program.BoxText(dialog));
+  SendMessageW(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(typedName.c_str()));
+  program.ClickBoxButton(dialog, IDOK);
+  ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(dialog) && FileExists(written); }), program);
+  program.AllowBoxes(false);
+  ASSERT_STEP(program.WaitUntil([&] { return WindowText(name) == L"renamed.txt.js"; }), program) << Narrow(WindowText(name));
+  std::string bytes;
+  {
+    HANDLE file = CreateFileW(written.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    bytes.resize(GetFileSize(file, nullptr));
+    DWORD got = 0;
+    ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr);
+    CloseHandle(file);
+  }
+  EXPECT_EQ(bytes, text);
+
+  // Run: the saved file's script edits the project.
+  ClickButton(GetDlgItem(editor, IDC_SCRIPT_RUN));
+  const Saved after = ReadSaved(SaveUntil(program, kept, [](const Saved& s) { return s.title == L"from the dropped file"; }));
+  EXPECT_EQ(after.title, L"from the dropped file") << after.Describe();
+
+  // New: an empty, untitled buffer; closed with nothing unsaved, nothing is asked.
+  ClickButton(GetDlgItem(editor, IDC_SCRIPT_NEW));
+  ASSERT_STEP(program.WaitUntil([&] { return WindowText(code).empty() && WindowText(name) == L"Untitled"; }), program);
+  PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_VIEW_SCRIPT_EDIT, 0), 0);
   ASSERT_STEP(program.WaitUntil([&] { return !FindEditor(program); }), program);
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
