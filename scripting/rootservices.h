@@ -1,7 +1,7 @@
 // What the root object (Tavro) offers of the program around a script: a
-// message box over the main frame, detail lines for the next error box, the
-// program's version text, file path and language, and the free and total
-// space of a disk.
+// message box over the main frame, the open, save and folder dialogs over it,
+// detail lines for the next error box, the program's version text, file path
+// and language, and the free and total space of a disk.
 #pragma once
 
 #include <windows.h>

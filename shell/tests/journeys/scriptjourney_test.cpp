@@ -4,7 +4,8 @@
 // Ctrl+Y brings it again. Another sets the audio format, the frame's aspect,
 // fields and rotation and the audio CD's items, and one Ctrl+Z takes them back;
 // a script's message holds the run until the user closes it; a script inserts
-// time into every track; one sets the rulers' time format, tempo and meter.
+// time into every track; one sets the rulers' time format, tempo and meter;
+// one asks the user for files in the open and save dialogs.
 // A script moves the cursor and the selection and posts a menu command;
 // another starts a new project and goes on in it. The
 // script editor runs the text typed into it, prints what the script writes
@@ -375,6 +376,51 @@ TEST(ScriptJourney, AScriptSetsTheRulersTimeFormatTempoAndMeterAndOneUndoTakesTh
   EXPECT_EQ(back.rulerOffset, before.rulerOffset) << back.Describe();
   EXPECT_DOUBLE_EQ(back.tempo, before.tempo) << back.Describe();
   EXPECT_EQ(back.beatsPerMeasure, before.beatsPerMeasure) << back.Describe();
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+// The script asks for a file to open and one to save to, in the dialogs
+// over the frame; the user picks a file in the first and cancels the second.
+constexpr const char* kDialogScript =
+    "var first = Tavro.SelectFileToOpen('Pick the take', 'Wave files|*.wav|All files|*.*', '');\r\n"
+    "var second = Tavro.SelectFileForSaving('Save the list as', 'Text files|*.txt', '');\r\n"
+    "Tavro.Project.Summary(0) = (first || 'none') + '|' + (second === undefined ? 'cancelled' : second);\r\n"
+    "if (!Tavro.SaveProjectAs(Tavro.Arguments)) throw new Error('not saved');\r\n";
+
+TEST(ScriptJourney, AScriptAsksForFilesInTheDialogsAndHearsWhatTheUserChose) {
+  const std::wstring work = WorkFolder(L"script dialogs");
+  const std::wstring empty = work + L"empty.tav";
+  const std::wstring script = work + L"dialogs.js";
+  const std::wstring saved = work + L"after dialogs.tav";
+  const std::wstring take = work + L"take.wav";
+  WriteToneWav(take, 48000, 1);
+  ASSERT_NO_FATAL_FAILURE(MakeProjectFromCommandLine(L"", empty));
+  ASSERT_NO_FATAL_FAILURE(WriteScriptFile(script, kDialogScript));
+
+  RunningProgram program;
+  program.AllowBoxes(true);
+  ASSERT_TRUE(program.Start(QuotedArgument(empty) + L" -SCRIPTARGS:" + QuotedArgument(saved) + L" -SCRIPT:" +
+                            QuotedArgument(script)))
+      << program.Failure();
+  constexpr int kFileNameCombo = 0x47C, kFileNameEdit = 0x480;
+  HWND dialog = nullptr;
+  ASSERT_STEP(program.WaitUntil([&] { return (dialog = program.OpenBox()) != nullptr && WindowText(dialog) == L"Pick the take"; }),
+              program);
+  HWND field = GetDlgItem(dialog, kFileNameCombo);
+  if (!field) field = GetDlgItem(dialog, kFileNameEdit);
+  ASSERT_NE(field, nullptr) << Narrow(program.BoxText(dialog));
+  SendMessageW(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(take.c_str()));
+  program.ClickBoxButton(dialog, IDOK);
+  HWND second = nullptr;
+  ASSERT_STEP(program.WaitUntil([&] {
+    return (second = program.OpenBox()) != nullptr && second != dialog && WindowText(second) == L"Save the list as";
+  }),
+              program);
+  program.ClickBoxButton(second, IDCANCEL);
+  ASSERT_STEP(program.WaitUntil([&] { return FileExists(saved); }), program);
+  program.AllowBoxes(false);
+  const Saved after = ReadSaved(saved);
+  EXPECT_EQ(after.title, take + L"|cancelled") << after.Describe();
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 
