@@ -60,6 +60,9 @@ enum : DISPID {
   kMotionBlurType,
   kDeinterlaceMethod,
   kMasterBusMode,
+  kResampleQuality,
+  kPrerenderedFolder,
+  kRecordedFolder,
 };
 
 constexpr ScriptMember kMembers[] = {
@@ -76,7 +79,8 @@ constexpr ScriptMember kMembers[] = {
     {L"TimeFormat", kTimeFormat},   {L"RulerOffset", kRulerOffset}, {L"Tempo", kTempo},
     {L"BeatsPerMeasure", kBeatsPerMeasure}, {L"BeatNoteValue", kBeatNoteValue}, {L"SetTimeFormat", kSetTimeFormat},
     {L"MotionBlurType", kMotionBlurType}, {L"DeinterlaceMethod", kDeinterlaceMethod},
-    {L"MasterBusMode", kMasterBusMode},
+    {L"MasterBusMode", kMasterBusMode}, {L"ResampleQuality", kResampleQuality},
+    {L"PrerenderedFolder", kPrerenderedFolder}, {L"RecordedFolder", kRecordedFolder},
 };
 
 constexpr char kSummaryCodes[kScriptSummaryItems][5] = {"INAM", "IART", "IENG", "ICOP", "ICMT"};
@@ -309,6 +313,11 @@ HRESULT ScriptProjectObject::Call(DISPID id, WORD flags, const ScriptArgs& args,
       return RenderOption(RenderItem::kDeinterlaceMethod, flags, args, result);
     case kMasterBusMode:
       return MasterBusMode(flags, args, result);
+    case kResampleQuality:
+      return ResampleQuality(flags, args, result);
+    case kPrerenderedFolder:
+    case kRecordedFolder:
+      return Folder(id == kRecordedFolder, flags, args, result);
     default:
       return DISP_E_MEMBERNOTFOUND;
   }

@@ -41,6 +41,8 @@ class ScriptProjectObject final : public ScriptObject {
   enum class RenderItem { kMotionBlurType, kDeinterlaceMethod };
   HRESULT RenderOption(RenderItem item, WORD flags, const ScriptArgs& args, VARIANT* result);
   HRESULT MasterBusMode(WORD flags, const ScriptArgs& args, VARIANT* result);
+  HRESULT ResampleQuality(WORD flags, const ScriptArgs& args, VARIANT* result);
+  HRESULT Folder(bool recorded, WORD flags, const ScriptArgs& args, VARIANT* result);
   HRESULT CdCatalog(WORD flags, const ScriptArgs& args, VARIANT* result);
   HRESULT FirstCdTrack(WORD flags, const ScriptArgs& args, VARIANT* result);
   // projectedits.cpp: time inserted on the main timeline; the event groups.

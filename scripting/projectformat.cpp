@@ -1,13 +1,16 @@
 // The project object's format members: the frame's pixel aspect, field
 // order and output rotation, the motion blur type and deinterlace method, the
-// audio format and master bus mode, and the audio CD's catalog text and first
-// track number. Each change records the project part it
+// audio format, master bus mode and resample quality, the prerendered and
+// recorded files' folders, and the audio CD's catalog text and first track
+// number. Each change records the project part it
 // touches in the run's undo step.
 #include <algorithm>
 #include <string>
 
 #include "kernel/vocabulary/refreshflags.h"
+#include "model/core/folderpaths.h"
 #include "model/core/project.h"
+#include "model/core/projectaccessors.h"
 #include "model/core/projectlock.h"
 #include "model/mixer/audioproperties.h"
 #include "model/mixersync/audiopropchanges.h"
@@ -21,6 +24,7 @@ namespace {
 
 // The undo store's project parts.
 constexpr int kUndoPartAttributes = 23;   // the project record: CD information
+constexpr int kUndoPartFolders = 31;
 constexpr int kUndoPartMixer = 25;        // the audio properties with the buses
 constexpr int kUndoPartAudioLevels = 26;  // the audio properties without the buses
 
@@ -30,6 +34,8 @@ constexpr LONG kMaxRotation = 3;       // quarter turns
 constexpr LONG kMaxMotionBlurType = 5;     // Gaussian, pyramid, box, three asymmetric ones
 constexpr LONG kMaxDeinterlaceMethod = 2;  // none, blend fields, interpolate fields
 constexpr uint32_t kStereoChannels = 2, kSurroundChannels = 6;
+constexpr LONG kMaxResampleQuality = 2;  // preview, good, best
+constexpr uint32_t kChangeResampleQuality = 0x2000;
 constexpr LONG kMinSampleRate = 2000, kMaxSampleRate = 96000;
 constexpr LONG kMinCdTrack = 1, kMaxCdTrack = 99;
 constexpr int kCdCatalogChars = 259;  // the project's field, without its terminator
@@ -181,5 +187,45 @@ HRESULT ScriptProjectObject::MasterBusMode(WORD flags, const ScriptArgs& args, V
   props.masterBusMode = mode;
   props.outputChannelCount = mode == kMasterModeSurround ? kSurroundChannels : kStereoChannels;
   if (FAILED(hr = Project_SetAudioProperties(project, &props, FALSE))) return hr;
+  return NotifyChange();
+}
+
+HRESULT ScriptProjectObject::ResampleQuality(WORD flags, const ScriptArgs& args, VARIANT* result) {
+  QZPROJECT* project = ScriptPath_CurrentProject();
+  if (!project) return E_FAIL;
+  if (flags != DISPATCH_PROPERTYPUT) return ScriptResult_Long(result, project->audioEngineSetting);
+  LONG quality = 0;
+  const HRESULT hr = args.Long(0, &quality);
+  if (FAILED(hr)) return hr;
+  if (quality < 0 || quality > kMaxResampleQuality) return E_INVALIDARG;
+  ScriptProjectChange change;
+  if (FAILED(change.Result())) return change.Result();
+  if (project->audioEngineSetting == quality) return S_OK;
+  UndoRecordProjectPart(project, kUndoPartAttributes, FALSE);
+  project->audioEngineSetting = quality;
+  Project_SetChanged(project, kChangeResampleQuality);
+  return NotifyChange();
+}
+
+HRESULT ScriptProjectObject::Folder(bool recorded, WORD flags, const ScriptArgs& args, VARIANT* result) {
+  QZPROJECT* project = ScriptPath_CurrentProject();
+  if (!project) return E_FAIL;
+  const int kind = recorded ? QZFOLDER_RECORD : QZFOLDER_PRERENDER;
+  if (flags != DISPATCH_PROPERTYPUT) {
+    wchar_t folder[MAX_PATH] = {};
+    const HRESULT hr = Project_GetFolderPath(folder, MAX_PATH, project, TRUE, kind);
+    if (FAILED(hr)) return hr;
+    return ScriptResult_Text(result, folder);
+  }
+  std::wstring path;
+  HRESULT hr = ScriptArgs_CutText(args, 0, &path);
+  if (FAILED(hr)) return hr;
+  if (path.empty()) return recorded ? S_OK : E_INVALIDARG;  // nothing chosen; a render folder needs a name
+  if (path.size() >= MAX_PATH) return HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE);
+  ScriptProjectChange change;
+  if (FAILED(change.Result())) return change.Result();
+  UndoRecordProjectPart(project, kUndoPartFolders, FALSE);
+  if (FAILED(hr = Project_SetFolderPath(path.c_str(), project, kind))) return hr;
+  if (!recorded) Project_BumpFormatGeneration(project, 1);
   return NotifyChange();
 }

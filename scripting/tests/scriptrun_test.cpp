@@ -19,6 +19,7 @@
 #include "model/core/project.h"
 #include "model/core/projectaccessors.h"
 #include "model/core/track.h"
+#include "model/core/folderpaths.h"
 #include "model/lifecycle/projectlifecycle.h"
 #include "audio/hostmixer.h"
 #include "audio/hostmixermodelservice.h"
@@ -29,7 +30,9 @@
 #include "model/video/videocontext.h"
 #include "persistence/undobuffer.h"
 #include "persistence/undocommands.h"
+#include "persistence/markerstreamsmodelservice.h"
 #include "persistence/undorecordermodelservice.h"
+#include "model/services/foldersummary.h"
 #include "scripting/activescript/scriptengine.h"
 #include "scripting/application.h"
 #include "scripting/host.h"
@@ -177,8 +180,11 @@ constexpr const wchar_t* kFormatScript =
     L"               code(function () { p.RemoveTrack(987654); }),\n"
     L"               code(function () { p.MotionBlurType = 6; }),\n"
     L"               code(function () { p.DeinterlaceMethod = -1; }),\n"
-    L"               code(function () { p.MasterBusMode = 3; })];\n"
-    L"var expected = [invalid, invalid, invalid, invalid, invalid, failed, failed, invalid, invalid, failed];\n"
+    L"               code(function () { p.MasterBusMode = 3; }),\n"
+    L"               code(function () { p.ResampleQuality = 3; }),\n"
+    L"               code(function () { p.PrerenderedFolder = ''; })];\n"
+    L"var expected = [invalid, invalid, invalid, invalid, invalid, failed, failed, invalid, invalid, failed,\n"
+    L"                invalid, invalid];\n"
     L"for (var i = 0; i < expected.length; ++i)\n"
     L"  if (refused[i] != expected[i]) throw new Error('case ' + i + ' gave ' + refused[i]);\n"
     L"p.SetAudioFormat(48000, 24);\n"
@@ -190,6 +196,8 @@ constexpr const wchar_t* kFormatScript =
     L"p.MotionBlurType = 2;\n"
     L"p.DeinterlaceMethod = 1;\n"
     L"p.MasterBusMode = 2;\n"
+    L"p.ResampleQuality = 2;\n"
+    L"p.RecordedFolder = Tavro.Arguments;\n"
     L"var keep = p.AddTrack(2), gone = p.AddTrack(3);\n"
     L"p.RemoveTrack(gone);\n"
     L"if (p.SampleRate != 48000 || p.BitDepth != 24) throw new Error('audio ' + p.SampleRate + ' ' + p.BitDepth);\n"
@@ -200,6 +208,8 @@ struct FormatSeen {
   uint32_t depth = 0;
   double aspect = 0;
   int32_t field = 0, rotation = 0, firstCdTrack = 0, tracks = 0, blurType = 0, deinterlace = 0, busMode = 0;
+  int32_t resampleQuality = 0;
+  std::wstring recordFolder;
   std::wstring catalog;
   bool operator==(const FormatSeen&) const = default;
 };
@@ -217,6 +227,10 @@ FormatSeen LookAtFormat(QZPROJECT* project) {
   double blurAmount = 0;
   Project_GetMotionBlurSettings(project, active, &blurValue, &blurAmount, &seen.blurType);
   seen.deinterlace = Project_GetDeinterlaceMethod(project, active);
+  seen.resampleQuality = project->audioEngineSetting;
+  wchar_t folder[MAX_PATH] = {};
+  Project_GetFolderPath(folder, MAX_PATH, project, FALSE, QZFOLDER_RECORD);
+  seen.recordFolder = folder;
   tQZVIDEOEXTENSION format{};
   Project_GetVideoFormat(project, Project_GetActiveVideoContext(project, FALSE), nullptr, &format, nullptr,
                          &seen.rotation, nullptr, nullptr);
@@ -251,9 +265,17 @@ struct ScopedMixer {
 TEST_F(ScriptRunTest, FormatMembersChangeTheProjectInTheRunsStepAndRefuseWhatItCannotHold) {
   ScopedMixer mixer(project);
   ASSERT_TRUE(mixer.ready);
+  // The project's folders in undo steps, as the program records them.
+  ModelServices_SetFolderSummary(FolderSummary_ModelService());
+  struct Uninstall {
+    ~Uninstall() { ModelServices_SetFolderSummary(nullptr); }
+  } uninstall;
   const FormatSeen before = LookAtFormat(project);
   ASSERT_NE(before.rate, 48000);
-  ASSERT_EQ(ScriptingHost_RunScriptText(kFormatScript, kScriptLanguageJScript, false, L"", L"format.js"), S_OK)
+  wchar_t takes[MAX_PATH] = {};
+  GetTempPathW(MAX_PATH, takes);
+  ASSERT_NE(before.recordFolder, takes);
+  ASSERT_EQ(ScriptingHost_RunScriptText(kFormatScript, kScriptLanguageJScript, false, takes, L"format.js"), S_OK)
       << Narrow(Details());
   const FormatSeen after = LookAtFormat(project);
   EXPECT_EQ(after.rate, 48000);
@@ -267,6 +289,8 @@ TEST_F(ScriptRunTest, FormatMembersChangeTheProjectInTheRunsStepAndRefuseWhatItC
   EXPECT_EQ(after.blurType, 2);
   EXPECT_EQ(after.deinterlace, 1);
   EXPECT_EQ(after.busMode, 2);
+  EXPECT_EQ(after.resampleQuality, 2);
+  EXPECT_EQ(after.recordFolder, takes);
   ASSERT_TRUE(SUCCEEDED(Undo_OnCommand(project, kCmdEditUndo, 1)));
   EXPECT_TRUE(LookAtFormat(project) == before);
   ASSERT_TRUE(SUCCEEDED(Undo_OnCommand(project, kCmdEditRedo, 1)));

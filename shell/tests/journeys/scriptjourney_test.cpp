@@ -25,6 +25,7 @@
 #include "model/core/project.h"
 #include "model/core/projectaccessors.h"
 #include "model/core/track.h"
+#include "model/core/folderpaths.h"
 #include "model/lifecycle/projectlifecycle.h"
 #include "model/mixer/audioproperties.h"
 #include "model/video/videocontext.h"
@@ -51,6 +52,8 @@ struct Saved {
   double pixelAspect = 0;
   std::wstring cdCatalog;
   int timeFormat = -1, beatsPerMeasure = 0, beatNoteValue = 0, masterBusMode = 0, deinterlace = -1;
+  int resampleQuality = -1;
+  std::wstring recordFolder;
   double tempo = 0;
   int64_t rulerOffset = 0;
   std::string Describe() const {
@@ -62,7 +65,8 @@ struct Saved {
            "\" from track " + std::to_string(firstCdTrack) + ", time format " + std::to_string(timeFormat) + " at " +
            std::to_string(tempo) + " bpm " + std::to_string(beatsPerMeasure) + "/" + std::to_string(beatNoteValue) +
            " from " + std::to_string(rulerOffset) + ", master bus mode " + std::to_string(masterBusMode) +
-           ", deinterlace " + std::to_string(deinterlace);
+           ", deinterlace " + std::to_string(deinterlace) + ", resample quality " + std::to_string(resampleQuality) +
+           ", recorded files in \"" + Narrow(recordFolder) + "\"";
   }
 };
 
@@ -96,6 +100,10 @@ Saved ReadSaved(const std::wstring& path) {
   }
   seen.cdCatalog = project->cdLayoutText;
   seen.firstCdTrack = project->cdFirstTrack;
+  seen.resampleQuality = project->audioEngineSetting;
+  wchar_t folder[MAX_PATH] = {};
+  Project_GetFolderPath(folder, MAX_PATH, project, FALSE, QZFOLDER_RECORD);
+  seen.recordFolder = folder;
   seen.timeFormat = project->time.timeFormat;
   seen.tempo = project->time.tempo;
   seen.beatsPerMeasure = project->time.beatsPerMeasure;
@@ -181,7 +189,8 @@ TEST(ScriptJourney, AScriptOnTheCommandLineEditsAndSavesTheProjectAndOneUndoTake
 }
 
 // The script sets the audio format, 5.1 surround, the frame's pixel aspect,
-// field order, rotation and deinterlacing and the audio CD's catalog text and first track, adds two
+// field order, rotation and deinterlacing, the resample quality, the recorded
+// files' folder and the audio CD's catalog text and first track, adds two
 // tracks and removes one; an audio format the project cannot hold is refused
 // (its code goes into the title) and changes nothing.
 constexpr const char* kFormatScript =
@@ -190,6 +199,8 @@ constexpr const char* kFormatScript =
     "p.SetAudioFormat(48000, 24);\r\n"
     "p.MasterBusMode = 2;\r\n"
     "p.DeinterlaceMethod = 1;\r\n"
+    "p.ResampleQuality = 2;\r\n"
+    "p.RecordedFolder = Tavro.Arguments.replace(/[^\\\\]+$/, '');\r\n"
     "p.PixelAspect = 1.2121;\r\n"
     "p.FieldOrder = 2;\r\n"
     "p.Rotation = 1;\r\n"
@@ -223,6 +234,8 @@ TEST(ScriptJourney, AScriptSetsTheAudioFormatFrameAndCdItemsAndOneUndoTakesThemB
   EXPECT_EQ(after.bitDepth, 24) << after.Describe();
   EXPECT_EQ(after.masterBusMode, 2) << after.Describe();
   EXPECT_EQ(after.deinterlace, 1) << after.Describe();
+  EXPECT_EQ(after.resampleQuality, 2) << after.Describe();
+  EXPECT_EQ(after.recordFolder, work) << after.Describe();
   EXPECT_DOUBLE_EQ(after.pixelAspect, 1.2121) << after.Describe();
   EXPECT_EQ(after.fieldOrder, 2) << after.Describe();
   EXPECT_EQ(after.rotation, 1) << after.Describe();
@@ -239,6 +252,8 @@ TEST(ScriptJourney, AScriptSetsTheAudioFormatFrameAndCdItemsAndOneUndoTakesThemB
   EXPECT_EQ(back.bitDepth, before.bitDepth) << back.Describe();
   EXPECT_EQ(back.masterBusMode, before.masterBusMode) << back.Describe();
   EXPECT_EQ(back.deinterlace, before.deinterlace) << back.Describe();
+  EXPECT_EQ(back.resampleQuality, before.resampleQuality) << back.Describe();
+  EXPECT_EQ(back.recordFolder, before.recordFolder) << back.Describe();
   EXPECT_DOUBLE_EQ(back.pixelAspect, before.pixelAspect) << back.Describe();
   EXPECT_EQ(back.fieldOrder, before.fieldOrder) << back.Describe();
   EXPECT_EQ(back.rotation, before.rotation) << back.Describe();
