@@ -1,6 +1,7 @@
 #include "scripting/rootview.h"
 
 #include <string>
+#include <vector>
 
 #include "framework/appprefs.h"
 #include "framework/rounding.h"
@@ -16,6 +17,8 @@
 #include "timeline/view/trackviewplayback.h"
 #include "timeline/view/trackviewrange.h"
 #include "timeline/view/timerulertext.h"
+#include "ui/keybinding.h"
+#include "ui/keymapfile.h"
 
 namespace {
 
@@ -40,6 +43,7 @@ enum : DISPID {
   kTextToTime,
   kShowCursor,
   kZoomToSelection,
+  kPostNamedCommand,
 };
 
 constexpr ScriptMember kMembers[] = {
@@ -63,6 +67,7 @@ constexpr ScriptMember kMembers[] = {
     {L"TextToTime", kTextToTime},
     {L"ShowCursor", kShowCursor},
     {L"ZoomToSelection", kZoomToSelection},
+    {L"PostNamedCommand", kPostNamedCommand},
 };
 
 // The time formats scripts name (index: the script's code) and the ruler's
@@ -96,6 +101,19 @@ HRESULT Post(UINT command) {
   HWND frame = ScriptProgram().FrameWindow();
   if (!frame) return E_UNEXPECTED;
   return PostMessageW(frame, WM_COMMAND, MAKEWPARAM(command, 0), 0) ? S_OK : E_FAIL;
+}
+
+// The command of that name (without case) in the key-binding context of that
+// section name, posted as the frame's menu posts it; S_FALSE when there is none.
+HRESULT PostNamedCommand(const ScriptArgs& args) {
+  std::wstring context, name;
+  HRESULT hr = ScriptArgs_CutText(args, 0, &context);
+  if (SUCCEEDED(hr)) hr = ScriptArgs_CutText(args, 1, &name);
+  if (FAILED(hr)) return hr;
+  const std::vector<const KeyCommandDesc*>* commands = KeyMap_GetCommandList(context.c_str());
+  const KeyCommandDesc* command = commands ? KeyMap_FindCommandByName(*commands, name.c_str()) : nullptr;
+  if (!command || !command->command) return S_FALSE;
+  return Post(command->command);
 }
 
 HRESULT SetSelection(TrackViewContext* timeline, const ScriptArgs& args) {
@@ -201,6 +219,8 @@ HRESULT ScriptRootView_Call(DISPID id, WORD flags, const ScriptArgs& args, VARIA
     case kTimeToText:
     case kTextToTime:
       return put ? DISP_E_MEMBERNOTFOUND : TimeText(id, args, result);
+    case kPostNamedCommand:
+      return put ? DISP_E_MEMBERNOTFOUND : PostNamedCommand(args);
     default:
       break;
   }

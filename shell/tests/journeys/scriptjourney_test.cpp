@@ -510,8 +510,9 @@ TEST(ScriptJourney, ToolsScriptingRunScriptRunsTheFileChosenInItsDialog) {
 
 // The script reads back the selection and loop it sets, moves the cursor,
 // converts a second into frames and 30 frames into time, writes what it
-// read into the title and posts Insert > Audio Track, which the frame runs
-// once the script has ended.
+// read into the title and posts Insert > Audio Track by its id and Insert >
+// Video Track by its name in the global key bindings (in other letter case),
+// which the frame runs once the script has ended.
 const std::string kTimelineScript =
     "var S = 10000000, T = Tavro, read = [];\r\n"
     "T.SetSelection(S, 2 * S);\r\n"
@@ -523,7 +524,8 @@ const std::string kTimelineScript =
     "T.Cursor = 2 * S;\r\n"
     "read.push(T.Cursor, T.TimeToFrames(S), T.FramesToTime(30), T.IsPlaying);\r\n"
     "T.Project.Summary(0) = read.join(':');\r\n"
-    "T.PostCommand(" + std::to_string(CMD_INSERT_AUDIO_TRACK) + ");\r\n";
+    "T.PostCommand(" + std::to_string(CMD_INSERT_AUDIO_TRACK) + ");\r\n"
+    "T.PostNamedCommand('Global', 'insert.VIDEOTRACK');\r\n";
 
 TEST(ScriptJourney, AScriptSetsTheCursorAndSelectionAndPostsACommandTheTimelineRuns) {
   const std::wstring work = WorkFolder(L"script timeline");
@@ -535,17 +537,21 @@ TEST(ScriptJourney, AScriptSetsTheCursorAndSelectionAndPostsACommandTheTimelineR
   RunningProgram program;
   ASSERT_TRUE(program.Start(QuotedArgument(empty) + L" -SCRIPT:" + QuotedArgument(script))) << program.Failure();
   ASSERT_STEP(program.WaitForCode(NOTIFY_COMMAND_LINE_DONE), program);
-  // The posted command runs once the frame's queue reaches it.
-  const int tracks = before.audioTracks + before.videoTracks + 1;
-  const ProjectSeen seen = ReadProject(SaveUntil(program, work + L"kept", [&](const Saved& s) {
+  // The posted commands run once the frame's queue reaches them.
+  const int tracks = before.audioTracks + before.videoTracks + 2;
+  const std::wstring kept = SaveUntil(program, work + L"kept", [&](const Saved& s) {
     return s.audioTracks + s.videoTracks == tracks;
-  }));
+  });
+  const Saved counts = ReadSaved(kept);
+  EXPECT_EQ(counts.audioTracks, before.audioTracks + 1) << counts.Describe();
+  EXPECT_EQ(counts.videoTracks, before.videoTracks + 1) << counts.Describe();
+  const ProjectSeen seen = ReadProject(kept);
   ASSERT_TRUE(SUCCEEDED(seen.opened));
   // The new project's NTSC rate: 29.97 frames in a second, 30 frames a little over one.
   const std::wstring second = std::to_wstring(kSecond);
   EXPECT_EQ(seen.title, second + L":" + std::to_wstring(2 * kSecond) + L":" + std::to_wstring(3 * kSecond) + L":" +
                             std::to_wstring(2 * kSecond) + L":true:" + std::to_wstring(2 * kSecond) + L":29:10010010:false");
-  EXPECT_EQ(seen.trackCount, before.audioTracks + before.videoTracks + 1) << "the posted command's audio track";
+  EXPECT_EQ(seen.trackCount, tracks) << "the posted commands' audio and video tracks";
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save changes") != std::wstring::npos ? IDNO : 0; });
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
