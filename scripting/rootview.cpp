@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/hostmixerfxbypass.h"
 #include "framework/appprefs.h"
 #include "framework/rounding.h"
 #include "kernel/vocabulary/commandids.h"
@@ -44,6 +45,7 @@ enum : DISPID {
   kShowCursor,
   kZoomToSelection,
   kPostNamedCommand,
+  kAudioFxBypassed,
 };
 
 constexpr ScriptMember kMembers[] = {
@@ -68,6 +70,7 @@ constexpr ScriptMember kMembers[] = {
     {L"ShowCursor", kShowCursor},
     {L"ZoomToSelection", kZoomToSelection},
     {L"PostNamedCommand", kPostNamedCommand},
+    {L"AudioFxBypassed", kAudioFxBypassed},
 };
 
 // The time formats scripts name (index: the script's code) and the ruler's
@@ -221,6 +224,17 @@ HRESULT ScriptRootView_Call(DISPID id, WORD flags, const ScriptArgs& args, VARIA
       return put ? DISP_E_MEMBERNOTFOUND : TimeText(id, args, result);
     case kPostNamedCommand:
       return put ? DISP_E_MEMBERNOTFOUND : PostNamedCommand(args);
+    case kAudioFxBypassed: {
+      // The mix-wide bypass of audio effects; a change goes through the
+      // Options menu's command, as the user switches it.
+      if (!ScriptPath_CurrentProject()) return E_FAIL;
+      const bool now = HostMixer_IsFxBypassed() != FALSE;
+      if (!put) return ScriptResult_Bool(result, now);
+      bool on = false;
+      const HRESULT hr = args.Bool(0, &on);
+      if (FAILED(hr)) return hr;
+      return on == now ? S_OK : Post(CMD_OPTIONS_BYPASS_ALL_AUDIO_FX);
+    }
     default:
       break;
   }

@@ -5,7 +5,8 @@
 // fields and rotation and the audio CD's items, and one Ctrl+Z takes them back;
 // a script's message holds the run until the user closes it; a script inserts
 // time into every track; one sets the rulers' time format, tempo and meter;
-// one asks the user for files in the open and save dialogs.
+// one asks the user for files in the open and save dialogs; one bypasses all
+// audio effects and the next script run sees it.
 // A script moves the cursor and the selection and posts a menu command;
 // another starts a new project and goes on in it. The
 // script editor runs the text typed into it, prints what the script writes
@@ -436,6 +437,47 @@ TEST(ScriptJourney, AScriptAsksForFilesInTheDialogsAndHearsWhatTheUserChose) {
   program.AllowBoxes(false);
   const Saved after = ReadSaved(saved);
   EXPECT_EQ(after.title, take + L"|cancelled") << after.Describe();
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+// One script turns the bypass of all audio effects on (through the Options
+// menu's command, which runs once it has ended); a script run after it reads
+// the switch back and turns it off again.
+TEST(ScriptJourney, AScriptBypassesAllAudioEffectsAndTheNextScriptSeesIt) {
+  const std::wstring work = WorkFolder(L"script bypass");
+  const std::wstring empty = work + L"empty.tav";
+  const std::wstring on = work + L"bypass on.js", check = work + L"check.js";
+  ASSERT_NO_FATAL_FAILURE(MakeProjectFromCommandLine(L"", empty));
+  ASSERT_NO_FATAL_FAILURE(WriteScriptFile(on, "if (Tavro.AudioFxBypassed) throw new Error('on at the start');\r\n"
+                                              "Tavro.AudioFxBypassed = true;\r\n"));
+  ASSERT_NO_FATAL_FAILURE(WriteScriptFile(check, "var was = Tavro.AudioFxBypassed;\r\n"
+                                                 "Tavro.AudioFxBypassed = false;\r\n"
+                                                 "Tavro.Project.Summary(0) = 'bypassed ' + was;\r\n"
+                                                 "Tavro.SaveProjectAs(Tavro.Arguments);\r\n"));
+  RunningProgram program;
+  ASSERT_TRUE(program.Start(QuotedArgument(empty) + L" -SCRIPT:" + QuotedArgument(on))) << program.Failure();
+  ASSERT_STEP(program.WaitForCode(NOTIFY_COMMAND_LINE_DONE), program);
+  // The checking script again until it sees the posted command done.
+  std::wstring seen;
+  int runs = 0;
+  ASSERT_STEP(program.WaitUntil([&] {
+    const std::wstring saved = work + L"check." + std::to_wstring(++runs) + L".tav";
+    if (program.HandOver(L"-SCRIPTARGS:" + QuotedArgument(saved) + L" -SCRIPT:" + QuotedArgument(check)) != 0u) return false;
+    if (!program.WaitUntil([&] { return FileExists(saved); })) return false;
+    seen = ReadSaved(saved).title;
+    return seen == L"bypassed true";
+  }),
+              program)
+      << Narrow(seen);
+  // And off again: the next check reads it off.
+  const std::wstring last = work + L"check.last.tav";
+  ASSERT_STEP(program.WaitUntil([&] {
+    DeleteFileW(last.c_str());
+    if (program.HandOver(L"-SCRIPTARGS:" + QuotedArgument(last) + L" -SCRIPT:" + QuotedArgument(check)) != 0u) return false;
+    return program.WaitUntil([&] { return FileExists(last); }) && ReadSaved(last).title == L"bypassed false";
+  }),
+              program);
+  program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save changes") != std::wstring::npos ? IDNO : 0; });
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 
