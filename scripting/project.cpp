@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <new>
+#include <string>
 
 #include "framework/appprefs.h"
 #include "kernel/fileio/qzsummary.h"
@@ -20,6 +21,7 @@
 #include "scripting/bstr.h"
 #include "scripting/paths.h"
 #include "scripting/scriptfactories.h"
+#include "scripting/scriptprogram.h"
 
 namespace {
 
@@ -63,6 +65,7 @@ enum : DISPID {
   kResampleQuality,
   kPrerenderedFolder,
   kRecordedFolder,
+  kSaveCopy,
 };
 
 constexpr ScriptMember kMembers[] = {
@@ -81,6 +84,7 @@ constexpr ScriptMember kMembers[] = {
     {L"MotionBlurType", kMotionBlurType}, {L"DeinterlaceMethod", kDeinterlaceMethod},
     {L"MasterBusMode", kMasterBusMode}, {L"ResampleQuality", kResampleQuality},
     {L"PrerenderedFolder", kPrerenderedFolder}, {L"RecordedFolder", kRecordedFolder},
+    {L"SaveCopy", kSaveCopy},
 };
 
 constexpr char kSummaryCodes[kScriptSummaryItems][5] = {"INAM", "IART", "IENG", "ICOP", "ICMT"};
@@ -131,6 +135,16 @@ HRESULT ScriptProjectObject::AddTrack(const ScriptArgs& args, VARIANT* result) {
   hr = NotifyChange();
   if (FAILED(hr)) return hr;
   return ScriptResult_Long(result, track->id);
+}
+
+HRESULT ScriptProjectObject::SaveCopy(const ScriptArgs& args, VARIANT* result) {
+  if (!args.Has(0) || args.IsNothing(0)) return E_POINTER;
+  std::wstring path;
+  HRESULT hr = ScriptArgs_CutText(args, 0, &path);
+  if (FAILED(hr)) return hr;
+  if (!ScriptPath_CurrentProject()) return E_UNEXPECTED;
+  if (FAILED(hr = ScriptProgram().SaveProjectCopy(path.c_str()))) return hr;
+  return ScriptResult_Bool(result, true);
 }
 
 HRESULT ScriptProjectObject::RemoveTrack(const ScriptArgs& args) {
@@ -318,6 +332,8 @@ HRESULT ScriptProjectObject::Call(DISPID id, WORD flags, const ScriptArgs& args,
     case kPrerenderedFolder:
     case kRecordedFolder:
       return Folder(id == kRecordedFolder, flags, args, result);
+    case kSaveCopy:
+      return put ? DISP_E_MEMBERNOTFOUND : SaveCopy(args, result);
     default:
       return DISP_E_MEMBERNOTFOUND;
   }

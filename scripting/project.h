@@ -33,6 +33,8 @@ class ScriptProjectObject final : public ScriptObject {
   HRESULT FrameRate(WORD flags, const ScriptArgs& args, VARIANT* result);
   HRESULT Summary(WORD flags, const ScriptArgs& args, VARIANT* result);
   HRESULT RemoveTrack(const ScriptArgs& args);
+  // A copy of the project's file under a path; the project keeps its own name.
+  HRESULT SaveCopy(const ScriptArgs& args, VARIANT* result);
   // projectformat.cpp: the frame's extension items, the audio format, the CD's items.
   enum class VideoItem { kPixelAspect, kFieldOrder, kRotation };
   HRESULT VideoExtension(VideoItem item, WORD flags, const ScriptArgs& args, VARIANT* result);

@@ -51,6 +51,7 @@ class FakeProgram final : public IScriptProgram {
  public:
   HRESULT SaveProject(const wchar_t*) override { return ++saves, S_OK; }
   HRESULT SaveProjectAs(const wchar_t*) override { return ++saves, S_OK; }
+  HRESULT SaveProjectCopy(const wchar_t*) override { return ++saves, S_OK; }
   void BeginBusy() override { ++busy; }
   void EndBusy() override { --busy; }
   void WaitForJobs() override {}

@@ -6,7 +6,7 @@
 // a script's message holds the run until the user closes it; a script inserts
 // time into every track; one sets the rulers' time format, tempo and meter;
 // one asks the user for files in the open and save dialogs; one bypasses all
-// audio effects and the next script run sees it.
+// audio effects and the next script run sees it; one saves a copy.
 // A script moves the cursor and the selection and posts a menu command;
 // another starts a new project and goes on in it. The
 // script editor runs the text typed into it, prints what the script writes
@@ -478,6 +478,38 @@ TEST(ScriptJourney, AScriptBypassesAllAudioEffectsAndTheNextScriptSeesIt) {
   }),
               program);
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save changes") != std::wstring::npos ? IDNO : 0; });
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+// The script adds a track and saves a copy of the project: the copy holds
+// the track, while the project keeps its own name and stays unsaved (what the
+// script reads of it after the copy goes into the title, saved afterwards).
+constexpr const char* kSaveCopyScript =
+    "var p = Tavro.Project;\r\n"
+    "p.AddTrack(3);\r\n"
+    "var copied = p.SaveCopy(Tavro.Arguments);\r\n"
+    "p.Summary(0) = 'copy ' + copied + ' ' + p.FilePath + ' ' + Tavro.IsProjectClean;\r\n";
+
+TEST(ScriptJourney, AScriptSavesACopyAndTheProjectKeepsItsNameAndItsChanges) {
+  const std::wstring work = WorkFolder(L"script save copy");
+  const std::wstring made = work + L"made.tav";
+  const std::wstring copy = work + L"copy.tav";
+  const std::wstring script = work + L"copy.js";
+  ASSERT_NO_FATAL_FAILURE(MakeProjectFromCommandLine(L"", made));
+  const Saved before = ReadSaved(made);
+  ASSERT_NO_FATAL_FAILURE(WriteScriptFile(script, kSaveCopyScript));
+  DeleteFileW(copy.c_str());
+
+  RunningProgram program;
+  ASSERT_TRUE(program.Start(QuotedArgument(made) + L" -SCRIPTARGS:" + QuotedArgument(copy) + L" -SCRIPT:" +
+                            QuotedArgument(script)))
+      << program.Failure();
+  ASSERT_STEP(program.WaitForCode(NOTIFY_COMMAND_LINE_DONE), program);
+  ASSERT_TRUE(FileExists(copy)) << "box: " << Narrow(program.BoxText(program.OpenBox()));
+  const Saved copied = ReadSaved(copy);
+  EXPECT_EQ(copied.videoTracks, before.videoTracks + 1) << copied.Describe();
+  const Saved after = ReadSaved(SaveUntil(program, work + L"kept", [](const Saved& s) { return !s.title.empty(); }));
+  EXPECT_EQ(after.title, L"copy true " + made + L" false") << after.Describe();
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 
