@@ -2,7 +2,8 @@
 // (the file's outer sizes kept): markers and regions, command markers with
 // captions, CD track markers, the envelopes of the project, a track and an
 // event, event groups, the summary, media bins, an event's pan/crop keyframes
-// with its masks, a track's motion and the mixer. Every open answers within the read
+// with its masks, a track's motion, the mixer and the effect chains of an
+// event, a track and the output (their effects the tests' stand-ins). Every open answers within the read
 // limits; a project that opens holds only what the model can hold and saves
 // to a file that opens and saves again to the same bytes. Two runs per kind:
 // seeded mutations of the record's bytes over a seed table (a failure names
@@ -26,7 +27,9 @@
 #include "model/services/trackmotion.h"
 #include "model/services/userquestions.h"
 #include "model/tests/mutation.h"
+#include "model/core/videoeffectchain.h"
 #include "model/tests/projectinvariants.h"
+#include "model/tests/recordfakes.h"
 #include "model/tests/readlimits.h"
 #include "motion/masks/mask.h"
 #include "motion/pancrop/pancropkeyframes.h"
@@ -63,6 +66,9 @@ const RecordKind kKinds[] = {
     {"pan/crop keyframes and masks", kChunkPanCrop},
     {"track motion", kChunkTrackMotion},
     {"mixer", kListMixer},
+    {"event effect chain", kListEventFxChain},
+    {"track effect chain", kListTrackFxChain},
+    {"output effect chain", kListOutputFx},
 };
 
 #ifdef TAVRO_LONG_SEED_TABLES
@@ -206,6 +212,10 @@ class RecordMutationTest : public ::testing::Test {
     motion->flags |= kTrackMotionPresent;
     TrackMotion_InsertKeyframe(motion, 0, kSecond, TRUE);
     video->video.blocks[0].motion = motion;
+    for (CVideoEffectChain** chain : {&event->video.fxChain, &video->video.fxChain, &p->videoOutputFx}) {
+      *chain = new CVideoEffectChain();
+      for (uint32_t id : {11u, 12u}) EXPECT_EQ((*chain)->InsertInstance(new FakeInstance(id)), S_OK);
+    }
     const HRESULT saved = Project_SaveToPath(p, FileAt(L"good").c_str(), kProjectSaveNormal, nullptr, FALSE);
     Project_Destroy(p, TRUE, TRUE);
     EXPECT_EQ(saved, S_OK);
@@ -245,6 +255,7 @@ class RecordMutationTest : public ::testing::Test {
     return true;
   }
 
+  FakeFormats formats_;  // the effects' stand-ins, while files are written and read
   std::wstring prefix_;
   std::vector<uint8_t> good_;
   FakeErrorBox errorBox_{[](HWND, const wchar_t*, const wchar_t*, UINT) { return IDOK; }};
