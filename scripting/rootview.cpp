@@ -17,6 +17,7 @@
 #include "timeline/view/trackviewpaint.h"
 #include "timeline/view/trackviewplayback.h"
 #include "timeline/view/trackviewrange.h"
+#include "timeline/view/trackviewtypes.h"
 #include "timeline/view/timerulertext.h"
 #include "ui/keybinding.h"
 #include "ui/keymapfile.h"
@@ -46,6 +47,9 @@ enum : DISPID {
   kZoomToSelection,
   kPostNamedCommand,
   kAudioFxBypassed,
+  kLoopStart,
+  kLoopLength,
+  kSetLoopRegion,
 };
 
 constexpr ScriptMember kMembers[] = {
@@ -71,6 +75,9 @@ constexpr ScriptMember kMembers[] = {
     {L"ZoomToSelection", kZoomToSelection},
     {L"PostNamedCommand", kPostNamedCommand},
     {L"AudioFxBypassed", kAudioFxBypassed},
+    {L"LoopStart", kLoopStart},
+    {L"LoopLength", kLoopLength},
+    {L"SetLoopRegion", kSetLoopRegion},
 };
 
 // The time formats scripts name (index: the script's code) and the ruler's
@@ -274,6 +281,19 @@ HRESULT ScriptRootView_Call(DISPID id, WORD flags, const ScriptArgs& args, VARIA
     case kRefreshViews:
       TrackView_InvalidateAll(timeline, 1);
       return S_OK;
+    case kLoopStart:
+    case kLoopLength:
+      if (put) return DISP_E_MEMBERNOTFOUND;
+      return ScriptResult_Int64(result, id == kLoopStart ? timeline->loopStart : timeline->loopLength);
+    case kSetLoopRegion: {
+      int64_t start = 0, length = 0;
+      HRESULT hr = args.Int64(0, &start);
+      if (SUCCEEDED(hr)) hr = args.Int64(1, &length);
+      if (FAILED(hr)) return hr;
+      if (start < 0 || length < 0) return E_INVALIDARG;
+      TrackView_SetLoopRegion(timeline, start, length);
+      return S_OK;
+    }
     case kShowCursor: {
       bool centre = false;
       if (args.Has(0) && FAILED(args.Bool(0, &centre))) return DISP_E_TYPEMISMATCH;

@@ -9,6 +9,7 @@
 #include "kernel/text/qzerrortext.h"
 #include "kernel/text/qzprintf.h"
 #include "kernel/ui/qzerrorbox.h"
+#include "scripting/editor/scriptdrop.h"
 #include "scripting/host.h"
 #include "scripting/scriptfile.h"
 #include "scripting/scriptoutput.h"
@@ -310,12 +311,19 @@ LRESULT CALLBACK EditorProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     case WM_SETFOCUS:
       if (e) SetFocus(e->code);
       return 0;
+    case kScriptDropOpenMessage: {
+      auto* path = reinterpret_cast<std::wstring*>(lParam);
+      if (e && path) ScriptEditor_LoadFile(path->c_str());
+      delete path;
+      return 0;
+    }
     case WM_CTLCOLORSTATIC:
       // The read-only output pane reads like the code pane.
       if (e && reinterpret_cast<HWND>(lParam) == e->output) return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_WINDOW));
       break;
     case WM_DESTROY:
       if (e) {
+        RevokeDragDrop(window);
         KillTimer(window, kCaretTimer);
         if (e->codeFont) DeleteObject(e->codeFont);
         ScriptOutput_Install(nullptr);
@@ -364,6 +372,8 @@ HWND ScriptEditor_Create(HWND parent, int top) {
     return nullptr;
   }
   Layout(e);
+  // Without a drop target the editor still works; a dropped file is then refused.
+  ScriptDrop_Register(e->window);
   // Shown once whole.
   ShowWindow(e->window, SW_SHOW);
   ScriptOutput_Install(&g_editorOutput);

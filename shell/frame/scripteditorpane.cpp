@@ -2,9 +2,7 @@
 
 #include <commctrl.h>
 
-#include "interchange/open/openlist.h"
 #include "kernel/vocabulary/commandids.h"
-#include "kernel/vocabulary/opentypes.h"
 #include "scripting/editor/scripteditor.h"
 #include "shell/app/framecontext.h"
 #include "shell/app/refresh.h"
@@ -12,7 +10,6 @@
 #include "shell/docking/dockmanager.h"
 #include "shell/docking/dockwindow.h"
 #include "shell/docking/toolwindowheader.h"
-#include "shell/files/filedrop.h"
 #include "shell/layouts/windowset.h"
 
 namespace {
@@ -20,8 +17,6 @@ namespace {
 constexpr UINT_PTR kSubclassId = 0x53435245;  // keeps the editor filling its tool window
 
 bool g_started = false;
-PANEDROPHANDLER g_previousDrop = nullptr;
-int g_dropKind = -1;
 
 int EditorKind() {
   for (int kind = 0; kind < kWindowSetKinds; ++kind)
@@ -57,30 +52,6 @@ LRESULT CALLBACK ToolWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
 
 void OnRefresh(void*, const RefreshMasks&) { ScriptEditorPane_Attach(); }
 
-// The first script file of a drop.
-const wchar_t* DroppedScript(const OpenList* list) {
-  if (!list) return nullptr;
-  for (const OpenListEntry& e : list->entries)
-    if (e.type == OPENTYPE_SCRIPT) return e.path;
-  return nullptr;
-}
-
-// Files dragged over the editor: a script file is taken, other files are not.
-LRESULT OnDrop(HWND, OpenList* list, int, int, int mode) {
-  switch (mode) {
-    case DROP_MODE_OVER:
-      return ScriptEditor_Window() && DroppedScript(list) ? kDropCursorAccept : kDropCursorRefused;
-    case DROP_MODE_LEAVE:
-      return 0;
-    case DROP_MODE_QUERY:
-      return 1;
-    default:
-      break;
-  }
-  if (const wchar_t* script = DroppedScript(list)) ScriptEditor_LoadFile(script);
-  return 1;
-}
-
 }  // namespace
 
 bool ScriptEditorPane_Attach() {
@@ -98,8 +69,6 @@ HRESULT ScriptEditorPane_Start() {
   const HRESULT hr = Refresh_Register(REFRESH_ORDER_TOOL_WINDOWS, &OnRefresh, nullptr);
   if (FAILED(hr)) return hr;
   g_started = true;
-  g_dropKind = EditorKind();
-  if (g_dropKind >= 0) g_previousDrop = FileDrop_SetPaneHandler(g_dropKind, &OnDrop);
   ScriptEditorPane_Attach();
   return S_OK;
 }
@@ -108,9 +77,6 @@ void ScriptEditorPane_Stop() {
   if (!g_started) return;
   g_started = false;
   Refresh_Unregister(&OnRefresh, nullptr);
-  if (g_dropKind >= 0) FileDrop_SetPaneHandler(g_dropKind, g_previousDrop);
-  g_previousDrop = nullptr;
-  g_dropKind = -1;
   if (HWND editor = ScriptEditor_Window()) DestroyWindow(editor);
 }
 

@@ -1,6 +1,5 @@
 // The Script Editor window in the frame: the tool window of View > Script
-// Editor holds the script editor pane (scripting/editor/); a script file
-// dropped on it opens in the editor.
+// Editor holds the script editor pane (scripting/editor/).
 #pragma once
 
 #include <windows.h>

@@ -582,7 +582,7 @@ TEST(ScriptJourney, ToolsScriptingRunScriptRunsTheFileChosenInItsDialog) {
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 
-// The script reads back the selection and loop it sets, moves the cursor,
+// The script reads back the selection, loop and loop region it sets, moves the cursor,
 // converts a second into frames and 30 frames into time, writes what it
 // read into the title and posts Insert > Audio Track by its id and Insert >
 // Video Track by its name in the global key bindings (in other letter case),
@@ -595,6 +595,8 @@ const std::string kTimelineScript =
     "read.push(T.SelectionStart, T.SelectionLength);\r\n"
     "T.LoopOn = true;\r\n"
     "read.push(T.LoopOn);\r\n"
+    "T.SetLoopRegion(4 * S, S);\r\n"
+    "read.push(T.LoopStart, T.LoopLength);\r\n"
     "T.Cursor = 2 * S;\r\n"
     "read.push(T.Cursor, T.TimeToFrames(S), T.FramesToTime(30), T.IsPlaying);\r\n"
     "T.Project.Summary(0) = read.join(':');\r\n"
@@ -624,7 +626,8 @@ TEST(ScriptJourney, AScriptSetsTheCursorAndSelectionAndPostsACommandTheTimelineR
   // The new project's NTSC rate: 29.97 frames in a second, 30 frames a little over one.
   const std::wstring second = std::to_wstring(kSecond);
   EXPECT_EQ(seen.title, second + L":" + std::to_wstring(2 * kSecond) + L":" + std::to_wstring(3 * kSecond) + L":" +
-                            std::to_wstring(2 * kSecond) + L":true:" + std::to_wstring(2 * kSecond) + L":29:10010010:false");
+                            std::to_wstring(2 * kSecond) + L":true:" + std::to_wstring(4 * kSecond) + L":" + second + L":" +
+                            std::to_wstring(2 * kSecond) + L":29:10010010:false");
   EXPECT_EQ(seen.trackCount, tracks) << "the posted commands' audio and video tracks";
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save changes") != std::wstring::npos ? IDNO : 0; });
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
@@ -817,10 +820,25 @@ TEST(ScriptJourney, TheScriptEditorOpensADroppedScriptAndSavesItUnderANewName) {
   }),
               program);
 
-  // Dropped on the code pane (the buffer holds nothing unsaved, so nothing is asked).
-  RECT pane{};
-  GetClientRect(code, &pane);
-  ASSERT_EQ(program.DropFiles(code, POINT{pane.right / 2, pane.bottom / 2}, {dropped}), S_OK) << program.Failure();
+  // Dropped on a part of the code pane no other window covers (the buffer
+  // holds nothing unsaved, so nothing is asked).
+  POINT at{};
+  ASSERT_STEP(program.WaitUntil([&] {
+    RECT pane{};
+    GetClientRect(code, &pane);
+    for (int y = pane.bottom / 4; y < pane.bottom * 3 / 4; y += 8)
+      for (int x = pane.right / 4; x < pane.right * 3 / 4; x += 16) {
+        POINT screen{x, y};
+        ClientToScreen(code, &screen);
+        if (WindowFromPoint(screen) != code) continue;
+        at = POINT{x, y};
+        return true;
+      }
+    return false;
+  }),
+              program)
+      << "the code pane is covered";
+  ASSERT_EQ(program.DropFiles(code, at, {dropped}), S_OK) << program.Failure();
   const std::wstring wide(text.begin(), text.end());
   ASSERT_STEP(program.WaitUntil([&] { return WindowText(code) == wide && WindowText(name) == L"dropped.js"; }), program)
       << Narrow(WindowText(code)) << " / " << Narrow(WindowText(name));
