@@ -66,6 +66,7 @@ enum : DISPID {
   kPrerenderedFolder,
   kRecordedFolder,
   kSaveCopy,
+  kStereoscopicMode,
 };
 
 constexpr ScriptMember kMembers[] = {
@@ -84,7 +85,7 @@ constexpr ScriptMember kMembers[] = {
     {L"MotionBlurType", kMotionBlurType}, {L"DeinterlaceMethod", kDeinterlaceMethod},
     {L"MasterBusMode", kMasterBusMode}, {L"ResampleQuality", kResampleQuality},
     {L"PrerenderedFolder", kPrerenderedFolder}, {L"RecordedFolder", kRecordedFolder},
-    {L"SaveCopy", kSaveCopy},
+    {L"SaveCopy", kSaveCopy},       {L"StereoscopicMode", kStereoscopicMode},
 };
 
 constexpr char kSummaryCodes[kScriptSummaryItems][5] = {"INAM", "IART", "IENG", "ICOP", "ICMT"};
@@ -305,6 +306,8 @@ HRESULT ScriptProjectObject::Call(DISPID id, WORD flags, const ScriptArgs& args,
       return VideoExtension(VideoItem::kFieldOrder, flags, args, result);
     case kRotation:
       return VideoExtension(VideoItem::kRotation, flags, args, result);
+    case kStereoscopicMode:
+      return VideoExtension(VideoItem::kStereoscopicMode, flags, args, result);
     case kSampleRate:
     case kBitDepth:
       return put ? DISP_E_MEMBERNOTFOUND : AudioFormat(id == kSampleRate, result);

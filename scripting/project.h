@@ -36,7 +36,7 @@ class ScriptProjectObject final : public ScriptObject {
   // A copy of the project's file under a path; the project keeps its own name.
   HRESULT SaveCopy(const ScriptArgs& args, VARIANT* result);
   // projectformat.cpp: the frame's extension items, the audio format, the CD's items.
-  enum class VideoItem { kPixelAspect, kFieldOrder, kRotation };
+  enum class VideoItem { kPixelAspect, kFieldOrder, kRotation, kStereoscopicMode };
   HRESULT VideoExtension(VideoItem item, WORD flags, const ScriptArgs& args, VARIANT* result);
   HRESULT AudioFormat(bool rate, VARIANT* result);
   HRESULT SetAudioFormat(const ScriptArgs& args);

@@ -1,5 +1,5 @@
 // The project object's format members: the frame's pixel aspect, field
-// order and output rotation, the motion blur type and deinterlace method, the
+// order, output rotation and stereoscopic 3-D mode, the motion blur type and deinterlace method, the
 // audio format, master bus mode and resample quality, the prerendered and
 // recorded files' folders, and the audio CD's catalog text and first track
 // number. Each change records the project part it
@@ -15,6 +15,7 @@
 #include "model/mixer/audioproperties.h"
 #include "model/mixersync/audiopropchanges.h"
 #include "model/services/undorecorder.h"
+#include "framework/videoprefs.h"
 #include "model/video/videocontext.h"
 #include "scripting/bstr.h"
 #include "scripting/paths.h"
@@ -49,8 +50,8 @@ HRESULT ScriptProjectObject::VideoExtension(VideoItem item, WORD flags, const Sc
   if (!project) return E_FAIL;
   const int active = Project_GetActiveVideoContext(project, FALSE);
   tQZVIDEOEXTENSION format{};
-  int32_t rotation = 0;
-  Project_GetVideoFormat(project, active, nullptr, &format, nullptr, &rotation, nullptr, nullptr);
+  int32_t rotation = 0, stereoMode = 0;
+  Project_GetVideoFormat(project, active, nullptr, &format, nullptr, &rotation, &stereoMode, nullptr);
   if (flags != DISPATCH_PROPERTYPUT) {
     switch (item) {
       case VideoItem::kPixelAspect:
@@ -59,6 +60,8 @@ HRESULT ScriptProjectObject::VideoExtension(VideoItem item, WORD flags, const Sc
         return ScriptResult_Long(result, format.fieldWord);
       case VideoItem::kRotation:
         return ScriptResult_Long(result, rotation);
+      case VideoItem::kStereoscopicMode:
+        return ScriptResult_Long(result, stereoMode);
     }
     return E_FAIL;
   }
@@ -71,16 +74,26 @@ HRESULT ScriptProjectObject::VideoExtension(VideoItem item, WORD flags, const Sc
   } else {
     LONG value = 0;
     if (FAILED(hr = args.Long(0, &value))) return hr;
-    const LONG most = item == VideoItem::kFieldOrder ? kMaxFieldOrder : kMaxRotation;
+    const LONG most = item == VideoItem::kFieldOrder ? kMaxFieldOrder
+                      : item == VideoItem::kRotation  ? kMaxRotation
+                                                      : kStereoModeCount - 1;
     if (value < 0 || value > most) return E_INVALIDARG;
-    (item == VideoItem::kFieldOrder ? format.fieldWord : rotation) = value;
+    (item == VideoItem::kFieldOrder ? format.fieldWord : item == VideoItem::kRotation ? rotation : stereoMode) = value;
   }
   ScriptProjectChange change;
   if (FAILED(change.Result())) return change.Result();
   UndoRecordProjectPart(project, kScriptUndoPartVideo, FALSE);
-  hr = item == VideoItem::kRotation
-           ? Project_SetVideoFormat(project, active, 0, nullptr, nullptr, &rotation, nullptr, nullptr, 0.0)
-           : Project_SetVideoFormat(project, active, 0, &format, nullptr, nullptr, nullptr, nullptr, 0.0);
+  switch (item) {
+    case VideoItem::kRotation:
+      hr = Project_SetVideoFormat(project, active, 0, nullptr, nullptr, &rotation, nullptr, nullptr, 0.0);
+      break;
+    case VideoItem::kStereoscopicMode:
+      hr = Project_SetVideoFormat(project, active, 0, nullptr, nullptr, nullptr, &stereoMode, nullptr, 0.0);
+      break;
+    default:
+      hr = Project_SetVideoFormat(project, active, 0, &format, nullptr, nullptr, nullptr, nullptr, 0.0);
+      break;
+  }
   if (FAILED(hr)) return E_FAIL;
   return VideoCommit(project);
 }

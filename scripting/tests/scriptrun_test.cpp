@@ -183,9 +183,10 @@ constexpr const wchar_t* kFormatScript =
     L"               code(function () { p.DeinterlaceMethod = -1; }),\n"
     L"               code(function () { p.MasterBusMode = 3; }),\n"
     L"               code(function () { p.ResampleQuality = 3; }),\n"
-    L"               code(function () { p.PrerenderedFolder = ''; })];\n"
+    L"               code(function () { p.PrerenderedFolder = ''; }),\n"
+    L"               code(function () { p.StereoscopicMode = 15; })];\n"
     L"var expected = [invalid, invalid, invalid, invalid, invalid, failed, failed, invalid, invalid, failed,\n"
-    L"                invalid, invalid];\n"
+    L"                invalid, invalid, invalid];\n"
     L"for (var i = 0; i < expected.length; ++i)\n"
     L"  if (refused[i] != expected[i]) throw new Error('case ' + i + ' gave ' + refused[i]);\n"
     L"p.SetAudioFormat(48000, 24);\n"
@@ -198,6 +199,8 @@ constexpr const wchar_t* kFormatScript =
     L"p.DeinterlaceMethod = 1;\n"
     L"p.MasterBusMode = 2;\n"
     L"p.ResampleQuality = 2;\n"
+    L"p.StereoscopicMode = 3;\n"
+    L"if (p.StereoscopicMode != 3) throw new Error('3-D mode ' + p.StereoscopicMode);\n"
     L"p.RecordedFolder = Tavro.Arguments;\n"
     L"var keep = p.AddTrack(2), gone = p.AddTrack(3);\n"
     L"p.RemoveTrack(gone);\n"
@@ -209,7 +212,7 @@ struct FormatSeen {
   uint32_t depth = 0;
   double aspect = 0;
   int32_t field = 0, rotation = 0, firstCdTrack = 0, tracks = 0, blurType = 0, deinterlace = 0, busMode = 0;
-  int32_t resampleQuality = 0;
+  int32_t resampleQuality = 0, stereoMode = 0;
   std::wstring recordFolder;
   std::wstring catalog;
   bool operator==(const FormatSeen&) const = default;
@@ -234,7 +237,7 @@ FormatSeen LookAtFormat(QZPROJECT* project) {
   seen.recordFolder = folder;
   tQZVIDEOEXTENSION format{};
   Project_GetVideoFormat(project, Project_GetActiveVideoContext(project, FALSE), nullptr, &format, nullptr,
-                         &seen.rotation, nullptr, nullptr);
+                         &seen.rotation, &seen.stereoMode, nullptr);
   seen.aspect = format.pixelAspect;
   seen.field = format.fieldWord;
   seen.firstCdTrack = project->cdFirstTrack;
@@ -291,6 +294,7 @@ TEST_F(ScriptRunTest, FormatMembersChangeTheProjectInTheRunsStepAndRefuseWhatItC
   EXPECT_EQ(after.deinterlace, 1);
   EXPECT_EQ(after.busMode, 2);
   EXPECT_EQ(after.resampleQuality, 2);
+  EXPECT_EQ(after.stereoMode, 3);
   EXPECT_EQ(after.recordFolder, takes);
   ASSERT_TRUE(SUCCEEDED(Undo_OnCommand(project, kCmdEditUndo, 1)));
   EXPECT_TRUE(LookAtFormat(project) == before);

@@ -53,7 +53,7 @@ struct Saved {
   double pixelAspect = 0;
   std::wstring cdCatalog;
   int timeFormat = -1, beatsPerMeasure = 0, beatNoteValue = 0, masterBusMode = 0, deinterlace = -1;
-  int resampleQuality = -1;
+  int resampleQuality = -1, stereoMode = -1;
   std::wstring recordFolder;
   double tempo = 0;
   int64_t rulerOffset = 0;
@@ -67,7 +67,7 @@ struct Saved {
            std::to_string(tempo) + " bpm " + std::to_string(beatsPerMeasure) + "/" + std::to_string(beatNoteValue) +
            " from " + std::to_string(rulerOffset) + ", master bus mode " + std::to_string(masterBusMode) +
            ", deinterlace " + std::to_string(deinterlace) + ", resample quality " + std::to_string(resampleQuality) +
-           ", recorded files in \"" + Narrow(recordFolder) + "\"";
+           ", recorded files in \"" + Narrow(recordFolder) + "\", 3-D mode " + std::to_string(stereoMode);
   }
 };
 
@@ -84,6 +84,7 @@ Saved ReadSaved(const std::wstring& path) {
     seen.fieldOrder = context->settings.format.fieldWord;
     seen.rotation = context->settings.rotation;
     seen.deinterlace = context->settings.deinterlaceMethod;
+    seen.stereoMode = context->settings.stereoMode;
     Project_UnlockVideoContext(project, context, QZVCLOCK_READ, FALSE);
   }
   for (int i = 0; project->tracks && i < project->tracks->count; ++i) {
@@ -190,7 +191,7 @@ TEST(ScriptJourney, AScriptOnTheCommandLineEditsAndSavesTheProjectAndOneUndoTake
 }
 
 // The script sets the audio format, 5.1 surround, the frame's pixel aspect,
-// field order, rotation and deinterlacing, the resample quality, the recorded
+// field order, rotation, deinterlacing and 3-D mode, the resample quality, the recorded
 // files' folder and the audio CD's catalog text and first track, adds two
 // tracks and removes one; an audio format the project cannot hold is refused
 // (its code goes into the title) and changes nothing.
@@ -201,6 +202,7 @@ constexpr const char* kFormatScript =
     "p.MasterBusMode = 2;\r\n"
     "p.DeinterlaceMethod = 1;\r\n"
     "p.ResampleQuality = 2;\r\n"
+    "p.StereoscopicMode = 3;\r\n"
     "p.RecordedFolder = Tavro.Arguments.replace(/[^\\\\]+$/, '');\r\n"
     "p.PixelAspect = 1.2121;\r\n"
     "p.FieldOrder = 2;\r\n"
@@ -236,6 +238,7 @@ TEST(ScriptJourney, AScriptSetsTheAudioFormatFrameAndCdItemsAndOneUndoTakesThemB
   EXPECT_EQ(after.masterBusMode, 2) << after.Describe();
   EXPECT_EQ(after.deinterlace, 1) << after.Describe();
   EXPECT_EQ(after.resampleQuality, 2) << after.Describe();
+  EXPECT_EQ(after.stereoMode, 3) << after.Describe();
   EXPECT_EQ(after.recordFolder, work) << after.Describe();
   EXPECT_DOUBLE_EQ(after.pixelAspect, 1.2121) << after.Describe();
   EXPECT_EQ(after.fieldOrder, 2) << after.Describe();
@@ -254,6 +257,7 @@ TEST(ScriptJourney, AScriptSetsTheAudioFormatFrameAndCdItemsAndOneUndoTakesThemB
   EXPECT_EQ(back.masterBusMode, before.masterBusMode) << back.Describe();
   EXPECT_EQ(back.deinterlace, before.deinterlace) << back.Describe();
   EXPECT_EQ(back.resampleQuality, before.resampleQuality) << back.Describe();
+  EXPECT_EQ(back.stereoMode, before.stereoMode) << back.Describe();
   EXPECT_EQ(back.recordFolder, before.recordFolder) << back.Describe();
   EXPECT_DOUBLE_EQ(back.pixelAspect, before.pixelAspect) << back.Describe();
   EXPECT_EQ(back.fieldOrder, before.fieldOrder) << back.Describe();
