@@ -42,6 +42,7 @@ class BenchProgram final : public IScriptProgram {
  public:
   HRESULT SaveProject(const wchar_t*) override { return E_UNEXPECTED; }
   HRESULT SaveProjectAs(const wchar_t*) override { return E_UNEXPECTED; }
+  HRESULT SaveProjectCopy(const wchar_t*) override { return E_UNEXPECTED; }
   void BeginBusy() override {}
   void EndBusy() override {}
   void WaitForJobs() override {}

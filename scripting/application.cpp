@@ -12,6 +12,7 @@
 #include "scripting/bstr.h"
 #include "scripting/paths.h"
 #include "scripting/project.h"
+#include "scripting/rootservices.h"
 #include "scripting/rootview.h"
 #include "scripting/runcancel.h"
 #include "scripting/scriptfactories.h"
@@ -164,12 +165,16 @@ HRESULT ScriptRoot::MarkModified() {
 }
 
 const ScriptMember* ScriptRoot::Members(int* count) const {
-  // The root's own members, then those of the main timeline and the frame.
+  // The root's own members, then those of the main timeline and the frame,
+  // then those of the program around the script.
   static const std::vector<ScriptMember> all = [] {
     std::vector<ScriptMember> joined(std::begin(kMembers), std::end(kMembers));
     int viewCount = 0;
     const ScriptMember* view = ScriptRootView_Members(&viewCount);
     joined.insert(joined.end(), view, view + viewCount);
+    int servicesCount = 0;
+    const ScriptMember* services = ScriptRootServices_Members(&servicesCount);
+    joined.insert(joined.end(), services, services + servicesCount);
     return joined;
   }();
   *count = static_cast<int>(all.size());
@@ -309,6 +314,7 @@ HRESULT ScriptRoot::Call(DISPID id, WORD flags, const ScriptArgs& args, VARIANT*
       return put ? DISP_E_MEMBERNOTFOUND : NewProject(args, result);
 
     default:
-      return ScriptRootView_Call(id, flags, args, result);
+      return id >= kRootServicesFirstId ? ScriptRootServices_Call(id, flags, args, result)
+                                        : ScriptRootView_Call(id, flags, args, result);
   }
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <new>
+#include <string>
 
 #include "framework/appprefs.h"
 #include "kernel/fileio/qzsummary.h"
@@ -11,6 +12,7 @@
 #include "model/core/projectlength.h"
 #include "model/core/track.h"
 #include "model/core/tracksettings.h"
+#include "model/edit/trackremoval.h"
 #include "model/lifecycle/tracklifecycle.h"
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"
@@ -19,6 +21,7 @@
 #include "scripting/bstr.h"
 #include "scripting/paths.h"
 #include "scripting/scriptfactories.h"
+#include "scripting/scriptprogram.h"
 
 namespace {
 
@@ -38,6 +41,32 @@ enum : DISPID {
   kOutputEffects,
   kBusEffects,
   kBusEnvelopes,
+  kRemoveTrack,
+  kPixelAspect,
+  kFieldOrder,
+  kRotation,
+  kSampleRate,
+  kBitDepth,
+  kSetAudioFormat,
+  kCdCatalog,
+  kFirstCdTrack,
+  kInsertTime,
+  kEventGroupCount,
+  kEventGroupId,
+  kTimeFormat,
+  kRulerOffset,
+  kTempo,
+  kBeatsPerMeasure,
+  kBeatNoteValue,
+  kSetTimeFormat,
+  kMotionBlurType,
+  kDeinterlaceMethod,
+  kMasterBusMode,
+  kResampleQuality,
+  kPrerenderedFolder,
+  kRecordedFolder,
+  kSaveCopy,
+  kStereoscopicMode,
 };
 
 constexpr ScriptMember kMembers[] = {
@@ -46,14 +75,23 @@ constexpr ScriptMember kMembers[] = {
     {L"AddTrack", kAddTrack},   {L"Width", kWidth},           {L"Height", kHeight},
     {L"FrameRate", kFrameRate}, {L"Summary", kSummary},     {L"Markers", kMarkers},
     {L"OutputEffects", kOutputEffects}, {L"BusEffects", kBusEffects},
-    {L"BusEnvelopes", kBusEnvelopes},
+    {L"BusEnvelopes", kBusEnvelopes}, {L"RemoveTrack", kRemoveTrack},
+    {L"PixelAspect", kPixelAspect}, {L"FieldOrder", kFieldOrder}, {L"Rotation", kRotation},
+    {L"SampleRate", kSampleRate},   {L"BitDepth", kBitDepth},     {L"SetAudioFormat", kSetAudioFormat},
+    {L"CDCatalog", kCdCatalog},     {L"FirstCDTrack", kFirstCdTrack},
+    {L"InsertTime", kInsertTime},   {L"EventGroupCount", kEventGroupCount}, {L"EventGroupId", kEventGroupId},
+    {L"TimeFormat", kTimeFormat},   {L"RulerOffset", kRulerOffset}, {L"Tempo", kTempo},
+    {L"BeatsPerMeasure", kBeatsPerMeasure}, {L"BeatNoteValue", kBeatNoteValue}, {L"SetTimeFormat", kSetTimeFormat},
+    {L"MotionBlurType", kMotionBlurType}, {L"DeinterlaceMethod", kDeinterlaceMethod},
+    {L"MasterBusMode", kMasterBusMode}, {L"ResampleQuality", kResampleQuality},
+    {L"PrerenderedFolder", kPrerenderedFolder}, {L"RecordedFolder", kRecordedFolder},
+    {L"SaveCopy", kSaveCopy},       {L"StereoscopicMode", kStereoscopicMode},
 };
 
 constexpr char kSummaryCodes[kScriptSummaryItems][5] = {"INAM", "IART", "IENG", "ICOP", "ICMT"};
 
 // The undo store's project parts a script changes.
 constexpr int kUndoPartSummary = 24;
-constexpr int kUndoPartVideo = 27;
 
 int TrackCount(const QZPROJECT* project) { return project->tracks ? project->tracks->count : 0; }
 QZTRACK* TrackAt(const QZPROJECT* project, int i) { return *QzList_Item<QZTRACK*>(project->tracks, i); }
@@ -100,6 +138,31 @@ HRESULT ScriptProjectObject::AddTrack(const ScriptArgs& args, VARIANT* result) {
   return ScriptResult_Long(result, track->id);
 }
 
+HRESULT ScriptProjectObject::SaveCopy(const ScriptArgs& args, VARIANT* result) {
+  if (!args.Has(0) || args.IsNothing(0)) return E_POINTER;
+  std::wstring path;
+  HRESULT hr = ScriptArgs_CutText(args, 0, &path);
+  if (FAILED(hr)) return hr;
+  if (!ScriptPath_CurrentProject()) return E_UNEXPECTED;
+  if (FAILED(hr = ScriptProgram().SaveProjectCopy(path.c_str()))) return hr;
+  return ScriptResult_Bool(result, true);
+}
+
+HRESULT ScriptProjectObject::RemoveTrack(const ScriptArgs& args) {
+  LONG id = 0;
+  HRESULT hr = args.Long(0, &id);
+  if (FAILED(hr)) return hr;
+  ScriptProjectChange change;
+  if (FAILED(change.Result())) return change.Result();
+  QZPROJECT* project = change.Project();
+  QZTRACK* track = Project_FindTrackById(project, id);
+  if (!track) return E_FAIL;
+  UndoRecordTrack(project, track, kUndoKindTrackRemoved, 0);
+  if (FAILED(Project_RemoveTrack(project, track, 0))) return E_FAIL;
+  Project_SetChanged(project, QZCHANGE_EVENTS_ADDED | QZCHANGE_TRACK_LIST | QZCHANGE_TRACK_REMOVED);
+  return NotifyChange();
+}
+
 HRESULT ScriptProjectObject::TrackAt(const ScriptArgs& args, bool wantType, VARIANT* result) {
   LONG index = 0;
   const HRESULT hr = args.Long(0, &index);
@@ -125,7 +188,7 @@ HRESULT ScriptProjectObject::FrameSize(bool width, WORD flags, const ScriptArgs&
   value = std::clamp(value, kScriptMinFrameSide, kScriptMaxFrameSide);
   ScriptProjectChange change;
   if (FAILED(change.Result())) return change.Result();
-  UndoRecordProjectPart(project, kUndoPartVideo, FALSE);
+  UndoRecordProjectPart(project, kScriptUndoPartVideo, FALSE);
   (width ? size[0] : size[1]) = value;
   hr = Project_SetVideoFormat(project, active, 0, nullptr, size, nullptr, nullptr, nullptr, 0.0);
   if (FAILED(hr)) return E_FAIL;
@@ -143,7 +206,7 @@ HRESULT ScriptProjectObject::FrameRate(WORD flags, const ScriptArgs& args, VARIA
   rate = std::clamp(rate, kScriptMinFrameRate, kScriptMaxFrameRate);
   ScriptProjectChange change;
   if (FAILED(change.Result())) return change.Result();
-  UndoRecordProjectPart(project, kUndoPartVideo, FALSE);
+  UndoRecordProjectPart(project, kScriptUndoPartVideo, FALSE);
   hr = Project_SetVideoFormat(project, active, 0, nullptr, nullptr, nullptr, nullptr, nullptr, rate);
   if (FAILED(hr)) return E_FAIL;
   return VideoCommit(project);
@@ -179,6 +242,17 @@ HRESULT ScriptProjectObject::Summary(WORD flags, const ScriptArgs& args, VARIANT
 
 HRESULT ScriptProjectObject::Call(DISPID id, WORD flags, const ScriptArgs& args, VARIANT* result) {
   const bool put = flags == DISPATCH_PROPERTYPUT;
+  struct TimeMember {
+    DISPID id;
+    TimeItem item;
+  };
+  static constexpr TimeMember kTimeMembers[] = {{kTimeFormat, TimeItem::kFormat},
+                                                {kRulerOffset, TimeItem::kRulerOffset},
+                                                {kTempo, TimeItem::kTempo},
+                                                {kBeatsPerMeasure, TimeItem::kBeatsPerMeasure},
+                                                {kBeatNoteValue, TimeItem::kBeatNoteValue}};
+  for (const TimeMember& member : kTimeMembers)
+    if (member.id == id) return put ? DISP_E_MEMBERNOTFOUND : TimeFormatItem(member.item, result);
   switch (id) {
     case kLength: {
       if (put) return DISP_E_MEMBERNOTFOUND;
@@ -224,6 +298,45 @@ HRESULT ScriptProjectObject::Call(DISPID id, WORD flags, const ScriptArgs& args,
       return put ? DISP_E_MEMBERNOTFOUND : ScriptFactories_Create(L"BusEffects", Root(), args, result);
     case kBusEnvelopes:
       return put ? DISP_E_MEMBERNOTFOUND : ScriptFactories_Create(L"BusEnvelopes", Root(), args, result);
+    case kRemoveTrack:
+      return put ? DISP_E_MEMBERNOTFOUND : RemoveTrack(args);
+    case kPixelAspect:
+      return VideoExtension(VideoItem::kPixelAspect, flags, args, result);
+    case kFieldOrder:
+      return VideoExtension(VideoItem::kFieldOrder, flags, args, result);
+    case kRotation:
+      return VideoExtension(VideoItem::kRotation, flags, args, result);
+    case kStereoscopicMode:
+      return VideoExtension(VideoItem::kStereoscopicMode, flags, args, result);
+    case kSampleRate:
+    case kBitDepth:
+      return put ? DISP_E_MEMBERNOTFOUND : AudioFormat(id == kSampleRate, result);
+    case kSetAudioFormat:
+      return put ? DISP_E_MEMBERNOTFOUND : SetAudioFormat(args);
+    case kCdCatalog:
+      return CdCatalog(flags, args, result);
+    case kFirstCdTrack:
+      return FirstCdTrack(flags, args, result);
+    case kInsertTime:
+      return put ? DISP_E_MEMBERNOTFOUND : InsertTime(args);
+    case kEventGroupCount:
+    case kEventGroupId:
+      return put ? DISP_E_MEMBERNOTFOUND : EventGroups(id == kEventGroupId, args, result);
+    case kSetTimeFormat:
+      return put ? DISP_E_MEMBERNOTFOUND : SetTimeFormat(args);
+    case kMotionBlurType:
+      return RenderOption(RenderItem::kMotionBlurType, flags, args, result);
+    case kDeinterlaceMethod:
+      return RenderOption(RenderItem::kDeinterlaceMethod, flags, args, result);
+    case kMasterBusMode:
+      return MasterBusMode(flags, args, result);
+    case kResampleQuality:
+      return ResampleQuality(flags, args, result);
+    case kPrerenderedFolder:
+    case kRecordedFolder:
+      return Folder(id == kRecordedFolder, flags, args, result);
+    case kSaveCopy:
+      return put ? DISP_E_MEMBERNOTFOUND : SaveCopy(args, result);
     default:
       return DISP_E_MEMBERNOTFOUND;
   }

@@ -1,5 +1,6 @@
 // The project object scripts reach as Tavro.Project: the current project's
-// length, name, tracks, video format and summary. It keeps no project
+// length, name, tracks, video and audio formats, audio CD items, summary,
+// event groups, time format and time inserted on the main timeline. It keeps no project
 // pointer: every call acts on the project that is current then.
 #pragma once
 
@@ -13,6 +14,8 @@ constexpr LONG kScriptMinFrameSide = 8, kScriptMaxFrameSide = 4096;
 constexpr double kScriptMinFrameRate = 0.05, kScriptMaxFrameRate = 120.0;
 // The summary text a project keeps per item, without its terminator.
 constexpr int kScriptSummaryChars = 1023;
+// The undo store's project part of the video format.
+constexpr int kScriptUndoPartVideo = 27;
 
 class ScriptProjectObject final : public ScriptObject {
  public:
@@ -29,6 +32,28 @@ class ScriptProjectObject final : public ScriptObject {
   HRESULT FrameSize(bool width, WORD flags, const ScriptArgs& args, VARIANT* result);
   HRESULT FrameRate(WORD flags, const ScriptArgs& args, VARIANT* result);
   HRESULT Summary(WORD flags, const ScriptArgs& args, VARIANT* result);
+  HRESULT RemoveTrack(const ScriptArgs& args);
+  // A copy of the project's file under a path; the project keeps its own name.
+  HRESULT SaveCopy(const ScriptArgs& args, VARIANT* result);
+  // projectformat.cpp: the frame's extension items, the audio format, the CD's items.
+  enum class VideoItem { kPixelAspect, kFieldOrder, kRotation, kStereoscopicMode };
+  HRESULT VideoExtension(VideoItem item, WORD flags, const ScriptArgs& args, VARIANT* result);
+  HRESULT AudioFormat(bool rate, VARIANT* result);
+  HRESULT SetAudioFormat(const ScriptArgs& args);
+  enum class RenderItem { kMotionBlurType, kDeinterlaceMethod };
+  HRESULT RenderOption(RenderItem item, WORD flags, const ScriptArgs& args, VARIANT* result);
+  HRESULT MasterBusMode(WORD flags, const ScriptArgs& args, VARIANT* result);
+  HRESULT ResampleQuality(WORD flags, const ScriptArgs& args, VARIANT* result);
+  HRESULT Folder(bool recorded, WORD flags, const ScriptArgs& args, VARIANT* result);
+  HRESULT CdCatalog(WORD flags, const ScriptArgs& args, VARIANT* result);
+  HRESULT FirstCdTrack(WORD flags, const ScriptArgs& args, VARIANT* result);
+  // projectedits.cpp: time inserted on the main timeline; the event groups.
+  HRESULT InsertTime(const ScriptArgs& args);
+  HRESULT EventGroups(bool wantId, const ScriptArgs& args, VARIANT* result);
+  // projecttimeformat.cpp: the rulers' format, offset, tempo and meter.
+  enum class TimeItem { kFormat, kRulerOffset, kTempo, kBeatsPerMeasure, kBeatNoteValue };
+  HRESULT TimeFormatItem(TimeItem item, VARIANT* result);
+  HRESULT SetTimeFormat(const ScriptArgs& args);
   // Ends a video-format change: the change word, the refresh and the root.
   HRESULT VideoCommit(struct QZPROJECT* project);
 };

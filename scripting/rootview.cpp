@@ -1,7 +1,9 @@
 #include "scripting/rootview.h"
 
 #include <string>
+#include <vector>
 
+#include "audio/hostmixerfxbypass.h"
 #include "framework/appprefs.h"
 #include "framework/rounding.h"
 #include "kernel/vocabulary/commandids.h"
@@ -14,7 +16,11 @@
 #include "timeline/view/trackviewcursor.h"
 #include "timeline/view/trackviewpaint.h"
 #include "timeline/view/trackviewplayback.h"
+#include "timeline/view/trackviewrange.h"
+#include "timeline/view/trackviewtypes.h"
 #include "timeline/view/timerulertext.h"
+#include "ui/keybinding.h"
+#include "ui/keymapfile.h"
 
 namespace {
 
@@ -37,6 +43,13 @@ enum : DISPID {
   kRefreshViews,
   kTimeToText,
   kTextToTime,
+  kShowCursor,
+  kZoomToSelection,
+  kPostNamedCommand,
+  kAudioFxBypassed,
+  kLoopStart,
+  kLoopLength,
+  kSetLoopRegion,
 };
 
 constexpr ScriptMember kMembers[] = {
@@ -58,6 +71,13 @@ constexpr ScriptMember kMembers[] = {
     {L"RefreshViews", kRefreshViews},
     {L"TimeToText", kTimeToText},
     {L"TextToTime", kTextToTime},
+    {L"ShowCursor", kShowCursor},
+    {L"ZoomToSelection", kZoomToSelection},
+    {L"PostNamedCommand", kPostNamedCommand},
+    {L"AudioFxBypassed", kAudioFxBypassed},
+    {L"LoopStart", kLoopStart},
+    {L"LoopLength", kLoopLength},
+    {L"SetLoopRegion", kSetLoopRegion},
 };
 
 // The time formats scripts name (index: the script's code) and the ruler's
@@ -91,6 +111,19 @@ HRESULT Post(UINT command) {
   HWND frame = ScriptProgram().FrameWindow();
   if (!frame) return E_UNEXPECTED;
   return PostMessageW(frame, WM_COMMAND, MAKEWPARAM(command, 0), 0) ? S_OK : E_FAIL;
+}
+
+// The command of that name (without case) in the key-binding context of that
+// section name, posted as the frame's menu posts it; S_FALSE when there is none.
+HRESULT PostNamedCommand(const ScriptArgs& args) {
+  std::wstring context, name;
+  HRESULT hr = ScriptArgs_CutText(args, 0, &context);
+  if (SUCCEEDED(hr)) hr = ScriptArgs_CutText(args, 1, &name);
+  if (FAILED(hr)) return hr;
+  const std::vector<const KeyCommandDesc*>* commands = KeyMap_GetCommandList(context.c_str());
+  const KeyCommandDesc* command = commands ? KeyMap_FindCommandByName(*commands, name.c_str()) : nullptr;
+  if (!command || !command->command) return S_FALSE;
+  return Post(command->command);
 }
 
 HRESULT SetSelection(TrackViewContext* timeline, const ScriptArgs& args) {
@@ -136,8 +169,8 @@ HRESULT TimeFormatOf(const ScriptArgs& args, UINT index, QZTIMESETTINGS* format)
     const HRESULT hr = args.Long(index, &code);
     if (FAILED(hr)) return hr;
   }
-  const LONG known = static_cast<LONG>(sizeof(kScriptTimeFormats) / sizeof(kScriptTimeFormats[0]));
-  if (code > 0 && code < known) format->timeFormat = kScriptTimeFormats[code];
+  const int32_t ruler = ScriptTimeFormat_RulerCode(code);
+  if (ruler >= 0) format->timeFormat = ruler;
   return S_OK;
 }
 
@@ -160,6 +193,18 @@ HRESULT TimeText(DISPID id, const ScriptArgs& args, VARIANT* result) {
 }
 
 }  // namespace
+
+int32_t ScriptTimeFormat_RulerCode(LONG scriptCode) {
+  const LONG known = static_cast<LONG>(sizeof(kScriptTimeFormats) / sizeof(kScriptTimeFormats[0]));
+  return scriptCode > 0 && scriptCode < known ? kScriptTimeFormats[scriptCode] : -1;
+}
+
+LONG ScriptTimeFormat_ScriptCode(int32_t rulerCode) {
+  const LONG known = static_cast<LONG>(sizeof(kScriptTimeFormats) / sizeof(kScriptTimeFormats[0]));
+  for (LONG code = 1; code < known; ++code)
+    if (kScriptTimeFormats[code] == rulerCode) return code;
+  return 0;
+}
 
 const ScriptMember* ScriptRootView_Members(int* count) {
   *count = static_cast<int>(sizeof(kMembers) / sizeof(kMembers[0]));
@@ -184,6 +229,19 @@ HRESULT ScriptRootView_Call(DISPID id, WORD flags, const ScriptArgs& args, VARIA
     case kTimeToText:
     case kTextToTime:
       return put ? DISP_E_MEMBERNOTFOUND : TimeText(id, args, result);
+    case kPostNamedCommand:
+      return put ? DISP_E_MEMBERNOTFOUND : PostNamedCommand(args);
+    case kAudioFxBypassed: {
+      // The mix-wide bypass of audio effects; a change goes through the
+      // Options menu's command, as the user switches it.
+      if (!ScriptPath_CurrentProject()) return E_FAIL;
+      const bool now = HostMixer_IsFxBypassed() != FALSE;
+      if (!put) return ScriptResult_Bool(result, now);
+      bool on = false;
+      const HRESULT hr = args.Bool(0, &on);
+      if (FAILED(hr)) return hr;
+      return on == now ? S_OK : Post(CMD_OPTIONS_BYPASS_ALL_AUDIO_FX);
+    }
     default:
       break;
   }
@@ -222,6 +280,28 @@ HRESULT ScriptRootView_Call(DISPID id, WORD flags, const ScriptArgs& args, VARIA
       return ScriptResult_Bool(result, TrackView_IsPlaying(timeline) != 0);
     case kRefreshViews:
       TrackView_InvalidateAll(timeline, 1);
+      return S_OK;
+    case kLoopStart:
+    case kLoopLength:
+      if (put) return DISP_E_MEMBERNOTFOUND;
+      return ScriptResult_Int64(result, id == kLoopStart ? timeline->loopStart : timeline->loopLength);
+    case kSetLoopRegion: {
+      int64_t start = 0, length = 0;
+      HRESULT hr = args.Int64(0, &start);
+      if (SUCCEEDED(hr)) hr = args.Int64(1, &length);
+      if (FAILED(hr)) return hr;
+      if (start < 0 || length < 0) return E_INVALIDARG;
+      TrackView_SetLoopRegion(timeline, start, length);
+      return S_OK;
+    }
+    case kShowCursor: {
+      bool centre = false;
+      if (args.Has(0) && FAILED(args.Bool(0, &centre))) return DISP_E_TYPEMISMATCH;
+      TrackView_EnsureCursorVisible(timeline, centre ? 1 : 0);
+      return S_OK;
+    }
+    case kZoomToSelection:
+      TrackView_ZoomToSelection(timeline);
       return S_OK;
     default:
       return DISP_E_MEMBERNOTFOUND;

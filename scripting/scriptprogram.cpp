@@ -8,6 +8,7 @@ namespace {
 struct QuietScriptProgram final : IScriptProgram {
   HRESULT SaveProject(const wchar_t*) override { return E_UNEXPECTED; }
   HRESULT SaveProjectAs(const wchar_t*) override { return E_UNEXPECTED; }
+  HRESULT SaveProjectCopy(const wchar_t*) override { return E_UNEXPECTED; }
   void BeginBusy() override {}
   void EndBusy() override {}
   void WaitForJobs() override {}

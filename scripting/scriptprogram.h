@@ -17,6 +17,8 @@ class IScriptProgram {
   virtual HRESULT SaveProject(const wchar_t* path) = 0;
   // Under `path`, which becomes the project's name.
   virtual HRESULT SaveProjectAs(const wchar_t* path) = 0;
+  // A copy under `path`: the project keeps its own name and its unsaved state.
+  virtual HRESULT SaveProjectCopy(const wchar_t* path) = 0;
   virtual void BeginBusy() = 0;
   virtual void EndBusy() = 0;
   virtual void WaitForJobs() = 0;

@@ -20,6 +20,7 @@
 #include "mediapool/mediabins.h"
 #include "mediapool/tests/poolfixture.h"
 #include "model/tests/mutation.h"
+#include "model/tests/readlimits.h"
 #include "persistence/undocommands.h"
 
 namespace {
@@ -260,7 +261,10 @@ TEST_F(BinDragTest, MutatedRecordBlocksDroppedAreRefusedOrMakeNamedBins) {
     ASSERT_NE(block, nullptr);
     memcpy(GlobalLock(block), mutated.data(), mutated.size());
     GlobalUnlock(block);
-    const HRESULT hr = MediaPool_PlaceBinRecords(pool, NodeNamed(L"Day 2"), block, nullptr);
+    HRESULT hr = E_FAIL;
+    const test_mutation::ReadCost cost =
+        test_mutation::MeasureRead([&] { hr = MediaPool_PlaceBinRecords(pool, NodeNamed(L"Day 2"), block, nullptr); });
+    EXPECT_TRUE(test_mutation::WithinReadLimits(cost, mutated.size())) << "seed " << seed;
     GlobalFree(block);
     size_t bins = 0;
     EXPECT_TRUE(everyBinNamed(day2, &bins)) << "seed " << seed << ": a bin without a name";

@@ -9,6 +9,7 @@
 #include "kernel/text/qzerrortext.h"
 #include "kernel/text/qzprintf.h"
 #include "kernel/ui/qzerrorbox.h"
+#include "scripting/editor/scriptdrop.h"
 #include "scripting/host.h"
 #include "scripting/scriptfile.h"
 #include "scripting/scriptoutput.h"
@@ -31,7 +32,7 @@ struct Editor {
   HWND window = nullptr;
   HWND code = nullptr, output = nullptr, arguments = nullptr, argumentsLabel = nullptr;
   HWND fileName = nullptr, caret = nullptr, status = nullptr;
-  HWND buttons[4] = {};
+  HWND buttons[6] = {};
   HFONT codeFont = nullptr;
   std::wstring path;  // empty: untitled
   int language = kScriptLanguageJScript;
@@ -50,8 +51,10 @@ struct EditorOutput final : IScriptOutput {
 };
 EditorOutput g_editorOutput;
 
-const wchar_t* const kButtonTexts[4] = {L"Open", L"Save", L"Run", L"Compile"};
-constexpr int kButtonIds[4] = {IDC_SCRIPT_OPEN, IDC_SCRIPT_SAVE, IDC_SCRIPT_RUN, IDC_SCRIPT_COMPILE};
+const wchar_t* const kButtonTexts[6] = {L"New", L"Open", L"Save", L"Save As", L"Run", L"Compile"};
+constexpr int kButtonIds[6] = {IDC_SCRIPT_NEW,     IDC_SCRIPT_OPEN, IDC_SCRIPT_SAVE,
+                               IDC_SCRIPT_SAVE_AS, IDC_SCRIPT_RUN,  IDC_SCRIPT_COMPILE};
+constexpr int kButtonCount = 6;
 constexpr wchar_t kFilter[] = L"Scripts (*.js;*.vbs;*.cs;*.vb)\0*.js;*.vbs;*.cs;*.vb\0All files (*.*)\0*.*\0";
 constexpr wchar_t kUntitled[] = L"Untitled";
 
@@ -139,7 +142,7 @@ HWND Child(Editor* e, const wchar_t* cls, const wchar_t* text, DWORD style, int 
 }
 
 bool MakeChildren(Editor* e) {
-  for (int i = 0; i < 4; ++i) {
+  for (int i = 0; i < kButtonCount; ++i) {
     e->buttons[i] = Child(e, kButtonClass, kButtonTexts[i], WS_TABSTOP | BS_PUSHBUTTON, kButtonIds[i]);
   }
   e->fileName = Child(e, kStaticClass, kUntitled, SS_LEFTNOWORDWRAP, IDC_SCRIPT_FILE_NAME);
@@ -175,7 +178,7 @@ void ShowFailure(Editor* e, HRESULT hr) {
                         e->path.empty() ? kUntitled : e->path.c_str(), 0);
 }
 
-HRESULT Save(Editor* e);
+HRESULT Save(Editor* e, bool askName);
 
 // Unsaved text is saved, or given up, only as the user says: true to go on.
 bool PromptSaveChanges(Editor* e) {
@@ -184,13 +187,29 @@ bool PromptSaveChanges(Editor* e) {
     case IDNO:
       return true;
     case IDYES: {
-      const HRESULT hr = Save(e);
+      const HRESULT hr = Save(e, false);
       if (FAILED(hr)) ShowFailure(e, hr);
       return hr == S_OK;
     }
     default:
       return false;
   }
+}
+
+// The file into the buffer: its text, path, encoding and language; the
+// buffer's own text is given up (the caller asked about it first).
+HRESULT LoadFile(Editor* e, const wchar_t* path) {
+  std::wstring text;
+  ScriptFileEncoding encoding = ScriptFileEncoding::Ansi;
+  const HRESULT hr = ScriptFile_Read(path, &text, &encoding);
+  if (FAILED(hr)) return hr;
+  SetWindowTextW(e->code, text.c_str());
+  e->path = path;
+  e->encoding = encoding;
+  if (const int language = ScriptingHost_LanguageOfPath(path); language > 0) e->language = language;
+  e->dirty = false;
+  ShowFileName(e);
+  return S_OK;
 }
 
 HRESULT Open(Editor* e) {
@@ -205,22 +224,30 @@ HRESULT Open(Editor* e) {
   dialog.lpstrTitle = L"Open Script";
   dialog.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_EXPLORER;
   if (!GetOpenFileNameW(&dialog)) return S_FALSE;
-  std::wstring text;
-  ScriptFileEncoding encoding = ScriptFileEncoding::Ansi;
-  const HRESULT hr = ScriptFile_Read(path, &text, &encoding);
-  if (FAILED(hr)) return hr;
-  SetWindowTextW(e->code, text.c_str());
-  e->path = path;
-  e->encoding = encoding;
-  if (const int language = ScriptingHost_LanguageOfPath(path); language > 0) e->language = language;
+  return LoadFile(e, path);
+}
+
+// An empty, untitled buffer of the same language.
+HRESULT New(Editor* e) {
+  if (!PromptSaveChanges(e)) return S_FALSE;
+  SetWindowTextW(e->code, L"");
+  e->path.clear();
+  e->encoding = ScriptFileEncoding::Ansi;
   e->dirty = false;
   ShowFileName(e);
+  SetFocus(e->code);
   return S_OK;
 }
 
-HRESULT Save(Editor* e) {
-  if (e->path.empty()) {
+const wchar_t* LanguageExtension(int language) { return language == kScriptLanguageVBScript ? L".vbs" : L".js"; }
+
+// Saves the buffer; under a name the user chooses first when `askName` or
+// when it is untitled. A chosen name whose extension is not the buffer's
+// language gets the language's. S_FALSE when the user cancelled.
+HRESULT Save(Editor* e, bool askName) {
+  if (askName || e->path.empty()) {
     wchar_t path[MAX_PATH] = {};
+    if (!e->path.empty()) lstrcpynW(path, e->path.c_str(), MAX_PATH);
     OPENFILENAMEW dialog{};
     dialog.lStructSize = sizeof(dialog);
     dialog.hwndOwner = GetAncestor(e->window, GA_ROOT);
@@ -228,10 +255,13 @@ HRESULT Save(Editor* e) {
     dialog.lpstrFile = path;
     dialog.nMaxFile = MAX_PATH;
     dialog.lpstrTitle = L"Save Script As";
-    dialog.lpstrDefExt = e->language == kScriptLanguageVBScript ? L"vbs" : L"js";
+    dialog.lpstrDefExt = LanguageExtension(e->language) + 1;
     dialog.Flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_EXPLORER;
     if (!GetSaveFileNameW(&dialog)) return S_FALSE;
-    e->path = path;
+    std::wstring chosen = path;
+    if (ScriptingHost_LanguageOfPath(chosen.c_str()) != e->language) chosen += LanguageExtension(e->language);
+    if (chosen.size() >= MAX_PATH) return HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE);
+    e->path = chosen;
   }
   const HRESULT hr = ScriptFile_Write(e->path.c_str(), TextOf(e->code), e->encoding);
   if (SUCCEEDED(hr)) e->dirty = false;
@@ -255,8 +285,10 @@ void OnCommand(Editor* e, int id, int code) {
   if (code != BN_CLICKED) return;
   HRESULT hr = S_OK;
   switch (id) {
+    case IDC_SCRIPT_NEW: hr = New(e); break;
     case IDC_SCRIPT_OPEN: hr = Open(e); break;
-    case IDC_SCRIPT_SAVE: hr = Save(e); break;
+    case IDC_SCRIPT_SAVE: hr = Save(e, false); break;
+    case IDC_SCRIPT_SAVE_AS: hr = Save(e, true); break;
     case IDC_SCRIPT_RUN: ScriptEditor_Run(false); return;
     case IDC_SCRIPT_COMPILE: ScriptEditor_Run(true); return;
     default: return;
@@ -279,12 +311,19 @@ LRESULT CALLBACK EditorProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     case WM_SETFOCUS:
       if (e) SetFocus(e->code);
       return 0;
+    case kScriptDropOpenMessage: {
+      auto* path = reinterpret_cast<std::wstring*>(lParam);
+      if (e && path) ScriptEditor_LoadFile(path->c_str());
+      delete path;
+      return 0;
+    }
     case WM_CTLCOLORSTATIC:
       // The read-only output pane reads like the code pane.
       if (e && reinterpret_cast<HWND>(lParam) == e->output) return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_WINDOW));
       break;
     case WM_DESTROY:
       if (e) {
+        RevokeDragDrop(window);
         KillTimer(window, kCaretTimer);
         if (e->codeFont) DeleteObject(e->codeFont);
         ScriptOutput_Install(nullptr);
@@ -333,6 +372,8 @@ HWND ScriptEditor_Create(HWND parent, int top) {
     return nullptr;
   }
   Layout(e);
+  // Without a drop target the editor still works; a dropped file is then refused.
+  ScriptDrop_Register(e->window);
   // Shown once whole.
   ShowWindow(e->window, SW_SHOW);
   ScriptOutput_Install(&g_editorOutput);
@@ -344,6 +385,15 @@ HWND ScriptEditor_Create(HWND parent, int top) {
 HWND ScriptEditor_Window() { return g_editor ? g_editor->window : nullptr; }
 
 bool ScriptEditor_PromptSaveChanges() { return !g_editor || PromptSaveChanges(g_editor); }
+
+HRESULT ScriptEditor_LoadFile(const wchar_t* path) {
+  Editor* e = g_editor;
+  if (!e || !path || !*path) return E_INVALIDARG;
+  if (!PromptSaveChanges(e)) return S_FALSE;
+  const HRESULT hr = LoadFile(e, path);
+  if (FAILED(hr)) ShowFailure(e, hr);
+  return hr;
+}
 
 void ScriptEditor_Fit(int top) {
   if (!g_editor) return;

@@ -1,5 +1,5 @@
-// The script editor: a pane in its tool window with the buttons Open, Save,
-// Run and Compile, the file name and caret position, the script's argument
+// The script editor: a pane in its tool window with the buttons New, Open,
+// Save, Save As, Run and Compile, the file name and caret position, the script's argument
 // line, the code pane, the output pane scripts print into (the root's
 // WriteOutput and ClearOutput) and a status line that shows a failed run's
 // line and the engine's text. One editor at a time.
@@ -20,6 +20,8 @@ enum : int {
   IDC_SCRIPT_RUN = 1012,
   IDC_SCRIPT_COMPILE = 1013,
   IDC_SCRIPT_STATUS = 1014,
+  IDC_SCRIPT_NEW = 1015,
+  IDC_SCRIPT_SAVE_AS = 1016,
 };
 
 // The pane's window class.
@@ -36,6 +38,10 @@ void ScriptEditor_Fit(int top);
 // kept with the editor open (Cancel, or a save that did not happen). True
 // to go on closing; true without an editor.
 bool ScriptEditor_PromptSaveChanges();
+// A script file dropped on the editor: after the question about unsaved
+// text, the file becomes the buffer (its text, path, encoding and language).
+// S_FALSE when the user kept the buffer; a failure shows the error box.
+HRESULT ScriptEditor_LoadFile(const wchar_t* path);
 
 // Appends a line to the output pane. Leading "#" puts the time and a space
 // before the text, "~" continues the last line, "!", "@", "^" and "`" are

@@ -37,6 +37,7 @@ class StandInProgram final : public IScriptProgram {
  public:
   HRESULT SaveProject(const wchar_t*) override { return S_OK; }
   HRESULT SaveProjectAs(const wchar_t*) override { return S_OK; }
+  HRESULT SaveProjectCopy(const wchar_t*) override { return S_OK; }
   void BeginBusy() override {}
   void EndBusy() override {}
   void WaitForJobs() override {}

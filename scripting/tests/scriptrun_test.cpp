@@ -13,17 +13,26 @@
 
 #include "framework/appprefs.h"
 #include "kernel/fileio/qzsummary.h"
+#include "kernel/tests/fakeerrorbox.h"
 #include "kernel/text/qzerrortext.h"
 #include "kernel/vocabulary/results.h"
 #include "model/core/project.h"
 #include "model/core/projectaccessors.h"
 #include "model/core/track.h"
+#include "model/core/folderpaths.h"
 #include "model/lifecycle/projectlifecycle.h"
+#include "audio/hostmixer.h"
+#include "audio/hostmixermodelservice.h"
+#include "kernel/mixer/qzmixerengine.h"
+#include "model/mixer/audioproperties.h"
+#include "model/mixer/channellist.h"
 #include "model/services/undorecorder.h"
 #include "model/video/videocontext.h"
 #include "persistence/undobuffer.h"
 #include "persistence/undocommands.h"
+#include "persistence/markerstreamsmodelservice.h"
 #include "persistence/undorecordermodelservice.h"
+#include "model/services/foldersummary.h"
 #include "scripting/activescript/scriptengine.h"
 #include "scripting/application.h"
 #include "scripting/host.h"
@@ -42,6 +51,7 @@ class FakeProgram final : public IScriptProgram {
  public:
   HRESULT SaveProject(const wchar_t*) override { return ++saves, S_OK; }
   HRESULT SaveProjectAs(const wchar_t*) override { return ++saves, S_OK; }
+  HRESULT SaveProjectCopy(const wchar_t*) override { return ++saves, S_OK; }
   void BeginBusy() override { ++busy; }
   void EndBusy() override { --busy; }
   void WaitForJobs() override {}
@@ -153,6 +163,183 @@ TEST_F(ScriptRunTest, ARunsChangesAreOneUndoStepThatUndoAndRedoTakeBackAndBringA
   EXPECT_TRUE(Look() == before);
   ASSERT_TRUE(SUCCEEDED(Undo_OnCommand(project, kCmdEditRedo, 1)));
   EXPECT_TRUE(Look() == after);
+}
+
+// The project's format members: what a run sets is one undo step with the
+// rest of the run; values the project cannot hold are refused with their codes
+// and change nothing.
+constexpr const wchar_t* kFormatScript =
+    L"var p = Tavro.Project;\n"
+    L"function code(f) { try { f(); } catch (e) { return e.number; } return 0; }\n"
+    L"var invalid = -2147024809, failed = -2147467259;\n"
+    L"var refused = [code(function () { p.SetAudioFormat(44100, 12); }),\n"
+    L"               code(function () { p.SetAudioFormat(192000, 16); }),\n"
+    L"               code(function () { p.PixelAspect = 0; }),\n"
+    L"               code(function () { p.FieldOrder = 3; }),\n"
+    L"               code(function () { p.Rotation = -1; }),\n"
+    L"               code(function () { p.FirstCDTrack = 100; }),\n"
+    L"               code(function () { p.RemoveTrack(987654); }),\n"
+    L"               code(function () { p.MotionBlurType = 6; }),\n"
+    L"               code(function () { p.DeinterlaceMethod = -1; }),\n"
+    L"               code(function () { p.MasterBusMode = 3; }),\n"
+    L"               code(function () { p.ResampleQuality = 3; }),\n"
+    L"               code(function () { p.PrerenderedFolder = ''; }),\n"
+    L"               code(function () { p.StereoscopicMode = 15; })];\n"
+    L"var expected = [invalid, invalid, invalid, invalid, invalid, failed, failed, invalid, invalid, failed,\n"
+    L"                invalid, invalid, invalid];\n"
+    L"for (var i = 0; i < expected.length; ++i)\n"
+    L"  if (refused[i] != expected[i]) throw new Error('case ' + i + ' gave ' + refused[i]);\n"
+    L"p.SetAudioFormat(48000, 24);\n"
+    L"p.PixelAspect = 1.2121;\n"
+    L"p.FieldOrder = 2;\n"
+    L"p.Rotation = 1;\n"
+    L"p.CDCatalog = '0123456789012';\n"
+    L"p.FirstCDTrack = 5;\n"
+    L"p.MotionBlurType = 2;\n"
+    L"p.DeinterlaceMethod = 1;\n"
+    L"p.MasterBusMode = 2;\n"
+    L"p.ResampleQuality = 2;\n"
+    L"p.StereoscopicMode = 3;\n"
+    L"if (p.StereoscopicMode != 3) throw new Error('3-D mode ' + p.StereoscopicMode);\n"
+    L"p.RecordedFolder = Tavro.Arguments;\n"
+    L"var keep = p.AddTrack(2), gone = p.AddTrack(3);\n"
+    L"p.RemoveTrack(gone);\n"
+    L"if (p.SampleRate != 48000 || p.BitDepth != 24) throw new Error('audio ' + p.SampleRate + ' ' + p.BitDepth);\n"
+    L"if (p.TrackCount != 1 || p.TrackId(0) != keep) throw new Error('tracks ' + p.TrackCount);\n";
+
+struct FormatSeen {
+  int32_t rate = 0;
+  uint32_t depth = 0;
+  double aspect = 0;
+  int32_t field = 0, rotation = 0, firstCdTrack = 0, tracks = 0, blurType = 0, deinterlace = 0, busMode = 0;
+  int32_t resampleQuality = 0, stereoMode = 0;
+  std::wstring recordFolder;
+  std::wstring catalog;
+  bool operator==(const FormatSeen&) const = default;
+};
+
+FormatSeen LookAtFormat(QZPROJECT* project) {
+  FormatSeen seen;
+  QZAUDIOPROPS props{};
+  if (SUCCEEDED(Project_GetAudioProperties(project, &props))) {
+    seen.rate = props.sampleRate;
+    seen.depth = props.bitDepth;
+    seen.busMode = props.masterBusMode;
+  }
+  const int active = Project_GetActiveVideoContext(project, FALSE);
+  int32_t blurValue = 0;
+  double blurAmount = 0;
+  Project_GetMotionBlurSettings(project, active, &blurValue, &blurAmount, &seen.blurType);
+  seen.deinterlace = Project_GetDeinterlaceMethod(project, active);
+  seen.resampleQuality = project->audioEngineSetting;
+  wchar_t folder[MAX_PATH] = {};
+  Project_GetFolderPath(folder, MAX_PATH, project, FALSE, QZFOLDER_RECORD);
+  seen.recordFolder = folder;
+  tQZVIDEOEXTENSION format{};
+  Project_GetVideoFormat(project, Project_GetActiveVideoContext(project, FALSE), nullptr, &format, nullptr,
+                         &seen.rotation, &seen.stereoMode, nullptr);
+  seen.aspect = format.pixelAspect;
+  seen.field = format.fieldWord;
+  seen.firstCdTrack = project->cdFirstTrack;
+  seen.catalog = project->cdLayoutText;
+  seen.tracks = project->tracks ? project->tracks->count : 0;
+  return seen;
+}
+
+// The audio engine a change of the audio format reaches, as the program's.
+struct ScopedMixer {
+  explicit ScopedMixer(QZPROJECT* project) : project_(project) {
+    if (FAILED(QzMixerEngine::Create(&engine_, 4, 2))) return;
+    ModelServices_SetHostMixer(HostMixer_ModelService());
+    ready = SUCCEEDED(HostMixer_Create(engine_, FALSE)) && SUCCEEDED(Project_BuildChannelLists(project, 0));
+  }
+  ~ScopedMixer() {
+    Project_ReleaseChannelLists(project_, 0, TRUE);
+    HostMixer_Shutdown();
+    if (engine_) engine_->Release();
+    ModelServices_SetHostMixer(nullptr);
+  }
+  bool ready = false;
+
+ private:
+  QZPROJECT* project_;
+  QzMixerEngine* engine_ = nullptr;
+};
+
+TEST_F(ScriptRunTest, FormatMembersChangeTheProjectInTheRunsStepAndRefuseWhatItCannotHold) {
+  ScopedMixer mixer(project);
+  ASSERT_TRUE(mixer.ready);
+  // The project's folders in undo steps, as the program records them.
+  ModelServices_SetFolderSummary(FolderSummary_ModelService());
+  struct Uninstall {
+    ~Uninstall() { ModelServices_SetFolderSummary(nullptr); }
+  } uninstall;
+  const FormatSeen before = LookAtFormat(project);
+  ASSERT_NE(before.rate, 48000);
+  wchar_t takes[MAX_PATH] = {};
+  GetTempPathW(MAX_PATH, takes);
+  ASSERT_NE(before.recordFolder, takes);
+  ASSERT_EQ(ScriptingHost_RunScriptText(kFormatScript, kScriptLanguageJScript, false, takes, L"format.js"), S_OK)
+      << Narrow(Details());
+  const FormatSeen after = LookAtFormat(project);
+  EXPECT_EQ(after.rate, 48000);
+  EXPECT_EQ(after.depth, 24u);
+  EXPECT_DOUBLE_EQ(after.aspect, 1.2121);
+  EXPECT_EQ(after.field, 2);
+  EXPECT_EQ(after.rotation, 1);
+  EXPECT_EQ(after.catalog, L"0123456789012");
+  EXPECT_EQ(after.firstCdTrack, 5);
+  EXPECT_EQ(after.tracks, before.tracks + 1);
+  EXPECT_EQ(after.blurType, 2);
+  EXPECT_EQ(after.deinterlace, 1);
+  EXPECT_EQ(after.busMode, 2);
+  EXPECT_EQ(after.resampleQuality, 2);
+  EXPECT_EQ(after.stereoMode, 3);
+  EXPECT_EQ(after.recordFolder, takes);
+  ASSERT_TRUE(SUCCEEDED(Undo_OnCommand(project, kCmdEditUndo, 1)));
+  EXPECT_TRUE(LookAtFormat(project) == before);
+  ASSERT_TRUE(SUCCEEDED(Undo_OnCommand(project, kCmdEditRedo, 1)));
+  EXPECT_TRUE(LookAtFormat(project) == after);
+}
+
+// The root's members of the program around the script: a message box over
+// the frame that the run waits on, detail lines, the program's path and the
+// disk's space; a message without text and a disk without a name are refused.
+TEST_F(ScriptRunTest, TheRootShowsMessagesOverTheFrameAndTellsOfTheProgramAndDisks) {
+  std::vector<std::wstring> shown;
+  HWND owner = nullptr;
+  UINT style = 0;
+  FakeErrorBox box([&](HWND o, const wchar_t*, const wchar_t* text, UINT s) {
+    owner = o;
+    style = s;
+    shown.push_back(text);
+    return IDOK;
+  });
+  QzErrorHandler_InstallBox(&box);
+  ScriptRoot* root = ScriptRoot::Create();
+  ASSERT_NE(root, nullptr);
+  const wchar_t* text =
+      L"var T = Tavro;\n"
+      L"function code(f) { try { f(); } catch (e) { return e.number; } return 0; }\n"
+      L"T.ShowMessage('Rendered 3 files');\n"
+      L"T.ShowMessage('Two were skipped', 'their folders are read-only');\n"
+      L"if (code(function () { T.ShowMessage(null); }) != -2147467261) throw new Error('null text');\n"
+      L"if (code(function () { T.FreeDiskSpace(''); }) != -2147024809) throw new Error('no disk');\n"
+      L"var free = T.FreeDiskSpace('C:\\\\'), total = T.TotalDiskSpace('C:\\\\');\n"
+      L"if (!(free > 0 && free <= total)) throw new Error('space ' + free + ' of ' + total);\n"
+      L"if (!/scripting_tests\\.exe$/i.test(T.ProgramPath)) throw new Error('path ' + T.ProgramPath);\n"
+      L"T.AddErrorDetail('the third file was locked');\n";
+  ScriptEngineError error;
+  EXPECT_EQ(ScriptEngine_Run(ScriptEngineKind::JScript, text, root, kScriptRootName, false, &error), S_OK)
+      << Narrow(error.message) << " line " << error.line;
+  root->Release();
+  QzErrorHandler_InstallBox(nullptr);
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[0], L"Rendered 3 files");
+  EXPECT_EQ(shown[1], L"Two were skipped\r\n\r\ntheir folders are read-only");
+  EXPECT_EQ(owner, program_.frame);
+  EXPECT_TRUE(style & MB_ICONWARNING);
+  EXPECT_NE(Details().find(L"the third file was locked"), std::wstring::npos);
 }
 
 TEST_F(ScriptRunTest, AChangeOutsideAnUndoStepIsRefusedWithUnexpectedAndChangesNothing) {

@@ -9,6 +9,9 @@
 #include "shell/app/framecontext.h"
 #include "shell/app/questionbox.h"
 #include "shell/app/refresh.h"
+#include "model/core/project.h"
+#include "persistence/projectfile.h"
+#include "shell/files/projectfilejobs.h"
 #include "shell/files/projectfiles.h"
 #include "shell/files/renderjob.h"
 #include "shell/jobs/busyoverlay.h"
@@ -25,6 +28,23 @@ class ShellScriptProgram final : public IScriptProgram {
     return path && *path ? App_SaveProjectAs(path) : App_SaveProject();
   }
   HRESULT SaveProjectAs(const wchar_t* path) override { return App_SaveProjectAs(path); }
+  // The project file written under the path; the project's own name, its
+  // untitled state and its unsaved changes stay as they were.
+  HRESULT SaveProjectCopy(const wchar_t* path) override {
+    QZPROJECT* project = App_CurrentProject;
+    if (!project) return E_FAIL;
+    wchar_t full[MAX_PATH] = {};
+    const DWORD length = GetFullPathNameW(path, MAX_PATH, full, nullptr);
+    if (length == 0 || length >= MAX_PATH) return E_INVALIDARG;
+    if (JobManager_IsBusy()) JobManager_WaitIdle(FALSE);
+    wchar_t name[MAX_PATH];
+    lstrcpynW(name, project->path, MAX_PATH);
+    const int32_t untitled = project->untitled;
+    const HRESULT hr = ProjectFileJobs_Save(project, full, kProjectSaveAs, FALSE);
+    lstrcpynW(project->path, name, MAX_PATH);
+    project->untitled = untitled;
+    return hr;
+  }
   void BeginBusy() override { Frame_BeginBusy(nullptr); }
   void EndBusy() override { Frame_EndBusy(nullptr); }
   void WaitForJobs() override {

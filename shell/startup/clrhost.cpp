@@ -1,7 +1,5 @@
 #include "shell/startup/clrhost.h"
 
-#include <mscoree.h>
-
 #include <new>
 
 #include "kernel/text/qzlang.h"
@@ -10,75 +8,10 @@
 
 namespace {
 
-constexpr wchar_t kRuntimeLibrary[] = L"mscoree.dll";
-constexpr wchar_t kBuildFlavour[] = L"wks";
-constexpr DWORD kStartupFlags = 6;  // multi-domain loader optimisation, no concurrent collection
-const CLSID kCorRuntimeHostClsid = {0xCB2F6723, 0xAB3A, 0x11D2, {0x9C, 0x40, 0x00, 0xC0, 0x4F, 0xA3, 0x0A, 0x3E}};
-const IID kCorRuntimeHostIid = {0xCB2F6722, 0xAB3A, 0x11D2, {0x9C, 0x40, 0x00, 0xC0, 0x4F, 0xA3, 0x0A, 0x3E}};
-const IID kAppDomainIid = {0x05F696DC, 0x2B29, 0x3663, {0xAD, 0x8B, 0xC4, 0x38, 0x9C, 0xF2, 0xA7, 0x13}};
-
-typedef HRESULT(STDAPICALLTYPE* CorBindToRuntimeExProc)(LPCWSTR version, LPCWSTR flavour, DWORD flags,
-                                                        REFCLSID clsid, REFIID iid, void** out);
-
 CCLRHost* g_clrHost = nullptr;
 IUnknown* g_hostApp = nullptr;
 
 }  // namespace
-
-CCLRHost::~CCLRHost() {
-  if (defaultDomain_) defaultDomain_->Release();
-  if (host_) {
-    host_->Stop();
-    host_->Release();
-  }
-  if (library_) FreeLibrary(library_);
-}
-
-HRESULT CCLRHost::Start(const wchar_t* version) {
-  if (started_) return S_OK;
-  if (!library_) library_ = LoadLibraryW(kRuntimeLibrary);
-  if (!library_) return E_UNEXPECTED;
-  auto bind = reinterpret_cast<CorBindToRuntimeExProc>(
-      reinterpret_cast<void*>(GetProcAddress(library_, "CorBindToRuntimeEx")));
-  if (!bind) {
-    FreeLibrary(library_);
-    library_ = nullptr;
-    return E_UNEXPECTED;
-  }
-  if (!host_) {
-    HRESULT hr = bind(version, kBuildFlavour, kStartupFlags, kCorRuntimeHostClsid, kCorRuntimeHostIid,
-                      reinterpret_cast<void**>(&host_));
-    if (FAILED(hr) || !host_) {
-      host_ = nullptr;
-      FreeLibrary(library_);
-      library_ = nullptr;
-      return FAILED(hr) ? hr : E_UNEXPECTED;
-    }
-    hr = host_->Start();
-    if (FAILED(hr)) {
-      host_->Release();
-      host_ = nullptr;
-      FreeLibrary(library_);
-      library_ = nullptr;
-      return hr;
-    }
-  }
-  IUnknown* domain = nullptr;
-  HRESULT hr = host_->GetDefaultDomain(&domain);
-  if (SUCCEEDED(hr) && domain) {
-    hr = domain->QueryInterface(kAppDomainIid, reinterpret_cast<void**>(&defaultDomain_));
-    domain->Release();
-  } else if (SUCCEEDED(hr)) {
-    hr = E_UNEXPECTED;
-  }
-  if (FAILED(hr)) {
-    defaultDomain_ = nullptr;
-    host_->Stop();
-    return hr;
-  }
-  started_ = true;
-  return S_OK;
-}
 
 HRESULT App_StartClrHost() {
   Splash_SetStatusText(IDS_STARTUP_CLR);

@@ -1,50 +1,22 @@
-// The hosted .NET runtime: the host object that loads the runtime through
-// its hosting interface (mscoree's CorBindToRuntimeEx and ICorRuntimeHost)
-// and keeps its default application domain, and the start-up step that
-// brings it up with the program's host object.
-//
-// The host holds what start-up needs of it (loading and starting the
-// runtime, the default domain). The scripting host's runtime host, with its
-// application domains and managed object creation, replaces it; until then
-// the managed components (start page, media database, explorers, video
-// effects interface) have nothing to start in.
+// The start-up step of the hosted .NET runtime: the program's one runtime
+// host (scripting/clrhost.h) brought up with the program's host object.
+// Managed objects are not made in its domains yet, so the managed components
+// (start page, media database, explorers, video effects interface) have
+// nothing to start in.
 #pragma once
 
 #include <windows.h>
 
 #include "kernel/base/ketrionunknown.h"
 #include "kernel/vocabulary/results.h"
-
-struct ICorRuntimeHost;
+#include "scripting/clrhost.h"
 
 enum : UINT {
   IDS_STARTUP_CLR = 44672,        // initialising the .NET runtime
   IDS_CLR_NOT_INITIALISED = 18004,  // install the .NET Framework
 };
 
-constexpr wchar_t kClrRuntimeVersion[] = L"v2.0.50727";
 constexpr UINT kClrErrorOperation = 53;
-
-class CCLRHost {
- public:
-  CCLRHost() = default;
-  ~CCLRHost();
-  CCLRHost(const CCLRHost&) = delete;
-  CCLRHost& operator=(const CCLRHost&) = delete;
-
-  // Loads "mscoree.dll", binds the runtime version and starts it: E_UNEXPECTED
-  // without the library or its binding function, else the runtime's failure.
-  HRESULT Start(const wchar_t* version);
-  // The default domain (no reference added), null before a start.
-  IUnknown* GetAppDomain() const { return defaultDomain_; }
-  bool Started() const { return started_; }
-
- private:
-  bool started_ = false;
-  HMODULE library_ = nullptr;
-  ICorRuntimeHost* host_ = nullptr;
-  IUnknown* defaultDomain_ = nullptr;
-};
 
 // The program's host object handed to managed code. Its scripting
 // interfaces come with the scripting host.

@@ -15,6 +15,7 @@
 #include "kernel/vocabulary/commandids.h"
 #include "kernel/vocabulary/results.h"
 #include "model/tests/mutation.h"
+#include "model/tests/readlimits.h"
 #include "shell/docking/dockmanager.h"
 #include "shell/docking/dockwindow.h"
 #include "shell/layouts/layoutdialogs.h"
@@ -250,7 +251,11 @@ TEST_F(WindowLayoutTest, MutatedLayoutFilesAreRefusedOrReadToAStableForm) {
     std::ofstream(mutated.c_str(), std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     WindowSet read{};
-    if (FAILED(Frame_ReadLayoutFile(&read, mutated.c_str(), false))) continue;
+    HRESULT hr = E_FAIL;
+    const test_mutation::ReadCost cost =
+        test_mutation::MeasureRead([&] { hr = Frame_ReadLayoutFile(&read, mutated.c_str(), false); });
+    EXPECT_TRUE(test_mutation::WithinReadLimits(cost, bytes.size())) << "seed " << seed;
+    if (FAILED(hr)) continue;
     if (!WindowSet_IsSound(read)) {
       // The docks refuse it as the program would apply it.
       EXPECT_EQ(WindowSet_ApplyDocks(Docks(), read), kDockLayoutDamaged) << "seed " << seed;

@@ -10,6 +10,7 @@
 #include "framework/errorlog.h"
 #include "kernel/vocabulary/commandids.h"
 #include "model/tests/mutation.h"
+#include "model/tests/readlimits.h"
 #include "ui/keycommandtables.h"
 #include "ui/keydefaults.h"
 #include "ui/keytranslate.h"
@@ -419,7 +420,10 @@ TEST_F(KeyMapFixture, MutatedKeyMapFilesLoadAndSaveStably) {
   for (unsigned seed = 1; seed <= seeds; ++seed) {
     const std::vector<uint8_t> bytes = test_mutation::Mutate(good, seed);
     WriteFile(L"keyboard.ini", std::string(bytes.begin(), bytes.end()));
-    ASSERT_EQ(S_OK, Load()) << "seed " << seed;
+    HRESULT loaded = E_FAIL;
+    const test_mutation::ReadCost cost = test_mutation::MeasureRead([&] { loaded = Load(); });
+    EXPECT_TRUE(test_mutation::WithinReadLimits(cost, bytes.size())) << "seed " << seed;
+    ASSERT_EQ(S_OK, loaded) << "seed " << seed;
     ASSERT_EQ(S_OK, KeyMap_SaveAllContexts(QZKEYSAVE_CHANGES)) << "seed " << seed;
     const std::string first = ReadFile(L"keyboard.ini");
     KeyMap_FreeAllLists();

@@ -1,13 +1,19 @@
 // Scripts as a user runs them: a JScript file named on the command line
 // edits the project (summary, frame size, tracks) and saves it; the saved
 // file holds what the script did, one Ctrl+Z takes the whole run back and
-// Ctrl+Y brings it again.
+// Ctrl+Y brings it again. Another sets the audio format, the frame's aspect,
+// fields and rotation and the audio CD's items, and one Ctrl+Z takes them back;
+// a script's message holds the run until the user closes it; a script inserts
+// time into every track; one sets the rulers' time format, tempo and meter;
+// one asks the user for files in the open and save dialogs; one bypasses all
+// audio effects and the next script run sees it; one saves a copy.
 // A script moves the cursor and the selection and posts a menu command;
 // another starts a new project and goes on in it. The
 // script editor runs the text typed into it, prints what the script writes
 // into its output pane and shows a failed run's line in its status line;
-// closed with unsaved text, it asks whether to save it first. Tools > Scripting > Run Script runs the file the user chooses in its
-// dialog. (Failing scripts, in both languages: scriptlanguagesjourney_test.cpp.)
+// closed with unsaved text, it asks whether to save it first; a script file
+// dropped on it opens in it, Save As and New act on its buffer. Tools >
+// Scripting > Run Script runs the file the user chooses in its dialog. (Failing scripts, in both languages: scriptlanguagesjourney_test.cpp.)
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -20,12 +26,15 @@
 #include "model/core/project.h"
 #include "model/core/projectaccessors.h"
 #include "model/core/track.h"
+#include "model/core/folderpaths.h"
 #include "model/lifecycle/projectlifecycle.h"
+#include "model/mixer/audioproperties.h"
 #include "model/video/videocontext.h"
 #include "persistence/projectsave.h"
 #include "kernel/vocabulary/commandids.h"
 #include "scripting/editor/scripteditor.h"
 #include "shell/app/framemessages.h"
+#include "timeline/view/timerulertext.h"
 #include "shell/tests/journeys/projectcontents.h"
 #include "shell/tests/journeys/runningprogram.h"
 #include "shell/tests/journeys/scriptruns.h"
@@ -40,10 +49,25 @@ struct Saved {
   HRESULT opened = E_FAIL;
   int width = 0, height = 0, audioTracks = 0, videoTracks = 0;
   std::wstring title;
+  int sampleRate = 0, bitDepth = 0, fieldOrder = 0, rotation = 0, firstCdTrack = 0;
+  double pixelAspect = 0;
+  std::wstring cdCatalog;
+  int timeFormat = -1, beatsPerMeasure = 0, beatNoteValue = 0, masterBusMode = 0, deinterlace = -1;
+  int resampleQuality = -1, stereoMode = -1;
+  std::wstring recordFolder;
+  double tempo = 0;
+  int64_t rulerOffset = 0;
   std::string Describe() const {
     return "opened 0x" + std::to_string(static_cast<unsigned long>(opened)) + ", " + std::to_string(width) + " x " +
            std::to_string(height) + ", audio tracks " + std::to_string(audioTracks) + ", video tracks " +
-           std::to_string(videoTracks) + ", title \"" + Narrow(title) + "\"";
+           std::to_string(videoTracks) + ", title \"" + Narrow(title) + "\", " + std::to_string(sampleRate) +
+           " Hz " + std::to_string(bitDepth) + "-bit, pixel aspect " + std::to_string(pixelAspect) + ", fields " +
+           std::to_string(fieldOrder) + ", rotation " + std::to_string(rotation) + ", CD \"" + Narrow(cdCatalog) +
+           "\" from track " + std::to_string(firstCdTrack) + ", time format " + std::to_string(timeFormat) + " at " +
+           std::to_string(tempo) + " bpm " + std::to_string(beatsPerMeasure) + "/" + std::to_string(beatNoteValue) +
+           " from " + std::to_string(rulerOffset) + ", master bus mode " + std::to_string(masterBusMode) +
+           ", deinterlace " + std::to_string(deinterlace) + ", resample quality " + std::to_string(resampleQuality) +
+           ", recorded files in \"" + Narrow(recordFolder) + "\", 3-D mode " + std::to_string(stereoMode);
   }
 };
 
@@ -56,6 +80,11 @@ Saved ReadSaved(const std::wstring& path) {
   if (QZVIDEOCONTEXT* context = Project_LockVideoContext(project, active, QZVCLOCK_READ)) {
     seen.width = context->settings.width;
     seen.height = context->settings.height;
+    seen.pixelAspect = context->settings.format.pixelAspect;
+    seen.fieldOrder = context->settings.format.fieldWord;
+    seen.rotation = context->settings.rotation;
+    seen.deinterlace = context->settings.deinterlaceMethod;
+    seen.stereoMode = context->settings.stereoMode;
     Project_UnlockVideoContext(project, context, QZVCLOCK_READ, FALSE);
   }
   for (int i = 0; project->tracks && i < project->tracks->count; ++i) {
@@ -65,6 +94,23 @@ Saved ReadSaved(const std::wstring& path) {
   if (const wchar_t* title = project->summary ? QzSummary_GetItem(project->summary, QzSummaryCode("INAM")) : nullptr) {
     seen.title = title;
   }
+  QZAUDIOPROPS audio{};
+  if (SUCCEEDED(Project_GetAudioProperties(project, &audio))) {
+    seen.sampleRate = audio.sampleRate;
+    seen.bitDepth = static_cast<int>(audio.bitDepth);
+    seen.masterBusMode = audio.masterBusMode;
+  }
+  seen.cdCatalog = project->cdLayoutText;
+  seen.firstCdTrack = project->cdFirstTrack;
+  seen.resampleQuality = project->audioEngineSetting;
+  wchar_t folder[MAX_PATH] = {};
+  Project_GetFolderPath(folder, MAX_PATH, project, FALSE, QZFOLDER_RECORD);
+  seen.recordFolder = folder;
+  seen.timeFormat = project->time.timeFormat;
+  seen.tempo = project->time.tempo;
+  seen.beatsPerMeasure = project->time.beatsPerMeasure;
+  seen.beatNoteValue = project->time.beatNoteValue;
+  seen.rulerOffset = project->time.rulerOffset;
   Project_Destroy(project, TRUE, FALSE);
   return seen;
 }
@@ -144,6 +190,333 @@ TEST(ScriptJourney, AScriptOnTheCommandLineEditsAndSavesTheProjectAndOneUndoTake
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 
+// The script sets the audio format, 5.1 surround, the frame's pixel aspect,
+// field order, rotation, deinterlacing and 3-D mode, the resample quality, the recorded
+// files' folder and the audio CD's catalog text and first track, adds two
+// tracks and removes one; an audio format the project cannot hold is refused
+// (its code goes into the title) and changes nothing.
+constexpr const char* kFormatScript =
+    "var p = Tavro.Project;\r\n"
+    "try { p.SetAudioFormat(44100, 12); p.Summary(0) = 'taken'; } catch (e) { p.Summary(0) = '' + e.number; }\r\n"
+    "p.SetAudioFormat(48000, 24);\r\n"
+    "p.MasterBusMode = 2;\r\n"
+    "p.DeinterlaceMethod = 1;\r\n"
+    "p.ResampleQuality = 2;\r\n"
+    "p.StereoscopicMode = 3;\r\n"
+    "p.RecordedFolder = Tavro.Arguments.replace(/[^\\\\]+$/, '');\r\n"
+    "p.PixelAspect = 1.2121;\r\n"
+    "p.FieldOrder = 2;\r\n"
+    "p.Rotation = 1;\r\n"
+    "p.CDCatalog = '4006381333931';\r\n"
+    "p.FirstCDTrack = 5;\r\n"
+    "p.AddTrack(2);\r\n"
+    "p.RemoveTrack(p.AddTrack(3));\r\n"
+    "if (!Tavro.SaveProjectAs(Tavro.Arguments)) throw new Error('not saved');\r\n";
+
+TEST(ScriptJourney, AScriptSetsTheAudioFormatFrameAndCdItemsAndOneUndoTakesThemBack) {
+  const std::wstring work = WorkFolder(L"script format");
+  const std::wstring empty = work + L"empty.tav";
+  const std::wstring script = work + L"format.js";
+  const std::wstring saved = work + L"formatted.tav";
+  ASSERT_NO_FATAL_FAILURE(MakeProjectFromCommandLine(L"", empty));
+  const Saved before = ReadSaved(empty);
+  ASSERT_EQ(before.opened, S_OK);
+  ASSERT_NE(before.sampleRate, 48000) << before.Describe();
+  ASSERT_NO_FATAL_FAILURE(WriteScriptFile(script, kFormatScript));
+
+  RunningProgram program;
+  ASSERT_TRUE(program.Start(QuotedArgument(empty) + L" -SCRIPTARGS:" + QuotedArgument(saved) + L" -SCRIPT:" +
+                            QuotedArgument(script)))
+      << program.Failure();
+  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
+  ASSERT_STEP(program.WaitForCode(NOTIFY_COMMAND_LINE_DONE), program);
+  ASSERT_TRUE(FileExists(saved)) << "box: " << Narrow(program.BoxText(program.OpenBox()));
+  const Saved after = ReadSaved(saved);
+  EXPECT_EQ(after.title, L"-2147024809") << after.Describe();
+  EXPECT_EQ(after.sampleRate, 48000) << after.Describe();
+  EXPECT_EQ(after.bitDepth, 24) << after.Describe();
+  EXPECT_EQ(after.masterBusMode, 2) << after.Describe();
+  EXPECT_EQ(after.deinterlace, 1) << after.Describe();
+  EXPECT_EQ(after.resampleQuality, 2) << after.Describe();
+  EXPECT_EQ(after.stereoMode, 3) << after.Describe();
+  EXPECT_EQ(after.recordFolder, work) << after.Describe();
+  EXPECT_DOUBLE_EQ(after.pixelAspect, 1.2121) << after.Describe();
+  EXPECT_EQ(after.fieldOrder, 2) << after.Describe();
+  EXPECT_EQ(after.rotation, 1) << after.Describe();
+  EXPECT_EQ(after.cdCatalog, L"4006381333931") << after.Describe();
+  EXPECT_EQ(after.firstCdTrack, 5) << after.Describe();
+  EXPECT_EQ(after.audioTracks, before.audioTracks + 1) << after.Describe();
+  EXPECT_EQ(after.videoTracks, before.videoTracks) << after.Describe();
+
+  // One Ctrl+Z takes the whole run back.
+  program.PressKeys({VK_CONTROL, 'Z'});
+  const Saved back = ReadSaved(SaveUntil(program, work + L"undone", [&](const Saved& s) {
+    return s.sampleRate == before.sampleRate && s.audioTracks == before.audioTracks;
+  }));
+  EXPECT_EQ(back.bitDepth, before.bitDepth) << back.Describe();
+  EXPECT_EQ(back.masterBusMode, before.masterBusMode) << back.Describe();
+  EXPECT_EQ(back.deinterlace, before.deinterlace) << back.Describe();
+  EXPECT_EQ(back.resampleQuality, before.resampleQuality) << back.Describe();
+  EXPECT_EQ(back.stereoMode, before.stereoMode) << back.Describe();
+  EXPECT_EQ(back.recordFolder, before.recordFolder) << back.Describe();
+  EXPECT_DOUBLE_EQ(back.pixelAspect, before.pixelAspect) << back.Describe();
+  EXPECT_EQ(back.fieldOrder, before.fieldOrder) << back.Describe();
+  EXPECT_EQ(back.rotation, before.rotation) << back.Describe();
+  EXPECT_EQ(back.cdCatalog, before.cdCatalog) << back.Describe();
+  EXPECT_EQ(back.firstCdTrack, before.firstCdTrack) << back.Describe();
+  EXPECT_EQ(back.title, before.title) << back.Describe();
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+// The script shows a message over the frame and waits for the user to
+// close it before it goes on; the title it saves holds the program's version.
+constexpr const char* kMessageScript =
+    "Tavro.ShowMessage('Ready to save the cut', 'the title holds the version');\r\n"
+    "Tavro.Project.Summary(0) = Tavro.VersionText;\r\n"
+    "if (!Tavro.SaveProjectAs(Tavro.Arguments)) throw new Error('not saved');\r\n";
+
+TEST(ScriptJourney, AScriptsMessageHoldsTheRunUntilTheUserClosesIt) {
+  const std::wstring work = WorkFolder(L"script message");
+  const std::wstring empty = work + L"empty.tav";
+  const std::wstring script = work + L"message.js";
+  const std::wstring saved = work + L"after message.tav";
+  ASSERT_NO_FATAL_FAILURE(MakeProjectFromCommandLine(L"", empty));
+  ASSERT_NO_FATAL_FAILURE(WriteScriptFile(script, kMessageScript));
+
+  RunningProgram program;
+  program.AllowBoxes(true);
+  ASSERT_TRUE(program.Start(QuotedArgument(empty) + L" -SCRIPTARGS:" + QuotedArgument(saved) + L" -SCRIPT:" +
+                            QuotedArgument(script)))
+      << program.Failure();
+  HWND box = nullptr;
+  ASSERT_STEP(program.WaitUntil([&] { return (box = program.OpenBox()) != nullptr; }), program);
+  const std::wstring text = program.BoxText(box);
+  EXPECT_NE(text.find(L"Ready to save the cut"), std::wstring::npos) << Narrow(text);
+  EXPECT_NE(text.find(L"the title holds the version"), std::wstring::npos) << Narrow(text);
+  EXPECT_FALSE(FileExists(saved)) << "the run went on before the box was closed";
+  program.ClickBoxButton(box, IDOK);
+  ASSERT_STEP(program.WaitUntil([&] { return FileExists(saved); }), program);
+  program.AllowBoxes(false);
+  const Saved after = ReadSaved(saved);
+  EXPECT_EQ(after.title.rfind(L"Version ", 0), 0u) << after.Describe();
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+// The script inserts two seconds at the first second into every track of a
+// project holding one tone: the event is split there and its second part
+// starts two seconds later; one Ctrl+Z puts the event back whole.
+constexpr const char* kInsertTimeScript =
+    "var S = 10000000, p = Tavro.Project;\r\n"
+    "p.InsertTime(S, 2 * S, true);\r\n"
+    "p.Summary(0) = 'groups ' + p.EventGroupCount;\r\n"
+    "if (!Tavro.SaveProjectAs(Tavro.Arguments)) throw new Error('not saved');\r\n";
+
+TEST(ScriptJourney, AScriptInsertsTimeIntoEveryTrackAndOneUndoTakesItBack) {
+  const std::wstring work = WorkFolder(L"script insert time");
+  const std::wstring tone = work + L"tone.wav";
+  const std::wstring made = work + L"tone.tav";
+  const std::wstring script = work + L"insert.js";
+  const std::wstring saved = work + L"inserted.tav";
+  constexpr int kToneSeconds = 4;
+  WriteToneWav(tone, 48000, kToneSeconds);
+  ASSERT_NO_FATAL_FAILURE(MakeProjectFromCommandLine(QuotedArgument(tone), made));
+  const ProjectSeen before = ReadProject(made);
+  ASSERT_EQ(before.events.size(), 1u);
+  ASSERT_EQ(before.events[0].start, 0);
+  ASSERT_NO_FATAL_FAILURE(WriteScriptFile(script, kInsertTimeScript));
+
+  RunningProgram program;
+  ASSERT_TRUE(program.Start(QuotedArgument(made) + L" -SCRIPTARGS:" + QuotedArgument(saved) + L" -SCRIPT:" +
+                            QuotedArgument(script)))
+      << program.Failure();
+  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
+  ASSERT_STEP(program.WaitForCode(NOTIFY_COMMAND_LINE_DONE), program);
+  ASSERT_TRUE(FileExists(saved)) << "box: " << Narrow(program.BoxText(program.OpenBox()));
+  const ProjectSeen after = ReadProject(saved);
+  ASSERT_EQ(after.events.size(), 2u);
+  EXPECT_EQ(after.events[0].start, 0);
+  EXPECT_EQ(after.events[0].length, kSecond);
+  // The inserted length is whole frames of the project's rate (NTSC: 60 frames).
+  constexpr int64_t kNtscFrame = kSecond * 1001 / 30000;
+  EXPECT_NEAR(static_cast<double>(after.events[1].start - kSecond), 2.0 * kSecond, kNtscFrame);
+  EXPECT_EQ(after.events[1].length, before.events[0].length - kSecond);
+  EXPECT_EQ(after.events[1].mediaOffset, kSecond);
+  EXPECT_EQ(after.title, L"groups 0");
+
+  program.PressKeys({VK_CONTROL, 'Z'});
+  const ProjectSeen whole =
+      ReadProject(SaveUntil(program, work + L"undone", [&](const Saved& s) { return s.title == before.title; }));
+  ASSERT_EQ(whole.events.size(), 1u);
+  EXPECT_EQ(whole.events[0].start, 0);
+  EXPECT_EQ(whole.events[0].length, before.events[0].length);
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+// The script sets the rulers to EBU time code counted from the first hour,
+// at 90 beats a minute in 3/4, refuses a tempo of 500, and writes the time
+// an hour and a half in as the rulers now show it into the title.
+constexpr const char* kTimeFormatScript =
+    "var S = 10000000, p = Tavro.Project;\r\n"
+    "p.SetTimeFormat(11, 3600 * S, 90, 3, 4);\r\n"
+    "try { p.SetTimeFormat(11, 0, 500, 3, 4); p.Summary(0) = 'taken'; } catch (e) {}\r\n"
+    "p.Summary(0) = Tavro.TimeToText(5400 * S);\r\n"
+    "if (!Tavro.SaveProjectAs(Tavro.Arguments)) throw new Error('not saved');\r\n";
+
+TEST(ScriptJourney, AScriptSetsTheRulersTimeFormatTempoAndMeterAndOneUndoTakesThemBack) {
+  const std::wstring work = WorkFolder(L"script time format");
+  const std::wstring empty = work + L"empty.tav";
+  const std::wstring script = work + L"time format.js";
+  const std::wstring saved = work + L"time format.tav";
+  ASSERT_NO_FATAL_FAILURE(MakeProjectFromCommandLine(L"", empty));
+  const Saved before = ReadSaved(empty);
+  ASSERT_EQ(before.opened, S_OK);
+  ASSERT_NE(before.timeFormat, kTimeFormatSmpteEbu) << before.Describe();
+  ASSERT_NO_FATAL_FAILURE(WriteScriptFile(script, kTimeFormatScript));
+
+  RunningProgram program;
+  ASSERT_TRUE(program.Start(QuotedArgument(empty) + L" -SCRIPTARGS:" + QuotedArgument(saved) + L" -SCRIPT:" +
+                            QuotedArgument(script)))
+      << program.Failure();
+  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
+  ASSERT_STEP(program.WaitForCode(NOTIFY_COMMAND_LINE_DONE), program);
+  ASSERT_TRUE(FileExists(saved)) << "box: " << Narrow(program.BoxText(program.OpenBox()));
+  const Saved after = ReadSaved(saved);
+  EXPECT_EQ(after.timeFormat, kTimeFormatSmpteEbu) << after.Describe();
+  EXPECT_EQ(after.rulerOffset, 3600 * kSecond) << after.Describe();
+  EXPECT_DOUBLE_EQ(after.tempo, 90.0) << after.Describe();
+  EXPECT_EQ(after.beatsPerMeasure, 3) << after.Describe();
+  EXPECT_EQ(after.beatNoteValue, 4) << after.Describe();
+  // Half an hour past the rulers' start, in EBU time code.
+  EXPECT_EQ(after.title, L"00:30:00:00") << after.Describe();
+
+  program.PressKeys({VK_CONTROL, 'Z'});
+  const Saved back = ReadSaved(SaveUntil(program, work + L"undone", [&](const Saved& s) {
+    return s.timeFormat == before.timeFormat;
+  }));
+  EXPECT_EQ(back.rulerOffset, before.rulerOffset) << back.Describe();
+  EXPECT_DOUBLE_EQ(back.tempo, before.tempo) << back.Describe();
+  EXPECT_EQ(back.beatsPerMeasure, before.beatsPerMeasure) << back.Describe();
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+// The script asks for a file to open and one to save to, in the dialogs
+// over the frame; the user picks a file in the first and cancels the second.
+constexpr const char* kDialogScript =
+    "var first = Tavro.SelectFileToOpen('Pick the take', 'Wave files|*.wav|All files|*.*', '');\r\n"
+    "var second = Tavro.SelectFileForSaving('Save the list as', 'Text files|*.txt', '');\r\n"
+    "Tavro.Project.Summary(0) = (first || 'none') + '|' + (second === undefined ? 'cancelled' : second);\r\n"
+    "if (!Tavro.SaveProjectAs(Tavro.Arguments)) throw new Error('not saved');\r\n";
+
+TEST(ScriptJourney, AScriptAsksForFilesInTheDialogsAndHearsWhatTheUserChose) {
+  const std::wstring work = WorkFolder(L"script dialogs");
+  const std::wstring empty = work + L"empty.tav";
+  const std::wstring script = work + L"dialogs.js";
+  const std::wstring saved = work + L"after dialogs.tav";
+  const std::wstring take = work + L"take.wav";
+  WriteToneWav(take, 48000, 1);
+  ASSERT_NO_FATAL_FAILURE(MakeProjectFromCommandLine(L"", empty));
+  ASSERT_NO_FATAL_FAILURE(WriteScriptFile(script, kDialogScript));
+
+  RunningProgram program;
+  program.AllowBoxes(true);
+  ASSERT_TRUE(program.Start(QuotedArgument(empty) + L" -SCRIPTARGS:" + QuotedArgument(saved) + L" -SCRIPT:" +
+                            QuotedArgument(script)))
+      << program.Failure();
+  constexpr int kFileNameCombo = 0x47C, kFileNameEdit = 0x480;
+  HWND dialog = nullptr;
+  ASSERT_STEP(program.WaitUntil([&] { return (dialog = program.OpenBox()) != nullptr && WindowText(dialog) == L"Pick the take"; }),
+              program);
+  HWND field = GetDlgItem(dialog, kFileNameCombo);
+  if (!field) field = GetDlgItem(dialog, kFileNameEdit);
+  ASSERT_NE(field, nullptr) << Narrow(program.BoxText(dialog));
+  SendMessageW(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(take.c_str()));
+  program.ClickBoxButton(dialog, IDOK);
+  HWND second = nullptr;
+  ASSERT_STEP(program.WaitUntil([&] {
+    return (second = program.OpenBox()) != nullptr && second != dialog && WindowText(second) == L"Save the list as";
+  }),
+              program);
+  program.ClickBoxButton(second, IDCANCEL);
+  ASSERT_STEP(program.WaitUntil([&] { return FileExists(saved); }), program);
+  program.AllowBoxes(false);
+  const Saved after = ReadSaved(saved);
+  EXPECT_EQ(after.title, take + L"|cancelled") << after.Describe();
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+// One script turns the bypass of all audio effects on (through the Options
+// menu's command, which runs once it has ended); a script run after it reads
+// the switch back and turns it off again.
+TEST(ScriptJourney, AScriptBypassesAllAudioEffectsAndTheNextScriptSeesIt) {
+  const std::wstring work = WorkFolder(L"script bypass");
+  const std::wstring empty = work + L"empty.tav";
+  const std::wstring on = work + L"bypass on.js", check = work + L"check.js";
+  ASSERT_NO_FATAL_FAILURE(MakeProjectFromCommandLine(L"", empty));
+  ASSERT_NO_FATAL_FAILURE(WriteScriptFile(on, "if (Tavro.AudioFxBypassed) throw new Error('on at the start');\r\n"
+                                              "Tavro.AudioFxBypassed = true;\r\n"));
+  ASSERT_NO_FATAL_FAILURE(WriteScriptFile(check, "var was = Tavro.AudioFxBypassed;\r\n"
+                                                 "Tavro.AudioFxBypassed = false;\r\n"
+                                                 "Tavro.Project.Summary(0) = 'bypassed ' + was;\r\n"
+                                                 "Tavro.SaveProjectAs(Tavro.Arguments);\r\n"));
+  RunningProgram program;
+  ASSERT_TRUE(program.Start(QuotedArgument(empty) + L" -SCRIPT:" + QuotedArgument(on))) << program.Failure();
+  ASSERT_STEP(program.WaitForCode(NOTIFY_COMMAND_LINE_DONE), program);
+  // The checking script again until it sees the posted command done.
+  std::wstring seen;
+  int runs = 0;
+  ASSERT_STEP(program.WaitUntil([&] {
+    const std::wstring saved = work + L"check." + std::to_wstring(++runs) + L".tav";
+    if (program.HandOver(L"-SCRIPTARGS:" + QuotedArgument(saved) + L" -SCRIPT:" + QuotedArgument(check)) != 0u) return false;
+    if (!program.WaitUntil([&] { return FileExists(saved); })) return false;
+    seen = ReadSaved(saved).title;
+    return seen == L"bypassed true";
+  }),
+              program)
+      << Narrow(seen);
+  // And off again: the next check reads it off.
+  const std::wstring last = work + L"check.last.tav";
+  ASSERT_STEP(program.WaitUntil([&] {
+    DeleteFileW(last.c_str());
+    if (program.HandOver(L"-SCRIPTARGS:" + QuotedArgument(last) + L" -SCRIPT:" + QuotedArgument(check)) != 0u) return false;
+    return program.WaitUntil([&] { return FileExists(last); }) && ReadSaved(last).title == L"bypassed false";
+  }),
+              program);
+  program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save changes") != std::wstring::npos ? IDNO : 0; });
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+// The script adds a track and saves a copy of the project: the copy holds
+// the track, while the project keeps its own name and stays unsaved (what the
+// script reads of it after the copy goes into the title, saved afterwards).
+constexpr const char* kSaveCopyScript =
+    "var p = Tavro.Project;\r\n"
+    "p.AddTrack(3);\r\n"
+    "var copied = p.SaveCopy(Tavro.Arguments);\r\n"
+    "p.Summary(0) = 'copy ' + copied + ' ' + p.FilePath + ' ' + Tavro.IsProjectClean;\r\n";
+
+TEST(ScriptJourney, AScriptSavesACopyAndTheProjectKeepsItsNameAndItsChanges) {
+  const std::wstring work = WorkFolder(L"script save copy");
+  const std::wstring made = work + L"made.tav";
+  const std::wstring copy = work + L"copy.tav";
+  const std::wstring script = work + L"copy.js";
+  ASSERT_NO_FATAL_FAILURE(MakeProjectFromCommandLine(L"", made));
+  const Saved before = ReadSaved(made);
+  ASSERT_NO_FATAL_FAILURE(WriteScriptFile(script, kSaveCopyScript));
+  DeleteFileW(copy.c_str());
+
+  RunningProgram program;
+  ASSERT_TRUE(program.Start(QuotedArgument(made) + L" -SCRIPTARGS:" + QuotedArgument(copy) + L" -SCRIPT:" +
+                            QuotedArgument(script)))
+      << program.Failure();
+  ASSERT_STEP(program.WaitForCode(NOTIFY_COMMAND_LINE_DONE), program);
+  ASSERT_TRUE(FileExists(copy)) << "box: " << Narrow(program.BoxText(program.OpenBox()));
+  const Saved copied = ReadSaved(copy);
+  EXPECT_EQ(copied.videoTracks, before.videoTracks + 1) << copied.Describe();
+  const Saved after = ReadSaved(SaveUntil(program, work + L"kept", [](const Saved& s) { return !s.title.empty(); }));
+  EXPECT_EQ(after.title, L"copy true " + made + L" false") << after.Describe();
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
 // The program's popup menus on the screen.
 struct MenuCount {
   DWORD process;
@@ -213,10 +586,11 @@ TEST(ScriptJourney, ToolsScriptingRunScriptRunsTheFileChosenInItsDialog) {
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 
-// The script reads back the selection and loop it sets, moves the cursor,
+// The script reads back the selection, loop and loop region it sets, moves the cursor,
 // converts a second into frames and 30 frames into time, writes what it
-// read into the title and posts Insert > Audio Track, which the frame runs
-// once the script has ended.
+// read into the title and posts Insert > Audio Track by its id and Insert >
+// Video Track by its name in the global key bindings (in other letter case),
+// which the frame runs once the script has ended.
 const std::string kTimelineScript =
     "var S = 10000000, T = Tavro, read = [];\r\n"
     "T.SetSelection(S, 2 * S);\r\n"
@@ -225,10 +599,13 @@ const std::string kTimelineScript =
     "read.push(T.SelectionStart, T.SelectionLength);\r\n"
     "T.LoopOn = true;\r\n"
     "read.push(T.LoopOn);\r\n"
+    "T.SetLoopRegion(4 * S, S);\r\n"
+    "read.push(T.LoopStart, T.LoopLength);\r\n"
     "T.Cursor = 2 * S;\r\n"
     "read.push(T.Cursor, T.TimeToFrames(S), T.FramesToTime(30), T.IsPlaying);\r\n"
     "T.Project.Summary(0) = read.join(':');\r\n"
-    "T.PostCommand(" + std::to_string(CMD_INSERT_AUDIO_TRACK) + ");\r\n";
+    "T.PostCommand(" + std::to_string(CMD_INSERT_AUDIO_TRACK) + ");\r\n"
+    "T.PostNamedCommand('Global', 'insert.VIDEOTRACK');\r\n";
 
 TEST(ScriptJourney, AScriptSetsTheCursorAndSelectionAndPostsACommandTheTimelineRuns) {
   const std::wstring work = WorkFolder(L"script timeline");
@@ -240,17 +617,22 @@ TEST(ScriptJourney, AScriptSetsTheCursorAndSelectionAndPostsACommandTheTimelineR
   RunningProgram program;
   ASSERT_TRUE(program.Start(QuotedArgument(empty) + L" -SCRIPT:" + QuotedArgument(script))) << program.Failure();
   ASSERT_STEP(program.WaitForCode(NOTIFY_COMMAND_LINE_DONE), program);
-  // The posted command runs once the frame's queue reaches it.
-  const int tracks = before.audioTracks + before.videoTracks + 1;
-  const ProjectSeen seen = ReadProject(SaveUntil(program, work + L"kept", [&](const Saved& s) {
+  // The posted commands run once the frame's queue reaches them.
+  const int tracks = before.audioTracks + before.videoTracks + 2;
+  const std::wstring kept = SaveUntil(program, work + L"kept", [&](const Saved& s) {
     return s.audioTracks + s.videoTracks == tracks;
-  }));
+  });
+  const Saved counts = ReadSaved(kept);
+  EXPECT_EQ(counts.audioTracks, before.audioTracks + 1) << counts.Describe();
+  EXPECT_EQ(counts.videoTracks, before.videoTracks + 1) << counts.Describe();
+  const ProjectSeen seen = ReadProject(kept);
   ASSERT_TRUE(SUCCEEDED(seen.opened));
   // The new project's NTSC rate: 29.97 frames in a second, 30 frames a little over one.
   const std::wstring second = std::to_wstring(kSecond);
   EXPECT_EQ(seen.title, second + L":" + std::to_wstring(2 * kSecond) + L":" + std::to_wstring(3 * kSecond) + L":" +
-                            std::to_wstring(2 * kSecond) + L":true:" + std::to_wstring(2 * kSecond) + L":29:10010010:false");
-  EXPECT_EQ(seen.trackCount, before.audioTracks + before.videoTracks + 1) << "the posted command's audio track";
+                            std::to_wstring(2 * kSecond) + L":true:" + std::to_wstring(4 * kSecond) + L":" + second + L":" +
+                            std::to_wstring(2 * kSecond) + L":29:10010010:false");
+  EXPECT_EQ(seen.trackCount, tracks) << "the posted commands' audio and video tracks";
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save changes") != std::wstring::npos ? IDNO : 0; });
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
@@ -409,6 +791,96 @@ TEST(ScriptJourney, TheScriptEditorRunsItsTextPrintsItsOutputAndShowsAFailuresLi
     }
   }
   program.AllowBoxes(false);
+  ASSERT_STEP(program.WaitUntil([&] { return !FindEditor(program); }), program);
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+// A script file dropped on the editor opens in it; Save As writes it under
+// the name typed into the save dialog, with the language's extension added
+// to a name of another; Run runs the saved file; New empties the buffer.
+TEST(ScriptJourney, TheScriptEditorOpensADroppedScriptAndSavesItUnderANewName) {
+  const std::wstring work = WorkFolder(L"script editor drop");
+  const std::wstring empty = work + L"empty.tav";
+  const std::wstring dropped = work + L"dropped.js";
+  const std::wstring typedName = work + L"renamed.txt";
+  const std::wstring written = typedName + L".js";
+  const std::wstring kept = work + L"kept.tav";
+  ASSERT_NO_FATAL_FAILURE(MakeProjectFromCommandLine(L"", empty));
+  const std::string text = "Tavro.Project.Summary(0) = 'from the dropped file';\r\n";
+  ASSERT_NO_FATAL_FAILURE(WriteScriptFile(dropped, text));
+  DeleteFileW(written.c_str());
+
+  RunningProgram program;
+  ASSERT_TRUE(program.Start(QuotedArgument(empty))) << program.Failure();
+  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
+  if (!FindEditor(program)) PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_VIEW_SCRIPT_EDIT, 0), 0);
+  HWND editor = nullptr, code = nullptr, name = nullptr;
+  ASSERT_STEP(program.WaitUntil([&] {
+    editor = FindEditor(program);
+    if (!editor || !IsWindowVisible(editor)) return false;
+    code = GetDlgItem(editor, IDC_SCRIPT_CODE);
+    name = GetDlgItem(editor, IDC_SCRIPT_FILE_NAME);
+    return code && name && GetDlgItem(editor, IDC_SCRIPT_SAVE_AS) && GetDlgItem(editor, IDC_SCRIPT_NEW);
+  }),
+              program);
+
+  // Dropped on a part of the code pane no other window covers (the buffer
+  // holds nothing unsaved, so nothing is asked).
+  POINT at{};
+  ASSERT_STEP(program.WaitUntil([&] {
+    RECT pane{};
+    GetClientRect(code, &pane);
+    for (int y = pane.bottom / 4; y < pane.bottom * 3 / 4; y += 8)
+      for (int x = pane.right / 4; x < pane.right * 3 / 4; x += 16) {
+        POINT screen{x, y};
+        ClientToScreen(code, &screen);
+        if (WindowFromPoint(screen) != code) continue;
+        at = POINT{x, y};
+        return true;
+      }
+    return false;
+  }),
+              program)
+      << "the code pane is covered";
+  ASSERT_EQ(program.DropFiles(code, at, {dropped}), S_OK) << program.Failure();
+  const std::wstring wide(text.begin(), text.end());
+  ASSERT_STEP(program.WaitUntil([&] { return WindowText(code) == wide && WindowText(name) == L"dropped.js"; }), program)
+      << Narrow(WindowText(code)) << " / " << Narrow(WindowText(name));
+
+  // Save As, the name typed into the dialog.
+  program.AllowBoxes(true);
+  ClickButton(GetDlgItem(editor, IDC_SCRIPT_SAVE_AS));
+  HWND dialog = nullptr;
+  ASSERT_STEP(program.WaitUntil([&] { return (dialog = program.OpenBox()) != nullptr; }), program);
+  constexpr int kFileNameCombo = 0x47C, kFileNameEdit = 0x480;
+  HWND field = GetDlgItem(dialog, kFileNameCombo);
+  if (!field) field = GetDlgItem(dialog, kFileNameEdit);
+  ASSERT_NE(field, nullptr) << Narrow(program.BoxText(dialog));
+  SendMessageW(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(typedName.c_str()));
+  program.ClickBoxButton(dialog, IDOK);
+  ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(dialog) && FileExists(written); }), program);
+  program.AllowBoxes(false);
+  ASSERT_STEP(program.WaitUntil([&] { return WindowText(name) == L"renamed.txt.js"; }), program) << Narrow(WindowText(name));
+  std::string bytes;
+  {
+    HANDLE file = CreateFileW(written.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    bytes.resize(GetFileSize(file, nullptr));
+    DWORD got = 0;
+    ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr);
+    CloseHandle(file);
+  }
+  EXPECT_EQ(bytes, text);
+
+  // Run: the saved file's script edits the project.
+  ClickButton(GetDlgItem(editor, IDC_SCRIPT_RUN));
+  const Saved after = ReadSaved(SaveUntil(program, kept, [](const Saved& s) { return s.title == L"from the dropped file"; }));
+  EXPECT_EQ(after.title, L"from the dropped file") << after.Describe();
+
+  // New: an empty, untitled buffer; closed with nothing unsaved, nothing is asked.
+  ClickButton(GetDlgItem(editor, IDC_SCRIPT_NEW));
+  ASSERT_STEP(program.WaitUntil([&] { return WindowText(code).empty() && WindowText(name) == L"Untitled"; }), program);
+  PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_VIEW_SCRIPT_EDIT, 0), 0);
   ASSERT_STEP(program.WaitUntil([&] { return !FindEditor(program); }), program);
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }

@@ -1,0 +1,314 @@
+// Each kind of record of a project file damaged where it lies in a real file
+// (the file's outer sizes kept): markers and regions, command markers with
+// captions, CD track markers, the envelopes of the project, a track and an
+// event, event groups, the summary, media bins, an event's pan/crop keyframes
+// with its masks, a track's motion, the mixer and the effect chains of an
+// event, a track and the output (their effects the tests' stand-ins). Every open answers within the read
+// limits; a project that opens holds only what the model can hold and saves
+// to a file that opens and saves again to the same bytes. Two runs per kind:
+// seeded mutations of the record's bytes over a seed table (a failure names
+// its seed), and every size word of the record and of the chunks inside it
+// set to 0, 1, the bytes that remain plus one and 0xFFFFFFFF.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "kernel/fileio/qzriff64.h"
+#include "kernel/tests/fakeerrorbox.h"
+#include "kernel/ui/qzerrorbox.h"
+#include "media/tests/diskfiles.h"
+#include "mediapool/mediabinsmodelservice.h"
+#include "model/lifecycle/projectlifecycle.h"
+#include "model/services/mediabins.h"
+#include "model/services/motiondata.h"
+#include "model/services/trackmotion.h"
+#include "model/services/userquestions.h"
+#include "model/tests/mutation.h"
+#include "model/core/videoeffectchain.h"
+#include "model/tests/projectinvariants.h"
+#include "model/tests/recordfakes.h"
+#include "model/tests/readlimits.h"
+#include "motion/masks/mask.h"
+#include "motion/pancrop/pancropkeyframes.h"
+#include "motion/pancrop/pancropmodelservice.h"
+#include "motion/trackmotion/trackmotiondata.h"
+#include "motion/trackmotionmodelservice.h"
+#include "persistence/markerstreamsmodelservice.h"
+#include "persistence/projectchunks.h"
+#include "persistence/projectfile.h"
+#include "persistence/projectsave.h"
+#include "persistence/tests/projectfixture.h"
+
+namespace {
+
+using namespace projectfixture;
+
+// A record kind: the GUID that starts it (a chunk's id or a list's type).
+struct RecordKind {
+  const char* name;
+  GUID id;
+};
+
+const RecordKind kKinds[] = {
+    {"markers and regions", kListMarkers},
+    {"command markers and captions", kListCommandMarkers},
+    {"keyframe markers", kListKeyframeMarkers},
+    {"CD track markers", kListCDTracks},
+    {"project envelopes", kListProjectEnvelopes},
+    {"track envelopes", kListTrackEnvelopes},
+    {"event envelopes", kListEventEnvelopes},
+    {"event groups", kListEventGroups},
+    {"summary", kListSummary},
+    {"media bins", kListMediaBins},
+    {"pan/crop keyframes and masks", kChunkPanCrop},
+    {"track motion", kChunkTrackMotion},
+    {"mixer", kListMixer},
+    {"event effect chain", kListEventFxChain},
+    {"track effect chain", kListTrackFxChain},
+    {"output effect chain", kListOutputFx},
+};
+
+#ifdef TAVRO_LONG_SEED_TABLES
+constexpr unsigned kSeeds = 2000;
+constexpr size_t kLeafWordsTried = SIZE_MAX;
+#else
+constexpr unsigned kSeeds = 40;
+// The leading words of each record inside: where the records keep their sizes.
+constexpr size_t kLeafWordsTried = 12;
+#endif
+
+// Where a record lies in a file: its header, its body (after the header and,
+// for a list, its type) and its end.
+struct Place {
+  size_t start = 0, body = 0, end = 0;
+};
+
+bool IsListAt(const std::vector<uint8_t>& bytes, size_t at) {
+  return at + kRiff64HeaderSize <= bytes.size() && std::memcmp(bytes.data() + at, &kRiff64ListGuid, sizeof(GUID)) == 0;
+}
+
+uint64_t SizeAt(const std::vector<uint8_t>& bytes, size_t at) {
+  uint64_t size = 0;
+  std::memcpy(&size, bytes.data() + at + sizeof(GUID), 8);
+  return size;
+}
+
+// The first record of the kind: a list of that type or a chunk of that id.
+bool FindRecord(const std::vector<uint8_t>& bytes, const GUID& id, Place* place) {
+  const auto* key = reinterpret_cast<const uint8_t*>(&id);
+  for (auto it = std::search(bytes.begin(), bytes.end(), key, key + sizeof(GUID)); it != bytes.end();
+       it = std::search(it + 1, bytes.end(), key, key + sizeof(GUID))) {
+    const size_t at = static_cast<size_t>(it - bytes.begin());
+    if (at >= kRiff64HeaderSize && IsListAt(bytes, at - kRiff64HeaderSize)) {
+      place->start = at - kRiff64HeaderSize;
+      place->body = at + sizeof(GUID);
+    } else {
+      place->start = at;
+      place->body = at + kRiff64HeaderSize;
+    }
+    if (place->start + kRiff64HeaderSize > bytes.size()) continue;
+    const uint64_t size = SizeAt(bytes, place->start);
+    if (size < static_cast<uint64_t>(place->body - place->start) || place->start + size > bytes.size()) continue;
+    place->end = place->start + static_cast<size_t>(size);
+    return true;
+  }
+  return false;
+}
+
+// A size word to try and the bytes its record can hold from where it counts.
+struct SizeWord {
+  size_t at;
+  int width;       // 8: a chunk's size; 4: a word of a record's own
+  uint64_t room;   // the bytes from where the size counts to the end of what holds it
+};
+
+// The size words of the record at `place` and of every chunk inside it; in
+// each plain chunk its leading 4-byte words (which hold the records' own sizes).
+void CollectSizeWords(const std::vector<uint8_t>& bytes, size_t start, size_t end, size_t outerEnd,
+                      std::vector<SizeWord>* words) {
+  words->push_back({start + sizeof(GUID), 8, outerEnd - start});
+  const bool list = IsListAt(bytes, start);
+  const size_t body = start + kRiff64HeaderSize + (list ? sizeof(GUID) : 0);
+  if (list) {
+    for (size_t at = body; at + kRiff64HeaderSize <= end;) {
+      const uint64_t size = SizeAt(bytes, at);
+      if (size < kRiff64HeaderSize || at + size > end) break;
+      CollectSizeWords(bytes, at, at + static_cast<size_t>(size), end, words);
+      at += static_cast<size_t>(Riff64_Padded(static_cast<int64_t>(size)));
+    }
+    return;
+  }
+  size_t tried = 0;
+  for (size_t at = body; at + 4 <= end && tried < kLeafWordsTried; at += 4, ++tried)
+    words->push_back({at, 4, end - at - 4});
+}
+
+class RecordMutationTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ModelServices_SetMarkerStreams(MarkerStreams_ModelService());
+    ModelServices_SetFolderSummary(FolderSummary_ModelService());
+    ModelServices_SetMediaBins(MediaBins_ModelService());
+    ModelServices_SetMotionData(PanCrop_MotionDataService());
+    ModelServices_SetTrackMotion(TrackMotion_ModelService());
+    QzErrorHandler_InstallBox(&errorBox_);
+    ModelServices_SetQuestions(&questions_);
+    wchar_t dir[MAX_PATH];
+    GetTempPathW(MAX_PATH, dir);
+    wchar_t name[MAX_PATH];
+    wsprintfW(name, L"%stavrec%lu_", dir, GetCurrentProcessId());
+    prefix_ = name;
+    good_ = Written();
+    ASSERT_FALSE(good_.empty());
+  }
+  void TearDown() override {
+    for (const wchar_t* what : {L"good", L"input", L"again"}) DeleteFileW(FileAt(what).c_str());
+    QzErrorHandler_InstallBox(nullptr);
+    ModelServices_SetQuestions(nullptr);
+    QzErrorHandler_DetailsInit();
+    ModelServices_SetTrackMotion(nullptr);
+    ModelServices_SetMotionData(nullptr);
+    ModelServices_SetMediaBins(nullptr);
+    ModelServices_SetFolderSummary(nullptr);
+    ModelServices_SetMarkerStreams(nullptr);
+  }
+
+  std::wstring FileAt(const wchar_t* what) const { return prefix_ + what + L".tav"; }
+
+  // A project with a record of every kind, as saved.
+  std::vector<uint8_t> Written() {
+    QZPROJECT* p = Project_Create(TRUE, 0);
+    if (!p) return {};
+    Decorate(p, 2, 3);
+    AddMarker(p->commandMarkers, 4 * kSecond, 0, L"", L"608CC1:Hello there", 0);
+    MediaBinEntry* bin = nullptr;
+    MediaBinEntry* inner = nullptr;
+    EXPECT_EQ(MediaBins_CreateBin(p, p->mediaBins, L"Interviews", &bin), S_OK);
+    EXPECT_EQ(MediaBins_CreateBin(p, bin, L"Day two", &inner), S_OK);
+    QZTRACK* video = *QzList_Item<QZTRACK*>(p->tracks, 1);
+    QZEVENT* event = *QzList_Item<QZEVENT*>(video->events, 0);
+    PanCropData* pc = &event->video.panCrop;
+    EXPECT_EQ(PanCropData_Init(pc, event, FALSE), S_OK);
+    PanCropPositionKeyframe key;
+    PanCropKeyframe_Init(&key, 360, 288, kSecond / 2);
+    key.centreX = 100;
+    EXPECT_EQ(PanCropData_StoreKeyframe(pc, kRowPosition, key.header.time, &key, nullptr), S_OK);
+    PanCropMaskKeyframe mk;
+    PanCropMaskKeyframe_InitEmpty(&mk, 0);
+    mk.mask = new Mask;
+    Path* path = PanCropData_AddPath(pc, mk.mask);
+    for (int i = 0; i < 4; ++i) PanCropData_AddAnchor({100.0 + 50 * (i % 2), 100.0 + 50 * (i / 2)}, path, pc, FALSE);
+    path->InitTangents(0);
+    path->Close();
+    path->featherType = kFeatherOut;
+    path->feather = 0.05;
+    EXPECT_EQ(PanCropData_StoreKeyframe(pc, kRowMask, 0, &mk, nullptr), S_OK);
+    pc->flags |= kPanCropMaskRowEnabled;
+    auto* motion = new TrackMotionData{};
+    EXPECT_EQ(TrackMotion_Init(motion, video, 1.0, FALSE, FALSE), S_OK);
+    motion->flags |= kTrackMotionPresent;
+    TrackMotion_InsertKeyframe(motion, 0, kSecond, TRUE);
+    video->video.blocks[0].motion = motion;
+    for (CVideoEffectChain** chain : {&event->video.fxChain, &video->video.fxChain, &p->videoOutputFx}) {
+      *chain = new CVideoEffectChain();
+      for (uint32_t id : {11u, 12u}) EXPECT_EQ((*chain)->InsertInstance(new FakeInstance(id)), S_OK);
+    }
+    const HRESULT saved = Project_SaveToPath(p, FileAt(L"good").c_str(), kProjectSaveNormal, nullptr, FALSE);
+    Project_Destroy(p, TRUE, TRUE);
+    EXPECT_EQ(saved, S_OK);
+    return test_files::ReadBytes(FileAt(L"good"));
+  }
+
+  // Opens the bytes as a project file within the read limits; a project that
+  // opens holds what the model can hold and saves stably.
+  // Gives whether it opened.
+  bool ExpectSoundOpen(const std::vector<uint8_t>& bytes) {
+    test_files::WriteBytes(FileAt(L"input"), bytes);
+    QZPROJECT* loaded = nullptr;
+    HRESULT hr = E_FAIL;
+    const test_mutation::ReadCost cost =
+        test_mutation::MeasureRead([&] { hr = Project_OpenFromPath(FileAt(L"input").c_str(), &loaded, FALSE); });
+    EXPECT_TRUE(test_mutation::WithinReadLimits(cost, bytes.size()));
+    if (FAILED(hr)) {
+      EXPECT_EQ(loaded, nullptr);
+      return false;
+    }
+    if (!loaded) {
+      ADD_FAILURE() << "an open of 0x" << std::hex << hr << " gave no project";
+      return false;
+    }
+    EXPECT_EQ(Project_FindBrokenInvariant(loaded, InvariantChecks{}), "") << "opened with 0x" << std::hex << hr;
+    const HRESULT saved = Project_SaveToPath(loaded, FileAt(L"again").c_str(), kProjectSaveNormal, nullptr, FALSE);
+    Project_Destroy(loaded, TRUE, TRUE);
+    EXPECT_EQ(saved, S_OK);
+    const std::vector<uint8_t> first = test_files::ReadBytes(FileAt(L"again"));
+    QZPROJECT* reopened = nullptr;
+    const HRESULT back = Project_OpenFromPath(FileAt(L"again").c_str(), &reopened, FALSE);
+    EXPECT_TRUE(SUCCEEDED(back)) << "what was saved does not open: 0x" << std::hex << back;
+    if (!reopened) return true;
+    EXPECT_EQ(Project_SaveToPath(reopened, FileAt(L"again").c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
+    Project_Destroy(reopened, TRUE, TRUE);
+    EXPECT_EQ(Difference(first, test_files::ReadBytes(FileAt(L"again"))), "") << "the second save differs from the first";
+    return true;
+  }
+
+  FakeFormats formats_;  // the effects' stand-ins, while files are written and read
+  std::wstring prefix_;
+  std::vector<uint8_t> good_;
+  FakeErrorBox errorBox_{[](HWND, const wchar_t*, const wchar_t*, UINT) { return IDOK; }};
+  struct QuietQuestions final : IModelQuestions {
+    int Ask(const wchar_t*, UINT) override { return IDNO; }
+    void ShowError(UINT, UINT, HRESULT, const wchar_t*) override {}
+  } questions_;
+};
+
+TEST_F(RecordMutationTest, EveryKindIsInTheWrittenFile) {
+  for (const RecordKind& kind : kKinds) {
+    Place place;
+    EXPECT_TRUE(FindRecord(good_, kind.id, &place)) << kind.name;
+  }
+}
+
+TEST_F(RecordMutationTest, MutatedRecordsOpenSoundOrAreRefusedAndSaveStably) {
+  for (const RecordKind& kind : kKinds) {
+    Place place;
+    ASSERT_TRUE(FindRecord(good_, kind.id, &place)) << kind.name;
+    const std::vector<uint8_t> record(good_.begin() + static_cast<long>(place.body),
+                                      good_.begin() + static_cast<long>(place.end));
+    int opened = 0;
+    for (unsigned seed = 1; seed <= kSeeds && !::testing::Test::HasFailure(); ++seed) {
+      SCOPED_TRACE(testing::Message() << kind.name << ", seed " << seed);
+      std::vector<uint8_t> mutated = test_mutation::Mutate(record, seed);
+      mutated.resize(record.size());  // a cut run leaves zeros at the end, the outer sizes as they were
+      std::vector<uint8_t> bytes = good_;
+      std::copy(mutated.begin(), mutated.end(), bytes.begin() + static_cast<long>(place.body));
+      opened += ExpectSoundOpen(bytes);
+    }
+    // Some damage is repaired or left out: the saves of what opens are checked.
+    EXPECT_GT(opened, 0) << kind.name;
+  }
+}
+
+TEST_F(RecordMutationTest, SizeWordsAreHeldAgainstTheBytesThatRemain) {
+  for (const RecordKind& kind : kKinds) {
+    Place place;
+    ASSERT_TRUE(FindRecord(good_, kind.id, &place)) << kind.name;
+    std::vector<SizeWord> words;
+    CollectSizeWords(good_, place.start, place.end, good_.size(), &words);
+    for (const SizeWord& word : words) {
+      const uint64_t values[] = {0, 1, word.room + 1, 0xFFFFFFFFull};
+      for (uint64_t value : values) {
+        SCOPED_TRACE(testing::Message() << kind.name << ", the word at " << word.at << " = " << value);
+        std::vector<uint8_t> bytes = good_;
+        std::memcpy(bytes.data() + word.at, &value, static_cast<size_t>(word.width));
+        ExpectSoundOpen(bytes);
+        if (::testing::Test::HasFailure()) return;
+      }
+    }
+  }
+}
+
+}  // namespace
