@@ -131,6 +131,14 @@ HRESULT AudioEngine_GetBusLevels(int32_t bus, int selector, int64_t time, float 
   return S_FALSE;
 }
 
+HRESULT AudioEngine_GetBusInputLevels(int32_t bus, int selector, int64_t time, float levels[2], int32_t values[2]) {
+  if (!levels || !values) return E_POINTER;
+  if (ReadRing(MixMeters_BusInputRing(bus), selector, time, levels, values, true) == MixReading::kRead) return S_OK;
+  levels[0] = levels[1] = 0.0f;
+  values[0] = values[1] = 0;
+  return S_FALSE;
+}
+
 HRESULT Engine_RefreshMeters(int64_t* value) {
   if (!value) return E_POINTER;
   // The readings stand where the transport plays now; stopped, nothing is read.
