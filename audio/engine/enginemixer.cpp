@@ -358,7 +358,7 @@ HRESULT EngineMixer::RenderChunk(int64_t position, bool continues, int32_t frame
     TrackIdleGuard idle(owner);
     PostTrackMeter(size_t(index), chunkStart_, nullptr);
   }
-  const HRESULT mixed = buses_.Mix(chunkStart_, chunkFrames_);
+  const HRESULT mixed = buses_.Mix(chunkStart_, chunkFrames_, plan_->cursorFrame);
   if (FAILED(mixed)) return mixed;
   // Its slots are free for the workers again.
   ahead_->Consumed(workers_, chunk);
