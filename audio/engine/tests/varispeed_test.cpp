@@ -137,15 +137,15 @@ TEST(VarispeedTest, FasterThanNormalATonesLevelStaysUnderHalfTheRateAndIsDampedA
       {-4.0, 0.005, 0.2, 0.25},
       {10.0, 0.002, 0.08, 0.25},
   };
+  DiskReader* reader = nullptr;
+  DiskReaderSettings settings;
+  ASSERT_EQ(S_OK, DiskReader_Create(DISKREADER_MODE_RENDER, &settings, &reader));
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "speed " << c.speed);
     g_cycles[0] = c.low;
     g_cycles[1] = c.high;
     FakeAudioStream tones(kMediaFrames, kRate, 2);
     tones.sample = &Tones;
-    DiskReader* reader = nullptr;
-    DiskReaderSettings settings;
-    ASSERT_EQ(S_OK, DiskReader_Create(DISKREADER_MODE_RENDER, &settings, &reader));
     MixPlan plan;
     plan.format = MixPlan_Format(kRate);
     plan.tracks = {MixPlanTrack_Default()};
@@ -169,9 +169,9 @@ TEST(VarispeedTest, FasterThanNormalATonesLevelStaysUnderHalfTheRateAndIsDampedA
     double folded = std::fmod(std::fabs(c.speed) * c.high, 1.0);
     if (folded > 0.5) folded = 1.0 - folded;
     EXPECT_LT(ToneLevel(heard, 1, folded), c.damping * amplitude) << "folded back at " << folded;
-    DiskReader_Purge(reader, nullptr);
-    DiskReader_Destroy(&reader);
+    DiskReader_Purge(reader, &tones);
   }
+  DiskReader_Destroy(&reader);
 }
 
 }  // namespace
