@@ -9,6 +9,8 @@
 
 HRESULT TransportClient_FollowProjectLength(QZPROJECT* project, int64_t oldLength, int64_t newLength) {
   if (!project || oldLength == newLength) return S_FALSE;
+  // The play's state is the GUI thread's: a length worked out elsewhere (a job) leaves it.
+  if (GetCurrentThreadId() != Transport_GetAppGUIThreadID()) return S_FALSE;
   const uint32_t state = TransportClient_GetState();
   if (!(state & kTransportPlaying) || (state & kTransportRecording)) return S_FALSE;
   const TransportResumeState* play = TransportResumeState_Get();

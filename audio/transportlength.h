@@ -11,7 +11,7 @@ struct QZPROJECT;
 
 // The project's length went from `oldLength` to `newLength` (100-ns units).
 // S_OK when the running play's end moved to the new end (the new length
-// plus "Play past end of project"); S_FALSE when nothing plays the project,
-// it records, the play ends before the old end (a selection's end), has no
-// end, or already ends at or after the new end.
+// plus "Play past end of project"); S_FALSE off the GUI thread, when nothing
+// plays the project, it records, the play ends before the old end (a
+// selection's end), has no end, or already ends at or after the new end.
 HRESULT TransportClient_FollowProjectLength(QZPROJECT* project, int64_t oldLength, int64_t newLength);
