@@ -123,12 +123,25 @@ HRESULT AudioEngineStreams_GetPeaks(AudioEngineStream* stream, int selector, int
   return S_OK;
 }
 
-HRESULT AudioEngine_GetBusLevels(int32_t bus, int selector, int64_t time, float levels[2], int32_t values[2]) {
+namespace {
+
+// A bus ring's levels in the meter mode, or zeros without a reading.
+HRESULT BusRingLevels(const MeterRing* ring, int selector, int64_t time, float levels[2], int32_t values[2]) {
   if (!levels || !values) return E_POINTER;
-  if (ReadRing(MixMeters_BusRing(bus), selector, time, levels, values, true) == MixReading::kRead) return S_OK;
+  if (ReadRing(ring, selector, time, levels, values, true) == MixReading::kRead) return S_OK;
   levels[0] = levels[1] = 0.0f;
   values[0] = values[1] = 0;
   return S_FALSE;
+}
+
+}  // namespace
+
+HRESULT AudioEngine_GetBusLevels(int32_t bus, int selector, int64_t time, float levels[2], int32_t values[2]) {
+  return BusRingLevels(MixMeters_BusRing(bus), selector, time, levels, values);
+}
+
+HRESULT AudioEngine_GetBusInputLevels(int32_t bus, int selector, int64_t time, float levels[2], int32_t values[2]) {
+  return BusRingLevels(MixMeters_BusInputRing(bus), selector, time, levels, values);
 }
 
 HRESULT Engine_RefreshMeters(int64_t* value) {

@@ -38,6 +38,9 @@ HRESULT AudioEngineStreams_GetPeaks(AudioEngineStream* stream, int selector, int
 // output) for the pair the selector names at timeline `time`, in the meter
 // mode of the level query: 0 with a reading, else 1 with zeros.
 HRESULT AudioEngine_GetBusLevels(int32_t bus, int selector, int64_t time, float levels[2], int32_t values[2]);
+// The same of what plan bus `bus` takes in: an FX send's input after its
+// input fader (its input meter's reading).
+HRESULT AudioEngine_GetBusInputLevels(int32_t bus, int selector, int64_t time, float levels[2], int32_t values[2]);
 // Where the engine's readings are to be read now. In: the elapsed meter
 // interval (100-ns units); out: the transport's play position (100-ns units)
 // while it plays, with 0; -1 with 1 while it does not.

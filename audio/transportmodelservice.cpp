@@ -3,6 +3,7 @@
 #include "audio/transportactivity.h"
 #include "audio/transportclient.h"
 #include "audio/transportengine.h"
+#include "audio/transportlength.h"
 #include "audio/transportoperations.h"
 #include "audio/transporthold.h"
 #include "audio/transportpreview.h"
@@ -26,6 +27,9 @@ class TransportService final : public IModelTransport {
     return TransportClient_PlayPreview(&request, audioIndex, videoIndex, owner, 0, -1, -1, -1, FALSE, 1.0, nullptr, 0);
   }
   HRESULT StopPreviewStartedBy(void* owner) override { return TransportClient_StopPreviewOf(owner); }
+  HRESULT OnProjectLengthChanged(QZPROJECT* project, int64_t oldLength, int64_t newLength) override {
+    return TransportClient_FollowProjectLength(project, oldLength, newLength);
+  }
   void StopPlayback() override {
     if (TransportClient_GetState() & (kTransportPlaying | kTransportRecording))
       TransportClient_Stop(TransportClient_GetPlayContext()->project, -1, QZTF_TIME);

@@ -42,6 +42,8 @@ void TransportResume_NotePlay(QZPROJECT* project, int64_t start, int64_t end, in
   g_resume.positionFormat = QZTF_TIME;
 }
 
+void TransportResume_NoteEnd(int64_t end) { g_resume.end = end; }
+
 HRESULT TransportClient_SuspendForEngine() {
   if (g_resume.suspendCount++ > 0) return S_OK;
   TransportPlayContext* context = TransportClient_GetPlayContext();

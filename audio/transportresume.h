@@ -39,6 +39,8 @@ struct TransportResumeState {
 // Kept by every playback start of the timeline (time format).
 void TransportResume_NotePlay(QZPROJECT* project, int64_t start, int64_t end, int64_t loopStart,
                               int64_t loopLength, BOOL loopOn, double rate);
+// The running play's end moved (100-ns time; negative: none).
+void TransportResume_NoteEnd(int64_t end);
 // The engine's suspend request (code 0x600): the result of the last stop it
 // made, else 0.
 HRESULT TransportClient_SuspendForEngine();

@@ -28,6 +28,14 @@ void FoldChannels(const float* stereo, float* out, int32_t frames, int32_t chann
   }
 }
 
+void ApplyInputGains(const MixPlanBus& bus, float* stereo) {
+  if (bus.inputLeft == 1.0f && bus.inputRight == 1.0f) return;
+  for (size_t i = 0; i < kChunkSamples; i += kStereo) {
+    stereo[i] *= bus.inputLeft;
+    stereo[i + 1] *= bus.inputRight;
+  }
+}
+
 void AddInto(float* destination, const float* source, size_t from, size_t count) {
   LowLevel_Add_Float(source + from, destination + from, count);
 }
@@ -142,6 +150,10 @@ HRESULT BusStage::Mix(int64_t position, int32_t frames, int64_t cursor) {
       std::fill(buses_[size_t(index)].begin(), buses_[size_t(index)].end(), 0.0f);
       continue;
     }
+    // An FX send's input fader, then its input as its input meter reads it.
+    ApplyInputGains(bus, sum);
+    if (MeterRing* ring = index >= plan_->fxSendBase ? MixMeters_BusInputRing(index) : nullptr)
+      ring->PostChunk(position_, sum, frames_, 1, kChunkSamples, format.nSamplesPerSec);
     float* destination = bus.hardware                   ? output_.data()
                          : bus.output == MIXPLAN_MASTER ? master_.data()
                                                         : buses_[size_t(bus.output)].data();

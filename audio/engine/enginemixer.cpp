@@ -358,7 +358,7 @@ HRESULT EngineMixer::RenderChunk(int64_t position, bool continues, int32_t frame
     TrackIdleGuard idle(owner);
     PostTrackMeter(size_t(index), chunkStart_, nullptr);
   }
-  const HRESULT mixed = buses_.Mix(chunkStart_, chunkFrames_);
+  const HRESULT mixed = buses_.Mix(chunkStart_, chunkFrames_, plan_->cursorFrame);
   if (FAILED(mixed)) return mixed;
   // Its slots are free for the workers again.
   ahead_->Consumed(workers_, chunk);
@@ -414,9 +414,15 @@ HRESULT EngineMixer::RenderAtSpeed(int32_t destination, int64_t position, double
     haveChunk_ = false;
   }
   if (frames == 0) return S_OK;
+  // Faster than normal, each output frame is the mean of the normal-rate
+  // frames its step passes over (a box filter as wide as the step), so that
+  // what lies above the output's half rate is damped rather than folded back.
+  const double step = std::fabs(speed);
+  const int64_t reach = step > 1.0 ? int64_t(std::ceil(step / 2)) : 0;
   const double last = double(position) + speed * double(frames - 1);
-  const int64_t lo = std::max<int64_t>(0, int64_t(std::floor(std::min(double(position), last))));
-  const int64_t hi = int64_t(std::floor(std::max(double(position), last))) + 2;  // and the frame after, to interpolate
+  const int64_t lo = std::max<int64_t>(0, int64_t(std::floor(std::min(double(position), last))) - reach);
+  // And the frame after, to interpolate.
+  const int64_t hi = int64_t(std::floor(std::max(double(position), last))) + 2 + reach;
   const int64_t span = std::max<int64_t>(hi - lo, 1);
   try {
     varispeed_.resize(size_t(span) * size_t(channels));
@@ -428,6 +434,10 @@ HRESULT EngineMixer::RenderAtSpeed(int32_t destination, int64_t position, double
   for (int32_t i = 0; i < frames; ++i) {
     float* o = out + size_t(i) * channels;
     const double t = double(position) + speed * double(i) - double(lo);
+    if (step > 1.0) {
+      AverageOver(t + double(lo), lo, span, step, channels, o);
+      continue;
+    }
     if (t < 0) {
       std::fill(o, o + channels, 0.0f);  // before the timeline's start
       continue;
@@ -439,6 +449,21 @@ HRESULT EngineMixer::RenderAtSpeed(int32_t destination, int64_t position, double
     for (int32_t c = 0; c < channels; ++c) o[c] = w == 0.0f ? a[c] : a[c] + w * (b[c] - a[c]);
   }
   return S_OK;
+}
+
+void EngineMixer::AverageOver(double place, int64_t lo, int64_t span, double step, int32_t channels,
+                              float* out) const {
+  // The whole frames within half a step of the place; those before the
+  // timeline's start are silence and count as such.
+  const int64_t first = int64_t(std::ceil(place - step / 2));
+  const int64_t count = std::max<int64_t>(int64_t(std::floor(place + step / 2)) - first + 1, 1);
+  std::fill(out, out + channels, 0.0f);
+  for (int64_t k = std::max(first, lo); k < first + count && k < lo + span; ++k) {
+    const float* frame = varispeed_.data() + size_t(k - lo) * channels;
+    for (int32_t c = 0; c < channels; ++c) out[c] += frame[c];
+  }
+  const float scale = 1.0f / float(count);
+  for (int32_t c = 0; c < channels; ++c) out[c] *= scale;
 }
 
 HRESULT EngineMixer::RenderFrames(int32_t destination, int64_t position, float* out, int32_t frames,

@@ -59,7 +59,8 @@ class EngineMixer {
   // scrub; negative: backwards) from `position`: the mix at normal rate
   // rendered on demand on the caller's thread (the workers do not render
   // ahead while the speed is not 1) and read at the play's fractional places
-  // by linear interpolation; before the timeline's start is silence. The
+  // by linear interpolation up to normal speed, faster as the mean of the
+  // frames each step passes over; before the timeline's start is silence. The
   // next call at normal rate starts the workers again where the play stands.
   HRESULT RenderAtSpeed(int32_t destination, int64_t position, double speed, float* out, int32_t frames,
                         int32_t channels);
@@ -142,6 +143,9 @@ class EngineMixer {
   bool haveChunk_ = false;
   bool direct_ = false;           // every track rendered on demand (a speed other than 1)
   int64_t playNext_ = -1;
+  // The mean of the normal-rate frames (of `varispeed_`, which holds `span`
+  // frames from `lo`) within half a `step` of timeline frame `place`.
+  void AverageOver(double place, int64_t lo, int64_t span, double step, int32_t channels, float* out) const;
   std::vector<float> varispeed_;  // the normal-rate mix a block at another speed reads
   bool rendered_ = false;  // a chunk was rendered before (the next one may continue it)
 };

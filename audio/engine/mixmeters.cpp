@@ -15,6 +15,7 @@ constexpr int kMaskRear = 0x30;
 
 MeterRing g_master;
 MeterRing g_buses[MIXMETERS_BUSES];
+MeterRing g_busInputs[MIXMETERS_BUSES];
 
 }  // namespace
 
@@ -30,9 +31,14 @@ MeterRing* MixMeters_BusRing(int32_t bus) {
   return bus >= 0 && bus < MIXMETERS_BUSES ? &g_buses[bus] : nullptr;
 }
 
+MeterRing* MixMeters_BusInputRing(int32_t bus) {
+  return bus >= 0 && bus < MIXMETERS_BUSES ? &g_busInputs[bus] : nullptr;
+}
+
 void MixMeters_ClearAll(QZPROJECT* project) {
   g_master.Clear();
   for (MeterRing& ring : g_buses) ring.Clear();
+  for (MeterRing& ring : g_busInputs) ring.Clear();
   const tQZLIST* list = project ? Project_GetTrackList(project) : nullptr;
   for (int32_t i = 0; list && i < list->count; ++i) {
     QZTRACK* track = *QzList_Item<QZTRACK*>(list, i);

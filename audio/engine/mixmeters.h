@@ -19,6 +19,9 @@ constexpr int32_t MIXMETERS_BUSES = 64;
 MeterRing* MixMeters_TrackRing(QZTRACK* track);
 // The ring of plan bus `bus` (MIXPLAN_MASTER: the master output), null beyond the rings there are.
 MeterRing* MixMeters_BusRing(int32_t bus);
+// The ring of what plan bus `bus` takes in (after an FX send's input fader,
+// before its chain and fader), null beyond the rings there are.
+MeterRing* MixMeters_BusInputRing(int32_t bus);
 // Every reading of the project's tracks (null: of no track), the buses and
 // the master is forgotten (playback stopped, wound or scrubbed; a new mix).
 // Called by the one thread that mixes, or while none does.

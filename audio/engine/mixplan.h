@@ -121,6 +121,10 @@ struct MixPlanBus {
   float rearLeftVolume = volume;
   float rearRightVolume = volume;
   bool active = true;                // an inactive bus is silent everywhere
+  // An FX send's input fader: the gains of the left and right channels of
+  // what its feeds add up to, before its chain, its fader and its own sends.
+  float inputLeft = 1.0f;
+  float inputRight = 1.0f;
   // Assigned to an output port (the master always is): never panned, dimmed
   // by "Dim Mixer Output" in playback, and played beside the master rather
   // than through it.

@@ -47,7 +47,8 @@ bool SameBus(const MixPlanBus& a, const MixPlanBus& b) {
   return a.volume == b.volume && a.rightVolume == b.rightVolume && a.centreVolume == b.centreVolume &&
          a.lfeVolume == b.lfeVolume && a.rearLeftVolume == b.rearLeftVolume &&
          a.rearRightVolume == b.rearRightVolume && a.pan == b.pan && a.panLaw == b.panLaw && a.mute == b.mute &&
-         a.active == b.active && a.hardware == b.hardware && a.output == b.output && a.panY == b.panY &&
+         a.active == b.active && a.inputLeft == b.inputLeft && a.inputRight == b.inputRight &&
+         a.hardware == b.hardware && a.output == b.output && a.panY == b.panY &&
          a.centre == b.centre && a.speakerMask == b.speakerMask && a.volumeEnvelope == b.volumeEnvelope &&
          a.panEnvelope == b.panEnvelope && a.frontBackEnvelope == b.frontBackEnvelope &&
          a.smoothnessEnvelope == b.smoothnessEnvelope && a.centreEnvelope == b.centreEnvelope &&
@@ -239,7 +240,8 @@ void MonitorRun::Leave(const MonitorRun* next) {
     if (!next || !next->Monitors(t->owner)) MixMeters_ClearTrack(t->owner);
   for (int32_t bus = 0; bus < int32_t(plan_.Plan().buses.size()); ++bus)
     if (!next || !next->Meters(bus))
-      if (MeterRing* ring = MixMeters_BusRing(bus)) ring->Clear();
+      for (MeterRing* ring : {MixMeters_BusRing(bus), MixMeters_BusInputRing(bus)})
+        if (ring) ring->Clear();
   for (int32_t device : devices_)
     if (!next || !next->Reads(device)) InputMeters_Clear(device);
 }

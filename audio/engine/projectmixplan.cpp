@@ -57,6 +57,13 @@ uint32_t TrackSpeakerMask(const QZTRACK* track) {
   return mask ? mask : uint32_t(g_appPrefs.busSurroundMask) & kSpeakerBits;
 }
 
+// The speakers a bus may reach on a 5.1 master, kept in its pan mode word as
+// a track's are; a bus that names none takes the same default.
+uint32_t BusSpeakerMask(const QzMixerPan& pan) {
+  const uint32_t mask = uint32_t(pan.mode) & kSpeakerBits;
+  return mask ? mask : uint32_t(g_appPrefs.busSurroundMask) & kSpeakerBits;
+}
+
 MixerChannel* FindBusChannel(const QZPROJECT* project, int32_t number) {
   const QZAUDIOPROPS* props = project->audioProps;
   if (!props || !props->channels) return nullptr;
@@ -151,7 +158,7 @@ MixPlanBus BusOf(QZPROJECT* project, MixerChannel* channel, int32_t buses, int32
   bus.panLaw = BusPanLaw(channel);
   bus.panY = std::clamp(pan.y, -1.0f, 1.0f);
   bus.centre = std::clamp(pan.center, 0.0f, kSurroundCentreMax);
-  bus.speakerMask = uint32_t(g_appPrefs.busSurroundMask);
+  bus.speakerMask = BusSpeakerMask(pan);
   bus.mute = channel->GetMute() != FALSE;
   bus.active = channel->IsActive() != FALSE;
   const ChannelComponentFindArgs find = {project, channel, kContextBusTrack, FALSE};
@@ -171,6 +178,8 @@ MixPlanBus BusOf(QZPROJECT* project, MixerChannel* channel, int32_t buses, int32
     bus.fxPostVolume = Bus_IsFxChainPostVolume(channel) != FALSE;
   }
   if (channel->GetKind() == kMixerFxSend) {
+    bus.inputLeft = float(channel->GetInputLevel(0));
+    bus.inputRight = float(channel->GetInputLevel(1));
     // An FX send's output is a plain bus number: 0 the master, n bus n.
     const int32_t word = Project_GetFxSendOutput(project, channel->GetIndex());
     if (word >= 1 && word <= buses) bus.output = word - 1;

@@ -877,12 +877,14 @@ void OutMix::UpdateMeters(int64_t time, int64_t previewTime) {
     if (!(strip->flags & kStripPainted) || strip->stripKind == kStripInputBus || !strip->meter) continue;
     const int32_t planBus = Bus_GetPlanIndex(project, strip->bus);
     const int64_t at = strip->stripKind == kStripPreview ? previewTime : time;
-    auto read = [&](int selector, float out[2]) {
+    auto read = [&](int selector, float out[2], bool input = false) {
       int32_t clips[2] = {};
       out[0] = out[1] = -1.0f;
       if (planBus == kPlanBusNone) return;
       float levels[2] = {};
-      if (AudioEngine_GetBusLevels(planBus, selector, at, levels, clips) == S_OK) {
+      const HRESULT hr = input ? AudioEngine_GetBusInputLevels(planBus, selector, at, levels, clips)
+                               : AudioEngine_GetBusLevels(planBus, selector, at, levels, clips);
+      if (hr == S_OK) {
         out[0] = levels[0];
         out[1] = levels[1];
       }
@@ -909,9 +911,9 @@ void OutMix::UpdateMeters(int64_t time, int64_t previewTime) {
       if (!IsRectEmpty(&pair.meterRect)) DrawMeter(dc, pair.meter, FALSE);
     }
     if (strip->stripKind == kStripFxSend && strip->inputMeter) {
-      float input[2] = {-1.0f, -1.0f};
+      float input[2];
+      read(kInputLevelsSelector, input, true);
       Feed(strip->inputMeter, 2, input);
-      (void)kInputLevelsSelector;
       if (!IsRectEmpty(&strip->inputMeterRect)) DrawMeter(dc, strip->inputMeter, TRUE);
     }
   }

@@ -17,6 +17,12 @@
 #include "kernel/vocabulary/changecodes.h"
 #include "model/services/controlsurfacefeed.h"
 #include "model/services/transport.h"
+#include "model/core/event.h"
+#include "model/core/projectaccessors.h"
+#include "model/core/projectlength.h"
+#include "model/core/track.h"
+#include "model/lifecycle/eventfree.h"
+#include "model/lifecycle/tracklifecycle.h"
 #include "midi/midiengineobject.h"
 
 namespace {
@@ -246,6 +252,49 @@ TEST_F(TransportControlTest, TheStatusCarriesTheGeneratorsBitsOnlyWithAMidiEngin
   HostMixer_Shutdown();
   EXPECT_EQ(0u, TransportClient_GetStatus()) << "no MIDI engine";
   ASSERT_EQ(S_OK, HostMixer_Create(mixer_, FALSE));
+}
+
+// A play that runs to the project's end goes on when the project grows
+// while it plays (an event added past the old end is heard to the new end);
+// a play to a selection inside the project keeps its end.
+TEST_F(TransportControlTest, APlayToTheProjectsEndFollowsTheProjectAsItGrows) {
+  const int64_t savedPastEnd = g_appPrefs.playPastEndOfProject;
+  g_appPrefs.playPastEndOfProject = kSecond / 10;
+  const int64_t first = 3 * kSecond / 10, grown = 9 * kSecond / 10;
+  QZTRACK* track = nullptr;
+  ASSERT_TRUE(SUCCEEDED(Project_AddTrack(&track, project_, QZTRACK_AUDIO, -1, nullptr, FALSE)));
+  QZEVENT* event = nullptr;
+  ASSERT_EQ(S_OK, Track_AddEvent(&event, project_, track, 0, first));
+  Project_UpdateLength(project_, TRUE, FALSE);
+  ASSERT_EQ(first, Project_GetLength(project_));
+  const struct {
+    const char* name;
+    int64_t end;       // where the play was asked to end
+    int64_t stopsAt;   // where it ends once the project grew
+  } cases[] = {
+      {"to the project's end", first + kSecond / 10, grown + kSecond / 10},
+      {"to a selection inside the project", first / 2, first / 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClearSeen();
+    ASSERT_EQ(S_OK, TransportClient_Play(project_, 0, c.end, -1, -1, QZTF_TIME, FALSE, 1.0, nullptr));
+    ASSERT_TRUE(WaitStarted());
+    QZEVENT* later = nullptr;
+    ASSERT_EQ(S_OK, Track_AddEvent(&later, project_, track, first, grown - first));
+    Project_UpdateLength(project_, FALSE, FALSE);
+    ASSERT_EQ(grown, Project_GetLength(project_));
+    ASSERT_TRUE(WaitStopped());
+    // The last block played reaches the end.
+    const BlockSeen last = Blocks().back();
+    EXPECT_LE(last.timeline, Samples(c.stopsAt));
+    EXPECT_GE(last.timeline + int64_t(last.frames), Samples(c.stopsAt));
+    // The project as it was before the case.
+    ASSERT_EQ(S_OK, Track_DeleteEvent(project_, later, 0));
+    Project_UpdateLength(project_, FALSE, FALSE);
+    ASSERT_EQ(first, Project_GetLength(project_));
+  }
+  g_appPrefs.playPastEndOfProject = savedPastEnd;
 }
 
 }  // namespace

@@ -269,8 +269,10 @@ HRESULT Project_UpdateLength(QZPROJECT* project, BOOL all, BOOL prerendered) {
       transportLength = std::max(transportLength, TrackView_GetTimelineLength());
       Transport_SetLength(transportLength);
     }
+    const int64_t oldLength = project->length;
     project->length = length;
     Project_SetChanged(project, QZCHANGE_LENGTH);
+    TransportClient_OnProjectLengthChanged(project, oldLength, length);
   }
   return result;
 }

@@ -49,6 +49,10 @@ HRESULT TransportClient_PlayMediaPreview(QZMEDIA* media, int32_t audioIndex, int
 
 HRESULT TransportClient_StopPreviewStartedBy(void* owner) { return g_transport->StopPreviewStartedBy(owner); }
 
+HRESULT TransportClient_OnProjectLengthChanged(QZPROJECT* project, int64_t oldLength, int64_t newLength) {
+  return g_transport->OnProjectLengthChanged(project, oldLength, newLength);
+}
+
 HRESULT TransportClient_Suspend() { return g_transport->Suspend(); }
 
 HRESULT TransportClient_ResumeHeld() { return g_transport->ResumeHeld(); }

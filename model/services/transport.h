@@ -9,6 +9,7 @@
 #include <cstdint>
 
 struct QZMEDIA;
+struct QZPROJECT;
 
 struct IModelTransport {
   // The transport position (64-bit time); the argument is reserved (0).
@@ -41,6 +42,10 @@ struct IModelTransport {
   }
   // Stops the preview when `owner` started it; S_FALSE otherwise.
   virtual HRESULT StopPreviewStartedBy(void* /*owner*/) { return S_FALSE; }
+  // The project's length changed (100-ns units): a play to its end follows.
+  virtual HRESULT OnProjectLengthChanged(QZPROJECT* /*project*/, int64_t /*oldLength*/, int64_t /*newLength*/) {
+    return S_FALSE;
+  }
 
  protected:
   ~IModelTransport() = default;
@@ -63,5 +68,7 @@ void TransportClient_StopPlayback();                // nothing
 HRESULT TransportClient_PlayMediaPreview(QZMEDIA* media, int32_t audioIndex, int32_t videoIndex,
                                          void* owner);  // E_NOTIMPL
 HRESULT TransportClient_StopPreviewStartedBy(void* owner);  // S_FALSE
+HRESULT TransportClient_OnProjectLengthChanged(QZPROJECT* project, int64_t oldLength,
+                                               int64_t newLength);  // S_FALSE
 HRESULT TransportClient_Suspend();                  // S_FALSE, nothing suspended
 HRESULT TransportClient_ResumeHeld();               // S_FALSE, nothing resumed

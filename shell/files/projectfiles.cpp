@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "audio/fxtempo.h"
+#include "audio/projectmixer.h"
 #include "audio/transportoperations.h"
 #include "framework/appprefs.h"
 #include "framework/appstate.h"
@@ -66,6 +67,7 @@ HRESULT ReplaceCurrent(QZPROJECT* fresh) {
   QZPROJECT* previous = App_CurrentProject;
   const HRESULT hr = App_SetActiveProject(fresh);
   if (FAILED(hr)) return hr;
+  if (fresh && previous != fresh) HostMixer_TakeProject(fresh, previous);
   FxTempo_SetProject(fresh);  // plug-ins' tempo follows the new project before the old one goes
   Frame_ShowProject(fresh);
   if (previous && previous != fresh) Project_Destroy(previous, TRUE, FALSE);

@@ -10,6 +10,7 @@
 #include "model/core/project.h"
 #include "model/mixer/audioproperties.h"
 #include "model/mixer/channellist.h"
+#include "model/mixersync/channellistrestore.h"
 #include "shell/app/framecontext.h"
 #include "shell/app/programstate.h"
 #include "shell/app/refresh.h"
@@ -123,11 +124,15 @@ FrameHost g_host;
 
 // A project whose channel lists were never built from the host mixer (a new
 // project: nothing has synced it with the engine yet) gets them now, so that
-// the mixer and the panner show its master and buses. Without a host mixer
-// the lists stay unbuilt and the mixer empty.
+// the mixer and the panner show its master and buses; an opened project's
+// saved mixer (its buses' and effects' levels, pans, routing and sends) is
+// then given to the host mixer's channels, once. Without a host mixer the
+// lists stay unbuilt and the mixer empty.
 void EnsureChannelLists() {
   QZPROJECT* project = App_CurrentProject;
-  if (project && project->audioProps && !Project_GetBusList(project)) Project_BuildChannelLists(project, 0);
+  if (!project || !project->audioProps) return;
+  if (!Project_GetBusList(project)) Project_BuildChannelLists(project, 0);
+  if (project->audioProps->pendingBusRecords && Project_GetBusList(project)) Project_ApplyLoadedMixerState(project);
 }
 
 void OnMixerRefresh(void*, const RefreshMasks& masks) {

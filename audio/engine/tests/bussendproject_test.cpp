@@ -5,11 +5,13 @@
 // Every case is the mixdown of a stereo WAV event on a track into bus 1,
 // compared to the bit with what is worked out here, with one and four
 // workers alike.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
 
 #include "audio/engine/enginemixdown.h"
+#include "audio/engine/mixmeters.h"
 #include "audio/engine/projectmixplan.h"
 #include "audio/engine/tests/projectmixdown.h"
 #include "kernel/mixer/qzmixer.h"
@@ -215,6 +217,39 @@ TEST_F(BusSendProjectTest, TheSurroundValuesOfABusRowMoveItsSurroundPan) {
   }
 }
 
+TEST_F(BusSendProjectTest, ABusOnA51MasterReachesOnlyTheSpeakersItsPanModeNames) {
+  project->audioProps->masterBusMode = kMasterModeSurround;
+  project->audioProps->outputChannelCount = 6;
+  constexpr int kSix = 6;
+  const struct {
+    const char* name;
+    int32_t mode;                 // the bus's pan mode word: its speakers
+    bool heard[kSix];             // FL, FR, C, LFE, RL, RR
+  } cases[] = {
+      {"the front pair alone", 0x03, {true, true, false, false, false, false}},
+      {"the rear pair alone", 0x30, {false, false, false, false, true, true}},
+      {"none named: every speaker but the LFE", 0, {true, true, true, false, true, true}},
+  };
+  const int32_t savedDefault = g_appPrefs.busSurroundMask;
+  g_appPrefs.busSurroundMask = 0x37;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(S_OK, source_->SetPan(0.0f, 0.0f, 1.0f, 1.0f, 0.0f, c.mode, 0));
+    ProjectMixPlan plan;
+    ASSERT_EQ(S_OK, plan.Build(project, kMixRate));
+    ASSERT_GE(plan.Plan().buses.size(), 1u);
+    EXPECT_EQ(uint32_t(c.mode ? c.mode : 0x37), plan.Plan().buses[0].speakerMask);
+    const std::vector<float> six = Mixdown(kFrames, 1, kSix);
+    for (int ch = 0; ch < kSix; ++ch) {
+      float loudest = 0.0f;
+      for (int64_t n = 0; n < kFrames; ++n) loudest = std::max(loudest, std::fabs(six[size_t(kSix * n + ch)]));
+      if (c.heard[ch]) EXPECT_GT(loudest, 0.01f) << "channel " << ch;
+      else EXPECT_EQ(0.0f, loudest) << "channel " << ch;
+    }
+  }
+  g_appPrefs.busSurroundMask = savedDefault;
+}
+
 // A 441 Hz tone at the mix rate (48 kHz), the right channel a quarter period behind the left.
 int16_t Tone(int64_t frame, int channel) {
   constexpr double kPi = 3.14159265358979323846;
@@ -292,6 +327,51 @@ TEST_F(BusSendPlacementTest, APreVolumeSendIgnoresTheFaderAndAPostVolumeSendFoll
     else if (c.busSendPre)
       EXPECT_EQ(0, std::memcmp(preFeed.data(), bus2.data(), bus2.size() * sizeof(float)))
           << "the send before the fader feeds bus 2 the same at any fader";
+  }
+}
+
+TEST_F(BusSendProjectTest, AnFxSendsInputFaderScalesWhatItTakesInAndItsInputMeterReadsIt) {
+  const struct {
+    const char* name;
+    double left, right;  // the FX send's input fader
+  } cases[] = {
+      {"at unity", 1.0, 1.0},
+      {"halved on the left, a quarter on the right", 0.5, 0.25},
+      {"closed", 0.0, 0.0},
+  };
+  constexpr float kSend = 0.5f;
+  ASSERT_EQ(S_OK, source_->SetLevel(0.0, 0));  // only the send leaves bus 1
+  ASSERT_EQ(S_OK, source_->SetSendLevel(kMixerFxSend, fxSend_->GetIndex(), kSend));
+  ASSERT_EQ(S_OK, source_->SetSendPreVolume(kMixerFxSend, fxSend_->GetIndex(), TRUE));
+  const int32_t fxPlanBus = 2;  // the plan's buses, then its FX sends
+  float unity[2] = {};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(S_OK, fxSend_->SetInputLevel(c.left, 0x1));
+    ASSERT_EQ(S_OK, fxSend_->SetInputLevel(c.right, 0x2));
+    const float gains[2] = {kSend * float(c.left), kSend * float(c.right)};
+    std::vector<float> out(size_t(kFrames) * 2);
+    for (int64_t at = 0; at < kFrames; at += kMixBlock)
+      ASSERT_EQ(S_OK, EngineMixdown_Callbacks()->render(nullptr, project, -1, at, out.data() + 2 * at,
+                                                        int32_t(std::min<int64_t>(kMixBlock, kFrames - at)), 2));
+    // The input meter stands where the event plays: the loudest of its chunk as it was taken in.
+    const int64_t frame = kEventAt + 2000;
+    MeterRingReading reading;
+    ASSERT_TRUE(MixMeters_BusInputRing(fxPlanBus)->ReadAt(Time(frame), &reading));
+    EngineMixdown_Callbacks()->finished(project);
+    for (int64_t n = 0; n < kFrames; ++n)
+      for (int ch = 0; ch < 2; ++ch)
+        ASSERT_EQ(Source(n, ch) * gains[ch], out[size_t(2 * n + ch)]) << "frame " << n << " channel " << ch;
+    // The fader's gains are powers of two: the peaks scale exactly with them.
+    if (c.left == 1.0 && c.right == 1.0) std::copy(reading.peaks, reading.peaks + 2, unity);
+    for (int ch = 0; ch < 2; ++ch) {
+      float loudest = 0.0f;
+      for (int64_t n = kEventAt; n < kEventAt + kEventFrames; ++n)
+        loudest = std::max(loudest, std::fabs(Source(n, ch) * kSend));
+      EXPECT_GT(unity[ch], 0.0f) << "channel " << ch;
+      EXPECT_LE(unity[ch], loudest) << "channel " << ch;
+      EXPECT_EQ(unity[ch] * float(ch == 0 ? c.left : c.right), reading.peaks[ch]) << "channel " << ch;
+    }
   }
 }
 

@@ -2,7 +2,8 @@
 // mixed with its volume, pan and mute envelopes read once, at the cursor,
 // for all its frames (a muted cursor leaves only the pre-fader send); the
 // mix is compared sample by sample with the gains worked out here at the
-// cursor, with one and four workers.
+// cursor, with one and four workers; a bus's envelopes are read at the
+// cursor as well.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -93,6 +94,22 @@ TEST_F(CursorMixTest, EveryFrameTakesTheEnvelopesValuesAtTheCursor) {
       ASSERT_NEAR(outLeft + 0.25 * left, one[size_t(2 * n)], 1e-6) << "frame " << n;
       ASSERT_NEAR(outRight + 0.25 * right, one[size_t(2 * n + 1)], 1e-6) << "frame " << n;
     }
+    EXPECT_EQ(one, MixRender_Master(plan, reader, 4, kFrames)) << "one and four workers";
+  }
+}
+
+TEST_F(CursorMixTest, ABusTakesItsEnvelopesValuesAtTheCursorToo) {
+  for (const int64_t cursor : {int64_t(0), int64_t(1500), int64_t(6500)}) {
+    SCOPED_TRACE(testing::Message() << "cursor at " << cursor);
+    MixPlan plan = Plan(cursor);
+    // Only the send reaches the master, through bus 0 and its volume envelope.
+    plan.tracks[0].volume = 0.0f;
+    plan.tracks[0].volumeEnvelope = plan.tracks[0].panEnvelope = plan.tracks[0].muteEnvelope = nullptr;
+    plan.buses[0].volumeEnvelope = volume;
+    const double gain = 0.25 * EnvelopeValueAt(volumePoints, cursor, kRate);
+    const std::vector<float> one = MixRender_Master(plan, reader, 1, kFrames);
+    for (int64_t n = 0; n < kFrames; ++n)
+      for (int c = 0; c < 2; ++c) ASSERT_NEAR(gain * Source(n, c), one[size_t(2 * n + c)], 1e-6) << "frame " << n;
     EXPECT_EQ(one, MixRender_Master(plan, reader, 4, kFrames)) << "one and four workers";
   }
 }

@@ -24,6 +24,8 @@
 #include "model/core/event.h"
 #include "model/core/take.h"
 #include "model/core/track.h"
+#include "model/edit/buses.h"
+#include "model/mixer/audioproperties.h"
 #include "model/edit/eventedit.h"
 #include "model/edit/takeedit.h"
 #include "model/lifecycle/tracklifecycle.h"
@@ -182,6 +184,42 @@ TEST_F(MixerMeters, TheMetersShowNoSignalOnceTheStreamsStop) {
     EXPECT_EQ(-1.0f, level) << channel;
   }
   HostMixer_RemoveSuspendLevel();
+}
+
+// An assignable FX's input meter reads what it takes in after its input
+// fader: the tone sent to it before the track's fader, at the fader's gains.
+TEST_F(MixerMeters, AnAssignableFxsInputMeterReadsItsInputAfterItsInputFader) {
+  ASSERT_EQ(S_OK, Project_AddFxSendChannel(project_, nullptr, FALSE));
+  MixerChannel* fx = Project_GetFxSendBus(project_, 0);
+  ASSERT_NE(nullptr, fx);
+  constexpr double kLeft = 0.5, kRight = 0.25;
+  ASSERT_EQ(S_OK, fx->SetInputLevel(kLeft, 0x1));
+  ASSERT_EQ(S_OK, fx->SetInputLevel(kRight, 0x2));
+  QZTRACK* track = *QzList_Item<QZTRACK*>(project_->tracks, 0);
+  track->audio.fxSends[0] = QZSENDENTRY{0, 1.0f};  // before the fader, at unity
+  MixerWindow_Destroy();  // made again with a strip for the new FX send
+  ASSERT_NE(nullptr, MixerWindow_Create(owner_, RECT{0, 0, 800, 480}));
+  RedrawWindow(MixerWindow_Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  OutMix* pane = MixerWindow_Pane();
+  MixerStrip* strip = pane ? pane->FindStrip(fx) : nullptr;
+  ASSERT_NE(nullptr, strip);
+  ASSERT_NE(nullptr, strip->inputMeter);
+  ASSERT_EQ(S_OK, TransportClient_Play(project_, 0, -1, -1, -1, QZTF_TIME, FALSE, 1.0, nullptr));
+  ASSERT_TRUE(WaitStarted());
+  ASSERT_TRUE(WaitMixed(12));
+  MixerWindow_UpdateMeters(LastMixed(), LastMixed());
+  const double gains[2] = {kLeft, kRight};
+  for (int channel = 0; channel < 2; ++channel) {
+    float level = 0;
+    ASSERT_TRUE(MeterInst_GetChannel(strip->inputMeter, channel, &level, nullptr, nullptr));
+    EXPECT_NEAR(kAmplitude * gains[channel], level, 1e-4) << channel;
+  }
+  TransportClient_Stop(project_, -1, QZTF_TIME);
+  ASSERT_TRUE(WaitStopped());
+  MixerWindow_ResetMeters();
+  float level = 0;
+  ASSERT_TRUE(MeterInst_GetChannel(strip->inputMeter, 0, &level, nullptr, nullptr));
+  EXPECT_EQ(-1.0f, level);
 }
 
 }  // namespace

@@ -1,0 +1,27 @@
+// Sound files of the journeys as 32-bit floats of their channels: wave files
+// (PCM of 16 or 24 bits, 32-bit floats) and sox's raw floats, and the level
+// of a tone in them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace journey {
+
+struct Sound {
+  uint32_t rate = 0;
+  int channels = 0;
+  std::vector<float> samples;
+  int64_t Frames() const { return channels ? int64_t(samples.size()) / channels : 0; }
+};
+
+// PCM of 16 or 24 bits or 32-bit floats; empty for anything else.
+Sound ReadWave(const std::wstring& path);
+// Interleaved 32-bit floats of `channels` at `rate`, as sox writes them raw.
+Sound ReadRawFloats(const std::wstring& path, uint32_t rate, int channels);
+// The level in dB of a tone in one channel, through a Hann window over the
+// frames from `from` to `to` (Goertzel's recursion).
+double ToneLevelDb(const Sound& sound, int channel, double frequency, int64_t from, int64_t to);
+
+}  // namespace journey
