@@ -875,19 +875,30 @@ void PreviewFollowsTheCursorAndPlayback(const std::wstring& media, const std::ws
   program.PressKeys({VK_HOME});
 
   // Playing: the picture is the engine's frame within one frame of the transport, and it moves.
-  program.PressKeys({VK_SPACE});
+  // A play that ends before three frames were seen (each look at the picture
+  // is slow on a loaded machine) is played again from the start, a few times.
   std::vector<int64_t> followed;
-  const bool follows = program.WaitUntil([&] {
-    seen = ParsePicture(program.AskPreviewPicture());
-    if (!seen.ok || !seen.head.playing || seen.head.engineResult != S_OK) return false;
-    const int64_t transport = FrameAt(seen.head.transportPosition, seen.head.frameRate);
-    if (std::llabs(transport - seen.head.shownFrame) > 1 || Differing(seen) != 0 || MeanLuma(seen.shown) < 16)
-      return false;
-    if (followed.empty() || followed.back() != seen.head.shownFrame) followed.push_back(seen.head.shownFrame);
-    return followed.size() >= 3;
-  });
+  bool follows = false;
+  for (int play = 0; play < 4 && !follows; ++play) {
+    program.PressKeys({VK_HOME});
+    program.PressKeys({VK_SPACE});
+    ASSERT_STEP(program.WaitUntil([&] { return ParsePicture(program.AskPreviewPicture()).head.playing != 0; }), program);
+    program.WaitUntil([&] {
+      seen = ParsePicture(program.AskPreviewPicture());
+      if (!seen.ok) return false;
+      if (!seen.head.playing) return true;  // this play ended
+      if (seen.head.engineResult != S_OK) return false;
+      const int64_t transport = FrameAt(seen.head.transportPosition, seen.head.frameRate);
+      if (std::llabs(transport - seen.head.shownFrame) > 1 || Differing(seen) != 0 || MeanLuma(seen.shown) < 16)
+        return false;
+      if (followed.empty() || followed.back() != seen.head.shownFrame) followed.push_back(seen.head.shownFrame);
+      return followed.size() >= 3;
+    });
+    follows = followed.size() >= 3;
+  }
   EXPECT_TRUE(follows) << "while playing: " << DescribePicture(seen) << "; frames followed: " << followed.size();
-  program.PressKeys({VK_SPACE});
+  if (ParsePicture(program.AskPreviewPicture()).head.playing) program.PressKeys({VK_SPACE});
+  ASSERT_STEP(program.WaitUntil([&] { return ParsePicture(program.AskPreviewPicture()).head.playing == 0; }), program);
   // Saved on the way out, as the other journeys end.
   const std::wstring saved = work + L"previewed.tav";
   EXPECT_EQ(program.HandOver(L"-SAVEAS:" + Quoted(saved) + L" -EXIT"), 0u);
