@@ -10,11 +10,17 @@
 #include "kernel/vocabulary/results.h"
 #include "model/core/projectlength.h"
 #include "model/core/projectlock.h"
+#include "model/services/importfollowup.h"
 #include "model/services/jobs.h"
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"
 
 namespace {
+
+// The job's title in the progress display ("... %s" takes the file name).
+constexpr UINT IDS_JOB_IMPORTING_AAF = 18200;
+
+bool RunningJobCancelled(void*) { return ModelJob_IsCancelled() != FALSE; }
 
 struct AafJob {
   wchar_t path[MAX_PATH];
@@ -35,17 +41,24 @@ void Report(const AafJob& job, HRESULT hr) {
 
 HRESULT PassBy(void*) { return S_OK; }
 
+// The import, then what follows every import that changed the project.
+HRESULT ImportAndFollowUp(const AafJob& job, AafCancelled cancelled) {
+  const HRESULT hr = AAF_ImportFile(job.project, job.path, cancelled);
+  RefreshFlags_Or(kMediaPoolRefreshMask, kMediaPoolRefreshBit);
+  if (hr != AAF_E_NOTOPENED && hr != AAF_E_DAMAGED && hr != QZ_E_CANCELLED) Import_FollowUp(job.project, job.path);
+  return hr;
+}
+
 void ImportDone(void* context, HRESULT result) {
   AafJob* job = static_cast<AafJob*>(context);
-  const HRESULT hr = result == QZ_E_CANCELLED ? result : AAF_ImportFile(job->project, job->path);
-  RefreshFlags_Or(kMediaPoolRefreshMask, kMediaPoolRefreshBit);
+  const HRESULT hr = result == QZ_E_CANCELLED ? result : ImportAndFollowUp(*job, &RunningJobCancelled);
   Report(*job, hr);
   delete job;
 }
 
 }  // namespace
 
-HRESULT AAF_ImportFile(QZPROJECT* project, const wchar_t* path) {
+HRESULT AAF_ImportFile(QZPROJECT* project, const wchar_t* path, AafCancelled cancelled) {
   if (!project) return E_POINTER;
   if (!path || !path[0]) return E_INVALIDARG;
   HCURSOR previous = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
@@ -65,8 +78,8 @@ HRESULT AAF_ImportFile(QZPROJECT* project, const wchar_t* path) {
         result = step;
       } else {
         UndoRecordMedia(project, kUndoKindMediaPool, nullptr);
-        result = AAFImport_RegisterSources(project, importer, nullptr, nullptr);
-        if (result != QZ_E_CANCELLED) result = AAFImport_BuildProject(project, importer, nullptr, nullptr);
+        result = AAFImport_RegisterSources(project, importer, cancelled, nullptr);
+        if (result != QZ_E_CANCELLED) result = AAFImport_BuildProject(project, importer, cancelled, nullptr);
         Project_UpdateLength(project, TRUE, FALSE);
         UndoMarkModified(project);
         UndoEnd(project, FALSE);
@@ -85,9 +98,9 @@ HRESULT AAFImport_Queue(const wchar_t* path, QZPROJECT* project, HWND owner) {
   lstrcpynW(job->path, path, MAX_PATH);
   job->project = project;
   job->owner = owner;
-  const HRESULT hr = JobManager_QueueModal(PassBy, ImportDone, job);
+  const HRESULT hr = JobManager_QueueTitled(PassBy, ImportDone, job, IDS_JOB_IMPORTING_AAF, path);
   if (hr == S_FALSE) {
-    const HRESULT imported = AAF_ImportFile(project, path);
+    const HRESULT imported = ImportAndFollowUp(*job, nullptr);
     Report(*job, imported);
     delete job;
     return imported;

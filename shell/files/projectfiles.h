@@ -35,6 +35,9 @@ HRESULT App_NewProjectFromDialog(BOOL ask, BOOL showDialog);
 // cancelled. A missing file, a file that is no project file or one that does
 // not read fails and leaves the current project as it was.
 HRESULT App_OpenProjectFile(const wchar_t* path);
+// The project's media that are not where it says: looked for, and the user
+// asked about the rest (interchange/open/missingmedia.h: MissingMedia_Resolve).
+HRESULT App_ResolveMissingMedia(QZPROJECT* project, int* failures);
 // The project's audio builds the peaks it has not got yet (when waveforms are
 // shown and not only for the visible events).
 void App_BuildMissingPeaks(QZPROJECT* project);

@@ -1,4 +1,5 @@
 #include "shell/commands/discprogramservice.h"
+#include "shell/files/importfollowupservice.h"
 #include "shell/files/openlisthostservice.h"
 #include "shell/startup/programservices.h"
 
@@ -161,6 +162,7 @@ void ProgramServices_InstallShellServices() {
   PreferencesDialog_Install(PrefsSheet_Dialog());
   PrefsPage_InstallSkinReload(Frame_ReloadSkinImages);
   OpenList_InstallHost(OpenListHost_Service());
+  ModelServices_SetImportFollowUp(ImportFollowUp_Service());
   Disc_InstallProgram(DiscProgram_Service());
   ScriptProgram_Install(ScriptProgram_Service());
   ScriptDockHost_Install(ScriptDockWindows_Host());
@@ -177,6 +179,7 @@ void ProgramServices_UninstallShellServices() {
   PrefsPage_InstallSkinReload(nullptr);
   Disc_InstallProgram(nullptr);
   OpenList_InstallHost(nullptr);
+  ModelServices_SetImportFollowUp(nullptr);
   CommandMarker_InstallDialog(nullptr);
   CommandTemplates_SaveAndFree();
   MakeMovie_InstallHost(nullptr);
