@@ -9,6 +9,7 @@
 // offline keeps every event. The recent files on the File menu after a restart.
 #include <windows.h>
 #include <commctrl.h>
+#include <dlgs.h>
 
 #include <gtest/gtest.h>
 
@@ -343,6 +344,88 @@ TEST_F(OpenJourney, TheOpenDialogsInformationPaneTellsWhatTheSelectedFileIs) {
   program.ClickBoxButton(dialog, IDCANCEL);
   ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(dialog); }), program);
   program.AllowBoxes(false);
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+// The open dialog's file types come from the readers: the combined type of
+// everything the program opens is chosen and lists the files it opens (not
+// the unknown one), the EDL type only the lists, all files every file; the
+// type last chosen is chosen again the next time.
+TEST_F(OpenJourney, TheOpenDialogsFileTypesComeFromTheReadersAndSelectTheFilesListed) {
+  const std::wstring work = WorkFolder(L"OpenDialogTypes");
+  const std::wstring folder = work + L"files " + std::to_wstring(GetTickCount());
+  CreateDirectoryW(folder.c_str(), nullptr);
+  const struct {
+    const wchar_t* fixture;
+    const wchar_t* name;
+  } files[] = {{L"a.wav", L"alpha.wav"},        {L"b.avi", L"bravo.avi"},       {L"project.tav", L"delta.tav"},
+               {L"clip.AAF", L"echo.aaf"},       {L"reel.edl", L"foxtrot.edl"},  {L"kqx_wide.txt", L"golf.txt"},
+               {L"random.bin", L"hotel.bin"}};
+  for (const auto& f : files) Copy(OpenFixtures() + f.fixture, folder + L"\\", f.name);
+  RunningProgram program;
+  ASSERT_NO_FATAL_FAILURE(StartAndSettle(program, L""));
+  program.AllowBoxes(true);
+  program.PressKeys({VK_CONTROL, 'O'});
+  HWND dialog = nullptr;
+  ASSERT_STEP(program.WaitUntil([&] { return (dialog = program.OpenBox()) != nullptr && FileNameBox(dialog); }), program);
+  HWND types = FindControl(dialog, cmb1);
+  ASSERT_NE(types, nullptr);
+  const std::vector<std::wstring> listed = ComboItems(types);
+  std::string all;
+  for (const std::wstring& t : listed) all += Narrow(t) + " | ";
+  const auto index = [&](const std::wstring& start) {
+    for (size_t i = 0; i < listed.size(); ++i)
+      if (listed[i].rfind(start, 0) == 0) return static_cast<int>(i);
+    return -1;
+  };
+  const int allFiles = index(L"All files (*.*)"), combined = index(L"All Project and Media Files");
+  const int edl = index(L"EDL Text Files (*.txt;*.edl)");
+  ASSERT_EQ(allFiles, 0) << all;
+  ASSERT_EQ(combined, 1) << all;
+  ASSERT_GE(edl, 0) << all;
+  EXPECT_NE(all.find(" Project Files (*.tav) | "), std::string::npos) << all;
+  EXPECT_GE(index(L"AAF Files (*.aaf)"), 0) << all;
+  // Each reader's own type: the wave and AVI readers name their extensions.
+  bool wave = false, avi = false;
+  for (const std::wstring& t : listed) {
+    wave = wave || (t.find(L"*.wav") != std::wstring::npos && t.rfind(L"All ", 0) != 0);
+    avi = avi || (t.find(L"*.avi") != std::wstring::npos && t.rfind(L"All ", 0) != 0);
+  }
+  EXPECT_TRUE(wave && avi) << all;
+  EXPECT_EQ(SendMessageW(types, CB_GETCURSEL, 0, 0), combined);
+  // The folder typed into the name box, Enter: the dialog shows it by the chosen type.
+  ASSERT_TRUE(TypeIntoOpenDialog(program, dialog, folder, false));
+  const auto listShows = [&](LRESULT count) {
+    HWND list = nullptr;
+    LRESULT seen = -1;
+    const bool shown = program.WaitUntil([&] {
+      list = FileList(dialog);
+      seen = list ? SendMessageW(list, LVM_GETITEMCOUNT, 0, 0) : -1;
+      return seen == count;
+    });
+    return shown ? ::testing::AssertionSuccess() : ::testing::AssertionFailure() << seen << " files listed";
+  };
+  EXPECT_TRUE(listShows(static_cast<LRESULT>(std::size(files)) - 1)) << "all but the unknown file";
+  const auto choose = [&](int item) {
+    SendMessageW(types, CB_SETCURSEL, item, 0);
+    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(cmb1, CBN_SELCHANGE), reinterpret_cast<LPARAM>(types));
+    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(cmb1, CBN_SELENDOK), reinterpret_cast<LPARAM>(types));
+  };
+  choose(edl);
+  EXPECT_TRUE(listShows(2)) << "the two lists";
+  choose(allFiles);
+  EXPECT_TRUE(listShows(static_cast<LRESULT>(std::size(files))));
+  // Chosen with OK: the next open dialog starts with all files.
+  ASSERT_TRUE(TypeIntoOpenDialog(program, dialog, folder + L"\\alpha.wav"));
+  ASSERT_STEP(program.WaitUntil([&] { return program.OpenBox() == nullptr; }), program);
+  program.PressKeys({VK_CONTROL, 'O'});
+  ASSERT_STEP(program.WaitUntil([&] { return (dialog = program.OpenBox()) != nullptr && FileNameBox(dialog); }), program);
+  EXPECT_EQ(SendMessageW(FindControl(dialog, cmb1), CB_GETCURSEL, 0, 0), allFiles);
+  program.ClickBoxButton(dialog, IDCANCEL);
+  ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(dialog); }), program);
+  program.AllowBoxes(false);
+  // The opened wave made the project changed: closing asks, and the user does not save.
+  program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save changes") != std::wstring::npos ? IDNO : 0; });
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 
