@@ -47,9 +47,12 @@ void Report(const EdlJob& job, UINT operation, HRESULT hr) {
 
 HRESULT PassBy(void*) { return S_OK; }
 
+// The import, its error box (a line that did not parse, before anything is
+// asked about its media), then what follows every import that changed the project.
 HRESULT ImportAndFollowUp(const EdlJob& job, EdlJobControl* control) {
   const HRESULT hr = EDLImport_Run(job.path, job.project, job.openType, control);
   RefreshFlags_Or(kMediaPoolRefreshMask, kMediaPoolRefreshBit);
+  Report(job, IDS_EDL_IMPORT_FAILED, hr);
   // What was imported stays also after a failed line: its media are looked for too.
   if (hr != QZ_E_FILEMISSING && hr != E_INVALIDARG && hr != QZ_E_CANCELLED) Import_FollowUp(job.project, job.path);
   return hr;
@@ -58,9 +61,7 @@ HRESULT ImportAndFollowUp(const EdlJob& job, EdlJobControl* control) {
 void ImportDone(void* context, HRESULT result) {
   EdlJob* job = static_cast<EdlJob*>(context);
   RunningJobControl control;
-  const HRESULT hr = result == QZ_E_CANCELLED ? result : ImportAndFollowUp(*job, &control);
-  job->result = hr;
-  Report(*job, IDS_EDL_IMPORT_FAILED, hr);
+  job->result = result == QZ_E_CANCELLED ? result : ImportAndFollowUp(*job, &control);
   delete job;
 }
 
@@ -111,7 +112,6 @@ HRESULT EDLImport_Queue(const wchar_t* path, QZPROJECT* project, int openType, H
   if (hr == S_FALSE) {
     // No job manager: the import runs now.
     const HRESULT imported = ImportAndFollowUp(*job, nullptr);
-    Report(*job, IDS_EDL_IMPORT_FAILED, imported);
     delete job;
     return imported;
   }

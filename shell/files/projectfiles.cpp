@@ -193,6 +193,22 @@ HRESULT App_ResolveMissingMedia(QZPROJECT* project, int* failures) {
   return MissingMedia_Resolve(project, ask ? &MissingMediaDialogs() : nullptr, failures);
 }
 
+HRESULT App_AdoptImportedProject(QZPROJECT* fresh, HRESULT imported) {
+  if (!fresh) return E_POINTER;
+  // Nothing came of the file: the current project stays and the new one goes.
+  if (FAILED(imported)) {
+    Project_Destroy(fresh, TRUE, FALSE);
+    return imported;
+  }
+  // The import is the running job itself: only what plays stops.
+  TransportClient_StopAll(TRUE, FALSE, TRUE);
+  Project_SetUntitled(fresh, 1);
+  Project_UpdateLength(fresh, TRUE, FALSE);
+  const HRESULT hr = ReplaceCurrent(fresh);
+  if (FAILED(hr)) Project_Destroy(fresh, TRUE, FALSE);
+  return hr;
+}
+
 HRESULT App_NewProject(BOOL ask) {
   if (ask && !Project_PromptSaveChanges(TRUE)) return 1;
   if (const HRESULT stopped = StopForNewProject(); FAILED(stopped)) return stopped;

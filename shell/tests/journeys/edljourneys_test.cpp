@@ -171,6 +171,17 @@ TEST_F(EdlJourney, ALineThatDoesNotParseIsNamedInTheErrorBox) {
   })) << program.Failure() << " box: " << (box ? Narrow(program.BoxText(box)) : std::string("none"));
   EXPECT_NE(program.BoxText(box).find(L"#5"), std::wstring::npos) << Narrow(program.BoxText(box));
   program.ClickBoxButton(box, IDOK);
+  // Then the reels the kept rows name are looked for: the user leaves them all offline.
+  HWND missing = nullptr;
+  ASSERT_TRUE(program.WaitUntil([&] { return (missing = DialogWith(program, kMissingLeaveAll)) != nullptr; }))
+      << program.Failure();
+  EXPECT_EQ(WindowText(GetDlgItem(missing, kMissingPath)), L"R1");
+  HWND leaveAll = GetDlgItem(missing, kMissingLeaveAll);
+  RECT r{};
+  GetClientRect(leaveAll, &r);
+  program.Click(leaveAll, POINT{r.right / 4, r.bottom / 2});
+  ASSERT_TRUE(program.WaitUntil([&] { return IsDlgButtonChecked(missing, kMissingLeaveAll) == BST_CHECKED; }));
+  program.ClickBoxButton(missing, IDOK);
   EXPECT_TRUE(program.WaitUntil([&] { return program.OpenBox() == nullptr; })) << program.Failure();
   // The rows before the bad line stayed: closing asks to save them, and the user does not.
   PostMessageW(program.Frame(), WM_CLOSE, 0, 0);
@@ -382,19 +393,6 @@ std::string TableRow(int id, const char* type, const std::wstring& path, const c
          "; 0.0000; 0.0000; 1.000000; 0; 0.000000; 0; 0.000000; 0; -1; 0; 0; 0.000000; FALSE; 0; 2\r\n";
 }
 
-// File > Open with the path typed into the dialog's name field, then OK.
-void OpenThroughTheFileMenu(RunningProgram& program, const std::wstring& path) {
-  PostMessageW(program.Frame(), WM_COMMAND, CMD_FILE_OPEN, 0);
-  HWND dialog = nullptr;
-  ASSERT_TRUE(program.WaitUntil([&] {
-    dialog = program.OpenBox();
-    return dialog && WindowText(dialog) == L"Open Project" && (FindControl(dialog, cmb13) || FindControl(dialog, edt1));
-  })) << program.Failure() << " open: " << (dialog ? Narrow(WindowText(dialog)) : "none");
-  HWND name = FindControl(dialog, cmb13) ? FindControl(dialog, cmb13) : FindControl(dialog, edt1);
-  SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()));
-  program.ClickBoxButton(dialog, IDOK);
-}
-
 TEST_F(EdlJourney, FileOpenImportsATableIntoTheCurrentProject) {
   const std::wstring work = WorkFolder(L"EdlFileOpen");
   const std::wstring project = work + L"current.tav";
@@ -418,14 +416,6 @@ TEST_F(EdlJourney, FileOpenImportsATableIntoTheCurrentProject) {
   EXPECT_EQ(event->start, kSecond / 2);
   EXPECT_EQ(event->length, kSecond * 5 / 4);
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
-}
-
-// The missing-media dialog's controls and the found-elsewhere question's.
-constexpr int kMissingPath = 1200, kMissingLocate = 1201, kFoundElsewhereText = 1210, kYesToAll = 100;
-
-HWND DialogWith(const RunningProgram& program, int control) {
-  HWND box = program.OpenBox();
-  return box && GetDlgItem(box, control) ? box : nullptr;
 }
 
 // A table naming a tone and a clip in a folder that is gone, imported

@@ -207,11 +207,6 @@ class NoPreviousProjectAtStart {
 
 // ---- Typing into the program's dialogs, and its render against ffmpeg ----
 
-// The program's dialog that has the control, or null.
-HWND DialogWith(const RunningProgram& program, int control) {
-  HWND box = program.OpenBox();
-  return box && GetDlgItem(box, control) ? box : nullptr;
-}
 
 constexpr wchar_t kRenderTemplate[] = L"NTSC Uncompressed";
 constexpr double kMinPsnr = 38.0;
@@ -533,9 +528,6 @@ TEST_F(OpenJourney, DamagedFilesAreRefusedByNameAndTheOpenProjectStays) {
 
 // ---- A project whose media moved ----
 
-// The missing-media dialog's controls and the found-elsewhere question's.
-constexpr int kMissingPath = 1200, kMissingLocate = 1201, kMissingLeaveAll = 1203, kFoundElsewhereText = 1210,
-              kYesToAll = 100;
 
 // A project in <root>proj\ with its media in <root>media\ (a clip and a
 // tone), made by the program; each folder new.
