@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <iterator>
@@ -620,6 +621,90 @@ TEST_F(OpenJourney, MediaMovedElsewhereAreLocatedOnceAndTheRestFollow) {
   ASSERT_TRUE(SUCCEEDED(seen.opened)) << Describe(seen);
   ExpectEventsOf(seen, clip, tone);
   ASSERT_NO_FATAL_FAILURE(ExpectTheRenderShowsTheSource(program, clip, work));
+}
+
+// The search dialog's controls.
+constexpr int kMissingSearch = 1206, kSearchLookIn = 1706, kSearchNow = 1708, kSearchList = 1712, kSearchStatus = 1713;
+
+// The media moved to a folder deep in drive C:: the user asks the missing-media
+// dialog to search, looks in C: and searches; the file is listed while the
+// walk goes on (the frame answers meanwhile), OK takes it, and the tone
+// beside it follows with "Yes to All".
+TEST_F(OpenJourney, ASearchOfADriveFindsTheMissingFileAndTheFrameAnswersWhileItWalks) {
+  const std::wstring work = WorkFolder(L"SearchedFor");
+  // Names of this run only: the drive may hold other journeys' files.
+  const std::wstring tick = std::to_wstring(GetTickCount());
+  LaidOut laid;
+  laid.root = work + L"laid " + tick + L"\\";
+  CreateDirectoryW(laid.root.c_str(), nullptr);
+  laid.clip = Copy(MediaFolder() + L"render_ntsc.dv", laid.root, L"camera " + tick + L".dv");
+  laid.tone = Copy(MediaFolder() + L"tone.wav", laid.root, L"tone " + tick + L".wav");
+  laid.project = laid.root + L"moved.tav";
+  ASSERT_NO_FATAL_FAILURE(MakeProject(Quoted(laid.clip) + L" " + Quoted(laid.tone), laid.project));
+  const std::wstring top = L"C:\\tavro search " + tick;
+  const std::wstring deep = top + L"\\deep\\er\\";
+  for (const std::wstring& folder : {top, top + L"\\deep", top + L"\\deep\\er"}) CreateDirectoryW(folder.c_str(), nullptr);
+  const std::wstring clip = deep + L"camera " + tick + L".dv", tone = deep + L"tone " + tick + L".wav";
+  ASSERT_TRUE(MoveFileExW(laid.clip.c_str(), clip.c_str(), MOVEFILE_COPY_ALLOWED)) << GetLastError();
+  ASSERT_TRUE(MoveFileExW(laid.tone.c_str(), tone.c_str(), MOVEFILE_COPY_ALLOWED)) << GetLastError();
+  struct CleanUp {
+    std::wstring clip, tone, top;
+    ~CleanUp() {
+      DeleteFileW(clip.c_str());
+      DeleteFileW(tone.c_str());
+      RemoveDirectoryW((top + L"\\deep\\er").c_str());
+      RemoveDirectoryW((top + L"\\deep").c_str());
+      RemoveDirectoryW(top.c_str());
+    }
+  } cleanUp{clip, tone, top};
+
+  RunningProgram program;
+  program.AllowBoxes(true);
+  ASSERT_TRUE(program.Start(Quoted(laid.project))) << program.Failure();
+  HWND missing = nullptr;
+  ASSERT_STEP(program.WaitUntil([&] { return (missing = DialogWith(program, kMissingSearch)) != nullptr; }), program);
+  const std::wstring first = WindowText(GetDlgItem(missing, kMissingPath));
+  HWND searchChoice = GetDlgItem(missing, kMissingSearch);
+  RECT r{};
+  GetClientRect(searchChoice, &r);
+  program.Click(searchChoice, POINT{r.right / 4, r.bottom / 2});
+  ASSERT_STEP(program.WaitUntil([&] { return IsDlgButtonChecked(missing, kMissingSearch) == BST_CHECKED; }), program);
+  program.ClickBoxButton(missing, IDOK);
+  HWND search = nullptr;
+  ASSERT_STEP(program.WaitUntil([&] { return (search = DialogWith(program, kSearchNow)) != nullptr; }), program);
+  // Drive C: only: the letter and colon typed into the look-in box.
+  SendMessageW(GetDlgItem(search, kSearchLookIn), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"C:"));
+  program.ClickBoxButton(search, kSearchNow);
+  HWND list = GetDlgItem(search, kSearchList);
+  ASSERT_NE(list, nullptr);
+  DWORD slowest = 0;
+  ASSERT_STEP(program.WaitUntil([&] {
+                const DWORD start = GetTickCount();
+                DWORD_PTR answer = 0;
+                if (SendMessageTimeoutW(program.Frame(), WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 2000, &answer))
+                  slowest = std::max<DWORD>(slowest, GetTickCount() - start);
+                return SendMessageW(list, LVM_GETITEMCOUNT, 0, 0) >= 1 && IsWindowEnabled(GetDlgItem(search, IDOK));
+              }),
+              program);
+  EXPECT_LT(slowest, 100u) << "the frame's longest answer while the drive was walked, ms";
+  // The walk goes on to the drive's end; the status line then says how many it found.
+  ASSERT_STEP(program.WaitUntil([&] { return WindowText(GetDlgItem(search, kSearchStatus)).find(L"found") != std::wstring::npos; }),
+              program);
+  EXPECT_EQ(WindowText(GetDlgItem(search, kSearchStatus)), L"1 file(s) found");
+  program.ClickBoxButton(search, IDOK);
+  HWND found = nullptr;
+  ASSERT_STEP(program.WaitUntil([&] { return (found = DialogWith(program, kFoundElsewhereText)) != nullptr; }), program);
+  program.ClickBoxButton(found, kYesToAll);
+  ASSERT_STEP(program.WaitUntil([&] {
+                return WindowText(program.Frame()).find(L"moved.tav") != std::wstring::npos && program.OpenBox() == nullptr;
+              }),
+              program);
+  program.AllowBoxes(false);
+  const ProjectSeen seen = SaveAndRead(program, laid.project);
+  ASSERT_TRUE(SUCCEEDED(seen.opened)) << Describe(seen);
+  EXPECT_EQ(first, laid.clip);
+  ExpectEventsOf(seen, clip, tone);
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 
 // Cancel keeps the project that was open; "Leave all missing files offline"
