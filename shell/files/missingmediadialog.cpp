@@ -45,9 +45,13 @@ void InitMissing(HWND dialog, const MissingAsk& ask) {
     EnableWindow(GetDlgItem(dialog, b.control), FALSE);
     if (previous == b.choice) previous = kMissingNewPath;
   }
+  // The first button of the previous choice: a new path preselects choosing one.
   int checked = kMissingMediaLocateControl;
-  for (const ChoiceButton& b : kChoiceButtons)
-    if (b.choice == previous) checked = b.control;
+  for (const ChoiceButton& b : kChoiceButtons) {
+    if (b.choice != previous) continue;
+    checked = b.control;
+    break;
+  }
   CheckRadioButton(dialog, kMissingMediaLocateControl, kMissingMediaSearchControl, checked);
 }
 
