@@ -198,8 +198,12 @@ void RenderSound(const std::wstring& cut, const std::wstring& rendered, Samples*
   RunningProgram program;
   program.AllowBoxes(true);
   ASSERT_TRUE(program.Start(Quoted(cut) + L" -RENDERAS " + Quoted(rendered))) << program.Failure();
-  ASSERT_TRUE(program.WaitUntil([&] { return FileExists(rendered) && !FileExists(rendered + L".rendering~"); }))
-      << program.Failure();
+  // The imported compressed sound gets its audio proxy built: its notice is answered as it comes.
+  ASSERT_TRUE(program.WaitUntil([&] {
+    HWND box = program.OpenBox();
+    if (box && program.BoxText(box).find(L"audio proxy") != std::wstring::npos) program.ClickBoxButton(box, IDOK);
+    return FileExists(rendered) && !FileExists(rendered + L".rendering~");
+  })) << program.Failure();
   for (int boxes = 0; boxes < 3; ++boxes) {
     HWND box = program.OpenBox();
     if (!box) break;
