@@ -491,7 +491,11 @@ TEST_F(AafJourney, FileOpenMakesAnAafFileANewProjectAndADamagedOneKeepsTheOpenPr
   EXPECT_NE(WindowText(program.Frame()).find(L"current"), std::wstring::npos) << Narrow(WindowText(program.Frame()));
 
   ASSERT_NO_FATAL_FAILURE(OpenThroughTheFileMenu(program, cut));
+  // The clip's compressed sound may get its audio proxy notice: answered as it comes.
   ASSERT_STEP(program.WaitUntil([&] {
+                HWND notice = program.OpenBox();
+                if (notice && program.BoxText(notice).find(L"audio proxy") != std::wstring::npos)
+                  program.ClickBoxButton(notice, IDOK);
                 return program.OpenBox() == nullptr && WindowText(program.Frame()).find(L"current") == std::wstring::npos;
               }),
               program);
