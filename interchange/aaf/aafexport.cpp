@@ -25,6 +25,12 @@ namespace {
 constexpr double kDefaultFrameRate = 30000.0 / 1001;
 constexpr int kDefaultSampleRate = 44100;
 
+// The job's title in the progress display ("... %s" takes the file name).
+constexpr UINT IDS_JOB_EXPORTING_AAF = 18201;
+
+bool RunningJobCancelled(void*) { return ModelJob_IsCancelled() != FALSE; }
+void RunningJobProgress(void*, int percent) { ModelJob_SetProgress(percent); }
+
 struct ExportJob {
   wchar_t path[MAX_PATH];
   QZPROJECT* project;
@@ -128,11 +134,17 @@ HRESULT AAFExport_Run(QZPROJECT* project, const wchar_t* path, const AAFExportOp
       ordered.emplace_back(name, media);
     }
     std::stable_sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    // The media take the first part of the progress, the timeline the rest.
+    const size_t steps = ordered.size() + 1;
+    size_t step = 0;
     for (const auto& [key, media] : ordered) {
+      if (options.cancelled && options.cancelled(options.jobContext)) return QZ_E_CANCELLED;  // nothing written
       AAF::Source source;
       AAF::ExportBuild_FillSource(exporter, media, &source);
       exporter.ExportMedia(source);  // a media that fails is left out
+      if (options.progress) options.progress(options.jobContext, static_cast<int>(++step * 100 / steps));
     }
+    if (options.cancelled && options.cancelled(options.jobContext)) return QZ_E_CANCELLED;
     AAF::Composition composition;
     result = AAF::ExportBuild_Composition(exporter, project, CompositionName(path), &composition);
     if (SUCCEEDED(result) && !(composition.videoTracks.empty() && composition.audioTracks.empty()))
@@ -156,7 +168,9 @@ HRESULT AAFExport_Queue(QZPROJECT* project, const wchar_t* path, BOOL legacy, BO
   job->options.legacy = legacy;
   job->options.embed = embed;
   job->owner = owner;
-  const HRESULT hr = JobManager_QueueModal(ExportWork, ExportDone, job);
+  job->options.cancelled = &RunningJobCancelled;
+  job->options.progress = &RunningJobProgress;
+  const HRESULT hr = JobManager_QueueTitled(ExportWork, ExportDone, job, IDS_JOB_EXPORTING_AAF, path);
   if (hr == S_FALSE) {
     ExportWork(job);
     const HRESULT exported = job->result;

@@ -20,6 +20,10 @@ struct AAFExportOptions {
   BOOL embed;   // embed WAVE and AIFC audio (edit protocol only)
   BOOL legacy;  // the legacy flavour
   AAF::IExportOutput* output = nullptr;  // where the bytes go; the file unless a test says otherwise
+  // Asked after each media whether to stop, and told the progress; may be null.
+  bool (*cancelled)(void* context) = nullptr;
+  void (*progress)(void* context, int percent) = nullptr;
+  void* jobContext = nullptr;
 };
 
 #include <string>
@@ -31,12 +35,14 @@ constexpr UINT IDS_AAF_EXPORT_FAILED = 23;  // An error occurred while saving %s
 constexpr wchar_t kAafExportCaption[] = L"AAF Export";
 
 // The export itself: S_OK, AAF_S_NOTOVERWRITTEN (nothing written, the old
-// file as it was, an empty log), E_OUTOFMEMORY, or the failure of writing
+// file as it was, an empty log), QZ_E_CANCELLED (nothing written, an existing
+// file as it was), E_OUTOFMEMORY, or the failure of writing
 // the file (QZ_E_WRITEFAILED: the partial file is removed, an existing
 // target stays as it was).
 HRESULT AAFExport_Run(QZPROJECT* project, const wchar_t* path, const AAFExportOptions& options);
 
-// Queues the export. E_INVALIDARG without a path, E_POINTER without a
+// Queues the export as a job titled "Exporting AAF file <name>", which the
+// user can cancel while it runs. E_INVALIDARG without a path, E_POINTER without a
 // project, E_OUTOFMEMORY, or the job manager's result; without a job manager
 // the export runs at once and its result is returned.
 HRESULT AAFExport_Queue(QZPROJECT* project, const wchar_t* path, BOOL legacy, BOOL embed, HWND owner);

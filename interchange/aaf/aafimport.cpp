@@ -10,16 +10,23 @@
 #include "kernel/vocabulary/results.h"
 #include "model/core/projectlength.h"
 #include "model/core/projectlock.h"
+#include "model/services/importfollowup.h"
 #include "model/services/jobs.h"
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"
 
 namespace {
 
+// The job's title in the progress display ("... %s" takes the file name).
+constexpr UINT IDS_JOB_IMPORTING_AAF = 18200;
+
+bool RunningJobCancelled(void*) { return ModelJob_IsCancelled() != FALSE; }
+
 struct AafJob {
   wchar_t path[MAX_PATH];
   QZPROJECT* project;
   HWND owner;
+  AafAdoptProject adopt;  // an import into a new project: what becomes of it
 };
 
 std::wstring FileNameOf(const wchar_t* path) {
@@ -35,17 +42,57 @@ void Report(const AafJob& job, HRESULT hr) {
 
 HRESULT PassBy(void*) { return S_OK; }
 
+// The import, then (into a new project) its adoption, then what follows
+// every import that changed the project.
+HRESULT ImportAndFollowUp(const AafJob& job, AafCancelled cancelled, HRESULT queued) {
+  HRESULT hr = queued == QZ_E_CANCELLED ? queued : AAF_ImportFile(job.project, job.path, cancelled);
+  RefreshFlags_Or(kMediaPoolRefreshMask, kMediaPoolRefreshBit);
+  if (job.adopt) {
+    const HRESULT adopted = job.adopt(job.project, hr);
+    if (FAILED(adopted)) return FAILED(hr) ? hr : adopted;
+  }
+  if (hr != AAF_E_NOTOPENED && hr != AAF_E_DAMAGED && hr != QZ_E_CANCELLED) Import_FollowUp(job.project, job.path);
+  return hr;
+}
+
 void ImportDone(void* context, HRESULT result) {
   AafJob* job = static_cast<AafJob*>(context);
-  const HRESULT hr = result == QZ_E_CANCELLED ? result : AAF_ImportFile(job->project, job->path);
-  RefreshFlags_Or(kMediaPoolRefreshMask, kMediaPoolRefreshBit);
+  const HRESULT hr = ImportAndFollowUp(*job, &RunningJobCancelled, result);
   Report(*job, hr);
   delete job;
 }
 
+HRESULT Queue(const wchar_t* path, QZPROJECT* project, HWND owner, AafAdoptProject adopt) {
+  if (!path || !path[0] || lstrlenW(path) >= MAX_PATH || !project) {
+    if (adopt && project) adopt(project, E_INVALIDARG);
+    return project ? E_INVALIDARG : E_POINTER;
+  }
+  AafJob* job = new (std::nothrow) AafJob{};
+  if (!job) {
+    if (adopt) adopt(project, E_OUTOFMEMORY);
+    return E_OUTOFMEMORY;
+  }
+  lstrcpynW(job->path, path, MAX_PATH);
+  job->project = project;
+  job->owner = owner;
+  job->adopt = adopt;
+  const HRESULT hr = JobManager_QueueTitled(PassBy, ImportDone, job, IDS_JOB_IMPORTING_AAF, path);
+  if (hr == S_FALSE) {
+    const HRESULT imported = ImportAndFollowUp(*job, nullptr, S_OK);
+    Report(*job, imported);
+    delete job;
+    return imported;
+  }
+  if (FAILED(hr)) {
+    if (adopt) adopt(project, hr);  // not queued: nothing was imported into it
+    delete job;
+  }
+  return hr;
+}
+
 }  // namespace
 
-HRESULT AAF_ImportFile(QZPROJECT* project, const wchar_t* path) {
+HRESULT AAF_ImportFile(QZPROJECT* project, const wchar_t* path, AafCancelled cancelled) {
   if (!project) return E_POINTER;
   if (!path || !path[0]) return E_INVALIDARG;
   HCURSOR previous = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
@@ -65,8 +112,8 @@ HRESULT AAF_ImportFile(QZPROJECT* project, const wchar_t* path) {
         result = step;
       } else {
         UndoRecordMedia(project, kUndoKindMediaPool, nullptr);
-        result = AAFImport_RegisterSources(project, importer, nullptr, nullptr);
-        if (result != QZ_E_CANCELLED) result = AAFImport_BuildProject(project, importer, nullptr, nullptr);
+        result = AAFImport_RegisterSources(project, importer, cancelled, nullptr);
+        if (result != QZ_E_CANCELLED) result = AAFImport_BuildProject(project, importer, cancelled, nullptr);
         Project_UpdateLength(project, TRUE, FALSE);
         UndoMarkModified(project);
         UndoEnd(project, FALSE);
@@ -78,20 +125,10 @@ HRESULT AAF_ImportFile(QZPROJECT* project, const wchar_t* path) {
 }
 
 HRESULT AAFImport_Queue(const wchar_t* path, QZPROJECT* project, HWND owner) {
-  if (!path || !path[0] || lstrlenW(path) >= MAX_PATH) return E_INVALIDARG;
-  if (!project) return E_POINTER;
-  AafJob* job = new (std::nothrow) AafJob{};
-  if (!job) return E_OUTOFMEMORY;
-  lstrcpynW(job->path, path, MAX_PATH);
-  job->project = project;
-  job->owner = owner;
-  const HRESULT hr = JobManager_QueueModal(PassBy, ImportDone, job);
-  if (hr == S_FALSE) {
-    const HRESULT imported = AAF_ImportFile(project, path);
-    Report(*job, imported);
-    delete job;
-    return imported;
-  }
-  if (FAILED(hr)) delete job;
-  return hr;
+  return Queue(path, project, owner, nullptr);
+}
+
+HRESULT AAFImport_QueueIntoNew(const wchar_t* path, QZPROJECT* fresh, HWND owner, AafAdoptProject adopt) {
+  if (!adopt) return E_INVALIDARG;
+  return Queue(path, fresh, owner, adopt);
 }

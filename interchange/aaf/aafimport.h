@@ -19,13 +19,26 @@ constexpr HRESULT AAF_E_DAMAGED = QZ_E_MALFORMED;      // 0x8004E00B: its contai
 constexpr UINT IDS_AAF_IMPORT_FAILED = 22;  // An error occurred while opening %s.
 constexpr int kUndoOpAafImport = 1113;
 
-// Queues the import of the file into the project. E_INVALIDARG without a
+// Queues the import of the file into the project as a job titled "Importing
+// AAF file <name>"; after it the media the file named that are not where it
+// says are looked for (Import_FollowUp). E_INVALIDARG without a
 // path, E_POINTER without a project, E_OUTOFMEMORY, or the job manager's
 // result; without a job manager the import runs at once.
 HRESULT AAFImport_Queue(const wchar_t* path, QZPROJECT* project, HWND owner);
+
+// An import into a new project: `fresh` (made for it, not current) is
+// handed to `adopt` with the import's result once the import has run, or
+// with QZ_E_CANCELLED when the job was discarded; `adopt` makes it the
+// current project or destroys it, and answers whether it is now current (a
+// failure leaves the current project as it was, and nothing follows the
+// import). `adopt` is called exactly once, also when the job could not be
+// queued (then with that failure).
+typedef HRESULT (*AafAdoptProject)(QZPROJECT* fresh, HRESULT imported);
+HRESULT AAFImport_QueueIntoNew(const wchar_t* path, QZPROJECT* fresh, HWND owner, AafAdoptProject adopt);
 
 // The import itself: S_OK (or the last track's result), AAF_E_NOTOPENED when
 // the file does not open as an interchange file (the project is then
 // untouched), QZ_E_CANCELLED, or a failure of track or event creation (what
 // was built stays, inside the undo step).
-HRESULT AAF_ImportFile(QZPROJECT* project, const wchar_t* path);
+// `cancelled` (may be null) is asked after each source and each track.
+HRESULT AAF_ImportFile(QZPROJECT* project, const wchar_t* path, bool (*cancelled)(void* context) = nullptr);

@@ -12,9 +12,22 @@
 #include "kernel/vocabulary/refreshflags.h"
 #include "kernel/vocabulary/results.h"
 #include "framework/appprefs.h"
+#include "model/services/importfollowup.h"
 #include "model/services/jobs.h"
 
 namespace {
+
+// The titles of the jobs in the progress display ("... %s" takes the file name).
+constexpr UINT IDS_JOB_IMPORTING_EDL = 16055;
+constexpr UINT IDS_JOB_EXPORTING_EDL = 16056;
+
+// The running job's cancel request and progress, as the reader and the
+// writer ask for them.
+class RunningJobControl final : public EdlJobControl {
+ public:
+  bool Cancelled() override { return ModelJob_IsCancelled() != FALSE; }
+  void Progress(int percent) override { ModelJob_SetProgress(percent); }
+};
 
 struct EdlJob {
   wchar_t path[MAX_PATH];
@@ -34,12 +47,21 @@ void Report(const EdlJob& job, UINT operation, HRESULT hr) {
 
 HRESULT PassBy(void*) { return S_OK; }
 
+// The import, its error box (a line that did not parse, before anything is
+// asked about its media), then what follows every import that changed the project.
+HRESULT ImportAndFollowUp(const EdlJob& job, EdlJobControl* control) {
+  const HRESULT hr = EDLImport_Run(job.path, job.project, job.openType, control);
+  RefreshFlags_Or(kMediaPoolRefreshMask, kMediaPoolRefreshBit);
+  Report(job, IDS_EDL_IMPORT_FAILED, hr);
+  // What was imported stays also after a failed line: its media are looked for too.
+  if (hr != QZ_E_FILEMISSING && hr != E_INVALIDARG && hr != QZ_E_CANCELLED) Import_FollowUp(job.project, job.path);
+  return hr;
+}
+
 void ImportDone(void* context, HRESULT result) {
   EdlJob* job = static_cast<EdlJob*>(context);
-  const HRESULT hr = result == QZ_E_CANCELLED ? result : EDLImport_Run(job->path, job->project, job->openType);
-  job->result = hr;
-  RefreshFlags_Or(kMediaPoolRefreshMask, kMediaPoolRefreshBit);
-  Report(*job, IDS_EDL_IMPORT_FAILED, hr);
+  RunningJobControl control;
+  job->result = result == QZ_E_CANCELLED ? result : ImportAndFollowUp(*job, &control);
   delete job;
 }
 
@@ -48,8 +70,9 @@ void ImportDone(void* context, HRESULT result) {
 // failure, so the job manager does not show a second box for the same fault.
 HRESULT ExportWork(void* context) {
   EdlJob* job = static_cast<EdlJob*>(context);
-  job->result = EdlTable_ExportFile(job->project, job->path, nullptr);
-  return S_OK;
+  RunningJobControl control;
+  job->result = EdlTable_ExportFile(job->project, job->path, &control);
+  return job->result == QZ_E_CANCELLED ? job->result : S_OK;
 }
 
 void ExportDone(void* context, HRESULT result) {
@@ -70,14 +93,14 @@ EdlJob* NewJob(const wchar_t* path, QZPROJECT* project, int type, HWND owner) {
 
 }  // namespace
 
-HRESULT EDLImport_Run(const wchar_t* path, QZPROJECT* project, int openType) {
+HRESULT EDLImport_Run(const wchar_t* path, QZPROJECT* project, int openType, EdlJobControl* control) {
   if (!path || !path[0] || !IsListType(openType)) return E_INVALIDARG;
   if (!project) return E_POINTER;
   std::vector<char> bytes;
   HRESULT hr = EdlFile_ReadAll(path, &bytes);
   if (FAILED(hr)) return hr;
-  if (openType == OPENTYPE_EDL_CSV) return EdlTable_Read(project, bytes.data(), bytes.size(), path, nullptr);
-  return CmxEdl_Read(project, bytes.data(), bytes.size(), openType, path, nullptr);
+  if (openType == OPENTYPE_EDL_CSV) return EdlTable_Read(project, bytes.data(), bytes.size(), path, control);
+  return CmxEdl_Read(project, bytes.data(), bytes.size(), openType, path, control);
 }
 
 HRESULT EDLImport_Queue(const wchar_t* path, QZPROJECT* project, int openType, HWND owner) {
@@ -85,11 +108,10 @@ HRESULT EDLImport_Queue(const wchar_t* path, QZPROJECT* project, int openType, H
   if (!project) return E_POINTER;
   EdlJob* job = NewJob(path, project, openType, owner);
   if (!job) return E_OUTOFMEMORY;
-  const HRESULT hr = JobManager_QueueModal(PassBy, ImportDone, job);
+  const HRESULT hr = JobManager_QueueTitled(PassBy, ImportDone, job, IDS_JOB_IMPORTING_EDL, path);
   if (hr == S_FALSE) {
     // No job manager: the import runs now.
-    const HRESULT imported = EDLImport_Run(path, project, openType);
-    Report(*job, IDS_EDL_IMPORT_FAILED, imported);
+    const HRESULT imported = ImportAndFollowUp(*job, nullptr);
     delete job;
     return imported;
   }
@@ -103,7 +125,7 @@ HRESULT EDLExport_Queue(QZPROJECT* project, const wchar_t* path, HWND owner) {
   TransportClient_StopAll(FALSE, TRUE, TRUE);
   EdlJob* job = NewJob(path, project, OPENTYPE_EDL_CSV, owner);
   if (!job) return E_OUTOFMEMORY;
-  const HRESULT hr = JobManager_QueueModal(ExportWork, ExportDone, job);
+  const HRESULT hr = JobManager_QueueTitled(ExportWork, ExportDone, job, IDS_JOB_EXPORTING_EDL, path);
   if (hr == S_FALSE) {
     ExportWork(job);
     const HRESULT exported = job->result;

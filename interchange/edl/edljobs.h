@@ -9,11 +9,17 @@
 #include <windows.h>
 
 struct QZPROJECT;
+struct EdlJobControl;
 
 // Error boxes' operation texts.
 constexpr UINT IDS_EDL_IMPORT_FAILED = 22;  // An error occurred while opening %s.
 constexpr UINT IDS_EDL_EXPORT_FAILED = 23;  // An error occurred while saving %s.
 
+// Both jobs have a title of their own in the progress display ("Importing
+// EDL file <name>", "Exporting EDL file <name>"); a cancelled export leaves a
+// table that was at the path as it was. After an import the media the list
+// named that are not where it says are looked for (Import_FollowUp).
+//
 // Queues the import of the list at the path, of the open type (the table, or
 // one of the four text dialects), into the project. E_INVALIDARG without a
 // path or for another type, E_POINTER without a project, E_OUTOFMEMORY, or the
@@ -26,5 +32,6 @@ HRESULT EDLImport_Queue(const wchar_t* path, QZPROJECT* project, int openType, H
 HRESULT EDLExport_Queue(QZPROJECT* project, const wchar_t* path, HWND owner);
 
 // The import itself, as the job's completion step runs it: QZ_E_FILEMISSING
-// when the file does not open, else the reader's result.
-HRESULT EDLImport_Run(const wchar_t* path, QZPROJECT* project, int openType);
+// when the file does not open, else the reader's result. `control` (may be
+// null) is asked whether to stop and told the progress.
+HRESULT EDLImport_Run(const wchar_t* path, QZPROJECT* project, int openType, EdlJobControl* control = nullptr);

@@ -163,10 +163,27 @@ bool WriteToFile(void* context, const char* bytes, size_t count) {
 HRESULT EdlTable_ExportFile(QZPROJECT* project, const wchar_t* path, EdlJobControl* job) {
   if (!project) return E_POINTER;
   if (!path || !path[0]) return E_INVALIDARG;
-  HANDLE file = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_FLAG_RANDOM_ACCESS, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return QZ_E_FILEMISSING;
-  const HRESULT hr = EdlTable_Export(project, WriteToFile, file, job);
+  // The table is written beside the target and takes its place only when
+  // whole: a failed or cancelled export leaves a table already there as it was.
+  wchar_t folder[MAX_PATH];
+  lstrcpynW(folder, path, MAX_PATH);
+  wchar_t* name = folder;
+  for (wchar_t* p = folder; *p; ++p)
+    if (*p == L'\\' || *p == L'/') name = p + 1;
+  if (name == folder) lstrcpyW(folder, L".");
+  else *name = L'\0';
+  wchar_t written[MAX_PATH];
+  if (!GetTempFileNameW(folder, L"edl", 0, written)) return QZ_E_FILEMISSING;
+  HANDLE file = CreateFileW(written, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_FLAG_RANDOM_ACCESS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    DeleteFileW(written);
+    return QZ_E_FILEMISSING;
+  }
+  HRESULT hr = EdlTable_Export(project, WriteToFile, file, job);
   CloseHandle(file);
+  if (SUCCEEDED(hr) && !MoveFileExW(written, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    hr = QZ_E_FILEMISSING;
+  if (FAILED(hr) || hr == EDL_S_NOTHINGTOEXPORT) DeleteFileW(written);
   return hr;
 }
 

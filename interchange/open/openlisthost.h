@@ -25,8 +25,9 @@ struct IOpenListHost {
     (void)openType;
     return QZ_E_NOREADER;
   }
-  // An AAF interchange file queued for import into the current project.
-  // Without a program nothing imports it.
+  // An AAF interchange file queued for import as a new project in place of
+  // the current one, after the save prompt: QZ_E_CANCELLED when the user
+  // cancelled it. Without a program nothing imports it.
   virtual HRESULT ImportAAF(const wchar_t* path) {
     (void)path;
     return QZ_E_NOREADER;

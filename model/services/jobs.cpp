@@ -25,3 +25,14 @@ HRESULT JobManager_QueueModal(ModelJobWork work, ModelJobDone done, void* contex
   if (!work || !done) return E_INVALIDARG;
   return g_jobs->QueueModal(work, done, context);
 }
+
+HRESULT JobManager_QueueTitled(ModelJobWork work, ModelJobDone done, void* context, UINT titleId,
+                               const wchar_t* subject) {
+  if (!work || !done) return E_INVALIDARG;
+  if (subject && lstrlenW(subject) >= MAX_PATH) return E_INVALIDARG;
+  return g_jobs->QueueTitled(work, done, context, titleId, subject);
+}
+
+void ModelJob_SetProgress(int percent) { g_jobs->SetProgress(percent); }
+
+BOOL ModelJob_IsCancelled() { return g_jobs->IsCancelled(); }

@@ -17,6 +17,19 @@ struct IModelJobs {
   // Queues a modal job with the busy overlay after the jobs already queued.
   // On failure nothing was queued and `done` is not called.
   virtual HRESULT QueueModal(ModelJobWork work, ModelJobDone done, void* context) = 0;
+  // The same as a job of its own in the progress display: its title is the
+  // string `titleId` with the file name of `subject` for its "%s". Without
+  // support for titles it is queued as a plain modal job.
+  virtual HRESULT QueueTitled(ModelJobWork work, ModelJobDone done, void* context, UINT titleId,
+                              const wchar_t* subject) {
+    (void)titleId;
+    (void)subject;
+    return QueueModal(work, done, context);
+  }
+  // The running job's progress in percent, and whether the user cancelled it
+  // (its cancel button, Escape).
+  virtual void SetProgress(int percent) { (void)percent; }
+  virtual BOOL IsCancelled() { return FALSE; }
 
  protected:
   ~IModelJobs() = default;
@@ -35,3 +48,11 @@ void JobManager_WaitIdle();
 // service (the caller runs the work itself); E_INVALIDARG for a null callback;
 // the job manager's failure (nothing queued) otherwise.
 HRESULT JobManager_QueueModal(ModelJobWork work, ModelJobDone done, void* context);
+// The titled job (IModelJobs::QueueTitled); results as JobManager_QueueModal,
+// and E_INVALIDARG for a subject path of MAX_PATH characters or more.
+HRESULT JobManager_QueueTitled(ModelJobWork work, ModelJobDone done, void* context, UINT titleId,
+                               const wchar_t* subject);
+// The running job's progress and cancel request, through the installed
+// service (nothing, and FALSE, without one).
+void ModelJob_SetProgress(int percent);
+BOOL ModelJob_IsCancelled();

@@ -8,13 +8,17 @@
 #include "kernel/vocabulary/results.h"
 #include "model/core/project.h"
 #include "model/core/projectaccessors.h"
+#include "model/core/track.h"
 #include "shell/app/framecontext.h"
 #include "shell/app/questionbox.h"
 #include "shell/dispatch/commandhandlers.h"
 #include "shell/files/filedialog.h"
 #include "shell/jobs/jobmanager.h"
 #include "timeline/edit/maintimeline.h"
+#include "timeline/headers/tracklistfocus.h"
 #include "timeline/view/trackviewcursor.h"
+#include "timeline/view/trackviewrange.h"
+#include "timeline/view/trackviewselection.h"
 
 namespace {
 
@@ -52,5 +56,25 @@ HRESULT FileCommand_ImportBwf(CommandCall* call) {
   }
   if (plan.datesDiffer && App_AskQuestion(owner, IDS_BWF_DATES_DIFFER, MB_YESNO | MB_ICONEXCLAMATION) != IDYES) return 1;
   if (plan.cutOrLeftOut && App_AskQuestion(owner, IDS_BWF_CUT_OR_SKIPPED, MB_YESNO | MB_ICONEXCLAMATION) != IDYES) return 1;
-  return BwfImport_Apply(project, plan, options.arrangement == kBwfAcrossTracks, -1, nullptr);
+  // The new tracks go after the focused one; the last of them takes the focus
+  // and the cursor moves to the end of what came in.
+  TrackViewContext* view = MainTimeline_Current ? MainTimeline_Current->ctx : nullptr;
+  int insertIndex = -1;
+  if (view && Project_GetTrackCount(project) > 0) {
+    const int focused = TrackView_GetFocusTrack(view);
+    if (focused >= 0 && focused < Project_GetTrackCount(project)) insertIndex = focused + 1;
+  }
+  QZTRACK* last = nullptr;
+  const HRESULT hr = BwfImport_Apply(project, plan, options.arrangement == kBwfAcrossTracks, insertIndex, &last);
+  if (FAILED(hr) || hr == 1 || !view) return hr;
+  if (last) {
+    const int index = Project_FindTrackIndex(project, last);
+    if (index >= 0) {
+      view->focusTrack = index;
+      TrackView_SelectOnlyTrack(view, index);
+    }
+  }
+  TrackView_MoveCursor(view, plan.end, 0);
+  TrackView_EnsureCursorVisible(view, 0);
+  return hr;
 }

@@ -7,6 +7,8 @@
 
 #include "captions/files/captionformats.h"
 #include "controlsurface/controlsurface.h"
+#include "interchange/open/openfilter.h"
+#include "kernel/fileio/qzfileiomgr.h"
 #include "kernel/text/qzlang.h"
 #include "kernel/vocabulary/results.h"
 #include "shell/files/filedialogpage.h"
@@ -20,27 +22,33 @@ namespace {
 constexpr UINT kPrerenderFolderTitle = 16247, kRecordFolderTitle = 16248;
 constexpr UINT kBwfDialogTitle = 18312;  // Import Broadcast Wave
 
+// A kind's types come from its filter string, or (kReaderTypes set) from
+// the file readers with the OPENFILTER_* flags it names.
+constexpr uint32_t kFixedTypes = 0xFFFFFFFFu;
+constexpr uint32_t kMediaTypes = OPENFILTER_MEDIA_ONLY | OPENFILTER_NO_CD_AUDIO;
+
 struct DialogKind {
   UINT titleId;
   UINT filterId;
   const wchar_t* extension;
   bool save;
+  uint32_t readerTypes = kFixedTypes;
 };
 const DialogKind kKinds[] = {
-    {IDS_OPEN_DIALOG_TITLE, IDS_PROJECT_FILE_FILTER, L"tav", false},
+    {IDS_OPEN_DIALOG_TITLE, IDS_PROJECT_FILE_FILTER, L"tav", false, 0},
     {IDS_SAVE_DIALOG_TITLE, IDS_SAVE_PROJECT_FILTER, L"tav", true},
     {IDS_SAVE_LAYOUT_DIALOG_TITLE, IDS_LAYOUT_FILE_FILTER, L"TavroWindowLayout", true},
-    {IDS_IMPORT_DIALOG_TITLE, IDS_MEDIA_FILE_FILTER, nullptr, false},
+    {IDS_IMPORT_DIALOG_TITLE, IDS_MEDIA_FILE_FILTER, nullptr, false, OPENFILTER_MEDIA_ONLY},
     {0, 0, nullptr, false},  // the folder chooser is no file dialog
     {IDS_CAPTION_DIALOG_TITLE, IDS_CAPTION_FILE_FILTER, nullptr, false},
     {IDS_REAL_TIME_RENDER_TITLE, IDS_WAVE_FILE_FILTER, L"wav", true},
     {0, 0, nullptr, false},  // the prerender and record folder choosers
     {0, 0, nullptr, false},
-    {IDS_MATCH_MEDIA_DIALOG_TITLE, IDS_MEDIA_FILE_FILTER, nullptr, false},
+    {IDS_MATCH_MEDIA_DIALOG_TITLE, IDS_MEDIA_FILE_FILTER, nullptr, false, kMediaTypes},
     {IDS_RUN_SCRIPT_DIALOG_TITLE, IDS_SCRIPT_FILE_FILTER, nullptr, false},
     {kBwfDialogTitle, IDS_WAVE_FILE_FILTER, nullptr, false},
     {IDS_AAF_DIALOG_TITLE, IDS_AAF_FILE_FILTER, nullptr, false},
-    {IDS_LOCATE_MEDIA_TITLE, IDS_MEDIA_FILE_FILTER, nullptr, false},
+    {IDS_LOCATE_MEDIA_TITLE, IDS_MEDIA_FILE_FILTER, nullptr, false, kMediaTypes},
 };
 
 // The locate dialog names the missing file in its title, starts in the
@@ -107,8 +115,20 @@ std::wstring CaptionFilter(const std::wstring& text) {
   return text.substr(0, nameEnd) + L" (" + patterns + L")|" + patterns + rest;
 }
 
+// The kind's types made from the readers the file-I/O manager has.
+OpenFilter ReaderTypes(const DialogKind& kind) {
+  IQzFileIOMgrForApp* manager = nullptr;
+  std::vector<OpenFilterReader> readers;
+  if (SUCCEEDED(QzFileIOMgr_GetInstance(&manager)) && manager) {
+    readers = OpenFilter_Readers(manager);
+    manager->Release();
+  }
+  return OpenFilter_Build(readers, kind.readerTypes);
+}
+
 // The filter text with '|' separators turned into the dialog's zeros.
 std::wstring FilterText(const DialogKind& kind) {
+  if (kind.readerTypes != kFixedTypes) return OpenFilter_Text(ReaderTypes(kind));
   std::wstring filter = QzGetString(nullptr, kind.filterId);
   if (kind.filterId == IDS_CAPTION_FILE_FILTER) filter = CaptionFilter(filter);
   if (filter.empty()) filter = kind.extension ? std::wstring(L"*.") + kind.extension + L"|*." + kind.extension : L"*.*|*.*";
@@ -130,6 +150,10 @@ std::wstring FileDialog_FilterText(FileDialogKind kind) {
 }
 
 namespace {
+
+// The type last chosen in each dialog built from the readers, for the run
+// (0 until one was chosen: the combined type is suggested).
+DWORD g_lastTypeIndex[sizeof(kKinds) / sizeof(kKinds[0])] = {};
 
 bool HasPage(FileDialogKind kind) { return kind == FILEDIALOG_OPEN_PROJECT || kind == FILEDIALOG_IMPORT_MEDIA; }
 
@@ -177,7 +201,9 @@ HRESULT Choose(HWND owner, FileDialogKind kind, const wchar_t* initial, wchar_t*
     return E_INVALIDARG;
   }
   const DialogKind& shape = kKinds[kind];
-  const std::wstring filter = FilterText(shape);
+  const bool fromReaders = shape.readerTypes != kFixedTypes;
+  const OpenFilter types = fromReaders ? ReaderTypes(shape) : OpenFilter{};
+  const std::wstring filter = fromReaders ? OpenFilter_Text(types) : FilterText(shape);
   const bool save = shape.save;
   std::wstring title = QzGetString(nullptr, shape.titleId);
   LocateStart locate;
@@ -194,6 +220,7 @@ HRESULT Choose(HWND owner, FileDialogKind kind, const wchar_t* initial, wchar_t*
   ofn.nMaxFile = static_cast<DWORD>(capacity);
   ofn.lpstrTitle = title.empty() ? nullptr : title.c_str();
   ofn.lpstrDefExt = shape.extension;
+  if (fromReaders) ofn.nFilterIndex = g_lastTypeIndex[kind] ? g_lastTypeIndex[kind] : types.suggestedIndex;
   if (kind == FILEDIALOG_LOCATE_MEDIA) {
     if (!locate.folder.empty()) ofn.lpstrInitialDir = locate.folder.c_str();
     if (!locate.extension.empty()) ofn.lpstrDefExt = locate.extension.c_str();
@@ -232,6 +259,7 @@ HRESULT Choose(HWND owner, FileDialogKind kind, const wchar_t* initial, wchar_t*
   const BOOL chosen = save ? GetSaveFileNameW(&ofn) : GetOpenFileNameW(&ofn);
   ControlSurface_SetModalDialog(0, 0);
   if (chosen) {
+    if (fromReaders) g_lastTypeIndex[kind] = ofn.nFilterIndex;
     if (saveType) *saveType = SaveDialog_TypeOfFilter(ofn.nFilterIndex);
     if (embed) *embed = saveType && *saveType == SAVEAS_AAF && savePage.embed;
     if (copyMedia) *copyMedia = saveType && *saveType == SAVEAS_PROJECT && savePage.copyMedia;

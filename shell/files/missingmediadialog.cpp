@@ -8,6 +8,7 @@
 #include "shell/app/framecontext.h"
 #include "shell/app/programstate.h"
 #include "shell/files/filedialog.h"
+#include "shell/files/missingsearchdialog.h"
 
 namespace {
 
@@ -16,9 +17,11 @@ struct ChoiceButton {
   int control;
   int choice;
   bool recapture;  // off when nothing can recapture the file
+  bool search = false;  // the file is looked for on the drives (it ends as a new path)
 };
 constexpr ChoiceButton kChoiceButtons[] = {
     {kMissingMediaLocateControl, kMissingNewPath, false},
+    {kMissingMediaSearchControl, kMissingNewPath, false, true},
     {kMissingMediaLeaveControl, kMissingLeaveOffline, false},
     {kMissingMediaLeaveAllControl, kMissingLeaveAllOffline, false},
     {kMissingMediaRecaptureControl, kMissingRecapture, true},
@@ -42,10 +45,14 @@ void InitMissing(HWND dialog, const MissingAsk& ask) {
     EnableWindow(GetDlgItem(dialog, b.control), FALSE);
     if (previous == b.choice) previous = kMissingNewPath;
   }
+  // The first button of the previous choice: a new path preselects choosing one.
   int checked = kMissingMediaLocateControl;
-  for (const ChoiceButton& b : kChoiceButtons)
-    if (b.choice == previous) checked = b.control;
-  CheckRadioButton(dialog, kMissingMediaLocateControl, kMissingMediaRecaptureAllControl, checked);
+  for (const ChoiceButton& b : kChoiceButtons) {
+    if (b.choice != previous) continue;
+    checked = b.control;
+    break;
+  }
+  CheckRadioButton(dialog, kMissingMediaLocateControl, kMissingMediaSearchControl, checked);
 }
 
 // OK: the choice of the ticked button; a new location is chosen in the open
@@ -55,6 +62,12 @@ void ChooseMissing(HWND dialog, const MissingAsk& ask) {
     if (IsDlgButtonChecked(dialog, b.control) != BST_CHECKED) continue;
     if (b.choice != kMissingNewPath) {
       EndDialog(dialog, b.choice);
+      return;
+    }
+    // Searched for: a file the user took there is the new path; otherwise the question stays.
+    if (b.search) {
+      const INT_PTR searched = MissingSearch_RunDialog(dialog, ask.path, ask.size);
+      if (searched == IDOK) EndDialog(dialog, kMissingNewPath);
       return;
     }
     wchar_t chosen[MAX_PATH] = {};

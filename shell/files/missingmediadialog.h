@@ -5,13 +5,14 @@
 #include "interchange/open/missingmedia.h"
 
 constexpr UINT kMissingMediaDialog = 235;
-constexpr UINT kFoundElsewhereDialog = 236;
+constexpr UINT kFoundElsewhereDialog = 237;
 constexpr int kMissingMediaPathControl = 1200;
 constexpr int kMissingMediaLocateControl = 1201;
 constexpr int kMissingMediaLeaveControl = 1202;
 constexpr int kMissingMediaLeaveAllControl = 1203;
 constexpr int kMissingMediaRecaptureControl = 1204;
 constexpr int kMissingMediaRecaptureAllControl = 1205;
+constexpr int kMissingMediaSearchControl = 1206;
 constexpr int kFoundElsewhereTextControl = 1210;
 constexpr UINT IDS_FOUND_ELSEWHERE = 16958;  // "Media file '%s' was also found in '%s'. ..."
 constexpr UINT IDS_MEDIA_STAY_OFFLINE = 16959;  // "Some media files of the project %s stay offline."

@@ -6,6 +6,7 @@
 #include "interchange/edl/edljobs.h"
 #include "interchange/open/recentfiles.h"
 #include "kernel/vocabulary/results.h"
+#include "model/lifecycle/projectlifecycle.h"
 #include "shell/app/framecontext.h"
 #include "shell/app/programstate.h"
 #include "shell/files/mediaimport.h"
@@ -29,10 +30,13 @@ class ShellOpenListHost final : public IOpenListHost {
     if (!project) return QZ_E_NOPROJECT;
     return EDLImport_Queue(path, project, openType, Frame_GetWindow());
   }
+  // An interchange file opened becomes a new project in place of the
+  // current one (File > Import > AAF adds to the current one).
   HRESULT ImportAAF(const wchar_t* path) override {
-    QZPROJECT* project = App_CurrentProject;
-    if (!project) return QZ_E_NOPROJECT;
-    return AAFImport_Queue(path, project, Frame_GetWindow());
+    if (!Project_PromptSaveChanges(TRUE)) return QZ_E_CANCELLED;
+    QZPROJECT* fresh = Project_Create(TRUE, 0);
+    if (!fresh) return E_OUTOFMEMORY;
+    return AAFImport_QueueIntoNew(path, fresh, Frame_GetWindow(), &App_AdoptImportedProject);
   }
   HRESULT ExtractCdTrack(wchar_t* path, int size) override {
     return AudioCd_ExtractCdaFile(Frame_GetWindow(), App_CurrentProject, path, size);

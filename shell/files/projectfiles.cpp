@@ -180,14 +180,6 @@ BOOL Project_PromptSaveChanges(BOOL cancelAllowed) {
 
 namespace {
 
-// The opened project's media that are not where it says: looked for, and
-// the user asked about the rest. An unattended run has no one to ask: its
-// media are looked for by the project's move only.
-HRESULT ResolveMissingMedia(QZPROJECT* project, int* failures) {
-  const bool ask = !App_HasFlag(APPF_NO_WINDOW) && !App_HasFlag(APPF_EXIT_WHEN_DONE);
-  return MissingMedia_Resolve(project, ask ? &MissingMediaDialogs() : nullptr, failures);
-}
-
 // What plays or records stops, and a running job ends or the user keeps it
 // (QZ_E_CANCELLED, nothing changed), before a new project replaces the current one.
 HRESULT StopForNewProject() {
@@ -196,6 +188,28 @@ HRESULT StopForNewProject() {
 }
 
 }  // namespace
+
+HRESULT App_ResolveMissingMedia(QZPROJECT* project, int* failures) {
+  // An unattended run has no one to ask: its media are looked for by the project's move only.
+  const bool ask = !App_HasFlag(APPF_NO_WINDOW) && !App_HasFlag(APPF_EXIT_WHEN_DONE);
+  return MissingMedia_Resolve(project, ask ? &MissingMediaDialogs() : nullptr, failures);
+}
+
+HRESULT App_AdoptImportedProject(QZPROJECT* fresh, HRESULT imported) {
+  if (!fresh) return E_POINTER;
+  // Nothing came of the file: the current project stays and the new one goes.
+  if (FAILED(imported)) {
+    Project_Destroy(fresh, TRUE, FALSE);
+    return imported;
+  }
+  // The import is the running job itself: only what plays stops.
+  TransportClient_StopAll(TRUE, FALSE, TRUE);
+  Project_SetUntitled(fresh, 1);
+  Project_UpdateLength(fresh, TRUE, FALSE);
+  const HRESULT hr = ReplaceCurrent(fresh);
+  if (FAILED(hr)) Project_Destroy(fresh, TRUE, FALSE);
+  return hr;
+}
 
 HRESULT App_NewProject(BOOL ask) {
   if (ask && !Project_PromptSaveChanges(TRUE)) return 1;
@@ -256,7 +270,7 @@ HRESULT App_OpenProjectFile(const wchar_t* path) {
   int relinkFailures = 0;
   if (hr == QZ_S_MEDIAMISSING) {
     // Cancelled by the user: the project is not opened and the current one stays.
-    const HRESULT resolved = ResolveMissingMedia(opened, &relinkFailures);
+    const HRESULT resolved = App_ResolveMissingMedia(opened, &relinkFailures);
     if (resolved == QZ_E_CANCELLED) {
       Project_Destroy(opened, TRUE, FALSE);
       return resolved;

@@ -35,6 +35,14 @@ HRESULT App_NewProjectFromDialog(BOOL ask, BOOL showDialog);
 // cancelled. A missing file, a file that is no project file or one that does
 // not read fails and leaves the current project as it was.
 HRESULT App_OpenProjectFile(const wchar_t* path);
+// A project made for an import into a new project (File > Open of an AAF
+// file) once the import has run: made the current one, untitled, in place
+// of the current one; destroyed when the import failed (`imported`), the
+// current project then as it was. S_OK, or the failure.
+HRESULT App_AdoptImportedProject(QZPROJECT* fresh, HRESULT imported);
+// The project's media that are not where it says: looked for, and the user
+// asked about the rest (interchange/open/missingmedia.h: MissingMedia_Resolve).
+HRESULT App_ResolveMissingMedia(QZPROJECT* project, int* failures);
 // The project's audio builds the peaks it has not got yet (when waveforms are
 // shown and not only for the visible events).
 void App_BuildMissingPeaks(QZPROJECT* project);

@@ -40,12 +40,28 @@ class ShellJobs final : public IModelJobs {
   void DoIdleWork() override { IdleLoop_RunStep(); }
   void WaitIdle() override { JobManager_RunUntilIdle(); }
   HRESULT QueueModal(ModelJobWork work, ModelJobDone done, void* context) override {
+    return Queue(work, done, context, 0, nullptr);
+  }
+  HRESULT QueueTitled(ModelJobWork work, ModelJobDone done, void* context, UINT titleId,
+                      const wchar_t* subject) override {
+    return Queue(work, done, context, titleId, subject);
+  }
+  void SetProgress(int percent) override { JobManager_SetJobValue(percent); }
+  BOOL IsCancelled() override { return JobManager_IsCancelled(); }
+
+ private:
+  static HRESULT Queue(ModelJobWork work, ModelJobDone done, void* context, UINT titleId, const wchar_t* subject) {
     if (!work || !done) return E_INVALIDARG;
-    Job* job = Job_Alloc(sizeof(Job) + sizeof(ModelJob));
+    const bool titled = subject != nullptr;
+    if (titled && lstrlenW(subject) >= kJobSubjectPathLength) return E_INVALIDARG;
+    const size_t pathBytes = titled ? kJobSubjectPathLength * sizeof(wchar_t) : 0;
+    Job* job = Job_Alloc(sizeof(Job) + pathBytes + sizeof(ModelJob));
     if (!job) return E_OUTOFMEMORY;
-    job->flags = kModalJobFlags;
+    job->flags = kModalJobFlags | (titled ? JOB_F_SUBJECTPATH : 0);
     job->procedure = &ModelJobProcedure;
     job->cleanup = &ModelJobCleanup;
+    job->titleStringId = titleId;
+    if (titled) lstrcpynW(Job_SubjectPath(job), subject, kJobSubjectPathLength);
     *Job_Data<ModelJob>(job) = ModelJob{work, done, context, false};
     const HRESULT hr = JobManager_Queue(job);
     if (FAILED(hr)) {

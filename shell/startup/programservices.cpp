@@ -1,4 +1,5 @@
 #include "shell/commands/discprogramservice.h"
+#include "shell/files/importfollowupservice.h"
 #include "shell/files/openlisthostservice.h"
 #include "shell/startup/programservices.h"
 
@@ -164,6 +165,7 @@ void ProgramServices_InstallShellServices() {
   PrefsPage_InstallSkinReload(Frame_ReloadSkinImages);
   Preferences_InstallCommitHost(PrefsCommitHost_Service());
   OpenList_InstallHost(OpenListHost_Service());
+  ModelServices_SetImportFollowUp(ImportFollowUp_Service());
   Disc_InstallProgram(DiscProgram_Service());
   ScriptProgram_Install(ScriptProgram_Service());
   ScriptDockHost_Install(ScriptDockWindows_Host());
@@ -181,6 +183,7 @@ void ProgramServices_UninstallShellServices() {
   Preferences_InstallCommitHost(nullptr);
   Disc_InstallProgram(nullptr);
   OpenList_InstallHost(nullptr);
+  ModelServices_SetImportFollowUp(nullptr);
   CommandMarker_InstallDialog(nullptr);
   CommandTemplates_SaveAndFree();
   MakeMovie_InstallHost(nullptr);

@@ -12,6 +12,7 @@
 #include "shell/app/framemessages.h"
 #include "shell/app/questionbox.h"
 #include "shell/dispatch/commandtable.h"
+#include "shell/jobs/jobsmodelservice.h"
 
 namespace {
 
@@ -185,6 +186,45 @@ TEST_F(JobManagerTest, ProgressAndTitleReachTheDisplay) {
   JobManager_OnTimer();
   EXPECT_STREQ(JobManager_TitlePrefix(), L"");
   EXPECT_EQ(std::wstring(JobManager_StatusText()).rfind(L"Complete: ", 0), 0u) << JobManager_StatusText();
+}
+
+// A job the model queues with a title (an export of the interchange
+// libraries): the display names its file, its work hears its progress
+// taken and the user's cancel, and its end hears the cancel.
+TEST_F(JobManagerTest, AModelJobWithATitleShowsItsFileAndItsWorkStopsAtTheCancel) {
+  struct Work {
+    HANDLE started;
+    HRESULT ended = E_PENDING;
+    int doneCalls = 0;
+  } work{Event()};
+  IModelJobs* jobs = JobManager_ModelService();
+  const ModelJobWork run = [](void* context) -> HRESULT {
+    IModelJobs* service = JobManager_ModelService();
+    service->SetProgress(30);
+    SetEvent(static_cast<Work*>(context)->started);
+    for (DWORD start = GetTickCount(); !service->IsCancelled(); Sleep(1))
+      if (GetTickCount() - start > kWaitMs) return E_FAIL;
+    return QZ_E_CANCELLED;
+  };
+  const ModelJobDone done = [](void* context, HRESULT result) {
+    static_cast<Work*>(context)->ended = result;
+    ++static_cast<Work*>(context)->doneCalls;
+  };
+  ASSERT_EQ(jobs->QueueTitled(run, done, &work, 16056, L"C:\\Lists\\cuts.txt"), S_OK);
+  WaitFor(work.started);
+  JobManager_OnTimer();
+  EXPECT_STREQ(JobManager_TitlePrefix(), L"30%");
+  EXPECT_STREQ(JobManager_StatusText(), L"Exporting EDL file cuts.txt");
+  EXPECT_NE(JobManager_CancelCurrent(), nullptr);
+  WaitDone();
+  EXPECT_EQ(work.ended, QZ_E_CANCELLED);
+  EXPECT_EQ(work.doneCalls, 1);
+  EXPECT_EQ(JobManager_GetExitCode(), 1);
+  EXPECT_EQ(boxes, 0);
+  // A subject too long for the record is refused and nothing is queued.
+  const std::wstring longPath(kJobSubjectPathLength, L'a');
+  EXPECT_EQ(jobs->QueueTitled(run, done, &work, 16056, longPath.c_str()), E_INVALIDARG);
+  EXPECT_EQ(work.doneCalls, 1);
 }
 
 TEST_F(JobManagerTest, TheTitleCountsTheJobsOfABatch) {

@@ -287,6 +287,77 @@ TEST_F(EdlTest, LockedEventsStayAndOneUndoTakesTheWholeImportAway) {
 
 namespace {
 
+// A job that asks to stop at its first check.
+struct StopAtOnce final : EdlJobControl {
+  bool Cancelled() override { return true; }
+  void Progress(int) override {}
+};
+
+std::string FileBytes(const std::wstring& path) {
+  std::string bytes;
+  FILE* in = _wfopen(path.c_str(), L"rb");
+  if (!in) return "<none>";
+  char buffer[4096];
+  for (size_t n; (n = fread(buffer, 1, sizeof buffer, in)) > 0;) bytes.append(buffer, n);
+  fclose(in);
+  return bytes;
+}
+
+int FilesIn(const std::wstring& folder) {
+  WIN32_FIND_DATAW found;
+  HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &found);
+  int count = 0;
+  if (find == INVALID_HANDLE_VALUE) return 0;
+  do {
+    if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) ++count;
+  } while (FindNextFileW(find, &found));
+  FindClose(find);
+  return count;
+}
+
+// An export over a table already there replaces it only when whole: a
+// cancelled one and one that cannot replace it leave the old bytes, and no
+// half-written file stays beside it.
+TEST_F(EdlTest, AnExportThatDoesNotFinishKeepsTheTableThatWasThere) {
+  std::vector<QZTRACK*> tracks;
+  FillTimeline(*this, &tracks, 5);
+  wchar_t temp[MAX_PATH];
+  GetTempPathW(MAX_PATH, temp);
+  const std::wstring folder = std::wstring(temp) + L"edlkeep" + std::to_wstring(GetCurrentProcessId());
+  CreateDirectoryW(folder.c_str(), nullptr);
+  const std::wstring table = folder + L"\\table.txt";
+  const std::string before = "the table from before\r\n";
+  enum class Hinder { kNothing, kCancel, kHeldOpen };
+  const struct {
+    Hinder hinder;
+    HRESULT result;
+    bool replaced;
+  } kCases[] = {{Hinder::kCancel, QZ_E_CANCELLED, false}, {Hinder::kHeldOpen, QZ_E_FILEMISSING, false},
+                {Hinder::kNothing, S_OK, true}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(static_cast<int>(c.hinder));
+    FILE* out = _wfopen(table.c_str(), L"wb");
+    ASSERT_NE(out, nullptr);
+    fwrite(before.data(), 1, before.size(), out);
+    fclose(out);
+    HANDLE held = c.hinder == Hinder::kHeldOpen
+                      ? CreateFileW(table.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr)
+                      : INVALID_HANDLE_VALUE;
+    StopAtOnce stop;
+    EXPECT_EQ(EdlTable_ExportFile(project, table.c_str(), c.hinder == Hinder::kCancel ? &stop : nullptr), c.result);
+    if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
+    const std::string after = FileBytes(table);
+    if (c.replaced) {
+      EXPECT_EQ(after.substr(0, 13), "\"ID\";\"Track\";");
+    } else {
+      EXPECT_EQ(after, before);
+    }
+    EXPECT_EQ(FilesIn(folder), 1);
+  }
+  DeleteFileW(table.c_str());
+  RemoveDirectoryW(folder.c_str());
+}
+
 // The table and the model's values for the host's Python csv check
 // (check_table_peer.py), when the run names a folder for them.
 TEST_F(EdlTest, WritesATableForThePeerCheck) {

@@ -23,6 +23,7 @@
 #include "shell/app/framemessages.h"
 #include "shell/tests/journeys/dialogcontrols.h"
 #include "shell/tests/journeys/framepeer.h"
+#include "shell/tests/journeys/opendialog.h"
 #include "shell/tests/journeys/poolwindow.h"
 #include "shell/tests/journeys/projectcontents.h"
 #include "shell/tests/journeys/runningprogram.h"
@@ -197,8 +198,12 @@ void RenderSound(const std::wstring& cut, const std::wstring& rendered, Samples*
   RunningProgram program;
   program.AllowBoxes(true);
   ASSERT_TRUE(program.Start(Quoted(cut) + L" -RENDERAS " + Quoted(rendered))) << program.Failure();
-  ASSERT_TRUE(program.WaitUntil([&] { return FileExists(rendered) && !FileExists(rendered + L".rendering~"); }))
-      << program.Failure();
+  // The imported compressed sound gets its audio proxy built: its notice is answered as it comes.
+  ASSERT_TRUE(program.WaitUntil([&] {
+    HWND box = program.OpenBox();
+    if (box && program.BoxText(box).find(L"audio proxy") != std::wstring::npos) program.ClickBoxButton(box, IDOK);
+    return FileExists(rendered) && !FileExists(rendered + L".rendering~");
+  })) << program.Failure();
   for (int boxes = 0; boxes < 3; ++boxes) {
     HWND box = program.OpenBox();
     if (!box) break;
@@ -438,6 +443,77 @@ TEST_F(AafJourney, TheImportedPictureRendersTheFramesFfmpegDecodesAtTheClipsOffs
       std::printf("imported picture seed %u frame %d: %.2f dB\n", seed, m.frame, m.psnr);
     }
   }
+}
+
+// File > Open of an AAF file over a saved project: a damaged one is named in
+// the error box and the project stays; a good one becomes a new untitled
+// project in place of it, holding the composition and nothing of the old
+// project, whose file is left as it was.
+TEST_F(AafJourney, FileOpenMakesAnAafFileANewProjectAndADamagedOneKeepsTheOpenProject) {
+  const std::wstring work = WorkFolder(L"AafFileOpen");
+  const std::wstring project = work + L"current.tav";
+  const std::wstring cut = work + L"cut.aaf", damaged = work + L"damaged.aaf";
+  const std::wstring saved = work + L"opened.tav";
+  ASSERT_NO_FATAL_FAILURE(WriteCut(cut, Media(L"tone.wav"), Media(L"clip.mp4")));
+  ASSERT_NO_FATAL_FAILURE(WriteCut(damaged, Media(L"tone.wav"), Media(L"clip.mp4")));
+  {
+    // The allocation table's sector count past the end of the file.
+    FILE* f = _wfopen(damaged.c_str(), L"r+b");
+    ASSERT_NE(f, nullptr);
+    fseek(f, 44, SEEK_SET);
+    const uint32_t pastTheEnd = 0x00FFFFF0;
+    fwrite(&pastTheEnd, 4, 1, f);
+    fclose(f);
+  }
+  {
+    RunningProgram maker;
+    ASSERT_TRUE(maker.Start(Quoted(Media(L"tone.wav")) + L" -SAVEAS:" + Quoted(project) + L" -EXIT")) << maker.Failure();
+    ASSERT_STEP(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE), maker);
+    ASSERT_EQ(maker.WaitForExit(), 0u);
+  }
+  const ProjectSeen before = ReadProject(project);
+  ASSERT_EQ(before.events.size(), 1u) << Describe(before);
+
+  RunningProgram program;
+  program.AnswerBoxes([](const std::wstring& t) { return t.find(L"audio proxy") != std::wstring::npos ? IDOK : 0; });
+  ASSERT_TRUE(program.Start(Quoted(project))) << program.Failure();
+  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
+  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  program.AllowBoxes(true);
+  ASSERT_NO_FATAL_FAILURE(OpenThroughTheFileMenu(program, damaged));
+  HWND box = nullptr;
+  ASSERT_TRUE(program.WaitUntil([&] {
+    box = program.OpenBox();
+    return box && program.BoxText(box).find(L"damaged.aaf") != std::wstring::npos;
+  })) << program.Failure() << " box: " << (box ? Narrow(program.BoxText(box)) : std::string("none"));
+  program.ClickBoxButton(box, IDOK);
+  ASSERT_STEP(program.WaitUntil([&] { return program.OpenBox() == nullptr; }), program);
+  EXPECT_NE(WindowText(program.Frame()).find(L"current"), std::wstring::npos) << Narrow(WindowText(program.Frame()));
+
+  ASSERT_NO_FATAL_FAILURE(OpenThroughTheFileMenu(program, cut));
+  // The clip's compressed sound may get its audio proxy notice: answered as it comes.
+  ASSERT_STEP(program.WaitUntil([&] {
+                HWND notice = program.OpenBox();
+                if (notice && program.BoxText(notice).find(L"audio proxy") != std::wstring::npos)
+                  program.ClickBoxButton(notice, IDOK);
+                return program.OpenBox() == nullptr && WindowText(program.Frame()).find(L"current") == std::wstring::npos;
+              }),
+              program);
+  program.AllowBoxes(false);
+  EXPECT_EQ(program.HandOver(L"-SAVEAS:" + Quoted(saved) + L" -EXIT"), 0u);
+  EXPECT_EQ(program.WaitForExit(), 0u) << program.Failure();
+  const ProjectSeen seen = ReadProject(saved);
+  ASSERT_TRUE(SUCCEEDED(seen.opened)) << Describe(seen);
+  EXPECT_EQ(seen.trackCount, 2) << Describe(seen);
+  ASSERT_EQ(seen.events.size(), 2u) << Describe(seen);
+  const EventSeen* video = Find(seen, QZTRACK_VIDEO);
+  const EventSeen* audio = Find(seen, QZTRACK_AUDIO);
+  ASSERT_TRUE(video && audio) << Describe(seen);
+  EXPECT_EQ(video->start, kSecond);
+  EXPECT_EQ(audio->start, kSecond);
+  EXPECT_EQ(audio->mediaOffset, kSecond / 4);
+  const ProjectSeen after = ReadProject(project);
+  EXPECT_EQ(after.events.size(), before.events.size()) << Describe(after);
 }
 
 TEST_F(AafJourney, ADamagedAafFileShowsTheErrorBoxAndLeavesTheProjectEmpty) {

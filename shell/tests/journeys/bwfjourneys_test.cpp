@@ -7,6 +7,7 @@
 #include <dlgs.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "kernel/vocabulary/commandids.h"
@@ -102,6 +103,64 @@ TEST_F(BwfJourney, AFileLandsAtItsTimeStampOnANewTrack) {
     EXPECT_EQ(e.length, 2 * kSecond);
   }
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+// A project of a video and an audio track, the video one focused: the
+// imported file's track goes right after it, and the cursor moves to the end
+// of what came in (a marker inserted there lands at 12 s).
+TEST_F(BwfJourney, TheNewTrackGoesAfterTheFocusedOneAndTheCursorToTheEndOfTheImport) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "the journey media are missing";
+  const std::wstring work = WorkFolder(L"BwfPlacement");
+  const std::wstring project = work + L"two tracks.tav";
+  {
+    RunningProgram maker;
+    ASSERT_TRUE(maker.Start(Quoted(MediaFolder() + L"render_ntsc.dv") + L" -SAVEAS:" + Quoted(project) + L" -EXIT"))
+        << maker.Failure();
+    ASSERT_STEP(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE), maker);
+    ASSERT_EQ(maker.WaitForExit(), 0u);
+  }
+  const ProjectSeen before = ReadProject(project);
+  ASSERT_EQ(before.trackCount, 2);
+  ASSERT_EQ(before.events.size(), 2u);
+  ASSERT_EQ(before.events[0].trackType, QZTRACK_VIDEO);
+  const std::wstring file = BwfFixtures() + L"ts10.wav";  // at 10 s, 2 s long
+  RunningProgram program;
+  ASSERT_TRUE(program.Start(Quoted(project))) << program.Failure();
+  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
+  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  program.AllowBoxes(true);
+  PostMessageW(program.Frame(), WM_COMMAND, CMD_FILE_IMPORT_BWF, 0);
+  ASSERT_NO_FATAL_FAILURE(ChooseInDialog(program, file));
+  ASSERT_TRUE(program.WaitUntil([&] { return program.OpenBox() == nullptr; })) << program.Failure();
+  program.AllowBoxes(false);
+  // M in the timeline: a marker at the cursor.
+  HWND strip = program.FindChild(L"UlvoFerrantInc_TrackView");
+  ASSERT_NE(strip, nullptr);
+  program.PressKeys({VK_MENU, '0'});
+  ASSERT_STEP(program.WaitUntil([&] { return program.FocusWindow() == strip; }), program);
+  program.PressKeys({'M'});
+  // Saved (handed over as a second start would) until the marker is in the file.
+  const std::wstring saved = work + L"imported.tav";
+  ProjectSeen seen;
+  ASSERT_STEP(program.WaitUntil([&] {
+                if (program.HandOver(L"-SAVEAS:" + Quoted(saved)) != 0) return false;
+                seen = ReadProject(saved);
+                return SUCCEEDED(seen.opened) && !seen.markers.empty();
+              }),
+              program);
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  ASSERT_TRUE(SUCCEEDED(seen.opened));
+  EXPECT_EQ(seen.trackCount, 3);
+  ASSERT_EQ(seen.events.size(), 3u);
+  // Events come in track order: the clip's picture, the import, the clip's sound.
+  EXPECT_EQ(seen.events[0].trackType, QZTRACK_VIDEO);
+  EXPECT_EQ(_wcsicmp(seen.events[1].mediaPath.c_str(), file.c_str()), 0) << Narrow(seen.events[1].mediaPath);
+  EXPECT_EQ(seen.events[1].start, 10 * kSecond);
+  EXPECT_EQ(seen.events[2].trackType, QZTRACK_AUDIO);
+  ASSERT_EQ(seen.markers.size(), 1u);
+  // The marker goes on the frame at the cursor (NTSC frames of 1001/30000 s).
+  constexpr int64_t kNtscFrame = 333667;
+  EXPECT_LE(std::llabs(seen.markers[0] - 12 * kSecond), kNtscFrame) << seen.markers[0];
 }
 
 TEST_F(BwfJourney, AFileWithoutABextChunkGetsTheBoxAndNothingIsImported) {

@@ -17,6 +17,7 @@
 #include "model/core/track.h"
 #include "shell/app/framemessages.h"
 #include "shell/tests/journeys/dialogcontrols.h"
+#include "shell/tests/journeys/opendialog.h"
 #include "shell/tests/journeys/projectcontents.h"
 #include "shell/tests/journeys/runningprogram.h"
 
@@ -170,6 +171,17 @@ TEST_F(EdlJourney, ALineThatDoesNotParseIsNamedInTheErrorBox) {
   })) << program.Failure() << " box: " << (box ? Narrow(program.BoxText(box)) : std::string("none"));
   EXPECT_NE(program.BoxText(box).find(L"#5"), std::wstring::npos) << Narrow(program.BoxText(box));
   program.ClickBoxButton(box, IDOK);
+  // Then the reels the kept rows name are looked for: the user leaves them all offline.
+  HWND missing = nullptr;
+  ASSERT_TRUE(program.WaitUntil([&] { return (missing = DialogWith(program, kMissingLeaveAll)) != nullptr; }))
+      << program.Failure();
+  EXPECT_EQ(WindowText(GetDlgItem(missing, kMissingPath)), L"R1");
+  HWND leaveAll = GetDlgItem(missing, kMissingLeaveAll);
+  RECT r{};
+  GetClientRect(leaveAll, &r);
+  program.Click(leaveAll, POINT{r.right / 4, r.bottom / 2});
+  ASSERT_TRUE(program.WaitUntil([&] { return IsDlgButtonChecked(missing, kMissingLeaveAll) == BST_CHECKED; }));
+  program.ClickBoxButton(missing, IDOK);
   EXPECT_TRUE(program.WaitUntil([&] { return program.OpenBox() == nullptr; })) << program.Failure();
   // The rows before the bad line stayed: closing asks to save them, and the user does not.
   PostMessageW(program.Frame(), WM_CLOSE, 0, 0);
@@ -357,41 +369,44 @@ TEST_F(EdlJourney, ExportingOverATableHeldOpenShowsOneErrorBoxAndKeepsTheFile) {
 
 // File > Open with an EDL table: the chosen table is imported into the
 // project open then (a saved one, which Ctrl+S saves in place).
+// A saved empty project made by the program.
+void MakeEmptyProject(const std::wstring& project) {
+  RunningProgram maker;
+  ASSERT_TRUE(maker.Start(L"-SAVEAS:" + Quoted(project) + L" -EXIT")) << maker.Failure();
+  ASSERT_STEP(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE), maker);
+  ASSERT_EQ(maker.WaitForExit(), 0u);
+}
+
+std::string TableHeader() {
+  return "\"ID\";\"Track\";\"StartTime\";\"Length\";\"PlayRate\";\"Locked\";\"Normalized\";\"StretchMethod\";"
+         "\"Looped\";\"OnRuler\";\"MediaType\";\"FileName\";\"Stream\";\"StreamStart\";\"StreamLength\";"
+         "\"FadeTimeIn\";\"FadeTimeOut\";\"SustainGain\";\"CurveIn\";\"GainIn\";\"CurveOut\";\"GainOut\";"
+         "\"Layer\";\"Color\";\"CurveInR\";\"CurveOutR\";\"PlayPitch\";\"LockPitch\";\"FirstChannel\";"
+         "\"Channels\"\r\n";
+}
+
+// One row of the table: times as its millisecond fields.
+std::string TableRow(int id, const char* type, const std::wstring& path, const char* start, const char* length,
+                     const char* streamStart) {
+  return std::to_string(id) + "; 0; " + start + "; " + length + "; 1.000000; FALSE; FALSE; 0; FALSE; FALSE; " + type +
+         "; \"" + Ansi(path) + "\"; 0; " + streamStart + "; " + length +
+         "; 0.0000; 0.0000; 1.000000; 0; 0.000000; 0; 0.000000; 0; -1; 0; 0; 0.000000; FALSE; 0; 2\r\n";
+}
+
 TEST_F(EdlJourney, FileOpenImportsATableIntoTheCurrentProject) {
   const std::wstring work = WorkFolder(L"EdlFileOpen");
   const std::wstring project = work + L"current.tav";
   const std::wstring tone = MediaFolder() + L"tone.wav";
   const std::wstring table = work + L"table.txt";
   ASSERT_EQ(table.find(L"\\\\"), std::wstring::npos) << "the dialog takes the path as it stands";
-  {
-    RunningProgram maker;
-    ASSERT_TRUE(maker.Start(L"-SAVEAS:" + Quoted(project) + L" -EXIT")) << maker.Failure();
-    ASSERT_STEP(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE), maker);
-    ASSERT_EQ(maker.WaitForExit(), 0u);
-  }
-  std::string text = "\"ID\";\"Track\";\"StartTime\";\"Length\";\"PlayRate\";\"Locked\";\"Normalized\";\"StretchMethod\";"
-                     "\"Looped\";\"OnRuler\";\"MediaType\";\"FileName\";\"Stream\";\"StreamStart\";\"StreamLength\";"
-                     "\"FadeTimeIn\";\"FadeTimeOut\";\"SustainGain\";\"CurveIn\";\"GainIn\";\"CurveOut\";\"GainOut\";"
-                     "\"Layer\";\"Color\";\"CurveInR\";\"CurveOutR\";\"PlayPitch\";\"LockPitch\";\"FirstChannel\";"
-                     "\"Channels\"\r\n";
-  text += "1; 0; 500.0000; 1250.0000; 1.000000; FALSE; FALSE; 0; FALSE; FALSE; AUDIO; \"" + Ansi(tone) +
-          "\"; 0; 250.0000; 1250.0000; 0.0000; 0.0000; 1.000000; 0; 0.000000; 0; 0.000000; 0; -1; 0; 0; 0.000000; "
-          "FALSE; 0; 2\r\n";
-  WriteText(table, text);
+  ASSERT_NO_FATAL_FAILURE(MakeEmptyProject(project));
+  WriteText(table, TableHeader() + TableRow(1, "AUDIO", tone, "500.0000", "1250.0000", "250.0000"));
   RunningProgram program;
   ASSERT_TRUE(program.Start(Quoted(project))) << program.Failure();
   ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
   ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
   program.AllowBoxes(true);
-  PostMessageW(program.Frame(), WM_COMMAND, CMD_FILE_OPEN, 0);
-  HWND dialog = nullptr;
-  ASSERT_TRUE(program.WaitUntil([&] {
-    dialog = program.OpenBox();
-    return dialog && WindowText(dialog) == L"Open Project" && (FindControl(dialog, cmb13) || FindControl(dialog, edt1));
-  })) << program.Failure() << " open: " << (dialog ? Narrow(WindowText(dialog)) : "none");
-  HWND name = FindControl(dialog, cmb13) ? FindControl(dialog, cmb13) : FindControl(dialog, edt1);
-  SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(table.c_str()));
-  program.ClickBoxButton(dialog, IDOK);
+  ASSERT_NO_FATAL_FAILURE(OpenThroughTheFileMenu(program, table));
   ASSERT_TRUE(program.WaitUntil([&] { return program.OpenBox() == nullptr; })) << program.Failure();
   program.AllowBoxes(false);
   const ProjectSeen seen = SaveAndRead(program, project);
@@ -400,6 +415,63 @@ TEST_F(EdlJourney, FileOpenImportsATableIntoTheCurrentProject) {
   ASSERT_NE(event, nullptr) << Describe(seen);
   EXPECT_EQ(event->start, kSecond / 2);
   EXPECT_EQ(event->length, kSecond * 5 / 4);
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+// A table naming a tone and a clip in a folder that is gone, imported
+// through File > Open: the missing-media dialog names the first; the user
+// locates it, the other is found beside it and "Yes to All" takes it. The
+// saved project plays both from where they are, at the table's times.
+TEST_F(EdlJourney, MediaATableNamesThatAreNotThereAreLocatedAfterItsImport) {
+  const std::wstring work = WorkFolder(L"EdlMissingMedia");
+  const std::wstring project = work + L"current.tav";
+  const std::wstring table = work + L"table.txt";
+  const std::wstring gone = work + L"gone\\", found = work + L"found\\";
+  CreateDirectoryW(found.c_str(), nullptr);
+  const std::wstring tone = found + L"tone.wav", clip = found + L"camera.dv";
+  ASSERT_TRUE(CopyFileW((MediaFolder() + L"tone.wav").c_str(), tone.c_str(), FALSE)) << GetLastError();
+  ASSERT_TRUE(CopyFileW((MediaFolder() + L"render_ntsc.dv").c_str(), clip.c_str(), FALSE)) << GetLastError();
+  ASSERT_NO_FATAL_FAILURE(MakeEmptyProject(project));
+  WriteText(table, TableHeader() + TableRow(1, "AUDIO", gone + L"tone.wav", "500.0000", "1250.0000", "250.0000") +
+                       TableRow(2, "VIDEO", gone + L"camera.dv", "0.0000", "1000.0000", "0.0000"));
+  RunningProgram program;
+  ASSERT_TRUE(program.Start(Quoted(project))) << program.Failure();
+  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
+  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  program.AllowBoxes(true);
+  ASSERT_NO_FATAL_FAILURE(OpenThroughTheFileMenu(program, table));
+  HWND missing = nullptr;
+  ASSERT_STEP(program.WaitUntil([&] { return (missing = DialogWith(program, kMissingLocate)) != nullptr; }), program);
+  const std::wstring first = WindowText(GetDlgItem(missing, kMissingPath));
+  ASSERT_TRUE(first == gone + L"tone.wav" || first == gone + L"camera.dv") << Narrow(first);
+  const bool toneFirst = first == gone + L"tone.wav";
+  EXPECT_EQ(IsDlgButtonChecked(missing, kMissingLocate), BST_CHECKED);
+  program.ClickBoxButton(missing, IDOK);
+  HWND locate = nullptr;
+  ASSERT_STEP(program.WaitUntil([&] {
+                locate = program.OpenBox();
+                return locate && locate != missing && FileNameBox(locate);
+              }),
+              program);
+  ASSERT_TRUE(TypeIntoOpenDialog(program, locate, toneFirst ? tone : clip));
+  HWND elsewhere = nullptr;
+  ASSERT_STEP(program.WaitUntil([&] { return (elsewhere = DialogWith(program, kFoundElsewhereText)) != nullptr; }),
+              program);
+  const std::wstring question = WindowText(GetDlgItem(elsewhere, kFoundElsewhereText));
+  EXPECT_NE(question.find(toneFirst ? L"'camera.dv'" : L"'tone.wav'"), std::wstring::npos) << Narrow(question);
+  program.ClickBoxButton(elsewhere, kYesToAll);
+  ASSERT_STEP(program.WaitUntil([&] { return program.OpenBox() == nullptr; }), program);
+  program.AllowBoxes(false);
+  const ProjectSeen seen = SaveAndRead(program, project);
+  ASSERT_TRUE(SUCCEEDED(seen.opened)) << Describe(seen);
+  const EventSeen* audio = Find(seen, QZTRACK_AUDIO, tone);
+  const EventSeen* video = Find(seen, QZTRACK_VIDEO, clip);
+  ASSERT_TRUE(audio && video) << Describe(seen);
+  EXPECT_EQ(audio->start, kSecond / 2);
+  EXPECT_EQ(audio->length, kSecond * 5 / 4);
+  EXPECT_EQ(video->start, 0);
+  EXPECT_EQ(video->length, kSecond);
+  EXPECT_EQ(seen.events.size(), 2u) << Describe(seen);
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 

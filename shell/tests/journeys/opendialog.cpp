@@ -1,5 +1,8 @@
 #include "shell/tests/journeys/opendialog.h"
 
+#include "kernel/vocabulary/commandids.h"
+#include "shell/tests/journeys/dialogcontrols.h"
+
 namespace journey {
 
 namespace {
@@ -74,6 +77,22 @@ HWND FileNameBox(HWND dialog) {
   if (closes && !program.WaitUntil([&] { return !IsWindow(dialog) || !IsWindowVisible(dialog); }))
     return ::testing::AssertionFailure() << "the open dialog stays after Enter: " << Narrow(program.BoxText(dialog));
   return ::testing::AssertionSuccess();
+}
+
+HWND DialogWith(const RunningProgram& program, int control) {
+  HWND box = program.OpenBox();
+  return box && GetDlgItem(box, control) ? box : nullptr;
+}
+
+void OpenThroughTheFileMenu(RunningProgram& program, const std::wstring& path) {
+  PostMessageW(program.Frame(), WM_COMMAND, CMD_FILE_OPEN, 0);
+  HWND dialog = nullptr;
+  ASSERT_TRUE(program.WaitUntil([&] {
+    dialog = program.OpenBox();
+    return dialog && WindowText(dialog) == L"Open Project" && FileNameBox(dialog);
+  })) << program.Failure() << " open: " << (dialog ? Narrow(WindowText(dialog)) : "none");
+  SendMessageW(FileNameBox(dialog), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()));
+  program.ClickBoxButton(dialog, IDOK);
 }
 
 }  // namespace journey

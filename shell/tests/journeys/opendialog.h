@@ -27,4 +27,16 @@ HWND FileNameBox(HWND dialog);
 ::testing::AssertionResult TypeIntoOpenDialog(RunningProgram& program, HWND dialog, const std::wstring& path,
                                               bool closes = true);
 
+// The missing-media dialog's controls and the found-elsewhere question's.
+constexpr int kMissingPath = 1200, kMissingLocate = 1201, kMissingLeaveAll = 1203, kFoundElsewhereText = 1210,
+              kYesToAll = 100;
+
+// The program's dialog that has the control, or null.
+HWND DialogWith(const RunningProgram& program, int control);
+
+// File > Open as the program's command: the open dialog ("Open Project")
+// comes, the path is put into its name field and OK pressed. Boxes must be
+// allowed (the dialog is one).
+void OpenThroughTheFileMenu(RunningProgram& program, const std::wstring& path);
+
 }  // namespace journey

@@ -9,9 +9,11 @@
 // offline keeps every event. The recent files on the File menu after a restart.
 #include <windows.h>
 #include <commctrl.h>
+#include <dlgs.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <iterator>
@@ -206,11 +208,6 @@ class NoPreviousProjectAtStart {
 
 // ---- Typing into the program's dialogs, and its render against ffmpeg ----
 
-// The program's dialog that has the control, or null.
-HWND DialogWith(const RunningProgram& program, int control) {
-  HWND box = program.OpenBox();
-  return box && GetDlgItem(box, control) ? box : nullptr;
-}
 
 constexpr wchar_t kRenderTemplate[] = L"NTSC Uncompressed";
 constexpr double kMinPsnr = 38.0;
@@ -346,6 +343,88 @@ TEST_F(OpenJourney, TheOpenDialogsInformationPaneTellsWhatTheSelectedFileIs) {
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 
+// The open dialog's file types come from the readers: the combined type of
+// everything the program opens is chosen and lists the files it opens (not
+// the unknown one), the EDL type only the lists, all files every file; the
+// type last chosen is chosen again the next time.
+TEST_F(OpenJourney, TheOpenDialogsFileTypesComeFromTheReadersAndSelectTheFilesListed) {
+  const std::wstring work = WorkFolder(L"OpenDialogTypes");
+  const std::wstring folder = work + L"files " + std::to_wstring(GetTickCount());
+  CreateDirectoryW(folder.c_str(), nullptr);
+  const struct {
+    const wchar_t* fixture;
+    const wchar_t* name;
+  } files[] = {{L"a.wav", L"alpha.wav"},        {L"b.avi", L"bravo.avi"},       {L"project.tav", L"delta.tav"},
+               {L"clip.AAF", L"echo.aaf"},       {L"reel.edl", L"foxtrot.edl"},  {L"kqx_wide.txt", L"golf.txt"},
+               {L"random.bin", L"hotel.bin"}};
+  for (const auto& f : files) Copy(OpenFixtures() + f.fixture, folder + L"\\", f.name);
+  RunningProgram program;
+  ASSERT_NO_FATAL_FAILURE(StartAndSettle(program, L""));
+  program.AllowBoxes(true);
+  program.PressKeys({VK_CONTROL, 'O'});
+  HWND dialog = nullptr;
+  ASSERT_STEP(program.WaitUntil([&] { return (dialog = program.OpenBox()) != nullptr && FileNameBox(dialog); }), program);
+  HWND types = FindControl(dialog, cmb1);
+  ASSERT_NE(types, nullptr);
+  const std::vector<std::wstring> listed = ComboItems(types);
+  std::string all;
+  for (const std::wstring& t : listed) all += Narrow(t) + " | ";
+  const auto index = [&](const std::wstring& start) {
+    for (size_t i = 0; i < listed.size(); ++i)
+      if (listed[i].rfind(start, 0) == 0) return static_cast<int>(i);
+    return -1;
+  };
+  const int allFiles = index(L"All files (*.*)"), combined = index(L"All Project and Media Files");
+  const int edl = index(L"EDL Text Files (*.txt;*.edl)");
+  ASSERT_EQ(allFiles, 0) << all;
+  ASSERT_EQ(combined, 1) << all;
+  ASSERT_GE(edl, 0) << all;
+  EXPECT_NE(all.find(" Project Files (*.tav) | "), std::string::npos) << all;
+  EXPECT_GE(index(L"AAF Files (*.aaf)"), 0) << all;
+  // Each reader's own type: the wave and AVI readers name their extensions.
+  bool wave = false, avi = false;
+  for (const std::wstring& t : listed) {
+    wave = wave || (t.find(L"*.wav") != std::wstring::npos && t.rfind(L"All ", 0) != 0);
+    avi = avi || (t.find(L"*.avi") != std::wstring::npos && t.rfind(L"All ", 0) != 0);
+  }
+  EXPECT_TRUE(wave && avi) << all;
+  EXPECT_EQ(SendMessageW(types, CB_GETCURSEL, 0, 0), combined);
+  // The folder typed into the name box, Enter: the dialog shows it by the chosen type.
+  ASSERT_TRUE(TypeIntoOpenDialog(program, dialog, folder, false));
+  const auto listShows = [&](LRESULT count) {
+    HWND list = nullptr;
+    LRESULT seen = -1;
+    const bool shown = program.WaitUntil([&] {
+      list = FileList(dialog);
+      seen = list ? SendMessageW(list, LVM_GETITEMCOUNT, 0, 0) : -1;
+      return seen == count;
+    });
+    return shown ? ::testing::AssertionSuccess() : ::testing::AssertionFailure() << seen << " files listed";
+  };
+  EXPECT_TRUE(listShows(static_cast<LRESULT>(std::size(files)) - 1)) << "all but the unknown file";
+  const auto choose = [&](int item) {
+    SendMessageW(types, CB_SETCURSEL, item, 0);
+    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(cmb1, CBN_SELCHANGE), reinterpret_cast<LPARAM>(types));
+    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(cmb1, CBN_SELENDOK), reinterpret_cast<LPARAM>(types));
+  };
+  choose(edl);
+  EXPECT_TRUE(listShows(2)) << "the two lists";
+  choose(allFiles);
+  EXPECT_TRUE(listShows(static_cast<LRESULT>(std::size(files))));
+  // Chosen with OK: the next open dialog starts with all files.
+  ASSERT_TRUE(TypeIntoOpenDialog(program, dialog, folder + L"\\alpha.wav"));
+  ASSERT_STEP(program.WaitUntil([&] { return program.OpenBox() == nullptr; }), program);
+  program.PressKeys({VK_CONTROL, 'O'});
+  ASSERT_STEP(program.WaitUntil([&] { return (dialog = program.OpenBox()) != nullptr && FileNameBox(dialog); }), program);
+  EXPECT_EQ(SendMessageW(FindControl(dialog, cmb1), CB_GETCURSEL, 0, 0), allFiles);
+  program.ClickBoxButton(dialog, IDCANCEL);
+  ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(dialog); }), program);
+  program.AllowBoxes(false);
+  // The opened wave made the project changed: closing asks, and the user does not save.
+  program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save changes") != std::wstring::npos ? IDNO : 0; });
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
 // ---- Files that do not open ----
 
 // The first `bytes` of a file (all of it for -1), or empty.
@@ -450,9 +529,6 @@ TEST_F(OpenJourney, DamagedFilesAreRefusedByNameAndTheOpenProjectStays) {
 
 // ---- A project whose media moved ----
 
-// The missing-media dialog's controls and the found-elsewhere question's.
-constexpr int kMissingPath = 1200, kMissingLocate = 1201, kMissingLeaveAll = 1203, kFoundElsewhereText = 1210,
-              kYesToAll = 100;
 
 // A project in <root>proj\ with its media in <root>media\ (a clip and a
 // tone), made by the program; each folder new.
@@ -545,6 +621,90 @@ TEST_F(OpenJourney, MediaMovedElsewhereAreLocatedOnceAndTheRestFollow) {
   ASSERT_TRUE(SUCCEEDED(seen.opened)) << Describe(seen);
   ExpectEventsOf(seen, clip, tone);
   ASSERT_NO_FATAL_FAILURE(ExpectTheRenderShowsTheSource(program, clip, work));
+}
+
+// The search dialog's controls.
+constexpr int kMissingSearch = 1206, kSearchLookIn = 1706, kSearchNow = 1708, kSearchList = 1712, kSearchStatus = 1713;
+
+// The media moved to a folder deep in drive C:: the user asks the missing-media
+// dialog to search, looks in C: and searches; the file is listed while the
+// walk goes on (the frame answers meanwhile), OK takes it, and the tone
+// beside it follows with "Yes to All".
+TEST_F(OpenJourney, ASearchOfADriveFindsTheMissingFileAndTheFrameAnswersWhileItWalks) {
+  const std::wstring work = WorkFolder(L"SearchedFor");
+  // Names of this run only: the drive may hold other journeys' files.
+  const std::wstring tick = std::to_wstring(GetTickCount());
+  LaidOut laid;
+  laid.root = work + L"laid " + tick + L"\\";
+  CreateDirectoryW(laid.root.c_str(), nullptr);
+  laid.clip = Copy(MediaFolder() + L"render_ntsc.dv", laid.root, L"camera " + tick + L".dv");
+  laid.tone = Copy(MediaFolder() + L"tone.wav", laid.root, L"tone " + tick + L".wav");
+  laid.project = laid.root + L"moved.tav";
+  ASSERT_NO_FATAL_FAILURE(MakeProject(Quoted(laid.clip) + L" " + Quoted(laid.tone), laid.project));
+  const std::wstring top = L"C:\\tavro search " + tick;
+  const std::wstring deep = top + L"\\deep\\er\\";
+  for (const std::wstring& folder : {top, top + L"\\deep", top + L"\\deep\\er"}) CreateDirectoryW(folder.c_str(), nullptr);
+  const std::wstring clip = deep + L"camera " + tick + L".dv", tone = deep + L"tone " + tick + L".wav";
+  ASSERT_TRUE(MoveFileExW(laid.clip.c_str(), clip.c_str(), MOVEFILE_COPY_ALLOWED)) << GetLastError();
+  ASSERT_TRUE(MoveFileExW(laid.tone.c_str(), tone.c_str(), MOVEFILE_COPY_ALLOWED)) << GetLastError();
+  struct CleanUp {
+    std::wstring clip, tone, top;
+    ~CleanUp() {
+      DeleteFileW(clip.c_str());
+      DeleteFileW(tone.c_str());
+      RemoveDirectoryW((top + L"\\deep\\er").c_str());
+      RemoveDirectoryW((top + L"\\deep").c_str());
+      RemoveDirectoryW(top.c_str());
+    }
+  } cleanUp{clip, tone, top};
+
+  RunningProgram program;
+  program.AllowBoxes(true);
+  ASSERT_TRUE(program.Start(Quoted(laid.project))) << program.Failure();
+  HWND missing = nullptr;
+  ASSERT_STEP(program.WaitUntil([&] { return (missing = DialogWith(program, kMissingSearch)) != nullptr; }), program);
+  const std::wstring first = WindowText(GetDlgItem(missing, kMissingPath));
+  HWND searchChoice = GetDlgItem(missing, kMissingSearch);
+  RECT r{};
+  GetClientRect(searchChoice, &r);
+  program.Click(searchChoice, POINT{r.right / 4, r.bottom / 2});
+  ASSERT_STEP(program.WaitUntil([&] { return IsDlgButtonChecked(missing, kMissingSearch) == BST_CHECKED; }), program);
+  program.ClickBoxButton(missing, IDOK);
+  HWND search = nullptr;
+  ASSERT_STEP(program.WaitUntil([&] { return (search = DialogWith(program, kSearchNow)) != nullptr; }), program);
+  // Drive C: only: the letter and colon typed into the look-in box.
+  SendMessageW(GetDlgItem(search, kSearchLookIn), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"C:"));
+  program.ClickBoxButton(search, kSearchNow);
+  HWND list = GetDlgItem(search, kSearchList);
+  ASSERT_NE(list, nullptr);
+  DWORD slowest = 0;
+  ASSERT_STEP(program.WaitUntil([&] {
+                const DWORD start = GetTickCount();
+                DWORD_PTR answer = 0;
+                if (SendMessageTimeoutW(program.Frame(), WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 2000, &answer))
+                  slowest = std::max<DWORD>(slowest, GetTickCount() - start);
+                return SendMessageW(list, LVM_GETITEMCOUNT, 0, 0) >= 1 && IsWindowEnabled(GetDlgItem(search, IDOK));
+              }),
+              program);
+  EXPECT_LT(slowest, 100u) << "the frame's longest answer while the drive was walked, ms";
+  // The walk goes on to the drive's end; the status line then says how many it found.
+  ASSERT_STEP(program.WaitUntil([&] { return WindowText(GetDlgItem(search, kSearchStatus)).find(L"found") != std::wstring::npos; }),
+              program);
+  EXPECT_EQ(WindowText(GetDlgItem(search, kSearchStatus)), L"1 file(s) found");
+  program.ClickBoxButton(search, IDOK);
+  HWND found = nullptr;
+  ASSERT_STEP(program.WaitUntil([&] { return (found = DialogWith(program, kFoundElsewhereText)) != nullptr; }), program);
+  program.ClickBoxButton(found, kYesToAll);
+  ASSERT_STEP(program.WaitUntil([&] {
+                return WindowText(program.Frame()).find(L"moved.tav") != std::wstring::npos && program.OpenBox() == nullptr;
+              }),
+              program);
+  program.AllowBoxes(false);
+  const ProjectSeen seen = SaveAndRead(program, laid.project);
+  ASSERT_TRUE(SUCCEEDED(seen.opened)) << Describe(seen);
+  EXPECT_EQ(first, laid.clip);
+  ExpectEventsOf(seen, clip, tone);
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 
 // Cancel keeps the project that was open; "Leave all missing files offline"
