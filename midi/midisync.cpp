@@ -24,10 +24,18 @@ constexpr int64_t kDropTenMinuteFrames = 17982, kDropMinuteFrames = 1798;
 
 // A paced device port gets its run's start tied to the wall clock this far ahead.
 constexpr int64_t kPacedLead = 3 * int64_t(QZTRANSPORT_BLOCK) * 10000000 / QZTRANSPORT_RATE;
+// A free-running generator writes its messages this far ahead of the wall
+// clock, so that each is in the pacer's ring on the turn it falls due.
+constexpr int64_t kFreeRunAhead = 5 * 10000;
 
 struct Generator {
   IMIDIOut* output = nullptr;
-  MidiSyncPacer* pacer = nullptr;  // the output when it is paced (no reference of its own)
+  // The output when it is paced (no reference of its own). A paced generator
+  // runs free: the transport's blocks start, move and stop its run, and the
+  // pacer's timer advances it on the wall clock from the run's tie, so a
+  // transport block that comes late neither holds its messages back nor
+  // moves the ones after it.
+  MidiSyncPacer* pacer = nullptr;
   bool sending = false;
   bool restart = true;      // the next running block begins a new run (start, speed change, new settings)
   bool running = false;     // the last block ran
@@ -224,6 +232,25 @@ void IdleBlock(Generator& g, bool isClock, int32_t format, const MidiSyncOutputS
   }
 }
 
+// A run's messages up to a time, from where the last one stopped.
+void RunTo(Generator& g, bool isClock, const SyncState& s, int64_t until) {
+  if (until <= g.lastTime) return;
+  if (isClock) ClockBlock(g, s.settings, false, false, g.lastTime, until);
+  else TimeCodeBlock(g, s.format, s.settings, false, false, g.lastTime, until);
+  g.lastTime = until;
+}
+
+// The pacer's timer turn of a free-running generator. It never waits: a turn
+// that finds the generators busy leaves its work to the next one.
+void FreeRun(void* context, MidiSyncPacer* pacer, int64_t now) {
+  SyncState& s = State();
+  if (!TryEnterCriticalSection(&s.lock)) return;
+  Generator* g = Of(int32_t(reinterpret_cast<intptr_t>(context)));
+  if (g && g->pacer == pacer && g->sending && g->running && g->output)
+    RunTo(*g, g == &s.clock, s, pacer->TimeAt(now) + kFreeRunAhead);
+  LeaveCriticalSection(&s.lock);
+}
+
 }  // namespace
 
 int32_t MidiSync_TimeCodeFormatOf(int32_t preference) {
@@ -270,12 +297,18 @@ HRESULT MidiSync_SetPacedOutput(int32_t kind, IMIDIOut* device) {
     MidiSync_SetOutput(kind, nullptr);
     return hr;
   }
-  MidiSync_SetOutput(kind, pacer);
-  {
-    Lock lock(State().lock);
-    Of(kind)->pacer = pacer;
-  }
+  const HRESULT used = MidiSync_UsePacer(kind, pacer);
   pacer->Release();
+  return used;
+}
+
+HRESULT MidiSync_UsePacer(int32_t kind, MidiSyncPacer* pacer) {
+  if (!Of(kind)) return E_INVALIDARG;
+  if (!pacer) return MidiSync_SetOutput(kind, nullptr);
+  MidiSync_SetOutput(kind, pacer);
+  Lock lock(State().lock);
+  Of(kind)->pacer = pacer;
+  pacer->SetFeed(&FreeRun, reinterpret_cast<void*>(intptr_t(kind)));
   return S_OK;
 }
 
@@ -386,15 +419,24 @@ void MidiSync_OnTransportBlock(void* /*context*/, int64_t timeline, uint32_t fra
     const bool fresh = g->restart || !g->running;
     const bool jumped = !fresh && timeline != g->expected;  // a locate or a loop
     const int64_t t1 = Transport_SamplesToTime(timeline + frames);
+    g->expected = timeline + frames;
     if (g->pacer) {
-      if (fresh || jumped) g->pacer->Tie(t0, kPacedLead);
-      else g->pacer->Follow(t0, kPacedLead);
+      // A free run: a start or a jump ties the run to the wall clock and sends
+      // what begins it; the pacer's timer carries it on from there.
+      if (fresh || jumped) {
+        g->pacer->Tie(t0, kPacedLead);
+        if (isClock) ClockBlock(*g, s.settings, fresh, jumped, t0, t0);
+        else TimeCodeBlock(*g, s.format, s.settings, fresh, jumped, t0, t0);
+        g->lastTime = t0;
+      }
+      g->restart = false;
+      g->running = true;
+      continue;
     }
     if (isClock) ClockBlock(*g, s.settings, fresh, jumped, t0, t1);
     else TimeCodeBlock(*g, s.format, s.settings, fresh, jumped, t0, t1);
     g->restart = false;
     g->running = true;
-    g->expected = timeline + frames;
     g->lastTime = t1;
   }
 }

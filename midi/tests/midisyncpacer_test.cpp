@@ -1,14 +1,17 @@
 // The paced delivery of the sync outputs to a device port: each message goes
 // out when the wall clock reaches the time its tie gives it, in order, a late
 // block ties again, a full ring drops and counts without waiting, and the
-// 1 ms timer delivers on its own.
+// 1 ms timer delivers on its own. A generator on a paced port runs free: its
+// run goes on by the wall clock while the transport's blocks stall.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <mutex>
 #include <vector>
 
 #include "midi/midisync.h"
+#include "kernel/transport/qztransportclock.h"
 #include "midi/midisyncpacer.h"
 
 namespace {
@@ -125,6 +128,68 @@ TEST(MidiSyncPacerTimer, TheTimerSendsWhatIsDueWithoutAPump) {
   EXPECT_EQ(0xFCu, sent.back());
   pacer->Release();
   EXPECT_EQ(1, device.refs());
+}
+
+// The transport hands over a run's first block and then stalls for a second
+// (a busy machine); the timer turns on every millisecond meanwhile. The clock
+// and the time code keep their grid from the run's tie, with no message held
+// back for the late block, none twice once it comes, and the stop after them.
+struct FreeRunCase {
+  const char* name;
+  int32_t kind;
+  BYTE status;            // the message counted on the grid
+  int64_t interval;       // its grid (100 ns): a clock at 120 bpm, a quarter frame at 25 fps
+  size_t opening;         // messages before the first counted one
+  DWORD closing;          // the last message after the stop block
+};
+
+TEST(MidiSyncFreeRun, AGeneratorOnADevicePortKeepsItsGridWhileTheTransportsBlocksStall) {
+  const FreeRunCase cases[] = {
+      {"clock", kMidiSyncClock, kMidiClockTick, 208333, 2, kMidiStop},  // song position, start
+      {"time code", kMidiSyncTimeCode, kMidiQuarterFrame, 100000, 1, 0xF000000Au},  // full frames
+  };
+  for (const FreeRunCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    MidiSync_Reset();
+    DevicePort device;
+    MidiSyncPacer* pacer = nullptr;
+    ASSERT_EQ(S_OK, MidiSyncPacer::Create(&device, &pacer, false));
+    MidiSyncOutputSettings settings;
+    settings.clockStartMessage = kMidiStart;
+    settings.timeCodeFormat = 3;  // 25 fps
+    MidiSync_LoadSettings(settings);
+    ASSERT_EQ(S_OK, MidiSync_SetTempo(120.0));
+    ASSERT_EQ(S_OK, MidiSync_UsePacer(c.kind, pacer));
+    ASSERT_EQ(S_OK, MidiSync_Start(c.kind));
+    MidiSync_OnTransportBlock(nullptr, 0, QZTRANSPORT_BLOCK, TRUE, 1.0);
+    const int64_t zero = pacer->DueOf(0);
+    auto counted = [&] {
+      const std::vector<DWORD> sent = device.Sent();
+      return size_t(std::count_if(sent.begin(), sent.end(), [&](DWORD m) { return (m & 0xFF) == c.status; }));
+    };
+    constexpr int64_t kStall = 1000;
+    for (int64_t ms = 0; ms <= kStall; ++ms) {
+      pacer->Turn(zero + ms * kMillisecond);
+      ASSERT_EQ(size_t(ms * kMillisecond / c.interval + 1), counted()) << "after " << ms << " ms";
+    }
+    EXPECT_EQ(c.opening, device.Sent().size() - counted());
+    // The late block continues the run where the transport left it: no jump.
+    MidiSync_OnTransportBlock(nullptr, QZTRANSPORT_BLOCK, QZTRANSPORT_BLOCK, TRUE, 1.0);
+    pacer->Turn(zero + (kStall + 1) * kMillisecond);
+    EXPECT_EQ(size_t((kStall + 1) * kMillisecond / c.interval + 1), counted());
+    const size_t beforeStop = counted();
+    MidiSync_OnTransportBlock(nullptr, 2 * QZTRANSPORT_BLOCK, QZTRANSPORT_BLOCK, FALSE, 1.0);
+    for (int64_t ms = kStall + 2; ms < kStall + 20; ++ms) pacer->Turn(zero + ms * kMillisecond);
+    const std::vector<DWORD> sent = device.Sent();
+    EXPECT_LE(counted(), beforeStop + 1) << "at most the message due before the stop block";
+    ASSERT_FALSE(sent.empty());
+    const auto last = std::find_if(sent.rbegin(), sent.rend(), [](DWORD m) { return (m & 0xFF) != kMidiSongPosition; });
+    ASSERT_NE(last, sent.rend());
+    EXPECT_EQ(c.closing, *last & (c.closing > 0xFF ? 0xF00000FFu : 0xFFu));
+    MidiSync_Reset();
+    pacer->Release();
+    EXPECT_EQ(1, device.refs());
+  }
 }
 
 }  // namespace
