@@ -12,6 +12,7 @@
 
 #include "midi/midisync.h"
 #include "kernel/transport/qztransportclock.h"
+#include "midi/midimetronome.h"
 #include "midi/midisyncpacer.h"
 
 namespace {
@@ -131,26 +132,51 @@ TEST(MidiSyncPacerTimer, TheTimerSendsWhatIsDueWithoutAPump) {
 }
 
 // The transport hands over a run's first block and then stalls for a second
-// (a busy machine); the timer turns on every millisecond meanwhile. The clock
-// and the time code keep their grid from the run's tie, with no message held
-// back for the late block, none twice once it comes, and the stop after them.
+// (a busy machine); the timer turns on every millisecond meanwhile. The clock,
+// the time code and the MIDI metronome keep their grid from the run's tie,
+// with no message held back for the late block, none twice once it comes,
+// and what closes the run after them.
 struct FreeRunCase {
   const char* name;
-  int32_t kind;
-  BYTE status;            // the message counted on the grid
-  int64_t interval;       // its grid (100 ns): a clock at 120 bpm, a quarter frame at 25 fps
-  size_t opening;         // messages before the first counted one
-  DWORD closing;          // the last message after the stop block
+  HRESULT (*use)(MidiSyncPacer* pacer);
+  void (*block)(int64_t timeline, BOOL running);
+  BYTE status;       // the message counted on the grid
+  int64_t interval;  // its grid (100 ns): a clock at 120 bpm, a quarter frame at 25 fps, a beat
+  size_t opening;    // messages before the first counted one
+  DWORD closing;     // the last message after the stop block (0: none)
 };
 
-TEST(MidiSyncFreeRun, AGeneratorOnADevicePortKeepsItsGridWhileTheTransportsBlocksStall) {
+HRESULT UseClock(MidiSyncPacer* pacer) {
+  const HRESULT hr = MidiSync_UsePacer(kMidiSyncClock, pacer);
+  return SUCCEEDED(hr) ? MidiSync_Start(kMidiSyncClock) : hr;
+}
+HRESULT UseTimeCode(MidiSyncPacer* pacer) {
+  const HRESULT hr = MidiSync_UsePacer(kMidiSyncTimeCode, pacer);
+  return SUCCEEDED(hr) ? MidiSync_Start(kMidiSyncTimeCode) : hr;
+}
+HRESULT UseMetronome(MidiSyncPacer* pacer) {
+  MidiMetronomeSettings settings;
+  settings.flags = kMetronomeMidiOn;
+  MidiMetronome_LoadSettings(settings);
+  return MidiMetronome_UsePacer(pacer);
+}
+void SyncBlock(int64_t timeline, BOOL running) {
+  MidiSync_OnTransportBlock(nullptr, timeline, QZTRANSPORT_BLOCK, running, 1.0);
+}
+void MetronomeBlock(int64_t timeline, BOOL running) {
+  MidiMetronome_OnTransportBlock(timeline, QZTRANSPORT_BLOCK, running, 1.0);
+}
+
+TEST(MidiSyncFreeRun, AnOutputOnADevicePortKeepsItsGridWhileTheTransportsBlocksStall) {
   const FreeRunCase cases[] = {
-      {"clock", kMidiSyncClock, kMidiClockTick, 208333, 2, kMidiStop},  // song position, start
-      {"time code", kMidiSyncTimeCode, kMidiQuarterFrame, 100000, 1, 0xF000000Au},  // full frames
+      {"clock", UseClock, SyncBlock, kMidiClockTick, 208333, 2, kMidiStop},  // song position, start
+      {"time code", UseTimeCode, SyncBlock, kMidiQuarterFrame, 100000, 1, 0xF000000Au},  // full frames
+      {"metronome", UseMetronome, MetronomeBlock, 0x99, 5000000, 1, 0},  // the volume first
   };
   for (const FreeRunCase& c : cases) {
     SCOPED_TRACE(c.name);
     MidiSync_Reset();
+    MidiMetronome_Reset();
     DevicePort device;
     MidiSyncPacer* pacer = nullptr;
     ASSERT_EQ(S_OK, MidiSyncPacer::Create(&device, &pacer, false));
@@ -159,9 +185,8 @@ TEST(MidiSyncFreeRun, AGeneratorOnADevicePortKeepsItsGridWhileTheTransportsBlock
     settings.timeCodeFormat = 3;  // 25 fps
     MidiSync_LoadSettings(settings);
     ASSERT_EQ(S_OK, MidiSync_SetTempo(120.0));
-    ASSERT_EQ(S_OK, MidiSync_UsePacer(c.kind, pacer));
-    ASSERT_EQ(S_OK, MidiSync_Start(c.kind));
-    MidiSync_OnTransportBlock(nullptr, 0, QZTRANSPORT_BLOCK, TRUE, 1.0);
+    ASSERT_EQ(S_OK, c.use(pacer));
+    c.block(0, TRUE);
     const int64_t zero = pacer->DueOf(0);
     auto counted = [&] {
       const std::vector<DWORD> sent = device.Sent();
@@ -174,19 +199,21 @@ TEST(MidiSyncFreeRun, AGeneratorOnADevicePortKeepsItsGridWhileTheTransportsBlock
     }
     EXPECT_EQ(c.opening, device.Sent().size() - counted());
     // The late block continues the run where the transport left it: no jump.
-    MidiSync_OnTransportBlock(nullptr, QZTRANSPORT_BLOCK, QZTRANSPORT_BLOCK, TRUE, 1.0);
+    c.block(QZTRANSPORT_BLOCK, TRUE);
     pacer->Turn(zero + (kStall + 1) * kMillisecond);
     EXPECT_EQ(size_t((kStall + 1) * kMillisecond / c.interval + 1), counted());
     const size_t beforeStop = counted();
-    MidiSync_OnTransportBlock(nullptr, 2 * QZTRANSPORT_BLOCK, QZTRANSPORT_BLOCK, FALSE, 1.0);
+    c.block(2 * QZTRANSPORT_BLOCK, FALSE);
     for (int64_t ms = kStall + 2; ms < kStall + 20; ++ms) pacer->Turn(zero + ms * kMillisecond);
     const std::vector<DWORD> sent = device.Sent();
     EXPECT_LE(counted(), beforeStop + 1) << "at most the message due before the stop block";
-    ASSERT_FALSE(sent.empty());
-    const auto last = std::find_if(sent.rbegin(), sent.rend(), [](DWORD m) { return (m & 0xFF) != kMidiSongPosition; });
-    ASSERT_NE(last, sent.rend());
-    EXPECT_EQ(c.closing, *last & (c.closing > 0xFF ? 0xF00000FFu : 0xFFu));
+    if (c.closing) {
+      const auto last = std::find_if(sent.rbegin(), sent.rend(), [](DWORD m) { return (m & 0xFF) != kMidiSongPosition; });
+      ASSERT_NE(last, sent.rend());
+      EXPECT_EQ(c.closing, *last & (c.closing > 0xFF ? 0xF00000FFu : 0xFFu));
+    }
     MidiSync_Reset();
+    MidiMetronome_Reset();
     pacer->Release();
     EXPECT_EQ(1, device.refs());
   }
