@@ -36,7 +36,7 @@ namespace {
 constexpr wchar_t kLoopbackDevice[] = L"Tavro Loopback 1";
 constexpr wchar_t kTimeCodePort[] = L"10327", kTimeCodeFormat[] = L"10328", kTimeCodeAlwaysOpen[] = L"10333";
 constexpr wchar_t kClockPort[] = L"10336", kClockStartMessage[] = L"10338";
-constexpr wchar_t kTimeCodeInput[] = L"10316", kTimeCodeInputFormat[] = L"10317";
+constexpr wchar_t kTimeCodeInput[] = L"10316", kTimeCodeInputFormat[] = L"10317", kUseAsMasterClock[] = L"10323";
 constexpr wchar_t kQuantizeToFrames[] = L"10528", kMetronomePort[] = L"11327", kMetronomeFlags[] = L"11320";
 constexpr DWORD kFormat25 = 3, kStartMessage = 0xFA;
 constexpr double kClockMicros = 60e6 / 120.0 / 24.0;  // 20,833.3 us at 120 bpm
@@ -297,113 +297,141 @@ TEST(MidiSyncOut, TheMidiMetronomeClicksEachBeatWithItsVelocitiesOnTheClocksGrid
   EXPECT_NEAR(kClockMicros * kClocksPerBeat, beat, kClockMicros * kClocksPerBeat * 0.02) << "mean beat";
 }
 
-// Outside gear's time code as mido makes it, played into the loopback
-// device's input: a full frame of 00:00:01:00 at 25 fps with a clock byte
+// Outside gear's sync as mido makes it, played into the loopback device's
+// input. "mtc": a full frame of 00:00:01:00 at 25 fps with a clock byte
 // inside it (a cable may carry one anywhere), then three seconds of
 // quarter-frame cycles from that code, each cycle two frames on, with active
-// sensing and a running-status note between them; then silence.
+// sensing and a running-status note between them; then silence. "clock": the
+// song position of bar 2 (sixteenth 16), continue, three seconds of clocks
+// at 120 bpm with active sensing between them, then stop.
 constexpr char kMasterScript[] = R"(import os, sys
 import mido
 
-feed = sys.argv[1]
+mode, feed = sys.argv[1], sys.argv[2]
 lines = []
 def put(micros, data):
     lines.append('%d %s' % (micros, ' '.join('%02X' % b for b in data)))
 
-full = mido.Message('sysex', data=[0x7F, 0x7F, 0x01, 0x01, 0x20, 0, 1, 0]).bytes()
-put(0, full[:5] + [0xF8] + full[5:])
-first = 25  # 00:00:01:00
-for cycle in range(38):
-    frame = first + 2 * cycle
-    seconds, frames = divmod(frame, 25)
-    nibbles = [frames & 15, frames >> 4, seconds & 15, seconds >> 4, 0, 0, 0, 1 << 1]
-    for piece in range(8):
-        at = 10000 * (1 + 8 * cycle + piece)
-        put(at, mido.Message('quarter_frame', frame_type=piece, frame_value=nibbles[piece]).bytes())
-    if cycle % 4 == 0:
-        put(at + 2000, [0xFE])
-        put(at + 3000, mido.Message('note_on', note=60, velocity=100).bytes())
-        put(at + 4000, mido.Message('note_on', note=60, velocity=0).bytes()[1:])
+if mode == 'mtc':
+    full = mido.Message('sysex', data=[0x7F, 0x7F, 0x01, 0x01, 0x20, 0, 1, 0]).bytes()
+    put(0, full[:5] + [0xF8] + full[5:])
+    first = 25  # 00:00:01:00
+    for cycle in range(38):
+        frame = first + 2 * cycle
+        seconds, frames = divmod(frame, 25)
+        nibbles = [frames & 15, frames >> 4, seconds & 15, seconds >> 4, 0, 0, 0, 1 << 1]
+        for piece in range(8):
+            at = 10000 * (1 + 8 * cycle + piece)
+            put(at, mido.Message('quarter_frame', frame_type=piece, frame_value=nibbles[piece]).bytes())
+        if cycle % 4 == 0:
+            put(at + 2000, [0xFE])
+            put(at + 3000, mido.Message('note_on', note=60, velocity=100).bytes())
+            put(at + 4000, mido.Message('note_on', note=60, velocity=0).bytes()[1:])
+else:
+    put(0, mido.Message('songpos', pos=16).bytes())
+    put(10000, mido.Message('continue').bytes())
+    clock = 60000000 / 120 / 24
+    for k in range(144):
+        put(int(20000 + k * clock), mido.Message('clock').bytes())
+        if k % 24 == 0:
+            put(int(20000 + k * clock + 1000), [0xFE])
+    put(int(20000 + 144 * clock), mido.Message('stop').bytes())
 with open(feed + '.part', 'w') as out:
     out.write('\n'.join(lines) + '\n')
 os.replace(feed + '.part', feed)
-print(len(lines))
 )";
 
-// MIDI time code from outside gear: the stored preferences name the loopback
-// device as the time code input (25 fps) and as the MIDI clock output; the
-// clock is switched on and Options > Timecode > Trigger from MIDI Timecode
-// listens. The master's code starts playback where it says and keeps it
-// running; when the code ends the transport free-wheels, then stops by
-// itself. What the user gets is read back from the clock the program sends
-// on: the song position of the first sixteenth at or after the code's place
-// (00:00:01:00 and the two frames of its first cycle: 1.08 s, the sixteenth
-// at 1.125 s), the start, clocks through the code and the free-wheel, the stop.
-TEST(MidiSyncIn, TimeCodeFromOutsideGearStartsPlaybackWhereItSaysAndStopsAfterItEnds) {
-  ASSERT_TRUE(HasLoopbackDevice()) << "the test prefix has no \"Tavro Loopback 1\" MIDI device (scripts/lib.sh installs it)";
-  const std::wstring work = WorkFolder(L"midi time code in");
-  const std::wstring capture = work + L"capture.txt", feed = work + L"feed.txt";
-  DeleteFileW(capture.c_str());
-  DeleteFileW(feed.c_str());
-  std::wstring project;
-  ASSERT_TRUE(SaveToneProject(work, &project)) << "the tone project was not saved";
-  StoredPrefs prefs({{kTimeCodeInputFormat, kFormat25}, {kClockStartMessage, kStartMessage}}, {kClockPort, kTimeCodeInput});
-  CaptureNamed named(capture);
-  FeedNamed fed(feed);
-  RunningProgram program;
-  ASSERT_TRUE(program.Start(Quoted(project))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
-  ASSERT_STEP(program.WaitUntil([&] { return FileExists(capture); }), program) << "the device was not opened";
-  // Both commands have run when their messages come back.
-  DWORD_PTR answer = 0;
-  ASSERT_TRUE(SendMessageTimeoutW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_SYNC_GENERATE_MIDI, 0), 0, SMTO_NORMAL,
-                                  kStepTimeoutMs, &answer));
-  ASSERT_TRUE(SendMessageTimeoutW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_SYNC_LISTEN_TO_MTC, 0), 0, SMTO_NORMAL,
-                                  kStepTimeoutMs, &answer));
-  WriteText(work + L"master.py", kMasterScript);
-  ASSERT_EQ(0u, RunHostProgram("/usr/bin/python3", {UnixPath(work + L"master.py"), UnixPath(feed)}, work))
-      << ReadText(work + L"peer.log");
-  // The stop after the code ended and the transport free-wheeled: a stop
-  // (and its song position) that nothing follows for a while. A stop inside
-  // the run is a jump the chase made: clocks go on after it at once.
-  size_t seen = 0;
-  DWORD changed = GetTickCount();
-  ASSERT_STEP(program.WaitUntil([&] {
-    const std::vector<Received> got = ReadCapture(capture);
-    if (got.size() != seen) seen = got.size(), changed = GetTickCount();
-    const auto last = std::find_if(got.rbegin(), got.rend(), [](const Received& r) { return r.bytes[0] != 0xF2; });
-    return !FileExists(feed) && last != got.rend() && last->bytes[0] == 0xFC && GetTickCount() - changed > kQuietMs;
-  }, 60000),
-              program)
-      << Describe(ReadCapture(capture)) << (FileExists(feed) ? " (the feed was never played)" : "");
-  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+struct MasterCase {
+  const char* name;
+  const char* mode;      // the master script's
+  DWORD useClock;        // "MTC Input Use as Mst Clk"
+  int firstSixteenth;    // the song position the clock sent on names this one, or the next
+  double shortestRun;    // seconds from the start to the stop the program sends on
+  double longestRun;
+};
 
-  const std::vector<Received> got = ReadCapture(capture);
-  const auto start = std::find_if(got.begin(), got.end(), [](const Received& r) { return r.bytes[0] == kStartMessage; });
-  ASSERT_NE(start, got.end()) << Describe(got);
-  ASSERT_NE(start, got.begin());
-  const std::vector<int>& position = (start - 1)->bytes;
-  ASSERT_EQ(3u, position.size());
-  EXPECT_EQ(0xF2, position[0]) << "the song position before the start";
-  // 1.125 s is sixteenth 9; a lock one cycle later would start at sixteenth 10.
-  EXPECT_GE(position[1], 9) << Describe(got);
-  EXPECT_LE(position[1], 10) << Describe(got);
-  EXPECT_EQ(0, position[2]);
-  const auto stop = std::find_if(got.rbegin(), got.rend(), [](const Received& r) { return r.bytes[0] == 0xFC; });
-  ASSERT_NE(stop, got.rend());
-  const size_t clocks = size_t(std::count_if(start, stop.base(), [](const Received& r) { return r.bytes[0] == 0xF8; }));
-  const double run = double(stop->micros - start->micros) / 1e6;
-  const size_t jumps = size_t(std::count_if(start, stop.base(), [](const Received& r) { return r.bytes[0] == 0xFC; })) - 1;
-  printf("time code in: song position %d, %zu clocks over %.2f s, %zu jumps to follow the code\n", position[1], clocks,
-         run, jumps);
-  // The code runs 2.9 s past the start and the free-wheel 2 s more: the
-  // transport played on past the code's end and stopped by itself. (On a
-  // busy machine the transport falls behind the code and the chase moves it
-  // on, each move a stop, a song position and a start on the clock.)
-  EXPECT_GT(run, 3.5) << Describe(got);
-  EXPECT_LT(run, 15.0) << Describe(got);
-  EXPECT_GT(double(clocks), 2.0 * 1e6 / kClockMicros) << "fewer clocks than two seconds of playback";
+// Sync from outside gear: the stored preferences name the loopback device as
+// the time code input (25 fps; with "MTC Input Use as Mst Clk", its MIDI
+// clock) and as the MIDI clock output; the clock is switched on and Options
+// > Timecode > Trigger from MIDI Timecode listens. The master starts playback
+// where it says and keeps it running, and the transport stops after the
+// master: time code ends and the transport free-wheels 2 s, then stops by
+// itself; a clock master's stop stops it at once. What the user gets is read
+// back from the clock the program sends on: the song position of the first
+// sixteenth at or after the master's place, the start, clocks through the
+// run, the stop. The time code's place is 00:00:01:00 and the two frames of
+// its first cycle, 1.08 s: the sixteenth at 1.125 s is sixteenth 9; the
+// clock master's is bar 2, sixteenth 16 (2 s at 120 bpm).
+TEST(MidiSyncIn, SyncFromOutsideGearStartsPlaybackWhereItSaysAndStopsAfterIt) {
+  ASSERT_TRUE(HasLoopbackDevice()) << "the test prefix has no \"Tavro Loopback 1\" MIDI device (scripts/lib.sh installs it)";
+  const MasterCase cases[] = {
+      {"time code", "mtc", 0, 9, 3.5, 15.0},  // 2.9 s of code and 2 s of free-wheel
+      {"clock", "clock", 1, 16, 2.5, 6.0},    // 3 s of clocks, then the master's stop
+  };
+  for (const MasterCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::wstring work = WorkFolder(std::wstring(L"midi sync in ") + (c.useClock ? L"clock" : L"time code"));
+    const std::wstring capture = work + L"capture.txt", feed = work + L"feed.txt";
+    DeleteFileW(capture.c_str());
+    DeleteFileW(feed.c_str());
+    std::wstring project;
+    ASSERT_TRUE(SaveToneProject(work, &project)) << "the tone project was not saved";
+    StoredPrefs prefs({{kTimeCodeInputFormat, kFormat25}, {kClockStartMessage, kStartMessage}, {kUseAsMasterClock, c.useClock}},
+                      {kClockPort, kTimeCodeInput});
+    CaptureNamed named(capture);
+    FeedNamed fed(feed);
+    RunningProgram program;
+    ASSERT_TRUE(program.Start(Quoted(project))) << program.Failure();
+    ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
+    ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+    ASSERT_STEP(program.WaitUntil([&] { return FileExists(capture); }), program) << "the device was not opened";
+    // Both commands have run when their messages come back.
+    DWORD_PTR answer = 0;
+    ASSERT_TRUE(SendMessageTimeoutW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_SYNC_GENERATE_MIDI, 0), 0, SMTO_NORMAL,
+                                    kStepTimeoutMs, &answer));
+    ASSERT_TRUE(SendMessageTimeoutW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_SYNC_LISTEN_TO_MTC, 0), 0, SMTO_NORMAL,
+                                    kStepTimeoutMs, &answer));
+    WriteText(work + L"master.py", kMasterScript);
+    ASSERT_EQ(0u, RunHostProgram("/usr/bin/python3", {UnixPath(work + L"master.py"), c.mode, UnixPath(feed)}, work))
+        << ReadText(work + L"peer.log");
+    // The stop after the master's end: a stop (and its song position) that
+    // nothing follows for a while. A stop inside the run is a jump the chase
+    // made: clocks go on after it at once.
+    size_t seen = 0;
+    DWORD changed = GetTickCount();
+    ASSERT_STEP(program.WaitUntil([&] {
+      const std::vector<Received> got = ReadCapture(capture);
+      if (got.size() != seen) seen = got.size(), changed = GetTickCount();
+      const auto last = std::find_if(got.rbegin(), got.rend(), [](const Received& r) { return r.bytes[0] != 0xF2; });
+      return !FileExists(feed) && last != got.rend() && last->bytes[0] == 0xFC && GetTickCount() - changed > kQuietMs;
+    }, 60000),
+                program)
+        << Describe(ReadCapture(capture)) << (FileExists(feed) ? " (the feed was never played)" : "");
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+
+    const std::vector<Received> got = ReadCapture(capture);
+    const auto start = std::find_if(got.begin(), got.end(), [](const Received& r) { return r.bytes[0] == kStartMessage; });
+    ASSERT_NE(start, got.end()) << Describe(got);
+    ASSERT_NE(start, got.begin());
+    const std::vector<int>& position = (start - 1)->bytes;
+    ASSERT_EQ(3u, position.size());
+    EXPECT_EQ(0xF2, position[0]) << "the song position before the start";
+    EXPECT_GE(position[1], c.firstSixteenth) << Describe(got);
+    EXPECT_LE(position[1], c.firstSixteenth + 1) << "a lock one cycle late starts a sixteenth on; " << Describe(got);
+    EXPECT_EQ(0, position[2]);
+    const auto stop = std::find_if(got.rbegin(), got.rend(), [](const Received& r) { return r.bytes[0] == 0xFC; });
+    ASSERT_NE(stop, got.rend());
+    const size_t clocks = size_t(std::count_if(start, stop.base(), [](const Received& r) { return r.bytes[0] == 0xF8; }));
+    const size_t jumps = size_t(std::count_if(start, stop.base(), [](const Received& r) { return r.bytes[0] == 0xFC; })) - 1;
+    const double run = double(stop->micros - start->micros) / 1e6;
+    printf("%s in: song position %d, %zu clocks over %.2f s, %zu jumps to follow the master\n", c.name, position[1],
+           clocks, run, jumps);
+    // On a busy machine the transport falls behind the master and the chase
+    // moves it on, each move a stop, a song position and a start on the clock.
+    EXPECT_GT(run, c.shortestRun) << Describe(got);
+    EXPECT_LT(run, c.longestRun) << Describe(got);
+    EXPECT_GT(double(clocks), 2.0 * 1e6 / kClockMicros) << "fewer clocks than two seconds of playback";
+  }
 }
 
 }  // namespace
