@@ -62,6 +62,17 @@ class StoredPrefs {
   std::vector<const wchar_t*> names_;
 };
 
+// Starts the program on the project and waits until it is idle and has
+// opened the device its preferences name (the driver made the capture file).
+::testing::AssertionResult StartedWithTheDevice(RunningProgram& program, const std::wstring& project,
+                                                const std::wstring& capture) {
+  if (!program.Start(Quoted(project)) || !program.WaitForStatus(L"Init Complete") || !program.WaitForStatus(L"Idle"))
+    return ::testing::AssertionFailure() << program.Failure();
+  if (!program.WaitUntil([&] { return FileExists(capture); }))
+    return ::testing::AssertionFailure() << "the device was not opened; " << program.Failure();
+  return ::testing::AssertionSuccess();
+}
+
 // A quarter-frame cycle's code (hours, minutes, seconds, frames) at 25 fps, as frames.
 int CycleFrame(const int (&cycle)[8]) {
   return ((((cycle[6] | ((cycle[7] & 1) << 4)) * 60 + (cycle[4] | cycle[5] << 4)) * 60 + (cycle[2] | cycle[3] << 4)) *
@@ -93,12 +104,7 @@ TEST(MidiSyncOut, ClockAndTimeCodeReachTheDeviceWhilePlaying) {
   StoredPrefs prefs({{kTimeCodeFormat, kFormat25}, {kClockStartMessage, kStartMessage}}, {kClockPort, kTimeCodePort});
   CaptureNamed named(capture);  // the device's driver writes there until the journey ends
   RunningProgram program;
-  ASSERT_TRUE(program.Start(Quoted(project))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
-
-  // The program opened the device its preferences name (the driver made the capture file).
-  ASSERT_STEP(program.WaitUntil([&] { return FileExists(capture); }), program) << "the device was not opened";
+  ASSERT_TRUE(StartedWithTheDevice(program, project, capture));
   // Options > Timecode > Generate MIDI Clock and Generate MIDI Timecode, then play.
   PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_SYNC_GENERATE_MIDI, 0), 0);
   PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_SYNC_GENERATE_MTC, 0), 0);
@@ -182,10 +188,7 @@ TEST(MidiSyncOut, TimeCodeFromOneSecondInStartsWithThatFullFrameAndCyclesFromIt)
   StoredPrefs prefs({{kTimeCodeFormat, kFormat25}, {kTimeCodeAlwaysOpen, 1}, {kQuantizeToFrames, 0}}, {kTimeCodePort});
   CaptureNamed named(capture);
   RunningProgram program;
-  ASSERT_TRUE(program.Start(Quoted(project))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
-  ASSERT_STEP(program.WaitUntil([&] { return FileExists(capture); }), program) << "the device was not opened";
+  ASSERT_TRUE(StartedWithTheDevice(program, project, capture));
   PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_SYNC_GENERATE_MTC, 0), 0);
   constexpr int kOneSecond = 25;
   auto fullFrameAt = [&](int frame) {
@@ -253,10 +256,7 @@ TEST(MidiSyncOut, TheMidiMetronomeClicksEachBeatWithItsVelocitiesOnTheClocksGrid
   StoredPrefs prefs({{kMetronomeFlags, 0x2300}}, {kClockPort, kMetronomePort});
   CaptureNamed named(capture);
   RunningProgram program;
-  ASSERT_TRUE(program.Start(Quoted(project))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
-  ASSERT_STEP(program.WaitUntil([&] { return FileExists(capture); }), program) << "the device was not opened";
+  ASSERT_TRUE(StartedWithTheDevice(program, project, capture));
   PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_SYNC_GENERATE_MIDI, 0), 0);
   PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_OPTIONS_MIDI_METRONOME, 0), 0);
   program.PressKeys({VK_SPACE});
@@ -381,10 +381,7 @@ TEST(MidiSyncIn, SyncFromOutsideGearStartsPlaybackWhereItSaysAndStopsAfterIt) {
     CaptureNamed named(capture);
     FeedNamed fed(feed);
     RunningProgram program;
-    ASSERT_TRUE(program.Start(Quoted(project))) << program.Failure();
-    ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-    ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
-    ASSERT_STEP(program.WaitUntil([&] { return FileExists(capture); }), program) << "the device was not opened";
+    ASSERT_TRUE(StartedWithTheDevice(program, project, capture));
     // Both commands have run when their messages come back.
     DWORD_PTR answer = 0;
     ASSERT_TRUE(SendMessageTimeoutW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_SYNC_GENERATE_MIDI, 0), 0, SMTO_NORMAL,

@@ -329,6 +329,25 @@ DWORD Prepare(MIDIHDR* header, DWORD_PTR size, bool prepare) {
   return MMSYSERR_NOERROR;
 }
 
+// The notices every driver entry takes: nothing to do for them.
+bool IsDriverNotice(UINT message) {
+  return message == DRVM_INIT || message == DRVM_EXIT || message == DRVM_ENABLE || message == DRVM_DISABLE;
+}
+
+constexpr WORD kOutputProduct = 1, kInputProduct = 2;
+
+// A device's capabilities, named, into the caller's record of `size` bytes.
+template <typename Caps>
+DWORD CopyCaps(Caps caps, WORD product, DWORD_PTR to, DWORD_PTR size) {
+  if (!to) return MMSYSERR_INVALPARAM;
+  caps.wMid = 0xFF;
+  caps.wPid = product;
+  caps.vDriverVersion = 0x0100;
+  lstrcpynW(caps.szPname, kDeviceName, MAXPNAMELEN);
+  memcpy(reinterpret_cast<void*>(to), &caps, size < sizeof caps ? size : sizeof caps);
+  return MMSYSERR_NOERROR;
+}
+
 // The stock audio driver whose endpoints this one passes on.
 HMODULE AudioDriver() {
   static HMODULE module = LoadLibraryW(L"winealsa.drv");
@@ -373,28 +392,15 @@ LRESULT CALLBACK DriverProc(DWORD_PTR, HDRVR, UINT message, LPARAM, LPARAM) {
 }
 
 DWORD WINAPI modMessage(UINT device, UINT message, DWORD_PTR, DWORD_PTR param1, DWORD_PTR param2) {
-  switch (message) {
-    case DRVM_INIT:
-    case DRVM_EXIT:
-    case DRVM_ENABLE:
-    case DRVM_DISABLE:
-      return MMSYSERR_NOERROR;
-    case MODM_GETNUMDEVS:
-      return 1;
-  }
+  if (IsDriverNotice(message)) return MMSYSERR_NOERROR;
+  if (message == MODM_GETNUMDEVS) return 1;
   if (device != 0) return MMSYSERR_BADDEVICEID;
   switch (message) {
     case MODM_GETDEVCAPS: {
-      if (!param1) return MMSYSERR_INVALPARAM;
       MIDIOUTCAPSW caps = {};
-      caps.wMid = 0xFF;
-      caps.wPid = 1;
-      caps.vDriverVersion = 0x0100;
-      lstrcpynW(caps.szPname, kDeviceName, MAXPNAMELEN);
       caps.wTechnology = MOD_MIDIPORT;
       caps.wChannelMask = 0xFFFF;
-      memcpy(reinterpret_cast<void*>(param1), &caps, param2 < sizeof caps ? param2 : sizeof caps);
-      return MMSYSERR_NOERROR;
+      return CopyCaps(caps, kOutputProduct, param1, param2);
     }
     case MODM_OPEN:
       return Open(reinterpret_cast<OpenDescription*>(param1), static_cast<DWORD>(param2));
@@ -415,27 +421,12 @@ DWORD WINAPI modMessage(UINT device, UINT message, DWORD_PTR, DWORD_PTR param1, 
 }
 
 DWORD WINAPI midMessage(UINT device, UINT message, DWORD_PTR, DWORD_PTR param1, DWORD_PTR param2) {
-  switch (message) {
-    case DRVM_INIT:
-    case DRVM_EXIT:
-    case DRVM_ENABLE:
-    case DRVM_DISABLE:
-      return MMSYSERR_NOERROR;
-    case MIDM_GETNUMDEVS:
-      return 1;
-  }
+  if (IsDriverNotice(message)) return MMSYSERR_NOERROR;
+  if (message == MIDM_GETNUMDEVS) return 1;
   if (device != 0) return MMSYSERR_BADDEVICEID;
   switch (message) {
-    case MIDM_GETDEVCAPS: {
-      if (!param1) return MMSYSERR_INVALPARAM;
-      MIDIINCAPSW caps = {};
-      caps.wMid = 0xFF;
-      caps.wPid = 2;
-      caps.vDriverVersion = 0x0100;
-      lstrcpynW(caps.szPname, kDeviceName, MAXPNAMELEN);
-      memcpy(reinterpret_cast<void*>(param1), &caps, param2 < sizeof caps ? param2 : sizeof caps);
-      return MMSYSERR_NOERROR;
-    }
+    case MIDM_GETDEVCAPS:
+      return CopyCaps(MIDIINCAPSW{}, kInputProduct, param1, param2);
     case MIDM_OPEN:
       return InOpen(reinterpret_cast<OpenDescription*>(param1), static_cast<DWORD>(param2));
     case MIDM_CLOSE:
