@@ -35,7 +35,7 @@ namespace {
 
 constexpr wchar_t kLoopbackDevice[] = L"Tavro Loopback 1";
 constexpr wchar_t kTimeCodePort[] = L"10327", kTimeCodeFormat[] = L"10328", kTimeCodeAlwaysOpen[] = L"10333";
-constexpr wchar_t kClockPort[] = L"10336", kClockStartMessage[] = L"10338";
+constexpr wchar_t kClockPort[] = L"10336", kClockStartMessage[] = L"10338", kClockSendSongPosition[] = L"10340";
 constexpr wchar_t kTimeCodeInput[] = L"10316", kTimeCodeInputFormat[] = L"10317", kUseAsMasterClock[] = L"10323";
 constexpr wchar_t kQuantizeToFrames[] = L"10528", kMetronomePort[] = L"11327", kMetronomeFlags[] = L"11320";
 constexpr DWORD kFormat25 = 3, kStartMessage = 0xFA;
@@ -295,6 +295,99 @@ TEST(MidiSyncOut, TheMidiMetronomeClicksEachBeatWithItsVelocitiesOnTheClocksGrid
   }
   const double beat = double(times.back() - times.front()) / double(times.size() - 1);
   EXPECT_NEAR(kClockMicros * kClocksPerBeat, beat, kClockMicros * kClocksPerBeat * 0.02) << "mean beat";
+}
+
+// The capture read by mido: each line's bytes through mido's parser; the song
+// position before the start, the start's kind, the clocks from the start to
+// the stop, their mean interval and 99th-percentile lateness against the grid
+// the earliest one sets (microseconds), and whether a stop closed the run.
+constexpr char kClockPeerScript[] = R"(import sys
+import mido
+
+parser = mido.Parser()
+got = []
+for line in open(sys.argv[1]):
+    fields = line.split()
+    if len(fields) < 2:
+        continue
+    parser.feed([int(b, 16) for b in fields[1:]])
+    for message in parser:
+        got.append((int(fields[0]), message))
+starts = [i for i, (t, m) in enumerate(got) if m.type in ('start', 'continue')]
+first = starts[0]
+position = got[first - 1][1].pos if first > 0 and got[first - 1][1].type == 'songpos' else -1
+stops = [i for i, (t, m) in enumerate(got) if m.type == 'stop' and i > first]
+end = stops[0] if stops else len(got)
+clocks = [t for t, m in got[first:end] if m.type == 'clock']
+interval = 60e6 / 120 / 24
+mean = (clocks[-1] - clocks[0]) / (len(clocks) - 1)
+earliest = min(t - k * interval for k, t in enumerate(clocks))
+late = sorted(t - k * interval - earliest for k, t in enumerate(clocks))
+p99 = late[int((len(late) - 1) * 0.99)]
+print(position, got[first][1].type, len(clocks), '%.3f' % mean, '%.1f' % p99, 1 if stops else 0,
+      got[end][0] - got[first][0] if stops else 0)
+)";
+
+// The clock from bar 2, read by mido: a two-second project at 120 bpm in 4/4,
+// the cursor sent to its end (bar 2) with Ctrl+End, which a clock that sends
+// song positions while stopped tells the device at once, then playback until
+// the transport stops by itself two seconds later. mido finds the song
+// position of bar 2 (sixteenth 16) and the start message the setting asks
+// for, 24 clocks a beat, one interval of 20.833 ms apart, and the stop.
+TEST(MidiSyncOut, TheClockFromBar2ReadByMidoHasItsSongPositionStartClocksAndStop) {
+  ASSERT_TRUE(HasLoopbackDevice()) << "the test prefix has no \"Tavro Loopback 1\" MIDI device (scripts/lib.sh installs it)";
+  const std::wstring work = WorkFolder(L"midi clock from bar 2");
+  const std::wstring capture = work + L"capture.txt";
+  DeleteFileW(capture.c_str());
+  std::wstring project;
+  ASSERT_TRUE(SaveSilenceProject(work, 2, &project)) << "the two-second project was not saved";
+  StoredPrefs prefs({{kClockStartMessage, kStartMessage}, {kClockSendSongPosition, 1}, {kQuantizeToFrames, 0}},
+                    {kClockPort});
+  CaptureNamed named(capture);
+  RunningProgram program;
+  ASSERT_TRUE(StartedWithTheDevice(program, project, capture));
+  DWORD_PTR answer = 0;
+  ASSERT_TRUE(SendMessageTimeoutW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_SYNC_GENERATE_MIDI, 0), 0, SMTO_NORMAL,
+                                  kStepTimeoutMs, &answer));
+  auto songPositionAt = [&](int sixteenth) {
+    for (const Received& r : ReadCapture(capture))
+      if (r.bytes.size() == 3 && r.bytes[0] == 0xF2 && r.bytes[1] == sixteenth) return true;
+    return false;
+  };
+  constexpr int kBar2 = 16;
+  ASSERT_STEP(program.WaitUntil([&] { return songPositionAt(0); }), program) << Describe(ReadCapture(capture));
+  program.PressKeys({VK_CONTROL, VK_END});
+  ASSERT_STEP(program.WaitUntil([&] { return songPositionAt(kBar2); }), program)
+      << "Ctrl+End did not move the cursor to bar 2: " << Describe(ReadCapture(capture));
+  program.PressKeys({VK_SPACE});
+  ASSERT_STEP(program.WaitUntil([&] {
+    const std::vector<Received> got = ReadCapture(capture);
+    return std::any_of(got.begin(), got.end(), [](const Received& r) { return r.bytes[0] == kStartMessage; }) &&
+           CountOf(got, 0xFC) > 0;
+  }, 60000),
+              program)
+      << Describe(ReadCapture(capture));
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+
+  WriteText(work + L"peer.py", kClockPeerScript);
+  ASSERT_EQ(0u, RunHostProgram("/usr/bin/python3", {UnixPath(work + L"peer.py"), UnixPath(capture)}, work))
+      << ReadText(work + L"peer.log");
+  std::istringstream peer(ReadText(work + L"peer.log"));
+  int position = -1, clocks = 0, stopped = 0;
+  std::string start;
+  double mean = 0, p99 = 0, run = 0;
+  ASSERT_TRUE(peer >> position >> start >> clocks >> mean >> p99 >> stopped >> run) << ReadText(work + L"peer.log");
+  printf("clock from bar 2 (mido): song position %d, %s, %d clocks over %.0f us, mean %.3f us, p99 lateness %.1f us\n",
+         position, start.c_str(), clocks, run, mean, p99);
+  EXPECT_EQ(kBar2, position) << "the song position of bar 2 before the start";
+  EXPECT_EQ("start", start) << "\"MCLK Output Start Msg\" asks for start";
+  EXPECT_EQ(1, stopped) << "no stop after the clocks";
+  EXPECT_NEAR(run / kClockMicros, double(clocks), 1.5) << "24 clocks a beat over the run";
+  // The clock runs on the wall clock from the start; a busy machine's transport
+  // may reach its end sooner than that (it catches up on blocks it was late with).
+  EXPECT_GE(clocks, 2 * kClocksPerBeat) << "fewer clocks than one second of playback";
+  EXPECT_NEAR(kClockMicros, mean, kClockMicros * 0.01) << "mean clock interval";
+  EXPECT_LT(p99, 50000.0) << "clocks bunched instead of paced";
 }
 
 // Outside gear's sync as mido makes it, played into the loopback device's
