@@ -34,6 +34,8 @@ struct MetronomeState {
   MidiSyncPacer* pacer = nullptr;
   bool freeRun = false;    // a playback run on the pacer's timer
   int64_t lastTime = 0;    // where its clicks were written up to
+  bool draining = false;   // the transport stopped ahead of the run: it goes on to where the transport ended
+  int64_t drainTo = 0;
   int32_t volume = kFullVolume;
   bool sendVolume = true;  // set at start and by MidiMetronome_SendVolumeNext, cleared once sent
   bool running = false;    // the last block ran
@@ -166,11 +168,13 @@ void FreeRun(void*, MidiSyncPacer* pacer, int64_t now) {
   MetronomeState& s = State();
   if (!TryEnterCriticalSection(&s.lock)) return;
   if (s.freeRun && s.pacer == pacer && s.output && !CountInActive(s)) {
-    const int64_t until = pacer->TimeAt(now) + kFreeRunAhead;
+    int64_t until = pacer->TimeAt(now) + kFreeRunAhead;
+    if (s.draining) until = std::min(until, s.drainTo);
     if (until > s.lastTime) {
       ClickBlockLocked(s, s.output, s.lastTime, until - s.lastTime);
       s.lastTime = until;
     }
+    if (s.draining && s.lastTime >= s.drainTo) s.freeRun = s.draining = false;
   }
   LeaveCriticalSection(&s.lock);
 }
@@ -201,7 +205,7 @@ HRESULT MidiMetronome_SetOutput(IMIDIOut* output) {
   if (s.output) s.output->Release();
   s.output = output;
   s.pacer = nullptr;
-  s.running = s.freeRun = false;
+  s.running = s.freeRun = s.draining = false;
   return S_OK;
 }
 
@@ -276,7 +280,14 @@ void MidiMetronome_OnTransportBlock(int64_t timeline, uint32_t frames, BOOL runn
   if (!s.output) return;
   // Only playback at normal speed clicks; anything else ends the run.
   if (!running || speed != 1.0) {
-    s.running = s.freeRun = false;
+    const int64_t end = Transport_SamplesToTime(s.expected);
+    if (!running && s.freeRun && s.pacer && s.lastTime < end) {
+      s.running = false;
+      s.draining = true;
+      s.drainTo = end;
+      return;
+    }
+    s.running = s.freeRun = s.draining = false;
     return;
   }
   const int64_t start = Transport_SamplesToTime(timeline), end = Transport_SamplesToTime(timeline + frames);
@@ -287,9 +298,10 @@ void MidiMetronome_OnTransportBlock(int64_t timeline, uint32_t frames, BOOL runn
   if (s.pacer && !CountInActive(s)) {
     if (fresh || !s.freeRun) s.lastTime = start;
     s.freeRun = true;
+    s.draining = false;
     return;
   }
-  s.freeRun = false;
+  s.freeRun = s.draining = false;
   if (s.pacer) s.pacer->Follow(start, kPacedLead);
   ClickBlockLocked(s, s.output, start, end - start);
 }
@@ -302,7 +314,7 @@ void MidiMetronome_OnCountInBlock(int64_t timeline, uint32_t frames) {
   if (!s.running) BeginRun(s, start);
   else if (s.pacer) s.pacer->Follow(start, kPacedLead);
   s.running = true;
-  s.freeRun = false;
+  s.freeRun = s.draining = false;
   s.expected = timeline + frames;
   ClickBlockLocked(s, s.output, start, end - start);
 }
@@ -314,7 +326,7 @@ void MidiMetronome_Reset() {
   s.settings = MidiMetronomeSettings{};
   s.volume = kFullVolume;
   s.sendVolume = true;
-  s.running = s.freeRun = false;
+  s.running = s.freeRun = s.draining = false;
   s.countIn = MidiCountIn{};
   s.countInTicksLeft = s.countInTimeLeft = 0;
 }

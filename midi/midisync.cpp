@@ -40,6 +40,11 @@ struct Generator {
   bool restart = true;      // the next running block begins a new run (start, speed change, new settings)
   bool running = false;     // the last block ran
   bool idleKnown = false;   // the generator has seen where the idle transport stands
+  // A free run the transport stopped ahead of it goes on to where the
+  // transport ended before it closes (its messages are not cut short).
+  bool draining = false;
+  int64_t drainTo = 0;      // that end (100 ns)
+  int64_t drainIdleAt = 0;  // where the idle transport stands meanwhile
   int64_t idleAt = 0;       // that place (100 ns)
   int64_t expected = 0;     // the timeline sample the next running block should begin at
   int64_t next = 0;         // the next quarter frame or clock index
@@ -232,6 +237,16 @@ void IdleBlock(Generator& g, bool isClock, int32_t format, const MidiSyncOutputS
   }
 }
 
+// The end of a run: the clock's stop, the time code's closing full frame,
+// then what the idle place asks for.
+void CloseRun(Generator& g, bool isClock, const SyncState& s, int64_t idleAt) {
+  if (isClock) g.output->SendShortAt(QzMidi_ShortMessage(kMidiStop, 0, 0), g.lastTime);
+  else if (FullFramesAtStartAndStop(s.settings)) SendFullFrame(g.output, g.lastTime, s.format, s.settings);
+  g.running = g.draining = false;
+  g.restart = true;
+  IdleBlock(g, isClock, s.format, s.settings, true, idleAt);
+}
+
 // A run's messages up to a time, from where the last one stopped.
 void RunTo(Generator& g, bool isClock, const SyncState& s, int64_t until) {
   if (until <= g.lastTime) return;
@@ -246,8 +261,12 @@ void FreeRun(void* context, MidiSyncPacer* pacer, int64_t now) {
   SyncState& s = State();
   if (!TryEnterCriticalSection(&s.lock)) return;
   Generator* g = Of(int32_t(reinterpret_cast<intptr_t>(context)));
-  if (g && g->pacer == pacer && g->sending && g->running && g->output)
-    RunTo(*g, g == &s.clock, s, pacer->TimeAt(now) + kFreeRunAhead);
+  if (g && g->pacer == pacer && g->sending && g->running && g->output) {
+    const bool isClock = g == &s.clock;
+    const int64_t until = pacer->TimeAt(now) + kFreeRunAhead;
+    RunTo(*g, isClock, s, g->draining ? std::min(until, g->drainTo) : until);
+    if (g->draining && g->lastTime >= g->drainTo) CloseRun(*g, isClock, s, g->drainIdleAt);
+  }
   LeaveCriticalSection(&s.lock);
 }
 
@@ -284,6 +303,7 @@ HRESULT MidiSync_SetOutput(int32_t kind, IMIDIOut* output) {
   if (g->output) g->output->Release();
   g->output = output;
   g->pacer = nullptr;
+  g->draining = false;
   if (!output) g->sending = false;
   return S_OK;
 }
@@ -342,7 +362,7 @@ HRESULT MidiSync_Stop(int32_t kind) {
     SendFullFrame(g->output, g->running || !g->idleKnown ? g->lastTime : g->idleAt, State().format,
                   State().settings);
   g->sending = false;
-  g->running = false;
+  g->running = g->draining = false;
   return S_OK;
 }
 
@@ -403,8 +423,22 @@ void MidiSync_OnTransportBlock(void* /*context*/, int64_t timeline, uint32_t fra
     const int64_t t0 = Transport_SamplesToTime(timeline);
     // Only playback at normal speed carries sync; anything else ends the run.
     const bool plays = running && speed == 1.0;
+    if (g->draining) {
+      if (!running) {
+        g->drainIdleAt = t0;
+        continue;
+      }
+      CloseRun(*g, isClock, s, g->drainIdleAt);  // the transport moves on before the run caught up
+    }
     if (!plays) {
       const bool stopped = g->running;
+      const int64_t end = Transport_SamplesToTime(g->expected);
+      if (stopped && g->pacer && !running && g->lastTime < end) {
+        g->draining = true;
+        g->drainTo = end;
+        g->drainIdleAt = t0;
+        continue;
+      }
       if (stopped) {
         if (isClock) g->output->SendShortAt(QzMidi_ShortMessage(kMidiStop, 0, 0), g->lastTime);
         else if (FullFramesAtStartAndStop(s.settings)) SendFullFrame(g->output, g->lastTime, s.format, s.settings);

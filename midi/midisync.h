@@ -8,7 +8,8 @@
 // clock hands them every block (MidiSync_OnTransportBlock), running or idle,
 // and each message goes out stamped with the timeline time it belongs to. On
 // a device port a run goes on by the wall clock between the blocks that
-// start, move and stop it.
+// start, move and stop it (a run stopped ahead of it goes on to where the
+// transport ended before it closes).
 #pragma once
 
 #include <windows.h>

@@ -167,17 +167,33 @@ void MetronomeBlock(int64_t timeline, BOOL running) {
   MidiMetronome_OnTransportBlock(timeline, QZTRANSPORT_BLOCK, running, 1.0);
 }
 
+const FreeRunCase kFreeRunCases[] = {
+    {"clock", UseClock, SyncBlock, kMidiClockTick, 208333, 2, kMidiStop},  // song position, start
+    {"time code", UseTimeCode, SyncBlock, kMidiQuarterFrame, 100000, 1, 0xF000000Au},  // full frames
+    {"metronome", UseMetronome, MetronomeBlock, 0x99, 5000000, 1, 0},  // the volume first
+};
+
+// Both outputs back at their defaults when a case ends, also by a failed assertion.
+struct OutputsReset {
+  ~OutputsReset() {
+    MidiSync_Reset();
+    MidiMetronome_Reset();
+  }
+};
+
+size_t CountOf(DevicePort& device, DWORD message, DWORD mask) {
+  const std::vector<DWORD> sent = device.Sent();
+  return size_t(std::count_if(sent.begin(), sent.end(), [&](DWORD m) { return (m & mask) == message; }));
+}
+DWORD MaskOf(DWORD message) { return message > 0xFF ? 0xF00000FFu : 0xFFu; }
+
 TEST(MidiSyncFreeRun, AnOutputOnADevicePortKeepsItsGridWhileTheTransportsBlocksStall) {
-  const FreeRunCase cases[] = {
-      {"clock", UseClock, SyncBlock, kMidiClockTick, 208333, 2, kMidiStop},  // song position, start
-      {"time code", UseTimeCode, SyncBlock, kMidiQuarterFrame, 100000, 1, 0xF000000Au},  // full frames
-      {"metronome", UseMetronome, MetronomeBlock, 0x99, 5000000, 1, 0},  // the volume first
-  };
-  for (const FreeRunCase& c : cases) {
+  for (const FreeRunCase& c : kFreeRunCases) {
     SCOPED_TRACE(c.name);
     MidiSync_Reset();
     MidiMetronome_Reset();
     DevicePort device;
+    OutputsReset reset;
     MidiSyncPacer* pacer = nullptr;
     ASSERT_EQ(S_OK, MidiSyncPacer::Create(&device, &pacer, false));
     MidiSyncOutputSettings settings;
@@ -210,7 +226,52 @@ TEST(MidiSyncFreeRun, AnOutputOnADevicePortKeepsItsGridWhileTheTransportsBlocksS
     if (c.closing) {
       const auto last = std::find_if(sent.rbegin(), sent.rend(), [](DWORD m) { return (m & 0xFF) != kMidiSongPosition; });
       ASSERT_NE(last, sent.rend());
-      EXPECT_EQ(c.closing, *last & (c.closing > 0xFF ? 0xF00000FFu : 0xFFu));
+      EXPECT_EQ(c.closing, *last & MaskOf(c.closing));
+    }
+    MidiSync_Reset();
+    MidiMetronome_Reset();
+    pacer->Release();
+    EXPECT_EQ(1, device.refs());
+  }
+}
+
+// The transport ran ahead of the run (a busy machine's transport catches up
+// on the blocks it was late with) and stopped: the run goes on by the wall
+// clock to where the transport ended, every message up to there on its grid,
+// and only then closes.
+TEST(MidiSyncFreeRun, ARunTheTransportStoppedAheadOfGoesOnToTheTransportsEndAndThenCloses) {
+  for (const FreeRunCase& c : kFreeRunCases) {
+    SCOPED_TRACE(c.name);
+    MidiSync_Reset();
+    MidiMetronome_Reset();
+    DevicePort device;
+    OutputsReset reset;
+    MidiSyncPacer* pacer = nullptr;
+    ASSERT_EQ(S_OK, MidiSyncPacer::Create(&device, &pacer, false));
+    MidiSyncOutputSettings settings;
+    settings.clockStartMessage = kMidiStart;
+    settings.timeCodeFormat = 3;  // 25 fps
+    MidiSync_LoadSettings(settings);
+    ASSERT_EQ(S_OK, MidiSync_SetTempo(120.0));
+    ASSERT_EQ(S_OK, c.use(pacer));
+    constexpr int64_t kBlocks = 60;
+    for (int64_t b = 0; b < kBlocks; ++b) c.block(b * QZTRANSPORT_BLOCK, TRUE);  // all at once
+    c.block(kBlocks * QZTRANSPORT_BLOCK, FALSE);
+    const int64_t zero = pacer->DueOf(0), end = Transport_SamplesToTime(kBlocks * QZTRANSPORT_BLOCK);
+    const size_t opened = c.closing > 0xFF ? 1 : 0;  // the time code's opening full frame
+    for (int64_t ms = 0; ms * kMillisecond < end + 20 * kMillisecond; ++ms) {
+      pacer->Turn(zero + ms * kMillisecond);
+      ASSERT_EQ(size_t(std::min(ms * kMillisecond, end - 1) / c.interval + 1),
+                CountOf(device, c.status, 0xFF))
+          << "after " << ms << " ms";
+      if (c.closing && ms * kMillisecond < end)
+        ASSERT_EQ(opened, CountOf(device, c.closing, MaskOf(c.closing))) << "closed early, after " << ms << " ms";
+    }
+    if (c.closing) {
+      const std::vector<DWORD> sent = device.Sent();
+      const auto last = std::find_if(sent.rbegin(), sent.rend(), [](DWORD m) { return (m & 0xFF) != kMidiSongPosition; });
+      ASSERT_NE(last, sent.rend());
+      EXPECT_EQ(c.closing, *last & MaskOf(c.closing)) << "the run closes after its last message";
     }
     MidiSync_Reset();
     MidiMetronome_Reset();

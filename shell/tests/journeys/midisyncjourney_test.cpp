@@ -384,8 +384,9 @@ TEST(MidiSyncOut, TheClockFromBar2ReadByMidoHasItsSongPositionStartClocksAndStop
   EXPECT_EQ(1, stopped) << "no stop after the clocks";
   EXPECT_NEAR(run / kClockMicros, double(clocks), 1.5) << "24 clocks a beat over the run";
   // The clock runs on the wall clock from the start; a busy machine's transport
-  // may reach its end sooner than that (it catches up on blocks it was late with).
-  EXPECT_GE(clocks, 2 * kClocksPerBeat) << "fewer clocks than one second of playback";
+  // that reaches its end sooner (it catches up on blocks it was late with) has
+  // the clock go on to that end before the stop.
+  EXPECT_GE(clocks, 2 * 2 * kClocksPerBeat - 2) << "fewer clocks than the two seconds played";
   EXPECT_NEAR(kClockMicros, mean, kClockMicros * 0.01) << "mean clock interval";
   EXPECT_LT(p99, 50000.0) << "clocks bunched instead of paced";
 }
