@@ -187,21 +187,27 @@ size_t CountOf(DevicePort& device, DWORD message, DWORD mask) {
 }
 DWORD MaskOf(DWORD message) { return message > 0xFF ? 0xF00000FFu : 0xFFu; }
 
+// The case's output on an untimed pacer over the device: start instead of
+// continue, 25 fps time code, 120 bpm.
+void UseCase(const FreeRunCase& c, DevicePort* device, MidiSyncPacer** pacer) {
+  MidiSync_Reset();
+  MidiMetronome_Reset();
+  ASSERT_EQ(S_OK, MidiSyncPacer::Create(device, pacer, false));
+  MidiSyncOutputSettings settings;
+  settings.clockStartMessage = kMidiStart;
+  settings.timeCodeFormat = 3;
+  MidiSync_LoadSettings(settings);
+  ASSERT_EQ(S_OK, MidiSync_SetTempo(120.0));
+  ASSERT_EQ(S_OK, c.use(*pacer));
+}
+
 TEST(MidiSyncFreeRun, AnOutputOnADevicePortKeepsItsGridWhileTheTransportsBlocksStall) {
   for (const FreeRunCase& c : kFreeRunCases) {
     SCOPED_TRACE(c.name);
-    MidiSync_Reset();
-    MidiMetronome_Reset();
     DevicePort device;
     OutputsReset reset;
     MidiSyncPacer* pacer = nullptr;
-    ASSERT_EQ(S_OK, MidiSyncPacer::Create(&device, &pacer, false));
-    MidiSyncOutputSettings settings;
-    settings.clockStartMessage = kMidiStart;
-    settings.timeCodeFormat = 3;  // 25 fps
-    MidiSync_LoadSettings(settings);
-    ASSERT_EQ(S_OK, MidiSync_SetTempo(120.0));
-    ASSERT_EQ(S_OK, c.use(pacer));
+    ASSERT_NO_FATAL_FAILURE(UseCase(c, &device, &pacer));
     c.block(0, TRUE);
     const int64_t zero = pacer->DueOf(0);
     auto counted = [&] {
@@ -242,18 +248,10 @@ TEST(MidiSyncFreeRun, AnOutputOnADevicePortKeepsItsGridWhileTheTransportsBlocksS
 TEST(MidiSyncFreeRun, ARunTheTransportStoppedAheadOfGoesOnToTheTransportsEndAndThenCloses) {
   for (const FreeRunCase& c : kFreeRunCases) {
     SCOPED_TRACE(c.name);
-    MidiSync_Reset();
-    MidiMetronome_Reset();
     DevicePort device;
     OutputsReset reset;
     MidiSyncPacer* pacer = nullptr;
-    ASSERT_EQ(S_OK, MidiSyncPacer::Create(&device, &pacer, false));
-    MidiSyncOutputSettings settings;
-    settings.clockStartMessage = kMidiStart;
-    settings.timeCodeFormat = 3;  // 25 fps
-    MidiSync_LoadSettings(settings);
-    ASSERT_EQ(S_OK, MidiSync_SetTempo(120.0));
-    ASSERT_EQ(S_OK, c.use(pacer));
+    ASSERT_NO_FATAL_FAILURE(UseCase(c, &device, &pacer));
     constexpr int64_t kBlocks = 60;
     for (int64_t b = 0; b < kBlocks; ++b) c.block(b * QZTRANSPORT_BLOCK, TRUE);  // all at once
     c.block(kBlocks * QZTRANSPORT_BLOCK, FALSE);
