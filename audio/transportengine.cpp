@@ -18,6 +18,7 @@
 #include "audio/transportview.h"
 #include "audio/vsthosthelper.h"
 #include "framework/appprefs.h"
+#include "kernel/midi/qzmidisystemin.h"
 #include "kernel/ui/qzerrorbox.h"
 #include "kernel/mixer/qzmixernodegraph.h"
 #include "kernel/transport/qztransport.h"
@@ -262,6 +263,7 @@ HRESULT TransportHost_Destroy() {
   VSTHostHelper_Release();
   RemoveIdleUpdate();
   if (g_client) {
+    QzMidiSystemIn_Listen(nullptr);  // nothing arrives for the transport's sync once it goes
     Transport_Cleanup();
     delete g_client;
     g_client = nullptr;

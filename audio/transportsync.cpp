@@ -9,6 +9,7 @@
 #include "framework/midisyncprefs.h"
 #include "framework/timeformat.h"
 #include "kernel/midi/qzmidiloopback.h"
+#include "kernel/midi/qzmidisystemin.h"
 #include "kernel/transport/qztransport.h"
 #include "kernel/transport/qztransportclock.h"
 #include "midi/midiengineobject.h"
@@ -212,11 +213,18 @@ HRESULT TransportClient_ApplySyncSettings() {
   record.zero680 = 0;
   record.quarterFrameAdjust = prefs.quarterFrameAdjust;
   record.quarterFramesToLock = prefs.quarterFramesToLock;
-  // The input port of that name, none (all zero) without a MIDI engine or a match.
+  // The input port of that name, none (all zero) without a MIDI engine or a
+  // match; a system device of the name is listened to from now on (the one
+  // listened to before is let go).
   GUID port = {};
-  if (HasEngine()) QzMidiInput_FindByName(prefs.timeCodeInputName, &port);
+  HRESULT listened = S_FALSE;
+  if (HasEngine()) {
+    QzMidiInput_FindByName(prefs.timeCodeInputName, &port);
+    listened = QzMidiSystemIn_Listen(prefs.timeCodeInputName);
+  }
   record.inputPort = port;
   hr = Transport_SetSyncSettings(&record, &port);
+  if (SUCCEEDED(hr) && FAILED(listened)) hr = listened;
   if (SUCCEEDED(hr)) Transport_InstallSyncTicksToTime(&g_syncTicksToTime);
   const AppMidiMetronomePrefs& metronome = g_appPrefs.midiMetronome;
   g_transportCountInPrefs.metronomeFlags = metronome.flags;

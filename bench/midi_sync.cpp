@@ -1,7 +1,8 @@
 // The MIDI sync outputs paced to a device port for a while (60 s unless a
 // number of seconds is given): the time code (25 fps) and the clock
-// (120 bpm) fed by the transport's 10 ms blocks at their real pace, each
-// message sent by the 1 ms timer when its time comes. Prints the process's
+// (120 bpm), started by the transport's first 10 ms block and handed the
+// rest at their real pace, each output's messages written and sent by its
+// port's 1 ms timer on the wall clock. Prints the process's
 // processor time as a share of one core (goal: both generators under 2%),
 // that of the thread that plays the transport's part, and the clock's mean
 // interval and 99th-percentile lateness against its grid (goal: 20.833 ms

@@ -20,12 +20,22 @@ constexpr int32_t kFullVolume = 127;
 constexpr double kUnitsPerMinute = 6e8;
 // A paced device port gets its run's start tied to the wall clock this far ahead.
 constexpr int64_t kPacedLead = 3 * int64_t(QZTRANSPORT_BLOCK) * 10000000 / QZTRANSPORT_RATE;
+// A free run writes its clicks this far ahead of the wall clock (midi/midisync.cpp does the same).
+constexpr int64_t kFreeRunAhead = 5 * 10000;
 
 struct MetronomeState {
   CRITICAL_SECTION lock;
   MidiMetronomeSettings settings;
   IMIDIOut* output = nullptr;
-  MidiSyncPacer* pacer = nullptr;  // the output when it is paced (no reference of its own)
+  // The output when it is paced (no reference of its own). On a paced port a
+  // playback run goes on by the wall clock from its tie, as the sync
+  // outputs beside it do, with the pacer's timer writing the clicks; the
+  // count-in follows the transport's blocks.
+  MidiSyncPacer* pacer = nullptr;
+  bool freeRun = false;    // a playback run on the pacer's timer
+  int64_t lastTime = 0;    // where its clicks were written up to
+  bool draining = false;   // the transport stopped ahead of the run: it goes on to where the transport ended
+  int64_t drainTo = 0;
   int32_t volume = kFullVolume;
   bool sendVolume = true;  // set at start and by MidiMetronome_SendVolumeNext, cleared once sent
   bool running = false;    // the last block ran
@@ -153,6 +163,22 @@ void BeginRun(MetronomeState& s, int64_t time) {
   s.sendVolume = true;
 }
 
+// The pacer's timer turn; it never waits (a busy turn leaves its work to the next).
+void FreeRun(void*, MidiSyncPacer* pacer, int64_t now) {
+  MetronomeState& s = State();
+  if (!TryEnterCriticalSection(&s.lock)) return;
+  if (s.freeRun && s.pacer == pacer && s.output && !CountInActive(s)) {
+    int64_t until = pacer->TimeAt(now) + kFreeRunAhead;
+    if (s.draining) until = std::min(until, s.drainTo);
+    if (until > s.lastTime) {
+      ClickBlockLocked(s, s.output, s.lastTime, until - s.lastTime);
+      s.lastTime = until;
+    }
+    if (s.draining && s.lastTime >= s.drainTo) s.freeRun = s.draining = false;
+  }
+  LeaveCriticalSection(&s.lock);
+}
+
 }  // namespace
 
 void MidiMetronome_LoadSettings(const MidiMetronomeSettings& settings) {
@@ -179,7 +205,7 @@ HRESULT MidiMetronome_SetOutput(IMIDIOut* output) {
   if (s.output) s.output->Release();
   s.output = output;
   s.pacer = nullptr;
-  s.running = false;
+  s.running = s.freeRun = s.draining = false;
   return S_OK;
 }
 
@@ -191,12 +217,17 @@ HRESULT MidiMetronome_SetPacedOutput(IMIDIOut* device) {
     MidiMetronome_SetOutput(nullptr);
     return hr;
   }
-  MidiMetronome_SetOutput(pacer);
-  {
-    Lock lock(State().lock);
-    State().pacer = pacer;
-  }
+  const HRESULT used = MidiMetronome_UsePacer(pacer);
   pacer->Release();
+  return used;
+}
+
+HRESULT MidiMetronome_UsePacer(MidiSyncPacer* pacer) {
+  if (!pacer) return MidiMetronome_SetOutput(nullptr);
+  MidiMetronome_SetOutput(pacer);
+  Lock lock(State().lock);
+  State().pacer = pacer;
+  pacer->SetFeed(&FreeRun, nullptr);
   return S_OK;
 }
 
@@ -249,14 +280,29 @@ void MidiMetronome_OnTransportBlock(int64_t timeline, uint32_t frames, BOOL runn
   if (!s.output) return;
   // Only playback at normal speed clicks; anything else ends the run.
   if (!running || speed != 1.0) {
-    s.running = false;
+    const int64_t end = Transport_SamplesToTime(s.expected);
+    if (!running && s.freeRun && s.pacer && s.lastTime < end) {
+      s.running = false;
+      s.draining = true;
+      s.drainTo = end;
+      return;
+    }
+    s.running = s.freeRun = s.draining = false;
     return;
   }
   const int64_t start = Transport_SamplesToTime(timeline), end = Transport_SamplesToTime(timeline + frames);
-  if (!s.running || timeline != s.expected) BeginRun(s, start);
-  else if (s.pacer) s.pacer->Follow(start, kPacedLead);
+  const bool fresh = !s.running || timeline != s.expected;
+  if (fresh) BeginRun(s, start);
   s.running = true;
   s.expected = timeline + frames;
+  if (s.pacer && !CountInActive(s)) {
+    if (fresh || !s.freeRun) s.lastTime = start;
+    s.freeRun = true;
+    s.draining = false;
+    return;
+  }
+  s.freeRun = s.draining = false;
+  if (s.pacer) s.pacer->Follow(start, kPacedLead);
   ClickBlockLocked(s, s.output, start, end - start);
 }
 
@@ -268,6 +314,7 @@ void MidiMetronome_OnCountInBlock(int64_t timeline, uint32_t frames) {
   if (!s.running) BeginRun(s, start);
   else if (s.pacer) s.pacer->Follow(start, kPacedLead);
   s.running = true;
+  s.freeRun = s.draining = false;
   s.expected = timeline + frames;
   ClickBlockLocked(s, s.output, start, end - start);
 }
@@ -279,7 +326,7 @@ void MidiMetronome_Reset() {
   s.settings = MidiMetronomeSettings{};
   s.volume = kFullVolume;
   s.sendVolume = true;
-  s.running = false;
+  s.running = s.freeRun = s.draining = false;
   s.countIn = MidiCountIn{};
   s.countInTicksLeft = s.countInTimeLeft = 0;
 }

@@ -60,6 +60,9 @@ HRESULT MidiMetronome_SetOutput(IMIDIOut* output);
 // The same with a device port under it, paced by a 1 ms timer
 // (midi/midisyncpacer.h): S_OK, or the timer's failure (no port then).
 HRESULT MidiMetronome_SetPacedOutput(IMIDIOut* device);
+// The same over a pacer the caller made (tests turn one without a timer themselves).
+class MidiSyncPacer;
+HRESULT MidiMetronome_UsePacer(MidiSyncPacer* pacer);
 // S_OK with a port, S_FALSE without.
 HRESULT MidiMetronome_IsAvailable();
 // Switches the MIDI metronome (the on bits of the flags); S_OK.

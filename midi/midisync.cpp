@@ -24,14 +24,27 @@ constexpr int64_t kDropTenMinuteFrames = 17982, kDropMinuteFrames = 1798;
 
 // A paced device port gets its run's start tied to the wall clock this far ahead.
 constexpr int64_t kPacedLead = 3 * int64_t(QZTRANSPORT_BLOCK) * 10000000 / QZTRANSPORT_RATE;
+// A free-running generator writes its messages this far ahead of the wall
+// clock, so that each is in the pacer's ring on the turn it falls due.
+constexpr int64_t kFreeRunAhead = 5 * 10000;
 
 struct Generator {
   IMIDIOut* output = nullptr;
-  MidiSyncPacer* pacer = nullptr;  // the output when it is paced (no reference of its own)
+  // The output when it is paced (no reference of its own). A paced generator
+  // runs free: the transport's blocks start, move and stop its run, and the
+  // pacer's timer advances it on the wall clock from the run's tie, so a
+  // transport block that comes late neither holds its messages back nor
+  // moves the ones after it.
+  MidiSyncPacer* pacer = nullptr;
   bool sending = false;
   bool restart = true;      // the next running block begins a new run (start, speed change, new settings)
   bool running = false;     // the last block ran
   bool idleKnown = false;   // the generator has seen where the idle transport stands
+  // A free run the transport stopped ahead of it goes on to where the
+  // transport ended before it closes (its messages are not cut short).
+  bool draining = false;
+  int64_t drainTo = 0;      // that end (100 ns)
+  int64_t drainIdleAt = 0;  // where the idle transport stands meanwhile
   int64_t idleAt = 0;       // that place (100 ns)
   int64_t expected = 0;     // the timeline sample the next running block should begin at
   int64_t next = 0;         // the next quarter frame or clock index
@@ -224,6 +237,39 @@ void IdleBlock(Generator& g, bool isClock, int32_t format, const MidiSyncOutputS
   }
 }
 
+// The end of a run: the clock's stop, the time code's closing full frame,
+// then what the idle place asks for.
+void CloseRun(Generator& g, bool isClock, const SyncState& s, int64_t idleAt) {
+  if (isClock) g.output->SendShortAt(QzMidi_ShortMessage(kMidiStop, 0, 0), g.lastTime);
+  else if (FullFramesAtStartAndStop(s.settings)) SendFullFrame(g.output, g.lastTime, s.format, s.settings);
+  g.running = g.draining = false;
+  g.restart = true;
+  IdleBlock(g, isClock, s.format, s.settings, true, idleAt);
+}
+
+// A run's messages up to a time, from where the last one stopped.
+void RunTo(Generator& g, bool isClock, const SyncState& s, int64_t until) {
+  if (until <= g.lastTime) return;
+  if (isClock) ClockBlock(g, s.settings, false, false, g.lastTime, until);
+  else TimeCodeBlock(g, s.format, s.settings, false, false, g.lastTime, until);
+  g.lastTime = until;
+}
+
+// The pacer's timer turn of a free-running generator. It never waits: a turn
+// that finds the generators busy leaves its work to the next one.
+void FreeRun(void* context, MidiSyncPacer* pacer, int64_t now) {
+  SyncState& s = State();
+  if (!TryEnterCriticalSection(&s.lock)) return;
+  Generator* g = Of(int32_t(reinterpret_cast<intptr_t>(context)));
+  if (g && g->pacer == pacer && g->sending && g->running && g->output) {
+    const bool isClock = g == &s.clock;
+    const int64_t until = pacer->TimeAt(now) + kFreeRunAhead;
+    RunTo(*g, isClock, s, g->draining ? std::min(until, g->drainTo) : until);
+    if (g->draining && g->lastTime >= g->drainTo) CloseRun(*g, isClock, s, g->drainIdleAt);
+  }
+  LeaveCriticalSection(&s.lock);
+}
+
 }  // namespace
 
 int32_t MidiSync_TimeCodeFormatOf(int32_t preference) {
@@ -257,6 +303,7 @@ HRESULT MidiSync_SetOutput(int32_t kind, IMIDIOut* output) {
   if (g->output) g->output->Release();
   g->output = output;
   g->pacer = nullptr;
+  g->draining = false;
   if (!output) g->sending = false;
   return S_OK;
 }
@@ -270,12 +317,18 @@ HRESULT MidiSync_SetPacedOutput(int32_t kind, IMIDIOut* device) {
     MidiSync_SetOutput(kind, nullptr);
     return hr;
   }
-  MidiSync_SetOutput(kind, pacer);
-  {
-    Lock lock(State().lock);
-    Of(kind)->pacer = pacer;
-  }
+  const HRESULT used = MidiSync_UsePacer(kind, pacer);
   pacer->Release();
+  return used;
+}
+
+HRESULT MidiSync_UsePacer(int32_t kind, MidiSyncPacer* pacer) {
+  if (!Of(kind)) return E_INVALIDARG;
+  if (!pacer) return MidiSync_SetOutput(kind, nullptr);
+  MidiSync_SetOutput(kind, pacer);
+  Lock lock(State().lock);
+  Of(kind)->pacer = pacer;
+  pacer->SetFeed(&FreeRun, reinterpret_cast<void*>(intptr_t(kind)));
   return S_OK;
 }
 
@@ -309,7 +362,7 @@ HRESULT MidiSync_Stop(int32_t kind) {
     SendFullFrame(g->output, g->running || !g->idleKnown ? g->lastTime : g->idleAt, State().format,
                   State().settings);
   g->sending = false;
-  g->running = false;
+  g->running = g->draining = false;
   return S_OK;
 }
 
@@ -370,8 +423,22 @@ void MidiSync_OnTransportBlock(void* /*context*/, int64_t timeline, uint32_t fra
     const int64_t t0 = Transport_SamplesToTime(timeline);
     // Only playback at normal speed carries sync; anything else ends the run.
     const bool plays = running && speed == 1.0;
+    if (g->draining) {
+      if (!running) {
+        g->drainIdleAt = t0;
+        continue;
+      }
+      CloseRun(*g, isClock, s, g->drainIdleAt);  // the transport moves on before the run caught up
+    }
     if (!plays) {
       const bool stopped = g->running;
+      const int64_t end = Transport_SamplesToTime(g->expected);
+      if (stopped && g->pacer && !running && g->lastTime < end) {
+        g->draining = true;
+        g->drainTo = end;
+        g->drainIdleAt = t0;
+        continue;
+      }
       if (stopped) {
         if (isClock) g->output->SendShortAt(QzMidi_ShortMessage(kMidiStop, 0, 0), g->lastTime);
         else if (FullFramesAtStartAndStop(s.settings)) SendFullFrame(g->output, g->lastTime, s.format, s.settings);
@@ -386,15 +453,24 @@ void MidiSync_OnTransportBlock(void* /*context*/, int64_t timeline, uint32_t fra
     const bool fresh = g->restart || !g->running;
     const bool jumped = !fresh && timeline != g->expected;  // a locate or a loop
     const int64_t t1 = Transport_SamplesToTime(timeline + frames);
+    g->expected = timeline + frames;
     if (g->pacer) {
-      if (fresh || jumped) g->pacer->Tie(t0, kPacedLead);
-      else g->pacer->Follow(t0, kPacedLead);
+      // A free run: a start or a jump ties the run to the wall clock and sends
+      // what begins it; the pacer's timer carries it on from there.
+      if (fresh || jumped) {
+        g->pacer->Tie(t0, kPacedLead);
+        if (isClock) ClockBlock(*g, s.settings, fresh, jumped, t0, t0);
+        else TimeCodeBlock(*g, s.format, s.settings, fresh, jumped, t0, t0);
+        g->lastTime = t0;
+      }
+      g->restart = false;
+      g->running = true;
+      continue;
     }
     if (isClock) ClockBlock(*g, s.settings, fresh, jumped, t0, t1);
     else TimeCodeBlock(*g, s.format, s.settings, fresh, jumped, t0, t1);
     g->restart = false;
     g->running = true;
-    g->expected = timeline + frames;
     g->lastTime = t1;
   }
 }

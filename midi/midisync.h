@@ -6,7 +6,10 @@
 // at every jump, stop and, when asked, cursor change; stop when the transport
 // stops). Each sends to its output while it is switched on; the transport's
 // clock hands them every block (MidiSync_OnTransportBlock), running or idle,
-// and each message goes out stamped with the timeline time it belongs to.
+// and each message goes out stamped with the timeline time it belongs to. On
+// a device port a run goes on by the wall clock between the blocks that
+// start, move and stop it (a run stopped ahead of it goes on to where the
+// transport ended before it closes).
 #pragma once
 
 #include <windows.h>
@@ -48,6 +51,10 @@ HRESULT MidiSync_SetOutput(int32_t kind, IMIDIOut* output);
 // when their times come (midi/midisyncpacer.h): S_OK, or the timer's failure
 // (the generator is then left without an output).
 HRESULT MidiSync_SetPacedOutput(int32_t kind, IMIDIOut* device);
+// The same over a pacer the caller made (tests make one without a timer and
+// turn it themselves).
+class MidiSyncPacer;
+HRESULT MidiSync_UsePacer(int32_t kind, MidiSyncPacer* pacer);
 // S_OK when the generator has an output, S_FALSE when not, E_INVALIDARG for another kind.
 HRESULT MidiSync_IsAvailable(int32_t kind);
 // Switches the generator on or off; on, it sends from the transport's next running block.

@@ -59,7 +59,17 @@ HRESULT MidiSyncPacer::Create(IMIDIOut* device, MidiSyncPacer** pacer, bool time
 }
 
 void CALLBACK MidiSyncPacer::OnTimer(UINT, UINT, DWORD_PTR self, DWORD_PTR, DWORD_PTR) {
-  reinterpret_cast<MidiSyncPacer*>(self)->Pump(Now());
+  reinterpret_cast<MidiSyncPacer*>(self)->Turn(Now());
+}
+
+void MidiSyncPacer::SetFeed(Feed feed, void* context) {
+  feedContext_.store(context, std::memory_order_relaxed);
+  feed_.store(feed, std::memory_order_release);
+}
+
+void MidiSyncPacer::Turn(int64_t now) {
+  if (const Feed feed = feed_.load(std::memory_order_acquire)) feed(feedContext_.load(std::memory_order_relaxed), this, now);
+  Pump(now);
 }
 
 HRESULT MidiSyncPacer::QueryInterface(REFIID iid, void** out) {
@@ -94,6 +104,11 @@ void MidiSyncPacer::Follow(int64_t time, int64_t lead) {
 int64_t MidiSyncPacer::DueOf(int64_t time) const {
   const int64_t wall = tieWall_.load(std::memory_order_acquire);
   return wall + (time - tieTime_.load(std::memory_order_relaxed));
+}
+
+int64_t MidiSyncPacer::TimeAt(int64_t wall) const {
+  const int64_t tied = tieWall_.load(std::memory_order_acquire);
+  return tieTime_.load(std::memory_order_relaxed) + (wall - tied);
 }
 
 uint32_t MidiSyncPacer::Pending() const {

@@ -6,7 +6,9 @@
 // comes later than its tie allows ties again. The generators' side never
 // waits: the messages pass through a fixed ring (one writer, which holds the
 // generators' lock, and the timer as its one reader); a message that finds
-// the ring full is dropped and counted.
+// the ring full is dropped and counted. A generator that runs free of the
+// transport's blocks gives the pacer a feed: each timer turn first lets it
+// write what falls due shortly (on the same wall clock), then sends.
 #pragma once
 
 #include <windows.h>
@@ -33,8 +35,16 @@ class MidiSyncPacer final : public QzMidiOutBase {
   void Tie(int64_t time, int64_t lead);
   // Ties again when a block starting at `time` comes after its tie's wall time.
   void Follow(int64_t time, int64_t lead);
-  // Sends what is due by `now` (the timer's work; a test calls it itself).
+  // Sends what is due by `now`.
   void Pump(int64_t now);
+  // Called at the start of every timer turn with the wall clock; it may write
+  // to the pacer. It must never wait (the timer's thread runs it).
+  using Feed = void (*)(void* context, MidiSyncPacer* pacer, int64_t now);
+  void SetFeed(Feed feed, void* context);
+  // One timer turn: the feed, then what is due by `now` (a test calls it itself).
+  void Turn(int64_t now);
+  // The timeline time whose wall time the tie makes `wall`.
+  int64_t TimeAt(int64_t wall) const;
   // The wall time the tie gives a timeline time.
   int64_t DueOf(int64_t time) const;
   uint32_t Dropped() const { return dropped_.load(std::memory_order_relaxed); }
@@ -70,5 +80,7 @@ class MidiSyncPacer final : public QzMidiOutBase {
   std::atomic<int64_t> tieTime_{0}, tieWall_{0};
   std::atomic<uint32_t> head_{0}, tail_{0};  // written by the reader, by the writer
   std::atomic<uint32_t> dropped_{0};
+  std::atomic<Feed> feed_{nullptr};
+  std::atomic<void*> feedContext_{nullptr};
   Entry ring_[kCapacity];
 };

@@ -1,5 +1,6 @@
 #include "kernel/midi/qzmidiloopback.h"
 
+#include <algorithm>
 #include <mutex>
 #include <new>
 #include <string>
@@ -7,6 +8,7 @@
 
 #include "kernel/midi/qzmidiout.h"
 #include "kernel/midi/qzmidiports.h"
+#include "kernel/midi/qzmidisystemin.h"
 #include "kernel/mixer/qzmixerhost.h"
 #include "kernel/base/qzrefcounted.h"
 #include "kernel/base/qzservice.h"
@@ -211,11 +213,18 @@ HRESULT QzMidiLoopback_Remove(IMIDIOut* output) {
 HRESULT QzMidiInput_FindByName(const wchar_t* name, GUID* identity) {
   if (!identity) return E_POINTER;
   *identity = GUID{};
-  if (!name) return S_FALSE;
-  std::lock_guard<std::mutex> guard(Ports().lock);
-  for (const LoopbackPort& port : Ports().ports)
-    if (port.name == name) {
-      *identity = port.identity;
+  if (!name || !*name) return S_FALSE;
+  {
+    std::lock_guard<std::mutex> guard(Ports().lock);
+    for (const LoopbackPort& port : Ports().ports)
+      if (port.name == name) {
+        *identity = port.identity;
+        return S_OK;
+      }
+  }
+  for (const std::wstring& device : QzMidiSystemIn_DeviceNames())
+    if (device == name) {
+      *identity = QzMidiSystemIn_IdentityOf(name);
       return S_OK;
     }
   return S_FALSE;
@@ -223,10 +232,16 @@ HRESULT QzMidiInput_FindByName(const wchar_t* name, GUID* identity) {
 
 std::vector<std::wstring> QzMidiInput_Names() {
   std::vector<std::wstring> names;
-  std::lock_guard<std::mutex> guard(Ports().lock);
-  for (const LoopbackPort& port : Ports().ports) names.push_back(port.name);
+  {
+    std::lock_guard<std::mutex> guard(Ports().lock);
+    for (const LoopbackPort& port : Ports().ports) names.push_back(port.name);
+  }
+  for (std::wstring& device : QzMidiSystemIn_DeviceNames())
+    if (std::find(names.begin(), names.end(), device) == names.end()) names.push_back(std::move(device));
   return names;
 }
+
+void QzMidiInput_Deliver(const GUID& port, const BYTE* data, DWORD size) { Deliver(port, data, size); }
 
 HRESULT QzMidiOutput_FindByName(const wchar_t* name, IMIDIOut** output) {
   if (!output) return E_POINTER;

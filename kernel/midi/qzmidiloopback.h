@@ -22,9 +22,12 @@ HRESULT QzMidiLoopback_Remove(IMIDIOut* output);
 // The output port of that name (exact, case-sensitive) with a reference: S_OK,
 // or S_FALSE and null when there is none.
 HRESULT QzMidiOutput_FindByName(const wchar_t* name, IMIDIOut** output);
-// The identity of the input port of that name: S_OK, or S_FALSE and all zero when there is none.
+// The identity of the input port of that name (a loopback port's, else the
+// system's MIDI in device's, kernel/midi/qzmidisystemin.h): S_OK, or S_FALSE
+// and all zero when there is none.
 HRESULT QzMidiInput_FindByName(const wchar_t* name, GUID* identity);
-// The names of the input ports QzMidiInput_FindByName finds, in the order they were made.
+// The names of the input ports QzMidiInput_FindByName finds: the loopback
+// ports in the order they were made, then the system's devices of other names.
 std::vector<std::wstring> QzMidiInput_Names();
 
 // Hears the bytes of each MIDI message that arrives at an input port (the
@@ -38,3 +41,5 @@ struct IQzMidiInputListener {
 // Installs the listener (null takes it back) and returns the one it replaces;
 // without one nobody hears.
 IQzMidiInputListener* QzMidiInput_InstallListener(IQzMidiInputListener* listener);
+// Hands a whole message that arrived at an input port to the listener.
+void QzMidiInput_Deliver(const GUID& port, const BYTE* data, DWORD size);

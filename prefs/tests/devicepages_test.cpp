@@ -626,6 +626,7 @@ TEST_F(DevicePagesTest, MidiPortsOfTheDriverTypeAreListedAndTheirUseCommitted) {
 
 #include "kernel/midi/qzmidiloopback.h"
 #include "kernel/midi/qzmidiout.h"
+#include "kernel/midi/qzmidisystemin.h"
 #include "prefs/pages/syncports.h"
 
 namespace {
@@ -633,10 +634,12 @@ namespace {
 // The advanced sync sheet's time code input page, typed into with the keys:
 // a slack below four frames is four frames, a delay beyond 5 s is 5 s.
 TEST_F(DevicePagesTest, TypedSyncTimesAreHeldToFramesOfTheInputRate) {
-  // The program's loopback port is an input the transport can listen to.
+  // The program's loopback port is an input the transport can listen to, listed before the system's devices.
   IMIDIOut* loopback = nullptr;
   ASSERT_EQ(S_OK, QzMidiLoopback_Create(L"In A", &loopback));
-  ASSERT_EQ(SyncPorts_Inputs(), std::vector<std::wstring>{L"In A"});
+  std::vector<std::wstring> inputs = {L"In A"};
+  for (const std::wstring& device : QzMidiSystemIn_DeviceNames()) inputs.push_back(device);
+  ASSERT_EQ(SyncPorts_Inputs(), inputs);
   struct Case {
     int32_t format;
     int edit;
@@ -675,7 +678,7 @@ TEST_F(DevicePagesTest, TypedSyncTimesAreHeldToFramesOfTheInputRate) {
   EXPECT_EQ(live->midiSync.syncDelay, 10000000);
   QzMidiLoopback_Remove(loopback);
   loopback->Release();
-  EXPECT_TRUE(SyncPorts_Inputs().empty());
+  EXPECT_EQ(SyncPorts_Inputs(), QzMidiSystemIn_DeviceNames()) << "the loopback port is gone";
 }
 
 }  // namespace

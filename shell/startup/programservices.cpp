@@ -8,6 +8,7 @@
 #include "effectsui/audioeventfxmodelservice.h"
 #include "effectsui/chainwindow/fxview.h"
 #include "effectsui/fxwindowsmodelservice.h"
+#include "effectsui/plugintree/pluginlistsservice.h"
 #include "effectsui/videofx/videofxwindow.h"
 #include "framework/preferencesdialog.h"
 #include "prefs/pages/prefspage.h"
@@ -260,6 +261,7 @@ void ProgramServices_InstallAudioServices() {
   TimelinePanner_Install(SurroundPanner_TimelineService());
   TimelineBusMenus_Install(MixerMenus_TimelineService());
   ModelServices_SetMidiThru(MIDIThru_ModelService());
+  PlugInTree_InstallLists(PlugInLists_Service());
   ModelServices_SetMidiDevices(MIDIDeviceManager_ModelService());
   ModelServices_SetControlSurfaceFeed(ControlSurface_ModelService());
   ControlSurface_InstallManager(ControlSurface_ManagerService());

@@ -22,6 +22,7 @@
 #include "media/medialist.h"
 #include "mediapool/stabilize/stabilizeanalyzer.h"
 #include "midi/devices/devicemanager.h"
+#include "midi/pluginlistentries.h"
 #include "shell/files/takerender.h"
 #include "shell/files/trackdefaults.h"
 #include "model/core/project.h"
@@ -173,10 +174,10 @@ HRESULT StartVideoPlugIns() {
 // The plug-in lists and the plug-in tree's settings section.
 HRESULT StartPlugInLists() {
   PlugInTree_SetSettingsKey(g_appState.pluginManagerKey);
-  return PlugInLists_Init(FALSE, FALSE, FALSE, FALSE) ? S_OK : E_OUTOFMEMORY;
+  return PlugInTree_Build(nullptr, FALSE, FALSE, FALSE, FALSE);
 }
 void StopPlugInLists() {
-  PlugInLists_Free();
+  PlugInTree_Free(nullptr);
   PlugInTree_SetSettingsKey(nullptr);
 }
 

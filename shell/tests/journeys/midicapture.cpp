@@ -27,6 +27,18 @@ std::vector<Received> ReadCapture(const std::wstring& path) {
   return messages;
 }
 
+std::string ReadText(const std::wstring& path) {
+  std::ifstream in(path.c_str(), std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void WriteText(const std::wstring& path, const std::string& text) {
+  std::ofstream out(path.c_str(), std::ios::binary | std::ios::trunc);
+  out << text;
+}
+
 size_t CountOf(const std::vector<Received>& messages, int status) {
   return size_t(std::count_if(messages.begin(), messages.end(), [&](const Received& r) { return r.bytes[0] == status; }));
 }
@@ -41,6 +53,9 @@ bool HasMidiOutDevice(const wchar_t* name) {
 
 CaptureNamed::CaptureNamed(const std::wstring& path) { SetEnvironmentVariableW(L"TAVRO_MIDI_CAPTURE", path.c_str()); }
 CaptureNamed::~CaptureNamed() { SetEnvironmentVariableW(L"TAVRO_MIDI_CAPTURE", nullptr); }
+
+FeedNamed::FeedNamed(const std::wstring& path) { SetEnvironmentVariableW(L"TAVRO_MIDI_FEED", path.c_str()); }
+FeedNamed::~FeedNamed() { SetEnvironmentVariableW(L"TAVRO_MIDI_FEED", nullptr); }
 
 namespace {
 

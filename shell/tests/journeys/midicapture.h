@@ -15,6 +15,10 @@ struct Received {
 };
 
 std::vector<Received> ReadCapture(const std::wstring& path);
+// A file's bytes, and a file written with the bytes given.
+std::string ReadText(const std::wstring& path);
+void WriteText(const std::wstring& path, const std::string& text);
+
 // How many of the messages begin with the status byte.
 size_t CountOf(const std::vector<Received>& messages, int status);
 // Whether the system has a MIDI out device of that name.
@@ -24,6 +28,14 @@ bool HasMidiOutDevice(const wchar_t* name);
 struct CaptureNamed {
   explicit CaptureNamed(const std::wstring& path);
   ~CaptureNamed();
+};
+
+// The programs started while it lives have the device's driver play each
+// feed file that appears at the path into its input device (one message a
+// line: the microseconds from the feed's start, then the bytes in hex).
+struct FeedNamed {
+  explicit FeedNamed(const std::wstring& path);
+  ~FeedNamed();
 };
 
 // The journey media's two-second tone saved by the program as a project in

@@ -21,6 +21,7 @@
 
 #include "kernel/vocabulary/commandids.h"
 #include "shell/tests/journeys/framepeer.h"
+#include "shell/tests/journeys/midicapture.h"
 #include "shell/tests/journeys/runningprogram.h"
 
 namespace journey {
@@ -67,18 +68,6 @@ class StoredPortDevice {
  private:
   HKEY key_ = nullptr;
 };
-
-std::string ReadText(const std::wstring& path) {
-  std::ifstream in(path.c_str(), std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void WriteText(const std::wstring& path, const std::string& text) {
-  std::ofstream out(path.c_str(), std::ios::binary | std::ios::trunc);
-  out << text;
-}
 
 // A definition as another program would write it: line feeds, a declaration.
 constexpr char kDefinition[] =

@@ -23,6 +23,7 @@
 
 #include "kernel/vocabulary/commandids.h"
 #include "shell/app/framemessages.h"
+#include "shell/tests/journeys/framepeer.h"
 #include "shell/tests/journeys/midicapture.h"
 #include "shell/tests/journeys/runningprogram.h"
 #include "shell/tests/journeys/settingsstore.h"
@@ -34,11 +35,13 @@ namespace {
 
 constexpr wchar_t kLoopbackDevice[] = L"Tavro Loopback 1";
 constexpr wchar_t kTimeCodePort[] = L"10327", kTimeCodeFormat[] = L"10328", kTimeCodeAlwaysOpen[] = L"10333";
-constexpr wchar_t kClockPort[] = L"10336", kClockStartMessage[] = L"10338";
+constexpr wchar_t kClockPort[] = L"10336", kClockStartMessage[] = L"10338", kClockSendSongPosition[] = L"10340";
+constexpr wchar_t kTimeCodeInput[] = L"10316", kTimeCodeInputFormat[] = L"10317", kUseAsMasterClock[] = L"10323";
 constexpr wchar_t kQuantizeToFrames[] = L"10528", kMetronomePort[] = L"11327", kMetronomeFlags[] = L"11320";
 constexpr DWORD kFormat25 = 3, kStartMessage = 0xFA;
 constexpr double kClockMicros = 60e6 / 120.0 / 24.0;  // 20,833.3 us at 120 bpm
 constexpr int kClocksPerBeat = 24;
+constexpr DWORD kQuietMs = 1000;  // a device that heard nothing this long after a stop has stopped
 
 std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
@@ -58,6 +61,17 @@ class StoredPrefs {
  private:
   std::vector<const wchar_t*> names_;
 };
+
+// Starts the program on the project and waits until it is idle and has
+// opened the device its preferences name (the driver made the capture file).
+::testing::AssertionResult StartedWithTheDevice(RunningProgram& program, const std::wstring& project,
+                                                const std::wstring& capture) {
+  if (!program.Start(Quoted(project)) || !program.WaitForStatus(L"Init Complete") || !program.WaitForStatus(L"Idle"))
+    return ::testing::AssertionFailure() << program.Failure();
+  if (!program.WaitUntil([&] { return FileExists(capture); }))
+    return ::testing::AssertionFailure() << "the device was not opened; " << program.Failure();
+  return ::testing::AssertionSuccess();
+}
 
 // A quarter-frame cycle's code (hours, minutes, seconds, frames) at 25 fps, as frames.
 int CycleFrame(const int (&cycle)[8]) {
@@ -90,12 +104,7 @@ TEST(MidiSyncOut, ClockAndTimeCodeReachTheDeviceWhilePlaying) {
   StoredPrefs prefs({{kTimeCodeFormat, kFormat25}, {kClockStartMessage, kStartMessage}}, {kClockPort, kTimeCodePort});
   CaptureNamed named(capture);  // the device's driver writes there until the journey ends
   RunningProgram program;
-  ASSERT_TRUE(program.Start(Quoted(project))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
-
-  // The program opened the device its preferences name (the driver made the capture file).
-  ASSERT_STEP(program.WaitUntil([&] { return FileExists(capture); }), program) << "the device was not opened";
+  ASSERT_TRUE(StartedWithTheDevice(program, project, capture));
   // Options > Timecode > Generate MIDI Clock and Generate MIDI Timecode, then play.
   PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_SYNC_GENERATE_MIDI, 0), 0);
   PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_SYNC_GENERATE_MTC, 0), 0);
@@ -179,10 +188,7 @@ TEST(MidiSyncOut, TimeCodeFromOneSecondInStartsWithThatFullFrameAndCyclesFromIt)
   StoredPrefs prefs({{kTimeCodeFormat, kFormat25}, {kTimeCodeAlwaysOpen, 1}, {kQuantizeToFrames, 0}}, {kTimeCodePort});
   CaptureNamed named(capture);
   RunningProgram program;
-  ASSERT_TRUE(program.Start(Quoted(project))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
-  ASSERT_STEP(program.WaitUntil([&] { return FileExists(capture); }), program) << "the device was not opened";
+  ASSERT_TRUE(StartedWithTheDevice(program, project, capture));
   PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_SYNC_GENERATE_MTC, 0), 0);
   constexpr int kOneSecond = 25;
   auto fullFrameAt = [&](int frame) {
@@ -250,10 +256,7 @@ TEST(MidiSyncOut, TheMidiMetronomeClicksEachBeatWithItsVelocitiesOnTheClocksGrid
   StoredPrefs prefs({{kMetronomeFlags, 0x2300}}, {kClockPort, kMetronomePort});
   CaptureNamed named(capture);
   RunningProgram program;
-  ASSERT_TRUE(program.Start(Quoted(project))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
-  ASSERT_STEP(program.WaitUntil([&] { return FileExists(capture); }), program) << "the device was not opened";
+  ASSERT_TRUE(StartedWithTheDevice(program, project, capture));
   PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_SYNC_GENERATE_MIDI, 0), 0);
   PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_OPTIONS_MIDI_METRONOME, 0), 0);
   program.PressKeys({VK_SPACE});
@@ -292,6 +295,234 @@ TEST(MidiSyncOut, TheMidiMetronomeClicksEachBeatWithItsVelocitiesOnTheClocksGrid
   }
   const double beat = double(times.back() - times.front()) / double(times.size() - 1);
   EXPECT_NEAR(kClockMicros * kClocksPerBeat, beat, kClockMicros * kClocksPerBeat * 0.02) << "mean beat";
+}
+
+// The capture read by mido: each line's bytes through mido's parser; the song
+// position before the start, the start's kind, the clocks from the start to
+// the stop, their mean interval and 99th-percentile lateness against the grid
+// the earliest one sets (microseconds), and whether a stop closed the run.
+constexpr char kClockPeerScript[] = R"(import sys
+import mido
+
+parser = mido.Parser()
+got = []
+for line in open(sys.argv[1]):
+    fields = line.split()
+    if len(fields) < 2:
+        continue
+    parser.feed([int(b, 16) for b in fields[1:]])
+    for message in parser:
+        got.append((int(fields[0]), message))
+starts = [i for i, (t, m) in enumerate(got) if m.type in ('start', 'continue')]
+first = starts[0]
+position = got[first - 1][1].pos if first > 0 and got[first - 1][1].type == 'songpos' else -1
+stops = [i for i, (t, m) in enumerate(got) if m.type == 'stop' and i > first]
+end = stops[0] if stops else len(got)
+clocks = [t for t, m in got[first:end] if m.type == 'clock']
+interval = 60e6 / 120 / 24
+mean = (clocks[-1] - clocks[0]) / (len(clocks) - 1)
+earliest = min(t - k * interval for k, t in enumerate(clocks))
+late = sorted(t - k * interval - earliest for k, t in enumerate(clocks))
+p99 = late[int((len(late) - 1) * 0.99)]
+print(position, got[first][1].type, len(clocks), '%.3f' % mean, '%.1f' % p99, 1 if stops else 0,
+      got[end][0] - got[first][0] if stops else 0)
+)";
+
+// The clock from bar 2, read by mido: a two-second project at 120 bpm in 4/4,
+// the cursor sent to its end (bar 2) with Ctrl+End, which a clock that sends
+// song positions while stopped tells the device at once, then playback until
+// the transport stops by itself two seconds later. mido finds the song
+// position of bar 2 (sixteenth 16) and the start message the setting asks
+// for, 24 clocks a beat, one interval of 20.833 ms apart, and the stop.
+TEST(MidiSyncOut, TheClockFromBar2ReadByMidoHasItsSongPositionStartClocksAndStop) {
+  ASSERT_TRUE(HasLoopbackDevice()) << "the test prefix has no \"Tavro Loopback 1\" MIDI device (scripts/lib.sh installs it)";
+  const std::wstring work = WorkFolder(L"midi clock from bar 2");
+  const std::wstring capture = work + L"capture.txt";
+  DeleteFileW(capture.c_str());
+  std::wstring project;
+  ASSERT_TRUE(SaveSilenceProject(work, 2, &project)) << "the two-second project was not saved";
+  StoredPrefs prefs({{kClockStartMessage, kStartMessage}, {kClockSendSongPosition, 1}, {kQuantizeToFrames, 0}},
+                    {kClockPort});
+  CaptureNamed named(capture);
+  RunningProgram program;
+  ASSERT_TRUE(StartedWithTheDevice(program, project, capture));
+  DWORD_PTR answer = 0;
+  ASSERT_TRUE(SendMessageTimeoutW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_SYNC_GENERATE_MIDI, 0), 0, SMTO_NORMAL,
+                                  kStepTimeoutMs, &answer));
+  auto songPositionAt = [&](int sixteenth) {
+    for (const Received& r : ReadCapture(capture))
+      if (r.bytes.size() == 3 && r.bytes[0] == 0xF2 && r.bytes[1] == sixteenth) return true;
+    return false;
+  };
+  constexpr int kBar2 = 16;
+  ASSERT_STEP(program.WaitUntil([&] { return songPositionAt(0); }), program) << Describe(ReadCapture(capture));
+  program.PressKeys({VK_CONTROL, VK_END});
+  ASSERT_STEP(program.WaitUntil([&] { return songPositionAt(kBar2); }), program)
+      << "Ctrl+End did not move the cursor to bar 2: " << Describe(ReadCapture(capture));
+  program.PressKeys({VK_SPACE});
+  ASSERT_STEP(program.WaitUntil([&] {
+    const std::vector<Received> got = ReadCapture(capture);
+    return std::any_of(got.begin(), got.end(), [](const Received& r) { return r.bytes[0] == kStartMessage; }) &&
+           CountOf(got, 0xFC) > 0;
+  }, 60000),
+              program)
+      << Describe(ReadCapture(capture));
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+
+  WriteText(work + L"peer.py", kClockPeerScript);
+  ASSERT_EQ(0u, RunHostProgram("/usr/bin/python3", {UnixPath(work + L"peer.py"), UnixPath(capture)}, work))
+      << ReadText(work + L"peer.log");
+  std::istringstream peer(ReadText(work + L"peer.log"));
+  int position = -1, clocks = 0, stopped = 0;
+  std::string start;
+  double mean = 0, p99 = 0, run = 0;
+  ASSERT_TRUE(peer >> position >> start >> clocks >> mean >> p99 >> stopped >> run) << ReadText(work + L"peer.log");
+  printf("clock from bar 2 (mido): song position %d, %s, %d clocks over %.0f us, mean %.3f us, p99 lateness %.1f us\n",
+         position, start.c_str(), clocks, run, mean, p99);
+  EXPECT_EQ(kBar2, position) << "the song position of bar 2 before the start";
+  EXPECT_EQ("start", start) << "\"MCLK Output Start Msg\" asks for start";
+  EXPECT_EQ(1, stopped) << "no stop after the clocks";
+  EXPECT_NEAR(run / kClockMicros, double(clocks), 1.5) << "24 clocks a beat over the run";
+  // The clock runs on the wall clock from the start; a busy machine's transport
+  // that reaches its end sooner (it catches up on blocks it was late with) has
+  // the clock go on to that end before the stop.
+  EXPECT_GE(clocks, 2 * 2 * kClocksPerBeat - 2) << "fewer clocks than the two seconds played";
+  EXPECT_NEAR(kClockMicros, mean, kClockMicros * 0.01) << "mean clock interval";
+  EXPECT_LT(p99, 50000.0) << "clocks bunched instead of paced";
+}
+
+// Outside gear's sync as mido makes it, played into the loopback device's
+// input. "mtc": a full frame of 00:00:01:00 at 25 fps with a clock byte
+// inside it (a cable may carry one anywhere), then three seconds of
+// quarter-frame cycles from that code, each cycle two frames on, with active
+// sensing and a running-status note between them; then silence. "clock": the
+// song position of bar 2 (sixteenth 16), continue, three seconds of clocks
+// at 120 bpm with active sensing between them, then stop.
+constexpr char kMasterScript[] = R"(import os, sys
+import mido
+
+mode, feed = sys.argv[1], sys.argv[2]
+lines = []
+def put(micros, data):
+    lines.append('%d %s' % (micros, ' '.join('%02X' % b for b in data)))
+
+if mode == 'mtc':
+    full = mido.Message('sysex', data=[0x7F, 0x7F, 0x01, 0x01, 0x20, 0, 1, 0]).bytes()
+    put(0, full[:5] + [0xF8] + full[5:])
+    first = 25  # 00:00:01:00
+    for cycle in range(38):
+        frame = first + 2 * cycle
+        seconds, frames = divmod(frame, 25)
+        nibbles = [frames & 15, frames >> 4, seconds & 15, seconds >> 4, 0, 0, 0, 1 << 1]
+        for piece in range(8):
+            at = 10000 * (1 + 8 * cycle + piece)
+            put(at, mido.Message('quarter_frame', frame_type=piece, frame_value=nibbles[piece]).bytes())
+        if cycle % 4 == 0:
+            put(at + 2000, [0xFE])
+            put(at + 3000, mido.Message('note_on', note=60, velocity=100).bytes())
+            put(at + 4000, mido.Message('note_on', note=60, velocity=0).bytes()[1:])
+else:
+    put(0, mido.Message('songpos', pos=16).bytes())
+    put(10000, mido.Message('continue').bytes())
+    clock = 60000000 / 120 / 24
+    for k in range(144):
+        put(int(20000 + k * clock), mido.Message('clock').bytes())
+        if k % 24 == 0:
+            put(int(20000 + k * clock + 1000), [0xFE])
+    put(int(20000 + 144 * clock), mido.Message('stop').bytes())
+with open(feed + '.part', 'w') as out:
+    out.write('\n'.join(lines) + '\n')
+os.replace(feed + '.part', feed)
+)";
+
+struct MasterCase {
+  const char* name;
+  const char* mode;      // the master script's
+  DWORD useClock;        // "MTC Input Use as Mst Clk"
+  int firstSixteenth;    // the song position the clock sent on names this one, or the next
+  double shortestRun;    // seconds from the start to the stop the program sends on
+  double longestRun;
+};
+
+// Sync from outside gear: the stored preferences name the loopback device as
+// the time code input (25 fps; with "MTC Input Use as Mst Clk", its MIDI
+// clock) and as the MIDI clock output; the clock is switched on and Options
+// > Timecode > Trigger from MIDI Timecode listens. The master starts playback
+// where it says and keeps it running, and the transport stops after the
+// master: time code ends and the transport free-wheels 2 s, then stops by
+// itself; a clock master's stop stops it at once. What the user gets is read
+// back from the clock the program sends on: the song position of the first
+// sixteenth at or after the master's place, the start, clocks through the
+// run, the stop. The time code's place is 00:00:01:00 and the two frames of
+// its first cycle, 1.08 s: the sixteenth at 1.125 s is sixteenth 9; the
+// clock master's is bar 2, sixteenth 16 (2 s at 120 bpm).
+TEST(MidiSyncIn, SyncFromOutsideGearStartsPlaybackWhereItSaysAndStopsAfterIt) {
+  ASSERT_TRUE(HasLoopbackDevice()) << "the test prefix has no \"Tavro Loopback 1\" MIDI device (scripts/lib.sh installs it)";
+  const MasterCase cases[] = {
+      {"time code", "mtc", 0, 9, 3.5, 15.0},  // 2.9 s of code and 2 s of free-wheel
+      {"clock", "clock", 1, 16, 2.5, 6.0},    // 3 s of clocks, then the master's stop
+  };
+  for (const MasterCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::wstring work = WorkFolder(std::wstring(L"midi sync in ") + (c.useClock ? L"clock" : L"time code"));
+    const std::wstring capture = work + L"capture.txt", feed = work + L"feed.txt";
+    DeleteFileW(capture.c_str());
+    DeleteFileW(feed.c_str());
+    std::wstring project;
+    ASSERT_TRUE(SaveToneProject(work, &project)) << "the tone project was not saved";
+    StoredPrefs prefs({{kTimeCodeInputFormat, kFormat25}, {kClockStartMessage, kStartMessage}, {kUseAsMasterClock, c.useClock}},
+                      {kClockPort, kTimeCodeInput});
+    CaptureNamed named(capture);
+    FeedNamed fed(feed);
+    RunningProgram program;
+    ASSERT_TRUE(StartedWithTheDevice(program, project, capture));
+    // Both commands have run when their messages come back.
+    DWORD_PTR answer = 0;
+    ASSERT_TRUE(SendMessageTimeoutW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_SYNC_GENERATE_MIDI, 0), 0, SMTO_NORMAL,
+                                    kStepTimeoutMs, &answer));
+    ASSERT_TRUE(SendMessageTimeoutW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_SYNC_LISTEN_TO_MTC, 0), 0, SMTO_NORMAL,
+                                    kStepTimeoutMs, &answer));
+    WriteText(work + L"master.py", kMasterScript);
+    ASSERT_EQ(0u, RunHostProgram("/usr/bin/python3", {UnixPath(work + L"master.py"), c.mode, UnixPath(feed)}, work))
+        << ReadText(work + L"peer.log");
+    // The stop after the master's end: a stop (and its song position) that
+    // nothing follows for a while. A stop inside the run is a jump the chase
+    // made: clocks go on after it at once.
+    size_t seen = 0;
+    DWORD changed = GetTickCount();
+    ASSERT_STEP(program.WaitUntil([&] {
+      const std::vector<Received> got = ReadCapture(capture);
+      if (got.size() != seen) seen = got.size(), changed = GetTickCount();
+      const auto last = std::find_if(got.rbegin(), got.rend(), [](const Received& r) { return r.bytes[0] != 0xF2; });
+      return !FileExists(feed) && last != got.rend() && last->bytes[0] == 0xFC && GetTickCount() - changed > kQuietMs;
+    }, 60000),
+                program)
+        << Describe(ReadCapture(capture)) << (FileExists(feed) ? " (the feed was never played)" : "");
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+
+    const std::vector<Received> got = ReadCapture(capture);
+    const auto start = std::find_if(got.begin(), got.end(), [](const Received& r) { return r.bytes[0] == kStartMessage; });
+    ASSERT_NE(start, got.end()) << Describe(got);
+    ASSERT_NE(start, got.begin());
+    const std::vector<int>& position = (start - 1)->bytes;
+    ASSERT_EQ(3u, position.size());
+    EXPECT_EQ(0xF2, position[0]) << "the song position before the start";
+    EXPECT_GE(position[1], c.firstSixteenth) << Describe(got);
+    EXPECT_LE(position[1], c.firstSixteenth + 1) << "a lock one cycle late starts a sixteenth on; " << Describe(got);
+    EXPECT_EQ(0, position[2]);
+    const auto stop = std::find_if(got.rbegin(), got.rend(), [](const Received& r) { return r.bytes[0] == 0xFC; });
+    ASSERT_NE(stop, got.rend());
+    const size_t clocks = size_t(std::count_if(start, stop.base(), [](const Received& r) { return r.bytes[0] == 0xF8; }));
+    const size_t jumps = size_t(std::count_if(start, stop.base(), [](const Received& r) { return r.bytes[0] == 0xFC; })) - 1;
+    const double run = double(stop->micros - start->micros) / 1e6;
+    printf("%s in: song position %d, %zu clocks over %.2f s, %zu jumps to follow the master\n", c.name, position[1],
+           clocks, run, jumps);
+    // On a busy machine the transport falls behind the master and the chase
+    // moves it on, each move a stop, a song position and a start on the clock.
+    EXPECT_GT(run, c.shortestRun) << Describe(got);
+    EXPECT_LT(run, c.longestRun) << Describe(got);
+    EXPECT_GT(double(clocks), 2.0 * 1e6 / kClockMicros) << "fewer clocks than two seconds of playback";
+  }
 }
 
 }  // namespace

@@ -1,9 +1,15 @@
 // Test support only, never shipped: a multimedia-system MIDI driver with one
-// output device, "Tavro Loopback 1", for a machine without MIDI hardware.
-// Every message a program sends to it is appended to the capture file named
-// by TAVRO_MIDI_CAPTURE (one line per message: microseconds on the
-// performance counter since the device was opened, then the bytes in hex),
-// so that a test outside the program reads what the device received. The
+// output device and one input device, both "Tavro Loopback 1", for a machine
+// without MIDI hardware. Every message a program sends to the output is
+// appended to the capture file named by TAVRO_MIDI_CAPTURE (one line per
+// message: microseconds on the performance counter since the device was
+// opened, then the bytes in hex), so that a test outside the program reads
+// what the device received. While a program listens to the input (started),
+// a feed file that appears under the name TAVRO_MIDI_FEED is read, deleted
+// and played: each line (microseconds from the feed's start, then bytes in
+// hex) arrives at its time, a line starting with 0xF0 through the program's
+// buffers (cut across them when it does not fit one), any other as one
+// packed short message of its bytes (at most three). The
 // audio endpoints the system asks a driver for are passed on to the stock
 // ALSA driver, so that audio keeps working with this driver chosen; without
 // it there are simply no audio endpoints. Real MIDI hardware replaces it.
@@ -14,7 +20,10 @@
 // clang-format on
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -37,13 +46,15 @@ LARGE_INTEGER g_openedAt = {}, g_frequency = {};
 OpenDescription g_client = {};
 DWORD g_flags = 0;
 
-void Notify(UINT message, DWORD_PTR param1) {
+void NotifyClient(const OpenDescription& client, DWORD flags, UINT message, DWORD_PTR param1, DWORD_PTR param2) {
   static const auto callback = reinterpret_cast<DriverCallbackProc>(
       reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"winmm.dll"), "DriverCallback")));
   if (callback)
-    callback(g_client.callback, HIWORD(g_flags), reinterpret_cast<HDRVR>(g_client.handle), message, g_client.instance,
-             param1, 0);
+    callback(client.callback, HIWORD(flags), reinterpret_cast<HDRVR>(client.handle), message, client.instance, param1,
+             param2);
 }
+
+void Notify(UINT message, DWORD_PTR param1) { NotifyClient(g_client, g_flags, message, param1, 0); }
 
 void Capture(const BYTE* bytes, DWORD size) {
   if (!g_capture) return;
@@ -121,6 +132,222 @@ DWORD LongData(MIDIHDR* header, DWORD size) {
   return MMSYSERR_NOERROR;
 }
 
+// The input device: its client, the buffers the client gave it (in order),
+// and the thread that plays feed files while the client listens.
+struct Input {
+  CRITICAL_SECTION lock;
+  bool open = false;
+  OpenDescription client = {};
+  DWORD flags = 0;
+  MIDIHDR* queue[64] = {};
+  int queued = 0;
+  HANDLE thread = nullptr, stop = nullptr;
+  LARGE_INTEGER startedAt = {};
+};
+Input g_in;
+
+constexpr DWORD kFeedPollMs = 5;
+
+void NotifyInput(UINT message, DWORD_PTR param1, DWORD_PTR param2) {
+  NotifyClient(g_in.client, g_in.flags, message, param1, param2);
+}
+
+DWORD MillisSinceStart() {
+  LARGE_INTEGER now, frequency;
+  QueryPerformanceCounter(&now);
+  QueryPerformanceFrequency(&frequency);
+  return DWORD((now.QuadPart - g_in.startedAt.QuadPart) * 1000 / frequency.QuadPart);
+}
+
+// Hands a system-exclusive line to the client's buffers, as many as it takes.
+void ArriveLong(const BYTE* bytes, DWORD size) {
+  DWORD done = 0;
+  while (done < size) {
+    EnterCriticalSection(&g_in.lock);
+    MIDIHDR* header = g_in.queued ? g_in.queue[0] : nullptr;
+    if (header) {
+      memmove(g_in.queue, g_in.queue + 1, sizeof(MIDIHDR*) * size_t(--g_in.queued));
+      const DWORD n = size - done < header->dwBufferLength ? size - done : header->dwBufferLength;
+      memcpy(header->lpData, bytes + done, n);
+      header->dwBytesRecorded = n;
+      header->dwFlags = (header->dwFlags & ~MHDR_INQUEUE) | MHDR_DONE;
+      done += n;
+    }
+    LeaveCriticalSection(&g_in.lock);
+    if (!header) return;  // no buffer to take the rest: it is lost, as on a cable
+    NotifyInput(MIM_LONGDATA, reinterpret_cast<DWORD_PTR>(header), MillisSinceStart());
+  }
+}
+
+void Arrive(const BYTE* bytes, DWORD size) {
+  if (!size) return;
+  if (bytes[0] == 0xF0) return ArriveLong(bytes, size);
+  DWORD packed = 0;
+  for (DWORD i = 0; i < size && i < 3; ++i) packed |= DWORD(bytes[i]) << (8 * i);
+  NotifyInput(MIM_DATA, packed, MillisSinceStart());
+}
+
+// Plays a feed's lines at their times; false when asked to stop.
+bool PlayFeed(const std::string& text) {
+  LARGE_INTEGER began, now, frequency;
+  QueryPerformanceFrequency(&frequency);
+  QueryPerformanceCounter(&began);
+  const char* at = text.c_str();
+  while (*at) {
+    char* next = nullptr;
+    const long long micros = strtoll(at, &next, 10);
+    if (next == at) break;
+    at = next;
+    std::vector<BYTE> bytes;
+    while (*at == ' ') {
+      const unsigned long value = strtoul(at, &next, 16);
+      if (next == at) break;
+      bytes.push_back(BYTE(value));
+      at = next;
+    }
+    while (*at && *at != '\n') ++at;
+    if (*at) ++at;
+    for (;;) {
+      QueryPerformanceCounter(&now);
+      const long long elapsed = (now.QuadPart - began.QuadPart) * 1000000 / frequency.QuadPart;
+      if (elapsed >= micros) break;
+      if (WaitForSingleObject(g_in.stop, DWORD((micros - elapsed) / 1000)) == WAIT_OBJECT_0) return false;
+    }
+    Arrive(bytes.data(), DWORD(bytes.size()));
+  }
+  return true;
+}
+
+// Waits for feed files while the client listens; each is read whole and
+// deleted before it plays, so that a test may write the next one at once.
+DWORD WINAPI FeedThread(void*) {
+  wchar_t path[MAX_PATH];
+  const DWORD length = GetEnvironmentVariableW(L"TAVRO_MIDI_FEED", path, MAX_PATH);
+  if (!length || length >= MAX_PATH) return 0;
+  while (WaitForSingleObject(g_in.stop, kFeedPollMs) == WAIT_TIMEOUT) {
+    FILE* feed = _wfopen(path, L"rb");
+    if (!feed) continue;
+    std::string text;
+    char chunk[4096];
+    for (size_t n; (n = fread(chunk, 1, sizeof chunk, feed)) > 0;) text.append(chunk, n);
+    fclose(feed);
+    DeleteFileW(path);
+    if (!PlayFeed(text)) break;
+  }
+  return 0;
+}
+
+DWORD InOpen(OpenDescription* desc, DWORD flags) {
+  if (!desc) return MMSYSERR_INVALPARAM;
+  EnterCriticalSection(&g_in.lock);
+  if (g_in.open) {
+    LeaveCriticalSection(&g_in.lock);
+    return MMSYSERR_ALLOCATED;
+  }
+  g_in.open = true;
+  g_in.client = *desc;
+  g_in.flags = flags;
+  g_in.queued = 0;
+  LeaveCriticalSection(&g_in.lock);
+  NotifyInput(MIM_OPEN, 0, 0);
+  return MMSYSERR_NOERROR;
+}
+
+void InStop() {
+  if (!g_in.thread) return;
+  SetEvent(g_in.stop);
+  WaitForSingleObject(g_in.thread, INFINITE);
+  CloseHandle(g_in.thread);
+  CloseHandle(g_in.stop);
+  g_in.thread = g_in.stop = nullptr;
+}
+
+DWORD InStart() {
+  if (g_in.thread) return MMSYSERR_NOERROR;
+  QueryPerformanceCounter(&g_in.startedAt);
+  g_in.stop = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  g_in.thread = g_in.stop ? CreateThread(nullptr, 0, &FeedThread, nullptr, 0, nullptr) : nullptr;
+  return g_in.thread ? MMSYSERR_NOERROR : MMSYSERR_NOMEM;
+}
+
+// Stops and hands every buffer back, empty.
+void InReset() {
+  InStop();
+  for (;;) {
+    EnterCriticalSection(&g_in.lock);
+    MIDIHDR* header = g_in.queued ? g_in.queue[--g_in.queued] : nullptr;
+    if (header) {
+      header->dwBytesRecorded = 0;
+      header->dwFlags = (header->dwFlags & ~MHDR_INQUEUE) | MHDR_DONE;
+    }
+    LeaveCriticalSection(&g_in.lock);
+    if (!header) return;
+    NotifyInput(MIM_LONGDATA, reinterpret_cast<DWORD_PTR>(header), 0);
+  }
+}
+
+DWORD InClose() {
+  EnterCriticalSection(&g_in.lock);
+  const bool open = g_in.open, busy = g_in.queued > 0;
+  LeaveCriticalSection(&g_in.lock);
+  if (!open) return MMSYSERR_INVALHANDLE;
+  if (busy) return MIDIERR_STILLPLAYING;
+  InStop();
+  EnterCriticalSection(&g_in.lock);
+  g_in.open = false;
+  LeaveCriticalSection(&g_in.lock);
+  NotifyInput(MIM_CLOSE, 0, 0);
+  return MMSYSERR_NOERROR;
+}
+
+DWORD InAddBuffer(MIDIHDR* header, DWORD size) {
+  if (!header || size < offsetof(MIDIHDR, dwOffset) || !header->lpData) return MMSYSERR_INVALPARAM;
+  if (!(header->dwFlags & MHDR_PREPARED)) return MIDIERR_UNPREPARED;
+  if (header->dwFlags & MHDR_INQUEUE) return MIDIERR_STILLPLAYING;
+  EnterCriticalSection(&g_in.lock);
+  const int capacity = int(sizeof g_in.queue / sizeof g_in.queue[0]);
+  const bool room = g_in.queued < capacity;
+  if (room) {
+    header->dwFlags = (header->dwFlags & ~MHDR_DONE) | MHDR_INQUEUE;
+    header->dwBytesRecorded = 0;
+    g_in.queue[g_in.queued++] = header;
+  }
+  LeaveCriticalSection(&g_in.lock);
+  return room ? MMSYSERR_NOERROR : MMSYSERR_NOMEM;
+}
+
+// Prepares or unprepares a header of either device.
+DWORD Prepare(MIDIHDR* header, DWORD_PTR size, bool prepare) {
+  if (!header || size < offsetof(MIDIHDR, dwOffset) || !header->lpData) return MMSYSERR_INVALPARAM;
+  if (header->dwFlags & MHDR_INQUEUE) return MIDIERR_STILLPLAYING;
+  if (prepare) {
+    header->dwFlags |= MHDR_PREPARED;
+    header->dwFlags &= ~MHDR_DONE;
+  } else {
+    header->dwFlags &= ~MHDR_PREPARED;
+  }
+  return MMSYSERR_NOERROR;
+}
+
+// The notices every driver entry takes: nothing to do for them.
+bool IsDriverNotice(UINT message) {
+  return message == DRVM_INIT || message == DRVM_EXIT || message == DRVM_ENABLE || message == DRVM_DISABLE;
+}
+
+constexpr WORD kOutputProduct = 1, kInputProduct = 2;
+
+// A device's capabilities, named, into the caller's record of `size` bytes.
+template <typename Caps>
+DWORD CopyCaps(Caps caps, WORD product, DWORD_PTR to, DWORD_PTR size) {
+  if (!to) return MMSYSERR_INVALPARAM;
+  caps.wMid = 0xFF;
+  caps.wPid = product;
+  caps.vDriverVersion = 0x0100;
+  lstrcpynW(caps.szPname, kDeviceName, MAXPNAMELEN);
+  memcpy(reinterpret_cast<void*>(to), &caps, size < sizeof caps ? size : sizeof caps);
+  return MMSYSERR_NOERROR;
+}
+
 // The stock audio driver whose endpoints this one passes on.
 HMODULE AudioDriver() {
   static HMODULE module = LoadLibraryW(L"winealsa.drv");
@@ -138,7 +365,10 @@ F AudioEntry(const char* name) {
 extern "C" {
 
 BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
-  if (reason == DLL_PROCESS_ATTACH) InitializeCriticalSection(&g_lock);
+  if (reason == DLL_PROCESS_ATTACH) {
+    InitializeCriticalSection(&g_lock);
+    InitializeCriticalSection(&g_in.lock);
+  }
   return TRUE;
 }
 
@@ -162,28 +392,15 @@ LRESULT CALLBACK DriverProc(DWORD_PTR, HDRVR, UINT message, LPARAM, LPARAM) {
 }
 
 DWORD WINAPI modMessage(UINT device, UINT message, DWORD_PTR, DWORD_PTR param1, DWORD_PTR param2) {
-  switch (message) {
-    case DRVM_INIT:
-    case DRVM_EXIT:
-    case DRVM_ENABLE:
-    case DRVM_DISABLE:
-      return MMSYSERR_NOERROR;
-    case MODM_GETNUMDEVS:
-      return 1;
-  }
+  if (IsDriverNotice(message)) return MMSYSERR_NOERROR;
+  if (message == MODM_GETNUMDEVS) return 1;
   if (device != 0) return MMSYSERR_BADDEVICEID;
   switch (message) {
     case MODM_GETDEVCAPS: {
-      if (!param1) return MMSYSERR_INVALPARAM;
       MIDIOUTCAPSW caps = {};
-      caps.wMid = 0xFF;
-      caps.wPid = 1;
-      caps.vDriverVersion = 0x0100;
-      lstrcpynW(caps.szPname, kDeviceName, MAXPNAMELEN);
       caps.wTechnology = MOD_MIDIPORT;
       caps.wChannelMask = 0xFFFF;
-      memcpy(reinterpret_cast<void*>(param1), &caps, param2 < sizeof caps ? param2 : sizeof caps);
-      return MMSYSERR_NOERROR;
+      return CopyCaps(caps, kOutputProduct, param1, param2);
     }
     case MODM_OPEN:
       return Open(reinterpret_cast<OpenDescription*>(param1), static_cast<DWORD>(param2));
@@ -196,32 +413,37 @@ DWORD WINAPI modMessage(UINT device, UINT message, DWORD_PTR, DWORD_PTR param1, 
     case MODM_RESET:
       return MMSYSERR_NOERROR;
     case MODM_PREPARE:
-    case MODM_UNPREPARE: {
-      auto* header = reinterpret_cast<MIDIHDR*>(param1);
-      if (!header || param2 < offsetof(MIDIHDR, dwOffset) || !header->lpData) return MMSYSERR_INVALPARAM;
-      if (header->dwFlags & MHDR_INQUEUE) return MIDIERR_STILLPLAYING;
-      if (message == MODM_PREPARE) {
-        header->dwFlags |= MHDR_PREPARED;
-        header->dwFlags &= ~MHDR_DONE;
-      } else {
-        header->dwFlags &= ~MHDR_PREPARED;
-      }
-      return MMSYSERR_NOERROR;
-    }
+    case MODM_UNPREPARE:
+      return Prepare(reinterpret_cast<MIDIHDR*>(param1), param2, message == MODM_PREPARE);
     default:
       return MMSYSERR_NOTSUPPORTED;
   }
 }
 
-DWORD WINAPI midMessage(UINT, UINT message, DWORD_PTR, DWORD_PTR, DWORD_PTR) {
+DWORD WINAPI midMessage(UINT device, UINT message, DWORD_PTR, DWORD_PTR param1, DWORD_PTR param2) {
+  if (IsDriverNotice(message)) return MMSYSERR_NOERROR;
+  if (message == MIDM_GETNUMDEVS) return 1;
+  if (device != 0) return MMSYSERR_BADDEVICEID;
   switch (message) {
-    case DRVM_INIT:
-    case DRVM_EXIT:
-    case DRVM_ENABLE:
-    case DRVM_DISABLE:
+    case MIDM_GETDEVCAPS:
+      return CopyCaps(MIDIINCAPSW{}, kInputProduct, param1, param2);
+    case MIDM_OPEN:
+      return InOpen(reinterpret_cast<OpenDescription*>(param1), static_cast<DWORD>(param2));
+    case MIDM_CLOSE:
+      return InClose();
+    case MIDM_ADDBUFFER:
+      return InAddBuffer(reinterpret_cast<MIDIHDR*>(param1), static_cast<DWORD>(param2));
+    case MIDM_PREPARE:
+    case MIDM_UNPREPARE:
+      return Prepare(reinterpret_cast<MIDIHDR*>(param1), param2, message == MIDM_PREPARE);
+    case MIDM_START:
+      return InStart();
+    case MIDM_STOP:
+      InStop();
       return MMSYSERR_NOERROR;
-    case MIDM_GETNUMDEVS:
-      return 0;
+    case MIDM_RESET:
+      InReset();
+      return MMSYSERR_NOERROR;
     default:
       return MMSYSERR_NOTSUPPORTED;
   }

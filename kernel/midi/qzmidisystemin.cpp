@@ -1,0 +1,171 @@
+#include "kernel/midi/qzmidisystemin.h"
+
+#include <mmsystem.h>
+
+#include <memory>
+#include <mutex>
+#include <new>
+
+#include "kernel/midi/qzmidiinputassembler.h"
+#include "kernel/midi/qzmidiloopback.h"
+#include "kernel/midi/qzmidisystemout.h"
+
+namespace {
+
+constexpr int kBuffers = 4;
+constexpr DWORD kBufferBytes = 1024;
+constexpr DWORD kThreadStartMs = 5000;
+// Name identities: a fixed first word, then a hash of the name.
+constexpr DWORD kIdentityMark = 0x7A51E0C3;
+
+UINT DeviceOf(const wchar_t* name) {
+  const UINT count = midiInGetNumDevs();
+  for (UINT id = 0; id < count; ++id) {
+    MIDIINCAPSW caps = {};
+    if (midiInGetDevCapsW(id, &caps, sizeof caps) == MMSYSERR_NOERROR && lstrcmpW(caps.szPname, name) == 0) return id;
+  }
+  return UINT(-1);
+}
+
+// One opened device: its handle, the thread that takes its messages in order
+// (the system posts them there, so its driver never waits on the program),
+// the buffers system-exclusive bytes arrive in, and the assembler.
+class SystemInput {
+ public:
+  SystemInput(const wchar_t* name) : name_(name), identity_(QzMidiSystemIn_IdentityOf(name)),
+                                     assembler_(&SystemInput::Heard, this) {}
+  ~SystemInput() { Close(); }
+
+  HRESULT Open(UINT device) {
+    ready_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    if (!ready_) return HRESULT_FROM_WIN32(GetLastError());
+    thread_ = CreateThread(nullptr, 0, &SystemInput::ThreadProc, this, 0, &threadId_);
+    if (!thread_) return HRESULT_FROM_WIN32(GetLastError());
+    if (WaitForSingleObject(ready_, kThreadStartMs) != WAIT_OBJECT_0) return E_FAIL;
+    HRESULT hr = QzMidiSystemOut_ResultOf(midiInOpen(&handle_, device, threadId_, 0, CALLBACK_THREAD));
+    if (FAILED(hr)) {
+      handle_ = nullptr;
+      return hr;
+    }
+    for (MIDIHDR& header : headers_) {
+      header.lpData = reinterpret_cast<LPSTR>(bytes_[&header - headers_]);
+      header.dwBufferLength = kBufferBytes;
+      hr = QzMidiSystemOut_ResultOf(midiInPrepareHeader(handle_, &header, sizeof header));
+      if (SUCCEEDED(hr)) hr = QzMidiSystemOut_ResultOf(midiInAddBuffer(handle_, &header, sizeof header));
+      if (FAILED(hr)) return hr;
+    }
+    return QzMidiSystemOut_ResultOf(midiInStart(handle_));
+  }
+
+  const std::wstring& Name() const { return name_; }
+
+ private:
+  static void Heard(void* self, const BYTE* data, DWORD size) {
+    QzMidiInput_Deliver(static_cast<SystemInput*>(self)->identity_, data, size);
+  }
+
+  static DWORD WINAPI ThreadProc(void* self) {
+    auto* input = static_cast<SystemInput*>(self);
+    MSG message;
+    PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE);  // the queue the system posts to
+    SetEvent(input->ready_);
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+      if (message.message == MM_MIM_DATA) {
+        if (!input->closing_) input->assembler_.FeedShort(DWORD(message.lParam));
+      } else if (message.message == MM_MIM_LONGDATA) {
+        auto* header = reinterpret_cast<MIDIHDR*>(message.lParam);
+        if (input->closing_) continue;
+        input->assembler_.Feed(reinterpret_cast<const BYTE*>(header->lpData), header->dwBytesRecorded);
+        header->dwBytesRecorded = 0;
+        midiInAddBuffer(input->handle_, header, sizeof *header);
+      }
+    }
+    return 0;
+  }
+
+  // The thread ends first, so that nothing gives a buffer back to the device
+  // once it is being let go.
+  void Close() {
+    closing_ = true;
+    if (thread_) {
+      PostThreadMessageW(threadId_, WM_QUIT, 0, 0);
+      WaitForSingleObject(thread_, INFINITE);
+      CloseHandle(thread_);
+      thread_ = nullptr;
+    }
+    if (handle_) {
+      midiInStop(handle_);
+      midiInReset(handle_);  // hands every buffer back
+      for (MIDIHDR& header : headers_)
+        if (header.dwFlags & MHDR_PREPARED) midiInUnprepareHeader(handle_, &header, sizeof header);
+      midiInClose(handle_);
+      handle_ = nullptr;
+    }
+    if (ready_) CloseHandle(ready_);
+    ready_ = nullptr;
+  }
+
+  std::wstring name_;
+  GUID identity_;
+  QzMidiInputAssembler assembler_;  // the port's thread alone uses it
+  HMIDIIN handle_ = nullptr;
+  HANDLE thread_ = nullptr, ready_ = nullptr;
+  DWORD threadId_ = 0;
+  volatile bool closing_ = false;
+  MIDIHDR headers_[kBuffers] = {};
+  BYTE bytes_[kBuffers][kBufferBytes] = {};
+};
+
+std::mutex& ListenLock() {
+  static std::mutex* lock = new std::mutex;
+  return *lock;
+}
+std::unique_ptr<SystemInput>& Current() {
+  static auto* current = new std::unique_ptr<SystemInput>;
+  return *current;
+}
+
+}  // namespace
+
+std::vector<std::wstring> QzMidiSystemIn_DeviceNames() {
+  std::vector<std::wstring> names;
+  const UINT count = midiInGetNumDevs();
+  for (UINT id = 0; id < count; ++id) {
+    MIDIINCAPSW caps = {};
+    if (midiInGetDevCapsW(id, &caps, sizeof caps) == MMSYSERR_NOERROR && caps.szPname[0]) names.emplace_back(caps.szPname);
+  }
+  return names;
+}
+
+GUID QzMidiSystemIn_IdentityOf(const wchar_t* name) {
+  // Two FNV-1a hashes of the name, with different starts.
+  uint64_t a = 0xcbf29ce484222325ull, b = 0x84222325cbf29ce4ull;
+  for (const wchar_t* c = name ? name : L""; *c; ++c) {
+    a = (a ^ uint64_t(*c)) * 0x100000001b3ull;
+    b = (b ^ uint64_t(*c)) * 0x100000001b3ull;
+  }
+  GUID identity = {kIdentityMark, WORD(a), WORD(a >> 16), {}};
+  for (int i = 0; i < 8; ++i) identity.Data4[i] = BYTE(b >> (8 * i));
+  return identity;
+}
+
+HRESULT QzMidiSystemIn_Listen(const wchar_t* name) {
+  std::lock_guard<std::mutex> guard(ListenLock());
+  std::unique_ptr<SystemInput>& current = Current();
+  if (current && name && current->Name() == name) return S_OK;
+  current.reset();
+  if (!name || !*name) return S_FALSE;
+  const UINT device = DeviceOf(name);
+  if (device == UINT(-1)) return S_FALSE;
+  std::unique_ptr<SystemInput> input(new (std::nothrow) SystemInput(name));
+  if (!input) return E_OUTOFMEMORY;
+  const HRESULT hr = input->Open(device);
+  if (FAILED(hr)) return hr;
+  current = std::move(input);
+  return S_OK;
+}
+
+std::wstring QzMidiSystemIn_Listening() {
+  std::lock_guard<std::mutex> guard(ListenLock());
+  return Current() ? Current()->Name() : std::wstring();
+}

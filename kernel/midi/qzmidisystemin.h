@@ -1,0 +1,25 @@
+// The system's MIDI input devices (the MIDI in devices of the multimedia
+// system, by the name their capabilities give) as input ports: one device at
+// a time is listened to; what it receives is assembled into whole messages
+// (kernel/midi/qzmidiinputassembler.h) on a thread of the port's own and
+// handed to the program's MIDI input listener (kernel/midi/qzmidiloopback.h)
+// with the device's identity, the same in every run for the same name.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+// The names of the system's MIDI in devices, in the system's order (a device
+// whose capabilities cannot be read, or that has no name, is left out).
+std::vector<std::wstring> QzMidiSystemIn_DeviceNames();
+// The identity of the input port over the device of that name.
+GUID QzMidiSystemIn_IdentityOf(const wchar_t* name);
+// Listens to the device of that name (exact, case-sensitive), letting go of
+// the one listened to before unless it is the same: S_OK; S_FALSE when no
+// device has the name (or it is empty or null), and nothing is listened to;
+// the open's failure (the device busy or gone) as an HRESULT.
+HRESULT QzMidiSystemIn_Listen(const wchar_t* name);
+// The name of the device listened to, empty for none.
+std::wstring QzMidiSystemIn_Listening();
