@@ -31,6 +31,7 @@
 #include "model/mixersync/surroundprompt.h"
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"
+#include "timeline/edit/droptop.h"
 #include "timeline/edit/effectdropdata.h"
 #include "timeline/edit/eventareahit.h"
 #include "timeline/edit/eventselection.h"
@@ -57,6 +58,8 @@ constexpr int kFeedbackInsetTop = 2;
 constexpr int kFeedbackInsetBottom = 4;
 // Pixels left of the event area that still count as its left edge.
 constexpr int kHeaderBorderSnap = 4;
+// The most new tracks one drop makes.
+constexpr int kMaxNewTracks = 32;
 
 QZPROJECT* ProjectOf(MainTimeline* timeline) { return timeline->ctx->project; }
 
@@ -307,7 +310,7 @@ int TrackView_DropKindFromHit(uint32_t hit) {
     case kPaneTrackList:
       return TrackView_DropTrackListKind(hit);
     default:
-      return 0;
+      return TrackView_DropPaneIsAboveTracks(TrackView_HitPane(hit)) ? kDropKindAtTop : 0;
   }
 }
 
@@ -331,6 +334,11 @@ int TrackView_DropLayout(MainTimeline* timeline, DropPlan* plan, POINT point) {
   const int baseRow = std::max(TrackView_TrackIndexNearY(ctx, point.y), 0);
   QZTRACK* base = TrackView_TrackAt(ctx, baseRow);
   plan->startTime = TrackView_SnapRange(ctx, 1, base, pointer, plan->items[0].length);
+  if (plan->dropKind == kDropKindAtTop) {
+    const int placed = TrackView_DropLayoutAtTop(timeline, plan);
+    MainTimeline_InvalidateEvents(ctx);
+    return placed > 0 ? 1 : 0;
+  }
   int newRows = 0;
   int64_t fileStart = plan->startTime;
   int64_t fileLength = 0;
@@ -381,12 +389,15 @@ HRESULT TrackView_DropOpDrop(MainTimeline* timeline, DropPlan* plan) {
   for (int i = 0; i < plan->count && SUCCEEDED(hr); ++i)
     if (i == 0 || plan->items[i - 1].media != plan->items[i].media)
       hr = Media_AddFileToList(plan->items[i].media->path, project, nullptr);
-  const int trackCount = TrackView_TrackCount(ctx);
-  // New tracks for rows past the end, in row order.
-  QZTRACK* newTracks[32] = {};
+  const bool atTop = plan->dropKind == kDropKindAtTop;
+  const int trackCount = atTop ? 0 : TrackView_TrackCount(ctx);
+  // New tracks for rows past the end, in row order; above the tracks every
+  // item goes onto a track inserted from the top row down.
+  QZTRACK* newTracks[kMaxNewTracks] = {};
+  if (atTop && SUCCEEDED(hr)) hr = DropPlan_InsertTopTracks(timeline, plan, newTracks, kMaxNewTracks);
   int highest = -1;
-  for (int i = 0; i < plan->count; ++i) highest = std::max(highest, plan->items[i].row);
-  for (int row = trackCount; row <= highest && SUCCEEDED(hr) && row - trackCount < 32; ++row) {
+  for (int i = 0; i < plan->count && !atTop; ++i) highest = std::max(highest, plan->items[i].row);
+  for (int row = trackCount; row <= highest && SUCCEEDED(hr) && row - trackCount < kMaxNewTracks; ++row) {
     int type = -1;
     for (int i = 0; i < plan->count && type < 0; ++i)
       if (plan->items[i].row == row) type = TrackTypeForStream(plan->items[i].streamType);
@@ -400,7 +411,10 @@ HRESULT TrackView_DropOpDrop(MainTimeline* timeline, DropPlan* plan) {
   int groupFile = -1;
   for (int i = 0; i < plan->count && SUCCEEDED(hr); ++i) {
     const DropItem& item = plan->items[i];
-    QZTRACK* track = item.row < trackCount ? TrackView_TrackAt(ctx, item.row) : newTracks[item.row - trackCount];
+    const int newRow = item.row - (atTop ? plan->topRow : trackCount);
+    QZTRACK* track = !atTop && item.row < trackCount ? TrackView_TrackAt(ctx, item.row)
+                     : newRow >= 0 && newRow < kMaxNewTracks ? newTracks[newRow]
+                                                             : nullptr;
     if (!track) {
       hr = E_FAIL;
       break;
@@ -516,6 +530,12 @@ void TimelineDrop_PaintFeedback(MainTimeline* timeline, HDC dc) {
   TrackViewContext* ctx = timeline->ctx;
   HBRUSH brush = CreateSolidBrush(RGB(255, 255, 0));
   if (!brush) return;
+  if (plan->dropKind == kDropKindAtTop) {
+    const RECT r = DropPlan_TopFeedbackRect(timeline, plan);
+    FrameRect(dc, &r, brush);
+    DeleteObject(brush);
+    return;
+  }
   const int last = TrackView_TrackCount(ctx) - 1;
   for (int i = 0; i < plan->count; ++i) {
     const DropItem& item = plan->items[i];

@@ -50,6 +50,7 @@ struct DropPlan {
   int32_t fileCount;
   int32_t layoutMode;
   int32_t dropKind;
+  int32_t topRow;        // above the tracks: the row the new tracks are inserted from
   int64_t startTime;
   POINT point;           // strip client coordinates of the last layout
   HRESULT refusal;       // S_OK, or why the files cannot be dropped
@@ -69,7 +70,8 @@ IDropTarget* TimelineDrop_GetTarget(MainTimeline* timeline);
 HRESULT DropPlan_Create(MainTimeline* timeline, const wchar_t* const* paths, int count, DropPlan** plan);
 // What lies under a drop's hit code: 0 refuses it; the event area gives 1 to 4
 // by its part, the track list 5 to 9 (media dropped on a header goes onto the
-// rows from that track's on, as over the event area).
+// rows from that track's on, as over the event area), the ruler and the
+// marker bars 10 (everything goes onto new tracks at the top).
 int TrackView_DropKindFromHit(uint32_t hit);
 // Lays the plan out at a strip point (hit-testing the point); 1 when the drop may happen there.
 int TrackView_DropLayout(MainTimeline* timeline, DropPlan* plan, POINT point);

@@ -22,6 +22,7 @@
 #include "timeline/edit/timelinedrop.h"
 #include "timeline/headers/tracklist.h"
 #include "timeline/view/trackrowlayout.h"
+#include "timeline/view/trackviewmapping.h"
 #include "timeline/view/trackviewwindow.h"
 #include "timeline/view/trackviewselection.h"
 
@@ -362,6 +363,59 @@ TEST_F(TimelineDropTest, FilesDroppedOnTheTrackListGoOntoTheRowsUnderThePointer)
   }
 }
 
+// Files dropped on the time ruler go onto new tracks inserted at the top,
+// whatever the layout mode: across time the second file follows the first
+// on the same track, frame aligned; across tracks each file gets a track of
+// its own; as takes the files become takes of one event. The tracks that were
+// there move down untouched, and one undo step gives the project back.
+TEST_F(TimelineDropTest, FilesDroppedOnTheRulerGoOntoNewTracksAtTheTop) {
+  const RECT ruler = ctx->panes[kPaneRuler]->rect;
+  ASSERT_LT(ruler.top, ruler.bottom);
+  const std::wstring second = folder_ + L"\\second.wav";
+  WriteWav(second, kRate / 2);
+  const int x = X(3 * kSecond);
+  const int y = (ruler.top + ruler.bottom) / 2;
+  ASSERT_EQ(TrackView_HitPane(TrackView_HitTest(ctx, x, y)), kPaneRuler);
+  const int64_t at = TrackView_XToTime(ctx, x);
+  struct Case {
+    const char* name;
+    int32_t mode;
+    int newTracks;
+    int firstTrackEvents;
+    int64_t secondStart;  // the second file's event's start
+    int takes;            // takes of the first new track's first event
+  } cases[] = {
+      {"across time", kDropAcrossTime, 1, 2, TrackView_QuantizeToFrameCeil(ctx, at + kSecond), 1},
+      {"across tracks", kDropAcrossTracks, 2, 1, at, 1},
+      {"as takes", kDropAsTakes, 1, 1, at, 2},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    timeline->dropLayoutMode = k.mode;
+    const std::string before = Stored();
+    const int steps = UndoSteps();
+    QZTRACK* oldFirst = Track(0);
+    const auto [over, dropped] = DragAndDrop({wav, second}, x, y);
+    EXPECT_EQ(over, static_cast<DWORD>(DROPEFFECT_COPY));
+    EXPECT_EQ(dropped, static_cast<DWORD>(DROPEFFECT_COPY));
+    ASSERT_EQ(project->tracks->count, 2 + k.newTracks);
+    EXPECT_EQ(Track(k.newTracks), oldFirst) << "the tracks that were there move down";
+    EXPECT_EQ(EventCount(k.newTracks), 0);
+    EXPECT_EQ(Track(0)->type, QZTRACK_AUDIO);
+    ASSERT_EQ(EventCount(0), k.firstTrackEvents);
+    EXPECT_EQ(EventOf(0, 0)->start, at);
+    EXPECT_EQ(Event_GetTakeCount(EventOf(0, 0)), k.takes);
+    const QZEVENT* next = k.newTracks == 2 ? EventOf(1, 0) : k.firstTrackEvents == 2 ? EventOf(0, 1) : nullptr;
+    if (next) {
+      EXPECT_EQ(next->start, k.secondStart);
+    }
+    EXPECT_EQ(UndoSteps(), steps + 1);
+    Undo();
+    EXPECT_EQ(project->tracks->count, 2);
+    EXPECT_TRUE(Stored() == before);
+  }
+}
+
 // The drop kind of every part of the track list; other panes' codes are not its.
 TEST(TrackListDropKind, EachPartOfTheListHasItsKind) {
   const struct {
@@ -375,8 +429,10 @@ TEST(TrackListDropKind, EachPartOfTheListHasItsKind) {
   }
   // Through the drop's own choice by pane.
   EXPECT_EQ(TrackView_DropKindFromHit(0x10012), 5);
-  EXPECT_EQ(TrackView_DropKindFromHit(0x60001), 0);
   EXPECT_EQ(TrackView_DropKindFromHit(0x00001), 1);
+  // The ruler and the marker bars lie above the tracks; the bars beside the area refuse.
+  for (uint32_t pane : {4u, 6u, 10u, 11u, 12u}) EXPECT_EQ(TrackView_DropKindFromHit(pane << 16 | 1), 10) << pane;
+  for (uint32_t pane : {2u, 3u, 8u, 15u}) EXPECT_EQ(TrackView_DropKindFromHit(pane << 16 | 1), 0) << pane;
 }
 
 // While the recorder adds its takes every drop is refused, over the event
