@@ -144,6 +144,7 @@ const PrefRow kRows[] = {
     {nullptr, PREF_AT(editing.slipAllTakes), PREF_BOOL, 11042},
     {nullptr, PREF_AT(editing.autoRipple), PREF_BOOL, 10626},
     {nullptr, PREF_AT(editing.overlapAddedMedia), PREF_BOOL, 10450},
+    {L"Default Explorer Drag Mode", PREF_AT(editing.defaultDropLayout), PREF_INT, 10387},
     {nullptr, PREF_AT(editing.loopRegionLink), PREF_INT, 10160},
     {L"JKL / shuttle speed", PREF_AT(editing.shuttleSpeedRow), PREF_INT, kPrefMetricShuttleSpeed},
     {L"Auto-execute Post Edit Ripple Command", PREF_AT(autoPostEditRippleCommand), PREF_INT, kPrefMetricPostEditRipple},

@@ -117,6 +117,7 @@ const PrefRangeRule kRules[] = {
     {nullptr, 11042, AT(editing.slipAllTakes), kRuleI32, 0, 1},
     {nullptr, 10626, AT(editing.autoRipple), kRuleI32, 0, 1},
     {nullptr, 10450, AT(editing.overlapAddedMedia), kRuleI32, 0, 1},
+    {L"Default Explorer Drag Mode", 10387, AT(editing.defaultDropLayout), kRuleI32, 0, 2},
     {nullptr, 10160, AT(editing.loopRegionLink), kRuleI32, 0, 2},
     {L"JKL / shuttle speed", kPrefMetricShuttleSpeed, AT(editing.shuttleSpeedRow), kRuleI32, 0, 2},
     {nullptr, 10687, AT(editing.cursorPreviewLength), kRuleI64, 1000000, 200000000},

@@ -160,7 +160,10 @@ class TimelineDropTarget : public QzComObject<IDropTarget, IID_IDropTarget> {
   }
 
   HRESULT STDMETHODCALLTYPE DragLeave() override {
-    if (timeline_) TimelineDrop_FreePlan(timeline_);
+    if (timeline_) {
+      TimelineDrop_FreePlan(timeline_);
+      timeline_->dropLayoutMode = g_appPrefs.editing.defaultDropLayout;
+    }
     effectsDrag_ = false;
     effects_ = FxDropData{};
     return S_OK;
@@ -192,6 +195,7 @@ class TimelineDropTarget : public QzComObject<IDropTarget, IID_IDropTarget> {
     else if (FAILED(plan->refusal))
       TimelineDrop_ReportRefusal(timeline_, plan);
     TimelineDrop_FreePlan(timeline_);
+    timeline_->dropLayoutMode = g_appPrefs.editing.defaultDropLayout;
     return S_OK;
   }
 
