@@ -9,7 +9,6 @@
 
 struct TimelineEditSettings {
   int32_t showMediaMarkers = 1;              // "Show Media Markers" (metric 10682)
-  int32_t explorerDragMode = 0;              // "Default Explorer Drag Mode": 0 across time, 1 across tracks, 2 as takes
   // "Default snap colors" (metric 10951), in the order of the snap colour names.
   COLORREF snapColors[12] = {RGB(255, 255, 255), RGB(255, 128, 0), RGB(255, 255, 0), RGB(0, 255, 255),
                              RGB(255, 160, 64),  RGB(64, 255, 64), RGB(160, 160, 255), RGB(96, 96, 255),
