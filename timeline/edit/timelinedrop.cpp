@@ -31,6 +31,7 @@
 #include "model/mixersync/surroundprompt.h"
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"
+#include "timeline/edit/dropmenu.h"
 #include "timeline/edit/droptop.h"
 #include "timeline/edit/effectdropdata.h"
 #include "timeline/edit/eventareahit.h"
@@ -131,6 +132,7 @@ class TimelineDropTarget : public QzComObject<IDropTarget, IID_IDropTarget> {
     *effect = DROPEFFECT_NONE;
     if (!timeline_) return S_OK;
     TimelineDrop_FreePlan(timeline_);
+    rightDrag_ = (keys & MK_RBUTTON) != 0;
     // Plug-ins from the plug-in explorer go to the events and tracks they are dropped on.
     effects_ = FxDropData{};
     effectsDrag_ = FxDropData_Read(data, &effects_) == S_OK;
@@ -144,9 +146,10 @@ class TimelineDropTarget : public QzComObject<IDropTarget, IID_IDropTarget> {
     return DragOver(0, point, effect);
   }
 
-  HRESULT STDMETHODCALLTYPE DragOver(DWORD, POINTL point, DWORD* effect) override {
+  HRESULT STDMETHODCALLTYPE DragOver(DWORD keys, POINTL point, DWORD* effect) override {
     if (!effect) return E_INVALIDARG;
     *effect = DROPEFFECT_NONE;
+    if (keys & MK_RBUTTON) rightDrag_ = true;
     if (timeline_ && effectsDrag_) {
       const POINT at = ClientPoint(point);
       const LRESULT cursor = TrackView_DropTrackFx(timeline_->ctx, effects_.entries.data(),
@@ -165,6 +168,7 @@ class TimelineDropTarget : public QzComObject<IDropTarget, IID_IDropTarget> {
       timeline_->dropLayoutMode = g_appPrefs.editing.defaultDropLayout;
     }
     effectsDrag_ = false;
+    rightDrag_ = false;
     effects_ = FxDropData{};
     return S_OK;
   }
@@ -190,10 +194,15 @@ class TimelineDropTarget : public QzComObject<IDropTarget, IID_IDropTarget> {
     }
     DropPlan* plan = timeline_->dropPlan;
     if (!plan) return S_OK;
-    if (TrackView_DropLayout(timeline_, plan, ClientPoint(point)) && SUCCEEDED(TrackView_DropOpDrop(timeline_, plan)))
-      *effect = DROPEFFECT_COPY;
-    else if (FAILED(plan->refusal))
+    const POINT at = ClientPoint(point);
+    const bool rightButton = rightDrag_ || (keys & MK_RBUTTON) != 0;
+    rightDrag_ = false;
+    if (TrackView_DropLayout(timeline_, plan, at)) {
+      if ((!rightButton || ChooseFromMenu(plan, at, point)) && SUCCEEDED(TrackView_DropOpDrop(timeline_, plan)))
+        *effect = DROPEFFECT_COPY;
+    } else if (FAILED(plan->refusal)) {
       TimelineDrop_ReportRefusal(timeline_, plan);
+    }
     TimelineDrop_FreePlan(timeline_);
     timeline_->dropLayoutMode = g_appPrefs.editing.defaultDropLayout;
     return S_OK;
@@ -202,6 +211,16 @@ class TimelineDropTarget : public QzComObject<IDropTarget, IID_IDropTarget> {
   void Detach() { timeline_ = nullptr; }
 
  private:
+  // The right-button drop's menu: the layout and the streams chosen there
+  // hold for this drop; false when the user cancelled or nothing is left.
+  bool ChooseFromMenu(DropPlan* plan, POINT at, POINTL screen) {
+    const DropMenuChoice choice = TrackView_DropMenu(timeline_, plan, POINT{screen.x, screen.y});
+    if (choice.command == kDropMenuCancel) return false;
+    plan->layoutMode = choice.layoutMode;
+    if (DropPlan_KeepStreams(timeline_, plan, choice.filter) == 0) return false;
+    return TrackView_DropLayout(timeline_, plan, at) != 0;
+  }
+
   POINT ClientPoint(POINTL point) const {
     POINT p = {point.x, point.y};
     ScreenToClient(timeline_->ctx->window, &p);
@@ -211,6 +230,7 @@ class TimelineDropTarget : public QzComObject<IDropTarget, IID_IDropTarget> {
   MainTimeline* timeline_;
   FxDropData effects_;
   bool effectsDrag_ = false;
+  bool rightDrag_ = false;  // the drag runs with the right button: its drop asks how
 };
 
 HRESULT TimelineDrop_Register(MainTimeline* timeline) {

@@ -18,6 +18,8 @@
 #include "model/core/projectaccessors.h"
 #include "model/core/take.h"
 #include "model/mixer/audioproperties.h"
+#include "timeline/edit/busrows/tests/busmenupicker.h"
+#include "timeline/edit/dropmenu.h"
 #include "timeline/edit/tests/maintimelinefixture.h"
 #include "timeline/edit/timelinedrop.h"
 #include "timeline/headers/tracklist.h"
@@ -143,6 +145,27 @@ class TimelineDropTest : public MainTimelineTest {
     data->Release();
     target->Release();
     Pump();
+    return {over, dropped};
+  }
+
+  // The same with the right button held while dragging: the drop asks how
+  // through its menu, answered with `command` by a picker.
+  std::pair<DWORD, DWORD> RightDragAndDrop(const std::vector<std::wstring>& paths, int x, int y,
+                                           busrows_test::MenuPicker* picker) {
+    IDropTarget* target = TimelineDrop_GetTarget(timeline);
+    auto* data = new FileDataObject(paths);
+    POINT p = {x, y};
+    ClientToScreen(window, &p);
+    DWORD effect = DROPEFFECT_COPY;
+    target->DragEnter(data, MK_RBUTTON, POINTL{p.x - 10, p.y}, &effect);
+    DWORD over = DROPEFFECT_COPY;
+    target->DragOver(MK_RBUTTON, POINTL{p.x, p.y}, &over);
+    DWORD dropped = DROPEFFECT_COPY;
+    target->Drop(data, 0, POINTL{p.x, p.y}, &dropped);
+    data->Release();
+    target->Release();
+    Pump();
+    EXPECT_TRUE(picker->Shown());
     return {over, dropped};
   }
 
@@ -414,6 +437,62 @@ TEST_F(TimelineDropTest, FilesDroppedOnTheRulerGoOntoNewTracksAtTheTop) {
     EXPECT_EQ(project->tracks->count, 2);
     EXPECT_TRUE(Stored() == before);
   }
+}
+
+// A drop with the right button asks how through its menu: across time,
+// across tracks, or one kind of stream alone; Cancel drops nothing and
+// leaves the project as it was (the files do not stay in its media either).
+// The kinds the files do not carry are grayed.
+TEST_F(TimelineDropTest, ARightButtonDropAsksHowThroughItsMenu) {
+  const std::wstring second = folder_ + L"\\second.wav";
+  WriteWav(second, kRate / 2);
+  const int x = X(2 * kSecond);
+  struct Case {
+    const char* name;
+    UINT command;
+    DWORD effect;
+    int trackCount;
+    int firstTrackEvents;
+    int secondOnTrack;  // the second file's track, -1 none
+  } cases[] = {
+      {"cancel", kDropMenuCancel, DROPEFFECT_NONE, 2, 0, -1},
+      {"across time", kDropMenuAcrossTime, DROPEFFECT_COPY, 2, 2, 0},
+      {"audio across tracks", kDropMenuAudioAcrossTracks, DROPEFFECT_COPY, 3, 1, 2},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    const std::string before = Stored();
+    const int media = project->mediaList.GetCount();
+    std::pair<DWORD, DWORD> effects;
+    {
+      busrows_test::MenuPicker picker(k.command);
+      effects = RightDragAndDrop({wav, second}, x, RowY(0), &picker);
+      ASSERT_TRUE(picker.Found());
+      const busrows_test::ShownItem* video = picker.FindText(L"&Video Only");
+      ASSERT_NE(video, nullptr);
+      EXPECT_TRUE(video->grayed) << "the files carry no video";
+      const busrows_test::ShownItem* audio = picker.FindText(L"A&udio Only");
+      ASSERT_NE(audio, nullptr);
+      EXPECT_FALSE(audio->grayed);
+    }
+    EXPECT_EQ(effects.second, k.effect);
+    ASSERT_EQ(project->tracks->count, k.trackCount);
+    ASSERT_EQ(EventCount(0), k.firstTrackEvents);
+    if (k.secondOnTrack < 0) {
+      EXPECT_TRUE(Stored() == before);
+      EXPECT_EQ(project->mediaList.GetCount(), media) << "a cancelled drop leaves no media behind";
+      continue;
+    }
+    // The time under the pointer as the view stands after the menu (the
+    // picker's keys may reach the strip's zoom on their way to the menu).
+    const int64_t at = TrackView_XToTime(ctx, x);
+    EXPECT_EQ(EventOf(0, 0)->start, at);
+    const QZEVENT* next = EventOf(k.secondOnTrack, k.secondOnTrack == 0 ? 1 : 0);
+    EXPECT_EQ(next->start, k.secondOnTrack == 0 ? at + kSecond : at);
+    Undo();
+    EXPECT_TRUE(Stored() == before);
+  }
+  EXPECT_EQ(timeline->dropLayoutMode, g_appPrefs.editing.defaultDropLayout) << "the menu's choice held for that drop";
 }
 
 // The drop kind of every part of the track list; other panes' codes are not its.
