@@ -119,6 +119,33 @@ void StretchAsLoop(QZEVENT* event, QZMEDIA* media) {
   if (LoopInfo_TypeOf(info) == kLoopTypeLoop) event->audio.stretch = (event->audio.stretch | kStretchLoop) & ~kStretchOneShot;
 }
 
+// As takes over an event: the items of the event's kind become its takes
+// (on its track, at its start) and the others stay out of the drop.
+void AimAtEventUnderPointer(TrackViewContext* ctx, DropPlan* plan) {
+  if (TrackView_HitPane(ctx->hitCode) != kPaneEventArea) return;
+  const EventHitRecord* hit = TrackView_GetHitRecord(ctx);
+  QZEVENT* event = hit ? hit->event : nullptr;
+  if (!event || hit->trackIndex < 0) return;
+  bool any = false;
+  for (int i = 0; i < plan->count; ++i) any = any || TrackTypeForStream(plan->items[i].streamType) == event->type;
+  if (!any) return;
+  plan->targetEvent = event;
+  for (int i = 0; i < plan->count; ++i) {
+    DropItem& item = plan->items[i];
+    item.skipped = TrackTypeForStream(item.streamType) != event->type;
+    if (item.skipped) continue;
+    item.row = hit->trackIndex;
+    item.start = event->start;
+  }
+}
+
+// Whether the plan places any item of the file's media.
+bool PlacesAnyOf(const DropPlan* plan, const QZMEDIA* media) {
+  for (int i = 0; i < plan->count; ++i)
+    if (plan->items[i].media == media && !plan->items[i].skipped) return true;
+  return false;
+}
+
 }  // namespace
 
 // The strip window's OLE drop target.
@@ -354,6 +381,8 @@ int TrackView_DropLayout(MainTimeline* timeline, DropPlan* plan, POINT point) {
     MainTimeline_InvalidateEvents(ctx);
     return 0;
   }
+  plan->targetEvent = nullptr;
+  for (int i = 0; i < plan->count; ++i) plan->items[i].skipped = 0;
   const int64_t pointer = std::max<int64_t>(TrackView_XToTime(ctx, point.x), 0);
   const int baseRow = std::max(TrackView_TrackIndexNearY(ctx, point.y), 0);
   QZTRACK* base = TrackView_TrackAt(ctx, baseRow);
@@ -390,6 +419,7 @@ int TrackView_DropLayout(MainTimeline* timeline, DropPlan* plan, POINT point) {
     }
     item.start = fileStart;
   }
+  if (plan->layoutMode == kDropAsTakes) AimAtEventUnderPointer(ctx, plan);
   MainTimeline_InvalidateEvents(ctx);
   return plan->dropKind != 0 ? 1 : 0;
 }
@@ -411,7 +441,7 @@ HRESULT TrackView_DropOpDrop(MainTimeline* timeline, DropPlan* plan) {
   // The dropped files enter the project's media as any added file does: that
   // starts their peaks.
   for (int i = 0; i < plan->count && SUCCEEDED(hr); ++i)
-    if (i == 0 || plan->items[i - 1].media != plan->items[i].media)
+    if ((i == 0 || plan->items[i - 1].media != plan->items[i].media) && PlacesAnyOf(plan, plan->items[i].media))
       hr = Media_AddFileToList(plan->items[i].media->path, project, nullptr);
   const bool atTop = plan->dropKind == kDropKindAtTop;
   const int trackCount = atTop ? 0 : TrackView_TrackCount(ctx);
@@ -420,7 +450,8 @@ HRESULT TrackView_DropOpDrop(MainTimeline* timeline, DropPlan* plan) {
   QZTRACK* newTracks[kMaxNewTracks] = {};
   if (atTop && SUCCEEDED(hr)) hr = DropPlan_InsertTopTracks(timeline, plan, newTracks, kMaxNewTracks);
   int highest = -1;
-  for (int i = 0; i < plan->count && !atTop; ++i) highest = std::max(highest, plan->items[i].row);
+  for (int i = 0; i < plan->count && !atTop; ++i)
+    if (!plan->items[i].skipped) highest = std::max(highest, plan->items[i].row);
   for (int row = trackCount; row <= highest && SUCCEEDED(hr) && row - trackCount < kMaxNewTracks; ++row) {
     int type = -1;
     for (int i = 0; i < plan->count && type < 0; ++i)
@@ -431,10 +462,13 @@ HRESULT TrackView_DropOpDrop(MainTimeline* timeline, DropPlan* plan) {
   }
   TrackView_ClearSelection(ctx);
   QZEVENT* takeEvents[2] = {};  // the event of each stream type that takes the files as takes
+  if (QZEVENT* target = plan->targetEvent) takeEvents[target->type == QZTRACK_VIDEO ? 1 : 0] = target;
   QZEVENTGROUP* group = nullptr;
   int groupFile = -1;
+  const QZMEDIA* recordedMedia = nullptr;
   for (int i = 0; i < plan->count && SUCCEEDED(hr); ++i) {
     const DropItem& item = plan->items[i];
+    if (item.skipped) continue;
     const int newRow = item.row - (atTop ? plan->topRow : trackCount);
     QZTRACK* track = !atTop && item.row < trackCount ? TrackView_TrackAt(ctx, item.row)
                      : newRow >= 0 && newRow < kMaxNewTracks ? newTracks[newRow]
@@ -445,7 +479,8 @@ HRESULT TrackView_DropOpDrop(MainTimeline* timeline, DropPlan* plan) {
     }
     UndoRecordTrack(project, track, kUndoKindEventList, 0);
     // One record per file: undoing it gives back the one entry use the plan took.
-    if (i == 0 || plan->items[i - 1].media != item.media) UndoRecordMedia(project, kUndoKindMediaAdded, item.media);
+    if (recordedMedia != item.media) UndoRecordMedia(project, kUndoKindMediaAdded, item.media);
+    recordedMedia = item.media;
     QZEVENT*& shared = takeEvents[item.streamType == kMediaStreamVideo ? 1 : 0];
     QZEVENT* event = plan->layoutMode == kDropAsTakes ? shared : nullptr;
     if (plan->layoutMode != kDropAsTakes) DropItem_PanTrack(project, track, item);
@@ -530,8 +565,9 @@ void DropPlan_Free(MainTimeline* timeline, DropPlan** plan) {
   if (!plan || !*plan) return;
   QZPROJECT* project = ProjectOf(timeline);
   // Media that entered the list only for the look leave it again.
-  for (int i = 0; project && !(*plan)->dropped && i < (*plan)->count; ++i)
-    if ((*plan)->items[i].addedToList) project->mediaList.Release((*plan)->items[i].media, TRUE, nullptr, FALSE);
+  for (int i = 0; project && i < (*plan)->count; ++i)
+    if ((*plan)->items[i].addedToList && (!(*plan)->dropped || !PlacesAnyOf(*plan, (*plan)->items[i].media)))
+      project->mediaList.Release((*plan)->items[i].media, TRUE, nullptr, FALSE);
   free((*plan)->items);
   free(*plan);
   *plan = nullptr;
@@ -563,6 +599,7 @@ void TimelineDrop_PaintFeedback(MainTimeline* timeline, HDC dc) {
   const int last = TrackView_TrackCount(ctx) - 1;
   for (int i = 0; i < plan->count; ++i) {
     const DropItem& item = plan->items[i];
+    if (item.skipped) continue;
     TrackRowLayout layout{};
     if (last < 0 || !TrackView_LayoutTrackRow(ctx, std::min(item.row, last), &layout)) continue;
     const int height = layout.row.bottom - layout.row.top;

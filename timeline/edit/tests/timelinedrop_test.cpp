@@ -495,6 +495,26 @@ TEST_F(TimelineDropTest, ARightButtonDropAsksHowThroughItsMenu) {
   EXPECT_EQ(timeline->dropLayoutMode, g_appPrefs.editing.defaultDropLayout) << "the menu's choice held for that drop";
 }
 
+// As takes over an event, the dropped files become takes of that event
+// (it keeps its place and length); one undo step takes them away again.
+TEST_F(TimelineDropTest, FilesDroppedAsTakesOnAnEventJoinIt) {
+  const std::wstring second = folder_ + L"\\second.wav";
+  WriteWav(second, kRate / 2);
+  QZEVENT* event = AddEvent(0, kSecond, 2 * kSecond);
+  const std::string before = Stored();
+  timeline->dropLayoutMode = kDropAsTakes;
+  const auto [over, dropped] = DragAndDrop({wav, second}, X(2 * kSecond), RowY(0));
+  EXPECT_EQ(dropped, static_cast<DWORD>(DROPEFFECT_COPY));
+  ASSERT_EQ(EventCount(0), 1);
+  EXPECT_EQ(EventOf(0, 0), event);
+  EXPECT_EQ(event->start, kSecond);
+  EXPECT_EQ(event->length, 2 * kSecond);
+  EXPECT_EQ(Event_GetTakeCount(event), 2);
+  EXPECT_EQ(project->tracks->count, 2);
+  Undo();
+  EXPECT_TRUE(Stored() == before);
+}
+
 // The drop kind of every part of the track list; other panes' codes are not its.
 TEST(TrackListDropKind, EachPartOfTheListHasItsKind) {
   const struct {
