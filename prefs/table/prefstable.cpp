@@ -145,6 +145,7 @@ const PrefRow kRows[] = {
     {nullptr, PREF_AT(editing.autoRipple), PREF_BOOL, 10626},
     {nullptr, PREF_AT(editing.overlapAddedMedia), PREF_BOOL, 10450},
     {L"Default Explorer Drag Mode", PREF_AT(editing.defaultDropLayout), PREF_INT, 10387},
+    {L"Allow any FX as track insert", PREF_AT(editing.allowAnyFxAsTrackInsert), PREF_BOOL, 10453},
     // The event painters' settings.
     {L"Event Sync Tint", PREF_AT(eventPaint.eventSyncTint), PREF_INT, 10834},
     {L"Light Selection Alpha", PREF_AT(eventPaint.lightSelectionAlpha), PREF_INT, 10592},

@@ -118,6 +118,7 @@ const PrefRangeRule kRules[] = {
     {nullptr, 10626, AT(editing.autoRipple), kRuleI32, 0, 1},
     {nullptr, 10450, AT(editing.overlapAddedMedia), kRuleI32, 0, 1},
     {L"Default Explorer Drag Mode", 10387, AT(editing.defaultDropLayout), kRuleI32, 0, 2},
+    {L"Allow any FX as track insert", 10453, AT(editing.allowAnyFxAsTrackInsert), kRuleI32, 0, 1},
     {L"Event Sync Tint", 10834, AT(eventPaint.eventSyncTint), kRuleI32, 0, 255},
     {L"Light Selection Alpha", 10592, AT(eventPaint.lightSelectionAlpha), kRuleI32, 0, 255},
     {L"Heavy Selection Alpha", 10593, AT(eventPaint.heavySelectionAlpha), kRuleI32, 0, 255},

@@ -256,6 +256,10 @@ TEST_F(PrefsStoreTest, TheEditingToolsChoicesAreStoredAndReadBack) {
        }},
       {"default drop layout", 10387, [](AppPrefs* p) { p->editing.defaultDropLayout = 2; },
        [](const AppPrefs& a, const AppPrefs& b) { return a.editing.defaultDropLayout == b.editing.defaultDropLayout; }},
+      {"any plug-in as a track insert", 10453, [](AppPrefs* p) { p->editing.allowAnyFxAsTrackInsert = 1; },
+       [](const AppPrefs& a, const AppPrefs& b) {
+         return a.editing.allowAnyFxAsTrackInsert == b.editing.allowAnyFxAsTrackInsert;
+       }},
       {"light selection alpha", 10592, [](AppPrefs* p) { p->eventPaint.lightSelectionAlpha = 40; },
        [](const AppPrefs& a, const AppPrefs& b) {
          return a.eventPaint.lightSelectionAlpha == b.eventPaint.lightSelectionAlpha;
