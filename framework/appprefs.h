@@ -11,6 +11,7 @@
 #include "framework/midimetronomeprefs.h"
 #include "framework/midisyncprefs.h"
 #include "framework/engineprefs.h"
+#include "framework/eventpaintprefs.h"
 #include "framework/generalprefs.h"
 #include "framework/renderprefs.h"
 #include "framework/startupprefs.h"
@@ -230,6 +231,8 @@ struct AppPrefs {
   int32_t cxVideoFxPaneSplitter = 100;       // "cxVideoFxPaneSplitter", metric 11218
   int32_t cxGeneratorPaneSplitter = 100;     // "cxGeneratorPaneSplitter", metric 11219
   AppTransitionPrefs transitions;
+  // The event painters' settings.
+  EventPaintSettings eventPaint;
   // The General page's switches, the meters, safe areas and RAM preview limit.
   AppGeneralPrefs general;
   // The MIDI time code and clock outputs.

@@ -39,6 +39,13 @@ struct AppEditingPrefs {
   int32_t autoRipple = 0;             // metric 10626
   // Media added one after the other overlap by "Default Transition Size" (metric 10450).
   int32_t overlapAddedMedia = 0;
+  // "Default Explorer Drag Mode", metric 10387: how media dragged onto the
+  // timeline are laid out at the start of each drag (0 across time, 1 across
+  // tracks, 2 as takes).
+  int32_t defaultDropLayout = 0;
+  // "Allow any FX as track insert", metric 10453: an audio plug-in dropped on a
+  // track goes into its chain even when it does not say it is made for one.
+  int32_t allowAnyFxAsTrackInsert = 0;
   // The loop region and the time selection (metric 10160): 0 apart, 1 the loop
   // follows the time selection while there is one, 2 the loop is the selection.
   int32_t loopRegionLink = 0;

@@ -56,7 +56,9 @@
 #include "shell/transport/maintimelinehost.h"
 #include "shell/transport/maintransport.h"
 #include "shell/jobs/mediajobsservice.h"
+#include "shell/app/appservices.h"
 #include "shell/app/crashreport.h"
+#include "shell/app/menuimages.h"
 #include "shell/app/refresh.h"
 #include "shell/app/shelllauncher.h"
 #include "shell/files/proxynotice.h"
@@ -111,6 +113,7 @@
 #include "timeline/edit/mainmeters.h"
 #include "timeline/edit/maintimeline.h"
 #include "timeline/view/trackviewplayback.h"
+#include "timeline/view/trackviewservices.h"
 #include "timeline/rulers/shuttle.h"
 #include "timeline/rulers/timerulermouse.h"
 #include "controlsurface/controlsurface.h"
@@ -307,8 +310,16 @@ void ProgramServices_UninstallAudioServices() {
   ModelServices_SetTransport(nullptr);
 }
 
+// Every strip window's popups show the frame's menu images, and an exception
+// escaping a strip's message handler ends in the crash report.
+namespace {
+LONG ReportStripException(EXCEPTION_POINTERS* pointers) { return App_ReportThreadException(pointers, "GUI"); }
+const TrackViewWindowServices kStripWindowServices = {Frame_HandleMenuImageMessage, ReportStripException};
+}  // namespace
+
 // Timeline view, undo, jobs, preview and media pool.
 void ProgramServices_InstallTimelineServices() {
+  TrackView_InstallWindowServices(&kStripWindowServices);
   ModelServices_SetUndoRecorder(UndoBuffer_ModelService());
   ModelServices_SetMarkerStreams(MarkerStreams_ModelService());
   ModelServices_SetFolderSummary(FolderSummary_ModelService());
@@ -339,6 +350,7 @@ void ProgramServices_InstallTimelineServices() {
 }
 
 void ProgramServices_UninstallTimelineServices() {
+  TrackView_InstallWindowServices(nullptr);
   QzDibText_Install(nullptr);
   TrackView_InstallInPlaceEditor(nullptr);
   TrackView_InstallTrimmerOpener(nullptr);

@@ -254,6 +254,18 @@ TEST_F(PrefsStoreTest, TheEditingToolsChoicesAreStoredAndReadBack) {
        [](const AppPrefs& a, const AppPrefs& b) {
          return a.editing.noFrameQuantizeForAudioOnly == b.editing.noFrameQuantizeForAudioOnly;
        }},
+      {"default drop layout", 10387, [](AppPrefs* p) { p->editing.defaultDropLayout = 2; },
+       [](const AppPrefs& a, const AppPrefs& b) { return a.editing.defaultDropLayout == b.editing.defaultDropLayout; }},
+      {"any plug-in as a track insert", 10453, [](AppPrefs* p) { p->editing.allowAnyFxAsTrackInsert = 1; },
+       [](const AppPrefs& a, const AppPrefs& b) {
+         return a.editing.allowAnyFxAsTrackInsert == b.editing.allowAnyFxAsTrackInsert;
+       }},
+      {"light selection alpha", 10592, [](AppPrefs* p) { p->eventPaint.lightSelectionAlpha = 40; },
+       [](const AppPrefs& a, const AppPrefs& b) {
+         return a.eventPaint.lightSelectionAlpha == b.eventPaint.lightSelectionAlpha;
+       }},
+      {"event data drawn", 10053, [](AppPrefs* p) { p->eventPaint.drawEventData = 0; },
+       [](const AppPrefs& a, const AppPrefs& b) { return a.eventPaint.drawEventData == b.eventPaint.drawEventData; }},
       {"shuttle speed row", kPrefMetricShuttleSpeed, [](AppPrefs* p) { p->editing.shuttleSpeedRow = 2; },
        [](const AppPrefs& a, const AppPrefs& b) { return a.editing.shuttleSpeedRow == b.editing.shuttleSpeedRow; }},
       {"cursor preview length", 10687, [](AppPrefs* p) { p->editing.cursorPreviewLength = 15000000; },

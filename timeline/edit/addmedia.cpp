@@ -26,7 +26,6 @@
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"
 #include "model/video/videocontext.h"
-#include "timeline/edit/editsettings.h"
 #include "timeline/edit/eventselection.h"
 #include "timeline/edit/maintimeline.h"
 #include "timeline/edit/snapping.h"

@@ -158,7 +158,7 @@ HRESULT DropAudioOnTrack(TrackViewContext* ctx, QZTRACK* track, const FxDropEntr
   for (int i = 0; i < count; ++i) {
     const FxDropPlugIn* p = entries[i].kind == kFxEntryPlugIn ? entries[i].plugIn : nullptr;
     if (!Usable(p) || (p->flags & kFxPlugInVideo)) continue;
-    if (!(p->audioFlags & kFxAudioTrackInsert) && !g_allowAnyFxAsTrackInsert) {
+    if (!(p->audioFlags & kFxAudioTrackInsert) && !g_appPrefs.editing.allowAnyFxAsTrackInsert) {
       last = kFxNotTrackInsert;
       AddDetail(last, IDS_FXDROP_NOT_TRACK_INSERT, L"%s is not meant to be a track effect.", p->name);
       continue;
@@ -236,13 +236,12 @@ LRESULT Over(TrackViewContext* ctx, const FxDropPlugIn* first, const FxDropEntry
     return hit.event->type == QZTRACK_AUDIO && Event_GetTakeCount(hit.event) > 0 ? kFxDropAccept : kFxDropRefuse;
   if (!hit.track || hit.track->type != QZTRACK_AUDIO || Track_GetAudioFxCount(hit.track) >= kTrackFxDropLimit)
     return kFxDropRefuse;
-  return g_allowAnyFxAsTrackInsert || (first->audioFlags & kFxAudioTrackInsert) ? kFxDropAccept
+  return g_appPrefs.editing.allowAnyFxAsTrackInsert || (first->audioFlags & kFxAudioTrackInsert) ? kFxDropAccept
                                                                                           : kFxDropRefuse;
 }
 
 }  // namespace
 
-int32_t g_allowAnyFxAsTrackInsert = 0;
 
 int FxDrop_Classify(const FxDropEntry* entries, int count, bool forEvents) {
   const FxDropPlugIn* p = FirstPlugIn(entries, count);

@@ -84,10 +84,6 @@ struct FxDropEntry {
   const FxDropPlugIn* plugIn;
 };
 
-// "Allow any FX as track insert" (preference 10453): kept here until the
-// preference block carries it; off lets only plug-ins marked fit go on tracks.
-extern int32_t g_allowAnyFxAsTrackInsert;
-
 // 0 nothing, 1 a video plug-in usable here (for events or for tracks; a
 // transition only for events).
 int FxDrop_Classify(const FxDropEntry* entries, int count, bool forEvents);

@@ -45,7 +45,7 @@
 #include "skins/placement.h"
 #include "skins/programelements.h"
 
-EventPaintSettings g_eventPaintSettings;
+EventPaintSettings& g_eventPaintSettings = g_appPrefs.eventPaint;
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "framework/appprefs.h"
 #include "kernel/text/qzlang.h"
 #include "kernel/base/qzlist.h"
 #include "kernel/base/qzservice.h"
@@ -31,6 +32,7 @@
 #include "model/core/projectaccessors.h"
 #include "kernel/ui/qzerrorbox.h"
 #include "timeline/edit/stabilize.h"
+#include "timeline/edit/syncripple.h"
 #include "timeline/edit/takechooser.h"
 #include "timeline/view/trackrowlayout.h"
 #include "timeline/view/trackviewmapping.h"
@@ -416,7 +418,11 @@ HRESULT TrackView_SyncGroupedEvents(TrackViewContext* ctx, const QZEVENT* target
   if (accepted.empty()) return S_FALSE;
   Step step(project, kUndoOpSyncGroup);
   HRESULT hr = S_OK;
-  {
+  if (command == kCmdSyncByMoving && g_appPrefs.autoPostEditRipple) {
+    ProjectLockGuard lock(project, QZLOCK_MODIFY);
+    hr = SyncMove_FollowingEnvelopes(project, accepted);
+    step.Modified();
+  } else {
     ProjectLockGuard lock(project, QZLOCK_MODIFY);
     for (QZEVENT* e : accepted) {
       if (command == kCmdSyncByMoving && e->start - e->syncOffset < 0) continue;

@@ -59,7 +59,7 @@ int EventAreaInit(TrackViewContext* ctx, TrackViewPane* pane, int phase) {
   MainTimeline* timeline = MainTimeline_FromContext(ctx);
   if (phase == 0) {
     pane->flags |= kEventAreaInitFlag;
-    if (timeline) timeline->dropLayoutMode = 0;
+    if (timeline) timeline->dropLayoutMode = g_appPrefs.editing.defaultDropLayout;
     if (FAILED(TrackView_CreateSelectedEventList(ctx))) return 0;
     TrackView_SyncSelectedEvents(ctx);
     if (timeline && FAILED(TimelineDrop_Register(timeline))) return 0;

@@ -16,7 +16,7 @@
 #include "model/core/timemapping.h"
 #include "model/core/projectaccessors.h"
 #include "model/core/track.h"
-#include "timeline/edit/editsettings.h"
+#include "skins/skincolours.h"
 #include "timeline/edit/edgetrim.h"
 #include "timeline/edit/maintimeline.h"
 #include "timeline/rulers/markerbar.h"
@@ -27,7 +27,6 @@
 #include "timeline/view/trackviewpaint.h"
 #include "timeline/view/visibleitems.h"
 
-TimelineEditSettings g_timelineEditSettings;
 
 namespace {
 
@@ -51,7 +50,7 @@ struct Snapper {
     SnapIndicator& s = timeline->snap;
     s.kind = kind;
     s.time = time;
-    s.colour = g_timelineEditSettings.snapColors[kKindColour[std::clamp(kind, 0, 19)]];
+    s.colour = TrackView_SnapColour(kKindColour[std::clamp(kind, 0, 19)]);
     s.wholeHeight = top < 0 ? 1 : 0;
     s.top = top;
     s.bottom = bottom;
@@ -489,7 +488,7 @@ int64_t MediaPositionAt(const QZEVENT* event, int64_t streamLength, int64_t t) {
 // inside the mapped window and nearest the mapped time; then the timeline
 // time at which the media reaches it, by halving the window.
 bool SnapMediaMarkers(Snapper& s, const QZEVENT* event, int64_t* t) {
-  if (!event || !g_appPrefs.editing.snapToMarkers || !g_timelineEditSettings.showMediaMarkers) return false;
+  if (!event || !g_appPrefs.editing.snapToMarkers || !g_appPrefs.editing.showEventMediaMarkers) return false;
   const QZTAKE* take = event->activeTake;
   QZMEDIA* media = take ? take->media : nullptr;
   if (!media) return false;
@@ -660,4 +659,15 @@ bool TrackView_QuantizesEditOf(const QZEVENT* const* events, int count) {
   for (int i = 0; i < count; ++i)
     if (events[i] && events[i]->type != QZTRACK_AUDIO) return true;
   return count == 0;
+}
+
+COLORREF TrackView_SnapColour(int index) {
+  // The snap colours follow the track colours in the colour set's envelope part.
+  static const int first = [] {
+    for (int i = 0; i < kEnvelopeColourCount; ++i)
+      if (lstrcmpW(SkinColors_EnvelopeKey(i), L"SnapCursor") == 0) return i;
+    return -1;
+  }();
+  if (first < 0 || index < 0 || first + index >= kEnvelopeColourCount) return RGB(255, 255, 255);
+  return g_customColours.envelope.colours[first + index];
 }

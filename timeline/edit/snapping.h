@@ -17,6 +17,10 @@
 struct QZEVENT;
 struct QZTRACK;
 
+// The colour of a snap line of a kind's colour index ("Default snap colors",
+// 0 the cursor to 11 the grid), from the colour set the Display page edits.
+COLORREF TrackView_SnapColour(int index);
+
 // Snap kinds (the target that won).
 enum : int32_t {
   kSnapNone = 0,

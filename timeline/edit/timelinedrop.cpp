@@ -31,6 +31,8 @@
 #include "model/mixersync/surroundprompt.h"
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"
+#include "timeline/edit/dropmenu.h"
+#include "timeline/edit/droptop.h"
 #include "timeline/edit/effectdropdata.h"
 #include "timeline/edit/eventareahit.h"
 #include "timeline/edit/eventselection.h"
@@ -57,6 +59,8 @@ constexpr int kFeedbackInsetTop = 2;
 constexpr int kFeedbackInsetBottom = 4;
 // Pixels left of the event area that still count as its left edge.
 constexpr int kHeaderBorderSnap = 4;
+// The most new tracks one drop makes.
+constexpr int kMaxNewTracks = 32;
 
 QZPROJECT* ProjectOf(MainTimeline* timeline) { return timeline->ctx->project; }
 
@@ -115,6 +119,33 @@ void StretchAsLoop(QZEVENT* event, QZMEDIA* media) {
   if (LoopInfo_TypeOf(info) == kLoopTypeLoop) event->audio.stretch = (event->audio.stretch | kStretchLoop) & ~kStretchOneShot;
 }
 
+// As takes over an event: the items of the event's kind become its takes
+// (on its track, at its start) and the others stay out of the drop.
+void AimAtEventUnderPointer(TrackViewContext* ctx, DropPlan* plan) {
+  if (TrackView_HitPane(ctx->hitCode) != kPaneEventArea) return;
+  const EventHitRecord* hit = TrackView_GetHitRecord(ctx);
+  QZEVENT* event = hit ? hit->event : nullptr;
+  if (!event || hit->trackIndex < 0) return;
+  bool any = false;
+  for (int i = 0; i < plan->count; ++i) any = any || TrackTypeForStream(plan->items[i].streamType) == event->type;
+  if (!any) return;
+  plan->targetEvent = event;
+  for (int i = 0; i < plan->count; ++i) {
+    DropItem& item = plan->items[i];
+    item.skipped = TrackTypeForStream(item.streamType) != event->type;
+    if (item.skipped) continue;
+    item.row = hit->trackIndex;
+    item.start = event->start;
+  }
+}
+
+// Whether the plan places any item of the file's media.
+bool PlacesAnyOf(const DropPlan* plan, const QZMEDIA* media) {
+  for (int i = 0; i < plan->count; ++i)
+    if (plan->items[i].media == media && !plan->items[i].skipped) return true;
+  return false;
+}
+
 }  // namespace
 
 // The strip window's OLE drop target.
@@ -128,6 +159,7 @@ class TimelineDropTarget : public QzComObject<IDropTarget, IID_IDropTarget> {
     *effect = DROPEFFECT_NONE;
     if (!timeline_) return S_OK;
     TimelineDrop_FreePlan(timeline_);
+    rightDrag_ = (keys & MK_RBUTTON) != 0;
     // Plug-ins from the plug-in explorer go to the events and tracks they are dropped on.
     effects_ = FxDropData{};
     effectsDrag_ = FxDropData_Read(data, &effects_) == S_OK;
@@ -141,9 +173,10 @@ class TimelineDropTarget : public QzComObject<IDropTarget, IID_IDropTarget> {
     return DragOver(0, point, effect);
   }
 
-  HRESULT STDMETHODCALLTYPE DragOver(DWORD, POINTL point, DWORD* effect) override {
+  HRESULT STDMETHODCALLTYPE DragOver(DWORD keys, POINTL point, DWORD* effect) override {
     if (!effect) return E_INVALIDARG;
     *effect = DROPEFFECT_NONE;
+    if (keys & MK_RBUTTON) rightDrag_ = true;
     if (timeline_ && effectsDrag_) {
       const POINT at = ClientPoint(point);
       const LRESULT cursor = TrackView_DropTrackFx(timeline_->ctx, effects_.entries.data(),
@@ -157,8 +190,12 @@ class TimelineDropTarget : public QzComObject<IDropTarget, IID_IDropTarget> {
   }
 
   HRESULT STDMETHODCALLTYPE DragLeave() override {
-    if (timeline_) TimelineDrop_FreePlan(timeline_);
+    if (timeline_) {
+      TimelineDrop_FreePlan(timeline_);
+      timeline_->dropLayoutMode = g_appPrefs.editing.defaultDropLayout;
+    }
     effectsDrag_ = false;
+    rightDrag_ = false;
     effects_ = FxDropData{};
     return S_OK;
   }
@@ -184,17 +221,33 @@ class TimelineDropTarget : public QzComObject<IDropTarget, IID_IDropTarget> {
     }
     DropPlan* plan = timeline_->dropPlan;
     if (!plan) return S_OK;
-    if (TrackView_DropLayout(timeline_, plan, ClientPoint(point)) && SUCCEEDED(TrackView_DropOpDrop(timeline_, plan)))
-      *effect = DROPEFFECT_COPY;
-    else if (FAILED(plan->refusal))
+    const POINT at = ClientPoint(point);
+    const bool rightButton = rightDrag_ || (keys & MK_RBUTTON) != 0;
+    rightDrag_ = false;
+    if (TrackView_DropLayout(timeline_, plan, at)) {
+      if ((!rightButton || ChooseFromMenu(plan, at, point)) && SUCCEEDED(TrackView_DropOpDrop(timeline_, plan)))
+        *effect = DROPEFFECT_COPY;
+    } else if (FAILED(plan->refusal)) {
       TimelineDrop_ReportRefusal(timeline_, plan);
+    }
     TimelineDrop_FreePlan(timeline_);
+    timeline_->dropLayoutMode = g_appPrefs.editing.defaultDropLayout;
     return S_OK;
   }
 
   void Detach() { timeline_ = nullptr; }
 
  private:
+  // The right-button drop's menu: the layout and the streams chosen there
+  // hold for this drop; false when the user cancelled or nothing is left.
+  bool ChooseFromMenu(DropPlan* plan, POINT at, POINTL screen) {
+    const DropMenuChoice choice = TrackView_DropMenu(timeline_, plan, POINT{screen.x, screen.y});
+    if (choice.command == kDropMenuCancel) return false;
+    plan->layoutMode = choice.layoutMode;
+    if (DropPlan_KeepStreams(timeline_, plan, choice.filter) == 0) return false;
+    return TrackView_DropLayout(timeline_, plan, at) != 0;
+  }
+
   POINT ClientPoint(POINTL point) const {
     POINT p = {point.x, point.y};
     ScreenToClient(timeline_->ctx->window, &p);
@@ -204,6 +257,7 @@ class TimelineDropTarget : public QzComObject<IDropTarget, IID_IDropTarget> {
   MainTimeline* timeline_;
   FxDropData effects_;
   bool effectsDrag_ = false;
+  bool rightDrag_ = false;  // the drag runs with the right button: its drop asks how
 };
 
 HRESULT TimelineDrop_Register(MainTimeline* timeline) {
@@ -307,7 +361,7 @@ int TrackView_DropKindFromHit(uint32_t hit) {
     case kPaneTrackList:
       return TrackView_DropTrackListKind(hit);
     default:
-      return 0;
+      return TrackView_DropPaneIsAboveTracks(TrackView_HitPane(hit)) ? kDropKindAtTop : 0;
   }
 }
 
@@ -327,10 +381,17 @@ int TrackView_DropLayout(MainTimeline* timeline, DropPlan* plan, POINT point) {
     MainTimeline_InvalidateEvents(ctx);
     return 0;
   }
+  plan->targetEvent = nullptr;
+  for (int i = 0; i < plan->count; ++i) plan->items[i].skipped = 0;
   const int64_t pointer = std::max<int64_t>(TrackView_XToTime(ctx, point.x), 0);
   const int baseRow = std::max(TrackView_TrackIndexNearY(ctx, point.y), 0);
   QZTRACK* base = TrackView_TrackAt(ctx, baseRow);
   plan->startTime = TrackView_SnapRange(ctx, 1, base, pointer, plan->items[0].length);
+  if (plan->dropKind == kDropKindAtTop) {
+    const int placed = TrackView_DropLayoutAtTop(timeline, plan);
+    MainTimeline_InvalidateEvents(ctx);
+    return placed > 0 ? 1 : 0;
+  }
   int newRows = 0;
   int64_t fileStart = plan->startTime;
   int64_t fileLength = 0;
@@ -358,6 +419,7 @@ int TrackView_DropLayout(MainTimeline* timeline, DropPlan* plan, POINT point) {
     }
     item.start = fileStart;
   }
+  if (plan->layoutMode == kDropAsTakes) AimAtEventUnderPointer(ctx, plan);
   MainTimeline_InvalidateEvents(ctx);
   return plan->dropKind != 0 ? 1 : 0;
 }
@@ -379,14 +441,18 @@ HRESULT TrackView_DropOpDrop(MainTimeline* timeline, DropPlan* plan) {
   // The dropped files enter the project's media as any added file does: that
   // starts their peaks.
   for (int i = 0; i < plan->count && SUCCEEDED(hr); ++i)
-    if (i == 0 || plan->items[i - 1].media != plan->items[i].media)
+    if ((i == 0 || plan->items[i - 1].media != plan->items[i].media) && PlacesAnyOf(plan, plan->items[i].media))
       hr = Media_AddFileToList(plan->items[i].media->path, project, nullptr);
-  const int trackCount = TrackView_TrackCount(ctx);
-  // New tracks for rows past the end, in row order.
-  QZTRACK* newTracks[32] = {};
+  const bool atTop = plan->dropKind == kDropKindAtTop;
+  const int trackCount = atTop ? 0 : TrackView_TrackCount(ctx);
+  // New tracks for rows past the end, in row order; above the tracks every
+  // item goes onto a track inserted from the top row down.
+  QZTRACK* newTracks[kMaxNewTracks] = {};
+  if (atTop && SUCCEEDED(hr)) hr = DropPlan_InsertTopTracks(timeline, plan, newTracks, kMaxNewTracks);
   int highest = -1;
-  for (int i = 0; i < plan->count; ++i) highest = std::max(highest, plan->items[i].row);
-  for (int row = trackCount; row <= highest && SUCCEEDED(hr) && row - trackCount < 32; ++row) {
+  for (int i = 0; i < plan->count && !atTop; ++i)
+    if (!plan->items[i].skipped) highest = std::max(highest, plan->items[i].row);
+  for (int row = trackCount; row <= highest && SUCCEEDED(hr) && row - trackCount < kMaxNewTracks; ++row) {
     int type = -1;
     for (int i = 0; i < plan->count && type < 0; ++i)
       if (plan->items[i].row == row) type = TrackTypeForStream(plan->items[i].streamType);
@@ -396,18 +462,25 @@ HRESULT TrackView_DropOpDrop(MainTimeline* timeline, DropPlan* plan) {
   }
   TrackView_ClearSelection(ctx);
   QZEVENT* takeEvents[2] = {};  // the event of each stream type that takes the files as takes
+  if (QZEVENT* target = plan->targetEvent) takeEvents[target->type == QZTRACK_VIDEO ? 1 : 0] = target;
   QZEVENTGROUP* group = nullptr;
   int groupFile = -1;
+  const QZMEDIA* recordedMedia = nullptr;
   for (int i = 0; i < plan->count && SUCCEEDED(hr); ++i) {
     const DropItem& item = plan->items[i];
-    QZTRACK* track = item.row < trackCount ? TrackView_TrackAt(ctx, item.row) : newTracks[item.row - trackCount];
+    if (item.skipped) continue;
+    const int newRow = item.row - (atTop ? plan->topRow : trackCount);
+    QZTRACK* track = !atTop && item.row < trackCount ? TrackView_TrackAt(ctx, item.row)
+                     : newRow >= 0 && newRow < kMaxNewTracks ? newTracks[newRow]
+                                                             : nullptr;
     if (!track) {
       hr = E_FAIL;
       break;
     }
     UndoRecordTrack(project, track, kUndoKindEventList, 0);
     // One record per file: undoing it gives back the one entry use the plan took.
-    if (i == 0 || plan->items[i - 1].media != item.media) UndoRecordMedia(project, kUndoKindMediaAdded, item.media);
+    if (recordedMedia != item.media) UndoRecordMedia(project, kUndoKindMediaAdded, item.media);
+    recordedMedia = item.media;
     QZEVENT*& shared = takeEvents[item.streamType == kMediaStreamVideo ? 1 : 0];
     QZEVENT* event = plan->layoutMode == kDropAsTakes ? shared : nullptr;
     if (plan->layoutMode != kDropAsTakes) DropItem_PanTrack(project, track, item);
@@ -492,8 +565,9 @@ void DropPlan_Free(MainTimeline* timeline, DropPlan** plan) {
   if (!plan || !*plan) return;
   QZPROJECT* project = ProjectOf(timeline);
   // Media that entered the list only for the look leave it again.
-  for (int i = 0; project && !(*plan)->dropped && i < (*plan)->count; ++i)
-    if ((*plan)->items[i].addedToList) project->mediaList.Release((*plan)->items[i].media, TRUE, nullptr, FALSE);
+  for (int i = 0; project && i < (*plan)->count; ++i)
+    if ((*plan)->items[i].addedToList && (!(*plan)->dropped || !PlacesAnyOf(*plan, (*plan)->items[i].media)))
+      project->mediaList.Release((*plan)->items[i].media, TRUE, nullptr, FALSE);
   free((*plan)->items);
   free(*plan);
   *plan = nullptr;
@@ -516,9 +590,16 @@ void TimelineDrop_PaintFeedback(MainTimeline* timeline, HDC dc) {
   TrackViewContext* ctx = timeline->ctx;
   HBRUSH brush = CreateSolidBrush(RGB(255, 255, 0));
   if (!brush) return;
+  if (plan->dropKind == kDropKindAtTop) {
+    const RECT r = DropPlan_TopFeedbackRect(timeline, plan);
+    FrameRect(dc, &r, brush);
+    DeleteObject(brush);
+    return;
+  }
   const int last = TrackView_TrackCount(ctx) - 1;
   for (int i = 0; i < plan->count; ++i) {
     const DropItem& item = plan->items[i];
+    if (item.skipped) continue;
     TrackRowLayout layout{};
     if (last < 0 || !TrackView_LayoutTrackRow(ctx, std::min(item.row, last), &layout)) continue;
     const int height = layout.row.bottom - layout.row.top;

@@ -14,6 +14,7 @@
 #include "timeline/edit/maintimeline.h"
 
 struct QZMEDIA;
+struct QZEVENT;
 struct QZPROJECT;
 struct QZTRACK;
 
@@ -31,7 +32,7 @@ struct DropItem {
   int64_t length;
   int32_t row;          // target row; at or past the track count a new track
   int64_t start;
-  int32_t skipped;
+  int32_t skipped;      // as takes over an event of another kind: stays out of the drop
   int32_t addedToList;  // the file entered the media list for this plan (its first item)
   int32_t ordinal;      // rank among the file's items of its type: the row offset of its track
   // The channels of an audio stream with more channels than the project
@@ -50,6 +51,8 @@ struct DropPlan {
   int32_t fileCount;
   int32_t layoutMode;
   int32_t dropKind;
+  int32_t topRow;        // above the tracks: the row the new tracks are inserted from
+  QZEVENT* targetEvent;  // as takes over an event: the event its kind's items join
   int64_t startTime;
   POINT point;           // strip client coordinates of the last layout
   HRESULT refusal;       // S_OK, or why the files cannot be dropped
@@ -69,7 +72,8 @@ IDropTarget* TimelineDrop_GetTarget(MainTimeline* timeline);
 HRESULT DropPlan_Create(MainTimeline* timeline, const wchar_t* const* paths, int count, DropPlan** plan);
 // What lies under a drop's hit code: 0 refuses it; the event area gives 1 to 4
 // by its part, the track list 5 to 9 (media dropped on a header goes onto the
-// rows from that track's on, as over the event area).
+// rows from that track's on, as over the event area), the ruler and the
+// marker bars 10 (everything goes onto new tracks at the top).
 int TrackView_DropKindFromHit(uint32_t hit);
 // Lays the plan out at a strip point (hit-testing the point); 1 when the drop may happen there.
 int TrackView_DropLayout(MainTimeline* timeline, DropPlan* plan, POINT point);

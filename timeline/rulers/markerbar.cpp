@@ -10,6 +10,7 @@
 #include "timeline/rulers/markerbarcd.h"
 #include "timeline/rulers/markerbarinput.h"
 #include "timeline/rulers/markerbarsegments.h"
+#include "timeline/rulers/markertimes.h"
 #include "model/core/commandmarker.h"
 #include "timeline/rulers/timeruler.h"
 #include "timeline/rulers/timerulermouse.h"
@@ -293,6 +294,7 @@ int MarkerBar_Init(TrackViewContext* ctx, TrackViewPane* pane, int destroying) {
   }
   if (!slot) return 1;
   if (markerBar) {
+    MarkerTimes_Withdraw(ctx);
     FreeOwnedCombined(ctx, slot);
     ctx->markerList = nullptr;
   }
@@ -540,6 +542,33 @@ void MarkerBar_SetMarkerList(TrackViewContext* ctx, tQZLIST* list, int kind) {
   Invalidate(ctx);
 }
 
+void MarkerBar_RebuildLists(TrackViewContext* ctx) {
+  if (!BarState(ctx, kPaneMarkerBar)) return;
+  for (int kind = kBarMarkers; kind <= kBarCd; ++kind) {
+    MarkerBarState* state = BarState(ctx, kind == kBarMarkers ? kPaneMarkerBar : kPaneCommandBar + kind);
+    tQZLIST* list = kind == kBarMarkers ? ctx->markerList : state ? state->list : nullptr;
+    if (!state || !list) continue;
+    // The selection follows its markers to their new places.
+    std::vector<const _qzmarker*> chosen;
+    for (size_t i = 0; i < state->selected.size() && static_cast<int>(i) < list->count; ++i)
+      if (state->selected[i]) chosen.push_back(MarkerAt(list, static_cast<int>(i)));
+    const _qzmarker* focus =
+        state->focusIndex >= 0 && state->focusIndex < list->count ? MarkerAt(list, state->focusIndex) : nullptr;
+    SortList(list, kind);
+    state->cache.clear();
+    state->selected.assign(static_cast<size_t>(list->count), 0);
+    if (focus || state->focusIndex >= list->count) state->focusIndex = -1;
+    for (int i = 0; i < list->count; ++i) {
+      const _qzmarker* m = MarkerAt(list, i);
+      if (std::find(chosen.begin(), chosen.end(), m) != chosen.end()) state->selected[static_cast<size_t>(i)] = 1;
+      if (m == focus) state->focusIndex = i;
+    }
+    if (state->anchorIndex >= list->count) state->anchorIndex = -1;
+  }
+  MarkerBar_RebuildSnapList(ctx);
+  Invalidate(ctx);
+}
+
 void MarkerBar_RebuildSnapList(TrackViewContext* ctx) {
   MarkerBarState* bar = BarState(ctx, kPaneMarkerBar);
   if (!bar) return;
@@ -553,6 +582,7 @@ void MarkerBar_RebuildSnapList(TrackViewContext* ctx) {
       AddSnapPoints(points, commands->list, kSnapKindCommand, kSnapKindCommand);
   Project_SetChanged(ctx->project, kChangeMarkerSnapPoints);
   TimelineEditing_InvalidateSnapPoints(ctx);
+  MarkerTimes_Publish(ctx);
 }
 
 const std::vector<MarkerSnapPoint>& MarkerBar_SnapPoints(const TrackViewContext* ctx) {

@@ -130,6 +130,9 @@ tQZLIST* MarkerBar_GetList(const TrackViewContext* ctx, const TrackViewPane* pan
 // True when the pane is laid out with a height.
 bool MarkerBar_IsVisible(const TrackViewContext* ctx, int paneIndex);
 
+// Sorts every bar's list again after its markers were changed from outside
+// (the selection and focus stay on their markers) and rebuilds the snap points.
+void MarkerBar_RebuildLists(TrackViewContext* ctx);
 void MarkerBar_RebuildSnapList(TrackViewContext* ctx);
 // Tells the strip's host that the bars edited its marker list.
 void MarkerBar_NotifyEdited(TrackViewContext* ctx);

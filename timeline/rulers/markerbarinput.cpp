@@ -454,6 +454,9 @@ LRESULT OnMarkerDigit(TrackViewContext* ctx, TrackViewPane* pane, int digit, boo
 LRESULT MarkerBar_OnNotify(TrackViewContext* ctx, TrackViewPane* pane, UINT code, WPARAM wparam, LPARAM lparam) {
   switch (code) {
     case kNotifyFocusPane: return kPaneMarkerBar;
+    case kNotifyMarkersChanged:
+      MarkerBar_RebuildLists(ctx);
+      return 1;
     case kNotifyKeyCommand:
     case kNotifyKeyDown: {
       const uint32_t key = static_cast<uint32_t>(wparam) & 0xFFFF;

@@ -1,46 +1,15 @@
-// The settings of the event painters that are not part of the program's
-// preference block yet, with their factory values: they last for the run
-// and are not stored. The switches the View menu flips (waveforms, take
-// labels, fade lengths, envelopes, media markers and their labels, event
-// buttons) are read from the preference block itself.
+// The settings of the event painters, held in the program's preference
+// block (framework/eventpaintprefs.h), through this reference.
+// The switches the View menu flips (waveforms, take labels, fade lengths,
+// envelopes, media markers and their labels, event buttons) are read from
+// the preference block's own fields.
 #pragma once
 
 #include <windows.h>
 
 #include <cstdint>
 
-constexpr COLORREF kNoOutlineColor = static_cast<COLORREF>(-1);
+#include "framework/appprefs.h"
 
-struct EventPaintSettings {
-  COLORREF emptyTrackColor = RGB(236, 236, 236);    // "Empty Track color"
-  COLORREF eventOutlineColor = 0x404040;            // "Event Outline color"; kNoOutlineColor: no frames
-  COLORREF eventSyncColor = 0x0D0DF2;               // "Event Sync Color"
-  int32_t eventSyncTint = 50;                       // "Event Sync Tint"
-  int32_t lightSelectionAlpha = 90;                 // "Light Selection Alpha"
-  int32_t heavySelectionAlpha = 110;                // "Heavy Selection Alpha"
-  int32_t intersectionAlpha = 150;                  // "Selected Event Selections Intersection Alpha"
-  int32_t useDataInversion = 1;                     // "Use Event Data Inversion to draw events"
-  int32_t selectionOutlineThickness = 0;            // "Event selection outline thickness"
-  int32_t minHeightForEnvelopes = 25;               // "Min Track Height for Envelopes"
-  int32_t drawEventData = 1;                        // "Draw Event Data"
-  int32_t showXFadeMode = 2;                        // "Show XFade Mode"
-  int32_t drawGridInNonDataArea = 1;                // "Draw Grid in Non-Data Area"
-  int32_t showUnquantizedStart = 0;                 // "Show Unquantized event start"
-  int32_t showUnquantizedEnd = 0;                   // "Show Unquantized event end"
-  COLORREF eventBodyColor = RGB(255, 255, 255);
-  COLORREF emptyAreaColor = RGB(128, 128, 128);
-  COLORREF fadePenColors[2][2] = {{RGB(0, 0, 255), RGB(0, 0, 160)},      // audio: normal, selected
-                                  {RGB(0, 128, 0), RGB(0, 80, 0)}};      // video: normal, selected
-  COLORREF groupHeaderColor = RGB(208, 212, 222);   // the group header strips above grouped tracks
-  int32_t groupHeaderMode = 1;                      // "Group header mode for drawing events": kGroupMarks*
-  int32_t groupMarkHeight = 5;                      // "Event height when drawn in group header"
-};
+extern EventPaintSettings& g_eventPaintSettings;
 
-// Bits of "Group header mode for drawing events": which tracks' events are
-// drawn as marks in their group's header strip.
-enum : int32_t {
-  kGroupMarksHiddenTracks = 0x1,   // tracks of a collapsed group
-  kGroupMarksVisibleTracks = 0x2,  // tracks of an expanded group
-};
-
-extern EventPaintSettings g_eventPaintSettings;

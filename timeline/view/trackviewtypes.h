@@ -95,6 +95,9 @@ enum : UINT {
   kNotifyFocusPane = 1845,
   kMsgAutoScrollTick = 1847,
   kNotifyKeyCommand = 1848,
+  // The strip's marker lists were changed from outside: panes that keep
+  // markers sort and index them again.
+  kNotifyMarkersChanged = 1849,
 };
 
 // Private messages the strip sends to itself for the host.

@@ -23,6 +23,7 @@
 #include "timeline/view/trackviewpaint.h"
 #include "timeline/view/trackviewplayback.h"
 #include "timeline/view/trackviewrange.h"
+#include "timeline/view/trackviewservices.h"
 #include "timeline/view/trackviewsettings.h"
 #include "timeline/view/trackviewtooltip.h"
 
@@ -253,6 +254,22 @@ void OnContextMenuMessage(TrackViewContext* ctx, HWND window, WPARAM wparam, LPA
   TrackView_ShowContextMenu(ctx, x, area.rect.top + kMenuPointInset, static_cast<uint32_t>(ctx->focusPane) << 16, 0);
 }
 
+// The popups the strip shows get their item images from the program's menu
+// manager; TRUE when the manager measured or drew the item.
+BOOL RouteMenuImageMessage(UINT message, WPARAM wparam, LPARAM lparam) {
+  switch (message) {
+    case WM_DRAWITEM:
+    case WM_MEASUREITEM:
+    case WM_INITMENUPOPUP:
+    case WM_UNINITMENUPOPUP: {
+      const TrackViewWindowServices* services = TrackView_WindowServices();
+      return services && services->MenuImageMessage && services->MenuImageMessage(message, wparam, lparam);
+    }
+    default:
+      return FALSE;
+  }
+}
+
 }  // namespace
 
 ATOM TrackView_RegisterClass(HINSTANCE instance) {
@@ -333,16 +350,24 @@ HWND TrackView_CreateWindow(TrackViewContext* ctx, HWND parent, int id, DWORD ex
 }
 
 LRESULT CALLBACK TrackView_ClassWndProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-  auto* ctx = reinterpret_cast<TrackViewContext*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-  if (!ctx) {
-    if (message == WM_CREATE) return OnCreate(window, reinterpret_cast<CREATESTRUCTW*>(lparam)) ? 0 : -1;
-    return DefWindowProcW(window, message, wparam, lparam);
-  }
-  if (message == WM_DESTROY) {
-    OnDestroy(window, ctx);
+  try {
+    auto* ctx = reinterpret_cast<TrackViewContext*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (!ctx) {
+      if (message == WM_CREATE) return OnCreate(window, reinterpret_cast<CREATESTRUCTW*>(lparam)) ? 0 : -1;
+      return DefWindowProcW(window, message, wparam, lparam);
+    }
+    if (message == WM_DESTROY) {
+      OnDestroy(window, ctx);
+      return 0;
+    }
+    if (RouteMenuImageMessage(message, wparam, lparam)) return TRUE;
+    return TrackView_WndProc(ctx, window, message, wparam, lparam);
+  } catch (...) {
+    // Past this frame the exception would cross the system's message
+    // dispatch, which may swallow it and leave the program half way.
+    if (!TrackView_ReportCaughtException()) throw;
     return 0;
   }
-  return TrackView_WndProc(ctx, window, message, wparam, lparam);
 }
 
 LRESULT TrackView_WndProc(TrackViewContext* ctx, HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -367,13 +392,15 @@ LRESULT TrackView_WndProc(TrackViewContext* ctx, HWND window, UINT message, WPAR
       PAINTSTRUCT ps;
       HDC dc = BeginPaint(window, &ps);
       if (dc) {
-        // A paint that throws ends here: the system would swallow the
-        // exception past BeginPaint, leaving the paint unended and the guard
-        // up, and the strip would refuse every later paint.
+        // A paint that throws ends the paint and lowers the guard before the
+        // class procedure reports the exception.
         TrackView_PaintGuard = true;
         try {
           TrackView_Paint(ctx, dc, &ps.rcPaint, !g_trackViewSettings.paintDirect);
         } catch (...) {
+          TrackView_PaintGuard = false;
+          EndPaint(window, &ps);
+          throw;
         }
         TrackView_PaintGuard = false;
       }
@@ -694,8 +721,15 @@ QZTRACK* TrackView_GetFocusTrackRecord(const TrackViewContext* ctx) {
   return *QzList_Item<QZTRACK*>(ctx->project->tracks, ctx->focusTrack);
 }
 
+void TrackView_RebuildMarkerLists(TrackViewContext* ctx) {
+  if (!ctx) return;
+  for (int i = 0; i < kPaneCount; ++i)
+    if (ctx->panes[i]->handlers->OnNotify) ctx->panes[i]->handlers->OnNotify(ctx, ctx->panes[i], kNotifyMarkersChanged, 0, 0);
+}
+
 void TrackView_Refresh(TrackViewContext* ctx) {
   if (!ctx || !ctx->window) return;
+  TrackView_RebuildMarkerLists(ctx);
   TrackView_InvalidateAll(ctx, 0);
   TrackView_RelayoutPanes(ctx);
 }

@@ -49,6 +49,11 @@ int TrackView_IsHorizontalScrollEnabled(const TrackViewContext* ctx);
 void TrackView_StartHostTimer(TrackViewContext* ctx, void (*callback)(TrackViewContext*));
 int TrackView_StopHostTimer(TrackViewContext* ctx);
 struct QZTRACK* TrackView_GetFocusTrackRecord(const TrackViewContext* ctx);
+// Tells the panes that keep markers (the marker bars) that the strip's
+// marker lists were changed from outside: they sort them again and rebuild
+// the snap points and the marker times the project's length reaches to.
+void TrackView_RebuildMarkerLists(TrackViewContext* ctx);
+// Rebuilds the marker lists, repaints the whole strip and lays its panes out again.
 void TrackView_Refresh(TrackViewContext* ctx);
 void TrackView_RelayoutPanes(TrackViewContext* ctx);
 HFONT TrackView_GetDefaultFont(HWND control);

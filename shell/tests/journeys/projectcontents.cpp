@@ -69,6 +69,7 @@ ProjectSeen ReadProject(const std::wstring& path) {
       if (event->activeTake) e.mediaOffset = event->activeTake->offset;
       e.fadeIn = event->fade.fadeIn;
       e.fadeOut = event->fade.fadeOut;
+      e.trackIndex = t;
       seen.events.push_back(e);
     }
   }

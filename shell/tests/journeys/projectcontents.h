@@ -18,6 +18,7 @@ struct EventSeen {
   std::wstring mediaPath;
   int64_t fadeIn = 0, fadeOut = 0;  // the edges' fade (or crossfade) lengths
   int64_t mediaOffset = 0;          // where the active take starts in its media
+  int trackIndex = -1;              // the track's place in the project
 };
 
 struct PointSeen {

@@ -10,6 +10,7 @@
 #include "timeline/edit/maintimeline.h"
 #include "timeline/rulers/markerbar.h"
 #include "timeline/view/trackviewpaint.h"
+#include "timeline/view/trackviewwindow.h"
 
 namespace {
 
@@ -468,7 +469,7 @@ void EditDetails_NotifyMarkerBars(EditDetailsWindow* w) {
   if (!MainTimeline_Current || !MainTimeline_Current->ctx) return;
   TrackViewContext* ctx = MainTimeline_Current->ctx;
   if (w && ctx->project != w->project) return;
-  MarkerBar_RebuildSnapList(ctx);
+  TrackView_RebuildMarkerLists(ctx);
   if (ctx->window) TrackView_Invalidate(ctx, kBandsRulerAndBars);
 }
 

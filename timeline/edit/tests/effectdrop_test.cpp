@@ -17,6 +17,8 @@
 #include "model/services/fxwindows.h"
 #include "model/tests/recordfakes.h"
 #include "timeline/edit/effectdrop.h"
+
+#include "framework/appprefs.h"
 #include "timeline/edit/timelinedrop.h"
 #include "ui/plugindragformat.h"
 #include "timeline/edit/eventselection.h"
@@ -87,7 +89,7 @@ class EffectDropTest : public MainTimelineTest {
     ModelServices_SetVideoTransitions(VideoTransitions_ModelService());
     QzErrorHandler_InstallBox(&g_errorBox);
     g_boxText.clear();
-    g_allowAnyFxAsTrackInsert = 0;
+    g_appPrefs.editing.allowAnyFxAsTrackInsert = 0;
     QZMEDIA* media = nullptr;
     ASSERT_EQ(project->mediaList.FindOrCreateByPath(L"C:\\fx\\take.avi", &media), S_OK);
     media->AddStream(kMediaStreamAudio, 20 * kSecond);
@@ -111,7 +113,7 @@ class EffectDropTest : public MainTimelineTest {
     ModelServices_SetVideoTransitions(nullptr);
     QzPlugIn_UnregisterClass(kEq);
     QzPlugIn_UnregisterClass(kDelay);
-    g_allowAnyFxAsTrackInsert = 0;
+    g_appPrefs.editing.allowAnyFxAsTrackInsert = 0;
   }
   LRESULT Drop(const std::vector<FxDropPlugIn>& plugIns, int64_t at, int row, int mode) {
     std::vector<FxDropEntry> entries;
@@ -151,7 +153,7 @@ TEST_F(EffectDropTest, CursorCodesWhileDragging) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
-    g_allowAnyFxAsTrackInsert = k.allowAny ? 1 : 0;
+    g_appPrefs.editing.allowAnyFxAsTrackInsert = k.allowAny ? 1 : 0;
     const std::string before = Stored();
     EXPECT_EQ(Drop({k.plugIn}, k.at, k.row, kFxDropOver), k.code);
     EXPECT_TRUE(Stored() == before);

@@ -7,6 +7,7 @@
 #include "timeline/edit/eventmove.h"
 #include "timeline/edit/eventselection.h"
 #include "timeline/edit/normaltool.h"
+#include "skins/skincolours.h"
 #include "timeline/edit/snapping.h"
 #include "timeline/edit/tests/maintimelinefixture.h"
 #include "timeline/edit/timelinerouting.h"
@@ -314,9 +315,21 @@ TEST_F(EventAreaTest, ThePaneShowsRowsEventsTheSelectionAndTheSnapLine) {
   Mouse(WM_MOUSEMOVE, x0 + 20, RowY(0), MK_LBUTTON);
   Mouse(WM_MOUSEMOVE, x1, RowY(0), MK_LBUTTON);
   ASSERT_EQ(TrackView_SnapKind(ctx), kSnapEventStart);
+  // The event snap colour as the Display page sets it in the colour set.
+  int eventSnap = -1;
+  for (int i = 0; i < kEnvelopeColourCount; ++i)
+    if (lstrcmpW(SkinColors_EnvelopeKey(i), L"SnapEvent") == 0) eventSnap = i;
+  ASSERT_GE(eventSnap, 0);
+  const COLORREF savedSnap = g_customColours.envelope.colours[eventSnap];
+  const COLORREF picked = RGB(1, 200, 3);
+  g_customColours.envelope.colours[eventSnap] = picked;
+  timeline->snap.kind = 0;  // the next drag step draws the line anew
+  Mouse(WM_MOUSEMOVE, x1 + 1, RowY(0), MK_LBUTTON);
+  Mouse(WM_MOUSEMOVE, x1, RowY(0), MK_LBUTTON);
   InvalidateRect(window, nullptr, FALSE);
   UpdateWindow(window);
   const std::vector<uint32_t> pixels = Capture(window, L"-eventarea");
+  g_customColours.envelope.colours[eventSnap] = savedSnap;
   auto at = [&](int x, int y) { return pixels[static_cast<size_t>(y) * kStripWidth + x] & 0xffffff; };
   auto rgb = [](COLORREF c) {
     return static_cast<uint32_t>(GetRValue(c) << 16 | GetGValue(c) << 8 | GetBValue(c));
@@ -347,8 +360,7 @@ TEST_F(EventAreaTest, ThePaneShowsRowsEventsTheSelectionAndTheSnapLine) {
   EXPECT_EQ(timeline->snap.time, 3 * kSecond);
   EXPECT_EQ(timeline->snap.top, row.row.top);
   EXPECT_EQ(timeline->snap.bottom, row.row.bottom);
-  const COLORREF colour = g_timelineEditSettings.snapColors[9];
-  EXPECT_EQ(at(X(3 * kSecond), row.row.bottom - 1), rgb(colour));
+  EXPECT_EQ(at(X(3 * kSecond), row.row.bottom - 1), rgb(picked));
   Mouse(WM_LBUTTONUP, x1, RowY(0));
   EXPECT_EQ(a->start + a->length, 3 * kSecond);
 }

@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
 #include "media/mediarecord.h"
+#include "model/core/envelope.h"
 #include "model/core/projectlength.h"
 #include "model/core/take.h"
 #include "model/edit/eventsettings.h"
@@ -90,6 +92,41 @@ class EventOpsTest : public MainTimelineTest {
   QZEVENT* b = nullptr;
   QZEVENT* v = nullptr;
 };
+
+// With the post-edit ripple on, sync by moving carries the track's envelope
+// points under each moved event with it (a by half a second, b by a whole
+// one, the later point under b in two steps), leaves the points outside
+// them, and stays one undo step.
+TEST_F(EventOpsTest, SyncByMovingWithTheRippleOnCarriesTheEnvelopesUnderTheEvents) {
+  g_appPrefs.autoPostEditRipple = 1;
+  QZTRACK* track = Track(0);
+  Envelope* volume = nullptr;
+  const tQZENVELOPE_PT points[] = {{0, 1.0f, 1, {}, 0},
+                                   {3 * kSecond / 2, 0.5f, 1, {}, 0},
+                                   {9 * kSecond / 2, 0.25f, 1, {}, 0},
+                                   {6 * kSecond, 0.75f, 1, {}, 0}};
+  ASSERT_EQ(Envelope_Create(&volume, 0.0f, 2.0f, 1.0f, kEnvVolume, 4, points), S_OK);
+  ASSERT_EQ(EnvelopeList_Insert(&track->envelopes, volume, -1), S_OK);
+  for (QZEVENT* e : {a, b}) e->flags2 |= 0x4;
+  a->syncOffset = kSecond / 2;
+  b->syncOffset = kSecond;
+  const std::string before = Stored();
+  const int steps = UndoSteps();
+  Command(kCmdSyncByMoving);
+  EXPECT_EQ(a->start, kSecond / 2);
+  EXPECT_EQ(b->start, 3 * kSecond);
+  const Envelope* moved = EnvelopeList_Find(&track->envelopes, kEnvVolume);
+  ASSERT_NE(moved, nullptr);
+  std::vector<int64_t> times;
+  for (int i = 0; i < Envelope_PointCount(moved); ++i) times.push_back(Envelope_Points(moved)[i].time);
+  EXPECT_NE(std::find(times.begin(), times.end(), kSecond), times.end()) << "the point under a moved with it";
+  EXPECT_NE(std::find(times.begin(), times.end(), 7 * kSecond / 2), times.end()) << "the point under b moved with it";
+  EXPECT_NE(std::find(times.begin(), times.end(), 6 * kSecond), times.end()) << "the point outside stayed";
+  EXPECT_EQ(std::find(times.begin(), times.end(), 9 * kSecond / 2), times.end());
+  EXPECT_EQ(UndoSteps(), steps + 1);
+  Undo();
+  EXPECT_TRUE(Stored() == before);
+}
 
 TEST_F(EventOpsTest, EachOperationIsOneUndoStep) {
   struct Case {

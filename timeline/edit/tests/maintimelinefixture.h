@@ -30,7 +30,6 @@
 #include "persistence/undobuffer.h"
 #include "persistence/undocommands.h"
 #include "persistence/undorecordermodelservice.h"
-#include "timeline/edit/editsettings.h"
 #include "timeline/edit/maintimeline.h"
 #include "timeline/view/tests/stripinput.h"
 #include "timeline/view/trackrowlayout.h"
@@ -128,7 +127,6 @@ class MainTimelineTest : public strip_input::StripWindowTest {
     const DWORD error = GetLastError();
     ASSERT_NE(parent_, nullptr) << error;
     savedPrefs_ = g_appPrefs;
-    savedSettings_ = g_timelineEditSettings;
     savedStrip_ = g_trackViewSettings;
     g_appPrefs.audioQuickFadeOn = 0;
     g_appPrefs.editing.enableSnapping = 1;
@@ -160,7 +158,6 @@ class MainTimelineTest : public strip_input::StripWindowTest {
     ModelServices_SetTimelineView(nullptr);
     RemoveFolder();
     g_appPrefs = savedPrefs_;
-    g_timelineEditSettings = savedSettings_;
     g_trackViewSettings = savedStrip_;
   }
 
@@ -243,7 +240,6 @@ class MainTimelineTest : public strip_input::StripWindowTest {
   }
 
   AppPrefs savedPrefs_;
-  TimelineEditSettings savedSettings_;
   TrackViewSettings savedStrip_;
   HINSTANCE instance_ = nullptr;
   HWND parent_ = nullptr;

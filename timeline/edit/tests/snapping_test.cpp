@@ -281,7 +281,7 @@ class MediaMarkerSnapTest : public MainTimelineTest {
     g_appPrefs.editing.snapToAllEvents = 0;
     g_appPrefs.editing.snapToGrid = 0;
     g_appPrefs.editing.snapToMarkers = 1;
-    g_timelineEditSettings.showMediaMarkers = 1;
+    g_appPrefs.editing.showEventMediaMarkers = 1;
     const std::wstring path = folder_ + L"\\clip.avi";
     const char captions[] =
         "Scenarist_SCC V1.0\r\n\r\n"
@@ -333,7 +333,7 @@ TEST_F(MediaMarkerSnapTest, ClicksTrimsAndSplitTrimsLandOnTheTakesMarkers) {
       {"inside the tolerance", [](MediaMarkerSnapTest*) {}, PixelTime(3), true},
       {"before it, inside", [](MediaMarkerSnapTest*) {}, -PixelTime(3), true},
       {"beyond the tolerance", [](MediaMarkerSnapTest*) {}, 3 * tol, false},
-      {"media markers hidden", [](MediaMarkerSnapTest*) { g_timelineEditSettings.showMediaMarkers = 0; },
+      {"media markers hidden", [](MediaMarkerSnapTest*) { g_appPrefs.editing.showEventMediaMarkers = 0; },
        PixelTime(3), false},
       {"snap to markers off", [](MediaMarkerSnapTest*) { g_appPrefs.editing.snapToMarkers = 0; }, PixelTime(3),
        false},
@@ -350,7 +350,7 @@ TEST_F(MediaMarkerSnapTest, ClicksTrimsAndSplitTrimsLandOnTheTakesMarkers) {
     if (k.snaps) EXPECT_EQ(ctx->cursor, markerTime);
     else EXPECT_EQ(ctx->cursor, pressed);
     g_appPrefs.editing.snapToMarkers = 1;
-    g_timelineEditSettings.showMediaMarkers = 1;
+    g_appPrefs.editing.showEventMediaMarkers = 1;
     Event_RemoveEnvelope(project, e, kEnvVelocity);
     ctx->cursor = 0;
   }

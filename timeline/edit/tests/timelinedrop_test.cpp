@@ -18,10 +18,13 @@
 #include "model/core/projectaccessors.h"
 #include "model/core/take.h"
 #include "model/mixer/audioproperties.h"
+#include "timeline/edit/busrows/tests/busmenupicker.h"
+#include "timeline/edit/dropmenu.h"
 #include "timeline/edit/tests/maintimelinefixture.h"
 #include "timeline/edit/timelinedrop.h"
 #include "timeline/headers/tracklist.h"
 #include "timeline/view/trackrowlayout.h"
+#include "timeline/view/trackviewmapping.h"
 #include "timeline/view/trackviewwindow.h"
 #include "timeline/view/trackviewselection.h"
 
@@ -142,6 +145,27 @@ class TimelineDropTest : public MainTimelineTest {
     data->Release();
     target->Release();
     Pump();
+    return {over, dropped};
+  }
+
+  // The same with the right button held while dragging: the drop asks how
+  // through its menu, answered with `command` by a picker.
+  std::pair<DWORD, DWORD> RightDragAndDrop(const std::vector<std::wstring>& paths, int x, int y,
+                                           busrows_test::MenuPicker* picker) {
+    IDropTarget* target = TimelineDrop_GetTarget(timeline);
+    auto* data = new FileDataObject(paths);
+    POINT p = {x, y};
+    ClientToScreen(window, &p);
+    DWORD effect = DROPEFFECT_COPY;
+    target->DragEnter(data, MK_RBUTTON, POINTL{p.x - 10, p.y}, &effect);
+    DWORD over = DROPEFFECT_COPY;
+    target->DragOver(MK_RBUTTON, POINTL{p.x, p.y}, &over);
+    DWORD dropped = DROPEFFECT_COPY;
+    target->Drop(data, 0, POINTL{p.x, p.y}, &dropped);
+    data->Release();
+    target->Release();
+    Pump();
+    EXPECT_TRUE(picker->Shown());
     return {over, dropped};
   }
 
@@ -362,6 +386,135 @@ TEST_F(TimelineDropTest, FilesDroppedOnTheTrackListGoOntoTheRowsUnderThePointer)
   }
 }
 
+// Files dropped on the time ruler go onto new tracks inserted at the top,
+// whatever the layout mode: across time the second file follows the first
+// on the same track, frame aligned; across tracks each file gets a track of
+// its own; as takes the files become takes of one event. The tracks that were
+// there move down untouched, and one undo step gives the project back.
+TEST_F(TimelineDropTest, FilesDroppedOnTheRulerGoOntoNewTracksAtTheTop) {
+  const RECT ruler = ctx->panes[kPaneRuler]->rect;
+  ASSERT_LT(ruler.top, ruler.bottom);
+  const std::wstring second = folder_ + L"\\second.wav";
+  WriteWav(second, kRate / 2);
+  const int x = X(3 * kSecond);
+  const int y = (ruler.top + ruler.bottom) / 2;
+  ASSERT_EQ(TrackView_HitPane(TrackView_HitTest(ctx, x, y)), kPaneRuler);
+  const int64_t at = TrackView_XToTime(ctx, x);
+  struct Case {
+    const char* name;
+    int32_t mode;
+    int newTracks;
+    int firstTrackEvents;
+    int64_t secondStart;  // the second file's event's start
+    int takes;            // takes of the first new track's first event
+  } cases[] = {
+      {"across time", kDropAcrossTime, 1, 2, TrackView_QuantizeToFrameCeil(ctx, at + kSecond), 1},
+      {"across tracks", kDropAcrossTracks, 2, 1, at, 1},
+      {"as takes", kDropAsTakes, 1, 1, at, 2},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    timeline->dropLayoutMode = k.mode;
+    const std::string before = Stored();
+    const int steps = UndoSteps();
+    QZTRACK* oldFirst = Track(0);
+    const auto [over, dropped] = DragAndDrop({wav, second}, x, y);
+    EXPECT_EQ(over, static_cast<DWORD>(DROPEFFECT_COPY));
+    EXPECT_EQ(dropped, static_cast<DWORD>(DROPEFFECT_COPY));
+    ASSERT_EQ(project->tracks->count, 2 + k.newTracks);
+    EXPECT_EQ(Track(k.newTracks), oldFirst) << "the tracks that were there move down";
+    EXPECT_EQ(EventCount(k.newTracks), 0);
+    EXPECT_EQ(Track(0)->type, QZTRACK_AUDIO);
+    ASSERT_EQ(EventCount(0), k.firstTrackEvents);
+    EXPECT_EQ(EventOf(0, 0)->start, at);
+    EXPECT_EQ(Event_GetTakeCount(EventOf(0, 0)), k.takes);
+    const QZEVENT* next = k.newTracks == 2 ? EventOf(1, 0) : k.firstTrackEvents == 2 ? EventOf(0, 1) : nullptr;
+    if (next) {
+      EXPECT_EQ(next->start, k.secondStart);
+    }
+    EXPECT_EQ(UndoSteps(), steps + 1);
+    Undo();
+    EXPECT_EQ(project->tracks->count, 2);
+    EXPECT_TRUE(Stored() == before);
+  }
+}
+
+// A drop with the right button asks how through its menu: across time,
+// across tracks, or one kind of stream alone; Cancel drops nothing and
+// leaves the project as it was (the files do not stay in its media either).
+// The kinds the files do not carry are grayed.
+TEST_F(TimelineDropTest, ARightButtonDropAsksHowThroughItsMenu) {
+  const std::wstring second = folder_ + L"\\second.wav";
+  WriteWav(second, kRate / 2);
+  const int x = X(2 * kSecond);
+  struct Case {
+    const char* name;
+    UINT command;
+    DWORD effect;
+    int trackCount;
+    int firstTrackEvents;
+    int secondOnTrack;  // the second file's track, -1 none
+  } cases[] = {
+      {"cancel", kDropMenuCancel, DROPEFFECT_NONE, 2, 0, -1},
+      {"across time", kDropMenuAcrossTime, DROPEFFECT_COPY, 2, 2, 0},
+      {"audio across tracks", kDropMenuAudioAcrossTracks, DROPEFFECT_COPY, 3, 1, 2},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    const std::string before = Stored();
+    const int media = project->mediaList.GetCount();
+    std::pair<DWORD, DWORD> effects;
+    {
+      busrows_test::MenuPicker picker(k.command);
+      effects = RightDragAndDrop({wav, second}, x, RowY(0), &picker);
+      ASSERT_TRUE(picker.Found());
+      const busrows_test::ShownItem* video = picker.FindText(L"&Video Only");
+      ASSERT_NE(video, nullptr);
+      EXPECT_TRUE(video->grayed) << "the files carry no video";
+      const busrows_test::ShownItem* audio = picker.FindText(L"A&udio Only");
+      ASSERT_NE(audio, nullptr);
+      EXPECT_FALSE(audio->grayed);
+    }
+    EXPECT_EQ(effects.second, k.effect);
+    ASSERT_EQ(project->tracks->count, k.trackCount);
+    ASSERT_EQ(EventCount(0), k.firstTrackEvents);
+    if (k.secondOnTrack < 0) {
+      EXPECT_TRUE(Stored() == before);
+      EXPECT_EQ(project->mediaList.GetCount(), media) << "a cancelled drop leaves no media behind";
+      continue;
+    }
+    // The time under the pointer as the view stands after the menu (the
+    // picker's keys may reach the strip's zoom on their way to the menu).
+    const int64_t at = TrackView_XToTime(ctx, x);
+    EXPECT_EQ(EventOf(0, 0)->start, at);
+    const QZEVENT* next = EventOf(k.secondOnTrack, k.secondOnTrack == 0 ? 1 : 0);
+    EXPECT_EQ(next->start, k.secondOnTrack == 0 ? at + kSecond : at);
+    Undo();
+    EXPECT_TRUE(Stored() == before);
+  }
+  EXPECT_EQ(timeline->dropLayoutMode, g_appPrefs.editing.defaultDropLayout) << "the menu's choice held for that drop";
+}
+
+// As takes over an event, the dropped files become takes of that event
+// (it keeps its place and length); one undo step takes them away again.
+TEST_F(TimelineDropTest, FilesDroppedAsTakesOnAnEventJoinIt) {
+  const std::wstring second = folder_ + L"\\second.wav";
+  WriteWav(second, kRate / 2);
+  QZEVENT* event = AddEvent(0, kSecond, 2 * kSecond);
+  const std::string before = Stored();
+  timeline->dropLayoutMode = kDropAsTakes;
+  const auto [over, dropped] = DragAndDrop({wav, second}, X(2 * kSecond), RowY(0));
+  EXPECT_EQ(dropped, static_cast<DWORD>(DROPEFFECT_COPY));
+  ASSERT_EQ(EventCount(0), 1);
+  EXPECT_EQ(EventOf(0, 0), event);
+  EXPECT_EQ(event->start, kSecond);
+  EXPECT_EQ(event->length, 2 * kSecond);
+  EXPECT_EQ(Event_GetTakeCount(event), 2);
+  EXPECT_EQ(project->tracks->count, 2);
+  Undo();
+  EXPECT_TRUE(Stored() == before);
+}
+
 // The drop kind of every part of the track list; other panes' codes are not its.
 TEST(TrackListDropKind, EachPartOfTheListHasItsKind) {
   const struct {
@@ -375,8 +528,10 @@ TEST(TrackListDropKind, EachPartOfTheListHasItsKind) {
   }
   // Through the drop's own choice by pane.
   EXPECT_EQ(TrackView_DropKindFromHit(0x10012), 5);
-  EXPECT_EQ(TrackView_DropKindFromHit(0x60001), 0);
   EXPECT_EQ(TrackView_DropKindFromHit(0x00001), 1);
+  // The ruler and the marker bars lie above the tracks; the bars beside the area refuse.
+  for (uint32_t pane : {4u, 6u, 10u, 11u, 12u}) EXPECT_EQ(TrackView_DropKindFromHit(pane << 16 | 1), 10) << pane;
+  for (uint32_t pane : {2u, 3u, 8u, 15u}) EXPECT_EQ(TrackView_DropKindFromHit(pane << 16 | 1), 0) << pane;
 }
 
 // While the recorder adds its takes every drop is refused, over the event

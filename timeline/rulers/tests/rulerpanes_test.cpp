@@ -7,8 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "model/core/markers.h"
 #include "model/core/projectlength.h"
+#include "model/services/timelineview.h"
 #include "timeline/edit/tests/maintimelinefixture.h"
+#include "timeline/modelservices/timelineviewmodelservice.h"
 #include "timeline/rulers/cursordrag.h"
 #include "timeline/rulers/markerbar.h"
 #include "timeline/rulers/markerbarcommands.h"
@@ -84,6 +87,40 @@ class RulerPanesTest : public edit_test::MainTimelineTest {
   MarkerBarSettings savedBars_;
   QZTIMESETTINGS savedDefault_;
 };
+
+// A marker or a region placed past the last event reaches the project's
+// length as soon as it is inserted.
+TEST_F(RulerPanesTest, MarkersPastTheLastEventExtendTheProjectsLength) {
+  ModelServices_SetTimelineView(TimelineView_ModelService());
+  AddEvent(0, 0, 10 * kSecond);
+  ASSERT_EQ(Project_UpdateLength(project, TRUE, FALSE), S_OK);
+  ASSERT_EQ(project->length, 10 * kSecond);
+  struct Case {
+    const char* name;
+    UINT key;  // the key that inserts it
+    int64_t cursor, selection;
+    int64_t length;
+  } cases[] = {
+      {"a marker", 'M', 15 * kSecond, 0, 15 * kSecond},
+      {"a region", 'R', 12 * kSecond, 6 * kSecond, 18 * kSecond},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    g_trackViewSettings.loopFollowsSelection = 0;
+    TrackView_SetLoopRegion(ctx, 0, 0);
+    Select(k.cursor, k.selection);
+    Key(k.key);
+    ASSERT_EQ(project->markers ? project->markers->count : 0, 1);
+    EXPECT_EQ(project->length, k.length);
+    // Taken away from outside the bars (as Edit Details and scripts do), the
+    // strip's refresh gives the length back.
+    _qzmarker* marker = *QzList_Item<_qzmarker*>(project->markers, 0);
+    ASSERT_EQ(QzList_DeleteList(project->markers, 0, 1, 0), S_OK);
+    Marker_Free(marker);
+    TrackView_Refresh(ctx);
+    EXPECT_EQ(project->length, 10 * kSecond);
+  }
+}
 
 TEST_F(RulerPanesTest, TheMainTimelineShowsTheRulerAndTheBarsWithTheProjectsLists) {
   const TrackViewPane* ruler = ctx->panes[kPaneRuler];

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <vector>
 
 #include "timeline/view/tests/stripfixture.h"
 #include "timeline/view/trackviewhover.h"
 #include "timeline/view/trackviewpaint.h"
 #include "timeline/view/trackviewplayback.h"
 #include "timeline/view/trackviewsettings.h"
+#include "timeline/view/trackviewservices.h"
 #include "timeline/view/trackviewtooltip.h"
 
 using namespace strip_test;
@@ -134,11 +136,24 @@ void ThrowingAreaPaint(TrackViewContext* ctx, TrackViewPane* pane, HDC dc, const
 const TrackViewPaneHandlers kThrowingArea = {nullptr, AreaLayout, SelectHitTest, SelectOnMessage, ThrowingAreaPaint,
                                              nullptr, nullptr, nullptr, nullptr};
 
-TEST_F(StripPaintTest, APaintThatThrowsLeavesLaterPaintsRunning) {
+std::vector<DWORD> g_reported;
+LONG RecordException(EXCEPTION_POINTERS* pointers) {
+  g_reported.push_back(pointers->ExceptionRecord->ExceptionCode);
+  return EXCEPTION_CONTINUE_SEARCH;  // the program would end here; the test goes on
+}
+
+// The exception reaches the program's crash report through the class
+// procedure's guard, and the strip keeps painting afterwards.
+TEST_F(StripPaintTest, APaintThatThrowsIsReportedAndLeavesLaterPaintsRunning) {
+  const TrackViewWindowServices services = {nullptr, RecordException};
+  TrackView_InstallWindowServices(&services);
+  g_reported.clear();
   ctx->panes[kPaneEventArea]->handlers = &kThrowingArea;
   g_throwOnce = true;
   InvalidateRect(window, nullptr, FALSE);
   UpdateWindow(window);
+  TrackView_InstallWindowServices(nullptr);
+  EXPECT_EQ(g_reported, std::vector<DWORD>{kTrackViewLanguageException});
   EXPECT_FALSE(TrackView_PaintGuard) << "the strip would refuse every later paint";
   InvalidateRect(window, nullptr, FALSE);
   UpdateWindow(window);

@@ -5,6 +5,11 @@
 
 #include "timeline/view/tests/stripfixture.h"
 #include "timeline/view/trackviewplayback.h"
+#include "timeline/view/trackviewservices.h"
+
+#include <commctrl.h>
+
+#include "kernel/ui/qzmenumanager.h"
 
 using namespace strip_test;
 
@@ -452,6 +457,62 @@ TEST_F(StripTest, MiddleButtonPansTowardThePointer) {
   EXPECT_FALSE(TrackView_IsAutoScrolling(ctx));
   EXPECT_EQ(ctx->dragMode, 0);
   EXPECT_EQ(GetCapture(), nullptr);
+}
+
+// The strip's popups get their item images from the program's menu manager:
+// the popup's opening marks the items with an image, the manager measures
+// and draws them and the
+// closing takes the marks away.
+class ImageCommands final : public CQzMenuManager {
+ public:
+  int MenuMan_GetImageIndex(UINT command) override { return command == kWithImage ? 0 : -1; }
+  static constexpr UINT kWithImage = 40001, kWithout = 40002;
+};
+ImageCommands* g_manager = nullptr;
+BOOL ManagerMessage(UINT message, WPARAM wparam, LPARAM lparam) {
+  switch (message) {
+    case WM_INITMENUPOPUP:
+      g_manager->AddButtons(reinterpret_cast<HMENU>(wparam), FALSE);
+      return FALSE;
+    case WM_UNINITMENUPOPUP:
+      g_manager->FreeButtons(reinterpret_cast<HMENU>(wparam), FALSE);
+      return FALSE;
+    case WM_MEASUREITEM:
+      return g_manager->OnMeasureItem(reinterpret_cast<MEASUREITEMSTRUCT*>(lparam));
+    default:
+      return g_manager->OnDrawItem(reinterpret_cast<const DRAWITEMSTRUCT*>(lparam));
+  }
+}
+
+TEST_F(StripTest, PopupItemsTakeTheirImagesFromTheMenuManager) {
+  HIMAGELIST images = ImageList_Create(16, 16, ILC_COLOR32, 1, 0);
+  ASSERT_NE(images, nullptr);
+  HBITMAP picture = CreateBitmap(16, 16, 1, 32, nullptr);
+  ImageList_Add(images, picture, nullptr);
+  ImageCommands manager;
+  ASSERT_EQ(manager.MenuMan_Init(window, images), S_OK);
+  g_manager = &manager;
+  const TrackViewWindowServices services = {ManagerMessage, nullptr};
+  TrackView_InstallWindowServices(&services);
+  HMENU popup = CreatePopupMenu();
+  AppendMenuW(popup, MF_STRING, ImageCommands::kWithImage, L"Cut");
+  AppendMenuW(popup, MF_STRING, ImageCommands::kWithout, L"Properties");
+
+  SendMessageW(window, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(popup), 0);
+  EXPECT_TRUE(manager.IsMarked(popup, ImageCommands::kWithImage));
+  EXPECT_FALSE(manager.IsMarked(popup, ImageCommands::kWithout));
+  MEASUREITEMSTRUCT measure{ODT_MENU, 0, ImageCommands::kWithImage, 0, 0, 0};
+  EXPECT_TRUE(SendMessageW(window, WM_MEASUREITEM, 0, reinterpret_cast<LPARAM>(&measure)));
+  EXPECT_GE(measure.itemWidth, 16u);
+  SendMessageW(window, WM_UNINITMENUPOPUP, reinterpret_cast<WPARAM>(popup), 0);
+  EXPECT_FALSE(manager.IsMarked(popup, ImageCommands::kWithImage));
+
+  TrackView_InstallWindowServices(nullptr);
+  g_manager = nullptr;
+  DestroyMenu(popup);
+  manager.MenuMan_DeInit();
+  ImageList_Destroy(images);
+  DeleteObject(picture);
 }
 
 }  // namespace
