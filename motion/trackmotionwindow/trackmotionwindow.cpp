@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
+#include <iterator>
 #include <new>
 
 #include <commctrl.h>
@@ -794,11 +795,7 @@ LRESULT CALLBACK WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
       return 0;
     }
     case WM_KEYDOWN:
-      if (w && (GetKeyState(VK_CONTROL) < 0) && (wParam == 'Z' || wParam == 'Y')) {
-        const UINT cmd = (wParam == 'Y' || GetKeyState(VK_SHIFT) < 0) ? CMD_EDIT_REDO : CMD_EDIT_UNDO;
-        if (HWND frame = ToolWindows_GetMainFrame()) PostMessageW(frame, WM_COMMAND, cmd, 0);
-        return 0;
-      }
+      if (w && TrackMotionWindow_OnKey(w, static_cast<UINT>(wParam), lParam)) return 0;
       return 1;
     case WM_GETMINMAXINFO:
       reinterpret_cast<MINMAXINFO*>(lParam)->ptMinTrackSize = {100, 200};
@@ -1132,6 +1129,29 @@ HRESULT TrackMotionWindow_RunCommand(TrackMotionWindow* w, int command, int view
     default: return E_INVALIDARG;
   }
   return EditBox(w, b);
+}
+
+bool TrackMotionWindow_RunToolCommand(TrackMotionWindow* w, UINT command) {
+  if (!w) return false;
+  // The toggles' commands in the order of the window's check buttons.
+  static constexpr UINT kToggleCommands[11] = {
+      CMD_TRACK_MOTION_TOGGLE_ENABLE_ROTATION, CMD_TRACK_MOTION_TOGGLE_ENABLE_SNAP,
+      CMD_TRACK_MOTION_TOGGLE_OBJECT_SPACE,    CMD_TRACK_MOTION_TOGGLE_CONSTRAIN_X,
+      CMD_TRACK_MOTION_TOGGLE_CONSTRAIN_Y,     CMD_TRACK_MOTION_TOGGLE_CONSTRAIN_Z,
+      CMD_TRACK_MOTION_TOGGLE_CONSTRAIN_ASPECT, CMD_TRACK_MOTION_TOGGLE_CONSTRAIN_CENTER,
+      CMD_TRACK_MOTION_TOGGLE_CONSTRAIN_SCALE_X, CMD_TRACK_MOTION_TOGGLE_CONSTRAIN_SCALE_Y,
+      CMD_TRACK_MOTION_TOGGLE_CONSTRAIN_SCALE_Z};
+  static_assert(std::size(kToggleCommands) == std::size(kButtons), "one command a check button");
+  for (size_t i = 0; i < std::size(kToggleCommands); ++i)
+    if (kToggleCommands[i] == command) {
+      ApplyToggle(w, static_cast<int>(i));
+      return true;
+    }
+  if (command >= CMD_TRACK_MOTION_3D_LAYOUT_1 && command <= CMD_TRACK_MOTION_3D_LAYOUT_6) {
+    TrackMotionWindow_SetLayout(w, static_cast<int>(command) - kTmCmdLayoutFirst);
+    return true;
+  }
+  return false;
 }
 
 HRESULT TrackMotionWindow_SetLayout(TrackMotionWindow* w, int layout) {

@@ -172,6 +172,15 @@ void TrackMotionWindow_SetRow(TrackMotionWindow* w, int row);
 void TrackMotionWindow_CurrentBox(TrackMotionWindow* w, tBOUNDINGEDITBOX* box);
 // Runs a view menu command on the current box as one undo step.
 HRESULT TrackMotionWindow_RunCommand(TrackMotionWindow* w, int command, int view);
+// A command of the window's key bindings (a constraint toggle or a 3-D
+// layout); false for any other command.
+bool TrackMotionWindow_RunToolCommand(TrackMotionWindow* w, UINT command);
+// A key the window's controls pass on (trackmotionkeys.cpp): the window's
+// key bindings, Tab and Shift+Tab to the next or previous video track's
+// motion, the clipboard keys to the keyframe strip, undo and redo to the
+// frame, the context-menu keys to the view; keys the window has no use for
+// go on to the main timeline. True when the key was taken.
+bool TrackMotionWindow_OnKey(TrackMotionWindow* w, UINT key, LPARAM lParam);
 // Whether the set is 3-D (the 3-D layout is shown).
 bool TrackMotionWindow_Is3D(const TrackMotionWindow* w);
 
