@@ -6,15 +6,15 @@
 // Shift+Delete, Delete) and Ctrl+A act on the keyframe strip's keyframes,
 // Ctrl+Z, Ctrl+Y and Ctrl+Shift+Z are the frame's undo and redo, Shift+F10
 // and the menu key open the focused view's menu; the cursor and page keys
-// stay in the window, and every other key goes on to the main timeline (so
-// Space plays).
+// stay in the window (the window hands every other key on to the main
+// timeline, so Space plays). Ctrl+A is taken before the frame's key map,
+// which would select the timeline's events.
 #include <windows.h>
 
 #include "kernel/base/qzlist.h"
 #include "kernel/vocabulary/commandids.h"
 #include "model/core/project.h"
 #include "model/core/track.h"
-#include "model/services/timelineview.h"
 #include "model/services/toolwindows.h"
 #include "motion/trackmotionwindow/trackmotionwindow.h"
 #include "timeline/edit/keyframestrip/keyframestrip.h"
@@ -129,9 +129,17 @@ bool TrackMotionWindow_OnKey(TrackMotionWindow* w, UINT key, LPARAM lParam) {
     }
     default: break;
   }
-  if (StaysInWindow(key)) return true;
-  const auto* timeline = static_cast<const TrackViewContext*>(TrackView_Current);
-  if (!timeline || !timeline->window) return false;
-  SendMessageW(timeline->window, WM_KEYDOWN, key, lParam);
-  return true;
+  return StaysInWindow(key);
+}
+
+bool TrackMotionWindow_PreTranslateKey(const MSG* message) {
+  TrackMotionWindow* w = TrackMotionWindow_Get();
+  if (!w || !message || message->message != WM_KEYDOWN || !w->window) return false;
+  if (message->hwnd != w->window && !IsChild(w->window, message->hwnd)) return false;
+  // An edit box of the property pane keeps its own keys.
+  wchar_t cls[16] = {};
+  GetClassNameW(message->hwnd, cls, 16);
+  if (lstrcmpiW(cls, L"Edit") == 0 || lstrcmpiW(cls, L"ComboBox") == 0) return false;
+  if (message->wParam != 'A' || !Held(VK_CONTROL) || Held(VK_MENU)) return false;
+  return TrackMotionWindow_OnKey(w, static_cast<UINT>(message->wParam), message->lParam);
 }

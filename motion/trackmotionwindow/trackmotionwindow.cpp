@@ -796,7 +796,17 @@ LRESULT CALLBACK WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
     }
     case WM_KEYDOWN:
       if (w && TrackMotionWindow_OnKey(w, static_cast<UINT>(wParam), lParam)) return 0;
+      // Keys the window has no use for go on to the main timeline (Space plays).
+      if (auto* timeline = static_cast<TrackViewContext*>(TrackView_Current); timeline && timeline->window)
+        return SendMessageW(timeline->window, message, wParam, lParam);
       return 1;
+    case WM_CUT:
+    case WM_COPY:
+    case WM_PASTE:
+    case WM_CLEAR:
+      // The clipboard commands of the views act on the strip's keyframes.
+      if (HWND strip = w ? KeyframeStrip_Window(w->strip) : nullptr) return SendMessageW(strip, message, wParam, lParam);
+      return 0;
     case WM_GETMINMAXINFO:
       reinterpret_cast<MINMAXINFO*>(lParam)->ptMinTrackSize = {100, 200};
       return 0;

@@ -181,6 +181,9 @@ bool TrackMotionWindow_RunToolCommand(TrackMotionWindow* w, UINT command);
 // frame, the context-menu keys to the view; keys the window has no use for
 // go on to the main timeline. True when the key was taken.
 bool TrackMotionWindow_OnKey(TrackMotionWindow* w, UINT key, LPARAM lParam);
+// The frame's key map asks first: true when the window took the key (its
+// select-all, which the frame's map would give the timeline).
+bool TrackMotionWindow_PreTranslateKey(const MSG* message);
 // Whether the set is 3-D (the 3-D layout is shown).
 bool TrackMotionWindow_Is3D(const TrackMotionWindow* w);
 

@@ -8,9 +8,37 @@
 #include "model/edit/eventsplit.h"
 #include "model/edit/trackcopy.h"
 #include "model/lifecycle/eventfree.h"
+#include "framework/appprefs.h"
 #include "motion/pancrop/tests/pancropfixture.h"
+#include "motion/trackmotion/keyframecurve.h"
+#include "motion/trackmotion/newkeyframeprefs.h"
 
 namespace {
+
+// New keyframes take the motion keyframe type and the pan/crop default
+// smoothness (percent) of the preferences, held to what they can take.
+TEST(PanCropKeyframeTest, NewKeyframesTakeTheCurveAndSmoothnessOfThePreferences) {
+  const AppPrefs saved = g_appPrefs;
+  struct Case {
+    int32_t type;
+    float percent;
+    int32_t curve;
+    double smoothness;
+  } cases[] = {{kKeyframeSmooth, 50.0f, kKeyframeSmooth, 0.5},
+               {kKeyframeSharp, 100.0f, kKeyframeSharp, 1.0},
+               {6, 250.0f, kKeyframeLinear, 1.0},
+               {-1, -20.0f, kKeyframeLinear, 0.0}};
+  for (const Case& c : cases) {
+    g_appPrefs.defaultVideoMotionKeyframeType = c.type;
+    g_appPrefs.panCropSmoothness = c.percent;
+    PanCropPositionKeyframe k;
+    PanCropKeyframe_Init(&k, 720, 480, 0);
+    EXPECT_EQ(k.header.curveType, c.curve) << c.type;
+    EXPECT_DOUBLE_EQ(k.smoothness, c.smoothness) << c.percent;
+    EXPECT_TRUE(PanCropKeyframe_IsDefault(&k, 720, 480)) << "a fresh keyframe is the default one";
+  }
+  g_appPrefs = saved;
+}
 
 TEST_F(PanCropTest, EveryVideoEventIsInitialisedFromItsMediaOrTheProjectFormat) {
   QZEVENT* event = VideoEvent();

@@ -15,6 +15,7 @@
 #include <functional>
 #include <iterator>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "kernel/dib/qzvideoextension.h"
@@ -42,6 +43,7 @@
 #include "shell/tests/journeys/framepeer.h"
 #include "shell/tests/journeys/poolwindow.h"
 #include "shell/tests/journeys/runningprogram.h"
+#include "shell/tests/journeys/settingsstore.h"
 
 namespace journey {
 namespace {
@@ -530,6 +532,200 @@ TEST_P(GlowJourney, TheGlowShowsTheColourChosen) {
 
 INSTANTIATE_TEST_SUITE_P(Journeys, GlowJourney, ::testing::ValuesIn(kGlowCases),
                          [](const ::testing::TestParamInfo<GlowCase>& info) { return std::string(info.param.name); });
+
+// The Track Motion window as the user works it in tavro.exe, from the keys
+// and the mouse: the video track selected by a click on its header, Tools >
+// Video > Track Motion, the view's menu flipping the box at the start, Ctrl+A
+// and Ctrl+C on the view copying that keyframe, Restore Box putting the
+// start back, a click in the window's keyframe strip moving the cursor on,
+// Ctrl+V on the view pasting the flipped keyframe there, File > Save. The
+// saved project holds the two keyframes; tavro.exe renders it, and after the
+// pasted keyframe the frames are ffmpeg's mirror of the clip, before it the
+// clip as it is.
+constexpr wchar_t kTrackViewClass[] = L"UlvoFerrantInc_TrackView";
+constexpr wchar_t kTrackMotionClass[] = L"Tavro.Class.TrackMotion";
+constexpr wchar_t kModelViewClass[] = L"ModelViewCtrl";
+constexpr wchar_t kStoredPlacements[] = L"101";
+constexpr int kHeaderX = 40;  // on the name side of a track's header
+constexpr int kScanStep = 8;
+constexpr DWORD kMenuWaitMs = 3000;
+constexpr int kViewMenuFlip = 6;      // Restore View, Restore Box, Rotation, Size, Centre, Flip Horizontal
+constexpr int kViewMenuRestoreBox = 2;
+constexpr int kCopyEvents = 4;        // seconds of the still clip
+constexpr int kStableLayoutPolls = 5;
+
+struct Search {
+  DWORD process;
+  const wchar_t* className;
+  HWND found;
+};
+
+BOOL CALLBACK FindOfClass(HWND window, LPARAM param) {
+  auto* s = reinterpret_cast<Search*>(param);
+  wchar_t name[64] = {};
+  GetClassNameW(window, name, 64);
+  if (lstrcmpW(name, s->className) == 0 && IsWindowVisible(window)) {
+    s->found = window;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL CALLBACK FindInTopLevel(HWND window, LPARAM param) {
+  auto* s = reinterpret_cast<Search*>(param);
+  DWORD process = 0;
+  GetWindowThreadProcessId(window, &process);
+  if (process != s->process) return TRUE;
+  if (FindOfClass(window, param)) EnumChildWindows(window, &FindOfClass, param);
+  return s->found ? FALSE : TRUE;
+}
+
+// A shown window of the class anywhere in the program (docked or floating).
+HWND FindInProgram(const RunningProgram& program, const wchar_t* className) {
+  Search s{GetProcessId(program.Process()), className, nullptr};
+  EnumWindows(&FindInTopLevel, reinterpret_cast<LPARAM>(&s));
+  return s.found;
+}
+
+bool MenuOpen() { return FindWindowW(L"#32768", nullptr) != nullptr; }
+
+// The keys one after another, as typed into whatever window has the focus.
+void TypeInOrder(const std::vector<WORD>& keys) {
+  for (WORD key : keys) {
+    INPUT press[2] = {};
+    press[0].type = press[1].type = INPUT_KEYBOARD;
+    press[0].ki.wVk = press[1].ki.wVk = key;
+    press[0].ki.wScan = press[1].ki.wScan = static_cast<WORD>(MapVirtualKeyW(key, MAPVK_VK_TO_VSC));
+    press[1].ki.dwFlags = KEYEVENTF_KEYUP;
+    SendInput(2, press, sizeof(INPUT));
+  }
+}
+
+// The view menu's item `down` places from its top, chosen with the keys.
+void ChooseFromViewMenu(RunningProgram& program, HWND view, int down) {
+  RECT r{};
+  GetClientRect(view, &r);
+  program.RightClick(view, POINT{r.right / 2, r.bottom / 2});
+  ASSERT_TRUE(program.WaitUntil([] { return MenuOpen(); }, kMenuWaitMs)) << "no view menu";
+  TypeInOrder(std::vector<WORD>(static_cast<size_t>(down), VK_DOWN));
+  TypeInOrder({VK_RETURN});
+  ASSERT_TRUE(program.WaitUntil([] { return !MenuOpen(); }, kMenuWaitMs)) << program.Failure();
+}
+
+// Waits until the window's place has held for a few polls.
+bool Settled(RunningProgram& program, HWND window) {
+  RECT last{};
+  int same = 0;
+  return program.WaitUntil([&] {
+    RECT now{};
+    GetWindowRect(window, &now);
+    same = EqualRect(&now, &last) ? same + 1 : 0;
+    last = now;
+    Sleep(50);
+    return same >= kStableLayoutPolls && now.right > now.left;
+  });
+}
+
+// The track's keyframes of the Position row, read from the saved project.
+std::vector<TrackMotionKeyframe> SavedPositionKeyframes(const std::wstring& path) {
+  std::vector<TrackMotionKeyframe> keys;
+  ModelServices_SetMotionData(PanCrop_MotionDataService());
+  ModelServices_SetTrackMotion(TrackMotion_ModelService());
+  QZPROJECT* project = nullptr;
+  if (SUCCEEDED(Project_OpenFromPath(path.c_str(), &project, FALSE)) && project) {
+    QZTRACK* track = FirstVideoTrack(project);
+    const auto* set = track ? static_cast<const TrackMotionData*>(track->video.blocks[0].motion) : nullptr;
+    const tQZLIST* row = set ? set->rows[kTrackMotionRowPosition] : nullptr;
+    for (int i = 0; row && i < row->count; ++i) keys.push_back(*QzList_Item<TrackMotionKeyframe>(row, i));
+    Project_Destroy(project, TRUE, FALSE);
+  }
+  ModelServices_SetTrackMotion(nullptr);
+  ModelServices_SetMotionData(nullptr);
+  return keys;
+}
+
+TEST(MotionJourney, AKeyframeCopiedAndPastedInTheTrackMotionWindowRendersAsFfmpegsMirror) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  DeleteStored(kStoredPlacements);  // the tool windows where a first run puts them
+  const std::wstring work = WorkFolder(L"TrackMotionPaste");
+  std::wstring made;
+  ASSERT_NO_FATAL_FAILURE(MakeProject(kStillDv, work, kCopyEvents, &made));
+  {
+    RunningProgram program;
+    ASSERT_TRUE(program.Start(Quoted(made))) << program.Failure();
+    ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
+    ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+    HWND timeline = program.FindChild(kTrackViewClass);
+    ASSERT_NE(timeline, nullptr);
+    ASSERT_TRUE(Settled(program, timeline));
+    // Down the track list until a click selects the video track and the
+    // command opens the window on it (without a selected track it does nothing).
+    HWND window = nullptr;
+    RECT list{};
+    GetClientRect(timeline, &list);
+    for (int y = kScanStep; !window && y < list.bottom / 2; y += kScanStep) {
+      program.Click(timeline, POINT{kHeaderX, y});
+      PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_TOOLS_VIDEO_TRACK_MOTION, 0), 0);
+      program.WaitUntil([&] { return (window = FindInProgram(program, kTrackMotionClass)) != nullptr; }, kMenuWaitMs);
+    }
+    ASSERT_NE(window, nullptr) << "Tools > Video > Track Motion opened no window";
+    HWND view = FindWindowExW(window, nullptr, kModelViewClass, nullptr);
+    HWND strip = FindWindowExW(window, nullptr, kTrackViewClass, nullptr);
+    ASSERT_TRUE(view && strip);
+    ASSERT_TRUE(Settled(program, view));
+    ASSERT_TRUE(Settled(program, strip));
+
+    ASSERT_NO_FATAL_FAILURE(ChooseFromViewMenu(program, view, kViewMenuFlip));
+    program.Click(view, POINT{2, 2});  // the view's corner: the focus, no drag
+    ASSERT_TRUE(program.WaitUntil([&] { return program.FocusWindow() == view; })) << "the view has no focus";
+    program.PressKeys({VK_CONTROL, 'A'});
+    program.PressKeys({VK_CONTROL, 'C'});
+    ASSERT_TRUE(program.WaitUntil([] {
+      return IsClipboardFormatAvailable(RegisterClipboardFormatW(L"Ulvo Tavro Video Track Motion Keyframes 0")) != 0;
+    })) << "Ctrl+C put no keyframes on the clipboard";
+    ASSERT_NO_FATAL_FAILURE(ChooseFromViewMenu(program, view, kViewMenuRestoreBox));
+    // The strip's cursor on, well inside the project.
+    RECT area{};
+    GetClientRect(strip, &area);
+    program.Click(strip, POINT{area.right * 3 / 4, area.bottom / 2});
+    program.Click(view, POINT{2, 2});
+    ASSERT_TRUE(program.WaitUntil([&] { return program.FocusWindow() == view; })) << "the view has no focus";
+    program.PressKeys({VK_CONTROL, 'V'});
+    const ULONGLONG before = WriteTime(made);
+    PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_FILE_SAVE, 0), 0);
+    ASSERT_TRUE(program.WaitUntil([&] { return WriteTime(made) != before; })) << program.Failure();
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  }
+  DeleteStored(kStoredPlacements);
+
+  const std::vector<TrackMotionKeyframe> keys = SavedPositionKeyframes(made);
+  ASSERT_EQ(keys.size(), 2u) << "the restored start and the pasted keyframe";
+  EXPECT_EQ(keys[0].time, 0);
+  EXPECT_GT(keys[0].box.size.x, 0) << "the start was restored";
+  EXPECT_GT(keys[1].time, 0);
+  EXPECT_DOUBLE_EQ(keys[1].box.size.x, -keys[0].box.size.x) << "the pasted keyframe is the flipped box";
+  EXPECT_DOUBLE_EQ(keys[1].box.size.y, keys[0].box.size.y);
+
+  const std::wstring rendered = work + L"pasted.avi";
+  ASSERT_NO_FATAL_FAILURE(Render(made, kCopyEvents, kStillDv.renderTemplate, rendered));
+  const int pasted = static_cast<int>(keys[1].time * 30000 / 1001 / 10000000) + 1;  // the first frame at or after it
+  const int last = kCopyEvents * kStillDv.frames - 2;
+  ASSERT_LT(pasted, last) << "the strip's click put the cursor near the end";
+  const std::string loop = std::string(kStillDv.peerChain) + ",loop=loop=" + std::to_string(kCopyEvents) +
+                           ":size=" + std::to_string(kStillDv.frames);
+  std::string why;
+  for (const auto& [frames, filters, what] :
+       {std::tuple{std::vector<int>{0}, loop, "the start as it is"},
+        std::tuple{std::vector<int>{pasted, last}, loop + ",hflip", "mirrored from the pasted keyframe on"}}) {
+    const std::vector<FramePsnr> measured = ComparedFrames(rendered, ClipCopy(kStillDv, work), filters, frames, work, &why);
+    ASSERT_EQ(measured.size(), frames.size()) << what << ": " << why;
+    for (const FramePsnr& m : measured) {
+      std::printf("%s, frame %d: %.2f dB\n", what, m.frame, m.psnr);
+      EXPECT_GE(m.psnr, kPlacedPsnr) << what << ", frame " << m.frame;
+    }
+  }
+  ForgetProjects(made, made, rendered);
+}
 
 }  // namespace
 }  // namespace journey
