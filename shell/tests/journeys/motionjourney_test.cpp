@@ -122,12 +122,14 @@ void Edit(const std::wstring& from, const std::wstring& to,
   ModelServices_SetMotionData(nullptr);
 }
 
-// tavro.exe renders the first `seconds` of `project` into `rendered`.
-void Render(const std::wstring& project, int seconds, const wchar_t* renderTemplate, const std::wstring& rendered) {
+// tavro.exe renders `seconds` of `project` from `start` (seconds) into `rendered`.
+void Render(const std::wstring& project, int seconds, const wchar_t* renderTemplate, const std::wstring& rendered,
+            int start = 0) {
   RunningProgram renderer;
   renderer.AllowBoxes(true);
   renderer.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-  ASSERT_TRUE(renderer.Start(Quoted(project) + L" -TIMESELECT:0;" + std::to_wstring(seconds) + L" -RENDERAS " +
+  ASSERT_TRUE(renderer.Start(Quoted(project) + L" -TIMESELECT:" + std::to_wstring(start) + L";" +
+                             std::to_wstring(seconds) + L" -RENDERAS " +
                              Quoted(rendered + L"|" + renderTemplate) + L" -EXIT"))
       << renderer.Failure();
   EXPECT_EQ(renderer.WaitForExit(), 0u) << renderer.Failure();
@@ -551,8 +553,11 @@ constexpr int kScanStep = 8;
 constexpr DWORD kMenuWaitMs = 3000;
 constexpr int kViewMenuFlip = 6;      // Restore View, Restore Box, Rotation, Size, Centre, Flip Horizontal
 constexpr int kViewMenuRestoreBox = 2;
-constexpr int kCopyEvents = 4;        // seconds of the still clip
+// Seconds of the still clip: a project longer than the keyframe strip's
+// shortest extent, so that a click in the middle of the strip lands inside it.
+constexpr int kCopyEvents = 30;
 constexpr int kStableLayoutPolls = 5;
+constexpr DWORD kLayoutPollMs = 50;
 
 struct Search {
   DWORD process;
@@ -589,26 +594,14 @@ HWND FindInProgram(const RunningProgram& program, const wchar_t* className) {
 
 bool MenuOpen() { return FindWindowW(L"#32768", nullptr) != nullptr; }
 
-// The keys one after another, as typed into whatever window has the focus.
-void TypeInOrder(const std::vector<WORD>& keys) {
-  for (WORD key : keys) {
-    INPUT press[2] = {};
-    press[0].type = press[1].type = INPUT_KEYBOARD;
-    press[0].ki.wVk = press[1].ki.wVk = key;
-    press[0].ki.wScan = press[1].ki.wScan = static_cast<WORD>(MapVirtualKeyW(key, MAPVK_VK_TO_VSC));
-    press[1].ki.dwFlags = KEYEVENTF_KEYUP;
-    SendInput(2, press, sizeof(INPUT));
-  }
-}
-
 // The view menu's item `down` places from its top, chosen with the keys.
 void ChooseFromViewMenu(RunningProgram& program, HWND view, int down) {
   RECT r{};
   GetClientRect(view, &r);
   program.RightClick(view, POINT{r.right / 2, r.bottom / 2});
   ASSERT_TRUE(program.WaitUntil([] { return MenuOpen(); }, kMenuWaitMs)) << "no view menu";
-  TypeInOrder(std::vector<WORD>(static_cast<size_t>(down), VK_DOWN));
-  TypeInOrder({VK_RETURN});
+  for (int i = 0; i < down; ++i) program.PressKeysHere({VK_DOWN});
+  program.PressKeysHere({VK_RETURN});
   ASSERT_TRUE(program.WaitUntil([] { return !MenuOpen(); }, kMenuWaitMs)) << program.Failure();
 }
 
@@ -621,7 +614,7 @@ bool Settled(RunningProgram& program, HWND window) {
     GetWindowRect(window, &now);
     same = EqualRect(&now, &last) ? same + 1 : 0;
     last = now;
-    Sleep(50);
+    Sleep(kLayoutPollMs);  // the polls' spacing: the place holds for a quarter of a second
     return same >= kStableLayoutPolls && now.right > now.left;
   });
 }
@@ -678,8 +671,9 @@ TEST(MotionJourney, AKeyframeCopiedAndPastedInTheTrackMotionWindowRendersAsFfmpe
     ASSERT_NO_FATAL_FAILURE(ChooseFromViewMenu(program, view, kViewMenuFlip));
     program.Click(view, POINT{2, 2});  // the view's corner: the focus, no drag
     ASSERT_TRUE(program.WaitUntil([&] { return program.FocusWindow() == view; })) << "the view has no focus";
-    program.PressKeys({VK_CONTROL, 'A'});
-    program.PressKeys({VK_CONTROL, 'C'});
+    // The window may float: the keys go to it where it is, not to the frame.
+    program.PressKeysHere({VK_CONTROL, 'A'});
+    program.PressKeysHere({VK_CONTROL, 'C'});
     ASSERT_TRUE(program.WaitUntil([] {
       return IsClipboardFormatAvailable(RegisterClipboardFormatW(L"Ulvo Tavro Video Track Motion Keyframes 0")) != 0;
     })) << "Ctrl+C put no keyframes on the clipboard";
@@ -687,12 +681,13 @@ TEST(MotionJourney, AKeyframeCopiedAndPastedInTheTrackMotionWindowRendersAsFfmpe
     // The strip's cursor on, well inside the project.
     RECT area{};
     GetClientRect(strip, &area);
-    program.Click(strip, POINT{area.right * 3 / 4, area.bottom / 2});
+    program.Click(strip, POINT{area.right / 2, area.bottom / 2});
     program.Click(view, POINT{2, 2});
     ASSERT_TRUE(program.WaitUntil([&] { return program.FocusWindow() == view; })) << "the view has no focus";
-    program.PressKeys({VK_CONTROL, 'V'});
+    // Ctrl+S after Ctrl+V in the same input queue: the save comes after the paste.
     const ULONGLONG before = WriteTime(made);
-    PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_FILE_SAVE, 0), 0);
+    program.PressKeysHere({VK_CONTROL, 'V'});
+    program.PressKeysHere({VK_CONTROL, 'S'});
     ASSERT_TRUE(program.WaitUntil([&] { return WriteTime(made) != before; })) << program.Failure();
     EXPECT_EQ(program.Close(), 0u) << program.Failure();
   }
@@ -706,24 +701,29 @@ TEST(MotionJourney, AKeyframeCopiedAndPastedInTheTrackMotionWindowRendersAsFfmpe
   EXPECT_DOUBLE_EQ(keys[1].box.size.x, -keys[0].box.size.x) << "the pasted keyframe is the flipped box";
   EXPECT_DOUBLE_EQ(keys[1].box.size.y, keys[0].box.size.y);
 
-  const std::wstring rendered = work + L"pasted.avi";
-  ASSERT_NO_FATAL_FAILURE(Render(made, kCopyEvents, kStillDv.renderTemplate, rendered));
-  const int pasted = static_cast<int>(keys[1].time * 30000 / 1001 / 10000000) + 1;  // the first frame at or after it
-  const int last = kCopyEvents * kStillDv.frames - 2;
-  ASSERT_LT(pasted, last) << "the strip's click put the cursor near the end";
-  const std::string loop = std::string(kStillDv.peerChain) + ",loop=loop=" + std::to_string(kCopyEvents) +
-                           ":size=" + std::to_string(kStillDv.frames);
+  // The first second, and a second from a whole second after the pasted
+  // keyframe: the still clip's frames are all one picture.
+  const int after = static_cast<int>(keys[1].time / 10000000) + 1;
+  ASSERT_LT(after, kCopyEvents) << "the strip's click put the cursor past the project";
+  const std::wstring start = work + L"start.avi", rendered = work + L"pasted.avi";
+  ASSERT_NO_FATAL_FAILURE(Render(made, 1, kStillDv.renderTemplate, start));
+  ASSERT_NO_FATAL_FAILURE(Render(made, 1, kStillDv.renderTemplate, rendered, after));
+  const std::string still = std::string(kStillDv.peerChain);
   std::string why;
-  for (const auto& [frames, filters, what] :
-       {std::tuple{std::vector<int>{0}, loop, "the start as it is"},
-        std::tuple{std::vector<int>{pasted, last}, loop + ",hflip", "mirrored from the pasted keyframe on"}}) {
-    const std::vector<FramePsnr> measured = ComparedFrames(rendered, ClipCopy(kStillDv, work), filters, frames, work, &why);
+  // The box moves from the start to the pasted keyframe: only the first frame
+  // before it is the start's box.
+  for (const auto& [file, filters, frames, what] :
+       {std::tuple{start, still, std::vector<int>{0}, "the start as it is"},
+        std::tuple{rendered, still + ",hflip", std::vector<int>{0, kStillDv.frames / 2},
+                   "mirrored after the pasted keyframe"}}) {
+    const std::vector<FramePsnr> measured = ComparedFrames(file, ClipCopy(kStillDv, work), filters, frames, work, &why);
     ASSERT_EQ(measured.size(), frames.size()) << what << ": " << why;
     for (const FramePsnr& m : measured) {
       std::printf("%s, frame %d: %.2f dB\n", what, m.frame, m.psnr);
       EXPECT_GE(m.psnr, kPlacedPsnr) << what << ", frame " << m.frame;
     }
   }
+  DeleteFileW(start.c_str());
   ForgetProjects(made, made, rendered);
 }
 
