@@ -17,6 +17,7 @@
 #include "model/core/take.h"
 #include "model/core/track.h"
 #include "model/services/prerenderedfiles.h"
+#include "model/services/timelineview.h"
 #include "model/services/toolwindows.h"
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"
@@ -499,6 +500,10 @@ int EventPanCropWnd_Attach(EventPanCropWindow* w, QZEVENT* event) {
   EventPanCropWnd_FillPresets(w);
   EventPanCropWnd_SyncButtons(w);
   EventPanCropWnd_Refresh(w, FALSE);
+  // A strip that follows the timeline starts at the timeline's cursor.
+  const auto* timeline = static_cast<const TrackViewContext*>(TrackView_Current);
+  if (g_appPrefs.keyframeSyncMode && timeline && event->track && timeline->project == event->track->project)
+    EventPanCropWnd_SetCursor(w, timeline->cursor - event->start);
   return 1;
 }
 

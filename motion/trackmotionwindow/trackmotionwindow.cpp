@@ -380,6 +380,20 @@ void SetSource(TrackMotionWindow* w, QZTRACK* track, bool parent) {
   RefreshPane(w);
 }
 
+// The remembered track found again by its id in the current project, or the
+// window closed when the project has none.
+void FinishReopen(TrackMotionWindow* w) {
+  w->reopenPending = false;
+  QZTRACK* track = App_CurrentProject ? Project_FindTrackById(App_CurrentProject, w->reopenTrackId) : nullptr;
+  if (!track || track->type != QZTRACK_VIDEO) {
+    PostMessageW(w->window, WM_CLOSE, 0, 0);
+    return;
+  }
+  SetSource(w, track, w->reopenParent);
+  if (w->set) TrackMotionWindow_SetRow(w, w->reopenRow);
+  TrackMotionWindow_Refresh(w);
+}
+
 HWND MakeChild(HWND parent, const wchar_t* cls, const wchar_t* text, DWORD style, int id, DWORD ex = 0) {
   HWND h = CreateWindowExW(ex, cls, text, WS_CHILD | WS_VISIBLE | style, 0, 0, 10, 10, parent,
                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
@@ -814,6 +828,10 @@ LRESULT CALLBACK WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
       DestroyWindow(w && w->host ? w->host : window);
       return 0;
     case WM_TIMER:
+      if (w && w->reopenPending && !w->stepOpen) {
+        FinishReopen(w);
+        return 0;
+      }
       // An undo step or a script may have replaced or changed the set.
       if (w && !w->stepOpen && w->track) {
         const TrackMotionData* before = w->shownSet;
@@ -1021,6 +1039,20 @@ HRESULT TrackMotionWindow_Show(QZTRACK* track, BOOL parent, int64_t time) {
   SetSource(w, track, parent != FALSE);
   if (w->views[0]) SetFocus(w->views[0]);
   return w->set ? S_OK : E_FAIL;
+}
+
+void TrackMotionWindow_ReopenLater(TrackMotionWindow* w) {
+  if (!w || !w->track || w->reopenPending) return;
+  w->reopenPending = true;
+  w->reopenTrackId = w->track->id;
+  w->reopenParent = w->parent;
+  w->reopenRow = w->row;
+  SetSource(w, nullptr, false);
+  // The picture's event and take are the old project's.
+  w->pictureEvent = nullptr;
+  w->pictureTake = nullptr;
+  w->picturePosition = -1;
+  w->shownSet = nullptr;
 }
 
 void TrackMotionWindow_Close() {

@@ -153,6 +153,12 @@ struct TrackMotionWindow {
   int64_t picturePosition = -1;
   bool pictureShown = false;    // the views were given this picture
   bool pictureOnViews = false;  // the views hold a picture
+  // The track to show again once the project that replaced its own is in
+  // place (TrackMotionWindow_ReopenLater): its id, set and row.
+  bool reopenPending = false;
+  int32_t reopenTrackId = 0;
+  bool reopenParent = false;
+  int reopenRow = 0;
 };
 
 TrackMotionWindow* TrackMotionWindow_Get();
@@ -164,6 +170,11 @@ void TrackMotionWindow_Close();
 // keyframes changed elsewhere repaint its strip.
 void TrackMotionWindow_OnRefreshFlags(const uint32_t words[4]);
 void TrackMotionWindow_CloseForTrack(QZTRACK* track);
+// The window's project is about to go (another project replaces it): the
+// window lets go of its track, remembering its id, set and row, and at its
+// next tick shows the track of that id in the current project again, or
+// closes when the project has none.
+void TrackMotionWindow_ReopenLater(TrackMotionWindow* w);
 // Re-reads the set (after scripts and mode changes).
 void TrackMotion_RefreshTrack(QZTRACK* track);
 void TrackMotionWindow_SetCursor(TrackMotionWindow* w, int64_t time);

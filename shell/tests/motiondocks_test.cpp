@@ -34,6 +34,8 @@
 #include "shell/tests/dockmouse.h"
 #include "shell/tests/framefixture.h"
 #include "timeline/edit/keyframestrip/keyframestrip.h"
+#include "model/services/timelineview.h"
+#include "timeline/view/trackviewtypes.h"
 
 namespace {
 
@@ -195,6 +197,14 @@ TEST_F(MotionDocksTest, TheMotionWindowsFollowTheTimelineCursorOnlyWithTheFollow
     EXPECT_EQ(motion->cursor, c.motionCursor) << c.follow << " at " << c.timeline;
     EXPECT_EQ(panCrop->data->cursor, c.panCropCursor) << c.follow << " at " << c.timeline;
   }
+  // Opened while following, the pan/crop window starts at the timeline's cursor.
+  auto* timeline = static_cast<TrackViewContext*>(TrackView_Current);
+  ASSERT_NE(timeline, nullptr);
+  EventPanCrop_Close();
+  g_appPrefs.keyframeSyncMode = 1;
+  timeline->cursor = 4 * kSecond;
+  ASSERT_EQ(EventPanCrop_Show(event, nullptr), 1);
+  EXPECT_EQ(EventPanCrop_GetWindow()->data->cursor, 3 * kSecond);
   g_appPrefs.keyframeSyncMode = saved;
 }
 

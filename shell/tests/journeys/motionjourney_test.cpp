@@ -637,6 +637,24 @@ std::vector<TrackMotionKeyframe> SavedPositionKeyframes(const std::wstring& path
   return keys;
 }
 
+// Down the track list until a click selects the video track and Tools >
+// Video > Track Motion opens the window on it (without a selected track the
+// command does nothing).
+void OpenTrackMotion(RunningProgram& program, HWND* window) {
+  HWND timeline = program.FindChild(kTrackViewClass);
+  ASSERT_NE(timeline, nullptr);
+  ASSERT_TRUE(Settled(program, timeline));
+  *window = nullptr;
+  RECT list{};
+  GetClientRect(timeline, &list);
+  for (int y = kScanStep; !*window && y < list.bottom / 2; y += kScanStep) {
+    program.Click(timeline, POINT{kHeaderX, y});
+    PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_TOOLS_VIDEO_TRACK_MOTION, 0), 0);
+    program.WaitUntil([&] { return (*window = FindInProgram(program, kTrackMotionClass)) != nullptr; }, kMenuWaitMs);
+  }
+  ASSERT_NE(*window, nullptr) << "Tools > Video > Track Motion opened no window";
+}
+
 TEST(MotionJourney, AKeyframeCopiedAndPastedInTheTrackMotionWindowRendersAsFfmpegsMirror) {
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   DeleteStored(kStoredPlacements);  // the tool windows where a first run puts them
@@ -648,20 +666,8 @@ TEST(MotionJourney, AKeyframeCopiedAndPastedInTheTrackMotionWindowRendersAsFfmpe
     ASSERT_TRUE(program.Start(Quoted(made))) << program.Failure();
     ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
     ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
-    HWND timeline = program.FindChild(kTrackViewClass);
-    ASSERT_NE(timeline, nullptr);
-    ASSERT_TRUE(Settled(program, timeline));
-    // Down the track list until a click selects the video track and the
-    // command opens the window on it (without a selected track it does nothing).
     HWND window = nullptr;
-    RECT list{};
-    GetClientRect(timeline, &list);
-    for (int y = kScanStep; !window && y < list.bottom / 2; y += kScanStep) {
-      program.Click(timeline, POINT{kHeaderX, y});
-      PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_TOOLS_VIDEO_TRACK_MOTION, 0), 0);
-      program.WaitUntil([&] { return (window = FindInProgram(program, kTrackMotionClass)) != nullptr; }, kMenuWaitMs);
-    }
-    ASSERT_NE(window, nullptr) << "Tools > Video > Track Motion opened no window";
+    ASSERT_NO_FATAL_FAILURE(OpenTrackMotion(program, &window));
     HWND view = FindWindowExW(window, nullptr, kModelViewClass, nullptr);
     HWND strip = FindWindowExW(window, nullptr, kTrackViewClass, nullptr);
     ASSERT_TRUE(view && strip);
@@ -725,6 +731,40 @@ TEST(MotionJourney, AKeyframeCopiedAndPastedInTheTrackMotionWindowRendersAsFfmpe
   }
   DeleteFileW(start.c_str());
   ForgetProjects(made, made, rendered);
+}
+
+// The Track Motion window across projects: the project opened again (its
+// path handed to the running program) replaces the one the window shows, and
+// the window shows the same track of the new project; File > Close leaves
+// an empty project without a track of that id, and the window closes. The program goes on and ends
+// cleanly.
+TEST(MotionJourney, TheTrackMotionWindowFollowsItsTrackIntoAReopenedProjectAndClosesWithoutIt) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  DeleteStored(kStoredPlacements);
+  const std::wstring work = WorkFolder(L"TrackMotionReopen");
+  std::wstring made;
+  ASSERT_NO_FATAL_FAILURE(MakeProject(kStillDv, work, 1, &made));
+  {
+    RunningProgram program;
+    ASSERT_TRUE(program.Start(Quoted(made))) << program.Failure();
+    ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
+    ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+    HWND window = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenTrackMotion(program, &window));
+    const std::wstring title = WindowText(window);
+    const size_t heard = program.Notices().size();
+    EXPECT_EQ(program.HandOver(Quoted(made)), 0u);
+    ASSERT_TRUE(program.WaitForStatus(L"Idle", heard)) << program.Failure();
+    // A tick of the window later it shows the track of the opened project.
+    ASSERT_TRUE(program.WaitUntil([&] { return WindowText(window) == title; })) << Narrow(WindowText(window));
+    EXPECT_TRUE(IsWindow(window) && IsWindowVisible(window)) << "the window stays on the track of the same id";
+    PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_FILE_CLOSE, 0), 0);
+    EXPECT_TRUE(program.WaitUntil([&] { return !FindInProgram(program, kTrackMotionClass); }))
+        << "the window closes with no track of its id in the new project";
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  }
+  DeleteStored(kStoredPlacements);
+  DeleteFileW(made.c_str());
 }
 
 }  // namespace
