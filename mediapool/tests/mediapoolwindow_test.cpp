@@ -330,7 +330,7 @@ TEST_F(PoolTest, TheMediaMenuRotatesStillsAQuarterTurn) {
   menu = MediaPool_BuildMediaMenu(pool);
   EXPECT_FALSE(GetMenuState(menu, kPoolCmdRotateClockwise, MF_BYCOMMAND) & MF_GRAYED);
   DestroyMenu(menu);
-  g_menuKeys = {VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN};
+  g_menuKeys = {VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN};  // below the two remove items
   SetTimer(nullptr, 0, 100, PressMenuKeys);
   POINT at = Centre(row);
   PostMessageW(pool->grid, WM_RBUTTONUP, 0, At(at));
@@ -401,17 +401,22 @@ TEST_F(PoolTest, ARotationTravelsWithTheStoredMediaAndUndoTurnsItBack) {
   EXPECT_EQ(back->FindStream(kMediaStreamVideo)->rotation, 0);
 }
 
+// An audio track whose one event of a second plays `media`.
+void TrackPlaying(QZPROJECT* project, QZMEDIA* media, QZTRACK** track) {
+  ASSERT_TRUE(SUCCEEDED(Project_AddTrack(track, project, QZTRACK_AUDIO, -1, nullptr, TRUE)));
+  ASSERT_NE(*track, nullptr);
+  QZEVENT* event = nullptr;
+  ASSERT_EQ(Track_AddEvent(&event, project, *track, 0, 10000000), S_OK);
+  QZTAKE pattern{};
+  pattern.length = 10000000;
+  ASSERT_EQ(Event_AddTake(project, event, media, &pattern, TRUE, TRUE), S_OK);
+}
+
 TEST_F(PoolTest, RemovingMediaTheTimelineUsesAsksFirst) {
   QZMEDIA* used = Import(Wav(L"used.wav"));
   QZMEDIA* loose = Import(Wav(L"loose.wav"));
   QZTRACK* track = nullptr;
-  ASSERT_TRUE(SUCCEEDED(Project_AddTrack(&track, project, QZTRACK_AUDIO, -1, nullptr, TRUE)));
-  ASSERT_NE(track, nullptr);
-  QZEVENT* event = nullptr;
-  ASSERT_EQ(Track_AddEvent(&event, project, track, 0, 10000000), S_OK);
-  QZTAKE pattern{};
-  pattern.length = 10000000;
-  ASSERT_EQ(Event_AddTake(project, event, used, &pattern, TRUE, TRUE), S_OK);
+  ASSERT_NO_FATAL_FAILURE(TrackPlaying(project, used, &track));
   UndoBuffer_ClearHistory(project);
   MediaPool_SetViewMode(pool, kPoolViewDetails);
   ClickTreeItem(TreeItemNamed(L"All Media"));
@@ -469,12 +474,7 @@ TEST_F(PoolTest, RemoveAndDeleteFilesAsksForEachFileAndKeepsWhatTheUserKeeps) {
   QZMEDIA* used = Import(usedPath);
   Import(loosePath);
   QZTRACK* track = nullptr;
-  ASSERT_TRUE(SUCCEEDED(Project_AddTrack(&track, project, QZTRACK_AUDIO, -1, nullptr, TRUE)));
-  QZEVENT* event = nullptr;
-  ASSERT_EQ(Track_AddEvent(&event, project, track, 0, 10000000), S_OK);
-  QZTAKE pattern{};
-  pattern.length = 10000000;
-  ASSERT_EQ(Event_AddTake(project, event, used, &pattern, TRUE, TRUE), S_OK);
+  ASSERT_NO_FATAL_FAILURE(TrackPlaying(project, used, &track));
   UndoBuffer_ClearHistory(project);
   MediaPool_SetViewMode(pool, kPoolViewDetails);
   ClickTreeItem(TreeItemNamed(L"All Media"));

@@ -37,8 +37,8 @@
 #include "shell/files/newprojectsheet.h"
 #include "shell/files/projectfilejobs.h"
 #include "shell/app/programstate.h"
+#include "motion/motionwindowsproject.h"
 #include "shell/app/questionbox.h"
-#include "shell/frame/motiondocks.h"
 #include "model/lifecycle/projectlifecycle.h"
 
 namespace {
@@ -70,7 +70,7 @@ HRESULT ReplaceCurrent(QZPROJECT* fresh) {
   FxTempo_SetProject(fresh);  // plug-ins' tempo follows the new project before the old one goes
   Frame_ShowProject(fresh);
   if (previous && previous != fresh) {
-    MotionDocks_ProjectGoes(previous);  // the motion windows let go of its tracks and events
+    MotionWindows_ProjectGoes(previous);  // the motion windows let go of its tracks and events
     Project_Destroy(previous, TRUE, FALSE);
   }
   if (!Project_IsUntitled(fresh)) lstrcpynW(App_LastProjectPath, fresh->path, MAX_PATH);

@@ -1,7 +1,5 @@
 #include "shell/frame/motiondocks.h"
 
-#include "model/core/event.h"
-#include "model/core/track.h"
 #include "motion/pancropwindow/pancropwindow.h"
 #include "motion/trackmotionwindow/trackmotionwindow.h"
 #include "shell/app/framecontext.h"
@@ -64,13 +62,4 @@ void MotionDocks_Stop() {
   EventPanCrop_Close();
   TrackMotionWindow_InstallHost(nullptr);
   EventPanCrop_InstallHost(nullptr);
-}
-
-void MotionDocks_ProjectGoes(const QZPROJECT* project) {
-  if (!project) return;
-  TrackMotionWindow* motion = TrackMotionWindow_Get();
-  if (motion && motion->track && motion->track->project == project) TrackMotionWindow_ReopenLater(motion);
-  const EventPanCropWindow* panCrop = EventPanCrop_GetWindow();
-  const QZTRACK* track = panCrop ? (panCrop->event ? panCrop->event->track : panCrop->track) : nullptr;
-  if (track && track->project == project) EventPanCrop_Close();
 }

@@ -12,10 +12,3 @@ constexpr int kDockKindEventPanCrop = 22;
 // refresh; the stop step closes them and takes both back.
 HRESULT MotionDocks_Start();
 void MotionDocks_Stop();
-
-struct QZPROJECT;
-// `project` is about to be freed (another project replaces it): the Track
-// Motion window lets go of its track and shows the track of the same id in
-// the next project (or closes), the Event Pan/Crop window on one of its
-// events closes.
-void MotionDocks_ProjectGoes(const QZPROJECT* project);

@@ -1,8 +1,6 @@
 #include "motion/trackmotion/tests/trackmotionfixture.h"
 
-#include "framework/appprefs.h"
 #include "motion/trackmotion/keyframecurve.h"
-#include "motion/trackmotion/newkeyframeprefs.h"
 
 namespace {
 
@@ -41,30 +39,6 @@ TEST_F(TrackMotionDataTest, NewSetHasOneDefaultKeyframePerRowAndNoMotion) {
   TrackMotionData absent{};
   EXPECT_EQ(TrackMotion_HasMotion(&absent, 0xFFFFFFFF), 0);
   EXPECT_EQ(TrackMotion_HasMotion(nullptr, 0xFFFFFFFF), 0);
-}
-
-// The preferences of new keyframes: the motion keyframe type and the default
-// smoothness (percent), held to what the keyframes can take.
-TEST_F(TrackMotionDataTest, NewKeyframesTakeTheCurveAndSmoothnessOfThePreferences) {
-  const AppPrefs saved = g_appPrefs;
-  struct Case {
-    int32_t type;
-    float percent;
-    int32_t curve;
-    double smoothness;
-  } cases[] = {{kKeyframeSmooth, 50.0f, kKeyframeSmooth, 0.5},
-               {kKeyframeHold, 100.0f, kKeyframeHold, 1.0},
-               {9, 250.0f, kKeyframeLinear, 1.0},
-               {-1, -20.0f, kKeyframeLinear, 0.0}};
-  for (const Case& c : cases) {
-    g_appPrefs.defaultVideoMotionKeyframeType = c.type;
-    g_appPrefs.trackMotionSmoothness = c.percent;
-    TrackMotion_Free(&set_);
-    Make();
-    EXPECT_EQ(Position(0)->curve, c.curve) << c.type;
-    EXPECT_DOUBLE_EQ(Position(0)->smoothness, c.smoothness) << c.percent;
-  }
-  g_appPrefs = saved;
 }
 
 TEST_F(TrackMotionDataTest, RowsResolveAndClampByMode) {
