@@ -1035,7 +1035,8 @@ HRESULT TrackMotionWindow_Show(QZTRACK* track, BOOL parent, int64_t time) {
     g_host->ActivateHost(g_window->host);
   }
   TrackMotionWindow* w = g_window;
-  w->cursor = std::max<int64_t>(0, time);
+  // The strip starts at the timeline's cursor only while it follows the timeline.
+  w->cursor = g_appPrefs.keyframeSyncMode ? std::max<int64_t>(0, time) : 0;
   SetSource(w, track, parent != FALSE);
   if (w->views[0]) SetFocus(w->views[0]);
   return w->set ? S_OK : E_FAIL;

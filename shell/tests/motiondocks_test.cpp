@@ -197,7 +197,7 @@ TEST_F(MotionDocksTest, TheMotionWindowsFollowTheTimelineCursorOnlyWithTheFollow
     EXPECT_EQ(motion->cursor, c.motionCursor) << c.follow << " at " << c.timeline;
     EXPECT_EQ(panCrop->data->cursor, c.panCropCursor) << c.follow << " at " << c.timeline;
   }
-  // Opened while following, the pan/crop window starts at the timeline's cursor.
+  // Opened while following, the windows start at the timeline's cursor; else at the start.
   auto* timeline = static_cast<TrackViewContext*>(TrackView_Current);
   ASSERT_NE(timeline, nullptr);
   EventPanCrop_Close();
@@ -205,6 +205,12 @@ TEST_F(MotionDocksTest, TheMotionWindowsFollowTheTimelineCursorOnlyWithTheFollow
   timeline->cursor = 4 * kSecond;
   ASSERT_EQ(EventPanCrop_Show(event, nullptr), 1);
   EXPECT_EQ(EventPanCrop_GetWindow()->data->cursor, 3 * kSecond);
+  TrackMotionWindow_Close();
+  ASSERT_EQ(TrackMotionWindow_Open(event->track, FALSE, 4 * kSecond), S_OK);
+  EXPECT_EQ(TrackMotionWindow_Get()->cursor, 4 * kSecond);
+  g_appPrefs.keyframeSyncMode = 0;
+  ASSERT_EQ(TrackMotionWindow_Open(event->track, FALSE, 5 * kSecond), S_OK);
+  EXPECT_EQ(TrackMotionWindow_Get()->cursor, 0);
   g_appPrefs.keyframeSyncMode = saved;
 }
 
