@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "framework/appprefs.h"
+#include "kernel/base/qzmetric.h"
 #include "kernel/text/qzlang.h"
 #include "kernel/ui/qzuifont.h"
 #include "kernel/vocabulary/refreshflags.h"
@@ -24,6 +25,7 @@
 #include "motion/pancrop/pancropeval.h"
 #include "motion/pancropwindow/pancropsource.h"
 #include "motion/pancropwindow/workspace.h"
+#include "motion/presets/keyframepresets.h"
 #include "timeline/edit/keyframestrip/keyframestrip.h"
 #include "timeline/view/trackviewpaint.h"
 #include "video/streamthumbnail.h"
@@ -68,7 +70,18 @@ const wchar_t* Text(UINT id, const wchar_t* fallback) {
   return text && *text ? text : fallback;
 }
 
+// The six workspace options as one record of the settings store, kept from
+// one run of the program to the next.
+constexpr int kMetricWorkspaceOptions = 11370;
+
 PanCropWorkspaceOptions LoadOptions() {
+  if (g_savedOptions.paneWidth < 0) {  // the first window of the run: what the last run kept
+    PanCropWorkspaceOptions stored{};
+    DWORD size = sizeof(stored);
+    HQZMETRIC key = MotionSettings_Store();
+    if (key && SUCCEEDED(QzGetMetricBinary(key, kMetricWorkspaceOptions, &stored, &size)) && size == sizeof(stored))
+      g_savedOptions = stored;
+  }
   PanCropWorkspaceOptions o = g_savedOptions;
   if (o.paneWidth < 0)
     o = {kOptionLockAspect | kOptionSizeAboutCentre, kConstraintFree, kDefaultSectionBits, kDefaultPaneWidth,
@@ -275,6 +288,8 @@ LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
       if (w) {
         PanCropPane_Destroy(w);
         g_savedOptions = w->options;
+        if (HQZMETRIC key = MotionSettings_Store())
+          QzSetMetricBinary(key, kMetricWorkspaceOptions, &g_savedOptions, sizeof(g_savedOptions));
         g_generation = g_generation == INT64_MAX ? 1 : g_generation + 1;
         if (w->undo.open) EventPanCropWnd_EndUndo(w, w->undo.changed);
         EventPanCropWnd_InvalidateCurrentKeyframes(w);

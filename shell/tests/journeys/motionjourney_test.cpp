@@ -767,5 +767,74 @@ TEST(MotionJourney, TheTrackMotionWindowFollowsItsTrackIntoAReopenedProjectAndCl
   DeleteFileW(made.c_str());
 }
 
+// The Event Pan/Crop window's workspace options from one run to the next:
+// the event selected (Edit > Select All), Tools > Video > Video Event
+// Pan/Crop, the snap button clicked on; after a restart the window opens
+// with snap on again.
+constexpr wchar_t kPanCropMainClass[] = L"Tavro.Class.EventPanCrop.Main";
+constexpr wchar_t kStoredWorkspaceOptions[] = L"11370";
+constexpr int kSnapButton = 1256;
+
+// The window's snap button (a push-like check box), or null.
+HWND SnapButton(HWND window) {
+  HWND button = GetDlgItem(window, kSnapButton);
+  return button && IsWindowVisible(button) ? button : nullptr;
+}
+
+void OpenPanCrop(RunningProgram& program, const std::wstring& project, HWND* window) {
+  ASSERT_TRUE(program.Start(Quoted(project))) << program.Failure();
+  ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
+  ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+  PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_EDIT_SELECT_ALL, 0), 0);
+  PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_TOOLS_VIDEO_VIDEO_EVENT_PAN_CROP, 0), 0);
+  ASSERT_TRUE(program.WaitUntil([&] { return (*window = FindInProgram(program, kPanCropMainClass)) != nullptr; }))
+      << "Tools > Video > Video Event Pan/Crop opened no window; " << program.Failure();
+  ASSERT_TRUE(program.WaitUntil([&] { return SnapButton(*window) != nullptr; })) << "no snap button";
+  ASSERT_TRUE(Settled(program, SnapButton(*window)));
+}
+
+bool SnapOn(HWND window) {
+  HWND button = SnapButton(window);
+  return button && SendMessageW(button, BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
+
+void ClickSnap(RunningProgram& program, HWND window) {
+  HWND button = SnapButton(window);
+  ASSERT_NE(button, nullptr);
+  RECT r{};
+  GetClientRect(button, &r);
+  program.Click(button, POINT{r.right / 2, r.bottom / 2});
+}
+
+TEST(MotionJourney, TheEventPanCropWindowsSnapIsKeptFromOneRunToTheNext) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  DeleteStored(kStoredWorkspaceOptions);
+  DeleteStored(kStoredPlacements);
+  const std::wstring work = WorkFolder(L"PanCropOptions");
+  std::wstring made;
+  ASSERT_NO_FATAL_FAILURE(MakeProject(kStillDv, work, 1, &made));
+  {
+    RunningProgram program;
+    HWND window = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenPanCrop(program, made, &window));
+    EXPECT_FALSE(SnapOn(window)) << "snap starts off";
+    ASSERT_NO_FATAL_FAILURE(ClickSnap(program, window));
+    ASSERT_TRUE(program.WaitUntil([&] { return SnapOn(window); })) << "the click turns snap on";
+    program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  }
+  {
+    RunningProgram again;
+    HWND window = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenPanCrop(again, made, &window));
+    EXPECT_TRUE(SnapOn(window)) << "the next run's window has snap on";
+    again.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
+    EXPECT_EQ(again.Close(), 0u) << again.Failure();
+  }
+  DeleteStored(kStoredWorkspaceOptions);
+  DeleteStored(kStoredPlacements);
+  DeleteFileW(made.c_str());
+}
+
 }  // namespace
 }  // namespace journey
