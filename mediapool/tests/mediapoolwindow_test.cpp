@@ -401,26 +401,30 @@ TEST_F(PoolTest, ARotationTravelsWithTheStoredMediaAndUndoTurnsItBack) {
   EXPECT_EQ(back->FindStream(kMediaStreamVideo)->rotation, 0);
 }
 
-// An audio track whose one event of a second plays `media`.
-void TrackPlaying(QZPROJECT* project, QZMEDIA* media, QZTRACK** track) {
-  ASSERT_TRUE(SUCCEEDED(Project_AddTrack(track, project, QZTRACK_AUDIO, -1, nullptr, TRUE)));
-  ASSERT_NE(*track, nullptr);
-  QZEVENT* event = nullptr;
-  ASSERT_EQ(Track_AddEvent(&event, project, *track, 0, 10000000), S_OK);
-  QZTAKE pattern{};
-  pattern.length = 10000000;
-  ASSERT_EQ(Event_AddTake(project, event, media, &pattern, TRUE, TRUE), S_OK);
-}
+// The pool's details over All Media, with `used` played by the one event of a
+// second on an audio track and no undo history.
+class PoolRemoveTest : public PoolTest {
+ protected:
+  void ShowWithUsed(QZMEDIA* used) {
+    ASSERT_TRUE(SUCCEEDED(Project_AddTrack(&track, project, QZTRACK_AUDIO, -1, nullptr, TRUE)));
+    ASSERT_NE(track, nullptr);
+    QZEVENT* event = nullptr;
+    ASSERT_EQ(Track_AddEvent(&event, project, track, 0, 10000000), S_OK);
+    QZTAKE pattern{};
+    pattern.length = 10000000;
+    ASSERT_EQ(Event_AddTake(project, event, used, &pattern, TRUE, TRUE), S_OK);
+    UndoBuffer_ClearHistory(project);
+    MediaPool_SetViewMode(pool, kPoolViewDetails);
+    ClickTreeItem(TreeItemNamed(L"All Media"));
+    ASSERT_EQ(Rows(), 2);
+  }
+  QZTRACK* track = nullptr;
+};
 
-TEST_F(PoolTest, RemovingMediaTheTimelineUsesAsksFirst) {
+TEST_F(PoolRemoveTest, RemovingMediaTheTimelineUsesAsksFirst) {
   QZMEDIA* used = Import(Wav(L"used.wav"));
   QZMEDIA* loose = Import(Wav(L"loose.wav"));
-  QZTRACK* track = nullptr;
-  ASSERT_NO_FATAL_FAILURE(TrackPlaying(project, used, &track));
-  UndoBuffer_ClearHistory(project);
-  MediaPool_SetViewMode(pool, kPoolViewDetails);
-  ClickTreeItem(TreeItemNamed(L"All Media"));
-  ASSERT_EQ(Rows(), 2);
+  ASSERT_NO_FATAL_FAILURE(ShowWithUsed(used));
   auto selectAll = [&] {
     for (int r = 0; r < Rows(); ++r) ListView_SetItemState(pool->grid, r, LVIS_SELECTED, LVIS_SELECTED);
   };
@@ -465,7 +469,7 @@ bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) 
 // keeps it and its events), then one question for each file of the media that
 // left the project (no keeps the file); yes deletes the files with their
 // companion files. A read-only file is named in an error box and kept.
-TEST_F(PoolTest, RemoveAndDeleteFilesAsksForEachFileAndKeepsWhatTheUserKeeps) {
+TEST_F(PoolRemoveTest, RemoveAndDeleteFilesAsksForEachFileAndKeepsWhatTheUserKeeps) {
   const std::wstring usedPath = Wav(L"used.wav"), loosePath = Wav(L"loose.wav");
   const std::wstring side = loosePath + L".scc";
   HANDLE h = CreateFileW(side.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
@@ -473,12 +477,7 @@ TEST_F(PoolTest, RemoveAndDeleteFilesAsksForEachFileAndKeepsWhatTheUserKeeps) {
   CloseHandle(h);
   QZMEDIA* used = Import(usedPath);
   Import(loosePath);
-  QZTRACK* track = nullptr;
-  ASSERT_NO_FATAL_FAILURE(TrackPlaying(project, used, &track));
-  UndoBuffer_ClearHistory(project);
-  MediaPool_SetViewMode(pool, kPoolViewDetails);
-  ClickTreeItem(TreeItemNamed(L"All Media"));
-  ASSERT_EQ(Rows(), 2);
+  ASSERT_NO_FATAL_FAILURE(ShowWithUsed(used));
   const auto removeAll = [&] {
     for (int r = 0; r < Rows(); ++r) ListView_SetItemState(pool->grid, r, LVIS_SELECTED, LVIS_SELECTED);
     RECT row{};
