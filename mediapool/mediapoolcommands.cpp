@@ -7,8 +7,11 @@
 #include "framework/appprefs.h"
 #include "kernel/text/qzlang.h"
 #include "kernel/text/qzprintf.h"
+#include "kernel/audio/qzsidefiles.h"
 #include "kernel/ui/qzerrorbox.h"
+#include "kernel/ui/qzmsgboxcheck.h"
 #include "media/medialist.h"
+#include "media/mediaopen.h"
 #include "media/mediarecord.h"
 #include "media/streamsettings.h"
 #include "media/subclipmedia.h"
@@ -38,6 +41,8 @@ namespace {
 constexpr int kUndoOpRemoveMedia = 1106, kUndoOpRemoveUnused = 1110, kUndoOpRemoveFromBin = 1111;
 constexpr int kUndoOpAddToBin = 1112, kUndoOpRotate = 1187;
 constexpr UINT IDS_MEDIA_IN_USE = 17608, IDS_REMOVE_FROM_BIN = 1799;
+constexpr UINT IDS_REMOVE_AND_DELETE = 16461, IDS_DELETE_FILE = 17577, IDS_FILE_NOT_DELETED = 17578;
+constexpr UINT IDS_REMOVE_MEDIA_TITLE = 17390, IDS_FOR_ALL_FILES = 17579;
 constexpr uint32_t kTrackChangedFlag = 0x200000;
 
 bool Contains(const std::vector<QZMEDIA*>& list, const QZMEDIA* media) {
@@ -46,7 +51,49 @@ bool Contains(const std::vector<QZMEDIA*>& list, const QZMEDIA* media) {
 
 void CollectAll(QZMEDIA* media, void* context) { static_cast<std::vector<QZMEDIA*>*>(context)->push_back(media); }
 
+std::wstring Text(UINT id, const wchar_t* fallback) {
+  const wchar_t* text = QzGetString(nullptr, id);
+  return text && *text ? text : fallback;
+}
+
+// A question about `name` with the "for all" check box; *all is set when
+// the user ticked it with Yes.
+int AskWithForAll(HWND owner, UINT textId, const wchar_t* fallback, const wchar_t* name, bool* all) {
+  const std::wstring text = Text(textId, fallback) + L"\n\n" + name;
+  BOOL checked = FALSE;
+  const std::wstring title = Text(IDS_REMOVE_MEDIA_TITLE, L"Remove Media");
+  const std::wstring forAll = Text(IDS_FOR_ALL_FILES, L"Do the same for the rest");
+  const int answer = QzMsgBox_CustomCheck(owner, title.c_str(), text.c_str(), MB_YESNOCANCEL | MB_ICONQUESTION,
+                                          forAll.c_str(), &checked);
+  if (answer == IDYES && checked) *all = true;
+  return answer;
+}
+
 }  // namespace
+
+HRESULT MediaPool_DeleteMediaFiles(HWND owner, const std::vector<std::wstring>& paths) {
+  bool all = false;
+  HRESULT result = S_OK;
+  for (const std::wstring& path : paths) {
+    if (!all) {
+      const int answer = AskWithForAll(owner, IDS_DELETE_FILE, L"Delete this file permanently?", path.c_str(), &all);
+      if (answer == IDCANCEL || answer == 0) return S_FALSE;
+      if (answer != IDYES) continue;
+    }
+    // A record that still reads the file (the undo history keeps removed media) lets go of it first.
+    MediaList* global = MediaList_GetGlobal();
+    QZMEDIA* reading = nullptr;
+    if (global && SUCCEEDED(global->FindByPath(path.c_str(), &reading)) && reading) Media_ReleaseReaders(reading, TRUE);
+    for (const std::wstring& side : QzSideFilesOf(path.c_str())) DeleteFileW(side.c_str());
+    if (DeleteFileW(path.c_str()) || GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) continue;
+    const HRESULT hr = HRESULT_FROM_WIN32(GetLastError());
+    const std::wstring text =
+        Text(IDS_FILE_NOT_DELETED, L"The file could not be deleted. It may be read-only or in use.") + L"\n\n" + path;
+    QzErrorHandler_ShowText(owner, nullptr, text.c_str(), MB_OK | MB_ICONERROR);
+    if (SUCCEEDED(result)) result = hr;
+  }
+  return result;
+}
 
 namespace {
 // The video FX window lets go of the media's chain before the record leaves the project.
@@ -58,10 +105,13 @@ void ReleaseShownChain(QZMEDIA* media) {
 }
 }  // namespace
 
-HRESULT MediaPool_RemoveMediaFromProject(QZPROJECT* project, HWND owner, const std::vector<QZMEDIA*>& media) {
+HRESULT MediaPool_RemoveMediaFromProject(QZPROJECT* project, HWND owner, const std::vector<QZMEDIA*>& media,
+                                         bool deleteFiles) {
   if (!project) return QZ_E_NOPROJECT;
   if (media.empty()) return S_FALSE;
   std::vector<QZMEDIA*> remaining = media, asked, kept;
+  std::vector<std::wstring> files;  // of the media that leave the project, to delete
+  bool yesToAll = false;
   UndoBegin(project, kUndoOpRemoveMedia, nullptr);
   HRESULT hr = S_OK;
   bool takesRemoved = false;
@@ -75,13 +125,18 @@ HRESULT MediaPool_RemoveMediaFromProject(QZPROJECT* project, HWND owner, const s
       for (int k = Event_GetTakeCount(event) - 1; k >= 0 && SUCCEEDED(hr); --k) {
         QZTAKE* take = Event_GetTake(event, k);
         if (!take || !Contains(remaining, take->media)) continue;
-        if (!Contains(asked, take->media)) {
+        if (!Contains(asked, take->media) && !yesToAll) {
           asked.push_back(take->media);
           wchar_t name[kMediaPathChars] = {};
           take->media->GetDisplayName(name, kMediaPathChars);
-          const wchar_t* format = QzGetString(nullptr, IDS_MEDIA_IN_USE);
-          const std::wstring text = std::wstring(format && *format ? format : L"Remove media in use?") + L"\n\n" + name;
-          const int answer = QzErrorHandler_ShowText(owner, nullptr, text.c_str(), MB_YESNOCANCEL | MB_ICONQUESTION);
+          int answer = IDYES;
+          if (deleteFiles) {
+            answer = AskWithForAll(owner, IDS_REMOVE_AND_DELETE, L"Remove this media from the project and delete its files?",
+                                   name, &yesToAll);
+          } else {
+            const std::wstring text = Text(IDS_MEDIA_IN_USE, L"Remove media in use?") + L"\n\n" + name;
+            answer = QzErrorHandler_ShowText(owner, nullptr, text.c_str(), MB_YESNOCANCEL | MB_ICONQUESTION);
+          }
           if (answer == IDCANCEL) {
             hr = QZ_E_CANCELLED;
             break;
@@ -119,9 +174,13 @@ HRESULT MediaPool_RemoveMediaFromProject(QZPROJECT* project, HWND owner, const s
       const int32_t id = m->id;
       ReleaseShownChain(m);
       UndoRecordMedia(project, kUndoKindMediaRemoved, m);
+      // A file of its own (not a generated medium or a sub-clip) goes after the step.
+      const bool ownFile = !(m->flags & (QZMEDIA_F_GENERATED | QZMEDIA_F_SUBCLIP)) && m->path[0];
+      const std::wstring path = ownFile ? m->path : L"";
       Media_ReleaseSubclipSource(m, &project->mediaList);
       hr = project->mediaList.ReleaseEntry(m);
       if (FAILED(hr)) break;
+      if (deleteFiles && !path.empty()) files.push_back(path);
       MediaBins_RemoveMedia(project, id);
       removed = true;
     }
@@ -133,7 +192,13 @@ HRESULT MediaPool_RemoveMediaFromProject(QZPROJECT* project, HWND owner, const s
   }
   UndoEnd(project, FAILED(hr));
   if (takesRemoved) Project_UpdateLength(project, TRUE, TRUE);
-  return FAILED(hr) ? hr : (removed ? S_OK : S_FALSE);
+  if (FAILED(hr)) return hr;
+  // Files go only once the project no longer holds them.
+  if (!files.empty()) {
+    const HRESULT deleted = MediaPool_DeleteMediaFiles(owner, files);
+    if (FAILED(deleted)) return deleted;
+  }
+  return removed ? S_OK : S_FALSE;
 }
 
 HRESULT MediaPool_RemoveUnusedMediaUndoable(QZPROJECT* project) {

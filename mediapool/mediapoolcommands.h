@@ -8,6 +8,8 @@
 
 #include <vector>
 
+#include <string>
+
 #include "mediapool/mediasearch.h"
 
 struct MediaPoolWindow;
@@ -17,8 +19,18 @@ struct MediaBinNode;
 
 // Removes the media from the project in one undo step. For a media that
 // events play, the user is asked first (yes removes it with those takes and
-// events, no keeps it, cancel stops everything: QZ_E_CANCELLED).
-HRESULT MediaPool_RemoveMediaFromProject(QZPROJECT* project, HWND owner, const std::vector<QZMEDIA*>& media);
+// events, no keeps it, cancel stops everything: QZ_E_CANCELLED). With
+// `deleteFiles` the question asks to remove and delete (its check box answers
+// yes for the media after it), and once the step is done the files of the
+// media that left the project are deleted (MediaPool_DeleteMediaFiles).
+HRESULT MediaPool_RemoveMediaFromProject(QZPROJECT* project, HWND owner, const std::vector<QZMEDIA*>& media,
+                                         bool deleteFiles = false);
+// Deletes each file, its companion files (peaks, audio proxies, captions,
+// project links) first, after asking (yes deletes, no keeps it, cancel stops;
+// the check box answers yes for the files after it); a file that is gone
+// already counts as deleted; one that cannot be deleted is named in an error
+// box and kept. S_OK, S_FALSE when the user cancelled, or the first failure.
+HRESULT MediaPool_DeleteMediaFiles(HWND owner, const std::vector<std::wstring>& paths);
 // Removes every media nothing uses, in one undo step; S_FALSE when there was none.
 HRESULT MediaPool_RemoveUnusedMediaUndoable(QZPROJECT* project);
 // The media leave the node's bin (one undo step).

@@ -512,6 +512,7 @@ HMENU MediaPool_BuildMediaMenu(const MediaPoolWindow* pool) {
   const bool inBin = node && node->kind == kBinNodeBin;
   AppendMenuW(menu, MF_STRING | anySelected, inBin ? kPoolCmdRemoveFromBin : kPoolCmdRemoveSelected,
               QzGetString(nullptr, inBin ? IDS_REMOVE_FROM_BIN : IDS_REMOVE_FROM_PROJECT));
+  AppendMenuW(menu, MF_STRING | anySelected, kPoolCmdRemoveAndDeleteFiles, L"Remove and &Delete Files...");
   AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
   const UINT rotate =
       std::any_of(selected.begin(), selected.end(), HasRotatableVideo) ? MF_ENABLED : MF_GRAYED;

@@ -58,6 +58,13 @@ HRESULT MediaPool_RunCommand(MediaPoolWindow* pool, UINT command) {
       MediaPool_RefreshList(pool);
       return hr;
     }
+    case kPoolCmdRemoveAndDeleteFiles: {
+      MediaPool_StopPreview(pool);
+      pool->lastPreviewed = nullptr;
+      const HRESULT hr = MediaPool_RemoveMediaFromProject(pool->project, pool->window, MediaPool_GetSelectedMedia(pool), true);
+      MediaPool_RefreshList(pool);
+      return hr;
+    }
     case kPoolCmdStartPreview:
       MediaPool_PreviewSelection(pool);
       return S_OK;

@@ -54,6 +54,7 @@ enum : UINT {
   kPoolCmdRemoveFromBin = 65035,
   kPoolCmdRotateCounterClockwise = 65036,
   kPoolCmdRotateClockwise = 65037,
+  kPoolCmdRemoveAndDeleteFiles = 33010,  // the media menu's remove from the project with its files
 };
 
 enum MediaPoolViewMode : int { kPoolViewThumbnails = 0, kPoolViewList = 1, kPoolViewDetails = 2 };

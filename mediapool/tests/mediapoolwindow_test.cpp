@@ -9,6 +9,7 @@
 #include "media/mediapersist.h"
 #include "media/mediarecord.h"
 #include "mediapool/mediabins.h"
+#include "mediapool/mediapoolcommands.h"
 #include "mediapool/mediapooldragfiles.h"
 #include "media/tests/heldjobs.h"
 #include "mediapool/mediapoolitem.h"
@@ -329,7 +330,7 @@ TEST_F(PoolTest, TheMediaMenuRotatesStillsAQuarterTurn) {
   menu = MediaPool_BuildMediaMenu(pool);
   EXPECT_FALSE(GetMenuState(menu, kPoolCmdRotateClockwise, MF_BYCOMMAND) & MF_GRAYED);
   DestroyMenu(menu);
-  g_menuKeys = {VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN};
+  g_menuKeys = {VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN};  // below the two remove items
   SetTimer(nullptr, 0, 100, PressMenuKeys);
   POINT at = Centre(row);
   PostMessageW(pool->grid, WM_RBUTTONUP, 0, At(at));
@@ -400,21 +401,30 @@ TEST_F(PoolTest, ARotationTravelsWithTheStoredMediaAndUndoTurnsItBack) {
   EXPECT_EQ(back->FindStream(kMediaStreamVideo)->rotation, 0);
 }
 
-TEST_F(PoolTest, RemovingMediaTheTimelineUsesAsksFirst) {
+// The pool's details over All Media, with `used` played by the one event of a
+// second on an audio track and no undo history.
+class PoolRemoveTest : public PoolTest {
+ protected:
+  void ShowWithUsed(QZMEDIA* used) {
+    ASSERT_TRUE(SUCCEEDED(Project_AddTrack(&track, project, QZTRACK_AUDIO, -1, nullptr, TRUE)));
+    ASSERT_NE(track, nullptr);
+    QZEVENT* event = nullptr;
+    ASSERT_EQ(Track_AddEvent(&event, project, track, 0, 10000000), S_OK);
+    QZTAKE pattern{};
+    pattern.length = 10000000;
+    ASSERT_EQ(Event_AddTake(project, event, used, &pattern, TRUE, TRUE), S_OK);
+    UndoBuffer_ClearHistory(project);
+    MediaPool_SetViewMode(pool, kPoolViewDetails);
+    ClickTreeItem(TreeItemNamed(L"All Media"));
+    ASSERT_EQ(Rows(), 2);
+  }
+  QZTRACK* track = nullptr;
+};
+
+TEST_F(PoolRemoveTest, RemovingMediaTheTimelineUsesAsksFirst) {
   QZMEDIA* used = Import(Wav(L"used.wav"));
   QZMEDIA* loose = Import(Wav(L"loose.wav"));
-  QZTRACK* track = nullptr;
-  ASSERT_TRUE(SUCCEEDED(Project_AddTrack(&track, project, QZTRACK_AUDIO, -1, nullptr, TRUE)));
-  ASSERT_NE(track, nullptr);
-  QZEVENT* event = nullptr;
-  ASSERT_EQ(Track_AddEvent(&event, project, track, 0, 10000000), S_OK);
-  QZTAKE pattern{};
-  pattern.length = 10000000;
-  ASSERT_EQ(Event_AddTake(project, event, used, &pattern, TRUE, TRUE), S_OK);
-  UndoBuffer_ClearHistory(project);
-  MediaPool_SetViewMode(pool, kPoolViewDetails);
-  ClickTreeItem(TreeItemNamed(L"All Media"));
-  ASSERT_EQ(Rows(), 2);
+  ASSERT_NO_FATAL_FAILURE(ShowWithUsed(used));
   auto selectAll = [&] {
     for (int r = 0; r < Rows(); ++r) ListView_SetItemState(pool->grid, r, LVIS_SELECTED, LVIS_SELECTED);
   };
@@ -452,6 +462,72 @@ TEST_F(PoolTest, RemovingMediaTheTimelineUsesAsksFirst) {
 }  // namespace
 
 namespace {
+
+bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+// The media menu's Remove and Delete Files: the used media's question (no
+// keeps it and its events), then one question for each file of the media that
+// left the project (no keeps the file); yes deletes the files with their
+// companion files. A read-only file is named in an error box and kept.
+TEST_F(PoolRemoveTest, RemoveAndDeleteFilesAsksForEachFileAndKeepsWhatTheUserKeeps) {
+  const std::wstring usedPath = Wav(L"used.wav"), loosePath = Wav(L"loose.wav");
+  const std::wstring side = loosePath + L".scc";
+  HANDLE h = CreateFileW(side.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  CloseHandle(h);
+  QZMEDIA* used = Import(usedPath);
+  Import(loosePath);
+  ASSERT_NO_FATAL_FAILURE(ShowWithUsed(used));
+  const auto removeAll = [&] {
+    for (int r = 0; r < Rows(); ++r) ListView_SetItemState(pool->grid, r, LVIS_SELECTED, LVIS_SELECTED);
+    RECT row{};
+    ASSERT_TRUE(ListView_GetItemRect(pool->grid, 0, &row, LVIR_LABEL));
+    // A right click on a row, then down to the second item and Enter.
+    g_menuKeys = {VK_DOWN, VK_DOWN, VK_RETURN};
+    SetTimer(nullptr, 0, 100, PressMenuKeys);
+    const POINT at = Centre(row);
+    PostMessageW(pool->grid, WM_RBUTTONUP, 0, At(at));
+    SendMessageW(pool->grid, WM_RBUTTONDOWN, MK_RBUTTON, At(at));
+    Pump();
+    Refresh();
+  };
+  asked.clear();
+  answer = IDNO;
+  ASSERT_NO_FATAL_FAILURE(removeAll());
+  ASSERT_EQ(asked.size(), 2u) << "the used media, then the loose media's file";
+  EXPECT_NE(asked[0].find(L"used.wav"), std::wstring::npos);
+  EXPECT_NE(asked[1].find(loosePath), std::wstring::npos);
+  EXPECT_EQ(Rows(), 1) << "no keeps the used media";
+  EXPECT_EQ(track->events->count, 1);
+  EXPECT_TRUE(Exists(loosePath) && Exists(side)) << "no keeps the file";
+  ASSERT_EQ(Undo_OnCommand(project, kCmdEditUndo, 0), S_OK);
+  Refresh();
+  ASSERT_EQ(Rows(), 2);
+
+  asked.clear();
+  answer = IDYES;
+  ASSERT_NO_FATAL_FAILURE(removeAll());
+  EXPECT_EQ(asked.size(), 3u) << "the used media, then each file";
+  EXPECT_EQ(Rows(), 0);
+  EXPECT_EQ(track->events->count, 0);
+  EXPECT_FALSE(Exists(usedPath));
+  EXPECT_FALSE(Exists(loosePath));
+  EXPECT_FALSE(Exists(side)) << "the companion files go first";
+
+  const std::wstring locked = Wav(L"locked.wav");
+  ASSERT_TRUE(SetFileAttributesW(locked.c_str(), FILE_ATTRIBUTE_READONLY));
+  asked.clear();
+  EXPECT_TRUE(FAILED(MediaPool_DeleteMediaFiles(pool->window, {locked})));
+  ASSERT_EQ(asked.size(), 2u) << "the question, then the error box";
+  EXPECT_NE(asked[1].find(L"could not be deleted"), std::wstring::npos);
+  EXPECT_TRUE(Exists(locked));
+  SetFileAttributesW(locked.c_str(), FILE_ATTRIBUTE_NORMAL);
+  answer = IDCANCEL;
+  asked.clear();
+  EXPECT_EQ(MediaPool_DeleteMediaFiles(pool->window, {locked, locked}), S_FALSE);
+  EXPECT_EQ(asked.size(), 1u) << "cancel stops at once";
+  EXPECT_TRUE(Exists(locked));
+}
 
 TEST_F(PoolTest, MulticamLayoutGroupsByTapeNameAtOffsetsFromTheEarliest) {
   std::vector<QZMEDIA*> a, b;

@@ -647,6 +647,13 @@ LRESULT CALLBACK WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
       if (wParam == VK_SHIFT) d->ownConstraints &= ~MVC_SHIFT;
       if (HWND parent = GetParent(window)) return SendMessageW(parent, message, wParam, lParam);
       return 1;
+    case WM_CUT:
+    case WM_COPY:
+    case WM_PASTE:
+    case WM_CLEAR:
+      // The Edit menu's clipboard commands reach the focused view: the owner's.
+      if (HWND parent = GetParent(window)) return SendMessageW(parent, message, wParam, lParam);
+      return 0;
     case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
     default: break;
   }

@@ -5,6 +5,7 @@
 #include <new>
 #include <vector>
 
+#include "framework/appprefs.h"
 #include "kernel/base/qzlist.h"
 #include "kernel/dib/qzvideoextension.h"
 #include "media/mediarecord.h"
@@ -15,6 +16,7 @@
 #include "model/video/stereolayout.h"
 #include "model/video/videocontext.h"
 #include "motion/pancrop/pancropeval.h"
+#include "motion/trackmotion/newkeyframeprefs.h"
 
 namespace {
 
@@ -112,12 +114,12 @@ HRESULT CopyList(tQZLIST* src, tQZLIST** out, int itemSize) {
 void PanCropKeyframe_Init(PanCropPositionKeyframe* k, int width, int height, int64_t time) {
   *k = PanCropPositionKeyframe{};
   k->header.time = time;
-  k->header.curveType = kPanCropDefaultCurve;
+  k->header.curveType = NewKeyframe_CurveType();
   k->rowKind = kRowPosition;
   k->width = width, k->height = height;
   k->centreX = k->pivotX = width / 2.0;
   k->centreY = k->pivotY = height / 2.0;
-  k->smoothness = kPanCropDefaultSmoothness;
+  k->smoothness = NewKeyframe_Smoothness(g_appPrefs.panCropSmoothness);
 }
 
 bool PanCropKeyframe_IsDefault(const PanCropPositionKeyframe* k, int width, int height) {
@@ -130,7 +132,7 @@ bool PanCropKeyframe_IsDefault(const PanCropPositionKeyframe* k, int width, int 
 void PanCropMaskKeyframe_InitEmpty(PanCropMaskKeyframe* k, int64_t time) {
   *k = PanCropMaskKeyframe{};
   k->header.time = time;
-  k->header.curveType = kPanCropDefaultCurve;
+  k->header.curveType = NewKeyframe_CurveType();
   k->rowKind = kRowMask;
 }
 

@@ -46,9 +46,6 @@ struct PanCropIdEntry {
   int64_t nextAnchorId;
 };
 
-// The curve type and smoothness new keyframes take.
-constexpr int32_t kPanCropDefaultCurve = 0;
-constexpr double kPanCropDefaultSmoothness = 0.0;
 constexpr int64_t kPanCropNoStart = INT64_MIN, kPanCropNoEnd = INT64_MAX;
 
 // Keyframe geometry.

@@ -4,8 +4,10 @@
 #include <cmath>
 #include <new>
 
+#include "framework/appprefs.h"
 #include "model/core/event.h"
 #include "motion/pancrop/pancropeval.h"
+#include "motion/trackmotion/newkeyframeprefs.h"
 #include "motion/pancropwindow/pancropwindow.h"
 #include "motion/pancropwindow/workspace.h"
 #include "timeline/edit/keyframestrip/keyframestrip.h"
@@ -124,7 +126,7 @@ void FillRotation(CQzPropertyCtl* grid, tQZPROPERTYITEM*, void* context) {
 
 void FillKeyframe(CQzPropertyCtl* grid, tQZPROPERTYITEM*, void* context) {
   const PanCropPositionKeyframe k = PositionOf(Pane(context)->window);
-  Put(grid, kPcItemSmoothness, 0, 100, kPanCropDefaultSmoothness * 100, k.smoothness * 100);
+  Put(grid, kPcItemSmoothness, 0, 100, NewKeyframe_Smoothness(g_appPrefs.panCropSmoothness) * 100, k.smoothness * 100);
 }
 
 void FillSource(CQzPropertyCtl* grid, tQZPROPERTYITEM*, void* context) {

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "framework/appprefs.h"
+#include "kernel/base/qzmetric.h"
 #include "kernel/text/qzlang.h"
 #include "kernel/ui/qzuifont.h"
 #include "kernel/vocabulary/refreshflags.h"
@@ -17,12 +18,14 @@
 #include "model/core/take.h"
 #include "model/core/track.h"
 #include "model/services/prerenderedfiles.h"
+#include "model/services/timelineview.h"
 #include "model/services/toolwindows.h"
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"
 #include "motion/pancrop/pancropeval.h"
 #include "motion/pancropwindow/pancropsource.h"
 #include "motion/pancropwindow/workspace.h"
+#include "motion/presets/keyframepresets.h"
 #include "timeline/edit/keyframestrip/keyframestrip.h"
 #include "timeline/view/trackviewpaint.h"
 #include "video/streamthumbnail.h"
@@ -67,7 +70,18 @@ const wchar_t* Text(UINT id, const wchar_t* fallback) {
   return text && *text ? text : fallback;
 }
 
+// The six workspace options as one record of the settings store, kept from
+// one run of the program to the next.
+constexpr int kMetricWorkspaceOptions = 11370;
+
 PanCropWorkspaceOptions LoadOptions() {
+  if (g_savedOptions.paneWidth < 0) {  // the first window of the run: what the last run kept
+    PanCropWorkspaceOptions stored{};
+    DWORD size = sizeof(stored);
+    HQZMETRIC key = MotionSettings_Store();
+    if (key && SUCCEEDED(QzGetMetricBinary(key, kMetricWorkspaceOptions, &stored, &size)) && size == sizeof(stored))
+      g_savedOptions = stored;
+  }
   PanCropWorkspaceOptions o = g_savedOptions;
   if (o.paneWidth < 0)
     o = {kOptionLockAspect | kOptionSizeAboutCentre, kConstraintFree, kDefaultSectionBits, kDefaultPaneWidth,
@@ -274,6 +288,8 @@ LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
       if (w) {
         PanCropPane_Destroy(w);
         g_savedOptions = w->options;
+        if (HQZMETRIC key = MotionSettings_Store())
+          QzSetMetricBinary(key, kMetricWorkspaceOptions, &g_savedOptions, sizeof(g_savedOptions));
         g_generation = g_generation == INT64_MAX ? 1 : g_generation + 1;
         if (w->undo.open) EventPanCropWnd_EndUndo(w, w->undo.changed);
         EventPanCropWnd_InvalidateCurrentKeyframes(w);
@@ -499,6 +515,10 @@ int EventPanCropWnd_Attach(EventPanCropWindow* w, QZEVENT* event) {
   EventPanCropWnd_FillPresets(w);
   EventPanCropWnd_SyncButtons(w);
   EventPanCropWnd_Refresh(w, FALSE);
+  // A strip that follows the timeline starts at the timeline's cursor.
+  const auto* timeline = static_cast<const TrackViewContext*>(TrackView_Current);
+  if (g_appPrefs.keyframeSyncMode && timeline && event->track && timeline->project == event->track->project)
+    EventPanCropWnd_SetCursor(w, timeline->cursor - event->start);
   return 1;
 }
 

@@ -38,6 +38,8 @@
 #include "model/services/undorecorder.h"
 #include "kernel/vocabulary/refreshflags.h"
 #include "framework/appprefs.h"
+#include "timeline/view/tests/stripinput.h"
+#include "ui/keymap.h"
 
 namespace {
 
@@ -431,6 +433,116 @@ TEST_F(TrackMotionStripTest, ARangeEditMovesTheKeyframesTheWindowShowsAndTellsTh
   ASSERT_EQ(UndoEnd(project, FALSE), S_OK);
   EXPECT_EQ(Set()->rows[0]->count, 1) << "the keyframe inside the deleted range went";
   EXPECT_EQ(Position(0)->time, 0);
+}
+
+// The keys a view passes to the window, with the thread's modifiers held.
+void Press(HWND view, UINT key, bool shift, bool ctrl) {
+  const strip_input::ScopedModifiers held(shift, ctrl);
+  SendMessageW(view, WM_KEYDOWN, key, 1);
+  SendMessageW(view, WM_KEYUP, key, LPARAM(0xC0000001u));
+}
+
+uint32_t ClipboardCount() {
+  const std::vector<uint8_t> clip = ClipboardBytes(L"Ulvo Tavro Video Track Motion Keyframes 0");
+  uint32_t count = 0;
+  if (clip.size() >= 4) std::memcpy(&count, clip.data(), 4);
+  return count;
+}
+
+TEST_F(TrackMotionStripTest, TheClipboardKeysOnAViewCopyCutPasteAndDeleteTheStripsKeyframes) {
+  Keyframe(2 * kSecond, 0);
+  Click(X(2 * kSecond), Y(0));
+  HWND view = w->views[0];
+  SetFocus(view);
+  Press(view, 'C', false, true);
+  EXPECT_EQ(ClipboardCount(), 1u) << "Ctrl+C on the view copies the selected keyframe";
+  const std::vector<uint8_t> copied = PositionRecord(*Position(1));
+
+  TrackView_SetCursorAndSelection(strip->ctx, 9 * kSecond, 0, kSelectNoHistory);
+  std::string before = Stored();
+  Press(view, 'V', false, true);
+  int at = TrackMotion_FindKeyframe(Set()->rows[0], 9 * kSecond);
+  ASSERT_GE(at, 0) << "Ctrl+V pastes at the strip's cursor";
+  std::vector<uint8_t> pasted = PositionRecord(*Position(at));
+  std::vector<uint8_t> source = copied;
+  std::memset(pasted.data() + 8, 0, 8), std::memset(source.data() + 8, 0, 8);
+  EXPECT_TRUE(pasted == source) << "the whole keyframe but its time";
+  ExpectOneStep(before, Stored());
+
+  // Shift+Delete cuts the selected keyframe (one step), Shift+Insert brings
+  // it back as the selection, Delete alone takes that out, Ctrl+Insert copies.
+  Click(X(9 * kSecond), Y(0));
+  SetFocus(view);
+  before = Stored();
+  OpenClipboard(nullptr), EmptyClipboard(), CloseClipboard();
+  Press(view, VK_DELETE, true, false);
+  EXPECT_LT(TrackMotion_FindKeyframe(Set()->rows[0], 9 * kSecond), 0) << "cut";
+  EXPECT_EQ(ClipboardCount(), 1u) << "the cut keyframe is on the clipboard";
+  ExpectOneStep(before, Stored());
+  Press(view, VK_INSERT, true, false);
+  at = TrackMotion_FindKeyframe(Set()->rows[0], 9 * kSecond);
+  ASSERT_GE(at, 0) << "Shift+Insert pastes";
+  before = Stored();
+  Press(view, VK_DELETE, false, false);
+  EXPECT_LT(TrackMotion_FindKeyframe(Set()->rows[0], 9 * kSecond), 0) << "Delete clears";
+  ExpectOneStep(before, Stored());
+  OpenClipboard(nullptr), EmptyClipboard(), CloseClipboard();
+  Click(X(2 * kSecond), Y(0));
+  SetFocus(view);
+  Press(view, VK_INSERT, false, true);
+  EXPECT_EQ(ClipboardCount(), 1u) << "Ctrl+Insert copies";
+  // Ctrl+A selects every keyframe of the row.
+  Press(view, 'A', false, true);
+  for (int i = 0; i < Set()->rows[0]->count; ++i) EXPECT_TRUE(Position(i)->flags & kTrackMotionKeySelected) << i;
+}
+
+TEST_F(TrackMotionStripTest, TabOpensTheNextVideoTracksMotionAndWraps) {
+  QZTRACK* audio = nullptr;
+  QZTRACK* second = nullptr;
+  ASSERT_TRUE(SUCCEEDED(Project_AddTrack(&audio, project, QZTRACK_AUDIO, -1, nullptr, FALSE)));
+  ASSERT_TRUE(SUCCEEDED(Project_AddTrack(&second, project, QZTRACK_VIDEO, -1, nullptr, FALSE)));
+  HWND view = w->views[0];
+  Press(view, VK_TAB, false, false);
+  EXPECT_EQ(w->track, second) << "the audio track is passed over";
+  EXPECT_FALSE(w->parent);
+  Press(w->views[0], VK_TAB, false, false);
+  EXPECT_EQ(w->track, track) << "Tab on the last video track wraps to the first";
+  Press(w->views[0], VK_TAB, true, false);
+  EXPECT_EQ(w->track, second) << "Shift+Tab goes back, wrapping";
+}
+
+TEST_F(TrackMotionStripTest, TheWindowsKeyBindingsToggleItsConstraints) {
+  wchar_t temp[MAX_PATH] = {};
+  GetTempPathW(MAX_PATH, temp);
+  const std::wstring folder = std::wstring(temp) + L"tavro-motionkeys-" + std::to_wstring(GetCurrentProcessId()) + L"\\";
+  CreateDirectoryW(folder.c_str(), nullptr);
+  KeyMapSettings keys;
+  keys.folder = folder.c_str();
+  keys.noWindow = true;
+  ASSERT_EQ(KeyMap_LoadAll(keys), S_OK);
+  struct Unload {
+    std::wstring folder;
+    ~Unload() {
+      KeyMap_Shutdown();
+      RemoveDirectoryW(folder.c_str());
+    }
+  } const unload{folder};
+  const uint32_t state = w->state;
+  const struct {
+    UINT key;
+    bool shift;
+    uint32_t bit;
+  } cases[] = {{'X', false, kTmNoMoveX}, {'X', true, kTmNoScaleX}, {VK_F8, false, kTmSnap},
+               {VK_F8, true, kTmRotate}, {'A', false, kTmLockAspect}, {'C', false, kTmScaleCentre}};
+  for (const auto& c : cases) {
+    Press(w->views[0], c.key, c.shift, false);
+    EXPECT_EQ(w->state ^ state, c.bit) << "key " << c.key << (c.shift ? " with Shift" : "");
+    Press(w->views[0], c.key, c.shift, false);
+    EXPECT_EQ(w->state, state) << "pressed again";
+  }
+  Press(w->views[0], 'O', false, false);
+  EXPECT_NE(w->state & kTmObjectSpace, state & kTmObjectSpace) << "O switches object space";
+  EXPECT_EQ((w->state & kTmPivot) != 0, (w->state & kTmObjectSpace) == 0) << "the pivot drags outside object space";
 }
 
 }  // namespace

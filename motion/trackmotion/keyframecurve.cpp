@@ -15,3 +15,4 @@ double KeyframeCurve_Between(int64_t time, int64_t start, int64_t length, int ty
   if (length == 0) return 0.0;
   return KeyframeCurve_Apply(static_cast<double>(time - start) / static_cast<double>(length), type);
 }
+

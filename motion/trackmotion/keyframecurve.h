@@ -17,3 +17,4 @@ enum KeyframeCurveType : int32_t {
 double KeyframeCurve_Apply(double x, int type);
 // The eased fraction of time inside [start, start + length); 0 for an empty segment.
 double KeyframeCurve_Between(int64_t time, int64_t start, int64_t length, int type);
+

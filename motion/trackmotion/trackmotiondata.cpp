@@ -4,12 +4,14 @@
 #include <cstring>
 #include <vector>
 
+#include "framework/appprefs.h"
 #include "kernel/base/qzlist.h"
 #include "model/core/project.h"
 #include "model/core/track.h"
 #include "model/video/videocontext.h"
 #include "motion/trackmotion/trackmotionrows.h"
 #include "motion/trackmotion/keyframecurve.h"
+#include "motion/trackmotion/newkeyframeprefs.h"
 #include "motion/trackmotion/trackmotioneval.h"
 
 namespace {
@@ -114,10 +116,10 @@ void TrackMotion_InitKeyframe(void* out, int row, int64_t time, BOOL parent, con
   std::memset(out, 0, static_cast<size_t>(TrackMotion_RowItemSize(row)));
   auto* head = static_cast<TrackMotionKeyframeHead*>(out);
   head->time = time;
-  head->curve = kTrackMotionDefaultCurve;
+  head->curve = NewKeyframe_CurveType();
   TrackMotion_DefaultBox(&head->box, row, parent, project);
   if (row == kTrackMotionRowPosition) {
-    head->smoothness = kTrackMotionDefaultSmoothness;
+    head->smoothness = NewKeyframe_Smoothness(g_appPrefs.trackMotionSmoothness);
     auto* e = &static_cast<TrackMotionKeyframe*>(out)->extras;
     e->vector[2] = -1.0;
     e->last = 1.0;

@@ -38,8 +38,6 @@ enum : uint32_t { kTrackMotionAskShadow = 2, kTrackMotionAskGlow = 4, kTrackMoti
 constexpr int32_t kCompositing3DSourceAlpha = 12;
 constexpr double kTrackMotionOwnDepth = 0.05;  // depth of an own set's full-frame box
 constexpr double kTrackMotionParentDepth = 1.0;
-constexpr int32_t kTrackMotionDefaultCurve = 0;       // linear
-constexpr double kTrackMotionDefaultSmoothness = 0.0;  // row 0; the preference's share of 100
 constexpr uint32_t kTrackMotionListFlags = 0x40000004;
 
 struct TrackMotionKeyframeExtras {

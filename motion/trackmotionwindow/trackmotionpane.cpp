@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "framework/appprefs.h"
+#include "motion/trackmotion/newkeyframeprefs.h"
 #include "kernel/base/qzlist.h"
 #include "model/core/project.h"
 #include "model/core/projectaccessors.h"
@@ -166,7 +168,7 @@ const TrackMotionKeyframeHead* KeyframeOf(TrackMotionWindow* w) {
 void FillKeyframe(CQzPropertyCtl* grid, tQZPROPERTYITEM*, void* context) {
   TrackMotionWindow* w = Pane(context)->window;
   const TrackMotionKeyframeHead* k = KeyframeOf(w);
-  Put(grid, kTmPropSmoothness, 0, 100, 0, k ? k->smoothness * 100 : 0);
+  Put(grid, kTmPropSmoothness, 0, 100, NewKeyframe_Smoothness(g_appPrefs.trackMotionSmoothness) * 100, k ? k->smoothness * 100 : 0);
   if (auto* list = dynamic_cast<CQzPCCH_List*>(grid->FindItemHandler(nullptr, kTmPropCurve, 0)))
     list->SetSelection(k ? k->curve : 0, TRUE);
 }

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
+#include <iterator>
 #include <new>
 
 #include <commctrl.h>
@@ -377,6 +378,20 @@ void SetSource(TrackMotionWindow* w, QZTRACK* track, bool parent) {
   SwitchMode(w);
   FillPresets(w);
   RefreshPane(w);
+}
+
+// The remembered track found again by its id in the current project, or the
+// window closed when the project has none.
+void FinishReopen(TrackMotionWindow* w) {
+  w->reopenPending = false;
+  QZTRACK* track = App_CurrentProject ? Project_FindTrackById(App_CurrentProject, w->reopenTrackId) : nullptr;
+  if (!track || track->type != QZTRACK_VIDEO) {
+    PostMessageW(w->window, WM_CLOSE, 0, 0);
+    return;
+  }
+  SetSource(w, track, w->reopenParent);
+  if (w->set) TrackMotionWindow_SetRow(w, w->reopenRow);
+  TrackMotionWindow_Refresh(w);
 }
 
 HWND MakeChild(HWND parent, const wchar_t* cls, const wchar_t* text, DWORD style, int id, DWORD ex = 0) {
@@ -794,12 +809,18 @@ LRESULT CALLBACK WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
       return 0;
     }
     case WM_KEYDOWN:
-      if (w && (GetKeyState(VK_CONTROL) < 0) && (wParam == 'Z' || wParam == 'Y')) {
-        const UINT cmd = (wParam == 'Y' || GetKeyState(VK_SHIFT) < 0) ? CMD_EDIT_REDO : CMD_EDIT_UNDO;
-        if (HWND frame = ToolWindows_GetMainFrame()) PostMessageW(frame, WM_COMMAND, cmd, 0);
-        return 0;
-      }
+      if (w && TrackMotionWindow_OnKey(w, static_cast<UINT>(wParam), lParam)) return 0;
+      // Keys the window has no use for go on to the main timeline (Space plays).
+      if (auto* timeline = static_cast<TrackViewContext*>(TrackView_Current); timeline && timeline->window)
+        return SendMessageW(timeline->window, message, wParam, lParam);
       return 1;
+    case WM_CUT:
+    case WM_COPY:
+    case WM_PASTE:
+    case WM_CLEAR:
+      // The clipboard commands of the views act on the strip's keyframes.
+      if (HWND strip = w ? KeyframeStrip_Window(w->strip) : nullptr) return SendMessageW(strip, message, wParam, lParam);
+      return 0;
     case WM_GETMINMAXINFO:
       reinterpret_cast<MINMAXINFO*>(lParam)->ptMinTrackSize = {100, 200};
       return 0;
@@ -807,6 +828,10 @@ LRESULT CALLBACK WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
       DestroyWindow(w && w->host ? w->host : window);
       return 0;
     case WM_TIMER:
+      if (w && w->reopenPending && !w->stepOpen) {
+        FinishReopen(w);
+        return 0;
+      }
       // An undo step or a script may have replaced or changed the set.
       if (w && !w->stepOpen && w->track) {
         const TrackMotionData* before = w->shownSet;
@@ -1010,10 +1035,25 @@ HRESULT TrackMotionWindow_Show(QZTRACK* track, BOOL parent, int64_t time) {
     g_host->ActivateHost(g_window->host);
   }
   TrackMotionWindow* w = g_window;
-  w->cursor = std::max<int64_t>(0, time);
+  // The strip starts at the timeline's cursor only while it follows the timeline.
+  w->cursor = g_appPrefs.keyframeSyncMode ? std::max<int64_t>(0, time) : 0;
   SetSource(w, track, parent != FALSE);
   if (w->views[0]) SetFocus(w->views[0]);
   return w->set ? S_OK : E_FAIL;
+}
+
+void TrackMotionWindow_ReopenLater(TrackMotionWindow* w) {
+  if (!w || !w->track || w->reopenPending) return;
+  w->reopenPending = true;
+  w->reopenTrackId = w->track->id;
+  w->reopenParent = w->parent;
+  w->reopenRow = w->row;
+  SetSource(w, nullptr, false);
+  // The picture's event and take are the old project's.
+  w->pictureEvent = nullptr;
+  w->pictureTake = nullptr;
+  w->picturePosition = -1;
+  w->shownSet = nullptr;
 }
 
 void TrackMotionWindow_Close() {
@@ -1132,6 +1172,29 @@ HRESULT TrackMotionWindow_RunCommand(TrackMotionWindow* w, int command, int view
     default: return E_INVALIDARG;
   }
   return EditBox(w, b);
+}
+
+bool TrackMotionWindow_RunToolCommand(TrackMotionWindow* w, UINT command) {
+  if (!w) return false;
+  // The toggles' commands in the order of the window's check buttons.
+  static constexpr UINT kToggleCommands[11] = {
+      CMD_TRACK_MOTION_TOGGLE_ENABLE_ROTATION, CMD_TRACK_MOTION_TOGGLE_ENABLE_SNAP,
+      CMD_TRACK_MOTION_TOGGLE_OBJECT_SPACE,    CMD_TRACK_MOTION_TOGGLE_CONSTRAIN_X,
+      CMD_TRACK_MOTION_TOGGLE_CONSTRAIN_Y,     CMD_TRACK_MOTION_TOGGLE_CONSTRAIN_Z,
+      CMD_TRACK_MOTION_TOGGLE_CONSTRAIN_ASPECT, CMD_TRACK_MOTION_TOGGLE_CONSTRAIN_CENTER,
+      CMD_TRACK_MOTION_TOGGLE_CONSTRAIN_SCALE_X, CMD_TRACK_MOTION_TOGGLE_CONSTRAIN_SCALE_Y,
+      CMD_TRACK_MOTION_TOGGLE_CONSTRAIN_SCALE_Z};
+  static_assert(std::size(kToggleCommands) == std::size(kButtons), "one command a check button");
+  for (size_t i = 0; i < std::size(kToggleCommands); ++i)
+    if (kToggleCommands[i] == command) {
+      ApplyToggle(w, static_cast<int>(i));
+      return true;
+    }
+  if (command >= CMD_TRACK_MOTION_3D_LAYOUT_1 && command <= CMD_TRACK_MOTION_3D_LAYOUT_6) {
+    TrackMotionWindow_SetLayout(w, static_cast<int>(command) - kTmCmdLayoutFirst);
+    return true;
+  }
+  return false;
 }
 
 HRESULT TrackMotionWindow_SetLayout(TrackMotionWindow* w, int layout) {

@@ -153,6 +153,12 @@ struct TrackMotionWindow {
   int64_t picturePosition = -1;
   bool pictureShown = false;    // the views were given this picture
   bool pictureOnViews = false;  // the views hold a picture
+  // The track to show again once the project that replaced its own is in
+  // place (TrackMotionWindow_ReopenLater): its id, set and row.
+  bool reopenPending = false;
+  int32_t reopenTrackId = 0;
+  bool reopenParent = false;
+  int reopenRow = 0;
 };
 
 TrackMotionWindow* TrackMotionWindow_Get();
@@ -164,6 +170,11 @@ void TrackMotionWindow_Close();
 // keyframes changed elsewhere repaint its strip.
 void TrackMotionWindow_OnRefreshFlags(const uint32_t words[4]);
 void TrackMotionWindow_CloseForTrack(QZTRACK* track);
+// The window's project is about to go (another project replaces it): the
+// window lets go of its track, remembering its id, set and row, and at its
+// next tick shows the track of that id in the current project again, or
+// closes when the project has none.
+void TrackMotionWindow_ReopenLater(TrackMotionWindow* w);
 // Re-reads the set (after scripts and mode changes).
 void TrackMotion_RefreshTrack(QZTRACK* track);
 void TrackMotionWindow_SetCursor(TrackMotionWindow* w, int64_t time);
@@ -172,6 +183,18 @@ void TrackMotionWindow_SetRow(TrackMotionWindow* w, int row);
 void TrackMotionWindow_CurrentBox(TrackMotionWindow* w, tBOUNDINGEDITBOX* box);
 // Runs a view menu command on the current box as one undo step.
 HRESULT TrackMotionWindow_RunCommand(TrackMotionWindow* w, int command, int view);
+// A command of the window's key bindings (a constraint toggle or a 3-D
+// layout); false for any other command.
+bool TrackMotionWindow_RunToolCommand(TrackMotionWindow* w, UINT command);
+// A key the window's controls pass on (trackmotionkeys.cpp): the window's
+// key bindings, Tab and Shift+Tab to the next or previous video track's
+// motion, the clipboard keys to the keyframe strip, undo and redo to the
+// frame, the context-menu keys to the view; keys the window has no use for
+// go on to the main timeline. True when the key was taken.
+bool TrackMotionWindow_OnKey(TrackMotionWindow* w, UINT key, LPARAM lParam);
+// The frame's key map asks first: true when the window took the key (its
+// select-all, which the frame's map would give the timeline).
+bool TrackMotionWindow_PreTranslateKey(const MSG* message);
 // Whether the set is 3-D (the 3-D layout is shown).
 bool TrackMotionWindow_Is3D(const TrackMotionWindow* w);
 

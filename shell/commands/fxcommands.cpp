@@ -1,16 +1,20 @@
 // The effect commands of the menus: the plug-in chain window of the selected
 // audio track, the video FX window on the selected video track's chain or on
-// the project's video output chain (without such a track nothing is done),
-// and inserting and removing assignable FX sends.
+// the project's video output chain, the Track Motion window on the selected
+// video track's own motion (without such a track nothing is done), and
+// inserting and removing assignable FX sends.
 #include "effectsui/listchooser.h"
 #include "framework/appprefs.h"
 #include "kernel/base/qzlist.h"
 #include "model/core/project.h"
 #include "model/core/track.h"
 #include "model/services/fxwindows.h"
+#include "model/services/timelineview.h"
 #include "model/services/toolwindows.h"
+#include "model/services/trackmotion.h"
 #include "shell/dispatch/commandhandlers.h"
 #include "shell/frame/mixerpane.h"
+#include "timeline/view/trackviewtypes.h"
 
 namespace {
 
@@ -38,6 +42,14 @@ HRESULT FxCommand_VideoTrackFx(CommandCall*) {
   if (!track) return 1;
   const VideoFxTarget target{kVideoFxTrackChain, track, -1};
   return Outcome(VideoFxWindow_OpenTarget(&target, 0));
+}
+
+HRESULT FxCommand_TrackMotion(CommandCall*) {
+  QZTRACK* track = FirstSelected(App_CurrentProject, QZTRACK_VIDEO);
+  if (!track) return 1;
+  const auto* timeline = static_cast<const TrackViewContext*>(TrackView_Current);
+  const int64_t cursor = timeline && timeline->project == App_CurrentProject ? timeline->cursor : 0;
+  return Outcome(TrackMotionWindow_Open(track, FALSE, cursor));
 }
 
 HRESULT FxCommand_VideoOutputFx(CommandCall*) {

@@ -108,6 +108,7 @@ HRESULT ViewCommand_NextWindow(CommandCall* call);
 // track of the kind; Tools.Video.VideoOutputFX: the video FX window on the project's output chain.
 HRESULT FxCommand_AudioTrackFx(CommandCall* call);
 HRESULT FxCommand_VideoTrackFx(CommandCall* call);
+HRESULT FxCommand_TrackMotion(CommandCall* call);
 HRESULT FxCommand_VideoOutputFx(CommandCall* call);
 HRESULT FxCommand_InsertAssignableFx(CommandCall* call);
 HRESULT FxCommand_RemoveAssignableFx(CommandCall* call);

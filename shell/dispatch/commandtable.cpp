@@ -232,7 +232,7 @@ const CommandRow kRows[] = {
     RUN(CMD_TOOLS_AUDIO_REMOVE_FX, FxCommand_RemoveAssignableFx),  // remove assignable FX sends
     RUN(CMD_TOOLS_AUDIO_EDIT_TRACK_FX, FxCommand_AudioTrackFx),  // the selected audio track's chain window
     RUN(CMD_TOOLS_VIDEO_VIDEO_TRACK_FX, FxCommand_VideoTrackFx),  // the selected video track's FX window
-    NOT_BUILT(CMD_TOOLS_VIDEO_TRACK_MOTION),
+    RUN(CMD_TOOLS_VIDEO_TRACK_MOTION, FxCommand_TrackMotion),  // the selected video track's Track Motion window
     RUN(CMD_TOOLS_VIDEO_VIDEO_OUTPUT_FX, FxCommand_VideoOutputFx),  // the video output FX window
     RUN_WHEN(CMD_TOOLS_RENDER_TO_NEW, ToolsCommand_RenderToNewTrack, ToolsCommand_CanRenderRange),
     RUN_WHEN(CMD_TOOLS_PREVIEW_IN_PLAYER, ToolsCommand_PreviewInPlayer, ToolsCommand_CanRenderRange),

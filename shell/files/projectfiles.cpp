@@ -38,6 +38,7 @@
 #include "shell/files/newprojectsheet.h"
 #include "shell/files/projectfilejobs.h"
 #include "shell/app/programstate.h"
+#include "motion/motionwindowsproject.h"
 #include "shell/app/questionbox.h"
 #include "model/lifecycle/projectlifecycle.h"
 
@@ -70,7 +71,10 @@ HRESULT ReplaceCurrent(QZPROJECT* fresh) {
   if (fresh && previous != fresh) HostMixer_TakeProject(fresh, previous);
   FxTempo_SetProject(fresh);  // plug-ins' tempo follows the new project before the old one goes
   Frame_ShowProject(fresh);
-  if (previous && previous != fresh) Project_Destroy(previous, TRUE, FALSE);
+  if (previous && previous != fresh) {
+    MotionWindows_ProjectGoes(previous);  // the motion windows let go of its tracks and events
+    Project_Destroy(previous, TRUE, FALSE);
+  }
   if (!Project_IsUntitled(fresh)) lstrcpynW(App_LastProjectPath, fresh->path, MAX_PATH);
   Frame_UpdateTitle();
   return S_OK;

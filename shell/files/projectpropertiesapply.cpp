@@ -8,7 +8,10 @@
 #include "audio/engine/metronome.h"
 #include "audio/fxtempo.h"
 #include "audio/outputformatcheck.h"
+#include "audio/transportclient.h"
 #include "audio/transportoperations.h"
+#include "audio/transportengine.h"
+#include "audio/transportresume.h"
 #include "framework/engineprefs.h"
 #include "kernel/ui/qzerrorbox.h"
 #include "interchange/activeproject.h"
@@ -173,6 +176,16 @@ bool ApplyVideo(ProjectPropertiesWorkingCopy* work, QZPROJECT* project) {
   return true;
 }
 
+// Playback stopped for a rebuild starts again from where it stood once its
+// stop has run (a start before that is refused).
+constexpr UINT kRestorePollMs = 20;
+void CALLBACK RestoreWhenStopped(HWND, UINT, UINT_PTR timer, DWORD) {
+  if (TransportState_IsPlayingAny() || InterlockedCompareExchange(&TransportClient_GetPlayContext()->stopPending, 0, 0))
+    return;
+  KillTimer(nullptr, timer);
+  TransportClient_RestoreAfterEngine(0);
+}
+
 bool ApplyRuler(ProjectPropertiesWorkingCopy* work, QZPROJECT* project) {
   QZTIMESETTINGS time = work->time;
   time.frameRate = work->video.frameRate ? work->video.frameRate : project->time.frameRate;
@@ -183,12 +196,16 @@ bool ApplyRuler(ProjectPropertiesWorkingCopy* work, QZPROJECT* project) {
     project->time = time;
   }
   if (project == App_CurrentProject) {
-    FxTempoHost_SyncWithProject(&project->tempoMap);
     // The main timeline's ruler shows the new format and start time.
     if (MainTimeline_Current && MainTimeline_Current->ctx && MainTimeline_Current->ctx->project == project)
       TimeRuler_FollowProject(MainTimeline_Current->ctx);
-    // The clicks follow a new tempo or meter (the rebuild stops what plays first).
+    // The clicks and the plug-ins follow a new tempo or meter: what plays is
+    // suspended around the rebuild and plays on from where it stood.
+    const bool playing = TransportState_IsPlayingAny() != FALSE;
+    if (playing) TransportClient_SuspendForEngine();
     Metronome_OnTimeChanged();
+    FxTempoHost_SyncWithProject(&project->tempoMap);
+    if (playing && !SetTimer(nullptr, 0, kRestorePollMs, &RestoreWhenStopped)) TransportClient_RestoreAfterEngine(0);
     RefreshFlags_Or(REFRESH_WORD_PROJECT, QZCHANGE_EVENT_POSITION);
   }
   return true;

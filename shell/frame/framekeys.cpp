@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "motion/trackmotionwindow/trackmotionwindow.h"
 #include "shell/app/framecontext.h"
 #include "shell/app/programstate.h"
 #include "timeline/view/maintimelinestate.h"
@@ -40,6 +41,21 @@ HWND TrackListWindow(const MainTimeline* timeline) { return timeline->ctx ? time
 TimelineKeys g_trackViewKeys(QZKEYCTX_TRACKVIEW, &TrackViewWindow);
 TimelineKeys g_trackListKeys(QZKEYCTX_TRACKLIST, &TrackListWindow);
 
+// The Track Motion window translates the single keys of its binding list
+// itself; it takes its select-all before the Global list would.
+class TrackMotionKeys : public CQzKeyContext {
+ public:
+  tQZLIST* KeyBindings() const override { return KeyMap_BuiltInList(QZKEYCTX_TRACKMOTION); }
+  DWORD KeyFlags() const override { return QZKEYCTX_F_OWN_SINGLE_KEYS; }
+  BOOL PreTranslateKey(const MSG* message) override { return TrackMotionWindow_PreTranslateKey(message); }
+  HWND KeyWindow() const override {
+    const TrackMotionWindow* w = TrackMotionWindow_Get();
+    return w ? w->window : nullptr;
+  }
+};
+
+TrackMotionKeys g_trackMotionKeys;
+
 std::wstring KeyMapFolder() {
   wchar_t appData[MAX_PATH] = {};
   if (FAILED(SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, appData)) || !appData[0]) return L"";
@@ -49,9 +65,11 @@ std::wstring KeyMapFolder() {
 }
 
 // The binding context of the window a key message goes to: the timeline's
-// windows have their own, every other window has the Global list only.
+// windows and the Track Motion window have their own, every other window has
+// the Global list only.
 CQzKeyContext* ContextOf(HWND window) {
-  for (CQzKeyContext* keys : {static_cast<CQzKeyContext*>(&g_trackViewKeys), static_cast<CQzKeyContext*>(&g_trackListKeys)}) {
+  for (CQzKeyContext* keys : {static_cast<CQzKeyContext*>(&g_trackViewKeys), static_cast<CQzKeyContext*>(&g_trackListKeys),
+                              static_cast<CQzKeyContext*>(&g_trackMotionKeys)}) {
     const HWND own = keys->KeyWindow();
     if (own && (window == own || IsChild(own, window))) return keys;
   }

@@ -6,6 +6,7 @@
 // follows an undo of its own edit, its editing cursor where it was.
 #include <gtest/gtest.h>
 
+#include "framework/appprefs.h"
 #include "kernel/base/qzlist.h"
 #include "media/mediarecord.h"
 #include "model/core/event.h"
@@ -29,9 +30,12 @@
 #include "shell/docking/dockwindow.h"
 #include "shell/docking/toolwindowheader.h"
 #include "shell/frame/motiondocks.h"
+#include "shell/transport/motionfollow.h"
 #include "shell/tests/dockmouse.h"
 #include "shell/tests/framefixture.h"
 #include "timeline/edit/keyframestrip/keyframestrip.h"
+#include "model/services/timelineview.h"
+#include "timeline/view/trackviewtypes.h"
 
 namespace {
 
@@ -168,6 +172,46 @@ TEST_F(MotionDocksTest, ThePanCropWindowFollowsAnUndoOfItsEditWithItsCursorKept)
   EventPanCropWnd_GetCurrentPositionKeyframe(w, &shown);
   EXPECT_EQ(shown.width, 720) << "the window shows the undone crop, not its cached one";
   EXPECT_EQ(shown.height, 576);
+}
+
+// The windows follow the main timeline's cursor only while the strips' follow
+// setting is on; the pan/crop window's cursor is held to its event.
+TEST_F(MotionDocksTest, TheMotionWindowsFollowTheTimelineCursorOnlyWithTheFollowSetting) {
+  const int32_t saved = g_appPrefs.keyframeSyncMode;
+  QZEVENT* event = AddVideoEvent();  // 1 s to 9 s
+  ASSERT_EQ(TrackMotionWindow_Open(event->track, FALSE, 0), S_OK);
+  ASSERT_EQ(EventPanCrop_Show(event, nullptr), 1);
+  TrackMotionWindow* motion = TrackMotionWindow_Get();
+  EventPanCropWindow* panCrop = EventPanCrop_GetWindow();
+  const struct {
+    int32_t follow;
+    int64_t timeline, motionCursor, panCropCursor;
+  } cases[] = {{0, 3 * kSecond, 0, 0},
+               {1, 3 * kSecond, 3 * kSecond, 2 * kSecond},
+               {1, 12 * kSecond, 12 * kSecond, 8 * kSecond},
+               {1, 0, 0, 0},
+               {0, 5 * kSecond, 0, 0}};
+  for (const auto& c : cases) {
+    g_appPrefs.keyframeSyncMode = c.follow;
+    MotionWindows_FollowCursor(c.timeline);
+    EXPECT_EQ(motion->cursor, c.motionCursor) << c.follow << " at " << c.timeline;
+    EXPECT_EQ(panCrop->data->cursor, c.panCropCursor) << c.follow << " at " << c.timeline;
+  }
+  // Opened while following, the windows start at the timeline's cursor; else at the start.
+  auto* timeline = static_cast<TrackViewContext*>(TrackView_Current);
+  ASSERT_NE(timeline, nullptr);
+  EventPanCrop_Close();
+  g_appPrefs.keyframeSyncMode = 1;
+  timeline->cursor = 4 * kSecond;
+  ASSERT_EQ(EventPanCrop_Show(event, nullptr), 1);
+  EXPECT_EQ(EventPanCrop_GetWindow()->data->cursor, 3 * kSecond);
+  TrackMotionWindow_Close();
+  ASSERT_EQ(TrackMotionWindow_Open(event->track, FALSE, 4 * kSecond), S_OK);
+  EXPECT_EQ(TrackMotionWindow_Get()->cursor, 4 * kSecond);
+  g_appPrefs.keyframeSyncMode = 0;
+  ASSERT_EQ(TrackMotionWindow_Open(event->track, FALSE, 5 * kSecond), S_OK);
+  EXPECT_EQ(TrackMotionWindow_Get()->cursor, 0);
+  g_appPrefs.keyframeSyncMode = saved;
 }
 
 }  // namespace

@@ -32,6 +32,8 @@
 #include "shell/files/projectpropertiespage.h"
 #include "shell/files/projectpropertiessheet.h"
 #include "shell/tests/framefixture.h"
+#include "shell/tests/frametransportfixture.h"
+#include "audio/transportresume.h"
 #include "timeline/view/maintimelinestate.h"
 
 namespace {
@@ -133,6 +135,19 @@ Snapshot Take(QZPROJECT* project) {
   return s;
 }
 
+// Runs the command (`send`) with the script acting in the sheet once it is up.
+CommandOutcome RunCommandWithSheet(const std::function<CommandOutcome()>& send, std::function<void(HWND)> script) {
+  g_script = &script;
+  g_sheetSeen = false;
+  const UINT_PTR timer = SetTimer(nullptr, 0, 30, &ActInSheet);
+  const CommandOutcome outcome = send();
+  KillTimer(nullptr, timer);
+  g_script = nullptr;
+  EXPECT_TRUE(g_sheetSeen) << "the sheet came up";
+  EXPECT_EQ(ProjectProperties_OpenSheet(), nullptr) << "the sheet is gone";
+  return outcome;
+}
+
 class ProjectPropertiesTest : public framefixture::FrameTest {
  protected:
   void SetUp() override {
@@ -157,17 +172,8 @@ class ProjectPropertiesTest : public framefixture::FrameTest {
     while (VideoTemplates_Count(root) > 0) VideoTemplates_Delete(root, 0);
     QzMetric_Close(root);
   }
-  // Runs the command with the script acting in the sheet once it is up.
   CommandOutcome RunWithSheet(UINT command, std::function<void(HWND)> script) {
-    g_script = &script;
-    g_sheetSeen = false;
-    const UINT_PTR timer = SetTimer(nullptr, 0, 30, &ActInSheet);
-    const CommandOutcome outcome = Send(command);
-    KillTimer(nullptr, timer);
-    g_script = nullptr;
-    EXPECT_TRUE(g_sheetSeen) << "the sheet came up";
-    EXPECT_EQ(ProjectProperties_OpenSheet(), nullptr) << "the sheet is gone";
-    return outcome;
+    return RunCommandWithSheet([&] { return Send(command); }, std::move(script));
   }
   INewProjectAnswers* previousAnswers = nullptr;
   IProjectPropertiesAnswers* previousSheetAnswers = nullptr;
@@ -748,6 +754,41 @@ TEST_F(ProjectPropertiesTest, TheInternalPageWithShiftEditsTheProjectFolders) {
 
   EXPECT_EQ(Send(CMD_EDIT_UNDO).result, S_OK);
   EXPECT_EQ(std::wstring(project->folderSlots[slot]), before);
+}
+
+// A tempo applied on the Ruler page while the timeline plays: the clicks are
+// made for it and playback goes on from where it stood (it used to stop).
+class RulerWhilePlayingTest : public framefixture::FrameTransportFixture {
+ protected:
+  void SetUp() override {
+    FrameTransportFixture::SetUp();
+    ProjectProperties_SetTemplateStore(L"Tavro Properties Test");
+    previousSheetAnswers = ProjectProperties_InstallAnswers(nullptr);
+  }
+  void TearDown() override {
+    ProjectProperties_SetTemplateStore(nullptr);
+    ProjectProperties_InstallAnswers(previousSheetAnswers);
+    FrameTransportFixture::TearDown();
+  }
+  IProjectPropertiesAnswers* previousSheetAnswers = nullptr;
+};
+
+TEST_F(RulerWhilePlayingTest, ATempoAppliedWhilePlayingPlaysOnFromWhereItStood) {
+  ASSERT_NE(ToneTrack(8 * int64_t(kRate)), nullptr);
+  ASSERT_EQ(S_OK, TransportClient_Play(project, 0, -1, -1, -1, QZTF_TIME, FALSE, 1.0, nullptr));
+  ASSERT_TRUE(Pump(&Playing));
+  ASSERT_TRUE(PumpBlocks(10));
+  RunCommandWithSheet([&] { return Send(CMD_FILE_PROPERTIES); }, [&](HWND sheet) {
+    HWND ruler = ShowPage(sheet, kSheetPageRuler);
+    Type(GetDlgItem(ruler, IDC_RULER_TEMPO), L"90");
+    Click(GetDlgItem(sheet, IDOK));
+  });
+  EXPECT_DOUBLE_EQ(project->time.tempo, 90.0);
+  const int64_t stoppedAt = TransportResumeState_Get()->start;
+  EXPECT_GT(stoppedAt, 0) << "the rebuild stopped playback past its start";
+  ASSERT_TRUE(Pump([] { return !TransportResumeState_IsSuspended() && Playing(); }))
+      << "playback goes on after the new tempo";
+  EXPECT_GE(TransportClient_GetCursor(), stoppedAt) << "from where it stood, not from the start";
 }
 
 }  // namespace

@@ -1,14 +1,17 @@
 #include "shell/transport/motionfollow.h"
 
+#include <algorithm>
+
+#include "framework/appprefs.h"
 #include "model/core/event.h"
 #include "motion/pancropwindow/pancropwindow.h"
 #include "motion/trackmotionwindow/trackmotionwindow.h"
 
 void MotionWindows_FollowCursor(int64_t cursor) {
+  if (!g_appPrefs.keyframeSyncMode) return;
   if (TrackMotionWindow* w = TrackMotionWindow_Get()) TrackMotionWindow_SetCursor(w, cursor);
   EventPanCropWindow* w = EventPanCrop_GetWindow();
   if (!w || !w->event) return;
   const QZEVENT* event = w->event;
-  if (cursor < event->start || cursor > event->start + event->length) return;
-  EventPanCropWnd_SetCursor(w, cursor - event->start);
+  EventPanCropWnd_SetCursor(w, std::clamp<int64_t>(cursor - event->start, 0, event->length));
 }

@@ -441,7 +441,11 @@ ITrackViewTrimmerOpener* TrackView_TrimmerOpener() { return g_trimmerOpener.Inst
 
 ITrackViewMediaWindow* TrackView_MediaWindow() { return g_mediaWindow.Installed(); }
 
+// The pan/crop window runs once the motion windows are installed.
+static bool PanCropWindowRuns(UINT id) { return id == CMD_TOOLS_VIDEO_VIDEO_EVENT_PAN_CROP && ModelServices_GetEventMotion(); }
+
 UINT TrackView_CommandWaitsFor(UINT id) {
+  if (PanCropWindowRuns(id)) return 0;
   if (g_trimmerOpener && IsTrimmerOpen(id)) return 0;
   if (g_takeRenderer && IsTakeRender(id)) return 0;
   if (g_eventWindows && IsEventWindow(id)) return 0;
@@ -453,7 +457,7 @@ UINT TrackView_CommandWaitsFor(UINT id) {
 }
 
 bool TrackView_CommandTablesRun(UINT id) {
-  if (TrackView_ViewCommandIsBuilt(id) || TrackView_IsTransitionCommand(id)) return true;
+  if (TrackView_ViewCommandIsBuilt(id) || TrackView_IsTransitionCommand(id) || PanCropWindowRuns(id)) return true;
   if (g_takeRenderer && IsTakeRender(id)) return true;
   if (g_mediaWindow && id == kCmdSelectInMediaPool) return true;
   if (TrackView_EditorCommandRuns(id)) return true;
@@ -504,10 +508,15 @@ bool TrackView_RunCommandTables(TrackViewContext* ctx, UINT id, QZEVENT* event, 
     *result = chosen ? windows->Open(ctx, chosen, id) : S_FALSE;
     return true;
   }
-  if (id == CMD_TOOLS_VIDEO_VIDEO_EVENT_PAN_CROP && event && event->type == QZTRACK_VIDEO) {
-    // The pan/crop window opens when the motion windows are there; without
-    // them the command waits for them like the other video windows.
-    const HRESULT shown = EventPanCrop_ShowForEvent(event, nullptr);
+  if (id == CMD_TOOLS_VIDEO_VIDEO_EVENT_PAN_CROP) {
+    // The pan/crop window opens on the focused video event, else the first
+    // selected one (the Tools menu's way), when the motion windows are
+    // there; without them the command waits for them like the other video
+    // windows.
+    QZEVENT* chosen = event && event->type == QZTRACK_VIDEO ? event : nullptr;
+    for (QZEVENT* e : Selection(ctx))
+      if (!chosen && e->type == QZTRACK_VIDEO) chosen = e;
+    const HRESULT shown = chosen ? EventPanCrop_ShowForEvent(chosen, nullptr) : E_NOTIMPL;
     if (shown != E_NOTIMPL) {
       *result = shown;
       return true;

@@ -8,9 +8,46 @@
 #include "model/edit/eventsplit.h"
 #include "model/edit/trackcopy.h"
 #include "model/lifecycle/eventfree.h"
+#include "framework/appprefs.h"
 #include "motion/pancrop/tests/pancropfixture.h"
+#include "motion/trackmotion/keyframecurve.h"
+#include "motion/trackmotion/trackmotiondata.h"
 
 namespace {
+
+// New pan/crop and track-motion keyframes take the motion keyframe type and
+// their default smoothness (percent) of the preferences, held to what they
+// can take.
+TEST(NewKeyframePrefsTest, NewKeyframesTakeTheCurveAndSmoothnessOfThePreferences) {
+  const AppPrefs saved = g_appPrefs;
+  struct Case {
+    int32_t type;
+    float percent;
+    int32_t curve;
+    double smoothness;
+  } cases[] = {{kKeyframeSmooth, 50.0f, kKeyframeSmooth, 0.5},
+               {kKeyframeSharp, 100.0f, kKeyframeSharp, 1.0},
+               {6, 250.0f, kKeyframeLinear, 1.0},
+               {-1, -20.0f, kKeyframeLinear, 0.0}};
+  for (const Case& c : cases) {
+    g_appPrefs.defaultVideoMotionKeyframeType = c.type;
+    g_appPrefs.panCropSmoothness = c.percent;
+    g_appPrefs.trackMotionSmoothness = c.percent;
+    PanCropPositionKeyframe k;
+    PanCropKeyframe_Init(&k, 720, 480, 0);
+    EXPECT_EQ(k.header.curveType, c.curve) << c.type;
+    EXPECT_DOUBLE_EQ(k.smoothness, c.smoothness) << c.percent;
+    EXPECT_TRUE(PanCropKeyframe_IsDefault(&k, 720, 480)) << "a fresh keyframe is the default one";
+    QZTRACK track{};
+    TrackMotionData set{};
+    ASSERT_EQ(TrackMotion_Init(&set, &track, 1.0, FALSE, FALSE), S_OK);
+    const auto* position = QzList_Item<TrackMotionKeyframe>(set.rows[kTrackMotionRowPosition], 0);
+    EXPECT_EQ(position->curve, c.curve) << c.type;
+    EXPECT_DOUBLE_EQ(position->smoothness, c.smoothness) << c.percent;
+    TrackMotion_Free(&set);
+  }
+  g_appPrefs = saved;
+}
 
 TEST_F(PanCropTest, EveryVideoEventIsInitialisedFromItsMediaOrTheProjectFormat) {
   QZEVENT* event = VideoEvent();

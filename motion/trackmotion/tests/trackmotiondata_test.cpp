@@ -1,5 +1,7 @@
 #include "motion/trackmotion/tests/trackmotionfixture.h"
 
+#include "motion/trackmotion/keyframecurve.h"
+
 namespace {
 
 using TrackMotionDataTest = TrackMotionFixture;
@@ -81,7 +83,7 @@ TEST_F(TrackMotionDataTest, InsertFindsOrAddsAndUniqueSkipsOccupiedTicks) {
 
 TEST_F(TrackMotionDataTest, InsertBetweenKeyframesInterpolatesEveryField) {
   Make();
-  Position(0)->curve = kTrackMotionDefaultCurve;
+  Position(0)->curve = kKeyframeLinear;
   ASSERT_EQ(TrackMotion_InsertKeyframe(&set_, 0, 1000, FALSE), 1);
   Position(1)->box.size.y = 3.0;
   Position(1)->smoothness = 0.8;

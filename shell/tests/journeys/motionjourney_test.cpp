@@ -15,6 +15,7 @@
 #include <functional>
 #include <iterator>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "kernel/dib/qzvideoextension.h"
@@ -42,6 +43,7 @@
 #include "shell/tests/journeys/framepeer.h"
 #include "shell/tests/journeys/poolwindow.h"
 #include "shell/tests/journeys/runningprogram.h"
+#include "shell/tests/journeys/settingsstore.h"
 
 namespace journey {
 namespace {
@@ -120,12 +122,14 @@ void Edit(const std::wstring& from, const std::wstring& to,
   ModelServices_SetMotionData(nullptr);
 }
 
-// tavro.exe renders the first `seconds` of `project` into `rendered`.
-void Render(const std::wstring& project, int seconds, const wchar_t* renderTemplate, const std::wstring& rendered) {
+// tavro.exe renders `seconds` of `project` from `start` (seconds) into `rendered`.
+void Render(const std::wstring& project, int seconds, const wchar_t* renderTemplate, const std::wstring& rendered,
+            int start = 0) {
   RunningProgram renderer;
   renderer.AllowBoxes(true);
   renderer.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-  ASSERT_TRUE(renderer.Start(Quoted(project) + L" -TIMESELECT:0;" + std::to_wstring(seconds) + L" -RENDERAS " +
+  ASSERT_TRUE(renderer.Start(Quoted(project) + L" -TIMESELECT:" + std::to_wstring(start) + L";" +
+                             std::to_wstring(seconds) + L" -RENDERAS " +
                              Quoted(rendered + L"|" + renderTemplate) + L" -EXIT"))
       << renderer.Failure();
   EXPECT_EQ(renderer.WaitForExit(), 0u) << renderer.Failure();
@@ -530,6 +534,307 @@ TEST_P(GlowJourney, TheGlowShowsTheColourChosen) {
 
 INSTANTIATE_TEST_SUITE_P(Journeys, GlowJourney, ::testing::ValuesIn(kGlowCases),
                          [](const ::testing::TestParamInfo<GlowCase>& info) { return std::string(info.param.name); });
+
+// The Track Motion window as the user works it in tavro.exe, from the keys
+// and the mouse: the video track selected by a click on its header, Tools >
+// Video > Track Motion, the view's menu flipping the box at the start, Ctrl+A
+// and Ctrl+C on the view copying that keyframe, Restore Box putting the
+// start back, a click in the window's keyframe strip moving the cursor on,
+// Ctrl+V on the view pasting the flipped keyframe there, File > Save. The
+// saved project holds the two keyframes; tavro.exe renders it, and after the
+// pasted keyframe the frames are ffmpeg's mirror of the clip, before it the
+// clip as it is.
+constexpr wchar_t kTrackViewClass[] = L"UlvoFerrantInc_TrackView";
+constexpr wchar_t kTrackMotionClass[] = L"Tavro.Class.TrackMotion";
+constexpr wchar_t kModelViewClass[] = L"ModelViewCtrl";
+constexpr wchar_t kStoredPlacements[] = L"101";
+constexpr int kHeaderX = 40;  // on the name side of a track's header
+constexpr int kScanStep = 8;
+constexpr DWORD kMenuWaitMs = 3000;
+constexpr int kViewMenuFlip = 6;      // Restore View, Restore Box, Rotation, Size, Centre, Flip Horizontal
+constexpr int kViewMenuRestoreBox = 2;
+// Seconds of the still clip: a project longer than the keyframe strip's
+// shortest extent, so that a click in the middle of the strip lands inside it.
+constexpr int kCopyEvents = 30;
+constexpr int kStableLayoutPolls = 5;
+constexpr DWORD kLayoutPollMs = 50;
+
+struct Search {
+  DWORD process;
+  const wchar_t* className;
+  HWND found;
+};
+
+BOOL CALLBACK FindOfClass(HWND window, LPARAM param) {
+  auto* s = reinterpret_cast<Search*>(param);
+  wchar_t name[64] = {};
+  GetClassNameW(window, name, 64);
+  if (lstrcmpW(name, s->className) == 0 && IsWindowVisible(window)) {
+    s->found = window;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL CALLBACK FindInTopLevel(HWND window, LPARAM param) {
+  auto* s = reinterpret_cast<Search*>(param);
+  DWORD process = 0;
+  GetWindowThreadProcessId(window, &process);
+  if (process != s->process) return TRUE;
+  if (FindOfClass(window, param)) EnumChildWindows(window, &FindOfClass, param);
+  return s->found ? FALSE : TRUE;
+}
+
+// A shown window of the class anywhere in the program (docked or floating).
+HWND FindInProgram(const RunningProgram& program, const wchar_t* className) {
+  Search s{GetProcessId(program.Process()), className, nullptr};
+  EnumWindows(&FindInTopLevel, reinterpret_cast<LPARAM>(&s));
+  return s.found;
+}
+
+bool MenuOpen() { return FindWindowW(L"#32768", nullptr) != nullptr; }
+
+// The view menu's item `down` places from its top, chosen with the keys.
+void ChooseFromViewMenu(RunningProgram& program, HWND view, int down) {
+  RECT r{};
+  GetClientRect(view, &r);
+  program.RightClick(view, POINT{r.right / 2, r.bottom / 2});
+  ASSERT_TRUE(program.WaitUntil([] { return MenuOpen(); }, kMenuWaitMs)) << "no view menu";
+  for (int i = 0; i < down; ++i) program.PressKeysHere({VK_DOWN});
+  program.PressKeysHere({VK_RETURN});
+  ASSERT_TRUE(program.WaitUntil([] { return !MenuOpen(); }, kMenuWaitMs)) << program.Failure();
+}
+
+// Waits until the window's place has held for a few polls.
+bool Settled(RunningProgram& program, HWND window) {
+  RECT last{};
+  int same = 0;
+  return program.WaitUntil([&] {
+    RECT now{};
+    GetWindowRect(window, &now);
+    same = EqualRect(&now, &last) ? same + 1 : 0;
+    last = now;
+    Sleep(kLayoutPollMs);  // the polls' spacing: the place holds for a quarter of a second
+    return same >= kStableLayoutPolls && now.right > now.left;
+  });
+}
+
+// The track's keyframes of the Position row, read from the saved project.
+std::vector<TrackMotionKeyframe> SavedPositionKeyframes(const std::wstring& path) {
+  std::vector<TrackMotionKeyframe> keys;
+  ModelServices_SetMotionData(PanCrop_MotionDataService());
+  ModelServices_SetTrackMotion(TrackMotion_ModelService());
+  QZPROJECT* project = nullptr;
+  if (SUCCEEDED(Project_OpenFromPath(path.c_str(), &project, FALSE)) && project) {
+    QZTRACK* track = FirstVideoTrack(project);
+    const auto* set = track ? static_cast<const TrackMotionData*>(track->video.blocks[0].motion) : nullptr;
+    const tQZLIST* row = set ? set->rows[kTrackMotionRowPosition] : nullptr;
+    for (int i = 0; row && i < row->count; ++i) keys.push_back(*QzList_Item<TrackMotionKeyframe>(row, i));
+    Project_Destroy(project, TRUE, FALSE);
+  }
+  ModelServices_SetTrackMotion(nullptr);
+  ModelServices_SetMotionData(nullptr);
+  return keys;
+}
+
+// Down the track list until a click selects the video track and Tools >
+// Video > Track Motion opens the window on it (without a selected track the
+// command does nothing).
+void OpenTrackMotion(RunningProgram& program, HWND* window) {
+  HWND timeline = program.FindChild(kTrackViewClass);
+  ASSERT_NE(timeline, nullptr);
+  ASSERT_TRUE(Settled(program, timeline));
+  *window = nullptr;
+  RECT list{};
+  GetClientRect(timeline, &list);
+  for (int y = kScanStep; !*window && y < list.bottom / 2; y += kScanStep) {
+    program.Click(timeline, POINT{kHeaderX, y});
+    PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_TOOLS_VIDEO_TRACK_MOTION, 0), 0);
+    program.WaitUntil([&] { return (*window = FindInProgram(program, kTrackMotionClass)) != nullptr; }, kMenuWaitMs);
+  }
+  ASSERT_NE(*window, nullptr) << "Tools > Video > Track Motion opened no window";
+}
+
+TEST(MotionJourney, AKeyframeCopiedAndPastedInTheTrackMotionWindowRendersAsFfmpegsMirror) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  DeleteStored(kStoredPlacements);  // the tool windows where a first run puts them
+  const std::wstring work = WorkFolder(L"TrackMotionPaste");
+  std::wstring made;
+  ASSERT_NO_FATAL_FAILURE(MakeProject(kStillDv, work, kCopyEvents, &made));
+  {
+    RunningProgram program;
+    ASSERT_TRUE(program.Start(Quoted(made))) << program.Failure();
+    ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
+    ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+    HWND window = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenTrackMotion(program, &window));
+    HWND view = FindWindowExW(window, nullptr, kModelViewClass, nullptr);
+    HWND strip = FindWindowExW(window, nullptr, kTrackViewClass, nullptr);
+    ASSERT_TRUE(view && strip);
+    ASSERT_TRUE(Settled(program, view));
+    ASSERT_TRUE(Settled(program, strip));
+
+    ASSERT_NO_FATAL_FAILURE(ChooseFromViewMenu(program, view, kViewMenuFlip));
+    program.Click(view, POINT{2, 2});  // the view's corner: the focus, no drag
+    ASSERT_TRUE(program.WaitUntil([&] { return program.FocusWindow() == view; })) << "the view has no focus";
+    // The window may float: the keys go to it where it is, not to the frame.
+    program.PressKeysHere({VK_CONTROL, 'A'});
+    program.PressKeysHere({VK_CONTROL, 'C'});
+    ASSERT_TRUE(program.WaitUntil([] {
+      return IsClipboardFormatAvailable(RegisterClipboardFormatW(L"Ulvo Tavro Video Track Motion Keyframes 0")) != 0;
+    })) << "Ctrl+C put no keyframes on the clipboard";
+    ASSERT_NO_FATAL_FAILURE(ChooseFromViewMenu(program, view, kViewMenuRestoreBox));
+    // The strip's cursor on, well inside the project.
+    RECT area{};
+    GetClientRect(strip, &area);
+    program.Click(strip, POINT{area.right / 2, area.bottom / 2});
+    program.Click(view, POINT{2, 2});
+    ASSERT_TRUE(program.WaitUntil([&] { return program.FocusWindow() == view; })) << "the view has no focus";
+    // Ctrl+S after Ctrl+V in the same input queue: the save comes after the paste.
+    const ULONGLONG before = WriteTime(made);
+    program.PressKeysHere({VK_CONTROL, 'V'});
+    program.PressKeysHere({VK_CONTROL, 'S'});
+    ASSERT_TRUE(program.WaitUntil([&] { return WriteTime(made) != before; })) << program.Failure();
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  }
+  DeleteStored(kStoredPlacements);
+
+  const std::vector<TrackMotionKeyframe> keys = SavedPositionKeyframes(made);
+  ASSERT_EQ(keys.size(), 2u) << "the restored start and the pasted keyframe";
+  EXPECT_EQ(keys[0].time, 0);
+  EXPECT_GT(keys[0].box.size.x, 0) << "the start was restored";
+  EXPECT_GT(keys[1].time, 0);
+  EXPECT_DOUBLE_EQ(keys[1].box.size.x, -keys[0].box.size.x) << "the pasted keyframe is the flipped box";
+  EXPECT_DOUBLE_EQ(keys[1].box.size.y, keys[0].box.size.y);
+
+  // The first second, and a second from a whole second after the pasted
+  // keyframe: the still clip's frames are all one picture.
+  const int after = static_cast<int>(keys[1].time / 10000000) + 1;
+  ASSERT_LT(after, kCopyEvents) << "the strip's click put the cursor past the project";
+  const std::wstring start = work + L"start.avi", rendered = work + L"pasted.avi";
+  ASSERT_NO_FATAL_FAILURE(Render(made, 1, kStillDv.renderTemplate, start));
+  ASSERT_NO_FATAL_FAILURE(Render(made, 1, kStillDv.renderTemplate, rendered, after));
+  const std::string still = std::string(kStillDv.peerChain);
+  std::string why;
+  // The box moves from the start to the pasted keyframe: only the first frame
+  // before it is the start's box.
+  for (const auto& [file, filters, frames, what] :
+       {std::tuple{start, still, std::vector<int>{0}, "the start as it is"},
+        std::tuple{rendered, still + ",hflip", std::vector<int>{0, kStillDv.frames / 2},
+                   "mirrored after the pasted keyframe"}}) {
+    const std::vector<FramePsnr> measured = ComparedFrames(file, ClipCopy(kStillDv, work), filters, frames, work, &why);
+    ASSERT_EQ(measured.size(), frames.size()) << what << ": " << why;
+    for (const FramePsnr& m : measured) {
+      std::printf("%s, frame %d: %.2f dB\n", what, m.frame, m.psnr);
+      EXPECT_GE(m.psnr, kPlacedPsnr) << what << ", frame " << m.frame;
+    }
+  }
+  DeleteFileW(start.c_str());
+  ForgetProjects(made, made, rendered);
+}
+
+// The Track Motion window across projects: the project opened again (its
+// path handed to the running program) replaces the one the window shows, and
+// the window shows the same track of the new project; File > Close leaves
+// an empty project without a track of that id, and the window closes. The program goes on and ends
+// cleanly.
+TEST(MotionJourney, TheTrackMotionWindowFollowsItsTrackIntoAReopenedProjectAndClosesWithoutIt) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  DeleteStored(kStoredPlacements);
+  const std::wstring work = WorkFolder(L"TrackMotionReopen");
+  std::wstring made;
+  ASSERT_NO_FATAL_FAILURE(MakeProject(kStillDv, work, 1, &made));
+  {
+    RunningProgram program;
+    ASSERT_TRUE(program.Start(Quoted(made))) << program.Failure();
+    ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
+    ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+    HWND window = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenTrackMotion(program, &window));
+    const std::wstring title = WindowText(window);
+    const size_t heard = program.Notices().size();
+    EXPECT_EQ(program.HandOver(Quoted(made)), 0u);
+    ASSERT_TRUE(program.WaitForStatus(L"Idle", heard)) << program.Failure();
+    // A tick of the window later it shows the track of the opened project.
+    ASSERT_TRUE(program.WaitUntil([&] { return WindowText(window) == title; })) << Narrow(WindowText(window));
+    EXPECT_TRUE(IsWindow(window) && IsWindowVisible(window)) << "the window stays on the track of the same id";
+    PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_FILE_CLOSE, 0), 0);
+    EXPECT_TRUE(program.WaitUntil([&] { return !FindInProgram(program, kTrackMotionClass); }))
+        << "the window closes with no track of its id in the new project";
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  }
+  DeleteStored(kStoredPlacements);
+  DeleteFileW(made.c_str());
+}
+
+// The Event Pan/Crop window's workspace options from one run to the next:
+// the event selected (Edit > Select All), Tools > Video > Video Event
+// Pan/Crop, the snap button clicked on; after a restart the window opens
+// with snap on again.
+constexpr wchar_t kPanCropMainClass[] = L"Tavro.Class.EventPanCrop.Main";
+constexpr wchar_t kStoredWorkspaceOptions[] = L"11370";
+constexpr int kSnapButton = 1256;
+
+// The window's snap button (a push-like check box), or null.
+HWND SnapButton(HWND window) {
+  HWND button = GetDlgItem(window, kSnapButton);
+  return button && IsWindowVisible(button) ? button : nullptr;
+}
+
+void OpenPanCrop(RunningProgram& program, const std::wstring& project, HWND* window) {
+  ASSERT_TRUE(program.Start(Quoted(project))) << program.Failure();
+  ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
+  ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+  PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_EDIT_SELECT_ALL, 0), 0);
+  PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_TOOLS_VIDEO_VIDEO_EVENT_PAN_CROP, 0), 0);
+  ASSERT_TRUE(program.WaitUntil([&] { return (*window = FindInProgram(program, kPanCropMainClass)) != nullptr; }))
+      << "Tools > Video > Video Event Pan/Crop opened no window; " << program.Failure();
+  ASSERT_TRUE(program.WaitUntil([&] { return SnapButton(*window) != nullptr; })) << "no snap button";
+  ASSERT_TRUE(Settled(program, SnapButton(*window)));
+}
+
+bool SnapOn(HWND window) {
+  HWND button = SnapButton(window);
+  return button && SendMessageW(button, BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
+
+void ClickSnap(RunningProgram& program, HWND window) {
+  HWND button = SnapButton(window);
+  ASSERT_NE(button, nullptr);
+  RECT r{};
+  GetClientRect(button, &r);
+  program.Click(button, POINT{r.right / 2, r.bottom / 2});
+}
+
+TEST(MotionJourney, TheEventPanCropWindowsSnapIsKeptFromOneRunToTheNext) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  DeleteStored(kStoredWorkspaceOptions);
+  DeleteStored(kStoredPlacements);
+  const std::wstring work = WorkFolder(L"PanCropOptions");
+  std::wstring made;
+  ASSERT_NO_FATAL_FAILURE(MakeProject(kStillDv, work, 1, &made));
+  {
+    RunningProgram program;
+    HWND window = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenPanCrop(program, made, &window));
+    EXPECT_FALSE(SnapOn(window)) << "snap starts off";
+    ASSERT_NO_FATAL_FAILURE(ClickSnap(program, window));
+    ASSERT_TRUE(program.WaitUntil([&] { return SnapOn(window); })) << "the click turns snap on";
+    program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  }
+  {
+    RunningProgram again;
+    HWND window = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenPanCrop(again, made, &window));
+    EXPECT_TRUE(SnapOn(window)) << "the next run's window has snap on";
+    again.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
+    EXPECT_EQ(again.Close(), 0u) << again.Failure();
+  }
+  DeleteStored(kStoredWorkspaceOptions);
+  DeleteStored(kStoredPlacements);
+  DeleteFileW(made.c_str());
+}
 
 }  // namespace
 }  // namespace journey

@@ -532,6 +532,10 @@ void RunningProgram::PressKeys(const std::vector<WORD>& keys) {
       return process == own && !FindChild(kBusyOverlayClass);
     });
   }
+  PressKeysHere(keys);
+}
+
+void RunningProgram::PressKeysHere(const std::vector<WORD>& keys) {
   std::vector<INPUT> input;
   for (WORD key : keys) {
     INPUT down{};

@@ -76,6 +76,9 @@ class RunningProgram {
   // Typed keys: the frame comes to the front and the keys go through the
   // system's input queue, modifiers first.
   void PressKeys(const std::vector<WORD>& keys);
+  // The same keys typed into the window that is in front now (a floating
+  // tool window of the program keeps the keyboard).
+  void PressKeysHere(const std::vector<WORD>& keys);
   // The keys of a command that runs as a job (Undo, Redo), then the wait
   // until the jobs have all run: keys typed while a modal job runs go to it,
   // not to the window they were meant for.
