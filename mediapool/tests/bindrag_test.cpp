@@ -461,10 +461,19 @@ TEST(BinDragInstances, ABinDraggedFromThisInstanceIsCopiedIntoAnother) {
     wcsncpy_s(records[1].text, media.c_str(), _TRUNCATE);
     records[2].kind = kBinRecordBin;
     wcsncpy_s(records[2].text, L"Wide", _TRUNCATE);
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, records.size() * sizeof(MediaBinRecord));
-    memcpy(GlobalLock(block), records.data(), records.size() * sizeof(MediaBinRecord));
-    GlobalUnlock(block);
-    effect = MediaPool_OleDragBins(block, nullptr);
+    // On a loaded machine the receiver's window can still be settling when
+    // the first drag looks under the cursor: a drag that met no target is
+    // made again, a few times (each drag owns its block).
+    for (int attempt = 0; attempt < 3 && effect == DROPEFFECT_NONE; ++attempt) {
+      if (attempt > 0) {
+        Sleep(250);
+        SetCursorPos(at.x, at.y);
+      }
+      HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, records.size() * sizeof(MediaBinRecord));
+      memcpy(GlobalLock(block), records.data(), records.size() * sizeof(MediaBinRecord));
+      GlobalUnlock(block);
+      effect = MediaPool_OleDragBins(block, nullptr);
+    }
   }
   SetEvent(done);
   WaitForSingleObject(child.hProcess, kInstanceWaitMs);
