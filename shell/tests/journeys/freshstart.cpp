@@ -2,16 +2,25 @@
 // the program reopens its last project at start-up ("Open previous project
 // on startup" is on by default), so a bare start in one journey would meet
 // another journey's project, its format and its boxes. A journey that tests
-// the reopening makes its own last project within the journey.
+// the reopening makes its own last project within the journey. Nor does it
+// meet the window layout an earlier journey left (a mixer docked beside the
+// Video Preview leaves the preview's toolbar too narrow for all its
+// buttons): the stored placements and window set go as a reset of the
+// preferences removes them.
 #include <gtest/gtest.h>
 
 #include <windows.h>
+
+#include "kernel/base/qzmetric.h"
+#include "shell/app/programstate.h"
+#include "shell/prefs/storedplacements.h"
 
 namespace journey {
 namespace {
 
 constexpr wchar_t kApplicationKey[] = L"Software\\Tavro Raz\\10.0\\Application";
 constexpr wchar_t kLastOpenProject[] = L"10006";
+constexpr wchar_t kApplicationSubKey[] = L"Application";  // below the product's key
 
 class ForgetTheLastProject final : public ::testing::EmptyTestEventListener {
   void OnTestStart(const ::testing::TestInfo&) override {
@@ -19,6 +28,12 @@ class ForgetTheLastProject final : public ::testing::EmptyTestEventListener {
     if (RegOpenKeyExW(HKEY_CURRENT_USER, kApplicationKey, 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS) return;
     RegDeleteValueW(key, kLastOpenProject);
     RegCloseKey(key);
+    HQZMETRIC root = nullptr, application = nullptr;
+    if (SUCCEEDED(QzMetric_Open(kProductName, kProductVersion, nullptr, &root)) &&
+        SUCCEEDED(QzMetric_OpenSubKey(root, kApplicationSubKey, &application)))
+      Prefs_DeleteStoredPlacements(application);
+    QzMetric_Close(application);
+    QzMetric_Close(root);
   }
 };
 
