@@ -10,6 +10,7 @@
 
 #include "media/mediarecord.h"
 #include "model/core/envelope.h"
+#include "model/core/eventgroups.h"
 #include "model/core/projectlength.h"
 #include "model/core/take.h"
 #include "model/edit/eventsettings.h"
@@ -327,7 +328,15 @@ TEST_F(EventOpsTest, ColourPickerOkIsOneStepCancelRestores) {
     ASSERT_TRUE(Event_GetVideoColour(v, 2, now));
     EXPECT_EQ(now[0] != original[0], ok);
     EXPECT_EQ(UndoSteps(), steps + (ok ? 1 : 0));
-    if (ok) Undo();
+    if (ok) {
+      // Undo brings the event back as a new object of the same identity.
+      const int64_t identity = v->identity;
+      Undo();
+      v = Project_FindEventById(project, nullptr, EventIdentity_Low(identity), EventIdentity_High(identity));
+      ASSERT_NE(v, nullptr) << "undo brought the event back";
+      TrackView_ClearSelection(ctx);
+      TrackView_AddToSelection(ctx, v);
+    }
     EXPECT_TRUE(Stored() == before);
   }
 }
