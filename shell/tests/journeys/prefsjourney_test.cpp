@@ -6,6 +6,9 @@
 // ended with Cancel leaves the registry as it was.
 #include <gtest/gtest.h>
 
+#include <windows.h>
+#include <commctrl.h>
+
 #include <string>
 #include <vector>
 
@@ -103,8 +106,17 @@ TEST(PreferencesJourney, OkStoresTheEditsCancelKeepsThemAndARestartShowsThem) {
     HWND page = PageOf(sheet);
     EXPECT_EQ(WindowText(GetDlgItem(page, kRecentEdit)), L"6");
     // The first switch of the list (open the last project at start-up, on
-    // by default): its check box is at the row's left edge.
-    program.Click(GetDlgItem(page, kCheckList), {10, 8});
+    // by default): its check box is at the row's left edge; a click a busy
+    // program did not take is made again.
+    HWND checks = GetDlgItem(page, kCheckList);
+    auto firstChecked = [&] {
+      return ((SendMessageW(checks, LVM_GETITEMSTATE, 0, LVIS_STATEIMAGEMASK) >> 12) - 1) != 0;
+    };
+    for (int click = 0; click < 3 && firstChecked(); ++click) {
+      program.Click(checks, {10, 8});
+      program.WaitUntil([&] { return !firstChecked(); }, 5000);
+    }
+    ASSERT_FALSE(firstChecked()) << "the first switch was not cleared";
     TypeRecentFiles(program, page, '3');
     ClickButton(program, sheet, IDOK);
     ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(sheet); }), program);

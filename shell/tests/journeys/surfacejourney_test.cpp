@@ -101,9 +101,13 @@ TEST(ControlSurfaceJourney, ADriverMovesTheFaderAndHearsTheUndo) {
   ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
   // The driver's last write is at the target; it reads the track back when the feed reports it.
   std::vector<VolumeLine> lines;
+  // (and its ten writes are all in its log: the log's lines come from two threads).
   ASSERT_STEP(program.WaitUntil([&] {
-    lines = VolumeLines(ReadText(log + L".txt"));
-    return !lines.empty() && std::fabs(lines.back().position - kTarget) < 1e-5;
+    const std::string logged = ReadText(log + L".txt");
+    lines = VolumeLines(logged);
+    size_t writes = 0;
+    for (size_t at = logged.find("wrote "); at != std::string::npos; at = logged.find("wrote ", at + 1)) ++writes;
+    return !lines.empty() && std::fabs(lines.back().position - kTarget) < 1e-5 && writes >= 10;
   }), program) << ReadText(log + L".txt");
   const unsigned track = lines.back().handle;
   EXPECT_EQ(lines.back().text, "-12.8");
