@@ -473,8 +473,38 @@ DWORD RunningProgram::WaitForExit() {
 }
 
 DWORD RunningProgram::Close() {
-  if (frame_ && IsWindow(frame_)) PostMessageW(frame_, WM_CLOSE, 0, 0);
-  if (!WaitUntil([&] { return WaitForSingleObject(process_, 0) == WAIT_OBJECT_0; })) return 0xDEAD;
+  // A close while the program still finishes a job of the user's (an export
+  // that has written its file completes on the frame a moment later) asks
+  // whether to stop it: the user waits (No) and closes again once it is done.
+  constexpr wchar_t kStillWorking[] = L"background operation is currently in progress";
+  constexpr int kCloses = 4;
+  constexpr DWORD kJobEndMs = 2000;
+  const std::function<int(const std::wstring&)> answer = answer_;
+  bool waited = false;
+  // A journey's own answer comes first (one that stops the work answers Yes).
+  answer_ = [&](const std::wstring& text) {
+    if (const int theirs = answer ? answer(text) : 0) return theirs;
+    if (text.find(kStillWorking) != std::wstring::npos) {
+      waited = true;
+      return static_cast<int>(IDNO);
+    }
+    return 0;
+  };
+  bool ended = false;
+  for (int close = 0; close < kCloses && !ended; ++close) {
+    waited = false;
+    if (frame_ && IsWindow(frame_)) PostMessageW(frame_, WM_CLOSE, 0, 0);
+    ended = WaitUntil([&] { return waited || WaitForSingleObject(process_, 0) == WAIT_OBJECT_0; }) &&
+            WaitForSingleObject(process_, 0) == WAIT_OBJECT_0;
+    if (!ended && waited) {
+      const DWORD start = GetTickCount();
+      while (GetTickCount() - start < kJobEndMs) Pump();
+    } else if (!ended) {
+      break;
+    }
+  }
+  answer_ = answer;
+  if (!ended) return 0xDEAD;
   return WaitForExit();
 }
 
