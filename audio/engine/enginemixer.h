@@ -1,6 +1,7 @@
 // The engine mixer: renders the plan's tracks a chunk at a time on the stream
-// workers, each with its gains, envelopes and pans applied (trackshares.h),
-// then, in track order, adds each audible track into its output and sends;
+// workers ahead of the mix; as each chunk is mixed, the workers apply each
+// track's gains, envelopes and pans to its render (trackshares.h), then, in
+// track order, each audible track is added into its output and sends;
 // on the caller's thread the bus stage (busstage.h) runs each bus (after
 // those that feed it) through its effect chain and fader into its output and
 // its sends, and the master through its chain and fader (on a 5.1 master the
@@ -20,8 +21,9 @@
 // the workers render the tracks ahead without their gains, and each chunk's
 // shares are made from the settings in force as the chunk is mixed, so a
 // change is heard in the next chunk, ramped in over its first frames
-// (audio/engine/mixramp.h). Settings of another shape are not taken: the mix
-// says so (Reshaped) for its owner to start it again where it stands.
+// (audio/engine/mixramp.h); every track is rendered then, heard or not, as
+// its mute or solo may change. Settings of another shape are not taken: the
+// mix says so (Reshaped) for its owner to start it again where it stands.
 #pragma once
 
 #include <windows.h>
@@ -91,8 +93,6 @@ class EngineMixer {
   // Settings of another shape than the plan's came: the mix goes on with
   // the settings in force, and wants making again.
   bool Reshaped() const { return reshaped_; }
-  // The settings the mix is made with now (the plan's, or the last taken).
-  const MixPlan& Settings() const { return mix_; }
   // The stream workers' loop record (what the chunks laid out from now on go round).
   bool GetLoopRecord(QzTransportLoop* loop) const { return StreamWorkerPool_GetLoopRecord(workers_, loop); }
   // The read-ahead, for tests that look at what it holds.
