@@ -18,6 +18,7 @@
 #include "kernel/ui/qzfader.h"
 #include "kernel/vocabulary/commandids.h"
 #include "shell/app/framemessages.h"
+#include "shell/tests/journeys/mixerfaders.h"
 #include "shell/tests/journeys/opendialog.h"
 #include "shell/tests/journeys/runningprogram.h"
 #include "shell/tests/journeys/soundfiles.h"
@@ -53,34 +54,6 @@ double LargestStep(const Sound& sound, int channel, int64_t from, int64_t to) {
     largest = std::max(largest, double(std::fabs(sound.samples[size_t(2 * f + channel)] -
                                                  sound.samples[size_t(2 * (f - 1) + channel)])));
   return largest;
-}
-
-struct FaderSearch {
-  DWORD process;
-  std::vector<HWND> found;
-};
-
-BOOL CALLBACK FaderChild(HWND window, LPARAM lParam) {
-  wchar_t cls[64] = {};
-  GetClassNameW(window, cls, 64);
-  if (lstrcmpW(cls, kFaderClassName) == 0 && IsWindowVisible(window))
-    reinterpret_cast<FaderSearch*>(lParam)->found.push_back(window);
-  return TRUE;
-}
-
-BOOL CALLBACK FadersIn(HWND window, LPARAM lParam) {
-  auto* search = reinterpret_cast<FaderSearch*>(lParam);
-  DWORD process = 0;
-  GetWindowThreadProcessId(window, &process);
-  if (process == search->process) EnumChildWindows(window, &FaderChild, lParam);
-  return TRUE;
-}
-
-// The faders the program's windows show (the mixer's strips), or none.
-std::vector<HWND> Faders(const RunningProgram& program) {
-  FaderSearch search{GetProcessId(program.Process()), {}};
-  EnumWindows(&FadersIn, reinterpret_cast<LPARAM>(&search));
-  return search.found;
 }
 
 // The gain that takes one channel of the tone's frames [from, to) nearest to
@@ -120,9 +93,9 @@ TEST(LiveMixJourney, AFaderLoweredWhileTheTimelinePlaysIsHeardInThatPlay) {
   ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
   // The mixer window shows the master's strip (opened by its key unless the
   // stored layout has it open).
-  if (Faders(program).empty()) program.PressKeys({VK_MENU, '3'});
+  if (MixerFaders(program).empty()) program.PressKeys({VK_MENU, '3'});
   std::vector<HWND> faders;
-  ASSERT_STEP(program.WaitUntil([&] { return !(faders = Faders(program)).empty(); }), program);
+  ASSERT_STEP(program.WaitUntil([&] { return !(faders = MixerFaders(program)).empty(); }), program);
 
   // Tools > Render in Real Time asks for the file, then plays from the start.
   program.AllowBoxes(true);
