@@ -17,9 +17,9 @@
 
 #include "kernel/ui/qzfader.h"
 #include "kernel/vocabulary/commandids.h"
-#include "shell/app/framemessages.h"
 #include "shell/tests/journeys/mixerfaders.h"
 #include "shell/tests/journeys/opendialog.h"
+#include "shell/tests/journeys/projectmaker.h"
 #include "shell/tests/journeys/runningprogram.h"
 #include "shell/tests/journeys/soundfiles.h"
 
@@ -81,12 +81,7 @@ TEST(LiveMixJourney, AFaderLoweredWhileTheTimelinePlaysIsHeardInThatPlay) {
   const std::wstring work = WorkFolder(L"LiveMix");
   const std::wstring tone = work + L"tone8.wav", project = work + L"livemix.tav", heard = work + L"heard.wav";
   ASSERT_TRUE(CopyFileW((MediaFolder() + L"tone8.wav").c_str(), tone.c_str(), FALSE));
-  {
-    RunningProgram maker;
-    ASSERT_TRUE(maker.Start(Quoted(tone) + L" -SAVEAS:" + Quoted(project) + L" -EXIT")) << maker.Failure();
-    ASSERT_STEP(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE), maker);
-    ASSERT_EQ(maker.WaitForExit(), 0u);
-  }
+  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(Quoted(tone), project));
   RunningProgram program;
   ASSERT_TRUE(program.Start(Quoted(project))) << program.Failure();
   ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
