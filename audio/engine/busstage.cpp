@@ -30,11 +30,21 @@ void FoldChannels(const float* stereo, float* out, int32_t frames, int32_t chann
   }
 }
 
-void ApplyInputGains(const MixPlanBus& bus, float* stereo) {
-  if (bus.inputLeft == 1.0f && bus.inputRight == 1.0f) return;
-  for (size_t i = 0; i < kChunkSamples; i += kStereo) {
-    stereo[i] *= bus.inputLeft;
-    stereo[i + 1] *= bus.inputRight;
+// An FX send's input fader over the chunk; from `was` (null: no change) it
+// ramps to the bus's gains over the chunk's first frames.
+void ApplyInputGains(const MixPlanBus& bus, const MixPlanBus* was, float* stereo, int32_t frames) {
+  const bool changed = was && (was->inputLeft != bus.inputLeft || was->inputRight != bus.inputRight);
+  if (!changed && bus.inputLeft == 1.0f && bus.inputRight == 1.0f) return;
+  const size_t ramp = changed ? std::min<size_t>(size_t(std::max(frames, 0)), MIXRAMP_FRAMES) : 0;
+  for (size_t f = 0; f < size_t(BUSSTAGE_CHUNK); ++f) {
+    float left = bus.inputLeft, right = bus.inputRight;
+    if (f < ramp) {
+      const float share = float(f + 1) / float(ramp);
+      left = was->inputLeft + share * (bus.inputLeft - was->inputLeft);
+      right = was->inputRight + share * (bus.inputRight - was->inputRight);
+    }
+    stereo[kStereo * f] *= left;
+    stereo[kStereo * f + 1] *= right;
   }
 }
 
@@ -184,7 +194,7 @@ HRESULT BusStage::Mix(int64_t position, int32_t frames, int64_t cursor) {
       continue;
     }
     // An FX send's input fader, then its input as its input meter reads it.
-    ApplyInputGains(bus, sum);
+    ApplyInputGains(bus, was, sum, frames_);
     if (MeterRing* ring = index >= plan_->fxSendBase ? MixMeters_BusInputRing(index) : nullptr)
       ring->PostChunk(position_, sum, frames_, 1, kChunkSamples, format.nSamplesPerSec);
     float* destination = bus.hardware                   ? output_.data()

@@ -109,6 +109,7 @@ TEST_F(LiveSettingsTest, AChangeWhilePlayingIsHeardFromTheNextChunkRampedIn) {
       {"bus mute", toBus, [](MixPlan& p) { p.buses[0].mute = true; }},
       {"master fader", none, [](MixPlan& p) { p.master.volume = p.master.rightVolume = 2.0f; }},
       {"send level", withSend, [](MixPlan& p) { p.tracks[0].sends[0].gain = 0.9f; }},
+      {"bus input fader", withSend, [](MixPlan& p) { p.buses[0].inputLeft = p.buses[0].inputRight = 0.4f; }},
   };
   for (const Change& change : changes) {
     SCOPED_TRACE(change.name);
