@@ -41,6 +41,7 @@
 #include "shell/app/framemessages.h"
 #include "shell/tests/journeys/framepeer.h"
 #include "shell/tests/journeys/runningprogram.h"
+#include "shell/tests/journeys/scriptruns.h"
 #include "shell/tests/journeys/soundfiles.h"
 
 namespace journey {
@@ -228,31 +229,6 @@ SendSeen SaveAndReadSend(RunningProgram& program, const std::wstring& path) {
   return seen;
 }
 
-constexpr float kTrackSend = 0.625f;
-
-void AddNamedFxSend(const std::wstring& made, const std::wstring& saved) {
-  HostMixerForEdits host;
-  ASSERT_TRUE(host.Up());
-  QZPROJECT* project = nullptr;
-  ASSERT_TRUE(SUCCEEDED(Project_OpenFromPath(made.c_str(), &project, FALSE)));
-  ASSERT_TRUE(SUCCEEDED(Project_ApplyLoadedMixerState(project)));
-  if (!project->audioProps->channels) {
-    ASSERT_EQ(Project_BuildChannelLists(project, 0), S_OK);
-  }
-  ASSERT_EQ(Project_AddFxSendChannel(project, nullptr, FALSE), S_OK);
-  MixerChannel* fx = Project_GetFxSendBus(project, 0);
-  ASSERT_NE(fx, nullptr);
-  ASSERT_EQ(fx->SetInputLevel(kInputLeft, 0x1), S_OK);
-  ASSERT_EQ(fx->SetInputLevel(kInputRight, 0x2), S_OK);
-  for (int t = 0; t < Project_GetTrackCount(project); ++t) {
-    QZTRACK* track = Project_GetTrackAt(project, t);
-    if (track && track->type == QZTRACK_AUDIO) track->audio.fxSends[0] = QZSENDENTRY{0, kTrackSend};
-  }
-  ASSERT_EQ(Project_SaveToPath(project, saved.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
-  Project_ReleaseChannelLists(project, 0, TRUE);
-  Project_Destroy(project, TRUE, FALSE);
-}
-
 TEST(FxSendJourney, ARemovedAssignableEffectComesBackWithItsSettingsOnUndo) {
   const std::wstring work = WorkFolder(L"fx send removal undo");
   const std::wstring tone = work + L"tone.wav", made = work + L"made.tav", saved = work + L"send.tav";
@@ -261,23 +237,20 @@ TEST(FxSendJourney, ARemovedAssignableEffectComesBackWithItsSettingsOnUndo) {
                                    "1", "sine", "1000"},
                            work),
             0u);
-  {
-    RunningProgram maker;
-    ASSERT_TRUE(maker.Start(Quoted(tone) + L" -SAVEAS:" + Quoted(made) + L" -EXIT")) << maker.Failure();
-    ASSERT_TRUE(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE)) << maker.Failure();
-    ASSERT_EQ(maker.WaitForExit(), 0u);
-  }
-  ASSERT_NO_FATAL_FAILURE(AddNamedFxSend(made, saved));
+  ASSERT_NO_FATAL_FAILURE(MakeProjectFromCommandLine(QuotedArgument(tone), made));
+  ASSERT_NO_FATAL_FAILURE(AddFxSendWithInputFader(made, saved));
   const SendSeen first = ReadSend(saved);
   ASSERT_EQ(first.sends, 1);
-  ASSERT_EQ(first.trackSend, kTrackSend);
+  ASSERT_EQ(first.trackSend, 1.0f);
 
   RunningProgram program;
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
   ASSERT_TRUE(program.Start(Quoted(saved))) << program.Failure();
   ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
   ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
-  // Tools > Audio > Remove Assignable FX: the send's row, then OK.
+  // Tools > Audio > Remove Assignable FX: the send's row, then OK (the
+  // chooser is a dialog the waits must not take for a box that stops them).
+  program.AllowBoxes(true);
   PostMessageW(program.Frame(), WM_COMMAND, CMD_TOOLS_AUDIO_REMOVE_FX, 0);
   HWND chooser = nullptr;
   ASSERT_TRUE(program.WaitUntil([&] { return (chooser = program.FindOwnWindow(L"Remove Assignable FX")) != nullptr; }))
@@ -291,6 +264,7 @@ TEST(FxSendJourney, ARemovedAssignableEffectComesBackWithItsSettingsOnUndo) {
   ASSERT_TRUE(program.WaitUntil([&] { return SendMessageW(list, LB_GETSEL, 0, 0) > 0; })) << program.Failure();
   program.ClickBoxButton(chooser, IDOK);
   ASSERT_TRUE(program.WaitUntil([&] { return !IsWindow(chooser); })) << program.Failure();
+  program.AllowBoxes(false);
 
   const SendSeen gone = SaveAndReadSend(program, removed);
   ASSERT_TRUE(SUCCEEDED(gone.opened));
@@ -303,7 +277,7 @@ TEST(FxSendJourney, ARemovedAssignableEffectComesBackWithItsSettingsOnUndo) {
   EXPECT_EQ(back.name, first.name);
   EXPECT_EQ(back.inputLeft, kInputLeft);
   EXPECT_EQ(back.inputRight, kInputRight);
-  EXPECT_EQ(back.trackSend, kTrackSend) << "the track's send to it";
+  EXPECT_EQ(back.trackSend, first.trackSend) << "the track's send to it";
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 
