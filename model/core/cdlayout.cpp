@@ -1,6 +1,10 @@
 #include "model/core/cdlayout.h"
 
 #include <cmath>
+#include <cwchar>
+
+#include "kernel/text/qzerrortext.h"
+#include "kernel/vocabulary/results.h"
 
 namespace {
 
@@ -78,4 +82,46 @@ int64_t CdLayout_SnapDown(int64_t time) {
 
 int64_t CdLayout_SnapUp(int64_t time) {
   return FramesToTime(static_cast<int64_t>(double(time) * kCdFramesPerSecond / kCdUnitsPerSecond + 0.999999));
+}
+
+namespace {
+
+constexpr int64_t kCdHalfSector = kCdSamplesPerSector / 2;
+
+int64_t SamplesOf(int64_t value) {
+  return static_cast<int64_t>(double(value) * kCdSampleRate / kCdUnitsPerSecond + 0.5);
+}
+
+int64_t TimeOfSamples(int64_t samples) {
+  return static_cast<int64_t>(double(samples) * kCdUnitsPerSecond / kCdSampleRate + 0.5) + 1;
+}
+
+// Checks one value; false when it is off a sector (then fixed and reported as asked).
+bool CheckValue(int64_t* value, int entry, const wchar_t* which, bool fix, bool report) {
+  const int64_t samples = SamplesOf(*value);
+  const int64_t remainder = samples % kCdSamplesPerSector;
+  if (remainder == 0) return true;
+  if (report) {
+    wchar_t line[96];
+    swprintf(line, 96, L"Track Marker %d, %ls cCellMod = %d", entry, which, static_cast<int>(remainder));
+    QzErrorHandler_DetailsAddString(QZ_E_CDNOTALIGNED, line);
+  }
+  if (fix) {
+    const int64_t down = samples - remainder;
+    *value = TimeOfSamples(remainder < kCdHalfSector ? down : down + kCdSamplesPerSector);
+  }
+  return false;
+}
+
+}  // namespace
+
+bool CdLayout_CheckSectorAlignment(tQZLIST* list, bool fix, bool report) {
+  bool aligned = true;
+  for (int32_t i = 0; list && i < list->count; ++i) {
+    _qzmarker* entry = *QzList_Item<_qzmarker*>(list, i);
+    if (!entry) continue;
+    aligned = CheckValue(&entry->position, i + 1, L"start", fix, report) && aligned;
+    aligned = CheckValue(&entry->length, i + 1, L"length", fix, report) && aligned;
+  }
+  return aligned;
 }

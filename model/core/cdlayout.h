@@ -11,6 +11,9 @@
 #include "kernel/base/qzlist.h"
 #include "model/core/markers.h"
 
+// A CD track entry lies off a sector boundary (the code of its report lines).
+constexpr HRESULT QZ_E_CDNOTALIGNED = static_cast<HRESULT>(0x8004E109);
+
 constexpr int64_t kCdUnitsPerSecond = 10000000;
 constexpr int64_t kCdFramesPerSecond = 75;        // a CD frame (sector) is 1/75 s
 constexpr int64_t kCdSampleRate = 44100;
@@ -46,3 +49,12 @@ int64_t CdLayout_SnapUp(int64_t time);
 // How far the first track must move so that it starts 2 s into the disc
 // (0 when it starts at 2 s or later, or the list has no track).
 int64_t CdLayout_PregapShortfall(const tQZLIST* list);
+
+// Whether every entry's position and length lies on a sector boundary (a
+// whole number of 588-sample sectors at 44.1 kHz). With `fix` each value off
+// a boundary moves to the nearest one (a tie moves up), one 100-ns unit past
+// it so that a later conversion to samples lands on the boundary; with
+// `report` each one adds a line naming the entry (numbered from 1) and its
+// remainder to the error details under QZ_E_CDNOTALIGNED. The length is
+// checked from its own value, whatever the position's fix did.
+bool CdLayout_CheckSectorAlignment(tQZLIST* list, bool fix, bool report);
