@@ -1,6 +1,7 @@
 #include "model/core/cdlayout.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cwchar>
 
 #include "kernel/text/qzerrortext.h"
@@ -88,16 +89,21 @@ namespace {
 
 constexpr int64_t kCdHalfSector = kCdSamplesPerSector / 2;
 
+// The conversions in exact integer arithmetic (a double loses the low units
+// of long times, and a value fixed once must stay fixed): samples =
+// truncate(value x 44,100 / 10^7 + 0.5), and back.
 int64_t SamplesOf(int64_t value) {
-  return static_cast<int64_t>(double(value) * kCdSampleRate / kCdUnitsPerSecond + 0.5);
+  return static_cast<int64_t>((static_cast<__int128>(value) * kCdSampleRate * 2 + kCdUnitsPerSecond) /
+                              (kCdUnitsPerSecond * 2));
 }
 
-int64_t TimeOfSamples(int64_t samples) {
-  return static_cast<int64_t>(double(samples) * kCdUnitsPerSecond / kCdSampleRate + 0.5) + 1;
+__int128 TimeOfSamples(int64_t samples) {
+  return (static_cast<__int128>(samples) * kCdUnitsPerSecond * 2 + kCdSampleRate) / (kCdSampleRate * 2) + 1;
 }
 
 // Checks one value; false when it is off a sector (then fixed and reported as asked).
 bool CheckValue(int64_t* value, int entry, const wchar_t* which, bool fix, bool report) {
+  if (*value < 0) return true;  // before the disc: nothing a sector can hold (the layout's checks refuse it)
   const int64_t samples = SamplesOf(*value);
   const int64_t remainder = samples % kCdSamplesPerSector;
   if (remainder == 0) return true;
@@ -108,7 +114,10 @@ bool CheckValue(int64_t* value, int entry, const wchar_t* which, bool fix, bool 
   }
   if (fix) {
     const int64_t down = samples - remainder;
-    *value = TimeOfSamples(remainder < kCdHalfSector ? down : down + kCdSamplesPerSector);
+    const __int128 up = TimeOfSamples(down + kCdSamplesPerSector);
+    // The boundary above a time at the end of the range is past what a time holds.
+    const bool upward = remainder >= kCdHalfSector && up <= INT64_MAX;
+    *value = static_cast<int64_t>(upward ? up : TimeOfSamples(down));
   }
   return false;
 }

@@ -9,10 +9,8 @@
 #include <cstdint>
 
 #include "kernel/base/qzlist.h"
+#include "kernel/vocabulary/discresults.h"
 #include "model/core/markers.h"
-
-// A CD track entry lies off a sector boundary (the code of its report lines).
-constexpr HRESULT QZ_E_CDNOTALIGNED = static_cast<HRESULT>(0x8004E109);
 
 constexpr int64_t kCdUnitsPerSecond = 10000000;
 constexpr int64_t kCdFramesPerSecond = 75;        // a CD frame (sector) is 1/75 s
@@ -56,5 +54,6 @@ int64_t CdLayout_PregapShortfall(const tQZLIST* list);
 // it so that a later conversion to samples lands on the boundary; with
 // `report` each one adds a line naming the entry (numbered from 1) and its
 // remainder to the error details under QZ_E_CDNOTALIGNED. The length is
-// checked from its own value, whatever the position's fix did.
+// checked from its own value, whatever the position's fix did. A negative
+// value is left as it is (nothing on a disc lies before its start).
 bool CdLayout_CheckSectorAlignment(tQZLIST* list, bool fix, bool report);
