@@ -233,11 +233,7 @@ TEST(FxSendJourney, ARemovedAssignableEffectComesBackWithItsSettingsOnUndo) {
   const std::wstring work = WorkFolder(L"fx send removal undo");
   const std::wstring tone = work + L"tone.wav", made = work + L"made.tav", saved = work + L"send.tav";
   const std::wstring removed = work + L"removed.tav", undone = work + L"undone.tav";
-  ASSERT_EQ(RunHostProgram("sox", {"-n", "-r", std::to_string(kRate), "-b", "16", "-c", "2", UnixPath(tone), "synth",
-                                   "1", "sine", "1000"},
-                           work),
-            0u);
-  ASSERT_NO_FATAL_FAILURE(MakeProjectFromCommandLine(QuotedArgument(tone), made));
+  ASSERT_NO_FATAL_FAILURE(MakeToneProject(work, tone, 1, 1000, made));
   ASSERT_NO_FATAL_FAILURE(AddFxSendWithInputFader(made, saved));
   const SendSeen first = ReadSend(saved);
   ASSERT_EQ(first.sends, 1);

@@ -96,11 +96,7 @@ TEST(MetadataJourney, MetadataItemsOfTheProjectTracksAndEventsSurviveOpeningAndS
   const std::wstring work = WorkFolder(L"metadata items");
   const std::wstring tone = work + L"tone.wav", made = work + L"made.tav", tagged = work + L"tagged.tav";
   const std::wstring again = work + L"again.tav";
-  ASSERT_EQ(RunHostProgram("sox", {"-n", "-r", "44100", "-b", "16", "-c", "2", UnixPath(tone), "synth", "1", "sine",
-                                   "440"},
-                           work),
-            0u);
-  ASSERT_NO_FATAL_FAILURE(MakeProjectFromCommandLine(QuotedArgument(tone), made));
+  ASSERT_NO_FATAL_FAILURE(MakeToneProject(work, tone, 1, 440, made));
   ASSERT_NO_FATAL_FAILURE(AddItems(made, tagged));
   const Seen first = ReadItems(tagged);
   ASSERT_TRUE(SUCCEEDED(first.opened)) << std::hex << first.opened;
