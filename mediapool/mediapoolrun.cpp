@@ -5,6 +5,7 @@
 #include "kernel/vocabulary/commandids.h"
 #include "mediapool/binnode.h"
 #include "mediapool/mediapoolcommands.h"
+#include "mediapool/mediapoolexplore.h"
 #include "mediapool/mediapoolmediafx.h"
 #include "mediapool/mediapoolmulticam.h"
 #include "mediapool/mediapoolreplace.h"
@@ -131,6 +132,10 @@ HRESULT MediaPool_RunCommand(MediaPoolWindow* pool, UINT command) {
       const HRESULT hr = MediaPool_ReplaceMedia(pool->project, pool->window, focused->media, nullptr);
       MediaPool_RefreshList(pool);
       return hr;
+    }
+    case kPoolCmdExploreFolder: {
+      MediaPoolItem* focused = MediaPool_GetFocusedItem(pool);
+      return focused ? MediaPool_ExploreFolder(pool->window, focused->media) : S_FALSE;
     }
     case kPoolCmdNewBin: return MediaPoolTree_NewBin(pool, false);
     case kPoolCmdDeleteBin: return MediaPoolTree_DeleteSelected(pool);
