@@ -18,7 +18,12 @@ constexpr int kCaptionPrefixLength = 5;
 constexpr int kCommandChars = 64;
 constexpr int kParameterChars = 2084;
 constexpr uint32_t kPairBytes = 2;
-constexpr double kFrameTolerance = 1e-5;
+// A pair's frame is counted from its caption's start on the frame grid. The
+// start lies on the project's grid (29.97 frames a second, say) in 100-ns
+// steps, the asked time on the output's (30000/1001): the two differ by a few
+// 100-ns steps, which must not put a pair a frame early or late. A
+// thousandth of a frame (33 microseconds at 29.97) covers them.
+constexpr double kFrameTolerance = 1e-3;
 constexpr int kCaptionLineOffset = 12;  // line 21 (and 284) counted from line 9 (272)
 constexpr uint16_t kVancCaptionDid = 0x61;
 constexpr uint16_t kVancCaption608Sdid = 0x02;
