@@ -145,37 +145,14 @@ TEST(CaptionJourney, ARenderWritesItsCaptionsBesideTheOutputAndFfmpegReadsThem) 
   const std::wstring project = work + L"captions.tav", scc = work + L"captions.scc", out = work + L"out.avi";
   const std::wstring side = out + CCLib::CaptionFormats_WrittenSideFileSuffix();
   DeleteFileW(side.c_str());
-  {
-    RunningProgram maker;
-    ASSERT_TRUE(maker.Start(Quoted(MediaFolder() + L"render_ntsc.dv") + L" -SAVEAS:" + Quoted(project) + L" -EXIT"))
-        << maker.Failure();
-    ASSERT_STEP(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE), maker);
-    ASSERT_EQ(maker.WaitForExit(), 0u);
-  }
+  ASSERT_NO_FATAL_FAILURE(MakeProject(Quoted(MediaFolder() + L"render_ntsc.dv"), project));
   ASSERT_TRUE(WriteBytes(scc, kRenderScc));
-  {
-    RunningProgram program;
-    ASSERT_TRUE(program.Start(Quoted(project))) << program.Failure();
-    ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-    ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
-    ASSERT_NO_FATAL_FAILURE(ImportByTheMenu(program, scc));
-    const CaptionsSeen markers = SaveAndRead(program, project);
-    ASSERT_EQ(markers.commands.size(), 3u) << Describe(markers);
-    EXPECT_EQ(program.Close(), 0u) << program.Failure();
-  }
+  ASSERT_NO_FATAL_FAILURE(ImportIntoTheProject(project, scc, 3));
   const CaptionsSeen markers = ReadCommands(project);
   ASSERT_EQ(markers.commands.size(), 3u) << Describe(markers);
   EXPECT_EQ(markers.commands[2].parameter, L"{EDM}");
   const double rate = markers.frameRate > 0.0001 ? markers.frameRate : 30000.0 / 1001.0;
-  {
-    RunningProgram render;
-    render.AllowBoxes(true);
-    ASSERT_TRUE(render.Start(Quoted(project) + L" -RENDERAS " + Quoted(out) + L" -EXIT")) << render.Failure();
-    constexpr DWORD kRenderMs = 180000;
-    ASSERT_STEP(render.WaitUntil([&] { return WaitForSingleObject(render.Process(), 0) == WAIT_OBJECT_0; }, kRenderMs),
-                render);
-    ASSERT_EQ(render.WaitForExit(), 0u);
-  }
+  ASSERT_NO_FATAL_FAILURE(RenderByTheCommandLine(project, out));
   ASSERT_TRUE(FileExists(out));
   ASSERT_TRUE(FileExists(side)) << "no caption side file beside the render";
   // Our reader of the side file (the erasure has no text): the captions show

@@ -44,7 +44,6 @@ constexpr int32_t kLine21Width = 720, kLine21Height = 486;
 constexpr uint16_t kNullPair = 0x8080;
 // The frame rate of the template the render takes ("NTSC Uncompressed").
 constexpr double kTemplateRate = 30000.0 / 1001.0;
-constexpr DWORD kRenderMs = 180000;
 constexpr DWORD kExtractionMs = 120000;
 
 // "Hi" on CC1 loaded from frame 2, "Lo" on CC3 from frame 5, "Yo" on CC1 from
@@ -234,29 +233,12 @@ TEST(CaptionLine21Journey, BothFieldsOfARenderCarryTheirCaptionsAndReadBackIntoT
   DeleteFileW(side.c_str());
   ASSERT_NO_FATAL_FAILURE(MakeProject(Quoted(MediaFolder() + L"render_ntsc.dv"), project));
   ASSERT_TRUE(WriteBytes(scc, kBothFieldsScc));
-  {
-    RunningProgram program;
-    ASSERT_TRUE(program.Start(Quoted(project))) << program.Failure();
-    ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-    ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
-    ASSERT_NO_FATAL_FAILURE(ImportByTheMenu(program, scc));
-    const CaptionsSeen markers = SaveAndRead(program, project);
-    ASSERT_EQ(markers.commands.size(), 5u) << Describe(markers);
-    EXPECT_EQ(program.Close(), 0u) << program.Failure();
-  }
+  ASSERT_NO_FATAL_FAILURE(ImportIntoTheProject(project, scc, 5));
   const StoredD1Template d1;
   ASSERT_TRUE(d1.Stored());
   const CaptionsSeen markers = ReadCommands(project);
   const double rate = markers.frameRate > 0.0001 ? markers.frameRate : 30000.0 / 1001.0;
-  {
-    RunningProgram render;
-    render.AllowBoxes(true);
-    ASSERT_TRUE(render.Start(Quoted(project) + L" -RENDERAS " + Quoted(out + L"|" + StoredD1Template::kTemplateName) +
-                             L" -EXIT")) << render.Failure();
-    ASSERT_STEP(render.WaitUntil([&] { return WaitForSingleObject(render.Process(), 0) == WAIT_OBJECT_0; }, kRenderMs),
-                render);
-    ASSERT_EQ(render.WaitForExit(), 0u);
-  }
+  ASSERT_NO_FATAL_FAILURE(RenderByTheCommandLine(project, out + L"|" + StoredD1Template::kTemplateName));
   const ProbedVideo probed = ProbeVideo(out, work);
   ASSERT_EQ(probed.width, kLine21Width) << probed.Describe();
   ASSERT_EQ(probed.height, kLine21Height) << probed.Describe();

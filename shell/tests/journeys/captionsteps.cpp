@@ -19,6 +19,7 @@
 #include "persistence/projectsave.h"
 #include "shell/app/framemessages.h"
 #include "shell/tests/journeys/framepeer.h"
+#include "shell/tests/journeys/opendialog.h"
 #include "shell/tests/journeys/poolwindow.h"
 
 namespace journey {
@@ -78,9 +79,7 @@ void ImportByTheMenu(RunningProgram& program, const std::wstring& path) {
   PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_FILE_IMPORT_CLOSED_CAPTIONING, 0), 0);
   HWND dialog = nullptr;
   ASSERT_STEP(program.WaitUntil([&] { return (dialog = program.OpenBox()) != nullptr; }), program);
-  constexpr int kFileNameCombo = 0x47C, kFileNameEdit = 0x480;
-  HWND name = GetDlgItem(dialog, kFileNameCombo);
-  if (!name) name = GetDlgItem(dialog, kFileNameEdit);
+  HWND name = FileNameBox(dialog);
   ASSERT_NE(name, nullptr) << Narrow(program.BoxText(dialog));
   SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()));
   program.ClickBoxButton(dialog, IDOK);
@@ -104,6 +103,27 @@ void MakeProject(const std::wstring& arguments, const std::wstring& project) {
   ASSERT_TRUE(maker.Start(arguments + L" -SAVEAS:" + Quoted(project) + L" -EXIT")) << maker.Failure();
   ASSERT_STEP(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE), maker);
   ASSERT_EQ(maker.WaitForExit(), 0u);
+}
+
+void ImportIntoTheProject(const std::wstring& project, const std::wstring& file, size_t commands) {
+  RunningProgram program;
+  ASSERT_TRUE(program.Start(Quoted(project))) << program.Failure();
+  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
+  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_NO_FATAL_FAILURE(ImportByTheMenu(program, file));
+  const CaptionsSeen markers = SaveAndRead(program, project);
+  ASSERT_EQ(markers.commands.size(), commands) << Describe(markers);
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+void RenderByTheCommandLine(const std::wstring& project, const std::wstring& target) {
+  constexpr DWORD kRenderMs = 180000;
+  RunningProgram render;
+  render.AllowBoxes(true);
+  ASSERT_TRUE(render.Start(Quoted(project) + L" -RENDERAS " + Quoted(target) + L" -EXIT")) << render.Failure();
+  ASSERT_STEP(render.WaitUntil([&] { return WaitForSingleObject(render.Process(), 0) == WAIT_OBJECT_0; }, kRenderMs),
+              render);
+  ASSERT_EQ(render.WaitForExit(), 0u);
 }
 
 HRESULT ReadSideCaptions(const std::wstring& file, double frameRate, std::vector<SideCaption>* captions) {

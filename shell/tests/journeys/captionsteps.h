@@ -41,6 +41,11 @@ CaptionsSeen ReadCommands(const std::wstring& path);
 CaptionsSeen SaveAndRead(RunningProgram& program, const std::wstring& saved);
 // File > Import Closed Captioning, the path typed into the Open dialog's name box, OK.
 void ImportByTheMenu(RunningProgram& program, const std::wstring& path);
+// The saved project opened in tavro.exe, the file imported by the menu,
+// saved with Ctrl+S (holding `commands` command markers then), closed.
+void ImportIntoTheProject(const std::wstring& project, const std::wstring& file, size_t commands);
+// "<project> -RENDERAS <target> -EXIT": the program renders and ends with 0.
+void RenderByTheCommandLine(const std::wstring& project, const std::wstring& target);
 // The time of the frame `seconds` lies in.
 int64_t OnFrame(double seconds, double rate);
 std::string Describe(const CaptionsSeen& seen);
