@@ -1,5 +1,6 @@
 #include "video/captionframes.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -134,6 +135,17 @@ HRESULT CommandMarkerCaption_Get(int index, const CaptionSourceContext* context,
   // CC3 and CC4 send the control codes of CC1 and CC2 on the second field:
   // the record keeps the channel the command named.
   if (SUCCEEDED(hr) && *out) (*out)->channel = ((*out)->channel & ~0xFFu) | static_cast<uint32_t>(channel);
+  // A caption file read back shows a pop-on or roll-up caption the frame
+  // after the one that follows its last pair, and its import puts the marker
+  // there: sent one frame before the codec's start (which ends the pairs at
+  // the marker), the caption reads back at its marker, so that importing and
+  // rendering in turn leave it where it was. A paint-on caption's marker is
+  // its first pair's frame already.
+  if (SUCCEEDED(hr) && *out && (*out)->mode != CCLib::kCaptionModePaintOn) {
+    const double rate = context->frameRate > 0.1 ? context->frameRate : kCc608DefaultFrameRate;
+    const int64_t frame = static_cast<int64_t>(std::floor(1e7 / rate + 0.5));
+    (*out)->start = std::max<int64_t>(0, (*out)->start - frame);
+  }
   return hr;
 }
 

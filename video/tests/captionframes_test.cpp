@@ -179,7 +179,9 @@ TEST(CaptionFrames, RgbFramesCarryTheWaveformAtItsLumaCodes) {
 
 // A marker on the project's 29.97 grid, frames asked on the output's
 // 30000/1001 grid: the times differ by a few 100-ns steps, and every pair is
-// still sent once, in order, one a frame, the last the frame before the marker's.
+// still sent once, in order, one a frame, the last two frames before the
+// marker's (a caption file read back shows it the frame after the one that
+// follows its last pair: at the marker).
 TEST(CaptionFrames, AMarkerOnTheProjectsGridSendsEachPairOnceOnTheOutputsGrid) {
   constexpr double kProjectRate = 29.97;
   constexpr int kShownFrame = 10;
@@ -203,7 +205,7 @@ TEST(CaptionFrames, AMarkerOnTheProjectsGridSendsEachPairOnceOnTheOutputsGrid) {
     sent.insert(sent.end(), records.begin() + 8, records.end());
   }
   EXPECT_EQ(sent, expected);
-  EXPECT_EQ(first + static_cast<int>(expected.size() / 2), kShownFrame);
+  EXPECT_EQ(first + static_cast<int>(expected.size() / 2) + 1, kShownFrame);
 }
 
 TEST(CaptionFrames, ChannelThreeGoesToFieldTwoAndKeepsItsLine) {

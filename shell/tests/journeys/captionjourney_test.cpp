@@ -169,9 +169,9 @@ TEST(CaptionJourney, ARenderWritesItsCaptionsBesideTheOutputAndFfmpegReadsThem) 
     EXPECT_EQ(peer[i].text, ours[i].text) << i;
     EXPECT_LE(std::llabs(peer[i].start - ours[i].start), frame + kSrtStep)
         << i << ": ffmpeg at " << peer[i].start << ", ours at " << ours[i].start;
-    // The render sends a caption's pairs before its marker, so that it shows
-    // there; the reader shows it the frame after its last pair.
-    EXPECT_LE(std::llabs(ours[i].display - markers.commands[i].position), frame)
+    // The render sends a caption's pairs before its marker, so that read back
+    // (and imported again) it shows at its marker's frame, not a frame later.
+    EXPECT_LT(std::llabs(ours[i].display - markers.commands[i].position), frame / 2)
         << i << ": shown at " << ours[i].display << ", marker at " << markers.commands[i].position;
   }
   DeleteFileW(out.c_str());

@@ -284,7 +284,7 @@ TEST(CaptionLine21Journey, BothFieldsOfARenderCarryTheirCaptionsAndReadBackIntoT
                                      [&](const CommandSeen& c) { return c.name == expected[i].text; });
     ASSERT_NE(marker, markers.commands.end()) << Describe(markers);
     EXPECT_EQ(marker->command, expected[i].command);
-    EXPECT_LE(std::llabs(ours[i].display - marker->position), frame)
+    EXPECT_LT(std::llabs(ours[i].display - marker->position), frame / 2)
         << i << ": shown at " << ours[i].display << ", marker at " << marker->position;
   }
 
