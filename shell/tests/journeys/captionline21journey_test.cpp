@@ -29,6 +29,7 @@
 #include "media/captiontext.h"
 #include "model/core/project.h"
 #include "model/lifecycle/projectlifecycle.h"
+#include "model/video/videocontext.h"
 #include "persistence/projectsave.h"
 #include "render/rendercaptions.h"
 #include "shell/tests/journeys/captionsteps.h"
@@ -165,6 +166,35 @@ std::vector<Line21Frame> TextStreamLine21(const std::wstring& project, int frame
   return out;
 }
 
+// Frames whose line-21 pairs differ, the first three described.
+int Mismatches(const std::vector<Line21Frame>& peer, const std::vector<Line21Frame>& stream, std::string* first) {
+  int mismatches = 0;
+  for (size_t i = 0; i < peer.size() && i < stream.size(); ++i) {
+    const bool same = peer[i].field1 == stream[i].field1 && peer[i].hasField2 == stream[i].hasField2 &&
+                      (!peer[i].hasField2 || peer[i].field2 == stream[i].field2);
+    if (same) continue;
+    if (++mismatches <= 3)
+      *first += " frame " + std::to_string(i) + ": ffmpeg " + Hex(peer[i].field1) + "/" +
+                (peer[i].hasField2 ? Hex(peer[i].field2) : "-") + ", stream " + Hex(stream[i].field1) + "/" +
+                (stream[i].hasField2 ? Hex(stream[i].field2) : "-");
+  }
+  return mismatches + static_cast<int>(peer.size() > stream.size() ? peer.size() - stream.size()
+                                                                   : stream.size() - peer.size());
+}
+
+// The project's frame size set as Project Properties sets it.
+void SetFrameSize(const std::wstring& project, int32_t width, int32_t height) {
+  QZPROJECT* opened = nullptr;
+  ASSERT_TRUE(SUCCEEDED(Project_OpenFromPath(project.c_str(), &opened, FALSE)));
+  ASSERT_NE(opened, nullptr);
+  const int32_t size[2] = {width, height};
+  EXPECT_EQ(Project_SetVideoFormat(opened, Project_GetActiveVideoContext(opened, FALSE), 0, nullptr, size, nullptr,
+                                   nullptr, nullptr, 0.0),
+            S_OK);
+  EXPECT_EQ(Project_SaveToPath(opened, project.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
+  Project_Destroy(opened, TRUE, FALSE);
+}
+
 // The side file our segmenter and writer make of ffmpeg's pairs.
 std::string SideFileOfPairs(const std::vector<Line21Frame>& frames, double rate, const std::wstring& path) {
   CCLib::CaptionSideFile side;
@@ -250,19 +280,11 @@ TEST(CaptionLine21Journey, BothFieldsOfARenderCarryTheirCaptionsAndReadBackIntoT
   ASSERT_EQ(static_cast<int>(peer.size()), probed.frames) << "ffmpeg's readeia608 read " << peer.size() << " frames";
   const std::vector<Line21Frame> stream = TextStreamLine21(project, probed.frames, kTemplateRate);
   ASSERT_EQ(stream.size(), peer.size());
-  int mismatches = 0, field2Pairs = 0;
   std::string first;
-  for (size_t i = 0; i < peer.size(); ++i) {
-    const bool same = peer[i].field1 == stream[i].field1 && peer[i].hasField2 == stream[i].hasField2 &&
-                      (!peer[i].hasField2 || peer[i].field2 == stream[i].field2);
-    field2Pairs += stream[i].hasField2 && stream[i].field2 != kNullPair;
-    if (same) continue;
-    if (++mismatches <= 3)
-      first += " frame " + std::to_string(i) + ": ffmpeg " + Hex(peer[i].field1) + "/" +
-               (peer[i].hasField2 ? Hex(peer[i].field2) : "-") + ", stream " + Hex(stream[i].field1) + "/" +
-               (stream[i].hasField2 ? Hex(stream[i].field2) : "-");
-  }
-  EXPECT_EQ(mismatches, 0) << first;
+  EXPECT_EQ(Mismatches(peer, stream, &first), 0) << first;
+  const int field2Pairs = static_cast<int>(std::count_if(stream.begin(), stream.end(), [](const Line21Frame& f) {
+    return f.hasField2 && f.field2 != kNullPair;
+  }));
   EXPECT_GE(field2Pairs, 6) << "the CC3 caption's five pairs and its erasure on field 2";
 
   // The render's side file is the one ffmpeg's pairs make, CC3 on its own lines.
@@ -302,6 +324,33 @@ TEST(CaptionLine21Journey, BothFieldsOfARenderCarryTheirCaptionsAndReadBackIntoT
   }
   DeleteFileW(out.c_str());
   DeleteFileW(side.c_str());
+}
+
+// A project of the 720 x 486 frame (Project Properties' "NTSC standard"
+// size) rendered to AVI with its own settings: the picture is uncompressed
+// (DV holds no such frame) and line 21 of every frame carries the caption
+// text stream's pairs, as ffmpeg's readeia608 reads them.
+TEST(CaptionLine21Journey, AProjectOfTheLine21FrameRendersToAviWithItsOwnSettings) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const std::wstring work = WorkFolder(L"CaptionLine21Project");
+  const std::wstring project = work + L"d1.tav", scc = work + L"both fields.scc", out = work + L"d1.avi";
+  DeleteFileW(out.c_str());
+  ASSERT_NO_FATAL_FAILURE(MakeProject(Quoted(MediaFolder() + L"render_ntsc.dv"), project));
+  ASSERT_TRUE(WriteBytes(scc, kBothFieldsScc));
+  ASSERT_NO_FATAL_FAILURE(ImportIntoTheProject(project, scc, 5));
+  ASSERT_NO_FATAL_FAILURE(SetFrameSize(project, kLine21Width, kLine21Height));
+  ASSERT_NO_FATAL_FAILURE(RenderByTheCommandLine(project, out));
+  const ProbedVideo probed = ProbeVideo(out, work);
+  ASSERT_EQ(probed.codec, "rawvideo") << probed.Describe();
+  ASSERT_EQ(probed.width, kLine21Width) << probed.Describe();
+  ASSERT_EQ(probed.height, kLine21Height) << probed.Describe();
+  const double rate = ReadCommands(project).frameRate;
+  const std::vector<Line21Frame> peer = PeerLine21(out, work);
+  ASSERT_EQ(static_cast<int>(peer.size()), probed.frames);
+  std::string first;
+  EXPECT_EQ(Mismatches(peer, TextStreamLine21(project, probed.frames, rate), &first), 0) << first;
+  DeleteFileW(out.c_str());
+  DeleteFileW((out + CCLib::CaptionFormats_WrittenSideFileSuffix()).c_str());
 }
 
 }  // namespace
