@@ -94,20 +94,19 @@ const tQZLIST* TrackListBindings() {
   return factory;
 }
 
-// The slider of the focus track's first (volume or level) or second (pan, or
-// the video multipurpose slider) control; null when the header shows none.
-const HeaderSlider* ControlSlider(TrackViewContext* ctx, int index, bool second) {
+// The control the keys of the focus track's first (volume or level) or
+// second (pan, or the video multipurpose slider) control change, or
+// kNoNudgedControl. An audio track's volume fader and pan control take the
+// keys whether or not its header has room to show them (a narrow header
+// shows the pop-up fader's button instead); a video track's second control
+// only while the header shows slider 2, else its first.
+constexpr int32_t kNoNudgedControl = -1;
+int32_t NudgedControl(TrackViewContext* ctx, int index, bool second) {
   const HeaderLayout* header = TrackList_HeaderAt(ctx, index);
-  if (!header || !header->track) return nullptr;
-  auto shown = [](const HeaderSlider& s) { return s.rect.left < s.rect.right; };
-  if (header->track->type == QZTRACK_AUDIO) {
-    // The pan control: the pan slider, or the multipurpose slider while it shows the pan.
-    if (!second) return shown(header->slider1) && header->slider1.control == kControlVolume ? &header->slider1 : nullptr;
-    if (shown(header->pan)) return &header->pan;
-    return shown(header->slider2) && header->slider2.control == kControlPan ? &header->slider2 : nullptr;
-  }
-  if (second && shown(header->slider2)) return &header->slider2;
-  return shown(header->slider1) ? &header->slider1 : nullptr;
+  if (!header || !header->track) return kNoNudgedControl;
+  if (header->track->type == QZTRACK_AUDIO) return second ? kControlPan : kControlVolume;
+  const bool slider2Shown = header->slider2.rect.left < header->slider2.rect.right;
+  return second && slider2Shown ? header->slider2.control : header->slider1.control;
 }
 
 // Numeric keypad keys on the pan control: the keypad's columns are left,
@@ -120,11 +119,11 @@ int32_t PadPan(UINT key) {
 LRESULT PadToPan(TrackViewContext* ctx, UINT key) {
   QZTRACK* track = TrackView_TrackAt(ctx, ctx->focusTrack);
   if (!track || track->type != QZTRACK_AUDIO || ReadLocked(track)) return 0;
-  const HeaderSlider* pan = ControlSlider(ctx, ctx->focusTrack, true);
-  if (!pan) return 0;
-  TrackHeader_BeginControlChange(ctx, track, pan->control);
-  TrackHeader_ApplyGangedChange(ctx, track, pan->control, PadPan(key));
-  TrackHeader_EndControlChange(ctx, track, pan->control);
+  const int32_t pan = NudgedControl(ctx, ctx->focusTrack, true);
+  if (pan == kNoNudgedControl) return 0;
+  TrackHeader_BeginControlChange(ctx, track, pan);
+  TrackHeader_ApplyGangedChange(ctx, track, pan, PadPan(key));
+  TrackHeader_EndControlChange(ctx, track, pan);
   return 1;
 }
 
@@ -158,10 +157,10 @@ void TrackList_FocusByDigit(TrackViewContext* ctx, int digit, BOOL extend) {
 int TrackList_NudgeFocusControl(TrackViewContext* ctx, int index, BOOL second, BOOL up) {
   QZTRACK* track = TrackView_TrackAt(ctx, index);
   if (!track || ReadLocked(track)) return 0;
-  const HeaderSlider* slider = ControlSlider(ctx, index, second != FALSE);
-  if (!slider) return 0;
-  // One step of the slider; selected tracks of the type follow as a gang.
-  TrackHeader_OnSlider(ctx, index, slider->control, up ? kSliderStepUp : kSliderStepDown, 0);
+  const int32_t control = NudgedControl(ctx, index, second != FALSE);
+  if (control == kNoNudgedControl) return 0;
+  // One step of the control; selected tracks of the type follow as a gang.
+  TrackHeader_OnSlider(ctx, index, control, up ? kSliderStepUp : kSliderStepDown, 0);
   return 1;
 }
 
