@@ -423,6 +423,17 @@ void CompositeRow(BYTE* out, const BYTE* in, int width, unsigned k) {
   for (; x < width; ++x, out += 4, in += 4) CompositePixel(out, in, k);
 }
 
+// A row of premultiplied float pixels over another at the opacity: each
+// channel becomes the source's times the opacity plus the destination's times
+// the inverse of the weighted source alpha (no cap: float keeps what lies
+// above white).
+void CompositeRowFloat(float* out, const float* in, int width, float opacity) {
+  for (int x = 0; x < width; ++x, out += 4, in += 4) {
+    const float keep = 1.0f - in[3] * opacity;
+    for (int c = 0; c < 4; ++c) out[c] = in[c] * opacity + out[c] * keep;
+  }
+}
+
 }  // namespace
 
 HRESULT QzDibComposite(const BITMAPINFOHEADER* dstHeader, void* dstPixels, const RECT* dstRect, int dstStride,
@@ -431,7 +442,8 @@ HRESULT QzDibComposite(const BITMAPINFOHEADER* dstHeader, void* dstPixels, const
   if (!dstHeader || !srcHeader) return E_INVALIDARG;
   Image dst = Describe(dstHeader, dstPixels, dstStride);
   Image src = Describe(srcHeader, srcPixels, srcStride);
-  if (!QzPixelType_IsBgra32(dst.type) || !QzPixelType_IsBgra32(src.type)) return E_NOTIMPL;
+  const bool floats = dst.type == QZPIXEL_RGBAFLOAT && src.type == QZPIXEL_RGBAFLOAT;
+  if (!floats && (!QzPixelType_IsBgra32(dst.type) || !QzPixelType_IsBgra32(src.type))) return E_NOTIMPL;
   RECT d = Clip(dst, dstRect);
   RECT s = Clip(src, srcRect);
   // Both rectangles keep the size they have in common from their origins.
@@ -443,6 +455,18 @@ HRESULT QzDibComposite(const BITMAPINFOHEADER* dstHeader, void* dstPixels, const
   const int h = std::min(d.bottom - d.top, s.bottom - s.top);
   if (w <= 0 || h <= 0) return S_OK;
   const float opacity = params ? std::clamp(params->opacity, 0.0f, 1.0f) : 1.0f;
+  if (floats) {
+    constexpr int kFloatPixelBytes = 16;
+#pragma omp parallel for schedule(static) if (h >= 64)
+    for (int y = 0; y < h; ++y) {
+      BYTE* out = dst.pixels + static_cast<ptrdiff_t>(d.top + y) * dst.stride +
+                  static_cast<ptrdiff_t>(d.left) * kFloatPixelBytes;
+      const BYTE* in = src.pixels + static_cast<ptrdiff_t>(s.top + y) * src.stride +
+                       static_cast<ptrdiff_t>(s.left) * kFloatPixelBytes;
+      CompositeRowFloat(reinterpret_cast<float*>(out), reinterpret_cast<const float*>(in), w, opacity);
+    }
+    return S_OK;
+  }
   const unsigned k = static_cast<unsigned>(opacity * 256.0f + 0.5f);
 #pragma omp parallel for schedule(static) if (h >= 64)
   for (int y = 0; y < h; ++y) {

@@ -4,8 +4,9 @@
 // rendered by tavro.exe. ffmpeg's decode of the uncompressed render gives
 // back the ramp's own computer RGB within one code for every kind of source;
 // a DV render of the H.264 clip keeps luma inside 16-235 (black at 16, white
-// at 235) and the time after the clip, where nothing is, is luma 16. The
-// same sources in a floating-point full-range project give the ramp back too.
+// at 235) and the time after the clip, where nothing is, is luma 16, as is
+// the black a fade-out ends at. The same sources in a floating-point
+// full-range project give the ramp back too.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,6 +18,10 @@
 #include <string>
 #include <vector>
 
+#include "model/core/event.h"
+#include "model/core/project.h"
+#include "model/core/track.h"
+#include "model/edit/eventedges.h"
 #include "model/lifecycle/projectlifecycle.h"
 #include "model/video/videocontext.h"
 #include "persistence/projectsave.h"
@@ -197,6 +202,64 @@ TEST(LevelsJourney, ADvRenderOfH264KeepsStudioLuma) {
   // Nothing on the timeline is studio black.
   const uint8_t* gap = yuv.data() + frameBytes;
   for (size_t i = 0; i < lumaBytes; ++i) ASSERT_EQ(gap[i], kStudioBlack) << "luma sample " << i << " of the gap";
+}
+
+// A fade-out to black of the H.264 clip over its last half second, rendered
+// to DV: the black bar stays at luma 16 in every frame of the fade (a fade
+// towards luma 0 would take it below legal black), the white bar falls
+// towards 16 frame by frame, and every bar of the last frame lies within a
+// tenth of the ramp's studio range above 16.
+TEST(LevelsJourney, AFadeToBlackEndsAtStudioBlack) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const std::wstring work = WorkFolder(L"levels fade to black");
+  const std::wstring made = work + L"made.tav", faded = work + L"faded.tav", out = work + L"fade_dv.avi";
+  std::string failure;
+  ASSERT_EQ(RunToTheEnd(Quoted(MediaFolder() + L"ramp.mp4") + L" -SAVEAS:" + Quoted(made) + L" -EXIT", &failure), 0u)
+      << failure;
+  constexpr int kFadeFrames = kFramesPerSource / 2;
+  {
+    QZPROJECT* project = nullptr;
+    ASSERT_TRUE(SUCCEEDED(Project_OpenFromPath(made.c_str(), &project, FALSE)) && project);
+    int fadedEvents = 0;
+    for (int t = 0; project->tracks && t < project->tracks->count; ++t) {
+      QZTRACK* track = *QzList_Item<QZTRACK*>(project->tracks, t);
+      if (track->type != QZTRACK_VIDEO || !track->events) continue;
+      for (int e = 0; e < track->events->count; ++e) {
+        QZEVENT* event = *QzList_Item<QZEVENT*>(track->events, e);
+        QZFADERECORD fade = event->fade;
+        fade.fadeOut = event->length / 2;  // as the event's fade handle drawn back half the clip
+        ASSERT_TRUE(SUCCEEDED(Event_SetFadeRecord(event, &fade)));
+        ++fadedEvents;
+      }
+    }
+    ASSERT_EQ(fadedEvents, 1) << "the clip's video event";
+    ASSERT_EQ(Project_SaveToPath(project, faded.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
+    Project_Destroy(project, TRUE, FALSE);
+  }
+  ASSERT_EQ(RunToTheEnd(Quoted(faded) + L" -TIMESELECT:0;1 -RENDERAS " + Quoted(out + L"|NTSC DV") + L" -EXIT",
+                        &failure),
+            0u)
+      << failure;
+  ASSERT_TRUE(FileExists(out)) << failure;
+  std::vector<int> frames;
+  for (int f = kFramesPerSource - kFadeFrames; f < kFramesPerSource; ++f) frames.push_back(f);
+  const std::vector<uint8_t> yuv = PeerFrames(out, frames, "yuv411p", work);
+  const size_t frameBytes = size_t(kWidth) * kHeight * 3 / 2;
+  ASSERT_EQ(yuv.size(), frameBytes * frames.size()) << "ffmpeg's decode of " << Narrow(out);
+  double previousWhite = kStudioWhite + kLevelTolerance;
+  for (size_t i = 0; i < frames.size(); ++i) {
+    const uint8_t* frame = yuv.data() + i * frameBytes;
+    const double black = BarMean(frame, 1, 0, 0), white = BarMean(frame, 1, 0, kBars - 1);
+    std::printf("fade frame %d: black bar %.2f, white bar %.2f\n", frames[i], black, white);
+    EXPECT_NEAR(black, kStudioBlack, kLevelTolerance) << "frame " << frames[i];
+    EXPECT_LE(white, previousWhite) << "frame " << frames[i];
+    previousWhite = white;
+  }
+  const uint8_t* last = yuv.data() + (frames.size() - 1) * frameBytes;
+  for (int k = 0; k < kBars; ++k)
+    EXPECT_NEAR(BarMean(last, 1, 0, k), kStudioBlack + (kStudioWhite - kStudioBlack) * 0.05,
+                (kStudioWhite - kStudioBlack) * 0.05 + kLevelTolerance)
+        << "bar " << k << " of the fade's last frame";
 }
 
 }  // namespace
