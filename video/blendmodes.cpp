@@ -13,6 +13,7 @@ constexpr int32_t kModeSubtract = 2;
 constexpr int32_t kModeMultiply = 3;
 constexpr int kBytesPerPixel = 4;
 constexpr int kAlpha = 3;
+constexpr int kChannels = 4;
 
 // The mode's blend of one computer-RGB channel (0 to 1) of the picture below
 // and of the source.
@@ -83,6 +84,48 @@ HRESULT Blend_Composite(BYTE* dst, int dstStride, const BYTE* src, int srcStride
         for (int i = 0; i < 3; ++i) d[i] = ao > 0.0 ? ToByte(o[i] / 255.0 * ao) : 0;
         d[kAlpha] = o[kAlpha];
       }
+    }
+  }
+  return S_OK;
+}
+
+HRESULT Blend_CompositeFloat(float* dst, int dstStride, const float* src, int srcStride, int width, int height,
+                             int32_t mode, float level, bool studio) {
+  if (!dst || !src || !Blend_IsSeparableMode(mode)) return E_INVALIDARG;
+  if (width <= 0 || height <= 0 || !(level > 0.0f)) return S_OK;
+  const double opacity = std::min(1.0, static_cast<double>(level));
+  const size_t rowFloats = static_cast<size_t>(width) * kChannels;
+#pragma omp parallel if (height >= 64)
+  {
+    std::vector<float> below(rowFloats), source(rowFloats);
+#pragma omp for schedule(static)
+    for (int y = 0; y < height; ++y) {
+      float* out = reinterpret_cast<float*>(reinterpret_cast<BYTE*>(dst) + static_cast<ptrdiff_t>(y) * dstStride);
+      const float* in =
+          reinterpret_cast<const float*>(reinterpret_cast<const BYTE*>(src) + static_cast<ptrdiff_t>(y) * srcStride);
+      std::copy(out, out + rowFloats, below.begin());
+      std::copy(in, in + rowFloats, source.begin());
+      // Studio-RGB pictures (video levels) blend as the user sees the colours.
+      if (studio) {
+        QzLevels_StudioToFullFloat(below.data(), width);
+        QzLevels_StudioToFullFloat(source.data(), width);
+      }
+      for (int x = 0; x < width; ++x) {
+        float* b = &below[static_cast<size_t>(x) * kChannels];
+        const float* s = &source[static_cast<size_t>(x) * kChannels];
+        const double ab = b[kAlpha], as = s[kAlpha] * opacity;
+        const double ao = as + ab - as * ab;
+        for (int i = 0; i < 3; ++i) {
+          // Straight colour of each (studio colours seen as the screen shows
+          // them, inside computer RGB), then the same mix as the 8-bit pictures'.
+          double cb = ab > 0.0 ? b[i] / ab : 0.0, cs = s[kAlpha] > 0.0f ? s[i] / s[kAlpha] : 0.0;
+          if (studio) cb = std::clamp(cb, 0.0, 1.0), cs = std::clamp(cs, 0.0, 1.0);
+          b[i] = static_cast<float>(as * (1.0 - ab) * cs + ab * (1.0 - as) * cb + as * ab * BlendChannel(mode, cb, cs));
+        }
+        b[kAlpha] = static_cast<float>(ao);
+      }
+      if (studio) QzLevels_FullToStudioFloat(below.data(), width);
+      std::copy(below.begin(), below.end(), out);
     }
   }
   return S_OK;

@@ -19,3 +19,11 @@ bool Blend_IsSeparableMode(int32_t mode);
 // or missing pixels.
 HRESULT Blend_Composite(BYTE* dst, int dstStride, const BYTE* src, int srcStride, int width, int height,
                         int32_t mode, float level);
+
+// The same on premultiplied float BGRA rows (`stride` bytes apart) of a
+// floating-point project's pictures: `studio` ones (video levels, gamma 0)
+// are blended in computer RGB as the 8-bit ones are; full-range ones hold
+// computer RGB at the project's gamma and are blended as they stand (in
+// linear light for a gamma of 1).
+HRESULT Blend_CompositeFloat(float* dst, int dstStride, const float* src, int srcStride, int width, int height,
+                             int32_t mode, float level, bool studio);

@@ -253,10 +253,14 @@ CImageBuffer* EventFrame_Render(EventFrameRecord* event, FrameRenderContext* ctx
     return nullptr;
   }
   if (transition) {
-    for (CImageBuffer*& f : frames) f = pool->ConvertFormat(f, output.pixelType, output.gamma, kPlainCopy, 1);
-    CImageBuffer* out = frames[0] && frames[1]
-                            ? pool->Acquire(output.width, output.height, output.pixelType, output.gamma, 1)
-                            : nullptr;
+    // A transition that renders 8-bit pixels only is handed the engine's
+    // 8-bit pictures in a floating-point project, and its result made float.
+    const bool bytesOnly = output.pixelType == QZPIXEL_RGBAFLOAT && !(transition->flags & kTransitionTakesFloat);
+    const int32_t type = bytesOnly ? QZPIXEL_BGRA32 : output.pixelType;
+    const double gamma = bytesOnly ? 0.0 : output.gamma;
+    for (CImageBuffer*& f : frames) f = f ? pool->ConvertFormat(f, type, gamma, kPlainCopy, 1) : nullptr;
+    CImageBuffer* out =
+        frames[0] && frames[1] ? pool->Acquire(output.width, output.height, type, gamma, 1) : nullptr;
     if (out) {
       const VideoEffectImage target{out->GetHeader(), out->GetData(0), nullptr, out->GetStride(0), &output.extension,
                                     event->time};
@@ -269,10 +273,14 @@ CImageBuffer* EventFrame_Render(EventFrameRecord* event, FrameRenderContext* ctx
                                                              pass.viewCount, pass.passKind, transition->progress,
                                                              quality);
       if (FAILED(hr) && SUCCEEDED(ctx->pendingError)) ctx->pendingError = hr;
-      out->SetAlpha(frames[0]->GetAlpha() || frames[1]->GetAlpha() || (transition->flags & 1) || n == 1 ? 1 : 0);
+      out->SetAlpha(frames[0]->GetAlpha() || frames[1]->GetAlpha() || (transition->flags & kTransitionMakesAlpha) ||
+                            n == 1
+                        ? 1
+                        : 0);
     }
     for (CImageBuffer* f : frames)
       if (f) pool->Release(f);
+    if (out && bytesOnly) out = pool->ConvertFormat(out, output.pixelType, output.gamma, kPlainCopy, 1);
     return out;
   }
   // Two sources crossfaded by their opacities.

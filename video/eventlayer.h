@@ -127,7 +127,11 @@ struct EventLayerRecord {
 struct EventTransitionRecord {
   IVideoCookedEffect* cooked;
   int64_t progress;             // handed on to the transition's render
-  uint32_t flags;               // bit 0: the transition makes alpha
+  uint32_t flags;               // kTransitionMakesAlpha, kTransitionTakesFloat
+};
+enum : uint32_t {
+  kTransitionMakesAlpha = 1u,
+  kTransitionTakesFloat = 2u,  // the transition renders float pixels (else it is handed 8-bit ones)
 };
 
 struct EventFrameRecord {

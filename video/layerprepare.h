@@ -31,10 +31,10 @@ struct QZTRACK;
 struct QZEVENT;
 struct QZVIDEOCONTEXTSETTINGS;
 
-// The pixel type sub-frames are composited in for a context: 32-bit BGRA for
-// every format. The compositor's kernels work on 8-bit pixels only, so a
-// floating-point project is composited as the 8-bit one is and its finished
-// frame converted to float for whoever asks for float (video/projectframes.cpp).
+// The pixel type sub-frames are composited in for a context: float pixels
+// for a floating-point project (at its compositing gamma, so that a gamma of
+// 1 mixes in linear light), 32-bit BGRA for the others; the finished frame is
+// converted to whatever its caller asks for (video/projectframes.cpp).
 int32_t VideoContext_WorkPixelType(const QZVIDEOCONTEXTSETTINGS* context);
 
 // Fills a zeroed track record for the track at `time` (`secondTime`: the

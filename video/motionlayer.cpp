@@ -88,7 +88,9 @@ bool Unchanged(const MotionLayerRecord* layer, int32_t mode, bool force) {
 
 }  // namespace
 
-int32_t VideoContext_WorkPixelType(const QZVIDEOCONTEXTSETTINGS*) { return QZPIXEL_BGRA32; }
+int32_t VideoContext_WorkPixelType(const QZVIDEOCONTEXTSETTINGS* context) {
+  return context && context->pixelFormat == kQzPixelFormatFloat ? QZPIXEL_RGBAFLOAT : QZPIXEL_BGRA32;
+}
 
 SIZE VideoContext_OutputSize(const QZVIDEOCONTEXTSETTINGS* context) {
   const bool quarter = context->rotation == 1 || context->rotation == 3;

@@ -32,7 +32,6 @@ constexpr int32_t kModeCompositor = 1000;  // a compositor effect of the layer's
 constexpr float kTransparent[4] = {0.0f, 0.0f, 0.0f, 0.0f};
 constexpr double kFixedOne = 16384.0;
 constexpr double kShortestEdge = 1e-6;
-constexpr int32_t kShadePixelKind = 4;  // 8-bit BGRA
 // Texture corners of a quad's corners: top left, top right, bottom right, bottom left.
 constexpr double kQuadUV[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
 
@@ -82,7 +81,12 @@ HRESULT CompositeLayer(CImageBuffer* dst, CImageBuffer* src, int32_t mode, float
   if (!d || !s) return E_OUTOFMEMORY;
   if (Blend_IsSeparableMode(mode)) {
     if (dst->GetWidth() != src->GetWidth() || dst->GetHeight() != src->GetHeight()) return E_INVALIDARG;
-    return Blend_Composite(d, dst->GetStride(0), s, src->GetStride(0), dst->GetWidth(), std::abs(dst->GetHeight()), mode, level);
+    if (dst->GetPixelType() != src->GetPixelType()) return E_INVALIDARG;
+    const int height = std::abs(dst->GetHeight());
+    if (dst->GetPixelType() == QZPIXEL_RGBAFLOAT)
+      return Blend_CompositeFloat(reinterpret_cast<float*>(d), dst->GetStride(0), reinterpret_cast<const float*>(s),
+                                  src->GetStride(0), dst->GetWidth(), height, mode, level, dst->GetGamma() == 0.0);
+    return Blend_Composite(d, dst->GetStride(0), s, src->GetStride(0), dst->GetWidth(), height, mode, level);
   }
   QZCOMPOSITEPARAMS params{sizeof(QZCOMPOSITEPARAMS), 4, level, 0};
   return QzDibComposite(dst->GetHeader(), d, nullptr, dst->GetStride(0), src->GetHeader(), s, nullptr,
@@ -147,8 +151,9 @@ HRESULT DrawShade(Composition& c, CImageBuffer* target, CImageBuffer* picture, c
     }
     const double scale = std::max(c.output.width, c.output.height) / c.pixelAspect;
     BYTE* d = target->GetData(0);
-    hr = d ? Shade_Draw(d, target->GetHeader(), target->GetStride(0), &onTarget, nullptr, image, kShadePixelKind,
-                        &settings, scale, scale)
+    const int32_t kind = target->GetPixelType() == QZPIXEL_RGBAFLOAT ? kShadePixelFloat : kShadePixel8;
+    hr = d ? Shade_Draw(d, target->GetHeader(), target->GetStride(0), &onTarget, nullptr, image, kind, &settings, scale,
+                        scale)
            : E_OUTOFMEMORY;
   }
   c.context->pool->Release(caster);
@@ -398,7 +403,7 @@ HRESULT SubFrame_Composite2D(SubFrameRecord* record, FrameRenderContext* context
   if ((record->flags & kSubFrameDirect) && !(record->flags & kSubFrameClipboard) && record->direct.stream)
     return MediaStream_ReadFrame(record->direct.stream, context->pool, record->pixelType, context->gamma, 0, nullptr,
                                  record->quality, out, nullptr, record->direct.frameIndex, 0, nullptr);
-  if (!QzPixelType_IsBgra32(record->pixelType)) return E_NOTIMPL;
+  if (!QzPixelType_IsBgra32(record->pixelType) && record->pixelType != QZPIXEL_RGBAFLOAT) return E_NOTIMPL;
   Composition c{record, context, surfaces, pass, record->quality, FrameOutputFormat{}, S_OK,
                 pixelAspect > 0.0 ? pixelAspect : 1.0};
   c.output.width = record->width;

@@ -53,7 +53,8 @@ void PrepareTransition(TrackFrameRecord* record, const CVideoEffectChain* chain,
   const CookedEffectEntry& entry = record->transitionEffects[0];
   transition->cooked = entry.cooked;
   transition->progress = static_cast<int64_t>(progress * kProgressScale);
-  transition->flags = (entry.flags & kCookedEffectAlpha) ? 1u : 0u;
+  transition->flags = ((entry.flags & kCookedEffectAlpha) ? kTransitionMakesAlpha : 0u) |
+                      ((entry.flags & kCookedEffectFloat) ? kTransitionTakesFloat : 0u);
   record->transition = transition;
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "kernel/dib/qzdibcopyfixed.h"
+#include "kernel/dib/qzgammapow.h"
 #include "kernel/dib/qzpixeltype.h"
 #include "kernel/dib/qzvideolevels.h"
 
@@ -163,6 +164,8 @@ namespace {
 // The gamma 8-bit pictures are encoded with; a gamma of 0 stands for it.
 constexpr double kVideoGamma = 2.222;
 constexpr double kGammaTolerance = 1e-6;
+// A picture of at least this many rows is copied by several threads.
+constexpr int kParallelRows = 64;
 
 double EffectiveGamma(double gamma) { return gamma > 0.0 ? gamma : kVideoGamma; }
 
@@ -208,7 +211,7 @@ void ConvertGammaRow(float* pixels, int count, double exponent) {
     }
     for (int c = 0; c < 3; ++c) {
       const double straight = p[c] / alpha;
-      const double encoded = straight < 0.0 ? -std::pow(-straight, exponent) : std::pow(straight, exponent);
+      const double encoded = straight < 0.0 ? -QzGammaPow(-straight, exponent) : QzGammaPow(straight, exponent);
       p[c] = static_cast<float>(encoded * alpha);
     }
   }
@@ -258,49 +261,56 @@ HRESULT QzDibCopy(const BITMAPINFOHEADER* dstHeader, void* dstPixels, const RECT
   std::vector<QZBGRA8> line(static_cast<size_t>(std::max(dw, sw)));
   const bool bilinear = (flags & kCopyBilinear) != 0;
   if (inFloat) {
-    std::vector<float> row0(static_cast<size_t>(sw) * 4), row1(static_cast<size_t>(sw) * 4),
-        out(static_cast<size_t>(dw) * 4);
-    for (int y = 0; y < dh; ++y) {
-      BYTE* target = dst.pixels + static_cast<ptrdiff_t>(d.top + y) * dst.stride;
-      if (!scaled) {
-        if (!ReadRowFloat(src.type, srcHeader, src.pixels + static_cast<ptrdiff_t>(s.top + y) * src.stride, s.left, sw,
-                          out.data(), line.data()))
-          return E_NOTIMPL;
-      } else if (bilinear) {
-        const int64_t fyPos = std::max<int64_t>(
-            0, ((2 * static_cast<int64_t>(y) + 1) * sh * kFixedOne) / (2 * dh) - kFixedOne / 2);
-        const int y0 = static_cast<int>(fyPos >> 14), y1 = std::min(y0 + 1, sh - 1);
-        const float fy = static_cast<float>(fyPos & (kFixedOne - 1)) / kFixedOne;
-        if (!ReadRowFloat(src.type, srcHeader, src.pixels + static_cast<ptrdiff_t>(s.top + y0) * src.stride, s.left,
-                          sw, row0.data(), line.data()) ||
-            !ReadRowFloat(src.type, srcHeader, src.pixels + static_cast<ptrdiff_t>(s.top + y1) * src.stride, s.left,
-                          sw, row1.data(), line.data()))
-          return E_NOTIMPL;
-        for (int x = 0; x < dw; ++x) {
-          const int64_t fxPos = std::max<int64_t>(
-              0, ((2 * static_cast<int64_t>(x) + 1) * sw * kFixedOne) / (2 * dw) - kFixedOne / 2);
-          const int x0 = static_cast<int>(fxPos >> 14), x1 = std::min(x0 + 1, sw - 1);
-          const float fx = static_cast<float>(fxPos & (kFixedOne - 1)) / kFixedOne;
-          for (int c = 0; c < 4; ++c) {
-            const float top = row0[4 * x0 + c] + (row0[4 * x1 + c] - row0[4 * x0 + c]) * fx;
-            const float bottom = row1[4 * x0 + c] + (row1[4 * x1 + c] - row1[4 * x0 + c]) * fx;
-            out[4 * x + c] = top + (bottom - top) * fy;
+    // Rows are independent: a large picture's rows are shared out among
+    // threads, each with scratch rows of its own.
+    bool failed = false;
+#pragma omp parallel if (dh >= kParallelRows)
+    {
+      std::vector<float> row0(static_cast<size_t>(sw) * 4), row1(static_cast<size_t>(sw) * 4),
+          out(static_cast<size_t>(dw) * 4);
+      std::vector<QZBGRA8> scratch(static_cast<size_t>(std::max(dw, sw)));
+      auto read = [&](int y, float* into) {
+        return ReadRowFloat(src.type, srcHeader, src.pixels + static_cast<ptrdiff_t>(s.top + y) * src.stride, s.left,
+                            sw, into, scratch.data());
+      };
+#pragma omp for schedule(static) reduction(|| : failed)
+      for (int y = 0; y < dh; ++y) {
+        bool ok = true;
+        if (!scaled) {
+          ok = read(y, out.data());
+        } else if (bilinear) {
+          const int64_t fyPos = std::max<int64_t>(
+              0, ((2 * static_cast<int64_t>(y) + 1) * sh * kFixedOne) / (2 * dh) - kFixedOne / 2);
+          const int y0 = static_cast<int>(fyPos >> 14), y1 = std::min(y0 + 1, sh - 1);
+          const float fy = static_cast<float>(fyPos & (kFixedOne - 1)) / kFixedOne;
+          ok = read(y0, row0.data()) && read(y1, row1.data());
+          for (int x = 0; ok && x < dw; ++x) {
+            const int64_t fxPos = std::max<int64_t>(
+                0, ((2 * static_cast<int64_t>(x) + 1) * sw * kFixedOne) / (2 * dw) - kFixedOne / 2);
+            const int x0 = static_cast<int>(fxPos >> 14), x1 = std::min(x0 + 1, sw - 1);
+            const float fx = static_cast<float>(fxPos & (kFixedOne - 1)) / kFixedOne;
+            for (int c = 0; c < 4; ++c) {
+              const float top = row0[4 * x0 + c] + (row0[4 * x1 + c] - row0[4 * x0 + c]) * fx;
+              const float bottom = row1[4 * x0 + c] + (row1[4 * x1 + c] - row1[4 * x0 + c]) * fx;
+              out[4 * x + c] = top + (bottom - top) * fy;
+            }
           }
+        } else {
+          ok = read(static_cast<int>(static_cast<int64_t>(y) * sh / dh), row0.data());
+          for (int x = 0; ok && x < dw; ++x)
+            std::memcpy(&out[4 * x], &row0[4 * static_cast<size_t>(static_cast<int64_t>(x) * sw / dw)], 16);
         }
-      } else {
-        const int sy = static_cast<int>(static_cast<int64_t>(y) * sh / dh);
-        if (!ReadRowFloat(src.type, srcHeader, src.pixels + static_cast<ptrdiff_t>(s.top + sy) * src.stride, s.left,
-                          sw, row0.data(), line.data()))
-          return E_NOTIMPL;
-        for (int x = 0; x < dw; ++x)
-          std::memcpy(&out[4 * x], &row0[4 * static_cast<size_t>(static_cast<int64_t>(x) * sw / dw)], 16);
+        if (ok) {
+          if (expand) QzLevels_StudioToFullFloat(out.data(), dw);
+          if (regamma) ConvertGammaRow(out.data(), dw, exponent);
+          if (compress) QzLevels_FullToStudioFloat(out.data(), dw);
+          BYTE* target = dst.pixels + static_cast<ptrdiff_t>(d.top + y) * dst.stride;
+          ok = WriteRowFloat(dst.type, target, d.left, dw, out.data(), scratch.data());
+        }
+        failed = failed || !ok;
       }
-      if (expand) QzLevels_StudioToFullFloat(out.data(), dw);
-      if (regamma) ConvertGammaRow(out.data(), dw, exponent);
-      if (compress) QzLevels_FullToStudioFloat(out.data(), dw);
-      if (!WriteRowFloat(dst.type, target, d.left, dw, out.data(), line.data())) return E_NOTIMPL;
     }
-    return S_OK;
+    return failed ? E_NOTIMPL : S_OK;
   }
   if (!scaled) {
     for (int y = 0; y < dh; ++y) {
@@ -423,6 +433,17 @@ void CompositeRow(BYTE* out, const BYTE* in, int width, unsigned k) {
   for (; x < width; ++x, out += 4, in += 4) CompositePixel(out, in, k);
 }
 
+// A row of premultiplied float pixels over another at the opacity: each
+// channel becomes the source's times the opacity plus the destination's times
+// the inverse of the weighted source alpha (no cap: float keeps what lies
+// above white).
+void CompositeRowFloat(float* out, const float* in, int width, float opacity) {
+  for (int x = 0; x < width; ++x, out += 4, in += 4) {
+    const float keep = 1.0f - in[3] * opacity;
+    for (int c = 0; c < 4; ++c) out[c] = in[c] * opacity + out[c] * keep;
+  }
+}
+
 }  // namespace
 
 HRESULT QzDibComposite(const BITMAPINFOHEADER* dstHeader, void* dstPixels, const RECT* dstRect, int dstStride,
@@ -431,7 +452,8 @@ HRESULT QzDibComposite(const BITMAPINFOHEADER* dstHeader, void* dstPixels, const
   if (!dstHeader || !srcHeader) return E_INVALIDARG;
   Image dst = Describe(dstHeader, dstPixels, dstStride);
   Image src = Describe(srcHeader, srcPixels, srcStride);
-  if (!QzPixelType_IsBgra32(dst.type) || !QzPixelType_IsBgra32(src.type)) return E_NOTIMPL;
+  const bool floats = dst.type == QZPIXEL_RGBAFLOAT && src.type == QZPIXEL_RGBAFLOAT;
+  if (!floats && (!QzPixelType_IsBgra32(dst.type) || !QzPixelType_IsBgra32(src.type))) return E_NOTIMPL;
   RECT d = Clip(dst, dstRect);
   RECT s = Clip(src, srcRect);
   // Both rectangles keep the size they have in common from their origins.
@@ -443,6 +465,18 @@ HRESULT QzDibComposite(const BITMAPINFOHEADER* dstHeader, void* dstPixels, const
   const int h = std::min(d.bottom - d.top, s.bottom - s.top);
   if (w <= 0 || h <= 0) return S_OK;
   const float opacity = params ? std::clamp(params->opacity, 0.0f, 1.0f) : 1.0f;
+  if (floats) {
+    constexpr int kFloatPixelBytes = 16;
+#pragma omp parallel for schedule(static) if (h >= 64)
+    for (int y = 0; y < h; ++y) {
+      BYTE* out = dst.pixels + static_cast<ptrdiff_t>(d.top + y) * dst.stride +
+                  static_cast<ptrdiff_t>(d.left) * kFloatPixelBytes;
+      const BYTE* in = src.pixels + static_cast<ptrdiff_t>(s.top + y) * src.stride +
+                       static_cast<ptrdiff_t>(s.left) * kFloatPixelBytes;
+      CompositeRowFloat(reinterpret_cast<float*>(out), reinterpret_cast<const float*>(in), w, opacity);
+    }
+    return S_OK;
+  }
   const unsigned k = static_cast<unsigned>(opacity * 256.0f + 0.5f);
 #pragma omp parallel for schedule(static) if (h >= 64)
   for (int y = 0; y < h; ++y) {

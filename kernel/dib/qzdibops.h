@@ -46,7 +46,8 @@ struct QZCOMPOSITEPARAMS {
   DWORD reserved;
 };
 // Premultiplied source-over of srcRect onto dstRect (equal sizes, clipped to
-// both images) with the parameters' opacity; 32-bit BGRA images only.
+// both images) with the parameters' opacity; 32-bit BGRA images or float
+// images (both of one kind).
 HRESULT QzDibComposite(const BITMAPINFOHEADER* dstHeader, void* dstPixels, const RECT* dstRect, int dstStride,
                        const BITMAPINFOHEADER* srcHeader, const void* srcPixels, const RECT* srcRect, int srcStride,
                        const QZCOMPOSITEPARAMS* params, int mode);

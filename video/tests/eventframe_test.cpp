@@ -2,7 +2,8 @@
 // the model's fade curves, two sources crossfade by their opacities, a
 // transition with nothing on one side gets transparent black there, an
 // event's temporal effect reads its media at other times through the event
-// frame server, and late effects see the pixel type they accept.
+// frame server, and late effects and transitions see the pixel type they
+// accept.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -43,12 +44,14 @@ class RecordingTransition final : public IVideoCookedEffect {
     fromBlack = Black(from);
     toBlack = Black(to);
     seenProgress = progress;
+    seenBits = from.header->biBitCount;
     const size_t bytes = size_t(out.stride) * std::abs(out.header->biHeight);
     std::memcpy(out.pixels, fromBlack ? to.pixels : from.pixels, bytes);
     return S_OK;
   }
   bool fromBlack = false, toBlack = false;
   int64_t seenProgress = 0;
+  int seenBits = 0;
 
  private:
   static bool Black(const VideoEffectImage& image) {
@@ -206,6 +209,32 @@ TEST_F(EventFrames, ATransitionWithNothingOnOneSideGetsTransparentBlackThere) {
     EXPECT_EQ(recorder.seenProgress, 1234);
     EXPECT_NE(out->GetAlpha(), 0);
     EXPECT_EQ(Bytes(out), BytesOf(7));
+    pool_->Release(out);
+  }
+  ExpectNothingHeld();
+}
+
+// In a floating-point render a transition that renders 8-bit pixels only is
+// handed 8-bit pictures, one that takes float is handed float; the frame it
+// makes is float either way.
+TEST_F(EventFrames, AFloatRenderHandsATransitionThePixelsItTakes) {
+  const struct {
+    uint32_t flags;
+    int bits;
+  } kCases[] = {{0, 32}, {kTransitionTakesFloat, 128}};
+  context_->pixelType = kFloat;
+  context_->gamma = 2.2;
+  output_.pixelType = kFloat;
+  output_.gamma = 2.2;
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.bits);
+    RecordingTransition recorder;
+    EventTransitionRecord transition{&recorder, 0, c.flags};
+    EventFrameRecord event{1, {Layer(7, 1.0f), nullptr}, &transition, 0};
+    CImageBuffer* out = Render(&event);
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(recorder.seenBits, c.bits);
+    EXPECT_EQ(out->GetPixelType(), kFloat);
     pool_->Release(out);
   }
   ExpectNothingHeld();

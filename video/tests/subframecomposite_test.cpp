@@ -1,7 +1,7 @@
 // One sub-frame composited in 2-D against a plain reference compositor in
 // the test (premultiplied source-over with the track level, additive mode,
-// fades to colour), over a table of small projects of colour tracks: PSNR of
-// at least 40 dB on every case. Also the renderer end to end over such
+// fades to colour), over a table of small projects of colour tracks, in 8-bit
+// and float pictures: PSNR of at least 40 dB on every case. Also the renderer end to end over such
 // records, keyed and released by the frame keys.
 #include "video/subframecomposite.h"
 
@@ -62,11 +62,11 @@ void AddTrack(CompositingNode* parent, int32_t id, const TrackCase& t) {
   ASSERT_EQ(CompositingNode_AddChild(parent->children, -1, &node), S_OK);
 }
 
-void Build(SubFrameRecord* record, const CompositeCase& c) {
+void Build(SubFrameRecord* record, const CompositeCase& c, int32_t pixelType = QZPIXEL_BGRA32) {
   *record = SubFrameRecord{};
   record->width = kW;
   record->height = kH;
-  record->pixelType = QZPIXEL_BGRA32;
+  record->pixelType = pixelType;
   record->quality = 2;
   record->root = static_cast<CompositingNode*>(std::calloc(1, sizeof(CompositingNode)));
   ASSERT_EQ(CompositingNode_Init(record->root, -1, 0), S_OK);
@@ -133,16 +133,21 @@ Px Reference(const CompositeCase& c) {
   return frame;
 }
 
+// One channel of a pixel of an 8-bit or float picture, 0 to 255.
+double Channel(CImageBuffer* buffer, int x, int y, int i) {
+  const BYTE* row = buffer->GetData(1) + static_cast<ptrdiff_t>(y) * buffer->GetStride(1);
+  if (buffer->GetPixelType() == QZPIXEL_RGBAFLOAT) return reinterpret_cast<const float*>(row)[4 * x + i] * 255.0;
+  return row[4 * x + i];
+}
+
 double Psnr(CImageBuffer* buffer, const Px& expected) {
   double sum = 0.0;
-  for (int y = 0; y < kH; ++y) {
-    const BYTE* row = buffer->GetData(1) + static_cast<ptrdiff_t>(y) * buffer->GetStride(1);
+  for (int y = 0; y < kH; ++y)
     for (int x = 0; x < kW; ++x)
       for (int i = 0; i < 4; ++i) {
-        const double e = row[4 * x + i] - expected.c[i] * 255.0;
+        const double e = Channel(buffer, x, y, i) - expected.c[i] * 255.0;
         sum += e * e;
       }
-  }
   const double mse = sum / (kW * kH * 4.0);
   return mse == 0.0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 / mse);
 }
@@ -154,25 +159,31 @@ const Colour kRed{0, 0, 1, 1}, kBlue{1, 0, 0, 1}, kGreen{0, 1, 0, 1}, kWhite{1, 
 
 class CompositeTable : public ::testing::TestWithParam<CompositeCase> {};
 
+// Each case in the engine's 8-bit pictures and in the float pictures of a
+// floating-point project of video levels (studio RGB, gamma 0).
 TEST_P(CompositeTable, MatchesTheReferenceCompositor) {
   const CompositeCase& c = GetParam();
-  CImageBufferPool* pool = CImageBufferPool::Create();
-  auto* context = static_cast<FrameRenderContext*>(std::calloc(1, sizeof(FrameRenderContext)));
-  context->pool = pool;
-  context->pixelType = QZPIXEL_BGRA32;
-  SubFrameRecord record;
-  Build(&record, c);
-  CImageBuffer* out = nullptr;
-  ASSERT_EQ(SubFrame_Composite2D(&record, context, nullptr, EffectPassValues{1, 0, 1, 0}, &out), S_OK) << c.name;
-  const double psnr = Psnr(out, Reference(c));
-  EXPECT_GE(psnr, 40.0) << c.name;
-  pool->Release(out);
-  SubFrame_Release(&record);
-  std::free(context);
-  ImageBufferPoolStats stats;
-  pool->GetStatistics(&stats);
-  EXPECT_EQ(stats.uses, 0) << c.name;
-  delete pool;
+  for (int32_t pixelType : {QZPIXEL_BGRA32, QZPIXEL_RGBAFLOAT}) {
+    SCOPED_TRACE(pixelType == QZPIXEL_RGBAFLOAT ? "float" : "8-bit");
+    CImageBufferPool* pool = CImageBufferPool::Create();
+    auto* context = static_cast<FrameRenderContext*>(std::calloc(1, sizeof(FrameRenderContext)));
+    context->pool = pool;
+    context->pixelType = pixelType;
+    SubFrameRecord record;
+    Build(&record, c, pixelType);
+    CImageBuffer* out = nullptr;
+    ASSERT_EQ(SubFrame_Composite2D(&record, context, nullptr, EffectPassValues{1, 0, 1, 0}, &out), S_OK) << c.name;
+    ASSERT_EQ(out->GetPixelType(), pixelType);
+    const double psnr = Psnr(out, Reference(c));
+    EXPECT_GE(psnr, 40.0) << c.name;
+    pool->Release(out);
+    SubFrame_Release(&record);
+    std::free(context);
+    ImageBufferPoolStats stats;
+    pool->GetStatistics(&stats);
+    EXPECT_EQ(stats.uses, 0) << c.name;
+    delete pool;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -218,8 +229,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A fade's colour is kept in studio RGB: laid over the engine's studio
 // pictures as it is, over the pictures of a floating-point full-range project
-// (composited in 8 bits with the project's compositing gamma: computer RGB)
-// as the colour the user chose. A track faded
+// (of the project's compositing gamma: computer RGB) as the colour the user
+// chose, in 8-bit and float pictures alike. A track faded
 // all the way to studio white under an output faded all the way to studio
 // black (or, in the second pair, the track's fade alone) ends at the chosen
 // colour's own value in each kind of picture.
@@ -235,32 +246,32 @@ TEST(SubFrameFades, AFadeEndsAtItsColourInThePicturesOwnRgb) {
       {0.0, 0.0f, 235},    // the track's fade to studio white
       {2.222, 0.0f, 255},  // white
   };
-  for (const auto& row : rows) {
-    SCOPED_TRACE(testing::Message() << "gamma " << row.gamma << ", output fade " << row.outputFade);
-    CImageBufferPool* pool = CImageBufferPool::Create();
-    auto* context = static_cast<FrameRenderContext*>(std::calloc(1, sizeof(FrameRenderContext)));
-    context->pool = pool;
-    context->pixelType = QZPIXEL_BGRA32;
-    context->gamma = row.gamma;
-    const CompositeCase c{"fades", {{Colour{kWhiteLevel, kWhiteLevel, kWhiteLevel, 1}, 1.0f, 0, {}}}, row.outputFade,
-                          Colour{kBlack, kBlack, kBlack, 1}};
-    SubFrameRecord record;
-    Build(&record, c);
-    CImageBuffer* out = nullptr;
-    ASSERT_EQ(SubFrame_Composite2D(&record, context, nullptr, EffectPassValues{1, 0, 1, 0}, &out), S_OK);
-    ASSERT_NE(out, nullptr);
-    int worst = 0;
-    for (int y = 0; y < kH; ++y) {
-      const BYTE* px = out->GetData(0) + static_cast<ptrdiff_t>(y) * out->GetStride(0);
-      for (int x = 0; x < kW; ++x)
-        for (int i = 0; i < 3; ++i) worst = std::max(worst, std::abs(int(px[4 * x + i]) - row.expected));
+  for (const auto& row : rows)
+    for (int32_t pixelType : {QZPIXEL_BGRA32, QZPIXEL_RGBAFLOAT}) {
+      SCOPED_TRACE(testing::Message() << "gamma " << row.gamma << ", output fade " << row.outputFade << ", "
+                                      << (pixelType == QZPIXEL_RGBAFLOAT ? "float" : "8-bit"));
+      CImageBufferPool* pool = CImageBufferPool::Create();
+      auto* context = static_cast<FrameRenderContext*>(std::calloc(1, sizeof(FrameRenderContext)));
+      context->pool = pool;
+      context->pixelType = pixelType;
+      context->gamma = row.gamma;
+      const CompositeCase c{"fades", {{Colour{kWhiteLevel, kWhiteLevel, kWhiteLevel, 1}, 1.0f, 0, {}}},
+                            row.outputFade, Colour{kBlack, kBlack, kBlack, 1}};
+      SubFrameRecord record;
+      Build(&record, c, pixelType);
+      CImageBuffer* out = nullptr;
+      ASSERT_EQ(SubFrame_Composite2D(&record, context, nullptr, EffectPassValues{1, 0, 1, 0}, &out), S_OK);
+      ASSERT_NE(out, nullptr);
+      double worst = 0;
+      for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x)
+          for (int i = 0; i < 3; ++i) worst = std::max(worst, std::fabs(Channel(out, x, y, i) - row.expected));
+      EXPECT_LE(worst, 1.0);
+      pool->Release(out);
+      SubFrame_Release(&record);
+      std::free(context);
+      delete pool;
     }
-    EXPECT_LE(worst, 1);
-    pool->Release(out);
-    SubFrame_Release(&record);
-    std::free(context);
-    delete pool;
-  }
 }
 
 // The frame scene's side of the records as far as the renderer needs it.

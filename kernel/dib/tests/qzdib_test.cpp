@@ -103,4 +103,43 @@ TEST(Dib, CompositeMatchesThePlainSumForEveryWidth) {
   }
 }
 
+// Float pictures (four floats a pixel) composite by the same rule without
+// rounding or a cap: against the plain formula on seeded premultiplied
+// pixels, some above white, at the opacities of the 8-bit table; a float
+// picture over an 8-bit one is refused.
+TEST(Dib, FloatCompositeIsThePlainSumUncapped) {
+  std::mt19937 random(871);  // seed
+  std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+  constexpr DWORD kFloatCompression = 0x42445A51;  // "QZDB"
+  const float opacities[] = {0.0f, 1.0f, 0.5f, 0.3f, 0.999f, 0.004f};
+  const int width = 13, height = 3;
+  const BITMAPINFOHEADER header{sizeof(BITMAPINFOHEADER), width, -height, 1, 128, kFloatCompression, 0, 0, 0, 0, 0};
+  for (float opacity : opacities) {
+    std::vector<float> source(size_t(width) * height * 4), target(source.size());
+    for (size_t p = 0; p < source.size(); p += 4) {
+      source[p + 3] = unit(random);
+      target[p + 3] = unit(random);
+      for (int c = 0; c < 3; ++c) {
+        source[p + c] = unit(random) * source[p + 3] * 1.5f;  // some channels above white
+        target[p + c] = unit(random) * target[p + 3];
+      }
+    }
+    std::vector<float> expected = target;
+    for (size_t p = 0; p < source.size(); p += 4)
+      for (int c = 0; c < 4; ++c)
+        expected[p + c] = source[p + c] * opacity + target[p + c] * (1.0f - source[p + 3] * opacity);
+    const QZCOMPOSITEPARAMS params{sizeof(QZCOMPOSITEPARAMS), 4, opacity, 0};
+    ASSERT_EQ(S_OK, QzDibComposite(&header, target.data(), nullptr, width * 16, &header, source.data(), nullptr,
+                                   width * 16, &params, 0));
+    for (size_t i = 0; i < target.size(); ++i)
+      ASSERT_NEAR(target[i], expected[i], 1e-6f) << "opacity " << opacity << " value " << i;
+  }
+  const BITMAPINFOHEADER bytes{sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  std::vector<float> picture(size_t(width) * height * 4);
+  std::vector<BYTE> byteTarget(size_t(width) * height * 4);
+  const QZCOMPOSITEPARAMS params{sizeof(QZCOMPOSITEPARAMS), 4, 1.0f, 0};
+  EXPECT_EQ(E_NOTIMPL, QzDibComposite(&bytes, byteTarget.data(), nullptr, width * 4, &header, picture.data(), nullptr,
+                                      width * 16, &params, 0));
+}
+
 }  // namespace

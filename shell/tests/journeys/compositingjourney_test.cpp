@@ -26,6 +26,8 @@
 #include "model/core/track.h"
 #include "model/edit/eventplacement.h"
 #include "model/edit/eventsettings.h"
+#include "model/automation/automation.h"
+#include "model/storage/trackstream.h"
 #include "model/lifecycle/projectlifecycle.h"
 #include "model/lifecycle/tracklifecycle.h"
 #include "model/core/videoeffectchain.h"
@@ -159,6 +161,25 @@ TEST(CompositingJourney, MultiplySubtractAndAddTracksRenderAsFfmpegsBlend) {
   }
 }
 
+// `from` saved as `to` with the project's pixel format made floating point
+// at the gamma (0: video levels), as the Video page of its properties stores it.
+void SaveAsFloat(const std::wstring& from, const std::wstring& to, double gamma) {
+  QZPROJECT* project = nullptr;
+  ASSERT_TRUE(SUCCEEDED(Project_OpenFromPath(from.c_str(), &project, FALSE)) && project);
+  const int active = Project_GetActiveVideoContext(project, FALSE);
+  tQZVIDEOEXTENSION format{};
+  Project_GetVideoFormat(project, active, nullptr, &format, nullptr, nullptr, nullptr, nullptr);
+  VideoExtension_SetGamma(format, gamma);
+  EXPECT_EQ(Project_SetVideoFormat(project, active, kQzPixelFormatFloat, &format, nullptr, nullptr, nullptr, nullptr,
+                                   0.0),
+            S_OK);
+  int32_t pixelFormat = 0;
+  Project_GetVideoFormat(project, active, &pixelFormat, nullptr, nullptr, nullptr, nullptr, nullptr);
+  EXPECT_EQ(pixelFormat, kQzPixelFormatFloat);
+  EXPECT_EQ(Project_SaveToPath(project, to.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
+  Project_Destroy(project, TRUE, FALSE);
+}
+
 // A project whose pixel format is 32-bit floating point (video levels), as
 // the Video page of its properties stores it, renders its multiplied tracks
 // as the 8-bit project does (it rendered no frame at all before).
@@ -179,22 +200,7 @@ TEST(CompositingJourney, AFloatingPointProjectRendersItsTracks) {
   const std::wstring laid = work + L"laid.tav";
   ASSERT_NO_FATAL_FAILURE(LayOutPairs(made, laid));
   const std::wstring saved = work + L"float.tav";
-  {
-    QZPROJECT* project = nullptr;
-    ASSERT_TRUE(SUCCEEDED(Project_OpenFromPath(laid.c_str(), &project, FALSE)) && project);
-    const int active = Project_GetActiveVideoContext(project, FALSE);
-    tQZVIDEOEXTENSION format{};
-    Project_GetVideoFormat(project, active, nullptr, &format, nullptr, nullptr, nullptr, nullptr);
-    VideoExtension_SetGamma(format, 0.0);  // video levels: the video gamma
-    ASSERT_EQ(Project_SetVideoFormat(project, active, kQzPixelFormatFloat, &format, nullptr, nullptr, nullptr, nullptr,
-                                     0.0),
-              S_OK);
-    int32_t pixelFormat = 0;
-    Project_GetVideoFormat(project, active, &pixelFormat, nullptr, nullptr, nullptr, nullptr, nullptr);
-    ASSERT_EQ(pixelFormat, kQzPixelFormatFloat);
-    ASSERT_EQ(Project_SaveToPath(project, saved.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
-    Project_Destroy(project, TRUE, FALSE);
-  }
+  ASSERT_NO_FATAL_FAILURE(SaveAsFloat(laid, saved, 0.0));  // video levels: the video gamma
   const std::wstring rendered = work + L"float.avi";
   {
     RunningProgram renderer;
@@ -479,6 +485,74 @@ TEST(CompositingJourney, AFailingFilterIsNamedInTheRenderLog) {
     if (ch) narrow += ch;
   EXPECT_NE(narrow.find("\"Fails\""), std::string::npos) << "the render log names the plug-in: " << narrow;
   EXPECT_NE(narrow.find("bypassed for this frame"), std::string::npos) << narrow;
+}
+
+// A layer at half level in a project of 32-bit floating point, full range
+// (Project Properties' third pixel format), composited in that project's
+// float pictures at its compositing gamma: at the video gamma the mix is the
+// plain mean of the two clips' computer RGB; at a gamma of 1 it is the mean
+// of their light (each decoded value raised to the video gamma, the mean
+// taken back). ffmpeg's blend of its own decode of the two clips makes the
+// same mix in the same way.
+// The plain mean and the mean of light differ by 29.1 dB on these clips.
+// Measured 56.1 dB (video gamma) and 55.8 dB (linear light); mixed in 8-bit
+// pictures, as before float compositing, they measured 53.9 and 50.2 dB (the
+// darks of an 8-bit picture in linear light fall to a few codes).
+constexpr float kHalfLevel = 0.5f;
+struct FloatMixCase {
+  const char* name;
+  double gamma;       // the project's compositing gamma
+  const char* blend;  // ffmpeg's blend expression of the same mix of computer RGB
+  double minPsnr;
+};
+const FloatMixCase kFloatMixes[] = {
+    {"video gamma", 2.222, "(A+B)/2", 40.0},
+    {"linear light", 1.0, "255*pow((pow(A/255,2.222)+pow(B/255,2.222))/2,1/2.222)", 53.0},
+};
+
+TEST(CompositingJourney, AFullRangeFloatProjectMixesLayersAtItsGamma) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const std::wstring work = WorkFolder(L"FloatMix");
+  const std::wstring below = Copy(MediaFolder() + L"blend_below.dv", work, L"blend_below.dv");
+  const std::wstring above = Copy(MediaFolder() + L"blend_above.dv", work, L"blend_above.dv");
+  const std::wstring made = work + L"made.tav";
+  ASSERT_NO_FATAL_FAILURE(MakeProject(Quoted(below) + L" " + Quoted(above) + L" ", made));
+  // The second clip on a track of its own over the first, at half level.
+  const std::wstring laid = work + L"laid.tav";
+  {
+    QZPROJECT* project = nullptr;
+    ASSERT_TRUE(SUCCEEDED(Project_OpenFromPath(made.c_str(), &project, FALSE)) && project);
+    QZTRACK* first = VideoTrackAt(project, 0);
+    ASSERT_TRUE(first && first->events && first->events->count == 2);
+    QZEVENT* upper = *QzList_Item<QZEVENT*>(first->events, 1);
+    QZTRACK* top = nullptr;
+    ASSERT_EQ(Project_AddTrack(&top, project, QZTRACK_VIDEO, 0, nullptr, FALSE), S_OK);
+    ASSERT_TRUE(SUCCEEDED(Event_MoveToTrack(project, top, upper, 0, 0)));
+    Track_StoreAutomationValue(top, kParamCompositeLevel, 0, kHalfLevel);
+    Project_UpdateCompositingHierarchy(project);
+    ASSERT_EQ(Project_SaveToPath(project, laid.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
+    Project_Destroy(project, TRUE, FALSE);
+  }
+  const std::string aboveForPeer = UnixPath(MediaFolder() + L"blend_above.dv");
+  ASSERT_EQ(aboveForPeer.find(':'), std::string::npos) << aboveForPeer;
+  for (const FloatMixCase& c : kFloatMixes) {
+    SCOPED_TRACE(c.name);
+    const std::wstring saved = work + L"float.tav", rendered = work + L"float.avi";
+    ASSERT_NO_FATAL_FAILURE(SaveAsFloat(laid, saved, c.gamma));
+    DeleteFileW(rendered.c_str());
+    ASSERT_NO_FATAL_FAILURE(RenderFromTheCommandLine(saved, L"0;1", rendered));
+    ASSERT_TRUE(FileExists(rendered)) << Narrow(rendered);
+    const std::string chain = DvChain('f') + ",format=gbrp[ca];movie=" + aboveForPeer + "," + DvChain('g') +
+                              ",format=gbrp[cb];[ca][cb]blend=all_expr='" + c.blend + "'";
+    const std::vector<int> frames = {8, 15, 22};
+    std::string why;
+    const std::vector<FramePsnr> measured = ComparedFrames(rendered, below, chain, frames, work, &why);
+    ASSERT_EQ(measured.size(), frames.size()) << why;
+    for (const FramePsnr& m : measured) {
+      std::printf("float full range, %s, half level, frame %d: %.2f dB\n", c.name, m.frame, m.psnr);
+      EXPECT_GE(m.psnr, c.minPsnr) << "frame " << m.frame;
+    }
+  }
 }
 
 }  // namespace

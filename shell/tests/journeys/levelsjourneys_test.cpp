@@ -4,19 +4,25 @@
 // rendered by tavro.exe. ffmpeg's decode of the uncompressed render gives
 // back the ramp's own computer RGB within one code for every kind of source;
 // a DV render of the H.264 clip keeps luma inside 16-235 (black at 16, white
-// at 235) and the time after the clip, where nothing is, is luma 16. The
-// same sources in a floating-point full-range project give the ramp back too.
+// at 235) and the time after the clip, where nothing is, is luma 16, as is
+// the black a fade-out ends at. The same sources in a floating-point
+// full-range project give the ramp back too.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "model/core/event.h"
+#include "model/core/project.h"
+#include "model/core/track.h"
+#include "model/edit/eventedges.h"
 #include "model/lifecycle/projectlifecycle.h"
 #include "model/video/videocontext.h"
 #include "persistence/projectsave.h"
@@ -88,15 +94,16 @@ double BarMean(const uint8_t* frame, int bytesPerPixel, int channel, int k) {
   return sum / count;
 }
 
-// Renders the media on one command line into `out` with the template.
+// Renders the media on one command line into `out` with the template; the
+// file `written` (`out` when empty) must be there afterwards.
 void Render(const std::vector<std::wstring>& media, const std::wstring& range, const std::wstring& out,
-            const wchar_t* templ) {
+            const wchar_t* templ, const std::wstring& written = std::wstring()) {
   std::wstring line;
   for (const std::wstring& m : media) line += Quoted(MediaFolder() + m) + L" ";
   line += L"-TIMESELECT:" + range + L" -RENDERAS " + Quoted(out + L"|" + templ) + L" -EXIT";
   std::string failure;
   ASSERT_EQ(RunToTheEnd(line, &failure), 0u) << failure;
-  ASSERT_TRUE(FileExists(out)) << failure;
+  ASSERT_TRUE(FileExists(written.empty() ? out : written)) << failure;
 }
 
 const wchar_t* const kSources[] = {L"ramp.dv", L"ramp.mp4", L"ramp_mjpeg.avi", L"ramp.png"};
@@ -129,6 +136,64 @@ TEST(LevelsJourney, EveryKindOfSourceGivesTheRampBack) {
       Render(std::vector<std::wstring>(std::begin(kSources), std::end(kSources)), L"0;4", out, L"NTSC Uncompressed"));
   ExpectTheRampBack(out, work, "8-bit");
 }
+
+// Every writer of pictures stores the same computer RGB: the ramp's still
+// rendered by tavro.exe through each kind of template (the project's frame
+// fitted into the template's) and read back by ffmpeg holds each bar's level
+// in a run of columns across the middle rows: black at 0 and white at 255,
+// within one code (two for the JPEG coders).
+struct WriterCase {
+  const char* name;
+  const wchar_t* templ;
+  const wchar_t* file;       // what the render is asked to write
+  const wchar_t* readBack;   // the file ffmpeg reads (an image sequence's first picture)
+  double tolerance;
+};
+const WriterCase kWriters[] = {
+    {"NtscUncompressed", L"NTSC Uncompressed", L"ramp.avi", L"ramp.avi", kLevelTolerance},
+    {"PalUncompressed", L"PAL Uncompressed", L"ramp.avi", L"ramp.avi", kLevelTolerance},
+    {"PalMotionJpeg", L"PAL Motion JPEG", L"ramp.avi", L"ramp.avi", 2.0},
+    {"HdMotionJpeg", L"HD 1080-25p Motion JPEG", L"ramp.avi", L"ramp.avi", 2.0},
+    {"PngSequence", L"PNG Sequence 1080-25p", L"ramp.png", L"ramp0000.png", kLevelTolerance},
+    {"JpegSequence", L"JPEG Sequence 1080-25p", L"ramp.jpg", L"ramp0000.jpg", 2.0},
+};
+
+class LevelsWriters : public ::testing::TestWithParam<WriterCase> {};
+
+TEST_P(LevelsWriters, StoreTheRampsComputerRgb) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const WriterCase& c = GetParam();
+  const std::wstring work = WorkFolder(L"levels writer " + std::wstring(c.name, c.name + strlen(c.name)));
+  const std::wstring readBack = work + c.readBack;
+  ASSERT_NO_FATAL_FAILURE(Render({L"ramp.png"}, L"0;0.2", work + c.file, c.templ, readBack));
+  const ProbedVideo probed = ProbeVideo(readBack, work);
+  ASSERT_GT(probed.width, 0) << probed.Describe();
+  const std::vector<uint8_t> rgb = PeerFrames(readBack, {0}, "rgb24", work);
+  ASSERT_EQ(rgb.size(), size_t(probed.width) * probed.height * 3) << probed.Describe();
+  // Each column's mean over the middle fifth of the rows, per channel.
+  const int top = probed.height * 2 / 5, bottom = probed.height * 3 / 5;
+  std::vector<double> columns(size_t(probed.width) * 3, 0.0);
+  for (int y = top; y < bottom; ++y)
+    for (int x = 0; x < probed.width; ++x)
+      for (int ch = 0; ch < 3; ++ch)
+        columns[size_t(x) * 3 + ch] += rgb[(size_t(y) * probed.width + x) * 3 + ch] / double(bottom - top);
+  // A bar shows as a run of a fortieth of the width whose every channel lies at its level.
+  const int run = probed.width / 40;
+  for (int k = 0; k < kBars; ++k) {
+    int longest = 0, current = 0;
+    for (int x = 0; x < probed.width; ++x) {
+      bool at = true;
+      for (int ch = 0; ch < 3; ++ch) at = at && std::fabs(columns[size_t(x) * 3 + ch] - BarLevel(k)) <= c.tolerance;
+      current = at ? current + 1 : 0;
+      longest = std::max(longest, current);
+    }
+    std::printf("%s: bar %d (level %d) holds %d columns\n", c.name, k, BarLevel(k), longest);
+    EXPECT_GE(longest, run) << c.name << ": bar " << k << " at level " << BarLevel(k);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Journeys, LevelsWriters, ::testing::ValuesIn(kWriters),
+                         [](const ::testing::TestParamInfo<WriterCase>& info) { return std::string(info.param.name); });
 
 // The same sources in a project of 32-bit floating point, full range (Project
 // Properties' third pixel format: a compositing gamma), whose pictures hold
@@ -197,6 +262,64 @@ TEST(LevelsJourney, ADvRenderOfH264KeepsStudioLuma) {
   // Nothing on the timeline is studio black.
   const uint8_t* gap = yuv.data() + frameBytes;
   for (size_t i = 0; i < lumaBytes; ++i) ASSERT_EQ(gap[i], kStudioBlack) << "luma sample " << i << " of the gap";
+}
+
+// A fade-out to black of the H.264 clip over its last half second, rendered
+// to DV: the black bar stays at luma 16 in every frame of the fade (a fade
+// towards luma 0 would take it below legal black), the white bar falls
+// towards 16 frame by frame, and every bar of the last frame lies within a
+// tenth of the ramp's studio range above 16.
+TEST(LevelsJourney, AFadeToBlackEndsAtStudioBlack) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const std::wstring work = WorkFolder(L"levels fade to black");
+  const std::wstring made = work + L"made.tav", faded = work + L"faded.tav", out = work + L"fade_dv.avi";
+  std::string failure;
+  ASSERT_EQ(RunToTheEnd(Quoted(MediaFolder() + L"ramp.mp4") + L" -SAVEAS:" + Quoted(made) + L" -EXIT", &failure), 0u)
+      << failure;
+  constexpr int kFadeFrames = kFramesPerSource / 2;
+  {
+    QZPROJECT* project = nullptr;
+    ASSERT_TRUE(SUCCEEDED(Project_OpenFromPath(made.c_str(), &project, FALSE)) && project);
+    int fadedEvents = 0;
+    for (int t = 0; project->tracks && t < project->tracks->count; ++t) {
+      QZTRACK* track = *QzList_Item<QZTRACK*>(project->tracks, t);
+      if (track->type != QZTRACK_VIDEO || !track->events) continue;
+      for (int e = 0; e < track->events->count; ++e) {
+        QZEVENT* event = *QzList_Item<QZEVENT*>(track->events, e);
+        QZFADERECORD fade = event->fade;
+        fade.fadeOut = event->length / 2;  // as the event's fade handle drawn back half the clip
+        ASSERT_TRUE(SUCCEEDED(Event_SetFadeRecord(event, &fade)));
+        ++fadedEvents;
+      }
+    }
+    ASSERT_EQ(fadedEvents, 1) << "the clip's video event";
+    ASSERT_EQ(Project_SaveToPath(project, faded.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
+    Project_Destroy(project, TRUE, FALSE);
+  }
+  ASSERT_EQ(RunToTheEnd(Quoted(faded) + L" -TIMESELECT:0;1 -RENDERAS " + Quoted(out + L"|NTSC DV") + L" -EXIT",
+                        &failure),
+            0u)
+      << failure;
+  ASSERT_TRUE(FileExists(out)) << failure;
+  std::vector<int> frames;
+  for (int f = kFramesPerSource - kFadeFrames; f < kFramesPerSource; ++f) frames.push_back(f);
+  const std::vector<uint8_t> yuv = PeerFrames(out, frames, "yuv411p", work);
+  const size_t frameBytes = size_t(kWidth) * kHeight * 3 / 2;
+  ASSERT_EQ(yuv.size(), frameBytes * frames.size()) << "ffmpeg's decode of " << Narrow(out);
+  double previousWhite = kStudioWhite + kLevelTolerance;
+  for (size_t i = 0; i < frames.size(); ++i) {
+    const uint8_t* frame = yuv.data() + i * frameBytes;
+    const double black = BarMean(frame, 1, 0, 0), white = BarMean(frame, 1, 0, kBars - 1);
+    std::printf("fade frame %d: black bar %.2f, white bar %.2f\n", frames[i], black, white);
+    EXPECT_NEAR(black, kStudioBlack, kLevelTolerance) << "frame " << frames[i];
+    EXPECT_LE(white, previousWhite) << "frame " << frames[i];
+    previousWhite = white;
+  }
+  const uint8_t* last = yuv.data() + (frames.size() - 1) * frameBytes;
+  for (int k = 0; k < kBars; ++k)
+    EXPECT_NEAR(BarMean(last, 1, 0, k), kStudioBlack + (kStudioWhite - kStudioBlack) * 0.05,
+                (kStudioWhite - kStudioBlack) * 0.05 + kLevelTolerance)
+        << "bar " << k << " of the fade's last frame";
 }
 
 }  // namespace
