@@ -24,6 +24,7 @@
 #include "model/mixersync/audiopropchanges.h"
 #include "model/services/undorecorder.h"
 #include "model/video/videocontext.h"
+#include "preview/previewwindow/previewcalls.h"
 #include "shell/files/projectpropertiessheet.h"
 #include "timeline/rulers/timerulermouse.h"
 #include "timeline/view/maintimelinestate.h"
@@ -154,6 +155,12 @@ bool ApplyVideo(ProjectPropertiesWorkingCopy* work, QZPROJECT* project) {
     const HRESULT hr = Project_SetVideoFormat(project, active, v.pixelFormat, &format, size, &v.rotation,
                                               &v.stereoMode, v.stereo, v.frameRate);
     if (FAILED(hr)) return false;
+    // The preview's outputs take the new format and its picture the new
+    // shape, and it shows the cursor's frame in them.
+    if (project == App_CurrentProject) {
+      VideoPreview_SetProject(project, TRUE);
+      VideoPreview_RefreshIfIdle();
+    }
   }
   if (!sameMotion) {
     Project_SetMotionBlurSettings(project, active, settings.motionBlurValue, settings.motionBlurAmount,
