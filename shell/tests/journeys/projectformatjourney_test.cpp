@@ -54,6 +54,10 @@ constexpr double kWideAspect = 16.0 / 9.0;
 constexpr double kAspectTolerance = 0.03;
 // Codes above this in the engine's frame: a picture, not black.
 constexpr uint8_t kLitCode = 40;
+// The preview's picture against the engine's frame resampled to its size:
+// the same picture within the two scalings' rounding (a stale or black
+// frame differs by tens of codes).
+constexpr double kMostMeanDifference = 2.0;
 
 std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
@@ -266,11 +270,13 @@ struct PreviewShape {
   bool ok = false;
   int width = 0, height = 0;
   bool showsTheEngine = false;
+  double meanDifference = 0;  // codes, shown against the engine's
   double Aspect() const { return height > 0 ? double(width) / height : 0.0; }
   std::string Describe() const {
-    char text[120];
-    std::snprintf(text, sizeof text, "%s %d x %d (%.3f), %s", ok ? "picture" : "no picture", width, height, Aspect(),
-                  showsTheEngine ? "the engine's frame" : "not the engine's frame");
+    char text[160];
+    std::snprintf(text, sizeof text, "%s %d x %d (%.3f), %s (mean difference %.2f)", ok ? "picture" : "no picture",
+                  width, height, Aspect(), showsTheEngine ? "the engine's frame" : "not the engine's frame",
+                  meanDifference);
     return text;
   }
 };
@@ -288,9 +294,13 @@ PreviewShape ShapeOf(const std::vector<uint8_t>& record) {
   const uint8_t* shown = record.data() + sizeof head;
   const uint8_t* engine = shown + pixels * sizeof(uint32_t);
   bool lit = false;
-  for (size_t i = 0; i < pixels * sizeof(uint32_t) && !lit; ++i) lit = engine[i] > kLitCode;
-  shape.showsTheEngine =
-      head.engineResult == S_OK && lit && std::memcmp(shown, engine, pixels * sizeof(uint32_t)) == 0;
+  double difference = 0;
+  for (size_t i = 0; i < pixels * sizeof(uint32_t); ++i) {
+    lit = lit || engine[i] > kLitCode;
+    difference += std::abs(int(shown[i]) - int(engine[i]));
+  }
+  shape.meanDifference = difference / double(pixels * 3);
+  shape.showsTheEngine = head.engineResult == S_OK && lit && shape.meanDifference <= kMostMeanDifference;
   return shape;
 }
 
