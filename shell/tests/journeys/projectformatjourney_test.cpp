@@ -58,6 +58,7 @@ constexpr uint8_t kLitCode = 40;
 // the same picture within the two scalings' rounding (a stale or black
 // frame differs by tens of codes).
 constexpr double kMostMeanDifference = 2.0;
+constexpr DWORD kHomeTakenMs = 3000;
 
 std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
@@ -271,12 +272,18 @@ struct PreviewShape {
   int width = 0, height = 0;
   bool showsTheEngine = false;
   double meanDifference = 0;  // codes, shown against the engine's
+  HRESULT engineResult = E_FAIL;
+  bool lit = false;
+  int64_t cursor = 0, shownPosition = 0;
   double Aspect() const { return height > 0 ? double(width) / height : 0.0; }
   std::string Describe() const {
-    char text[160];
-    std::snprintf(text, sizeof text, "%s %d x %d (%.3f), %s (mean difference %.2f)", ok ? "picture" : "no picture",
-                  width, height, Aspect(), showsTheEngine ? "the engine's frame" : "not the engine's frame",
-                  meanDifference);
+    char text[240];
+    std::snprintf(text, sizeof text,
+                  "%s %d x %d (%.3f), %s (engine 0x%08lx, %s, mean difference %.2f; cursor %lld, shown %lld)",
+                  ok ? "picture" : "no picture", width, height, Aspect(),
+                  showsTheEngine ? "the engine's frame" : "not the engine's frame",
+                  static_cast<unsigned long>(engineResult), lit ? "a picture" : "black", meanDifference,
+                  static_cast<long long>(cursor), static_cast<long long>(shownPosition));
     return text;
   }
 };
@@ -300,6 +307,10 @@ PreviewShape ShapeOf(const std::vector<uint8_t>& record) {
     difference += std::abs(int(shown[i]) - int(engine[i]));
   }
   shape.meanDifference = difference / double(pixels * 3);
+  shape.engineResult = head.engineResult;
+  shape.lit = lit;
+  shape.cursor = head.cursor;
+  shape.shownPosition = head.shownPosition;
   shape.showsTheEngine = head.engineResult == S_OK && lit && shape.meanDifference <= kMostMeanDifference;
   return shape;
 }
@@ -316,8 +327,17 @@ TEST(ProjectFormat, MatchingAWideClipGivesThePreviewItsShapeAtOnce) {
   });
   ASSERT_TRUE(program.Start(Quoted(source))) << program.Failure();
   ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  // The clip in the new 4:3 project: the picture is 4:3 and shows the clip.
+  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  // The cursor at the clip's start (opened, the clip leaves it at its end):
+  // Home, typed again while a busy program has not taken it.
   PreviewShape shape;
+  ASSERT_STEP(program.WaitUntil([&] {
+                program.PressKeys({VK_HOME});
+                return program.WaitUntil([&] { return (shape = ShapeOf(program.AskPreviewPicture())).cursor == 0; },
+                                         kHomeTakenMs);
+              }),
+              program);
+  // The clip in the new 4:3 project: the picture is 4:3 and shows the clip.
   EXPECT_TRUE(program.WaitUntil([&] {
     shape = ShapeOf(program.AskPreviewPicture());
     return shape.showsTheEngine && std::abs(shape.Aspect() - kNtscDisplayAspect) < kAspectTolerance;
