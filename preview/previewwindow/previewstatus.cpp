@@ -16,7 +16,7 @@
 namespace {
 
 constexpr int kLabelProject = 0, kLabelPreview = 1, kLabelFrame = 2, kLabelDisplay = 3;
-constexpr int kValueProject = 4, kValuePreview = 5, kValueFrame = 6, kValueDisplay = 7;
+constexpr int kValueProject = 4, kValuePreview = 5, kValueFrame = kPreviewStatusFrameValue, kValueDisplay = 7;
 constexpr int kLabelPadding = 4;
 constexpr int kValuePadding = 12;
 constexpr int kTopPadding = 2;

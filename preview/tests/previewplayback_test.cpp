@@ -25,7 +25,6 @@ using previewtest::kFrame;
 
 constexpr double kRate = 25.0;
 constexpr int64_t kPlaySeconds = 10;
-constexpr int kFrameValue = 6;        // the status bar's Frame value cell
 constexpr size_t kFrameTextsSeen = 5;  // frame numbers the status showed while playing
 
 class PreviewPlaybackTest : public previewtest::PreviewProjectFixtureT<TransportFixture> {
@@ -61,7 +60,7 @@ TEST_F(PreviewPlaybackTest, TenSecondsFollowTheTransportFrameByFrame) {
   std::set<std::wstring> frameTexts;
   ASSERT_TRUE(WaitUntil([&] {
     out->GetFrameRates(measured);
-    frameTexts.insert(window_->statusText[kFrameValue]);
+    frameTexts.insert(window_->statusText[kPreviewStatusFrameValue]);
     return Entries().size() > 50 && frameTexts.size() > kFrameTextsSeen;
   })) << "the preview does not follow the transport, or its Frame value stays at one of "
       << frameTexts.size() << " numbers";
