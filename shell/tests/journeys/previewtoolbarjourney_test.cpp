@@ -333,13 +333,17 @@ constexpr int kClippedBelow = 6;
 constexpr DWORD kRefusalWaitMs = 5000;  // codes this close to black or white may have been cut
 
 // Pixels of the engine's frame whose inverse the other picture does not hold.
-size_t NotInverted(const Picture& plain, const Picture& inverted) {
+size_t NotInverted(const Picture& plain, const Picture& inverted, std::string* first = nullptr) {
   size_t wrong = 0;
-  for (size_t i = 0; i < plain.engine.size(); ++i)
+  for (size_t i = 0; i < plain.engine.size() && i < inverted.engine.size(); ++i)
     for (int shift = 0; shift < 24; shift += 8) {
       const int a = (plain.engine[i] >> shift) & 0xFF, b = (inverted.engine[i] >> shift) & 0xFF;
       if (a < kClippedBelow || a > 255 - kClippedBelow || b < kClippedBelow || b > 255 - kClippedBelow) continue;
-      wrong += std::fabs(a + b - kInvertedSum) > kInvertedSlack;
+      const bool off = std::fabs(a + b - kInvertedSum) > kInvertedSlack;
+      if (off && first && first->empty() && plain.width > 0)
+        *first = "(" + std::to_string(i % plain.width) + ", " + std::to_string(i / plain.width) + ") " +
+                 std::to_string(a) + " and " + std::to_string(b);
+      wrong += off;
     }
   return wrong;
 }
@@ -401,7 +405,12 @@ TEST(PreviewToolbarJourney, AnEffectDroppedOnThePictureGoesOnTheVideoOutput) {
                        NotInverted(plain, inverted) == 0;
               }),
               program)
-      << "the picture never showed the ramp inverted";
+      << "the picture never showed the ramp inverted: " << [&] {
+           std::string first;
+           const size_t wrong = NotInverted(plain, inverted, &first);
+           return std::to_string(wrong) + " codes off, first " + first + ", " + std::to_string(Differing(inverted)) +
+                  " pixels shown differ";
+         }();
 
   PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_EDIT_UNDO, 0), 0);
   Picture undone;
