@@ -96,7 +96,7 @@ struct AppPrefs {
   int32_t stretchDisabled = 0;
   int32_t stretchModeA = 0;                  // "Default Timestretch Mode 1"
   int32_t stretchModeB = 0;                  // "Default Timestretch Mode 2"
-  int32_t videoEventSwitchDefault = 0;
+  int32_t videoEventSwitchDefault = 1;     // new video events keep their media's aspect ratio (factory on)
   int32_t videoEventDefaults[12] = {};
   int64_t defaultEventLength = 100000000;    // 10 s
   double normalizePeakLevel = 0.98;          // metric 10142

@@ -11,6 +11,7 @@
 #include "kernel/base/qzmemorytoken.h"
 #include "media/tests/readerstreams.h"
 #include "timeline/view/timerulertext.h"
+#include "model/video/videocontext.h"
 
 namespace fx_test {
 namespace {
@@ -102,6 +103,12 @@ class GeneratorPanelTest : public PlugInTreeTest {
 
 TEST_F(GeneratorPanelTest, FrameSizeEditsAreOneUndoStepEachAndSameValuesNone) {
   const int width = stream_->width, height = stream_->height;
+  // A new generated medium draws at the project's frame size.
+  int32_t type = 0, size[2] = {0, 0}, rotation = 0, stereo = 0;
+  tQZVIDEOEXTENSION format{};
+  Project_GetVideoFormat(project, 0, &type, &format, size, &rotation, &stereo, nullptr);
+  EXPECT_EQ(width, size[0]);
+  EXPECT_EQ(height, size[1]);
   EXPECT_EQ(Field(kGenPanelWidth), std::to_wstring(width));
   EXPECT_EQ(Field(kGenPanelHeight), std::to_wstring(height));
   EXPECT_EQ(Field(kGenPanelLength), TimeText(10 * kSecond));
@@ -112,10 +119,10 @@ TEST_F(GeneratorPanelTest, FrameSizeEditsAreOneUndoStepEachAndSameValuesNone) {
     bool step;
   };
   const Case cases[] = {
-      {kGenPanelWidth, L"720", 720, height, true},
-      {kGenPanelWidth, L"720", 720, height, false},       // the same value again
-      {kGenPanelHeight, L" 360 ", 720, 360, true},
-      {kGenPanelWidth, L"five", 720, 360, false},         // no number: the current value
+      {kGenPanelWidth, L"800", 800, height, true},
+      {kGenPanelWidth, L"800", 800, height, false},       // the same value again
+      {kGenPanelHeight, L" 360 ", 800, 360, true},
+      {kGenPanelWidth, L"five", 800, 360, false},         // no number: the current value
       {kGenPanelWidth, L"5", 8, 360, true},               // limited to 8 ... 4096
       {kGenPanelHeight, L"100000", 8, 4096, true},
   };
@@ -129,7 +136,7 @@ TEST_F(GeneratorPanelTest, FrameSizeEditsAreOneUndoStepEachAndSameValuesNone) {
     EXPECT_EQ(Field(kGenPanelWidth), std::to_wstring(c.width)) << "the field shows the value taken";
     EXPECT_EQ(Field(kGenPanelHeight), std::to_wstring(c.height));
   }
-  EXPECT_NE(width, 720);
+  EXPECT_NE(width, 800);
 }
 
 TEST_F(GeneratorPanelTest, LengthEditsAndMatchEventLength) {
@@ -158,7 +165,7 @@ TEST_F(GeneratorPanelTest, UndoAndRedoBringFrameSizeAndLengthBack) {
     int64_t length;
   };
   const Values before{stream_->width, stream_->height, 10 * kSecond};
-  const Values after{720, 360, 4 * kSecond};
+  const Values after{800, 360, 4 * kSecond};
   ASSERT_NE(before.width, after.width);
   ASSERT_NE(before.height, after.height);
   const int64_t lastFrameBefore = Render(0).frames - 1;
@@ -179,7 +186,7 @@ TEST_F(GeneratorPanelTest, UndoAndRedoBringFrameSizeAndLengthBack) {
     EXPECT_EQ(Render(lastFrameBefore).last, v.length == before.length ? S_OK : S_FALSE);
   };
   const int32_t steps = Steps();
-  Type(kGenPanelWidth, L"720");
+  Type(kGenPanelWidth, L"800");
   Type(kGenPanelHeight, L"360");
   Type(kGenPanelLength, TimeText(after.length).c_str());
   ASSERT_EQ(Steps(), steps + 3);

@@ -13,6 +13,7 @@ namespace {
 
 struct ErrorTable {
   HQZLANG language;
+  const QZERRORTABLEENTRY* source;  // the registered table, which RemoveErrorTable names
   std::vector<QZERRORTABLEENTRY> entries;
 };
 
@@ -73,8 +74,17 @@ HRESULT QzErrorHandler_AddErrorTable(HQZLANG language, const QZERRORTABLEENTRY* 
   if (!table || count <= 0) return E_INVALIDARG;
   Globals& g = G();
   std::lock_guard guard(g.lock);
-  g.tables.push_back({language, std::vector<QZERRORTABLEENTRY>(table, table + count)});
+  g.tables.push_back({language, table, std::vector<QZERRORTABLEENTRY>(table, table + count)});
   return S_OK;
+}
+
+HRESULT QzErrorHandler_RemoveErrorTable(const QZERRORTABLEENTRY* table) {
+  if (!table) return E_INVALIDARG;
+  Globals& g = G();
+  std::lock_guard guard(g.lock);
+  const size_t before = g.tables.size();
+  std::erase_if(g.tables, [table](const ErrorTable& t) { return t.source == table; });
+  return g.tables.size() < before ? S_OK : S_FALSE;
 }
 
 HRESULT QzErrorHandler_GetHresultString(HRESULT code, wchar_t* buffer, int capacity) {

@@ -16,6 +16,8 @@ struct QZERRORTABLEENTRY {
 
 // Registers texts for codes; later tables take precedence over earlier ones.
 HRESULT QzErrorHandler_AddErrorTable(HQZLANG language, const QZERRORTABLEENTRY* table, int count);
+// Takes back the tables registered from `table`; S_FALSE when there was none.
+HRESULT QzErrorHandler_RemoveErrorTable(const QZERRORTABLEENTRY* table);
 
 // The text for a code: registered tables, then the system's message text,
 // then "Error 0x%08X". Cut and terminated to capacity.

@@ -1,6 +1,7 @@
 #include "preview/previewwindow/previewpicture.h"
 
 #include <cstring>
+#include <cwctype>
 
 #include "audio/transportclient.h"
 #include "audio/transportoperations.h"
@@ -65,6 +66,14 @@ void Append(std::vector<uint8_t>* record, const void* data, size_t size) {
   record->insert(record->end(), bytes, bytes + size);
 }
 
+// The number the status bar's Frame value was painted with (its busy dots
+// left out).
+int64_t StatusFrame(const VideoPreviewWindow* w) {
+  const wchar_t* text = w->statusText[kPreviewStatusFrameValue];
+  if (!text[0] || !iswdigit(text[0])) return -1;
+  return _wcstoi64(text, nullptr, 10);
+}
+
 }  // namespace
 
 HRESULT VideoPreview_DescribePicture(std::vector<uint8_t>* record) {
@@ -84,6 +93,7 @@ HRESULT VideoPreview_DescribePicture(std::vector<uint8_t>* record) {
   head.playing = (TransportClient_GetState() & kTransportPlaying) ? 1 : 0;
   head.decodersReadyAhead = QzMfSourceReader_PreparedReadyCount();
   head.readSeeks = QzMfSourceReader_ReadSeekCount();
+  head.statusFrame = StatusFrame(w);
   const RECT picture = PreviewOutputArea_PictureRect(w);
   std::vector<uint32_t> shown;
   if (FAILED(PreviewSurface_ReadPixels(w->outputWindow, picture, &shown))) shown.clear();

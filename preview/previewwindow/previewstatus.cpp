@@ -16,7 +16,7 @@
 namespace {
 
 constexpr int kLabelProject = 0, kLabelPreview = 1, kLabelFrame = 2, kLabelDisplay = 3;
-constexpr int kValueProject = 4, kValuePreview = 5, kValueFrame = 6, kValueDisplay = 7;
+constexpr int kValueProject = 4, kValuePreview = 5, kValueFrame = kPreviewStatusFrameValue, kValueDisplay = 7;
 constexpr int kLabelPadding = 4;
 constexpr int kValuePadding = 12;
 constexpr int kTopPadding = 2;
@@ -219,7 +219,9 @@ void PreviewStatus_Animate(VideoPreviewWindow* w) {
       w->busyDots = (w->busyDots + 1) % kBusyDotCycle;
       InvalidateRect(w->statusWindow, nullptr, FALSE);
     } else {
-      if (w->busyDots) InvalidateRect(w->statusWindow, nullptr, FALSE);
+      // A position that moved (playback) changes the Frame value: it is
+      // shown at the next paint, as the dots that stop.
+      if (w->busyDots || position != w->lastSeenPosition) InvalidateRect(w->statusWindow, nullptr, FALSE);
       w->busyDots = 0;
       w->lastSeenPosition = position;
     }

@@ -21,6 +21,7 @@ struct MediaStream;
 constexpr int kPreviewOutputCount = 2;
 constexpr int kPreviewMediaStackSize = 16;
 constexpr int kPreviewStatusCells = 8;
+constexpr int kPreviewStatusFrameValue = 6;  // the cell of the Frame value
 constexpr int kPreviewStatusTextLength = 260;
 
 // Child window identifiers.

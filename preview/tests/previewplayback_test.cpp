@@ -3,7 +3,8 @@
 // timeline output follows the transport's position at the project's frame
 // rate. Every frame shown is the one at the position it was asked for
 // (within one frame); the frames the clock passed without showing them are
-// counted as dropped and printed with the lateness of the shown ones.
+// counted as dropped and printed with the lateness of the shown ones. The
+// status bar's Frame value follows the frames shown.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -24,6 +25,7 @@ using previewtest::kFrame;
 
 constexpr double kRate = 25.0;
 constexpr int64_t kPlaySeconds = 10;
+constexpr size_t kFrameTextsSeen = 5;  // frame numbers the status showed while playing
 
 class PreviewPlaybackTest : public previewtest::PreviewProjectFixtureT<TransportFixture> {
  protected:
@@ -54,10 +56,14 @@ TEST_F(PreviewPlaybackTest, TenSecondsFollowTheTransportFrameByFrame) {
                                        nullptr));
   ASSERT_TRUE(WaitStarted());
   double measured[2] = {0.0, 0.0};
+  // The status bar's Frame value as the window paints it while playing.
+  std::set<std::wstring> frameTexts;
   ASSERT_TRUE(WaitUntil([&] {
     out->GetFrameRates(measured);
-    return Entries().size() > 50;
-  })) << "the preview does not follow the transport";
+    frameTexts.insert(window_->statusText[kPreviewStatusFrameValue]);
+    return Entries().size() > 50 && frameTexts.size() > kFrameTextsSeen;
+  })) << "the preview does not follow the transport, or its Frame value stays at one of "
+      << frameTexts.size() << " numbers";
   ASSERT_TRUE(WaitStopped());
   PumpPending();
   SettleOutput();

@@ -24,6 +24,7 @@
 #include "model/mixersync/audiopropchanges.h"
 #include "model/services/undorecorder.h"
 #include "model/video/videocontext.h"
+#include "preview/previewwindow/previewcalls.h"
 #include "shell/files/projectpropertiessheet.h"
 #include "timeline/rulers/timerulermouse.h"
 #include "timeline/view/maintimelinestate.h"
@@ -119,6 +120,13 @@ bool ApplyAudio(ProjectPropertiesWorkingCopy* work, QZPROJECT* project) {
   return wrote;
 }
 
+// The main timeline's ruler shows the project's time format, start time and
+// frame rate.
+void RulerFollowsProject(QZPROJECT* project) {
+  if (MainTimeline_Current && MainTimeline_Current->ctx && MainTimeline_Current->ctx->project == project)
+    TimeRuler_FollowProject(MainTimeline_Current->ctx);
+}
+
 bool ApplyVideo(ProjectPropertiesWorkingCopy* work, QZPROJECT* project) {
   const int active = Project_GetActiveVideoContext(project, FALSE);
   QZVIDEOCONTEXTSETTINGS settings{};
@@ -154,6 +162,12 @@ bool ApplyVideo(ProjectPropertiesWorkingCopy* work, QZPROJECT* project) {
     const HRESULT hr = Project_SetVideoFormat(project, active, v.pixelFormat, &format, size, &v.rotation,
                                               &v.stereoMode, v.stereo, v.frameRate);
     if (FAILED(hr)) return false;
+    // The preview's outputs take the new format and its picture the new
+    // shape, and it shows the cursor's frame in them.
+    if (project == App_CurrentProject) {
+      VideoPreview_SetProject(project, TRUE);
+      VideoPreview_RefreshIfIdle();
+    }
   }
   if (!sameMotion) {
     Project_SetMotionBlurSettings(project, active, settings.motionBlurValue, settings.motionBlurAmount,
@@ -169,8 +183,11 @@ bool ApplyVideo(ProjectPropertiesWorkingCopy* work, QZPROJECT* project) {
   // The ruler's frames follow the project's frame rate.
   if (project->time.frameRate != v.frameRate) {
     UndoRecordProjectPart(project, kPartAttributes, FALSE);
-    ProjectLockGuard lock(project, QZLOCK_MODIFY);
-    project->time.frameRate = v.frameRate;
+    {
+      ProjectLockGuard lock(project, QZLOCK_MODIFY);
+      project->time.frameRate = v.frameRate;
+    }
+    RulerFollowsProject(project);
   }
   Project_SetChanged(project, QZCHANGE_EVENT_CONTENT);
   return true;
@@ -196,9 +213,7 @@ bool ApplyRuler(ProjectPropertiesWorkingCopy* work, QZPROJECT* project) {
     project->time = time;
   }
   if (project == App_CurrentProject) {
-    // The main timeline's ruler shows the new format and start time.
-    if (MainTimeline_Current && MainTimeline_Current->ctx && MainTimeline_Current->ctx->project == project)
-      TimeRuler_FollowProject(MainTimeline_Current->ctx);
+    RulerFollowsProject(project);
     // The clicks and the plug-ins follow a new tempo or meter: what plays is
     // suspended around the rebuild and plays on from where it stood.
     const bool playing = TransportState_IsPlayingAny() != FALSE;

@@ -90,6 +90,7 @@
 #include "timeline/edit/eventopeners.h"
 #include "shell/frame/modalloop.h"
 #include "shell/jobs/undojobwindows.h"
+#include "shell/startup/errortexts.h"
 #include "timeline/headers/playrate.h"
 
 #include "audio/audioenginemodelservice.h"
@@ -485,11 +486,13 @@ void ProgramServices_Install() {
   ProgramServices_InstallTimelineServices();
   ProgramServices_InstallVideoServices();
   RecordArm_InstallFolderPrompt(&g_recordFolderPrompt);
+  ProgramErrorTexts_Install();
 }
 
 void ProgramServices_Uninstall() {
   if (!g_installed) return;
   g_installed = false;
+  ProgramErrorTexts_Uninstall();
   RecordArm_InstallFolderPrompt(nullptr);
   ProgramServices_UninstallVideoServices();
   ProgramServices_UninstallTimelineServices();

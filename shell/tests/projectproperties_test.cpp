@@ -328,6 +328,8 @@ TEST_F(ProjectPropertiesTest, MatchMediaTakesTheFormatOfAVideoFile) {
   EXPECT_EQ(after.video.height, 500);
   EXPECT_EQ(after.video.format.fieldWord, 1);
   EXPECT_DOUBLE_EQ(after.video.format.frameRate, 50.0);
+  ASSERT_NE(MainTimeline_Current, nullptr);
+  EXPECT_DOUBLE_EQ(MainTimeline_Current->ctx->timeFormat.frameRate, 50.0) << "the ruler counts the clip's frames";
   global->ReleaseAll();
   global->Clear();
 }

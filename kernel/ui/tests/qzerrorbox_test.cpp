@@ -46,6 +46,20 @@ TEST_F(ErrorBox, ShowsOperationCodeTextAndDetailsThenClearsThem) {
   EXPECT_EQ(0, QzErrorHandler_DetailsCount());
 }
 
+// A table taken back leaves the code to the next source of its text (an
+// earlier table, else the bare number); one never registered is S_FALSE.
+TEST_F(ErrorBox, AnErrorTableTakenBackNoLongerGivesItsText) {
+  static const QZERRORTABLEENTRY table[] = {{QzFail(0xED), 102}};
+  ASSERT_EQ(S_OK, QzErrorHandler_AddErrorTable(nullptr, table, 1));
+  QzErrorHandler_MsgBox(nullptr, MB_OK, 0, QzFail(0xED), nullptr, 0);
+  EXPECT_EQ(L"Error text for a test code", box.text);
+  EXPECT_EQ(S_OK, QzErrorHandler_RemoveErrorTable(table));
+  QzErrorHandler_MsgBox(nullptr, MB_OK, 0, QzFail(0xED), nullptr, 0);
+  EXPECT_EQ(L"Error 0x8004E0ED", box.text);
+  EXPECT_EQ(S_FALSE, QzErrorHandler_RemoveErrorTable(table));
+  EXPECT_EQ(E_INVALIDARG, QzErrorHandler_RemoveErrorTable(nullptr));
+}
+
 TEST_F(ErrorBox, CancelIsNotAnError) {
   EXPECT_EQ(IDCANCEL, QzErrorHandler_MsgBox(nullptr, MB_OK, 0, QZ_E_CANCELLED, nullptr, 0));
   EXPECT_EQ(0, box.shown);

@@ -756,6 +756,10 @@ double MeanLuma(const std::vector<uint32_t>& pixels) {
   return pixels.empty() ? 0 : sum / pixels.size();
 }
 
+// How far the status bar's Frame value may trail the frame shown: it is
+// painted every 200 ms, six frames at 29.97 fps, later on a busy machine.
+constexpr int64_t kStatusLagFrames = 15;
+
 int64_t FrameAt(int64_t time, double rate) {
   return static_cast<int64_t>(std::floor(static_cast<double>(time) * rate / kSecond + 1e-6));
 }
@@ -879,7 +883,10 @@ void PreviewFollowsTheCursorAndPlayback(const std::wstring& media, const std::ws
   // is slow on a loaded machine) is played again from the start, a few times.
   std::vector<int64_t> followed;
   bool follows = false;
-  for (int play = 0; play < 4 && !follows; ++play) {
+  // The status bar's Frame value follows too: it showed a frame past the
+  // first, near the one shown (it is painted a few times a second).
+  bool statusFollows = false;
+  for (int play = 0; play < 4 && !(follows && statusFollows); ++play) {
     program.PressKeys({VK_HOME});
     program.PressKeys({VK_SPACE});
     ASSERT_STEP(program.WaitUntil([&] { return ParsePicture(program.AskPreviewPicture()).head.playing != 0; }), program);
@@ -892,11 +899,15 @@ void PreviewFollowsTheCursorAndPlayback(const std::wstring& media, const std::ws
       if (std::llabs(transport - seen.head.shownFrame) > 1 || Differing(seen) != 0 || MeanLuma(seen.shown) < 16)
         return false;
       if (followed.empty() || followed.back() != seen.head.shownFrame) followed.push_back(seen.head.shownFrame);
-      return followed.size() >= 3;
+      statusFollows = statusFollows || (seen.head.statusFrame > 0 &&
+                                        std::llabs(seen.head.statusFrame - seen.head.shownFrame) <= kStatusLagFrames);
+      return followed.size() >= 3 && statusFollows;
     });
     follows = followed.size() >= 3;
   }
   EXPECT_TRUE(follows) << "while playing: " << DescribePicture(seen) << "; frames followed: " << followed.size();
+  EXPECT_TRUE(statusFollows) << "the status bar's Frame value while playing: " << seen.head.statusFrame
+                             << ", shown frame " << seen.head.shownFrame;
   if (ParsePicture(program.AskPreviewPicture()).head.playing) program.PressKeys({VK_SPACE});
   ASSERT_STEP(program.WaitUntil([&] { return ParsePicture(program.AskPreviewPicture()).head.playing == 0; }), program);
   // Saved on the way out, as the other journeys end.

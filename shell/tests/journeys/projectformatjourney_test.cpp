@@ -4,11 +4,15 @@
 // project's own settings. The render is PAL DV with the clip's pictures frame
 // by frame (ffmpeg's decode of the source, no conversion), and the saved
 // project holds the clip's frame size, rate, field order and pixel aspect.
+// Matched to a 16:9 clip, the Video Preview's picture takes the new shape at
+// once and shows the engine's frame in it.
 #include <gtest/gtest.h>
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -18,6 +22,7 @@
 #include "model/lifecycle/projectlifecycle.h"
 #include "model/video/videocontext.h"
 #include "persistence/projectsave.h"
+#include "preview/previewwindow/previewpicture.h"
 #include "shell/app/framemessages.h"
 #include "shell/tests/journeys/framepeer.h"
 #include "shell/tests/journeys/runningprogram.h"
@@ -42,6 +47,18 @@ constexpr int kPalWidth = 720, kPalHeight = 576;
 constexpr double kPalRate = 25.0;
 constexpr int kLowerFieldFirst = 2;
 constexpr double kPalPixelAspect = 1.0925925925925926;
+// The shapes of the preview's picture: the default 720 x 480 of 10:11 pixels
+// and a 16:9 HD clip's, within the rounding of a picture some 300 pixels high.
+constexpr double kNtscDisplayAspect = 720.0 * 10.0 / 11.0 / 480.0;
+constexpr double kWideAspect = 16.0 / 9.0;
+constexpr double kAspectTolerance = 0.03;
+// Codes above this in the engine's frame: a picture, not black.
+constexpr uint8_t kLitCode = 40;
+// The preview's picture against the engine's frame resampled to its size:
+// the same picture within the two scalings' rounding (a stale or black
+// frame differs by tens of codes).
+constexpr double kMostMeanDifference = 2.0;
+constexpr DWORD kHomeTakenMs = 3000;
 
 std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
@@ -245,6 +262,112 @@ TEST(ProjectFormat, MatchMediaSettingsMakesAPalDvProjectThatRendersAsTheClip) {
       std::printf("MatchMediaSettings PAL DV seed %u frame %d: %.2f dB\n", seed, m.frame, m.psnr);
     }
   }
+}
+
+
+// The Video Preview's picture as the program describes it: its size, and
+// whether what it shows is the engine's frame there (not black).
+struct PreviewShape {
+  bool ok = false;
+  int width = 0, height = 0;
+  bool showsTheEngine = false;
+  double meanDifference = 0;  // codes, shown against the engine's
+  HRESULT engineResult = E_FAIL;
+  bool lit = false;
+  int64_t cursor = 0, shownPosition = 0;
+  double Aspect() const { return height > 0 ? double(width) / height : 0.0; }
+  std::string Describe() const {
+    char text[240];
+    std::snprintf(text, sizeof text,
+                  "%s %d x %d (%.3f), %s (engine 0x%08lx, %s, mean difference %.2f; cursor %lld, shown %lld)",
+                  ok ? "picture" : "no picture", width, height, Aspect(),
+                  showsTheEngine ? "the engine's frame" : "not the engine's frame",
+                  static_cast<unsigned long>(engineResult), lit ? "a picture" : "black", meanDifference,
+                  static_cast<long long>(cursor), static_cast<long long>(shownPosition));
+    return text;
+  }
+};
+
+PreviewShape ShapeOf(const std::vector<uint8_t>& record) {
+  PreviewShape shape;
+  PreviewPictureHeader head{};
+  if (record.size() < sizeof head) return shape;
+  std::memcpy(&head, record.data(), sizeof head);
+  const size_t pixels = size_t(std::max(head.width, 0)) * size_t(std::max(head.height, 0));
+  if (pixels == 0 || record.size() != sizeof head + 2 * pixels * sizeof(uint32_t)) return shape;
+  shape.ok = true;
+  shape.width = head.width;
+  shape.height = head.height;
+  const uint8_t* shown = record.data() + sizeof head;
+  const uint8_t* engine = shown + pixels * sizeof(uint32_t);
+  bool lit = false;
+  double difference = 0;
+  for (size_t i = 0; i < pixels * sizeof(uint32_t); ++i) {
+    lit = lit || engine[i] > kLitCode;
+    difference += std::abs(int(shown[i]) - int(engine[i]));
+  }
+  shape.meanDifference = difference / double(pixels * 3);
+  shape.engineResult = head.engineResult;
+  shape.lit = lit;
+  shape.cursor = head.cursor;
+  shape.shownPosition = head.shownPosition;
+  shape.showsTheEngine = head.engineResult == S_OK && lit && shape.meanDifference <= kMostMeanDifference;
+  return shape;
+}
+
+TEST(ProjectFormat, MatchingAWideClipGivesThePreviewItsShapeAtOnce) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const std::wstring work = WorkFolder(L"match wide");
+  const std::wstring source = work + L"camera hd.mp4";
+  ASSERT_TRUE(CopyFileW((MediaFolder() + L"render_hd.mp4").c_str(), source.c_str(), FALSE));
+  RunningProgram program;
+  program.AnswerBoxes([](const std::wstring& text) {
+    if (text.find(L"audio proxy") != std::wstring::npos) return IDOK;
+    return text.find(L"Save changes") != std::wstring::npos ? IDNO : 0;
+  });
+  ASSERT_TRUE(program.Start(Quoted(source))) << program.Failure();
+  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
+  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  // The cursor at the clip's start (opened, the clip leaves it at its end):
+  // Home, typed again while a busy program has not taken it.
+  PreviewShape shape;
+  ASSERT_STEP(program.WaitUntil([&] {
+                program.PressKeys({VK_HOME});
+                return program.WaitUntil([&] { return (shape = ShapeOf(program.AskPreviewPicture())).cursor == 0; },
+                                         kHomeTakenMs);
+              }),
+              program);
+  // The clip in the new 4:3 project: the picture is 4:3 and shows the clip.
+  EXPECT_TRUE(program.WaitUntil([&] {
+    shape = ShapeOf(program.AskPreviewPicture());
+    return shape.showsTheEngine && std::abs(shape.Aspect() - kNtscDisplayAspect) < kAspectTolerance;
+  })) << shape.Describe();
+
+  PostMessageW(program.Frame(), WM_COMMAND, kFileProperties, 0);
+  HWND sheet = nullptr, page = nullptr;
+  ASSERT_STEP(program.WaitUntil([&] {
+                sheet = program.OpenBox();
+                page = sheet ? reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0)) : nullptr;
+                return page && GetDlgItem(page, kMatchMediaSettings);
+              }),
+              program);
+  program.AllowBoxes(true);
+  program.ClickBoxButton(page, kMatchMediaSettings);
+  HWND chooser = nullptr;
+  ASSERT_STEP(program.WaitUntil([&] { return (chooser = DialogBesides(program, sheet)) != nullptr; }), program);
+  ASSERT_TRUE(ChooseInOpenDialog(program, chooser, source));
+  EXPECT_TRUE(program.WaitUntil([&] { return WindowText(GetDlgItem(page, kVideoHeight)) == L"1080"; }))
+      << "height shown: " << Narrow(WindowText(GetDlgItem(page, kVideoHeight)));
+  program.ClickBoxButton(sheet, IDOK);
+  ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(sheet); }), program);
+  program.AllowBoxes(false);
+
+  // At once, with nothing else done: a 16:9 picture of the engine's frame.
+  EXPECT_TRUE(program.WaitUntil([&] {
+    shape = ShapeOf(program.AskPreviewPicture());
+    return shape.showsTheEngine && std::abs(shape.Aspect() - kWideAspect) < kAspectTolerance;
+  })) << "after Match Media Settings: " << shape.Describe();
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 
 }  // namespace

@@ -14,9 +14,9 @@ bool FileThere(const std::wstring& path) { return GetFileAttributesW(path.c_str(
 
 }  // namespace
 
-std::string RenderThroughTheDialog(RunningProgram& program, const std::wstring& formatPart,
-                                   const std::wstring& templateName, const std::wstring& typedPath,
-                                   std::wstring* rendered) {
+std::string StartRenderThroughTheDialog(RunningProgram& program, const std::wstring& formatPart,
+                                        const std::wstring& templateName, const std::wstring& typedPath,
+                                        std::wstring* rendered, HWND* shown) {
   program.AllowBoxes(true);
   PostMessageW(program.Frame(), WM_COMMAND, kFileRenderAs, 0);
   HWND dialog = nullptr;
@@ -31,7 +31,18 @@ std::string RenderThroughTheDialog(RunningProgram& program, const std::wstring& 
   if (!ChooseItem(dialog, kRenderAsTemplate, templateName, &seen))
     return "no template " + Narrow(templateName) + ": " + seen;
   *rendered = WindowText(GetDlgItem(dialog, kRenderAsPath));
+  if (shown) *shown = dialog;
   program.ClickBoxButton(dialog, IDOK);
+  return "";
+}
+
+std::string RenderThroughTheDialog(RunningProgram& program, const std::wstring& formatPart,
+                                   const std::wstring& templateName, const std::wstring& typedPath,
+                                   std::wstring* rendered) {
+  HWND dialog = nullptr;
+  const std::string started =
+      StartRenderThroughTheDialog(program, formatPart, templateName, typedPath, rendered, &dialog);
+  if (!started.empty()) return started;
   const std::wstring out = *rendered;
   if (!program.WaitUntil([&] { return FileThere(out) && !FileThere(out + L".rendering~"); }, kRenderTimeoutMs))
     return "no file " + Narrow(out) + ": " + program.Failure();

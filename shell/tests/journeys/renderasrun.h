@@ -15,6 +15,11 @@ namespace journey {
 // showed (`rendered`), closes the progress window once it offers Close
 // (answering the audio-proxy notice of a compressed clip) and then the
 // program without saving. Empty when all went so, else what went wrong.
+// The same up to OK: the render started (boxes allowed), the dialog's window
+// in `shown` when asked; what follows is the caller's.
+std::string StartRenderThroughTheDialog(RunningProgram& program, const std::wstring& formatPart,
+                                        const std::wstring& templateName, const std::wstring& typedPath,
+                                        std::wstring* rendered, HWND* shown = nullptr);
 std::string RenderThroughTheDialog(RunningProgram& program, const std::wstring& formatPart,
                                    const std::wstring& templateName, const std::wstring& typedPath,
                                    std::wstring* rendered);

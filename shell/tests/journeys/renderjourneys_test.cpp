@@ -87,6 +87,13 @@ const RenderCase kRenderCases[] = {
      38.0, nullptr},
     {"StillToUncompressed", L"render_still.png", L"HD 1080-25p Uncompressed", "loop=loop=49:size=1,scale=1920:1080",
      "rawvideo", 1920, 1080, "25/1", 38.0, nullptr},
+    // Wide media in the default 4:3 project keep their shape: the 16:9
+    // picture spans the width (720 x 368.2 of the 10:11 pixels) between black
+    // bars, as ffmpeg's scale and pad make it.
+    {"H264IntoTheNtscProject", L"render_hd.mp4", L"", "scale=720:368,pad=720:480:0:56,fps=30000/1001", "dvvideo",
+     720, 480, "30000/1001", 25.0, nullptr},
+    {"StillIntoTheNtscProject", L"render_still.png", L"NTSC Uncompressed",
+     "loop=loop=29:size=1,scale=720:368,pad=720:480:0:56", "rawvideo", 720, 480, "30000/1001", 36.0, nullptr},
 };
 
 class CommandLineRender : public ::testing::TestWithParam<RenderCase> {};
@@ -198,6 +205,37 @@ TEST_P(RenderAsDialog, RendersWithATemplate) {
 
 INSTANTIATE_TEST_SUITE_P(Templates, RenderAsDialog, ::testing::ValuesIn(kDialogCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A format whose encoder this computer lacks (MP4 here): File > Render As
+// with its template ends in the error box, which says why in words, and no
+// file is left under the name; the project is still there to render another way.
+TEST(RenderAsDialogFailure, AMissingEncoderIsNamedInTheErrorBox) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const std::wstring work = WorkFolder(L"render as missing encoder");
+  const std::wstring typed = work + L"phone.mp4";
+  RunningProgram program;
+  ASSERT_TRUE(program.Start(Quoted(MediaFolder() + L"render_ntsc.dv"))) << program.Failure();
+  ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
+  ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+  std::wstring out;
+  ASSERT_EQ(StartRenderThroughTheDialog(program, L"MP4", L"Handheld", typed, &out), "");
+  HWND box = nullptr;
+  std::wstring text;
+  ASSERT_TRUE(program.WaitUntil([&] {
+    box = program.OpenBox();
+    text = box ? program.BoxText(box) : L"";
+    return text.find(L"An error occurred while rendering") != std::wstring::npos;
+  }, kRenderTimeoutMs)) << "no error box; last box: " << Narrow(text) << "; " << program.Failure();
+  EXPECT_NE(text.find(L"is not installed on this computer"), std::wstring::npos) << Narrow(text);
+  EXPECT_EQ(text.find(L"Error 0x"), std::wstring::npos) << "a bare number: " << Narrow(text);
+  program.ClickBoxButton(box, IDOK);
+  ASSERT_TRUE(program.WaitUntil([&] { return program.OpenBox() == nullptr; })) << program.Failure();
+  EXPECT_FALSE(FileExists(out)) << Narrow(out);
+  EXPECT_FALSE(FileExists(out + L".rendering~"));
+  program.AllowBoxes(false);
+  program.AnswerBoxes([](const std::wstring& t) { return t.find(L"Save changes") != std::wstring::npos ? IDNO : 0; });
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
 
 // Each kind of media opened and the program told to exit: it ends by itself
 // with 0 and asks nothing about the project the line made. (A fault of the

@@ -1,0 +1,7 @@
+// Texts for the program's own failure codes, so that an error box says what
+// went wrong (the codec is missing) in place of the bare number: registered
+// with the kernel's error handler at start-up and taken back at the end.
+#pragma once
+
+void ProgramErrorTexts_Install();
+void ProgramErrorTexts_Uninstall();
