@@ -24,7 +24,6 @@ using enginetest::OutputFormat;
 constexpr int64_t kMediaFrames = 50;
 constexpr double kDvAspect = 1.0926;
 constexpr double kMinPsnr = 40.0;
-constexpr double kQuarterDvMinPsnr = 33.0;
 constexpr int32_t kPreviewQuality = 4;  // best: the preview's size alone makes it smaller
 constexpr QZCOLOR4 kRed{{0.0f, 0.0f, 1.0f, 1.0f}};
 constexpr QZCOLOR4 kBlue{{1.0f, 0.0f, 0.0f, 1.0f}};
@@ -56,7 +55,6 @@ struct CompositeCase {
   float outputFade;           // to blue
   int threads;
   int previewDivisor = 1;     // the preview at this fraction of the output's size
-  double minPsnr = kMinPsnr;
 };
 
 const OutputFormat kPal{720, 576, kDvAspect, 0};
@@ -79,11 +77,11 @@ const CompositeCase kCases[] = {
      0,
      4},
     {"hd2_int", kHdInterlaced, {{&kHd[1], 0.5f, 0, nullptr}, {&kHd[0], 1.0f, 0, nullptr}}, 0, 0},
-    // The preview at half and quarter size, composited at that size. A
-    // quarter of a DV picture's detail: the fit's reduction by four is not
-    // ffmpeg's area average (measured 34.5 to 39 dB; by two it is, 50 dB).
+    // The preview at half and quarter size, composited at that size (at
+    // quarter size a source is averaged down before it is fitted: a bilinear
+    // fit alone of a detailed DV picture measured 34.5 to 39 dB).
     {"dv2_half_p2", kPalInterlaced, {{&kDvB, 0.5f, 0, nullptr}, {&kDvA, 1.0f, 0, nullptr}}, 0, 2, 2},
-    {"dv_xfade_p4", kPalInterlaced, {{&kDvA, 1.0f, 0, &kDvB}}, 0, 0, 4, kQuarterDvMinPsnr},
+    {"dv_xfade_p4", kPalInterlaced, {{&kDvA, 1.0f, 0, &kDvB}}, 0, 0, 4},
     {"hd4_p4",
      kHdProgressive,
      {{&kHd[3], 0.25f, 0, nullptr}, {&kHd[2], 0.5f, 0, nullptr}, {&kHd[1], 0.5f, 0, nullptr}, {&kHd[0], 1.0f, 0, nullptr}},
@@ -91,7 +89,7 @@ const CompositeCase kCases[] = {
      4,
      4},
     {"dv_xfade_p2", kPal, {{&kDvA, 1.0f, 0, &kDvB}}, 0, 0, 2},
-    {"dv2_half_p4", kPal, {{&kDvB, 0.5f, 0, nullptr}, {&kDvA, 1.0f, 0, nullptr}}, 0, 0, 4, kQuarterDvMinPsnr},
+    {"dv2_half_p4", kPal, {{&kDvB, 0.5f, 0, nullptr}, {&kDvA, 1.0f, 0, nullptr}}, 0, 0, 4},
     {"hd2_p2", kHdInterlaced, {{&kHd[1], 0.5f, 0, nullptr}, {&kHd[0], 1.0f, 0, nullptr}}, 0, 0, 2},
 };
 
@@ -161,7 +159,7 @@ TEST_P(CompositePeer, MatchesFfmpegsFilterGraph) {
     ASSERT_EQ(std::abs(header.biHeight), height);
     const double psnr = frametest::PsnrAgainst(buffer, want.data() + i * frameBytes);
     worst = std::min(worst, psnr);
-    EXPECT_GE(psnr, c.minPsnr) << c.name << " frame " << frames[i];
+    EXPECT_GE(psnr, kMinPsnr) << c.name << " frame " << frames[i];
     ImageBuffer_ReleaseCallback(nullptr, nullptr, nullptr, buffer);
   }
   std::printf("%s: worst PSNR %.2f dB over %zu frames\n", c.name, worst, frames.size());

@@ -136,7 +136,10 @@ std::vector<EventSeen> CrossfadedProject(const std::wstring& first, const std::w
 void Render(const std::wstring& project, const std::wstring& out, const wchar_t* templ = L"NTSC Uncompressed") {
   RunningProgram renderer;
   renderer.AllowBoxes(true);
-  renderer.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
+  renderer.AnswerBoxes([](const std::wstring& text) {
+    if (text.find(L"audio proxy") != std::wstring::npos) return IDOK;
+    return text.find(L"Save") != std::wstring::npos ? IDNO : 0;
+  });
   ASSERT_TRUE(renderer.Start(Quoted(project) + L" -RENDERAS " + Quoted(out + L"|" + templ) + L" -EXIT"))
       << renderer.Failure();
   EXPECT_EQ(renderer.WaitForExit(), 0u) << renderer.Failure();
@@ -241,7 +244,21 @@ TEST(SameFileJourney, TwoEventsShowingOneH264FileFromTwoPlacesRenderFfmpegsFrame
   const std::wstring empty = work + L"empty.tav", script = work + L"two places.js", project = work + L"two.tav";
   ASSERT_NO_FATAL_FAILURE(MakeProjectFromCommandLine(L"", empty));
   ASSERT_NO_FATAL_FAILURE(WriteScriptFile(script, kTwoPlacesScript));
-  ASSERT_NO_FATAL_FAILURE(RunScriptUntilSaved(empty, script, clip + L"|" + project, project));
+  {
+    RunningProgram program;
+    // The clip's compressed sound gets its audio proxy: its notice answered as a user does.
+    program.AnswerBoxes([](const std::wstring& text) { return text.find(L"audio proxy") != std::wstring::npos ? IDOK : 0; });
+    ASSERT_TRUE(program.Start(QuotedArgument(empty) + L" -SCRIPTARGS:" + QuotedArgument(clip + L"|" + project) +
+                              L" -SCRIPT:" + QuotedArgument(script)))
+        << program.Failure();
+    ASSERT_STEP(program.WaitForCode(NOTIFY_COMMAND_LINE_DONE), program);
+    ASSERT_STEP(program.WaitUntil([&] { return FileExists(project); }), program);
+    program.AnswerBoxes([](const std::wstring& text) {
+      if (text.find(L"audio proxy") != std::wstring::npos) return IDOK;
+      return text.find(L"Save") != std::wstring::npos ? IDNO : 0;
+    });
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  }
   const std::vector<EventSeen> events = VideoEvents(ReadProject(project));
   ASSERT_EQ(events.size(), 2u);
   EXPECT_EQ(events[0].mediaPath, events[1].mediaPath) << "both events play the one file";

@@ -300,3 +300,88 @@ TEST_F(MfVideoCursors, APlaceMadeReadyAtTheDecoderLimitTakesTheDecoderReadLonges
   EXPECT_EQ(S_FALSE, busy.PrepareVideoPlace(video, 5, kDueInOneSecond));
   EXPECT_EQ(1, busy.VideoCursorCount(video));
 }
+
+namespace {
+
+// Threads reading one stream at once, as render threads read the two events
+// of a cross-fade: each read gets exactly its frame (a lone decoder's bytes)
+// and the places still seek only where they start.
+struct ThreadPlan {
+  std::vector<int64_t> frames;
+  std::vector<uint8_t> got;
+  HRESULT failed = S_OK;
+  int64_t failedFrame = -1;
+};
+
+TEST_F(MfVideoCursors, PlacesReadFromThreadsAtOnceGetALoneDecodersFramesAndSeekOnlyWhereTheyStart) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<int64_t, int64_t>> runs;  // each thread's frames [first, end)
+    int64_t mostSeeks;
+  };
+  const Case cases[] = {
+      // Two events cross-faded, 30 frames apart in the media: the second starts away from a key frame.
+      {"two places", {{10, 60}, {40, 90}}, 1},
+      // Three places, one of them at the stream's start.
+      {"three places", {{0, 40}, {30, 70}, {60, 100}}, 2},
+  };
+  std::vector<uint8_t> lone;
+  std::vector<int64_t> loneSeeks;
+  std::vector<Read> all;
+  ::Run(&all, 0, 0, 100);
+  ReadPlan(all, 1, &lone, &loneSeeks);  // every frame in order by one decoder
+  if (HasFatalFailure()) return;
+  for (const Case& c : cases) {
+    QzMfSourceReader reader;
+    ASSERT_EQ(S_OK, reader.Open(Fixture(kFile).c_str()));
+    const int video = reader.FindStream(QZ_STREAMTYPE_VIDEO, 0);
+    ASSERT_GE(video, 0);
+    struct Job {
+      QzMfSourceReader* reader;
+      int video;
+      ThreadPlan plan;
+    };
+    std::vector<Job> jobs(c.runs.size());
+    for (size_t t = 0; t < c.runs.size(); ++t) {
+      jobs[t] = Job{&reader, video, {}};
+      for (int64_t n = c.runs[t].first; n < c.runs[t].second; ++n) jobs[t].plan.frames.push_back(n);
+      jobs[t].plan.got.assign(jobs[t].plan.frames.size() * kFrameBytes, 0);
+    }
+    const int64_t seeksBefore = QzMfVideoCursor_SeekCount();
+    std::vector<HANDLE> threads;
+    for (Job& job : jobs)
+      threads.push_back(CreateThread(
+          nullptr, 0,
+          [](void* arg) -> DWORD {
+            auto* j = static_cast<Job*>(arg);
+            for (size_t i = 0; i < j->plan.frames.size(); ++i) {
+              const HRESULT hr = j->reader->ReadVideoFrame(j->video, j->plan.frames[i],
+                                                           j->plan.got.data() + i * kFrameBytes, kFrameBytes);
+              if (hr != S_OK) {
+                j->plan.failed = hr;
+                j->plan.failedFrame = j->plan.frames[i];
+                return 0;
+              }
+            }
+            return 0;
+          },
+          &job, 0, nullptr));
+    for (HANDLE h : threads) {
+      ASSERT_NE(h, nullptr);
+      WaitForSingleObject(h, INFINITE);
+      CloseHandle(h);
+    }
+    EXPECT_LE(QzMfVideoCursor_SeekCount() - seeksBefore, c.mostSeeks) << c.name;
+    for (size_t t = 0; t < jobs.size(); ++t) {
+      const ThreadPlan& p = jobs[t].plan;
+      ASSERT_EQ(p.failed, S_OK) << c.name << ": thread " << t << " frame " << p.failedFrame;
+      for (size_t i = 0; i < p.frames.size(); ++i)
+        ASSERT_EQ(0, std::memcmp(p.got.data() + i * kFrameBytes, lone.data() + size_t(p.frames[i]) * kFrameBytes,
+                                 kFrameBytes))
+            << c.name << ": thread " << t << " frame " << p.frames[i] << " differs from a lone decoder's";
+    }
+    EXPECT_LE(reader.VideoCursorCount(video), int(c.runs.size())) << c.name;
+  }
+}
+
+}  // namespace
