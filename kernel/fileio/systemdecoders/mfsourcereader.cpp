@@ -37,17 +37,14 @@ class Lock {
   CRITICAL_SECTION* section_;
 };
 
-// Lets go of a held lock for a scope.
-class Unlocked {
- public:
-  explicit Unlocked(CRITICAL_SECTION* section) : section_(section) { LeaveCriticalSection(section_); }
-  ~Unlocked() { EnterCriticalSection(section_); }
-  Unlocked(const Unlocked&) = delete;
-  Unlocked& operator=(const Unlocked&) = delete;
-
- private:
-  CRITICAL_SECTION* section_;
-};
+// `work` run with the held lock let go, taken again after it (work that throws
+// nothing).
+template <typename Work>
+void WithoutLock(CRITICAL_SECTION* section, Work work) {
+  LeaveCriticalSection(section);
+  work();
+  EnterCriticalSection(section);
+}
 
 bool DescribeAudio(IMFMediaType* type, int64_t duration, QzDecodedStreamInfo* info) {
   UINT32 rate = MFGetAttributeUINT32(type, MF_MT_AUDIO_SAMPLES_PER_SECOND, 0);
@@ -471,8 +468,7 @@ HRESULT QzMfSourceReader::ReadVideoFrame(int stream, int64_t frame, uint8_t* bgr
     ++reading_;
     HRESULT hr = S_OK;
     bool seeked = false;
-    {
-      Unlocked open(&lock_);
+    WithoutLock(&lock_, [&] {
       const int64_t seeks = QzMfVideoCursor_ThreadSeekCount();
       try {
         hr = cursor->ReadFrame(frame, bgra, bytes, pitch);
@@ -480,7 +476,7 @@ HRESULT QzMfSourceReader::ReadVideoFrame(int stream, int64_t frame, uint8_t* bgr
         hr = E_OUTOFMEMORY;
       }
       seeked = QzMfVideoCursor_ThreadSeekCount() != seeks;
-    }
+    });
     for (Stream::VideoCursor& v : s.videos)
       if (v.cursor.get() == cursor) v.busy = false;
     --reading_;

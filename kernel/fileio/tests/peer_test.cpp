@@ -8,6 +8,7 @@
 #include "kernel/dib/qzvideolevels.h"
 #include "kernel/fileio/qzrenderinterfaces.h"
 #include "kernel/fileio/tests/fixtures.h"
+#include "kernel/tests/threadedruns.h"
 
 using namespace fileio_test;
 
@@ -243,43 +244,22 @@ TEST_F(ReaderTest, DvFramesReadFromSeveralThreadsAtOnceAreThoseReadAlone) {
       std::vector<Seen> seen;
       for (uint32_t seed : kSeeds)
         for (int t = 0; t < kThreads; ++t) seen.push_back(Seen{seed * 100 + uint32_t(t)});
-      std::vector<HANDLE> threads;
-      struct Job {
-        IQzReadVideoStream* video;
-        const QzFrameRequest* request;
-        const std::vector<std::vector<uint8_t>>* alone;
-        Seen* seen;
-        int64_t frames;
-      };
-      std::vector<Job> jobs;
-      jobs.reserve(seen.size());
-      for (Seen& s : seen) jobs.push_back(Job{video, &request, &alone, &s, frames});
-      for (Job& job : jobs)
-        threads.push_back(CreateThread(
-            nullptr, 0,
-            [](void* arg) -> DWORD {
-              auto* j = static_cast<Job*>(arg);
-              std::mt19937 random(j->seen->seed);
-              std::vector<uint8_t> got;
-              QzFrameRecord r;
-              for (int i = 0; i < kReadsEach; ++i) {
-                const int64_t n = int64_t(random() % uint64_t(j->frames));
-                const HRESULT hr = ReadFrame(j->video, n, j->request, &got, &r);
-                if (hr != S_OK || got != (*j->alone)[size_t(n)]) {
-                  j->seen->frame = n;
-                  j->seen->hr = hr;
-                  j->seen->same = false;
-                  return 0;
-                }
-              }
-              return 0;
-            },
-            &job, 0, nullptr));
-      for (HANDLE h : threads) {
-        ASSERT_NE(h, nullptr);
-        WaitForSingleObject(h, INFINITE);
-        CloseHandle(h);
-      }
+      ASSERT_TRUE(kerneltest::RunOnThreads(seen.size(), [&](size_t t) {
+        Seen& s = seen[t];
+        std::mt19937 random(s.seed);
+        std::vector<uint8_t> got;
+        QzFrameRecord r;
+        for (int i = 0; i < kReadsEach; ++i) {
+          const int64_t n = int64_t(random() % uint64_t(frames));
+          const HRESULT hr = ReadFrame(video, n, &request, &got, &r);
+          if (hr != S_OK || got != alone[size_t(n)]) {
+            s.frame = n;
+            s.hr = hr;
+            s.same = false;
+            return;
+          }
+        }
+      }));
       for (const Seen& s : seen)
         EXPECT_TRUE(s.same) << name << " " << bits << "-bit, seed " << s.seed << ": frame " << s.frame << " read 0x"
                             << std::hex << s.hr << " differs from the frame read alone";

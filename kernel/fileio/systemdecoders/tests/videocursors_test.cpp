@@ -16,6 +16,7 @@
 #include "kernel/fileio/systemdecoders/mfsourcereader.h"
 #include "kernel/fileio/systemdecoders/mfvideocursor.h"
 #include "kernel/fileio/systemdecoders/tests/decoderfixtures.h"
+#include "kernel/tests/threadedruns.h"
 
 namespace {
 
@@ -336,44 +337,26 @@ TEST_F(MfVideoCursors, PlacesReadFromThreadsAtOnceGetALoneDecodersFramesAndSeekO
     ASSERT_EQ(S_OK, reader.Open(Fixture(kFile).c_str()));
     const int video = reader.FindStream(QZ_STREAMTYPE_VIDEO, 0);
     ASSERT_GE(video, 0);
-    struct Job {
-      QzMfSourceReader* reader;
-      int video;
-      ThreadPlan plan;
-    };
-    std::vector<Job> jobs(c.runs.size());
+    std::vector<ThreadPlan> plans(c.runs.size());
     for (size_t t = 0; t < c.runs.size(); ++t) {
-      jobs[t] = Job{&reader, video, {}};
-      for (int64_t n = c.runs[t].first; n < c.runs[t].second; ++n) jobs[t].plan.frames.push_back(n);
-      jobs[t].plan.got.assign(jobs[t].plan.frames.size() * kFrameBytes, 0);
+      for (int64_t n = c.runs[t].first; n < c.runs[t].second; ++n) plans[t].frames.push_back(n);
+      plans[t].got.assign(plans[t].frames.size() * kFrameBytes, 0);
     }
     const int64_t seeksBefore = QzMfVideoCursor_SeekCount();
-    std::vector<HANDLE> threads;
-    for (Job& job : jobs)
-      threads.push_back(CreateThread(
-          nullptr, 0,
-          [](void* arg) -> DWORD {
-            auto* j = static_cast<Job*>(arg);
-            for (size_t i = 0; i < j->plan.frames.size(); ++i) {
-              const HRESULT hr = j->reader->ReadVideoFrame(j->video, j->plan.frames[i],
-                                                           j->plan.got.data() + i * kFrameBytes, kFrameBytes);
-              if (hr != S_OK) {
-                j->plan.failed = hr;
-                j->plan.failedFrame = j->plan.frames[i];
-                return 0;
-              }
-            }
-            return 0;
-          },
-          &job, 0, nullptr));
-    for (HANDLE h : threads) {
-      ASSERT_NE(h, nullptr);
-      WaitForSingleObject(h, INFINITE);
-      CloseHandle(h);
-    }
+    ASSERT_TRUE(kerneltest::RunOnThreads(plans.size(), [&](size_t t) {
+      ThreadPlan& p = plans[t];
+      for (size_t i = 0; i < p.frames.size(); ++i) {
+        const HRESULT hr = reader.ReadVideoFrame(video, p.frames[i], p.got.data() + i * kFrameBytes, kFrameBytes);
+        if (hr != S_OK) {
+          p.failed = hr;
+          p.failedFrame = p.frames[i];
+          return;
+        }
+      }
+    }));
     EXPECT_LE(QzMfVideoCursor_SeekCount() - seeksBefore, c.mostSeeks) << c.name;
-    for (size_t t = 0; t < jobs.size(); ++t) {
-      const ThreadPlan& p = jobs[t].plan;
+    for (size_t t = 0; t < plans.size(); ++t) {
+      const ThreadPlan& p = plans[t];
       ASSERT_EQ(p.failed, S_OK) << c.name << ": thread " << t << " frame " << p.failedFrame;
       for (size_t i = 0; i < p.frames.size(); ++i)
         ASSERT_EQ(0, std::memcmp(p.got.data() + i * kFrameBytes, lone.data() + size_t(p.frames[i]) * kFrameBytes,
