@@ -3,6 +3,11 @@
 # the media (the preview tests' two DV clips and two 1080p H.264 clips of the
 # same photographs) and runs the cases, two passes each.
 # Usage: bench/preview.sh [build folder]           the figures
+#        RUNS=3 CORES=2,3 BEFORE=old/preview.exe bench/preview.sh [build]
+#            RUNS runs on the processors CORES (taskset), each taking turns
+#            with BEFORE (another build's bench/preview.exe) when given, then
+#            the medians of each case's pass: frames dropped, frames shown
+#            a second and the median lateness
 #        bench/preview.sh --shots OUTDIR [build]   screenshots under Xvfb of a
 #            DV clip with the grid and a two-track cross-fade with safe areas
 set -euo pipefail
@@ -23,8 +28,45 @@ if [ ! -f "$media/hB.mp4" ]; then
 fi
 export TAVRO_FRAME_FIXTURES="Z:${media//\//\\}"
 exe="$build/bench/preview.exe"
-if [ -z "$shots" ]; then
+if [ -z "$shots" ] && [ -z "${RUNS:-}" ]; then
   exec "$build/wine-exec.sh" "$exe" --gtest_filter=-*.Shot
+fi
+if [ -z "$shots" ]; then
+  log=$(mktemp)
+  trap 'rm -f "$log"' EXIT
+  run() {  # label exe
+    taskset -c "${CORES:-0,1}" "$build/wine-exec.sh" "$2" --gtest_filter=-*.Shot 2>/dev/null |
+      grep -E 'pass [12]:|rendered at' | sed "s/^/$1 /" | tee -a "$log"
+  }
+  for r in $(seq "$RUNS"); do
+    run ours "$exe"
+    if [ -n "${BEFORE:-}" ]; then run before "$BEFORE"; fi
+  done
+  echo "medians of $RUNS runs on processors ${CORES:-0,1}:"
+  # "LABEL CASE... pass N: F frames/s shown (...), D dropped; lateness ms min A median B max C; ..."
+  awk '/pass [12]:/ {
+      label = $1; line = $0; sub(/^[a-z]+ /, "", line)
+      name = substr(line, 1, index(line, " pass") - 1); gsub(/ +$/, "", name)
+      match(line, /pass [12]/); pass = substr(line, RSTART + 5, 1)
+      match(line, /[0-9.]+ frames\/s/); fps = substr(line, RSTART, RLENGTH - 9)
+      match(line, /[0-9]+ dropped/); dropped = substr(line, RSTART, RLENGTH - 8)
+      match(line, /median [0-9.]+ max/); late = substr(line, RSTART + 7, RLENGTH - 11)
+      k = label "|" name "|" pass; n[k]++; F[k, n[k]] = fps; D[k, n[k]] = dropped; L[k, n[k]] = late
+      if (!(k in seen)) { seen[k] = 1; order[++count] = k }
+    }
+    function med(A, k, m,   i, j, t, v) {
+      for (i = 1; i <= m; ++i) v[i] = A[k, i] + 0
+      for (i = 1; i <= m; ++i) for (j = i + 1; j <= m; ++j) if (v[j] < v[i]) { t = v[i]; v[i] = v[j]; v[j] = t }
+      return v[int((m + 1) / 2)]
+    }
+    END {
+      for (i = 1; i <= count; ++i) {
+        k = order[i]; split(k, p, "|")
+        printf "%-7s %-26s pass %s: %5.1f frames/s, %3d dropped, lateness median %.1f ms\n", p[1], p[2], p[3],
+               med(F, k, n[k]), med(D, k, n[k]), med(L, k, n[k])
+      }
+    }' "$log"
+  exit 0
 fi
 # Screenshots: a prefix of its own with the X11 driver, on an Xvfb display.
 mkdir -p "$shots"

@@ -12,6 +12,8 @@
 # each layout to "one".
 # BEFORE=PATH runs another build of the program (the same arguments) beside
 # ours and checks that both files are the same byte for byte.
+# KIND=dv does the same with a 720x576 DV AVI of the same pictures rendered
+# to PAL Motion JPEG (every frame decoded, not passed through as DV).
 # Usage: bench/render_cut.sh [build folder]; SECONDS_LONG (20) sets the length.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -24,9 +26,20 @@ tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 ff() { ffmpeg -hide_banner -loglevel error -nostdin -y "$@"; }
 frames=$((secs * 25))
-# Key frames two seconds apart, as cameras and exports make them.
-ff -f lavfi -i "testsrc2=size=1920x1080:rate=25" -t "$((secs + 1))" -c:v libx264 -preset fast -crf 18 -g 50 \
-   -pix_fmt yuv420p "$tmp/clip.mp4"
+kind=${KIND:-h264}
+if [ "$kind" = dv ]; then
+  clip=$tmp/clip.avi
+  ff -f lavfi -i "testsrc2=size=720x576:rate=25" -t "$((secs + 1))" -c:v dvvideo -pix_fmt yuv420p -f avi "$clip"
+  shape=(--template "PAL Motion JPEG" --width 720 --height 576)
+  peer=(-c:v mjpeg -q:v 2 -pix_fmt yuvj422p)
+else
+  clip=$tmp/clip.mp4
+  # Key frames two seconds apart, as cameras and exports make them.
+  ff -f lavfi -i "testsrc2=size=1920x1080:rate=25" -t "$((secs + 1))" -c:v libx264 -preset fast -crf 18 -g 50 \
+     -pix_fmt yuv420p "$clip"
+  shape=()
+  peer=(-c:v mjpeg -q:v 2 -pix_fmt yuvj422p)
+fi
 median() { printf '%s\n' "$@" | sort -g | awk '{v[NR]=$1} END {print v[int((NR+1)/2)]}'; }
 timed() {  # frames a second of wall time of the command
   local t0 t1
@@ -38,8 +51,8 @@ timed() {  # frames a second of wall time of the command
 win() { echo "Z:$1" | tr / '\\'; }
 field() { awk -v k="$1" '{for (i = 1; i <= NF; ++i) if ($i == k) print $(i - 1)}'; }
 ours() {  # exe layout out
-  WINEDEBUG=-all taskset -c "$cores" "$build/wine-exec.sh" "$1" "$(win "$tmp/clip.mp4")" "$(win "$3")" \
-    --layout "$2" --seconds "$secs"
+  WINEDEBUG=-all taskset -c "$cores" "$build/wine-exec.sh" "$1" "$(win "$clip")" "$(win "$3")" \
+    --layout "$2" --seconds "$secs" "${shape[@]}"
 }
 declare -A fps seeks pictures
 decode=() encode=()
@@ -58,12 +71,12 @@ for run in $(seq "$runs"); do
       pictures[before_$layout]=$(echo "$out" | sed -n 's/.*(\([0-9.]*\) a frame).*/\1/p')
     fi
   done
-  decode+=("$(timed taskset -c "$cores" ffmpeg -hide_banner -loglevel error -nostdin -i "$tmp/clip.mp4" -t "$secs" -f null -)")
-  encode+=("$(timed taskset -c "$cores" ffmpeg -hide_banner -loglevel error -nostdin -y -i "$tmp/clip.mp4" -t "$secs" \
-              -c:v mjpeg -q:v 2 -pix_fmt yuvj422p "$tmp/ffmpeg.avi")")
+  decode+=("$(timed taskset -c "$cores" ffmpeg -hide_banner -loglevel error -nostdin -i "$clip" -t "$secs" -f null -)")
+  encode+=("$(timed taskset -c "$cores" ffmpeg -hide_banner -loglevel error -nostdin -y -i "$clip" -t "$secs" \
+              "${peer[@]}" "$tmp/ffmpeg.avi")")
 done
 d=$(median "${decode[@]}") e=$(median "${encode[@]}")
-echo "ffmpeg on cores $cores: decode $d fps, decode and Motion JPEG encode $e fps"
+echo "ffmpeg on cores $cores: decode $d fps, decode and encode ($kind) $e fps"
 # shellcheck disable=SC2086
 one=$(median ${fps[one]})
 for layout in one cut fade; do

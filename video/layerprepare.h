@@ -105,5 +105,9 @@ bool ShadowGlow_Build(QZPROJECT* project, MotionLayerRecord* layer, bool parent,
 // The shade mode of a row: the shadow multiplies, the glow blends its colour.
 int32_t ShadowGlow_ShadeMode(int32_t row);
 
-// The output size of the context, turned with a quarter-turn rotation.
+// The size the context's frames are composited at, turned with a quarter-turn
+// rotation: the preview's size where the context names a preview smaller than
+// the output by one whole factor both ways (playback at half or quarter size,
+// draft quality), so that layers land on it directly rather than on the full
+// picture scaled down after; else the output's size (renders, the idle frame).
 SIZE VideoContext_OutputSize(const QZVIDEOCONTEXTSETTINGS* context);

@@ -93,8 +93,17 @@ int32_t VideoContext_WorkPixelType(const QZVIDEOCONTEXTSETTINGS* context) {
 }
 
 SIZE VideoContext_OutputSize(const QZVIDEOCONTEXTSETTINGS* context) {
+  const int32_t w = context->width, h = context->height;
+  const int32_t pw = context->previewWidth, ph = context->previewHeight;
+  SIZE size{w, h};
+  // A preview smaller by one whole factor both ways (half, quarter, draft):
+  // its pixels keep the output's aspect, and the layers land on it directly.
+  if (pw > 0 && ph > 0 && pw < w && ph < h) {
+    const int32_t factor = (w + pw / 2) / pw;
+    if (factor > 1 && w / factor == pw && h / factor == ph) size = SIZE{pw, ph};
+  }
   const bool quarter = context->rotation == 1 || context->rotation == 3;
-  return quarter ? SIZE{context->height, context->width} : SIZE{context->width, context->height};
+  return quarter ? SIZE{size.cy, size.cx} : size;
 }
 
 bool MotionLayer_Evaluate(QZPROJECT* project, MotionLayerRecord* layer, const void* motion, int32_t mode,

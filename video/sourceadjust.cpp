@@ -11,6 +11,7 @@
 #include "kernel/dib/qzpixeltype.h"
 #include "video/engineutil.h"
 #include "video/frameformats.h"
+#include "video/framereduce.h"
 #include "video/imagebufferpool.h"
 #include "video/polyfill.h"
 
@@ -21,6 +22,12 @@ constexpr float kOpaqueBlack[4] = {0.0f, 0.0f, 0.0f, 1.0f};
 constexpr float kTransparent[4] = {0.0f, 0.0f, 0.0f, 0.0f};
 // Copy flag bits asking for the source in the output's format before the copy.
 constexpr DWORD kCopyConvertFirst = 0x6000000;
+// A copy flag of the fit alone: a source shrunk by four or more is first
+// averaged down by halvings until the bilinear copy shrinks it by two to
+// four, so that every source pixel counts (a bilinear copy alone samples
+// four pixels of each destination pixel's footprint).
+constexpr DWORD kCopyReduceFirst = 0x8000000;
+constexpr int32_t kMostReductionShift = 3;
 constexpr double kMinAspect = 0.01, kMaxAspect = 100.0;
 // Where a polygon vertex keeps its output position and texture coordinates.
 constexpr int kVertexX = 0, kVertexY = 1, kVertexU = 4, kVertexV = 5;
@@ -81,12 +88,48 @@ HRESULT FillPolygon(CImageBuffer* out, CImageBuffer* source, const EventLayerRec
                               source->GetData(0), source->GetStride(0), corners, count);
 }
 
+// The halvings that leave a reduction of `from` into `to` (18.14 rectangles)
+// between two and four both ways: 0 for a reduction below four.
+int32_t ReductionShift(const RECT& from, const RECT& to) {
+  const double w = double(to.right - to.left), h = double(to.bottom - to.top);
+  if (w <= 0.0 || h <= 0.0) return 0;
+  const double least = std::min(double(from.right - from.left) / w, double(from.bottom - from.top) / h);
+  int32_t shift = 0;
+  while (shift < kMostReductionShift && least >= double(4 << shift)) ++shift;
+  return shift;
+}
+
+// The source averaged down by 2^shift (its rectangle with it), or null when
+// its type has no such reduction (the copy then shrinks it alone).
+CImageBuffer* ReducedSource(CImageBufferPool* pool, CImageBuffer* source, int32_t shift, RECT* from) {
+  const int32_t w = source->GetWidth() >> shift, h = Rows(source) >> shift;
+  if (w < 1 || h < 1) return nullptr;
+  // Reduced in the source's layout (24-bit becomes 32-bit); rows as shown.
+  const int32_t kind = source->GetPixelType();
+  const int32_t type = kind == QZPIXEL_RGBAFLOAT ? QZPIXEL_RGBAFLOAT
+                       : kind == QZPIXEL_BGRA32_MASKS ? QZPIXEL_BGRA32_MASKS
+                                                      : QZPIXEL_BGRA32;
+  CImageBuffer* reduced = pool->Acquire(w, h, type, source->GetGamma(), 0);
+  if (!reduced) return nullptr;
+  if (FAILED(Frame_ReduceBox(reduced->GetHeader(), reduced->GetData(0), reduced->GetStride(0), source->GetHeader(),
+                             source->GetData(0), source->GetStride(0), shift))) {
+    pool->Release(reduced);
+    return nullptr;
+  }
+  reduced->SetAlpha(source->GetAlpha());
+  from->left >>= shift;
+  from->top >>= shift;
+  from->right >>= shift;
+  from->bottom >>= shift;
+  return reduced;
+}
+
 double SaneAspect(double aspect) { return aspect >= kMinAspect && aspect <= kMaxAspect ? aspect : 1.0; }
 
 }  // namespace
 
 DWORD Quality_FitCopyFlags(int32_t quality) {
-  if (quality == 4) return 0x7000003;
+  if (quality == 4) return 0x7000003 | kCopyReduceFirst;
   if (quality == 1) return 0x1000002;
   return 0x1000003;
 }
@@ -286,9 +329,16 @@ CImageBuffer* Source_FitToFrame(FrameRenderContext* context, const EventLayerRec
     if (source) {
       RECT from = layer->source;
       if (remap) OffsetRect(&from, -sub.left * QZDIB_FIXED_ONE, -sub.top * QZDIB_FIXED_ONE);
+      const int32_t shift = (copyFlags & kCopyReduceFirst) ? ReductionShift(from, d) : 0;
+      if (shift > 0) {
+        if (CImageBuffer* reduced = ReducedSource(pool, source, shift, &from)) {
+          pool->Release(source);
+          source = reduced;
+        }
+      }
       const HRESULT hr = QzDibCopy(out->GetHeader(), out->GetData(0), &d, out->GetStride(0), source->GetHeader(),
-                                   source->GetData(0), &from, source->GetStride(0), copyFlags, out->GetGamma(),
-                                   source->GetGamma());
+                                   source->GetData(0), &from, source->GetStride(0), copyFlags & ~kCopyReduceFirst,
+                                   out->GetGamma(), source->GetGamma());
       if (FAILED(hr) && SUCCEEDED(context->pendingError)) context->pendingError = hr;
       if (source->GetAlpha()) out->SetAlpha(1);
     } else if (SUCCEEDED(context->pendingError)) {

@@ -170,24 +170,23 @@ TEST_F(PreviewWindowTest, QualityMenuChosenWithMouseAndKeysSetsTheSizeAndTheStat
   const RECT picture = PreviewOutputArea_PictureRect(window_);
   EXPECT_EQ(picture.right - picture.left, 360);
   EXPECT_EQ(picture.bottom - picture.top, 288);
-  // The engine's frame (rendered at its own size) is drawn at half size: a 2 x 2 average of it.
+  // The engine composites the frame at the preview's half size, and the
+  // picture shows it pixel for pixel.
   SettleOutput();
   int fw = 0, fh = 0;
-  const std::vector<uint32_t> full = EngineFrame(5, &fw, &fh);
-  ASSERT_EQ(fw, 720);
+  const std::vector<uint32_t> small = EngineFrame(5, &fw, &fh);
+  ASSERT_EQ(fw, 360) << "the frame composited at the preview's size";
+  ASSERT_EQ(fh, 288);
   std::vector<uint32_t> half;
   ASSERT_EQ(PreviewSurface_ReadPixels(window_->outputWindow, picture, &half), S_OK);
   int worst = 0;
   for (int y = 0; y < 288; ++y)
     for (int x = 0; x < 360; ++x)
-      for (int c = 0; c < 24; c += 8) {
-        int sum = 0;
-        for (int dy = 0; dy < 2; ++dy)
-          for (int dx = 0; dx < 2; ++dx) sum += (full[size_t(2 * y + dy) * fw + 2 * x + dx] >> c) & 0xFF;
-        worst = std::max(worst, std::abs(int((half[size_t(y) * 360 + x] >> c) & 0xFF) - (sum + 2) / 4));
-      }
+      for (int c = 0; c < 24; c += 8)
+        worst = std::max(worst, std::abs(int((half[size_t(y) * 360 + x] >> c) & 0xFF) -
+                                         int((small[size_t(y) * fw + x] >> c) & 0xFF)));
   // Two codes of the engine's studio RGB, made computer RGB (255 / 219 as large).
-  EXPECT_LE(worst, 3) << "the half-size picture is the frame scaled down";
+  EXPECT_LE(worst, 3) << "the half-size picture is the engine's frame";
   PreviewStatus_FormatTexts(window_);
   EXPECT_STREQ(window_->statusText[4], L"720x576x32, 25.000p");
   EXPECT_STREQ(window_->statusText[5], L"360x288x32, 25.000p");

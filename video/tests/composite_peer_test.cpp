@@ -24,6 +24,7 @@ using enginetest::OutputFormat;
 constexpr int64_t kMediaFrames = 50;
 constexpr double kDvAspect = 1.0926;
 constexpr double kMinPsnr = 40.0;
+constexpr int32_t kPreviewQuality = 4;  // best: the preview's size alone makes it smaller
 constexpr QZCOLOR4 kRed{{0.0f, 0.0f, 1.0f, 1.0f}};
 constexpr QZCOLOR4 kBlue{{1.0f, 0.0f, 0.0f, 1.0f}};
 
@@ -53,6 +54,7 @@ struct CompositeCase {
   std::vector<Layer> layers;  // front first
   float outputFade;           // to blue
   int threads;
+  int previewDivisor = 1;     // the preview at this fraction of the output's size
 };
 
 const OutputFormat kPal{720, 576, kDvAspect, 0};
@@ -75,6 +77,20 @@ const CompositeCase kCases[] = {
      0,
      4},
     {"hd2_int", kHdInterlaced, {{&kHd[1], 0.5f, 0, nullptr}, {&kHd[0], 1.0f, 0, nullptr}}, 0, 0},
+    // The preview at half and quarter size, composited at that size (at
+    // quarter size a source is averaged down before it is fitted: a bilinear
+    // fit alone of a detailed DV picture measured 34.5 to 39 dB).
+    {"dv2_half_p2", kPalInterlaced, {{&kDvB, 0.5f, 0, nullptr}, {&kDvA, 1.0f, 0, nullptr}}, 0, 2, 2},
+    {"dv_xfade_p4", kPalInterlaced, {{&kDvA, 1.0f, 0, &kDvB}}, 0, 0, 4},
+    {"hd4_p4",
+     kHdProgressive,
+     {{&kHd[3], 0.25f, 0, nullptr}, {&kHd[2], 0.5f, 0, nullptr}, {&kHd[1], 0.5f, 0, nullptr}, {&kHd[0], 1.0f, 0, nullptr}},
+     0,
+     4,
+     4},
+    {"dv_xfade_p2", kPal, {{&kDvA, 1.0f, 0, &kDvB}}, 0, 0, 2},
+    {"dv2_half_p4", kPal, {{&kDvB, 0.5f, 0, nullptr}, {&kDvA, 1.0f, 0, nullptr}}, 0, 0, 4},
+    {"hd2_p2", kHdInterlaced, {{&kHd[1], 0.5f, 0, nullptr}, {&kHd[0], 1.0f, 0, nullptr}}, 0, 0, 2},
 };
 
 std::vector<int64_t> ReadFrames(const std::string& name) {
@@ -116,13 +132,18 @@ TEST_P(CompositePeer, MatchesFfmpegsFilterGraph) {
     if (layer.fade > 0) EngineProject::SetTrackFade(track, layer.fade, kRed);
   }
   if (c.outputFade > 0) project.SetOutputFade(c.outputFade, kBlue);
+  if (c.previewDivisor > 1) {
+    const int32_t divisors[2] = {c.previewDivisor, c.previewDivisor};
+    ASSERT_EQ(S_OK, Project_SetPreviewScale(project.get(), 0, divisors, kPreviewQuality, 1));
+  }
   project.Finish();
 
   const std::vector<int64_t> frames = ReadFrames(c.name);
   ASSERT_FALSE(frames.empty()) << c.name << ": no frames in the fixture";
   const std::vector<uint8_t> want =
       frametest::ReadAll(frametest::Fixture(std::wstring(c.name, c.name + std::strlen(c.name)) + L".bgra"));
-  const size_t frameBytes = size_t(c.output.width) * c.output.height * 4;
+  const int32_t width = c.output.width / c.previewDivisor, height = c.output.height / c.previewDivisor;
+  const size_t frameBytes = size_t(width) * height * 4;
   ASSERT_EQ(want.size(), frameBytes * frames.size()) << c.name;
   VideoFrameContextRef context{project.get(), 0};
   double worst = 99.0;
@@ -134,8 +155,8 @@ TEST_P(CompositePeer, MatchesFfmpegsFilterGraph) {
                                       nullptr);
     ASSERT_EQ(hr, S_OK) << c.name << " frame " << frames[i];
     ASSERT_NE(buffer, nullptr);
-    ASSERT_EQ(header.biWidth, c.output.width);
-    ASSERT_EQ(std::abs(header.biHeight), c.output.height);
+    ASSERT_EQ(header.biWidth, width);
+    ASSERT_EQ(std::abs(header.biHeight), height);
     const double psnr = frametest::PsnrAgainst(buffer, want.data() + i * frameBytes);
     worst = std::min(worst, psnr);
     EXPECT_GE(psnr, kMinPsnr) << c.name << " frame " << frames[i];

@@ -7,7 +7,9 @@
 #include <cmath>
 
 #include "video/eventlayer.h"
+#include "model/video/videocontext.h"
 #include "video/layerplacement.h"
+#include "video/layerprepare.h"
 
 namespace {
 
@@ -102,6 +104,46 @@ TEST(LayerPlacement, ATurnedCropTakesTheCentredPlaceOfItsShape) {
     EXPECT_NEAR(layer.polygon.vertices[2][kY], 480.0f, 1e-3);
     EXPECT_NEAR(layer.polygon.vertices[0][kU], 480.0f / 720.0f, 1e-6) << "the texture stays";
     EXPECT_NEAR(layer.destination.left / double(kOne), left, 1e-3);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The size a context's frames are composited at: the preview's where it is
+// the output divided by one whole factor both ways, else the output's.
+struct CompositeSizeCase {
+  const char* name;
+  int32_t width, height, previewWidth, previewHeight, rotation;
+  SIZE expected;
+};
+
+const CompositeSizeCase kCompositeSizes[] = {
+    {"full-size preview", 1920, 1080, 1920, 1080, 0, {1920, 1080}},
+    {"half size", 1920, 1080, 960, 540, 0, {960, 540}},
+    {"quarter size", 720, 576, 180, 144, 0, {180, 144}},
+    {"draft at quarter size: an eighth", 1920, 1080, 240, 135, 0, {240, 135}},
+    {"a size rounded down by the division", 1366, 768, 341, 192, 0, {341, 192}},
+    {"halved one way only", 1920, 1080, 960, 1080, 0, {1920, 1080}},
+    {"not a whole factor", 1920, 1080, 800, 450, 0, {1920, 1080}},
+    {"larger than the output", 720, 480, 1440, 960, 0, {720, 480}},
+    {"no preview size", 720, 480, 0, 0, 0, {720, 480}},
+    {"half size, a quarter turn", 1920, 1080, 960, 540, 1, {540, 960}},
+    {"full size, a quarter turn", 1920, 1080, 1920, 1080, 3, {1080, 1920}},
+};
+
+TEST(CompositeSize, IsThePreviewsWhereItIsTheOutputByOneWholeFactor) {
+  for (const CompositeSizeCase& c : kCompositeSizes) {
+    QZVIDEOCONTEXTSETTINGS context{};
+    context.width = c.width;
+    context.height = c.height;
+    context.previewWidth = c.previewWidth;
+    context.previewHeight = c.previewHeight;
+    context.rotation = c.rotation;
+    const SIZE got = VideoContext_OutputSize(&context);
+    EXPECT_EQ(got.cx, c.expected.cx) << c.name;
+    EXPECT_EQ(got.cy, c.expected.cy) << c.name;
   }
 }
 

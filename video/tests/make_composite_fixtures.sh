@@ -100,3 +100,20 @@ run_case still_dv 41 "[0:v]$(dv a)[a];[1:v]loop=loop=-1:size=1,$PNG,trim=end_fra
 run_case hd4 51 "[0:v]$HD[a];[1:v]$HD,$half[b];[2:v]$HD,$half[c];[3:v]$HD,$quarter[d];[a][b]overlay=format=auto[ab];[ab][c]overlay=format=auto[abc];[abc][d]overlay=format=auto[out]" \
   hA.mp4 hB.mp4 hC.mp4 hD.mp4
 run_case hd2_int 52 "[0:v]$HD[a];[1:v]$HD,$half[b];[a][b]overlay=format=auto[out]" hA.mp4 hB.mp4
+
+# The preview at a fraction of the output's size (playback at half and quarter
+# size): the same compositions scaled down by ffmpeg's area average.
+small() {  # W H: the full picture [out0] scaled to WxH as [out]
+  echo "[out0]scale=$1:$2:flags=area+accurate_rnd+bitexact[out]"
+}
+run_case dv2_half_p2 14 "[0:v]$(dv a)[a];[1:v]$(dv b),format=bgra,colorchannelmixer=aa=0.5[b];[a][b]overlay=format=auto[out0];$(small 360 288)" \
+  dvA.avi dvB.avi
+run_case dv_xfade_p4 22 "[0:v]$(dv a),trim=end_frame=30,setpts=PTS-STARTPTS[a];[1:v]$(dv b),trim=end_frame=30,setpts=PTS-STARTPTS[b];[a][b]xfade=transition=fade:duration=0.4:offset=0.8[out0];$(small 180 144)" \
+  dvA.avi dvB.avi
+run_case hd4_p4 53 "[0:v]$HD[a];[1:v]$HD,$half[b];[2:v]$HD,$half[c];[3:v]$HD,$quarter[d];[a][b]overlay=format=auto[ab];[ab][c]overlay=format=auto[abc];[abc][d]overlay=format=auto[out0];$(small 480 270)" \
+  hA.mp4 hB.mp4 hC.mp4 hD.mp4
+run_case hd2_p2 54 "[0:v]$HD[a];[1:v]$HD,$half[b];[a][b]overlay=format=auto[out0];$(small 960 540)" hA.mp4 hB.mp4
+run_case dv_xfade_p2 23 "[0:v]$(dv a),trim=end_frame=30,setpts=PTS-STARTPTS[a];[1:v]$(dv b),trim=end_frame=30,setpts=PTS-STARTPTS[b];[a][b]xfade=transition=fade:duration=0.4:offset=0.8[out0];$(small 360 288)" \
+  dvA.avi dvB.avi
+run_case dv2_half_p4 15 "[0:v]$(dv a)[a];[1:v]$(dv b),format=bgra,colorchannelmixer=aa=0.5[b];[a][b]overlay=format=auto[out0];$(small 180 144)" \
+  dvA.avi dvB.avi

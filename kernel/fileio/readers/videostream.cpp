@@ -2,6 +2,8 @@
 // as bottom-up RGB rows of 24 or 32 bits in the engine's studio RGB
 // (kernel/dib/qzvideolevels.h) or, on request, as the stored DV bytes.
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <new>
 #include <vector>
 
@@ -88,36 +90,48 @@ class VideoStream final : public QzReadVideoStreamCom<QzMediaStreamBase, QzMedia
     if (written) *written = 0;
     if (record) std::memset(record, 0, sizeof(*record));
     if (frame < 0) return E_INVALIDARG;
-    Held held(file_);
-    const QzParsedStream* s = file_->Stream(index_);
-    if (!s) return E_UNEXPECTED;
-    const QzParsedVideo& v = s->video;
-    if (frame >= static_cast<int64_t>(v.frames.size())) return S_FALSE;
-    QzDeliveredVideo delivered;
-    HRESULT hr = QzVideo_DeliveredFor(v, request, &delivered);
-    if (FAILED(hr)) return hr;
-    QzFrameRecord described;
-    Describe(*s, frame, delivered, &described);
-    // A dropped frame shows the last stored one before it.
-    int64_t stored = frame;
-    while (stored > 0 && v.frames[stored].size == 0) --stored;
-    const QzVideoFrameRef& ref = v.frames[stored];
-    if (ref.size == 0) return QZ_E_MALFORMED;
-    if (delivered.passThrough) described.imageSize = ref.size;
     CMappingOfQzMemoryToken mapping(buffer, QZTOKEN_ACCESS_WRITE);
-    uint8_t* out = static_cast<uint8_t*>(mapping.Pointer());
-    if (!out) return E_FAIL;
-    if (mapping.DataSize() < static_cast<long>(described.imageSize)) return E_INVALIDARG;
-    if (delivered.passThrough)
-      hr = file_->Access().ReadAt(ref.offset, out, ref.size);
-    else if (v.coding == QzVideoCoding::kDV)
-      hr = DecodeDV(v, ref, described, out);
-    else
-      hr = CopyRgb(v, ref, described, out);
-    if (FAILED(hr)) return hr;
-    if (record) *record = described;
-    if (written) *written = static_cast<int32_t>(described.imageSize);
-    return S_OK;
+    QzFrameRecord described;
+    QzVideoFrameRef ref{};
+    std::unique_ptr<DVWorkspace> dv;
+    {
+      Held held(file_);
+      const QzParsedStream* s = file_->Stream(index_);
+      if (!s) return E_UNEXPECTED;
+      const QzParsedVideo& v = s->video;
+      if (frame >= static_cast<int64_t>(v.frames.size())) return S_FALSE;
+      QzDeliveredVideo delivered;
+      HRESULT hr = QzVideo_DeliveredFor(v, request, &delivered);
+      if (FAILED(hr)) return hr;
+      Describe(*s, frame, delivered, &described);
+      // A dropped frame shows the last stored one before it.
+      int64_t stored = frame;
+      while (stored > 0 && v.frames[stored].size == 0) --stored;
+      ref = v.frames[stored];
+      if (ref.size == 0) return QZ_E_MALFORMED;
+      if (delivered.passThrough) described.imageSize = ref.size;
+      uint8_t* out = static_cast<uint8_t*>(mapping.Pointer());
+      if (!out) return E_FAIL;
+      if (mapping.DataSize() < static_cast<long>(described.imageSize)) return E_INVALIDARG;
+      if (delivered.passThrough || v.coding != QzVideoCoding::kDV) {
+        hr = delivered.passThrough ? file_->Access().ReadAt(ref.offset, out, ref.size) : CopyRgb(v, ref, described, out);
+        return Delivered(hr, described, record, written);
+      }
+      // A DV frame: its bytes read under the file's lock, decoded after it
+      // with a decoder of this read's own, so that the events and prefetch
+      // readers playing one file decode side by side.
+      dv = TakeWorkspace();
+      if (!dv) return E_OUTOFMEMORY;
+      hr = dv->Fill(ref.size);
+      if (SUCCEEDED(hr)) hr = file_->Access().ReadAt(ref.offset, dv->bytes.data(), ref.size);
+      if (FAILED(hr)) {
+        GiveBack(std::move(dv));
+        return hr;
+      }
+    }
+    const HRESULT hr = DecodeDV(*dv, ref, described, static_cast<uint8_t*>(mapping.Pointer()));
+    GiveBack(std::move(dv));
+    return Delivered(hr, described, record, written);
   }
   HRESULT STDMETHODCALLTYPE GetFrameRate(double* rate) override {
     if (!rate) return E_POINTER;
@@ -129,9 +143,54 @@ class VideoStream final : public QzReadVideoStreamCom<QzMediaStreamBase, QzMedia
   }
 
  private:
-  ~VideoStream() override {
-    IQzDVCodecService* codec = QzFio_GetDVCodecService();
-    if (decoder_ && codec) codec->DestroyDecoder(decoder_);
+  ~VideoStream() override = default;
+
+  // What one DV decode needs: the frame's bytes, a decoder and its planes (and
+  // a 24-bit picture's BGRA). Kept for the next read once it is done.
+  struct DVWorkspace {
+    std::vector<uint8_t> bytes;
+    std::vector<uint8_t> planes;
+    void* decoder = nullptr;
+    DVWorkspace() = default;
+    DVWorkspace(const DVWorkspace&) = delete;
+    DVWorkspace& operator=(const DVWorkspace&) = delete;
+    ~DVWorkspace() {
+      IQzDVCodecService* codec = QzFio_GetDVCodecService();
+      if (decoder && codec) codec->DestroyDecoder(decoder);
+    }
+    HRESULT Fill(uint32_t size) {
+      try {
+        if (bytes.size() < size) bytes.resize(size);
+      } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+      }
+      return S_OK;
+    }
+  };
+
+  std::unique_ptr<DVWorkspace> TakeWorkspace() {
+    std::lock_guard<std::mutex> lock(workspacesLock_);
+    if (!workspaces_.empty()) {
+      std::unique_ptr<DVWorkspace> w = std::move(workspaces_.back());
+      workspaces_.pop_back();
+      return w;
+    }
+    return std::unique_ptr<DVWorkspace>(new (std::nothrow) DVWorkspace);
+  }
+  // Kept for the next read, up to as many as have decoded at the same time.
+  void GiveBack(std::unique_ptr<DVWorkspace> w) {
+    std::lock_guard<std::mutex> lock(workspacesLock_);
+    try {
+      workspaces_.push_back(std::move(w));
+    } catch (const std::bad_alloc&) {
+    }
+  }
+
+  static HRESULT Delivered(HRESULT hr, const QzFrameRecord& described, QzFrameRecord* record, int32_t* written) {
+    if (FAILED(hr)) return hr;
+    if (record) *record = described;
+    if (written) *written = static_cast<int32_t>(described.imageSize);
+    return S_OK;
   }
   void FillDelivered(_QZFILESTREAMFORMATINFOv2* record) const override { file_->FillFormat(index_, record); }
 
@@ -192,17 +251,14 @@ class VideoStream final : public QzReadVideoStreamCom<QzMediaStreamBase, QzMedia
     return S_OK;
   }
 
-  HRESULT DecodeDV(const QzParsedVideo& /*v*/, const QzVideoFrameRef& ref, const QzFrameRecord& out,
-                   uint8_t* pixels) {
+  HRESULT DecodeDV(DVWorkspace& w, const QzVideoFrameRef& ref, const QzFrameRecord& out, uint8_t* pixels) {
     IQzDVCodecService* codec = QzFio_GetDVCodecService();
     if (!codec) return QZ_E_NOCODEC;
-    HRESULT hr = Scratch(ref.size);
-    if (SUCCEEDED(hr)) hr = file_->Access().ReadAt(ref.offset, scratch_.data(), ref.size);
     bool is625 = false;
-    if (SUCCEEDED(hr)) hr = codec->CheckFrame(scratch_.data(), ref.size, &is625);
+    HRESULT hr = codec->CheckFrame(w.bytes.data(), ref.size, &is625);
     if (SUCCEEDED(hr) && ((is625 ? 576 : 480) != out.header.biHeight || out.header.biWidth != kQzDVWidth))
       hr = QZ_E_MALFORMED;
-    if (SUCCEEDED(hr) && !decoder_) hr = codec->CreateDecoder(&decoder_);
+    if (SUCCEEDED(hr) && !w.decoder) hr = codec->CreateDecoder(&w.decoder);
     if (FAILED(hr)) return hr;
     // The codec's own YCbCr, then one conversion with interpolated chroma.
     const int rows = out.header.biHeight;
@@ -211,17 +267,17 @@ class VideoStream final : public QzReadVideoStreamCom<QzMediaStreamBase, QzMedia
     const size_t lumaBytes = size_t(kQzDVWidth) * rows, chromaBytes = size_t(chromaWidth) * chromaRows;
     const bool packs = out.header.biBitCount != 32;
     try {
-      planes_.resize(lumaBytes + 2 * chromaBytes + (packs ? size_t(kQzDVWidth) * 4 * rows : 0));
+      w.planes.resize(lumaBytes + 2 * chromaBytes + (packs ? size_t(kQzDVWidth) * 4 * rows : 0));
     } catch (const std::bad_alloc&) {
       return E_OUTOFMEMORY;
     }
     QzDVPlanes planes;
-    planes.y = planes_.data();
+    planes.y = w.planes.data();
     planes.yPitch = kQzDVWidth;
     planes.cb = planes.y + lumaBytes;
     planes.cr = planes.cb + chromaBytes;
     planes.chromaPitch = chromaWidth;
-    hr = codec->DecodeFramePlanes(decoder_, scratch_.data(), ref.size, planes);
+    hr = codec->DecodeFramePlanes(w.decoder, w.bytes.data(), ref.size, planes);
     if (FAILED(hr)) return hr;
     // Bottom-up delivery: the top row is the last one in the buffer. A 24-bit
     // picture is converted top-down beside the planes, then packed.
@@ -259,9 +315,9 @@ class VideoStream final : public QzReadVideoStreamCom<QzMediaStreamBase, QzMedia
     return S_OK;
   }
 
-  std::vector<uint8_t> scratch_;
-  std::vector<uint8_t> planes_;  // a DV frame's planes (and a 24-bit picture's BGRA)
-  void* decoder_ = nullptr;
+  std::vector<uint8_t> scratch_;  // stored RGB being turned (under the file's lock)
+  std::mutex workspacesLock_;
+  std::vector<std::unique_ptr<DVWorkspace>> workspaces_;  // idle DV decoders
 };
 
 }  // namespace

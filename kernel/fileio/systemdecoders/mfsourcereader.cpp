@@ -37,6 +37,15 @@ class Lock {
   CRITICAL_SECTION* section_;
 };
 
+// `work` run with the held lock let go, taken again after it (work that throws
+// nothing).
+template <typename Work>
+void WithoutLock(CRITICAL_SECTION* section, Work work) {
+  LeaveCriticalSection(section);
+  work();
+  EnterCriticalSection(section);
+}
+
 bool DescribeAudio(IMFMediaType* type, int64_t duration, QzDecodedStreamInfo* info) {
   UINT32 rate = MFGetAttributeUINT32(type, MF_MT_AUDIO_SAMPLES_PER_SECOND, 0);
   UINT32 channels = MFGetAttributeUINT32(type, MF_MT_AUDIO_NUM_CHANNELS, 0);
@@ -165,6 +174,26 @@ bool BeingPlayed(uint64_t streamReads, uint64_t lastRead, bool wentOn) {
 
 }  // namespace
 
+// A video cursor of a stream, one for each place of the stream being read
+// (each event that plays it), with the read count at its last read.
+struct QzMfSourceReader::VideoCursorEntry {
+  std::unique_ptr<QzMfVideoCursor> cursor;
+  uint64_t lastRead = 0;
+  bool prepared = false;  // made ready ahead and not read yet
+  int64_t lastFrame = -1;  // the frame of its last read
+  bool played = false;     // its last read went on forward from the one before (a play)
+  bool busy = false;       // a read decodes with it outside the lock (towards lastFrame)
+
+  // What the cursor's own answers say, or, while a read holds it, the same
+  // answers for where that read leaves it.
+  int64_t ReachCost(int64_t frame) const {
+    return busy ? cursor->ReachCostFrom(lastFrame, frame) : cursor->ReachCost(frame);
+  }
+  bool ReachesLater(int64_t frame, int64_t ahead, bool moving) const {
+    return busy ? cursor->ReachesLaterFrom(lastFrame, frame, ahead, moving) : cursor->ReachesLater(frame, ahead, moving);
+  }
+};
+
 struct QzMfSourceReader::Stream {
   DWORD readerStream = 0;
   DecodeFile decodeFile;  // when set, the stream is decoded from this file's first stream
@@ -173,15 +202,7 @@ struct QzMfSourceReader::Stream {
   HRESULT stalled = S_OK;  // once a decoder stalls, the stream answers so at once
   int64_t lead = 0;  // decoded samples before the stream's first
   std::unique_ptr<QzMfAudioCursor> audio;
-  // The video cursors, one for each place of the stream being read (each
-  // event that plays it), with the read count at their last read.
-  struct VideoCursor {
-    std::unique_ptr<QzMfVideoCursor> cursor;
-    uint64_t lastRead = 0;
-    bool prepared = false;  // made ready ahead and not read yet
-    int64_t lastFrame = -1;  // the frame of its last read
-    bool played = false;     // its last read went on forward from the one before (a play)
-  };
+  using VideoCursor = VideoCursorEntry;
   std::vector<VideoCursor> videos;
   uint64_t videoReads = 0;
   std::vector<PrepareJob*> preparing;  // the decoders being made ready (their threads own them)
@@ -378,29 +399,31 @@ HRESULT QzMfSourceReader::ReadAudio(int stream, int64_t position, QzSampleLayout
   }
 }
 
-QzMfVideoCursor* QzMfSourceReader::CursorFor(Stream& s, int64_t frame) {
+QzMfSourceReader::VideoCursorEntry* QzMfSourceReader::CursorFor(Stream& s, int64_t frame) {
   // The cursor that reaches the frame with the fewest pictures decoded and
-  // no seek: the one reading that place of the stream.
+  // no seek: the one reading that place of the stream. One that a read
+  // holds is waited for when it will stand nearest.
   Stream::VideoCursor* best = nullptr;
   int64_t bestCost = -1;
   for (Stream::VideoCursor& v : s.videos) {
-    const int64_t cost = v.cursor->ReachCost(frame);
+    const int64_t cost = v.ReachCost(frame);
     if (cost >= 0 && (bestCost < 0 || cost < bestCost)) {
       best = &v;
       bestCost = cost;
     }
   }
+  if (best && best->busy) return nullptr;
   // A new place: a cursor of its own while there are fewer than the limit,
-  // else the one read longest ago seeks there.
+  // else the one read longest ago that no read holds seeks there.
   if (!best && static_cast<int>(s.videos.size()) < videoCursorLimit_) {
     s.videos.push_back({std::make_unique<QzMfVideoCursor>(path_.c_str(), s.readerStream, s.info, s.coding), 0});
     best = &s.videos.back();
   }
-  if (!best)
-    best = &*std::min_element(s.videos.begin(), s.videos.end(),
-                              [](const Stream::VideoCursor& a, const Stream::VideoCursor& b) {
-                                return a.lastRead < b.lastRead;
-                              });
+  if (!best) {
+    for (Stream::VideoCursor& v : s.videos)
+      if (!v.busy && (!best || v.lastRead < best->lastRead)) best = &v;
+    if (!best) return nullptr;
+  }
   best->lastRead = ++s.videoReads;
   best->prepared = false;
   if (frame != best->lastFrame)
@@ -412,10 +435,12 @@ QzMfVideoCursor* QzMfSourceReader::CursorFor(Stream& s, int64_t frame) {
   s.videos.erase(std::remove_if(s.videos.begin(), s.videos.end(),
                                 [&](const Stream::VideoCursor& v) {
                                   const uint64_t idle = v.prepared ? kQzIdlePreparedReads : kQzIdleCursorReads;
-                                  return v.cursor.get() != chosen && s.videoReads - v.lastRead > idle;
+                                  return v.cursor.get() != chosen && !v.busy && s.videoReads - v.lastRead > idle;
                                 }),
                  s.videos.end());
-  return chosen;
+  for (Stream::VideoCursor& v : s.videos)
+    if (v.cursor.get() == chosen) return &v;
+  return nullptr;
 }
 
 HRESULT QzMfSourceReader::ReadVideoFrame(int stream, int64_t frame, uint8_t* bgra, size_t bytes, ptrdiff_t pitch) {
@@ -427,15 +452,36 @@ HRESULT QzMfSourceReader::ReadVideoFrame(int stream, int64_t frame, uint8_t* bgr
   try {
     if (FAILED(s.stalled)) return s.stalled;
     // A decoder being made ready near the frame is waited for (the wait lets
-    // go of the lock) unless one reaches the frame already.
-    for (PrepareJob* job; !Reached(s, frame) && (job = Preparing(s, frame)) != nullptr;) {
-      job->paceMs = 0;
+    // go of the lock) unless one reaches the frame already; so is a decoder
+    // another read holds on its way there.
+    VideoCursorEntry* entry = nullptr;
+    for (;;) {
+      PrepareJob* job = Reached(s, frame) ? nullptr : Preparing(s, frame);
+      if (job) job->paceMs = 0;
+      else if ((entry = CursorFor(s, frame)) != nullptr) break;
       SleepConditionVariableCS(&prepared_, &lock_, INFINITE);
+      if (FAILED(s.stalled)) return s.stalled;
     }
-    if (FAILED(s.stalled)) return s.stalled;
-    const int64_t seeks = QzMfVideoCursor_ThreadSeekCount();
-    const HRESULT hr = CursorFor(s, frame)->ReadFrame(frame, bgra, bytes, pitch);
-    if (QzMfVideoCursor_ThreadSeekCount() != seeks) g_readSeeks.fetch_add(1);
+    // Decoded outside the lock: the stream's other decoders go on at the same time.
+    QzMfVideoCursor* cursor = entry->cursor.get();
+    entry->busy = true;
+    ++reading_;
+    HRESULT hr = S_OK;
+    bool seeked = false;
+    WithoutLock(&lock_, [&] {
+      const int64_t seeks = QzMfVideoCursor_ThreadSeekCount();
+      try {
+        hr = cursor->ReadFrame(frame, bgra, bytes, pitch);
+      } catch (const std::bad_alloc&) {
+        hr = E_OUTOFMEMORY;
+      }
+      seeked = QzMfVideoCursor_ThreadSeekCount() != seeks;
+    });
+    for (Stream::VideoCursor& v : s.videos)
+      if (v.cursor.get() == cursor) v.busy = false;
+    --reading_;
+    WakeAllConditionVariable(&prepared_);
+    if (seeked) g_readSeeks.fetch_add(1);
     if (hr == QZ_E_DECODERSTALLED) s.stalled = hr;
     return hr;
   } catch (const std::bad_alloc&) {
@@ -444,7 +490,7 @@ HRESULT QzMfSourceReader::ReadVideoFrame(int stream, int64_t frame, uint8_t* bgr
 }
 
 void QzMfSourceReader::WaitForPreparesLocked() {
-  while (preparing_ > 0) SleepConditionVariableCS(&prepared_, &lock_, INFINITE);
+  while (preparing_ > 0 || reading_ > 0) SleepConditionVariableCS(&prepared_, &lock_, INFINITE);
 }
 
 void QzMfSourceReader::WaitForPreparedPlaces() {
@@ -454,7 +500,7 @@ void QzMfSourceReader::WaitForPreparedPlaces() {
 
 bool QzMfSourceReader::Reached(const Stream& s, int64_t frame) {
   for (const Stream::VideoCursor& v : s.videos)
-    if (v.cursor->ReachCost(frame) >= 0) return true;
+    if (v.ReachCost(frame) >= 0) return true;
   return false;
 }
 
@@ -472,7 +518,7 @@ int64_t QzMfSourceReader::ForwardFrames(const Stream& s) {
 bool QzMfSourceReader::CloseIdleCursor(Stream& s) {
   auto idle = s.videos.end();
   for (auto v = s.videos.begin(); v != s.videos.end(); ++v) {
-    if (v->prepared || BeingPlayed(s.videoReads, v->lastRead, v->played)) continue;
+    if (v->busy || v->prepared || BeingPlayed(s.videoReads, v->lastRead, v->played)) continue;
     if (idle == s.videos.end() || v->lastRead < idle->lastRead) idle = v;
   }
   if (idle == s.videos.end()) return false;
@@ -490,7 +536,7 @@ HRESULT QzMfSourceReader::PrepareVideoPlace(int stream, int64_t frame, int64_t d
   const int64_t ahead = QzMf_ScaleRound(std::max<int64_t>(0, dueIn), s.info.rateNumerator,
                                         int64_t(std::max<UINT32>(1, s.info.rateDenominator)) * kQzUnitsPerSecond);
   for (const Stream::VideoCursor& v : s.videos)
-    if (v.cursor->ReachesLater(frame, ahead, BeingPlayed(s.videoReads, v.lastRead, v.played))) return S_FALSE;
+    if (v.ReachesLater(frame, ahead, BeingPlayed(s.videoReads, v.lastRead, v.played))) return S_FALSE;
   for (const PrepareJob* job : s.preparing)
     if (frame >= job->frame && frame - job->frame <= ahead + ForwardFrames(s)) return S_FALSE;
   if (static_cast<int>(s.videos.size() + s.preparing.size()) >= videoCursorLimit_ && !CloseIdleCursor(s))
@@ -563,8 +609,10 @@ void QzMfSourceReader::SetVideoCursorLimit(int limit) {
   QzComScope com;
   Lock lock(&lock_);
   videoCursorLimit_ = std::max(1, limit);
+  // The decoders past the limit go, last first, but not one a read holds.
   for (auto& stream : streams_)
-    if (static_cast<int>(stream->videos.size()) > videoCursorLimit_) stream->videos.resize(size_t(videoCursorLimit_));
+    for (size_t i = stream->videos.size(); i-- > 0 && static_cast<int>(stream->videos.size()) > videoCursorLimit_;)
+      if (!stream->videos[i].busy) stream->videos.erase(stream->videos.begin() + ptrdiff_t(i));
 }
 
 int QzMfSourceReader::VideoCursorCount(int stream) const {

@@ -2,8 +2,9 @@
 // the system's Media Foundation decoders read) opened through the Media
 // Foundation source reader. Lists the audio and video streams with their
 // formats and lengths; reads audio as interleaved PCM or float at any sample
-// position and video frame N, exactly, as top-down 32-bit BGRA. Operations are
-// serialised, so any thread may call.
+// position and video frame N, exactly, as top-down 32-bit BGRA. Any thread may
+// call: operations are serialised, except that the decoders of a video
+// stream's places decode side by side.
 #pragma once
 
 #include <windows.h>
@@ -61,8 +62,10 @@ class QzMfSourceReader {
   // Each place of a video stream being read (each event playing the file)
   // gets a decoder of its own, up to the cursor limit: the frame goes to the
   // cursor that reaches it by decoding forward, so two events of one file
-  // never make each other seek. A cursor not read for kQzIdleCursorReads
-  // reads of its stream is closed.
+  // never make each other seek. The decoders decode side by side: a read
+  // holds only its own decoder while it decodes (a read for a place another
+  // read's decoder is on its way to waits for that decoder). A cursor not
+  // read for kQzIdleCursorReads reads of its stream is closed.
   // `pitch` 0 writes top-down rows of width x 4 bytes; another pitch (negative
   // for bottom-up) writes the rows that far apart from `bgra`, the top row.
   HRESULT ReadVideoFrame(int stream, int64_t frame, uint8_t* bgra, size_t bytes, ptrdiff_t pitch = 0);
@@ -93,7 +96,10 @@ class QzMfSourceReader {
  private:
   struct Stream;
 
-  QzMfVideoCursor* CursorFor(Stream& s, int64_t frame);
+  struct VideoCursorEntry;
+  // Under the lock: the decoder a read of the frame takes, or null when the
+  // read is to wait for a decoder another read holds.
+  VideoCursorEntry* CursorFor(Stream& s, int64_t frame);
   struct PrepareJob;
   // Under the lock: whether a decoder reaches the frame by decoding forward,
   // and whether one is being made ready near it.
@@ -108,7 +114,7 @@ class QzMfSourceReader {
   static bool CloseIdleCursor(Stream& s);
   static DWORD WINAPI PrepareThread(void* job);
   void FinishPrepare(PrepareJob* job, HRESULT hr, std::unique_ptr<QzMfVideoCursor> cursor);
-  // Under the lock: no decoder is being made ready once it returns.
+  // Under the lock: no decoder is being made ready or read once it returns.
   void WaitForPreparesLocked();
 
   HRESULT ListStreams(struct IMFSourceReader* reader, const wchar_t* path);
@@ -119,7 +125,8 @@ class QzMfSourceReader {
   std::vector<std::unique_ptr<Stream>> streams_;
   int videoCursorLimit_ = kQzVideoCursorLimit;
   int preparing_ = 0;        // decoders being made ready (their threads run)
-  CONDITION_VARIABLE prepared_;  // woken as each of them ends
+  int reading_ = 0;          // video reads decoding outside the lock
+  CONDITION_VARIABLE prepared_;  // woken as each of them and each read ends
 };
 
 // Decoders made ready by PrepareVideoPlace in this process, and those of

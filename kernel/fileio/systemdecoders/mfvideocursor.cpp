@@ -149,7 +149,10 @@ bool QzMfVideoCursor::WorthDecodingForward(int64_t frame) const {
 }
 
 bool QzMfVideoCursor::ReachesLater(int64_t frame, int64_t ahead, bool moving) const {
-  const int64_t base = Place();
+  return ReachesLaterFrom(Place(), frame, ahead, moving);
+}
+
+bool QzMfVideoCursor::ReachesLaterFrom(int64_t base, int64_t frame, int64_t ahead, bool moving) const {
   if (base < 0) return false;
   ahead = std::max<int64_t>(0, ahead);
   const int64_t limit = ForwardLimit();
@@ -157,6 +160,11 @@ bool QzMfVideoCursor::ReachesLater(int64_t frame, int64_t ahead, bool moving) co
   // the forward limit further on than `ahead` says.
   const int64_t lowest = moving ? std::max(base, base + ahead - limit) : base;
   return frame >= lowest && frame <= base + ahead + limit;
+}
+
+int64_t QzMfVideoCursor::ReachCostFrom(int64_t place, int64_t frame) const {
+  if (place < 0 || frame < place || frame - place > ForwardLimit()) return -1;
+  return frame - place;
 }
 
 int64_t QzMfVideoCursor::ReachCost(int64_t frame) const {

@@ -47,6 +47,11 @@ class QzMfVideoCursor {
   // about `ahead` frames on from here by then, an idle one where it stands.
   // A place a cursor reaches so needs no decoder made ready for it.
   bool ReachesLater(int64_t frame, int64_t ahead, bool moving) const;
+  // The same two answers for the cursor once it stands at frame `place`:
+  // what a reader asks of a cursor another thread is reading (they read
+  // only the stream's format, which never changes).
+  int64_t ReachCostFrom(int64_t place, int64_t frame) const;
+  bool ReachesLaterFrom(int64_t place, int64_t frame, int64_t ahead, bool moving) const;
   // While set, the cursor waits this many milliseconds after each picture it
   // decodes on the way to a frame (a decoder made ready ahead leaves the
   // processors to the play); 0 or null: no wait. Read at each picture.

@@ -8,6 +8,7 @@
 #include "kernel/dib/qzvideolevels.h"
 #include "kernel/fileio/qzrenderinterfaces.h"
 #include "kernel/fileio/tests/fixtures.h"
+#include "kernel/tests/threadedruns.h"
 
 using namespace fileio_test;
 
@@ -209,5 +210,63 @@ INSTANTIATE_TEST_SUITE_P(Files, PeerVideo, ::testing::ValuesIn(kVideo),
                            for (char& ch : name) if (!isalnum(uint8_t(ch))) ch = '_';
                            return name;
                          });
+
+}  // namespace
+
+namespace {
+
+// Several threads reading one DV stream at once (the events and prefetch
+// readers of a project playing one file) each get the frame they ask for,
+// the same bytes as a read alone, whatever the other threads read meanwhile.
+TEST_F(ReaderTest, DvFramesReadFromSeveralThreadsAtOnceAreThoseReadAlone) {
+  constexpr int kThreads = 4;
+  constexpr int kReadsEach = 60;
+  for (const char* name : {"dv625.avi", "dv525.dv"}) {
+    IQzReadFile* file = Open(Fixture(name));
+    ASSERT_NE(file, nullptr) << name;
+    IQzReadVideoStream* video = OpenTyped<IQzReadVideoStream>(file, QZSTREAM_VIDEO, IID_IQzReadVideoStream);
+    ASSERT_NE(video, nullptr) << name;
+    int64_t frames = 0;
+    ASSERT_EQ(video->GetFrameCount(&frames), S_OK);
+    for (const uint16_t bits : {uint16_t(32), uint16_t(24)}) {
+      QzFrameRequest request{};
+      request.flags = QZFRAMEREQUEST_USE_FORMAT;
+      request.bitCount = bits;
+      std::vector<std::vector<uint8_t>> alone(static_cast<size_t>(frames));
+      QzFrameRecord record;
+      for (int64_t n = 0; n < frames; ++n) ASSERT_EQ(ReadFrame(video, n, &request, &alone[size_t(n)], &record), S_OK);
+      struct Seen {
+        uint32_t seed;
+        int64_t frame = -1;
+        HRESULT hr = S_OK;
+        bool same = true;
+      };
+      std::vector<Seen> seen;
+      for (uint32_t seed : kSeeds)
+        for (int t = 0; t < kThreads; ++t) seen.push_back(Seen{seed * 100 + uint32_t(t)});
+      ASSERT_TRUE(kerneltest::RunOnThreads(seen.size(), [&](size_t t) {
+        Seen& s = seen[t];
+        std::mt19937 random(s.seed);
+        std::vector<uint8_t> got;
+        QzFrameRecord r;
+        for (int i = 0; i < kReadsEach; ++i) {
+          const int64_t n = int64_t(random() % uint64_t(frames));
+          const HRESULT hr = ReadFrame(video, n, &request, &got, &r);
+          if (hr != S_OK || got != alone[size_t(n)]) {
+            s.frame = n;
+            s.hr = hr;
+            s.same = false;
+            return;
+          }
+        }
+      }));
+      for (const Seen& s : seen)
+        EXPECT_TRUE(s.same) << name << " " << bits << "-bit, seed " << s.seed << ": frame " << s.frame << " read 0x"
+                            << std::hex << s.hr << " differs from the frame read alone";
+    }
+    video->Release();
+    file->Release();
+  }
+}
 
 }  // namespace

@@ -7,6 +7,9 @@
 // the same edit made with the second event on a copy of the clip (its
 // pictures; the sound is not what this checks), and the
 // crossfade's frames must show the second event's pictures mixed in.
+// And two events of one H.264 file showing it from different places, laid
+// out by a script run from the command line, render the frames ffmpeg
+// decodes at those places.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,6 +24,7 @@
 #include "shell/tests/journeys/framepeer.h"
 #include "shell/tests/journeys/projectcontents.h"
 #include "shell/tests/journeys/runningprogram.h"
+#include "shell/tests/journeys/scriptruns.h"
 
 namespace journey {
 namespace {
@@ -129,11 +133,14 @@ std::vector<EventSeen> CrossfadedProject(const std::wstring& first, const std::w
 }
 
 // The project rendered from the command line into an uncompressed AVI.
-void Render(const std::wstring& project, const std::wstring& out) {
+void Render(const std::wstring& project, const std::wstring& out, const wchar_t* templ = L"NTSC Uncompressed") {
   RunningProgram renderer;
   renderer.AllowBoxes(true);
-  renderer.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-  ASSERT_TRUE(renderer.Start(Quoted(project) + L" -RENDERAS " + Quoted(out + L"|NTSC Uncompressed") + L" -EXIT"))
+  renderer.AnswerBoxes([](const std::wstring& text) {
+    if (text.find(L"audio proxy") != std::wstring::npos) return IDOK;
+    return text.find(L"Save") != std::wstring::npos ? IDNO : 0;
+  });
+  ASSERT_TRUE(renderer.Start(Quoted(project) + L" -RENDERAS " + Quoted(out + L"|" + templ) + L" -EXIT"))
       << renderer.Failure();
   EXPECT_EQ(renderer.WaitForExit(), 0u) << renderer.Failure();
 }
@@ -209,6 +216,77 @@ TEST(SameFileJourney, TwoCrossfadedEventsOfOneH264FileRenderAsTwoFilesDo) {
               "%.2f dB\n",
               static_cast<long long>(overlapStart), static_cast<long long>(overlapEnd), before, measured[0].psnr, late,
               measured[1].psnr);
+}
+
+// render_hd.mp4: 1920x1080 at 25 frames a second, 25 frames, one key frame.
+// The first event shows frames 10 to 24 of it, the second, at the cut,
+// frames 0 to 14: each read goes to a decoder of its own place.
+constexpr int kFirstFrom = 10, kEventFrames = 15;
+constexpr double kOffsetsMinPsnr = 38.0;  // as the H.264 render journeys ask
+constexpr const char* kTwoPlacesScript =
+    "var M = Tavro.Media, P = Tavro.Project, T = Tavro.Track, E = Tavro.Event, K = Tavro.Take;\r\n"
+    "var S = 10000000, frame = S / 25;\r\n"
+    "var args = Tavro.Arguments.split('|'), clip = args[0], saveAs = args[1];\r\n"
+    "M.Add(clip);\r\n"
+    "var t = P.AddTrack(3);\r\n"
+    "var first = T.AddEvent(t, 0, 15 * frame);\r\n"
+    "E.AddTake(t, first, clip);\r\n"
+    "K.Offset(t, first, -1) = 10 * frame;\r\n"
+    "var second = T.AddEvent(t, 15 * frame, 15 * frame);\r\n"
+    "E.AddTake(t, second, clip);\r\n"
+    "if (!Tavro.SaveProjectAs(saveAs)) throw new Error('not saved');\r\n";
+
+TEST(SameFileJourney, TwoEventsShowingOneH264FileFromTwoPlacesRenderFfmpegsFramesOfThosePlaces) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const std::wstring work = WorkFolder(L"SameFileTwoPlaces");
+  const std::wstring clip = work + L"render_hd.mp4";
+  ASSERT_TRUE(CopyFileW((MediaFolder() + L"render_hd.mp4").c_str(), clip.c_str(), FALSE));
+  const std::wstring empty = work + L"empty.tav", script = work + L"two places.js", project = work + L"two.tav";
+  ASSERT_NO_FATAL_FAILURE(MakeProjectFromCommandLine(L"", empty));
+  ASSERT_NO_FATAL_FAILURE(WriteScriptFile(script, kTwoPlacesScript));
+  {
+    RunningProgram program;
+    // The clip's compressed sound gets its audio proxy: its notice answered as a user does.
+    program.AnswerBoxes([](const std::wstring& text) { return text.find(L"audio proxy") != std::wstring::npos ? IDOK : 0; });
+    ASSERT_TRUE(program.Start(QuotedArgument(empty) + L" -SCRIPTARGS:" + QuotedArgument(clip + L"|" + project) +
+                              L" -SCRIPT:" + QuotedArgument(script)))
+        << program.Failure();
+    ASSERT_STEP(program.WaitForCode(NOTIFY_COMMAND_LINE_DONE), program);
+    ASSERT_STEP(program.WaitUntil([&] { return FileExists(project); }), program);
+    program.AnswerBoxes([](const std::wstring& text) {
+      if (text.find(L"audio proxy") != std::wstring::npos) return IDOK;
+      return text.find(L"Save") != std::wstring::npos ? IDNO : 0;
+    });
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  }
+  const std::vector<EventSeen> events = VideoEvents(ReadProject(project));
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[0].mediaPath, events[1].mediaPath) << "both events play the one file";
+  EXPECT_EQ(events[0].mediaOffset, kFirstFrom * kSecond / 25);
+  EXPECT_EQ(events[1].mediaOffset, 0);
+
+  const std::wstring out = work + L"two.avi";
+  Render(project, out, L"HD 1080-25p Uncompressed");
+  const ProbedVideo probed = ProbeVideo(out, work);
+  EXPECT_EQ(probed.codec, "rawvideo") << probed.Describe();
+  ASSERT_EQ(probed.width, 1920) << probed.Describe();
+  ASSERT_GE(probed.frames, 2 * kEventFrames) << probed.Describe();
+  // ffmpeg's decode of the clip at the two places, one after the other.
+  const std::string places = "split[a][b];[a]trim=start_frame=" + std::to_string(kFirstFrom) + ":end_frame=" +
+                             std::to_string(kFirstFrom + kEventFrames) + ",setpts=PTS-STARTPTS[a1];[b]trim=end_frame=" +
+                             std::to_string(kEventFrames) + ",setpts=PTS-STARTPTS[b1];[a1][b1]concat=n=2:v=1:a=0";
+  // Each event's first and last frames, the frames either side of the cut and a seeded few.
+  std::vector<int> frames = {0, kEventFrames - 1, kEventFrames, kEventFrames + 1, 2 * kEventFrames - 1};
+  for (int f : SeededFrames(89, 2 * kEventFrames, 4)) frames.push_back(f);
+  std::sort(frames.begin(), frames.end());
+  frames.erase(std::unique(frames.begin(), frames.end()), frames.end());
+  ExpectFramesMatch(out, clip, {FrameSpan{frames, places, "two places of one file"}}, kOffsetsMinPsnr, work);
+  // And not merely the file's first frames: the first event's opening frame
+  // is not the clip's frame 0 (the clip's test pattern moves).
+  std::string why;
+  const std::vector<FramePsnr> start = ComparedFrames(out, clip, "", {0}, work, &why);
+  ASSERT_EQ(start.size(), 1u) << why;
+  EXPECT_LT(start[0].psnr, kOffsetsMinPsnr) << "the first event shows the clip from its start";
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "kernel/fileio/systemdecoders/mfsourcereader.h"
 #include "kernel/fileio/systemdecoders/mfvideocursor.h"
 #include "kernel/fileio/systemdecoders/tests/decoderfixtures.h"
+#include "kernel/tests/threadedruns.h"
 
 namespace {
 
@@ -300,3 +301,70 @@ TEST_F(MfVideoCursors, APlaceMadeReadyAtTheDecoderLimitTakesTheDecoderReadLonges
   EXPECT_EQ(S_FALSE, busy.PrepareVideoPlace(video, 5, kDueInOneSecond));
   EXPECT_EQ(1, busy.VideoCursorCount(video));
 }
+
+namespace {
+
+// Threads reading one stream at once, as render threads read the two events
+// of a cross-fade: each read gets exactly its frame (a lone decoder's bytes)
+// and the places still seek only where they start.
+struct ThreadPlan {
+  std::vector<int64_t> frames;
+  std::vector<uint8_t> got;
+  HRESULT failed = S_OK;
+  int64_t failedFrame = -1;
+};
+
+TEST_F(MfVideoCursors, PlacesReadFromThreadsAtOnceGetALoneDecodersFramesAndSeekOnlyWhereTheyStart) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<int64_t, int64_t>> runs;  // each thread's frames [first, end)
+    int64_t mostSeeks;
+  };
+  const Case cases[] = {
+      // Two events cross-faded, 30 frames apart in the media: the second starts away from a key frame.
+      {"two places", {{10, 60}, {40, 90}}, 1},
+      // Three places, one of them at the stream's start.
+      {"three places", {{0, 40}, {30, 70}, {60, 100}}, 2},
+  };
+  std::vector<uint8_t> lone;
+  std::vector<int64_t> loneSeeks;
+  std::vector<Read> all;
+  ::Run(&all, 0, 0, 100);
+  ReadPlan(all, 1, &lone, &loneSeeks);  // every frame in order by one decoder
+  if (HasFatalFailure()) return;
+  for (const Case& c : cases) {
+    QzMfSourceReader reader;
+    ASSERT_EQ(S_OK, reader.Open(Fixture(kFile).c_str()));
+    const int video = reader.FindStream(QZ_STREAMTYPE_VIDEO, 0);
+    ASSERT_GE(video, 0);
+    std::vector<ThreadPlan> plans(c.runs.size());
+    for (size_t t = 0; t < c.runs.size(); ++t) {
+      for (int64_t n = c.runs[t].first; n < c.runs[t].second; ++n) plans[t].frames.push_back(n);
+      plans[t].got.assign(plans[t].frames.size() * kFrameBytes, 0);
+    }
+    const int64_t seeksBefore = QzMfVideoCursor_SeekCount();
+    ASSERT_TRUE(kerneltest::RunOnThreads(plans.size(), [&](size_t t) {
+      ThreadPlan& p = plans[t];
+      for (size_t i = 0; i < p.frames.size(); ++i) {
+        const HRESULT hr = reader.ReadVideoFrame(video, p.frames[i], p.got.data() + i * kFrameBytes, kFrameBytes);
+        if (hr != S_OK) {
+          p.failed = hr;
+          p.failedFrame = p.frames[i];
+          return;
+        }
+      }
+    }));
+    EXPECT_LE(QzMfVideoCursor_SeekCount() - seeksBefore, c.mostSeeks) << c.name;
+    for (size_t t = 0; t < plans.size(); ++t) {
+      const ThreadPlan& p = plans[t];
+      ASSERT_EQ(p.failed, S_OK) << c.name << ": thread " << t << " frame " << p.failedFrame;
+      for (size_t i = 0; i < p.frames.size(); ++i)
+        ASSERT_EQ(0, std::memcmp(p.got.data() + i * kFrameBytes, lone.data() + size_t(p.frames[i]) * kFrameBytes,
+                                 kFrameBytes))
+            << c.name << ": thread " << t << " frame " << p.frames[i] << " differs from a lone decoder's";
+    }
+    EXPECT_LE(reader.VideoCursorCount(video), int(c.runs.size())) << c.name;
+  }
+}
+
+}  // namespace

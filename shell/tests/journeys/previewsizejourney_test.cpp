@@ -1,0 +1,159 @@
+// The Video Preview at half size, end to end: an NTSC DV clip opened on the
+// command line, the preview's quality and size chosen from the toolbar's
+// Quality button with the mouse and the menu's keys (Half), and Copy Snapshot
+// to Clipboard clicked: the clipboard holds the frame the engine composited
+// at half the project's size (made square pixels), and it is ffmpeg's decode
+// of the clip scaled to that size by its area average (and not a later frame's).
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "preview/previewwindow/previewchildren.h"
+#include "preview/previewwindow/previewcommands.h"
+#include "shell/tests/journeys/framepeer.h"
+#include "shell/tests/journeys/runningprogram.h"
+
+namespace journey {
+namespace {
+
+#define ASSERT_STEP(step, program) ASSERT_TRUE(step) << (program).Failure()
+
+constexpr int kProjectWidth = 720, kProjectHeight = 480;  // the NTSC project a DV clip opens in
+constexpr double kNtscPixelAspect = 0.9091;
+constexpr double kMinPsnr = 35.0;
+
+std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
+
+// The clipboard's 32-bit DIB as R, G, B bytes, top row first; false when none.
+bool ClipboardRgb(int* width, int* height, std::vector<uint8_t>* rgb) {
+  if (!IsClipboardFormatAvailable(CF_DIB) || !OpenClipboard(nullptr)) return false;
+  bool ok = false;
+  if (HANDLE data = GetClipboardData(CF_DIB)) {
+    const auto* h = static_cast<const BITMAPINFOHEADER*>(GlobalLock(data));
+    if (h && h->biBitCount == 32 && h->biCompression == BI_RGB) {
+      *width = h->biWidth;
+      *height = std::abs(h->biHeight);
+      const auto* bits = reinterpret_cast<const uint8_t*>(h) + h->biSize;
+      rgb->resize(size_t(*width) * *height * 3);
+      for (int y = 0; y < *height; ++y) {
+        const uint8_t* row = bits + size_t(h->biHeight > 0 ? *height - 1 - y : y) * *width * 4;
+        for (int x = 0; x < *width; ++x)
+          for (int c = 0; c < 3; ++c) (*rgb)[(size_t(y) * *width + x) * 3 + c] = row[x * 4 + 2 - c];
+      }
+      ok = true;
+    }
+    if (h) GlobalUnlock(data);
+  }
+  CloseClipboard();
+  return ok;
+}
+
+// ffmpeg's decode of frame `frame` scaled to width x height by its area
+// average, as R, G, B bytes.
+std::vector<uint8_t> ScaledDecode(const std::wstring& file, int frame, int width, int height,
+                                  const std::wstring& work) {
+  const std::wstring raw = work + L"scaled.rgb";
+  DeleteFileW(raw.c_str());
+  RunHostProgram("ffmpeg",
+                 {"-hide_banner", "-nostdin", "-v", "error", "-i", UnixPath(file), "-vf",
+                  "select='eq(n," + std::to_string(frame) + ")',scale=" + std::to_string(width) + ":" +
+                      std::to_string(height) + ":flags=area+accurate_rnd",
+                  "-frames:v", "1", "-f", "rawvideo", "-pix_fmt", "rgb24", UnixPath(raw)},
+                 work);
+  std::ifstream in(raw.c_str(), std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+double Psnr(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+  if (a.size() != b.size() || a.empty()) return 0.0;
+  double se = 0;
+  for (size_t i = 0; i < a.size(); ++i) se += (double(a[i]) - b[i]) * (double(a[i]) - b[i]);
+  return se == 0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 * double(a.size()) / se);
+}
+
+HWND FindDescendant(HWND parent, const wchar_t* className) {
+  struct Search {
+    const wchar_t* name;
+    HWND found;
+  } search{className, nullptr};
+  EnumChildWindows(
+      parent,
+      [](HWND window, LPARAM data) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(data);
+        wchar_t name[64] = {};
+        GetClassNameW(window, name, 64);
+        if (lstrcmpiW(name, s->name) != 0) return TRUE;
+        s->found = window;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+POINT ButtonCentre(RunningProgram& program, HWND toolbar, int command) {
+  RECT r{};
+  program.AskRect(toolbar, TB_GETRECT, command, &r);
+  return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
+TEST(PreviewSizeJourney, AHalfSizePreviewIsCompositedAtHalfSizeAndIsFfmpegsScaledDecode) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const std::wstring work = WorkFolder(L"PreviewHalfSize");
+  const std::wstring clip = MediaFolder() + L"render_ntsc.dv";
+  RunningProgram program;
+  ASSERT_TRUE(program.Start(Quoted(clip))) << program.Failure();
+  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
+  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  program.PressKeys({VK_HOME});
+
+  HWND host = program.FindChild(kPreviewToolbarHostClass);
+  ASSERT_NE(host, nullptr) << "the preview's toolbar";
+  HWND toolbar = FindDescendant(host, TOOLBARCLASSNAMEW);
+  ASSERT_NE(toolbar, nullptr);
+  // Quality: the button clicked, then down the menu to its third quality,
+  // into its sizes and down to Half, as the preview's own test types it.
+  program.Click(toolbar, ButtonCentre(program, toolbar, kPreviewCmdQuality));
+  program.PressKeysHere({VK_DOWN});
+  program.PressKeysHere({VK_DOWN});
+  program.PressKeysHere({VK_RIGHT});
+  program.PressKeysHere({VK_DOWN});
+  program.PressKeysHere({VK_DOWN});
+  program.PressKeysHere({VK_RETURN});
+
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  EmptyClipboard();
+  CloseClipboard();
+  int width = 0, height = 0;
+  std::vector<uint8_t> copied;
+  // The snapshot of the frame the preview shows: clicked again until the
+  // chosen size has reached the preview (the menu's command may still be on its way).
+  ASSERT_STEP(program.WaitUntil([&] {
+    if (ClipboardRgb(&width, &height, &copied) && height == kProjectHeight / 2) return true;
+    program.Click(toolbar, ButtonCentre(program, toolbar, kPreviewCmdSnapshotClipboard));
+    return program.WaitUntil([&] { return ClipboardRgb(&width, &height, &copied) && height == kProjectHeight / 2; },
+                             2000);
+  }),
+              program)
+      << "the clipboard holds a " << width << "x" << height << " snapshot";
+  // The snapshot keeps the picture's shape: its width made square pixels
+  // (NTSC DV's pixels are 0.9091 as wide as high).
+  EXPECT_NEAR(width, kProjectWidth / 2 * kNtscPixelAspect, 1.0);
+  const double here = Psnr(copied, ScaledDecode(clip, 0, width, height, work));
+  const double next = Psnr(copied, ScaledDecode(clip, 5, width, height, work));
+  std::printf("half-size preview of frame 0: %.2f dB against ffmpeg's scaled decode (frame 5: %.2f dB)\n", here, next);
+  EXPECT_GE(here, kMinPsnr) << "the half-size picture is not the clip's frame scaled down";
+  EXPECT_GT(here, next + 3.0) << "the picture is not the cursor's frame";
+  program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+}  // namespace
+}  // namespace journey
