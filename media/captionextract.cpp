@@ -31,6 +31,9 @@ constexpr double kLine21MaxRate = 29.97502997;
 constexpr int32_t kFirstFieldRowFromHeight = 485;
 constexpr int32_t kBitsPerPixel = 32;
 constexpr uint8_t kParityOff = 0x7F;
+// Field 1 carries CC1 and CC2, field 2 CC3 and CC4.
+constexpr int kFields = 2;
+constexpr uint32_t kFieldTags[kFields] = {CCLib::kTagCea608Field1, CCLib::kTagCea608Field2};
 // Caption text streams without video count frames at the NTSC rate.
 constexpr double kCaptionTextDefaultRate = 30000.0 / 1001.0;
 
@@ -60,7 +63,7 @@ class FrameReader {
     request_.scale = 1.0;
   }
   // The two fields' pairs of the frame; each `has` false when its row carries none.
-  HRESULT Read(int64_t frame, uint8_t pairs[2][2], bool has[2]) {
+  HRESULT Read(int64_t frame, uint8_t pairs[kFields][2], bool has[kFields]) {
     has[0] = has[1] = false;
     int32_t bytes = 0;
     HRESULT hr = video_->GetFrameBufferSize(frame, &request_, &bytes);
@@ -79,7 +82,7 @@ class FrameReader {
         size_t(stride) * height > buffer_.size() || stride < uint32_t(width) * 4)
       return E_FAIL;
     line_.resize(size_t(kLine21LineBytes));
-    for (int field = 0; field < 2; ++field) {
+    for (int field = 0; field < kFields; ++field) {
       const int32_t row = height - kFirstFieldRowFromHeight + field + (fieldWord_ == 1 ? 1 : 0);
       if (row < 0 || row >= height) continue;
       RowLine(buffer_.data(), width, height, stride, row, line_.data());
@@ -173,8 +176,8 @@ HRESULT Line21_ExtractCaptions(IQzReadVideoStream* video, int64_t frames, int32_
   *captions = false;
   if (frames <= 0) return S_FALSE;
   FrameReader reader(video, fieldWord);
-  uint8_t pairs[2][2];
-  bool has[2];
+  uint8_t pairs[kFields][2];
+  bool has[kFields];
   bool carries = false;
   for (int64_t probe : {frames / 4, frames / 2, frames * 3 / 4}) {
     const HRESULT hr = reader.Read(probe, pairs, has);
@@ -189,10 +192,13 @@ HRESULT Line21_ExtractCaptions(IQzReadVideoStream* video, int64_t frames, int32_
     if (cancel && cancel(context, static_cast<int>(frame * 100 / frames))) return QZ_E_CANCELLED;
     HRESULT hr = reader.Read(frame, pairs, has);
     if (FAILED(hr)) return hr;
-    if (hr != S_OK || !has[0]) continue;
-    if ((pairs[0][0] & kParityOff) || (pairs[0][1] & kParityOff)) *captions = true;
-    hr = file->AddFrame(frame, CCLib::kTagCea608Field1, pairs[0], sizeof(pairs[0]));
-    if (FAILED(hr)) return hr;
+    if (hr != S_OK) continue;
+    for (int field = 0; field < kFields; ++field) {
+      if (!has[field]) continue;
+      if ((pairs[field][0] & kParityOff) || (pairs[field][1] & kParityOff)) *captions = true;
+      hr = file->AddFrame(frame, kFieldTags[field], pairs[field], sizeof(pairs[field]));
+      if (FAILED(hr)) return hr;
+    }
   }
   return *captions ? S_OK : S_FALSE;
 }

@@ -20,8 +20,9 @@ enum : UINT { IDS_JOB_READ_CAPTIONS = 17408 };
 bool Line21_VideoQualifies(int32_t width, int32_t height, double frameRate);
 
 // Reads the caption rows of the stream's frames: probes a quarter, half and
-// three quarters in; when one carries line-21 data every frame's field-1 pair
-// goes into the opened side file, which the caller commits. S_OK with
+// three quarters in; when one carries line-21 data every frame's pair of each
+// field (CC1 and CC2 on field 1, CC3 and CC4 on field 2) goes into the opened
+// side file, which the caller commits. S_OK with
 // `captions` set when any caption data was found, S_FALSE without; a frame
 // read's or the side file's failure; QZ_E_CANCELLED when the cancel check
 // answers TRUE.

@@ -10,6 +10,8 @@ namespace {
 
 constexpr size_t kPairBytes = 2;
 constexpr uint8_t kParityOff = 0x7F;
+constexpr int kFields = 2;
+constexpr uint32_t kFieldTags[kFields] = {CCLib::kTagCea608Field1, CCLib::kTagCea608Field2};
 
 HRESULT ReadExactly(IStream* stream, void* data, ULONG bytes, bool* ended) {
   ULONG read = 0;
@@ -20,9 +22,9 @@ HRESULT ReadExactly(IStream* stream, void* data, ULONG bytes, bool* ended) {
   return read == bytes ? S_OK : E_FAIL;
 }
 
-// The first-field pairs of one frame's packets, in order.
-HRESULT FieldOnePairs(IStream* packets, std::vector<uint8_t>* pairs) {
-  pairs->clear();
+// The pairs of each field of one frame's packets, in order.
+HRESULT FieldPairs(IStream* packets, std::vector<uint8_t> pairs[kFields]) {
+  for (int field = 0; field < kFields; ++field) pairs[field].clear();
   std::vector<uint8_t> data;
   for (;;) {
     CaptionPacketHeader header{};
@@ -36,9 +38,10 @@ HRESULT FieldOnePairs(IStream* packets, std::vector<uint8_t>* pairs) {
       hr = ReadExactly(packets, data.data(), header.size, &ended);
       if (hr != S_OK) return E_FAIL;
     }
-    if (header.tag != kCaptionTagField1) continue;
+    const int field = header.tag == kCaptionTagField1 ? 0 : header.tag == kCaptionTagField2 ? 1 : -1;
+    if (field < 0) continue;
     if (header.size % kPairBytes) return E_UNEXPECTED;  // pairs only
-    pairs->insert(pairs->end(), data.begin(), data.end());
+    pairs[field].insert(pairs[field].end(), data.begin(), data.end());
   }
 }
 
@@ -49,7 +52,7 @@ HRESULT CaptionText_ExtractCaptions(IQzReadCaptionData* data, int64_t frames, Ca
   if (!data || !file || !captions) return E_POINTER;
   *captions = false;
   if (frames <= 0) return S_FALSE;
-  std::vector<uint8_t> pairs;
+  std::vector<uint8_t> pairs[kFields];
   for (int64_t frame = 0; frame < frames; ++frame) {
     if (cancel && cancel(context, static_cast<int>(frame * 100 / frames))) return QZ_E_CANCELLED;
     IStream* packets = nullptr;
@@ -65,15 +68,18 @@ HRESULT CaptionText_ExtractCaptions(IQzReadCaptionData* data, int64_t frames, Ca
       packets->Seek(at, STREAM_SEEK_CUR, &end);
       packets->SetSize(end);  // what the frame wrote, not the room made for it
       packets->Seek(at, STREAM_SEEK_SET, nullptr);
-      hr = FieldOnePairs(packets, &pairs);
+      hr = FieldPairs(packets, pairs);
     }
     packets->Release();
     if (FAILED(hr)) return hr;
     // A frame carries one pair a field, as on line 21: the first is the frame's.
-    if (pairs.size() < kPairBytes) continue;
-    if ((pairs[0] & kParityOff) || (pairs[1] & kParityOff)) *captions = true;
-    hr = file->AddFrame(frame, CCLib::kTagCea608Field1, pairs.data(), kPairBytes);
-    if (FAILED(hr)) return hr;
+    for (int field = 0; field < kFields; ++field) {
+      const std::vector<uint8_t>& p = pairs[field];
+      if (p.size() < kPairBytes) continue;
+      if ((p[0] & kParityOff) || (p[1] & kParityOff)) *captions = true;
+      hr = file->AddFrame(frame, kFieldTags[field], p.data(), kPairBytes);
+      if (FAILED(hr)) return hr;
+    }
   }
   return *captions ? S_OK : S_FALSE;
 }

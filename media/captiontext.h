@@ -1,9 +1,9 @@
 // Captions carried by a caption text stream: per frame, the stream writes
 // the frame's caption packets (an 8-byte header: a four-character tag and
-// the data size, then the data) into a memory stream; the first field's
-// byte pairs (tag "6081") go through the caption side file's segmenter and
-// writer, as the line-21 extraction does for video. The second field's pairs
-// ("6082") and CEA-708 data ("708d") are passed over.
+// the data size, then the data) into a memory stream; the byte pairs of both
+// fields (tags "6081" and "6082": CC1 and CC2, CC3 and CC4) go through the
+// caption side file's segmenter and writer, as the line-21 extraction does
+// for video. CEA-708 data ("708h", "708d") are passed over.
 //
 // The caption data face of a text stream stands in for the caption
 // library's text stream reader, which replaces it in one place.
@@ -38,7 +38,8 @@ struct CaptionPacketHeader {
 static_assert(sizeof(CaptionPacketHeader) == 8, "stored header");
 
 // Reads every frame's packets from the caption data into the opened side
-// file, the frame's first field-1 pair at the frame; the caller commits it.
+// file, the frame's first pair of each field at the frame; the caller
+// commits it.
 // S_OK with `captions` set when any pair other than the null pair came,
 // S_FALSE without; E_FAIL for a packet larger than 4,000 bytes or cut short;
 // QZ_E_CANCELLED when the check says so; the side file's write failure.

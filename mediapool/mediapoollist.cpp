@@ -551,6 +551,8 @@ HMENU MediaPool_BuildMediaMenu(const MediaPoolWindow* pool) {
   AppendMenuW(menu, MF_STRING | (cdAudio ? MF_ENABLED : MF_GRAYED), CMD_MEDIAPOOL_ADD_AS_CD_TRACK, L"Add as &CD Track");
   const bool busy = media && (media->flags & QZMEDIA_F_OFFLINE) && (media->flags & QZMEDIA_F_BUSY);
   AppendMenuW(menu, MF_STRING | (media && !busy ? MF_ENABLED : MF_GRAYED), CMD_MEDIAPOOL_REPLACE, L"Re&place...");
+  AppendMenuW(menu, MF_STRING | (media && media->path[0] ? MF_ENABLED : MF_GRAYED), kPoolCmdExploreFolder,
+              L"E&xplore Folder");
   return menu;
 }
 

@@ -5,6 +5,7 @@
 #include "kernel/vocabulary/commandids.h"
 #include "mediapool/binnode.h"
 #include "mediapool/mediapoolcommands.h"
+#include "mediapool/mediapoolexplore.h"
 #include "mediapool/mediapoolmediafx.h"
 #include "mediapool/mediapoolmulticam.h"
 #include "mediapool/mediapoolreplace.h"
@@ -159,6 +160,10 @@ HRESULT MediaPool_RunCommand(MediaPoolWindow* pool, UINT command) {
     case CMD_MEDIAPOOL_SELECT_TIMELINE_EVENTS:
       return MediaPool_SelectTimelineEvents(pool, GetKeyState(VK_SHIFT) < 0 || GetKeyState(VK_CONTROL) < 0);
     case CMD_MEDIAPOOL_REPLACE: return ReplaceFocused(pool);
+    case kPoolCmdExploreFolder: {
+      MediaPoolItem* focused = MediaPool_GetFocusedItem(pool);
+      return focused ? MediaPool_ExploreFolder(pool->window, focused->media) : S_FALSE;
+    }
     case kPoolCmdNewBin: return MediaPoolTree_NewBin(pool, false);
     case kPoolCmdDeleteBin: return MediaPoolTree_DeleteSelected(pool);
     case kPoolCmdSearch: return Search(pool);

@@ -55,6 +55,7 @@ enum : UINT {
   kPoolCmdRotateCounterClockwise = 65036,
   kPoolCmdRotateClockwise = 65037,
   kPoolCmdRemoveAndDeleteFiles = 33010,  // the media menu's remove from the project with its files
+  kPoolCmdExploreFolder = 32118,         // the media menu's explore folder (the focused media's)
 };
 
 enum MediaPoolViewMode : int { kPoolViewThumbnails = 0, kPoolViewList = 1, kPoolViewDetails = 2 };

@@ -1,6 +1,7 @@
 // The project file reader: classifies the file, reads the project record and
 // walks the top-level lists into a fresh project.
 #include "persistence/projectfilereader.h"
+#include "model/core/cdlayout.h"
 
 #include <cwchar>
 
@@ -194,7 +195,12 @@ HRESULT ReadTopList(ProjectFileReadContext& c, const ChunkIOEntry& e) {
   if (t == kListMarkers) return ReadItems(c, e.size, kChunkMarker, p->markers, S_OK);
   if (t == kListCommandMarkers) return ReadItems(c, e.size, kChunkMarker, p->commandMarkers, S_OK);
   if (t == kListKeyframeMarkers) return ReadItems(c, e.size, kChunkMarker, p->keyframeMarkers, S_OK);
-  if (t == kListCDTracks) return ReadItems(c, e.size, kChunkMarker, p->cdTracks, S_OK);
+  if (t == kListCDTracks) {
+    // A disc takes whole sectors: entries read off them are moved onto them.
+    const HRESULT hr = ReadItems(c, e.size, kChunkMarker, p->cdTracks, S_OK);
+    if (SUCCEEDED(hr)) CdLayout_CheckSectorAlignment(p->cdTracks, true, false);
+    return hr;
+  }
   if (t == kListMixer) return ProjectFileMixer_Read(c.file, c.stream, p, e.size, c.idClass);
   if (t == kListMedia) return ReadMedia(c, e.size);
   if (t == kListEventGroups) return ReadGroups(c, e.size);

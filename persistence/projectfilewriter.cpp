@@ -1,5 +1,6 @@
 // The project file writer: the chunk tree, in its fixed order.
 #include "persistence/projectfile.h"
+#include "model/core/cdlayout.h"
 
 #include <algorithm>
 #include <new>
@@ -233,6 +234,8 @@ HRESULT WriteTracks(Writer& w) {
 }
 
 HRESULT WriteMarkers(Writer& w) {
+  // The CD list goes out on sector boundaries, as a disc takes it.
+  CdLayout_CheckSectorAlignment(w.project->cdTracks, true, false);
   const tQZLIST* lists[4] = {w.project->markers, w.project->commandMarkers, w.project->keyframeMarkers,
                              w.project->cdTracks};
   const GUID* types[4] = {&kListMarkers, &kListCommandMarkers, &kListKeyframeMarkers, &kListCDTracks};

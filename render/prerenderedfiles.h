@@ -28,6 +28,10 @@ const PrerenderedSegment* PrerenderedFiles_FindSegmentAt(QZPROJECT* project, int
 HRESULT PrerenderedFiles_DeleteStale(QZPROJECT* project);
 // Valid segments overlapping the range, with their files.
 HRESULT PrerenderedFiles_DeleteRange(QZPROJECT* project, int64_t start, int64_t length);
+// One valid segment leaves the list for good, with its files. E_INVALIDARG
+// for a null project or segment, E_FAIL without a list, and
+// kPrerenderedNotListed when the segment is not in the valid list.
+HRESULT PrerenderedFiles_DeleteSegment(QZPROJECT* project, const PrerenderedSegment* segment);
 // Lets go of the segment's file, and deletes it with its ".qzk" and ".qzl"
 // companions when asked and the file's date is still the stored one.
 void PrerenderedFiles_ReleaseSegment(PrerenderedSegment* segment, BOOL deleteFiles);

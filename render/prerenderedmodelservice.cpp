@@ -16,6 +16,9 @@ class PrerenderedFilesModelService final : public IModelPrerenderedFiles {
   void ReleaseSegment(PrerenderedSegment* segment, BOOL deleteFiles) override {
     PrerenderedFiles_ReleaseSegment(segment, deleteFiles);
   }
+  HRESULT DeleteSegment(QZPROJECT* project, const PrerenderedSegment* segment) override {
+    return PrerenderedFiles_DeleteSegment(project, segment);
+  }
 };
 
 PrerenderedFilesModelService g_service;

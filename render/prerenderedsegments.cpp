@@ -417,3 +417,19 @@ HRESULT PrerenderedFiles_DeleteRange(QZPROJECT* project, int64_t start, int64_t 
   Project_SetChanged(project, QZCHANGE_EVENT_CONTENT);
   return S_OK;
 }
+
+HRESULT PrerenderedFiles_DeleteSegment(QZPROJECT* project, const PrerenderedSegment* segment) {
+  if (!project || !segment) return E_INVALIDARG;
+  if (!Valid(project)) return E_FAIL;
+  ProjectLockGuard lock(project, QZLOCK_MODIFY);
+  tQZLIST* valid = Valid(project);
+  for (int i = valid->count - 1; i >= 0; --i) {
+    PrerenderedSegment* s = At(valid, i);
+    if (s != segment) continue;
+    PrerenderedFiles_ReleaseSegment(s, TRUE);
+    QzList_DeleteList(valid, i, 1, 0);
+    Project_SetChanged(project, QZCHANGE_EVENT_CONTENT);
+    return S_OK;
+  }
+  return kPrerenderedNotListed;
+}

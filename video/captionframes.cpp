@@ -1,5 +1,6 @@
 #include "video/captionframes.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -18,7 +19,12 @@ constexpr int kCaptionPrefixLength = 5;
 constexpr int kCommandChars = 64;
 constexpr int kParameterChars = 2084;
 constexpr uint32_t kPairBytes = 2;
-constexpr double kFrameTolerance = 1e-5;
+// A pair's frame is counted from its caption's start on the frame grid. The
+// start lies on the project's grid (29.97 frames a second, say) in 100-ns
+// steps, the asked time on the output's (30000/1001): the two differ by a few
+// 100-ns steps, which must not put a pair a frame early or late. A
+// thousandth of a frame (33 microseconds at 29.97) covers them.
+constexpr double kFrameTolerance = 1e-3;
 constexpr int kCaptionLineOffset = 12;  // line 21 (and 284) counted from line 9 (272)
 constexpr uint16_t kVancCaptionDid = 0x61;
 constexpr uint16_t kVancCaption608Sdid = 0x02;
@@ -129,6 +135,17 @@ HRESULT CommandMarkerCaption_Get(int index, const CaptionSourceContext* context,
   // CC3 and CC4 send the control codes of CC1 and CC2 on the second field:
   // the record keeps the channel the command named.
   if (SUCCEEDED(hr) && *out) (*out)->channel = ((*out)->channel & ~0xFFu) | static_cast<uint32_t>(channel);
+  // A caption file read back shows a pop-on or roll-up caption the frame
+  // after the one that follows its last pair, and its import puts the marker
+  // there: sent one frame before the codec's start (which ends the pairs at
+  // the marker), the caption reads back at its marker, so that importing and
+  // rendering in turn leave it where it was. A paint-on caption's marker is
+  // its first pair's frame already.
+  if (SUCCEEDED(hr) && *out && (*out)->mode != CCLib::kCaptionModePaintOn) {
+    const double rate = context->frameRate > 0.1 ? context->frameRate : kCc608DefaultFrameRate;
+    const int64_t frame = static_cast<int64_t>(std::floor(1e7 / rate + 0.5));
+    (*out)->start = std::max<int64_t>(0, (*out)->start - frame);
+  }
   return hr;
 }
 

@@ -4,6 +4,8 @@
 
 #include "audio/engine/busmix.h"
 #include "audio/engine/mixmeters.h"
+#include "audio/engine/mixramp.h"
+#include "audio/engine/mixsettings.h"
 #include "audio/engine/outputfold.h"
 #include "audio/engine/trackmix.h"
 #include "kernel/audio/qzaudiolowlevel.h"
@@ -28,11 +30,21 @@ void FoldChannels(const float* stereo, float* out, int32_t frames, int32_t chann
   }
 }
 
-void ApplyInputGains(const MixPlanBus& bus, float* stereo) {
-  if (bus.inputLeft == 1.0f && bus.inputRight == 1.0f) return;
-  for (size_t i = 0; i < kChunkSamples; i += kStereo) {
-    stereo[i] *= bus.inputLeft;
-    stereo[i + 1] *= bus.inputRight;
+// An FX send's input fader over the chunk; from `was` (null: no change) it
+// ramps to the bus's gains over the chunk's first frames.
+void ApplyInputGains(const MixPlanBus& bus, const MixPlanBus* was, float* stereo, int32_t frames) {
+  const bool changed = was && (was->inputLeft != bus.inputLeft || was->inputRight != bus.inputRight);
+  if (!changed && bus.inputLeft == 1.0f && bus.inputRight == 1.0f) return;
+  const size_t ramp = changed ? std::min<size_t>(size_t(std::max(frames, 0)), MIXRAMP_FRAMES) : 0;
+  for (size_t f = 0; f < size_t(BUSSTAGE_CHUNK); ++f) {
+    float left = bus.inputLeft, right = bus.inputRight;
+    if (f < ramp) {
+      const float share = float(f + 1) / float(ramp);
+      left = was->inputLeft + share * (bus.inputLeft - was->inputLeft);
+      right = was->inputRight + share * (bus.inputRight - was->inputRight);
+    }
+    stereo[kStereo * f] *= left;
+    stereo[kStereo * f + 1] *= right;
   }
 }
 
@@ -61,6 +73,8 @@ HRESULT BusStage::Init(const MixPlan* plan) {
       masterFx_ = std::make_unique<TrackFx>(plan->master.fxGraph, plan->master.fxOwner, plan->master.fxEnvelopes,
                                             rate, TRACKFX_OWNER_BUS);
     scratch_.assign(kChunkSamples, 0.0f);
+    rampBefore_.assign(kChunkSamples * masterPairs_, 0.0f);
+    rampAfter_.assign(kChunkSamples * masterPairs_, 0.0f);
     postFx_.assign(kChunkSamples * masterPairs_, 0.0f);
     if (masterPairs_ > 1) {
       six_.assign(kChunkSamples * masterPairs_, 0.0f);
@@ -90,26 +104,50 @@ void BusStage::AddTrack(const MixPlanTrack& t, const float* output, const std::v
     AddInto(buses_[size_t(t.sends[s].bus)].data(), sends[s].data(), from, count);
 }
 
+const MixPlanBus* BusStage::Before(const MixPlanBus& bus, const MixPlanBus& before) const {
+  if (!before_) return nullptr;
+  return MixSettings_SameBusValues(bus, before) && before_->dimGain == plan_->dimGain ? nullptr : &before;
+}
+
+template <typename Fade>
+void BusStage::Faded(const MixPlanBus& bus, const MixPlanBus* was, float* destination, int32_t pairs, Fade fade) {
+  if (!was) {
+    fade(bus, plan_->dimGain, destination);
+    return;
+  }
+  const size_t samples = kChunkSamples * size_t(pairs);
+  std::fill(rampBefore_.begin(), rampBefore_.begin() + samples, 0.0f);
+  std::fill(rampAfter_.begin(), rampAfter_.begin() + samples, 0.0f);
+  fade(*was, before_->dimGain, rampBefore_.data());
+  fade(bus, plan_->dimGain, rampAfter_.data());
+  MixRamp_Blend(rampBefore_.data(), rampAfter_.data(), uint32_t(frames_), pairs, kChunkSamples);
+  for (size_t i = 0; i < samples; ++i) destination[i] += rampAfter_[i];
+}
+
 // Adds one stereo chunk of the bus into the destination through its chain and
 // its fader, in the order its chain position asks for. A chain that runs
 // first runs over `sum` in place (its sends take it from there). A bus panned
 // over the pairs of a 5.1 master (`surround`) with a post-volume chain runs
 // it between its gains and mute and its pan: the chain has the bus's two
 // channels, not the master's six.
-HRESULT BusStage::BusThroughFxAndFader(const MixPlanBus& bus, TrackFx* fx, float* sum, bool hardware,
-                                       float* destination, bool surround) {
+HRESULT BusStage::BusThroughFxAndFader(const MixPlanBus& bus, const MixPlanBus* was, TrackFx* fx, float* sum,
+                                       bool hardware, float* destination, bool surround) {
   const WAVEFORMATEX& format = plan_->format;
   const uint32_t frames = uint32_t(frames_);
+  const int32_t pairs = TRACKMIX_SURROUND_PAIRS;
   if (fx && bus.fxPostVolume && surround) {
     // Its gains, volume envelope and mute without a pan (and no dim: it is no hardware bus).
-    constexpr float kNoDim = 1.0f;
     std::fill(postFx_.begin(), postFx_.begin() + kChunkSamples, 0.0f);
-    BusMix_Output(bus, true, kNoDim, format, sum, position_, frames, postFx_.data(), scratch_.data(), nullptr,
-                  cursor_);
+    Faded(bus, was, postFx_.data(), 1, [&](const MixPlanBus& b, float, float* into) {
+      constexpr float kNoDim = 1.0f;
+      BusMix_Output(b, true, kNoDim, format, sum, position_, frames, into, scratch_.data(), nullptr, cursor_);
+    });
     const HRESULT hr = fx->Process(postFx_.data(), position_, frames_);
     if (FAILED(hr)) return hr;
-    BusMix_OutputSurround(bus, format, postFx_.data(), position_, frames, destination, scratch_.data(), true,
-                          &busPath_, BUSSTAGE_CHUNK, cursor_);
+    Faded(bus, was, destination, pairs, [&](const MixPlanBus& b, float, float* into) {
+      BusMix_OutputSurround(b, format, postFx_.data(), position_, frames, into, scratch_.data(), true, &busPath_,
+                            BUSSTAGE_CHUNK, cursor_);
+    });
     return S_OK;
   }
   if (!fx || !bus.fxPostVolume || surround) {
@@ -118,16 +156,20 @@ HRESULT BusStage::BusThroughFxAndFader(const MixPlanBus& bus, TrackFx* fx, float
       if (FAILED(hr)) return hr;
     }
     if (surround)
-      BusMix_OutputSurround(bus, format, sum, position_, frames, destination, scratch_.data(), false, &busPath_,
-                            BUSSTAGE_CHUNK, cursor_);
+      Faded(bus, was, destination, pairs, [&](const MixPlanBus& b, float, float* into) {
+        BusMix_OutputSurround(b, format, sum, position_, frames, into, scratch_.data(), false, &busPath_,
+                              BUSSTAGE_CHUNK, cursor_);
+      });
     else
-      BusMix_Output(bus, hardware, plan_->dimGain, format, sum, position_, frames, destination, scratch_.data(),
-                    nullptr, cursor_);
+      Faded(bus, was, destination, 1, [&](const MixPlanBus& b, float dim, float* into) {
+        BusMix_Output(b, hardware, dim, format, sum, position_, frames, into, scratch_.data(), nullptr, cursor_);
+      });
     return S_OK;
   }
   std::fill(postFx_.begin(), postFx_.end(), 0.0f);
-  BusMix_Output(bus, hardware, plan_->dimGain, format, sum, position_, frames, postFx_.data(), scratch_.data(),
-                nullptr, cursor_);
+  Faded(bus, was, postFx_.data(), 1, [&](const MixPlanBus& b, float dim, float* into) {
+    BusMix_Output(b, hardware, dim, format, sum, position_, frames, into, scratch_.data(), nullptr, cursor_);
+  });
   const HRESULT hr = fx->Process(postFx_.data(), position_, frames_);
   if (FAILED(hr)) return hr;
   for (size_t i = 0; i < kChunkSamples; ++i) destination[i] += postFx_[i];
@@ -145,13 +187,14 @@ HRESULT BusStage::Mix(int64_t position, int32_t frames, int64_t cursor) {
   std::fill(output_.begin(), output_.end(), 0.0f);
   for (int32_t index : busOrder_) {
     const MixPlanBus& bus = plan_->buses[size_t(index)];
+    const MixPlanBus* was = before_ ? Before(bus, before_->buses[size_t(index)]) : nullptr;
     float* sum = buses_[size_t(index)].data();
     if (!bus.active) {
       std::fill(buses_[size_t(index)].begin(), buses_[size_t(index)].end(), 0.0f);
       continue;
     }
     // An FX send's input fader, then its input as its input meter reads it.
-    ApplyInputGains(bus, sum);
+    ApplyInputGains(bus, was, sum, frames_);
     if (MeterRing* ring = index >= plan_->fxSendBase ? MixMeters_BusInputRing(index) : nullptr)
       ring->PostChunk(position_, sum, frames_, 1, kChunkSamples, format.nSamplesPerSec);
     float* destination = bus.hardware                   ? output_.data()
@@ -162,15 +205,16 @@ HRESULT BusStage::Mix(int64_t position, int32_t frames, int64_t cursor) {
     const size_t samples = kChunkSamples * (surround ? size_t(masterPairs_) : 1);
     std::fill(busOut_.begin(), busOut_.begin() + samples, 0.0f);
     const HRESULT hr =
-        BusThroughFxAndFader(bus, busFx_[size_t(index)].get(), sum, bus.hardware, busOut_.data(), surround);
+        BusThroughFxAndFader(bus, was, busFx_[size_t(index)].get(), sum, bus.hardware, busOut_.data(), surround);
     if (FAILED(hr)) return hr;
     for (size_t i = 0; i < samples; ++i) destination[i] += busOut_[i];
     if (MeterRing* ring = MixMeters_BusRing(index))
       ring->PostChunk(position_, busOut_.data(), frames_, surround ? masterPairs_ : 1, kChunkSamples,
                       format.nSamplesPerSec);
-    for (const MixPlanSend& send : bus.sends)
-      BusMix_Send(bus, send, format, sum, position_, uint32_t(frames_), buses_[size_t(send.bus)].data(),
-                  scratch_.data(), cursor_);
+    for (size_t s = 0; s < bus.sends.size(); ++s)
+      Faded(bus, was, buses_[size_t(bus.sends[s].bus)].data(), 1, [&](const MixPlanBus& b, float, float* into) {
+        BusMix_Send(b, b.sends[s], format, sum, position_, uint32_t(frames_), into, scratch_.data(), cursor_);
+      });
   }
   const HRESULT hr = MasterThroughFxAndFader();
   if (FAILED(hr)) return hr;
@@ -208,8 +252,9 @@ HRESULT BusStage::SurroundThroughFx(TrackFx* fx, float* pairs) {
 // over all six channels before or after them as its position says.
 HRESULT BusStage::MasterThroughFxAndFader() {
   const MixPlanBus& master = plan_->master;
+  const MixPlanBus* was = before_ ? Before(master, before_->master) : nullptr;
   TrackFx* fx = masterFx_.get();
-  if (masterPairs_ == 1) return BusThroughFxAndFader(master, fx, master_.data(), true, output_.data(), false);
+  if (masterPairs_ == 1) return BusThroughFxAndFader(master, was, fx, master_.data(), true, output_.data(), false);
   const bool post = fx && master.fxPostVolume;
   if (fx && !post) {
     const HRESULT hr = SurroundThroughFx(fx, master_.data());
@@ -217,12 +262,13 @@ HRESULT BusStage::MasterThroughFxAndFader() {
   }
   if (post) std::fill(postFx_.begin(), postFx_.end(), 0.0f);
   float* faded = post ? postFx_.data() : output_.data();
-  for (int32_t p = 0; p < masterPairs_; ++p) {
-    float gains[kStereo];
-    MixPlanBus_PairGains(master, p, gains);
-    BusMix_Output(master, true, plan_->dimGain, plan_->format, master_.data() + p * kChunkSamples, position_,
-                  uint32_t(frames_), faded + p * kChunkSamples, scratch_.data(), gains, cursor_);
-  }
+  for (int32_t p = 0; p < masterPairs_; ++p)
+    Faded(master, was, faded + p * kChunkSamples, 1, [&](const MixPlanBus& b, float dim, float* into) {
+      float gains[kStereo];
+      MixPlanBus_PairGains(b, p, gains);
+      BusMix_Output(b, true, dim, plan_->format, master_.data() + p * kChunkSamples, position_, uint32_t(frames_),
+                    into, scratch_.data(), gains, cursor_);
+    });
   if (!post) return S_OK;
   const HRESULT hr = SurroundThroughFx(fx, postFx_.data());
   if (FAILED(hr)) return hr;

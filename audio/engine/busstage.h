@@ -51,6 +51,11 @@ class BusStage {
   // own place from `position`.
   HRESULT Mix(int64_t position, int32_t frames, int64_t cursor = -1);
 
+  // The next Mix ramps each bus and the master whose values differ in
+  // `before` (a plan of the same shape, or null: no ramp) from what those
+  // values make of the chunk to what the plan's make (audio/engine/mixramp.h).
+  void SetRampFrom(const MixPlan* before) { before_ = before; }
+
   // Whether `destination` (MIXPLAN_MASTER, or a plan bus) can be read.
   bool HasDestination(int32_t destination) const;
   // `frames` frames from `offset` of what the last Mix gave the destination
@@ -66,13 +71,21 @@ class BusStage {
   void StopFx();
 
  private:
-  HRESULT BusThroughFxAndFader(const MixPlanBus& bus, TrackFx* fx, float* sum, bool hardware, float* destination,
-                               bool surround);
+  HRESULT BusThroughFxAndFader(const MixPlanBus& bus, const MixPlanBus* was, TrackFx* fx, float* sum,
+                               bool hardware, float* destination, bool surround);
+  // Adds what `fade(bus, dim, into)` adds over `pairs` pairs into
+  // `destination`: by `bus` and the plan's dim gain, or, when `was` is not
+  // null, ramped from what `was` and the dim gain before add.
+  template <typename Fade>
+  void Faded(const MixPlanBus& bus, const MixPlanBus* was, float* destination, int32_t pairs, Fade fade);
+  // The bus's values before (null when the same or no ramp runs).
+  const MixPlanBus* Before(const MixPlanBus& bus, const MixPlanBus& before) const;
   HRESULT MasterThroughFxAndFader();
   HRESULT SurroundThroughFx(TrackFx* fx, float* pairs);
   void ChannelsOfMaster(int32_t offset, float* out, int32_t frames, int32_t channels) const;
 
   const MixPlan* plan_ = nullptr;
+  const MixPlan* before_ = nullptr;  // the values the next Mix ramps from, or null
   int32_t masterPairs_ = 1;
   std::vector<std::vector<float>> buses_;  // each bus's feed
   // What the master is fed and the master after its fader, with the buses
@@ -87,6 +100,7 @@ class BusStage {
   std::vector<std::unique_ptr<TrackFx>> busFx_;
   std::unique_ptr<TrackFx> masterFx_;
   std::vector<float> scratch_;
+  std::vector<float> rampBefore_, rampAfter_;  // a ramp's two versions of one output
   std::vector<float> postFx_;  // a post-volume chain's input and output (the master's three pairs on 5.1)
   std::vector<float> six_;     // a 5.1 chunk interleaved for the master's chain
   CQzXSpline busPath_;         // the buses' surround pan path object

@@ -1,11 +1,16 @@
 #include "audio/engine/enginemixdown.h"
 
+#include <atomic>
+#include <memory>
 #include <mutex>
+#include <new>
 
 #include "audio/engine/diskreader.h"
 #include "audio/engine/enginemixer.h"
 #include "audio/engine/mixmeters.h"
 #include "audio/engine/mixplan.h"
+#include "audio/engine/mixsettings.h"
+#include "audio/engine/mixsettingsexchange.h"
 #include "audio/engine/projectmixplan.h"
 #include "audio/engine/trackgraph.h"
 #include "model/core/project.h"
@@ -27,6 +32,18 @@ struct MixdownSession {
 
 std::mutex g_lock;
 MixdownSession g_session;
+
+// The hand-over of new settings to the play in hand, and what the thread
+// that reads them from the project knows of that play without taking the
+// session's lock (which the output's thread holds while it mixes).
+MixSettingsExchange g_settings;
+std::atomic<QZPROJECT*> g_playedProject{nullptr};
+std::atomic<uint64_t> g_playSession{0};
+uint64_t g_sessionCount = 0;  // under g_lock
+// The reader's side: the play its last hand-over was for and what it held.
+std::mutex g_publishLock;
+uint64_t g_publishedSession = 0;
+MixPlan g_published = {};
 int32_t g_workers = 0;
 // The thread that holds the session's lock now: a stream closed while its plan
 // is built (the build opens the streams) must not wait for the lock it holds.
@@ -51,6 +68,7 @@ void PrepareTracks(QZPROJECT* project, const WAVEFORMATEX* format, bool live, bo
 }
 
 void EndSession() {
+  g_playedProject.store(nullptr, std::memory_order_release);
   if (g_session.project) PrepareTracks(g_session.project, nullptr, g_session.live, false);
   delete g_session.mixer;
   g_session.mixer = nullptr;
@@ -75,6 +93,13 @@ HRESULT BeginSession(QZPROJECT* project, int64_t frame, bool live) {
   g_session.start = frame;
   g_session.next = frame;
   g_session.live = live;
+  if (live) {
+    // From now on the play takes the settings read for it while it plays.
+    const uint64_t session = ++g_sessionCount;
+    g_session.mixer->SetSettingsExchange(&g_settings, session);
+    g_playSession.store(session, std::memory_order_release);
+    g_playedProject.store(project, std::memory_order_release);
+  }
   return S_OK;
 }
 
@@ -85,6 +110,9 @@ HRESULT BeginSession(QZPROJECT* project, int64_t frame, bool live) {
 // locate elsewhere starts a new mix from the project as it is now.
 bool Continues(QZPROJECT* project, int64_t frame, bool live, double speed) {
   if (!g_session.mixer || g_session.project != project || g_session.live != live) return false;
+  // Settings of another shape came (a track routed elsewhere, a send or an
+  // envelope added): the play's mix is made again where it stands.
+  if (g_session.mixer->Reshaped()) return false;
   if (live && (speed != 1.0 || frame == g_session.mixer->PlayPosition())) return true;
   return frame >= g_session.start && frame <= g_session.next;
 }
@@ -132,6 +160,30 @@ HRESULT EngineMixdown_RenderLive(QZPROJECT* project, int64_t frame, float* buffe
   return RenderBlock(project, MIXPLAN_MASTER, frame, buffer, frames, channels, true, speed);
 }
 
+HRESULT EngineMixdown_PublishLiveSettings(QZPROJECT* project) {
+  if (!project || g_playedProject.load(std::memory_order_acquire) != project) return S_FALSE;
+  std::lock_guard<std::mutex> hold(g_publishLock);
+  const uint64_t session = g_playSession.load(std::memory_order_acquire);
+  ProjectMixPlan read;
+  HRESULT hr = read.Build(project, EngineMixdown_ProjectRate(project), true, MixPlanEvents::kLeftOut);
+  if (FAILED(hr)) return hr;
+  std::unique_ptr<MixSettings> settings(new (std::nothrow) MixSettings);
+  if (!settings) return E_OUTOFMEMORY;
+  settings->session = session;
+  hr = MixSettings_CopyPlan(read.Plan(), &settings->plan);
+  if (SUCCEEDED(hr)) hr = MixSettings_Hearing(settings->plan, &settings->hearing);
+  if (FAILED(hr)) return hr;
+  // Nothing changed since the last hand-over to this play: nothing to hand over.
+  if (session == g_publishedSession && MixSettings_SameShape(settings->plan, g_published) &&
+      MixSettings_SameValues(settings->plan, g_published))
+    return S_FALSE;
+  hr = MixSettings_CopyPlan(settings->plan, &g_published);
+  if (FAILED(hr)) return hr;
+  g_publishedSession = session;
+  g_settings.Publish(settings.release());
+  return S_OK;
+}
+
 void EngineMixdown_SetWorkerCount(int32_t workers) {
   std::lock_guard<std::mutex> hold(g_lock);
   g_workers = workers;
@@ -164,8 +216,13 @@ uint32_t EngineMixdown_ProjectRate(const QZPROJECT* project) {
 }
 
 void EngineMixdown_Reset() {
-  std::lock_guard<std::mutex> hold(g_lock);
-  EndSession();
+  {
+    std::lock_guard<std::mutex> hold(g_lock);
+    EndSession();
+  }
+  // No play is left to take what was handed over (the hand-over's two
+  // sides never wait on each other, so this needs no lock of the reader's).
+  g_settings.Drain();
 }
 
 bool EngineMixdown_InHand() {

@@ -24,6 +24,13 @@ const AudioEngine_RenderCallbacks* EngineMixdown_Callbacks();
 // that speed from `frame` on.
 HRESULT EngineMixdown_RenderLive(QZPROJECT* project, int64_t frame, float* buffer, int32_t frames, int32_t channels,
                                  double speed = 1.0);
+// The project's faders, pans, mutes, solos and send levels as they are now,
+// handed to its play in hand (the thread that calls this reads the project;
+// the play takes them at its next chunk without waiting: a change is heard
+// there, ramped in; one of routing, sends or envelopes makes the play's mix
+// again where it stands). S_FALSE when the project does not play or nothing
+// changed since the last call; the project's read failure.
+HRESULT EngineMixdown_PublishLiveSettings(QZPROJECT* project);
 // Stream workers of the renders from now on (0: one per processor and one more).
 void EngineMixdown_SetWorkerCount(int32_t workers);
 // The session's meter readings are forgotten (the mix stopped being heard

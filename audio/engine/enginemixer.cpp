@@ -10,6 +10,8 @@
 #include "audio/engine/enginepreroll.h"
 #include "audio/engine/liveloop.h"
 #include "audio/engine/mixmeters.h"
+#include "audio/engine/mixramp.h"
+#include "audio/engine/mixsettings.h"
 #include "audio/engine/playbackgaps.h"
 #include "audio/engine/recordmonitor.h"
 #include "audio/engine/trackgraph.h"
@@ -70,6 +72,9 @@ HRESULT EngineMixer::Init(DiskReader* reader, int32_t workers) {
   HRESULT hr = StreamWorkerPool_Create(workers, &workers_);
   if (FAILED(hr)) return hr;
   const size_t tracks = plan_->tracks.size();
+  // The settings in force start as the plan's own.
+  hr = MixSettings_CopyPlan(*plan_, &mix_);
+  if (FAILED(hr)) return hr;
   // The workers render ahead by the track render buffering and the output's latency.
   const uint32_t rate = plan_->format.nSamplesPerSec;
   const int64_t outputFrames = TimeToFrames(OutputLatencyTime(plan_->live), rate);
@@ -82,8 +87,12 @@ HRESULT EngineMixer::Init(DiskReader* reader, int32_t workers) {
   const int32_t prebuffer = std::max(steady, RenderAhead::ChunksFor(CQZTavroInterface::GetTrackRenderPrebuffer()));
   const int32_t slots = threaded ? prebuffer + 1 : 1;
   try {
+    renders_.resize(tracks);
     trackOut_.resize(tracks);
     trackSends_.resize(tracks);
+    trackOutBefore_.resize(tracks);
+    trackSendsBefore_.resize(tracks);
+    ramps_.assign(tracks, 0);
     renderers_.reserve(tracks);
     EnginePrerollSettings prerollSettings;
     prerollSettings.threaded = g_enginePrefs.useThreadedReadScheduling != 0;
@@ -94,15 +103,10 @@ HRESULT EngineMixer::Init(DiskReader* reader, int32_t workers) {
   } catch (...) {
     return E_OUTOFMEMORY;
   }
-  hr = buses_.Init(plan_);
+  hr = buses_.Init(&mix_);
   if (FAILED(hr)) return hr;
-  const bool anySolo = std::any_of(plan_->tracks.begin(), plan_->tracks.end(),
-                                   [](const MixPlanTrack& t) { return t.solo; });
-  try {
-    hearing_.resize(tracks);
-  } catch (...) {
-    return E_OUTOFMEMORY;
-  }
+  hr = MixSettings_Hearing(mix_, &hearing_);
+  if (FAILED(hr)) return hr;
   if (plan_->surround && !PreparePaths()) return E_OUTOFMEMORY;
   const int32_t masterPairs = buses_.MasterPairs();
   for (size_t i = 0; i < tracks; ++i) {
@@ -110,19 +114,20 @@ HRESULT EngineMixer::Init(DiskReader* reader, int32_t workers) {
     if (!r) return E_OUTOFMEMORY;
     renderers_.push_back(r);
     const MixPlanTrack& t = plan_->tracks[i];
-    hr = TrackShares_Hearing(*plan_, t, anySolo, &hearing_[i]);
-    if (FAILED(hr)) return hr;
-    // A track whose gain is 0 towards every destination is not rendered.
-    if (!hearing_[i].reachesAny) {
+    // A track whose gain is 0 towards every destination is not rendered;
+    // played live every track is, as its settings may change while it plays.
+    if (!hearing_[i].reachesAny && !plan_->live) {
       unrendered_.push_back(int32_t(i));
       continue;
     }
     audible_.push_back(int32_t(i));
     try {
       const size_t share = kChunkSamples * (t.output == MIXPLAN_MASTER ? size_t(masterPairs) : 1);
-      trackOut_[i].assign(size_t(slots), std::vector<float>(share));
-      trackSends_[i].assign(size_t(slots), std::vector<std::vector<float>>(t.sends.size(),
-                                                                           std::vector<float>(kChunkSamples)));
+      renders_[i].assign(size_t(slots), std::vector<float>(kChunkSamples));
+      trackOut_[i].assign(share, 0.0f);
+      trackSends_[i].assign(t.sends.size(), std::vector<float>(kChunkSamples));
+      trackOutBefore_[i].assign(share, 0.0f);
+      trackSendsBefore_[i].assign(t.sends.size(), std::vector<float>(kChunkSamples));
     } catch (...) {
       return E_OUTOFMEMORY;
     }
@@ -179,9 +184,8 @@ EngineMixer::~EngineMixer() {
   MixMeters_ClearAll(nullptr);
 }
 
-// On a worker: the track's render, then its gains, envelopes and pans into
-// what it adds to its output and to each send, so that only the sums are
-// left to the caller's thread.
+// On a worker: the track's render (events, input and effect chain) into
+// its slot; its gains, envelopes and pans are applied as the chunk is mixed.
 HRESULT EngineMixer::RenderTrack(void* context, int32_t item, const RenderAheadPlace& place, int32_t slot,
                                  bool waitForDisk, ConverterPool* pool) {
   auto* self = static_cast<EngineMixer*>(context);
@@ -189,13 +193,11 @@ HRESULT EngineMixer::RenderTrack(void* context, int32_t item, const RenderAheadP
   const uint32_t chunkFrames = uint32_t(place.frames);
   const size_t track = size_t(self->audible_[size_t(item)]);
   const MixPlanTrack& t = self->plan_->tracks[track];
-  std::vector<float>& out = self->trackOut_[track][size_t(slot)];
-  std::vector<std::vector<float>>& sends = self->trackSends_[track][size_t(slot)];
+  std::vector<float>& rendered = self->renders_[track][size_t(slot)];
   TrackIdleGuard idle(t.owner);
   if (t.owner && TrackHold_IsHeld(t.owner)) {
     // Taken away while it is edited: silent, and nothing of it is read.
-    std::fill(out.begin(), out.end(), 0.0f);
-    for (std::vector<float>& send : sends) std::fill(send.begin(), send.end(), 0.0f);
+    std::fill(rendered.begin(), rendered.end(), 0.0f);
     return S_OK;
   }
   // The render and its scratch live in the thread's own pool: nothing of
@@ -208,21 +210,94 @@ HRESULT EngineMixer::RenderTrack(void* context, int32_t item, const RenderAheadP
       return E_OUTOFMEMORY;
     }
   }
-  float* rendered = pool->work.data();
-  float* scratch = rendered + kChunkSamples;
+  float* scratch = pool->work.data();
   TrackRenderer* renderer = self->renderers_[track];
   renderer->SetWaitForDisk(waitForDisk);
   // Live input is read at the play's own count of frames, which goes on through the loop's wraps.
-  const HRESULT hr = renderer->RenderChunk(pool, chunkStart, int32_t(chunkFrames), rendered, scratch,
+  const HRESULT hr = renderer->RenderChunk(pool, chunkStart, int32_t(chunkFrames), rendered.data(), scratch,
                                            self->plan_->recording, place.stream);
   if (FAILED(hr)) return hr;
-  std::fill(out.begin(), out.end(), 0.0f);
-  for (std::vector<float>& send : sends) std::fill(send.begin(), send.end(), 0.0f);
+  return S_OK;
+}
+
+HRESULT EngineMixer::ShareTrack(void* context, int32_t item, ConverterPool* pool) {
+  auto* self = static_cast<EngineMixer*>(context);
+  if (!self->available_[size_t(item)]) return S_OK;  // left out of this chunk: silent
+  const size_t track = size_t(self->audible_[size_t(item)]);
+  if (!pool) return E_POINTER;
+  if (pool->work.size() < kChunkSamples) {
+    try {
+      pool->work.resize(kChunkSamples);
+    } catch (const std::bad_alloc&) {
+      return E_OUTOFMEMORY;
+    }
+  }
+  float* scratch = pool->work.data();
+  const float* rendered = self->renders_[track][size_t(self->slot_)].data();
   // On a 5.1 master the share's pairs lie a whole chunk apart, however long this one is.
   CQzXSpline* path = self->trackPaths_.empty() ? nullptr : self->trackPaths_[track].get();
-  TrackShares_Mix(*self->plan_, t, self->hearing_[track], rendered, chunkStart, chunkFrames, out.data(),
-                  uint32_t(STREAMWORKERS_CHUNK), sends, scratch, path, self->plan_->cursorFrame);
+  const uint32_t frames = uint32_t(self->chunkFrames_);
+  auto share = [&](const MixPlan& settings, const TrackHearing& hearing, std::vector<float>& out,
+                   std::vector<std::vector<float>>& sends) {
+    std::fill(out.begin(), out.end(), 0.0f);
+    for (std::vector<float>& send : sends) std::fill(send.begin(), send.end(), 0.0f);
+    TrackShares_Mix(settings, settings.tracks[track], hearing, rendered, self->chunkStart_, frames, out.data(),
+                    uint32_t(STREAMWORKERS_CHUNK), sends, scratch, path, self->plan_->cursorFrame);
+  };
+  std::vector<float>& out = self->trackOut_[track];
+  std::vector<std::vector<float>>& sends = self->trackSends_[track];
+  share(self->mix_, self->hearing_[track], out, sends);
+  if (!self->ramping_ || !self->ramps_[track]) return S_OK;
+  // The settings changed: what the old ones made fades into what the new make.
+  std::vector<float>& outBefore = self->trackOutBefore_[track];
+  std::vector<std::vector<float>>& sendsBefore = self->trackSendsBefore_[track];
+  share(self->before_, self->hearingBefore_[track], outBefore, sendsBefore);
+  const int32_t pairs = int32_t(out.size() / kChunkSamples);
+  MixRamp_Blend(outBefore.data(), out.data(), frames, pairs, kChunkSamples);
+  for (size_t s = 0; s < sends.size(); ++s) MixRamp_Blend(sendsBefore[s].data(), sends[s].data(), frames);
   return S_OK;
+}
+
+void EngineMixer::SetSettingsExchange(MixSettingsExchange* exchange, uint64_t session) {
+  exchange_ = exchange;
+  session_ = session;
+}
+
+namespace {
+
+bool SameHearing(const TrackHearing& a, const TrackHearing& b) {
+  return a.heard == b.heard && a.outputHeard == b.outputHeard && a.sends == b.sends;
+}
+
+}  // namespace
+
+void EngineMixer::TakeSettings() {
+  if (!exchange_) return;
+  MixSettings* settings = exchange_->Take();
+  if (!settings) return;
+  MixPlan& next = settings->plan;
+  // Settings read for another play, or after a change of shape, are let go.
+  const bool ours = settings->session == session_ && !reshaped_;
+  if (ours && !MixSettings_SameShape(next, mix_)) reshaped_ = true;
+  if (ours && !reshaped_ && settings->hearing.size() == hearing_.size() && !MixSettings_SameValues(next, mix_)) {
+    // What the plan alone says stays the plan's.
+    next.format = mix_.format;
+    next.live = mix_.live;
+    next.recording = mix_.recording;
+    next.cursorFrame = mix_.cursorFrame;
+    // The settings in force become those before; the settings taken, those
+    // in force; and the settings let go hold what was before (nothing here
+    // frees or allocates).
+    std::swap(before_, mix_);
+    std::swap(mix_, next);
+    hearingBefore_.swap(hearing_);
+    hearing_.swap(settings->hearing);
+    for (size_t i = 0; i < ramps_.size(); ++i)
+      ramps_[i] = !MixSettings_SameTrackValues(before_.tracks[i], mix_.tracks[i]) ||
+                  !SameHearing(hearingBefore_[i], hearing_[i]);
+    ramping_ = true;
+  }
+  exchange_->Retire(settings);
 }
 
 // The track's share of its output (null: silence) goes to its meter, when it
@@ -272,11 +347,6 @@ HRESULT EngineMixer::TakeTrackChunks(int64_t chunk) {
     if (FAILED(hr)) return hr;
     available_[item] = available;
     if (!available) PlaybackGaps_CountLateChunk();
-    const size_t track = size_t(audible_[item]);
-    QZTRACK* owner = plan_->tracks[track].owner;
-    if (!MixMeters_TrackRing(owner)) continue;
-    TrackIdleGuard idle(owner);
-    PostTrackMeter(track, chunkStart_, available ? trackOut_[track][size_t(slot)].data() : nullptr);
   }
   return S_OK;
 }
@@ -347,6 +417,18 @@ HRESULT EngineMixer::RenderChunk(int64_t position, bool continues, int32_t frame
   slot_ = int32_t(chunk % ahead_->Slots());
   const HRESULT hr = TakeTrackChunks(chunk);
   if (FAILED(hr)) return hr;
+  // The settings handed over since the last chunk are the ones it is mixed by.
+  TakeSettings();
+  // The tracks' shares, a track per worker, then their meters.
+  const HRESULT shared = StreamWorkerPool_Run(workers_, int32_t(audible_.size()), &ShareTrack, this);
+  if (FAILED(shared)) return shared;
+  for (size_t item = 0; item < audible_.size(); ++item) {
+    const size_t track = size_t(audible_[item]);
+    QZTRACK* owner = plan_->tracks[track].owner;
+    if (!MixMeters_TrackRing(owner)) continue;
+    TrackIdleGuard idle(owner);
+    PostTrackMeter(track, chunkStart_, available_[item] ? trackOut_[track].data() : nullptr);
+  }
   // The sums, a slice of the chunk per worker.
   const HRESULT summed = StreamWorkerPool_Run(workers_, kSumSlices, &SumSlice, this);
   if (FAILED(summed)) return summed;
@@ -358,7 +440,10 @@ HRESULT EngineMixer::RenderChunk(int64_t position, bool continues, int32_t frame
     TrackIdleGuard idle(owner);
     PostTrackMeter(size_t(index), chunkStart_, nullptr);
   }
+  buses_.SetRampFrom(ramping_ ? &before_ : nullptr);
   const HRESULT mixed = buses_.Mix(chunkStart_, chunkFrames_, plan_->cursorFrame);
+  buses_.SetRampFrom(nullptr);
+  ramping_ = false;
   if (FAILED(mixed)) return mixed;
   // Its slots are free for the workers again.
   ahead_->Consumed(workers_, chunk);
@@ -379,12 +464,11 @@ HRESULT EngineMixer::SumSlice(void* context, int32_t item, ConverterPool*) {
   if (from >= used) return S_OK;
   const size_t count = std::min(kSliceSamples, used - from);
   self->buses_.ClearFeeds(from, count);
-  const size_t slot = size_t(self->slot_);
   for (size_t item = 0; item < self->audible_.size(); ++item) {
     if (!self->available_[item]) continue;  // left out of this chunk: silent
     const size_t index = size_t(self->audible_[item]);
-    self->buses_.AddTrack(self->plan_->tracks[index], self->trackOut_[index][slot].data(),
-                          self->trackSends_[index][slot], from, count);
+    self->buses_.AddTrack(self->plan_->tracks[index], self->trackOut_[index].data(), self->trackSends_[index],
+                          from, count);
   }
   return S_OK;
 }

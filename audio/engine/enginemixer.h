@@ -1,6 +1,7 @@
 // The engine mixer: renders the plan's tracks a chunk at a time on the stream
-// workers, each with its gains, envelopes and pans applied (trackshares.h),
-// then, in track order, adds each audible track into its output and sends;
+// workers ahead of the mix; as each chunk is mixed, the workers apply each
+// track's gains, envelopes and pans to its render (trackshares.h), then, in
+// track order, each audible track is added into its output and sends;
 // on the caller's thread the bus stage (busstage.h) runs each bus (after
 // those that feed it) through its effect chain and fader into its output and
 // its sends, and the master through its chain and fader (on a 5.1 master the
@@ -15,6 +16,14 @@
 // takes it, and every chunk of that play follows the clock's blocks, so that
 // each block's input (which the clock hands monitoring before the block is
 // mixed) is heard in that block.
+// Played live, the mix takes new settings (faders, pans, mutes, solos and
+// send levels: audio/engine/mixsettings.h) from its exchange at every chunk:
+// the workers render the tracks ahead without their gains, and each chunk's
+// shares are made from the settings in force as the chunk is mixed, so a
+// change is heard in the next chunk, ramped in over its first frames
+// (audio/engine/mixramp.h); every track is rendered then, heard or not, as
+// its mute or solo may change. Settings of another shape are not taken: the
+// mix says so (Reshaped) for its owner to start it again where it stands.
 #pragma once
 
 #include <windows.h>
@@ -27,6 +36,7 @@
 #include "audio/engine/diskreader.h"
 #include "audio/engine/enginepreroll.h"
 #include "audio/engine/mixplan.h"
+#include "audio/engine/mixsettingsexchange.h"
 #include "audio/engine/renderahead.h"
 #include "audio/engine/streamworkers.h"
 #include "audio/engine/trackrender.h"
@@ -77,6 +87,12 @@ class EngineMixer {
   // audio/engine/liveloop.h; a render to a file has none); for the mixer and its read-ahead.
   void SetLoopSource(EnginePreroll::LoopSource source);
   int32_t GetWorkerCount() const { return StreamWorkerPool_GetWorkerCount(workers_); }
+  // Where new settings come from while the mix plays (null: none), and the
+  // play they must have been read for.
+  void SetSettingsExchange(MixSettingsExchange* exchange, uint64_t session);
+  // Settings of another shape than the plan's came: the mix goes on with
+  // the settings in force, and wants making again.
+  bool Reshaped() const { return reshaped_; }
   // The stream workers' loop record (what the chunks laid out from now on go round).
   bool GetLoopRecord(QzTransportLoop* loop) const { return StreamWorkerPool_GetLoopRecord(workers_, loop); }
   // The read-ahead, for tests that look at what it holds.
@@ -102,6 +118,11 @@ class EngineMixer {
   static HRESULT RenderTrack(void* context, int32_t item, const RenderAheadPlace& place, int32_t slot,
                              bool waitForDisk, ConverterPool* pool);
   static HRESULT SumSlice(void* context, int32_t item, ConverterPool* pool);
+  // The track's shares of the chunk in hand from its render, by the settings
+  // in force (ramped in from those before when they changed).
+  static HRESULT ShareTrack(void* context, int32_t item, ConverterPool* pool);
+  // New settings from the exchange, if any, at a chunk's start.
+  void TakeSettings();
   // Each audible track's chunk in hand, ready or left out.
   HRESULT TakeTrackChunks(int64_t chunk);
   void PostTrackMeter(size_t track, int64_t position, const float* share);
@@ -111,9 +132,25 @@ class EngineMixer {
   DiskReader* reader_ = nullptr;
   StreamWorkerPool* workers_ = nullptr;
   std::vector<TrackRenderer*> renderers_;
-  // Per track and render-ahead slot: the track's share of its output and of each send.
-  std::vector<std::vector<std::vector<float>>> trackOut_;
-  std::vector<std::vector<std::vector<std::vector<float>>>> trackSends_;
+  // Per track and render-ahead slot: what the track's render made (stereo).
+  std::vector<std::vector<std::vector<float>>> renders_;
+  // Per track: its share of its output and of each send in the chunk in
+  // hand, and what the settings before a change made of them.
+  std::vector<std::vector<float>> trackOut_;
+  std::vector<std::vector<std::vector<float>>> trackSends_;
+  std::vector<std::vector<float>> trackOutBefore_;
+  std::vector<std::vector<std::vector<float>>> trackSendsBefore_;
+  // The settings in force (the bus stage mixes by them too) and, for the
+  // chunk after a change, those before it; only the mixer's thread changes
+  // them, between chunks.
+  MixPlan mix_ = {};
+  MixPlan before_ = {};
+  std::vector<TrackHearing> hearingBefore_;
+  bool ramping_ = false;      // the chunk mixed next ramps from `before_`
+  std::vector<char> ramps_;   // per track: its values changed
+  MixSettingsExchange* exchange_ = nullptr;
+  uint64_t session_ = 0;
+  bool reshaped_ = false;
   std::unique_ptr<RenderAhead> ahead_;  // over the audible tracks
   int32_t slot_ = 0;                    // the slot of the chunk in hand
   std::vector<char> available_;         // per audible track: its chunk in hand is there
@@ -121,7 +158,7 @@ class EngineMixer {
   // whose pre-fader sends still sound.
   std::vector<int32_t> audible_;
   std::vector<int32_t> unrendered_;  // the others
-  std::vector<TrackHearing> hearing_;  // per track
+  std::vector<TrackHearing> hearing_;  // per track, by the settings in force
   // The buses and the master the tracks' shares are summed into.
   BusStage buses_;
   std::unique_ptr<EnginePreroll> preroll_;

@@ -48,6 +48,15 @@ const CaptionFormat* CaptionFormat_ForPath(const wchar_t* path) {
   return nullptr;
 }
 
+std::vector<std::wstring> CaptionFormats_SideFileSuffixes() {
+  std::vector<std::wstring> suffixes;
+  size_t count = 0;
+  const CaptionFormat* formats = CaptionFormats(&count);
+  for (size_t i = 0; i < count; ++i)
+    if (formats[i].sideFile) suffixes.push_back(formats[i].extension);
+  return suffixes;
+}
+
 const wchar_t* CaptionFormats_WrittenSideFileSuffix() {
   for (const CaptionFormat& format : kFormats)
     if (format.sideFile && format.written == CaptionFileForm::kScc) return format.extension;

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "captions/files/captionreader.h"
@@ -29,6 +30,8 @@ const CaptionFormat* CaptionFormats(size_t* count);
 // null.
 const CaptionFormat* CaptionFormat_ForPath(const wchar_t* path);
 
+// The extensions of the side-file rows, in the table's order.
+std::vector<std::wstring> CaptionFormats_SideFileSuffixes();
 // The extension of the side files the program writes (the side-file row
 // written in SCC form): "<media>" + it beside media or a render's output.
 const wchar_t* CaptionFormats_WrittenSideFileSuffix();

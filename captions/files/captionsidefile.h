@@ -1,15 +1,20 @@
-// A caption side file in the making: each frame's CEA-608 byte pairs go
-// through the caption segmenter, whose records the caption file writer
-// writes, in the form the table of caption formats gives the path's
-// extension, into a temporary file beside the target. Commit puts the file
-// in place; an uncommitted one is removed, so a failed or cancelled write
-// leaves no side file and keeps the one that was there.
+// A caption side file in the making: each frame's CEA-608 byte pairs of both
+// fields go through the caption segmenter, whose records the caption file
+// writer writes, in the form the table of caption formats gives the path's
+// extension, into a temporary file beside the target. The segmenter finishes
+// each channel's records in their order, but a CC3 caption may finish after
+// a CC1 caption that starts later: the records are kept until Commit, which
+// writes them in the order they start, so that the file's time codes never
+// go back. Commit puts the file in place; an uncommitted one is removed, so
+// a failed or cancelled write leaves no side file and keeps the one that was
+// there.
 #pragma once
 
 #include <windows.h>
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "captions/files/captionfilewriter.h"
 #include "captions/segmenter/cc608segmenter.h"
@@ -33,13 +38,17 @@ class CaptionSideFile {
   // place, S_FALSE and no file when no caption was written, else the failure
   // (no file left).
   HRESULT Commit();
-  // Whether a caption was written so far (open captions count at Commit).
-  bool HasCaptions() const { return writer_.RecordsWritten() > 0; }
+  // Whether a caption was finished so far (open captions count at Commit).
+  bool HasCaptions() const { return !records_.empty() || writer_.RecordsWritten() > 0; }
 
  private:
+  static HRESULT Keep(CaptionData* record, void* user);
   void Abandon();
+  void FreeRecords();
+  HRESULT WriteRecords();
 
   CaptionFileWriter writer_;
+  std::vector<CaptionData*> records_;  // finished, owned, not written yet
   Cc608Segmenter segmenter_;
   std::wstring target_, temporary_;
   bool open_ = false;

@@ -267,4 +267,6 @@ TEST(CaptionSideFile, FramesGoThroughTheSegmenterIntoTheFormOfTheName) {
   EXPECT_EQ(wrong.Open(TempPath(L"side.srt").c_str(), kNtsc), E_INVALIDARG);  // no side-file form
   EXPECT_EQ(wrong.AddFrame(0, CCLib::kTagCea608Field1, nullptr, 0), E_UNEXPECTED);
   EXPECT_STREQ(CCLib::CaptionFormats_WrittenSideFileSuffix(), L".scc");
+  // The side files a media file's rename takes along, in the order opening media looks for them.
+  EXPECT_EQ(CCLib::CaptionFormats_SideFileSuffixes(), (std::vector<std::wstring>{L".xcc", L".scc"}));
 }

@@ -1,10 +1,16 @@
-// Writes seeded random pop-on captions (every preamble address code, mid-row
-// code, special and extended character) encoded by the 608 codec as one SCC
-// file, sent one pair a frame through the caption side file (segmenter and
-// SCC writer), and the codec's plain text of each caption (CC608_DataToText)
-// with the frame the segmenter starts its record at (its end of caption less
-// the pairs before it), for ffmpeg's cc_dec to decode the same pairs at the
-// same times (cc608_peer_check.py).
+// Writes seeded random captions encoded by the 608 codec, each style in its
+// own SCC file, sent one pair a frame through the caption side file
+// (segmenter and SCC writer), and the codec's plain text of each caption
+// (CC608_DataToText) with the frame it shows at, for ffmpeg's cc_dec to
+// decode the same pairs at the same times (cc608_peer_check.py):
+// - pop-on captions of one to three rows (every preamble address code,
+//   mid-row code, special and extended character), shown at their end of
+//   caption less the pairs before it, as the segmenter starts its record;
+// - roll-up captions of two rows, one row each (roll-up, carriage return, a
+//   preamble address code on row 15, the row), shown from their roll-up code;
+// - paint-on captions of one to three rows, each after an erase of the
+//   screen; cc_dec times a paint-on screen from the erase that began it (the
+//   last time it showed the screen), so their frame is the erase's.
 // The captions keep to what both decoders show alike: rows in top-down
 // order within the 32 columns after their indent, no blank at a row's start
 // or end, a mid-row code only between two characters, an extended character
@@ -14,7 +20,7 @@
 // none of the four extended marks the peer shows as near ASCII forms (the
 // quotes 0x12 0x26 and 0x12 0x29, the dash 0x12 0x2A, the bullet 0x12 0x2D)
 // nor the backslash 0x13 0x2B, which the peer's text leaves unescaped.
-// Usage: cc608_peer_captions <folder> [captions] [first seed]
+// Usage: cc608_peer_captions <folder> [captions a style] [first seed]
 #include <windows.h>
 
 #include <algorithm>
@@ -30,7 +36,9 @@
 
 namespace {
 
-constexpr int kFramesPerCaption = 300;
+// A caption's pairs and the time it shows: 10,000 captions then end before
+// the 10 hours that the peer's ASS times (one digit of hours) can hold.
+constexpr int kFramesPerCaption = 100;
 constexpr int kMaxRows = 3;
 constexpr int kMaxColumns = 32;
 
@@ -109,32 +117,74 @@ std::string Utf8(const wchar_t* text, int count) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (argc < 2) return 2;
-  const std::string folder = argv[1];
-  const int captions = argc > 2 ? atoi(argv[2]) : 300;
-  const int firstSeed = argc > 3 ? atoi(argv[3]) : 1;
-  const std::string sccPath = folder + "/cc608_peer.scc";
+namespace {
+
+enum class Style { kPopOn, kRollUp, kPaintOn };
+
+struct StyleFiles {
+  Style style;
+  const char* name;  // "<name>.scc" and "<name>_text.txt" in the folder
+};
+constexpr StyleFiles kStyles[] = {
+    {Style::kPopOn, "cc608_peer"}, {Style::kRollUp, "cc608_peer_rollup"}, {Style::kPaintOn, "cc608_peer_painton"}};
+
+// One to three rows from a random row down, each after its preamble address code.
+std::wstring RandomRows(std::mt19937& random, const CharSets& sets) {
+  std::wstring markup;
+  const int rows = static_cast<int>(random() % kMaxRows) + 1;
+  int captionRow = static_cast<int>(random() % (15 - rows)) + 1;
+  for (int r = 0; r < rows; ++r) {
+    const int attribute = static_cast<int>(random() % 32);
+    markup += CC608_Command(kCc608FirstRowCodeRow + 32 * (captionRow - 1) + attribute).mnemonic;
+    const int indent = attribute >= 16 ? (attribute - 16) / 2 * 4 : 0;
+    markup += RandomRow(random, sets, indent);
+    captionRow += static_cast<int>(random() % 2) + 1;
+    if (captionRow > 15) break;
+  }
+  return markup;
+}
+
+std::wstring Markup(Style style, std::mt19937& random, const CharSets& sets) {
+  switch (style) {
+    case Style::kPopOn:
+      return L"{RCL}{ENM}" + RandomRows(random, sets) + L"{EOC}";
+    case Style::kRollUp: {
+      const int attribute = static_cast<int>(random() % 32);
+      const int indent = attribute >= 16 ? (attribute - 16) / 2 * 4 : 0;
+      return std::wstring(L"{RU2}{CR}") + CC608_Command(kCc608FirstRowCodeRow + 32 * 14 + attribute).mnemonic +
+             RandomRow(random, sets, indent);
+    }
+    case Style::kPaintOn:
+      return L"{EDM}{RDC}" + RandomRows(random, sets);
+  }
+  return {};
+}
+
+// The frame cc_dec starts showing a caption of the style at, its pairs sent from `first`.
+int64_t ShownFrame(Style style, const CCLib::CaptionData* data, int64_t first) {
+  const size_t bytes = data->size - CCLib::kCaptionDataHeaderSize;
+  auto is = [&](size_t b, uint8_t second) { return (data->data[b] & 0x7F) == 0x14 && (data->data[b + 1] & 0x7F) == second; };
+  constexpr uint8_t kEndOfCaption = 0x2F, kRollUp2 = 0x25, kErase = 0x2C;
+  const uint8_t starts = style == Style::kPopOn ? kEndOfCaption : style == Style::kRollUp ? kRollUp2 : kErase;
+  for (size_t b = 0; b < bytes; b += 2) {
+    if (!is(b, starts)) continue;
+    const int64_t frame = first + static_cast<int64_t>(b / 2);
+    // A pop-on record starts at its end of caption less the pairs before it.
+    return style == Style::kPopOn ? frame - static_cast<int64_t>(bytes / 2 - 2) : frame;
+  }
+  return -1;
+}
+
+int WriteStyle(const std::string& folder, const StyleFiles& files, int captions, int firstSeed, const CharSets& sets) {
+  const std::string sccPath = folder + "/" + files.name + ".scc";
   const std::wstring sccWide(sccPath.begin(), sccPath.end());
   CCLib::CaptionSideFile scc;
-  FILE* texts = fopen((folder + "/cc608_peer_text.txt").c_str(), "wb");
+  FILE* texts = fopen((folder + "/" + files.name + "_text.txt").c_str(), "wb");
   if (!texts || FAILED(scc.Open(sccWide.c_str(), 30000.0 / 1001.0))) return 1;
-  const CharSets sets;
   for (int i = 0; i < captions; ++i) {
     const int seed = firstSeed + i;
     std::mt19937 random(static_cast<uint32_t>(seed));
-    std::wstring markup = L"{RCL}{ENM}";
-    const int rows = static_cast<int>(random() % kMaxRows) + 1;
-    int captionRow = static_cast<int>(random() % (15 - rows)) + 1;
-    for (int r = 0; r < rows; ++r) {
-      const int attribute = static_cast<int>(random() % 32);
-      markup += CC608_Command(kCc608FirstRowCodeRow + 32 * (captionRow - 1) + attribute).mnemonic;
-      const int indent = attribute >= 16 ? (attribute - 16) / 2 * 4 : 0;
-      markup += RandomRow(random, sets, indent);
-      captionRow += static_cast<int>(random() % 2) + 1;
-      if (captionRow > 15) break;
-    }
-    markup += L"{EOC}";
+    const std::wstring markup = Markup(files.style, random, sets);
     CCLib::CaptionText request;
     request.channel = 0;
     request.text = markup.c_str();
@@ -144,21 +194,39 @@ int main(int argc, char** argv) {
     if (FAILED(CC608_TextToData(&request, &data, true))) return 1;
     const int64_t first = static_cast<int64_t>(i + 1) * kFramesPerCaption;
     const size_t bytes = data->size - CCLib::kCaptionDataHeaderSize;
-    int64_t endOfCaption = -1;  // the frame of the first end of caption
-    for (size_t b = 0; b < bytes; b += 2) {
-      const int64_t frame = first + static_cast<int64_t>(b / 2);
-      if (FAILED(scc.AddFrame(frame, CCLib::kTagCea608Field1, data->data + b, 2))) return 1;
-      const bool isEndOfCaption = (data->data[b] & 0x7F) == 0x14 && (data->data[b + 1] & 0x7F) == 0x2F;
-      if (endOfCaption < 0 && isEndOfCaption) endOfCaption = frame;
+    if (bytes / 2 >= static_cast<size_t>(kFramesPerCaption)) {
+      fprintf(stderr, "seed %d: %zu pairs do not fit the %d frames of a caption\n", seed, bytes / 2, kFramesPerCaption);
+      return 1;
     }
-    const int64_t shown = endOfCaption - static_cast<int64_t>(bytes / 2 - 2);
+    for (size_t b = 0; b < bytes; b += 2)
+      if (FAILED(scc.AddFrame(first + static_cast<int64_t>(b / 2), CCLib::kTagCea608Field1, data->data + b, 2))) return 1;
+    const int64_t shown = ShownFrame(files.style, data, first);
     wchar_t* plain = nullptr;
     int32_t count = 0;
-    if (FAILED(CC608_DataToText(data, &plain, &count))) return 1;
+    if (shown < 0 || FAILED(CC608_DataToText(data, &plain, &count))) return 1;
     fprintf(texts, "%d\t%lld\t%s\n", seed, static_cast<long long>(shown), Utf8(plain, count).c_str());
     free(plain);
     free(data);
   }
+  // An erase after the last caption: cc_dec shows a roll-up or paint-on
+  // screen once the next packet comes.
+  const int64_t end = static_cast<int64_t>(captions + 1) * kFramesPerCaption;
+  const uint8_t erase[] = {0x94, 0x2C, 0x94, 0x2C};
+  for (size_t b = 0; b < sizeof(erase); b += 2)
+    if (FAILED(scc.AddFrame(end + static_cast<int64_t>(b / 2), CCLib::kTagCea608Field1, erase + b, 2))) return 1;
   const bool ok = scc.Commit() == S_OK && fclose(texts) == 0;
   return ok ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return 2;
+  const std::string folder = argv[1];
+  const int captions = argc > 2 ? atoi(argv[2]) : 300;
+  const int firstSeed = argc > 3 ? atoi(argv[3]) : 1;
+  const CharSets sets;
+  for (const StyleFiles& files : kStyles)
+    if (WriteStyle(folder, files, captions, firstSeed, sets) != 0) return 1;
+  return 0;
 }

@@ -1,8 +1,11 @@
 #!/usr/bin/env python3
-"""ffmpeg's cc_dec decodes the SCC file that cc608_peer_captions wrote through
-the caption side file; each caption's text (its rows joined by "[br]") must
-equal the 608 codec's plain text of the same pairs, and ffmpeg must start it
-within a frame of the drop-frame time code of our record's start frame.
+"""ffmpeg's cc_dec decodes the SCC files that cc608_peer_captions wrote through
+the caption side file, one a caption style. Pop-on and paint-on: each
+caption's text (its rows joined by "[br]") must equal the 608 codec's plain
+text of the same pairs. Roll-up (two rows): each caption is one row, which
+must be the screen's last row, the caption before it the row above. ffmpeg
+must start each within a frame of the drop-frame time code of the frame the
+generator gives.
 ffmpeg times a line's pairs at its time code read as a clock (hours, minutes,
 seconds and frames of 33 ms); its ASS times are centiseconds: the tolerance
 adds both.
@@ -47,28 +50,48 @@ def peer_events(scc):
     return events
 
 
-def main():
-    folder = sys.argv[1]
+ROLL_UP_ROWS = 2
+
+
+def expected_screen(style, ours, i):
+    """The text cc_dec's screen must hold for our caption i."""
+    if style != "rollup":
+        return ours[i][2]
+    return "[br]".join(text for _, _, text in ours[max(0, i + 1 - ROLL_UP_ROWS):i + 1])
+
+
+def check_style(folder, name, style):
     ours = []
-    with open(folder + "/cc608_peer_text.txt", encoding="utf-8") as f:
+    with open("%s/%s_text.txt" % (folder, name), encoding="utf-8") as f:
         for line in f:
             seed, shown, text = line.rstrip("\n").split("\t", 2)
             ours.append((seed, drop_frame_clock(int(shown)), text))
-    events = peer_events(folder + "/cc608_peer.scc")
-    mismatches = [(seed, shown, text, peer) for (seed, shown, text), peer in zip(ours, events)
-                  if text != peer[1] or abs(shown - peer[0]) > TOLERANCE]
+    events = peer_events("%s/%s.scc" % (folder, name))
+    mismatches = [(seed, shown, expected_screen(style, ours, i), peer)
+                  for i, ((seed, shown, _), peer) in enumerate(zip(ours, events))
+                  if expected_screen(style, ours, i) != peer[1] or abs(shown - peer[0]) > TOLERANCE]
     for seed, shown, text, peer in mismatches[:10]:
-        print("seed %s: ours %r at %.3f s, cc_dec %r at %.3f s" % (seed, text, shown, peer[1], peer[0]),
+        print("%s seed %s: ours %r at %.3f s, cc_dec %r at %.3f s" % (style, seed, text, shown, peer[1], peer[0]),
               file=sys.stderr)
     if len(events) != len(ours):
-        print("cc_dec gave %d captions for our %d" % (len(events), len(ours)), file=sys.stderr)
-        return 1
+        print("%s: cc_dec gave %d captions for our %d" % (style, len(events), len(ours)), file=sys.stderr)
+        return False
     if mismatches:
-        print("%d of %d captions differ" % (len(mismatches), len(ours)), file=sys.stderr)
-        return 1
+        print("%s: %d of %d captions differ" % (style, len(mismatches), len(ours)), file=sys.stderr)
+        return False
     worst = max(abs(shown - peer[0]) for (_, shown, _), peer in zip(ours, events))
-    print("cc_dec's text of all %d captions equals ours, shown at most %.1f ms from ours" % (len(ours), worst * 1000))
-    return 0
+    print("%s: cc_dec's text of all %d captions equals ours, shown at most %.1f ms from ours"
+          % (style, len(ours), worst * 1000))
+    return True
+
+
+STYLES = (("cc608_peer", "popon"), ("cc608_peer_rollup", "rollup"), ("cc608_peer_painton", "painton"))
+
+
+def main():
+    folder = sys.argv[1]
+    results = [check_style(folder, name, style) for name, style in STYLES]
+    return 0 if all(results) else 1
 
 
 if __name__ == "__main__":

@@ -1,8 +1,10 @@
 // The CD layout's numbering, frames and pregap rule, as one table of lists.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
+#include "kernel/text/qzerrortext.h"
 #include "model/core/cdlayout.h"
 
 namespace {
@@ -33,6 +35,7 @@ class Layout {
     list_ = tQZLIST{static_cast<int32_t>(pointers_.size()), static_cast<int32_t>(sizeof(_qzmarker*)), pointers_.data()};
   }
   const tQZLIST* List() const { return &list_; }
+  tQZLIST* List() { return &list_; }
   const _qzmarker* At(size_t i) const { return pointers_[i]; }
 
  private:
@@ -117,6 +120,51 @@ TEST(CdLayoutFrames, FramesAndSamplesOfTimes) {
   // A sector boundary moved by one unit still converts to its sample.
   EXPECT_EQ(CdLayout_TimeToSamples(2 * kSecond + 1), 88200);
   EXPECT_EQ(CdLayout_TimeToSamples(kSecond / 75), 588);
+}
+
+}  // namespace
+
+namespace {
+
+// A time `samples` 44.1 kHz samples in (rounded as the check rounds).
+int64_t AtSamples(int64_t samples) { return (samples * kSecond + kCdSampleRate / 2) / kCdSampleRate; }
+
+// The sector check of each entry's position and length: off a sector it is
+// reported by entry number and remainder and, when fixing, moved to the
+// nearest boundary (a tie up) one unit past it; the length on its own.
+TEST(CdLayoutSectors, EntriesOffASectorAreReportedAndMovedToTheNearestBoundary) {
+  struct Case {
+    const char* name;
+    int64_t position, length;
+    int64_t fixedPositionSamples, fixedLengthSamples;
+    std::vector<std::wstring> lines;
+  } const cases[] = {
+      {"on sectors", AtSamples(588 * 10), AtSamples(588 * 3), 588 * 10, 588 * 3, {}},
+      {"start just past a sector", AtSamples(588 * 10 + 5), 0, 588 * 10, 0, {L"Track Marker 1, start cCellMod = 5"}},
+      {"start past the middle", AtSamples(588 * 10 + 300), 0, 588 * 11, 0,
+       {L"Track Marker 1, start cCellMod = 300"}},
+      {"a tie goes up", AtSamples(588 * 10 + 294), 0, 588 * 11, 0, {L"Track Marker 1, start cCellMod = 294"}},
+      {"the length on its own", AtSamples(588 * 2), AtSamples(588 * 4 + 100), 588 * 2, 588 * 4,
+       {L"Track Marker 1, length cCellMod = 100"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Layout layout({{c.position, c.length, false}});
+    QzErrorHandler_DetailsInit();
+    EXPECT_EQ(CdLayout_CheckSectorAlignment(layout.List(), false, true), c.lines.empty());
+    EXPECT_EQ(QzErrorHandler_DetailsTake(), c.lines);
+    EXPECT_EQ(layout.At(0)->position, c.position) << "only reported";
+    EXPECT_EQ(CdLayout_CheckSectorAlignment(layout.List(), true, false), c.lines.empty());
+    EXPECT_EQ(QzErrorHandler_DetailsCount(), 0) << "fixed without a report";
+    EXPECT_EQ(CdLayout_TimeToSamples(layout.At(0)->position), c.fixedPositionSamples);
+    EXPECT_EQ(CdLayout_TimeToSamples(layout.At(0)->length), c.fixedLengthSamples);
+    EXPECT_TRUE(CdLayout_CheckSectorAlignment(layout.List(), false, false)) << "aligned once fixed";
+  }
+  // Entries are numbered from 1 in the lines.
+  Layout two({{AtSamples(588), 0, false}, {AtSamples(588 * 5 + 1), 0, false}});
+  QzErrorHandler_DetailsInit();
+  EXPECT_FALSE(CdLayout_CheckSectorAlignment(two.List(), false, true));
+  EXPECT_EQ(QzErrorHandler_DetailsTake(), (std::vector<std::wstring>{L"Track Marker 2, start cCellMod = 1"}));
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 // The plug-in chain window on a bus's chain, and the assignable FX sends
 // listed and removed through the list chooser: real mouse messages on the
 // strip and the list, then the mixer channels and the undo steps.
+#include <functional>
+#include <string>
+
 #include "audio/hostmixer.h"
 #include "audio/mixer/busmenus.h"
 #include "effectsui/chainwindow/fxview.h"
@@ -159,6 +162,95 @@ TEST_F(BusFxTest, RemovingTheLastPlugInOfAnFxSendRemovesTheSendAndUndoBringsItBa
   EXPECT_EQ(Steps(), steps + 1);
   Undo();
   EXPECT_EQ(SendNames(project), names);
+}
+
+// A removed bus or FX send comes back with its effects: the undo of each way
+// of removing it gives the channel its plug-ins again in their order, with
+// their own states and bypass, the redo removes it again and a second undo
+// brings it back the same. The other send keeps its chain as it was.
+TEST_F(BusFxTest, AnUndoneRemovalBringsTheChannelBackWithItsPlugInsStatesOrderAndBypass) {
+  struct Case {
+    const char* name;
+    int32_t kind;
+    std::initializer_list<const CLSID*> ids;
+    std::function<void(MixerChannel*)> remove;
+  };
+  const Case cases[] = {
+      {"the chain window's emptied send", kMixerFxSend, {&kChorus},
+       [this](MixerChannel* send) {
+         ASSERT_EQ(FxChainWindows_ShowBus(send, nullptr, 0, 1, 1, 0), S_OK);
+         Pump();
+         RightClickStrip(EntryPoint(0), kCmdFxRemove);
+       }},
+      {"Remove Assignable FX", kMixerFxSend, {&kEcho, &kGain},
+       [this](MixerChannel* send) {
+         const int row = send->GetIndex();
+         QzWindowWatcherCall<HWND> pick([row](HWND dialog) {
+           HWND list = GetDlgItem(dialog, kListChooserIdList);
+           RECT r{};
+           SendMessageW(list, LB_GETITEMRECT, row, reinterpret_cast<LPARAM>(&r));
+           PostClick(list, POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}, 0);
+           PressButton(GetDlgItem(dialog, IDOK));
+         });
+         ListChooser_InstallWatcher(&pick);
+         EXPECT_TRUE(FxView_RemoveAssignableFxDialog(frame_));
+         ListChooser_InstallWatcher(nullptr);
+       }},
+      {"a bus removed", kMixerBus, {&kGain, &kEcho, &kChorus},
+       [this](MixerChannel* bus) {
+         ASSERT_EQ(Project_RemoveBus(project, bus->GetIndex(), kMixerBus, TRUE), S_OK);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Another channel of the kind first: the removed one is not the only one.
+    CQzAudioGraph* other = Graph({&kGain});
+    ASSERT_EQ(Project_AddBus(project, c.kind, other, FALSE), S_OK);
+    other->Release();
+    CQzAudioGraph* graph = Graph(c.ids);
+    ASSERT_EQ(Project_AddBus(project, c.kind, graph, FALSE), S_OK);
+    graph->Release();
+    auto channel = [&]() -> MixerChannel* {
+      return c.kind == kMixerFxSend ? Project_GetFxSendBus(project, 1) : Project_GetBus(project, 1);
+    };
+    auto count = [&] { return c.kind == kMixerFxSend ? Project_GetFxSendCount(project) : project->audioProps->busCount; };
+    ASSERT_NE(channel(), nullptr);
+    // Each plug-in its own state; the last one bypassed.
+    CQzAudioGraph* chain = Bus_GetFxChain(channel());
+    for (int i = 0; i < chain->Count(); ++i) {
+      IQzAudioFilter* node = nullptr;
+      ASSERT_EQ(Graph_GetPlugIn(chain, &node, i), S_OK);
+      const std::string state = std::string(c.name) + " #" + std::to_string(i);
+      ASSERT_EQ(node->SetUserData(state.data(), static_cast<DWORD>(state.size())), S_OK);
+      if (i + 1 == chain->Count()) ASSERT_EQ(node->SetBypass(TRUE), S_OK);
+      node->Release();
+    }
+    const std::string before = ChainBytes(Bus_GetFxChain(channel()));
+    const std::vector<std::wstring> names = Names(Bus_GetFxChain(channel()));
+    const std::string otherBefore = ChainBytes(Bus_GetFxChain(c.kind == kMixerFxSend ? Project_GetFxSendBus(project, 0)
+                                                                                       : Project_GetBus(project, 0)));
+    UndoBuffer_ClearHistory(project);
+
+    c.remove(channel());
+    ASSERT_EQ(count(), 1) << "removed";
+    ASSERT_EQ(Steps(), 1);
+    for (int round = 0; round < 2; ++round) {
+      Undo();
+      ASSERT_EQ(count(), 2) << "round " << round;
+      ASSERT_NE(channel(), nullptr);
+      EXPECT_EQ(Names(Bus_GetFxChain(channel())), names) << "round " << round;
+      EXPECT_TRUE(ChainBytes(Bus_GetFxChain(channel())) == before) << "states, order and bypass, round " << round;
+      EXPECT_TRUE(ChainBytes(Bus_GetFxChain(c.kind == kMixerFxSend ? Project_GetFxSendBus(project, 0)
+                                                                   : Project_GetBus(project, 0))) == otherBefore);
+      Redo();
+      EXPECT_EQ(count(), 1) << "redone, round " << round;
+    }
+    FxView_Close();
+    Pump();
+    while (count() > 0)
+      Project_RemoveBus(project, c.kind == kMixerFxSend ? 0 : 1, c.kind, FALSE);
+    UndoBuffer_ClearHistory(project);
+  }
 }
 
 // Insert Assignable FX: a chooser left empty makes no send and shows no

@@ -1,5 +1,6 @@
 #include "kernel/audio/qzsidefiles.h"
 
+#include <atomic>
 #include <cwchar>
 #include <string>
 
@@ -8,7 +9,8 @@
 namespace {
 
 constexpr int kProxySlots = 10;
-const wchar_t* const kAppended[] = {L".qzl", L".scc", L".xcc"};
+constexpr wchar_t kProjectLink[] = L".qzl";
+std::atomic<QzCaptionSideSuffixes> g_captionSuffixes{nullptr};
 
 bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
@@ -18,11 +20,15 @@ std::vector<std::wstring> SidePaths(const wchar_t* path) {
   wchar_t peak[MAX_PATH * 2] = {};
   if (SUCCEEDED(QzAudioPeak_PeakFilePath(path, peak, MAX_PATH * 2)) && lstrcmpiW(peak, path) != 0) out.push_back(peak);
   for (int i = 0; i < kProxySlots; ++i) out.push_back(std::wstring(path) + L".qzap" + std::to_wstring(i));
-  for (const wchar_t* suffix : kAppended) out.push_back(std::wstring(path) + suffix);
+  out.push_back(std::wstring(path) + kProjectLink);
+  if (const QzCaptionSideSuffixes captions = g_captionSuffixes.load())
+    for (const std::wstring& suffix : captions()) out.push_back(std::wstring(path) + suffix);
   return out;
 }
 
 }  // namespace
+
+void QzSideFiles_InstallCaptionSuffixes(QzCaptionSideSuffixes suffixes) { g_captionSuffixes.store(suffixes); }
 
 HRESULT QzFillRenameFilenamesList(std::vector<QzRenamePair>* list, const wchar_t* oldPath, const wchar_t* newPath) {
   if (!list || !oldPath || !newPath) return E_POINTER;

@@ -1,11 +1,13 @@
 // The side files the program keeps beside a media file: its peak file (the
 // name with ".qzk" in place of the extension), audio proxies (".qzap0" to
 // ".qzap9" appended), the linked-project record (".qzl") and caption files
-// (".scc", ".xcc"). A rename of the media file takes them along.
+// (the suffixes the caption library's table of formats gives, installed at
+// start-up). A rename of the media file takes them along.
 #pragma once
 
 #include <windows.h>
 
+#include <string>
 #include <vector>
 
 struct QzRenamePair {
@@ -19,3 +21,8 @@ struct QzRenamePair {
 HRESULT QzFillRenameFilenamesList(std::vector<QzRenamePair>* list, const wchar_t* oldPath, const wchar_t* newPath);
 // The side files of `path` that exist.
 std::vector<std::wstring> QzSideFilesOf(const wchar_t* path);
+
+// The suffixes of the caption side files ("<media>" + suffix), in the order
+// opening media looks for them. Null (as before start-up) lists none.
+typedef std::vector<std::wstring> (*QzCaptionSideSuffixes)();
+void QzSideFiles_InstallCaptionSuffixes(QzCaptionSideSuffixes suffixes);

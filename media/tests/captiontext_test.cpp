@@ -1,6 +1,5 @@
-// Captions from a caption text stream: each frame's packets give its
-// field-1 pair to the caption side file, the other fields and tags are passed
-// over, damaged packets are refused, and a record with such a stream gets
+// Captions from a caption text stream: each frame's packets give their
+// pair of each field to the caption side file, CEA-708 data are passed over, damaged packets are refused, and a record with such a stream gets
 // its captions through the extraction job.
 #include <gtest/gtest.h>
 
@@ -61,16 +60,19 @@ class FakeCaptionData final : public IQzReadCaptionData {
   std::map<int64_t, std::vector<Packet>> frames_;
 };
 
-// "HELLO" as a pop-on caption, control codes sent twice: frames 1 to 7.
-std::map<int64_t, std::vector<Packet>> Hello() {
+// "HELLO" as a pop-on caption on CC1, control codes sent twice: frames 1 to
+// 7; with `cc3`, "HI" on CC3 (field 2) from frame 0 to 4, which the
+// segmenter finishes after the CC1 caption.
+std::map<int64_t, std::vector<Packet>> Hello(bool cc3 = false) {
   const uint8_t pairs[][2] = {{0x94, 0x20}, {0x94, 0x20}, {0xc8, 0x45}, {0x4c, 0x4c},
                               {0x4f, 0x80}, {0x94, 0x2f}, {0x94, 0x2f}};
+  const uint8_t third[][2] = {{0x15, 0x20}, {0x15, 0x20}, {0xc8, 0x49}, {0x15, 0x2f}, {0x15, 0x2f}};
   std::map<int64_t, std::vector<Packet>> frames;
   for (int i = 0; i < 7; ++i) {
     frames[i + 1].push_back({kCaptionTagField1, {pairs[i][0], pairs[i][1]}});
-    frames[i + 1].push_back({kCaptionTagField2, {0x15, 0x2c}});       // field 2: no place in SCC
     frames[i + 1].push_back({0x64383037 /* "708d" */, {1, 2, 3, 4, 5}});
   }
+  for (int i = 0; cc3 && i < 5; ++i) frames[i].push_back({kCaptionTagField2, {third[i][0], third[i][1]}});
   return frames;
 }
 
@@ -98,12 +100,18 @@ HRESULT Extract(std::map<int64_t, std::vector<Packet>> frames, int64_t count, st
 
 }  // namespace
 
-TEST(CaptionTextTest, FieldOnePairsOfEachFrameBecomeTheSccLine) {
+TEST(CaptionTextTest, ThePairsOfEachFrameBecomeTheSccLinesInTheOrderTheyStart) {
   std::string scc;
   bool captions = false;
   ASSERT_EQ(Extract(Hello(), 30, &scc, &captions), S_OK);
   EXPECT_TRUE(captions);
   EXPECT_EQ(scc, "Scenarist_SCC V1.0\r\n\r\n00:00:00;01\t9420 9420 c845 4c4c 4f80 942f 942f\r\n");
+  // The second field's caption (CC3) has its own line, before the CC1 one
+  // that starts after it.
+  ASSERT_EQ(Extract(Hello(true), 30, &scc, &captions), S_OK);
+  EXPECT_EQ(scc,
+            "Scenarist_SCC V1.0\r\n\r\n00:00:00;00\t1520 1520 c849 152f 152f\r\n"
+            "\r\n00:00:00;01\t9420 9420 c845 4c4c 4f80 942f 942f\r\n");
   ASSERT_EQ(Extract({}, 30, &scc, &captions), S_FALSE);  // no frame carries any
   EXPECT_FALSE(captions);
   EXPECT_EQ(scc, "");  // and no side file is left
@@ -128,7 +136,8 @@ TEST(CaptionTextTest, DamagedPacketsAreRefused) {
     std::mt19937 random(seed);
     std::map<int64_t, std::vector<Packet>> frames;
     for (int f = 0; f < 8; ++f) {
-      Packet p{random() % 2 ? kCaptionTagField1 : DWORD(random()), std::vector<uint8_t>(random() % 9)};
+      const DWORD tags[] = {kCaptionTagField1, kCaptionTagField2, DWORD(random())};
+      Packet p{tags[random() % 3], std::vector<uint8_t>(random() % 9)};
       for (uint8_t& b : p.data) b = uint8_t(random());
       if (random() % 3 == 0) p.statedSize = random() % 6000;
       frames[f].push_back(p);

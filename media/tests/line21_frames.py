@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes raw 720x486 BGR24 frames whose first rows carry line-21 captions:
 field 1 (row 1) a pop-on caption "HELLO" on CC1 and its erase, field 2
-(row 2) null pairs, on a flat grey picture. Usage: line21_frames.py > raw"""
+(row 2) a pop-on caption "WORLD" on CC3 and its erase, null pairs between,
+on a flat grey picture. Usage: line21_frames.py > raw"""
 import math
 import sys
 
@@ -19,8 +20,11 @@ def pair(hexword):
 FIELD1 = {5 + i: pair(w) for i, w in enumerate(
     "9420 9420 94ae 94ae 9470 9470 c845 4c4c 4f80 942f 942f".split())}
 FIELD1[20] = FIELD1[21] = pair("942c")
+FIELD2 = {12 + i: pair(w) for i, w in enumerate(
+    "1520 1520 15ae 15ae 1570 1570 574f 524c c480 152f 152f".split())}
+FIELD2[26] = FIELD2[27] = pair("152c")
 NULL = (0x80, 0x80)
-assert all(parity(b & 0x7F) == b for p in FIELD1.values() for b in p)
+assert all(parity(b & 0x7F) == b for f in (FIELD1, FIELD2) for p in f.values() for b in p)
 
 def row(b1, b2):
     bits = [0, 0, 1] + [(b1 >> k) & 1 for k in range(8)] + [(b2 >> k) & 1 for k in range(8)]
@@ -44,5 +48,5 @@ for f in range(FRAMES):
     rows = [picture] * HEIGHT
     rows[0] = bytes(WIDTH * 3)
     rows[1] = row(*FIELD1.get(f, NULL))
-    rows[2] = row(*NULL)
+    rows[2] = row(*FIELD2.get(f, NULL))
     sys.stdout.buffer.write(b"".join(rows))

@@ -1,5 +1,5 @@
-// Line-21 captions: the extraction's pairs against ffmpeg's decode of the
-// same NTSC video, and the SCC side file the extraction job writes and reads
+// Line-21 captions: the extraction's pairs of both fields against ffmpeg's
+// decode of the same NTSC video, and the SCC side file the extraction job writes and reads
 // back as caption markers. (The line decoder's own cases are in
 // captions/tests.)
 #include <gtest/gtest.h>
@@ -20,16 +20,18 @@ namespace {
 
 constexpr double kNtscRate = 30000.0 / 1001.0;
 
+std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
+
 std::wstring FixtureFolder() {
   wchar_t dir[MAX_PATH] = {};
   if (!GetEnvironmentVariableW(L"TAVRO_READER_FIXTURES", dir, MAX_PATH)) return {};
   return dir;
 }
 
-// ffmpeg's field-1 pairs, one "frame pair" line each.
-std::vector<std::pair<int64_t, uint16_t>> PeerPairs(const std::wstring& folder) {
+// ffmpeg's pairs of one field's row (1 or 2), one "frame pair" line each.
+std::vector<std::pair<int64_t, uint16_t>> PeerPairs(const std::wstring& folder, int field) {
   std::vector<std::pair<int64_t, uint16_t>> pairs;
-  FILE* in = _wfopen((folder + L"\\line21_field1.txt").c_str(), L"r");
+  FILE* in = _wfopen((folder + L"\\line21_field" + std::to_wstring(field) + L".txt").c_str(), L"r");
   if (!in) return pairs;
   long long frame = 0;
   unsigned word = 0;
@@ -63,8 +65,9 @@ class Line21VideoTest : public ::testing::Test {
 };
 
 TEST_F(Line21VideoTest, ExtractedPairsAreThePeersAndReadBackAsTheCaption) {
-  const auto peer = PeerPairs(folder_);
-  ASSERT_EQ(peer.size(), 30u);
+  const auto peer1 = PeerPairs(folder_, 1), peer2 = PeerPairs(folder_, 2);
+  ASSERT_EQ(peer1.size(), 30u);
+  ASSERT_EQ(peer2.size(), 30u);
   IQzReadFile* file = nullptr;
   ASSERT_EQ(manager_->OpenFile((folder_ + L"\\line21.avi").c_str(), &file, 0), S_OK);
   IQzReadStream* base = nullptr;
@@ -90,9 +93,12 @@ TEST_F(Line21VideoTest, ExtractedPairsAreThePeersAndReadBackAsTheCaption) {
   {
     CCLib::CaptionSideFile side;
     ASSERT_EQ(side.Open(theirs.c_str(), kNtscRate), S_OK);
-    for (const auto& [frame, word] : peer) {
-      const uint8_t pair[2] = {uint8_t(word >> 8), uint8_t(word & 0xFF)};
-      ASSERT_EQ(side.AddFrame(frame, CCLib::kTagCea608Field1, pair, 2), S_OK);
+    for (size_t i = 0; i < peer1.size(); ++i) {
+      for (const auto& [peer, tag] : {std::pair{&peer1, CCLib::kTagCea608Field1}, {&peer2, CCLib::kTagCea608Field2}}) {
+        const auto& [frame, word] = (*peer)[i];
+        const uint8_t pair[2] = {uint8_t(word >> 8), uint8_t(word & 0xFF)};
+        ASSERT_EQ(side.AddFrame(frame, tag, pair, 2), S_OK);
+      }
     }
     ASSERT_EQ(side.Commit(), S_OK);
   }
@@ -109,20 +115,23 @@ TEST_F(Line21VideoTest, ExtractedPairsAreThePeersAndReadBackAsTheCaption) {
   EXPECT_EQ(scc, text(theirs));
   DeleteFileW(ours.c_str());
   DeleteFileW(theirs.c_str());
-  // Read back as the program reads side files: one caption, "HELLO".
-  std::vector<std::wstring> read;
+  // Read back as the program reads side files: "HELLO" on CC1 (the field-1
+  // row), "WORLD" on CC3 (the field-2 row), in the order they start.
+  std::vector<std::pair<std::wstring, uint32_t>> read;
   CCLib::CaptionReader reader;
   reader.frameRate = kNtscRate;
   reader.user = &read;
   reader.callback = [](CCLib::CaptionData* record, void* user) -> HRESULT {
     const std::wstring rows = CCLib::CaptionRecord_PlainRows(*record);
-    if (!rows.empty()) static_cast<std::vector<std::wstring>*>(user)->push_back(rows);
+    if (!rows.empty())
+      static_cast<std::vector<std::pair<std::wstring, uint32_t>>*>(user)->emplace_back(rows, record->channel);
     free(record);
     return S_OK;
   };
   ASSERT_EQ(CCLib::CaptionReader_ReadScc(reader, {reinterpret_cast<const uint8_t*>(scc.data()), scc.size()}), S_OK);
-  ASSERT_EQ(read.size(), 1u);
-  EXPECT_EQ(read[0], L"HELLO");
+  ASSERT_EQ(read.size(), 2u) << scc;
+  EXPECT_EQ(read[0], std::pair(std::wstring(L"HELLO"), 0u));
+  EXPECT_EQ(read[1], std::pair(std::wstring(L"WORLD"), 2u));
   // Cancelled in the full pass: nothing is kept.
   CCLib::CaptionSideFile cancelled;
   ASSERT_EQ(cancelled.Open(ours.c_str(), kNtscRate), S_OK);
@@ -153,8 +162,11 @@ TEST_F(Line21VideoTest, TheMediaGetsItsCaptionsFromAnExtractionJob) {
   jobs.RunAll();
   EXPECT_TRUE(media->flags & QZMEDIA_F_CHANGED);
   ASSERT_EQ(media->ReadMediaMarkers(&markers, TRUE), S_OK);
-  ASSERT_EQ(markers.size(), 1u);
+  ASSERT_EQ(markers.size(), 2u);
   EXPECT_EQ(markers[0].name, L"HELLO");
+  EXPECT_EQ(markers[0].comment.rfind(L"608CC1:", 0), 0u) << Narrow(markers[0].comment);
+  EXPECT_EQ(markers[1].name, L"WORLD");
+  EXPECT_EQ(markers[1].comment.rfind(L"608CC3:", 0), 0u) << Narrow(markers[1].comment);
   EXPECT_TRUE(jobs.jobs.empty());  // the side file answers now
   MediaList_GetGlobal()->Release(media);
   MediaList_GetGlobal()->Clear();

@@ -41,9 +41,11 @@ ff -f lavfi -i "testsrc2=size=64x48:rate=25" -t 2 -c:v rawvideo -pix_fmt bgr24 v
 ff -i tone.wav -c:a libmp3lame -b:a 192k tone.mp3
 ff -i tone.wav -c:a aac -b:a 160k tone.m4a
 # NTSC video with line-21 captions in its first rows, and ffmpeg's decode of
-# the first field's row ("frame pair" per line).
+# each field's row ("frame pair" per line).
 python3 "$here/line21_frames.py" |
   ff -f rawvideo -pix_fmt bgr24 -s 720x486 -r 30000/1001 -i - -c:v rawvideo -pix_fmt bgr24 line21.avi
 ff -i line21.avi -vf "format=gray,readeia608,metadata=mode=print:file=eia608.txt" -f null -
 awk '/^frame:/{split($1,f,":")} /readeia608\.[0-9]+\.cc=/{split($0,c,"=0x")} /readeia608\.[0-9]+\.line=1$/{print f[2], c[2]}' \
   eia608.txt > line21_field1.txt
+awk '/^frame:/{split($1,f,":")} /readeia608\.[0-9]+\.cc=/{split($0,c,"=0x")} /readeia608\.[0-9]+\.line=2$/{print f[2], c[2]}' \
+  eia608.txt > line21_field2.txt

@@ -9,6 +9,7 @@
 #include "media/mediapersist.h"
 #include "media/mediarecord.h"
 #include "mediapool/mediabins.h"
+#include "framework/shelllauncher.h"
 #include "mediapool/mediapoolcommands.h"
 #include "mediapool/mediapooldragfiles.h"
 #include "media/tests/heldjobs.h"
@@ -403,6 +404,65 @@ TEST_F(PoolTest, ARotationTravelsWithTheStoredMediaAndUndoTurnsItBack) {
 
 // The pool's details over All Media, with `used` played by the one event of a
 // second on an audio track and no undo history.
+// A launcher that starts nothing and keeps the folders it was asked to
+// explore, answering as the test sets.
+class ExploreLauncher final : public IShellLauncher {
+ public:
+  ExploreLauncher() : previous_(ShellLauncher_Install(this)) {}
+  ~ExploreLauncher() { ShellLauncher_Install(previous_); }
+  ExploreLauncher(const ExploreLauncher&) = delete;
+  ExploreLauncher& operator=(const ExploreLauncher&) = delete;
+  BOOL Open(const wchar_t*) override { return FALSE; }
+  BOOL Run(const wchar_t*) override { return FALSE; }
+  BOOL Explore(const wchar_t* folder) override {
+    explored.push_back(folder);
+    return starts;
+  }
+  std::vector<std::wstring> explored;
+  BOOL starts = TRUE;
+
+ private:
+  IShellLauncher* previous_;
+};
+
+// The media menu's last item, Explore Folder, opens the folder of the
+// focused media in the shell; when the shell does not start the box says so
+// with the folder.
+TEST_F(PoolTest, ExploreFolderOpensTheFocusedMediasFolderInTheShell) {
+  const std::wstring path = Wav(L"take one.wav");
+  QZMEDIA* media = Import(path);
+  ASSERT_NE(media, nullptr);
+  const std::wstring folder = path.substr(0, path.find_last_of(L'\\'));
+  MediaPool_SetViewMode(pool, kPoolViewDetails);
+  ClickTreeItem(TreeItemNamed(L"All Media"));
+  ASSERT_EQ(Rows(), 1);
+  RECT row{};
+  ASSERT_TRUE(ListView_GetItemRect(pool->grid, 0, &row, LVIR_LABEL));
+  Click(pool->grid, Centre(row));
+  HMENU menu = MediaPool_BuildMediaMenu(pool);
+  const int items = GetMenuItemCount(menu);
+  EXPECT_EQ(GetMenuItemID(menu, items - 1), static_cast<UINT>(kPoolCmdExploreFolder)) << "the menu's last item";
+  EXPECT_FALSE(GetMenuState(menu, kPoolCmdExploreFolder, MF_BYCOMMAND) & MF_GRAYED);
+  DestroyMenu(menu);
+
+  ExploreLauncher launcher;
+  // A right click on the row, then up to the last item and Enter.
+  g_menuKeys = {VK_UP, VK_RETURN};
+  SetTimer(nullptr, 0, 100, PressMenuKeys);
+  POINT at = Centre(row);
+  PostMessageW(pool->grid, WM_RBUTTONUP, 0, At(at));
+  SendMessageW(pool->grid, WM_RBUTTONDOWN, MK_RBUTTON, At(at));
+  Pump();
+  ASSERT_EQ(launcher.explored.size(), 1u);
+  EXPECT_EQ(_wcsicmp(launcher.explored[0].c_str(), folder.c_str()), 0);
+  EXPECT_TRUE(asked.empty());
+
+  launcher.starts = FALSE;
+  EXPECT_EQ(MediaPool_RunCommand(pool, kPoolCmdExploreFolder), E_FAIL);
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_NE(asked[0].find(launcher.explored.back()), std::wstring::npos) << "the box names the folder";
+}
+
 class PoolRemoveTest : public PoolTest {
  protected:
   void ShowWithUsed(QZMEDIA* used) {

@@ -1,6 +1,11 @@
 #include "model/core/cdlayout.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cwchar>
+
+#include "kernel/text/qzerrortext.h"
+#include "kernel/vocabulary/results.h"
 
 namespace {
 
@@ -78,4 +83,54 @@ int64_t CdLayout_SnapDown(int64_t time) {
 
 int64_t CdLayout_SnapUp(int64_t time) {
   return FramesToTime(static_cast<int64_t>(double(time) * kCdFramesPerSecond / kCdUnitsPerSecond + 0.999999));
+}
+
+namespace {
+
+constexpr int64_t kCdHalfSector = kCdSamplesPerSector / 2;
+
+// The conversions in exact integer arithmetic (a double loses the low units
+// of long times, and a value fixed once must stay fixed): samples =
+// truncate(value x 44,100 / 10^7 + 0.5), and back.
+int64_t SamplesOf(int64_t value) {
+  return static_cast<int64_t>((static_cast<__int128>(value) * kCdSampleRate * 2 + kCdUnitsPerSecond) /
+                              (kCdUnitsPerSecond * 2));
+}
+
+__int128 TimeOfSamples(int64_t samples) {
+  return (static_cast<__int128>(samples) * kCdUnitsPerSecond * 2 + kCdSampleRate) / (kCdSampleRate * 2) + 1;
+}
+
+// Checks one value; false when it is off a sector (then fixed and reported as asked).
+bool CheckValue(int64_t* value, int entry, const wchar_t* which, bool fix, bool report) {
+  if (*value < 0) return true;  // before the disc: nothing a sector can hold (the layout's checks refuse it)
+  const int64_t samples = SamplesOf(*value);
+  const int64_t remainder = samples % kCdSamplesPerSector;
+  if (remainder == 0) return true;
+  if (report) {
+    wchar_t line[96];
+    swprintf(line, 96, L"Track Marker %d, %ls cCellMod = %d", entry, which, static_cast<int>(remainder));
+    QzErrorHandler_DetailsAddString(QZ_E_CDNOTALIGNED, line);
+  }
+  if (fix) {
+    const int64_t down = samples - remainder;
+    const __int128 up = TimeOfSamples(down + kCdSamplesPerSector);
+    // The boundary above a time at the end of the range is past what a time holds.
+    const bool upward = remainder >= kCdHalfSector && up <= INT64_MAX;
+    *value = static_cast<int64_t>(upward ? up : TimeOfSamples(down));
+  }
+  return false;
+}
+
+}  // namespace
+
+bool CdLayout_CheckSectorAlignment(tQZLIST* list, bool fix, bool report) {
+  bool aligned = true;
+  for (int32_t i = 0; list && i < list->count; ++i) {
+    _qzmarker* entry = *QzList_Item<_qzmarker*>(list, i);
+    if (!entry) continue;
+    aligned = CheckValue(&entry->position, i + 1, L"start", fix, report) && aligned;
+    aligned = CheckValue(&entry->length, i + 1, L"length", fix, report) && aligned;
+  }
+  return aligned;
 }

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "kernel/base/qzlist.h"
+#include "kernel/vocabulary/discresults.h"
 #include "model/core/markers.h"
 
 constexpr int64_t kCdUnitsPerSecond = 10000000;
@@ -46,3 +47,13 @@ int64_t CdLayout_SnapUp(int64_t time);
 // How far the first track must move so that it starts 2 s into the disc
 // (0 when it starts at 2 s or later, or the list has no track).
 int64_t CdLayout_PregapShortfall(const tQZLIST* list);
+
+// Whether every entry's position and length lies on a sector boundary (a
+// whole number of 588-sample sectors at 44.1 kHz). With `fix` each value off
+// a boundary moves to the nearest one (a tie moves up), one 100-ns unit past
+// it so that a later conversion to samples lands on the boundary; with
+// `report` each one adds a line naming the entry (numbered from 1) and its
+// remainder to the error details under QZ_E_CDNOTALIGNED. The length is
+// checked from its own value, whatever the position's fix did. A negative
+// value is left as it is (nothing on a disc lies before its start).
+bool CdLayout_CheckSectorAlignment(tQZLIST* list, bool fix, bool report);

@@ -5,6 +5,8 @@
 #include <windows.h>
 #include <cstdint>
 
+#include "kernel/vocabulary/results.h"
+
 struct QZPROJECT;
 struct QZTRACK;
 struct QZMEDIA;
@@ -16,6 +18,8 @@ constexpr int kPrerenderedMaxTracks = 32;
 // back by its signatures), and referred to by the saved project file.
 constexpr uint32_t kPrerenderedRangeChangedFlag = 0x4;
 constexpr uint32_t kPrerenderedSavedFlag = 0x10;
+// A segment asked for is not in the project's valid list.
+constexpr HRESULT kPrerenderedNotListed = QZ_E_NOTFOUND;
 
 // One prerendered segment (record kind 70).
 struct PrerenderedSegment {

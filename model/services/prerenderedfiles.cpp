@@ -10,6 +10,7 @@ struct QuietPrerenderedFiles final : IModelPrerenderedFiles {
   void RecheckFiles(QZPROJECT*) override {}
   const PrerenderedSegment* FindSegmentAt(QZPROJECT*, int64_t) override { return nullptr; }  // none
   void ReleaseSegment(PrerenderedSegment*, BOOL) override {}
+  HRESULT DeleteSegment(QZPROJECT*, const PrerenderedSegment*) override { return E_NOTIMPL; }
 };
 
 QzService<IModelPrerenderedFiles, QuietPrerenderedFiles> g_service;
@@ -31,3 +32,9 @@ const PrerenderedSegment* PrerenderedVideo_FindSegmentAt(QZPROJECT* project, int
 void PrerenderedVideo_ReleaseSegment(PrerenderedSegment* segment, BOOL deleteFiles) {
   g_service->ReleaseSegment(segment, deleteFiles);
 }
+
+HRESULT PrerenderedVideo_DeleteSegment(QZPROJECT* project, const PrerenderedSegment* segment) {
+  return g_service->DeleteSegment(project, segment);
+}
+
+bool PrerenderedVideo_CanDeleteSegments() { return ModelServices_GetPrerenderedFiles() != nullptr; }

@@ -24,6 +24,8 @@ struct IModelPrerenderedFiles {
   // A segment leaves its list for good: its file is let go (and deleted with
   // its companions when `deleteFiles`).
   virtual void ReleaseSegment(PrerenderedSegment*, BOOL) {}
+  // A valid segment and its files are deleted (the marker bar's Delete).
+  virtual HRESULT DeleteSegment(QZPROJECT*, const PrerenderedSegment*) { return E_NOTIMPL; }
 
  protected:
   ~IModelPrerenderedFiles() = default;
@@ -43,3 +45,7 @@ void PrerenderedVideo_RecheckFiles(QZPROJECT* project);
 // Null while nothing is installed.
 const PrerenderedSegment* PrerenderedVideo_FindSegmentAt(QZPROJECT* project, int64_t time);
 void PrerenderedVideo_ReleaseSegment(PrerenderedSegment* segment, BOOL deleteFiles);
+// Deletes a valid segment with its files; E_NOTIMPL while nothing is installed.
+HRESULT PrerenderedVideo_DeleteSegment(QZPROJECT* project, const PrerenderedSegment* segment);
+// Whether segments can be deleted (a renderer is installed).
+bool PrerenderedVideo_CanDeleteSegments();

@@ -24,7 +24,8 @@ void Release(IStream*& stream) {
   stream = nullptr;
 }
 
-// The rest of the undo form: the bus records, the bus ids, the pending records.
+// The rest of the undo form: the bus records (with their graphs), the bus
+// ids, the pending records.
 HRESULT PersistBusBlock(const QZAUDIOPROPS* props, IStream* s, const QZPROJECT* project) {
   tQZLIST* buses = Project_GetBusList(project);
   uint64_t countAt = 0;
@@ -36,6 +37,8 @@ HRESULT PersistBusBlock(const QZAUDIOPROPS* props, IStream* s, const QZPROJECT* 
     if (!bus) continue;
     MixerBusRecord record;
     hr = record.FromListedBus(props, bus);
+    // A channel the step removes comes back with its plug-ins.
+    record.graphsInUndoForm = TRUE;
     if (SUCCEEDED(hr)) hr = record.Persist(s, FALSE, project);
     if (SUCCEEDED(hr)) ++count;
   }

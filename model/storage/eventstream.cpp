@@ -1,4 +1,5 @@
 #include "model/storage/eventstream.h"
+#include "model/storage/metadatarecord.h"
 
 #include <algorithm>
 #include <cmath>
@@ -52,10 +53,6 @@ HRESULT PanCropData_Load(PanCropData* data, IStream* stream, QZEVENT* event) {
 
 namespace {
 
-// Metadata items are the media code's; only an empty container is stored here.
-bool Metadata_HasItems(const GenericMetadataContainer* container) { return container && container->count > 0; }
-HRESULT Metadata_Persist(const GenericMetadataContainer*, IStream*) { return E_NOTIMPL; }
-HRESULT Metadata_Load(IStream*, GenericMetadataContainer*) { return E_NOTIMPL; }
 
 // The oldest take form names its media by a former id, which media records
 // no longer keep: no media matches.
@@ -78,7 +75,7 @@ void FillHeader(const QZEVENT* event, EventHeaderForm* h) {
   h->identity = event->identity;
   h->groupCount = event->groupCount;
   h->revision = event->revision;
-  h->hasMetadata = Metadata_HasItems(event->metadata) ? 1u : 0u;
+  h->metadataItems = MetadataRecord_ItemCount(event->metadata);
 }
 
 // The header of any accepted size, as the current form.
@@ -183,7 +180,7 @@ HRESULT Event_PersistRecord(const QZEVENT* event, IStream* stream, BOOL deep) {
     if (SUCCEEDED(hr) && event->type == 2) hr = Event_PersistAudioRecord(&event->audio, stream, TRUE);
     if (SUCCEEDED(hr) && event->type == 3) hr = VideoEvent_PersistSettings(&event->video, stream, TRUE);
   }
-  if (SUCCEEDED(hr) && header.hasMetadata) hr = Metadata_Persist(event->metadata, stream);
+  if (SUCCEEDED(hr) && header.metadataItems) hr = MetadataRecord_Persist(event->metadata, stream);
   return hr;
 }
 
@@ -253,13 +250,13 @@ HRESULT Event_LoadRecord(IStream* stream, BOOL deep, QZPROJECT* project, QZTRACK
         hr = Event_LoadAudioRecord(stream, TRUE, &staged->audio);
       } else if (h.type == 3) {
         hr = VideoEvent_LoadSettings(stream, TRUE, project, &staged->video, staged);
-      } else if (h.hasMetadata) {
-        hr = Metadata_Load(stream, staged->metadata);
+      } else if (h.metadataItems) {
+        hr = MetadataRecord_Load(stream, h.metadataItems, staged->metadata);
         metadataRead = true;
       }
     }
   }
-  if (SUCCEEDED(hr) && h.hasMetadata && !metadataRead) hr = Metadata_Load(stream, staged->metadata);
+  if (SUCCEEDED(hr) && h.metadataItems && !metadataRead) hr = MetadataRecord_Load(stream, h.metadataItems, staged->metadata);
   if (FAILED(hr)) return fail(staged, hr);
   // Taking in the takes bumps the revision and may touch the flags.
   staged->revision = revision;

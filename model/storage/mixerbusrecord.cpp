@@ -83,6 +83,13 @@ HRESULT PutStreamBlock(IStream* s, IStream* block) {
   return hr;
 }
 
+// A graph's presence word and its stream block (0 and an empty block without one).
+HRESULT PutGraphBlock(IStream* s, int32_t presence, IStream* graph) {
+  HRESULT hr = PutU32(s, static_cast<uint32_t>(graph ? presence : 0));
+  if (SUCCEEDED(hr)) hr = PutStreamBlock(s, presence ? graph : nullptr);
+  return hr;
+}
+
 // The kind word a context's stream begins with; 0 when it cannot be read.
 int32_t ComponentKind(IStream* component) {
   int32_t kind = 0;
@@ -335,6 +342,31 @@ HRESULT GraphBytes(IStream* graph, int32_t presence, uint32_t* size) {
   return S_OK;
 }
 
+// True when `current` saves to the `size` bytes at the stream's place (the
+// place is kept).
+bool GraphHolds(void* current, IStream* stored, uint32_t size) {
+  if (!current || !size) return false;
+  LARGE_INTEGER zero{};
+  ULARGE_INTEGER at{};
+  if (FAILED(stored->Seek(zero, STREAM_SEEK_CUR, &at))) return false;
+  IStream* saved = nullptr;
+  uint64_t length = 0;
+  bool same = SUCCEEDED(NewMemoryStream(&saved)) &&
+              SUCCEEDED(AudioGraphStream_Save(static_cast<CQzAudioGraph*>(current), saved)) &&
+              SUCCEEDED(StreamLength(saved, &length)) && length == size;
+  uint8_t* mine = same ? new (std::nothrow) uint8_t[size] : nullptr;
+  uint8_t* theirs = same ? new (std::nothrow) uint8_t[size] : nullptr;
+  same = same && mine && theirs && SUCCEEDED(ReadExact(saved, mine, size)) &&
+         SUCCEEDED(ReadExact(stored, theirs, size)) && std::memcmp(mine, theirs, size) == 0;
+  delete[] mine;
+  delete[] theirs;
+  if (saved) saved->Release();
+  LARGE_INTEGER back{};
+  back.QuadPart = static_cast<LONGLONG>(at.QuadPart);
+  stored->Seek(back, STREAM_SEEK_SET, nullptr);
+  return same;
+}
+
 HRESULT FindBus(int32_t kind, int32_t index, QzMixerEngine** engine, MixerChannel** bus) {
   *bus = nullptr;
   *engine = nullptr;
@@ -368,6 +400,7 @@ void MixerBusRecord::Init() {
   deviceFirstWord = 0;
   deviceWords[0] = deviceWords[1] = 0;
   graphPresence[0] = graphPresence[1] = 0;
+  graphsInUndoForm = FALSE;
 }
 
 void MixerBusRecord::Clear() {
@@ -596,6 +629,9 @@ HRESULT MixerBusRecord::ApplyToChannel(QZPROJECT* project, QzMixerEngine* engine
     if (!graphs[g] || !graphPresence[g]) continue;
     uint32_t size = 0;
     hr = GraphBytes(graphs[g], graphPresence[g], &size);
+    // A graph the channel already holds stays: its plug-ins (and the windows
+    // showing them) are not made again.
+    if (SUCCEEDED(hr) && GraphHolds(g == 0 ? bus->GetFxChain() : bus->GetSecondGraph(), graphs[g], size)) continue;
     if (SUCCEEDED(hr) && g == 0) hr = MixerChannel_ApplyFxGraphStream(bus, nullptr, engine, -1, graphs[g], size);
     if (SUCCEEDED(hr) && g == 1)
       hr = MixerChannel_ApplyMixerGraphStream(engine, graphs[g], bus->GetEngineHandle(), size);
@@ -670,11 +706,11 @@ HRESULT MixerBusRecord::Persist(IStream* stream, BOOL withTrackSends, const QZPR
         if (d.textBytes[t]) hr = Put(tail, deviceTexts[t], d.textBytes[t]);
       if (SUCCEEDED(hr)) hr = PutStreamBlock(tail, deviceState);
     }
-    for (int g = 0; g < 2 && SUCCEEDED(hr); ++g) {
-      hr = PutU32(tail, static_cast<uint32_t>(graphs[g] ? graphPresence[g] : 0));
-      if (SUCCEEDED(hr)) hr = PutStreamBlock(tail, graphPresence[g] ? graphs[g] : nullptr);
-    }
+    for (int g = 0; g < 2 && SUCCEEDED(hr); ++g) hr = PutGraphBlock(tail, graphPresence[g], graphs[g]);
     if (SUCCEEDED(hr) && withTrackSends) hr = PutStreamBlock(tail, trackSends);
+  } else if (graphsInUndoForm && SUCCEEDED(hr)) {
+    hr = PutU32(tail, kMixerBusGraphsTag);
+    for (int g = 0; g < 2 && SUCCEEDED(hr); ++g) hr = PutGraphBlock(tail, graphPresence[g], graphs[g]);
   }
   // The mixer strips' state (selection, display modes) is the project's, not
   // an edit's: undo records leave it out.
@@ -835,16 +871,29 @@ HRESULT ReadSoftSynthDevice(MixerBusRecord& r, TailReader& tail) {
   return hr;
 }
 
-// What follows the plug-in states in a full (not undo) record: a soft
-// synth's device, the two graphs and the track sends.
-HRESULT ReadDeviceGraphsAndSends(MixerBusRecord& r, TailReader& tail) {
-  HRESULT hr = r.kind == kMixerSoftSynth ? ReadSoftSynthDevice(r, tail) : S_OK;
-  for (int g = 0; g < 2 && SUCCEEDED(hr) && !tail.Ended(); ++g) {
+// The two graphs: a presence word and a stream block each.
+void ReadGraphs(MixerBusRecord& r, TailReader& tail) {
+  for (int g = 0; g < 2 && !tail.Ended(); ++g) {
     int32_t presence = 0;
     if (!tail.GetValue(presence)) break;
     r.graphPresence[g] = presence;
     tail.GetStreamBlock(&r.graphs[g]);
   }
+}
+
+// What follows the plug-in states in an undo record that keeps its graphs.
+void ReadUndoGraphs(MixerBusRecord& r, TailReader& tail) {
+  uint32_t tag = 0;
+  if (!tail.GetValue(tag)) return;
+  r.graphsInUndoForm = TRUE;
+  ReadGraphs(r, tail);
+}
+
+// What follows the plug-in states in a full (not undo) record: a soft
+// synth's device, the two graphs and the track sends.
+HRESULT ReadDeviceGraphsAndSends(MixerBusRecord& r, TailReader& tail) {
+  HRESULT hr = r.kind == kMixerSoftSynth ? ReadSoftSynthDevice(r, tail) : S_OK;
+  if (SUCCEEDED(hr)) ReadGraphs(r, tail);
   if (SUCCEEDED(hr) && tail.Left() >= sizeof(uint64_t) && !tail.AtTag(kMixerBusComponentsTag))
     tail.GetStreamBlock(&r.trackSends);
   return hr;
@@ -901,6 +950,7 @@ HRESULT MixerBusRecord::Load(IStream* stream, BOOL /*flag*/) {
   const bool routesFollow = !IsVersion2(h) && (h.flags & kMixerBusFlagRoutes);
   hr = ReadTextsRoutesAndStates(*this, tail, h, routesFollow);
   if (SUCCEEDED(hr) && routesFollow && !undoForm) hr = ReadDeviceGraphsAndSends(*this, tail);
+  if (SUCCEEDED(hr) && undoForm && tail.AtTag(kMixerBusGraphsTag)) ReadUndoGraphs(*this, tail);
   if (SUCCEEDED(hr) && tail.AtTag(kMixerBusComponentsTag)) hr = ReadComponents(*this, tail);
   if (SUCCEEDED(hr)) hr = tail.Result();
   // Whatever was left unread, the stream ends up after the record.

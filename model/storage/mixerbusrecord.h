@@ -70,6 +70,9 @@ struct MixerBusRecord {
   // word; applied back they replace the channel's contexts of those kinds.
   // The undo form leaves the mixer strip's out.
   std::vector<IStream*> components;
+  // The undo form carries the effect graphs too: a record of a whole mixer,
+  // whose undo brings back a removed channel with its plug-ins.
+  BOOL graphsInUndoForm = FALSE;
 
   MixerBusRecord() = default;
   MixerBusRecord(const MixerBusRecord&) = delete;
@@ -118,8 +121,9 @@ struct MixerBusRecord {
   // be read (QZ_E_SHORTRECORD, QZ_E_MALFORMED, QZ_E_UNKNOWNSIZE).
   HRESULT ApplyTrackSends(QZPROJECT* project) const;
 
-  // The stored form. With a project the undo form (bit 31, no device block,
-  // graphs or track sends); without, the project-file form, which carries the
+  // The stored form. With a project the undo form (bit 31, no device block
+  // or track sends, the graphs behind their tag only with
+  // `graphsInUndoForm`); without, the project-file form, which carries the
   // track sends (an empty set when none were gathered) when asked to.
   HRESULT Persist(IStream* stream, BOOL withTrackSends, const QZPROJECT* project) const;
   // Reads one stored form; ends at the end of the record whatever it used.
@@ -131,6 +135,9 @@ struct MixerBusRecord {
 // The tail's last block, after everything else, holds the context streams
 // behind this tag word (then a u32 count and the stream blocks).
 constexpr uint32_t kMixerBusComponentsTag = 0x6B727462;  // "btrk"
+// In the undo form, after the plug-in states: the two graphs (presence word
+// and stream block each) behind this tag word.
+constexpr uint32_t kMixerBusGraphsTag = 0x68707267;  // "grph"
 
 // The stored form of an optional effect graph: a u32 presence word, then the
 // graph's stream form. E_INVALIDARG for a null stream.

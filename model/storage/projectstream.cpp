@@ -1,4 +1,6 @@
 #include "model/storage/projectstream.h"
+#include "model/storage/metadatarecord.h"
+#include "media/metadataitems.h"
 
 #include <cstring>
 #include <memory>
@@ -18,7 +20,6 @@ namespace {
 
 constexpr UINT IDS_OBSOLETE_PRERELEASE = 1554;
 constexpr int kTextChars = 260;
-constexpr uint32_t kMaxMetadataItemBytes = 64u << 20;
 
 // Values of the video bus automation carried in every context record.
 struct VideoBusAutomationValues {
@@ -104,6 +105,7 @@ struct StagedRecord {
   wchar_t prerenderFolder[kTextChars];
   wchar_t cdText[kTextChars];
   std::vector<StagedContext> contexts;
+  GenericMetadataContainer metadata;
 };
 
 void HeaderDefaults(ProjectRecordHeader& h) {
@@ -214,25 +216,6 @@ HRESULT ReadContexts(IStream* stream, QZPROJECT* project, StagedRecord& staged) 
   return S_OK;
 }
 
-// Reads the metadata items that follow. The container keeps no items in this
-// build: they are checked and passed over.
-HRESULT ReadMetadata(IStream* stream, uint32_t items) {
-  std::vector<uint8_t> scratch;
-  for (uint32_t i = 0; i < items; ++i) {
-    MetadataItemHeader header{};
-    HRESULT hr = Stream_ReadExact(stream, &header, sizeof(header), QZ_E_METADATA_SHORT);
-    if (FAILED(hr)) return hr;
-    if (header.size != sizeof(MetadataItemHeader) || header.version != 100) return QZ_E_METADATA_HEADER;
-    if (header.dataBytes > kMaxMetadataItemBytes) return QZ_E_MALFORMED;
-    scratch.resize(header.dataBytes);
-    if (header.dataBytes) {
-      hr = Stream_ReadExact(stream, scratch.data(), header.dataBytes, QZ_E_METADATA_SHORT);
-      if (FAILED(hr)) return hr;
-    }
-  }
-  return S_OK;
-}
-
 int ClampContextIndex(const QZPROJECT* project, int32_t index) {
   const int count = Project_GetVideoContextCount(project, FALSE);
   if (index >= count) index = count - 1;
@@ -284,9 +267,13 @@ void ApplyContext(QZPROJECT* project, const StagedContext& staged) {
                                       r.automationState, r.automationWriteMode, r.automationAdjustment});
 }
 
-void Apply(QZPROJECT* project, const StagedRecord& staged) {
+void Apply(QZPROJECT* project, StagedRecord& staged) {
   const ProjectRecordHeader& h = staged.header;
   project->version = staged.hasVersion ? h.version : 0;
+  if (project->metadata) {
+    project->metadata->ClearItems();
+    project->metadata->MoveItemsFrom(staged.metadata);
+  }
   project->time = h.time;
   project->eventIdentityCounter = h.eventIdentityCounter;
   project->prerenderedCounter = h.prerenderedCounter;
@@ -377,8 +364,7 @@ HRESULT Project_PersistRecord(QZPROJECT* project, IStream* stream) {
   h.cdTextBytes = TextBytes(project->cdLayoutText);
   h.cdFirstTrack = project->cdFirstTrack;
   for (int i = 0; i < 3; ++i) h.outputFilterSettings[i] = project->outputFilterSettings[i];
-  // The container keeps no items in this build, so none are written.
-  h.metadataItems = 0;
+  h.metadataItems = MetadataRecord_ItemCount(project->metadata);
 
   HRESULT hr = Stream_WriteAll(stream, &h, sizeof(h));
   if (SUCCEEDED(hr)) hr = WriteText(stream, project->path);
@@ -390,6 +376,7 @@ HRESULT Project_PersistRecord(QZPROJECT* project, IStream* stream) {
     FillContextRecord(project, i, record);
     hr = Stream_WriteAll(stream, &record, sizeof(record));
   }
+  if (SUCCEEDED(hr) && h.metadataItems) hr = MetadataRecord_Persist(project->metadata, stream);
   return FAILED(hr) ? hr : S_OK;
 }
 
@@ -414,7 +401,7 @@ HRESULT Project_LoadRecord(IStream* stream, QZPROJECT* project, DWORD* version) 
   if (SUCCEEDED(hr)) hr = ReadText(stream, h.prerenderFolderBytes, staged->prerenderFolder);
   if (SUCCEEDED(hr)) hr = ReadText(stream, h.cdTextBytes, staged->cdText);
   if (SUCCEEDED(hr)) hr = ReadContexts(stream, project, *staged);
-  if (SUCCEEDED(hr)) hr = ReadMetadata(stream, h.metadataItems);
+  if (SUCCEEDED(hr)) hr = MetadataRecord_Load(stream, h.metadataItems, &staged->metadata);
   if (FAILED(hr)) return hr;
   Apply(project, *staged);
   return S_OK;

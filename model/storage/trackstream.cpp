@@ -1,4 +1,5 @@
 #include "model/storage/trackstream.h"
+#include "model/storage/metadatarecord.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -29,11 +30,6 @@ constexpr uint32_t kNewTrackClearedFlags = QZTRACK_F_EVENT_EXTENTS | QZTRACK_F_U
 // group's selection (while the track is still selected).
 constexpr uint32_t kInPlaceFlags = QZTRACK_F_GROUP_MEMBER | QZTRACK_F_GROUP_HIDDEN | QZTRACK_F_GROUP_SELECTED;
 constexpr int kOwnerTrack = 2;
-
-// Metadata items are the media code's; only an empty container is stored here.
-bool Metadata_HasItems(const GenericMetadataContainer* container) { return container && container->count > 0; }
-HRESULT Metadata_Persist(const GenericMetadataContainer*, IStream*) { return E_NOTIMPL; }
-HRESULT Metadata_Load(IStream*, GenericMetadataContainer*) { return E_NOTIMPL; }
 
 uint32_t TextBytes(const wchar_t* text) {
   return text && text[0] ? static_cast<uint32_t>((lstrlenW(text) + 1) * sizeof(wchar_t)) : 0;
@@ -223,7 +219,7 @@ HRESULT Track_PersistRecord(const QZTRACK* track, IStream* stream, uint32_t plac
   h.id = track->id;
   h.revision = track->revision;
   Track_GetAutomationModes(track, &h.automationState, &h.automationWriteMode, &h.automationAdjustment);
-  h.hasMetadata = Metadata_HasItems(track->metadata) ? 1u : 0u;
+  h.metadataItems = MetadataRecord_ItemCount(track->metadata);
   h.groupNameBytes = TextBytes(track->groupName);
   HRESULT hr = Stream_WriteAll(stream, &h, sizeof(h));
   if (SUCCEEDED(hr) && h.nameBytes) hr = Stream_WriteText(h.nameBytes, track->name, stream);
@@ -238,7 +234,7 @@ HRESULT Track_PersistRecord(const QZTRACK* track, IStream* stream, uint32_t plac
       hr = Track_PersistAudioSettings(&track->audio, stream, TRUE, track);
     if (SUCCEEDED(hr) && track->type == QZTRACK_VIDEO) hr = VideoTrack_PersistSettings(&track->video, stream, TRUE, track);
   }
-  if (SUCCEEDED(hr) && h.hasMetadata) hr = Metadata_Persist(track->metadata, stream);
+  if (SUCCEEDED(hr) && h.metadataItems) hr = MetadataRecord_Persist(track->metadata, stream);
   return FAILED(hr) ? hr : S_OK;
 }
 
@@ -269,7 +265,8 @@ HRESULT Track_LoadRecord(IStream* stream, BOOL deep, QZPROJECT* project, DWORD* 
   if (h.type != QZTRACK_AUDIO && h.type != QZTRACK_VIDEO) return E_UNEXPECTED;
   if (target && target->type != h.type) return QZ_E_MALFORMED;
   if (!target && h.placement > QZTRACK_PLACE_APPEND) return E_UNEXPECTED;
-  const bool hasMetadata = h.size >= 52 && h.hasMetadata;
+  const uint32_t metadataItems = h.size >= 52 ? h.metadataItems : 0;
+  const bool hasMetadata = metadataItems != 0;
 
   // Everything the record holds beyond the header is read into a staged track
   // first; the project sees it only when the whole record was read.
@@ -278,13 +275,13 @@ HRESULT Track_LoadRecord(IStream* stream, BOOL deep, QZPROJECT* project, DWORD* 
     hr = CreateStaged(project, h.type, &staged);
     if (FAILED(hr)) return hr;
     if (deep) hr = ReadContent(stream, project, staged);
-    if (SUCCEEDED(hr) && hasMetadata) hr = Metadata_Load(stream, staged->metadata);
+    if (SUCCEEDED(hr) && hasMetadata) hr = MetadataRecord_Load(stream, metadataItems, staged->metadata);
     if (FAILED(hr)) {
       Track_Destroy(staged);
       return hr;
     }
   } else if (hasMetadata) {
-    hr = Metadata_Load(stream, target->metadata);
+    hr = MetadataRecord_Load(stream, metadataItems, target->metadata);
     if (FAILED(hr)) return hr;
   }
 

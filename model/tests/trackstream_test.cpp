@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "controlsurface/controlsurface.h"
 #include "kernel/vocabulary/results.h"
+#include "media/metadataitems.h"
 #include "kernel/audio/qzaudiofx.h"
 #include "model/mixer/trackfx.h"
 #include "model/storage/records/trackrecords.h"
@@ -435,6 +437,90 @@ TEST_F(TrackStreamTest, SettingsReportsNameThePlacedTrack) {
   }
   EXPECT_EQ(3, settingsReports);
   ControlSurface_InstallManager(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+constexpr GUID kNotesKey = {0x5a3e0001, 0x1, 0x1, {9, 8, 7, 6, 5, 4, 3, 2}};
+constexpr GUID kTakeKey = {0x5a3e0002, 0x2, 0x2, {2, 3, 4, 5, 6, 7, 8, 9}};
+
+std::vector<std::string> Items(const GenericMetadataContainer* container) {
+  std::vector<std::string> items;
+  for (int i = 0; container && i < container->count; ++i) {
+    const MetadataItem* item = container->ItemAt(i);
+    items.push_back(std::string(reinterpret_cast<const char*>(&item->key), sizeof item->key) +
+                    std::string(reinterpret_cast<const char*>(item->data), item->size));
+  }
+  return items;
+}
+
+// The metadata items of a track and of its events end their records (the
+// header word their count) and come back in order with their bytes, shallow
+// and deep; the record of a track without items is as before (the word 0).
+// A count the items do not fill, or a damaged item header, refuses the record.
+TEST_F(TrackStreamTest, TheMetadataItemsOfTracksAndEventsEndTheirRecordsAndComeBack) {
+  QZTRACK* track = RichAudioTrack();
+  // What a read always sets or clears, as the track was read.
+  track->flags &= ~(QZTRACK_F_ARMED | QZTRACK_F_EVENT_EXTENTS);
+  track->flags |= QZTRACK_F_DIRTY;
+  const std::vector<uint8_t> plain = Persist(track, FALSE);
+  EXPECT_EQ(At<uint32_t>(plain, 48), 0u);
+  ASSERT_TRUE(SUCCEEDED(track->metadata->SetItem(kNotesKey, 5, "notes", nullptr)));
+  ASSERT_TRUE(SUCCEEDED(track->metadata->SetItem(kTakeKey, 3, "one", nullptr)));
+  QZEVENT* event = *QzList_Item<QZEVENT*>(track->events, 1);
+  ASSERT_TRUE(SUCCEEDED(event->metadata->SetItem(kTakeKey, 7, "circled", nullptr)));
+  for (BOOL deep : {FALSE, TRUE}) {
+    SCOPED_TRACE(deep ? "deep" : "shallow");
+    const std::vector<uint8_t> bytes = Persist(track, deep);
+    EXPECT_EQ(At<uint32_t>(bytes, 48), 2u) << "the header counts the items";
+    EXPECT_EQ(bytes.size(), Persist(track, deep).size());
+    MemoryStream stream(bytes);
+    // Each form into a project of its own: the track keeps its id.
+    std::unique_ptr<QZPROJECT, void (*)(QZPROJECT*)> into(Project_Create(TRUE, 0),
+                                                          [](QZPROJECT* p) { Project_Destroy(p, TRUE, FALSE); });
+    ASSERT_NE(into, nullptr);
+    QZTRACK* loaded = nullptr;
+    ASSERT_EQ(S_OK, Track_LoadRecord(stream.get(), deep, into.get(), nullptr, -1, nullptr, &loaded));
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(static_cast<int64_t>(bytes.size()), stream.Position()) << "the items read to the record's end";
+    EXPECT_EQ(Items(loaded->metadata), Items(track->metadata));
+    if (deep) {
+      ASSERT_EQ(loaded->events->count, track->events->count);
+      for (int i = 0; i < track->events->count; ++i)
+        EXPECT_EQ(Items((*QzList_Item<QZEVENT*>(loaded->events, i))->metadata),
+                  Items((*QzList_Item<QZEVENT*>(track->events, i))->metadata))
+            << "event " << i;
+    }
+    EXPECT_TRUE(Persist(loaded, deep) == bytes) << "written again the same";
+  }
+  // Damaged: the count one higher than the items, an item's version changed.
+  std::vector<uint8_t> bytes = Persist(track, FALSE);
+  std::vector<uint8_t> counted = bytes;
+  Put<uint32_t>(counted, 48, 3);
+  std::vector<uint8_t> versioned = bytes;
+  const size_t firstItem = bytes.size() - (28 + 5) - (28 + 3);
+  ASSERT_EQ(At<uint32_t>(versioned, firstItem), 28u);
+  Put<uint32_t>(versioned, firstItem + 4, 99);
+  std::vector<uint8_t> huge = bytes;
+  Put<uint32_t>(huge, 48, 0x7FFFFFFF);
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    HRESULT expected;
+  } const cases[] = {
+      {"one item missing", counted, QZ_E_SHORTREAD},
+      {"item version", versioned, QZ_E_BADITEMHEADER},
+      {"count past any owner", huge, QZ_E_MALFORMED},
+  };
+  const int tracks = other->tracks->count;
+  for (const Case& c : cases) {
+    MemoryStream stream(c.bytes);
+    QZTRACK* loaded = nullptr;
+    EXPECT_EQ(c.expected, Track_LoadRecord(stream.get(), FALSE, other, nullptr, -1, nullptr, &loaded)) << c.what;
+    EXPECT_EQ(other->tracks->count, tracks) << c.what;
+  }
 }
 
 }  // namespace

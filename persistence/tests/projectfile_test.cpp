@@ -33,6 +33,8 @@
 #include "model/core/compositenode.h"
 #include "model/core/projectaccessors.h"
 #include "persistence/markerstreamsmodelservice.h"
+#include "model/core/cdlayout.h"
+#include "model/core/markers.h"
 #include "persistence/projectchunks.h"
 #include "persistence/projectfile.h"
 #include "persistence/projectsave.h"
@@ -344,6 +346,41 @@ TEST_F(ProjectFileTest, NewProjectGivesTheFixedListsAndReadsBack) {
   EXPECT_EQ(loaded->markers->count, 0);
   EXPECT_EQ(loaded->mediaList.GetCount(), 0);
   EXPECT_FALSE(ProjectFile_GetIdClassByPath(Path(L"absent.tav").c_str(), &size, &idClass));
+}
+
+// A disc takes whole sectors (588 samples at 44.1 kHz): CD track entries off
+// them are moved onto the nearest boundary when the project is saved (the
+// open project's entries too) and when a file holding such entries opens.
+TEST_F(ProjectFileTest, CdTrackEntriesGoOnSectorBoundariesWhenSavedAndWhenOpened) {
+  constexpr int64_t kSector = 588;
+  auto at = [](int64_t samples) { return (samples * 10000000 + kCdSampleRate / 2) / kCdSampleRate; };
+  _qzmarker* entry = nullptr;
+  ASSERT_EQ(Marker_Create(&entry, at(kSector * 300 + 10), at(kSector * 20 + 400), QZMARKER_F_REGION, L"01", nullptr),
+            S_OK);
+  ASSERT_EQ(QzList_InsertList(project->cdTracks, -1, &entry, 1), S_OK);
+  const std::wstring path = Path(L"cd.tav");
+  ASSERT_EQ(Project_SaveToPath(project, path.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
+  EXPECT_EQ(CdLayout_TimeToSamples(entry->position), kSector * 300) << "moved down in the open project";
+  EXPECT_EQ(CdLayout_TimeToSamples(entry->length), kSector * 21) << "moved up";
+  HRESULT hr = E_FAIL;
+  QZPROJECT* loaded = Open(path, &hr);
+  ASSERT_TRUE(SUCCEEDED(hr));
+  ASSERT_EQ(loaded->cdTracks->count, 1);
+  const _qzmarker* read = *QzList_Item<_qzmarker*>(loaded->cdTracks, 0);
+  EXPECT_EQ(read->position, entry->position);
+  EXPECT_EQ(read->length, entry->length);
+
+  // A file whose entry lies off a sector (its stored position changed in place).
+  std::vector<uint8_t> bytes = ReadAll(path);
+  const int64_t stored = entry->position, off = at(kSector * 300 + 500);
+  size_t found = 0, place = 0;
+  for (size_t i = 0; i + sizeof stored <= bytes.size(); ++i)
+    if (std::memcmp(bytes.data() + i, &stored, sizeof stored) == 0) ++found, place = i;
+  ASSERT_EQ(found, 1u) << "the stored position";
+  std::memcpy(bytes.data() + place, &off, sizeof off);
+  ASSERT_TRUE(SUCCEEDED(ReadBytes(bytes)));
+  const _qzmarker* moved = *QzList_Item<_qzmarker*>(opened.back()->cdTracks, 0);
+  EXPECT_EQ(CdLayout_TimeToSamples(moved->position), kSector * 301) << "moved up onto the next sector";
 }
 
 // An opened project composites its video tracks as they were nested when it

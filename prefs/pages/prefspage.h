@@ -45,6 +45,7 @@ struct PrefsSheetContext {
   // given to the window at the commit that follows their change.
   int32_t previewBackground = 0;
   int32_t previewSimulateAspect = 1;
+  int32_t previewSizeMode = 1;  // the window's size mode: 0 at project size
   int previewViewMark = 0;
   // Makes the working copy live (Preferences_Apply).
   void (*commit)(AppPrefs* work, AppPrefs* live) = nullptr;

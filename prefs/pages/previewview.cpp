@@ -2,6 +2,7 @@
 
 #include "prefs/pages/prefspage.h"
 #include "preview/previewobject/previewprefs.h"
+#include "preview/previewwindow/previewcalls.h"
 #include "preview/previewwindow/previewcommands.h"
 #include "preview/previewwindow/previewwindow.h"
 
@@ -16,6 +17,7 @@ void PreviewView_TakeFromWindow(PrefsSheetContext* context) {
   if (!context) return;
   context->previewBackground = g_previewPrefs.background;
   context->previewSimulateAspect = g_previewPrefs.simulateDeviceAspect ? 1 : 0;
+  context->previewSizeMode = g_previewPrefs.sizeMode;
   context->previewViewMark = 0;
 }
 
@@ -33,4 +35,5 @@ void PreviewView_GiveToWindow(const PrefsSheetContext& context) {
     VideoPreview_ForwardCommand(kPreviewCmdSimulateAspect, 0);
     if ((g_previewPrefs.simulateDeviceAspect ? 1 : 0) != aspect) g_previewPrefs.simulateDeviceAspect = aspect;
   }
+  if (context.previewSizeMode != g_previewPrefs.sizeMode) VideoPreview_SetSizeMode(context.previewSizeMode);
 }

@@ -86,6 +86,7 @@ void FillControls(HWND page, PrefsSheetContext* context) {
   CheckDlgButton(page, IDC_PREFS_TAKE_NUMBERS, w.editing.multicamShowTakeNumbers ? BST_CHECKED : BST_UNCHECKED);
   CheckDlgButton(page, IDC_PREFS_SIMULATE_ASPECT, context->previewSimulateAspect ? BST_CHECKED : BST_UNCHECKED);
   SendDlgItemMessageW(page, IDC_PREFS_PREVIEW_BACKGROUND, CB_SETCURSEL, static_cast<WPARAM>(context->previewBackground), 0);
+  CheckDlgButton(page, IDC_PREFS_PROJECT_SIZE, context->previewSizeMode == kPreviewSizeFull ? BST_CHECKED : BST_UNCHECKED);
   context->initialising = 0;
 }
 
@@ -178,6 +179,7 @@ void ResetDefaults(HWND page, PrefsSheetContext* context) {
   std::copy(d.bottomFadeColor, d.bottomFadeColor + kColourChannels, w.bottomFadeColor);
   context->previewBackground = PreviewPrefs{}.background;
   context->previewSimulateAspect = PreviewPrefs{}.simulateDeviceAspect;
+  context->previewSizeMode = PreviewPrefs{}.sizeMode;
   context->previewViewMark = 1;
   AppPrefs_Validate(&w);
   FillControls(page, context);
@@ -226,6 +228,11 @@ void OnCommand(HWND page, PrefsSheetContext* context, WORD id, WORD code) {
       return PrefsPage_MarkChanged(page, context);
     case IDC_PREFS_SIMULATE_ASPECT:
       context->previewSimulateAspect = IsDlgButtonChecked(page, id) == BST_CHECKED ? 1 : 0;
+      context->previewViewMark = 1;
+      return PrefsPage_MarkChanged(page, context);
+    case IDC_PREFS_PROJECT_SIZE:
+      // Checked shows the picture at the project's size; cleared fits it to the window.
+      context->previewSizeMode = IsDlgButtonChecked(page, id) == BST_CHECKED ? kPreviewSizeFull : kPreviewSizeAuto;
       context->previewViewMark = 1;
       return PrefsPage_MarkChanged(page, context);
     case IDC_PREFS_PREVIEW_BACKGROUND: {

@@ -81,6 +81,9 @@ void VideoPreview_OnRefresh(uint32_t projectMask, uint32_t uiMask);
 UINT VideoPreview_QualityTextId(int32_t quality, int32_t sizeMode);
 // The quality and size mode of a quality command (false for other ids).
 bool VideoPreview_QualityOfCommand(UINT id, int32_t* quality, int32_t* sizeMode);
+// A new size mode, the quality kept: through the open window's quality
+// command (it lays the picture out again), else kept for the window.
+void VideoPreview_SetSizeMode(int32_t sizeMode);
 
 // Output area.
 void VideoPreview_GetOutputRect(HWND outputWindow, RECT* rect, int32_t trimmerSide);

@@ -486,6 +486,14 @@ bool VideoPreview_QualityOfCommand(UINT id, int32_t* quality, int32_t* sizeMode)
   return false;
 }
 
+void VideoPreview_SetSizeMode(int32_t sizeMode) {
+  const int32_t size = NormalSize(sizeMode);
+  VideoPreviewWindow* w = VideoPreview_Get();
+  if (w && w->window) VideoPreview_ForwardCommand(QualityCommand(CurrentQuality(w), size), 0);
+  // Without a window, or a project in it, the mode waits for the window.
+  if (g_previewPrefs.sizeMode != size) g_previewPrefs.sizeMode = size;
+}
+
 void VideoPreview_UpdateToolbar(int32_t mode) {
   VideoPreviewWindow* w = VideoPreview_Get();
   HWND tb = PreviewToolbar_GetToolbar(w);

@@ -160,4 +160,20 @@ TEST_F(PrerenderedTest, SavedSegmentsAreMarkedAndAChangedFileIsDroppedButKept) {
   EXPECT_TRUE(Exists(file)) << "a file another program changed is never deleted";
 }
 
+// The marker bar's Delete: one valid segment goes with its files; asked
+// again, it is no longer listed.
+TEST_F(PrerenderedTest, DeletingASegmentTakesItAndItsFilesAway) {
+  REQUIRE_RENDER_MEDIA();
+  PrerenderedSegment* segment = nullptr;
+  ASSERT_EQ(PrerenderedFiles_AddFromRender(project_, file.c_str(), 0, 10 * kFrame, 2, &segment), S_OK);
+  EXPECT_EQ(PrerenderedVideo_DeleteSegment(project_, nullptr), E_INVALIDARG);
+  EXPECT_EQ(PrerenderedVideo_DeleteSegment(nullptr, segment), E_INVALIDARG);
+  ASSERT_EQ(PrerenderedVideo_DeleteSegment(project_, segment), S_OK);
+  EXPECT_EQ(project_->prerendered[0]->count, 0);
+  EXPECT_EQ(project_->prerendered[1]->count, 0);
+  EXPECT_EQ(PrerenderedVideo_FindSegmentAt(project_, 5 * kFrame), nullptr);
+  for (const wchar_t* suffix : {L"", L".qzk", L".qzl"}) EXPECT_FALSE(Exists(file + suffix)) << suffix;
+  EXPECT_EQ(PrerenderedVideo_DeleteSegment(project_, segment), kPrerenderedNotListed);
+}
+
 }  // namespace

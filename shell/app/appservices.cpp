@@ -59,6 +59,13 @@ BOOL App_ShellOpen(const wchar_t* path) {
   return result > static_cast<INT_PTR>(kShellExecuteSucceededAbove);
 }
 
+BOOL App_ShellExplore(const wchar_t* folder) {
+  if (!folder || !folder[0]) return FALSE;
+  const auto result =
+      reinterpret_cast<INT_PTR>(ShellExecuteW(Frame_GetWindow(), L"explore", folder, nullptr, nullptr, SW_SHOWDEFAULT));
+  return result > static_cast<INT_PTR>(kShellExecuteSucceededAbove);
+}
+
 BOOL App_RunProgram(const wchar_t* commandLine, BOOL wait) {
   if (!commandLine || !commandLine[0]) return FALSE;
   std::wstring line(commandLine);  // CreateProcessW may write into it

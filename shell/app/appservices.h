@@ -12,6 +12,8 @@ struct QZPROJECT;
 
 // Opens the file with its default verb (the frame as owner): true when started.
 BOOL App_ShellOpen(const wchar_t* path);
+// Opens the folder in the shell's file browser (the "explore" verb) over the frame.
+BOOL App_ShellExplore(const wchar_t* folder);
 // Starts the command line; with `wait` waits up to 10 s for it to be ready.
 BOOL App_RunProgram(const wchar_t* commandLine, BOOL wait);
 BOOL App_IsStandardDialog(HWND window);

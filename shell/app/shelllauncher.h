@@ -1,26 +1,8 @@
-// What starts files and programs for the user's commands (Open and Open
-// Folder in a finished render's dialog, Tools > Preview in Player): the
-// system's shell, installed at start-up (shell/startup/programservices.cpp);
-// tests install their own the same way. Without one nothing starts and each
-// call answers FALSE.
+// The system's shell as the program's launcher (framework/shelllauncher.h),
+// installed at start-up.
 #pragma once
 
-#include <windows.h>
+#include "framework/shelllauncher.h"
 
-struct IShellLauncher {
-  // Opens the file or folder with its default verb: TRUE when started.
-  virtual BOOL Open(const wchar_t* path) = 0;
-  // Starts the command line without waiting for it: TRUE when started.
-  virtual BOOL Run(const wchar_t* commandLine) = 0;
-
- protected:
-  ~IShellLauncher() = default;
-};
-
-// Installs the launcher (null takes it back); returns the one it replaces.
-IShellLauncher* ShellLauncher_Install(IShellLauncher* launcher);
-// The system's shell (App_ShellOpen and App_RunProgram).
+// The system's shell (App_ShellOpen, App_RunProgram and App_ShellExplore).
 IShellLauncher* ShellLauncher_System();
-
-BOOL ShellLauncher_Open(const wchar_t* path);
-BOOL ShellLauncher_Run(const wchar_t* commandLine);

@@ -73,6 +73,9 @@ HRESULT PreferenceCommand_ShowPreferences(CommandCall* call);
 HRESULT PreferenceCommand_ShowPage(HWND owner, int pageKey);
 HRESULT PreferenceCommand_Multicam(CommandCall* call);
 HRESULT PreferenceCommand_DebugAllocFailures(CommandCall* call);
+// Help's check of the CD track entries: with Shift they are moved onto their
+// sectors first; those still off one are listed in the error box.
+HRESULT PreferenceCommand_ValidateDiscAtOnceMarkers(CommandCall* call);
 
 // Commands the main timeline carries out (shell/commands/timelinecommands.cpp).
 HRESULT TimelineCommand_Forward(CommandCall* call);

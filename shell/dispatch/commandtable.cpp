@@ -324,7 +324,7 @@ const CommandRow kRows[] = {
     NOT_BUILT(CMD_HELP_FEEDBACK),
     NOT_BUILT(CMD_HELP_ULVO_FERRANT_INC_HOME_PAGE),
     RUN(CMD_HELP_DEBUG_ALLOC_FAILURES, PreferenceCommand_DebugAllocFailures),
-    NOT_BUILT(CMD_HELP_VALIDATE_DISC_AT_ONCE_MARKERS),  // validate disc-at-once markers
+    RUN(CMD_HELP_VALIDATE_DISC_AT_ONCE_MARKERS, PreferenceCommand_ValidateDiscAtOnceMarkers),
 
     // Ids that the menus carry without an effect of their own yet.
     NOT_BUILT(CMD_VIEW_TOOL_WINDOW_23),

@@ -1,5 +1,6 @@
 #include "shell/frame/mainloop.h"
 
+#include "audio/engine/enginemixdown.h"
 #include "audio/enginemeters.h"
 #include "audio/hostmixerlive.h"
 #include "controlsurface/manager/controlsurfaceentry.h"
@@ -244,6 +245,8 @@ int App_UiTick(void*) {
   Autosave_OnUiTick();
   // Record monitoring follows the tracks' arming, inputs and faders.
   HostMixer_RefreshMonitoring();
+  // Playback follows the faders, pans, mutes, solos, sends and routing.
+  EngineMixdown_PublishLiveSettings(App_CurrentProject);
   RefreshHeaderMeters();
   // While the transport plays the drivers redraw their displays each tick.
   if (TransportClient_IsPlaying()) ControlSurface_SendRefresh();

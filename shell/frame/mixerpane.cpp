@@ -122,8 +122,9 @@ class FrameHost final : public IMixerWindowHost {
 };
 FrameHost g_host;
 
-// A project whose channel lists were never built from the host mixer (a new
-// project: nothing has synced it with the engine yet) gets them now, so that
+// A project whose channel lists were never built from the host mixer (the
+// host mixer takes every project that becomes the current one, the first of
+// a start-up too; one the host mixer could not take) gets them now, so that
 // the mixer and the panner show its master and buses; an opened project's
 // saved mixer (its buses' and effects' levels, pans, routing and sends) is
 // then given to the host mixer's channels, once. Without a host mixer the

@@ -7,6 +7,10 @@
 #include "audio/transportsync.h"
 #include "framework/appprefs.h"
 #include "framework/preferencesdialog.h"
+#include "kernel/text/qzerrortext.h"
+#include "kernel/vocabulary/results.h"
+#include "model/core/cdlayout.h"
+#include "model/core/project.h"
 #include "kernel/vocabulary/commandids.h"
 #include "model/core/projectaccessors.h"
 #include "model/services/timelineview.h"
@@ -168,4 +172,16 @@ HRESULT PreferenceCommand_Multicam(CommandCall*) {
 HRESULT PreferenceCommand_DebugAllocFailures(CommandCall*) {
   App_SetFlag(APPF_FORCE_ALLOC_FAILURES, !App_HasFlag(APPF_FORCE_ALLOC_FAILURES));
   return S_OK;
+}
+
+HRESULT PreferenceCommand_ValidateDiscAtOnceMarkers(CommandCall*) {
+  QZPROJECT* project = App_CurrentProject;
+  if (!project || !project->cdTracks) return 1;
+  // With Shift the entries go onto their sectors first.
+  if (GetKeyState(VK_SHIFT) < 0) CdLayout_CheckSectorAlignment(project->cdTracks, true, false);
+  QzErrorHandler_DetailsInit();
+  const bool aligned = CdLayout_CheckSectorAlignment(project->cdTracks, false, true);
+  RepaintTimeline();
+  // The entries off their sectors are the lines of the error box.
+  return aligned ? S_OK : QZ_E_CDNOTALIGNED;
 }

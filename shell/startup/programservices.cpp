@@ -5,6 +5,7 @@
 
 #include <new>
 
+#include "captions/files/captionformats.h"
 #include "effectsui/audioeventfxmodelservice.h"
 #include "effectsui/chainwindow/fxview.h"
 #include "effectsui/fxwindowsmodelservice.h"
@@ -81,6 +82,7 @@
 #include "shell/frame/mediapoolpane.h"
 #include "shell/frame/trimmerdock.h"
 #include "shell/app/questionsmodelservice.h"
+#include "kernel/audio/qzsidefiles.h"
 #include "kernel/ui/qzdibtextgdi.h"
 #include "shell/app/waitcursormodelservice.h"
 #include "timeline/view/thumbnailcache.h"
@@ -159,6 +161,7 @@ void ProgramServices_UninstallFrameworkServices() {
 
 // Shell: the frame's window table, the wait cursor and the question and error boxes.
 void ProgramServices_InstallShellServices() {
+  QzSideFiles_InstallCaptionSuffixes(CCLib::CaptionFormats_SideFileSuffixes);
   ModelServices_SetToolWindows(ToolWindows_ModelService());
   ModelServices_SetWaitCursor(WaitCursor_ModelService());
   ModelServices_SetQuestions(Questions_ModelService());
@@ -178,6 +181,7 @@ void ProgramServices_InstallShellServices() {
 }
 
 void ProgramServices_UninstallShellServices() {
+  QzSideFiles_InstallCaptionSuffixes(nullptr);
   ScriptJob_InstallRunner(nullptr);
   ScriptObjects_UninstallFactories();
   ScriptDockHost_Install(nullptr);

@@ -11,6 +11,7 @@
 #include "audio/hostmixeractivate.h"
 #include "audio/hostmixerdevices.h"
 #include "audio/hostmixerlive.h"
+#include "audio/projectmixer.h"
 #include "audio/transportengine.h"
 #include "audio/transportsync.h"
 #include "framework/appprefs.h"
@@ -201,6 +202,11 @@ HRESULT StartFirstProject() {
     Project_Destroy(project, TRUE, FALSE);
     return hr;
   }
+  // The host mixer takes it as it takes any project that becomes the current
+  // one: its mixer is configured for the project's buses, effects and
+  // routing. Without a host mixer the project stays as it is (its mixer is
+  // empty until one takes it).
+  if (HostMixer_GetEngine()) HostMixer_TakeProject(project, nullptr);
   return S_OK;
 }
 void StopFirstProject() {

@@ -142,7 +142,8 @@ const Row kRows[] = {
     OUT(L"Options>Ruler Format", 44504, kOnRuler), OUT(L"Options>Ruler Format", 44506, kOnRuler),
     IN(L"Options>Timecode", 32681), IN(L"Options>Timecode", 32683), IN(L"Options>Timecode", 32680),
 
-    IN(L"Help", 32650), IN(L"Help", 32661), IN(L"Help", 32651), IN(L"Help", 32673), IN(L"Help", 32659),
+    IN(L"Help", 32650), IN(L"Help", 32661), IN(L"Help", 32651), IN(L"Help", 32673), IN(L"Help", 32674),
+    IN(L"Help", 32659),
 };
 
 // Each popup of the resource and the popup it is recognised as when it opens.

@@ -23,8 +23,12 @@ class RecordingLauncher final : public IShellLauncher {
     started.push_back(commandLine);
     return TRUE;
   }
+  BOOL Explore(const wchar_t* folder) override {
+    explored.push_back(folder);
+    return TRUE;
+  }
 
-  std::vector<std::wstring> opened, started;
+  std::vector<std::wstring> opened, started, explored;
 
  private:
   IShellLauncher* previous_;

@@ -1,14 +1,19 @@
 // The start-up rows that are built: the file-I/O manager row makes the
 // program-wide manager with every built-in plug-in and takes it back; the
 // video plug-in row scans the OpenFX modules, lists their plug-ins and, when
-// it stops, keeps nothing behind.
+// it stops, keeps nothing behind; the first project is taken by the host
+// mixer as any project that becomes the current one.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cwchar>
 #include <string>
 
+#include "audio/hostmixermodelservice.h"
+#include "framework/appprefs.h"
 #include "kernel/fileio/qzfileiomgr.h"
+#include "model/mixer/audioproperties.h"
+#include "model/services/hostmixer.h"
 #include "model/tests/committedmemory.h"
 #include "plumeengine/videopluginlist.h"
 #include "shell/startup/startupsequence.h"
@@ -101,6 +106,26 @@ TEST(StartupSequence, TheVideoPlugInScanStartsAndStopsKeepingNothingBehind) {
               static_cast<long long>(after) - static_cast<long long>(before), starts);
   EXPECT_LT(after > before ? after - before : 0, limit)
       << "from " << before << " to " << after << " bytes over " << starts << " starts";
+}
+
+// Before the fix the first project's channel lists waited for the mixer
+// window's refresh: playback and the panner had no master or buses of it.
+TEST(StartupSequence, TheFirstProjectIsTakenByTheHostMixer) {
+  const StartupStep* mixer = FindStep(L"transport client and host mixer");
+  const StartupStep* first = FindStep(L"first project");
+  ASSERT_NE(mixer, nullptr);
+  ASSERT_NE(first, nullptr);
+  // The project model reaches the host mixer as the program installs it.
+  ModelServices_SetHostMixer(HostMixer_ModelService());
+  ASSERT_EQ(mixer->start(), S_OK);
+  ASSERT_EQ(first->start(), S_OK);
+  QZPROJECT* project = App_CurrentProject;
+  ASSERT_NE(project, nullptr);
+  EXPECT_NE(Project_GetBusList(project), nullptr) << "its channel lists are the host mixer's";
+  EXPECT_NE(Project_GetMasterBus(project), nullptr) << "the master is there";
+  first->stop();
+  mixer->stop();
+  ModelServices_SetHostMixer(nullptr);
 }
 
 }  // namespace

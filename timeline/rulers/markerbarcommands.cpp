@@ -26,7 +26,6 @@
 
 namespace {
 
-constexpr uint32_t kBandsRulerAndBars = 5;
 constexpr int64_t kEmptyProjectSelection = 20000000;
 bool g_doubleClicked = false;
 // The command a new command marker starts with.

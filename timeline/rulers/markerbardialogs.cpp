@@ -23,7 +23,6 @@
 namespace {
 
 constexpr int kUndoCommandEdit = 77;
-constexpr uint32_t kBandsRulerAndBars = 5;
 constexpr int kTextChars = 64;
 constexpr int kTimeChars = 64;
 constexpr int kCommandChars = 1000;

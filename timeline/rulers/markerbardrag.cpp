@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr uint32_t kBandsRulerAndBars = 5;
 
 MarkerDragState g_drag{};
 bool g_active = false;

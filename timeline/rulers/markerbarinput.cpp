@@ -39,7 +39,6 @@ constexpr int kLabelSlackCharacters = 3;
 constexpr uint32_t kKeyShiftBit = 0x20000;
 constexpr uint32_t kKeyAltBit = 0x80000;
 constexpr uint32_t kSelectedBit = 0x1;
-constexpr uint32_t kBandsRulerAndBars = 5;
 constexpr int kScrollToCursorMode = 15;
 constexpr uint32_t kRefreshMarkerSelection = 0x400000;
 constexpr int kTooltipChars = sizeof(TrackViewContext::tooltipText) / sizeof(wchar_t);

@@ -37,7 +37,6 @@ constexpr int kTimeTextChars = 64;
 constexpr int kRenameRightInset = 8;
 constexpr int kRenameExtraHeight = 3;
 constexpr int kPrerenderedStripShift = 8;
-constexpr uint32_t kBandsRulerAndBars = 5;
 constexpr UINT kMenuSeparator = 0;
 
 // Each command's text: its string id and the text used without one.

@@ -4,12 +4,15 @@
 #include <string>
 
 #include "kernel/text/qzlang.h"
+#include "kernel/ui/qzerrorbox.h"
 #include "model/core/prerendered.h"
 #include "model/core/project.h"
+#include "model/services/prerenderedfiles.h"
 #include "timeline/rulers/markerbar.h"
 #include "timeline/view/timerulertext.h"
 #include "timeline/view/trackviewcursor.h"
 #include "timeline/view/trackviewmapping.h"
+#include "timeline/view/trackviewpaint.h"
 
 namespace {
 
@@ -18,6 +21,9 @@ constexpr int kNarrowSegmentPixels = 8;
 constexpr int kMenuTextChars = 64;
 constexpr int kTimeChars = 64;
 constexpr int kValidList = 0;
+// The kernel's error box for a segment that could not be deleted.
+constexpr UINT kSegmentErrorStyle = MB_OK | MB_ICONEXCLAMATION;
+constexpr UINT kSegmentErrorFlags = 8;
 
 const PrerenderedSegment* g_hovered = nullptr;
 
@@ -56,6 +62,17 @@ void Append(HMENU menu, UINT id, const MenuText& text) {
   wchar_t label[kMenuTextChars];
   if (QzLoadString(nullptr, text.stringId, label, kMenuTextChars) <= 0) lstrcpynW(label, text.fallback, kMenuTextChars);
   AppendMenuW(menu, MF_STRING, id, label);
+}
+
+// The segment and its files go; the bars show the strip without it.
+void DeleteSegment(TrackViewContext* ctx, const PrerenderedSegment* segment) {
+  const HRESULT hr = PrerenderedVideo_DeleteSegment(ctx->project, segment);
+  g_hovered = nullptr;
+  if (FAILED(hr)) {
+    if (ctx->window) QzErrorHandler_MsgBox(ctx->window, kSegmentErrorStyle, 0, hr, nullptr, kSegmentErrorFlags);
+    return;
+  }
+  if (ctx->window) TrackView_Invalidate(ctx, kBandsRulerAndBars);
 }
 
 }  // namespace
@@ -168,8 +185,7 @@ HMENU MarkerBar_BuildSegmentMenu(const TrackViewContext* ctx, uint32_t part) {
   Append(menu, kCmdSegmentSelectTime, kSelectTime);
   AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
   Append(menu, kCmdSegmentDelete, kDelete);
-  // Deleting a segment's files belongs to the render subsystem, not built yet.
-  EnableMenuItem(menu, kCmdSegmentDelete, MF_BYCOMMAND | MF_GRAYED);
+  if (!PrerenderedVideo_CanDeleteSegments()) EnableMenuItem(menu, kCmdSegmentDelete, MF_BYCOMMAND | MF_GRAYED);
   if (defaultItem) SetMenuDefaultItem(menu, defaultItem, FALSE);
   return menu;
 }
@@ -187,7 +203,8 @@ bool MarkerBar_SegmentCommand(TrackViewContext* ctx, UINT id) {
     case kCmdSegmentGoToStart: TrackView_MoveCursor(ctx, s->start, 1); break;
     case kCmdSegmentGoToEnd: TrackView_MoveCursor(ctx, s->start + s->length, 1); break;
     case kCmdSegmentSelectTime: MarkerBar_SelectSegment(ctx); break;
-    default: break;  // deleting the files waits for the render subsystem
+    case kCmdSegmentDelete: DeleteSegment(ctx, s); break;
+    default: break;
   }
   return true;
 }

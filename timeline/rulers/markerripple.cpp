@@ -19,7 +19,6 @@ MarkerRippleSettings g_markerRippleSettings;
 
 namespace {
 
-constexpr uint32_t kBandsRulerAndBars = 5;
 constexpr int64_t kCdFramesPerSecond = 75;
 constexpr int64_t kUnitsPerSecond = 10000000;
 

@@ -21,6 +21,7 @@ enum : uint32_t {
   kBandKeepEventArea = 0x8000,
   kBandUpdateNow = 0x100000,
   kBandsEverything = 0x7fff,
+  kBandsRulerAndBars = kBandMarkerBars | kBandRuler,
 };
 
 constexpr int32_t kOffscreenWholeWindow = 5;

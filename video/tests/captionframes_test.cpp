@@ -177,6 +177,37 @@ TEST(CaptionFrames, RgbFramesCarryTheWaveformAtItsLumaCodes) {
   }
 }
 
+// A marker on the project's 29.97 grid, frames asked on the output's
+// 30000/1001 grid: the times differ by a few 100-ns steps, and every pair is
+// still sent once, in order, one a frame, the last two frames before the
+// marker's (a caption file read back shows it the frame after the one that
+// follows its last pair: at the marker).
+TEST(CaptionFrames, AMarkerOnTheProjectsGridSendsEachPairOnceOnTheOutputsGrid) {
+  constexpr double kProjectRate = 29.97;
+  constexpr int kShownFrame = 10;
+  Markers markers;
+  markers.Add(static_cast<int64_t>(std::floor(kShownFrame * 1e7 / kProjectRate + 0.5)), L"608CC1", L"HI");
+  CaptionSourceContext context{markers.list, 0, kNtsc};
+  CCLib::CaptionData* item = nullptr;
+  ASSERT_EQ(CommandMarkerCaption_Get(0, &context, &item), S_OK);
+  const std::vector<uint8_t> expected(item->data, item->data + (item->size - CCLib::kCaptionDataHeaderSize));
+  std::free(item);
+  CaptionFrameSource source;
+  ASSERT_EQ(source.Setup(context), S_OK);
+  std::vector<uint8_t> sent;
+  int first = -1;
+  for (int f = 0; f < 2 * kShownFrame; ++f) {
+    std::vector<uint8_t> records;
+    ASSERT_EQ(source.WriteFrame(FrameTime(f), &records), S_OK);
+    if (records.empty()) continue;
+    ASSERT_EQ(records.size(), 10u) << "one pair a frame, frame " << f;
+    if (first < 0) first = f;
+    sent.insert(sent.end(), records.begin() + 8, records.end());
+  }
+  EXPECT_EQ(sent, expected);
+  EXPECT_EQ(first + static_cast<int>(expected.size() / 2) + 1, kShownFrame);
+}
+
 TEST(CaptionFrames, ChannelThreeGoesToFieldTwoAndKeepsItsLine) {
   Markers markers;
   markers.Add(FrameTime(60), L"608CC3", L"SECOND FIELD");

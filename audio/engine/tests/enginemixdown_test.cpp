@@ -2,17 +2,24 @@
 // stream's reader is swapped (an audio proxy taking its place), a flush of
 // that stream lets the session go, so the next block reads the stream's
 // reader of now; a flush of a stream the session does not read leaves it
-// alone, and a flush waits for the block being mixed.
+// alone, and a flush waits for the block being mixed. A play takes the
+// project's mix settings handed over while it runs: a fader from the next
+// chunk on, a new track by making its mix again where it stands.
 #include "audio/engine/enginemixdown.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <thread>
 #include <vector>
 
 #include "audio/engine/tests/fakeaudiostream.h"
 #include "media/mediarecord.h"
+#include "audio/engine/mixramp.h"
+#include "audio/engine/streamworkers.h"
+#include "model/core/projectaccessors.h"
+#include "model/core/projectlock.h"
 #include "model/mixer/audioproperties.h"
 #include "model/tests/model_fixture.h"
 
@@ -146,6 +153,55 @@ TEST_F(EngineFlushTest, AFlushWaitsForTheBlockBeingMixed) {
   CloseHandle(gate);
   CloseHandle(started);
   EXPECT_EQ(secondAlone[2], Block(2)) << "a new session from the flushed frame on";
+}
+
+// A played block: the same as a reference block times `gain`, or (played
+// live, a chunk the read-ahead had not loaded yet) silent.
+::testing::AssertionResult PlayedAs(const std::vector<float>& block, const std::vector<float>& reference, float gain) {
+  bool silent = true;
+  for (float v : block) silent = silent && v == 0.0f;
+  if (silent) return ::testing::AssertionSuccess();
+  for (size_t i = 0; i < block.size(); ++i)
+    if (std::fabs(block[i] - gain * reference[i]) > 1e-5f)
+      return ::testing::AssertionFailure() << "sample " << i << ": " << block[i] << " for " << gain * reference[i];
+  return ::testing::AssertionSuccess();
+}
+
+TEST_F(EngineFlushTest, APlayTakesTheFaderAndANewTrackHandedOverWhileItRuns) {
+  static_assert(2 * kBlock == STREAMWORKERS_CHUNK && kBlock >= int32_t(MIXRAMP_FRAMES), "a chunk is two blocks");
+  const auto alone = Reference(first_, 8);
+  QZTRACK* track = *QzList_Item<QZTRACK*>(Project_GetTrackList(project), 0);
+  std::vector<float> block(size_t(kBlock) * kChannels);
+  const auto play = [&](int32_t index) {
+    EXPECT_EQ(S_OK, EngineMixdown_RenderLive(project, int64_t(index) * kBlock, block.data(), kBlock, kChannels));
+    return block;
+  };
+  EXPECT_EQ(S_FALSE, EngineMixdown_PublishLiveSettings(project)) << "nothing plays";
+  for (int32_t i = 0; i < 3; ++i) EXPECT_TRUE(PlayedAs(play(i), alone[i], 1.0f)) << "block " << i;
+  EXPECT_EQ(S_OK, EngineMixdown_PublishLiveSettings(project)) << "the play's first hand-over";
+  EXPECT_EQ(S_FALSE, EngineMixdown_PublishLiveSettings(project)) << "nothing changed since";
+  {
+    ProjectLockGuard lock(project, QZLOCK_MODIFY);
+    track->audio.volume = 0.25f;
+  }
+  EXPECT_EQ(S_OK, EngineMixdown_PublishLiveSettings(project));
+  // Block 3 ends the chunk in hand; block 4 starts the next, ramped in.
+  EXPECT_TRUE(PlayedAs(play(3), alone[3], 1.0f)) << "the chunk in hand is mixed as it was";
+  play(4);
+  EXPECT_TRUE(PlayedAs(play(5), alone[5], 0.25f)) << "the next chunk on is the new fader's";
+  // A second track of the same media: the mix is made again where the play stands.
+  QZTRACK* second = nullptr;
+  ASSERT_TRUE(SUCCEEDED(Project_AddTrack(&second, project, QZTRACK_AUDIO, -1, L"b", FALSE)));
+  const int64_t length = kStreamFrames * kSecond / rate_;
+  ASSERT_NE(nullptr, AddEvent(second, 0, length, Media(L"C:\\flush\\source.mp3", kMediaStreamAudio, length)));
+  EXPECT_EQ(S_OK, EngineMixdown_PublishLiveSettings(project));
+  // The next chunk finds the settings of another shape and is mixed as it
+  // was; the block after it starts the mix again with both tracks.
+  EXPECT_TRUE(PlayedAs(play(6), alone[6], 0.25f)) << "mixed with the settings in force";
+  EXPECT_TRUE(PlayedAs(play(7), alone[7], 1.25f)) << "both tracks, the first at its fader";
+  bool heard = false;
+  for (float v : block) heard = heard || v != 0.0f;
+  EXPECT_TRUE(heard) << "a new mix's first block waits for its media";
 }
 
 }  // namespace

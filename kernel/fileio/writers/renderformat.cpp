@@ -170,6 +170,37 @@ HRESULT QzFio_InitBasicAudioTemplate(QZTEMPLATE* format, const WAVEFORMATEX* aud
   return QzFio_InitBasicTemplate(format, audio, 0, nullptr, 0, 0, 1.0);
 }
 
+namespace {
+
+// Whether one of the class's DV templates has the basic template's frame size.
+bool IsDvFrameSize(IQzRenderFileClass* renderClass, const QZTEMPLATE* basic) {
+  int32_t count = 0;
+  renderClass->GetTemplateCount(&count);
+  bool found = false;
+  for (int32_t i = 0; i < count && !found; ++i) {
+    QZTEMPLATE* t = nullptr;
+    if (FAILED(renderClass->GetTemplate(i, &t)) || !t) continue;
+    found = t->compression == QzFourCC_DVSD && t->width == basic->width && t->height == basic->height;
+    QzFio_FreeTemplate(t);
+  }
+  return found;
+}
+
+// The class's first template of uncompressed video, or null.
+QZTEMPLATE* FirstUncompressed(IQzRenderFileClass* renderClass) {
+  int32_t count = 0;
+  renderClass->GetTemplateCount(&count);
+  for (int32_t i = 0; i < count; ++i) {
+    QZTEMPLATE* t = nullptr;
+    if (FAILED(renderClass->GetTemplate(i, &t)) || !t) continue;
+    if (t->videoStreams && t->compression == BI_RGB) return t;
+    QzFio_FreeTemplate(t);
+  }
+  return nullptr;
+}
+
+}  // namespace
+
 HRESULT QzFio_MakeProjectDefaultTemplate(IQzRenderFileClass* renderClass, const QZTEMPLATE* basic, QZTEMPLATE** made) {
   if (!made) return E_POINTER;
   *made = nullptr;
@@ -179,6 +210,14 @@ HRESULT QzFio_MakeProjectDefaultTemplate(IQzRenderFileClass* renderClass, const 
   QZTEMPLATE* first = nullptr;
   hr = renderClass->GetTemplate(0, &first);
   if (FAILED(hr)) return hr;
+  // DV holds only its own frame sizes: a project of another size (720 x 486,
+  // say) takes the coding of the class's first uncompressed template instead.
+  if (basic->videoStreams && first->compression == QzFourCC_DVSD && !IsDvFrameSize(renderClass, basic)) {
+    if (QZTEMPLATE* plain = FirstUncompressed(renderClass)) {
+      QzFio_FreeTemplate(first);
+      first = plain;
+    }
+  }
   DWORD kinds = 0;
   renderClass->GetOutputKinds(&kinds);
   QZTEMPLATE* t = first;

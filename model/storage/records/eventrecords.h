@@ -97,7 +97,7 @@ struct EventHeaderForm {
   int64_t identity;
   int32_t groupCount;
   int32_t revision;
-  uint32_t hasMetadata;      // absent in an 80-byte header
+  uint32_t metadataItems;    // the metadata items that end the record; absent in an 80-byte header
   uint32_t zero1;
 };
 static_assert(sizeof(EventHeaderForm) == 88, "event header is 88 bytes");

@@ -22,7 +22,7 @@ struct TrackHeaderForm {
   int32_t automationState;
   int32_t automationWriteMode;
   int32_t automationAdjustment;
-  uint32_t hasMetadata;
+  uint32_t metadataItems;  // the metadata items that end the record
   uint32_t groupNameBytes;
 };
 static_assert(sizeof(TrackHeaderForm) == 56, "track header is 56 bytes");

@@ -38,6 +38,7 @@
 #include "preview/previewwindow/previewcommands.h"
 #include "preview/previewwindow/previewpicture.h"
 #include "shell/app/framemessages.h"
+#include "shell/tests/journeys/captionsteps.h"
 #include "shell/tests/journeys/framepeer.h"
 #include "shell/tests/journeys/runningprogram.h"
 #include "shell/tests/journeys/settingsstore.h"
@@ -46,104 +47,6 @@ namespace journey {
 namespace {
 
 #define ASSERT_STEP(step, program) ASSERT_TRUE(step) << (program).Failure()
-
-constexpr int64_t kSecond = 10000000;
-
-std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
-
-void WriteBytes(const std::wstring& path, const std::string& bytes) {
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-  ASSERT_NE(file, INVALID_HANDLE_VALUE);
-  DWORD written = 0;
-  WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-  CloseHandle(file);
-  ASSERT_EQ(written, bytes.size());
-}
-
-ULONGLONG WriteTime(const std::wstring& path) {
-  WIN32_FILE_ATTRIBUTE_DATA data{};
-  if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return 0;
-  return (static_cast<ULONGLONG>(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
-}
-
-struct CommandSeen {
-  int64_t position;
-  std::wstring name;
-  std::wstring command;
-  std::wstring parameter;
-};
-
-struct CaptionsSeen {
-  HRESULT opened = E_FAIL;
-  double frameRate = 0;
-  std::vector<CommandSeen> commands;
-};
-
-// The command markers of the saved project, read as the program reads it.
-CaptionsSeen ReadCommands(const std::wstring& path) {
-  CaptionsSeen seen;
-  QZPROJECT* project = nullptr;
-  seen.opened = Project_OpenFromPath(path.c_str(), &project, FALSE);
-  if (FAILED(seen.opened) || !project) return seen;
-  seen.frameRate = Project_GetVideoFrameRate(project, Project_GetActiveVideoContext(project, FALSE));
-  if (tQZLIST* list = Project_GetCommandMarkerList(project)) {
-    for (int i = 0; i < list->count; ++i) {
-      const _qzmarker* m = *QzList_Item<_qzmarker*>(list, i);
-      wchar_t command[64] = {}, parameter[4096] = {};
-      CommandMarker_SplitText(command, 64, parameter, 4096, m->comment);
-      seen.commands.push_back({m->position, m->name ? m->name : L"", command, parameter});
-    }
-  }
-  Project_Destroy(project, TRUE, FALSE);
-  return seen;
-}
-
-// Ctrl+S until the file is written (an edit just typed may still be on its
-// way), then the saved project's command markers.
-CaptionsSeen SaveAndRead(RunningProgram& program, const std::wstring& saved) {
-  constexpr int kTries = 10;
-  constexpr DWORD kTryMs = 3000;
-  const ULONGLONG before = WriteTime(saved);
-  for (int i = 0; i < kTries && WriteTime(saved) == before; ++i) {
-    program.PressKeys({VK_CONTROL, 'S'});
-    program.WaitUntil([&] { return WriteTime(saved) != before; }, kTryMs);
-  }
-  CaptionsSeen seen;
-  EXPECT_NE(WriteTime(saved), before) << "the project was not saved: " << program.Failure();
-  program.WaitUntil([&] {
-    seen = ReadCommands(saved);
-    return seen.opened != HRESULT_FROM_WIN32(ERROR_SHARING_VIOLATION);
-  });
-  EXPECT_TRUE(SUCCEEDED(seen.opened)) << Narrow(saved);
-  return seen;
-}
-
-// File > Import Closed Captioning, the path typed into the Open dialog's name box, OK.
-void ImportByTheMenu(RunningProgram& program, const std::wstring& path) {
-  program.AllowBoxes(true);
-  PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_FILE_IMPORT_CLOSED_CAPTIONING, 0), 0);
-  HWND dialog = nullptr;
-  ASSERT_STEP(program.WaitUntil([&] { return (dialog = program.OpenBox()) != nullptr; }), program);
-  constexpr int kFileNameCombo = 0x47C, kFileNameEdit = 0x480;
-  HWND name = GetDlgItem(dialog, kFileNameCombo);
-  if (!name) name = GetDlgItem(dialog, kFileNameEdit);
-  ASSERT_NE(name, nullptr) << Narrow(program.BoxText(dialog));
-  SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()));
-  program.ClickBoxButton(dialog, IDOK);
-  ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(dialog); }), program);
-  program.AllowBoxes(false);
-}
-
-int64_t OnFrame(double seconds, double rate) {
-  return FrameToTime(TimeToFrame(static_cast<int64_t>(seconds * kSecond + 0.5), rate), rate);
-}
-
-std::string Describe(const CaptionsSeen& seen) {
-  std::string text;
-  for (const CommandSeen& c : seen.commands)
-    text += " [" + std::to_string(c.position) + " " + Narrow(c.command) + " '" + Narrow(c.name) + "']";
-  return text.empty() ? " none" : text;
-}
 
 const char kSubRip[] =
     "1\r\n00:00:01,000 --> 00:00:02,500\r\nFirst caption\r\n\r\n"
@@ -168,9 +71,9 @@ TEST(CaptionJourney, SubRipAndSccCaptionsImportedByTheMenuLandAtTheirTimesAndUnd
   const double rate = empty.frameRate > 0.0001 ? empty.frameRate : 30000.0 / 1001.0;
   const std::wstring srt = work + L"Show captions.srt", scc = work + L"Show captions.scc";
   const std::wstring damaged = work + L"damaged.srt";
-  ASSERT_NO_FATAL_FAILURE(WriteBytes(srt, kSubRip));
-  ASSERT_NO_FATAL_FAILURE(WriteBytes(scc, kScc));
-  ASSERT_NO_FATAL_FAILURE(WriteBytes(damaged, "1\r\n00:00:01,000 --> 00:00:02,000\r\n" + std::string(400, 'x') + "\r\n"));
+  ASSERT_TRUE(WriteBytes(srt, kSubRip));
+  ASSERT_TRUE(WriteBytes(scc, kScc));
+  ASSERT_TRUE(WriteBytes(damaged, "1\r\n00:00:01,000 --> 00:00:02,000\r\n" + std::string(400, 'x') + "\r\n"));
 
   RunningProgram program;
   ASSERT_TRUE(program.Start(Quoted(saved))) << program.Failure();
@@ -229,52 +132,6 @@ TEST(CaptionJourney, SubRipAndSccCaptionsImportedByTheMenuLandAtTheirTimesAndUnd
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 
-// A caption the side file holds, as our reader or ffmpeg reads it.
-struct SideCaption {
-  int64_t start;  // 100 ns
-  int64_t display;
-  std::wstring text;
-};
-
-HRESULT CollectSideCaption(CCLib::CaptionData* record, void* user) {
-  wchar_t* text = nullptr;
-  int32_t count = 0;
-  if (SUCCEEDED(CC608_DataToText(record, &text, &count)) && text && count > 0)
-    static_cast<std::vector<SideCaption>*>(user)->push_back({record->start, record->display, std::wstring(text, count)});
-  free(text);
-  free(record);
-  return S_OK;
-}
-
-// ffmpeg's SubRip of a caption file: each caption's start and text.
-std::vector<SideCaption> PeerCaptions(const std::wstring& file, const std::wstring& work) {
-  const std::wstring srt = work + L"peer.srt";
-  DeleteFileW(srt.c_str());
-  std::vector<SideCaption> out;
-  if (RunHostProgram("ffmpeg", {"-hide_banner", "-nostdin", "-v", "error", "-y", "-i", UnixPath(file), "-f", "srt",
-                                UnixPath(srt)},
-                     work) != 0)
-    return out;
-  std::ifstream in(srt.c_str(), std::ios::binary);
-  std::string line;
-  while (std::getline(in, line)) {
-    int h = 0, m = 0, s = 0, ms = 0;
-    if (line.find("-->") == std::string::npos || std::sscanf(line.c_str(), "%d:%d:%d,%d", &h, &m, &s, &ms) != 4)
-      continue;
-    std::string text;
-    while (std::getline(in, line) && !line.empty() && line != "\r") text += line.substr(0, line.find('\r'));
-    // The font and placement tags are layout, not text.
-    for (const char* open : {"<", "{"}) {
-      const char close = *open == '<' ? '>' : '}';
-      for (size_t at; (at = text.find(open)) != std::string::npos;) {
-        const size_t end = text.find(close, at);
-        text.erase(at, end == std::string::npos ? std::string::npos : end - at + 1);
-      }
-    }
-    out.push_back({(int64_t(h) * 3600000 + m * 60000 + s * 1000 + ms) * 10000, 0, std::wstring(text.begin(), text.end())});
-  }
-  return out;
-}
 
 // "Hi" loaded from frame 2 and "Yo" from frame 14 of the one-second clip,
 // erased at frame 26.
@@ -288,47 +145,20 @@ TEST(CaptionJourney, ARenderWritesItsCaptionsBesideTheOutputAndFfmpegReadsThem) 
   const std::wstring project = work + L"captions.tav", scc = work + L"captions.scc", out = work + L"out.avi";
   const std::wstring side = out + CCLib::CaptionFormats_WrittenSideFileSuffix();
   DeleteFileW(side.c_str());
-  {
-    RunningProgram maker;
-    ASSERT_TRUE(maker.Start(Quoted(MediaFolder() + L"render_ntsc.dv") + L" -SAVEAS:" + Quoted(project) + L" -EXIT"))
-        << maker.Failure();
-    ASSERT_STEP(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE), maker);
-    ASSERT_EQ(maker.WaitForExit(), 0u);
-  }
-  ASSERT_NO_FATAL_FAILURE(WriteBytes(scc, kRenderScc));
-  {
-    RunningProgram program;
-    ASSERT_TRUE(program.Start(Quoted(project))) << program.Failure();
-    ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-    ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
-    ASSERT_NO_FATAL_FAILURE(ImportByTheMenu(program, scc));
-    const CaptionsSeen markers = SaveAndRead(program, project);
-    ASSERT_EQ(markers.commands.size(), 3u) << Describe(markers);
-    EXPECT_EQ(program.Close(), 0u) << program.Failure();
-  }
+  ASSERT_NO_FATAL_FAILURE(MakeProject(Quoted(MediaFolder() + L"render_ntsc.dv"), project));
+  ASSERT_TRUE(WriteBytes(scc, kRenderScc));
+  ASSERT_NO_FATAL_FAILURE(ImportIntoTheProject(project, scc, 3));
   const CaptionsSeen markers = ReadCommands(project);
   ASSERT_EQ(markers.commands.size(), 3u) << Describe(markers);
   EXPECT_EQ(markers.commands[2].parameter, L"{EDM}");
   const double rate = markers.frameRate > 0.0001 ? markers.frameRate : 30000.0 / 1001.0;
-  {
-    RunningProgram render;
-    render.AllowBoxes(true);
-    ASSERT_TRUE(render.Start(Quoted(project) + L" -RENDERAS " + Quoted(out) + L" -EXIT")) << render.Failure();
-    constexpr DWORD kRenderMs = 180000;
-    ASSERT_STEP(render.WaitUntil([&] { return WaitForSingleObject(render.Process(), 0) == WAIT_OBJECT_0; }, kRenderMs),
-                render);
-    ASSERT_EQ(render.WaitForExit(), 0u);
-  }
+  ASSERT_NO_FATAL_FAILURE(RenderByTheCommandLine(project, out));
   ASSERT_TRUE(FileExists(out));
   ASSERT_TRUE(FileExists(side)) << "no caption side file beside the render";
   // Our reader of the side file (the erasure has no text): the captions show
   // at their markers.
   std::vector<SideCaption> ours;
-  CCLib::CaptionReader reader;
-  reader.frameRate = rate;
-  reader.callback = CollectSideCaption;
-  reader.user = &ours;
-  ASSERT_EQ(CCLib::CaptionFile_Import(side.c_str(), reader), S_OK);
+  ASSERT_EQ(ReadSideCaptions(side, rate, &ours), S_OK);
   const std::vector<SideCaption> peer = PeerCaptions(side, work);
   ASSERT_EQ(ours.size(), 2u);
   ASSERT_EQ(peer.size(), ours.size()) << "ffmpeg read " << peer.size() << " captions";
@@ -339,9 +169,9 @@ TEST(CaptionJourney, ARenderWritesItsCaptionsBesideTheOutputAndFfmpegReadsThem) 
     EXPECT_EQ(peer[i].text, ours[i].text) << i;
     EXPECT_LE(std::llabs(peer[i].start - ours[i].start), frame + kSrtStep)
         << i << ": ffmpeg at " << peer[i].start << ", ours at " << ours[i].start;
-    // The render sends a caption's pairs before its marker, so that it shows
-    // there; the reader shows it the frame after its last pair.
-    EXPECT_LE(std::llabs(ours[i].display - markers.commands[i].position), frame)
+    // The render sends a caption's pairs before its marker, so that read back
+    // (and imported again) it shows at its marker's frame, not a frame later.
+    EXPECT_LT(std::llabs(ours[i].display - markers.commands[i].position), frame / 2)
         << i << ": shown at " << ours[i].display << ", marker at " << markers.commands[i].position;
   }
   DeleteFileW(out.c_str());
@@ -370,8 +200,8 @@ TEST(CaptionJourney, ExchangeFilesImportedByTheMenuKeepTheirChannelsAndTimes) {
     ASSERT_EQ(maker.WaitForExit(), 0u);
   }
   const std::wstring markup = work + L"exchange markup.txt", text = work + L"exchange text.txt";
-  ASSERT_NO_FATAL_FAILURE(WriteBytes(markup, kExchangeMarkup));
-  ASSERT_NO_FATAL_FAILURE(WriteBytes(text, kExchangeText));
+  ASSERT_TRUE(WriteBytes(markup, kExchangeMarkup));
+  ASSERT_TRUE(WriteBytes(text, kExchangeText));
 
   RunningProgram program;
   ASSERT_TRUE(program.Start(Quoted(saved))) << program.Failure();
@@ -490,7 +320,7 @@ TEST(CaptionJourney, ThePreviewShowsTheChosenChannelsCaptionsWithTheirOwnCharact
   OverlayStoreCleared cleared;
   const std::wstring work = WorkFolder(L"CaptionOverlay");
   const std::wstring markup = work + L"overlay captions.txt";
-  ASSERT_NO_FATAL_FAILURE(WriteBytes(markup, kOverlayMarkup));
+  ASSERT_TRUE(WriteBytes(markup, kOverlayMarkup));
   RunningProgram program;
   ASSERT_TRUE(program.Start(Quoted(MediaFolder() + L"render_still.png"))) << program.Failure();
   ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);

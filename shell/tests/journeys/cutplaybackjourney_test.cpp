@@ -16,6 +16,7 @@
 #include "preview/previewwindow/previewpicture.h"
 #include "shell/app/framemessages.h"
 #include "shell/tests/journeys/projectcontents.h"
+#include "shell/tests/journeys/projectmaker.h"
 #include "shell/tests/journeys/runningprogram.h"
 
 namespace journey {
@@ -63,13 +64,7 @@ TEST(CutPlaybackJourney, TheSecondEventOfOneFileIsMadeReadyAheadAndPlaysTheEngin
   const std::wstring work = WorkFolder(L"CutPlayback");
   const std::wstring clip = work + L"clip.mp4", project = work + L"cut.tav";
   ASSERT_TRUE(CopyFileW((MediaFolder() + L"clip.mp4").c_str(), clip.c_str(), FALSE));
-  {
-    RunningProgram maker;
-    ASSERT_TRUE(maker.Start(Quoted(clip) + L" " + Quoted(clip) + L" -SAVEAS:" + Quoted(project) + L" -EXIT"))
-        << maker.Failure();
-    ASSERT_STEP(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE), maker);
-    ASSERT_EQ(maker.WaitForExit(), 0u);
-  }
+  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(Quoted(clip) + L" " + Quoted(clip), project));
   RunningProgram program;
   ASSERT_TRUE(program.Start(Quoted(project))) << program.Failure();
   ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);

@@ -6,6 +6,11 @@
 // which holds the tone as sox scales it by those two gains, sample for
 // sample within the file's rounding. The project keeps the input fader: the
 // render comes from the file.
+//
+// The same send removed through Tools > Audio > Remove Assignable FX (its row
+// picked in the list, OK) and brought back with Ctrl+Z: the projects saved
+// after each hold no send, then the send again with its name, its input
+// fader and the track's send to it as before.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -18,6 +23,7 @@
 
 #include "audio/hostmixer.h"
 #include "audio/hostmixermodelservice.h"
+#include "audio/projectmixer.h"
 #include "kernel/mixer/qzmixer.h"
 #include "kernel/mixer/qzmixerengine.h"
 #include "model/core/project.h"
@@ -30,9 +36,12 @@
 #include "model/mixersync/channellistrestore.h"
 #include "model/services/hostmixer.h"
 #include "persistence/projectsave.h"
+#include "effectsui/listchooser.h"
+#include "kernel/vocabulary/commandids.h"
 #include "shell/app/framemessages.h"
 #include "shell/tests/journeys/framepeer.h"
 #include "shell/tests/journeys/runningprogram.h"
+#include "shell/tests/journeys/scriptruns.h"
 #include "shell/tests/journeys/soundfiles.h"
 
 namespace journey {
@@ -169,6 +178,103 @@ TEST(FxSendJourney, TheInputFaderOfAnAssignableEffectScalesWhatTheRenderHolds) {
     EXPECT_NEAR(ToneLevelDb(ours, channel, kTones[channel], edge, to),
                 ToneLevelDb(theirs, channel, kTones[channel], edge, to), 0.05)
         << "channel " << channel;
+}
+
+// What a saved project holds of its first assignable effect and the tone
+// track's send to it.
+struct SendSeen {
+  HRESULT opened = E_FAIL;
+  int32_t sends = -1;
+  std::wstring name;
+  double inputLeft = 0.0, inputRight = 0.0;
+  float trackSend = -1.0f;
+};
+
+SendSeen ReadSend(const std::wstring& path) {
+  SendSeen seen;
+  HostMixerForEdits host;
+  if (!host.Up()) return seen;
+  QZPROJECT* project = nullptr;
+  seen.opened = Project_OpenFromPath(path.c_str(), &project, FALSE);
+  if (FAILED(seen.opened) || !project) return seen;
+  // As the program takes an opened project: the channels from the file's records.
+  HostMixer_TakeProject(project, nullptr);
+  if (!project->audioProps->channels) Project_BuildChannelLists(project, 0);
+  seen.sends = Project_GetFxSendCount(project);
+  if (MixerChannel* fx = Project_GetFxSendBus(project, 0)) {
+    seen.name = fx->GetName();
+    seen.inputLeft = fx->GetInputLevel(0);
+    seen.inputRight = fx->GetInputLevel(1);
+  }
+  for (int t = 0; t < Project_GetTrackCount(project); ++t) {
+    QZTRACK* track = Project_GetTrackAt(project, t);
+    if (track && track->type == QZTRACK_AUDIO) {
+      seen.trackSend = track->audio.fxSends[0].value;
+      break;
+    }
+  }
+  Project_ReleaseChannelLists(project, 0, TRUE);
+  Project_Destroy(project, TRUE, FALSE);
+  return seen;
+}
+
+// The saved file once the running program wrote it whole.
+SendSeen SaveAndReadSend(RunningProgram& program, const std::wstring& path) {
+  SendSeen seen;
+  if (program.HandOver(L"-SAVEAS:" + Quoted(path)) != 0u) return seen;
+  program.WaitUntil([&] {
+    seen = ReadSend(path);
+    return SUCCEEDED(seen.opened);
+  });
+  return seen;
+}
+
+TEST(FxSendJourney, ARemovedAssignableEffectComesBackWithItsSettingsOnUndo) {
+  const std::wstring work = WorkFolder(L"fx send removal undo");
+  const std::wstring tone = work + L"tone.wav", made = work + L"made.tav", saved = work + L"send.tav";
+  const std::wstring removed = work + L"removed.tav", undone = work + L"undone.tav";
+  ASSERT_NO_FATAL_FAILURE(MakeToneProject(work, tone, 1, 1000, made));
+  ASSERT_NO_FATAL_FAILURE(AddFxSendWithInputFader(made, saved));
+  const SendSeen first = ReadSend(saved);
+  ASSERT_EQ(first.sends, 1);
+  ASSERT_EQ(first.trackSend, 1.0f);
+
+  RunningProgram program;
+  program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
+  ASSERT_TRUE(program.Start(Quoted(saved))) << program.Failure();
+  ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
+  ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+  // Tools > Audio > Remove Assignable FX: the send's row, then OK (the
+  // chooser is a dialog the waits must not take for a box that stops them).
+  program.AllowBoxes(true);
+  PostMessageW(program.Frame(), WM_COMMAND, CMD_TOOLS_AUDIO_REMOVE_FX, 0);
+  HWND chooser = nullptr;
+  ASSERT_TRUE(program.WaitUntil([&] { return (chooser = program.FindOwnWindow(L"Remove Assignable FX")) != nullptr; }))
+      << program.Failure();
+  HWND list = GetDlgItem(chooser, kListChooserIdList);
+  ASSERT_NE(list, nullptr);
+  ASSERT_TRUE(program.WaitUntil([&] { return SendMessageW(list, LB_GETCOUNT, 0, 0) == 1; })) << program.Failure();
+  RECT row{};
+  ASSERT_TRUE(program.AskRect(list, LB_GETITEMRECT, 0, &row));
+  program.Click(list, POINT{(row.left + row.right) / 2, (row.top + row.bottom) / 2});
+  ASSERT_TRUE(program.WaitUntil([&] { return SendMessageW(list, LB_GETSEL, 0, 0) > 0; })) << program.Failure();
+  program.ClickBoxButton(chooser, IDOK);
+  ASSERT_TRUE(program.WaitUntil([&] { return !IsWindow(chooser); })) << program.Failure();
+  program.AllowBoxes(false);
+
+  const SendSeen gone = SaveAndReadSend(program, removed);
+  ASSERT_TRUE(SUCCEEDED(gone.opened));
+  EXPECT_EQ(gone.sends, 0) << "the send was removed";
+
+  ASSERT_TRUE(program.PressKeysAndWaitForJobs({VK_CONTROL, 'Z'})) << program.Failure();
+  const SendSeen back = SaveAndReadSend(program, undone);
+  ASSERT_TRUE(SUCCEEDED(back.opened));
+  EXPECT_EQ(back.sends, 1) << "Ctrl+Z brought the send back";
+  EXPECT_EQ(back.name, first.name);
+  EXPECT_EQ(back.inputLeft, kInputLeft);
+  EXPECT_EQ(back.inputRight, kInputRight);
+  EXPECT_EQ(back.trackSend, first.trackSend) << "the track's send to it";
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 
 }  // namespace

@@ -13,6 +13,10 @@ ff() { ffmpeg -hide_banner -loglevel error -nostdin -y "$@"; }
 ff -f lavfi -i "sine=frequency=440:sample_rate=48000:duration=2" -ac 2 -c:a pcm_s16le "$out/tone.wav"
 # The tone at twice its amplitude in a 44.1 kHz project, as sox makes it.
 sox "$out/tone.wav" -t raw -e floating-point -b 32 "$out/tone.vol2.sox44.f32" vol 2 rate -v 44100
+# A tone eight seconds long at a new project's 44.1 kHz, for a play whose
+# mix changes while it runs, and its samples as sox reads them.
+ff -f lavfi -i "sine=frequency=440:sample_rate=44100:duration=8" -ac 2 -c:a pcm_s16le "$out/tone8.wav"
+sox "$out/tone8.wav" -t raw -e floating-point -b 32 "$out/tone8.sox.f32"
 ff -f lavfi -i "testsrc=size=320x240:rate=30:duration=2" -f lavfi -i "sine=frequency=300:sample_rate=48000:duration=2" \
   -c:v libx264 -preset ultrafast -pix_fmt yuv420p -c:a aac -ac 2 -shortest "$out/clip.mp4"
 ff -f lavfi -i "testsrc=size=720x480:rate=30000/1001:duration=2" -f lavfi -i "sine=frequency=500:sample_rate=48000:duration=2" \

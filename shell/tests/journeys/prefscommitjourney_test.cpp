@@ -5,9 +5,10 @@
 // the Trimmer's history with the file name first, then the folder, toggled
 // with the keys changes the text of the history entry of a file
 // dropped on the Trimmer, in the Trimmer's own list, without the file being
-// opened again. The Video page's background and device aspect switch of the
-// Video Preview window: White chosen and the switch cleared, OK: the
-// window's background turns white at once, and both are kept for the next run.
+// opened again. The Video page's background, device aspect switch and
+// project-size display of the Video Preview window: White chosen, the aspect
+// switch cleared and the project size checked, OK: the window's background
+// turns white at once, and all three are kept for the next run.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -36,9 +37,9 @@ constexpr WPARAM kViewTrimmer = 32220;  // View > Trimmer
 constexpr wchar_t kTrimmerPaneClass[] = L"Tavro.Class.Trimmer";
 constexpr int kTrimmerHistory = 1210;
 constexpr wchar_t kStill[] = L"render_still.png";
-constexpr int kSimulateAspect = 1399, kPreviewBackground = 1737;
+constexpr int kSimulateAspect = 1399, kPreviewBackground = 1737, kProjectSize = 1414;
 constexpr wchar_t kPreviewOutputClass[] = L"Tavro.Class.VideoPreview.Output";
-constexpr wchar_t kBackgroundStored[] = L"3913", kAspectStored[] = L"3914";
+constexpr wchar_t kBackgroundStored[] = L"3913", kAspectStored[] = L"3914", kSizeModeStored[] = L"3917";
 constexpr uint32_t kWhite = 0xFFFFFF;
 constexpr int kEdgeColumns = 3;
 
@@ -204,9 +205,10 @@ int WhiteAlongTheLeftEdge(RunningProgram& program, HWND output) {
   return white;
 }
 
-TEST(PrefsCommitJourney, TheVideoPagesBackgroundAndAspectReachThePreviewWindowAtOnceAndAreKept) {
+TEST(PrefsCommitJourney, TheVideoPagesBackgroundAspectAndSizeReachThePreviewWindowAtOnceAndAreKept) {
   DeleteStored(kBackgroundStored);
   DeleteStored(kAspectStored);
+  DeleteStored(kSizeModeStored);
   {
     RunningProgram program;
     HWND sheet = nullptr;
@@ -216,10 +218,14 @@ TEST(PrefsCommitJourney, TheVideoPagesBackgroundAndAspectReachThePreviewWindowAt
     ASSERT_NE(output, nullptr) << "no Video Preview";
     EXPECT_EQ(WhiteAlongTheLeftEdge(program, output), 0) << "the default background is not white";
     EXPECT_EQ(SendDlgItemMessageW(page, kSimulateAspect, BM_GETCHECK, 0, 0), BST_CHECKED) << "on by default";
+    EXPECT_EQ(SendDlgItemMessageW(page, kProjectSize, BM_GETCHECK, 0, 0), BST_UNCHECKED) << "fitted by default";
     std::string seen;
     ASSERT_TRUE(ChooseItem(page, kPreviewBackground, L"White", &seen)) << seen;
     ClickButton(program, page, kSimulateAspect);
     ASSERT_STEP(program.WaitUntil([&] { return SendDlgItemMessageW(page, kSimulateAspect, BM_GETCHECK, 0, 0) == BST_UNCHECKED; }),
+                program);
+    ClickButton(program, page, kProjectSize);
+    ASSERT_STEP(program.WaitUntil([&] { return SendDlgItemMessageW(page, kProjectSize, BM_GETCHECK, 0, 0) == BST_CHECKED; }),
                 program);
     ASSERT_STEP(CloseSheet(program, sheet, IDOK), program);
     int white = 0;
@@ -230,6 +236,7 @@ TEST(PrefsCommitJourney, TheVideoPagesBackgroundAndAspectReachThePreviewWindowAt
   }
   EXPECT_EQ(StoredNumber(kBackgroundStored), 1) << "white";
   EXPECT_EQ(StoredNumber(kAspectStored), 0);
+  EXPECT_EQ(StoredNumber(kSizeModeStored), 0) << "at the project's size";
   {
     RunningProgram again;
     HWND sheet = nullptr;
@@ -239,12 +246,14 @@ TEST(PrefsCommitJourney, TheVideoPagesBackgroundAndAspectReachThePreviewWindowAt
                         static_cast<int>(SendDlgItemMessageW(page, kPreviewBackground, CB_GETCURSEL, 0, 0))),
               L"White");
     EXPECT_EQ(SendDlgItemMessageW(page, kSimulateAspect, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+    EXPECT_EQ(SendDlgItemMessageW(page, kProjectSize, BM_GETCHECK, 0, 0), BST_CHECKED);
     ASSERT_STEP(CloseSheet(again, sheet, IDCANCEL), again);
     again.AllowBoxes(false);
     EXPECT_EQ(again.Close(), 0u) << again.Failure();
   }
   DeleteStored(kBackgroundStored);
   DeleteStored(kAspectStored);
+  DeleteStored(kSizeModeStored);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "model/core/envelope.h"
 #include "model/core/event.h"
 #include "model/core/markers.h"
+#include "model/core/prerendered.h"
 #include "model/core/project.h"
 #include "model/core/projectaccessors.h"
 #include "model/core/take.h"
@@ -80,6 +81,11 @@ ProjectSeen ReadProject(const std::wstring& path) {
   }
   if (const wchar_t* title = project->summary ? QzSummary_GetItem(project->summary, QzSummaryCode("INAM")) : nullptr)
     seen.title = title;
+  if (tQZLIST* valid = project->prerendered[0]) {
+    for (int i = 0; i < valid->count; ++i)
+      if (const PrerenderedSegment* segment = *QzList_Item<PrerenderedSegment*>(valid, i))
+        seen.prerenderedFiles.push_back(segment->path);
+  }
   Project_Destroy(project, TRUE, FALSE);
   return seen;
 }

@@ -41,6 +41,15 @@ void MakeProjectFromCommandLine(const std::wstring& files, const std::wstring& p
   ASSERT_TRUE(FileExists(path)) << Narrow(path);
 }
 
+void MakeToneProject(const std::wstring& work, const std::wstring& tone, int seconds, int frequency,
+                     const std::wstring& path) {
+  ASSERT_EQ(RunHostProgram("sox", {"-n", "-r", "44100", "-b", "16", "-c", "2", UnixPath(tone), "synth",
+                                   std::to_string(seconds), "sine", std::to_string(frequency)},
+                           work),
+            0u);
+  ASSERT_NO_FATAL_FAILURE(MakeProjectFromCommandLine(QuotedArgument(tone), path));
+}
+
 void RunScriptUntilSaved(const std::wstring& project, const std::wstring& script, const std::wstring& arguments,
                          const std::wstring& saved) {
   RunningProgram program;

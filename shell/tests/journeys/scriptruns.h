@@ -17,6 +17,10 @@ void WriteScriptFile(const std::wstring& path, const std::string& text);
 // The program's project of the command line's files (none: an empty
 // project), saved as `path` from the command line; the program ended.
 void MakeProjectFromCommandLine(const std::wstring& files, const std::wstring& path);
+// A 16-bit stereo sine tone of sox's at 44.1 kHz as `tone` (made in
+// `work`), and the program's project of it saved as `path`.
+void MakeToneProject(const std::wstring& work, const std::wstring& tone, int seconds, int frequency,
+                     const std::wstring& path);
 // The script run on the project from the command line with its arguments;
 // once the command line is done, `saved` is there; the program closed
 // without saving again.

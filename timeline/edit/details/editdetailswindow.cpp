@@ -20,7 +20,6 @@ constexpr wchar_t kUntitled[] = L"(Untitled)";
 constexpr int kStripPadding = 4;
 constexpr int kButtonWidthChars = 7;
 constexpr int kBoxDropRows = 12;
-constexpr uint32_t kBandsRulerAndBars = 5;
 
 // Refresh bits the views follow.
 constexpr uint32_t kUiEventsRebuild = 0x440000 | 0x4;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "model/core/prerendered.h"
+#include "model/services/prerenderedfiles.h"
 #include "timeline/edit/tests/maintimelinefixture.h"
 #include "timeline/rulers/markerbar.h"
 #include "timeline/rulers/markerbarinput.h"
@@ -98,6 +99,37 @@ TEST_F(MarkerBarSegmentsTest, ItsMenuMovesTheCursorAndADoubleClickSelectsTheSegm
   EXPECT_EQ(start, 10 * kSecond);
   EXPECT_EQ(length, 2 * kSecond);
   EXPECT_EQ(GetCapture(), nullptr);
+}
+
+// With a renderer installed the menu's Delete is offered and hands the
+// hovered segment to it.
+TEST_F(MarkerBarSegmentsTest, ItsDeleteHandsTheHoveredSegmentToTheRenderer) {
+  struct DeletingRenderer final : IModelPrerenderedFiles {
+    void Invalidate(QZPROJECT*, QZTRACK*, DWORD) override {}
+    void RecheckFiles(QZPROJECT*) override {}
+    HRESULT DeleteSegment(QZPROJECT* p, const PrerenderedSegment* s) override {
+      asked = s;
+      return p ? S_OK : E_INVALIDARG;
+    }
+    const PrerenderedSegment* asked = nullptr;
+  } renderer;
+  ModelServices_SetPrerenderedFiles(&renderer);
+  const int x = X(11 * kSecond);
+  Mouse(WM_MOUSEMOVE, x, Y());
+  const PrerenderedSegment* hovered = MarkerBar_HoveredSegment(ctx);
+  ASSERT_NE(hovered, nullptr);
+  HMENU menu = MarkerBar_BuildSegmentMenu(ctx, kBarPartSegmentBody);
+  ASSERT_NE(menu, nullptr);
+  EXPECT_FALSE(GetMenuState(menu, kCmdSegmentDelete, MF_BYCOMMAND) & MF_GRAYED);
+  DestroyMenu(menu);
+  Mouse(WM_RBUTTONDOWN, x, Y(), MK_RBUTTON);
+  PostMessageW(window, WM_RBUTTONUP, 0, MAKELPARAM(x, Y()));
+  PostMessageW(window, WM_CHAR, L'd', 0);  // "&Delete"
+  const UINT_PTR watchdog = SetTimer(nullptr, 0, 10000, [](HWND, UINT, UINT_PTR, DWORD) { EndMenu(); });
+  Pump();
+  KillTimer(nullptr, watchdog);
+  ModelServices_SetPrerenderedFiles(nullptr);
+  EXPECT_EQ(renderer.asked, hovered);
 }
 
 }  // namespace

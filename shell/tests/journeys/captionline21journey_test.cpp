@@ -1,0 +1,357 @@
+// Line 21 of a render, both fields, as the user gets them: a project made
+// from NTSC DV, captions on CC1 and CC3 imported by File > Import Closed
+// Captioning, rendered by "-RENDERAS out.avi|<template> -EXIT" through the
+// user's own AVI template of the 720 x 486 frame that carries line 21 (made
+// from "NTSC Uncompressed", kept in the settings as the template editor
+// keeps it).
+// ffmpeg's readeia608 reads both line-21 rows of every rendered frame: field
+// 1 carries the caption text stream's CC1 pairs, field 2 its CC3 pairs. The
+// side file "out.avi.scc" the render writes from the text stream is the one
+// made from ffmpeg's pairs, with the CC3 caption on a line of its own. The
+// AVI opened again without its side file: the program reads its line-21 rows
+// back into the same side file.
+#include <gtest/gtest.h>
+
+#include <objidl.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "captions/files/captionformats.h"
+#include "captions/files/captionsidefile.h"
+#include "framework/rounding.h"
+#include "kernel/fileio/qzrenderformat.h"
+#include "media/captiontags.h"
+#include "media/captiontext.h"
+#include "model/core/project.h"
+#include "model/lifecycle/projectlifecycle.h"
+#include "model/video/videocontext.h"
+#include "persistence/projectsave.h"
+#include "render/rendercaptions.h"
+#include "shell/tests/journeys/captionsteps.h"
+#include "shell/tests/journeys/framepeer.h"
+#include "shell/tests/journeys/runningprogram.h"
+
+namespace journey {
+namespace {
+
+#define ASSERT_STEP(step, program) ASSERT_TRUE(step) << (program).Failure()
+
+constexpr int32_t kLine21Width = 720, kLine21Height = 486;
+constexpr uint16_t kNullPair = 0x8080;
+// The frame rate of the template the render takes ("NTSC Uncompressed").
+constexpr double kTemplateRate = 30000.0 / 1001.0;
+constexpr DWORD kExtractionMs = 120000;
+
+// "Hi" on CC1 loaded from frame 2, "Lo" on CC3 from frame 5, "Yo" on CC1 from
+// frame 14; CC3 erased at frame 20, CC1 at 26.
+const char kBothFieldsScc[] =
+    "Scenarist_SCC V1.0\r\n\r\n"
+    "00:00:00:02\t9420 9420 94ae 9452 c8e9 942f 942f\r\n\r\n"
+    "00:00:00:05\t1520 1520 15ae 1552 4cef 152f 152f\r\n\r\n"
+    "00:00:00:14\t9420 9420 94ae 9452 d9ef 942f 942f\r\n\r\n"
+    "00:00:00:20\t152c 152c\r\n\r\n"
+    "00:00:00:26\t942c 942c\r\n";
+
+// A frame's line-21 pairs: field 1 always, field 2 when the frame has one.
+struct Line21Frame {
+  uint16_t field1 = kNullPair;
+  bool hasField2 = false;
+  uint16_t field2 = kNullPair;
+};
+
+std::string Contents(const std::wstring& path) {
+  bool found = false;
+  return ReadBytes(path, &found);
+}
+
+std::string Hex(uint16_t pair) {
+  char text[8];
+  std::snprintf(text, sizeof(text), "%04x", pair);
+  return text;
+}
+
+// ffmpeg's readeia608 of every frame: the rows it found, upper row first.
+std::vector<Line21Frame> PeerLine21(const std::wstring& file, const std::wstring& work) {
+  const std::wstring found = work + L"eia608.txt";
+  DeleteFileW(found.c_str());
+  std::vector<Line21Frame> frames;
+  // In the work folder: the filter's option syntax takes no ":" in its file
+  // name, and the folder's path through the Wine drive has one.
+  if (RunHostProgram("sh",
+                     {"-c",
+                      "cd \"$0\" && exec ffmpeg -hide_banner -nostdin -v error -i \"$1\" -vf "
+                      "format=gray,readeia608,metadata=mode=print:file=eia608.txt -f null -",
+                      UnixPath(work), UnixPath(file)},
+                     work) != 0)
+    return frames;
+  std::map<int, std::map<int, uint16_t>> rows;  // frame -> line -> pair
+  std::map<int, uint16_t> pairOfIndex;
+  int frame = -1;
+  FILE* in = _wfopen(found.c_str(), L"r");
+  if (!in) return frames;
+  char line[256];
+  while (std::fgets(line, sizeof(line), in)) {
+    int index = 0, value = 0;
+    unsigned pair = 0;
+    if (std::sscanf(line, "frame:%d", &value) == 1) {
+      frame = value;
+      rows[frame];
+    } else if (std::sscanf(line, "lavfi.readeia608.%d.cc=0x%x", &index, &pair) == 2) {
+      pairOfIndex[index] = static_cast<uint16_t>(pair);
+    } else if (std::sscanf(line, "lavfi.readeia608.%d.line=%d", &index, &value) == 2 && frame >= 0) {
+      rows[frame][value] = pairOfIndex[index];
+    }
+  }
+  std::fclose(in);
+  for (const auto& [number, found_rows] : rows) {
+    if (number != static_cast<int>(frames.size())) break;  // frames in order only
+    Line21Frame f;
+    auto row = found_rows.begin();
+    if (row != found_rows.end()) f.field1 = (row++)->second;
+    if (row != found_rows.end()) {
+      f.hasField2 = true;
+      f.field2 = row->second;
+    }
+    frames.push_back(f);
+  }
+  return frames;
+}
+
+// The render's caption text stream over the saved project: each frame's
+// pairs as line 21 carries them (the null pair on field 1 when the frame has
+// none, on field 2 once field 2 carried data).
+std::vector<Line21Frame> TextStreamLine21(const std::wstring& project, int frames, double rate) {
+  std::vector<Line21Frame> out;
+  QZPROJECT* opened = nullptr;
+  if (FAILED(Project_OpenFromPath(project.c_str(), &opened, FALSE)) || !opened) return out;
+  IUnknown* stream = nullptr;
+  IQzReadCaptionData* data = nullptr;
+  if (SUCCEEDED(RenderCaptions_CreateStream(opened, 0, rate, &stream)) &&
+      SUCCEEDED(stream->QueryInterface(IID_IQzReadCaptionData, reinterpret_cast<void**>(&data)))) {
+    bool field2Seen = false;
+    for (int frame = 0; frame < frames; ++frame) {
+      Line21Frame f;
+      IStream* packets = nullptr;
+      if (FAILED(CreateStreamOnHGlobal(nullptr, TRUE, &packets))) break;
+      if (data->ReadFrameCaptions(frame, packets) == S_OK) {
+        LARGE_INTEGER start{};
+        packets->Seek(start, STREAM_SEEK_SET, nullptr);
+        CaptionPacketHeader header{};
+        uint8_t pair[2];
+        ULONG read = 0;
+        while (SUCCEEDED(packets->Read(&header, sizeof(header), &read)) && read == sizeof(header) &&
+               header.size == sizeof(pair) && SUCCEEDED(packets->Read(pair, sizeof(pair), &read)) &&
+               read == sizeof(pair)) {
+          const uint16_t word = static_cast<uint16_t>(pair[0] << 8 | pair[1]);
+          if (header.tag == kCaptionTagField1) f.field1 = word;
+          if (header.tag == kCaptionTagField2) {
+            field2Seen = true;
+            f.field2 = word;
+          }
+        }
+      }
+      packets->Release();
+      f.hasField2 = field2Seen;
+      out.push_back(f);
+    }
+  }
+  if (data) data->Release();
+  if (stream) stream->Release();
+  Project_Destroy(opened, TRUE, FALSE);
+  return out;
+}
+
+// Frames whose line-21 pairs differ, the first three described.
+int Mismatches(const std::vector<Line21Frame>& peer, const std::vector<Line21Frame>& stream, std::string* first) {
+  int mismatches = 0;
+  for (size_t i = 0; i < peer.size() && i < stream.size(); ++i) {
+    const bool same = peer[i].field1 == stream[i].field1 && peer[i].hasField2 == stream[i].hasField2 &&
+                      (!peer[i].hasField2 || peer[i].field2 == stream[i].field2);
+    if (same) continue;
+    if (++mismatches <= 3)
+      *first += " frame " + std::to_string(i) + ": ffmpeg " + Hex(peer[i].field1) + "/" +
+                (peer[i].hasField2 ? Hex(peer[i].field2) : "-") + ", stream " + Hex(stream[i].field1) + "/" +
+                (stream[i].hasField2 ? Hex(stream[i].field2) : "-");
+  }
+  return mismatches + static_cast<int>(peer.size() > stream.size() ? peer.size() - stream.size()
+                                                                   : stream.size() - peer.size());
+}
+
+// The project's frame size set as Project Properties sets it.
+void SetFrameSize(const std::wstring& project, int32_t width, int32_t height) {
+  QZPROJECT* opened = nullptr;
+  ASSERT_TRUE(SUCCEEDED(Project_OpenFromPath(project.c_str(), &opened, FALSE)));
+  ASSERT_NE(opened, nullptr);
+  const int32_t size[2] = {width, height};
+  EXPECT_EQ(Project_SetVideoFormat(opened, Project_GetActiveVideoContext(opened, FALSE), 0, nullptr, size, nullptr,
+                                   nullptr, nullptr, 0.0),
+            S_OK);
+  EXPECT_EQ(Project_SaveToPath(opened, project.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
+  Project_Destroy(opened, TRUE, FALSE);
+}
+
+// The side file our segmenter and writer make of ffmpeg's pairs.
+std::string SideFileOfPairs(const std::vector<Line21Frame>& frames, double rate, const std::wstring& path) {
+  CCLib::CaptionSideFile side;
+  if (FAILED(side.Open(path.c_str(), rate))) return {};
+  for (size_t i = 0; i < frames.size(); ++i) {
+    const uint8_t one[2] = {uint8_t(frames[i].field1 >> 8), uint8_t(frames[i].field1)};
+    if (FAILED(side.AddFrame(int64_t(i), CCLib::kTagCea608Field1, one, 2))) return {};
+    if (!frames[i].hasField2) continue;
+    const uint8_t two[2] = {uint8_t(frames[i].field2 >> 8), uint8_t(frames[i].field2)};
+    if (FAILED(side.AddFrame(int64_t(i), CCLib::kTagCea608Field2, two, 2))) return {};
+  }
+  if (side.Commit() != S_OK) return {};
+  std::string bytes = Contents(path);
+  DeleteFileW(path.c_str());
+  return bytes;
+}
+
+// The user's AVI template of the 720 x 486 frame, in the settings while it lives.
+class StoredD1Template {
+ public:
+  StoredD1Template() {
+    QZTEMPLATE made{};
+    int32_t rows = 0;
+    const QzRenderFormat* const* formats = QzRenderFormat_BuiltIn(&rows);
+    for (int32_t r = 0; r < rows && !found_; ++r) {
+      int32_t count = 0;
+      const QZTEMPLATE* const* all = formats[r]->templates(&count);
+      for (int32_t i = 0; i < count && !found_; ++i) {
+        if (wcscmp(all[i]->name, kBuiltInTemplate) != 0) continue;
+        made = *all[i];
+        found_ = true;
+      }
+    }
+    if (!found_) return;
+    lstrcpynW(made.name, kTemplateName, kQzTemplateNameChars);
+    made.height = kLine21Height;
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, kTemplatesKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key_, nullptr))
+      return;
+    // After the templates stored before (they are read while their numbers run on).
+    while (RegQueryValueExW(key_, std::to_wstring(id_).c_str(), nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS)
+      ++id_;
+    stored_ = RegSetValueExW(key_, std::to_wstring(id_).c_str(), 0, REG_BINARY, reinterpret_cast<const BYTE*>(&made),
+                             sizeof(made)) == ERROR_SUCCESS;
+  }
+  ~StoredD1Template() {
+    if (stored_) RegDeleteValueW(key_, std::to_wstring(id_).c_str());
+    if (key_) RegCloseKey(key_);
+  }
+  bool Stored() const { return stored_; }
+  static constexpr wchar_t kTemplateName[] = L"Journey NTSC D1 Uncompressed";
+
+ private:
+  static constexpr wchar_t kTemplatesKey[] = L"Software\\Tavro Raz\\10.0\\Application\\Render Templates";
+  static constexpr wchar_t kBuiltInTemplate[] = L"NTSC Uncompressed";
+  HKEY key_ = nullptr;
+  int id_ = 0;
+  bool found_ = false, stored_ = false;
+};
+
+TEST(CaptionLine21Journey, BothFieldsOfARenderCarryTheirCaptionsAndReadBackIntoTheSameSideFile) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const std::wstring work = WorkFolder(L"CaptionLine21");
+  const std::wstring project = work + L"captions.tav", scc = work + L"both fields.scc", out = work + L"out.avi";
+  const std::wstring side = out + CCLib::CaptionFormats_WrittenSideFileSuffix();
+  DeleteFileW(out.c_str());
+  DeleteFileW(side.c_str());
+  ASSERT_NO_FATAL_FAILURE(MakeProject(Quoted(MediaFolder() + L"render_ntsc.dv"), project));
+  ASSERT_TRUE(WriteBytes(scc, kBothFieldsScc));
+  ASSERT_NO_FATAL_FAILURE(ImportIntoTheProject(project, scc, 5));
+  const StoredD1Template d1;
+  ASSERT_TRUE(d1.Stored());
+  const CaptionsSeen markers = ReadCommands(project);
+  const double rate = markers.frameRate > 0.0001 ? markers.frameRate : 30000.0 / 1001.0;
+  ASSERT_NO_FATAL_FAILURE(RenderByTheCommandLine(project, out + L"|" + StoredD1Template::kTemplateName));
+  const ProbedVideo probed = ProbeVideo(out, work);
+  ASSERT_EQ(probed.width, kLine21Width) << probed.Describe();
+  ASSERT_EQ(probed.height, kLine21Height) << probed.Describe();
+  ASSERT_TRUE(FileExists(side)) << "no caption side file beside the render";
+  const std::string rendered = Contents(side);
+
+  // Every frame's rows against the text stream's pairs.
+  const std::vector<Line21Frame> peer = PeerLine21(out, work);
+  ASSERT_EQ(static_cast<int>(peer.size()), probed.frames) << "ffmpeg's readeia608 read " << peer.size() << " frames";
+  const std::vector<Line21Frame> stream = TextStreamLine21(project, probed.frames, kTemplateRate);
+  ASSERT_EQ(stream.size(), peer.size());
+  std::string first;
+  EXPECT_EQ(Mismatches(peer, stream, &first), 0) << first;
+  const int field2Pairs = static_cast<int>(std::count_if(stream.begin(), stream.end(), [](const Line21Frame& f) {
+    return f.hasField2 && f.field2 != kNullPair;
+  }));
+  EXPECT_GE(field2Pairs, 6) << "the CC3 caption's five pairs and its erasure on field 2";
+
+  // The render's side file is the one ffmpeg's pairs make, CC3 on its own lines.
+  EXPECT_EQ(rendered, SideFileOfPairs(peer, rate, work + L"peer.scc"));
+  EXPECT_NE(rendered.find("\t1520 15ae 1552 4cef 152f\r\n"), std::string::npos) << rendered;
+  std::vector<SideCaption> ours;
+  ASSERT_EQ(ReadSideCaptions(side, rate, &ours), S_OK);
+  ASSERT_EQ(ours.size(), 3u) << rendered;
+  const int64_t frame = FrameToTime(1, rate);
+  const struct {
+    const wchar_t* text;
+    uint32_t channel;
+    const wchar_t* command;
+  } expected[] = {{L"Hi", 0, L"608CC1"}, {L"Lo", 2, L"608CC3"}, {L"Yo", 0, L"608CC1"}};
+  for (size_t i = 0; i < ours.size(); ++i) {
+    EXPECT_EQ(ours[i].text, expected[i].text) << i;
+    EXPECT_EQ(ours[i].channel, expected[i].channel) << i;
+    const auto marker = std::find_if(markers.commands.begin(), markers.commands.end(),
+                                     [&](const CommandSeen& c) { return c.name == expected[i].text; });
+    ASSERT_NE(marker, markers.commands.end()) << Describe(markers);
+    EXPECT_EQ(marker->command, expected[i].command);
+    EXPECT_LT(std::llabs(ours[i].display - marker->position), frame / 2)
+        << i << ": shown at " << ours[i].display << ", marker at " << marker->position;
+  }
+
+  // The AVI opened again without its side file: its line-21 rows give it back.
+  ASSERT_TRUE(DeleteFileW(side.c_str()));
+  {
+    RunningProgram program;
+    ASSERT_TRUE(program.Start(Quoted(out))) << program.Failure();
+    ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
+    ASSERT_STEP(program.WaitUntil([&] { return FileExists(side); }, kExtractionMs), program);
+    EXPECT_EQ(Contents(side), rendered);
+    // The clip's new project is not the journey's to keep.
+    program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save changes") != std::wstring::npos ? IDNO : 0; });
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  }
+  DeleteFileW(out.c_str());
+  DeleteFileW(side.c_str());
+}
+
+// A project of the 720 x 486 frame (Project Properties' "NTSC standard"
+// size) rendered to AVI with its own settings: the picture is uncompressed
+// (DV holds no such frame) and line 21 of every frame carries the caption
+// text stream's pairs, as ffmpeg's readeia608 reads them.
+TEST(CaptionLine21Journey, AProjectOfTheLine21FrameRendersToAviWithItsOwnSettings) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const std::wstring work = WorkFolder(L"CaptionLine21Project");
+  const std::wstring project = work + L"d1.tav", scc = work + L"both fields.scc", out = work + L"d1.avi";
+  DeleteFileW(out.c_str());
+  ASSERT_NO_FATAL_FAILURE(MakeProject(Quoted(MediaFolder() + L"render_ntsc.dv"), project));
+  ASSERT_TRUE(WriteBytes(scc, kBothFieldsScc));
+  ASSERT_NO_FATAL_FAILURE(ImportIntoTheProject(project, scc, 5));
+  ASSERT_NO_FATAL_FAILURE(SetFrameSize(project, kLine21Width, kLine21Height));
+  ASSERT_NO_FATAL_FAILURE(RenderByTheCommandLine(project, out));
+  const ProbedVideo probed = ProbeVideo(out, work);
+  ASSERT_EQ(probed.codec, "rawvideo") << probed.Describe();
+  ASSERT_EQ(probed.width, kLine21Width) << probed.Describe();
+  ASSERT_EQ(probed.height, kLine21Height) << probed.Describe();
+  const double rate = ReadCommands(project).frameRate;
+  const std::vector<Line21Frame> peer = PeerLine21(out, work);
+  ASSERT_EQ(static_cast<int>(peer.size()), probed.frames);
+  std::string first;
+  EXPECT_EQ(Mismatches(peer, TextStreamLine21(project, probed.frames, rate), &first), 0) << first;
+  DeleteFileW(out.c_str());
+  DeleteFileW((out + CCLib::CaptionFormats_WrittenSideFileSuffix()).c_str());
+}
+
+}  // namespace
+}  // namespace journey
