@@ -22,6 +22,75 @@
 namespace {
 constexpr wchar_t kPoolRedEyeStep[] = L"mediapool_redeye";
 constexpr int32_t kFrameTimingQuality = 3;
+
+// Removes the media no event uses, in one undo step; with Ctrl, Alt and
+// Shift held the frame-timing report of the project's video media instead.
+HRESULT RemoveUnused(MediaPoolWindow* pool) {
+  if (GetKeyState(VK_CONTROL) < 0 && GetKeyState(VK_MENU) < 0 && GetKeyState(VK_SHIFT) < 0) {
+    const bool combined = GetKeyState(VK_LWIN) < 0 || GetKeyState(VK_RWIN) < 0;
+    return MediaPool_WriteFrameTiming(pool->project, kFrameTimingQuality, 1.0, 0, 0, combined);
+  }
+  HRESULT hr = MediaPool_RemoveUnusedMediaUndoable(pool->project);
+  MediaPool_RefreshList(pool);
+  return hr;
+}
+
+// The selected media leave the bin shown (or `fromBin`), else the project.
+HRESULT RemoveSelected(MediaPoolWindow* pool, bool fromBin) {
+  const std::vector<QZMEDIA*> selected = MediaPool_GetSelectedMedia(pool);
+  MediaBinNode* node = MediaPool_SelectedNode(pool);
+  HRESULT hr = S_FALSE;
+  if (fromBin || (node && node->kind == kBinNodeBin)) {
+    hr = MediaPool_RemoveFromBin(pool->project, node, selected);
+  } else {
+    MediaPool_StopPreview(pool);
+    pool->lastPreviewed = nullptr;
+    hr = MediaPool_RemoveMediaFromProject(pool->project, pool->window, selected);
+  }
+  MediaPool_RefreshList(pool);
+  return hr;
+}
+
+// The paths of the selected media that are online.
+std::vector<const wchar_t*> OnlineSelectedPaths(MediaPoolWindow* pool) {
+  std::vector<const wchar_t*> paths;
+  for (QZMEDIA* m : MediaPool_GetSelectedMedia(pool))
+    if (m && !(m->flags & QZMEDIA_F_OFFLINE)) paths.push_back(m->path);
+  return paths;
+}
+
+HRESULT OpenInTrimmer(MediaPoolWindow* pool, bool parent) {
+  std::vector<const wchar_t*> paths = OnlineSelectedPaths(pool);
+  if (paths.empty()) return S_FALSE;
+  return Trimmer_OpenMedia(paths.data(), static_cast<int>(paths.size()), TRUE, parent ? TRUE : FALSE);
+}
+
+HRESULT AddAsCdTracks(MediaPoolWindow* pool) {
+  std::vector<CdLayoutFile> files;
+  for (const wchar_t* path : OnlineSelectedPaths(pool)) files.push_back({path});
+  if (files.empty()) return S_FALSE;
+  return CD_AddFilesToCDLayout(files);
+}
+
+HRESULT ReplaceFocused(MediaPoolWindow* pool) {
+  MediaPoolItem* focused = MediaPool_GetFocusedItem(pool);
+  if (!focused || !focused->media) return S_FALSE;
+  MediaPool_StopPreview(pool);
+  pool->lastPreviewed = nullptr;
+  const HRESULT hr = MediaPool_ReplaceMedia(pool->project, pool->window, focused->media, nullptr);
+  MediaPool_RefreshList(pool);
+  return hr;
+}
+
+// The user's search criteria asked, then the pool shows what they find.
+HRESULT Search(MediaPoolWindow* pool) {
+  MediaSearchCriteria criteria;
+  std::wstring label;
+  if (!MediaPoolSearch_AskCriteria(pool->window, &criteria, &label)) return QZ_E_CANCELLED;
+  MediaPool_Search(pool, criteria, label.c_str());
+  return S_OK;
+}
+
 }  // namespace
 
 HRESULT MediaPool_RunCommand(MediaPoolWindow* pool, UINT command) {
@@ -31,34 +100,12 @@ HRESULT MediaPool_RunCommand(MediaPoolWindow* pool, UINT command) {
     case kPoolCmdViewThumbnails: MediaPool_SetViewMode(pool, kPoolViewThumbnails); return S_OK;
     case kPoolCmdViewList: MediaPool_SetViewMode(pool, kPoolViewList); return S_OK;
     case kPoolCmdViewDetails: MediaPool_SetViewMode(pool, kPoolViewDetails); return S_OK;
-    case kPoolCmdRemoveUnused: {
-      // Ctrl, Alt and Shift held: the frame-timing report of the project's video media instead.
-      if (GetKeyState(VK_CONTROL) < 0 && GetKeyState(VK_MENU) < 0 && GetKeyState(VK_SHIFT) < 0) {
-        const bool combined = GetKeyState(VK_LWIN) < 0 || GetKeyState(VK_RWIN) < 0;
-        return MediaPool_WriteFrameTiming(pool->project, kFrameTimingQuality, 1.0, 0, 0, combined);
-      }
-      HRESULT hr = MediaPool_RemoveUnusedMediaUndoable(pool->project);
-      MediaPool_RefreshList(pool);
-      return hr;
-    }
+    case kPoolCmdRemoveUnused: return RemoveUnused(pool);
     case kPoolCmdImport:
       if (pool->commandTarget) PostMessageW(pool->commandTarget, WM_COMMAND, CMD_FILE_IMPORT_MEDIA, 0);
       return S_OK;
     case kPoolCmdRemoveSelected:
-    case kPoolCmdRemoveFromBin: {
-      const std::vector<QZMEDIA*> selected = MediaPool_GetSelectedMedia(pool);
-      MediaBinNode* node = MediaPool_SelectedNode(pool);
-      HRESULT hr = S_FALSE;
-      if (command == kPoolCmdRemoveFromBin || (node && node->kind == kBinNodeBin)) {
-        hr = MediaPool_RemoveFromBin(pool->project, node, selected);
-      } else {
-        MediaPool_StopPreview(pool);
-        pool->lastPreviewed = nullptr;
-        hr = MediaPool_RemoveMediaFromProject(pool->project, pool->window, selected);
-      }
-      MediaPool_RefreshList(pool);
-      return hr;
-    }
+    case kPoolCmdRemoveFromBin: return RemoveSelected(pool, command == kPoolCmdRemoveFromBin);
     case kPoolCmdRemoveAndDeleteFiles: {
       MediaPool_StopPreview(pool);
       pool->lastPreviewed = nullptr;
@@ -107,45 +154,19 @@ HRESULT MediaPool_RunCommand(MediaPoolWindow* pool, UINT command) {
                                kPoolRedEyeStep);
     }
     case CMD_MEDIAPOOL_OPEN_IN_TRIMMER:
-    case CMD_MEDIAPOOL_OPEN_PARENT_IN_TRIMMER: {
-      std::vector<const wchar_t*> paths;
-      for (QZMEDIA* m : MediaPool_GetSelectedMedia(pool))
-        if (m && !(m->flags & QZMEDIA_F_OFFLINE)) paths.push_back(m->path);
-      if (paths.empty()) return S_FALSE;
-      return Trimmer_OpenMedia(paths.data(), static_cast<int>(paths.size()), TRUE,
-                               command == CMD_MEDIAPOOL_OPEN_PARENT_IN_TRIMMER ? TRUE : FALSE);
-    }
-    case CMD_MEDIAPOOL_ADD_AS_CD_TRACK: {
-      std::vector<CdLayoutFile> files;
-      for (QZMEDIA* m : MediaPool_GetSelectedMedia(pool))
-        if (m && !(m->flags & QZMEDIA_F_OFFLINE)) files.push_back({m->path});
-      if (files.empty()) return S_FALSE;
-      return CD_AddFilesToCDLayout(files);
-    }
+    case CMD_MEDIAPOOL_OPEN_PARENT_IN_TRIMMER:
+      return OpenInTrimmer(pool, command == CMD_MEDIAPOOL_OPEN_PARENT_IN_TRIMMER);
+    case CMD_MEDIAPOOL_ADD_AS_CD_TRACK: return AddAsCdTracks(pool);
     case CMD_MEDIAPOOL_SELECT_TIMELINE_EVENTS:
       return MediaPool_SelectTimelineEvents(pool, GetKeyState(VK_SHIFT) < 0 || GetKeyState(VK_CONTROL) < 0);
-    case CMD_MEDIAPOOL_REPLACE: {
-      MediaPoolItem* focused = MediaPool_GetFocusedItem(pool);
-      if (!focused || !focused->media) return S_FALSE;
-      MediaPool_StopPreview(pool);
-      pool->lastPreviewed = nullptr;
-      const HRESULT hr = MediaPool_ReplaceMedia(pool->project, pool->window, focused->media, nullptr);
-      MediaPool_RefreshList(pool);
-      return hr;
-    }
+    case CMD_MEDIAPOOL_REPLACE: return ReplaceFocused(pool);
     case kPoolCmdExploreFolder: {
       MediaPoolItem* focused = MediaPool_GetFocusedItem(pool);
       return focused ? MediaPool_ExploreFolder(pool->window, focused->media) : S_FALSE;
     }
     case kPoolCmdNewBin: return MediaPoolTree_NewBin(pool, false);
     case kPoolCmdDeleteBin: return MediaPoolTree_DeleteSelected(pool);
-    case kPoolCmdSearch: {
-      MediaSearchCriteria criteria;
-      std::wstring label;
-      if (!MediaPoolSearch_AskCriteria(pool->window, &criteria, &label)) return QZ_E_CANCELLED;
-      MediaPool_Search(pool, criteria, label.c_str());
-      return S_OK;
-    }
+    case kPoolCmdSearch: return Search(pool);
   }
   return S_FALSE;
 }

@@ -1,5 +1,6 @@
 #include "plumeengine/videopluginhost.h"
 
+#include "kernel/base/qzservice.h"
 #include "kernel/videofx/qzvideofilters.h"
 #include "media/readers/videogenerator.h"
 #include "plumeengine/mediageneratorhost.h"
@@ -8,15 +9,21 @@
 
 namespace {
 tQZLIST* g_filterTable = nullptr;
-VideoFilterTableFilter g_tableFilter = nullptr;
+// Leaves the table whole.
+struct WholeTable final : IVideoFilterTableFilter {
+  void Filter(tQZLIST*) override {}
+};
+QzService<IVideoFilterTableFilter, WholeTable> g_tableFilter;
 }  // namespace
 
-void VideoPlugInHost_SetTableFilter(VideoFilterTableFilter filter) { g_tableFilter = filter; }
+IVideoFilterTableFilter* VideoPlugInHost_InstallTableFilter(IVideoFilterTableFilter* filter) {
+  return g_tableFilter.Install(filter);
+}
 
 HRESULT VideoPlugInHost_Startup(const IPlumePlugInCatalog* catalog) {
   if (g_filterTable) return S_FALSE;
   HRESULT hr = QzVideoPlugin_EnumeratePlugins(&g_filterTable, nullptr);
-  if (SUCCEEDED(hr) && g_tableFilter) g_tableFilter(g_filterTable);
+  if (SUCCEEDED(hr)) g_tableFilter->Filter(g_filterTable);
   if (SUCCEEDED(hr)) hr = VideoPlugInList_Startup(g_filterTable, catalog);
   // Generated media draw through the list's generator plug-ins from now on.
   if (SUCCEEDED(hr)) GeneratedMedia_SetGeneratorHost(MediaGeneratorHost_Get());

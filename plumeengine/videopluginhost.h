@@ -9,10 +9,17 @@
 #include "kernel/base/qzlist.h"
 #include "plumeengine/plumeplugincatalog.h"
 
-// What start-up runs over the filter table before the list is built from it
-// (the effect windows leave out the filters they never offer); null: none.
-typedef void (*VideoFilterTableFilter)(tQZLIST* table);
-void VideoPlugInHost_SetTableFilter(VideoFilterTableFilter filter);
+// What runs over the filter table before the list is built from it (the
+// effect windows leave out the filters they never offer). Start-up installs
+// it (shell/startup/programservices.cpp); with none the table stays whole.
+struct IVideoFilterTableFilter {
+  virtual void Filter(tQZLIST* table) = 0;
+
+ protected:
+  ~IVideoFilterTableFilter() = default;
+};
+// Installs `filter` (null takes it back); returns the one it replaces.
+IVideoFilterTableFilter* VideoPlugInHost_InstallTableFilter(IVideoFilterTableFilter* filter);
 
 // `catalog` is the plug-in manager's list (null while there is none); it
 // must stay until VideoPlugInHost_Shutdown.

@@ -445,32 +445,33 @@ const wchar_t* SkinBitmaps_ThumbPrefix(int index) {
   return index >= 0 && index < kSkinThumbKinds ? kThumbs[index].prefix : L"";
 }
 
-void SkinBitmaps_Load(SkinBitmapSet* set, int requested, const SkinBitmapSource& source) {
-  if (!set) return;
-  SkinBitmaps_Free(set);
-  const bool withFile = source.skinsFile && source.iconsSection;
+namespace {
 
-  // 1. The base skin.
+// The base skin: the requested one on a high-colour screen, the skins
+// file's choice when it names the second.
+int ChooseBaseSkin(int requested, const SkinBitmapSource& source, bool withFile) {
   int base = source.highColour ? requested : 0;
   if (withFile && base != 0 && ReadInt(source, L"BaseSkin", kBaseSkinDefault) == 1) base = 1;
   if (base >= kSkinBaseSkinCount || base < 0) base = 0;
-  set->baseSkin = base;
+  return base;
+}
 
-  // 2. Relative image names are taken from the skins file's folder.
-  wchar_t previous[MAX_PATH] = {};
-  bool changedFolder = false;
-  if (withFile) {
-    std::wstring folder(source.skinsFile);
-    const size_t slash = folder.find_last_of(L"\\/");
-    if (slash != std::wstring::npos) folder.resize(slash);
-    GetCurrentDirectoryW(MAX_PATH, previous);
-    if (!folder.empty() && lstrcmpiW(folder.c_str(), previous) != 0 &&
-        GetFileAttributesW(folder.c_str()) != INVALID_FILE_ATTRIBUTES) {
-      changedFolder = SetCurrentDirectoryW(folder.c_str()) != FALSE;
-    }
+// Relative image names are taken from the skins file's folder: the current
+// folder changes to it (true; `previous` holds the one to go back to).
+bool EnterSkinsFolder(const SkinBitmapSource& source, wchar_t (&previous)[MAX_PATH]) {
+  std::wstring folder(source.skinsFile);
+  const size_t slash = folder.find_last_of(L"\\/");
+  if (slash != std::wstring::npos) folder.resize(slash);
+  GetCurrentDirectoryW(MAX_PATH, previous);
+  if (!folder.empty() && lstrcmpiW(folder.c_str(), previous) != 0 &&
+      GetFileAttributesW(folder.c_str()) != INVALID_FILE_ATTRIBUTES) {
+    return SetCurrentDirectoryW(folder.c_str()) != FALSE;
   }
+  return false;
+}
 
-  // 3. Sizes.
+// The silk edges, glyph and thumb sizes and the time font's face.
+void ReadSizes(SkinBitmapSet* set, int base, const SkinBitmapSource& source, bool withFile) {
   set->frameHotButtons = ReadInt(source, L"FrameHotButtons", 1);
   const int verticalSilk = std::max(kBase[base][7].size, kBase[base][8].size);
   const int silkDefaults[4] = {kBase[base][6].size, kBase[base][9].size, kBase[base][10].size, verticalSilk};
@@ -494,8 +495,10 @@ void SkinBitmaps_Load(SkinBitmapSet* set, int requested, const SkinBitmapSource&
       set->hasTimeFontFace = TRUE;
     }
   }
+}
 
-  // 4. Base elements and the header fallbacks.
+// The base elements and the header fallbacks.
+void LoadBaseElements(SkinBitmapSet* set, int base, const SkinBitmapSource& source) {
   for (int i = 0; i < kSkinBaseElementCount - 1; ++i) {
     LoadElement(&set->base[i], kBase[base][i].name, kBase[base][i].resource, source);
   }
@@ -508,32 +511,33 @@ void SkinBitmaps_Load(SkinBitmapSet* set, int requested, const SkinBitmapSource&
   if (!b[kSkinSelectedTrackGroupHeader].bitmap) {
     CopyElement(&b[kSkinSelectedTrackGroupHeader], b[kSkinSelectedTrackHeader]);
   }
+}
 
-  // 5. Single bitmaps.
+void LoadSingles(SkinBitmapSet* set, const SkinBitmapSource& source) {
   for (int i = 0; i < kSkinSingleCount; ++i) {
     LoadElement(&set->singles[i], kSingles[i], GlyphResource(kSingles[i]), source);
   }
+}
 
-  // 6. Derived colours and plain-colour caches.
-  SkinBitmaps_Colorize(set);
+void LoadGlyphStrip(int element, SkinBitmap* out, const SkinBitmapSource& source) {
+  LoadElement(out, kGlyphs[element].name, kGlyphs[element].resource, source);
+}
 
-  // 7. Image lists; the main buttons take the other and script glyphs after
-  // their own, the explorer buttons the disc-database and custom ones.
-  auto strip = [&](int element, SkinBitmap* out) {
-    LoadElement(out, kGlyphs[element].name, kGlyphs[element].resource, source);
-  };
+// The image lists; the main buttons take the other and script glyphs after
+// their own, the explorer buttons the disc-database and custom ones.
+void BuildImageLists(SkinBitmapSet* set, const SkinBitmapSource& source) {
   for (const ListBuild& build : kListBuilds) {
     const int cell = build.sizeIndex == kFixedCell ? build.fixedCell : set->glyphSizes[build.sizeIndex];
     SkinImageLists* lists = &set->glyphs[build.element];
     SkinBitmap own{};
-    strip(build.element, &own);
+    LoadGlyphStrip(build.element, &own, source);
     const uint32_t params = KeepsOwnColours(build.element) ? 0 : SkinGlyph_GetParams();
     AppendStrip(lists, build.lists, own.bitmap, own.width, own.height, cell, params);
     FreeBitmap(own);
     for (int k = 0; k < 2; ++k) {
       if (build.append[k] == kNoAppend) continue;
       SkinBitmap more{};
-      strip(build.append[k], &more);
+      LoadGlyphStrip(build.append[k], &more, source);
       const int first =
           AppendStrip(lists, build.lists, more.bitmap, more.width, more.height, cell, params + kSkinGlyphAppended);
       FreeBitmap(more);
@@ -545,50 +549,70 @@ void SkinBitmaps_Load(SkinBitmapSet* set, int requested, const SkinBitmapSource&
       }
     }
   }
-  {
-    SkinBitmap small{}, fx{};
-    strip(kGlyphSmallBus, &small);
-    strip(kGlyphSmallFx, &fx);
-    const int cell = set->glyphSizes[kSizeSmallBus];
-    const uint32_t params = SkinGlyph_GetParams();
-    AppendStrip(&set->busFxBlocks, 2, small.bitmap, small.width, small.height, cell, params);
-    AppendStrip(&set->busFxBlocks, 2, fx.bitmap, fx.width, fx.height, cell, params + kSkinGlyphAppended);
-    FreeBitmap(small);
-    FreeBitmap(fx);
-  }
+}
 
-  // 8. Track icon lists in the track colours.
-  {
-    constexpr int kChannelCell = 16, kTrackColourCell = 25;
-    SkinBitmap channel{}, colours{};
-    strip(kGlyphChannelListColors, &channel);
-    strip(kGlyphTrackColors, &colours);
-    for (int i = 0; i < kSkinTrackColourCount; ++i) {
-      const COLORREF colour = TrackColour(i);
-      HBITMAP tinted = TintedStrip(channel, kChannelCell, &colour, 1);
-      SkinImageLists one{};
-      AppendStrip(&one, 1, tinted, channel.width, channel.height, kChannelCell);
-      if (tinted) DeleteObject(tinted);
-      set->channelColourLists[i] = one.lists[0];
-      if (i == 0) set->channelColourCount = one.count;
-    }
-    COLORREF all[kSkinTrackColourCount];
-    for (int i = 0; i < kSkinTrackColourCount; ++i) all[i] = TrackColour(i);
-    HBITMAP tinted = TintedStrip(colours, kTrackColourCell, all, kSkinTrackColourCount);
+// The bus and FX blocks: the small bus glyphs, then the small FX glyphs.
+void BuildBusFxBlocks(SkinBitmapSet* set, const SkinBitmapSource& source) {
+  SkinBitmap small{}, fx{};
+  LoadGlyphStrip(kGlyphSmallBus, &small, source);
+  LoadGlyphStrip(kGlyphSmallFx, &fx, source);
+  const int cell = set->glyphSizes[kSizeSmallBus];
+  const uint32_t params = SkinGlyph_GetParams();
+  AppendStrip(&set->busFxBlocks, 2, small.bitmap, small.width, small.height, cell, params);
+  AppendStrip(&set->busFxBlocks, 2, fx.bitmap, fx.width, fx.height, cell, params + kSkinGlyphAppended);
+  FreeBitmap(small);
+  FreeBitmap(fx);
+}
+
+// The track icon lists in the track colours.
+void BuildTrackColourLists(SkinBitmapSet* set, const SkinBitmapSource& source) {
+  constexpr int kChannelCell = 16, kTrackColourCell = 25;
+  SkinBitmap channel{}, colours{};
+  LoadGlyphStrip(kGlyphChannelListColors, &channel, source);
+  LoadGlyphStrip(kGlyphTrackColors, &colours, source);
+  for (int i = 0; i < kSkinTrackColourCount; ++i) {
+    const COLORREF colour = TrackColour(i);
+    HBITMAP tinted = TintedStrip(channel, kChannelCell, &colour, 1);
     SkinImageLists one{};
-    AppendStrip(&one, 1, tinted, colours.width, colours.height, kTrackColourCell);
+    AppendStrip(&one, 1, tinted, channel.width, channel.height, kChannelCell);
     if (tinted) DeleteObject(tinted);
-    set->trackColourList = one.lists[0];
-    set->trackColourCount = one.count;
-    FreeBitmap(channel);
-    FreeBitmap(colours);
+    set->channelColourLists[i] = one.lists[0];
+    if (i == 0) set->channelColourCount = one.count;
   }
+  COLORREF all[kSkinTrackColourCount];
+  for (int i = 0; i < kSkinTrackColourCount; ++i) all[i] = TrackColour(i);
+  HBITMAP tinted = TintedStrip(colours, kTrackColourCell, all, kSkinTrackColourCount);
+  SkinImageLists one{};
+  AppendStrip(&one, 1, tinted, colours.width, colours.height, kTrackColourCell);
+  if (tinted) DeleteObject(tinted);
+  set->trackColourList = one.lists[0];
+  set->trackColourCount = one.count;
+  FreeBitmap(channel);
+  FreeBitmap(colours);
+}
 
-  // 9. The track icons, tinted toward the selection colour's hue.
+}  // namespace
+
+void SkinBitmaps_Load(SkinBitmapSet* set, int requested, const SkinBitmapSource& source) {
+  if (!set) return;
+  SkinBitmaps_Free(set);
+  const bool withFile = source.skinsFile && source.iconsSection;
+  const int base = ChooseBaseSkin(requested, source, withFile);
+  set->baseSkin = base;
+  wchar_t previous[MAX_PATH] = {};
+  const bool changedFolder = withFile && EnterSkinsFolder(source, previous);
+  ReadSizes(set, base, source, withFile);
+  LoadBaseElements(set, base, source);
+  LoadSingles(set, source);
+  // Derived colours and plain-colour caches.
+  SkinBitmaps_Colorize(set);
+  BuildImageLists(set, source);
+  BuildBusFxBlocks(set, source);
+  BuildTrackColourLists(set, source);
+  // The track icons, tinted toward the selection colour's hue.
   LoadElement(&set->base[kSkinTrackIcons], kBase[base][kSkinTrackIcons].name, kBase[base][kSkinTrackIcons].resource,
               source);
   TintDib(&set->base[kSkinTrackIcons], SkinBitmaps_TrackIconTint());
-
   if (changedFolder) SetCurrentDirectoryW(previous);
 }
 

@@ -84,6 +84,144 @@ int32_t DrawToDib_MipLevel(int32_t frameWidth, int32_t frameHeight, int32_t widt
   return static_cast<int32_t>(std::floor(Math_Log2(factor)));
 }
 
+namespace {
+
+// A frame read into a block of its own at a reduction: its record and bytes.
+struct ReadFrame {
+  QzFrameRecord record{};
+  std::vector<BYTE> block;
+  int32_t mip = 0;
+};
+
+// The frame's format, the reduction that fits it to the destination, and
+// the read into a temporary block.
+HRESULT ReadReduced(IQzReadVideoStream* stream, int64_t position, int32_t dw, int32_t dh, int32_t quality,
+                    const StereoSelection* stereo, ReadFrame* out) {
+  MediaFrameReadRequest request{};
+  request.flags = kInfoFlags;
+  request.bitCount = 32;
+  QzFrameRecord info{};
+  HRESULT hr = stream->GetFrameInfo(position, reinterpret_cast<const QzFrameRequest*>(&request), &info);
+  if (FAILED(hr)) return hr;
+  const int32_t mip = DrawToDib_MipLevel(info.header.biWidth, std::abs(info.header.biHeight), dw, dh, quality,
+                                         stereo ? stereo->layout : 0);
+  out->mip = mip;
+  request.flags = 0;
+  request.quality = quality;
+  request.mipLevel = mip;
+  request.scale = std::ldexp(1.0, -mip);
+  int32_t bytes = 0;
+  hr = stream->GetFrameBufferSize(position, reinterpret_cast<const QzFrameRequest*>(&request), &bytes);
+  if (FAILED(hr)) return hr;
+  if (bytes <= 0) return E_UNEXPECTED;
+  try {
+    out->block.assign(static_cast<size_t>(bytes), 0);
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+  _qzmemorytoken token;
+  MemoryToken_Init(&token, out->block.data(), INVALID_HANDLE_VALUE, static_cast<uint32_t>(bytes));
+  int32_t written = 0;
+  hr = stream->ReadFrame(position, reinterpret_cast<const QzFrameRequest*>(&request), token, &out->record, &written);
+  if (FAILED(hr)) return hr;
+  if (hr != S_OK || written <= 0) return hr == S_OK ? E_FAIL : hr;
+  return S_OK;
+}
+
+// A YUV frame as 32-bit RGB at the reduction the read left to do (an
+// interlaced frame reduced loses its field order).
+HRESULT ToRgb(const ReadFrame& frame, int32_t quality, std::vector<BYTE>* converted, Picture* src, int32_t* fieldOrder) {
+  const QzFrameRecord& record = frame.record;
+  const int32_t shift = FrameRead_ReductionShift(frame.mip, record.scale, 0);
+  if (shift) *fieldOrder = 0;
+  const int32_t w = record.header.biWidth >> shift, h = std::abs(record.header.biHeight) >> shift;
+  BITMAPINFOHEADER rgb{};
+  DWORD rgbBytes = 0;
+  HRESULT hr = QzDibInfo(QZPIXEL_BGRA32, w, h, nullptr, 0, &rgb, nullptr, &rgbBytes);
+  if (FAILED(hr)) return hr;
+  try {
+    converted->assign(rgbBytes, 0);
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+  hr = QzYUV_YUVToRGB(&rgb, converted->data(), 0, &record.header, frame.block.data(), shift, quality, 0);
+  if (FAILED(hr)) return hr;
+  *src = Picture{rgb, converted->data(), static_cast<int32_t>(QzDib_DefaultStride(&rgb, 0))};
+  return S_OK;
+}
+
+// One eye of a stereoscopic frame (rows of a bottom-up picture counted from
+// its top); true when the layout's lines alternate, so the fields are taken.
+bool SelectEye(const StereoSelection& stereo, Picture* src, double* aspect) {
+  const int32_t sh = std::abs(src->header.biHeight);
+  const bool bottomUp = src->header.biHeight > 0;
+  const int32_t eye = stereo.eye ? 1 : 0;
+  const int32_t bpp = src->header.biBitCount / 8;
+  if (stereo.layout == 2 || stereo.layout == 3) {
+    src->header.biWidth /= 2;
+    src->pixels += static_cast<ptrdiff_t>(eye) * src->header.biWidth * bpp;
+    if (stereo.layout == 2) *aspect *= 2.0;
+    return false;
+  }
+  if (stereo.layout == 4 || stereo.layout == 5) {
+    const int32_t half = sh / 2;
+    // The top half is the last rows in memory of a bottom-up picture.
+    const int32_t first = bottomUp ? (eye == 0 ? sh - half : 0) : (eye == 0 ? 0 : half);
+    src->pixels += static_cast<ptrdiff_t>(first) * src->stride;
+    src->header.biHeight = (bottomUp ? 1 : -1) * half;
+    if (stereo.layout == 4) *aspect *= 0.5;
+    return false;
+  }
+  const int32_t topRow = bottomUp ? sh - 1 - eye : eye;
+  const int32_t rows = (sh - eye + 1) / 2;
+  src->pixels += static_cast<ptrdiff_t>(topRow) * src->stride;
+  if (bottomUp) src->pixels -= static_cast<ptrdiff_t>(rows - 1) * 2 * src->stride;
+  src->stride *= 2;
+  src->header.biHeight = (bottomUp ? 1 : -1) * rows;
+  return true;
+}
+
+// The source at its pixel aspect fitted into a frame fw x fh of the
+// destination's pixel aspect, centred.
+RECT FittedRect(const Picture& src, double aspect, int32_t fw, int32_t fh, double destinationAspect) {
+  const double dAspect = destinationAspect > 0.0 ? destinationAspect : 1.0;
+  const double frameAspect = fw * dAspect / fh;
+  double sourceAspect = aspect * src.header.biWidth / std::abs(src.header.biHeight);
+  int32_t w = fw, h = fh;
+  if (sourceAspect < frameAspect)
+    w = static_cast<int32_t>(std::lround(sourceAspect * fh / dAspect));
+  else
+    h = static_cast<int32_t>(std::lround(fw * dAspect / sourceAspect));
+  return RECT{(fw - w) / 2, (fh - h) / 2, (fw - w) / 2 + w, (fh - h) / 2 + h};
+}
+
+// A quarter turn: drawn upright into a turned temporary picture fw x fh,
+// then turned into place.
+HRESULT DrawTurned(const Picture& dst, const BITMAPINFOHEADER* header, const Picture& src, const RECT& rect, int32_t fw,
+                   int32_t fh, const BYTE* background, int32_t quality, double gamma, int32_t rotation) {
+  BITMAPINFOHEADER turned{};
+  DWORD turnedBytes = 0;
+  const int32_t type = QzGetPixelType(header);
+  HRESULT hr = QzDibInfo(type, fw, fh, nullptr, 0, &turned, nullptr, &turnedBytes);
+  std::vector<BYTE> temp;
+  if (SUCCEEDED(hr)) {
+    try {
+      temp.assign(turnedBytes, 0);
+    } catch (const std::bad_alloc&) {
+      hr = E_OUTOFMEMORY;
+    }
+  }
+  if (SUCCEEDED(hr)) {
+    const Picture t{turned, temp.data(), static_cast<int32_t>(QzDib_DefaultStride(&turned, 0))};
+    hr = DrawUpright(t, src, rect, background, quality, gamma, false);
+    if (SUCCEEDED(hr))
+      hr = QzDibRotate90(&dst.header, dst.pixels, dst.stride, &t.header, t.pixels, t.stride, rotation == 1, 0);
+  }
+  return hr;
+}
+
+}  // namespace
+
 HRESULT VideoStream_DrawToDib(IQzReadVideoStream* stream, int64_t position, const BITMAPINFOHEADER* header,
                               void* pixels, int32_t stride, int32_t quality, int32_t rotation,
                               const StereoSelection* stereo, const BYTE* background, RECT* fitted, int checkerboard,
@@ -94,140 +232,42 @@ HRESULT VideoStream_DrawToDib(IQzReadVideoStream* stream, int64_t position, cons
   const int32_t dw = header->biWidth, dh = std::abs(header->biHeight);
   Picture dst{*header, static_cast<BYTE*>(pixels ? pixels : QzDib_PackedBits(header)),
               stride ? stride : static_cast<int32_t>(QzDib_DefaultStride(header, 0))};
-  // 1. The frame's format.
-  MediaFrameReadRequest request{};
-  request.flags = kInfoFlags;
-  request.bitCount = 32;
-  QzFrameRecord info{};
-  HRESULT hr = stream->GetFrameInfo(position, reinterpret_cast<const QzFrameRequest*>(&request), &info);
-  if (FAILED(hr)) return hr;
-  // 2-3. The reduction, and the read into a temporary block.
-  const int32_t mip = DrawToDib_MipLevel(info.header.biWidth, std::abs(info.header.biHeight), dw, dh, quality,
-                                         stereo ? stereo->layout : 0);
-  request.flags = 0;
-  request.quality = quality;
-  request.mipLevel = mip;
-  request.scale = std::ldexp(1.0, -mip);
-  int32_t bytes = 0;
-  hr = stream->GetFrameBufferSize(position, reinterpret_cast<const QzFrameRequest*>(&request), &bytes);
-  if (FAILED(hr)) return hr;
-  if (bytes <= 0) return E_UNEXPECTED;
-  std::vector<BYTE> block, converted;
-  try {
-    block.assign(static_cast<size_t>(bytes), 0);
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
-  _qzmemorytoken token;
-  MemoryToken_Init(&token, block.data(), INVALID_HANDLE_VALUE, static_cast<uint32_t>(bytes));
-  QzFrameRecord record{};
-  int32_t written = 0;
-  hr = stream->ReadFrame(position, reinterpret_cast<const QzFrameRequest*>(&request), token, &record, &written);
-  if (FAILED(hr)) return hr;
-  if (hr != S_OK || written <= 0) return hr == S_OK ? E_FAIL : hr;
-  // 4. The extension.
+  ReadFrame frame;
+  HRESULT hr = ReadReduced(stream, position, dw, dh, quality, stereo, &frame);
+  if (FAILED(hr) || hr != S_OK) return hr;
+  const QzFrameRecord& record = frame.record;
+  // The extension given, else the frame's.
   const tQZVIDEOEXTENSION ext = extension ? *extension : record.extension;
   int32_t fieldOrder = ext.fieldWord;
-  Picture src{record.header, block.data(),
+  Picture src{record.header, frame.block.data(),
               record.stride ? static_cast<int32_t>(record.stride)
                             : static_cast<int32_t>(QzDib_DefaultStride(&record.header, 0))};
-  // 5. YUV frames become 32-bit RGB at the remaining reduction.
+  std::vector<BYTE> converted;
   if (VideoFrame_IsYUVFourCC(record.header.biCompression)) {
-    const int32_t shift = FrameRead_ReductionShift(mip, record.scale, 0);
-    if (shift) fieldOrder = 0;
-    const int32_t w = record.header.biWidth >> shift, h = std::abs(record.header.biHeight) >> shift;
-    BITMAPINFOHEADER rgb{};
-    DWORD rgbBytes = 0;
-    hr = QzDibInfo(QZPIXEL_BGRA32, w, h, nullptr, 0, &rgb, nullptr, &rgbBytes);
+    hr = ToRgb(frame, quality, &converted, &src, &fieldOrder);
     if (FAILED(hr)) return hr;
-    try {
-      converted.assign(rgbBytes, 0);
-    } catch (const std::bad_alloc&) {
-      return E_OUTOFMEMORY;
-    }
-    hr = QzYUV_YUVToRGB(&rgb, converted.data(), 0, &record.header, block.data(), shift, quality, 0);
-    if (FAILED(hr)) return hr;
-    src = Picture{rgb, converted.data(), static_cast<int32_t>(QzDib_DefaultStride(&rgb, 0))};
   }
-  // 6. The source's pixel aspect.
   double aspect = SaneAspect(ext.pixelAspect);
-  // 7. One eye of a stereoscopic frame (rows of a bottom-up picture counted from its top).
-  const int32_t sh = std::abs(src.header.biHeight);
-  const bool bottomUp = src.header.biHeight > 0;
-  bool fieldsDone = false;
-  if (stereo && stereo->layout >= 2 && stereo->layout <= 6) {
-    const int32_t eye = stereo->eye ? 1 : 0;
-    const int32_t bpp = src.header.biBitCount / 8;
-    if (stereo->layout == 2 || stereo->layout == 3) {
-      src.header.biWidth /= 2;
-      src.pixels += static_cast<ptrdiff_t>(eye) * src.header.biWidth * bpp;
-      if (stereo->layout == 2) aspect *= 2.0;
-    } else if (stereo->layout == 4 || stereo->layout == 5) {
-      const int32_t half = sh / 2;
-      // The top half is the last rows in memory of a bottom-up picture.
-      const int32_t first = bottomUp ? (eye == 0 ? sh - half : 0) : (eye == 0 ? 0 : half);
-      src.pixels += static_cast<ptrdiff_t>(first) * src.stride;
-      src.header.biHeight = (bottomUp ? 1 : -1) * half;
-      if (stereo->layout == 4) aspect *= 0.5;
-    } else {
-      const int32_t topRow = bottomUp ? sh - 1 - eye : eye;
-      const int32_t rows = (sh - eye + 1) / 2;
-      src.pixels += static_cast<ptrdiff_t>(topRow) * src.stride;
-      if (bottomUp) src.pixels -= static_cast<ptrdiff_t>(rows - 1) * 2 * src.stride;
-      src.stride *= 2;
-      src.header.biHeight = (bottomUp ? 1 : -1) * rows;
-      fieldsDone = true;
-    }
-  }
-  // 8. An interlaced frame shows one field.
+  const bool fieldsDone = stereo && stereo->layout >= 2 && stereo->layout <= 6 && SelectEye(*stereo, &src, &aspect);
+  // An interlaced frame shows one field.
   if (!fieldsDone && (fieldOrder == 1 || fieldOrder == 2) && std::abs(src.header.biHeight) >= 2) {
     src.stride *= 2;
     src.header.biHeight /= 2;
     aspect *= 0.5;
   }
   src.header.biSizeImage = 0;
-  // 9. The fitted rectangle, centred.
   const bool quarter = rotation == 1 || rotation == 3;
   const int32_t fw = quarter ? dh : dw, fh = quarter ? dw : dh;
-  const double dAspect = destinationAspect > 0.0 ? destinationAspect : 1.0;
-  const double frameAspect = fw * dAspect / fh;
-  double sourceAspect = aspect * src.header.biWidth / std::abs(src.header.biHeight);
-  int32_t w = fw, h = fh;
-  if (sourceAspect < frameAspect)
-    w = static_cast<int32_t>(std::lround(sourceAspect * fh / dAspect));
-  else
-    h = static_cast<int32_t>(std::lround(fw * dAspect / sourceAspect));
-  const RECT rect{(fw - w) / 2, (fh - h) / 2, (fw - w) / 2 + w, (fh - h) / 2 + h};
-  // 10. Drawn upright, or into a turned temporary picture and turned into place.
+  const RECT rect = FittedRect(src, aspect, fw, fh, destinationAspect);
   const double gamma = ext.reserved3;
-  if (!quarter) {
-    hr = DrawUpright(dst, src, rect, background, quality, gamma, rotation == 2);
-  } else {
-    BITMAPINFOHEADER turned{};
-    DWORD turnedBytes = 0;
-    const int32_t type = QzGetPixelType(header);
-    hr = QzDibInfo(type, fw, fh, nullptr, 0, &turned, nullptr, &turnedBytes);
-    std::vector<BYTE> temp;
-    if (SUCCEEDED(hr)) {
-      try {
-        temp.assign(turnedBytes, 0);
-      } catch (const std::bad_alloc&) {
-        hr = E_OUTOFMEMORY;
-      }
-    }
-    if (SUCCEEDED(hr)) {
-      const Picture t{turned, temp.data(), static_cast<int32_t>(QzDib_DefaultStride(&turned, 0))};
-      hr = DrawUpright(t, src, rect, background, quality, gamma, false);
-      if (SUCCEEDED(hr))
-        hr = QzDibRotate90(&dst.header, dst.pixels, dst.stride, &t.header, t.pixels, t.stride, rotation == 1, 0);
-    }
-  }
+  if (!quarter) hr = DrawUpright(dst, src, rect, background, quality, gamma, rotation == 2);
+  else hr = DrawTurned(dst, header, src, rect, fw, fh, background, quality, gamma, rotation);
   if (FAILED(hr)) return hr;
-  // 11. Alpha over the checkerboard.
+  // Alpha over the checkerboard.
   const int32_t alphaMode = VideoExtension_AlphaMode(ext);
   if (checkerboard && PixelType_HasAlpha(QzGetPixelType(header)) && !AlphaMode_IsNone(alphaMode))
     OverCheckers(dst, alphaMode == QZALPHA_STRAIGHT);
-  // 12. The fitted rectangle, as it lies in the destination.
+  // The fitted rectangle, as it lies in the destination.
   if (fitted) *fitted = quarter ? RECT{rect.top, rect.left, rect.bottom, rect.right} : rect;
   return S_OK;
 }

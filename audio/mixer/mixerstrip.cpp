@@ -239,144 +239,212 @@ void MixerStrip::ComputeWidth() {
   }
 }
 
-void MixerStrip::LayoutControls(const RECT& strip) {
-  label = nameRect = meterRect = readout = mute = solo = fx = output = lock = inputLock = automationSettings =
-      automationArea = pan = panText = inputMeterRect = inputReadout = outLabel = inLabel = frontLabel = RECT{};
-  fader.rect = inputFader.rect = RECT{};
+namespace {
+
+// The strip's inner edges and the top of the next free row.
+struct StripRows {
+  int left, right, bottom, y;
+};
+
+void ClearControlRects(MixerStrip* s) {
+  s->label = s->nameRect = s->meterRect = s->readout = s->mute = s->solo = s->fx = s->output = s->lock = s->inputLock =
+      s->automationSettings = s->automationArea = s->pan = s->panText = s->inputMeterRect = s->inputReadout =
+          s->outLabel = s->inLabel = s->frontLabel = RECT{};
+  s->fader.rect = s->inputFader.rect = RECT{};
   for (int i = 0; i < kMaxChannelPairs; ++i) {
-    pairs[i].fader.rect = pairs[i].meterRect = pairs[i].lockRect = pairs[i].labelRect = pairs[i].readoutRect = RECT{};
+    ChannelPair& pair = s->pairs[i];
+    pair.fader.rect = pair.meterRect = pair.lockRect = pair.labelRect = pair.readoutRect = RECT{};
   }
+}
+
+// The name row, the buttons (output, FX, automation, mute, solo; a preview
+// strip has only the output's) and the automation row.
+void LayoutNameAndButtons(MixerStrip* s, const OutMix& p, bool preview, StripRows* rows) {
+  const int nameHeight = std::max(TextHeight(100, L"Ag"), 16) + 4;
+  s->label = Fit(RECT{rows->left, rows->y + 1, rows->right, rows->y + 1 + nameHeight}, rows->bottom);
+  s->nameRect = s->label;
+  if (!preview && !IsRectEmpty(&s->nameRect)) s->nameRect.left += 16 + 3;
+  rows->y += 1 + nameHeight;
+  int x = rows->left;
+  auto button = [&](RECT* out, bool present) {
+    if (!present) return;
+    *out = Fit(RECT{x, rows->y, x + p.buttonWidth, rows->y + p.buttonHeight}, rows->bottom);
+    if (out->right > rows->right + 2) *out = RECT{};
+    x += p.buttonWidth;
+  };
+  button(&s->output, Output_HasChoice(s->project, s->bus) != FALSE);
+  button(&s->fx, !preview);
+  button(&s->automationSettings, !preview);
+  button(&s->mute, !preview);
+  button(&s->solo, !preview);
+  rows->y += p.buttonHeight + 1;
+  if (!preview) {
+    const int h = TextHeight(100, L"Auto Touch") + 2;
+    s->automationArea = Fit(RECT{rows->left, rows->y, rows->right, rows->y + h}, rows->bottom);
+    rows->y += h + 1;
+  }
+}
+
+// The row kept for the pan control (top -1: none).
+struct PanRow {
+  int top = -1, height = 0;
+};
+
+// The pan row, for a bus that feeds the master mix: an odd height of up to
+// three text lines, when it leaves two thirds of the rest.
+PanRow ReservePanRow(const MixerStrip* s, bool preview, bool surround, StripRows* rows) {
+  PanRow row;
+  if (s->stripKind != kStripMaster && !preview && !Project_BusHasOutputAssignment(s->project, s->bus)) {
+    int h = std::min(3 * TextHeight(100, L"Ag"), (rows->right - rows->left) - 8);
+    if (!(h & 1)) --h;
+    if (h > 0 && h < (rows->bottom - rows->y) / 3) {
+      row.top = rows->y;
+      row.height = h;
+      rows->y += h;
+    }
+  }
+  rows->y += surround ? 3 : 1;
+  return row;
+}
+
+// The columns from left to right, each with its label row above: faders
+// end over the label row at the bottom, meters over the value text.
+class StripColumns {
+ public:
+  StripColumns(const OutMix& p, const StripRows& rows)
+      : margin_(p.meterFrame), columnWidth_(p.faderColumnWidth), lockSide_(p.buttonHeight - 2), bottom_(rows.bottom),
+        faderBottom_(rows.bottom - p.labelRowHeight), meterBottom_(rows.bottom - p.valueTextHeight), x_(rows.left),
+        top_(rows.y), textHeight_(TextHeight(110, L"Vol") + 4) {}
+
+  int Top() const { return top_; }
+  // Under the label row.
+  int BelowLabel() const { return top_ + textHeight_; }
+  int FaderBottom() const { return faderBottom_; }
+  int MeterBottom() const { return meterBottom_; }
+  int Bottom() const { return bottom_; }
+
+  // A label over the next column, `width` wide.
+  RECT Label(int width) const { return Fit(RECT{x_ + margin_, top_, x_ + margin_ + width, top_ + textHeight_ - 4}, bottom_); }
+  RECT Label() const { return Label(columnWidth_); }
+
+  // A meter column of an even width.
+  RECT Meter(int top, int width) {
+    RECT r = {x_ + margin_, top, x_ + margin_ + width, meterBottom_};
+    if ((r.right - r.left) & 1) ++r.left;
+    x_ = r.right;
+    return Fit(r, bottom_);
+  }
+  // A fader column; empty when too short for a fader.
+  RECT Fader(int top) {
+    RECT r = {x_ + margin_, top, x_ + margin_ + columnWidth_, faderBottom_};
+    x_ = r.right;
+    if (r.bottom - r.top < kMinFaderHeight) return RECT{};
+    return Fit(r, bottom_);
+  }
+  // The lock button centred under a fader.
+  RECT LockUnder(const RECT& fader) const {
+    const int cx = (fader.left + fader.right) / 2;
+    return Fit(RECT{cx - lockSide_ / 2, faderBottom_ + 2, cx - lockSide_ / 2 + lockSide_, faderBottom_ + 2 + lockSide_},
+               bottom_);
+  }
+
+ private:
+  const int margin_, columnWidth_, lockSide_, bottom_, faderBottom_, meterBottom_;
+  int x_;
+  const int top_, textHeight_;
+};
+
+// An FX send's input columns: its fader with the input lock, and its meter.
+void LayoutSendInput(MixerStrip* s, const OutMix& p, StripColumns* columns) {
+  s->inLabel = columns->Label();
+  s->inputFader.rect = columns->Fader(columns->BelowLabel());
+  if (!IsRectEmpty(&s->inputFader.rect)) s->inputLock = columns->LockUnder(s->inputFader.rect);
+  s->inputMeterRect = columns->Meter(columns->Top(), p.meterPreferredWidth);
+  if (!IsRectEmpty(&s->inputMeterRect))
+    s->inputReadout = Fit(RECT{s->inputMeterRect.left - 8, columns->MeterBottom(), s->inputMeterRect.right + 8,
+                               columns->Bottom()},
+                          columns->Bottom() + 1);
+}
+
+// The strip's own fader (with its lock on the master or an assigned bus)
+// and meter, and the readout under them.
+void LayoutMainColumns(MixerStrip* s, const OutMix& p, const RECT& strip, StripColumns* columns) {
+  if (s->stripKind == kStripFxSend) s->outLabel = columns->Label();
+  s->fader.rect = columns->Fader(columns->BelowLabel());
+  const bool assigned = Project_BusHasOutputAssignment(s->project, s->bus) && s->stripKind != kStripPreview;
+  if (!IsRectEmpty(&s->fader.rect) && (s->stripKind == kStripMaster || assigned) && !s->automationMode)
+    s->lock = columns->LockUnder(s->fader.rect);
+  int meterTop = columns->Top();
+  if (s->pairCount) {
+    s->frontLabel = columns->Label(p.meterPreferredWidth + 8);
+    meterTop = columns->BelowLabel();
+  }
+  s->meterRect = columns->Meter(meterTop, p.meterPreferredWidth);
+  const int faderBottom = columns->FaderBottom(), meterBottom = columns->MeterBottom(), bottom = columns->Bottom();
+  if (s->pairCount && s->automationMode && !IsRectEmpty(&s->fader.rect))
+    s->readout = RECT{s->fader.rect.left - 6, faderBottom, s->fader.rect.right + 6, bottom};
+  else if (!IsRectEmpty(&s->meterRect))
+    s->readout = RECT{std::max(strip.left + 1, static_cast<LONG>(s->meterRect.left - 12)), meterBottom,
+                      std::min(strip.right - 1, static_cast<LONG>(s->meterRect.right + 12)), bottom};
+  if (IsRectEmpty(&s->meterRect)) s->readout = RECT{};
+}
+
+// A surround master's channel records: each its label, fader (a pair with
+// its lock) and meter, a single channel's meter half as wide.
+void LayoutChannelPairs(MixerStrip* s, const OutMix& p, StripColumns* columns) {
+  for (int i = 0; i < s->pairCount; ++i) {
+    ChannelPair& pair = s->pairs[i];
+    pair.labelRect = columns->Label();
+    if (!s->automationMode) {
+      pair.fader.rect = columns->Fader(columns->BelowLabel());
+      if (pair.channels == 2 && !IsRectEmpty(&pair.fader.rect)) pair.lockRect = columns->LockUnder(pair.fader.rect);
+    }
+    const int w = pair.channels == 1 ? p.meterPreferredWidth / 2 : p.meterPreferredWidth;
+    pair.meterRect = columns->Meter(columns->BelowLabel(), w);
+    if (!s->automationMode && !IsRectEmpty(&pair.meterRect))
+      pair.readoutRect = RECT{pair.meterRect.left - 6, columns->MeterBottom(), pair.meterRect.right + 6, columns->Bottom()};
+  }
+}
+
+// The pan control in its row: a square surround panner over the meter for a
+// bus that feeds a surround master, else a trackbar with its text under it.
+void LayoutPan(MixerStrip* s, const StripRows& rows, const PanRow& row, bool surround) {
+  if (row.top < 0) return;
+  const int left = rows.left, right = rows.right, bottom = rows.bottom;
+  const bool feedsSurround = surround && Project_BusFeedsSurroundMaster(s->project, s->bus);
+  if (feedsSurround && !IsRectEmpty(&s->meterRect)) {
+    const int side = row.height;
+    const int cx = (s->meterRect.left + s->meterRect.right) / 2;
+    int l = std::clamp(cx - side / 2, left, std::max(left, right - side));
+    s->pan = Fit(RECT{l, row.top + 1, l + side, row.top + 1 + side}, bottom);
+  } else if (!IsRectEmpty(&s->fader.rect)) {
+    const int r = IsRectEmpty(&s->meterRect) ? s->fader.rect.right : s->meterRect.right;
+    s->pan = Fit(RECT{left, row.top + 1, std::max<int>(r, left + 40), row.top + 1 + kTrackbarHeight}, bottom);
+    s->pan.right = std::min<LONG>(s->pan.right, right);
+    const int textHeight = TextHeight(110, L"Center");
+    s->panText = Fit(RECT{s->pan.left, s->pan.bottom, s->pan.right, s->pan.bottom + textHeight}, bottom);
+  }
+}
+
+}  // namespace
+
+void MixerStrip::LayoutControls(const RECT& strip) {
+  ClearControlRects(this);
   if (!pane || IsRectEmpty(&strip)) {
     if (pane) pane->MakeStripControls(this);
     return;
   }
-  const int left = strip.left + 2, right = strip.right - 2, bottom = strip.bottom - 2;
-  int y = strip.top + 1;
+  StripRows rows{strip.left + 2, strip.right - 2, strip.bottom - 2, strip.top + 1};
   const OutMix& p = *pane;
   const bool preview = stripKind == kStripPreview;
-  // 1. The name row.
-  const int nameHeight = std::max(TextHeight(100, L"Ag"), 16) + 4;
-  label = Fit(RECT{left, y + 1, right, y + 1 + nameHeight}, bottom);
-  nameRect = label;
-  if (!preview && !IsRectEmpty(&nameRect)) nameRect.left += 16 + 3;
-  y += 1 + nameHeight;
-  // 2. The buttons.
-  int x = left;
-  auto button = [&](RECT* out, bool present) {
-    if (!present) return;
-    *out = Fit(RECT{x, y, x + p.buttonWidth, y + p.buttonHeight}, bottom);
-    if (out->right > right + 2) *out = RECT{};
-    x += p.buttonWidth;
-  };
-  button(&output, Output_HasChoice(project, bus) != FALSE);
-  button(&fx, !preview);
-  button(&automationSettings, !preview);
-  button(&mute, !preview);
-  button(&solo, !preview);
-  y += p.buttonHeight + 1;
-  if (!preview) {
-    const int h = TextHeight(100, L"Auto Touch") + 2;
-    automationArea = Fit(RECT{left, y, right, y + h}, bottom);
-    y += h + 1;
-  }
-  // 3. The pan row, for a bus that feeds the master mix.
+  LayoutNameAndButtons(this, p, preview, &rows);
   const bool surround = Project_GetMasterBusMode(project) == kMasterModeSurround;
-  int panRowTop = -1, panRowHeight = 0;
-  if (stripKind != kStripMaster && !preview && !Project_BusHasOutputAssignment(project, bus)) {
-    int h = std::min(3 * TextHeight(100, L"Ag"), (right - left) - 8);
-    if (!(h & 1)) --h;
-    if (h > 0 && h < (bottom - y) / 3) {
-      panRowTop = y;
-      panRowHeight = h;
-      y += h;
-    }
-  }
-  y += surround ? 3 : 1;
-  // 4. The columns.
-  const int margin = p.meterFrame, colW = p.faderColumnWidth;
-  const int textH = TextHeight(110, L"Vol") + 4;
-  const int faderBottom = bottom - p.labelRowHeight;
-  const int meterBottom = bottom - p.valueTextHeight;
-  int colX = left;
-  auto meterColumn = [&](int top, int w) {
-    RECT r = {colX + margin, top, colX + margin + w, meterBottom};
-    if ((r.right - r.left) & 1) ++r.left;
-    colX = r.right;
-    return Fit(r, bottom);
-  };
-  auto faderColumn = [&](int top) {
-    RECT r = {colX + margin, top, colX + margin + colW, faderBottom};
-    colX = r.right;
-    if (r.bottom - r.top < kMinFaderHeight) return RECT{};
-    return Fit(r, bottom);
-  };
-  const bool hasFader = stripKind != kStripNoOutput;
-  if (stripKind == kStripFxSend) {
-    inLabel = Fit(RECT{colX + margin, y, colX + margin + colW, y + textH - 4}, bottom);
-    inputFader.rect = faderColumn(y + textH);
-    if (!IsRectEmpty(&inputFader.rect)) {
-      const int s = p.buttonHeight - 2;
-      const int cx = (inputFader.rect.left + inputFader.rect.right) / 2;
-      inputLock = Fit(RECT{cx - s / 2, faderBottom + 2, cx - s / 2 + s, faderBottom + 2 + s}, bottom);
-    }
-    inputMeterRect = meterColumn(y, p.meterPreferredWidth);
-    if (!IsRectEmpty(&inputMeterRect))
-      inputReadout = Fit(RECT{inputMeterRect.left - 8, meterBottom, inputMeterRect.right + 8, bottom}, bottom + 1);
-  }
-  if (hasFader) {
-    if (stripKind == kStripFxSend) outLabel = Fit(RECT{colX + margin, y, colX + margin + colW, y + textH - 4}, bottom);
-    fader.rect = faderColumn(y + textH);
-    const bool assigned = Project_BusHasOutputAssignment(project, bus) && stripKind != kStripPreview;
-    if (!IsRectEmpty(&fader.rect) && (stripKind == kStripMaster || assigned) && !automationMode) {
-      const int s = p.buttonHeight - 2;
-      const int cx = (fader.rect.left + fader.rect.right) / 2;
-      lock = Fit(RECT{cx - s / 2, faderBottom + 2, cx - s / 2 + s, faderBottom + 2 + s}, bottom);
-    }
-    int meterTop = y;
-    if (pairCount) {
-      frontLabel = Fit(RECT{colX + margin, y, colX + margin + p.meterPreferredWidth + 8, y + textH - 4}, bottom);
-      meterTop = y + textH;
-    }
-    meterRect = meterColumn(meterTop, p.meterPreferredWidth);
-    if (pairCount && automationMode && !IsRectEmpty(&fader.rect))
-      readout = RECT{fader.rect.left - 6, faderBottom, fader.rect.right + 6, bottom};
-    else if (!IsRectEmpty(&meterRect))
-      readout = RECT{std::max(strip.left + 1, static_cast<LONG>(meterRect.left - 12)), meterBottom,
-                     std::min(strip.right - 1, static_cast<LONG>(meterRect.right + 12)), bottom};
-    if (IsRectEmpty(&meterRect)) readout = RECT{};
-  }
-  for (int i = 0; i < pairCount; ++i) {
-    ChannelPair& pair = pairs[i];
-    pair.labelRect = Fit(RECT{colX + margin, y, colX + margin + colW, y + textH - 4}, bottom);
-    if (!automationMode) {
-      pair.fader.rect = faderColumn(y + textH);
-      if (pair.channels == 2 && !IsRectEmpty(&pair.fader.rect)) {
-        const int s = p.buttonHeight - 2;
-        const int cx = (pair.fader.rect.left + pair.fader.rect.right) / 2;
-        pair.lockRect = Fit(RECT{cx - s / 2, faderBottom + 2, cx - s / 2 + s, faderBottom + 2 + s}, bottom);
-      }
-    }
-    const int w = pair.channels == 1 ? p.meterPreferredWidth / 2 : p.meterPreferredWidth;
-    pair.meterRect = meterColumn(y + textH, w);
-    if (!automationMode && !IsRectEmpty(&pair.meterRect))
-      pair.readoutRect = RECT{pair.meterRect.left - 6, meterBottom, pair.meterRect.right + 6, bottom};
-  }
-  // 5. The pan control in its row.
-  if (panRowTop >= 0) {
-    const bool feedsSurround = surround && Project_BusFeedsSurroundMaster(project, bus);
-    if (feedsSurround && !IsRectEmpty(&meterRect)) {
-      const int side = panRowHeight;
-      const int cx = (meterRect.left + meterRect.right) / 2;
-      int l = std::clamp(cx - side / 2, left, std::max(left, right - side));
-      pan = Fit(RECT{l, panRowTop + 1, l + side, panRowTop + 1 + side}, bottom);
-    } else if (!IsRectEmpty(&fader.rect)) {
-      const int r = IsRectEmpty(&meterRect) ? fader.rect.right : meterRect.right;
-      pan = Fit(RECT{left, panRowTop + 1, std::max<int>(r, left + 40), panRowTop + 1 + kTrackbarHeight}, bottom);
-      pan.right = std::min<LONG>(pan.right, right);
-      const int textHeight = TextHeight(110, L"Center");
-      panText = Fit(RECT{pan.left, pan.bottom, pan.right, pan.bottom + textHeight}, bottom);
-    }
-  }
+  const PanRow panRow = ReservePanRow(this, preview, surround, &rows);
+  StripColumns columns(p, rows);
+  if (stripKind == kStripFxSend) LayoutSendInput(this, p, &columns);
+  if (stripKind != kStripNoOutput) LayoutMainColumns(this, p, strip, &columns);
+  LayoutChannelPairs(this, p, &columns);
+  LayoutPan(this, rows, panRow, surround);
   pane->MakeStripControls(this);
 }
 

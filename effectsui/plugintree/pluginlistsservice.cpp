@@ -16,6 +16,15 @@ class ExplorerLists final : public IPlugInLists {
 
 ExplorerLists g_lists;
 
+class DxTableFilter final : public IVideoFilterTableFilter {
+ public:
+  void Filter(tQZLIST* table) override { VideoDxList_Filter(table); }
+};
+
+DxTableFilter g_dxTableFilter;
+
 }  // namespace
 
 IPlugInLists* PlugInLists_Service() { return &g_lists; }
+
+IVideoFilterTableFilter* VideoDxList_TableFilter() { return &g_dxTableFilter; }

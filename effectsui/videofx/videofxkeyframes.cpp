@@ -87,12 +87,11 @@ HRESULT KeyAt(CVideoPluginInstance* instance, int64_t time) {
 
 }  // namespace
 
-void VideoFxKeyframes_MakeSource(VideoFxRecord* v, KeyframeSourceDesc* d) {
-  *d = KeyframeSourceDesc{};
-  d->kind = static_cast<uint32_t>(v->owner.kind);
-  d->owner = v->owner.owner;
-  d->currentRow = v->current;
-  // The clipboard format: keyframes paste only onto the same plug-in.
+namespace {
+
+// The rows' names (and the clipboard format's: keyframes paste only onto the
+// same plug-in).
+void SetNameCalls(KeyframeSourceDesc* d) {
   d->GetName = [](KeyframeSourceDesc* desc, int row, wchar_t* buffer, int n) {
     CVideoPluginInstance* instance = Row(desc, row);
     if (!instance || !instance->descriptor || n <= 0) return;
@@ -108,6 +107,10 @@ void VideoFxKeyframes_MakeSource(VideoFxRecord* v, KeyframeSourceDesc* d) {
     instance->GetName(raw, 260);
     PlugInName_GetDisplayName(raw, buffer, n);
   };
+}
+
+// A row a plug-in: its check box bypasses it, the current row is the window's.
+void SetRowCalls(KeyframeSourceDesc* d) {
   d->GetRowButton = [](KeyframeSourceDesc*, int) { return static_cast<int>(kRowButtonCheck); };
   d->GetRowState = [](KeyframeSourceDesc* desc, int row) {
     CVideoPluginInstance* instance = Row(desc, row);
@@ -127,7 +130,6 @@ void VideoFxKeyframes_MakeSource(VideoFxRecord* v, KeyframeSourceDesc* d) {
     CVideoEffectChain* chain = v ? VideoFxOwner_GetChain(v->owner) : nullptr;
     return chain ? chain->Count() : 0;
   };
-  d->GetClipboardItemSize = [](KeyframeSourceDesc*) { return static_cast<int>(sizeof(ClipItem)); };
   d->SetCurrentRow = [](KeyframeSourceDesc* desc, int row) {
     desc->currentRow = row;
     VideoFxRecord* v = Window(desc);
@@ -136,11 +138,14 @@ void VideoFxKeyframes_MakeSource(VideoFxRecord* v, KeyframeSourceDesc* d) {
       VideoFxView_Layout(v);
     }
   };
+}
+
+// The keyframes of a row are the plug-in's, their selection and anchors kept here.
+void SetKeyframeCalls(KeyframeSourceDesc* d) {
   d->GetKeyframeCount = [](KeyframeSourceDesc* desc, int row) {
     CVideoPluginInstance* instance = Row(desc, row);
     return instance ? instance->GetKeyframeCount() : 0;
   };
-  d->GetKeyframeDataSize = [](KeyframeSourceDesc*, int) { return static_cast<int>(sizeof(ClipItem)); };
   d->AddKeyframe = [](KeyframeSourceDesc* desc, int row, int64_t time) -> HRESULT {
     CVideoPluginInstance* instance = Row(desc, row);
     return instance ? KeyAt(instance, time) : E_FAIL;
@@ -176,6 +181,12 @@ void VideoFxKeyframes_MakeSource(VideoFxRecord* v, KeyframeSourceDesc* d) {
     anchors[static_cast<size_t>(index)] = in->anchorTime;
     return FAILED(instance->SetKeyframeInfo(&info, index)) ? E_FAIL : S_OK;
   };
+}
+
+// A keyframe on the clipboard holds the values of the keyed parameters.
+void SetClipboardCalls(KeyframeSourceDesc* d) {
+  d->GetClipboardItemSize = [](KeyframeSourceDesc*) { return static_cast<int>(sizeof(ClipItem)); };
+  d->GetKeyframeDataSize = [](KeyframeSourceDesc*, int) { return static_cast<int>(sizeof(ClipItem)); };
   d->GetKeyframeData = [](void* buffer, int size, KeyframeSourceDesc* desc, int row, int index) -> HRESULT {
     CVideoPluginInstance* instance = Row(desc, row);
     if (!instance || size < static_cast<int>(sizeof(ClipItem))) return E_INVALIDARG;
@@ -202,6 +213,10 @@ void VideoFxKeyframes_MakeSource(VideoFxRecord* v, KeyframeSourceDesc* d) {
     }
     return item.time;
   };
+}
+
+// Edits run through the window's undo as keyframe steps.
+void SetEditCalls(KeyframeSourceDesc* d) {
   d->BeginEdit = [](KeyframeSourceDesc* desc, int) {
     VideoFxRecord* v = Window(desc);
     if (!v) return 0;
@@ -225,4 +240,18 @@ void VideoFxKeyframes_MakeSource(VideoFxRecord* v, KeyframeSourceDesc* d) {
     if (VideoFxRecord* v = Window(desc)) VideoFxPage_Refresh(v);
     return TRUE;
   };
+}
+
+}  // namespace
+
+void VideoFxKeyframes_MakeSource(VideoFxRecord* v, KeyframeSourceDesc* d) {
+  *d = KeyframeSourceDesc{};
+  d->kind = static_cast<uint32_t>(v->owner.kind);
+  d->owner = v->owner.owner;
+  d->currentRow = v->current;
+  SetNameCalls(d);
+  SetRowCalls(d);
+  SetKeyframeCalls(d);
+  SetClipboardCalls(d);
+  SetEditCalls(d);
 }

@@ -34,6 +34,8 @@ class CfbWriter {
     std::vector<uint32_t> children;
   };
   HRESULT Add(uint32_t parent, const std::wstring& name, uint8_t type, std::vector<uint8_t> data, uint32_t* id);
+  // The file's bytes as Save lays them out, step by step (cfbwriter.cpp).
+  class Image;
 
   uint32_t shift_;
   std::vector<Node> nodes_;

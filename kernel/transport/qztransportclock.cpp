@@ -38,6 +38,22 @@ struct BlockEvents {
   int32_t bufferCount = 0;
 };
 
+// What one block plays, taken under the lock: the sinks, the timeline and
+// stream samples, the count-in's frames, the speed, the recorded device and
+// the monitored inputs.
+struct BlockPlan {
+  int32_t device = -1;
+  IQzTransportRenderSink* render = nullptr;
+  IQzTransportInputSink* input = nullptr;
+  int64_t blockStart = 0, stream = 0, counting = 0;
+  uint32_t played = 0;
+  double blockSpeed = 1.0;
+  IQzTransportMonitorSink* monitor = nullptr;
+  int64_t monitorSample = 0;
+  int32_t monitorDevices[QZTRANSPORT_MONITOR_INPUTS];
+  uint32_t monitorDeviceCount = 0;
+};
+
 class TransportClock final : public IQzInternalTransport, public IQzMidiInputListener {
  public:
   TransportClock(QzTransportCallback callback, void* context) : callback_(callback), context_(context) {
@@ -452,152 +468,178 @@ class TransportClock final : public IQzInternalTransport, public IQzMidiInputLis
     BlockEvents events;
     {
       Lock lock(lock_);
-      if (pendingStart_) {
-        pendingStart_ = false;
-        running_ = false;
-        status_ = pendingStatus_;
-        timeline_ = Transport_TimeToSamples(pendingPosition_);
-        fraction_ = 0;
-        stream_ = 0;
-        // The count-in runs before the start; the timeline waits at the start meanwhile.
-        countInLeft_ = countIn_ > 0 ? Transport_TimeToSamples(countIn_) : 0;
-        countInTotal_ = countInLeft_;
-        countIn_ = 0;
-        recordStopped_ = false;
-        syncDriven_ = syncStartPending_;
-        events.externalStart = syncStartPending_;
-        syncStartPending_ = false;
-        events.openRecord = true;
-        events.startStatus = status_;
-        events.startTime = pendingPosition_;
-        events.startSample = timeline_;
-        events.layout = pendingLayout_;
-        events.cued = pendingCued_;
-        pendingCued_ = false;
-        cuePending_ = false;  // a cue of the run before: the start replaces it
-      }
+      TakePendingStartLocked(&events);
     }
-    if (events.externalStart) {
+    if (!OpenRecordAndRun(&events)) return;
+    BlockPlan plan;
+    {
+      Lock lock(lock_);
+      plan.monitorSample = clockSamples_;
+      clockSamples_ += frames;
+      TakePendingStopLocked(&events);
+      PlanBlockLocked(&frames, &events, &plan);
+    }
+    PlayBlock(buffer, frames, events, plan);
+  }
+
+  // A start asked for since the last block: the run's state from its
+  // position, the count-in, and what the block tells of the start.
+  void TakePendingStartLocked(BlockEvents* e) {
+    if (pendingStart_) {
+      pendingStart_ = false;
+      running_ = false;
+      status_ = pendingStatus_;
+      timeline_ = Transport_TimeToSamples(pendingPosition_);
+      fraction_ = 0;
+      stream_ = 0;
+      // The count-in runs before the start; the timeline waits at the start meanwhile.
+      countInLeft_ = countIn_ > 0 ? Transport_TimeToSamples(countIn_) : 0;
+      countInTotal_ = countInLeft_;
+      countIn_ = 0;
+      recordStopped_ = false;
+      syncDriven_ = syncStartPending_;
+      e->externalStart = syncStartPending_;
+      syncStartPending_ = false;
+      e->openRecord = true;
+      e->startStatus = status_;
+      e->startTime = pendingPosition_;
+      e->startSample = timeline_;
+      e->layout = pendingLayout_;
+      e->cued = pendingCued_;
+      pendingCued_ = false;
+      cuePending_ = false;  // a cue of the run before: the start replaces it
+    }
+  }
+
+  // The master's start is told first; record media open (or the armed start
+  // is set) before the clock runs. False: the recording could not start, and
+  // the block plays nothing.
+  bool OpenRecordAndRun(BlockEvents* e) {
+    if (e->externalStart) {
       // The master starts the transport: the client learns of it before the start itself.
-      uint32_t status = events.startStatus;
-      int64_t position = events.startTime;
+      uint32_t status = e->startStatus;
+      int64_t position = e->startTime;
       Call(QZTE_EXTERNAL_START, &status, &position, 0);
     }
-    if (events.openRecord) {
+    if (e->openRecord) {
       // Record media open (or the armed start is set) before the clock runs.
-      uint32_t status = events.startStatus;
-      int64_t position = events.startTime;
+      uint32_t status = e->startStatus;
+      int64_t position = e->startTime;
       const HRESULT hr = Call(QZTE_OPEN_RECORD_MEDIA, &status, &position, 0);
-      if (FAILED(hr) && (events.startStatus & QZTS_RECORD) && !(events.startStatus & QZTS_MONITOR_ONLY)) {
+      if (FAILED(hr) && (e->startStatus & QZTS_RECORD) && !(e->startStatus & QZTS_MONITOR_ONLY)) {
         // The recording could not start: the engine reports a stop carrying the failure.
-        Send(QZTE_STOPPED, events.startStatus, events.startTime, hr);
-        return;
+        Send(QZTE_STOPPED, e->startStatus, e->startTime, hr);
+        return false;
       }
       Lock lock(lock_);
       running_ = true;
-      events.started = true;
+      e->started = true;
     }
-    int32_t device = -1;
-    IQzTransportRenderSink* render = nullptr;
-    IQzTransportInputSink* input = nullptr;
-    int64_t blockStart = 0, stream = 0, counting = 0;
-    uint32_t played = 0;
-    double blockSpeed = 1.0;
-    IQzTransportMonitorSink* monitor = nullptr;
-    int64_t monitorSample = 0;
-    int32_t monitorDevices[QZTRANSPORT_MONITOR_INPUTS];
-    uint32_t monitorDeviceCount = 0;
-    {
-      Lock lock(lock_);
-      monitorSample = clockSamples_;
-      clockSamples_ += frames;
-      if (pendingStop_) {
-        pendingStop_ = false;
-        if (running_) {
-          running_ = false;
-          events.stopped = true;
-          events.stoppedBySync = pendingStopBySync_;
-          events.stopStatus = pendingStopStatus_;
-          events.stopTime = Transport_SamplesToTime(timeline_);
-          events.stopSample = timeline_;
-        }
-        pendingStopBySync_ = false;
-      }
-      if (follower_.OnBlock(running_ && syncDriven_, Transport_SamplesToTime(clockSamples_)).kind ==
-          QzSyncDecision::kStop) {
-        // The master fell silent for longer than free-wheeling allows: stop and listen for it again.
-        running_ = false;
-        events.stopped = events.stoppedBySync = true;
-        events.stopStatus = status_;
-        events.stopTime = Transport_SamplesToTime(timeline_);
-        events.stopSample = timeline_;
-      }
-      events.loop = loop_;
-      events.latency = outputLatency_;
-      events.bufferCount = outputBuffers_;
-      if (running_ && cuePending_) {
-        cuePending_ = false;
-        events.cued = true;
-        events.cueSample = timeline_;
-        events.layout = cueLayout_;
-      }
+    return true;
+  }
+
+  // A stop asked for, or the sync master's silence past free-wheeling; the
+  // loop, latency and cue the block carries to the mixer.
+  void TakePendingStopLocked(BlockEvents* e) {
+    if (pendingStop_) {
+      pendingStop_ = false;
       if (running_) {
-        blockStart = timeline_;
-        stream = stream_;
-        played = frames;
-        // Frames of the count-in come first; the sink sees them at the samples
-        // before the start, and the timeline moves only by the rest.
-        counting = std::min<int64_t>(countInLeft_, frames);
-        countInLeft_ -= counting;
-        blockStart -= countInLeft_ + counting;
-        frames -= uint32_t(counting);
-        const double speed = scrub_ ? scrubSpeed_ : rate_;
-        blockSpeed = speed;
-        const bool recording =
-            ((status_ & QZTS_RECORD) && !(status_ & QZTS_MONITOR_ONLY) && !recordStopped_) || punchRecord_;
-        // Monitoring runs read the input too; only recording keeps it.
-        const bool readsInput = ((status_ & QZTS_RECORD) && !recordStopped_) || punchRecord_;
-        if (readsInput && recordSwitch_) device = recordDevice_;
-        // Recording always runs at rate 1: every input frame has its own timeline sample.
-        const double step = recording ? 1.0 : speed;
-        fraction_ += step * frames;
-        const int64_t whole = static_cast<int64_t>(std::floor(fraction_));
-        fraction_ -= double(whole);
-        int64_t next = timeline_ + whole;
-        int64_t loopStart = 0;
-        const int64_t loopEnd = LoopEndSample(&loopStart);
-        const int64_t end = end_ == QZT_NO_END ? -1 : Transport_TimeToSamples(end_);
-        if (loopEnd > loopStart && whole > 0 && timeline_ < loopEnd && next >= loopEnd) {
-          next = loopStart + (next - loopEnd) % (loopEnd - loopStart);
-        } else if (end >= 0 && whole > 0 && next >= end) {
-          next = end;
-          running_ = false;
-        } else if (next < 0) {
-          next = 0;
-          running_ = false;
-        }
-        timeline_ = next;
-        stream_ += played;
-        if (!running_) {
-          events.stopped = true;
-          events.stopStatus = status_;
-          events.stopTime = Transport_SamplesToTime(timeline_);
-          events.stopSample = timeline_;
-        }
-        render = render_;
-        input = input_;
-        // Monitored inputs are read for the played block as well.
-        if (monitor_) {
-          monitor = monitor_;
-          monitorDeviceCount = monitorDeviceCount_;
-          std::copy(monitorDevices_, monitorDevices_ + monitorDeviceCount_, monitorDevices);
-        }
-      } else if (monitor_ && !events.stopped) {
-        monitor = monitor_;
-        monitorDeviceCount = monitorDeviceCount_;
-        std::copy(monitorDevices_, monitorDevices_ + monitorDeviceCount_, monitorDevices);
+        running_ = false;
+        e->stopped = true;
+        e->stoppedBySync = pendingStopBySync_;
+        e->stopStatus = pendingStopStatus_;
+        e->stopTime = Transport_SamplesToTime(timeline_);
+        e->stopSample = timeline_;
       }
+      pendingStopBySync_ = false;
     }
+    if (follower_.OnBlock(running_ && syncDriven_, Transport_SamplesToTime(clockSamples_)).kind ==
+        QzSyncDecision::kStop) {
+      // The master fell silent for longer than free-wheeling allows: stop and listen for it again.
+      running_ = false;
+      e->stopped = e->stoppedBySync = true;
+      e->stopStatus = status_;
+      e->stopTime = Transport_SamplesToTime(timeline_);
+      e->stopSample = timeline_;
+    }
+    e->loop = loop_;
+    e->latency = outputLatency_;
+    e->bufferCount = outputBuffers_;
+    if (running_ && cuePending_) {
+      cuePending_ = false;
+      e->cued = true;
+      e->cueSample = timeline_;
+      e->layout = cueLayout_;
+    }
+  }
+
+  // What a running block plays (the count-in first), where the timeline
+  // moves (round the loop, or stopping at the end or the start), and which
+  // sinks and monitored inputs the block reaches; an idle block may still
+  // monitor. `frames` is left as the block's frames past the count-in.
+  void PlanBlockLocked(uint32_t* frames, BlockEvents* e, BlockPlan* plan) {
+    if (running_) {
+      plan->blockStart = timeline_;
+      plan->stream = stream_;
+      plan->played = *frames;
+      // Frames of the count-in come first; the sink sees them at the samples
+      // before the start, and the timeline moves only by the rest.
+      plan->counting = std::min<int64_t>(countInLeft_, *frames);
+      countInLeft_ -= plan->counting;
+      plan->blockStart -= countInLeft_ + plan->counting;
+      *frames -= uint32_t(plan->counting);
+      const double speed = scrub_ ? scrubSpeed_ : rate_;
+      plan->blockSpeed = speed;
+      const bool recording =
+          ((status_ & QZTS_RECORD) && !(status_ & QZTS_MONITOR_ONLY) && !recordStopped_) || punchRecord_;
+      // Monitoring runs read the input too; only recording keeps it.
+      const bool readsInput = ((status_ & QZTS_RECORD) && !recordStopped_) || punchRecord_;
+      if (readsInput && recordSwitch_) plan->device = recordDevice_;
+      // Recording always runs at rate 1: every input frame has its own timeline sample.
+      const double step = recording ? 1.0 : speed;
+      fraction_ += step * *frames;
+      const int64_t whole = static_cast<int64_t>(std::floor(fraction_));
+      fraction_ -= double(whole);
+      int64_t next = timeline_ + whole;
+      int64_t loopStart = 0;
+      const int64_t loopEnd = LoopEndSample(&loopStart);
+      const int64_t end = end_ == QZT_NO_END ? -1 : Transport_TimeToSamples(end_);
+      if (loopEnd > loopStart && whole > 0 && timeline_ < loopEnd && next >= loopEnd) {
+        next = loopStart + (next - loopEnd) % (loopEnd - loopStart);
+      } else if (end >= 0 && whole > 0 && next >= end) {
+        next = end;
+        running_ = false;
+      } else if (next < 0) {
+        next = 0;
+        running_ = false;
+      }
+      timeline_ = next;
+      stream_ += plan->played;
+      if (!running_) {
+        e->stopped = true;
+        e->stopStatus = status_;
+        e->stopTime = Transport_SamplesToTime(timeline_);
+        e->stopSample = timeline_;
+      }
+      plan->render = render_;
+      plan->input = input_;
+      // Monitored inputs are read for the played block as well.
+      if (monitor_) {
+        plan->monitor = monitor_;
+        plan->monitorDeviceCount = monitorDeviceCount_;
+        std::copy(monitorDevices_, monitorDevices_ + monitorDeviceCount_, plan->monitorDevices);
+      }
+    } else if (monitor_ && !e->stopped) {
+      plan->monitor = monitor_;
+      plan->monitorDeviceCount = monitorDeviceCount_;
+      std::copy(monitorDevices_, monitorDevices_ + monitorDeviceCount_, plan->monitorDevices);
+    }
+  }
+
+  // Outside the lock: the start is told, the render sink or the mixer graph
+  // plays the block, the input is kept, then monitoring, a stop, the sync
+  // outputs and the preview.
+  void PlayBlock(float* buffer, uint32_t frames, const BlockEvents& events, BlockPlan& plan) {
     if (events.started) {
       Send(QZTE_STARTED, events.startStatus, events.startTime, 0);
       TellHostPlayState(events.startStatus, true);
@@ -609,58 +651,60 @@ class TransportClock final : public IQzInternalTransport, public IQzMidiInputLis
     // The live input of the block's timeline frames reaches monitoring
     // before the block is mixed, so that a monitored track plays it now.
     QzTransportMonitorInput playInputs[QZTRANSPORT_MONITOR_INPUTS];
-    const uint32_t liveFrames = played > counting ? uint32_t(played - counting) : 0;
-    const bool readsPlayInput = played && monitor && liveFrames > 0;
+    const uint32_t liveFrames = plan.played > plan.counting ? uint32_t(plan.played - plan.counting) : 0;
+    const bool readsPlayInput = plan.played && plan.monitor && liveFrames > 0;
     if (readsPlayInput)
-      PlayInputBlock(monitor, liveFrames, blockStart + counting, stream + counting, monitorDevices,
-                     monitorDeviceCount, playInputs);
+      PlayInputBlock(plan.monitor, liveFrames, plan.blockStart + plan.counting, plan.stream + plan.counting,
+                     plan.monitorDevices, plan.monitorDeviceCount, playInputs);
     QzMixerNodeGraph* graph = Mixer_GetPlaybackGraph();
-    if (!render) {
+    if (!plan.render) {
       graph->SetLatency(events.latency, events.bufferCount);
       if (events.started && events.cued)
-        graph->Cue(events.layout, events.startSample, blockSpeed, events.loop);
+        graph->Cue(events.layout, events.startSample, plan.blockSpeed, events.loop);
       else if (events.started)
-        graph->Start(events.layout, events.startSample, blockSpeed, events.loop);
+        graph->Start(events.layout, events.startSample, plan.blockSpeed, events.loop);
       else if (events.cued)
-        graph->Cue(events.layout, events.cueSample, blockSpeed, events.loop);
-      else if (played)
-        graph->SetLoop(events.loop, blockStart + counting);
+        graph->Cue(events.layout, events.cueSample, plan.blockSpeed, events.loop);
+      else if (plan.played)
+        graph->SetLoop(events.loop, plan.blockStart + plan.counting);
     }
-    if (played) {
-      if (render) {
-        render->RenderBlock(buffer, played, QZTRANSPORT_CHANNELS, blockStart, stream);
+    if (plan.played) {
+      if (plan.render) {
+        plan.render->RenderBlock(buffer, plan.played, QZTRANSPORT_CHANNELS, plan.blockStart, plan.stream);
       } else {
         QzMixerNodeBlock block;
         block.buffer = buffer;
-        block.frames = played;
+        block.frames = plan.played;
         block.channels = QZTRANSPORT_CHANNELS;
         block.rate = QZTRANSPORT_RATE;
-        block.timeline = blockStart;
-        block.stream = stream;
-        block.countIn = uint32_t(counting);
-        block.speed = blockSpeed;
+        block.timeline = plan.blockStart;
+        block.stream = plan.stream;
+        block.countIn = uint32_t(plan.counting);
+        block.speed = plan.blockSpeed;
         graph->Pass(block);
       }
       // A real-time render keeps what is played of its range.
-      QzRealTimeRender_OnBlock(buffer, played, QZTRANSPORT_CHANNELS, blockStart);
+      QzRealTimeRender_OnBlock(buffer, plan.played, QZTRANSPORT_CHANNELS, plan.blockStart);
       // The count-in's frames have no input to keep.
       // A recorded device read for monitoring is not read again.
-      if (device >= 0 && input && played > counting) {
+      if (plan.device >= 0 && plan.input && plan.played > plan.counting) {
         const QzTransportMonitorInput* read = nullptr;
-        for (uint32_t i = 0; readsPlayInput && i < monitorDeviceCount; ++i)
-          if (playInputs[i].device == device && playInputs[i].data) read = &playInputs[i];
-        if (read) input->InputBlock(device, read->format, read->data, liveFrames, blockStart + counting);
-        else ReadInput(device, input, liveFrames, blockStart + counting);
+        for (uint32_t i = 0; readsPlayInput && i < plan.monitorDeviceCount; ++i)
+          if (playInputs[i].device == plan.device && playInputs[i].data) read = &playInputs[i];
+        if (read)
+          plan.input->InputBlock(plan.device, read->format, read->data, liveFrames, plan.blockStart + plan.counting);
+        else ReadInput(plan.device, plan.input, liveFrames, plan.blockStart + plan.counting);
       }
     }
-    if (monitor && !played) MonitorBlock(monitor, buffer, frames, monitorSample, monitorDevices, monitorDeviceCount);
+    if (plan.monitor && !plan.played)
+      MonitorBlock(plan.monitor, buffer, frames, plan.monitorSample, plan.monitorDevices, plan.monitorDeviceCount);
     if (events.stopped) {
       graph->Stop(events.stopSample);
       Send(events.stoppedBySync ? QZTE_STOPPED_BY_SYNC : QZTE_STOPPED, events.stopStatus, events.stopTime, 0);
       TellHostPlayState(events.stopStatus, false);
     }
-    SyncBlock(played, counting, blockStart, frames + uint32_t(counting));
-    PreviewBlock(buffer, frames + uint32_t(counting));
+    SyncBlock(plan.played, plan.counting, plan.blockStart, frames + uint32_t(plan.counting));
+    PreviewBlock(buffer, frames + uint32_t(plan.counting));
   }
 
   // The sync outputs hear of the block: the timeline part of a running one, or where an idle transport stands.

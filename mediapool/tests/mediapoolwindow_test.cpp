@@ -5,7 +5,9 @@
 
 #include <shellapi.h>
 
+#include "captions/files/captionformats.h"
 #include "framework/memorystream.h"
+#include "kernel/audio/qzsidefiles.h"
 #include "media/mediapersist.h"
 #include "media/mediarecord.h"
 #include "mediapool/mediabins.h"
@@ -465,6 +467,9 @@ TEST_F(PoolTest, ExploreFolderOpensTheFocusedMediasFolderInTheShell) {
 
 class PoolRemoveTest : public PoolTest {
  protected:
+  // A media file's caption side files are those start-up names.
+  PoolRemoveTest() { QzSideFiles_InstallCaptionSuffixes(&CCLib::CaptionFormats_SideFileSuffixes); }
+  ~PoolRemoveTest() override { QzSideFiles_InstallCaptionSuffixes(nullptr); }
   void ShowWithUsed(QZMEDIA* used) {
     ASSERT_TRUE(SUCCEEDED(Project_AddTrack(&track, project, QZTRACK_AUDIO, -1, nullptr, TRUE)));
     ASSERT_NE(track, nullptr);

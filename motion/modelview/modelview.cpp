@@ -507,24 +507,97 @@ void Nudge(ModelViewData* d, int dx, int dy) {
   d->lastHover = {-1, -1};
 }
 
+LRESULT OnCreate(HWND window, const CREATESTRUCTW* create) {
+  BuildBase();
+  ModelViewData* d = new (std::nothrow) ModelViewData{};
+  if (!d) return -1;
+  d->window = window;
+  d->id = static_cast<int32_t>(reinterpret_cast<INT_PTR>(create->hMenu));
+  d->gridDivisions = 10;
+  DefaultCamera(&d->camera);
+  d->baseOrientation = &g_base[0];
+  QzMatrixDP_MakeIdentity(&d->view);
+  QzMatrixDP_MakeIdentity(&d->clip);
+  Qz3D_CreateDeviceMatrix(&d->device, 1, 1);
+  d->box.SetToDefault();
+  SetWindowLongPtrW(window, 0, reinterpret_cast<LONG_PTR>(d));
+  return 0;
+}
+
+POINT ClientPoint(LPARAM lParam) { return POINT{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))}; }
+
+// The pointer over a ring turns, over the zoom button sizes up and down, over
+// the pan button moves.
+LPCWSTR CursorFor(uint32_t hover) {
+  return (hover & 0xFF) == kMvHitRing ? IDC_CROSS
+         : hover == kMvHitZoomButton ? IDC_SIZENS
+         : hover == kMvHitPanButton  ? IDC_SIZEALL
+                                     : IDC_ARROW;
+}
+
+void OnMouseMove(ModelViewData* d, POINT pt) {
+  if (d->capture & 1) DragStep(d, pt, false);
+  else if (pt.x != d->lastHover.x || pt.y != d->lastHover.y) {
+    d->lastHover = pt;
+    UpdateHover(d, &pt);
+  }
+}
+
+// A press on the box, pivot or a ring starts a box drag; on the background or
+// a button a view drag; on the label it tells the owner where the label is.
+void OnLeftButtonDown(ModelViewData* d, POINT pt) {
+  HWND window = d->window;
+  if (GetFocus() != window) SetFocus(window);
+  d->hover = HitTest(d, &pt);
+  const uint32_t low = d->hover & 0xFF;
+  if (low == kMvHitBox || low == kMvHitPivot || low == kMvHitRing) {
+    SetCapture(window);
+    d->capture = 1;
+    d->dragOrigin = pt;
+    d->dragFlags = 1;
+    d->savedBox = d->box;
+    if (low == kMvHitRing) d->runningZ = d->box.rotation.z;
+    d->dragFlags |= 4;
+    ModelView_Notify(d, kMvChangeBox, kMvPhaseBegin, false);
+  } else if (low == kMvHitBackground || low == kMvHitZoomButton || low == kMvHitPanButton) {
+    SetCapture(window);
+    d->capture = 1;
+    d->dragOrigin = pt;
+    d->dragFlags = 2;
+    d->savedView = d->view;
+    d->savedCamera = d->camera;
+  } else if (low == kMvHitLabel) {
+    RECT r = d->label;
+    MapWindowPoints(window, HWND_DESKTOP, reinterpret_cast<POINT*>(&r), 2);
+    const int32_t words[4] = {r.left, r.top, r.right, r.bottom};
+    SendNotify(d, MVN_LABELCLICK, words);
+  }
+}
+
+void OnDoubleClick(ModelViewData* d) {
+  const uint32_t low = d->hover & 0xFF;
+  if (low == kMvHitBox) SendNotify(d, MVN_DBLCLK_BOX, nullptr);
+  else if (low == kMvHitRing) SendNotify(d, MVN_DBLCLK_RING, nullptr);
+  else if (low == kMvHitPivot) SendNotify(d, MVN_DBLCLK_PIVOT, nullptr);
+}
+
+// Shift constrains, Escape cancels a drag, the arrows nudge the box (true:
+// the key is used up; every other key goes on to the owner).
+bool OnKeyDown(ModelViewData* d, WPARAM key) {
+  switch (key) {
+    case VK_SHIFT: d->ownConstraints |= MVC_SHIFT; return false;
+    case VK_ESCAPE: SendMessageW(d->window, WM_CANCELMODE, 0, 0); return false;
+    case VK_LEFT: Nudge(d, -1, 0); return true;
+    case VK_UP: Nudge(d, 0, -1); return true;
+    case VK_RIGHT: Nudge(d, 1, 0); return true;
+    case VK_DOWN: Nudge(d, 0, 1); return true;
+    default: return false;
+  }
+}
+
 LRESULT CALLBACK WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   ModelViewData* d = ModelView_Data(window);
-  if (message == WM_CREATE) {
-    BuildBase();
-    d = new (std::nothrow) ModelViewData{};
-    if (!d) return -1;
-    d->window = window;
-    d->id = static_cast<int32_t>(reinterpret_cast<INT_PTR>(reinterpret_cast<CREATESTRUCTW*>(lParam)->hMenu));
-    d->gridDivisions = 10;
-    DefaultCamera(&d->camera);
-    d->baseOrientation = &g_base[0];
-    QzMatrixDP_MakeIdentity(&d->view);
-    QzMatrixDP_MakeIdentity(&d->clip);
-    Qz3D_CreateDeviceMatrix(&d->device, 1, 1);
-    d->box.SetToDefault();
-    SetWindowLongPtrW(window, 0, reinterpret_cast<LONG_PTR>(d));
-    return 0;
-  }
+  if (message == WM_CREATE) return OnCreate(window, reinterpret_cast<const CREATESTRUCTW*>(lParam));
   if (!d) return DefWindowProcW(window, message, wParam, lParam);
   switch (message) {
     case WM_DESTROY:
@@ -552,52 +625,15 @@ LRESULT CALLBACK WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
     case WM_KILLFOCUS:
       InvalidateRect(window, nullptr, FALSE);
       return 0;
-    case WM_SETCURSOR: {
-      LPCWSTR id = (d->hover & 0xFF) == kMvHitRing ? IDC_CROSS
-                   : d->hover == kMvHitZoomButton ? IDC_SIZENS
-                   : d->hover == kMvHitPanButton  ? IDC_SIZEALL
-                                                  : IDC_ARROW;
-      SetCursor(LoadCursorW(nullptr, id));
+    case WM_SETCURSOR:
+      SetCursor(LoadCursorW(nullptr, CursorFor(d->hover)));
       return 1;
-    }
-    case WM_MOUSEMOVE: {
-      const POINT pt{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
-      if (d->capture & 1) DragStep(d, pt, false);
-      else if (pt.x != d->lastHover.x || pt.y != d->lastHover.y) {
-        d->lastHover = pt;
-        UpdateHover(d, &pt);
-      }
+    case WM_MOUSEMOVE:
+      OnMouseMove(d, ClientPoint(lParam));
       return 0;
-    }
-    case WM_LBUTTONDOWN: {
-      if (GetFocus() != window) SetFocus(window);
-      const POINT pt{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
-      d->hover = HitTest(d, &pt);
-      const uint32_t low = d->hover & 0xFF;
-      if (low == kMvHitBox || low == kMvHitPivot || low == kMvHitRing) {
-        SetCapture(window);
-        d->capture = 1;
-        d->dragOrigin = pt;
-        d->dragFlags = 1;
-        d->savedBox = d->box;
-        if (low == kMvHitRing) d->runningZ = d->box.rotation.z;
-        d->dragFlags |= 4;
-        ModelView_Notify(d, kMvChangeBox, kMvPhaseBegin, false);
-      } else if (low == kMvHitBackground || low == kMvHitZoomButton || low == kMvHitPanButton) {
-        SetCapture(window);
-        d->capture = 1;
-        d->dragOrigin = pt;
-        d->dragFlags = 2;
-        d->savedView = d->view;
-        d->savedCamera = d->camera;
-      } else if (low == kMvHitLabel) {
-        RECT r = d->label;
-        MapWindowPoints(window, HWND_DESKTOP, reinterpret_cast<POINT*>(&r), 2);
-        const int32_t words[4] = {r.left, r.top, r.right, r.bottom};
-        SendNotify(d, MVN_LABELCLICK, words);
-      }
+    case WM_LBUTTONDOWN:
+      OnLeftButtonDown(d, ClientPoint(lParam));
       return 0;
-    }
     case WM_LBUTTONUP:
       EndDrag(d, false);
       return 0;
@@ -607,13 +643,9 @@ LRESULT CALLBACK WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
     case WM_CAPTURECHANGED:
       if ((d->capture & 1) && reinterpret_cast<HWND>(lParam) != window) EndDrag(d, true);
       return 0;
-    case WM_LBUTTONDBLCLK: {
-      const uint32_t low = d->hover & 0xFF;
-      if (low == kMvHitBox) SendNotify(d, MVN_DBLCLK_BOX, nullptr);
-      else if (low == kMvHitRing) SendNotify(d, MVN_DBLCLK_RING, nullptr);
-      else if (low == kMvHitPivot) SendNotify(d, MVN_DBLCLK_PIVOT, nullptr);
+    case WM_LBUTTONDBLCLK:
+      OnDoubleClick(d);
       return 0;
-    }
     case WM_RBUTTONDOWN: return 0;
     case WM_RBUTTONUP:
       if (!d->dragFlags) SendMessageW(window, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(window), -1);
@@ -632,15 +664,7 @@ LRESULT CALLBACK WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
       return 0;
     }
     case WM_KEYDOWN:
-      switch (wParam) {
-        case VK_SHIFT: d->ownConstraints |= MVC_SHIFT; break;
-        case VK_ESCAPE: SendMessageW(window, WM_CANCELMODE, 0, 0); break;
-        case VK_LEFT: Nudge(d, -1, 0); return 0;
-        case VK_UP: Nudge(d, 0, -1); return 0;
-        case VK_RIGHT: Nudge(d, 1, 0); return 0;
-        case VK_DOWN: Nudge(d, 0, 1); return 0;
-        default: break;
-      }
+      if (OnKeyDown(d, wParam)) return 0;
       if (HWND parent = GetParent(window)) return SendMessageW(parent, message, wParam, lParam);
       return 1;
     case WM_KEYUP:

@@ -14,6 +14,12 @@ constexpr COLORREF kLine = RGB(200, 200, 200);
 constexpr COLORREF kHighlight = RGB(255, 210, 0);
 constexpr double kPi = 3.14159265358979323846;
 
+// The bits of a paint's `layers`: the background (with the grid, the frame
+// guides and the focus), the world axes, the label, the box, the rings, the
+// zoom and pan buttons, the pivot.
+constexpr uint32_t kLayerBackground = 0x1, kLayerAxes = 0x2, kLayerLabel = 0x4, kLayerBox = 0x8, kLayerRings = 0x10,
+                   kLayerButtons = 0x20, kLayerPivot = 0x40;
+
 int ToInt(double v) { return static_cast<int>(v + 0.5); }
 
 COLORREF Blend(COLORREF line, COLORREF background, int amount) {
@@ -84,155 +90,188 @@ void Wireframe(HDC dc, const ModelViewProjection& p, int hovered, COLORREF edge,
   }
 }
 
-void PaintLayers(ModelViewData* d, HDC dc, const RECT& client, uint32_t layers, const ModelViewSurface* surface) {
-  const uint32_t hover = d->hover;
-  const uint32_t c = d->Constraints();
-  if (layers & 0x1) {
-    HBRUSH bg = CreateSolidBrush(kBackground);
-    FillRect(dc, &client, bg);
-    DeleteObject(bg);
-    if ((d->style & MVS_GRID) && d->viewType <= kViewBack) {
-      const double a = (d->viewType == kViewLeft || d->viewType == kViewRight || d->frameAspect <= 0) ? 1.0 : d->frameAspect;
-      const int n = std::max(1, d->gridDivisions);
-      QZMATRIXDP m = d->view;
-      QzMatrixDP_Concatenate(&m, &d->clip);
-      QzMatrixDP_Concatenate(&m, &d->device);
-      for (int j = -n; j < 2 * n; ++j)
-        for (int i = -n; i < 2 * n; ++i) {
-          QZVECTORDP v{i * 2 * a / n - a, j * 2.0 / n - 1, 0, 1}, o;
-          QzMatrixDP_Transform(&o, &v, &m);
-          const bool inFrame = i >= 0 && i <= n && j >= 0 && j <= n;
-          SetPixelV(dc, static_cast<int>(o.x + 0.5), static_cast<int>(o.y + 0.5), inFrame ? kHighlight : Blend(kLine, kBackground, 140));
-        }
-    }
-  }
-  if ((layers & 0x2) && (d->style & MVS_AXES)) {
-    QZMATRIXDP m;
-    QzMatrixDP_MakeIdentity(&m);
-    QzMatrixDP_Scale(&m, 0.4, 0.4, 0.4);
-    QzMatrixDP_Concatenate(&m, d->baseOrientation);
-    QzMatrixDP_Concatenate(&m, &d->view);
-    AxisTriad(dc, ModelView_Projection(d, m), Blend(kLine, kBackground, 100), false);
-  }
-  if ((layers & 0x8) && (d->style & MVS_BOX)) {
-    const bool inside = (hover & 0xFF) == kMvHitBox;
-    const int hoveredCorner = inside && (hover & 0xF0000) ? static_cast<int>((hover >> 16) & 0xF) - 1 : -1;
-    const COLORREF edge = inside && hoveredCorner < 0 ? kHighlight : kLine;
-    const COLORREF handle = inside ? kHighlight : kLine;
-    // The faces go under every line; a repaint straight onto the window
-    // (no surface) leaves the faces already there.
-    if (surface) {
-      GdiFlush();
-      ModelView_PaintFaces(d, *surface);
-    }
-    QZMATRIXDP m;
-    QzMatrixDP_MakeIdentity(&m);
-    QzMatrixDP_Scale(&m, 0.5, 0.5, 0.5);
-    ModelView_ViewChain(d, &m, d->box, true, kBoxFrame | kChainBase | kChainView);
-    AxisTriad(dc, ModelView_Projection(d, m), handle, false);
-    if (d->style & MVS_PARENTBOX) {
-      QZMATRIXDP pm;
-      d->parentBox.GetMatrix(&pm);
-      QzMatrixDP_Concatenate(&pm, d->baseOrientation);
-      QzMatrixDP_Concatenate(&pm, &d->view);
-      const COLORREF faint = Blend(kLine, kBackground, 90);
-      Wireframe(dc, ModelView_Projection(d, pm), -1, faint, faint);
-    }
-    ModelView_ViewChain(d, &m, d->box, false, kBoxFull | kChainBase | kChainView);
-    Wireframe(dc, ModelView_Projection(d, m), hoveredCorner, edge, handle);
-  }
-  if ((layers & 0x40) && (d->style & MVS_PIVOT)) {
-    QZMATRIXDP m;
-    ModelView_ViewChain(d, &m, d->box, false, kPivotFrame | kChainBase | kChainView);
-    QZVECTORDP p;
-    if (ModelView_Project(ModelView_Projection(d, m), {0, 0, 0, 1}, &p, 0)) {
-      const double r = ModelView_ScreenLength(d, 0.1);
-      HPEN pen = CreatePen(PS_SOLID, 2, hover == kMvHitPivot ? kHighlight : kLine);
-      HGDIOBJ op = SelectObject(dc, pen), ob = SelectObject(dc, GetStockObject(NULL_BRUSH));
-      Ellipse(dc, ToInt(p.x - r), ToInt(p.y - r), ToInt(p.x + r), ToInt(p.y + r));
-      SelectObject(dc, ob);
-      SelectObject(dc, op);
-      DeleteObject(pen);
-    }
-  }
-  if ((layers & 0x10) && (d->style & MVS_RINGS) && (c & MVC_ROTATE)) {
-    QZMATRIXDP m;
-    ModelView_ViewChain(d, &m, d->box, false, ((c & MVC_OBJECTSPACE) ? kBoxFrame : kPivotFrame) | kChainBase | kChainView);
-    const ModelViewProjection p = ModelView_Projection(d, m);
-    static const uint32_t kNoRotate[3] = {MVC_NOROTATE_X, MVC_NOROTATE_Y, MVC_NOROTATE_Z};
-    static const uint32_t kBits[3] = {kMvRingX, kMvRingY, kMvRingZ};
-    int hotAxis = -1;
-    for (int axis = 0; axis < 3; ++axis) {
-      if (c & kNoRotate[axis]) continue;
-      const bool hot = (hover & 0xFF) == kMvHitRing && (hover & kBits[axis]);
-      if (hot) hotAxis = axis;
-      for (int i = 0; i < 64; ++i) {
-        auto ringPoint = [&](double a) {
-          QZVECTORDP v{0, 0, 0, 1};
-          const double cs = 0.5 * std::cos(a), sn = 0.5 * std::sin(a);
-          if (axis == 0) v.y = cs, v.z = sn;
-          else if (axis == 1) v.z = cs, v.x = sn;
-          else v.x = cs, v.y = sn;
-          return v;
-        };
-        QZVECTORDP A, B;
-        if (ModelView_ProjectLine(p, ringPoint(2 * kPi * i / 64), ringPoint(2 * kPi * (i + 1) / 64), &A, &B, 0))
-          Line(dc, A, B, hot ? kHighlight : kLine);
+// The background and, in the front-to-back views, the dot grid (brighter inside the frame).
+void PaintBackground(ModelViewData* d, HDC dc, const RECT& client) {
+  HBRUSH bg = CreateSolidBrush(kBackground);
+  FillRect(dc, &client, bg);
+  DeleteObject(bg);
+  if ((d->style & MVS_GRID) && d->viewType <= kViewBack) {
+    const double a = (d->viewType == kViewLeft || d->viewType == kViewRight || d->frameAspect <= 0) ? 1.0 : d->frameAspect;
+    const int n = std::max(1, d->gridDivisions);
+    QZMATRIXDP m = d->view;
+    QzMatrixDP_Concatenate(&m, &d->clip);
+    QzMatrixDP_Concatenate(&m, &d->device);
+    for (int j = -n; j < 2 * n; ++j)
+      for (int i = -n; i < 2 * n; ++i) {
+        QZVECTORDP v{i * 2 * a / n - a, j * 2.0 / n - 1, 0, 1}, o;
+        QzMatrixDP_Transform(&o, &v, &m);
+        const bool inFrame = i >= 0 && i <= n && j >= 0 && j <= n;
+        SetPixelV(dc, static_cast<int>(o.x + 0.5), static_cast<int>(o.y + 0.5), inFrame ? kHighlight : Blend(kLine, kBackground, 140));
       }
-    }
-    if (hotAxis >= 0) {
-      QZMATRIXDP s;
-      QzMatrixDP_MakeIdentity(&s);
-      QzMatrixDP_Scale(&s, 0.5, 0.5, 0.5);
-      QzMatrixDP_Concatenate(&s, &m);
-      AxisTriad(dc, ModelView_Projection(d, s), kHighlight, true, hotAxis);
-    }
   }
-  if (layers & 0x1) {
-    if (d->viewType == kViewCamera && d->frameAspect > 0 && client.right > client.bottom * d->frameAspect) {
-      const QZVECTORDP top1{std::trunc((client.right - client.bottom * d->frameAspect) / 2 + 0.5), 0, 0, 1};
-      const QZVECTORDP top2{std::trunc((client.right + client.bottom * d->frameAspect) / 2 + 0.5), 0, 0, 1};
-      Line(dc, top1, {top1.x, double(client.bottom), 0, 1}, kLine);
-      Line(dc, top2, {top2.x, double(client.bottom), 0, 1}, kLine);
-    }
-    if (GetFocus() == d->window) {
-      RECT f = client;
-      InflateRect(&f, -2, -2);
-      DrawFocusRect(dc, &f);
-    }
+}
+
+// The world axes, faint, under everything else.
+void PaintWorldAxes(ModelViewData* d, HDC dc) {
+  QZMATRIXDP m;
+  QzMatrixDP_MakeIdentity(&m);
+  QzMatrixDP_Scale(&m, 0.4, 0.4, 0.4);
+  QzMatrixDP_Concatenate(&m, d->baseOrientation);
+  QzMatrixDP_Concatenate(&m, &d->view);
+  AxisTriad(dc, ModelView_Projection(d, m), Blend(kLine, kBackground, 100), false);
+}
+
+// The edited box: its faces (onto the surface), its triad, the parent box
+// faint, then its wireframe with the hovered corner lit.
+void PaintBox(ModelViewData* d, HDC dc, const ModelViewSurface* surface) {
+  const uint32_t hover = d->hover;
+  const bool inside = (hover & 0xFF) == kMvHitBox;
+  const int hoveredCorner = inside && (hover & 0xF0000) ? static_cast<int>((hover >> 16) & 0xF) - 1 : -1;
+  const COLORREF edge = inside && hoveredCorner < 0 ? kHighlight : kLine;
+  const COLORREF handle = inside ? kHighlight : kLine;
+  // The faces go under every line; a repaint straight onto the window
+  // (no surface) leaves the faces already there.
+  if (surface) {
+    GdiFlush();
+    ModelView_PaintFaces(d, *surface);
   }
-  if ((layers & 0x4) && (d->style & MVS_LABEL)) {
-    HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
-    SetTextColor(dc, hover == kMvHitLabel ? kHighlight : kLine);
-    SetBkColor(dc, kBackground);
-    SetBkMode(dc, OPAQUE);
-    const wchar_t* text = ModelView_LabelText(d->viewType);
-    TextOutW(dc, d->label.left, d->label.top, text, lstrlenW(text));
-    SelectObject(dc, old);
+  QZMATRIXDP m;
+  QzMatrixDP_MakeIdentity(&m);
+  QzMatrixDP_Scale(&m, 0.5, 0.5, 0.5);
+  ModelView_ViewChain(d, &m, d->box, true, kBoxFrame | kChainBase | kChainView);
+  AxisTriad(dc, ModelView_Projection(d, m), handle, false);
+  if (d->style & MVS_PARENTBOX) {
+    QZMATRIXDP pm;
+    d->parentBox.GetMatrix(&pm);
+    QzMatrixDP_Concatenate(&pm, d->baseOrientation);
+    QzMatrixDP_Concatenate(&pm, &d->view);
+    const COLORREF faint = Blend(kLine, kBackground, 90);
+    Wireframe(dc, ModelView_Projection(d, pm), -1, faint, faint);
   }
-  if ((layers & 0x20) && (d->style & MVS_BUTTONS)) {
-    // Zoom: a magnifier; pan: a cross of arrows.
-    const COLORREF zc = hover == kMvHitZoomButton ? kHighlight : kLine, pc = hover == kMvHitPanButton ? kHighlight : kLine;
-    const RECT& z = d->zoomButton;
-    HPEN pen = CreatePen(PS_SOLID, 1, zc);
+  ModelView_ViewChain(d, &m, d->box, false, kBoxFull | kChainBase | kChainView);
+  Wireframe(dc, ModelView_Projection(d, m), hoveredCorner, edge, handle);
+}
+
+// The pivot as a circle of a tenth of the unit on screen.
+void PaintPivot(ModelViewData* d, HDC dc) {
+  const uint32_t hover = d->hover;
+  QZMATRIXDP m;
+  ModelView_ViewChain(d, &m, d->box, false, kPivotFrame | kChainBase | kChainView);
+  QZVECTORDP p;
+  if (ModelView_Project(ModelView_Projection(d, m), {0, 0, 0, 1}, &p, 0)) {
+    const double r = ModelView_ScreenLength(d, 0.1);
+    HPEN pen = CreatePen(PS_SOLID, 2, hover == kMvHitPivot ? kHighlight : kLine);
     HGDIOBJ op = SelectObject(dc, pen), ob = SelectObject(dc, GetStockObject(NULL_BRUSH));
-    Ellipse(dc, z.left + 2, z.top + 2, z.right - 5, z.bottom - 5);
-    MoveToEx(dc, z.right - 6, z.bottom - 6, nullptr);
-    LineTo(dc, z.right - 1, z.bottom - 1);
-    SelectObject(dc, op);
-    DeleteObject(pen);
-    const RECT& pr = d->panButton;
-    pen = CreatePen(PS_SOLID, 1, pc);
-    op = SelectObject(dc, pen);
-    const int mx = (pr.left + pr.right) / 2, my = (pr.top + pr.bottom) / 2;
-    MoveToEx(dc, pr.left + 1, my, nullptr);
-    LineTo(dc, pr.right - 1, my);
-    MoveToEx(dc, mx, pr.top + 1, nullptr);
-    LineTo(dc, mx, pr.bottom - 1);
+    Ellipse(dc, ToInt(p.x - r), ToInt(p.y - r), ToInt(p.x + r), ToInt(p.y + r));
     SelectObject(dc, ob);
     SelectObject(dc, op);
     DeleteObject(pen);
   }
+}
+
+// The rotation rings of the axes the constraints let turn; the hovered
+// ring lit, with its axis in the triad.
+void PaintRings(ModelViewData* d, HDC dc) {
+  const uint32_t hover = d->hover;
+  const uint32_t c = d->Constraints();
+  QZMATRIXDP m;
+  ModelView_ViewChain(d, &m, d->box, false, ((c & MVC_OBJECTSPACE) ? kBoxFrame : kPivotFrame) | kChainBase | kChainView);
+  const ModelViewProjection p = ModelView_Projection(d, m);
+  static const uint32_t kNoRotate[3] = {MVC_NOROTATE_X, MVC_NOROTATE_Y, MVC_NOROTATE_Z};
+  static const uint32_t kBits[3] = {kMvRingX, kMvRingY, kMvRingZ};
+  int hotAxis = -1;
+  for (int axis = 0; axis < 3; ++axis) {
+    if (c & kNoRotate[axis]) continue;
+    const bool hot = (hover & 0xFF) == kMvHitRing && (hover & kBits[axis]);
+    if (hot) hotAxis = axis;
+    for (int i = 0; i < 64; ++i) {
+      auto ringPoint = [&](double a) {
+        QZVECTORDP v{0, 0, 0, 1};
+        const double cs = 0.5 * std::cos(a), sn = 0.5 * std::sin(a);
+        if (axis == 0) v.y = cs, v.z = sn;
+        else if (axis == 1) v.z = cs, v.x = sn;
+        else v.x = cs, v.y = sn;
+        return v;
+      };
+      QZVECTORDP A, B;
+      if (ModelView_ProjectLine(p, ringPoint(2 * kPi * i / 64), ringPoint(2 * kPi * (i + 1) / 64), &A, &B, 0))
+        Line(dc, A, B, hot ? kHighlight : kLine);
+    }
+  }
+  if (hotAxis >= 0) {
+    QZMATRIXDP s;
+    QzMatrixDP_MakeIdentity(&s);
+    QzMatrixDP_Scale(&s, 0.5, 0.5, 0.5);
+    QzMatrixDP_Concatenate(&s, &m);
+    AxisTriad(dc, ModelView_Projection(d, s), kHighlight, true, hotAxis);
+  }
+}
+
+// The camera view's frame guides at the sides, and the focus rectangle.
+void PaintFrameGuidesAndFocus(ModelViewData* d, HDC dc, const RECT& client) {
+  if (d->viewType == kViewCamera && d->frameAspect > 0 && client.right > client.bottom * d->frameAspect) {
+    const QZVECTORDP top1{std::trunc((client.right - client.bottom * d->frameAspect) / 2 + 0.5), 0, 0, 1};
+    const QZVECTORDP top2{std::trunc((client.right + client.bottom * d->frameAspect) / 2 + 0.5), 0, 0, 1};
+    Line(dc, top1, {top1.x, double(client.bottom), 0, 1}, kLine);
+    Line(dc, top2, {top2.x, double(client.bottom), 0, 1}, kLine);
+  }
+  if (GetFocus() == d->window) {
+    RECT f = client;
+    InflateRect(&f, -2, -2);
+    DrawFocusRect(dc, &f);
+  }
+}
+
+// The view's label in its corner.
+void PaintLabel(ModelViewData* d, HDC dc) {
+  const uint32_t hover = d->hover;
+  HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+  SetTextColor(dc, hover == kMvHitLabel ? kHighlight : kLine);
+  SetBkColor(dc, kBackground);
+  SetBkMode(dc, OPAQUE);
+  const wchar_t* text = ModelView_LabelText(d->viewType);
+  TextOutW(dc, d->label.left, d->label.top, text, lstrlenW(text));
+  SelectObject(dc, old);
+}
+
+// The zoom and pan buttons, lit when hovered.
+void PaintButtons(ModelViewData* d, HDC dc) {
+  const uint32_t hover = d->hover;
+  // Zoom: a magnifier; pan: a cross of arrows.
+  const COLORREF zc = hover == kMvHitZoomButton ? kHighlight : kLine, pc = hover == kMvHitPanButton ? kHighlight : kLine;
+  const RECT& z = d->zoomButton;
+  HPEN pen = CreatePen(PS_SOLID, 1, zc);
+  HGDIOBJ op = SelectObject(dc, pen), ob = SelectObject(dc, GetStockObject(NULL_BRUSH));
+  Ellipse(dc, z.left + 2, z.top + 2, z.right - 5, z.bottom - 5);
+  MoveToEx(dc, z.right - 6, z.bottom - 6, nullptr);
+  LineTo(dc, z.right - 1, z.bottom - 1);
+  SelectObject(dc, op);
+  DeleteObject(pen);
+  const RECT& pr = d->panButton;
+  pen = CreatePen(PS_SOLID, 1, pc);
+  op = SelectObject(dc, pen);
+  const int mx = (pr.left + pr.right) / 2, my = (pr.top + pr.bottom) / 2;
+  MoveToEx(dc, pr.left + 1, my, nullptr);
+  LineTo(dc, pr.right - 1, my);
+  MoveToEx(dc, mx, pr.top + 1, nullptr);
+  LineTo(dc, mx, pr.bottom - 1);
+  SelectObject(dc, ob);
+  SelectObject(dc, op);
+  DeleteObject(pen);
+}
+
+// The layers in the order they stack: each bit of `layers` paints one, when
+// the style shows it.
+void PaintLayers(ModelViewData* d, HDC dc, const RECT& client, uint32_t layers, const ModelViewSurface* surface) {
+  const uint32_t c = d->Constraints();
+  if (layers & kLayerBackground) PaintBackground(d, dc, client);
+  if ((layers & kLayerAxes) && (d->style & MVS_AXES)) PaintWorldAxes(d, dc);
+  if ((layers & kLayerBox) && (d->style & MVS_BOX)) PaintBox(d, dc, surface);
+  if ((layers & kLayerPivot) && (d->style & MVS_PIVOT)) PaintPivot(d, dc);
+  if ((layers & kLayerRings) && (d->style & MVS_RINGS) && (c & MVC_ROTATE)) PaintRings(d, dc);
+  if (layers & kLayerBackground) PaintFrameGuidesAndFocus(d, dc, client);
+  if ((layers & kLayerLabel) && (d->style & MVS_LABEL)) PaintLabel(d, dc);
+  if ((layers & kLayerButtons) && (d->style & MVS_BUTTONS)) PaintButtons(d, dc);
 }
 
 }  // namespace
@@ -240,7 +279,7 @@ void PaintLayers(ModelViewData* d, HDC dc, const RECT& client, uint32_t layers, 
 void ModelView_Paint(ModelViewData* d, HDC dc, uint32_t layers) {
   RECT client;
   GetClientRect(d->window, &client);
-  if (!(layers & 0x1)) {
+  if (!(layers & kLayerBackground)) {
     PaintLayers(d, dc, client, layers, nullptr);
     return;
   }

@@ -266,24 +266,33 @@ void SnapPoint(double* x, double* y, bool snap, double cellX, double cellY) {
   *y = Workspace_Snap(*y, cellY);
 }
 
-// One drag step of a position handle; the grabbed element's new window point.
-bool DragPosition(EventPanCropWindow* w, const WorkspaceMap& map, double dx, double dy, int px, int py,
-                  double* newX, double* newY, bool* limited) {
-  const uint32_t options = Workspace_ApplyKeyOverrides(w->options.optionBits);
-  const bool snap = options & kOptionSnap, lock = options & kOptionLockAspect, aboutCentre = options & kOptionSizeAboutCentre;
-  double cellX = 1, cellY = 1;
-  if (snap) PanCropData_GetGridCell(w->data, &cellX, &cellY);
-  QuadView q = ReadQuad(w, map);
-  PanCropPositionKeyframe k = q.k;
-  const double W = w->data->sourceWidth * map.aspect, H = w->data->sourceHeight;
-  const double limitW = 8 * W, limitH = 8 * H;
-  const double r = std::fabs(k.rotation) <= kSmall ? 0 : k.rotation;
-  const double xa[2] = {std::cos(r), std::sin(r)}, ya[2] = {std::sin(r), -std::cos(r)};
-  const int code = w->hit.code;
-  const int constraint = w->options.constraint;
-  *limited = snap || lock;
-  auto keepPivot = [&](double oldW, double oldH) {
-    // The pivot keeps its place relative to the quad.
+// One drag step of a position handle: what every handle's step shares, the
+// keyframe it changes (`k`, from the quad `q` shown before the step), and a
+// step per kind of handle that gives the grabbed element's new window point
+// (false: the step changes nothing).
+struct PositionDrag {
+  PositionDrag(EventPanCropWindow* window, const WorkspaceMap& workspace, bool* limitedOut)
+      : w(window), map(workspace), limited(limitedOut) {
+    const uint32_t options = Workspace_ApplyKeyOverrides(w->options.optionBits);
+    snap = options & kOptionSnap;
+    lock = options & kOptionLockAspect;
+    aboutCentre = options & kOptionSizeAboutCentre;
+    if (snap) PanCropData_GetGridCell(w->data, &cellX, &cellY);
+    q = ReadQuad(w, map);
+    k = q.k;
+    W = w->data->sourceWidth * map.aspect;
+    H = w->data->sourceHeight;
+    limitW = 8 * W;
+    limitH = 8 * H;
+    r = std::fabs(k.rotation) <= kSmall ? 0 : k.rotation;
+    xa[0] = std::cos(r), xa[1] = std::sin(r);
+    ya[0] = std::sin(r), ya[1] = -std::cos(r);
+    constraint = w->options.constraint;
+    *limited = snap || lock;
+  }
+
+  // The pivot keeps its place relative to the quad.
+  void KeepPivot(double oldW, double oldH) {
     const double ox = k.pivotX - q.k.centreX, oy = k.pivotY - q.k.centreY;
     const double lx = ox * xa[0] + oy * xa[1], ly = ox * ya[0] + oy * ya[1];
     const double fx = std::fabs(oldW) <= kSmall ? 1 : k.width / oldW, fy = std::fabs(oldH) <= kSmall ? 1 : k.height / oldH;
@@ -292,11 +301,12 @@ bool DragPosition(EventPanCropWindow* w, const WorkspaceMap& map, double dx, dou
     if (std::fabs(nly) < kSmall) nly = 0;
     k.pivotX = k.centreX + nlx * xa[0] + nly * ya[0];
     k.pivotY = k.centreY + nlx * xa[1] + nly * ya[1];
-  };
+  }
+
   // The centre's and pivot's moves of a resize, limited so that the circle
   // about the pivot through the centre stays inside the extent; true when the
   // centre's move was limited.
-  auto limitMoves = [&](double mc[2], double mp[2]) {
+  bool LimitMoves(double mc[2], double mp[2]) {
     const WorkspaceBounds e = Workspace_SquareExtent(w);
     const double c[2] = {q.k.centreX, q.k.centreY}, p[2] = {q.k.pivotX, q.k.pivotY};
     mc[0] = k.centreX - c[0], mc[1] = k.centreY - c[1];
@@ -305,8 +315,9 @@ bool DragPosition(EventPanCropWindow* w, const WorkspaceMap& map, double dx, dou
     k.centreX = c[0] + mc[0], k.centreY = c[1] + mc[1];
     k.pivotX = p[0] + mp[0], k.pivotY = p[1] + mp[1];
     return limitedCentre;
-  };
-  if (code >= kHitCorner0 && code < kHitCorner0 + 4) {
+  }
+
+  bool Corner(int code, double dx, double dy, double* newX, double* newY) {
     const int corner = code - kHitCorner0;
     const double sx = (corner == 0 || corner == 3) ? -1 : 1, sy = (corner == 2 || corner == 3) ? -1 : 1;
     double cw = (dx * xa[0] + dy * xa[1]) * sx, ch = (dx * ya[0] + dy * ya[1]) * sy;
@@ -317,37 +328,40 @@ bool DragPosition(EventPanCropWindow* w, const WorkspaceMap& map, double dx, dou
     if (snap) {
       const double m = aboutCentre ? 2 : 1;
       nw = Workspace_Snap(nw, cellX * m), nh = Workspace_Snap(nh, cellY * m);
-    }
-    if (std::fabs(nw) > limitW || std::fabs(nh) > limitH) *limited = true;
-    nw = std::clamp(nw, -limitW, limitW), nh = std::clamp(nh, -limitH, limitH);
-    if (lock) {
-      const double rho = std::fabs(k.width) <= kSmall ? H / W : k.height / k.width;
-      if (std::fabs(nh) > std::fabs(rho * nw)) nh = rho * nw;
-      else if (std::fabs(rho) > kSmall) nw = nh / rho;
-    }
-    const double dw = nw - k.width, dh = nh - k.height;
-    if (std::fabs(dw) < kSmall && std::fabs(dh) < kSmall) return false;
-    const double oldW = k.width, oldH = k.height;
-    k.width = nw, k.height = nh;
-    if (!aboutCentre) {
-      const double mw = dw * signW / 2 * sx, mh = dh * signH / 2 * sy;
-      k.centreX += mw * xa[0] + mh * ya[0];
-      k.centreY += mw * xa[1] + mh * ya[1];
-    }
-    if (k.pivotX != q.k.centreX || k.pivotY != q.k.centreY) keepPivot(oldW, oldH);
-    else k.pivotX = k.centreX, k.pivotY = k.centreY;
-    double mc[2], mp[2];
-    if (limitMoves(mc, mp)) {
-      // The size follows the centre's limited move.
-      const double lx = mc[0] * xa[0] + mc[1] * xa[1], ly = mc[0] * ya[0] + mc[1] * ya[1];
-      if (std::fabs(2 * lx) < kSmall) return false;
-      k.width = oldW + 2 * lx * signW * sx, k.height = oldH + 2 * ly * signH * sy;
-      *limited = true;
-    }
-    double corners[4][2];
-    PanCropKeyframe_GetCorners(&k, corners);
-    *newX = map.ToWindowX(corners[corner][0]), *newY = map.ToWindowY(corners[corner][1]);
-  } else if (code >= kHitSide0 && code < kHitSide0 + 4) {
+  }
+  if (std::fabs(nw) > limitW || std::fabs(nh) > limitH) *limited = true;
+  nw = std::clamp(nw, -limitW, limitW), nh = std::clamp(nh, -limitH, limitH);
+  if (lock) {
+    const double rho = std::fabs(k.width) <= kSmall ? H / W : k.height / k.width;
+    if (std::fabs(nh) > std::fabs(rho * nw)) nh = rho * nw;
+    else if (std::fabs(rho) > kSmall) nw = nh / rho;
+  }
+  const double dw = nw - k.width, dh = nh - k.height;
+  if (std::fabs(dw) < kSmall && std::fabs(dh) < kSmall) return false;
+  const double oldW = k.width, oldH = k.height;
+  k.width = nw, k.height = nh;
+  if (!aboutCentre) {
+    const double mw = dw * signW / 2 * sx, mh = dh * signH / 2 * sy;
+    k.centreX += mw * xa[0] + mh * ya[0];
+    k.centreY += mw * xa[1] + mh * ya[1];
+  }
+  if (k.pivotX != q.k.centreX || k.pivotY != q.k.centreY) KeepPivot(oldW, oldH);
+  else k.pivotX = k.centreX, k.pivotY = k.centreY;
+  double mc[2], mp[2];
+  if (LimitMoves(mc, mp)) {
+    // The size follows the centre's limited move.
+    const double lx = mc[0] * xa[0] + mc[1] * xa[1], ly = mc[0] * ya[0] + mc[1] * ya[1];
+    if (std::fabs(2 * lx) < kSmall) return false;
+    k.width = oldW + 2 * lx * signW * sx, k.height = oldH + 2 * ly * signH * sy;
+    *limited = true;
+  }
+  double corners[4][2];
+  PanCropKeyframe_GetCorners(&k, corners);
+  *newX = map.ToWindowX(corners[corner][0]), *newY = map.ToWindowY(corners[corner][1]);
+    return true;
+  }
+
+  bool Side(int code, double dx, double dy, double* newX, double* newY) {
     const int side = code - kHitSide0;
     const double phi = r + side * kPi / 2;
     double n[2] = {std::sin(phi), -std::cos(phi)};
@@ -374,22 +388,25 @@ bool DragPosition(EventPanCropWindow* w, const WorkspaceMap& map, double dx, dou
     if (!aboutCentre) {
       const double m = change * sign / 2;
       k.centreX += m * n[0], k.centreY += m * n[1];
-    }
-    if (q.k.pivotX != q.k.centreX || q.k.pivotY != q.k.centreY) keepPivot(oldW, oldH);
-    else k.pivotX = k.centreX, k.pivotY = k.centreY;
-    double mc[2], mp[2];
-    if (limitMoves(mc, mp)) {
-      // The change follows the centre's limited move along the side's normal.
-      const double limitedChange = 2 * (mc[0] * n[0] + mc[1] * n[1]) * sign;
-      dim = (widthSide ? oldW : oldH) + limitedChange;
-      if (lock) other = std::clamp(ratio * dim, -otherLimit, otherLimit);
-      *limited = true;
-    }
-    double corners[4][2];
-    PanCropKeyframe_GetCorners(&k, corners);
-    *newX = map.ToWindowX((corners[side][0] + corners[(side + 1) % 4][0]) / 2);
-    *newY = map.ToWindowY((corners[side][1] + corners[(side + 1) % 4][1]) / 2);
-  } else if (code == kHitInside) {
+  }
+  if (q.k.pivotX != q.k.centreX || q.k.pivotY != q.k.centreY) KeepPivot(oldW, oldH);
+  else k.pivotX = k.centreX, k.pivotY = k.centreY;
+  double mc[2], mp[2];
+  if (LimitMoves(mc, mp)) {
+    // The change follows the centre's limited move along the side's normal.
+    const double limitedChange = 2 * (mc[0] * n[0] + mc[1] * n[1]) * sign;
+    dim = (widthSide ? oldW : oldH) + limitedChange;
+    if (lock) other = std::clamp(ratio * dim, -otherLimit, otherLimit);
+    *limited = true;
+  }
+  double corners[4][2];
+  PanCropKeyframe_GetCorners(&k, corners);
+  *newX = map.ToWindowX((corners[side][0] + corners[(side + 1) % 4][0]) / 2);
+  *newY = map.ToWindowY((corners[side][1] + corners[(side + 1) % 4][1]) / 2);
+    return true;
+  }
+
+  bool Inside(double dx, double dy, double* newX, double* newY) {
     const WorkspaceBounds e = Workspace_SquareExtent(w);
     const double c[2] = {k.centreX, k.centreY}, p[2] = {k.pivotX, k.pivotY};
     double mx = dx, my = dy;
@@ -399,13 +416,16 @@ bool DragPosition(EventPanCropWindow* w, const WorkspaceMap& map, double dx, dou
       double nx = k.centreX + mx, ny = k.centreY + my;
       SnapPoint(&nx, &ny, true, cellX, cellY);
       mx = nx - k.centreX, my = ny - k.centreY;
-    }
-    if (constraint == kConstraintXOnly) my = 0;
-    if (constraint == kConstraintYOnly) mx = 0;
-    if (mx == 0 && my == 0) return false;
-    k.centreX += mx, k.centreY += my, k.pivotX += mx, k.pivotY += my;
-    *newX = w->hit.pointX + mx * map.zoom, *newY = w->hit.pointY + my * map.zoom;
-  } else if (code == kHitPivot) {
+  }
+  if (constraint == kConstraintXOnly) my = 0;
+  if (constraint == kConstraintYOnly) mx = 0;
+  if (mx == 0 && my == 0) return false;
+  k.centreX += mx, k.centreY += my, k.pivotX += mx, k.pivotY += my;
+  *newX = w->hit.pointX + mx * map.zoom, *newY = w->hit.pointY + my * map.zoom;
+    return true;
+  }
+
+  bool Pivot(double dx, double dy, double* newX, double* newY) {
     const WorkspaceBounds e = Workspace_SquareExtent(w);
     double p[2] = {k.pivotX + dx, k.pivotY + dy};
     const double c[2] = {k.centreX, k.centreY};
@@ -419,7 +439,10 @@ bool DragPosition(EventPanCropWindow* w, const WorkspaceMap& map, double dx, dou
     if (std::fabs(p[1] - k.centreY) <= kPivotSnap) p[1] = k.centreY, *limited = true;
     k.pivotX = p[0], k.pivotY = p[1];
     *newX = map.ToWindowX(p[0]), *newY = map.ToWindowY(p[1]);
-  } else if (code == kHitRing) {
+      return true;
+  }
+
+  bool Ring(int px, int py, double* newX, double* newY) {
     const double a = std::atan2(py - q.pivot[1], px - q.pivot[0]);
     double delta = WrapAngle(a - w->mouseAngle);
     double rotation = k.rotation + delta;
@@ -431,12 +454,35 @@ bool DragPosition(EventPanCropWindow* w, const WorkspaceMap& map, double dx, dou
     if (k.pivotX != k.centreX || k.pivotY != k.centreY) {
       const WorkspaceBounds e = Workspace_SquareExtent(w);
       k.centreX = std::clamp(k.centreX, e.left, e.right), k.centreY = std::clamp(k.centreY, e.top, e.bottom);
-    }
-    *newX = px, *newY = py;
-  } else {
-    return false;
   }
-  if (FAILED(StoreSquare(w, k, map.aspect))) return false;
+  *newX = px, *newY = py;
+    return true;
+  }
+
+  EventPanCropWindow* w;
+  const WorkspaceMap& map;
+  bool* limited;
+  bool snap = false, lock = false, aboutCentre = false;
+  double cellX = 1, cellY = 1;
+  QuadView q;
+  PanCropPositionKeyframe k;
+  double W = 0, H = 0, limitW = 0, limitH = 0, r = 0;
+  double xa[2] = {}, ya[2] = {};
+  int constraint = 0;
+};
+
+bool DragPosition(EventPanCropWindow* w, const WorkspaceMap& map, double dx, double dy, int px, int py,
+                  double* newX, double* newY, bool* limited) {
+  PositionDrag drag(w, map, limited);
+  const int code = w->hit.code;
+  bool moved = false;
+  if (code >= kHitCorner0 && code < kHitCorner0 + 4) moved = drag.Corner(code, dx, dy, newX, newY);
+  else if (code >= kHitSide0 && code < kHitSide0 + 4) moved = drag.Side(code, dx, dy, newX, newY);
+  else if (code == kHitInside) moved = drag.Inside(dx, dy, newX, newY);
+  else if (code == kHitPivot) moved = drag.Pivot(dx, dy, newX, newY);
+  else if (code == kHitRing) moved = drag.Ring(px, py, newX, newY);
+  if (!moved) return false;
+  if (FAILED(StoreSquare(w, drag.k, map.aspect))) return false;
   return true;
 }
 

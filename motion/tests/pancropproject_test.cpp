@@ -18,6 +18,7 @@
 #include "motion/pancrop/pancropmodelservice.h"
 #include "motion/pancrop/pancroppersist.h"
 #include "model/core/motiondata.h"
+#include "motion/tests/motionprojectfile.h"
 #include "persistence/markerstreamsmodelservice.h"
 #include "persistence/projectfile.h"
 #include "persistence/projectsave.h"
@@ -83,29 +84,10 @@ void GiveMask(QZEVENT* event, int64_t time, double shift) {
   data->flags |= kPanCropMaskRowEnabled;
 }
 
-class PanCropProjectFileTest : public ::testing::Test {
+class PanCropProjectFileTest : public MotionProjectFileTest {
  protected:
-  void SetUp() override {
-    ModelServices_SetMotionData(PanCrop_MotionDataService());
-    ModelServices_SetMarkerStreams(MarkerStreams_ModelService());
-    ModelServices_SetFolderSummary(FolderSummary_ModelService());
-    wchar_t temp[MAX_PATH];
-    GetTempPathW(MAX_PATH, temp);
-    path = std::wstring(temp) + L"tavro-pancrop-" + std::to_wstring(GetCurrentProcessId()) + L".tav";
-    project = Project_Create(TRUE, 0);
-    ASSERT_NE(project, nullptr);
-  }
-  void TearDown() override {
-    Project_Destroy(project, TRUE, TRUE);
-    if (loaded) Project_Destroy(loaded, TRUE, TRUE);
-    DeleteFileW(path.c_str());
-    ModelServices_SetFolderSummary(nullptr);
-    ModelServices_SetMarkerStreams(nullptr);
-    ModelServices_SetMotionData(nullptr);
-  }
-  std::wstring path;
-  QZPROJECT* project = nullptr;
-  QZPROJECT* loaded = nullptr;
+  void InstallMotion(bool on) override { ModelServices_SetMotionData(on ? PanCrop_MotionDataService() : nullptr); }
+  const wchar_t* FilePrefix() const override { return L"tavro-pancrop-"; }
 };
 
 TEST_F(PanCropProjectFileTest, KeyframedEventsSaveOpenAndSaveAgainByteIdentical) {

@@ -17,6 +17,7 @@
 #include "motion/trackmotion/trackmotioneval.h"
 #include "motion/trackmotion/trackmotionpersist.h"
 #include "motion/trackmotionmodelservice.h"
+#include "motion/tests/motionprojectfile.h"
 #include "persistence/markerstreamsmodelservice.h"
 #include "persistence/projectfile.h"
 #include "persistence/projectsave.h"
@@ -78,29 +79,10 @@ void Animate(QZTRACK* track, int block, double shift) {
   set->cursor = kSecond / 2;
 }
 
-class TrackMotionProjectFileTest : public ::testing::Test {
+class TrackMotionProjectFileTest : public MotionProjectFileTest {
  protected:
-  void SetUp() override {
-    ModelServices_SetTrackMotion(TrackMotion_ModelService());
-    ModelServices_SetMarkerStreams(MarkerStreams_ModelService());
-    ModelServices_SetFolderSummary(FolderSummary_ModelService());
-    wchar_t temp[MAX_PATH];
-    GetTempPathW(MAX_PATH, temp);
-    path = std::wstring(temp) + L"tavro-trackmotion-" + std::to_wstring(GetCurrentProcessId()) + L".tav";
-    project = Project_Create(TRUE, 0);
-    ASSERT_NE(project, nullptr);
-  }
-  void TearDown() override {
-    Project_Destroy(project, TRUE, TRUE);
-    if (loaded) Project_Destroy(loaded, TRUE, TRUE);
-    DeleteFileW(path.c_str());
-    ModelServices_SetFolderSummary(nullptr);
-    ModelServices_SetMarkerStreams(nullptr);
-    ModelServices_SetTrackMotion(nullptr);
-  }
-  std::wstring path;
-  QZPROJECT* project = nullptr;
-  QZPROJECT* loaded = nullptr;
+  void InstallMotion(bool on) override { ModelServices_SetTrackMotion(on ? TrackMotion_ModelService() : nullptr); }
+  const wchar_t* FilePrefix() const override { return L"tavro-trackmotion-"; }
 };
 
 TEST_F(TrackMotionProjectFileTest, TracksWithMotionSaveOpenAndSaveAgainByteIdentical) {

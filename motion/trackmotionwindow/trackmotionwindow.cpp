@@ -732,6 +732,108 @@ bool OnSplitterMouse(TrackMotionWindow* w, UINT message, LPARAM lParam) {
   }
 }
 
+// Over a splitter the pointer shows which way it moves (true: set).
+bool SetSplitterCursor(TrackMotionWindow* w, HWND window) {
+  POINT p;
+  GetCursorPos(&p);
+  ScreenToClient(window, &p);
+  int edge = -1;
+  const int kind = SplitterAt(w, p, &edge);
+  if (!kind) return false;
+  const bool vertical = kind == 1 || (kind == 3 && edge % 4 == 2);
+  SetCursor(LoadCursorW(nullptr, vertical ? IDC_SIZEWE : IDC_SIZENS));
+  return true;
+}
+
+// The preset box and buttons, the menus' commands and the toggles; script
+// commands go to the main frame, the rest to the active view.
+void OnCommand(TrackMotionWindow* w, WPARAM wParam) {
+  const int id = LOWORD(wParam);
+  if (id == kTmPresetComboId) {
+    if (HIWORD(wParam) == CBN_SELENDOK) {
+      const int item = static_cast<int>(SendMessageW(w->presetCombo, CB_GETCURSEL, 0, 0));
+      if (item >= 0) tmwindow::SelectPreset(w, item);
+    }
+    return;
+  }
+  if (id == kTmCmdSavePreset) {
+    tmwindow::SavePreset(w);
+    return;
+  }
+  if (id == kTmCmdDeletePreset) {
+    tmwindow::DeletePreset(w);
+    return;
+  }
+  if (id == kModeButtonId) {
+    CompositingMenu(w);
+    return;
+  }
+  if (id == kLayoutButtonId) {
+    LayoutMenu(w);
+    return;
+  }
+  if (id >= kCmdRowFirst && id < kCmdRowFirst + 3) {
+    TrackMotionWindow_SetRow(w, id - kCmdRowFirst);
+    return;
+  }
+  if (id >= kButtonFirstId && id < kButtonFirstId + 11) {
+    ApplyToggle(w, id - kButtonFirstId);
+    return;
+  }
+  if (id >= kTmCmdLayoutFirst && id <= kTmCmdLayoutLast) {
+    TrackMotionWindow_SetLayout(w, id - kTmCmdLayoutFirst);
+    return;
+  }
+  if (id >= CMD_TRACK_COMPOSITE_ADD && id <= CMD_TRACK_COMPOSITE_CUSTOM) {
+    TrackMotionWindow_SetCompositingMode(w, id);
+    return;
+  }
+  // Scripting commands go to the main frame.
+  if (id >= CMD_SCRIPT_FIRST && id <= CMD_SCRIPT_LAST) {
+    if (HWND frame = ToolWindows_GetMainFrame()) PostMessageW(frame, WM_COMMAND, wParam, 0);
+    return;
+  }
+  TrackMotionWindow_RunCommand(w, id, w->activeView);
+}
+
+// A reopen waits for the open step to end; an undo step or a script may
+// have replaced or changed the set.
+void OnTimer(TrackMotionWindow* w) {
+  if (w->reopenPending && !w->stepOpen) {
+    FinishReopen(w);
+    return;
+  }
+  if (!w->stepOpen && w->track) {
+    const TrackMotionData* before = w->shownSet;
+    const int revision = w->shownRevision;
+    if (tmwindow::Resolve(w) != before || (w->set && w->set->revision != revision)) TrackMotionWindow_Refresh(w);
+  }
+}
+
+// Ends an open edit and step, keeps the settings, and frees the window.
+void OnDestroy(TrackMotionWindow* w, HWND window) {
+  if (w->paneCtl) w->paneCtl->EndEdit(true);
+  if (w->stepOpen) tmwindow::EndStep(w, true);
+  // A window that was never made whole keeps nothing.
+  if (w->created) SaveSettings(w);
+  TrackMotionSource_SetOwner(nullptr);
+  if (w->strip) {
+    KeyframeStrip_Destroy(w->strip);
+    w->strip = nullptr;
+  }
+  if (w->paneCtl) {
+    if (w->paneCtl->Window()) DestroyWindow(w->paneCtl->Window());
+    delete w->paneCtl;
+    w->paneCtl = nullptr;
+  }
+  for (HWND& v : w->views)
+    if (v) DestroyWindow(v), v = nullptr;
+  ModelViewClassTerminate(GetModuleHandleW(nullptr), kModelViewClass);
+  if (g_window == w) g_window = nullptr;
+  SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+  delete w;
+}
+
 LRESULT CALLBACK WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   auto* w = reinterpret_cast<TrackMotionWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
   switch (message) {
@@ -749,18 +851,7 @@ LRESULT CALLBACK WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
       return 1;
     }
     case WM_SETCURSOR:
-      if (w && LOWORD(lParam) == HTCLIENT) {
-        POINT p;
-        GetCursorPos(&p);
-        ScreenToClient(window, &p);
-        int edge = -1;
-        const int kind = SplitterAt(w, p, &edge);
-        if (kind) {
-          const bool vertical = kind == 1 || (kind == 3 && edge % 4 == 2);
-          SetCursor(LoadCursorW(nullptr, vertical ? IDC_SIZEWE : IDC_SIZENS));
-          return TRUE;
-        }
-      }
+      if (w && LOWORD(lParam) == HTCLIENT && SetSplitterCursor(w, window)) return TRUE;
       break;
     case WM_LBUTTONDOWN:
     case WM_MOUSEMOVE:
@@ -770,44 +861,10 @@ LRESULT CALLBACK WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
     case WM_NOTIFY:
       if (w) return OnNotify(w, reinterpret_cast<const NMHDR*>(lParam));
       break;
-    case WM_COMMAND: {
+    case WM_COMMAND:
       if (!w) break;
-      const int id = LOWORD(wParam);
-      if (id == kTmPresetComboId) {
-        if (HIWORD(wParam) == CBN_SELENDOK) {
-          const int item = static_cast<int>(SendMessageW(w->presetCombo, CB_GETCURSEL, 0, 0));
-          if (item >= 0) tmwindow::SelectPreset(w, item);
-        }
-        return 0;
-      }
-      if (id == kTmCmdSavePreset) return tmwindow::SavePreset(w), 0;
-      if (id == kTmCmdDeletePreset) return tmwindow::DeletePreset(w), 0;
-      if (id == kModeButtonId) return CompositingMenu(w), 0;
-      if (id == kLayoutButtonId) return LayoutMenu(w), 0;
-      if (id >= kCmdRowFirst && id < kCmdRowFirst + 3) {
-        TrackMotionWindow_SetRow(w, id - kCmdRowFirst);
-        return 0;
-      }
-      if (id >= kButtonFirstId && id < kButtonFirstId + 11) {
-        ApplyToggle(w, id - kButtonFirstId);
-        return 0;
-      }
-      if (id >= kTmCmdLayoutFirst && id <= kTmCmdLayoutLast) {
-        TrackMotionWindow_SetLayout(w, id - kTmCmdLayoutFirst);
-        return 0;
-      }
-      if (id >= CMD_TRACK_COMPOSITE_ADD && id <= CMD_TRACK_COMPOSITE_CUSTOM) {
-        TrackMotionWindow_SetCompositingMode(w, id);
-        return 0;
-      }
-      // Scripting commands go to the main frame.
-      if (id >= CMD_SCRIPT_FIRST && id <= CMD_SCRIPT_LAST) {
-        if (HWND frame = ToolWindows_GetMainFrame()) PostMessageW(frame, WM_COMMAND, wParam, 0);
-        return 0;
-      }
-      TrackMotionWindow_RunCommand(w, id, w->activeView);
+      OnCommand(w, wParam);
       return 0;
-    }
     case WM_KEYDOWN:
       if (w && TrackMotionWindow_OnKey(w, static_cast<UINT>(wParam), lParam)) return 0;
       // Keys the window has no use for go on to the main timeline (Space plays).
@@ -828,41 +885,11 @@ LRESULT CALLBACK WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
       DestroyWindow(w && w->host ? w->host : window);
       return 0;
     case WM_TIMER:
-      if (w && w->reopenPending && !w->stepOpen) {
-        FinishReopen(w);
-        return 0;
-      }
-      // An undo step or a script may have replaced or changed the set.
-      if (w && !w->stepOpen && w->track) {
-        const TrackMotionData* before = w->shownSet;
-        const int revision = w->shownRevision;
-        if (tmwindow::Resolve(w) != before || (w->set && w->set->revision != revision)) TrackMotionWindow_Refresh(w);
-      }
+      if (w) OnTimer(w);
       return 0;
     case WM_DESTROY:
       KillTimer(window, 1);
-      if (w) {
-        if (w->paneCtl) w->paneCtl->EndEdit(true);
-        if (w->stepOpen) tmwindow::EndStep(w, true);
-        // A window that was never made whole keeps nothing.
-        if (w->created) SaveSettings(w);
-        TrackMotionSource_SetOwner(nullptr);
-        if (w->strip) {
-          KeyframeStrip_Destroy(w->strip);
-          w->strip = nullptr;
-        }
-        if (w->paneCtl) {
-          if (w->paneCtl->Window()) DestroyWindow(w->paneCtl->Window());
-          delete w->paneCtl;
-          w->paneCtl = nullptr;
-        }
-        for (HWND& v : w->views)
-          if (v) DestroyWindow(v), v = nullptr;
-        ModelViewClassTerminate(GetModuleHandleW(nullptr), kModelViewClass);
-        if (g_window == w) g_window = nullptr;
-        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
-        delete w;
-      }
+      if (w) OnDestroy(w, window);
       return 0;
     default: break;
   }

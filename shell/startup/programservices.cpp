@@ -448,11 +448,13 @@ void ProgramServices_InstallVideoServices() {
   ModelServices_SetPrerenderedFiles(PrerenderedFiles_ModelService());
   ModelServices_SetFxWindows(FxWindows_ModelService());
   ModelServices_SetAudioEventFx(AudioEventFx_ModelService());
+  VideoPlugInHost_InstallTableFilter(VideoDxList_TableFilter());
   Refresh_Register(REFRESH_ORDER_TOOL_WINDOWS, &VideoFxRefresh, nullptr);
 }
 
 void ProgramServices_UninstallVideoServices() {
   Refresh_Unregister(&VideoFxRefresh, nullptr);
+  VideoPlugInHost_InstallTableFilter(nullptr);
   ModelServices_SetAudioEventFx(nullptr);
   ModelServices_SetFxWindows(nullptr);
   ModelServices_SetPrerenderedFiles(nullptr);

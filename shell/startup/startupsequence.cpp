@@ -160,7 +160,6 @@ HRESULT StartVideoPlugIns() {
   g_plugInManager->UseCache(nullptr);  // the cache file in the host's data folder
   // Plug-ins read the host's label and version words (the major version and the build) from these.
   g_plugInManager->SetHostName(kProductName, (kProductVersion >> 24) & 0xFF, kProductVersion & 0xFFFF);
-  VideoPlugInHost_SetTableFilter(&VideoDxList_Filter);
   wchar_t executable[MAX_PATH] = {};
   if (SUCCEEDED(hr) && GetModuleFileNameW(nullptr, executable, MAX_PATH)) hr = g_plugInManager->ScanAll(executable);
   if (SUCCEEDED(hr)) hr = VideoPlugInHost_Startup(g_plugInManager);

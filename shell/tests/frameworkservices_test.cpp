@@ -1,6 +1,9 @@
 // Start-up's framework group: the skin look, the dialog skins and the alpha draw manager are
-// there while it is installed and gone after.
+// there while it is installed and gone after; the video group's filter of the plug-in table likewise.
 #include <gtest/gtest.h>
+
+#include "effectsui/plugintree/pluginlistsservice.h"
+#include "plumeengine/videopluginhost.h"
 
 #include "shell/startup/programservices.h"
 #include "skins/wskyndialogskin.h"
@@ -18,4 +21,13 @@ TEST(FrameworkServices, InstallPutsInTheSkinLookAndAlphaDrawManagerAndUninstallT
     EXPECT_EQ(nullptr, QzDialogSkinService_Get());
     EXPECT_EQ(nullptr, AlphaDrawManager_Get());
   }
+}
+
+TEST(FrameworkServices, TheVideoGroupInstallsThePlugInTableFilterAndTakesItBack) {
+  ProgramServices_InstallVideoServices();
+  IVideoFilterTableFilter* installed = VideoPlugInHost_InstallTableFilter(nullptr);
+  EXPECT_EQ(VideoDxList_TableFilter(), installed);
+  VideoPlugInHost_InstallTableFilter(installed);
+  ProgramServices_UninstallVideoServices();
+  EXPECT_EQ(nullptr, VideoPlugInHost_InstallTableFilter(nullptr));
 }

@@ -367,6 +367,152 @@ int MarkerBarCommand(TrackViewContext* ctx, int pane, const KeyId& key) {
   return 1;
 }
 
+// The shuttle's, nudges', record and jog keys (true: the key was one).
+bool TransportKeys(TrackViewContext* ctx, const KeyId& key, LPARAM lparam) {
+  const UINT id = key.id;
+  switch (id) {
+    case kCmdNudgeLeftByPixels:
+      TrackView_NudgeSelectedEvents(ctx, -1, kNudgePixels);
+      return true;
+    case kCmdNudgeRightByPixels:
+      TrackView_NudgeSelectedEvents(ctx, 1, kNudgePixels);
+      return true;
+    case kCmdNudgeLeftByFrames:
+      TrackView_NudgeSelectedEvents(ctx, -1, kNudgeFrames);
+      return true;
+    case kCmdNudgeRightByFrames:
+      TrackView_NudgeSelectedEvents(ctx, 1, kNudgeFrames);
+      return true;
+    case kCmdNudgeDown:
+    case kCmdNudgeUp:
+      TrackView_NudgeEventsToRow(ctx, id == kCmdNudgeDown ? 1 : -1);
+      return true;
+    case CMD_TRACK_VIEW_TRACK_EDIT_TO_PLAY_CURSOR:
+      if (TransportClient_IsPlaying()) MoveCursorTo(ctx, TransportClient_GetPosition(0), 0);
+      return true;
+    case kCmdRecord:
+    case kCmdSetPathAndRecord:
+      if (key.alt) ToggleRecordArm(ctx);
+      else TrackView_HostRecord(ctx, id == kCmdSetPathAndRecord ? 1 : 0);
+      return true;
+    case kCmdCursorPreview:
+    case kCmdShuttleStop:
+      Shuttle_OnCommand(ctx, id);
+      return true;
+    case kCmdJogReverse:
+    case kCmdJogForward:
+      TrackView_JogKey(ctx, std::max<int>(1, LOWORD(lparam)), id == kCmdJogReverse, key.ctrl, key.alt, key.shift, true);
+      return true;
+    case kCmdSetMarkerTime:
+      if (HWND details = MarkerTimeWindow()) SendMessageW(details, WM_COMMAND, id, 0);
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The envelope, clipboard, selection, split, marker and bus-track keys.
+bool EditKeys(TrackViewContext* ctx, const KeyId& key) {
+  const UINT id = key.id;
+  switch (id) {
+    case kCmdViewTrackVolume:
+    case kCmdViewTrackPan:
+    case kCmdViewMuteEnvelope:
+    case kCmdViewMuteEnvelopeAlt:
+    case kCmdInsertTrackVolume:
+    case kCmdInsertTrackPan:
+    case kCmdInsertMuteEnvelope:
+    case kCmdInsertMuteEnvelopeAlt:
+      ToggleEnvelopeKey(ctx, key);
+      return true;
+    case CMD_EDIT_OPEN_IN_IMAGE_EDITOR:
+    case CMD_TOOLS_AUDIO_OPEN_IN_AUDIO_EDITOR:
+      Send(ctx, WM_COMMAND, id, 0);
+      return true;
+    case CMD_EDIT_UNDO:
+    case CMD_EDIT_REDO:
+      Send(ctx, WM_UNDO, id == CMD_EDIT_REDO || key.shift ? 1 : 0, 0);
+      return true;
+    case CMD_EDIT_CUT:
+      Send(ctx, WM_CUT, 0, 0);
+      return true;
+    case CMD_EDIT_COPY:
+      Send(ctx, WM_COPY, 0, 0);
+      return true;
+    case CMD_EDIT_PASTE:
+      Send(ctx, WM_PASTE, 0, 0);
+      return true;
+    case CMD_EDIT_DELETE:
+      Send(ctx, WM_CLEAR, 0, 0);
+      return true;
+    case CMD_EDIT_SELECT_ALL:
+    case CMD_EDIT_SELECT_NONE:
+      Send(ctx, kMsgSelectAll, id == CMD_EDIT_SELECT_NONE || key.shift ? 1 : 0, 0);
+      return true;
+    case CMD_EDIT_PASTE_INSERT:
+      Send(ctx, kMsgPasteInsert, 0, 0);
+      return true;
+    case kKeySelectEventStart:
+    case kKeySelectEventEnd:
+      // The event command dispatcher has no row for these yet; its row moves the focus edge.
+      TrackView_SelectEdgeForKeys(ctx, id == kKeySelectEventStart ? -1 : 1);
+      return true;
+    case CMD_EDIT_SPLIT:
+      if (!key.repeat) TrackView_OnEventCommand(ctx, ctx->panes[kPaneEventArea], id, nullptr);
+      return true;
+    case CMD_INSERT_MARKER:
+    case CMD_INSERT_REGION:
+      MarkerBarCommand(ctx, kPaneMarkerBar, key);
+      return true;
+    case CMD_INSERT_AUDIO_CD_TRACK_REGION:
+    case CMD_INSERT_AUDIO_CD_TRACK_INDEX:
+      MarkerBarCommand(ctx, kPaneCdLayoutBar, key);
+      return true;
+    case CMD_INSERT_COMMAND:
+      MarkerBarCommand(ctx, kPaneCommandMarkerBar, key);
+      return true;
+    case CMD_VIEW_AUDIO_BUS_TRACKS:
+    case CMD_VIEW_VIDEO_BUS_TRACK:
+      if (!key.repeat) TrackView_RunFrameCommand(ctx, id);
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The keys of command ranges and lists: the trimmer's, the transition
+// slots, the multicamera takes, the event, frame and track commands.
+bool CommandRangeKeys(TrackViewContext* ctx, const KeyId& key) {
+  const UINT id = key.id;
+  if (id == CMD_EDIT_TRIMMER_OVERWRITE || In(id, CMD_EDIT_TRIMMER_CUT_FROM_CURSOR, CMD_EDIT_TRIMMER_FIT_TO_FILL)) {
+    // The trimmer's commands go to the trimmer window; without one the key does nothing.
+    if (ITrackViewTrimmerOpener* trimmer = TrackView_TrimmerOpener(); trimmer && !key.repeat) trimmer->RunCommand(id);
+    return true;
+  }
+  if (In(id, CMD_EDIT_CONVERT_TRANSITION_TO_CUT, CMD_EVENT_TRANSITION_SLOT_LAST)) {
+    // The transition slots at the cursor on the focus track.
+    if (!key.repeat) TrackView_OnEventCommand(ctx, ctx->panes[kPaneEventArea], id, nullptr);
+    return true;
+  }
+  if (In(id, kCmdMulticamTakeFirst, kCmdMulticamTakeLast)) {
+    TrackView_MulticamSelectTake(ctx, static_cast<int>(id - kCmdMulticamTakeFirst), key.ctrl ? TRUE : FALSE);
+    return true;
+  }
+  if (IsEventCommand(id)) {
+    TrackView_OnEventCommand(ctx, ctx->panes[kPaneEventArea], id, nullptr);
+    return true;
+  }
+  if (IsFrameCommand(id)) {
+    TrackView_RunFrameCommand(ctx, id);
+    return true;
+  }
+  if (IsTrackCommand(id)) {
+    if (QZTRACK* track = FocusTrack(ctx)) TrackView_OnTrackCommand(ctx, ctx->panes[kPaneTrackList], id, 0, track);
+    return true;
+  }
+  return false;
+}
+
 // The rows not taken while a drag runs.
 int LowerTable(TrackViewContext* ctx, TrackViewPane* pane, const KeyId& key, WPARAM, LPARAM lparam) {
   const UINT id = key.id;
@@ -386,128 +532,7 @@ int LowerTable(TrackViewContext* ctx, TrackViewPane* pane, const KeyId& key, WPA
     return 1;
   }
   if (CursorTable(ctx, key)) return 1;
-  switch (id) {
-    case kCmdNudgeLeftByPixels:
-      TrackView_NudgeSelectedEvents(ctx, -1, kNudgePixels);
-      return 1;
-    case kCmdNudgeRightByPixels:
-      TrackView_NudgeSelectedEvents(ctx, 1, kNudgePixels);
-      return 1;
-    case kCmdNudgeLeftByFrames:
-      TrackView_NudgeSelectedEvents(ctx, -1, kNudgeFrames);
-      return 1;
-    case kCmdNudgeRightByFrames:
-      TrackView_NudgeSelectedEvents(ctx, 1, kNudgeFrames);
-      return 1;
-    case kCmdNudgeDown:
-    case kCmdNudgeUp:
-      TrackView_NudgeEventsToRow(ctx, id == kCmdNudgeDown ? 1 : -1);
-      return 1;
-    case CMD_TRACK_VIEW_TRACK_EDIT_TO_PLAY_CURSOR:
-      if (TransportClient_IsPlaying()) MoveCursorTo(ctx, TransportClient_GetPosition(0), 0);
-      return 1;
-    case kCmdRecord:
-    case kCmdSetPathAndRecord:
-      if (key.alt) ToggleRecordArm(ctx);
-      else TrackView_HostRecord(ctx, id == kCmdSetPathAndRecord ? 1 : 0);
-      return 1;
-    case kCmdCursorPreview:
-    case kCmdShuttleStop:
-      Shuttle_OnCommand(ctx, id);
-      return 1;
-    case kCmdJogReverse:
-    case kCmdJogForward:
-      TrackView_JogKey(ctx, std::max<int>(1, LOWORD(lparam)), id == kCmdJogReverse, key.ctrl, key.alt, key.shift, true);
-      return 1;
-    case kCmdSetMarkerTime:
-      if (HWND details = MarkerTimeWindow()) SendMessageW(details, WM_COMMAND, id, 0);
-      return 1;
-    case kCmdViewTrackVolume:
-    case kCmdViewTrackPan:
-    case kCmdViewMuteEnvelope:
-    case kCmdViewMuteEnvelopeAlt:
-    case kCmdInsertTrackVolume:
-    case kCmdInsertTrackPan:
-    case kCmdInsertMuteEnvelope:
-    case kCmdInsertMuteEnvelopeAlt:
-      ToggleEnvelopeKey(ctx, key);
-      return 1;
-    case CMD_EDIT_OPEN_IN_IMAGE_EDITOR:
-    case CMD_TOOLS_AUDIO_OPEN_IN_AUDIO_EDITOR:
-      Send(ctx, WM_COMMAND, id, 0);
-      return 1;
-    case CMD_EDIT_UNDO:
-    case CMD_EDIT_REDO:
-      Send(ctx, WM_UNDO, id == CMD_EDIT_REDO || key.shift ? 1 : 0, 0);
-      return 1;
-    case CMD_EDIT_CUT:
-      Send(ctx, WM_CUT, 0, 0);
-      return 1;
-    case CMD_EDIT_COPY:
-      Send(ctx, WM_COPY, 0, 0);
-      return 1;
-    case CMD_EDIT_PASTE:
-      Send(ctx, WM_PASTE, 0, 0);
-      return 1;
-    case CMD_EDIT_DELETE:
-      Send(ctx, WM_CLEAR, 0, 0);
-      return 1;
-    case CMD_EDIT_SELECT_ALL:
-    case CMD_EDIT_SELECT_NONE:
-      Send(ctx, kMsgSelectAll, id == CMD_EDIT_SELECT_NONE || key.shift ? 1 : 0, 0);
-      return 1;
-    case CMD_EDIT_PASTE_INSERT:
-      Send(ctx, kMsgPasteInsert, 0, 0);
-      return 1;
-    case kKeySelectEventStart:
-    case kKeySelectEventEnd:
-      // The event command dispatcher has no row for these yet; its row moves the focus edge.
-      TrackView_SelectEdgeForKeys(ctx, id == kKeySelectEventStart ? -1 : 1);
-      return 1;
-    case CMD_EDIT_SPLIT:
-      if (!key.repeat) TrackView_OnEventCommand(ctx, ctx->panes[kPaneEventArea], id, nullptr);
-      return 1;
-    case CMD_INSERT_MARKER:
-    case CMD_INSERT_REGION:
-      return MarkerBarCommand(ctx, kPaneMarkerBar, key);
-    case CMD_INSERT_AUDIO_CD_TRACK_REGION:
-    case CMD_INSERT_AUDIO_CD_TRACK_INDEX:
-      return MarkerBarCommand(ctx, kPaneCdLayoutBar, key);
-    case CMD_INSERT_COMMAND:
-      return MarkerBarCommand(ctx, kPaneCommandMarkerBar, key);
-    case CMD_VIEW_AUDIO_BUS_TRACKS:
-    case CMD_VIEW_VIDEO_BUS_TRACK:
-      if (!key.repeat) TrackView_RunFrameCommand(ctx, id);
-      return 1;
-    default:
-      break;
-  }
-  if (id == CMD_EDIT_TRIMMER_OVERWRITE || In(id, CMD_EDIT_TRIMMER_CUT_FROM_CURSOR, CMD_EDIT_TRIMMER_FIT_TO_FILL)) {
-    // The trimmer's commands go to the trimmer window; without one the key does nothing.
-    if (ITrackViewTrimmerOpener* trimmer = TrackView_TrimmerOpener(); trimmer && !key.repeat) trimmer->RunCommand(id);
-    return 1;
-  }
-  if (In(id, CMD_EDIT_CONVERT_TRANSITION_TO_CUT, CMD_EVENT_TRANSITION_SLOT_LAST)) {
-    // The transition slots at the cursor on the focus track.
-    if (!key.repeat) TrackView_OnEventCommand(ctx, ctx->panes[kPaneEventArea], id, nullptr);
-    return 1;
-  }
-  if (In(id, kCmdMulticamTakeFirst, kCmdMulticamTakeLast)) {
-    TrackView_MulticamSelectTake(ctx, static_cast<int>(id - kCmdMulticamTakeFirst), key.ctrl ? TRUE : FALSE);
-    return 1;
-  }
-  if (IsEventCommand(id)) {
-    TrackView_OnEventCommand(ctx, ctx->panes[kPaneEventArea], id, nullptr);
-    return 1;
-  }
-  if (IsFrameCommand(id)) {
-    TrackView_RunFrameCommand(ctx, id);
-    return 1;
-  }
-  if (IsTrackCommand(id)) {
-    if (QZTRACK* track = FocusTrack(ctx)) TrackView_OnTrackCommand(ctx, ctx->panes[kPaneTrackList], id, 0, track);
-    return 1;
-  }
+  if (TransportKeys(ctx, key, lparam) || EditKeys(ctx, key) || CommandRangeKeys(ctx, key)) return 1;
   if (IsTrackHeightCommand(id)) return TrackView_OnTrackCommand(ctx, ctx->panes[kPaneTrackList], id, 0, nullptr) == 0;
   (void)pane;
   return 0;

@@ -370,6 +370,76 @@ LRESULT CALLBACK TrackView_ClassWndProc(HWND window, UINT message, WPARAM wparam
   }
 }
 
+namespace {
+
+// The caret blinks while the strip has the focus; the host hears of the
+// focus pane either way, and the tool buttons refresh.
+void OnFocusMessage(TrackViewContext* ctx, bool gained) {
+  const TrackViewHost* host = ctx->host;
+  if (gained) {
+    TrackView_CreateCaret(ctx);
+    TrackView_StartCaretBlink(ctx);
+  } else {
+    TrackView_DestroyCaret(ctx);
+  }
+  if (host && host->OnFocusPane) host->OnFocusPane(ctx, ctx->focusPane, gained ? 3 : 0);
+  RefreshFlags_Or(REFRESH_WORD_UI, kRefreshToolChanged);
+}
+
+LRESULT OnPaintMessage(TrackViewContext* ctx, HWND window) {
+  if (TrackView_PaintGuard) return 1;
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(window, &ps);
+  if (dc) {
+    // A paint that throws ends the paint and lowers the guard before the
+    // class procedure reports the exception.
+    TrackView_PaintGuard = true;
+    try {
+      TrackView_Paint(ctx, dc, &ps.rcPaint, !g_trackViewSettings.paintDirect);
+    } catch (...) {
+      TrackView_PaintGuard = false;
+      EndPaint(window, &ps);
+      throw;
+    }
+    TrackView_PaintGuard = false;
+  }
+  EndPaint(window, &ps);
+  return 1;
+}
+
+// The system's answer; while nothing holds the mouse the strip tracks what
+// lies under the pointer.
+LRESULT OnHitTestMessage(TrackViewContext* ctx, HWND window, WPARAM wparam, LPARAM lparam) {
+  const LRESULT answer = DefWindowProcW(window, WM_NCHITTEST, wparam, lparam);
+  if (!GetCapture()) {
+    POINT p = {GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)};
+    ScreenToClient(window, &p);
+    TrackView_HitTest(ctx, p.x, p.y);
+  }
+  return answer;
+}
+
+// Every key, but Tab leaves when the event area says so.
+LRESULT DialogCode(TrackViewContext* ctx, const MSG* msg) {
+  if ((ctx->panes[kPaneEventArea]->flags & kPaneFlagTabLeaves) && msg && msg->message == WM_KEYDOWN &&
+      msg->wParam == VK_TAB)
+    return 0;
+  return DLGC_WANTALLKEYS;
+}
+
+// Alt+Tab and Alt+Space stay the system's; a modifier alone updates the
+// cursor; other keys with Alt are the strip's keys.
+LRESULT OnSystemKey(TrackViewContext* ctx, HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (wparam == VK_TAB || wparam == VK_SPACE) return DefWindowProcW(window, message, wparam, lparam);
+  if (wparam == VK_SHIFT || wparam == VK_CONTROL || wparam == VK_MENU) {
+    if (ctx->dragMode == 0) SetCursorFromHit(ctx);
+    return DefWindowProcW(window, message, wparam, lparam);
+  }
+  return TrackView_OnKey(ctx, message == WM_SYSKEYDOWN ? WM_KEYDOWN : WM_KEYUP, static_cast<UINT>(wparam), lparam);
+}
+
+}  // namespace
+
 LRESULT TrackView_WndProc(TrackViewContext* ctx, HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   const TrackViewHost* host = ctx->host;
   switch (message) {
@@ -377,36 +447,11 @@ LRESULT TrackView_WndProc(TrackViewContext* ctx, HWND window, UINT message, WPAR
       TrackView_OnSize(ctx, static_cast<UINT>(wparam), LOWORD(lparam), HIWORD(lparam));
       return 0;
     case WM_SETFOCUS:
-      TrackView_CreateCaret(ctx);
-      TrackView_StartCaretBlink(ctx);
-      if (host && host->OnFocusPane) host->OnFocusPane(ctx, ctx->focusPane, 3);
-      RefreshFlags_Or(REFRESH_WORD_UI, kRefreshToolChanged);
-      return 0;
     case WM_KILLFOCUS:
-      TrackView_DestroyCaret(ctx);
-      if (host && host->OnFocusPane) host->OnFocusPane(ctx, ctx->focusPane, 0);
-      RefreshFlags_Or(REFRESH_WORD_UI, kRefreshToolChanged);
+      OnFocusMessage(ctx, message == WM_SETFOCUS);
       return 0;
-    case WM_PAINT: {
-      if (TrackView_PaintGuard) return 1;
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(window, &ps);
-      if (dc) {
-        // A paint that throws ends the paint and lowers the guard before the
-        // class procedure reports the exception.
-        TrackView_PaintGuard = true;
-        try {
-          TrackView_Paint(ctx, dc, &ps.rcPaint, !g_trackViewSettings.paintDirect);
-        } catch (...) {
-          TrackView_PaintGuard = false;
-          EndPaint(window, &ps);
-          throw;
-        }
-        TrackView_PaintGuard = false;
-      }
-      EndPaint(window, &ps);
-      return 1;
-    }
+    case WM_PAINT:
+      return OnPaintMessage(ctx, window);
     case WM_ERASEBKGND:
       return 1;
     case WM_SYSCOLORCHANGE:
@@ -444,33 +489,16 @@ LRESULT TrackView_WndProc(TrackViewContext* ctx, HWND window, UINT message, WPAR
     case WM_CONTEXTMENU:
       OnContextMenuMessage(ctx, window, wparam, lparam);
       return 0;
-    case WM_NCHITTEST: {
-      const LRESULT answer = DefWindowProcW(window, message, wparam, lparam);
-      if (!GetCapture()) {
-        POINT p = {GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)};
-        ScreenToClient(window, &p);
-        TrackView_HitTest(ctx, p.x, p.y);
-      }
-      return answer;
-    }
-    case WM_GETDLGCODE: {
-      const MSG* msg = reinterpret_cast<const MSG*>(lparam);
-      if ((ctx->panes[kPaneEventArea]->flags & kPaneFlagTabLeaves) && msg && msg->message == WM_KEYDOWN &&
-          msg->wParam == VK_TAB)
-        return 0;
-      return DLGC_WANTALLKEYS;
-    }
+    case WM_NCHITTEST:
+      return OnHitTestMessage(ctx, window, wparam, lparam);
+    case WM_GETDLGCODE:
+      return DialogCode(ctx, reinterpret_cast<const MSG*>(lparam));
     case WM_KEYDOWN:
     case WM_KEYUP:
       return TrackView_OnKey(ctx, message, static_cast<UINT>(wparam), lparam);
     case WM_SYSKEYDOWN:
     case WM_SYSKEYUP:
-      if (wparam == VK_TAB || wparam == VK_SPACE) return DefWindowProcW(window, message, wparam, lparam);
-      if (wparam == VK_SHIFT || wparam == VK_CONTROL || wparam == VK_MENU) {
-        if (ctx->dragMode == 0) SetCursorFromHit(ctx);
-        return DefWindowProcW(window, message, wparam, lparam);
-      }
-      return TrackView_OnKey(ctx, message == WM_SYSKEYDOWN ? WM_KEYDOWN : WM_KEYUP, static_cast<UINT>(wparam), lparam);
+      return OnSystemKey(ctx, window, message, wparam, lparam);
     case WM_TIMER:
       OnTimer(ctx, wparam);
       return 0;

@@ -337,46 +337,40 @@ void ApplyTimeSelection(TrackViewContext* ctx, VisibleItemList* list) {
   }
 }
 
-}  // namespace
+// A row of the strip that reaches into the clip, and its events' indexes.
+// A group header adds its strip; the tracks of a group whose strip is
+// listed add pieces for its marks even where their own rows do not show
+// (hidden in the collapsed group, or below the clip).
+struct ListedRow {
+  int index;
+  TrackRowLayout layout;
+  std::vector<int> events;
+  bool header = false;     // the group header strip comes first
+  bool collapsed = false;  // of the header: the group is collapsed
+  bool marksOnly = false;  // no row of its own: pieces for the group marks alone
+  int groupHeader = -1;    // track index of the listed header of its group
+};
 
-void VisibleItemList_Free(VisibleItemList* list) {
-  if (!list) return;
-  HGLOBAL block = GlobalHandle(list);
-  GlobalUnlock(block);
-  GlobalFree(block);
-}
-
-VisibleItemList* TrackView_BuildVisibleItems(TrackViewContext* ctx, HDC dc, const RECT* clipIn,
-                                             VisibleItemList* previous) {
-  if (!ctx || !clipIn || !ctx->project || !ctx->project->tracks) {
-    VisibleItemList_Free(previous);
-    return nullptr;
-  }
-  const QZPROJECT* project = ctx->project;
-  const TrackViewPane& area = *ctx->panes[kPaneEventArea];
-  const RECT clip = *clipIn;
-  const int64_t windowStart = TrackView_XToTime(ctx, clip.left - kVisibleMarginPixels);
-  const int64_t windowEnd = TrackView_XToTime(ctx, clip.right + kVisibleMarginPixels);
-  const int trackCount = project->tracks->count;
-  const int first = std::max(ctx->firstRow, 0);
-
-  // Rows that reach into the clip, and their events, before sizing the block.
-  // A group header adds its strip; the tracks of a group whose strip is
-  // listed add pieces for its marks even where their own rows do not show
-  // (hidden in the collapsed group, or below the clip).
-  struct Row {
-    int index;
-    TrackRowLayout layout;
-    std::vector<int> events;
-    bool header = false;     // the group header strip comes first
-    bool collapsed = false;  // of the header: the group is collapsed
-    bool marksOnly = false;  // no row of its own: pieces for the group marks alone
-    int groupHeader = -1;    // track index of the listed header of its group
-  };
-  std::vector<Row> rows;
+// The rows with the events in the time window, how many items they may add
+// at most, how many events were looked at, and the bottom of the rows shown.
+struct RowWalk {
+  std::vector<ListedRow> rows;
   int64_t examined = 0;
   int32_t estimate = 0;
-  int32_t rowsBottom = area.rect.top;
+  int32_t rowsBottom = 0;
+};
+
+RowWalk CollectRows(TrackViewContext* ctx, const RECT& clip, int64_t windowStart, int64_t windowEnd) {
+  const QZPROJECT* project = ctx->project;
+  const TrackViewPane& area = *ctx->panes[kPaneEventArea];
+  const int trackCount = project->tracks->count;
+  const int first = std::max(ctx->firstRow, 0);
+  RowWalk walk;
+  std::vector<ListedRow>& rows = walk.rows;
+  int64_t& examined = walk.examined;
+  int32_t& estimate = walk.estimate;
+  int32_t& rowsBottom = walk.rowsBottom;
+  rowsBottom = area.rect.top;
   const bool groups = !(ctx->state & kStateRowAlignedResize);  // such strips list no track groups
   const int32_t markMode = g_eventPaintSettings.groupHeaderMode;
   int groupHeader = -1, groupLast = -1;  // the listed group the walk is in
@@ -403,7 +397,7 @@ VisibleItemList* TrackView_BuildVisibleItems(TrackViewContext* ctx, HDC dc, cons
     // Rows of no height (a collapsed group's tracks) and rows below the clip
     // show nothing of their own; the group marks may still want their events.
     if (below || layout.row.bottom <= layout.row.top || (inGroup && groupCollapsed && !hasEventArea)) {
-      Row row{i, layout, {}};
+      ListedRow row{i, layout, {}};
       row.header = header && i == groupHeader;
       row.collapsed = groupCollapsed;
       row.marksOnly = true;
@@ -418,7 +412,7 @@ VisibleItemList* TrackView_BuildVisibleItems(TrackViewContext* ctx, HDC dc, cons
     }
     rowsBottom = std::max<int32_t>(rowsBottom, layout.laneArea.bottom);
     if (layout.eventArea.bottom - 1 < clip.top && layout.laneArea.bottom - 1 < clip.top) continue;
-    Row row{i, layout, {}};
+    ListedRow row{i, layout, {}};
     row.header = header && i == groupHeader;
     row.collapsed = groupCollapsed;
     row.groupHeader = marks ? groupHeader : -1;
@@ -437,7 +431,11 @@ VisibleItemList* TrackView_BuildVisibleItems(TrackViewContext* ctx, HDC dc, cons
     }
     rows.push_back(std::move(row));
   }
+  return walk;
+}
 
+// The list of the previous build when it has room for `estimate` items, else a new block.
+VisibleItemList* ListWithRoom(VisibleItemList* previous, int32_t estimate) {
   VisibleItemList* list = previous;
   if (!list || list->capacity < estimate) {
     VisibleItemList_Free(previous);
@@ -450,9 +448,14 @@ VisibleItemList* TrackView_BuildVisibleItems(TrackViewContext* ctx, HDC dc, cons
     }
     list->capacity = capacity;
   }
+  return list;
+}
 
+// The strip's view the items were built for, and the list empty.
+void StartList(VisibleItemList* list, TrackViewContext* ctx, HDC dc, const RowWalk& walk) {
+  const TrackViewPane& area = *ctx->panes[kPaneEventArea];
   list->dc = dc;
-  list->rowsBottom = rowsBottom;
+  list->rowsBottom = walk.rowsBottom;
   list->heightScale = HeightScale(ctx->panes[kPaneVerticalBar]->data.vertical.zoomLevel);
   list->timePerPixel = ctx->width > 0 ? static_cast<double>(ctx->visibleDuration) / ctx->width : 0.0;
   list->barDrag = (ctx->state & kStateBarDrag) ? 1 : 0;
@@ -465,15 +468,90 @@ VisibleItemList* TrackView_BuildVisibleItems(TrackViewContext* ctx, HDC dc, cons
   list->listFlags = 0;
   list->count = 0;
   TrackView_GetSelection(ctx, &list->selectionStart, &list->selectionLength);
-  list->eventsExamined = examined;
+  list->eventsExamined = walk.examined;
+}
 
+// What every event's piece shares: the time window, the keyboard focus, the
+// event buttons, the group header item its marks link to.
+struct PieceContext {
+  int64_t windowStart, windowEnd;
   KeyFocus focus;
+  bool buttons;
+  int link;
+};
+
+void AddEventPiece(VisibleItemList* list, TrackViewContext* ctx, QZEVENT* e, const RECT& lane, int layer,
+                   const PieceContext& pieces) {
+  AddPiece(list, ctx, e, lane, pieces.windowStart, pieces.windowEnd);
+  VisibleItem& piece = list->items[list->count - 1];
+  if (layer >= 0) piece.lane = layer;
+  MarkPiece(&piece, ctx, pieces.focus);
+  LinkToGroup(&piece, pieces.link, false);
+  if (pieces.buttons) TrackView_PlaceEventButtons(e, &piece.rect, piece.view);
+}
+
+// A track's row and its events' pieces: in one lane, or (an expanded video
+// track) each event in its layer, the transitions between them in the lane
+// between the layers.
+void AddTrackRow(VisibleItemList* list, TrackViewContext* ctx, QZTRACK* track, const ListedRow& row,
+                 const PieceContext& pieces) {
+  AddRow(list, track, row.layout.eventArea, ctx);
+  if (track->type == QZTRACK_AUDIO) list->listFlags |= kListAudioTrack;
+  if (track->type == QZTRACK_VIDEO) list->listFlags |= kListVideoTrack;
+  if (track->flags & kTrackFlagRowMuted) list->listFlags |= kListMutedTrack;
+  if (track->flags & QZTRACK_F_ARMED) list->listFlags |= kListArmedTrack;
+  if (!ExpandedVideo(track) || !(row.layout.eventArea.bottom > row.layout.eventArea.top)) {
+    RECT lane = row.layout.eventArea;
+    lane.top += kPieceInset;
+    lane.bottom -= 1 + kPieceInset;
+    for (int index : row.events) AddEventPiece(list, ctx, EventAt(track, index), lane, -1, pieces);
+    if (!row.events.empty()) AddPatternPieces(list, ctx, track, lane, pieces.windowStart, pieces.windowEnd);
+    return;
+  }
+  for (int index : row.events) {
+    QZEVENT* e = EventAt(track, index);
+    const int layer = TrackOverlaps_EventLayer(track, e);
+    RECT layerRect{};
+    if (!TrackView_ExpandedLaneRect(ctx, row.index, layer, &layerRect)) layerRect = row.layout.eventArea;
+    layerRect.top += kPieceInset;
+    layerRect.bottom -= kPieceInset;
+    AddEventPiece(list, ctx, e, layerRect, layer, pieces);
+  }
+  AddTransitionPieces(list, ctx, track, row.index, pieces.windowStart, pieces.windowEnd);
+  AddCoveredParts(list, ctx, track, row.index, pieces.windowStart, pieces.windowEnd);
+}
+
+}  // namespace
+
+void VisibleItemList_Free(VisibleItemList* list) {
+  if (!list) return;
+  HGLOBAL block = GlobalHandle(list);
+  GlobalUnlock(block);
+  GlobalFree(block);
+}
+
+VisibleItemList* TrackView_BuildVisibleItems(TrackViewContext* ctx, HDC dc, const RECT* clipIn,
+                                             VisibleItemList* previous) {
+  if (!ctx || !clipIn || !ctx->project || !ctx->project->tracks) {
+    VisibleItemList_Free(previous);
+    return nullptr;
+  }
+  const QZPROJECT* project = ctx->project;
+  const RECT clip = *clipIn;
+  PieceContext pieces{};
+  pieces.windowStart = TrackView_XToTime(ctx, clip.left - kVisibleMarginPixels);
+  pieces.windowEnd = TrackView_XToTime(ctx, clip.right + kVisibleMarginPixels);
+  // The rows and their events before sizing the block.
+  const RowWalk walk = CollectRows(ctx, clip, pieces.windowStart, pieces.windowEnd);
+  VisibleItemList* list = ListWithRoom(previous, walk.estimate);
+  if (!list) return nullptr;
+  StartList(list, ctx, dc, walk);
   {
     QZEVENT* event = nullptr;
-    focus.edge = TrackView_GetFocusEvent(ctx, &event);
-    focus.event = event;
+    pieces.focus.edge = TrackView_GetFocusEvent(ctx, &event);
+    pieces.focus.event = event;
   }
-  const bool buttons = g_appPrefs.editing.showEventButtons != 0;
+  pieces.buttons = g_appPrefs.editing.showEventButtons != 0;
 
   std::vector<std::pair<int, int>> headerItems;  // track index of a listed header, its item
   auto headerItemOf = [&](int header) {
@@ -481,58 +559,22 @@ VisibleItemList* TrackView_BuildVisibleItems(TrackViewContext* ctx, HDC dc, cons
       if (track == header) return item;
     return -1;
   };
-  for (const Row& row : rows) {
+  for (const ListedRow& row : walk.rows) {
     QZTRACK* track = TrackAt(project, row.index);
     if (row.header) {
       headerItems.push_back({row.index, list->count});
       AddGroupHeader(list, track, row.layout.groupHeader, row.collapsed,
                      std::max(TrackGroup_GetLastTrackIndex(project, row.index), row.index) - row.index + 1, ctx);
     }
-    const int link = row.groupHeader >= 0 ? headerItemOf(row.groupHeader) : -1;
-    if (row.marksOnly) {
-      for (int index : row.events) {
-        AddPiece(list, ctx, EventAt(track, index), row.layout.eventArea, windowStart, windowEnd);
-        LinkToGroup(&list->items[list->count - 1], link, true);
-      }
+    pieces.link = row.groupHeader >= 0 ? headerItemOf(row.groupHeader) : -1;
+    if (!row.marksOnly) {
+      AddTrackRow(list, ctx, track, row, pieces);
       continue;
     }
-    AddRow(list, track, row.layout.eventArea, ctx);
-    if (track->type == QZTRACK_AUDIO) list->listFlags |= kListAudioTrack;
-    if (track->type == QZTRACK_VIDEO) list->listFlags |= kListVideoTrack;
-    if (track->flags & kTrackFlagRowMuted) list->listFlags |= kListMutedTrack;
-    if (track->flags & QZTRACK_F_ARMED) list->listFlags |= kListArmedTrack;
-    RECT lane = row.layout.eventArea;
-    lane.top += kPieceInset;
-    lane.bottom -= 1 + kPieceInset;
-    if (!ExpandedVideo(track) || !(row.layout.eventArea.bottom > row.layout.eventArea.top)) {
-      for (int index : row.events) {
-        QZEVENT* e = EventAt(track, index);
-        AddPiece(list, ctx, e, lane, windowStart, windowEnd);
-        VisibleItem& piece = list->items[list->count - 1];
-        MarkPiece(&piece, ctx, focus);
-        LinkToGroup(&piece, link, false);
-        if (buttons) TrackView_PlaceEventButtons(e, &piece.rect, piece.view);
-      }
-      if (!row.events.empty()) AddPatternPieces(list, ctx, track, lane, windowStart, windowEnd);
-      continue;
-    }
-    // Each event in its layer, the transitions between them in the lane between the layers.
     for (int index : row.events) {
-      QZEVENT* e = EventAt(track, index);
-      const int layer = TrackOverlaps_EventLayer(track, e);
-      RECT layerRect{};
-      if (!TrackView_ExpandedLaneRect(ctx, row.index, layer, &layerRect)) layerRect = row.layout.eventArea;
-      layerRect.top += kPieceInset;
-      layerRect.bottom -= kPieceInset;
-      AddPiece(list, ctx, e, layerRect, windowStart, windowEnd);
-      VisibleItem& piece = list->items[list->count - 1];
-      piece.lane = layer;
-      MarkPiece(&piece, ctx, focus);
-      LinkToGroup(&piece, link, false);
-      if (buttons) TrackView_PlaceEventButtons(e, &piece.rect, piece.view);
+      AddPiece(list, ctx, EventAt(track, index), row.layout.eventArea, pieces.windowStart, pieces.windowEnd);
+      LinkToGroup(&list->items[list->count - 1], pieces.link, true);
     }
-    AddTransitionPieces(list, ctx, track, row.index, windowStart, windowEnd);
-    AddCoveredParts(list, ctx, track, row.index, windowStart, windowEnd);
   }
   ApplyTimeSelection(ctx, list);
   return list;

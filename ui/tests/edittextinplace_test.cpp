@@ -6,32 +6,12 @@
 
 #include "kernel/ui/qzuifont.h"
 #include "ui/tests/propgridtestkit.h"
+#include "ui/tests/uitestwindows.h"
 
 namespace {
 
 constexpr wchar_t kParentClass[] = L"TavroEditInPlaceParent";
 const RECT kCell{30, 40, 190, 80};
-
-class Parent {
- public:
-  Parent() {
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = &DefWindowProcW;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.lpszClassName = kParentClass;
-    RegisterClassW(&wc);
-    window_ = CreateWindowExW(0, kParentClass, L"Parent", WS_POPUP | WS_VISIBLE, 50, 50, 300, 200, nullptr, nullptr,
-                              wc.hInstance, nullptr);
-  }
-  ~Parent() {
-    DestroyWindow(window_);
-    UnregisterClassW(kParentClass, GetModuleHandleW(nullptr));
-  }
-  HWND Window() const { return window_; }
-
- private:
-  HWND window_;
-};
 
 enum class End { Enter, Escape, ClickParent };
 
@@ -51,7 +31,7 @@ TEST(EditTextInPlace, TheEndingDecidesWhetherTheTypedTextIsKept) {
   };
   for (const auto& c : kCases) {
     ScriptApp app;
-    Parent parent;
+    PopupParent parent(kParentClass);
     wchar_t text[32] = L"Take 1";
     QZEDITTEXTINPLACE edit{text, c.maxLength, nullptr, 0, FALSE};
     int reason = -1;

@@ -8,31 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "ui/tests/uitestwindows.h"
+
 namespace {
 
 constexpr wchar_t kParentClass[] = L"TavroRenameInPlaceParent";
 const RECT kNameBox{20, 10, 180, 30};
-
-class Parent {
- public:
-  Parent() {
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = &DefWindowProcW;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.lpszClassName = kParentClass;
-    RegisterClassW(&wc);
-    window_ = CreateWindowExW(0, kParentClass, L"Parent", WS_POPUP | WS_VISIBLE, 50, 50, 300, 200, nullptr, nullptr,
-                              wc.hInstance, nullptr);
-  }
-  ~Parent() {
-    DestroyWindow(window_);
-    UnregisterClassW(kParentClass, GetModuleHandleW(nullptr));
-  }
-  HWND Window() const { return window_; }
-
- private:
-  HWND window_;
-};
 
 void Pump() {
   MSG msg;
@@ -68,7 +49,7 @@ TEST(RenameInPlace, TheEndingDecidesWhetherTheTextIsAppliedAndTheBoxClosesItself
       {"typing stops at the limit", L"Drums and more", 5, End::Enter, {L"Drums"}},
   };
   for (const auto& c : kCases) {
-    Parent parent;
+    PopupParent parent(kParentClass);
     std::vector<std::wstring> applied;
     ASSERT_EQ(S_OK, RenameInPlace_Begin(parent.Window(), kNameBox, L"Take 1", c.maxChars, nullptr,
                                         [&](const wchar_t* text) { applied.emplace_back(text); }))
@@ -94,7 +75,7 @@ TEST(RenameInPlace, TheEndingDecidesWhetherTheTextIsAppliedAndTheBoxClosesItself
 }
 
 TEST(RenameInPlace, RefusesWhatItCannotShow) {
-  Parent parent;
+  PopupParent parent(kParentClass);
   const auto apply = [](const wchar_t*) {};
   EXPECT_EQ(E_POINTER, RenameInPlace_Begin(nullptr, kNameBox, L"x", 10, nullptr, apply));
   EXPECT_EQ(E_POINTER, RenameInPlace_Begin(parent.Window(), kNameBox, L"x", 10, nullptr, nullptr));

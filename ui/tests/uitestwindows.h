@@ -1,6 +1,6 @@
 // Windows for the toolkit's tests: a top-level parent that records the
-// WM_COMMAND and WM_NOTIFY messages reaching it, message pumping, and real
-// mouse clicks posted to a window.
+// WM_COMMAND and WM_NOTIFY messages reaching it, a plain visible popup
+// parent, message pumping, and real mouse clicks posted to a window.
 #pragma once
 
 #include <windows.h>
@@ -47,6 +47,32 @@ class RecordingParent {
     }
     return DefWindowProcW(window, message, wParam, lParam);
   }
+  HWND window_ = nullptr;
+};
+
+// A visible popup of a class of its own that only the system's procedure
+// answers: the parent of a box that takes the keyboard.
+class PopupParent {
+ public:
+  explicit PopupParent(const wchar_t* className) : class_(className) {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = &DefWindowProcW;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = class_;
+    RegisterClassW(&wc);
+    window_ = CreateWindowExW(0, class_, L"Parent", WS_POPUP | WS_VISIBLE, 50, 50, 300, 200, nullptr, nullptr,
+                              wc.hInstance, nullptr);
+  }
+  ~PopupParent() {
+    DestroyWindow(window_);
+    UnregisterClassW(class_, GetModuleHandleW(nullptr));
+  }
+  PopupParent(const PopupParent&) = delete;
+  PopupParent& operator=(const PopupParent&) = delete;
+  HWND Window() const { return window_; }
+
+ private:
+  const wchar_t* class_;
   HWND window_ = nullptr;
 };
 

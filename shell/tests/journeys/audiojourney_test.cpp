@@ -24,6 +24,8 @@
 
 #include "shell/app/framemessages.h"
 #include "shell/tests/journeys/framepeer.h"
+#include "shell/tests/journeys/keyinput.h"
+#include "shell/tests/journeys/opendialog.h"
 #include "shell/tests/journeys/runningprogram.h"
 #include "shell/tests/journeys/soundfiles.h"
 
@@ -36,8 +38,6 @@ constexpr DWORD kRenderTimeoutMs = 180000;
 constexpr WPARAM kFileProperties = 32141;  // File > Properties...
 constexpr int kAudioPage = 1;
 constexpr int kSampleRateCombo = 1341, kBitDepthCombo = 1342;
-// The file name box of the system's open dialog.
-constexpr int kFileNameCombo = 0x47C, kFileNameEdit = 0x480;
 // The program's settings store and "Close Ports on Focus Loss" in it.
 constexpr wchar_t kApplicationKey[] = L"Software\\Tavro Raz\\10.0\\Application";
 constexpr wchar_t kClosePorts[] = L"10634";
@@ -64,52 +64,6 @@ void Store(const wchar_t* name, DWORD value) {
     return;
   RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof(value));
   RegCloseKey(key);
-}
-
-struct OwnDialogSearch {
-  DWORD process;
-  HWND except;
-  HWND found;
-};
-
-BOOL CALLBACK FindOwnDialog(HWND window, LPARAM lParam) {
-  auto* search = reinterpret_cast<OwnDialogSearch*>(lParam);
-  DWORD process = 0;
-  GetWindowThreadProcessId(window, &process);
-  wchar_t cls[16] = {};
-  GetClassNameW(window, cls, 16);
-  if (process == search->process && window != search->except && lstrcmpW(cls, L"#32770") == 0 &&
-      IsWindowVisible(window)) {
-    search->found = window;
-    return FALSE;
-  }
-  return TRUE;
-}
-
-// A visible dialog of the program's other than `except`, or null.
-HWND DialogBesides(const RunningProgram& program, HWND except) {
-  OwnDialogSearch search{GetProcessId(program.Process()), except, nullptr};
-  EnumWindows(&FindOwnDialog, reinterpret_cast<LPARAM>(&search));
-  return search.found;
-}
-
-// Types a path into the system's open dialog and presses Open, again while
-// the dialog stays (a bounded number of times).
-::testing::AssertionResult ChooseInOpenDialog(RunningProgram& program, HWND dialog, const std::wstring& path) {
-  constexpr int kAttempts = 10;
-  constexpr DWORD kAttemptMs = 3000;
-  const auto gone = [&] { return !IsWindow(dialog) || !IsWindowVisible(dialog); };
-  for (int attempt = 0; attempt < kAttempts && !gone(); ++attempt) {
-    HWND name = GetDlgItem(dialog, kFileNameCombo);
-    if (!name) name = GetDlgItem(dialog, kFileNameEdit);
-    if (!name && gone()) break;
-    if (!name) return ::testing::AssertionFailure() << "no file name box in " << Narrow(program.BoxText(dialog));
-    SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()));
-    program.ClickBoxButton(dialog, IDOK);
-    program.WaitUntil(gone, kAttemptMs);
-  }
-  if (!gone()) return ::testing::AssertionFailure() << "the open dialog stays: " << Narrow(program.BoxText(dialog));
-  return ::testing::AssertionSuccess();
 }
 
 // An empty project file made by the program from the command line.
@@ -188,18 +142,6 @@ HWND MixerPane(const RunningProgram& program) {
   return search.found;
 }
 
-// Alt+3 as typed into whatever window is in front (the program's own).
-void PressMixerKeyHere() {
-  INPUT input[4] = {};
-  const WORD keys[2] = {VK_MENU, '3'};
-  for (int i = 0; i < 2; ++i) {
-    input[i].type = input[3 - i].type = INPUT_KEYBOARD;
-    input[i].ki.wVk = input[3 - i].ki.wVk = keys[i];
-    input[i].ki.wScan = input[3 - i].ki.wScan = static_cast<WORD>(MapVirtualKeyW(keys[i], MAPVK_VK_TO_VSC));
-    input[3 - i].ki.dwFlags = KEYEVENTF_KEYUP;
-  }
-  SendInput(4, input, sizeof(INPUT));
-}
 
 TEST(AudioJourney, TheMixersKeyOpensItAndBringsItForward) {
   const std::wstring work = WorkFolder(L"mixer key");
@@ -236,7 +178,7 @@ TEST(AudioJourney, TheMixersKeyOpensItAndBringsItForward) {
   if (floating) {
     EXPECT_EQ(root, GetForegroundWindow());
     // In front already, its key closes it.
-    PressMixerKeyHere();
+    TapKeys({'3'}, VK_MENU);
     EXPECT_TRUE(program.WaitUntil([&] { return MixerPane(program) == nullptr; })) << "in front the key closes it";
   } else {
     // View > Mixer closes it wherever it is.

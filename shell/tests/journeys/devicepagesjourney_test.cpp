@@ -35,6 +35,7 @@
 #include "shell/app/framemessages.h"
 #include "shell/tests/journeys/dialogcontrols.h"
 #include "shell/tests/journeys/framepeer.h"
+#include "shell/tests/journeys/keyinput.h"
 #include "shell/tests/journeys/midicapture.h"
 #include "shell/tests/journeys/prefsheetdriver.h"
 #include "shell/tests/journeys/projectcontents.h"
@@ -146,26 +147,6 @@ std::wstring StoredText(const wchar_t* name) {
   return read == ERROR_SUCCESS && type == REG_SZ ? text : L"";
 }
 
-// Keys typed one after the other into whatever has the focus; a chord when `held` names a modifier.
-void Type(const std::vector<WORD>& keys, WORD held = 0) {
-  std::vector<INPUT> input;
-  auto add = [&](WORD key, DWORD flags) {
-    INPUT one{};
-    one.type = INPUT_KEYBOARD;
-    one.ki.wVk = key;
-    one.ki.wScan = static_cast<WORD>(MapVirtualKeyW(key, MAPVK_VK_TO_VSC));
-    one.ki.dwFlags = flags;
-    input.push_back(one);
-  };
-  if (held) add(held, 0);
-  for (WORD key : keys) {
-    add(key, 0);
-    add(key, KEYEVENTF_KEYUP);
-  }
-  if (held) add(held, KEYEVENTF_KEYUP);
-  SendInput(static_cast<UINT>(input.size()), input.data(), sizeof(INPUT));
-}
-
 int FindItem(HWND combo, const std::wstring& text) {
   const int count = static_cast<int>(SendMessageW(combo, CB_GETCOUNT, 0, 0));
   for (int i = 0; i < count; ++i)
@@ -185,7 +166,7 @@ bool ChooseItem(RunningProgram& program, HWND combo, const std::wstring& text) {
   std::vector<WORD> keys{VK_HOME};
   keys.insert(keys.end(), size_t(index), VK_DOWN);
   keys.push_back(VK_RETURN);
-  Type(keys);
+  TapKeys(keys);
   return program.WaitUntil([&] { return SendMessageW(combo, CB_GETCURSEL, 0, 0) == index && !SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0); });
 }
 
@@ -214,7 +195,7 @@ void TypeInto(RunningProgram& program, HWND edit, const std::vector<WORD>& keys)
   all.insert(all.end(), 8, VK_BACK);
   all.insert(all.end(), keys.begin(), keys.end());
   all.push_back(VK_TAB);
-  Type(all);
+  TapKeys(all);
 }
 
 // A colour button of a page clicked and the picker it opens (titled
@@ -399,7 +380,7 @@ constexpr char kHostOpened[] = "message C4237101 1 ", kSwitchedOn[] = "message F
 // Options > External Control with the keys: Alt+O, then its mnemonic.
 void SwitchDevices(RunningProgram& program) {
   program.PressKeys({VK_MENU, 'O'});
-  Type({'X'});
+  TapKeys({'X'});
 }
 
 // A device added on the External control page with the mouse is made at once
@@ -432,7 +413,7 @@ TEST(DevicePagesJourney, ADeviceAddedOnTheExternalControlPageIsSwitchedOnFromThe
     RECT header{};
     GetWindowRect(FindWindowExW(list, nullptr, L"SysHeader32", nullptr), &header);
     program.RightClick(list, {12, header.bottom - header.top + 6});
-    Type({VK_DOWN, VK_RETURN});
+    TapKeys({VK_DOWN, VK_RETURN});
     HWND configure = nullptr;
     ASSERT_STEP(program.WaitUntil([&] {
       configure = program.FindOwnWindow(kDeviceConfiguration);
@@ -442,7 +423,7 @@ TEST(DevicePagesJourney, ADeviceAddedOnTheExternalControlPageIsSwitchedOnFromThe
     GetClientRect(FindWindowExW(configure, nullptr, kDevicePage, nullptr), &shown);
     EXPECT_EQ(shown.right, 200) << "the page at its own size";
     EXPECT_EQ(shown.bottom, 100);
-    Type({VK_RETURN});
+    TapKeys({VK_RETURN});
     ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(configure); }), program) << "OK closes it";
     EXPECT_EQ(CountStarting(DeviceLines(deviceLog), "applied"), 1u) << "OK applied the page";
     ASSERT_STEP(CloseSheet(program, sheet, IDOK), program);
@@ -533,10 +514,10 @@ TEST(DevicePagesJourney, DisplayPageStoresAPickedTrackColourAndTheIconSaturation
 
     HWND bar = GetDlgItem(page, kSaturation);
     // Alt and the label's letter give the bar the keys; Home, then Right 37 times.
-    Type({'U'}, VK_MENU);
-    Type({VK_HOME});
+    TapKeys({'U'}, VK_MENU);
+    TapKeys({VK_HOME});
     ASSERT_STEP(program.WaitUntil([&] { return SendMessageW(bar, TBM_GETPOS, 0, 0) == 0; }), program);
-    Type(std::vector<WORD>(37, VK_RIGHT));
+    TapKeys(std::vector<WORD>(37, VK_RIGHT));
     HWND label = GetDlgItem(page, kSaturationLabel);
     ASSERT_STEP(program.WaitUntil([&] { return WindowText(label) == L"37 %"; }), program) << Narrow(WindowText(label));
     ASSERT_STEP(CloseSheet(program, sheet, IDOK), program);

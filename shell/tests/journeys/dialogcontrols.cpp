@@ -6,21 +6,39 @@
 
 namespace journey {
 
-HWND FindControl(HWND window, int id) {
+namespace {
+
+// The first child (at any depth) that `matches`, or null.
+template <class Matches>
+HWND FindChild(HWND window, Matches matches) {
   struct Search {
-    int id;
+    Matches* matches;
     HWND found;
-  } search{id, nullptr};
+  } search{&matches, nullptr};
   EnumChildWindows(
       window,
       [](HWND child, LPARAM data) -> BOOL {
         auto* s = reinterpret_cast<Search*>(data);
-        if (GetDlgCtrlID(child) != s->id) return TRUE;
+        if (!(*s->matches)(child)) return TRUE;
         s->found = child;
         return FALSE;
       },
       reinterpret_cast<LPARAM>(&search));
   return search.found;
+}
+
+}  // namespace
+
+HWND FindControl(HWND window, int id) {
+  return FindChild(window, [id](HWND child) { return GetDlgCtrlID(child) == id; });
+}
+
+HWND FindDescendant(HWND window, const wchar_t* className) {
+  return FindChild(window, [className](HWND child) {
+    wchar_t name[64] = {};
+    GetClassNameW(child, name, 64);
+    return lstrcmpiW(name, className) == 0;
+  });
 }
 
 std::wstring ComboItem(HWND combo, int item) {

@@ -10,6 +10,8 @@ namespace journey {
 
 // The first child (at any depth) of `window` with the control id, or null.
 HWND FindControl(HWND window, int id);
+// The first child (at any depth) of `window` of the window class, or null.
+HWND FindDescendant(HWND window, const wchar_t* className);
 // The text of a combo box's item, empty when there is none.
 // (The system carries the text across the processes, as it does for the
 // standard controls' messages.)

@@ -23,6 +23,7 @@
 #include "shell/app/framemessages.h"
 #include "shell/tests/journeys/projectcontents.h"
 #include "shell/tests/journeys/runningprogram.h"
+#include "shell/tests/journeys/soundfiles.h"
 
 namespace journey {
 namespace {
@@ -109,86 +110,6 @@ void DragTheLineUp(RunningProgram& program, HWND strip, int x, int to) {
   }
 }
 
-struct Wave {
-  uint32_t rate = 0;
-  int channels = 0;
-  std::vector<float> samples;
-  int64_t Frames() const { return channels ? int64_t(samples.size()) / channels : 0; }
-};
-
-// A 16-bit or float wave file's samples.
-Wave ReadWave(const std::wstring& path) {
-  Wave wave;
-  FILE* f = _wfopen(path.c_str(), L"rb");
-  if (!f) return wave;
-  std::vector<uint8_t> bytes;
-  uint8_t block[65536];
-  for (size_t n; (n = fread(block, 1, sizeof(block), f)) > 0;) bytes.insert(bytes.end(), block, block + n);
-  fclose(f);
-  if (bytes.size() < 12 || memcmp(bytes.data(), "RIFF", 4) != 0 || memcmp(bytes.data() + 8, "WAVE", 4) != 0) return wave;
-  uint16_t tag = 0, bits = 0;
-  for (size_t at = 12; at + 8 <= bytes.size();) {
-    uint32_t size = 0;
-    memcpy(&size, bytes.data() + at + 4, 4);
-    const uint8_t* body = bytes.data() + at + 8;
-    const size_t usable = std::min<size_t>(size, bytes.size() - at - 8);
-    if (memcmp(bytes.data() + at, "fmt ", 4) == 0 && usable >= 16) {
-      uint16_t channels = 0;
-      memcpy(&tag, body, 2);
-      memcpy(&channels, body + 2, 2);
-      memcpy(&wave.rate, body + 4, 4);
-      memcpy(&bits, body + 14, 2);
-      if (tag == 0xFFFE && usable >= 26) memcpy(&tag, body + 24, 2);
-      wave.channels = channels;
-    } else if (memcmp(bytes.data() + at, "data", 4) == 0 && wave.channels > 0) {
-      for (size_t i = 0; bits && i + bits / 8 <= usable; i += bits / 8) {
-        if (tag == 3 && bits == 32) {
-          float v;
-          memcpy(&v, body + i, 4);
-          wave.samples.push_back(v);
-        } else if (tag == 1 && bits == 16) {
-          int16_t v;
-          memcpy(&v, body + i, 2);
-          wave.samples.push_back(v / 32768.0f);
-        } else {
-          return Wave();
-        }
-      }
-    }
-    at += 8 + size + (size & 1);
-  }
-  return wave;
-}
-
-Wave ReadRawFloats(const std::wstring& path, uint32_t rate, int channels) {
-  Wave wave;
-  FILE* f = _wfopen(path.c_str(), L"rb");
-  if (!f) return wave;
-  float block[16384];
-  for (size_t n; (n = fread(block, sizeof(float), 16384, f)) > 0;) wave.samples.insert(wave.samples.end(), block, block + n);
-  fclose(f);
-  wave.rate = rate;
-  wave.channels = channels;
-  return wave;
-}
-
-// The level in dB of one frequency in one channel over the frames (Hann window, Goertzel).
-double ToneLevelDb(const Wave& wave, int channel, double frequency, int64_t from, int64_t to) {
-  const double pi = 3.14159265358979323846;
-  const double c = 2 * std::cos(2 * pi * frequency / wave.rate);
-  double s1 = 0, s2 = 0, gain = 0;
-  const int64_t n = to - from;
-  for (int64_t i = 0; i < n; ++i) {
-    const double hann = 0.5 - 0.5 * std::cos(2 * pi * double(i) / double(n - 1));
-    const double s0 = wave.samples[size_t((from + i) * wave.channels + channel)] * hann + c * s1 - s2;
-    s2 = s1;
-    s1 = s0;
-    gain += hann;
-  }
-  const double power = s1 * s1 + s2 * s2 - c * s1 * s2;
-  return 20 * std::log10(2 * std::sqrt(std::max(power, 1e-30)) / gain);
-}
-
 // Renders the open project from a second instance's command line and closes
 // the progress window once the file is whole.
 void RenderHandedOver(RunningProgram& program, const std::wstring& rendered) {
@@ -261,8 +182,8 @@ TEST(EnvelopeJourney, AVolumeLineDraggedUpRaisesTheRenderedToneAsSoxDoes) {
   // amplitude, scaled to the gain: both are linear).
   const std::wstring rendered = work + L"raised.wav";
   ASSERT_NO_FATAL_FAILURE(RenderHandedOver(program, rendered));
-  const Wave ours = ReadWave(rendered);
-  Wave theirs = ReadRawFloats(media + L"tone.vol2.sox44.f32", 44100, 2);
+  const Sound ours = ReadWave(rendered);
+  Sound theirs = ReadRawFloats(media + L"tone.vol2.sox44.f32", 44100, 2);
   for (float& v : theirs.samples) v = static_cast<float>(v * gain / kHighestVolume);
   ASSERT_EQ(ours.rate, 44100u);
   ASSERT_EQ(ours.channels, 2);

@@ -27,6 +27,7 @@
 #include "shell/app/framemessages.h"
 #include "shell/tests/journeys/projectcontents.h"
 #include "shell/tests/journeys/runningprogram.h"
+#include "shell/tests/journeys/soundfiles.h"
 #include "shell/tests/journeys/skinfiles.h"
 #include "skins/tests/bitmapfile.h"
 #include "timeline/view/timerulertext.h"
@@ -929,92 +930,6 @@ void PreviewFollowsTheCursorAndPlayback(const std::wstring& media, const std::ws
   EXPECT_EQ(reopened.Close(), 0u) << reopened.Failure();
 }
 
-// A wave file as 32-bit floats of its channels, with its rate; empty when it is not one.
-struct Wave {
-  uint32_t rate = 0;
-  int channels = 0;
-  std::vector<float> samples;
-  int64_t Frames() const { return channels ? int64_t(samples.size()) / channels : 0; }
-};
-
-Wave ReadWave(const std::wstring& path) {
-  Wave wave;
-  FILE* f = _wfopen(path.c_str(), L"rb");
-  if (!f) return wave;
-  std::vector<uint8_t> bytes;
-  uint8_t block[65536];
-  for (size_t n; (n = fread(block, 1, sizeof(block), f)) > 0;) bytes.insert(bytes.end(), block, block + n);
-  fclose(f);
-  if (bytes.size() < 12 || memcmp(bytes.data(), "RIFF", 4) != 0 || memcmp(bytes.data() + 8, "WAVE", 4) != 0) return wave;
-  uint16_t tag = 0, bits = 0;
-  for (size_t at = 12; at + 8 <= bytes.size();) {
-    uint32_t size = 0;
-    memcpy(&size, bytes.data() + at + 4, 4);
-    const uint8_t* body = bytes.data() + at + 8;
-    const size_t usable = std::min<size_t>(size, bytes.size() - at - 8);
-    if (memcmp(bytes.data() + at, "fmt ", 4) == 0 && usable >= 16) {
-      memcpy(&tag, body, 2);
-      uint16_t channels = 0;
-      memcpy(&channels, body + 2, 2);
-      memcpy(&wave.rate, body + 4, 4);
-      memcpy(&bits, body + 14, 2);
-      if (tag == 0xFFFE && usable >= 26) memcpy(&tag, body + 24, 2);  // the extensible format's sub-format
-      wave.channels = channels;
-    } else if (memcmp(bytes.data() + at, "data", 4) == 0 && wave.channels > 0) {
-      const size_t bytesPerSample = bits / 8;
-      for (size_t i = 0; bytesPerSample && i + bytesPerSample <= usable; i += bytesPerSample) {
-        if (tag == 3 && bits == 32) {
-          float v;
-          memcpy(&v, body + i, 4);
-          wave.samples.push_back(v);
-        } else if (tag == 1 && bits == 16) {
-          int16_t v;
-          memcpy(&v, body + i, 2);
-          wave.samples.push_back(v / 32768.0f);
-        } else if (tag == 1 && bits == 24) {
-          const int32_t v = int32_t(uint32_t(body[i]) << 8 | uint32_t(body[i + 1]) << 16 | uint32_t(body[i + 2]) << 24) >> 8;
-          wave.samples.push_back(v / 8388608.0f);
-        } else {
-          return Wave();
-        }
-      }
-    }
-    at += 8 + size + (size & 1);
-  }
-  return wave;
-}
-
-// Raw 32-bit float samples (a peer's conversion), with the given rate and channels.
-Wave ReadRawFloats(const std::wstring& path, uint32_t rate, int channels) {
-  Wave wave;
-  FILE* f = _wfopen(path.c_str(), L"rb");
-  if (!f) return wave;
-  float block[16384];
-  for (size_t n; (n = fread(block, sizeof(float), 16384, f)) > 0;) wave.samples.insert(wave.samples.end(), block, block + n);
-  fclose(f);
-  wave.rate = rate;
-  wave.channels = channels;
-  return wave;
-}
-
-// The level in dB of a tone of `frequency` in one channel, through a Hann
-// window over the frames from `from` to `to` (Goertzel's recursion).
-double ToneLevelDb(const Wave& wave, int channel, double frequency, int64_t from, int64_t to) {
-  const double w = 2 * 3.14159265358979323846 * frequency / wave.rate;
-  const double c = 2 * std::cos(w);
-  double s1 = 0, s2 = 0, gain = 0;
-  const int64_t n = to - from;
-  for (int64_t i = 0; i < n; ++i) {
-    const double hann = 0.5 - 0.5 * std::cos(2 * 3.14159265358979323846 * double(i) / double(n - 1));
-    const double s0 = wave.samples[size_t((from + i) * wave.channels + channel)] * hann + c * s1 - s2;
-    s2 = s1;
-    s1 = s0;
-    gain += hann;
-  }
-  const double power = s1 * s1 + s2 * s2 - c * s1 * s2;
-  return 20 * std::log10(2 * std::sqrt(std::max(power, 1e-30)) / gain);
-}
-
 // The program started with a media file and a render of it to a wave file
 // named on the command line: the render is whole, and the program closes.
 void RenderOnTheCommandLine(const std::wstring& media, const std::wstring& rendered) {
@@ -1070,8 +985,8 @@ void RenderedSoundMatchesSox(const std::wstring& media, const std::wstring& work
   const std::wstring source = Copy(media + L"tones48.wav", work, L"tones48.wav");
   const std::wstring rendered = work + L"tones44.wav";
   ASSERT_NO_FATAL_FAILURE(RenderOnTheCommandLine(source, rendered));
-  const Wave ours = ReadWave(rendered);
-  const Wave theirs = ReadRawFloats(media + L"tones48.sox44.f32", 44100, 2);
+  const Sound ours = ReadWave(rendered);
+  const Sound theirs = ReadRawFloats(media + L"tones48.sox44.f32", 44100, 2);
   ASSERT_EQ(ours.rate, 44100u);
   ASSERT_EQ(ours.channels, 2);
   EXPECT_EQ(ours.Frames(), theirs.Frames()) << "frames against sox's conversion";
@@ -1099,8 +1014,8 @@ void RenderedAacReachesItsEnd(const std::wstring& media, const std::wstring& wor
   const std::wstring source = Copy(media + L"noise48.m4a", work, L"noise48.m4a");
   const std::wstring rendered = work + L"noise44.wav";
   ASSERT_NO_FATAL_FAILURE(RenderOnTheCommandLine(source, rendered));
-  const Wave ours = ReadWave(rendered);
-  const Wave theirs = ReadRawFloats(media + L"noise48.sox44.f32", 44100, 2);
+  const Sound ours = ReadWave(rendered);
+  const Sound theirs = ReadRawFloats(media + L"noise48.sox44.f32", 44100, 2);
   ASSERT_EQ(ours.rate, 44100u);
   ASSERT_EQ(ours.channels, 2);
   EXPECT_NEAR(double(ours.Frames()), double(theirs.Frames()), 1024.0 * 44100 / 48000);

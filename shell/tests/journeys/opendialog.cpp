@@ -12,32 +12,6 @@ constexpr int kFileNameCombo = 0x47C, kFileNameEdit = 0x480;
 
 }  // namespace
 
-INPUT KeyInput(WORD key, bool up) {
-  INPUT input{};
-  input.type = INPUT_KEYBOARD;
-  input.ki.wVk = key;
-  input.ki.wScan = static_cast<WORD>(MapVirtualKeyW(key, MAPVK_VK_TO_VSC));
-  input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
-  return input;
-}
-
-INPUT CharInput(wchar_t c, bool up) {
-  INPUT input{};
-  input.type = INPUT_KEYBOARD;
-  input.ki.wScan = c;
-  input.ki.dwFlags = KEYEVENTF_UNICODE | (up ? KEYEVENTF_KEYUP : 0);
-  return input;
-}
-
-void TapKeys(const std::vector<WORD>& keys) {
-  std::vector<INPUT> input;
-  for (WORD key : keys) {
-    input.push_back(KeyInput(key, false));
-    input.push_back(KeyInput(key, true));
-  }
-  SendInput(static_cast<UINT>(input.size()), input.data(), sizeof(INPUT));
-}
-
 HWND FileNameBox(HWND dialog) {
   HWND name = GetDlgItem(dialog, kFileNameCombo);
   return name ? name : GetDlgItem(dialog, kFileNameEdit);
@@ -82,6 +56,52 @@ HWND FileNameBox(HWND dialog) {
 HWND DialogWith(const RunningProgram& program, int control) {
   HWND box = program.OpenBox();
   return box && GetDlgItem(box, control) ? box : nullptr;
+}
+
+namespace {
+
+struct OwnDialogSearch {
+  DWORD process;
+  HWND except;
+  HWND found;
+};
+
+BOOL CALLBACK FindOwnDialog(HWND window, LPARAM lParam) {
+  auto* search = reinterpret_cast<OwnDialogSearch*>(lParam);
+  DWORD process = 0;
+  GetWindowThreadProcessId(window, &process);
+  wchar_t cls[16] = {};
+  GetClassNameW(window, cls, 16);
+  if (process == search->process && window != search->except && lstrcmpW(cls, L"#32770") == 0 &&
+      IsWindowVisible(window)) {
+    search->found = window;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+}  // namespace
+
+HWND DialogBesides(const RunningProgram& program, HWND except) {
+  OwnDialogSearch search{GetProcessId(program.Process()), except, nullptr};
+  EnumWindows(&FindOwnDialog, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+::testing::AssertionResult ChooseInOpenDialog(RunningProgram& program, HWND dialog, const std::wstring& path) {
+  constexpr int kAttempts = 10;
+  constexpr DWORD kAttemptMs = 3000;
+  const auto gone = [&] { return !IsWindow(dialog) || !IsWindowVisible(dialog); };
+  for (int attempt = 0; attempt < kAttempts && !gone(); ++attempt) {
+    HWND name = FileNameBox(dialog);
+    if (!name && gone()) break;
+    if (!name) return ::testing::AssertionFailure() << "no file name box in " << Narrow(program.BoxText(dialog));
+    SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()));
+    program.ClickBoxButton(dialog, IDOK);
+    program.WaitUntil(gone, kAttemptMs);
+  }
+  if (!gone()) return ::testing::AssertionFailure() << "the open dialog stays: " << Narrow(program.BoxText(dialog));
+  return ::testing::AssertionSuccess();
 }
 
 void OpenThroughTheFileMenu(RunningProgram& program, const std::wstring& path) {

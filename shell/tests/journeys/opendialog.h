@@ -9,15 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "shell/tests/journeys/keyinput.h"
 #include "shell/tests/journeys/runningprogram.h"
 
 namespace journey {
-
-INPUT KeyInput(WORD key, bool up);
-// A character typed as itself, whatever key the layout has for it.
-INPUT CharInput(wchar_t c, bool up);
-// Each key pressed and let go in turn.
-void TapKeys(const std::vector<WORD>& keys);
 
 // The file name box of an open dialog, or null when the window has none.
 HWND FileNameBox(HWND dialog);
@@ -33,6 +28,13 @@ constexpr int kMissingPath = 1200, kMissingLocate = 1201, kMissingLeaveAll = 120
 
 // The program's dialog that has the control, or null.
 HWND DialogWith(const RunningProgram& program, int control);
+// A visible dialog of the program's other than `except`, or null.
+HWND DialogBesides(const RunningProgram& program, HWND except);
+
+// Puts the path into the open dialog's name box and presses Open; a dialog
+// that is still there a while later gets the name and the press again (a
+// bounded number of times).
+::testing::AssertionResult ChooseInOpenDialog(RunningProgram& program, HWND dialog, const std::wstring& path);
 
 // File > Open as the program's command: the open dialog ("Open Project")
 // comes, the path is put into its name field and OK pressed. Boxes must be

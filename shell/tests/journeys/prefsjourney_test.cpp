@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/tests/journeys/keyinput.h"
 #include "shell/tests/journeys/runningprogram.h"
 
 namespace journey {
@@ -45,28 +46,13 @@ void DeleteStored(const wchar_t* name) {
   RegCloseKey(key);
 }
 
-// Keys typed one after the other into whatever has the focus.
-void Type(const std::vector<WORD>& keys) {
-  std::vector<INPUT> input;
-  for (WORD key : keys) {
-    INPUT press{};
-    press.type = INPUT_KEYBOARD;
-    press.ki.wVk = key;
-    press.ki.wScan = static_cast<WORD>(MapVirtualKeyW(key, MAPVK_VK_TO_VSC));
-    input.push_back(press);
-    press.ki.dwFlags = KEYEVENTF_KEYUP;
-    input.push_back(press);
-  }
-  SendInput(static_cast<UINT>(input.size()), input.data(), sizeof(INPUT));
-}
-
 HWND PageOf(HWND sheet) { return FindWindowExW(sheet, nullptr, L"#32770", nullptr); }
 
 // Options > Preferences with the keys: Alt+O, Up to the menu's last item, Enter.
 HWND OpenPreferences(RunningProgram& program) {
   program.AllowBoxes(true);  // the sheet is a dialog of the program's
   program.PressKeys({VK_MENU, 'O'});
-  Type({VK_UP, VK_RETURN});
+  TapKeys({VK_UP, VK_RETURN});
   HWND sheet = nullptr;
   program.WaitUntil([&] {
     sheet = program.FindOwnWindow(kSheetTitle);
@@ -82,7 +68,7 @@ void TypeRecentFiles(RunningProgram& program, HWND page, WORD digit) {
   RECT r{};
   GetClientRect(edit, &r);
   program.Click(edit, {r.right / 2, r.bottom / 2});
-  Type({VK_END, VK_BACK, VK_BACK, VK_BACK, digit});
+  TapKeys({VK_END, VK_BACK, VK_BACK, VK_BACK, digit});
   program.WaitUntil([&] { return WindowText(edit) == std::wstring(1, static_cast<wchar_t>(digit)); });
 }
 

@@ -21,6 +21,7 @@
 #include "preview/previewwindow/previewchildren.h"
 #include "preview/previewwindow/previewcommands.h"
 #include "preview/previewwindow/previewpicture.h"
+#include "shell/tests/journeys/dialogcontrols.h"
 #include "shell/tests/journeys/runningprogram.h"
 
 namespace journey {
@@ -114,26 +115,6 @@ void ExpectTheRamp(const Picture& picture, const char* where) {
     }
   }
   std::printf("\n");
-}
-
-// The first window of the class under `parent`, at any depth.
-HWND FindDescendant(HWND parent, const wchar_t* className) {
-  struct Search {
-    const wchar_t* name;
-    HWND found;
-  } search{className, nullptr};
-  EnumChildWindows(
-      parent,
-      [](HWND window, LPARAM data) -> BOOL {
-        auto* s = reinterpret_cast<Search*>(data);
-        wchar_t name[64] = {};
-        GetClassNameW(window, name, 64);
-        if (lstrcmpiW(name, s->name) != 0) return TRUE;
-        s->found = window;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&search));
-  return search.found;
 }
 
 // The button's rectangle in the toolbar, asked in the program's own memory.

@@ -25,6 +25,8 @@
 #include "preview/previewwindow/previewchildren.h"
 #include "preview/previewwindow/previewcommands.h"
 #include "preview/previewwindow/previewpicture.h"
+#include "shell/tests/journeys/keyinput.h"
+#include "shell/tests/journeys/dialogcontrols.h"
 #include "shell/tests/journeys/runningprogram.h"
 #include "ui/plugindragformat.h"
 #include "video/videofxedits.h"
@@ -74,25 +76,6 @@ size_t Differing(const Picture& p) {
   return n;
 }
 
-HWND FindDescendant(HWND parent, const wchar_t* className) {
-  struct Search {
-    const wchar_t* name;
-    HWND found;
-  } search{className, nullptr};
-  EnumChildWindows(
-      parent,
-      [](HWND window, LPARAM data) -> BOOL {
-        auto* s = reinterpret_cast<Search*>(data);
-        wchar_t name[64] = {};
-        GetClassNameW(window, name, 64);
-        if (lstrcmpiW(name, s->name) != 0) return TRUE;
-        s->found = window;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&search));
-  return search.found;
-}
-
 // The button's rectangle in the toolbar, asked in the program's own memory.
 bool ButtonRect(RunningProgram& program, HWND toolbar, int command, RECT* rect) {
   *rect = RECT{};
@@ -104,20 +87,6 @@ void ClickButton(RunningProgram& program, HWND toolbar, int command, int fromRig
   ASSERT_TRUE(ButtonRect(program, toolbar, command, &r)) << command;
   const int x = fromRight < 0 ? (r.left + r.right) / 2 : r.right - fromRight;
   program.Click(toolbar, POINT{x, (r.top + r.bottom) / 2});
-}
-
-void Type(const std::vector<WORD>& keys) {
-  std::vector<INPUT> input;
-  for (WORD key : keys) {
-    INPUT press{};
-    press.type = INPUT_KEYBOARD;
-    press.ki.wVk = key;
-    press.ki.wScan = static_cast<WORD>(MapVirtualKeyW(key, MAPVK_VK_TO_VSC));
-    input.push_back(press);
-    press.ki.dwFlags = KEYEVENTF_KEYUP;
-    input.push_back(press);
-  }
-  SendInput(static_cast<UINT>(input.size()), input.data(), sizeof(INPUT));
 }
 
 // The titles of the program's own windows, for a failure's message.
@@ -212,7 +181,7 @@ TEST(PreviewToolbarJourney, TheToolbarOpensItsDialogsAndTheGridLiesOverTheEngine
       << "no plug-in chooser for the video output" << OwnTitles(program) << " box: " << Narrow(program.BoxText(program.OpenBox()));
   EXPECT_EQ(WindowText(chooser), kChooserTitle);
   SetForegroundWindow(chooser);
-  Type({VK_ESCAPE});
+  TapKeys({VK_ESCAPE});
   ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(chooser); }), program) << "Escape did not cancel the chooser";
   EXPECT_EQ(SendMessageW(toolbar, TB_GETBITMAP, kPreviewCmdOutputFx, 0), kEmptyOutputFxImage)
       << "the button shows an empty chain";
@@ -236,11 +205,11 @@ TEST(PreviewToolbarJourney, TheToolbarOpensItsDialogsAndTheGridLiesOverTheEngine
   GetWindowRect(menu, &placed);
   EXPECT_LE(std::abs(placed.left - clickOnScreen.x), kMenuSlack) << "the menu opens at the click";
   EXPECT_LE(std::abs(placed.top - clickOnScreen.y), kMenuSlack);
-  Type({VK_UP, VK_RETURN});
+  TapKeys({VK_UP, VK_RETURN});
   ASSERT_STEP(program.WaitUntil([&] { return (chooser = program.FindOwnWindow(kChooserTitle)) != nullptr; }), program)
       << "the menu's chooser item opened no chooser";
   SetForegroundWindow(chooser);
-  Type({VK_ESCAPE});
+  TapKeys({VK_ESCAPE});
   ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(chooser); }), program) << "Escape did not cancel the chooser";
 
   // The picture's menu, its Video Preview Preferences item by its mnemonic: the Preferences on the Video page.
@@ -252,7 +221,7 @@ TEST(PreviewToolbarJourney, TheToolbarOpensItsDialogsAndTheGridLiesOverTheEngine
   program.RightClick(output, POINT{client.right / 2, client.bottom / 2});
   ASSERT_STEP(program.WaitUntil([] { return FindWindowW(L"#32768", nullptr) != nullptr; }), program)
       << "no menu opened on the picture";
-  Type({'V'});
+  TapKeys({'V'});
   ASSERT_STEP(program.WaitUntil([&] {
                 sheet = program.FindOwnWindow(L"Preferences");
                 return sheet && CurrentPage(sheet) && GetDlgItem(CurrentPage(sheet), kPrefsRamPreviewEdit);
@@ -267,7 +236,7 @@ TEST(PreviewToolbarJourney, TheToolbarOpensItsDialogsAndTheGridLiesOverTheEngine
   ClickButton(program, toolbar, kPreviewCmdOverlays, 3);
   ASSERT_STEP(program.WaitUntil([] { return FindWindowW(L"#32768", nullptr) != nullptr; }), program)
       << "no overlays menu";
-  Type({'G'});
+  TapKeys({'G'});
   Picture grid;
   ASSERT_STEP(program.WaitUntil([&] { return ReadPicture(program.AskPreviewPicture(), &grid) && Differing(grid); }),
               program)
@@ -309,7 +278,7 @@ bool ChooseFromPictureMenu(RunningProgram& program, WORD mnemonic) {
   SetForegroundWindow(program.Frame());
   program.RightClick(output, POINT{client.right / 2, client.bottom / 2});
   if (!program.WaitUntil([] { return FindWindowW(L"#32768", nullptr) != nullptr; })) return false;
-  Type({mnemonic});
+  TapKeys({mnemonic});
   return true;
 }
 

@@ -25,6 +25,7 @@
 #include "preview/previewwindow/previewpicture.h"
 #include "shell/app/framemessages.h"
 #include "shell/tests/journeys/framepeer.h"
+#include "shell/tests/journeys/opendialog.h"
 #include "shell/tests/journeys/runningprogram.h"
 
 namespace journey {
@@ -39,8 +40,6 @@ constexpr double kMinPsnr = 40.0;
 
 constexpr WPARAM kFileProperties = 32141;  // File > Properties...
 constexpr int kVideoWidth = 1504, kVideoHeight = 1507, kMatchMediaSettings = 1769;
-// The file name box of the system's open dialog.
-constexpr int kFileNameCombo = 0x47C, kFileNameEdit = 0x480;
 // DV's 625/50 frame: 720 x 576 at 25 frames, lower field first, 59:54 pixels
 // (the ratio the program's presets give PAL DV).
 constexpr int kPalWidth = 720, kPalHeight = 576;
@@ -61,53 +60,6 @@ constexpr double kMostMeanDifference = 2.0;
 constexpr DWORD kHomeTakenMs = 3000;
 
 std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
-
-struct OwnDialogSearch {
-  DWORD process;
-  HWND except;
-  HWND found;
-};
-
-BOOL CALLBACK FindOwnDialog(HWND window, LPARAM lParam) {
-  auto* search = reinterpret_cast<OwnDialogSearch*>(lParam);
-  DWORD process = 0;
-  GetWindowThreadProcessId(window, &process);
-  wchar_t cls[16] = {};
-  GetClassNameW(window, cls, 16);
-  if (process == search->process && window != search->except && lstrcmpW(cls, L"#32770") == 0 &&
-      IsWindowVisible(window)) {
-    search->found = window;
-    return FALSE;
-  }
-  return TRUE;
-}
-
-// A visible dialog of the program's other than `except`, or null.
-HWND DialogBesides(const RunningProgram& program, HWND except) {
-  OwnDialogSearch search{GetProcessId(program.Process()), except, nullptr};
-  EnumWindows(&FindOwnDialog, reinterpret_cast<LPARAM>(&search));
-  return search.found;
-}
-
-// Types a path into the system's open dialog and presses Open; a dialog that
-// is still there a while later gets the name and the press again (a bounded
-// number of times).
-::testing::AssertionResult ChooseInOpenDialog(RunningProgram& program, HWND dialog, const std::wstring& path) {
-  constexpr int kAttempts = 10;
-  constexpr DWORD kAttemptMs = 3000;
-  const auto gone = [&] { return !IsWindow(dialog) || !IsWindowVisible(dialog); };
-  for (int attempt = 0; attempt < kAttempts && !gone(); ++attempt) {
-    HWND name = GetDlgItem(dialog, kFileNameCombo);
-    if (!name) name = GetDlgItem(dialog, kFileNameEdit);
-    if (!name && gone()) break;
-    if (!name) return ::testing::AssertionFailure() << "no file name box in " << Narrow(program.BoxText(dialog));
-    SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()));
-    program.ClickBoxButton(dialog, IDOK);
-    program.WaitUntil(gone, kAttemptMs);
-  }
-  if (!gone()) return ::testing::AssertionFailure() << "the open dialog stays: " << Narrow(program.BoxText(dialog));
-  return ::testing::AssertionSuccess();
-}
 
 // The format of a saved project's active video context.
 struct FormatSeen {

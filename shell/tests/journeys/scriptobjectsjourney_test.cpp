@@ -25,6 +25,7 @@
 #include "shell/tests/journeys/projectcontents.h"
 #include "shell/tests/journeys/runningprogram.h"
 #include "shell/tests/journeys/scriptruns.h"
+#include "shell/tests/journeys/soundfiles.h"
 
 namespace journey {
 namespace {
@@ -149,56 +150,6 @@ const EventSeen* Find(const ProjectSeen& seen, const std::wstring& path, int64_t
   return nullptr;
 }
 
-struct Wave {
-  int channels = 0;
-  uint32_t rate = 0;
-  std::vector<float> samples;
-};
-
-// The rendered 16-bit or float PCM wave file.
-Wave ReadWave(const std::wstring& path) {
-  Wave wave;
-  FILE* f = _wfopen(path.c_str(), L"rb");
-  if (!f) return wave;
-  std::vector<uint8_t> bytes;
-  uint8_t block[65536];
-  for (size_t n; (n = fread(block, 1, sizeof(block), f)) > 0;) bytes.insert(bytes.end(), block, block + n);
-  fclose(f);
-  if (bytes.size() < 12 || memcmp(bytes.data(), "RIFF", 4) != 0) return wave;
-  uint16_t tag = 0, bits = 0;
-  for (size_t at = 12; at + 8 <= bytes.size();) {
-    uint32_t size = 0;
-    memcpy(&size, &bytes[at + 4], 4);
-    const uint8_t* body = &bytes[at + 8];
-    const size_t usable = std::min<size_t>(size, bytes.size() - at - 8);
-    if (memcmp(&bytes[at], "fmt ", 4) == 0 && usable >= 16) {
-      uint16_t channels = 0;
-      memcpy(&tag, body, 2);
-      memcpy(&channels, body + 2, 2);
-      memcpy(&wave.rate, body + 4, 4);
-      memcpy(&bits, body + 14, 2);
-      if (tag == 0xFFFE && usable >= 26) memcpy(&tag, body + 24, 2);
-      wave.channels = channels;
-    } else if (memcmp(&bytes[at], "data", 4) == 0 && bits) {
-      for (size_t i = 0; i + bits / 8 <= usable; i += bits / 8) {
-        if (tag == 3 && bits == 32) {
-          float v;
-          memcpy(&v, body + i, 4);
-          wave.samples.push_back(v);
-        } else if (tag == 1 && bits == 16) {
-          int16_t v;
-          memcpy(&v, body + i, 2);
-          wave.samples.push_back(v / 32768.0f);
-        } else {
-          return Wave();
-        }
-      }
-    }
-    at += 8 + size + (size & 1);
-  }
-  return wave;
-}
-
 std::vector<float> ReadFloats(const std::wstring& path) {
   std::vector<float> samples;
   FILE* f = _wfopen(path.c_str(), L"rb");
@@ -275,7 +226,7 @@ TEST(ScriptObjectsJourney, AScriptBuildsATimelineFromTenFilesSplitsItAndTheRende
   mix.insert(mix.end(), {"-t", "raw", "-e", "floating-point", "-b", "32", UnixPath(reference)});
   ASSERT_EQ(RunHostProgram("sox", mix, work), 0u);
   ASSERT_NO_FATAL_FAILURE(RenderToTheEnd(Quoted(saved) + L" -TIMESELECT:0;8", rendered));
-  const Wave ours = ReadWave(rendered);
+  const Sound ours = ReadWave(rendered);
   const std::vector<float> theirs = ReadFloats(reference);
   ASSERT_EQ(ours.rate, uint32_t(kRate));
   ASSERT_EQ(ours.channels, 2);
@@ -346,7 +297,7 @@ TEST(ScriptObjectsJourney, AVolumeEnvelopeAScriptDrawsHalvesTheRenderedToneAsSox
                            work),
             0u);
   ASSERT_NO_FATAL_FAILURE(RenderToTheEnd(Quoted(saved) + L" -TIMESELECT:0;4", rendered));
-  const Wave ours = ReadWave(rendered);
+  const Sound ours = ReadWave(rendered);
   const std::vector<float> before = ReadFloats(whole), after = ReadFloats(halved);
   ASSERT_EQ(ours.rate, uint32_t(kRate));
   ASSERT_EQ(ours.channels, 2);

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/tests/journeys/keyinput.h"
 #include "shell/tests/journeys/skinfiles.h"
 
 namespace journey {
@@ -40,20 +41,6 @@ const char kDescription[] =
     "</Skyns>\n";
 
 HWND PageOf(HWND sheet) { return FindWindowExW(sheet, nullptr, L"#32770", nullptr); }
-
-void Type(const std::vector<WORD>& keys) {
-  std::vector<INPUT> input;
-  for (WORD key : keys) {
-    INPUT press{};
-    press.type = INPUT_KEYBOARD;
-    press.ki.wVk = key;
-    press.ki.wScan = static_cast<WORD>(MapVirtualKeyW(key, MAPVK_VK_TO_VSC));
-    input.push_back(press);
-    press.ki.dwFlags = KEYEVENTF_KEYUP;
-    input.push_back(press);
-  }
-  SendInput(static_cast<UINT>(input.size()), input.data(), sizeof(INPUT));
-}
 
 // The straight line from the left colour to the right one at x of a width.
 uint32_t Expected(int x, int width) {
@@ -94,7 +81,7 @@ void ReadPreferencesPage(Picture* page, std::vector<RECT>* controls) {
   ASSERT_STEP(program.Start(L""), program);
   ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
   program.PressKeys({VK_MENU, 'O'});
-  Type({VK_UP, VK_RETURN});
+  TapKeys({VK_UP, VK_RETURN});
   HWND sheet = nullptr;
   ASSERT_STEP(program.WaitUntil([&] {
     sheet = program.FindOwnWindow(kSheetTitle);

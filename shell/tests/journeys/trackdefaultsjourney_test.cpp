@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/tests/journeys/keyinput.h"
 #include "shell/tests/journeys/runningprogram.h"
 #include "shell/tests/journeys/settingsstore.h"
 
@@ -49,20 +50,6 @@ struct ForgetTheDefaults {
   }
 };
 
-void Type(const std::vector<WORD>& keys) {
-  std::vector<INPUT> input;
-  for (WORD key : keys) {
-    INPUT press{};
-    press.type = INPUT_KEYBOARD;
-    press.ki.wVk = key;
-    press.ki.wScan = static_cast<WORD>(MapVirtualKeyW(key, MAPVK_VK_TO_VSC));
-    input.push_back(press);
-    press.ki.dwFlags = KEYEVENTF_KEYUP;
-    input.push_back(press);
-  }
-  SendInput(static_cast<UINT>(input.size()), input.data(), sizeof(INPUT));
-}
-
 bool MenuOpen() { return FindWindowW(L"#32768", nullptr) != nullptr; }
 
 // The first track's header menu, found by right clicks down the track list
@@ -76,11 +63,11 @@ bool ChooseFromTrackMenu(RunningProgram& program, HWND strip, WORD mnemonic, con
     SetForegroundWindow(program.Frame());
     program.RightClick(strip, POINT{kHeaderX, *y});
     if (!program.WaitUntil([] { return MenuOpen(); }, kMenuWaitMs)) continue;
-    Type({mnemonic});
+    TapKeys({mnemonic});
     if (program.WaitUntil(done, kMenuWaitMs)) return true;
     // Another menu (the list's own, below the tracks): closed, and on down.
     while (MenuOpen()) {
-      Type({VK_ESCAPE});
+      TapKeys({VK_ESCAPE});
       program.WaitUntil([] { return !MenuOpen(); }, kMenuWaitMs);
     }
   }
