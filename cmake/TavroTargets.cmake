@@ -76,6 +76,103 @@ function(tavro_test_headers name)
   endif()
 endfunction()
 
+# Unity builds: the C++ sources of a library or a test program compile
+# TAVRO_UNITY_BATCH at a time, each batch one compile unit that includes them,
+# so that the headers they share are parsed and their templates instantiated
+# once a batch instead of once a source. A source whose file-local names
+# (anonymous namespace, static) clash with those of another source of its
+# target compiles on its own: it is listed in cmake/TavroUnitySkip.cmake.
+# -DTAVRO_UNITY_BUILD=OFF compiles file by file again (the quicker choice for
+# editing one source over and over: a change recompiles its whole batch).
+# The batches are written here rather than by CMake's UNITY_BUILD, whose
+# batches include each source by its absolute path: these include it by its
+# path in the tree (the tree's folder is on every target's include path), so
+# that a checkout in another folder compiles the same text and the compiler
+# cache serves it.
+option(TAVRO_UNITY_BUILD "Compile the sources of each library and test program in batches (unity build)" ON)
+# Sources in one batch. The sources kept out of the batches are those that
+# clash at this size: another size makes other neighbours and other clashes.
+set(TAVRO_UNITY_BATCH 16)
+include(TavroUnitySkip)
+
+# tavro_unity_build(target): the target's sources go into unity batches, if
+# chosen, when tavro_unity_batches runs.
+function(tavro_unity_build name)
+  if(TAVRO_UNITY_BUILD)
+    set_property(GLOBAL APPEND PROPERTY TAVRO_UNITY_TARGETS ${name})
+  endif()
+endfunction()
+
+# tavro_unity_write(file text): writes the file only when its text changes, so
+# that configuring again recompiles nothing.
+function(tavro_unity_write file text)
+  if(EXISTS ${file})
+    file(READ ${file} old)
+    if(old STREQUAL text)
+      return()
+    endif()
+  endif()
+  file(WRITE ${file} "${text}")
+endfunction()
+
+# tavro_unity_batches(): replaces the C++ sources of each unity target by its
+# batches, TAVRO_UNITY_BATCH sources each in the order the target lists them,
+# leaving out those of TAVRO_UNITY_SKIP, sources outside the tree and sources
+# with options of their own. Called at the end of the top folder's list, once
+# every target has all its sources.
+function(tavro_unity_batches)
+  get_property(targets GLOBAL PROPERTY TAVRO_UNITY_TARGETS)
+  set(skip)
+  foreach(path ${TAVRO_UNITY_SKIP})
+    list(APPEND skip ${PROJECT_SOURCE_DIR}/${path})
+  endforeach()
+  foreach(target ${targets})
+    get_target_property(sources ${target} SOURCES)
+    get_target_property(dir ${target} SOURCE_DIR)
+    get_target_property(bindir ${target} BINARY_DIR)
+    set(kept)
+    set(units)
+    set(text)
+    set(count 0)
+    foreach(source ${sources})
+      if(source MATCHES "^\\$<")
+        list(APPEND kept ${source})
+        continue()
+      endif()
+      get_filename_component(path ${source} ABSOLUTE BASE_DIR ${dir})
+      file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${path})
+      set(own)
+      foreach(property COMPILE_OPTIONS COMPILE_DEFINITIONS COMPILE_FLAGS INCLUDE_DIRECTORIES GENERATED)
+        get_source_file_property(value ${path} TARGET_DIRECTORY ${target} ${property})
+        if(value)
+          set(own ON)
+        endif()
+      endforeach()
+      if(NOT path MATCHES "\\.cpp$" OR path IN_LIST skip OR relative MATCHES "^\\.\\./" OR own)
+        list(APPEND kept ${source})
+        continue()
+      endif()
+      string(APPEND text "#include \"${relative}\"\n")
+      math(EXPR count "${count} + 1")
+      if(count EQUAL TAVRO_UNITY_BATCH)
+        list(LENGTH units index)
+        set(unit ${bindir}/unity/${target}_${index}.cpp)
+        tavro_unity_write(${unit} "${text}")
+        list(APPEND units ${unit})
+        set(text)
+        set(count 0)
+      endif()
+    endforeach()
+    if(count GREATER 0)
+      list(LENGTH units index)
+      set(unit ${bindir}/unity/${target}_${index}.cpp)
+      tavro_unity_write(${unit} "${text}")
+      list(APPEND units ${unit})
+    endif()
+    set_property(TARGET ${target} PROPERTY SOURCES ${kept} ${units})
+  endforeach()
+endfunction()
+
 # tavro_library(name SOURCES ... [PUBLIC_LIBS ...] [LIBS ...])
 # PUBLIC_LIBS: libraries whose headers this library's public headers include;
 # whoever links this library gets them too. LIBS: libraries only its sources
@@ -88,6 +185,7 @@ function(tavro_library name)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS})
   endif()
   tavro_common_headers(${name})
+  tavro_unity_build(${name})
 endfunction()
 
 # Test programs that put data on the clipboard and read it back.
@@ -152,6 +250,7 @@ function(tavro_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE tavro_options ${ARG_LIBS} gmock tavro_test_main)
   tavro_test_headers(${name})
+  tavro_unity_build(${name})
   if(ARG_REPEAT)
     tavro_test_arguments(arguments REPEAT)
   else()
@@ -245,5 +344,6 @@ function(tavro_long_tests name)
   target_link_libraries(${name} PRIVATE tavro_options ${ARG_LIBS} gmock)
   target_compile_definitions(${name} PRIVATE TAVRO_LONG_SEED_TABLES)
   tavro_test_headers(${name})
+  tavro_unity_build(${name})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 endfunction()
