@@ -271,17 +271,21 @@ set(TAVRO_UNITY_SKIP
   model/storage/persistbykind.cpp
   model/storage/trackstreamsettings.cpp
   model/tests/audiographstream_test.cpp
+  model/tests/busautomation_test.cpp
   model/tests/channellist_test.cpp
   model/tests/editlength_fuzz_test.cpp
+  model/tests/envelopehooks_test.cpp
   model/tests/envelopestream_test.cpp
   model/tests/envelopesurround_test.cpp
   model/tests/eventstream_test.cpp
   model/tests/graphrestore_test.cpp
   model/tests/mediaops_test.cpp
+  model/tests/midiportcontexts_test.cpp
   model/tests/midiroute_test.cpp
   model/tests/mixerrestore_test.cpp
   model/tests/overwrite_test.cpp
   model/tests/randomedits.cpp
+  model/tests/softsynthremoval_test.cpp
   model/tests/subrecordstream_test.cpp
   model/video/renderfile.cpp
   motion/eventmotionmodelservice.cpp
@@ -319,6 +323,7 @@ set(TAVRO_UNITY_SKIP
   persistence/savetemp.cpp
   persistence/tests/chunkmutation_test.cpp
   persistence/tests/memorystream_test.cpp
+  persistence/tests/projectfile_test.cpp
   persistence/tests/undobuffer_test.cpp
   persistence/tests/undocompress_test.cpp
   persistence/tests/undojob_test.cpp
@@ -470,6 +475,7 @@ set(TAVRO_UNITY_SKIP
   shell/tests/filedrop_test.cpp
   shell/tests/framenotices_test.cpp
   shell/tests/frametoolbar_test.cpp
+  shell/tests/frametransport_test.cpp
   shell/tests/journeys/aafexportjourney_test.cpp
   shell/tests/journeys/aafjourneys_test.cpp
   shell/tests/journeys/aafpeer.cpp
@@ -480,6 +486,7 @@ set(TAVRO_UNITY_SKIP
   shell/tests/journeys/captionjourney_test.cpp
   shell/tests/journeys/compositingjourney_test.cpp
   shell/tests/journeys/cutjourney_test.cpp
+  shell/tests/journeys/cutplaybackjourney_test.cpp
   shell/tests/journeys/damagedprojectjourney_test.cpp
   shell/tests/journeys/damagedrecordsjourneys_test.cpp
   shell/tests/journeys/devicepagesjourney_test.cpp
@@ -501,15 +508,19 @@ set(TAVRO_UNITY_SKIP
   shell/tests/journeys/prefscommitjourney_test.cpp
   shell/tests/journeys/prefsheetdriver.cpp
   shell/tests/journeys/prefsjourney_test.cpp
+  shell/tests/journeys/previewlevelsjourney_test.cpp
   shell/tests/journeys/previewtoolbarjourney_test.cpp
   shell/tests/journeys/programlookjourney_test.cpp
   shell/tests/journeys/projectformatjourney_test.cpp
   shell/tests/journeys/recordingjourney_test.cpp
   shell/tests/journeys/renderjourneys_test.cpp
   shell/tests/journeys/rulerdropjourney_test.cpp
+  shell/tests/journeys/runningprogram.cpp
   shell/tests/journeys/samefilejourney_test.cpp
+  shell/tests/journeys/scripteffectsjourney_test.cpp
   shell/tests/journeys/scriptlanguagesjourney_test.cpp
   shell/tests/journeys/scriptmediajourney_test.cpp
+  shell/tests/journeys/scriptobjectsjourney_test.cpp
   shell/tests/journeys/scriptrenderjourney_test.cpp
   shell/tests/journeys/scriptruns.cpp
   shell/tests/journeys/settingsstore.cpp
@@ -527,10 +538,14 @@ set(TAVRO_UNITY_SKIP
   shell/tests/journeys/trimmertoolbarjourney_test.cpp
   shell/tests/menuimages_test.cpp
   shell/tests/mixerpane_test.cpp
+  shell/tests/motiondocks_test.cpp
   shell/tests/pluginmanagerpane_test.cpp
   shell/tests/prefsstore_test.cpp
   shell/tests/proxynotice_test.cpp
+  shell/tests/snapshotmedia_test.cpp
+  shell/tests/statusbar_test.cpp
   shell/tests/storedsettings_test.cpp
+  shell/tests/toolbardropdowns_test.cpp
   shell/tests/trackdefaults_test.cpp
   shell/tests/trimmerdrop_test.cpp
   shell/tests/uitickmeters_test.cpp
