@@ -76,6 +76,109 @@ function(tavro_test_headers name)
   endif()
 endfunction()
 
+# Unity builds: the C++ sources of a library or a test program compile
+# TAVRO_UNITY_BATCH at a time, each batch one compile unit that includes them,
+# so that the headers they share are parsed and their templates instantiated
+# once a batch instead of once a source. A source whose file-local names
+# (anonymous namespace, static) clash with those of another source of its
+# target compiles on its own: it is listed in cmake/TavroUnitySkip.cmake.
+# -DTAVRO_UNITY_BUILD=OFF compiles file by file again (the quicker choice for
+# editing one source over and over: a change recompiles its whole batch).
+# The batches are written here rather than by CMake's UNITY_BUILD, whose
+# batches include each source by its absolute path: these include it by its
+# path in the tree (the tree's folder is on every target's include path), so
+# that a checkout in another folder compiles the same text and the compiler
+# cache serves it.
+option(TAVRO_UNITY_BUILD "Compile the sources of each library and test program in batches (unity build)" ON)
+# Sources in one batch. The sources kept out of the batches are those that
+# clash at this size: another size makes other neighbours and other clashes.
+set(TAVRO_UNITY_BATCH 16)
+include(TavroUnitySkip)
+
+# tavro_unity_build(target): the target's sources go into unity batches, if
+# chosen, when tavro_unity_batches runs.
+function(tavro_unity_build name)
+  if(TAVRO_UNITY_BUILD)
+    set_property(GLOBAL APPEND PROPERTY TAVRO_UNITY_TARGETS ${name})
+  endif()
+endfunction()
+
+# tavro_unity_unit(units_var target_binary_dir target text): the target's next
+# batch with that text; its file is written only when the text changes, so
+# that configuring again recompiles nothing. Appends the file to units_var.
+function(tavro_unity_unit units_var bindir target text)
+  set(units ${${units_var}})
+  list(LENGTH units index)
+  set(unit ${bindir}/unity/${target}_${index}.cpp)
+  set(old)
+  if(EXISTS ${unit})
+    file(READ ${unit} old)
+  endif()
+  if(NOT old STREQUAL text)
+    file(WRITE ${unit} "${text}")
+  endif()
+  list(APPEND units ${unit})
+  set(${units_var} ${units} PARENT_SCOPE)
+endfunction()
+
+# tavro_unity_batchable(var target path): whether the target's source at the
+# absolute path goes into a batch: a C++ source in the tree, not generated,
+# without options of its own and not in TAVRO_UNITY_SKIP.
+function(tavro_unity_batchable var target path)
+  set(${var} OFF PARENT_SCOPE)
+  file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${path})
+  if(NOT path MATCHES "\\.cpp$" OR relative MATCHES "^\\.\\./" OR relative IN_LIST TAVRO_UNITY_SKIP)
+    return()
+  endif()
+  foreach(property COMPILE_OPTIONS COMPILE_DEFINITIONS COMPILE_FLAGS INCLUDE_DIRECTORIES GENERATED)
+    get_source_file_property(value ${path} TARGET_DIRECTORY ${target} ${property})
+    if(value)
+      return()
+    endif()
+  endforeach()
+  set(${var} ON PARENT_SCOPE)
+endfunction()
+
+# tavro_unity_batches(): replaces the C++ sources of each unity target by its
+# batches, TAVRO_UNITY_BATCH sources each in the order the target lists them
+# (tavro_unity_batchable says which go in). Called at the end of the top
+# folder's list, once every target has all its sources.
+function(tavro_unity_batches)
+  get_property(targets GLOBAL PROPERTY TAVRO_UNITY_TARGETS)
+  foreach(target ${targets})
+    get_target_property(sources ${target} SOURCES)
+    get_target_property(dir ${target} SOURCE_DIR)
+    get_target_property(bindir ${target} BINARY_DIR)
+    set(kept)
+    set(units)
+    set(text)
+    set(count 0)
+    foreach(source ${sources})
+      set(batchable OFF)
+      if(NOT source MATCHES "^\\$<")
+        get_filename_component(path ${source} ABSOLUTE BASE_DIR ${dir})
+        tavro_unity_batchable(batchable ${target} ${path})
+      endif()
+      if(NOT batchable)
+        list(APPEND kept ${source})
+        continue()
+      endif()
+      file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${path})
+      string(APPEND text "#include \"${relative}\"\n")
+      math(EXPR count "${count} + 1")
+      if(count EQUAL TAVRO_UNITY_BATCH)
+        tavro_unity_unit(units ${bindir} ${target} "${text}")
+        set(text)
+        set(count 0)
+      endif()
+    endforeach()
+    if(count GREATER 0)
+      tavro_unity_unit(units ${bindir} ${target} "${text}")
+    endif()
+    set_property(TARGET ${target} PROPERTY SOURCES ${kept} ${units})
+  endforeach()
+endfunction()
+
 # tavro_library(name SOURCES ... [PUBLIC_LIBS ...] [LIBS ...])
 # PUBLIC_LIBS: libraries whose headers this library's public headers include;
 # whoever links this library gets them too. LIBS: libraries only its sources
@@ -88,6 +191,7 @@ function(tavro_library name)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS})
   endif()
   tavro_common_headers(${name})
+  tavro_unity_build(${name})
 endfunction()
 
 # Test programs that put data on the clipboard and read it back.
@@ -152,6 +256,7 @@ function(tavro_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE tavro_options ${ARG_LIBS} gmock tavro_test_main)
   tavro_test_headers(${name})
+  tavro_unity_build(${name})
   if(ARG_REPEAT)
     tavro_test_arguments(arguments REPEAT)
   else()
@@ -245,5 +350,6 @@ function(tavro_long_tests name)
   target_link_libraries(${name} PRIVATE tavro_options ${ARG_LIBS} gmock)
   target_compile_definitions(${name} PRIVATE TAVRO_LONG_SEED_TABLES)
   tavro_test_headers(${name})
+  tavro_unity_build(${name})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 endfunction()
