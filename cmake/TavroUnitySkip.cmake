@@ -33,6 +33,7 @@ set(TAVRO_UNITY_SKIP
   audio/engine/tests/fxlatency_test.cpp
   audio/engine/tests/inputmeters_test.cpp
   audio/engine/tests/liveread_test.cpp
+  audio/engine/tests/livesettings_test.cpp
   audio/engine/tests/loopedmix_test.cpp
   audio/engine/tests/looptempo_test.cpp
   audio/engine/tests/meterring_test.cpp
@@ -484,6 +485,8 @@ set(TAVRO_UNITY_SKIP
   shell/tests/journeys/audiopagejourney_test.cpp
   shell/tests/journeys/bwfjourneys_test.cpp
   shell/tests/journeys/captionjourney_test.cpp
+  shell/tests/journeys/captionsteps.cpp
+  shell/tests/journeys/cdsectorjourney_test.cpp
   shell/tests/journeys/compositingjourney_test.cpp
   shell/tests/journeys/cutjourney_test.cpp
   shell/tests/journeys/cutplaybackjourney_test.cpp
@@ -497,6 +500,7 @@ set(TAVRO_UNITY_SKIP
   shell/tests/journeys/fxsendjourney_test.cpp
   shell/tests/journeys/generatedcolourjourney_test.cpp
   shell/tests/journeys/levelsjourneys_test.cpp
+  shell/tests/journeys/livemixjourney_test.cpp
   shell/tests/journeys/mediapooljourney_test.cpp
   shell/tests/journeys/mididevicejourney_test.cpp
   shell/tests/journeys/midisyncjourney_test.cpp
@@ -508,21 +512,26 @@ set(TAVRO_UNITY_SKIP
   shell/tests/journeys/prefscommitjourney_test.cpp
   shell/tests/journeys/prefsheetdriver.cpp
   shell/tests/journeys/prefsjourney_test.cpp
+  shell/tests/journeys/prerenderjourney_test.cpp
   shell/tests/journeys/previewlevelsjourney_test.cpp
+  shell/tests/journeys/previewsizejourney_test.cpp
   shell/tests/journeys/previewtoolbarjourney_test.cpp
   shell/tests/journeys/programlookjourney_test.cpp
   shell/tests/journeys/projectformatjourney_test.cpp
   shell/tests/journeys/recordingjourney_test.cpp
+  shell/tests/journeys/renderasrun.cpp
   shell/tests/journeys/renderjourneys_test.cpp
   shell/tests/journeys/rulerdropjourney_test.cpp
   shell/tests/journeys/runningprogram.cpp
   shell/tests/journeys/samefilejourney_test.cpp
+  shell/tests/journeys/scriptbusjourney_test.cpp
   shell/tests/journeys/scripteffectsjourney_test.cpp
   shell/tests/journeys/scriptlanguagesjourney_test.cpp
   shell/tests/journeys/scriptmediajourney_test.cpp
   shell/tests/journeys/scriptobjectsjourney_test.cpp
   shell/tests/journeys/scriptrenderjourney_test.cpp
   shell/tests/journeys/scriptruns.cpp
+  shell/tests/journeys/scripttrackmixjourney_test.cpp
   shell/tests/journeys/settingsstore.cpp
   shell/tests/journeys/skinchangejourney_test.cpp
   shell/tests/journeys/skindialogjourney_test.cpp
@@ -532,6 +541,7 @@ set(TAVRO_UNITY_SKIP
   shell/tests/journeys/storedsettingsjourney_test.cpp
   shell/tests/journeys/surfacejourney_test.cpp
   shell/tests/journeys/trackdefaultsjourney_test.cpp
+  shell/tests/journeys/trackkeysjourney_test.cpp
   shell/tests/journeys/tracklistjourney_test.cpp
   shell/tests/journeys/transitionjourney_test.cpp
   shell/tests/journeys/trimmersettingsjourney_test.cpp
@@ -721,6 +731,7 @@ set(TAVRO_UNITY_SKIP
   ui/toolbarhelpers.cpp
   ui/toolbarlayouts.cpp
   ui/tooltiphandler.cpp
+  video/channelblur.cpp
   video/clipboardstream.cpp
   video/engineutil.cpp
   video/eventframe.cpp

@@ -81,13 +81,14 @@ struct Mpeg2Case {
 // encode, mpeg2video -g 1, of the same sources at the same rates measures 49
 // to 50 dB against them), so the pictures are bounded by the engine's decode
 // to RGB and back, which the uncompressed renders' journeys hold to 38 dB.
-// Measured: 41.0 to 41.7 dB for the DVDs, 40.5 to 41.1 for the Blu-ray
+// Measured: 41.0 to 41.7 dB for the DVDs (40.2 for the 4:3 clip between bars in the wide one), 40.5 to 41.1 for the Blu-ray
 // stream, 39.1 to 39.6 for HDV (whose source goes through ffmpeg's scaling
 // as well); the bars leave 1.5 to 2 dB for another machine's rounding.
 const Mpeg2Case kCases[] = {
     {"DvdPal", L"render_pal.dv", L"dvd.mpg", L"DVD PAL", "", "mpeg", 720, 576, "25/1", "4:3", "bb", "8", 39.0},
-    {"DvdNtscWide", L"render_ntsc.dv", L"dvd_ntsc.mpg", L"DVD NTSC Widescreen", "", "mpeg", 720, 480,
-     "30000/1001", "16:9", "bb", "8", 39.0},
+    // The 4:3 clip keeps its aspect in the 16:9 frame: 540 pixels of 40:33 wide, between black bars.
+    {"DvdNtscWide", L"render_ntsc.dv", L"dvd_ntsc.mpg", L"DVD NTSC Widescreen", "scale=540:480,pad=720:480:90:0",
+     "mpeg", 720, 480, "30000/1001", "16:9", "bb", "8", 38.5},
     {"BluRay1080i", L"render_hd.mp4", L"bluray.m2v", L"Blu-ray 1920 x 1080-50i", "", "mpegvideo", 1920, 1080,
      "25/1", "16:9", "tt", "4", 39.0},
     {"Hdv", L"render_hd.mp4", L"hdv.m2t", L"HDV 1080-50i", "scale=1440:1080", "mpegts", 1440, 1080, "25/1", "16:9",
