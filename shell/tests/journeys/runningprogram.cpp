@@ -404,6 +404,8 @@ bool RunningProgram::WaitUntil(const std::function<bool()>& done, DWORD timeoutM
     if (!allowBoxes_) {
       if (HWND box = OpenBox()) {
         const std::wstring text = BoxText(box);
+        // A box still being made has no text yet: it is judged once it has one.
+        if (text.empty() && GetTickCount() - start <= timeoutMs) continue;
         if (const int button = answer_ ? answer_(text) : 0) {
           ClickBoxButton(box, button);
           while (IsWindow(box) && GetTickCount() - start <= timeoutMs) Pump();
