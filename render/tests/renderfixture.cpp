@@ -67,6 +67,10 @@ void AddMarker(tQZLIST* list, int64_t position, int64_t length, uint16_t flags, 
 
 void RenderProject::SetUp() {
   REQUIRE_RENDER_MEDIA();
+  // The frames these tests hold the renders to are the clips stretched to the
+  // frame: events do not keep their media's aspect here (NOT-DONE "renders of
+  // aspect-kept events").
+  g_appPrefs.videoEventSwitchDefault = 0;
   com_ = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
   QzFio_InstallDVCodec(DV_FileCodecService());
   ASSERT_EQ(QzFileIOMgr_Create(0, &manager_), S_OK);
