@@ -13,6 +13,7 @@ struct QZSTEREOSETTINGS {
 };
 static_assert(sizeof(QZSTEREOSETTINGS) == 12, "stored stereoscopic setting is 12 bytes");
 constexpr int kStereoModeCount = 15;
+constexpr int kAppPathChars = 260;  // a path or display text of the block
 
 struct AppVideoPrefs {
   // New-project video settings.
@@ -69,7 +70,30 @@ struct AppVideoPrefs {
   int32_t maxTotalCacheElements3D = 16;   // "Max Total Cache Elements for 3D Rendering"
   int32_t useVideoReaderThread = 1;       // "Use Video Reader Thread"
   int32_t readerThreadMax = 4;            // "Reader thread Max"
+
+  // The external capture program File > Capture Video starts (metric 10826
+  // switches it on; "Video Capture App" is its path).
+  int32_t useExternalCaptureApp = 0;
+  wchar_t captureApp[kAppPathChars] = {};
+  int32_t captureAppKind = 0;  // found by the validation, never stored: 1 the maker's own program
+  // The active take's colour in multicamera editing ("Multicam video color"),
+  // packed 0x00BBGGRR.
+  uint32_t multicamActiveColour = 0x00FFFF40;
+
+  // The full-screen video monitor: on (metric 10409), when (10402: 1 only
+  // while playing, 2 always, which needs a second display), on which display
+  // (10403, its text as the display list shows it) and in which mode (10404
+  // to 10406: width, height and bit depth, 0 for the display's own).
+  int32_t fullScreenOn = 0;
+  int32_t fullScreenMode = 1;
+  wchar_t fullScreenDisplay[kAppPathChars] = {};
+  int32_t fullScreenWidth = 0;
+  int32_t fullScreenHeight = 0;
+  int32_t fullScreenDepth = 0;
 };
+constexpr int32_t kFullScreenWhilePlaying = 1;
+constexpr int32_t kFullScreenAlways = 2;
+constexpr int32_t kFullScreenLargestSide = 8191;  // a display mode's side packs into 13 bits
 
 // Folder preferences by folder kind ("Record Path" and "Prerender Folder Path"
 // are the block's recordPath and prerenderFolderPath).

@@ -1,7 +1,6 @@
 #include "prefs/pages/audiopage.h"
 
 #include <commctrl.h>
-#include <commdlg.h>
 
 #include <cmath>
 #include <cwchar>
@@ -110,31 +109,9 @@ void OnPeakStep(HWND page, PrefsSheetContext* context, int delta) {
   Stored(page, context);
 }
 
-// The file dialog over `path` (kPathChars): true when the user chose another file.
-bool ChooseFile(HWND page, UINT titleId, UINT filterId, wchar_t* path) {
-  wchar_t chosen[kPathChars] = {};
-  lstrcpynW(chosen, path, kPathChars);
-  wchar_t title[128], filter[256];
-  PageControls_LoadText(titleId, title, 128);
-  PageControls_LoadText(filterId, filter, 256);
-  for (wchar_t* c = filter; *c; ++c)
-    if (*c == L'|') *c = L'\0';
-  OPENFILENAMEW open{};
-  open.lStructSize = sizeof(open);
-  open.hwndOwner = page;
-  open.lpstrFilter = filter;
-  open.lpstrFile = chosen;
-  open.nMaxFile = kPathChars;
-  open.lpstrTitle = title;
-  open.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
-  if (!GetOpenFileNameW(&open) || lstrcmpW(chosen, path) == 0) return false;
-  lstrcpynW(path, chosen, kPathChars);
-  return true;
-}
-
 void BrowseEditor(HWND page, PrefsSheetContext* context) {
   wchar_t* path = context->work->startup.soundEditor;
-  if (!ChooseFile(page, IDS_AUDIO_EDITOR_TITLE, IDS_AUDIO_EDITOR_FILTER, path)) return;
+  if (!PageControls_ChooseFile(page, IDS_AUDIO_EDITOR_TITLE, IDS_AUDIO_EDITOR_FILTER, path, kPathChars)) return;
   SetDlgItemTextW(page, IDC_AUDIO_EDITOR, path);
   Stored(page, context);
 }
@@ -146,7 +123,7 @@ void ClicksStored(HWND page, PrefsSheetContext* context) {
 
 void BrowseClick(HWND page, PrefsSheetContext* context, const ClickFile& file) {
   wchar_t* path = file.field(*context->work);
-  if (!ChooseFile(page, file.title, IDS_AUDIO_TICK_FILTER, path)) return;
+  if (!PageControls_ChooseFile(page, file.title, IDS_AUDIO_TICK_FILTER, path, kPathChars)) return;
   SetDlgItemTextW(page, file.edit, path);
   ClicksStored(page, context);
 }

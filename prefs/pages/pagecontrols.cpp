@@ -1,6 +1,7 @@
 #include "prefs/pages/pagecontrols.h"
 
 #include <commctrl.h>
+#include <commdlg.h>
 
 #include <cstdlib>
 #include <cwchar>
@@ -73,4 +74,27 @@ void PageControls_SetOneDecimal(HWND page, int id, double value) {
 void PageControls_LoadText(UINT id, wchar_t* text, int capacity) {
   text[0] = L'\0';
   LoadStringW(GetModuleHandleW(nullptr), id, text, capacity);
+}
+
+bool PageControls_ChooseFile(HWND page, UINT titleId, UINT filterId, wchar_t* path, int capacity) {
+  constexpr int kChosenChars = 260;
+  if (capacity <= 0 || capacity > kChosenChars) return false;
+  wchar_t chosen[kChosenChars] = {};
+  lstrcpynW(chosen, path, capacity);
+  wchar_t title[128], filter[256];
+  PageControls_LoadText(titleId, title, 128);
+  PageControls_LoadText(filterId, filter, 256);
+  for (wchar_t* c = filter; *c; ++c)
+    if (*c == L'|') *c = L'\0';
+  OPENFILENAMEW open{};
+  open.lStructSize = sizeof(open);
+  open.hwndOwner = page;
+  open.lpstrFilter = filter;
+  open.lpstrFile = chosen;
+  open.nMaxFile = static_cast<DWORD>(capacity);
+  open.lpstrTitle = title;
+  open.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
+  if (!GetOpenFileNameW(&open) || lstrcmpW(chosen, path) == 0) return false;
+  lstrcpynW(path, chosen, capacity);
+  return true;
 }

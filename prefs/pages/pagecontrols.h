@@ -20,3 +20,7 @@ void PageControls_SetFixed(HWND page, int id, int value, int decimals);
 void PageControls_SetOneDecimal(HWND page, int id, double value);
 // A string of the program's table.
 void PageControls_LoadText(UINT id, wchar_t* text, int capacity);
+// The file dialog over `path` (of `capacity` characters, at most 260) with
+// the title and the filter ("name|pattern|...") of the program's table: true
+// when the user chose another file, which `path` then holds.
+bool PageControls_ChooseFile(HWND page, UINT titleId, UINT filterId, wchar_t* path, int capacity);

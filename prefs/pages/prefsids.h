@@ -68,6 +68,25 @@
 #define IDC_PREFS_FADE_BOTTOM_COLOUR 1594
 #define IDS_PREFS_FADE_TOP_TITLE 17333
 #define IDS_PREFS_FADE_BOTTOM_TITLE 17334
+#define IDC_PREFS_CAPTURE_EXTERNAL 44640
+#define IDC_PREFS_CAPTURE_PATH 1733
+#define IDC_PREFS_CAPTURE_BROWSE 1734
+#define IDS_PREFS_CAPTURE_BROWSE_TITLE 16219
+#define IDS_PREFS_CAPTURE_FILTER 16222  // pairs of name and pattern, '|' between
+#define IDC_PREFS_ACTIVE_TAKE_COLOUR 1595
+#define IDC_PREFS_FULL_SCREEN 1612       // shown only with Ctrl and Alt held as the page opens
+
+// The full-screen video settings the Video page opens.
+#define IDD_FULL_SCREEN_VIDEO 238
+#define IDC_FULL_SCREEN_ON 1622
+#define IDC_FULL_SCREEN_DISPLAY 1613
+#define IDC_FULL_SCREEN_PLAYING 1618
+#define IDC_FULL_SCREEN_ALWAYS 1620
+#define IDC_FULL_SCREEN_RESOLUTION 1616
+#define IDC_FULL_SCREEN_CURRENT_DEPTH 1392
+#define IDS_FULL_SCREEN_MODE 2827          // width x height
+#define IDS_FULL_SCREEN_MODE_DEPTH 2828    // width x height x depth bits
+#define IDS_FULL_SCREEN_CURRENT 2829
 
 // The Editing page.
 #define IDD_PREFS_EDITING 239

@@ -10,6 +10,8 @@
 #include "ui/colorpicker.h"
 #include "ui/dibblend.h"
 #include "mediapool/prefs/prefsupport.h"
+#include "prefs/pages/fullscreendialog.h"
+#include "prefs/pages/pagecontrols.h"
 #include "prefs/pages/prefsids.h"
 #include "prefs/pages/prefspage.h"
 #include "prefs/pages/previewview.h"
@@ -28,6 +30,7 @@ constexpr int kFrameNumberItems = 4;  // off, then the formats 0 to 2
 constexpr int kThumbnailItems = 5;
 constexpr int kBackgroundItems = 3;  // default, white, black
 constexpr int kColourChannels = 4;
+constexpr int kColourByteMax = 255;
 
 // The default fade colours of new video tracks the swatch buttons pick,
 // stored red, green, blue, alpha.
@@ -87,6 +90,11 @@ void FillControls(HWND page, PrefsSheetContext* context) {
   CheckDlgButton(page, IDC_PREFS_SIMULATE_ASPECT, context->previewSimulateAspect ? BST_CHECKED : BST_UNCHECKED);
   SendDlgItemMessageW(page, IDC_PREFS_PREVIEW_BACKGROUND, CB_SETCURSEL, static_cast<WPARAM>(context->previewBackground), 0);
   CheckDlgButton(page, IDC_PREFS_PROJECT_SIZE, context->previewSizeMode == kPreviewSizeFull ? BST_CHECKED : BST_UNCHECKED);
+  CheckDlgButton(page, IDC_PREFS_CAPTURE_EXTERNAL, w.video.useExternalCaptureApp ? BST_CHECKED : BST_UNCHECKED);
+  SetDlgItemTextW(page, IDC_PREFS_CAPTURE_PATH, w.video.captureApp);
+  EnableWindow(GetDlgItem(page, IDC_PREFS_CAPTURE_PATH), w.video.useExternalCaptureApp != 0);
+  EnableWindow(GetDlgItem(page, IDC_PREFS_CAPTURE_BROWSE), w.video.useExternalCaptureApp != 0);
+  InvalidateRect(GetDlgItem(page, IDC_PREFS_ACTIVE_TAKE_COLOUR), nullptr, TRUE);
   context->initialising = 0;
 }
 
@@ -119,6 +127,9 @@ void InitControls(HWND page, PrefsSheetContext* context) {
   LoadStringW(GetModuleHandleW(nullptr), IDS_PREFS_RAM_LIMIT, format, 128);
   swprintf(text, 160, format, limit);
   SetDlgItemTextW(page, IDC_PREFS_RAM_LIMIT, text);
+  // The full-screen settings are offered only to whoever opens the page with Ctrl and Alt held.
+  const bool ctrlAndAlt = GetKeyState(VK_CONTROL) < 0 && GetKeyState(VK_MENU) < 0;
+  ShowWindow(GetDlgItem(page, IDC_PREFS_FULL_SCREEN), ctrlAndAlt ? SW_SHOW : SW_HIDE);
 }
 
 // Stores an edit's number, held to its range; false when it holds no number.
@@ -175,6 +186,9 @@ void ResetDefaults(HWND page, PrefsSheetContext* context) {
   w.video.thumbnailsShown = d.video.thumbnailsShown;
   w.video.drawFrameNumbers = d.video.drawFrameNumbers;
   w.video.frameNumberFormat = d.video.frameNumberFormat;
+  w.video.multicamActiveColour = d.video.multicamActiveColour;
+  w.video.useExternalCaptureApp = d.video.useExternalCaptureApp;
+  w.video.captureApp[0] = L'\0';
   std::copy(d.topFadeColor, d.topFadeColor + kColourChannels, w.topFadeColor);
   std::copy(d.bottomFadeColor, d.bottomFadeColor + kColourChannels, w.bottomFadeColor);
   context->previewBackground = PreviewPrefs{}.background;
@@ -186,16 +200,29 @@ void ResetDefaults(HWND page, PrefsSheetContext* context) {
   PrefsPage_MarkChanged(page, context);
 }
 
-// The swatch of a fade colour button: a raised or pressed edge round the colour.
-void DrawFadeSwatch(HWND page, const DRAWITEMSTRUCT* item) {
+BYTE ColourByte(float v) { return static_cast<BYTE>(std::lround(std::clamp(v, 0.0f, 1.0f) * kColourByteMax)); }
+
+// The colour a swatch button shows.
+bool SwatchColour(AppPrefs& w, WORD button, COLORREF* shown) {
+  if (button == IDC_PREFS_ACTIVE_TAKE_COLOUR) {
+    *shown = w.video.multicamActiveColour & 0x00FFFFFFu;  // packed as a COLORREF is
+    return true;
+  }
+  const float* colour = FadeColourOf(w, button);
+  if (!colour) return false;
+  *shown = RGB(ColourByte(colour[0]), ColourByte(colour[1]), ColourByte(colour[2]));
+  return true;
+}
+
+// The swatch of a colour button: a raised or pressed edge round the colour.
+void DrawSwatch(HWND page, const DRAWITEMSTRUCT* item) {
   PrefsSheetContext* context = PrefsPage_Context(page);
-  const float* colour = context ? FadeColourOf(*context->work, static_cast<WORD>(item->CtlID)) : nullptr;
-  if (!colour) return;
+  COLORREF colour = 0;
+  if (!context || !SwatchColour(*context->work, static_cast<WORD>(item->CtlID), &colour)) return;
   RECT rect = item->rcItem;
   DrawEdge(item->hDC, &rect, (item->itemState & ODS_SELECTED) ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT | BF_ADJUST);
   InflateRect(&rect, -2, -2);
-  auto byte = [](float v) { return static_cast<BYTE>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
-  HBRUSH brush = CreateSolidBrush(RGB(byte(colour[0]), byte(colour[1]), byte(colour[2])));
+  HBRUSH brush = CreateSolidBrush(colour);
   FillRect(item->hDC, &rect, brush);
   DeleteObject(brush);
   if (item->itemState & ODS_FOCUS) DrawFocusRect(item->hDC, &rect);
@@ -214,6 +241,29 @@ void PickFadeColour(HWND page, PrefsSheetContext* context, WORD button) {
   if (std::equal(picked, picked + kColourChannels, colour)) return;
   std::copy(picked, picked + kColourChannels, colour);
   InvalidateRect(GetDlgItem(page, button), nullptr, TRUE);
+  PrefsPage_MarkChanged(page, context);
+}
+
+// The colour picker on the active take's colour: each channel of what it
+// gives rounded to a byte, packed red, green, blue from the low byte.
+void PickActiveTakeColour(HWND page, PrefsSheetContext* context) {
+  uint32_t& packed = context->work->video.multicamActiveColour;
+  auto channel = [&](int shift) { return static_cast<float>((packed >> shift) & 0xFF) / kColourByteMax; };
+  tQZDIBPIXEL pixel{channel(16), channel(8), channel(0), 1.0f};
+  const int cancelled = ColorPicker_DoModal(page, &pixel, nullptr, nullptr, 0, 0);
+  SetFocus(GetDlgItem(page, IDC_PREFS_ACTIVE_TAKE_COLOUR));
+  if (cancelled != 0) return;
+  const uint32_t picked = ColourByte(pixel.red) | (ColourByte(pixel.green) << 8) | (static_cast<uint32_t>(ColourByte(pixel.blue)) << 16);
+  if (picked == packed) return;
+  packed = picked;
+  InvalidateRect(GetDlgItem(page, IDC_PREFS_ACTIVE_TAKE_COLOUR), nullptr, TRUE);
+  PrefsPage_MarkChanged(page, context);
+}
+
+void BrowseCaptureApp(HWND page, PrefsSheetContext* context) {
+  wchar_t* path = context->work->video.captureApp;
+  if (!PageControls_ChooseFile(page, IDS_PREFS_CAPTURE_BROWSE_TITLE, IDS_PREFS_CAPTURE_FILTER, path, kAppPathChars)) return;
+  SetDlgItemTextW(page, IDC_PREFS_CAPTURE_PATH, path);
   PrefsPage_MarkChanged(page, context);
 }
 
@@ -244,6 +294,22 @@ void OnCommand(HWND page, PrefsSheetContext* context, WORD id, WORD code) {
       return PrefsPage_MarkChanged(page, context);
     }
     case IDC_PREFS_DEFAULTS: return ResetDefaults(page, context);
+    case IDC_PREFS_CAPTURE_EXTERNAL: {
+      const int on = IsDlgButtonChecked(page, id) == BST_CHECKED ? 1 : 0;
+      context->work->video.useExternalCaptureApp = on;
+      EnableWindow(GetDlgItem(page, IDC_PREFS_CAPTURE_PATH), on);
+      EnableWindow(GetDlgItem(page, IDC_PREFS_CAPTURE_BROWSE), on);
+      return PrefsPage_MarkChanged(page, context);
+    }
+    case IDC_PREFS_CAPTURE_BROWSE:
+      if (code == BN_CLICKED) BrowseCaptureApp(page, context);
+      return;
+    case IDC_PREFS_ACTIVE_TAKE_COLOUR:
+      if (code == BN_CLICKED) PickActiveTakeColour(page, context);
+      return;
+    case IDC_PREFS_FULL_SCREEN:
+      if (code == BN_CLICKED && FullScreenDialog_Run(page, context->work)) PrefsPage_MarkChanged(page, context);
+      return;
     case IDC_PREFS_FRAME_NUMBERS:
     case IDC_PREFS_THUMBNAILS: {
       if (code != CBN_SELCHANGE) return;
@@ -296,7 +362,7 @@ INT_PTR CALLBACK VideoPage_Proc(HWND page, UINT message, WPARAM wParam, LPARAM l
     case WM_NOTIFY: return PrefsPage_OnSheetNotify(page, context, lParam, &FillControls);
     case WM_COMMAND: OnCommand(page, context, LOWORD(wParam), HIWORD(wParam)); return TRUE;
     case WM_VSCROLL: OnSpinner(page, context, LOWORD(wParam), reinterpret_cast<HWND>(lParam)); return TRUE;
-    case WM_DRAWITEM: DrawFadeSwatch(page, reinterpret_cast<const DRAWITEMSTRUCT*>(lParam)); return TRUE;
+    case WM_DRAWITEM: DrawSwatch(page, reinterpret_cast<const DRAWITEMSTRUCT*>(lParam)); return TRUE;
   }
   return FALSE;
 }

@@ -1,5 +1,7 @@
 // The Video page: the dynamic RAM preview's size, the render thread count,
-// the preview's action- and title-safe areas and the multicamera take display.
+// the external capture program, the preview's action- and title-safe areas,
+// the multicamera take display and its active take's colour, and (with Ctrl
+// and Alt held as it opens) the full-screen video settings.
 #pragma once
 
 #include <windows.h>

@@ -22,7 +22,7 @@ enum : uint16_t {
 };
 
 constexpr int32_t kFirstPrefMetric = 10000;
-constexpr int32_t kLastPrefMetric = 11357;
+constexpr int32_t kLastPrefMetric = 11359;
 
 // The new-track defaults the track menu's dialog sets, where no other metric
 // names them.
@@ -53,6 +53,10 @@ constexpr int32_t kPrefMetricPostEditRipple = 11354;
 constexpr int32_t kPrefMetricAudioSpeedUpper = 11355;
 constexpr int32_t kPrefMetricAudioSpeedLower = 11356;
 constexpr int32_t kPrefMetricMaxScrubSpeed = 11357;
+// The external capture program and the active take's colour, where no other
+// metric names them.
+constexpr int32_t kPrefMetricVideoCaptureApp = 11358;
+constexpr int32_t kPrefMetricMulticamColour = 11359;
 // The metronome's flags (the MIDI metronome's switch writes them at once).
 constexpr int32_t kPrefMetricMetronomeFlags = 11320;
 

@@ -9,10 +9,12 @@
 #include <limits>
 #include <memory>
 #include <random>
+#include <string>
 
 #include "framework/appprefs.h"
 #include "mediapool/prefs/prefsupport.h"
 #include "prefs/validate/appprefsvalidate.h"
+#include "prefs/validate/captureappdetect.h"
 
 namespace {
 
@@ -214,6 +216,48 @@ TEST(AppPrefsValidate, DeviceAndSyncValuesOutOfRangeBecomeUsable) {
     AppPrefs_Validate(block.get());
     EXPECT_TRUE(c.usable(*block)) << c.name;
   }
+}
+
+// The capture program's kind from its file name, and the own program found
+// in the program's folder when the stored path names no file.
+TEST(AppPrefsValidate, TheCaptureProgramsKindAndTheOwnProgramBesideTheProgram) {
+  wchar_t folder[MAX_PATH] = {};
+  GetModuleFileNameW(nullptr, folder, MAX_PATH);
+  *wcsrchr(folder, L'\\') = L'\0';
+  const std::wstring other = std::wstring(folder) + L"\\othercapture.exe";
+  const std::wstring own = std::wstring(folder) + L"\\Grabbo60.EXE";
+  auto make = [](const std::wstring& path) {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    CloseHandle(file);
+  };
+  make(other);
+  struct Case {
+    const char* name;
+    std::wstring stored;
+    bool ownThere;
+    int kind;
+    std::wstring after;
+  };
+  const Case cases[] = {
+      {"none, own absent", L"", false, kCaptureAppOther, L""},
+      {"another program", other, false, kCaptureAppOther, other},
+      {"a missing own program by name", L"C:\\gone\\grabbo70.exe", false, kCaptureAppOwn, L"C:\\gone\\grabbo70.exe"},
+      {"none, own beside the program", L"", true, kCaptureAppOwn, own},
+      {"a missing one, own beside", L"C:\\gone\\capture.exe", true, kCaptureAppOwn, own},
+      {"another program, own beside", other, true, kCaptureAppOther, other},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.ownThere) make(own); else DeleteFileW(own.c_str());
+    auto block = std::make_unique<AppPrefs>(AppPrefs_Defaults());
+    lstrcpynW(block->video.captureApp, c.stored.c_str(), kAppPathChars);
+    AppPrefs_Validate(block.get());
+    EXPECT_EQ(block->video.captureAppKind, c.kind);
+    EXPECT_STREQ(block->video.captureApp, c.after.c_str());
+  }
+  DeleteFileW(own.c_str());
+  DeleteFileW(other.c_str());
 }
 
 }  // namespace

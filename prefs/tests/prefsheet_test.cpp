@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <cwctype>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +25,7 @@
 #include "prefs/prefsheet.h"
 #include "prefs/table/prefstable.h"
 #include "prefs/validate/appprefsvalidate.h"
+#include "ui/colorpicker.h"
 #include "ui/tests/dialogdriver.h"
 
 namespace {
@@ -62,13 +64,13 @@ std::wstring Text(UINT id) {
   return text;
 }
 
-void SetShift(bool down) {
-  BYTE keys[256] = {};
-  GetKeyboardState(keys);
-  keys[VK_SHIFT] = down ? 0x80 : 0;
-  keys[VK_LSHIFT] = down ? 0x80 : 0;
-  SetKeyboardState(keys);
+void SetKeys(std::initializer_list<int> keys, bool down) {
+  BYTE state[256] = {};
+  GetKeyboardState(state);
+  for (int key : keys) state[key] = down ? 0x80 : 0;
+  SetKeyboardState(state);
 }
+void SetShift(bool down) { SetKeys({VK_SHIFT, VK_LSHIFT}, down); }
 
 void PostClick(HWND window, POINT at) {
   ASSERT_NE(window, nullptr);
@@ -448,6 +450,107 @@ TEST_F(PrefsSheetTest, VideoPageFrameNumbersThumbnailsAndGrid) {
   });
   EXPECT_EQ(live->video.drawFrameNumbers, 1);
   EXPECT_EQ(live->video.frameNumberFormat, 0);
+}
+
+// The colour picker or another dialog the page opened over the sheet.
+HWND DialogWith(int id) {
+  struct Find {
+    int id;
+    HWND found;
+  } find{id, nullptr};
+  EnumThreadWindows(
+      GetCurrentThreadId(),
+      [](HWND window, LPARAM out) -> BOOL {
+        Find* f = reinterpret_cast<Find*>(out);
+        if (!GetDlgItem(window, f->id)) return TRUE;
+        f->found = window;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&find));
+  return find.found;
+}
+
+TEST_F(PrefsSheetTest, VideoPageTakesTheCaptureProgramSwitchAndTheActiveTakeColour) {
+  bool pathEnabledBefore = true, pathEnabledAfter = false, fullScreenShown = true;
+  Open(kPrefsPageVideo, {
+      [&](HWND sheet) {
+        HWND page = CurrentPage(sheet);
+        pathEnabledBefore = IsWindowEnabled(GetDlgItem(page, IDC_PREFS_CAPTURE_BROWSE));
+        fullScreenShown = IsWindowVisible(GetDlgItem(page, IDC_PREFS_FULL_SCREEN));
+        DialogDriver::Click(page, IDC_PREFS_CAPTURE_EXTERNAL);
+      },
+      [&](HWND sheet) {
+        pathEnabledAfter = IsWindowEnabled(GetDlgItem(CurrentPage(sheet), IDC_PREFS_CAPTURE_BROWSE));
+        DialogDriver::Click(CurrentPage(sheet), IDC_PREFS_ACTIVE_TAKE_COLOUR);
+      },
+      [&](HWND) {
+        HWND picker = DialogWith(kColorPickerRed);
+        ASSERT_NE(picker, nullptr) << "no colour picker";
+        DialogDriver::Type(picker, kColorPickerRed, L"255");
+      },
+      // A field takes its value when it loses the focus: one field a step.
+      [&](HWND) { DialogDriver::Type(DialogWith(kColorPickerRed), kColorPickerGreen, L"0"); },
+      [&](HWND) { DialogDriver::Type(DialogWith(kColorPickerRed), kColorPickerBlue, L"128"); },
+      [&](HWND) { DialogDriver::Click(DialogWith(kColorPickerRed), IDOK); },
+      [&](HWND sheet) { DialogDriver::Click(sheet, IDOK); },
+  });
+  EXPECT_FALSE(pathEnabledBefore) << "the path is greyed while the switch is off";
+  EXPECT_TRUE(pathEnabledAfter);
+  EXPECT_FALSE(fullScreenShown) << "the full-screen button shows only with Ctrl and Alt held";
+  EXPECT_EQ(live->video.useExternalCaptureApp, 1);
+  EXPECT_EQ(live->video.multicamActiveColour, 0x008000FFu) << "red | green << 8 | blue << 16";
+
+  // Default All puts both back and empties the program's path.
+  lstrcpyW(live->video.captureApp, L"C:\\none\\capture.exe");
+  Open(kPrefsPageVideo, {
+      [&](HWND sheet) { DialogDriver::Click(CurrentPage(sheet), IDC_PREFS_DEFAULTS); },
+      [&](HWND sheet) { DialogDriver::Click(sheet, IDOK); },
+  });
+  EXPECT_EQ(live->video.useExternalCaptureApp, AppPrefs_Defaults().video.useExternalCaptureApp);
+  EXPECT_EQ(live->video.multicamActiveColour, AppPrefs_Defaults().video.multicamActiveColour);
+  EXPECT_STREQ(live->video.captureApp, L"");
+}
+
+TEST_F(PrefsSheetTest, WithCtrlAndAltHeldTheVideoPageOpensTheFullScreenSettings) {
+  struct Case {
+    const char* name;
+    int button;
+    bool kept;
+  };
+  for (const Case& c : {Case{"OK", IDOK, true}, Case{"Cancel", IDCANCEL, false}}) {
+    SCOPED_TRACE(c.name);
+    live->video.fullScreenOn = 0;
+    live->video.fullScreenMode = kFullScreenAlways;  // more than this machine's one display offers
+    bool shown = false, alwaysOffered = true;
+    int resolutions = 0;
+    SetKeys({VK_CONTROL, VK_LCONTROL, VK_MENU, VK_LMENU}, true);
+    Open(kPrefsPageVideo, {
+        [&](HWND sheet) {
+          SetKeys({VK_CONTROL, VK_LCONTROL, VK_MENU, VK_LMENU}, false);
+          shown = IsWindowVisible(GetDlgItem(CurrentPage(sheet), IDC_PREFS_FULL_SCREEN));
+          if (shown) DialogDriver::Click(CurrentPage(sheet), IDC_PREFS_FULL_SCREEN);
+        },
+        [&](HWND) {
+          HWND settings = DialogWith(IDC_FULL_SCREEN_ON);
+          ASSERT_NE(settings, nullptr) << "no full-screen settings";
+          DialogDriver::Click(settings, IDC_FULL_SCREEN_ON);
+        },
+        [&](HWND) {
+          HWND settings = DialogWith(IDC_FULL_SCREEN_ON);
+          ASSERT_NE(settings, nullptr);
+          alwaysOffered = IsWindowEnabled(GetDlgItem(settings, IDC_FULL_SCREEN_ALWAYS));
+          resolutions = static_cast<int>(SendDlgItemMessageW(settings, IDC_FULL_SCREEN_RESOLUTION, CB_GETCOUNT, 0, 0));
+          DialogDriver::Click(settings, c.button);
+        },
+        [&](HWND sheet) { DialogDriver::Click(sheet, IDOK); },
+    });
+    SetKeys({VK_CONTROL, VK_LCONTROL, VK_MENU, VK_LMENU}, false);
+    EXPECT_TRUE(shown);
+    EXPECT_FALSE(alwaysOffered) << "always full screen needs a second display";
+    EXPECT_GE(resolutions, 1) << "the current resolution at least";
+    EXPECT_EQ(live->video.fullScreenOn, c.kept ? 1 : 0);
+    EXPECT_EQ(live->video.fullScreenMode, c.kept ? kFullScreenWhilePlaying : kFullScreenAlways);
+  }
 }
 
 TEST_F(PrefsSheetTest, EditingPageStoresTimesHeldToTheirRanges) {

@@ -10,6 +10,7 @@
 #include "framework/appprefs.h"
 #include "mediapool/prefs/prefsupport.h"
 #include "prefs/table/prefstable.h"
+#include "prefs/validate/captureappdetect.h"
 
 namespace {
 
@@ -246,6 +247,12 @@ const PrefRangeRule kRules[] = {
     {L"Video Frame Num Format", kPrefMetricFrameNumberFormat, AT(video.frameNumberFormat), kRuleI32, 0, 2},
     {nullptr, 10310, AT(video.gridColumns), kRuleI32, 0, 20},
     {nullptr, 10311, AT(video.gridRows), kRuleI32, 0, 20},
+    {nullptr, 10826, AT(video.useExternalCaptureApp), kRuleI32, 0, 1},
+    {nullptr, 10409, AT(video.fullScreenOn), kRuleI32, 0, 1},
+    {nullptr, 10402, AT(video.fullScreenMode), kRuleI32, kFullScreenWhilePlaying, kFullScreenAlways},
+    {nullptr, 10404, AT(video.fullScreenWidth), kRuleI32, 0, kFullScreenLargestSide},
+    {nullptr, 10405, AT(video.fullScreenHeight), kRuleI32, 0, kFullScreenLargestSide},
+    {nullptr, 10406, AT(video.fullScreenDepth), kRuleI32, 0, 32},
     {nullptr, 10120, AT(topFadeColor[0]), kRuleF32, 0, 1},
     {nullptr, 10121, AT(topFadeColor[1]), kRuleF32, 0, 1},
     {nullptr, 10122, AT(topFadeColor[2]), kRuleF32, 0, 1},
@@ -390,6 +397,11 @@ void AppPrefs_Validate(AppPrefs* block) {
   NormaliseSafeArea(&block->general.titleSafe, defaults.general.titleSafe);
 
   for (const PrefRangeRule& rule : kRules) ApplyRule(block, rule);
+
+  // The external capture program: its kind, from a path that ends in its field.
+  block->video.captureApp[kAppPathChars - 1] = L'\0';
+  block->video.fullScreenDisplay[kAppPathChars - 1] = L'\0';
+  block->video.captureAppKind = CaptureApp_Detect(block);
 
   // The meters: a floor that is a power of two, one of the two ranges.
   if (!IsPowerOfTwo(block->general.defaultMeterFloor)) block->general.defaultMeterFloor = kMeterFloorDefault;

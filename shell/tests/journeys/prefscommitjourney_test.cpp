@@ -8,7 +8,9 @@
 // opened again. The Video page's background, device aspect switch and
 // project-size display of the Video Preview window: White chosen, the aspect
 // switch cleared and the project size checked, OK: the window's background
-// turns white at once, and all three are kept for the next run.
+// turns white at once, and all three are kept for the next run. The external
+// capture program: its switch ungreys the path, Browse takes a program from
+// the open dialog, and both are kept for the next run.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -254,6 +256,64 @@ TEST(PrefsCommitJourney, TheVideoPagesBackgroundAspectAndSizeReachThePreviewWind
   DeleteStored(kBackgroundStored);
   DeleteStored(kAspectStored);
   DeleteStored(kSizeModeStored);
+}
+
+constexpr int kCaptureSwitch = 44640, kCapturePath = 1733, kCaptureBrowse = 1734;
+constexpr wchar_t kCaptureSwitchStored[] = L"10826", kCaptureAppStored[] = L"11358";
+
+std::wstring TextOf(HWND page, int id) {
+  wchar_t text[MAX_PATH] = {};
+  GetDlgItemTextW(page, id, text, MAX_PATH);
+  return text;
+}
+
+TEST(PrefsCommitJourney, TheCaptureProgramBrowsedForOnTheVideoPageIsKeptWithItsSwitch) {
+  DeleteStored(kCaptureSwitchStored);
+  DeleteStored(kCaptureAppStored);
+  const std::wstring program = WorkFolder(L"capture program") + L"mycapture.exe";
+  HANDLE file = CreateFileW(program.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  CloseHandle(file);
+  {
+    RunningProgram tavro;
+    HWND sheet = nullptr;
+    HWND page = StartOnPage(tavro, L"", kCaptureSwitch, &sheet);
+    ASSERT_NE(page, nullptr) << "no Video page; " << tavro.Failure();
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page, kCaptureBrowse))) << "greyed while the switch is off";
+    ClickButton(tavro, page, kCaptureSwitch);
+    ASSERT_STEP(tavro.WaitUntil([&] { return IsWindowEnabled(GetDlgItem(page, kCaptureBrowse)) != FALSE; }), tavro);
+    ClickButton(tavro, page, kCaptureBrowse);
+    HWND open = nullptr;
+    ASSERT_STEP(tavro.WaitUntil([&] {
+                  HWND other = DialogBesides(tavro, sheet);
+                  return other && FileNameBox(other) && (open = other) != nullptr;
+                }),
+                tavro)
+        << "no open dialog";
+    ASSERT_TRUE(ChooseInOpenDialog(tavro, open, program));
+    ASSERT_STEP(tavro.WaitUntil([&] { return lstrcmpiW(TextOf(page, kCapturePath).c_str(), program.c_str()) == 0; }),
+                tavro)
+        << "the path shows \"" << Narrow(TextOf(page, kCapturePath)) << "\"";
+    ASSERT_STEP(CloseSheet(tavro, sheet, IDOK), tavro);
+    tavro.AllowBoxes(false);
+    EXPECT_EQ(tavro.Close(), 0u) << tavro.Failure();
+  }
+  EXPECT_EQ(StoredNumber(kCaptureSwitchStored), 1);
+  EXPECT_EQ(lstrcmpiW(StoredText(kCaptureAppStored).c_str(), program.c_str()), 0) << Narrow(StoredText(kCaptureAppStored));
+  {
+    RunningProgram again;
+    HWND sheet = nullptr;
+    HWND page = StartOnPage(again, L"", kCaptureSwitch, &sheet);
+    ASSERT_NE(page, nullptr) << again.Failure();
+    EXPECT_EQ(SendDlgItemMessageW(page, kCaptureSwitch, BM_GETCHECK, 0, 0), BST_CHECKED);
+    EXPECT_EQ(lstrcmpiW(TextOf(page, kCapturePath).c_str(), program.c_str()), 0);
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(page, kCaptureBrowse)));
+    ASSERT_STEP(CloseSheet(again, sheet, IDCANCEL), again);
+    again.AllowBoxes(false);
+    EXPECT_EQ(again.Close(), 0u) << again.Failure();
+  }
+  DeleteStored(kCaptureSwitchStored);
+  DeleteStored(kCaptureAppStored);
 }
 
 }  // namespace
