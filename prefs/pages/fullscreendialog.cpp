@@ -6,20 +6,21 @@
 #include <memory>
 
 #include "framework/appprefs.h"
+#include "mediapool/prefs/prefsupport.h"
 #include "prefs/pages/pagecontrols.h"
 #include "prefs/pages/prefsids.h"
 #include "preview/previewobject/previewimageexports.h"
 
 namespace {
 
-constexpr int kModeSideBits = 13;
-constexpr uint32_t kModeSideMask = (1u << kModeSideBits) - 1;
 constexpr int32_t kListedDepthLow = 16, kListedDepthHigh = 32;
 constexpr int32_t kStoredDepth = 32;  // what clearing "current bit depth" stores
 constexpr DWORD kEnumerateModes = DDEDM_REFRESHRATES | DDEDM_STANDARDVGAMODES;
 
+// The dialog's working copy, in the settings the page routines take.
 struct DialogState {
-  AppPrefs copy;
+  PrefsPageSettings settings;
+  wchar_t display[kAppPathChars] = {};
   DisplayEnumContext displays{};
   int32_t currentDepth = 0;
 };
@@ -28,10 +29,9 @@ DialogState* StateOf(HWND dialog) { return reinterpret_cast<DialogState*>(GetWin
 
 struct ModeList {
   HWND combo;
+  HWND dialog;
   bool withDepth;
   int32_t currentDepth;
-  uint32_t stored;
-  int storedIndex;
 };
 
 HRESULT WINAPI AddMode(LPDDSURFACEDESC2 mode, LPVOID context) {
@@ -40,21 +40,17 @@ HRESULT WINAPI AddMode(LPDDSURFACEDESC2 mode, LPVOID context) {
   const int32_t depth = static_cast<int32_t>(mode->ddpfPixelFormat.dwRGBBitCount);
   if (list->withDepth ? depth != kListedDepthLow && depth != kListedDepthHigh : depth != list->currentDepth)
     return DDENUMRET_OK;
-  const uint32_t packed = FullScreenMode_Pack(width, height, list->withDepth ? depth : 0);
+  const LPARAM packed = Prefs_ResolutionData(static_cast<uint32_t>(width), static_cast<uint32_t>(height),
+                                             static_cast<uint32_t>(list->withDepth ? depth : 0));
   // Refresh rates list a mode more than once: one item a size (and depth).
-  const int count = static_cast<int>(SendMessageW(list->combo, CB_GETCOUNT, 0, 0));
-  for (int i = 0; i < count; ++i)
-    if (static_cast<uint32_t>(SendMessageW(list->combo, CB_GETITEMDATA, i, 0)) == packed) return DDENUMRET_OK;
+  if (Prefs_FindComboItem(list->dialog, IDC_FULL_SCREEN_RESOLUTION, packed) >= 0) return DDENUMRET_OK;
   wchar_t format[64] = {}, text[96] = {};
   PageControls_LoadText(list->withDepth ? IDS_FULL_SCREEN_MODE_DEPTH : IDS_FULL_SCREEN_MODE, format, 64);
   if (list->withDepth)
     swprintf(text, 96, format, width, height, depth);
   else
     swprintf(text, 96, format, width, height);
-  const LRESULT at = SendMessageW(list->combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
-  if (at < 0) return DDENUMRET_OK;
-  SendMessageW(list->combo, CB_SETITEMDATA, at, packed);
-  if (packed == list->stored) list->storedIndex = static_cast<int>(at);
+  PageControls_AddComboItem(list->dialog, IDC_FULL_SCREEN_RESOLUTION, text, packed);
   return DDENUMRET_OK;
 }
 
@@ -86,50 +82,33 @@ void FillResolutions(HWND dialog, DialogState& state) {
   const int display = static_cast<int>(SendDlgItemMessageW(dialog, IDC_FULL_SCREEN_DISPLAY, CB_GETCURSEL, 0, 0));
   IDirectDraw7* draw = OpenDisplay(state, display);
   if (draw) {
-    const AppVideoPrefs& v = state.copy.video;
+    const PrefsPageSettings& s = state.settings;
     wchar_t current[64] = {};
     PageControls_LoadText(IDS_FULL_SCREEN_CURRENT, current, 64);
     PageControls_AddComboItem(dialog, IDC_FULL_SCREEN_RESOLUTION, current, 0);
     DDSURFACEDESC2 now{};
     now.dwSize = sizeof(now);
     if (SUCCEEDED(draw->GetDisplayMode(&now))) state.currentDepth = static_cast<int32_t>(now.ddpfPixelFormat.dwRGBBitCount);
-    ModeList list{combo, v.fullScreenDepth != 0, state.currentDepth,
-                  FullScreenMode_Pack(v.fullScreenWidth, v.fullScreenHeight, v.fullScreenDepth), 0};
+    ModeList list{combo, dialog, s.fullScreenBits != 0, state.currentDepth};
     draw->EnumDisplayModes(kEnumerateModes, nullptr, &list, &AddMode);
-    SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(list.storedIndex), 0);
+    const int stored = s.fullScreenWidth == 0 ? 0
+                       : Prefs_FindComboItem(dialog, IDC_FULL_SCREEN_RESOLUTION,
+                                             Prefs_ResolutionData(s.fullScreenWidth, s.fullScreenHeight, s.fullScreenBits));
+    SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(stored < 0 ? 0 : stored), 0);
     draw->Release();
   }
   SetCursor(before);
 }
 
-void EnableControls(HWND dialog, const DialogState& state) {
-  const bool on = state.copy.video.fullScreenOn != 0;
-  const bool twoDisplays = state.displays.enumerated > 1;
-  for (int id : {IDC_FULL_SCREEN_DISPLAY, IDC_FULL_SCREEN_PLAYING, IDC_FULL_SCREEN_RESOLUTION, IDC_FULL_SCREEN_CURRENT_DEPTH})
-    EnableWindow(GetDlgItem(dialog, id), on);
-  EnableWindow(GetDlgItem(dialog, IDC_FULL_SCREEN_ALWAYS), on && twoDisplays);
-}
-
-void ShowMode(HWND dialog, const DialogState& state) {
-  const AppVideoPrefs& v = state.copy.video;
-  CheckDlgButton(dialog, IDC_FULL_SCREEN_ON, v.fullScreenOn ? BST_CHECKED : BST_UNCHECKED);
-  CheckRadioButton(dialog, IDC_FULL_SCREEN_PLAYING, IDC_FULL_SCREEN_ALWAYS,
-                   v.fullScreenMode == kFullScreenAlways ? IDC_FULL_SCREEN_ALWAYS : IDC_FULL_SCREEN_PLAYING);
-  CheckDlgButton(dialog, IDC_FULL_SCREEN_CURRENT_DEPTH, v.fullScreenDepth == 0 ? BST_CHECKED : BST_UNCHECKED);
-  EnableControls(dialog, state);
-}
-
 void OnInit(HWND dialog, DialogState& state) {
   SetWindowLongPtrW(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(&state));
-  AppVideoPrefs& v = state.copy.video;
   state.displays.combo = GetDlgItem(dialog, IDC_FULL_SCREEN_DISPLAY);
-  lstrcpynW(state.displays.remembered, v.fullScreenDisplay, MAX_PATH);
+  lstrcpynW(state.displays.remembered, state.display, MAX_PATH);
   DisplayEnum_Fill(&state.displays);
   SendDlgItemMessageW(dialog, IDC_FULL_SCREEN_DISPLAY, CB_SETCURSEL,
                       static_cast<WPARAM>(state.displays.found ? state.displays.rememberedIndex : 0), 0);
-  if (state.displays.enumerated <= 1 && v.fullScreenMode == kFullScreenAlways) v.fullScreenMode = kFullScreenWhilePlaying;
-  ShowMode(dialog, state);
   FillResolutions(dialog, state);
+  Prefs_UpdateFullScreenControls(&state.settings, dialog);
 }
 
 void StoreDisplay(HWND dialog, DialogState& state) {
@@ -138,42 +117,32 @@ void StoreDisplay(HWND dialog, DialogState& state) {
   wchar_t text[kAppPathChars] = {};
   if (SendDlgItemMessageW(dialog, IDC_FULL_SCREEN_DISPLAY, CB_GETLBTEXTLEN, at, 0) < kAppPathChars)
     SendDlgItemMessageW(dialog, IDC_FULL_SCREEN_DISPLAY, CB_GETLBTEXT, at, reinterpret_cast<LPARAM>(text));
-  lstrcpynW(state.copy.video.fullScreenDisplay, text, kAppPathChars);
-}
-
-void StoreResolution(HWND dialog, DialogState& state) {
-  const LRESULT at = SendDlgItemMessageW(dialog, IDC_FULL_SCREEN_RESOLUTION, CB_GETCURSEL, 0, 0);
-  if (at < 0) return;
-  int32_t width = 0, height = 0, depth = 0;
-  FullScreenMode_Unpack(static_cast<uint32_t>(SendDlgItemMessageW(dialog, IDC_FULL_SCREEN_RESOLUTION, CB_GETITEMDATA, at, 0)),
-                        &width, &height, &depth);
-  AppVideoPrefs& v = state.copy.video;
-  v.fullScreenWidth = width;
-  v.fullScreenHeight = height;
-  if (v.fullScreenDepth != 0 && depth != 0) v.fullScreenDepth = depth;  // a depth only while one is chosen
+  lstrcpynW(state.display, text, kAppPathChars);
 }
 
 void OnCommand(HWND dialog, DialogState& state, WORD id, WORD code) {
-  AppVideoPrefs& v = state.copy.video;
+  PrefsPageSettings& s = state.settings;
   switch (id) {
-    case IDC_FULL_SCREEN_ON:
-      v.fullScreenOn = IsDlgButtonChecked(dialog, id) == BST_CHECKED ? 1 : 0;
-      return EnableControls(dialog, state);
-    case IDC_FULL_SCREEN_PLAYING: v.fullScreenMode = kFullScreenWhilePlaying; return;
-    case IDC_FULL_SCREEN_ALWAYS: v.fullScreenMode = kFullScreenAlways; return;
+    case IDC_FULL_SCREEN_ON: s.fullScreenDisplay = IsDlgButtonChecked(dialog, id) == BST_CHECKED ? 1 : 0; break;
+    case IDC_FULL_SCREEN_PLAYING: s.fullScreenMode = kFullScreenWhilePlaying; break;
+    case IDC_FULL_SCREEN_ALWAYS: s.fullScreenMode = kFullScreenAlways; break;
     case IDC_FULL_SCREEN_CURRENT_DEPTH:
-      v.fullScreenDepth = IsDlgButtonChecked(dialog, id) == BST_CHECKED ? 0 : kStoredDepth;
-      return FillResolutions(dialog, state);
+      s.fullScreenBits = IsDlgButtonChecked(dialog, id) == BST_CHECKED ? 0 : kStoredDepth;
+      FillResolutions(dialog, state);
+      break;
     case IDC_FULL_SCREEN_DISPLAY:
       if (code != CBN_SELCHANGE) return;
       StoreDisplay(dialog, state);
-      return FillResolutions(dialog, state);
+      FillResolutions(dialog, state);
+      break;
     case IDC_FULL_SCREEN_RESOLUTION:
-      if (code == CBN_SELCHANGE) StoreResolution(dialog, state);
-      return;
+      if (code != CBN_SELCHANGE) return;
+      break;  // the routine below reads the chosen mode
     case IDOK:
     case IDCANCEL: EndDialog(dialog, id); return;
+    default: return;
   }
+  Prefs_UpdateFullScreenControls(&s, dialog);
 }
 
 INT_PTR CALLBACK FullScreenProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -192,31 +161,26 @@ INT_PTR CALLBACK FullScreenProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
 
 }  // namespace
 
-uint32_t FullScreenMode_Pack(int32_t width, int32_t height, int32_t depth) {
-  return (static_cast<uint32_t>(width) & kModeSideMask) | ((static_cast<uint32_t>(height) & kModeSideMask) << kModeSideBits) |
-         ((static_cast<uint32_t>(depth) & kModeSideMask) << (2 * kModeSideBits));
-}
-
-void FullScreenMode_Unpack(uint32_t packed, int32_t* width, int32_t* height, int32_t* depth) {
-  *width = static_cast<int32_t>(packed & kModeSideMask);
-  *height = static_cast<int32_t>((packed >> kModeSideBits) & kModeSideMask);
-  *depth = static_cast<int32_t>(packed >> (2 * kModeSideBits));
-}
-
 bool FullScreenDialog_Run(HWND owner, AppPrefs* work) {
   if (!work) return false;
   auto state = std::make_unique<DialogState>();
-  state->copy = *work;
+  const AppVideoPrefs& from = work->video;
+  PrefsPageSettings& s = state->settings;
+  s.fullScreenDisplay = from.fullScreenOn;
+  s.fullScreenMode = from.fullScreenMode;
+  s.fullScreenWidth = static_cast<uint32_t>(from.fullScreenWidth);
+  s.fullScreenHeight = static_cast<uint32_t>(from.fullScreenHeight);
+  s.fullScreenBits = static_cast<uint32_t>(from.fullScreenDepth);
+  lstrcpynW(state->display, from.fullScreenDisplay, kAppPathChars);
   const INT_PTR result = DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_FULL_SCREEN_VIDEO), owner,
                                          &FullScreenProc, reinterpret_cast<LPARAM>(state.get()));
   if (result != IDOK) return false;
   AppVideoPrefs& to = work->video;
-  const AppVideoPrefs& from = state->copy.video;
-  to.fullScreenOn = from.fullScreenOn;
-  to.fullScreenMode = from.fullScreenMode;
-  lstrcpynW(to.fullScreenDisplay, from.fullScreenDisplay, kAppPathChars);
-  to.fullScreenWidth = from.fullScreenWidth;
-  to.fullScreenHeight = from.fullScreenHeight;
-  to.fullScreenDepth = from.fullScreenDepth;
+  to.fullScreenOn = s.fullScreenDisplay;
+  to.fullScreenMode = s.fullScreenMode;
+  lstrcpynW(to.fullScreenDisplay, state->display, kAppPathChars);
+  to.fullScreenWidth = static_cast<int32_t>(s.fullScreenWidth);
+  to.fullScreenHeight = static_cast<int32_t>(s.fullScreenHeight);
+  to.fullScreenDepth = static_cast<int32_t>(s.fullScreenBits);
   return true;
 }
