@@ -168,15 +168,23 @@ bool BurnEnded(RunningProgram& program, const std::function<bool()>& done, DWORD
   }, timeoutMs);
 }
 
+// The program started on the project, its whole command line done (the
+// project, a time selection it sets) and the jobs all run after it: the disc
+// commands are refused while a job runs, so one posted earlier is lost.
+void StartOnProject(RunningProgram& program, const std::wstring& project, const std::wstring& more = L"") {
+  ASSERT_TRUE(program.Start(Quoted(project) + more)) << program.Failure();
+  ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
+  ASSERT_TRUE(program.WaitForCode(NOTIFY_COMMAND_LINE_DONE)) << program.Failure();
+  size_t done = 0;
+  while (program.Notices()[done].code != NOTIFY_COMMAND_LINE_DONE) ++done;
+  ASSERT_TRUE(program.WaitForStatus(L"Idle", done)) << program.Failure();
+}
+
 // The program with the project, the burn dialog open: Burn pressed at the speed.
 void StartBurn(RunningProgram& program, const std::wstring& project, const std::wstring& speed,
                UINT command = CMD_TOOLS_BURN_DISC_AT_ONCE_AUDIO_CD, const wchar_t* title = kDialogTitle,
                const std::wstring& more = L"") {
-  ASSERT_TRUE(program.Start(Quoted(project) + more)) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
-  // The whole command line (the project, a time selection it sets) is done first.
-  ASSERT_TRUE(program.WaitForCode(NOTIFY_COMMAND_LINE_DONE)) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+  ASSERT_NO_FATAL_FAILURE(StartOnProject(program, project, more));
   program.AllowBoxes(true);
   PostMessageW(program.Frame(), WM_COMMAND, command, 0);
   HWND dialog = nullptr;
@@ -325,6 +333,37 @@ TEST(AudioCdJourney, AShortTrackIsRefusedUnderStrictRedBookAndBurnedWithoutIt) {
       << listing;
 }
 
+ULONGLONG WriteTime(const std::wstring& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return 0;
+  return (ULONGLONG(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
+}
+
+// Ctrl+S until the saved file holds what `holds` looks for. The file is read
+// only once the program has written it, run its jobs and let the file go:
+// reading it while the program saves would make that save fail. Keys typed
+// while the command before them still runs can be lost on a loaded machine:
+// Ctrl+S is typed again when a try sees no save.
+bool SaveUntil(RunningProgram& program, const std::wstring& project, const std::function<bool()>& holds) {
+  constexpr int kSaveTries = kStepTimeoutMs / kSaveRetryMs;
+  for (int i = 0; i < kSaveTries; ++i) {
+    const ULONGLONG before = WriteTime(project);
+    Sleep(20);  // a later write time
+    const size_t from = program.Notices().size();
+    program.PressKeys({VK_CONTROL, 'S'});
+    const bool written = program.WaitUntil([&] {
+      if (WriteTime(project) == before || !program.HeardStatus(L"Idle", from) || program.OpenBox()) return false;
+      HANDLE file = CreateFileW(project.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+      if (file == INVALID_HANDLE_VALUE) return false;
+      CloseHandle(file);
+      return true;
+    }, kSaveRetryMs);
+    if (written && holds()) return true;
+    if (!written && program.Failure().rfind("timed out", 0) != 0) return false;  // a box or the end
+  }
+  return false;
+}
+
 // The Project Media window's two files (sox's 9-second tone and a 3-second
 // one, both on the timeline already) selected with a click and Shift+End,
 // then "Add as CD Track" from the right-click menu with its key: the disc's
@@ -376,14 +415,7 @@ TEST(AudioCdJourney, AddAsCdTrackLaysTheSelectedFilesOutWithTheGapBetween) {
     if (FAILED(Project_OpenFromPath(project.c_str(), &saved, FALSE)) || !saved) return false;
     return saved->cdTracks && saved->cdTracks->count == 2;
   };
-  constexpr int kSaveTries = 10;
-  constexpr DWORD kSaveWaitMs = 3000;
-  bool held = false;
-  for (int i = 0; i < kSaveTries && !held; ++i) {
-    program.PressKeys({VK_CONTROL, 'S'});
-    held = program.WaitUntil(holdsLayout, kSaveWaitMs);
-  }
-  ASSERT_TRUE(held) << program.Failure();
+  ASSERT_TRUE(SaveUntil(program, project, holdsLayout)) << program.Failure();
   struct Placed {
     int64_t at, length;
     std::wstring name;
@@ -487,9 +519,7 @@ TEST(AudioCdJourney, TheChosenSpeedIsRememberedAcrossRuns) {
     CloseWithoutSaving(program);
   }
   RunningProgram program;
-  ASSERT_TRUE(program.Start(Quoted(project))) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+  ASSERT_NO_FATAL_FAILURE(StartOnProject(program, project));
   program.AllowBoxes(true);
   PostMessageW(program.Frame(), WM_COMMAND, CMD_TOOLS_BURN_DISC_AT_ONCE_AUDIO_CD, 0);
   HWND dialog = nullptr;
@@ -619,11 +649,6 @@ void MakeEventsProject(const std::wstring& work, std::wstring* path) {
   Project_Destroy(project, TRUE, FALSE);
 }
 
-ULONGLONG WriteTime(const std::wstring& path) {
-  WIN32_FILE_ATTRIBUTE_DATA data{};
-  if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return 0;
-  return (ULONGLONG(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
-}
 
 // The CD list of the saved file as (position, length) pairs; false until it opens.
 bool SavedCdTracks(const std::wstring& path, std::vector<std::pair<int64_t, int64_t>>* tracks) {
@@ -638,19 +663,10 @@ bool SavedCdTracks(const std::wstring& path, std::vector<std::pair<int64_t, int6
   return true;
 }
 
+
 bool SaveAndReadCdTracks(RunningProgram& program, const std::wstring& path,
                          std::vector<std::pair<int64_t, int64_t>>* tracks) {
-  const ULONGLONG before = WriteTime(path);
-  Sleep(20);  // a later write time
-  // Keys typed while the command before them still runs can be lost on a
-  // loaded machine: Ctrl+S is typed again until the file is written.
-  for (DWORD waited = 0; waited < kStepTimeoutMs; waited += kSaveRetryMs) {
-    program.PressKeys({VK_CONTROL, 'S'});
-    if (program.WaitUntil([&] { return WriteTime(path) != before && SavedCdTracks(path, tracks); }, kSaveRetryMs))
-      return true;
-    if (!program.Failure().empty() && program.Failure().rfind("timed out", 0) != 0) return false;  // a box or the end
-  }
-  return false;
+  return SaveUntil(program, path, [&] { return SavedCdTracks(path, tracks); });
 }
 
 // Tools > Burn Disc > Lay Out Audio CD: events at 0-5, 5-8 and 10-12 s give
@@ -660,9 +676,7 @@ TEST(AudioCdJourney, LayOutAudioCdMakesOneTrackPerStretchInOneUndoStep) {
   std::wstring project;
   ASSERT_NO_FATAL_FAILURE(MakeEventsProject(work, &project));
   RunningProgram program;
-  ASSERT_TRUE(program.Start(Quoted(project))) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+  ASSERT_NO_FATAL_FAILURE(StartOnProject(program, project));
   PostMessageW(program.Frame(), WM_COMMAND, CMD_TOOLS_LAY_OUT_AUDIO_CD, 0);
   std::vector<std::pair<int64_t, int64_t>> tracks;
   ASSERT_TRUE(SaveAndReadCdTracks(program, project, &tracks)) << program.Failure();
@@ -734,23 +748,7 @@ bool SavedMediaHolds(RunningProgram& program, const std::wstring& project, const
     Project_Destroy(saved, TRUE, FALSE);
     return !found->empty();
   };
-  // The file is read only once the program has written it and let it go:
-  // reading it while the program saves would make that save fail.
-  auto written = [&](ULONGLONG before) {
-    if (WriteTime(project) == before || program.OpenBox()) return false;
-    HANDLE file = CreateFileW(project.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    CloseHandle(file);
-    return true;
-  };
-  constexpr int kSaveTries = 5;
-  for (int i = 0; i < kSaveTries; ++i) {
-    const ULONGLONG before = WriteTime(project);
-    Sleep(20);  // a later write time
-    if (!program.PressKeysAndWaitForJobs({VK_CONTROL, 'S'})) continue;
-    if (program.WaitUntil([&] { return written(before); }) && holds()) return true;
-  }
-  return false;
+  return SaveUntil(program, project, holds);
 }
 
 // The files of an earlier run in the project's media folder beside it,

@@ -173,7 +173,13 @@ class FileDataObject final : public IDataObject {
 };
 
 // The user lets go of the mouse button once the cursor shows that the target
-// takes the files (or gives up with Escape when it never does).
+// takes the files (or gives up with Escape when it never does). The system
+// looks for the drop target of the window under the pointer only when the
+// pointer enters that window: a look that found none (the program still
+// registering its target, or too busy to answer) is not made again while the
+// pointer stays. So while the target has not taken the drag, the pointer
+// leaves the window and comes back now and then, as a hand moves it, and each
+// entry looks again.
 class ReleasingDropSource final : public IDropSource {
  public:
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
@@ -188,20 +194,48 @@ class ReleasingDropSource final : public IDropSource {
   }
   ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
   ULONG STDMETHODCALLTYPE Release() override { return 1; }
-  explicit ReleasingDropSource(DWORD giveUpMs = kStepTimeoutMs) : giveUpMs_(giveUpMs) {}
+  ReleasingDropSource(HWND window, POINT at, DWORD giveUpMs) : window_(window), at_(at), giveUpMs_(giveUpMs) {}
   HRESULT STDMETHODCALLTYPE QueryContinueDrag(BOOL escape, DWORD) override {
-    if (escape || GetTickCount() - start_ > giveUpMs_) return DRAGDROP_S_CANCEL;
-    return accepted_ ? DRAGDROP_S_DROP : S_OK;
+    const DWORD now = GetTickCount();
+    if (escape || now - start_ > giveUpMs_) return DRAGDROP_S_CANCEL;
+    if (accepted_) return DRAGDROP_S_DROP;
+    if (away_) {
+      SetCursorPos(at_.x, at_.y);
+      away_ = false;
+      back_ = false;
+      entered_ = now;
+    } else if (!back_) {
+      back_ = true;  // the system's look from here on is at the point again
+    } else if (now - entered_ >= kEnterAgainMs) {
+      const POINT outside = Outside();
+      SetCursorPos(outside.x, outside.y);
+      away_ = true;
+    }
+    return S_OK;
   }
   HRESULT STDMETHODCALLTYPE GiveFeedback(DWORD effect) override {
-    if (effect != DROPEFFECT_NONE) accepted_ = true;
+    // Only the target at the point counts, not one beside it.
+    if (effect != DROPEFFECT_NONE && back_ && !away_) accepted_ = true;
     return DRAGDROP_S_USEDEFAULTCURSORS;
   }
 
  private:
-  bool accepted_ = false;
+  static constexpr DWORD kEnterAgainMs = 1000;
+  // A point just beside the window, on the screen.
+  POINT Outside() const {
+    RECT r{};
+    GetWindowRect(window_, &r);
+    const int left = GetSystemMetrics(SM_XVIRTUALSCREEN);
+    return POINT{r.left - 2 >= left ? r.left - 2 : r.right + 1, at_.y};
+  }
+  HWND window_;
+  POINT at_;
   DWORD giveUpMs_;
+  bool accepted_ = false;
+  bool away_ = false;  // the pointer was moved beside the window
+  bool back_ = true;   // the system has looked at the point since it came back
   DWORD start_ = GetTickCount();
+  DWORD entered_ = start_;
 };
 
 }  // namespace
@@ -537,7 +571,7 @@ HRESULT RunningProgram::DropData(HWND window, POINT at, IDataObject* data, DWORD
   if (!window || !data) return E_INVALIDARG;
   ClientToScreen(window, &at);
   SetCursorPos(at.x, at.y);
-  ReleasingDropSource source(giveUpMs);
+  ReleasingDropSource source(window, at, giveUpMs);
   DWORD effect = DROPEFFECT_NONE;
   const HRESULT hr = DoDragDrop(data, &source, DROPEFFECT_COPY | DROPEFFECT_LINK, &effect);
   // A window that takes none of it leaves the drag to end as cancelled.
