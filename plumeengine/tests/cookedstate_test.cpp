@@ -263,7 +263,9 @@ TEST_F(CookedStateTest, RenderThreadsGiveTheSamePixelsWithOneAndSixteenThreads) 
 }
 
 // A misbehaving plug-in is bypassed for the frame, logged by name, and the
-// frame still renders.
+// frame still renders. One that lifts colours above their alpha (here every
+// pixel's, to white over alpha 0) keeps its picture with the colours brought
+// down to the alpha: transparent black, not logged.
 TEST_F(CookedStateTest, AFailingPluginIsBypassedForTheFrameAndLoggedByName) {
   const std::wstring logPath = folder_ + L"cookedstate_render.log";
   DeleteFileW(logPath.c_str());
@@ -274,7 +276,7 @@ TEST_F(CookedStateTest, AFailingPluginIsBypassedForTheFrameAndLoggedByName) {
     const char* text;
   } cases[] = {{kTestTransformFails, kVideoFxRenderError, "returned a failure"},
                {kTestTransformNoImage, kVideoFxRenderNoImage, "returned no image"},
-               {kTestTransformOutOfRange, kVideoFxRenderOutOfRange, "returned values out of range"},
+               {kTestTransformOutOfRange, kVideoFxRenderFine, nullptr},
                {70, kVideoFxRenderFine, nullptr}};
   const VideoFxImage none = {};
   int bypassed = 0;
@@ -289,7 +291,10 @@ TEST_F(CookedStateTest, AFailingPluginIsBypassedForTheFrameAndLoggedByName) {
                                                     inPlace ? none : input.Image(12), TRUE, nullptr, 0, 1, 0, 0.0, 0,
                                                     &fault);
       EXPECT_EQ(fault, c.fault) << "strength " << c.strength << " in place " << inPlace;
-      if (c.fault == kVideoFxRenderFine) {
+      if (c.strength == kTestTransformOutOfRange) {
+        EXPECT_EQ(hr, S_OK);
+        EXPECT_EQ(output.Bytes(), std::vector<BYTE>(input.Bytes().size(), 0)) << "colours at their alpha, 0";
+      } else if (c.fault == kVideoFxRenderFine) {
         EXPECT_EQ(hr, S_OK);
         EXPECT_EQ(output.Bytes(), Scaled(input.Bytes(), 70));
       } else {
@@ -346,7 +351,7 @@ std::vector<std::string> LogLines(const std::wstring& path) {
 TEST_F(ChainFrameTest, AMisbehavingEffectIsLeftOutOfTheFrameAndTheOthersRender) {
   const std::wstring logPath = folder_ + L"chainframe_render.log";
   const VideoFxFrameRequest request = {250, 0, -1, 30.0, 0, 1, 0};
-  for (int32_t bad : {kTestTransformFails, kTestTransformNoImage, kTestTransformOutOfRange}) {
+  for (int32_t bad : {kTestTransformFails, kTestTransformNoImage}) {
     chain = std::make_unique<CVideoEffectChain>();
     DeleteFileW(logPath.c_str());
     ASSERT_EQ(VideoFx_RenderLog().Open(logPath.c_str()), S_OK);
@@ -403,6 +408,50 @@ TEST(VideoFxPixelRange, OneBadPixelPutsAPictureOutOfRange) {
     std::memcpy(values + 4 * 4, c.pixel, sizeof(c.pixel));
     EXPECT_EQ(VideoFx_PixelsInRange(floatImage), c.inRange) << c.pixel[0] << " " << c.pixel[3];
   }
+  QzDibFree(bgra, 0);
+  QzDibFree(floats, 0);
+}
+
+// Colours above their alpha brought down to it, pixel by pixel; alpha, the
+// colours within it and a float pixel that is not finite left as they are.
+TEST(VideoFxPixelRange, ColoursAboveTheirAlphaAreBroughtDownToIt) {
+  BITMAPINFOHEADER* bgra = nullptr;
+  BITMAPINFOHEADER* floats = nullptr;
+  ASSERT_EQ(QzDibAlloc(QZPIXEL_BGRA32, 1, 1, nullptr, 0, &bgra), S_OK);
+  ASSERT_EQ(QzDibAlloc(QZPIXEL_RGBAFLOAT, 1, 1, nullptr, 0, &floats), S_OK);
+  BYTE* bytes = QzDib_PackedBits(bgra);
+  auto* values = reinterpret_cast<float*>(QzDib_PackedBits(floats));
+  const VideoFxImage byteImage = {bgra, bytes, nullptr, 0, nullptr, 0};
+  const VideoFxImage floatImage = {floats, values, nullptr, 0, nullptr, 0};
+  struct ByteCase {
+    BYTE pixel[4], limited[4];
+  } byteCases[] = {{{10, 20, 30, 30}, {10, 20, 30, 30}},
+                   {{255, 255, 255, 0}, {0, 0, 0, 0}},
+                   {{200, 40, 90, 128}, {128, 40, 90, 128}},
+                   {{255, 255, 255, 255}, {255, 255, 255, 255}}};
+  for (const ByteCase& c : byteCases) {
+    std::memcpy(bytes, c.pixel, 4);
+    VideoFx_LimitColoursToAlpha(byteImage);
+    EXPECT_EQ(std::memcmp(bytes, c.limited, 4), 0) << int(c.pixel[0]) << " over alpha " << int(c.pixel[3]);
+    EXPECT_TRUE(VideoFx_PixelsInRange(byteImage));
+  }
+  struct FloatCase {
+    float pixel[4], limited[4];
+  } floatCases[] = {{{0.2f, 0.3f, 0.4f, 0.5f}, {0.2f, 0.3f, 0.4f, 0.5f}},
+                    {{1.0f, 1.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 0.0f, 0.0f}},
+                    {{0.9f, 0.1f, 0.3f, 0.5f}, {0.5f, 0.1f, 0.3f, 0.5f}},
+                    {{0.5f, 0.5f, 0.5f, -0.25f}, {0.0f, 0.0f, 0.0f, -0.25f}}};
+  for (const FloatCase& c : floatCases) {
+    std::memcpy(values, c.pixel, sizeof(c.pixel));
+    VideoFx_LimitColoursToAlpha(floatImage);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(values[i], c.limited[i]) << c.pixel[0] << " over alpha " << c.pixel[3];
+  }
+  const float notFinite[4] = {NAN, 2.0f, 0.0f, 0.5f};
+  std::memcpy(values, notFinite, sizeof(notFinite));
+  VideoFx_LimitColoursToAlpha(floatImage);
+  EXPECT_EQ(values[1], 0.5f) << "the finite colour is limited";
+  EXPECT_TRUE(std::isnan(values[0]));
+  EXPECT_FALSE(VideoFx_PixelsInRange(floatImage)) << "a value that is not finite stays a fault";
   QzDibFree(bgra, 0);
   QzDibFree(floats, 0);
 }
