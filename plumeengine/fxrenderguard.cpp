@@ -60,7 +60,9 @@ VideoFxRenderFault Judge(HRESULT hr, const VideoFxImage& output) {
   if (FAILED(hr)) return kVideoFxRenderError;
   if (hr == S_FALSE) return kVideoFxRenderNoImage;
   VideoFx_LimitColoursToAlpha(output);
-  if (!VideoFx_PixelsInRange(output)) return kVideoFxRenderOutOfRange;
+  // An 8-bit picture is in range once its colours are within their alpha.
+  const bool bytes = output.header && QzPixelType_IsBgra32(QzGetPixelType(output.header));
+  if (!bytes && !VideoFx_PixelsInRange(output)) return kVideoFxRenderOutOfRange;
   return kVideoFxRenderFine;
 }
 
