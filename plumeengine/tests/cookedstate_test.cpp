@@ -377,25 +377,43 @@ TEST_F(ChainFrameTest, AMisbehavingEffectIsLeftOutOfTheFrameAndTheOthersRender) 
 
 namespace {
 
-// The range test of the guard on 8-bit and float pictures, one bad pixel at a time.
-TEST(VideoFxPixelRange, OneBadPixelPutsAPictureOutOfRange) {
+// An 8-bit BGRA and a float picture of the size, for the range tests.
+struct RangePictures {
+  RangePictures(int width, int height) {
+    EXPECT_EQ(QzDibAlloc(QZPIXEL_BGRA32, width, height, nullptr, 0, &bgra), S_OK);
+    EXPECT_EQ(QzDibAlloc(QZPIXEL_RGBAFLOAT, width, height, nullptr, 0, &floats), S_OK);
+    bytes = bgra ? QzDib_PackedBits(bgra) : nullptr;
+    values = floats ? reinterpret_cast<float*>(QzDib_PackedBits(floats)) : nullptr;
+    byteImage = {bgra, bytes, nullptr, 0, nullptr, 0};
+    floatImage = {floats, values, nullptr, 0, nullptr, 0};
+  }
+  ~RangePictures() {
+    if (bgra) QzDibFree(bgra, 0);
+    if (floats) QzDibFree(floats, 0);
+  }
+  RangePictures(const RangePictures&) = delete;
+  RangePictures& operator=(const RangePictures&) = delete;
+  bool Ok() const { return bytes && values; }
   BITMAPINFOHEADER* bgra = nullptr;
   BITMAPINFOHEADER* floats = nullptr;
-  ASSERT_EQ(QzDibAlloc(QZPIXEL_BGRA32, 3, 2, nullptr, 0, &bgra), S_OK);
-  ASSERT_EQ(QzDibAlloc(QZPIXEL_RGBAFLOAT, 3, 2, nullptr, 0, &floats), S_OK);
-  BYTE* bytes = QzDib_PackedBits(bgra);
-  auto* values = reinterpret_cast<float*>(QzDib_PackedBits(floats));
-  const VideoFxImage byteImage = {bgra, bytes, nullptr, 0, nullptr, 0};
-  const VideoFxImage floatImage = {floats, values, nullptr, 0, nullptr, 0};
-  EXPECT_TRUE(VideoFx_PixelsInRange(byteImage));
-  EXPECT_TRUE(VideoFx_PixelsInRange(floatImage));
+  BYTE* bytes = nullptr;
+  float* values = nullptr;
+  VideoFxImage byteImage{}, floatImage{};
+};
+
+// The range test of the guard on 8-bit and float pictures, one bad pixel at a time.
+TEST(VideoFxPixelRange, OneBadPixelPutsAPictureOutOfRange) {
+  RangePictures pictures(3, 2);
+  ASSERT_TRUE(pictures.Ok());
+  EXPECT_TRUE(VideoFx_PixelsInRange(pictures.byteImage));
+  EXPECT_TRUE(VideoFx_PixelsInRange(pictures.floatImage));
   struct ByteCase {
     BYTE pixel[4];
     bool inRange;
   } byteCases[] = {{{10, 20, 30, 30}, true}, {{31, 20, 30, 30}, false}, {{0, 0, 1, 0}, false}, {{255, 255, 255, 255}, true}};
   for (const ByteCase& c : byteCases) {
-    std::memcpy(bytes + 5 * 4, c.pixel, 4);
-    EXPECT_EQ(VideoFx_PixelsInRange(byteImage), c.inRange) << int(c.pixel[0]) << " " << int(c.pixel[3]);
+    std::memcpy(pictures.bytes + 5 * 4, c.pixel, 4);
+    EXPECT_EQ(VideoFx_PixelsInRange(pictures.byteImage), c.inRange) << int(c.pixel[0]) << " " << int(c.pixel[3]);
   }
   struct FloatCase {
     float pixel[4];
@@ -405,24 +423,16 @@ TEST(VideoFxPixelRange, OneBadPixelPutsAPictureOutOfRange) {
                     {{NAN, 0.f, 0.f, 1.f}, false},            {{0.f, 0.f, 0.f, INFINITY}, false},
                     {{1.f, 1.f, 1.f, 1.f}, true}};
   for (const FloatCase& c : floatCases) {
-    std::memcpy(values + 4 * 4, c.pixel, sizeof(c.pixel));
-    EXPECT_EQ(VideoFx_PixelsInRange(floatImage), c.inRange) << c.pixel[0] << " " << c.pixel[3];
+    std::memcpy(pictures.values + 4 * 4, c.pixel, sizeof(c.pixel));
+    EXPECT_EQ(VideoFx_PixelsInRange(pictures.floatImage), c.inRange) << c.pixel[0] << " " << c.pixel[3];
   }
-  QzDibFree(bgra, 0);
-  QzDibFree(floats, 0);
 }
 
 // Colours above their alpha brought down to it, pixel by pixel; alpha, the
 // colours within it and a float pixel that is not finite left as they are.
 TEST(VideoFxPixelRange, ColoursAboveTheirAlphaAreBroughtDownToIt) {
-  BITMAPINFOHEADER* bgra = nullptr;
-  BITMAPINFOHEADER* floats = nullptr;
-  ASSERT_EQ(QzDibAlloc(QZPIXEL_BGRA32, 1, 1, nullptr, 0, &bgra), S_OK);
-  ASSERT_EQ(QzDibAlloc(QZPIXEL_RGBAFLOAT, 1, 1, nullptr, 0, &floats), S_OK);
-  BYTE* bytes = QzDib_PackedBits(bgra);
-  auto* values = reinterpret_cast<float*>(QzDib_PackedBits(floats));
-  const VideoFxImage byteImage = {bgra, bytes, nullptr, 0, nullptr, 0};
-  const VideoFxImage floatImage = {floats, values, nullptr, 0, nullptr, 0};
+  RangePictures pictures(1, 1);
+  ASSERT_TRUE(pictures.Ok());
   struct ByteCase {
     BYTE pixel[4], limited[4];
   } byteCases[] = {{{10, 20, 30, 30}, {10, 20, 30, 30}},
@@ -430,10 +440,10 @@ TEST(VideoFxPixelRange, ColoursAboveTheirAlphaAreBroughtDownToIt) {
                    {{200, 40, 90, 128}, {128, 40, 90, 128}},
                    {{255, 255, 255, 255}, {255, 255, 255, 255}}};
   for (const ByteCase& c : byteCases) {
-    std::memcpy(bytes, c.pixel, 4);
-    VideoFx_LimitColoursToAlpha(byteImage);
-    EXPECT_EQ(std::memcmp(bytes, c.limited, 4), 0) << int(c.pixel[0]) << " over alpha " << int(c.pixel[3]);
-    EXPECT_TRUE(VideoFx_PixelsInRange(byteImage));
+    std::memcpy(pictures.bytes, c.pixel, 4);
+    VideoFx_LimitColoursToAlpha(pictures.byteImage);
+    EXPECT_EQ(std::memcmp(pictures.bytes, c.limited, 4), 0) << int(c.pixel[0]) << " over alpha " << int(c.pixel[3]);
+    EXPECT_TRUE(VideoFx_PixelsInRange(pictures.byteImage));
   }
   struct FloatCase {
     float pixel[4], limited[4];
@@ -442,18 +452,16 @@ TEST(VideoFxPixelRange, ColoursAboveTheirAlphaAreBroughtDownToIt) {
                     {{0.9f, 0.1f, 0.3f, 0.5f}, {0.5f, 0.1f, 0.3f, 0.5f}},
                     {{0.5f, 0.5f, 0.5f, -0.25f}, {0.0f, 0.0f, 0.0f, -0.25f}}};
   for (const FloatCase& c : floatCases) {
-    std::memcpy(values, c.pixel, sizeof(c.pixel));
-    VideoFx_LimitColoursToAlpha(floatImage);
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(values[i], c.limited[i]) << c.pixel[0] << " over alpha " << c.pixel[3];
+    std::memcpy(pictures.values, c.pixel, sizeof(c.pixel));
+    VideoFx_LimitColoursToAlpha(pictures.floatImage);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(pictures.values[i], c.limited[i]) << c.pixel[0] << " over alpha " << c.pixel[3];
   }
   const float notFinite[4] = {NAN, 2.0f, 0.0f, 0.5f};
-  std::memcpy(values, notFinite, sizeof(notFinite));
-  VideoFx_LimitColoursToAlpha(floatImage);
-  EXPECT_EQ(values[1], 0.5f) << "the finite colour is limited";
-  EXPECT_TRUE(std::isnan(values[0]));
-  EXPECT_FALSE(VideoFx_PixelsInRange(floatImage)) << "a value that is not finite stays a fault";
-  QzDibFree(bgra, 0);
-  QzDibFree(floats, 0);
+  std::memcpy(pictures.values, notFinite, sizeof(notFinite));
+  VideoFx_LimitColoursToAlpha(pictures.floatImage);
+  EXPECT_EQ(pictures.values[1], 0.5f) << "the finite colour is limited";
+  EXPECT_TRUE(std::isnan(pictures.values[0]));
+  EXPECT_FALSE(VideoFx_PixelsInRange(pictures.floatImage)) << "a value that is not finite stays a fault";
 }
 
 }  // namespace

@@ -545,7 +545,23 @@ TEST_F(CompositorEffectFrames, AGeneralPlugInWithTwoInputsCompositesATrackInTheC
 // colours it lifts above their alpha in the bars and at the picture's edges
 // are brought down to the alpha (the bars stay transparent black) rather
 // than the effect being left out of the frame.
-class OutputEffectFrames : public MediaEffectFrames {};
+class OutputEffectFrames : public MediaEffectFrames {
+ protected:
+  // A project of the 625-line frame playing the DV fixture, its pixels of
+  // the aspect given, in one event on one track, with the render threads.
+  struct OneEventProject {
+    explicit OneEventProject(double mediaAspect) {
+      project.SetOutput({kWidth, kHeight, kDvAspect, 0});
+      QZTRACK* track = project.AddTrack(1.0f);
+      QZMEDIA* media = project.AddMedia(L"dv625.avi", kWidth, kHeight, mediaAspect, kMediaFrames);
+      event = track && media ? project.AddEvent(track, media, 0, kFirstLength, 0) : nullptr;
+    }
+    frametest::ManagerScope files;
+    enginetest::ServicesScope services{2};
+    EngineProject project{files.get()};
+    QZEVENT* event = nullptr;
+  };
+};
 
 TEST_F(OutputEffectFrames, InvertTheCoveredPixelsOfStretchedAndAspectKeptEvents) {
   REQUIRE_FRAME_FIXTURES();
@@ -556,15 +572,9 @@ TEST_F(OutputEffectFrames, InvertTheCoveredPixelsOfStretchedAndAspectKeptEvents)
   } cases[] = {{"stretched", kDvAspect, 0}, {"aspect kept between bars", 1.0, QZVIDEOSW_MAINTAIN_ASPECT}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    frametest::ManagerScope files;
-    enginetest::ServicesScope services(2);
-    EngineProject project(files.get());
-    ASSERT_NE(project.get(), nullptr);
-    project.SetOutput({kWidth, kHeight, kDvAspect, 0});
-    QZTRACK* track = project.AddTrack(1.0f);
-    QZMEDIA* media = project.AddMedia(L"dv625.avi", kWidth, kHeight, c.mediaAspect, kMediaFrames);
-    ASSERT_TRUE(track && media);
-    QZEVENT* event = project.AddEvent(track, media, 0, kFirstLength, 0);
+    OneEventProject one(c.mediaAspect);
+    EngineProject& project = one.project;
+    QZEVENT* event = one.event;
     ASSERT_NE(event, nullptr);
     event->video.switches = (event->video.switches & ~uint32_t(QZVIDEOSW_MAINTAIN_ASPECT)) | c.switches;
     project.Finish();
