@@ -1,5 +1,6 @@
 #include "plumeengine/fxrenderguard.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -58,7 +59,10 @@ void LogFault(const wchar_t* name, VideoFxRenderFault fault, HRESULT hr, int64_t
 VideoFxRenderFault Judge(HRESULT hr, const VideoFxImage& output) {
   if (FAILED(hr)) return kVideoFxRenderError;
   if (hr == S_FALSE) return kVideoFxRenderNoImage;
-  if (!VideoFx_PixelsInRange(output)) return kVideoFxRenderOutOfRange;
+  VideoFx_LimitColoursToAlpha(output);
+  // An 8-bit picture is in range once its colours are within their alpha.
+  const bool bytes = output.header && QzPixelType_IsBgra32(QzGetPixelType(output.header));
+  if (!bytes && !VideoFx_PixelsInRange(output)) return kVideoFxRenderOutOfRange;
   return kVideoFxRenderFine;
 }
 
@@ -96,6 +100,30 @@ void CopyInto(const VideoFxImage& output, const VideoFxImage& input) {
 CLog& VideoFx_RenderLog() {
   static CLog log;
   return log;
+}
+
+void VideoFx_LimitColoursToAlpha(const VideoFxImage& image) {
+  Rows rows;
+  if (!RowsOf(image, &rows)) return;
+  constexpr int kAlpha = 3;
+  if (QzPixelType_IsBgra32(rows.type)) {
+    for (int y = 0; y < rows.height; ++y) {
+      BYTE* p = rows.first + static_cast<ptrdiff_t>(y) * rows.stride;
+      for (int x = 0; x < rows.width; ++x, p += 4)
+        for (int c = 0; c < kAlpha; ++c) p[c] = std::min(p[c], p[kAlpha]);
+    }
+    return;
+  }
+  if (rows.type != QZPIXEL_RGBAFLOAT) return;
+  for (int y = 0; y < rows.height; ++y) {
+    auto* p = reinterpret_cast<float*>(rows.first + static_cast<ptrdiff_t>(y) * rows.stride);
+    for (int x = 0; x < rows.width; ++x, p += 4) {
+      if (!std::isfinite(p[kAlpha])) continue;
+      const float most = std::max(p[kAlpha], 0.0f);
+      for (int c = 0; c < kAlpha; ++c)
+        if (std::isfinite(p[c]) && p[c] > most) p[c] = most;
+    }
+  }
 }
 
 bool VideoFx_PixelsInRange(const VideoFxImage& image) {

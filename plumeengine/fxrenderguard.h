@@ -1,9 +1,13 @@
 // Rendering one effect of a frame so that a plug-in that fails cannot spoil
 // the frame: when the cooked state returns a failure, makes no picture, or
-// leaves colour values outside the premultiplied range (a colour above its
-// alpha, a float that is not finite or outside 0 to 1), the effect is
-// bypassed for that frame (the output gets the input unchanged), one line
-// naming the plug-in goes to the render log, and the frame renders on.
+// leaves values outside the premultiplied range (a float that is not finite
+// or outside 0 to 1), the effect is bypassed for that frame (the output gets
+// the input unchanged), one line naming the plug-in goes to the render log,
+// and the frame renders on. A colour above its pixel's alpha is brought down
+// to the alpha, not taken as a fault: filters that work on the colours alone
+// (an invert, a brightness) lift the transparent black the events leave
+// uncovered (the bars of a picture kept at its aspect) and the part-covered
+// pixels at its edges, and the rest of their picture is sound.
 #pragma once
 
 #include <windows.h>
@@ -26,6 +30,11 @@ enum VideoFxRenderFault : int {
 // Whether the image's pixels are all inside the premultiplied range;
 // pictures of other types than 28, 29 and 32 count as inside.
 bool VideoFx_PixelsInRange(const VideoFxImage& image);
+
+// Brings every colour above its pixel's alpha down to the alpha (32-bit
+// BGRA and float pictures; a float pixel with a value that is not finite is
+// left for the range test).
+void VideoFx_LimitColoursToAlpha(const VideoFxImage& image);
 
 // ApplyFilter of the cooked state (an input without a header renders in
 // place). S_OK after a good render, S_FALSE when the effect was bypassed;

@@ -263,7 +263,9 @@ TEST_F(CookedStateTest, RenderThreadsGiveTheSamePixelsWithOneAndSixteenThreads) 
 }
 
 // A misbehaving plug-in is bypassed for the frame, logged by name, and the
-// frame still renders.
+// frame still renders. One that lifts colours above their alpha (here every
+// pixel's, to white over alpha 0) keeps its picture with the colours brought
+// down to the alpha: transparent black, not logged.
 TEST_F(CookedStateTest, AFailingPluginIsBypassedForTheFrameAndLoggedByName) {
   const std::wstring logPath = folder_ + L"cookedstate_render.log";
   DeleteFileW(logPath.c_str());
@@ -274,7 +276,7 @@ TEST_F(CookedStateTest, AFailingPluginIsBypassedForTheFrameAndLoggedByName) {
     const char* text;
   } cases[] = {{kTestTransformFails, kVideoFxRenderError, "returned a failure"},
                {kTestTransformNoImage, kVideoFxRenderNoImage, "returned no image"},
-               {kTestTransformOutOfRange, kVideoFxRenderOutOfRange, "returned values out of range"},
+               {kTestTransformOutOfRange, kVideoFxRenderFine, nullptr},
                {70, kVideoFxRenderFine, nullptr}};
   const VideoFxImage none = {};
   int bypassed = 0;
@@ -289,7 +291,10 @@ TEST_F(CookedStateTest, AFailingPluginIsBypassedForTheFrameAndLoggedByName) {
                                                     inPlace ? none : input.Image(12), TRUE, nullptr, 0, 1, 0, 0.0, 0,
                                                     &fault);
       EXPECT_EQ(fault, c.fault) << "strength " << c.strength << " in place " << inPlace;
-      if (c.fault == kVideoFxRenderFine) {
+      if (c.strength == kTestTransformOutOfRange) {
+        EXPECT_EQ(hr, S_OK);
+        EXPECT_EQ(output.Bytes(), std::vector<BYTE>(input.Bytes().size(), 0)) << "colours at their alpha, 0";
+      } else if (c.fault == kVideoFxRenderFine) {
         EXPECT_EQ(hr, S_OK);
         EXPECT_EQ(output.Bytes(), Scaled(input.Bytes(), 70));
       } else {
@@ -346,7 +351,7 @@ std::vector<std::string> LogLines(const std::wstring& path) {
 TEST_F(ChainFrameTest, AMisbehavingEffectIsLeftOutOfTheFrameAndTheOthersRender) {
   const std::wstring logPath = folder_ + L"chainframe_render.log";
   const VideoFxFrameRequest request = {250, 0, -1, 30.0, 0, 1, 0};
-  for (int32_t bad : {kTestTransformFails, kTestTransformNoImage, kTestTransformOutOfRange}) {
+  for (int32_t bad : {kTestTransformFails, kTestTransformNoImage}) {
     chain = std::make_unique<CVideoEffectChain>();
     DeleteFileW(logPath.c_str());
     ASSERT_EQ(VideoFx_RenderLog().Open(logPath.c_str()), S_OK);
@@ -372,25 +377,43 @@ TEST_F(ChainFrameTest, AMisbehavingEffectIsLeftOutOfTheFrameAndTheOthersRender) 
 
 namespace {
 
-// The range test of the guard on 8-bit and float pictures, one bad pixel at a time.
-TEST(VideoFxPixelRange, OneBadPixelPutsAPictureOutOfRange) {
+// An 8-bit BGRA and a float picture of the size, for the range tests.
+struct RangePictures {
+  RangePictures(int width, int height) {
+    EXPECT_EQ(QzDibAlloc(QZPIXEL_BGRA32, width, height, nullptr, 0, &bgra), S_OK);
+    EXPECT_EQ(QzDibAlloc(QZPIXEL_RGBAFLOAT, width, height, nullptr, 0, &floats), S_OK);
+    bytes = bgra ? QzDib_PackedBits(bgra) : nullptr;
+    values = floats ? reinterpret_cast<float*>(QzDib_PackedBits(floats)) : nullptr;
+    byteImage = {bgra, bytes, nullptr, 0, nullptr, 0};
+    floatImage = {floats, values, nullptr, 0, nullptr, 0};
+  }
+  ~RangePictures() {
+    if (bgra) QzDibFree(bgra, 0);
+    if (floats) QzDibFree(floats, 0);
+  }
+  RangePictures(const RangePictures&) = delete;
+  RangePictures& operator=(const RangePictures&) = delete;
+  bool Ok() const { return bytes && values; }
   BITMAPINFOHEADER* bgra = nullptr;
   BITMAPINFOHEADER* floats = nullptr;
-  ASSERT_EQ(QzDibAlloc(QZPIXEL_BGRA32, 3, 2, nullptr, 0, &bgra), S_OK);
-  ASSERT_EQ(QzDibAlloc(QZPIXEL_RGBAFLOAT, 3, 2, nullptr, 0, &floats), S_OK);
-  BYTE* bytes = QzDib_PackedBits(bgra);
-  auto* values = reinterpret_cast<float*>(QzDib_PackedBits(floats));
-  const VideoFxImage byteImage = {bgra, bytes, nullptr, 0, nullptr, 0};
-  const VideoFxImage floatImage = {floats, values, nullptr, 0, nullptr, 0};
-  EXPECT_TRUE(VideoFx_PixelsInRange(byteImage));
-  EXPECT_TRUE(VideoFx_PixelsInRange(floatImage));
+  BYTE* bytes = nullptr;
+  float* values = nullptr;
+  VideoFxImage byteImage{}, floatImage{};
+};
+
+// The range test of the guard on 8-bit and float pictures, one bad pixel at a time.
+TEST(VideoFxPixelRange, OneBadPixelPutsAPictureOutOfRange) {
+  RangePictures pictures(3, 2);
+  ASSERT_TRUE(pictures.Ok());
+  EXPECT_TRUE(VideoFx_PixelsInRange(pictures.byteImage));
+  EXPECT_TRUE(VideoFx_PixelsInRange(pictures.floatImage));
   struct ByteCase {
     BYTE pixel[4];
     bool inRange;
   } byteCases[] = {{{10, 20, 30, 30}, true}, {{31, 20, 30, 30}, false}, {{0, 0, 1, 0}, false}, {{255, 255, 255, 255}, true}};
   for (const ByteCase& c : byteCases) {
-    std::memcpy(bytes + 5 * 4, c.pixel, 4);
-    EXPECT_EQ(VideoFx_PixelsInRange(byteImage), c.inRange) << int(c.pixel[0]) << " " << int(c.pixel[3]);
+    std::memcpy(pictures.bytes + 5 * 4, c.pixel, 4);
+    EXPECT_EQ(VideoFx_PixelsInRange(pictures.byteImage), c.inRange) << int(c.pixel[0]) << " " << int(c.pixel[3]);
   }
   struct FloatCase {
     float pixel[4];
@@ -400,11 +423,45 @@ TEST(VideoFxPixelRange, OneBadPixelPutsAPictureOutOfRange) {
                     {{NAN, 0.f, 0.f, 1.f}, false},            {{0.f, 0.f, 0.f, INFINITY}, false},
                     {{1.f, 1.f, 1.f, 1.f}, true}};
   for (const FloatCase& c : floatCases) {
-    std::memcpy(values + 4 * 4, c.pixel, sizeof(c.pixel));
-    EXPECT_EQ(VideoFx_PixelsInRange(floatImage), c.inRange) << c.pixel[0] << " " << c.pixel[3];
+    std::memcpy(pictures.values + 4 * 4, c.pixel, sizeof(c.pixel));
+    EXPECT_EQ(VideoFx_PixelsInRange(pictures.floatImage), c.inRange) << c.pixel[0] << " " << c.pixel[3];
   }
-  QzDibFree(bgra, 0);
-  QzDibFree(floats, 0);
+}
+
+// Colours above their alpha brought down to it, pixel by pixel; alpha, the
+// colours within it and a float pixel that is not finite left as they are.
+TEST(VideoFxPixelRange, ColoursAboveTheirAlphaAreBroughtDownToIt) {
+  RangePictures pictures(1, 1);
+  ASSERT_TRUE(pictures.Ok());
+  struct ByteCase {
+    BYTE pixel[4], limited[4];
+  } byteCases[] = {{{10, 20, 30, 30}, {10, 20, 30, 30}},
+                   {{255, 255, 255, 0}, {0, 0, 0, 0}},
+                   {{200, 40, 90, 128}, {128, 40, 90, 128}},
+                   {{255, 255, 255, 255}, {255, 255, 255, 255}}};
+  for (const ByteCase& c : byteCases) {
+    std::memcpy(pictures.bytes, c.pixel, 4);
+    VideoFx_LimitColoursToAlpha(pictures.byteImage);
+    EXPECT_EQ(std::memcmp(pictures.bytes, c.limited, 4), 0) << int(c.pixel[0]) << " over alpha " << int(c.pixel[3]);
+    EXPECT_TRUE(VideoFx_PixelsInRange(pictures.byteImage));
+  }
+  struct FloatCase {
+    float pixel[4], limited[4];
+  } floatCases[] = {{{0.2f, 0.3f, 0.4f, 0.5f}, {0.2f, 0.3f, 0.4f, 0.5f}},
+                    {{1.0f, 1.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 0.0f, 0.0f}},
+                    {{0.9f, 0.1f, 0.3f, 0.5f}, {0.5f, 0.1f, 0.3f, 0.5f}},
+                    {{0.5f, 0.5f, 0.5f, -0.25f}, {0.0f, 0.0f, 0.0f, -0.25f}}};
+  for (const FloatCase& c : floatCases) {
+    std::memcpy(pictures.values, c.pixel, sizeof(c.pixel));
+    VideoFx_LimitColoursToAlpha(pictures.floatImage);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(pictures.values[i], c.limited[i]) << c.pixel[0] << " over alpha " << c.pixel[3];
+  }
+  const float notFinite[4] = {NAN, 2.0f, 0.0f, 0.5f};
+  std::memcpy(pictures.values, notFinite, sizeof(notFinite));
+  VideoFx_LimitColoursToAlpha(pictures.floatImage);
+  EXPECT_EQ(pictures.values[1], 0.5f) << "the finite colour is limited";
+  EXPECT_TRUE(std::isnan(pictures.values[0]));
+  EXPECT_FALSE(VideoFx_PixelsInRange(pictures.floatImage)) << "a value that is not finite stays a fault";
 }
 
 }  // namespace

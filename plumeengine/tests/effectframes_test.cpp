@@ -11,6 +11,7 @@
 // one step of rounding).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "kernel/videofx/qzvideofiltercache.h"
+#include "model/core/eventmodes.h"
 #include "model/core/videoeffectchain.h"
 #include "model/media/mediafxchain.h"
 #include "plumeengine/fxrenderguard.h"
@@ -536,3 +538,69 @@ TEST_F(CompositorEffectFrames, AGeneralPlugInWithTwoInputsCompositesATrackInTheC
 }
 
 }  // namespace
+
+// The invert filter on the project's video output inverts every pixel the
+// events cover, whether the event fills the frame or keeps its media's
+// aspect between bars (a square-pixel picture in the 625-line frame): the
+// colours it lifts above their alpha in the bars and at the picture's edges
+// are brought down to the alpha (the bars stay transparent black) rather
+// than the effect being left out of the frame.
+class OutputEffectFrames : public MediaEffectFrames {
+ protected:
+  // A project of the 625-line frame playing the DV fixture, its pixels of
+  // the aspect given, in one event on one track, with the render threads.
+  struct OneEventProject {
+    explicit OneEventProject(double mediaAspect) {
+      project.SetOutput({kWidth, kHeight, kDvAspect, 0});
+      QZTRACK* track = project.AddTrack(1.0f);
+      QZMEDIA* media = project.AddMedia(L"dv625.avi", kWidth, kHeight, mediaAspect, kMediaFrames);
+      event = track && media ? project.AddEvent(track, media, 0, kFirstLength, 0) : nullptr;
+    }
+    frametest::ManagerScope files;
+    enginetest::ServicesScope services{2};
+    EngineProject project{files.get()};
+    QZEVENT* event = nullptr;
+  };
+};
+
+TEST_F(OutputEffectFrames, InvertTheCoveredPixelsOfStretchedAndAspectKeptEvents) {
+  REQUIRE_FRAME_FIXTURES();
+  struct Case {
+    const char* name;
+    double mediaAspect;
+    uint32_t switches;
+  } cases[] = {{"stretched", kDvAspect, 0}, {"aspect kept between bars", 1.0, QZVIDEOSW_MAINTAIN_ASPECT}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OneEventProject one(c.mediaAspect);
+    EngineProject& project = one.project;
+    QZEVENT* event = one.event;
+    ASSERT_NE(event, nullptr);
+    event->video.switches = (event->video.switches & ~uint32_t(QZVIDEOSW_MAINTAIN_ASPECT)) | c.switches;
+    project.Finish();
+    const std::vector<uint8_t> plain = Render(project.get(), 5);
+    ASSERT_EQ(plain.size(), static_cast<size_t>(kWidth) * kHeight * 4);
+    ASSERT_NE(Add(&project.get()->videoOutputFx, kInvertId, kVideoPlugInKindEffect, project.get(),
+                  kVideoFxOwnerProject, 0),
+              nullptr);
+    const std::vector<uint8_t> got = Render(project.get(), 5);
+    ASSERT_EQ(got.size(), plain.size());
+    int wrong = 0, covered = 0, bars = 0;
+    for (size_t i = 0; i < got.size(); i += 4) {
+      const Pixel in{plain[i], plain[i + 1], plain[i + 2], plain[i + 3]};
+      // The inverse, its colours no higher than the alpha: the bars stay
+      // transparent black, the part-covered edge pixels within their alpha.
+      Pixel want = Inverted(in, 1.0);
+      for (int ch = 0; ch < 3; ++ch) want[ch] = std::min(want[ch], in[3]);
+      bars += in[3] == 0;
+      covered += in[3] == 255;
+      for (int ch = 0; ch < 4; ++ch)
+        if (got[i + ch] != want[ch] && wrong++ < 3)
+          ADD_FAILURE() << "pixel " << i / 4 << " channel " << ch << ": " << int(got[i + ch]) << " instead of "
+                        << int(want[ch]) << " (alpha " << int(in[3]) << ")";
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_GT(covered, kWidth * kHeight / 2);
+    if (c.switches) EXPECT_GT(bars, 0) << "the square-pixel picture leaves bars";
+  }
+}

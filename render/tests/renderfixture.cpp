@@ -10,6 +10,7 @@
 #include "kernel/fileio/qzsummary.h"
 #include "media/medialist.h"
 #include "model/core/event.h"
+#include "model/core/eventmodes.h"
 #include "model/core/markers.h"
 #include "model/core/playbacksegments.h"
 #include "model/core/compositing.h"
@@ -41,6 +42,10 @@ std::wstring MediaFolder() {
 
 std::wstring InFolder(const std::wstring& name) { return MediaFolder() + L"\\" + name; }
 
+std::string EventPlacementName(const ::testing::TestParamInfo<bool>& info) {
+  return info.param ? "AspectKept" : "Stretched";
+}
+
 namespace {
 
 constexpr int32_t kPixelType24Bit = 27;  // the engine's 24-bit BGR
@@ -66,11 +71,11 @@ void AddMarker(tQZLIST* list, int64_t position, int64_t length, uint16_t flags, 
 }  // namespace
 
 void RenderProject::SetUp() {
+  savedSwitchDefault_ = g_appPrefs.videoEventSwitchDefault;
   REQUIRE_RENDER_MEDIA();
-  // The frames these tests hold the renders to are the clips stretched to the
-  // frame: events do not keep their media's aspect here (NOT-DONE "renders of
-  // aspect-kept events").
-  g_appPrefs.videoEventSwitchDefault = 0;
+  // New events keep their media's aspect or are stretched to the frame as
+  // the fixture's parameter asks (the preference new events take).
+  g_appPrefs.videoEventSwitchDefault = keepAspect_ ? QZVIDEOSW_MAINTAIN_ASPECT : 0;
   com_ = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
   QzFio_InstallDVCodec(DV_FileCodecService());
   ASSERT_EQ(QzFileIOMgr_Create(0, &manager_), S_OK);
@@ -115,6 +120,7 @@ void RenderProject::SetUp() {
 }
 
 void RenderProject::TearDown() {
+  g_appPrefs.videoEventSwitchDefault = savedSwitchDefault_;
   if (project_) Project_Destroy(project_, TRUE, TRUE);
   project_ = nullptr;
   MediaList_GetGlobal()->Clear();
@@ -140,12 +146,20 @@ std::vector<uint8_t> RenderProject::EngineFrame(int64_t frame) {
   std::vector<uint8_t> rows(size_t(kWidth) * kHeight * 3, 0);
   EXPECT_TRUE(hr == S_OK || hr == kVideoFrameNone) << "frame " << frame << " " << std::hex << hr;
   if (!buffer) return rows;
-  const int bytes = buffer->GetPixelType() == kPixelType24Bit ? 3 : 4;
+  const bool bgr = buffer->GetPixelType() == kPixelType24Bit;
   const uint8_t* top = buffer->GetData(1);
   const int stride = buffer->GetStride(1);
   EXPECT_EQ(buffer->GetWidth(), kWidth);
-  for (int y = 0; top && y < kHeight && y < std::abs(buffer->GetHeight()); ++y)
-    for (int x = 0; x < kWidth; ++x) std::memcpy(&rows[(size_t(y) * kWidth + x) * 3], top + ptrdiff_t(y) * stride + x * bytes, 3);
+  // As an output without alpha shows it: over the engine's studio black
+  // (transparent where no event covers the frame, as in the bars of a
+  // picture kept at its aspect).
+  for (int y = 0; top && y < kHeight && y < std::abs(buffer->GetHeight()); ++y) {
+    uint8_t* row = &rows[size_t(y) * kWidth * 3];
+    if (bgr)
+      std::memcpy(row, top + ptrdiff_t(y) * stride, size_t(kWidth) * 3);
+    else
+      QzLevels_OverStudioBlack(top + ptrdiff_t(y) * stride, 0, row, 0, kWidth, 1);
+  }
   ImageBuffer_ReleaseCallback(nullptr, nullptr, nullptr, buffer);
   return rows;
 }

@@ -3,7 +3,8 @@
 // project of real media: a video track playing the DV clip, the H.264 clip
 // and the still one after another, and an audio track playing the WAV, two
 // seconds at 720 x 576, 25 frames a second, 48 kHz; a marker, a region, a
-// command marker and summary items.
+// command marker and summary items. Events are stretched to the frame, or
+// kept at their media's aspect between bars where a test asks for it.
 #pragma once
 
 #include <windows.h>
@@ -58,6 +59,13 @@ class RenderProject : public ::testing::Test {
   IQzFileIOMgrForApp* manager_ = nullptr;
   QZPROJECT* project_ = nullptr;
   bool videoStarted_ = false;
+  // New events keep their media's aspect between bars (the preference's
+  // default) or are stretched to the frame (the default here); set before SetUp.
+  bool keepAspect_ = false;
+  int32_t savedSwitchDefault_ = 0;
 };
+
+// The names of a test run with stretched and with aspect-kept events.
+std::string EventPlacementName(const ::testing::TestParamInfo<bool>& info);
 
 }  // namespace rendertest

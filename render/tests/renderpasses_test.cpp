@@ -261,8 +261,17 @@ TEST_F(RenderPasses, CaptionMarkersGoIntoAnSccFileAndLine21) {
 }
 
 // Another output frame rate: an event that resamples gets, between two of
-// its media frames, the blend of both; one that does not shows one of them.
-TEST_F(RenderPasses, ADoubledFrameRateBlendsTheFramesOfAResamplingEvent) {
+// its media frames, the blend of both; one that does not shows one of them;
+// the event stretched to the frame or kept at its aspect between bars.
+class RenderPassesOfEvents : public RenderPasses, public ::testing::WithParamInterface<bool> {
+ protected:
+  void SetUp() override {
+    keepAspect_ = GetParam();
+    RenderPasses::SetUp();
+  }
+};
+
+TEST_P(RenderPassesOfEvents, ADoubledFrameRateBlendsTheFramesOfAResamplingEvent) {
   QZTRACK* video = *QzList_Item<QZTRACK*>(project_->tracks, 0);
   ASSERT_EQ(video->type, QZTRACK_VIDEO);
   QZEVENT* h264 = *QzList_Item<QZEVENT*>(video->events, 1);  // progressive 25 fps, from 0.8 s
@@ -316,5 +325,7 @@ TEST_F(RenderPasses, ADoubledFrameRateBlendsTheFramesOfAResamplingEvent) {
     stream->Release();
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Events, RenderPassesOfEvents, ::testing::Bool(), rendertest::EventPlacementName);
 
 }  // namespace

@@ -1,11 +1,13 @@
 // The render stream over the project of real media: the frames it hands out,
 // which the engine's render threads render ahead of the reader, equal the
-// engine's own frames whatever order they are asked in, and a stream let go
+// engine's own frames whatever order they are asked in (with events stretched
+// to the frame and kept at their aspect between bars), and a stream let go
 // with frames still queued leaves the engine able to render the next one.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -24,8 +26,12 @@ using rendertest::kWidth;
 
 constexpr int64_t kFrames = 50;  // the project's two seconds
 
-class RenderStreamFrames : public rendertest::RenderProject {
+class RenderStreamFrames : public rendertest::RenderProject, public ::testing::WithParamInterface<bool> {
  protected:
+  void SetUp() override {
+    keepAspect_ = GetParam();
+    RenderProject::SetUp();
+  }
   IQzReadVideoRenderStream* MakeStream() {
     BITMAPINFOHEADER header{};
     header.biSize = sizeof(header);
@@ -63,7 +69,7 @@ class RenderStreamFrames : public rendertest::RenderProject {
   }
 };
 
-TEST_F(RenderStreamFrames, FramesAskedInAnyOrderAreTheEnginesOwn) {
+TEST_P(RenderStreamFrames, FramesAskedInAnyOrderAreTheEnginesOwn) {
   REQUIRE_RENDER_MEDIA();
   ASSERT_GT(VideoEngine_RenderLookAhead(), 0) << "no render threads: the stream would not render ahead";
   struct Order {
@@ -87,9 +93,14 @@ TEST_F(RenderStreamFrames, FramesAskedInAnyOrderAreTheEnginesOwn) {
     }
     stream->Release();
   }
+  // The 16:9 H.264 clip between bars of studio black when it keeps its
+  // aspect, over the whole frame when stretched: its top row.
+  const std::vector<uint8_t> h264 = EngineFrame(30);
+  const bool topRowBlack = std::all_of(h264.begin(), h264.begin() + kWidth * 3, [](uint8_t v) { return v == 16; });
+  EXPECT_EQ(topRowBlack, GetParam()) << "the top row of frame 30";
 }
 
-TEST_F(RenderStreamFrames, AStreamLetGoWithFramesQueuedLeavesTheEngineWhole) {
+TEST_P(RenderStreamFrames, AStreamLetGoWithFramesQueuedLeavesTheEngineWhole) {
   REQUIRE_RENDER_MEDIA();
   for (int round = 0; round < 3; ++round) {
     SCOPED_TRACE(round);
@@ -106,5 +117,9 @@ TEST_F(RenderStreamFrames, AStreamLetGoWithFramesQueuedLeavesTheEngineWhole) {
   for (int64_t frame : {0, 20, 49}) EXPECT_TRUE(StreamFrame(stream, frame) == EngineFrame(frame)) << frame;
   stream->Release();
 }
+
+// Stretched events, and events kept at their media's aspect between bars
+// (the H.264 clip and the square-pixel still in the 625-line frame).
+INSTANTIATE_TEST_SUITE_P(Events, RenderStreamFrames, ::testing::Bool(), rendertest::EventPlacementName);
 
 }  // namespace

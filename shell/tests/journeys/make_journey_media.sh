@@ -30,6 +30,9 @@ ff -f lavfi -i "testsrc2=size=720x576:rate=25:duration=1" -f lavfi -i "sine=freq
   -target pal-dv -ac 2 -shortest "$out/render_pal.dv"
 ff -f lavfi -i "testsrc2=size=1920x1080:rate=25:duration=1" -f lavfi -i "sine=frequency=300:sample_rate=48000:duration=1" \
   -c:v libx264 -preset veryfast -pix_fmt yuv420p -c:a aac -ac 2 -shortest "$out/render_hd.mp4"
+# A wide (2.35:1) H.264 clip, kept at its aspect between bars in a 16:9 frame.
+ff -f lavfi -i "testsrc2=size=1280x544:rate=25:duration=1" -c:v libx264 -preset veryfast -pix_fmt yuv420p \
+  "$out/render_wide.mp4"
 ff -f lavfi -i "mandelbrot=size=1280x720" -frames:v 1 "$out/render_still.png"
 tones="0.05*(sin(2*PI*1000*t)+sin(2*PI*6000*t)+sin(2*PI*12000*t)+sin(2*PI*16000*t)+sin(2*PI*17000*t)"
 tones="$tones+sin(2*PI*18000*t)+sin(2*PI*19000*t)+sin(2*PI*19500*t)+sin(2*PI*20000*t))"

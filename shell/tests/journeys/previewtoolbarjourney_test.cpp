@@ -17,6 +17,7 @@
 #include <commctrl.h>
 #include <prsht.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -301,10 +302,30 @@ constexpr int kClippedBelow = 6;
 // A drop the picture has not taken by then counts as refused.
 constexpr DWORD kRefusalWaitMs = 5000;  // codes this close to black or white may have been cut
 
+// Rows of the picture that are black from side to side: the bars above and
+// below a picture kept at its aspect (the ramp's rows hold every grey).
+std::vector<bool> BarRows(const Picture& p) {
+  std::vector<bool> bars(size_t(p.height), false);
+  for (int y = 0; y < p.height; ++y) {
+    bool black = true;
+    for (int x = 0; x < p.width && black; ++x)
+      for (int shift = 0; shift < 24; shift += 8) black = black && int((p.Engine(x, y) >> shift) & 0xFF) < kClippedBelow;
+    bars[size_t(y)] = black;
+  }
+  return bars;
+}
+
 // Pixels of the engine's frame whose inverse the other picture does not hold.
+// A row beside a bar is left out: its pixels are the picture's edge, covered
+// in part and blended with the bar, whose inverse is the part inverted.
 size_t NotInverted(const Picture& plain, const Picture& inverted, std::string* first = nullptr) {
+  const std::vector<bool> bars = BarRows(plain);
+  auto besideBar = [&](int y) {
+    return !bars[size_t(y)] && ((y > 0 && bars[size_t(y - 1)]) || (y + 1 < plain.height && bars[size_t(y + 1)]));
+  };
   size_t wrong = 0;
-  for (size_t i = 0; i < plain.engine.size() && i < inverted.engine.size(); ++i)
+  for (size_t i = 0; i < plain.engine.size() && i < inverted.engine.size(); ++i) {
+    if (plain.width > 0 && besideBar(int(i / plain.width))) continue;
     for (int shift = 0; shift < 24; shift += 8) {
       const int a = (plain.engine[i] >> shift) & 0xFF, b = (inverted.engine[i] >> shift) & 0xFF;
       if (a < kClippedBelow || a > 255 - kClippedBelow || b < kClippedBelow || b > 255 - kClippedBelow) continue;
@@ -314,6 +335,7 @@ size_t NotInverted(const Picture& plain, const Picture& inverted, std::string* f
                  std::to_string(a) + " and " + std::to_string(b);
       wrong += off;
     }
+  }
   return wrong;
 }
 
@@ -332,8 +354,10 @@ IDataObject* EffectDrag(const wchar_t* id, const wchar_t* name, int32_t kind) {
 }
 
 // The test plug-ins' invert dragged onto the Video Preview's picture goes on
-// the project's video output: the picture turns into the ramp's inverse, and
-// Edit > Undo takes the effect off again. A transition dropped there is refused.
+// the project's video output: the picture (the square-pixel ramp kept at its
+// aspect between bars) turns into the ramp's inverse while the bars stay
+// black, and Edit > Undo takes the effect off again. A transition dropped
+// there is refused.
 TEST(PreviewToolbarJourney, AnEffectDroppedOnThePictureGoesOnTheVideoOutput) {
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   PreviewStoreCleared cleared;
@@ -373,15 +397,16 @@ TEST(PreviewToolbarJourney, AnEffectDroppedOnThePictureGoesOnTheVideoOutput) {
     return ReadPicture(program.AskPreviewPicture(), &inverted) && !Differing(inverted) &&
            NotInverted(plain, inverted) == 0;
   });
-  if (!shownInverted) {
-    // The 720 x 480 square-pixel ramp keeps its aspect between black bars in
-    // the 10:11 project, and an output effect on such a picture is not drawn
-    // yet: a fault not mended (NOT-DONE.md, "output effects"), reported as skipped.
-    std::string first;
-    const size_t wrong = NotInverted(plain, inverted, &first);
-    GTEST_SKIP() << "the picture never showed the ramp inverted: " << wrong << " codes off, first " << first << ", "
-                 << Differing(inverted) << " pixels shown differ; " << program.Failure();
-  }
+  // The 720 x 480 square-pixel ramp keeps its aspect between black bars in
+  // the 10:11 project: the effect inverts the picture, and the bars it lifts
+  // above their transparency stay black.
+  std::string first;
+  const size_t wrong = shownInverted ? 0 : NotInverted(plain, inverted, &first);
+  ASSERT_TRUE(shownInverted) << "the picture never showed the ramp inverted: " << wrong << " codes off, first " << first
+                             << ", " << Differing(inverted) << " pixels shown differ; " << program.Failure();
+  const std::vector<bool> bars = BarRows(plain);
+  ASSERT_NE(std::count(bars.begin(), bars.end(), true), 0) << "the ramp lies between bars";
+  EXPECT_EQ(BarRows(inverted), bars) << "the bars stay black under the inverted picture";
 
   PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_EDIT_UNDO, 0), 0);
   Picture undone;

@@ -94,6 +94,14 @@ const RenderCase kRenderCases[] = {
      720, 480, "30000/1001", 25.0, nullptr},
     {"StillIntoTheNtscProject", L"render_still.png", L"NTSC Uncompressed",
      "loop=loop=29:size=1,scale=720:368,pad=720:480:0:56", "rawvideo", 720, 480, "30000/1001", 36.0, nullptr},
+    // A 2.35:1 H.264 clip in a 16:9 frame: scaled to the width (1920 x 816)
+    // between bars of 132 rows, rendered ahead on the render threads.
+    {"WideH264BetweenBarsToUncompressed", L"render_wide.mp4", L"HD 1080-25p Uncompressed",
+     "scale=1920:816,pad=1920:1080:0:132", "rawvideo", 1920, 1080, "25/1", 38.0, nullptr},
+    // The 1080p clip in a 625-line frame: 720 x 442.5 of the 59:54 pixels
+    // between bars (ffmpeg's nearest whole rows: 442 from row 67).
+    {"H264BetweenBarsToPalUncompressed", L"render_hd.mp4", L"PAL Uncompressed",
+     "scale=720:442,pad=720:576:0:67", "rawvideo", 720, 576, "25/1", 38.0, nullptr},
 };
 
 class CommandLineRender : public ::testing::TestWithParam<RenderCase> {};
