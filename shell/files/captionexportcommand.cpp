@@ -43,13 +43,21 @@ void TellOverlap(HWND owner, UINT titleId, const CaptionExportResult& result) {
   TellAboutCaptions(owner, titleId, text);
 }
 
-// The target chosen in a save dialog of caption forms.
-HRESULT ChooseTarget(CommandCall* call, FileDialogKind kind, const wchar_t* folder, wchar_t* path,
-                     CaptionExportForm* form) {
+// The target chosen in a save dialog of caption forms, named for the error
+// box, and written by `write`(path, form, result) under the wait cursor.
+template <typename Write>
+HRESULT ChooseAndWrite(CommandCall* call, FileDialogKind kind, const wchar_t* folder, CaptionExportResult* result,
+                       Write write) {
+  wchar_t path[MAX_PATH];
   int typeIndex = 0;
   const HRESULT chosen = FileDialog_ChooseType(DialogOwner(call), kind, folder, path, MAX_PATH, &typeIndex);
-  if (chosen == S_OK) *form = CaptionExport_FormOfType(typeIndex, path);
-  return chosen;
+  if (chosen != S_OK) return chosen;
+  lstrcpynW(g_exportShownPath, path, MAX_PATH);
+  call->extraText = g_exportShownPath;
+  HCURSOR previous = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+  const HRESULT hr = write(path, CaptionExport_FormOfType(typeIndex, path), result);
+  SetCursor(previous);
+  return hr;
 }
 
 }  // namespace
@@ -58,19 +66,15 @@ HRESULT FileCommand_ExportCaptions(CommandCall* call) {
   call->errorContext = CMDERR_SAVE;
   QZPROJECT* project = App_CurrentProject;
   if (!project) return QZ_E_NOPROJECT;
-  wchar_t path[MAX_PATH];
-  CaptionExportForm form = CaptionExportForm::kScc;
-  const HRESULT chosen = ChooseTarget(call, FILEDIALOG_EXPORT_CAPTIONS, g_lastExportFolder, path, &form);
-  if (chosen == QZ_E_CANCELLED) return 0;
-  if (chosen != S_OK) return chosen;
-  lstrcpynW(g_exportShownPath, path, MAX_PATH);
-  call->extraText = g_exportShownPath;
-  HCURSOR previous = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
   CaptionExportResult result;
-  const HRESULT hr = Captions_ExportProject(project, path, form, &result);
-  SetCursor(previous);
+  const HRESULT hr = ChooseAndWrite(call, FILEDIALOG_EXPORT_CAPTIONS, g_lastExportFolder, &result,
+                                    [&](const wchar_t* path, CaptionExportForm form, CaptionExportResult* out) {
+                                      const HRESULT written = Captions_ExportProject(project, path, form, out);
+                                      if (SUCCEEDED(written)) RememberExportFolder(g_lastExportFolder, path);
+                                      return written;
+                                    });
+  if (hr == QZ_E_CANCELLED) return 0;
   if (FAILED(hr)) return hr;
-  RememberExportFolder(g_lastExportFolder, path);
   if (hr == S_FALSE) {
     TellAboutCaptions(DialogOwner(call), IDS_EXPORT_CAPTIONS_TITLE, QzGetString(nullptr, kNoCaptionsText));
     return S_OK;
@@ -81,23 +85,20 @@ HRESULT FileCommand_ExportCaptions(CommandCall* call) {
 
 HRESULT ToolsCommand_ConvertCaptionFile(CommandCall* call) {
   call->errorContext = CMDERR_SAVE;
-  wchar_t source[MAX_PATH], path[MAX_PATH];
-  HRESULT chosen = FileDialog_Choose(DialogOwner(call), FILEDIALOG_CONVERT_CAPTIONS_FROM, g_lastConvertFolder, source, MAX_PATH);
-  if (chosen == QZ_E_CANCELLED) return 0;
-  if (chosen != S_OK) return chosen;
+  wchar_t source[MAX_PATH];
+  HRESULT hr = FileDialog_Choose(DialogOwner(call), FILEDIALOG_CONVERT_CAPTIONS_FROM, g_lastConvertFolder, source,
+                                 MAX_PATH);
+  if (hr == QZ_E_CANCELLED) return 0;
+  if (hr != S_OK) return hr;
   RememberExportFolder(g_lastConvertFolder, source);
-  CaptionExportForm form = CaptionExportForm::kMarkup;
-  chosen = ChooseTarget(call, FILEDIALOG_CONVERT_CAPTIONS_TO, g_lastConvertFolder, path, &form);
-  if (chosen == QZ_E_CANCELLED) return 0;
-  if (chosen != S_OK) return chosen;
-  lstrcpynW(g_exportShownPath, path, MAX_PATH);
-  call->extraText = g_exportShownPath;
-  HCURSOR previous = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
   CaptionExportResult result;
-  const HRESULT hr = Captions_ConvertFile(source, path, form, &result);
-  SetCursor(previous);
+  hr = ChooseAndWrite(call, FILEDIALOG_CONVERT_CAPTIONS_TO, g_lastConvertFolder, &result,
+                      [&](const wchar_t* path, CaptionExportForm form, CaptionExportResult* out) {
+                        return Captions_ConvertFile(source, path, form, out);
+                      });
+  if (hr == QZ_E_CANCELLED) return 0;
   if (FAILED(hr)) {
-    // A source that cannot be read is what the box should name.
+    // A source that cannot be read, or is in the form asked for, is what the box should name.
     if (hr == E_INVALIDARG) lstrcpynW(g_exportShownPath, source, MAX_PATH);
     return hr;
   }

@@ -9,7 +9,8 @@
 // shows the error box naming it and keeps its bytes. Tools > Convert Caption
 // File makes the SCC again from the markup file, an XCC with CEA-708
 // captions from the text file, and the listing of an SCC file whose second
-// caption starts before the first is sent, with the box naming its time code.
+// caption starts before the first is sent, with the box naming its time code;
+// a project without captions exports none and says so.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -270,6 +271,14 @@ TEST(CaptionExportJourney, ConvertCaptionFileMakesSccAndXccFromTheTextFormsAndLi
   const std::wstring warning = TakeBox(program);
   EXPECT_NE(warning.find(L"00:00:01;03"), std::wstring::npos) << Narrow(warning);
   EXPECT_NE(warning.find(L"late"), std::wstring::npos) << Narrow(warning);
+  // The program's own new project holds no caption: the export says so and writes nothing.
+  const std::wstring nothing = work + L"nothing.scc";
+  DeleteFileW(nothing.c_str());
+  PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_FILE_EXPORT_CLOSED_CAPTIONING, 0), 0);
+  ASSERT_NO_FATAL_FAILURE(SaveThroughTheDialog(program, L"Export Closed Captioning", L"SCC", nothing));
+  const std::wstring none = TakeBox(program);
+  EXPECT_NE(none.find(L"no closed captions"), std::wstring::npos) << Narrow(none);
+  EXPECT_FALSE(FileExists(nothing));
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 
   EXPECT_SAME_BYTES(kShowScc, scc);
