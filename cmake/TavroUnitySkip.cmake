@@ -434,6 +434,7 @@ set(TAVRO_UNITY_SKIP
   shell/files/newprojectchoice.cpp
   shell/files/nonrealtimefxdialog.cpp
   shell/files/prerendercleanup.cpp
+  shell/files/projectpropertiessheet.cpp
   shell/files/previewformatdialog.cpp
   shell/files/projectfiles.cpp
   shell/files/projectpropertiesapply.cpp

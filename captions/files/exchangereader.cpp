@@ -68,11 +68,14 @@ HRESULT SplitCaptions(const CaptionFileBytes& file, size_t maxLineBytes, std::ve
   return out->empty() ? E_UNEXPECTED : S_OK;
 }
 
-// The caption starts at its time code, as the line of an SCC file does.
+// The caption starts at its time code and shows the frame after the one
+// that follows its last pair, as the line of an SCC file does: the same
+// caption read from either form shows at the same frame.
 void StartAtTimecode(CaptionData* record, int64_t time) {
   const size_t bytes = record->size - kCaptionDataHeaderSize;
-  record->start = time;
-  record->display = time + FrameToTime(static_cast<int64_t>(bytes / 2), kExchangeFrameRate);
+  const int64_t frame = TimeToFrame(time, kExchangeFrameRate);
+  record->start = FrameToTime(frame, kExchangeFrameRate);
+  record->display = FrameToTime(frame + static_cast<int64_t>(bytes / 2) + 1, kExchangeFrameRate);
 }
 
 // A caption that makes no record of its own keeps the reading going: only

@@ -142,7 +142,8 @@ TEST(CaptionExchangeFiles, TextCaptionsStartAtTheirTimeCodeOnTheirChannel) {
   EXPECT_EQ(records[0].channel, 2u);
   EXPECT_EQ(records[0].mode, CCLib::kCaptionModePopOn);
   EXPECT_EQ(records[0].start, 0);
-  EXPECT_EQ(records[0].display, FrameToTime(static_cast<int64_t>(records[0].data.size() / 2), kNtsc));
+  // Shown the frame after the one that follows its last pair, as an SCC line's caption.
+  EXPECT_EQ(records[0].display, FrameToTime(static_cast<int64_t>(records[0].data.size() / 2) + 1, kNtsc));
   EXPECT_EQ(records[1].channel, 0u);
   EXPECT_EQ(records[1].start, FrameToTime(1800, kNtsc)) << "00:01:00;02 is frame 1800 in drop-frame time code";
   const std::vector<Record> rolled = ReadText(text, false, false, &hr);
@@ -224,6 +225,20 @@ TEST(CaptionExchangeFiles, SeededSccAndXccFilesComeBackFromTheMarkupFileAsTheSam
     ASSERT_EQ(hr, S_OK);
     ASSERT_EQ(first.size(), second.size()) << "seed " << seed;
     for (size_t i = 0; i < first.size(); ++i) EXPECT_EQ(first[i], second[i]) << "seed " << seed << " record " << i;
+    // The markup file read as it is imported: each CEA-608 caption starts and
+    // shows at the frames its SCC line gives it.
+    std::vector<Record> read;
+    CCLib::CaptionReader reader;
+    reader.callback = Collect;
+    reader.user = &read;
+    const std::string text = markup.Text();
+    ASSERT_EQ(CCLib::CaptionReader_ReadMarkupFile(reader, BytesOf(text), true), S_OK) << "seed " << seed;
+    ASSERT_EQ(read.size(), first.size()) << "seed " << seed;
+    for (size_t i = 0; i < first.size(); ++i) {
+      if (first[i].standard != CCLib::kCaptionStandard608) continue;
+      EXPECT_EQ(read[i].start, first[i].start) << "seed " << seed << " record " << i;
+      EXPECT_EQ(read[i].display, first[i].display) << "seed " << seed << " record " << i;
+    }
   }
 }
 

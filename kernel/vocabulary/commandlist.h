@@ -71,6 +71,10 @@ TAVRO_COMMAND(CMD_FILE_PUBLISH_WEB_PAGE, nullptr)
 TAVRO_COMMAND(CMD_FILE_SEND_BY_EMAIL, nullptr)
 #define CMD_FILE_IMPORT_CLOSED_CAPTIONING                32947
 TAVRO_COMMAND(CMD_FILE_IMPORT_CLOSED_CAPTIONING, L"File.ImportClosedCaptioning")
+#define CMD_FILE_EXPORT_CLOSED_CAPTIONING                32945  // the project's captions to a caption file
+TAVRO_COMMAND(CMD_FILE_EXPORT_CLOSED_CAPTIONING, nullptr)
+#define CMD_TOOLS_CONVERT_CAPTION_FILE                   32946  // a caption file to another caption form
+TAVRO_COMMAND(CMD_TOOLS_CONVERT_CAPTION_FILE, nullptr)
 #define CMD_FILE_CHECK_ASSOCIATIONS                      33240  // check the project file associations
 TAVRO_COMMAND(CMD_FILE_CHECK_ASSOCIATIONS, nullptr)
 #define CMD_FILE_UPLOAD                                  33241  // upload the project to a video-sharing site

@@ -65,6 +65,7 @@ const CommandRow kRows[] = {
     RUN(CMD_FILE_IMPORT_BWF, FileCommand_ImportBwf),
     NOT_BUILT(CMD_FILE_IMPORT_CAMCORDER_DISC),  // import from a camcorder disc
     RUN(CMD_FILE_IMPORT_CLOSED_CAPTIONING, FileCommand_ImportCaptions),
+    RUN(CMD_FILE_EXPORT_CLOSED_CAPTIONING, FileCommand_ExportCaptions),
     NOT_BUILT(CMD_FILE_GET_MEDIA_FROM_WEB),
     NOT_BUILT(CMD_INSERT_AUDIO_TRANSITION),  // insert audio transition
     RUN(CMD_FILE_CHECK_ASSOCIATIONS, FileAssocCommand_CheckAndAsk),  // check the project file associations
@@ -228,6 +229,7 @@ const CommandRow kRows[] = {
 
     // Tools.
     NOT_BUILT(CMD_TOOLS_CLEAN_MEDIA_POOL),
+    RUN(CMD_TOOLS_CONVERT_CAPTION_FILE, ToolsCommand_ConvertCaptionFile),
     NOT_BUILT(CMD_TOOLS_REBUILD_NESTED_OFFLINE_AUDIO),  // rebuild nested offline audio
     RUN(CMD_TOOLS_AUDIO_REMOVE_FX, FxCommand_RemoveAssignableFx),  // remove assignable FX sends
     RUN(CMD_TOOLS_AUDIO_EDIT_TRACK_FX, FxCommand_AudioTrackFx),  // the selected audio track's chain window

@@ -49,6 +49,9 @@ const DialogKind kKinds[] = {
     {kBwfDialogTitle, IDS_WAVE_FILE_FILTER, nullptr, false},
     {IDS_AAF_DIALOG_TITLE, IDS_AAF_FILE_FILTER, nullptr, false},
     {IDS_LOCATE_MEDIA_TITLE, IDS_MEDIA_FILE_FILTER, nullptr, false, kMediaTypes},
+    {IDS_EXPORT_CAPTIONS_TITLE, IDS_CAPTION_EXPORT_FILTER, L"scc", true},
+    {IDS_CONVERT_CAPTIONS_TITLE, IDS_CAPTION_CONVERT_FILTER, nullptr, false},
+    {IDS_CONVERT_CAPTIONS_TO_TITLE, IDS_CAPTION_EXPORT_FILTER, L"txt", true},
 };
 
 // The locate dialog names the missing file in its title, starts in the
@@ -173,9 +176,11 @@ bool ProjectPathTooLong(const wchar_t* path) {
 }
 
 HRESULT Choose(HWND owner, FileDialogKind kind, const wchar_t* initial, wchar_t* path, int capacity,
-               FileDialogOpenAs* openAs, BOOL* copyMedia = nullptr, int* saveType = nullptr, BOOL* embed = nullptr) {
+               FileDialogOpenAs* openAs, BOOL* copyMedia = nullptr, int* saveType = nullptr, BOOL* embed = nullptr,
+               int* typeIndex = nullptr) {
   if (!path || capacity < MAX_PATH) return E_INVALIDARG;
   path[0] = 0;
+  if (typeIndex) *typeIndex = 0;
   if (openAs) *openAs = FileDialogOpenAs{};
   if (copyMedia) *copyMedia = FALSE;
   if (saveType) *saveType = SAVEAS_PROJECT;
@@ -260,6 +265,7 @@ HRESULT Choose(HWND owner, FileDialogKind kind, const wchar_t* initial, wchar_t*
   ControlSurface_SetModalDialog(0, 0);
   if (chosen) {
     if (fromReaders) g_lastTypeIndex[kind] = ofn.nFilterIndex;
+    if (typeIndex) *typeIndex = static_cast<int>(ofn.nFilterIndex);
     if (saveType) *saveType = SaveDialog_TypeOfFilter(ofn.nFilterIndex);
     if (embed) *embed = saveType && *saveType == SAVEAS_AAF && savePage.embed;
     if (copyMedia) *copyMedia = saveType && *saveType == SAVEAS_PROJECT && savePage.copyMedia;
@@ -279,6 +285,11 @@ HRESULT Choose(HWND owner, FileDialogKind kind, const wchar_t* initial, wchar_t*
 
 HRESULT FileDialog_Choose(HWND owner, FileDialogKind kind, const wchar_t* initial, wchar_t* path, int capacity) {
   return Choose(owner, kind, initial, path, capacity, nullptr);
+}
+
+HRESULT FileDialog_ChooseType(HWND owner, FileDialogKind kind, const wchar_t* initial, wchar_t* path, int capacity,
+                              int* typeIndex) {
+  return Choose(owner, kind, initial, path, capacity, nullptr, nullptr, nullptr, nullptr, typeIndex);
 }
 
 void FileDialog_StoredFolder(int metric, wchar_t* folder) {

@@ -25,6 +25,9 @@ enum FileDialogKind : int {
   FILEDIALOG_IMPORT_BWF = 11,  // broadcast-wave files, several at once
   FILEDIALOG_IMPORT_AAF = 12,  // one AAF interchange file
   FILEDIALOG_LOCATE_MEDIA = 13,  // a missing media file: `initial` is its old path
+  FILEDIALOG_EXPORT_CAPTIONS = 14,         // a caption file to write (FileDialog_ChooseType)
+  FILEDIALOG_CONVERT_CAPTIONS_FROM = 15,   // a caption file to convert
+  FILEDIALOG_CONVERT_CAPTIONS_TO = 16,     // what it is converted to (FileDialog_ChooseType)
 };
 
 // Resource strings of the dialogs.
@@ -48,6 +51,11 @@ enum : UINT {
   IDS_AAF_FILE_FILTER = 45355,          // "AAF Files (*.aaf)|*.aaf|All files (*.*)|*.*|"
   IDS_SCRIPT_FILE_FILTER = 45354,
   IDS_LOCATE_MEDIA_TITLE = 16132,       // "Search for missing file: %s"
+  IDS_EXPORT_CAPTIONS_TITLE = 45356,    // "Export Closed Captioning"
+  IDS_CAPTION_EXPORT_FILTER = 45357,    // "SCC (*.scc)|*.scc|XCC (*.xcc)|*.xcc|" and the three text forms
+  IDS_CONVERT_CAPTIONS_TITLE = 45358,   // "Convert Caption File"
+  IDS_CAPTION_CONVERT_FILTER = 45359,   // "Caption files (*.scc;*.xcc;*.txt)|...|All files (*.*)|*.*|"
+  IDS_CONVERT_CAPTIONS_TO_TITLE = 45360,  // "Save Converted Captions As"
        // "Scripts (*.js;*.vbs;*.cs;*.vb)|...|All files (*.*)|*.*|"
 };
 
@@ -55,6 +63,10 @@ enum : UINT {
 // characters, at least MAX_PATH), QZ_E_CANCELLED when the user cancelled, or
 // the dialog's failure. `initial` (may be null) names the start folder or file.
 HRESULT FileDialog_Choose(HWND owner, FileDialogKind kind, const wchar_t* initial, wchar_t* path, int capacity);
+// The same, with the file type chosen: *typeIndex the dialog's 1-based filter
+// index, 0 when the answers chose (the type then goes by the name).
+HRESULT FileDialog_ChooseType(HWND owner, FileDialogKind kind, const wchar_t* initial, wchar_t* path, int capacity,
+                              int* typeIndex);
 
 // The folder a dialog last chose from, kept in the program's settings under
 // `metric`: read (empty when none is kept or it is gone; MAX_PATH characters)

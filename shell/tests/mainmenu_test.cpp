@@ -48,7 +48,7 @@ const Row kRows[] = {
     IN(L"File", 32129), IN(L"File", 32130), IN(L"File", 32131), IN(L"File", 32132), IN(L"File", 32133),
     IN(L"File", 32134), IN(L"File", 33420), IN(L"File", 32861), IN(L"File", 33241), IN(L"File", 32186),
     IN(L"File", 32619), IN(L"File", 32862), IN(L"File", 40047), IN(L"File", 32156), IN(L"File", 32157),
-    IN(L"File", 32141), IN(L"File", 32142),
+    IN(L"File", 32141), IN(L"File", 32142), IN(L"File", 32945),
     IN(L"File>Import", 32863), IN(L"File>Import", 32864), IN(L"File>Import", 32865), IN(L"File>Import", 32947),
     OUT(L"File>Import", 32868, kNotBuilt),
 
@@ -110,7 +110,7 @@ const Row kRows[] = {
     OUT(L"Insert>Video Envelopes", 40264, kNotOffered), OUT(L"Insert>Video Envelopes", 40265, kNotOffered),
     OUT(L"Insert>Video Envelopes", 40266, kNotOffered),
 
-    IN(L"Tools", 32600), IN(L"Tools", 32601), IN(L"Tools", 32614), IN(L"Tools", 32185),
+    IN(L"Tools", 32600), IN(L"Tools", 32601), IN(L"Tools", 32614), IN(L"Tools", 32185), IN(L"Tools", 32946),
     ELSEWHERE(L"Tools>Multicamera", 33187, L"Tools", kOneItem), IN(L"Tools>Scripting", 33119), IN(L"Tools>Scripting", 33121),
     OUT(L"Tools", 32616, kNotBuilt), OUT(L"Tools", 32615, kNotBuilt), OUT(L"Tools", 32677, kNotBuilt),
     OUT(L"Tools", 32639, kNotBuilt), OUT(L"Tools", 33122, kNotBuilt), OUT(L"Tools", 32279, kNotBuilt),

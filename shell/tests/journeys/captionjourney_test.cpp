@@ -212,11 +212,10 @@ TEST(CaptionJourney, ExchangeFilesImportedByTheMenuKeepTheirChannelsAndTimes) {
   const CaptionsSeen seen = SaveAndRead(program, saved);
   ASSERT_EQ(seen.commands.size(), 4u) << Describe(seen);
   // The files count 29.97 frames a second; a caption starts at its time code
-  // and shows once its pairs are sent (one a frame).
+  // and, as an SCC line's, shows the frame after the one that follows its
+  // last pair (one pair a frame).
   constexpr double kExchangeRate = 30000.0 / 1001.0;
-  auto shownAt = [&](int64_t frame, int64_t pairs) {
-    return FrameToTime(frame, kExchangeRate) + FrameToTime(pairs, kExchangeRate);
-  };
+  auto shownAt = [&](int64_t frame, int64_t pairs) { return FrameToTime(frame + pairs + 1, kExchangeRate); };
   EXPECT_EQ(seen.commands[0].command, L"608CC1");
   EXPECT_EQ(seen.commands[0].name, L"Hi");
   EXPECT_EQ(seen.commands[0].parameter, L"{RCL}{ENM}{R14In04Wh}Hi{EOC}");
