@@ -47,6 +47,13 @@ void AddBusesOfKind(QZPROJECT* project, int kind, std::vector<SurfaceChannel>* o
   }
 }
 
+// The channel is still the object the queued call named.
+bool IsNamedObject(const ChannelIdentity& named, const SurfaceChannel& channel) {
+  if (named.track) return channel.track == named.track && channel.track->id == named.trackId;
+  if (named.bus) return channel.bus == named.bus;
+  return true;  // the placeholders and pairs live in the list itself
+}
+
 }  // namespace
 
 uint32_t ChannelList_HandleOf(const void* object) { return SurfaceHandle_Of(object); }
@@ -68,7 +75,7 @@ HRESULT ChannelList_Create(HWND frame, CMPCtrlChannelList** out) {
 }
 
 CMPCtrlChannelList::~CMPCtrlChannelList() {
-  delete queue_;
+  ReleaseCalls(queue_);
   DeleteCriticalSection(&queueLock_);
 }
 
@@ -95,7 +102,7 @@ void CMPCtrlChannelList::Detach() {
   EnterCriticalSection(&queueLock_);
   attached_ = false;
   frame_ = nullptr;
-  delete queue_;
+  ReleaseCalls(queue_);
   queue_ = nullptr;
   LeaveCriticalSection(&queueLock_);
 }
@@ -241,12 +248,52 @@ bool CMPCtrlChannelList::OnGuiThread(QZPROJECT* project) const {
                                                 Project_GetOwnerThread(project) == 0);
 }
 
-HRESULT CMPCtrlChannelList::ApplyWrite(const ChannelObjectId& id, int type, const ChannelInfo& info, uint32_t request) {
+HRESULT CMPCtrlChannelList::IdentityOf(const ChannelObjectId& id, int type, ChannelIdentity* out) {
+  *out = ChannelIdentity{};
+  QZPROJECT* project = App_CurrentProject;
+  if (!project || !attached_ || !id.channel) return kSurfaceUnknownObject;
+  ReadLock lock(project);
+  if (!lock.Held()) return kSurfaceUnknownObject;
+  if (IsEffectType(type)) {
+    QZTRACK* track = AudioTrackOf(project, id.channel);
+    if (!track) return kSurfaceUnknownObject;
+    out->track = track;
+    out->trackId = track->id;
+    return S_OK;
+  }
+  for (const SurfaceChannel& c : Sequence(project, kAnyFilter | kChannelFilterWithVideoBus)) {
+    if (c.handle != id.channel) continue;
+    if (c.kind == SurfaceChannel::kTrack) {
+      out->track = c.track;
+      out->trackId = c.track->id;
+    } else if (c.bus && c.kind != SurfaceChannel::kMasterPair) {
+      c.bus->AddRef();  // its memory stays its own while the call waits
+      out->bus = c.bus;
+    }
+    return S_OK;
+  }
+  return kSurfaceUnknownObject;
+}
+
+void CMPCtrlChannelList::ReleaseIdentity(ChannelIdentity* identity) {
+  if (identity->bus) identity->bus->Release();
+  identity->bus = nullptr;
+}
+
+void CMPCtrlChannelList::ReleaseCalls(std::vector<DeferredCall>* calls) {
+  if (!calls) return;
+  for (DeferredCall& call : *calls) ReleaseIdentity(&call.identity);
+  delete calls;
+}
+
+HRESULT CMPCtrlChannelList::ApplyWrite(const ChannelObjectId& id, int type, const ChannelInfo& info, uint32_t request,
+                                       const ChannelIdentity* expected) {
   QZPROJECT* project = App_CurrentProject;
   if (!project || !attached_) return kSurfaceUnknownObject;
   if (IsEffectType(type)) {
     QZTRACK* track = AudioTrackOf(project, id.channel);
-    if (!track) return kSurfaceUnknownObject;
+    if (!track || (expected && (track != expected->track || track->id != expected->trackId)))
+      return kSurfaceUnknownObject;
     HRESULT hr = Project_Lock(project, QZLOCK_MODIFY);
     if (SUCCEEDED(hr)) hr = SurfaceEffects_Write(project, track, type, id, &info, request);
     Project_Unlock(project, QZLOCK_MODIFY);
@@ -257,14 +304,14 @@ HRESULT CMPCtrlChannelList::ApplyWrite(const ChannelObjectId& id, int type, cons
   for (const SurfaceChannel& c : Sequence(project, kAnyFilter | kChannelFilterWithVideoBus)) {
     if (c.handle == id.channel) {
       found = c;
-      known = true;
+      known = !expected || IsNamedObject(*expected, c);
       break;
     }
   }
   if (!known) return kSurfaceUnknownObject;
   const std::wstring name = (request & kChannelRequestName) && info.name ? info.name : L"";
   HRESULT hr = Project_Lock(project, QZLOCK_MODIFY);
-  if (SUCCEEDED(hr)) hr = ChannelRules_Write(project, found, info, name, request);
+  if (SUCCEEDED(hr)) hr = ChannelRules_Write(project, found, pairs_, info, name, request);
   Project_Unlock(project, QZLOCK_MODIFY);
   return hr;
 }
@@ -280,14 +327,17 @@ STDMETHODIMP CMPCtrlChannelList::SetInfo(const ChannelObjectId* id, int type, co
     ChannelInfo record{};
     memcpy(&record, info, SurfaceEffects_RecordSize(type));
     if (OnGuiThread(project)) return ApplyWrite(*id, type, record, request);
-    return QueueCall(DeferredCall{kOperationWrite, *id, type, record, L"", request});
+    DeferredCall call{kOperationWrite, *id, type, record, L"", request, {}};
+    const HRESULT named = IdentityOf(*id, type, &call.identity);
+    return FAILED(named) ? named : QueueCall(std::move(call));
   }
   if (OnGuiThread(project)) return ApplyWrite(*id, type, *info, request);
   if (request & kChannelRequestQuery) return S_OK;  // nothing changes
   DeferredCall call{kOperationWrite, *id, type, *info, info->name && (request & kChannelRequestName) ? info->name : L"",
-                    request};
+                    request, {}};
   call.info.name = nullptr;
-  return QueueCall(std::move(call));
+  const HRESULT named = IdentityOf(*id, type, &call.identity);
+  return FAILED(named) ? named : QueueCall(std::move(call));
 }
 
 STDMETHODIMP CMPCtrlChannelList::Add(ChannelObjectId* id, int type, const ChannelInfo* info) {
@@ -326,6 +376,7 @@ HRESULT CMPCtrlChannelList::QueueCall(DeferredCall&& call) {
   }
   HWND frame = frame_;
   LeaveCriticalSection(&queueLock_);
+  if (FAILED(hr)) ReleaseIdentity(&call.identity);  // the call is lost
   if (created && frame) PostMessageW(frame, kSurfaceFrameMessage, kSurfaceFrameDrainChannelCalls, 0);
   return hr;
 }
@@ -348,8 +399,10 @@ int CMPCtrlChannelList::DrainQueue() {
     if (a.operation != b.operation || a.type != b.type) return false;
     if (a.operation != kOperationWrite) return false;  // additions and removals always run
     // Writes to one control collapse: the same channel, effect and parameter with the same request.
+    // (and to one object: a handle whose object was replaced between them names two).
     return a.id.channel == b.id.channel && a.id.effect == b.id.effect && a.id.parameter == b.id.parameter &&
-           a.request == b.request;
+           a.request == b.request && a.identity.track == b.identity.track &&
+           a.identity.trackId == b.identity.trackId && a.identity.bus == b.identity.bus;
   };
   for (size_t i = 0; i < calls->size(); ++i) {
     const DeferredCall& call = (*calls)[i];
@@ -357,10 +410,10 @@ int CMPCtrlChannelList::DrainQueue() {
     if (call.operation == kOperationWrite) {
       ChannelInfo info = call.info;
       if (call.type == kChannelObjectChannel) info.name = const_cast<wchar_t*>(call.name.c_str());
-      ApplyWrite(call.id, call.type, info, call.request);
+      ApplyWrite(call.id, call.type, info, call.request, &call.identity);
     }
   }
-  delete calls;
+  ReleaseCalls(calls);
   Release();
   return 0;
 }

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cwchar>
 
+#include "audio/mixer/busmenus.h"
+#include "audio/mixer/outputrouting.h"
 #include "controlsurface/scales/surfacescales.h"
 #include "kernel/mixer/qzmixer.h"
 #include "kernel/vocabulary/changecodes.h"
@@ -13,6 +15,11 @@
 #include "model/core/track.h"
 #include "model/core/tracksettings.h"
 #include "model/mixer/audioproperties.h"
+#include "model/mixer/buscontext.h"
+#include "model/mixer/busundokinds.h"
+#include "model/mixer/channeledits.h"
+#include "model/mixer/busrowcontext.h"
+#include "model/mixer/channelviews.h"
 #include "model/services/controlsurfacefeed.h"
 #include "model/services/transport.h"
 #include "model/services/undorecorder.h"
@@ -35,6 +42,12 @@ constexpr uint32_t kStereoMask = 3;
 constexpr uint32_t kAudioTrackWritable = 0x1473F;
 constexpr uint32_t kVideoTrackWritable = 0x103FF;
 constexpr const wchar_t* kPairNames[4] = {L"Front", L"Rear", L"Center", L"LFE"};
+// Busses take mute, solo, volume, pan and name; master pairs their volume and state.
+constexpr uint32_t kBusWritable = kChannelRequestState | kChannelRequestVolume | kChannelRequestPan | kChannelRequestName;
+constexpr uint32_t kPairWritable = kChannelRequestState | kChannelRequestVolume;
+// The bus automation interface's caller that every view of the bus hears.
+constexpr int32_t kBusValueSource = 0;
+constexpr int32_t kUndoOpSurfaceBusMute = 1093;
 constexpr wchar_t kNoOutputName[] = L"Off";
 
 bool Raw(const ChannelInfo& info) { return (info.state & kChannelStateRaw) != 0; }
@@ -117,17 +130,63 @@ void FillTrack(const QZTRACK* track, ChannelInfo* info, uint32_t request) {
   if (request & kChannelRequestName) info->name = ChannelRules_CopyText(TrackName(track));
 }
 
-void FillBus(QZPROJECT* project, const MixerChannel* bus, ChannelInfo* info, uint32_t request) {
+// The automation interface of the bus's row (the row made when missing and
+// `make`: the program's thread only); null without one.
+CAutomationInterface* BusAutomation(QZPROJECT* project, MixerChannel* bus, bool make) {
+  const ChannelComponentFindArgs find{project, bus, kContextBusTrack, make ? TRUE : FALSE};
+  auto* row = static_cast<STrackViewBusContext*>(Channel_FindComponent(&find));
+  return row ? row->automation : nullptr;
+}
+
+// The index of the lowest channel of the mask (0 for an empty mask).
+int32_t FirstChannelOf(uint32_t mask) {
+  for (int32_t c = 0; c < kMixerStripChannels; ++c)
+    if (mask & (1u << c)) return c;
+  return 0;
+}
+
+// Only busses that feed a bus or the master are panned.
+bool FeedsABus(QZPROJECT* project, const MixerChannel* bus) {
+  switch (bus->GetKind()) {
+    case kMixerFxSend:
+    case kMixerSoftSynth: return true;  // their word is the bus number, 0 the master
+    case kMixerBus:
+    case kMixerInputBus: {
+      const int32_t word = Project_GetBusOutputAssignment(project, bus);
+      return word < 0 && word != kOutputDisabled;
+    }
+    default: return false;
+  }
+}
+
+void FillBus(QZPROJECT* project, MixerChannel* bus, ChannelInfo* info, uint32_t request) {
+  const bool automation = (request & kChannelRequestAutomationValues) != 0;
   info->channelClass = BusClass(project, bus);
   info->displayNumber = bus->GetIndex();
   info->listIndex = bus->GetIndex();
   info->panChannels = bus->GetKind() == 1 || bus->GetKind() == 2 ? 2 : 1;
   info->channelMask = kStereoMask;
   info->outputClasses = bus->GetKind() == 2 || bus->GetKind() == 7 ? kMasterOutputs : bus->GetKind() == 1 ? 0 : kBusOutputs;
-  if ((request & kChannelRequestVolume) && bus->GetKind() != 1) {
-    const double gain = bus->GetLevel(0);
-    info->volume = Raw(*info) ? static_cast<float>(gain) : Fader_GainToPosition(gain, kFaderFloorDb, kFaderTrimTopDb);
+  // A read runs on the driver's thread: it makes no row (the channel's own values stand in).
+  CAutomationInterface* values = automation ? BusAutomation(project, bus, false) : nullptr;
+  if ((request & kChannelRequestState) && bus->GetKind() != kMixerOutputPort) {
+    uint32_t state = info->state & kChannelStateRaw;
+    if (bus->GetSolo()) state |= kChannelStateSolo;
+    const bool muted = values ? values->GetValueAtCursor(kParamMute, 0) == 1.0f : bus->GetMute() != FALSE;
+    if (muted) state |= kChannelStateMute;
+    info->state = state;
+  }
+  if ((request & kChannelRequestVolume) && bus->GetKind() != kMixerOutputPort) {
+    const double gain = values ? values->GetValueAtCursor(kParamVolume, 0) : bus->GetLevel(0);
+    info->volume = Raw(*info) ? static_cast<float>(gain)
+                              : Fader_GainToPosition(gain, kFaderFloorDb, automation ? kFaderAutomationTopDb : kFaderTrimTopDb);
     if (request & kChannelRequestTexts) info->valueText = ChannelRules_CopyText(SurfaceText_Volume(gain));
+  }
+  if ((request & kChannelRequestPan) && FeedsABus(project, bus)) {
+    const double pan = values ? values->GetValueAtCursor(kParamPan, 0) : bus->GetPan().x;
+    info->pan = Raw(*info) ? static_cast<float>(pan) : Pan_ToUnit(pan);
+    info->panTypeCount = kSurfacePanTypeCount;
+    if (request & kChannelRequestTexts) info->valueText = ChannelRules_CopyText(SurfaceText_BusPan(pan, false));
   }
   if (request & kChannelRequestName) info->name = ChannelRules_CopyText(bus->GetName() ? bus->GetName() : L"");
 }
@@ -139,6 +198,23 @@ void FillPair(const MixerChannel* master, const MasterPairEntry& pair, ChannelIn
   info->panChannels = pair.channels;
   info->channelMask = (request & kChannelRequestPan) ? 0 : pair.mask;
   info->outputClasses = kMasterOutputs;
+  if (master && (request & kChannelRequestState)) {
+    uint32_t state = info->state & kChannelStateRaw;
+    if (master->GetSolo()) state |= kChannelStateSolo;
+    if (master->GetMute()) state |= kChannelStateMute;
+    info->state = state;
+  }
+  if (master && (request & kChannelRequestVolume)) {
+    // The pair's first channel; the second side at 60 for a pair of two.
+    const double gain = master->GetLevel(FirstChannelOf(pair.mask));
+    info->volume = Raw(*info) ? static_cast<float>(gain) : Fader_GainToPosition(gain, kFaderFloorDb, kFaderAutomationTopDb);
+    if (pair.channels == 2) {
+      const double second = master->GetLevel(FirstChannelOf(pair.mask) + 1);
+      info->secondVolume =
+          Raw(*info) ? static_cast<float>(second) : Fader_GainToPosition(second, kFaderFloorDb, kFaderAutomationTopDb);
+    }
+    if (request & kChannelRequestTexts) info->valueText = ChannelRules_CopyText(SurfaceText_Volume(gain));
+  }
   if (request & kChannelRequestName) info->name = ChannelRules_CopyText(kPairNames[pair.pair]);
 }
 
@@ -217,6 +293,113 @@ HRESULT WriteTrack(QZPROJECT* project, QZTRACK* track, const ChannelInfo& info, 
   return result;
 }
 
+// One undo step that records the bus whole around a change the model's setter makes without one.
+template <class Change>
+HRESULT BusStep(QZPROJECT* project, MixerChannel* bus, int op, Change change) {
+  const bool opened = UndoBegin(project, op, nullptr) == S_OK;
+  if (opened) UndoRecordMixerBus(project, bus->GetKind(), bus->GetIndex(), kUndoMixerBusWhole);
+  const HRESULT hr = change();
+  if (opened) {
+    if (SUCCEEDED(hr)) UndoMarkModified(project);
+    UndoEnd(project, FAILED(hr));
+  }
+  return hr;
+}
+
+// The gain a written volume stands for; negative when the record holds none.
+double WrittenGain(const ChannelInfo& info, float value, float top) {
+  const double gain = Raw(info) ? value : Fader_PositionToGain(value, kFaderFloorDb, top);
+  return gain >= 0.0 ? gain : -1.0;  // NaN too
+}
+
+HRESULT WriteBus(QZPROJECT* project, MixerChannel* bus, const ChannelInfo& info, const std::wstring& name,
+                 uint32_t request) {
+  const int32_t kind = bus->GetKind();
+  if (kind == kMixerOutputPort || kind == kMixerVideoBus || !(request & kBusWritable)) return kSurfaceNotApplicable;
+  if (request & kChannelRequestQuery) return S_OK;
+  const bool automation = (request & kChannelRequestAutomationValues) != 0;
+  CAutomationInterface* values = automation ? BusAutomation(project, bus, true) : nullptr;
+  if (automation && !values) return kSurfaceNotApplicable;
+  const uint32_t automationBit = automation ? kChangeMaskAutomationValues : 0;
+  HRESULT result = S_OK;
+  if (request & kChannelRequestState) {
+    const bool mute = (info.state & kChannelStateMute) != 0;
+    const bool muted = values ? values->GetValueAtCursor(kParamMute, 0) == 1.0f : bus->GetMute() != FALSE;
+    if (mute != muted) {
+      result = BusStep(project, bus, kUndoOpSurfaceBusMute, [&] {
+        if (values) return values->SetValueAtCursor(kParamMute, 0, kBusValueSource, mute ? 1.0f : 0.0f, FALSE);
+        Channel_SetMute(bus, mute ? TRUE : FALSE, kContextControlSurface);
+        return S_OK;
+      });
+      if (SUCCEEDED(result)) ControlSurface_NotifyChange(kChangeKindObject, kChangeScopeValues, kChangeMaskState, bus);
+    }
+    // The solo switch of the mixer and the bus rows: one undo step that may clear others' mutes.
+    const bool solo = (info.state & kChannelStateSolo) != 0;
+    if (SUCCEEDED(result) && solo != (bus->GetSolo() != FALSE)) Bus_UpdateSolo(project, bus, FALSE);
+  }
+  if (SUCCEEDED(result) && (request & kChannelRequestVolume) && !(request & kChannelRequestAutomationMode)) {
+    const double gain = WrittenGain(info, info.volume, automation ? kFaderAutomationTopDb : kFaderTrimTopDb);
+    if (gain < 0.0) return E_INVALIDARG;
+    if (values) {
+      result = BusStep(project, bus, Channel_LevelOpCode(bus),
+                       [&] { return values->SetValueAtCursor(kParamVolume, 0, kBusValueSource, static_cast<float>(gain), FALSE); });
+    } else {
+      Channel_SetLevel(bus, gain, 0, kContextControlSurface, TRUE);  // every channel of the strip
+    }
+    if (SUCCEEDED(result))
+      ControlSurface_NotifyChange(kChangeKindObject, kChangeScopeValues, kChangeMaskVolume | automationBit, bus);
+  }
+  if (SUCCEEDED(result) && (request & kChannelRequestPan) && !(request & kChannelRequestAutomationMode)) {
+    if (!FeedsABus(project, bus)) return S_FALSE;
+    const double pan = Raw(info) ? info.pan : Pan_FromUnit(info.pan);
+    if (!(pan >= -1.0 && pan <= 1.0)) return E_INVALIDARG;
+    if (values) {
+      result = BusStep(project, bus, kUndoOpBusPan,
+                       [&] { return values->SetValueAtCursor(kParamPan, 0, kBusValueSource, static_cast<float>(pan), FALSE); });
+    } else {
+      const QzMixerPan now = bus->GetPan();
+      const ChannelPanArgs args{bus, static_cast<float>(pan), now.y, now.center, now.w, now.mode, kContextControlSurface, TRUE};
+      Channel_SetPan(&args);
+    }
+    if (SUCCEEDED(result))
+      ControlSurface_NotifyChange(kChangeKindObject, kChangeScopeValues, kChangeMaskPan | automationBit, bus);
+  }
+  if (SUCCEEDED(result) && (request & kChannelRequestName)) {
+    result = Bus_Rename(project, bus, nullptr, nullptr, name.c_str(), nullptr, 0, FALSE);
+    if (result == S_FALSE) result = S_OK;  // the name it had
+  }
+  return result;
+}
+
+// A pair of the surround master: the levels of its channels (-60..+12 dB) and the master's state.
+HRESULT WritePair(QZPROJECT* project, MixerChannel* master, const MasterPairEntry& pair, const ChannelInfo& info,
+                  uint32_t request) {
+  if (!master || !(request & kPairWritable) || (request & kChannelRequestAutomationValues)) return kSurfaceNotApplicable;
+  if (request & kChannelRequestQuery) return S_OK;
+  HRESULT result = S_OK;
+  if (request & kChannelRequestState) {
+    const bool mute = (info.state & kChannelStateMute) != 0;
+    if (mute != (master->GetMute() != FALSE)) {
+      result = BusStep(project, master, kUndoOpSurfaceBusMute, [&] {
+        Channel_SetMute(master, mute ? TRUE : FALSE, kContextControlSurface);
+        return S_OK;
+      });
+      if (SUCCEEDED(result))
+        ControlSurface_NotifyChannelChange(master, -1, kChangeScopeValues, kChangeMaskState);
+    }
+  }
+  if (SUCCEEDED(result) && (request & kChannelRequestVolume) && !(request & kChannelRequestAutomationMode)) {
+    const int32_t first = FirstChannelOf(pair.mask);
+    const double gain = WrittenGain(info, info.volume, kFaderAutomationTopDb);
+    const double second = pair.channels == 2 ? WrittenGain(info, info.secondVolume, kFaderAutomationTopDb) : gain;
+    if (gain < 0.0 || second < 0.0) return E_INVALIDARG;
+    Channel_SetLevel(master, gain, 1u << first, kContextControlSurface, TRUE);
+    if (pair.channels == 2) Channel_SetLevel(master, second, 1u << (first + 1), kContextControlSurface, TRUE);
+    ControlSurface_NotifyChannelChange(master, static_cast<int32_t>(pair.mask), kChangeScopeValues, kChangeMaskVolume);
+  }
+  return result;
+}
+
 }  // namespace
 
 wchar_t* ChannelRules_CopyText(const std::wstring& text) {
@@ -247,8 +430,12 @@ HRESULT ChannelRules_Fill(QZPROJECT* project, const SurfaceChannel& channel, con
   return kSurfaceNotApplicable;
 }
 
-HRESULT ChannelRules_Write(QZPROJECT* project, const SurfaceChannel& channel, const ChannelInfo& info,
-                           const std::wstring& name, uint32_t request) {
-  if (channel.kind == SurfaceChannel::kTrack) return WriteTrack(project, channel.track, info, name, request);
-  return kSurfaceNotApplicable;
+HRESULT ChannelRules_Write(QZPROJECT* project, const SurfaceChannel& channel, const MasterPairEntry* pairs,
+                           const ChannelInfo& info, const std::wstring& name, uint32_t request) {
+  switch (channel.kind) {
+    case SurfaceChannel::kTrack: return WriteTrack(project, channel.track, info, name, request);
+    case SurfaceChannel::kBus: return WriteBus(project, channel.bus, info, name, request);
+    case SurfaceChannel::kMasterPair: return WritePair(project, channel.bus, pairs[channel.pair], info, request);
+    default: return kSurfaceNotApplicable;  // output ports and the no-output placeholder
+  }
 }

@@ -15,7 +15,7 @@ HRESULT ChannelRules_Fill(QZPROJECT* project, const SurfaceChannel& channel, con
                           ChannelInfo* info, uint32_t request);
 // Applies the record on the GUI thread; kSurfaceNotApplicable when the request
 // names nothing the class takes. `name` is the written name for request 0x4000.
-HRESULT ChannelRules_Write(QZPROJECT* project, const SurfaceChannel& channel, const ChannelInfo& info,
-                           const std::wstring& name, uint32_t request);
+HRESULT ChannelRules_Write(QZPROJECT* project, const SurfaceChannel& channel, const MasterPairEntry* pairs,
+                           const ChannelInfo& info, const std::wstring& name, uint32_t request);
 // A CoTaskMemAlloc copy of the text (null when out of memory).
 wchar_t* ChannelRules_CopyText(const std::wstring& text);

@@ -3,6 +3,7 @@
 // replayed on the program's thread, and the values a write leaves.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <random>
 #include <string>
@@ -16,7 +17,10 @@
 #include "model/core/projectaccessors.h"
 #include "model/automation/automation.h"
 #include "model/core/projectlock.h"
+#include "model/edit/buses.h"
+#include "model/services/undorecorder.h"
 #include "model/edit/trackremoval.h"
+#include "model/core/track.h"
 #include "model/mixersync/audiopropchanges.h"
 #include "model/storage/trackstream.h"
 #include "model/tests/mixer_fixture.h"
@@ -54,6 +58,7 @@ class ChannelListTest : public MixerTest {
       n += c.type == kChangeKindObject && c.words[0] == ChannelList_HandleOf(object) && c.mask == mask;
     return n;
   }
+  int32_t Steps() const { return project->undoBuffer ? project->undoBuffer->stepCount : 0; }
   // Writes from a thread of the test's own, as a driver does.
   void FromDriverThread(const std::function<void()>& work) { std::thread(work).join(); }
 
@@ -129,6 +134,180 @@ TEST_F(ChannelListTest, ADriversBurstOfWritesBecomesOneWriteOnTheProgramsThread)
   EXPECT_EQ(Gain(track), 1.0f);
   EXPECT_NEAR(Read(handle, kChannelRequestPan).pan, 0.25f, 1e-6);
   EXPECT_EQ(surface->OnFrameMessage(kSurfaceFrameDrainChannelCalls, 0), 1);  // nothing waits
+}
+
+// A write a driver queued for a track that the user deletes before the queue
+// is replayed changes no other track, also one that the program makes in the
+// deleted one's memory (the handle is the same word): the replay answers
+// "unknown object". The allocator decides where a new track lands, so the
+// second case gives a track the same memory by hand: a track list entry that
+// now holds another track id is another track.
+TEST_F(ChannelListTest, AQueuedWriteToADeletedTrackLandsOnNoOtherTrack) {
+  struct Case {
+    const char* what;
+    std::function<QZTRACK*(QZTRACK* named)> replace;  // the track at the handle's address afterwards, or null
+  };
+  const Case cases[] = {
+      {"deleted, tracks made after it", [&](QZTRACK* named) -> QZTRACK* {
+         EXPECT_EQ(Project_RemoveTrack(project, named, 0), S_OK);
+         for (int i = 0; i < 32; ++i)
+           if (QZTRACK* made = AddTrack(QZTRACK_AUDIO); made == named) return made;
+         return nullptr;
+       }},
+      {"a new track in its memory", [&](QZTRACK* named) -> QZTRACK* {
+         EXPECT_EQ(Track_AssignUniqueId(named, project), S_OK);
+         return named;
+       }},
+  };
+  for (const Case& c : cases) {
+    QZTRACK* named = AddTrack(QZTRACK_AUDIO);
+    const uint32_t handle = ChannelList_HandleOf(named);
+    FromDriverThread([&] {
+      ChannelObjectId id{handle, 0, 0, 0};
+      ChannelInfo info{};
+      info.volume = 0.25f;
+      EXPECT_EQ(list->SetInfo(&id, kChannelObjectChannel, &info, kChannelRequestVolume), S_OK) << c.what;
+      info.state = kChannelStateMute;
+      EXPECT_EQ(list->SetInfo(&id, kChannelObjectChannel, &info, kChannelRequestState), S_OK) << c.what;
+    });
+    QZTRACK* successor = c.replace(named);
+    changes.clear();
+    EXPECT_EQ(surface->OnFrameMessage(kSurfaceFrameDrainChannelCalls, 0), 0) << c.what;
+    for (int i = 0; i < Project_GetTrackCount(project); ++i) {
+      QZTRACK* track = Project_GetTrackAt(project, i);
+      EXPECT_EQ(Gain(track), 1.0f) << c.what << ": track " << i;
+      EXPECT_EQ(Read(ChannelList_HandleOf(track), kChannelRequestState).state & kChannelStateMute, 0u) << c.what;
+    }
+    if (successor) {
+      EXPECT_EQ(Changes(successor, kChangeMaskVolume), 0) << c.what;
+    }
+    while (Project_GetTrackCount(project) > 0) Project_RemoveTrack(project, Project_GetTrackAt(project, 0), 0);
+  }
+}
+
+// A write a driver queued for a bus that the user removes before the replay
+// reaches neither the bus made after it nor any other; the queued call keeps
+// the removed bus's memory its own until then.
+TEST_F(ChannelListTest, AQueuedWriteToARemovedBusLandsOnNoOtherBus) {
+  ASSERT_EQ(Project_BuildChannelLists(project, 0), S_OK);
+  ASSERT_EQ(Project_AddBus(project, kMixerBus, nullptr, FALSE), S_OK);
+  MixerChannel* named = Project_GetBusByKind(project, kMixerBus, 1);
+  ASSERT_NE(named, nullptr);
+  const uint32_t handle = ChannelList_HandleOf(named);
+  FromDriverThread([&] {
+    ChannelObjectId id{handle, 0, 0, 0};
+    ChannelInfo info{};
+    info.volume = 0.25f;
+    EXPECT_EQ(list->SetInfo(&id, kChannelObjectChannel, &info, kChannelRequestVolume), S_OK);
+  });
+  ASSERT_EQ(Project_RemoveBus(project, 1, kMixerBus, FALSE), S_OK);
+  ASSERT_EQ(Project_AddBus(project, kMixerBus, nullptr, FALSE), S_OK);
+  MixerChannel* made = Project_GetBusByKind(project, kMixerBus, 1);
+  ASSERT_NE(made, nullptr);
+  EXPECT_NE(ChannelList_HandleOf(made), handle) << "the removed bus's memory is still held";
+  surface->OnFrameMessage(kSurfaceFrameDrainChannelCalls, 0);
+  EXPECT_EQ(made->GetLevel(0), 1.0);
+  EXPECT_EQ(Project_GetMasterBus(project)->GetLevel(0), 1.0);
+  // A queued call to a bus that stays is replayed.
+  FromDriverThread([&] {
+    ChannelObjectId id{ChannelList_HandleOf(made), 0, 0, 0};
+    ChannelInfo info{};
+    info.volume = 0.25f;
+    EXPECT_EQ(list->SetInfo(&id, kChannelObjectChannel, &info, kChannelRequestVolume), S_OK);
+  });
+  surface->OnFrameMessage(kSurfaceFrameDrainChannelCalls, 0);
+  EXPECT_NEAR(made->GetLevel(0), Fader_PositionToGain(0.25f, kFaderFloorDb, kFaderTrimTopDb), 1e-6);
+}
+
+// What a driver's write does to each class of bus, on the program's thread:
+// the values the mixer plays, each an undo step, read back as written; what a
+// class does not take answers "does not apply" (output ports) or 1 (a pan of
+// a bus that feeds no bus).
+TEST_F(ChannelListTest, DriversWriteBussesAndMasterPairs) {
+  ASSERT_EQ(engine->AddDriver(0, L""), S_OK);
+  ASSERT_EQ(Project_BuildChannelLists(project, 0), S_OK);
+  ASSERT_EQ(Project_AddBus(project, kMixerBus, nullptr, FALSE), S_OK);
+  ASSERT_EQ(Project_AddFxSendChannel(project, nullptr, FALSE), S_OK);
+  MixerChannel* bus = Project_GetBusByKind(project, kMixerBus, 1);
+  MixerChannel* fx = Project_GetFxSendBus(project, 0);
+  MixerChannel* master = Project_GetMasterBus(project);
+  ASSERT_TRUE(bus && fx && master);
+  const double quarter = Fader_PositionToGain(0.25f, kFaderFloorDb, kFaderTrimTopDb);
+  struct Case {
+    const char* what;
+    MixerChannel* channel;
+    uint32_t request;
+    ChannelInfo info;
+    HRESULT answer;
+    std::function<bool()> holds;
+  };
+  ChannelInfo volume{};
+  volume.volume = 0.25f;
+  ChannelInfo rawVolume{};
+  rawVolume.state = kChannelStateRaw;
+  rawVolume.volume = 0.5f;
+  ChannelInfo mute{};
+  mute.state = kChannelStateMute;
+  ChannelInfo solo{};
+  solo.state = kChannelStateSolo;
+  ChannelInfo pan{};
+  pan.pan = 0.75f;  // half right
+  ChannelInfo nothing{};
+  const Case cases[] = {
+      {"bus volume", bus, kChannelRequestVolume, volume, S_OK, [&] { return std::fabs(bus->GetLevel(0) - quarter) < 1e-6 && std::fabs(bus->GetLevel(1) - quarter) < 1e-6; }},
+      {"raw master volume", master, kChannelRequestVolume, rawVolume, S_OK, [&] { return master->GetLevel(0) == 0.5; }},
+      {"FX send volume", fx, kChannelRequestVolume, volume, S_OK, [&] { return std::fabs(fx->GetLevel(0) - quarter) < 1e-6; }},
+      {"bus mute", bus, kChannelRequestState, mute, S_OK, [&] { return bus->GetMute() && !bus->GetSolo(); }},
+      {"bus solo", bus, kChannelRequestState, solo, S_OK, [&] { return bus->GetSolo() && !bus->GetMute(); }},
+      {"bus pan", bus, kChannelRequestPan, pan, S_OK, [&] { return std::fabs(bus->GetPan().x - 0.5f) < 1e-6; }},
+      {"master pan", master, kChannelRequestPan, pan, S_FALSE, [&] { return master->GetPan().x == 0.0f; }},
+      {"bus: nothing it takes", bus, kChannelRequestMeters, nothing, kSurfaceNotApplicable, [] { return true; }},
+  };
+  for (const Case& c : cases) {
+    ChannelObjectId id{ChannelList_HandleOf(c.channel), 0, 0, 0};
+    const int steps = Steps();
+    EXPECT_EQ(list->SetInfo(&id, kChannelObjectChannel, &c.info, c.request), c.answer) << c.what;
+    EXPECT_TRUE(c.holds()) << c.what;
+    if (c.answer == S_OK) {
+      EXPECT_GT(Steps(), steps) << c.what << ": an undo step";
+    }
+  }
+  // Read back as written.
+  EXPECT_NEAR(Read(ChannelList_HandleOf(bus), kChannelRequestVolume).volume, 0.25f, 1e-6);
+  EXPECT_NEAR(Read(ChannelList_HandleOf(bus), kChannelRequestPan).pan, 0.75f, 1e-6);
+  EXPECT_EQ(Read(ChannelList_HandleOf(bus), kChannelRequestState).state, kChannelStateSolo);
+  // A rename.
+  ChannelObjectId id{ChannelList_HandleOf(bus), 0, 0, 0};
+  ChannelInfo named{};
+  named.name = const_cast<wchar_t*>(L"Drums");
+  EXPECT_EQ(list->SetInfo(&id, kChannelObjectChannel, &named, kChannelRequestName), S_OK);
+  EXPECT_STREQ(bus->GetName(), L"Drums");
+  // Output ports take nothing.
+  if (MixerChannel* port = Project_GetOutputPort(project, 0)) {
+    ChannelObjectId portId{ChannelList_HandleOf(port), 0, 0, 0};
+    EXPECT_EQ(list->SetInfo(&portId, kChannelObjectChannel, &volume, kChannelRequestVolume), kSurfaceNotApplicable);
+  }
+}
+
+// The rear pair of a 5.1 master: its two channels take the two sides
+// (-60..+12 dB), the others keep theirs, and a read gives both back.
+TEST_F(ChannelListTest, AMasterPairsVolumeMovesItsOwnChannels) {
+  ASSERT_EQ(engine->AddDriver(0, L""), S_OK);
+  ASSERT_EQ(engine->AddDriver(12, L""), S_OK);
+  ASSERT_EQ(Project_BuildChannelLists(project, 0), S_OK);
+  ASSERT_EQ(Project_SetMasterBusMode(project, kMasterModeSurround, 6), S_OK);
+  MixerChannel* master = Project_GetMasterBus(project);
+  ChannelObjectId rear{ChannelList_HandleOf(list->PairEntry(1)), 0, 0, 0};
+  ChannelInfo info{};
+  info.volume = 0.5f;
+  info.secondVolume = 0.25f;
+  ASSERT_EQ(list->SetInfo(&rear, kChannelObjectChannel, &info, kChannelRequestVolume), S_OK);
+  EXPECT_NEAR(master->GetLevel(4), Fader_PositionToGain(0.5f, kFaderFloorDb, kFaderAutomationTopDb), 1e-6);
+  EXPECT_NEAR(master->GetLevel(5), Fader_PositionToGain(0.25f, kFaderFloorDb, kFaderAutomationTopDb), 1e-6);
+  for (int channel : {0, 1, 2, 3}) EXPECT_EQ(master->GetLevel(channel), 1.0) << "channel " << channel;
+  const ChannelInfo back = Read(rear.channel, kChannelRequestVolume);
+  EXPECT_NEAR(back.volume, 0.5f, 1e-6);
+  EXPECT_NEAR(back.secondVolume, 0.25f, 1e-6);
 }
 
 TEST_F(ChannelListTest, RawAndScaledVolumesOnTheProgramsThread) {
