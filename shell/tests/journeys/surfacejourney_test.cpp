@@ -29,6 +29,7 @@
 #include "model/mixer/channellist.h"
 #include "model/lifecycle/projectlifecycle.h"
 #include "model/mixersync/channellistrestore.h"
+#include "audio/projectmixer.h"
 #include "persistence/projectsave.h"
 #include "shell/app/framemessages.h"
 #include "shell/tests/journeys/framepeer.h"
@@ -167,7 +168,7 @@ bool WithSavedMixer(const std::wstring& path, Use use) {
   if (!host.Up()) return false;
   QZPROJECT* project = nullptr;
   if (FAILED(Project_OpenFromPath(path.c_str(), &project, FALSE)) || !project) return false;
-  bool used = SUCCEEDED(Project_ApplyLoadedMixerState(project));
+  bool used = SUCCEEDED(HostMixer_TakeProject(project, nullptr));
   if (used && !project->audioProps->channels) used = Project_BuildChannelLists(project, 0) == S_OK;
   if (used) used = use(project);
   Project_ReleaseChannelLists(project, 0, TRUE);
@@ -180,7 +181,9 @@ double SavedBusGain(const std::wstring& path) {
   double gain = -1;
   WithSavedMixer(path, [&](QZPROJECT* project) {
     MixerChannel* bus = Project_GetBusByKind(project, kMixerBus, 1);
-    if (bus && bus->GetLevel(0) == bus->GetLevel(1)) gain = bus->GetLevel(0);
+    if (!bus) std::printf("%ls: no bus 1 among %d busses\n", path.c_str(), Project_GetBusCount(project));
+    else if (bus->GetLevel(0) != bus->GetLevel(1)) std::printf("bus 1 at %f and %f\n", bus->GetLevel(0), bus->GetLevel(1));
+    else gain = bus->GetLevel(0);
     return bus != nullptr;
   });
   return gain;
