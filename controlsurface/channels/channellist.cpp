@@ -147,11 +147,17 @@ std::vector<SurfaceChannel> CMPCtrlChannelList::Sequence(QZPROJECT* project, uin
   return out;
 }
 
-QZTRACK* CMPCtrlChannelList::AudioTrackOf(QZPROJECT* project, uint32_t handle) {
-  if (!handle) return nullptr;
-  for (const SurfaceChannel& c : Sequence(project, kChannelFilterAudioTracks))
-    if (c.handle == handle) return c.track;
-  return nullptr;
+bool CMPCtrlChannelList::EffectOwnerOf(QZPROJECT* project, uint32_t handle, SurfaceEffectOwner* out) {
+  *out = SurfaceEffectOwner{};
+  if (!handle) return false;
+  for (const SurfaceChannel& c : Sequence(project, kChannelFilterAudioTracks | kChannelFilterBuses)) {
+    if (c.handle != handle) continue;
+    if (c.kind == SurfaceChannel::kBus && c.bus->GetKind() == kBusKindVideo) return false;  // its effects are video
+    if (c.kind != SurfaceChannel::kTrack && c.kind != SurfaceChannel::kBus) return false;
+    *out = SurfaceEffectOwner{c.track, c.kind == SurfaceChannel::kBus ? c.bus : nullptr, project};
+    return true;
+  }
+  return false;
 }
 
 static bool IsEffectType(int type) { return type == kChannelObjectEffect || type == kChannelObjectParameter; }
@@ -174,8 +180,9 @@ STDMETHODIMP CMPCtrlChannelList::GetFirst(ChannelObjectId* id, int type, Channel
   ReadLock lock(project);
   if (!lock.Held()) return kSurfaceUnknownObject;
   if (IsEffectType(type)) {
-    QZTRACK* track = AudioTrackOf(project, id->channel);
-    return track ? SurfaceEffects_First(track, type, id, info, next, request) : kSurfaceUnknownObject;
+    SurfaceEffectOwner owner;
+    return EffectOwnerOf(project, id->channel, &owner) ? SurfaceEffects_First(owner, type, id, info, next, request)
+                                                       : kSurfaceUnknownObject;
   }
   const std::vector<SurfaceChannel> sequence = Sequence(project, filter);
   if (sequence.empty()) return S_OK;
@@ -199,10 +206,10 @@ HRESULT CMPCtrlChannelList::Step(ChannelObjectId* id, int type, ChannelInfo* inf
   ReadLock lock(project);
   if (!lock.Held()) return kSurfaceUnknownObject;
   if (IsEffectType(type)) {
-    QZTRACK* track = AudioTrackOf(project, id->channel);
-    if (!track) return kSurfaceUnknownObject;
+    SurfaceEffectOwner owner;
+    if (!EffectOwnerOf(project, id->channel, &owner)) return kSurfaceUnknownObject;
     *cursor = at;
-    return SurfaceEffects_Step(track, type, id, info, cursor, request, direction);
+    return SurfaceEffects_Step(owner, type, id, info, cursor, request, direction);
   }
   const std::vector<SurfaceChannel> sequence = Sequence(project, filter);
   for (size_t i = 0; i < sequence.size(); ++i) {
@@ -235,8 +242,9 @@ STDMETHODIMP CMPCtrlChannelList::GetInfo(const ChannelObjectId* id, int type, Ch
   ReadLock lock(project);
   if (!lock.Held()) return kSurfaceUnknownObject;
   if (IsEffectType(type)) {
-    QZTRACK* track = AudioTrackOf(project, id->channel);
-    return track ? SurfaceEffects_Read(track, type, *id, info, request) : kSurfaceUnknownObject;
+    SurfaceEffectOwner owner;
+    return EffectOwnerOf(project, id->channel, &owner) ? SurfaceEffects_Read(owner, type, *id, info, request)
+                                                       : kSurfaceUnknownObject;
   }
   for (const SurfaceChannel& c : Sequence(project, kAnyFilter | kChannelFilterWithVideoBus))
     if (c.handle == id->channel) return ChannelRules_Fill(project, c, pairs_, info, request);
@@ -255,10 +263,15 @@ HRESULT CMPCtrlChannelList::IdentityOf(const ChannelObjectId& id, int type, Chan
   ReadLock lock(project);
   if (!lock.Held()) return kSurfaceUnknownObject;
   if (IsEffectType(type)) {
-    QZTRACK* track = AudioTrackOf(project, id.channel);
-    if (!track) return kSurfaceUnknownObject;
-    out->track = track;
-    out->trackId = track->id;
+    SurfaceEffectOwner owner;
+    if (!EffectOwnerOf(project, id.channel, &owner)) return kSurfaceUnknownObject;
+    if (owner.track) {
+      out->track = owner.track;
+      out->trackId = owner.track->id;
+    } else {
+      owner.bus->AddRef();  // its memory stays its own while the call waits
+      out->bus = owner.bus;
+    }
     return S_OK;
   }
   for (const SurfaceChannel& c : Sequence(project, kAnyFilter | kChannelFilterWithVideoBus)) {
@@ -291,11 +304,13 @@ HRESULT CMPCtrlChannelList::ApplyWrite(const ChannelObjectId& id, int type, cons
   QZPROJECT* project = App_CurrentProject;
   if (!project || !attached_) return kSurfaceUnknownObject;
   if (IsEffectType(type)) {
-    QZTRACK* track = AudioTrackOf(project, id.channel);
-    if (!track || (expected && (track != expected->track || track->id != expected->trackId)))
+    SurfaceEffectOwner owner;
+    if (!EffectOwnerOf(project, id.channel, &owner)) return kSurfaceUnknownObject;
+    if (expected && (owner.track ? owner.track != expected->track || owner.track->id != expected->trackId
+                                 : owner.bus != expected->bus))
       return kSurfaceUnknownObject;
     HRESULT hr = Project_Lock(project, QZLOCK_MODIFY);
-    if (SUCCEEDED(hr)) hr = SurfaceEffects_Write(project, track, type, id, &info, request);
+    if (SUCCEEDED(hr)) hr = SurfaceEffects_Write(owner, type, id, &info, request);
     Project_Unlock(project, QZLOCK_MODIFY);
     return hr;
   }

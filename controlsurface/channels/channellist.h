@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "controlsurface/effects/surfaceeffects.h"
 #include "controlsurface/host/surfacedriverapi.h"
 
 class MixerChannel;
@@ -112,8 +113,8 @@ class CMPCtrlChannelList final : public IMPCtrlChannelList {
   // `expected` (a replayed call's) must still be what the handle names.
   HRESULT ApplyWrite(const ChannelObjectId& id, int type, const ChannelInfo& info, uint32_t request,
                      const ChannelIdentity* expected = nullptr);
-  // The audio track of a handle, or null; the project must be locked.
-  QZTRACK* AudioTrackOf(QZPROJECT* project, uint32_t handle);
+  // The audio track or bus (not the video bus) whose effects a handle reaches; the project must be locked.
+  bool EffectOwnerOf(QZPROJECT* project, uint32_t handle, SurfaceEffectOwner* out);
 
   std::atomic<LONG> refs_{0};
   bool attached_ = false;
