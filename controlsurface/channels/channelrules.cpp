@@ -2,6 +2,8 @@
 
 #include <objbase.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cwchar>
 
@@ -14,8 +16,11 @@
 #include "model/core/project.h"
 #include "model/core/track.h"
 #include "model/core/tracksettings.h"
+#include "model/mixer/trackmeters.h"
+#include "framework/appprefs.h"
 #include "model/mixer/audioproperties.h"
 #include "model/mixer/buscontext.h"
+#include "model/mixer/busmeters.h"
 #include "model/mixer/busundokinds.h"
 #include "model/mixer/channeledits.h"
 #include "model/mixer/busrowcontext.h"
@@ -51,6 +56,56 @@ constexpr int32_t kUndoOpSurfaceBusMute = 1093;
 constexpr wchar_t kNoOutputName[] = L"Off";
 
 bool Raw(const ChannelInfo& info) { return (info.state & kChannelStateRaw) != 0; }
+
+// The meter a read asks for by the word at offset 16: 0 the level meter, 1 the second source, else none.
+constexpr uint32_t kMeterLevelSource = 0, kMeterSecondSource = 1;
+// A clip shows as a level above full scale.
+constexpr float kClipLevel = 1.00001f;
+
+// The channel pair of a bus meter that holds the channels of the mask at 32.
+uint32_t MeterPairOf(uint32_t mask) {
+  if (mask & 0x3) return 0x3;
+  if (mask & 0x30) return 0x30;
+  if (mask & 0xC) return 0xC;
+  return 0x3;
+}
+
+// Fills the meter fields from a pair's reading: the larger value for a whole
+// pair (or no mask), else the side the mask names.
+void FillMeter(ChannelInfo* info, uint32_t mask, const float levels[2], const int32_t clips[2]) {
+  int side = -1;
+  if (mask == 0x2 || mask == 0x20 || mask == 0x8) side = 1;
+  if (mask == 0x1 || mask == 0x10 || mask == 0x4) side = 0;
+  float level = side < 0 ? std::max(levels[0], levels[1]) : levels[side];
+  const bool clip = side < 0 ? (clips[0] || clips[1]) : clips[side] != 0;
+  if (clip) level = std::max(level, kClipLevel);
+  const double floorDb = -20.0 * std::log10(std::max(1, g_appPrefs.general.defaultMeterFloor));
+  info->meter = Raw(*info) ? level : Meter_LevelToPosition(level, floorDb);
+  info->clip = clip ? 1u : 0u;
+}
+
+// The meters of a channel at the play position (the cursor while stopped)
+// for the channels of the mask: an audio track's level meter or its second
+// source, a bus's or the master's level meter for the pair that holds them.
+void FillMeters(QZPROJECT* project, const SurfaceChannel& channel, ChannelInfo* info, uint32_t mask) {
+  float levels[2] = {};
+  int32_t clips[2] = {};
+  const int64_t time = TransportClient_GetPosition(0);
+  switch (channel.kind) {
+    case SurfaceChannel::kTrack:
+      if (channel.track->type != QZTRACK_AUDIO) return;
+      if (info->options == kMeterLevelSource || info->options == kMeterSecondSource)
+        Track_GetMeterLevels(channel.track, time, 0, static_cast<int>(info->options), levels, clips);
+      break;
+    case SurfaceChannel::kBus:
+    case SurfaceChannel::kMasterPair:
+      if (info->options == kMeterLevelSource)
+        Bus_GetMeterLevels(project, channel.bus, time, static_cast<int>(MeterPairOf(mask)), levels, clips);
+      break;
+    default: return;  // output ports and the placeholder have no meter
+  }
+  FillMeter(info, mask, levels, clips);
+}
 
 // A track without an automation interface keeps its own values under the
 // automation parameters' numbers.
@@ -283,6 +338,9 @@ HRESULT WriteTrack(QZPROJECT* project, QZTRACK* track, const ChannelInfo& info, 
       return S_OK;
     });
   }
+  // The driver subscribes to the track's level meter (a value at 108) or lets it go.
+  if (SUCCEEDED(result) && (request & kChannelRequestMeters) && !video && info.options == kMeterLevelSource)
+    Track_AddRemoveMeterClient(track, info.meter != 0.0f ? TRUE : FALSE);
   if (SUCCEEDED(result) && (request & kChannelRequestName)) {
     result = UndoBegin(project, kUndoOpSurfaceRename, nullptr);
     if (SUCCEEDED(result)) {
@@ -413,21 +471,28 @@ HRESULT ChannelRules_Fill(QZPROJECT* project, const SurfaceChannel& channel, con
                           ChannelInfo* info, uint32_t request) {
   const uint32_t raw = info->state & kChannelStateRaw;
   const uint32_t options = info->options;
+  const uint32_t askedMask = info->channelMask;  // the channels a meter read names
   ZeroMemory(info, sizeof *info);
   info->state = raw;
   info->options = options;
   switch (channel.kind) {
-    case SurfaceChannel::kTrack: FillTrack(channel.track, info, request); return S_OK;
+    case SurfaceChannel::kTrack: FillTrack(channel.track, info, request); break;
     case SurfaceChannel::kBus:
-    case SurfaceChannel::kOutputPort: FillBus(project, channel.bus, info, request); return S_OK;
-    case SurfaceChannel::kMasterPair: FillPair(channel.bus, pairs[channel.pair], info, request); return S_OK;
+    case SurfaceChannel::kOutputPort: FillBus(project, channel.bus, info, request); break;
+    case SurfaceChannel::kMasterPair: FillPair(channel.bus, pairs[channel.pair], info, request); break;
     case SurfaceChannel::kNoOutput:
       info->channelClass = kChannelClassNoOutput;
       info->channelMask = kStereoMask;
       if (request & kChannelRequestName) info->name = ChannelRules_CopyText(kNoOutputName);
       return S_OK;
   }
-  return kSurfaceNotApplicable;
+  if (request & kChannelRequestMeters) {
+    const uint32_t mask = channel.kind == SurfaceChannel::kMasterPair ? pairs[channel.pair].mask
+                          : askedMask                                  ? askedMask
+                                                                       : info->channelMask;
+    FillMeters(project, channel, info, mask);
+  }
+  return S_OK;
 }
 
 HRESULT ChannelRules_Write(QZPROJECT* project, const SurfaceChannel& channel, const MasterPairEntry* pairs,

@@ -24,6 +24,8 @@
 #include "model/mixersync/audiopropchanges.h"
 #include "model/storage/trackstream.h"
 #include "model/tests/mixer_fixture.h"
+#include "model/tests/servicefakes.h"
+#include "model/services/audioengine.h"
 
 namespace {
 
@@ -308,6 +310,65 @@ TEST_F(ChannelListTest, AMasterPairsVolumeMovesItsOwnChannels) {
   const ChannelInfo back = Read(rear.channel, kChannelRequestVolume);
   EXPECT_NEAR(back.volume, 0.5f, 1e-6);
   EXPECT_NEAR(back.secondVolume, 0.25f, 1e-6);
+}
+
+// The mix's meter reading of every bus: the left side at half scale, the
+// right side clipped at a quarter.
+class MeteredEngine final : public QuietAudioEngine {
+ public:
+  HRESULT GetBusLevels(int32_t, int, int64_t, float levels[2], int32_t values[2]) override {
+    levels[0] = 0.5f, levels[1] = 0.25f;
+    values[0] = 0, values[1] = 1;
+    return S_OK;
+  }
+};
+
+// A driver reads the master's meter for the channels it names at 32: one
+// side as it is (a position over the meter floor, or raw), a pair as its
+// louder side, a clipped side at full scale with the clip flag.
+TEST_F(ChannelListTest, MetersReadTheSideTheMaskNames) {
+  ASSERT_EQ(Project_BuildChannelLists(project, 0), S_OK);
+  MeteredEngine metered;
+  IModelAudioEngine* before = ModelServices_GetAudioEngine();
+  ModelServices_SetAudioEngine(&metered);
+  const double floorDb = -20.0 * std::log10(static_cast<double>(g_appPrefs.general.defaultMeterFloor));
+  struct Case {
+    uint32_t mask;
+    uint32_t state;
+    float meter;
+    uint32_t clip;
+  };
+  const Case cases[] = {
+      {0x1, 0, Meter_LevelToPosition(0.5, floorDb), 0},
+      {0x1, kChannelStateRaw, 0.5f, 0},
+      {0x2, 0, 1.0f, 1},
+      {0x3, kChannelStateRaw, 1.00001f, 1},
+  };
+  const uint32_t master = ChannelList_HandleOf(Project_GetMasterBus(project));
+  for (const Case& c : cases) {
+    ChannelObjectId id{master, 0, 0, 0};
+    ChannelInfo info{};
+    info.state = c.state;
+    info.channelMask = c.mask;
+    EXPECT_EQ(list->GetInfo(&id, kChannelObjectChannel, &info, 0, kChannelRequestMeters), S_OK);
+    EXPECT_NEAR(info.meter, c.meter, 1e-6) << "mask " << c.mask << " state " << c.state;
+    EXPECT_EQ(info.clip, c.clip) << "mask " << c.mask;
+  }
+  ModelServices_SetAudioEngine(before);
+}
+
+// A driver's meter subscription is the track's meter client: counted, never below none.
+TEST_F(ChannelListTest, AMeterWriteSubscribesToTheTracksMeter) {
+  QZTRACK* track = AddTrack(QZTRACK_AUDIO);
+  ChannelObjectId id{ChannelList_HandleOf(track), 0, 0, 0};
+  ChannelInfo info{};
+  info.meter = 1.0f;
+  EXPECT_EQ(list->SetInfo(&id, kChannelObjectChannel, &info, kChannelRequestMeters), S_OK);
+  EXPECT_EQ(track->audio.meterClients[0], 1);
+  info.meter = 0.0f;
+  EXPECT_EQ(list->SetInfo(&id, kChannelObjectChannel, &info, kChannelRequestMeters), S_OK);
+  EXPECT_EQ(list->SetInfo(&id, kChannelObjectChannel, &info, kChannelRequestMeters), S_OK);
+  EXPECT_EQ(track->audio.meterClients[0], 0);
 }
 
 TEST_F(ChannelListTest, RawAndScaledVolumesOnTheProgramsThread) {
