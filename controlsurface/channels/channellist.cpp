@@ -190,7 +190,7 @@ STDMETHODIMP CMPCtrlChannelList::GetFirst(ChannelObjectId* id, int type, Channel
   // A MIDI track is found first only: the audio sequence goes on after it.
   id->channel = sequence[first].handle;
   if (sequence.size() > first + 1) *next = sequence[first + 1].handle;
-  return ChannelRules_Fill(project, sequence[first], pairs_, info, request);
+  return ChannelRules_Fill(project, sequence[first], pairs_, ChannelList_HandleOf(&noOutput_), info, request);
 }
 
 HRESULT CMPCtrlChannelList::Step(ChannelObjectId* id, int type, ChannelInfo* info, uint32_t* cursor,
@@ -217,7 +217,7 @@ HRESULT CMPCtrlChannelList::Step(ChannelObjectId* id, int type, ChannelInfo* inf
     id->channel = at;
     if (direction > 0 && i + 1 < sequence.size()) *cursor = sequence[i + 1].handle;
     if (direction < 0 && i > 0) *cursor = sequence[i - 1].handle;
-    return ChannelRules_Fill(project, sequence[i], pairs_, info, request);
+    return ChannelRules_Fill(project, sequence[i], pairs_, ChannelList_HandleOf(&noOutput_), info, request);
   }
   return kSurfaceUnknownObject;
 }
@@ -247,7 +247,7 @@ STDMETHODIMP CMPCtrlChannelList::GetInfo(const ChannelObjectId* id, int type, Ch
                                                        : kSurfaceUnknownObject;
   }
   for (const SurfaceChannel& c : Sequence(project, kAnyFilter | kChannelFilterWithVideoBus))
-    if (c.handle == id->channel) return ChannelRules_Fill(project, c, pairs_, info, request);
+    if (c.handle == id->channel) return ChannelRules_Fill(project, c, pairs_, ChannelList_HandleOf(&noOutput_), info, request);
   return kSurfaceUnknownObject;
 }
 

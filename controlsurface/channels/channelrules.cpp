@@ -84,6 +84,45 @@ void FillMeter(ChannelInfo* info, uint32_t mask, const float levels[2], const in
   info->clip = clip ? 1u : 0u;
 }
 
+// The handle of the channel a channel feeds: an audio track's master or bus,
+// a bus's bus, master or output port, the master's first port; the
+// no-output placeholder for an output switched off; 0 for what feeds nothing.
+uint32_t OutputOf(QZPROJECT* project, const SurfaceChannel& channel, uint32_t noOutput) {
+  const QZAUDIOPROPS* props = project->audioProps;
+  auto busNumbered = [&](int32_t n) -> uint32_t {
+    MixerChannel* target = n == 0 ? Project_GetMasterBus(project) : Project_GetBusByKind(project, kMixerBus, n);
+    return target ? ChannelList_HandleOf(target) : 0;
+  };
+  auto port = [&](int32_t n) -> uint32_t {
+    MixerChannel* target = Project_GetOutputPort(project, n);
+    return target ? ChannelList_HandleOf(target) : 0;
+  };
+  switch (channel.kind) {
+    case SurfaceChannel::kTrack: {
+      if (channel.track->type != QZTRACK_AUDIO || !props) return 0;
+      // The selections of the master's output pairs come first, then bus 1 on.
+      const int32_t pairs = static_cast<int32_t>(std::min<uint32_t>((props->outputChannelCount + 1) / 2, 3));
+      const int32_t selection = channel.track->audio.outputSelection;
+      return selection < pairs ? busNumbered(0) : busNumbered(selection - pairs + 1);
+    }
+    case SurfaceChannel::kBus: {
+      const int32_t kind = channel.bus->GetKind();
+      const int32_t word = Project_GetBusOutputAssignment(project, channel.bus);
+      if (kind == kMixerMaster || kind == kMixerVideoBus) return word >= 0 ? port(word) : 0;
+      if (word == kOutputDisabled) return noOutput;
+      if (kind == kMixerFxSend || kind == kMixerSoftSynth) return word >= 0 ? busNumbered(word) : 0;
+      if (word >= 0) return port(word);
+      return busNumbered(static_cast<int32_t>(static_cast<uint32_t>(word) & ~kMixerRouteToBus));
+    }
+    case SurfaceChannel::kMasterPair: {
+      // The master's ports are kept for its front, centre/LFE and rear pairs.
+      const int slot = channel.pair == 0 ? 0 : channel.pair == 1 ? 2 : 1;
+      return props ? port(props->masterOutputs[slot]) : 0;
+    }
+    default: return 0;
+  }
+}
+
 // The meters of a channel at the play position (the cursor while stopped)
 // for the channels of the mask: an audio track's level meter or its second
 // source, a bus's or the master's level meter for the pair that holds them.
@@ -468,7 +507,7 @@ wchar_t* ChannelRules_CopyText(const std::wstring& text) {
 }
 
 HRESULT ChannelRules_Fill(QZPROJECT* project, const SurfaceChannel& channel, const MasterPairEntry* pairs,
-                          ChannelInfo* info, uint32_t request) {
+                          uint32_t noOutput, ChannelInfo* info, uint32_t request) {
   const uint32_t raw = info->state & kChannelStateRaw;
   const uint32_t options = info->options;
   const uint32_t askedMask = info->channelMask;  // the channels a meter read names
@@ -486,6 +525,7 @@ HRESULT ChannelRules_Fill(QZPROJECT* project, const SurfaceChannel& channel, con
       if (request & kChannelRequestName) info->name = ChannelRules_CopyText(kNoOutputName);
       return S_OK;
   }
+  if (request & kChannelRequestOutput) info->output = OutputOf(project, channel, noOutput);
   if (request & kChannelRequestMeters) {
     const uint32_t mask = channel.kind == SurfaceChannel::kMasterPair ? pairs[channel.pair].mask
                           : askedMask                                  ? askedMask

@@ -132,6 +132,7 @@ constexpr uint32_t kChannelRequestPosition = 0x4;
 constexpr uint32_t kChannelRequestVolume = 0x8;
 constexpr uint32_t kChannelRequestPan = 0x10;
 constexpr uint32_t kChannelRequestSend = 0x20;
+constexpr uint32_t kChannelRequestOutput = 0x100;
 constexpr uint32_t kChannelRequestMeters = 0x400;
 constexpr uint32_t kChannelRequestAutomationValues = 0x800;
 constexpr uint32_t kChannelRequestTexts = 0x1000;

@@ -371,6 +371,31 @@ TEST_F(ChannelListTest, AMeterWriteSubscribesToTheTracksMeter) {
   EXPECT_EQ(track->audio.meterClients[0], 0);
 }
 
+// Where each channel's sound goes, as a driver reads it (request 0x100): a
+// track to its bus or the master, a bus to another bus or an output port.
+TEST_F(ChannelListTest, OutputsNameTheChannelsTheyFeed) {
+  ASSERT_EQ(Project_BuildChannelLists(project, 0), S_OK);
+  ASSERT_EQ(Project_AddBus(project, kMixerBus, nullptr, FALSE), S_OK);
+  ASSERT_EQ(Project_AddBus(project, kMixerBus, nullptr, FALSE), S_OK);
+  MixerChannel* one = Project_GetBusByKind(project, kMixerBus, 1);
+  MixerChannel* two = Project_GetBusByKind(project, kMixerBus, 2);
+  MixerChannel* master = Project_GetMasterBus(project);
+  ASSERT_TRUE(one && two && master);
+  QZTRACK* toMaster = AddTrack(QZTRACK_AUDIO);
+  QZTRACK* toTwo = AddTrack(QZTRACK_AUDIO);
+  toTwo->audio.outputSelection = 2;  // bus 2 of a stereo master
+  ASSERT_EQ(Project_SetBusOutput(project, 2, kMixerRouteToBus | 1, kMixerBus, 0, FALSE), S_OK);
+  MixerChannel* port = Project_GetOutputPort(project, 0);
+  ASSERT_NE(port, nullptr);
+  ASSERT_EQ(Project_SetBusOutput(project, 1, 0, kMixerBus, 0, FALSE), S_OK);  // the first port
+  const struct {
+    const void* channel;
+    const void* feeds;
+  } cases[] = {{toMaster, master}, {toTwo, two}, {two, one}, {one, port}};
+  for (const auto& c : cases)
+    EXPECT_EQ(Read(ChannelList_HandleOf(c.channel), kChannelRequestOutput).output, ChannelList_HandleOf(c.feeds));
+}
+
 TEST_F(ChannelListTest, RawAndScaledVolumesOnTheProgramsThread) {
   QZTRACK* track = AddTrack(QZTRACK_AUDIO);
   ChannelObjectId id{ChannelList_HandleOf(track), 0, 0, 0};
