@@ -63,6 +63,15 @@ class ChannelListTest : public MixerTest {
   int32_t Steps() const { return project->undoBuffer ? project->undoBuffer->stepCount : 0; }
   // Writes from a thread of the test's own, as a driver does.
   void FromDriverThread(const std::function<void()>& work) { std::thread(work).join(); }
+  // A volume write queued from a driver's thread.
+  void QueueVolume(uint32_t handle, float position) {
+    FromDriverThread([&] {
+      ChannelObjectId id{handle, 0, 0, 0};
+      ChannelInfo info{};
+      info.volume = position;
+      EXPECT_EQ(list->SetInfo(&id, kChannelObjectChannel, &info, kChannelRequestVolume), S_OK);
+    });
+  }
 
   CControlSurface* surface = nullptr;
   CMPCtrlChannelList* list = nullptr;
@@ -196,12 +205,7 @@ TEST_F(ChannelListTest, AQueuedWriteToARemovedBusLandsOnNoOtherBus) {
   MixerChannel* named = Project_GetBusByKind(project, kMixerBus, 1);
   ASSERT_NE(named, nullptr);
   const uint32_t handle = ChannelList_HandleOf(named);
-  FromDriverThread([&] {
-    ChannelObjectId id{handle, 0, 0, 0};
-    ChannelInfo info{};
-    info.volume = 0.25f;
-    EXPECT_EQ(list->SetInfo(&id, kChannelObjectChannel, &info, kChannelRequestVolume), S_OK);
-  });
+  QueueVolume(handle, 0.25f);
   ASSERT_EQ(Project_RemoveBus(project, 1, kMixerBus, FALSE), S_OK);
   ASSERT_EQ(Project_AddBus(project, kMixerBus, nullptr, FALSE), S_OK);
   MixerChannel* made = Project_GetBusByKind(project, kMixerBus, 1);
@@ -211,12 +215,7 @@ TEST_F(ChannelListTest, AQueuedWriteToARemovedBusLandsOnNoOtherBus) {
   EXPECT_EQ(made->GetLevel(0), 1.0);
   EXPECT_EQ(Project_GetMasterBus(project)->GetLevel(0), 1.0);
   // A queued call to a bus that stays is replayed.
-  FromDriverThread([&] {
-    ChannelObjectId id{ChannelList_HandleOf(made), 0, 0, 0};
-    ChannelInfo info{};
-    info.volume = 0.25f;
-    EXPECT_EQ(list->SetInfo(&id, kChannelObjectChannel, &info, kChannelRequestVolume), S_OK);
-  });
+  QueueVolume(ChannelList_HandleOf(made), 0.25f);
   surface->OnFrameMessage(kSurfaceFrameDrainChannelCalls, 0);
   EXPECT_NEAR(made->GetLevel(0), Fader_PositionToGain(0.25f, kFaderFloorDb, kFaderTrimTopDb), 1e-6);
 }

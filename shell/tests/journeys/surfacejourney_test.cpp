@@ -31,10 +31,10 @@
 #include "model/mixersync/channellistrestore.h"
 #include "audio/projectmixer.h"
 #include "persistence/projectsave.h"
-#include "shell/app/framemessages.h"
 #include "shell/tests/journeys/framepeer.h"
 #include "shell/tests/journeys/hostmixerforedits.h"
 #include "shell/tests/journeys/projectcontents.h"
+#include "shell/tests/journeys/projectmaker.h"
 #include "shell/tests/journeys/runningprogram.h"
 #include "shell/tests/journeys/soundfiles.h"
 
@@ -113,6 +113,15 @@ size_t CountOf(const std::string& text, const std::string& word) {
   return n;
 }
 
+// The driver's last write is at the target and it read the channel back
+// there when the feed reported it; its ten writes are all in its log (the
+// log's lines come from two threads).
+bool DriverReachedTarget(const std::wstring& log, std::vector<VolumeLine>* lines) {
+  const std::string logged = ReadText(log + L".txt");
+  *lines = VolumeLines(logged);
+  return !lines->empty() && std::fabs(lines->back().position - kTarget) < 1e-5 && CountOf(logged, "wrote ") >= 10;
+}
+
 TEST(ControlSurfaceJourney, ADriverMovesTheFaderAndHearsTheUndo) {
   if (MediaFolder().empty()) GTEST_SKIP() << "no journey media (TAVRO_JOURNEY_MEDIA)";
   const std::wstring tone = MediaFolder() + L"tone.wav";
@@ -124,14 +133,8 @@ TEST(ControlSurfaceJourney, ADriverMovesTheFaderAndHearsTheUndo) {
   RunningProgram program;
   ASSERT_TRUE(program.Start(Quoted(tone))) << program.Failure();
   ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  // The driver's last write is at the target; it reads the track back when the feed reports it.
   std::vector<VolumeLine> lines;
-  // (and its ten writes are all in its log: the log's lines come from two threads).
-  ASSERT_STEP(program.WaitUntil([&] {
-    const std::string logged = ReadText(log + L".txt");
-    lines = VolumeLines(logged);
-    return !lines.empty() && std::fabs(lines.back().position - kTarget) < 1e-5 && CountOf(logged, "wrote ") >= 10;
-  }), program) << ReadText(log + L".txt");
+  ASSERT_STEP(program.WaitUntil([&] { return DriverReachedTarget(log, &lines); }), program) << ReadText(log + L".txt");
   const unsigned track = lines.back().handle;
   EXPECT_EQ(lines.back().text, "-12.8");
   // Ten writes from the driver's thread; every one answered S_OK.
@@ -219,12 +222,7 @@ TEST(ControlSurfaceJourney, ADriverMovesABusFaderThatTheSavedProjectAndTheRender
                                    "2", "sine", "1000", "sine", "1500", "vol", "0.5"},
                            work),
             0u);
-  {
-    RunningProgram maker;
-    ASSERT_TRUE(maker.Start(Quoted(tone) + L" -SAVEAS:" + Quoted(made) + L" -EXIT")) << maker.Failure();
-    ASSERT_TRUE(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE)) << maker.Failure();
-    ASSERT_EQ(maker.WaitForExit(), 0u);
-  }
+  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(Quoted(tone), made));
   ASSERT_NO_FATAL_FAILURE(AddBusFedByTheTrack(made, bussed));
   {
     // Before the move: the bus at unity.
@@ -240,11 +238,7 @@ TEST(ControlSurfaceJourney, ADriverMovesABusFaderThatTheSavedProjectAndTheRender
   // The driver's ten writes from its thread, all answered S_OK; it hears the
   // last one and reads the bus back at the target.
   std::vector<VolumeLine> lines;
-  ASSERT_STEP(program.WaitUntil([&] {
-    const std::string logged = ReadText(log + L".txt");
-    lines = VolumeLines(logged);
-    return !lines.empty() && std::fabs(lines.back().position - kTarget) < 1e-5 && CountOf(logged, "wrote ") >= 10;
-  }), program) << ReadText(log + L".txt");
+  ASSERT_STEP(program.WaitUntil([&] { return DriverReachedTarget(log, &lines); }), program) << ReadText(log + L".txt");
   EXPECT_EQ(lines.back().text, "-12.8");
   const std::string text = ReadText(log + L".txt");
   EXPECT_EQ(CountOf(text, "wrote "), 10u);
