@@ -54,6 +54,11 @@ bool IsNamedObject(const ChannelIdentity& named, const SurfaceChannel& channel) 
   return true;  // the placeholders and pairs live in the list itself
 }
 
+// The chain's channel is still the one the queued call named.
+bool IsNamedOwner(const ChannelIdentity& named, const SurfaceEffectOwner& owner) {
+  return owner.track ? owner.track == named.track && owner.track->id == named.trackId : owner.bus == named.bus;
+}
+
 }  // namespace
 
 uint32_t ChannelList_HandleOf(const void* object) { return SurfaceHandle_Of(object); }
@@ -306,9 +311,7 @@ HRESULT CMPCtrlChannelList::ApplyWrite(const ChannelObjectId& id, int type, cons
   if (IsEffectType(type)) {
     SurfaceEffectOwner owner;
     if (!EffectOwnerOf(project, id.channel, &owner)) return kSurfaceUnknownObject;
-    if (expected && (owner.track ? owner.track != expected->track || owner.track->id != expected->trackId
-                                 : owner.bus != expected->bus))
-      return kSurfaceUnknownObject;
+    if (expected && !IsNamedOwner(*expected, owner)) return kSurfaceUnknownObject;
     HRESULT hr = Project_Lock(project, QZLOCK_MODIFY);
     if (SUCCEEDED(hr)) hr = SurfaceEffects_Write(owner, type, id, &info, request);
     Project_Unlock(project, QZLOCK_MODIFY);
@@ -366,7 +369,23 @@ STDMETHODIMP CMPCtrlChannelList::Remove(int type, const ChannelObjectId* id) {
   if (!id) return E_POINTER;
   if (type == 3 || type == 4) return S_OK;
   if (type < 1 || type > 4) return E_FAIL;
-  return kSurfaceNotApplicable;
+  if (type != kChannelObjectEffect) return kSurfaceNotApplicable;  // channels are not removed
+  if (OnGuiThread(App_CurrentProject)) return ApplyEffectRemoval(*id);
+  DeferredCall call{kOperationRemove, *id, type, {}, L"", 0, {}};
+  const HRESULT named = IdentityOf(*id, type, &call.identity);
+  return FAILED(named) ? named : QueueCall(std::move(call));
+}
+
+HRESULT CMPCtrlChannelList::ApplyEffectRemoval(const ChannelObjectId& id, const ChannelIdentity* expected) {
+  QZPROJECT* project = App_CurrentProject;
+  if (!project || !attached_) return kSurfaceUnknownObject;
+  SurfaceEffectOwner owner;
+  {
+    ReadLock lock(project);
+    if (!lock.Held() || !EffectOwnerOf(project, id.channel, &owner)) return kSurfaceUnknownObject;
+  }
+  if (expected && !IsNamedOwner(*expected, owner)) return kSurfaceUnknownObject;
+  return SurfaceEffects_Remove(owner, id);
 }
 
 HRESULT CMPCtrlChannelList::QueueCall(DeferredCall&& call) {
@@ -426,6 +445,8 @@ int CMPCtrlChannelList::DrainQueue() {
       ChannelInfo info = call.info;
       if (call.type == kChannelObjectChannel) info.name = const_cast<wchar_t*>(call.name.c_str());
       ApplyWrite(call.id, call.type, info, call.request, &call.identity);
+    } else if (call.operation == kOperationRemove && call.type == kChannelObjectEffect) {
+      ApplyEffectRemoval(call.id, &call.identity);
     }
   }
   ReleaseCalls(calls);

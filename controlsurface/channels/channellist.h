@@ -113,6 +113,8 @@ class CMPCtrlChannelList final : public IMPCtrlChannelList {
   // `expected` (a replayed call's) must still be what the handle names.
   HRESULT ApplyWrite(const ChannelObjectId& id, int type, const ChannelInfo& info, uint32_t request,
                      const ChannelIdentity* expected = nullptr);
+  // Removes an effect (type 2) of a channel; `expected` as for writes.
+  HRESULT ApplyEffectRemoval(const ChannelObjectId& id, const ChannelIdentity* expected = nullptr);
   // The audio track or bus (not the video bus) whose effects a handle reaches; the project must be locked.
   bool EffectOwnerOf(QZPROJECT* project, uint32_t handle, SurfaceEffectOwner* out);
 

@@ -22,6 +22,7 @@
 #include "model/mixer/channelviews.h"
 #include "model/mixer/fxenvelopes.h"
 #include "model/mixer/trackfx.h"
+#include "model/services/audioengine.h"
 #include "model/services/controlsurfacefeed.h"
 
 namespace {
@@ -318,5 +319,24 @@ HRESULT SurfaceEffects_Write(const SurfaceEffectOwner& owner, int type, const Ch
       ControlSurface_NotifyChange(kChangeEffect, kScopeParameter, kMaskEffectBypass, ObjectOf(owner), id.effect);
     }
   }
+  return hr;
+}
+
+HRESULT SurfaceEffects_Remove(const SurfaceEffectOwner& owner, const ChannelObjectId& id) {
+  const int n = PositionOf(owner, id.effect);
+  if (n < 0) return kSurfaceUnknownObject;
+  if (owner.bus) {
+    IQzAudioFilter* plugin = PlugInAt(owner, n);
+    if (!plugin) return kSurfaceUnknownObject;
+    const HRESULT hr = Channel_RemovePlugIn(owner.project, owner.bus, plugin, n, TRUE, TRUE);
+    plugin->Release();
+    return hr;
+  }
+  // The engine leaves the track's chain while it changes.
+  AudioEngine_HoldTrack(owner.track, 1);
+  const AudioFxRemoveArgs args{owner.project, owner.track, n, TRUE};
+  HRESULT hr = Track_RemoveAudioFx(&args);
+  if (hr == S_OK) hr = Track_CommitAudioFxChain(owner.track);
+  AudioEngine_HoldTrack(owner.track, 0);
   return hr;
 }

@@ -36,5 +36,8 @@ HRESULT SurfaceEffects_Read(const SurfaceEffectOwner& owner, int type, const Cha
 // Applies a written record (program's thread).
 HRESULT SurfaceEffects_Write(const SurfaceEffectOwner& owner, int type, const ChannelObjectId& id,
                              const void* info, uint32_t request);
+// Removes the effect `id.effect` names from the channel's chain, one undo
+// step (program's thread; the caller holds no project lock).
+HRESULT SurfaceEffects_Remove(const SurfaceEffectOwner& owner, const ChannelObjectId& id);
 // The size of the record of a type (effects and parameters).
 size_t SurfaceEffects_RecordSize(int type);

@@ -297,4 +297,46 @@ TEST_F(SurfaceEffectsTest, ADriverReachesTheEffectsOfABus) {
   }
 }
 
+// A driver removes effects: from the track at once on the program's thread,
+// from the bus queued from its own thread and replayed; each an undo step
+// that brings the plug-in back.
+TEST_F(SurfaceEffectsTest, ADriverRemovesEffectsOfATrackAndABus) {
+  const uint32_t second = SecondEffect();
+  const int32_t steps = project->undoBuffer ? project->undoBuffer->stepCount : 0;
+  ChannelObjectId id{channel, second, 0, 0};
+  EXPECT_EQ(list->Remove(kChannelObjectEffect, &id), S_OK);
+  EXPECT_EQ(Track_GetAudioFxCount(track), 1);
+  EXPECT_EQ(list->Remove(kChannelObjectEffect, &id), kSurfaceUnknownObject) << "it is gone";
+  if (project->undoBuffer) {
+    EXPECT_EQ(project->undoBuffer->stepCount, steps + 1);
+  }
+
+  ASSERT_EQ(Project_BuildChannelLists(project, 0), S_OK);
+  CQzAudioGraph* chain = nullptr;
+  ASSERT_EQ(QzAudio_CreateGraphObject(&chain), S_OK);
+  ASSERT_EQ(Project_AddBus(project, kMixerBus, chain, FALSE), S_OK);
+  chain->Release();
+  MixerChannel* bus = Project_GetBusByKind(project, kMixerBus, 1);
+  ASSERT_NE(bus, nullptr);
+  ASSERT_EQ(Channel_InsertPlugIn(project, bus, kThreeParams, -1, FALSE, FALSE), S_OK);
+  ASSERT_EQ(Channel_InsertPlugIn(project, bus, kNoParams, -1, FALSE, FALSE), S_OK);
+  IQzAudioFilter* first = Channel_GetPlugIn(bus, 0);
+  ASSERT_NE(first, nullptr);
+  ChannelObjectId onBus{ChannelList_HandleOf(bus), ChannelList_HandleOf(first), 0, 0};
+  first->Release();
+  std::thread([&] { EXPECT_EQ(list->Remove(kChannelObjectEffect, &onBus), S_OK); }).join();
+  EXPECT_EQ(Bus_GetFxChain(bus)->Count(), 2) << "nothing removed on the driver's thread";
+  EXPECT_EQ(list->DrainQueue(), 0);
+  ASSERT_EQ(Bus_GetFxChain(bus)->Count(), 1);
+  IQzAudioFilter* left = Channel_GetPlugIn(bus, 0);
+  ASSERT_NE(left, nullptr);
+  CLSID kept{};
+  left->GetClassId(&kept);
+  left->Release();
+  EXPECT_TRUE(IsEqualCLSID(kept, kNoParams));
+  // Channels themselves are not removed.
+  ChannelObjectId whole{ChannelList_HandleOf(bus), 0, 0, 0};
+  EXPECT_EQ(list->Remove(kChannelObjectChannel, &whole), kSurfaceNotApplicable);
+}
+
 }  // namespace
