@@ -354,6 +354,7 @@ STDMETHODIMP CMPCtrlChannelList::SetInfo(const ChannelObjectId* id, int type, co
   DeferredCall call{kOperationWrite, *id, type, *info, info->name && (request & kChannelRequestName) ? info->name : L"",
                     request, {}};
   call.info.name = nullptr;
+  call.info.send.targetName = nullptr;  // the driver's texts are not kept
   const HRESULT named = IdentityOf(*id, type, &call.identity);
   return FAILED(named) ? named : QueueCall(std::move(call));
 }

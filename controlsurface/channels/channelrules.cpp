@@ -44,7 +44,7 @@ constexpr int kUndoOpSurfaceRename = 13;
 constexpr uint32_t kAudioTrackOutputs = 0x302, kAudioTrackInputs = 0x5004, kAudioTrackSends = 0x602;
 constexpr uint32_t kMasterOutputs = 0x4002, kBusOutputs = 0x4302;
 constexpr uint32_t kStereoMask = 3;
-constexpr uint32_t kAudioTrackWritable = 0x1473F;
+constexpr uint32_t kAudioTrackWritable = 0x1473F;  // with the send (0x20)
 constexpr uint32_t kVideoTrackWritable = 0x103FF;
 constexpr const wchar_t* kPairNames[4] = {L"Front", L"Rear", L"Center", L"LFE"};
 // Busses take mute, solo, volume, pan and name; master pairs their volume and state.
@@ -154,18 +154,65 @@ int32_t StoredType(int32_t type) {
     case kParamPanTrim: return kParamPan;
     case kParamMuteTrim: return kParamMute;
     case kParamCompositeLevelTrim: return kParamCompositeLevel;
+    case kParamFxSendLevelTrim: return kParamFxSendLevel;
+    case kParamBusSendLevelTrim: return kParamBusSendLevel;
     default: return type;
   }
 }
 
-float ReadParam(const QZTRACK* track, int32_t type) {
-  if (track->automation) return track->automation->GetValueAt(type, 0, TransportClient_GetPosition(0));
-  return Track_GetAutomationValue(track, StoredType(type), 0);
+float ReadParam(const QZTRACK* track, int32_t type, int32_t index = 0) {
+  if (track->automation) return track->automation->GetValueAt(type, index, TransportClient_GetPosition(0));
+  return Track_GetAutomationValue(track, StoredType(type), index);
 }
 
-void WriteParam(QZTRACK* track, int32_t type, float value) {
-  if (track->automation) track->automation->SetValueAtCursor(type, 0, kSurfaceValueSource, value, FALSE);
-  else Track_StoreAutomationValue(track, StoredType(type), 0, value);
+void WriteParam(QZTRACK* track, int32_t type, float value, int32_t index = 0) {
+  if (track->automation) track->automation->SetValueAtCursor(type, index, kSurfaceValueSource, value, FALSE);
+  else Track_StoreAutomationValue(track, StoredType(type), index, value);
+}
+
+// A track's send the driver names by its target: the level parameter (trim
+// or automation) and its index, the send's kind bits and its entry.
+struct TrackSend {
+  int32_t type = 0;
+  int32_t index = 0;
+  uint32_t kind = 0;
+  const QZSENDENTRY* entry = nullptr;
+  MixerChannel* target = nullptr;
+};
+bool TrackSendOf(QZPROJECT* project, const QZTRACK* track, uint32_t target, bool automation, TrackSend* out) {
+  if (!target || track->type != QZTRACK_AUDIO) return false;
+  for (int32_t i = 0, count = Project_GetBusListCount(project); i < count; ++i) {
+    MixerChannel* bus = Project_GetBusByListIndex(project, i);
+    if (!bus || ChannelList_HandleOf(bus) != target) continue;
+    if (bus->GetKind() == kMixerBus && bus->GetIndex() >= 1 && bus->GetIndex() <= 26) {
+      *out = {automation ? kParamBusSendLevel : kParamBusSendLevelTrim, bus->GetIndex() - 1,
+              kChannelSendKind | kChannelSendToBus, &track->audio.busSends[bus->GetIndex() - 1], bus};
+      return true;
+    }
+    if (bus->GetKind() == kMixerFxSend && bus->GetIndex() >= 0 && bus->GetIndex() < 32) {
+      *out = {automation ? kParamFxSendLevel : kParamFxSendLevelTrim, bus->GetIndex(),
+              kChannelSendKind | kChannelSendToFxSend, &track->audio.fxSends[bus->GetIndex()], bus};
+      return true;
+    }
+    return false;
+  }
+  return false;
+}
+
+// The send block of a track's send to the target the driver named (cleared when it names none).
+void FillSend(QZPROJECT* project, const QZTRACK* track, ChannelInfo* info, uint32_t target, uint32_t request) {
+  const bool automation = (request & kChannelRequestAutomationValues) != 0;
+  TrackSend send;
+  info->send = ChannelSendBlock{};
+  if (!TrackSendOf(project, track, target, automation, &send)) return;
+  const double gain = ReadParam(track, send.type, send.index);
+  info->send.kind = send.kind;
+  info->send.target = target;
+  info->send.state = ((send.entry->flags & 0x4u) ? 0 : kChannelSendOff) | ((send.entry->flags & 0x8u) ? kChannelSendPreVolume : 0);
+  info->send.level =
+      Raw(*info) ? static_cast<float>(gain) : Fader_GainToPosition(gain, kFaderFloorDb, automation ? kFaderAutomationTopDb : kFaderTrimTopDb);
+  info->send.targetName = ChannelRules_CopyText(send.target->GetName() ? send.target->GetName() : L"");
+  if (request & kChannelRequestTexts) info->valueText = ChannelRules_CopyText(SurfaceText_Volume(gain));
 }
 
 std::wstring TrackName(const QZTRACK* track) {
@@ -377,6 +424,19 @@ HRESULT WriteTrack(QZPROJECT* project, QZTRACK* track, const ChannelInfo& info, 
       return S_OK;
     });
   }
+  if (SUCCEEDED(result) && (request & kChannelRequestSend) && !(request & kChannelRequestAutomationMode) && !video) {
+    TrackSend send;
+    if (!TrackSendOf(project, track, info.send.target, automation, &send)) return S_FALSE;  // no send there
+    double gain = info.send.level;
+    if (!Raw(info))
+      gain = Fader_PositionToGain(info.send.level, kFaderFloorDb, automation ? kFaderAutomationTopDb : kFaderTrimTopDb);
+    if (!(gain >= 0.0)) return E_INVALIDARG;
+    const int op = send.target->GetKind() == kMixerBus ? kUndoOpSendPrePostBus : kUndoOpSendPrePostFx;
+    result = TrackStep(project, track, op, kChangeMaskSend | automationBit, false, [&] {
+      WriteParam(track, send.type, static_cast<float>(gain), send.index);
+      return S_OK;
+    });
+  }
   // The driver subscribes to the track's level meter (a value at 108) or lets it go.
   if (SUCCEEDED(result) && (request & kChannelRequestMeters) && !video && info.options == kMeterLevelSource)
     Track_AddRemoveMeterClient(track, info.meter != 0.0f ? TRUE : FALSE);
@@ -511,6 +571,7 @@ HRESULT ChannelRules_Fill(QZPROJECT* project, const SurfaceChannel& channel, con
   const uint32_t raw = info->state & kChannelStateRaw;
   const uint32_t options = info->options;
   const uint32_t askedMask = info->channelMask;  // the channels a meter read names
+  const uint32_t askedSend = info->send.target;  // the send a send read names
   ZeroMemory(info, sizeof *info);
   info->state = raw;
   info->options = options;
@@ -526,6 +587,8 @@ HRESULT ChannelRules_Fill(QZPROJECT* project, const SurfaceChannel& channel, con
       return S_OK;
   }
   if (request & kChannelRequestOutput) info->output = OutputOf(project, channel, noOutput);
+  if ((request & kChannelRequestSend) && channel.kind == SurfaceChannel::kTrack)
+    FillSend(project, channel.track, info, askedSend, request);
   if (request & kChannelRequestMeters) {
     const uint32_t mask = channel.kind == SurfaceChannel::kMasterPair ? pairs[channel.pair].mask
                           : askedMask                                  ? askedMask

@@ -395,6 +395,51 @@ TEST_F(ChannelListTest, OutputsNameTheChannelsTheyFeed) {
     EXPECT_EQ(Read(ChannelList_HandleOf(c.channel), kChannelRequestOutput).output, ChannelList_HandleOf(c.feeds));
 }
 
+// A track's sends as a driver reaches them by their target: to a bus and to
+// an FX send, each level an undo step, read back with the target's name; a
+// target that is not a send's answers S_FALSE and changes nothing.
+TEST_F(ChannelListTest, ATracksSendsByTheirTargets) {
+  ASSERT_EQ(Project_BuildChannelLists(project, 0), S_OK);
+  ASSERT_EQ(Project_AddBus(project, kMixerBus, nullptr, FALSE), S_OK);
+  ASSERT_EQ(Project_AddFxSendChannel(project, nullptr, FALSE), S_OK);
+  MixerChannel* bus = Project_GetBusByKind(project, kMixerBus, 1);
+  MixerChannel* fx = Project_GetFxSendBus(project, 0);
+  ASSERT_TRUE(bus && fx);
+  QZTRACK* track = AddTrack(QZTRACK_AUDIO);
+  const uint32_t handle = ChannelList_HandleOf(track);
+  const struct {
+    MixerChannel* target;
+    const float* stored;
+    uint32_t kind;
+  } cases[] = {{bus, &track->audio.busSends[0].value, kChannelSendKind | kChannelSendToBus},
+               {fx, &track->audio.fxSends[0].value, kChannelSendKind | kChannelSendToFxSend}};
+  for (const auto& c : cases) {
+    ChannelObjectId id{handle, 0, 0, 0};
+    ChannelInfo info{};
+    info.send.target = ChannelList_HandleOf(c.target);
+    info.send.level = 0.5f;
+    const int32_t steps = Steps();
+    ASSERT_EQ(list->SetInfo(&id, kChannelObjectChannel, &info, kChannelRequestSend), S_OK);
+    EXPECT_NEAR(*c.stored, Fader_PositionToGain(0.5f, kFaderFloorDb, kFaderTrimTopDb), 1e-6);
+    if (project->undoBuffer) {
+      EXPECT_EQ(Steps(), steps + 1);
+    }
+    ChannelInfo read{};
+    read.send.target = ChannelList_HandleOf(c.target);
+    ASSERT_EQ(list->GetInfo(&id, kChannelObjectChannel, &read, 0, kChannelRequestSend), S_OK);
+    EXPECT_EQ(read.send.kind, c.kind);
+    EXPECT_NEAR(read.send.level, 0.5f, 1e-6);
+    ASSERT_NE(read.send.targetName, nullptr);
+    EXPECT_STREQ(read.send.targetName, c.target->GetName());
+    CoTaskMemFree(read.send.targetName);
+  }
+  ChannelObjectId id{handle, 0, 0, 0};
+  ChannelInfo toMaster{};
+  toMaster.send.target = ChannelList_HandleOf(Project_GetMasterBus(project));
+  toMaster.send.level = 0.1f;
+  EXPECT_EQ(list->SetInfo(&id, kChannelObjectChannel, &toMaster, kChannelRequestSend), S_FALSE);
+}
+
 TEST_F(ChannelListTest, RawAndScaledVolumesOnTheProgramsThread) {
   QZTRACK* track = AddTrack(QZTRACK_AUDIO);
   ChannelObjectId id{ChannelList_HandleOf(track), 0, 0, 0};
