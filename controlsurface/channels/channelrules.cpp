@@ -18,6 +18,7 @@
 #include "model/core/tracksettings.h"
 #include "model/mixer/trackmeters.h"
 #include "framework/appprefs.h"
+#include "model/edit/buses.h"
 #include "model/mixer/audioproperties.h"
 #include "model/mixer/buscontext.h"
 #include "model/mixer/busmeters.h"
@@ -48,7 +49,8 @@ constexpr uint32_t kAudioTrackWritable = 0x1473F;  // with the send (0x20)
 constexpr uint32_t kVideoTrackWritable = 0x103FF;
 constexpr const wchar_t* kPairNames[4] = {L"Front", L"Rear", L"Center", L"LFE"};
 // Busses take mute, solo, volume, pan and name; master pairs their volume and state.
-constexpr uint32_t kBusWritable = kChannelRequestState | kChannelRequestVolume | kChannelRequestPan | kChannelRequestName;
+constexpr uint32_t kBusWritable = kChannelRequestState | kChannelRequestVolume | kChannelRequestPan |
+                                  kChannelRequestSend | kChannelRequestOutput | kChannelRequestName;
 constexpr uint32_t kPairWritable = kChannelRequestState | kChannelRequestVolume;
 // The bus automation interface's caller that every view of the bus hears.
 constexpr int32_t kBusValueSource = 0;
@@ -197,6 +199,47 @@ bool TrackSendOf(QZPROJECT* project, const QZTRACK* track, uint32_t target, bool
     return false;
   }
   return false;
+}
+
+// The bus or FX send a bus may send to, by its handle; null for any other.
+MixerChannel* BusSendTargetOf(QZPROJECT* project, const MixerChannel* from, uint32_t target) {
+  for (int32_t i = 0, count = Project_GetBusListCount(project); target && i < count; ++i) {
+    MixerChannel* bus = Project_GetBusByListIndex(project, i);
+    if (bus && ChannelList_HandleOf(bus) == target)
+      return (bus->GetKind() == kMixerBus || bus->GetKind() == kMixerFxSend) && from->CanSendTo(bus) ? bus : nullptr;
+  }
+  return nullptr;
+}
+
+uint32_t SendKindOf(const MixerChannel* target) {
+  return kChannelSendKind | (target->GetKind() == kMixerBus ? kChannelSendToBus : kChannelSendToFxSend);
+}
+
+// A bus's send to the target the driver named (cleared when it names none it may send to).
+void FillBusSend(QZPROJECT* project, const MixerChannel* bus, ChannelInfo* info, uint32_t target) {
+  info->send = ChannelSendBlock{};
+  MixerChannel* to = BusSendTargetOf(project, bus, target);
+  if (!to) return;
+  QzMixerSend send{};
+  if (!bus->GetSend(to->GetKind(), to->GetIndex(), &send)) send.level = 0.0;  // not set yet
+  info->send.kind = SendKindOf(to);
+  info->send.target = target;
+  info->send.state = send.preVolume ? kChannelSendPreVolume : 0;
+  info->send.level = Raw(*info) ? static_cast<float>(send.level)
+                                : Fader_GainToPosition(send.level, kFaderFloorDb, kFaderTrimTopDb);
+  info->send.targetName = ChannelRules_CopyText(to->GetName() ? to->GetName() : L"");
+}
+
+// The output word of a bus or input bus for the channel a driver named: a
+// bus or the master by number, an output port by index; -1 for any other.
+int64_t OutputWordOf(QZPROJECT* project, uint32_t handle) {
+  MixerChannel* master = Project_GetMasterBus(project);
+  if (master && ChannelList_HandleOf(master) == handle) return kMixerRouteToBus;
+  for (int32_t n = 1; MixerChannel* bus = Project_GetBusByKind(project, kMixerBus, n); ++n)
+    if (ChannelList_HandleOf(bus) == handle) return kMixerRouteToBus | static_cast<uint32_t>(n);
+  for (int32_t n = 0, count = Project_GetOutputPortCount(project); n < count; ++n)
+    if (MixerChannel* port = Project_GetOutputPort(project, n); port && ChannelList_HandleOf(port) == handle) return n;
+  return -1;
 }
 
 // The send block of a track's send to the target the driver named (cleared when it names none).
@@ -521,6 +564,23 @@ HRESULT WriteBus(QZPROJECT* project, MixerChannel* bus, const ChannelInfo& info,
     if (SUCCEEDED(result))
       ControlSurface_NotifyChange(kChangeKindObject, kChangeScopeValues, kChangeMaskPan | automationBit, bus);
   }
+  if (SUCCEEDED(result) && (request & kChannelRequestSend) && !(request & kChannelRequestAutomationMode)) {
+    MixerChannel* to = BusSendTargetOf(project, bus, info.send.target);
+    if (!to) return S_FALSE;  // no send there
+    const double gain = WrittenGain(info, info.send.level, kFaderTrimTopDb);
+    if (gain < 0.0) return E_INVALIDARG;
+    Channel_SetSendLevel(bus, to->GetKind(), to->GetIndex(), gain, kContextControlSurface, TRUE);
+    ControlSurface_NotifyChange(kChangeKindObject, kChangeScopeValues, kChangeMaskSend, bus);
+  }
+  if (SUCCEEDED(result) && (request & kChannelRequestOutput)) {
+    // Busses and input busses route by the word; the others keep their own choices.
+    if (kind != kMixerBus && kind != kMixerInputBus) return kSurfaceNotApplicable;
+    const int64_t word = OutputWordOf(project, info.output);
+    if (word < 0 || info.output == ChannelList_HandleOf(bus)) return S_FALSE;
+    if (static_cast<uint32_t>(word) != static_cast<uint32_t>(Project_GetBusOutputAssignment(project, bus)))
+      result = Project_SetBusOutput(project, bus->GetIndex(), static_cast<uint32_t>(word), kind, 0, TRUE);
+    if (result != S_OK && SUCCEEDED(result)) result = S_FALSE;  // a target the mixer refuses
+  }
   if (SUCCEEDED(result) && (request & kChannelRequestName)) {
     result = Bus_Rename(project, bus, nullptr, nullptr, name.c_str(), nullptr, 0, FALSE);
     if (result == S_FALSE) result = S_OK;  // the name it had
@@ -589,6 +649,7 @@ HRESULT ChannelRules_Fill(QZPROJECT* project, const SurfaceChannel& channel, con
   if (request & kChannelRequestOutput) info->output = OutputOf(project, channel, noOutput);
   if ((request & kChannelRequestSend) && channel.kind == SurfaceChannel::kTrack)
     FillSend(project, channel.track, info, askedSend, request);
+  if ((request & kChannelRequestSend) && channel.kind == SurfaceChannel::kBus) FillBusSend(project, channel.bus, info, askedSend);
   if (request & kChannelRequestMeters) {
     const uint32_t mask = channel.kind == SurfaceChannel::kMasterPair ? pairs[channel.pair].mask
                           : askedMask                                  ? askedMask

@@ -440,6 +440,44 @@ TEST_F(ChannelListTest, ATracksSendsByTheirTargets) {
   EXPECT_EQ(list->SetInfo(&id, kChannelObjectChannel, &toMaster, kChannelRequestSend), S_FALSE);
 }
 
+// A bus's send and output as a driver writes them: the send to another bus
+// read back at its level, the output moved to a port and back to the master;
+// a send to itself or the master is none it has (S_FALSE).
+TEST_F(ChannelListTest, ABussSendAndOutput) {
+  ASSERT_EQ(Project_BuildChannelLists(project, 0), S_OK);
+  ASSERT_EQ(Project_AddBus(project, kMixerBus, nullptr, FALSE), S_OK);
+  ASSERT_EQ(Project_AddBus(project, kMixerBus, nullptr, FALSE), S_OK);
+  MixerChannel* one = Project_GetBusByKind(project, kMixerBus, 1);
+  MixerChannel* two = Project_GetBusByKind(project, kMixerBus, 2);
+  MixerChannel* master = Project_GetMasterBus(project);
+  MixerChannel* port = Project_GetOutputPort(project, 0);
+  ASSERT_TRUE(one && two && master && port);
+  ChannelObjectId id{ChannelList_HandleOf(two), 0, 0, 0};
+  ChannelInfo info{};
+  info.send.target = ChannelList_HandleOf(one);
+  info.send.level = 0.5f;
+  ASSERT_EQ(list->SetInfo(&id, kChannelObjectChannel, &info, kChannelRequestSend), S_OK);
+  QzMixerSend send{};
+  ASSERT_TRUE(two->GetSend(kMixerBus, 1, &send));
+  EXPECT_NEAR(send.level, Fader_PositionToGain(0.5f, kFaderFloorDb, kFaderTrimTopDb), 1e-6);
+  ChannelInfo read{};
+  read.send.target = ChannelList_HandleOf(one);
+  ASSERT_EQ(list->GetInfo(&id, kChannelObjectChannel, &read, 0, kChannelRequestSend), S_OK);
+  EXPECT_EQ(read.send.kind, kChannelSendKind | kChannelSendToBus);
+  EXPECT_NEAR(read.send.level, 0.5f, 1e-6);
+  CoTaskMemFree(read.send.targetName);
+  for (const MixerChannel* none : {two, master}) {
+    info.send.target = ChannelList_HandleOf(none);
+    EXPECT_EQ(list->SetInfo(&id, kChannelObjectChannel, &info, kChannelRequestSend), S_FALSE);
+  }
+  for (const MixerChannel* to : {port, master}) {
+    ChannelInfo output{};
+    output.output = ChannelList_HandleOf(to);
+    EXPECT_EQ(list->SetInfo(&id, kChannelObjectChannel, &output, kChannelRequestOutput), S_OK);
+    EXPECT_EQ(Read(id.channel, kChannelRequestOutput).output, ChannelList_HandleOf(to));
+  }
+}
+
 TEST_F(ChannelListTest, RawAndScaledVolumesOnTheProgramsThread) {
   QZTRACK* track = AddTrack(QZTRACK_AUDIO);
   ChannelObjectId id{ChannelList_HandleOf(track), 0, 0, 0};
