@@ -14,6 +14,7 @@
 #include "kernel/vocabulary/changecodes.h"
 #include "model/automation/automation.h"
 #include "model/core/project.h"
+#include "model/core/projectlock.h"
 #include "model/core/track.h"
 #include "model/core/tracksettings.h"
 #include "model/mixer/trackmeters.h"
@@ -351,8 +352,10 @@ void FillBus(QZPROJECT* project, MixerChannel* bus, ChannelInfo* info, uint32_t 
   info->panChannels = bus->GetKind() == 1 || bus->GetKind() == 2 ? 2 : 1;
   info->channelMask = kStereoMask;
   info->outputClasses = bus->GetKind() == 2 || bus->GetKind() == 7 ? kMasterOutputs : bus->GetKind() == 1 ? 0 : kBusOutputs;
-  // A read runs on the driver's thread: it makes no row (the channel's own values stand in).
-  CAutomationInterface* values = automation ? BusAutomation(project, bus, false) : nullptr;
+  // The bus's rows are the program's thread's: a read on a driver's thread
+  // gives the channel's own values for the automation values too.
+  const bool ownThread = Project_GetOwnerThread(project) == GetCurrentThreadId();
+  CAutomationInterface* values = automation && ownThread ? BusAutomation(project, bus, false) : nullptr;
   if ((request & kChannelRequestState) && bus->GetKind() != kMixerOutputPort) {
     uint32_t state = info->state & kChannelStateRaw;
     if (bus->GetSolo()) state |= kChannelStateSolo;
