@@ -47,6 +47,18 @@ void AddBusesOfKind(QZPROJECT* project, int kind, std::vector<SurfaceChannel>* o
   }
 }
 
+// The channel is still the object the queued call named.
+bool IsNamedObject(const ChannelIdentity& named, const SurfaceChannel& channel) {
+  if (named.track) return channel.track == named.track && channel.track->id == named.trackId;
+  if (named.bus) return channel.bus == named.bus;
+  return true;  // the placeholders and pairs live in the list itself
+}
+
+// The chain's channel is still the one the queued call named.
+bool IsNamedOwner(const ChannelIdentity& named, const SurfaceEffectOwner& owner) {
+  return owner.track ? owner.track == named.track && owner.track->id == named.trackId : owner.bus == named.bus;
+}
+
 }  // namespace
 
 uint32_t ChannelList_HandleOf(const void* object) { return SurfaceHandle_Of(object); }
@@ -68,7 +80,7 @@ HRESULT ChannelList_Create(HWND frame, CMPCtrlChannelList** out) {
 }
 
 CMPCtrlChannelList::~CMPCtrlChannelList() {
-  delete queue_;
+  ReleaseCalls(queue_);
   DeleteCriticalSection(&queueLock_);
 }
 
@@ -95,7 +107,7 @@ void CMPCtrlChannelList::Detach() {
   EnterCriticalSection(&queueLock_);
   attached_ = false;
   frame_ = nullptr;
-  delete queue_;
+  ReleaseCalls(queue_);
   queue_ = nullptr;
   LeaveCriticalSection(&queueLock_);
 }
@@ -140,11 +152,17 @@ std::vector<SurfaceChannel> CMPCtrlChannelList::Sequence(QZPROJECT* project, uin
   return out;
 }
 
-QZTRACK* CMPCtrlChannelList::AudioTrackOf(QZPROJECT* project, uint32_t handle) {
-  if (!handle) return nullptr;
-  for (const SurfaceChannel& c : Sequence(project, kChannelFilterAudioTracks))
-    if (c.handle == handle) return c.track;
-  return nullptr;
+bool CMPCtrlChannelList::EffectOwnerOf(QZPROJECT* project, uint32_t handle, SurfaceEffectOwner* out) {
+  *out = SurfaceEffectOwner{};
+  if (!handle) return false;
+  for (const SurfaceChannel& c : Sequence(project, kChannelFilterAudioTracks | kChannelFilterBuses)) {
+    if (c.handle != handle) continue;
+    if (c.kind == SurfaceChannel::kBus && c.bus->GetKind() == kBusKindVideo) return false;  // its effects are video
+    if (c.kind != SurfaceChannel::kTrack && c.kind != SurfaceChannel::kBus) return false;
+    *out = SurfaceEffectOwner{c.track, c.kind == SurfaceChannel::kBus ? c.bus : nullptr, project};
+    return true;
+  }
+  return false;
 }
 
 static bool IsEffectType(int type) { return type == kChannelObjectEffect || type == kChannelObjectParameter; }
@@ -167,8 +185,9 @@ STDMETHODIMP CMPCtrlChannelList::GetFirst(ChannelObjectId* id, int type, Channel
   ReadLock lock(project);
   if (!lock.Held()) return kSurfaceUnknownObject;
   if (IsEffectType(type)) {
-    QZTRACK* track = AudioTrackOf(project, id->channel);
-    return track ? SurfaceEffects_First(track, type, id, info, next, request) : kSurfaceUnknownObject;
+    SurfaceEffectOwner owner;
+    return EffectOwnerOf(project, id->channel, &owner) ? SurfaceEffects_First(owner, type, id, info, next, request)
+                                                       : kSurfaceUnknownObject;
   }
   const std::vector<SurfaceChannel> sequence = Sequence(project, filter);
   if (sequence.empty()) return S_OK;
@@ -176,7 +195,7 @@ STDMETHODIMP CMPCtrlChannelList::GetFirst(ChannelObjectId* id, int type, Channel
   // A MIDI track is found first only: the audio sequence goes on after it.
   id->channel = sequence[first].handle;
   if (sequence.size() > first + 1) *next = sequence[first + 1].handle;
-  return ChannelRules_Fill(project, sequence[first], pairs_, info, request);
+  return ChannelRules_Fill(project, sequence[first], pairs_, ChannelList_HandleOf(&noOutput_), info, request);
 }
 
 HRESULT CMPCtrlChannelList::Step(ChannelObjectId* id, int type, ChannelInfo* info, uint32_t* cursor,
@@ -192,10 +211,10 @@ HRESULT CMPCtrlChannelList::Step(ChannelObjectId* id, int type, ChannelInfo* inf
   ReadLock lock(project);
   if (!lock.Held()) return kSurfaceUnknownObject;
   if (IsEffectType(type)) {
-    QZTRACK* track = AudioTrackOf(project, id->channel);
-    if (!track) return kSurfaceUnknownObject;
+    SurfaceEffectOwner owner;
+    if (!EffectOwnerOf(project, id->channel, &owner)) return kSurfaceUnknownObject;
     *cursor = at;
-    return SurfaceEffects_Step(track, type, id, info, cursor, request, direction);
+    return SurfaceEffects_Step(owner, type, id, info, cursor, request, direction);
   }
   const std::vector<SurfaceChannel> sequence = Sequence(project, filter);
   for (size_t i = 0; i < sequence.size(); ++i) {
@@ -203,7 +222,7 @@ HRESULT CMPCtrlChannelList::Step(ChannelObjectId* id, int type, ChannelInfo* inf
     id->channel = at;
     if (direction > 0 && i + 1 < sequence.size()) *cursor = sequence[i + 1].handle;
     if (direction < 0 && i > 0) *cursor = sequence[i - 1].handle;
-    return ChannelRules_Fill(project, sequence[i], pairs_, info, request);
+    return ChannelRules_Fill(project, sequence[i], pairs_, ChannelList_HandleOf(&noOutput_), info, request);
   }
   return kSurfaceUnknownObject;
 }
@@ -228,11 +247,12 @@ STDMETHODIMP CMPCtrlChannelList::GetInfo(const ChannelObjectId* id, int type, Ch
   ReadLock lock(project);
   if (!lock.Held()) return kSurfaceUnknownObject;
   if (IsEffectType(type)) {
-    QZTRACK* track = AudioTrackOf(project, id->channel);
-    return track ? SurfaceEffects_Read(track, type, *id, info, request) : kSurfaceUnknownObject;
+    SurfaceEffectOwner owner;
+    return EffectOwnerOf(project, id->channel, &owner) ? SurfaceEffects_Read(owner, type, *id, info, request)
+                                                       : kSurfaceUnknownObject;
   }
   for (const SurfaceChannel& c : Sequence(project, kAnyFilter | kChannelFilterWithVideoBus))
-    if (c.handle == id->channel) return ChannelRules_Fill(project, c, pairs_, info, request);
+    if (c.handle == id->channel) return ChannelRules_Fill(project, c, pairs_, ChannelList_HandleOf(&noOutput_), info, request);
   return kSurfaceUnknownObject;
 }
 
@@ -241,14 +261,59 @@ bool CMPCtrlChannelList::OnGuiThread(QZPROJECT* project) const {
                                                 Project_GetOwnerThread(project) == 0);
 }
 
-HRESULT CMPCtrlChannelList::ApplyWrite(const ChannelObjectId& id, int type, const ChannelInfo& info, uint32_t request) {
+HRESULT CMPCtrlChannelList::IdentityOf(const ChannelObjectId& id, int type, ChannelIdentity* out) {
+  *out = ChannelIdentity{};
+  QZPROJECT* project = App_CurrentProject;
+  if (!project || !attached_ || !id.channel) return kSurfaceUnknownObject;
+  ReadLock lock(project);
+  if (!lock.Held()) return kSurfaceUnknownObject;
+  if (IsEffectType(type)) {
+    SurfaceEffectOwner owner;
+    if (!EffectOwnerOf(project, id.channel, &owner)) return kSurfaceUnknownObject;
+    if (owner.track) {
+      out->track = owner.track;
+      out->trackId = owner.track->id;
+    } else {
+      owner.bus->AddRef();  // its memory stays its own while the call waits
+      out->bus = owner.bus;
+    }
+    return S_OK;
+  }
+  for (const SurfaceChannel& c : Sequence(project, kAnyFilter | kChannelFilterWithVideoBus)) {
+    if (c.handle != id.channel) continue;
+    if (c.kind == SurfaceChannel::kTrack) {
+      out->track = c.track;
+      out->trackId = c.track->id;
+    } else if (c.bus && c.kind != SurfaceChannel::kMasterPair) {
+      c.bus->AddRef();  // its memory stays its own while the call waits
+      out->bus = c.bus;
+    }
+    return S_OK;
+  }
+  return kSurfaceUnknownObject;
+}
+
+void CMPCtrlChannelList::ReleaseIdentity(ChannelIdentity* identity) {
+  if (identity->bus) identity->bus->Release();
+  identity->bus = nullptr;
+}
+
+void CMPCtrlChannelList::ReleaseCalls(std::vector<DeferredCall>* calls) {
+  if (!calls) return;
+  for (DeferredCall& call : *calls) ReleaseIdentity(&call.identity);
+  delete calls;
+}
+
+HRESULT CMPCtrlChannelList::ApplyWrite(const ChannelObjectId& id, int type, const ChannelInfo& info, uint32_t request,
+                                       const ChannelIdentity* expected) {
   QZPROJECT* project = App_CurrentProject;
   if (!project || !attached_) return kSurfaceUnknownObject;
   if (IsEffectType(type)) {
-    QZTRACK* track = AudioTrackOf(project, id.channel);
-    if (!track) return kSurfaceUnknownObject;
+    SurfaceEffectOwner owner;
+    if (!EffectOwnerOf(project, id.channel, &owner)) return kSurfaceUnknownObject;
+    if (expected && !IsNamedOwner(*expected, owner)) return kSurfaceUnknownObject;
     HRESULT hr = Project_Lock(project, QZLOCK_MODIFY);
-    if (SUCCEEDED(hr)) hr = SurfaceEffects_Write(project, track, type, id, &info, request);
+    if (SUCCEEDED(hr)) hr = SurfaceEffects_Write(owner, type, id, &info, request);
     Project_Unlock(project, QZLOCK_MODIFY);
     return hr;
   }
@@ -257,14 +322,14 @@ HRESULT CMPCtrlChannelList::ApplyWrite(const ChannelObjectId& id, int type, cons
   for (const SurfaceChannel& c : Sequence(project, kAnyFilter | kChannelFilterWithVideoBus)) {
     if (c.handle == id.channel) {
       found = c;
-      known = true;
+      known = !expected || IsNamedObject(*expected, c);
       break;
     }
   }
   if (!known) return kSurfaceUnknownObject;
   const std::wstring name = (request & kChannelRequestName) && info.name ? info.name : L"";
   HRESULT hr = Project_Lock(project, QZLOCK_MODIFY);
-  if (SUCCEEDED(hr)) hr = ChannelRules_Write(project, found, info, name, request);
+  if (SUCCEEDED(hr)) hr = ChannelRules_Write(project, found, pairs_, info, name, request);
   Project_Unlock(project, QZLOCK_MODIFY);
   return hr;
 }
@@ -280,14 +345,18 @@ STDMETHODIMP CMPCtrlChannelList::SetInfo(const ChannelObjectId* id, int type, co
     ChannelInfo record{};
     memcpy(&record, info, SurfaceEffects_RecordSize(type));
     if (OnGuiThread(project)) return ApplyWrite(*id, type, record, request);
-    return QueueCall(DeferredCall{kOperationWrite, *id, type, record, L"", request});
+    DeferredCall call{kOperationWrite, *id, type, record, L"", request, {}};
+    const HRESULT named = IdentityOf(*id, type, &call.identity);
+    return FAILED(named) ? named : QueueCall(std::move(call));
   }
   if (OnGuiThread(project)) return ApplyWrite(*id, type, *info, request);
   if (request & kChannelRequestQuery) return S_OK;  // nothing changes
   DeferredCall call{kOperationWrite, *id, type, *info, info->name && (request & kChannelRequestName) ? info->name : L"",
-                    request};
+                    request, {}};
   call.info.name = nullptr;
-  return QueueCall(std::move(call));
+  call.info.send.targetName = nullptr;  // the driver's texts are not kept
+  const HRESULT named = IdentityOf(*id, type, &call.identity);
+  return FAILED(named) ? named : QueueCall(std::move(call));
 }
 
 STDMETHODIMP CMPCtrlChannelList::Add(ChannelObjectId* id, int type, const ChannelInfo* info) {
@@ -301,7 +370,23 @@ STDMETHODIMP CMPCtrlChannelList::Remove(int type, const ChannelObjectId* id) {
   if (!id) return E_POINTER;
   if (type == 3 || type == 4) return S_OK;
   if (type < 1 || type > 4) return E_FAIL;
-  return kSurfaceNotApplicable;
+  if (type != kChannelObjectEffect) return kSurfaceNotApplicable;  // channels are not removed
+  if (OnGuiThread(App_CurrentProject)) return ApplyEffectRemoval(*id);
+  DeferredCall call{kOperationRemove, *id, type, {}, L"", 0, {}};
+  const HRESULT named = IdentityOf(*id, type, &call.identity);
+  return FAILED(named) ? named : QueueCall(std::move(call));
+}
+
+HRESULT CMPCtrlChannelList::ApplyEffectRemoval(const ChannelObjectId& id, const ChannelIdentity* expected) {
+  QZPROJECT* project = App_CurrentProject;
+  if (!project || !attached_) return kSurfaceUnknownObject;
+  SurfaceEffectOwner owner;
+  {
+    ReadLock lock(project);
+    if (!lock.Held() || !EffectOwnerOf(project, id.channel, &owner)) return kSurfaceUnknownObject;
+  }
+  if (expected && !IsNamedOwner(*expected, owner)) return kSurfaceUnknownObject;
+  return SurfaceEffects_Remove(owner, id);
 }
 
 HRESULT CMPCtrlChannelList::QueueCall(DeferredCall&& call) {
@@ -326,6 +411,7 @@ HRESULT CMPCtrlChannelList::QueueCall(DeferredCall&& call) {
   }
   HWND frame = frame_;
   LeaveCriticalSection(&queueLock_);
+  if (FAILED(hr)) ReleaseIdentity(&call.identity);  // the call is lost
   if (created && frame) PostMessageW(frame, kSurfaceFrameMessage, kSurfaceFrameDrainChannelCalls, 0);
   return hr;
 }
@@ -348,8 +434,10 @@ int CMPCtrlChannelList::DrainQueue() {
     if (a.operation != b.operation || a.type != b.type) return false;
     if (a.operation != kOperationWrite) return false;  // additions and removals always run
     // Writes to one control collapse: the same channel, effect and parameter with the same request.
+    // (and to one object: a handle whose object was replaced between them names two).
     return a.id.channel == b.id.channel && a.id.effect == b.id.effect && a.id.parameter == b.id.parameter &&
-           a.request == b.request;
+           a.request == b.request && a.identity.track == b.identity.track &&
+           a.identity.trackId == b.identity.trackId && a.identity.bus == b.identity.bus;
   };
   for (size_t i = 0; i < calls->size(); ++i) {
     const DeferredCall& call = (*calls)[i];
@@ -357,10 +445,12 @@ int CMPCtrlChannelList::DrainQueue() {
     if (call.operation == kOperationWrite) {
       ChannelInfo info = call.info;
       if (call.type == kChannelObjectChannel) info.name = const_cast<wchar_t*>(call.name.c_str());
-      ApplyWrite(call.id, call.type, info, call.request);
+      ApplyWrite(call.id, call.type, info, call.request, &call.identity);
+    } else if (call.operation == kOperationRemove && call.type == kChannelObjectEffect) {
+      ApplyEffectRemoval(call.id, &call.identity);
     }
   }
-  delete calls;
+  ReleaseCalls(calls);
   Release();
   return 0;
 }

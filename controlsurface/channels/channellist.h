@@ -5,7 +5,11 @@
 // driver's thread under the project's read lock; writes, additions and
 // removals from any other thread than the program's own are queued, the
 // frame is asked once per batch to replay them (message 1856, kind 1), and a
-// burst of writes to one control collapses to its last value.
+// burst of writes to one control collapses to its last value. A queued call
+// keeps what its handle named when it was queued (the track and its id, or a
+// reference on the bus), so one that finds another object at the handle's
+// address when it is replayed (the named one deleted, a new one made in its
+// memory) answers "unknown object" instead of changing the new one.
 #pragma once
 
 #include <windows.h>
@@ -14,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "controlsurface/effects/surfaceeffects.h"
 #include "controlsurface/host/surfacedriverapi.h"
 
 class MixerChannel;
@@ -40,6 +45,13 @@ struct MasterPairEntry {
   int pair;
   uint32_t mask;
   int channels;
+};
+
+// What a queued call's handle named when it was queued.
+struct ChannelIdentity {
+  QZTRACK* track = nullptr;
+  int32_t trackId = 0;
+  MixerChannel* bus = nullptr;  // referenced while the call waits
 };
 
 class CMPCtrlChannelList final : public IMPCtrlChannelList {
@@ -82,6 +94,7 @@ class CMPCtrlChannelList final : public IMPCtrlChannelList {
     ChannelInfo info;
     std::wstring name;  // the written name, kept past the driver's copy
     uint32_t request;
+    ChannelIdentity identity;
   };
   CMPCtrlChannelList() = default;
   ~CMPCtrlChannelList();
@@ -92,9 +105,18 @@ class CMPCtrlChannelList final : public IMPCtrlChannelList {
                uint32_t request, int direction);
   bool OnGuiThread(QZPROJECT* project) const;
   HRESULT QueueCall(DeferredCall&& call);
-  HRESULT ApplyWrite(const ChannelObjectId& id, int type, const ChannelInfo& info, uint32_t request);
-  // The audio track of a handle, or null; the project must be locked.
-  QZTRACK* AudioTrackOf(QZPROJECT* project, uint32_t handle);
+  // What the call's handle names now (the driver's thread, under the read
+  // lock); "unknown object" when it names nothing.
+  HRESULT IdentityOf(const ChannelObjectId& id, int type, ChannelIdentity* out);
+  static void ReleaseIdentity(ChannelIdentity* identity);
+  static void ReleaseCalls(std::vector<DeferredCall>* calls);
+  // `expected` (a replayed call's) must still be what the handle names.
+  HRESULT ApplyWrite(const ChannelObjectId& id, int type, const ChannelInfo& info, uint32_t request,
+                     const ChannelIdentity* expected = nullptr);
+  // Removes an effect (type 2) of a channel; `expected` as for writes.
+  HRESULT ApplyEffectRemoval(const ChannelObjectId& id, const ChannelIdentity* expected = nullptr);
+  // The audio track or bus (not the video bus) whose effects a handle reaches; the project must be locked.
+  bool EffectOwnerOf(QZPROJECT* project, uint32_t handle, SurfaceEffectOwner* out);
 
   std::atomic<LONG> refs_{0};
   bool attached_ = false;

@@ -2,17 +2,31 @@
 
 #include <objbase.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cwchar>
 
+#include "audio/mixer/busmenus.h"
+#include "audio/mixer/outputrouting.h"
 #include "controlsurface/scales/surfacescales.h"
 #include "kernel/mixer/qzmixer.h"
 #include "kernel/vocabulary/changecodes.h"
 #include "model/automation/automation.h"
 #include "model/core/project.h"
+#include "model/core/projectlock.h"
 #include "model/core/track.h"
 #include "model/core/tracksettings.h"
+#include "model/mixer/trackmeters.h"
+#include "framework/appprefs.h"
+#include "model/edit/buses.h"
 #include "model/mixer/audioproperties.h"
+#include "model/mixer/buscontext.h"
+#include "model/mixer/busmeters.h"
+#include "model/mixer/busundokinds.h"
+#include "model/mixer/channeledits.h"
+#include "model/mixer/busrowcontext.h"
+#include "model/mixer/channelviews.h"
 #include "model/services/controlsurfacefeed.h"
 #include "model/services/transport.h"
 #include "model/services/undorecorder.h"
@@ -32,12 +46,108 @@ constexpr int kUndoOpSurfaceRename = 13;
 constexpr uint32_t kAudioTrackOutputs = 0x302, kAudioTrackInputs = 0x5004, kAudioTrackSends = 0x602;
 constexpr uint32_t kMasterOutputs = 0x4002, kBusOutputs = 0x4302;
 constexpr uint32_t kStereoMask = 3;
-constexpr uint32_t kAudioTrackWritable = 0x1473F;
+constexpr uint32_t kAudioTrackWritable = 0x1473F;  // with the send (0x20)
 constexpr uint32_t kVideoTrackWritable = 0x103FF;
 constexpr const wchar_t* kPairNames[4] = {L"Front", L"Rear", L"Center", L"LFE"};
+// Busses take mute, solo, volume, pan and name; master pairs their volume and state.
+constexpr uint32_t kBusWritable = kChannelRequestState | kChannelRequestVolume | kChannelRequestPan |
+                                  kChannelRequestSend | kChannelRequestOutput | kChannelRequestName;
+constexpr uint32_t kPairWritable = kChannelRequestState | kChannelRequestVolume;
+// The bus automation interface's caller that every view of the bus hears.
+constexpr int32_t kBusValueSource = 0;
+constexpr int32_t kUndoOpSurfaceBusMute = 1093;
 constexpr wchar_t kNoOutputName[] = L"Off";
 
 bool Raw(const ChannelInfo& info) { return (info.state & kChannelStateRaw) != 0; }
+
+// The meter a read asks for by the word at offset 16: 0 the level meter, 1 the second source, else none.
+constexpr uint32_t kMeterLevelSource = 0, kMeterSecondSource = 1;
+// A clip shows as a level above full scale.
+constexpr float kClipLevel = 1.00001f;
+
+// The channel pair of a bus meter that holds the channels of the mask at 32.
+uint32_t MeterPairOf(uint32_t mask) {
+  if (mask & 0x3) return 0x3;
+  if (mask & 0x30) return 0x30;
+  if (mask & 0xC) return 0xC;
+  return 0x3;
+}
+
+// Fills the meter fields from a pair's reading: the larger value for a whole
+// pair (or no mask), else the side the mask names.
+void FillMeter(ChannelInfo* info, uint32_t mask, const float levels[2], const int32_t clips[2]) {
+  int side = -1;
+  if (mask == 0x2 || mask == 0x20 || mask == 0x8) side = 1;
+  if (mask == 0x1 || mask == 0x10 || mask == 0x4) side = 0;
+  float level = side < 0 ? std::max(levels[0], levels[1]) : levels[side];
+  const bool clip = side < 0 ? (clips[0] || clips[1]) : clips[side] != 0;
+  if (clip) level = std::max(level, kClipLevel);
+  const double floorDb = -20.0 * std::log10(std::max(1, g_appPrefs.general.defaultMeterFloor));
+  info->meter = Raw(*info) ? level : Meter_LevelToPosition(level, floorDb);
+  info->clip = clip ? 1u : 0u;
+}
+
+// The handle of the channel a channel feeds: an audio track's master or bus,
+// a bus's bus, master or output port, the master's first port; the
+// no-output placeholder for an output switched off; 0 for what feeds nothing.
+uint32_t OutputOf(QZPROJECT* project, const SurfaceChannel& channel, uint32_t noOutput) {
+  const QZAUDIOPROPS* props = project->audioProps;
+  auto busNumbered = [&](int32_t n) -> uint32_t {
+    MixerChannel* target = n == 0 ? Project_GetMasterBus(project) : Project_GetBusByKind(project, kMixerBus, n);
+    return target ? ChannelList_HandleOf(target) : 0;
+  };
+  auto port = [&](int32_t n) -> uint32_t {
+    MixerChannel* target = Project_GetOutputPort(project, n);
+    return target ? ChannelList_HandleOf(target) : 0;
+  };
+  switch (channel.kind) {
+    case SurfaceChannel::kTrack: {
+      if (channel.track->type != QZTRACK_AUDIO || !props) return 0;
+      // The selections of the master's output pairs come first, then bus 1 on.
+      const int32_t pairs = static_cast<int32_t>(std::min<uint32_t>((props->outputChannelCount + 1) / 2, 3));
+      const int32_t selection = channel.track->audio.outputSelection;
+      return selection < pairs ? busNumbered(0) : busNumbered(selection - pairs + 1);
+    }
+    case SurfaceChannel::kBus: {
+      const int32_t kind = channel.bus->GetKind();
+      const int32_t word = Project_GetBusOutputAssignment(project, channel.bus);
+      if (kind == kMixerMaster || kind == kMixerVideoBus) return word >= 0 ? port(word) : 0;
+      if (word == kOutputDisabled) return noOutput;
+      if (kind == kMixerFxSend || kind == kMixerSoftSynth) return word >= 0 ? busNumbered(word) : 0;
+      if (word >= 0) return port(word);
+      return busNumbered(static_cast<int32_t>(static_cast<uint32_t>(word) & ~kMixerRouteToBus));
+    }
+    case SurfaceChannel::kMasterPair: {
+      // The master's ports are kept for its front, centre/LFE and rear pairs.
+      const int slot = channel.pair == 0 ? 0 : channel.pair == 1 ? 2 : 1;
+      return props ? port(props->masterOutputs[slot]) : 0;
+    }
+    default: return 0;
+  }
+}
+
+// The meters of a channel at the play position (the cursor while stopped)
+// for the channels of the mask: an audio track's level meter or its second
+// source, a bus's or the master's level meter for the pair that holds them.
+void FillMeters(QZPROJECT* project, const SurfaceChannel& channel, ChannelInfo* info, uint32_t mask) {
+  float levels[2] = {};
+  int32_t clips[2] = {};
+  const int64_t time = TransportClient_GetPosition(0);
+  switch (channel.kind) {
+    case SurfaceChannel::kTrack:
+      if (channel.track->type != QZTRACK_AUDIO) return;
+      if (info->options == kMeterLevelSource || info->options == kMeterSecondSource)
+        Track_GetMeterLevels(channel.track, time, 0, static_cast<int>(info->options), levels, clips);
+      break;
+    case SurfaceChannel::kBus:
+    case SurfaceChannel::kMasterPair:
+      if (info->options == kMeterLevelSource)
+        Bus_GetMeterLevels(project, channel.bus, time, static_cast<int>(MeterPairOf(mask)), levels, clips);
+      break;
+    default: return;  // output ports and the placeholder have no meter
+  }
+  FillMeter(info, mask, levels, clips);
+}
 
 // A track without an automation interface keeps its own values under the
 // automation parameters' numbers.
@@ -47,18 +157,106 @@ int32_t StoredType(int32_t type) {
     case kParamPanTrim: return kParamPan;
     case kParamMuteTrim: return kParamMute;
     case kParamCompositeLevelTrim: return kParamCompositeLevel;
+    case kParamFxSendLevelTrim: return kParamFxSendLevel;
+    case kParamBusSendLevelTrim: return kParamBusSendLevel;
     default: return type;
   }
 }
 
-float ReadParam(const QZTRACK* track, int32_t type) {
-  if (track->automation) return track->automation->GetValueAt(type, 0, TransportClient_GetPosition(0));
-  return Track_GetAutomationValue(track, StoredType(type), 0);
+float ReadParam(const QZTRACK* track, int32_t type, int32_t index = 0) {
+  if (track->automation) return track->automation->GetValueAt(type, index, TransportClient_GetPosition(0));
+  return Track_GetAutomationValue(track, StoredType(type), index);
 }
 
-void WriteParam(QZTRACK* track, int32_t type, float value) {
-  if (track->automation) track->automation->SetValueAtCursor(type, 0, kSurfaceValueSource, value, FALSE);
-  else Track_StoreAutomationValue(track, StoredType(type), 0, value);
+void WriteParam(QZTRACK* track, int32_t type, float value, int32_t index = 0) {
+  if (track->automation) track->automation->SetValueAtCursor(type, index, kSurfaceValueSource, value, FALSE);
+  else Track_StoreAutomationValue(track, StoredType(type), index, value);
+}
+
+// A track's send the driver names by its target: the level parameter (trim
+// or automation) and its index, the send's kind bits and its entry.
+struct TrackSend {
+  int32_t type = 0;
+  int32_t index = 0;
+  uint32_t kind = 0;
+  const QZSENDENTRY* entry = nullptr;
+  MixerChannel* target = nullptr;
+};
+bool TrackSendOf(QZPROJECT* project, const QZTRACK* track, uint32_t target, bool automation, TrackSend* out) {
+  if (!target || track->type != QZTRACK_AUDIO) return false;
+  for (int32_t i = 0, count = Project_GetBusListCount(project); i < count; ++i) {
+    MixerChannel* bus = Project_GetBusByListIndex(project, i);
+    if (!bus || ChannelList_HandleOf(bus) != target) continue;
+    if (bus->GetKind() == kMixerBus && bus->GetIndex() >= 1 && bus->GetIndex() <= 26) {
+      *out = {automation ? kParamBusSendLevel : kParamBusSendLevelTrim, bus->GetIndex() - 1,
+              kChannelSendKind | kChannelSendToBus, &track->audio.busSends[bus->GetIndex() - 1], bus};
+      return true;
+    }
+    if (bus->GetKind() == kMixerFxSend && bus->GetIndex() >= 0 && bus->GetIndex() < 32) {
+      *out = {automation ? kParamFxSendLevel : kParamFxSendLevelTrim, bus->GetIndex(),
+              kChannelSendKind | kChannelSendToFxSend, &track->audio.fxSends[bus->GetIndex()], bus};
+      return true;
+    }
+    return false;
+  }
+  return false;
+}
+
+// The bus or FX send a bus may send to, by its handle; null for any other.
+MixerChannel* BusSendTargetOf(QZPROJECT* project, const MixerChannel* from, uint32_t target) {
+  for (int32_t i = 0, count = Project_GetBusListCount(project); target && i < count; ++i) {
+    MixerChannel* bus = Project_GetBusByListIndex(project, i);
+    if (bus && ChannelList_HandleOf(bus) == target)
+      return (bus->GetKind() == kMixerBus || bus->GetKind() == kMixerFxSend) && from->CanSendTo(bus) ? bus : nullptr;
+  }
+  return nullptr;
+}
+
+uint32_t SendKindOf(const MixerChannel* target) {
+  return kChannelSendKind | (target->GetKind() == kMixerBus ? kChannelSendToBus : kChannelSendToFxSend);
+}
+
+// A bus's send to the target the driver named (cleared when it names none it may send to).
+void FillBusSend(QZPROJECT* project, const MixerChannel* bus, ChannelInfo* info, uint32_t target) {
+  info->send = ChannelSendBlock{};
+  MixerChannel* to = BusSendTargetOf(project, bus, target);
+  if (!to) return;
+  QzMixerSend send{};
+  if (!bus->GetSend(to->GetKind(), to->GetIndex(), &send)) send.level = 0.0;  // not set yet
+  info->send.kind = SendKindOf(to);
+  info->send.target = target;
+  info->send.state = send.preVolume ? kChannelSendPreVolume : 0;
+  info->send.level = Raw(*info) ? static_cast<float>(send.level)
+                                : Fader_GainToPosition(send.level, kFaderFloorDb, kFaderTrimTopDb);
+  info->send.targetName = ChannelRules_CopyText(to->GetName() ? to->GetName() : L"");
+}
+
+// The output word of a bus or input bus for the channel a driver named: a
+// bus or the master by number, an output port by index; -1 for any other.
+int64_t OutputWordOf(QZPROJECT* project, uint32_t handle) {
+  MixerChannel* master = Project_GetMasterBus(project);
+  if (master && ChannelList_HandleOf(master) == handle) return kMixerRouteToBus;
+  for (int32_t n = 1; MixerChannel* bus = Project_GetBusByKind(project, kMixerBus, n); ++n)
+    if (ChannelList_HandleOf(bus) == handle) return kMixerRouteToBus | static_cast<uint32_t>(n);
+  for (int32_t n = 0, count = Project_GetOutputPortCount(project); n < count; ++n)
+    if (MixerChannel* port = Project_GetOutputPort(project, n); port && ChannelList_HandleOf(port) == handle) return n;
+  return -1;
+}
+
+// The send block of a track's send to the target the driver named (cleared when it names none).
+void FillSend(QZPROJECT* project, const QZTRACK* track, ChannelInfo* info, uint32_t target, uint32_t request) {
+  const bool automation = (request & kChannelRequestAutomationValues) != 0;
+  TrackSend send;
+  info->send = ChannelSendBlock{};
+  if (!TrackSendOf(project, track, target, automation, &send)) return;
+  const double gain = ReadParam(track, send.type, send.index);
+  info->send.kind = send.kind;
+  info->send.target = target;
+  info->send.state = ((send.entry->flags & 0x4u) ? 0 : kChannelSendOff) | ((send.entry->flags & 0x8u) ? kChannelSendPreVolume : 0);
+  info->send.level =
+      Raw(*info) ? static_cast<float>(gain) : Fader_GainToPosition(gain, kFaderFloorDb, automation ? kFaderAutomationTopDb : kFaderTrimTopDb);
+  info->send.targetName = ChannelRules_CopyText(send.target->GetName() ? send.target->GetName() : L"");
+  if (request & kChannelRequestTexts) info->valueText = ChannelRules_CopyText(SurfaceText_Volume(gain));
 }
 
 std::wstring TrackName(const QZTRACK* track) {
@@ -117,17 +315,65 @@ void FillTrack(const QZTRACK* track, ChannelInfo* info, uint32_t request) {
   if (request & kChannelRequestName) info->name = ChannelRules_CopyText(TrackName(track));
 }
 
-void FillBus(QZPROJECT* project, const MixerChannel* bus, ChannelInfo* info, uint32_t request) {
+// The automation interface of the bus's row (the row made when missing and
+// `make`: the program's thread only); null without one.
+CAutomationInterface* BusAutomation(QZPROJECT* project, MixerChannel* bus, bool make) {
+  const ChannelComponentFindArgs find{project, bus, kContextBusTrack, make ? TRUE : FALSE};
+  auto* row = static_cast<STrackViewBusContext*>(Channel_FindComponent(&find));
+  return row ? row->automation : nullptr;
+}
+
+// The index of the lowest channel of the mask (0 for an empty mask).
+int32_t FirstChannelOf(uint32_t mask) {
+  for (int32_t c = 0; c < kMixerStripChannels; ++c)
+    if (mask & (1u << c)) return c;
+  return 0;
+}
+
+// Only busses that feed a bus or the master are panned.
+bool FeedsABus(QZPROJECT* project, const MixerChannel* bus) {
+  switch (bus->GetKind()) {
+    case kMixerFxSend:
+    case kMixerSoftSynth: return true;  // their word is the bus number, 0 the master
+    case kMixerBus:
+    case kMixerInputBus: {
+      const int32_t word = Project_GetBusOutputAssignment(project, bus);
+      return word < 0 && word != kOutputDisabled;
+    }
+    default: return false;
+  }
+}
+
+void FillBus(QZPROJECT* project, MixerChannel* bus, ChannelInfo* info, uint32_t request) {
+  const bool automation = (request & kChannelRequestAutomationValues) != 0;
   info->channelClass = BusClass(project, bus);
   info->displayNumber = bus->GetIndex();
   info->listIndex = bus->GetIndex();
   info->panChannels = bus->GetKind() == 1 || bus->GetKind() == 2 ? 2 : 1;
   info->channelMask = kStereoMask;
   info->outputClasses = bus->GetKind() == 2 || bus->GetKind() == 7 ? kMasterOutputs : bus->GetKind() == 1 ? 0 : kBusOutputs;
-  if ((request & kChannelRequestVolume) && bus->GetKind() != 1) {
-    const double gain = bus->GetLevel(0);
-    info->volume = Raw(*info) ? static_cast<float>(gain) : Fader_GainToPosition(gain, kFaderFloorDb, kFaderTrimTopDb);
+  // The bus's rows are the program's thread's: a read on a driver's thread
+  // gives the channel's own values for the automation values too.
+  const bool ownThread = Project_GetOwnerThread(project) == GetCurrentThreadId();
+  CAutomationInterface* values = automation && ownThread ? BusAutomation(project, bus, false) : nullptr;
+  if ((request & kChannelRequestState) && bus->GetKind() != kMixerOutputPort) {
+    uint32_t state = info->state & kChannelStateRaw;
+    if (bus->GetSolo()) state |= kChannelStateSolo;
+    const bool muted = values ? values->GetValueAtCursor(kParamMute, 0) == 1.0f : bus->GetMute() != FALSE;
+    if (muted) state |= kChannelStateMute;
+    info->state = state;
+  }
+  if ((request & kChannelRequestVolume) && bus->GetKind() != kMixerOutputPort) {
+    const double gain = values ? values->GetValueAtCursor(kParamVolume, 0) : bus->GetLevel(0);
+    info->volume = Raw(*info) ? static_cast<float>(gain)
+                              : Fader_GainToPosition(gain, kFaderFloorDb, automation ? kFaderAutomationTopDb : kFaderTrimTopDb);
     if (request & kChannelRequestTexts) info->valueText = ChannelRules_CopyText(SurfaceText_Volume(gain));
+  }
+  if ((request & kChannelRequestPan) && FeedsABus(project, bus)) {
+    const double pan = values ? values->GetValueAtCursor(kParamPan, 0) : bus->GetPan().x;
+    info->pan = Raw(*info) ? static_cast<float>(pan) : Pan_ToUnit(pan);
+    info->panTypeCount = kSurfacePanTypeCount;
+    if (request & kChannelRequestTexts) info->valueText = ChannelRules_CopyText(SurfaceText_BusPan(pan, false));
   }
   if (request & kChannelRequestName) info->name = ChannelRules_CopyText(bus->GetName() ? bus->GetName() : L"");
 }
@@ -139,6 +385,23 @@ void FillPair(const MixerChannel* master, const MasterPairEntry& pair, ChannelIn
   info->panChannels = pair.channels;
   info->channelMask = (request & kChannelRequestPan) ? 0 : pair.mask;
   info->outputClasses = kMasterOutputs;
+  if (master && (request & kChannelRequestState)) {
+    uint32_t state = info->state & kChannelStateRaw;
+    if (master->GetSolo()) state |= kChannelStateSolo;
+    if (master->GetMute()) state |= kChannelStateMute;
+    info->state = state;
+  }
+  if (master && (request & kChannelRequestVolume)) {
+    // The pair's first channel; the second side at 60 for a pair of two.
+    const double gain = master->GetLevel(FirstChannelOf(pair.mask));
+    info->volume = Raw(*info) ? static_cast<float>(gain) : Fader_GainToPosition(gain, kFaderFloorDb, kFaderAutomationTopDb);
+    if (pair.channels == 2) {
+      const double second = master->GetLevel(FirstChannelOf(pair.mask) + 1);
+      info->secondVolume =
+          Raw(*info) ? static_cast<float>(second) : Fader_GainToPosition(second, kFaderFloorDb, kFaderAutomationTopDb);
+    }
+    if (request & kChannelRequestTexts) info->valueText = ChannelRules_CopyText(SurfaceText_Volume(gain));
+  }
   if (request & kChannelRequestName) info->name = ChannelRules_CopyText(kPairNames[pair.pair]);
 }
 
@@ -207,12 +470,152 @@ HRESULT WriteTrack(QZPROJECT* project, QZTRACK* track, const ChannelInfo& info, 
       return S_OK;
     });
   }
+  if (SUCCEEDED(result) && (request & kChannelRequestSend) && !(request & kChannelRequestAutomationMode) && !video) {
+    TrackSend send;
+    if (!TrackSendOf(project, track, info.send.target, automation, &send)) return S_FALSE;  // no send there
+    double gain = info.send.level;
+    if (!Raw(info))
+      gain = Fader_PositionToGain(info.send.level, kFaderFloorDb, automation ? kFaderAutomationTopDb : kFaderTrimTopDb);
+    if (!(gain >= 0.0)) return E_INVALIDARG;
+    const int op = send.target->GetKind() == kMixerBus ? kUndoOpSendPrePostBus : kUndoOpSendPrePostFx;
+    result = TrackStep(project, track, op, kChangeMaskSend | automationBit, false, [&] {
+      WriteParam(track, send.type, static_cast<float>(gain), send.index);
+      return S_OK;
+    });
+  }
+  // The driver subscribes to the track's level meter (a value at 108) or lets it go.
+  if (SUCCEEDED(result) && (request & kChannelRequestMeters) && !video && info.options == kMeterLevelSource)
+    Track_AddRemoveMeterClient(track, info.meter != 0.0f ? TRUE : FALSE);
   if (SUCCEEDED(result) && (request & kChannelRequestName)) {
     result = UndoBegin(project, kUndoOpSurfaceRename, nullptr);
     if (SUCCEEDED(result)) {
       result = Track_SetNameUndoable(project, track, name.c_str());
       UndoEnd(project, FAILED(result));
     }
+  }
+  return result;
+}
+
+// One undo step that records the bus whole around a change the model's setter makes without one.
+template <class Change>
+HRESULT BusStep(QZPROJECT* project, MixerChannel* bus, int op, Change change) {
+  const bool opened = UndoBegin(project, op, nullptr) == S_OK;
+  if (opened) UndoRecordMixerBus(project, bus->GetKind(), bus->GetIndex(), kUndoMixerBusWhole);
+  const HRESULT hr = change();
+  if (opened) {
+    if (SUCCEEDED(hr)) UndoMarkModified(project);
+    UndoEnd(project, FAILED(hr));
+  }
+  return hr;
+}
+
+// The gain a written volume stands for; negative when the record holds none.
+double WrittenGain(const ChannelInfo& info, float value, float top) {
+  const double gain = Raw(info) ? value : Fader_PositionToGain(value, kFaderFloorDb, top);
+  return gain >= 0.0 ? gain : -1.0;  // NaN too
+}
+
+HRESULT WriteBus(QZPROJECT* project, MixerChannel* bus, const ChannelInfo& info, const std::wstring& name,
+                 uint32_t request) {
+  const int32_t kind = bus->GetKind();
+  if (kind == kMixerOutputPort || kind == kMixerVideoBus || !(request & kBusWritable)) return kSurfaceNotApplicable;
+  if (request & kChannelRequestQuery) return S_OK;
+  const bool automation = (request & kChannelRequestAutomationValues) != 0;
+  CAutomationInterface* values = automation ? BusAutomation(project, bus, true) : nullptr;
+  if (automation && !values) return kSurfaceNotApplicable;
+  const uint32_t automationBit = automation ? kChangeMaskAutomationValues : 0;
+  HRESULT result = S_OK;
+  if (request & kChannelRequestState) {
+    const bool mute = (info.state & kChannelStateMute) != 0;
+    const bool muted = values ? values->GetValueAtCursor(kParamMute, 0) == 1.0f : bus->GetMute() != FALSE;
+    if (mute != muted) {
+      result = BusStep(project, bus, kUndoOpSurfaceBusMute, [&] {
+        if (values) return values->SetValueAtCursor(kParamMute, 0, kBusValueSource, mute ? 1.0f : 0.0f, FALSE);
+        Channel_SetMute(bus, mute ? TRUE : FALSE, kContextControlSurface);
+        return S_OK;
+      });
+      if (SUCCEEDED(result)) ControlSurface_NotifyChange(kChangeKindObject, kChangeScopeValues, kChangeMaskState, bus);
+    }
+    // The solo switch of the mixer and the bus rows: one undo step that may clear others' mutes.
+    const bool solo = (info.state & kChannelStateSolo) != 0;
+    if (SUCCEEDED(result) && solo != (bus->GetSolo() != FALSE)) Bus_UpdateSolo(project, bus, FALSE);
+  }
+  if (SUCCEEDED(result) && (request & kChannelRequestVolume) && !(request & kChannelRequestAutomationMode)) {
+    const double gain = WrittenGain(info, info.volume, automation ? kFaderAutomationTopDb : kFaderTrimTopDb);
+    if (gain < 0.0) return E_INVALIDARG;
+    if (values) {
+      result = BusStep(project, bus, Channel_LevelOpCode(bus),
+                       [&] { return values->SetValueAtCursor(kParamVolume, 0, kBusValueSource, static_cast<float>(gain), FALSE); });
+    } else {
+      Channel_SetLevel(bus, gain, 0, kContextControlSurface, TRUE);  // every channel of the strip
+    }
+    if (SUCCEEDED(result))
+      ControlSurface_NotifyChange(kChangeKindObject, kChangeScopeValues, kChangeMaskVolume | automationBit, bus);
+  }
+  if (SUCCEEDED(result) && (request & kChannelRequestPan) && !(request & kChannelRequestAutomationMode)) {
+    if (!FeedsABus(project, bus)) return S_FALSE;
+    const double pan = Raw(info) ? info.pan : Pan_FromUnit(info.pan);
+    if (!(pan >= -1.0 && pan <= 1.0)) return E_INVALIDARG;
+    if (values) {
+      result = BusStep(project, bus, kUndoOpBusPan,
+                       [&] { return values->SetValueAtCursor(kParamPan, 0, kBusValueSource, static_cast<float>(pan), FALSE); });
+    } else {
+      const QzMixerPan now = bus->GetPan();
+      const ChannelPanArgs args{bus, static_cast<float>(pan), now.y, now.center, now.w, now.mode, kContextControlSurface, TRUE};
+      Channel_SetPan(&args);
+    }
+    if (SUCCEEDED(result))
+      ControlSurface_NotifyChange(kChangeKindObject, kChangeScopeValues, kChangeMaskPan | automationBit, bus);
+  }
+  if (SUCCEEDED(result) && (request & kChannelRequestSend) && !(request & kChannelRequestAutomationMode)) {
+    MixerChannel* to = BusSendTargetOf(project, bus, info.send.target);
+    if (!to) return S_FALSE;  // no send there
+    const double gain = WrittenGain(info, info.send.level, kFaderTrimTopDb);
+    if (gain < 0.0) return E_INVALIDARG;
+    Channel_SetSendLevel(bus, to->GetKind(), to->GetIndex(), gain, kContextControlSurface, TRUE);
+    ControlSurface_NotifyChange(kChangeKindObject, kChangeScopeValues, kChangeMaskSend, bus);
+  }
+  if (SUCCEEDED(result) && (request & kChannelRequestOutput)) {
+    // Busses and input busses route by the word; the others keep their own choices.
+    if (kind != kMixerBus && kind != kMixerInputBus) return kSurfaceNotApplicable;
+    const int64_t word = OutputWordOf(project, info.output);
+    if (word < 0 || info.output == ChannelList_HandleOf(bus)) return S_FALSE;
+    if (static_cast<uint32_t>(word) != static_cast<uint32_t>(Project_GetBusOutputAssignment(project, bus)))
+      result = Project_SetBusOutput(project, bus->GetIndex(), static_cast<uint32_t>(word), kind, 0, TRUE);
+    if (result != S_OK && SUCCEEDED(result)) result = S_FALSE;  // a target the mixer refuses
+  }
+  if (SUCCEEDED(result) && (request & kChannelRequestName)) {
+    result = Bus_Rename(project, bus, nullptr, nullptr, name.c_str(), nullptr, 0, FALSE);
+    if (result == S_FALSE) result = S_OK;  // the name it had
+  }
+  return result;
+}
+
+// A pair of the surround master: the levels of its channels (-60..+12 dB) and the master's state.
+HRESULT WritePair(QZPROJECT* project, MixerChannel* master, const MasterPairEntry& pair, const ChannelInfo& info,
+                  uint32_t request) {
+  if (!master || !(request & kPairWritable) || (request & kChannelRequestAutomationValues)) return kSurfaceNotApplicable;
+  if (request & kChannelRequestQuery) return S_OK;
+  HRESULT result = S_OK;
+  if (request & kChannelRequestState) {
+    const bool mute = (info.state & kChannelStateMute) != 0;
+    if (mute != (master->GetMute() != FALSE)) {
+      result = BusStep(project, master, kUndoOpSurfaceBusMute, [&] {
+        Channel_SetMute(master, mute ? TRUE : FALSE, kContextControlSurface);
+        return S_OK;
+      });
+      if (SUCCEEDED(result))
+        ControlSurface_NotifyChannelChange(master, -1, kChangeScopeValues, kChangeMaskState);
+    }
+  }
+  if (SUCCEEDED(result) && (request & kChannelRequestVolume) && !(request & kChannelRequestAutomationMode)) {
+    const int32_t first = FirstChannelOf(pair.mask);
+    const double gain = WrittenGain(info, info.volume, kFaderAutomationTopDb);
+    const double second = pair.channels == 2 ? WrittenGain(info, info.secondVolume, kFaderAutomationTopDb) : gain;
+    if (gain < 0.0 || second < 0.0) return E_INVALIDARG;
+    Channel_SetLevel(master, gain, 1u << first, kContextControlSurface, TRUE);
+    if (pair.channels == 2) Channel_SetLevel(master, second, 1u << (first + 1), kContextControlSurface, TRUE);
+    ControlSurface_NotifyChannelChange(master, static_cast<int32_t>(pair.mask), kChangeScopeValues, kChangeMaskVolume);
   }
   return result;
 }
@@ -227,28 +630,44 @@ wchar_t* ChannelRules_CopyText(const std::wstring& text) {
 }
 
 HRESULT ChannelRules_Fill(QZPROJECT* project, const SurfaceChannel& channel, const MasterPairEntry* pairs,
-                          ChannelInfo* info, uint32_t request) {
+                          uint32_t noOutput, ChannelInfo* info, uint32_t request) {
   const uint32_t raw = info->state & kChannelStateRaw;
   const uint32_t options = info->options;
+  const uint32_t askedMask = info->channelMask;  // the channels a meter read names
+  const uint32_t askedSend = info->send.target;  // the send a send read names
   ZeroMemory(info, sizeof *info);
   info->state = raw;
   info->options = options;
   switch (channel.kind) {
-    case SurfaceChannel::kTrack: FillTrack(channel.track, info, request); return S_OK;
+    case SurfaceChannel::kTrack: FillTrack(channel.track, info, request); break;
     case SurfaceChannel::kBus:
-    case SurfaceChannel::kOutputPort: FillBus(project, channel.bus, info, request); return S_OK;
-    case SurfaceChannel::kMasterPair: FillPair(channel.bus, pairs[channel.pair], info, request); return S_OK;
+    case SurfaceChannel::kOutputPort: FillBus(project, channel.bus, info, request); break;
+    case SurfaceChannel::kMasterPair: FillPair(channel.bus, pairs[channel.pair], info, request); break;
     case SurfaceChannel::kNoOutput:
       info->channelClass = kChannelClassNoOutput;
       info->channelMask = kStereoMask;
       if (request & kChannelRequestName) info->name = ChannelRules_CopyText(kNoOutputName);
       return S_OK;
   }
-  return kSurfaceNotApplicable;
+  if (request & kChannelRequestOutput) info->output = OutputOf(project, channel, noOutput);
+  if ((request & kChannelRequestSend) && channel.kind == SurfaceChannel::kTrack)
+    FillSend(project, channel.track, info, askedSend, request);
+  if ((request & kChannelRequestSend) && channel.kind == SurfaceChannel::kBus) FillBusSend(project, channel.bus, info, askedSend);
+  if (request & kChannelRequestMeters) {
+    const uint32_t mask = channel.kind == SurfaceChannel::kMasterPair ? pairs[channel.pair].mask
+                          : askedMask                                  ? askedMask
+                                                                       : info->channelMask;
+    FillMeters(project, channel, info, mask);
+  }
+  return S_OK;
 }
 
-HRESULT ChannelRules_Write(QZPROJECT* project, const SurfaceChannel& channel, const ChannelInfo& info,
-                           const std::wstring& name, uint32_t request) {
-  if (channel.kind == SurfaceChannel::kTrack) return WriteTrack(project, channel.track, info, name, request);
-  return kSurfaceNotApplicable;
+HRESULT ChannelRules_Write(QZPROJECT* project, const SurfaceChannel& channel, const MasterPairEntry* pairs,
+                           const ChannelInfo& info, const std::wstring& name, uint32_t request) {
+  switch (channel.kind) {
+    case SurfaceChannel::kTrack: return WriteTrack(project, channel.track, info, name, request);
+    case SurfaceChannel::kBus: return WriteBus(project, channel.bus, info, name, request);
+    case SurfaceChannel::kMasterPair: return WritePair(project, channel.bus, pairs[channel.pair], info, request);
+    default: return kSurfaceNotApplicable;  // output ports and the no-output placeholder
+  }
 }

@@ -10,12 +10,13 @@
 
 #include "controlsurface/channels/channellist.h"
 
-// Fills the record (the raw flag at state is kept); the project is locked for reading.
+// Fills the record (the raw flag at state is kept); the project is locked
+// for reading. `noOutput` is the handle of the no-output placeholder.
 HRESULT ChannelRules_Fill(QZPROJECT* project, const SurfaceChannel& channel, const MasterPairEntry* pairs,
-                          ChannelInfo* info, uint32_t request);
+                          uint32_t noOutput, ChannelInfo* info, uint32_t request);
 // Applies the record on the GUI thread; kSurfaceNotApplicable when the request
 // names nothing the class takes. `name` is the written name for request 0x4000.
-HRESULT ChannelRules_Write(QZPROJECT* project, const SurfaceChannel& channel, const ChannelInfo& info,
-                           const std::wstring& name, uint32_t request);
+HRESULT ChannelRules_Write(QZPROJECT* project, const SurfaceChannel& channel, const MasterPairEntry* pairs,
+                           const ChannelInfo& info, const std::wstring& name, uint32_t request);
 // A CoTaskMemAlloc copy of the text (null when out of memory).
 wchar_t* ChannelRules_CopyText(const std::wstring& text);

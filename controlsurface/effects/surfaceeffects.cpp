@@ -16,7 +16,13 @@
 #include "model/core/envelope.h"
 #include "model/core/project.h"
 #include "model/core/track.h"
+#include "model/mixer/busrowcontext.h"
+#include "model/mixer/buscontext.h"
+#include "model/mixer/channeledits.h"
+#include "model/mixer/channelviews.h"
+#include "model/mixer/fxenvelopes.h"
 #include "model/mixer/trackfx.h"
+#include "model/services/audioengine.h"
 #include "model/services/controlsurfacefeed.h"
 
 namespace {
@@ -38,17 +44,50 @@ wchar_t* Copy(const wchar_t* text) {
   return out;
 }
 
+// The object the change feed names for the channel.
+void* ObjectOf(const SurfaceEffectOwner& owner) {
+  return owner.track ? static_cast<void*>(owner.track) : static_cast<void*>(owner.bus);
+}
+
+int PlugInCount(const SurfaceEffectOwner& owner) {
+  if (owner.track) return Track_GetAudioFxCount(owner.track);
+  CQzAudioGraph* graph = Bus_GetFxChain(owner.bus);
+  return graph ? graph->Count() : 0;
+}
+
 // The plug-in at a chain position (referenced), or null.
-IQzAudioFilter* PlugInAt(QZTRACK* track, int n) {
+IQzAudioFilter* PlugInAt(const SurfaceEffectOwner& owner, int n) {
+  if (owner.bus) return Channel_GetPlugIn(owner.bus, n);
   IQzAudioFilter* plugin = nullptr;
-  if (Track_GetAudioFx(track, &plugin, n) != S_OK) return nullptr;
+  if (Track_GetAudioFx(owner.track, &plugin, n) != S_OK) return nullptr;
   return plugin;
 }
 
-int PositionOf(QZTRACK* track, uint32_t handle) {
+HRESULT QueryPlugIn(const SurfaceEffectOwner& owner, int n, REFIID iid, void** out) {
+  if (owner.track) return Track_QueryAudioFx(owner.track, n, iid, out);
+  IQzAudioFilter* plugin = PlugInAt(owner, n);
+  if (!plugin) return E_INVALIDARG;
+  const HRESULT hr = plugin->QueryInterface(iid, out);
+  plugin->Release();
+  return hr;
+}
+
+// The channel's envelopes and automation interface (a bus's those of its row); null without them.
+EnvelopeList* EnvelopesOf(const SurfaceEffectOwner& owner, CAutomationInterface** automation) {
+  if (owner.track) {
+    *automation = owner.track->automation;
+    return &owner.track->envelopes;
+  }
+  const ChannelComponentFindArgs find{owner.project, owner.bus, kContextBusTrack, FALSE};
+  auto* row = static_cast<STrackViewBusContext*>(Channel_FindComponent(&find));
+  *automation = row ? row->automation : nullptr;
+  return row ? &row->envelopes : nullptr;
+}
+
+int PositionOf(const SurfaceEffectOwner& owner, uint32_t handle) {
   if (!handle) return -1;
-  for (int n = 0, count = Track_GetAudioFxCount(track); n < count; ++n) {
-    IQzAudioFilter* plugin = PlugInAt(track, n);
+  for (int n = 0, count = PlugInCount(owner); n < count; ++n) {
+    IQzAudioFilter* plugin = PlugInAt(owner, n);
     const bool match = plugin && SurfaceHandle_Of(plugin) == handle;
     if (plugin) plugin->Release();
     if (match) return n;
@@ -56,16 +95,16 @@ int PositionOf(QZTRACK* track, uint32_t handle) {
   return -1;
 }
 
-uint32_t HandleAt(QZTRACK* track, int n) {
-  IQzAudioFilter* plugin = PlugInAt(track, n);
+uint32_t HandleAt(const SurfaceEffectOwner& owner, int n) {
+  IQzAudioFilter* plugin = PlugInAt(owner, n);
   if (!plugin) return 0;
   const uint32_t handle = SurfaceHandle_Of(plugin);
   plugin->Release();
   return handle;
 }
 
-HRESULT FillEffect(QZTRACK* track, int n, SurfaceEffectInfo* info, uint32_t request) {
-  IQzAudioFilter* plugin = PlugInAt(track, n);
+HRESULT FillEffect(const SurfaceEffectOwner& owner, int n, SurfaceEffectInfo* info, uint32_t request) {
+  IQzAudioFilter* plugin = PlugInAt(owner, n);
   if (!plugin) return kSurfaceUnknownObject;
   SurfaceEffectInfo out{};
   out.kind = kEffectKindAudioPlugIn;
@@ -99,12 +138,12 @@ struct Params {
     if (info) info->Release();
   }
 };
-HRESULT ParamsOf(QZTRACK* track, int n, Params* out) {
+HRESULT ParamsOf(const SurfaceEffectOwner& owner, int n, Params* out) {
   HRESULT hr = DriverGuard_Call(
-      [&] { return Track_QueryAudioFx(track, n, __uuidof(IMediaParamInfo), reinterpret_cast<void**>(&out->info)); });
+      [&] { return QueryPlugIn(owner, n, __uuidof(IMediaParamInfo), reinterpret_cast<void**>(&out->info)); });
   if (SUCCEEDED(hr))
     hr = DriverGuard_Call(
-        [&] { return Track_QueryAudioFx(track, n, __uuidof(IMediaParams), reinterpret_cast<void**>(&out->params)); });
+        [&] { return QueryPlugIn(owner, n, __uuidof(IMediaParams), reinterpret_cast<void**>(&out->params)); });
   return SUCCEEDED(hr) && out->info && out->params ? S_OK : kSurfaceUnknownObject;
 }
 
@@ -170,29 +209,31 @@ float WrittenValue(const SurfaceParameterInfo& record, const MP_PARAMINFO& descr
   return static_cast<float>(std::clamp(v, std::min(lo, hi), std::max(lo, hi)));
 }
 
-HRESULT WriteParameter(QZTRACK* track, int n, DWORD number, const SurfaceParameterInfo& record, uint32_t request,
-                       uint32_t effect) {
+HRESULT WriteParameter(const SurfaceEffectOwner& owner, int n, DWORD number, const SurfaceParameterInfo& record,
+                       uint32_t request, uint32_t effect) {
   Params p;
-  HRESULT hr = ParamsOf(track, n, &p);
+  HRESULT hr = ParamsOf(owner, n, &p);
   if (FAILED(hr)) return hr;
   if (number < 1 || number > ParamCount(p)) return kSurfaceUnknownObject;
   if (request & kParameterRequestReport)
-    ControlSurface_NotifyChange(kChangeParameter, kScopeParameter, kMaskParameterTouched, track, effect, number);
+    ControlSurface_NotifyChange(kChangeParameter, kScopeParameter, kMaskParameterTouched, ObjectOf(owner), effect, number);
   if (!(request & kParameterRequestValue)) return S_OK;
   MP_PARAMINFO described{};
   hr = DriverGuard_Call([&] { return p.info->GetParamInfo(number - 1, &described); });
   if (FAILED(hr)) return hr;
   const float value = WrittenValue(record, described);
-  const Envelope* envelope = FxAutomation_FindParamEnvelope(&track->envelopes, n, number - 1);
+  CAutomationInterface* automation = nullptr;
+  EnvelopeList* envelopes = EnvelopesOf(owner, &automation);
+  const Envelope* envelope = envelopes ? FxAutomation_FindParamEnvelope(envelopes, n, number - 1) : nullptr;
   int32_t type = 0, index = 0;
-  if (envelope && track->automation && SUCCEEDED(Automation_MapParamToEnvelopeType(envelope->typeKey, &type, &index))) {
-    hr = track->automation->SetValueAtCursor(type, index, kSurfaceSource, value, FALSE);
-    EnvelopeList_Invalidate(&track->envelopes);
+  if (envelope && automation && SUCCEEDED(Automation_MapParamToEnvelopeType(envelope->typeKey, &type, &index))) {
+    hr = automation->SetValueAtCursor(type, index, kSurfaceSource, value, FALSE);
+    EnvelopeList_Invalidate(envelopes);
   } else {
     hr = DriverGuard_Call([&] { return p.params->SetParam(number - 1, value); });
   }
   if (SUCCEEDED(hr))
-    ControlSurface_NotifyChange(kChangeParameter, kScopeParameter, kMaskParameterValue, track, effect, number);
+    ControlSurface_NotifyChange(kChangeParameter, kScopeParameter, kMaskParameterValue, ObjectOf(owner), effect, number);
   return hr;
 }
 
@@ -202,20 +243,20 @@ size_t SurfaceEffects_RecordSize(int type) {
   return type == kChannelObjectParameter ? sizeof(SurfaceParameterInfo) : sizeof(SurfaceEffectInfo);
 }
 
-HRESULT SurfaceEffects_First(QZTRACK* track, int type, ChannelObjectId* id, void* info, uint32_t* next,
+HRESULT SurfaceEffects_First(const SurfaceEffectOwner& owner, int type, ChannelObjectId* id, void* info, uint32_t* next,
                              uint32_t request) {
   *next = 0;
   if (type == kChannelObjectEffect) {
-    const int count = Track_GetAudioFxCount(track);
+    const int count = PlugInCount(owner);
     if (count <= 0) return S_OK;  // a track without effects has none to report
-    id->effect = HandleAt(track, 0);
-    if (count > 1) *next = HandleAt(track, 1);
-    return FillEffect(track, 0, static_cast<SurfaceEffectInfo*>(info), request);
+    id->effect = HandleAt(owner, 0);
+    if (count > 1) *next = HandleAt(owner, 1);
+    return FillEffect(owner, 0, static_cast<SurfaceEffectInfo*>(info), request);
   }
-  const int n = PositionOf(track, id->effect);
+  const int n = PositionOf(owner, id->effect);
   if (n < 0) return kSurfaceUnknownObject;
   Params p;
-  HRESULT hr = ParamsOf(track, n, &p);
+  HRESULT hr = ParamsOf(owner, n, &p);
   if (FAILED(hr)) return hr;
   const DWORD count = ParamCount(p);
   if (count == 0) return S_OK;
@@ -224,22 +265,22 @@ HRESULT SurfaceEffects_First(QZTRACK* track, int type, ChannelObjectId* id, void
   return FillParameter(p, 1, static_cast<SurfaceParameterInfo*>(info), request);
 }
 
-HRESULT SurfaceEffects_Step(QZTRACK* track, int type, ChannelObjectId* id, void* info, uint32_t* cursor,
+HRESULT SurfaceEffects_Step(const SurfaceEffectOwner& owner, int type, ChannelObjectId* id, void* info, uint32_t* cursor,
                             uint32_t request, int direction) {
   const uint32_t at = *cursor;
   *cursor = 0;
   if (type == kChannelObjectEffect) {
-    const int n = PositionOf(track, at);
+    const int n = PositionOf(owner, at);
     if (n < 0) return kSurfaceUnknownObject;
     id->effect = at;
-    if (direction > 0 && n + 1 < Track_GetAudioFxCount(track)) *cursor = HandleAt(track, n + 1);
-    if (direction < 0 && n > 0) *cursor = HandleAt(track, n - 1);
-    return FillEffect(track, n, static_cast<SurfaceEffectInfo*>(info), request);
+    if (direction > 0 && n + 1 < PlugInCount(owner)) *cursor = HandleAt(owner, n + 1);
+    if (direction < 0 && n > 0) *cursor = HandleAt(owner, n - 1);
+    return FillEffect(owner, n, static_cast<SurfaceEffectInfo*>(info), request);
   }
-  const int n = PositionOf(track, id->effect);
+  const int n = PositionOf(owner, id->effect);
   if (n < 0) return kSurfaceUnknownObject;
   Params p;
-  HRESULT hr = ParamsOf(track, n, &p);
+  HRESULT hr = ParamsOf(owner, n, &p);
   if (FAILED(hr)) return hr;
   const DWORD count = ParamCount(p);
   if (at < 1 || at > count) return kSurfaceUnknownObject;
@@ -249,32 +290,53 @@ HRESULT SurfaceEffects_Step(QZTRACK* track, int type, ChannelObjectId* id, void*
   return FillParameter(p, at, static_cast<SurfaceParameterInfo*>(info), request);
 }
 
-HRESULT SurfaceEffects_Read(QZTRACK* track, int type, const ChannelObjectId& id, void* info, uint32_t request) {
-  const int n = PositionOf(track, id.effect);
+HRESULT SurfaceEffects_Read(const SurfaceEffectOwner& owner, int type, const ChannelObjectId& id, void* info, uint32_t request) {
+  const int n = PositionOf(owner, id.effect);
   if (n < 0) return kSurfaceUnknownObject;
-  if (type == kChannelObjectEffect) return FillEffect(track, n, static_cast<SurfaceEffectInfo*>(info), request);
+  if (type == kChannelObjectEffect) return FillEffect(owner, n, static_cast<SurfaceEffectInfo*>(info), request);
   Params p;
-  HRESULT hr = ParamsOf(track, n, &p);
+  HRESULT hr = ParamsOf(owner, n, &p);
   if (FAILED(hr)) return hr;
   if (id.parameter < 1 || id.parameter > ParamCount(p)) return kSurfaceUnknownObject;
   return FillParameter(p, id.parameter, static_cast<SurfaceParameterInfo*>(info), request);
 }
 
-HRESULT SurfaceEffects_Write(QZPROJECT* project, QZTRACK* track, int type, const ChannelObjectId& id,
+HRESULT SurfaceEffects_Write(const SurfaceEffectOwner& owner, int type, const ChannelObjectId& id,
                              const void* info, uint32_t request) {
-  const int n = PositionOf(track, id.effect);
+  const int n = PositionOf(owner, id.effect);
   if (n < 0) return kSurfaceUnknownObject;
   if (type == kChannelObjectParameter)
-    return WriteParameter(track, n, id.parameter, *static_cast<const SurfaceParameterInfo*>(info), request, id.effect);
-  (void)project;  // the chain edit marks the project itself
+    return WriteParameter(owner, n, id.parameter, *static_cast<const SurfaceParameterInfo*>(info), request, id.effect);
   const auto& record = *static_cast<const SurfaceEffectInfo*>(info);
   HRESULT hr = S_OK;
   if (request & kEffectRequestPreset) hr = S_FALSE;  // the chain's plug-ins offer no presets to drivers
   if (request & kEffectRequestBypass) {
-    hr = Track_SetAudioFxBypass(track, n, (record.state & kEffectStateBypassed) ? TRUE : FALSE);
+    // (the chain edit marks the project itself)
+    const BOOL bypass = (record.state & kEffectStateBypassed) ? TRUE : FALSE;
+    hr = owner.track ? Track_SetAudioFxBypass(owner.track, n, bypass)
+                     : Channel_SetPlugInBypass(owner.project, owner.bus, n, bypass, TRUE);
     if (SUCCEEDED(hr)) {
-      ControlSurface_NotifyChange(kChangeEffect, kScopeParameter, kMaskEffectBypass, track, id.effect);
+      ControlSurface_NotifyChange(kChangeEffect, kScopeParameter, kMaskEffectBypass, ObjectOf(owner), id.effect);
     }
   }
+  return hr;
+}
+
+HRESULT SurfaceEffects_Remove(const SurfaceEffectOwner& owner, const ChannelObjectId& id) {
+  const int n = PositionOf(owner, id.effect);
+  if (n < 0) return kSurfaceUnknownObject;
+  if (owner.bus) {
+    IQzAudioFilter* plugin = PlugInAt(owner, n);
+    if (!plugin) return kSurfaceUnknownObject;
+    const HRESULT hr = Channel_RemovePlugIn(owner.project, owner.bus, plugin, n, TRUE, TRUE);
+    plugin->Release();
+    return hr;
+  }
+  // The engine leaves the track's chain while it changes.
+  AudioEngine_HoldTrack(owner.track, 1);
+  const AudioFxRemoveArgs args{owner.project, owner.track, n, TRUE};
+  HRESULT hr = Track_RemoveAudioFx(&args);
+  if (hr == S_OK) hr = Track_CommitAudioFxChain(owner.track);
+  AudioEngine_HoldTrack(owner.track, 0);
   return hr;
 }

@@ -1,7 +1,7 @@
 // What a driver reaches of a channel's effects through the channel list
-// (object types 2 and 3): the plug-ins of an audio track's FX chain, their
-// bypass, and their automatable parameters. A parameter with an effect
-// envelope is written as the envelope's value at the edit cursor (the
+// (object types 2 and 3): the plug-ins of an audio track's or a bus's FX
+// chain, their bypass, and their automatable parameters. A parameter with an
+// effect envelope is written as the envelope's value at the edit cursor (the
 // automation interface decides how), one without straight to the plug-in.
 // Reads under the caller's project read lock; writes on the program's thread
 // under the modify lock. Every call into a plug-in goes through the guard.
@@ -13,20 +13,31 @@
 
 #include "controlsurface/host/surfacedriverapi.h"
 
+class MixerChannel;
 struct QZPROJECT;
 struct QZTRACK;
 
-// The effect (type 2) or parameter (type 3) in `id` of the track: its info
+// The channel whose chain a call reaches: an audio track or a bus.
+struct SurfaceEffectOwner {
+  QZTRACK* track = nullptr;
+  MixerChannel* bus = nullptr;
+  QZPROJECT* project = nullptr;
+};
+
+// The effect (type 2) or parameter (type 3) in `id` of the channel: its info
 // into `info`; for a step (direction +1 or -1) `cursor` is the handle or
 // number to read and gets the next one, 0 at the end. `id->effect` names the
 // effect for parameters; effect handles are the low word of the plug-in.
-HRESULT SurfaceEffects_First(QZTRACK* track, int type, ChannelObjectId* id, void* info, uint32_t* next,
+HRESULT SurfaceEffects_First(const SurfaceEffectOwner& owner, int type, ChannelObjectId* id, void* info, uint32_t* next,
                              uint32_t request);
-HRESULT SurfaceEffects_Step(QZTRACK* track, int type, ChannelObjectId* id, void* info, uint32_t* cursor,
+HRESULT SurfaceEffects_Step(const SurfaceEffectOwner& owner, int type, ChannelObjectId* id, void* info, uint32_t* cursor,
                             uint32_t request, int direction);
-HRESULT SurfaceEffects_Read(QZTRACK* track, int type, const ChannelObjectId& id, void* info, uint32_t request);
+HRESULT SurfaceEffects_Read(const SurfaceEffectOwner& owner, int type, const ChannelObjectId& id, void* info, uint32_t request);
 // Applies a written record (program's thread).
-HRESULT SurfaceEffects_Write(QZPROJECT* project, QZTRACK* track, int type, const ChannelObjectId& id,
+HRESULT SurfaceEffects_Write(const SurfaceEffectOwner& owner, int type, const ChannelObjectId& id,
                              const void* info, uint32_t request);
+// Removes the effect `id.effect` names from the channel's chain, one undo
+// step (program's thread; the caller holds no project lock).
+HRESULT SurfaceEffects_Remove(const SurfaceEffectOwner& owner, const ChannelObjectId& id);
 // The size of the record of a type (effects and parameters).
 size_t SurfaceEffects_RecordSize(int type);

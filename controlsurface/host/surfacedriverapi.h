@@ -132,6 +132,7 @@ constexpr uint32_t kChannelRequestPosition = 0x4;
 constexpr uint32_t kChannelRequestVolume = 0x8;
 constexpr uint32_t kChannelRequestPan = 0x10;
 constexpr uint32_t kChannelRequestSend = 0x20;
+constexpr uint32_t kChannelRequestOutput = 0x100;
 constexpr uint32_t kChannelRequestMeters = 0x400;
 constexpr uint32_t kChannelRequestAutomationValues = 0x800;
 constexpr uint32_t kChannelRequestTexts = 0x1000;
@@ -158,6 +159,21 @@ struct ChannelObjectId {
   uint32_t effect;
   uint32_t parameter;
   uint32_t event;
+};
+
+// A track's send to a bus or an FX send (request 0x20): the driver names the
+// target; the send's level is a fader position (raw: the gain).
+constexpr uint32_t kChannelSendKind = 0x2;
+constexpr uint32_t kChannelSendToBus = 0x200;
+constexpr uint32_t kChannelSendToFxSend = 0x400;
+constexpr uint32_t kChannelSendOff = 0x10000;       // the send's flag bit 2 is clear
+constexpr uint32_t kChannelSendPreVolume = 0x800;   // its flag bit 3 is set
+struct ChannelSendBlock {
+  uint32_t kind;
+  uint32_t state;
+  uint32_t target;  // the bus or FX send, set by the driver
+  float level;
+  wchar_t* targetName;
 };
 
 // One channel's state as a driver reads and writes it. Texts are
@@ -199,6 +215,7 @@ struct ChannelInfo {
   wchar_t* secondText;
   wchar_t* panTypeName;
   wchar_t* monitorText;
+  ChannelSendBlock send;
 };
 
 // The mixer as a driver sees it. Reads run on the caller's thread under the

@@ -3,6 +3,7 @@
 // replayed on the program's thread, and the values a write leaves.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <random>
 #include <string>
@@ -16,10 +17,15 @@
 #include "model/core/projectaccessors.h"
 #include "model/automation/automation.h"
 #include "model/core/projectlock.h"
+#include "model/edit/buses.h"
+#include "model/services/undorecorder.h"
 #include "model/edit/trackremoval.h"
+#include "model/core/track.h"
 #include "model/mixersync/audiopropchanges.h"
 #include "model/storage/trackstream.h"
 #include "model/tests/mixer_fixture.h"
+#include "model/tests/servicefakes.h"
+#include "model/services/audioengine.h"
 
 namespace {
 
@@ -54,8 +60,18 @@ class ChannelListTest : public MixerTest {
       n += c.type == kChangeKindObject && c.words[0] == ChannelList_HandleOf(object) && c.mask == mask;
     return n;
   }
+  int32_t Steps() const { return project->undoBuffer ? project->undoBuffer->stepCount : 0; }
   // Writes from a thread of the test's own, as a driver does.
   void FromDriverThread(const std::function<void()>& work) { std::thread(work).join(); }
+  // A volume write queued from a driver's thread.
+  void QueueVolume(uint32_t handle, float position) {
+    FromDriverThread([&] {
+      ChannelObjectId id{handle, 0, 0, 0};
+      ChannelInfo info{};
+      info.volume = position;
+      EXPECT_EQ(list->SetInfo(&id, kChannelObjectChannel, &info, kChannelRequestVolume), S_OK);
+    });
+  }
 
   CControlSurface* surface = nullptr;
   CMPCtrlChannelList* list = nullptr;
@@ -129,6 +145,337 @@ TEST_F(ChannelListTest, ADriversBurstOfWritesBecomesOneWriteOnTheProgramsThread)
   EXPECT_EQ(Gain(track), 1.0f);
   EXPECT_NEAR(Read(handle, kChannelRequestPan).pan, 0.25f, 1e-6);
   EXPECT_EQ(surface->OnFrameMessage(kSurfaceFrameDrainChannelCalls, 0), 1);  // nothing waits
+}
+
+// A write a driver queued for a track that the user deletes before the queue
+// is replayed changes no other track, also one that the program makes in the
+// deleted one's memory (the handle is the same word): the replay answers
+// "unknown object". The allocator decides where a new track lands, so the
+// second case gives a track the same memory by hand: a track list entry that
+// now holds another track id is another track.
+TEST_F(ChannelListTest, AQueuedWriteToADeletedTrackLandsOnNoOtherTrack) {
+  struct Case {
+    const char* what;
+    std::function<QZTRACK*(QZTRACK* named)> replace;  // the track at the handle's address afterwards, or null
+  };
+  const Case cases[] = {
+      {"deleted, tracks made after it", [&](QZTRACK* named) -> QZTRACK* {
+         EXPECT_EQ(Project_RemoveTrack(project, named, 0), S_OK);
+         for (int i = 0; i < 32; ++i)
+           if (QZTRACK* made = AddTrack(QZTRACK_AUDIO); made == named) return made;
+         return nullptr;
+       }},
+      {"a new track in its memory", [&](QZTRACK* named) -> QZTRACK* {
+         EXPECT_EQ(Track_AssignUniqueId(named, project), S_OK);
+         return named;
+       }},
+  };
+  for (const Case& c : cases) {
+    QZTRACK* named = AddTrack(QZTRACK_AUDIO);
+    const uint32_t handle = ChannelList_HandleOf(named);
+    FromDriverThread([&] {
+      ChannelObjectId id{handle, 0, 0, 0};
+      ChannelInfo info{};
+      info.volume = 0.25f;
+      EXPECT_EQ(list->SetInfo(&id, kChannelObjectChannel, &info, kChannelRequestVolume), S_OK) << c.what;
+      info.state = kChannelStateMute;
+      EXPECT_EQ(list->SetInfo(&id, kChannelObjectChannel, &info, kChannelRequestState), S_OK) << c.what;
+    });
+    QZTRACK* successor = c.replace(named);
+    changes.clear();
+    EXPECT_EQ(surface->OnFrameMessage(kSurfaceFrameDrainChannelCalls, 0), 0) << c.what;
+    for (int i = 0; i < Project_GetTrackCount(project); ++i) {
+      QZTRACK* track = Project_GetTrackAt(project, i);
+      EXPECT_EQ(Gain(track), 1.0f) << c.what << ": track " << i;
+      EXPECT_EQ(Read(ChannelList_HandleOf(track), kChannelRequestState).state & kChannelStateMute, 0u) << c.what;
+    }
+    if (successor) {
+      EXPECT_EQ(Changes(successor, kChangeMaskVolume), 0) << c.what;
+    }
+    while (Project_GetTrackCount(project) > 0) Project_RemoveTrack(project, Project_GetTrackAt(project, 0), 0);
+  }
+}
+
+// A write a driver queued for a bus that the user removes before the replay
+// reaches neither the bus made after it nor any other; the queued call keeps
+// the removed bus's memory its own until then.
+TEST_F(ChannelListTest, AQueuedWriteToARemovedBusLandsOnNoOtherBus) {
+  ASSERT_EQ(Project_BuildChannelLists(project, 0), S_OK);
+  ASSERT_EQ(Project_AddBus(project, kMixerBus, nullptr, FALSE), S_OK);
+  MixerChannel* named = Project_GetBusByKind(project, kMixerBus, 1);
+  ASSERT_NE(named, nullptr);
+  const uint32_t handle = ChannelList_HandleOf(named);
+  QueueVolume(handle, 0.25f);
+  ASSERT_EQ(Project_RemoveBus(project, 1, kMixerBus, FALSE), S_OK);
+  ASSERT_EQ(Project_AddBus(project, kMixerBus, nullptr, FALSE), S_OK);
+  MixerChannel* made = Project_GetBusByKind(project, kMixerBus, 1);
+  ASSERT_NE(made, nullptr);
+  EXPECT_NE(ChannelList_HandleOf(made), handle) << "the removed bus's memory is still held";
+  surface->OnFrameMessage(kSurfaceFrameDrainChannelCalls, 0);
+  EXPECT_EQ(made->GetLevel(0), 1.0);
+  EXPECT_EQ(Project_GetMasterBus(project)->GetLevel(0), 1.0);
+  // A queued call to a bus that stays is replayed.
+  QueueVolume(ChannelList_HandleOf(made), 0.25f);
+  surface->OnFrameMessage(kSurfaceFrameDrainChannelCalls, 0);
+  EXPECT_NEAR(made->GetLevel(0), Fader_PositionToGain(0.25f, kFaderFloorDb, kFaderTrimTopDb), 1e-6);
+}
+
+// What a driver's write does to each class of bus, on the program's thread:
+// the values the mixer plays, each an undo step, read back as written; what a
+// class does not take answers "does not apply" (output ports) or 1 (a pan of
+// a bus that feeds no bus).
+TEST_F(ChannelListTest, DriversWriteBussesAndMasterPairs) {
+  ASSERT_EQ(engine->AddDriver(0, L""), S_OK);
+  ASSERT_EQ(Project_BuildChannelLists(project, 0), S_OK);
+  ASSERT_EQ(Project_AddBus(project, kMixerBus, nullptr, FALSE), S_OK);
+  ASSERT_EQ(Project_AddFxSendChannel(project, nullptr, FALSE), S_OK);
+  MixerChannel* bus = Project_GetBusByKind(project, kMixerBus, 1);
+  MixerChannel* fx = Project_GetFxSendBus(project, 0);
+  MixerChannel* master = Project_GetMasterBus(project);
+  ASSERT_TRUE(bus && fx && master);
+  const double quarter = Fader_PositionToGain(0.25f, kFaderFloorDb, kFaderTrimTopDb);
+  struct Case {
+    const char* what;
+    MixerChannel* channel;
+    uint32_t request;
+    ChannelInfo info;
+    HRESULT answer;
+    std::function<bool()> holds;
+  };
+  ChannelInfo volume{};
+  volume.volume = 0.25f;
+  ChannelInfo rawVolume{};
+  rawVolume.state = kChannelStateRaw;
+  rawVolume.volume = 0.5f;
+  ChannelInfo mute{};
+  mute.state = kChannelStateMute;
+  ChannelInfo solo{};
+  solo.state = kChannelStateSolo;
+  ChannelInfo pan{};
+  pan.pan = 0.75f;  // half right
+  ChannelInfo nothing{};
+  const Case cases[] = {
+      {"bus volume", bus, kChannelRequestVolume, volume, S_OK, [&] { return std::fabs(bus->GetLevel(0) - quarter) < 1e-6 && std::fabs(bus->GetLevel(1) - quarter) < 1e-6; }},
+      {"raw master volume", master, kChannelRequestVolume, rawVolume, S_OK, [&] { return master->GetLevel(0) == 0.5; }},
+      {"FX send volume", fx, kChannelRequestVolume, volume, S_OK, [&] { return std::fabs(fx->GetLevel(0) - quarter) < 1e-6; }},
+      {"bus mute", bus, kChannelRequestState, mute, S_OK, [&] { return bus->GetMute() && !bus->GetSolo(); }},
+      {"bus solo", bus, kChannelRequestState, solo, S_OK, [&] { return bus->GetSolo() && !bus->GetMute(); }},
+      {"bus pan", bus, kChannelRequestPan, pan, S_OK, [&] { return std::fabs(bus->GetPan().x - 0.5f) < 1e-6; }},
+      {"master pan", master, kChannelRequestPan, pan, S_FALSE, [&] { return master->GetPan().x == 0.0f; }},
+      {"bus: nothing it takes", bus, kChannelRequestMeters, nothing, kSurfaceNotApplicable, [] { return true; }},
+  };
+  for (const Case& c : cases) {
+    ChannelObjectId id{ChannelList_HandleOf(c.channel), 0, 0, 0};
+    const int steps = Steps();
+    EXPECT_EQ(list->SetInfo(&id, kChannelObjectChannel, &c.info, c.request), c.answer) << c.what;
+    EXPECT_TRUE(c.holds()) << c.what;
+    if (c.answer == S_OK) {
+      EXPECT_GT(Steps(), steps) << c.what << ": an undo step";
+    }
+  }
+  // Read back as written.
+  EXPECT_NEAR(Read(ChannelList_HandleOf(bus), kChannelRequestVolume).volume, 0.25f, 1e-6);
+  EXPECT_NEAR(Read(ChannelList_HandleOf(bus), kChannelRequestPan).pan, 0.75f, 1e-6);
+  EXPECT_EQ(Read(ChannelList_HandleOf(bus), kChannelRequestState).state, kChannelStateSolo);
+  // A rename.
+  ChannelObjectId id{ChannelList_HandleOf(bus), 0, 0, 0};
+  ChannelInfo named{};
+  named.name = const_cast<wchar_t*>(L"Drums");
+  EXPECT_EQ(list->SetInfo(&id, kChannelObjectChannel, &named, kChannelRequestName), S_OK);
+  EXPECT_STREQ(bus->GetName(), L"Drums");
+  // Output ports take nothing.
+  if (MixerChannel* port = Project_GetOutputPort(project, 0)) {
+    ChannelObjectId portId{ChannelList_HandleOf(port), 0, 0, 0};
+    EXPECT_EQ(list->SetInfo(&portId, kChannelObjectChannel, &volume, kChannelRequestVolume), kSurfaceNotApplicable);
+  }
+}
+
+// The rear pair of a 5.1 master: its two channels take the two sides
+// (-60..+12 dB), the others keep theirs, and a read gives both back.
+TEST_F(ChannelListTest, AMasterPairsVolumeMovesItsOwnChannels) {
+  ASSERT_EQ(engine->AddDriver(0, L""), S_OK);
+  ASSERT_EQ(engine->AddDriver(12, L""), S_OK);
+  ASSERT_EQ(Project_BuildChannelLists(project, 0), S_OK);
+  ASSERT_EQ(Project_SetMasterBusMode(project, kMasterModeSurround, 6), S_OK);
+  MixerChannel* master = Project_GetMasterBus(project);
+  ChannelObjectId rear{ChannelList_HandleOf(list->PairEntry(1)), 0, 0, 0};
+  ChannelInfo info{};
+  info.volume = 0.5f;
+  info.secondVolume = 0.25f;
+  ASSERT_EQ(list->SetInfo(&rear, kChannelObjectChannel, &info, kChannelRequestVolume), S_OK);
+  EXPECT_NEAR(master->GetLevel(4), Fader_PositionToGain(0.5f, kFaderFloorDb, kFaderAutomationTopDb), 1e-6);
+  EXPECT_NEAR(master->GetLevel(5), Fader_PositionToGain(0.25f, kFaderFloorDb, kFaderAutomationTopDb), 1e-6);
+  for (int channel : {0, 1, 2, 3}) EXPECT_EQ(master->GetLevel(channel), 1.0) << "channel " << channel;
+  const ChannelInfo back = Read(rear.channel, kChannelRequestVolume);
+  EXPECT_NEAR(back.volume, 0.5f, 1e-6);
+  EXPECT_NEAR(back.secondVolume, 0.25f, 1e-6);
+}
+
+// The mix's meter reading of every bus: the left side at half scale, the
+// right side clipped at a quarter.
+class MeteredEngine final : public QuietAudioEngine {
+ public:
+  HRESULT GetBusLevels(int32_t, int, int64_t, float levels[2], int32_t values[2]) override {
+    levels[0] = 0.5f, levels[1] = 0.25f;
+    values[0] = 0, values[1] = 1;
+    return S_OK;
+  }
+};
+
+// A driver reads the master's meter for the channels it names at 32: one
+// side as it is (a position over the meter floor, or raw), a pair as its
+// louder side, a clipped side at full scale with the clip flag.
+TEST_F(ChannelListTest, MetersReadTheSideTheMaskNames) {
+  ASSERT_EQ(Project_BuildChannelLists(project, 0), S_OK);
+  MeteredEngine metered;
+  IModelAudioEngine* before = ModelServices_GetAudioEngine();
+  ModelServices_SetAudioEngine(&metered);
+  const double floorDb = -20.0 * std::log10(static_cast<double>(g_appPrefs.general.defaultMeterFloor));
+  struct Case {
+    uint32_t mask;
+    uint32_t state;
+    float meter;
+    uint32_t clip;
+  };
+  const Case cases[] = {
+      {0x1, 0, Meter_LevelToPosition(0.5, floorDb), 0},
+      {0x1, kChannelStateRaw, 0.5f, 0},
+      {0x2, 0, 1.0f, 1},
+      {0x3, kChannelStateRaw, 1.00001f, 1},
+  };
+  const uint32_t master = ChannelList_HandleOf(Project_GetMasterBus(project));
+  for (const Case& c : cases) {
+    ChannelObjectId id{master, 0, 0, 0};
+    ChannelInfo info{};
+    info.state = c.state;
+    info.channelMask = c.mask;
+    EXPECT_EQ(list->GetInfo(&id, kChannelObjectChannel, &info, 0, kChannelRequestMeters), S_OK);
+    EXPECT_NEAR(info.meter, c.meter, 1e-6) << "mask " << c.mask << " state " << c.state;
+    EXPECT_EQ(info.clip, c.clip) << "mask " << c.mask;
+  }
+  ModelServices_SetAudioEngine(before);
+}
+
+// A driver's meter subscription is the track's meter client: counted, never below none.
+TEST_F(ChannelListTest, AMeterWriteSubscribesToTheTracksMeter) {
+  QZTRACK* track = AddTrack(QZTRACK_AUDIO);
+  ChannelObjectId id{ChannelList_HandleOf(track), 0, 0, 0};
+  ChannelInfo info{};
+  info.meter = 1.0f;
+  EXPECT_EQ(list->SetInfo(&id, kChannelObjectChannel, &info, kChannelRequestMeters), S_OK);
+  EXPECT_EQ(track->audio.meterClients[0], 1);
+  info.meter = 0.0f;
+  EXPECT_EQ(list->SetInfo(&id, kChannelObjectChannel, &info, kChannelRequestMeters), S_OK);
+  EXPECT_EQ(list->SetInfo(&id, kChannelObjectChannel, &info, kChannelRequestMeters), S_OK);
+  EXPECT_EQ(track->audio.meterClients[0], 0);
+}
+
+// Where each channel's sound goes, as a driver reads it (request 0x100): a
+// track to its bus or the master, a bus to another bus or an output port.
+TEST_F(ChannelListTest, OutputsNameTheChannelsTheyFeed) {
+  ASSERT_EQ(Project_BuildChannelLists(project, 0), S_OK);
+  ASSERT_EQ(Project_AddBus(project, kMixerBus, nullptr, FALSE), S_OK);
+  ASSERT_EQ(Project_AddBus(project, kMixerBus, nullptr, FALSE), S_OK);
+  MixerChannel* one = Project_GetBusByKind(project, kMixerBus, 1);
+  MixerChannel* two = Project_GetBusByKind(project, kMixerBus, 2);
+  MixerChannel* master = Project_GetMasterBus(project);
+  ASSERT_TRUE(one && two && master);
+  QZTRACK* toMaster = AddTrack(QZTRACK_AUDIO);
+  QZTRACK* toTwo = AddTrack(QZTRACK_AUDIO);
+  toTwo->audio.outputSelection = 2;  // bus 2 of a stereo master
+  ASSERT_EQ(Project_SetBusOutput(project, 2, kMixerRouteToBus | 1, kMixerBus, 0, FALSE), S_OK);
+  MixerChannel* port = Project_GetOutputPort(project, 0);
+  ASSERT_NE(port, nullptr);
+  ASSERT_EQ(Project_SetBusOutput(project, 1, 0, kMixerBus, 0, FALSE), S_OK);  // the first port
+  const struct {
+    const void* channel;
+    const void* feeds;
+  } cases[] = {{toMaster, master}, {toTwo, two}, {two, one}, {one, port}};
+  for (const auto& c : cases)
+    EXPECT_EQ(Read(ChannelList_HandleOf(c.channel), kChannelRequestOutput).output, ChannelList_HandleOf(c.feeds));
+}
+
+// A track's sends as a driver reaches them by their target: to a bus and to
+// an FX send, each level an undo step, read back with the target's name; a
+// target that is not a send's answers S_FALSE and changes nothing.
+TEST_F(ChannelListTest, ATracksSendsByTheirTargets) {
+  ASSERT_EQ(Project_BuildChannelLists(project, 0), S_OK);
+  ASSERT_EQ(Project_AddBus(project, kMixerBus, nullptr, FALSE), S_OK);
+  ASSERT_EQ(Project_AddFxSendChannel(project, nullptr, FALSE), S_OK);
+  MixerChannel* bus = Project_GetBusByKind(project, kMixerBus, 1);
+  MixerChannel* fx = Project_GetFxSendBus(project, 0);
+  ASSERT_TRUE(bus && fx);
+  QZTRACK* track = AddTrack(QZTRACK_AUDIO);
+  const uint32_t handle = ChannelList_HandleOf(track);
+  const struct {
+    MixerChannel* target;
+    const float* stored;
+    uint32_t kind;
+  } cases[] = {{bus, &track->audio.busSends[0].value, kChannelSendKind | kChannelSendToBus},
+               {fx, &track->audio.fxSends[0].value, kChannelSendKind | kChannelSendToFxSend}};
+  for (const auto& c : cases) {
+    ChannelObjectId id{handle, 0, 0, 0};
+    ChannelInfo info{};
+    info.send.target = ChannelList_HandleOf(c.target);
+    info.send.level = 0.5f;
+    const int32_t steps = Steps();
+    ASSERT_EQ(list->SetInfo(&id, kChannelObjectChannel, &info, kChannelRequestSend), S_OK);
+    EXPECT_NEAR(*c.stored, Fader_PositionToGain(0.5f, kFaderFloorDb, kFaderTrimTopDb), 1e-6);
+    if (project->undoBuffer) {
+      EXPECT_EQ(Steps(), steps + 1);
+    }
+    ChannelInfo read{};
+    read.send.target = ChannelList_HandleOf(c.target);
+    ASSERT_EQ(list->GetInfo(&id, kChannelObjectChannel, &read, 0, kChannelRequestSend), S_OK);
+    EXPECT_EQ(read.send.kind, c.kind);
+    EXPECT_NEAR(read.send.level, 0.5f, 1e-6);
+    ASSERT_NE(read.send.targetName, nullptr);
+    EXPECT_STREQ(read.send.targetName, c.target->GetName());
+    CoTaskMemFree(read.send.targetName);
+  }
+  ChannelObjectId id{handle, 0, 0, 0};
+  ChannelInfo toMaster{};
+  toMaster.send.target = ChannelList_HandleOf(Project_GetMasterBus(project));
+  toMaster.send.level = 0.1f;
+  EXPECT_EQ(list->SetInfo(&id, kChannelObjectChannel, &toMaster, kChannelRequestSend), S_FALSE);
+}
+
+// A bus's send and output as a driver writes them: the send to another bus
+// read back at its level, the output moved to a port and back to the master;
+// a send to itself or the master is none it has (S_FALSE).
+TEST_F(ChannelListTest, ABussSendAndOutput) {
+  ASSERT_EQ(Project_BuildChannelLists(project, 0), S_OK);
+  ASSERT_EQ(Project_AddBus(project, kMixerBus, nullptr, FALSE), S_OK);
+  ASSERT_EQ(Project_AddBus(project, kMixerBus, nullptr, FALSE), S_OK);
+  MixerChannel* one = Project_GetBusByKind(project, kMixerBus, 1);
+  MixerChannel* two = Project_GetBusByKind(project, kMixerBus, 2);
+  MixerChannel* master = Project_GetMasterBus(project);
+  MixerChannel* port = Project_GetOutputPort(project, 0);
+  ASSERT_TRUE(one && two && master && port);
+  ChannelObjectId id{ChannelList_HandleOf(two), 0, 0, 0};
+  ChannelInfo info{};
+  info.send.target = ChannelList_HandleOf(one);
+  info.send.level = 0.5f;
+  ASSERT_EQ(list->SetInfo(&id, kChannelObjectChannel, &info, kChannelRequestSend), S_OK);
+  QzMixerSend send{};
+  ASSERT_TRUE(two->GetSend(kMixerBus, 1, &send));
+  EXPECT_NEAR(send.level, Fader_PositionToGain(0.5f, kFaderFloorDb, kFaderTrimTopDb), 1e-6);
+  ChannelInfo read{};
+  read.send.target = ChannelList_HandleOf(one);
+  ASSERT_EQ(list->GetInfo(&id, kChannelObjectChannel, &read, 0, kChannelRequestSend), S_OK);
+  EXPECT_EQ(read.send.kind, kChannelSendKind | kChannelSendToBus);
+  EXPECT_NEAR(read.send.level, 0.5f, 1e-6);
+  CoTaskMemFree(read.send.targetName);
+  for (const MixerChannel* none : {two, master}) {
+    info.send.target = ChannelList_HandleOf(none);
+    EXPECT_EQ(list->SetInfo(&id, kChannelObjectChannel, &info, kChannelRequestSend), S_FALSE);
+  }
+  for (const MixerChannel* to : {port, master}) {
+    ChannelInfo output{};
+    output.output = ChannelList_HandleOf(to);
+    EXPECT_EQ(list->SetInfo(&id, kChannelObjectChannel, &output, kChannelRequestOutput), S_OK);
+    EXPECT_EQ(Read(id.channel, kChannelRequestOutput).output, ChannelList_HandleOf(to));
+  }
 }
 
 TEST_F(ChannelListTest, RawAndScaledVolumesOnTheProgramsThread) {

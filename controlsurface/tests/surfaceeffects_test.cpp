@@ -1,4 +1,4 @@
-// A driver's walk over an audio track's effects and their parameters through
+// A driver's walk over an audio track's and a bus's effects and their parameters through
 // the channel list, and its parameter writes: to the effect envelope at the
 // cursor when the parameter has one, to the plug-in otherwise, and queued
 // from a driver's thread with a burst to one parameter collapsing.
@@ -17,6 +17,9 @@
 #include "model/core/envelope.h"
 #include "model/core/track.h"
 #include "model/lifecycle/tracklifecycle.h"
+#include "model/edit/buses.h"
+#include "model/services/undorecorder.h"
+#include "model/mixer/channeledits.h"
 #include "model/mixer/fxenvelopes.h"
 #include "model/mixer/trackfx.h"
 #include "model/tests/mixer_fixture.h"
@@ -218,6 +221,122 @@ TEST_F(SurfaceEffectsTest, BypassWrittenByADriverReachesThePlugIn) {
             S_OK);
   ASSERT_EQ(list->GetInfo(&id, kChannelObjectEffect, reinterpret_cast<ChannelInfo*>(&read), 0, 0), S_OK);
   EXPECT_FALSE(read.state & kEffectStateBypassed);
+}
+
+// A bus's chain as a driver reaches it: walked, a parameter written to the
+// plug-in, the bypass switched (an undo step); a write queued for the bus
+// that the user removes before the replay changes nothing.
+TEST_F(SurfaceEffectsTest, ADriverReachesTheEffectsOfABus) {
+  ASSERT_EQ(Project_BuildChannelLists(project, 0), S_OK);
+  CQzAudioGraph* chain = nullptr;
+  ASSERT_EQ(QzAudio_CreateGraphObject(&chain), S_OK);
+  ASSERT_EQ(Project_AddBus(project, kMixerBus, chain, FALSE), S_OK);
+  chain->Release();  // the bus holds its chain
+  MixerChannel* bus = Project_GetBusByKind(project, kMixerBus, 1);
+  ASSERT_NE(bus, nullptr);
+  ASSERT_EQ(Channel_InsertPlugIn(project, bus, kThreeParams, -1, FALSE, FALSE), S_OK);
+  const uint32_t handle = ChannelList_HandleOf(bus);
+  ChannelObjectId id{handle, 0, 0, 0};
+  SurfaceEffectInfo effect{};
+  uint32_t cursor = 0;
+  ASSERT_EQ(list->GetFirst(&id, kChannelObjectEffect, reinterpret_cast<ChannelInfo*>(&effect), &cursor, 0,
+                           kEffectRequestShortName),
+            S_OK);
+  EXPECT_TRUE(IsEqualCLSID(effect.classId, kThreeParams));
+  EXPECT_STREQ(effect.shortName, L"Three");
+  CoTaskMemFree(effect.shortName);
+  EXPECT_EQ(cursor, 0u) << "one plug-in";
+  IQzAudioFilter* plugin = Channel_GetPlugIn(bus, 0);
+  ASSERT_NE(plugin, nullptr);
+  IMediaParams* params = nullptr;
+  ASSERT_EQ(plugin->QueryInterface(__uuidof(IMediaParams), reinterpret_cast<void**>(&params)), S_OK);
+  auto value = [&](DWORD index) {
+    float v = -1;
+    params->GetParam(index, &v);
+    return v;
+  };
+  // A parameter: to the plug-in (the bus has no envelope for it).
+  id.parameter = 2;
+  SurfaceParameterInfo record{};
+  record.value = 0.25f;
+  record.valueFlags = kParameterValueNormalised;
+  EXPECT_EQ(list->SetInfo(&id, kChannelObjectParameter, reinterpret_cast<const ChannelInfo*>(&record),
+                          kParameterRequestValue),
+            S_OK);
+  EXPECT_FLOAT_EQ(value(1), 0.25f);
+  // The bypass, one undo step.
+  const int32_t steps = project->undoBuffer ? project->undoBuffer->stepCount : 0;
+  SurfaceEffectInfo bypass{};
+  bypass.state = kEffectStateBypassed;
+  EXPECT_EQ(list->SetInfo(&id, kChannelObjectEffect, reinterpret_cast<const ChannelInfo*>(&bypass), kEffectRequestBypass),
+            S_OK);
+  EXPECT_TRUE(plugin->GetBypass());
+  if (project->undoBuffer) {
+    EXPECT_EQ(project->undoBuffer->stepCount, steps + 1);
+  }
+  // Queued from a driver's thread, then the bus removed: nothing lands.
+  std::thread([&] {
+    record.value = 0.75f;
+    EXPECT_EQ(list->SetInfo(&id, kChannelObjectParameter, reinterpret_cast<const ChannelInfo*>(&record),
+                            kParameterRequestValue),
+              S_OK);
+  }).join();
+  ASSERT_EQ(Project_RemoveBus(project, 1, kMixerBus, FALSE), S_OK);
+  ASSERT_EQ(Project_AddBus(project, kMixerBus, nullptr, FALSE), S_OK);
+  EXPECT_EQ(list->DrainQueue(), 0);
+  EXPECT_FLOAT_EQ(value(1), 0.25f);
+  params->Release();
+  plugin->Release();
+  // The video bus's effects are not audio plug-ins.
+  for (int32_t i = 0; i < Project_GetBusListCount(project); ++i) {
+    MixerChannel* c = Project_GetBusByListIndex(project, i);
+    if (!c || c->GetKind() != kMixerVideoBus) continue;
+    ChannelObjectId video{ChannelList_HandleOf(c), 0, 0, 0};
+    EXPECT_EQ(list->GetFirst(&video, kChannelObjectEffect, reinterpret_cast<ChannelInfo*>(&effect), &cursor, 0, 0),
+              kSurfaceUnknownObject);
+  }
+}
+
+// A driver removes effects: from the track at once on the program's thread,
+// from the bus queued from its own thread and replayed; each an undo step
+// that brings the plug-in back.
+TEST_F(SurfaceEffectsTest, ADriverRemovesEffectsOfATrackAndABus) {
+  const uint32_t second = SecondEffect();
+  const int32_t steps = project->undoBuffer ? project->undoBuffer->stepCount : 0;
+  ChannelObjectId id{channel, second, 0, 0};
+  EXPECT_EQ(list->Remove(kChannelObjectEffect, &id), S_OK);
+  EXPECT_EQ(Track_GetAudioFxCount(track), 1);
+  EXPECT_EQ(list->Remove(kChannelObjectEffect, &id), kSurfaceUnknownObject) << "it is gone";
+  if (project->undoBuffer) {
+    EXPECT_EQ(project->undoBuffer->stepCount, steps + 1);
+  }
+
+  ASSERT_EQ(Project_BuildChannelLists(project, 0), S_OK);
+  CQzAudioGraph* chain = nullptr;
+  ASSERT_EQ(QzAudio_CreateGraphObject(&chain), S_OK);
+  ASSERT_EQ(Project_AddBus(project, kMixerBus, chain, FALSE), S_OK);
+  chain->Release();
+  MixerChannel* bus = Project_GetBusByKind(project, kMixerBus, 1);
+  ASSERT_NE(bus, nullptr);
+  ASSERT_EQ(Channel_InsertPlugIn(project, bus, kThreeParams, -1, FALSE, FALSE), S_OK);
+  ASSERT_EQ(Channel_InsertPlugIn(project, bus, kNoParams, -1, FALSE, FALSE), S_OK);
+  IQzAudioFilter* first = Channel_GetPlugIn(bus, 0);
+  ASSERT_NE(first, nullptr);
+  ChannelObjectId onBus{ChannelList_HandleOf(bus), ChannelList_HandleOf(first), 0, 0};
+  first->Release();
+  std::thread([&] { EXPECT_EQ(list->Remove(kChannelObjectEffect, &onBus), S_OK); }).join();
+  EXPECT_EQ(Bus_GetFxChain(bus)->Count(), 2) << "nothing removed on the driver's thread";
+  EXPECT_EQ(list->DrainQueue(), 0);
+  ASSERT_EQ(Bus_GetFxChain(bus)->Count(), 1);
+  IQzAudioFilter* left = Channel_GetPlugIn(bus, 0);
+  ASSERT_NE(left, nullptr);
+  CLSID kept{};
+  left->GetClassId(&kept);
+  left->Release();
+  EXPECT_TRUE(IsEqualCLSID(kept, kNoParams));
+  // Channels themselves are not removed.
+  ChannelObjectId whole{ChannelList_HandleOf(bus), 0, 0, 0};
+  EXPECT_EQ(list->Remove(kChannelObjectChannel, &whole), kSurfaceNotApplicable);
 }
 
 }  // namespace

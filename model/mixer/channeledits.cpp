@@ -339,6 +339,31 @@ HRESULT Channel_RemovePlugIn(QZPROJECT* project, MixerChannel* channel, IUnknown
   return S_OK;
 }
 
+IQzAudioFilter* Channel_GetPlugIn(const MixerChannel* channel, int32_t n) {
+  CQzAudioGraph* graph = channel ? Bus_GetFxChain(channel) : nullptr;
+  return graph ? PlugInAt(graph, n) : nullptr;
+}
+
+HRESULT Channel_SetPlugInBypass(QZPROJECT* project, MixerChannel* channel, int32_t n, BOOL bypass, BOOL undo) {
+  if (!project || !channel) return E_POINTER;
+  IQzAudioFilter* filter = Channel_GetPlugIn(channel, n);
+  if (!filter) return E_INVALIDARG;
+  bypass = bypass ? TRUE : FALSE;
+  HRESULT hr = S_FALSE;
+  if ((filter->GetBypass() ? TRUE : FALSE) != bypass) {
+    const bool step = undo && project->undoBuffer && UndoBegin(project, kUndoOpBusPlugInBypass, nullptr) == S_OK;
+    if (step) UndoRecordMixerChannel(project, channel, kUndoChannelFxChain);
+    hr = filter->SetBypass(bypass);
+    if (step) {
+      if (SUCCEEDED(hr)) UndoMarkModified(project);
+      UndoEnd(project, FAILED(hr) ? TRUE : FALSE);
+    }
+    if (SUCCEEDED(hr)) Project_SetChanged(project, QZCHANGE_BUS_SETTING);
+  }
+  filter->Release();
+  return hr;
+}
+
 HRESULT Channel_ClearFxChain(QZPROJECT* project, MixerChannel* channel, BOOL undo) {
   if (!project || !channel) return E_POINTER;
   CQzAudioGraph* graph = Bus_GetFxChain(channel);

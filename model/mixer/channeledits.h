@@ -12,6 +12,7 @@
 
 #include "kernel/mixer/qzmixer.h"
 
+struct IQzAudioFilter;
 struct QZPROJECT;
 
 // Undo op codes of the channel edits.
@@ -29,6 +30,7 @@ enum : int32_t {
   kUndoOpBusSurroundCenter = 1090,
   kUndoOpSendPrePostFx = 101,     // a send to an FX send before or after the volume fader
   kUndoOpSendPrePostBus = 102,    // a send to a bus
+  kUndoOpBusPlugInBypass = 363,   // a plug-in of a bus's chain switched on or off
 };
 
 // Context change codes.
@@ -94,6 +96,12 @@ HRESULT Channel_InsertPlugIn(QZPROJECT* project, MixerChannel* channel, REFCLSID
 // S_FALSE when the plug-in is not in the chain.
 HRESULT Channel_RemovePlugIn(QZPROJECT* project, MixerChannel* channel, IUnknown* plugIn, int32_t slot, BOOL undo,
                              BOOL closeUndo);
+// The plug-in at a position among the chain's plug-ins (position filters not
+// counted), referenced; null without a chain or past its end.
+IQzAudioFilter* Channel_GetPlugIn(const MixerChannel* channel, int32_t n);
+// Switches the plug-in at the position on or off in one undo step where
+// asked; S_FALSE when it is so already, E_INVALIDARG past the chain's end.
+HRESULT Channel_SetPlugInBypass(QZPROJECT* project, MixerChannel* channel, int32_t n, BOOL bypass, BOOL undo);
 // S_FALSE for a channel without a chain.
 HRESULT Channel_ClearFxChain(QZPROJECT* project, MixerChannel* channel, BOOL undo);
 // True as soon as one plug-in of the chain is bypassed; false without chain.

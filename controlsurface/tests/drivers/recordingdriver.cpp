@@ -4,7 +4,8 @@
 // "<base>.msg", and writes a text line for each to "<base>.txt". With
 // TAVRO_SURFACE_WRITE_VOLUME set to a fader position it moves the first audio
 // track's volume there from a thread of its own, in ten steps that end on
-// that position, once it first sees the track; and after every change of a
+// that position, once it first sees the track (with TAVRO_SURFACE_WRITE_TARGET
+// "bus", the first bus's volume instead); and after every change of a
 // channel's volume it reads the channel back and writes
 // "volume <handle> <position> <text>". With TAVRO_SURFACE_RUN naming named
 // functions ("Mixer.Surround;Transport.Play") it runs them in order from a
@@ -194,6 +195,7 @@ class RecordingDriver final : public ISurfaceDriverSink, public ISurfaceDriverSt
     if (!target.empty()) {
       target_ = static_cast<float>(_wtof(target.c_str()));
       writeVolume_ = true;
+      writeBus_ = EnvironmentText(L"TAVRO_SURFACE_WRITE_TARGET") == L"bus";
     }
   }
 
@@ -428,6 +430,20 @@ class RecordingDriver final : public ISurfaceDriverSink, public ISurfaceDriverSt
     return 0;
   }
 
+  // The first channel of the class among the busses, as a driver walks them; 0 when there is none.
+  uint32_t FirstBusOfClass(uint32_t channelClass) {
+    ChannelObjectId id{};
+    ChannelInfo info{};
+    uint32_t cursor = 0;
+    HRESULT hr = channels_->GetFirst(&id, kChannelObjectChannel, &info, &cursor, kChannelFilterBuses, 0);
+    while (hr == S_OK) {
+      if (info.channelClass == channelClass) return id.channel;
+      if (!cursor) break;
+      hr = channels_->GetNext(&id, kChannelObjectChannel, &info, &cursor, kChannelFilterBuses, 0);
+    }
+    return 0;
+  }
+
   void StartWriter() {
     if (!channels_) return;
     ChannelObjectId id{};
@@ -436,7 +452,8 @@ class RecordingDriver final : public ISurfaceDriverSink, public ISurfaceDriverSt
     if (channels_->GetFirst(&id, kChannelObjectChannel, &info, &next, kChannelFilterAudioTracks, 0) != S_OK ||
         !id.channel)
       return;
-    track_ = id.channel;
+    written_ = writeBus_ ? FirstBusOfClass(kChannelClassBus) : id.channel;
+    if (!written_) return;
     AddRef();
     writer_ = CreateThread(nullptr, 0, &WriterProc, this, 0, nullptr);
     if (!writer_) Release();
@@ -447,12 +464,12 @@ class RecordingDriver final : public ISurfaceDriverSink, public ISurfaceDriverSt
     auto* self = static_cast<RecordingDriver*>(context);
     CoInitializeEx(nullptr, COINIT_MULTITHREADED);
     for (int step = 1; step <= kWriteSteps; ++step) {
-      ChannelObjectId id{self->track_, 0, 0, 0};
+      ChannelObjectId id{self->written_, 0, 0, 0};
       ChannelInfo info{};
       info.volume = self->target_ * step / kWriteSteps;
       const HRESULT hr = self->channels_->SetInfo(&id, kChannelObjectChannel, &info, kChannelRequestVolume);
       char line[96];
-      snprintf(line, sizeof line, "wrote %u %.6f 0x%08lX", self->track_, info.volume, static_cast<unsigned long>(hr));
+      snprintf(line, sizeof line, "wrote %u %.6f 0x%08lX", self->written_, info.volume, static_cast<unsigned long>(hr));
       AppendLine(self->base_ + L".txt", line);
     }
     CoUninitialize();
@@ -472,8 +489,9 @@ class RecordingDriver final : public ISurfaceDriverSink, public ISurfaceDriverSt
   HANDLE runner_ = nullptr;
   int pages_ = 0;
   bool writeVolume_ = false;
+  bool writeBus_ = false;  // the first bus's volume, not the first track's
   float target_ = 0.0f;
-  uint32_t track_ = 0;
+  uint32_t written_ = 0;  // the channel the writer moves
   HANDLE writer_ = nullptr;
 };
 

@@ -40,6 +40,7 @@
 #include "kernel/vocabulary/commandids.h"
 #include "shell/app/framemessages.h"
 #include "shell/tests/journeys/framepeer.h"
+#include "shell/tests/journeys/hostmixerforedits.h"
 #include "shell/tests/journeys/runningprogram.h"
 #include "shell/tests/journeys/scriptruns.h"
 #include "shell/tests/journeys/soundfiles.h"
@@ -55,26 +56,6 @@ constexpr double kTones[2] = {1000.0, 1500.0};
 constexpr float kRoundingSteps = 2.0f;
 
 std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
-
-// The host mixer this process gives the model while it edits the project's
-// mixer, as the program's own does.
-class HostMixerForEdits {
- public:
-  HostMixerForEdits() {
-    ModelServices_SetHostMixer(HostMixer_ModelService());
-    if (SUCCEEDED(QzMixerEngine::Create(&engine_, 2, 0))) up_ = SUCCEEDED(HostMixer_Create(engine_, FALSE));
-  }
-  ~HostMixerForEdits() {
-    if (up_) HostMixer_Shutdown();
-    if (engine_) engine_->Release();
-    ModelServices_SetHostMixer(nullptr);
-  }
-  bool Up() const { return up_; }
-
- private:
-  QzMixerEngine* engine_ = nullptr;
-  bool up_ = false;
-};
 
 // The tone's project as tavro.exe made it, given an assignable effect that
 // the track feeds and whose input fader the user set; the track's own fader closed.

@@ -6,21 +6,37 @@
 // track; the driver's write is an undo step of the project: the saved file
 // holds the gain the fader position stands for, and Ctrl+Z in the program
 // brings unity gain back, which the driver hears and reads.
+//
+// The same driver moves a bus's fader: the tone's track feeds bus 1, the
+// saved project holds the bus at the gain the position stands for, and the
+// project rendered after the move is the render before it scaled by that
+// gain, as sox scales it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
 
+#include "kernel/mixer/qzmixer.h"
 #include "model/core/project.h"
 #include "model/core/projectaccessors.h"
 #include "model/core/track.h"
+#include "model/edit/buses.h"
 #include "model/mixer/audioproperties.h"
+#include "model/mixer/channellist.h"
 #include "model/lifecycle/projectlifecycle.h"
+#include "model/mixersync/channellistrestore.h"
+#include "audio/projectmixer.h"
 #include "persistence/projectsave.h"
+#include "shell/tests/journeys/framepeer.h"
+#include "shell/tests/journeys/hostmixerforedits.h"
 #include "shell/tests/journeys/projectcontents.h"
+#include "shell/tests/journeys/projectmaker.h"
 #include "shell/tests/journeys/runningprogram.h"
+#include "shell/tests/journeys/soundfiles.h"
 
 namespace journey {
 namespace {
@@ -76,17 +92,35 @@ double SavedGain(const std::wstring& path) {
   return gain;
 }
 
+// `target` "bus": the driver moves the first bus, not the first track.
 class SurfaceEnvironment {
  public:
-  SurfaceEnvironment(const std::wstring& log, const wchar_t* volume) {
+  SurfaceEnvironment(const std::wstring& log, const wchar_t* volume, const wchar_t* target = nullptr) {
     SetEnvironmentVariableW(L"TAVRO_SURFACE_LOG", log.c_str());
     SetEnvironmentVariableW(L"TAVRO_SURFACE_WRITE_VOLUME", volume);
+    SetEnvironmentVariableW(L"TAVRO_SURFACE_WRITE_TARGET", target);
   }
   ~SurfaceEnvironment() {
     SetEnvironmentVariableW(L"TAVRO_SURFACE_LOG", nullptr);
     SetEnvironmentVariableW(L"TAVRO_SURFACE_WRITE_VOLUME", nullptr);
+    SetEnvironmentVariableW(L"TAVRO_SURFACE_WRITE_TARGET", nullptr);
   }
 };
+
+size_t CountOf(const std::string& text, const std::string& word) {
+  size_t n = 0;
+  for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) ++n;
+  return n;
+}
+
+// The driver's last write is at the target and it read the channel back
+// there when the feed reported it; its ten writes are all in its log (the
+// log's lines come from two threads).
+bool DriverReachedTarget(const std::wstring& log, std::vector<VolumeLine>* lines) {
+  const std::string logged = ReadText(log + L".txt");
+  *lines = VolumeLines(logged);
+  return !lines->empty() && std::fabs(lines->back().position - kTarget) < 1e-5 && CountOf(logged, "wrote ") >= 10;
+}
 
 TEST(ControlSurfaceJourney, ADriverMovesTheFaderAndHearsTheUndo) {
   if (MediaFolder().empty()) GTEST_SKIP() << "no journey media (TAVRO_JOURNEY_MEDIA)";
@@ -99,16 +133,8 @@ TEST(ControlSurfaceJourney, ADriverMovesTheFaderAndHearsTheUndo) {
   RunningProgram program;
   ASSERT_TRUE(program.Start(Quoted(tone))) << program.Failure();
   ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  // The driver's last write is at the target; it reads the track back when the feed reports it.
   std::vector<VolumeLine> lines;
-  // (and its ten writes are all in its log: the log's lines come from two threads).
-  ASSERT_STEP(program.WaitUntil([&] {
-    const std::string logged = ReadText(log + L".txt");
-    lines = VolumeLines(logged);
-    size_t writes = 0;
-    for (size_t at = logged.find("wrote "); at != std::string::npos; at = logged.find("wrote ", at + 1)) ++writes;
-    return !lines.empty() && std::fabs(lines.back().position - kTarget) < 1e-5 && writes >= 10;
-  }), program) << ReadText(log + L".txt");
+  ASSERT_STEP(program.WaitUntil([&] { return DriverReachedTarget(log, &lines); }), program) << ReadText(log + L".txt");
   const unsigned track = lines.back().handle;
   EXPECT_EQ(lines.back().text, "-12.8");
   // Ten writes from the driver's thread; every one answered S_OK.
@@ -136,6 +162,114 @@ TEST(ControlSurfaceJourney, ADriverMovesTheFaderAndHearsTheUndo) {
   EXPECT_EQ(program.HandOver(L"-SAVEAS:" + Quoted(undone) + L" -EXIT"), 0u);
   EXPECT_EQ(program.WaitForExit(), 0u) << program.Failure();
   EXPECT_EQ(SavedGain(undone), 1.0);
+}
+
+// A saved project as the program takes it, in this process: its channels from the file's records.
+template <class Use>
+bool WithSavedMixer(const std::wstring& path, Use use) {
+  HostMixerForEdits host;
+  if (!host.Up()) return false;
+  QZPROJECT* project = nullptr;
+  if (FAILED(Project_OpenFromPath(path.c_str(), &project, FALSE)) || !project) return false;
+  bool used = SUCCEEDED(HostMixer_TakeProject(project, nullptr));
+  if (used && !project->audioProps->channels) used = Project_BuildChannelLists(project, 0) == S_OK;
+  if (used) used = use(project);
+  Project_ReleaseChannelLists(project, 0, TRUE);
+  Project_Destroy(project, TRUE, FALSE);
+  return used;
+}
+
+// Bus 1's gain (both sides) in a saved project; -1 when it cannot be read.
+double SavedBusGain(const std::wstring& path) {
+  double gain = -1;
+  WithSavedMixer(path, [&](QZPROJECT* project) {
+    MixerChannel* bus = Project_GetBusByKind(project, kMixerBus, 1);
+    if (!bus) std::printf("%ls: no bus 1 among %d busses\n", path.c_str(), Project_GetBusCount(project));
+    else if (bus->GetLevel(0) != bus->GetLevel(1)) std::printf("bus 1 at %f and %f\n", bus->GetLevel(0), bus->GetLevel(1));
+    else gain = bus->GetLevel(0);
+    return bus != nullptr;
+  });
+  return gain;
+}
+
+// The tone's project as tavro.exe made it, given a bus that the track feeds.
+void AddBusFedByTheTrack(const std::wstring& made, const std::wstring& saved) {
+  const bool edited = WithSavedMixer(made, [&](QZPROJECT* project) {
+    if (Project_AddBus(project, kMixerBus, nullptr, FALSE) != S_OK || Project_GetTrackCount(project) != 1) return false;
+    Project_GetTrackAt(project, 0)->audio.outputSelection = 1;  // bus 1 of a stereo master
+    return Project_SaveToPath(project, saved.c_str(), kProjectSaveNormal, nullptr, FALSE) == S_OK;
+  });
+  ASSERT_TRUE(edited);
+  ASSERT_EQ(SavedBusGain(saved), 1.0) << "the saved file holds bus 1 at unity";
+}
+
+// The project rendered to a wave file by the program, the user's answer to a save question "no".
+void RenderTo(RunningProgram& program, const std::wstring& out) {
+  program.AllowBoxes(true);
+  program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
+  EXPECT_EQ(program.HandOver(L"-RENDERAS " + Quoted(out) + L" -EXIT"), 0u);
+  ASSERT_EQ(program.WaitForExit(), 0u) << program.Failure();
+  ASSERT_TRUE(FileExists(out));
+}
+
+TEST(ControlSurfaceJourney, ADriverMovesABusFaderThatTheSavedProjectAndTheRenderFollow) {
+  constexpr int kRate = 44100;
+  const std::wstring work = WorkFolder(L"control surface bus");
+  const std::wstring tone = work + L"tone.wav", made = work + L"made.tav", bussed = work + L"bussed.tav";
+  const std::wstring moved = work + L"moved.tav", before = work + L"before.wav", after = work + L"after.wav";
+  const std::wstring reference = work + L"sox.f32", log = work + L"driver";
+  ASSERT_EQ(RunHostProgram("sox", {"-n", "-r", std::to_string(kRate), "-b", "16", "-c", "2", UnixPath(tone), "synth",
+                                   "2", "sine", "1000", "sine", "1500", "vol", "0.5"},
+                           work),
+            0u);
+  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(Quoted(tone), made));
+  ASSERT_NO_FATAL_FAILURE(AddBusFedByTheTrack(made, bussed));
+  {
+    // Before the move: the bus at unity.
+    RunningProgram program;
+    ASSERT_TRUE(program.Start(Quoted(bussed))) << program.Failure();
+    ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+    ASSERT_NO_FATAL_FAILURE(RenderTo(program, before));
+  }
+  SurfaceEnvironment environment(log, L"0.5", L"bus");
+  RunningProgram program;
+  ASSERT_TRUE(program.Start(Quoted(bussed))) << program.Failure();
+  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
+  // The driver's ten writes from its thread, all answered S_OK; it hears the
+  // last one and reads the bus back at the target.
+  std::vector<VolumeLine> lines;
+  ASSERT_STEP(program.WaitUntil([&] { return DriverReachedTarget(log, &lines); }), program) << ReadText(log + L".txt");
+  EXPECT_EQ(lines.back().text, "-12.8");
+  const std::string text = ReadText(log + L".txt");
+  EXPECT_EQ(CountOf(text, "wrote "), 10u);
+  EXPECT_EQ(CountOf(text, " 0x00000000"), 10u) << text;
+  // The bus, not the track: the saved project holds the bus at the gain the position stands for.
+  EXPECT_EQ(program.HandOver(L"-SAVEAS:" + Quoted(moved)), 0u);
+  ASSERT_STEP(program.WaitUntil([&] { return SavedBusGain(moved) >= 0; }), program);
+  const double gain = SavedBusGain(moved);
+  EXPECT_NEAR(gain, ReferenceGain(kTarget), 1e-6);
+  EXPECT_EQ(SavedGain(moved), 1.0) << "the track's own fader stays";
+  ASSERT_NO_FATAL_FAILURE(RenderTo(program, after));
+  // The peer: sox scales the render before the move by the bus's gain.
+  char volume[32];
+  snprintf(volume, sizeof volume, "%.9f", ReferenceGain(kTarget));
+  ASSERT_EQ(RunHostProgram("sox", {UnixPath(before), "-t", "raw", "-e", "floating-point", "-b", "32", UnixPath(reference),
+                                   "vol", volume},
+                           work),
+            0u);
+  const Sound ours = ReadWave(after);
+  const Sound theirs = ReadRawFloats(reference, kRate, 2);
+  const Sound unity = ReadWave(before);
+  ASSERT_EQ(ours.channels, 2);
+  ASSERT_EQ(ours.Frames(), theirs.Frames());
+  const float step = 1.0f / 32768.0f;
+  float worst = 0.0f, loudest = 0.0f;
+  for (size_t i = 0; i < theirs.samples.size(); ++i) {
+    worst = std::max(worst, std::fabs(ours.samples[i] - theirs.samples[i]));
+    loudest = std::max(loudest, std::fabs(unity.samples[i]));
+  }
+  EXPECT_GT(loudest, 0.4f) << "the render before the move holds the tone";
+  EXPECT_LE(worst, 2.0f * step) << worst / step << " steps of the last bit from sox's";
 }
 
 // The master bus mode of a saved project; -1 when it cannot be read.
