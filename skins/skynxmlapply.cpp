@@ -406,11 +406,8 @@ CQzWSkynElement* CQzWSkynXml::MakeColorFill(const Context& context, const CQzWSk
   if (!ResolveFillColour(context, entry.color, entry.colorEx, L"Both <COLOR> and <COLOREX> are specified.", &colour))
     return nullptr;
   CQzWSkynElement* fill = nullptr;
-  if (FAILED(context.manager->CreateColorFill(&fill, colour, frame))) {
-    SkinError(context, L"Failed to create color fill.");
-    return nullptr;
-  }
-  return fill;
+  const HRESULT hr = context.manager->CreateColorFill(&fill, colour, frame);
+  return MadeFill(context, hr, fill, L"Failed to create color fill.");
 }
 
 CQzWSkynElement* CQzWSkynXml::MakeGradientFill(const Context& context, const CQzWSkynXmlFillSkyn& entry,
@@ -423,11 +420,8 @@ CQzWSkynElement* CQzWSkynXml::MakeGradientFill(const Context& context, const CQz
   ResolveColor(context, entry.color1, &gradient.first);
   ResolveColor(context, entry.color2, &gradient.second);
   CQzWSkynElement* fill = nullptr;
-  if (FAILED(context.manager->CreateGradientFill(&fill, gradient, frame))) {
-    SkinError(context, L"Failed to create gradient fill.");
-    return nullptr;
-  }
-  return fill;
+  const HRESULT hr = context.manager->CreateGradientFill(&fill, gradient, frame);
+  return MadeFill(context, hr, fill, L"Failed to create gradient fill.");
 }
 
 // A theme fill draws itself whole: the frame is not used.
@@ -446,11 +440,8 @@ CQzWSkynElement* CQzWSkynXml::MakeThemeFill(const Context& context, const CQzWSk
       theme.preferredSize[i] = Dimension(entry.prefSize.value[i], entry.prefSize.dialogUnits[i]);
   }
   CQzWSkynElement* fill = nullptr;
-  if (FAILED(context.manager->CreateThemeFill(&fill, theme))) {
-    SkinError(context, L"Failed to create theme fill.");
-    return nullptr;
-  }
-  return fill;
+  const HRESULT hr = context.manager->CreateThemeFill(&fill, theme);
+  return MadeFill(context, hr, fill, L"Failed to create theme fill.");
 }
 
 CQzWSkynElement* CQzWSkynXml::MakePatternFill(const Context& context, const CQzWSkynXmlFillSkyn& entry,
@@ -470,11 +461,8 @@ CQzWSkynElement* CQzWSkynXml::MakePatternFill(const Context& context, const CQzW
   pattern.a = WSkyn_SingleColourEx(a);
   pattern.b = WSkyn_SingleColourEx(b);
   CQzWSkynElement* fill = nullptr;
-  if (FAILED(context.manager->CreatePatternFill(&fill, pattern, frame))) {
-    SkinError(context, L"Failed to create pattern fill.");
-    return nullptr;
-  }
-  return fill;
+  const HRESULT hr = context.manager->CreatePatternFill(&fill, pattern, frame);
+  return MadeFill(context, hr, fill, L"Failed to create pattern fill.");
 }
 
 // An ellipse keeps its own content rectangle, size and offset: the frame is not used.
@@ -511,11 +499,8 @@ CQzWSkynElement* CQzWSkynXml::MakeEllipseFill(const Context& context, const CQzW
     if (entry.offset.IsComplete()) ellipse.offset[i] = Dimension(entry.offset.value[i], entry.offset.dialogUnits[i]);
   }
   CQzWSkynElement* fill = nullptr;
-  if (FAILED(context.manager->CreateEllipseFill(&fill, ellipse))) {
-    SkinError(context, L"Failed to create ellipse fill.");
-    return nullptr;
-  }
-  return fill;
+  const HRESULT hr = context.manager->CreateEllipseFill(&fill, ellipse);
+  return MadeFill(context, hr, fill, L"Failed to create ellipse fill.");
 }
 
 CQzWSkynElement* CQzWSkynXml::MakeImageFill(const Context& context, const CQzWSkynXmlFillSkyn& entry,
@@ -527,6 +512,13 @@ CQzWSkynElement* CQzWSkynXml::MakeImageFill(const Context& context, const CQzWSk
   }
   CQzWSkynElement* fill = nullptr;
   return CreateImageFill(context, image, frame, &fill) ? fill : nullptr;
+}
+
+CQzWSkynElement* CQzWSkynXml::MadeFill(const Context& context, HRESULT hr, CQzWSkynElement* fill,
+                                       const wchar_t* failure) {
+  if (SUCCEEDED(hr)) return fill;
+  SkinError(context, failure);
+  return nullptr;
 }
 
 // A fill entry's MODE picks its maker; a made fill is set under the entry's

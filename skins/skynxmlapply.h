@@ -114,6 +114,8 @@ class CQzWSkynXml {
   void ApplyMetric(const Context& context);
   void ApplyColor(const Context& context);
   void ApplyFill(const Context& context);
+  // The fill made, or null with `failure` reported when the making failed.
+  CQzWSkynElement* MadeFill(const Context& context, HRESULT hr, CQzWSkynElement* fill, const wchar_t* failure);
   // ApplyFill's makers, one a fill mode: the made fill, or null (reported).
   CQzWSkynElement* MakeColorFill(const Context& context, const CQzWSkynXmlFillSkyn& entry,
                                  const WSKYN_FILL_FRAME& frame);
