@@ -268,6 +268,133 @@ int Sequential(IQzFileIOMgrForApp* manager, const char* file) {
   return 0;
 }
 
+// The command line after the folder: track counts, --files N, --workers N
+// (that pass alone, for profiles), --ahead off, --reads inline.
+struct Options {
+  std::vector<int> counts;
+  size_t mostFiles = SIZE_MAX;
+  int32_t onlyWorkers = -1;
+};
+
+Options ReadOptions(int argc, char** argv) {
+  Options o;
+  for (int i = 2; i < argc; ++i) {
+    if (!std::strcmp(argv[i], "--files") && i + 1 < argc) o.mostFiles = size_t(std::atoi(argv[++i]));
+    else if (!std::strcmp(argv[i], "--workers") && i + 1 < argc) o.onlyWorkers = std::atoi(argv[++i]);
+    else if (!std::strcmp(argv[i], "--ahead") && i + 1 < argc && !std::strcmp(argv[++i], "off"))
+      g_enginePrefs.trackRenderLatency = 0, g_enginePrefs.trackRenderPrebuffer = 0;
+    else if (!std::strcmp(argv[i], "--reads") && i + 1 < argc && !std::strcmp(argv[++i], "inline"))
+      g_enginePrefs.useThreadedReadScheduling = 0;
+    else o.counts.push_back(std::atoi(argv[i]));
+  }
+  if (o.counts.empty()) o.counts = {32, 128};
+  return o;
+}
+
+// The tracks of the plan, each on a file in turn with a volume envelope and
+// events of the whole file, each crossfading into the next; the envelopes
+// made are the caller's.
+MixPlan MakePlan(int tracks, const std::vector<std::unique_ptr<Media>>& media, size_t files,
+                 std::vector<Envelope*>* envelopes) {
+  MixPlan plan;
+  plan.format = MixPlan_Format(kRate);
+  for (int t = 0; t < tracks; ++t) {
+    const Media& m = *media[size_t(t) % files];
+    MixPlanTrack track = MixPlanTrack_Default();
+    track.volume = 1.0f / float(tracks);
+    track.pan = float(t % 9) / 4.0f - 1.0f;
+    tQZENVELOPE_PT points[3] = {};
+    for (int p = 0; p < 3; ++p) {
+      points[p].time = int64_t(p) * 25 * kTick;
+      points[p].value = p == 1 ? 0.5f : 1.0f;
+      points[p].curve = p == 0 ? 4 : 1;
+    }
+    Envelope* envelope = nullptr;
+    if (SUCCEEDED(Envelope_Create(&envelope, 0.0f, 4.0f, 1.0f, 0, 3, points))) envelopes->push_back(envelope);
+    track.volumeEnvelope = envelope;
+    const int64_t eventFrames = std::min<int64_t>(kEventFrames, m.frames);
+    for (int64_t at = (t % 4) * kRate / 4; at < kFrames; at += eventFrames - kFadeFrames) {
+      MixPlanEvent e = MixPlanEvent_Make(m.audio, at, eventFrames);
+      e.fadeIn = e.fadeOut = kFadeFrames;
+      e.fadeInCurve = 4;
+      e.fadeOutCurve = -4;
+      track.events.push_back(e);
+    }
+    plan.tracks.push_back(track);
+  }
+  return plan;
+}
+
+// The mix on one worker and on all, each from an empty cache (every pass reads the files).
+void BenchWorkers(const MixPlan& plan, DiskReader* reader, int tracks, const char* input, int32_t onlyWorkers) {
+  for (int32_t workers : {1, 0}) {
+    if (onlyWorkers >= 0 && workers != onlyWorkers) continue;
+    int32_t used = 0;
+    double cpu = 0;
+    DiskReader_Purge(reader, nullptr);
+    uint64_t hash = 0;
+    double mixing = 0;
+    const double seconds = MixSeconds(plan, reader, workers, &used, &cpu, &hash, &mixing);
+    std::printf("%4d tracks (%s), %2d worker%s: %7.2f s for %lld s of mix, %7.1f x real time, "
+                "%6.1f x per core (processor %.2f s), mix %016llx, mixing thread %.2f s\n",
+                tracks, input, used, used == 1 ? " " : "s", seconds, (long long)kSeconds, double(kSeconds) / seconds,
+                double(kSeconds) / cpu, cpu, (unsigned long long)hash, mixing);
+  }
+}
+
+// Every track of a project, first without meters, then each with its meter shown.
+void BenchProjectTracks(MixPlan& plan, DiskReader* reader, int tracks, const char* input, int32_t onlyWorkers) {
+  QZPROJECT* project = Project_Create(TRUE, 0);
+  for (MixPlanTrack& track : plan.tracks) {
+    QZTRACK* owner = nullptr;
+    if (!project || FAILED(Project_AddTrack(&owner, project, QZTRACK_AUDIO, -1, nullptr, FALSE)) || !owner) break;
+    if (!owner->audio.engineStream && FAILED(TrackEngineStream_Create(owner, &owner->audio.engineStream))) break;
+    track.owner = owner;
+  }
+  for (const char* pass : {"tracks", "metered"}) {
+    if (onlyWorkers >= 0) break;
+    if (pass[0] == 'm')
+      for (MixPlanTrack& track : plan.tracks)
+        if (track.owner) Track_AddRemoveMeterClient(track.owner, TRUE);
+    int32_t used = 0;
+    double cpu = 0;
+    DiskReader_Purge(reader, nullptr);
+    uint64_t hash = 0;
+    double mixing = 0;
+    const double seconds = MixSeconds(plan, reader, 0, &used, &cpu, &hash, &mixing);
+    std::printf("%4d tracks (%s), %2d workers, %-7s: %7.2f s for %lld s of mix, %7.1f x real time "
+                "(processor %.2f s), mix %016llx, mixing thread %.2f s\n",
+                tracks, input, used, pass, seconds, (long long)kSeconds, double(kSeconds) / seconds, cpu,
+                (unsigned long long)hash, mixing);
+  }
+  for (MixPlanTrack& track : plan.tracks) {
+    if (!track.owner) continue;
+    TrackEngineStream_Destroy(track.owner->audio.engineStream);
+    track.owner->audio.engineStream = nullptr;
+  }
+  if (project) Project_Destroy(project, TRUE, TRUE);
+}
+
+// One track count: what the tracks read (the sample width, and how many
+// tracks read each file), then the passes.
+void BenchTrackCount(const std::vector<std::unique_ptr<Media>>& media, DiskReader* reader, int tracks,
+                     int32_t onlyWorkers) {
+  int32_t align = 0;
+  media[0]->audio->GetBlockAlign(&align);
+  char input[96];
+  const size_t files = std::min(media.size(), size_t(tracks));
+  if (files == size_t(tracks))
+    std::snprintf(input, sizeof input, "%d-bit, %zu distinct files", align * 4, files);
+  else
+    std::snprintf(input, sizeof input, "%d-bit, %zu files shared by %zu tracks each", align * 4, files,
+                  (size_t(tracks) + files - 1) / files);
+  std::vector<Envelope*> envelopes;
+  MixPlan plan = MakePlan(tracks, media, files, &envelopes);
+  BenchWorkers(plan, reader, tracks, input, onlyWorkers);
+  BenchProjectTracks(plan, reader, tracks, input, onlyWorkers);
+  for (Envelope* e : envelopes) Envelope_Destroy(e);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -283,22 +410,10 @@ int main(int argc, char** argv) {
     manager->Release();
     return result;
   }
-  std::vector<int> counts;
-  size_t mostFiles = SIZE_MAX;
-  int32_t onlyWorkers = -1;  // --workers N: that pass alone (for profiles)
-  for (int i = 2; i < argc; ++i) {
-    if (!std::strcmp(argv[i], "--files") && i + 1 < argc) mostFiles = size_t(std::atoi(argv[++i]));
-    else if (!std::strcmp(argv[i], "--workers") && i + 1 < argc) onlyWorkers = std::atoi(argv[++i]);
-    else if (!std::strcmp(argv[i], "--ahead") && i + 1 < argc && !std::strcmp(argv[++i], "off"))
-      g_enginePrefs.trackRenderLatency = 0, g_enginePrefs.trackRenderPrebuffer = 0;
-    else if (!std::strcmp(argv[i], "--reads") && i + 1 < argc && !std::strcmp(argv[++i], "inline"))
-      g_enginePrefs.useThreadedReadScheduling = 0;
-    else counts.push_back(std::atoi(argv[i]));
-  }
-  if (counts.empty()) counts = {32, 128};
+  const Options options = ReadOptions(argc, argv);
   // The media: track01.wav ... in the folder, used by the tracks in turn.
   std::vector<std::unique_ptr<Media>> media;
-  for (int i = 1; media.size() < mostFiles; ++i) {
+  for (int i = 1; media.size() < options.mostFiles; ++i) {
     char name[32];
     std::snprintf(name, sizeof name, "/track%02d.wav", i);
     auto m = std::make_unique<Media>();
@@ -309,94 +424,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "no track01.wav in %s\n", argv[1]);
     return 1;
   }
-  int32_t align = 0;
-  media[0]->audio->GetBlockAlign(&align);
   DiskReaderSettings settings;
   DiskReader* reader = nullptr;
   if (FAILED(DiskReader_Create(DISKREADER_MODE_RENDER, &settings, &reader))) return 1;
-  for (int tracks : counts) {
-    // What the tracks read: the sample width, and how many tracks read each file.
-    char input[96];
-    const size_t files = std::min(media.size(), size_t(tracks));
-    if (files == size_t(tracks))
-      std::snprintf(input, sizeof input, "%d-bit, %zu distinct files", align * 4, files);
-    else
-      std::snprintf(input, sizeof input, "%d-bit, %zu files shared by %zu tracks each", align * 4, files,
-                    (size_t(tracks) + files - 1) / files);
-    std::vector<Envelope*> envelopes;
-    MixPlan plan;
-    plan.format = MixPlan_Format(kRate);
-    for (int t = 0; t < tracks; ++t) {
-      const Media& m = *media[size_t(t) % files];
-      MixPlanTrack track = MixPlanTrack_Default();
-      track.volume = 1.0f / float(tracks);
-      track.pan = float(t % 9) / 4.0f - 1.0f;
-      tQZENVELOPE_PT points[3] = {};
-      for (int p = 0; p < 3; ++p) {
-        points[p].time = int64_t(p) * 25 * kTick;
-        points[p].value = p == 1 ? 0.5f : 1.0f;
-        points[p].curve = p == 0 ? 4 : 1;
-      }
-      Envelope* envelope = nullptr;
-      if (SUCCEEDED(Envelope_Create(&envelope, 0.0f, 4.0f, 1.0f, 0, 3, points))) envelopes.push_back(envelope);
-      track.volumeEnvelope = envelope;
-      // Events of the whole file, each crossfading into the next.
-      const int64_t eventFrames = std::min<int64_t>(kEventFrames, m.frames);
-      for (int64_t at = (t % 4) * kRate / 4; at < kFrames; at += eventFrames - kFadeFrames) {
-        MixPlanEvent e = MixPlanEvent_Make(m.audio, at, eventFrames);
-        e.fadeIn = e.fadeOut = kFadeFrames;
-        e.fadeInCurve = 4;
-        e.fadeOutCurve = -4;
-        track.events.push_back(e);
-      }
-      plan.tracks.push_back(track);
-    }
-    for (int32_t workers : {1, 0}) {
-      if (onlyWorkers >= 0 && workers != onlyWorkers) continue;
-      int32_t used = 0;
-      double cpu = 0;
-      // The cache starts empty: every pass reads the files.
-      DiskReader_Purge(reader, nullptr);
-      uint64_t hash = 0;
-      double mixing = 0;
-      const double seconds = MixSeconds(plan, reader, workers, &used, &cpu, &hash, &mixing);
-      std::printf("%4d tracks (%s), %2d worker%s: %7.2f s for %lld s of mix, %7.1f x real time, "
-                  "%6.1f x per core (processor %.2f s), mix %016llx, mixing thread %.2f s\n",
-                  tracks, input, used, used == 1 ? " " : "s", seconds, (long long)kSeconds, double(kSeconds) / seconds,
-                  double(kSeconds) / cpu, cpu, (unsigned long long)hash, mixing);
-    }
-    // Every track of a project, first without meters, then each with its meter shown.
-    QZPROJECT* project = Project_Create(TRUE, 0);
-    for (MixPlanTrack& track : plan.tracks) {
-      QZTRACK* owner = nullptr;
-      if (!project || FAILED(Project_AddTrack(&owner, project, QZTRACK_AUDIO, -1, nullptr, FALSE)) || !owner) break;
-      if (!owner->audio.engineStream && FAILED(TrackEngineStream_Create(owner, &owner->audio.engineStream))) break;
-      track.owner = owner;
-    }
-    for (const char* pass : {"tracks", "metered"}) {
-      if (onlyWorkers >= 0) break;
-      if (pass[0] == 'm')
-        for (MixPlanTrack& track : plan.tracks)
-          if (track.owner) Track_AddRemoveMeterClient(track.owner, TRUE);
-      int32_t used = 0;
-      double cpu = 0;
-      DiskReader_Purge(reader, nullptr);
-      uint64_t hash = 0;
-      double mixing = 0;
-      const double seconds = MixSeconds(plan, reader, 0, &used, &cpu, &hash, &mixing);
-      std::printf("%4d tracks (%s), %2d workers, %-7s: %7.2f s for %lld s of mix, %7.1f x real time "
-                  "(processor %.2f s), mix %016llx, mixing thread %.2f s\n",
-                  tracks, input, used, pass, seconds, (long long)kSeconds, double(kSeconds) / seconds, cpu,
-                  (unsigned long long)hash, mixing);
-    }
-    for (MixPlanTrack& track : plan.tracks) {
-      if (!track.owner) continue;
-      TrackEngineStream_Destroy(track.owner->audio.engineStream);
-      track.owner->audio.engineStream = nullptr;
-    }
-    if (project) Project_Destroy(project, TRUE, TRUE);
-    for (Envelope* e : envelopes) Envelope_Destroy(e);
-  }
+  for (int tracks : options.counts) BenchTrackCount(media, reader, tracks, options.onlyWorkers);
   DiskReader_Purge(reader, nullptr);
   DiskReader_Destroy(&reader);
   media.clear();

@@ -50,26 +50,14 @@ double TimeRead(const std::string& text, Read read, int* records) {
   const double seconds = bench::WallSeconds() - start;
   return SUCCEEDED(hr) ? seconds : -1;
 }
-}
 
-int main(int argc, char** argv) {
-  int captions = 100000, frames = 216000;
-  for (int i = 1; i < argc; ++i) {
-    if (!strcmp(argv[i], "--captions") && i + 1 < argc) captions = atoi(argv[++i]);
-    else if (!strcmp(argv[i], "--frames") && i + 1 < argc) frames = atoi(argv[++i]);
-  }
-  // A few caption texts of the lengths captions have, made into pop-on markup once.
-  std::vector<std::wstring> markups;
-  const wchar_t* texts[] = {L"Hello", L"Where are you going?[br]To the station.", L"\u266A La la la \u266A",
-                            L"THE QUICK BROWN FOX JUMPS OVER THE LAZY DOG AND RUNS AWAY"};
-  for (const wchar_t* t : texts) {
-    wchar_t* m = CC608_TextToPopOnMarkup(t);
-    if (!m) return 1;
-    markups.emplace_back(m);
-    free(m);
-  }
+const wchar_t* const kTexts[] = {L"Hello", L"Where are you going?[br]To the station.", L"\u266A La la la \u266A",
+                                 L"THE QUICK BROWN FOX JUMPS OVER THE LAZY DOG AND RUNS AWAY"};
+
+// 608: each caption's pop-on markup encoded to pairs and decoded to markup and to plain text.
+bool BenchCodec608(const std::vector<std::wstring>& markups, int captions) {
   size_t pairs = 0, characters = 0;
-  double start = bench::WallSeconds();
+  const double start = bench::WallSeconds();
   for (int i = 0; i < captions; ++i) {
     const std::wstring& m = markups[static_cast<size_t>(i) % markups.size()];
     CCLib::CaptionText request;
@@ -78,15 +66,15 @@ int main(int argc, char** argv) {
     request.length = static_cast<int32_t>(m.size());
     request.time = 10000000LL * (i + 1);
     CCLib::CaptionData* data = nullptr;
-    if (FAILED(CC608_TextToData(&request, &data, true))) return 1;
+    if (FAILED(CC608_TextToData(&request, &data, true))) return false;
     pairs += (data->size - CCLib::kCaptionDataHeaderSize) / 2;
     CCLib::CaptionText out;
-    if (FAILED(CC608_DataToMarkup(data, &out, true))) return 1;
+    if (FAILED(CC608_DataToMarkup(data, &out, true))) return false;
     characters += static_cast<size_t>(out.length);
     free(const_cast<wchar_t*>(out.text));
     wchar_t* plain = nullptr;
     int32_t count = 0;
-    if (FAILED(CC608_DataToText(data, &plain, &count))) return 1;
+    if (FAILED(CC608_DataToText(data, &plain, &count))) return false;
     characters += static_cast<size_t>(count);
     free(plain);
     free(data);
@@ -94,16 +82,20 @@ int main(int argc, char** argv) {
   const double codecSeconds = bench::WallSeconds() - start;
   std::printf("608 codec: %d captions (%zu pairs, %zu characters) encoded and decoded in %.3f s\n", captions, pairs,
               characters, codecSeconds);
+  return true;
+}
 
+// 708: each caption's window markup encoded to service data and decoded back.
+bool BenchCodec708(int captions) {
   std::vector<std::wstring> windows;
-  for (size_t t = 0; t < std::size(texts); ++t) {
-    wchar_t* m = CC708_FillWindowTemplate(texts[t], static_cast<int>(t));
-    if (!m) return 1;
+  for (size_t t = 0; t < std::size(kTexts); ++t) {
+    wchar_t* m = CC708_FillWindowTemplate(kTexts[t], static_cast<int>(t));
+    if (!m) return false;
     windows.emplace_back(m);
     free(m);
   }
   size_t bytes708 = 0, characters708 = 0;
-  start = bench::WallSeconds();
+  const double start = bench::WallSeconds();
   for (int i = 0; i < captions; ++i) {
     const std::wstring& m = windows[static_cast<size_t>(i) % windows.size()];
     CCLib::Caption708Text request;
@@ -111,10 +103,10 @@ int main(int argc, char** argv) {
     request.text = m.c_str();
     request.length = static_cast<int32_t>(m.size());
     CCLib::CaptionData* data = nullptr;
-    if (FAILED(CC708_MarkupToData(&request, &data)) || !data) return 1;
+    if (FAILED(CC708_MarkupToData(&request, &data)) || !data) return false;
     bytes708 += data->size - CCLib::kCaptionDataHeaderSize;
     CCLib::Caption708Text out;
-    if (FAILED(CC708_DataToMarkup(data, &out, true))) return 1;
+    if (FAILED(CC708_DataToMarkup(data, &out, true))) return false;
     characters708 += static_cast<size_t>(out.length);
     free(const_cast<wchar_t*>(out.text));
     free(data);
@@ -122,10 +114,14 @@ int main(int argc, char** argv) {
   const double seconds708 = bench::WallSeconds() - start;
   std::printf("708 codec: %d captions (%zu bytes, %zu characters) encoded and decoded in %.3f s\n", captions, bytes708,
               characters708, seconds708);
+  return true;
+}
 
+// Line 21: a pair drawn on each frame's line and read back; the mismatches returned.
+int BenchLine21(int frames) {
   CCLib::CaptionFrameState state;
   int mismatches = 0;
-  start = bench::WallSeconds();
+  const double start = bench::WallSeconds();
   for (int f = 0; f < frames; ++f) {
     const uint8_t a = static_cast<uint8_t>(f * 7), b = static_cast<uint8_t>(f >> 3);
     state.EncodePair(a, b);
@@ -135,37 +131,46 @@ int main(int argc, char** argv) {
   const double lineSeconds = bench::WallSeconds() - start;
   std::printf("line 21: %d lines drawn and read in %.3f s (goal %.1f s: %s), %d mismatches\n", frames, lineSeconds,
               kLine21GoalSeconds, lineSeconds <= kLine21GoalSeconds ? "met" : "missed", mismatches);
+  return mismatches;
+}
 
-  // The two-hour files: each caption's pairs (doubled codes) on its SCC line,
-  // its markup under its time code in the markup file.
-  std::string scc = "Scenarist_SCC V1.0\r\n", markupFile = std::string(CCLib::kCaptionMarkupFileHeader) + "\n\n";
+// The two-hour files: each caption's pairs (doubled codes) on its SCC line,
+// its markup under its time code in the markup file.
+bool MakeTwoHourFiles(const std::vector<std::wstring>& markups, std::string* scc, std::string* markupFile) {
+  *scc = "Scenarist_SCC V1.0\r\n";
+  *markupFile = std::string(CCLib::kCaptionMarkupFileHeader) + "\n\n";
   for (int i = 0; i < kTwoHourCaptions; ++i) {
     const std::wstring& m = markups[static_cast<size_t>(i) % markups.size()];
     CCLib::CaptionText request;
     request.text = m.c_str();
     request.length = static_cast<int32_t>(m.size());
     CCLib::CaptionData* data = nullptr;
-    if (FAILED(CC608_TextToData(&request, &data, true))) return 1;
+    if (FAILED(CC608_TextToData(&request, &data, true))) return false;
     const CCLib::CaptionTimecode t =
         CCLib::CaptionTimecode_FromTime(FrameToTime(i * kTwoHourFrames / kTwoHourCaptions, kCc608DefaultFrameRate),
                                         kCc608DefaultFrameRate);
     char stamp[32];
     std::snprintf(stamp, sizeof(stamp), "%02d:%02d:%02d;%02d", t.hours, t.minutes, t.seconds, t.frames);
-    scc += std::string("\r\n") + stamp + "\t";
+    *scc += std::string("\r\n") + stamp + "\t";
     for (uint32_t b = 0; b + 1 < data->size - CCLib::kCaptionDataHeaderSize; b += 2) {
       char pair[8];
       std::snprintf(pair, sizeof(pair), "%s%02x%02x", b ? " " : "", data->data[b], data->data[b + 1]);
-      scc += pair;
+      *scc += pair;
     }
-    scc += "\r\n";
+    *scc += "\r\n";
     CCLib::CaptionText out;
-    if (FAILED(CC608_DataToMarkup(data, &out, true))) return 1;
-    markupFile += std::string(stamp) + "\\00\n";
-    for (int32_t c = 0; c < out.length; ++c) markupFile += static_cast<char>(out.text[c] < 0x80 ? out.text[c] : '?');
-    markupFile += "\n\n";
+    if (FAILED(CC608_DataToMarkup(data, &out, true))) return false;
+    *markupFile += std::string(stamp) + "\\00\n";
+    for (int32_t c = 0; c < out.length; ++c) *markupFile += static_cast<char>(out.text[c] < 0x80 ? out.text[c] : '?');
+    *markupFile += "\n\n";
     free(const_cast<wchar_t*>(out.text));
     free(data);
   }
+  return true;
+}
+
+// The two-hour files read; true when each gave every caption.
+bool BenchTwoHourReads(const std::string& scc, const std::string& markupFile) {
   int sccRecords = 0, markupRecords = 0;
   const double sccSeconds = TimeRead(scc, CCLib::CaptionReader_ReadScc, &sccRecords);
   const double markupSeconds = TimeRead(
@@ -178,6 +183,29 @@ int main(int argc, char** argv) {
               sccSeconds, kSccReadGoalSeconds, sccSeconds >= 0 && sccSeconds <= kSccReadGoalSeconds ? "met" : "missed");
   std::printf("two-hour markup file: %d captions (%zu bytes) read in %.3f s\n", markupRecords, markupFile.size(),
               markupSeconds);
-  const bool filesRead = sccRecords == kTwoHourCaptions && markupRecords == kTwoHourCaptions;
+  return sccRecords == kTwoHourCaptions && markupRecords == kTwoHourCaptions;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int captions = 100000, frames = 216000;
+  for (int i = 1; i < argc; ++i) {
+    if (!strcmp(argv[i], "--captions") && i + 1 < argc) captions = atoi(argv[++i]);
+    else if (!strcmp(argv[i], "--frames") && i + 1 < argc) frames = atoi(argv[++i]);
+  }
+  // A few caption texts of the lengths captions have, made into pop-on markup once.
+  std::vector<std::wstring> markups;
+  for (const wchar_t* t : kTexts) {
+    wchar_t* m = CC608_TextToPopOnMarkup(t);
+    if (!m) return 1;
+    markups.emplace_back(m);
+    free(m);
+  }
+  if (!BenchCodec608(markups, captions) || !BenchCodec708(captions)) return 1;
+  const int mismatches = BenchLine21(frames);
+  std::string scc, markupFile;
+  if (!MakeTwoHourFiles(markups, &scc, &markupFile)) return 1;
+  const bool filesRead = BenchTwoHourReads(scc, markupFile);
   return mismatches == 0 && filesRead ? 0 : 1;
 }

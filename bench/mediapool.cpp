@@ -128,6 +128,101 @@ Repaint PlainGridRepaint(MediaPoolWindow* pool, int rounds) {
   return r;
 }
 
+// The figures of one run.
+struct PoolTimes {
+  int failed = 0;
+  double imported = 0, listed = 0, firstPaint = 0, allThumbs = 0;
+  int64_t visibleThumbs = 0, madeThumbs = 0;
+  Repaint thumbRepaint{}, gridRepaint{}, plainRepaint{};
+};
+
+// The import of every file, its listing and first paint, every still once
+// on screen (paging down through the whole view), then the repaints.
+PoolTimes TimePool(MediaPoolWindow* pool, QZPROJECT* project, const std::vector<std::wstring>& paths) {
+  PoolTimes t;
+  const double start = bench::WallSeconds();
+  for (const std::wstring& p : paths) {
+    QZMEDIA* media = nullptr;
+    if (FAILED(Media_AddFileToList(p.c_str(), project, &media)) || !media) ++t.failed;
+  }
+  t.imported = bench::WallSeconds() - start;
+  Refresh(pool, project);
+  t.listed = bench::WallSeconds() - start;
+  UpdateWindow(pool->list);
+  t.firstPaint = bench::WallSeconds() - start;
+  t.visibleThumbs = pool->thumbs.made;
+
+  const double scrollStart = bench::WallSeconds();
+  const int shown = static_cast<int>(pool->shown.size());
+  const int step = std::max(1, static_cast<int>(t.visibleThumbs));  // about half a page of items
+  for (int i = 0; i < shown; i += step) {
+    ListView_EnsureVisible(pool->list, i, FALSE);
+    UpdateWindow(pool->list);
+  }
+  ListView_EnsureVisible(pool->list, shown - 1, FALSE);
+  UpdateWindow(pool->list);
+  t.allThumbs = bench::WallSeconds() - scrollStart;
+  t.madeThumbs = pool->thumbs.made;
+
+  t.thumbRepaint = RepaintMs(pool->list, 50);
+  MediaPool_SetViewMode(pool, kPoolViewDetails);
+  UpdateWindow(pool->grid);
+  t.gridRepaint = RepaintMs(pool->grid, 50);
+  t.plainRepaint = PlainGridRepaint(pool, 50);
+  return t;
+}
+
+void PrintTimes(const PoolTimes& t, const MediaPoolWindow* pool, int count, double made) {
+  printf("media pool: %d files (%d WAV, %d PNG) made in %.2f s\n", count, (count + 1) / 2, count / 2, made);
+  printf("  import through the import road: %.3f s (%d failed)\n", t.imported, t.failed);
+  printf("  listed in the window: %.3f s after the import began\n", t.listed);
+  printf("  first paint with its %lld thumbnails (time to the last visible thumbnail): %.3f s\n",
+         static_cast<long long>(t.visibleThumbs), t.firstPaint);
+  printf("  every still's thumbnail, paging through %d items: %.3f s (%lld thumbnails made)\n", count, t.allThumbs,
+         static_cast<long long>(t.madeThumbs));
+  printf("  repaint at %d items (wall / this thread's processor time): thumbnail view %.2f / %.2f ms, details grid "
+         "%.2f / %.2f ms\n",
+         static_cast<int>(pool->shown.size()), t.thumbRepaint.wallMs, t.thumbRepaint.threadMs, t.gridRepaint.wallMs,
+         t.gridRepaint.threadMs);
+  printf("  peer: a plain owner-data report list view of the same size, columns and texts: %.2f / %.2f ms\n",
+         t.plainRepaint.wallMs, t.plainRepaint.threadMs);
+  fflush(stdout);
+}
+
+// The window kept up for a screenshot, with a few bins, in the asked view.
+void ShowForScreenshot(MediaPoolWindow* pool, QZPROJECT* project, int showSeconds, int showMode) {
+  // No job manager runs here: the audio files' peaks are built as they are first shown.
+  MediaServices_SetJobs(nullptr);
+  MediaBinEntry* interviews = nullptr;
+  MediaBins_CreateBin(project, project->mediaBins, L"Interviews", &interviews);
+  MediaBinEntry* broll = nullptr;
+  MediaBins_CreateBin(project, project->mediaBins, L"B-Roll", &broll);
+  MediaBinEntry* day2 = nullptr;
+  MediaBins_CreateBin(project, broll, L"Day 2", &day2);
+  MediaBinEntry* stills = nullptr;
+  MediaBins_CreateBin(project, project->mediaBins, L"Stills", &stills);
+  if (broll) broll->expanded = 1;
+  MediaPool_RebuildBinTree(pool);
+  MediaPool_SetViewMode(pool, showMode);
+  MediaPool_SetSortColumn(pool, showMode == kPoolViewDetails ? kColType : kColName, 1);
+  MediaPool_Sort(pool);
+
+  ListView_SetItemState(showMode == kPoolViewDetails ? pool->grid : pool->list, 1, LVIS_SELECTED | LVIS_FOCUSED,
+                        LVIS_SELECTED | LVIS_FOCUSED);
+  InvalidateRect(pool->window, nullptr, TRUE);
+  const DWORD until = GetTickCount() + static_cast<DWORD>(showSeconds) * 1000;
+  bool scrolled = false;
+  while (GetTickCount() < until) {
+    Pump();
+    Sleep(20);
+    // The thumbnails past the stills, where the audio files show their peaks.
+    if (!scrolled && showMode == kPoolViewThumbnails &&
+        GetTickCount() + static_cast<DWORD>(showSeconds) * 1000 > until + 1000) {
+      ListView_EnsureVisible(pool->list, static_cast<int>(pool->shown.size()) - 1, FALSE);
+      scrolled = true;
+    }
+  }
+}
 
 }  // namespace
 
@@ -169,87 +264,8 @@ int wmain(int argc, wchar_t** argv) {
   ShowWindow(pool->window, SW_SHOW);
   MediaPool_SetViewMode(pool, kPoolViewThumbnails);
   Pump();
-
-  const double start = bench::WallSeconds();
-  int failed = 0;
-  for (const std::wstring& p : paths) {
-    QZMEDIA* media = nullptr;
-    if (FAILED(Media_AddFileToList(p.c_str(), project, &media)) || !media) ++failed;
-  }
-  const double imported = bench::WallSeconds() - start;
-  Refresh(pool, project);
-  const double listed = bench::WallSeconds() - start;
-  UpdateWindow(pool->list);
-  const double firstPaint = bench::WallSeconds() - start;
-  const int64_t visibleThumbs = pool->thumbs.made;
-
-  // Every still once on screen: page down through the whole view.
-  const double scrollStart = bench::WallSeconds();
-  const int shown = static_cast<int>(pool->shown.size());
-  const int step = std::max(1, static_cast<int>(visibleThumbs));  // about half a page of items
-  for (int i = 0; i < shown; i += step) {
-    ListView_EnsureVisible(pool->list, i, FALSE);
-    UpdateWindow(pool->list);
-  }
-  ListView_EnsureVisible(pool->list, shown - 1, FALSE);
-  UpdateWindow(pool->list);
-  const double allThumbs = bench::WallSeconds() - scrollStart;
-  const int64_t madeThumbs = pool->thumbs.made;
-
-  const Repaint thumbRepaint = RepaintMs(pool->list, 50);
-  MediaPool_SetViewMode(pool, kPoolViewDetails);
-  UpdateWindow(pool->grid);
-  const Repaint gridRepaint = RepaintMs(pool->grid, 50);
-  const Repaint plainRepaint = PlainGridRepaint(pool, 50);
-
-  printf("media pool: %d files (%d WAV, %d PNG) made in %.2f s\n", count, (count + 1) / 2, count / 2, made);
-  printf("  import through the import road: %.3f s (%d failed)\n", imported, failed);
-  printf("  listed in the window: %.3f s after the import began\n", listed);
-  printf("  first paint with its %lld thumbnails (time to the last visible thumbnail): %.3f s\n",
-         static_cast<long long>(visibleThumbs), firstPaint);
-  printf("  every still's thumbnail, paging through %d items: %.3f s (%lld thumbnails made)\n", count, allThumbs,
-         static_cast<long long>(madeThumbs));
-  printf("  repaint at %d items (wall / this thread's processor time): thumbnail view %.2f / %.2f ms, details grid "
-         "%.2f / %.2f ms\n",
-         static_cast<int>(pool->shown.size()), thumbRepaint.wallMs, thumbRepaint.threadMs, gridRepaint.wallMs,
-         gridRepaint.threadMs);
-  printf("  peer: a plain owner-data report list view of the same size, columns and texts: %.2f / %.2f ms\n",
-         plainRepaint.wallMs, plainRepaint.threadMs);
-  fflush(stdout);
-
-  if (showSeconds > 0) {
-    // No job manager runs here: the audio files' peaks are built as they are first shown.
-    MediaServices_SetJobs(nullptr);
-    // A few bins for the picture.
-    MediaBinEntry* interviews = nullptr;
-    MediaBins_CreateBin(project, project->mediaBins, L"Interviews", &interviews);
-    MediaBinEntry* broll = nullptr;
-    MediaBins_CreateBin(project, project->mediaBins, L"B-Roll", &broll);
-    MediaBinEntry* day2 = nullptr;
-    MediaBins_CreateBin(project, broll, L"Day 2", &day2);
-    MediaBinEntry* stills = nullptr;
-    MediaBins_CreateBin(project, project->mediaBins, L"Stills", &stills);
-    if (broll) broll->expanded = 1;
-    MediaPool_RebuildBinTree(pool);
-    MediaPool_SetViewMode(pool, showMode);
-    MediaPool_SetSortColumn(pool, showMode == kPoolViewDetails ? kColType : kColName, 1);
-    MediaPool_Sort(pool);
-
-    ListView_SetItemState(showMode == kPoolViewDetails ? pool->grid : pool->list, 1, LVIS_SELECTED | LVIS_FOCUSED,
-                          LVIS_SELECTED | LVIS_FOCUSED);
-    InvalidateRect(pool->window, nullptr, TRUE);
-    const DWORD until = GetTickCount() + static_cast<DWORD>(showSeconds) * 1000;
-    bool scrolled = false;
-    while (GetTickCount() < until) {
-      Pump();
-      Sleep(20);
-      // The thumbnails past the stills, where the audio files show their peaks.
-      if (!scrolled && showMode == kPoolViewThumbnails && GetTickCount() + static_cast<DWORD>(showSeconds) * 1000 > until + 1000) {
-        ListView_EnsureVisible(pool->list, static_cast<int>(pool->shown.size()) - 1, FALSE);
-        scrolled = true;
-      }
-    }
-  }
+  PrintTimes(TimePool(pool, project, paths), pool, count, made);
+  if (showSeconds > 0) ShowForScreenshot(pool, project, showSeconds, showMode);
   DestroyWindow(pool->window);
   Project_Destroy(project, TRUE, TRUE);
   MediaList_GetGlobal()->Clear();

@@ -375,94 +375,157 @@ HRESULT Media_Persist(QZMEDIA* media, IStream* stream, const wchar_t* otherPath,
   return FAILED(hr) ? hr : S_OK;
 }
 
-HRESULT Media_LoadFromStream(IStream* stream, MediaList* list, QZMEDIA** out, BOOL applyStreams, BOOL keepUserFlags,
-                             int32_t detached) {
-  if (out) *out = nullptr;
-  if (!stream || !out) return E_POINTER;
-  // 1. The header.
-  uint32_t size = 0;
-  HRESULT hr = PeekDword(stream, &size);
+namespace {
+
+// 1. The header, of any stored size from 24 bytes up (`*size`), its counts in range.
+HRESULT ReadRecordHeader(IStream* stream, MediaBlockHeader* h, uint32_t* size) {
+  HRESULT hr = PeekDword(stream, size);
   if (FAILED(hr)) return hr;
   uint8_t raw[sizeof(MediaBlockHeader)] = {};
-  if (size > sizeof(raw) || size < 24) return QZ_E_HEADERSIZE;
+  if (*size > sizeof(raw) || *size < 24) return QZ_E_HEADERSIZE;
   ULONG got = 0;
-  hr = stream->Read(raw, size, &got);
+  hr = stream->Read(raw, *size, &got);
   if (FAILED(hr)) return hr;
-  if (got < size) return QZ_E_SHORTHEADER;
-  MediaBlockHeader h;
-  hr = ConvertHeader(raw, size, &h);
+  if (got < *size) return QZ_E_SHORTHEADER;
+  hr = ConvertHeader(raw, *size, h);
   if (FAILED(hr)) return hr;
-  const bool full = size != 24;
-  if (h.streamCount < 0 || h.streamCount > kMaxStoredStreams || h.effectCount < 0 || h.redEyeCount < 0 ||
-      h.redEyeCount > kMaxRedEyeRecords)
+  if (h->streamCount < 0 || h->streamCount > kMaxStoredStreams || h->effectCount < 0 || h->redEyeCount < 0 ||
+      h->redEyeCount > kMaxRedEyeRecords)
     return QZ_E_HEADERSIZE;
+  return S_OK;
+}
 
-  // 2. The texts.
+// The record's texts; the tape and user names are the reader's until freed here.
+struct StoredTexts {
   wchar_t path[kMediaLoadPathChars];
   wchar_t comment[kMediaTextChars + 1];
   wchar_t* tapeName = nullptr;
   wchar_t* userName = nullptr;
-  hr = ReadCountedString(stream, path, kMediaLoadPathChars, h.pathBytes);
-  if (SUCCEEDED(hr) && full) hr = ReadCountedString(stream, comment, kMediaTextChars + 1, h.commentBytes);
-  if (!full) comment[0] = 0;
-  if (SUCCEEDED(hr) && full) hr = ReadHeapText(stream, h.tapeNameBytes, &tapeName);
-  if (SUCCEEDED(hr) && full) hr = ReadHeapText(stream, h.userNameBytes, &userName);
-  if (SUCCEEDED(hr) && !path[0]) hr = QZ_E_HEADERSIZE;  // a record without a path names nothing
-  if (FAILED(hr)) {
+  StoredTexts() = default;
+  StoredTexts(const StoredTexts&) = delete;
+  StoredTexts& operator=(const StoredTexts&) = delete;
+  ~StoredTexts() { FreeNames(); }
+  void FreeNames() {
     std::free(tapeName);
     std::free(userName);
-    return hr;
+    tapeName = userName = nullptr;
   }
+};
 
-  // 4. The record: the list's, or a new one.
-  QZMEDIA* media = nullptr;
-  bool created = false;
-  if (!list || FAILED(list->FindByPath(path, &media)) || !media) {
-    media = nullptr;
-    hr = Media_Create(path, &h.readerClassId, &media, list, detached);
-    if (FAILED(hr) && !((hr == QZ_E_MEDIANOTFOUND || hr == QZ_E_MEDIAOPEN) && media)) {
-      std::free(tapeName);
-      std::free(userName);
+// 2. The texts: the path, and in a full record the comment, tape and user names.
+HRESULT ReadStoredTexts(IStream* stream, const MediaBlockHeader& h, bool full, StoredTexts* texts) {
+  HRESULT hr = ReadCountedString(stream, texts->path, kMediaLoadPathChars, h.pathBytes);
+  if (SUCCEEDED(hr) && full) hr = ReadCountedString(stream, texts->comment, kMediaTextChars + 1, h.commentBytes);
+  if (!full) texts->comment[0] = 0;
+  if (SUCCEEDED(hr) && full) hr = ReadHeapText(stream, h.tapeNameBytes, &texts->tapeName);
+  if (SUCCEEDED(hr) && full) hr = ReadHeapText(stream, h.userNameBytes, &texts->userName);
+  if (SUCCEEDED(hr) && !texts->path[0]) hr = QZ_E_HEADERSIZE;  // a record without a path names nothing
+  return hr;
+}
+
+// 4. The record: the list's of this path, or a new one (kept when its media
+// is missing or does not open) added to the list; `*created` says which.
+HRESULT FindOrCreateRecord(MediaList* list, const wchar_t* path, const MediaBlockHeader& h, bool full,
+                           int32_t detached, QZMEDIA** media, bool* created) {
+  *media = nullptr;
+  *created = false;
+  if (list && SUCCEEDED(list->FindByPath(path, media)) && *media) return S_OK;
+  *media = nullptr;
+  HRESULT hr = Media_Create(path, &h.readerClassId, media, list, detached);
+  if (FAILED(hr) && !((hr == QZ_E_MEDIANOTFOUND || hr == QZ_E_MEDIAOPEN) && *media)) return hr;
+  *created = true;
+  if (full) Media_RaiseIdCounter(h.mediaId);
+  if (list) {
+    hr = list->Add(*media);
+    if (FAILED(hr)) {
+      Media_Destroy(*media);
+      *media = nullptr;
+      *created = false;
       return hr;
     }
-    created = true;
-    if (full) Media_RaiseIdCounter(h.mediaId);
-    if (list) {
-      hr = list->Add(media);
-      if (FAILED(hr)) {
-        Media_Destroy(media);
-        std::free(tapeName);
-        std::free(userName);
-        return hr;
-      }
-    }
   }
-  // 5 to 7. Stored properties.
+  return S_OK;
+}
+
+// 5 to 7. The stored properties: id, texts, and in a full record the time
+// code and version (the time code's format from headers not of 40 bytes).
+HRESULT ApplyStoredProperties(QZMEDIA* media, const MediaBlockHeader& h, uint32_t size, bool full,
+                              StoredTexts* texts) {
   if (full) media->id = static_cast<int32_t>(h.mediaId);
   media->flags = (media->flags & ~QZMEDIA_F_LOADED) | QZMEDIA_F_REFRESH;
-  hr = media->SetComment(comment);
-  if (SUCCEEDED(hr)) hr = media->SetTapeName(tapeName);
-  if (SUCCEEDED(hr)) hr = media->SetName(userName, FALSE);
-  std::free(tapeName);
-  std::free(userName);
-  if (SUCCEEDED(hr) && full) {
-    media->flags = h.timeCodeOverride ? media->flags | QZMEDIA_F_TIMECODEOVERRIDE
-                                      : media->flags & ~QZMEDIA_F_TIMECODEOVERRIDE;
-    media->timeCodeStart = h.timeCodeStart;
-    media->alternateTimeCode = h.alternateTimeCode;
-    media->versionMajor = h.versionMajor < 1 ? 1 : h.versionMajor;
-    media->versionMinor = h.versionMinor < 0 ? 0 : h.versionMinor;
-    if (size != 40) media->timeCodeFormat = h.timeCodeFormat;
+  HRESULT hr = media->SetComment(texts->comment);
+  if (SUCCEEDED(hr)) hr = media->SetTapeName(texts->tapeName);
+  if (SUCCEEDED(hr)) hr = media->SetName(texts->userName, FALSE);
+  texts->FreeNames();
+  if (FAILED(hr) || !full) return hr;
+  media->flags =
+      h.timeCodeOverride ? media->flags | QZMEDIA_F_TIMECODEOVERRIDE : media->flags & ~QZMEDIA_F_TIMECODEOVERRIDE;
+  media->timeCodeStart = h.timeCodeStart;
+  media->alternateTimeCode = h.alternateTimeCode;
+  media->versionMajor = h.versionMajor < 1 ? 1 : h.versionMajor;
+  media->versionMinor = h.versionMinor < 0 ? 0 : h.versionMinor;
+  if (size != 40) media->timeCodeFormat = h.timeCodeFormat;
+  return hr;
+}
+
+// 8. The media FX chain starts empty; then the pseudo reader's block of a meta-media path.
+HRESULT LoadPseudoSection(QZMEDIA* media, IStream* stream, const wchar_t* path, bool full) {
+  if (g_fxChainPersist) g_fxChainPersist->Clear(media);
+  if (!full || !IsMetaMediaPath(path)) return S_OK;
+  const HRESULT hr = LoadPseudoBlock(media, stream, path);
+  MetaMediaDescriptor d;
+  if (SUCCEEDED(hr) && SUCCEEDED(MetaMediaPath_Parse(path, &d)) && d.kind == kMetaMediaGenerator)
+    TakeGeneratedStreamValues(media);
+  media->flags |= QZMEDIA_F_CHANGED;
+  return hr;
+}
+
+// 11. The red-eye records, replacing any the record held.
+HRESULT LoadRedEyeRecords(QZMEDIA* media, IStream* stream, int32_t count) {
+  if (media->redEyeRecords) QzList_Destroy(media->redEyeRecords);
+  media->redEyeRecords = nullptr;
+  HRESULT hr = count > 0 ? QzList_CreateEx(&media->redEyeRecords, kRedEyeRecordBytes, count, 4, 0) : S_OK;
+  for (int32_t i = 0; SUCCEEDED(hr) && i < count; ++i) {
+    uint8_t record[kRedEyeRecordBytes];
+    hr = ReadAll(stream, record, sizeof(record));
+    if (SUCCEEDED(hr)) hr = QzList_InsertList(media->redEyeRecords, media->redEyeRecords->count, record, 1);
   }
-  // 8. The media FX chain starts empty; then the pseudo reader's block.
-  if (SUCCEEDED(hr) && g_fxChainPersist) g_fxChainPersist->Clear(media);
-  if (SUCCEEDED(hr) && full && IsMetaMediaPath(path)) {
-    hr = LoadPseudoBlock(media, stream, path);
-    MetaMediaDescriptor d;
-    if (SUCCEEDED(hr) && SUCCEEDED(MetaMediaPath_Parse(path, &d)) && d.kind == kMetaMediaGenerator)
-      TakeGeneratedStreamValues(media);
-    media->flags |= QZMEDIA_F_CHANGED;
+  return hr;
+}
+
+// 12. The metadata items, replacing any the record held (none kept when they
+// do not read), and a sub-clip's stabilization data from its item.
+HRESULT LoadMetadataSection(QZMEDIA* media, IStream* stream, uint32_t count) {
+  media->ClearItems();
+  HRESULT hr = S_OK;
+  if (count) {
+    hr = media->LoadItems(stream, count);
+    if (FAILED(hr)) media->ClearItems();
   }
+  if (SUCCEEDED(hr)) hr = TakeStabilizationItem(media);
+  return hr;
+}
+
+}  // namespace
+
+HRESULT Media_LoadFromStream(IStream* stream, MediaList* list, QZMEDIA** out, BOOL applyStreams, BOOL keepUserFlags,
+                             int32_t detached) {
+  if (out) *out = nullptr;
+  if (!stream || !out) return E_POINTER;
+  uint32_t size = 0;
+  MediaBlockHeader h;
+  HRESULT hr = ReadRecordHeader(stream, &h, &size);
+  if (FAILED(hr)) return hr;
+  const bool full = size != 24;
+  StoredTexts texts;
+  hr = ReadStoredTexts(stream, h, full, &texts);
+  if (FAILED(hr)) return hr;
+  QZMEDIA* media = nullptr;
+  bool created = false;
+  hr = FindOrCreateRecord(list, texts.path, h, full, detached, &media, &created);
+  if (FAILED(hr)) return hr;
+  hr = ApplyStoredProperties(media, h, size, full, &texts);
+  if (SUCCEEDED(hr)) hr = LoadPseudoSection(media, stream, texts.path, full);
   // 9. Stream records.
   for (int32_t i = 0; SUCCEEDED(hr) && full && i < h.streamCount; ++i)
     hr = LoadStreamRecord(stream, media, applyStreams, keepUserFlags);
@@ -471,31 +534,13 @@ HRESULT Media_LoadFromStream(IStream* stream, MediaList* list, QZMEDIA** out, BO
     media->currentEffect = h.currentEffect;
     if (h.effectCount > 0) hr = g_fxChainPersist ? g_fxChainPersist->Load(media, stream, h.effectCount) : E_NOTIMPL;
   }
-  // 11. Red-eye records.
-  if (SUCCEEDED(hr) && (size > 64 || size == 56)) {
-    if (media->redEyeRecords) QzList_Destroy(media->redEyeRecords);
-    media->redEyeRecords = nullptr;
-    if (h.redEyeCount > 0) hr = QzList_CreateEx(&media->redEyeRecords, kRedEyeRecordBytes, h.redEyeCount, 4, 0);
-    for (int32_t i = 0; SUCCEEDED(hr) && i < h.redEyeCount; ++i) {
-      uint8_t record[kRedEyeRecordBytes];
-      hr = ReadAll(stream, record, sizeof(record));
-      if (SUCCEEDED(hr)) hr = QzList_InsertList(media->redEyeRecords, media->redEyeRecords->count, record, 1);
-    }
-  }
-  // 12. Metadata items.
-  if (SUCCEEDED(hr) && size > 72) {
-    media->ClearItems();
-    if (h.metadataCount) {
-      hr = media->LoadItems(stream, h.metadataCount);
-      if (FAILED(hr)) media->ClearItems();
-    }
-    if (SUCCEEDED(hr)) hr = TakeStabilizationItem(media);
-  }
+  if (SUCCEEDED(hr) && (size > 64 || size == 56)) hr = LoadRedEyeRecords(media, stream, h.redEyeCount);
+  if (SUCCEEDED(hr) && size > 72) hr = LoadMetadataSection(media, stream, h.metadataCount);
   // 14. A failed read leaves no record behind.
   if (FAILED(hr)) {
     if (created) {
       if (list) {
-        list->RemoveByPath(path);
+        list->RemoveByPath(texts.path);
       } else {
         Media_Destroy(media);
       }

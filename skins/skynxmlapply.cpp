@@ -395,133 +395,161 @@ bool CQzWSkynXml::CreateImageFill(const Context& context, const WSKYN_IMAGE_FILL
   return true;
 }
 
+CQzWSkynElement* CQzWSkynXml::MakeColorFill(const Context& context, const CQzWSkynXmlFillSkyn& entry,
+                                            const WSKYN_FILL_FRAME& frame) {
+  WSKYN_COLOREX colour = WSkyn_SingleColourEx(Literal(0));
+  if (!entry.colorEx.IsComplete() && !entry.color.IsComplete()) {
+    SkinError(context, L"Color Fill requires <COLOR> or <COLOREX>.");
+    SkinError(context, L"Color fill requires <COLOR> or <COLOREX>.");
+    return nullptr;
+  }
+  if (!ResolveFillColour(context, entry.color, entry.colorEx, L"Both <COLOR> and <COLOREX> are specified.", &colour))
+    return nullptr;
+  CQzWSkynElement* fill = nullptr;
+  const HRESULT hr = context.manager->CreateColorFill(&fill, colour, frame);
+  return MadeFill(context, hr, fill, L"Failed to create color fill.");
+}
+
+CQzWSkynElement* CQzWSkynXml::MakeGradientFill(const Context& context, const CQzWSkynXmlFillSkyn& entry,
+                                               const WSKYN_FILL_FRAME& frame) {
+  if (!entry.color1.IsComplete() || !entry.color2.IsComplete()) {
+    SkinError(context, L"Gradient Fill specified without both <COLOR1> and <COLOR2> specified.");
+    return nullptr;
+  }
+  WSKYN_GRADIENT_FILL gradient{Literal(0), Literal(0), entry.gradientMode.value};
+  ResolveColor(context, entry.color1, &gradient.first);
+  ResolveColor(context, entry.color2, &gradient.second);
+  CQzWSkynElement* fill = nullptr;
+  const HRESULT hr = context.manager->CreateGradientFill(&fill, gradient, frame);
+  return MadeFill(context, hr, fill, L"Failed to create gradient fill.");
+}
+
+// A theme fill draws itself whole: the frame is not used.
+CQzWSkynElement* CQzWSkynXml::MakeThemeFill(const Context& context, const CQzWSkynXmlFillSkyn& entry,
+                                            const WSKYN_FILL_FRAME&) {
+  if (!entry.theme.IsComplete() || !entry.themePart.IsComplete() || !entry.themeState.IsComplete()) {
+    SkinError(context, L"Theme Fill specified without all of <THEME>, <THEME-PART>, and <THEME-STATE> specified.");
+    return nullptr;
+  }
+  WSKYN_THEME_FILL theme{entry.theme.value, entry.themePart.value, entry.themeState.value, 0, {0, 0}, {0, 0}};
+  if (entry.offset.IsComplete()) {
+    for (int i = 0; i < 2; ++i) theme.offset[i] = Dimension(entry.offset.value[i], entry.offset.dialogUnits[i]);
+  }
+  if (entry.prefSize.IsComplete()) {
+    for (int i = 0; i < 2; ++i)
+      theme.preferredSize[i] = Dimension(entry.prefSize.value[i], entry.prefSize.dialogUnits[i]);
+  }
+  CQzWSkynElement* fill = nullptr;
+  const HRESULT hr = context.manager->CreateThemeFill(&fill, theme);
+  return MadeFill(context, hr, fill, L"Failed to create theme fill.");
+}
+
+CQzWSkynElement* CQzWSkynXml::MakePatternFill(const Context& context, const CQzWSkynXmlFillSkyn& entry,
+                                              const WSKYN_FILL_FRAME& frame) {
+  if (!entry.patternType.IsComplete() || !entry.patternMode.IsComplete() || !entry.color1.IsComplete() ||
+      !entry.color2.IsComplete()) {
+    SkinError(context, L"Pattern fill requires <PATTERN-TYPE>, <PATTERN-MODE>, <COLOR1> and <COLOR2>.");
+    return nullptr;
+  }
+  WSKYN_PATTERN_FILL pattern{entry.patternType.value, entry.patternMode.value,
+                             entry.brushOrgX.IsComplete() ? entry.brushOrgX.value : 0,
+                             entry.brushOrgY.IsComplete() ? entry.brushOrgY.value : 0,
+                             WSkyn_SingleColourEx(Literal(0)), WSkyn_SingleColourEx(Literal(0))};
+  WSKYN_COLOR a = Literal(0), b = Literal(0);
+  ResolveColor(context, entry.color1, &a);
+  ResolveColor(context, entry.color2, &b);
+  pattern.a = WSkyn_SingleColourEx(a);
+  pattern.b = WSkyn_SingleColourEx(b);
+  CQzWSkynElement* fill = nullptr;
+  const HRESULT hr = context.manager->CreatePatternFill(&fill, pattern, frame);
+  return MadeFill(context, hr, fill, L"Failed to create pattern fill.");
+}
+
+// An ellipse keeps its own content rectangle, size and offset: the frame is not used.
+CQzWSkynElement* CQzWSkynXml::MakeEllipseFill(const Context& context, const CQzWSkynXmlFillSkyn& entry,
+                                              const WSKYN_FILL_FRAME&) {
+  const double thickness = entry.borderThickness.IsComplete() ? entry.borderThickness.value : 0;
+  if (thickness < 0) {
+    SkinError(context, L"Invalid <BORDER-THICKNESS>.");
+    return nullptr;
+  }
+  if (!entry.color.IsComplete() && !entry.colorEx.IsComplete()) {
+    SkinError(context, L"Ellipse fill requires <COLOR> or <COLOREX>.");
+    return nullptr;
+  }
+  const bool border = entry.borderColor.IsComplete() || entry.borderColorEx.IsComplete();
+  if (thickness > 0 && !border) {
+    SkinError(context, L"Ellipse fill requires <BORDER-COLOR> or <BORDER-COLOREX>.");
+    return nullptr;
+  }
+  if (thickness == 0 && border)
+    SkinError(context, L"<BORDER-THICKNESS> is zero (no border), but <BORDER-COLOR> or <BORDER-COLOREX> is specified.");
+  WSKYN_ELLIPSE_FILL ellipse{static_cast<float>(thickness), WSkyn_SingleColourEx(Literal(0)),
+                             WSkyn_SingleColourEx(Literal(0)), {0, 0, 0, 0}, {0, 0}, {0, 0}};
+  if (!ResolveFillColour(context, entry.color, entry.colorEx, L"Both <COLOR> and <COLOREX> are specified.",
+                         &ellipse.fill))
+    return nullptr;
+  if (thickness > 0 && !ResolveFillColour(context, entry.borderColor, entry.borderColorEx,
+                                          L"Both <BORDER-COLOR> and <BORDER-COLOREX> are specified.", &ellipse.border))
+    return nullptr;
+  if (entry.contentRect.IsComplete()) EncodeRect(entry.contentRect, ellipse.contentRect);
+  for (int i = 0; i < 2; ++i) {
+    if (entry.prefSize.IsComplete())
+      ellipse.preferredSize[i] = Dimension(entry.prefSize.value[i], entry.prefSize.dialogUnits[i]);
+    if (entry.offset.IsComplete()) ellipse.offset[i] = Dimension(entry.offset.value[i], entry.offset.dialogUnits[i]);
+  }
+  CQzWSkynElement* fill = nullptr;
+  const HRESULT hr = context.manager->CreateEllipseFill(&fill, ellipse);
+  return MadeFill(context, hr, fill, L"Failed to create ellipse fill.");
+}
+
+CQzWSkynElement* CQzWSkynXml::MakeImageFill(const Context& context, const CQzWSkynXmlFillSkyn& entry,
+                                            const WSKYN_FILL_FRAME& frame) {
+  WSKYN_IMAGE_FILL image{};
+  if (FAILED(ReadImageFillSettings(context, entry, &image))) {
+    SkinError(context, L"Failed to read image fill settings");
+    return nullptr;
+  }
+  CQzWSkynElement* fill = nullptr;
+  return CreateImageFill(context, image, frame, &fill) ? fill : nullptr;
+}
+
+CQzWSkynElement* CQzWSkynXml::MadeFill(const Context& context, HRESULT hr, CQzWSkynElement* fill,
+                                       const wchar_t* failure) {
+  if (SUCCEEDED(hr)) return fill;
+  SkinError(context, failure);
+  return nullptr;
+}
+
+// A fill entry's MODE picks its maker; a made fill is set under the entry's
+// name, a fill not made was reported by its maker.
 void CQzWSkynXml::ApplyFill(const Context& context) {
+  using Maker = CQzWSkynElement* (CQzWSkynXml::*)(const Context&, const CQzWSkynXmlFillSkyn&, const WSKYN_FILL_FRAME&);
+  struct Mode {
+    const wchar_t* name;
+    Maker make;
+    const wchar_t* setFailure;
+  };
+  static const Mode kModes[] = {
+      {L"Color", &CQzWSkynXml::MakeColorFill, L"Unable to set color fill."},
+      {L"Gradient", &CQzWSkynXml::MakeGradientFill, L"Unable to set gradient fill."},
+      {L"Theme", &CQzWSkynXml::MakeThemeFill, L"Unable to set theme fill."},
+      {L"Pattern", &CQzWSkynXml::MakePatternFill, L"Unable to set pattern fill."},
+      {L"Ellipse", &CQzWSkynXml::MakeEllipseFill, L"Unable to set ellipse fill."},
+      {L"Image", &CQzWSkynXml::MakeImageFill, L"Unable to set image fill."},
+  };
   const auto& entry = *static_cast<const CQzWSkynXmlFillSkyn*>(context.entry);
   WSKYN_FILL_FRAME frame{};
   BuildFillFrame(context, entry, &frame);
-  const std::wstring& mode = entry.mode;
-  auto is = [&](const wchar_t* name) { return lstrcmpiW(mode.c_str(), name) == 0; };
-  if (is(L"Color")) {
-    WSKYN_COLOREX colour = WSkyn_SingleColourEx(Literal(0));
-    if (!entry.colorEx.IsComplete() && !entry.color.IsComplete()) {
-      SkinError(context, L"Color Fill requires <COLOR> or <COLOREX>.");
-      SkinError(context, L"Color fill requires <COLOR> or <COLOREX>.");
-      return;
-    }
-    if (!ResolveFillColour(context, entry.color, entry.colorEx, L"Both <COLOR> and <COLOREX> are specified.", &colour))
-      return;
-    CQzWSkynElement* fill = nullptr;
-    if (FAILED(context.manager->CreateColorFill(&fill, colour, frame))) {
-      SkinError(context, L"Failed to create color fill.");
-      return;
-    }
-    SetFill(context, entry.name, fill, L"Unable to set color fill.");
-  } else if (is(L"Gradient")) {
-    if (!entry.color1.IsComplete() || !entry.color2.IsComplete()) {
-      SkinError(context, L"Gradient Fill specified without both <COLOR1> and <COLOR2> specified.");
-      return;
-    }
-    WSKYN_GRADIENT_FILL gradient{Literal(0), Literal(0), entry.gradientMode.value};
-    ResolveColor(context, entry.color1, &gradient.first);
-    ResolveColor(context, entry.color2, &gradient.second);
-    CQzWSkynElement* fill = nullptr;
-    if (FAILED(context.manager->CreateGradientFill(&fill, gradient, frame))) {
-      SkinError(context, L"Failed to create gradient fill.");
-      return;
-    }
-    SetFill(context, entry.name, fill, L"Unable to set gradient fill.");
-  } else if (is(L"Theme")) {
-    if (!entry.theme.IsComplete() || !entry.themePart.IsComplete() || !entry.themeState.IsComplete()) {
-      SkinError(context, L"Theme Fill specified without all of <THEME>, <THEME-PART>, and <THEME-STATE> specified.");
-      return;
-    }
-    WSKYN_THEME_FILL theme{entry.theme.value, entry.themePart.value, entry.themeState.value, 0, {0, 0}, {0, 0}};
-    if (entry.offset.IsComplete()) {
-      for (int i = 0; i < 2; ++i) theme.offset[i] = Dimension(entry.offset.value[i], entry.offset.dialogUnits[i]);
-    }
-    if (entry.prefSize.IsComplete()) {
-      for (int i = 0; i < 2; ++i)
-        theme.preferredSize[i] = Dimension(entry.prefSize.value[i], entry.prefSize.dialogUnits[i]);
-    }
-    CQzWSkynElement* fill = nullptr;
-    if (FAILED(context.manager->CreateThemeFill(&fill, theme))) {
-      SkinError(context, L"Failed to create theme fill.");
-      return;
-    }
-    SetFill(context, entry.name, fill, L"Unable to set theme fill.");
-  } else if (is(L"Pattern")) {
-    if (!entry.patternType.IsComplete() || !entry.patternMode.IsComplete() || !entry.color1.IsComplete() ||
-        !entry.color2.IsComplete()) {
-      SkinError(context, L"Pattern fill requires <PATTERN-TYPE>, <PATTERN-MODE>, <COLOR1> and <COLOR2>.");
-      return;
-    }
-    WSKYN_PATTERN_FILL pattern{entry.patternType.value, entry.patternMode.value,
-                               entry.brushOrgX.IsComplete() ? entry.brushOrgX.value : 0,
-                               entry.brushOrgY.IsComplete() ? entry.brushOrgY.value : 0,
-                               WSkyn_SingleColourEx(Literal(0)), WSkyn_SingleColourEx(Literal(0))};
-    WSKYN_COLOR a = Literal(0), b = Literal(0);
-    ResolveColor(context, entry.color1, &a);
-    ResolveColor(context, entry.color2, &b);
-    pattern.a = WSkyn_SingleColourEx(a);
-    pattern.b = WSkyn_SingleColourEx(b);
-    CQzWSkynElement* fill = nullptr;
-    if (FAILED(context.manager->CreatePatternFill(&fill, pattern, frame))) {
-      SkinError(context, L"Failed to create pattern fill.");
-      return;
-    }
-    SetFill(context, entry.name, fill, L"Unable to set pattern fill.");
-  } else if (is(L"Ellipse")) {
-    const double thickness = entry.borderThickness.IsComplete() ? entry.borderThickness.value : 0;
-    if (thickness < 0) {
-      SkinError(context, L"Invalid <BORDER-THICKNESS>.");
-      return;
-    }
-    if (!entry.color.IsComplete() && !entry.colorEx.IsComplete()) {
-      SkinError(context, L"Ellipse fill requires <COLOR> or <COLOREX>.");
-      return;
-    }
-    const bool border = entry.borderColor.IsComplete() || entry.borderColorEx.IsComplete();
-    if (thickness > 0 && !border) {
-      SkinError(context, L"Ellipse fill requires <BORDER-COLOR> or <BORDER-COLOREX>.");
-      return;
-    }
-    if (thickness == 0 && border)
-      SkinError(context, L"<BORDER-THICKNESS> is zero (no border), but <BORDER-COLOR> or <BORDER-COLOREX> is specified.");
-    WSKYN_ELLIPSE_FILL ellipse{static_cast<float>(thickness), WSkyn_SingleColourEx(Literal(0)),
-                               WSkyn_SingleColourEx(Literal(0)), {0, 0, 0, 0}, {0, 0}, {0, 0}};
-    if (!ResolveFillColour(context, entry.color, entry.colorEx, L"Both <COLOR> and <COLOREX> are specified.",
-                           &ellipse.fill))
-      return;
-    if (thickness > 0 && !ResolveFillColour(context, entry.borderColor, entry.borderColorEx,
-                                            L"Both <BORDER-COLOR> and <BORDER-COLOREX> are specified.",
-                                            &ellipse.border))
-      return;
-    if (entry.contentRect.IsComplete()) EncodeRect(entry.contentRect, ellipse.contentRect);
-    for (int i = 0; i < 2; ++i) {
-      if (entry.prefSize.IsComplete())
-        ellipse.preferredSize[i] = Dimension(entry.prefSize.value[i], entry.prefSize.dialogUnits[i]);
-      if (entry.offset.IsComplete()) ellipse.offset[i] = Dimension(entry.offset.value[i], entry.offset.dialogUnits[i]);
-    }
-    CQzWSkynElement* fill = nullptr;
-    if (FAILED(context.manager->CreateEllipseFill(&fill, ellipse))) {
-      SkinError(context, L"Failed to create ellipse fill.");
-      return;
-    }
-    SetFill(context, entry.name, fill, L"Unable to set ellipse fill.");
-  } else if (is(L"Image")) {
-    WSKYN_IMAGE_FILL image{};
-    if (FAILED(ReadImageFillSettings(context, entry, &image))) {
-      SkinError(context, L"Failed to read image fill settings");
-      return;
-    }
-    CQzWSkynElement* fill = nullptr;
-    if (!CreateImageFill(context, image, frame, &fill)) return;
-    SetFill(context, entry.name, fill, L"Unable to set image fill.");
-  } else {
-    CQzString text;
-    text.Format(kMessageLength, L"Unexpected Fill mode: '%s'.", mode.c_str());
-    SkinError(context, text);
+  for (const Mode& mode : kModes) {
+    if (lstrcmpiW(entry.mode.c_str(), mode.name) != 0) continue;
+    if (CQzWSkynElement* fill = (this->*mode.make)(context, entry, frame))
+      SetFill(context, entry.name, fill, mode.setFailure);
+    return;
   }
+  CQzString text;
+  text.Format(kMessageLength, L"Unexpected Fill mode: '%s'.", entry.mode.c_str());
+  SkinError(context, text);
 }
 
 // Images ---------------------------------------------------------------------------------

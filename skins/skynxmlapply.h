@@ -114,6 +114,21 @@ class CQzWSkynXml {
   void ApplyMetric(const Context& context);
   void ApplyColor(const Context& context);
   void ApplyFill(const Context& context);
+  // The fill made, or null with `failure` reported when the making failed.
+  CQzWSkynElement* MadeFill(const Context& context, HRESULT hr, CQzWSkynElement* fill, const wchar_t* failure);
+  // ApplyFill's makers, one a fill mode: the made fill, or null (reported).
+  CQzWSkynElement* MakeColorFill(const Context& context, const CQzWSkynXmlFillSkyn& entry,
+                                 const WSKYN_FILL_FRAME& frame);
+  CQzWSkynElement* MakeGradientFill(const Context& context, const CQzWSkynXmlFillSkyn& entry,
+                                    const WSKYN_FILL_FRAME& frame);
+  CQzWSkynElement* MakeThemeFill(const Context& context, const CQzWSkynXmlFillSkyn& entry,
+                                 const WSKYN_FILL_FRAME& frame);
+  CQzWSkynElement* MakePatternFill(const Context& context, const CQzWSkynXmlFillSkyn& entry,
+                                   const WSKYN_FILL_FRAME& frame);
+  CQzWSkynElement* MakeEllipseFill(const Context& context, const CQzWSkynXmlFillSkyn& entry,
+                                   const WSKYN_FILL_FRAME& frame);
+  CQzWSkynElement* MakeImageFill(const Context& context, const CQzWSkynXmlFillSkyn& entry,
+                                 const WSKYN_FILL_FRAME& frame);
   // Sets a made fill under the entry's name; the failure's message when there is no fill of the name.
   void SetFill(const Context& context, const std::wstring& name, CQzWSkynElement* fill, const wchar_t* failure);
   // The colour of a fill: the COLOREX (with the message when the single

@@ -123,138 +123,205 @@ HRESULT ConverterChain::Build(const ConverterRequest* request) {
   return hr;
 }
 
+// What a build of plain (not loop, not monitor) media puts in the chain,
+// worked out from the request and the source's format.
+struct ConverterChain::BuildPlan {
+  QzSampleType outType = QZSAMPLE_NONE;
+  uint32_t sourceRate = 0, sourceChannels = 0, mode = CHANNELMODE_BOTH;
+  double pitch = 1.0;
+  double ratio = 1.0;  // output over source rate, over the pitch when resampling makes the pitch
+  double timeFactor = 1.0, stretchPitch = 1.0;
+  int32_t stretchType = QZTIMESTRETCH_CLASSIC;
+  bool stretch = false, reverse = false, remap = false, earlyRemap = false;
+  int64_t startFrame = 0;
+};
+
+// The format between stages as they are linked, the result of the last
+// stage's set-up, and a stretcher's refusal (returned over a later success).
+struct ConverterChain::StageBuild {
+  WAVEFORMATEX w = {};
+  HRESULT last = S_OK;
+  HRESULT notBuilt = S_OK;
+};
+
 HRESULT ConverterChain::BuildLocked(const ConverterRequest* request) {
   if (request && request->monitor) return BuildMonitor(request);
   if (!request || !request->stream || !reader_) return E_INVALIDARG;
   ResetLocked();
   request_ = *request;
   built_ = true;
-  WAVEFORMATEX& out = request_.outputFormat;
-  const QzSampleType outType = QzAudio_GetSampleType(&out);
-  if (outType == QZSAMPLE_NONE || out.nChannels == 0 || out.nSamplesPerSec == 0) {
+  BuildPlan plan;
+  const HRESULT planned = PlanSource(&plan);
+  if (FAILED(planned)) {
     built_ = false;
-    return E_INVALIDARG;
+    return planned;
   }
-  out = ConverterFormat_Make(outType, out.nChannels, out.nSamplesPerSec);
-  // The source format.
+  if (request_.loopInformation) return BuildLoop(plan.sourceRate, plan.sourceChannels, plan.pitch, plan.mode);
+  PlanStages(&plan);
+  return BuildStages(plan);
+}
+
+// The output format made canonical, the source's rate and channels, the pitch
+// and the channel mode; E_INVALIDARG (or the stream's failure) for what cannot play.
+HRESULT ConverterChain::PlanSource(BuildPlan* plan) {
+  WAVEFORMATEX& out = request_.outputFormat;
+  plan->outType = QzAudio_GetSampleType(&out);
+  if (plan->outType == QZSAMPLE_NONE || out.nChannels == 0 || out.nSamplesPerSec == 0) return E_INVALIDARG;
+  out = ConverterFormat_Make(plan->outType, out.nChannels, out.nSamplesPerSec);
   _QZFILESTREAMFORMATINFOv2 info = {};
   info.size = sizeof info;
-  HRESULT hr = request_.stream->GetFormat(&info);
-  if (FAILED(hr) || !info.format.wave.sampleRate || !info.format.wave.channels) {
-    built_ = false;
-    return FAILED(hr) ? hr : E_INVALIDARG;
-  }
-  const uint32_t sRate = info.format.wave.sampleRate, sChannels = info.format.wave.channels;
+  const HRESULT hr = request_.stream->GetFormat(&info);
+  if (FAILED(hr) || !info.format.wave.sampleRate || !info.format.wave.channels) return FAILED(hr) ? hr : E_INVALIDARG;
+  plan->sourceRate = info.format.wave.sampleRate;
+  plan->sourceChannels = info.format.wave.channels;
   double pitch = request_.pitchFactor;
   if (pitch > kUnityLow && pitch < kUnityHigh) pitch = 1.0;
-  if (pitch == 0.0 || !std::isfinite(pitch)) {
-    built_ = false;
-    return E_INVALIDARG;
-  }
-  const uint32_t mode = request_.channelMode ? request_.channelMode : CHANNELMODE_BOTH;
-  if (request_.loopInformation) return BuildLoop(sRate, sChannels, pitch, mode);
-  HRESULT notBuilt = S_OK;
+  if (pitch == 0.0 || !std::isfinite(pitch)) return E_INVALIDARG;
+  plan->pitch = pitch;
+  plan->mode = request_.channelMode ? request_.channelMode : CHANNELMODE_BOTH;
+  return S_OK;
+}
+
+// Which stages the chain takes: stretch, resampling ratio and direction,
+// channel remap before or after the rate change, and the first frame read.
+void ConverterChain::PlanStages(BuildPlan* plan) const {
+  const double pitch = plan->pitch;
   const double tempo = std::fabs(request_.tempoFactor);
-  const bool stretch = !request_.loopInformation && tempo != 0.0 &&
-                       (tempo != 1.0 || pitch != 1.0 || (request_.formantFlag && request_.formantFactor != 1.0));
-  const int32_t stretchType = request_.stretchMethod == kStretchMethodSmooth  ? QZTIMESTRETCH_SMOOTH
-                              : request_.stretchMethod == kStretchMethodPlain ? QZTIMESTRETCH_PLAIN
-                                                                               : QZTIMESTRETCH_CLASSIC;
-  const bool stretcherShifts = stretch && QzTimeStretch_SupportsPitch(stretchType, request_.stretchMode);
+  plan->stretch = !request_.loopInformation && tempo != 0.0 &&
+                  (tempo != 1.0 || pitch != 1.0 || (request_.formantFlag && request_.formantFactor != 1.0));
+  plan->stretchType = request_.stretchMethod == kStretchMethodSmooth  ? QZTIMESTRETCH_SMOOTH
+                      : request_.stretchMethod == kStretchMethodPlain ? QZTIMESTRETCH_PLAIN
+                                                                       : QZTIMESTRETCH_CLASSIC;
+  const bool stretcherShifts = plan->stretch && QzTimeStretch_SupportsPitch(plan->stretchType, request_.stretchMode);
   // A stretcher that shifts pitch takes the pitch; otherwise the pitch is a
   // speed change by resampling and the stretcher makes up the length.
-  double ratio = double(out.nSamplesPerSec) / sRate;
-  double timeFactor = tempo, stretchPitch = 1.0;
+  double ratio = double(request_.outputFormat.nSamplesPerSec) / plan->sourceRate;
+  plan->timeFactor = tempo;
+  plan->stretchPitch = 1.0;
   if (stretcherShifts) {
     if (pitch < 0) ratio = -ratio;
-    stretchPitch = std::fabs(pitch);
+    plan->stretchPitch = std::fabs(pitch);
   } else {
     ratio /= pitch;
-    timeFactor = std::fabs(pitch * tempo);
+    plan->timeFactor = std::fabs(pitch * tempo);
   }
-  const int64_t startFrame = RoundHalf(double(request_.mediaStart + request_.mediaOffset) * 1e-7 * sRate);
+  plan->startFrame =
+      RoundHalf(double(request_.mediaStart + request_.mediaOffset) * 1e-7 * plan->sourceRate);
+  plan->reverse = ratio < 0;
+  plan->ratio = ratio < 0 ? -ratio : ratio;
+  plan->remap = plan->sourceChannels != 1 && plan->mode != CHANNELMODE_BOTH;
+  plan->earlyRemap = plan->remap && ChannelMode_OutputChannels(plan->mode) < plan->sourceChannels;
+}
 
-  WAVEFORMATEX w = ConverterFormat_Make(outType, sChannels, sRate);
-  bool reverse = false;
-  if (ratio < 0) reverse = true, ratio = -ratio;
-  const bool remap = sChannels != 1 && mode != CHANNELMODE_BOTH;
-  const bool earlyRemap = remap && ChannelMode_OutputChannels(mode) < sChannels;
+// From the reader up: each step links its stages (E_OUTOFMEMORY stops the
+// build); the result is the stretcher's refusal, else the last set-up's.
+HRESULT ConverterChain::BuildStages(const BuildPlan& plan) {
+  StageBuild b;
+  b.w = ConverterFormat_Make(plan.outType, plan.sourceChannels, plan.sourceRate);
+  if (FAILED(AddReaderStages(plan, &b)) || FAILED(AddDirectionStages(plan, &b)) || FAILED(AddStretchStage(plan, &b)) ||
+      FAILED(AddRateStages(plan, &b)) || FAILED(AddMonoMapper(&b)))
+    return E_OUTOFMEMORY;
+  if (request_.effectChain && FAILED(b.last = AddEffectStage())) return b.last;
+  return FAILED(b.notBuilt) ? b.notBuilt : b.last;
+}
 
+// The reader, and for more than two channels the adapter that picks the
+// event's channels (at most a pair).
+HRESULT ConverterChain::AddReaderStages(const BuildPlan& plan, StageBuild* b) {
   auto* readerStage = new (std::nothrow) CQzReaderWorker;
   if (!readerStage) return E_OUTOFMEMORY;
   Link(readerStage);
   // Played backwards, position p is the media frame just before start - p: the
   // reverse stage reads the reader at -(p + n) and turns the block round.
-  hr = readerStage->Init(reader_, request_.stream, 0, startFrame, int32_t(request_.diskLoadMode),
-                         request_.loopFlag != 0, &w, request_.diskUseBits, requester_);
-  if (w.nChannels > 2) {
-    const uint16_t count = request_.channelCount ? request_.channelCount : 2;
-    WAVEFORMATEX adapted = ConverterFormat_Make(outType, count > 2 ? 2 : count, w.nSamplesPerSec);
-    auto* adapter = new (std::nothrow) CQzMultiChannelAdapter;
-    if (!adapter) return E_OUTOFMEMORY;
-    hr = adapter->Init(&w, &adapted, request_.firstChannel, count);
-    if (FAILED(hr)) {
-      // A refused selection of an acceptable shape still yields silence of the right width.
-      WAVEFORMATEX silent = ConverterFormat_Make(outType, adapted.nChannels, w.nSamplesPerSec);
-      if (adapter->Init(&w, &silent, 0, 0) == S_OK || adapter->active) {
-        Link(adapter);
-        w = silent;
-      } else {
-        delete adapter;
-      }
-    } else {
-      Link(adapter);
-      w = adapted;
-    }
+  b->last = readerStage->Init(reader_, request_.stream, 0, plan.startFrame, int32_t(request_.diskLoadMode),
+                              request_.loopFlag != 0, &b->w, request_.diskUseBits, requester_);
+  if (b->w.nChannels <= 2) return S_OK;
+  const uint16_t count = request_.channelCount ? request_.channelCount : 2;
+  WAVEFORMATEX adapted = ConverterFormat_Make(plan.outType, count > 2 ? 2 : count, b->w.nSamplesPerSec);
+  auto* adapter = new (std::nothrow) CQzMultiChannelAdapter;
+  if (!adapter) return E_OUTOFMEMORY;
+  b->last = adapter->Init(&b->w, &adapted, request_.firstChannel, count);
+  if (SUCCEEDED(b->last)) {
+    Link(adapter);
+    b->w = adapted;
+    return S_OK;
   }
-  if (earlyRemap && w.nChannels == 2) {
-    WAVEFORMATEX mono = ConverterFormat_Make(outType, 1, w.nSamplesPerSec);
+  // A refused selection of an acceptable shape still yields silence of the right width.
+  WAVEFORMATEX silent = ConverterFormat_Make(plan.outType, adapted.nChannels, b->w.nSamplesPerSec);
+  if (adapter->Init(&b->w, &silent, 0, 0) == S_OK || adapter->active) {
+    Link(adapter);
+    b->w = silent;
+  } else {
+    delete adapter;
+  }
+  return S_OK;
+}
+
+// A pair folded to the one channel its mode keeps, before anything else
+// works on it; then the reverse stage for media played backwards.
+HRESULT ConverterChain::AddDirectionStages(const BuildPlan& plan, StageBuild* b) {
+  if (plan.earlyRemap && b->w.nChannels == 2) {
+    WAVEFORMATEX mono = ConverterFormat_Make(plan.outType, 1, b->w.nSamplesPerSec);
     auto* stage = new (std::nothrow) CQzChannelRemapWorker;
     if (!stage) return E_OUTOFMEMORY;
-    hr = stage->Init(&w, &mono, mode);
+    b->last = stage->Init(&b->w, &mono, plan.mode);
     Link(stage);
-    w = mono;
+    b->w = mono;
   }
-  if (reverse) {
+  if (plan.reverse) {
     auto* stage = new (std::nothrow) CQzReverseWorker;
     if (!stage) return E_OUTOFMEMORY;
-    hr = stage->Init(&w);
+    b->last = stage->Init(&b->w);
     Link(stage);
   }
-  if (stretch) {
-    auto* stage = new (std::nothrow) CQzTimeStretchStage;
-    if (!stage) return E_OUTOFMEMORY;
-    hr = stage->Init(stretchType, &w, timeFactor, stretchPitch, request_.formantFactor, request_.formantFlag != 0,
-                     request_.stretchMode, TIMESTRETCH_DEFAULT_QUALITY);
-    // A stretcher that cannot take the audio is left out: the event plays unstretched.
-    if (SUCCEEDED(hr)) Link(stage);
-    else delete stage, notBuilt = hr;
-  }
-  auto addResampler = [&]() -> HRESULT {
+  return S_OK;
+}
+
+// A stretcher that cannot take the audio is left out: the event plays
+// unstretched, and the build returns the stretcher's refusal.
+HRESULT ConverterChain::AddStretchStage(const BuildPlan& plan, StageBuild* b) {
+  if (!plan.stretch) return S_OK;
+  auto* stage = new (std::nothrow) CQzTimeStretchStage;
+  if (!stage) return E_OUTOFMEMORY;
+  b->last = stage->Init(plan.stretchType, &b->w, plan.timeFactor, plan.stretchPitch, request_.formantFactor,
+                        request_.formantFlag != 0, request_.stretchMode, TIMESTRETCH_DEFAULT_QUALITY);
+  if (SUCCEEDED(b->last)) Link(stage);
+  else delete stage, b->notBuilt = b->last;
+  return S_OK;
+}
+
+// The resampler goes where the audio is smallest: before a late channel
+// remap when the rate falls, after it when the rate rises.
+HRESULT ConverterChain::AddRateStages(const BuildPlan& plan, StageBuild* b) {
+  const auto addResampler = [&]() -> HRESULT {
     auto* stage = new (std::nothrow) CQzResampleWorker;
     if (!stage) return E_OUTOFMEMORY;
-    hr = stage->Init(&w, ratio, request_.resampleQuality);
+    b->last = stage->Init(&b->w, plan.ratio, request_.resampleQuality);
     Link(stage);
-    w = stage->format;
+    b->w = stage->format;
     return S_OK;
   };
-  if (ratio < 1.0 && FAILED(addResampler())) return E_OUTOFMEMORY;
-  if (remap && !earlyRemap) {
+  if (plan.ratio < 1.0 && FAILED(addResampler())) return E_OUTOFMEMORY;
+  if (plan.remap && !plan.earlyRemap) {
     auto* stage = new (std::nothrow) CQzChannelRemapWorker;
     if (!stage) return E_OUTOFMEMORY;
-    hr = stage->Init(&w, &w, mode);
+    b->last = stage->Init(&b->w, &b->w, plan.mode);
     Link(stage);
   }
-  if (ratio > 1.0 && FAILED(addResampler())) return E_OUTOFMEMORY;
-  if (w.nChannels == 1 && out.nChannels > 1) {
-    auto* stage = new (std::nothrow) CQzMonoMapperWorker;
-    if (!stage) return E_OUTOFMEMORY;
-    hr = stage->Init(&w, 0, out.nChannels);
-    Link(stage);
-    w = stage->format;
-  }
-  if (request_.effectChain && FAILED(hr = AddEffectStage())) return hr;
-  return FAILED(notBuilt) ? notBuilt : hr;
+  if (plan.ratio > 1.0 && FAILED(addResampler())) return E_OUTOFMEMORY;
+  return S_OK;
+}
+
+// A mono stream spread over the output's channels.
+HRESULT ConverterChain::AddMonoMapper(StageBuild* b) {
+  const WAVEFORMATEX& out = request_.outputFormat;
+  if (b->w.nChannels != 1 || out.nChannels <= 1) return S_OK;
+  auto* stage = new (std::nothrow) CQzMonoMapperWorker;
+  if (!stage) return E_OUTOFMEMORY;
+  b->last = stage->Init(&b->w, 0, out.nChannels);
+  Link(stage);
+  b->w = stage->format;
+  return S_OK;
 }
 
 HRESULT ConverterChain::BuildMonitor(const ConverterRequest* request) {

@@ -108,8 +108,18 @@ class ConverterChain final : public CQzReaderDataConverter {
  private:
   void Drop() override { Reset(); }
   void Link(CQzDataConverterWorker* stage);
+  struct BuildPlan;
+  struct StageBuild;
   // Under the lock.
   HRESULT BuildLocked(const ConverterRequest* request);
+  HRESULT PlanSource(BuildPlan* plan);
+  void PlanStages(BuildPlan* plan) const;
+  HRESULT BuildStages(const BuildPlan& plan);
+  HRESULT AddReaderStages(const BuildPlan& plan, StageBuild* b);
+  HRESULT AddDirectionStages(const BuildPlan& plan, StageBuild* b);
+  HRESULT AddStretchStage(const BuildPlan& plan, StageBuild* b);
+  HRESULT AddRateStages(const BuildPlan& plan, StageBuild* b);
+  HRESULT AddMonoMapper(StageBuild* b);
   HRESULT BuildMonitor(const ConverterRequest* request);
   void ResetLocked();
   HRESULT PullLocked(ConverterPool* pool, int64_t position, int32_t passOffset, int32_t frames, uint32_t flags,

@@ -411,42 +411,105 @@ void TrackMixer::PaintBuffered(HDC dc, const RECT* update) {
   BitBlt(dc, area.left, area.top, area.right - area.left, area.bottom - area.top, memory, area.left, area.top, SRCCOPY);
 }
 
+void TrackMixer::CreatePane() {
+  ReadDragRect();
+  CreateTooltip();
+  for (TM_ROW* row : rows)
+    if (row) row->OnCreate(this);
+}
+
+void TrackMixer::DestroyPane() {
+  StopRepeatTimer();
+  for (TM_ROW* row : rows)
+    if (row) row->OnDestroy(this);
+  DestroyTooltip();
+  FreeBackBuffer();
+}
+
+// A minimised or empty size keeps the last layout.
+void TrackMixer::Resize(WPARAM kind, int w, int h) {
+  if ((w == 0 && h == 0) || kind == SIZE_MINIMIZED) return;
+  clientWidth = w;
+  clientHeight = h;
+  LayoutRows(w, h);
+}
+
+void TrackMixer::PaintWindow() {
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(window, &ps);
+  PaintBuffered(dc, &ps.rcPaint);
+  EndPaint(window, &ps);
+}
+
+// Over the client, the cursor of the row under the mouse (the arrow over a child).
+LRESULT TrackMixer::SetCursorForHit(WPARAM wParam, LPARAM lParam) {
+  if (LOWORD(lParam) != HTCLIENT) return DefWindowProcW(window, WM_SETCURSOR, wParam, lParam);
+  int id = kCursorArrow;
+  if (reinterpret_cast<HWND>(wParam) == window)
+    if (TM_ROW* row = RowOfHit(hit)) id = row->GetCursor(this, hit);
+  HCURSOR cursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(id));
+  if (cursor && cursor != ::GetCursor()) SetCursor(cursor);
+  return 1;
+}
+
+// From the keyboard the menu opens at the content's top left; from the
+// mouse, at the mouse for what it is over.
+void TrackMixer::OpenContextMenu(WPARAM wParam, LPARAM lParam) {
+  if (wParam == 0 || lParam == -1 || (GET_X_LPARAM(lParam) == -1 && GET_Y_LPARAM(lParam) == -1)) {
+    POINT at = {std::min<LONG>(content.left + kKeyboardMenuOffset, content.right), content.top + kKeyboardMenuOffset};
+    ClientToScreen(window, &at);
+    ShowContextMenu(at.x, at.y, kRowContent, TRUE);
+    return;
+  }
+  POINT at = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+  POINT client = at;
+  ScreenToClient(window, &client);
+  RecomputeHit(client.x, client.y);
+  ShowContextMenu(at.x, at.y, hit, FALSE);
+}
+
+LRESULT TrackMixer::HitTestNonClient(WPARAM wParam, LPARAM lParam) {
+  const LRESULT answer = DefWindowProcW(window, WM_NCHITTEST, wParam, lParam);
+  POINT at = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+  ScreenToClient(window, &at);
+  RecomputeHit(at.x, at.y);
+  return answer;
+}
+
+// The tool window that holds the pane takes the wanted client size.
+void TrackMixer::FitDock() {
+  const SIZE wanted = WantedDockSize();
+  if (HWND parent = GetParent(window)) SendMessageW(parent, kPaneMsgFitDock, wanted.cx, wanted.cy);
+}
+
+// A press hides the tooltip, a move off the hot part clears it; the tooltip
+// hears the message, then the row under the mouse takes it.
+LRESULT TrackMixer::RouteMouse(UINT message, WPARAM wParam, LPARAM lParam) {
+  if ((message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN) && (paneFlags & kPaneTooltipActive)) {
+    paneFlags &= ~(kPaneTooltipActive | kPaneTooltipWanted);
+    if (tooltip) SendMessageW(tooltip, TTM_ACTIVATE, FALSE, 0);
+  }
+  if (message == WM_MOUSEMOVE && hotCode && (hotCode >> 16) != (hit >> 16)) SetHotRect(nullptr, 0);
+  if (tooltip && (paneFlags & kPaneTooltipActive)) {
+    MSG relay{window, message, wParam, lParam, static_cast<DWORD>(GetMessageTime()), {}};
+    SendMessageW(tooltip, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&relay));
+  }
+  if (TM_ROW* row = RowOfHit(hit)) return row->OnMouse(this, message, wParam, lParam);
+  return 0;
+}
+
 LRESULT TrackMixer::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (IsMouseMessage(message) && message != WM_CONTEXTMENU && message != WM_MOUSEWHEEL) {
     RecomputeHit(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
   }
   switch (message) {
-    case WM_CREATE:
-      ReadDragRect();
-      CreateTooltip();
-      for (TM_ROW* row : rows)
-        if (row) row->OnCreate(this);
-      return 0;
-    case WM_DESTROY:
-      StopRepeatTimer();
-      for (TM_ROW* row : rows)
-        if (row) row->OnDestroy(this);
-      DestroyTooltip();
-      FreeBackBuffer();
-      return 0;
-    case WM_SIZE: {
-      const int w = LOWORD(lParam), h = HIWORD(lParam);
-      if ((w == 0 && h == 0) || wParam == SIZE_MINIMIZED) return 0;
-      clientWidth = w;
-      clientHeight = h;
-      LayoutRows(w, h);
-      return 0;
-    }
+    case WM_CREATE: CreatePane(); return 0;
+    case WM_DESTROY: DestroyPane(); return 0;
+    case WM_SIZE: Resize(wParam, LOWORD(lParam), HIWORD(lParam)); return 0;
     case WM_SETFOCUS: return OnSetFocus(message, wParam);
     case WM_KILLFOCUS: return OnKillFocus(message, wParam);
     case WM_ERASEBKGND: return 1;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(window, &ps);
-      PaintBuffered(dc, &ps.rcPaint);
-      EndPaint(window, &ps);
-      return 0;
-    }
+    case WM_PAINT: PaintWindow(); return 0;
     case WM_PRINTCLIENT: {
       const RECT all = {0, 0, clientWidth, clientHeight};
       PaintRows(reinterpret_cast<HDC>(wParam), &all);
@@ -459,16 +522,7 @@ LRESULT TrackMixer::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CANCELMODE:
       if (TM_ROW* row = RowOfHit(hit)) row->OnMouse(this, message, wParam, lParam);
       return DefWindowProcW(window, message, wParam, lParam);
-    case WM_SETCURSOR:
-      if (LOWORD(lParam) == HTCLIENT) {
-        int id = kCursorArrow;
-        if (reinterpret_cast<HWND>(wParam) == window)
-          if (TM_ROW* row = RowOfHit(hit)) id = row->GetCursor(this, hit);
-        HCURSOR cursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(id));
-        if (cursor && cursor != ::GetCursor()) SetCursor(cursor);
-        return 1;
-      }
-      return DefWindowProcW(window, message, wParam, lParam);
+    case WM_SETCURSOR: return SetCursorForHit(wParam, lParam);
     case WM_NOTIFY: return OnNotify(wParam, lParam);
     case WM_VSCROLL:
     case WM_HSCROLL:
@@ -477,27 +531,8 @@ LRESULT TrackMixer::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_HELP:
       if (OnContextHelp(message, wParam, lParam)) return 1;
       return DefWindowProcW(window, message, wParam, lParam);
-    case WM_CONTEXTMENU: {
-      if (wParam == 0 || lParam == -1 || (GET_X_LPARAM(lParam) == -1 && GET_Y_LPARAM(lParam) == -1)) {
-        POINT at = {std::min<LONG>(content.left + kKeyboardMenuOffset, content.right), content.top + kKeyboardMenuOffset};
-        ClientToScreen(window, &at);
-        ShowContextMenu(at.x, at.y, kRowContent, TRUE);
-      } else {
-        POINT at = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-        POINT client = at;
-        ScreenToClient(window, &client);
-        RecomputeHit(client.x, client.y);
-        ShowContextMenu(at.x, at.y, hit, FALSE);
-      }
-      return 0;
-    }
-    case WM_NCHITTEST: {
-      const LRESULT answer = DefWindowProcW(window, message, wParam, lParam);
-      POINT at = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-      ScreenToClient(window, &at);
-      RecomputeHit(at.x, at.y);
-      return answer;
-    }
+    case WM_CONTEXTMENU: OpenContextMenu(wParam, lParam); return 0;
+    case WM_NCHITTEST: return HitTestNonClient(wParam, lParam);
     case WM_GETDLGCODE: return DLGC_WANTALLKEYS;
     case WM_KEYDOWN:
     case WM_KEYUP:
@@ -512,12 +547,7 @@ LRESULT TrackMixer::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_CUT: case WM_COPY: case WM_PASTE: case WM_CLEAR: case WM_UNDO:
       return OnEditMessage(message, wParam, lParam);
-    case kPaneMsgFitDock: {
-      // The tool window that holds the pane takes the wanted client size.
-      const SIZE wanted = WantedDockSize();
-      if (HWND parent = GetParent(window)) SendMessageW(parent, kPaneMsgFitDock, wanted.cx, wanted.cy);
-      return 0;
-    }
+    case kPaneMsgFitDock: FitDock(); return 0;
     case WM_MOUSELEAVE:
       SetHotRect(nullptr, 0);
       return 0;
@@ -525,18 +555,6 @@ LRESULT TrackMixer::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
       break;
   }
   if (message >= kJoystickFirst && message <= kJoystickLast) return OnKey(message, wParam, lParam);
-  if (IsMouseMessage(message)) {
-    if ((message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN) && (paneFlags & kPaneTooltipActive)) {
-      paneFlags &= ~(kPaneTooltipActive | kPaneTooltipWanted);
-      if (tooltip) SendMessageW(tooltip, TTM_ACTIVATE, FALSE, 0);
-    }
-    if (message == WM_MOUSEMOVE && hotCode && (hotCode >> 16) != (hit >> 16)) SetHotRect(nullptr, 0);
-    if (tooltip && (paneFlags & kPaneTooltipActive)) {
-      MSG relay{window, message, wParam, lParam, static_cast<DWORD>(GetMessageTime()), {}};
-      SendMessageW(tooltip, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&relay));
-    }
-    if (TM_ROW* row = RowOfHit(hit)) return row->OnMouse(this, message, wParam, lParam);
-    return 0;
-  }
+  if (IsMouseMessage(message)) return RouteMouse(message, wParam, lParam);
   return DefWindowProcW(window, message, wParam, lParam);
 }

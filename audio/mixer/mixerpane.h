@@ -156,6 +156,16 @@ class TrackMixer : public TM_ROW {
   virtual SIZE WantedDockSize();
 
   LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam);
+  // WndProc's handlers of single messages.
+  void CreatePane();
+  void DestroyPane();
+  void Resize(WPARAM kind, int w, int h);
+  void PaintWindow();
+  LRESULT SetCursorForHit(WPARAM wParam, LPARAM lParam);
+  void OpenContextMenu(WPARAM wParam, LPARAM lParam);
+  LRESULT HitTestNonClient(WPARAM wParam, LPARAM lParam);
+  void FitDock();
+  LRESULT RouteMouse(UINT message, WPARAM wParam, LPARAM lParam);
   void SetWindow(HWND window);
   // Init of the four rows in table order; -1 at the first that fails, else 0.
   int InitRows(BOOL teardown);

@@ -121,13 +121,103 @@ void EndDrag(HWND w, Strip* s) {
   InvalidateRect(w, nullptr, TRUE);
 }
 
+// The entries (a block of the wrong size clears them; at most the strip's
+// capacity kept), the selection held inside them; their count returned.
+LRESULT StripSetEntries(HWND w, Strip* s, const FxStripEntries* entries) {
+  s->entries = FxStripEntries{};
+  if (entries && entries->size == static_cast<int32_t>(sizeof(FxStripEntries))) {
+    s->entries = *entries;
+    if (s->entries.count > kFxStripMaxEntries) s->entries.count = kFxStripMaxEntries;
+  }
+  s->entries.size = sizeof(FxStripEntries);
+  if (s->selected >= s->entries.count) s->selected = s->entries.count - 1;
+  Layout(w, s);
+  InvalidateRect(w, nullptr, TRUE);
+  return s->entries.count;
+}
+
+// The strip's own messages (kFxStrip*); false for any other.
+bool StripControlMessage(HWND w, Strip* s, UINT message, WPARAM wp, LPARAM lp, LRESULT* result) {
+  switch (message) {
+    case kFxStripSetEntries: *result = StripSetEntries(w, s, reinterpret_cast<const FxStripEntries*>(lp)); return true;
+    case kFxStripSelect:
+      s->selected = static_cast<int>(wp) < s->entries.count ? static_cast<int>(wp) : -1;
+      InvalidateRect(w, nullptr, TRUE);
+      *result = s->selected;
+      return true;
+    case kFxStripHitTest: *result = lp ? HitTest(s, *reinterpret_cast<const POINT*>(lp)) : -1; return true;
+    case kFxStripShowMark:
+    case kFxStripHideMark:
+      s->mark = message == kFxStripShowMark ? static_cast<int>(wp) : -1;
+      InvalidateRect(w, nullptr, TRUE);
+      *result = 0;
+      return true;
+    case kFxStripEnableChecks:
+      s->checks = wp ? TRUE : FALSE;
+      Layout(w, s);
+      InvalidateRect(w, nullptr, TRUE);
+      *result = 0;
+      return true;
+    case kFxStripIsDragging: *result = s->dragging ? 1 : 0; return true;
+    case kFxStripEntryRect:
+      *result = static_cast<size_t>(wp) < s->rects.size() && lp;
+      if (*result) *reinterpret_cast<RECT*>(lp) = s->rects[wp];
+      return true;
+    default: return false;
+  }
+}
+
+// A press on an entry's check box toggles its bypass (the parent is told);
+// elsewhere on an entry it starts a click or a drag.
+void StripPress(HWND w, Strip* s, POINT p) {
+  const int i = HitTest(s, p);
+  if (i < 0) return;
+  if (InCheck(s, i, p)) {
+    Notify(w, kFxStripChecked, i, s->entries.entries[i].bypassed ? 1 : 0);
+    return;
+  }
+  s->pressed = i;
+  s->pressAt = p;
+  s->dragging = false;
+  SetCapture(w);
+}
+
+// Past the slop a press drags, and the mark shows where the entry would go.
+void StripDragTo(HWND w, Strip* s, POINT p) {
+  if (s->pressed < 0) return;
+  if (!s->dragging && abs(p.x - s->pressAt.x) + abs(p.y - s->pressAt.y) > kDragSlop) s->dragging = true;
+  if (!s->dragging) return;
+  const int to = DropIndex(s, p);
+  const int mark = to > s->pressed ? to + 1 : to;
+  if (mark != s->mark) {
+    s->mark = mark;
+    InvalidateRect(w, nullptr, TRUE);
+  }
+}
+
+// A drag moves the entry (the parent is told where to); a click selects it
+// and sends the parent a command of the entry's index.
+void StripRelease(HWND w, Strip* s, POINT p) {
+  if (s->pressed < 0) return;
+  const int from = s->pressed;
+  const bool dragged = s->dragging;
+  EndDrag(w, s);
+  if (dragged) {
+    const int to = DropIndex(s, p);
+    if (to >= 0 && to != from) Notify(w, kFxStripDragged, from, to);
+  } else {
+    s->selected = from;
+    SendMessageW(GetParent(w), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(w), from), reinterpret_cast<LPARAM>(w));
+  }
+}
+
 LRESULT CALLBACK StripProc(HWND w, UINT message, WPARAM wp, LPARAM lp) {
   Strip* s = Of(w);
+  LRESULT result = 0;
+  if (s && StripControlMessage(w, s, message, wp, lp, &result)) return result;
+  const POINT p{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
   switch (message) {
-    case WM_NCCREATE: {
-      SetWindowLongPtrW(w, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(new Strip()));
-      break;
-    }
+    case WM_NCCREATE: SetWindowLongPtrW(w, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(new Strip())); break;
     case WM_NCDESTROY:
       delete s;
       SetWindowLongPtrW(w, GWLP_USERDATA, 0);
@@ -135,92 +225,11 @@ LRESULT CALLBACK StripProc(HWND w, UINT message, WPARAM wp, LPARAM lp) {
     case WM_SIZE:
       if (s) Layout(w, s);
       return 0;
-    case WM_PAINT:
-      Paint(w, s);
-      return 0;
-    case WM_ERASEBKGND:
-      return 1;
-    case kFxStripSetEntries: {
-      const auto* entries = reinterpret_cast<const FxStripEntries*>(lp);
-      s->entries = FxStripEntries{};
-      if (entries && entries->size == static_cast<int32_t>(sizeof(FxStripEntries))) {
-        s->entries = *entries;
-        if (s->entries.count > kFxStripMaxEntries) s->entries.count = kFxStripMaxEntries;
-      }
-      s->entries.size = sizeof(FxStripEntries);
-      if (s->selected >= s->entries.count) s->selected = s->entries.count - 1;
-      Layout(w, s);
-      InvalidateRect(w, nullptr, TRUE);
-      return s->entries.count;
-    }
-    case kFxStripSelect:
-      s->selected = static_cast<int>(wp) < s->entries.count ? static_cast<int>(wp) : -1;
-      InvalidateRect(w, nullptr, TRUE);
-      return s->selected;
-    case kFxStripHitTest:
-      return lp ? HitTest(s, *reinterpret_cast<const POINT*>(lp)) : -1;
-    case kFxStripShowMark:
-      s->mark = static_cast<int>(wp);
-      InvalidateRect(w, nullptr, TRUE);
-      return 0;
-    case kFxStripHideMark:
-      s->mark = -1;
-      InvalidateRect(w, nullptr, TRUE);
-      return 0;
-    case kFxStripEnableChecks:
-      s->checks = wp ? TRUE : FALSE;
-      Layout(w, s);
-      InvalidateRect(w, nullptr, TRUE);
-      return 0;
-    case kFxStripIsDragging:
-      return s->dragging ? 1 : 0;
-    case kFxStripEntryRect:
-      if (static_cast<size_t>(wp) >= s->rects.size() || !lp) return FALSE;
-      *reinterpret_cast<RECT*>(lp) = s->rects[wp];
-      return TRUE;
-    case WM_LBUTTONDOWN: {
-      const POINT p{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
-      const int i = HitTest(s, p);
-      if (i < 0) return 0;
-      if (InCheck(s, i, p)) {
-        Notify(w, kFxStripChecked, i, s->entries.entries[i].bypassed ? 1 : 0);
-        return 0;
-      }
-      s->pressed = i;
-      s->pressAt = p;
-      s->dragging = false;
-      SetCapture(w);
-      return 0;
-    }
-    case WM_MOUSEMOVE: {
-      if (s->pressed < 0) return 0;
-      const POINT p{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
-      if (!s->dragging && abs(p.x - s->pressAt.x) + abs(p.y - s->pressAt.y) > kDragSlop) s->dragging = true;
-      if (s->dragging) {
-        const int to = DropIndex(s, p);
-        const int mark = to > s->pressed ? to + 1 : to;
-        if (mark != s->mark) {
-          s->mark = mark;
-          InvalidateRect(w, nullptr, TRUE);
-        }
-      }
-      return 0;
-    }
-    case WM_LBUTTONUP: {
-      if (s->pressed < 0) return 0;
-      const POINT p{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
-      const int from = s->pressed;
-      const bool dragged = s->dragging;
-      EndDrag(w, s);
-      if (dragged) {
-        const int to = DropIndex(s, p);
-        if (to >= 0 && to != from) Notify(w, kFxStripDragged, from, to);
-      } else {
-        s->selected = from;
-        SendMessageW(GetParent(w), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(w), from), reinterpret_cast<LPARAM>(w));
-      }
-      return 0;
-    }
+    case WM_PAINT: Paint(w, s); return 0;
+    case WM_ERASEBKGND: return 1;
+    case WM_LBUTTONDOWN: StripPress(w, s, p); return 0;
+    case WM_MOUSEMOVE: StripDragTo(w, s, p); return 0;
+    case WM_LBUTTONUP: StripRelease(w, s, p); return 0;
     case WM_CANCELMODE:
     case WM_CAPTURECHANGED:
       if (s && s->pressed >= 0 && (message == WM_CANCELMODE || reinterpret_cast<HWND>(lp) != w)) EndDrag(w, s);
@@ -232,13 +241,11 @@ LRESULT CALLBACK StripProc(HWND w, UINT message, WPARAM wp, LPARAM lp) {
       }
       break;
     case WM_RBUTTONUP: {
-      const POINT p{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
       const int i = HitTest(s, p);
       if (i >= 0) Notify(w, kFxStripRightClick, i, 0);
       return 0;
     }
-    default:
-      break;
+    default: break;
   }
   return DefWindowProcW(w, message, wp, lp);
 }

@@ -346,19 +346,120 @@ void Destroy(ThumbnailView* v) {
   delete v;
 }
 
-LRESULT CALLBACK ViewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  ThumbnailView* v = ThumbnailView_Of(window);
-  if (message == WM_NCCREATE) {
-    auto* created = reinterpret_cast<CREATESTRUCTW*>(lParam);
-    auto* view = new (std::nothrow) ThumbnailView{};
-    if (!view) return FALSE;
-    view->window = window;
-    view->pane = static_cast<EffectBrowserPane*>(created->lpCreateParams);
-    view->kind = view->pane ? view->pane->kind : 0;
-    if (view->pane) view->pane->view = window;
-    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(view));
-    return DefWindowProcW(window, message, wParam, lParam);
+// ---- Messages ----
+
+// The view's state, made before WM_CREATE, for the pane that creates it.
+LRESULT AttachViewState(HWND window, WPARAM wParam, LPARAM lParam) {
+  auto* created = reinterpret_cast<CREATESTRUCTW*>(lParam);
+  auto* view = new (std::nothrow) ThumbnailView{};
+  if (!view) return FALSE;
+  view->window = window;
+  view->pane = static_cast<EffectBrowserPane*>(created->lpCreateParams);
+  view->kind = view->pane ? view->pane->kind : 0;
+  if (view->pane) view->pane->view = window;
+  SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(view));
+  return DefWindowProcW(window, WM_NCCREATE, wParam, lParam);
+}
+
+// The hover follows the mouse even before it moves over the client.
+LRESULT OnNcHitTest(ThumbnailView* v, WPARAM wParam, LPARAM lParam, POINT screen) {
+  const LRESULT hit = DefWindowProcW(v->window, WM_NCHITTEST, wParam, lParam);
+  if (hit == HTCLIENT) {
+    POINT p = screen;
+    ScreenToClient(v->window, &p);
+    HitTest(v, p);
   }
+  return hit;
+}
+
+void OnSetFocus(ThumbnailView* v) {
+  v->flags |= kThumbFocus;
+  ThumbnailView_Layout(v);
+  InvalidateRect(v->window, nullptr, FALSE);
+  ThumbnailView_StartFocusAnimation(v);
+}
+
+void OnKillFocus(ThumbnailView* v) {
+  v->flags &= ~(kThumbFocus | kThumbFocusAnimation);
+  InvalidateRect(v->window, nullptr, FALSE);
+}
+
+void OnTimer(ThumbnailView* v, WPARAM id) {
+  if (id == kThumbAnimationTimer) ThumbnailView_AnimateTick(v);
+  else if (id == kThumbMissingTimer) ThumbnailView_RenderNextMissing(v);
+}
+
+// A press held past the drag distance (twice it for the right button)
+// starts a drag; a hover under capture ends when the mouse leaves the view.
+void OnMouseMove(ThumbnailView* v, WPARAM keys, POINT at) {
+  HitTest(v, at);
+  if (GetCapture() != v->window) {
+    TrackHover(v, false);
+    return;
+  }
+  if (v->mouseState == kThumbMouseLeft || v->mouseState == kThumbMouseRight) {
+    const int factor = (keys & MK_RBUTTON) ? 2 : 1;
+    if (abs(at.x - v->press.x) > v->dragX * factor || abs(at.y - v->press.y) > v->dragY * factor)
+      RunDrag(v, nullptr, v->mouseState == kThumbMouseRight);
+  } else if (v->mouseState == kThumbMouseHover) {
+    POINT screen = at;
+    ClientToScreen(v->window, &screen);
+    if (WindowFromPoint(screen) == v->window) {
+      TrackHover(v, false);
+    } else {
+      v->hitCell = -1;
+      TrackHover(v, true);
+    }
+  }
+}
+
+// The left button selects the preset under it and captures for a drag.
+void OnLeftDown(ThumbnailView* v, POINT at) {
+  SetFocus(v->window);
+  if (v->mouseState == kThumbMouseHover) EndHover(v);
+  else if (v->mouseState != kThumbMouseIdle) return;
+  HitTest(v, at);
+  v->press = at;
+  ThumbnailView_SelectPreset(v, v->current, v->hitCell, 0, FALSE, TRUE);
+  v->mouseState = kThumbMouseLeft;
+  SetCapture(v->window);
+}
+
+void OnLeftUp(ThumbnailView* v) {
+  v->mouseState = kThumbMouseIdle;
+  if (GetCapture() == v->window) ReleaseCapture();
+}
+
+// The right button (not while the left is down) captures for a drag and
+// selects the cell under it unless that cell is selected already.
+void OnRightDown(ThumbnailView* v, WPARAM keys, POINT at) {
+  SetFocus(v->window);
+  if (v->mouseState == kThumbMouseHover) EndHover(v);
+  else if (v->mouseState != kThumbMouseIdle || (keys & MK_LBUTTON)) return;
+  HitTest(v, at);
+  v->press = at;
+  v->mouseState = kThumbMouseRight;
+  SetCapture(v->window);
+  if (CellValid(v, v->hitCell) && !(v->cells[static_cast<size_t>(v->hitCell)].flags & kThumbCellSelected))
+    ThumbnailView_SelectPreset(v, v->current, v->hitCell, 0, FALSE, TRUE);
+}
+
+void OnRightUp(ThumbnailView* v, WPARAM keys) {
+  if (keys & MK_LBUTTON) return;
+  if (GetCapture() == v->window) ReleaseCapture();
+  v->mouseState = kThumbMouseIdle;  // a right click asks for a menu the view does not have
+}
+
+void OnCaptureChanged(ThumbnailView* v, HWND taker) {
+  if (taker != v->window && v->mouseState == kThumbMouseHover) {
+    v->mouseState = kThumbMouseIdle;
+    v->flags &= ~kThumbHoverAnimation;
+  }
+}
+
+LRESULT CALLBACK ViewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NCCREATE) return AttachViewState(window, wParam, lParam);
+  ThumbnailView* v = ThumbnailView_Of(window);
   if (!v) return DefWindowProcW(window, message, wParam, lParam);
   const POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
   switch (message) {
@@ -367,101 +468,27 @@ LRESULT CALLBACK ViewProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     case WM_SIZE: ThumbnailView_Layout(v); InvalidateRect(window, nullptr, FALSE); return 0;
     case WM_ERASEBKGND: return 1;
     case WM_PAINT: Paint(v); return 0;
-    case WM_NCHITTEST: {
-      const LRESULT hit = DefWindowProcW(window, message, wParam, lParam);
-      if (hit == HTCLIENT) {
-        POINT p = at;
-        ScreenToClient(window, &p);
-        HitTest(v, p);
-      }
-      return hit;
-    }
+    case WM_NCHITTEST: return OnNcHitTest(v, wParam, lParam, at);
     case WM_SETCURSOR:
       if (LOWORD(lParam) == HTCLIENT) {
         SetCursor(LoadCursorW(nullptr, IDC_ARROW));
         return 1;
       }
       break;
-    case WM_SETFOCUS:
-      v->flags |= kThumbFocus;
-      ThumbnailView_Layout(v);
-      InvalidateRect(window, nullptr, FALSE);
-      ThumbnailView_StartFocusAnimation(v);
-      return 0;
-    case WM_KILLFOCUS:
-      v->flags &= ~(kThumbFocus | kThumbFocusAnimation);
-      InvalidateRect(window, nullptr, FALSE);
-      return 0;
-    case WM_TIMER:
-      if (wParam == kThumbAnimationTimer) ThumbnailView_AnimateTick(v);
-      else if (wParam == kThumbMissingTimer) ThumbnailView_RenderNextMissing(v);
-      return 0;
+    case WM_SETFOCUS: OnSetFocus(v); return 0;
+    case WM_KILLFOCUS: OnKillFocus(v); return 0;
+    case WM_TIMER: OnTimer(v, wParam); return 0;
     case WM_VSCROLL: OnVScroll(v, LOWORD(wParam)); return 0;
-    case WM_MOUSEWHEEL:
-      OnWheel(v, GET_WHEEL_DELTA_WPARAM(wParam), at);
-      return 0;
-    case WM_MOUSEMOVE:
-      HitTest(v, at);
-      if (GetCapture() == window) {
-        if (v->mouseState == kThumbMouseLeft || v->mouseState == kThumbMouseRight) {
-          const int factor = (wParam & MK_RBUTTON) ? 2 : 1;
-          if (abs(at.x - v->press.x) > v->dragX * factor || abs(at.y - v->press.y) > v->dragY * factor)
-            RunDrag(v, nullptr, v->mouseState == kThumbMouseRight);
-        } else if (v->mouseState == kThumbMouseHover) {
-          POINT screen = at;
-          ClientToScreen(window, &screen);
-          if (WindowFromPoint(screen) == window) {
-            TrackHover(v, false);
-          } else {
-            v->hitCell = -1;
-            TrackHover(v, true);
-          }
-        }
-      } else {
-        TrackHover(v, false);
-      }
-      return 0;
+    case WM_MOUSEWHEEL: OnWheel(v, GET_WHEEL_DELTA_WPARAM(wParam), at); return 0;
+    case WM_MOUSEMOVE: OnMouseMove(v, wParam, at); return 0;
     case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK:
-      SetFocus(window);
-      if (v->mouseState == kThumbMouseHover) EndHover(v);
-      else if (v->mouseState != kThumbMouseIdle) return 0;
-      HitTest(v, at);
-      v->press = at;
-      ThumbnailView_SelectPreset(v, v->current, v->hitCell, 0, FALSE, TRUE);
-      v->mouseState = kThumbMouseLeft;
-      SetCapture(window);
-      return 0;
-    case WM_LBUTTONUP:
-      v->mouseState = kThumbMouseIdle;
-      if (GetCapture() == window) ReleaseCapture();
-      return 0;
+    case WM_LBUTTONDBLCLK: OnLeftDown(v, at); return 0;
+    case WM_LBUTTONUP: OnLeftUp(v); return 0;
     case WM_RBUTTONDOWN:
-    case WM_RBUTTONDBLCLK:
-      SetFocus(window);
-      if (v->mouseState == kThumbMouseHover) EndHover(v);
-      else if (v->mouseState != kThumbMouseIdle || (wParam & MK_LBUTTON)) return 0;
-      HitTest(v, at);
-      v->press = at;
-      v->mouseState = kThumbMouseRight;
-      SetCapture(window);
-      if (CellValid(v, v->hitCell) && !(v->cells[static_cast<size_t>(v->hitCell)].flags & kThumbCellSelected))
-        ThumbnailView_SelectPreset(v, v->current, v->hitCell, 0, FALSE, TRUE);
-      return 0;
-    case WM_RBUTTONUP:
-      if (wParam & MK_LBUTTON) return 0;
-      if (GetCapture() == window) ReleaseCapture();
-      v->mouseState = kThumbMouseIdle;  // a right click asks for a menu the view does not have
-      return 0;
-    case WM_CANCELMODE:
-      ThumbnailView_Cancel(v);
-      return 0;
-    case WM_CAPTURECHANGED:
-      if (reinterpret_cast<HWND>(lParam) != window && v->mouseState == kThumbMouseHover) {
-        v->mouseState = kThumbMouseIdle;
-        v->flags &= ~kThumbHoverAnimation;
-      }
-      return 0;
+    case WM_RBUTTONDBLCLK: OnRightDown(v, wParam, at); return 0;
+    case WM_RBUTTONUP: OnRightUp(v, wParam); return 0;
+    case WM_CANCELMODE: ThumbnailView_Cancel(v); return 0;
+    case WM_CAPTURECHANGED: OnCaptureChanged(v, reinterpret_cast<HWND>(lParam)); return 0;
     case WM_KEYDOWN: return OnKeyDown(v, wParam);
     case WM_KEYUP: return 0;
     case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;

@@ -219,6 +219,138 @@ void ConvertGammaRow(float* pixels, int count, double exponent) {
 
 bool SameLayout(int a, int b) { return a == b || (QzPixelType_IsBgra32(a) && QzPixelType_IsBgra32(b)); }
 
+// One copy: the two pictures, their headers and the clipped rectangles with
+// their sizes.
+struct CopyJob {
+  Image dst, src;
+  const BITMAPINFOHEADER* dstHeader;
+  const BITMAPINFOHEADER* srcHeader;
+  RECT d, s;
+  int dw, dh, sw, sh;
+  bool scaled, bilinear;
+
+  const BYTE* SourceRow(int y) const { return src.pixels + static_cast<ptrdiff_t>(s.top + y) * src.stride; }
+  BYTE* TargetRow(int y) const { return dst.pixels + static_cast<ptrdiff_t>(d.top + y) * dst.stride; }
+};
+
+// What a copy in floating point does to each row between reading and
+// writing: studio to full levels, the gamma change, full to studio levels.
+struct FloatConversion {
+  bool expand, regamma, compress;
+  double exponent;
+};
+
+// The same layout unscaled: the bytes as they stand.
+HRESULT CopyBytes(const CopyJob& j) {
+  const size_t bytes = static_cast<size_t>(j.dw) * (j.dstHeader->biBitCount / 8);
+  for (int y = 0; y < j.dh; ++y) {
+    const BYTE* in = j.SourceRow(y) + static_cast<ptrdiff_t>(j.s.left) * (j.srcHeader->biBitCount / 8);
+    BYTE* out = j.TargetRow(y) + static_cast<ptrdiff_t>(j.d.left) * (j.dstHeader->biBitCount / 8);
+    std::memmove(out, in, bytes);
+  }
+  return S_OK;
+}
+
+bool ReadSourceRowFloat(const CopyJob& j, int y, float* into, QZBGRA8* scratch) {
+  return ReadRowFloat(j.src.type, j.srcHeader, j.SourceRow(y), j.s.left, j.sw, into, scratch);
+}
+
+// Reads the target row `y` of a scaled copy into `out` as floats: bilinear
+// between centre-aligned sample positions, or the nearest source pixel.
+bool ReadScaledRowFloat(const CopyJob& j, int y, QZBGRA8* scratch, float* row0, float* row1, float* out) {
+  const auto read = [&](int row, float* into) { return ReadSourceRowFloat(j, row, into, scratch); };
+  if (!j.bilinear) {
+    if (!read(static_cast<int>(static_cast<int64_t>(y) * j.sh / j.dh), row0)) return false;
+    for (int x = 0; x < j.dw; ++x)
+      std::memcpy(&out[4 * x], &row0[4 * static_cast<size_t>(static_cast<int64_t>(x) * j.sw / j.dw)], 16);
+    return true;
+  }
+  const int64_t fyPos =
+      std::max<int64_t>(0, ((2 * static_cast<int64_t>(y) + 1) * j.sh * kFixedOne) / (2 * j.dh) - kFixedOne / 2);
+  const int y0 = static_cast<int>(fyPos >> 14), y1 = std::min(y0 + 1, j.sh - 1);
+  const float fy = static_cast<float>(fyPos & (kFixedOne - 1)) / kFixedOne;
+  if (!read(y0, row0) || !read(y1, row1)) return false;
+  for (int x = 0; x < j.dw; ++x) {
+    const int64_t fxPos =
+        std::max<int64_t>(0, ((2 * static_cast<int64_t>(x) + 1) * j.sw * kFixedOne) / (2 * j.dw) - kFixedOne / 2);
+    const int x0 = static_cast<int>(fxPos >> 14), x1 = std::min(x0 + 1, j.sw - 1);
+    const float fx = static_cast<float>(fxPos & (kFixedOne - 1)) / kFixedOne;
+    for (int c = 0; c < 4; ++c) {
+      const float top = row0[4 * x0 + c] + (row0[4 * x1 + c] - row0[4 * x0 + c]) * fx;
+      const float bottom = row1[4 * x0 + c] + (row1[4 * x1 + c] - row1[4 * x0 + c]) * fx;
+      out[4 * x + c] = top + (bottom - top) * fy;
+    }
+  }
+  return true;
+}
+
+// A copy through floats (levels or gamma change, or a floating-point side).
+// Rows are independent: a large picture's rows are shared out among
+// threads, each with scratch rows of its own.
+HRESULT CopyInFloat(const CopyJob& j, const FloatConversion& f) {
+  bool failed = false;
+#pragma omp parallel if (j.dh >= kParallelRows)
+  {
+    std::vector<float> row0(static_cast<size_t>(j.sw) * 4), row1(static_cast<size_t>(j.sw) * 4),
+        out(static_cast<size_t>(j.dw) * 4);
+    std::vector<QZBGRA8> scratch(static_cast<size_t>(std::max(j.dw, j.sw)));
+#pragma omp for schedule(static) reduction(|| : failed)
+    for (int y = 0; y < j.dh; ++y) {
+      bool ok = j.scaled ? ReadScaledRowFloat(j, y, scratch.data(), row0.data(), row1.data(), out.data())
+                         : ReadSourceRowFloat(j, y, out.data(), scratch.data());
+      if (ok) {
+        if (f.expand) QzLevels_StudioToFullFloat(out.data(), j.dw);
+        if (f.regamma) ConvertGammaRow(out.data(), j.dw, f.exponent);
+        if (f.compress) QzLevels_FullToStudioFloat(out.data(), j.dw);
+        ok = WriteRowFloat(j.dst.type, j.TargetRow(y), j.d.left, j.dw, out.data(), scratch.data());
+      }
+      failed = failed || !ok;
+    }
+  }
+  return failed ? E_NOTIMPL : S_OK;
+}
+
+// Unscaled between 8-bit layouts: each row read and written through BGRA.
+HRESULT CopyRows8(const CopyJob& j) {
+  std::vector<QZBGRA8> line(static_cast<size_t>(std::max(j.dw, j.sw)));
+  for (int y = 0; y < j.dh; ++y) {
+    if (!QzPixel_ReadRow(j.src.type, j.srcHeader, j.SourceRow(y), j.s.left, j.sw, line.data())) return E_NOTIMPL;
+    if (!QzPixel_WriteRow(j.dst.type, j.TargetRow(y), j.d.left, j.dw, line.data())) return E_NOTIMPL;
+  }
+  return S_OK;
+}
+
+// Scaled between 8-bit layouts: bilinear in 14-bit fixed point between
+// centre-aligned sample positions, or the nearest source pixel.
+HRESULT CopyScaled8(const CopyJob& j) {
+  std::vector<QZBGRA8> line(static_cast<size_t>(std::max(j.dw, j.sw)));
+  std::vector<QZBGRA8> row0(static_cast<size_t>(j.sw)), row1(static_cast<size_t>(j.sw));
+  const auto read = [&](int y, QZBGRA8* into) {
+    return QzPixel_ReadRow(j.src.type, j.srcHeader, j.SourceRow(y), j.s.left, j.sw, into);
+  };
+  for (int y = 0; y < j.dh; ++y) {
+    if (j.bilinear) {
+      const int64_t fyPos = ((2 * static_cast<int64_t>(y) + 1) * j.sh * kFixedOne) / (2 * j.dh) - kFixedOne / 2;
+      const int64_t clampedY = std::max<int64_t>(0, fyPos);
+      const int y0 = static_cast<int>(clampedY >> 14), y1 = std::min(y0 + 1, j.sh - 1);
+      const int fy = static_cast<int>(clampedY & (kFixedOne - 1));
+      if (!read(y0, row0.data()) || !read(y1, row1.data())) return E_NOTIMPL;
+      for (int x = 0; x < j.dw; ++x) {
+        const int64_t fxPos =
+            std::max<int64_t>(0, ((2 * static_cast<int64_t>(x) + 1) * j.sw * kFixedOne) / (2 * j.dw) - kFixedOne / 2);
+        const int x0 = static_cast<int>(fxPos >> 14), x1 = std::min(x0 + 1, j.sw - 1);
+        line[x] = Bilinear(row0.data(), row1.data(), x0, x1, static_cast<int>(fxPos & (kFixedOne - 1)), fy);
+      }
+    } else {
+      const int sy = static_cast<int>(static_cast<int64_t>(y) * j.sh / j.dh);
+      if (!read(sy, row0.data())) return E_NOTIMPL;
+      for (int x = 0; x < j.dw; ++x) line[x] = row0[static_cast<size_t>(static_cast<int64_t>(x) * j.sw / j.dw)];
+    }
+    if (!QzPixel_WriteRow(j.dst.type, j.TargetRow(y), j.d.left, j.dw, line.data())) return E_NOTIMPL;
+  }
+  return S_OK;
+}
+
 }  // namespace
 
 HRESULT QzDibCopy(const BITMAPINFOHEADER* dstHeader, void* dstPixels, const RECT* dstRect, int dstStride,
@@ -228,125 +360,34 @@ HRESULT QzDibCopy(const BITMAPINFOHEADER* dstHeader, void* dstPixels, const RECT
     return QzDibCopyFixedPoint(dstHeader, dstPixels, dstRect, dstStride, srcHeader, srcPixels, srcRect, srcStride,
                                flags, dstGamma, srcGamma);
   if (!dstHeader || !srcHeader) return E_INVALIDARG;
-  Image dst = Describe(dstHeader, dstPixels, dstStride);
-  Image src = Describe(srcHeader, srcPixels, srcStride);
-  if (!dst.type || !src.type) return E_NOTIMPL;
-  const RECT d = Clip(dst, dstRect);
-  const RECT s = Clip(src, srcRect);
-  const int dw = d.right - d.left, dh = d.bottom - d.top;
-  const int sw = s.right - s.left, sh = s.bottom - s.top;
-  if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0) return E_INVALIDARG;
-  const bool scaled = dw != sw || dh != sh;
-  const double exponent = EffectiveGamma(srcGamma) / EffectiveGamma(dstGamma);
-  const bool regamma = std::fabs(exponent - 1.0) > kGammaTolerance;
+  CopyJob j{};
+  j.dst = Describe(dstHeader, dstPixels, dstStride);
+  j.src = Describe(srcHeader, srcPixels, srcStride);
+  j.dstHeader = dstHeader;
+  j.srcHeader = srcHeader;
+  if (!j.dst.type || !j.src.type) return E_NOTIMPL;
+  j.d = Clip(j.dst, dstRect);
+  j.s = Clip(j.src, srcRect);
+  j.dw = j.d.right - j.d.left, j.dh = j.d.bottom - j.d.top;
+  j.sw = j.s.right - j.s.left, j.sh = j.s.bottom - j.s.top;
+  if (j.dw <= 0 || j.dh <= 0 || j.sw <= 0 || j.sh <= 0) return E_INVALIDARG;
+  j.scaled = j.dw != j.sw || j.dh != j.sh;
+  j.bilinear = (flags & kCopyBilinear) != 0;
+  FloatConversion f{};
+  f.exponent = EffectiveGamma(srcGamma) / EffectiveGamma(dstGamma);
+  f.regamma = std::fabs(f.exponent - 1.0) > kGammaTolerance;
   // Pictures of a gamma of their own (a floating-point full-range project's)
   // hold computer RGB; those of gamma 0 (the video gamma) hold the engine's
   // studio RGB. Levels change, in the video gamma, between the two.
-  const bool expand = srcGamma <= 0.0 && dstGamma > 0.0;
-  const bool compress = srcGamma > 0.0 && dstGamma <= 0.0;
-  const bool inFloat = regamma || expand || compress || IsFloatOrExactType(src.type) || IsFloatOrExactType(dst.type);
-  // The same layout unscaled: the bytes as they stand.
-  if (!scaled && !regamma && !expand && !compress && SameLayout(src.type, dst.type) && src.type != QZPIXEL_NONE &&
-      (src.type == QZPIXEL_BGR24 || QzPixelType_IsBgra32(src.type) || src.type == QZPIXEL_RGBAFLOAT)) {
-    const size_t bytes = static_cast<size_t>(dw) * (dstHeader->biBitCount / 8);
-    for (int y = 0; y < dh; ++y) {
-      const BYTE* in = src.pixels + static_cast<ptrdiff_t>(s.top + y) * src.stride +
-                       static_cast<ptrdiff_t>(s.left) * (srcHeader->biBitCount / 8);
-      BYTE* out = dst.pixels + static_cast<ptrdiff_t>(d.top + y) * dst.stride +
-                  static_cast<ptrdiff_t>(d.left) * (dstHeader->biBitCount / 8);
-      std::memmove(out, in, bytes);
-    }
-    return S_OK;
-  }
-  std::vector<QZBGRA8> line(static_cast<size_t>(std::max(dw, sw)));
-  const bool bilinear = (flags & kCopyBilinear) != 0;
-  if (inFloat) {
-    // Rows are independent: a large picture's rows are shared out among
-    // threads, each with scratch rows of its own.
-    bool failed = false;
-#pragma omp parallel if (dh >= kParallelRows)
-    {
-      std::vector<float> row0(static_cast<size_t>(sw) * 4), row1(static_cast<size_t>(sw) * 4),
-          out(static_cast<size_t>(dw) * 4);
-      std::vector<QZBGRA8> scratch(static_cast<size_t>(std::max(dw, sw)));
-      auto read = [&](int y, float* into) {
-        return ReadRowFloat(src.type, srcHeader, src.pixels + static_cast<ptrdiff_t>(s.top + y) * src.stride, s.left,
-                            sw, into, scratch.data());
-      };
-#pragma omp for schedule(static) reduction(|| : failed)
-      for (int y = 0; y < dh; ++y) {
-        bool ok = true;
-        if (!scaled) {
-          ok = read(y, out.data());
-        } else if (bilinear) {
-          const int64_t fyPos = std::max<int64_t>(
-              0, ((2 * static_cast<int64_t>(y) + 1) * sh * kFixedOne) / (2 * dh) - kFixedOne / 2);
-          const int y0 = static_cast<int>(fyPos >> 14), y1 = std::min(y0 + 1, sh - 1);
-          const float fy = static_cast<float>(fyPos & (kFixedOne - 1)) / kFixedOne;
-          ok = read(y0, row0.data()) && read(y1, row1.data());
-          for (int x = 0; ok && x < dw; ++x) {
-            const int64_t fxPos = std::max<int64_t>(
-                0, ((2 * static_cast<int64_t>(x) + 1) * sw * kFixedOne) / (2 * dw) - kFixedOne / 2);
-            const int x0 = static_cast<int>(fxPos >> 14), x1 = std::min(x0 + 1, sw - 1);
-            const float fx = static_cast<float>(fxPos & (kFixedOne - 1)) / kFixedOne;
-            for (int c = 0; c < 4; ++c) {
-              const float top = row0[4 * x0 + c] + (row0[4 * x1 + c] - row0[4 * x0 + c]) * fx;
-              const float bottom = row1[4 * x0 + c] + (row1[4 * x1 + c] - row1[4 * x0 + c]) * fx;
-              out[4 * x + c] = top + (bottom - top) * fy;
-            }
-          }
-        } else {
-          ok = read(static_cast<int>(static_cast<int64_t>(y) * sh / dh), row0.data());
-          for (int x = 0; ok && x < dw; ++x)
-            std::memcpy(&out[4 * x], &row0[4 * static_cast<size_t>(static_cast<int64_t>(x) * sw / dw)], 16);
-        }
-        if (ok) {
-          if (expand) QzLevels_StudioToFullFloat(out.data(), dw);
-          if (regamma) ConvertGammaRow(out.data(), dw, exponent);
-          if (compress) QzLevels_FullToStudioFloat(out.data(), dw);
-          BYTE* target = dst.pixels + static_cast<ptrdiff_t>(d.top + y) * dst.stride;
-          ok = WriteRowFloat(dst.type, target, d.left, dw, out.data(), scratch.data());
-        }
-        failed = failed || !ok;
-      }
-    }
-    return failed ? E_NOTIMPL : S_OK;
-  }
-  if (!scaled) {
-    for (int y = 0; y < dh; ++y) {
-      const BYTE* in = src.pixels + static_cast<ptrdiff_t>(s.top + y) * src.stride;
-      BYTE* out = dst.pixels + static_cast<ptrdiff_t>(d.top + y) * dst.stride;
-      if (!QzPixel_ReadRow(src.type, srcHeader, in, s.left, sw, line.data())) return E_NOTIMPL;
-      if (!QzPixel_WriteRow(dst.type, out, d.left, dw, line.data())) return E_NOTIMPL;
-    }
-    return S_OK;
-  }
-  std::vector<QZBGRA8> row0(static_cast<size_t>(sw)), row1(static_cast<size_t>(sw));
-  for (int y = 0; y < dh; ++y) {
-    BYTE* out = dst.pixels + static_cast<ptrdiff_t>(d.top + y) * dst.stride;
-    if (bilinear) {
-      // Centre-aligned sample positions in 14-bit fixed point.
-      const int64_t fyPos = ((2 * static_cast<int64_t>(y) + 1) * sh * kFixedOne) / (2 * dh) - kFixedOne / 2;
-      const int64_t clampedY = std::max<int64_t>(0, fyPos);
-      const int y0 = static_cast<int>(clampedY >> 14), y1 = std::min(y0 + 1, sh - 1);
-      const int fy = static_cast<int>(clampedY & (kFixedOne - 1));
-      if (!QzPixel_ReadRow(src.type, srcHeader, src.pixels + static_cast<ptrdiff_t>(s.top + y0) * src.stride, s.left, sw, row0.data()) ||
-          !QzPixel_ReadRow(src.type, srcHeader, src.pixels + static_cast<ptrdiff_t>(s.top + y1) * src.stride, s.left, sw, row1.data()))
-        return E_NOTIMPL;
-      for (int x = 0; x < dw; ++x) {
-        const int64_t fxPos = std::max<int64_t>(0, ((2 * static_cast<int64_t>(x) + 1) * sw * kFixedOne) / (2 * dw) - kFixedOne / 2);
-        const int x0 = static_cast<int>(fxPos >> 14), x1 = std::min(x0 + 1, sw - 1);
-        line[x] = Bilinear(row0.data(), row1.data(), x0, x1, static_cast<int>(fxPos & (kFixedOne - 1)), fy);
-      }
-    } else {
-      const int sy = static_cast<int>(static_cast<int64_t>(y) * sh / dh);
-      if (!QzPixel_ReadRow(src.type, srcHeader, src.pixels + static_cast<ptrdiff_t>(s.top + sy) * src.stride, s.left, sw, row0.data()))
-        return E_NOTIMPL;
-      for (int x = 0; x < dw; ++x) line[x] = row0[static_cast<size_t>(static_cast<int64_t>(x) * sw / dw)];
-    }
-    if (!QzPixel_WriteRow(dst.type, out, d.left, dw, line.data())) return E_NOTIMPL;
-  }
-  return S_OK;
+  f.expand = srcGamma <= 0.0 && dstGamma > 0.0;
+  f.compress = srcGamma > 0.0 && dstGamma <= 0.0;
+  const int st = j.src.type, dt = j.dst.type;
+  const bool inFloat = f.regamma || f.expand || f.compress || IsFloatOrExactType(st) || IsFloatOrExactType(dt);
+  if (!j.scaled && !f.regamma && !f.expand && !f.compress && SameLayout(st, dt) && st != QZPIXEL_NONE &&
+      (st == QZPIXEL_BGR24 || QzPixelType_IsBgra32(st) || st == QZPIXEL_RGBAFLOAT))
+    return CopyBytes(j);
+  if (inFloat) return CopyInFloat(j, f);
+  return j.scaled ? CopyScaled8(j) : CopyRows8(j);
 }
 
 HRESULT QzDibFillRect(const BITMAPINFOHEADER* header, void* pixels, const RECT* rect, int stride, const float colour[4],

@@ -71,6 +71,121 @@ int64_t JoinedTakeLength(const QZEVENT* a, const QZTAKE* x, const QZTAKE* y) {
   return reach > x->length ? reach : x->length;
 }
 
+// The velocity envelope gets a point at the split; the takes of the right
+// half advance by the media the left half plays (`d` at normal speed).
+int64_t SplitVelocity(QZEVENT* q, int64_t d) {
+  Envelope* velocity = EnvelopeList_Find(&q->envelopes, kEnvVelocity);
+  if (!velocity) return d;
+  Envelope_AddPointAt(&q->envelopes, velocity, d, FALSE);
+  return Event_VelocityIntegral(q, d, nullptr, nullptr);
+}
+
+// Each take of the left half ends at the split; the right half gets one from
+// where it ends (wrapped into the media when looped, else held inside it),
+// the active take kept active.
+HRESULT SplitTakes(QZPROJECT* project, QZEVENT* q, QZEVENT* s, int64_t d, int64_t advance) {
+  HRESULT hr = S_OK;
+  const int activeIndex = Event_GetActiveTakeIndex(q);
+  const int takeCount = Event_GetTakeCount(q);
+  for (int i = 0; i < takeCount && SUCCEEDED(hr); ++i) {
+    QZTAKE* source = Event_GetTake(q, i);
+    if (!source) continue;
+    QZTAKE pattern = *source;
+    pattern.offset = source->offset + advance;
+    pattern.length = source->length - d < 0 ? 0 : source->length - d;
+    int64_t span = Take_MediaSpan(q, source);
+    if (span < 1) span = 1;
+    if (s->flags & QZEVENT_F_LOOP) {
+      pattern.offset %= span;
+      if (pattern.offset < 0) pattern.offset += span;
+      pattern.length = span - pattern.offset;
+    } else {
+      pattern.offset = pattern.offset < 0 ? 0 : pattern.offset > span - 1 ? span - 1 : pattern.offset;
+    }
+    if (source->length > d) source->length = d;
+    hr = Event_AddTake(project, s, source->media, &pattern, TRUE, i == activeIndex);
+    if (SUCCEEDED(hr) && i == activeIndex && s->activeTake) {
+      s->activeTake->offset = pattern.offset;
+      s->activeTake->length = pattern.length;
+    }
+  }
+  return hr;
+}
+
+// The envelopes from the split on go to the right half; each half's
+// envelopes take its range, the left's trimmed to its length.
+HRESULT SplitEnvelopes(QZEVENT* q, QZEVENT* s, int64_t d) {
+  const HRESULT hr = EnvelopeList_CopyFrom(&s->envelopes, &q->envelopes, d);
+  if (FAILED(hr)) return hr;
+  EnvelopeList_SetOwnerRange(&q->envelopes, q->start, q->length);
+  EnvelopeList_SetOwnerRange(&s->envelopes, s->start, s->length);
+  EnvelopeList_TrimToLength(&q->envelopes, q->length);
+  return hr;
+}
+
+// A snap point past the split moves to the right half; the fades split and
+// the automatic fades meet at the cut.
+void SplitSnapAndFades(QZEVENT* q, QZEVENT* s, int64_t oldLength, int64_t d) {
+  if (q->snapOffset > d) {
+    s->snapOffset = q->snapOffset - d;
+    q->snapOffset = 0;
+  } else {
+    s->snapOffset = 0;
+  }
+  FadeRecord_Split(&q->fade, &s->fade, oldLength, d);
+  Event_ApplyAutoFades(q, 2);
+  Event_ApplyAutoFades(s, 1);
+}
+
+// The right half of a video event gets the left's settings, its pan/crop
+// and motion (the keyframes of each half shifted to its own range).
+void CopyVideoSettings(QZEVENT* q, QZEVENT* s, int64_t d) {
+  QZVIDEOEVENTREC& dst = s->video;
+  const QZVIDEOEVENTREC& src = q->video;
+  dst.switches = src.switches;
+  dst.rates[0] = src.rates[0];
+  dst.rates[1] = src.rates[1];
+  for (int i = 0; i < 12; ++i) dst.colors[i] = src.colors[i];
+  dst.persistedWord = src.persistedWord;
+  dst.undersample = src.undersample;
+  PanCropData_Copy(&dst.panCrop, &src.panCrop, s);
+  PanCropData_ShiftKeyframes(&q->video.panCrop, 0, 0, d);
+  PanCropData_ShiftKeyframes(&dst.panCrop, -d, 0, INT64_MAX);
+  VideoMotion_Copy(&dst.motion, &src.motion);
+  dst.motion.owner = s;
+}
+
+// Copies of the event's effect chain (its keyframes split at the cut) and
+// of its fade chains for the right half; a failed copy of the event's chain
+// is returned, a fade chain that does not copy is left out.
+HRESULT CopyVideoEffectChains(QZEVENT* q, QZEVENT* s, int64_t d) {
+  QZVIDEOEVENTREC& dst = s->video;
+  const QZVIDEOEVENTREC& src = q->video;
+  dst.fxChain = dst.fadeInChain = dst.fadeOutChain = nullptr;
+  if (src.fxChain) {
+    const HRESULT hr = CVideoEffectChain::CopyInto(&dst.fxChain, src.fxChain, -1, nullptr);
+    if (FAILED(hr)) return hr;
+    src.fxChain->TrimKeyframes(0, 0, d);
+    dst.fxChain->TrimKeyframes(-d, 0, INT64_MAX);
+    dst.fxChain->AttachAll(s, kVideoFxOwnerEvent, s->length);
+  }
+  if (src.fadeInChain && SUCCEEDED(CVideoEffectChain::CopyInto(&dst.fadeInChain, src.fadeInChain, -1, nullptr)))
+    dst.fadeInChain->AttachAll(s, kVideoFxOwnerFadeIn, s->length);
+  if (src.fadeOutChain && SUCCEEDED(CVideoEffectChain::CopyInto(&dst.fadeOutChain, src.fadeOutChain, -1, nullptr)))
+    dst.fadeOutChain->AttachAll(s, kVideoFxOwnerFadeOut, s->length);
+  return S_OK;
+}
+
+HRESULT CopyTransitionEnvelopes(const QZEVENT* q, QZEVENT* s) {
+  HRESULT hr = S_OK;
+  for (int i = 0; i < 2 && SUCCEEDED(hr); ++i) {
+    hr = EnvelopeList_CopyFrom(&s->video.transitionEnvelopes[i], &q->video.transitionEnvelopes[i], 0);
+    s->video.transitionEnvelopes[i].start = q->video.transitionEnvelopes[i].start;
+    s->video.transitionEnvelopes[i].length = q->video.transitionEnvelopes[i].length;
+  }
+  return hr;
+}
+
 }  // namespace
 
 HRESULT Event_SplitAt(QZPROJECT* project, QZEVENT* q, int64_t splitTime, int64_t shift, BOOL noShiftOfStart,
@@ -94,60 +209,18 @@ HRESULT Event_SplitAt(QZPROJECT* project, QZEVENT* q, int64_t splitTime, int64_t
     Track_ShiftEventsFrom(project, track, index, shift);
   }
 
-  int64_t advance = d;
-  if (Envelope* velocity = EnvelopeList_Find(&q->envelopes, kEnvVelocity)) {
-    Envelope_AddPointAt(&q->envelopes, velocity, d, FALSE);
-    advance = Event_VelocityIntegral(q, d, nullptr, nullptr);
-  }
-
+  const int64_t advance = SplitVelocity(q, d);
   int64_t oldLength = q->length;
   q->length = d;
   s->length = oldLength - d;
   s->rate = q->rate;
   Track_KeepEventInOrder(project, q);  // shorter now: after longer events with its start
   s->flags = q->flags;  // before the takes, so that the loop fit below applies
-
-  int activeIndex = Event_GetActiveTakeIndex(q);
-  int takeCount = Event_GetTakeCount(q);
-  for (int i = 0; i < takeCount && SUCCEEDED(hr); ++i) {
-    QZTAKE* source = Event_GetTake(q, i);
-    if (!source) continue;
-    QZTAKE pattern = *source;
-    pattern.offset = source->offset + advance;
-    pattern.length = source->length - d < 0 ? 0 : source->length - d;
-    int64_t span = Take_MediaSpan(q, source);
-    if (span < 1) span = 1;
-    if (s->flags & QZEVENT_F_LOOP) {
-      pattern.offset %= span;
-      if (pattern.offset < 0) pattern.offset += span;
-      pattern.length = span - pattern.offset;
-    } else {
-      pattern.offset = pattern.offset < 0 ? 0 : pattern.offset > span - 1 ? span - 1 : pattern.offset;
-    }
-    if (source->length > d) source->length = d;
-    hr = Event_AddTake(project, s, source->media, &pattern, TRUE, i == activeIndex);
-    if (SUCCEEDED(hr) && i == activeIndex && s->activeTake) {
-      s->activeTake->offset = pattern.offset;
-      s->activeTake->length = pattern.length;
-    }
-  }
+  hr = SplitTakes(project, q, s, d, advance);
   if (FAILED(hr)) return hr;
-
-  hr = EnvelopeList_CopyFrom(&s->envelopes, &q->envelopes, d);
+  hr = SplitEnvelopes(q, s, d);
   if (FAILED(hr)) return hr;
-  EnvelopeList_SetOwnerRange(&q->envelopes, q->start, q->length);
-  EnvelopeList_SetOwnerRange(&s->envelopes, s->start, s->length);
-  EnvelopeList_TrimToLength(&q->envelopes, q->length);
-
-  if (q->snapOffset > d) {
-    s->snapOffset = q->snapOffset - d;
-    q->snapOffset = 0;
-  } else {
-    s->snapOffset = 0;
-  }
-  FadeRecord_Split(&q->fade, &s->fade, oldLength, d);
-  Event_ApplyAutoFades(q, 2);
-  Event_ApplyAutoFades(s, 1);
+  SplitSnapAndFades(q, s, oldLength, d);
   s->flags = q->flags;
   q->callbackRecord.splitTag = leftTag;
   s->callbackRecord.splitTag = rightTag;
@@ -159,36 +232,10 @@ HRESULT Event_SplitAt(QZPROJECT* project, QZEVENT* q, int64_t splitTime, int64_t
     s->audio = audio;
     hr = AudioEventFx_Copy(s, q);
   } else if (q->type == 3) {
-    QZVIDEOEVENTREC& dst = s->video;
-    const QZVIDEOEVENTREC& src = q->video;
-    dst.switches = src.switches;
-    dst.rates[0] = src.rates[0];
-    dst.rates[1] = src.rates[1];
-    for (int i = 0; i < 12; ++i) dst.colors[i] = src.colors[i];
-    dst.persistedWord = src.persistedWord;
-    dst.undersample = src.undersample;
-    PanCropData_Copy(&dst.panCrop, &src.panCrop, s);
-    PanCropData_ShiftKeyframes(&q->video.panCrop, 0, 0, d);
-    PanCropData_ShiftKeyframes(&dst.panCrop, -d, 0, INT64_MAX);
-    VideoMotion_Copy(&dst.motion, &src.motion);
-    dst.motion.owner = s;
-    dst.fxChain = dst.fadeInChain = dst.fadeOutChain = nullptr;
-    if (src.fxChain) {
-      hr = CVideoEffectChain::CopyInto(&dst.fxChain, src.fxChain, -1, nullptr);
-      if (FAILED(hr)) return hr;
-      src.fxChain->TrimKeyframes(0, 0, d);
-      dst.fxChain->TrimKeyframes(-d, 0, INT64_MAX);
-      dst.fxChain->AttachAll(s, kVideoFxOwnerEvent, s->length);
-    }
-    if (src.fadeInChain && SUCCEEDED(CVideoEffectChain::CopyInto(&dst.fadeInChain, src.fadeInChain, -1, nullptr)))
-      dst.fadeInChain->AttachAll(s, kVideoFxOwnerFadeIn, s->length);
-    if (src.fadeOutChain && SUCCEEDED(CVideoEffectChain::CopyInto(&dst.fadeOutChain, src.fadeOutChain, -1, nullptr)))
-      dst.fadeOutChain->AttachAll(s, kVideoFxOwnerFadeOut, s->length);
-    for (int i = 0; i < 2 && SUCCEEDED(hr); ++i) {
-      hr = EnvelopeList_CopyFrom(&dst.transitionEnvelopes[i], &src.transitionEnvelopes[i], 0);
-      dst.transitionEnvelopes[i].start = src.transitionEnvelopes[i].start;
-      dst.transitionEnvelopes[i].length = src.transitionEnvelopes[i].length;
-    }
+    CopyVideoSettings(q, s, d);
+    hr = CopyVideoEffectChains(q, s, d);
+    if (FAILED(hr)) return hr;
+    hr = CopyTransitionEnvelopes(q, s);
     EventPanCrop_ReleaseTarget(q);
     VideoMotion_ReleaseTarget(q);
     ToolWindows_NotifyEventChanged(q);

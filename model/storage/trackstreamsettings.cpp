@@ -251,6 +251,143 @@ HRESULT VideoTrack_PersistSettings(const QZVIDEOTRACKSETTINGS* s, IStream* strea
   return hr;
 }
 
+namespace {
+
+// A video track record as read, before the settings take it over: the
+// values, the track's automation values, the blocks' motion and the chains.
+struct VideoStaging {
+  QZVIDEOTRACKSETTINGS v;
+  float compositeLevel = 1.0f, fadeToColor = 0.0f;
+  bool muted = false, hasAutomation = false;
+  void* motion[2] = {};
+  StagedChains chains;
+};
+
+// The current record (more than 148 bytes; a longer one's tail skipped):
+// both blocks, the automation values, and in a deep read the blocks' motion
+// and every chain.
+HRESULT ReadCurrentVideoRecord(IStream* stream, uint32_t size, BOOL deep, QZTRACK* track, VideoStaging* st) {
+  VideoTrackForm form{};
+  const uint32_t used = size < kVideoTrackFormSize ? size : kVideoTrackFormSize;
+  HRESULT hr = Stream_ReadExact(stream, reinterpret_cast<uint8_t*>(&form) + 4, used - 4, QZ_E_SHORTRECORD);
+  if (SUCCEEDED(hr)) hr = Skip(stream, size - used);
+  if (FAILED(hr)) return hr;
+  QZVIDEOTRACKSETTINGS& v = st->v;
+  int32_t area[23];
+  std::memcpy(area, form.words, sizeof(area));
+  ColoursFromArea(&v, area);
+  v.videoRevision = form.videoRevision;
+  for (int i = 0; i < 2; ++i) {
+    v.blocks[i].mode = form.blocks[i].mode == kModeObsolete3D ? kModeSourceAlpha3D : form.blocks[i].mode;
+    v.blocks[i].level = form.blocks[i].level;
+    v.blocks[i].compositor = form.blocks[i].compositor;
+  }
+  if (v.motion && form.motionWord) v.motion->kind = form.motionWord;
+  v.compositingLevel =
+      size <= kVideoTrackFormNoLevel ? ((v.switches & kSwitchCompositingChild) ? 1 : 0) : form.compositingLevel;
+  st->compositeLevel = form.compositeLevel;
+  st->fadeToColor = form.fadeToColor;
+  st->muted = form.muted != 0;
+  st->hasAutomation = true;
+  if (!deep) return hr;
+  StagedChains& chains = st->chains;
+  for (int i = 0; i < 2 && SUCCEEDED(hr); ++i) hr = TrackMotionData_Load(stream, &st->motion[i], track);
+  for (int i = 0; i < 2 && SUCCEEDED(hr); ++i)
+    hr = LoadChain(stream, form.blocks[i].chainCount, &chains.block[i], &chains.blockRead[i], track);
+  if (SUCCEEDED(hr)) hr = LoadChain(stream, form.fxCount, &chains.fx, &chains.fxRead, track);
+  return hr;
+}
+
+// The older records (140 and 148 bytes) and the oldest (100 to 128): one
+// block, its chain counts in the record (older) or after it (oldest, whose
+// chains follow even in a shallow read); a custom compositor that is not
+// installed falls back to the default mode.
+HRESULT ReadOldVideoRecord(IStream* stream, uint32_t size, bool older, BOOL deep, QZTRACK* track,
+                           VideoStaging* st) {
+  int32_t area[23] = {};
+  int32_t mode = kModeDefault;
+  float level = 1.0f;
+  GUID compositor{};
+  uint32_t counts[3] = {};  // track FX, second chain, the block's chain
+  bool chainsFollow = false;
+  QZVIDEOTRACKSETTINGS& v = st->v;
+  HRESULT hr = S_OK;
+  if (older) {
+    VideoTrackFormOld form{};
+    hr = Stream_ReadExact(stream, reinterpret_cast<uint8_t*>(&form) + 4, size - 4, QZ_E_SHORTRECORD);
+    if (FAILED(hr)) return hr;
+    std::memcpy(area, form.colorArea, sizeof(area));
+    v.videoRevision = form.videoRevision;
+    mode = form.mode;
+    level = form.level;
+    compositor = form.compositor;
+    counts[0] = form.fxCount;
+    counts[1] = form.secondCount;
+    counts[2] = form.blockCount;
+    chainsFollow = deep;
+  } else {
+    VideoTrackFormOldest form{};
+    hr = Stream_ReadExact(stream, reinterpret_cast<uint8_t*>(&form) + 4, size - 4, QZ_E_SHORTRECORD);
+    if (SUCCEEDED(hr)) hr = Stream_ReadExact(stream, counts, 8, QZ_E_SHORTRECORD);
+    if (FAILED(hr)) return hr;
+    std::memcpy(area, form.colorArea, sizeof(area));
+    mode = size == 100 ? kModeDefault : form.mode;
+    level = size <= 104 ? 1.0f : form.level;
+    if (size >= 128) compositor = form.compositor;
+    chainsFollow = true;  // also in shallow reads
+  }
+  ColoursFromArea(&v, area);
+  if (mode == -1 && !CompositorInstalled(compositor)) {
+    mode = kModeDefault;
+    compositor = GUID{};
+  }
+  v.blocks[0].mode = mode;
+  v.blocks[0].level = level;
+  v.blocks[0].compositor = compositor;
+  v.compositingLevel = (v.switches & kSwitchCompositingChild) ? 1 : 0;
+  st->hasAutomation = true;
+  if (!chainsFollow) return hr;
+  StagedChains& chains = st->chains;
+  hr = LoadChain(stream, counts[0], &chains.fx, &chains.fxRead, track);
+  if (SUCCEEDED(hr)) hr = LoadChain(stream, counts[1], &chains.second, &chains.secondRead, track);
+  if (SUCCEEDED(hr) && older) hr = LoadChain(stream, counts[2], &chains.block[0], &chains.blockRead[0], track);
+  return hr;
+}
+
+// Everything was read: the settings take it over (the blocks' motion only
+// from a deep read of the current record), and the track its automation values.
+void TakeVideoStaging(VideoStaging* st, bool takeMotion, QZVIDEOTRACKSETTINGS* s, QZTRACK* track) {
+  const QZVIDEOTRACKSETTINGS& v = st->v;
+  std::memcpy(s->unused, v.unused, sizeof(s->unused));
+  s->switches = v.switches;
+  std::memcpy(s->colors, v.colors, sizeof(s->colors));
+  s->videoRevision = v.videoRevision;
+  s->compositingLevel = v.compositingLevel;
+  StagedChains& chains = st->chains;
+  for (int i = 0; i < 2; ++i) {
+    s->blocks[i].mode = v.blocks[i].mode;
+    s->blocks[i].level = v.blocks[i].level;
+    s->blocks[i].compositor = v.blocks[i].compositor;
+    if (takeMotion) {
+      TrackMotion_FreeData(s->blocks[i].motion);
+      s->blocks[i].motion = st->motion[i];
+    } else {
+      TrackMotion_FreeData(st->motion[i]);
+    }
+    st->motion[i] = nullptr;
+    ReplaceChain(s->blocks[i].chain, chains.block[i], chains.blockRead[i]);
+  }
+  ReplaceChain(s->secondChain, chains.second, chains.secondRead);
+  ReplaceChain(s->fxChain, chains.fx, chains.fxRead);
+  if (track && st->hasAutomation) {
+    Track_StoreAutomationValue(track, kParamCompositeLevel, 0, st->compositeLevel);
+    Track_StoreAutomationValue(track, kParamFadeToColor, 0, st->fadeToColor);
+    Track_StoreAutomationValue(track, kParamMute, 0, st->muted ? 1.0f : 0.0f);
+  }
+}
+
+}  // namespace
+
 HRESULT VideoTrack_LoadSettings(IStream* stream, BOOL deep, QZVIDEOTRACKSETTINGS* s, QZTRACK* track) {
   if (!stream || !s) return E_POINTER;
   uint32_t size = 0;
@@ -261,119 +398,16 @@ HRESULT VideoTrack_LoadSettings(IStream* stream, BOOL deep, QZVIDEOTRACKSETTINGS
   const bool oldest = size == 100 || size == 104 || size == 108 || size == 112 || size == 128;
   if (!current && !older && !oldest) return QZ_E_SHORTRECORD;
 
-  QZVIDEOTRACKSETTINGS v = *s;  // values only; chains are staged apart
-  v.blocks[1].level = 1.0f;
-  v.blocks[1].mode = g_appPrefs.defaultCompositingMode;
-  float compositeLevel = 1.0f, fadeToColor = 0.0f;
-  bool muted = false, hasAutomation = false;
-  void* motion[2] = {};
-  StagedChains chains;
-
-  if (current) {
-    VideoTrackForm form{};
-    const uint32_t used = size < kVideoTrackFormSize ? size : kVideoTrackFormSize;
-    hr = Stream_ReadExact(stream, reinterpret_cast<uint8_t*>(&form) + 4, used - 4, QZ_E_SHORTRECORD);
-    if (SUCCEEDED(hr)) hr = Skip(stream, size - used);
-    if (FAILED(hr)) return hr;
-    int32_t area[23];
-    std::memcpy(area, form.words, sizeof(area));
-    ColoursFromArea(&v, area);
-    v.videoRevision = form.videoRevision;
-    for (int i = 0; i < 2; ++i) {
-      v.blocks[i].mode = form.blocks[i].mode == kModeObsolete3D ? kModeSourceAlpha3D : form.blocks[i].mode;
-      v.blocks[i].level = form.blocks[i].level;
-      v.blocks[i].compositor = form.blocks[i].compositor;
-    }
-    if (v.motion && form.motionWord) v.motion->kind = form.motionWord;
-    v.compositingLevel = size <= kVideoTrackFormNoLevel ? ((v.switches & kSwitchCompositingChild) ? 1 : 0)
-                                                        : form.compositingLevel;
-    compositeLevel = form.compositeLevel;
-    fadeToColor = form.fadeToColor;
-    muted = form.muted != 0;
-    hasAutomation = true;
-    if (deep) {
-      for (int i = 0; i < 2 && SUCCEEDED(hr); ++i) hr = TrackMotionData_Load(stream, &motion[i], track);
-      for (int i = 0; i < 2 && SUCCEEDED(hr); ++i)
-        hr = LoadChain(stream, form.blocks[i].chainCount, &chains.block[i], &chains.blockRead[i], track);
-      if (SUCCEEDED(hr)) hr = LoadChain(stream, form.fxCount, &chains.fx, &chains.fxRead, track);
-    }
-  } else {
-    int32_t area[23] = {};
-    int32_t mode = kModeDefault;
-    float level = 1.0f;
-    GUID compositor{};
-    uint32_t counts[3] = {};  // track FX, second chain, the block's chain
-    bool chainsFollow = false;
-    if (older) {
-      VideoTrackFormOld form{};
-      hr = Stream_ReadExact(stream, reinterpret_cast<uint8_t*>(&form) + 4, size - 4, QZ_E_SHORTRECORD);
-      if (FAILED(hr)) return hr;
-      std::memcpy(area, form.colorArea, sizeof(area));
-      v.videoRevision = form.videoRevision;
-      mode = form.mode;
-      level = form.level;
-      compositor = form.compositor;
-      counts[0] = form.fxCount;
-      counts[1] = form.secondCount;
-      counts[2] = form.blockCount;
-      chainsFollow = deep;
-    } else {
-      VideoTrackFormOldest form{};
-      hr = Stream_ReadExact(stream, reinterpret_cast<uint8_t*>(&form) + 4, size - 4, QZ_E_SHORTRECORD);
-      if (SUCCEEDED(hr)) hr = Stream_ReadExact(stream, counts, 8, QZ_E_SHORTRECORD);
-      if (FAILED(hr)) return hr;
-      std::memcpy(area, form.colorArea, sizeof(area));
-      mode = size == 100 ? kModeDefault : form.mode;
-      level = size <= 104 ? 1.0f : form.level;
-      if (size >= 128) compositor = form.compositor;
-      chainsFollow = true;  // also in shallow reads
-    }
-    ColoursFromArea(&v, area);
-    if (mode == -1 && !CompositorInstalled(compositor)) {
-      mode = kModeDefault;
-      compositor = GUID{};
-    }
-    v.blocks[0].mode = mode;
-    v.blocks[0].level = level;
-    v.blocks[0].compositor = compositor;
-    v.compositingLevel = (v.switches & kSwitchCompositingChild) ? 1 : 0;
-    hasAutomation = true;
-    if (chainsFollow) {
-      hr = LoadChain(stream, counts[0], &chains.fx, &chains.fxRead, track);
-      if (SUCCEEDED(hr)) hr = LoadChain(stream, counts[1], &chains.second, &chains.secondRead, track);
-      if (SUCCEEDED(hr) && older) hr = LoadChain(stream, counts[2], &chains.block[0], &chains.blockRead[0], track);
-    }
-  }
+  VideoStaging st{*s};  // values only; chains are staged apart
+  st.v.blocks[1].level = 1.0f;
+  st.v.blocks[1].mode = g_appPrefs.defaultCompositingMode;
+  hr = current ? ReadCurrentVideoRecord(stream, size, deep, track, &st)
+               : ReadOldVideoRecord(stream, size, older, deep, track, &st);
   if (FAILED(hr)) {
-    for (void* m : motion) TrackMotion_FreeData(m);
+    for (void* m : st.motion) TrackMotion_FreeData(m);
     return hr;
   }
-
-  // Everything was read: the settings take it over.
-  std::memcpy(s->unused, v.unused, sizeof(s->unused));
-  s->switches = v.switches;
-  std::memcpy(s->colors, v.colors, sizeof(s->colors));
-  s->videoRevision = v.videoRevision;
-  s->compositingLevel = v.compositingLevel;
-  for (int i = 0; i < 2; ++i) {
-    s->blocks[i].mode = v.blocks[i].mode;
-    s->blocks[i].level = v.blocks[i].level;
-    s->blocks[i].compositor = v.blocks[i].compositor;
-    if (deep && current) {
-      TrackMotion_FreeData(s->blocks[i].motion);
-      s->blocks[i].motion = motion[i];
-    } else {
-      TrackMotion_FreeData(motion[i]);
-    }
-    ReplaceChain(s->blocks[i].chain, chains.block[i], chains.blockRead[i]);
-  }
-  ReplaceChain(s->secondChain, chains.second, chains.secondRead);
-  ReplaceChain(s->fxChain, chains.fx, chains.fxRead);
-  if (track && hasAutomation) {
-    Track_StoreAutomationValue(track, kParamCompositeLevel, 0, compositeLevel);
-    Track_StoreAutomationValue(track, kParamFadeToColor, 0, fadeToColor);
-    Track_StoreAutomationValue(track, kParamMute, 0, muted ? 1.0f : 0.0f);
-  }
+  TakeVideoStaging(&st, deep && current, s, track);
   return S_OK;
 }
 

@@ -550,6 +550,130 @@ void SetHandle(Anchor* a, bool in, const MaskPoint& to, uint32_t mode) {
   }
 }
 
+// A delete removes the hit's anchor (the rest of its path selected), or its
+// whole path when asked or when the anchor is the path's last.
+void DeleteHitAnchor(Mask* mask, const MaskTarget& t, uint32_t action) {
+  if (!t.path) return;
+  if ((action & kScopePath) || t.path->AnchorCount() <= 1) {
+    for (int p = 0; p < mask->PathCount(); ++p)
+      if (mask->PathAt(p) == t.path) mask->RemovePath(p);
+  } else if (t.index >= 0) {
+    t.path->RemoveAnchor(t.index);
+    for (int i = 0; i < t.path->AnchorCount(); ++i) t.path->AnchorAt(i)->selected = true;
+  }
+}
+
+// An anchor inserted into the hit's segment at the hit's parameter, the
+// segment's shape kept: corners between two corners, else a smooth anchor
+// whose neighbours' handles are shortened to match; the hit then holds its
+// out handle.
+void InsertAnchorInSegment(EventPanCropWindow* w, const WorkspaceMap& map, Mask* mask, const MaskTarget& t) {
+  WorkspaceHit& hit = w->hit;
+  MaskPoint seg[4];
+  Path_Segment(*t.path, t.index, seg);
+  MaskPoint five[5];
+  Bezier_InsertPoint(seg, hit.t, five);
+  const int next = t.path->Next(t.index);
+  const bool corners =
+      t.anchor->tangentType == kTangentNone && (next < 0 || t.path->AnchorAt(next)->tangentType == kTangentNone);
+  const int64_t afterId = t.anchor->id;
+  DeselectAll(mask);
+  Anchor* a = corners ? PanCropData_InsertAnchor(t.path, w->data, five[2], five[2], five[2], kTangentNone, afterId)
+                      : PanCropData_InsertAnchor(t.path, w->data, five[2], five[1], five[3], kTangentLocked, afterId);
+  if (!a) return;
+  const int64_t newId = a->id;
+  if (!corners) {
+    Anchor* first = t.path->FindAnchor(afterId);
+    const int ni = t.path->Next(t.path->FindAnchorIndex(newId));
+    if (first && first->tangentType != kTangentNone) first->Set(first->point, first->in, five[0], first->tangentType);
+    if (ni >= 0) {
+      Anchor* second = t.path->AnchorAt(ni);
+      if (second->tangentType != kTangentNone) second->Set(second->point, five[4], second->out, second->tangentType);
+    }
+  }
+  a = t.path->FindAnchor(newId);
+  a->selected = true;
+  t.path->selected = true;
+  hit.anchorId = newId, hit.code = kHitOutHandle;
+  const POINT p{Workspace_Round(map.ToWindowX(a->out.x * map.aspect)), Workspace_Round(map.ToWindowY(a->out.y))};
+  hit.pointX = p.x, hit.pointY = p.y;
+}
+
+// The add actions: a new path of one anchor at the cursor, an anchor
+// appended or prepended to the hit's path, or one inserted into its segment;
+// the hit then names the new anchor's handle.
+void AddAnchorAtHit(EventPanCropWindow* w, const WorkspaceMap& map, Mask* mask, const MaskTarget& t,
+                    const MaskPoint& at, uint32_t add) {
+  WorkspaceHit& hit = w->hit;
+  if (add == kActNewPath) {
+    DeselectAll(mask);
+    Path* path = PanCropData_AddPath(w->data, mask);
+    Anchor* a = path ? PanCropData_AddAnchor(at, path, w->data, TRUE) : nullptr;
+    if (a) hit.pathId = path->id, hit.anchorId = a->id, hit.code = kHitOutHandle;
+  } else if ((add == kActAppend || add == kActPrepend) && t.path) {
+    for (int i = 0; i < t.path->AnchorCount(); ++i) t.path->AnchorAt(i)->selected = false;
+    Anchor* a = nullptr;
+    if (add == kActAppend) {
+      a = PanCropData_AddAnchor(at, t.path, w->data, TRUE);
+    } else {
+      const int64_t id = t.path->nextAnchorId++;
+      a = t.path->AddAnchorAtPoint(id, at, true);
+      if (a) a->selected = true;
+    }
+    if (a) hit.anchorId = a->id, hit.code = (hit.drag & kDragIn) ? kHitInHandle : kHitOutHandle;
+  } else if (add == kActInsert && t.path && t.index >= 0) {
+    InsertAnchorInSegment(w, map, mask, t);
+  }
+}
+
+// The selected anchors of the hit's path lose their tangents, or get
+// symmetric automatic ones held inside the extent; pulled, the hit holds
+// the hit anchor's out handle.
+void PullOrHideTangents(EventPanCropWindow* w, const WorkspaceMap& map, const MaskTarget& t) {
+  WorkspaceHit& hit = w->hit;
+  const WorkspaceBounds e = w->extent;
+  for (int i = 0; i < t.path->AnchorCount(); ++i) {
+    Anchor* a = t.path->AnchorAt(i);
+    if (!a->selected) continue;
+    if (hit.action & kActHideTangents) {
+      a->HideTangents();
+      continue;
+    }
+    MaskPoint v = t.path->AutoTangent(i);
+    const double edge = std::min({a->point.x - e.left, e.right - a->point.x, a->point.y - e.top, e.bottom - a->point.y});
+    const double len = std::hypot(v.x, v.y);
+    if (len > edge && len > 0) v = {v.x * edge / len, v.y * edge / len};
+    if (v.x != 0 || v.y != 0)
+      a->Set(a->point, {a->point.x - v.x, a->point.y - v.y}, {a->point.x + v.x, a->point.y + v.y}, kTangentSymmetric);
+  }
+  if (hit.action & kActPullTangents) {
+    hit.code = kHitOutHandle;
+    const Anchor* a = t.path->FindAnchor(hit.anchorId);
+    if (a) hit.pointX = map.ToWindowX(a->out.x * map.aspect), hit.pointY = map.ToWindowY(a->out.y);
+  }
+}
+
+// What follows an add, or is the whole of a click that adds nothing: the
+// path closed, the selection changed in the hit's scope, tangents pulled or
+// hidden; true when the click clears the hit (a deselect that starts no drag).
+bool ApplyPathActions(EventPanCropWindow* w, const WorkspaceMap& map, Mask* mask, uint32_t add) {
+  WorkspaceHit& hit = w->hit;
+  const MaskTarget t = Resolve(mask, hit);
+  if ((hit.action & kActClose) && t.path) {
+    t.path->Close();
+    w->data->flags |= kPanCropMaskRowEnabled;
+  }
+  if ((hit.action & kActDeselectAll) && !(add)) DeselectAll(mask);
+  if (t.path && !add) {
+    const uint32_t scope = hit.action & (kScopePath | kScopeAnchor | kScopeSegment);
+    if (hit.action & kActDeselect) SetScope(t.path, t.index, scope, 0);
+    if (hit.action & kActSelect) SetScope(t.path, t.index, scope, 1);
+    if (hit.action & kActToggle) SetScope(t.path, t.index, scope, 2);
+  }
+  if ((hit.action & (kActPullTangents | kActHideTangents)) && t.path) PullOrHideTangents(w, map, t);
+  return (hit.action & kActDeselect) && !hit.drag;
+}
+
 // Applies the click action of the hit to the mask at the cursor; false when
 // nothing was opened or done.
 bool ApplyMaskClick(EventPanCropWindow* w, const WorkspaceMap& map, int x, int y) {
@@ -565,105 +689,16 @@ bool ApplyMaskClick(EventPanCropWindow* w, const WorkspaceMap& map, int x, int y
   if (FAILED(Workspace_ReadMaskCopy(w, &mk))) return false;
   if (!mk.mask) mk.mask = new Mask;
   Mask* mask = mk.mask;
-  MaskTarget t = Resolve(mask, hit);
-  const MaskPoint at{map.ToSquareX(x) / map.aspect, map.ToSquareY(y)};
   bool cleared = false;
   if (hit.action & kActDelete) {
-    if (t.path) {
-      if ((hit.action & kScopePath) || t.path->AnchorCount() <= 1) {
-        for (int p = 0; p < mask->PathCount(); ++p)
-          if (mask->PathAt(p) == t.path) mask->RemovePath(p);
-      } else if (t.index >= 0) {
-        t.path->RemoveAnchor(t.index);
-        for (int i = 0; i < t.path->AnchorCount(); ++i) t.path->AnchorAt(i)->selected = true;
-      }
-    }
+    DeleteHitAnchor(mask, Resolve(mask, hit), hit.action);
     Workspace_ClearHit(&hit);
     cleared = true;
   } else {
     const uint32_t add = hit.action & kActAddKindMask;
-    if (add == kActNewPath) {
-      DeselectAll(mask);
-      Path* path = PanCropData_AddPath(w->data, mask);
-      Anchor* a = path ? PanCropData_AddAnchor(at, path, w->data, TRUE) : nullptr;
-      if (a) hit.pathId = path->id, hit.anchorId = a->id, hit.code = kHitOutHandle;
-    } else if ((add == kActAppend || add == kActPrepend) && t.path) {
-      for (int i = 0; i < t.path->AnchorCount(); ++i) t.path->AnchorAt(i)->selected = false;
-      Anchor* a = nullptr;
-      if (add == kActAppend) {
-        a = PanCropData_AddAnchor(at, t.path, w->data, TRUE);
-      } else {
-        const int64_t id = t.path->nextAnchorId++;
-        a = t.path->AddAnchorAtPoint(id, at, true);
-        if (a) a->selected = true;
-      }
-      if (a) hit.anchorId = a->id, hit.code = (hit.drag & kDragIn) ? kHitInHandle : kHitOutHandle;
-    } else if (add == kActInsert && t.path && t.index >= 0) {
-      MaskPoint seg[4];
-      Path_Segment(*t.path, t.index, seg);
-      MaskPoint five[5];
-      Bezier_InsertPoint(seg, hit.t, five);
-      const int next = t.path->Next(t.index);
-      const bool corners = t.anchor->tangentType == kTangentNone &&
-                           (next < 0 || t.path->AnchorAt(next)->tangentType == kTangentNone);
-      const int64_t afterId = t.anchor->id;
-      DeselectAll(mask);
-      Anchor* a = corners ? PanCropData_InsertAnchor(t.path, w->data, five[2], five[2], five[2], kTangentNone, afterId)
-                          : PanCropData_InsertAnchor(t.path, w->data, five[2], five[1], five[3], kTangentLocked, afterId);
-      if (a) {
-        const int64_t newId = a->id;
-        if (!corners) {
-          Anchor* first = t.path->FindAnchor(afterId);
-          const int ni = t.path->Next(t.path->FindAnchorIndex(newId));
-          if (first && first->tangentType != kTangentNone) first->Set(first->point, first->in, five[0], first->tangentType);
-          if (ni >= 0) {
-            Anchor* second = t.path->AnchorAt(ni);
-            if (second->tangentType != kTangentNone) second->Set(second->point, five[4], second->out, second->tangentType);
-          }
-        }
-        a = t.path->FindAnchor(newId);
-        a->selected = true;
-        t.path->selected = true;
-        hit.anchorId = newId, hit.code = kHitOutHandle;
-        const POINT p{Workspace_Round(map.ToWindowX(a->out.x * map.aspect)), Workspace_Round(map.ToWindowY(a->out.y))};
-        hit.pointX = p.x, hit.pointY = p.y;
-      }
-    }
-    t = Resolve(mask, hit);
-    if ((hit.action & kActClose) && t.path) {
-      t.path->Close();
-      w->data->flags |= kPanCropMaskRowEnabled;
-    }
-    if ((hit.action & kActDeselectAll) && !(add)) DeselectAll(mask);
-    if (t.path && !add) {
-      const uint32_t scope = hit.action & (kScopePath | kScopeAnchor | kScopeSegment);
-      if (hit.action & kActDeselect) SetScope(t.path, t.index, scope, 0);
-      if (hit.action & kActSelect) SetScope(t.path, t.index, scope, 1);
-      if (hit.action & kActToggle) SetScope(t.path, t.index, scope, 2);
-    }
-    if ((hit.action & (kActPullTangents | kActHideTangents)) && t.path) {
-      const WorkspaceBounds e = w->extent;
-      for (int i = 0; i < t.path->AnchorCount(); ++i) {
-        Anchor* a = t.path->AnchorAt(i);
-        if (!a->selected) continue;
-        if (hit.action & kActHideTangents) {
-          a->HideTangents();
-          continue;
-        }
-        MaskPoint v = t.path->AutoTangent(i);
-        const double edge = std::min({a->point.x - e.left, e.right - a->point.x, a->point.y - e.top, e.bottom - a->point.y});
-        const double len = std::hypot(v.x, v.y);
-        if (len > edge && len > 0) v = {v.x * edge / len, v.y * edge / len};
-        if (v.x != 0 || v.y != 0)
-          a->Set(a->point, {a->point.x - v.x, a->point.y - v.y}, {a->point.x + v.x, a->point.y + v.y}, kTangentSymmetric);
-      }
-      if (hit.action & kActPullTangents) {
-        hit.code = kHitOutHandle;
-        const Anchor* a = t.path->FindAnchor(hit.anchorId);
-        if (a) hit.pointX = map.ToWindowX(a->out.x * map.aspect), hit.pointY = map.ToWindowY(a->out.y);
-      }
-    }
-    if ((hit.action & kActDeselect) && !hit.drag) cleared = true;
+    const MaskPoint at{map.ToSquareX(x) / map.aspect, map.ToSquareY(y)};
+    AddAnchorAtHit(w, map, mask, Resolve(mask, hit), at, add);
+    cleared = ApplyPathActions(w, map, mask, add);
   }
   const WorkspaceHit keep = hit;
   if (mask->PathCount() == 0) {

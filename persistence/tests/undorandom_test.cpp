@@ -109,147 +109,146 @@ class UndoRandomTest : public UndoTest {
   }
   QZEVENT* EventOf(QZTRACK* t, int i) { return *QzList_Item<QZEVENT*>(t->events, i); }
 
+  // The edits, each on what it picks at random; each answers whether it did
+  // what it was asked.
+  bool AddEvent() {
+    QZTRACK* t = AnyTrack();
+    if (!t) return false;
+    UndoRecordTrack(project, t, kUndoKindEventList, 0);
+    QZEVENT* e = nullptr;
+    return Track_AddEvent(&e, project, t, Time(), kSecond + Time() / 4) == S_OK;
+  }
+  bool MoveEvent() {
+    QZTRACK* t = TrackWithEvents(1);
+    if (!t) return false;
+    QZEVENT* e = EventOf(t, Pick(t->events->count));
+    UndoRecordEvent(project, e, kUndoKindEvent, 0);
+    return Event_Move(project, e, Time(), nullptr, FALSE) == S_OK;
+  }
+  bool TrimEvent() {
+    QZTRACK* t = TrackWithEvents(1);
+    if (!t) return false;
+    QZEVENT* e = EventOf(t, Pick(t->events->count));
+    if (e->length < 4) return false;
+    UndoRecordEvent(project, e, kUndoKindEvent, 0);
+    const int64_t cut = 1 + static_cast<int64_t>(random() % static_cast<uint64_t>(e->length / 2));
+    return (random() & 1) ? Event_TrimEndTo(project, e, e->start + e->length - cut) == S_OK
+                          : Event_TrimStartTo(project, e, e->start + cut) == S_OK;
+  }
+  bool SplitEvent() {
+    QZTRACK* t = TrackWithEvents(1);
+    if (!t) return false;
+    QZEVENT* e = EventOf(t, Pick(t->events->count));
+    if (e->length < 4) return false;
+    UndoRecordTrack(project, t, kUndoKindEventList, 0);
+    QZEVENT* right = nullptr;
+    return Event_SplitAt(project, e, e->start + e->length / 2, 0, TRUE, &right, 0, 1) == S_OK;
+  }
+  bool JoinEvents() {
+    QZTRACK* t = TrackWithEvents(2);
+    if (!t) return false;
+    const int i = Pick(t->events->count - 1);
+    QZEVENT* left = EventOf(t, i);
+    QZEVENT* right = EventOf(t, i + 1);
+    UndoRecordTrack(project, t, kUndoKindEventList, 0);
+    int64_t start = left->start;
+    int64_t length = right->start + right->length - left->start;
+    if (length <= left->length) return false;
+    const bool deleted = Track_DeleteEvent(project, right, 0) == S_OK;
+    if (deleted) Event_SetStartAndLength(left, &start, &length, 0, nullptr, FALSE, TRUE);
+    return deleted;
+  }
+  bool DeleteEvent() {
+    QZTRACK* t = TrackWithEvents(1);
+    if (!t) return false;
+    UndoRecordTrack(project, t, kUndoKindEventList, 0);
+    return Track_DeleteEventAt(project, t, Pick(t->events->count), 0, TRUE) == S_OK;
+  }
+  bool AddTrack() {
+    if (project->tracks->count >= kMaxTracks) return false;
+    QZTRACK* t = nullptr;
+    const int at = Pick(project->tracks->count + 1);
+    if (FAILED(Project_AddTrack(&t, project, (random() & 1) ? QZTRACK_VIDEO : QZTRACK_AUDIO, at, nullptr, FALSE)))
+      return false;
+    UndoRecordTrack(project, t, kUndoKindTrackAdded, 0);
+    return true;
+  }
+  bool RemoveTrack() {
+    QZTRACK* t = AnyTrack();
+    if (!t || project->tracks->count <= 1) return false;
+    UndoRecordTrack(project, t, kUndoKindTrackRemoved, 0);
+    return Project_RemoveTrack(project, t, 0) == S_OK;
+  }
+  // A track's envelope made, or a point inserted into it (the insertion's
+  // answer is not kept: an overwritten point changes the project while it
+  // answers that it inserted none).
+  bool AddEnvelopePoint() {
+    QZTRACK* t = AnyTrack();
+    if (!t) return false;
+    UndoRecordTrack(project, t, kUndoKindEnvelopes, 0);
+    Envelope* env = EnvelopeList_Find(&t->envelopes, kEnvelopeKey);
+    if (!env) {
+      tQZENVELOPE_PT points[2] = {};
+      points[0].value = 0.25f;
+      points[1].time = 5 * kSecond;
+      points[1].value = 0.75f;
+      return EnvelopeList_Add(&t->envelopes, 0, 0, 0.0f, 1.0f, 0.5f, kEnvelopeKey, 2, points) == S_OK;
+    }
+    Envelope_InsertPoint(&t->envelopes, env, Time() + 1, static_cast<float>(Pick(100)) / 100.0f, TRUE);
+    return false;
+  }
+  bool ChangeFxChain() {
+    QZTRACK* t = AnyTrack();
+    if (!t || t->type != QZTRACK_AUDIO) return false;
+    UndoRecordTrack(project, t, kUndoKindTrackFx, 0);
+    if (Track_GetAudioFxCount(t) > 0 && (random() & 1)) {
+      AudioFxRemoveArgs args{project, t, Pick(Track_GetAudioFxCount(t)), FALSE};
+      return Track_RemoveAudioFx(&args) == S_OK;
+    }
+    return Track_AddAudioFxByClassId(project, t, kRandomFx, FALSE, FALSE) == S_OK;
+  }
+  bool RouteToBus() {
+    QZTRACK* t = AnyTrack();
+    if (!t || t->type != QZTRACK_AUDIO) return false;
+    UndoRecordTrack(project, t, kUndoKindTrackSettings, 0);
+    const int32_t output = Pick(kOutputChoices);
+    const bool changed = t->audio.outputSelection != output;
+    t->audio.outputSelection = output;
+    return changed;
+  }
+  bool AddMarker() {
+    UndoRecordMarker(project, nullptr, kUndoKindMarkers);
+    _qzmarker* marker = nullptr;
+    return Marker_Create(&marker, Time(), 0, 0, L"marker", nullptr) == S_OK &&
+           QzList_InsertList(project->markers, Pick(project->markers->count + 1), &marker, 1) == S_OK;
+  }
+  bool MoveMarker() {
+    if (project->markers->count == 0) return false;
+    _qzmarker* marker = *QzList_Item<_qzmarker*>(project->markers, Pick(project->markers->count));
+    UndoRecordMarker(project, marker, kUndoKindMarker);
+    const int64_t to = Time();
+    const bool changed = marker->position != to;
+    marker->position = to;
+    return changed;
+  }
+
   // One edit inside its own step; true when it changed the project's stored
   // form (`before`), which is then in `after`. The stored forms decide, not
-  // what the edit answers: an overwritten envelope point, for one, changes
-  // the project while the insertion answers that it inserted none.
+  // what the edit answers.
   bool RunEdit(Edit edit, const std::string& before, std::string* after) {
-    bool changed = false;
+    using Step = bool (UndoRandomTest::*)();
+    static constexpr Step kSteps[kEditKinds] = {
+        &UndoRandomTest::AddEvent,    &UndoRandomTest::MoveEvent,   &UndoRandomTest::TrimEvent,
+        &UndoRandomTest::SplitEvent,  &UndoRandomTest::JoinEvents,  &UndoRandomTest::DeleteEvent,
+        &UndoRandomTest::AddTrack,    &UndoRandomTest::RemoveTrack, &UndoRandomTest::AddEnvelopePoint,
+        &UndoRandomTest::ChangeFxChain, &UndoRandomTest::RouteToBus, &UndoRandomTest::AddMarker,
+        &UndoRandomTest::MoveMarker,
+    };
     const std::string name = kEditNames[edit];
     EXPECT_EQ(UndoBegin(project, 1111, std::wstring(name.begin(), name.end()).c_str()), S_OK);
-    switch (edit) {
-      case kAdd: {
-        QZTRACK* t = AnyTrack();
-        if (!t) break;
-        UndoRecordTrack(project, t, kUndoKindEventList, 0);
-        QZEVENT* e = nullptr;
-        changed = Track_AddEvent(&e, project, t, Time(), kSecond + Time() / 4) == S_OK;
-        break;
-      }
-      case kMove: {
-        QZTRACK* t = TrackWithEvents(1);
-        if (!t) break;
-        QZEVENT* e = EventOf(t, Pick(t->events->count));
-        UndoRecordEvent(project, e, kUndoKindEvent, 0);
-        changed = Event_Move(project, e, Time(), nullptr, FALSE) == S_OK;
-        break;
-      }
-      case kTrim: {
-        QZTRACK* t = TrackWithEvents(1);
-        if (!t) break;
-        QZEVENT* e = EventOf(t, Pick(t->events->count));
-        if (e->length < 4) break;
-        UndoRecordEvent(project, e, kUndoKindEvent, 0);
-        const int64_t cut = 1 + static_cast<int64_t>(random() % static_cast<uint64_t>(e->length / 2));
-        changed = (random() & 1) ? Event_TrimEndTo(project, e, e->start + e->length - cut) == S_OK
-                                 : Event_TrimStartTo(project, e, e->start + cut) == S_OK;
-        break;
-      }
-      case kSplit: {
-        QZTRACK* t = TrackWithEvents(1);
-        if (!t) break;
-        QZEVENT* e = EventOf(t, Pick(t->events->count));
-        if (e->length < 4) break;
-        UndoRecordTrack(project, t, kUndoKindEventList, 0);
-        QZEVENT* right = nullptr;
-        changed = Event_SplitAt(project, e, e->start + e->length / 2, 0, TRUE, &right, 0, 1) == S_OK;
-        break;
-      }
-      case kJoin: {
-        QZTRACK* t = TrackWithEvents(2);
-        if (!t) break;
-        const int i = Pick(t->events->count - 1);
-        QZEVENT* left = EventOf(t, i);
-        QZEVENT* right = EventOf(t, i + 1);
-        UndoRecordTrack(project, t, kUndoKindEventList, 0);
-        int64_t start = left->start;
-        int64_t length = right->start + right->length - left->start;
-        if (length <= left->length) break;
-        changed = Track_DeleteEvent(project, right, 0) == S_OK;
-        if (changed) Event_SetStartAndLength(left, &start, &length, 0, nullptr, FALSE, TRUE);
-        break;
-      }
-      case kDelete: {
-        QZTRACK* t = TrackWithEvents(1);
-        if (!t) break;
-        UndoRecordTrack(project, t, kUndoKindEventList, 0);
-        changed = Track_DeleteEventAt(project, t, Pick(t->events->count), 0, TRUE) == S_OK;
-        break;
-      }
-      case kTrackAdd: {
-        if (project->tracks->count >= kMaxTracks) break;
-        QZTRACK* t = nullptr;
-        const int at = Pick(project->tracks->count + 1);
-        if (FAILED(Project_AddTrack(&t, project, (random() & 1) ? QZTRACK_VIDEO : QZTRACK_AUDIO, at, nullptr, FALSE)))
-          break;
-        UndoRecordTrack(project, t, kUndoKindTrackAdded, 0);
-        changed = true;
-        break;
-      }
-      case kTrackRemove: {
-        QZTRACK* t = AnyTrack();
-        if (!t || project->tracks->count <= 1) break;
-        UndoRecordTrack(project, t, kUndoKindTrackRemoved, 0);
-        changed = Project_RemoveTrack(project, t, 0) == S_OK;
-        break;
-      }
-      case kEnvelopePoint: {
-        QZTRACK* t = AnyTrack();
-        if (!t) break;
-        UndoRecordTrack(project, t, kUndoKindEnvelopes, 0);
-        Envelope* env = EnvelopeList_Find(&t->envelopes, kEnvelopeKey);
-        if (!env) {
-          tQZENVELOPE_PT points[2] = {};
-          points[0].value = 0.25f;
-          points[1].time = 5 * kSecond;
-          points[1].value = 0.75f;
-          changed = EnvelopeList_Add(&t->envelopes, 0, 0, 0.0f, 1.0f, 0.5f, kEnvelopeKey, 2, points) == S_OK;
-        } else {
-          Envelope_InsertPoint(&t->envelopes, env, Time() + 1, static_cast<float>(Pick(100)) / 100.0f, TRUE);
-        }
-        break;
-      }
-      case kFxChain: {
-        QZTRACK* t = AnyTrack();
-        if (!t || t->type != QZTRACK_AUDIO) break;
-        UndoRecordTrack(project, t, kUndoKindTrackFx, 0);
-        if (Track_GetAudioFxCount(t) > 0 && (random() & 1)) {
-          AudioFxRemoveArgs args{project, t, Pick(Track_GetAudioFxCount(t)), FALSE};
-          changed = Track_RemoveAudioFx(&args) == S_OK;
-        } else {
-          changed = Track_AddAudioFxByClassId(project, t, kRandomFx, FALSE, FALSE) == S_OK;
-        }
-        break;
-      }
-      case kBusRouting: {
-        QZTRACK* t = AnyTrack();
-        if (!t || t->type != QZTRACK_AUDIO) break;
-        UndoRecordTrack(project, t, kUndoKindTrackSettings, 0);
-        const int32_t output = Pick(kOutputChoices);
-        changed = t->audio.outputSelection != output;
-        t->audio.outputSelection = output;
-        break;
-      }
-      case kMarkerAdd: {
-        UndoRecordMarker(project, nullptr, kUndoKindMarkers);
-        _qzmarker* marker = nullptr;
-        changed = Marker_Create(&marker, Time(), 0, 0, L"marker", nullptr) == S_OK &&
-                  QzList_InsertList(project->markers, Pick(project->markers->count + 1), &marker, 1) == S_OK;
-        break;
-      }
-      case kMarkerMove: {
-        if (project->markers->count == 0) break;
-        _qzmarker* marker = *QzList_Item<_qzmarker*>(project->markers, Pick(project->markers->count));
-        UndoRecordMarker(project, marker, kUndoKindMarker);
-        const int64_t to = Time();
-        changed = marker->position != to;
-        marker->position = to;
-        break;
-      }
-      default: break;
-    }
+    if (edit >= 0 && edit < kEditKinds) (this->*kSteps[edit])();
     *after = State();
-    changed = *after != before;
+    const bool changed = *after != before;
     if (changed) UndoMarkModified(project);
     EXPECT_EQ(UndoEnd(project, FALSE), S_OK);
     return changed;

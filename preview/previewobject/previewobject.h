@@ -171,6 +171,16 @@ class CQzAXVideoPreview2 final : public IQzAXVideoPreview {
   HRESULT ProcessFrame(const BITMAPINFOHEADER* header, BYTE* pixels, int32_t stride, double gamma,
                        const PreviewOverlays& overlays, int32_t tapFlags, bool playing);
   void FillOutput(const float bgr[3]);
+  // RenderAndShow's steps (previewpipeline.cpp).
+  struct ShowAttempt;
+  bool ShowableRect(RECT* rect);
+  void ShowTimelineFrame(int64_t n, double rate, const PreviewOverlays& overlays, bool prefetch, bool playing,
+                         PreviewShowResult* result, ShowAttempt* attempt);
+  void PrepareAhead(int64_t chosen, double rate, bool playing);
+  double MediaReduction(const RECT& rect);
+  void ShowMediaFrame(int64_t n, double rate, const RECT& rect, const PreviewOverlays& overlays, bool playing,
+                      PreviewShowResult* result, ShowAttempt* attempt);
+  void FinishShow(const ShowAttempt& attempt);
 
   // Worker control.
   HANDLE queueEvent_ = nullptr;

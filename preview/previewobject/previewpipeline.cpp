@@ -115,18 +115,35 @@ HRESULT CQzAXVideoPreview2::ProcessFrame(const BITMAPINFOHEADER* header, BYTE* p
   return hr;
 }
 
+// What one render-and-show got: the fetch's result, the result of processing
+// the picture, whether a picture was obtained, and the timeline's frame
+// information (its fill colour).
+struct CQzAXVideoPreview2::ShowAttempt {
+  HRESULT fetch = kPreviewNoNewPicture;
+  HRESULT processed = S_OK;
+  bool obtained = false;
+  PreviewFrameInfo info{};
+};
+
+// The output rectangle when anything is to be drawn now: no file render
+// running, the output shown, DrawDib open, a rectangle that is not empty and a window.
+bool CQzAXVideoPreview2::ShowableRect(RECT* rect) {
+  IPreviewHost* host = PreviewHost_Get();
+  if (host->IsFileRenderRunning()) return false;
+  if (!host->IsOutputShown(owner_)) return false;
+  if (!drawDibOpen_) return false;
+  EnterCriticalSection(&lock_);
+  *rect = outputRect_;
+  LeaveCriticalSection(&lock_);
+  if (rect->right <= rect->left || rect->bottom <= rect->top) return false;
+  return window_ != nullptr;
+}
+
 PreviewShowResult CQzAXVideoPreview2::RenderAndShow(int64_t time, bool prefetch, bool playing, bool firstFrame) {
   (void)firstFrame;
   PreviewShowResult result{1, 0, -1};
-  IPreviewHost* host = PreviewHost_Get();
-  if (host->IsFileRenderRunning()) return result;
-  if (!host->IsOutputShown(owner_)) return result;
-  if (!drawDibOpen_) return result;
-  EnterCriticalSection(&lock_);
-  const RECT rect = outputRect_;
-  LeaveCriticalSection(&lock_);
-  if (rect.right <= rect.left || rect.bottom <= rect.top) return result;
-  if (!window_) return result;
+  RECT rect{};
+  if (!ShowableRect(&rect)) return result;
   busy_.store(1);
 
   EnterCriticalSection(&lock_);
@@ -140,108 +157,133 @@ PreviewShowResult CQzAXVideoPreview2::RenderAndShow(int64_t time, bool prefetch,
   // Without an external device there is no latency to shift by.
   n = PreviewTime_WrapLoop(n, 0, loopOn, loopStart, loopLength, rate);
 
-  HRESULT fetch = kPreviewNoNewPicture;
-  HRESULT processed = S_OK;
-  bool obtained = false;
-  PreviewFrameInfo info{};
-  if (timeline) {
-    int64_t chosen = n;
-    const int32_t lookAhead = lookAhead_;
-    const bool catchUp = playing && g_previewPrefs.prefetchEnabled && g_previewPrefs.renderCacheMiB != 0 &&
-                         lookAhead > 0 && prefetch_;
-    if (catchUp && frameState_) {
-      StateQuery q{frameState_, owner_};
-      chosen = PreviewTime_ChooseCatchUp(n, g_lastChosen.load(), lookAhead, &AskState, &q);
-    }
-    g_lastChosen.store(chosen);
-    if (getFrame_) {
-      if (prefetch && prefetch_ && g_previewPrefs.prefetchEnabled && lookAhead > 0) {
-        int32_t count = lookAhead;
-        if (playing) count = std::min(count, chosen != n ? 1 : kPlayingLookAheadCap);
-        for (int32_t k = 0; k < count; ++k) prefetch_(owner_, chosen + k, 0, 1, 1);
-      }
-      const int64_t t = PreviewTime_FromFrame(chosen, rate > 0.0 ? rate : 1.0);
-      BITMAPINFOHEADER header{};
-      double gamma = 0.0;
-      BYTE* pixels = nullptr;
-      int32_t stride = 0, cost = 0;
-      CImageBuffer* buffer = nullptr;
-      fetch = getFrame_(chosen, t, owner_, &header, &gamma, &extension_, &pixels, &stride, &buffer, &info, 0, nullptr,
-                        0, 1, 1, &cost);
-      result.costMs = cost;
-      if (chosen != n) result.onTime = 0;
-      result.shownFrame = chosen;
-      if (fetch == kPreviewFrameDelivered && pixels) {
-        obtained = true;
-        shownAspect_ = info.pixelAspect > 0 ? info.pixelAspect : extension_.pixelAspect;
-        if (playing) FollowCaptions(host, t);
-        processed = ProcessFrame(&header, pixels, stride, gamma, overlays, 0, playing);
-      } else if (FAILED(fetch)) {
-        processed = fetch;
-      }
-      if ((fetch == kPreviewFrameDelivered || buffer) && releaseFrame_) releaseFrame_(owner_, &header, pixels, buffer);
-      // After the frame is shown: its sources have been read, so a decoder the
-      // play has just opened counts as reaching what follows it.
-      if (playing && prepare_) {
-        const int64_t furthest = chosen + std::max<int64_t>(kPlayingLookAheadCap, std::llround(rate * kPrepareAheadSeconds));
-        int64_t from = std::max(lastPrepared_ + 1, furthest - kMostPreparedAFrame + 1);
-        if (lastPrepared_ < chosen || lastPrepared_ > furthest) from = furthest - kMostPreparedAFrame + 1;
-        for (int64_t f = std::max(from, chosen + 1); f <= furthest; ++f)
-          prepare_(owner_, f, PreviewTime_FromFrame(f - chosen, rate > 0.0 ? rate : 1.0));
-        lastPrepared_ = furthest;
-      } else if (!playing) {
-        lastPrepared_ = -1;
-      }
-    }
-  } else {
-    EnterCriticalSection(&lock_);
-    if (mediaStream_ && pool_) {
-      _QZFILESTREAMFORMATINFOv2 format{};
-      format.size = sizeof(format);
-      double mip = 1.0;
-      if (SUCCEEDED(mediaStream_->GetFormat(&format)) && format.format.header.biWidth > 0) {
-        const BITMAPINFOHEADER& sh = format.format.header;
-        const double aspect =
-            mediaExtensionValid_ && mediaExtension_.pixelAspect > 0 ? mediaExtension_.pixelAspect : 1.0;
-        const double sx = sh.biWidth * aspect / std::max<LONG>(1, rect.right - rect.left);
-        const double sy = std::abs(sh.biHeight) / static_cast<double>(std::max<LONG>(1, rect.bottom - rect.top));
-        mip = resampleQuality_ > kReduceByWidth ? std::min(sx, sy) : (sx + sy) / 2.0;
-      }
-      CImageBuffer* frame = nullptr;
-      const int64_t position = rate > 0.0 ? n : 0;
-      fetch = MediaStream_ReadFrame(mediaStream_, pool_, kPixelBgra, 0.0, Log2Floor(mip), nullptr,
-                                    resampleQuality_ & kQualityBits, &frame, nullptr, position, playing ? 1 : 0,
-                                    nullptr);
-      result.shownFrame = position;
-      if (SUCCEEDED(fetch) && frame) {
-        obtained = true;
-        BYTE* pixels = frame->GetData(0);
-        shownAspect_ = mediaExtensionValid_ && mediaExtension_.pixelAspect > 0 ? mediaExtension_.pixelAspect : 1.0;
-        processed = ProcessFrame(frame->GetHeader(), pixels, frame->GetStride(0), frame->GetGamma(), overlays, 0,
-                                 playing);
-        pool_->Release(frame);
-        fetch = kPreviewFrameDelivered;
-      } else if (SUCCEEDED(fetch)) {
-        fetch = kPreviewNoNewPicture;
-      } else {
-        processed = fetch;
-      }
-    }
-    LeaveCriticalSection(&lock_);
+  ShowAttempt attempt;
+  if (timeline) ShowTimelineFrame(n, rate, overlays, prefetch, playing, &result, &attempt);
+  else ShowMediaFrame(n, rate, rect, overlays, playing, &result, &attempt);
+  FinishShow(attempt);
+  busy_.store(0);
+  return result;
+}
+
+// The timeline's frame at `n`, or a later one the play catches up to,
+// through the engine's callbacks; the frames ahead prefetched and, while
+// playing, their sources made ready.
+void CQzAXVideoPreview2::ShowTimelineFrame(int64_t n, double rate, const PreviewOverlays& overlays, bool prefetch,
+                                           bool playing, PreviewShowResult* result, ShowAttempt* attempt) {
+  int64_t chosen = n;
+  const int32_t lookAhead = lookAhead_;
+  const bool catchUp =
+      playing && g_previewPrefs.prefetchEnabled && g_previewPrefs.renderCacheMiB != 0 && lookAhead > 0 && prefetch_;
+  if (catchUp && frameState_) {
+    StateQuery q{frameState_, owner_};
+    chosen = PreviewTime_ChooseCatchUp(n, g_lastChosen.load(), lookAhead, &AskState, &q);
   }
-  const int32_t status = fetch == kPreviewNoNewPicture ? kPreviewStatusNothing : kPreviewStatusDrawn;
-  if (FAILED(processed)) {
+  g_lastChosen.store(chosen);
+  if (!getFrame_) return;
+  if (prefetch && prefetch_ && g_previewPrefs.prefetchEnabled && lookAhead > 0) {
+    int32_t count = lookAhead;
+    if (playing) count = std::min(count, chosen != n ? 1 : kPlayingLookAheadCap);
+    for (int32_t k = 0; k < count; ++k) prefetch_(owner_, chosen + k, 0, 1, 1);
+  }
+  const int64_t t = PreviewTime_FromFrame(chosen, rate > 0.0 ? rate : 1.0);
+  BITMAPINFOHEADER header{};
+  double gamma = 0.0;
+  BYTE* pixels = nullptr;
+  int32_t stride = 0, cost = 0;
+  CImageBuffer* buffer = nullptr;
+  attempt->fetch = getFrame_(chosen, t, owner_, &header, &gamma, &extension_, &pixels, &stride, &buffer,
+                             &attempt->info, 0, nullptr, 0, 1, 1, &cost);
+  result->costMs = cost;
+  if (chosen != n) result->onTime = 0;
+  result->shownFrame = chosen;
+  if (attempt->fetch == kPreviewFrameDelivered && pixels) {
+    attempt->obtained = true;
+    shownAspect_ = attempt->info.pixelAspect > 0 ? attempt->info.pixelAspect : extension_.pixelAspect;
+    if (playing) FollowCaptions(PreviewHost_Get(), t);
+    attempt->processed = ProcessFrame(&header, pixels, stride, gamma, overlays, 0, playing);
+  } else if (FAILED(attempt->fetch)) {
+    attempt->processed = attempt->fetch;
+  }
+  if ((attempt->fetch == kPreviewFrameDelivered || buffer) && releaseFrame_)
+    releaseFrame_(owner_, &header, pixels, buffer);
+  PrepareAhead(chosen, rate, playing);
+}
+
+// After the frame is shown: its sources have been read, so a decoder the
+// play has just opened counts as reaching what follows it. Stopped, the
+// next play starts making ready afresh.
+void CQzAXVideoPreview2::PrepareAhead(int64_t chosen, double rate, bool playing) {
+  if (!playing) {
+    lastPrepared_ = -1;
+    return;
+  }
+  if (!prepare_) return;
+  const int64_t furthest = chosen + std::max<int64_t>(kPlayingLookAheadCap, std::llround(rate * kPrepareAheadSeconds));
+  int64_t from = std::max(lastPrepared_ + 1, furthest - kMostPreparedAFrame + 1);
+  if (lastPrepared_ < chosen || lastPrepared_ > furthest) from = furthest - kMostPreparedAFrame + 1;
+  for (int64_t f = std::max(from, chosen + 1); f <= furthest; ++f)
+    prepare_(owner_, f, PreviewTime_FromFrame(f - chosen, rate > 0.0 ? rate : 1.0));
+  lastPrepared_ = furthest;
+}
+
+// How many times the media's picture is larger than the output rectangle
+// (under the lock): by the smaller ratio at the best resample qualities,
+// else by the mean of the two.
+double CQzAXVideoPreview2::MediaReduction(const RECT& rect) {
+  _QZFILESTREAMFORMATINFOv2 format{};
+  format.size = sizeof(format);
+  if (FAILED(mediaStream_->GetFormat(&format)) || format.format.header.biWidth <= 0) return 1.0;
+  const BITMAPINFOHEADER& sh = format.format.header;
+  const double aspect = mediaExtensionValid_ && mediaExtension_.pixelAspect > 0 ? mediaExtension_.pixelAspect : 1.0;
+  const double sx = sh.biWidth * aspect / std::max<LONG>(1, rect.right - rect.left);
+  const double sy = std::abs(sh.biHeight) / static_cast<double>(std::max<LONG>(1, rect.bottom - rect.top));
+  return resampleQuality_ > kReduceByWidth ? std::min(sx, sy) : (sx + sy) / 2.0;
+}
+
+// The media stream's frame at `n` (the first without a rate), read at the
+// reduction the output needs.
+void CQzAXVideoPreview2::ShowMediaFrame(int64_t n, double rate, const RECT& rect, const PreviewOverlays& overlays,
+                                        bool playing, PreviewShowResult* result, ShowAttempt* attempt) {
+  EnterCriticalSection(&lock_);
+  if (mediaStream_ && pool_) {
+    const double mip = MediaReduction(rect);
+    CImageBuffer* frame = nullptr;
+    const int64_t position = rate > 0.0 ? n : 0;
+    attempt->fetch = MediaStream_ReadFrame(mediaStream_, pool_, kPixelBgra, 0.0, Log2Floor(mip), nullptr,
+                                           resampleQuality_ & kQualityBits, &frame, nullptr, position,
+                                           playing ? 1 : 0, nullptr);
+    result->shownFrame = position;
+    if (SUCCEEDED(attempt->fetch) && frame) {
+      attempt->obtained = true;
+      BYTE* pixels = frame->GetData(0);
+      shownAspect_ = mediaExtensionValid_ && mediaExtension_.pixelAspect > 0 ? mediaExtension_.pixelAspect : 1.0;
+      attempt->processed = ProcessFrame(frame->GetHeader(), pixels, frame->GetStride(0), frame->GetGamma(),
+                                        overlays, 0, playing);
+      pool_->Release(frame);
+      attempt->fetch = kPreviewFrameDelivered;
+    } else if (SUCCEEDED(attempt->fetch)) {
+      attempt->fetch = kPreviewNoNewPicture;
+    } else {
+      attempt->processed = attempt->fetch;
+    }
+  }
+  LeaveCriticalSection(&lock_);
+}
+
+// A failure shows the error colour, no picture the frame's fill (black
+// without one); a change of status is posted to the window.
+void CQzAXVideoPreview2::FinishShow(const ShowAttempt& attempt) {
+  const int32_t status = attempt.fetch == kPreviewNoNewPicture ? kPreviewStatusNothing : kPreviewStatusDrawn;
+  if (FAILED(attempt.processed)) {
     const float* rgb = g_appPrefs.video.errorColour;
     const float error[3] = {rgb[2], rgb[1], rgb[0]};
     FillOutput(error);
-  } else if (!obtained && fetch != kPreviewFrameDelivered) {
+  } else if (!attempt.obtained && attempt.fetch != kPreviewFrameDelivered) {
     const float black[3] = {0.0f, 0.0f, 0.0f};
-    FillOutput(info.fillSet ? info.fill : black);
+    FillOutput(attempt.info.fillSet ? attempt.info.fill : black);
   }
   if (status != lastStatus_) {
     lastStatus_ = status;
     Post(WM_VIDEOPREVIEW_STATUS, 0, status);
   }
-  busy_.store(0);
-  return result;
 }

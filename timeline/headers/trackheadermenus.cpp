@@ -842,6 +842,170 @@ void TrackHeader_AttachMenus(TrackViewContext* ctx, QZTRACK* track, HMENU menu) 
   Check(menu, kCmdExpandLayers, Track_IsLayersExpanded(track));
 }
 
+namespace {
+
+bool IsEnvelopeCommand(UINT command) {
+  return (InRange(command, kCmdEnvelopeVolume, kCmdEnvelopeBusLast) && command != kCmdEnvelopeFxSendLast + 1) ||
+         command == kCmdEnvelopeCompositeLevel || command == kCmdEnvelopeFadeToColour ||
+         command == kCmdEnvelopeVideoMute;
+}
+
+// The commands of the header's menus and buttons this file runs (beyond the
+// track heights and the meters).
+bool IsHeaderMenuCommand(UINT command) {
+  return IsEnvelopeCommand(command) || InRange(command, kCmdOutputMaster, kCmdOutputLast) ||
+         InRange(command, kCmdInputPortStereoFirst, kCmdInputRight) ||
+         InRange(command, kCmdInputPortMonoFirst, kCmdInputDefaultRight) ||
+         InRange(command, kCmdMonitorOff, kCmdMonitorAuto) ||
+         InRange(command, kCmdInputBusFirst, kCmdInputSourcesLast) ||
+         InRange(command, kCmdPanLawFirst, kCmdPanLawLast) || command == kCmdSurroundPan || command == kCmdLfeOnly ||
+         command == kCmdSurroundPanner || command == kCmdTrackSurroundPanner ||
+         InRange(command, kCmdFxChooser, kCmdFxDeleteAll) || command == kCmdOpenKeyframeLane ||
+         InRange(command, kCmdFadeColourFirst, kCmdFadeColourBottom) || command == kCmdExpandLayers ||
+         command == kPartKeyframeButton || command == kPartLayers || command == kPartTrackFx ||
+         command == kPartBypassMotionBlur || command == kPartOutput || command == kPartInput ||
+         command == kPartPhase || command == kPartParentMotion || command == kPartTrackMotion ||
+         InRange(command, kCmdCompositeAdd, kCmdCompositeCustom);
+}
+
+// The envelope an envelope command shows or hides (the video mute's by default).
+int32_t EnvelopeKeyOfCommand(UINT command) {
+  if (command == kCmdEnvelopeVolume) return kKeyVolume;
+  if (command == kCmdEnvelopePan) return kKeyPan;
+  if (InRange(command, kCmdEnvelopeFxSendFirst, kCmdEnvelopeFxSendLast))
+    return kKeyFxSendFirst + static_cast<int32_t>(command - kCmdEnvelopeFxSendFirst);
+  if (InRange(command, kCmdEnvelopeBusFirst, kCmdEnvelopeBusLast))
+    return kKeyBusFirst + static_cast<int32_t>(command - kCmdEnvelopeBusFirst);
+  if (command == kCmdEnvelopeCompositeLevel) return kKeyCompositeLevel;
+  if (command == kCmdEnvelopeFadeToColour) return kKeyFadeToColour;
+  return kKeyMute;
+}
+
+// The record input menu's commands: a device's channels, the default input,
+// an input port (only the project's ports) or another source (only the
+// project's: buses count from 1, the others from 0). False for another command.
+bool RunRecordInputCommand(TrackViewContext* ctx, QZTRACK* track, UINT command, LRESULT* r) {
+  if (InRange(command, kCmdInputStereo, kCmdInputRight)) {
+    *r = SetRecordInput(ctx, track, 0, static_cast<int32_t>(command - kCmdInputStereo), true);
+  } else if (command == kCmdInputDefaultStereo) {
+    *r = SetRecordInput(ctx, track, kDefaultRecordInput, 0, false);
+  } else if (command == kCmdInputDefaultLeft || command == kCmdInputDefaultRight) {
+    *r = SetRecordInput(ctx, track, kDefaultRecordInput, command == kCmdInputDefaultLeft ? 1 : 2, false);
+  } else if (InRange(command, kCmdInputPortStereoFirst, kCmdInputDefaultStereo - 1)) {
+    const int32_t port = static_cast<int32_t>(command - kCmdInputPortStereoFirst);
+    if (port < Project_GetInputPortCount(ctx->project)) *r = SetRecordInput(ctx, track, port, 0, false);
+  } else if (InRange(command, kCmdInputPortMonoFirst, kCmdInputDefaultLeft - 1)) {
+    const int32_t port = static_cast<int32_t>(command - kCmdInputPortMonoFirst) / 2;
+    const int32_t mode = 1 + static_cast<int32_t>(command - kCmdInputPortMonoFirst) % 2;
+    if (port < Project_GetInputPortCount(ctx->project)) *r = SetRecordInput(ctx, track, port, mode, false);
+  } else if (InRange(command, kCmdInputBusFirst, kCmdInputSourcesLast)) {
+    int32_t device = 0, kind = 0, selection = 0;
+    TrackHeader_RecordInputOfCommand(command, &device, &kind, &selection);
+    const int32_t count = kind == kRecordInputBus       ? Project_GetBusCount(ctx->project) + 1
+                          : kind == kRecordInputBusInput ? Project_GetInputBusCount(ctx->project)
+                                                         : Project_GetSoftSynthCount(ctx->project);
+    if (device >= 0 && device < count) *r = SetRecordInput(ctx, track, device, selection, false, kind);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// Output, record input, monitor, pan law and surround routing; false for another command.
+bool RunRoutingCommand(TrackViewContext* ctx, QZTRACK* track, UINT command, LRESULT* r) {
+  if (InRange(command, kCmdOutputMaster, kCmdOutputLast)) {
+    *r = SetOutput(ctx, track, static_cast<int32_t>(command - kCmdOutputMaster));
+    return true;
+  }
+  if (RunRecordInputCommand(ctx, track, command, r)) return true;
+  if (InRange(command, kCmdMonitorOff, kCmdMonitorAuto)) {
+    *r = SetMonitor(ctx, track, command - kCmdMonitorOff);
+  } else if (InRange(command, kCmdPanLawFirst, kCmdPanLawLast)) {
+    *r = SetPanLaw(ctx, track, static_cast<int32_t>(command - kCmdPanLawFirst));
+  } else if (command == kCmdSurroundPan || command == kCmdLfeOnly) {
+    *r = SetSurroundRouting(ctx, track, command == kCmdLfeOnly);
+  } else if (command == kCmdSurroundPanner || command == kCmdTrackSurroundPanner) {
+    *r = TrackHeader_OpenSurroundPanner(ctx, track);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// The track FX commands: bypass or enable all, delete all, and the chooser
+// (a video track's FX window; an audio track's FX view at its FX button).
+bool RunTrackFxCommand(TrackViewContext* ctx, QZTRACK* track, UINT command, LRESULT* r) {
+  if (command == kCmdFxBypassAll || command == kCmdFxEnableAll) {
+    *r = SetAllFxBypass(ctx, track, command == kCmdFxBypassAll);
+  } else if (command == kCmdFxDeleteAll) {
+    *r = DeleteAllFx(ctx, track);
+  } else if (command == kCmdFxChooser && track->type == QZTRACK_VIDEO) {
+    *r = OpenTrackFx(ctx, track);
+  } else if (command == kCmdFxChooser) {
+    const HeaderLayout* header = TrackList_HeaderAt(ctx, Project_FindTrackIndex(ctx->project, track));
+    RECT anchor = header ? header->trackFx : RECT{};
+    if (ctx->window) MapWindowPoints(ctx->window, nullptr, reinterpret_cast<POINT*>(&anchor), 2);
+    const HRESULT hr = FxView_ShowTrackFx(nullptr, track, &anchor, 0, 0, 0, 0, -1);
+    *r = FAILED(hr) ? hr : 0;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// The fade colours, the layer and keyframe rows, and the header's buttons;
+// false for another command.
+bool RunHeaderPartCommand(TrackViewContext* ctx, QZTRACK* track, UINT command, LRESULT* r) {
+  if (InRange(command, kCmdFadeColourFirst, kCmdFadeColourBottom)) {
+    *r = SetFadeColour(ctx, track, command == kCmdFadeColourFirst ? kColourFirst
+                                   : command == kCmdFadeColourTop ? kColourTopFade
+                                                                  : kColourBottomFade);
+  } else if (command == kCmdExpandLayers || command == kPartLayers) {
+    *r = track->type == QZTRACK_VIDEO ? SetLayersAndRows(ctx, track, kTrackFlagLayersExpanded) : 1;
+  } else if (command == kPartKeyframeButton) {
+    *r = SetLayersAndRows(ctx, track, kTrackFlagKeyframesExpanded);
+  } else if (command == kPartTrackFx) {
+    *r = OpenTrackFx(ctx, track);
+  } else if (command == kPartOutput || command == kPartInput) {
+    *r = ShowRoutingMenu(ctx, track, command == kPartInput);
+  } else if (command == kPartPhase) {
+    *r = TogglePhase(ctx, track);
+  } else if (command == kPartBypassMotionBlur) {
+    *r = ToggleBypassBlur(ctx, track);
+  } else if (command == kPartTrackMotion || command == kPartParentMotion) {
+    if (track->type != QZTRACK_VIDEO) return true;
+    const HRESULT hr = TrackMotionWindow_Open(track, command == kPartParentMotion, ctx->cursor);
+    *r = FAILED(hr) ? hr : 0;
+  } else if (command == kCmdOpenKeyframeLane) {
+    *r = 1;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// The header menu's compositing items set the track's own mode (its
+// argument is the track's flag word); the buttons' menus set the children's
+// mode themselves.
+LRESULT RunCompositingCommand(TrackViewContext* ctx, QZTRACK* track, UINT command) {
+  GUID compositor{};
+  const int32_t mode = Compositing_CommandToMode(command, &compositor);
+  const HRESULT hr = Track_SetCompositingMode(ctx, track, FALSE, mode, compositor, ctx->window, TRUE);
+  return FAILED(hr) ? hr : (hr == S_OK ? 0 : 1);
+}
+
+// A command of the header's menus for a track of a project.
+LRESULT RunTrackMenuCommand(TrackViewContext* ctx, QZTRACK* track, UINT command) {
+  LRESULT r = 1;
+  if (IsEnvelopeCommand(command)) return ToggleEnvelope(ctx, track, EnvelopeKeyOfCommand(command));
+  if (RunRoutingCommand(ctx, track, command, &r) || RunTrackFxCommand(ctx, track, command, &r) ||
+      RunHeaderPartCommand(ctx, track, command, &r))
+    return r;
+  return RunCompositingCommand(ctx, track, command);
+}
+
+}  // namespace
+
 BOOL TrackHeaderMenus_OnCommand(TrackViewContext* ctx, UINT command, LPARAM, QZTRACK* track, LRESULT* result) {
   if (TrackMeters_OnHeaderCommand(ctx, command, track, result)) return TRUE;
   LRESULT r = 1;
@@ -853,115 +1017,10 @@ BOOL TrackHeaderMenus_OnCommand(TrackViewContext* ctx, UINT command, LPARAM, QZT
     case kCmdLessTrackHeightBy1: TrackView_ChangeTrackHeight(ctx, -1, TRUE); r = 0; break;
     case kCmdMoreTrackHeight: TrackView_ChangeTrackHeight(ctx, 1, FALSE); r = 0; break;
     case kCmdMoreTrackHeightBy1: TrackView_ChangeTrackHeight(ctx, 1, TRUE); r = 0; break;
-    default: {
-      const bool envelope = (InRange(command, kCmdEnvelopeVolume, kCmdEnvelopeBusLast) &&
-                             command != kCmdEnvelopeFxSendLast + 1) ||
-                            command == kCmdEnvelopeCompositeLevel || command == kCmdEnvelopeFadeToColour ||
-                            command == kCmdEnvelopeVideoMute;
-      const bool ours = envelope || InRange(command, kCmdOutputMaster, kCmdOutputLast) ||
-                        InRange(command, kCmdInputPortStereoFirst, kCmdInputRight) ||
-                        InRange(command, kCmdInputPortMonoFirst, kCmdInputDefaultRight) ||
-                        InRange(command, kCmdMonitorOff, kCmdMonitorAuto) ||
-                        InRange(command, kCmdInputBusFirst, kCmdInputSourcesLast) ||
-                        InRange(command, kCmdPanLawFirst, kCmdPanLawLast) || command == kCmdSurroundPan ||
-                        command == kCmdLfeOnly || command == kCmdSurroundPanner ||
-                        command == kCmdTrackSurroundPanner ||
-                        InRange(command, kCmdFxChooser, kCmdFxDeleteAll) || command == kCmdOpenKeyframeLane ||
-                        InRange(command, kCmdFadeColourFirst, kCmdFadeColourBottom) ||
-                        command == kCmdExpandLayers || command == kPartKeyframeButton || command == kPartLayers ||
-                        command == kPartTrackFx || command == kPartBypassMotionBlur ||
-                        command == kPartOutput || command == kPartInput || command == kPartPhase ||
-                        command == kPartParentMotion || command == kPartTrackMotion ||
-                        InRange(command, kCmdCompositeAdd, kCmdCompositeCustom);
-      if (!ours) return FALSE;
-      if (!track || !ctx->project) break;
-      if (envelope) {
-        int32_t key = kKeyMute;
-        if (command == kCmdEnvelopeVolume) key = kKeyVolume;
-        else if (command == kCmdEnvelopePan) key = kKeyPan;
-        else if (InRange(command, kCmdEnvelopeFxSendFirst, kCmdEnvelopeFxSendLast))
-          key = kKeyFxSendFirst + static_cast<int32_t>(command - kCmdEnvelopeFxSendFirst);
-        else if (InRange(command, kCmdEnvelopeBusFirst, kCmdEnvelopeBusLast))
-          key = kKeyBusFirst + static_cast<int32_t>(command - kCmdEnvelopeBusFirst);
-        else if (command == kCmdEnvelopeCompositeLevel) key = kKeyCompositeLevel;
-        else if (command == kCmdEnvelopeFadeToColour) key = kKeyFadeToColour;
-        r = ToggleEnvelope(ctx, track, key);
-      } else if (InRange(command, kCmdOutputMaster, kCmdOutputLast)) {
-        r = SetOutput(ctx, track, static_cast<int32_t>(command - kCmdOutputMaster));
-      } else if (InRange(command, kCmdInputStereo, kCmdInputRight)) {
-        r = SetRecordInput(ctx, track, 0, static_cast<int32_t>(command - kCmdInputStereo), true);
-      } else if (command == kCmdInputDefaultStereo) {
-        r = SetRecordInput(ctx, track, kDefaultRecordInput, 0, false);
-      } else if (command == kCmdInputDefaultLeft || command == kCmdInputDefaultRight) {
-        r = SetRecordInput(ctx, track, kDefaultRecordInput, command == kCmdInputDefaultLeft ? 1 : 2, false);
-      } else if (InRange(command, kCmdInputPortStereoFirst, kCmdInputDefaultStereo - 1)) {
-        const int32_t port = static_cast<int32_t>(command - kCmdInputPortStereoFirst);
-        if (port < Project_GetInputPortCount(ctx->project)) r = SetRecordInput(ctx, track, port, 0, false);
-      } else if (InRange(command, kCmdInputPortMonoFirst, kCmdInputDefaultLeft - 1)) {
-        const int32_t port = static_cast<int32_t>(command - kCmdInputPortMonoFirst) / 2;
-        const int32_t mode = 1 + static_cast<int32_t>(command - kCmdInputPortMonoFirst) % 2;
-        if (port < Project_GetInputPortCount(ctx->project)) r = SetRecordInput(ctx, track, port, mode, false);
-      } else if (InRange(command, kCmdInputBusFirst, kCmdInputSourcesLast)) {
-        int32_t device = 0, kind = 0, selection = 0;
-        TrackHeader_RecordInputOfCommand(command, &device, &kind, &selection);
-        // Only sources the project has: buses count from 1, the others from 0.
-        const int32_t count = kind == kRecordInputBus       ? Project_GetBusCount(ctx->project) + 1
-                              : kind == kRecordInputBusInput ? Project_GetInputBusCount(ctx->project)
-                                                             : Project_GetSoftSynthCount(ctx->project);
-        if (device >= 0 && device < count) r = SetRecordInput(ctx, track, device, selection, false, kind);
-      } else if (InRange(command, kCmdMonitorOff, kCmdMonitorAuto)) {
-        r = SetMonitor(ctx, track, command - kCmdMonitorOff);
-      } else if (InRange(command, kCmdPanLawFirst, kCmdPanLawLast)) {
-        r = SetPanLaw(ctx, track, static_cast<int32_t>(command - kCmdPanLawFirst));
-      } else if (command == kCmdSurroundPan || command == kCmdLfeOnly) {
-        r = SetSurroundRouting(ctx, track, command == kCmdLfeOnly);
-      } else if (command == kCmdSurroundPanner || command == kCmdTrackSurroundPanner) {
-        r = TrackHeader_OpenSurroundPanner(ctx, track);
-      } else if (command == kCmdFxBypassAll || command == kCmdFxEnableAll) {
-        r = SetAllFxBypass(ctx, track, command == kCmdFxBypassAll);
-      } else if (command == kCmdFxDeleteAll) {
-        r = DeleteAllFx(ctx, track);
-      } else if (command == kCmdFxChooser && track->type == QZTRACK_VIDEO) {
-        r = OpenTrackFx(ctx, track);
-      } else if (command == kCmdFxChooser) {
-        const HeaderLayout* header = TrackList_HeaderAt(ctx, Project_FindTrackIndex(ctx->project, track));
-        RECT anchor = header ? header->trackFx : RECT{};
-        if (ctx->window) MapWindowPoints(ctx->window, nullptr, reinterpret_cast<POINT*>(&anchor), 2);
-        const HRESULT hr = FxView_ShowTrackFx(nullptr, track, &anchor, 0, 0, 0, 0, -1);
-        r = FAILED(hr) ? hr : 0;
-      } else if (InRange(command, kCmdFadeColourFirst, kCmdFadeColourBottom)) {
-        r = SetFadeColour(ctx, track, command == kCmdFadeColourFirst ? kColourFirst
-                                      : command == kCmdFadeColourTop ? kColourTopFade
-                                                                     : kColourBottomFade);
-      } else if (command == kCmdExpandLayers || command == kPartLayers) {
-        r = track->type == QZTRACK_VIDEO ? SetLayersAndRows(ctx, track, kTrackFlagLayersExpanded) : 1;
-      } else if (command == kPartKeyframeButton) {
-        r = SetLayersAndRows(ctx, track, kTrackFlagKeyframesExpanded);
-      } else if (command == kPartTrackFx) {
-        r = OpenTrackFx(ctx, track);
-      } else if (command == kPartOutput || command == kPartInput) {
-        r = ShowRoutingMenu(ctx, track, command == kPartInput);
-      } else if (command == kPartPhase) {
-        r = TogglePhase(ctx, track);
-      } else if (command == kPartBypassMotionBlur) {
-        r = ToggleBypassBlur(ctx, track);
-      } else if (command == kPartTrackMotion || command == kPartParentMotion) {
-        if (track->type != QZTRACK_VIDEO) break;
-        const HRESULT hr = TrackMotionWindow_Open(track, command == kPartParentMotion, ctx->cursor);
-        r = FAILED(hr) ? hr : 0;
-      } else if (command == kCmdOpenKeyframeLane) {
-        r = 1;
-      } else {
-        GUID compositor{};
-        const int32_t mode = Compositing_CommandToMode(command, &compositor);
-        // The header menu's compositing items set the track's own mode (its
-        // argument is the track's flag word); the buttons' menus set the
-        // children's mode themselves.
-        const HRESULT hr = Track_SetCompositingMode(ctx, track, FALSE, mode, compositor, ctx->window, TRUE);
-        r = FAILED(hr) ? hr : (hr == S_OK ? 0 : 1);
-      }
+    default:
+      if (!IsHeaderMenuCommand(command)) return FALSE;
+      if (track && ctx->project) r = RunTrackMenuCommand(ctx, track, command);
       break;
-    }
   }
   if (result) *result = r;
   return TRUE;

@@ -321,6 +321,130 @@ int ShowEditor(int seconds) {
   return SUCCEEDED(hr) ? 0 : 1;
 }
 
+// The main showcase's windows and the objects that live as long as they do.
+struct Showcase {
+  HWND frame = nullptr, toolbar = nullptr, dialog = nullptr, editor = nullptr, gridFrame = nullptr;
+  CQzToolBar bar;
+  CQzSplitter splitter{180, CQzSplitter::kVertical | CQzSplitter::kPaintBar};
+  CQzPropertyCtlHolder holder;
+};
+
+// A frame with the toolbar wrapper: buttons with texts, a separator, a check button.
+void ShowToolbarWrapper(HINSTANCE instance, Showcase* show) {
+  for (const wchar_t* name : {L"TavroShowcase", L"QzKrn_Spinner_Class", L"QzKrn_DoneBar_Class"}) {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = &FrameProc;
+    wc.hInstance = instance;
+    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    wc.lpszClassName = name;
+    RegisterClassW(&wc);
+  }
+  show->frame = CreateWindowExW(0, L"TavroShowcase", L"Toolbar wrapper", WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_CLIPCHILDREN,
+                                40, 40, 620, 140, nullptr, nullptr, instance, nullptr);
+  TBBUTTON buttons[] = {
+      {I_IMAGENONE, 5001, TBSTATE_ENABLED, BTNS_BUTTON | BTNS_SHOWTEXT | BTNS_AUTOSIZE, {}, 0, 7001},
+      {I_IMAGENONE, 5002, TBSTATE_ENABLED, BTNS_BUTTON | BTNS_SHOWTEXT | BTNS_AUTOSIZE, {}, 0, 7002},
+      {0, 0, TBSTATE_ENABLED, BTNS_SEP, {}, 0, -1},
+      {I_IMAGENONE, 5003, TBSTATE_ENABLED | TBSTATE_CHECKED, BTNS_CHECK | BTNS_AUTOSIZE, {}, 0, -1},
+      {I_IMAGENONE, 5004, TBSTATE_ENABLED, BTNS_BUTTON | BTNS_AUTOSIZE, {}, 0, -1},
+  };
+  HWND tooltip = nullptr;
+  HWND wrapper = ToolbarWrapper_Create(show->frame, 900, buttons, 5, &tooltip);
+  show->toolbar = ToolbarWrapper_GetToolbar(wrapper);
+  ToolbarButton_SetText(show->toolbar, 5003, L"Loop");
+  ToolbarButton_SetText(show->toolbar, 5004, L"Render...");
+  SetWindowPos(wrapper, nullptr, 8, 8, 590, 32, SWP_NOZORDER);
+}
+
+// A plain dialog skinned: an edit, a list box, a list view and a check box.
+HWND ShowSkinnedDialog(HINSTANCE instance) {
+  HWND dialog = CreateDialogParamW(instance, MAKEINTRESOURCEW(kSkinnedDialog), nullptr, &PlainDialogProc, 0);
+  if (!dialog) return nullptr;
+  Skin_ApplyToChildWindows(dialog);
+  SetDlgItemTextW(dialog, kEdit, L"Scene 12 - take 3");
+  SendDlgItemMessageW(dialog, kListBox, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L"Video track 1"));
+  SendDlgItemMessageW(dialog, kListBox, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L"Audio track 2"));
+  HWND list = GetDlgItem(dialog, kListView);
+  LVCOLUMNW column{LVCF_TEXT | LVCF_WIDTH, 0, 120, const_cast<wchar_t*>(L"Media")};
+  SendMessageW(list, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&column));
+  LVITEMW item{LVIF_TEXT, 0, 0, 0, 0, const_cast<wchar_t*>(L"interview.avi")};
+  SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+  CheckDlgButton(dialog, 111, BST_CHECKED);
+  SetWindowPos(dialog, nullptr, 40, 220, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_SHOWWINDOW);
+  return dialog;
+}
+
+// A toolbar window over a list and a text pane that the user divides with the bar between them.
+void ShowToolbarAndSplitter(HINSTANCE instance, Showcase* show) {
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = &SplitHostProc;
+  wc.hInstance = instance;
+  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  wc.lpszClassName = L"TavroShowcaseSplit";
+  RegisterClassW(&wc);
+  HWND editor = CreateWindowExW(0, L"TavroShowcase", L"Toolbar and splitter",
+                                WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_CLIPCHILDREN, 680, 40, 560, 420, nullptr,
+                                nullptr, instance, nullptr);
+  show->editor = editor;
+  static const wchar_t kPlay[] = L"Play", kStop[] = L"Stop", kLoopText[] = L"Loop", kSnap[] = L"Snap";
+  const TBBUTTON barButtons[] = {
+      {I_IMAGENONE, 6001, TBSTATE_ENABLED, BTNS_BUTTON | BTNS_SHOWTEXT | BTNS_AUTOSIZE, {}, 0, reinterpret_cast<INT_PTR>(kPlay)},
+      {I_IMAGENONE, 6002, TBSTATE_ENABLED, BTNS_BUTTON | BTNS_SHOWTEXT | BTNS_AUTOSIZE, {}, 0, reinterpret_cast<INT_PTR>(kStop)},
+      {0, 0, TBSTATE_ENABLED, BTNS_SEP, {}, 0, 0},
+      {I_IMAGENONE, 6003, TBSTATE_ENABLED | TBSTATE_CHECKED, BTNS_CHECK | BTNS_SHOWTEXT | BTNS_AUTOSIZE, {}, 0, reinterpret_cast<INT_PTR>(kLoopText)},
+      {I_IMAGENONE, 6004, TBSTATE_ENABLED, BTNS_CHECK | BTNS_SHOWTEXT | BTNS_AUTOSIZE, {}, 0, reinterpret_cast<INT_PTR>(kSnap)},
+  };
+  CQzToolBar& bar = show->bar;
+  bar.Create(editor, TBSTYLE_FLAT | TBSTYLE_LIST | TBSTYLE_TOOLTIPS, 0, 901, barButtons, 5, nullptr, nullptr, nullptr);
+  RECT editorClient;
+  GetClientRect(editor, &editorClient);
+  const int barHeight = bar.Window() ? bar.ButtonsExtent().cy + 4 : 0;
+  if (bar.Window()) SetWindowPos(bar.Window(), nullptr, 0, 0, editorClient.right, barHeight, SWP_NOZORDER);
+  CQzSplitter& splitter = show->splitter;
+  splitter.SetBarThickness(6);
+  splitter.SetPaneMinimums(80, 80);
+  HWND host = CreateWindowExW(0, L"TavroShowcaseSplit", L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, barHeight,
+                              editorClient.right, editorClient.bottom - barHeight, editor, nullptr, instance, nullptr);
+  HWND mediaList = Pane(host, L"ListBox", LBS_NOINTEGRALHEIGHT);
+  HWND notes = Pane(host, L"Edit", ES_MULTILINE);
+  for (const wchar_t* name : {L"interview.avi", L"b-roll 01.mp4", L"music bed.wav", L"titles.png"})
+    SendMessageW(mediaList, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
+  SetWindowTextW(notes, L"Drag the bar between the panes to divide them.");
+  g_splitter = &splitter;
+  splitter.SetPanes(mediaList, notes);
+  splitter.LayoutPanes(host);
+  InvalidateRect(host, nullptr, TRUE);
+}
+
+// The property grid with an event's rows, the first selected.
+void ShowPropertyGrid(HINSTANCE instance, Showcase* show) {
+  show->gridFrame = CreateWindowExW(WS_EX_CONTROLPARENT, L"TavroShowcase", L"Property grid",
+                                    WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_CLIPCHILDREN, 700, 40, 400, 360, nullptr,
+                                    nullptr, instance, nullptr);
+  CQzPropertyCtlHolder& holder = show->holder;
+  if (FAILED(holder.Create(new CQzPropertyCtl(0.5, 1), show->gridFrame, 300, 0, 0))) return;
+  RECT client;
+  GetClientRect(show->gridFrame, &client);
+  SetWindowPos(holder.Window(), nullptr, 0, 0, client.right, client.bottom, SWP_NOZORDER | SWP_SHOWWINDOW);
+  holder.Grid()->SetItems(kEventRows, 0x7fffffff);
+  holder.Grid()->SelectIndex(0);
+}
+
+// The messages for `seconds`, the dialog's through its dialog handling.
+void PumpFor(int seconds, HWND dialog) {
+  const DWORD end = GetTickCount() + static_cast<DWORD>(seconds) * 1000;
+  MSG msg;
+  while (GetTickCount() < end) {
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (!dialog || !IsDialogMessageW(dialog, &msg)) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+      }
+    }
+    Sleep(20);
+  }
+}
+
 int main(int argc, char** argv) {
   if (argc > 2 && std::strcmp(argv[2], "editor") == 0) return ShowEditor(argc > 1 ? std::atoi(argv[1]) : 8);
   const int seconds = argc > 1 ? std::atoi(argv[1]) : 8;
@@ -335,112 +459,17 @@ int main(int argc, char** argv) {
   ShowcaseLook look;
   CQzScopedSkinLook installed(&look);
   HINSTANCE instance = GetModuleHandleW(nullptr);
-  for (const wchar_t* name : {L"TavroShowcase", L"QzKrn_Spinner_Class", L"QzKrn_DoneBar_Class"}) {
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = &FrameProc;
-    wc.hInstance = instance;
-    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    wc.lpszClassName = name;
-    RegisterClassW(&wc);
-  }
-  HWND frame = CreateWindowExW(0, L"TavroShowcase", L"Toolbar wrapper", WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_CLIPCHILDREN,
-                               40, 40, 620, 140, nullptr, nullptr, instance, nullptr);
-  TBBUTTON buttons[] = {
-      {I_IMAGENONE, 5001, TBSTATE_ENABLED, BTNS_BUTTON | BTNS_SHOWTEXT | BTNS_AUTOSIZE, {}, 0, 7001},
-      {I_IMAGENONE, 5002, TBSTATE_ENABLED, BTNS_BUTTON | BTNS_SHOWTEXT | BTNS_AUTOSIZE, {}, 0, 7002},
-      {0, 0, TBSTATE_ENABLED, BTNS_SEP, {}, 0, -1},
-      {I_IMAGENONE, 5003, TBSTATE_ENABLED | TBSTATE_CHECKED, BTNS_CHECK | BTNS_AUTOSIZE, {}, 0, -1},
-      {I_IMAGENONE, 5004, TBSTATE_ENABLED, BTNS_BUTTON | BTNS_AUTOSIZE, {}, 0, -1},
-  };
-  HWND tooltip = nullptr;
-  HWND wrapper = ToolbarWrapper_Create(frame, 900, buttons, 5, &tooltip);
-  HWND toolbar = ToolbarWrapper_GetToolbar(wrapper);
-  ToolbarButton_SetText(toolbar, 5003, L"Loop");
-  ToolbarButton_SetText(toolbar, 5004, L"Render...");
-  SetWindowPos(wrapper, nullptr, 8, 8, 590, 32, SWP_NOZORDER);
-
-  HWND dialog = CreateDialogParamW(instance, MAKEINTRESOURCEW(kSkinnedDialog), nullptr, &PlainDialogProc, 0);
-  if (dialog) {
-    Skin_ApplyToChildWindows(dialog);
-    SetDlgItemTextW(dialog, kEdit, L"Scene 12 - take 3");
-    SendDlgItemMessageW(dialog, kListBox, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L"Video track 1"));
-    SendDlgItemMessageW(dialog, kListBox, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L"Audio track 2"));
-    HWND list = GetDlgItem(dialog, kListView);
-    LVCOLUMNW column{LVCF_TEXT | LVCF_WIDTH, 0, 120, const_cast<wchar_t*>(L"Media")};
-    SendMessageW(list, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&column));
-    LVITEMW item{LVIF_TEXT, 0, 0, 0, 0, const_cast<wchar_t*>(L"interview.avi")};
-    SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
-    CheckDlgButton(dialog, 111, BST_CHECKED);
-    SetWindowPos(dialog, nullptr, 40, 220, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_SHOWWINDOW);
-  }
-  // A toolbar window over a list and a text pane that the user divides with the bar between them.
-  {
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = &SplitHostProc;
-    wc.hInstance = instance;
-    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    wc.lpszClassName = L"TavroShowcaseSplit";
-    RegisterClassW(&wc);
-  }
-  HWND editor = CreateWindowExW(0, L"TavroShowcase", L"Toolbar and splitter",
-                                WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_CLIPCHILDREN, 680, 40, 560, 420, nullptr,
-                                nullptr, instance, nullptr);
-  static const wchar_t kPlay[] = L"Play", kStop[] = L"Stop", kLoopText[] = L"Loop", kSnap[] = L"Snap";
-  const TBBUTTON barButtons[] = {
-      {I_IMAGENONE, 6001, TBSTATE_ENABLED, BTNS_BUTTON | BTNS_SHOWTEXT | BTNS_AUTOSIZE, {}, 0, reinterpret_cast<INT_PTR>(kPlay)},
-      {I_IMAGENONE, 6002, TBSTATE_ENABLED, BTNS_BUTTON | BTNS_SHOWTEXT | BTNS_AUTOSIZE, {}, 0, reinterpret_cast<INT_PTR>(kStop)},
-      {0, 0, TBSTATE_ENABLED, BTNS_SEP, {}, 0, 0},
-      {I_IMAGENONE, 6003, TBSTATE_ENABLED | TBSTATE_CHECKED, BTNS_CHECK | BTNS_SHOWTEXT | BTNS_AUTOSIZE, {}, 0, reinterpret_cast<INT_PTR>(kLoopText)},
-      {I_IMAGENONE, 6004, TBSTATE_ENABLED, BTNS_CHECK | BTNS_SHOWTEXT | BTNS_AUTOSIZE, {}, 0, reinterpret_cast<INT_PTR>(kSnap)},
-  };
-  CQzToolBar bar;
-  bar.Create(editor, TBSTYLE_FLAT | TBSTYLE_LIST | TBSTYLE_TOOLTIPS, 0, 901, barButtons, 5, nullptr, nullptr, nullptr);
-  RECT editorClient;
-  GetClientRect(editor, &editorClient);
-  const int barHeight = bar.Window() ? bar.ButtonsExtent().cy + 4 : 0;
-  if (bar.Window()) SetWindowPos(bar.Window(), nullptr, 0, 0, editorClient.right, barHeight, SWP_NOZORDER);
-  CQzSplitter splitter(180, CQzSplitter::kVertical | CQzSplitter::kPaintBar);
-  splitter.SetBarThickness(6);
-  splitter.SetPaneMinimums(80, 80);
-  HWND host = CreateWindowExW(0, L"TavroShowcaseSplit", L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, barHeight,
-                              editorClient.right, editorClient.bottom - barHeight, editor, nullptr, instance, nullptr);
-  HWND mediaList = Pane(host, L"ListBox", LBS_NOINTEGRALHEIGHT);
-  HWND notes = Pane(host, L"Edit", ES_MULTILINE);
-  for (const wchar_t* name : {L"interview.avi", L"b-roll 01.mp4", L"music bed.wav", L"titles.png"})
-    SendMessageW(mediaList, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
-  SetWindowTextW(notes, L"Drag the bar between the panes to divide them.");
-  g_splitter = &splitter;
-  splitter.SetPanes(mediaList, notes);
-  splitter.LayoutPanes(host);
-  InvalidateRect(host, nullptr, TRUE);
-
-  HWND gridFrame = CreateWindowExW(WS_EX_CONTROLPARENT, L"TavroShowcase", L"Property grid",
-                                   WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_CLIPCHILDREN, 700, 40, 400, 360, nullptr,
-                                   nullptr, instance, nullptr);
-  CQzPropertyCtlHolder holder;
-  if (SUCCEEDED(holder.Create(new CQzPropertyCtl(0.5, 1), gridFrame, 300, 0, 0))) {
-    RECT client;
-    GetClientRect(gridFrame, &client);
-    SetWindowPos(holder.Window(), nullptr, 0, 0, client.right, client.bottom, SWP_NOZORDER | SWP_SHOWWINDOW);
-    holder.Grid()->SetItems(kEventRows, 0x7fffffff);
-    holder.Grid()->SelectIndex(0);
-  }
-  const DWORD end = GetTickCount() + static_cast<DWORD>(seconds) * 1000;
-  MSG msg;
-  while (GetTickCount() < end) {
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      if (!dialog || !IsDialogMessageW(dialog, &msg)) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-      }
-    }
-    Sleep(20);
-  }
+  Showcase show;
+  ShowToolbarWrapper(instance, &show);
+  show.dialog = ShowSkinnedDialog(instance);
+  ShowToolbarAndSplitter(instance, &show);
+  ShowPropertyGrid(instance, &show);
+  PumpFor(seconds, show.dialog);
   g_splitter = nullptr;
-  DestroyWindow(editor);
-  if (dialog) DestroyWindow(dialog);
-  Toolbar_Destroy(toolbar);
-  DestroyWindow(frame);
-  DestroyWindow(gridFrame);
+  DestroyWindow(show.editor);
+  if (show.dialog) DestroyWindow(show.dialog);
+  Toolbar_Destroy(show.toolbar);
+  DestroyWindow(show.frame);
+  DestroyWindow(show.gridFrame);
   return 0;
 }

@@ -81,176 +81,205 @@ bool HasMark(CImageBuffer* b, uint32_t mark) {
   return true;
 }
 
-DWORD WINAPI Worker(void* parameter) {
-  auto* job = static_cast<std::pair<Shared*, int>*>(parameter);
-  Shared& s = *job->first;
-  CImageBufferPool* pool = s.pool;
-  std::mt19937 random(s.seed * 7919u + static_cast<uint32_t>(job->second));
-  std::vector<Held> held;
-  std::vector<const Format*> reserved;
-  uint32_t nextMark = static_cast<uint32_t>(job->second) << 24;
-  auto fail = [&](const char* what) {
-    if (s.errors.fetch_add(1) < 5) fprintf(stderr, "seed %u thread %d: %s\n", s.seed, job->second, what);
-  };
-  auto release = [&](size_t index) {
-    Held h = held[index];
-    held.erase(held.begin() + static_cast<ptrdiff_t>(index));
+// One thread's part: its frames held and its reserved sizes, and a random
+// operation a step.
+class StressWorker {
+ public:
+  StressWorker(Shared& s, int index)
+      : s_(s), pool_(s.pool), index_(index), random_(s.seed * 7919u + static_cast<uint32_t>(index)),
+        nextMark_(static_cast<uint32_t>(index) << 24) {}
+
+  void Run() {
+    while (!s_.stop.load(std::memory_order_relaxed)) Step();
+    while (!held_.empty()) Release(held_.size() - 1);
+    for (const Format* r : reserved_) pool_->UnreserveFrameSize(r->width, r->height, r->type);
+  }
+
+ private:
+  void Fail(const char* what) {
+    if (s_.errors.fetch_add(1) < 5) fprintf(stderr, "seed %u thread %d: %s\n", s_.seed, index_, what);
+  }
+
+  void Release(size_t index) {
+    Held h = held_[index];
+    held_.erase(held_.begin() + static_cast<ptrdiff_t>(index));
     // Nobody writes into a frame another holds: neither a frame held alone nor
     // a tagged one may have changed while held.
-    if (!HasMark(h.buffer, h.mark)) fail(h.alone ? "a frame held alone lost what its holder wrote"
+    if (!HasMark(h.buffer, h.mark)) Fail(h.alone ? "a frame held alone lost what its holder wrote"
                                                  : "a tagged frame changed while held");
-    pool->Release(h.buffer);
-  };
-  auto take = [&](CImageBuffer* b) {
+    pool_->Release(h.buffer);
+  }
+
+  void Take(CImageBuffer* b) {
     if (!b) return;
-    const uint32_t mark = ++nextMark;
+    const uint32_t mark = ++nextMark_;
     WriteMark(b, mark);
-    held.push_back(Held{b, true, mark});
-  };
-  while (!s.stop.load(std::memory_order_relaxed)) {
-    s.operations.fetch_add(1, std::memory_order_relaxed);
-    const Format& f = kFormats[random() % std::size(kFormats)];
-    const uint32_t keyValue = random() % kKeys;
-    const int op = static_cast<int>(random() % 16);
-    if (held.size() >= kMaxHeld && op < 8) {
-      release(random() % held.size());
-      continue;
+    held_.push_back(Held{b, true, mark});
+  }
+
+  void Step() {
+    s_.operations.fetch_add(1, std::memory_order_relaxed);
+    const Format& f = kFormats[random_() % std::size(kFormats)];
+    const uint32_t keyValue = random_() % kKeys;
+    const int op = static_cast<int>(random_() % 16);
+    if (held_.size() >= kMaxHeld && op < 8) {
+      Release(random_() % held_.size());
+      return;
     }
     switch (op) {
       case 0:
-      case 1:
-        take(pool->Acquire(f.width, f.height, f.type, f.gamma, 1));
-        break;
+      case 1: Take(pool_->Acquire(f.width, f.height, f.type, f.gamma, 1)); break;
       case 2: {
         const float colour[4] = {0.25f, 0.5f, 0.75f, 1.0f};
-        take(pool->AcquireFilled(f.width, f.height, f.type, f.gamma, colour, 1));
+        Take(pool_->AcquireFilled(f.width, f.height, f.type, f.gamma, colour, 1));
         break;
       }
       case 3:
-      case 4: {
-        // Tag a frame held alone with the picture of its key.
-        for (size_t i = 0; i < held.size(); ++i) {
-          if (!held[i].alone) continue;
-          IHash* key = KeyOf(keyValue);
-          WriteMark(held[i].buffer, 1000 + keyValue);
-          CImageBuffer* tagged = pool->Tag(held[i].buffer, key, static_cast<HRESULT>(keyValue), random() % 2,
-                                           random() % 2);
-          key->Release();
-          if (!tagged) {
-            held.erase(held.begin() + static_cast<ptrdiff_t>(i));
-          } else {
-            held[i] = Held{tagged, false, 1000 + keyValue};
-          }
-          break;
-        }
-        break;
-      }
+      case 4: TagHeldAlone(keyValue); break;
       case 5:
-      case 6: {
-        // Find a frame, sometimes from inside both monitors as the renderer does.
-        const bool monitors = random() % 2;
-        if (monitors) {
-          s.services.Enter();
-          s.reader.Enter();
-        }
-        IHash* key = KeyOf(keyValue, random() % 2);
-        HRESULT code = E_FAIL;
-        CImageBuffer* found = pool->Lookup(key, &code);
-        key->Release();
-        if (monitors) {
-          s.reader.Leave();
-          s.services.Leave();
-        }
-        if (!found) break;
-        s.hits.fetch_add(1, std::memory_order_relaxed);
-        if (code != static_cast<HRESULT>(keyValue)) fail("a frame came back with another key's code");
-        if (!HasMark(found, 1000 + keyValue)) fail("a frame found by its key does not hold its picture");
-        held.push_back(Held{found, false, 1000 + keyValue});
-        break;
-      }
+      case 6: Find(keyValue); break;
       case 7:
-        if (!held.empty()) release(random() % held.size());
+        if (!held_.empty()) Release(random_() % held_.size());
         break;
-      case 8:
-        if (!held.empty()) {
-          const size_t i = random() % held.size();
-          CImageBuffer* b = held[i].buffer;
-          held.erase(held.begin() + static_cast<ptrdiff_t>(i));
-          take(pool->MakeWritable(b, b->GetPixelType(), b->GetGamma(), 3, 1));
-        }
-        break;
-      case 9:
-        if (!held.empty()) {
-          const size_t i = random() % held.size();
-          Held h = held[i];
-          held.erase(held.begin() + static_cast<ptrdiff_t>(i));
-          const bool toFloat = h.buffer->GetPixelType() != QZPIXEL_RGBAFLOAT;
-          CImageBuffer* converted = pool->ConvertFormat(h.buffer, toFloat ? QZPIXEL_RGBAFLOAT : QZPIXEL_BGRA32,
-                                                        toFloat ? 1.0 : 0.0, 3, 1);
-          if (converted == h.buffer)
-            held.push_back(h);
-          else
-            take(converted);
-        }
-        break;
-      case 10:
-        if (!held.empty()) {
-          // A second holder for a moment.
-          CImageBuffer* b = held[random() % held.size()].buffer;
-          pool->AddUses(b, 1);
-          pool->Release(b);
-        }
-        break;
-      case 11: {
-        static const int32_t kLimits[] = {0, 64 * 1024, 1 << 20, kReleaseListDefaultLimit};
-        s.services.Enter();
-        pool->SetMappedViewLimit(kLimits[random() % std::size(kLimits)]);
-        s.services.Leave();
-        break;
-      }
-      case 12:
-        if (reserved.size() < 2 && random() % 2) {
-          const uint64_t budget = (random() % 8) * static_cast<uint64_t>(f.width) * f.height * 16;
-          if (SUCCEEDED(pool->ReserveFrameSize(f.width, f.height, f.type, budget))) reserved.push_back(&f);
-        } else if (!reserved.empty()) {
-          const Format* r = reserved.back();
-          reserved.pop_back();
-          pool->UnreserveFrameSize(r->width, r->height, r->type);
-        }
-        break;
-      case 13: {
-        // The pool's lock held across several calls.
-        pool->Lock();
-        CImageBuffer* a = pool->Acquire(f.width, f.height, f.type, f.gamma, 0);
-        if (a) {
-          const int32_t available = pool->CountAvailable(f.width, f.height, f.type);
-          if (available < 0) fail("a negative count of available frames");
-        }
-        pool->Unlock();
-        take(a);
-        break;
-      }
+      case 8: MakeWritable(); break;
+      case 9: Convert(); break;
+      case 10: ShareBriefly(); break;
+      case 11: ChangeMappedViewLimit(); break;
+      case 12: ReserveOrUnreserve(f); break;
+      case 13: AcquireUnderThePoolsLock(f); break;
       case 14:
-        if (random() % 8 == 0) pool->ClearAllTags();
-        if (random() % 2)
-          pool->SetGenerationMark();
+        if (random_() % 8 == 0) pool_->ClearAllTags();
+        if (random_() % 2)
+          pool_->SetGenerationMark();
         else
-          pool->ClearGenerationMark();
+          pool_->ClearGenerationMark();
         break;
-      default: {
-        uint64_t inUse = 0;
-        pool->GetTotalBytes(&inUse);
-        pool->GetPendingPickups();
-        s.services.Enter();
-        s.services.Wait(0);  // releases and takes back the monitor
-        s.services.Broadcast();
-        s.services.Leave();
-        break;
-      }
+      default: AskCountsAndWait(); break;
     }
   }
-  while (!held.empty()) release(held.size() - 1);
-  for (const Format* r : reserved) pool->UnreserveFrameSize(r->width, r->height, r->type);
+
+  // Tag a frame held alone with the picture of its key.
+  void TagHeldAlone(uint32_t keyValue) {
+    for (size_t i = 0; i < held_.size(); ++i) {
+      if (!held_[i].alone) continue;
+      IHash* key = KeyOf(keyValue);
+      WriteMark(held_[i].buffer, 1000 + keyValue);
+      CImageBuffer* tagged = pool_->Tag(held_[i].buffer, key, static_cast<HRESULT>(keyValue), random_() % 2,
+                                        random_() % 2);
+      key->Release();
+      if (!tagged) {
+        held_.erase(held_.begin() + static_cast<ptrdiff_t>(i));
+      } else {
+        held_[i] = Held{tagged, false, 1000 + keyValue};
+      }
+      return;
+    }
+  }
+
+  // Find a frame, sometimes from inside both monitors as the renderer does.
+  void Find(uint32_t keyValue) {
+    const bool monitors = random_() % 2;
+    if (monitors) {
+      s_.services.Enter();
+      s_.reader.Enter();
+    }
+    IHash* key = KeyOf(keyValue, random_() % 2);
+    HRESULT code = E_FAIL;
+    CImageBuffer* found = pool_->Lookup(key, &code);
+    key->Release();
+    if (monitors) {
+      s_.reader.Leave();
+      s_.services.Leave();
+    }
+    if (!found) return;
+    s_.hits.fetch_add(1, std::memory_order_relaxed);
+    if (code != static_cast<HRESULT>(keyValue)) Fail("a frame came back with another key's code");
+    if (!HasMark(found, 1000 + keyValue)) Fail("a frame found by its key does not hold its picture");
+    held_.push_back(Held{found, false, 1000 + keyValue});
+  }
+
+  void MakeWritable() {
+    if (held_.empty()) return;
+    const size_t i = random_() % held_.size();
+    CImageBuffer* b = held_[i].buffer;
+    held_.erase(held_.begin() + static_cast<ptrdiff_t>(i));
+    Take(pool_->MakeWritable(b, b->GetPixelType(), b->GetGamma(), 3, 1));
+  }
+
+  void Convert() {
+    if (held_.empty()) return;
+    const size_t i = random_() % held_.size();
+    Held h = held_[i];
+    held_.erase(held_.begin() + static_cast<ptrdiff_t>(i));
+    const bool toFloat = h.buffer->GetPixelType() != QZPIXEL_RGBAFLOAT;
+    CImageBuffer* converted =
+        pool_->ConvertFormat(h.buffer, toFloat ? QZPIXEL_RGBAFLOAT : QZPIXEL_BGRA32, toFloat ? 1.0 : 0.0, 3, 1);
+    if (converted == h.buffer)
+      held_.push_back(h);
+    else
+      Take(converted);
+  }
+
+  // A second holder for a moment.
+  void ShareBriefly() {
+    if (held_.empty()) return;
+    CImageBuffer* b = held_[random_() % held_.size()].buffer;
+    pool_->AddUses(b, 1);
+    pool_->Release(b);
+  }
+
+  void ChangeMappedViewLimit() {
+    static const int32_t kLimits[] = {0, 64 * 1024, 1 << 20, kReleaseListDefaultLimit};
+    s_.services.Enter();
+    pool_->SetMappedViewLimit(kLimits[random_() % std::size(kLimits)]);
+    s_.services.Leave();
+  }
+
+  void ReserveOrUnreserve(const Format& f) {
+    if (reserved_.size() < 2 && random_() % 2) {
+      const uint64_t budget = (random_() % 8) * static_cast<uint64_t>(f.width) * f.height * 16;
+      if (SUCCEEDED(pool_->ReserveFrameSize(f.width, f.height, f.type, budget))) reserved_.push_back(&f);
+    } else if (!reserved_.empty()) {
+      const Format* r = reserved_.back();
+      reserved_.pop_back();
+      pool_->UnreserveFrameSize(r->width, r->height, r->type);
+    }
+  }
+
+  // The pool's lock held across several calls.
+  void AcquireUnderThePoolsLock(const Format& f) {
+    pool_->Lock();
+    CImageBuffer* a = pool_->Acquire(f.width, f.height, f.type, f.gamma, 0);
+    if (a) {
+      const int32_t available = pool_->CountAvailable(f.width, f.height, f.type);
+      if (available < 0) Fail("a negative count of available frames");
+    }
+    pool_->Unlock();
+    Take(a);
+  }
+
+  void AskCountsAndWait() {
+    uint64_t inUse = 0;
+    pool_->GetTotalBytes(&inUse);
+    pool_->GetPendingPickups();
+    s_.services.Enter();
+    s_.services.Wait(0);  // releases and takes back the monitor
+    s_.services.Broadcast();
+    s_.services.Leave();
+  }
+
+  Shared& s_;
+  CImageBufferPool* pool_;
+  int index_;
+  std::mt19937 random_;
+  std::vector<Held> held_;
+  std::vector<const Format*> reserved_;
+  uint32_t nextMark_;
+};
+
+DWORD WINAPI Worker(void* parameter) {
+  auto* job = static_cast<std::pair<Shared*, int>*>(parameter);
+  StressWorker(*job->first, job->second).Run();
   return 0;
 }
 

@@ -172,6 +172,151 @@ int Quantise(float x, int levels) {
   return std::clamp(q, 0, levels - 1);
 }
 
+constexpr int kBands = QzMpegAudioEncoder::kSubbands;
+// The 36 sub-band samples of each band of one channel.
+using SubbandSamples = std::array<std::array<float, 36>, kBands>;
+
+// What a frame codes per channel and band: the scale factor of each part,
+// the selection of those sent and its bits, the level over the threshold of
+// hearing and the allocation chosen.
+struct FramePlan {
+  int scale[2][kBands][kParts] = {};
+  int selection[2][kBands] = {};
+  int scaleBits[2][kBands] = {};
+  double levelDb[2][kBands] = {};
+  int allocation[2][kBands] = {};
+};
+
+// The scale factors of one band of one channel; neighbouring parts within
+// two steps share the larger factor.
+void ChooseScaleFactors(const SubbandSamples& bands, int ch, int b, FramePlan* plan) {
+  float frameMax = 0;
+  int* sf = plan->scale[ch][b];
+  for (int p = 0; p < kParts; ++p) {
+    float peak = 0;
+    for (int s = 0; s < 12; ++s) peak = std::max(peak, std::fabs(bands[size_t(b)][size_t(p * 12 + s)]));
+    sf[p] = ScaleIndex(peak);
+    frameMax = std::max(frameMax, peak);
+  }
+  int& selection = plan->selection[ch][b];
+  int& scaleBits = plan->scaleBits[ch][b];
+  auto close = [](int a, int c) { return std::abs(a - c) <= 2; };
+  if (close(sf[0], sf[1]) && close(sf[1], sf[2]) && close(sf[0], sf[2])) {
+    sf[0] = sf[1] = sf[2] = std::min({sf[0], sf[1], sf[2]});
+    selection = 2;
+    scaleBits = kSelectionBits + kScaleFactorBits;
+  } else if (close(sf[0], sf[1])) {
+    sf[0] = sf[1] = std::min(sf[0], sf[1]);
+    selection = 1;
+    scaleBits = kSelectionBits + 2 * kScaleFactorBits;
+  } else if (close(sf[1], sf[2])) {
+    sf[1] = sf[2] = std::min(sf[1], sf[2]);
+    selection = 3;
+    scaleBits = kSelectionBits + 2 * kScaleFactorBits;
+  } else {
+    selection = 0;
+    scaleBits = kSelectionBits + 3 * kScaleFactorBits;
+  }
+  const double centre = (b + 0.5) * kSampleRate / 2.0 / kBands;
+  plan->levelDb[ch][b] = frameMax > 1e-7f ? 20.0 * std::log10(frameMax) + 96.0 - HearingThresholdDb(centre) : -1e9;
+}
+
+int SampleBits(int cls) {
+  const QuantClass& q = kClasses[cls];
+  return q.grouped ? kGranules * q.bits : 3 * kGranules * q.bits;
+}
+
+// Greedy allocation: the band whose noise stands highest over its level
+// gets the next step while the frame's `bitsLeft` has room.
+void AllocateBits(int channels, int bitsLeft, FramePlan* plan) {
+  for (int b = 0; b < kUsedBands; ++b) bitsLeft -= RowOf(b).allocationBits * channels;
+  for (;;) {
+    int bestCh = -1, bestBand = -1, bestCost = 0;
+    double bestNoise = -1e9;
+    for (int ch = 0; ch < channels; ++ch)
+      for (int b = 0; b < kUsedBands; ++b) {
+        const int a = plan->allocation[ch][b];
+        if (a >= Allocations(b) || plan->levelDb[ch][b] <= 0) continue;
+        const BandRow& row = RowOf(b);
+        const int next = SampleBits(row.classes[a + 1]);
+        const int cost = a == 0 ? next + plan->scaleBits[ch][b] : next - SampleBits(row.classes[a]);
+        if (cost > bitsLeft) continue;
+        const double noise = plan->levelDb[ch][b] - (a == 0 ? 0.0 : kClasses[row.classes[a]].snrDb);
+        if (noise > bestNoise) {
+          bestNoise = noise;
+          bestCh = ch;
+          bestBand = b;
+          bestCost = cost;
+        }
+      }
+    if (bestCh < 0) break;
+    ++plan->allocation[bestCh][bestBand];
+    bitsLeft -= bestCost;
+  }
+}
+
+void PutHeader(BitWriter& bits, int bitRateIndex, int channels) {
+  bits.Put(0xFFF, 12);
+  bits.Put(1, 1);  // MPEG-1
+  bits.Put(2, 2);  // Layer II
+  bits.Put(1, 1);  // no CRC
+  bits.Put(uint32_t(bitRateIndex), 4);
+  bits.Put(1, 2);  // 48 kHz
+  bits.Put(0, 1);  // no padding
+  bits.Put(0, 1);
+  bits.Put(channels == 2 ? 0 : 3, 2);  // stereo or single channel
+  bits.Put(0, 2);
+  bits.Put(0, 1);  // not copyrighted
+  bits.Put(1, 1);  // an original
+  bits.Put(0, 2);  // no emphasis
+}
+
+// The allocations, then the selections and scale factors of the bands that have one.
+void PutSideInformation(BitWriter& bits, int channels, const FramePlan& plan) {
+  for (int b = 0; b < kUsedBands; ++b)
+    for (int ch = 0; ch < channels; ++ch) bits.Put(uint32_t(plan.allocation[ch][b]), RowOf(b).allocationBits);
+  for (int b = 0; b < kUsedBands; ++b)
+    for (int ch = 0; ch < channels; ++ch)
+      if (plan.allocation[ch][b]) bits.Put(uint32_t(plan.selection[ch][b]), kSelectionBits);
+  for (int b = 0; b < kUsedBands; ++b)
+    for (int ch = 0; ch < channels; ++ch) {
+      if (!plan.allocation[ch][b]) continue;
+      const int* sf = plan.scale[ch][b];
+      switch (plan.selection[ch][b]) {
+        case 0:
+          for (int p = 0; p < kParts; ++p) bits.Put(uint32_t(sf[p]), kScaleFactorBits);
+          break;
+        case 1:
+        case 3:
+          bits.Put(uint32_t(sf[0]), kScaleFactorBits);
+          bits.Put(uint32_t(sf[2]), kScaleFactorBits);
+          break;
+        default:
+          bits.Put(uint32_t(sf[0]), kScaleFactorBits);
+      }
+    }
+}
+
+// The quantised samples, granule by granule, three to a code when grouped.
+void PutSamples(BitWriter& bits, int channels, const SubbandSamples* bands, const FramePlan& plan) {
+  const ScaleTable& factors = ScaleFactors();
+  for (int g = 0; g < kGranules; ++g)
+    for (int b = 0; b < kUsedBands; ++b)
+      for (int ch = 0; ch < channels; ++ch) {
+        const int a = plan.allocation[ch][b];
+        if (!a) continue;
+        const QuantClass& q = kClasses[RowOf(b).classes[a]];
+        const float inverse = 1.0f / factors.factor[plan.scale[ch][b][g / 4]];
+        int codes[3];
+        for (int s = 0; s < 3; ++s) codes[s] = Quantise(bands[ch][size_t(b)][size_t(g * 3 + s)] * inverse, q.levels);
+        if (q.grouped) {
+          bits.Put(uint32_t(codes[0] + q.levels * (codes[1] + q.levels * codes[2])), q.bits);
+        } else {
+          for (int s = 0; s < 3; ++s) bits.Put(uint32_t(codes[s]), q.bits);
+        }
+      }
+}
+
 }  // namespace
 
 HRESULT QzMpegAudioEncoder::Init(int32_t sampleRate, int channels, int32_t bitRate) {
@@ -213,130 +358,16 @@ void QzMpegAudioEncoder::Analyse(int channel, const float* interleaved, BandSamp
 void QzMpegAudioEncoder::EncodeFrame(const float* interleaved, std::vector<uint8_t>* out) {
   BandSamples bands[2];
   for (int ch = 0; ch < channels_; ++ch) Analyse(ch, interleaved, &bands[ch]);
-
-  // Scale factors of each part, the selection of those sent, the band's level.
-  int scale[2][kSubbands][kParts] = {};
-  int selection[2][kSubbands] = {};
-  int scaleBits[2][kSubbands] = {};
-  double levelDb[2][kSubbands] = {};
+  FramePlan plan;
   for (int ch = 0; ch < channels_; ++ch)
-    for (int b = 0; b < kUsedBands; ++b) {
-      float frameMax = 0;
-      for (int p = 0; p < kParts; ++p) {
-        float peak = 0;
-        for (int s = 0; s < 12; ++s) peak = std::max(peak, std::fabs(bands[ch][size_t(b)][size_t(p * 12 + s)]));
-        scale[ch][b][p] = ScaleIndex(peak);
-        frameMax = std::max(frameMax, peak);
-      }
-      // Neighbouring parts within two steps share the larger factor.
-      int* sf = scale[ch][b];
-      auto close = [](int a, int c) { return std::abs(a - c) <= 2; };
-      if (close(sf[0], sf[1]) && close(sf[1], sf[2]) && close(sf[0], sf[2])) {
-        sf[0] = sf[1] = sf[2] = std::min({sf[0], sf[1], sf[2]});
-        selection[ch][b] = 2;
-        scaleBits[ch][b] = kSelectionBits + kScaleFactorBits;
-      } else if (close(sf[0], sf[1])) {
-        sf[0] = sf[1] = std::min(sf[0], sf[1]);
-        selection[ch][b] = 1;
-        scaleBits[ch][b] = kSelectionBits + 2 * kScaleFactorBits;
-      } else if (close(sf[1], sf[2])) {
-        sf[1] = sf[2] = std::min(sf[1], sf[2]);
-        selection[ch][b] = 3;
-        scaleBits[ch][b] = kSelectionBits + 2 * kScaleFactorBits;
-      } else {
-        selection[ch][b] = 0;
-        scaleBits[ch][b] = kSelectionBits + 3 * kScaleFactorBits;
-      }
-      const double centre = (b + 0.5) * kSampleRate / 2.0 / kSubbands;
-      levelDb[ch][b] = frameMax > 1e-7f ? 20.0 * std::log10(frameMax) + 96.0 - HearingThresholdDb(centre) : -1e9;
-    }
-
-  // Greedy allocation: the band whose noise stands highest over its level
-  // gets the next step while the frame has room.
-  int allocation[2][kSubbands] = {};
-  int bitsLeft = int(frameBytes_ * 8) - kHeaderBits;
-  for (int b = 0; b < kUsedBands; ++b) bitsLeft -= RowOf(b).allocationBits * channels_;
-  auto sampleBits = [](int cls) {
-    const QuantClass& q = kClasses[cls];
-    return q.grouped ? kGranules * q.bits : 3 * kGranules * q.bits;
-  };
-  for (;;) {
-    int bestCh = -1, bestBand = -1, bestCost = 0;
-    double bestNoise = -1e9;
-    for (int ch = 0; ch < channels_; ++ch)
-      for (int b = 0; b < kUsedBands; ++b) {
-        const int a = allocation[ch][b];
-        if (a >= Allocations(b) || levelDb[ch][b] <= 0) continue;
-        const BandRow& row = RowOf(b);
-        const int next = sampleBits(row.classes[a + 1]);
-        const int cost = a == 0 ? next + scaleBits[ch][b] : next - sampleBits(row.classes[a]);
-        if (cost > bitsLeft) continue;
-        const double noise = levelDb[ch][b] - (a == 0 ? 0.0 : kClasses[row.classes[a]].snrDb);
-        if (noise > bestNoise) {
-          bestNoise = noise;
-          bestCh = ch;
-          bestBand = b;
-          bestCost = cost;
-        }
-      }
-    if (bestCh < 0) break;
-    ++allocation[bestCh][bestBand];
-    bitsLeft -= bestCost;
-  }
+    for (int b = 0; b < kUsedBands; ++b) ChooseScaleFactors(bands[ch], ch, b, &plan);
+  AllocateBits(channels_, int(frameBytes_ * 8) - kHeaderBits, &plan);
 
   const size_t start = out->size();
   BitWriter bits(out);
-  bits.Put(0xFFF, 12);
-  bits.Put(1, 1);  // MPEG-1
-  bits.Put(2, 2);  // Layer II
-  bits.Put(1, 1);  // no CRC
-  bits.Put(uint32_t(bitRateIndex_), 4);
-  bits.Put(1, 2);  // 48 kHz
-  bits.Put(0, 1);  // no padding
-  bits.Put(0, 1);
-  bits.Put(channels_ == 2 ? 0 : 3, 2);  // stereo or single channel
-  bits.Put(0, 2);
-  bits.Put(0, 1);  // not copyrighted
-  bits.Put(1, 1);  // an original
-  bits.Put(0, 2);  // no emphasis
-  for (int b = 0; b < kUsedBands; ++b)
-    for (int ch = 0; ch < channels_; ++ch) bits.Put(uint32_t(allocation[ch][b]), RowOf(b).allocationBits);
-  for (int b = 0; b < kUsedBands; ++b)
-    for (int ch = 0; ch < channels_; ++ch)
-      if (allocation[ch][b]) bits.Put(uint32_t(selection[ch][b]), kSelectionBits);
-  for (int b = 0; b < kUsedBands; ++b)
-    for (int ch = 0; ch < channels_; ++ch) {
-      if (!allocation[ch][b]) continue;
-      const int* sf = scale[ch][b];
-      switch (selection[ch][b]) {
-        case 0:
-          for (int p = 0; p < kParts; ++p) bits.Put(uint32_t(sf[p]), kScaleFactorBits);
-          break;
-        case 1:
-        case 3:
-          bits.Put(uint32_t(sf[0]), kScaleFactorBits);
-          bits.Put(uint32_t(sf[2]), kScaleFactorBits);
-          break;
-        default:
-          bits.Put(uint32_t(sf[0]), kScaleFactorBits);
-      }
-    }
-  const ScaleTable& factors = ScaleFactors();
-  for (int g = 0; g < kGranules; ++g)
-    for (int b = 0; b < kUsedBands; ++b)
-      for (int ch = 0; ch < channels_; ++ch) {
-        const int a = allocation[ch][b];
-        if (!a) continue;
-        const QuantClass& q = kClasses[RowOf(b).classes[a]];
-        const float inverse = 1.0f / factors.factor[scale[ch][b][g / 4]];
-        int codes[3];
-        for (int s = 0; s < 3; ++s) codes[s] = Quantise(bands[ch][size_t(b)][size_t(g * 3 + s)] * inverse, q.levels);
-        if (q.grouped) {
-          bits.Put(uint32_t(codes[0] + q.levels * (codes[1] + q.levels * codes[2])), q.bits);
-        } else {
-          for (int s = 0; s < 3; ++s) bits.Put(uint32_t(codes[s]), q.bits);
-        }
-      }
+  PutHeader(bits, bitRateIndex_, channels_);
+  PutSideInformation(bits, channels_, plan);
+  PutSamples(bits, channels_, bands, plan);
   // The rest of the frame is ancillary: zeros.
   while (out->size() - start < frameBytes_) bits.Put(0, 8);
   out->resize(start + frameBytes_);

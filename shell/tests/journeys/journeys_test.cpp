@@ -790,47 +790,50 @@ std::string DescribePicture(const PictureSeen& seen) {
   return ::testing::AssertionFailure() << what << ": " << DescribePicture(seen) << "; " << program.Failure();
 }
 
-// The Video Preview shows the frame at the cursor after a click in the
-// timeline, arrow keys, Home and End, the deletion of the event under the
-// cursor (and a step after its undo), the marker keys (Ctrl+Left and the
-// marker's number) to a marker put there with M, and follows playback within a frame of
-// the transport, and shows the picture of the project opened again: every
-// time its picture equals the engine's frame there.
-void PreviewFollowsTheCursorAndPlayback(const std::wstring& media, const std::wstring& work) {
-  const std::wstring camera = Copy(media + L"clip.dv", work, L"camera.dv");
-  RunningProgram program;
-  ASSERT_NO_FATAL_FAILURE(StartAndSettle(program, Quoted(camera)));
-  HWND strip = program.FindChild(kTrackViewClass);
-  ASSERT_NE(strip, nullptr);
+// Clicks in the track view that wait for the cursor to move; `seen` is
+// the picture after the last.
+struct CursorClicks {
+  RunningProgram& program;
+  HWND strip;
   RECT client{};
-  GetClientRect(strip, &client);
-  // A click on the event (inside its two seconds) moves the cursor there:
-  // two clicks in the event area give its scale, the third lands on the event.
   PictureSeen seen;
-  int y = client.bottom / 2;
-  auto clickAt = [&](int x) {
+  int y = 0;
+
+  int64_t At(int x) {
     const int64_t before = ParsePicture(program.AskPreviewPicture()).head.cursor;
     program.Click(strip, POINT{x, y});
     program.WaitUntil([&] { return (seen = ParsePicture(program.AskPreviewPicture())).head.cursor != before; }, 2000);
     return seen.head.cursor;
-  };
+  }
+};
+
+// A click on the event (inside its two seconds) moves the cursor there:
+// two clicks in the event area give its scale, the third lands on the
+// event (tried at a few heights); its x in `onSecond`, the cursor in `clicked`.
+void ClickOnTheEvent(CursorClicks& c, int* onSecond, int64_t* clicked) {
+  RunningProgram& program = c.program;
+  c.y = c.client.bottom / 2;
   program.PressKeys({VK_HOME});  // the view shows the start of the project
   ASSERT_STEP(program.WaitUntil([&] { return ParsePicture(program.AskPreviewPicture()).head.cursor == 0; }), program);
-  const int x0 = client.right / 2, x1 = client.right / 2 + 80;
-  const int64_t t0 = clickAt(x0), t1 = clickAt(x1);
-  ASSERT_GT(t1, t0) << "the clicks in the event area do not move the cursor: " << DescribePicture(seen);
+  const int x0 = c.client.right / 2, x1 = c.client.right / 2 + 80;
+  const int64_t t0 = c.At(x0), t1 = c.At(x1);
+  ASSERT_GT(t1, t0) << "the clicks in the event area do not move the cursor: " << DescribePicture(c.seen);
   const double perPixel = static_cast<double>(t1 - t0) / (x1 - x0);
-  const int onSecond = x0 + static_cast<int>(std::lround((kSecond - t0) / perPixel));
+  *onSecond = x0 + static_cast<int>(std::lround((kSecond - t0) / perPixel));
   bool onEvent = false;
   for (int eighths : {4, 3, 5, 2, 6}) {
-    y = client.bottom * eighths / 8;
-    clickAt(onSecond);
-    onEvent = seen.head.cursor > kSecond / 10 && seen.head.cursor < 19 * kSecond / 10;
+    c.y = c.client.bottom * eighths / 8;
+    c.At(*onSecond);
+    onEvent = c.seen.head.cursor > kSecond / 10 && c.seen.head.cursor < 19 * kSecond / 10;
     if (onEvent) break;
   }
-  ASSERT_TRUE(onEvent) << "no click put the cursor on the event: " << DescribePicture(seen) << "; clicks at " << x0 << ", " << x1 << " gave " << t0 << ", " << t1 << ", the click at " << onSecond << " of " << client.right;
+  ASSERT_TRUE(onEvent) << "no click put the cursor on the event: " << DescribePicture(c.seen) << "; clicks at " << x0 << ", " << x1 << " gave " << t0 << ", " << t1 << ", the click at " << *onSecond << " of " << c.client.right;
   EXPECT_TRUE(ShowsTheCursorFrame(program, "after the click"));
-  const int64_t clicked = seen.head.cursor;
+  *clicked = c.seen.head.cursor;
+}
+
+// The arrows, End and Home from the clicked place.
+void CursorKeysShowTheFrame(RunningProgram& program, int64_t clicked) {
   program.PressKeys({VK_RIGHT});
   ASSERT_STEP(program.WaitUntil([&] { return ParsePicture(program.AskPreviewPicture()).head.cursor > clicked; }), program);
   EXPECT_TRUE(ShowsTheCursorFrame(program, "after the right arrow"));
@@ -844,7 +847,11 @@ void PreviewFollowsTheCursorAndPlayback(const std::wstring& media, const std::ws
   program.PressKeys({VK_HOME});
   ASSERT_STEP(program.WaitUntil([&] { return ParsePicture(program.AskPreviewPicture()).head.cursor == 0; }), program);
   EXPECT_TRUE(ShowsTheCursorFrame(program, "after Home"));
-  // An edit of the event under the cursor: deleted, the preview goes black with the engine's frame.
+}
+
+// An edit of the event under the cursor: deleted, the preview goes black
+// with the engine's frame; undone, and a step on, it shows the event again.
+void DeleteAndUndoShowTheFrame(RunningProgram& program) {
   program.PressKeys({VK_DELETE});
   ASSERT_STEP(program.WaitUntil([&] { return ParsePicture(program.AskPreviewPicture()).head.engineResult != S_OK; }),
               program);
@@ -855,11 +862,14 @@ void PreviewFollowsTheCursorAndPlayback(const std::wstring& media, const std::ws
   program.PressKeys({VK_RIGHT});
   ASSERT_STEP(program.WaitUntil([&] { return ParsePicture(program.AskPreviewPicture()).head.cursor > 0; }), program);
   EXPECT_TRUE(ShowsTheCursorFrame(program, "after the undo and a step"));
+}
 
-  // A marker (M) where the click put the cursor: Ctrl+Left from the end and
-  // its number (1, alone until the chord's time-out) from the start take the
-  // cursor back to it, and the preview shows the frame there.
-  ASSERT_EQ(clickAt(onSecond), clicked) << DescribePicture(seen);
+// A marker (M) where the click put the cursor: Ctrl+Left from the end and
+// its number (1, alone until the chord's time-out) from the start take the
+// cursor back to it, and the preview shows the frame there.
+void MarkerKeysShowTheFrame(CursorClicks& c, int onSecond, int64_t clicked) {
+  RunningProgram& program = c.program;
+  ASSERT_EQ(c.At(onSecond), clicked) << DescribePicture(c.seen);
   program.PressKeys({'M'});
   program.PressKeys({VK_END});
   ASSERT_STEP(program.WaitUntil([&] { return ParsePicture(program.AskPreviewPicture()).head.cursor > clicked; }), program);
@@ -878,14 +888,18 @@ void PreviewFollowsTheCursorAndPlayback(const std::wstring& media, const std::ws
       << "the key 1 did not go to marker 1: " << DescribePicture(ParsePicture(program.AskPreviewPicture()));
   EXPECT_TRUE(ShowsTheCursorFrame(program, "at marker 1"));
   program.PressKeys({VK_HOME});
+}
 
-  // Playing: the picture is the engine's frame within one frame of the transport, and it moves.
-  // A play that ends before three frames were seen (each look at the picture
-  // is slow on a loaded machine) is played again from the start, a few times.
+// Playing: the picture is the engine's frame within one frame of the
+// transport, and it moves. A play that ends before three frames were seen
+// (each look at the picture is slow on a loaded machine) is played again
+// from the start, a few times. The status bar's Frame value follows too: it
+// showed a frame past the first, near the one shown (it is painted a few
+// times a second). The play is stopped at the end.
+void PlayingFollowsTheTransport(RunningProgram& program) {
+  PictureSeen seen;
   std::vector<int64_t> followed;
   bool follows = false;
-  // The status bar's Frame value follows too: it showed a frame past the
-  // first, near the one shown (it is painted a few times a second).
   bool statusFollows = false;
   for (int play = 0; play < 4 && !(follows && statusFollows); ++play) {
     program.PressKeys({VK_HOME});
@@ -911,15 +925,14 @@ void PreviewFollowsTheCursorAndPlayback(const std::wstring& media, const std::ws
                              << ", shown frame " << seen.head.shownFrame;
   if (ParsePicture(program.AskPreviewPicture()).head.playing) program.PressKeys({VK_SPACE});
   ASSERT_STEP(program.WaitUntil([&] { return ParsePicture(program.AskPreviewPicture()).head.playing == 0; }), program);
-  // Saved on the way out, as the other journeys end.
-  const std::wstring saved = work + L"previewed.tav";
-  EXPECT_EQ(program.HandOver(L"-SAVEAS:" + Quoted(saved) + L" -EXIT"), 0u);
-  EXPECT_EQ(program.WaitForExit(), 0u) << program.Failure();
+}
 
-  // Opened again, the project shows its picture at the cursor.
+// Opened again, the project shows its picture at the cursor.
+void ReopenedShowsTheCursorFrame(const std::wstring& saved) {
   RunningProgram reopened;
   ASSERT_NO_FATAL_FAILURE(StartAndSettle(reopened, Quoted(saved)));
   reopened.PressKeys({VK_HOME});
+  PictureSeen seen;
   ASSERT_STEP(reopened.WaitUntil([&] {
                 seen = ParsePicture(reopened.AskPreviewPicture());
                 return seen.head.cursor == 0 && seen.head.engineResult == S_OK;
@@ -928,6 +941,34 @@ void PreviewFollowsTheCursorAndPlayback(const std::wstring& media, const std::ws
       << DescribePicture(seen);
   EXPECT_TRUE(ShowsTheCursorFrame(reopened, "in the reopened project"));
   EXPECT_EQ(reopened.Close(), 0u) << reopened.Failure();
+}
+
+// The Video Preview shows the frame at the cursor after a click in the
+// timeline, arrow keys, Home and End, the deletion of the event under the
+// cursor (and a step after its undo), the marker keys (Ctrl+Left and the
+// marker's number) to a marker put there with M, and follows playback within a frame of
+// the transport, and shows the picture of the project opened again: every
+// time its picture equals the engine's frame there.
+void PreviewFollowsTheCursorAndPlayback(const std::wstring& media, const std::wstring& work) {
+  const std::wstring camera = Copy(media + L"clip.dv", work, L"camera.dv");
+  RunningProgram program;
+  ASSERT_NO_FATAL_FAILURE(StartAndSettle(program, Quoted(camera)));
+  HWND strip = program.FindChild(kTrackViewClass);
+  ASSERT_NE(strip, nullptr);
+  CursorClicks clicks{program, strip};
+  GetClientRect(strip, &clicks.client);
+  int onSecond = 0;
+  int64_t clicked = 0;
+  ASSERT_NO_FATAL_FAILURE(ClickOnTheEvent(clicks, &onSecond, &clicked));
+  ASSERT_NO_FATAL_FAILURE(CursorKeysShowTheFrame(program, clicked));
+  ASSERT_NO_FATAL_FAILURE(DeleteAndUndoShowTheFrame(program));
+  ASSERT_NO_FATAL_FAILURE(MarkerKeysShowTheFrame(clicks, onSecond, clicked));
+  ASSERT_NO_FATAL_FAILURE(PlayingFollowsTheTransport(program));
+  // Saved on the way out, as the other journeys end.
+  const std::wstring saved = work + L"previewed.tav";
+  EXPECT_EQ(program.HandOver(L"-SAVEAS:" + Quoted(saved) + L" -EXIT"), 0u);
+  EXPECT_EQ(program.WaitForExit(), 0u) << program.Failure();
+  ReopenedShowsTheCursorFrame(saved);
 }
 
 // The program started with a media file and a render of it to a wave file

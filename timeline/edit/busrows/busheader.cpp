@@ -144,6 +144,151 @@ void PlaceSliderRow(const HeaderMetrics& m, int left, int right, int y, RECT* la
   slider->rect = RECT{left, top, right, top + kSliderHeight};
 }
 
+// What placing a bus header's parts works from: the header, the metrics,
+// the bus and its project, the header's rectangle, the line height and the
+// button size.
+struct HeaderPlacement {
+  BusHeader& h;
+  const HeaderMetrics& m;
+  const QZPROJECT* project;
+  MixerChannel* bus;
+  RECT rect;
+  int H, b;
+};
+
+// The level meter's column at the right, over the header's rows.
+void PlaceOutputMeter(const HeaderPlacement& p, bool metersShown, Cursor* c) {
+  if (!metersShown || p.h.rows < 2 || c->right - c->left < kMeterWidth + 4 * p.b) return;
+  p.h.outputMeter = RECT{c->right - kMeterWidth, p.rect.top, c->right, p.rect.bottom};
+  c->right -= kMeterWidth + kSpacing;
+}
+
+// The surround panner's column, for a bus feeding the 5.1 master: a square
+// as high as the header allows, or a button in a header of one row.
+void PlaceSurroundPanner(const HeaderPlacement& p, Cursor* c) {
+  if (Project_GetMasterBusMode(p.project) != kMasterModeSurround || !Project_BusFeedsSurroundMaster(p.project, p.bus))
+    return;
+  const RECT& rect = p.rect;
+  const int available = c->right - c->left - 2 * kSpacing;
+  const int column = std::min(kPannerColumnLimit, available) - 2;
+  const int firstRow = kHeightButtonsWidth + kNumberBoxWidth + kSpacing + p.b;
+  if (column <= 0 || available - column - 2 * kSpacing < firstRow) return;
+  int size = p.h.rows > 1 && column >= kPannerMinimum ? (std::min<int>(rect.bottom - rect.top - 2, column) | 1) : p.b;
+  if (size > rect.bottom - rect.top) size = 0;
+  const int cut = column + 2 * kSpacing;
+  const int right = c->right;
+  c->right -= cut;
+  if (size <= 0) return;
+  p.h.panControlButton = size <= p.b;
+  const int top = rect.top + (p.h.panControlButton ? 0 : 1);
+  const int left = right - cut / 2 - (size + 1) / 2;
+  p.h.panControl = RECT{left, top, left + size, top + size};
+}
+
+// Row 1: the height buttons and number box (taken from the cursor's left),
+// the buttons from the right, the name between.
+void PlaceFirstRow(const HeaderPlacement& p, int y, Cursor* c) {
+  BusHeader& h = p.h;
+  const int H = p.H, b = p.b;
+  if (c->right - c->left >= b + kHeightButtonWidth) {
+    h.minimize = RECT{c->left, y + 1, c->left + kHeightButtonWidth, y + 1 + kHeightButtonHeight};
+    if (h.rows > 1)
+      h.maximize =
+          RECT{c->left, y + 2 + kHeightButtonHeight, c->left + kHeightButtonWidth, y + 2 + 2 * kHeightButtonHeight};
+    c->left += kHeightButtonsWidth;
+  }
+  if (c->right - c->left >= kNumberBoxWidth) {
+    h.numberBox = RECT{c->left, y + 1, c->left + kNumberBoxWidth, y + 1 + kNumberBoxHeight};
+    c->left += kNumberBoxWidth + kSpacing;
+  }
+  Cursor row = *c;
+  PlaceRight(&row, y, H, b, &h.solo);
+  PlaceRight(&row, y, H, b, &h.mute);
+  PlaceRight(&row, y, H, b + kAutomationArrow, &h.automation);
+  PlaceRight(&row, y, H, b, &h.fx);
+  if (BusHeader_HasFxPlacement(p.bus)) PlaceRight(&row, y, H, b, &h.fxPlacement);
+  // A 5.1 master routes its channel pairs through the mixer's per-pair menu.
+  if (p.bus->GetKind() != kMixerMaster || Project_GetMasterBusMode(p.project) != kMasterModeSurround ||
+      TimelineBusMenus_Installed()) {
+    const bool wide = row.right - row.left >= kOutputNameRoom + 3 * b;
+    if (PlaceRight(&row, y, H, wide ? kOutputNameRoom : b, &h.output)) h.outputWide = wide ? TRUE : FALSE;
+  }
+  if (p.bus->GetKind() == kMixerInputBus) PlaceRight(&row, y, H, b, &h.input);
+  if (row.right - row.left >= 2 * b) h.nameBox = RECT{row.left, y + 1, row.right, y + H - 1};
+}
+
+// The multipurpose slider's row: the pre/post-volume toggle of the send at
+// the right (with its text where there is room for it, else the button
+// alone), the mode button with more than one target, the label, the slider.
+void PlaceSendRow(const HeaderPlacement& p, int y, Cursor c) {
+  BusHeader& h = p.h;
+  const HeaderMetrics& m = p.m;
+  const int H = p.H, b = p.b;
+  int left = c.left, right = c.right;
+  const int top = y + (H - kSliderHeight) / 2;
+  const int room = right - left;
+  if (room >= m.labelColumn + 2 * (kSpacing + b) + b) {
+    const bool withText = room >= m.labelColumn + 2 * (b + 2 * kSpacing) + b + m.prePostWidth;
+    const int width = withText ? b + 2 * kSpacing + m.prePostWidth : b;
+    h.sendPlacementNoLabel = withText ? FALSE : TRUE;
+    h.sendPlacement = RECT{right - width, y, right, y + H};
+    right -= width + kSpacing;
+  }
+  if (h.sendTargetCount > 1 && right - left >= b + m.labelColumn + kMinSliderWidth) {
+    h.modeButton = RECT{left, top, left + b, top + kSliderHeight};
+    left += b + kSpacing;
+  }
+  if (right - left >= m.labelColumn + kMinSliderWidth + kSpacing) {
+    h.sliderLabel = RECT{left, top, left + m.labelColumn, top + kSliderHeight};
+    left += m.labelColumn + kSpacing;
+  }
+  if (right - left >= kMinSliderWidth) h.slider.rect = RECT{left, top, right, top + kSliderHeight};
+}
+
+// Rows 2 on: the volume, the pan (a bus with a pan row), then the
+// multipurpose slider, each while a row is left and fits; the rows left
+// returned, `*y` past the last placed.
+int PlaceSliderRows(const HeaderPlacement& p, const Cursor& c, int* y) {
+  BusHeader& h = p.h;
+  const int H = p.H, bottom = p.rect.bottom;
+  auto rowFits = [&](int top) { return top + H <= bottom; };
+  int rowsLeft = h.rows - 1;
+  if (rowsLeft > 0 && rowFits(*y)) {
+    PlaceSliderRow(p.m, c.left, c.right, *y, &h.volumeText, &h.fader);
+    *y += H + kRowGap;
+    --rowsLeft;
+  }
+  if (h.panRow && !Project_BusHasOutputAssignment(p.project, p.bus) && rowsLeft > 0 && rowFits(*y)) {
+    PlaceSliderRow(p.m, c.left, c.right, *y, &h.panText, &h.pan);
+    *y += H + kRowGap;
+    --rowsLeft;
+  }
+  if (h.sendTargetCount > 0 && h.sliderMode != kBusSliderNone && rowsLeft > 0 && rowFits(*y)) {
+    PlaceSendRow(p, *y, c);
+    *y += H + kRowGap;
+    --rowsLeft;
+  }
+  return rowsLeft;
+}
+
+// The keyframe lanes' toggle at the row's foot (at the lanes' top while they show).
+void PlaceKeyframeToggle(const HeaderPlacement& p, STrackViewBusContext* context, const BusRowRecord* record,
+                         const TrackListState* state, bool rowLeft, int y) {
+  if (!context->HasKeyframeRows()) return;
+  BusHeader& h = p.h;
+  const int H = p.H, bottom = p.rect.bottom;
+  const int laneTop = std::min<int>(record->keyframeRect.top, record->rowRect.bottom);
+  const int toggleLeft = p.rect.left + kKeyframeToggleLeft;
+  if (context->keyframeRowsExpanded && !context->minimized && Shown(record->keyframeRect)) {
+    h.keyframeToggle = RECT{toggleLeft, laneTop, toggleLeft + H, laneTop + H};
+    if (h.keyframeToggle.bottom > record->rowRect.bottom)
+      OffsetRect(&h.keyframeToggle, 0, record->rowRect.bottom - h.keyframeToggle.bottom);
+    h.keyframeLane = RECT{toggleLeft + H, laneTop, state->rows.right - 3, record->rowRect.bottom};
+  } else if (rowLeft && y + H <= bottom) {
+    h.keyframeToggle = RECT{toggleLeft, bottom - H, toggleLeft + H, bottom};
+  }
+}
+
 }  // namespace
 
 bool BusHeader_SendOfMode(int32_t mode, int32_t* kind, int32_t* index) {
@@ -203,112 +348,16 @@ void BusHeader_Layout(TrackViewContext* ctx, STrackViewBusContext* context, BusR
   MixerChannel* bus = BusOf(context);
   if (!state || !bus || rect.right - rect.left <= 0 || rect.bottom - rect.top <= 0) return;
   const HeaderMetrics& m = state->metrics;
-  const QZPROJECT* project = ProjectOf(context);
-  const int H = m.lineHeight, b = m.buttonSize + (m.buttonSize & 1);
-  h.rows = std::max<int32_t>(1, static_cast<int32_t>((rect.bottom - rect.top + kRowGap) / (H + kRowGap)));
+  const HeaderPlacement p{h, m, ProjectOf(context), bus, rect, m.lineHeight, m.buttonSize + (m.buttonSize & 1)};
+  h.rows = std::max<int32_t>(1, static_cast<int32_t>((rect.bottom - rect.top + kRowGap) / (p.H + kRowGap)));
   Cursor c{static_cast<int>(rect.left), static_cast<int>(rect.right)};
-  // The level meter's column at the right, over the header's rows.
-  if (state->outputMetersShown && h.rows >= 2 && c.right - c.left >= kMeterWidth + 4 * b) {
-    h.outputMeter = RECT{c.right - kMeterWidth, rect.top, c.right, rect.bottom};
-    c.right -= kMeterWidth + kSpacing;
-  }
-  // The surround panner's column, for a bus feeding the 5.1 master.
-  if (Project_GetMasterBusMode(project) == kMasterModeSurround && Project_BusFeedsSurroundMaster(project, bus)) {
-    const int available = c.right - c.left - 2 * kSpacing;
-    const int column = std::min(kPannerColumnLimit, available) - 2;
-    const int firstRow = kHeightButtonsWidth + kNumberBoxWidth + kSpacing + b;
-    if (column > 0 && available - column - 2 * kSpacing >= firstRow) {
-      int size = h.rows > 1 && column >= kPannerMinimum ? (std::min<int>(rect.bottom - rect.top - 2, column) | 1) : b;
-      if (size > rect.bottom - rect.top) size = 0;
-      const int cut = column + 2 * kSpacing;
-      const int right = c.right;
-      c.right -= cut;
-      if (size > 0) {
-        h.panControlButton = size <= b;
-        const int top = rect.top + (h.panControlButton ? 0 : 1);
-        const int left = right - cut / 2 - (size + 1) / 2;
-        h.panControl = RECT{left, top, left + size, top + size};
-      }
-    }
-  }
-  // Row 1: the height buttons and number box, the buttons from the right, the name.
+  PlaceOutputMeter(p, state->outputMetersShown, &c);
+  PlaceSurroundPanner(p, &c);
   int y = rect.top;
-  if (c.right - c.left >= b + kHeightButtonWidth) {
-    h.minimize = RECT{c.left, y + 1, c.left + kHeightButtonWidth, y + 1 + kHeightButtonHeight};
-    if (h.rows > 1)
-      h.maximize = RECT{c.left, y + 2 + kHeightButtonHeight, c.left + kHeightButtonWidth, y + 2 + 2 * kHeightButtonHeight};
-    c.left += kHeightButtonsWidth;
-  }
-  if (c.right - c.left >= kNumberBoxWidth) {
-    h.numberBox = RECT{c.left, y + 1, c.left + kNumberBoxWidth, y + 1 + kNumberBoxHeight};
-    c.left += kNumberBoxWidth + kSpacing;
-  }
-  Cursor row = c;
-  PlaceRight(&row, y, H, b, &h.solo);
-  PlaceRight(&row, y, H, b, &h.mute);
-  PlaceRight(&row, y, H, b + kAutomationArrow, &h.automation);
-  PlaceRight(&row, y, H, b, &h.fx);
-  if (BusHeader_HasFxPlacement(bus)) PlaceRight(&row, y, H, b, &h.fxPlacement);
-  // A 5.1 master routes its channel pairs through the mixer's per-pair menu.
-  if (bus->GetKind() != kMixerMaster || Project_GetMasterBusMode(project) != kMasterModeSurround ||
-      TimelineBusMenus_Installed()) {
-    const bool wide = row.right - row.left >= kOutputNameRoom + 3 * b;
-    if (PlaceRight(&row, y, H, wide ? kOutputNameRoom : b, &h.output)) h.outputWide = wide ? TRUE : FALSE;
-  }
-  if (bus->GetKind() == kMixerInputBus) PlaceRight(&row, y, H, b, &h.input);
-  if (row.right - row.left >= 2 * b) h.nameBox = RECT{row.left, y + 1, row.right, y + H - 1};
-  y += H + kRowGap;
-  // Row 2: the volume; row 3: the pan (a bus with a pan row); then the multipurpose slider.
-  const int bottom = rect.bottom;
-  auto rowFits = [&](int top) { return top + H <= bottom; };
-  int rowsLeft = h.rows - 1;
-  if (rowsLeft > 0 && rowFits(y)) {
-    PlaceSliderRow(m, c.left, c.right, y, &h.volumeText, &h.fader);
-    y += H + kRowGap;
-    --rowsLeft;
-  }
-  if (h.panRow && !Project_BusHasOutputAssignment(project, bus) && rowsLeft > 0 && rowFits(y)) {
-    PlaceSliderRow(m, c.left, c.right, y, &h.panText, &h.pan);
-    y += H + kRowGap;
-    --rowsLeft;
-  }
-  if (h.sendTargetCount > 0 && h.sliderMode != kBusSliderNone && rowsLeft > 0 && rowFits(y)) {
-    int left = c.left, right = c.right;
-    const int top = y + (H - kSliderHeight) / 2;
-    // The pre/post-volume toggle of the send at the row's right: with its
-    // text where there is room for it, else the button alone.
-    const int room = right - left;
-    if (room >= m.labelColumn + 2 * (kSpacing + b) + b) {
-      const bool withText = room >= m.labelColumn + 2 * (b + 2 * kSpacing) + b + m.prePostWidth;
-      const int width = withText ? b + 2 * kSpacing + m.prePostWidth : b;
-      h.sendPlacementNoLabel = withText ? FALSE : TRUE;
-      h.sendPlacement = RECT{right - width, y, right, y + H};
-      right -= width + kSpacing;
-    }
-    if (h.sendTargetCount > 1 && right - left >= b + m.labelColumn + kMinSliderWidth) {
-      h.modeButton = RECT{left, top, left + b, top + kSliderHeight};
-      left += b + kSpacing;
-    }
-    if (right - left >= m.labelColumn + kMinSliderWidth + kSpacing) {
-      h.sliderLabel = RECT{left, top, left + m.labelColumn, top + kSliderHeight};
-      left += m.labelColumn + kSpacing;
-    }
-    if (right - left >= kMinSliderWidth) h.slider.rect = RECT{left, top, right, top + kSliderHeight};
-    y += H + kRowGap;
-    --rowsLeft;
-  }
-  // The keyframe lanes' toggle at the row's foot (at the lanes' top while they show).
-  if (context->HasKeyframeRows()) {
-    const int laneTop = std::min<int>(record->keyframeRect.top, record->rowRect.bottom);
-    const int toggleLeft = rect.left + kKeyframeToggleLeft;
-    if (context->keyframeRowsExpanded && !context->minimized && Shown(record->keyframeRect)) {
-      h.keyframeToggle = RECT{toggleLeft, laneTop, toggleLeft + H, laneTop + H};
-      if (h.keyframeToggle.bottom > record->rowRect.bottom) OffsetRect(&h.keyframeToggle, 0, record->rowRect.bottom - h.keyframeToggle.bottom);
-      h.keyframeLane = RECT{toggleLeft + H, laneTop, state->rows.right - 3, record->rowRect.bottom};
-    } else if (rowsLeft > 0 && y + H <= bottom) {
-      h.keyframeToggle = RECT{toggleLeft, bottom - H, toggleLeft + H, bottom};
-    }
-  }
+  PlaceFirstRow(p, y, &c);
+  y += p.H + kRowGap;
+  const int rowsLeft = PlaceSliderRows(p, c, &y);
+  PlaceKeyframeToggle(p, context, record, state, rowsLeft > 0, y);
   // The slider ranges.
   BusHeader_SliderRange(context, kBusPartFader, &h.fader.minimum, &h.fader.maximum);
   BusHeader_SliderRange(context, kBusPartPanSlider, &h.pan.minimum, &h.pan.maximum);
