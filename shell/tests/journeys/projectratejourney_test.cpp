@@ -44,9 +44,9 @@ struct RateCase {
 };
 
 const RateCase kRates[] = {
-    {"At44100", 44100, 1e-3},
-    {"At32000", 32000, 2e-2},
-    {"At96000", 96000, 2e-2},
+    {"At44100", 44100, 1e-4},
+    {"At32000", 32000, 2e-3},
+    {"At96000", 96000, 2e-3},
 };
 
 std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
