@@ -1,7 +1,8 @@
 // The clock plays a project at the project's own rate: before a play, a
 // record or a real-time render starts, the clock's devices are set to it, so
 // that the project's frames are heard at their speed and pitch and the
-// transport's times count at that rate.
+// transport's times count at that rate. Record monitoring starts at its
+// project's rate too (HostMixer_StartMonitoring), and afresh at a new one.
 #pragma once
 
 #include <windows.h>
