@@ -5,6 +5,7 @@
 #include "audio/hostmixermidiports.h"
 #include "audio/hostmixersink.h"
 #include "audio/engine/audiomixer.h"
+#include "audio/engine/enginemixdown.h"
 #include "audio/engine/enginemonitor.h"
 #include "audio/mixerhold.h"
 #include "audio/mixerwindownotify.h"
@@ -64,6 +65,8 @@ HRESULT HostMixer_StartMonitoring(QZPROJECT* project) {
   QzMixerEngine* engine = Engine();
   if (!engine) return E_UNEXPECTED;
   if (engine->IsMonitoring()) return S_OK;
+  // The inputs are read at the clock's rate: the project's, where the output can run at it.
+  if (project) Transport_SetSampleRate(EngineMixdown_ProjectRate(project));
   g_monitoredProject = project;
   const HRESULT hr = engine->SetMonitoring(TRUE);
   if (FAILED(hr)) g_monitoredProject = nullptr;

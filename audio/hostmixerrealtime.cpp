@@ -9,6 +9,7 @@
 #include "audio/hostmixerengine.h"
 #include "audio/transportclient.h"
 #include "audio/transportengine.h"
+#include "audio/transportrate.h"
 #include "kernel/audio/qzaudiosamples.h"
 #include "kernel/mixer/qzmixerengine.h"
 #include "kernel/mixer/qzrealtimerender.h"
@@ -112,7 +113,7 @@ void Release(RealTimeRender* render) {
 }
 
 // The file format: the project's sample type and bit depth, stereo, at the
-// clock's rate (the rate the live output plays).
+// clock's rate (the rate the live output plays: the project's own).
 HRESULT FileFormat(QZPROJECT* project, WAVEFORMATEXTENSIBLE* out) {
   WAVEFORMATEX file{};
   const HRESULT hr = Project_GetAudioFormats(project, nullptr, &file);
@@ -124,7 +125,7 @@ HRESULT FileFormat(QZPROJECT* project, WAVEFORMATEXTENSIBLE* out) {
   f.wFormatTag = isFloat ? WAVE_FORMAT_IEEE_FLOAT : WAVE_FORMAT_PCM;
   f.wBitsPerSample = isFloat ? 32 : (file.wBitsPerSample ? file.wBitsPerSample : 16);
   f.nChannels = QZTRANSPORT_CHANNELS;
-  f.nSamplesPerSec = QZTRANSPORT_RATE;
+  f.nSamplesPerSec = Transport_GetSampleRate();
   f.nBlockAlign = WORD(f.nChannels * f.wBitsPerSample / 8);
   f.nAvgBytesPerSec = f.nSamplesPerSec * f.nBlockAlign;
   f.cbSize = 0;
@@ -141,6 +142,9 @@ HRESULT HostMixer_PrepareRealTimeRender(QZPROJECT* project, int64_t start, int64
     return E_INVALIDARG;
   }
   if (g_render.active) return HRESULT_FROM_WIN32(ERROR_BUSY);
+  // The project plays at its own rate, and the file takes its frames at it.
+  const HRESULT rate = TransportClient_UseProjectRate(project);
+  if (FAILED(rate)) return rate;
   RealTimeRender& r = g_render;
   r.path = path;
   r.dataBytes = r.frames = 0;

@@ -9,6 +9,7 @@
 #include "audio/transportclient.h"
 #include "audio/transportengine.h"
 #include "audio/transportpreview.h"
+#include "audio/transportrate.h"
 #include "audio/transportresume.h"
 #include "audio/transportsync.h"
 #include "audio/transportview.h"
@@ -103,6 +104,12 @@ HRESULT StartPlayback(QZPROJECT* project, int64_t start, int64_t end, int64_t lo
   QzTransportLoop loop;
   HRESULT hr = TransportClient_BuildLoopRecord(start, loopStart, loopLength, format, loopOn, &loop);
   if (FAILED(hr)) return hr;
+  // The project is heard at its own rate: an output that cannot run at it plays nothing.
+  hr = TransportClient_UseProjectRate(project);
+  if (FAILED(hr)) {
+    QzErrorHandler_MsgBox(TransportClient_GetFrameWindow(), MB_ICONEXCLAMATION, 0, hr, nullptr, 0);
+    return hr;
+  }
   Transport_SetCountIn(0);
   MidiMetronome_SetCountIn(MidiCountIn{});
   TransportClient_SetTempoFromProject(project);  // the MIDI clock output plays the tempo map as it is now
@@ -277,8 +284,10 @@ HRESULT TransportClient_Record(QZPROJECT* project, int64_t start, int64_t end, i
   context->recordEnd = end;
   context->rangeFormat = format;
   context->recordLoop = loopOn ? 1 : 0;
-  // The armed tracks' files are made here, on the GUI thread, before the clock opens them.
-  hr = Recorder_PrepareArmedTracks(project);
+  // The inputs deliver at the clock's rate, the project's; the armed tracks'
+  // files are made here, on the GUI thread, before the clock opens them.
+  hr = TransportClient_UseProjectRate(project);
+  if (SUCCEEDED(hr)) hr = Recorder_PrepareArmedTracks(project);
   if (FAILED(hr)) {
     QzErrorHandler_MsgBox(TransportClient_GetFrameWindow(), MB_ICONEXCLAMATION, kStringRecordStartFailed, hr,
                           nullptr, 0);

@@ -67,7 +67,7 @@ WAVEFORMATEX ClockFormat() {
   WAVEFORMATEX format = {};
   format.wFormatTag = WAVE_FORMAT_IEEE_FLOAT;
   format.nChannels = QZTRANSPORT_CHANNELS;
-  format.nSamplesPerSec = QZTRANSPORT_RATE;
+  format.nSamplesPerSec = Transport_GetSampleRate();
   format.wBitsPerSample = 32;
   format.nBlockAlign = WORD(format.nChannels * sizeof(float));
   format.nAvgBytesPerSec = format.nSamplesPerSec * format.nBlockAlign;

@@ -519,6 +519,7 @@ set(TAVRO_UNITY_SKIP
   shell/tests/journeys/previewtoolbarjourney_test.cpp
   shell/tests/journeys/programlookjourney_test.cpp
   shell/tests/journeys/projectformatjourney_test.cpp
+  shell/tests/journeys/projectratejourney_test.cpp
   shell/tests/journeys/recordingjourney_test.cpp
   shell/tests/journeys/renderasrun.cpp
   shell/tests/journeys/renderjourneys_test.cpp

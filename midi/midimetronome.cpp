@@ -19,7 +19,8 @@ constexpr int32_t kMidiDataMax = 127;
 constexpr int32_t kFullVolume = 127;
 constexpr double kUnitsPerMinute = 6e8;
 // A paced device port gets its run's start tied to the wall clock this far ahead.
-constexpr int64_t kPacedLead = 3 * int64_t(QZTRANSPORT_BLOCK) * 10000000 / QZTRANSPORT_RATE;
+// Three of the clock's blocks at the rate it runs at.
+int64_t PacedLead() { return 3 * int64_t(QZTRANSPORT_BLOCK) * 10000000 / Transport_GetSampleRate(); }
 // A free run writes its clicks this far ahead of the wall clock (midi/midisync.cpp does the same).
 constexpr int64_t kFreeRunAhead = 5 * 10000;
 
@@ -159,7 +160,7 @@ int32_t InRange(int32_t value, int32_t low, int32_t high, int32_t fallback) {
 
 // A new run: the pacer ties its start to the wall clock, the volume goes first.
 void BeginRun(MetronomeState& s, int64_t time) {
-  if (s.pacer) s.pacer->Tie(time, kPacedLead);
+  if (s.pacer) s.pacer->Tie(time, PacedLead());
   s.sendVolume = true;
 }
 
@@ -302,7 +303,7 @@ void MidiMetronome_OnTransportBlock(int64_t timeline, uint32_t frames, BOOL runn
     return;
   }
   s.freeRun = s.draining = false;
-  if (s.pacer) s.pacer->Follow(start, kPacedLead);
+  if (s.pacer) s.pacer->Follow(start, PacedLead());
   ClickBlockLocked(s, s.output, start, end - start);
 }
 
@@ -312,7 +313,7 @@ void MidiMetronome_OnCountInBlock(int64_t timeline, uint32_t frames) {
   if (!s.output || !CountInActive(s)) return;
   const int64_t start = Transport_SamplesToTime(timeline), end = Transport_SamplesToTime(timeline + frames);
   if (!s.running) BeginRun(s, start);
-  else if (s.pacer) s.pacer->Follow(start, kPacedLead);
+  else if (s.pacer) s.pacer->Follow(start, PacedLead());
   s.running = true;
   s.freeRun = s.draining = false;
   s.expected = timeline + frames;

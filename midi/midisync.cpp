@@ -23,7 +23,8 @@ constexpr int32_t kSongPositionMax = 0x3FFF;
 constexpr int64_t kDropTenMinuteFrames = 17982, kDropMinuteFrames = 1798;
 
 // A paced device port gets its run's start tied to the wall clock this far ahead.
-constexpr int64_t kPacedLead = 3 * int64_t(QZTRANSPORT_BLOCK) * 10000000 / QZTRANSPORT_RATE;
+// Three of the clock's blocks at the rate it runs at.
+int64_t PacedLead() { return 3 * int64_t(QZTRANSPORT_BLOCK) * 10000000 / Transport_GetSampleRate(); }
 // A free-running generator writes its messages this far ahead of the wall
 // clock, so that each is in the pacer's ring on the turn it falls due.
 constexpr int64_t kFreeRunAhead = 5 * 10000;
@@ -458,7 +459,7 @@ void MidiSync_OnTransportBlock(void* /*context*/, int64_t timeline, uint32_t fra
       // A free run: a start or a jump ties the run to the wall clock and sends
       // what begins it; the pacer's timer carries it on from there.
       if (fresh || jumped) {
-        g->pacer->Tie(t0, kPacedLead);
+        g->pacer->Tie(t0, PacedLead());
         if (isClock) ClockBlock(*g, s.settings, fresh, jumped, t0, t0);
         else TimeCodeBlock(*g, s.format, s.settings, fresh, jumped, t0, t0);
         g->lastTime = t0;

@@ -45,7 +45,7 @@ void MixMetronome(const QZPROJECT* project, float* buffer, uint32_t frames, uint
   WAVEFORMATEX node = {};
   node.wFormatTag = WAVE_FORMAT_IEEE_FLOAT;
   node.nChannels = WORD(channels);
-  node.nSamplesPerSec = QZTRANSPORT_RATE;
+  node.nSamplesPerSec = Transport_GetSampleRate();
   node.wBitsPerSample = 32;
   node.nBlockAlign = WORD(channels * sizeof(float));
   node.nAvgBytesPerSec = node.nSamplesPerSec * node.nBlockAlign;

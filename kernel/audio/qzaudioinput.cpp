@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cwchar>
 
+#include "kernel/audio/qzclockrate.h"
+
 namespace {
 
 constexpr double kTwoPi = 6.283185307179586;
@@ -24,7 +26,7 @@ WAVEFORMATEX TestSignalFormat() {
   WAVEFORMATEX format = {};
   format.wFormatTag = WAVE_FORMAT_PCM;
   format.nChannels = QZTESTSIGNAL_CHANNELS;
-  format.nSamplesPerSec = QZTESTSIGNAL_RATE;
+  format.nSamplesPerSec = QzClockRate_Get();
   format.wBitsPerSample = QZTESTSIGNAL_BITS;
   format.nBlockAlign = static_cast<WORD>(format.nChannels * format.wBitsPerSample / 8);
   format.nAvgBytesPerSec = format.nSamplesPerSec * format.nBlockAlign;
@@ -75,9 +77,10 @@ int32_t QzTestSignal_Sample(uint32_t channel, int64_t position) { return QzTestS
 int32_t QzTestSignal_InputSample(int32_t signal, uint32_t channel, int64_t position) {
   const double hz = QZTESTSIGNAL_BASE_HZ * (2.0 * signal + channel + 1);
   // The phase is reduced in whole periods of the rate so that it stays exact for long recordings.
-  const int64_t cycle = static_cast<int64_t>(QZTESTSIGNAL_RATE);
+  const uint32_t rate = QzClockRate_Get();
+  const int64_t cycle = static_cast<int64_t>(rate);
   const int64_t n = ((position % cycle) + cycle) % cycle;
-  return static_cast<int32_t>(std::lround(std::sin(kTwoPi * hz * double(n) / QZTESTSIGNAL_RATE) * kTestSignalAmplitude));
+  return static_cast<int32_t>(std::lround(std::sin(kTwoPi * hz * double(n) / rate) * kTestSignalAmplitude));
 }
 
 HRESULT QzAudioInput_Read(int32_t index, int64_t position, uint32_t frames, void* buffer) {

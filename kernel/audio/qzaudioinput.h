@@ -11,8 +11,8 @@
 
 #include <cstdint>
 
-// The test signal's format: 48 kHz, two channels, 24-bit PCM.
-constexpr uint32_t QZTESTSIGNAL_RATE = 48000;
+// The test signal's format: the devices' rate (kernel/audio/qzclockrate.h),
+// two channels, 24-bit PCM.
 constexpr uint16_t QZTESTSIGNAL_CHANNELS = 2;
 constexpr uint16_t QZTESTSIGNAL_BITS = 24;
 // Channel c carries a sine of (c + 1) x 1,000 Hz at half of full scale.

@@ -1,19 +1,24 @@
 // What the transport's clock plays the mixer's graphs in: the rate, block
 // and channels of its output blocks, 100-ns time at that rate, and the loop
 // record handed with every start. The clock itself:
-// kernel/transport/qztransportclock.h.
+// kernel/transport/qztransportclock.h; it runs at the rate of the project
+// it plays (Transport_SetSampleRate).
 #pragma once
 
 #include <cmath>
 #include <cstdint>
 
+#include "kernel/audio/qzclockrate.h"
+
 // Position formats.
 constexpr uint32_t QZTF_TIME = 1;
 constexpr uint32_t QZTF_TICKS = 2;
 
-// The clock's rate and block.
-constexpr uint32_t QZTRANSPORT_RATE = 48000;
+// The clock's rate until a project asks for another, and its block (frames).
+constexpr uint32_t QZTRANSPORT_RATE = QZCLOCKRATE_DEFAULT;
 constexpr uint32_t QZTRANSPORT_BLOCK = 480;
+// The rate the clock runs at now.
+inline uint32_t Transport_GetSampleRate() { return QzClockRate_Get(); }
 constexpr uint16_t QZTRANSPORT_CHANNELS = 2;
 
 // The loop description handed with every start.
@@ -36,10 +41,10 @@ inline bool QzTransportLoop_IsOn(const QzTransportLoop& loop) {
   return loop.active && loop.loopStart >= 0 && loop.loopLength > 0;
 }
 
-// 100-ns time and samples of the clock's rate (rounded).
+// 100-ns time and samples of the clock's rate as it runs now (rounded).
 inline int64_t Transport_TimeToSamples(int64_t time) {
-  return std::llround(double(time) * 1e-7 * QZTRANSPORT_RATE);
+  return std::llround(double(time) * 1e-7 * Transport_GetSampleRate());
 }
 inline int64_t Transport_SamplesToTime(int64_t samples) {
-  return std::llround(double(samples) * 1e7 / QZTRANSPORT_RATE);
+  return std::llround(double(samples) * 1e7 / Transport_GetSampleRate());
 }

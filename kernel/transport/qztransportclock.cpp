@@ -85,17 +85,20 @@ class TransportClock final : public IQzInternalTransport, public IQzMidiInputLis
     WAVEFORMATEX format = {};
     format.wFormatTag = WAVE_FORMAT_IEEE_FLOAT;
     format.nChannels = QZTRANSPORT_CHANNELS;
-    format.nSamplesPerSec = QZTRANSPORT_RATE;
+    format.nSamplesPerSec = Transport_GetSampleRate();
     format.wBitsPerSample = 32;
     format.nBlockAlign = format.nChannels * 4;
     format.nAvgBytesPerSec = format.nSamplesPerSec * format.nBlockAlign;
     HRESULT hr;
     if (silentOnly) {
+      systemResult_ = E_FAIL;
       output_ = QzAudioOutput_NewSilent(silentQueue);
       hr = output_ ? output_->Open(&format, QZTRANSPORT_BLOCK, &TransportClock::OnBlock, this) : E_OUTOFMEMORY;
     } else {
+      HRESULT system = E_FAIL;
       hr = QzAudioOutput_OpenWithFallback(&format, QZTRANSPORT_BLOCK, &TransportClock::OnBlock, this, &output_,
-                                          nullptr);
+                                          &system);
+      systemResult_ = system;
     }
     if (SUCCEEDED(hr)) {
       Lock lock(lock_);
@@ -106,6 +109,31 @@ class TransportClock final : public IQzInternalTransport, public IQzMidiInputLis
     if (SUCCEEDED(hr)) hr = output_->Start();
     if (FAILED(hr)) Close();
     return hr;
+  }
+
+  // The clock's devices run at `rate` from now on: the output is opened
+  // again at it, and the positions kept in samples keep their times. Not
+  // while the timeline runs or a preview plays (S_FALSE: the rate stays). A
+  // system output that cannot run at the rate is opened again at the old one
+  // and its failure returned.
+  HRESULT SetSampleRate(uint32_t rate, bool silentOnly, uint32_t silentQueue) {
+    if (rate < QZCLOCKRATE_MIN || rate > QZCLOCKRATE_MAX) return E_INVALIDARG;
+    const uint32_t old = Transport_GetSampleRate();
+    if (rate == old) return S_OK;
+    {
+      Lock lock(lock_);
+      if (running_ || pendingStart_ || previewRunning_ || previewPending_) return S_FALSE;
+    }
+    const bool hadSystem = output_ && SUCCEEDED(systemResult_);
+    Close();
+    Rescale(old, rate);
+    HRESULT hr = Open(silentOnly, silentQueue);
+    if (SUCCEEDED(hr) && (!hadSystem || silentOnly || SUCCEEDED(systemResult_))) return S_OK;
+    const HRESULT refused = FAILED(hr) ? hr : systemResult_;
+    Close();
+    Rescale(rate, old);
+    hr = Open(silentOnly, silentQueue);
+    return FAILED(hr) ? hr : refused;
   }
 
   void Close() {
@@ -444,6 +472,19 @@ class TransportClock final : public IQzInternalTransport, public IQzMidiInputLis
   }
 
  private:
+  // The clock's rate becomes `to`: what it keeps in samples of `from` is
+  // taken to the same times (called while the output is closed).
+  void Rescale(uint32_t from, uint32_t to) {
+    Lock lock(lock_);
+    const auto at = [&](int64_t samples) { return std::llround(double(samples) * to / from); };
+    timeline_ = at(timeline_);
+    previewSample_ = at(previewSample_);
+    clockSamples_ = at(clockSamples_);
+    fraction_ = 0;
+    previewFraction_ = 0;
+    QzClockRate_Set(to);
+  }
+
   static void OnBlock(void* self, void* buffer, uint32_t frames, int64_t /*position*/) {
     static_cast<TransportClock*>(self)->Block(static_cast<float*>(buffer), frames);
   }
@@ -676,7 +717,7 @@ class TransportClock final : public IQzInternalTransport, public IQzMidiInputLis
         block.buffer = buffer;
         block.frames = plan.played;
         block.channels = QZTRANSPORT_CHANNELS;
-        block.rate = QZTRANSPORT_RATE;
+        block.rate = Transport_GetSampleRate();
         block.timeline = plan.blockStart;
         block.stream = plan.stream;
         block.countIn = uint32_t(plan.counting);
@@ -913,6 +954,7 @@ class TransportClock final : public IQzInternalTransport, public IQzMidiInputLis
   bool syncDriven_ = false;        // the running transport follows the master
   bool pendingStopBySync_ = false; // the pending stop is the master's
   int64_t clockSamples_ = 0;       // samples the clock has run, the time silence is measured in
+  HRESULT systemResult_ = E_FAIL;  // the system output's open, the last time the clock opened one
 };
 
 TransportClock* g_clock = nullptr;
@@ -1001,6 +1043,15 @@ void Transport_SetSilentOutputOnly(BOOL on) { InterlockedExchange(&g_silentOnly,
 void Transport_SetSilentOutputQueue(uint32_t blocks) {
   const uint32_t held = blocks < 1 ? 1 : blocks > QZAUDIOOUTPUT_MAX_QUEUE ? QZAUDIOOUTPUT_MAX_QUEUE : blocks;
   InterlockedExchange(&g_silentQueue, LONG(held));
+}
+HRESULT Transport_SetSampleRate(uint32_t rate) {
+  if (!g_clock) {
+    if (rate < QZCLOCKRATE_MIN || rate > QZCLOCKRATE_MAX) return E_INVALIDARG;
+    QzClockRate_Set(rate);
+    return S_OK;
+  }
+  return g_clock->SetSampleRate(rate, InterlockedCompareExchange(&g_silentOnly, 0, 0) != 0,
+                                uint32_t(InterlockedCompareExchange(&g_silentQueue, 0, 0)));
 }
 HRESULT Transport_ReopenOutput() {
   if (!g_clock) return S_FALSE;

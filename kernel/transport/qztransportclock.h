@@ -258,6 +258,14 @@ void Transport_SetSilentOutputQueue(uint32_t blocks);
 // (the playback graph's latency change). Not from the clock's own thread.
 // S_FALSE before Transport_Init, or the failure to open (no output then).
 HRESULT Transport_ReopenOutput();
+// The rate the clock's devices run at from now on (the rate of the project
+// that plays; kernel/audio/qzclockrate.h): the output is opened again at it
+// and the timeline and preview stay where they stood in time. S_FALSE while
+// the timeline runs or a preview plays (the rate stays); E_INVALIDARG
+// outside the clock's rates; the system output's failure when it cannot run
+// at the rate (it runs on at the old one). Before Transport_Init it sets the
+// rate the clock opens at. Not from the clock's own thread.
+HRESULT Transport_SetSampleRate(uint32_t rate);
 void Transport_InstallRenderSink(IQzTransportRenderSink* sink);
 void Transport_InstallPreviewSink(IQzTransportPreviewSink* sink);
 // While a monitor sink is installed, every block the timeline stands reads the

@@ -128,8 +128,8 @@ TEST(LiveMixJourney, AFaderLoweredWhileTheTimelinePlaysIsHeardInThatPlay) {
     return render.channels == 2 && render.Frames() >= int64_t(kToneSeconds - 1) * kToneRate;
   }),
               program);
-  // The mix's frames, one for each of the project's (the file's header gives
-  // the clock's rate: NOT-DONE's real-time render row).
+  // The mix's frames, one for each of the project's, at the project's rate.
+  EXPECT_EQ(render.rate, uint32_t(kToneRate));
   const Sound peer = ReadRawFloats(MediaFolder() + L"tone8.sox.f32", uint32_t(kToneRate), 2);
   ASSERT_GE(peer.Frames(), int64_t(kToneSeconds - 1) * kToneRate);
   const int64_t second = kToneRate;

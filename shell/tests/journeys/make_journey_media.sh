@@ -4,7 +4,8 @@
 # file with its sound, each two seconds long, with sox's conversion of the
 # WAV at twice its amplitude to 44.1 kHz; tones from 1 kHz to 20 kHz at
 # 48 kHz with sox's conversion of them to 44.1 kHz (raw 32-bit floats); and
-# AAC noise at 48 kHz with sox's conversion of ffmpeg's decode of it.
+# AAC noise at 48 kHz with sox's conversion of ffmpeg's decode of it; and a
+# 1 kHz sine at 44.1 kHz with sox's conversions of it to 32, 44.1 and 96 kHz.
 # Usage: make_journey_media.sh OUT
 set -euo pipefail
 out=${1:?output folder}
@@ -17,6 +18,12 @@ sox "$out/tone.wav" -t raw -e floating-point -b 32 "$out/tone.vol2.sox44.f32" vo
 # mix changes while it runs, and its samples as sox reads them.
 ff -f lavfi -i "sine=frequency=440:sample_rate=44100:duration=8" -ac 2 -c:a pcm_s16le "$out/tone8.wav"
 sox "$out/tone8.wav" -t raw -e floating-point -b 32 "$out/tone8.sox.f32"
+# A 1 kHz sine three seconds long at 44.1 kHz, for projects at that and
+# other rates played in real time, and its samples as sox takes them to each.
+ff -f lavfi -i "sine=frequency=1000:sample_rate=44100:duration=3" -ac 2 -c:a pcm_s16le "$out/sine1k.wav"
+for rate in 32000 44100 96000; do
+  sox "$out/sine1k.wav" -t raw -e floating-point -b 32 "$out/sine1k.sox$rate.f32" rate -v "$rate"
+done
 ff -f lavfi -i "testsrc=size=320x240:rate=30:duration=2" -f lavfi -i "sine=frequency=300:sample_rate=48000:duration=2" \
   -c:v libx264 -preset ultrafast -pix_fmt yuv420p -c:a aac -ac 2 -shortest "$out/clip.mp4"
 ff -f lavfi -i "testsrc=size=720x480:rate=30000/1001:duration=2" -f lavfi -i "sine=frequency=500:sample_rate=48000:duration=2" \
