@@ -85,7 +85,8 @@ bool HasVideoToRender(QZPROJECT* project) {
 
 // The list entry offered when the user has not chosen a template of the
 // format before (0 is the project's settings): for a project with video the
-// template closest to its frame, else the first with sound.
+// template closest to its frame (the project's settings when none is close),
+// else the first with sound, the project's settings first.
 int DefaultTemplate(DialogState* s, IQzRenderFileClass* c) {
   if (HasVideoToRender(s->project)) {
     std::vector<QZTEMPLATE*> entries{s->projectSettings};
@@ -94,6 +95,7 @@ int DefaultTemplate(DialogState* s, IQzRenderFileClass* c) {
     const bool disc = ClassId(c) == CLSID_QzMpeg2RenderClass;
     return RenderTemplate_ScoreMatch(listed, s->project, false, true, disc ? kLeastDiscMatch : kLeastMatch);
   }
+  if (s->projectSettings && s->projectSettings->audioStreams) return 0;
   for (int i = 0; i < s->templates.count; ++i)
     if (s->templates.items[i]->audioStreams) return i + 1;
   return 0;
