@@ -483,6 +483,7 @@ set(TAVRO_UNITY_SKIP
   shell/tests/journeys/aafpeer.cpp
   shell/tests/journeys/audiocdjourney_test.cpp
   shell/tests/journeys/audiojourney_test.cpp
+  shell/tests/journeys/firstrunjourney_test.cpp
   shell/tests/journeys/audiopagejourney_test.cpp
   shell/tests/journeys/bwfjourneys_test.cpp
   shell/tests/journeys/captionjourney_test.cpp

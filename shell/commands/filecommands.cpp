@@ -240,8 +240,8 @@ HRESULT FileCommand_Exit(CommandCall* call) {
   return S_OK;
 }
 
-// Render As: the dialog over the frame, seeded with the project's path under
-// the extension of the format chosen last, and the timeline's time selection
+// Render As: the dialog over the frame, seeded with the project's path (the
+// dialog gives it the extension of the format it offers), the timeline's time selection
 // as the loop region; the render runs as a job with the progress window.
 HRESULT FileCommand_RenderAs(CommandCall* call) {
   call->errorContext = CMDERR_RENDER_AS;
@@ -257,7 +257,7 @@ HRESULT FileCommand_RenderAs(CommandCall* call) {
     wchar_t folder[MAX_PATH] = L"";
     lstrcpynW(folder, g_appPrefs.editing.lastProjectFolder, MAX_PATH);
     if (!folder[0]) GetCurrentDirectoryW(MAX_PATH, folder);
-    wsprintfW(target.path, L"%s\\Untitled.wav", folder);
+    wsprintfW(target.path, L"%s\\Untitled", folder);
   }
   int64_t start = 0, length = 0;
   Timeline_GetTimeSelection(&start, &length);

@@ -1,32 +1,41 @@
 #include "shell/files/renderasdialog.h"
 
 #include <cwchar>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "framework/appprefs.h"
+#include "kernel/base/qzlist.h"
 #include "kernel/fileio/qzfileiomgr.h"
 #include "kernel/fileio/writers/renderformat.h"
 #include "kernel/ui/qzerrorbox.h"
 #include "render/rendertemplates.h"
 #include "shell/files/templateeditor.h"
 #include "shell/app/programstate.h"
+#include "model/core/projectaccessors.h"
+#include "model/core/track.h"
 
 namespace {
 
 constexpr wchar_t kProjectSettings[] = L"Project Settings";
+// The least score a template must pass to be the default for the project's
+// frame: any likeness for most formats, a close one for the disc format.
+constexpr int32_t kLeastMatch = 1;
+constexpr int32_t kLeastDiscMatch = 7;
 
 struct DialogState {
   QZPROJECT* project;
   RenderTarget* target;
   int64_t loopStart, loopLength;
   std::vector<IQzRenderFileClass*> classes;
+  std::vector<int32_t> classIndexes;  // each listed format's index in the file-I/O manager
   QzTemplateList templates{};
   QZTEMPLATE* projectSettings = nullptr;
 };
 
-// The remembered choice: the format's index (each format's template name is
-// in the template memory).
-int g_lastFormat = -1;
+// The format chosen last is a stored preference (shared with the Make Movie
+// wizard); each format's template name is in the template memory.
 bool g_loopOnly = true, g_saveMarkers = true;
 
 GUID ClassId(IQzRenderFileClass* c) {
@@ -66,6 +75,32 @@ void ShowDescription(HWND dialog, DialogState* s) {
   SetDlgItemTextW(dialog, IDC_RENDER_AS_DESCRIPTION, t ? t->description : L"");
 }
 
+bool HasVideoToRender(QZPROJECT* project) {
+  for (int i = 0; project && i < Project_GetTrackCount(project); ++i) {
+    const QZTRACK* track = *QzList_Item<QZTRACK*>(project->tracks, i);
+    if (track && track->type == QZTRACK_VIDEO && !(track->flags & QZTRACK_F_MUTE)) return true;
+  }
+  return false;
+}
+
+// The list entry offered when the user has not chosen a template of the
+// format before (0 is the project's settings): for a project with video the
+// template closest to its frame (the project's settings when none is close),
+// else the first with sound, the project's settings first.
+int DefaultTemplate(DialogState* s, IQzRenderFileClass* c) {
+  if (HasVideoToRender(s->project)) {
+    std::vector<QZTEMPLATE*> entries{s->projectSettings};
+    entries.insert(entries.end(), s->templates.items, s->templates.items + s->templates.count);
+    const QzTemplateList listed{static_cast<int32_t>(entries.size()), entries.data()};
+    const bool disc = ClassId(c) == CLSID_QzMpeg2RenderClass;
+    return RenderTemplate_ScoreMatch(listed, s->project, false, true, disc ? kLeastDiscMatch : kLeastMatch);
+  }
+  if (s->projectSettings && s->projectSettings->audioStreams) return 0;
+  for (int i = 0; i < s->templates.count; ++i)
+    if (s->templates.items[i]->audioStreams) return i + 1;
+  return 0;
+}
+
 void FillTemplates(HWND dialog, DialogState* s) {
   HWND combo = GetDlgItem(dialog, IDC_RENDER_AS_TEMPLATE);
   SendMessageW(combo, CB_RESETCONTENT, 0, 0);
@@ -85,12 +120,14 @@ void FillTemplates(HWND dialog, DialogState* s) {
   RenderTarget_Free(&probe);
   QzFio_GetTemplateList(c, &s->templates);
   SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(kProjectSettings));
-  int select = 0;
+  int select = -1;
   const std::wstring remembered = Render_GetMRUTemplateName(kTemplateSlotRenderAs, ClassId(c));
+  if (remembered == kProjectSettings) select = 0;
   for (int i = 0; i < s->templates.count; ++i) {
     SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s->templates.items[i]->name));
     if (!remembered.empty() && remembered == s->templates.items[i]->name) select = i + 1;
   }
+  if (select < 0) select = DefaultTemplate(s, c);
   SendMessageW(combo, CB_SETCURSEL, WPARAM(select), 0);
   ShowDescription(dialog, s);
 }
@@ -141,11 +178,26 @@ bool Accept(HWND dialog, DialogState* s) {
   target->saveMarkers = IsDlgButtonChecked(dialog, IDC_RENDER_AS_MARKERS) == BST_CHECKED;
   target->linkMode = IsDlgButtonChecked(dialog, IDC_RENDER_AS_LINK) == BST_CHECKED ? RENDER_LINK_EMBED
                                                                                     : RENDER_LINK_NONE;
-  g_lastFormat = int(f);
-  Render_SetMRUTemplateName(kTemplateSlotRenderAs, ClassId(c), t == s->projectSettings ? L"" : t->name);
+  g_appPrefs.makeMovie.lastFormatIndex = s->classIndexes[size_t(f)];
+  const std::wstring extension = Extension(c, t);
+  lstrcpynW(g_appPrefs.makeMovie.lastExtension, extension.c_str() + (extension.empty() ? 0 : 1),
+            int(std::size(g_appPrefs.makeMovie.lastExtension)));
+  Render_SetMRUTemplateName(kTemplateSlotRenderAs, ClassId(c), t == s->projectSettings ? kProjectSettings : t->name);
   g_loopOnly = target->loopRegionOnly != 0;
   g_saveMarkers = target->saveMarkers != 0;
   return target->format != nullptr;
+}
+
+// The format chosen last, else the default video format for a project with
+// video, else the default sound format, else the first.
+int InitialFormat(const DialogState* s) {
+  const int32_t remembered = g_appPrefs.makeMovie.lastFormatIndex;
+  for (size_t i = 0; remembered >= 0 && i < s->classIndexes.size(); ++i)
+    if (s->classIndexes[i] == remembered) return int(i);
+  const GUID& wanted = HasVideoToRender(s->project) ? CLSID_QzAviFileClass : CLSID_QzWaveFileClass;
+  for (size_t i = 0; i < s->classes.size(); ++i)
+    if (ClassId(s->classes[i]) == wanted) return int(i);
+  return 0;
 }
 
 INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -167,19 +219,11 @@ INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
           const std::wstring item = std::wstring(name) + L" (" + ext + L")";
           SendDlgItemMessageW(dialog, IDC_RENDER_AS_FORMAT, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
           s->classes.push_back(c);
+          s->classIndexes.push_back(i);
         }
         manager->Release();
       }
-      // The format of the seeded path's extension, else the one chosen last, else the first.
-      int select = g_lastFormat >= 0 && g_lastFormat < int(s->classes.size()) ? g_lastFormat : 0;
-      const wchar_t* dot = wcsrchr(s->target->path, L'.');
-      for (size_t i = 0; dot && i < s->classes.size(); ++i) {
-        wchar_t ext[64] = L"";
-        s->classes[i]->GetExtensions(ext, 64);
-        std::wstring list = std::wstring(ext) + L";";
-        if (list.find(std::wstring(dot) + L";") != std::wstring::npos) select = int(i);
-      }
-      SendDlgItemMessageW(dialog, IDC_RENDER_AS_FORMAT, CB_SETCURSEL, WPARAM(select), 0);
+      SendDlgItemMessageW(dialog, IDC_RENDER_AS_FORMAT, CB_SETCURSEL, WPARAM(InitialFormat(s)), 0);
       SetDlgItemTextW(dialog, IDC_RENDER_AS_PATH, s->target->path);
       FillTemplates(dialog, s);
       FitExtension(dialog, s);

@@ -32,6 +32,7 @@
 #include "shell/app/shellstrings.h"
 #include "shell/app/splashscreen.h"
 #include "shell/files/previewinplayer.h"
+#include "shell/layouts/windowset.h"
 #include "shell/startup/startupsequence.h"
 #include "skins/skincolours.h"
 #include "skins/wskynlook.h"
@@ -140,8 +141,9 @@ WINDOWPLACEMENT LoadFramePlacement() {
   placement.showCmd = SW_SHOWNORMAL;
   const HRESULT hr = QzLoadWindowPlacement(g_appState.applicationKey, kFramePlacementMetric, kPlacementKind, &placement);
   if (FAILED(hr)) {
-    placement = WINDOWPLACEMENT{sizeof(placement)};
-    placement.showCmd = SW_SHOWNORMAL;
+    // A first start (or a placement that cannot be read): the default
+    // layout's own placement, maximised, which its dock columns are made for.
+    Frame_DefaultPlacement(&placement, WindowSet_CurrentScreen());
     return placement;
   }
   if (hr == S_FALSE) placement.showCmd = SW_SHOWMAXIMIZED;

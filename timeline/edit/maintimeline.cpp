@@ -53,7 +53,7 @@ constexpr uint32_t kEventAreaInitFlag = 0x20;
 constexpr uint32_t kChangeSelectionViews = REFRESH_UI_COMMAND_STATE;
 constexpr int kTimelineSecond = 10000000;
 constexpr int64_t kDefaultVisibleDuration = 20LL * kTimelineSecond;
-constexpr int kMainViewTracksShown = 8;
+constexpr uint32_t kRangeRecountRows = 4;  // the vertical range counts the rows again
 
 int EventAreaInit(TrackViewContext* ctx, TrackViewPane* pane, int phase) {
   MainTimeline* timeline = MainTimeline_FromContext(ctx);
@@ -247,7 +247,8 @@ void TrackView_AttachProject(TrackViewContext* ctx, QZPROJECT* project) {
   TimeRuler_AttachProject(ctx, project);
   const int64_t length = project ? Project_GetLength(project) : 0;
   TrackView_SetTimelineLength(ctx, std::max<int64_t>(length + 10LL * kTimelineSecond, kDefaultVisibleDuration));
-  ctx->verticalExtent = std::max(ctx->verticalExtent, kMainViewTracksShown * kRowUnits);
+  // The new project's rows from the top, each at its track's height.
+  TrackView_SetVerticalRangeOrHost(ctx, 0, ctx->verticalExtent, kRangeRecountRows);
   TrackView_SetCursorAndSelection(ctx, 0, 0, kSelectNoHistory);
   TrackView_InvalidateAll(ctx, 0);
 }

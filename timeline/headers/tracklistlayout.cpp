@@ -133,8 +133,20 @@ int32_t TrackList_TrackOffset(const TrackViewContext* ctx, int index, int32_t* h
   return static_cast<int32_t>(std::min<int64_t>(TrackView_RowTopUnits(ctx, std::clamp(index, 0, Count(ctx))), INT32_MAX));
 }
 
+int32_t TrackList_PageUnits(const TrackViewContext* ctx) {
+  if (!ctx || ctx->height <= 0) return 0;
+  return static_cast<int32_t>((static_cast<int64_t>(ctx->height) * kRowUnits + kReferenceRowHeight / 2) /
+                              kReferenceRowHeight);
+}
+
 void TrackList_SetVerticalView(TrackViewContext* ctx, int32_t origin, int32_t visible, uint32_t flags) {
   if (!ctx) return;
+  // The rows show at their own heights: the page is always the event area's
+  // height, and zooming vertically changes the tracks' heights instead.
+  if (!FixedVertical(ctx) && ctx->height > 0) {
+    visible = TrackList_PageUnits(ctx);
+    flags |= kRangeRecount;
+  }
   TrackView_SetVerticalRange(ctx, std::max(origin, 0), std::max(visible, 0), flags);
   TrackListState* state = TrackList_GetState(ctx);
   if (!state) return;

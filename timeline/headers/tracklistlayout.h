@@ -28,8 +28,12 @@ int TrackList_TrackAtOffset(const TrackViewContext* ctx, int32_t* offset, int32_
 // The top of the track's row and (`height`) the row's height.
 int32_t TrackList_TrackOffset(const TrackViewContext* ctx, int index, int32_t* height);
 
+// The event area's height in row units: the page of a view that shows each
+// row at its track's stored height.
+int32_t TrackList_PageUnits(const TrackViewContext* ctx);
 // The vertical view: origin and visible extent (flag 4: the extent is taken
 // first and the rows counted again), the first visible track, repainting.
+// Unless the vertical zoom is fixed, the extent is always the page.
 void TrackList_SetVerticalView(TrackViewContext* ctx, int32_t origin, int32_t visible, uint32_t flags);
 // The vertical zoom level of the track heights: the first visible track's
 // height - 23, the largest a track as tall as the view, the default the

@@ -84,8 +84,13 @@ bool TrackView_LayoutTrackRow(const TrackViewContext* ctx, int index, TrackRowLa
   if (!ctx || !out || !ctx->project || !ctx->project->tracks) return false;
   if (index < 0 || index >= ctx->project->tracks->count || ctx->verticalExtent <= 0) return false;
   const TrackViewPane& area = *ctx->panes[kPaneEventArea];
+  // Rounded to the nearest pixel, as TrackView_RowUnitsToY does: a row
+  // keeps its stored pixel height through the units.
   auto y = [&](int64_t units) {
-    const int64_t v = area.rect.top + (units - ctx->verticalPosition) * ctx->height / ctx->verticalExtent;
+    const int64_t scaled = (units - ctx->verticalPosition) * ctx->height * 2;
+    const int64_t twice = 2 * int64_t(ctx->verticalExtent);
+    const int64_t rounded = scaled >= 0 ? (scaled + ctx->verticalExtent) / twice : -((-scaled + ctx->verticalExtent) / twice);
+    const int64_t v = area.rect.top + rounded;
     return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN / 2, INT32_MAX / 2));
   };
   const int64_t topUnits = TrackView_RowTopUnits(ctx, index);

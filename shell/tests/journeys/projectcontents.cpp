@@ -48,6 +48,7 @@ ProjectSeen ReadProject(const std::wstring& path) {
       seen.trackEnvelopes.push_back({t, envelope->typeKey, PointsOf(envelope)});
     }
     TrackSeen levels{track->type};
+    levels.height = track->height;
     if (track->type == QZTRACK_AUDIO) {
       levels.volume = track->audio.volume;
       levels.pan = track->audio.params[0];

@@ -38,6 +38,7 @@ struct TrackSeen {
   float volume = 1.0f, pan = 0.0f;  // audio tracks
   std::vector<PointSeen> volumePoints, panPoints;  // empty without the envelope
   float topFade[4] = {}, bottomFade[4] = {};       // video tracks: red, green, blue, alpha
+  int32_t height = 0;                              // the row's height in the timeline, pixels
 };
 
 struct ProjectSeen {

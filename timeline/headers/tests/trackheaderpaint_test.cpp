@@ -194,7 +194,8 @@ TEST_F(TrackListSkinTest, TheSkinsImagesFillBodiesGroupRowsAndTheBackground) {
     g_skinBitmaps.base[e.index].bitmap = nullptr;
   }
   picture = PaintList(nullptr);
-  const POINT inside = {Header(0)->body.left + 6, Header(0)->body.bottom - 3};
+  // Inside the focus frame (its dotted line runs 3 pixels above the body's bottom).
+  const POINT inside = {Header(0)->body.left + 6, Header(0)->body.bottom - 5};
   EXPECT_EQ(picture.At(pane, inside), Rgb(TrackHeader_BodyColour(false)));
 }
 
