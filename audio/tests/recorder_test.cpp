@@ -20,10 +20,12 @@
 #include "audio/recordedfilesdialog.h"
 #include "audio/recordinputsmodelservice.h"
 #include "audio/tests/recordedfilesscript.h"
+#include "audio/transportrate.h"
 #include "audio/transportresume.h"
 #include "kernel/fileio/qzfileiomgr.h"
 #include "kernel/audio/qzaudiopeak.h"
 #include "kernel/audio/qzaudioinput.h"
+#include "kernel/audio/qzclockrate.h"
 #include "kernel/ui/qzerrorbox.h"
 #include "model/core/event.h"
 #include "model/core/folderpaths.h"
@@ -200,8 +202,9 @@ void HandRawToPeer(const std::string& name, const std::wstring& path, uint32_t c
   fclose(out);
   out = _wfopen((base + L".expect").c_str(), L"wb");
   if (!out) return;
-  std::fprintf(out, "%s %u %lld %lld\n", std::string(ext.begin() + 1, ext.end()).c_str(), channels,
-               static_cast<long long>(frames), static_cast<long long>(timeReference));
+  // The take is at the clock's rate, its project's.
+  std::fprintf(out, "%s %u %lld %lld %u\n", std::string(ext.begin() + 1, ext.end()).c_str(), channels,
+               static_cast<long long>(frames), static_cast<long long>(timeReference), QzClockRate_Get());
   fclose(out);
 }
 // As above, where the take must decode to the test signal.
@@ -789,6 +792,9 @@ TEST_F(RecorderFailures, KillingTheProgramWhileRecordingLeavesAFileWithEverythin
   EXPECT_EQ(0u, data % kInputBlockAlign);
   ASSERT_GE(file.size(), size_t(kRecordHeaderBytes) + data);
   EXPECT_EQ(data + 1016 + (data & 1), U32(&file[4]));
+  // The child recorded the signal at its clock's rate, its project's: this
+  // process's clock takes the same project's rate to compute it.
+  ASSERT_EQ(S_OK, TransportClient_UseProjectRate(project_));
   int64_t silent = 0;
   EXPECT_EQ(-1, FirstMismatchBesidesLostInput(&file[kRecordHeaderBytes], data / kInputBlockAlign, 2, &silent));
   EXPECT_LT(silent, int64_t(data / kInputBlockAlign) / 2) << "most of the take is the signal";

@@ -23,6 +23,7 @@
 #include "audio/engine/engine.h"
 #include "audio/engine/mediapreview.h"
 #include "audio/hostmixer.h"
+#include "kernel/audio/qzclockrate.h"
 #include "kernel/mixer/qzmixerengine.h"
 #include "audio/tests/transportfixture.h"
 #include "audio/transportpreview.h"
@@ -287,9 +288,11 @@ TEST_F(TrimmerPlaybackTest, PlayRunsTheMediaPreviewAndOutputOneFollowsItInStep) 
   EXPECT_GE(previous, 75 - 3) << "output 1 followed to the end of the range";
   // The audio engine played the range's tone.
   std::lock_guard<std::mutex> guard(heard_.lock);
-  ASSERT_GT(heard_.frames, kAudioRate);
-  EXPECT_NEAR(static_cast<double>(heard_.first), kAudioRate, kAudioRate / 25.0);
-  EXPECT_NEAR(static_cast<double>(heard_.last), 3.0 * kAudioRate, kAudioRate / 10.0);
+  // Its positions count at the clock's rate, the project's.
+  const double clockRate = QzClockRate_Get();
+  ASSERT_GT(heard_.frames, clockRate);
+  EXPECT_NEAR(static_cast<double>(heard_.first), clockRate, clockRate / 25.0);
+  EXPECT_NEAR(static_cast<double>(heard_.last), 3.0 * clockRate, clockRate / 10.0);
   const double rms = std::sqrt(heard_.sumSquares / static_cast<double>(heard_.frames));
   const double peer = PeerRms();
   ASSERT_GT(peer, 0.0) << "dvAV.probe has no RMS line";

@@ -140,10 +140,11 @@ TEST_F(TimeDisplayTest, ThePaneShowsTheCursorFollowsPlaybackAndShowsTheCursorAga
     const int64_t before = TransportClient_GetPositionAs(&format);
     ASSERT_EQ(1, TransportClient_IdleUpdate(TransportClient_GetPlayContext()));
     const int64_t after = TransportClient_GetPositionAs(&format);
-    // The text is the engine's position at the update, to the format's millisecond.
+    // The text is the engine's position at the update, to the format's
+    // nearest millisecond (at 44.1 kHz a sample is not a whole number of them).
     const int64_t shown = TimeOf(Shown());
     EXPECT_GE(shown, before - kSecond / 1000);
-    EXPECT_LE(shown, after);
+    EXPECT_LE(shown, after + kSecond / 2000);
     EXPECT_GT(Look().text, 20);
   }
   Photograph(L"timedisplay.bmp", TimeDisplay_GetWindow());
