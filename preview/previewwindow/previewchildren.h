@@ -20,6 +20,9 @@ void PreviewChildren_UnregisterClasses();
 
 HWND PreviewToolbar_CreateHost(VideoPreviewWindow* w);
 HWND PreviewToolbar_GetToolbar(VideoPreviewWindow* w);
+// Lays the toolbar's buttons out in rows of `width` pixels, so that none is
+// cut off in a narrow column: the rows (1 where they fit in one).
+int PreviewToolbar_WrapTo(VideoPreviewWindow* w, int width);
 // Applies the remembered quality and size again (after keeping up).
 void PreviewToolbar_RestoreRemembered(VideoPreviewWindow* w);
 HWND PreviewOutputArea_Create(VideoPreviewWindow* w);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "framework/appprefs.h"
 #include "framework/preferencesdialog.h"
@@ -453,6 +454,39 @@ HWND PreviewToolbar_GetToolbar(VideoPreviewWindow* w) {
   return h ? InnerToolbar(h->toolbar) : nullptr;
 }
 
+int PreviewToolbar_WrapTo(VideoPreviewWindow* w, int width) {
+  HWND toolbar = PreviewToolbar_GetToolbar(w);
+  if (!toolbar || width <= 0) return 1;
+  // The buttons laid out left to right, a new row after the last that fits;
+  // a row ends with its button's wrap state.
+  const int count = static_cast<int>(SendMessageW(toolbar, TB_BUTTONCOUNT, 0, 0));
+  std::vector<int> widths(static_cast<size_t>(std::max(count, 0)), 0);
+  for (int i = 0; i < count; ++i) {
+    RECT r{};
+    if (SendMessageW(toolbar, TB_GETITEMRECT, i, reinterpret_cast<LPARAM>(&r))) widths[size_t(i)] = r.right - r.left;
+  }
+  int rows = 1, x = 0;
+  bool changed = false;
+  for (int i = 0; i < count; ++i) {
+    const bool wrapBefore = x > 0 && x + widths[size_t(i)] > width;
+    if (wrapBefore) {
+      ++rows;
+      x = 0;
+    }
+    x += widths[size_t(i)];
+    const bool last = i + 1 < count && x > 0 && x + widths[size_t(i + 1)] > width;
+    TBBUTTONINFOW info{sizeof(info), TBIF_BYINDEX | TBIF_STATE};
+    if (SendMessageW(toolbar, TB_GETBUTTONINFOW, i, reinterpret_cast<LPARAM>(&info)) < 0) continue;
+    const BYTE state = last ? BYTE(info.fsState | TBSTATE_WRAP) : BYTE(info.fsState & ~TBSTATE_WRAP);
+    if (state == info.fsState) continue;
+    info.fsState = state;
+    SendMessageW(toolbar, TB_SETBUTTONINFOW, i, reinterpret_cast<LPARAM>(&info));
+    changed = true;
+  }
+  if (changed) SendMessageW(toolbar, TB_AUTOSIZE, 0, 0);
+  return rows;
+}
+
 void PreviewToolbar_RestoreRemembered(VideoPreviewWindow* w) {
   if (g_rememberedQuality || g_rememberedSize)
     VideoPreview_SetQuality(w ? w->ownerRecords[0].project : nullptr, g_rememberedQuality, g_rememberedSize, 0);
@@ -513,7 +547,19 @@ void VideoPreview_UpdateToolbar(int32_t mode) {
   info.cbSize = sizeof(info);
   info.dwMask = TBIF_TEXT;
   info.pszText = const_cast<wchar_t*>(PreviewText(VideoPreview_QualityTextId(q, g_previewPrefs.sizeMode), text));
+  wchar_t shownText[80] = L"";
+  TBBUTTONINFOW before{sizeof(before), TBIF_TEXT};
+  before.pszText = shownText;
+  before.cchText = 80;
+  SendMessageW(tb, TB_GETBUTTONINFOW, kPreviewCmdQuality, reinterpret_cast<LPARAM>(&before));
+  const bool newText = lstrcmpW(shownText, info.pszText) != 0;
   SendMessageW(tb, TB_SETBUTTONINFOW, kPreviewCmdQuality, reinterpret_cast<LPARAM>(&info));
+  if (newText && w->window && w->headerVisible) {
+    // The quality's new text moves the buttons after it: their rows again.
+    RECT client{};
+    GetClientRect(w->window, &client);
+    VideoPreview_Layout(w, client.right, client.bottom);
+  }
   const bool playing = (TransportClient_GetState() & (kTransportPlaying | kTransportPreviewPlaying)) != 0;
   const bool shown = w->activeOutput == 0 || (w->activeOutput >= 0 && g_previewPrefs.trimmerOwnDisplay);
   const bool snapshots = mode == 1 ? false : mode == 2 ? true : shown && !playing;

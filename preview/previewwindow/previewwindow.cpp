@@ -370,7 +370,7 @@ void VideoPreview_Layout(VideoPreviewWindow* w, int width, int height) {
   int top = 0, bottom = height;
   w->headerVisible = p.showToolbar && width > kHeaderMinWidth && height > 0;
   if (w->headerVisible) {
-    w->headerRect = RECT{0, 0, width, std::min(height, kHeaderHeight)};
+    w->headerRect = RECT{0, 0, width, std::min(height, kHeaderHeight * PreviewToolbar_WrapTo(w, width))};
     top = w->headerRect.bottom;
   }
   w->statusVisible = p.showStatusBar && w->statusWindow;

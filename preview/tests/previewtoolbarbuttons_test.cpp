@@ -10,6 +10,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "framework/appprefs.h"
@@ -307,3 +308,44 @@ TEST_F(PreviewViewStoreTest, SavedOptionsComeBackAndBadValuesKeepTheDefaults) {
 }
 
 }  // namespace
+
+// In a column too narrow for one row (a docked preview on a small screen) the
+// buttons go on in further rows of a taller header: each lies whole inside the
+// toolbar, above the picture, and a click on one of a lower row reaches it;
+// wide again, they are one row.
+TEST_F(PreviewToolbarButtonsTest, InANarrowColumnTheButtonsWrapIntoRowsAndStayWhole) {
+  HWND toolbar = PreviewToolbar_GetToolbar(window_);
+  ASSERT_NE(toolbar, nullptr);
+  const int count = int(SendMessageW(toolbar, TB_BUTTONCOUNT, 0, 0));
+  auto itemRects = [&] {
+    std::vector<RECT> rects;
+    for (int i = 0; i < count; ++i) {
+      RECT r{};
+      SendMessageW(toolbar, TB_GETITEMRECT, i, LPARAM(&r));
+      rects.push_back(r);
+    }
+    return rects;
+  };
+  for (int width : {140, 175}) {
+    SCOPED_TRACE(width);
+    VideoPreview_Layout(window_, width, 400);
+    Settle();
+    RECT client{};
+    GetClientRect(toolbar, &client);
+    int lowest = 0;
+    for (const RECT& r : itemRects()) {
+      EXPECT_LE(r.right, client.right) << "a button cut off at the right";
+      EXPECT_LE(r.bottom, client.bottom) << "a button below the header";
+      lowest = std::max(lowest, int(r.bottom));
+    }
+    EXPECT_GT(lowest, itemRects().front().bottom) << "the buttons took more than one row";
+    EXPECT_LE(window_->headerRect.bottom, window_->outputRect.top) << "the header lies above the picture";
+  }
+  ASSERT_GT(ButtonRect(kPreviewCmdOverlays).top, 0) << "Overlays is on a lower row";
+  const int overlays = window_->overlaysOn;
+  ClickButton(kPreviewCmdOverlays);
+  EXPECT_NE(window_->overlaysOn, overlays) << "the click on a lower row reached its button";
+  VideoPreview_Layout(window_, 900, 500);
+  Settle();
+  for (const RECT& r : itemRects()) EXPECT_EQ(r.top, itemRects().front().top) << "wide, the buttons are one row";
+}

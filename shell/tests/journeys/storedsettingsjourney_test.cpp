@@ -135,7 +135,9 @@ TEST(StoredSettingsJourney, AResetPutsTheFrameBackAtItsFirstRunPlaceAndDropsTheC
   {
     RunningProgram program;
     StartToIdle(program);
-    // The frame moved where the user left it.
+    // The frame moved where the user left it (restored first: a first
+    // start opens it maximised).
+    ShowWindow(program.Frame(), SW_RESTORE);
     SetWindowPos(program.Frame(), nullptr, kMovedLeft, kMovedTop, 820, 600, SWP_NOZORDER);
     EXPECT_EQ(program.Close(), 0u) << program.Failure();
   }
