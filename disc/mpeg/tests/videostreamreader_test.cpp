@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "disc/mpeg/tests/fixturefiles.h"
 #include "disc/mpeg/videostreamreader.h"
 #include "disc/mpeg/writestreambuffer.h"
 #include "mpeg2/intraencoder.h"
@@ -221,27 +222,8 @@ TEST(MpegVideoReader, WalksOurOwnStream) {
   EXPECT_EQ(walk.types[1], 12);
 }
 
-std::wstring Fixtures() {
-  const char* folder = std::getenv("TAVRO_DISCMPEG_FIXTURES");
-  if (!folder || !*folder) return L"";
-  std::wstring w(folder, folder + std::strlen(folder));
-  w.push_back(L'\\');
-  return w;
-}
-
-std::vector<uint8_t> ReadFile(const std::wstring& path) {
-  std::vector<uint8_t> bytes;
-  HANDLE f = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (f == INVALID_HANDLE_VALUE) return bytes;
-  LARGE_INTEGER size{};
-  GetFileSizeEx(f, &size);
-  bytes.resize(size_t(size.QuadPart));
-  DWORD read = 0;
-  ::ReadFile(f, bytes.data(), DWORD(bytes.size()), &read, nullptr);
-  CloseHandle(f);
-  bytes.resize(read);
-  return bytes;
-}
+std::wstring Fixtures() { return DiscMpegFixtures(); }
+std::vector<uint8_t> ReadFile(const std::wstring& path) { return ReadWholeFile(path); }
 
 // ffprobe's "pictures I P B" beside each fixture.
 TEST(MpegVideoReaderPeer, WalksFfmpegsStreamsAsFfprobeCountsThem) {

@@ -1,0 +1,63 @@
+#include "disc/mpeg/openstreams.h"
+
+#include <new>
+
+#include "disc/mpeg/programstreamreader.h"
+
+namespace {
+
+constexpr uint32_t kSequenceHeaderCode = 0x1B3;
+
+HRESULT FirstCode(const wchar_t* path, uint32_t* code) {
+  *code = 0;
+  HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return HRESULT_FROM_WIN32(GetLastError());
+  uint8_t bytes[4] = {};
+  DWORD read = 0;
+  const BOOL ok = ::ReadFile(file, bytes, 4, &read, nullptr);
+  CloseHandle(file);
+  if (!ok) return E_FAIL;
+  if (read == 4) *code = uint32_t(bytes[0]) << 24 | uint32_t(bytes[1]) << 16 | uint32_t(bytes[2]) << 8 | bytes[3];
+  return S_OK;
+}
+
+}  // namespace
+
+bool Mpeg_IsProgramStreamFile(const wchar_t* path) {
+  uint32_t code = 0;
+  return path && SUCCEEDED(FirstCode(path, &code)) && code == kMpegPackCode;
+}
+
+HRESULT Mpeg_OpenVideo(const wchar_t* path, CQzMpegVideoStreamReader** reader, uint32_t streamNumber,
+                       bool keepPacketLists) {
+  if (!path || !reader) return E_POINTER;
+  *reader = nullptr;
+  uint32_t code = 0;
+  HRESULT hr = FirstCode(path, &code);
+  if (FAILED(hr)) return hr;
+  if (code == kMpegPackCode) {
+    CQzMpegFileReader* file = CQzMpegFileReader::Create(keepPacketLists);
+    if (!file) return E_OUTOFMEMORY;
+    hr = file->OpenFile(path, CQzMpegReadBitStream::kNoEnd);
+    if (SUCCEEDED(hr)) hr = file->CreateVideoReader(reader, streamNumber);
+    file->Release();  // the reader's buffer keeps its own reference
+    return hr;
+  }
+  if (code != kSequenceHeaderCode) return E_FAIL;
+  CQzMpegReadBitStream* stream = nullptr;
+  hr = Mpeg_OpenReadBitStream(path, &stream);
+  if (FAILED(hr)) return hr;
+  auto* video = new (std::nothrow)
+      CQzMpegVideoStreamReader(stream, Mpeg_VideoStreamCode(streamNumber), CQzMpegStreamReader::kNoEnd);
+  if (!video) {
+    stream->SelfDelete();
+    return E_OUTOFMEMORY;
+  }
+  hr = video->ScanVideoHeaders();
+  if (FAILED(hr)) {
+    video->Release();
+    return hr;
+  }
+  *reader = video;
+  return S_OK;
+}

@@ -1,0 +1,16 @@
+// Opening a file as a stream reader: a program stream through its file
+// reader and demultiplexing buffer, or a video elementary stream directly.
+// The LPCM, AC-3 and MPEG audio readers and the DVD title-set forms are not built.
+#pragma once
+
+#include <windows.h>
+
+#include "disc/mpeg/videostreamreader.h"
+
+// Whether the file starts with a pack header (00 00 01 BA).
+bool Mpeg_IsProgramStreamFile(const wchar_t* path);
+// Video stream `streamNumber` of a program stream, or a video elementary
+// stream (00 00 01 B3 first); its headers scanned. E_FAIL for any other
+// file, MPEG_E_NOT_FOUND when a program stream has no such stream.
+HRESULT Mpeg_OpenVideo(const wchar_t* path, CQzMpegVideoStreamReader** reader, uint32_t streamNumber,
+                       bool keepPacketLists);
