@@ -2,12 +2,6 @@
 
 #include <algorithm>
 
-namespace {
-
-uint64_t PacketEnd(const MPEG_PES_HEADER& h) { return h.startPosition + uint64_t(h.totalLength) * 8; }
-
-}  // namespace
-
 CQzMpegReadStreamBufferMux::CQzMpegReadStreamBufferMux(CQzMpegFileReader* reader, uint32_t code, int32_t subStream,
                                                        uint32_t angle)
     : CQzMpegReadStreamBuffer(kDemuxKind), reader_(reader), code_(code), subStream_(subStream), angle_(angle) {
@@ -21,7 +15,7 @@ HRESULT CQzMpegReadStreamBufferMux::NextPacket(MPEG_PES_HEADER* header) {
     const HRESULT hr = reader_->FindPacket(header, code_, subStream_, kPacketSearchLimit, true);
     if (FAILED(hr)) return hr;
     if (header->streamId != kMpegPrivateStream2) return S_OK;
-    reader_->Source()->SetBitPosition(PacketEnd(*header), false);
+    reader_->Source()->SetBitPosition(Mpeg_PacketEnd(*header), false);
   }
 }
 
@@ -47,7 +41,7 @@ HRESULT CQzMpegReadStreamBufferMux::Read(uint8_t* destination, uint64_t position
     if (FAILED(hr)) return hr == MPEG_E_NOT_FOUND ? MPEG_E_END_OF_DATA : hr;
     if (position < offset + h.payloadLength) break;
     offset += h.payloadLength;
-    source->SetBitPosition(PacketEnd(h), false);
+    source->SetBitPosition(Mpeg_PacketEnd(h), false);
   }
   first_ = {true, h.startPosition, offset};
   // Then whole payloads while bytes are wanted.
@@ -66,7 +60,7 @@ HRESULT CQzMpegReadStreamBufferMux::Read(uint8_t* destination, uint64_t position
     if (*delivered == count) return S_OK;
     offset += h.payloadLength;
     from = 0;
-    source->SetBitPosition(PacketEnd(h), false);
+    source->SetBitPosition(Mpeg_PacketEnd(h), false);
     hr = NextPacket(&h);
     if (FAILED(hr)) break;
   }

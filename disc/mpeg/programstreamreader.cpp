@@ -16,7 +16,6 @@ constexpr uint32_t kProbeSixteenths[15] = {8, 4, 12, 6, 10, 2, 14, 7, 9, 5, 11, 
 constexpr int64_t kStreamExistsStructures = 10000;
 constexpr uint32_t kNavigationSubStream = 1;  // a DVD's data search information
 
-uint64_t PacketEnd(const MPEG_PES_HEADER& h) { return h.startPosition + uint64_t(h.totalLength) * 8; }
 
 }  // namespace
 
@@ -68,7 +67,7 @@ HRESULT CQzMpegFileReader::VerifyStructure(uint32_t code, bool afterPack) {
     uint32_t packKind = 0;
     const HRESULT hr = Mpeg_ReadPesHeader(b, &h, &packKind);
     if (FAILED(hr)) return hr;
-    b->SetBitPosition(PacketEnd(h), false);
+    b->SetBitPosition(Mpeg_PacketEnd(h), false);
     return S_OK;
   }
   if (code == kMpegPackCode) return Mpeg_ReadPackHeader(b, &pack_, &systemKind_);
@@ -157,7 +156,7 @@ HRESULT CQzMpegFileReader::FindPacket(MPEG_PES_HEADER* out, uint32_t code, int32
         *out = h;
         return S_OK;
       }
-      b->SetBitPosition(PacketEnd(h), false);
+      b->SetBitPosition(Mpeg_PacketEnd(h), false);
       afterPack = false;
     } else if (found == kMpegPackCode) {
       hr = Mpeg_ReadPackHeader(b, &pack_, &systemKind_);
@@ -185,7 +184,7 @@ HRESULT CQzMpegFileReader::NextStampedPacket(MPEG_PES_HEADER* out, uint32_t code
     const HRESULT hr = FindPacket(out, code, subStream, kNoCountLimit, false);
     if (FAILED(hr)) return hr;
     if (out->pts != kMpegNoTime) return S_OK;
-    source_->SetBitPosition(PacketEnd(*out), false);
+    source_->SetBitPosition(Mpeg_PacketEnd(*out), false);
   }
 }
 
@@ -247,7 +246,7 @@ HRESULT CQzMpegFileReader::LookupTime(MPEG_PES_HEADER* out, int64_t time, uint32
       break;
     }
     chosen = h.startPosition;
-    b->SetBitPosition(PacketEnd(h), false);
+    b->SetBitPosition(Mpeg_PacketEnd(h), false);
   }
   if (chosen == ~uint64_t(0)) return FAILED(hr) ? hr : MPEG_E_NOT_FOUND;
   b->SetBitPosition(chosen, false);

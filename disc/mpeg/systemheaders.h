@@ -86,6 +86,9 @@ struct MPEG_PES_HEADER {
   int64_t DecodeTime() const { return dts != kMpegNoTime ? dts : pts; }
 };
 
+// The source bit position just after a packet.
+inline uint64_t Mpeg_PacketEnd(const MPEG_PES_HEADER& h) { return h.startPosition + uint64_t(h.totalLength) * 8; }
+
 // `kind` receives 1 for the MPEG-1 form, 2 for the MPEG-2 form.
 HRESULT Mpeg_ReadPackHeader(CQzMpegReadStreamBuffer* b, MPEG_PACK_HEADER* pack, uint32_t* kind);
 HRESULT Mpeg_ReadSystemHeader(CQzMpegReadStreamBuffer* b, MPEG_SYSTEM_HEADER* system);

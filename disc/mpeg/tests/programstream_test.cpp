@@ -82,9 +82,12 @@ PictureWalk WalkAll(CQzMpegVideoStreamReader* reader, size_t most) {
 
 // ---- header readers ----
 
+// On the heap: a read buffer holds its 2 MiB ring.
 struct HeaderBytes {
-  CQzMpegReadMemoryStream buffer;
-  explicit HeaderBytes(const std::vector<uint8_t>& bytes) : buffer(bytes.data(), bytes.size()) {}
+  std::unique_ptr<CQzMpegReadMemoryStream> owned;
+  CQzMpegReadMemoryStream& buffer;
+  explicit HeaderBytes(const std::vector<uint8_t>& bytes)
+      : owned(std::make_unique<CQzMpegReadMemoryStream>(bytes.data(), bytes.size())), buffer(*owned) {}
 };
 
 TEST(MpegSystemHeaders, PackHeadersInBothFormsAndTheirStuffing) {
@@ -195,7 +198,9 @@ TEST(MpegSystemHeaders, PesHeadersAndSubStreams) {
     EXPECT_EQ(pes.totalLength, c.bytes.size());
     EXPECT_EQ(pes.pts, c.pts < 0 ? -1 : c.pts * kTicksPer90k);
     EXPECT_EQ(pes.dts, c.dts < 0 ? -1 : c.dts * kTicksPer90k);
-    if (c.subStream) EXPECT_EQ(pes.subStreamId, c.subStream);
+    if (c.subStream) {
+      EXPECT_EQ(pes.subStreamId, c.subStream);
+    }
   }
 }
 
@@ -272,8 +277,8 @@ TEST(MpegDemuxBuffer, DeliversThePayloadsAsOneStream) {
   ASSERT_EQ(demux->PacketAt(8 * 10, &h), S_OK);
   EXPECT_EQ(h.pts, o.firstTime * kTicksPer90k);
   ASSERT_EQ(demux->PacketAt(8 * 2025, &h), S_OK);
-  EXPECT_EQ(h.startPosition, 2048u * 8);
-  EXPECT_EQ(demux->PacketAt(8 * 6000, &h), S_FALSE);
+  EXPECT_EQ(h.startPosition, (2048u + 14) * 8);  // the second pack's packet, after its pack header
+  EXPECT_EQ(demux->PacketAt(8 * 6100, &h), S_FALSE);  // in the fourth packet, which the read did not reach
   demux->SelfDelete();
 }
 
@@ -456,7 +461,7 @@ TEST(MpegProgramStreamMutations, DamagedStreamsEndInTheLibrarysStatuses) {
     if (mpeg1.size() > 120000) mpeg1.resize(120000);
     sources.push_back(mpeg1);
   }
-  constexpr int kMutationsPerSeed = 300;
+  constexpr int kMutationsPerSeed = 2500;
   for (unsigned seed : {11u, 12u, 13u, 14u}) {
     std::mt19937 random(seed);
     for (int m = 0; m < kMutationsPerSeed; ++m) {

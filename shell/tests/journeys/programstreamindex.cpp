@@ -1,0 +1,103 @@
+#include "shell/tests/journeys/programstreamindex.h"
+
+#include <fstream>
+#include <sstream>
+#include <utility>
+#include <vector>
+
+#include "disc/mpeg/demuxbuffer.h"
+#include "disc/mpeg/openstreams.h"
+#include "shell/tests/journeys/framepeer.h"
+
+namespace journey {
+namespace {
+
+constexpr int64_t kTicksPer90k = 300;
+constexpr unsigned kSeekSeeds[] = {216u, 1116u};
+constexpr int kSeeksPerSeed = 4;
+
+using Stamps = std::vector<std::pair<int64_t, int64_t>>;  // pts, dts in 90 kHz ticks
+
+Stamps ProbedPackets(const std::wstring& file, const std::wstring& work) {
+  const std::wstring listed = work + L"psindex_packets.txt";
+  DeleteFileW(listed.c_str());
+  RunHostProgram("ffprobe",
+                 {"-v", "error", "-select_streams", "v:0", "-show_entries", "packet=pts,dts", "-of", "csv=p=0", "-o",
+                  UnixPath(listed), UnixPath(file)},
+                 work);
+  std::ifstream in(UnixPath(listed));
+  Stamps stamps;
+  std::string line;
+  while (std::getline(in, line)) {
+    int64_t pts = 0, dts = 0;
+    char comma = 0;
+    std::istringstream fields(line);
+    if (fields >> pts >> comma >> dts) stamps.push_back({pts, dts});
+  }
+  return stamps;
+}
+
+Stamps IndexedPackets(CQzMpegVideoStreamReader* reader) {
+  auto* demux = static_cast<CQzMpegReadStreamBufferMux*>(reader->Buffer());
+  CQzMpegFileReader* file = demux->FileReader();
+  file->Source()->SetBitPosition(0, false);
+  Stamps stamps;
+  MPEG_PES_HEADER h;
+  while (SUCCEEDED(file->FindPacket(&h, demux->Code(), demux->SubStream(), CQzMpegFileReader::kNoCountLimit, false))) {
+    if (h.pts >= 0) stamps.push_back({h.pts / kTicksPer90k, h.DecodeTime() / kTicksPer90k});
+    file->Source()->SetBitPosition(h.startPosition + uint64_t(h.totalLength) * 8, false);
+  }
+  return stamps;
+}
+
+std::string Check(CQzMpegVideoStreamReader* reader, const std::wstring& file, const std::wstring& work,
+                  int probedFrames) {
+  std::ostringstream why;
+  MpegPictureFound picture;
+  int pictures = 0, intra = 0;
+  HRESULT hr;
+  while (SUCCEEDED(hr = reader->NextPicture(&picture))) {
+    ++pictures;
+    intra += picture.codingType == 1;
+  }
+  if (hr != MPEG_E_END_OF_DATA) why << "the walk ended in " << std::hex << hr << std::dec << "; ";
+  if (pictures != probedFrames || intra != pictures)
+    why << pictures << " pictures (" << intra << " I) where ffprobe decodes " << probedFrames << "; ";
+  const Stamps probed = ProbedPackets(file, work), indexed = IndexedPackets(reader);
+  if (probed.empty() || probed != indexed)
+    why << "the index holds " << indexed.size() << " stamped packets, ffprobe " << probed.size() << " (or they differ); ";
+  if (FAILED(hr = reader->LoadTimes())) return why.str() + "LoadTimes failed";
+  if (!probed.empty() && reader->FirstPresentationTime() != probed.front().first * kTicksPer90k)
+    why << "first presentation " << reader->FirstPresentationTime() << "; ";
+  if (reader->DurationFrames() != uint64_t(probedFrames)) why << "duration " << reader->DurationFrames() << " frames; ";
+  // Every picture is an I-picture: a seek lands on the frame asked for, and
+  // the walk from there counts the frames that follow it.
+  for (unsigned seed : kSeekSeeds) {
+    for (int frame : SeededFrames(seed, probedFrames, kSeeksPerSeed)) {
+      uint32_t found = 0;
+      hr = reader->SeekToFrame(uint32_t(frame), &found);
+      int rest = 0;
+      while (SUCCEEDED(reader->NextPicture(&picture))) ++rest;
+      if (FAILED(hr) || found != uint32_t(frame) || rest != probedFrames - frame)
+        why << "seed " << seed << ": a seek to " << frame << " found " << found << " with " << rest << " after; ";
+    }
+  }
+  return why.str();
+}
+
+}  // namespace
+
+std::string CheckProgramStreamIndex(const std::wstring& file, const std::wstring& work, int probedFrames) {
+  CQzMpegVideoStreamReader* reader = nullptr;
+  const HRESULT hr = Mpeg_OpenVideo(file.c_str(), &reader, 0, false);
+  if (FAILED(hr)) {
+    std::ostringstream why;
+    why << "the program-stream reader does not open it: " << std::hex << hr;
+    return why.str();
+  }
+  std::string why = Check(reader, file, work, probedFrames);
+  reader->Release();
+  return why;
+}
+
+}  // namespace journey
