@@ -2,7 +2,6 @@
 
 #include <fstream>
 #include <sstream>
-#include <utility>
 #include <vector>
 
 #include "disc/mpeg/demuxbuffer.h"
@@ -16,23 +15,24 @@ constexpr int64_t kTicksPer90k = 300;
 constexpr unsigned kSeekSeeds[] = {216u, 1116u};
 constexpr int kSeeksPerSeed = 4;
 
-using Stamps = std::vector<std::pair<int64_t, int64_t>>;  // pts, dts in 90 kHz ticks
+// Presentation times in 90 kHz ticks. (The renders stamp no decoding
+// times: ffprobe makes its own up, a frame early, so they are not compared.)
+using Stamps = std::vector<int64_t>;
 
 Stamps ProbedPackets(const std::wstring& file, const std::wstring& work) {
   const std::wstring listed = work + L"psindex_packets.txt";
   DeleteFileW(listed.c_str());
   RunHostProgram("ffprobe",
-                 {"-v", "error", "-select_streams", "v:0", "-show_entries", "packet=pts,dts", "-of", "csv=p=0", "-o",
+                 {"-v", "error", "-select_streams", "v:0", "-show_entries", "packet=pts", "-of", "csv=p=0", "-o",
                   UnixPath(listed), UnixPath(file)},
                  work);
   std::ifstream in(UnixPath(listed));
   Stamps stamps;
   std::string line;
   while (std::getline(in, line)) {
-    int64_t pts = 0, dts = 0;
-    char comma = 0;
+    int64_t pts = 0;
     std::istringstream fields(line);
-    if (fields >> pts >> comma >> dts) stamps.push_back({pts, dts});
+    if (fields >> pts) stamps.push_back(pts);
   }
   return stamps;
 }
@@ -44,7 +44,7 @@ Stamps IndexedPackets(CQzMpegVideoStreamReader* reader) {
   Stamps stamps;
   MPEG_PES_HEADER h;
   while (SUCCEEDED(file->FindPacket(&h, demux->Code(), demux->SubStream(), CQzMpegFileReader::kNoCountLimit, false))) {
-    if (h.pts >= 0) stamps.push_back({h.pts / kTicksPer90k, h.DecodeTime() / kTicksPer90k});
+    if (h.pts >= 0) stamps.push_back(h.pts / kTicksPer90k);
     file->Source()->SetBitPosition(h.startPosition + uint64_t(h.totalLength) * 8, false);
   }
   return stamps;
@@ -67,7 +67,7 @@ std::string Check(CQzMpegVideoStreamReader* reader, const std::wstring& file, co
   if (probed.empty() || probed != indexed)
     why << "the index holds " << indexed.size() << " stamped packets, ffprobe " << probed.size() << " (or they differ); ";
   if (FAILED(hr = reader->LoadTimes())) return why.str() + "LoadTimes failed";
-  if (!probed.empty() && reader->FirstPresentationTime() != probed.front().first * kTicksPer90k)
+  if (!probed.empty() && reader->FirstPresentationTime() != probed.front() * kTicksPer90k)
     why << "first presentation " << reader->FirstPresentationTime() << "; ";
   if (reader->DurationFrames() != uint64_t(probedFrames)) why << "duration " << reader->DurationFrames() << " frames; ";
   // Every picture is an I-picture: a seek lands on the frame asked for, and
