@@ -3,6 +3,7 @@
 #include <new>
 
 #include "disc/mpeg/programstreamreader.h"
+#include "disc/mpeg/wavsource.h"
 
 namespace {
 
@@ -28,6 +29,18 @@ bool Mpeg_IsProgramStreamFile(const wchar_t* path) {
   return path && SUCCEEDED(FirstCode(path, &code)) && code == kMpegPackCode;
 }
 
+// A reader made by the file reader's factory `create`; the reader's buffer
+// keeps its own reference to the file reader.
+template <typename Reader, typename Create>
+HRESULT OpenInProgramStream(const wchar_t* path, bool keepPacketLists, Reader** reader, Create create) {
+  CQzMpegFileReader* file = CQzMpegFileReader::Create(keepPacketLists);
+  if (!file) return E_OUTOFMEMORY;
+  HRESULT hr = file->OpenFile(path, CQzMpegReadBitStream::kNoEnd);
+  if (SUCCEEDED(hr)) hr = create(file, reader);
+  file->Release();
+  return hr;
+}
+
 HRESULT Mpeg_OpenVideo(const wchar_t* path, CQzMpegVideoStreamReader** reader, uint32_t streamNumber,
                        bool keepPacketLists) {
   if (!path || !reader) return E_POINTER;
@@ -36,12 +49,9 @@ HRESULT Mpeg_OpenVideo(const wchar_t* path, CQzMpegVideoStreamReader** reader, u
   HRESULT hr = FirstCode(path, &code);
   if (FAILED(hr)) return hr;
   if (code == kMpegPackCode) {
-    CQzMpegFileReader* file = CQzMpegFileReader::Create(keepPacketLists);
-    if (!file) return E_OUTOFMEMORY;
-    hr = file->OpenFile(path, CQzMpegReadBitStream::kNoEnd);
-    if (SUCCEEDED(hr)) hr = file->CreateVideoReader(reader, streamNumber);
-    file->Release();  // the reader's buffer keeps its own reference
-    return hr;
+    return OpenInProgramStream(path, keepPacketLists, reader, [streamNumber](CQzMpegFileReader* file, auto** out) {
+      return file->CreateVideoReader(out, streamNumber);
+    });
   }
   if (code != kSequenceHeaderCode) return E_FAIL;
   CQzMpegReadBitStream* stream = nullptr;
@@ -59,5 +69,44 @@ HRESULT Mpeg_OpenVideo(const wchar_t* path, CQzMpegVideoStreamReader** reader, u
     return hr;
   }
   *reader = video;
+  return S_OK;
+}
+
+HRESULT Mpeg_OpenLpcm(const wchar_t* path, CQzMpegPCMAudioStreamReader** reader, uint32_t streamNumber) {
+  if (!path || !reader) return E_POINTER;
+  *reader = nullptr;
+  const HRESULT wav = Mpeg_OpenWavLpcm(path, reader);
+  if (SUCCEEDED(wav) || wav == E_NOTIMPL) return wav;  // a 20-bit WAV is one, not yet read
+  if (!Mpeg_IsProgramStreamFile(path)) return E_FAIL;
+  return OpenInProgramStream(path, false, reader, [streamNumber](CQzMpegFileReader* file, auto** out) {
+    return file->CreateLpcmReader(out, streamNumber);
+  });
+}
+
+HRESULT Mpeg_OpenMpegAudio(const wchar_t* path, CQzMpegAudioStreamReader** reader, uint32_t streamNumber) {
+  if (!path || !reader) return E_POINTER;
+  *reader = nullptr;
+  uint32_t code = 0;
+  HRESULT hr = FirstCode(path, &code);
+  if (FAILED(hr)) return hr;
+  if (code == kMpegPackCode) {
+    return OpenInProgramStream(path, false, reader, [streamNumber](CQzMpegFileReader* file, auto** out) {
+      return file->CreateAudioReader(out, streamNumber);
+    });
+  }
+  CQzMpegReadBitStream* stream = nullptr;
+  hr = Mpeg_OpenReadBitStream(path, &stream);
+  if (FAILED(hr)) return hr;
+  auto* audio = new (std::nothrow) CQzMpegAudioStreamReader(stream, Mpeg_AudioStreamCode(streamNumber));
+  if (!audio) {
+    stream->SelfDelete();
+    return E_OUTOFMEMORY;
+  }
+  hr = audio->OpenAudio();
+  if (FAILED(hr)) {
+    audio->Release();
+    return hr;
+  }
+  *reader = audio;
   return S_OK;
 }

@@ -1,10 +1,12 @@
 // Opening a file as a stream reader: a program stream through its file
 // reader and demultiplexing buffer, or a video elementary stream directly.
-// The LPCM, AC-3 and MPEG audio readers and the DVD title-set forms are not built.
+// The AC-3 reader and the DVD title-set forms are not built.
 #pragma once
 
 #include <windows.h>
 
+#include "disc/mpeg/audiostreamreader.h"
+#include "disc/mpeg/pcmstreamreader.h"
 #include "disc/mpeg/videostreamreader.h"
 
 // Whether the file starts with a pack header (00 00 01 BA).
@@ -14,3 +16,9 @@ bool Mpeg_IsProgramStreamFile(const wchar_t* path);
 // file, MPEG_E_NOT_FOUND when a program stream has no such stream.
 HRESULT Mpeg_OpenVideo(const wchar_t* path, CQzMpegVideoStreamReader** reader, uint32_t streamNumber,
                        bool keepPacketLists);
+// Linear PCM: a 48 or 96 kHz PCM WAV file, else sub-stream `streamNumber`
+// of a program stream. E_FAIL for any other file.
+HRESULT Mpeg_OpenLpcm(const wchar_t* path, CQzMpegPCMAudioStreamReader** reader, uint32_t streamNumber);
+// MPEG audio stream `streamNumber` of a program stream, or an MPEG audio
+// elementary stream (any file without a pack header), on a stable frame sync.
+HRESULT Mpeg_OpenMpegAudio(const wchar_t* path, CQzMpegAudioStreamReader** reader, uint32_t streamNumber);

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <new>
 
+#include "disc/mpeg/audiostreamreader.h"
 #include "disc/mpeg/demuxbuffer.h"
+#include "disc/mpeg/pcmstreamreader.h"
 #include "disc/mpeg/videostreamreader.h"
 
 namespace {
@@ -272,24 +274,58 @@ HRESULT CQzMpegFileReader::StreamExists(uint32_t code, int32_t subStream) {
   return hr == MPEG_E_END_OF_DATA ? MPEG_E_NOT_FOUND : hr;
 }
 
-HRESULT CQzMpegFileReader::CreateVideoReader(CQzMpegVideoStreamReader** reader, uint32_t streamNumber) {
+namespace {
+
+// A reader of `Reader` over a new demultiplexing buffer of the stream, opened by `open`.
+template <typename Reader, typename Make, typename Open>
+HRESULT CreateStreamReader(CQzMpegFileReader* file, uint32_t code, int32_t subStream, Reader** reader, Make make,
+                           Open open) {
   if (!reader) return E_POINTER;
   *reader = nullptr;
-  const uint32_t code = Mpeg_VideoStreamCode(streamNumber);
-  HRESULT hr = StreamExists(code, kNoSubStream);
+  HRESULT hr = file->StreamExists(code, subStream);
   if (FAILED(hr)) return hr;
-  auto* demux = new (std::nothrow) CQzMpegReadStreamBufferMux(this, code, kNoSubStream, 0);
+  auto* demux = new (std::nothrow) CQzMpegReadStreamBufferMux(file, code, subStream, 0);
   if (!demux) return E_OUTOFMEMORY;
-  auto* video = new (std::nothrow) CQzMpegVideoStreamReader(demux, code, CQzMpegStreamReader::kNoEnd);
-  if (!video) {
+  Reader* made = make(demux);
+  if (!made) {
     demux->SelfDelete();
     return E_OUTOFMEMORY;
   }
-  hr = video->ScanVideoHeaders();
+  hr = open(made);
   if (FAILED(hr)) {
-    video->Release();
+    made->Release();
     return hr;
   }
-  *reader = video;
+  *reader = made;
   return S_OK;
+}
+
+}  // namespace
+
+HRESULT CQzMpegFileReader::CreateVideoReader(CQzMpegVideoStreamReader** reader, uint32_t streamNumber) {
+  const uint32_t code = Mpeg_VideoStreamCode(streamNumber);
+  return CreateStreamReader(
+      this, code, kNoSubStream, reader,
+      [code](CQzMpegReadStreamBuffer* demux) {
+        return new (std::nothrow) CQzMpegVideoStreamReader(demux, code, CQzMpegStreamReader::kNoEnd);
+      },
+      [](CQzMpegVideoStreamReader* made) { return made->ScanVideoHeaders(); });
+}
+
+HRESULT CQzMpegFileReader::CreateAudioReader(CQzMpegAudioStreamReader** reader, uint32_t streamNumber) {
+  const uint32_t code = Mpeg_AudioStreamCode(streamNumber);
+  return CreateStreamReader(
+      this, code, kNoSubStream, reader,
+      [code](CQzMpegReadStreamBuffer* demux) { return new (std::nothrow) CQzMpegAudioStreamReader(demux, code); },
+      [](CQzMpegAudioStreamReader* made) { return made->OpenAudio(); });
+}
+
+HRESULT CQzMpegFileReader::CreateLpcmReader(CQzMpegPCMAudioStreamReader** reader, uint32_t streamNumber) {
+  const int32_t subStream = Mpeg_LpcmSubStream(streamNumber);
+  return CreateStreamReader(
+      this, 0x100 | kMpegPrivateStream1, subStream, reader,
+      [subStream](CQzMpegReadStreamBuffer* demux) {
+        return new (std::nothrow) CQzMpegPCMAudioStreamReader(demux, subStream);
+      },
+      [](CQzMpegPCMAudioStreamReader* made) { return made->OpenLpcm(); });
 }

@@ -37,6 +37,8 @@ class CQzMpegCriticalSection {
 };
 
 class CQzMpegVideoStreamReader;
+class CQzMpegAudioStreamReader;
+class CQzMpegPCMAudioStreamReader;
 
 class CQzMpegFileReader final : public CQzMpegCriticalSection {
  public:
@@ -82,6 +84,10 @@ class CQzMpegFileReader final : public CQzMpegCriticalSection {
   // Video stream n (0x1E0 | n) as a reader over its demultiplexing buffer,
   // its headers scanned. MPEG_E_NOT_FOUND when the stream is not there.
   HRESULT CreateVideoReader(CQzMpegVideoStreamReader** reader, uint32_t streamNumber);
+  // MPEG audio stream n (0x1C0 | n), opened on a stable frame sync.
+  HRESULT CreateAudioReader(CQzMpegAudioStreamReader** reader, uint32_t streamNumber);
+  // Linear PCM sub-stream n (0xA0 | n of private stream 1), its first header copied.
+  HRESULT CreateLpcmReader(CQzMpegPCMAudioStreamReader** reader, uint32_t streamNumber);
 
  private:
   explicit CQzMpegFileReader(bool keepPacketLists) : keepPacketLists_(keepPacketLists) {}

@@ -32,3 +32,14 @@ for f in vob.mpg mpeg1.mpg; do
   ffprobe -v error -select_streams v:0 -show_entries packet=pts,dts,flags -of csv=p=0 "$out/$f" |
     awk -F, '{print $1, $2, $3}' > "$out/$f.packets"
 done
+# Their sound as ffmpeg reads it: the DVD's LPCM decoded to big-endian
+# 16-bit samples, the MPEG-1 stream's Layer II frames copied out, and
+# ffprobe's "sample_rate bit_rate first_pts" of each.
+ff -i "$out/vob.mpg" -map 0:a:0 -c:a pcm_s16be -f s16be "$out/vob.mpg.lpcm"
+ff -i "$out/mpeg1.mpg" -map 0:a:0 -c:a copy -f mp2 "$out/mpeg1.mpg.mp2"
+for f in vob.mpg mpeg1.mpg; do
+  ffprobe -v error -select_streams a:0 -show_entries stream=sample_rate,bit_rate -of csv=p=0 "$out/$f" | tr ',' ' ' |
+    tr -d '\n' > "$out/$f.audio"
+  ffprobe -v error -select_streams a:0 -show_entries packet=pts -of csv=p=0 "$out/$f" |
+    awk 'NR == 1 {printf " %s\n", $1}' >> "$out/$f.audio"
+done

@@ -18,6 +18,7 @@
 #include "disc/mpeg/programstreamreader.h"
 #include "disc/mpeg/systemheaders.h"
 #include "disc/mpeg/tests/fixturefiles.h"
+#include "disc/mpeg/tests/mutationstatus.h"
 #include "disc/mpeg/tests/programstreammaker.h"
 #include "disc/mpeg/videostreamreader.h"
 #include "mpeg2/intraencoder.h"
@@ -442,9 +443,6 @@ TEST(MpegProgramStreamPeer, FfmpegsProgramStreamsAsFfprobeReadsThem) {
 
 // ---- damaged streams ----
 
-bool IsLibraryStatus(HRESULT hr) {
-  return hr == S_OK || hr == MPEG_E_END_OF_DATA || hr == MPEG_E_BAD_SYNTAX || hr == MPEG_E_NOT_FOUND;
-}
 
 // Seeded mutations (bytes changed, bits flipped, start codes planted) and
 // truncations of program streams: opening, walking, the index and seeking
@@ -483,15 +481,15 @@ TEST(MpegProgramStreamMutations, DamagedStreamsEndInTheLibrarysStatuses) {
       SCOPED_TRACE("seed " + std::to_string(seed) + " mutation " + std::to_string(m));
       PsReader r(bytes);
       VideoOver v(r.file);
-      ASSERT_TRUE(IsLibraryStatus(v.hr)) << std::hex << v.hr;
+      ASSERT_TRUE(IsMpegLibraryStatus(v.hr)) << std::hex << v.hr;
       if (FAILED(v.hr)) continue;
       const PictureWalk walk = WalkAll(v.reader, bytes.size() / 4 + 2);
       ASSERT_TRUE(walk.end == MPEG_E_END_OF_DATA || walk.end == MPEG_E_BAD_SYNTAX) << std::hex << walk.end;
       const HRESULT times = v.reader->LoadTimes();
-      ASSERT_TRUE(IsLibraryStatus(times)) << std::hex << times;
+      ASSERT_TRUE(IsMpegLibraryStatus(times)) << std::hex << times;
       uint32_t found = 0;
       const HRESULT seek = v.reader->SeekToFrame(uint32_t(random() % 40), &found);
-      ASSERT_TRUE(IsLibraryStatus(seek)) << std::hex << seek;
+      ASSERT_TRUE(IsMpegLibraryStatus(seek)) << std::hex << seek;
     }
   }
 }
