@@ -9,7 +9,8 @@
 // decode of the clip's own sound sample for sample, also when the HDV
 // template is chosen in File > Render As. The DVD's program streams read
 // back through the disc library's program-stream reader give ffprobe's
-// pictures and packet times, and seeks land on the frames asked for.
+// pictures and packet times, seeks land on the frames asked for, and its
+// LPCM reader gives ffmpeg's decode of the sound byte for byte.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -253,6 +254,8 @@ TEST_P(Mpeg2Sound, CarriesTheClipsSoundFromThePicturesStart) {
       << failure;
   ASSERT_TRUE(FileExists(out)) << failure;
   CheckSound(out, source, work, c);
+  // A DVD's sound as the disc library's LPCM reader takes it out of the program stream.
+  if (std::string(c.codec) == "pcm_dvd") EXPECT_EQ(CheckProgramStreamLpcm(out, work), "") << c.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Journeys, Mpeg2Sound, ::testing::ValuesIn(kSoundCases),

@@ -1,6 +1,7 @@
 #include "shell/tests/journeys/programstreamindex.h"
 
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <vector>
 
@@ -98,6 +99,41 @@ std::string CheckProgramStreamIndex(const std::wstring& file, const std::wstring
   std::string why = Check(reader, file, work, probedFrames);
   reader->Release();
   return why;
+}
+
+std::string CheckProgramStreamLpcm(const std::wstring& file, const std::wstring& work) {
+  const std::wstring decoded = work + L"psindex_lpcm.raw";
+  DeleteFileW(decoded.c_str());
+  RunHostProgram("ffmpeg",
+                 {"-hide_banner", "-nostdin", "-v", "error", "-i", UnixPath(file), "-map", "0:a:0", "-c:a", "pcm_s16be",
+                  "-f", "s16be", "-y", UnixPath(decoded)},
+                 work);
+  std::ifstream in(UnixPath(decoded), std::ios::binary);
+  const std::vector<char> theirs((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  CQzMpegPCMAudioStreamReader* reader = nullptr;
+  HRESULT hr = Mpeg_OpenLpcm(file.c_str(), &reader, 0);
+  if (FAILED(hr)) {
+    std::ostringstream why;
+    why << "the LPCM reader does not open it: " << std::hex << hr;
+    return why.str();
+  }
+  std::ostringstream why;
+  if (reader->Channels() != 2 || reader->SampleRate() != 48000 || reader->BitsPerSample() != 16)
+    why << reader->Channels() << " channels at " << reader->SampleRate() << " Hz, " << reader->BitsPerSample()
+        << " bits; ";
+  std::vector<char> ours;
+  char block[65536];
+  for (;;) {
+    uint32_t got = 0;
+    hr = reader->Read(reinterpret_cast<uint8_t*>(block), sizeof block, &got);
+    ours.insert(ours.end(), block, block + got);
+    if (FAILED(hr) || got == 0) break;
+  }
+  reader->Release();
+  if (theirs.empty() || ours != theirs)
+    why << "the reader gives " << ours.size() << " bytes of sound, ffmpeg's decode " << theirs.size()
+        << " (or they differ)";
+  return why.str();
 }
 
 }  // namespace journey
