@@ -17,7 +17,7 @@
 #include "disc/mpeg/pcmstreamreader.h"
 #include "disc/mpeg/programstreamreader.h"
 #include "disc/mpeg/tests/fixturefiles.h"
-#include "disc/mpeg/tests/mutationstatus.h"
+#include "disc/mpeg/tests/streammutations.h"
 #include "disc/mpeg/tests/programstreammaker.h"
 #include "disc/mpeg/wavsource.h"
 
@@ -254,29 +254,16 @@ TEST(MpegAudioReaderMutations, DamagedStreamsEndInTheLibrarysStatuses) {
   std::vector<uint8_t> video(40000, 0x33);
   sources.push_back(MakeProgramStream(video, o));
   if (!DiscMpegFixtures().empty()) {
-    std::vector<uint8_t> mpeg1 = ReadWholeFile(DiscMpegFixtures() + L"mpeg1.mpg");
-    if (mpeg1.size() > 120000) mpeg1.resize(120000);
-    sources.push_back(mpeg1);
-    std::vector<uint8_t> vob = ReadWholeFile(DiscMpegFixtures() + L"vob.mpg");
-    if (vob.size() > 120000) vob.resize(120000);
-    sources.push_back(vob);
+    sources.push_back(FixtureHead(L"mpeg1.mpg", 120000));
+    sources.push_back(FixtureHead(L"vob.mpg", 120000));
   }
   constexpr int kMutationsPerSeed = 500;
   for (unsigned seed : {21u, 22u, 23u, 24u}) {
     std::mt19937 random(seed);
     for (int m = 0; m < kMutationsPerSeed; ++m) {
-      std::vector<uint8_t> bytes = sources[size_t(random()) % sources.size()];
-      const int kind = int(random() % 3);
-      if (kind == 0) {
-        bytes.resize(size_t(random()) % bytes.size());
-      } else {
-        const int changes = 1 + int(random() % 12);
-        for (int c = 0; c < changes; ++c) {
-          const size_t at = size_t(random()) % bytes.size();
-          if (kind == 1) bytes[at] = uint8_t(random());
-          if (kind == 2) bytes[at] ^= uint8_t(1u << (random() % 8));
-        }
-      }
+      StreamDamage damage;
+      damage.kinds = 3, damage.mostChanges = 12;
+      const std::vector<uint8_t> bytes = DamagedCopy(random, sources[size_t(random()) % sources.size()], damage);
       SCOPED_TRACE("seed " + std::to_string(seed) + " mutation " + std::to_string(m));
       CQzMpegFileReader* file = CQzMpegFileReader::Create(true);
       ASSERT_EQ(file->OpenSource(new CQzMpegReadMemoryStream(bytes.data(), bytes.size())), S_OK);

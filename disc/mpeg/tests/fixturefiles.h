@@ -31,3 +31,10 @@ inline std::vector<uint8_t> ReadWholeFile(const std::wstring& path) {
   bytes.resize(read);
   return bytes;
 }
+
+// The first `most` bytes of a fixture (its first pictures and packets).
+inline std::vector<uint8_t> FixtureHead(const wchar_t* name, size_t most) {
+  std::vector<uint8_t> bytes = ReadWholeFile(DiscMpegFixtures() + name);
+  if (bytes.size() > most) bytes.resize(most);
+  return bytes;
+}

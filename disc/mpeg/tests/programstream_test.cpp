@@ -18,29 +18,17 @@
 #include "disc/mpeg/programstreamreader.h"
 #include "disc/mpeg/systemheaders.h"
 #include "disc/mpeg/tests/fixturefiles.h"
-#include "disc/mpeg/tests/mutationstatus.h"
+#include "disc/mpeg/tests/intrastream.h"
+#include "disc/mpeg/tests/streammutations.h"
 #include "disc/mpeg/tests/programstreammaker.h"
 #include "disc/mpeg/videostreamreader.h"
-#include "mpeg2/intraencoder.h"
 
 namespace {
 
 constexpr uint32_t kVideo = 0x1E0;
 constexpr int64_t kTicksPer90k = 300;
 
-std::vector<uint8_t> IntraStream(int frames) {
-  Mpeg2StreamSettings s;
-  s.width = 176, s.height = 144, s.bitRate = 4000000, s.vbvBufferBits = 1835008;
-  Mpeg2IntraEncoder encoder;
-  EXPECT_TRUE(encoder.Start(s));
-  std::vector<uint8_t> bgr(176 * 144 * 3), coded;
-  for (int f = 0; f < frames; ++f) {
-    for (size_t i = 0; i < bgr.size(); ++i) bgr[i] = uint8_t(16 + (i * 7 + size_t(f) * 13) % 200);
-    encoder.EncodeFrame(bgr.data(), 176 * 3, 24, &coded);
-  }
-  encoder.Finish(&coded);
-  return coded;
-}
+std::vector<uint8_t> IntraStream(int frames) { return IntraTestStream(frames, 4000000); }
 
 // A file reader over bytes the caller keeps.
 struct PsReader {
@@ -452,32 +440,16 @@ TEST(MpegProgramStreamMutations, DamagedStreamsEndInTheLibrarysStatuses) {
   o.lpcmEvery = 4;
   std::vector<std::vector<uint8_t>> sources = {MakeProgramStream(IntraStream(12), o)};
   if (!DiscMpegFixtures().empty()) {
-    std::vector<uint8_t> vob = ReadWholeFile(DiscMpegFixtures() + L"vob.mpg");
-    if (vob.size() > 160000) vob.resize(160000);
-    sources.push_back(vob);
-    std::vector<uint8_t> mpeg1 = ReadWholeFile(DiscMpegFixtures() + L"mpeg1.mpg");
-    if (mpeg1.size() > 120000) mpeg1.resize(120000);
-    sources.push_back(mpeg1);
+    sources.push_back(FixtureHead(L"vob.mpg", 160000));
+    sources.push_back(FixtureHead(L"mpeg1.mpg", 120000));
   }
   constexpr int kMutationsPerSeed = 2500;
   for (unsigned seed : {11u, 12u, 13u, 14u}) {
     std::mt19937 random(seed);
     for (int m = 0; m < kMutationsPerSeed; ++m) {
-      std::vector<uint8_t> bytes = sources[size_t(random()) % sources.size()];
-      const int kind = int(random() % 4);
-      if (kind == 0) {
-        bytes.resize(size_t(random()) % bytes.size());
-      } else {
-        const int changes = 1 + int(random() % 12);
-        for (int c = 0; c < changes; ++c) {
-          const size_t at = size_t(random()) % bytes.size();
-          if (kind == 1) bytes[at] = uint8_t(random());
-          if (kind == 2) bytes[at] ^= uint8_t(1u << (random() % 8));
-          if (kind == 3 && at + 4 < bytes.size()) {
-            bytes[at] = 0, bytes[at + 1] = 0, bytes[at + 2] = 1, bytes[at + 3] = uint8_t(0xB9 + random() % 0x47);
-          }
-        }
-      }
+      StreamDamage damage;
+      damage.mostChanges = 12, damage.lowestCode = 0xB9, damage.codeRange = 0x47;  // system codes and packets
+      const std::vector<uint8_t> bytes = DamagedCopy(random, sources[size_t(random()) % sources.size()], damage);
       SCOPED_TRACE("seed " + std::to_string(seed) + " mutation " + std::to_string(m));
       PsReader r(bytes);
       VideoOver v(r.file);
