@@ -125,9 +125,7 @@ HRESULT CQzMpegAudioStreamReader::FindStableSync(uint32_t limit) {
 }
 
 HRESULT CQzMpegAudioStreamReader::OpenAudio() {
-  CQzMpegReadStreamBuffer* b = Buffer();
-  if (b->Kind() == CQzMpegReadStreamBufferMux::kDemuxKind) {
-    auto* demux = static_cast<CQzMpegReadStreamBufferMux*>(b);
+  if (CQzMpegReadStreamBufferMux* demux = CQzMpegReadStreamBufferMux::Of(Buffer())) {
     CQzMpegFileReader* file = demux->FileReader();
     MPEG_PES_HEADER first, last;
     HRESULT hr = file->LookupTime(&first, 0, demux->Code(), demux->SubStream());

@@ -18,6 +18,10 @@ class CQzMpegReadStreamBufferMux final : public CQzMpegReadStreamBuffer {
   static constexpr int32_t kDemuxKind = 1;
   static constexpr int64_t kPacketSearchLimit = 73728;
 
+  // The buffer as a demultiplexing buffer; nullptr when it is another kind.
+  static CQzMpegReadStreamBufferMux* Of(CQzMpegReadStreamBuffer* buffer) {
+    return buffer->Kind() == kDemuxKind ? static_cast<CQzMpegReadStreamBufferMux*>(buffer) : nullptr;
+  }
   // Holds a reference to the file reader.
   CQzMpegReadStreamBufferMux(CQzMpegFileReader* reader, uint32_t code, int32_t subStream, uint32_t angle);
   ~CQzMpegReadStreamBufferMux() override;

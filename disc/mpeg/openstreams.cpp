@@ -110,3 +110,28 @@ HRESULT Mpeg_OpenMpegAudio(const wchar_t* path, CQzMpegAudioStreamReader** reade
   *reader = audio;
   return S_OK;
 }
+
+HRESULT Mpeg_OpenAc3(const wchar_t* path, CQzMpegDolbyAC3AudioStreamReader** reader, uint32_t streamNumber) {
+  if (!path || !reader) return E_POINTER;
+  *reader = nullptr;
+  if (Mpeg_IsProgramStreamFile(path)) {
+    return OpenInProgramStream(path, false, reader, [streamNumber](CQzMpegFileReader* file, auto** out) {
+      return file->CreateAc3Reader(out, streamNumber);
+    });
+  }
+  CQzMpegReadBitStream* stream = nullptr;
+  HRESULT hr = Mpeg_OpenReadBitStream(path, &stream);
+  if (FAILED(hr)) return hr;
+  auto* ac3 = new (std::nothrow) CQzMpegDolbyAC3AudioStreamReader(stream, Mpeg_Ac3SubStream(0));
+  if (!ac3) {
+    stream->SelfDelete();
+    return E_OUTOFMEMORY;
+  }
+  hr = ac3->ProbeAc3();
+  if (FAILED(hr)) {
+    ac3->Release();
+    return hr;
+  }
+  *reader = ac3;
+  return S_OK;
+}

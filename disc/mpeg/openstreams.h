@@ -1,10 +1,11 @@
 // Opening a file as a stream reader: a program stream through its file
 // reader and demultiplexing buffer, or a video elementary stream directly.
-// The AC-3 reader and the DVD title-set forms are not built.
+// The DVD title-set forms are not built.
 #pragma once
 
 #include <windows.h>
 
+#include "disc/mpeg/ac3streamreader.h"
 #include "disc/mpeg/audiostreamreader.h"
 #include "disc/mpeg/pcmstreamreader.h"
 #include "disc/mpeg/videostreamreader.h"
@@ -22,3 +23,6 @@ HRESULT Mpeg_OpenLpcm(const wchar_t* path, CQzMpegPCMAudioStreamReader** reader,
 // MPEG audio stream `streamNumber` of a program stream, or an MPEG audio
 // elementary stream (any file without a pack header), on a stable frame sync.
 HRESULT Mpeg_OpenMpegAudio(const wchar_t* path, CQzMpegAudioStreamReader** reader, uint32_t streamNumber);
+// AC-3: sub-stream `streamNumber` of a program stream, or an AC-3
+// elementary stream (any file without a pack header), its first frame checked.
+HRESULT Mpeg_OpenAc3(const wchar_t* path, CQzMpegDolbyAC3AudioStreamReader** reader, uint32_t streamNumber);

@@ -3,9 +3,8 @@
 #include "disc/mpeg/demuxbuffer.h"
 
 HRESULT CQzMpegPCMAudioStreamReader::OpenLpcm() {
-  CQzMpegReadStreamBuffer* b = Buffer();
-  if (b->Kind() != CQzMpegReadStreamBufferMux::kDemuxKind) return S_OK;
-  auto* demux = static_cast<CQzMpegReadStreamBufferMux*>(b);
+  CQzMpegReadStreamBufferMux* demux = CQzMpegReadStreamBufferMux::Of(Buffer());
+  if (!demux) return S_OK;
   CQzMpegFileReader* file = demux->FileReader();
   CQzMpegCriticalSection::Guard guard(file);
   CQzMpegReadStreamBuffer* source = file->Source();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 
+#include "disc/mpeg/ac3streamreader.h"
 #include "disc/mpeg/audiostreamreader.h"
 #include "disc/mpeg/demuxbuffer.h"
 #include "disc/mpeg/pcmstreamreader.h"
@@ -328,4 +329,14 @@ HRESULT CQzMpegFileReader::CreateLpcmReader(CQzMpegPCMAudioStreamReader** reader
         return new (std::nothrow) CQzMpegPCMAudioStreamReader(demux, subStream);
       },
       [](CQzMpegPCMAudioStreamReader* made) { return made->OpenLpcm(); });
+}
+
+HRESULT CQzMpegFileReader::CreateAc3Reader(CQzMpegDolbyAC3AudioStreamReader** reader, uint32_t streamNumber) {
+  const int32_t subStream = Mpeg_Ac3SubStream(streamNumber);
+  return CreateStreamReader(
+      this, 0x100 | kMpegPrivateStream1, subStream, reader,
+      [subStream](CQzMpegReadStreamBuffer* demux) {
+        return new (std::nothrow) CQzMpegDolbyAC3AudioStreamReader(demux, subStream);
+      },
+      [](CQzMpegDolbyAC3AudioStreamReader* made) { return made->ProbeAc3(); });
 }

@@ -39,6 +39,7 @@ class CQzMpegCriticalSection {
 class CQzMpegVideoStreamReader;
 class CQzMpegAudioStreamReader;
 class CQzMpegPCMAudioStreamReader;
+class CQzMpegDolbyAC3AudioStreamReader;
 
 class CQzMpegFileReader final : public CQzMpegCriticalSection {
  public:
@@ -88,6 +89,8 @@ class CQzMpegFileReader final : public CQzMpegCriticalSection {
   HRESULT CreateAudioReader(CQzMpegAudioStreamReader** reader, uint32_t streamNumber);
   // Linear PCM sub-stream n (0xA0 | n of private stream 1), its first header copied.
   HRESULT CreateLpcmReader(CQzMpegPCMAudioStreamReader** reader, uint32_t streamNumber);
+  // AC-3 sub-stream n (0x80 | n of private stream 1), its first frame checked.
+  HRESULT CreateAc3Reader(CQzMpegDolbyAC3AudioStreamReader** reader, uint32_t streamNumber);
 
  private:
   explicit CQzMpegFileReader(bool keepPacketLists) : keepPacketLists_(keepPacketLists) {}

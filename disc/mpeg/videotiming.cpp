@@ -12,15 +12,10 @@ constexpr int64_t kLastTime = INT64_MAX;
 constexpr int64_t kSeekLead = 8;     // frames before the target the first probe lies
 constexpr int64_t kSeekRetreat = 16;  // frames each further probe steps back
 
-CQzMpegReadStreamBufferMux* DemuxOf(CQzMpegReadStreamBuffer* buffer) {
-  return buffer->Kind() == CQzMpegReadStreamBufferMux::kDemuxKind ? static_cast<CQzMpegReadStreamBufferMux*>(buffer)
-                                                                   : nullptr;
-}
-
 }  // namespace
 
 HRESULT CQzMpegVideoStreamReader::LoadTimes() {
-  CQzMpegReadStreamBufferMux* demux = DemuxOf(Buffer());
+  CQzMpegReadStreamBufferMux* demux = CQzMpegReadStreamBufferMux::Of(Buffer());
   if (!demux) return S_OK;
   CQzMpegFileReader* file = demux->FileReader();
   MPEG_PES_HEADER first, last;
@@ -53,7 +48,7 @@ uint64_t CQzMpegVideoStreamReader::DurationFrames() const {
 HRESULT CQzMpegVideoStreamReader::SeekToFrame(uint32_t frame, uint32_t* found) {
   if (!found) return E_INVALIDARG;
   *found = 0;
-  CQzMpegReadStreamBufferMux* demux = DemuxOf(Buffer());
+  CQzMpegReadStreamBufferMux* demux = CQzMpegReadStreamBufferMux::Of(Buffer());
   if (!demux) return E_FAIL;
   HRESULT hr = timesKnown_ ? S_OK : LoadTimes();
   if (FAILED(hr)) return hr;

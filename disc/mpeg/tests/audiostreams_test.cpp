@@ -1,8 +1,10 @@
 // The audio stream readers: MPEG audio frame sync on elementary streams
 // with garbage before them, the WAV source's byte order at each depth, and
-// ffmpeg's program streams: the DVD's LPCM against ffmpeg's decode of it
-// and the MPEG-1 stream's Layer II frames against ffmpeg's copy of them;
-// then seeded mutations through the audio readers.
+// ffmpeg's program streams: the DVD's LPCM against ffmpeg's decode of it,
+// the MPEG-1 stream's Layer II frames against ffmpeg's copy of them, and
+// ffmpeg's AC-3 (elementary, byte-swapped, prefixed, in a DVD's program
+// stream) against ffprobe's frames; then seeded mutations through the audio
+// readers.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "disc/mpeg/ac3streamreader.h"
 #include "disc/mpeg/audiostreamreader.h"
 #include "disc/mpeg/openstreams.h"
 #include "disc/mpeg/pcmstreamreader.h"
@@ -244,9 +247,87 @@ TEST(MpegAudioReadersPeer, FfmpegsSoundStreamsAsFfmpegReadsThem) {
 }
 
 
+int CountAc3Frames(CQzMpegDolbyAC3AudioStreamReader* reader, HRESULT* end) {
+  int frames = 0;
+  while (SUCCEEDED(*end = reader->NextFrame())) ++frames;
+  return frames;
+}
+
+// ffprobe's "frames first_pts" of a fixture's sound.
+std::pair<int, int64_t> ProbedFrames(const std::wstring& path) {
+  const std::vector<uint8_t> text = ReadWholeFile(path + L".frames");
+  std::istringstream in(std::string(text.begin(), text.end()));
+  std::pair<int, int64_t> probed{0, 0};
+  in >> probed.first >> probed.second;
+  return probed;
+}
+
+TEST(MpegAc3ReaderPeer, FfmpegsAc3AsFfprobeCountsIt) {
+  const std::wstring folder = DiscMpegFixtures();
+  if (folder.empty()) GTEST_SKIP() << "TAVRO_DISCMPEG_FIXTURES names no fixtures";
+  const std::vector<uint8_t> plain = ReadWholeFile(folder + L"surround.ac3");
+  ASSERT_GT(plain.size(), 1000u);
+  const int frames = ProbedFrames(folder + L"surround.ac3").first;
+  std::vector<uint8_t> swapped = plain;
+  for (size_t i = 0; i + 1 < swapped.size(); i += 2) std::swap(swapped[i], swapped[i + 1]);
+  std::vector<uint8_t> prefixed(16, 0x00);
+  prefixed.insert(prefixed.end(), plain.begin(), plain.end());
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    HRESULT open;
+  };
+  const Case cases[] = {{"plain", plain, S_OK},
+                        {"byte-swapped", swapped, S_OK},
+                        {"after a 16-byte block", prefixed, S_OK},
+                        {"44.1 kHz", ReadWholeFile(folder + L"cd_rate.ac3"), MPEG_E_BAD_SYNTAX}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::wstring path = TempPath(L"case.ac3");
+    WriteBytes(path, c.bytes);
+    CQzMpegDolbyAC3AudioStreamReader* reader = nullptr;
+    ASSERT_EQ(Mpeg_OpenAc3(path.c_str(), &reader, 0), c.open);
+    if (reader) {
+      EXPECT_EQ(reader->BitRate(), 384000);
+      if (c.bytes[0] != 0x77) {  // the layout bits of a swapped stream lie in the word after
+        EXPECT_EQ(reader->ChannelMode(), 7u);
+        EXPECT_TRUE(reader->HasLfe());
+      }
+      HRESULT end = S_OK;
+      EXPECT_EQ(CountAc3Frames(reader, &end), frames);
+      EXPECT_EQ(end, MPEG_E_END_OF_DATA);
+      reader->Release();
+    }
+    DeleteFileW(path.c_str());
+  }
+  // In a DVD's program stream: the times and seeking by samples.
+  const std::wstring vob = folder + L"ac3.vob";
+  const std::pair<int, int64_t> probed = ProbedFrames(vob);
+  CQzMpegDolbyAC3AudioStreamReader* reader = nullptr;
+  ASSERT_EQ(Mpeg_OpenAc3(vob.c_str(), &reader, 0), S_OK);
+  EXPECT_EQ(reader->ChannelMode(), 2u);
+  EXPECT_EQ(reader->BitRate(), 192000);
+  HRESULT end = S_OK;
+  EXPECT_EQ(CountAc3Frames(reader, &end), probed.first);
+  ASSERT_EQ(reader->LoadTimes(), S_OK);
+  EXPECT_EQ(reader->FirstPresentationTime(), probed.second * 300);
+  EXPECT_EQ(reader->DurationSamples(), uint64_t(probed.first) * 1536);
+  for (uint64_t sample : {uint64_t(0), uint64_t(48000), uint64_t(probed.first - 1) * 1536}) {
+    uint64_t found = 99;
+    ASSERT_EQ(reader->SeekToSample(sample, &found), S_OK) << sample;
+    EXPECT_LE(found, sample);
+    EXPECT_GT(found + 3 * 1536, sample) << "within the packet's frames";
+    EXPECT_EQ(found % 1536, 0u) << sample;
+    // From there the frames left to the end.
+    EXPECT_EQ(CountAc3Frames(reader, &end), probed.first - int(found / 1536)) << sample;
+  }
+  reader->Release();
+}
+
 // Seeded mutations and truncations of program streams with sound: opening
-// the MPEG audio and LPCM readers and reading them end in the library's
-// statuses, never a crash or an endless read.
+// the MPEG audio, LPCM and AC-3 readers, reading and walking them, and the
+// AC-3 reader's times and seeks end in the library's statuses, never a
+// crash or an endless read.
 TEST(MpegAudioReaderMutations, DamagedStreamsEndInTheLibrarysStatuses) {
   std::vector<std::vector<uint8_t>> sources;
   PsMakerOptions o;
@@ -256,6 +337,7 @@ TEST(MpegAudioReaderMutations, DamagedStreamsEndInTheLibrarysStatuses) {
   if (!DiscMpegFixtures().empty()) {
     sources.push_back(FixtureHead(L"mpeg1.mpg", 120000));
     sources.push_back(FixtureHead(L"vob.mpg", 120000));
+    sources.push_back(FixtureHead(L"ac3.vob", 120000));
   }
   constexpr int kMutationsPerSeed = 500;
   for (unsigned seed : {21u, 22u, 23u, 24u}) {
@@ -280,6 +362,20 @@ TEST(MpegAudioReaderMutations, DamagedStreamsEndInTheLibrarysStatuses) {
       if (lpcm) {
         ReadAllFrom(lpcm, 1 << 22);
         lpcm->Release();
+      }
+      CQzMpegDolbyAC3AudioStreamReader* ac3 = nullptr;
+      hr = file->CreateAc3Reader(&ac3, 0);
+      ASSERT_TRUE(IsMpegLibraryStatus(hr)) << std::hex << hr;
+      if (ac3) {
+        HRESULT end = S_OK;
+        CountAc3Frames(ac3, &end);
+        ASSERT_TRUE(end == MPEG_E_END_OF_DATA || end == MPEG_E_BAD_SYNTAX) << std::hex << end;
+        hr = ac3->LoadTimes();
+        ASSERT_TRUE(IsMpegLibraryStatus(hr)) << std::hex << hr;
+        uint64_t found = 0;
+        hr = ac3->SeekToSample(random() % 100000, &found);
+        ASSERT_TRUE(IsMpegLibraryStatus(hr)) << std::hex << hr;
+        ac3->Release();
       }
       file->Release();
     }

@@ -43,3 +43,13 @@ for f in vob.mpg mpeg1.mpg; do
   ffprobe -v error -select_streams a:0 -show_entries packet=pts -of csv=p=0 "$out/$f" |
     awk 'NR == 1 {printf " %s\n", $1}' >> "$out/$f.audio"
 done
+# AC-3: a DVD's program stream with AC-3 sound (-f vob) and an elementary
+# AC-3 stream; beside each ffprobe's "bit_rate frames first_pts" of the sound.
+ff -f lavfi -i "testsrc2=size=352x288:rate=25:duration=2" -f lavfi -i "sine=frequency=500:duration=2:sample_rate=48000" \
+  -c:v mpeg2video -b:v 2M -c:a ac3 -b:a 192k -ac 2 -f vob "$out/ac3.vob" 2>/dev/null
+ff -f lavfi -i "sine=frequency=500:duration=2:sample_rate=48000" -c:a ac3 -b:a 384k -ac 6 "$out/surround.ac3"
+ff -f lavfi -i "sine=frequency=500:duration=1:sample_rate=44100" -c:a ac3 -b:a 192k "$out/cd_rate.ac3"
+for f in ac3.vob surround.ac3; do
+  ffprobe -v error -select_streams a:0 -show_entries packet=pts -of csv=p=0 "$out/$f" |
+    awk 'NR == 1 {first = $1} {n++} END {printf "%d %s\n", n, first}' > "$out/$f.frames"
+done
