@@ -297,7 +297,7 @@ HRESULT Mpeg_ReadPesHeader(CQzMpegReadStreamBuffer* b, MPEG_PES_HEADER* pes, uin
   pes->totalLength = b->ReadBits(16) + 6;
   const uint64_t end = pes->startPosition + uint64_t(pes->totalLength) * 8;
   uint32_t v = 0;
-  if (pes->streamId == 0xBC || pes->streamId == kMpegPaddingStream || pes->streamId == kMpegPrivateStream2) {
+  if (Mpeg_PesHasNoHeader(pes->streamId)) {
     if (pes->streamId == kMpegPrivateStream2) {
       pes->subStreamId = -1;
       if (BytesLeft(b, end) > 0) {

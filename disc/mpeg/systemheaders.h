@@ -19,6 +19,13 @@ constexpr int64_t kMpegNoTime = -1;
 inline bool Mpeg_IsStartCode(uint32_t code) { return code >= 0x100 && code <= 0x1FF; }
 // A start code whose low byte is 0xBC or more begins a PES packet.
 inline bool Mpeg_IsPesCode(uint32_t code) { return Mpeg_IsStartCode(code) && (code & 0xFF) >= 0xBC; }
+// The packets whose payload follows their length at once: the stream map,
+// padding, private stream 2, the conditional-access and DSM-CC streams,
+// the type E stream and the directory.
+inline bool Mpeg_PesHasNoHeader(uint32_t streamId) {
+  return streamId == 0xBC || streamId == 0xBE || streamId == 0xBF || streamId == 0xF0 || streamId == 0xF1 ||
+         streamId == 0xF2 || streamId == 0xF8 || streamId == 0xFF;
+}
 inline uint32_t Mpeg_VideoStreamCode(uint32_t n) { return 0x1E0 | (n & 0x0F); }
 inline uint32_t Mpeg_AudioStreamCode(uint32_t n) { return 0x1C0 | (n & 0x1F); }
 inline int32_t Mpeg_LpcmSubStream(uint32_t n) { return int32_t(0xA0 | (n & 7)); }

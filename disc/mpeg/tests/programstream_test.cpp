@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "disc/mpeg/demuxbuffer.h"
+#include "disc/mpeg/istreamreader.h"
 #include "disc/mpeg/openstreams.h"
 #include "disc/mpeg/programstreamreader.h"
 #include "disc/mpeg/systemheaders.h"
@@ -174,6 +175,7 @@ TEST(MpegSystemHeaders, PesHeadersAndSubStreams) {
       {"sub-picture", Pes(0xBD, Join({{0x81, 0x00, 0x00}, {0x21}}), 20), S_OK, 10, -1, -1, 0x21},
       {"navigation", Pes(0xBF, {0x01}, 20), S_OK, 6, -1, -1, 1},
       {"padding", Pes(0xBE, {}, 20), S_OK, 6, -1, -1, 0},
+      {"directory", Pes(0xFF, {0x00, 0x01}, 20), S_OK, 6, -1, -1, 0},
   };
   for (const PesCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -341,6 +343,56 @@ TEST(MpegOpenStreams, OpensByTheFirstBytes) {
     }
     DeleteFileW(path.c_str());
   }
+}
+
+TEST(MpegIStreamReader, AReaderAsAReadOnlyStream) {
+  const std::vector<uint8_t> es = IntraStream(3);
+  wchar_t folder[MAX_PATH];
+  ASSERT_GT(GetTempPathW(MAX_PATH, folder), 0u);
+  const std::wstring path = std::wstring(folder) + L"tavro_istream_" + std::to_wstring(GetCurrentProcessId()) + L".mpg";
+  const std::vector<uint8_t> ps = MakeProgramStream(es);
+  HANDLE f = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(f, INVALID_HANDLE_VALUE);
+  DWORD written = 0;
+  WriteFile(f, ps.data(), DWORD(ps.size()), &written, nullptr);
+  CloseHandle(f);
+  CQzMpegVideoStreamReader* reader = nullptr;
+  ASSERT_EQ(Mpeg_OpenVideo(path.c_str(), &reader, 0, false), S_OK);
+  IStream* stream = nullptr;
+  EXPECT_EQ(Mpeg_CreateIStream(reader, nullptr), E_INVALIDARG);
+  ASSERT_EQ(Mpeg_CreateIStream(reader, &stream), S_OK);
+  reader->Release();  // the stream holds its own reference
+  // The stream's bytes are the video's, from wherever the cursor is set.
+  std::vector<uint8_t> got(es.size() + 10);
+  ULONG read = 0;
+  ULARGE_INTEGER at{};
+  LARGE_INTEGER move{};
+  move.QuadPart = 100;
+  ASSERT_EQ(stream->Seek(move, STREAM_SEEK_SET, &at), S_OK);
+  EXPECT_EQ(at.QuadPart, 100u);
+  ASSERT_EQ(stream->Read(got.data(), 50, &read), S_OK);
+  EXPECT_EQ(read, 50u);
+  EXPECT_TRUE(std::equal(got.begin(), got.begin() + 50, es.begin() + 100));
+  move.QuadPart = -20;
+  ASSERT_EQ(stream->Seek(move, STREAM_SEEK_CUR, &at), S_OK);
+  EXPECT_EQ(at.QuadPart, 130u);
+  EXPECT_EQ(stream->Seek(move, STREAM_SEEK_END, &at), STG_E_INVALIDFUNCTION);
+  move.QuadPart = 0;
+  stream->Seek(move, STREAM_SEEK_SET, nullptr);
+  EXPECT_EQ(stream->Read(got.data(), ULONG(got.size()), &read), MPEG_E_END_OF_DATA);
+  EXPECT_EQ(read, es.size());
+  EXPECT_EQ(stream->Read(nullptr, 4, &read), STG_E_INVALIDPOINTER);
+  STATSTG stat;
+  EXPECT_EQ(stream->Stat(&stat, STATFLAG_DEFAULT), E_NOTIMPL);
+  ASSERT_EQ(stream->Stat(&stat, STATFLAG_NONAME), S_OK);
+  EXPECT_EQ(stat.type, DWORD(STGTY_LOCKBYTES));
+  EXPECT_EQ(stat.cbSize.QuadPart, ps.size());
+  EXPECT_EQ(stream->Write(got.data(), 1, nullptr), E_NOTIMPL);
+  void* other = &stat;
+  EXPECT_EQ(stream->QueryInterface(IID_IStream, &other), E_NOTIMPL);
+  EXPECT_EQ(other, nullptr);
+  EXPECT_EQ(stream->Release(), 0u);
+  DeleteFileW(path.c_str());
 }
 
 // ---- ffmpeg's program streams against ffprobe ----
