@@ -22,23 +22,41 @@ HRESULT FirstCode(const wchar_t* path, uint32_t* code) {
   return S_OK;
 }
 
+// A reader made by the file reader's factory `create` once `open` gave the
+// file reader its source; the reader's buffer keeps its own reference to
+// the file reader.
+template <typename Reader, typename Open, typename Create>
+HRESULT OpenThroughFileReader(bool keepPacketLists, Reader** reader, Open open, Create create) {
+  CQzMpegFileReader* file = CQzMpegFileReader::Create(keepPacketLists);
+  if (!file) return E_OUTOFMEMORY;
+  HRESULT hr = open(file);
+  if (SUCCEEDED(hr)) hr = create(file, reader);
+  file->Release();
+  return hr;
+}
+
+template <typename Reader, typename Create>
+HRESULT OpenInProgramStream(const wchar_t* path, bool keepPacketLists, Reader** reader, Create create) {
+  return OpenThroughFileReader(
+      keepPacketLists, reader,
+      [path](CQzMpegFileReader* file) { return file->OpenFile(path, CQzMpegReadBitStream::kNoEnd); }, create);
+}
+
+template <typename Reader, typename Create>
+HRESULT OpenInTitleSet(const MpegTitleSetDescription& description, bool keepPacketLists, Reader** reader,
+                       Create create) {
+  if (!reader) return E_POINTER;
+  *reader = nullptr;
+  return OpenThroughFileReader(
+      keepPacketLists, reader, [&description](CQzMpegFileReader* file) { return file->OpenTitleSet(description); },
+      create);
+}
+
 }  // namespace
 
 bool Mpeg_IsProgramStreamFile(const wchar_t* path) {
   uint32_t code = 0;
   return path && SUCCEEDED(FirstCode(path, &code)) && code == kMpegPackCode;
-}
-
-// A reader made by the file reader's factory `create`; the reader's buffer
-// keeps its own reference to the file reader.
-template <typename Reader, typename Create>
-HRESULT OpenInProgramStream(const wchar_t* path, bool keepPacketLists, Reader** reader, Create create) {
-  CQzMpegFileReader* file = CQzMpegFileReader::Create(keepPacketLists);
-  if (!file) return E_OUTOFMEMORY;
-  HRESULT hr = file->OpenFile(path, CQzMpegReadBitStream::kNoEnd);
-  if (SUCCEEDED(hr)) hr = create(file, reader);
-  file->Release();
-  return hr;
 }
 
 HRESULT Mpeg_OpenVideo(const wchar_t* path, CQzMpegVideoStreamReader** reader, uint32_t streamNumber,
@@ -134,4 +152,25 @@ HRESULT Mpeg_OpenAc3(const wchar_t* path, CQzMpegDolbyAC3AudioStreamReader** rea
   }
   *reader = ac3;
   return S_OK;
+}
+
+HRESULT Mpeg_OpenVideoTitleSet(const MpegTitleSetDescription& description, CQzMpegVideoStreamReader** reader,
+                               uint32_t angle, bool keepPacketLists) {
+  if (angle != 0) return E_NOTIMPL;
+  return OpenInTitleSet(description, keepPacketLists, reader,
+                        [](CQzMpegFileReader* file, auto** out) { return file->CreateVideoReader(out, 0); });
+}
+
+HRESULT Mpeg_OpenLpcmTitleSet(const MpegTitleSetDescription& description, CQzMpegPCMAudioStreamReader** reader,
+                              uint32_t streamNumber) {
+  return OpenInTitleSet(description, false, reader, [streamNumber](CQzMpegFileReader* file, auto** out) {
+    return file->CreateLpcmReader(out, streamNumber);
+  });
+}
+
+HRESULT Mpeg_OpenAc3TitleSet(const MpegTitleSetDescription& description, CQzMpegDolbyAC3AudioStreamReader** reader,
+                             uint32_t streamNumber) {
+  return OpenInTitleSet(description, false, reader, [streamNumber](CQzMpegFileReader* file, auto** out) {
+    return file->CreateAc3Reader(out, streamNumber);
+  });
 }

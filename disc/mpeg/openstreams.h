@@ -1,6 +1,7 @@
 // Opening a file as a stream reader: a program stream through its file
 // reader and demultiplexing buffer, or a video elementary stream directly.
-// The DVD title-set forms are not built.
+// A DVD title set's forms read its VOB files as one program stream; a
+// camera angle other than 0 is not read yet (E_NOTIMPL).
 #pragma once
 
 #include <windows.h>
@@ -8,6 +9,7 @@
 #include "disc/mpeg/ac3streamreader.h"
 #include "disc/mpeg/audiostreamreader.h"
 #include "disc/mpeg/pcmstreamreader.h"
+#include "disc/mpeg/titlesetinput.h"
 #include "disc/mpeg/videostreamreader.h"
 
 // Whether the file starts with a pack header (00 00 01 BA).
@@ -26,3 +28,10 @@ HRESULT Mpeg_OpenMpegAudio(const wchar_t* path, CQzMpegAudioStreamReader** reade
 // AC-3: sub-stream `streamNumber` of a program stream, or an AC-3
 // elementary stream (any file without a pack header), its first frame checked.
 HRESULT Mpeg_OpenAc3(const wchar_t* path, CQzMpegDolbyAC3AudioStreamReader** reader, uint32_t streamNumber);
+// Video stream 0 of a title set, its headers scanned.
+HRESULT Mpeg_OpenVideoTitleSet(const MpegTitleSetDescription& description, CQzMpegVideoStreamReader** reader,
+                               uint32_t angle, bool keepPacketLists);
+HRESULT Mpeg_OpenLpcmTitleSet(const MpegTitleSetDescription& description, CQzMpegPCMAudioStreamReader** reader,
+                              uint32_t streamNumber);
+HRESULT Mpeg_OpenAc3TitleSet(const MpegTitleSetDescription& description, CQzMpegDolbyAC3AudioStreamReader** reader,
+                             uint32_t streamNumber);

@@ -48,6 +48,19 @@ HRESULT CQzMpegFileReader::OpenFile(const wchar_t* path, uint64_t endLimit) {
   return S_OK;
 }
 
+HRESULT CQzMpegFileReader::OpenTitleSet(const MpegTitleSetDescription& description) {
+  if (source_) return E_FAIL;
+  auto* set = new (std::nothrow) CQzMpegReadVOBStreamBuffer();
+  if (!set) return E_OUTOFMEMORY;
+  const HRESULT hr = set->OpenTitleSet(description);
+  if (FAILED(hr)) {
+    set->SelfDelete();
+    return hr;
+  }
+  source_ = set;
+  return S_OK;
+}
+
 HRESULT CQzMpegFileReader::OpenSource(CQzMpegReadStreamBuffer* source) {
   if (!source) return E_POINTER;
   if (source_) return E_FAIL;

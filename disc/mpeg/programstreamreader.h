@@ -3,8 +3,8 @@
 // points, the next packet of a stream, and by bisection a stream's packet at
 // a given time (its index of the file). The demultiplexing buffers
 // (demuxbuffer.h) of the streams it holds share it and its source cursor,
-// each working under its lock. Reading the chained VOB files of a DVD title
-// set is not built (the DVD title-set input is not).
+// each working under its lock. The source is a file or a DVD title set
+// (titlesetinput.h).
 #pragma once
 
 #include <windows.h>
@@ -13,6 +13,7 @@
 
 #include "disc/mpeg/readstreambuffer.h"
 #include "disc/mpeg/systemheaders.h"
+#include "disc/mpeg/titlesetinput.h"
 
 class CQzMpegCriticalSection {
  public:
@@ -56,6 +57,8 @@ class CQzMpegFileReader final : public CQzMpegCriticalSection {
 
   // Opens a file for shared reading up to `endLimit` bytes; E_FAIL when a source is open.
   HRESULT OpenFile(const wchar_t* path, uint64_t endLimit);
+  // The title set's VOB files as one source; E_FAIL when a source is open.
+  HRESULT OpenTitleSet(const MpegTitleSetDescription& description);
   // Takes any read buffer as the source (released through its SelfDelete);
   // E_FAIL when a source is open.
   HRESULT OpenSource(CQzMpegReadStreamBuffer* source);
