@@ -26,7 +26,10 @@ ff -f lavfi -i "testsrc2=size=720x576:rate=25:duration=3" -f lavfi -i "sine=freq
   -c:v mpeg2video -bf 2 -g 12 -b:v 6M -c:a pcm_s16be -ac 2 -f vob "$out/vob.mpg" 2>/dev/null
 ff -f lavfi -i "testsrc2=size=352x288:rate=25:duration=3" -f lavfi -i "sine=duration=3" \
   -c:v mpeg1video -bf 2 -g 12 -b:v 1500k -c:a mp2 -f mpeg "$out/mpeg1.mpg"
-for f in vob.mpg mpeg1.mpg; do
+# A DVD's program stream with navigation packs (-f dvd) and AC-3 sound.
+ff -f lavfi -i "testsrc2=size=720x576:rate=25:duration=2" -f lavfi -i "sine=frequency=440:duration=2:sample_rate=48000" \
+  -c:v mpeg2video -bf 2 -g 12 -b:v 4M -c:a ac3 -b:a 192k -f dvd "$out/dvd.vob" 2>/dev/null
+for f in vob.mpg mpeg1.mpg dvd.vob; do
   ffprobe -v error -select_streams v:0 -show_entries frame=pict_type -of default=noprint_wrappers=1 "$out/$f" |
     awk -F= '$1 == "pict_type" {n++; c[$2]++} END {printf "%d %d %d %d\n", n, c["I"], c["P"], c["B"]}' > "$out/$f.types"
   ffprobe -v error -select_streams v:0 -show_entries packet=pts,dts,flags -of csv=p=0 "$out/$f" |

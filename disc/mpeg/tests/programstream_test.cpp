@@ -427,7 +427,8 @@ TEST(MpegProgramStreamPeer, FfmpegsProgramStreamsAsFfprobeReadsThem) {
     bool mpeg2;
     uint32_t systemKind;
   };
-  for (const Case& c : {Case{L"vob.mpg", true, 2}, Case{L"mpeg1.mpg", false, 1}}) {
+  // dvd.vob holds a DVD's navigation packs, which the video's reads pass over.
+  for (const Case& c : {Case{L"vob.mpg", true, 2}, Case{L"mpeg1.mpg", false, 1}, Case{L"dvd.vob", true, 2}}) {
     SCOPED_TRACE(std::string(c.file, c.file + wcslen(c.file)));
     const std::wstring path = folder + c.file;
     Probed probed;
@@ -494,6 +495,7 @@ TEST(MpegProgramStreamMutations, DamagedStreamsEndInTheLibrarysStatuses) {
   if (!DiscMpegFixtures().empty()) {
     sources.push_back(FixtureHead(L"vob.mpg", 160000));
     sources.push_back(FixtureHead(L"mpeg1.mpg", 120000));
+    sources.push_back(FixtureHead(L"dvd.vob", 160000));
   }
   constexpr int kMutationsPerSeed = 2500;
   for (unsigned seed : {11u, 12u, 13u, 14u}) {
