@@ -2,20 +2,74 @@
 
 #include <algorithm>
 
+#include "disc/mpeg/navigationpackets.h"
+
+namespace {
+
+constexpr uint32_t kNoNextUnit = 0x7FFFFFFF;
+constexpr uint64_t kSectorBits = uint64_t(kMpegSectorBytes) * 8;
+
+}  // namespace
+
 CQzMpegReadStreamBufferMux::CQzMpegReadStreamBufferMux(CQzMpegFileReader* reader, uint32_t code, int32_t subStream,
                                                        uint32_t angle)
     : CQzMpegReadStreamBuffer(kDemuxKind), reader_(reader), code_(code), subStream_(subStream), angle_(angle) {
   reader_->AddRef();
+  origin_ = {true, 0, 0, StartOfWalk()};
 }
 
 CQzMpegReadStreamBufferMux::~CQzMpegReadStreamBufferMux() { reader_->Release(); }
 
-HRESULT CQzMpegReadStreamBufferMux::NextPacket(MPEG_PES_HEADER* header) {
+CQzMpegReadStreamBufferMux::UnitState CQzMpegReadStreamBufferMux::StartOfWalk() const {
+  UnitState units;
+  units.anglesToSkip = angle_ > 0 ? angle_ - 1 : 0;
+  return units;
+}
+
+HRESULT CQzMpegReadStreamBufferMux::FollowUnits(const MPEG_PES_HEADER& navigation, UnitState* units, bool* jumped) {
+  CQzMpegReadStreamBuffer* source = reader_->Source();
+  *jumped = false;
+  source->SetBitPosition(navigation.payloadPosition + 8, false);  // past the sub-stream id
+  MPEG_DSI_PACKET dsi;
+  const HRESULT hr = Mpeg_ReadDsi(source, &dsi);
+  if (FAILED(hr)) return hr;
+  if (!(dsi.seamlessCategory & kMpegInterleavedUnit)) return MPEG_E_BAD_SYNTAX;
+  const uint64_t sector = navigation.startPosition / kSectorBits;
+  const uint64_t end = (sector + dsi.unitEnd + 1) * kSectorBits;
+  if (units->anglesToSkip > 0) {
+    // Another angle's unit: the next unit on the disc.
+    --units->anglesToSkip;
+    source->SetBitPosition(end, false);
+    *jumped = true;
+    return S_OK;
+  }
+  units->unitEnd = end;
+  units->nextUnit = dsi.nextUnitStart == 0 || dsi.nextUnitStart >= kNoNextUnit
+                        ? kNoUnit
+                        : (sector + dsi.nextUnitStart) * kSectorBits;
+  return S_OK;
+}
+
+HRESULT CQzMpegReadStreamBufferMux::NextPacket(MPEG_PES_HEADER* header, UnitState* units) {
+  CQzMpegReadStreamBuffer* source = reader_->Source();
   for (;;) {
-    const HRESULT hr = reader_->FindPacket(header, code_, subStream_, kPacketSearchLimit, true);
+    HRESULT hr = reader_->FindPacket(header, code_, subStream_, kPacketSearchLimit, true);
     if (FAILED(hr)) return hr;
+    if (angle_ && units->unitEnd != kNoUnit && header->startPosition >= units->unitEnd) {
+      // Past the unit: the angle goes on in its next unit, or ends.
+      if (units->nextUnit == kNoUnit) return MPEG_E_NOT_FOUND;
+      source->SetBitPosition(units->nextUnit, false);
+      units->unitEnd = units->nextUnit = kNoUnit;
+      continue;
+    }
     if (header->streamId != kMpegPrivateStream2) return S_OK;
-    reader_->Source()->SetBitPosition(Mpeg_PacketEnd(*header), false);
+    if (angle_) {
+      bool jumped = false;
+      hr = FollowUnits(*header, units, &jumped);
+      if (FAILED(hr)) return hr;
+      if (jumped) continue;
+    }
+    source->SetBitPosition(Mpeg_PacketEnd(*header), false);
   }
 }
 
@@ -33,21 +87,22 @@ HRESULT CQzMpegReadStreamBufferMux::Read(uint8_t* destination, uint64_t position
     start = first_;
   source->SetBitPosition(start.packet, false);
   uint64_t offset = start.offset;
+  UnitState units = start.units;
   MPEG_PES_HEADER h;
   HRESULT hr = S_OK;
   // The packet whose payload holds the first byte wanted.
   for (;;) {
-    hr = NextPacket(&h);
+    hr = NextPacket(&h, &units);
     if (FAILED(hr)) return hr == MPEG_E_NOT_FOUND ? MPEG_E_END_OF_DATA : hr;
     if (position < offset + h.payloadLength) break;
     offset += h.payloadLength;
     source->SetBitPosition(Mpeg_PacketEnd(h), false);
   }
-  first_ = {true, h.startPosition, offset};
+  first_ = {true, h.startPosition, offset, units};
   // Then whole payloads while bytes are wanted.
   uint64_t from = position - offset;
   for (;;) {
-    last_ = {true, h.startPosition, offset};
+    last_ = {true, h.startPosition, offset, units};
     const uint32_t want = uint32_t(std::min<uint64_t>(h.payloadLength - from, count - *delivered));
     uint32_t got = 0;
     if (want) {
@@ -61,7 +116,7 @@ HRESULT CQzMpegReadStreamBufferMux::Read(uint8_t* destination, uint64_t position
     offset += h.payloadLength;
     from = 0;
     source->SetBitPosition(Mpeg_PacketEnd(h), false);
-    hr = NextPacket(&h);
+    hr = NextPacket(&h, &units);
     if (FAILED(hr)) break;
   }
   // The stream's end, the source's or a fault after some bytes: what came is
@@ -83,8 +138,9 @@ intptr_t CQzMpegReadStreamBufferMux::NativeHandle() const {
 
 HRESULT CQzMpegReadStreamBufferMux::StartAt(uint64_t position) {
   CQzMpegCriticalSection::Guard guard(reader_);
+  if (last_.valid && last_.units.unitEnd != kNoUnit) return E_FAIL;
   first_ = ResumePoint();
-  origin_ = last_ = {true, position, 0};
+  origin_ = last_ = {true, position, 0, StartOfWalk()};
   SetBitPosition(0, true);
   return S_OK;
 }

@@ -3,9 +3,10 @@
 // after another. Two resume points (the packet a read began in and the
 // last one it reached) make sequential reads cost one packet walk each.
 // With its file reader's packet lists on it keeps the packets each read
-// used, so a byte's time stamps can be looked up. Following a DVD's
-// interleaved units for one camera angle is not built (the DVD title-set
-// input is not): navigation packets are passed over.
+// used, so a byte's time stamps can be looked up. With a camera angle
+// chosen (1 the first) it follows a DVD's interleaved units for that angle
+// through the data search information of the navigation packs; without
+// one the navigation packets are passed over.
 #pragma once
 
 #include <cstdint>
@@ -30,7 +31,9 @@ class CQzMpegReadStreamBufferMux final : public CQzMpegReadStreamBuffer {
   HRESULT Progress(uint32_t* percent) override;
   intptr_t NativeHandle() const override;
   // Makes the packet at the source's bit `position` the stream's byte 0;
-  // the cursor and cache go back to 0.
+  // the cursor and cache go back to 0. E_FAIL while a read is inside an
+  // interleaved unit; with an angle the walk from there skips the units of
+  // the angles before it, as from the stream's start.
   HRESULT StartAt(uint64_t position);
   // Clears both resume points and sets the cursor, keeping the cache.
   void ResetAt(uint64_t cursor);
@@ -43,23 +46,37 @@ class CQzMpegReadStreamBufferMux final : public CQzMpegReadStreamBuffer {
   HRESULT PacketAt(uint64_t position, MPEG_PES_HEADER* header) const;
 
  private:
+  static constexpr uint64_t kNoUnit = 0;
+  // Where a walk stands among the interleaved units of its angle.
+  struct UnitState {
+    uint32_t anglesToSkip = 0;
+    uint64_t unitEnd = kNoUnit;  // source bits just past the unit being read
+    uint64_t nextUnit = kNoUnit;  // source bits of the angle's next unit
+  };
+  // A walk from the stream's start: the units of the angles before this one to skip.
+  UnitState StartOfWalk() const;
   struct ResumePoint {
     bool valid = false;
     uint64_t packet = 0;  // source bits: the packet's start
     uint64_t offset = 0;  // stream bytes before its payload
+    UnitState units;
   };
   struct ListedPacket {
     uint64_t streamBits;
     MPEG_PES_HEADER header;
   };
-  // The next packet of the stream from the source's cursor, passing over navigation packets.
-  HRESULT NextPacket(MPEG_PES_HEADER* header);
+  // The next packet of the stream from the source's cursor, passing over
+  // navigation packets and following the angle's interleaved units.
+  HRESULT NextPacket(MPEG_PES_HEADER* header, UnitState* units);
+  // A data search packet (the cursor at its sub-stream id): the unit it
+  // starts or is in; `jumped` when the cursor moved to another unit.
+  HRESULT FollowUnits(const MPEG_PES_HEADER& navigation, UnitState* units, bool* jumped);
 
   CQzMpegFileReader* reader_;
   uint32_t code_;
   int32_t subStream_;
   uint32_t angle_;
-  ResumePoint origin_{true, 0, 0};  // the stream's byte 0
+  ResumePoint origin_;  // the stream's byte 0
   ResumePoint first_, last_;
   std::vector<ListedPacket> packets_;
 };

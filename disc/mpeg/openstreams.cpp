@@ -156,9 +156,8 @@ HRESULT Mpeg_OpenAc3(const wchar_t* path, CQzMpegDolbyAC3AudioStreamReader** rea
 
 HRESULT Mpeg_OpenVideoTitleSet(const MpegTitleSetDescription& description, CQzMpegVideoStreamReader** reader,
                                uint32_t angle, bool keepPacketLists) {
-  if (angle != 0) return E_NOTIMPL;
   return OpenInTitleSet(description, keepPacketLists, reader,
-                        [](CQzMpegFileReader* file, auto** out) { return file->CreateVideoReader(out, 0); });
+                        [angle](CQzMpegFileReader* file, auto** out) { return file->CreateVideoReader(out, 0, angle); });
 }
 
 HRESULT Mpeg_OpenLpcmTitleSet(const MpegTitleSetDescription& description, CQzMpegPCMAudioStreamReader** reader,

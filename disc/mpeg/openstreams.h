@@ -1,7 +1,6 @@
 // Opening a file as a stream reader: a program stream through its file
 // reader and demultiplexing buffer, or a video elementary stream directly.
-// A DVD title set's forms read its VOB files as one program stream; a
-// camera angle other than 0 is not read yet (E_NOTIMPL).
+// A DVD title set's forms read its VOB files as one program stream.
 #pragma once
 
 #include <windows.h>
@@ -28,7 +27,8 @@ HRESULT Mpeg_OpenMpegAudio(const wchar_t* path, CQzMpegAudioStreamReader** reade
 // AC-3: sub-stream `streamNumber` of a program stream, or an AC-3
 // elementary stream (any file without a pack header), its first frame checked.
 HRESULT Mpeg_OpenAc3(const wchar_t* path, CQzMpegDolbyAC3AudioStreamReader** reader, uint32_t streamNumber);
-// Video stream 0 of a title set, its headers scanned.
+// Video stream 0 of a title set, its headers scanned; with an angle (1 the
+// first, 0 none) the interleaved units of that camera angle.
 HRESULT Mpeg_OpenVideoTitleSet(const MpegTitleSetDescription& description, CQzMpegVideoStreamReader** reader,
                                uint32_t angle, bool keepPacketLists);
 HRESULT Mpeg_OpenLpcmTitleSet(const MpegTitleSetDescription& description, CQzMpegPCMAudioStreamReader** reader,

@@ -292,13 +292,13 @@ namespace {
 
 // A reader of `Reader` over a new demultiplexing buffer of the stream, opened by `open`.
 template <typename Reader, typename Make, typename Open>
-HRESULT CreateStreamReader(CQzMpegFileReader* file, uint32_t code, int32_t subStream, Reader** reader, Make make,
-                           Open open) {
+HRESULT CreateStreamReader(CQzMpegFileReader* file, uint32_t code, int32_t subStream, uint32_t angle, Reader** reader,
+                           Make make, Open open) {
   if (!reader) return E_POINTER;
   *reader = nullptr;
   HRESULT hr = file->StreamExists(code, subStream);
   if (FAILED(hr)) return hr;
-  auto* demux = new (std::nothrow) CQzMpegReadStreamBufferMux(file, code, subStream, 0);
+  auto* demux = new (std::nothrow) CQzMpegReadStreamBufferMux(file, code, subStream, angle);
   if (!demux) return E_OUTOFMEMORY;
   Reader* made = make(demux);
   if (!made) {
@@ -316,10 +316,11 @@ HRESULT CreateStreamReader(CQzMpegFileReader* file, uint32_t code, int32_t subSt
 
 }  // namespace
 
-HRESULT CQzMpegFileReader::CreateVideoReader(CQzMpegVideoStreamReader** reader, uint32_t streamNumber) {
+HRESULT CQzMpegFileReader::CreateVideoReader(CQzMpegVideoStreamReader** reader, uint32_t streamNumber,
+                                             uint32_t angle) {
   const uint32_t code = Mpeg_VideoStreamCode(streamNumber);
   return CreateStreamReader(
-      this, code, kNoSubStream, reader,
+      this, code, kNoSubStream, angle, reader,
       [code](CQzMpegReadStreamBuffer* demux) {
         return new (std::nothrow) CQzMpegVideoStreamReader(demux, code, CQzMpegStreamReader::kNoEnd);
       },
@@ -329,7 +330,7 @@ HRESULT CQzMpegFileReader::CreateVideoReader(CQzMpegVideoStreamReader** reader, 
 HRESULT CQzMpegFileReader::CreateAudioReader(CQzMpegAudioStreamReader** reader, uint32_t streamNumber) {
   const uint32_t code = Mpeg_AudioStreamCode(streamNumber);
   return CreateStreamReader(
-      this, code, kNoSubStream, reader,
+      this, code, kNoSubStream, 0, reader,
       [code](CQzMpegReadStreamBuffer* demux) { return new (std::nothrow) CQzMpegAudioStreamReader(demux, code); },
       [](CQzMpegAudioStreamReader* made) { return made->OpenAudio(); });
 }
@@ -337,7 +338,7 @@ HRESULT CQzMpegFileReader::CreateAudioReader(CQzMpegAudioStreamReader** reader, 
 HRESULT CQzMpegFileReader::CreateLpcmReader(CQzMpegPCMAudioStreamReader** reader, uint32_t streamNumber) {
   const int32_t subStream = Mpeg_LpcmSubStream(streamNumber);
   return CreateStreamReader(
-      this, 0x100 | kMpegPrivateStream1, subStream, reader,
+      this, 0x100 | kMpegPrivateStream1, subStream, 0, reader,
       [subStream](CQzMpegReadStreamBuffer* demux) {
         return new (std::nothrow) CQzMpegPCMAudioStreamReader(demux, subStream);
       },
@@ -347,7 +348,7 @@ HRESULT CQzMpegFileReader::CreateLpcmReader(CQzMpegPCMAudioStreamReader** reader
 HRESULT CQzMpegFileReader::CreateAc3Reader(CQzMpegDolbyAC3AudioStreamReader** reader, uint32_t streamNumber) {
   const int32_t subStream = Mpeg_Ac3SubStream(streamNumber);
   return CreateStreamReader(
-      this, 0x100 | kMpegPrivateStream1, subStream, reader,
+      this, 0x100 | kMpegPrivateStream1, subStream, 0, reader,
       [subStream](CQzMpegReadStreamBuffer* demux) {
         return new (std::nothrow) CQzMpegDolbyAC3AudioStreamReader(demux, subStream);
       },

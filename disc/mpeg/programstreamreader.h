@@ -86,8 +86,9 @@ class CQzMpegFileReader final : public CQzMpegCriticalSection {
   // Whether the stream has a packet among the first 10,000 structures; MPEG_E_NOT_FOUND if not.
   HRESULT StreamExists(uint32_t code, int32_t subStream);
   // Video stream n (0x1E0 | n) as a reader over its demultiplexing buffer,
-  // its headers scanned. MPEG_E_NOT_FOUND when the stream is not there.
-  HRESULT CreateVideoReader(CQzMpegVideoStreamReader** reader, uint32_t streamNumber);
+  // its headers scanned; with an angle (1 the first) the DVD's interleaved
+  // units of that angle. MPEG_E_NOT_FOUND when the stream is not there.
+  HRESULT CreateVideoReader(CQzMpegVideoStreamReader** reader, uint32_t streamNumber, uint32_t angle = 0);
   // MPEG audio stream n (0x1C0 | n), opened on a stable frame sync.
   HRESULT CreateAudioReader(CQzMpegAudioStreamReader** reader, uint32_t streamNumber);
   // Linear PCM sub-stream n (0xA0 | n of private stream 1), its first header copied.

@@ -1,17 +1,24 @@
 // A DVD title set's VOB files as one program stream: the names in order,
-// reads across the files' boundaries and within a byte range, and ffmpeg's
+// reads across the files' boundaries and within a byte range, a camera
+// angle's interleaved units read apart from the other angle's, ffmpeg's
 // DVD program stream cut into three VOB files read through the readers as
-// ffprobe reads the whole file.
+// ffprobe reads the whole file, and ffmpeg's DVD navigation packs, which
+// mark no interleaved units, refusing an angle.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "disc/mpeg/openstreams.h"
+#include "disc/mpeg/programstreamreader.h"
 #include "disc/mpeg/tests/fixturefiles.h"
+#include "disc/mpeg/tests/interleavedunits.h"
+#include "disc/mpeg/tests/intrastream.h"
 #include "disc/mpeg/tests/programstreammaker.h"
+#include "disc/mpeg/tests/streammutations.h"
 #include "disc/mpeg/titlesetinput.h"
 #include "kernel/vocabulary/results.h"
 
@@ -141,6 +148,42 @@ TEST(MpegTitleSetInput, ReadsAcrossTheFilesWithinItsRange) {
   RemoveAll(files, folder);
 }
 
+// Two angles of distinct video in three interleaved units each, the title
+// set cut into two VOB files inside a pack: each angle reads its own units'
+// bytes and pictures only, and no angle reads every video packet in order.
+TEST(MpegTitleSetAngles, EachAngleReadsItsOwnUnitsAndNoAngleEveryUnit) {
+  const std::vector<uint8_t> first = IntraTestStream(6, 1500000), second = IntraTestStream(5, 4000000);
+  ASSERT_NE(first, second);
+  const InterleavedStream set = MakeInterleavedStream({first, second}, 3);
+  const std::wstring folder = TempFolder(L"angles");
+  const std::vector<std::wstring> files = CutIntoVobs(folder, set.stream, {set.stream.size() / 2 + 777});
+  struct Case {
+    uint32_t angle;
+    const std::vector<uint8_t>* video;
+    int pictures;  // -1: not counted (the units' bytes of both angles run into each other)
+  };
+  const Case cases[] = {{1, &first, 6}, {2, &second, 5}, {0, &set.allVideo, -1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("angle " + std::to_string(c.angle));
+    CQzMpegVideoStreamReader* video = nullptr;
+    ASSERT_EQ(Mpeg_OpenVideoTitleSet(Description(folder), &video, c.angle, false), S_OK);
+    int pictures = 0;
+    MpegPictureFound picture;
+    while (SUCCEEDED(video->NextPicture(&picture))) ++pictures;
+    if (c.pictures >= 0) {
+      EXPECT_EQ(pictures, c.pictures);
+    }
+    video->Buffer()->SetBitPosition(0, false);
+    std::vector<uint8_t> got(set.stream.size());
+    uint32_t delivered = 0;
+    EXPECT_EQ(video->Read(got.data(), uint32_t(got.size()), &delivered), MPEG_E_END_OF_DATA);
+    got.resize(delivered);
+    EXPECT_TRUE(got == *c.video) << delivered << " bytes of " << c.video->size();
+    video->Release();
+  }
+  RemoveAll(files, folder);
+}
+
 TEST(MpegTitleSetPeer, FfmpegsDvdStreamInThreeVobsAsFfprobeReadsTheWhole) {
   const std::wstring fixtures = DiscMpegFixtures();
   if (fixtures.empty()) GTEST_SKIP() << "TAVRO_DISCMPEG_FIXTURES names no fixtures";
@@ -154,7 +197,6 @@ TEST(MpegTitleSetPeer, FfmpegsDvdStreamInThreeVobsAsFfprobeReadsTheWhole) {
   int pictures = 0;
   ASSERT_TRUE(types >> pictures);
   CQzMpegVideoStreamReader* video = nullptr;
-  EXPECT_EQ(Mpeg_OpenVideoTitleSet(Description(folder), &video, 1, false), E_NOTIMPL);
   ASSERT_EQ(Mpeg_OpenVideoTitleSet(Description(folder), &video, 0, false), S_OK);
   int walked = 0;
   MpegPictureFound picture;
@@ -173,6 +215,61 @@ TEST(MpegTitleSetPeer, FfmpegsDvdStreamInThreeVobsAsFfprobeReadsTheWhole) {
   lpcm->Release();
   CQzMpegDolbyAC3AudioStreamReader* ac3 = nullptr;
   EXPECT_EQ(Mpeg_OpenAc3TitleSet(Description(folder), &ac3, 0), MPEG_E_NOT_FOUND);
+  RemoveAll(files, folder);
+}
+
+// Seeded damage (bytes changed, bits flipped, system codes planted,
+// truncation) to the two angles' stream: opening an angle, walking its
+// pictures and reading its bytes end in the library's statuses, never a
+// crash or an endless walk.
+TEST(MpegTitleSetAngleMutations, DamagedUnitsEndInTheLibrarysStatuses) {
+  const InterleavedStream set = MakeInterleavedStream({IntraTestStream(3, 1500000), IntraTestStream(2, 4000000)}, 3);
+  constexpr int kMutationsPerSeed = 600;
+  for (unsigned seed : {41u, 42u, 43u}) {
+    std::mt19937 random(seed);
+    for (int m = 0; m < kMutationsPerSeed; ++m) {
+      StreamDamage damage;
+      damage.mostChanges = 12, damage.lowestCode = 0xB9, damage.codeRange = 0x47;
+      const std::vector<uint8_t> bytes = DamagedCopy(random, set.stream, damage);
+      const uint32_t angle = 1 + random() % 2;
+      SCOPED_TRACE("seed " + std::to_string(seed) + " mutation " + std::to_string(m));
+      CQzMpegFileReader* file = CQzMpegFileReader::Create(false);
+      file->OpenSource(new CQzMpegReadMemoryStream(bytes.data(), bytes.size()));
+      CQzMpegVideoStreamReader* video = nullptr;
+      const HRESULT opened = file->CreateVideoReader(&video, 0, angle);
+      file->Release();
+      ASSERT_TRUE(IsMpegLibraryStatus(opened)) << std::hex << opened;
+      if (FAILED(opened)) continue;
+      MpegPictureFound picture;
+      HRESULT walked = S_OK;
+      size_t pictures = 0;
+      while (pictures < bytes.size() / 4 && SUCCEEDED(walked = video->NextPicture(&picture))) ++pictures;
+      EXPECT_TRUE(walked == MPEG_E_END_OF_DATA || walked == MPEG_E_BAD_SYNTAX) << std::hex << walked;
+      video->Buffer()->SetBitPosition(0, false);
+      std::vector<uint8_t> got(bytes.size());
+      uint32_t delivered = 0;
+      const HRESULT read = video->Read(got.data(), uint32_t(got.size()), &delivered);
+      EXPECT_TRUE(IsMpegLibraryStatus(read)) << std::hex << read;
+      video->Release();
+    }
+  }
+}
+
+// ffmpeg's DVD stream has a navigation pack at each VOBU, but its data
+// search information marks no interleaved unit: an angle cannot be chosen,
+// and without one the title set reads.
+TEST(MpegTitleSetPeer, FfmpegsDvdNavigationPacksHoldNoUnitsSoNoAngleOpens) {
+  const std::wstring fixtures = DiscMpegFixtures();
+  if (fixtures.empty()) GTEST_SKIP() << "TAVRO_DISCMPEG_FIXTURES names no fixtures";
+  const std::vector<uint8_t> whole = ReadWholeFile(fixtures + L"dvd.vob");
+  ASSERT_GT(whole.size(), 100000u);
+  const std::wstring folder = TempFolder(L"dvd");
+  const std::vector<std::wstring> files = CutIntoVobs(folder, whole, {});
+  CQzMpegVideoStreamReader* video = nullptr;
+  EXPECT_EQ(Mpeg_OpenVideoTitleSet(Description(folder), &video, 1, false), MPEG_E_BAD_SYNTAX);
+  EXPECT_EQ(video, nullptr);
+  ASSERT_EQ(Mpeg_OpenVideoTitleSet(Description(folder), &video, 0, false), S_OK);
+  video->Release();
   RemoveAll(files, folder);
 }
 
