@@ -161,6 +161,14 @@ HRESULT CQzMpegReadBitStream::Progress(uint32_t* percent) {
   return S_OK;
 }
 
+HRESULT CQzMpegReadBitStream::SourceSize(uint64_t* bytes) {
+  *bytes = 0;
+  LARGE_INTEGER size;
+  if (!GetFileSizeEx(file_, &size)) return E_FAIL;
+  *bytes = limit_ != kNoEnd && limit_ < uint64_t(size.QuadPart) ? limit_ : uint64_t(size.QuadPart);
+  return S_OK;
+}
+
 HRESULT CQzMpegReadMemoryStream::Read(uint8_t* destination, uint64_t position, uint32_t count, uint32_t* delivered) {
   *delivered = 0;
   if (position >= size_) return MPEG_E_END_OF_DATA;

@@ -44,6 +44,11 @@ class CQzMpegReadStreamBuffer {
   }
   virtual HRESULT Progress(uint32_t* percent) = 0;
   virtual intptr_t NativeHandle() const { return -1; }
+  // The source's length in bytes; E_NOTIMPL for sources without one.
+  virtual HRESULT SourceSize(uint64_t* bytes) {
+    *bytes = 0;
+    return E_NOTIMPL;
+  }
 
   int32_t Kind() const { return kind_; }
   // Makes `n` bits from the cursor available: S_OK, MPEG_E_END_OF_DATA when
@@ -92,6 +97,8 @@ class CQzMpegReadBitStream final : public CQzMpegReadStreamBuffer {
   // cannot be read, 100 for an empty stream.
   HRESULT Progress(uint32_t* percent) override;
   intptr_t NativeHandle() const override { return reinterpret_cast<intptr_t>(file_); }
+  // The file's size, no more than the end limit.
+  HRESULT SourceSize(uint64_t* bytes) override;
 
  private:
   HANDLE file_;
@@ -105,6 +112,10 @@ class CQzMpegReadMemoryStream final : public CQzMpegReadStreamBuffer {
   CQzMpegReadMemoryStream(const uint8_t* bytes, uint64_t size) : bytes_(bytes), size_(size) {}
   HRESULT Read(uint8_t* destination, uint64_t position, uint32_t count, uint32_t* delivered) override;
   HRESULT Progress(uint32_t* percent) override;
+  HRESULT SourceSize(uint64_t* bytes) override {
+    *bytes = size_;
+    return S_OK;
+  }
 
  private:
   const uint8_t* bytes_;

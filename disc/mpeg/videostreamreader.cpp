@@ -378,11 +378,6 @@ HRESULT CQzMpegVideoStreamReader::NextPicture(MpegPictureFound* found, uint64_t*
   }
 }
 
-HRESULT CQzMpegVideoStreamReader::SeekToFrame(uint32_t, uint32_t* found) {
-  if (!found) return E_INVALIDARG;
-  return E_FAIL;  // seeking by time needs the demultiplexing buffer's index
-}
-
 double CQzMpegVideoStreamReader::FrameRate() const {
   const uint32_t code = sequence_.frameRateCode;
   return Mpeg2_FrameRate(code) * double(sequence_.frameRateExtensionN + 1) / double(sequence_.frameRateExtensionD + 1);

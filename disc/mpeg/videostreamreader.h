@@ -102,10 +102,22 @@ class CQzMpegVideoStreamReader final : public CQzMpegStreamReader {
   // data MPEG_E_END_OF_DATA, with the end's bit position in `endPosition`
   // when it is given.
   HRESULT NextPicture(MpegPictureFound* found, uint64_t* endPosition = nullptr);
-  // Timing needs the program stream's index: without a demultiplexing
-  // buffer LoadTimes does nothing and SeekToFrame fails.
-  HRESULT LoadTimes() { return S_OK; }
+  // Timing, from the program stream's index when the buffer is a
+  // demultiplexing buffer (demuxbuffer.h); on any other buffer LoadTimes
+  // does nothing and SeekToFrame fails with E_FAIL. LoadTimes finds the
+  // first and last stamped packets and walks the pictures after the last;
+  // the buffer then reads from the stream's start again.
+  HRESULT LoadTimes();
+  // Leaves the cursor on the start code of the last I-picture that decodes
+  // no later than frame `frame` (frames count in decoding order) and gives
+  // its number; frame 0 and the stream's start when none is found.
   HRESULT SeekToFrame(uint32_t frame, uint32_t* found);
+  bool TimesKnown() const { return timesKnown_; }
+  int64_t FirstDecodeTime() const { return firstDts_; }
+  int64_t FirstPresentationTime() const { return firstPts_; }
+  int64_t EndTime() const { return endTime_; }
+  // Frames from the first decoded to the end, 0 while the times are not known.
+  uint64_t DurationFrames() const;
 
   double FrameRate() const;
   // 27 MHz ticks of one field.
@@ -138,4 +150,6 @@ class CQzMpegVideoStreamReader final : public CQzMpegStreamReader {
   MpegGroupHeader group_;
   MpegPictureHeader picture_;
   MpegPictureCodingExtension coding_;
+  int64_t firstDts_ = -1, firstPts_ = -1, endTime_ = -1;
+  bool timesKnown_ = false;
 };

@@ -19,3 +19,40 @@ for f in mpeg1.m1v progressive.m2v interlaced.m2v leadingzeros.m2v; do
   ffprobe -v error -select_streams v:0 -show_entries frame=pict_type -of default=noprint_wrappers=1 "$out/$f" |
     awk -F= '$1 == "pict_type" {n++; c[$2]++} END {printf "%d %d %d %d\n", n, c["I"], c["P"], c["B"]}' > "$out/$f.types"
 done
+# Program streams: a DVD's (-f vob: MPEG-2 with B-pictures, LPCM sound) and
+# an MPEG-1 system stream (-f mpeg, Layer II sound); beside each the picture
+# counts and ffprobe's video packets, "pts dts flags" in 90 kHz ticks.
+ff -f lavfi -i "testsrc2=size=720x576:rate=25:duration=3" -f lavfi -i "sine=frequency=440:duration=3:sample_rate=48000" \
+  -c:v mpeg2video -bf 2 -g 12 -b:v 6M -c:a pcm_s16be -ac 2 -f vob "$out/vob.mpg" 2>/dev/null
+ff -f lavfi -i "testsrc2=size=352x288:rate=25:duration=3" -f lavfi -i "sine=duration=3" \
+  -c:v mpeg1video -bf 2 -g 12 -b:v 1500k -c:a mp2 -f mpeg "$out/mpeg1.mpg"
+# A DVD's program stream with navigation packs (-f dvd) and AC-3 sound.
+ff -f lavfi -i "testsrc2=size=720x576:rate=25:duration=2" -f lavfi -i "sine=frequency=440:duration=2:sample_rate=48000" \
+  -c:v mpeg2video -bf 2 -g 12 -b:v 4M -c:a ac3 -b:a 192k -f dvd "$out/dvd.vob" 2>/dev/null
+for f in vob.mpg mpeg1.mpg dvd.vob; do
+  ffprobe -v error -select_streams v:0 -show_entries frame=pict_type -of default=noprint_wrappers=1 "$out/$f" |
+    awk -F= '$1 == "pict_type" {n++; c[$2]++} END {printf "%d %d %d %d\n", n, c["I"], c["P"], c["B"]}' > "$out/$f.types"
+  ffprobe -v error -select_streams v:0 -show_entries packet=pts,dts,flags -of csv=p=0 "$out/$f" |
+    awk -F, '{print $1, $2, $3}' > "$out/$f.packets"
+done
+# Their sound as ffmpeg reads it: the DVD's LPCM decoded to big-endian
+# 16-bit samples, the MPEG-1 stream's Layer II frames copied out, and
+# ffprobe's "sample_rate bit_rate first_pts" of each.
+ff -i "$out/vob.mpg" -map 0:a:0 -c:a pcm_s16be -f s16be "$out/vob.mpg.lpcm"
+ff -i "$out/mpeg1.mpg" -map 0:a:0 -c:a copy -f mp2 "$out/mpeg1.mpg.mp2"
+for f in vob.mpg mpeg1.mpg; do
+  ffprobe -v error -select_streams a:0 -show_entries stream=sample_rate,bit_rate -of csv=p=0 "$out/$f" | tr ',' ' ' |
+    tr -d '\n' > "$out/$f.audio"
+  ffprobe -v error -select_streams a:0 -show_entries packet=pts -of csv=p=0 "$out/$f" |
+    awk 'NR == 1 {printf " %s\n", $1}' >> "$out/$f.audio"
+done
+# AC-3: a DVD's program stream with AC-3 sound (-f vob) and an elementary
+# AC-3 stream; beside each ffprobe's "bit_rate frames first_pts" of the sound.
+ff -f lavfi -i "testsrc2=size=352x288:rate=25:duration=2" -f lavfi -i "sine=frequency=500:duration=2:sample_rate=48000" \
+  -c:v mpeg2video -b:v 2M -c:a ac3 -b:a 192k -ac 2 -f vob "$out/ac3.vob" 2>/dev/null
+ff -f lavfi -i "sine=frequency=500:duration=2:sample_rate=48000" -c:a ac3 -b:a 384k -ac 6 "$out/surround.ac3"
+ff -f lavfi -i "sine=frequency=500:duration=1:sample_rate=44100" -c:a ac3 -b:a 192k "$out/cd_rate.ac3"
+for f in ac3.vob surround.ac3; do
+  ffprobe -v error -select_streams a:0 -show_entries packet=pts -of csv=p=0 "$out/$f" |
+    awk 'NR == 1 {first = $1} {n++} END {printf "%d %s\n", n, first}' > "$out/$f.frames"
+done

@@ -13,9 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "disc/mpeg/tests/fixturefiles.h"
+#include "disc/mpeg/tests/intrastream.h"
+#include "disc/mpeg/tests/streammutations.h"
 #include "disc/mpeg/videostreamreader.h"
 #include "disc/mpeg/writestreambuffer.h"
-#include "mpeg2/intraencoder.h"
 
 namespace {
 
@@ -192,19 +194,7 @@ TEST(MpegVideoReader, ReadStopsAtTheEndLimit) {
   EXPECT_EQ(delivered, 0u);
 }
 
-std::vector<uint8_t> OurStream(int frames) {
-  Mpeg2StreamSettings s;
-  s.width = 176, s.height = 144, s.bitRate = 1000000, s.vbvBufferBits = 1835008;
-  Mpeg2IntraEncoder encoder;
-  EXPECT_TRUE(encoder.Start(s));
-  std::vector<uint8_t> bgr(176 * 144 * 3), coded;
-  for (int f = 0; f < frames; ++f) {
-    for (size_t i = 0; i < bgr.size(); ++i) bgr[i] = uint8_t(16 + (i * 7 + size_t(f) * 13) % 200);
-    encoder.EncodeFrame(bgr.data(), 176 * 3, 24, &coded);
-  }
-  encoder.Finish(&coded);
-  return coded;
-}
+std::vector<uint8_t> OurStream(int frames) { return IntraTestStream(frames, 1000000); }
 
 TEST(MpegVideoReader, WalksOurOwnStream) {
   const std::vector<uint8_t> bytes = OurStream(12);
@@ -221,27 +211,8 @@ TEST(MpegVideoReader, WalksOurOwnStream) {
   EXPECT_EQ(walk.types[1], 12);
 }
 
-std::wstring Fixtures() {
-  const char* folder = std::getenv("TAVRO_DISCMPEG_FIXTURES");
-  if (!folder || !*folder) return L"";
-  std::wstring w(folder, folder + std::strlen(folder));
-  w.push_back(L'\\');
-  return w;
-}
-
-std::vector<uint8_t> ReadFile(const std::wstring& path) {
-  std::vector<uint8_t> bytes;
-  HANDLE f = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (f == INVALID_HANDLE_VALUE) return bytes;
-  LARGE_INTEGER size{};
-  GetFileSizeEx(f, &size);
-  bytes.resize(size_t(size.QuadPart));
-  DWORD read = 0;
-  ::ReadFile(f, bytes.data(), DWORD(bytes.size()), &read, nullptr);
-  CloseHandle(f);
-  bytes.resize(read);
-  return bytes;
-}
+std::wstring Fixtures() { return DiscMpegFixtures(); }
+std::vector<uint8_t> ReadFile(const std::wstring& path) { return ReadWholeFile(path); }
 
 // ffprobe's "pictures I P B" beside each fixture.
 TEST(MpegVideoReaderPeer, WalksFfmpegsStreamsAsFfprobeCountsThem) {
@@ -299,29 +270,13 @@ TEST(MpegVideoReaderPeer, WalksFfmpegsStreamsAsFfprobeCountsThem) {
 TEST(MpegVideoReaderMutations, DamagedStreamsEndInTheReadersStatuses) {
   std::vector<std::vector<uint8_t>> sources = {OurStream(4)};
   if (!Fixtures().empty()) {
-    std::vector<uint8_t> ffmpeg = ReadFile(Fixtures() + L"interlaced.m2v");
-    if (ffmpeg.size() > 120000) ffmpeg.resize(120000);  // the first pictures
-    sources.push_back(ffmpeg);
+    sources.push_back(FixtureHead(L"interlaced.m2v", 120000));  // the first pictures
   }
   constexpr int kMutationsPerSeed = 2500;
   for (unsigned seed : {1u, 2u, 3u, 4u}) {
     std::mt19937 random(seed);
     for (int m = 0; m < kMutationsPerSeed; ++m) {
-      std::vector<uint8_t> bytes = sources[size_t(random()) % sources.size()];
-      const int kind = int(random() % 4);
-      if (kind == 0) {
-        bytes.resize(size_t(random()) % bytes.size());
-      } else {
-        const int changes = 1 + int(random() % 8);
-        for (int c = 0; c < changes; ++c) {
-          const size_t at = size_t(random()) % bytes.size();
-          if (kind == 1) bytes[at] = uint8_t(random());
-          if (kind == 2) bytes[at] ^= uint8_t(1u << (random() % 8));
-          if (kind == 3 && at + 4 < bytes.size()) {
-            bytes[at] = 0, bytes[at + 1] = 0, bytes[at + 2] = 1, bytes[at + 3] = uint8_t(random());
-          }
-        }
-      }
+      const std::vector<uint8_t> bytes = DamagedCopy(random, sources[size_t(random()) % sources.size()]);
       Reader r(bytes);
       const HRESULT scan = r.reader->ScanVideoHeaders();
       ASSERT_TRUE(scan == S_OK || scan == MPEG_E_END_OF_DATA || scan == MPEG_E_BAD_SYNTAX)

@@ -7,7 +7,10 @@
 // clip's sound: ffprobe finds the DVD's LPCM or HDV's Layer II stream
 // starting with the pictures, and ffmpeg's decode of it matches ffmpeg's
 // decode of the clip's own sound sample for sample, also when the HDV
-// template is chosen in File > Render As.
+// template is chosen in File > Render As. The DVD's program streams read
+// back through the disc library's program-stream reader give ffprobe's
+// pictures and packet times, seeks land on the frames asked for, and its
+// LPCM reader gives ffmpeg's decode of the sound byte for byte.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,6 +22,7 @@
 #include <vector>
 
 #include "shell/tests/journeys/framepeer.h"
+#include "shell/tests/journeys/programstreamindex.h"
 #include "shell/tests/journeys/renderasrun.h"
 #include "shell/tests/journeys/runningprogram.h"
 
@@ -136,6 +140,8 @@ TEST_P(Mpeg2Render, HasTheTemplatesStreamAndTheSourcesPictures) {
 
   const ProbedVideo probed = ProbeVideo(out, work);
   ASSERT_GT(probed.frames, kComparedFrames) << probed.Describe();
+  // A DVD's program stream as the disc library's reader indexes it.
+  if (std::string(c.formatName) == "mpeg") EXPECT_EQ(CheckProgramStreamIndex(out, work, probed.frames), "") << c.name;
   for (unsigned seed : kSeeds) {
     const std::vector<int> chosen = SeededFrames(seed, probed.frames, kComparedFrames);
     std::string why;
@@ -248,6 +254,8 @@ TEST_P(Mpeg2Sound, CarriesTheClipsSoundFromThePicturesStart) {
       << failure;
   ASSERT_TRUE(FileExists(out)) << failure;
   CheckSound(out, source, work, c);
+  // A DVD's sound as the disc library's LPCM reader takes it out of the program stream.
+  if (std::string(c.codec) == "pcm_dvd") EXPECT_EQ(CheckProgramStreamLpcm(out, work), "") << c.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Journeys, Mpeg2Sound, ::testing::ValuesIn(kSoundCases),
