@@ -39,10 +39,12 @@ for expect in "$dir"/*.expect; do
       grep -qx "$want" <<< "$v" || fail "${e[file]}" "video lacks $want: $(tr '\n' ' ' <<< "$v")"
     done
     [ -n "${e[sar]:-}" ] && { grep -qx "sample_aspect_ratio=${e[sar]}" <<< "$v" || fail "${e[file]}" "sample aspect is not ${e[sar]}: $(grep aspect <<< "$v")"; }
-    if [ "${e[field]:-}" = lower ]; then  # every frame interlaced, the bottom field first
+    if [ -n "${e[field]:-}" ]; then  # every frame interlaced, the bottom (lower) or top (upper) field first
       f=$(ffprobe -v error -select_streams v:0 -show_entries frame=interlaced_frame,top_field_first -of csv=p=0 \
         "${probe_args[@]}" | sort -u | tr '\n' ' ')
-      [ "$f" = "1,0 " ] || fail "${e[file]}" "frames are not all lower field first: $f"
+      want="1,0 "
+      [ "${e[field]}" = upper ] && want="1,1 "
+      [ "$f" = "$want" ] || fail "${e[file]}" "frames are not all ${e[field]} field first: $f"
     fi
     decode="format=bgr24"
     [ "${e[range]:-}" = full ] && decode="scale=in_range=full:out_range=full:flags=accurate_rnd+full_chroma_int,format=bgr24"

@@ -51,6 +51,7 @@ struct WriterCase {
   const char* vcheck;
   const char* acodec;       // "" without audio
   QzSampleType sampleType;
+  int32_t fieldWord = 0;    // the project and the render in this field order; 0 the template's
 };
 
 const WriterCase kCases[] = {
@@ -69,6 +70,9 @@ const WriterCase kCases[] = {
     {L"out_aifc.aifc", L"48,000 Hz, 32 Bit Float, Stereo (AIFC)", false, "aiff", "", "", "", "", "pcm_f32be",
      QZSAMPLE_FLOAT32},
     {L"out_dv.avi", L"PAL DV", false, "avi", "dvvideo", "16:15", "lower", "40", "pcm_s16le", QZSAMPLE_PCM16},
+    // A template changed to upper field first: the frames say so.
+    {L"out_dv_upper.avi", L"PAL DV", false, "avi", "dvvideo", "16:15", "upper", "40", "pcm_s16le", QZSAMPLE_PCM16,
+     QZFIELDWORD_UPPER_FIRST},
     // JPEG holds the picture at computer levels: 16% more contrast for the same
     // quantizer than the engine's studio RGB had (measured worst frame 35.8 dB).
     {L"out_mjpeg.avi", L"PAL Motion JPEG", false, "avi", "mjpeg", "16:15", "", "35", "pcm_s16le", QZSAMPLE_PCM16},
@@ -91,10 +95,20 @@ std::wstring Stem(const std::wstring& file) { return file.substr(0, file.find_la
 
 class RenderFiles : public rendertest::RenderProject {
  protected:
-  HRESULT Render(const std::wstring& path, const wchar_t* templateName, bool resize, RenderTarget* target) {
+  void SetProjectFieldWord(int32_t fieldWord) {
+    QZVIDEOCONTEXT* vc = Project_LockVideoContext(project_, 0, QZVCLOCK_CHANGE);
+    ASSERT_NE(vc, nullptr);
+    QZVIDEOCONTEXTSETTINGS s = vc->settings;
+    s.format.fieldWord = fieldWord;
+    Project_RecomputeVideoContext(project_, &s, 0);
+    Project_UnlockVideoContext(project_, vc, QZVCLOCK_CHANGE, TRUE);
+  }
+  HRESULT Render(const std::wstring& path, const wchar_t* templateName, bool resize, int32_t fieldWord,
+                 RenderTarget* target) {
     RenderTarget_Init(target);
     HRESULT hr = RenderTarget_ForPath(target, project_, path.c_str(), templateName);
     if (FAILED(hr)) return hr;
+    if (fieldWord) target->format->videoExtension.fieldWord = fieldWord;
     if (resize) {
       target->format->width = kWidth;
       target->format->height = kHeight;
@@ -110,8 +124,9 @@ TEST_F(RenderFiles, EveryWriterWritesTheProjectForThePeerCheck) {
   for (const WriterCase& c : kCases) {
     SCOPED_TRACE(Narrow(c.file));
     const std::wstring path = InFolder(c.file);
+    if (c.fieldWord) ASSERT_NO_FATAL_FAILURE(SetProjectFieldWord(c.fieldWord));
     RenderTarget target;
-    ASSERT_EQ(Render(path, c.templateName, c.resize, &target), S_OK);
+    ASSERT_EQ(Render(path, c.templateName, c.resize, c.fieldWord, &target), S_OK);
     const std::wstring stem = InFolder(Stem(c.file));
     const bool video = *c.vcodec != 0;
     const bool sequence = std::string(c.format) == "image2";
@@ -145,6 +160,7 @@ TEST_F(RenderFiles, EveryWriterWritesTheProjectForThePeerCheck) {
       ASSERT_TRUE(WriteBytes(stem + L".audio.raw", Mixdown(0, 2 * kSampleRate, c.sampleType)));
     }
     RenderTarget_Free(&target);
+    if (c.fieldWord) ASSERT_NO_FATAL_FAILURE(SetProjectFieldWord(QZFIELDWORD_LOWER_FIRST));
   }
 }
 
@@ -222,7 +238,7 @@ TEST_F(RenderFiles, AWaveFilePastTheRiffLimitIsWrittenAsRf64ForThePeerCheck) {
   const std::wstring path = InFolder(L"out_rf64.wav");
   RenderTarget target;
   const int64_t before = QzWaveWriter_SetRf64Threshold(1000);
-  const HRESULT rendered = Render(path, L"48,000 Hz, 16 Bit, Stereo, PCM", false, &target);
+  const HRESULT rendered = Render(path, L"48,000 Hz, 16 Bit, Stereo, PCM", false, 0, &target);
   QzWaveWriter_SetRf64Threshold(before);
   ASSERT_EQ(rendered, S_OK);
   RenderTarget_Free(&target);
@@ -257,7 +273,7 @@ TEST_F(RenderFiles, AWaveFilePastTheRiffLimitIsWrittenAsRf64ForThePeerCheck) {
 TEST_F(RenderFiles, AudioAtAnotherRateIsTheMixdownResampled) {
   const std::wstring path = InFolder(L"out_wav44k.wav");
   RenderTarget target;
-  ASSERT_EQ(Render(path, L"44,100 Hz, 16 Bit, Stereo, PCM", false, &target), S_OK);
+  ASSERT_EQ(Render(path, L"44,100 Hz, 16 Bit, Stereo, PCM", false, 0, &target), S_OK);
   RenderTarget_Free(&target);
   const std::wstring stem = InFolder(L"out_wav44k");
   std::ofstream expect(Narrow(stem + L".expect"), std::ios::binary);

@@ -35,6 +35,8 @@ struct MediaFile {
 };
 constexpr MediaFile kDvA{L"dvA.avi", 720, 576, kDvAspect};
 constexpr MediaFile kDvB{L"dvB.avi", 720, 576, kDvAspect};
+constexpr MediaFile kDvALower{L"dvA_lower.avi", 720, 576, kDvAspect};
+constexpr MediaFile kDvBLower{L"dvB_lower.avi", 720, 576, kDvAspect};
 constexpr MediaFile kStill{L"still.png", 720, 576, kDvAspect};
 constexpr MediaFile kHd[4] = {{L"hA.mp4", 1920, 1080, 1.0},
                               {L"hB.mp4", 1920, 1080, 1.0},
@@ -59,6 +61,7 @@ struct CompositeCase {
 
 const OutputFormat kPal{720, 576, kDvAspect, 0};
 const OutputFormat kPalInterlaced{720, 576, kDvAspect, 1};
+const OutputFormat kPalLowerFirst{720, 576, kDvAspect, 2};
 const OutputFormat kHdProgressive{1920, 1080, 1.0, 0};
 const OutputFormat kHdInterlaced{1920, 1080, 1.0, 1};
 
@@ -68,6 +71,10 @@ const CompositeCase kCases[] = {
     {"dv2_full", kPalInterlaced, {{&kDvB, 1.0f, 0, nullptr}, {&kDvA, 1.0f, 0, nullptr}}, 0, 0},
     {"dv2_half_int", kPalInterlaced, {{&kDvB, 0.5f, 0, nullptr}, {&kDvA, 1.0f, 0, nullptr}}, 0, 4},
     {"dv_xfade", kPal, {{&kDvA, 1.0f, 0, &kDvB}}, 0, 0},
+    // Lower-field-first sources in a lower-field-first output, as a PAL
+    // project of camera DV is.
+    {"dv2_half_lower", kPalLowerFirst, {{&kDvBLower, 0.5f, 0, nullptr}, {&kDvALower, 1.0f, 0, nullptr}}, 0, 4},
+    {"dv_xfade_lower", kPalLowerFirst, {{&kDvALower, 1.0f, 0, &kDvBLower}}, 0, 0},
     {"dv_fade_track", kPal, {{&kDvA, 1.0f, 0.4f, nullptr}}, 0, 0},
     {"dv_fade_output", kPalInterlaced, {{&kDvA, 1.0f, 0, nullptr}}, 0.25f, 2},
     {"still_dv", kPal, {{&kStill, 0.5f, 0, nullptr}, {&kDvA, 1.0f, 0, nullptr}}, 0, 0},

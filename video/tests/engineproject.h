@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -55,7 +56,7 @@ class ServicesScope {
 struct OutputFormat {
   int32_t width, height;
   double pixelAspect;
-  int32_t fieldOrder;  // 0 progressive, 1 upper field first
+  int32_t fieldOrder;  // 0 progressive, 1 upper field first, 2 lower field first
 };
 
 class EngineProject {
@@ -108,6 +109,12 @@ class EngineProject {
     s->videoExtension.size = sizeof(tQZVIDEOEXTENSION);
     s->videoExtension.frameRate = 25.0;
     s->videoExtension.pixelAspect = pixelAspect;
+    // The field order the reader finds in the file, as an opened media's stream takes it.
+    _QZFILESTREAMFORMATINFOv2 format{};
+    format.size = QZFILESTREAMFORMATINFO_SIZE;
+    if (SUCCEEDED(stream->GetFormat(&format)) && format.extension.video.size == sizeof(tQZVIDEOEXTENSION))
+      s->videoExtension.fieldWord = std::max(0, format.extension.video.fieldWord);
+    s->fieldOrder = s->videoExtension.fieldWord;
     s->firstFrame = 0;
     s->endFrame = frames;
     stream->AddRef();

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Makes the media of the composite tests from real photographs (the
 # wallpaper packages scripts/test installs), panned so that every frame
-# differs: two DV AVIs (625/50), four H.264 MP4s at 1920x1080 and a PNG
+# differs: two DV AVIs (625/50) coded upper field first and the same two
+# lower field first, four H.264 MP4s at 1920x1080 and a PNG
 # still; then, for each case of the table below, the same composition built
 # by ffmpeg's filter graph (overlay, blend, xfade, scale) at a seeded set of
 # frames: CASE.frames (the frame numbers, one a line) and CASE.bgra (those
@@ -28,6 +29,11 @@ ff -loop 1 -framerate 25 -i "$bg/Kleiber_by_Lukas_Baubkus.jpg" -vf "$(pan x 720 
    -c:v dvvideo -pix_fmt yuv420p -top 1 -f avi dvA.avi
 ff -loop 1 -framerate 25 -i "$bg/Picture_1A_by_freespace.jpg" -vf "$(pan x 720 576 5)" -frames:v $frames \
    -c:v dvvideo -pix_fmt yuv420p -top 1 -f avi dvB.avi
+# The same two coded lower field first, as DV cameras code it.
+ff -loop 1 -framerate 25 -i "$bg/Kleiber_by_Lukas_Baubkus.jpg" -vf "$(pan x 720 576 7)" -frames:v $frames \
+   -c:v dvvideo -pix_fmt yuv420p -top 0 -f avi dvA_lower.avi
+ff -loop 1 -framerate 25 -i "$bg/Picture_1A_by_freespace.jpg" -vf "$(pan x 720 576 5)" -frames:v $frames \
+   -c:v dvvideo -pix_fmt yuv420p -top 0 -f avi dvB_lower.avi
 i=0
 for f in Wine_by_Jakkub_Mede.jpg aitzgorri_by_Aitzol_Berasategi.jpg Kleiber_by_Lukas_Baubkus.jpg \
          Picture_1A_by_freespace.jpg; do
@@ -90,6 +96,11 @@ cp dv2_half.frames dv2_half_int.frames; cp dv2_half.bgra dv2_half_int.bgra
 # A cross-fade on one track: dvA from 0 to 1.2 s, dvB from 0.8 s.
 run_case dv_xfade 21 "[0:v]$(dv a),trim=end_frame=30,setpts=PTS-STARTPTS[a];[1:v]$(dv b),trim=end_frame=30,setpts=PTS-STARTPTS[b];[a][b]xfade=transition=fade:duration=0.4:offset=0.8[out]" \
   dvA.avi dvB.avi
+# The lower-field-first pair in a lower-field-first output: half opacity and the cross-fade.
+run_case dv2_half_lower 16 "[0:v]$(dv a)[a];[1:v]$(dv b),format=bgra,colorchannelmixer=aa=0.5[b];[a][b]overlay=format=auto[out]" \
+  dvA_lower.avi dvB_lower.avi
+run_case dv_xfade_lower 24 "[0:v]$(dv a),trim=end_frame=30,setpts=PTS-STARTPTS[a];[1:v]$(dv b),trim=end_frame=30,setpts=PTS-STARTPTS[b];[a][b]xfade=transition=fade:duration=0.4:offset=0.8[out]" \
+  dvA_lower.avi dvB_lower.avi
 # The track faded 0.4 to red, and the output faded 0.25 to blue.
 run_case dv_fade_track 31 "[0:v]$(dv a)[a];$red[r];[a][r]blend=all_expr='A*0.6+B*0.4'[out]" dvA.avi
 run_case dv_fade_output 32 "[0:v]$(dv a)[a];$blue[r];[a][r]blend=all_expr='A*0.75+B*0.25'[out]" dvA.avi

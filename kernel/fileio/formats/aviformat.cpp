@@ -205,6 +205,7 @@ HRESULT FinishDV(const QzFileAccess& file, QzParsedVideo* video) {
   if (!QzDV_LooksLikeFrame(head, sizeof(head), &is625)) return QZ_E_MALFORMED;
   const double rate = video->frameRate;
   QzDV_DescribeVideo(is625, video);
+  video->fieldWord = QzDV_FieldWord(head, sizeof(head));
   if (rate > 0) video->frameRate = rate;
   const uint32_t bytes = is625 ? kQzDVFrameBytes625 : kQzDVFrameBytes525;
   for (QzVideoFrameRef& f : video->frames)

@@ -21,6 +21,7 @@ HRESULT ParseDV(const QzFileAccess& file, QzParsedMedia* media) {
   QzParsedStream stream;
   stream.type = QZSTREAM_VIDEO;
   QzDV_DescribeVideo(is625, &stream.video);
+  stream.video.fieldWord = QzDV_FieldWord(head, sizeof(head));
   stream.video.frames.reserve(static_cast<size_t>(frames));
   for (int64_t i = 0; i < frames; ++i) stream.video.frames.push_back({i * frameBytes, frameBytes});
   hr = QzParsed_FinishVideo(file, &stream.video);

@@ -9,6 +9,17 @@ constexpr int kBlockBytes = 80;
 // Section type of a DIF block: the top three bits of its first byte.
 int SectionType(const uint8_t* block) { return block[0] >> 5; }
 
+constexpr uint32_t kSequenceBytes = 12000;
+constexpr uint8_t kVideoControlPack = 0x61;
+// The first/second field bit of the video control pack's third data byte:
+// set when the second (lower) field comes first.
+constexpr uint8_t kSecondFieldFirst = 0x40;
+constexpr uint32_t kPacksPerVauxBlock = 15;
+
+// The main video control pack of a frame, where readers look for it: pack 10
+// of the first sequence's third VAUX block (after the source pack).
+constexpr uint32_t kMainVideoControl = kBlockBytes * 5 + 3 + 5 * 10;
+
 }  // namespace
 
 bool QzDV_LooksLikeFrame(const uint8_t* head, uint32_t bytes, bool* is625) {
@@ -34,6 +45,24 @@ void QzDV_DescribeVideo(bool is625, QzParsedVideo* video) {
   video->native.biSizeImage = is625 ? kQzDVFrameBytes625 : kQzDVFrameBytes525;
   video->frameRate = is625 ? 25.0 : 30000.0 / 1001.0;
   video->pixelAspect = is625 ? kQzPixelAspect625 : kQzPixelAspect525;
-  // DV is coded lower (bottom) field first in both systems, as ffprobe reads it.
+  // DV is coded lower (bottom) field first in both systems unless its frames
+  // say otherwise (QzDV_FieldWord).
   video->fieldWord = QZFIELDWORD_LOWER_FIRST;
+}
+
+int32_t QzDV_FieldWord(const uint8_t* head, uint32_t bytes) {
+  const uint32_t at = kMainVideoControl;
+  if (bytes < at + 5 || head[at] != kVideoControlPack) return QZFIELDWORD_LOWER_FIRST;
+  return (head[at + 3] & kSecondFieldFirst) ? QZFIELDWORD_LOWER_FIRST : QZFIELDWORD_UPPER_FIRST;
+}
+
+void QzDV_StampFieldWord(uint8_t* frame, uint32_t bytes, int32_t fieldWord) {
+  const bool upper = fieldWord == QZFIELDWORD_UPPER_FIRST;
+  for (uint32_t sequence = 0; sequence + kSequenceBytes <= bytes; sequence += kSequenceBytes)
+    for (uint32_t block = 3; block < 6; ++block)
+      for (uint32_t p = 0; p < kPacksPerVauxBlock; ++p) {
+        uint8_t* pack = frame + sequence + kBlockBytes * block + 3 + 5 * p;
+        if (pack[0] != kVideoControlPack) continue;
+        pack[3] = uint8_t(upper ? pack[3] & ~kSecondFieldFirst : pack[3] | kSecondFieldFirst);
+      }
 }

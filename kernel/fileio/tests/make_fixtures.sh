@@ -70,6 +70,18 @@ for sys in 525 625; do
   ff -i "$out/dv$sys.avi" -map 0:a -f s16le -c:a pcm_s16le "$out/dv$sys.avi.pcm"
   ff -i "$out/dv$sys.dv" -vf "$conv,format=bgra" -f rawvideo -pix_fmt bgra "$out/dv$sys.ref"
   python3 "$(dirname "$0")/dv_type1.py" "$out/dv$sys.dv" "$out/dv${sys}_type1.avi"
+  # The same pictures coded upper field first (only the frames' field bit
+  # differs, so ffmpeg's decode is dv$sys.ref again).
+  ff -f lavfi -i "$pic$numbers" -f lavfi -i "sine=frequency=997:sample_rate=48000" -frames:v 120 -ac 2 \
+     -c:v dvvideo -pix_fmt $pf -top 1 -c:a pcm_s16le -shortest -f avi "$out/dv${sys}_upper.avi"
+  ff -i "$out/dv${sys}_upper.avi" -map 0:v -c:v copy -f dv "$out/dv${sys}_upper.dv"
+done
+# The field order ffprobe reads in every frame of each DV file: "1" upper
+# field first, "0" lower, "mixed" when the frames differ.
+for f in "$out"/dv525*.dv "$out"/dv625*.dv "$out"/dv525*.avi "$out"/dv625*.avi; do
+  orders=$(ffprobe -v error -select_streams v:0 -show_entries frame=top_field_first -of csv=p=0 "$f" | sort -u)
+  [ "$(wc -l <<< "$orders")" -eq 1 ] || orders=mixed
+  printf '%s\n' "$orders" > "$f.tff"
 done
 
 # DV with its sound in the frames, at every rate ffmpeg's DV writer takes for

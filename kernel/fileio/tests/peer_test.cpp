@@ -132,7 +132,7 @@ struct VideoCase {
   int width, height, bytes;  // the peer's pixels
   bool exact;
   double minPsnr;            // when not exact
-  int fieldWord;             // the field order the peer reads, -1 when not compared
+  bool fieldOrder;           // compared with the order ffprobe reads (FILE.tff)
   // The peer's pixels are computer RGB, which the reader delivers as the
   // engine's studio RGB: compared with them made studio.
   bool computerRgb = false;
@@ -140,17 +140,32 @@ struct VideoCase {
 // DV: our decoder against ffmpeg's DV decode at unit gain, as measured on these files.
 constexpr double kDVAgreementDb = 55.0;  // measured: 56.4 dB (525/60), 57.7 dB (625/50)
 const VideoCase kVideo[] = {
-    {"rgb24.avi", "rgb24.avi.ref", 320, 240, 3, true, 0, -1, true},
-    {"rgb32.avi", "rgb32.avi.ref", 176, 144, 4, true, 0, -1, true},
-    // DV of both systems is coded lower (bottom) field first: ffprobe reads
-    // every frame as interlaced with top_field_first 0.
-    {"dv525.dv", "dv525.ref", 720, 480, 4, false, kDVAgreementDb, QZFIELDWORD_LOWER_FIRST},
-    {"dv625.dv", "dv625.ref", 720, 576, 4, false, kDVAgreementDb, QZFIELDWORD_LOWER_FIRST},
-    {"dv525.avi", "dv525.ref", 720, 480, 4, false, kDVAgreementDb, QZFIELDWORD_LOWER_FIRST},
-    {"dv625.avi", "dv625.ref", 720, 576, 4, false, kDVAgreementDb, QZFIELDWORD_LOWER_FIRST},
-    {"dv525_type1.avi", "dv525.ref", 720, 480, 4, false, kDVAgreementDb, QZFIELDWORD_LOWER_FIRST},
-    {"dv625_type1.avi", "dv625.ref", 720, 576, 4, false, kDVAgreementDb, QZFIELDWORD_LOWER_FIRST},
+    {"rgb24.avi", "rgb24.avi.ref", 320, 240, 3, true, 0, false, true},
+    {"rgb32.avi", "rgb32.avi.ref", 176, 144, 4, true, 0, false, true},
+    // DV names its field order in each frame: lower (bottom) field first as
+    // cameras and ffmpeg's encoder code it by default, upper first where the
+    // coder says so (the _upper files).
+    {"dv525.dv", "dv525.ref", 720, 480, 4, false, kDVAgreementDb, true},
+    {"dv625.dv", "dv625.ref", 720, 576, 4, false, kDVAgreementDb, true},
+    {"dv525.avi", "dv525.ref", 720, 480, 4, false, kDVAgreementDb, true},
+    {"dv625.avi", "dv625.ref", 720, 576, 4, false, kDVAgreementDb, true},
+    {"dv525_type1.avi", "dv525.ref", 720, 480, 4, false, kDVAgreementDb, true},
+    {"dv625_type1.avi", "dv625.ref", 720, 576, 4, false, kDVAgreementDb, true},
+    {"dv525_upper.dv", "dv525.ref", 720, 480, 4, false, kDVAgreementDb, true},
+    {"dv625_upper.dv", "dv625.ref", 720, 576, 4, false, kDVAgreementDb, true},
+    {"dv525_upper.avi", "dv525.ref", 720, 480, 4, false, kDVAgreementDb, true},
+    {"dv625_upper.avi", "dv625.ref", 720, 576, 4, false, kDVAgreementDb, true},
 };
+
+// The field word of the order ffprobe read in every frame of a file, or -1
+// when its frames differ or the side file is missing.
+int PeerFieldWord(const char* file) {
+  const std::vector<uint8_t> text = ReadAll(Fixture((std::string(file) + ".tff").c_str()));
+  const std::string order(text.begin(), text.end());
+  if (order == "1\n") return QZFIELDWORD_UPPER_FIRST;
+  if (order == "0\n") return QZFIELDWORD_LOWER_FIRST;
+  return -1;
+}
 
 class PeerVideo : public ReaderTest, public ::testing::WithParamInterface<VideoCase> {};
 
@@ -172,13 +187,15 @@ TEST_P(PeerVideo, FramesMatchThePeerAtTheFrameAsked) {
   request.bitCount = uint16_t(c.bytes * 8);
   std::vector<uint8_t> got;
   QzFrameRecord record;
+  const int peerField = c.fieldOrder ? PeerFieldWord(c.file) : -1;
+  if (c.fieldOrder) ASSERT_GE(peerField, 0) << c.file << ".tff: ffprobe's field order of every frame";
   double worst = 99.0;
   auto check = [&](int64_t n, const char* how, uint32_t seed) {
     ASSERT_EQ(ReadFrame(video, n, &request, &got, &record), S_OK) << how << " seed " << seed << " frame " << n;
     ASSERT_EQ(record.frame, n);
     ASSERT_EQ(record.header.biWidth, c.width);
     ASSERT_EQ(record.header.biHeight, c.height);
-    if (c.fieldWord >= 0) ASSERT_EQ(record.extension.fieldWord, c.fieldWord) << how << " frame " << n;
+    if (c.fieldOrder) ASSERT_EQ(record.extension.fieldWord, peerField) << how << " frame " << n;
     const double psnr = Psnr(got.data(), ref.data() + size_t(n) * peerFrame, c.width, c.height, c.bytes,
                              record.stride);
     worst = std::min(worst, psnr);

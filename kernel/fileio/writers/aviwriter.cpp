@@ -12,6 +12,7 @@
 #include "kernel/dib/qzvideoextension.h"
 #include "kernel/dib/qzvideolevels.h"
 #include "kernel/fileio/dvcodecservice.h"
+#include "kernel/fileio/formats/dvframes.h"
 #include "kernel/fileio/writers/jpegencoder.h"
 #include "kernel/fileio/writers/renderformat.h"
 #include "kernel/fileio/writers/writerbase.h"
@@ -418,6 +419,9 @@ void AviWriter::EncodeFrame(int slot) {
     coded_[size_t(slot)].resize(size_t(bytes));
     codedResults_[size_t(slot)] =
         dv->EncodeFrame(encoder, top, -stride, 24, rows, coded_[size_t(slot)].data(), uint32_t(bytes));
+    // The frame names the field order the render's fields were made in.
+    if (SUCCEEDED(codedResults_[size_t(slot)]))
+      QzDV_StampFieldWord(coded_[size_t(slot)].data(), uint32_t(bytes), template_.videoExtension.fieldWord);
   } else {
     // DV holds the engine's studio RGB as it is; JPEG holds full-range YCbCr,
     // expanded as it is encoded.

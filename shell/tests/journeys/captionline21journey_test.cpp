@@ -35,6 +35,7 @@
 #include "shell/tests/journeys/captionsteps.h"
 #include "shell/tests/journeys/framepeer.h"
 #include "shell/tests/journeys/runningprogram.h"
+#include "shell/tests/journeys/storedtemplate.h"
 
 namespace journey {
 namespace {
@@ -212,47 +213,9 @@ std::string SideFileOfPairs(const std::vector<Line21Frame>& frames, double rate,
   return bytes;
 }
 
-// The user's AVI template of the 720 x 486 frame, in the settings while it lives.
-class StoredD1Template {
- public:
-  StoredD1Template() {
-    QZTEMPLATE made{};
-    int32_t rows = 0;
-    const QzRenderFormat* const* formats = QzRenderFormat_BuiltIn(&rows);
-    for (int32_t r = 0; r < rows && !found_; ++r) {
-      int32_t count = 0;
-      const QZTEMPLATE* const* all = formats[r]->templates(&count);
-      for (int32_t i = 0; i < count && !found_; ++i) {
-        if (wcscmp(all[i]->name, kBuiltInTemplate) != 0) continue;
-        made = *all[i];
-        found_ = true;
-      }
-    }
-    if (!found_) return;
-    lstrcpynW(made.name, kTemplateName, kQzTemplateNameChars);
-    made.height = kLine21Height;
-    if (RegCreateKeyExW(HKEY_CURRENT_USER, kTemplatesKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key_, nullptr))
-      return;
-    // After the templates stored before (they are read while their numbers run on).
-    while (RegQueryValueExW(key_, std::to_wstring(id_).c_str(), nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS)
-      ++id_;
-    stored_ = RegSetValueExW(key_, std::to_wstring(id_).c_str(), 0, REG_BINARY, reinterpret_cast<const BYTE*>(&made),
-                             sizeof(made)) == ERROR_SUCCESS;
-  }
-  ~StoredD1Template() {
-    if (stored_) RegDeleteValueW(key_, std::to_wstring(id_).c_str());
-    if (key_) RegCloseKey(key_);
-  }
-  bool Stored() const { return stored_; }
-  static constexpr wchar_t kTemplateName[] = L"Journey NTSC D1 Uncompressed";
-
- private:
-  static constexpr wchar_t kTemplatesKey[] = L"Software\\Tavro Raz\\10.0\\Application\\Render Templates";
-  static constexpr wchar_t kBuiltInTemplate[] = L"NTSC Uncompressed";
-  HKEY key_ = nullptr;
-  int id_ = 0;
-  bool found_ = false, stored_ = false;
-};
+// The user's AVI template of the 720 x 486 frame, made from the built-in
+// uncompressed NTSC one.
+constexpr wchar_t kD1TemplateName[] = L"Journey NTSC D1 Uncompressed";
 
 TEST(CaptionLine21Journey, BothFieldsOfARenderCarryTheirCaptionsAndReadBackIntoTheSameSideFile) {
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
@@ -264,11 +227,11 @@ TEST(CaptionLine21Journey, BothFieldsOfARenderCarryTheirCaptionsAndReadBackIntoT
   ASSERT_NO_FATAL_FAILURE(MakeProject(Quoted(MediaFolder() + L"render_ntsc.dv"), project));
   ASSERT_TRUE(WriteBytes(scc, kBothFieldsScc));
   ASSERT_NO_FATAL_FAILURE(ImportIntoTheProject(project, scc, 5));
-  const StoredD1Template d1;
+  const StoredTemplate d1(L"NTSC Uncompressed", kD1TemplateName, [](QZTEMPLATE* t) { t->height = kLine21Height; });
   ASSERT_TRUE(d1.Stored());
   const CaptionsSeen markers = ReadCommands(project);
   const double rate = markers.frameRate > 0.0001 ? markers.frameRate : 30000.0 / 1001.0;
-  ASSERT_NO_FATAL_FAILURE(RenderByTheCommandLine(project, out + L"|" + StoredD1Template::kTemplateName));
+  ASSERT_NO_FATAL_FAILURE(RenderByTheCommandLine(project, out + L"|" + kD1TemplateName));
   const ProbedVideo probed = ProbeVideo(out, work);
   ASSERT_EQ(probed.width, kLine21Width) << probed.Describe();
   ASSERT_EQ(probed.height, kLine21Height) << probed.Describe();

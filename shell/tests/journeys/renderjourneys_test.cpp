@@ -15,6 +15,7 @@
 #include "shell/tests/journeys/framepeer.h"
 #include "shell/tests/journeys/renderasrun.h"
 #include "shell/tests/journeys/runningprogram.h"
+#include "shell/tests/journeys/storedtemplate.h"
 
 namespace journey {
 namespace {
@@ -24,6 +25,11 @@ namespace {
 constexpr DWORD kRenderTimeoutMs = 180000;
 constexpr int kComparedFrames = 5;
 constexpr unsigned kSeeds[] = {84u, 87u};
+// A lower-field-first source in an upper-field-first render: each field of
+// the output is made from the source's fields at its own time (measured 32.0
+// to 32.8 dB against the source's frames; ffmpeg's fieldorder filter, which
+// moves the picture a line, gives 33.6).
+constexpr double kUpperFieldFirstPsnr = 30.0;
 constexpr DWORD kFailedJobExitCode = 2;
 
 std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
@@ -155,6 +161,39 @@ TEST_P(CommandLineRender, HasTheSourcesPictures) {
 
 INSTANTIATE_TEST_SUITE_P(Journeys, CommandLineRender, ::testing::ValuesIn(kRenderCases),
                          [](const ::testing::TestParamInfo<RenderCase>& info) { return std::string(info.param.name); });
+
+// A PAL DV template of the user's set to upper field first, as the template
+// editor sets it: "clip -RENDERAS out.avi|template -EXIT" writes DV frames
+// that ffprobe reads as top field first (the built-in template's read bottom
+// first, above), with the source's pictures.
+TEST(CommandLineRenderFields, AnUpperFieldFirstDvTemplateWritesFramesReadTopFieldFirst) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  constexpr wchar_t kName[] = L"Journey PAL DV Upper Field First";
+  const StoredTemplate upper(L"PAL DV", kName,
+                             [](QZTEMPLATE* t) { t->videoExtension.fieldWord = QZFIELDWORD_UPPER_FIRST; });
+  ASSERT_TRUE(upper.Stored());
+  const std::wstring work = WorkFolder(L"render upper field first");
+  const std::wstring source = MediaFolder() + L"render_pal.dv";
+  const std::wstring out = work + L"out.avi";
+  std::string failure;
+  EXPECT_EQ(RunToTheEnd(Quoted(source) + L" -RENDERAS " + Quoted(out + L"|" + kName) + L" -EXIT", &failure), 0u)
+      << failure;
+  ASSERT_TRUE(FileExists(out)) << failure;
+  const ProbedVideo probed = ProbeVideo(out, work);
+  EXPECT_EQ(probed.codec, "dvvideo") << probed.Describe();
+  EXPECT_EQ(probed.height, 576) << probed.Describe();
+  EXPECT_EQ(probed.interlaced, 1) << probed.Describe();
+  EXPECT_EQ(probed.topFieldFirst, 1) << probed.Describe();
+  ASSERT_GT(probed.frames, kComparedFrames) << probed.Describe();
+  const std::vector<int> chosen = SeededFrames(kSeeds[0], probed.frames, kComparedFrames);
+  std::string why;
+  const std::vector<FramePsnr> measured = ComparedFrames(out, source, "", chosen, work, &why);
+  ASSERT_EQ(measured.size(), chosen.size()) << why;
+  for (const FramePsnr& m : measured) {
+    std::printf("upper field first DV frame %d: %.2f dB\n", m.frame, m.psnr);
+    EXPECT_GE(m.psnr, kUpperFieldFirstPsnr) << "frame " << m.frame;
+  }
+}
 
 // File > Render As with a template: a clip opened in the program (the default
 // 525/60 project), rendered through the dialog with the template, has the
