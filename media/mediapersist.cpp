@@ -200,7 +200,10 @@ void ApplyStreamBlock(const MediaStreamBlock& b, MediaStream* s, bool values) {
   MediaStream_ApplyUserWords(s);
 }
 
-HRESULT LoadStreamRecord(IStream* stream, QZMEDIA* media, BOOL applyStreams, BOOL keepUserFlags) {
+// `position` is the block's place among the record's stream blocks: a
+// stream's number among those of its type is never above it, so an offline
+// record makes no more streams than it holds blocks.
+HRESULT LoadStreamRecord(IStream* stream, QZMEDIA* media, int32_t position, BOOL applyStreams, BOOL keepUserFlags) {
   uint32_t size = 0;
   HRESULT hr = PeekDword(stream, &size);
   if (FAILED(hr)) return hr == QZ_E_SHORTHEADER ? QZ_E_SHORTREAD : hr;
@@ -208,7 +211,7 @@ HRESULT LoadStreamRecord(IStream* stream, QZMEDIA* media, BOOL applyStreams, BOO
   MediaStreamBlock b{};
   hr = ReadAll(stream, &b, size);
   if (FAILED(hr)) return hr;
-  if (b.type < kMediaStreamNone || b.type > kMediaStreamText || b.ordinal < 0 || b.ordinal >= kMaxStoredStreams)
+  if (b.type < kMediaStreamNone || b.type > kMediaStreamText || b.ordinal < 0 || b.ordinal > position)
     return QZ_E_HEADERSIZE;
   const bool offline = (media->flags & QZMEDIA_F_OFFLINE) != 0;
   MediaStream* s = media->GetStreamOfType(b.type, b.ordinal);
@@ -484,7 +487,13 @@ HRESULT LoadPseudoSection(QZMEDIA* media, IStream* stream, const wchar_t* path, 
 HRESULT LoadRedEyeRecords(QZMEDIA* media, IStream* stream, int32_t count) {
   if (media->redEyeRecords) QzList_Destroy(media->redEyeRecords);
   media->redEyeRecords = nullptr;
-  HRESULT hr = count > 0 ? QzList_CreateEx(&media->redEyeRecords, kRedEyeRecordBytes, count, 4, 0) : S_OK;
+  if (count <= 0) return S_OK;
+  // The list is made for the records the stream still holds, not for what the count claims.
+  uint64_t left = 0;
+  HRESULT hr = Stream_BytesLeft(stream, &left);
+  if (FAILED(hr)) return hr;
+  if (static_cast<uint64_t>(count) * kRedEyeRecordBytes > left) return QZ_E_SHORTREAD;
+  hr = QzList_CreateEx(&media->redEyeRecords, kRedEyeRecordBytes, count, 4, 0);
   for (int32_t i = 0; SUCCEEDED(hr) && i < count; ++i) {
     uint8_t record[kRedEyeRecordBytes];
     hr = ReadAll(stream, record, sizeof(record));
@@ -528,7 +537,7 @@ HRESULT Media_LoadFromStream(IStream* stream, MediaList* list, QZMEDIA** out, BO
   if (SUCCEEDED(hr)) hr = LoadPseudoSection(media, stream, texts.path, full);
   // 9. Stream records.
   for (int32_t i = 0; SUCCEEDED(hr) && full && i < h.streamCount; ++i)
-    hr = LoadStreamRecord(stream, media, applyStreams, keepUserFlags);
+    hr = LoadStreamRecord(stream, media, i, applyStreams, keepUserFlags);
   // 10. Effects.
   if (SUCCEEDED(hr) && full) {
     media->currentEffect = h.currentEffect;

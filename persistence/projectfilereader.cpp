@@ -215,7 +215,9 @@ HRESULT ReadTopList(ProjectFileReadContext& c, const ChunkIOEntry& e) {
       if (item.isList || item.guid != kChunkPrerendered) return S_OK;
       HRESULT hr = Read(c, item, p, &args);
       ++args.index;
-      return hr;
+      // A damaged segment is left out with the warning: its part of the
+      // timeline is rendered again when it is asked for.
+      return ProjectFileReader_LeaveOutIfDamaged(hr == QZ_E_UNKNOWNSIZE ? QZ_E_MALFORMED : hr);
     });
   }
   return S_OK;  // a list this version does not know

@@ -23,6 +23,22 @@ HRESULT Read(IStream* stream, void* data, ULONG size) {
   return read == size ? S_OK : QZ_E_SHORTRECORD;
 }
 
+// The bytes from the position to the stream's end (a stream narrowed to a
+// chunk ends with it); the position is kept.
+HRESULT BytesLeft(IStream* stream, uint64_t* left) {
+  *left = 0;
+  LARGE_INTEGER zero{};
+  ULARGE_INTEGER here{}, end{};
+  HRESULT hr = stream->Seek(zero, STREAM_SEEK_CUR, &here);
+  if (SUCCEEDED(hr)) hr = stream->Seek(zero, STREAM_SEEK_END, &end);
+  if (FAILED(hr)) return hr;
+  LARGE_INTEGER back{};
+  back.QuadPart = static_cast<LONGLONG>(here.QuadPart);
+  hr = stream->Seek(back, STREAM_SEEK_SET, nullptr);
+  if (SUCCEEDED(hr) && end.QuadPart > here.QuadPart) *left = end.QuadPart - here.QuadPart;
+  return hr;
+}
+
 }  // namespace
 
 HRESULT QzSummary_Persist(HQZSUMMARY summary, IStream* stream) {
@@ -54,6 +70,10 @@ HRESULT QzSummary_Load(IStream* stream, HQZSUMMARY* out) {
     uint32_t head[2] = {};
     hr = Read(stream, head, sizeof head);
     if (SUCCEEDED(hr) && (head[1] > kMaxTextBytes || (head[1] & 1))) hr = QZ_E_MALFORMED;
+    // A text longer than what the record still holds is refused before its buffer is made.
+    uint64_t left = 0;
+    if (SUCCEEDED(hr)) hr = BytesLeft(stream, &left);
+    if (SUCCEEDED(hr) && head[1] > left) hr = QZ_E_SHORTRECORD;
     if (FAILED(hr)) break;
     wchar_t* text = new (std::nothrow) wchar_t[head[1] / 2 + 1];
     if (!text) {

@@ -2,6 +2,8 @@
 
 #include <objbase.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "media/medialist.h"
 #include "media/mediaopen.h"
 #include "media/mediapersist.h"
+#include "model/tests/readlimits.h"
 
 namespace {
 
@@ -282,6 +285,68 @@ TEST(MediaPersist, TruncatedAndMutatedBlocksGiveResultsNeverCrashes) {
       }
       list.DestroyTree();
     }
+  }
+}
+
+// Each count and text size of the record's header set to 0, 1, the bytes
+// that remain after it plus one, the largest 16-bit and 31-bit numbers and
+// 0xFFFFFFFF: the read answers within the
+// read limits (nothing is made for more than the record holds), and a record
+// that reads writes back a form that reads to the same bytes again.
+TEST(MediaPersist, CountsAndSizesAreHeldAgainstTheBytesThatRemain) {
+  QZMEDIA* media = FullRecord(L"C:\\missing\\sizes.avi");
+  const std::vector<uint8_t> block = Persisted(media);
+  Media_Destroy(media);
+  struct Word {
+    const char* name;
+    size_t at;
+  };
+  const Word kWords[] = {
+      {"path size", offsetof(MediaBlockHeader, pathBytes)},
+      {"comment size", offsetof(MediaBlockHeader, commentBytes)},
+      {"tape name size", offsetof(MediaBlockHeader, tapeNameBytes)},
+      {"effect count", offsetof(MediaBlockHeader, effectCount)},
+      {"stream count", offsetof(MediaBlockHeader, streamCount)},
+      {"user name size", offsetof(MediaBlockHeader, userNameBytes)},
+      {"red-eye count", offsetof(MediaBlockHeader, redEyeCount)},
+      {"metadata count", offsetof(MediaBlockHeader, metadataCount)},
+  };
+  for (const Word& word : kWords) {
+    const uint32_t room = static_cast<uint32_t>(block.size() - word.at - 4);
+    for (uint32_t value : {0u, 1u, room + 1, 0xFFFFu, 0x7FFFFFFFu, 0xFFFFFFFFu}) {
+      SCOPED_TRACE(testing::Message() << word.name << " = " << value);
+      std::vector<uint8_t> bytes = block;
+      std::memcpy(bytes.data() + word.at, &value, 4);
+      QZMEDIA* back = nullptr;
+      HRESULT hr = E_FAIL;
+      const test_mutation::ReadCost cost = test_mutation::MeasureRead([&] { hr = Load(bytes, &back); });
+      EXPECT_TRUE(test_mutation::WithinReadLimits(cost, bytes.size()));
+      if (FAILED(hr)) {
+        EXPECT_EQ(back, nullptr);
+        continue;
+      }
+      ASSERT_NE(back, nullptr);
+      const std::vector<uint8_t> first = Persisted(back);
+      Media_Destroy(back);
+      QZMEDIA* again = nullptr;
+      ASSERT_TRUE(SUCCEEDED(Load(first, &again)));  // the file is not on this machine
+      EXPECT_EQ(Persisted(again), first);
+      Media_Destroy(again);
+    }
+  }
+  // A stream block numbered far past its place among the record's blocks:
+  // the offline record gets no more streams than the record stores.
+  const int32_t videoBlock[3] = {static_cast<int32_t>(sizeof(MediaStreamBlock)), kMediaStreamVideo, 0};
+  const auto* key = reinterpret_cast<const uint8_t*>(videoBlock);
+  const auto at = std::search(block.begin() + sizeof(MediaBlockHeader), block.end(), key, key + sizeof(videoBlock));
+  ASSERT_NE(at, block.end());
+  std::vector<uint8_t> bytes = block;
+  const int32_t farOrdinal = 200;
+  std::memcpy(bytes.data() + (at - block.begin()) + offsetof(MediaStreamBlock, ordinal), &farOrdinal, 4);
+  QZMEDIA* back = nullptr;
+  if (SUCCEEDED(Load(bytes, &back))) {
+    EXPECT_LE(back->streamCount, 2);
+    Media_Destroy(back);
   }
 }
 

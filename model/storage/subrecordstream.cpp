@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -219,6 +220,10 @@ HRESULT PrerenderedFile_Load(IStream* stream, DWORD, QZPROJECT* owner, DWORD, BO
   wchar_t path[kPathChars];
   hr = Stream_ReadText(form.pathBytes, stream, path, kPathChars);
   if (FAILED(hr)) return hr;
+  // What the writer never stores (a segment without its file, render date or
+  // range) is damage: such a segment would save as a record no read takes.
+  if (!path[0] || !form.dosDateTime || form.start < 0 || form.length <= 0 || form.start > INT64_MAX - form.length)
+    return QZ_E_MALFORMED;
   PrerenderedSegmentDesc desc{};
   desc.kind = 70;
   desc.owner = owner;

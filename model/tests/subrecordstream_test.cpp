@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 
 #include "kernel/vocabulary/results.h"
@@ -163,6 +164,26 @@ TEST_F(SubRecordStreamTest, PrerenderedSegmentForm) {
   std::memcpy(longPath.data() + 16, &tooLong, 4);
   MemoryStream longStream(longPath);
   EXPECT_EQ(QZ_E_MALFORMED, PrerenderedFile_Load(longStream.get(), 0, project, 0, FALSE));
+  // Segments the writer never stores: each would save as a record no read takes.
+  struct Damage {
+    const char* what;
+    size_t at;
+    int64_t value;
+    size_t width;
+  };
+  const Damage kDamage[] = {
+      {"a path of one byte, no character", 16, 1, 4},
+      {"no render date", 40, 0, 4},
+      {"no length", 32, 0, 8},
+      {"a start before zero", 24, -kSecond, 8},
+      {"a range past the last time", 32, INT64_MAX, 8},
+  };
+  for (const Damage& d : kDamage) {
+    std::vector<uint8_t> damaged = bytes;
+    std::memcpy(damaged.data() + d.at, &d.value, d.width);
+    MemoryStream in(damaged);
+    EXPECT_EQ(QZ_E_MALFORMED, PrerenderedFile_Load(in.get(), 0, project, 0, FALSE)) << d.what;
+  }
   EXPECT_EQ(before + 2, project->prerendered[0]->count);
 }
 

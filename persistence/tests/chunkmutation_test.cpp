@@ -3,7 +3,10 @@
 // captions, CD track markers, the envelopes of the project, a track and an
 // event, event groups, the summary, media bins, an event's pan/crop keyframes
 // with its masks, a track's motion, the mixer and the effect chains of an
-// event, a track and the output (their effects the tests' stand-ins). Every open answers within the read
+// event, a track and the output (their effects the tests' stand-ins), the
+// project record with its camera, the media, the media folders' summary, and
+// the records of a track, an event and a take with their audio and video
+// data, and the prerendered files. Every open answers within the read
 // limits; a project that opens holds only what the model can hold and saves
 // to a file that opens and saves again to the same bytes. Two runs per kind:
 // seeded mutations of the record's bytes over a seed table (a failure names
@@ -21,6 +24,7 @@
 #include "kernel/ui/qzerrorbox.h"
 #include "media/tests/diskfiles.h"
 #include "mediapool/mediabinsmodelservice.h"
+#include "model/core/prerendered.h"
 #include "model/lifecycle/projectlifecycle.h"
 #include "model/services/mediabins.h"
 #include "model/services/motiondata.h"
@@ -69,6 +73,18 @@ const RecordKind kKinds[] = {
     {"event effect chain", kListEventFxChain},
     {"track effect chain", kListTrackFxChain},
     {"output effect chain", kListOutputFx},
+    {"project record", kChunkProject},
+    {"camera", kListCamera},
+    {"media", kListMedia},
+    {"media folders summary", kListMediaSummary},
+    {"audio track data", kListAudioTrackData},
+    {"video track data", kListVideoTrackData},
+    {"track record", kChunkTrack},
+    {"event record", kChunkEvent},
+    {"take record", kChunkTake},
+    {"audio event data", kListAudioEventData},
+    {"video event data", kListVideoEventData},
+    {"prerendered files", kListPrerendered},
 };
 
 #ifdef TAVRO_LONG_SEED_TABLES
@@ -212,6 +228,14 @@ class RecordMutationTest : public ::testing::Test {
     motion->flags |= kTrackMotionPresent;
     TrackMotion_InsertKeyframe(motion, 0, kSecond, TRUE);
     video->video.blocks[0].motion = motion;
+    PrerenderedSegmentDesc rendered{};
+    rendered.id = 7;
+    rendered.length = 2 * kSecond;
+    rendered.end = rendered.length;
+    rendered.dosDateTime = 0x5A214C00;
+    rendered.path = L"C:\\render\\part 1.avi";
+    PrerenderedSegment* segment = nullptr;
+    EXPECT_EQ(PrerenderedVideo_AddSegment(p, &rendered, &segment), S_OK);
     for (CVideoEffectChain** chain : {&event->video.fxChain, &video->video.fxChain, &p->videoOutputFx}) {
       *chain = new CVideoEffectChain();
       for (uint32_t id : {11u, 12u}) EXPECT_EQ((*chain)->InsertInstance(new FakeInstance(id)), S_OK);

@@ -35,6 +35,7 @@
 #include "model/core/take.h"
 #include "model/core/track.h"
 #include "model/services/trimmer.h"
+#include "model/tests/mutation.h"
 #include "preview/trimmer/trimmeradd.h"
 #include "preview/trimmer/trimmercommands.h"
 #include "preview/trimmer/trimmerdrop.h"
@@ -730,6 +731,31 @@ TEST(TrimmerHistoryRecord, DamagedRecordsAreRefused) {
     EXPECT_FALSE(TrimmerHistory_UnpackEntry(bad.data(), bad.size(), &out)) << d.what;
     EXPECT_EQ(out.view.cursor, -7) << d.what;
   }
+}
+
+// Seeded mutations of a stored entry (a failure names its seed): each is
+// refused, or reads to an entry whose record reads back to the same record.
+TEST(TrimmerHistoryRecord, MutatedRecordsAreRefusedOrPackTheSame) {
+  TrimmerHistoryEntry entry{};
+  lstrcpynW(entry.path, L"C:\\media\\take 1.avi", kTrimmerPathChars);
+  lstrcpynW(entry.displayName, L"take 1.avi", kTrimmerPathChars);
+  entry.view.cursor = 12345;
+  entry.view.visibleDuration = 250000000;
+  entry.view.historyCount = 2;
+  const std::vector<uint8_t> good = TrimmerHistory_PackEntry(entry);
+  int read = 0;
+  for (unsigned seed = 1; seed <= 2000; ++seed) {
+    const std::vector<uint8_t> bad = test_mutation::Mutate(good, seed);
+    TrimmerHistoryEntry out{};
+    if (!TrimmerHistory_UnpackEntry(bad.data(), bad.size(), &out)) continue;
+    ++read;
+    EXPECT_NE(out.path[0], 0) << "seed " << seed;
+    const std::vector<uint8_t> packed = TrimmerHistory_PackEntry(out);
+    TrimmerHistoryEntry again{};
+    ASSERT_TRUE(TrimmerHistory_UnpackEntry(packed.data(), packed.size(), &again)) << "seed " << seed;
+    ASSERT_EQ(TrimmerHistory_PackEntry(again), packed) << "seed " << seed;
+  }
+  EXPECT_GT(read, 0) << "no mutation read: the run checks nothing";
 }
 
 TEST_F(TrimmerTest, TheAudioEditorWithoutAnEditorAnswersWithItsMessageAlone) {

@@ -6,7 +6,10 @@
 // ffmpeg's decode), as the keyframe's default frame shows them. A project
 // whose media bin records are damaged (a name empty up to a NUL, a record
 // size past its chunk) opens with the warning, keeps its media, events and
-// sound bins, and what Save As writes opens again without repair.
+// sound bins, and what Save As writes opens again without repair. A project
+// listing a prerendered file whose stored path size was damaged opens with
+// the warning, the damaged segment left out and the sound one kept, and what
+// Save As writes opens again without repair.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,6 +22,7 @@
 
 #include "model/core/event.h"
 #include "model/core/motiondata.h"
+#include "model/core/prerendered.h"
 #include "media/mediarecord.h"
 #include "model/core/project.h"
 #include "model/core/take.h"
@@ -283,6 +287,59 @@ TEST_F(DamagedProjectJourneyTest, DamagedBinRecordsOpenWithTheWarningAndTheSaved
   EXPECT_EQ(_wcsicmp(reopened->activeTake->media->path, clip.c_str()), 0) << Narrow(reopened->activeTake->media->path);
   EXPECT_EQ(reopened->start, start);
   EXPECT_EQ(reopened->length, length);
+  ExpectStableSaves(saved, work + L"first.tav");
+}
+
+// Two prerendered files the project lists, then the damage: the second's
+// path size set to one byte, which holds no character. Before, such a
+// segment opened with an empty path and Save As wrote a record that made the
+// saved file unopenable. The program opens the project with the warning
+// naming the file; what Save As writes opens without repair, lists the sound
+// segment only, and saves again to the same bytes.
+TEST_F(DamagedProjectJourneyTest, ADamagedPrerenderedFileIsLeftOutWithTheWarningAndTheSavedFileOpens) {
+  const std::wstring work = WorkFolder(L"DamagedPrerendered");
+  const std::wstring clip = work + L"clip.dv", made = work + L"made.tav";
+  ASSERT_NO_FATAL_FAILURE(SaveAProjectOfTheClip(clip, made));
+  QZPROJECT* project = nullptr;
+  ASSERT_TRUE(SUCCEEDED(Project_OpenFromPath(made.c_str(), &project, FALSE)));
+  const std::wstring kept = work + L"part 1.avi", lost = work + L"part 2.avi";
+  for (const std::wstring* path : {&kept, &lost}) {
+    PrerenderedSegmentDesc desc{};
+    desc.id = path == &kept ? 1 : 2;
+    desc.start = path == &kept ? 0 : kSecond;
+    desc.length = kSecond;
+    desc.end = desc.start + desc.length;
+    desc.dosDateTime = 0x5A214C00;
+    desc.path = path->c_str();
+    ASSERT_EQ(PrerenderedVideo_AddSegment(project, &desc, nullptr), S_OK);
+  }
+  const std::wstring damaged = work + L"damaged.tav";
+  ASSERT_EQ(Project_SaveToPath(project, damaged.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
+  Project_Destroy(project, TRUE, FALSE);
+  std::vector<uint8_t> bytes = FileBytes(damaged);
+  // The stored form is 48 bytes before its path, the path's size 16 bytes into it.
+  constexpr size_t kFormBytes = 48, kPathSizeAt = 16;
+  const auto* text = reinterpret_cast<const uint8_t*>(lost.c_str());
+  const auto at = std::search(bytes.begin(), bytes.end(), text, text + lost.size() * sizeof(wchar_t));
+  ASSERT_NE(at, bytes.end());
+  const size_t sizeAt = static_cast<size_t>(at - bytes.begin()) - kFormBytes + kPathSizeAt;
+  uint32_t stored = 0;
+  std::memcpy(&stored, &bytes[sizeAt], sizeof(stored));
+  ASSERT_EQ(stored, (lost.size() + 1) * sizeof(wchar_t));
+  const uint32_t oneByte = 1;
+  std::memcpy(&bytes[sizeAt], &oneByte, sizeof(oneByte));
+  WriteFileBytes(damaged, bytes);
+
+  const std::wstring after = work + L"after.tav";
+  ASSERT_NO_FATAL_FAILURE(OpenWithTheWarningAndSaveAs(damaged, after));
+
+  QZPROJECT* saved = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenWithoutRepair(after, &saved));
+  const tQZLIST* listed = saved->prerendered[0];
+  ASSERT_NE(listed, nullptr);
+  ASSERT_EQ(listed->count, 1);
+  EXPECT_EQ(_wcsicmp((*QzList_Item<PrerenderedSegment*>(listed, 0))->path, kept.c_str()), 0);
+  EXPECT_NE(FirstVideoEvent(saved), nullptr) << "the event is gone";
   ExpectStableSaves(saved, work + L"first.tav");
 }
 
