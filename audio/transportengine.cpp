@@ -18,9 +18,11 @@
 #include "audio/transportview.h"
 #include "audio/vsthosthelper.h"
 #include "framework/appprefs.h"
+#include "kernel/audio/qzclockrate.h"
 #include "kernel/midi/qzmidisystemin.h"
 #include "kernel/ui/qzerrorbox.h"
 #include "kernel/mixer/qzmixernodegraph.h"
+#include "kernel/transport/qztransportclock.h"
 #include "kernel/transport/qztransport.h"
 #include "kernel/vocabulary/results.h"
 #include "midi/midimetronome.h"
@@ -235,6 +237,9 @@ HRESULT TransportHost_Create(const TransportSettings& settings) {
   // The kernel always gets these mixer flags, whatever the preferences hold.
   client->mixerFlags = (client->mixerFlags & ~0x100u) | 0x151000u;
   Transport_SetSilentOutputOnly(settings.silentOutputOnly);
+  // A new host's clock opens at the devices' first rate; a project's play,
+  // record or real-time render sets the project's own.
+  Transport_SetSampleRate(QZCLOCKRATE_DEFAULT);
   HRESULT hr = Transport_Init(&TransportClient_EngineCallback, client, client->transportFlags, client->mixerFlags,
                               client->settings, nullptr);
   if (SUCCEEDED(hr))

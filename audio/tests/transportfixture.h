@@ -17,6 +17,7 @@
 #include "audio/transportoperations.h"
 #include "kernel/transport/qztransportclock.h"
 #include "model/core/project.h"
+#include "model/mixer/audioproperties.h"
 #include "model/lifecycle/projectlifecycle.h"
 
 constexpr DWORD kWaitMs = 60000;  // a guard against a hang, not a measure of pace
@@ -30,6 +31,7 @@ struct BlockSeen {
 
 class TransportFixture : public ::testing::Test {
  protected:
+  static constexpr uint32_t kFixtureRate = 48000;
   void SetUp() override {
     WNDCLASSW wc = {};
     wc.lpfnWndProc = &TransportFixture::FrameProc;
@@ -48,6 +50,11 @@ class TransportFixture : public ::testing::Test {
     Transport_InstallRenderSink(&blockSink_);
     project_ = Project_Create(TRUE, 0);
     ASSERT_NE(nullptr, project_);
+    // The tests count in frames of 48 kHz, the rate the clock takes from
+    // the project (a new project's comes from the preferences, which other
+    // tests in this process may have changed).
+    ASSERT_NE(nullptr, project_->audioProps);
+    project_->audioProps->sampleRate = kFixtureRate;
   }
 
   void TearDown() override {
