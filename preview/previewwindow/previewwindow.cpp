@@ -211,6 +211,9 @@ LRESULT CALLBACK FrameProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
       VideoPreview_HoldOutputs();
       VideoPreview_ApplyOverlays(w);
       VideoPreview_ReleaseOutputs();
+      // The buttons show the settings from the start (the quality button's
+      // text among them), not only after the next change of the project.
+      VideoPreview_UpdateToolbar(0);
       SetTimer(window, kPreviewStatusTimer, kPreviewStatusTimerMs, nullptr);
       RefreshFlags_Or(REFRESH_WORD_PROJECT, kRefreshWindowBit);
       ControlSurface_NotifyChange(kChangeKindPreview, 0, 0, nullptr);  // the surfaces read the preview's settings

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "framework/appprefs.h"
@@ -244,6 +245,26 @@ TEST_F(PreviewWindowTest, ContextMenuHasTheDebugItemsOnlyWithCtrl) {
       << "optimal playback is grayed without scale to fit";
   DestroyMenu(plain);
   DestroyMenu(debug);
+}
+
+// The quality button names the quality and size ("Good (Auto)") each time the
+// window is made, a window opened again after it was closed too.
+TEST_F(PreviewWindowTest, TheQualityButtonNamesTheQualityEachTimeTheWindowOpens) {
+  auto buttonText = [&] {
+    wchar_t text[80] = L"";
+    TBBUTTONINFOW info{};
+    info.cbSize = sizeof(info);
+    info.dwMask = TBIF_TEXT;
+    info.pszText = text;
+    info.cchText = 80;
+    SendMessageW(PreviewToolbar_GetToolbar(window_), TB_GETBUTTONINFOW, kPreviewCmdQuality, LPARAM(&info));
+    return std::wstring(text);
+  };
+  const std::wstring first = buttonText();
+  EXPECT_NE(first.find(L" ("), std::wstring::npos) << "the first window's button reads \"" << first.c_str() << "\"";
+  CloseWindow();
+  OpenWindow();
+  EXPECT_EQ(buttonText(), first) << "the window opened again";
 }
 
 TEST_F(PreviewWindowTest, HoldsNestAndClosingLeavesNothingBehind) {

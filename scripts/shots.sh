@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# Screenshots of tavro.exe as a user meets it, under Xvfb with Wine's X11
+# driver in a new prefix of the build's (BUILD/wineprefix-x11, made anew), as
+# PNG files in OUTDIR: the default layout with three media named on the
+# command line (a 1080p25 H.264 clip with AAC, a PAL DV clip and a 1280x720
+# PNG, made with ffmpeg in OUTDIR/media), the Video Preview while playing
+# (Home, then Space), and each tool window of the View menu (its key pressed
+# once and again: one of the two pictures shows it open).
+# Usage: scripts/shots.sh OUTDIR [build]
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+out=$(realpath -m "${1:?output folder}")
+build=$(realpath "${2:-$root/build}")
+media=$out/media
+mkdir -p "$media"
+. "$root/scripts/lib.sh"
+tavro_install xdotool ffmpeg
+ff() { ffmpeg -hide_banner -loglevel error -nostdin -y "$@"; }
+[ -f "$media/hd.mp4" ] || ff -f lavfi -i testsrc2=size=1920x1080:rate=25:duration=6 -f lavfi -i sine=frequency=440:duration=6 \
+  -c:v libx264 -preset fast -pix_fmt yuv420p -c:a aac -shortest "$media/hd.mp4"
+[ -f "$media/pal.avi" ] || ff -f lavfi -i smptebars=size=720x576:rate=25:duration=4 \
+  -f lavfi -i sine=frequency=660:sample_rate=48000:duration=4 -target pal-dv -shortest "$media/pal.avi"
+[ -f "$media/still.png" ] || ff -f lavfi -i testsrc=size=1280x720 -frames:v 1 "$media/still.png"
+
+. "$root/scripts/xvfb.sh"
+rm -rf "$build/wineprefix-x11"
+xvfb_start "$build" 1600x1000
+win() { echo "Z:${1//\//\\}"; }
+"$TAVRO_WINE64" explorer /desktop=Tavro,1600x1000 "$build/shell/tavro.exe" \
+  "$(win "$media/hd.mp4")" "$(win "$media/pal.avi")" "$(win "$media/still.png")" >/dev/null 2>&1 &
+sleep "${TAVRO_SCREENSHOT_DELAY:-25}"
+# A notice the program shows over the frame (the audio proxy's) is answered with Enter.
+if xdotool search --onlyvisible --name '^Tavro$' >/dev/null 2>&1; then
+  xvfb_grab "$out/00-notice.png"
+  xdotool key Return
+  sleep 2
+fi
+xvfb_grab "$out/00-default-layout.png"
+xdotool key Home
+sleep 2
+xvfb_grab "$out/01-cursor-at-start.png"
+xdotool key space
+sleep 2
+xvfb_grab "$out/02-playing.png"
+sleep 4
+xvfb_grab "$out/03-playing-later.png"
+xdotool key space
+sleep 1
+n=10
+for window in explorer:alt+1 trimmer:alt+2 mixer:alt+3 video-preview:alt+4 project-media:alt+5 edit-details:alt+6 \
+  transitions:alt+7 video-fx:alt+8 media-generators:alt+9 plug-in-manager:ctrl+alt+1 video-scopes:ctrl+alt+2 \
+  surround-panner:ctrl+alt+3 script-editor:ctrl+alt+0; do
+  for pass in a b; do
+    xdotool key "${window#*:}"
+    sleep 2
+    xvfb_grab "$out/$n-${window%%:*}-$pass.png"
+  done
+  n=$((n + 1))
+done
+log "screenshots in $out"
