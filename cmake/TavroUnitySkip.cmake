@@ -192,6 +192,7 @@ set(TAVRO_UNITY_SKIP
   kernel/fileio/tests/qzprojectlinkriff_test.cpp
   kernel/fileio/writers/audiowriters.cpp
   kernel/fileio/writers/imagesequencewriter.cpp
+  kernel/fileio/writers/jpegdct_avx2.cpp
   kernel/fileio/writers/metadatawriter.cpp
   kernel/fileio/writers/mpegaudioencoder.cpp
   kernel/fileio/writers/mpegmux.cpp

@@ -9,7 +9,9 @@
 
 #include <windows.h>
 
-// The row, eight bytes of each pair of source pixels at a time (SSE2).
+// The row, eight bytes of each pair of source pixels at a time (SSE2); with
+// fy 0 (a scale that keeps the height) the second row is not read and two
+// pixels share each register.
 void QzDibBilinearRow32(BYTE* out, const BYTE* r0, const BYTE* r1, const int* a, const int* b, const int* fx,
                         int count, int fy);
 // The same one channel at a time: the reference the fast row must equal

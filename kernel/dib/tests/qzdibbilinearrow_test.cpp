@@ -1,7 +1,7 @@
 // The SSE2 row of the bilinear scaler against its plain reference, byte for
 // byte: random rows, taps and weights over a seed table (the weights' ends
-// 0 and 2^14 - 1 among them), odd and even widths; and a flat picture stays
-// flat under every weight.
+// 0 and 2^14 - 1 among them), odd and even widths, each row also with no
+// vertical weight; and a flat picture stays flat under every weight.
 #include "kernel/dib/qzdibbilinearrow.h"
 
 #include <gtest/gtest.h>
@@ -46,12 +46,15 @@ TEST(QzDibBilinearRow, EqualsThePlainRowByteForByte) {
     for (int trial = 0; trial < 200; ++trial) {
       const int sourceWidth = width(random), count = width(random);
       const Row row = MakeRow(random, sourceWidth, count);
-      std::vector<BYTE> fast(size_t(count) * 4 + 8, 0xA5), plain(fast);
-      QzDibBilinearRow32(fast.data(), row.r0.data(), row.r1.data(), row.a.data(), row.b.data(), row.fx.data(), count,
-                         row.fy);
-      QzDibBilinearRow32_Plain(plain.data(), row.r0.data(), row.r1.data(), row.a.data(), row.b.data(), row.fx.data(),
-                               count, row.fy);
-      ASSERT_EQ(fast, plain) << "seed " << seed << " trial " << trial << " (" << count << " pixels)";
+      // Each row also with no vertical weight, the across-only path of a scale that keeps the height.
+      for (const int fy : {row.fy, 0}) {
+        std::vector<BYTE> fast(size_t(count) * 4 + 8, 0xA5), plain(fast);
+        QzDibBilinearRow32(fast.data(), row.r0.data(), row.r1.data(), row.a.data(), row.b.data(), row.fx.data(), count,
+                           fy);
+        QzDibBilinearRow32_Plain(plain.data(), row.r0.data(), row.r1.data(), row.a.data(), row.b.data(), row.fx.data(),
+                                 count, fy);
+        ASSERT_EQ(fast, plain) << "seed " << seed << " trial " << trial << " (" << count << " pixels, fy " << fy << ")";
+      }
     }
   }
 }

@@ -1,4 +1,4 @@
-// The Motion JPEG frames' encoder: its vector transform against the plain
+// The Motion JPEG frames' encoder: its vector transforms against the plain
 // one and both against a textbook DCT, and whole pictures read back by the
 // system's own JPEG decoder.
 #include "kernel/fileio/writers/jpegencoder.h"
@@ -9,8 +9,10 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "kernel/base/qzcpu.h"
 #include "kernel/dib/qzvideolevels.h"
 #include "kernel/fileio/systemdecoders/wicstill.h"
 
@@ -33,7 +35,14 @@ void FillBlock(std::mt19937& rng, float* block, ptrdiff_t stride) {
     }
 }
 
-TEST(JpegDct, VectorVersionEqualsThePlainOneBitForBit) {
+// The vector transforms this processor runs.
+std::vector<std::pair<const char*, QzJpegDctKernel>> VectorDcts() {
+  std::vector<std::pair<const char*, QzJpegDctKernel>> kernels = {{"SSE2", &QzJpegDct_Sse2}};
+  if (QzGetCPUSupport(QZCPU_AVX2) & QZCPU_AVX2) kernels.push_back({"AVX2", &QzJpegDct_Avx2});
+  return kernels;
+}
+
+TEST(JpegDct, VectorVersionsEqualThePlainOneBitForBit) {
   for (unsigned seed : kSeeds) {
     std::mt19937 rng(seed);
     for (int quality : {1, 50, 95, 100}) {
@@ -44,11 +53,15 @@ TEST(JpegDct, VectorVersionEqualsThePlainOneBitForBit) {
       for (int n = 0; n < 500; ++n) {
         std::vector<float> samples(8 * 11);  // rows of 11 floats: an odd stride
         FillBlock(rng, samples.data(), 11);
-        int16_t plain[kQzJpegBlock], vector[kQzJpegBlock];
+        int16_t plain[kQzJpegBlock];
         QzJpegDct_Plain(samples.data(), 11, divisors, plain);
-        QzJpegDct_Sse2(samples.data(), 11, divisors, vector);
-        for (int i = 0; i < kQzJpegBlock; ++i)
-          ASSERT_EQ(plain[i], vector[i]) << "seed " << seed << " quality " << quality << " block " << n << " at " << i;
+        for (const auto& [name, kernel] : VectorDcts()) {
+          int16_t vector[kQzJpegBlock];
+          kernel(samples.data(), 11, divisors, vector);
+          for (int i = 0; i < kQzJpegBlock; ++i)
+            ASSERT_EQ(plain[i], vector[i])
+                << name << " seed " << seed << " quality " << quality << " block " << n << " at " << i;
+        }
       }
     }
   }

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "kernel/base/qzcpu.h"
 #include "kernel/maths/fastdct8.h"
 
 namespace {
@@ -93,5 +94,7 @@ void QzJpegDct_Sse2(const float* samples, ptrdiff_t stride, const float divisors
 }
 
 QzJpegDctKernel QzJpegDct_Fast() {
-  return &QzJpegDct_Sse2;  // every x86-64 processor has SSE2
+  // Every x86-64 processor has SSE2.
+  static const bool avx2 = (QzGetCPUSupport(QZCPU_AVX2) & QZCPU_AVX2) != 0;
+  return avx2 ? &QzJpegDct_Avx2 : &QzJpegDct_Sse2;
 }

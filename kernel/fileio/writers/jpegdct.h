@@ -1,8 +1,8 @@
 // The forward 8x8 DCT and quantiser of the baseline JPEG encoder
 // (jpegencoder.h): separable float butterflies with the output scaling
-// folded into the quantiser's divisors. The SSE2 version does the same float
-// operations in the same order as the plain one, so both give the same
-// coefficients bit for bit (jpegdct_test.cpp holds them to that).
+// folded into the quantiser's divisors. The SSE2 and AVX2 versions do the
+// same float operations in the same order as the plain one, so all give the
+// same coefficients bit for bit (jpegdct_test.cpp holds them to that).
 #pragma once
 
 #include <cstddef>
@@ -23,6 +23,9 @@ using QzJpegDctKernel = void (*)(const float* samples, ptrdiff_t stride, const f
 void QzJpegDct_Plain(const float* samples, ptrdiff_t stride, const float divisors[kQzJpegBlock],
                      int16_t coefficients[kQzJpegBlock]);
 void QzJpegDct_Sse2(const float* samples, ptrdiff_t stride, const float divisors[kQzJpegBlock],
+                    int16_t coefficients[kQzJpegBlock]);
+// Eight columns at a time; only where the processor has AVX2.
+void QzJpegDct_Avx2(const float* samples, ptrdiff_t stride, const float divisors[kQzJpegBlock],
                     int16_t coefficients[kQzJpegBlock]);
 // The fastest version this processor runs.
 QzJpegDctKernel QzJpegDct_Fast();
