@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "kernel/text/qzlang.h"
 #include "kernel/ui/qzuifont.h"
 #include "kernel/vocabulary/commandids.h"
 #include "timeline/view/drawhelpers.h"
@@ -36,6 +37,8 @@ constexpr int kDragMode = 3;
 constexpr int kDragModeOutside = 1;
 constexpr int kDragModeMoved = 4;
 constexpr uint32_t kStateDoubleClick = 0x20000;
+constexpr UINT kIdsSelectionStart = 16786, kIdsCursorPosition = 16787, kIdsPlayPosition = 16788,
+               kIdsSelectionEnd = 16789;  // 16790 the length
 constexpr int kMoreMain = CMD_TIMELINE_TOOLBAR_MORE, kMoreTrimmer = CMD_TRIMMER_TOOLBAR_MORE, kMorePreview = CMD_PREVIEW_TOOLBAR_MORE;
 
 struct DefaultButton {
@@ -313,12 +316,31 @@ void SetButtonTooltip(TrackViewContext* ctx, int32_t command) {
   TrackView_SetHitTooltipText(ctx, text);
 }
 
+// A time box's tooltip: what it shows, with the keys of its editing command.
+void SetBoxTooltip(TrackViewContext* ctx, int box) {
+  UINT id = kIdsSelectionEnd + static_cast<UINT>(box - kTimeBoxEnd);
+  if (box == kTimeBoxStart) {
+    const bool followingPlay = (ctx->state & kStatePlaying) && !(ctx->state & kStateFollowSuspended);
+    id = followingPlay ? kIdsPlayPosition : ctx->selectionLength != 0 ? kIdsSelectionStart : kIdsCursorPosition;
+  }
+  wchar_t text[kTooltipTextChars] = {};
+  if (const wchar_t* tip = QzGetString(nullptr, id)) lstrcpynW(text, tip, kTooltipTextChars);
+  const int lists = ShortcutListCount(ctx->toolbar.definitionId);
+  if (lists > 0 && text[0])
+    Text_AppendShortcut(text, kTooltipTextChars, static_cast<UINT>(CMD_EDIT_SELECTION_START + box - kTimeBoxStart),
+                        Toolbar_ShortcutKeyLists(), lists);
+  TrackView_SetHitTooltipText(ctx, text);
+}
+
 }  // namespace
 
 uint32_t TrackView_ToolbarHitTest(TrackViewContext* ctx, TrackViewPane*, int x, int y) {
   const POINT p = {x, y};
   for (int i = 0; i < 3; ++i)
-    if (PtInRect(&ctx->toolbarBoxes[i], p) || PtInRect(&ctx->toolbarBoxIcons[i], p)) return static_cast<uint32_t>(i + 1);
+    if (PtInRect(&ctx->toolbarBoxes[i], p) || PtInRect(&ctx->toolbarBoxIcons[i], p)) {
+      SetBoxTooltip(ctx, i + 1);
+      return static_cast<uint32_t>(i + 1);
+    }
   const int index = ButtonAt(ctx->toolbar, x, y);
   if (index < 0) return 0;
   SetButtonTooltip(ctx, ctx->toolbar.buttons[index].command);

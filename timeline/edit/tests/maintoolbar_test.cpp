@@ -7,6 +7,7 @@
 
 #include <commctrl.h>
 
+#include <string>
 #include <vector>
 
 #include "kernel/vocabulary/commandids.h"
@@ -244,6 +245,24 @@ TEST_F(MainToolbarTest, SelectionKeysOpenTheBoxEditorsAndTypedTimesSetTheSelecti
   TypeIntoEditor(L"+0:00:00.500");
   EXPECT_EQ(ctx->cursor, 15 * kSecond / 10);
   EXPECT_EQ(ctx->selectionLength, 2 * kSecond);
+}
+
+// Hovering a box names what it shows and the key that edits it: the start
+// box is the cursor's without a selection and the selection's start with one.
+TEST_F(MainToolbarTest, TheBoxesTooltipsNameWhatTheyShowAndTheirKeys) {
+  auto hover = [this](int box) {
+    const RECT& r = ctx->toolbarBoxes[box - 1];
+    const int x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
+    Mouse(WM_MOUSEMOVE, x, y);
+    Mouse(WM_MOUSEMOVE, x + 1, y);
+    return std::wstring(ctx->tooltipText);
+  };
+  TrackView_SetCursorAndSelection(ctx, 2 * kSecond, 0, 0);
+  EXPECT_EQ(hover(kTimeBoxStart), L"Cursor Position (Ctrl+G)");
+  TrackView_SetCursorAndSelection(ctx, 2 * kSecond, kSecond, 0);
+  EXPECT_EQ(hover(kTimeBoxStart), L"Selection Start (Ctrl+G)");
+  EXPECT_EQ(hover(kTimeBoxEnd), L"Selection End (Ctrl+Shift+G)");
+  EXPECT_EQ(hover(kTimeBoxLength), L"Selection Length");
 }
 
 // The same editor from a double click on a box of the toolbar.
