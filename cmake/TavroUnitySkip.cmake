@@ -533,6 +533,7 @@ set(TAVRO_UNITY_SKIP
   shell/tests/journeys/scriptlanguagesjourney_test.cpp
   shell/tests/journeys/scriptmediajourney_test.cpp
   shell/tests/journeys/scriptobjectsjourney_test.cpp
+  shell/tests/journeys/selectiontimejourney_test.cpp
   shell/tests/journeys/scriptrenderjourney_test.cpp
   shell/tests/journeys/scriptruns.cpp
   shell/tests/journeys/scripttrackmixjourney_test.cpp

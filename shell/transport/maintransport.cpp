@@ -17,6 +17,7 @@
 #include "timeline/headers/recordarmview.h"
 #include "timeline/headers/tracklist.h"
 #include "timeline/edit/timelinerouting.h"
+#include "timeline/edit/transportbuttons.h"
 #include "timeline/view/trackviewcursor.h"
 #include "timeline/view/trackviewmapping.h"
 #include "timeline/view/trackviewpaint.h"
@@ -106,6 +107,8 @@ void MainTransport_OnStateChanged(TrackViewContext* ctx, int started) {
     VideoPreview_Invalidate(0, 0);
   }
   TimeDisplay_Refresh(TRUE);
+  // Recording greys the frame steps and winds of the timeline's toolbar.
+  TrackView_UpdateTransportButtons(ctx);
   TrackView_InvalidatePaneRect(ctx, kPaneBottomToolbar);
 }
 

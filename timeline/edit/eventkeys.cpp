@@ -37,6 +37,7 @@
 #include "timeline/view/trackviewplayback.h"
 #include "timeline/view/trackviewrange.h"
 #include "timeline/view/trackviewsettings.h"
+#include "timeline/view/trackviewtoolbar.h"
 #include "timeline/view/trackviewwindow.h"
 #include "ui/keybinding.h"
 #include "ui/keycontexts.h"
@@ -451,6 +452,12 @@ bool EditKeys(TrackViewContext* ctx, const KeyId& key) {
       return true;
     case CMD_EDIT_PASTE_INSERT:
       Send(ctx, kMsgPasteInsert, 0, 0);
+      return true;
+    case CMD_EDIT_SELECTION_START:
+    case CMD_EDIT_SELECTION_END:
+    case CMD_EDIT_SELECTION_LENGTH:
+      // Typed times: the editor of the toolbar's box.
+      TrackView_ToolbarCommand(ctx, ctx->panes[kPaneBottomToolbar], static_cast<int>(id));
       return true;
     case kKeySelectEventStart:
     case kKeySelectEventEnd:

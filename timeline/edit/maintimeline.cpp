@@ -24,6 +24,7 @@
 #include "timeline/edit/snapping.h"
 #include "timeline/edit/timelineeditingservice.h"
 #include "timeline/edit/timelinerouting.h"
+#include "timeline/edit/transportbuttons.h"
 #include "timeline/edit/timelinedrop.h"
 #include "timeline/edit/trimdrag.h"
 #include "timeline/edit/fadedrag.h"
@@ -35,6 +36,7 @@
 #include "timeline/view/trackviewrange.h"
 #include "timeline/view/trackviewselection.h"
 #include "timeline/view/trackviewsettings.h"
+#include "timeline/view/trackviewtoolbar.h"
 #include "timeline/view/trackviewvbar.h"
 #include "timeline/view/trackviewwindow.h"
 #include "timeline/view/visibleitems.h"
@@ -138,6 +140,9 @@ void ConfigurePanes(MainTimeline* timeline) {
   panes[kPaneEventArea]->flags |= kMainEventAreaFlags;
   panes[kPaneBusRows]->flags |= kMainBusRowFlags;
   panes[kPaneBusRows]->handlers = BusRowsPane_Handlers();
+  // Along the bottom: the transport buttons and the selection's time boxes.
+  panes[kPaneBottomToolbar]->handlers = TrackView_ToolbarHandlers();
+  ctx->toolbar.definitionId = kToolbarMainTimeline;
   TrackViewEventAreaData& area = panes[kPaneEventArea]->data.eventArea;
   for (int i = 0; i < kEditToolCount; ++i) area.toolTables[i] = &kToolTables[i];
   area.tool = kToolNormal;
@@ -250,5 +255,6 @@ void TrackView_AttachProject(TrackViewContext* ctx, QZPROJECT* project) {
   // The new project's rows from the top, each at its track's height.
   TrackView_SetVerticalRangeOrHost(ctx, 0, ctx->verticalExtent, kRangeRecountRows);
   TrackView_SetCursorAndSelection(ctx, 0, 0, kSelectNoHistory);
+  TrackView_UpdateTransportButtons(ctx);
   TrackView_InvalidateAll(ctx, 0);
 }

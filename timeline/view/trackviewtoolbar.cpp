@@ -4,9 +4,11 @@
 
 #include <algorithm>
 
+#include "kernel/text/qzlang.h"
 #include "kernel/ui/qzuifont.h"
 #include "kernel/vocabulary/commandids.h"
 #include "timeline/view/drawhelpers.h"
+#include "timeline/view/trackviewcursor.h"
 #include "timeline/view/trackviewhover.h"
 #include "timeline/view/trackviewpaint.h"
 #include "timeline/view/trackviewtimeboxes.h"
@@ -14,6 +16,7 @@
 #include "timeline/view/trackviewwindow.h"
 #include "ui/commandbuttons.h"
 #include "ui/shortcuttext.h"
+#include "ui/toolbarhelpers.h"
 #include "ui/toolbarshortcuts.h"
 
 namespace {
@@ -34,6 +37,8 @@ constexpr int kDragMode = 3;
 constexpr int kDragModeOutside = 1;
 constexpr int kDragModeMoved = 4;
 constexpr uint32_t kStateDoubleClick = 0x20000;
+constexpr UINT kIdsSelectionStart = 16786, kIdsCursorPosition = 16787, kIdsPlayPosition = 16788,
+               kIdsSelectionEnd = 16789;  // 16790 the length
 constexpr int kMoreMain = CMD_TIMELINE_TOOLBAR_MORE, kMoreTrimmer = CMD_TRIMMER_TOOLBAR_MORE, kMorePreview = CMD_PREVIEW_TOOLBAR_MORE;
 
 struct DefaultButton {
@@ -135,6 +140,28 @@ void ShowMoreButtons(TrackViewContext* ctx, const TrackViewToolbarButton& button
   DestroyMenu(menu);
 }
 
+// The lists a toolbar draws with: the owner's own, else the program's
+// toolbar images, looked up at each paint (a skin change makes them again).
+ToolButtonImages ImagesOf(const TrackViewToolbar& bar) {
+  HIMAGELIST normal = bar.images[0] ? bar.images[0] : Toolbar_GetSharedImageList();
+  return {normal, bar.images[1] ? bar.images[1] : normal, bar.images[2] ? bar.images[2] : normal};
+}
+
+// A button's glyph: its index in the owner's lists, or its command's image
+// among the program's (none for a command without one).
+int ImageOf(const TrackViewToolbar& bar, const TrackViewToolbarButton& b) {
+  if (bar.images[0]) return b.image;
+  const int image = Command_GetImageIndex(b.command);
+  return image >= 0 && image < kCommandStripUnit ? image : -1;
+}
+
+// The strip's own states a button shows pressed in: its loop and its play.
+bool Checked(const TrackViewContext* ctx, int32_t command) {
+  if (command == CMD_TRANSPORT_LOOP_PLAYBACK) return TrackView_IsLoopOn(ctx) != 0;
+  if (command == CMD_TRANSPORT_PLAY) return (ctx->state & kStatePlaying) != 0;
+  return false;
+}
+
 LRESULT ToolbarHelp(TrackViewContext*, TrackViewPane*, WPARAM, LPARAM) { return 1; }
 LPCWSTR ToolbarCursor(TrackViewContext*, TrackViewPane*, uint32_t) { return IDC_ARROW; }
 
@@ -188,8 +215,31 @@ int TrackView_ToolbarInit(TrackViewContext* ctx, TrackViewPane*, int phase) {
     if (std::find(std::begin(kRepeatingCommands), std::end(kRepeatingCommands), bar.buttons[i].command) !=
         std::end(kRepeatingCommands))
       bar.buttons[i].style |= kButtonRepeats;
+  TrackView_LoadToolbarImages(ctx, nullptr);
+  return 1;
+}
+
+void TrackView_LoadToolbarImages(TrackViewContext* ctx, TrackViewPane* pane) {
+  if (!ctx) return;
+  TrackViewToolbar& bar = ctx->toolbar;
+  int width = 0, height = 0;
+  if (!bar.images[0]) {
+    HIMAGELIST shared = Toolbar_GetSharedImageList();
+    if (shared && ImageList_GetIconSize(shared, &width, &height)) {
+      bar.imageWidth = width;
+      bar.imageHeight = height;
+    }
+  }
   if (bar.imageWidth <= 0) bar.imageWidth = kDefaultImageSize;
   if (bar.imageHeight <= 0) bar.imageHeight = kDefaultImageSize;
+  if (pane && ctx->window) InvalidateRect(ctx->window, &pane->rect, FALSE);
+}
+
+int TrackView_ToolbarCommand(TrackViewContext* ctx, TrackViewPane*, int command) {
+  if (!ctx) return 0;
+  const int box = command - CMD_EDIT_SELECTION_START + kTimeBoxStart;
+  if (box < kTimeBoxStart || box > kTimeBoxLength) return 0;
+  TrackView_EditTimeBox(ctx, ctx->toolbarBoxes, box);
   return 1;
 }
 
@@ -266,12 +316,31 @@ void SetButtonTooltip(TrackViewContext* ctx, int32_t command) {
   TrackView_SetHitTooltipText(ctx, text);
 }
 
+// A time box's tooltip: what it shows, with the keys of its editing command.
+void SetBoxTooltip(TrackViewContext* ctx, int box) {
+  UINT id = kIdsSelectionEnd + static_cast<UINT>(box - kTimeBoxEnd);
+  if (box == kTimeBoxStart) {
+    const bool followingPlay = (ctx->state & kStatePlaying) && !(ctx->state & kStateFollowSuspended);
+    id = followingPlay ? kIdsPlayPosition : ctx->selectionLength != 0 ? kIdsSelectionStart : kIdsCursorPosition;
+  }
+  wchar_t text[kTooltipTextChars] = {};
+  if (const wchar_t* tip = QzGetString(nullptr, id)) lstrcpynW(text, tip, kTooltipTextChars);
+  const int lists = ShortcutListCount(ctx->toolbar.definitionId);
+  if (lists > 0 && text[0])
+    Text_AppendShortcut(text, kTooltipTextChars, static_cast<UINT>(CMD_EDIT_SELECTION_START + box - kTimeBoxStart),
+                        Toolbar_ShortcutKeyLists(), lists);
+  TrackView_SetHitTooltipText(ctx, text);
+}
+
 }  // namespace
 
 uint32_t TrackView_ToolbarHitTest(TrackViewContext* ctx, TrackViewPane*, int x, int y) {
   const POINT p = {x, y};
   for (int i = 0; i < 3; ++i)
-    if (PtInRect(&ctx->toolbarBoxes[i], p) || PtInRect(&ctx->toolbarBoxIcons[i], p)) return static_cast<uint32_t>(i + 1);
+    if (PtInRect(&ctx->toolbarBoxes[i], p) || PtInRect(&ctx->toolbarBoxIcons[i], p)) {
+      SetBoxTooltip(ctx, i + 1);
+      return static_cast<uint32_t>(i + 1);
+    }
   const int index = ButtonAt(ctx->toolbar, x, y);
   if (index < 0) return 0;
   SetButtonTooltip(ctx, ctx->toolbar.buttons[index].command);
@@ -383,8 +452,7 @@ void TrackView_ToolbarPaint(TrackViewContext* ctx, TrackViewPane* pane, HDC dc, 
     if (r.right > r.left) DrawEdge(dc, &r, EDGE_SUNKEN, BF_RECT);
   TrackView_DrawTimeBoxTexts(ctx, dc, ctx->toolbarBoxes);
   const TrackViewToolbar& bar = ctx->toolbar;
-  const ToolButtonImages images = {bar.images[0], bar.images[1] ? bar.images[1] : bar.images[0],
-                                   bar.images[2] ? bar.images[2] : bar.images[0]};
+  const ToolButtonImages images = ImagesOf(bar);
   for (int i = 0; i < bar.buttonCount; ++i) {
     const TrackViewToolbarButton& b = bar.buttons[i];
     if (b.rect.right <= b.rect.left) continue;
@@ -400,9 +468,9 @@ void TrackView_ToolbarPaint(TrackViewContext* ctx, TrackViewPane* pane, HDC dc, 
     state.enabled = b.state & kButtonEnabled;
     state.hot = ctx->hitCode == hit && ctx->hoverId == hit;
     state.pressed = state.hot && bar.pressedButton == hit;
-    state.checked = b.state & kButtonChecked;
+    state.checked = (b.state & kButtonChecked) || Checked(ctx, b.command);
     const int glyphX = (b.extra & kButtonDropDown) ? (kDropDownWidth - bar.imageWidth) / 2 : kImageOffset;
-    DrawToolButton(dc, &b.rect, glyphX, kImageOffsetY, b.image, images, state);
+    DrawToolButton(dc, &b.rect, glyphX, kImageOffsetY, ImageOf(bar, b), images, state);
   }
 }
 
@@ -426,8 +494,10 @@ int TrackView_FillMoreButtonsMenu(const TrackViewContext* ctx, int32_t group, HM
   for (int i = 0; i < ctx->toolbar.buttonCount; ++i) {
     const TrackViewToolbarButton& b = ctx->toolbar.buttons[i];
     if (b.group != group || b.command == 0 || b.rect.right > b.rect.left) continue;
-    wchar_t text[16];
-    wsprintfW(text, L"%d", b.command);
+    const wchar_t* tip = Command_GetTooltipText(b.command);
+    wchar_t number[16];
+    wsprintfW(number, L"%d", b.command);
+    const wchar_t* text = tip && tip[0] ? tip : number;
     UINT flags = MF_STRING;
     if (!(b.state & kButtonEnabled)) flags |= MF_GRAYED;
     if (b.state & kButtonChecked) flags |= MF_CHECKED;

@@ -55,6 +55,13 @@ LRESULT TrackView_ToolbarMessage(TrackViewContext* ctx, TrackViewPane* pane, UIN
                                  LPARAM lparam);
 void TrackView_ToolbarPaint(TrackViewContext* ctx, TrackViewPane* pane, HDC dc, const RECT* clip);
 void TrackView_ToolbarRepeatTick(TrackViewContext* ctx);
+// The image size of the program's toolbar images (the standard 16 x 16
+// without them), unless the owner gave the toolbar lists of its own; the
+// pane, when given, is repainted.
+void TrackView_LoadToolbarImages(TrackViewContext* ctx, TrackViewPane* pane);
+// The toolbar's own commands: the selection start, end and length keys
+// (32977 to 32979) open the editor of that time box. 1 when handled.
+int TrackView_ToolbarCommand(TrackViewContext* ctx, TrackViewPane* pane, int command);
 HRESULT TrackView_GetToolbarButton(const TrackViewContext* ctx, int32_t command, int32_t out[4]);
 // The commands of the buttons of `group` that have no room, in toolbar order.
 int TrackView_FillMoreButtonsMenu(const TrackViewContext* ctx, int32_t group, HMENU menu);

@@ -809,7 +809,9 @@ struct CursorClicks {
 
 // A click on the event (inside its two seconds) moves the cursor there:
 // two clicks in the event area give its scale, the third lands on the
-// event (tried at a few heights); its x in `onSecond`, the cursor in `clicked`.
+// video event (tried at a few heights, the upper row first: the rows share
+// the area above the timeline's toolbar); its x in `onSecond`, the cursor in
+// `clicked`.
 void ClickOnTheEvent(CursorClicks& c, int* onSecond, int64_t* clicked) {
   RunningProgram& program = c.program;
   c.y = c.client.bottom / 2;
@@ -821,7 +823,7 @@ void ClickOnTheEvent(CursorClicks& c, int* onSecond, int64_t* clicked) {
   const double perPixel = static_cast<double>(t1 - t0) / (x1 - x0);
   *onSecond = x0 + static_cast<int>(std::lround((kSecond - t0) / perPixel));
   bool onEvent = false;
-  for (int eighths : {4, 3, 5, 2, 6}) {
+  for (int eighths : {3, 4, 5, 2, 6}) {
     c.y = c.client.bottom * eighths / 8;
     c.At(*onSecond);
     onEvent = c.seen.head.cursor > kSecond / 10 && c.seen.head.cursor < 19 * kSecond / 10;

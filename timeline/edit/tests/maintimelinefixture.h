@@ -123,7 +123,7 @@ class MainTimelineTest : public strip_input::StripWindowTest {
     wc.lpszClassName = L"TavroEditTestParent";
     RegisterClassW(&wc);
     parent_ = CreateWindowExW(0, wc.lpszClassName, L"", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, kStripWidth + 40,
-                              kStripHeight + 60, nullptr, nullptr, instance_, nullptr);
+                              kStripHeight + 100, nullptr, nullptr, instance_, nullptr);
     const DWORD error = GetLastError();
     ASSERT_NE(parent_, nullptr) << error;
     savedPrefs_ = g_appPrefs;
@@ -173,6 +173,8 @@ class MainTimelineTest : public strip_input::StripWindowTest {
     ctx = timeline->ctx;
     window = ctx->window;
     MoveWindow(window, 0, 0, kStripWidth, kStripHeight, TRUE);
+    // The rows, rulers and bars keep the fixture's size above the toolbar.
+    MoveWindow(window, 0, 0, kStripWidth, kStripHeight + ctx->panes[kPaneBottomToolbar]->height, TRUE);
     Pump();
     ctx->verticalPosition = 0;
     ctx->verticalExtent = kRowsShown * kRowUnits;
