@@ -437,6 +437,8 @@ bool RunningProgram::WaitUntil(const std::function<bool()>& done, DWORD timeoutM
     if (done()) return true;
     if (!allowBoxes_) {
       if (HWND box = OpenBox()) {
+        // The box may be the window waited for, made since the look above.
+        if (done()) return true;
         const std::wstring text = BoxText(box);
         // A box still being made has no text yet: it is judged once it has one.
         if (text.empty() && GetTickCount() - start <= timeoutMs) continue;

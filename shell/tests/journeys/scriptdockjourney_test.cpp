@@ -200,7 +200,7 @@ TEST(ScriptDockJourney, AVBScriptWindowRunAsADialogHoldsTheScriptUntilTheUserClo
   ASSERT_TRUE(program.WaitUntil([&] {
     dialog = program.FindOwnWindow(L"Script Question");
     return dialog && ShownText(dialog) == L"waiting";
-  })) << "the dialog: " << Narrow(dialog ? ShownText(dialog) : L"none");
+  })) << "the dialog: " << Narrow(dialog ? ShownText(dialog) : L"none") << "; " << program.Failure();
   EXPECT_FALSE(IsWindowEnabled(program.Frame()));
   EXPECT_FALSE(program.HeardCode(NOTIFY_COMMAND_LINE_DONE));
   // The first close is refused, the second ends the dialog and the script goes on.
