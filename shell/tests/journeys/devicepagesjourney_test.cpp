@@ -413,6 +413,9 @@ TEST(DevicePagesJourney, ADeviceAddedOnTheExternalControlPageIsSwitchedOnFromThe
     RECT header{};
     GetWindowRect(FindWindowExW(list, nullptr, L"SysHeader32", nullptr), &header);
     program.RightClick(list, {12, header.bottom - header.top + 6});
+    // The keys once the row's menu is up (a loaded machine may take a while to show it).
+    ASSERT_STEP(program.WaitUntil([] { return FindWindowW(L"#32768", nullptr) != nullptr; }), program)
+        << "no menu on the device's row";
     TapKeys({VK_DOWN, VK_RETURN});
     HWND configure = nullptr;
     ASSERT_STEP(program.WaitUntil([&] {
