@@ -108,7 +108,7 @@ tavro_print_failed_cases() {
   local file=$1
   [ -s "$file" ] || return 0
   grep -qE '^\[  FAILED  \]|: Failure$' "$file" || return 0
-  log "failed test cases:"
+  log "failed test cases (an entry that passed when run again failed in its first run):"
   grep -E -A4 ': Failure$' "$file" | grep -v '^ALSA' | sed -n '1,80p' >&2 || true
   grep -E '^\[  FAILED  \] [A-Za-z]' "$file" | sort -u >&2 || true
 }
