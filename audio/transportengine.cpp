@@ -25,6 +25,7 @@
 #include "kernel/transport/qztransportclock.h"
 #include "kernel/transport/qztransport.h"
 #include "kernel/vocabulary/results.h"
+#include "midi/midiinput.h"
 #include "midi/midimetronome.h"
 #include "midi/midisync.h"
 #include "model/core/project.h"
@@ -268,6 +269,8 @@ HRESULT TransportHost_Destroy() {
   VSTHostHelper_Release();
   RemoveIdleUpdate();
   if (g_client) {
+    MidiInput_Stop();                // nor for the MIDI engine's input,
+    MidiInput_SetThruOutput(nullptr);  // which lets go of its thru port
     QzMidiSystemIn_Listen(nullptr);  // nothing arrives for the transport's sync once it goes
     Transport_Cleanup();
     delete g_client;

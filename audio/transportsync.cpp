@@ -13,6 +13,7 @@
 #include "kernel/transport/qztransport.h"
 #include "kernel/transport/qztransportclock.h"
 #include "midi/midiengineobject.h"
+#include "midi/midiinput.h"
 #include "midi/midimetronome.h"
 #include "midi/midisync.h"
 #include "midi/midisyncports.h"
@@ -233,8 +234,13 @@ HRESULT TransportClient_ApplySyncSettings() {
     MidiSync_LoadSettings(TransportClient_SyncOutputSettings(prefs));
     MidiMetronome_LoadSettings(TransportClient_MetronomeSettings(metronome));
     // A named device that cannot be opened is the answer (its output stays without a port).
-    const HRESULT ports = MidiSync_LoadPorts(prefs.timeCodePortName, prefs.clockPortName, metronome.portName);
+    const HRESULT ports =
+        MidiSync_LoadPorts(prefs.timeCodePortName, prefs.clockPortName, metronome.portName, g_appPrefs.midiThruPortName);
     if (SUCCEEDED(hr) && FAILED(ports)) hr = ports;
+    // MIDI input from every device, through to the thru port and the thru targets.
+    MidiInput_RouteToThruTargets(g_appPrefs.routeMidiInputAutomatically ? TRUE : FALSE);
+    const HRESULT input = MidiInput_Start();
+    if (SUCCEEDED(hr) && FAILED(input)) hr = input;
   }
   return hr;
 }

@@ -175,6 +175,8 @@ struct AppPrefs {
   int32_t useHighPriorityRenderThread = 0;   // "Use High Priority Rendering Thread", metric 10720
   int32_t routeMidiInputAutomatically = 1;   // "Route MIDI input automatically", metric 11135
   int32_t allowMultipleAutoRoutes = 0;       // "Allow Multiple Auto Routes", metric 11136
+  wchar_t midiThruPortName[260] = {};        // "MIDI Thru Output Device Name", metric 11331: the port MIDI input
+                                             // passes through to, empty for none
   // The metronome switch.
   int32_t metronomeActive = 0;               // metric 10350, the Options.Metronome check
   // New mixer channels' pan defaults.

@@ -5,6 +5,7 @@
 #include "kernel/midi/qzmidiloopback.h"
 #include "kernel/midi/qzmidisystemout.h"
 #include "kernel/midi/qzmidiout.h"
+#include "midi/midiinput.h"
 #include "midi/midimetronome.h"
 #include "midi/midisync.h"
 
@@ -29,7 +30,7 @@ HRESULT FindPort(const wchar_t* name, IMIDIOut** port, bool* device) {
 struct Output {
   HRESULT (*give)(IMIDIOut* port);
   HRESULT (*givePaced)(IMIDIOut* device);
-  int32_t syncKind;  // the generator's kind; 0 for the metronome, whose switch is its setting
+  int32_t syncKind;  // the generator's kind; 0 for the metronome and the thru, whose switches are their settings
   const wchar_t* name;
   IMIDIOut* port;
   bool device;
@@ -45,11 +46,13 @@ HRESULT GiveClockPaced(IMIDIOut* port) { return MidiSync_SetPacedOutput(kMidiSyn
 }  // namespace
 
 HRESULT MidiSync_LoadPorts(const wchar_t* timeCodePortName, const wchar_t* clockPortName,
-                           const wchar_t* metronomePortName) {
+                           const wchar_t* metronomePortName, const wchar_t* thruPortName) {
   Output outputs[] = {
       {GiveTimeCode, GiveTimeCodePaced, kMidiSyncTimeCode, timeCodePortName, nullptr, false, S_FALSE, FALSE},
       {GiveClock, GiveClockPaced, kMidiSyncClock, clockPortName, nullptr, false, S_FALSE, FALSE},
       {MidiMetronome_SetOutput, MidiMetronome_SetPacedOutput, 0, metronomePortName, nullptr, false, S_FALSE, FALSE},
+      // MIDI thru sends each message at once, on a device port as on a loopback one.
+      {MidiInput_SetThruOutput, MidiInput_SetThruOutput, 0, thruPortName, nullptr, false, S_FALSE, FALSE},
   };
   // The ports held now are let go first (a device opens for one user at a
   // time); a generator that was sending goes on with its new port.

@@ -1,7 +1,8 @@
 // The MIDI engine's reload of its outputs to outside gear: each sync
 // generator is given the MIDI output port whose name its setting holds ("MTC
 // Output Device Name", "MCLK Output Device Name"), and the MIDI metronome the
-// port "Metronome MIDI Output Device Name" names: a loopback port of the
+// port "Metronome MIDI Output Device Name" names and MIDI thru the port "MIDI
+// Thru Output Device Name" names (midi/midiinput.h): a loopback port of the
 // program, else the system's MIDI out device of that name, opened; or no port
 // when the name is empty or nothing has it (exact, case-sensitive names).
 // Outputs naming one device share its port. An output left without a port
@@ -13,4 +14,4 @@
 #include <windows.h>
 
 HRESULT MidiSync_LoadPorts(const wchar_t* timeCodePortName, const wchar_t* clockPortName,
-                           const wchar_t* metronomePortName = nullptr);
+                           const wchar_t* metronomePortName = nullptr, const wchar_t* thruPortName = nullptr);

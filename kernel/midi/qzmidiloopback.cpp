@@ -35,14 +35,17 @@ struct Registry {
 struct NoListener final : IQzMidiInputListener {
   void MidiInput(const GUID&, const BYTE*, DWORD) override {}
 };
-QzService<IQzMidiInputListener, NoListener> g_listener;
+QzService<IQzMidiInputListener, NoListener> g_listener, g_engineListener;
 
 Registry& Ports() {
   static Registry* registry = new Registry;  // ports may outlive static destruction order
   return *registry;
 }
 
-void Deliver(const GUID& port, const BYTE* data, DWORD size) { g_listener->MidiInput(port, data, size); }
+void Deliver(const GUID& port, const BYTE* data, DWORD size) {
+  g_listener->MidiInput(port, data, size);
+  g_engineListener->MidiInput(port, data, size);
+}
 
 HRESULT CopyName(const std::wstring& name, wchar_t* buffer, int capacity) {
   if (!buffer) return E_POINTER;
@@ -260,4 +263,8 @@ HRESULT QzMidiOutput_FindByName(const wchar_t* name, IMIDIOut** output) {
 
 IQzMidiInputListener* QzMidiInput_InstallListener(IQzMidiInputListener* listener) {
   return g_listener.Install(listener);
+}
+
+IQzMidiInputListener* QzMidiInput_InstallEngineListener(IQzMidiInputListener* listener) {
+  return g_engineListener.Install(listener);
 }

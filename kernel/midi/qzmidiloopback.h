@@ -1,7 +1,8 @@
 // Loopback MIDI ports: what a program sends to the port's output arrives at
 // its input of the same name, as a device's cable would carry it. The outputs
 // and inputs are listed by name (the inputs with an identity), and what
-// arrives goes to the one listener of MIDI input (the transport's external sync).
+// arrives goes to the two listeners of MIDI input: the transport's external
+// sync and the MIDI engine's input (midi/midiinput.h).
 // A port that comes or goes is announced to the active mixer's host (both its
 // output and its input), so that the host's port lists follow.
 #pragma once
@@ -41,5 +42,7 @@ struct IQzMidiInputListener {
 // Installs the listener (null takes it back) and returns the one it replaces;
 // without one nobody hears.
 IQzMidiInputListener* QzMidiInput_InstallListener(IQzMidiInputListener* listener);
-// Hands a whole message that arrived at an input port to the listener.
+// The MIDI engine's listener, beside the sync's: installed and taken back the same way.
+IQzMidiInputListener* QzMidiInput_InstallEngineListener(IQzMidiInputListener* listener);
+// Hands a whole message that arrived at an input port to the listeners (the sync's first).
 void QzMidiInput_Deliver(const GUID& port, const BYTE* data, DWORD size);

@@ -2,6 +2,7 @@
 
 #include <mmsystem.h>
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -116,13 +117,48 @@ class SystemInput {
   BYTE bytes_[kBuffers][kBufferBytes] = {};
 };
 
-std::mutex& ListenLock() {
-  static std::mutex* lock = new std::mutex;
-  return *lock;
+// What is listened to: the sync's device, every device or not, and those open.
+struct Listening {
+  std::mutex lock;
+  std::wstring syncName;  // empty: none
+  bool all = false;
+  std::vector<std::unique_ptr<SystemInput>> open;
+};
+Listening& State() {
+  static Listening* state = new Listening;  // a port's thread may use it until the process ends
+  return *state;
 }
-std::unique_ptr<SystemInput>& Current() {
-  static auto* current = new std::unique_ptr<SystemInput>;
-  return *current;
+
+SystemInput* FindOpen(Listening& l, const std::wstring& name) {
+  for (const auto& input : l.open)
+    if (input->Name() == name) return input.get();
+  return nullptr;
+}
+
+// Opens the device unless it is open: S_OK, S_FALSE when no device has the name, or the open's failure.
+HRESULT OpenOne(Listening& l, const std::wstring& name) {
+  if (FindOpen(l, name)) return S_OK;
+  const UINT device = DeviceOf(name.c_str());
+  if (device == UINT(-1)) return S_FALSE;
+  std::unique_ptr<SystemInput> input(new (std::nothrow) SystemInput(name.c_str()));
+  if (!input) return E_OUTOFMEMORY;
+  const HRESULT hr = input->Open(device);
+  if (FAILED(hr)) return hr;
+  try {
+    l.open.push_back(std::move(input));
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+  return S_OK;
+}
+
+// Lets go of the devices nobody listens to any more (under the lock).
+void CloseUnwanted(Listening& l, const std::vector<std::wstring>& devices) {
+  for (auto it = l.open.begin(); it != l.open.end();) {
+    const std::wstring& name = (*it)->Name();
+    const bool wanted = name == l.syncName || (l.all && std::find(devices.begin(), devices.end(), name) != devices.end());
+    it = wanted ? it + 1 : l.open.erase(it);
+  }
 }
 
 }  // namespace
@@ -150,22 +186,44 @@ GUID QzMidiSystemIn_IdentityOf(const wchar_t* name) {
 }
 
 HRESULT QzMidiSystemIn_Listen(const wchar_t* name) {
-  std::lock_guard<std::mutex> guard(ListenLock());
-  std::unique_ptr<SystemInput>& current = Current();
-  if (current && name && current->Name() == name) return S_OK;
-  current.reset();
-  if (!name || !*name) return S_FALSE;
-  const UINT device = DeviceOf(name);
-  if (device == UINT(-1)) return S_FALSE;
-  std::unique_ptr<SystemInput> input(new (std::nothrow) SystemInput(name));
-  if (!input) return E_OUTOFMEMORY;
-  const HRESULT hr = input->Open(device);
-  if (FAILED(hr)) return hr;
-  current = std::move(input);
-  return S_OK;
+  Listening& l = State();
+  std::lock_guard<std::mutex> guard(l.lock);
+  const std::wstring wanted = name ? name : L"";
+  if (!wanted.empty() && wanted == l.syncName && FindOpen(l, wanted)) return S_OK;
+  l.syncName.clear();
+  CloseUnwanted(l, QzMidiSystemIn_DeviceNames());
+  if (wanted.empty()) return S_FALSE;
+  const HRESULT hr = OpenOne(l, wanted);
+  if (hr == S_OK) l.syncName = wanted;
+  return hr;
 }
 
 std::wstring QzMidiSystemIn_Listening() {
-  std::lock_guard<std::mutex> guard(ListenLock());
-  return Current() ? Current()->Name() : std::wstring();
+  Listening& l = State();
+  std::lock_guard<std::mutex> guard(l.lock);
+  return FindOpen(l, l.syncName) ? l.syncName : std::wstring();
+}
+
+HRESULT QzMidiSystemIn_ListenToAll(BOOL on) {
+  Listening& l = State();
+  std::lock_guard<std::mutex> guard(l.lock);
+  l.all = on != FALSE;
+  const std::vector<std::wstring> devices = QzMidiSystemIn_DeviceNames();
+  CloseUnwanted(l, devices);
+  HRESULT result = S_OK;
+  if (!l.all) return result;
+  for (const std::wstring& name : devices) {
+    const HRESULT hr = OpenOne(l, name);
+    if (FAILED(hr) && SUCCEEDED(result)) result = hr;
+  }
+  return result;
+}
+
+std::vector<std::wstring> QzMidiSystemIn_OpenDevices() {
+  Listening& l = State();
+  std::lock_guard<std::mutex> guard(l.lock);
+  std::vector<std::wstring> names;
+  for (const std::wstring& name : QzMidiSystemIn_DeviceNames())
+    if (FindOpen(l, name)) names.push_back(name);
+  return names;
 }

@@ -1,6 +1,7 @@
 // The system's MIDI input devices (the MIDI in devices of the multimedia
-// system, by the name their capabilities give) as input ports: one device at
-// a time is listened to; what it receives is assembled into whole messages
+// system, by the name their capabilities give) as input ports: the device
+// the transport's sync names and, while the MIDI engine takes input, every
+// device are listened to, each opened once; what it receives is assembled into whole messages
 // (kernel/midi/qzmidiinputassembler.h) on a thread of the port's own and
 // handed to the program's MIDI input listener (kernel/midi/qzmidiloopback.h)
 // with the device's identity, the same in every run for the same name.
@@ -16,10 +17,17 @@
 std::vector<std::wstring> QzMidiSystemIn_DeviceNames();
 // The identity of the input port over the device of that name.
 GUID QzMidiSystemIn_IdentityOf(const wchar_t* name);
-// Listens to the device of that name (exact, case-sensitive), letting go of
-// the one listened to before unless it is the same: S_OK; S_FALSE when no
-// device has the name (or it is empty or null), and nothing is listened to;
-// the open's failure (the device busy or gone) as an HRESULT.
+// Listens to the device of that name (exact, case-sensitive) for the sync,
+// letting go of the one listened to before unless it is the same or every
+// device is listened to: S_OK; S_FALSE when no device has the name (or it is
+// empty or null), and nothing is listened to for the sync; the open's failure
+// (the device busy or gone) as an HRESULT.
 HRESULT QzMidiSystemIn_Listen(const wchar_t* name);
-// The name of the device listened to, empty for none.
+// The name of the device listened to for the sync, empty for none.
 std::wstring QzMidiSystemIn_Listening();
+// Listens to every device (the MIDI engine's input), or, off, to the sync's
+// one alone: S_OK, or the first failure of a device that would not open (the
+// others are listened to all the same).
+HRESULT QzMidiSystemIn_ListenToAll(BOOL on);
+// The names of the devices open now, in the system's order.
+std::vector<std::wstring> QzMidiSystemIn_OpenDevices();

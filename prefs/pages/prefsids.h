@@ -182,6 +182,7 @@
 #define IDC_SYNC_ADVANCED 1484
 #define IDC_SYNC_DEFAULTS 1492
 #define IDC_SYNC_METRONOME_OUT 1493
+#define IDC_SYNC_THRU_OUT 1494
 #define IDS_SYNC_NONE 17391
 #define IDS_SYNC_MISSING 17398  // a stored port no device has: "%s (missing)"
 #define IDS_SYNC_RATE_2997 17392  // 17392 to 17396: the five frame rates in list order

@@ -41,6 +41,7 @@ const Group kGroups[] = {
     {IDC_SYNC_CLOCK_OUT, 0, false, [](AppPrefs& p) { return p.midiSync.clockPortName; },
      [](AppPrefs& p) { return &p.midiSync.clockPortIndex; }, nullptr},
     {IDC_SYNC_METRONOME_OUT, 0, false, [](AppPrefs& p) { return p.midiMetronome.portName; }, nullptr, nullptr},
+    {IDC_SYNC_THRU_OUT, 0, false, [](AppPrefs& p) { return p.midiThruPortName; }, nullptr, nullptr},
 };
 
 // The names the lists show (item data n + 1 is name n).
@@ -157,11 +158,14 @@ void ResetDefaults(HWND page, PrefsSheetContext* context) {
   const int32_t adjust = p.quarterFrameAdjust;
   p = d;
   p.quarterFrameAdjust = adjust;
-  wchar_t* metronomePort = context->work->midiMetronome.portName;
-  const bool metronomeChanged = metronomePort[0] != L'\0';
-  if (metronomeChanged) context->midiPortsMark = 1;
-  metronomePort[0] = L'\0';
-  if (metronomeChanged || memcmp(&before, &p, sizeof(p)) != 0) MarkSync(page, context);
+  // The metronome's and the thru's ports go back to none as well.
+  bool portsChanged = false;
+  for (wchar_t* port : {context->work->midiMetronome.portName, context->work->midiThruPortName}) {
+    portsChanged = portsChanged || port[0] != L'\0';
+    port[0] = L'\0';
+  }
+  if (portsChanged) context->midiPortsMark = 1;
+  if (portsChanged || memcmp(&before, &p, sizeof(p)) != 0) MarkSync(page, context);
   FillAll(page, context);
 }
 

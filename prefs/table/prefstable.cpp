@@ -126,6 +126,7 @@ const PrefRow kRows[] = {
     {L"Use High Priority Rendering Thread", PREF_AT(useHighPriorityRenderThread), PREF_BOOL, 10720},
     {L"Route MIDI input automatically", PREF_AT(routeMidiInputAutomatically), PREF_BOOL, 11135},
     {L"Allow Multiple Auto Routes", PREF_AT(allowMultipleAutoRoutes), PREF_BOOL, 11136},
+    {L"MIDI Thru Output Device Name", PREF_AT(midiThruPortName), PREF_TEXT, kPrefMetricMidiThruOutput},
     {nullptr, PREF_AT(metronomeActive), PREF_BOOL, 10350},
     {nullptr, PREF_AT(busSurroundMask), PREF_HEX, 10645},
     // The editing switches of the commands and menus.

@@ -57,6 +57,8 @@ constexpr int32_t kPrefMetricMaxScrubSpeed = 11357;
 // metric names them.
 constexpr int32_t kPrefMetricVideoCaptureApp = 11358;
 constexpr int32_t kPrefMetricMulticamColour = 11359;
+// The output MIDI input passes through to, where no other metric names it.
+constexpr int32_t kPrefMetricMidiThruOutput = 11331;
 // The metronome's flags (the MIDI metronome's switch writes them at once).
 constexpr int32_t kPrefMetricMetronomeFlags = 11320;
 

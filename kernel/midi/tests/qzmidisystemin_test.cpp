@@ -103,4 +103,37 @@ TEST(MidiSystemIn, TheLoopbackDevicesFeedArrivesAsWholeMessagesInOrder) {
   for (const GUID& port : listener.ports) EXPECT_TRUE(IsEqualGUID(QzMidiSystemIn_IdentityOf(kLoopback), port));
 }
 
+// The sync's device and every device for the engine's input: a device both
+// want is opened once and stays open while either still wants it; the
+// engine's listener hears what the sync's hears.
+TEST(MidiSystemIn, EveryDeviceIsListenedToBesideTheSyncsOneAndOpenedOnce) {
+  if (!HasLoopbackInput()) GTEST_SKIP() << "no \"Tavro Loopback 1\" MIDI in device (scripts/lib.sh installs it)";
+  const std::vector<std::wstring> all = QzMidiSystemIn_DeviceNames();
+  const std::vector<std::wstring> loopback = {kLoopback}, none;
+  ASSERT_EQ(S_OK, QzMidiSystemIn_Listen(kLoopback));
+  EXPECT_EQ(loopback, QzMidiSystemIn_OpenDevices());
+  EXPECT_EQ(S_OK, QzMidiSystemIn_ListenToAll(TRUE)) << "the sync's device open already is not opened again";
+  EXPECT_EQ(all, QzMidiSystemIn_OpenDevices());
+  EXPECT_EQ(S_FALSE, QzMidiSystemIn_Listen(nullptr));
+  EXPECT_TRUE(QzMidiSystemIn_Listening().empty());
+  EXPECT_EQ(all, QzMidiSystemIn_OpenDevices()) << "the engine still listens";
+  ASSERT_EQ(S_OK, QzMidiSystemIn_Listen(kLoopback)) << "taken by the sync while open for the engine";
+  EXPECT_EQ(std::wstring(kLoopback), QzMidiSystemIn_Listening());
+  EXPECT_EQ(S_OK, QzMidiSystemIn_ListenToAll(FALSE));
+  EXPECT_EQ(loopback, QzMidiSystemIn_OpenDevices()) << "the sync's device stays";
+
+  Listener sync, engine;
+  IQzMidiInputListener* beforeSync = QzMidiInput_InstallListener(&sync);
+  IQzMidiInputListener* beforeEngine = QzMidiInput_InstallEngineListener(&engine);
+  const BYTE note[] = {0x90, 0x40, 0x50};
+  QzMidiInput_Deliver(QzMidiSystemIn_IdentityOf(kLoopback), note, 3);
+  QzMidiInput_InstallListener(beforeSync);
+  QzMidiInput_InstallEngineListener(beforeEngine);
+  EXPECT_EQ(1u, sync.Count());
+  EXPECT_EQ(1u, engine.Count());
+
+  EXPECT_EQ(S_FALSE, QzMidiSystemIn_Listen(nullptr));
+  EXPECT_EQ(none, QzMidiSystemIn_OpenDevices());
+}
+
 }  // namespace

@@ -7,7 +7,9 @@
 // itself after the project. What the device received is read back: the song
 // position and the start message, 24 clocks a beat at 120 bpm at 20.833 ms
 // apart, the stop; full frames at start and stop with 25 fps quarter frames
-// between, each cycle naming the code two frames after the one before.
+// between, each cycle naming the code two frames after the one before. And
+// MIDI thru: what outside gear plays into the device's input comes out of the
+// thru port the preferences name.
 #include <gtest/gtest.h>
 
 #include <mmsystem.h>
@@ -38,6 +40,7 @@ constexpr wchar_t kTimeCodePort[] = L"10327", kTimeCodeFormat[] = L"10328", kTim
 constexpr wchar_t kClockPort[] = L"10336", kClockStartMessage[] = L"10338", kClockSendSongPosition[] = L"10340";
 constexpr wchar_t kTimeCodeInput[] = L"10316", kTimeCodeInputFormat[] = L"10317", kUseAsMasterClock[] = L"10323";
 constexpr wchar_t kQuantizeToFrames[] = L"10528", kMetronomePort[] = L"11327", kMetronomeFlags[] = L"11320";
+constexpr wchar_t kThruPort[] = L"11331";
 constexpr DWORD kFormat25 = 3, kStartMessage = 0xFA;
 constexpr double kClockMicros = 60e6 / 120.0 / 24.0;  // 20,833.3 us at 120 bpm
 constexpr int kClocksPerBeat = 24;
@@ -523,6 +526,97 @@ TEST(MidiSyncIn, SyncFromOutsideGearStartsPlaybackWhereItSaysAndStopsAfterIt) {
     EXPECT_LT(run, c.longestRun) << Describe(got);
     EXPECT_GT(double(clocks), 2.0 * 1e6 / kClockMicros) << "fewer clocks than two seconds of playback";
   }
+}
+
+// The outside gear of the thru journey, by mido. "feed": the lines the
+// loopback device plays into its input, 100 ms apart: a note on, a second on
+// running status, a clock, the first note's off, a system-exclusive message
+// with a clock inside it, a controller, the second note's off. "check": the
+// bytes the device's output received, read by mido's parser, are those
+// messages in that order with the inner clock first; the differences go to
+// the log and the exit code.
+constexpr char kThruGearScript[] = R"(import os, sys
+import mido
+
+mode, path = sys.argv[1], sys.argv[2]
+on1 = mido.Message('note_on', note=60, velocity=100)
+on2 = mido.Message('note_on', note=62, velocity=80)
+off1 = mido.Message('note_off', note=60, velocity=0)
+sysex = mido.Message('sysex', data=[0x7D, 1, 2])
+volume = mido.Message('control_change', control=7, value=100)
+off2 = mido.Message('note_off', note=62, velocity=0)
+clock = mido.Message('clock')
+if mode == 'feed':
+    s = sysex.bytes()
+    lines = [on1.bytes(), on2.bytes()[1:], clock.bytes(), off1.bytes(), s[:3] + clock.bytes() + s[3:],
+             volume.bytes(), off2.bytes()]
+    with open(path + '.part', 'w') as out:
+        for i, data in enumerate(lines):
+            out.write('%d %s\n' % (100000 * i, ' '.join('%02X' % b for b in data)))
+    os.replace(path + '.part', path)
+    sys.exit(0)
+stream = []
+for line in open(path):
+    stream += [int(h, 16) for h in line.split()[1:]]
+parser = mido.Parser()
+parser.feed(stream)
+got = [m.copy(time=0) for m in parser]
+want = [on1, on2, clock, off1, clock, sysex, volume, off2]
+if got != want:
+    print('got:', got)
+    print('want:', want)
+    sys.exit(1)
+print('mido read', len(got), 'messages as sent')
+)";
+
+// MIDI thru, as a user meets it: the stored preference "MIDI Thru Output
+// Device Name" (the Sync page's "MIDI thru to") names the loopback device;
+// with the program idle, outside gear plays into the device's input: notes on
+// running status, a clock, a system-exclusive message with a clock inside it
+// (a cable may carry one anywhere), a controller. The device's output gets
+// each whole message at once, as it was sent, in the order it arrived and
+// about as far apart.
+TEST(MidiThru, WhatArrivesAtAnInputGoesOutOfTheThruPortAsItCame) {
+  ASSERT_TRUE(HasLoopbackDevice()) << "the test prefix has no \"Tavro Loopback 1\" MIDI device (scripts/lib.sh installs it)";
+  const std::wstring work = WorkFolder(L"midi thru");
+  const std::wstring capture = work + L"capture.txt", feed = work + L"feed.txt";
+  DeleteFileW(capture.c_str());
+  DeleteFileW(feed.c_str());
+  std::wstring project;
+  ASSERT_TRUE(SaveSilenceProject(work, 1, &project)) << "the silent project was not saved";
+  StoredPrefs prefs({}, {kThruPort});
+  CaptureNamed named(capture);
+  FeedNamed fed(feed);
+  RunningProgram program;
+  ASSERT_TRUE(StartedWithTheDevice(program, project, capture));
+  constexpr long long kGapMicros = 100000;  // the feed's lines apart
+  const std::vector<std::vector<int>> expected = {
+      {0x90, 0x3C, 0x64}, {0x90, 0x3E, 0x50}, {0xF8}, {0x80, 0x3C, 0x00}, {0xF8}, {0xF0, 0x7D, 0x01, 0x02, 0xF7},
+      {0xB0, 0x07, 0x64}, {0x80, 0x3E, 0x00}};
+  WriteText(work + L"gear.py", kThruGearScript);
+  ASSERT_EQ(0u, RunHostProgram("/usr/bin/python3", {UnixPath(work + L"gear.py"), "feed", UnixPath(feed)}, work))
+      << ReadText(work + L"peer.log");
+  ASSERT_STEP(program.WaitUntil([&] { return ReadCapture(capture).size() >= expected.size(); }), program)
+      << Describe(ReadCapture(capture)) << (FileExists(feed) ? " (the feed was never played)" : "");
+  Sleep(300);  // nothing more comes
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+
+  const std::vector<Received> got = ReadCapture(capture);
+  std::vector<std::vector<int>> bytes;
+  for (const Received& r : got) bytes.push_back(r.bytes);
+  EXPECT_EQ(expected, bytes) << Describe(got);
+  // Each line of the feed went through as it arrived: the messages of one
+  // line together, the lines about a gap apart (the machine's scheduling aside).
+  const size_t firstOfLine[] = {0, 1, 2, 3, 4, 6, 7};
+  for (size_t line = 1; line < sizeof firstOfLine / sizeof firstOfLine[0] && firstOfLine[line] < got.size(); ++line) {
+    const long long gap = got[firstOfLine[line]].micros - got[firstOfLine[line - 1]].micros;
+    EXPECT_GT(gap, kGapMicros / 2) << "line " << line << "; " << Describe(got);
+    EXPECT_LT(gap, kGapMicros * 4) << "line " << line << "; " << Describe(got);
+  }
+  if (got.size() > 5) EXPECT_LT(got[5].micros - got[4].micros, kGapMicros / 2) << "the clock inside the message went first";
+  // The peer reads the device's stream as the messages the gear sent.
+  EXPECT_EQ(0u, RunHostProgram("/usr/bin/python3", {UnixPath(work + L"gear.py"), "check", UnixPath(capture)}, work))
+      << ReadText(work + L"peer.log");
 }
 
 }  // namespace

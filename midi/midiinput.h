@@ -1,0 +1,27 @@
+// The MIDI engine's input: every whole message that arrives at an input port
+// the program listens to (each of the system's MIDI in devices while the
+// engine takes input, and the program's loopback ports) is passed through at
+// once, in the order it arrived, to the MIDI thru output the preferences
+// name, as a cable's thru socket would carry it (system-exclusive and
+// real-time messages too), and, while MIDI input is routed automatically,
+// each short message to the engine's thru sink and so to its thru targets
+// (midi/midithru.h). On the thread that delivers the input.
+#pragma once
+
+#include <windows.h>
+
+struct IMIDIOut;
+
+// Starts taking input: the engine's input listener is installed and every
+// system MIDI in device is listened to. S_OK, or the failure of a device that
+// would not open (the others are listened to all the same).
+HRESULT MidiInput_Start();
+// Stops taking input (the sync's own device is still listened to); the thru output stays.
+void MidiInput_Stop();
+BOOL MidiInput_IsStarted();
+// The port messages pass through to (a reference is held; null: none); S_OK.
+HRESULT MidiInput_SetThruOutput(IMIDIOut* output);
+// Whether short messages also go to the engine's thru sink; on at first.
+void MidiInput_RouteToThruTargets(BOOL on);
+// The number of messages taken since the start (passed through or not).
+LONG MidiInput_Heard();
