@@ -9,9 +9,10 @@
 // apart, the stop; full frames at start and stop with 25 fps quarter frames
 // between, each cycle naming the code two frames after the one before. And
 // MIDI thru: what outside gear plays into the device's input comes out of the
-// thru port the preferences name.
+// thru port chosen on the Sync page.
 #include <gtest/gtest.h>
 
+#include <commctrl.h>
 #include <mmsystem.h>
 
 #include <algorithm>
@@ -25,8 +26,11 @@
 
 #include "kernel/vocabulary/commandids.h"
 #include "shell/app/framemessages.h"
+#include "shell/tests/journeys/dialogcontrols.h"
 #include "shell/tests/journeys/framepeer.h"
+#include "shell/tests/journeys/keyinput.h"
 #include "shell/tests/journeys/midicapture.h"
+#include "shell/tests/journeys/prefsheetdriver.h"
 #include "shell/tests/journeys/runningprogram.h"
 #include "shell/tests/journeys/settingsstore.h"
 
@@ -41,6 +45,7 @@ constexpr wchar_t kClockPort[] = L"10336", kClockStartMessage[] = L"10338", kClo
 constexpr wchar_t kTimeCodeInput[] = L"10316", kTimeCodeInputFormat[] = L"10317", kUseAsMasterClock[] = L"10323";
 constexpr wchar_t kQuantizeToFrames[] = L"10528", kMetronomePort[] = L"11327", kMetronomeFlags[] = L"11320";
 constexpr wchar_t kThruPort[] = L"11331";
+constexpr int kThruList = 1494;  // the Sync page's "MIDI thru to"
 constexpr DWORD kFormat25 = 3, kStartMessage = 0xFA;
 constexpr double kClockMicros = 60e6 / 120.0 / 24.0;  // 20,833.3 us at 120 bpm
 constexpr int kClocksPerBeat = 24;
@@ -569,14 +574,42 @@ if got != want:
 print('mido read', len(got), 'messages as sent')
 )";
 
-// MIDI thru, as a user meets it: the stored preference "MIDI Thru Output
-// Device Name" (the Sync page's "MIDI thru to") names the loopback device;
-// with the program idle, outside gear plays into the device's input: notes on
-// running status, a clock, a system-exclusive message with a clock inside it
-// (a cable may carry one anywhere), a controller. The device's output gets
-// each whole message at once, as it was sent, in the order it arrived and
-// about as far apart.
-TEST(MidiThru, WhatArrivesAtAnInputGoesOutOfTheThruPortAsItCame) {
+// A drop-down list's item chosen as a user does: a click opens the list,
+// Home, Down to the item, Enter; false when the list has no such item or
+// does not show it chosen.
+bool ChooseFromList(RunningProgram& program, HWND combo, const std::wstring& text) {
+  const std::vector<std::wstring> items = ComboItems(combo);
+  const auto found = std::find(items.begin(), items.end(), text);
+  if (found == items.end()) return false;
+  const int index = int(found - items.begin());
+  RECT r{};
+  GetClientRect(combo, &r);
+  program.Click(combo, {r.right / 2, r.bottom / 2});
+  program.WaitUntil([&] { return SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0) != 0; });
+  std::vector<WORD> keys{VK_HOME};
+  keys.insert(keys.end(), size_t(index), VK_DOWN);
+  keys.push_back(VK_RETURN);
+  TapKeys(keys);
+  return program.WaitUntil(
+      [&] { return SendMessageW(combo, CB_GETCURSEL, 0, 0) == index && !SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0); });
+}
+
+// The stored preference is taken away after the journey.
+struct ForgetStored {
+  explicit ForgetStored(const wchar_t* name) : name_(name) { DeleteStored(name_); }
+  ~ForgetStored() { DeleteStored(name_); }
+  const wchar_t* name_;
+};
+
+// MIDI thru, as a user meets it: Options > Preferences, the Sync page's
+// "MIDI thru to" list, the loopback device chosen, OK (the program opens the
+// device at once). With the program idle, outside gear (mido) plays into the
+// device's input: notes on running status, a clock, a system-exclusive
+// message with a clock inside it (a cable may carry one anywhere), a
+// controller. The device's output gets each whole message at once, as it
+// was sent, in the order it arrived and about as far apart; mido reads the
+// output's stream as the messages the gear sent.
+TEST(MidiThru, WhatArrivesAtAnInputGoesOutOfTheThruPortChosenOnTheSyncPage) {
   ASSERT_TRUE(HasLoopbackDevice()) << "the test prefix has no \"Tavro Loopback 1\" MIDI device (scripts/lib.sh installs it)";
   const std::wstring work = WorkFolder(L"midi thru");
   const std::wstring capture = work + L"capture.txt", feed = work + L"feed.txt";
@@ -584,11 +617,20 @@ TEST(MidiThru, WhatArrivesAtAnInputGoesOutOfTheThruPortAsItCame) {
   DeleteFileW(feed.c_str());
   std::wstring project;
   ASSERT_TRUE(SaveSilenceProject(work, 1, &project)) << "the silent project was not saved";
-  StoredPrefs prefs({}, {kThruPort});
+  ForgetStored forget(kThruPort);
   CaptureNamed named(capture);
   FeedNamed fed(feed);
   RunningProgram program;
-  ASSERT_TRUE(StartedWithTheDevice(program, project, capture));
+  HWND sheet = nullptr;
+  HWND page = StartOnPage(program, Quoted(project), kThruList, &sheet);
+  ASSERT_NE(page, nullptr) << "no Sync page; " << program.Failure();
+  ASSERT_STEP(ChooseFromList(program, GetDlgItem(page, kThruList), kLoopbackDevice), program)
+      << "the thru list lacks the device";
+  ASSERT_STEP(CloseSheet(program, sheet, IDOK), program);
+  program.AllowBoxes(false);
+  ASSERT_STEP(program.WaitUntil([&] { return StoredText(kThruPort) == kLoopbackDevice; }), program)
+      << "OK did not store the choice";
+  ASSERT_STEP(program.WaitUntil([&] { return FileExists(capture); }), program) << "the device was not opened";
   constexpr long long kGapMicros = 100000;  // the feed's lines apart
   const std::vector<std::vector<int>> expected = {
       {0x90, 0x3C, 0x64}, {0x90, 0x3E, 0x50}, {0xF8}, {0x80, 0x3C, 0x00}, {0xF8}, {0xF0, 0x7D, 0x01, 0x02, 0xF7},
