@@ -10,41 +10,54 @@ namespace {
 constexpr BYTE kSysExStart = 0xF0;
 constexpr DWORD kShortMessageMost = 3;
 
-// The listener and where it passes messages to. The thru output is swapped
-// under the lock; a message in flight holds its own reference.
+constexpr BYTE kStatusKind = 0xF0, kNoteOff = 0x80, kNoteOn = 0x90, kChannelBits = 0x0F;
+constexpr int kChannels = 16, kKeys = 128;
+
+// How deep the thread is in passing a message through (or in releasing keys).
+thread_local int t_depth = 0;
+
+// The listener and where it passes messages to. A message goes through under
+// the shared lock, the thru port is swapped under the exclusive one, so that
+// the keys held through a port are released on that port before it goes.
 class EngineInput final : public IQzMidiInputListener {
  public:
   void MidiInput(const GUID&, const BYTE* data, DWORD size) override {
     if (!data || !size) return;
     // A port whose output comes back at its own input (a loopback port chosen
     // as the thru output) would hear each message again: once through is enough.
-    thread_local int depth = 0;
-    if (depth) return;
-    ++depth;
+    if (t_depth) return;
+    ++t_depth;
     InterlockedIncrement(&heard_);
-    IMIDIOut* output = TakeOutput();
     const bool isShort = data[0] != kSysExStart && size <= kShortMessageMost;
     DWORD message = 0;
     for (DWORD i = 0; isShort && i < size; ++i) message |= DWORD(data[i]) << (8 * i);
-    if (output) {
-      if (isShort) output->SendShortNow(message, 0);
-      else output->SendLongNow(data, size);
-      output->Release();
+    AcquireSRWLockShared(&lock_);
+    if (output_) {
+      if (isShort) output_->SendShortNow(message, 0);
+      else output_->SendLongNow(data, size);
+      if (isShort && size == kShortMessageMost) NoteHeld(data);
     }
+    ReleaseSRWLockShared(&lock_);
     if (isShort && routeToTargets_) {
       if (IMIDIOut* sink = MIDIThru_GetSink()) {
         sink->SendShortNow(message, 0);
         sink->Release();
       }
     }
-    --depth;
+    --t_depth;
   }
 
+  // The port before lets go of every key held through it (a note-off of
+  // velocity 0 each, channel by channel and key by key) unless it is the same.
   void SetOutput(IMIDIOut* output) {
     if (output) output->AddRef();
     AcquireSRWLockExclusive(&lock_);
     IMIDIOut* before = output_;
     output_ = output;
+    // (What a loopback port carries back to its input meanwhile goes through no more.)
+    ++t_depth;
+    if (before != output) ReleaseHeld(before);
+    --t_depth;
     ReleaseSRWLockExclusive(&lock_);
     if (before) before->Release();
   }
@@ -53,18 +66,27 @@ class EngineInput final : public IQzMidiInputListener {
   void ClearHeard() { InterlockedExchange(&heard_, 0); }
 
  private:
-  IMIDIOut* TakeOutput() {
-    AcquireSRWLockShared(&lock_);
-    IMIDIOut* output = output_;
-    if (output) output->AddRef();
-    ReleaseSRWLockShared(&lock_);
-    return output;
+  // Under the shared lock: a note-on of some velocity holds its key, a note-off or a note-on of none lets it go.
+  void NoteHeld(const BYTE* data) {
+    const BYTE kind = data[0] & kStatusKind;
+    if (kind != kNoteOn && kind != kNoteOff) return;
+    volatile LONG& mark = held_[(data[0] & kChannelBits) * kKeys + (data[1] & (kKeys - 1))];
+    InterlockedExchange(&mark, kind == kNoteOn && data[2] ? 1 : 0);
+  }
+  // Under the exclusive lock.
+  void ReleaseHeld(IMIDIOut* port) {
+    for (int channel = 0; channel < kChannels; ++channel)
+      for (int key = 0; key < kKeys; ++key) {
+        if (!InterlockedExchange(&held_[channel * kKeys + key], 0) || !port) continue;
+        port->SendShortNow(DWORD(kNoteOff | channel) | DWORD(key) << 8, 0);
+      }
   }
 
   SRWLOCK lock_ = SRWLOCK_INIT;
   IMIDIOut* output_ = nullptr;
   volatile bool routeToTargets_ = true;
   volatile LONG heard_ = 0;
+  volatile LONG held_[kChannels * kKeys] = {};
 };
 
 EngineInput& Input() {

@@ -5,7 +5,8 @@
 // name, as a cable's thru socket would carry it (system-exclusive and
 // real-time messages too), and, while MIDI input is routed automatically,
 // each short message to the engine's thru sink and so to its thru targets
-// (midi/midithru.h). On the thread that delivers the input.
+// (midi/midithru.h). On the thread that delivers the input. The keys held
+// through the thru port are let go on it when another port takes its place.
 #pragma once
 
 #include <windows.h>
@@ -19,7 +20,8 @@ HRESULT MidiInput_Start();
 // Stops taking input (the sync's own device is still listened to); the thru output stays.
 void MidiInput_Stop();
 BOOL MidiInput_IsStarted();
-// The port messages pass through to (a reference is held; null: none); S_OK.
+// The port messages pass through to (a reference is held; null: none); the
+// port before hears a note-off for each key still held through it. S_OK.
 HRESULT MidiInput_SetThruOutput(IMIDIOut* output);
 // Whether short messages also go to the engine's thru sink; on at first.
 void MidiInput_RouteToThruTargets(BOOL on);

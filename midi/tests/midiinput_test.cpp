@@ -162,6 +162,26 @@ TEST_F(MidiInputTest, ALoopbackPortAsTheThruPortCarriesEachMessageOnce) {
   loopback->Release();
 }
 
+// The keys held through the thru port are let go on it, once each, when
+// another port (or none) takes its place; a key let go already, or a note-on
+// of velocity 0, is not; the same port again changes nothing.
+TEST_F(MidiInputTest, KeysHeldThroughThePortAreLetGoOnItWhenAnotherTakesItsPlace) {
+  Device device;
+  const Bytes played = {0x90, 60, 100, 0x90, 60, 110, 0x95, 62, 90, 64, 0, 0x80, 65, 0, 0x91, 67, 1, 0x81, 67, 0, 0x9F, 127, 5};
+  device.assembler.Feed(played.data(), played.size());
+  MidiInput_SetThruOutput(&thru);
+  RecordingPort next;
+  thru.got.clear();
+  MidiInput_SetThruOutput(&next);
+  EXPECT_EQ((std::vector<Bytes>{{0x80, 60, 0}, {0x85, 62, 0}, {0x8F, 127, 0}}), thru.got);
+  EXPECT_TRUE(next.got.empty());
+  const Bytes again = {0x92, 1, 2};
+  device.assembler.Feed(again.data(), again.size());
+  MidiInput_SetThruOutput(nullptr);
+  EXPECT_EQ((std::vector<Bytes>{{0x92, 1, 2}, {0x82, 1, 0}}), next.got);
+  EXPECT_EQ(1, next.refs);
+}
+
 // Random streams (channel and system messages, running status, real-time
 // bytes anywhere, system-exclusive messages cut short, stray data bytes),
 // cut into random pieces: the thru port gets every whole message the input

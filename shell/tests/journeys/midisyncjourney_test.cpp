@@ -536,10 +536,11 @@ TEST(MidiSyncIn, SyncFromOutsideGearStartsPlaybackWhereItSaysAndStopsAfterIt) {
 // The outside gear of the thru journey, by mido. "feed": the lines the
 // loopback device plays into its input, 100 ms apart: a note on, a second on
 // running status, a clock, the first note's off, a system-exclusive message
-// with a clock inside it, a controller, the second note's off. "check": the
-// bytes the device's output received, read by mido's parser, are those
-// messages in that order with the inner clock first; the differences go to
-// the log and the exit code.
+// with a clock inside it, a controller, the second note's off. "hold": a
+// note on, held. "check": the bytes the device's output received, read by
+// mido's parser, are those messages in that order with the inner clock
+// first, then the held note and its release; the differences go to the log
+// and the exit code.
 constexpr char kThruGearScript[] = R"(import os, sys
 import mido
 
@@ -551,6 +552,12 @@ sysex = mido.Message('sysex', data=[0x7D, 1, 2])
 volume = mido.Message('control_change', control=7, value=100)
 off2 = mido.Message('note_off', note=62, velocity=0)
 clock = mido.Message('clock')
+held = mido.Message('note_on', note=69, velocity=100)
+if mode == 'hold':
+    with open(path + '.part', 'w') as out:
+        out.write('0 %s\n' % ' '.join('%02X' % b for b in held.bytes()))
+    os.replace(path + '.part', path)
+    sys.exit(0)
 if mode == 'feed':
     s = sysex.bytes()
     lines = [on1.bytes(), on2.bytes()[1:], clock.bytes(), off1.bytes(), s[:3] + clock.bytes() + s[3:],
@@ -566,7 +573,7 @@ for line in open(path):
 parser = mido.Parser()
 parser.feed(stream)
 got = [m.copy(time=0) for m in parser]
-want = [on1, on2, clock, off1, clock, sysex, volume, off2]
+want = [on1, on2, clock, off1, clock, sysex, volume, off2, held, mido.Message('note_off', note=69, velocity=0)]
 if got != want:
     print('got:', got)
     print('want:', want)
@@ -608,7 +615,8 @@ struct ForgetStored {
 // message with a clock inside it (a cable may carry one anywhere), a
 // controller. The device's output gets each whole message at once, as it
 // was sent, in the order it arrived and about as far apart; mido reads the
-// output's stream as the messages the gear sent.
+// output's stream as the messages the gear sent. A key held when (none) is
+// chosen for the thru is let go on the device.
 TEST(MidiThru, WhatArrivesAtAnInputGoesOutOfTheThruPortChosenOnTheSyncPage) {
   ASSERT_TRUE(HasLoopbackDevice()) << "the test prefix has no \"Tavro Loopback 1\" MIDI device (scripts/lib.sh installs it)";
   const std::wstring work = WorkFolder(L"midi thru");
@@ -640,13 +648,33 @@ TEST(MidiThru, WhatArrivesAtAnInputGoesOutOfTheThruPortChosenOnTheSyncPage) {
       << ReadText(work + L"peer.log");
   ASSERT_STEP(program.WaitUntil([&] { return ReadCapture(capture).size() >= expected.size(); }), program)
       << Describe(ReadCapture(capture)) << (FileExists(feed) ? " (the feed was never played)" : "");
+  // A key held through the port, then (none) chosen for the thru on the Sync
+  // page: the device hears the key let go before the port closes.
+  ASSERT_EQ(0u, RunHostProgram("/usr/bin/python3", {UnixPath(work + L"gear.py"), "hold", UnixPath(feed)}, work))
+      << ReadText(work + L"peer.log");
+  ASSERT_STEP(program.WaitUntil([&] { return ReadCapture(capture).size() > expected.size(); }), program)
+      << Describe(ReadCapture(capture));
+  sheet = OpenPreferences(program);
+  ASSERT_NE(sheet, nullptr) << program.Failure();
+  page = GoToPage(program, sheet, kThruList);
+  ASSERT_NE(page, nullptr) << program.Failure();
+  HWND list = GetDlgItem(page, kThruList);
+  ASSERT_STEP(ChooseFromList(program, list, ComboItem(list, 0)), program);
+  ASSERT_STEP(CloseSheet(program, sheet, IDOK), program);
+  program.AllowBoxes(false);
+  ASSERT_STEP(program.WaitUntil([&] { return ReadCapture(capture).size() > expected.size() + 1; }), program)
+      << Describe(ReadCapture(capture));
+  EXPECT_TRUE(StoredText(kThruPort).empty()) << "OK did not store (none)";
   Sleep(300);  // nothing more comes
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 
   const std::vector<Received> got = ReadCapture(capture);
   std::vector<std::vector<int>> bytes;
   for (const Received& r : got) bytes.push_back(r.bytes);
-  EXPECT_EQ(expected, bytes) << Describe(got);
+  std::vector<std::vector<int>> all = expected;
+  all.push_back({0x90, 0x45, 0x64});
+  all.push_back({0x80, 0x45, 0x00});
+  EXPECT_EQ(all, bytes) << Describe(got);
   // Each line of the feed went through as it arrived: the messages of one
   // line together, the lines about a gap apart (the machine's scheduling aside).
   const size_t firstOfLine[] = {0, 1, 2, 3, 4, 6, 7};
