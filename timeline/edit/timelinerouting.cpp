@@ -14,6 +14,7 @@
 #include "timeline/edit/eventselection.h"
 #include "timeline/edit/maintimeline.h"
 #include "timeline/rulers/timerulermouse.h"
+#include "timeline/headers/trackcommands.h"
 #include "timeline/headers/tracklistfocus.h"
 #include "timeline/headers/tracklistlayout.h"
 #include "timeline/headers/trackmenuitems.h"
@@ -71,6 +72,11 @@ LRESULT TrackView_OnCommand(TrackViewContext* ctx, WPARAM wparam, LPARAM lparam)
     return 0;
   }
   if (TimelineRulers_OnCommand(ctx, id) == 0) return 0;
+  if (id == CMD_BUS_HIDE_IN_MIXER && TrackView_GetFocusPane(ctx) != kPaneBusRows) {
+    // Hiding in the mixer works on the focus track (and the selection with it).
+    QZTRACK* track = TrackView_GetFocusTrackRecord(ctx);
+    return track ? TrackView_OnTrackCommand(ctx, ctx->panes[kPaneTrackList], id, 0, track) : 1;
+  }
   switch (id) {
     case kCmdNudgeLeftByPixels:
       TrackView_NudgeSelectedEvents(ctx, -1, kNudgePixels);
