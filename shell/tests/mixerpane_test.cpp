@@ -36,6 +36,7 @@
 #include "model/mixer/mixervisibility.h"
 #include "timeline/edit/busrows/busheaderarea.h"
 #include "timeline/edit/busrows/busrowlookup.h"
+#include "timeline/edit/busrows/busrowselection.h"
 #include "timeline/edit/busrows/busrowsstate.h"
 #include "timeline/edit/busrows/tests/busmenupicker.h"
 #include "timeline/view/maintimelinestate.h"
@@ -142,9 +143,11 @@ class MixerPaneTest : public FrameTest {
 
 // A bus row of the main timeline reaches the mixer: a double click on the
 // row's bus icon brings the mixer up; the row's menu item "Hide in mixer"
-// takes the bus's strip out of the mixer (the project counts as changed, no
-// undo step) and, checked, puts it back; the row's automation controls and
-// the strip's go together whichever of the two the user switches.
+// takes the bus's strip out of the mixer (the selected track's flag with it,
+// the project counts as changed, no undo step) and, checked, puts it back;
+// the row's automation controls and the strip's go together whichever of
+// the two the user switches; with the rows' keys the timeline's command
+// hides the focused bus.
 TEST_F(MixerPaneTest, TheBusRowsIconHiddenFlagAndAutomationControlsReachTheMixer) {
   QZPROJECT* project = App_CurrentProject;
   Send(CMD_INSERT_AUDIO_BUS);
@@ -155,6 +158,9 @@ TEST_F(MixerPaneTest, TheBusRowsIconHiddenFlagAndAutomationControlsReachTheMixer
   ASSERT_EQ(nullptr, MixerWindow_Handle());
   TrackViewContext* strip = BusRowsStrip();
   ASSERT_NE(nullptr, strip);
+  Send(CMD_INSERT_AUDIO_TRACK);
+  QZTRACK* track = TrackView_GetFocusTrackRecord(strip);
+  ASSERT_NE(nullptr, track);
   STrackViewBusContext* row = BusRows_ContextForBus(strip, bus);
   ASSERT_NE(nullptr, row);
   const BusRowRecord* record = BusRows_RecordOfContext(row);
@@ -185,6 +191,8 @@ TEST_F(MixerPaneTest, TheBusRowsIconHiddenFlagAndAutomationControlsReachTheMixer
     EXPECT_FALSE(pick.Find(CMD_BUS_HIDE_IN_MIXER)->checked);
   }
   EXPECT_EQ(1, row->hiddenInMixer);
+  ASSERT_TRUE(track->flags & QZTRACK_F_SELECTED) << "the inserted track is selected";
+  EXPECT_TRUE(Track_IsMixerHidden(track)) << "the selected bus takes the selected track with it";
   EXPECT_FALSE(pane->IsShown(busStrip)) << "the hidden bus has no strip in the mixer";
   EXPECT_EQ(1, ShownStrips());
   EXPECT_EQ(total - busStrip->width - 1, pane->GetTotalStripWidth());
@@ -197,6 +205,7 @@ TEST_F(MixerPaneTest, TheBusRowsIconHiddenFlagAndAutomationControlsReachTheMixer
     EXPECT_TRUE(pick.Find(CMD_BUS_HIDE_IN_MIXER)->checked) << "the item is checked while hidden";
   }
   EXPECT_EQ(0, row->hiddenInMixer);
+  EXPECT_FALSE(Track_IsMixerHidden(track));
   EXPECT_TRUE(pane->IsShown(busStrip));
   EXPECT_EQ(2, ShownStrips());
   EXPECT_EQ(total, pane->GetTotalStripWidth());
@@ -227,6 +236,23 @@ TEST_F(MixerPaneTest, TheBusRowsIconHiddenFlagAndAutomationControlsReachTheMixer
   }
   EXPECT_EQ(shown, busStrip->automationMode);
   EXPECT_EQ(shown, row->showAutomationControls) << "the row follows the strip";
+
+  // With the bus rows' keys (a click on the row, which brings the timeline
+  // forward with the keyboard), the timeline's command hides the focused bus.
+  SetForegroundWindow(frame);
+  SetFocus(strip->window);
+  Mouse(strip->window, WM_MOUSEMOVE, Centre(name));
+  Mouse(strip->window, WM_LBUTTONDOWN, Centre(name), MK_LBUTTON);
+  Mouse(strip->window, WM_LBUTTONUP, Centre(name));
+  Pump();
+  ASSERT_EQ(bus, TrackView_GetFocusedBus(strip));
+  SendMessageW(strip->window, WM_COMMAND, CMD_BUS_HIDE_IN_MIXER, 0);
+  EXPECT_EQ(1, row->hiddenInMixer);
+  EXPECT_TRUE(Track_IsMixerHidden(track));
+  EXPECT_FALSE(pane->IsShown(busStrip));
+  SendMessageW(strip->window, WM_COMMAND, CMD_BUS_HIDE_IN_MIXER, 0);
+  EXPECT_EQ(0, row->hiddenInMixer);
+  EXPECT_TRUE(pane->IsShown(busStrip));
 }
 
 // The track's hide command (sent to the main timeline for its focus track)

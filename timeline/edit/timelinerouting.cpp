@@ -72,8 +72,12 @@ LRESULT TrackView_OnCommand(TrackViewContext* ctx, WPARAM wparam, LPARAM lparam)
     return 0;
   }
   if (TimelineRulers_OnCommand(ctx, id) == 0) return 0;
-  if (id == CMD_BUS_HIDE_IN_MIXER && TrackView_GetFocusPane(ctx) != kPaneBusRows) {
-    // Hiding in the mixer works on the focus track (and the selection with it).
+  if (id == CMD_BUS_HIDE_IN_MIXER) {
+    // Hiding in the mixer works on the focused bus row while the bus rows have
+    // the keys (they answer), else on the focus track (each with the selection with it).
+    TrackViewPane* rows = ctx->panes[kPaneBusRows];
+    if (rows && rows->handlers && rows->handlers->OnNotify && rows->handlers->OnNotify(ctx, rows, kNotifyKeyCommand, id, 0))
+      return 0;
     QZTRACK* track = TrackView_GetFocusTrackRecord(ctx);
     return track ? TrackView_OnTrackCommand(ctx, ctx->panes[kPaneTrackList], id, 0, track) : 1;
   }

@@ -595,11 +595,12 @@ std::optional<int> RunBusMenuCommand(TrackViewContext* ctx, const Target& t, UIN
       return kNotHandled;
     case CMD_BUS_HIDE_IN_MIXER:
       // The bus (with the other selected buses and tracks when it is selected)
-      // leaves the mixer, or comes back to it.
+      // leaves the mixer, or comes back to it. Answered as handled: passed on
+      // to the timeline, the command would toggle the focused row again.
       if (!t.context || !project) return kNotHandled;
       Bus_SetHiddenInMixer(project, t.bus, t.context->hiddenInMixer ? FALSE : TRUE);
       TrackView_Invalidate(ctx, kBandTrackList | kBandBusRows);
-      return kNotHandled;
+      return kHandled;
     case CMD_INSERT_ENVELOPE_CHOOSE_AUTOMATION: return ChooseFxAutomation(ctx, t);
     case CMD_EDIT_DELETE:
     case CMD_TOOLS_AUDIO_REMOVE_FX: return RemoveSelected(ctx);
