@@ -428,8 +428,9 @@ int32_t Bus_SetChannelsUnlocked(QZPROJECT* project, MixerChannel* channel, BOOL 
 int32_t Bus_SetAutomationMode(QZPROJECT* project, MixerChannel* channel, BOOL on) {
   if (!g_mixerSettings.channelsLockAllowed || !channel) return 1;
   if (MixerStrip* strip = StripOf(channel)) strip->SetMode(on);
-  if (STrackViewBusContext* row = RowOf(project, channel)) row->showAutomationControls = on ? 1 : 0;
-  Channel_NotifyOtherComponents(project, channel, kContextAll, kBusChangeControlMode);
+  // The bus row shows the same controls; every view hears of it.
+  if (RowOf(project, channel)) Bus_SetComponentsAutomationShown(project, channel, on);
+  else Channel_NotifyOtherComponents(project, channel, kContextAll, kBusChangeControlMode);
   ControlSurface_NotifyChange(kChangeKindObject, kChangeScopeValues, kChangeMaskAutomationMode, channel);
   return 0;
 }

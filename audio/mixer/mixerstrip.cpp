@@ -12,7 +12,9 @@
 #include "kernel/ui/qzuifont.h"
 #include "model/mixer/audioproperties.h"
 #include "model/mixer/channeledits.h"
+#include "model/mixer/busrowcontext.h"
 #include "model/mixer/channelviews.h"
+#include "model/mixer/mixervisibility.h"
 #include "model/services/controlsurfacefeed.h"
 #include "kernel/vocabulary/changecodes.h"
 
@@ -76,6 +78,12 @@ void MixerStrip::Destroy(BOOL deleteSelf) {
   if (deleteSelf) delete this;
 }
 
+int32_t MixerStrip::RowShowsAutomation() const {
+  const ChannelComponentFindArgs find{project, bus, kContextBusTrack, FALSE};
+  const auto* row = bus ? static_cast<const STrackViewBusContext*>(Channel_FindComponent(&find)) : nullptr;
+  return row ? (row->showAutomationControls ? 1 : 0) : automationMode;
+}
+
 void MixerStrip::SetMode(int32_t mode) {
   automationMode = mode ? 1 : 0;
   if (bus) ControlSurface_NotifyChange(kChangeKindObject, kChangeScopeValues, kChangeMaskAutomationMode, bus);
@@ -84,7 +92,9 @@ void MixerStrip::SetMode(int32_t mode) {
 HRESULT MixerStrip::Attach(QZPROJECT* attachTo) {
   project = attachTo;
   stripKind = bus ? bus->GetKind() : 0;
-  SetMode(0);
+  // A new strip shows the controls its bus row shows.
+  SetMode(RowShowsAutomation());
+  hidden = Bus_IsHiddenInMixer(project, bus);
   masterMode = Project_GetMasterBusMode(project);
   Output_GetDisplayName(project, bus, name, ARRAYSIZE(name));
   BuildChannelRecords();
@@ -111,7 +121,16 @@ void MixerStrip::OnChange(QZPROJECT* changed, int32_t code) {
   stripKind = bus ? bus->GetKind() : 0;
   Output_GetDisplayName(project, bus, name, ARRAYSIZE(name));
   OutMix* p = pane;
+  const int32_t wasHidden = hidden;
+  hidden = Bus_IsHiddenInMixer(project, bus);
   switch (code) {
+    case kChangeAutomationControls:
+      // The bus row's automation controls were shown or hidden: the strip follows.
+      automationMode = RowShowsAutomation();
+      break;
+    case kBusChangeHiddenInMixer:
+      if (p && wasHidden != hidden) p->OnStripShownChanged(this);
+      break;
     case kChangeRebuild: BuildChannelRecords(); break;
     case kChangeFormat:
       BuildChannelRecords();

@@ -122,7 +122,7 @@ MixerStrip* OutMix::StripAt(int index) const {
 }
 
 bool OutMix::IsShown(const MixerStrip* strip) const {
-  if (!strip || strip->stripKind == kStripInputBus) return false;
+  if (!strip || strip->stripKind == kStripInputBus || strip->hidden) return false;
   return strip->stripKind != kStripPreview || showPreview;
 }
 
@@ -157,6 +157,8 @@ void OutMix::BuildStrips() {
       strip = dynamic_cast<MixerStrip*>(Channel_CreateComponent(project, bus, kContextMixerStrip));
       if (!strip || strip->pane != this) break;  // no memory, or no maker: the loop ends
       if (found) strip->ApplySavedState(kept);
+      // What the bus row showed meanwhile wins over the kept state.
+      strip->automationMode = strip->RowShowsAutomation();
     } else {
       strip->OnChange(project, 0);
     }

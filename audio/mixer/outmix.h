@@ -140,6 +140,8 @@ class MixerStrip : public SMixViewBusContext {
   void GetSavedState(uint32_t words[kMixStripStateWords]) const override;
   void ApplySavedState(const uint32_t words[kMixStripStateWords]) override;
   void SetMode(int32_t mode);
+  // The automation controls the bus row shows (the strip's own without a row).
+  int32_t RowShowsAutomation() const;
 
   // The rectangles of the controls inside the strip's rectangle.
   void LayoutControls(const RECT& strip);
@@ -150,6 +152,7 @@ class MixerStrip : public SMixViewBusContext {
   MixerChannel* bus = nullptr;  // referenced
   int32_t automationMode = 0;
   int32_t channelsUnlocked = 0;
+  int32_t hidden = 0;  // the bus is hidden in the mixer (its bus row's flag)
   OutMix* pane = nullptr;
   QZPROJECT* project = nullptr;
   int32_t index = -1;
@@ -305,6 +308,8 @@ class OutMix : public TrackMixer {
   void ApplyReadModeEnable(MixerStrip* strip);
   void UpdateEnableState(MixerStrip* strip);
   void OnAutomationModeChanged(MixerStrip* strip);
+  // A strip was hidden or shown again: the others close up or make room.
+  void OnStripShownChanged(MixerStrip* strip);
   void RefreshAutomatedStrips();
   BOOL IsActive(const MixerStrip* strip) const;
   // The bus's automation interface (its bus row's), made when missing.

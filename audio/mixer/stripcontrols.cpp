@@ -833,6 +833,26 @@ void OutMix::OnAutomationModeChanged(MixerStrip* strip) {
   if (window) InvalidateRect(window, nullptr, FALSE);
 }
 
+void OutMix::OnStripShownChanged(MixerStrip* strip) {
+  if (!strip) return;
+  if (!IsShown(strip) && (strip->flags & kStripFocused)) {
+    // The focus goes to the first selected strip still shown, else the master.
+    strip->flags &= ~kStripFocused;
+    int target = -1;
+    for (MixerStrip* s : strips)
+      if (target < 0 && s->Selected() && IsShown(s)) target = s->index;
+    for (MixerStrip* s : strips)
+      if (target < 0 && s->stripKind == kStripMaster && IsShown(s)) target = s->index;
+    SetFocusStrip(target);
+  }
+  for (MixerStrip* s : strips) s->flags |= kStripNeedsLayout;
+  if (!window) return;
+  SetExtent(GetTotalStripWidth());
+  PlaceStrips();
+  for (MixerStrip* s : strips) MakeStripControls(s);
+  InvalidateRect(window, nullptr, FALSE);
+}
+
 void OutMix::ApplyReadModeEnable(MixerStrip* strip) {
   if (!strip) return;
   const bool readMode = BusAutomationState(strip) == kAutomationRead;

@@ -257,6 +257,13 @@ void Project_TouchIfUnmodified(QZPROJECT* p) {
   RefreshFlags_Or(REFRESH_WORD_UI, REFRESH_UI_FRAME_TITLE | REFRESH_UI_MENU_BAR);
 }
 
+void Project_MarkModifiedWithoutUndo(QZPROJECT* p) {
+  if (!p || !p->undoBuffer) return;
+  const bool was = Project_IsDirty(p) != FALSE;
+  p->undoBuffer->modifiedFlag = 1;
+  if (!was) RefreshFlags_Or(REFRESH_WORD_UI, REFRESH_UI_FRAME_TITLE | REFRESH_UI_MENU_BAR);
+}
+
 HRESULT Project_SetTimecodeFrameRate(QZPROJECT* p, double rate) {
   if (!(rate > 0.0) || !std::isfinite(rate)) return E_INVALIDARG;  // would divide by zero downstream
   p->time.frameRate = rate;

@@ -107,6 +107,9 @@ BOOL Project_IsDirty(QZPROJECT* p);
 // After a change that no undo step counts (a switch of the project's state):
 // while the project has no counted changes the title and the menus refresh.
 void Project_TouchIfUnmodified(QZPROJECT* p);  // null-safe
+// After a change kept with the project that no undo step holds (a view
+// setting saved in the file): the project counts as changed.
+void Project_MarkModifiedWithoutUndo(QZPROJECT* p);  // null-safe
 HRESULT Project_SetTimecodeFrameRate(QZPROJECT* p, double rate);
 int64_t Project_GetFirstCDTrackPregapStart(const QZPROJECT* p);  // null-safe
 int32_t Project_GetTrackLimit(const QZPROJECT* p, int type);

@@ -414,6 +414,14 @@ HRESULT Channel_NotifyOtherComponents(QZPROJECT* project, MixerChannel* channel,
   return hr;
 }
 
+void Bus_SetComponentsAutomationShown(QZPROJECT* project, MixerChannel* bus, BOOL shown) {
+  const ChannelComponentFindArgs find{project, bus, kContextBusTrack, FALSE};
+  auto* row = static_cast<STrackViewBusContext*>(Channel_FindComponent(&find));
+  if (!row) return;
+  row->SetShowAutomationControls(shown);
+  Channel_NotifyOtherComponents(project, bus, kContextAll, kChannelChangeAutomationShown);
+}
+
 STrackViewBusContext* BusTrackContext_CreateFromStream(QZPROJECT* project, IStream* stream, MixerChannel* channel,
                                                        int32_t /*flag*/) {
   STrackViewBusContext* context = NewBusTrackContext(project, channel);

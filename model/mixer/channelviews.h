@@ -44,6 +44,13 @@ HRESULT Channel_RemoveComponent(const ChannelComponentRemoveArgs* args);
 // Destroys every context of the channel and its list; null does nothing.
 void Channel_DestroyComponents(MixerChannel* channel);
 
+// The change code of a bus whose automation controls were shown or hidden.
+constexpr int32_t kChannelChangeAutomationShown = 13;
+// Shows (or hides) the automation controls in every view of the bus: the bus
+// row's flag (saved with the row), which the mixer's strip follows when it
+// hears the change. Nothing without a bus row context.
+void Bus_SetComponentsAutomationShown(QZPROJECT* project, MixerChannel* bus, BOOL shown);
+
 // Tells every context of another kind (every one for caller kind 1) of the
 // change; S_FALSE for caller kinds 0 and 7.
 HRESULT Channel_NotifyOtherComponents(QZPROJECT* project, MixerChannel* channel, int32_t callerKind, int32_t code);

@@ -28,6 +28,19 @@
 #include "shell/frame/mixerpane.h"
 #include "shell/layouts/windowset.h"
 #include "shell/tests/framefixture.h"
+#include "model/core/projectaccessors.h"
+#include "model/core/track.h"
+#include "persistence/undocommands.h"
+#include "shell/files/projectfiles.h"
+#include "model/mixer/busrowcontext.h"
+#include "model/mixer/mixervisibility.h"
+#include "timeline/edit/busrows/busheaderarea.h"
+#include "timeline/edit/busrows/busrowlookup.h"
+#include "timeline/edit/busrows/busrowselection.h"
+#include "timeline/edit/busrows/busrowsstate.h"
+#include "timeline/edit/busrows/tests/busmenupicker.h"
+#include "timeline/view/maintimelinestate.h"
+#include "timeline/view/trackviewwindow.h"
 
 namespace {
 
@@ -45,6 +58,7 @@ class MixerPaneTest : public FrameTest {
     ASSERT_EQ(nullptr, Project_GetBusList(App_CurrentProject)) << "a new project starts without channel lists";
     // The preview strip hidden, whatever the commands of other tests left.
     savedSettings = g_mixerSettings;
+    savedRowSettings = g_busRowSettings;
     g_mixerSettings.showPreview = FALSE;
     ASSERT_EQ(S_OK, MixerPane_Start());
   }
@@ -56,6 +70,7 @@ class MixerPaneTest : public FrameTest {
     ModelServices_SetMixerWindow(nullptr);
     ModelServices_SetHostMixer(nullptr);
     g_mixerSettings = savedSettings;
+    g_busRowSettings = savedRowSettings;
     FrameTest::TearDown();
   }
   static DockWindow* Tool(UINT command) {
@@ -77,9 +92,187 @@ class MixerPaneTest : public FrameTest {
     return shown;
   }
 
+  // The main timeline with its audio bus rows shown and laid out.
+  TrackViewContext* BusRowsStrip() {
+    TrackViewContext* strip = MainTimeline_Current ? MainTimeline_Current->ctx : nullptr;
+    if (!strip) return nullptr;
+    if (!g_appPrefs.editing.showAudioBusTracks) Send(CMD_VIEW_AUDIO_BUS_TRACKS);
+    // Room for the master's and the bus's rows.
+    savedRowSettings = g_busRowSettings;
+    g_busRowSettings.paneHeight = 260;
+    ShowWindow(frame, SW_SHOW);
+    MoveWindow(frame, 0, 0, 1200, 900, TRUE);
+    Pump();
+    TrackView_RelayoutPanes(strip);
+    BusHeaderArea_LayoutHeaders(strip);
+    return strip;
+  }
+  static void Pump() {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+  }
+  static void Mouse(HWND window, UINT message, POINT p, WPARAM keys = 0) {
+    POINT screen = p;
+    ClientToScreen(window, &screen);
+    SetCursorPos(screen.x, screen.y);
+    SendMessageW(window, message, keys, MAKELPARAM(p.x, p.y));
+  }
+  static POINT Centre(const RECT& r) { return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
+  static void RightClick(HWND window, POINT p) {
+    Mouse(window, WM_MOUSEMOVE, p);
+    Mouse(window, WM_RBUTTONDOWN, p, MK_RBUTTON);
+    Mouse(window, WM_RBUTTONUP, p);
+    Pump();
+  }
+  static void DoubleClick(HWND window, POINT p) {
+    Mouse(window, WM_MOUSEMOVE, p);
+    Mouse(window, WM_LBUTTONDOWN, p, MK_LBUTTON);
+    Mouse(window, WM_LBUTTONUP, p);
+    Mouse(window, WM_LBUTTONDBLCLK, p, MK_LBUTTON);
+    Mouse(window, WM_LBUTTONUP, p);
+    Pump();
+  }
+
   QzMixerEngine* engine = nullptr;
   MixerSettings savedSettings{};
+  BusRowSettings savedRowSettings{};
 };
+
+// A bus row of the main timeline reaches the mixer: a double click on the
+// row's bus icon brings the mixer up; the row's menu item "Hide in mixer"
+// takes the bus's strip out of the mixer (the selected track's flag with it,
+// the project counts as changed, no undo step) and, checked, puts it back;
+// the row's automation controls and the strip's go together whichever of
+// the two the user switches; with the rows' keys the timeline's command
+// hides the focused bus.
+TEST_F(MixerPaneTest, TheBusRowsIconHiddenFlagAndAutomationControlsReachTheMixer) {
+  QZPROJECT* project = App_CurrentProject;
+  Send(CMD_INSERT_AUDIO_BUS);
+  Refresh();
+  MixerChannel* bus = Project_GetBusByKind(project, kMixerBus, 1);
+  ASSERT_NE(nullptr, bus);
+  if (Tool(CMD_VIEW_MIXER)) Send(CMD_VIEW_MIXER);
+  ASSERT_EQ(nullptr, MixerWindow_Handle());
+  TrackViewContext* strip = BusRowsStrip();
+  ASSERT_NE(nullptr, strip);
+  Send(CMD_INSERT_AUDIO_TRACK);
+  QZTRACK* track = TrackView_GetFocusTrackRecord(strip);
+  ASSERT_NE(nullptr, track);
+  STrackViewBusContext* row = BusRows_ContextForBus(strip, bus);
+  ASSERT_NE(nullptr, row);
+  const BusRowRecord* record = BusRows_RecordOfContext(row);
+  ASSERT_NE(nullptr, record);
+  const RECT icon = record->header.numberBox, name = record->header.nameBox;
+  ASSERT_LT(icon.left, icon.right);
+
+  // The bus icon, double-clicked.
+  DoubleClick(strip->window, Centre(icon));
+  ASSERT_NE(nullptr, Tool(CMD_VIEW_MIXER)) << "the bus icon opens the mixer";
+  ASSERT_NE(nullptr, MixerWindow_Handle());
+  OutMix* pane = MixerWindow_Pane();
+  MixerStrip* busStrip = pane->FindStrip(bus);
+  ASSERT_NE(nullptr, busStrip);
+  EXPECT_TRUE(pane->IsShown(busStrip));
+  const int total = pane->GetTotalStripWidth();
+  // Open already, the icon leaves it open.
+  DoubleClick(strip->window, Centre(icon));
+  EXPECT_NE(nullptr, MixerWindow_Handle());
+
+  // Hide in mixer, from the row's menu.
+  const int32_t steps = Undo_GetStepCount(project, CMD_EDIT_UNDO);
+  App_MarkProjectClean(project);
+  {
+    busrows_test::MenuPicker pick(CMD_BUS_HIDE_IN_MIXER);
+    RightClick(strip->window, Centre(name));
+    ASSERT_TRUE(pick.Found());
+    EXPECT_FALSE(pick.Find(CMD_BUS_HIDE_IN_MIXER)->checked);
+  }
+  EXPECT_EQ(1, row->hiddenInMixer);
+  ASSERT_TRUE(track->flags & QZTRACK_F_SELECTED) << "the inserted track is selected";
+  EXPECT_TRUE(Track_IsMixerHidden(track)) << "the selected bus takes the selected track with it";
+  EXPECT_FALSE(pane->IsShown(busStrip)) << "the hidden bus has no strip in the mixer";
+  EXPECT_EQ(1, ShownStrips());
+  EXPECT_EQ(total - busStrip->width - 1, pane->GetTotalStripWidth());
+  EXPECT_TRUE(Project_IsDirty(project)) << "the file keeps the flag: closing asks to save it";
+  EXPECT_EQ(steps, Undo_GetStepCount(project, CMD_EDIT_UNDO)) << "no undo step";
+  {
+    busrows_test::MenuPicker pick(CMD_BUS_HIDE_IN_MIXER);
+    RightClick(strip->window, Centre(name));
+    ASSERT_TRUE(pick.Found());
+    EXPECT_TRUE(pick.Find(CMD_BUS_HIDE_IN_MIXER)->checked) << "the item is checked while hidden";
+  }
+  EXPECT_EQ(0, row->hiddenInMixer);
+  EXPECT_FALSE(Track_IsMixerHidden(track));
+  EXPECT_TRUE(pane->IsShown(busStrip));
+  EXPECT_EQ(2, ShownStrips());
+  EXPECT_EQ(total, pane->GetTotalStripWidth());
+
+  // The row's automation controls switch the strip's fader to automation.
+  ASSERT_EQ(0, busStrip->automationMode);
+  const int32_t shown = row->showAutomationControls;
+  {
+    busrows_test::MenuPicker pick(CMD_TRACK_VIEW_TRACK_SHOW_AUTOMATION_CONTROLS);
+    RightClick(strip->window, Centre(name));
+    ASSERT_TRUE(pick.Found());
+  }
+  EXPECT_NE(shown, row->showAutomationControls);
+  EXPECT_EQ(row->showAutomationControls, busStrip->automationMode) << "the strip follows the row";
+  // The strip's automation settings menu switches them back, the row with it
+  // (the mixer floats wide enough for both strips).
+  DockWindow_Float(Tool(CMD_VIEW_MIXER), RECT{40, 20, 640, 420});
+  Pump();
+  ASSERT_LT(busStrip->automationSettings.left, busStrip->automationSettings.right);
+  {
+    busrows_test::MenuPicker pick(CMD_TRACK_VIEW_TRACK_SHOW_AUTOMATION_CONTROLS);
+    HWND mixer = MixerWindow_Handle();
+    Mouse(mixer, WM_MOUSEMOVE, Centre(busStrip->automationSettings));
+    Mouse(mixer, WM_LBUTTONDOWN, Centre(busStrip->automationSettings), MK_LBUTTON);
+    Mouse(mixer, WM_LBUTTONUP, Centre(busStrip->automationSettings));
+    Pump();
+    ASSERT_TRUE(pick.Found());
+  }
+  EXPECT_EQ(shown, busStrip->automationMode);
+  EXPECT_EQ(shown, row->showAutomationControls) << "the row follows the strip";
+
+  // With the bus rows' keys (a click on the row, which brings the timeline
+  // forward with the keyboard), the timeline's command hides the focused bus.
+  SetForegroundWindow(frame);
+  SetFocus(strip->window);
+  Mouse(strip->window, WM_MOUSEMOVE, Centre(name));
+  Mouse(strip->window, WM_LBUTTONDOWN, Centre(name), MK_LBUTTON);
+  Mouse(strip->window, WM_LBUTTONUP, Centre(name));
+  Pump();
+  ASSERT_EQ(bus, TrackView_GetFocusedBus(strip));
+  SendMessageW(strip->window, WM_COMMAND, CMD_BUS_HIDE_IN_MIXER, 0);
+  EXPECT_EQ(1, row->hiddenInMixer);
+  EXPECT_TRUE(Track_IsMixerHidden(track));
+  EXPECT_FALSE(pane->IsShown(busStrip));
+  SendMessageW(strip->window, WM_COMMAND, CMD_BUS_HIDE_IN_MIXER, 0);
+  EXPECT_EQ(0, row->hiddenInMixer);
+  EXPECT_TRUE(pane->IsShown(busStrip));
+}
+
+// The track's hide command (sent to the main timeline for its focus track)
+// sets the track's flag without an undo step, and again clears it; a video
+// track has none.
+TEST_F(MixerPaneTest, HideInMixerOnTheFocusTrackSetsItsFlag) {
+  QZPROJECT* project = App_CurrentProject;
+  TrackViewContext* strip = MainTimeline_Current ? MainTimeline_Current->ctx : nullptr;
+  ASSERT_NE(nullptr, strip);
+  Send(CMD_INSERT_AUDIO_TRACK);
+  QZTRACK* track = TrackView_GetFocusTrackRecord(strip);
+  ASSERT_NE(nullptr, track);
+  ASSERT_EQ(QZTRACK_AUDIO, track->type);
+  App_MarkProjectClean(project);
+  SendMessageW(strip->window, WM_COMMAND, CMD_BUS_HIDE_IN_MIXER, 0);
+  EXPECT_TRUE(Track_IsMixerHidden(track));
+  EXPECT_TRUE(Project_IsDirty(project));
+  SendMessageW(strip->window, WM_COMMAND, CMD_BUS_HIDE_IN_MIXER, 0);
+  EXPECT_FALSE(Track_IsMixerHidden(track));
+}
 
 TEST_F(MixerPaneTest, TheMixerFillsItsDockWindowAndFollowsItsCommands) {
   DockWindow* tool = Tool(CMD_VIEW_MIXER);

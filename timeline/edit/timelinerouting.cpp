@@ -14,6 +14,7 @@
 #include "timeline/edit/eventselection.h"
 #include "timeline/edit/maintimeline.h"
 #include "timeline/rulers/timerulermouse.h"
+#include "timeline/headers/trackcommands.h"
 #include "timeline/headers/tracklistfocus.h"
 #include "timeline/headers/tracklistlayout.h"
 #include "timeline/headers/trackmenuitems.h"
@@ -71,6 +72,15 @@ LRESULT TrackView_OnCommand(TrackViewContext* ctx, WPARAM wparam, LPARAM lparam)
     return 0;
   }
   if (TimelineRulers_OnCommand(ctx, id) == 0) return 0;
+  if (id == CMD_BUS_HIDE_IN_MIXER) {
+    // Hiding in the mixer works on the focused bus row while the bus rows have
+    // the keys (they answer), else on the focus track (each with the selection with it).
+    TrackViewPane* rows = ctx->panes[kPaneBusRows];
+    if (rows && rows->handlers && rows->handlers->OnNotify && rows->handlers->OnNotify(ctx, rows, kNotifyKeyCommand, id, 0))
+      return 0;
+    QZTRACK* track = TrackView_GetFocusTrackRecord(ctx);
+    return track ? TrackView_OnTrackCommand(ctx, ctx->panes[kPaneTrackList], id, 0, track) : 1;
+  }
   switch (id) {
     case kCmdNudgeLeftByPixels:
       TrackView_NudgeSelectedEvents(ctx, -1, kNudgePixels);

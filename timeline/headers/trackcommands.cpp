@@ -19,6 +19,7 @@
 #include "model/core/track.h"
 #include "model/core/tracklist.h"
 #include "model/core/tracksettings.h"
+#include "model/mixer/mixervisibility.h"
 #include "model/edit/trackremoval.h"
 #include "kernel/vocabulary/changecodes.h"
 #include "model/services/controlsurfacefeed.h"
@@ -357,6 +358,13 @@ std::optional<LRESULT> OnTrackSwitchCommand(TrackViewContext* ctx, QZPROJECT* pr
     }
     case kCmdToggleAutomationControls:
       return ToggleAutomationControls(ctx, track);
+    case CMD_BUS_HIDE_IN_MIXER: {
+      // The track (with the selected tracks and buses when it is selected)
+      // leaves the mixer, or comes back; no undo step, the file keeps it.
+      const HRESULT hr = Track_SetMixerHidden(project, track, Track_IsMixerHidden(track) ? FALSE : TRUE);
+      if (hr == S_OK) Changed(ctx);
+      return FAILED(hr) ? hr : (hr == S_OK ? 0 : 1);
+    }
     case kPartAutomationSettings:
       // A video header's button opens the automation mode menu; an audio
       // header's opens it from its arrow alone.

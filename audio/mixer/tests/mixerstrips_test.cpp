@@ -11,7 +11,10 @@
 #include "audio/mixer/mixersettings.h"
 #include "kernel/vocabulary/commandids.h"
 #include "model/automation/automation.h"
+#include "model/core/tracksettings.h"
+#include "model/lifecycle/tracklifecycle.h"
 #include "model/mixer/busrowcontext.h"
+#include "model/mixer/mixervisibility.h"
 #include "timeline/view/gainlevels.h"
 
 namespace mixer_test {
@@ -73,6 +76,73 @@ TEST_F(MixerStripsTest, ClicksAndKeysSelectAndFocusStrips) {
   EXPECT_EQ(BusStrip(4), pane->GetFocusedStrip());
   Key(VK_TAB);
   EXPECT_EQ(Master(), pane->GetFocusedStrip()) << "Tab wraps past the last strip";
+}
+
+// A bus hidden in the mixer (its row's command) takes its strip out: the
+// strips after it close up and the keys pass over it. An unselected bus goes
+// alone; a selected one takes the other selected buses and the selected
+// audio tracks with it. A hidden strip that had the focus gives it to the
+// master; shown again, every strip is back in its place.
+TEST_F(MixerStripsTest, HiddenBusesLeaveTheStripsAloneOrWithTheSelection) {
+  const int total = pane->GetTotalStripWidth();
+  QZTRACK* audio = nullptr;
+  QZTRACK* video = nullptr;
+  ASSERT_TRUE(SUCCEEDED(Project_AddTrack(&audio, project, QZTRACK_AUDIO, -1, L"selected", FALSE)));
+  ASSERT_TRUE(SUCCEEDED(Project_AddTrack(&video, project, QZTRACK_VIDEO, -1, L"picture", FALSE)));
+  Track_SetFlags(audio, QZTRACK_F_SELECTED, QZTRACK_F_SELECTED);
+  Track_SetFlags(video, QZTRACK_F_SELECTED, QZTRACK_F_SELECTED);
+  Click(window, Centre(BusStrip(1)->nameRect));
+  Click(window, Centre(BusStrip(3)->nameRect), MK_CONTROL);
+  ASSERT_TRUE(BusStrip(1)->Selected() && BusStrip(3)->Selected());
+  const int steps = UndoSteps();
+
+  struct Case {
+    int bus;  // 0 none: the selection
+    BOOL hidden;
+    HRESULT result;
+    bool shown[4];  // buses 1 to 4 afterwards
+    bool trackHidden;
+  } const cases[] = {
+      {2, TRUE, S_OK, {true, false, true, true}, false},     // unselected: alone
+      {2, TRUE, S_FALSE, {true, false, true, true}, false},  // already hidden
+      {1, TRUE, S_OK, {false, false, false, true}, true},    // selected: 1 and 3 and the audio track
+      {0, FALSE, S_OK, {true, false, true, true}, false},    // the selection shown again
+      {2, FALSE, S_OK, {true, true, true, true}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "bus " << c.bus << " hidden " << c.hidden);
+    EXPECT_EQ(c.result, Bus_SetHiddenInMixer(project, c.bus ? Bus(c.bus) : nullptr, c.hidden));
+    Pump();
+    int width = 0;
+    for (int n = 1; n <= 4; ++n) {
+      EXPECT_EQ(c.shown[n - 1], pane->IsShown(BusStrip(n))) << n;
+      EXPECT_EQ(!c.shown[n - 1], Bus_IsHiddenInMixer(project, Bus(n)) != FALSE) << n;
+      if (!c.shown[n - 1]) width += BusStrip(n)->width + 1;
+    }
+    EXPECT_EQ(total - width, pane->GetTotalStripWidth());
+    EXPECT_EQ(c.trackHidden, Track_IsMixerHidden(audio) != FALSE);
+    EXPECT_FALSE(Track_IsMixerHidden(video)) << "a video track has no place in the mixer";
+  }
+  EXPECT_EQ(steps, UndoSteps()) << "no undo step";
+  EXPECT_EQ(S_FALSE, Bus_SetHiddenInMixer(project, Project_GetVideoBus(project), TRUE)) << "the preview's own switch";
+
+  // The keys pass over a hidden strip; a hidden focused strip's focus goes to the master.
+  ASSERT_EQ(S_OK, Bus_SetHiddenInMixer(project, Bus(2), TRUE));
+  Click(window, Centre(BusStrip(1)->nameRect));
+  SetFocus(window);
+  Key(VK_RIGHT);
+  EXPECT_EQ(BusStrip(3), pane->GetFocusedStrip()) << "Right skips the hidden bus";
+  ASSERT_EQ(S_OK, Bus_SetHiddenInMixer(project, Bus(3), TRUE));
+  EXPECT_EQ(Master(), pane->GetFocusedStrip());
+  // A mixer made anew leaves the hidden buses out from the start.
+  MixerWindow_Destroy();
+  window = MixerWindow_Create(owner, RECT{0, 0, kWidth, kHeight});
+  ASSERT_NE(nullptr, window);
+  pane = MixerWindow_Pane();
+  Pump();
+  EXPECT_FALSE(pane->IsShown(BusStrip(2)));
+  EXPECT_FALSE(pane->IsShown(BusStrip(3)));
+  EXPECT_TRUE(pane->IsShown(BusStrip(4)));
 }
 
 TEST_F(MixerStripsTest, AFaderDragSetsTheBusLevelInOneUndoStep) {

@@ -24,6 +24,7 @@
 #include "model/mixer/channeledits.h"
 #include "model/mixer/channelviews.h"
 #include "model/mixer/fxenvelopes.h"
+#include "model/mixer/mixervisibility.h"
 #include "model/services/fxwindows.h"
 #include "model/services/undorecorder.h"
 #include "model/video/videocontext.h"
@@ -205,8 +206,8 @@ void ToggleAutomationShown(TrackViewContext* ctx, const Target& t) {
   if (t.video) {
     if (ctx->project) ctx->project->videoBusRow.showAutomationControls = !ctx->project->videoBusRow.showAutomationControls;
   } else if (t.context) {
-    t.context->SetShowAutomationControls(t.context->showAutomationControls ? FALSE : TRUE);
-    Channel_NotifyOtherComponents(ctx->project, t.bus, kCallerBusTrack, 13);
+    // Every view of the bus follows: the mixer's strip shows the same controls.
+    Bus_SetComponentsAutomationShown(ctx->project, t.bus, t.context->showAutomationControls ? FALSE : TRUE);
   }
   if (ctx->project) Project_SetChanged(ctx->project, kChangeBusLook);
   TrackView_Invalidate(ctx, kBandTrackList | kBandBusRows);
@@ -378,6 +379,15 @@ int ShowBusFx(TrackViewContext* ctx, const Target& t) {
   return kHandled;
 }
 
+// The mixer window comes up (a mixer open behind other windows comes forward),
+// the frame's way for a key.
+int ShowMixer(TrackViewContext* ctx) {
+  HWND frame = ctx->window ? GetAncestor(ctx->window, GA_ROOT) : nullptr;
+  if (!frame || frame == ctx->window) return kNotHandled;
+  SendMessageW(frame, WM_COMMAND, MAKEWPARAM(CMD_VIEW_MIXER, 1), 0);
+  return kHandled;
+}
+
 int ShowVideoOutputFx(TrackViewContext* ctx) {
   if (!ctx->project) return kNotHandled;
   VideoFxTarget target{kVideoFxOutputChain, ctx->project, 0};
@@ -496,6 +506,11 @@ std::optional<int> RunHeaderPart(TrackViewContext* ctx, const Target& t, UINT co
       BusHeader_ShowInputMenu(ctx, t.context);
       if (project) Project_SetChanged(project, QZCHANGE_BUSES);
       return kHandled;
+    case kBusPartIcon:
+      // The bus icon: an FX send's effects, the mixer for every other bus.
+      if (!t.bus) return kNotHandled;
+      if (t.bus->GetKind() == kMixerFxSend) return ShowBusFx(ctx, t);
+      return ShowMixer(ctx);
     case kBusPartFx:
       if (t.video) return ShowVideoOutputFx(ctx);
       return ShowBusFx(ctx, t);
@@ -579,10 +594,13 @@ std::optional<int> RunBusMenuCommand(TrackViewContext* ctx, const Target& t, UIN
       SetAutomationMode(ctx, t, command);
       return kNotHandled;
     case CMD_BUS_HIDE_IN_MIXER:
-      if (!t.context) return kNotHandled;
-      t.context->hiddenInMixer = t.context->hiddenInMixer ? 0 : 1;
-      Channel_NotifyOtherComponents(project, t.bus, kCallerBusTrack, 16);
-      return kNotHandled;
+      // The bus (with the other selected buses and tracks when it is selected)
+      // leaves the mixer, or comes back to it. Answered as handled: passed on
+      // to the timeline, the command would toggle the focused row again.
+      if (!t.context || !project) return kNotHandled;
+      Bus_SetHiddenInMixer(project, t.bus, t.context->hiddenInMixer ? FALSE : TRUE);
+      TrackView_Invalidate(ctx, kBandTrackList | kBandBusRows);
+      return kHandled;
     case CMD_INSERT_ENVELOPE_CHOOSE_AUTOMATION: return ChooseFxAutomation(ctx, t);
     case CMD_EDIT_DELETE:
     case CMD_TOOLS_AUDIO_REMOVE_FX: return RemoveSelected(ctx);

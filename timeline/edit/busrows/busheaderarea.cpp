@@ -513,8 +513,7 @@ LRESULT Release(TrackViewContext* ctx, int x, int y) {
         if ((part == kBusPartVolumeText || part == kBusPartVolumeText2) && bus)
           BusCommand_Execute(ctx, ctx->panes[kPaneTrackList], part, 0, bus);
         else if (part == kBusPartName && bus) BusCommand_Execute(ctx, ctx->panes[kPaneTrackList], kBusPartName, 1, bus);
-        else if (part == kBusPartIcon && bus && bus->GetKind() == kMixerFxSend)
-          BusCommand_Execute(ctx, ctx->panes[kPaneTrackList], CMD_BUS_SEND_FX, 0, bus);
+        else if (part == kBusPartIcon && bus) BusCommand_Execute(ctx, ctx->panes[kPaneTrackList], kBusPartIcon, 0, bus);
       } else if (bus && SelectModifiers() == 0) {
         if (STrackViewBusContext* context = BusRows_ContextForBus(ctx, bus)) {
           TrackView_SelectOnlyBus(ctx, context);

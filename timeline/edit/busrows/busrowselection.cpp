@@ -334,6 +334,13 @@ BOOL TrackView_OnBusRowKey(TrackViewContext* ctx, UINT message, WPARAM key, LPAR
     case VK_F2:
       if (bus) BusCommand_Execute(ctx, nullptr, kBusPartName, 0, bus);
       return TRUE;
+    case CMD_BUS_HIDE_IN_MIXER:
+      // While the bus rows have the keys the focused bus (with the selection
+      // when it is selected) leaves the mixer or comes back; else the command
+      // is the focus track's.
+      if (!s || !(s->hasFocus || s->focusValid) || !bus) return FALSE;
+      BusCommand_Execute(ctx, nullptr, CMD_BUS_HIDE_IN_MIXER, 0, bus);
+      return TRUE;
     case CMD_TRACK_VIEW_TRACK_CURSOR_UP:
     case CMD_TRACK_VIEW_TRACK_CURSOR_UP + 1:
       TrackView_MoveBusFocus(ctx, -1);
