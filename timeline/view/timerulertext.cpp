@@ -1,6 +1,5 @@
 #include "timeline/view/timerulertext.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cwchar>
@@ -211,93 +210,6 @@ uint64_t TickStart(uint64_t tick, long double tickRate) {
   return static_cast<uint64_t>(std::floor(tick * kUnitsPerSecond / tickRate + kBoundarySlack));
 }
 
-// Time and frames at a rate that is not a whole number (29.97, 23.976, 59.94):
-// the label counts the rounded rate's frames in each second, but the picture
-// has fewer frames, each starting a little after the label unit of the same
-// number. A frame takes the label whose nominal time (label / rounded rate)
-// is nearest its start -- the label the ruler's ticks have before they are
-// moved onto the nearest frame -- so the frame showing at 20 s reads
-// 00:00:20:00 on the ruler and in the time display. About one frame in a
-// thousand is nearest to two labels; it takes the one on the coarser ruler
-// step (whole second first, then the clock rule's frame steps, largest first).
-bool IsWholeRate(double fps, int64_t rounded) { return static_cast<double>(rounded) == fps; }
-
-int64_t RoundedRate(double fps) { return std::max<int64_t>(std::llround(fps), 1); }
-
-int LabelRank(int64_t label, int64_t rounded) {
-  const int64_t f = label % rounded;
-  if (f == 0) return 0;
-  int64_t steps[8];
-  int count = 0;
-  if (rounded > 40) {
-    for (double part : {0.5, 0.2, 0.1, 0.05, 0.02, 0.01, 0.005}) steps[count++] = static_cast<int64_t>(rounded * part);
-  } else {
-    steps[count++] = static_cast<int64_t>((rounded + 0.05) / 2.0);
-    steps[count++] = 10;
-    steps[count++] = rounded == 24 ? 4 : 5;
-  }
-  for (int i = 0; i < count; ++i)
-    if (steps[i] > 0 && f % steps[i] == 0) return i + 1;
-  return count + 1;
-}
-
-// The label (in units of 1 / rounded rate) of frame n at fps.
-uint64_t FrameLabel(uint64_t frame, double fps, int64_t rounded) {
-  const long double scale = static_cast<long double>(rounded) / fps;
-  const long double centre = frame * scale;
-  // The labels x whose nominal time rounds (halves up, as ticks are moved
-  // onto frames) to this frame: frame - 1/2 <= x / scale < frame + 1/2.
-  constexpr long double kSlack = 1e-7L;
-  const long double lo = (frame - 0.5L) * scale, hi = (frame + 0.5L) * scale;
-  uint64_t best = static_cast<uint64_t>(std::llround(centre));
-  int bestRank = -1;
-  for (long double x = std::max(std::ceil(lo - kSlack), 0.0L); x < hi - kSlack; x += 1) {
-    const uint64_t label = static_cast<uint64_t>(x);
-    const int rank = LabelRank(static_cast<int64_t>(label), rounded);
-    if (bestRank < 0 || rank < bestRank ||
-        (rank == bestRank && std::fabs(x - centre) < std::fabs(static_cast<long double>(best) - centre))) {
-      best = label;
-      bestRank = rank;
-    }
-  }
-  return best;
-}
-
-// The frame a label names: the frame whose label it is, else the nearest one.
-uint64_t LabelFrame(uint64_t label, double fps, int64_t rounded) {
-  const int64_t guess = std::llround(static_cast<long double>(label) * fps / rounded);
-  for (int64_t n : {guess, guess - 1, guess + 1})
-    if (n >= 0 && FrameLabel(static_cast<uint64_t>(n), fps, rounded) == label) return static_cast<uint64_t>(n);
-  return static_cast<uint64_t>(std::max<int64_t>(guess, 0));
-}
-
-int FormatTimeAndFrames(const QZTIMESETTINGS* format, const wchar_t* sign, uint64_t u, wchar_t* out,
-                        size_t capacity) {
-  const double fps = FrameRateOf(format);
-  const int64_t rounded = RoundedRate(fps);
-  uint64_t seconds, frames;
-  if (IsWholeRate(fps, rounded)) {
-    seconds = u / kUnitsPerSecond;
-    frames = FramesOf(u % kUnitsPerSecond, rounded, 1);
-  } else {
-    const uint64_t label = FrameLabel(FramesAtRate(u, fps), fps, rounded);
-    seconds = label / rounded;
-    frames = label % rounded;
-  }
-  return std::swprintf(out, capacity, L"%ls%02llu:%02llu:%02llu:%02llu", sign,
-                       static_cast<unsigned long long>(seconds / 3600),
-                       static_cast<unsigned long long>(seconds / 60 % 60),
-                       static_cast<unsigned long long>(seconds % 60), static_cast<unsigned long long>(frames));
-}
-
-// The first time showing hh:mm:ss:ff.
-uint64_t TimeAndFramesStart(const QZTIMESETTINGS* format, uint64_t seconds, uint64_t frames) {
-  const double fps = FrameRateOf(format);
-  const int64_t rounded = RoundedRate(fps);
-  if (IsWholeRate(fps, rounded)) return seconds * kUnitsPerSecond + UnitsOfFrame(frames, rounded, 1);
-  return UnitsOfFrameAtRate(LabelFrame(seconds * rounded + frames, fps, rounded), fps);
-}
-
 HRESULT ParseMeasures(const QZTIMESETTINGS* format, const wchar_t* text, bool* negative, uint64_t* units) {
   Fields f;
   if (!ReadFields(text, L".:", &f) || f.count > 3) return E_INVALIDARG;
@@ -427,7 +339,16 @@ int QzNanoTimeToText(const QZTIMESETTINGS* format, int64_t time, wchar_t* out, s
                                   static_cast<unsigned long long>(FramesOf(u, SampleRateOf(format), 1))),
                     out);
     case kTimeFormatTime: return TimeBoxText_Format(shown, out, capacity);
-    case kTimeFormatTimeAndFrames: return Finish(FormatTimeAndFrames(format, sign, u, out, capacity), out);
+    case kTimeFormatTimeAndFrames: {
+      const int64_t fps = std::llround(FrameRateOf(format));
+      const uint64_t seconds = u / kUnitsPerSecond;
+      return Finish(std::swprintf(out, capacity, L"%ls%02llu:%02llu:%02llu:%02llu", sign,
+                                  static_cast<unsigned long long>(seconds / 3600),
+                                  static_cast<unsigned long long>(seconds / 60 % 60),
+                                  static_cast<unsigned long long>(seconds % 60),
+                                  static_cast<unsigned long long>(FramesOf(u % kUnitsPerSecond, fps, 1))),
+                    out);
+    }
     case kTimeFormatAbsoluteFrames:
       return Finish(std::swprintf(out, capacity, L"%ls%llu", sign,
                                   static_cast<unsigned long long>(FramesAtRate(u, FrameRateOf(format)))),
@@ -503,10 +424,11 @@ HRESULT QzTextToNanoTime(const QZTIMESETTINGS* format, const wchar_t* text, int6
       Fields f;
       int64_t parts[4];
       if (!ReadFields(text, L":;.", &f) || !SplitClock(f, 4, parts)) return E_INVALIDARG;
-      if (parts[3] >= RoundedRate(FrameRateOf(format))) return E_INVALIDARG;
+      const int64_t fps = std::llround(FrameRateOf(format));
+      if (fps <= 0 || parts[3] >= fps) return E_INVALIDARG;
       negative = f.negative;
-      u = TimeAndFramesStart(format, static_cast<uint64_t>(parts[0] * 3600 + parts[1] * 60 + parts[2]),
-                             static_cast<uint64_t>(parts[3]));
+      u = static_cast<uint64_t>((parts[0] * 3600 + parts[1] * 60 + parts[2]) * kUnitsPerSecond) +
+          UnitsOfFrame(static_cast<uint64_t>(parts[3]), fps, 1);
       break;
     }
     case kTimeFormatAbsoluteFrames: {

@@ -181,38 +181,40 @@ struct TickRow {
   int64_t offset;
   int64_t nominal;   // the displayed time of one tick before it is moved onto a frame
   const wchar_t* label;
+  double quantize;   // the frames per second its ticks are moved onto (0: none)
 };
 
 // In every format and rate the ticks lie at multiples of the interval in
 // displayed time, moved onto the nearest frame where the format counts
-// frames, and each label is the time display's text for the tick's time. Time
-// and frames names whole seconds at whole seconds also where the picture's
-// frames are not whole-numbered per second (29.97, 23.976, 59.94); SMPTE codes
-// name the frame nearest the tick's time, so drop and non-drop codes of the
-// ticks trail the seconds by a frame here and there.
+// frames, and each label is the time display's text for the tick's time.
+// Time and frames counts the rounded rate's frames (30 at 29.97 fps), so its
+// ticks at whole seconds stay there and read 00:00:20:00 as the time display
+// does at 20 s; the SMPTE codes' ticks move onto their own frames and name the
+// frame nearest the tick's time, so drop and non-drop codes trail the seconds
+// by a frame here and there.
 TEST_F(TimeRulerTest, TickLabelsAreTheTimeDisplaysTextOfTheirTick) {
   constexpr double kNtsc = 30000.0 / 1001.0, kFilm = 24000.0 / 1001.0, kNtsc60 = 60000.0 / 1001.0;
   const TickRow kRows[] = {
-      {kTimeFormatTimeAndFrames, 29.97, 15 * kSecond, 0, 20 * kSecond, L"00:00:20:00"},
-      {kTimeFormatTimeAndFrames, 29.97, 15 * kSecond, 0, 25 * kSecond, L"00:00:25:00"},
-      {kTimeFormatTimeAndFrames, 29.97, 15 * kSecond, 0, 30 * kSecond, L"00:00:30:00"},
-      {kTimeFormatTimeAndFrames, kNtsc, 15 * kSecond, 0, 20 * kSecond, L"00:00:20:00"},
-      {kTimeFormatTimeAndFrames, kNtsc, kSecond, 0, 166666667, L"00:00:16:20"},
-      {kTimeFormatTimeAndFrames, kNtsc, 3600 * kSecond, 0, 1800 * kSecond, L"00:30:00:00"},
-      {kTimeFormatTimeAndFrames, kNtsc, 15 * kSecond, 3 * kSecond, 23 * kSecond, L"00:00:20:00"},
-      {kTimeFormatTimeAndFrames, kFilm, 15 * kSecond, 0, 20 * kSecond, L"00:00:20:00"},
-      {kTimeFormatTimeAndFrames, kNtsc60, 15 * kSecond, 0, 20 * kSecond, L"00:00:20:00"},
-      {kTimeFormatTimeAndFrames, 25.0, 15 * kSecond, 0, 20 * kSecond, L"00:00:20:00"},
-      {kTimeFormatSmpteNonDrop, 29.97, 15 * kSecond, 0, 20 * kSecond, L"00:00:19:29"},
-      {kTimeFormatSmpteNonDrop, 29.97, 15 * kSecond, 0, 15 * kSecond, L"00:00:15:00"},
-      {kTimeFormatSmpteDrop, 29.97, 15 * kSecond, 0, 20 * kSecond, L"00:00:19;29"},
-      {kTimeFormatSmpteDrop, 29.97, 1800 * kSecond, 0, 600 * kSecond, L"00:10:00;00"},
-      {kTimeFormatSmpteIvtc, 29.97, 15 * kSecond, 0, 20 * kSecond, L"00:00:20:00"},
-      {kTimeFormatSmpteEbu, 29.97, 15 * kSecond, 0, 20 * kSecond, L"00:00:20:00"},
-      {kTimeFormatSmpteFilm, 29.97, kSecond / 2, 0, 1666667, L"00:00:00:04"},
-      {kTimeFormatSeconds, 29.97, 15 * kSecond, 0, 20 * kSecond, L"20.000"},
-      {kTimeFormatSamples, 29.97, 15 * kSecond, 0, 208333333, L"1000000"},
-      {kTimeFormatAbsoluteFrames, kNtsc, 15 * kSecond, 0, 200200000, L"600"},
+      {kTimeFormatTimeAndFrames, 29.97, 15 * kSecond, 0, 20 * kSecond, L"00:00:20:00", 30},
+      {kTimeFormatTimeAndFrames, 29.97, 15 * kSecond, 0, 25 * kSecond, L"00:00:25:00", 30},
+      {kTimeFormatTimeAndFrames, 29.97, 15 * kSecond, 0, 30 * kSecond, L"00:00:30:00", 30},
+      {kTimeFormatTimeAndFrames, kNtsc, 15 * kSecond, 0, 20 * kSecond, L"00:00:20:00", 30},
+      {kTimeFormatTimeAndFrames, kNtsc, kSecond, 0, 166666667, L"00:00:16:20", 30},
+      {kTimeFormatTimeAndFrames, kNtsc, 3600 * kSecond, 0, 1800 * kSecond, L"00:30:00:00", 30},
+      {kTimeFormatTimeAndFrames, kNtsc, 15 * kSecond, 3 * kSecond, 23 * kSecond, L"00:00:20:00", 30},
+      {kTimeFormatTimeAndFrames, kFilm, 15 * kSecond, 0, 20 * kSecond, L"00:00:20:00", 24},
+      {kTimeFormatTimeAndFrames, kNtsc60, 15 * kSecond, 0, 20 * kSecond, L"00:00:20:00", 60},
+      {kTimeFormatTimeAndFrames, 25.0, 15 * kSecond, 0, 20 * kSecond, L"00:00:20:00", 25},
+      {kTimeFormatSmpteNonDrop, 29.97, 15 * kSecond, 0, 20 * kSecond, L"00:00:19:29", kNtsc},
+      {kTimeFormatSmpteNonDrop, 29.97, 15 * kSecond, 0, 15 * kSecond, L"00:00:15:00", kNtsc},
+      {kTimeFormatSmpteDrop, 29.97, 15 * kSecond, 0, 20 * kSecond, L"00:00:19;29", kNtsc},
+      {kTimeFormatSmpteDrop, 29.97, 1800 * kSecond, 0, 600 * kSecond, L"00:10:00;00", kNtsc},
+      {kTimeFormatSmpteIvtc, 29.97, 15 * kSecond, 0, 20 * kSecond, L"00:00:20:00", kFilm},
+      {kTimeFormatSmpteEbu, 29.97, 15 * kSecond, 0, 20 * kSecond, L"00:00:20:00", 25},
+      {kTimeFormatSmpteFilm, 29.97, kSecond / 2, 0, 1666667, L"00:00:00:04", 24},
+      {kTimeFormatSeconds, 29.97, 15 * kSecond, 0, 20 * kSecond, L"20.000", 0},
+      {kTimeFormatSamples, 29.97, 15 * kSecond, 0, 208333333, L"1000000", 0},
+      {kTimeFormatAbsoluteFrames, kNtsc, 15 * kSecond, 0, 200200000, L"600", kNtsc},
   };
   MemoryDc memory(window);
   const RECT pane = RulerRect();
@@ -231,7 +233,7 @@ TEST_F(TimeRulerTest, TickLabelsAreTheTimeDisplaysTextOfTheirTick) {
     bool found = false;
     for (const TimeRulerTick& tick : list.ticks) {
       const int64_t nominal = static_cast<int64_t>(std::floor(k * interval + 0.5 + 1.5e-8));
-      EXPECT_EQ(tick.time, row.offset + TickOnFrame(nominal, list.step.quantizeRate)) << "tick " << k;
+      EXPECT_EQ(tick.time, row.offset + TickOnFrame(nominal, row.quantize)) << "tick " << k;
       ++k;
       if (!tick.labelled) continue;
       wchar_t display[64];

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <cstdio>
 #include <random>
 #include <string>
 
@@ -206,45 +204,6 @@ TEST(TimeRulerTextTest, TimesJustBeforeTheOffsetShowNoSign) {
       if (text.find(L'-') == std::wstring::npos) {
         EXPECT_EQ(back, f.rulerOffset);
       }
-    }
-  }
-}
-
-// Time and frames where the picture's frames are not whole-numbered per
-// second: the label counts the rounded rate's frames, each picture frame takes
-// the label nearest its start, so labels rise frame by frame (skipping one in
-// about a thousand), every whole second is named by the frame nearest it,
-// and each label reads back to its frame's start.
-TEST(TimeRulerTextTest, TimeAndFramesAtFractionalRatesNamesWholeSeconds) {
-  const double kRates[] = {30000.0 / 1001.0, 29.97, 24000.0 / 1001.0, 60000.0 / 1001.0};
-  for (double fps : kRates) {
-    const QZTIMESETTINGS f = Format(kTimeFormatTimeAndFrames, fps);
-    const int64_t rounded = std::llround(fps);
-    auto frameStart = [&](int64_t n) { return static_cast<int64_t>(std::floor(n * 1e7 / fps + 0.00001)); };
-    auto labelUnits = [&](const std::wstring& text) {
-      unsigned h = 0, m = 0, sec = 0, fr = 0;
-      EXPECT_EQ(swscanf(text.c_str(), L"%u:%u:%u:%u", &h, &m, &sec, &fr), 4) << text.c_str();
-      EXPECT_LT(fr, static_cast<unsigned>(rounded)) << text.c_str();
-      return ((h * 60 + m) * 60 + sec) * rounded + fr;
-    };
-    int64_t previous = -1;
-    const int64_t kFrames = 40000;  // past 20 minutes: dozens of skipped labels
-    for (int64_t n = 0; n < kFrames; ++n) {
-      const int64_t start = frameStart(n);
-      const std::wstring text = Text(f, start);
-      SCOPED_TRACE(testing::Message() << "fps " << fps << " frame " << n << " " << text.c_str());
-      const int64_t units = labelUnits(text);
-      EXPECT_GT(units, previous);
-      EXPECT_LE(units - previous, 2);
-      previous = units;
-      EXPECT_EQ(Text(f, frameStart(n + 1) - 1), text);  // the whole frame shows it
-      int64_t back = -1;
-      ASSERT_EQ(QzTextToNanoTime(&f, text.c_str(), &back), S_OK);
-      EXPECT_EQ(back, start);
-    }
-    for (int64_t second = 0; second < kFrames / rounded; ++second) {
-      const int64_t nearest = std::llround(second * fps);  // the frame whose start is nearest
-      EXPECT_EQ(labelUnits(Text(f, frameStart(nearest))), second * rounded) << "fps " << fps << " second " << second;
     }
   }
 }
