@@ -214,18 +214,25 @@ TEST(RulerScopesJourney, TheRulerNamesWholeSecondsAndTheBarsLandInTheirTargets) 
   HWND strip = program.FindChild(kTrackViewClass);
   ASSERT_NE(strip, nullptr);
 
-  // The whole timeline in view (Ctrl+Down), the cursor at its start (Home).
-  program.PressKeys({VK_CONTROL, VK_DOWN});
-  program.PressKeys({VK_HOME});
-
-  // The ruler: every label ends in the first label's frame digits.
+  // The ruler as the opened stills left it, read until two reads agree.
   RECT client{};
   GetClientRect(strip, &client);
   const RECT top{0, 0, client.right, std::min<LONG>(client.bottom, kRulerSearchRows)};
-  Part part;
+  Part part, previous;
+  auto settled = [&] {
+    previous = part;
+    return AskPart(program, strip, top, &part) && part.pixels == previous.pixels;
+  };
+  ASSERT_TRUE(program.WaitUntil([&] { return settled() && FindRuler(part).ticks.size() >= 3; })) << program.Failure();
+  const Part opened = part;
+
+  // The whole timeline in view (Ctrl+Down), the cursor at its start (Home):
+  // the ruler changes (the keys are taken in turn) and settles again.
+  program.PressKeys({VK_CONTROL, VK_DOWN});
+  program.PressKeys({VK_HOME});
   RulerSeen ruler;
   ASSERT_TRUE(program.WaitUntil([&] {
-    if (!AskPart(program, strip, top, &part)) return false;
+    if (!settled() || part.pixels == opened.pixels) return false;
     ruler = FindRuler(part);
     return ruler.ticks.size() >= static_cast<size_t>(kLeastTicks);
   })) << program.Failure() << " ticks seen: " << ruler.ticks.size();
