@@ -62,6 +62,9 @@ int64_t HighestPowerOfTwoNotAbove(int64_t m) {
 }
 
 double FrameRateOf(const QZTIMESETTINGS* f) { return f->frameRate > 0.0 ? f->frameRate : 30.0; }
+double RoundedFrameRateOf(const QZTIMESETTINGS* f) {
+  return static_cast<double>(std::max<int64_t>(std::llround(FrameRateOf(f)), 1));
+}
 
 }  // namespace
 
@@ -185,7 +188,7 @@ TimeRulerStep TimeRuler_Step(double x, const QZTIMESETTINGS* format) {
   if (x >= kUnitsPerDay && UsesDayRule(code)) {
     r.interval = kUnitsPerDay * TimeRuler_DecimalStep(x / kUnitsPerDay, &r.subdivisions);
     r.coarse = code == kTimeFormatTime || code == kTimeFormatTimeAndFrames || code == kTimeFormatCdTime;
-    if (code == kTimeFormatTimeAndFrames) r.quantizeRate = FrameRateOf(format);
+    if (code == kTimeFormatTimeAndFrames) r.quantizeRate = RoundedFrameRateOf(format);
     else r.quantizeRate = SmpteRateOfFormat(code);
     return r;
   }
@@ -208,10 +211,14 @@ TimeRulerStep TimeRuler_Step(double x, const QZTIMESETTINGS* format) {
       r.interval = 10.0 * TimeRuler_DecimalStep(x / 10.0, &r.subdivisions);
       return r;
     case kTimeFormatTimeAndFrames:
-      r.interval = ClockInterval(x, static_cast<double>(std::llround(FrameRateOf(format))), &r.subdivisions);
+      // Steps and ticks count the rounded rate's frames, the frames this format's
+      // labels count in each second: at 29.97 fps a tick at 20 s stays at 20 s
+      // and reads 00:00:20:00, where the nearest 29.97 fps frame starts at
+      // 19.987 s and reads 00:00:19:29.
+      r.interval = ClockInterval(x, RoundedFrameRateOf(format), &r.subdivisions);
       if (r.interval < kTinyInterval) r.interval = kUnitsPerSecond;
       r.coarse = r.interval > kUnitsPerSecond;
-      r.quantizeRate = FrameRateOf(format);
+      r.quantizeRate = RoundedFrameRateOf(format);
       return r;
     case kTimeFormatMeasures:
     case kTimeFormatMeasuresAlt:

@@ -153,6 +153,70 @@ TEST(ScopeGraticuleVectorscope, BarsLandOnTheirTargetsInEveryRange) {
   EXPECT_GT(std::hypot(t1x - t2x, t1y - t2y), 0.0);
 }
 
+// Colour bars against a reference made here from the textbook BT.601
+// colour differences, U = 0.492 (B - Y) and V = 0.877 (R - Y): the scope
+// shows chroma as twice its IRE, 120 units from the centre to the edge of the
+// display. Each 75 % bar is plotted inside its target box (radii 0.8 to 1.2 of
+// the target, angles within 10 degrees); of the 100 % bars, yellow and blue
+// (89 units), green and magenta (118) are plotted inside the display, while
+// red and cyan, 126.5 units out, lie past its edge in every range.
+TEST(ScopeGraticuleVectorscope, ColourBarsAgainstTheBt601Reference) {
+  struct Bar {
+    const char* name;
+    double r, g, b;
+    double units;  // distance from the centre at 100 %
+  };
+  const Bar kBars[] = {{"red", 1, 0, 0, 126.5},   {"yellow", 1, 1, 0, 89.4}, {"green", 0, 1, 0, 118.1},
+                       {"cyan", 0, 1, 1, 126.5},  {"blue", 0, 0, 1, 89.4},   {"magenta", 1, 0, 1, 118.1}};
+  constexpr double kFullScale = 120.0;
+  const double kPi = std::acos(-1.0);
+  const ScopeRect a{0, 0, 300, 300};
+  const double rho = 150.0, cx = 150.0, cy = 150.0;
+  for (bool studio : {true, false})
+    for (bool setup : {false, true}) {
+      const ScopeSettings s = ScopeSettings_Studio(studio, setup);
+      for (const Bar& bar : kBars)
+        for (double amount : {0.75, 1.0}) {
+          SCOPED_TRACE(testing::Message() << bar.name << " " << amount * 100 << " % studio " << studio << " setup "
+                                          << setup);
+          auto code = [&](double v) { return static_cast<uint8_t>(std::lround(s.blackCode + s.codeRange * v)); };
+          const uint8_t r = code(bar.r * amount), g = code(bar.g * amount), b = code(bar.b * amount);
+          const double y = 0.299 * r + 0.587 * g + 0.114 * b;
+          const double ire = (100.0 - s.setup) / s.codeRange;
+          const double u = 2.0 * ire * 0.492 * (b - y), v = 2.0 * ire * 0.877 * (r - y);  // units
+          EXPECT_NEAR(std::hypot(u, v), bar.units * amount * (100.0 - s.setup) / 100.0, 0.6);
+          const double refX = cx + u * rho / kFullScale, refY = cy - v * rho / kFullScale;
+
+          OwnedFrame f(8, 8);
+          f.Fill(r, g, b);
+          OwnedImage image(302, 302);
+          Scope_PlotVectorscope(image.view, a, s, kScopeModeVectorNormal, f.view);
+          int32_t px = -1, py = -1;
+          for (int32_t yy = 0; yy <= 300; ++yy)
+            for (int32_t xx = 0; xx <= 300; ++xx)
+              if (image.Level(xx, yy) == 219) px = xx, py = yy;
+          const bool inside = std::hypot(u, v) < kFullScale;
+          if (!inside) {
+            EXPECT_EQ(px, -1) << "plotted past the display's edge";
+            continue;
+          }
+          ASSERT_GE(px, 0) << "not plotted";
+          EXPECT_NEAR(px, refX, 1.0);
+          EXPECT_NEAR(py, refY, 1.0);
+          if (amount != 0.75) continue;
+          double tx, ty;
+          ScopeGraticule_VectorTarget(a, s, bar.r * amount, bar.g * amount, bar.b * amount, &tx, &ty);
+          EXPECT_NEAR(tx, refX, 1.0);
+          EXPECT_NEAR(ty, refY, 1.0);
+          const double target = std::hypot(tx - cx, cy - ty), point = std::hypot(px - cx, cy - py);
+          EXPECT_GE(point, 0.8 * target);
+          EXPECT_LE(point, 1.2 * target);
+          const double turn = std::remainder(std::atan2(cy - py, px - cx) - std::atan2(cy - ty, tx - cx), 2 * kPi);
+          EXPECT_LE(std::fabs(turn) * 180.0 / kPi, 10.0);
+        }
+    }
+}
+
 // The normal scope draws five rings and the targets; the zoomed one rings 20 and 40 only.
 TEST(ScopeGraticuleVectorscope, ZoomedShowsTwoRingsAndNoTargets) {
   for (int32_t mode : {kScopeModeVectorNormal, kScopeModeVectorZoomed}) {

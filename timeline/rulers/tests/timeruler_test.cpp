@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "kernel/ui/qzuifont.h"
@@ -161,6 +163,88 @@ TEST_F(TimeRulerTest, LabelsKeepApartOnShortTimelinesAndWithOffsets) {
                                       << " offset " << row.offset);
       ExpectLabelsApart(ctx, RulerRect(), memory.dc(), row.duration);
     }
+  }
+}
+
+// A tick at the displayed time t, moved onto the nearest frame at `rate`:
+// frames = round(t * 1e-7 * rate + 1.5e-8), then frames * 1e7 / rate + 1e-5 rounded down.
+int64_t TickOnFrame(int64_t t, double rate) {
+  if (rate <= 0.0) return t;
+  const double frames = std::nearbyint(static_cast<double>(t) * 1e-7 * rate + 1.5e-8);
+  return static_cast<int64_t>(std::floor(frames * 1e7 / rate + 0.00001));
+}
+
+struct TickRow {
+  int32_t code;
+  double fps;
+  int64_t duration;  // of the visible range, from 0
+  int64_t offset;
+  int64_t nominal;   // the displayed time of one tick before it is moved onto a frame
+  const wchar_t* label;
+  double quantize;   // the frames per second its ticks are moved onto (0: none)
+};
+
+// In every format and rate the ticks lie at multiples of the interval in
+// displayed time, moved onto the nearest frame where the format counts
+// frames, and each label is the time display's text for the tick's time.
+// Time and frames counts the rounded rate's frames (30 at 29.97 fps), so its
+// ticks at whole seconds stay there and read 00:00:20:00 as the time display
+// does at 20 s; the SMPTE codes' ticks move onto their own frames and name the
+// frame nearest the tick's time, so drop and non-drop codes trail the seconds
+// by a frame here and there.
+TEST_F(TimeRulerTest, TickLabelsAreTheTimeDisplaysTextOfTheirTick) {
+  constexpr double kNtsc = 30000.0 / 1001.0, kFilm = 24000.0 / 1001.0, kNtsc60 = 60000.0 / 1001.0;
+  const TickRow kRows[] = {
+      {kTimeFormatTimeAndFrames, 29.97, 15 * kSecond, 0, 20 * kSecond, L"00:00:20:00", 30},
+      {kTimeFormatTimeAndFrames, 29.97, 15 * kSecond, 0, 25 * kSecond, L"00:00:25:00", 30},
+      {kTimeFormatTimeAndFrames, 29.97, 15 * kSecond, 0, 30 * kSecond, L"00:00:30:00", 30},
+      {kTimeFormatTimeAndFrames, kNtsc, 15 * kSecond, 0, 20 * kSecond, L"00:00:20:00", 30},
+      {kTimeFormatTimeAndFrames, kNtsc, kSecond, 0, 166666667, L"00:00:16:20", 30},
+      {kTimeFormatTimeAndFrames, kNtsc, 3600 * kSecond, 0, 1800 * kSecond, L"00:30:00:00", 30},
+      {kTimeFormatTimeAndFrames, kNtsc, 15 * kSecond, 3 * kSecond, 23 * kSecond, L"00:00:20:00", 30},
+      {kTimeFormatTimeAndFrames, kFilm, 15 * kSecond, 0, 20 * kSecond, L"00:00:20:00", 24},
+      {kTimeFormatTimeAndFrames, kNtsc60, 15 * kSecond, 0, 20 * kSecond, L"00:00:20:00", 60},
+      {kTimeFormatTimeAndFrames, 25.0, 15 * kSecond, 0, 20 * kSecond, L"00:00:20:00", 25},
+      {kTimeFormatSmpteNonDrop, 29.97, 15 * kSecond, 0, 20 * kSecond, L"00:00:19:29", kNtsc},
+      {kTimeFormatSmpteNonDrop, 29.97, 15 * kSecond, 0, 15 * kSecond, L"00:00:15:00", kNtsc},
+      {kTimeFormatSmpteDrop, 29.97, 15 * kSecond, 0, 20 * kSecond, L"00:00:19;29", kNtsc},
+      {kTimeFormatSmpteDrop, 29.97, 1800 * kSecond, 0, 600 * kSecond, L"00:10:00;00", kNtsc},
+      {kTimeFormatSmpteIvtc, 29.97, 15 * kSecond, 0, 20 * kSecond, L"00:00:20:00", kFilm},
+      {kTimeFormatSmpteEbu, 29.97, 15 * kSecond, 0, 20 * kSecond, L"00:00:20:00", 25},
+      {kTimeFormatSmpteFilm, 29.97, kSecond / 2, 0, 1666667, L"00:00:00:04", 24},
+      {kTimeFormatSeconds, 29.97, 15 * kSecond, 0, 20 * kSecond, L"20.000", 0},
+      {kTimeFormatSamples, 29.97, 15 * kSecond, 0, 208333333, L"1000000", 0},
+      {kTimeFormatAbsoluteFrames, kNtsc, 15 * kSecond, 0, 200200000, L"600", kNtsc},
+  };
+  MemoryDc memory(window);
+  const RECT pane = RulerRect();
+  for (const TickRow& row : kRows) {
+    ctx->timeFormat.timeFormat = row.code;
+    ctx->timeFormat.frameRate = row.fps;
+    ctx->timeFormat.rulerOffset = row.offset;
+    ShowRange(row.nominal + row.duration, std::max<int64_t>(row.nominal - row.duration / 2, 0), row.duration);
+    TimeRulerTickList list;
+    TimeRuler_LayoutTicks(ctx, &pane, ctx->visibleStart, ctx->visibleDuration, 0, memory.dc(), nullptr,
+                          TimeRuler_FormatLabel, &list);
+    const double interval = list.step.interval;
+    SCOPED_TRACE(testing::Message() << "code " << row.code << " fps " << row.fps << " interval " << interval);
+    ASSERT_FALSE(list.ticks.empty());
+    int64_t k = static_cast<int64_t>(std::floor(static_cast<double>(ctx->visibleStart - row.offset) / interval)) - 1;
+    bool found = false;
+    for (const TimeRulerTick& tick : list.ticks) {
+      const int64_t nominal = static_cast<int64_t>(std::floor(k * interval + 0.5 + 1.5e-8));
+      EXPECT_EQ(tick.time, row.offset + TickOnFrame(nominal, row.quantize)) << "tick " << k;
+      ++k;
+      if (!tick.labelled) continue;
+      wchar_t display[64];
+      const int n = QzNanoTimeToText(&ctx->timeFormat, tick.time, display, 64);
+      EXPECT_EQ(tick.label, std::wstring(display, n)) << "tick " << k - 1;
+      if (nominal == row.nominal - row.offset) {
+        EXPECT_EQ(tick.label, row.label);
+        found = true;
+      }
+    }
+    EXPECT_TRUE(found) << "no labelled tick at " << row.nominal;
   }
 }
 

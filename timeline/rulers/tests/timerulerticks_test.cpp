@@ -81,8 +81,19 @@ TEST(TimeRulerStepTest, IntervalsByFormat) {
     double interval;
     bool coarse;
     double quantize;
+    double fps = 25.0;
   };
+  // Time and frames steps and quantizes at the rounded rate its labels count
+  // (30 at 29.97 fps, 24 at 23.976, 60 at 59.94); the SMPTE codes at their own.
   const Row rows[] = {
+      {kTimeFormatTimeAndFrames, 4 * kSec, 5 * kSec, true, 30, 29.97},
+      {kTimeFormatTimeAndFrames, 4 * kSec / 30, 5 * kSec / 30, false, 30, 30000.0 / 1001.0},
+      {kTimeFormatTimeAndFrames, 3 * kSec / 24, 4 * kSec / 24, false, 24, 24000.0 / 1001.0},
+      {kTimeFormatTimeAndFrames, 4 * kSec / 60, 6 * kSec / 60, false, 60, 60000.0 / 1001.0},
+      {kTimeFormatTimeAndFrames, 2.5 * 86400 * kSec, 2 * 86400 * kSec, true, 30, 29.97},  // whole days
+      {kTimeFormatTimeAndFrames, 4 * kSec, 5 * kSec, true, 25, 25},
+      {kTimeFormatSmpteDrop, 4 * kSec, 5 * kSec, false, 30000.0 / 1001.0, 29.97},
+      {kTimeFormatSmpteIvtc, 4 * kSec, 5 * kSec, false, 24000.0 / 1001.0, 29.97},
       {kTimeFormatSeconds, 25 * kSec, 20 * kSec, true, 0},
       {kTimeFormatSeconds, 0.3 * kSec, 0.5 * kSec, false, 0},
       {kTimeFormatSmpteFilm, 4 * kSec / 24, 4 * kSec / 24, false, 24},
@@ -97,7 +108,7 @@ TEST(TimeRulerStepTest, IntervalsByFormat) {
       {kTimeFormatTenthUnits, 7, 10, false, 0},
   };
   for (const Row& row : rows) {
-    const QZTIMESETTINGS f = Format(row.code);
+    const QZTIMESETTINGS f = Format(row.code, row.fps);
     bool coarse = false;
     double quantize = -1;
     int32_t sub = 0;
