@@ -635,8 +635,9 @@ bool EnterFrame(DockWindow* w, uint32_t toggle) {
 
 }  // namespace
 
-int DockWindow_SetState(DockWindow* w, uint32_t toggle, uint32_t dockA, uint32_t dockB, const RECT* slot) {
-  if (!w || !w->window) return 0;
+namespace {
+
+int ChangeState(DockWindow* w, uint32_t toggle, uint32_t dockA, uint32_t dockB, const RECT* slot) {
   toggle &= DOCKF_ALLOWED | DOCKF_ATTACHED;
   if (IsToolbarStyle(w)) toggle &= ~DOCKF_ALLOWED;  // a toolbar-style window always may dock
   if (!toggle) return 0;
@@ -694,6 +695,22 @@ int DockWindow_SetState(DockWindow* w, uint32_t toggle, uint32_t dockA, uint32_t
       w->dockA = DockWordA(kDockBandAreaIndex, 0);  // remembered: docking again goes back to the band
       DockBand_Detached(w->manager);
     }
+  }
+  return 1;
+}
+
+}  // namespace
+
+int DockWindow_SetState(DockWindow* w, uint32_t toggle, uint32_t dockA, uint32_t dockB, const RECT* slot) {
+  if (!w || !w->window) return 0;
+  if (!ChangeState(w, toggle, dockA, dockB, slot)) return 0;
+  // The header comes or goes with the caption (a floating window shows its
+  // title there): the content lays itself out again even when the client
+  // size stayed the same.
+  if (w->window) {
+    RECT client{};
+    GetClientRect(w->window, &client);
+    SendMessageW(w->window, WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.right, client.bottom));
   }
   return 1;
 }
