@@ -49,6 +49,11 @@ HRESULT Frame_GetDockSplitterRect(RECT* out) {
 void DockWindow_Activate(DockWindow* w) {
   if (!w || !w->window) return;
   if (!DockWindow_IsDocked(w)) {
+    // A floating window comes to the top, in front of the frame that owns it.
+    if (!(w->flags & DOCKF_ATTACHED)) {
+      SetWindowPos(w->window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+      SetForegroundWindow(w->window);
+    }
     SetFocus(w->window);
     DockManager_SelectKind(w->manager, w->kind);
     return;

@@ -33,8 +33,9 @@ HWND Frame_GetActiveDocumentWindow();
 LRESULT Frame_SendToActiveDocument(UINT message, WPARAM wParam, LPARAM lParam);
 void DockWindow_SendNcActivate(const DockWindow* window, BOOL active);
 
-// A floating window takes the focus; a docked one un-minimises the main
-// dock area it sits in and becomes its column's shown tab, focused.
+// A floating window comes to the top with the focus, one attached to the
+// frame takes the focus; a docked one un-minimises the main dock area it
+// sits in and becomes its column's shown tab, focused.
 void DockWindow_Activate(DockWindow* window);
 // The kind (below 24) has a window that floats and may dock.
 bool Frame_IsKindFloating(const DockManager* manager, int kind);

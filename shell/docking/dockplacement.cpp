@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 
 #include "shell/docking/dockmanager.h"
 #include "shell/docking/dockwindow.h"
@@ -74,6 +75,40 @@ void Window_FindFreePosition(RECT* rect, const RECT& bounds) {
     }
   }
   Window_FindFreePositionAmong(rect, bounds, obstacles);
+}
+
+void Window_CascadeAmong(RECT* rect, const RECT& bounds, const std::vector<POINT>& taken, int step) {
+  if (!rect || step < 1) return;
+  const int width = rect->right - rect->left, height = rect->bottom - rect->top;
+  auto crowds = [&](const POINT& p) { return std::abs(p.x - rect->left) < step && std::abs(p.y - rect->top) < step; };
+  int pass = 0;
+  // Bounded: one try more than there are places taken.
+  for (size_t tries = 0; tries <= taken.size(); ++tries) {
+    if (std::none_of(taken.begin(), taken.end(), crowds)) return;
+    OffsetRect(rect, step, step);
+    if (rect->right > bounds.right || rect->bottom > bounds.bottom) {
+      ++pass;
+      const int left = std::min(static_cast<int>(bounds.left) + pass * step, std::max(static_cast<int>(bounds.left), static_cast<int>(bounds.right) - width));
+      *rect = RECT{left, bounds.top, left + width, bounds.top + height};
+    }
+  }
+}
+
+void Window_CascadeFloating(RECT* rect) {
+  FrameContext* context = Frame_GetContext();
+  if (!rect || !context || !context->docks || !context->frame) return;
+  std::vector<POINT> taken;
+  for (const DockWindow* w : context->docks->windows) {
+    if ((w->flags & DOCKF_ATTACHED) || !w->window || !IsWindowVisible(w->window)) continue;
+    RECT r{};
+    GetWindowRect(w->window, &r);
+    taken.push_back(POINT{r.left, r.top});
+  }
+  MONITORINFO monitor{sizeof(monitor)};
+  RECT bounds{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  if (GetMonitorInfoW(MonitorFromWindow(context->frame, MONITOR_DEFAULTTONEAREST), &monitor)) bounds = monitor.rcWork;
+  const int step = GetSystemMetrics(SM_CYCAPTION) + GetSystemMetrics(SM_CYSIZEFRAME);
+  Window_CascadeAmong(rect, bounds, taken, step);
 }
 
 void Frame_ShowDocumentWindow(FrameContext* context, DockWindow* window) {

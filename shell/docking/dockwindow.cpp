@@ -80,7 +80,9 @@ void PaintClient(DockWindow* w) {
   if (!WSkyn_PaintProgramFill(w->window, dc, WSKYN_ID_TOOLWINDOW_BACKGROUND, client))
     FillRect(dc, &client, Skin_GetBrush(QZSKINCOLOR_FACE));
   const ToolWindowHeader header = ToolWindow_LayoutHeader(w->window, nullptr, 0);
-  ToolWindow_PaintHeader(dc, header, w->title, nullptr, DockWindow_IsDocked(w) || w->dragState != DOCKDRAG_NONE);
+  // The title goes in the header of every window without a caption of its own.
+  const bool titled = DockWindow_IsDocked(w) || DockWindow_IsAttachedToFrame(w) || w->dragState != DOCKDRAG_NONE;
+  ToolWindow_PaintHeader(dc, header, w->title, nullptr, titled);
   ToolWindow_PaintEmptyText(dc, client, header.header.bottom, QzGetString(nullptr, IDS_DOCK_EMPTY_WINDOW));
   if (DockWindow_IsDockingDrag(w)) DockFrame_PaintDropOutline(dc, client);
   EndPaint(w->window, &ps);
@@ -124,7 +126,7 @@ void EndDrag(DockWindow* w, bool drop) {
     SendMessageW(w->window, WM_CLOSE, 0, 0);
     return;
   }
-  InvalidateRect(w->window, nullptr, TRUE);  // the header shows the title only while docked or dragged
+  InvalidateRect(w->window, nullptr, TRUE);  // a floating window shows its title in its caption, not the header
   w->flags &= ~DOCKF_KEEP_FLOAT_SIZE;
   w->dragState = DOCKDRAG_NONE;
   if (w->manager && w->manager->dragWindow == w) w->manager->dragWindow = nullptr;
@@ -635,8 +637,9 @@ bool EnterFrame(DockWindow* w, uint32_t toggle) {
 
 }  // namespace
 
-int DockWindow_SetState(DockWindow* w, uint32_t toggle, uint32_t dockA, uint32_t dockB, const RECT* slot) {
-  if (!w || !w->window) return 0;
+namespace {
+
+int ChangeState(DockWindow* w, uint32_t toggle, uint32_t dockA, uint32_t dockB, const RECT* slot) {
   toggle &= DOCKF_ALLOWED | DOCKF_ATTACHED;
   if (IsToolbarStyle(w)) toggle &= ~DOCKF_ALLOWED;  // a toolbar-style window always may dock
   if (!toggle) return 0;
@@ -694,6 +697,22 @@ int DockWindow_SetState(DockWindow* w, uint32_t toggle, uint32_t dockA, uint32_t
       w->dockA = DockWordA(kDockBandAreaIndex, 0);  // remembered: docking again goes back to the band
       DockBand_Detached(w->manager);
     }
+  }
+  return 1;
+}
+
+}  // namespace
+
+int DockWindow_SetState(DockWindow* w, uint32_t toggle, uint32_t dockA, uint32_t dockB, const RECT* slot) {
+  if (!w || !w->window) return 0;
+  if (!ChangeState(w, toggle, dockA, dockB, slot)) return 0;
+  // The header comes or goes with the caption (a floating window shows its
+  // title there): the content lays itself out again even when the client
+  // size stayed the same.
+  if (w->window) {
+    RECT client{};
+    GetClientRect(w->window, &client);
+    SendMessageW(w->window, WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.right, client.bottom));
   }
   return 1;
 }

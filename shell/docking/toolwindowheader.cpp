@@ -79,6 +79,11 @@ void TitleText(const wchar_t* title, wchar_t* out, size_t capacity) {
 
 }  // namespace
 
+bool ToolWindow_HeaderIsCaption(HWND window, HWND toolbar, UINT flags) {
+  if (!window || toolbar || (flags & TOOLHEADER_OK_CANCEL)) return false;
+  return !(GetWindowLongPtrW(window, GWL_STYLE) & WS_CHILD) && (GetWindowLongPtrW(window, GWL_STYLE) & WS_CAPTION) == WS_CAPTION;
+}
+
 RECT ToolWindow_ContentRect(HWND window) {
   RECT client{};
   GetClientRect(window, &client);
@@ -92,6 +97,12 @@ ToolWindowHeader ToolWindow_LayoutHeader(HWND window, HWND toolbar, UINT flags) 
   ToolWindowHeader h{};
   RECT client{};
   GetClientRect(window, &client);
+  // A floating window shows its title in its caption: with no toolbar and no
+  // buttons its header would be an empty band, so it has none.
+  if (ToolWindow_HeaderIsCaption(window, toolbar, flags)) {
+    h.header = h.icon = h.titleRow = h.title = RECT{client.left, client.top, client.right, client.top};
+    return h;
+  }
   const IconSize icon = IconFor(flags);
   const int row = (flags & TOOLHEADER_LARGE_ICON) ? icon.height + kRowPadding
                                                   : std::max(kMinRowHeight, ComboHeight() + kRowPadding);
@@ -146,6 +157,7 @@ SIZE ToolWindow_MeasureTitle(HDC dc, const wchar_t* title, const wchar_t* subtit
 
 void ToolWindow_PaintHeader(HDC dc, const ToolWindowHeader& h, const wchar_t* title, const wchar_t* subtitle,
                             bool docked) {
+  if (h.header.bottom <= h.header.top) return;  // no header: the caption shows the title
   if (!WSkyn_PaintProgramFill(nullptr, dc, WSKYN_ID_TOOLWINDOW_HEADER, h.header))
     FillRect(dc, &h.header, Skin_GetBrush(QZSKINCOLOR_FACE));
   SetBkMode(dc, TRANSPARENT);

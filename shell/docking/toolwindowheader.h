@@ -29,13 +29,18 @@ struct ToolWindowHeader {
   RECT cancel;
 };
 
-// Lays the header out in the window's client area; toolbar may be null.
+// Lays the header out in the window's client area; toolbar may be null. A
+// floating window with a caption and neither a toolbar nor OK and Cancel in
+// its header has no header (every rectangle empty at the client's top).
 ToolWindowHeader ToolWindow_LayoutHeader(HWND window, HWND toolbar, UINT flags);
+// The window's caption stands in for its header (see above).
+bool ToolWindow_HeaderIsCaption(HWND window, HWND toolbar, UINT flags);
 // The client area below the header (no toolbar), where a hosted pane goes.
 RECT ToolWindow_ContentRect(HWND window);
 // Fills the strip with the face colour and draws "title: " in bold followed
 // by the subtitle (with an ellipsis when it does not fit) when the window is
 // docked or being dragged; floating windows show their title in the caption.
+// Nothing for a header without height.
 void ToolWindow_PaintHeader(HDC dc, const ToolWindowHeader& header, const wchar_t* title, const wchar_t* subtitle,
                             bool docked);
 // The width of what PaintHeader draws and the larger of the two heights.

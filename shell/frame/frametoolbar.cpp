@@ -41,7 +41,8 @@
 
 namespace {
 
-// The size a pane gets when it has no stored placement: 500 by 57 pixels.
+// The size a pane gets when it has no stored placement: 500 by 57 pixels;
+// in the band its height then fits its buttons.
 constexpr int kDefaultPaneWidth = 500;
 constexpr int kDefaultPaneHeight = 57;
 // The least size a pane being placed may take.
@@ -161,6 +162,33 @@ void SizeButtons(CQzMainToolbarPane* pane) {
     SendMessageW(toolbar, TB_AUTOSIZE, 0, 0);
   }
   pane->FitPane();
+}
+
+// The height a pane takes in the band: the row of its buttons with the
+// toolbar's offset in the pane as the margin above and below it, so that no
+// empty strip stays under the buttons whatever height was stored or given.
+// 0 when the pane has no buttons to measure.
+int FittedBandHeight(CQzMainToolbarPane* pane) {
+  HWND window = pane->Window();
+  HWND toolbar = pane->Toolbar();
+  if (!window || !toolbar) return 0;
+  int rowBottom = 0;
+  const int n = static_cast<int>(SendMessageW(toolbar, TB_BUTTONCOUNT, 0, 0));
+  for (int i = 0; i < n; ++i) {
+    RECT r{};
+    if (SendMessageW(toolbar, TB_GETITEMRECT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&r)))
+      rowBottom = std::max(rowBottom, static_cast<int>(r.bottom));
+  }
+  if (!rowBottom) rowBottom = HIWORD(SendMessageW(toolbar, TB_GETBUTTONSIZE, 0, 0));
+  if (!rowBottom) return 0;
+  POINT origin{0, 0};
+  MapWindowPoints(toolbar, window, &origin, 1);
+  const int margin = std::max(0, static_cast<int>(origin.y));
+  RECT outer{}, client{};
+  GetWindowRect(window, &outer);
+  GetClientRect(window, &client);
+  const int frameHeight = std::max(0, static_cast<int>(outer.bottom - outer.top - client.bottom));
+  return frameHeight + margin + rowBottom + margin;
 }
 
 void Relayout(HWND frame) {
@@ -468,15 +496,26 @@ void FrameToolbar_LayoutBand(FrameContext* context) {
   RECT client{};
   GetClientRect(context->frame, &client);
   if (client.right < kMinBandClient || client.bottom < kMinBandClient) return;
-  // Every pane is toolbar-style, so all of them share the first row, each at its own width.
-  int x = 0, rowHeight = 0;
+  // Every pane is toolbar-style, so all of them share the first row, each at
+  // its own width; the row is as high as the tallest pane's buttons need.
+  int rowHeight = 0;
+  for (const BandPane& b : g_band) {
+    if (b.floating) continue;
+    int height = FittedBandHeight(b.pane);
+    if (!height) {
+      RECT r{};
+      GetWindowRect(b.pane->Window(), &r);
+      height = r.bottom - r.top;
+    }
+    rowHeight = std::max(rowHeight, height);
+  }
+  int x = 0;
   for (const BandPane& b : g_band) {
     if (b.floating) continue;
     HWND window = b.pane->Window();
     RECT r{};
     GetWindowRect(window, &r);
     const int width = r.right - r.left;
-    if (!rowHeight) rowHeight = r.bottom - r.top;
     SetWindowPos(window, nullptr, x, kFrameBandTop, width, rowHeight, SWP_NOZORDER | SWP_NOACTIVATE);
     x += width;
   }

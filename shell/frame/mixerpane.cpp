@@ -15,7 +15,6 @@
 #include "shell/app/programstate.h"
 #include "shell/app/refresh.h"
 #include "shell/dispatch/commandhandlers.h"
-#include "shell/docking/dockarea.h"
 #include "shell/docking/dockmanager.h"
 #include "shell/docking/dockwindow.h"
 #include "shell/docking/toolwindowheader.h"
@@ -164,27 +163,6 @@ bool MixerPane_Attach() {
   return true;
 }
 
-namespace {
-
-// A key's toggle of an open mixer: one docked, or floating behind another
-// window, comes forward with the focus (true); a floating mixer in front is
-// left to close (false).
-bool BringMixerForward() {
-  DockWindow* tool = ToolOf(CMD_VIEW_MIXER);
-  if (!tool || !tool->window) return false;
-  if (DockWindow_IsDocked(tool) && tool->area) {
-    DockArea_SelectTab(tool->area, tool, true);
-    return true;
-  }
-  if (!DockWindow_IsAttachedToFrame(tool) && GetForegroundWindow() == tool->window) return false;
-  SetWindowPos(tool->window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
-  SetForegroundWindow(tool->window);
-  SetFocus(tool->window);
-  return true;
-}
-
-}  // namespace
-
 bool PannerPane_Attach() {
   DockWindow* tool = ToolOf(CMD_VIEW_SURROUND_PANNER);
   if (!tool || !tool->window) return false;
@@ -231,8 +209,7 @@ void MixerPane_Stop() {
 
 HRESULT MixerPane_Toggle(CommandCall* call) {
   // The menu's item closes an open mixer; a key brings it forward unless it
-  // floats in front already.
-  if (call && call->code != 0 && g_started && BringMixerForward()) return S_OK;
+  // floats in front already (the View command's own rule).
   const HRESULT hr = ViewCommand_ToolWindow(call);
   if (FAILED(hr) || !g_started) return hr;
   // A mixer opened takes the focus, so that its keys work at once.

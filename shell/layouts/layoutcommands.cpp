@@ -1,12 +1,14 @@
 // The View commands of the tool windows (open or close a kind's window) and
 // of the window layouts (load and save the user slots, the built-in and the
 // default layout).
+#include <algorithm>
 #include <cstring>
 
 #include "shell/dispatch/commandhandlers.h"
 #include "shell/docking/dockarea.h"
 #include "shell/docking/dockframeops.h"
 #include "shell/docking/dockmanager.h"
+#include "shell/docking/dockplacement.h"
 #include "shell/docking/dockwindow.h"
 #include "shell/app/framecontext.h"
 #include "shell/layouts/layoutdialogs.h"
@@ -16,7 +18,9 @@
 
 namespace {
 
-constexpr RECT kDefaultFloatRect{120, 120, 620, 420};
+// A window opened floating with no place of its own: this size, centred
+// over the frame's client area a third of the way down.
+constexpr SIZE kDefaultFloatSize{500, 300};
 
 FrameContext* Context(CommandCall* call) { return call->frame ? call->frame : Frame_GetContext(); }
 
@@ -27,16 +31,30 @@ int KindOfCommand(UINT command) {
   return -1;
 }
 
+RECT DefaultFloatRect(const FrameContext* context) {
+  RECT client{0, 0, kDefaultFloatSize.cx, kDefaultFloatSize.cy};
+  if (context && context->frame) {
+    GetClientRect(context->frame, &client);
+    MapWindowPoints(context->frame, nullptr, reinterpret_cast<POINT*>(&client), 2);
+  }
+  const int left = client.left + (client.right - client.left - kDefaultFloatSize.cx) / 2;
+  const int top = client.top + std::max(0, static_cast<int>(client.bottom - client.top - kDefaultFloatSize.cy) / 3);
+  return RECT{left, top, left + kDefaultFloatSize.cx, top + kDefaultFloatSize.cy};
+}
+
 // Opens a kind's window where the current set last had it: docked into its
-// column, floating at its rectangle, or floating at a default place.
-DockWindow* OpenAtEntry(DockManager* docks, int kind) {
+// column, floating at its rectangle, or floating at a default place; a
+// floating window is cascaded off the floating windows already there, so
+// that none opens over another.
+DockWindow* OpenAtEntry(FrameContext* context, DockManager* docks, int kind) {
   const WindowSetEntry& e = WindowSet_Current()->entries[kind];
   const bool known = e.command == WindowSet_KindCommand(kind);
   const bool docked = known && (e.flags & kDockStateDocked) == kDockStateDocked;
   const bool attached = known && (e.flags & DOCKF_STATE_MASK) == DOCKF_ATTACHED;
   const bool sized = e.right > e.left && e.bottom > e.top;
-  RECT floating = kDefaultFloatRect;
+  RECT floating = DefaultFloatRect(context);
   if (known && !docked && !attached && sized) floating = RECT{e.left, e.top, e.right, e.bottom};
+  if (!docked && !attached) Window_CascadeFloating(&floating);
   DockWindow* w = DockManager_OpenKind(docks, kind, floating);
   if (w && docked && !DockWindow_IsDocked(w)) {
     const RECT slot{e.left, e.top, e.right, e.bottom};
@@ -54,6 +72,16 @@ void RememberEntry(DockManager* docks, int kind) {
   WindowSet_Current()->entries[kind] = captured.entries[kind];
 }
 
+// Whether a View command closes the kind's open window, or brings it forward.
+bool ClosesOpenWindow(const DockWindow* open, UINT code) {
+  if (!open || !open->window) return false;
+  // The menu's item (code 0) closes the window it checks.
+  if (code == 0) return true;
+  // A key closes only a floating window that is in front already; a docked
+  // one (perhaps a hidden tab) or one behind another window comes forward.
+  return !DockWindow_IsDocked(open) && !DockWindow_IsAttachedToFrame(open) && GetForegroundWindow() == open->window;
+}
+
 }  // namespace
 
 BOOL ViewCommand_IsToolWindowOpen(UINT command) {
@@ -62,16 +90,29 @@ BOOL ViewCommand_IsToolWindowOpen(UINT command) {
   return context && kind > 0 && DockManager_FindKind(context->docks, kind) != nullptr;
 }
 
+// A tool window's View command: a missing window opens where the current set
+// last had it (active when it floats); an open one closes from the menu, and
+// from a key only when it floats in front; otherwise it comes forward (a
+// hidden tab is selected).
 HRESULT ViewCommand_ToolWindow(CommandCall* call) {
   FrameContext* context = Context(call);
   const int kind = KindOfCommand(call->id);
   if (!context || !context->docks || kind <= 0) return 1;
   if (DockWindow* open = DockManager_FindKind(context->docks, kind)) {
+    if (!ClosesOpenWindow(open, call->code)) {
+      DockWindow_Activate(open);
+      return S_OK;
+    }
     RememberEntry(context->docks, kind);
     DestroyWindow(open->window);
     return S_OK;
   }
-  return OpenAtEntry(context->docks, kind) ? S_OK : E_OUTOFMEMORY;
+  DockWindow* opened = OpenAtEntry(context, context->docks, kind);
+  if (!opened) return E_OUTOFMEMORY;
+  // A window opened floating is shown active, in front, as a window the user
+  // asked for; its key pressed again then closes it.
+  if (!DockWindow_IsDocked(opened) && !DockWindow_IsAttachedToFrame(opened)) DockWindow_Activate(opened);
+  return S_OK;
 }
 
 HRESULT LayoutCommand_LoadSlot(CommandCall* call) {

@@ -69,8 +69,8 @@ TEST_F(DockBandTest, ATopEdgeDraggedToTheBandDocksTheWindowAfterTheToolbars) {
   ASSERT_NE(pane, nullptr) << "the main toolbar is shown";
   const RECT paneRect = ChildRect(pane);
   const RECT start = WindowRect(w->window);
-  // Dragged to 20 pixels below the band's top: it floats on.
-  Drag(w->window, CaptionPoint(w->window), 0, FrameTop().y + 20 - start.top);
+  // Dragged to 40 pixels above the band's top, clear of the band and the dock area: it floats on.
+  Drag(w->window, CaptionPoint(w->window), 0, FrameTop().y - 40 - start.top);
   EXPECT_FALSE(DockBand_Holds(w));
   EXPECT_FALSE(DockWindow_IsDocked(w));
   // Its top edge one pixel above the band's top: it joins the band.

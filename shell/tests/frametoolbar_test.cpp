@@ -32,7 +32,6 @@ constexpr DWORD kVersion = 0x0A0001D5;
 const wchar_t kProduct[] = L"Tavro Frame Toolbar Test";
 constexpr int kLayoutMetric = kMainToolbarId + kToolbarLayoutMetricBase;
 constexpr int kPlacementMetric = kMainToolbarId + kFrameToolbarPlacementBase;
-constexpr int kDefaultPaneHeight = 57;
 constexpr UINT kAutoCrossfade = CMD_OPTIONS_AUTO_CROSSFADE, kSnapping = CMD_OPTIONS_ENABLE_SNAPPING, kRenderAs = CMD_FILE_RENDER_AS, kOpen = CMD_FILE_OPEN, kSave = CMD_FILE_SAVE;
 
 class FrameToolbarTest : public framefixture::FrameOwnSettingsTest {
@@ -77,6 +76,33 @@ class FrameToolbarTest : public framefixture::FrameOwnSettingsTest {
     return false;
   }
   int DockAreaTop() { return ChildRect(Frame_GetContext()->docks->mainArea->window).top; }
+  // The row of the main toolbar's buttons in the frame's client coordinates.
+  RECT ButtonRow() {
+    RECT row{0, 0, 0, 0};
+    HWND toolbar = Toolbar();
+    const int n = toolbar ? static_cast<int>(SendMessageW(toolbar, TB_BUTTONCOUNT, 0, 0)) : 0;
+    for (int i = 0; i < n; ++i) {
+      RECT r{};
+      if (!SendMessageW(toolbar, TB_GETITEMRECT, i, reinterpret_cast<LPARAM>(&r))) continue;
+      MapWindowPoints(toolbar, frame, reinterpret_cast<POINT*>(&r), 2);
+      if (IsRectEmpty(&row)) row = r;
+      else UnionRect(&row, &row, &r);
+    }
+    return row;
+  }
+  // The band holds the buttons' row with no empty strip under it: the pane
+  // ends as far below the buttons as it starts above them (at most 2
+  // pixels), and the dock area starts where the pane ends.
+  void ExpectBandFitsButtons() {
+    const RECT pane = ChildRect(FrameToolbar_Pane(0));
+    const RECT row = ButtonRow();
+    ASSERT_FALSE(IsRectEmpty(&row));
+    EXPECT_GE(row.top, pane.top);
+    EXPECT_LE(row.top - pane.top, 2);
+    EXPECT_EQ(pane.bottom - row.bottom, row.top - pane.top) << "an empty strip under the buttons";
+    EXPECT_EQ(pane.bottom, Frame_GetContext()->layoutValues.bandHeight);
+    EXPECT_EQ(pane.bottom, DockAreaTop());
+  }
 };
 
 TEST_F(FrameToolbarTest, TheBandHoldsTheMainToolbarAboveTheDockAreaAndViewToolbarTogglesIt) {
@@ -86,13 +112,12 @@ TEST_F(FrameToolbarTest, TheBandHoldsTheMainToolbarAboveTheDockAreaAndViewToolba
   const RECT paneRect = ChildRect(pane);
   EXPECT_EQ(0, paneRect.left);
   EXPECT_EQ(kFrameBandTop, paneRect.top);
-  EXPECT_EQ(kDefaultPaneHeight, paneRect.bottom - paneRect.top);
+  ExpectBandFitsButtons();
+  const int paneHeight = paneRect.bottom - paneRect.top;
   // As wide as its buttons: every button of the default layout is within it.
   RECT last{};
   SendMessageW(Toolbar(), TB_GETITEMRECT, Commands().size() - 1, reinterpret_cast<LPARAM>(&last));
   EXPECT_GE(paneRect.right - paneRect.left, last.right);
-  EXPECT_EQ(kFrameBandTop + kDefaultPaneHeight, Frame_GetContext()->layoutValues.bandHeight);
-  EXPECT_EQ(paneRect.bottom, DockAreaTop());
   EXPECT_TRUE(ToolbarItemChecked());
 
   // Hidden: the dock area and the main pane move up to the band's empty row.
@@ -102,7 +127,7 @@ TEST_F(FrameToolbarTest, TheBandHoldsTheMainToolbarAboveTheDockAreaAndViewToolba
   EXPECT_EQ(nullptr, MainToolbar_Get());
   EXPECT_EQ(kFrameBandTop, Frame_GetContext()->layoutValues.bandHeight);
   EXPECT_EQ(kFrameBandTop, DockAreaTop());
-  EXPECT_EQ(mainBefore.top - kDefaultPaneHeight, ChildRect(Frame_GetContext()->mainPane).top);
+  EXPECT_EQ(mainBefore.top - paneHeight, ChildRect(Frame_GetContext()->mainPane).top);
   EXPECT_FALSE(ToolbarItemChecked());
   // Customising needs the toolbar.
   EXPECT_EQ(COMMAND_UNAVAILABLE, CommandTable_State(CMD_OPTIONS_CUSTOMIZE_TOOLBAR));
@@ -111,6 +136,7 @@ TEST_F(FrameToolbarTest, TheBandHoldsTheMainToolbarAboveTheDockAreaAndViewToolba
   EXPECT_EQ(S_OK, Send(CMD_VIEW_TOOLBAR).result);
   ASSERT_NE(FrameToolbar_Pane(0), nullptr);
   EXPECT_EQ(paneRect.bottom, DockAreaTop());
+  ExpectBandFitsButtons();
   EXPECT_EQ(mainBefore.top, ChildRect(Frame_GetContext()->mainPane).top);
   EXPECT_TRUE(ToolbarItemChecked());
 }
@@ -214,12 +240,12 @@ TEST_F(FrameToolbarTest, TheStoredLayoutAndPlacementComeBackAfterARestartAndDama
     const void* placement;
     DWORD placementBytes;
     std::vector<int> commands;  // empty: the default layout
-    int height;
   } kCases[] = {
-      {"customised", custom, sizeof(custom), &tall, sizeof(tall), {static_cast<int>(kSave), static_cast<int>(kOpen)}, 40},
-      {"15 bytes", fifteenBytes, sizeof(fifteenBytes), shortPlacement, sizeof(shortPlacement), {}, kDefaultPaneHeight},
-      {"a command twice", twice, sizeof(twice), nullptr, 0, {}, kDefaultPaneHeight},
-      {"a command below 256", lowCommand, sizeof(lowCommand), nullptr, 0, {}, kDefaultPaneHeight},
+      // A taller stored height leaves no strip: the band fits the buttons.
+      {"customised", custom, sizeof(custom), &tall, sizeof(tall), {static_cast<int>(kSave), static_cast<int>(kOpen)}},
+      {"15 bytes", fifteenBytes, sizeof(fifteenBytes), shortPlacement, sizeof(shortPlacement), {}},
+      {"a command twice", twice, sizeof(twice), nullptr, 0, {}},
+      {"a command below 256", lowCommand, sizeof(lowCommand), nullptr, 0, {}},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -234,9 +260,7 @@ TEST_F(FrameToolbarTest, TheStoredLayoutAndPlacementComeBackAfterARestartAndDama
     const std::vector<int> commands = Commands();
     if (c.commands.empty()) EXPECT_EQ(defaultCount, static_cast<int>(commands.size()));
     else EXPECT_EQ(c.commands, commands);
-    const RECT pane = ChildRect(FrameToolbar_Pane(0));
-    EXPECT_EQ(c.height, pane.bottom - pane.top);
-    EXPECT_EQ(pane.bottom, DockAreaTop());
+    ExpectBandFitsButtons();
   }
 
   // At exit the pane's placement is stored, a 40-byte record of the band's docked state.
@@ -248,7 +272,8 @@ TEST_F(FrameToolbarTest, TheStoredLayoutAndPlacementComeBackAfterARestartAndDama
   EXPECT_EQ(static_cast<uint32_t>(DOCKF_ALLOWED | DOCKF_ATTACHED | DOCKF_TOOLBAR_STYLE), stored.flags);
   EXPECT_EQ(1u, stored.dockA >> 16);
   EXPECT_EQ(kFrameBandTop, stored.top);
-  EXPECT_EQ(kDefaultPaneHeight, stored.bottom - stored.top);
+  const RECT pane = ChildRect(FrameToolbar_Pane(0));
+  EXPECT_EQ(pane.bottom - pane.top, stored.bottom - stored.top);
 }
 
 // The frame loads the toolbar strip with the skin's bitmaps: the main
@@ -314,7 +339,7 @@ TEST_F(FrameToolbarTest, TheMainToolbarFloatsByDragAndDocksAtTheBandsTop) {
   RECT start{};
   GetWindowRect(pane, &start);
   // A press on the pane's own surface left of the buttons, then moves as the captured window receives them.
-  const POINT press{1, 40};
+  const POINT press{1, (docked.bottom - docked.top) / 2};
   ASSERT_EQ(ChildWindowFromPointEx(pane, press, CWP_SKIPINVISIBLE), pane) << "not over the toolbar";
   auto moveBy = [&](int dx, int dy) {
     HWND captured = GetCapture();

@@ -20,6 +20,7 @@
 #include "kernel/vocabulary/commandids.h"
 #include "mediapool/tests/windowshot.h"
 #include "shell/app/framecontext.h"
+#include "shell/docking/dockarea.h"
 #include "shell/docking/dockmanager.h"
 #include "shell/docking/dockwindow.h"
 #include "shell/frame/pluginmanagerpane.h"
@@ -110,17 +111,38 @@ TEST_F(PlugInManagerPaneTest, TheViewCommandOpensTheExplorerInItsToolWindowAndCl
   ASSERT_NE(tool, nullptr);
   EXPECT_EQ(manager->host, tool->window);
 
-  // It fills the tool window below the header as the tool window changes size.
+  // It fills the tool window as the tool window changes size: floating, from
+  // just under the caption (which holds the title: no empty band between);
+  // docked, below the header that shows the title.
+  const auto innerRect = [&] {
+    RECT r{};
+    GetWindowRect(manager->inner, &r);
+    MapWindowPoints(nullptr, tool->window, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+  };
+  ASSERT_FALSE(DockWindow_IsDocked(tool)) << "it opens floating";
+  ASSERT_NE(GetWindowLongW(tool->window, GWL_STYLE) & WS_CAPTION, 0);
   MoveWindow(tool->window, 0, 0, 620, 380, TRUE);
   Pump();
-  RECT toolClient{}, inner{};
+  RECT toolClient{};
   GetClientRect(tool->window, &toolClient);
-  GetWindowRect(manager->inner, &inner);
-  MapWindowPoints(nullptr, tool->window, reinterpret_cast<POINT*>(&inner), 2);
+  RECT inner = innerRect();
   EXPECT_EQ(inner.left, 0);
   EXPECT_EQ(inner.right, toolClient.right);
   EXPECT_EQ(inner.bottom, toolClient.bottom);
-  EXPECT_GT(inner.top, 0);  // the header stays visible
+  EXPECT_EQ(inner.top, 0) << "an empty band under the caption";
+  DockArea* area = Frame_GetContext()->docks->mainArea;
+  RECT areaRect{};
+  GetClientRect(area->window, &areaRect);
+  ASSERT_EQ(DockWindow_DockAt(tool, DockWordA(0, 0), 0, &areaRect), 1);
+  Pump();
+  GetClientRect(tool->window, &toolClient);
+  inner = innerRect();
+  EXPECT_GT(inner.top, 0) << "docked, the header with its title stays visible";
+  EXPECT_EQ(inner.bottom, toolClient.bottom);
+  DockWindow_Float(tool, RECT{60, 60, 680, 440});
+  Pump();
+  EXPECT_EQ(innerRect().top, 0) << "floating again, the header goes";
 
   EXPECT_EQ(Items(manager), (std::vector<std::wstring>{L"Audio", L"Video"}));
   ASSERT_TRUE(Open(manager, L"Audio"));
