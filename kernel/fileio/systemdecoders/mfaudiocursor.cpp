@@ -17,14 +17,6 @@ constexpr int kMaxSeekAttempts = 8;
 constexpr int kMaxBlocksToAlign = 64;
 // Samples ahead of the decoded block that are decoded rather than sought to.
 constexpr int64_t kForwardSeconds = 2;
-constexpr float kPcm16Scale = 32768.0f;
-constexpr int kFloatBits = 32;
-constexpr int kPcm16Bits = 16;
-
-int16_t ToPcm16(float v) {
-  const float scaled = std::nearbyint(v * kPcm16Scale);
-  return static_cast<int16_t>(std::clamp(scaled, -kPcm16Scale, kPcm16Scale - 1.0f));
-}
 
 }  // namespace
 
@@ -34,7 +26,7 @@ QzMfAudioCursor::QzMfAudioCursor(const wchar_t* path, DWORD readerStream, const 
 
 HRESULT QzMfAudioCursor::SetOutputType(bool asFloat) {
   ComPtr<IMFMediaType> type;
-  const UINT32 bits = asFloat ? kFloatBits : kPcm16Bits;
+  const UINT32 bits = asFloat ? kQzFloatSampleBits : kQzPcm16SampleBits;
   const UINT32 block = info_.channels * bits / 8;
   HRESULT hr = MFCreateMediaType(&type);
   if (SUCCEEDED(hr)) hr = type->SetGUID(MF_MT_MAJOR_TYPE, MFMediaType_Audio);
@@ -110,7 +102,7 @@ HRESULT QzMfAudioCursor::NextBlock(const QzMfSample* pulled) {
     std::memcpy(block_.data(), data, block_.size() * sizeof(float));
   } else {
     const int16_t* pcm = reinterpret_cast<const int16_t*>(data);
-    for (size_t i = 0; i < block_.size(); ++i) block_[i] = static_cast<float>(pcm[i]) / kPcm16Scale;
+    for (size_t i = 0; i < block_.size(); ++i) block_[i] = static_cast<float>(pcm[i]) / kQzPcm16Scale;
   }
   buffer->Unlock();
   const int64_t stamped = QzMf_ScaleRound(next.time, info_.sampleRate, kQzUnitsPerSecond) - origin_;
@@ -234,7 +226,7 @@ HRESULT QzMfAudioCursor::Read(int64_t position, QzSampleLayout layout, void* buf
       else std::memset(dst, 0, count * sizeof(float));
     } else {
       int16_t* pcm = reinterpret_cast<int16_t*>(dst);
-      for (size_t i = 0; i < count; ++i) pcm[i] = from ? ToPcm16(from[i]) : 0;
+      for (size_t i = 0; i < count; ++i) pcm[i] = from ? QzAudio_ToPcm16(from[i]) : 0;
     }
     done += take;
   }

@@ -12,21 +12,18 @@
 #include <string>
 #include <vector>
 
+#include "kernel/fileio/systemdecoders/audiocursor.h"
 #include "kernel/fileio/systemdecoders/decodedstream.h"
 #include "kernel/fileio/systemdecoders/mfcommon.h"
 
-class QzMfAudioCursor {
+class QzMfAudioCursor final : public QzAudioStreamCursor {
  public:
   // `lead`: decoded samples before the stream's first (an MP3 encoder's priming).
   QzMfAudioCursor(const wchar_t* path, DWORD readerStream, const QzDecodedStreamInfo& info, int64_t lead);
   QzMfAudioCursor(const QzMfAudioCursor&) = delete;
   QzMfAudioCursor& operator=(const QzMfAudioCursor&) = delete;
 
-  // Interleaved sample frames from `position` into `buffer` (room for `frames`
-  // frames of the layout). A read that crosses the stream's end is shortened;
-  // one at or after the end is S_FALSE with 0 frames. Where the decoder has no
-  // samples for a stretch within the stream, silence is delivered.
-  HRESULT Read(int64_t position, QzSampleLayout layout, void* buffer, int64_t frames, int64_t* framesRead);
+  HRESULT Read(int64_t position, QzSampleLayout layout, void* buffer, int64_t frames, int64_t* framesRead) override;
 
  private:
   HRESULT EnsureReader();

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "kernel/fileio/systemdecoders/comscope.h"
+#include "kernel/fileio/systemdecoders/mfaaccursor.h"
 #include "kernel/fileio/systemdecoders/mfaudiocursor.h"
 #include "kernel/fileio/systemdecoders/mfcommon.h"
 #include "kernel/fileio/systemdecoders/mfvideocursor.h"
@@ -134,9 +135,10 @@ struct DecodeFile {
 // the last one); the edit's priming and length become the stream's lead and
 // length. False when the file holds no such track or the copy fails.
 bool AacTrackAsAdts(const wchar_t* path, const QzDecodedStreamInfo& info, DecodeFile* file, int64_t* lead,
-                    int64_t* length) {
+                    int64_t* length, std::shared_ptr<const QzMp4AacTrack>* read) {
   static std::atomic<unsigned> counter{0};
-  QzMp4AacTrack track;
+  auto parsed = std::make_shared<QzMp4AacTrack>();
+  QzMp4AacTrack& track = *parsed;
   if (!QzMp4_ReadAacTrack(path, &track) || track.sampleRate != info.sampleRate ||
       (track.channelConfig <= 2 && track.channelConfig != info.channels)) {
     return false;
@@ -151,6 +153,7 @@ bool AacTrackAsAdts(const wchar_t* path, const QzDecodedStreamInfo& info, Decode
   const int64_t decoded = int64_t(track.sizes.size()) * kSamplesPerFrame;
   *lead = std::min(track.leadingSamples, decoded);
   *length = track.lengthSamples >= 0 ? std::min(track.lengthSamples, decoded - *lead) : decoded - *lead;
+  *read = std::move(parsed);
   return true;
 }
 
@@ -173,6 +176,16 @@ bool BeingPlayed(uint64_t streamReads, uint64_t lastRead, bool wentOn) {
 }
 
 }  // namespace
+
+// An audio cursor of a stream, one for each place of the stream being read
+// (each event that plays it), with the read count at its last read and the
+// positions that read covered.
+struct QzMfSourceReader::AudioCursorEntry {
+  std::unique_ptr<QzAudioStreamCursor> cursor;
+  uint64_t lastRead = 0;
+  int64_t from = 0;  // its last read's first sample frame and the one after its last
+  int64_t to = 0;
+};
 
 // A video cursor of a stream, one for each place of the stream being read
 // (each event that plays it), with the read count at its last read.
@@ -197,11 +210,17 @@ struct QzMfSourceReader::VideoCursorEntry {
 struct QzMfSourceReader::Stream {
   DWORD readerStream = 0;
   DecodeFile decodeFile;  // when set, the stream is decoded from this file's first stream
+  // An MP4 file's AAC track, read through the system's AAC decoder from the
+  // frames the container lists (the decode file only where that decoder
+  // does not take it).
+  std::shared_ptr<const QzMp4AacTrack> aacTrack;
+  bool aacRefused = false;
   QzDecodedStreamInfo info;
   QzYuvConversion coding;  // the stream's matrix and range, to the engine's levels
   HRESULT stalled = S_OK;  // once a decoder stalls, the stream answers so at once
   int64_t lead = 0;  // decoded samples before the stream's first
-  std::unique_ptr<QzMfAudioCursor> audio;
+  std::vector<AudioCursorEntry> audios;
+  uint64_t audioReads = 0;
   using VideoCursor = VideoCursorEntry;
   std::vector<VideoCursor> videos;
   uint64_t videoReads = 0;
@@ -261,7 +280,7 @@ HRESULT QzMfSourceReader::ListStreams(IMFSourceReader* reader, const wchar_t* pa
     } else if (usable && major == MFMediaType_Audio && !audioSeen) {
       // Decoders name the stream by the PCM they make: the file says whether it is an MP4 file's AAC track.
       int64_t lead = 0, length = 0;
-      if (AacTrackAsAdts(path, stream->info, &stream->decodeFile, &lead, &length)) {
+      if (AacTrackAsAdts(path, stream->info, &stream->decodeFile, &lead, &length, &stream->aacTrack)) {
         stream->lead = lead;
         stream->info.length = length;
       }
@@ -386,17 +405,70 @@ HRESULT QzMfSourceReader::ReadAudio(int stream, int64_t position, QzSampleLayout
   if (s.info.type != QZ_STREAMTYPE_AUDIO) return E_INVALIDARG;
   try {
     if (FAILED(s.stalled)) return s.stalled;
-    if (!s.audio) {
-      const bool own = !s.decodeFile.path.empty();
-      s.audio = std::make_unique<QzMfAudioCursor>(own ? s.decodeFile.path.c_str() : path_.c_str(), own ? 0 : s.readerStream,
-                                                  s.info, s.lead);
-    }
-    const HRESULT hr = s.audio->Read(position, layout, buffer, frames, framesRead);
+    if (position < 0 || frames < 0 || (!buffer && frames > 0)) return E_INVALIDARG;
+    if (position >= s.info.length || frames == 0) return S_FALSE;
+    AudioCursorEntry* entry = nullptr;
+    HRESULT hr = AudioCursorFor(s, position, &entry);
+    if (FAILED(hr)) return hr;
+    int64_t read = 0;
+    hr = entry->cursor->Read(position, layout, buffer, frames, &read);
+    if (framesRead) *framesRead = read;
+    entry->from = position;
+    entry->to = position + read;
     if (hr == QZ_E_DECODERSTALLED) s.stalled = hr;
     return hr;
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;
   }
+}
+
+std::unique_ptr<QzAudioStreamCursor> QzMfSourceReader::MakeAudioCursor(Stream& s) const {
+  if (s.aacTrack && !s.aacRefused) {
+    auto aac = std::make_unique<QzMfAacCursor>(path_.c_str(), s.aacTrack, s.info, s.lead);
+    if (SUCCEEDED(aac->Start())) return aac;
+    s.aacRefused = true;  // the system's AAC decoder does not take it: the track as ADTS through the source reader
+  }
+  const bool own = !s.decodeFile.path.empty();
+  return std::make_unique<QzMfAudioCursor>(own ? s.decodeFile.path.c_str() : path_.c_str(), own ? 0 : s.readerStream,
+                                           s.info, s.lead);
+}
+
+HRESULT QzMfSourceReader::AudioCursorFor(Stream& s, int64_t position, AudioCursorEntry** chosen) {
+  // The cursor whose last read ends nearest before the position, within
+  // what it decodes forward rather than seek, or whose last read holds it:
+  // the one reading that place of the stream.
+  const int64_t reach = int64_t(s.info.sampleRate) * kQzAudioForwardSeconds;
+  AudioCursorEntry* best = nullptr;
+  int64_t bestCost = 0;
+  for (AudioCursorEntry& a : s.audios) {
+    if (position < a.from || position > a.to + reach) continue;
+    const int64_t cost = std::max<int64_t>(0, position - a.to);
+    if (!best || cost < bestCost) best = &a, bestCost = cost;
+  }
+  // A new place: a cursor of its own while there are fewer than the limit,
+  // else the one read longest ago goes there.
+  if (!best && static_cast<int>(s.audios.size()) < kQzAudioCursorLimit) {
+    s.audios.push_back({MakeAudioCursor(s), 0, position, position});
+    best = &s.audios.back();
+  }
+  if (!best) {
+    for (AudioCursorEntry& a : s.audios)
+      if (!best || a.lastRead < best->lastRead) best = &a;
+  }
+  best->lastRead = ++s.audioReads;
+  QzAudioStreamCursor* cursor = best->cursor.get();
+  // A place no longer read (an event the playback has passed) lets go of its decoder.
+  s.audios.erase(std::remove_if(s.audios.begin(), s.audios.end(),
+                                [&](const AudioCursorEntry& a) {
+                                  return a.cursor.get() != cursor && s.audioReads - a.lastRead > kQzIdleCursorReads;
+                                }),
+                 s.audios.end());
+  for (AudioCursorEntry& a : s.audios)
+    if (a.cursor.get() == cursor) {
+      *chosen = &a;
+      return S_OK;
+    }
+  return E_UNEXPECTED;
 }
 
 QzMfSourceReader::VideoCursorEntry* QzMfSourceReader::CursorFor(Stream& s, int64_t frame) {

@@ -16,13 +16,19 @@
 
 #include "kernel/fileio/systemdecoders/decodedstream.h"
 
-class QzMfAudioCursor;
+class QzAudioStreamCursor;
 class QzMfVideoCursor;
 
 // Decoders one video stream keeps open at most: the events playing one file
 // at the same time (a cross-fade of two, a third on another track) and one
 // more for a thumbnail or a jump.
 constexpr int kQzVideoCursorLimit = 4;
+// Decoders one audio stream keeps open at most, one for each place being
+// read (each event playing the file), as the video streams have.
+constexpr int kQzAudioCursorLimit = 4;
+// Seconds ahead of a place's last read that its decoder decodes forward to
+// rather than another decoder taking the read.
+constexpr int64_t kQzAudioForwardSeconds = 2;
 // Reads of a stream after which a decoder not read among them is closed:
 // more than the frames a render asks for ahead of the one it writes.
 constexpr uint64_t kQzIdleCursorReads = 64;
@@ -55,7 +61,12 @@ class QzMfSourceReader {
   // The stream index of the `ordinal`-th stream of `type`, or -1.
   int FindStream(int type, int ordinal) const;
 
-  // See QzMfAudioCursor::Read; E_INVALIDARG for a stream that is not audio.
+  // See QzAudioStreamCursor::Read; E_INVALIDARG for a stream that is not audio.
+  // Each place of an audio stream being read gets a decoder of its own, up
+  // to the cursor limit, as each place of a video stream does: a read goes
+  // to the cursor whose last read ends at or a little before it, so two
+  // events of one file never make each other seek. An MP4 file's AAC track
+  // decodes every sample the same however it is reached (QzMfAacCursor).
   HRESULT ReadAudio(int stream, int64_t position, QzSampleLayout layout, void* buffer, int64_t frames,
                     int64_t* framesRead);
   // See QzMfVideoCursor::ReadFrame; E_INVALIDARG for a stream that is not video.
@@ -96,6 +107,10 @@ class QzMfSourceReader {
  private:
   struct Stream;
 
+  struct AudioCursorEntry;
+  // Under the lock: the audio cursor a read at `position` takes.
+  HRESULT AudioCursorFor(Stream& s, int64_t position, AudioCursorEntry** chosen);
+  std::unique_ptr<QzAudioStreamCursor> MakeAudioCursor(Stream& s) const;
   struct VideoCursorEntry;
   // Under the lock: the decoder a read of the frame takes, or null when the
   // read is to wait for a decoder another read holds.

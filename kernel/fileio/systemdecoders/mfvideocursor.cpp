@@ -16,6 +16,14 @@ constexpr int64_t kForwardSeconds = 1;
 // when the source lands after the frame.
 constexpr int64_t kFirstBackoff = kQzUnitsPerSecond / 2;
 constexpr int kMaxSeekAttempts = 8;
+// A seek aims this far into its frame (a fraction of a frame's time), not at
+// the frame's start: a source that decodes from the key frame before and
+// clips the pictures to the seek's time hands over the picture before the
+// frame, restamped with the seek's time, whenever that picture's end lies
+// past it (the frame's time rounded down to 100 ns: frame 34 of 30 fps,
+// 1.1333333 s, lies 33 ns after the seek to it); a seek into the frame leaves
+// that picture wholly before, and the first picture is the frame's own.
+constexpr int64_t kSeekIntoFrameDivisor = 4;
 
 // The layouts the converter reads, the decoder's usual ones first.
 const GUID* const kOutputSubtypes[] = {&MFVideoFormat_NV12, &MFVideoFormat_I420, &MFVideoFormat_IYUV,
@@ -177,6 +185,8 @@ int64_t QzMfVideoCursor::ReachCost(int64_t frame) const {
 
 HRESULT QzMfVideoCursor::SeekBefore(int64_t frame) {
   const int64_t target = TimeOf(frame);
+  const int64_t intoFrame = QzMf_ScaleRound(1, int64_t(info_.rateDenominator) * kQzUnitsPerSecond,
+                                            int64_t(info_.rateNumerator) * kSeekIntoFrameDivisor);
   g_seeks.fetch_add(1);
   ++t_seeks;
   int64_t backoff = 0;
@@ -185,7 +195,7 @@ HRESULT QzMfVideoCursor::SeekBefore(int64_t frame) {
     heldFrame_ = -1;
     ahead_ = QzMfSample();
     atEnd_ = false;
-    const int64_t aim = std::max<int64_t>(0, target - backoff);
+    const int64_t aim = backoff ? std::max<int64_t>(0, target - backoff) : target + intoFrame;
     HRESULT hr = QzMf_Seek(reader_.Get(), aim);
     QzMfSample first;
     if (SUCCEEDED(hr)) hr = Pull(&first);

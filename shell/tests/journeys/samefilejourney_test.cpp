@@ -5,7 +5,7 @@
 // (the two events reading two places of the file at once, each with a
 // decoder of its own) must be the same file, byte for byte, as the render of
 // the same edit made with the second event on a copy of the clip (its
-// pictures; the sound is not what this checks), and the
+// pictures and its sound, the clip's AAC track read at two places), and the
 // crossfade's frames must show the second event's pictures mixed in.
 // And two events of one H.264 file showing it from different places, laid
 // out by a script run from the command line, render the frames ffmpeg
@@ -13,7 +13,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -55,25 +54,37 @@ uint32_t Word(const std::vector<uint8_t>& b, size_t at) {
                             : 0;
 }
 
-// The payloads of the AVI's video chunks ("00db", "00dc") in [from, to), one
-// after the other, walking into lists and further RIFF parts.
-void VideoChunks(const std::vector<uint8_t>& b, size_t from, size_t to, std::vector<uint8_t>* out) {
+// The payloads of the AVI's chunks of one stream (video "00db", "00dc";
+// sound "01wb") in [from, to), one after the other, walking into lists and
+// further RIFF parts.
+void StreamChunks(const std::vector<uint8_t>& b, size_t from, size_t to, const char* id, std::vector<uint8_t>* out) {
   size_t at = from;
   while (at + 8 <= to) {
     const uint32_t size = Word(b, at + 4);
     const size_t body = at + 8;
     if (body + size > b.size()) break;
     if (!memcmp(&b[at], "LIST", 4) || !memcmp(&b[at], "RIFF", 4))
-      VideoChunks(b, body + 4, body + size, out);
-    else if (!memcmp(&b[at], "00d", 3))
+      StreamChunks(b, body + 4, body + size, id, out);
+    else if (!memcmp(&b[at], id, 3))
       out->insert(out->end(), b.begin() + static_cast<ptrdiff_t>(body), b.begin() + static_cast<ptrdiff_t>(body + size));
     at = body + size + (size & 1);
   }
 }
 std::vector<uint8_t> VideoOf(const std::vector<uint8_t>& avi) {
   std::vector<uint8_t> out;
-  VideoChunks(avi, 0, avi.size(), &out);
+  StreamChunks(avi, 0, avi.size(), "00d", &out);
   return out;
+}
+std::vector<uint8_t> SoundOf(const std::vector<uint8_t>& avi) {
+  std::vector<uint8_t> out;
+  StreamChunks(avi, 0, avi.size(), "01w", &out);
+  return out;
+}
+
+// The first byte at which two byte strings of one length differ, or -1.
+int64_t FirstDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+  const auto at = std::mismatch(a.begin(), a.end(), b.begin());
+  return at.first == a.end() ? -1 : int64_t(at.first - a.begin());
 }
 
 ULONGLONG WriteTime(const std::wstring& path) {
@@ -146,8 +157,6 @@ void Render(const std::wstring& project, const std::wstring& out, const wchar_t*
   EXPECT_EQ(renderer.WaitForExit(), 0u) << renderer.Failure();
 }
 
-constexpr double kSameFileMinPsnr = 38.0;  // as the H.264 render journeys ask
-
 TEST(SameFileJourney, TwoCrossfadedEventsOfOneH264FileRenderAsTwoFilesDo) {
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   const std::wstring work = WorkFolder(L"SameFileCrossfade");
@@ -183,37 +192,22 @@ TEST(SameFileJourney, TwoCrossfadedEventsOfOneH264FileRenderAsTwoFilesDo) {
   EXPECT_EQ(probed.height, 480) << probed.Describe();
   // Every frame through the end of the second event, which starts again at the clip's start.
   EXPECT_GE(probed.frames, int((overlapStart + one[1].length) * 2997 / (100 * kSecond)) - 1) << probed.Describe();
-  // The pictures: the clips' sound (two audio events of one file) is not what this checks.
+  // The pictures and the sound, byte for byte: each frame and each sample
+  // of the one file's places is the one the copy's gives.
   const std::vector<uint8_t> ourVideo = VideoOf(ours), referenceVideo = VideoOf(reference);
   ASSERT_EQ(ourVideo.size(), size_t(probed.frames) * 720 * 480 * 3);
   ASSERT_EQ(ourVideo.size(), referenceVideo.size());
-  // Frame by frame against the render of two files: the same pictures. On a
-  // loaded machine a frame or two of the one file's side-by-side decoders
-  // can come out slightly apart (seen at 46 to 52 dB, NOT-DONE "same-file
-  // decoders"): each frame is held to the H.264 render journeys' bar and the
-  // frames that are not identical are counted.
   const size_t frameBytes = size_t(720) * 480 * 3;
-  int differing = 0;
-  double worst = 100.0;
-  int worstFrame = -1;
-  for (size_t f = 0; f * frameBytes < ourVideo.size(); ++f) {
-    double squared = 0;
-    for (size_t i = f * frameBytes; i < (f + 1) * frameBytes; ++i) {
-      const double d = double(ourVideo[i]) - double(referenceVideo[i]);
-      squared += d * d;
-    }
-    if (squared == 0) continue;
-    ++differing;
-    const double psnr = 10.0 * std::log10(255.0 * 255.0 / (squared / double(frameBytes)));
-    if (psnr < worst) {
-      worst = psnr;
-      worstFrame = int(f);
-    }
-  }
-  std::printf("same-file crossfade: %d of %d frames not identical to the two files' render, the worst %.2f dB\n",
-              differing, probed.frames, worst);
-  EXPECT_GE(worst, kSameFileMinPsnr) << "the pictures of two events of one file differ from those of two files, at frame "
-                                     << worstFrame << " (" << differing << " frames differ)";
+  const int64_t pictureAt = FirstDifference(ourVideo, referenceVideo);
+  EXPECT_EQ(pictureAt, -1) << "the pictures of two events of one file differ from those of two files, first at frame "
+                           << pictureAt / int64_t(frameBytes);
+  const std::vector<uint8_t> ourSound = SoundOf(ours), referenceSound = SoundOf(reference);
+  ASSERT_FALSE(ourSound.empty()) << "the render has no sound chunks";
+  ASSERT_EQ(ourSound.size(), referenceSound.size());
+  constexpr int64_t kSampleFrameBytes = 4;  // 16-bit stereo
+  const int64_t soundAt = FirstDifference(ourSound, referenceSound);
+  EXPECT_EQ(soundAt, -1) << "the sound of two events of one file differs from that of two files, first at sample "
+                         << soundAt / kSampleFrameBytes;
   // The crossfade mixes two different pictures: the second event shows the
   // clip's start while the first shows its end. Against a render of the
   // first clip alone, a frame before the overlap is the same and a frame

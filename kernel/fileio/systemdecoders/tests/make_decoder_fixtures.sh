@@ -34,6 +34,15 @@ ff -f lavfi -i "$pic" -c:v mjpeg -q:v 2 -pix_fmt yuvj420p mjpeg.avi
 ff -f lavfi -i "sine=frequency=440:sample_rate=44100:duration=$seconds" -f lavfi -i "sine=frequency=660:sample_rate=44100:duration=$seconds" \
    -filter_complex "[0:a][1:a]join=inputs=2:channel_layout=stereo[a]" -map "[a]" -c:a libmp3lame -b:a 192k tone.mp3
 
+# Two places of one file read at once: 30 frames a second (the frames' times
+# fall between 100-ns units), a single key frame, and a tone in noise, whose
+# noise the AAC encoder codes as noise of a level for the decoder to draw.
+ff -f lavfi -i "testsrc2=size=160x120:rate=30:duration=3" \
+   -f lavfi -i "sine=frequency=440:sample_rate=48000:duration=3" \
+   -f lavfi -i "anoisesrc=color=pink:amplitude=0.2:sample_rate=48000:duration=3:seed=7" \
+   -filter_complex "[1:a][2:a]amix=inputs=2,aformat=channel_layouts=stereo[a]" -map 0:v -map "[a]" \
+   -c:v libx264 -preset ultrafast -pix_fmt yuv420p -c:a aac -b:a 96k places30.mp4
+
 # A detailed 1080p clip without colour tags (BT.601 to ffmpeg), for the chroma
 # upsampling.
 ff -f lavfi -i "testsrc2=size=1920x1080:rate=25:duration=0.2" -c:v libx264 -preset veryfast -pix_fmt yuv420p h264_hd.mp4

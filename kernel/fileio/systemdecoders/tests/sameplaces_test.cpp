@@ -1,0 +1,166 @@
+// Two places of one file read through one reader, as two events of one
+// file are at a cut or a cross-fade: read interleaved in the orders of a
+// seed table and from two threads at once, every frame and every sample is
+// the one a single reader reading the file through from its start delivers,
+// byte for byte; as the same edit with the second event on a copy of the
+// file reads it. The fixture is 30 frames a second (its frames' times fall
+// between 100-ns units, where a seek lands on the picture before) with one
+// key frame, and its sound a tone in noise that the AAC encoder codes as
+// noise of a level, which the decoder draws. A failure names its seed.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "kernel/fileio/systemdecoders/mfsourcereader.h"
+#include "kernel/fileio/systemdecoders/tests/decoderfixtures.h"
+#include "kernel/tests/threadedruns.h"
+
+namespace {
+
+using decodertest::Fixture;
+
+const wchar_t kFile[] = L"places30.mp4";  // 160x120, 90 frames, one key frame; 3 s of stereo AAC
+constexpr int64_t kMostChunk = 5000;        // sample frames of one audio read, at most
+constexpr int kReadsAPlace = 24;            // reads of each place, a video frame and a chunk of sound each
+const uint64_t kSeeds[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+
+// The whole file read through by one reader, frame after frame and chunk
+// after chunk from the start.
+struct Whole {
+  QzDecodedStreamInfo video, audio;
+  size_t frameBytes = 0;
+  std::vector<uint8_t> frames;
+  std::vector<float> samples;
+};
+
+void ReadWhole(Whole* whole) {
+  QzMfSourceReader reader;
+  ASSERT_EQ(S_OK, reader.Open(Fixture(kFile).c_str()));
+  const int video = reader.FindStream(QZ_STREAMTYPE_VIDEO, 0), audio = reader.FindStream(QZ_STREAMTYPE_AUDIO, 0);
+  ASSERT_GE(video, 0);
+  ASSERT_GE(audio, 0);
+  ASSERT_EQ(S_OK, reader.GetStreamInfo(video, &whole->video));
+  ASSERT_EQ(S_OK, reader.GetStreamInfo(audio, &whole->audio));
+  whole->frameBytes = QzBgraFrameBytes(whole->video.width, whole->video.height);
+  whole->frames.assign(size_t(whole->video.length) * whole->frameBytes, 0);
+  for (int64_t n = 0; n < whole->video.length; ++n)
+    ASSERT_EQ(S_OK, reader.ReadVideoFrame(video, n, whole->frames.data() + size_t(n) * whole->frameBytes,
+                                          whole->frameBytes))
+        << "frame " << n;
+  const int channels = whole->audio.channels;
+  whole->samples.assign(size_t(whole->audio.length) * channels, 0.0f);
+  constexpr int64_t kChunk = 4096;
+  for (int64_t at = 0; at < whole->audio.length; at += kChunk) {
+    const int64_t want = std::min(kChunk, whole->audio.length - at);
+    int64_t got = 0;
+    ASSERT_EQ(S_OK, reader.ReadAudio(audio, at, QzSampleLayout::Float32, whole->samples.data() + at * channels, want,
+                                     &got));
+    ASSERT_EQ(want, got) << "sample " << at;
+  }
+}
+
+// One place of the file (an event): the frame and the sample it reads next,
+// and how much sound each of its reads asks.
+struct Place {
+  int64_t frame = 0;
+  int64_t sample = 0;
+  std::vector<int64_t> chunks;
+};
+
+// Two places, each somewhere in the file with room for its reads.
+std::vector<Place> PlacesOf(decodertest::SplitMix& random, const Whole& whole) {
+  std::vector<Place> places(2);
+  for (Place& p : places) {
+    p.frame = random.Below(whole.video.length - kReadsAPlace);
+    for (int i = 0; i < kReadsAPlace; ++i) p.chunks.push_back(1 + random.Below(kMostChunk));
+    int64_t span = 0;
+    for (int64_t c : p.chunks) span += c;
+    p.sample = random.Below(whole.audio.length - span);
+  }
+  return places;
+}
+
+std::string Describe(const std::vector<Place>& places) {
+  std::string text;
+  for (const Place& p : places)
+    text += " place at frame " + std::to_string(p.frame) + ", sample " + std::to_string(p.sample) + ";";
+  return text;
+}
+
+// The place's next read, a frame and a chunk of sound, checked against the
+// whole file's; empty when it matches, else what differs.
+std::string ReadOn(QzMfSourceReader& reader, int video, int audio, const Whole& whole, Place& p, int read) {
+  std::vector<uint8_t> frame(whole.frameBytes);
+  HRESULT hr = reader.ReadVideoFrame(video, p.frame, frame.data(), frame.size());
+  if (hr != S_OK) return "frame " + std::to_string(p.frame) + " failed " + std::to_string(hr);
+  if (std::memcmp(frame.data(), whole.frames.data() + size_t(p.frame) * whole.frameBytes, whole.frameBytes) != 0)
+    return "frame " + std::to_string(p.frame) + " is not the whole read's";
+  ++p.frame;
+  const int channels = whole.audio.channels;
+  const int64_t want = p.chunks[size_t(read)];
+  std::vector<float> sound(size_t(want) * channels);
+  int64_t got = 0;
+  hr = reader.ReadAudio(audio, p.sample, QzSampleLayout::Float32, sound.data(), want, &got);
+  if (hr != S_OK || got != want) return "sound at " + std::to_string(p.sample) + " failed " + std::to_string(hr);
+  const float* theirs = whole.samples.data() + p.sample * channels;
+  for (int64_t i = 0; i < want * channels; ++i)
+    if (std::memcmp(&sound[size_t(i)], &theirs[i], sizeof(float)) != 0)
+      return "sample " + std::to_string(p.sample + i / channels) + " (read at " + std::to_string(p.sample) +
+             ") is not the whole read's";
+  p.sample += want;
+  return {};
+}
+
+class SamePlaces : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    REQUIRE_DECODER_FIXTURES();
+    ReadWhole(&whole_);
+  }
+  Whole whole_;
+};
+
+TEST_F(SamePlaces, TwoPlacesReadInTurnGetTheFramesAndSamplesOfOneReadThrough) {
+  for (uint64_t seed : kSeeds) {
+    decodertest::SplitMix random(seed);
+    std::vector<Place> places = PlacesOf(random, whole_);
+    SCOPED_TRACE("seed " + std::to_string(seed) + ":" + Describe(places));
+    QzMfSourceReader reader;
+    ASSERT_EQ(S_OK, reader.Open(Fixture(kFile).c_str()));
+    const int video = reader.FindStream(QZ_STREAMTYPE_VIDEO, 0), audio = reader.FindStream(QZ_STREAMTYPE_AUDIO, 0);
+    // Which place reads next, as the seed orders them: runs of one place and turns about.
+    int reads[2] = {0, 0};
+    while (reads[0] < kReadsAPlace || reads[1] < kReadsAPlace) {
+      size_t which = size_t(random.Below(2));
+      if (reads[which] == kReadsAPlace) which = 1 - which;
+      const std::string failure = ReadOn(reader, video, audio, whole_, places[which], reads[which]);
+      ASSERT_EQ("", failure) << "place " << which << ", its read " << reads[which];
+      ++reads[which];
+    }
+  }
+}
+
+TEST_F(SamePlaces, TwoPlacesReadFromTwoThreadsAtOnceGetTheFramesAndSamplesOfOneReadThrough) {
+  for (uint64_t seed : kSeeds) {
+    decodertest::SplitMix random(seed);
+    std::vector<Place> places = PlacesOf(random, whole_);
+    SCOPED_TRACE("seed " + std::to_string(seed) + ":" + Describe(places));
+    QzMfSourceReader reader;
+    ASSERT_EQ(S_OK, reader.Open(Fixture(kFile).c_str()));
+    const int video = reader.FindStream(QZ_STREAMTYPE_VIDEO, 0), audio = reader.FindStream(QZ_STREAMTYPE_AUDIO, 0);
+    std::vector<std::string> failures(places.size());
+    ASSERT_TRUE(kerneltest::RunOnThreads(places.size(), [&](size_t t) {
+      for (int read = 0; read < kReadsAPlace && failures[t].empty(); ++read) {
+        failures[t] = ReadOn(reader, video, audio, whole_, places[t], read);
+        if (!failures[t].empty()) failures[t] = "its read " + std::to_string(read) + ": " + failures[t];
+      }
+    }));
+    for (size_t t = 0; t < places.size(); ++t) EXPECT_EQ("", failures[t]) << "place " << t << " on a thread of its own";
+  }
+}
+
+}  // namespace
