@@ -166,6 +166,11 @@ void PreviewStatus_LayoutCells(VideoPreviewWindow* w) {
 void PreviewStatus_FormatTexts(VideoPreviewWindow* w) {
   QZPROJECT* project = w->ownerRecords[0].project;
   wchar_t text[kPreviewStatusTextLength];
+  // A value too wide for its column takes its shorter form (what is left
+  // over is cut with an ellipsis when painted).
+  HDC dc = w->statusWindow ? GetDC(w->statusWindow) : nullptr;
+  HGDIOBJ font = dc ? SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT)) : nullptr;
+  auto fits = [&](const wchar_t* value) { return !dc || TextWidth(dc, value) <= w->valueColumnWidth; };
   IQzAXVideoPreview* shown = Shown(w);
   double rates[2] = {0.0, 0.0};
   if (shown) shown->GetFrameRates(rates);
@@ -176,11 +181,13 @@ void PreviewStatus_FormatTexts(VideoPreviewWindow* w) {
     const wchar_t scan = ext.fieldWord ? L'i' : L'p';
     const double shownRate = w->activeOutput == 1 && rates[0] > 0 ? rates[0] : rate;
     Format(text, L"%dx%dx%d, %.3f%c", size[0], size[1], BitsOfPixelType(type), shownRate, scan, true, true);
+    if (!fits(text)) Format(text, L"%dx%d, %.3f%c", size[0], size[1], 0, shownRate, scan, false, true);
     SetText(w, kValueProject, text);
     int32_t preview[2] = {0, 0};
     tQZVIDEOEXTENSION pext{};
     VideoPreview_GetPreviewFormat(project, 0, &type, &pext, preview);
     Format(text, L"%dx%dx%d, %.3f%c", preview[0], preview[1], BitsOfPixelType(type), shownRate, scan, true, true);
+    if (!fits(text)) Format(text, L"%dx%d, %.3f%c", preview[0], preview[1], 0, shownRate, scan, false, true);
     SetText(w, kValuePreview, text);
   } else {
     SetText(w, kValueProject, L"");
@@ -193,18 +200,25 @@ void PreviewStatus_FormatTexts(VideoPreviewWindow* w) {
   for (int i = 0; i < w->busyDots; ++i) lstrcatW(text, L".");
   SetText(w, kValueFrame, text);
   const RECT picture = PreviewOutputArea_PictureRect(w);
+  const int width = picture.right - picture.left, height = picture.bottom - picture.top;
   int bits = 32;
-  if (HDC dc = GetDC(nullptr)) {
-    bits = GetDeviceCaps(dc, BITSPIXEL);
-    ReleaseDC(nullptr, dc);
+  if (HDC screen = GetDC(nullptr)) {
+    bits = GetDeviceCaps(screen, BITSPIXEL);
+    ReleaseDC(nullptr, screen);
   }
   const bool playing = (TransportClient_GetState() & kTransportPlaying) != 0;
-  if (playing)
-    Format(text, L"%dx%dx%d, %.3f", picture.right - picture.left, picture.bottom - picture.top, bits, rates[1], 0,
-           true, true);
-  else
-    Format(text, L"%dx%dx%d", picture.right - picture.left, picture.bottom - picture.top, bits, 0.0, 0, true, false);
+  if (playing) {
+    Format(text, L"%dx%dx%d, %.3f", width, height, bits, rates[1], 0, true, true);
+    if (!fits(text)) Format(text, L"%dx%d, %.3f", width, height, 0, rates[1], 0, false, true);
+  } else {
+    Format(text, L"%dx%dx%d", width, height, bits, 0.0, 0, true, false);
+    if (!fits(text)) Format(text, L"%dx%d", width, height, 0, 0.0, 0, false, false);
+  }
   SetText(w, kValueDisplay, text);
+  if (dc) {
+    SelectObject(dc, font);
+    ReleaseDC(w->statusWindow, dc);
+  }
 }
 
 void PreviewStatus_Animate(VideoPreviewWindow* w) {
