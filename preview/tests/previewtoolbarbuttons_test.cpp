@@ -354,7 +354,7 @@ TEST_F(PreviewToolbarButtonsTest, InANarrowColumnTheButtonsWrapIntoRowsAndStayWh
 // The status bar narrowed with the window: its cells stay inside it and
 // apart, and a value too wide for its column in full (size with bits per
 // pixel) takes its shorter form (size without them), cut with an ellipsis
-// only when even that does not fit.
+// only when even that does not fit; its tooltip gives it in full.
 TEST_F(PreviewToolbarButtonsTest, InANarrowColumnTheStatusValuesTakeTheirShortFormsAndStayInTheirCells) {
   HWND status = window_->statusWindow;
   ASSERT_NE(status, nullptr);
@@ -378,6 +378,15 @@ TEST_F(PreviewToolbarButtonsTest, InANarrowColumnTheStatusValuesTakeTheirShortFo
       if (crosses(text) == 2) EXPECT_LE(size.cx, window_->valueColumnWidth) << "the full form shown cut off in cell " << cell;
       if (width == 900) EXPECT_EQ(crosses(text), 2) << "wide, cell " << cell << " has its full form";
       if (width == 190) EXPECT_EQ(crosses(text), 1) << "narrow, cell " << cell << " has its short form";
+      // Hovered, a value shown whole has no tip; one shortened or cut shows in full.
+      const std::wstring tip = PreviewStatus_TipText(window_, cell);
+      if (width == 900) EXPECT_EQ(tip, L"") << "cell " << cell;
+      if (width == 190) EXPECT_EQ(crosses(tip.c_str()), 2) << "the tip of cell " << cell << " is the full form";
+      TTTOOLINFOW tool{sizeof(tool)};
+      tool.hwnd = status;
+      tool.uId = UINT_PTR(cell);
+      ASSERT_TRUE(SendMessageW(window_->statusTip, TTM_GETTOOLINFOW, 0, reinterpret_cast<LPARAM>(&tool)));
+      EXPECT_TRUE(EqualRect(&tool.rect, &window_->statusCells[cell])) << "the tip's tool covers cell " << cell;
     }
     SelectObject(dc, font);
     ReleaseDC(status, dc);
