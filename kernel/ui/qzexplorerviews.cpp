@@ -193,7 +193,7 @@ bool QzExpViews_CreateSearchBox(ExpControl* c) {
 RECT QzExpViews_LayoutToolbarRow(ExpControl* c, RECT r) {
   const int width = std::max<int>(0, r.right - r.left);
   const int boxWidth = std::min(kSearchBoxWidth, width / 2);
-  int top = r.top, rowHeight = kSearchBoxHeight;
+  int top = r.top;
   bool boxOwnRow = !c->toolbar;
   if (c->toolbar) {
     // The buttons wrap into rows left of the box; a button wider than that
@@ -208,13 +208,11 @@ RECT QzExpViews_LayoutToolbarRow(ExpControl* c, RECT r) {
     }
     const int height = std::max(rows.height + kToolbarBottomGap, kToolbarMinHeight);
     MoveWindow(c->toolbar, r.left, top, boxOwnRow ? width : room, height, TRUE);
-    const LRESULT button = SendMessageW(c->toolbar, TB_GETBUTTONSIZE, 0, 0);
-    rowHeight = std::max<int>(HIWORD(button), kSearchBoxHeight);
-    if (!boxOwnRow) {
-      const int boxHeight = std::min(rowHeight, kSearchBoxHeight);
-      if (c->searchBox)
-        MoveWindow(c->searchBox, r.right - boxWidth - kSearchBoxGap / 2, top + (rowHeight - boxHeight) / 2, boxWidth,
-                   boxHeight, TRUE);
+    if (!boxOwnRow && c->searchBox) {
+      // Centred on the first row of buttons.
+      const int rowHeight = std::max<int>(HIWORD(SendMessageW(c->toolbar, TB_GETBUTTONSIZE, 0, 0)), kSearchBoxHeight);
+      MoveWindow(c->searchBox, r.right - boxWidth - kSearchBoxGap / 2, top + (rowHeight - kSearchBoxHeight) / 2,
+                 boxWidth, kSearchBoxHeight, TRUE);
     }
     top += height;
   }
