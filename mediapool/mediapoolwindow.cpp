@@ -8,6 +8,7 @@
 
 #include "framework/appprefs.h"
 #include "kernel/text/qzlang.h"
+#include "kernel/ui/qztoolbarwrap.h"
 #include "kernel/ui/qzuifont.h"
 #include "kernel/vocabulary/refreshflags.h"
 #include "media/medialist.h"
@@ -79,6 +80,7 @@ void CreateToolbar(MediaPoolWindow* pool) {
   if (!pool->toolbar) return;
   SendMessageW(pool->toolbar, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
   SendMessageW(pool->toolbar, WM_SETFONT, reinterpret_cast<WPARAM>(UiFont()), FALSE);
+  SendMessageW(pool->toolbar, TB_SETBITMAPSIZE, 0, MAKELPARAM(0, 0));  // text buttons: no room kept for a picture
   for (const ToolButton& b : kButtons) {
     TBBUTTON button{};
     button.iBitmap = I_IMAGENONE;
@@ -140,9 +142,9 @@ void Layout(MediaPoolWindow* pool) {
   const int w = client.right, h = client.bottom;
   int t = 0;
   if (pool->toolbar) {
-    RECT r{};
-    SendMessageW(pool->toolbar, TB_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&r));
-    t = r.bottom > 0 ? r.bottom + 4 : 26;
+    // The buttons that do not fit the width go on in further rows.
+    const QzToolbarRows rows = QzToolbar_WrapTo(pool->toolbar, w);
+    t = rows.height > 0 ? rows.height + 4 : 26;
   }
   const int line = LineHeight(pool->window);
   int x = pool->wantedSplitter < kSplitterMin ? kSplitterMin : std::min(pool->wantedSplitter, w - kSplitterMin);

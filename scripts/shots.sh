@@ -6,7 +6,7 @@
 # PNG, made with ffmpeg in OUTDIR/media), the Video Preview while playing
 # (Home, then Space), and each tool window of the View menu (its key pressed
 # once and again: one of the two pictures shows it open).
-# Usage: scripts/shots.sh OUTDIR [build]
+# Usage: scripts/shots.sh OUTDIR [build]; TAVRO_SCREEN=1024x768 picks another screen size (1600x1000).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 out=$(realpath -m "${1:?output folder}")
@@ -24,9 +24,10 @@ ff() { ffmpeg -hide_banner -loglevel error -nostdin -y "$@"; }
 
 . "$root/scripts/xvfb.sh"
 rm -rf "$build/wineprefix-x11"
-xvfb_start "$build" 1600x1000
+screen=${TAVRO_SCREEN:-1600x1000}
+xvfb_start "$build" "$screen"
 win() { echo "Z:${1//\//\\}"; }
-"$TAVRO_WINE64" explorer /desktop=Tavro,1600x1000 "$build/shell/tavro.exe" \
+"$TAVRO_WINE64" explorer /desktop=Tavro,"$screen" "$build/shell/tavro.exe" \
   "$(win "$media/hd.mp4")" "$(win "$media/pal.avi")" "$(win "$media/still.png")" >/dev/null 2>&1 &
 sleep "${TAVRO_SCREENSHOT_DELAY:-25}"
 # A notice the program shows over the frame (the audio proxy's) is answered with Enter.

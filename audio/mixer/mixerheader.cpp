@@ -1,9 +1,11 @@
 // The mixer's header row: the caption, the project's recording format and a
 // toolbar of five mixer commands whose labels drop, one at a time, when the
-// mixer is too narrow for them.
+// mixer is too narrow for them; still too narrow without labels, the buttons
+// go on in further rows of a taller header.
 #include <windowsx.h>
 
 #include <algorithm>
+#include <climits>
 
 #include "kernel/text/qzprintf.h"
 #include "audio/mixer/mixersettings.h"
@@ -11,6 +13,7 @@
 #include "audio/mixer/mixerwindow.h"
 #include "audio/mixer/outmix.h"
 #include "framework/engineprefs.h"
+#include "kernel/ui/qztoolbarwrap.h"
 #include "kernel/ui/qzuifont.h"
 #include "kernel/vocabulary/commandids.h"
 #include "model/core/project.h"
@@ -119,6 +122,7 @@ void OutMixTop::Layout(TrackMixer* pane, RECT* remaining) {
     for (const HeaderButton& b : kButtons)
       SetLabel(bar, b.command, b.label ? Mixer_Text(b.label) : b.glyph);
     const int available = remaining->right - remaining->left - 2 * kHeaderPadding;
+    QzToolbar_WrapTo(bar, INT_MAX);  // one row to measure
     barSize = ToolbarSize(bar);
     labelsShown = 3;
     for (UINT command : kLabelDropOrder) {
@@ -126,6 +130,13 @@ void OutMixTop::Layout(TrackMixer* pane, RECT* remaining) {
       SetLabel(bar, command, GlyphOf(command));
       --labelsShown;
       barSize = ToolbarSize(bar);
+    }
+    if (barSize.cx > available - kCaptionRoom) {
+      // Rows beside the caption's room; a column too narrow for that gives
+      // the toolbar the whole width.
+      const int beside = available - kCaptionRoom;
+      const QzToolbarRows rows = QzToolbar_WrapTo(bar, beside >= kCaptionRoom ? beside : available);
+      barSize = SIZE{std::min(rows.width, std::max(0, available)), rows.height};
     }
     height = std::max<int>(height, barSize.cy + 2 * kHeaderPadding);
   }

@@ -1189,15 +1189,8 @@ void QzExpCtl_Refresh(ExpControl* c) {
 void QzExpCtl_Layout(ExpControl* c) {
   RECT r{};
   GetClientRect(c->window, &r);
-  if (c->mediaTools) {
-    r = QzExpPanels_Layout(c, r);
-  } else if (c->toolbar) {
-    SendMessageW(c->toolbar, TB_AUTOSIZE, 0, 0);
-    RECT t{};
-    GetWindowRect(c->toolbar, &t);
-    r.top = t.bottom - t.top;
-  }
-  QzExpViews_LayoutSearchBox(c);
+  r = QzExpViews_LayoutToolbarRow(c, r);
+  if (c->mediaTools) r = QzExpPanels_Layout(c, r);
   int left = r.left;
   const bool tree = (c->viewFlags & kExpViewTree) != 0;
   ShowWindow(c->tree, tree ? SW_SHOWNA : SW_HIDE);

@@ -79,7 +79,10 @@ void QzExpCtl_FreeItems(std::vector<ExplorerItem*>& items);
 
 // List views and searching (qzexplorerviews.cpp).
 bool QzExpViews_CreateSearchBox(ExpControl* c);
-void QzExpViews_LayoutSearchBox(ExpControl* c);  // at the right end of the toolbar's row
+// The toolbar's rows from the top of the rectangle with the search box at the
+// right end of the first (or, too narrow for both, in a row of its own under
+// them); what is left below.
+RECT QzExpViews_LayoutToolbarRow(ExpControl* c, RECT r);
 void QzExpViews_ApplyListView(ExpControl* c);    // the list's style and images for listView and the details flag
 int32_t QzExpViews_Shown(const ExpControl* c);   // kExpListView*
 void QzExpViews_SyncLargeImages(ExpControl* c);
@@ -92,7 +95,7 @@ void QzExpViews_Destroy(ExpControl* c);
 
 // Panes of the media tools style (qzexplorerpanels.cpp).
 bool QzExpPanels_Create(ExpControl* c);
-// Places the panes in the client rectangle; what is left for the tree and the list.
+// Places the panes in the rectangle below the toolbar; what is left for the tree and the list.
 RECT QzExpPanels_Layout(ExpControl* c, RECT client);
 void QzExpPanels_FolderShown(ExpControl* c);  // the path box and the recent folders follow
 void QzExpPanels_Describe(ExpControl* c);     // the summary and regions of the focused file

@@ -187,6 +187,7 @@ bool QzExpPanels_Create(ExpControl* c) {
   if (!c->toolbar || !c->pathBox || !c->summary || !c->regions) return false;
   SendMessageW(c->toolbar, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
   SendMessageW(c->toolbar, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+  SendMessageW(c->toolbar, TB_SETBITMAPSIZE, 0, MAKELPARAM(0, 0));  // text buttons: no room kept for a picture
   for (const Button& b : kButtons) {
     TBBUTTON button{I_IMAGENONE, static_cast<int>(b.command), TBSTATE_ENABLED,
                     static_cast<BYTE>(b.style | BTNS_AUTOSIZE | BTNS_SHOWTEXT), {}, 0,
@@ -206,12 +207,7 @@ bool QzExpPanels_Create(ExpControl* c) {
 }
 
 RECT QzExpPanels_Layout(ExpControl* c, RECT r) {
-  SendMessageW(c->toolbar, TB_AUTOSIZE, 0, 0);
-  RECT t{};
-  GetWindowRect(c->toolbar, &t);
-  const int toolbarHeight = t.bottom - t.top;
-  MoveWindow(c->toolbar, r.left, r.top, r.right - r.left, toolbarHeight, TRUE);
-  r.top += toolbarHeight + kRowGap;
+  r.top += kRowGap;
   RECT box{};
   GetWindowRect(c->pathBox, &box);
   const int boxHeight = box.bottom - box.top;

@@ -15,12 +15,16 @@
 
 #include "kernel/text/qzlang.h"
 #include "kernel/ui/qzexplorerctlimpl.h"
+#include "kernel/ui/qztoolbarwrap.h"
 
 namespace {
 
 constexpr int kSearchBoxId = 7;
 constexpr int kSearchBoxWidth = 160;
 constexpr int kSearchBoxGap = 4;
+constexpr int kSearchBoxHeight = 22;
+constexpr int kToolbarMinHeight = 24;  // one row of buttons
+constexpr int kToolbarBottomGap = 2;
 constexpr int kLargeIconSize = 32;
 constexpr UINT_PTR kSearchTimer = 0x45585033;  // the search runs once typing pauses
 constexpr UINT kSearchDelayMs = 300;
@@ -186,19 +190,38 @@ bool QzExpViews_CreateSearchBox(ExpControl* c) {
   return true;
 }
 
-void QzExpViews_LayoutSearchBox(ExpControl* c) {
-  if (!c->searchBox || !c->toolbar) return;
-  RECT t{};
-  GetWindowRect(c->toolbar, &t);
-  MapWindowPoints(nullptr, c->window, reinterpret_cast<POINT*>(&t), 2);
-  RECT client{};
-  GetClientRect(c->window, &client);
-  const int width = std::min<LONG>(kSearchBoxWidth, std::max<LONG>(0, (client.right - client.left) / 2));
-  const int height = std::min<int>(t.bottom - t.top, 22);
-  MoveWindow(c->toolbar, t.left, t.top, std::max<LONG>(0, client.right - width - kSearchBoxGap - t.left), t.bottom - t.top,
-             TRUE);
-  MoveWindow(c->searchBox, client.right - width - kSearchBoxGap / 2, t.top + (t.bottom - t.top - height) / 2, width,
-             height, TRUE);
+RECT QzExpViews_LayoutToolbarRow(ExpControl* c, RECT r) {
+  const int width = std::max<int>(0, r.right - r.left);
+  const int boxWidth = std::min(kSearchBoxWidth, width / 2);
+  int top = r.top;
+  bool boxOwnRow = !c->toolbar;
+  if (c->toolbar) {
+    // The buttons wrap into rows left of the box; a button wider than that
+    // room, or rows that the whole width would save more than the box's own
+    // row of, send the box to a row of its own under the toolbar.
+    const int room = std::max(0, width - boxWidth - kSearchBoxGap);
+    const QzToolbarRows whole = QzToolbar_WrapTo(c->toolbar, std::max(width, 1));
+    QzToolbarRows rows = QzToolbar_WrapTo(c->toolbar, std::max(room, 1));
+    if (rows.width > room || rows.rows > whole.rows + 1) {
+      boxOwnRow = true;
+      rows = QzToolbar_WrapTo(c->toolbar, std::max(width, 1));
+    }
+    const int height = std::max(rows.height + kToolbarBottomGap, kToolbarMinHeight);
+    MoveWindow(c->toolbar, r.left, top, boxOwnRow ? width : room, height, TRUE);
+    if (!boxOwnRow && c->searchBox) {
+      // Centred on the first row of buttons.
+      const int rowHeight = std::max<int>(HIWORD(SendMessageW(c->toolbar, TB_GETBUTTONSIZE, 0, 0)), kSearchBoxHeight);
+      MoveWindow(c->searchBox, r.right - boxWidth - kSearchBoxGap / 2, top + (rowHeight - kSearchBoxHeight) / 2,
+                 boxWidth, kSearchBoxHeight, TRUE);
+    }
+    top += height;
+  }
+  if (boxOwnRow && c->searchBox) {
+    MoveWindow(c->searchBox, r.left, top, width, kSearchBoxHeight, TRUE);
+    top += kSearchBoxHeight + kSearchBoxGap / 2;
+  }
+  r.top = std::min<LONG>(top, std::max(r.top, r.bottom));
+  return r;
 }
 
 int32_t QzExpViews_Shown(const ExpControl* c) {

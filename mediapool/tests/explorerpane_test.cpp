@@ -16,6 +16,7 @@
 
 #include "kernel/ui/qzexplorerctl.h"
 #include "kernel/ui/qzexpstoragefs.h"
+#include "kernel/ui/tests/layoutcheck.h"
 #include "media/medialist.h"
 #include "media/mediarecord.h"
 #include "mediapool/explorer/explorerpane.h"
@@ -529,6 +530,46 @@ TEST_F(ExplorerPaneTest, TheViewsMenuShowsLargeIconsAndTheSearchBoxFindsFilesInS
   EXPECT_LT(RowOf(L"old drums.wav"), 0);
   DeleteFileW((deeper + L"\\old drums.wav").c_str());
   DeleteFileW((deeper + L"\\drums.xyz").c_str());
+}
+
+// Narrowed as a docked pane on a small screen: the toolbar's buttons go on in
+// rows left of the search box (or, too narrow for both, the box takes a row
+// of its own under them); no button is cut off or lies under the box, and
+// the path box and the lists lie below them all.
+TEST_F(ExplorerPaneTest, NarrowedTheToolbarWrapsAndNothingLiesUnderTheSearchBox) {
+  HWND toolbar = Child(kExpChildToolbar), search = Child(kExpChildSearchBox);
+  ASSERT_NE(toolbar, nullptr);
+  ASSERT_NE(search, nullptr);
+  int rowsAtWidest = 0, rowsAtNarrowest = 0;
+  for (int width : {800, 400, 300, 240, 200, 160, 130}) {
+    SCOPED_TRACE(width);
+    SetWindowPos(pane, nullptr, 0, 0, width, 500, SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE);
+    Pump();
+    std::vector<layout_check::Placed> placed = layout_check::ToolbarButtons(toolbar, control, "toolbar");
+    ASSERT_FALSE(placed.empty());
+    std::vector<LONG> tops;
+    for (const layout_check::Placed& b : placed)
+      if (std::find(tops.begin(), tops.end(), b.rect.top) == tops.end()) tops.push_back(b.rect.top);
+    (width == 800 ? rowsAtWidest : rowsAtNarrowest) = int(tops.size());
+    placed.push_back(layout_check::Child(search, control, "search box"));
+    placed.push_back(layout_check::Child(Child(kExpChildPathBox), control, "path box"));
+    placed.push_back(layout_check::Child(list, control, "list"));
+    for (int which : {kExpChildTree, kExpChildSummary, kExpChildRegions})
+      if (HWND child = Child(which); child && IsWindowVisible(child))
+        placed.push_back(layout_check::Child(child, control, "pane " + std::to_string(which)));
+    layout_check::ExpectInsideAndApart(placed);
+    const layout_check::Placed bar = layout_check::Child(toolbar, control, "toolbar"),
+                               box = layout_check::Child(search, control, "search box");
+    RECT meet{};
+    EXPECT_FALSE(IntersectRect(&meet, &bar.rect, &box.rect)) << "the toolbar's window runs under the search box";
+    EXPECT_GT(box.rect.right - box.rect.left, 40) << "the search box keeps room to type in";
+  }
+  EXPECT_EQ(rowsAtWidest, 1);
+  EXPECT_GT(rowsAtNarrowest, 1) << "the buttons took more than one row";
+  // A button of a lower row answers its click: Views opens its menu.
+  g_menu.choose = 0;
+  PressTool(kExpCmdViews);
+  EXPECT_EQ(g_menu.shown, 1);
 }
 
 TEST_F(ExplorerPaneTest, NoPaneWithoutTheStorageAndATinyPaneGivesTheControlNoHeight) {

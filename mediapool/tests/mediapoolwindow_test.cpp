@@ -24,6 +24,7 @@
 #include "model/edit/takeedit.h"
 #include "model/lifecycle/tracklifecycle.h"
 #include "model/lifecycle/eventfree.h"
+#include "kernel/ui/tests/layoutcheck.h"
 #include "persistence/undocommands.h"
 #include "ui/skinlook.h"
 
@@ -832,4 +833,44 @@ TEST_F(PoolTest, AMediaWithoutAPictureShowsItsFileTypeIcon) {
   DestroyIcon(shell.hIcon);
   EXPECT_GT(iconPixels, w * h / 8) << "the shell's icon has a shape";
   EXPECT_EQ(differing, 0) << "the box shows the file-type icon, centred";
+}
+
+// Narrowed as a docked window on a small screen: the toolbar's buttons go on
+// in further rows, none cut off at the right, and the tree, the list and the
+// status lie below them, apart from each other; a button of a lower row
+// answers its click; wide again, the buttons are one row.
+TEST_F(PoolTest, NarrowedTheToolbarWrapsIntoRowsAboveThePanes) {
+  ASSERT_NE(pool->toolbar, nullptr);
+  int rows = 0;
+  for (int width : {900, 500, 300, 230, 180}) {
+    SCOPED_TRACE(width);
+    SetWindowPos(pool->window, nullptr, 0, 0, width, 500, SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE);
+    Pump();
+    std::vector<layout_check::Placed> placed = layout_check::ToolbarButtons(pool->toolbar, pool->window, "toolbar");
+    std::vector<LONG> tops;
+    for (const layout_check::Placed& b : placed)
+      if (std::find(tops.begin(), tops.end(), b.rect.top) == tops.end()) tops.push_back(b.rect.top);
+    EXPECT_GE(int(tops.size()), rows) << "a narrower window never has fewer rows";
+    rows = int(tops.size());
+    if (width == 900) EXPECT_EQ(rows, 1);
+    const RECT bar = layout_check::Child(pool->toolbar, pool->window, "toolbar").rect;
+    for (HWND child : {pool->tree, pool->list, pool->grid, pool->status}) {
+      if (!IsWindowVisible(child)) continue;
+      const layout_check::Placed pane = layout_check::Child(child, pool->window, "pane");
+      EXPECT_GE(pane.rect.top, bar.bottom) << "a pane under the toolbar";
+      placed.push_back(pane);
+    }
+    layout_check::ExpectInsideAndApart(placed);
+  }
+  EXPECT_GT(rows, 2) << "the buttons took more rows";
+  RECT views{};
+  ASSERT_TRUE(SendMessageW(pool->toolbar, TB_GETRECT, kPoolCmdViews, reinterpret_cast<LPARAM>(&views)));
+  EXPECT_GT(views.top, 0) << "Views is on a lower row";
+  const int mode = pool->viewMode;
+  Click(pool->toolbar, Centre(views));
+  EXPECT_EQ(pool->viewMode, (mode + 1) % 3) << "the click reached Views";
+  SetWindowPos(pool->window, nullptr, 0, 0, 900, 500, SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE);
+  Pump();
+  for (const layout_check::Placed& b : layout_check::ToolbarButtons(pool->toolbar, pool->window, "toolbar"))
+    EXPECT_EQ(b.rect.top, layout_check::ToolbarButtons(pool->toolbar, pool->window, "toolbar").front().rect.top);
 }

@@ -33,6 +33,9 @@ HWND PreviewStatus_Create(VideoPreviewWindow* w);
 void PreviewStatus_LayoutCells(VideoPreviewWindow* w);
 // Fills the eight status texts as painting shows them.
 void PreviewStatus_FormatTexts(VideoPreviewWindow* w);
+// The tooltip of a value cell (4 to 7): the value in full when the cell shows
+// it shortened or cut off, else empty (no tip).
+const wchar_t* PreviewStatus_TipText(VideoPreviewWindow* w, int cell);
 void PreviewStatus_Animate(VideoPreviewWindow* w);
 
 // The flag that keeps the preview size when the trimmer's height is synchronised.

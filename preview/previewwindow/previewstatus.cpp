@@ -1,5 +1,9 @@
 // The preview window's status bar: project, preview, frame and display
-// values in a grid of two rows and two halves, and its busy animation.
+// values in a grid of two rows and two halves, and its busy animation. A
+// value too wide for its column is shown in its short form, cut with an
+// ellipsis when even that does not fit; its tooltip gives it in full.
+#include <commctrl.h>
+
 #include <algorithm>
 #include <cstdio>
 
@@ -12,6 +16,7 @@
 #include "preview/previewwindow/previewcommands.h"
 #include "preview/previewwindow/previewwindow.h"
 #include "skins/programelements.h"
+#include "ui/skinrestyle.h"
 
 namespace {
 
@@ -46,6 +51,10 @@ void Format(wchar_t* out, const wchar_t* fmt, int w, int h, int bits, double rat
 void SetText(VideoPreviewWindow* w, int cell, const wchar_t* text) {
   lstrcpynW(w->statusText[cell], text, kPreviewStatusTextLength);
   w->statusLength[cell] = lstrlenW(w->statusText[cell]);
+}
+
+void SetFullText(VideoPreviewWindow* w, int cell, const wchar_t* text) {
+  lstrcpynW(w->statusFullText[cell], text, kPreviewStatusTextLength);
 }
 
 int TextWidth(HDC dc, const wchar_t* text) {
@@ -110,10 +119,40 @@ LRESULT CALLBACK StatusProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     case WM_SIZE:
       if (w) PreviewStatus_LayoutCells(w);
       return 0;
+    case WM_DESTROY:
+      if (w) w->statusTip = nullptr;  // destroyed with its owner
+      break;
+    case WM_NOTIFY: {
+      auto* tip = reinterpret_cast<NMTTDISPINFOW*>(lParam);
+      if (w && tip->hdr.hwndFrom == w->statusTip && tip->hdr.code == TTN_GETDISPINFOW) {
+        tip->lpszText = const_cast<wchar_t*>(PreviewStatus_TipText(w, int(tip->hdr.idFrom)));
+        tip->hinst = nullptr;
+        return 0;
+      }
+      break;
+    }
     default:
       break;
   }
   return DefWindowProcW(window, message, wParam, lParam);
+}
+
+// One tool a value cell, its text asked for when it shows.
+void CreateTip(VideoPreviewWindow* w) {
+  w->statusTip = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
+                                 CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, w->statusWindow, nullptr,
+                                 GetModuleHandleW(nullptr), nullptr);
+  if (!w->statusTip) return;
+  Skin_ApplyToWindow(w->statusTip);
+  for (int cell = kValueProject; cell <= kValueDisplay; ++cell) {
+    TTTOOLINFOW tool{sizeof(tool)};
+    tool.uFlags = TTF_SUBCLASS;
+    tool.hwnd = w->statusWindow;
+    tool.uId = UINT_PTR(cell);
+    tool.rect = w->statusCells[cell];
+    tool.lpszText = LPSTR_TEXTCALLBACKW;
+    SendMessageW(w->statusTip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+  }
 }
 
 }  // namespace
@@ -130,9 +169,29 @@ HRESULT PreviewStatus_RegisterClass() {
 }
 
 HWND PreviewStatus_Create(VideoPreviewWindow* w) {
-  return CreateWindowExW(WS_EX_NOPARENTNOTIFY, kPreviewStatusClass, L"", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, w->window,
-                         reinterpret_cast<HMENU>(static_cast<INT_PTR>(kPreviewStatusWindowId)),
-                         GetModuleHandleW(nullptr), w);
+  HWND status = CreateWindowExW(WS_EX_NOPARENTNOTIFY, kPreviewStatusClass, L"", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0,
+                                w->window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kPreviewStatusWindowId)),
+                                GetModuleHandleW(nullptr), w);
+  if (status) {
+    w->statusWindow = status;
+    CreateTip(w);
+  }
+  return status;
+}
+
+const wchar_t* PreviewStatus_TipText(VideoPreviewWindow* w, int cell) {
+  if (!w || cell < kValueProject || cell > kValueDisplay) return L"";
+  PreviewStatus_FormatTexts(w);
+  // Only a value shown shortened or cut off has a tip.
+  int width = 0;
+  if (HDC dc = GetDC(w->statusWindow)) {
+    HGDIOBJ font = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+    width = TextWidth(dc, w->statusText[cell]);
+    SelectObject(dc, font);
+    ReleaseDC(w->statusWindow, dc);
+  }
+  const bool whole = lstrcmpW(w->statusText[cell], w->statusFullText[cell]) == 0 && width <= w->valueColumnWidth;
+  return whole ? L"" : w->statusFullText[cell];
 }
 
 void PreviewStatus_LayoutCells(VideoPreviewWindow* w) {
@@ -161,11 +220,25 @@ void PreviewStatus_LayoutCells(VideoPreviewWindow* w) {
     w->statusCells[i] = RECT{x, row.top, x + label, row.bottom};
     w->statusCells[i + 4] = RECT{x + label, row.top, x + label + w->valueColumnWidth, row.bottom};
   }
+  if (w->statusTip) {
+    for (int cell = kValueProject; cell <= kValueDisplay; ++cell) {
+      TTTOOLINFOW tool{sizeof(tool)};
+      tool.hwnd = w->statusWindow;
+      tool.uId = UINT_PTR(cell);
+      tool.rect = w->statusCells[cell];
+      SendMessageW(w->statusTip, TTM_NEWTOOLRECTW, 0, reinterpret_cast<LPARAM>(&tool));
+    }
+  }
 }
 
 void PreviewStatus_FormatTexts(VideoPreviewWindow* w) {
   QZPROJECT* project = w->ownerRecords[0].project;
   wchar_t text[kPreviewStatusTextLength];
+  // A value too wide for its column takes its shorter form (what is left
+  // over is cut with an ellipsis when painted).
+  HDC dc = w->statusWindow ? GetDC(w->statusWindow) : nullptr;
+  HGDIOBJ font = dc ? SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT)) : nullptr;
+  auto fits = [&](const wchar_t* value) { return !dc || TextWidth(dc, value) <= w->valueColumnWidth; };
   IQzAXVideoPreview* shown = Shown(w);
   double rates[2] = {0.0, 0.0};
   if (shown) shown->GetFrameRates(rates);
@@ -176,15 +249,21 @@ void PreviewStatus_FormatTexts(VideoPreviewWindow* w) {
     const wchar_t scan = ext.fieldWord ? L'i' : L'p';
     const double shownRate = w->activeOutput == 1 && rates[0] > 0 ? rates[0] : rate;
     Format(text, L"%dx%dx%d, %.3f%c", size[0], size[1], BitsOfPixelType(type), shownRate, scan, true, true);
+    SetFullText(w, kValueProject, text);
+    if (!fits(text)) Format(text, L"%dx%d, %.3f%c", size[0], size[1], 0, shownRate, scan, false, true);
     SetText(w, kValueProject, text);
     int32_t preview[2] = {0, 0};
     tQZVIDEOEXTENSION pext{};
     VideoPreview_GetPreviewFormat(project, 0, &type, &pext, preview);
     Format(text, L"%dx%dx%d, %.3f%c", preview[0], preview[1], BitsOfPixelType(type), shownRate, scan, true, true);
+    SetFullText(w, kValuePreview, text);
+    if (!fits(text)) Format(text, L"%dx%d, %.3f%c", preview[0], preview[1], 0, shownRate, scan, false, true);
     SetText(w, kValuePreview, text);
   } else {
-    SetText(w, kValueProject, L"");
-    SetText(w, kValuePreview, L"");
+    for (int cell : {kValueProject, kValuePreview}) {
+      SetText(w, cell, L"");
+      SetFullText(w, cell, L"");
+    }
   }
   int64_t position = 0;
   if (shown) shown->GetPosition(&position);
@@ -192,19 +271,29 @@ void PreviewStatus_FormatTexts(VideoPreviewWindow* w) {
   swprintf(text, kPreviewStatusTextLength, L"%lld", static_cast<long long>(frame));
   for (int i = 0; i < w->busyDots; ++i) lstrcatW(text, L".");
   SetText(w, kValueFrame, text);
+  SetFullText(w, kValueFrame, text);
   const RECT picture = PreviewOutputArea_PictureRect(w);
+  const int width = picture.right - picture.left, height = picture.bottom - picture.top;
   int bits = 32;
-  if (HDC dc = GetDC(nullptr)) {
-    bits = GetDeviceCaps(dc, BITSPIXEL);
-    ReleaseDC(nullptr, dc);
+  if (HDC screen = GetDC(nullptr)) {
+    bits = GetDeviceCaps(screen, BITSPIXEL);
+    ReleaseDC(nullptr, screen);
   }
   const bool playing = (TransportClient_GetState() & kTransportPlaying) != 0;
-  if (playing)
-    Format(text, L"%dx%dx%d, %.3f", picture.right - picture.left, picture.bottom - picture.top, bits, rates[1], 0,
-           true, true);
-  else
-    Format(text, L"%dx%dx%d", picture.right - picture.left, picture.bottom - picture.top, bits, 0.0, 0, true, false);
+  if (playing) {
+    Format(text, L"%dx%dx%d, %.3f", width, height, bits, rates[1], 0, true, true);
+    SetFullText(w, kValueDisplay, text);
+    if (!fits(text)) Format(text, L"%dx%d, %.3f", width, height, 0, rates[1], 0, false, true);
+  } else {
+    Format(text, L"%dx%dx%d", width, height, bits, 0.0, 0, true, false);
+    SetFullText(w, kValueDisplay, text);
+    if (!fits(text)) Format(text, L"%dx%d", width, height, 0, 0.0, 0, false, false);
+  }
   SetText(w, kValueDisplay, text);
+  if (dc) {
+    SelectObject(dc, font);
+    ReleaseDC(w->statusWindow, dc);
+  }
 }
 
 void PreviewStatus_Animate(VideoPreviewWindow* w) {

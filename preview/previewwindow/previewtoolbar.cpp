@@ -12,6 +12,7 @@
 #include "framework/appprefs.h"
 #include "framework/preferencesdialog.h"
 #include "audio/transportclient.h"
+#include "kernel/ui/qztoolbarwrap.h"
 #include "kernel/vocabulary/changecodes.h"
 #include "kernel/vocabulary/refreshflags.h"
 #include "model/core/captioncommand.h"
@@ -457,34 +458,7 @@ HWND PreviewToolbar_GetToolbar(VideoPreviewWindow* w) {
 int PreviewToolbar_WrapTo(VideoPreviewWindow* w, int width) {
   HWND toolbar = PreviewToolbar_GetToolbar(w);
   if (!toolbar || width <= 0) return 1;
-  // The buttons laid out left to right, a new row after the last that fits;
-  // a row ends with its button's wrap state.
-  const int count = static_cast<int>(SendMessageW(toolbar, TB_BUTTONCOUNT, 0, 0));
-  std::vector<int> widths(static_cast<size_t>(std::max(count, 0)), 0);
-  for (int i = 0; i < count; ++i) {
-    RECT r{};
-    if (SendMessageW(toolbar, TB_GETITEMRECT, i, reinterpret_cast<LPARAM>(&r))) widths[size_t(i)] = r.right - r.left;
-  }
-  int rows = 1, x = 0;
-  bool changed = false;
-  for (int i = 0; i < count; ++i) {
-    const bool wrapBefore = x > 0 && x + widths[size_t(i)] > width;
-    if (wrapBefore) {
-      ++rows;
-      x = 0;
-    }
-    x += widths[size_t(i)];
-    const bool last = i + 1 < count && x > 0 && x + widths[size_t(i + 1)] > width;
-    TBBUTTONINFOW info{sizeof(info), TBIF_BYINDEX | TBIF_STATE};
-    if (SendMessageW(toolbar, TB_GETBUTTONINFOW, i, reinterpret_cast<LPARAM>(&info)) < 0) continue;
-    const BYTE state = last ? BYTE(info.fsState | TBSTATE_WRAP) : BYTE(info.fsState & ~TBSTATE_WRAP);
-    if (state == info.fsState) continue;
-    info.fsState = state;
-    SendMessageW(toolbar, TB_SETBUTTONINFOW, i, reinterpret_cast<LPARAM>(&info));
-    changed = true;
-  }
-  if (changed) SendMessageW(toolbar, TB_AUTOSIZE, 0, 0);
-  return rows;
+  return QzToolbar_WrapTo(toolbar, width).rows;
 }
 
 void PreviewToolbar_RestoreRemembered(VideoPreviewWindow* w) {

@@ -76,6 +76,9 @@ struct VideoPreviewWindow {
   wchar_t statusText[kPreviewStatusCells][kPreviewStatusTextLength];
   int32_t statusLength[kPreviewStatusCells];
   RECT statusCells[kPreviewStatusCells];
+  // The values in full, for the tooltip of a value shown shortened or cut.
+  wchar_t statusFullText[kPreviewStatusCells][kPreviewStatusTextLength];
+  HWND statusTip;  // owned by the status window
   int32_t valueColumnWidth;
   int32_t busyDots;
   int64_t lastSeenPosition;

@@ -15,6 +15,7 @@
 
 #include "framework/appprefs.h"
 #include "framework/preferencesdialog.h"
+#include "kernel/ui/tests/layoutcheck.h"
 #include "kernel/vocabulary/changecodes.h"
 #include "model/services/controlsurfacefeed.h"
 #include "model/services/fxwindows.h"
@@ -348,4 +349,46 @@ TEST_F(PreviewToolbarButtonsTest, InANarrowColumnTheButtonsWrapIntoRowsAndStayWh
   VideoPreview_Layout(window_, 900, 500);
   Settle();
   for (const RECT& r : itemRects()) EXPECT_EQ(r.top, itemRects().front().top) << "wide, the buttons are one row";
+}
+
+// The status bar narrowed with the window: its cells stay inside it and
+// apart, and a value too wide for its column in full (size with bits per
+// pixel) takes its shorter form (size without them), cut with an ellipsis
+// only when even that does not fit; its tooltip gives it in full.
+TEST_F(PreviewToolbarButtonsTest, InANarrowColumnTheStatusValuesTakeTheirShortFormsAndStayInTheirCells) {
+  HWND status = window_->statusWindow;
+  ASSERT_NE(status, nullptr);
+  auto crosses = [](const wchar_t* text) { return std::count(text, text + lstrlenW(text), L'x'); };
+  for (int width : {900, 400, 320, 280, 240, 190}) {
+    SCOPED_TRACE(width);
+    VideoPreview_Layout(window_, width, 400);
+    Settle();
+    ASSERT_TRUE(IsWindowVisible(status));
+    RedrawWindow(status, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);  // a paint formats the values
+    std::vector<layout_check::Placed> cells;
+    for (int i = 0; i < kPreviewStatusCells; ++i)
+      cells.push_back(layout_check::Placed{"cell " + std::to_string(i), window_->statusCells[i], layout_check::Client(status)});
+    layout_check::ExpectInsideAndApart(cells);
+    HDC dc = GetDC(status);
+    HGDIOBJ font = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+    for (int cell : {4, 5, 7}) {  // project, preview, display
+      const wchar_t* text = window_->statusText[cell];
+      SIZE size{};
+      GetTextExtentPoint32W(dc, text, lstrlenW(text), &size);
+      if (crosses(text) == 2) EXPECT_LE(size.cx, window_->valueColumnWidth) << "the full form shown cut off in cell " << cell;
+      if (width == 900) EXPECT_EQ(crosses(text), 2) << "wide, cell " << cell << " has its full form";
+      if (width == 190) EXPECT_EQ(crosses(text), 1) << "narrow, cell " << cell << " has its short form";
+      // Hovered, a value shown whole has no tip; one shortened or cut shows in full.
+      const std::wstring tip = PreviewStatus_TipText(window_, cell);
+      if (width == 900) EXPECT_EQ(tip, L"") << "cell " << cell;
+      if (width == 190) EXPECT_EQ(crosses(tip.c_str()), 2) << "the tip of cell " << cell << " is the full form";
+      TTTOOLINFOW tool{sizeof(tool)};
+      tool.hwnd = status;
+      tool.uId = UINT_PTR(cell);
+      ASSERT_TRUE(SendMessageW(window_->statusTip, TTM_GETTOOLINFOW, 0, reinterpret_cast<LPARAM>(&tool)));
+      EXPECT_TRUE(EqualRect(&tool.rect, &window_->statusCells[cell])) << "the tip's tool covers cell " << cell;
+    }
+    SelectObject(dc, font);
+    ReleaseDC(status, dc);
+  }
 }

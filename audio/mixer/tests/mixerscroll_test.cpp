@@ -1,13 +1,15 @@
 // The mixer's own scroll bar and header row: the bar appears only while the
 // strips do not fit, an arrow scrolls a twentieth of the page, a page area
 // half a page, the thumb follows a drag and is clamped to the extent; the
-// header drops its button labels, dim first, as the window narrows; a key
+// header drops its button labels, dim first, as the window narrows, and
+// narrower still its buttons go on in rows of a taller header; a key
 // scrolls the focused strip into view.
 #include "audio/mixer/tests/mixerfixture.h"
 
 #include <algorithm>
 
 #include "framework/engineprefs.h"
+#include "kernel/ui/tests/layoutcheck.h"
 #include "kernel/vocabulary/commandids.h"
 #include "ui/toolbarwrapper.h"
 
@@ -82,6 +84,49 @@ TEST_F(MixerScrollTest, TheHeaderDropsItsLabelsAsTheWindowNarrows) {
   EXPECT_EQ(g_enginePrefs.dimMixerOutput ? TRUE : FALSE, SendMessageW(bar, TB_ISBUTTONCHECKED, CMD_MIXER_DIM, 0) ? TRUE : FALSE);
   SendMessageW(window, WM_COMMAND, CMD_MIXER_DIM, 0);
   EXPECT_EQ(dim, g_enginePrefs.dimMixerOutput);
+}
+
+// A table of widths down to a mixer docked in a narrow column: every header
+// button lies whole inside the window and apart from the others and from the
+// caption, and the strips start below the header; without room for the
+// buttons in one row even without labels, they take more rows.
+TEST_F(MixerScrollTest, NarrowedNoHeaderButtonIsCutOffAndTheButtonsWrapIntoRows) {
+  HWND bar = ToolbarWrapper_GetToolbar(pane->header.toolbar);
+  ASSERT_NE(nullptr, bar);
+  int lastHeight = 0;
+  for (int width : {kWidth, 400, 260, 200, 150, 110}) {
+    SCOPED_TRACE(width);
+    Resize(width);
+    std::vector<layout_check::Placed> placed = layout_check::ToolbarButtons(bar, window, "header");
+    ASSERT_EQ(5u, placed.size());
+    std::vector<LONG> tops;
+    for (const layout_check::Placed& b : placed)
+      if (std::find(tops.begin(), tops.end(), b.rect.top) == tops.end()) tops.push_back(b.rect.top);
+    RECT caption = pane->header.caption;
+    if (caption.right < caption.left) caption.right = caption.left;
+    placed.push_back(layout_check::Placed{"caption", caption, layout_check::Client(window)});
+    layout_check::ExpectInsideAndApart(placed);
+    EXPECT_GE(pane->content.top, pane->header.bottom) << "the strips start below the header";
+    const int height = pane->header.bottom - pane->header.top;
+    EXPECT_GE(height, lastHeight) << "a narrower mixer never has a lower header";
+    lastHeight = height;
+    if (width == kWidth) EXPECT_EQ(1u, tops.size());
+    if (width == 110) {
+      EXPECT_GT(tops.size(), 1u) << "the buttons took more than one row";
+      EXPECT_EQ(0, pane->header.labelsShown);
+    }
+  }
+  // A button of a lower row answers its click.
+  RECT dim{};
+  ASSERT_TRUE(SendMessageW(bar, TB_GETRECT, CMD_MIXER_DIM, reinterpret_cast<LPARAM>(&dim)));
+  const int32_t before = g_enginePrefs.dimMixerOutput;
+  Click(bar, POINT{(dim.left + dim.right) / 2, (dim.top + dim.bottom) / 2});
+  EXPECT_NE(before, g_enginePrefs.dimMixerOutput) << "the click reached Dim";
+  SendMessageW(window, WM_COMMAND, CMD_MIXER_DIM, 0);
+  Resize(kWidth);
+  EXPECT_EQ(3, pane->header.labelsShown);
+  for (const layout_check::Placed& b : layout_check::ToolbarButtons(bar, window, "header"))
+    EXPECT_EQ(b.rect.top, layout_check::ToolbarButtons(bar, window, "header").front().rect.top) << "one row again";
 }
 
 }  // namespace
