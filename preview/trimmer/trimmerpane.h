@@ -109,6 +109,7 @@ struct TrimmerPane {
   int32_t pressHit;
   LPARAM pressPoint;   // the press's client point, as its message carried it
   int32_t playing;    // a media preview of ours plays
+  int32_t monitorLaidOut;  // the last layout showed the video monitor
 };
 
 // States of a left press in the strip's event area.
@@ -182,6 +183,9 @@ void Trimmer_UnregisterClasses(HINSTANCE instance);
 TrimmerPane* Trimmer_CreatePane(HWND host);
 void Trimmer_DestroyPane();
 void Trimmer_Relayout();
+// Lays the pane out again when the video monitor came or went since its last
+// layout (the Video Preview window opened or closed); true when it did.
+bool Trimmer_RelayoutIfMonitorChanged(TrimmerPane* pane);
 void Trimmer_UpdateTitle(TrimmerPane* pane);
 void Trimmer_UpdateToolbar(TrimmerPane* pane);
 void Trimmer_GetOutputWindow(HWND* window, RECT* rect);
