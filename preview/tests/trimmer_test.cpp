@@ -1419,6 +1419,11 @@ TEST_F(TrimmerKeysTest, TheTimeBoxesSetTheSelectionThatTheAddKeyPlacesOnTheTimel
     EXPECT_EQ(e->length, 30 * kFrame) << "track " << t;
     ASSERT_NE(e->activeTake, nullptr);
     EXPECT_EQ(e->activeTake->offset, 15 * kFrame) << "track " << t;
+    // Played as a new event of the media is: at its full level.
+    QZFADERECORD fresh{};
+    Event_InitFadeRecord(&fresh, e->type);
+    EXPECT_EQ(e->fade.gain, fresh.gain) << "track " << t;
+    EXPECT_GT(e->fade.gain, 0.0f) << "track " << t;
   }
 }
 
