@@ -120,10 +120,10 @@ class TrimmerTest : public MainTimelineTest {
     savedTrimmer_ = g_trimmerSettings;
     savedTrimmerPrefs_ = g_appPrefs.trimmer;
     g_appPrefs.trimmer.showVideoMonitor = 0;
-    g_trimmerSettings.overwrite = 0;
+    g_appPrefs.trimmer.overwrite = 0;  // the pane's switches as the preference block keeps them
     g_appPrefs.editing.enableSnapping = 0;
     g_appPrefs.editing.quantizeToFrames = 1;
-    g_trimmerSettings.useMediaFrameRate = 1;
+    g_appPrefs.trimmer.useMediaFrameRate = 1;
     App_CurrentProject = project;
     ModelServices_SetTrimmer(Trimmer_ModelService());
     ModelServices_SetTrimmerHistoryStore(Trimmer_HistoryStoreService());
@@ -1279,6 +1279,48 @@ TEST_F(TrimmerMarkerTest, TheSubclipDialogNamesAndReversesTheSubclipOrMakesNothi
   EXPECT_EQ(l, L);
 }
 
+// The trimmer's switches (row heights, video frames, overwrite, all streams,
+// the media's frame rate, the video preview), changed with their commands,
+// are in the preference block and are what a new pane starts with.
+TEST_F(TrimmerTest, ItsSwitchesAreKeptInThePreferenceBlockWhenThePaneGoesAndComeBackWithTheNextOne) {
+  Open();
+  const TrimmerSettings before = g_trimmerSettings;
+  for (UINT id : {UINT(CMD_EDIT_TRIMMER_OVERWRITE), UINT(CMD_TRIMMER_AUDIO_HEIGHT_LARGER),
+                  UINT(CMD_TRIMMER_SHOW_VIDEO_FRAMES), UINT(CMD_TRIMMER_USE_ALL_STREAMS),
+                  UINT(CMD_TRIMMER_TOGGLE_VIDEO_PREVIEW)})
+    Command(id);
+  EXPECT_EQ(g_trimmerSettings.overwrite, !before.overwrite);
+  EXPECT_EQ(g_trimmerSettings.relativeHeights, 2);
+  EXPECT_EQ(g_trimmerSettings.showVideoFrames, !before.showVideoFrames);
+  EXPECT_EQ(g_trimmerSettings.useAllStreams, !before.useAllStreams);
+  EXPECT_EQ(g_trimmerSettings.videoPreviewOn, !before.videoPreviewOn);
+  HWND host = pane->host;
+  Trimmer_DestroyPane();
+  pane = nullptr;
+  const AppTrimmerPrefs kept = g_appPrefs.trimmer;
+  EXPECT_EQ(kept.overwrite, !before.overwrite);
+  EXPECT_EQ(kept.relativeHeights, 2);
+  EXPECT_EQ(kept.showVideoFrames, !before.showVideoFrames);
+  EXPECT_EQ(kept.useAllStreams, !before.useAllStreams);
+  EXPECT_EQ(kept.useMediaFrameRate, 1);
+  EXPECT_EQ(kept.videoPreviewOn, !before.videoPreviewOn);
+  g_trimmerSettings = TrimmerSettings{};  // a new run's session
+  pane = Trimmer_CreatePane(host);
+  ASSERT_NE(pane, nullptr);
+  EXPECT_EQ(g_trimmerSettings.overwrite, kept.overwrite);
+  EXPECT_EQ(g_trimmerSettings.relativeHeights, 2);
+  EXPECT_EQ(g_trimmerSettings.showVideoFrames, kept.showVideoFrames);
+  EXPECT_EQ(g_trimmerSettings.useAllStreams, kept.useAllStreams);
+  EXPECT_EQ(g_trimmerSettings.useMediaFrameRate, 1);
+  EXPECT_EQ(g_trimmerSettings.videoPreviewOn, kept.videoPreviewOn);
+  // The rows of the next media take the kept heights: the video row is the short one.
+  Open();
+  RECT v{}, a{};
+  ASSERT_TRUE(TrimmerStrip_RowRect(pane, 0, &v));
+  ASSERT_TRUE(TrimmerStrip_RowRect(pane, 1, &a));
+  EXPECT_LT(v.bottom - v.top, a.bottom - a.top);
+}
+
 // The key map as the program loads it (its default bindings), the modifier
 // keys held as each test says, and keys to the trimmer's strip window.
 class HeldModifiers final : public IKeyModifierSource {
@@ -1406,6 +1448,11 @@ TEST_F(TrimmerKeysTest, TheTimeBoxesSetTheSelectionThatTheAddKeyPlacesOnTheTimel
   EXPECT_EQ(SelStart(), 15 * kFrame);
   EXPECT_EQ(SelLength(), 30 * kFrame);
   EXPECT_EQ(BoxText(kTimeBoxStart), L"0:00:00.600");
+  // Ctrl+Shift+Down and Up: the rows' relative heights.
+  Press(VK_DOWN, FHK_CTRL | FHK_SHIFT);
+  EXPECT_EQ(g_trimmerSettings.relativeHeights, 1);
+  Press(VK_UP, FHK_CTRL | FHK_SHIFT);
+  EXPECT_EQ(g_trimmerSettings.relativeHeights, 0);
   // A: that range at the timeline's cursor, in one step.
   Click(X(2 * kSecond), RowY(0));
   const int64_t Tc = ctx->cursor;

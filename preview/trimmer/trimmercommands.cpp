@@ -308,6 +308,7 @@ LRESULT Trimmer_OnCommand(TrimmerPane* pane, UINT id, UINT code, int hitRow) {
   if (TrimmerSnapshot_Command(pane, id, GetKeyState(VK_SHIFT) < 0)) return 0;
   const bool handled = OnEditCommand(pane, id) || OnHistoryCommand(pane, id) || OnViewCommand(pane, id, code) ||
                        OnStreamChoice(pane, id, hitRow);
+  if (handled) Trimmer_KeepSwitches();
   return handled ? 0 : id;
 }
 

@@ -134,9 +134,13 @@ struct TrimmerSettings {
   int32_t videoPreviewOn = 1;         // "Enable trimmer video preview"
   int32_t externalMonitor = 0;
 };
-// The session's trimmer settings; the splitter, the loop and the video
-// monitor are kept between runs in the preference block (g_appPrefs.trimmer).
+// The session's trimmer settings; the splitter, the loop, the video monitor
+// and the switches the preference block holds (g_appPrefs.trimmer) are kept
+// between runs: the pane reads them when it is made and keeps them when it goes.
 extern TrimmerSettings g_trimmerSettings;
+// The session's switches into the preference block (after each command that
+// may change one, and when the pane goes).
+void Trimmer_KeepSwitches();
 
 // The pane, or null while it does not exist.
 TrimmerPane* Trimmer_GetPane();

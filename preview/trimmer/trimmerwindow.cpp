@@ -324,6 +324,30 @@ LRESULT CALLBACK OutputProc(HWND window, UINT message, WPARAM wparam, LPARAM lpa
   return DefWindowProcW(window, message, wparam, lparam);
 }
 
+// The switches kept between runs, into the session's settings and back.
+void ReadKeptSwitches() {
+  const AppTrimmerPrefs& kept = g_appPrefs.trimmer;
+  g_trimmerSettings.relativeHeights = kept.relativeHeights;
+  g_trimmerSettings.showVideoFrames = kept.showVideoFrames;
+  g_trimmerSettings.overwrite = kept.overwrite;
+  g_trimmerSettings.useAllStreams = kept.useAllStreams;
+  g_trimmerSettings.useMediaFrameRate = kept.useMediaFrameRate;
+  g_trimmerSettings.videoPreviewOn = kept.videoPreviewOn;
+}
+}  // namespace
+
+void Trimmer_KeepSwitches() {
+  AppTrimmerPrefs& kept = g_appPrefs.trimmer;
+  kept.relativeHeights = g_trimmerSettings.relativeHeights;
+  kept.showVideoFrames = g_trimmerSettings.showVideoFrames ? 1 : 0;
+  kept.overwrite = g_trimmerSettings.overwrite ? 1 : 0;
+  kept.useAllStreams = g_trimmerSettings.useAllStreams ? 1 : 0;
+  kept.useMediaFrameRate = g_trimmerSettings.useMediaFrameRate ? 1 : 0;
+  kept.videoPreviewOn = g_trimmerSettings.videoPreviewOn ? 1 : 0;
+}
+
+namespace {
+
 void ConfigureStrip(TrimmerPane* pane) {
   TrackViewContext* ctx = pane->ctx;
   TrackView_InitContext(ctx, pane);
@@ -401,6 +425,7 @@ TrimmerPane* Trimmer_CreatePane(HWND host) {
   g_pane = pane;
   pane->host = host;
   pane->splitterOffset = g_appPrefs.trimmer.splitterOffset;
+  ReadKeptSwitches();
   ConfigureStrip(pane);
   RECT r{};
   GetClientRect(host, &r);
@@ -435,6 +460,7 @@ void Trimmer_DestroyPane() {
   TrimmerPlayback_PopSource(pane);
   g_appPrefs.trimmer.splitterOffset = pane->splitterOffset;
   g_appPrefs.trimmer.loopPlayback = (pane->ctx->state & kStateLoopOn) ? 1 : 0;
+  Trimmer_KeepSwitches();
   HINSTANCE instance = pane->window ? reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(pane->window, GWLP_HINSTANCE))
                                     : GetModuleHandleW(nullptr);
   Trimmer_SetView(nullptr);

@@ -129,6 +129,14 @@ TEST(TrimmerJourney, ARangeTypedIntoTheTimeBoxesAndAddedWithARendersTheFramesFfm
     ASSERT_STEP(TypeIntoTimeBox(program, strip, {VK_CONTROL, VK_SHIFT, 'G'}, kTypedEnd), program) << "the end box";
     // A: the range onto the timeline at its cursor (the start of the new project).
     program.PressKeysHere({'A'});
+    // Keys are taken in order: once the start box's editor (Ctrl+G) is up, A
+    // has been; Escape closes it.
+    program.PressKeysHere({VK_CONTROL, 'G'});
+    HWND edit = nullptr;
+    ASSERT_STEP(program.WaitUntil([&] { return (edit = FindWindowExW(strip, nullptr, L"Edit", nullptr)) != nullptr; }),
+                program);
+    program.PressKeysHere({VK_ESCAPE});
+    ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(edit); }), program);
     program.AllowBoxes(false);
     EXPECT_EQ(program.HandOver(L"-SAVEAS:" + Quoted(saved) + L" -EXIT"), 0u);
     EXPECT_EQ(program.WaitForExit(), 0u) << program.Failure();
