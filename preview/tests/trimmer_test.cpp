@@ -63,6 +63,7 @@
 #include "model/mixer/audioproperties.h"
 #include "model/tests/fakequestions.h"
 #include "timeline/rulers/markerbar.h"
+#include "timeline/view/trackviewsettings.h"
 #include "timeline/view/trackviewtimeboxes.h"
 #include "ui/keybinding.h"
 #include "ui/keymap.h"
@@ -1472,6 +1473,27 @@ TEST_F(TrimmerKeysTest, TheTimeBoxesSetTheSelectionThatTheAddKeyPlacesOnTheTimel
     EXPECT_EQ(e->fade.gain, fresh.gain) << "track " << t;
     EXPECT_GT(e->fade.gain, 0.0f) << "track " << t;
   }
+}
+
+// I and O (the Trimmer's mark in and out) set the loop region's ends at the
+// cursor; the out point selects the region from its end backwards.
+TEST_F(TrimmerKeysTest, MarkInAndOutSetTheLoopRegionAndTheOutPointSelectsIt) {
+  const int savedLink = g_trackViewSettings.loopFollowsSelection;
+  g_trackViewSettings.loopFollowsSelection = 0;
+  Open();
+  Press('G', FHK_CTRL);
+  TypeIntoBox(kTimeBoxStart, L"0:00:00.400");
+  Press('I');
+  EXPECT_EQ(pane->ctx->loopStart, 10 * kFrame);
+  Press('G', FHK_CTRL);
+  TypeIntoBox(kTimeBoxStart, L"0:00:01.600");
+  Press('O');
+  EXPECT_EQ(pane->ctx->loopStart, 10 * kFrame);
+  EXPECT_EQ(pane->ctx->loopLength, 30 * kFrame);
+  EXPECT_EQ(pane->ctx->cursor, 40 * kFrame) << "the cursor at the out point";
+  EXPECT_EQ(SelStart(), 10 * kFrame);
+  EXPECT_EQ(SelLength(), 30 * kFrame);
+  g_trackViewSettings.loopFollowsSelection = savedLink;
 }
 
 // A multichannel file added from the trimmer offers the project the switch

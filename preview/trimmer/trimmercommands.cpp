@@ -16,6 +16,7 @@
 #include "preview/trimmer/trimmerplayback.h"
 #include "preview/trimmer/trimmersnapshot.h"
 #include "preview/trimmer/trimmerstrip.h"
+#include "timeline/rulers/cursordrag.h"
 #include "timeline/rulers/markerbarcommands.h"
 #include "timeline/view/maintimelinestate.h"
 #include "timeline/view/thumbnailpaint.h"
@@ -368,6 +369,18 @@ LRESULT TrimmerCommands_OnKey(TrimmerPane* pane, UINT code, WPARAM wparam, LPARA
     TrackViewPane* bar = ctx->panes[kPaneMarkerBar];
     const WPARAM key = code == kNotifyKeyCommand ? wparam : static_cast<WPARAM>('0' + command - CMD_CURSOR_TO_MARKER_0);
     return bar->handlers->OnNotify ? bar->handlers->OnNotify(ctx, bar, code, key, lparam) : 0;
+  }
+  if (command == CMD_TRACK_VIEW_SELECT_MARK_IN) {
+    TrackView_SelectMarkIn(ctx);
+    return 1;
+  }
+  if (command == CMD_TRACK_VIEW_SELECT_MARK_OUT) {
+    // The out point ends the loop region; while nothing plays the region is
+    // selected from its end backwards, the cursor at the out point.
+    TrackView_SelectMarkOut(ctx);
+    if (!pane->playing && ctx->loopLength > 0)
+      TrackView_SetCursorAndSelection(ctx, ctx->loopStart + ctx->loopLength, -ctx->loopLength, 0);
+    return 1;
   }
   if (IsFrameCommand(command)) {
     if (HWND frame = pane->window ? GetAncestor(pane->window, GA_ROOTOWNER) : nullptr)
