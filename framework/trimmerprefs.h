@@ -1,6 +1,8 @@
 // What the Trimmer window keeps between runs: the height of its strip under
-// the splitter, whether it plays in a loop and whether its video monitor is
-// shown. The pane reads them when it is made and writes them back when it goes.
+// the splitter, whether it plays in a loop, whether its video monitor is
+// shown, and its switches (row heights, video frames, overwrite, streams,
+// frame rate, video preview). The pane reads them when it is made and writes
+// them back when it goes.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +11,12 @@ struct AppTrimmerPrefs {
   int32_t splitterOffset = 120;   // metric 11026: the strip's height minus its marker bar
   int32_t loopPlayback = 0;       // metric 10198
   int32_t showVideoMonitor = 1;   // metric 11013: the trimmer's video shown above its strip
+  int32_t relativeHeights = 0;    // metric 10472: 0 the video row taller, 1 equal, 2 the audio row taller
+  int32_t showVideoFrames = 1;    // metric 11027: thumbnails in the video row beside the monitor
+  int32_t overwrite = 0;          // metric 11028: adds overwrite what lies under them
+  int32_t useAllStreams = 0;      // metric 11063: adds take every stream and channel of the media
+  int32_t useMediaFrameRate = 0;  // metric 10455: the ruler counts the media's frames
+  int32_t videoPreviewOn = 1;     // metric 10990: "Enable trimmer video preview"
 };
 
 // The splitter offset's largest stored value (pixels).

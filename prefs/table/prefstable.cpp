@@ -317,10 +317,16 @@ const PrefRow kRows[] = {
     {L"Meter Range", PREF_AT(general.meterRange), PREF_INT, 11231},
     {L"Default Meter Floor", PREF_AT(general.defaultMeterFloor), PREF_INT, 11232},
     {nullptr, PREF_AT(general.actionSafe), PREF_DOUBLE, 10308},
-    // The Trimmer window's splitter, loop and video monitor.
+    // The Trimmer window's splitter, loop, video monitor and switches.
     {nullptr, PREF_AT(trimmer.splitterOffset), PREF_INT, 11026},
     {nullptr, PREF_AT(trimmer.loopPlayback), PREF_BOOL, 10198},
     {nullptr, PREF_AT(trimmer.showVideoMonitor), PREF_BOOL, 11013},
+    {nullptr, PREF_AT(trimmer.relativeHeights), PREF_INT, 10472},
+    {nullptr, PREF_AT(trimmer.showVideoFrames), PREF_BOOL, 11027},
+    {nullptr, PREF_AT(trimmer.overwrite), PREF_BOOL, 11028},
+    {nullptr, PREF_AT(trimmer.useAllStreams), PREF_BOOL, 11063},
+    {nullptr, PREF_AT(trimmer.useMediaFrameRate), PREF_BOOL, 10455},
+    {nullptr, PREF_AT(trimmer.videoPreviewOn), PREF_BOOL, 10990},
     {nullptr, PREF_AT(general.titleSafe), PREF_DOUBLE, 10309},
     {L"RAM Preview Limit (MB)", PREF_AT(general.ramPreviewLimitMB), PREF_INT, 11233},
     {L"Autocalculate Video Memory", PREF_AT(general.autocalculateVideoMemory), PREF_BOOL, 11234},

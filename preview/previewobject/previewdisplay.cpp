@@ -121,6 +121,7 @@ HRESULT CQzAXVideoPreview2::DrawPicture(const BITMAPINFOHEADER* header, const BY
   HWND window = window_;
   if (!window || !drawDib_) return E_FAIL;
   const int ow = rect.right - rect.left, oh = rect.bottom - rect.top;
+  if (ow <= 0 || oh <= 0) return S_FALSE;  // no picture: the window shows its own fill
   const int32_t fw = header->biWidth, fh = std::abs(header->biHeight);
   if (mode == kPreviewDisplayVmr9) {
     const HRESULT shown = PresentVmr(header, pixels, stride, rect);

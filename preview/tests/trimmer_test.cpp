@@ -59,6 +59,15 @@
 #include "timeline/view/trackviewselection.h"
 #include "timeline/view/timerulertext.h"
 #include "timeline/view/trimmerview.h"
+#include "media/tests/wavfile.h"
+#include "model/mixer/audioproperties.h"
+#include "model/tests/fakequestions.h"
+#include "timeline/rulers/markerbar.h"
+#include "timeline/view/trackviewsettings.h"
+#include "timeline/view/trackviewtimeboxes.h"
+#include "ui/keybinding.h"
+#include "ui/keymap.h"
+#include "ui/keytranslate.h"
 #include "ui/tests/dialogdriver.h"
 #include "video/tests/framefixtures.h"
 
@@ -112,10 +121,10 @@ class TrimmerTest : public MainTimelineTest {
     savedTrimmer_ = g_trimmerSettings;
     savedTrimmerPrefs_ = g_appPrefs.trimmer;
     g_appPrefs.trimmer.showVideoMonitor = 0;
-    g_trimmerSettings.overwrite = 0;
+    g_appPrefs.trimmer.overwrite = 0;  // the pane's switches as the preference block keeps them
     g_appPrefs.editing.enableSnapping = 0;
     g_appPrefs.editing.quantizeToFrames = 1;
-    g_trimmerSettings.useMediaFrameRate = 1;
+    g_appPrefs.trimmer.useMediaFrameRate = 1;
     App_CurrentProject = project;
     ModelServices_SetTrimmer(Trimmer_ModelService());
     ModelServices_SetTrimmerHistoryStore(Trimmer_HistoryStoreService());
@@ -1098,9 +1107,16 @@ TEST_F(TrimmerMarkerTest, SavedMarkersAndRegionsAreInTheFileAndComeBackWithIt) {
   const wchar_t* paths[] = {other.c_str()};
   ASSERT_EQ(Trimmer_OpenMedia(paths, 1, FALSE, FALSE), S_OK);
   EXPECT_TRUE(Strip().empty());
+  EXPECT_TRUE(MarkerBar_SnapPoints(pane->ctx).empty()) << "the bar's snap points went with the markers";
   Command(CMD_TRIMMER_HISTORY_NEXT);
   ASSERT_TRUE(Trimmer_IsMediaPath(copy_.c_str()));
-  EXPECT_EQ(Strip().size(), 2u);
+  const std::vector<QzStoredMarker> back = Strip();
+  ASSERT_EQ(back.size(), 2u);
+  // The bar knows them as read: a selection snaps to the marker and to the region's ends.
+  std::vector<int64_t> snaps;
+  for (const MarkerSnapPoint& p : MarkerBar_SnapPoints(pane->ctx)) snaps.push_back(p.time);
+  std::sort(snaps.begin(), snaps.end());
+  EXPECT_EQ(snaps, (std::vector<int64_t>{back[0].position, back[1].position, back[1].position + back[1].length}));
 }
 
 // Of a refresh's masks only the trimmer's bits reach it: with auto-save on,
@@ -1262,6 +1278,267 @@ TEST_F(TrimmerMarkerTest, TheSubclipDialogNamesAndReversesTheSubclipOrMakesNothi
   TrackView_GetSelection(pane->ctx, &s, &l);
   EXPECT_EQ(s, S);
   EXPECT_EQ(l, L);
+}
+
+// The trimmer's switches (row heights, video frames, overwrite, all streams,
+// the media's frame rate, the video preview), changed with their commands,
+// are in the preference block and are what a new pane starts with.
+TEST_F(TrimmerTest, ItsSwitchesAreKeptInThePreferenceBlockWhenThePaneGoesAndComeBackWithTheNextOne) {
+  Open();
+  const TrimmerSettings before = g_trimmerSettings;
+  for (UINT id : {UINT(CMD_EDIT_TRIMMER_OVERWRITE), UINT(CMD_TRIMMER_AUDIO_HEIGHT_LARGER),
+                  UINT(CMD_TRIMMER_SHOW_VIDEO_FRAMES), UINT(CMD_TRIMMER_USE_ALL_STREAMS),
+                  UINT(CMD_TRIMMER_TOGGLE_VIDEO_PREVIEW)})
+    Command(id);
+  EXPECT_EQ(g_trimmerSettings.overwrite, !before.overwrite);
+  EXPECT_EQ(g_trimmerSettings.relativeHeights, 2);
+  EXPECT_EQ(g_trimmerSettings.showVideoFrames, !before.showVideoFrames);
+  EXPECT_EQ(g_trimmerSettings.useAllStreams, !before.useAllStreams);
+  EXPECT_EQ(g_trimmerSettings.videoPreviewOn, !before.videoPreviewOn);
+  HWND host = pane->host;
+  Trimmer_DestroyPane();
+  pane = nullptr;
+  const AppTrimmerPrefs kept = g_appPrefs.trimmer;
+  EXPECT_EQ(kept.overwrite, !before.overwrite);
+  EXPECT_EQ(kept.relativeHeights, 2);
+  EXPECT_EQ(kept.showVideoFrames, !before.showVideoFrames);
+  EXPECT_EQ(kept.useAllStreams, !before.useAllStreams);
+  EXPECT_EQ(kept.useMediaFrameRate, 1);
+  EXPECT_EQ(kept.videoPreviewOn, !before.videoPreviewOn);
+  g_trimmerSettings = TrimmerSettings{};  // a new run's session
+  pane = Trimmer_CreatePane(host);
+  ASSERT_NE(pane, nullptr);
+  EXPECT_EQ(g_trimmerSettings.overwrite, kept.overwrite);
+  EXPECT_EQ(g_trimmerSettings.relativeHeights, 2);
+  EXPECT_EQ(g_trimmerSettings.showVideoFrames, kept.showVideoFrames);
+  EXPECT_EQ(g_trimmerSettings.useAllStreams, kept.useAllStreams);
+  EXPECT_EQ(g_trimmerSettings.useMediaFrameRate, 1);
+  EXPECT_EQ(g_trimmerSettings.videoPreviewOn, kept.videoPreviewOn);
+  // The rows of the next media take the kept heights: the video row is the short one.
+  Open();
+  RECT v{}, a{};
+  ASSERT_TRUE(TrimmerStrip_RowRect(pane, 0, &v));
+  ASSERT_TRUE(TrimmerStrip_RowRect(pane, 1, &a));
+  EXPECT_LT(v.bottom - v.top, a.bottom - a.top);
+}
+
+// The key map as the program loads it (its default bindings), the modifier
+// keys held as each test says, and keys to the trimmer's strip window.
+class HeldModifiers final : public IKeyModifierSource {
+ public:
+  UINT Modifiers() override { return held; }
+  UINT held = 0;
+};
+
+class TrimmerKeysTest : public TrimmerTest {
+ protected:
+  void SetUp() override {
+    TrimmerTest::SetUp();
+    if (HasFatalFailure() || IsSkipped()) return;
+    previous_ = KeyMap_InstallModifierSource(&modifiers_);
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    folder_ = std::wstring(temp) + L"tavro-trimmerkeys-" + std::to_wstring(GetCurrentProcessId()) + L"\\";
+    CreateDirectoryW(folder_.c_str(), nullptr);
+    KeyMapSettings settings;
+    settings.folder = folder_.c_str();
+    settings.noWindow = true;
+    ASSERT_EQ(KeyMap_LoadAll(settings), S_OK);
+    loaded_ = true;
+  }
+  void TearDown() override {
+    if (loaded_) {
+      KeyMap_FreeAllLists();
+      KeyMap_CancelPendingChord();
+      KeyMap_InstallModifierSource(previous_);
+      RemoveDirectoryW(folder_.c_str());
+    }
+    TrimmerTest::TearDown();
+  }
+  void Press(UINT key, UINT modifiers = 0) {
+    modifiers_.held = modifiers;
+    PostMessageW(pane->strip, WM_KEYDOWN, key, 1);
+    Pump();
+    modifiers_.held = 0;
+    PostMessageW(pane->strip, WM_KEYUP, key, LPARAM(0xC0000001u));
+    Pump();
+  }
+  // Types into the box's open editor and ends with the key; the editor is gone after.
+  void TypeIntoBox(int box, const wchar_t* text, UINT endKey = VK_RETURN) {
+    HWND edit = pane->ctx->timeBoxEditor;
+    ASSERT_NE(edit, nullptr) << "no editor over box " << box;
+    EXPECT_EQ(pane->ctx->editingBox, box);
+    RECT r{};
+    GetWindowRect(edit, &r);
+    MapWindowPoints(nullptr, pane->strip, reinterpret_cast<POINT*>(&r), 2);
+    const RECT& under = pane->ctx->paneBoxes[box - 1];
+    EXPECT_TRUE(r.left <= under.left && r.right >= under.right && r.top == under.top) << "the editor lies over its box";
+    SendMessageW(edit, EM_SETSEL, 0, -1);
+    for (const wchar_t* c = text; *c; ++c) SendMessageW(edit, WM_CHAR, *c, 1);
+    SendMessageW(edit, WM_KEYDOWN, endKey, 1);
+    Pump();
+    EXPECT_EQ(pane->ctx->timeBoxEditor, nullptr);
+    EXPECT_FALSE(IsWindow(edit));
+  }
+  POINT BoxCentre(int box) {
+    const RECT& r = pane->ctx->paneBoxes[box - 1];
+    return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  }
+  std::wstring BoxText(int box) {
+    wchar_t text[64] = {};
+    TrackView_GetTimeBoxText(pane->ctx, box, text, 64, nullptr);
+    return text;
+  }
+  int64_t SelStart() {
+    int64_t s = 0, l = 0;
+    TrackView_GetSelection(pane->ctx, &s, &l);
+    return s;
+  }
+  int64_t SelLength() {
+    int64_t s = 0, l = 0;
+    TrackView_GetSelection(pane->ctx, &s, &l);
+    return l;
+  }
+
+ private:
+  HeldModifiers modifiers_;
+  IKeyModifierSource* previous_ = nullptr;
+  std::wstring folder_;
+  bool loaded_ = false;
+};
+
+// The trimmer's start, end and length boxes spread along the bottom of its
+// strip; a double click on a box or its key (Ctrl+G start, Shift+G length,
+// Ctrl+Shift+G end) opens the box's editor, and what is typed there sets the
+// selection that A then adds to the timeline at its cursor.
+TEST_F(TrimmerKeysTest, TheTimeBoxesSetTheSelectionThatTheAddKeyPlacesOnTheTimeline) {
+  const TrackViewPane* boxes = pane->ctx->panes[kPaneTimeBoxes];
+  RECT strip{};
+  GetClientRect(pane->strip, &strip);
+  ASSERT_GT(boxes->height, 0) << "the time-box pane is laid out";
+  EXPECT_EQ(boxes->rect.bottom, strip.bottom);
+  const RECT* b = pane->ctx->paneBoxes;
+  for (int i = 0; i < kTimeBoxCount; ++i) ASSERT_LT(b[i].left, b[i].right) << "box " << i + 1 << " is shown";
+  EXPECT_LT(b[0].right, b[1].left);
+  EXPECT_LT(b[1].right, b[2].left);
+  EXPECT_NEAR(double(pane->ctx->paneBoxIcons[0].left - strip.left), double(strip.right - b[2].right), 2.0)
+      << "spread over the band, centred";
+  Open();
+  // A double click on the start box: the cursor.
+  const POINT start = BoxCentre(kTimeBoxStart);
+  StripMouse(WM_MOUSEMOVE, start.x, start.y);
+  StripMouse(WM_LBUTTONDBLCLK, start.x, start.y, MK_LBUTTON);
+  StripMouse(WM_LBUTTONUP, start.x, start.y);
+  TypeIntoBox(kTimeBoxStart, L"0:00:00.400");
+  EXPECT_EQ(pane->ctx->cursor, 10 * kFrame);
+  EXPECT_EQ(SelLength(), 0);
+  // Shift+G: the length.
+  Press('G', FHK_SHIFT);
+  TypeIntoBox(kTimeBoxLength, L"0:00:01.200");
+  EXPECT_EQ(SelStart(), 10 * kFrame);
+  EXPECT_EQ(SelLength(), 30 * kFrame);
+  EXPECT_EQ(BoxText(kTimeBoxEnd), L"0:00:01.600");
+  // Ctrl+G: the start, moved by what is typed after a plus sign (the length kept).
+  Press('G', FHK_CTRL);
+  TypeIntoBox(kTimeBoxStart, L"+0:00:00.200");
+  EXPECT_EQ(SelStart(), 15 * kFrame);
+  EXPECT_EQ(SelLength(), 30 * kFrame);
+  // Ctrl+Shift+G: the end, cancelled with Escape.
+  Press('G', FHK_CTRL | FHK_SHIFT);
+  TypeIntoBox(kTimeBoxEnd, L"0:00:03.000", VK_ESCAPE);
+  EXPECT_EQ(SelStart(), 15 * kFrame);
+  EXPECT_EQ(SelLength(), 30 * kFrame);
+  EXPECT_EQ(BoxText(kTimeBoxStart), L"0:00:00.600");
+  // Ctrl+Shift+Down and Up: the rows' relative heights.
+  Press(VK_DOWN, FHK_CTRL | FHK_SHIFT);
+  EXPECT_EQ(g_trimmerSettings.relativeHeights, 1);
+  Press(VK_UP, FHK_CTRL | FHK_SHIFT);
+  EXPECT_EQ(g_trimmerSettings.relativeHeights, 0);
+  // A: that range at the timeline's cursor, in one step.
+  Click(X(2 * kSecond), RowY(0));
+  const int64_t Tc = ctx->cursor;
+  const int steps = UndoSteps();
+  Press('A');
+  EXPECT_EQ(UndoSteps(), steps + 1);
+  for (int t : {0, 1}) {
+    QZEVENT* e = OnlyEvent(t);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->start, Tc) << "track " << t;
+    EXPECT_EQ(e->length, 30 * kFrame) << "track " << t;
+    ASSERT_NE(e->activeTake, nullptr);
+    EXPECT_EQ(e->activeTake->offset, 15 * kFrame) << "track " << t;
+    // Played as a new event of the media is: at its full level.
+    QZFADERECORD fresh{};
+    Event_InitFadeRecord(&fresh, e->type);
+    EXPECT_EQ(e->fade.gain, fresh.gain) << "track " << t;
+    EXPECT_GT(e->fade.gain, 0.0f) << "track " << t;
+  }
+}
+
+// I and O (the Trimmer's mark in and out) set the loop region's ends at the
+// cursor; the out point selects the region from its end backwards.
+TEST_F(TrimmerKeysTest, MarkInAndOutSetTheLoopRegionAndTheOutPointSelectsIt) {
+  const int savedLink = g_trackViewSettings.loopFollowsSelection;
+  g_trackViewSettings.loopFollowsSelection = 0;
+  Open();
+  Press('G', FHK_CTRL);
+  TypeIntoBox(kTimeBoxStart, L"0:00:00.400");
+  Press('I');
+  EXPECT_EQ(pane->ctx->loopStart, 10 * kFrame);
+  Press('G', FHK_CTRL);
+  TypeIntoBox(kTimeBoxStart, L"0:00:01.600");
+  Press('O');
+  EXPECT_EQ(pane->ctx->loopStart, 10 * kFrame);
+  EXPECT_EQ(pane->ctx->loopLength, 30 * kFrame);
+  EXPECT_EQ(pane->ctx->cursor, 40 * kFrame) << "the cursor at the out point";
+  EXPECT_EQ(SelStart(), 10 * kFrame);
+  EXPECT_EQ(SelLength(), 30 * kFrame);
+  g_trackViewSettings.loopFollowsSelection = savedLink;
+}
+
+// A multichannel file added from the trimmer offers the project the switch
+// to 5.1 once, as a drop does: No keeps it stereo and the next add asks
+// nothing; in a project never asked Yes switches its master bus in the add's
+// own undo step.
+TEST_F(TrimmerKeysTest, AMultichannelAddOffersTheSwitchTo51OncePerProject) {
+  wchar_t temp[MAX_PATH];
+  GetTempPathW(MAX_PATH, temp);
+  const std::wstring six = std::wstring(temp) + L"tavro-trimmer-six-" + std::to_wstring(GetCurrentProcessId()) + L".wav";
+  constexpr uint32_t kRate = 48000;
+  ASSERT_TRUE(test_wav::WriteBytes(six, test_wav::ExtensibleBytes(kRate, 6, 0x3F, kRate, 5)));
+  struct Remove {
+    std::wstring path;
+    ~Remove() { DeleteFileW(path.c_str()); }
+  } const remove{six};
+  FakeQuestions questions;
+  Open();
+  StripDrag(TrackView_TimeToX(pane->ctx, 5 * kFrame), TrackView_TimeToX(pane->ctx, 20 * kFrame), RowMid(0));
+  Press('A');
+  EXPECT_TRUE(questions.asked.empty()) << "a stereo file asks nothing";
+  const wchar_t* paths[] = {six.c_str()};
+  ASSERT_EQ(Trimmer_OpenMedia(paths, 1, TRUE, FALSE), S_OK);
+  Pump();
+  ASSERT_EQ(pane->area.rowCount, 1);
+  StripDrag(TrackView_TimeToX(pane->ctx, 5 * kFrame), TrackView_TimeToX(pane->ctx, 20 * kFrame), RowMid(0));
+  ASSERT_GT(SelLength(), 0);
+  Press('A');
+  ASSERT_EQ(questions.asked.size(), 1u);
+  EXPECT_EQ(UINT(MB_YESNO), questions.styles[0] & MB_TYPEMASK);
+  EXPECT_NE(questions.asked[0].find(L"5.1"), std::wstring::npos);
+  EXPECT_EQ(project->audioProps->masterBusMode, kMasterModeStereo);
+  Press('A');
+  EXPECT_EQ(questions.asked.size(), 1u) << "asked once per project";
+
+  Project_SetSurroundPromptAnswered(project, FALSE);  // as a project never asked
+  questions.answer = IDYES;
+  const int steps = UndoSteps();
+  Press('A');
+  EXPECT_EQ(questions.asked.size(), 2u);
+  EXPECT_EQ(project->audioProps->masterBusMode, kMasterModeSurround);
+  EXPECT_EQ(uint32_t(project->audioProps->outputChannelCount), 6u);
+  EXPECT_EQ(UndoSteps(), steps + 1) << "the switch is part of the add's step";
+  Undo();
+  EXPECT_EQ(project->audioProps->masterBusMode, kMasterModeStereo);
 }
 
 }  // namespace

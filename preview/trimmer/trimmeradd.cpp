@@ -9,6 +9,9 @@
 #include "kernel/vocabulary/commandids.h"
 #include "media/mediarecord.h"
 #include "model/core/project.h"
+#include "model/core/projectaccessors.h"
+#include "model/mixersync/surroundprompt.h"
+#include "model/services/undorecorder.h"
 #include "model/core/track.h"
 #include "preview/trimmer/trimmerpane.h"
 #include "preview/trimmer/trimmerplayback.h"
@@ -47,6 +50,29 @@ void FindName(const TrimmerPane* pane, int64_t start, int64_t length, wchar_t* n
   name[0] = 0;
   if (pane->area.media) pane->area.media->FindRegionName(start, length, name, 260, FALSE);
 }
+
+// Audio with more channels than the project plays offers the switch to 5.1,
+// once a project, inside the add's undo step (opened around the placing,
+// which joins it).
+class SurroundOffer {
+ public:
+  SurroundOffer(QZPROJECT* project, QZMEDIA* media, uint32_t built, int undoCode) {
+    if (!project || !(built & kTrimmerKindAudio) || Project_WasSurroundPromptAnswered(project) ||
+        !Media_HasMultichannelAudio(media, project))
+      return;
+    if (FAILED(UndoBegin(project, undoCode, nullptr))) return;
+    project_ = project;
+    if (Project_PromptSwitchToSurround(project)) UndoMarkModified(project);
+  }
+  ~SurroundOffer() {
+    if (project_) UndoEnd(project_, FALSE);
+  }
+  SurroundOffer(const SurroundOffer&) = delete;
+  SurroundOffer& operator=(const SurroundOffer&) = delete;
+
+ private:
+  QZPROJECT* project_ = nullptr;
+};
 
 }  // namespace
 
@@ -217,9 +243,11 @@ HRESULT Trimmer_AddToTimeline(TrimmerPane* pane, UINT command) {
   HRESULT hr = EventClipboard_SetFromMedia(pane->area.pasteList, (built & kTrimmerKindAudio) ? &audio.take : nullptr,
                                            (built & kTrimmerKindVideo) ? &video.take : nullptr, rate,
                                            g_trimmerSettings.singleChannel ? TRUE : FALSE);
-  if (SUCCEEDED(hr))
+  if (SUCCEEDED(hr)) {
+    SurroundOffer offer(main->project, pane->area.media, built, undoCode);
     hr = TrackView_PlaceItemsAt(main, pane->area.pasteList, undoCode, P, R, D, R + D,
                                 g_trimmerSettings.overwrite ? TRUE : FALSE);
+  }
   EventClipboard_Clear(pane->area.pasteList);
   return FAILED(hr) ? hr : S_OK;
 }
@@ -250,6 +278,7 @@ HRESULT Trimmer_DropOnTimeline(TrimmerPane* pane, POINT screen) {
     // The track under the point takes the first row of the clip, as the focus track does for an add.
     TrackView_SetFocusTrack(main, track, kFocusSelectAlone);
     const BOOL overwrite = g_trimmerSettings.overwrite ? TRUE : FALSE;
+    SurroundOffer offer(main->project, pane->area.media, built, kUndoOpDrop);
     hr = TrackView_PlaceItemsAt(main, pane->area.pasteList, kUndoOpDrop, at, at, overwrite ? 0 : length, at + length,
                                 overwrite);
   }

@@ -16,14 +16,18 @@
 #include "preview/trimmer/trimmerplayback.h"
 #include "preview/trimmer/trimmersnapshot.h"
 #include "preview/trimmer/trimmerstrip.h"
+#include "timeline/rulers/cursordrag.h"
 #include "timeline/rulers/markerbarcommands.h"
 #include "timeline/view/maintimelinestate.h"
 #include "timeline/view/thumbnailpaint.h"
 #include "timeline/view/trackviewcursor.h"
 #include "timeline/view/trackviewpaint.h"
 #include "timeline/view/trackviewrange.h"
+#include "timeline/view/trackviewtimeboxes.h"
 #include "timeline/view/trackviewwindow.h"
 #include "timeline/view/trimmerview.h"
+#include "ui/keycontexts.h"
+#include "ui/keytranslate.h"
 
 namespace {
 
@@ -166,6 +170,12 @@ bool OnEditCommand(TrimmerPane* pane, UINT id) {
     case CMD_TRIMMER_SELECT_ALL_MEDIA:
       Trimmer_SelectAll(ctx, true);
       return true;
+    case CMD_TRIMMER_SELECTION_START:
+    case CMD_TRIMMER_SELECTION_END:
+    case CMD_TRIMMER_SELECTION_LENGTH:
+      // The in-place editor over the time-box pane's box.
+      TrackView_EditTimeBox(ctx, ctx->paneBoxes, static_cast<int>(id - CMD_TRIMMER_SELECTION_START) + kTimeBoxStart);
+      return true;
     default:
       return false;
   }
@@ -299,10 +309,87 @@ LRESULT Trimmer_OnCommand(TrimmerPane* pane, UINT id, UINT code, int hitRow) {
   if (TrimmerSnapshot_Command(pane, id, GetKeyState(VK_SHIFT) < 0)) return 0;
   const bool handled = OnEditCommand(pane, id) || OnHistoryCommand(pane, id) || OnViewCommand(pane, id, code) ||
                        OnStreamChoice(pane, id, hitRow);
+  if (handled) Trimmer_KeepSwitches();
   return handled ? 0 : id;
 }
 
-bool TrimmerCommands_OnKey(TrimmerPane*, UINT) { return false; }
+namespace {
+
+// The command a key of the event area stands for in the "Trimmer" binding
+// context (the key map's own command for a key notification); 0 for none.
+// The first key of a chord leaves the key map waiting for the second.
+UINT KeyCommand(TrimmerPane* pane, UINT code, WPARAM wparam, LPARAM lparam, bool* waiting) {
+  *waiting = false;
+  if (code == kNotifyKeyCommand) return LOWORD(wparam);
+  const tQZLIST* bindings = KeyMap_BuiltInList(QZKEYCTX_TRIMMER);
+  if (!bindings) return 0;
+  DWORD prefix = KeyMap_GetPendingChord();
+  UINT command = 0;
+  KeyMap_TranslateKey(bindings, static_cast<UINT>(wparam), lparam, &prefix, &command, nullptr, nullptr, nullptr,
+                      nullptr);
+  if (prefix) {
+    KeyMap_SetActiveContext(prefix, bindings, pane->ctx->window, nullptr);
+    *waiting = true;
+    return 0;
+  }
+  return command == static_cast<UINT>(wparam) ? 0 : command;
+}
+
+// Keys of the trimmer that are the main frame's commands: the ripple modes,
+// the preferences, the snapping and quantising options and the scripts'.
+bool IsFrameCommand(UINT command) {
+  switch (command) {
+    case CMD_EDIT_RIPPLE_ALL:
+    case CMD_EDIT_RIPPLE_ALL_AFFECTED:
+    case CMD_EDIT_RIPPLE_AFFECTED_TRACKS:
+    case CMD_OPTIONS_PREFERENCES:
+    case CMD_OPTIONS_DO_AUTO_RIPPLE:
+    case CMD_OPTIONS_QUANTIZE_TO_FRAMES:
+    case CMD_OPTIONS_ENABLE_SNAPPING:
+    case CMD_OPTIONS_SNAP_TO_GRID:
+    case CMD_OPTIONS_SNAP_TO_MARKERS:
+    case CMD_OPTIONS_SNAP_TO_ALL_EVENTS:
+      return true;
+    default:
+      return command >= CMD_SCRIPT_FIRST && command <= CMD_SCRIPT_LAST;
+  }
+}
+
+}  // namespace
+
+LRESULT TrimmerCommands_OnKey(TrimmerPane* pane, UINT code, WPARAM wparam, LPARAM lparam) {
+  if (!pane) return 0;
+  bool waiting = false;
+  const UINT command = KeyCommand(pane, code, wparam, lparam, &waiting);
+  if (waiting) return 1;
+  if (command == 0) return 0;
+  TrackViewContext* ctx = pane->ctx;
+  if (command >= CMD_CURSOR_TO_MARKER_FIRST && command <= CMD_CURSOR_TO_MARKER_LAST) {
+    // The marker bar's go-to-marker, with its two-digit chords.
+    TrackViewPane* bar = ctx->panes[kPaneMarkerBar];
+    const WPARAM key = code == kNotifyKeyCommand ? wparam : static_cast<WPARAM>('0' + command - CMD_CURSOR_TO_MARKER_0);
+    return bar->handlers->OnNotify ? bar->handlers->OnNotify(ctx, bar, code, key, lparam) : 0;
+  }
+  if (command == CMD_TRACK_VIEW_SELECT_MARK_IN) {
+    TrackView_SelectMarkIn(ctx);
+    return 1;
+  }
+  if (command == CMD_TRACK_VIEW_SELECT_MARK_OUT) {
+    // The out point ends the loop region; while nothing plays the region is
+    // selected from its end backwards, the cursor at the out point.
+    TrackView_SelectMarkOut(ctx);
+    if (!pane->playing && ctx->loopLength > 0)
+      TrackView_SetCursorAndSelection(ctx, ctx->loopStart + ctx->loopLength, -ctx->loopLength, 0);
+    return 1;
+  }
+  if (IsFrameCommand(command)) {
+    if (HWND frame = pane->window ? GetAncestor(pane->window, GA_ROOTOWNER) : nullptr)
+      PostMessageW(frame, WM_COMMAND, MAKEWPARAM(command, 0), 0);
+    return 1;
+  }
+  // The strip's own keys (cursor steps, zoom, scrubbing) are the strip's.
+  return Trimmer_OnCommand(pane, command, 0, kTrimmerRowNone) == 0 ? 1 : 0;
+}
 
 HMENU TrimmerCommands_BuildMenu(TrimmerPane* pane, int hitRow) {
   HMENU menu = CreatePopupMenu();

@@ -12,8 +12,10 @@ struct TrimmerPane;
 const TrackViewHost* TrimmerCommands_HostTable();
 // Runs a command; 0 when it was taken, else the id.
 LRESULT Trimmer_OnCommand(TrimmerPane* pane, UINT id, UINT code, int hitRow);
-// Keys of the event area the trimmer takes (beyond Tab); true when taken.
-bool TrimmerCommands_OnKey(TrimmerPane* pane, UINT key);
+// A key notification of the event area (the strip's key command or
+// WM_KEYDOWN, translated through the key map's "Trimmer" context): 1 when the
+// trimmer took it, 0 to leave it to the strip.
+LRESULT TrimmerCommands_OnKey(TrimmerPane* pane, UINT code, WPARAM wparam, LPARAM lparam);
 // Builds the context menu for a hit row (-2 none); the caller destroys it.
 HMENU TrimmerCommands_BuildMenu(TrimmerPane* pane, int hitRow);
 // Shows the context menu at a screen point and runs the chosen command.

@@ -72,6 +72,11 @@ void TrimmerMarkers_Read(TrimmerPane* pane) {
     return;
   _qzmarker::MarkerListDeleteAll(ctx->markerList);
   pane->area.markersChanged = 0;
+  // The bar, its snap points and the ruler's marker lines follow the list as read.
+  struct Rebuild {
+    TrackViewContext* ctx;
+    ~Rebuild() { TrackView_RebuildMarkerLists(ctx); }
+  } const rebuild{ctx};
   QZMEDIA* media = pane->area.media;
   if (!media || Offline(media)) return;
   MediaMarkerList read;
@@ -245,6 +250,7 @@ void Trimmer_OnMarkersChanged(TrimmerPane* pane, int reason) {
     if (g_appPrefs.editing.showEventMediaMarkers)
       if (TrackViewContext* main = MainTimeline_Current ? MainTimeline_Current->ctx : nullptr)
         MainTimeline_InvalidateEvents(main);
+    TrackView_RebuildMarkerLists(pane->ctx);
     TrackView_RelayoutPanes(pane->ctx);
   }
   Trimmer_Relayout();

@@ -109,6 +109,7 @@ struct TrimmerPane {
   int32_t pressHit;
   LPARAM pressPoint;   // the press's client point, as its message carried it
   int32_t playing;    // a media preview of ours plays
+  int32_t monitorLaidOut;  // the last layout showed the video monitor
 };
 
 // States of a left press in the strip's event area.
@@ -133,9 +134,13 @@ struct TrimmerSettings {
   int32_t videoPreviewOn = 1;         // "Enable trimmer video preview"
   int32_t externalMonitor = 0;
 };
-// The session's trimmer settings; the splitter, the loop and the video
-// monitor are kept between runs in the preference block (g_appPrefs.trimmer).
+// The session's trimmer settings; the splitter, the loop, the video monitor
+// and the switches the preference block holds (g_appPrefs.trimmer) are kept
+// between runs: the pane reads them when it is made and keeps them when it goes.
 extern TrimmerSettings g_trimmerSettings;
+// The session's switches into the preference block (after each command that
+// may change one, and when the pane goes).
+void Trimmer_KeepSwitches();
 
 // The pane, or null while it does not exist.
 TrimmerPane* Trimmer_GetPane();
@@ -182,6 +187,9 @@ void Trimmer_UnregisterClasses(HINSTANCE instance);
 TrimmerPane* Trimmer_CreatePane(HWND host);
 void Trimmer_DestroyPane();
 void Trimmer_Relayout();
+// Lays the pane out again when the video monitor came or went since its last
+// layout (the Video Preview window opened or closed); true when it did.
+bool Trimmer_RelayoutIfMonitorChanged(TrimmerPane* pane);
 void Trimmer_UpdateTitle(TrimmerPane* pane);
 void Trimmer_UpdateToolbar(TrimmerPane* pane);
 void Trimmer_GetOutputWindow(HWND* window, RECT* rect);

@@ -13,6 +13,7 @@
 uint32_t Trimmer_Refresh(TrimmerPane* pane, uint32_t ui, uint32_t, uint32_t, uint32_t) {
   if (!pane || !pane->ctx) return 0;
   uint32_t bands = 0;
+  Trimmer_RelayoutIfMonitorChanged(pane);
   QZMEDIA* media = pane->area.media;
   if ((ui & kTrimmerRefreshWaveforms) && pane->area.audioSampleCount != 0) bands |= kBandsEverything;
   if ((ui & kTrimmerRefreshMediaChanged) && media && (media->flags & QZMEDIA_F_CHANGED)) {

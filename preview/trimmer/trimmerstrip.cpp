@@ -354,14 +354,14 @@ void AreaPaint(TrackViewContext* ctx, TrackViewPane*, HDC dc, const RECT* clip) 
   SelectObject(dc, GetStockObject(BLACK_PEN));
 }
 
-LRESULT AreaNotify(TrackViewContext* ctx, TrackViewPane*, UINT code, WPARAM wparam, LPARAM) {
+LRESULT AreaNotify(TrackViewContext* ctx, TrackViewPane*, UINT code, WPARAM wparam, LPARAM lparam) {
   TrimmerPane* trimmer = Pane(ctx);
   if (!trimmer || (code != kNotifyKeyCommand && code != kNotifyKeyDown)) return 0;
-  if (wparam == VK_TAB) {
+  if (code == kNotifyKeyDown && wparam == VK_TAB && GetKeyState(VK_CONTROL) >= 0) {
     TrimmerStrip_CycleStreamMode(trimmer, GetKeyState(VK_SHIFT) >= 0);
     return 1;
   }
-  return TrimmerCommands_OnKey(trimmer, static_cast<UINT>(wparam)) ? 1 : 0;
+  return TrimmerCommands_OnKey(trimmer, code, wparam, lparam);
 }
 
 LRESULT AreaHelp(TrackViewContext*, TrackViewPane*, WPARAM, LPARAM) { return kHelpTopic; }

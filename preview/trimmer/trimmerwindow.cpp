@@ -26,6 +26,7 @@
 #include "timeline/rulers/timeruler.h"
 #include "timeline/view/trackviewmapping.h"
 #include "timeline/view/trackviewpaint.h"
+#include "timeline/view/trackviewtimeboxes.h"
 #include "timeline/view/trackviewwindow.h"
 #include "timeline/view/trimmerview.h"
 
@@ -100,7 +101,7 @@ int MarkerBarHeight(const TrimmerPane* pane) { return std::max(pane->ctx->panes[
 // The strip's panes fitted into a height h: the ruler, then the scroll bar go first.
 int FitStrip(TrimmerPane* pane, int h) {
   TrackViewContext* ctx = pane->ctx;
-  const int m = MarkerBarHeight(pane);
+  const int m = MarkerBarHeight(pane) + std::max(ctx->panes[kPaneTimeBoxes]->height, 0);
   const int s = m + std::max(ctx->panes[kPaneHorizontalBar]->height, 0);
   const int t = s + kStripMinExtra + std::max(ctx->panes[kPaneRuler]->height, 0);
   if (t + kRulerSpare < h) return h;
@@ -110,10 +111,12 @@ int FitStrip(TrimmerPane* pane, int h) {
 }
 
 // The picture of output 1 inside the output window: the media's display size fitted keeping its aspect.
+// Without a video row the picture is empty: the window shows its fill, as
+// it does whatever drew into it before.
 void PlacePicture(TrimmerPane* pane) {
   RECT client{};
   if (pane->output) GetClientRect(pane->output, &client);
-  RECT picture = client;
+  RECT picture{};
   MediaStream* video = nullptr;
   Trimmer_GetRowStreams(pane, nullptr, &video);
   if (video && video->width > 0 && video->height > 0 && client.right > 0 && client.bottom > 0) {
@@ -148,6 +151,7 @@ void Layout(TrimmerPane* pane) {
   int strip = std::clamp(MarkerBarHeight(pane) + pane->splitterOffset, 0, room);
   int stripTop = header;
   const bool monitor = MonitorShown(pane);
+  pane->monitorLaidOut = monitor ? 1 : 0;
   if (monitor) {
     strip = std::min(FitStrip(pane, strip), room);
     pane->splitterBottom = H - strip;
@@ -320,6 +324,30 @@ LRESULT CALLBACK OutputProc(HWND window, UINT message, WPARAM wparam, LPARAM lpa
   return DefWindowProcW(window, message, wparam, lparam);
 }
 
+// The switches kept between runs, into the session's settings and back.
+void ReadKeptSwitches() {
+  const AppTrimmerPrefs& kept = g_appPrefs.trimmer;
+  g_trimmerSettings.relativeHeights = kept.relativeHeights;
+  g_trimmerSettings.showVideoFrames = kept.showVideoFrames;
+  g_trimmerSettings.overwrite = kept.overwrite;
+  g_trimmerSettings.useAllStreams = kept.useAllStreams;
+  g_trimmerSettings.useMediaFrameRate = kept.useMediaFrameRate;
+  g_trimmerSettings.videoPreviewOn = kept.videoPreviewOn;
+}
+}  // namespace
+
+void Trimmer_KeepSwitches() {
+  AppTrimmerPrefs& kept = g_appPrefs.trimmer;
+  kept.relativeHeights = g_trimmerSettings.relativeHeights;
+  kept.showVideoFrames = g_trimmerSettings.showVideoFrames ? 1 : 0;
+  kept.overwrite = g_trimmerSettings.overwrite ? 1 : 0;
+  kept.useAllStreams = g_trimmerSettings.useAllStreams ? 1 : 0;
+  kept.useMediaFrameRate = g_trimmerSettings.useMediaFrameRate ? 1 : 0;
+  kept.videoPreviewOn = g_trimmerSettings.videoPreviewOn ? 1 : 0;
+}
+
+namespace {
+
 void ConfigureStrip(TrimmerPane* pane) {
   TrackViewContext* ctx = pane->ctx;
   TrackView_InitContext(ctx, pane);
@@ -332,6 +360,9 @@ void ConfigureStrip(TrimmerPane* pane) {
   panes[kPaneRuler]->handlers = TimeRuler_PaneHandlers();
   panes[kPaneVerticalBar]->handlers = TrackView_DefaultPaneHandlers();
   panes[kPaneTrackList]->handlers = TrackView_DefaultPaneHandlers();
+  // The selection's start, end and length boxes spread under the strip (its toolbar shows none).
+  panes[kPaneTimeBoxes]->handlers = TrackView_TimeBoxPaneHandlers();
+  panes[kPaneTimeBoxes]->flags = kTimeBoxFlagSpread;
   ctx->rightMargin = std::max(g_trimmerSettings.nonDataArea, 1);
   ctx->transport = TrimmerPlayback_TransportTable();
   ctx->host = TrimmerCommands_HostTable();
@@ -394,6 +425,7 @@ TrimmerPane* Trimmer_CreatePane(HWND host) {
   g_pane = pane;
   pane->host = host;
   pane->splitterOffset = g_appPrefs.trimmer.splitterOffset;
+  ReadKeptSwitches();
   ConfigureStrip(pane);
   RECT r{};
   GetClientRect(host, &r);
@@ -428,6 +460,7 @@ void Trimmer_DestroyPane() {
   TrimmerPlayback_PopSource(pane);
   g_appPrefs.trimmer.splitterOffset = pane->splitterOffset;
   g_appPrefs.trimmer.loopPlayback = (pane->ctx->state & kStateLoopOn) ? 1 : 0;
+  Trimmer_KeepSwitches();
   HINSTANCE instance = pane->window ? reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(pane->window, GWLP_HINSTANCE))
                                     : GetModuleHandleW(nullptr);
   Trimmer_SetView(nullptr);
@@ -442,6 +475,12 @@ void Trimmer_DestroyPane() {
 
 void Trimmer_Relayout() {
   if (g_pane) Layout(g_pane);
+}
+
+bool Trimmer_RelayoutIfMonitorChanged(TrimmerPane* pane) {
+  if (!pane || pane != g_pane || (MonitorShown(pane) ? 1 : 0) == pane->monitorLaidOut) return false;
+  Layout(pane);
+  return true;
 }
 
 void Trimmer_UpdateTitle(TrimmerPane* pane) {

@@ -11,6 +11,8 @@
 #include "kernel/base/qzservice.h"
 #include "media/medialist.h"
 #include "media/mediarecord.h"
+#include "model/edit/shownframe.h"
+#include "model/core/motiondata.h"
 #include "model/core/envelope.h"
 #include "model/core/event.h"
 #include "model/core/eventgroups.h"
@@ -318,6 +320,17 @@ class Placement {
     return S_OK;
   }
 
+  // An item made from a media selection (the trimmer's) carries no framing
+  // of its own: the video event takes the one its active take's frame gives,
+  // as an event made from the media does.
+  static void FrameFromTake(QZEVENT* event) {
+    if (event->type != kVideoType || !event->activeTake) return;
+    PanCropData& panCrop = event->video.panCrop;
+    if (panCrop.flags & kPanCropInitialised) return;
+    if (SUCCEEDED(PanCropData_Init(&panCrop, event, FALSE)))
+      PanCrop_FitToShownFrame(&panCrop, Take_GetStream(event->activeTake));
+  }
+
   HRESULT PlaceEvent(const ClipEventItem& item, QZTRACK* track, QZEVENT** out) {
     const ClipEventBody* body = item.body;
     QZEVENT* event = nullptr;
@@ -341,6 +354,7 @@ class Placement {
     EnvelopeList_SetOwnerRange(&event->envelopes, event->start, event->length);
     if (SUCCEEDED(hr)) hr = EventClip_ApplyStreamAttributes(event, &item);
     if (FAILED(hr)) return hr;
+    FrameFromTake(event);
 
     if (item.head.group >= 0) JoinGroup(item.head.group, event);
     out_->placed.push_back(event);

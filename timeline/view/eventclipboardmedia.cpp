@@ -1,5 +1,6 @@
 #include "timeline/view/eventclipboardmedia.h"
 
+#include <cstring>
 #include <cmath>
 #include <cwchar>
 #include <vector>
@@ -147,6 +148,12 @@ HRESULT EventClipboard_AddMediaEvent(tQZLIST* list, const QZTAKE* description, i
   head.sourceTrack = sourceTrack;
   head.eventFlags = Event_GetDefaultFlags(mediaType);
   head.length = rate == 1.0 ? description->length : std::llround(double(description->length) / rate);
+  // The fades and gain of a new event of the kind (an item copied from an
+  // event carries that event's).
+  QZFADERECORD fades{};
+  Event_InitFadeRecord(&fades, mediaType);
+  static_assert(sizeof(fades) == sizeof(head.fades), "the item keeps the whole fade record");
+  memcpy(head.fades, &fades, sizeof(fades));
   head.rate = rate;
   head.activeTake = 0;
   head.takeCount = 1;

@@ -2,6 +2,8 @@
 // shown (View > Trimmer when it is not), its splitter bar dragged up with the
 // mouse; the program closed stores the strip's height in the settings store
 // (metric 11026) and, started again, shows the strip as high as it was left.
+// And the rows' relative heights chosen with the Trimmer's keys are stored
+// (metric 10472) and kept by the next run.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -126,6 +128,65 @@ TEST(TrimmerSettingsJourney, TheSplitterIsWhereTheUserLeftItAfterARestart) {
   }
   EXPECT_EQ(StoredValue(kSplitterOffset), stored) << "an unchanged splitter stores the same";
   DeleteStored(kSplitterOffset);
+}
+
+constexpr wchar_t kRelativeHeights[] = L"10472";
+constexpr wchar_t kClip[] = L"clip.dv";
+
+// The clip dropped onto the Trimmer, which shows it in its strip with the
+// keys given to the strip.
+HWND OpenClipInTrimmer(RunningProgram& program, HWND pane) {
+  RECT area{};
+  GetClientRect(pane, &area);
+  if (program.DropFiles(pane, {area.right / 2, area.bottom / 2}, {MediaFolder() + kClip}) != S_OK) return nullptr;
+  HWND history = GetDlgItem(pane, 1210);
+  HWND strip = FindWindowExW(pane, nullptr, kStripClass, nullptr);
+  if (!history || !strip) return nullptr;
+  if (!program.WaitUntil([&] { return SendMessageW(history, CB_GETCURSEL, 0, 0) > 0; })) return nullptr;
+  RECT r{};
+  GetClientRect(strip, &r);
+  program.Click(strip, {r.right / 2, r.bottom / 2});
+  return program.WaitUntil([&] { return program.FocusWindow() == strip; }) ? strip : nullptr;
+}
+
+TEST(TrimmerSettingsJourney, TheRowHeightsTheKeysChoseAreKeptAcrossARestart) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  DeleteStored(kRelativeHeights);
+  {
+    RunningProgram program;
+    program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
+    ASSERT_TRUE(program.Start(L"")) << program.Failure();
+    ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+    HWND pane = ShowTrimmer(program);
+    ASSERT_NE(pane, nullptr) << program.Failure();
+    HWND strip = OpenClipInTrimmer(program, pane);
+    ASSERT_NE(strip, nullptr) << "the clip is not in the Trimmer; " << program.Failure();
+    // Ctrl+Shift+Down twice: from the video row taller to the audio row taller.
+    program.PressKeysHere({VK_CONTROL, VK_SHIFT, VK_DOWN});
+    program.PressKeysHere({VK_CONTROL, VK_SHIFT, VK_DOWN});
+    // The keys are taken in order: once the start box's editor (Ctrl+G) is up
+    // the two before it have been; Escape closes it.
+    program.PressKeysHere({VK_CONTROL, 'G'});
+    HWND edit = nullptr;
+    ASSERT_STEP(program.WaitUntil([&] { return (edit = FindWindowExW(strip, nullptr, L"Edit", nullptr)) != nullptr; }),
+                program)
+        << "no time-box editor";
+    program.PressKeysHere({VK_ESCAPE});
+    ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(edit); }), program);
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  }
+  EXPECT_EQ(StoredValue(kRelativeHeights), 2) << "the audio row taller is stored when the program ends";
+  {
+    RunningProgram again;
+    again.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
+    ASSERT_TRUE(again.Start(L"")) << again.Failure();
+    ASSERT_STEP(again.WaitForStatus(L"Idle"), again);
+    HWND pane = ShowTrimmer(again);
+    ASSERT_NE(pane, nullptr) << again.Failure();
+    EXPECT_EQ(again.Close(), 0u) << again.Failure();
+  }
+  EXPECT_EQ(StoredValue(kRelativeHeights), 2) << "the next run started with the kept heights and kept them";
+  DeleteStored(kRelativeHeights);
 }
 
 }  // namespace
