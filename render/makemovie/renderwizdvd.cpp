@@ -282,9 +282,9 @@ HRESULT RenderWiz_RenderDiscStream(RenderWizState* state, QZPROJECT* project, Re
       hr = E_ABORT;
   }
   if (SUCCEEDED(hr)) {
-    // The stream's own estimate decides whether it may not fit.
-    const uint64_t size = RenderWiz_EstimateSize(RenderWiz_RenderLength(*state, *target),
-                                                 QzFio_GetTemplateBitrate(render.format, 0));
+    // The stream's own estimate (the disc formats' rule) decides whether it may not fit.
+    const uint64_t size = Disc_EstimateStreamBytes(RenderWiz_RenderLength(*state, *target),
+                                                   QzFio_GetTemplateBitrate(render.format, 0));
     wchar_t root[MAX_PATH] = L"";
     lstrcpynW(root, render.path, MAX_PATH);
     ULARGE_INTEGER available{};
