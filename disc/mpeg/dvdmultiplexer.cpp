@@ -70,9 +70,11 @@ struct DvdMuxService final : IQzDvdMuxService {
   HRESULT CreateMultiplexer(const QzDvdMuxSettings& settings, IQzDvdMuxSink* sink, IQzDvdMultiplexer** mux) override {
     if (!mux || !sink) return E_POINTER;
     *mux = nullptr;
-    const bool pal = std::fabs(settings.frameRate - 25.0) < 0.01;
-    const bool ntsc = std::fabs(settings.frameRate - 30000.0 / 1001.0) < 0.01;
-    if (!pal && !ntsc) return E_INVALIDARG;
+    // PAL, NTSC, and NTSC's film rates (coded progressive at their own rate).
+    bool known = false;
+    for (double rate : {25.0, 30000.0 / 1001.0, 24.0, 24000.0 / 1001.0})
+      known = known || std::fabs(settings.frameRate - rate) < 0.01;
+    if (!known) return E_INVALIDARG;
     if (settings.sampleRate != 0 &&
         (settings.channels < 1 || settings.channels > 8 || (settings.sampleRate != 48000 && settings.sampleRate != kLpcmRate96k)))
       return E_INVALIDARG;

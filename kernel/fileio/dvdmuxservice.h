@@ -12,7 +12,7 @@
 #include <cstdint>
 
 struct QzDvdMuxSettings {
-  double frameRate = 25.0;   // 25 (PAL) or 30,000/1,001 (NTSC)
+  double frameRate = 25.0;   // 25 (PAL), 30,000/1,001 (NTSC), or NTSC's film rates 24 and 24,000/1,001
   int32_t sampleRate = 0;    // 48,000 or 96,000; 0 without sound
   int32_t channels = 0;      // 1 to 8
 };

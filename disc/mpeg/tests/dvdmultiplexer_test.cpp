@@ -234,7 +234,7 @@ TEST(DvdMultiplexer, TheServiceRefusesWhatADvdCannotCarry) {
     double rate;
     int32_t sampleRate, channels;
     HRESULT hr;
-  } kCases[] = {{25.0, 48000, 2, S_OK},      {30000.0 / 1001.0, 0, 0, S_OK}, {24.0, 48000, 2, E_INVALIDARG},
+  } kCases[] = {{25.0, 48000, 2, S_OK},      {30000.0 / 1001.0, 0, 0, S_OK}, {24.0, 48000, 2, S_OK}, {50.0, 48000, 2, E_INVALIDARG},
                 {25.0, 44100, 2, E_INVALIDARG}, {25.0, 48000, 9, E_INVALIDARG}, {25.0, 96000, 2, S_OK}};
   for (const auto& c : kCases) {
     QzDvdMuxSettings s;
