@@ -9,8 +9,10 @@
 // place at the end, when every unit's sectors and times are known: their
 // addresses, times, reference picture ends, audio sync and the search
 // pointers up to 120 seconds either way. One cell, one video object, no
-// angles and no sub-pictures (the authoring side's multiplexer with
-// menus, cells and angles is not built).
+// angles and no sub-pictures: a stand-in, for the DVD renders, of the
+// general multiplexer of a title set (cells, camera angles, sub-pictures
+// and AC-3 sound, with the DVD image builder), which replaces it when the
+// DVD burn is built.
 #pragma once
 
 #include <cstdint>
