@@ -17,6 +17,7 @@
 
 #include "disc/mpeg/navigationpackets.h"
 #include "disc/mpeg/readstreambuffer.h"
+#include "mpeg2/intraencoder.h"
 
 namespace {
 
@@ -224,6 +225,41 @@ TEST(DvdMultiplexer, UnitsStartWithNavigationPacksAndCarryTheStreams) {
         EXPECT_EQ(dsi.cellElapsed, elapsed);
       }
     }
+  }
+}
+
+// Our encoder's DVD stream (720 x 576 at 8 Mbit/s, pictures of seeded
+// detail that changes every group) with 16-bit stereo LPCM: ten seconds in
+// which every picture comes in before its time.
+TEST(DvdMultiplexer, OurEncodersDvdStreamComesInOnTime) {
+  Mpeg2StreamSettings s;
+  s.width = 720, s.height = 576, s.bitRate = 8000000, s.vbvBufferBits = 1835008, s.groupLength = 12;
+  for (unsigned seed : {116u, 2116u}) {
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    Mpeg2IntraEncoder encoder;
+    ASSERT_TRUE(encoder.Start(s));
+    VectorSink sink;
+    QzDvdMuxSettings m;
+    m.sampleRate = 48000, m.channels = 2;
+    CQzDvdMultiplexer mux(m, &sink);
+    std::mt19937 random(seed);
+    std::vector<uint8_t> bgr(size_t(720) * 576 * 3), coded, sound(1920 * 4, 0x40);
+    for (int f = 0; f < 250; ++f) {
+      if (f % 12 == 0) {
+        const int detail = int(random() % 60);
+        for (uint8_t& b : bgr) b = uint8_t(16 + random() % uint32_t(2 * detail + 1));
+      }
+      coded.clear();
+      ASSERT_TRUE(encoder.EncodeFrame(bgr.data(), 720 * 3, 24, &coded));
+      ASSERT_EQ(mux.AddVideo(coded.data(), coded.size(), true, f % 12 == 0), S_OK);
+      ASSERT_EQ(mux.AddAudio(sound.data(), sound.size()), S_OK);
+    }
+    coded.clear();
+    encoder.Finish(&coded);
+    ASSERT_EQ(mux.AddVideo(coded.data(), coded.size(), false, false), S_OK);
+    ASSERT_EQ(mux.Finish(), S_OK);
+    EXPECT_EQ(mux.LatePictures(), 0);
+    EXPECT_EQ(mux.Units().size(), 21u);
   }
 }
 
