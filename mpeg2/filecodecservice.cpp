@@ -24,6 +24,7 @@ class FileCodecService final : public IQzMpeg2CodecService {
     s.bitRate = settings.bitRate;
     s.vbvBufferBits = settings.vbvBufferBits;
     s.profileLevel = settings.profileLevel;
+    s.groupLength = settings.groupLength > 1 ? settings.groupLength : 1;
     s.progressive = settings.fieldWord == QZFIELDWORD_PROGRESSIVE;
     s.topFieldFirst = settings.fieldWord == QZFIELDWORD_UPPER_FIRST;
     const bool standard = settings.height <= kLargestStandardHeight;

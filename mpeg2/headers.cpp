@@ -65,9 +65,9 @@ void GroupHeader(const Mpeg2StreamSettings& s, int64_t frame, Mpeg2BitPacker* ou
   out->Put(0, 1);  // broken_link
 }
 
-void PictureHeader(const Mpeg2StreamSettings& s, Mpeg2BitPacker* out) {
+void PictureHeader(const Mpeg2StreamSettings& s, uint32_t temporalReference, Mpeg2BitPacker* out) {
   out->PutStartCode(kPictureCode);
-  out->Put(0, 10);  // temporal_reference: one picture per group
+  out->Put(temporalReference & 0x3FF, 10);  // in coding order: every picture is an intra picture
   out->Put(kIntraPicture, 3);
   out->Put(0xFFFF, 16);  // vbv_delay: not given
   out->Put(0, 1);        // extra_bit_picture
@@ -93,9 +93,14 @@ void PictureHeader(const Mpeg2StreamSettings& s, Mpeg2BitPacker* out) {
 }  // namespace
 
 void Mpeg2_WritePictureHeaders(const Mpeg2StreamSettings& s, int64_t frame, Mpeg2BitPacker* out) {
-  SequenceHeader(s, out);
-  GroupHeader(s, frame, out);
-  PictureHeader(s, out);
+  // A group (with the sequence header before it) starts every groupLength
+  // pictures; the pictures are numbered within their group.
+  const int64_t group = s.groupLength > 1 ? s.groupLength : 1;
+  if (frame % group == 0) {
+    SequenceHeader(s, out);
+    GroupHeader(s, frame, out);
+  }
+  PictureHeader(s, uint32_t(frame % group), out);
 }
 
 void Mpeg2_WriteSequenceEnd(Mpeg2BitPacker* out) {

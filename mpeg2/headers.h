@@ -12,6 +12,7 @@
 constexpr uint32_t kMpeg2IntraDcPrecision = 1;  // 9-bit DC
 constexpr uint8_t kMpeg2SequenceEndCode = 0xB7;
 
-// Everything before the first slice of picture `frame` (counted from 0).
+// Everything before the first slice of picture `frame` (counted from 0):
+// the sequence and group headers where a group starts, the picture's own.
 void Mpeg2_WritePictureHeaders(const Mpeg2StreamSettings& s, int64_t frame, Mpeg2BitPacker* out);
 void Mpeg2_WriteSequenceEnd(Mpeg2BitPacker* out);

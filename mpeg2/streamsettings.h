@@ -18,6 +18,7 @@ struct Mpeg2StreamSettings {
   uint8_t colourPrimaries = 5;   // sequence display extension: BT.470 B/G (5), SMPTE 170M (6), BT.709 (1)
   uint8_t matrixCoefficients = 5;
   uint8_t videoFormat = 1;       // 1 PAL, 2 NTSC, 5 unspecified
+  int32_t groupLength = 1;       // pictures a group of pictures (and its sequence header) holds
 };
 
 // The frame_rate_code of a rate in frames per second; 0 when none is close.

@@ -18,6 +18,7 @@ struct QzMpeg2VideoSettings {
   int64_t bitRate = 0;      // average bits per second
   uint32_t vbvBufferBits = 0;
   uint8_t profileLevel = 0; // profile_and_level_indication
+  int32_t groupLength = 1;  // pictures a group of pictures holds
 };
 
 struct IQzMpeg2CodecService {

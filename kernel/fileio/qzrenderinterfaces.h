@@ -41,6 +41,7 @@ enum : uint32_t {
   QZCONTAINER_PNG = 3,     // image sequence: PNG frames
   QZCONTAINER_JPEG = 4,    // image sequence: JPEG frames
   QZCONTAINER_HANDHELD = 5,  // MP4 class: the handheld movie player's profile
+  QZCONTAINER_DVD = 6,       // MPEG-2 class: a DVD's video object, cut into units with navigation packs
 };
 
 // Field words of a video extension.

@@ -179,6 +179,44 @@ TEST(Mpeg2Headers, CarryTheSettings) {
   }
 }
 
+// Groups of several pictures (a DVD's units): the sequence and group
+// headers come before every groupLength-th picture only, the group's time
+// code names its first frame and the pictures count up from 0 within it.
+TEST(Mpeg2Headers, GroupsOfSeveralPicturesNumberTheirPictures) {
+  for (int group : {1, 12, 15}) {
+    SCOPED_TRACE(group);
+    Mpeg2StreamSettings s;
+    s.width = 64, s.height = 48, s.groupLength = group;
+    Mpeg2IntraEncoder encoder;
+    ASSERT_TRUE(encoder.Start(s));
+    const std::vector<uint8_t> bgr = Picture(64, 48, 5, 2);
+    std::vector<uint8_t> coded;
+    const int pictures = 31;
+    for (int f = 0; f < pictures; ++f) ASSERT_TRUE(encoder.EncodeFrame(bgr.data(), 64 * 3, 24, &coded));
+    encoder.Finish(&coded);
+    const size_t groups = size_t((pictures + group - 1) / group);
+    EXPECT_EQ(StartCodes(coded, 0xB3).size(), groups);
+    const std::vector<size_t> gops = StartCodes(coded, 0xB8);
+    ASSERT_EQ(gops.size(), groups);
+    for (size_t g = 0; g < gops.size(); ++g) {
+      BitReader t(coded, gops[g]);
+      t.Get(1);  // drop frame
+      const uint32_t hours = t.Get(5), minutes = t.Get(6);
+      t.Get(1);
+      const uint32_t seconds = t.Get(6), frames = t.Get(6);
+      EXPECT_EQ(((hours * 60 + minutes) * 60 + seconds) * 25 + frames, uint32_t(g * size_t(group)));
+      EXPECT_EQ(t.Get(1), 1u) << "closed";
+    }
+    const std::vector<size_t> headers = StartCodes(coded, 0x00);
+    ASSERT_EQ(headers.size(), size_t(pictures));
+    for (int f = 0; f < pictures; ++f) {
+      BitReader p(coded, headers[size_t(f)]);
+      EXPECT_EQ(p.Get(10), uint32_t(f % group)) << "picture " << f;
+      EXPECT_EQ(p.Get(3), 1u) << "intra";
+    }
+  }
+}
+
 // Over seeded pictures of changing detail the stream keeps its rate within
 // 5%, and the decoder's buffer (1,835,008 bits, filled at the rate up to its
 // size, a picture taken out whole when it is decoded) never runs dry.

@@ -5,6 +5,8 @@
 #include <new>
 #include <string>
 
+#include "disc/discformats.h"
+#include "disc/filerender.h"
 #include "framework/appprefs.h"
 #include "kernel/fileio/qzdirectory.h"
 #include "kernel/fileio/qzfileiomgr.h"
@@ -36,6 +38,7 @@ constexpr double kRateTolerance = 0.005;
 constexpr int32_t kSurroundMasterBus = 2;
 constexpr int kWidthAnamorphicHd = 1440;
 constexpr DWORD kSaveDialogFlags = 0x808804;
+constexpr uint32_t kDvdStereoRate = 192000, kDvdSurroundRate = 256000;  // AC-3 bits a second
 
 // The ids of the kernel's disc templates.
 const GUID kDvdWide25 = {0x460b63b6, 0xd93a, 0x4e9d, {0xa2, 0xa4, 0x7b, 0x88, 0x05, 0x11, 0x4f, 0xec}};
@@ -118,6 +121,20 @@ HRESULT SetStreamTemplate(RenderWizTarget* target, const GUID& classId, const GU
   return hr;
 }
 
+// The target takes a disc file renderer's class and template: the class's
+// absence is QZ_E_NOCODEC; a template the renderer cannot make leaves the
+// target's previous one (S_FALSE).
+HRESULT SetRendererTemplate(RenderWizTarget* target, CQzFileRender& render) {
+  IQzRenderFileClass* renderClass = render.GetRenderFileClass();
+  if (!renderClass) return QZ_E_NOCODEC;
+  if (target->render.fileClass) target->render.fileClass->Release();
+  target->render.fileClass = renderClass;
+  QZTEMPLATE* made = render.MakeTemplate();
+  if (!made) return S_FALSE;
+  QzFio_SetTemplate(&target->render.format, made);
+  return S_OK;
+}
+
 std::wstring Extension(IQzRenderFileClass* renderClass, const QZTEMPLATE* format) {
   wchar_t text[32] = L"";
   QzFio_GetDefaultRendererExtension(renderClass, format, text, 32);
@@ -179,14 +196,36 @@ HRESULT RenderWiz_FindTemplateById(IQzRenderFileClass* renderClass, const GUID& 
   return *format ? S_OK : S_FALSE;
 }
 
+int RenderWiz_DvdVideoRow(QZPROJECT* project, bool widescreen) {
+  int32_t size[2];
+  double aspect = 1.0;
+  return DiscVideoFormats_RowFor(ProjectFormat(project, size, &aspect), widescreen);
+}
+
 HRESULT RenderWiz_SetDiscVideoTemplate(RenderWizTarget* target, QZPROJECT* project, int kind) {
-  const GUID& id = kind == kRenderWizBluRay ? RenderWiz_PickBluRayVideoTemplate(project)
-                                            : RenderWiz_DvdVideoTemplateId(project, target && target->widescreen);
-  return SetStreamTemplate(target, RenderWiz_DiscVideoClassId(), id);
+  if (kind == kRenderWizBluRay)
+    return SetStreamTemplate(target, RenderWiz_DiscVideoClassId(), RenderWiz_PickBluRayVideoTemplate(project));
+  if (!target) return E_POINTER;
+  // A DVD's video: the disc format row of the project's rate and shape.
+  DiscVideoFormats table;
+  DiscVideoFormat row{};
+  HRESULT hr = DiscVideoFormats_Build(&table);
+  if (SUCCEEDED(hr)) hr = DiscVideoFormats_Get(table, RenderWiz_DvdVideoRow(project, target->widescreen != 0), &row);
+  if (FAILED(hr)) return hr;
+  CQzVideoFileRender render(row);
+  return SetRendererTemplate(target, render);
 }
 
 HRESULT RenderWiz_SetDiscAudioTemplate(RenderWizTarget* target, QZPROJECT* project, int kind) {
-  return SetStreamTemplate(target, RenderWiz_DiscAudioClassId(kind), RenderWiz_DiscAudioTemplateId(kind, project));
+  if (kind == kRenderWizBluRay)
+    return SetStreamTemplate(target, RenderWiz_DiscAudioClassId(kind), RenderWiz_DiscAudioTemplateId(kind, project));
+  if (!target) return E_POINTER;
+  // A DVD's sound: AC-3, 5.1 for a 5.1 project.
+  const bool surround = IsEqualGUID(RenderWiz_DiscAudioTemplateId(kind, project), kDvdAudioSurround);
+  const DiscAudioFormat row{0, surround ? kDiscAudioAc3Surround : kDiscAudioAc3Stereo,
+                            surround ? kDvdSurroundRate : kDvdStereoRate, 0, 0};
+  CQzAudioFileRender render(row);
+  return SetRendererTemplate(target, render);
 }
 
 HRESULT RenderWiz_GetDiscVideoExtension(wchar_t* text, int size, int kind) {
@@ -243,9 +282,9 @@ HRESULT RenderWiz_RenderDiscStream(RenderWizState* state, QZPROJECT* project, Re
       hr = E_ABORT;
   }
   if (SUCCEEDED(hr)) {
-    // The stream's own estimate decides whether it may not fit.
-    const uint64_t size = RenderWiz_EstimateSize(RenderWiz_RenderLength(*state, *target),
-                                                 QzFio_GetTemplateBitrate(render.format, 0));
+    // The stream's own estimate (the disc formats' rule) decides whether it may not fit.
+    const uint64_t size = Disc_EstimateStreamBytes(RenderWiz_RenderLength(*state, *target),
+                                                   QzFio_GetTemplateBitrate(render.format, 0));
     wchar_t root[MAX_PATH] = L"";
     lstrcpynW(root, render.path, MAX_PATH);
     ULARGE_INTEGER available{};

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "disc/mpeg/dvdmultiplexer.h"
+#include "kernel/fileio/dvdmuxservice.h"
 #include "kernel/fileio/mpeg2codecservice.h"
 #include "kernel/fileio/qzprojectlinkriff.h"
 #include "kernel/fileio/qzsummary.h"
@@ -454,11 +456,25 @@ TEST_F(RenderFiles, ACancelledOrFailedRenderLeavesTheTargetAsItWas) {
   RenderTarget_Free(&target);
 }
 
-// With the MPEG-2 encoder installed (as the program installs it), a
-// cancelled render to a program or transport stream leaves no file either.
+// With the MPEG-2 encoder and the DVD multiplexer installed (as the program
+// installs them), a cancelled render to a DVD's video object or a transport
+// stream leaves no file either; without the multiplexer a DVD's render
+// answers the missing-codec error and leaves none.
 TEST_F(RenderFiles, ACancelledMpeg2RenderLeavesNoFile) {
   IQzMpeg2CodecService* previous = QzFio_GetMpeg2CodecService();
+  IQzDvdMuxService* previousMux = QzFio_GetDvdMuxService();
   QzFio_InstallMpeg2Codec(Mpeg2_FileCodecService());
+  QzFio_InstallDvdMux(nullptr);
+  {
+    const std::wstring path = InFolder(L"nomux.mpg");
+    RenderTarget target;
+    RenderTarget_Init(&target);
+    ASSERT_EQ(RenderTarget_ForPath(&target, project_, path.c_str(), L"DVD PAL"), S_OK);
+    EXPECT_EQ(Render_RenderNow(project_, &target, nullptr), QZ_E_NOCODEC);
+    RenderTarget_Free(&target);
+    EXPECT_EQ(GetFileAttributesW(path.c_str()), INVALID_FILE_ATTRIBUTES);
+  }
+  QzFio_InstallDvdMux(DiscMpeg_DvdMuxService());
   for (const auto& [file, templateName] : {std::pair{L"cancel.mpg", L"DVD PAL"}, std::pair{L"cancel.m2t", L"HDV 1080-50i"}}) {
     SCOPED_TRACE(Narrow(file));
     const std::wstring path = InFolder(file);
@@ -475,6 +491,7 @@ TEST_F(RenderFiles, ACancelledMpeg2RenderLeavesNoFile) {
     EXPECT_EQ(GetFileAttributesW(path.c_str()), INVALID_FILE_ATTRIBUTES);
     EXPECT_EQ(GetFileAttributesW((path + L".rendering~").c_str()), INVALID_FILE_ATTRIBUTES);
   }
+  QzFio_InstallDvdMux(previousMux);
   QzFio_InstallMpeg2Codec(previous);
 }
 

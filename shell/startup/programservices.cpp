@@ -6,6 +6,7 @@
 #include <new>
 
 #include "captions/files/captionformats.h"
+#include "disc/mpeg/dvdmultiplexer.h"
 #include "effectsui/audioeventfxmodelservice.h"
 #include "effectsui/chainwindow/fxview.h"
 #include "effectsui/fxwindowsmodelservice.h"
@@ -398,6 +399,7 @@ FrameProxyNotice g_proxyNotice;
 void ProgramServices_InstallMediaServices() {
   QzFio_InstallDVCodec(DV_FileCodecService());
   QzFio_InstallMpeg2Codec(Mpeg2_FileCodecService());
+  QzFio_InstallDvdMux(DiscMpeg_DvdMuxService());
   MediaPoolServices_Install();
   TrackView_InstallEventWindows(MediaPool_EventWindows());
   Media_InstallPropertiesPrompt(MediaPool_NewMediaPropertiesPrompt());
@@ -415,6 +417,7 @@ void ProgramServices_UninstallMediaServices() {
   Media_InstallPropertiesPrompt(nullptr);
   TrackView_InstallEventWindows(nullptr);
   MediaPoolServices_Uninstall();
+  QzFio_InstallDvdMux(nullptr);
   QzFio_InstallMpeg2Codec(nullptr);
   QzFio_InstallDVCodec(nullptr);
 }

@@ -482,6 +482,27 @@ TEST(MpegProgramStreamPeer, FfmpegsProgramStreamsAsFfprobeReadsThem) {
   vob->Release();
 }
 
+// Our DVD multiplexer's video object through the program-stream reader:
+// every picture in order, the navigation packs passed over, the LPCM
+// sub-stream 0 there, the time index and seeks to its frames.
+TEST(MpegProgramStream, OurDvdVideoObjectReadsBack) {
+  constexpr int kFrames = 30;
+  const std::vector<uint8_t> vob = IntraTestVideoObject(kFrames, 12);
+  PsReader r(vob);
+  EXPECT_EQ(r.file->StreamExists(0x1BD, 0xA0), S_OK);
+  VideoOver v(r.file);
+  ASSERT_EQ(v.hr, S_OK);
+  const PictureWalk walk = WalkAll(v.reader, kFrames + 5);
+  EXPECT_EQ(walk.end, MPEG_E_END_OF_DATA);
+  EXPECT_EQ(walk.types, std::vector<uint32_t>(kFrames, 1u)) << "intra pictures";
+  ASSERT_EQ(v.reader->LoadTimes(), S_OK);
+  for (uint32_t target : {0u, 11u, 12u, 29u}) {
+    uint32_t found = 0;
+    ASSERT_EQ(v.reader->SeekToFrame(target, &found), S_OK) << target;
+    EXPECT_EQ(found, target);
+  }
+}
+
 // ---- damaged streams ----
 
 
@@ -491,7 +512,7 @@ TEST(MpegProgramStreamPeer, FfmpegsProgramStreamsAsFfprobeReadsThem) {
 TEST(MpegProgramStreamMutations, DamagedStreamsEndInTheLibrarysStatuses) {
   PsMakerOptions o;
   o.lpcmEvery = 4;
-  std::vector<std::vector<uint8_t>> sources = {MakeProgramStream(IntraStream(12), o)};
+  std::vector<std::vector<uint8_t>> sources = {MakeProgramStream(IntraStream(12), o), IntraTestVideoObject(30, 12)};
   if (!DiscMpegFixtures().empty()) {
     sources.push_back(FixtureHead(L"vob.mpg", 160000));
     sources.push_back(FixtureHead(L"mpeg1.mpg", 120000));

@@ -162,9 +162,10 @@ Table Mp4Templates() {
                            QZCONTAINER_HANDHELD)};
 }
 QZTEMPLATE DiscVideo(const wchar_t* name, const wchar_t* description, int32_t width, int32_t height, double rate,
-                     double aspect, int32_t fieldWord, const wchar_t* extension) {
+                     double aspect, int32_t fieldWord, const wchar_t* extension, uint32_t container = QZCONTAINER_DEFAULT) {
   return WithExtension(QzTemplate_Video(CLSID_QzMpeg2RenderClass, name, description, width, height,
-                                        QzRenderFourCC('M', 'P', 'G', '2'), 24, rate, aspect, fieldWord, 48000, 0),
+                                        QzRenderFourCC('M', 'P', 'G', '2'), 24, rate, aspect, fieldWord, 48000,
+                                        container),
                        extension);
 }
 Table Mpeg2Templates() {
@@ -172,15 +173,16 @@ Table Mpeg2Templates() {
                                          1440, 1080, QzRenderFourCC('M', 'P', 'G', '2'), 24, 25.0, 4.0 / 3.0,
                                          QZFIELDWORD_UPPER_FIRST, 48000, 0),
                         L".m2t"),
+          // A DVD's video objects: units of a group of pictures, each with its navigation pack.
           QzTemplate_Video(CLSID_QzMpeg2RenderClass, L"DVD PAL", L"MPEG-2 program stream for DVD.", 720, 576,
                            QzRenderFourCC('M', 'P', 'G', '2'), 24, 25.0, kPalDVAspect, QZFIELDWORD_LOWER_FIRST, 48000,
-                           0),
+                           QZCONTAINER_DVD),
           DiscVideo(L"DVD PAL Widescreen", L"MPEG-2 for a widescreen DVD, 25 fps.", 720, 576, 25.0, kPalWideAspect,
-                    QZFIELDWORD_LOWER_FIRST, L""),
+                    QZFIELDWORD_LOWER_FIRST, L"", QZCONTAINER_DVD),
           DiscVideo(L"DVD NTSC", L"MPEG-2 for a DVD, 29.970 fps.", 720, 480, kNtscRate, kNtscDVAspect,
-                    QZFIELDWORD_LOWER_FIRST, L""),
+                    QZFIELDWORD_LOWER_FIRST, L"", QZCONTAINER_DVD),
           DiscVideo(L"DVD NTSC Widescreen", L"MPEG-2 for a widescreen DVD, 29.970 fps.", 720, 480, kNtscRate,
-                    kNtscWideAspect, QZFIELDWORD_LOWER_FIRST, L""),
+                    kNtscWideAspect, QZFIELDWORD_LOWER_FIRST, L"", QZCONTAINER_DVD),
           DiscVideo(L"Blu-ray 1440 x 1080-24p", L"MPEG-2 video stream for a Blu-ray disc.", 1440, 1080, kFilmRate,
                     kAnamorphicHdAspect, QZFIELDWORD_PROGRESSIVE, L".m2v"),
           DiscVideo(L"Blu-ray 1920 x 1080-24p", L"MPEG-2 video stream for a Blu-ray disc.", 1920, 1080, kFilmRate, 1.0,

@@ -6,6 +6,7 @@
 #include <new>
 #include <vector>
 
+#include "kernel/fileio/dvdmuxservice.h"
 #include "kernel/fileio/writers/mpegaudioencoder.h"
 #include "kernel/fileio/writers/mpegmux.h"
 #include "kernel/fileio/writers/renderformat.h"
@@ -38,6 +39,10 @@ constexpr int32_t kLayer2RatePerChannel = 192000;
 constexpr int kMaxLayer2Channels = 2;
 constexpr int kMaxLpcmChannels = 8;
 constexpr int kSampleBytes = 2;
+// A DVD's groups: at most 15 frames (PAL) or 18 (NTSC) a unit; the disc's
+// authoring tools use 12 and 15.
+constexpr int kPalGroup = 12, kNtscGroup = 15;
+constexpr double kRateTolerance = 0.01;
 
 // The sound of a program or transport stream: the template's PCM read from
 // the audio stream, coded as the container carries it.
@@ -62,8 +67,8 @@ class SoundTrack {
   }
   // The sample frames of the period up to `until` (sample frames from the
   // start), read from `read` (a reader of PCM16 sample frames at a position).
-  template <class Read>
-  HRESULT AddUpTo(int64_t until, QzMpegMuxer& muxer, Read read) {
+  template <class Deliver, class Read>
+  HRESULT AddUpTo(int64_t until, Deliver& muxer, Read read) {
     until = std::min(until, frames_);
     const size_t frameBytes = size_t(track_.channels) * kSampleBytes;
     while (read_ < until) {
@@ -82,18 +87,21 @@ class SoundTrack {
     return S_OK;
   }
   // Codes what is left of a last Layer II frame (with silence after it).
-  HRESULT Finish(QzMpegMuxer& muxer) {
+  template <class Deliver>
+  HRESULT Finish(Deliver& muxer) {
     return track_.coding == QzMpegAudioCoding::kLayer2 ? AddLayer2(muxer, true) : S_OK;
   }
 
  private:
   static constexpr int32_t kBlockFrames = 4800;
-  HRESULT AddLpcm(QzMpegMuxer& muxer) {
+  template <class Deliver>
+  HRESULT AddLpcm(Deliver& muxer) {
     // Little-endian samples to the big-endian order of LPCM.
     for (size_t i = 0; i + 1 < pcm_.size(); i += 2) std::swap(pcm_[i], pcm_[i + 1]);
     return muxer.AddAudio(pcm_.data(), pcm_.size());
   }
-  HRESULT AddLayer2(QzMpegMuxer& muxer, bool last) {
+  template <class Deliver>
+  HRESULT AddLayer2(Deliver& muxer, bool last) {
     try {
       if (!last) {
         const size_t samples = pcm_.size() / kSampleBytes;
@@ -131,6 +139,45 @@ class SoundTrack {
   QzMpegAudioEncoder layer2_;
 };
 
+// A DVD's multiplexer writes into the render's file: packs appended, its
+// navigation packs rewritten in place at the end.
+class DvdSink final : public IQzDvdMuxSink {
+ public:
+  explicit DvdSink(QzOutFile* out) : out_(out) {}
+  HRESULT Append(const uint8_t* data, size_t bytes) override { return out_->Write(data, bytes); }
+  HRESULT Overwrite(int64_t offset, const uint8_t* data, size_t bytes) override {
+    return out_->PatchAt(offset, data, bytes);
+  }
+
+ private:
+  QzOutFile* out_;
+};
+
+// The pictures and the sound of a render into the program, transport or
+// elementary stream muxer, or into a DVD's multiplexer (a video object).
+class StreamOut {
+ public:
+  StreamOut(QzMpegMuxer* muxer, IQzDvdMultiplexer* dvd, int groupLength)
+      : muxer_(muxer), dvd_(dvd), groupLength_(groupLength > 1 ? groupLength : 1) {}
+  HRESULT AddPicture(const std::vector<uint8_t>& coded, int64_t frame, int64_t presentation) {
+    if (dvd_) return dvd_->AddVideo(coded.data(), coded.size(), true, frame % groupLength_ == 0);
+    return muxer_->AddPicture(coded, presentation);
+  }
+  HRESULT AddEnd(const std::vector<uint8_t>& coded) {
+    if (dvd_) return dvd_->AddVideo(coded.data(), coded.size(), false, false);
+    return muxer_->AddPicture(coded, -1);
+  }
+  HRESULT AddAudio(const uint8_t* coded, size_t bytes) {
+    return dvd_ ? dvd_->AddAudio(coded, bytes) : muxer_->AddAudio(coded, bytes);
+  }
+  HRESULT Finish() { return dvd_ ? dvd_->Finish() : muxer_->Finish(); }
+
+ private:
+  QzMpegMuxer* muxer_;
+  IQzDvdMultiplexer* dvd_;
+  int64_t groupLength_;
+};
+
 class Mpeg2Writer final : public QzRenderFileBase {
  public:
   explicit Mpeg2Writer(const QZTEMPLATE& format) : QzRenderFileBase(format) {}
@@ -143,6 +190,8 @@ class Mpeg2Writer final : public QzRenderFileBase {
     const QzMpeg2VideoSettings settings = QzMpeg2_TemplateSettings(template_);
     if (settings.profileLevel == 0) return E_INVALIDARG;
     const QzMpegContainer container = QzMpeg_ContainerForPath(path_);
+    const bool dvdObject = template_.container == QZCONTAINER_DVD && container == QzMpegContainer::kProgram;
+    if (dvdObject && !QzFio_GetDvdMuxService()) return QZ_E_NOCODEC;
     int64_t frames = 0;
     HRESULT hr = PrepareVideo(video_[0], 24, &frames);
     if (FAILED(hr)) return hr;
@@ -170,6 +219,17 @@ class Mpeg2Writer final : public QzRenderFileBase {
     if (progress) progress->Begin(0, uint64_t(frames));
     const double muxRate = double(settings.bitRate) * kMuxHeadroom + double(track.Rate()) * kAudioPacketHeadroom;
     QzMpegMuxer muxer(container, int64_t(muxRate), &out, track);
+    // A DVD's video object: cut into units at the groups, with navigation packs.
+    DvdSink dvdSink(&out);
+    IQzDvdMultiplexer* dvd = nullptr;
+    if (SUCCEEDED(hr) && dvdObject) {
+      QzDvdMuxSettings dvdSettings;
+      dvdSettings.frameRate = settings.frameRate;
+      dvdSettings.sampleRate = hasSound ? track.sampleRate : 0;
+      dvdSettings.channels = hasSound ? track.channels : 0;
+      hr = QzFio_GetDvdMuxService()->CreateMultiplexer(dvdSettings, &dvdSink, &dvd);
+    }
+    StreamOut stream(&muxer, dvd, settings.groupLength);
     std::vector<uint8_t> coded;
     for (int64_t f = 0; SUCCEEDED(hr) && f < frames; ++f) {
       const uint8_t* pixels = nullptr;
@@ -182,20 +242,22 @@ class Mpeg2Writer final : public QzRenderFileBase {
       const uint8_t* top = pixels + int64_t(stride) * (template_.height - 1);
       hr = codec->EncodeFrame(encoder, top, -stride, 24, &coded);
       video_[0]->UnlockFrame(handle);
-      if (SUCCEEDED(hr)) hr = muxer.AddPicture(coded, int64_t(std::llround(double(f) * kPtsClock / settings.frameRate)));
+      if (SUCCEEDED(hr))
+        hr = stream.AddPicture(coded, f, int64_t(std::llround(double(f) * kPtsClock / settings.frameRate)));
       // The sound of the picture's period.
       if (SUCCEEDED(hr) && hasSound)
-        hr = sound.AddUpTo(int64_t(std::llround(double(f + 1) * track.sampleRate / settings.frameRate)), muxer,
+        hr = sound.AddUpTo(int64_t(std::llround(double(f + 1) * track.sampleRate / settings.frameRate)), stream,
                            readSound);
       if (SUCCEEDED(hr)) hr = Report(progress, uint64_t(f + 1));
     }
-    if (SUCCEEDED(hr) && hasSound) hr = sound.Finish(muxer);
+    if (SUCCEEDED(hr) && hasSound) hr = sound.Finish(stream);
     if (SUCCEEDED(hr)) {
       coded.clear();
       hr = codec->EndStream(encoder, &coded);
-      if (SUCCEEDED(hr)) hr = muxer.AddPicture(coded, -1);
-      if (SUCCEEDED(hr)) hr = muxer.Finish();
+      if (SUCCEEDED(hr)) hr = stream.AddEnd(coded);
+      if (SUCCEEDED(hr)) hr = stream.Finish();
     }
+    if (dvd) dvd->Destroy();
     codec->DestroyEncoder(encoder);
     const HRESULT closed = out.Close();
     return FAILED(hr) ? hr : closed;
@@ -231,6 +293,7 @@ QzMpeg2VideoSettings QzMpeg2_TemplateSettings(const QZTEMPLATE& format) {
   s.frameRate = format.videoExtension.frameRate;
   s.pixelAspect = format.videoExtension.pixelAspect > 0 ? format.videoExtension.pixelAspect : 1.0;
   s.fieldWord = format.videoExtension.fieldWord;
+  s.groupLength = QzMpeg2_GroupLength(format);
   for (const LevelRow& row : kLevels)
     if (format.width <= row.widest && format.height <= row.tallest) {
       s.bitRate = row.bitRate;
@@ -239,6 +302,13 @@ QzMpeg2VideoSettings QzMpeg2_TemplateSettings(const QZTEMPLATE& format) {
       break;
     }
   return s;
+}
+
+int QzMpeg2_GroupLength(const QZTEMPLATE& format) {
+  if (format.container != QZCONTAINER_DVD) return 1;
+  const double rate = format.videoExtension.frameRate;
+  const bool pal = std::fabs(rate - 25.0) < kRateTolerance || std::fabs(rate - 50.0) < kRateTolerance;
+  return pal ? kPalGroup : kNtscGroup;
 }
 
 HRESULT QzMpeg2Writer_CheckEncoder() { return QzFio_GetMpeg2CodecService() ? S_OK : QZ_E_NOCODEC; }

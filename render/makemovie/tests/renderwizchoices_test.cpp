@@ -129,7 +129,14 @@ TEST_F(ProjectFormat, DiscStreamsTakeTheirClassAndTemplate) {
   target.widescreen = 1;
   ASSERT_EQ(RenderWiz_SetDiscVideoTemplate(&target, project_, kRenderWizDvd), S_OK);
   ASSERT_NE(target.render.format, nullptr);
-  EXPECT_STREQ(target.render.format->name, L"DVD PAL Widescreen");
+  // The disc video table's PAL 16:9 row, as a DVD's video object.
+  EXPECT_EQ(std::wstring(target.render.format->name).rfind(L"DVD", 0), 0u);
+  EXPECT_EQ(target.render.format->container, uint32_t(QZCONTAINER_DVD));
+  EXPECT_EQ(target.render.format->width, 720);
+  EXPECT_EQ(target.render.format->height, 576);
+  EXPECT_NEAR(720 * target.render.format->videoExtension.pixelAspect / 576, 16.0 / 9.0, 0.05);
+  EXPECT_EQ(RenderWiz_DvdVideoRow(project_, true), 5);
+  EXPECT_EQ(RenderWiz_DvdVideoRow(project_, false), 4);
   EXPECT_EQ(target.render.fileClass->CheckAccessible(), QZ_E_NOCODEC);
   ASSERT_EQ(RenderWiz_SetDiscAudioTemplate(&target, project_, kRenderWizBluRay), S_OK);
   EXPECT_STREQ(target.render.format->name, L"48,000 Hz, 16 Bit, Stereo, PCM");

@@ -1,13 +1,22 @@
-// Make Movie's disc pages with the MPEG-2 encoder installed, as the program
-// runs: a Blu-ray disc's video stream is rendered beside its sound and both
-// are handed to the authoring application; the video stream's pictures are
-// walked by the MPEG video reader (which ffmpeg's streams check, disc/mpeg).
+// Make Movie's disc pages with the MPEG-2 encoder and the DVD multiplexer
+// installed, as the program runs: a Blu-ray disc's video stream is rendered
+// beside its sound and both are handed to the authoring application; the
+// video stream's pictures are walked by the MPEG video reader (which
+// ffmpeg's streams check, disc/mpeg). A DVD's video stream is a DVD video
+// object: a navigation pack at the head of each group of 15 pictures (the
+// project's NTSC rate) as the disc library's packet readers take it, and its
+// pictures through the program-stream reader.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "disc/mpeg/dvdmultiplexer.h"
+#include "disc/mpeg/navigationpackets.h"
+#include "disc/mpeg/openstreams.h"
 #include "disc/mpeg/videostreamreader.h"
+#include "kernel/fileio/dvdmuxservice.h"
 #include "framework/appprefs.h"
 #include "kernel/fileio/mpeg2codecservice.h"
 #include "kernel/vocabulary/commandids.h"
@@ -24,12 +33,26 @@ constexpr wchar_t kAuthoringKey[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersi
 
 class WizardDiscVideo : public WizardTest {
  protected:
+  // This test program stands in for the authoring application the disc pages look for.
+  void RegisterAuthoring() {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, kAuthoringKey, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    wchar_t self[MAX_PATH] = L"";
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(self),
+                   static_cast<DWORD>((lstrlenW(self) + 1) * sizeof(wchar_t)));
+    RegCloseKey(key);
+  }
   void SetUp() override {
     WizardTest::SetUp();
     previous_ = QzFio_GetMpeg2CodecService();
+    previousMux_ = QzFio_GetDvdMuxService();
     QzFio_InstallMpeg2Codec(Mpeg2_FileCodecService());
+    QzFio_InstallDvdMux(DiscMpeg_DvdMuxService());
   }
   void TearDown() override {
+    QzFio_InstallDvdMux(previousMux_);
     QzFio_InstallMpeg2Codec(previous_);
     RegDeleteKeyW(HKEY_LOCAL_MACHINE, kAuthoringKey);
     WizardTest::TearDown();
@@ -37,18 +60,14 @@ class WizardDiscVideo : public WizardTest {
 
  private:
   IQzMpeg2CodecService* previous_ = nullptr;
+  IQzDvdMuxService* previousMux_ = nullptr;
 };
 
 TEST_F(WizardDiscVideo, ABluRayDiscsVideoStreamIsRenderedWithItsSound) {
   ASSERT_NO_FATAL_FAILURE(Content(1.0, true));
-  HKEY key = nullptr;
-  ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, kAuthoringKey, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
-            ERROR_SUCCESS);
+  ASSERT_NO_FATAL_FAILURE(RegisterAuthoring());
   wchar_t self[MAX_PATH] = L"";
   GetModuleFileNameW(nullptr, self, MAX_PATH);
-  RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(self),
-                 static_cast<DWORD>((lstrlenW(self) + 1) * sizeof(wchar_t)));
-  RegCloseKey(key);
   g_appPrefs.makeMovie.lastTarget = kRenderWizBluRay;
   std::wstring video, audio;
   WizardScript script({
@@ -92,6 +111,65 @@ TEST_F(WizardDiscVideo, ABluRayDiscsVideoStreamIsRenderedWithItsSound) {
   // One second of the project at the Blu-ray template's rate.
   EXPECT_NEAR(pictures, reader->FrameRate(), 1.0);
   reader->Release();
+}
+
+TEST_F(WizardDiscVideo, ADvdsVideoStreamIsADvdVideoObject) {
+  ASSERT_NO_FATAL_FAILURE(Content(1.0, true));
+  ASSERT_NO_FATAL_FAILURE(RegisterAuthoring());
+  g_appPrefs.makeMovie.lastTarget = kRenderWizDvd;
+  std::wstring video;
+  WizardScript script({
+      OnPage(IDD_RENDERWIZ_DEST),
+      SheetButton(kSheetNext),
+      OnPage(IDD_RENDERWIZ_BURNDISC),
+      SheetButton(kSheetNext),
+      OnPage(IDD_RENDERWIZ_DVD),
+      Do([&](CRenderWizSheet*, HWND window) {
+        HWND page = PropSheet_GetCurrentPageHwnd(window);
+        video = TextOf(GetDlgItem(page, IDC_DVD_VIDEO));
+        SetWindowTextW(GetDlgItem(page, IDC_DVD_AUDIO), L"");  // the video stream alone: no AC-3 encoder here
+      }),
+      SheetButton(kSheetNext),
+      OnPage(IDD_RENDERWIZ_FINISH),
+      SheetButton(IDCANCEL),
+  });
+  Send(CMD_FILE_MAKE_MOVIE);
+  ASSERT_TRUE(script.Finished() && !script.GaveUp());
+  for (const std::wstring& box : boxes) ADD_FAILURE() << Narrow(box);
+  EXPECT_EQ(video, outFolder + L"\\Untitled.mpg");
+
+  HANDLE file = CreateFileW(video.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  std::vector<uint8_t> bytes(GetFileSize(file, nullptr));
+  DWORD read = 0;
+  ReadFile(file, bytes.data(), DWORD(bytes.size()), &read, nullptr);
+  CloseHandle(file);
+  ASSERT_EQ(bytes.size() % kDvdPackBytes, 0u);
+  std::vector<size_t> units;
+  for (size_t s = 0; s < bytes.size() / kDvdPackBytes; ++s) {
+    const uint8_t* p = bytes.data() + s * kDvdPackBytes;
+    ASSERT_TRUE(p[0] == 0 && p[1] == 0 && p[2] == 1 && p[3] == 0xBA) << "sector " << s;
+    if (p[17] != 0xBB) continue;
+    auto dsiIn = std::make_unique<CQzMpegReadMemoryStream>(p + 1031, kMpegDsiBytes);
+    MPEG_DSI_PACKET dsi;
+    ASSERT_EQ(Mpeg_ReadDsi(dsiIn.get(), &dsi), S_OK);
+    EXPECT_EQ(dsi.packAddress, s);
+    if (!units.empty()) EXPECT_EQ(dsi.search[21], (s - units.back()) | 0x80000000u) << "sector " << s;
+    units.push_back(s);
+  }
+  ASSERT_FALSE(units.empty());
+  EXPECT_EQ(units.front(), 0u);
+
+  CQzMpegVideoStreamReader* reader = nullptr;
+  ASSERT_EQ(Mpeg_OpenVideo(video.c_str(), &reader, 0, false), S_OK);
+  EXPECT_EQ(reader->Height(), 480u);
+  int pictures = 0;
+  MpegPictureFound found;
+  while (SUCCEEDED(reader->NextPicture(&found))) ++pictures;
+  reader->Release();
+  // One second at the NTSC row's rate, a unit for each 15 pictures.
+  EXPECT_NEAR(pictures, 30, 1);
+  EXPECT_EQ(units.size(), size_t((pictures + 14) / 15));
 }
 
 }  // namespace

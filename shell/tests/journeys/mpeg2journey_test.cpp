@@ -10,7 +10,9 @@
 // template is chosen in File > Render As. The DVD's program streams read
 // back through the disc library's program-stream reader give ffprobe's
 // pictures and packet times, seeks land on the frames asked for, and its
-// LPCM reader gives ffmpeg's decode of the sound byte for byte.
+// LPCM reader gives ffmpeg's decode of the sound byte for byte. They are
+// DVD video objects: a navigation pack heads each group of pictures, with
+// the addresses, times and pointers of its unit.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/tests/journeys/dvdvideoobject.h"
 #include "shell/tests/journeys/framepeer.h"
 #include "shell/tests/journeys/programstreamindex.h"
 #include "shell/tests/journeys/renderasrun.h"
@@ -141,7 +144,12 @@ TEST_P(Mpeg2Render, HasTheTemplatesStreamAndTheSourcesPictures) {
   const ProbedVideo probed = ProbeVideo(out, work);
   ASSERT_GT(probed.frames, kComparedFrames) << probed.Describe();
   // A DVD's program stream as the disc library's reader indexes it.
-  if (std::string(c.formatName) == "mpeg") EXPECT_EQ(CheckProgramStreamIndex(out, work, probed.frames), "") << c.name;
+  if (std::string(c.formatName) == "mpeg") {
+    EXPECT_EQ(CheckProgramStreamIndex(out, work, probed.frames), "") << c.name;
+    // A DVD's video object: a unit of navigation pack and group for every 12 (PAL) or 15 (NTSC) pictures.
+    const bool pal = std::string(c.rate) == "25/1";
+    EXPECT_EQ(CheckDvdVideoObject(out, probed.frames, pal ? 12 : 15, pal ? 25.0 : 30000.0 / 1001.0), "") << c.name;
+  }
   for (unsigned seed : kSeeds) {
     const std::vector<int> chosen = SeededFrames(seed, probed.frames, kComparedFrames);
     std::string why;
