@@ -92,5 +92,13 @@ constexpr uint32_t kPlugInDescriptorNotDroppable = 0x4;
 // Cursor answers of a drag.
 constexpr LRESULT kControlViewNoDrop = 32648;  // the system's no-drop cursor, not a command
 constexpr LRESULT kControlViewCopy = 16;
+// Phases of a drag over a view.
+enum : int { kControlViewDragOver = 0, kControlViewDragLeave = 1, kControlViewDragNone = 2, kControlViewDragDrop = 3 };
 // Phase 0 over, 1 leave, 2 (nothing), 3 drop: the cursor to show or the drop's result.
 LRESULT ControlView_OnDrag(HWND page, const std::vector<ControlViewDragItem>& items, int x, int y, int phase);
+// A drag of an open list whose entries have the open types `types` (the
+// mask of OpenType_Bit): FX packages and plug-ins are the page's
+// (ControlView_OnDrag with the list's plug-in entries, x and y in the view's
+// client), anything else shows the no-drop cursor and takes no drop.
+LRESULT ControlView_OnDragList(HWND page, uint32_t types, const std::vector<ControlViewDragItem>& items, int x, int y,
+                               int phase);
