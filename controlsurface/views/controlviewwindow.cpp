@@ -48,10 +48,8 @@ struct ViewWindow {
 ViewWindow* Of(HWND hwnd) { return reinterpret_cast<ViewWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA)); }
 
 // Lets the page go: deactivated, unbound from the driver and the site.
-void ReleasePage(HWND hwnd, ViewWindow* w) {
+void ReleasePage(ViewWindow* w) {
   if (!w->page) return;
-  if (g_host && g_host->ModelessWindow() && g_host->ModelessWindow() == GetWindow(hwnd, GW_CHILD))
-    g_host->SetModelessWindow(nullptr);
   IPropertyPage* page = w->page;
   w->page = nullptr;
   DriverGuard_Call([&] { return page->Deactivate(); });
@@ -91,9 +89,13 @@ LRESULT CALLBACK ViewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
       FillRect(reinterpret_cast<HDC>(wParam), &client, GetSysColorBrush(COLOR_BTNFACE));
       return 1;
     }
+    case WM_DESTROY:
+      // The page's window (still there) stops being the program's modeless window.
+      if (g_host && g_host->ModelessWindow() && IsChild(hwnd, g_host->ModelessWindow())) g_host->SetModelessWindow(nullptr);
+      break;
     case WM_NCDESTROY:
       if (w) {
-        ReleasePage(hwnd, w);
+        ReleasePage(w);
         if (w->site) {
           w->site->Bind(nullptr);
           w->site->Release();
