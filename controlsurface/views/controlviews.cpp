@@ -149,6 +149,10 @@ void ControlViews::OnWindowDestroyed(HWND window) {
   }
 }
 
+void ControlViews::OnViewPlaced(bool docked) {
+  if (devices_) devices_->TellViews(kSurfaceMsgControlView, docked ? kControlViewDocked : kControlViewFloating);
+}
+
 void ControlViews::CloseAll() {
   for (ControlViewEntry& view : views_)
     if (view.window) DestroyWindow(view.window);

@@ -43,6 +43,7 @@ struct ViewWindow {
   SIZE size;
   HWND outer;  // the window that closes the view: the dock window, or the view itself
   HWND owner;  // where the view's commands go
+  int docked;  // as the drivers last heard: 1 docked, 0 floating, -1 not yet
 };
 
 ViewWindow* Of(HWND hwnd) { return reinterpret_cast<ViewWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA)); }
@@ -160,7 +161,7 @@ HWND ControlViews_ViewInDock(HWND dockWindow) {
 HWND ControlViewWindow_Create(HWND owner, const wchar_t* title, IPropertyPage* page, IUnknown* driver,
                               ControlViews* views, int number, bool console) {
   if (!page || !RegisterViewClass()) return nullptr;
-  auto* w = new (std::nothrow) ViewWindow{nullptr, nullptr, views, {kDefaultWidth, kDefaultHeight}, nullptr, owner};
+  auto* w = new (std::nothrow) ViewWindow{nullptr, nullptr, views, {kDefaultWidth, kDefaultHeight}, nullptr, owner, -1};
   if (!w) return nullptr;
   w->site = new (std::nothrow) ViewPageSite;
   if (!w->site) {
@@ -195,6 +196,7 @@ HWND ControlViewWindow_Create(HWND owner, const wchar_t* title, IPropertyPage* p
   w->page = page;
   DriverGuard_Call([&] { return page->Show(SW_SHOW); });
   ShowWindow(outer, SW_SHOWNOACTIVATE);
+  ControlViewWindow_OnPlaced(outer);
   return outer;
 }
 
@@ -217,4 +219,14 @@ HWND ControlViewWindow_View(HWND window) {
 HWND ControlViewWindow_PageWindow(HWND window) {
   HWND view = ControlViewWindow_View(window);
   return view ? GetWindow(view, GW_CHILD) : nullptr;
+}
+
+void ControlViewWindow_OnPlaced(HWND window) {
+  HWND view = ControlViewWindow_View(window);
+  ViewWindow* w = view ? Of(view) : nullptr;
+  if (!w || !w->page || !w->views) return;
+  const int docked = g_host && window != view && g_host->IsDocked(window) ? 1 : 0;
+  if (docked == w->docked) return;
+  w->docked = docked;
+  w->views->OnViewPlaced(docked != 0);
 }

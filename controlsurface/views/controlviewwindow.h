@@ -20,3 +20,6 @@ HRESULT ControlViewWindow_BringForward(HWND window);
 HWND ControlViewWindow_View(HWND window);
 // The page's own window inside the view (the target of drags), or null.
 HWND ControlViewWindow_PageWindow(HWND window);
+// The window that closes the view was shown, docked or floated: when its
+// place changed between docked and floating the view drivers hear it.
+void ControlViewWindow_OnPlaced(HWND window);

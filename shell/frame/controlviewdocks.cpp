@@ -102,6 +102,13 @@ LRESULT CALLBACK ViewDockProc(HWND window, UINT message, WPARAM wParam, LPARAM l
     case kDockPlacementChangedMessage: {
       const LRESULT result = DefSubclassProc(window, message, wParam, lParam);
       FitView(window);
+      ControlViewWindow_OnPlaced(window);
+      return result;
+    }
+    case WM_WINDOWPOSCHANGED: {
+      // Docked or floated: the view drivers hear it.
+      const LRESULT result = DefSubclassProc(window, message, wParam, lParam);
+      ControlViewWindow_OnPlaced(window);
       return result;
     }
     case WM_SETFOCUS:

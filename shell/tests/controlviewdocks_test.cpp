@@ -10,6 +10,8 @@
 
 #include <objbase.h>
 
+#include <vector>
+
 #include "controlsurface/host/surfacedriverapi.h"
 #include "controlsurface/views/controlviewdock.h"
 #include "controlsurface/views/controlviews.h"
@@ -149,6 +151,10 @@ class Devices final : public IControlViewDevices {
   const SurfaceDriverClass* ViewDeviceClass(int) override { return &class_; }
   IUnknown* ViewDeviceDriver(int) override { return static_cast<ISpecifyPropertyPages*>(&g_driver); }
   HWND ViewOwner() override { return Frame_GetContext() ? Frame_GetContext()->frame : nullptr; }
+  void TellViews(const GUID& message, uint32_t param0) override {
+    if (IsEqualGUID(message, kSurfaceMsgControlView)) heard.push_back(param0);
+  }
+  std::vector<uint32_t> heard;  // what the drivers heard of the view's place
 
  private:
   SurfaceDriverClass class_{sizeof(SurfaceDriverClass), kPageId, L"Test Views"};
@@ -197,6 +203,7 @@ TEST_F(ControlViewDocksTest, AViewIsAToolWindowThatDocksByItsCaptionWithItsPageA
   HWND page = ControlViewWindow_PageWindow(tool->window);
   ASSERT_NE(page, nullptr);
   EXPECT_FALSE(DockWindow_IsDocked(tool)) << "it opens floating";
+  EXPECT_EQ(devices_.heard, std::vector<uint32_t>{kControlViewFloating}) << "the drivers hear it floats";
   // The page's size below the header.
   const RECT content = ToolWindow_ContentRect(tool->window);
   EXPECT_EQ(content.right - content.left, kPageSize.cx);
@@ -217,6 +224,8 @@ TEST_F(ControlViewDocksTest, AViewIsAToolWindowThatDocksByItsCaptionWithItsPageA
   dock_test::Drag(tool->window, from, POINT{from.x + target.x - r.left, from.y + target.y - r.top});
   Pump();
   ASSERT_TRUE(DockWindow_IsDocked(tool));
+  EXPECT_EQ(devices_.heard, (std::vector<uint32_t>{kControlViewFloating, kControlViewDocked}))
+      << "the drivers hear it docked, once";
   EXPECT_EQ(ControlViews_ViewInDock(tool->window), view);
   EXPECT_EQ(ControlViewWindow_PageWindow(tool->window), page);
   const RECT dockedContent = ToolWindow_ContentRect(tool->window);
