@@ -559,6 +559,12 @@ TEST(ControlSurfaceJourney, AControlViewDockedByItsCaptionIsDockedThereAtTheNext
     program.Drag(tool, a, b);
     ASSERT_STEP(program.WaitUntil([&] { return DockedIn(openView(), program.Frame()); }), program)
         << "dropped on the dock area, it docks";
+    // The driver heard the view open floating, then docked.
+    const std::wstring log = work + L"driver.txt";
+    ASSERT_STEP(program.WaitUntil([&] { return ReadText(log).find("message 645B4740 1 ") != std::string::npos; }),
+                program) << ReadText(log);
+    const std::string heard = ReadText(log);
+    EXPECT_LT(heard.find("message 645B4740 2 "), heard.find("message 645B4740 1 ")) << heard;
     EXPECT_EQ(PageClassOf(openView()), L"TavroRecordingDriverPage") << "the page stays in it";
     EXPECT_EQ(program.Close(), 0u) << program.Failure();
   }
