@@ -228,6 +228,7 @@ TEST_F(ControlViewDocksTest, AViewIsAToolWindowThatDocksByItsCaptionWithItsPageA
       << "the drivers hear it docked, once";
   EXPECT_EQ(ControlViews_ViewInDock(tool->window), view);
   EXPECT_EQ(ControlViewWindow_PageWindow(tool->window), page);
+  EXPECT_TRUE(IsWindowVisible(page)) << "docked among other tabs, its own is shown";
   const RECT dockedContent = ToolWindow_ContentRect(tool->window);
   GetWindowRect(view, &placed);
   MapWindowPoints(nullptr, tool->window, reinterpret_cast<POINT*>(&placed), 2);
