@@ -57,6 +57,8 @@ inline constexpr GUID kSurfaceMsgHostOpen = {0xC4237101, 0x5EBD, 0x47EA, {0xB8, 
 inline constexpr GUID kSurfaceMsgActivate = {0xF7C25659, 0xD15C, 0x41B0, {0x8B, 0x32, 0x57, 0x0A, 0x2A, 0x24, 0x90, 0xB0}};
 // {48431309-153E-4C38-98BB-25BACAAB0F6E}
 inline constexpr GUID kSurfaceMsgModalDialog = {0x48431309, 0x153E, 0x4C38, {0x98, 0xBB, 0x25, 0xBA, 0xCA, 0xAB, 0x0F, 0x6E}};
+// A control view was shown or changed its place: param0 1 docked, 2 floating.
+inline constexpr GUID kSurfaceMsgControlView = {0x645B4740, 0xEEDD, 0x488A, {0xA2, 0x52, 0xAD, 0xF4, 0xE2, 0x15, 0xA0, 0x73}};
 
 // The driver's sink: S_OK handled, S_FALSE ignored, a failure stops the
 // broadcast of that message. Times (the cursor or play position, 100 ns, -1

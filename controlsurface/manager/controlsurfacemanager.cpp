@@ -217,6 +217,10 @@ HRESULT CControlSurface::BroadcastToViews(const SurfaceDriverMessage& message) {
   return Broadcast(viewHost_.get(), message);
 }
 
+void CControlSurface::TellViews(const GUID& message, uint32_t param0) {
+  BroadcastToViews(SurfaceMessage_Make(message, param0));
+}
+
 // --- hosts --------------------------------------------------------------------
 
 HRESULT CControlSurface::CreateDeviceHost(const std::wstring& folder) {

@@ -130,6 +130,7 @@ class CControlSurface final : public IUnknown, private IControlViewDevices {
     return record && viewHost_ ? viewHost_->GetPlugin(record->instance) : nullptr;
   }
   HWND ViewOwner() override { return frame_; }
+  void TellViews(const GUID& message, uint32_t param0) override;
   HRESULT Init(HWND frame);
   void CreateInstanceMarker();
   void ReleaseInstanceMarker();

@@ -7,6 +7,7 @@
 #include "controlsurface/host/driverguard.h"
 #include "controlsurface/views/controlviewwindow.h"
 #include "controlsurface/views/surfacepages.h"
+#include "kernel/vocabulary/opentypes.h"
 
 namespace {
 
@@ -126,7 +127,9 @@ HRESULT ControlViews::ShowView(ControlViewEntry& view, bool bringForward) {
   IUnknown* driver = Driver(view.device);
   // An untitled page's window is named as its menu item is.
   const std::wstring title = !view.title.empty() ? view.title : L"Control View " + std::to_wstring(view.page);
-  HWND window = ControlViewWindow_Create(devices_->ViewOwner(), title.c_str(), page, driver, this);
+  const SurfaceDriverClass* cls = devices_->ViewDeviceClass(view.device);
+  const bool console = cls && (cls->flags & kSurfaceDriverMixingConsole) && view.page == 1;
+  HWND window = ControlViewWindow_Create(devices_->ViewOwner(), title.c_str(), page, driver, this, view.number, console);
   if (driver) driver->Release();
   if (!window) {
     page->Release();
@@ -144,6 +147,10 @@ void ControlViews::OnWindowDestroyed(HWND window) {
     if (view.pageObject) view.pageObject->Release();
     view.pageObject = nullptr;
   }
+}
+
+void ControlViews::OnViewPlaced(bool docked) {
+  if (devices_) devices_->TellViews(kSurfaceMsgControlView, docked ? kControlViewDocked : kControlViewFloating);
 }
 
 void ControlViews::CloseAll() {
@@ -185,4 +192,13 @@ LRESULT ControlView_OnDrag(HWND page, const std::vector<ControlViewDragItem>& it
     default:
       return 0;
   }
+}
+
+LRESULT ControlView_OnDragList(HWND page, uint32_t types, const std::vector<ControlViewDragItem>& items, int x, int y,
+                               int phase) {
+  if (!page) return 0;
+  const uint32_t theirs = OpenType_Bit(OPENTYPE_FXPACKAGE) | OpenType_Bit(OPENTYPE_FXPLUGIN);
+  if (types & theirs) return ControlView_OnDrag(page, items, x, y, phase);
+  if (phase == kControlViewDragOver) return kControlViewNoDrop;
+  return phase == kControlViewDragNone ? 1 : 0;
 }

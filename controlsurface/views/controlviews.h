@@ -25,6 +25,8 @@ struct IControlViewDevices {
   virtual IUnknown* ViewDeviceDriver(int device) = 0;
   // The window view windows belong to (null: none).
   virtual HWND ViewOwner() = 0;
+  // Tells every view device's driver (a view was shown or moved between docked and floating).
+  virtual void TellViews(const GUID& message, uint32_t param0) = 0;
 
  protected:
   ~IControlViewDevices() = default;
@@ -40,6 +42,9 @@ struct ControlViewEntry {
   HWND window;      // the open view's window, or null
   IPropertyPage* pageObject;  // the page shown in the window
 };
+
+// What the view drivers hear of a view's place.
+constexpr uint32_t kControlViewDocked = 1, kControlViewFloating = 2;
 
 // The external-control view commands and the mixing console's.
 constexpr UINT kControlViewFirstCommand = CMD_EXTERNAL_CONTROL_FIRST + 9;
@@ -67,6 +72,8 @@ class ControlViews {
   void CloseAll();
   // The view window's end (its window procedure): the page is let go.
   void OnWindowDestroyed(HWND window);
+  // A view was shown, docked or floated: the view drivers hear whether it is docked.
+  void OnViewPlaced(bool docked);
 
  private:
   void Enumerate();
@@ -92,5 +99,13 @@ constexpr uint32_t kPlugInDescriptorNotDroppable = 0x4;
 // Cursor answers of a drag.
 constexpr LRESULT kControlViewNoDrop = 32648;  // the system's no-drop cursor, not a command
 constexpr LRESULT kControlViewCopy = 16;
+// Phases of a drag over a view.
+enum : int { kControlViewDragOver = 0, kControlViewDragLeave = 1, kControlViewDragNone = 2, kControlViewDragDrop = 3 };
 // Phase 0 over, 1 leave, 2 (nothing), 3 drop: the cursor to show or the drop's result.
 LRESULT ControlView_OnDrag(HWND page, const std::vector<ControlViewDragItem>& items, int x, int y, int phase);
+// A drag of an open list whose entries have the open types `types` (the
+// mask of OpenType_Bit): FX packages and plug-ins are the page's
+// (ControlView_OnDrag with the list's plug-in entries, x and y in the view's
+// client), anything else shows the no-drop cursor and takes no drop.
+LRESULT ControlView_OnDragList(HWND page, uint32_t types, const std::vector<ControlViewDragItem>& items, int x, int y,
+                               int phase);

@@ -22,9 +22,11 @@ struct SurfacePageInfo {
 };
 SurfacePageInfo SurfacePages_Info(IPropertyPage* page);
 
-// A page's site: status changes and keys are the page's own business.
-class SurfacePageSite final : public IPropertyPageSite {
+// A page's site: status changes and keys are the page's own business (a
+// view's site hands them to the program).
+class SurfacePageSite : public IPropertyPageSite {
  public:
+  virtual ~SurfacePageSite() = default;
   STDMETHODIMP QueryInterface(REFIID iid, void** out) override;
   STDMETHODIMP_(ULONG) AddRef() override { return ++refs_; }
   STDMETHODIMP_(ULONG) Release() override;

@@ -72,11 +72,11 @@ DockLayoutTree DockLayout_Capture(const DockManager* manager) {
     for (const DockColumn& column : area->columns) {
       DockLayoutColumn c{static_cast<int>(column.rect.left), 0, {}};
       for (const DockWindow* w : column.windows) {
-        if (!DockKind_IsScriptKind(w->kind)) c.kinds.push_back(w->kind);
+        if (!DockKind_KeepsOwnPlace(w->kind)) c.kinds.push_back(w->kind);
       }
       if (c.kinds.empty()) continue;
       const DockWindow* active = column.active;
-      c.active = active && !DockKind_IsScriptKind(active->kind) ? active->kind : c.kinds.front();
+      c.active = active && !DockKind_KeepsOwnPlace(active->kind) ? active->kind : c.kinds.front();
       columns.push_back(c);
     }
     return columns;
@@ -90,7 +90,7 @@ DockLayoutTree DockLayout_Capture(const DockManager* manager) {
     tree.areas.push_back(DockLayoutArea{i, r, columnsOf(area)});
   }
   for (const DockWindow* w : manager->windows) {
-    if (DockWindow_IsDocked(w) || DockKind_IsScriptKind(w->kind)) continue;
+    if (DockWindow_IsDocked(w) || DockKind_KeepsOwnPlace(w->kind)) continue;
     RECT r{};
     GetWindowRect(w->window, &r);
     if (DockWindow_IsAttachedToFrame(w)) {

@@ -58,6 +58,15 @@ constexpr int kDockLastToolKind = 23;
 constexpr int kDockFirstScriptKind = 500;
 constexpr int kDockLastScriptKind = 599;
 constexpr bool DockKind_IsScriptKind(int kind) { return kind >= kDockFirstScriptKind && kind <= kDockLastScriptKind; }
+// Kinds 600 to 699 are the control surfaces' views (600 + the view's number);
+// like the scripts' windows they keep their own places, not in window sets.
+constexpr int kDockFirstControlViewKind = 600;
+constexpr int kDockLastControlViewKind = 699;
+constexpr bool DockKind_IsControlViewKind(int kind) {
+  return kind >= kDockFirstControlViewKind && kind <= kDockLastControlViewKind;
+}
+// Tool windows whose places window sets and dock layouts do not keep.
+constexpr bool DockKind_KeepsOwnPlace(int kind) { return DockKind_IsScriptKind(kind) || DockKind_IsControlViewKind(kind); }
 
 // Notices to tool windows, which hand them to their content's client handler
 // (as they do WM_MOUSELEAVE when the pointer leaves the window's client area).

@@ -535,7 +535,7 @@ namespace {
 
 DockWindow* CreateFloating(DockManager* manager, uint16_t kind, const wchar_t* title, const RECT& rect, uint32_t flags) {
   const bool toolKind = kind >= kDockFirstToolKind && kind <= kDockLastToolKind;
-  if (!manager || !title || (!toolKind && kind != kDockKindTimeDisplay && !DockKind_IsScriptKind(kind))) return nullptr;
+  if (!manager || !title || (!toolKind && kind != kDockKindTimeDisplay && !DockKind_KeepsOwnPlace(kind))) return nullptr;
   if (!RegisterDockWindowClass()) return nullptr;
   auto* w = new (std::nothrow) DockWindow{};
   if (!w) return nullptr;

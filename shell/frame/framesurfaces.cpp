@@ -7,6 +7,7 @@
 #include "controlsurface/manager/surfaceslots.h"
 #include "shell/app/programstate.h"
 #include "shell/app/refresh.h"
+#include "shell/frame/controlviewdocks.h"
 
 namespace {
 
@@ -19,6 +20,7 @@ void OnRefresh(void*, const RefreshMasks& masks) {
 
 void FrameSurfaces_Start(HWND frame) {
   ControlSurface_SetSettingsKey(g_appState.applicationKey);
+  ControlViewDocks_Start();
   // A manager that cannot start leaves the program without surfaces, as
   // without a MIDI engine; the host's log says which drivers it skipped.
   if (ControlSurface_StartViews(frame, ControlSurface_DriverFolder()) == S_OK)
@@ -38,7 +40,10 @@ void FrameSurfaces_OnInitComplete() {
   if (g_appPrefs.externalControlActiveOnStartup) ControlSurface_Activate(true);
 }
 
-void FrameSurfaces_OnClosing() { ControlSurface_RecordOpenViews(g_appState.applicationKey); }
+void FrameSurfaces_OnClosing() {
+  ControlSurface_RecordOpenViews(g_appState.applicationKey);
+  ControlViewDocks_OnClosing();
+}
 
 LRESULT FrameSurfaces_OnMessage(WPARAM kind, LPARAM payload) { return ControlSurface_OnFrameMessage(kind, payload); }
 
@@ -46,6 +51,7 @@ void FrameSurfaces_Stop() {
   Refresh_Unregister(&OnRefresh, nullptr);
   ControlSurface_SaveDeviceState(g_appState.applicationKey);
   ControlSurface_Shutdown();
+  ControlViewDocks_Stop();
   ControlSurface_SetSettingsKey(nullptr);
 }
 

@@ -46,6 +46,7 @@ namespace {
 constexpr double kTarget = 0.5;     // the fader position the driver writes
 // What the drivers keep between sessions.
 constexpr wchar_t kSurfaceStateKey[] = L"Software\\Tavro Raz\\10.0\\Application\\External Control";
+constexpr wchar_t kApplicationKey[] = L"Software\\Tavro Raz\\10.0\\Application";
 
 std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
@@ -367,10 +368,22 @@ class PagesEnvironment {
 };
 
 // The open control views' windows.
+// The control views shown: each is the content of a tool window, floating or docked in the frame.
+BOOL CALLBACK CollectControlView(HWND window, LPARAM found) {
+  wchar_t name[64] = {};
+  GetClassNameW(window, name, 64);
+  if (lstrcmpW(name, L"Tavro.ControlView") == 0 && IsWindowVisible(window))
+    reinterpret_cast<std::vector<HWND>*>(found)->push_back(window);
+  return TRUE;
+}
+BOOL CALLBACK CollectControlViewsOf(HWND top, LPARAM found) {
+  CollectControlView(top, found);
+  EnumChildWindows(top, &CollectControlView, found);
+  return TRUE;
+}
 std::vector<HWND> OpenControlViews() {
   std::vector<HWND> views;
-  for (HWND w = FindWindowW(L"Tavro.ControlView", nullptr); w; w = FindWindowExW(nullptr, w, L"Tavro.ControlView", nullptr))
-    if (IsWindowVisible(w)) views.push_back(w);
+  EnumWindows(&CollectControlViewsOf, reinterpret_cast<LPARAM>(&views));
   return views;
 }
 
@@ -478,6 +491,93 @@ TEST(ControlSurfaceJourney, AControlViewOpenAtTheEndOpensAgainAtTheNextStart) {
     EXPECT_EQ(program.Close(), 0u) << program.Failure();
   }
   EXPECT_EQ(StoredViewOpen(1), 0) << "closed at the end";
+  RegDeleteTreeW(HKEY_CURRENT_USER, kSurfaceStateKey);
+}
+
+// The stored place of control view n (the settings store's program key): its
+// dock state bits, or -1 when none is stored.
+long StoredViewPlaceState(int number) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, kApplicationKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return -1;
+  uint32_t place[10] = {};
+  DWORD size = sizeof place, type = 0;
+  const std::wstring name = std::to_wstring(4300 + number);
+  const LONG read = RegQueryValueExW(key, name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(place), &size);
+  RegCloseKey(key);
+  return read == ERROR_SUCCESS && size == sizeof place && place[0] == sizeof place ? static_cast<long>(place[1]) : -1;
+}
+
+// Docked: the view's tool window is inside the frame, not a window of its own.
+bool DockedIn(HWND view, HWND frame) { return view && frame && GetAncestor(view, GA_ROOT) == frame; }
+
+// "Control View 2" opens as a floating tool window; a drag of its caption onto
+// the frame's dock area docks it; the program ends and starts again: the view
+// opens by itself docked in the frame, and its page is in it.
+TEST(ControlSurfaceJourney, AControlViewDockedByItsCaptionIsDockedThereAtTheNextStart) {
+  RegDeleteTreeW(HKEY_CURRENT_USER, kSurfaceStateKey);
+  {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, kApplicationKey, 0, KEY_SET_VALUE, &key) == ERROR_SUCCESS) {
+      RegDeleteValueW(key, L"4301");
+      RegCloseKey(key);
+    }
+  }
+  const std::wstring work = WorkFolder(L"control views docked");
+  SurfaceEnvironment environment(work + L"driver", L"");
+  PagesEnvironment pages;
+  auto openView = [] {
+    const std::vector<HWND> open = OpenControlViews();
+    return open.size() == 1 && PageClassOf(open[0]) == L"TavroRecordingDriverPage" ? open[0] : nullptr;
+  };
+  {
+    RunningProgram program;
+    ASSERT_TRUE(program.Start(L"")) << program.Failure();
+    ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
+    program.PressKeys({VK_MENU, 'V'});
+    program.PressKeys({'2'});
+    HWND view = nullptr;
+    ASSERT_STEP(program.WaitUntil([&] { return (view = openView()) != nullptr; }), program);
+    HWND tool = GetParent(view);
+    ASSERT_NE(tool, nullptr) << "the view is the content of a tool window";
+    EXPECT_FALSE(DockedIn(view, program.Frame())) << "it opens floating";
+    wchar_t caption[64] = {};
+    GetWindowTextW(tool, caption, 64);
+    EXPECT_STREQ(caption, L"Control View 2");
+    // The caption, dragged so that the window's corner comes onto the dock area.
+    HWND area = FindWindowExW(program.Frame(), nullptr, L"Tavro.Class.DockArea", nullptr);
+    ASSERT_NE(area, nullptr);
+    POINT client{0, 0};
+    ClientToScreen(tool, &client);
+    RECT r{};
+    GetWindowRect(tool, &r);
+    const POINT from{r.left + 30, client.y - 4};
+    POINT target{8, 8};
+    ClientToScreen(area, &target);
+    POINT a = from, b{from.x + target.x - r.left, from.y + target.y - r.top};
+    ScreenToClient(tool, &a);
+    ScreenToClient(tool, &b);
+    program.Drag(tool, a, b);
+    ASSERT_STEP(program.WaitUntil([&] { return DockedIn(openView(), program.Frame()); }), program)
+        << "dropped on the dock area, it docks";
+    // The driver heard the view open floating, then docked.
+    const std::wstring log = work + L"driver.txt";
+    ASSERT_STEP(program.WaitUntil([&] { return ReadText(log).find("message 645B4740 1 ") != std::string::npos; }),
+                program) << ReadText(log);
+    const std::string heard = ReadText(log);
+    EXPECT_LT(heard.find("message 645B4740 2 "), heard.find("message 645B4740 1 ")) << heard;
+    EXPECT_EQ(PageClassOf(openView()), L"TavroRecordingDriverPage") << "the page stays in it";
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  }
+  EXPECT_EQ(StoredViewPlaceState(1), 3) << "kept as docked";
+  {
+    RunningProgram program;
+    ASSERT_TRUE(program.Start(L"")) << program.Failure();
+    HWND view = nullptr;
+    ASSERT_STEP(program.WaitUntil([&] { return (view = openView()) != nullptr; }), program) << "open again by itself";
+    EXPECT_TRUE(DockedIn(view, program.Frame())) << "docked where it was";
+    ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  }
   RegDeleteTreeW(HKEY_CURRENT_USER, kSurfaceStateKey);
 }
 
