@@ -34,7 +34,17 @@ struct RenderTarget {
   int32_t saveMarkers;      // markers and regions go into the file
   int32_t linkMode;         // RENDER_LINK_*
   int32_t internalRender;   // a nested project's own render: no captions in the frames
+  int32_t interchangeFlags; // RENDER_INTERCHANGE_*: the AAF flavour and its embedding
 };
+
+// Kinds a target may hold beside QZRENDER_KIND_AUDIO / _VIDEO: outputs
+// written by an export job of their own rather than rendered (no file class,
+// no template).
+constexpr DWORD RENDER_KIND_PROJECT = 0x10;
+constexpr DWORD RENDER_KIND_EDL = 0x20;  // the timeline as an EDL table
+constexpr DWORD RENDER_KIND_AAF = 0x40;  // the timeline and its media as an AAF file
+constexpr int32_t RENDER_INTERCHANGE_LEGACY = 0x1;  // the legacy AAF flavour
+constexpr int32_t RENDER_INTERCHANGE_EMBED = 0x2;   // WAVE and AIFC media inside the AAF file
 
 // What a pass's audio takes of the mix (RenderPass::channelMask): speaker
 // bits select channels of the bus (of the 5.1 master: left, right, centre,

@@ -85,7 +85,14 @@ AafNewObject* Exporter::OperationGroup(const Effect& effect, bool sound, int64_t
   AafNewObject* group = Component(aaf::kOperationGroup, sound, length);
   group->Weak(aaf::kPidOperation, aaf::kPidDefId, &effect.operationDefId, sizeof(GUID));
   std::vector<AafNewObject*> params;
-  for (const Param& p : effect.params) params.push_back(Parameter(p));
+  AafNewObject* def = definitions_[L"op" + GuidText(effect.operationDefId)];
+  for (const Param& p : effect.params) {
+    params.push_back(Parameter(p));
+    // The operation's definition lists each parameter definition it is given with.
+    if (!def->AddWeakKey(aaf::kPidOpDefParametersDefined, &p.parameterDefId, sizeof(GUID)))
+      def->WeakCollection(aaf::kPidOpDefParametersDefined, aaf::kFormWeakSet, aaf::kPidDefId, sizeof(GUID),
+                          Bytes(&p.parameterDefId, sizeof(GUID)));
+  }
   if (!params.empty()) group->Vector(aaf::kPidParameters, params);
   return group;
 }

@@ -282,8 +282,9 @@ AafNewObject* Exporter::Descriptor(int kind, const Source& source, bool embedded
     def->Auid(aaf::kPidDefId, codec)
         .String(aaf::kPidDefName, kNames[kind])
         .String(aaf::kPidDefDescription, kNames[kind])
-        .Auid(aaf::kPidCodecFileDescriptorClass, descriptorClass)
-        .Data(aaf::kPidCodecDataDefs, Bytes(&data, sizeof data));
+        .Weak(aaf::kPidCodecFileDescriptorClass, aaf::kPidMetaDefId, &descriptorClass, sizeof descriptorClass)
+        .WeakCollection(aaf::kPidCodecDataDefs, aaf::kFormWeakVector, aaf::kPidDefId, sizeof data,
+                        Bytes(&data, sizeof data));
     definitions_[key] = def;
     codecDefs_.push_back(def);
   }

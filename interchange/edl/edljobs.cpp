@@ -35,6 +35,7 @@ struct EdlJob {
   int openType;
   HWND owner;
   HRESULT result;
+  EdlWrittenNotice written;
 };
 
 bool IsListType(int type) { return type == OPENTYPE_EDL_CSV || (type >= OPENTYPE_EDL_REEL && type <= OPENTYPE_EDL_KQX_NARROW); }
@@ -75,9 +76,15 @@ HRESULT ExportWork(void* context) {
   return job->result == QZ_E_CANCELLED ? job->result : S_OK;
 }
 
+void Announce(const EdlJob& job, HRESULT hr) {
+  if (SUCCEEDED(hr) && job.written) job.written(job.path);
+}
+
 void ExportDone(void* context, HRESULT result) {
   EdlJob* job = static_cast<EdlJob*>(context);
-  Report(*job, IDS_EDL_EXPORT_FAILED, result == QZ_E_CANCELLED ? result : job->result);
+  const HRESULT exported = result == QZ_E_CANCELLED ? result : job->result;
+  Report(*job, IDS_EDL_EXPORT_FAILED, exported);
+  Announce(*job, exported);
   delete job;
 }
 
@@ -119,17 +126,19 @@ HRESULT EDLImport_Queue(const wchar_t* path, QZPROJECT* project, int openType, H
   return hr;
 }
 
-HRESULT EDLExport_Queue(QZPROJECT* project, const wchar_t* path, HWND owner) {
+HRESULT EDLExport_Queue(QZPROJECT* project, const wchar_t* path, HWND owner, EdlWrittenNotice written) {
   if (!path || !path[0] || lstrlenW(path) >= MAX_PATH) return E_INVALIDARG;
   if (!project) return E_POINTER;
   TransportClient_StopAll(FALSE, TRUE, TRUE);
   EdlJob* job = NewJob(path, project, OPENTYPE_EDL_CSV, owner);
   if (!job) return E_OUTOFMEMORY;
+  job->written = written;
   const HRESULT hr = JobManager_QueueTitled(ExportWork, ExportDone, job, IDS_JOB_EXPORTING_EDL, path);
   if (hr == S_FALSE) {
     ExportWork(job);
     const HRESULT exported = job->result;
     Report(*job, IDS_EDL_EXPORT_FAILED, exported);
+    Announce(*job, exported);
     delete job;
     return exported;
   }

@@ -27,9 +27,14 @@ constexpr UINT IDS_EDL_EXPORT_FAILED = 23;  // An error occurred while saving %s
 // its result is returned.
 HRESULT EDLImport_Queue(const wchar_t* path, QZPROJECT* project, int openType, HWND owner);
 
+// Told the path of a table the export wrote (on the GUI thread), so that
+// the explorer can show the new file.
+using EdlWrittenNotice = void (*)(const wchar_t* path);
+
 // Queues the export of the project's timeline as an EDL table at the path
 // (made or overwritten). Playback stops first. Results as the import's.
-HRESULT EDLExport_Queue(QZPROJECT* project, const wchar_t* path, HWND owner);
+// `written` (may be null) is told the path when the table was written.
+HRESULT EDLExport_Queue(QZPROJECT* project, const wchar_t* path, HWND owner, EdlWrittenNotice written = nullptr);
 
 // The import itself, as the job's completion step runs it: QZ_E_FILEMISSING
 // when the file does not open, else the reader's result. `control` (may be

@@ -66,6 +66,7 @@ enum ClassNumber : uint8_t {
 // Property ids.
 enum Pid : uint16_t {
   kPidRootHeader = 0x0002,
+  kPidMetaDefId = 0x0005,  // a class definition's key
   kPidComponentDataDef = 0x0201,
   kPidComponentLength = 0x0202,
   kPidChoices = 0x0501,
@@ -119,6 +120,7 @@ enum Pid : uint16_t {
   kPidOpDefIsTimeWarp = 0x1E02,
   kPidOpDefNumberInputs = 0x1E07,
   kPidOpDefBypass = 0x1E08,
+  kPidOpDefParametersDefined = 0x1E09,
   kPidParamDefType = 0x1F01,
   kPidParamDefDisplayUnits = 0x1F03,
   kPidCodecFileDescriptorClass = 0x2301,
@@ -159,6 +161,8 @@ enum Pid : uint16_t {
 // Stored forms of properties.
 enum Form : uint16_t {
   kFormWeakRef = 0x02,
+  kFormWeakVector = 0x12,  // the keys in the "<name> index" stream
+  kFormWeakSet = 0x1A,
   kFormStrongRef = 0x22,
   kFormStrongVector = 0x32,
   kFormStrongSet = 0x3A,

@@ -67,6 +67,18 @@ HRESULT Write(CfbWriter& file, uint32_t storage, const AafNewObject& object, int
         if (FAILED(hr = Write(file, child, *p.objects[i], streams))) return hr;
       }
       if (FAILED(hr = file.AddStream(storage, name + aaf::kIndexSuffix, std::move(index)))) return hr;
+    } else if (p.form == aaf::kFormWeakVector || p.form == aaf::kFormWeakSet) {
+      // The index: the count, the tag of the referenced property, the key's
+      // property and size, then every key.
+      if (p.keySize == 0 || p.keys.size() % p.keySize) return E_INVALIDARG;
+      value = NameBytes(name);
+      std::vector<uint8_t> index;
+      Put(&index, p.keys.size() / p.keySize, 4);
+      Put(&index, 0, 2);  // tag
+      Put(&index, p.keyPid, 2);
+      Put(&index, p.keySize, 1);
+      index.insert(index.end(), p.keys.begin(), p.keys.end());
+      if (FAILED(hr = file.AddStream(storage, name + aaf::kIndexSuffix, std::move(index)))) return hr;
     } else if (p.form == aaf::kFormStream) {
       const std::wstring streamName = L"stream" + Hex(static_cast<uint32_t>((*streams)++), L"%x");
       value = {aaf::kLittleEndian};
@@ -148,6 +160,30 @@ AafNewObject& AafNewObject::Vector(uint16_t pid, std::vector<AafNewObject*> obje
 AafNewObject& AafNewObject::Set(uint16_t pid, std::vector<AafNewObject*> objects, uint16_t keyPid, uint8_t keySize) {
   properties.push_back(Property{pid, aaf::kFormStrongSet, {}, std::move(objects), keyPid, keySize});
   return *this;
+}
+
+AafNewObject& AafNewObject::WeakCollection(uint16_t pid, uint16_t form, uint16_t keyPid, uint8_t keySize,
+                                           std::vector<uint8_t> keys) {
+  Property p{pid, form, {}, {}, keyPid, keySize};
+  p.keys = std::move(keys);
+  properties.push_back(std::move(p));
+  return *this;
+}
+
+AafNewObject::Property* AafNewObject::Find(uint16_t pid) {
+  for (auto& p : properties)
+    if (p.pid == pid) return &p;
+  return nullptr;
+}
+
+bool AafNewObject::AddWeakKey(uint16_t pid, const void* key, uint8_t keySize) {
+  Property* p = Find(pid);
+  if (!p || (p->form != aaf::kFormWeakVector && p->form != aaf::kFormWeakSet) || p->keySize != keySize) return false;
+  const uint8_t* k = static_cast<const uint8_t*>(key);
+  for (size_t at = 0; at + keySize <= p->keys.size(); at += keySize)
+    if (std::memcmp(p->keys.data() + at, k, keySize) == 0) return true;
+  p->keys.insert(p->keys.end(), k, k + keySize);
+  return true;
 }
 
 AafNewObject* AafStoreWriter::New(uint8_t classNumber) { return NewWithClass(aaf::ClassId(classNumber)); }

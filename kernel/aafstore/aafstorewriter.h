@@ -22,6 +22,7 @@ struct AafNewObject {
     std::vector<AafNewObject*> objects;
     uint16_t keyPid = 0;  // sets: the property that keys the elements
     uint8_t keySize = 0;
+    std::vector<uint8_t> keys;  // weak collections: the elements' keys, keySize bytes each
   };
   GUID classId{};
   std::vector<Property> properties;
@@ -40,6 +41,16 @@ struct AafNewObject {
   AafNewObject& Strong(uint16_t pid, AafNewObject* object);
   AafNewObject& Vector(uint16_t pid, std::vector<AafNewObject*> objects);
   AafNewObject& Set(uint16_t pid, std::vector<AafNewObject*> objects, uint16_t keyPid, uint8_t keySize);
+  // A weak collection (kFormWeakVector or kFormWeakSet) of the objects whose
+  // `keyPid` holds the keys given, keySize bytes each, in order; the
+  // collection is written as the name of its index stream.
+  AafNewObject& WeakCollection(uint16_t pid, uint16_t form, uint16_t keyPid, uint8_t keySize,
+                               std::vector<uint8_t> keys = {});
+  // Adds a key to the weak collection `pid` unless it holds it already;
+  // false when the object has no such collection or the key's size differs.
+  bool AddWeakKey(uint16_t pid, const void* key, uint8_t keySize);
+  // The property `pid`, or null.
+  Property* Find(uint16_t pid);
 };
 
 class AafStoreWriter {

@@ -24,6 +24,7 @@
 #include "interchange/activeproject.h"
 #include "kernel/vocabulary/commandids.h"
 #include "interchange/open/recentfiles.h"
+#include "shell/files/interchangerender.h"
 #include "shell/files/renderasdialog.h"
 #include "shell/files/renderjob.h"
 #include "model/services/timelineview.h"
@@ -268,7 +269,9 @@ HRESULT FileCommand_RenderAs(CommandCall* call) {
   static wchar_t shown[MAX_PATH];
   lstrcpynW(shown, target.path, MAX_PATH);
   call->extraText = shown;
-  const HRESULT hr = RenderJob_Start(project, &target, FALSE);
+  // The EDL and AAF entries are written by their export jobs.
+  const HRESULT hr = RenderTarget_IsInterchange(&target) ? InterchangeRender_Start(project, &target, FrameWindow(call), FALSE)
+                                                         : RenderJob_Start(project, &target, FALSE);
   RenderTarget_Free(&target);
   return hr == QZ_S_NOTRUN ? 1 : hr;
 }

@@ -30,6 +30,7 @@
 #include "interchange/aaf/aafexport.h"
 #include "interchange/edl/edljobs.h"
 #include "shell/files/filedialog.h"
+#include "shell/files/interchangerender.h"
 #include "shell/files/missingmediadialog.h"
 #include "shell/files/savedialogpage.h"
 #include "shell/app/framecontext.h"
@@ -135,7 +136,7 @@ HRESULT ChooseAndSave(QZPROJECT* project) {
   if (saveType == SAVEAS_EDL) {
     // The timeline is exported; the project keeps its own file.
     RememberOperationPath(path);
-    return EDLExport_Queue(project, path, Frame_GetWindow());
+    return EDLExport_Queue(project, path, Frame_GetWindow(), &InterchangeRender_AnnounceWritten);
   }
   const HRESULT saved = copyMedia ? CopyMediaThenSave(project, path) : SaveTo(project, path, kProjectSaveAs);
   if (SUCCEEDED(saved)) {

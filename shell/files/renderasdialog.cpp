@@ -19,6 +19,10 @@
 namespace {
 
 constexpr wchar_t kProjectSettings[] = L"Project Settings";
+// The entry after the writers' formats: the timeline as an EDL table,
+// written by the EDL export rather than rendered (no templates, no options).
+constexpr wchar_t kEdlEntry[] = L"EDL Text File (*.txt)";
+constexpr wchar_t kEdlExtension[] = L".txt";
 // The least score a template must pass to be the default for the project's
 // frame: any likeness for most formats, a close one for the disc format.
 constexpr int32_t kLeastMatch = 1;
@@ -28,8 +32,8 @@ struct DialogState {
   QZPROJECT* project;
   RenderTarget* target;
   int64_t loopStart, loopLength;
-  std::vector<IQzRenderFileClass*> classes;
-  std::vector<int32_t> classIndexes;  // each listed format's index in the file-I/O manager
+  std::vector<IQzRenderFileClass*> classes;  // null for the EDL entry
+  std::vector<int32_t> classIndexes;  // each listed format's index in the file-I/O manager (-1: EDL)
   QzTemplateList templates{};
   QZTEMPLATE* projectSettings = nullptr;
 };
@@ -45,6 +49,7 @@ GUID ClassId(IQzRenderFileClass* c) {
 }
 
 std::wstring Extension(IQzRenderFileClass* c, const QZTEMPLATE* t) {
+  if (!c) return kEdlExtension;
   wchar_t ext[32] = L"";
   QzFio_GetDefaultRendererExtension(c, t, ext, 32);
   return ext;
@@ -110,6 +115,16 @@ void FillTemplates(HWND dialog, DialogState* s) {
   const LRESULT f = SendDlgItemMessageW(dialog, IDC_RENDER_AS_FORMAT, CB_GETCURSEL, 0, 0);
   if (f == CB_ERR) return;
   IQzRenderFileClass* c = s->classes[size_t(f)];
+  const bool edl = c == nullptr;
+  // The EDL has no templates and none of the render's options.
+  EnableWindow(combo, !edl);
+  EnableWindow(GetDlgItem(dialog, IDC_RENDER_AS_CUSTOM), !edl);
+  EnableWindow(GetDlgItem(dialog, IDC_RENDER_AS_LOOP_ONLY), !edl && s->loopLength > 0);
+  EnableWindow(GetDlgItem(dialog, IDC_RENDER_AS_MARKERS), !edl);
+  if (edl) {
+    ShowDescription(dialog, s);
+    return;
+  }
   RenderTarget probe;
   RenderTarget_Init(&probe);
   if (SUCCEEDED(RenderTarget_ForPath(&probe, s->project, (L"x" + Extension(c, nullptr)).c_str(), nullptr)) &&
@@ -136,7 +151,8 @@ void Release(DialogState* s) {
   QzFio_ReleaseTemplateList(&s->templates);
   QzFio_FreeTemplate(s->projectSettings);
   s->projectSettings = nullptr;
-  for (IQzRenderFileClass* c : s->classes) c->Release();
+  for (IQzRenderFileClass* c : s->classes)
+    if (c) c->Release();
   s->classes.clear();
 }
 
@@ -163,9 +179,17 @@ bool Accept(HWND dialog, DialogState* s) {
   const QZTEMPLATE* t = Selected(dialog, s);
   wchar_t path[MAX_PATH] = L"";
   GetDlgItemTextW(dialog, IDC_RENDER_AS_PATH, path, MAX_PATH);
-  if (f == CB_ERR || !t || !path[0]) return false;
+  if (f == CB_ERR || !path[0]) return false;
   IQzRenderFileClass* c = s->classes[size_t(f)];
   RenderTarget* target = s->target;
+  if (!c) {
+    // The EDL export takes the path alone; the format remembered stays the render's.
+    RenderTarget_Free(target);
+    lstrcpynW(target->path, path, MAX_PATH);
+    target->kinds = RENDER_KIND_EDL;
+    return true;
+  }
+  if (!t) return false;
   RenderTarget_Free(target);
   lstrcpynW(target->path, path, MAX_PATH);
   target->fileClass = c;
@@ -196,7 +220,7 @@ int InitialFormat(const DialogState* s) {
     if (s->classIndexes[i] == remembered) return int(i);
   const GUID& wanted = HasVideoToRender(s->project) ? CLSID_QzAviFileClass : CLSID_QzWaveFileClass;
   for (size_t i = 0; i < s->classes.size(); ++i)
-    if (ClassId(s->classes[i]) == wanted) return int(i);
+    if (s->classes[i] && ClassId(s->classes[i]) == wanted) return int(i);
   return 0;
 }
 
@@ -223,6 +247,9 @@ INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
         }
         manager->Release();
       }
+      SendDlgItemMessageW(dialog, IDC_RENDER_AS_FORMAT, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(kEdlEntry));
+      s->classes.push_back(nullptr);
+      s->classIndexes.push_back(-1);
       SendDlgItemMessageW(dialog, IDC_RENDER_AS_FORMAT, CB_SETCURSEL, WPARAM(InitialFormat(s)), 0);
       SetDlgItemTextW(dialog, IDC_RENDER_AS_PATH, s->target->path);
       FillTemplates(dialog, s);

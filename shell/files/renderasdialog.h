@@ -1,5 +1,6 @@
 // The Render As dialog (2140): the output file, the format (every writer
-// plug-in), the format's templates with their description, the project's
+// plug-in, then the EDL table, which has no templates or options and is
+// chosen with the kind RENDER_KIND_EDL), the format's templates with their description, the project's
 // settings first, and the options: render the loop region only, save the
 // project's markers, save a path reference to the project. The format chosen
 // last is remembered for the program's life, the template chosen last of

@@ -20,6 +20,7 @@
 #include "model/core/projectaccessors.h"
 #include "model/mixer/audioproperties.h"
 #include "model/video/videocontext.h"
+#include "shell/files/interchangerender.h"
 #include "shell/files/renderjob.h"
 #include "shell/frame/timeformatnames.h"
 #include "timeline/timequantize.h"
@@ -200,9 +201,26 @@ bool ParseTimeSelection(const std::wstring& text, int code, int64_t* start, int6
          *length >= 0;
 }
 
+// An interchange path's "|flavour": none or "Edit Protocol" (the AAF of the
+// edit protocol, media referenced), "Embed" (that AAF with its WAVE and AIFC
+// media inside), "Legacy" (the legacy AAF); an EDL takes none. False for any
+// other text.
+bool InterchangeFlags(DWORD kind, const std::wstring& flavour, int32_t* flags) {
+  *flags = 0;
+  if (flavour.empty()) return true;
+  if (kind != RENDER_KIND_AAF) return false;
+  if (_wcsicmp(flavour.c_str(), L"Edit Protocol") == 0) return true;
+  if (_wcsicmp(flavour.c_str(), L"Embed") == 0) *flags = RENDER_INTERCHANGE_EMBED;
+  else if (_wcsicmp(flavour.c_str(), L"Legacy") == 0) *flags = RENDER_INTERCHANGE_LEGACY;
+  else return false;
+  return true;
+}
+
 // RENDERAS's "path" or "path|template name": the format of the path's
 // extension with the project's settings or the named template; over the time
 // selection when one was given; waits for the render so that EXIT follows it.
+// A ".txt" or ".edl" path exports the timeline as an EDL table, an ".aaf"
+// path as an AAF file (its flavour after the '|'), also waited for.
 HRESULT RenderAs(const std::wstring& value, bool selected, int64_t start, int64_t length) {
   QZPROJECT* project = App_CurrentProject;
   if (!project) return E_FAIL;
@@ -214,6 +232,14 @@ HRESULT RenderAs(const std::wstring& value, bool selected, int64_t start, int64_
   }
   RenderTarget target;
   RenderTarget_Init(&target);
+  if (const DWORD kind = RenderTarget_InterchangeKindForPath(path.c_str())) {
+    if (!InterchangeFlags(kind, templateName, &target.interchangeFlags)) return E_INVALIDARG;
+    // The job writes the file later: the path is made whole now.
+    const DWORD full = GetFullPathNameW(path.c_str(), MAX_PATH, target.path, nullptr);
+    if (full == 0 || full >= MAX_PATH) return E_INVALIDARG;
+    target.kinds = kind;
+    return InterchangeRender_Start(project, &target, App_HasFlag(APPF_NO_WINDOW) ? nullptr : Frame_GetWindow(), TRUE);
+  }
   HRESULT hr = RenderTarget_ForPath(&target, project, path.c_str(), templateName.empty() ? nullptr : templateName.c_str());
   if (SUCCEEDED(hr)) {
     target.loopRegionOnly = selected && length > 0;

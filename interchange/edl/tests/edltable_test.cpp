@@ -6,6 +6,8 @@
 #include <random>
 #include <sstream>
 
+#include "interchange/edl/edljobs.h"
+#include "model/services/jobs.h"
 #include "interchange/edl/tests/edlfixture.h"
 #include "kernel/vocabulary/results.h"
 #include "model/lifecycle/projectlifecycle.h"
@@ -356,6 +358,54 @@ TEST_F(EdlTest, AnExportThatDoesNotFinishKeepsTheTableThatWasThere) {
   }
   DeleteFileW(table.c_str());
   RemoveDirectoryW(folder.c_str());
+}
+
+// The export job tells its caller of a table it wrote (the explorer shows
+// it), and of none when the file could not be written. The job runs at
+// once: its work, then its completion step.
+std::vector<std::wstring> g_written;
+void NoteWritten(const wchar_t* path) { g_written.push_back(path); }
+
+struct JobsAtOnce final : IModelJobs {
+  void DoIdleWork() override {}
+  void WaitIdle() override {}
+  HRESULT QueueModal(ModelJobWork work, ModelJobDone done, void* context) override {
+    done(context, work(context));
+    return S_OK;
+  }
+};
+
+TEST_F(EdlTest, TheExportTellsOfTheTableItWroteAndOfNoneItCouldNotWrite) {
+  std::vector<QZTRACK*> tracks;
+  FillTimeline(*this, &tracks, 2);
+  wchar_t temp[MAX_PATH];
+  GetTempPathW(MAX_PATH, temp);
+  const std::wstring table = std::wstring(temp) + L"edlwritten" + std::to_wstring(GetCurrentProcessId()) + L".txt";
+  for (const bool held : {false, true}) {
+    SCOPED_TRACE(held);
+    g_written.clear();
+    FILE* out = _wfopen(table.c_str(), L"wb");
+    ASSERT_NE(out, nullptr);
+    fclose(out);
+    HANDLE holder = held ? CreateFileW(table.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr)
+                         : INVALID_HANDLE_VALUE;
+    JobsAtOnce jobs;
+    IModelJobs* before = ModelServices_GetJobs();
+    ModelServices_SetJobs(&jobs);
+    const HRESULT hr = EDLExport_Queue(project, table.c_str(), nullptr, &NoteWritten);
+    ModelServices_SetJobs(before);
+    if (holder != INVALID_HANDLE_VALUE) CloseHandle(holder);
+    EXPECT_EQ(hr, S_OK) << "queued";
+    if (held) {
+      EXPECT_TRUE(g_written.empty());
+      EXPECT_EQ(FileBytes(table), "") << "the table held open stays";
+    } else {
+      ASSERT_EQ(g_written.size(), 1u);
+      EXPECT_EQ(g_written[0], table);
+      EXPECT_EQ(FileBytes(table).substr(0, 13), "\"ID\";\"Track\";");
+    }
+  }
+  DeleteFileW(table.c_str());
 }
 
 // The table and the model's values for the host's Python csv check

@@ -14,6 +14,7 @@
 
 #include "kernel/aafstore/aafstore.h"
 #include "kernel/aafstore/aafstorewriter.h"
+#include "kernel/cfb/cfbreader.h"
 #include "kernel/cfb/cfbwriter.h"
 
 namespace {
@@ -96,6 +97,53 @@ TEST(AafStore, ObjectsComeBackWithClassesPropertiesReferencesAndStreams) {
     EXPECT_TRUE(AafStore_IsAAFFile(path.c_str()));
     DeleteFileW(path.c_str());
   }
+}
+
+// A weak collection is stored as the name of its index stream; the index
+// holds the count, a tag, the key's property and size and the keys in the
+// order given, a key added twice once. Keys that do not fill whole keys, or
+// a key of another size, are refused.
+TEST(AafStoreWriter, WeakCollectionsAreWrittenAsTheirIndexOfKeys) {
+  const GUID first = aaf::kDataDefPicture, second = aaf::kDataDefSound;
+  AafStoreWriter writer;
+  AafNewObject* def = writer.New(aaf::kOperationDefinition);
+  def->WeakCollection(aaf::kPidOpDefParametersDefined, aaf::kFormWeakSet, aaf::kPidDefId, 16);
+  EXPECT_TRUE(def->AddWeakKey(aaf::kPidOpDefParametersDefined, &first, 16));
+  EXPECT_TRUE(def->AddWeakKey(aaf::kPidOpDefParametersDefined, &second, 16));
+  EXPECT_TRUE(def->AddWeakKey(aaf::kPidOpDefParametersDefined, &first, 16)) << "already listed";
+  EXPECT_FALSE(def->AddWeakKey(aaf::kPidOpDefParametersDefined, &first, 8)) << "another key size";
+  EXPECT_FALSE(def->AddWeakKey(aaf::kPidDefName, &first, 16)) << "no such collection";
+  AafNewObject* header = writer.New(aaf::kHeader);
+  header->Strong(aaf::kPidDictionary, def);
+  std::vector<uint8_t> bytes;
+  ASSERT_EQ(writer.SaveBytes(header, &bytes), S_OK);
+
+  CfbReader file;
+  ASSERT_EQ(file.Open(bytes), S_OK);
+  uint32_t headerId = 0, defId = 0, properties = 0, index = 0;
+  ASSERT_EQ(file.FindChild(CfbReader::kRootId, L"0002", &headerId), S_OK);
+  ASSERT_EQ(file.FindChild(headerId, L"3b04", &defId), S_OK);
+  ASSERT_EQ(file.FindChild(defId, L"properties", &properties), S_OK);
+  ASSERT_EQ(file.FindChild(defId, L"1e09 index", &index), S_OK);
+  std::vector<uint8_t> head, keys;
+  ASSERT_EQ(file.ReadStream(properties, &head), S_OK);
+  ASSERT_EQ(file.ReadStream(index, &keys), S_OK);
+  // One property: 1e09, the weak set's form, the name "1e09" in UTF-16 with its end.
+  const std::vector<uint8_t> expectedHead = {aaf::kLittleEndian, aaf::kStoreVersion, 1, 0, 0x09, 0x1E, 0x1A, 0, 10, 0,
+                                             '1', 0, 'e', 0, '0', 0, '9', 0, 0, 0};
+  ASSERT_GE(head.size(), expectedHead.size());
+  EXPECT_EQ(std::vector<uint8_t>(head.begin(), head.begin() + expectedHead.size()), expectedHead);
+  ASSERT_EQ(keys.size(), 9u + 32u);
+  EXPECT_EQ(std::vector<uint8_t>(keys.begin(), keys.begin() + 9), (std::vector<uint8_t>{2, 0, 0, 0, 0, 0, 0x01, 0x1B, 16}));
+  EXPECT_EQ(std::memcmp(keys.data() + 9, &first, 16), 0);
+  EXPECT_EQ(std::memcmp(keys.data() + 25, &second, 16), 0);
+
+  AafStoreWriter bad;
+  AafNewObject* broken = bad.New(aaf::kCodecDefinition);
+  broken->WeakCollection(aaf::kPidCodecDataDefs, aaf::kFormWeakVector, aaf::kPidDefId, 16, std::vector<uint8_t>(20));
+  AafNewObject* badHeader = bad.New(aaf::kHeader);
+  badHeader->Strong(aaf::kPidDictionary, broken);
+  EXPECT_EQ(bad.SaveBytes(badHeader, &bytes), E_INVALIDARG) << "keys that are not whole";
 }
 
 TEST(AafStore, TheFileTestLooksAtTheContentNotTheName) {

@@ -663,6 +663,64 @@ TEST_F(AafExportJourney, TwoMediaEventsBecomeClipsOfTheirMasterMobsAtTheirPlaces
   }
 }
 
+// The command line's Render As to an ".aaf" path exports the project opened
+// before it (the program waits for the export, then exits); the peer reads
+// the dictionary: each operation definition lists, as a weak set keyed by
+// definition id, the parameter definitions its effects are given with, each
+// of them in the dictionary, and each codec definition keeps its descriptor
+// class as a weak reference and its data definitions as a weak vector.
+TEST_F(AafExportJourney, RenderAsFromTheCommandLineExportsAnAafWhoseDefinitionsReferToEachOther) {
+  const std::wstring work = WorkFolder(L"AafExportCommandLine");
+  const std::wstring source = work + L"source.aaf";
+  const std::wstring project = work + L"project.tav";
+  const std::wstring exported = work + L"from the command line.aaf";
+  ASSERT_NO_FATAL_FAILURE(WriteSource(source, Media(L"tone.wav"), Media(L"clip.mp4")));
+  ASSERT_TRUE(SUCCEEDED(ImportAndSave(source, project).opened));
+  {
+    RunningProgram program;
+    ASSERT_TRUE(program.Start(Quoted(project) + L" -RENDERAS:" + Quoted(exported) + L" -EXIT")) << program.Failure();
+    ASSERT_STEP(program.WaitForCode(NOTIFY_COMMAND_LINE_DONE), program);
+    EXPECT_EQ(program.WaitForExit(), 0u) << program.Failure();
+  }
+  ASSERT_TRUE(FileExists(exported)) << "the command line wrote no AAF file";
+  // An export, not a project saved under the name: the file is an interchange file.
+  AafStore store;
+  ASSERT_EQ(store.Open(exported.c_str()), S_OK);
+
+  const AafPeerReport peer = ReadWithAafPeer(exported, work);
+  ASSERT_EQ(peer.exit, 0u) << peer.log;
+  ASSERT_EQ(peer.MobsOf("composition").size(), 1u) << peer.log;
+  ASSERT_FALSE(peer.parameterDefs.empty()) << "the gains and the dissolve have parameters\n" << peer.log;
+  const std::set<std::string> parameters(peer.parameterDefs.begin(), peer.parameterDefs.end());
+  std::set<std::string> listed;
+  for (const PeerOperationDef& op : peer.operationDefs) {
+    if (op.parameters.empty()) {
+      EXPECT_EQ(op.form, 0u) << "an empty list is left out: " << op.id << "\n" << peer.log;
+      continue;
+    }
+    EXPECT_EQ(op.form, static_cast<uint32_t>(aaf::kFormWeakSet)) << op.id << "\n" << peer.log;
+    EXPECT_EQ(op.keyPid, static_cast<uint32_t>(aaf::kPidDefId)) << op.id;
+    const std::set<std::string> own(op.parameters.begin(), op.parameters.end());
+    EXPECT_EQ(own.size(), op.parameters.size()) << "a parameter listed twice by " << op.id << "\n" << peer.log;
+    for (const std::string& key : op.parameters) {
+      EXPECT_TRUE(parameters.count(key)) << op.id << " lists " << key << ", not in the dictionary\n" << peer.log;
+      listed.insert(key);
+    }
+  }
+  EXPECT_EQ(listed, parameters) << "every parameter definition is listed by the operation it is given with\n" << peer.log;
+
+  const std::set<std::string> dataDefs(peer.dataDefs.begin(), peer.dataDefs.end());
+  ASSERT_FALSE(peer.codecDefs.empty()) << peer.log;
+  for (const PeerCodecDef& codec : peer.codecDefs) {
+    EXPECT_EQ(codec.descriptorForm, static_cast<uint32_t>(aaf::kFormWeakRef)) << codec.id << "\n" << peer.log;
+    EXPECT_EQ(codec.descriptorClass.size(), 32u) << codec.id;
+    EXPECT_EQ(codec.dataForm, static_cast<uint32_t>(aaf::kFormWeakVector)) << codec.id << "\n" << peer.log;
+    EXPECT_EQ(codec.dataKeyPid, static_cast<uint32_t>(aaf::kPidDefId)) << codec.id;
+    ASSERT_EQ(codec.dataDefs.size(), 1u) << codec.id << "\n" << peer.log;
+    EXPECT_TRUE(dataDefs.count(codec.dataDefs[0])) << codec.id << "'s data definition is not in the dictionary\n" << peer.log;
+  }
+}
+
 TEST_F(AafExportJourney, ExportingOverAReadOnlyFileShowsTheMessageAndKeepsTheFile) {
   const std::wstring work = WorkFolder(L"AafExportReadOnly");
   const std::wstring source = work + L"source.aaf";

@@ -17,6 +17,7 @@ import struct, sys
 import olefile
 
 WEAK, STRONG, VECTOR, SET, STREAM = 0x02, 0x22, 0x32, 0x3A, 0x42
+WEAK_VECTOR, WEAK_SET = 0x12, 0x1A
 KINDS = {0x35: 'composition', 0x36: 'master', 0x37: 'source'}
 SEQUENCE, SOURCE_CLIP, TRANSITION, OPERATION_GROUP, NESTED_SCOPE = 0x0F, 0x11, 0x17, 0x0A, 0x0B
 
@@ -28,8 +29,8 @@ def name_of(b):
     return text[:-1]
 
 class Obj:
-    def __init__(self, number, props):
-        self.number, self.props = number, props
+    def __init__(self, number, props, forms):
+        self.number, self.props, self.forms = number, props, forms
     def get(self, pid, default=None):
         return self.props.get(pid, default)
 
@@ -40,7 +41,7 @@ def load(path):
     assert data[0] == 0x4C, 'byte order'
     count = struct.unpack_from('<H', data, 2)[0]
     at = 4 + 6 * count
-    props = {}
+    props, forms = {}, {}
     for i in range(count):
         pid, form, length = struct.unpack_from('<HHH', data, 4 + 6 * i)
         value = data[at:at + length]
@@ -57,8 +58,16 @@ def load(path):
             value = ole.openstream(path + [name_of(value[1:])]).read()
         elif form == WEAK:
             value = value[5:5 + value[4]]
+        elif form in (WEAK_VECTOR, WEAK_SET):
+            # The index: count, tag, the key's property and size, the keys.
+            name = name_of(value)
+            index = ole.openstream(path + [name + ' index']).read()
+            n, tag, key_pid, key_size = struct.unpack_from('<IHHB', index, 0)
+            assert len(index) == 9 + n * key_size, 'a weak index of %d bytes for %d keys' % (len(index), n)
+            value = (key_pid, [index[9 + k * key_size:9 + (k + 1) * key_size] for k in range(n)])
         props[pid] = value
-    return Obj(number, props)
+        forms[pid] = form
+    return Obj(number, props, forms)
 
 def i64(o, pid):
     v = o.get(pid)
@@ -104,8 +113,38 @@ for mob in content.get(0x1901, []):
         num, den = struct.unpack('<ii', rate[:8])
         print('slot %s %d %d %d %d %s' % (mid, u32(s, 0x4801), u32(s, 0x4804), num, den, text(s, 0x4802) or '-'))
         segment(s.get(0x4803), mid, u32(s, 0x4801), 0, 0)
+
+# The dictionary: what each operation and codec definition refers to.
+def keys_of(o, pid):
+    v = o.get(pid)
+    return ','.join(k.hex() for k in v[1]) if isinstance(v, tuple) and v[1] else '-'
+
+def key_pid_of(o, pid):
+    v = o.get(pid)
+    return v[0] if isinstance(v, tuple) else 0
+
+dictionary = root.get(0x0002).get(0x3B04)
+for d in dictionary.get(0x2604, []):
+    print('paramdef %s' % d.get(0x1B01).hex())
+for d in dictionary.get(0x2605, []):
+    print('datadef %s' % d.get(0x1B01).hex())
+for d in dictionary.get(0x2603, []):
+    print('opdef %s %x %x %s' % (d.get(0x1B01).hex(), d.forms.get(0x1E09, 0), key_pid_of(d, 0x1E09), keys_of(d, 0x1E09)))
+for d in dictionary.get(0x2607, []):
+    descriptor = d.get(0x2301)
+    print('codecdef %s %x %s %x %x %s' % (d.get(0x1B01).hex(), d.forms.get(0x2301, 0),
+          descriptor.hex() if isinstance(descriptor, bytes) else '-', d.forms.get(0x2302, 0), key_pid_of(d, 0x2302),
+          keys_of(d, 0x2302)))
 print('end')
 )PY";
+
+std::vector<std::string> Keys(const std::string& list) {
+  std::vector<std::string> keys;
+  if (list == "-") return keys;
+  std::istringstream in(list);
+  for (std::string key; std::getline(in, key, ',');) keys.push_back(key);
+  return keys;
+}
 
 std::string ReadText(const std::wstring& path) {
   std::ifstream in(path.c_str(), std::ios::binary);
@@ -173,6 +212,22 @@ AafPeerReport ReadWithAafPeer(const std::wstring& file, const std::wstring& work
       in >> s.mob >> s.id >> s.physical >> s.rateNum >> s.rateDen;
       std::getline(in >> std::ws, s.name);
       r.slots.push_back(s);
+    } else if (what == "paramdef" || what == "datadef") {
+      std::string id;
+      in >> id;
+      (what == "paramdef" ? r.parameterDefs : r.dataDefs).push_back(id);
+    } else if (what == "opdef") {
+      PeerOperationDef d;
+      std::string keys;
+      in >> d.id >> std::hex >> d.form >> d.keyPid >> keys;
+      d.parameters = Keys(keys);
+      r.operationDefs.push_back(d);
+    } else if (what == "codecdef") {
+      PeerCodecDef d;
+      std::string keys;
+      in >> d.id >> std::hex >> d.descriptorForm >> d.descriptorClass >> d.dataForm >> d.dataKeyPid >> keys;
+      d.dataDefs = Keys(keys);
+      r.codecDefs.push_back(d);
     } else if (what == "clip") {
       PeerClip c;
       in >> c.mob >> c.slot >> c.track >> c.position >> c.length >> c.sourceMob >> c.sourceSlot >> c.start;

@@ -3,7 +3,9 @@
 // locators of source mobs, each mob's slots (id, physical number, edit
 // rate, name) and every source clip with its place in its slot (position
 // and length in the slot's edit units, the picture track inside a nested
-// scope), the mob and slot it plays and where in them it starts. Nothing of
+// scope), the mob and slot it plays and where in them it starts; the
+// dictionary's parameter, data, operation and codec definitions with the weak
+// references of the last two (their index streams read too). Nothing of
 // the program's own reader is used.
 #pragma once
 
@@ -39,12 +41,32 @@ struct PeerClip {
   int64_t start = 0;
 };
 
+// A dictionary's definition and the weak references it holds: its stored
+// form (0 when the property is missing), the key property of the
+// collection's index and the keys in hex.
+struct PeerOperationDef {
+  std::string id;
+  uint32_t form = 0, keyPid = 0;
+  std::vector<std::string> parameters;  // ParametersDefined
+};
+
+struct PeerCodecDef {
+  std::string id;
+  uint32_t descriptorForm = 0;  // FileDescriptorClass
+  std::string descriptorClass;
+  uint32_t dataForm = 0, dataKeyPid = 0;  // DataDefinitions
+  std::vector<std::string> dataDefs;
+};
+
 struct AafPeerReport {
   DWORD exit = 0xDEAD;
   std::string log;  // what the peer printed
   std::vector<PeerMob> mobs;
   std::vector<PeerSlot> slots;
   std::vector<PeerClip> clips;
+  std::vector<std::string> parameterDefs, dataDefs;  // the dictionary's, by id
+  std::vector<PeerOperationDef> operationDefs;
+  std::vector<PeerCodecDef> codecDefs;
 
   const PeerMob* Mob(const std::string& id) const;
   std::vector<const PeerMob*> MobsOf(const std::string& kind) const;

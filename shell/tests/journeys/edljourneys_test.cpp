@@ -418,6 +418,87 @@ TEST_F(EdlJourney, FileOpenImportsATableIntoTheCurrentProject) {
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 
+// The table's lines (each ended by CR LF) against the project: the quoted
+// header of 30 names, then one row of 30 fields for each event at its time
+// and length to the 100 ns. Empty when they agree, else what differs.
+std::string TableAgainstProject(const std::string& text, const ProjectSeen& seen) {
+  std::vector<std::string> lines;
+  for (size_t at = 0; at < text.size();) {
+    const size_t end = text.find("\r\n", at);
+    if (end == std::string::npos) return "a line without CR LF: " + text.substr(at);
+    lines.push_back(text.substr(at, end - at));
+    at = end + 2;
+  }
+  if (lines.empty() || Fields(lines[0]).size() != 30 || lines[0].substr(0, 13) != "\"ID\";\"Track\";")
+    return "not the table's header: " + (lines.empty() ? std::string() : lines[0]);
+  if (lines.size() != seen.events.size() + 1) return std::to_string(lines.size() - 1) + " rows";
+  size_t matched = 0;
+  for (size_t i = 1; i < lines.size(); ++i) {
+    const std::vector<std::string> row = Fields(lines[i]);
+    if (row.size() != 30) return "a row of " + std::to_string(row.size()) + " fields: " + lines[i];
+    const int type = row[10] == "AUDIO" ? QZTRACK_AUDIO : row[10] == "VIDEO" ? QZTRACK_VIDEO : 0;
+    for (const EventSeen& e : seen.events)
+      if (e.trackType == type && _stricmp(Ansi(e.mediaPath).c_str(), row[11].c_str()) == 0 && Units(row[2]) == e.start &&
+          Units(row[3]) == e.length)
+        ++matched;
+  }
+  return matched == seen.events.size() ? "" : std::to_string(matched) + " rows match the events";
+}
+
+constexpr int kRenderAsPath = 1001, kRenderAsFormat = 1076, kRenderAsTemplate = 1071;
+
+// The timeline as a table by Render As: from the command line (the files
+// opened, the project saved and the table written by one run that exits
+// after the export), then from the dialog's EDL entry (no templates; the
+// path takes ".txt"). Both tables hold the saved project's events.
+TEST_F(EdlJourney, RenderAsWritesTheTimelineAsATableFromTheCommandLineAndTheDialog) {
+  const std::wstring work = WorkFolder(L"EdlRenderAs");
+  const std::wstring project = work + L"two clips.tav";
+  const std::wstring fromCommandLine = work + L"command line.txt";
+  const std::wstring fromDialog = work + L"dialog.txt";
+  {
+    RunningProgram maker;
+    maker.AnswerBoxes([](const std::wstring& t) { return t.find(L"audio proxy") != std::wstring::npos ? IDOK : 0; });
+    ASSERT_TRUE(maker.Start(Quoted(MediaFolder() + L"clip.mp4") + L" " + Quoted(MediaFolder() + L"tone.wav") +
+                            L" -SAVEAS:" + Quoted(project) + L" -RENDERAS:" + Quoted(fromCommandLine) + L" -EXIT"))
+        << maker.Failure();
+    ASSERT_STEP(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE), maker);
+    ASSERT_EQ(maker.WaitForExit(), 0u) << maker.Failure();
+  }
+  const ProjectSeen seen = ReadProject(project);
+  ASSERT_TRUE(SUCCEEDED(seen.opened)) << Describe(seen);
+  ASSERT_GE(seen.events.size(), 3u) << Describe(seen);
+  const std::string first = ReadText(fromCommandLine);
+  EXPECT_EQ(TableAgainstProject(first, seen), "") << first << Describe(seen);
+
+  RunningProgram program;
+  ASSERT_TRUE(program.Start(Quoted(project))) << program.Failure();
+  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
+  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  program.AllowBoxes(true);
+  PostMessageW(program.Frame(), WM_COMMAND, CMD_FILE_RENDER_AS, 0);
+  HWND dialog = nullptr;
+  ASSERT_TRUE(program.WaitUntil([&] {
+    dialog = program.OpenBox();
+    return dialog && WindowText(dialog) == L"Render As";
+  })) << program.Failure();
+  std::string items;
+  ASSERT_TRUE(ChooseItem(dialog, kRenderAsFormat, L"EDL Text File", &items)) << items;
+  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, kRenderAsTemplate))) << "the table has no templates";
+  const std::wstring fitted = WindowText(GetDlgItem(dialog, kRenderAsPath));
+  EXPECT_EQ(fitted.substr(fitted.size() - 4), L".txt") << Narrow(fitted);
+  SendMessageW(GetDlgItem(dialog, kRenderAsPath), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(fromDialog.c_str()));
+  program.ClickBoxButton(dialog, IDOK);
+  std::string second;
+  EXPECT_TRUE(program.WaitUntil([&] {
+    second = ReadText(fromDialog);
+    return TableAgainstProject(second, seen).empty() && program.OpenBox() == nullptr;
+  })) << program.Failure() << " " << TableAgainstProject(second, seen) << "\n" << second;
+  EXPECT_EQ(second, first) << "the same timeline, the same table";
+  program.AllowBoxes(false);
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
 // A table naming a tone and a clip in a folder that is gone, imported
 // through File > Open: the missing-media dialog names the first; the user
 // locates it, the other is found beside it and "Yes to All" takes it. The
