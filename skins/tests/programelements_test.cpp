@@ -43,9 +43,11 @@ TEST_F(ProgramElements, FollowTheBuiltInSkinWithTheirNamesAsFills) {
   for (int32_t id = WSKYN_PROGRAM_FIRST_ID; id <= WSKYN_PROGRAM_LAST_ID; ++id) {
     const wchar_t* name = WSkyn_ProgramElementName(id);
     ASSERT_NE(nullptr, name) << id;
-    const int32_t kind = id <= WSKYN_PROGRAM_LAST_FILL_ID    ? WSKYN_KIND_FILL
-                         : id <= WSKYN_PROGRAM_LAST_IMAGE_ID ? WSKYN_KIND_IMAGE
-                                                             : WSKYN_KIND_TEXT;
+    const int32_t kind = id <= WSKYN_PROGRAM_LAST_FILL_ID       ? WSKYN_KIND_FILL
+                         : id <= WSKYN_PROGRAM_LAST_IMAGE_ID    ? WSKYN_KIND_IMAGE
+                         : id <= WSKYN_PROGRAM_LAST_TEXT_ID     ? WSKYN_KIND_TEXT
+                         : id <= WSKYN_PROGRAM_LAST_IMAGESET_ID ? WSKYN_KIND_IMAGESET
+                                                                : WSKYN_KIND_ANIMATION;
     EXPECT_EQ(id, manager.FindElementId(name, kind)) << id;
   }
   EXPECT_EQ(WSKYN_ID_MIXERSTRIP_BACKGROUND, manager.FindElementId(L"Tavro.MixerStrip.Background.Fill", WSKYN_KIND_FILL));
