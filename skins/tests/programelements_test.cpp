@@ -134,4 +134,41 @@ TEST_F(ProgramElements, AreOnlyPaintedByAStartedManagerThatHasThem) {
   EXPECT_TRUE(canvas.AllOf(kWhite));
 }
 
+// Strips standing in for the empty timeline's picture while no skin gives
+// the picture: a skin's logo image set shows its first item, a logo
+// animation its frame of the moment in its stead; each placed like the
+// picture (centred in the rectangle at its item size).
+TEST_F(ProgramElements, TheLogosAnimationOrImageSetStandsInForItsPicture) {
+  auto strip = [](int cells) {
+    QZDIB* dib = nullptr;
+    EXPECT_EQ(S_OK, QzDib_Create(4 * cells, 3, 24, &dib));
+    for (int y = 0; y < 3; ++y)
+      for (int x = 0; x < 4 * cells; ++x) QzDib_Pixel(dib, x, y)[x < 4 ? 2 : 1] = 200;  // red, then green cells
+    return dib;
+  };
+  ASSERT_EQ(S_OK, manager.SetSkinElement(WSKYN_ID_TRACKVIEW_LOGO_IMAGESET, new CQzWSkynElementImageSet(strip(2), 4)));
+  Canvas canvas(10, 9);
+  ASSERT_TRUE(WSkyn_PaintProgramImage(canvas.Dc(), WSKYN_ID_TRACKVIEW_LOGO, canvas.Rect(), 0x5));
+  EXPECT_EQ(12, canvas.Count(0xC80000)) << "the first item, 4 x 3";
+  EXPECT_EQ(0xC80000u, canvas.At(3, 3));
+  EXPECT_EQ(0xC80000u, canvas.At(6, 5));
+  EXPECT_EQ(kWhite, canvas.At(2, 3));
+  EXPECT_EQ(kWhite, canvas.At(3, 6));
+
+  // An animation of one green frame after the red one, at one frame a second: whichever frame, whole.
+  canvas.Clear(kWhite);
+  ASSERT_EQ(S_OK, manager.SetSkinElement(WSKYN_ID_TRACKVIEW_LOGO_ANIMATION,
+                                         new CQzWSkynElementImageSetAnimation(strip(2), 4, 1.0, 0, 0)));
+  ASSERT_TRUE(WSkyn_PaintProgramImage(canvas.Dc(), WSKYN_ID_TRACKVIEW_LOGO, canvas.Rect(), 0x5));
+  EXPECT_EQ(12, canvas.Count(0xC80000) + canvas.Count(0x00C800));
+  EXPECT_TRUE(canvas.Count(0xC80000) == 0 || canvas.Count(0x00C800) == 0) << "one frame";
+
+  // Set back to the built-ins, the window draws its own again.
+  manager.SetSkinElement(WSKYN_ID_TRACKVIEW_LOGO_IMAGESET, nullptr);
+  manager.SetSkinElement(WSKYN_ID_TRACKVIEW_LOGO_ANIMATION, nullptr);
+  canvas.Clear(kWhite);
+  EXPECT_FALSE(WSkyn_PaintProgramImage(canvas.Dc(), WSKYN_ID_TRACKVIEW_LOGO, canvas.Rect(), 0x5));
+  EXPECT_TRUE(canvas.AllOf(kWhite));
+}
+
 }  // namespace
