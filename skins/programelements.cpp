@@ -92,7 +92,24 @@ constexpr ProgramTextRow kProgramTexts[] = {
     {WSKYN_ID_TOOLWINDOW_TITLE_TEXT, L"Tavro.ToolWindow.Title.Text", WSkyn_SystemColour, COLOR_BTNTEXT, 104},
     {WSKYN_ID_DOCKTABS_TAB_TEXT, L"Tavro.DockTabs.Tab.Text", Opaque, 0xF0F0F0, 100},
 };
-static_assert(sizeof(kProgramTexts) / sizeof(kProgramTexts[0]) == WSKYN_PROGRAM_LAST_ID - WSKYN_PROGRAM_LAST_IMAGE_ID);
+static_assert(sizeof(kProgramTexts) / sizeof(kProgramTexts[0]) ==
+              WSKYN_PROGRAM_LAST_TEXT_ID - WSKYN_PROGRAM_LAST_IMAGE_ID);
+
+struct ProgramStripRow {
+  int32_t id;
+  const wchar_t* name;
+  int32_t kind;     // an image set or an animation
+  int32_t picture;  // the picture it stands in for
+};
+
+// In id order after the texts; built in, each has no picture.
+constexpr ProgramStripRow kProgramStrips[] = {
+    {WSKYN_ID_TRACKVIEW_LOGO_IMAGESET, L"Tavro.TrackView.Logo.ImageSet", WSKYN_KIND_IMAGESET, WSKYN_ID_TRACKVIEW_LOGO},
+    {WSKYN_ID_TRACKVIEW_LOGO_ANIMATION, L"Tavro.TrackView.Logo.Animation", WSKYN_KIND_ANIMATION,
+     WSKYN_ID_TRACKVIEW_LOGO},
+};
+static_assert(sizeof(kProgramStrips) / sizeof(kProgramStrips[0]) ==
+              WSKYN_PROGRAM_LAST_ID - WSKYN_PROGRAM_LAST_TEXT_ID);
 
 // The started application manager; null when there is none.
 CQzWSkynManager* StartedManager() {
@@ -125,6 +142,15 @@ HRESULT WSkyn_AddProgramElements(CQzWSkynManager* manager, IQzWSkynManagerAdd* a
     const HRESULT hr = add->AddElement(row.id, row.name, text);
     if (FAILED(hr)) return hr;
   }
+  for (const ProgramStripRow& row : kProgramStrips) {
+    CQzWSkynElement* strip =
+        row.kind == WSKYN_KIND_ANIMATION
+            ? static_cast<CQzWSkynElement*>(new (std::nothrow) CQzWSkynElementImageSetAnimation(nullptr, 0, false, 1.0))
+            : new (std::nothrow) CQzWSkynElementImageSet(static_cast<CQzWSkynImageRef*>(nullptr), 0, false);
+    if (!strip) return E_OUTOFMEMORY;
+    const HRESULT hr = add->AddElement(row.id, row.name, strip);
+    if (FAILED(hr)) return hr;
+  }
   return S_OK;
 }
 
@@ -136,6 +162,9 @@ const wchar_t* WSkyn_ProgramElementName(int32_t id) {
     if (row.id == id) return row.name;
   }
   for (const ProgramTextRow& row : kProgramTexts) {
+    if (row.id == id) return row.name;
+  }
+  for (const ProgramStripRow& row : kProgramStrips) {
     if (row.id == id) return row.name;
   }
   return nullptr;
@@ -171,13 +200,43 @@ bool WSkyn_DrawProgramText(HDC dc, int32_t id, const wchar_t* text, const RECT& 
   return true;
 }
 
+namespace {
+
+// A skin's strip standing in for the picture id: the animation's frame of
+// the moment, else the image set's first item.
+bool PaintProgramStrip(CQzWSkynManager* manager, HDC dc, int32_t picture, const RECT& rect, DWORD placeFlags) {
+  for (int kind : {WSKYN_KIND_ANIMATION, WSKYN_KIND_IMAGESET}) {
+    for (const ProgramStripRow& row : kProgramStrips) {
+      if (row.picture != picture || row.kind != kind) continue;
+      CQzWSkynElement* element = manager->FindElement(row.id);
+      if (!element || element->Kind() != kind || element == manager->GetBuiltInElement(row.id)) continue;
+      if (!static_cast<CQzWSkynElementImageSet*>(element)->HasPicture()) continue;
+      RECT placed{};
+      if (kind == WSKYN_KIND_ANIMATION) {
+        if (!manager->PlaceAnimationFrame(row.id, &placed, rect, placeFlags)) continue;
+        const auto now = static_cast<int64_t>(GetTickCount64()) * 10000;
+        manager->PaintAnimationPlaced(dc, row.id, now, &rect, placeFlags);
+      } else {
+        if (!manager->PlaceImageSetItem(row.id, &placed, rect, placeFlags)) continue;
+        manager->PaintImageSetItemPlaced(dc, row.id, 0, &rect, placeFlags);
+      }
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
 bool WSkyn_PaintProgramImage(HDC dc, int32_t id, const RECT& rect, DWORD placeFlags) {
   CQzWSkynManager* manager = StartedManager();
   if (!manager || !dc) return false;
   CQzWSkynElement* element = manager->FindElement(id);
   if (!element || element->Kind() != WSKYN_KIND_IMAGE) return false;
   RECT placed{};
-  if (!manager->PlaceImage(id, &placed, rect, placeFlags)) return false;
-  manager->PaintImagePlaced(dc, id, &rect, placeFlags, 1.0f);
-  return true;
+  if (manager->PlaceImage(id, &placed, rect, placeFlags)) {
+    manager->PaintImagePlaced(dc, id, &rect, placeFlags, 1.0f);
+    return true;
+  }
+  return PaintProgramStrip(manager, dc, id, rect, placeFlags);
 }

@@ -1,7 +1,8 @@
 // The program's own skin elements, registered after the built-in skin (ids
-// 1000 to 1250) from id 1251 in the order of two const tables: the fills the
-// program's windows paint their backgrounds with, the pictures they show and
-// the texts they write.
+// 1000 to 1250) from id 1251 in the order of const tables: the fills the
+// program's windows paint their backgrounds with, the pictures they show,
+// the texts they write, and the image sets and animations that can stand in
+// for a picture.
 // Built in, each fill is the colour the window painted before it drew through
 // the engine (the toolkit look's colour, or the skin's system colour element),
 // each picture is empty and each text is drawn by the window's own code
@@ -42,7 +43,11 @@ enum : int32_t {
   WSKYN_ID_STATUSBAR_TEXT = 1267,           // "Tavro.StatusBar.Text": the status bar's message
   WSKYN_ID_TOOLWINDOW_TITLE_TEXT = 1268,    // "Tavro.ToolWindow.Title.Text": a docked tool window's title
   WSKYN_ID_DOCKTABS_TAB_TEXT = 1269,        // "Tavro.DockTabs.Tab.Text": a docking column tab's title
-  WSKYN_PROGRAM_LAST_ID = 1269,
+  WSKYN_PROGRAM_LAST_TEXT_ID = 1269,
+  WSKYN_ID_TRACKVIEW_LOGO_IMAGESET = 1270,  // "Tavro.TrackView.Logo.ImageSet": its first item, the empty timeline's picture
+  WSKYN_PROGRAM_LAST_IMAGESET_ID = 1270,
+  WSKYN_ID_TRACKVIEW_LOGO_ANIMATION = 1271, // "Tavro.TrackView.Logo.Animation": its frame of the moment, the same place
+  WSKYN_PROGRAM_LAST_ID = 1271,
 };
 
 // Registers the program's elements through add, made for manager; the ids
@@ -66,4 +71,7 @@ bool WSkyn_PaintProgramFill(HWND window, HDC dc, int32_t id, const RECT& rect);
 // window writes the text as it did.
 bool WSkyn_DrawProgramText(HDC dc, int32_t id, const wchar_t* text, const RECT& rect, UINT drawTextFlags,
                            SIZE* extent = nullptr);
+// For the empty timeline's picture, when no skin gives the picture, a
+// skin's animation of the logo shows its frame of the moment, else a skin's
+// image set of the logo its first item, each placed as the picture.
 bool WSkyn_PaintProgramImage(HDC dc, int32_t id, const RECT& rect, DWORD placeFlags);

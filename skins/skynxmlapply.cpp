@@ -111,12 +111,12 @@ HRESULT CQzWSkynXml::Apply(IQzWSkynManagerXMLI* manager, CQzWSkynXmlRootNode* ro
         case WSKYN_XML_FILL: ApplyFill(context); break;
         case WSKYN_XML_TEXT: ApplyText(context); break;
         case WSKYN_XML_IMAGE: ApplyImage(context); break;
-        case WSKYN_XML_IMAGESET: ReportNotMade(context, L"Unable to create image set."); break;
-        case WSKYN_XML_IMAGESET_TRISTATE: ReportNotMade(context, L"Unable to create tri-state image set."); break;
-        case WSKYN_XML_ANIMATION: ReportNotMade(context, L"Unable to create animation."); break;
+        case WSKYN_XML_IMAGESET: ApplyImageSet(context); break;
+        case WSKYN_XML_IMAGESET_TRISTATE: ApplyImageSetTristate(context); break;
+        case WSKYN_XML_ANIMATION: ApplyAnimation(context); break;
         case WSKYN_XML_COLOR: ApplyColor(context); break;
         case WSKYN_XML_CONTROL: ApplyControl(context); break;
-        case WSKYN_XML_BITMAPSTYLE: ReportNotMade(context, L"Failed to create image fill."); break;
+        case WSKYN_XML_BITMAPSTYLE: ApplyBitmapStyle(context); break;
         default: break;
       }
     }
@@ -124,7 +124,6 @@ HRESULT CQzWSkynXml::Apply(IQzWSkynManagerXMLI* manager, CQzWSkynXmlRootNode* ro
   return S_OK;
 }
 
-void CQzWSkynXml::ReportNotMade(const Context& context, const wchar_t* message) { SkinError(context, message); }
 
 // Named colours ------------------------------------------------------------------
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "skins/imagerefs.h"
+#include "skins/skinimagesets.h"
 #include "skins/skinrecords.h"
 #include "skins/skintexts.h"
 #include "skins/wskynvalues.h"
@@ -214,8 +215,16 @@ class CQzWSkynXml {
                         CQzWSkynElement** fill);
   bool MakeStateImage(const Context& context, const CQzWSkynXmlControlSkyn& entry, int32_t state,
                       const StateNodes& nodes, const WSKYN_FILL_FRAME& frame, CQzWSkynElement** fill);
-  // Entries of the types whose elements the manager cannot make yet: one line each.
-  void ReportNotMade(const Context& context, const wchar_t* message);
+  // Image sets, tri-state image sets, animations and bitmap styles (skynxmlimagesets.cpp).
+  void ApplyImageSet(const Context& context);
+  void ApplyImageSetTristate(const Context& context);
+  void ApplyAnimation(const Context& context);
+  void ApplyBitmapStyle(const Context& context);
+  // The set's file, item width, smooth switch and sub-rectangle (no effect).
+  void ReadImageSetDef(const Context& context, const CQzWSkynXmlImageSetSkyn& entry, WSKYN_IMAGESET_DEF* out);
+  // The made set (an animation with a rate), its sub-rectangle checked; null (reported) when there is none.
+  CQzWSkynElement* MakeImageSet(const Context& context, const WSKYN_IMAGESET_DEF& definition, const double* frameRate,
+                                const wchar_t* createMessage);
 
   static void Report(CQzErrorLog* log, const wchar_t* format, const std::wstring& name, const wchar_t* message);
   void SkinError(const Context& context, const wchar_t* message);

@@ -490,33 +490,3 @@ void CQzWSkynManager::GetImageSize(int32_t id, SIZE* out) {
   if (image && image->ImageRef() && image->ImageRef()->GetDib(&from))
     *out = SIZE{from.right - from.left, from.bottom - from.top};
 }
-
-void CQzWSkynManager::PaintImageSetItemRect(HDC dc, int32_t id, int32_t item, const RECT* rect) {
-  CQzWSkynElement* element = FindElement(id);
-  auto* set = element && element->Kind() == WSKYN_KIND_IMAGESET ? As<CQzWSkynElementImageSet>(element) : nullptr;
-  if (!set) return FillBlack(dc, rect);
-  if (Empty(rect)) return;
-  DrawImageSetFrame(dc, set, item, rect, nullptr);
-}
-
-void CQzWSkynManager::PaintAnimationRect(HDC dc, int32_t id, int64_t time100ns, const RECT* rect) {
-  auto* animation = As<CQzWSkynElementImageSetAnimation>(FindElement(id));
-  if (!animation) return FillBlack(dc, rect);
-  if (Empty(rect)) return;
-  animation->Paint(CQzWSkynPaintContext{this, nullptr, dc, nullptr}, time100ns, rect);
-}
-
-double CQzWSkynManager::GetAnimationFrameRate(int32_t id) {
-  auto* animation = As<CQzWSkynElementImageSetAnimation>(FindElement(id));
-  if (!animation) return 1.0;
-  const double rate = animation->FrameRate();
-  return rate < 1 ? 1.0 : rate > 30 ? 30.0 : rate;
-}
-
-int64_t CQzWSkynManager::GetAnimationNextTime(int32_t id, int64_t time100ns) {
-  auto* animation = As<CQzWSkynElementImageSetAnimation>(FindElement(id));
-  if (!animation) return time100ns + kOneSecond;
-  const double rate = GetAnimationFrameRate(id);
-  const auto frame = static_cast<int64_t>(static_cast<double>(time100ns) * rate / 1e7);
-  return static_cast<int64_t>(static_cast<double>(frame + 1) * 1e7 / rate + 0.5);
-}

@@ -129,55 +129,6 @@ HFONT CQzWSkynElementFont::Font() {
   return font_;
 }
 
-CQzWSkynElementImageSet::~CQzWSkynElementImageSet() { QzDib_Destroy(image_); }
-
-int CQzWSkynElementImageSet::FrameCount() const {
-  const int width = QzDib_Width(image_);
-  const int cell = frameWidth_ > 0 && frameWidth_ < width ? frameWidth_ : width;
-  return cell > 0 ? width / cell : 0;
-}
-
-HRESULT CQzWSkynElementImageSet::DrawFrame(const CQzWSkynPaintContext& context, int frame, const RECT* rect,
-                                           const WSKYN_DRAW_OPTIONS* options) {
-  if (!context.dc || !rect || !image_) return E_INVALIDARG;
-  const int width = QzDib_Width(image_);
-  const int height = QzDib_Height(image_);
-  const int cell = frameWidth_ > 0 && frameWidth_ < width ? frameWidth_ : width;
-  const int left = frame * cell;
-  if (frame < 0 || left + cell > width) return E_INVALIDARG;
-  WSKYN_DRAW_OPTIONS settings{1.0f, 0};
-  if (options) settings = *options;
-  float opacity = settings.opacity < 0 ? 0 : settings.opacity > 1 ? 1 : settings.opacity;
-  HDC source = QzDib_BeginGdi(image_);
-  if (!source) return QZ_E_SYSOBJECT;
-  BOOL ok;
-  if (image_->header.biBitCount == 32 || opacity < 1.0f) {
-    BLENDFUNCTION blend{AC_SRC_OVER, 0, static_cast<BYTE>(opacity * 255.0f + 0.5f),
-                        static_cast<BYTE>(image_->header.biBitCount == 32 ? AC_SRC_ALPHA : 0)};
-    ok = GdiAlphaBlend(context.dc, rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top, source,
-                       left, 0, cell, height, blend);
-  } else {
-    ok = StretchBlt(context.dc, rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top, source,
-                    left, 0, cell, height, SRCCOPY);
-  }
-  QzDib_EndGdi(image_);
-  return ok ? S_OK : E_FAIL;
-}
-
-int CQzWSkynElementImageSetAnimation::FrameAt(int64_t time100ns) const {
-  if (frameCount_ <= 0) return firstFrame_;
-  const auto elapsed = static_cast<int64_t>(static_cast<double>(time100ns) * frameRate_ / 1e7);
-  int64_t step = elapsed % frameCount_;
-  if (step < 0) step += frameCount_;
-  return firstFrame_ + static_cast<int>(step);
-}
-
-HRESULT CQzWSkynElementImageSetAnimation::Paint(const CQzWSkynPaintContext& context, int64_t time100ns,
-                                                const RECT* rect) {
-  if (!context.manager) return E_INVALIDARG;
-  return context.manager->DrawImageSetFrame(context.dc, this, FrameAt(time100ns), rect, nullptr);
-}
-
 // ---- manager ----
 
 CQzWSkynManager::CQzWSkynManager() { lstrcpynW(config_.skinFolder, L"skins", MAX_PATH); config_.themed = TRUE; }
@@ -390,6 +341,51 @@ HRESULT CQzWSkynManager::CreateImageFill(CQzWSkynElement** out, const WSKYN_IMAG
 HRESULT CQzWSkynManager::CreateEllipseFill(CQzWSkynElement** out, const WSKYN_ELLIPSE_FILL& ellipse) {
   if (!out) return E_POINTER;
   *out = new (std::nothrow) CQzWSkynElementEllipseFill(ellipse);
+  return *out ? S_OK : E_OUTOFMEMORY;
+}
+
+HRESULT CQzWSkynManager::CreateImageSet(CQzWSkynElement** out, const WSKYN_IMAGESET_DEF& definition,
+                                        const CQzWSkynSkinSource* source) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  CQzPtr<CQzWSkynImageRef> ref;
+  const HRESULT hr = imageRefs_.GetImageRef(definition.image, source, &ref);
+  if (FAILED(hr)) return hr;
+  *out = new (std::nothrow) CQzWSkynElementImageSet(ref.Get(), definition.itemWidth, definition.bicubic != 0);
+  return *out ? S_OK : E_OUTOFMEMORY;
+}
+
+HRESULT CQzWSkynManager::CreateAnimation(CQzWSkynElement** out, const WSKYN_IMAGESET_DEF& definition,
+                                         double frameRate, const CQzWSkynSkinSource* source) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  CQzPtr<CQzWSkynImageRef> ref;
+  const HRESULT hr = imageRefs_.GetImageRef(definition.image, source, &ref);
+  if (FAILED(hr)) return hr;
+  *out = new (std::nothrow)
+      CQzWSkynElementImageSetAnimation(ref.Get(), definition.itemWidth, definition.bicubic != 0, frameRate);
+  return *out ? S_OK : E_OUTOFMEMORY;
+}
+
+HRESULT CQzWSkynManager::CreateBitmapStyle(CQzWSkynElement** out, const WSKYN_BITMAP_STYLE& style,
+                                           const CQzWSkynSkinSource* source) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  CQzPtr<CQzWSkynImageRef> overlay, mask;
+  if (style.overlay.image.fileName && *style.overlay.image.fileName) {
+    const HRESULT hr = imageRefs_.GetImageRef(style.overlay.image, source, &overlay);
+    if (FAILED(hr)) return hr;
+  }
+  if (style.mask.image.fileName && *style.mask.image.fileName) {
+    const HRESULT hr = imageRefs_.GetImageRef(style.mask.image, source, &mask);
+    if (FAILED(hr)) return hr;
+  }
+  WSKYN_FRAMED_STYLE_DEF definition{};
+  for (int i = 0; i < 4; ++i) definition.contentRect[i] = style.contentRect[i];
+  definition.minimumSize = style.minimumSize;
+  definition.overlayGrid = WSkyn_GridOfImageFill(style.overlay);
+  definition.maskGrid = WSkyn_GridOfImageFill(style.mask);
+  *out = new (std::nothrow) CQzWSkynElementFramedBitmapStyle(overlay.Get(), mask.Get(), definition);
   return *out ? S_OK : E_OUTOFMEMORY;
 }
 

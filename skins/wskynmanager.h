@@ -20,6 +20,8 @@
 #include "skins/skincontrols.h"
 #include "skins/skintexts.h"
 #include "skins/imagerefs.h"
+#include "skins/skinimagesets.h"
+#include "skins/skinbitmapstyles.h"
 #include "skins/paint/cachedpaintinfo.h"
 #include "skins/skinrecords.h"
 #include "ui/paintbuffer.h"
@@ -99,37 +101,6 @@ class CQzWSkynElementImage : public CQzWSkynElement {
   CQzPtr<CQzWSkynImageRef> image_;
 };
 
-// A strip of equally wide cells; cell n is drawn by DrawFrame. Owns its image.
-class CQzWSkynElementImageSet : public CQzWSkynElement {
- public:
-  CQzWSkynElementImageSet(QZDIB* image, int32_t frameWidth, int32_t kind = WSKYN_KIND_IMAGESET)
-      : CQzWSkynElement(kind), image_(image), frameWidth_(frameWidth) {}
-  ~CQzWSkynElementImageSet() override;
-  virtual HRESULT DrawFrame(const CQzWSkynPaintContext& context, int frame, const RECT* rect,
-                            const WSKYN_DRAW_OPTIONS* options);
-  int FrameCount() const;
-
- private:
-  QZDIB* image_;
-  int32_t frameWidth_;
-};
-
-// Shows frame first + (elapsed * rate) mod count of its image set.
-class CQzWSkynElementImageSetAnimation : public CQzWSkynElementImageSet {
- public:
-  CQzWSkynElementImageSetAnimation(QZDIB* image, int32_t frameWidth, double frameRate, int firstFrame, int frameCount)
-      : CQzWSkynElementImageSet(image, frameWidth, WSKYN_KIND_ANIMATION),
-        frameRate_(frameRate), firstFrame_(firstFrame), frameCount_(frameCount) {}
-  int FrameAt(int64_t time100ns) const;
-  double FrameRate() const { return frameRate_; }
-  HRESULT Paint(const CQzWSkynPaintContext& context, int64_t time100ns, const RECT* rect);
-
- private:
-  double frameRate_;
-  int firstFrame_;
-  int frameCount_;
-};
-
 // Registration of new elements, handed to AddApplicationElements. Every
 // registration takes the next id (1000 + the number registered); any other id
 // is E_INVALIDARG. The manager owns the element from then on, also on failure.
@@ -183,6 +154,16 @@ class IQzWSkynManagerXMLI {
   virtual HRESULT CreateImageFill(CQzWSkynElement** out, const WSKYN_IMAGE_FILL& image, const WSKYN_FILL_FRAME& frame,
                                   const CQzWSkynSkinSource* source) = 0;
   virtual HRESULT CreateEllipseFill(CQzWSkynElement** out, const WSKYN_ELLIPSE_FILL& ellipse) = 0;
+  // An unregistered image set (kind 3) of the skin's file and sub-rectangle,
+  // items the definition's width across; its image shared as for CreateImage.
+  virtual HRESULT CreateImageSet(CQzWSkynElement** out, const WSKYN_IMAGESET_DEF& definition,
+                                 const CQzWSkynSkinSource* source) = 0;
+  // An unregistered animation (kind 8) through every item of such a strip at the rate.
+  virtual HRESULT CreateAnimation(CQzWSkynElement** out, const WSKYN_IMAGESET_DEF& definition, double frameRate,
+                                  const CQzWSkynSkinSource* source) = 0;
+  // An unregistered framed bitmap style (kind 9) of its overlay and mask files (either may be absent).
+  virtual HRESULT CreateBitmapStyle(CQzWSkynElement** out, const WSKYN_BITMAP_STYLE& style,
+                                    const CQzWSkynSkinSource* source) = 0;
   // The current font of the text of that name (its fields resolved);
   // QZSKYN_E_NOELEMENT when there is no text of the name.
   virtual HRESULT GetTextFont(const wchar_t* name, WSKYN_FONT_DEF* out) = 0;
@@ -286,6 +267,12 @@ class CQzWSkynManager : public IQzWSkynManagerDCI,
   HRESULT CreateImageFill(CQzWSkynElement** out, const WSKYN_IMAGE_FILL& image, const WSKYN_FILL_FRAME& frame,
                           const CQzWSkynSkinSource* source) override;
   HRESULT CreateEllipseFill(CQzWSkynElement** out, const WSKYN_ELLIPSE_FILL& ellipse) override;
+  HRESULT CreateImageSet(CQzWSkynElement** out, const WSKYN_IMAGESET_DEF& definition,
+                         const CQzWSkynSkinSource* source) override;
+  HRESULT CreateAnimation(CQzWSkynElement** out, const WSKYN_IMAGESET_DEF& definition, double frameRate,
+                          const CQzWSkynSkinSource* source) override;
+  HRESULT CreateBitmapStyle(CQzWSkynElement** out, const WSKYN_BITMAP_STYLE& style,
+                            const CQzWSkynSkinSource* source) override;
   HRESULT GetTextFont(const wchar_t* name, WSKYN_FONT_DEF* out) override;
 
   // The skin's element for the id when a skin set one, else the built-in one;
@@ -392,12 +379,43 @@ class CQzWSkynManager : public IQzWSkynManagerDCI,
 
   void PaintImageRect(HDC dc, int32_t id, const RECT* rect, float opacity);
   void GetImageSize(int32_t id, SIZE* out);
-  void PaintImageSetItemRect(HDC dc, int32_t id, int32_t item, const RECT* rect);
-  void PaintAnimationRect(HDC dc, int32_t id, int64_t time100ns, const RECT* rect);
+  // {paint flags, width, height} of an image; zero for another id.
+  void GetImageInfo(int32_t id, int32_t out[3]);
+
+  // Image sets and animations (skins/wskynimagesetpaint.cpp): an id that is
+  // not one paints black (the point forms nothing), measures 0 and places at rect.
+  void PaintImageSetItemRect(HDC dc, int32_t id, int32_t item, const RECT* rect,
+                             const WSKYN_IMAGE_PAINT_PARAMS* params = nullptr);
+  void PaintImageSetItemPlaced(HDC dc, int32_t id, int32_t item, const RECT* rect, DWORD placeFlags,
+                               const WSKYN_IMAGE_PAINT_PARAMS* params = nullptr);
+  void PaintImageSetItemAt(HDC dc, int32_t id, int32_t item, int x, int y,
+                           const WSKYN_IMAGE_PAINT_PARAMS* params = nullptr);
+  void PaintImageSetStrip(HDC dc, int32_t id, const RECT* rect, const WSKYN_IMAGE_PAINT_PARAMS* params = nullptr);
+  void GetImageSetItemSize(int32_t id, SIZE* out);
+  // {item width, item height, item count}.
+  void GetImageSetStripInfo(int32_t id, int32_t out[3]);
+  int PlaceImageSetItem(int32_t id, RECT* out, const RECT& rect, DWORD placeFlags);
+  void PaintAnimationRect(HDC dc, int32_t id, int64_t time100ns, const RECT* rect,
+                          const WSKYN_IMAGE_PAINT_PARAMS* params = nullptr);
+  void PaintAnimationPlaced(HDC dc, int32_t id, int64_t time100ns, const RECT* rect, DWORD placeFlags,
+                            const WSKYN_IMAGE_PAINT_PARAMS* params = nullptr);
+  void PaintAnimationAt(HDC dc, int32_t id, int64_t time100ns, int x, int y,
+                        const WSKYN_IMAGE_PAINT_PARAMS* params = nullptr);
+  void GetAnimationInfo(int32_t id, WSKYN_ANIMATION_INFO* out);
+  int PlaceAnimationFrame(int32_t id, RECT* out, const RECT& rect, DWORD placeFlags);
   // The frame rate within 1 to 30; 1 for an id that is not an animation.
   double GetAnimationFrameRate(int32_t id);
   // The time of the animation's next frame; a second on for an id that is not one.
   int64_t GetAnimationNextTime(int32_t id, int64_t time100ns);
+
+  // Bitmap styles, applied to a picture the caller holds: with an id of a
+  // style it draws the picture, else the picture is drawn plainly.
+  HRESULT PaintDibWithStyle(HDC dc, int32_t id, const CQzDib* picture, const RECT* rect, BOOL perPixelAlpha,
+                            const WSKYN_IMAGE_PAINT_PARAMS* params, const RECT* source);
+  void GetStyleContentRect(int32_t id, const RECT& rect, RECT* out);
+  void GetStyleBoundsRect(int32_t id, const RECT& rect, RECT* out);
+  // The style's renderer in *renderer; for another id it is emptied and E_INVALIDARG.
+  HRESULT GetStyleRenderer(int32_t id, CQzPtr<CQzWSkynBitmapStyleRenderer>* renderer);
   BOOL IsThemeActive() { return theme_.themed ? TRUE : FALSE; }
   int32_t GetFirstElementId() const { return kFirstId; }
 

@@ -9,7 +9,15 @@ nine-grids (each edge and the centre tiled or stretched), and texts whose
 FONT sets a size or a style; beside it "peer-N.expected", one line per
 value: "color NAME AARRGGBB", "metric NAME VALUE", "fill NAME W H X Y
 AARRGGBB" (the colour the fill shows at (X, Y) painted into a W x H
-rectangle), "textheight NAME H", "textweight NAME W" or "textitalic NAME 0|1".
+rectangle), "textheight NAME H", "textweight NAME W" or "textitalic NAME 0|1";
+and image sets, a tri-state image set and an animation of generated PNG
+strips (cut from a larger picture by SUB-RECT at times), and a framed bitmap
+style: "strip NAME W H COUNT" (item size and count), "item NAME N X Y RRGGBB"
+(the colour item N shows at (X, Y) painted at its size), "whole NAME WIDTH
+X Y RRGGBB" (the strip painted at its size), "animation NAME COUNT DURATION W H
+RATE", "frame NAME TIME X Y RRGGBB" (the frame of the time, in 100 ns units)
+and "style NAME W H L T R B" (the content rectangle of a W x H rectangle).
+The image-set names are registered by the test's manager.
 Usage: make_skyn_peer.py FOLDER [COUNT]"""
 import os
 import random
@@ -17,6 +25,7 @@ import struct
 import sys
 import zipfile
 import xml.etree.ElementTree as ET
+import zlib
 
 COLOURS = ["System.Color.ScrollBar", "System.Color.Background", "System.Color.ActiveCaption",
            "System.Color.InactiveCaption", "System.Color.Menu", "System.Color.Window", "System.Color.WindowFrame",
@@ -33,6 +42,12 @@ METRICS = ["System.Dialog.Background.Skynned.Metric", "System.Dialog.Controls.Sk
 FILLS = ["System.Dialog.Parent.Background.Fill", "System.Dialog.Child.Background.Fill", "System.DoneBar.Bar.Fill",
          "System.ComboBox.List.Background.Hot.Fill"]
 TEXTS = ["System.StaticText.Text", "System.DoneBar.Text", "System.ComboBox.Text", "Dezu.Property.Text"]
+STRIPS = ["Peer.Strip.ImageSet", "Peer.Glyphs.ImageSet"]
+TRISTATE = "Peer.Tool.[NAME].Images"
+TRISTATE_STATES = ["Normal", "Hot", "Disabled"]
+ANIMATION = "Peer.Spinner.Animation"
+STYLE = "Peer.Thumb.Style"
+RATES = [2, 4, 5, 10, 12.5, 25]
 EXPAND = ["TILE", "STRETCH", "TILEY_STRETCHX", "TILEX_STRETCHY"]
 # The cells the five expand fields give their modes to: centre, left, top, right, bottom.
 EXPAND_CELLS = [4, 3, 1, 5, 7]
@@ -97,6 +112,93 @@ def bitmap(pixels):
         data = b"".join(struct.pack("<BBB", c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF) for c in row)
         rows += data + b"\0" * (stride - 3 * width)
     return header + rows
+
+
+def png(pixels):
+    """A 24-bit PNG file of rows of 0xRRGGBB pixels, the top row first."""
+    height, width = len(pixels), len(pixels[0])
+    raw = b"".join(b"\0" + b"".join(struct.pack(">I", c)[1:] for c in row) for row in pixels)
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)) +
+            chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b""))
+
+
+def strip_entry(rng, skyns, pictures, kind, name, file):
+    """An entry of a generated strip: (the strip's pixels, item width, full cells, count)."""
+    w, h = rng.randrange(3, 9), rng.randrange(3, 9)
+    full = rng.randrange(2, 6)
+    width = full * w + (rng.randrange(1, w) if rng.random() < 0.3 else 0)
+    strip = [[rng.randrange(1 << 24) for _ in range(width)] for _ in range(h)]
+    entry = ET.SubElement(skyns, "SKYN", type=case(rng, kind), name=name)
+    ET.SubElement(entry, "FILENAME").text = file
+    ET.SubElement(entry, "ITEM-WIDTH").text = str(w)
+    if rng.random() < 0.5:
+        mx, my = rng.randrange(1, 5), rng.randrange(1, 5)
+        pw, ph = width + mx + rng.randrange(3), h + my + rng.randrange(3)
+        picture = [[rng.randrange(1 << 24) for _ in range(pw)] for _ in range(ph)]
+        for y in range(h):
+            picture[my + y][mx:mx + width] = strip[y]
+        ET.SubElement(entry, "SUB-RECT").text = "%d, %d, %d, %d" % (mx, my, mx + width, my + h)
+    else:
+        picture = strip
+    pictures[file] = png(picture)
+    return entry, strip, w, full, (width + w - 1) // w
+
+
+def add_items(rng, name, strip, w, full, lines):
+    h = len(strip)
+    for _ in range(4):
+        n, x, y = rng.randrange(full), rng.randrange(w), rng.randrange(h)
+        lines.append("item %s %d %d %d %06X" % (name, n, x, y, strip[y][n * w + x]))
+    for _ in range(3):
+        x, y = rng.randrange(len(strip[0])), rng.randrange(h)
+        lines.append("whole %s %d %d %d %06X" % (name, len(strip[0]), x, y, strip[y][x]))
+
+
+def add_strips(rng, skyns, pictures, lines):
+    """Image sets, a tri-state set, an animation and a framed style."""
+    for index, name in enumerate(rng.sample(STRIPS, rng.randrange(0, 3))):
+        _, strip, w, full, count = strip_entry(rng, skyns, pictures, "ImageSet", name, "strip%d.png" % index)
+        lines.append("strip %s %d %d %d" % (name, w, len(strip), count))
+        add_items(rng, name, strip, w, full, lines)
+    if rng.random() < 0.6:
+        _, strip, w, full, count = strip_entry(rng, skyns, pictures, "ImageSetTristate", TRISTATE, "tool.png")
+        for state in TRISTATE_STATES:
+            lines.append("strip %s %d %d %d" % (TRISTATE.replace("[NAME]", state), w, len(strip), count))
+        add_items(rng, TRISTATE.replace("[NAME]", "Normal"), strip, w, full, lines)
+    if rng.random() < 0.6:
+        entry, strip, w, full, count = strip_entry(rng, skyns, pictures, "Animation", ANIMATION, "spin.png")
+        rate = rng.choice(RATES)
+        ET.SubElement(entry, "FRAME-RATE").text = str(rate)
+        if rng.random() < 0.5:
+            ET.SubElement(entry, "FRAME-START").text = "3"  # has no effect: every frame from the first
+        lines.append("animation %s %d %d %d %d %s" % (ANIMATION, count, int(count * 1e7 / rate + 0.5), w, len(strip),
+                                                     rate))
+        for _ in range(3):
+            frame = rng.randrange(full)
+            k = frame + count * rng.randrange(3)
+            time = int((k + 0.5) * 1e7 / rate)
+            x, y = rng.randrange(w), rng.randrange(len(strip))
+            lines.append("frame %s %d %d %d %06X" % (ANIMATION, time, x, y, strip[y][frame * w + x]))
+    if rng.random() < 0.6:
+        insets = [rng.randrange(0, 12) for _ in range(4)]
+        minimum = rng.choice([0, 1, 20, 64])
+        attributes = {"name": STYLE}
+        if rng.random() < 0.7:
+            attributes["mode"] = case(rng, "Framed")
+        entry = ET.SubElement(skyns, "SKYN", type="BitmapStyle", **attributes)
+        ET.SubElement(entry, "CONTENT-RECT").text = ",".join(str(i) for i in insets)
+        ET.SubElement(entry, "MIN-SIZE").text = str(minimum)
+        for _ in range(2):
+            width, height = rng.randrange(10, 120), rng.randrange(10, 120)
+            content = [insets[0], insets[1], width - insets[2], height - insets[3]]
+            m = min(max(minimum, 1), 10000)
+            if content[2] - content[0] < m or content[3] - content[1] < m:
+                content = [0, 0, width, height]
+            lines.append("style %s %d %d %d %d %d %d" % ((STYLE, width, height) + tuple(content)))
 
 
 def stretched(src, dst, x, y):
@@ -224,6 +326,7 @@ def make(seed):
     pictures, drawn = {}, []
     add_fills(rng, skyns, pictures, drawn)
     add_texts(rng, skyns, drawn)
+    add_strips(rng, skyns, pictures, drawn)
     # Entries the reader skips: an unknown type and an unknown element.
     ET.SubElement(ET.SubElement(skyns, "SKYN", type="Brush", name="System.Color.Menu"), "COLOR").text = "#123456"
     ET.SubElement(skyns, "NOT-A-SKYN")

@@ -43,9 +43,11 @@ TEST_F(ProgramElements, FollowTheBuiltInSkinWithTheirNamesAsFills) {
   for (int32_t id = WSKYN_PROGRAM_FIRST_ID; id <= WSKYN_PROGRAM_LAST_ID; ++id) {
     const wchar_t* name = WSkyn_ProgramElementName(id);
     ASSERT_NE(nullptr, name) << id;
-    const int32_t kind = id <= WSKYN_PROGRAM_LAST_FILL_ID    ? WSKYN_KIND_FILL
-                         : id <= WSKYN_PROGRAM_LAST_IMAGE_ID ? WSKYN_KIND_IMAGE
-                                                             : WSKYN_KIND_TEXT;
+    const int32_t kind = id <= WSKYN_PROGRAM_LAST_FILL_ID       ? WSKYN_KIND_FILL
+                         : id <= WSKYN_PROGRAM_LAST_IMAGE_ID    ? WSKYN_KIND_IMAGE
+                         : id <= WSKYN_PROGRAM_LAST_TEXT_ID     ? WSKYN_KIND_TEXT
+                         : id <= WSKYN_PROGRAM_LAST_IMAGESET_ID ? WSKYN_KIND_IMAGESET
+                                                                : WSKYN_KIND_ANIMATION;
     EXPECT_EQ(id, manager.FindElementId(name, kind)) << id;
   }
   EXPECT_EQ(WSKYN_ID_MIXERSTRIP_BACKGROUND, manager.FindElementId(L"Tavro.MixerStrip.Background.Fill", WSKYN_KIND_FILL));
@@ -129,6 +131,43 @@ TEST_F(ProgramElements, AreOnlyPaintedByAStartedManagerThatHasThem) {
   // The built-in picture is empty: the window draws its own.
   EXPECT_FALSE(WSkyn_PaintProgramImage(canvas.Dc(), WSKYN_ID_TRACKVIEW_LOGO, canvas.Rect(), 0x5));
   EXPECT_FALSE(WSkyn_PaintProgramImage(canvas.Dc(), WSKYN_ID_TRACKHEADER_BODY, canvas.Rect(), 0x5)) << "a fill";
+  EXPECT_TRUE(canvas.AllOf(kWhite));
+}
+
+// Strips standing in for the empty timeline's picture while no skin gives
+// the picture: a skin's logo image set shows its first item, a logo
+// animation its frame of the moment in its stead; each placed like the
+// picture (centred in the rectangle at its item size).
+TEST_F(ProgramElements, TheLogosAnimationOrImageSetStandsInForItsPicture) {
+  auto strip = [](int cells) {
+    QZDIB* dib = nullptr;
+    EXPECT_EQ(S_OK, QzDib_Create(4 * cells, 3, 24, &dib));
+    for (int y = 0; y < 3; ++y)
+      for (int x = 0; x < 4 * cells; ++x) QzDib_Pixel(dib, x, y)[x < 4 ? 2 : 1] = 200;  // red, then green cells
+    return dib;
+  };
+  ASSERT_EQ(S_OK, manager.SetSkinElement(WSKYN_ID_TRACKVIEW_LOGO_IMAGESET, new CQzWSkynElementImageSet(strip(2), 4)));
+  Canvas canvas(10, 9);
+  ASSERT_TRUE(WSkyn_PaintProgramImage(canvas.Dc(), WSKYN_ID_TRACKVIEW_LOGO, canvas.Rect(), 0x5));
+  EXPECT_EQ(12, canvas.Count(0xC80000)) << "the first item, 4 x 3";
+  EXPECT_EQ(0xC80000u, canvas.At(3, 3));
+  EXPECT_EQ(0xC80000u, canvas.At(6, 5));
+  EXPECT_EQ(kWhite, canvas.At(2, 3));
+  EXPECT_EQ(kWhite, canvas.At(3, 6));
+
+  // An animation of one green frame after the red one, at one frame a second: whichever frame, whole.
+  canvas.Clear(kWhite);
+  ASSERT_EQ(S_OK, manager.SetSkinElement(WSKYN_ID_TRACKVIEW_LOGO_ANIMATION,
+                                         new CQzWSkynElementImageSetAnimation(strip(2), 4, 1.0, 0, 0)));
+  ASSERT_TRUE(WSkyn_PaintProgramImage(canvas.Dc(), WSKYN_ID_TRACKVIEW_LOGO, canvas.Rect(), 0x5));
+  EXPECT_EQ(12, canvas.Count(0xC80000) + canvas.Count(0x00C800));
+  EXPECT_TRUE(canvas.Count(0xC80000) == 0 || canvas.Count(0x00C800) == 0) << "one frame";
+
+  // Set back to the built-ins, the window draws its own again.
+  manager.SetSkinElement(WSKYN_ID_TRACKVIEW_LOGO_IMAGESET, nullptr);
+  manager.SetSkinElement(WSKYN_ID_TRACKVIEW_LOGO_ANIMATION, nullptr);
+  canvas.Clear(kWhite);
+  EXPECT_FALSE(WSkyn_PaintProgramImage(canvas.Dc(), WSKYN_ID_TRACKVIEW_LOGO, canvas.Rect(), 0x5));
   EXPECT_TRUE(canvas.AllOf(kWhite));
 }
 

@@ -163,6 +163,31 @@ TEST(SkinDescriptionTree, CompositesAnswerTheirChildrenInOrderAndNothingOutsideT
 }
 
 // A manager with a folder of its own for the descriptions the tests write.
+// A program's image sets, tri-state set, animation and bitmap styles of the
+// names the mutated description sets (each empty until a skin sets it).
+class StripManager : public CQzWSkynManager {
+ public:
+  HRESULT AddAppElements(IQzWSkynManagerAdd* add) override {
+    for (const wchar_t* name : {L"Mut.Strip.ImageSet", L"Mut.Glyphs.ImageSet", L"Mut.Tool.Normal.Images", L"Mut.Tool.Hot.Images",
+                                L"Mut.Tool.Disabled.Images"}) {
+      const HRESULT hr =
+          add->AddElement(NextId(), name, new CQzWSkynElementImageSet(static_cast<CQzWSkynImageRef*>(nullptr), 0, false));
+      if (FAILED(hr)) return hr;
+    }
+    HRESULT hr = add->AddElement(NextId(), L"Mut.Spin.Animation",
+                                 new CQzWSkynElementImageSetAnimation(nullptr, 0, false, 1.0));
+    for (const wchar_t* name : {L"W", L"Mut.Thumb.Style"}) {
+      if (SUCCEEDED(hr))
+        hr = add->AddElement(NextId(), name,
+                             new CQzWSkynElementFramedBitmapStyle(nullptr, nullptr, WSKYN_FRAMED_STYLE_DEF{}));
+    }
+    return hr;
+  }
+
+ private:
+  int32_t NextId() const { return kFirstId + ElementRowCount(); }
+};
+
 class SkinDescriptionApply : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -658,6 +683,203 @@ std::string StoredZip(const std::string& data) {
   return zip;
 }
 
+// Image sets, tri-state sets, animations and framed styles of a description:
+// the entries that make elements give their strips' counts, timing and
+// pixels (each cell of the 96 x 4 strip one colour), and each entry that
+// cannot its one message.
+TEST(SkinDescriptionStrips, EntriesMakeImageSetsAnimationsAndStylesAndReportEachProblem) {
+  ComScope com;
+  StripManager manager;
+  WSKYN_START start{};
+  start.instance = GetModuleHandleW(nullptr);
+  ASSERT_EQ(S_OK, manager.Init(&start));
+  const HRESULT wic = QzInitWIC();
+  wchar_t temp[MAX_PATH] = {};
+  GetTempPathW(MAX_PATH, temp);
+  const std::wstring folder = std::wstring(temp) + L"tavro-skynstrips-" + std::to_wstring(GetCurrentProcessId()) + L"\\";
+  CreateDirectoryW(folder.c_str(), nullptr);
+  const uint32_t cells[] = {0xC00000, 0x00C000, 0x0000C0, 0x808000, 0x008080};
+  auto write = [&](const std::wstring& name, const std::string& bytes) {
+    HANDLE f = CreateFileW((folder + name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, f);
+    DWORD written = 0;
+    WriteFile(f, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    CloseHandle(f);
+  };
+  write(L"s96.bmp", SkinTest_BitmapFile(96, 4, [&](int x, int) { return cells[x / 24]; }));
+  write(L"s100.bmp", SkinTest_BitmapFile(100, 4, [&](int x, int) { return cells[x / 24]; }));
+  write(L"Skyns.xml",
+        "<Skyns><SKYN-LIST>"
+        "<SKYN type=\"ImageSet\" name=\"Mut.Strip.ImageSet\"><FILENAME>s96.bmp</FILENAME><ITEM-WIDTH>24</ITEM-WIDTH>"
+        "</SKYN>"
+        "<SKYN type=\"ImageSet\" name=\"Mut.Glyphs.ImageSet\"><FILENAME>s96.bmp</FILENAME></SKYN>"
+        "<SKYN type=\"ImageSet\" name=\"No.Such.Set\"><FILENAME>s96.bmp</FILENAME><ITEM-WIDTH>8</ITEM-WIDTH></SKYN>"
+        "<SKYN type=\"ImageSet\" name=\"Mut.Glyphs.ImageSet\"><FILENAME>none.png</FILENAME><ITEM-WIDTH>8</ITEM-WIDTH>"
+        "</SKYN>"
+        "<SKYN type=\"ImageSet\" name=\"Mut.Glyphs.ImageSet\"><FILENAME>s96.bmp</FILENAME><ITEM-WIDTH>8</ITEM-WIDTH>"
+        "<SUB-RECT>0,0,200,4</SUB-RECT></SKYN>"
+        "<SKYN type=\"ImageSetTristate\" name=\"Mut.Tool.Images\"><FILENAME>s100.bmp</FILENAME>"
+        "<ITEM-WIDTH>24</ITEM-WIDTH></SKYN>"
+        "<SKYN type=\"ImageSetTristate\" name=\"Mut.Tool.[NAME].Images\"><FILENAME>s100.bmp</FILENAME>"
+        "<ITEM-WIDTH>24</ITEM-WIDTH><IMAGE-FX><PRESET type=\"Hot\"/></IMAGE-FX></SKYN>"
+        "<SKYN type=\"ImageSetTristate\" name=\"Mut.Tool.[NAME].Images\"><FILENAME>s100.bmp</FILENAME>"
+        "<ITEM-WIDTH>24</ITEM-WIDTH></SKYN>"
+        "<SKYN type=\"Animation\" name=\"Mut.Spin.Animation\"><FILENAME>s96.bmp</FILENAME><ITEM-WIDTH>24</ITEM-WIDTH>"
+        "</SKYN>"
+        "<SKYN type=\"Animation\" name=\"Mut.Spin.Animation\"><FILENAME>s96.bmp</FILENAME><ITEM-WIDTH>24</ITEM-WIDTH>"
+        "<FRAME-RATE>60</FRAME-RATE><FRAME-START>3</FRAME-START></SKYN>"
+        "<SKYN type=\"BitmapStyle\" name=\"W\" mode=\"Tiled\"><MIN-SIZE>3</MIN-SIZE></SKYN>"
+        "<SKYN type=\"BitmapStyle\" name=\"W\"><OVERLAY><FILENAME>none.png</FILENAME></OVERLAY></SKYN>"
+        "<SKYN type=\"BitmapStyle\" name=\"W\"><OVERLAY><EDGE-RECT>1,1,1,1</EDGE-RECT></OVERLAY></SKYN>"
+        "<SKYN type=\"BitmapStyle\" name=\"Mut.Thumb.Style\" mode=\"framed\"><CONTENT-RECT>10,10,10,10</CONTENT-RECT>"
+        "<MIN-SIZE>64</MIN-SIZE></SKYN>"
+        "</SKYN-LIST></Skyns>");
+  CQzWSkynSkinSource source;
+  ASSERT_EQ(S_OK, source.SetFolder(folder.c_str()));
+  CQzErrorLog log;
+  ASSERT_EQ(S_OK, log.Init());
+  CQzWSkynXml reader;
+  ASSERT_EQ(S_OK, reader.Load(&manager, &source, &log));
+  const std::vector<std::wstring> expected = {
+      L"Skin 'Mut.Glyphs.ImageSet' : ImageSet specified without both <FILENAME> and <ITEM-WIDTH> specified.",
+      L"Skin 'No.Such.Set' : Unable to set image set.",
+      L"Skin 'Mut.Glyphs.ImageSet' : Unable to open file: none.png.",
+      L"Skin 'Mut.Glyphs.ImageSet' : Invalid <SUB-RECT> specified for image file: s96.bmp.",
+      L"Skin 'Mut.Tool.Images' : ImageSetTristate specified without '[NAME]' placeholder in its name.",
+      L"Skin 'Mut.Tool.[NAME].Images' : <IMAGE-FX> specified for tristate image set.",
+      L"Skin 'Mut.Spin.Animation' : Animation specified without all of <FILENAME>, <ITEM-WIDTH>, and <FRAME-RATE> "
+      L"specified.",
+      L"Skin 'W' : Unexpected Bitmap Style mode: 'Tiled'.",
+      L"Skin 'W' : Unable to open overlay or mask file.",
+      L"Skin 'W' : Image Fill specified without <FILENAME> specified.",
+      L"Skin 'W' : Failed to read image fill settings",
+  };
+  EXPECT_EQ(expected, Lines(log)) << Joined(Lines(log));
+  auto id = [&](const wchar_t* name) { return manager.FindElementId(name); };
+  auto overridden = [&](const wchar_t* name) {
+    int set = 0;
+    manager.DescribeElement(id(name), nullptr, nullptr, &set);
+    return set;
+  };
+  EXPECT_EQ(0, overridden(L"Mut.Glyphs.ImageSet"));
+  EXPECT_EQ(0, overridden(L"W"));
+
+  // Strip info: 96 wide in items of 24 is 4 items, 100 wide is 5.
+  struct StripCase {
+    const wchar_t* name;
+    int32_t info[3];
+  } strips[] = {{L"Mut.Strip.ImageSet", {24, 4, 4}},
+                {L"Mut.Tool.Normal.Images", {24, 4, 5}},
+                {L"Mut.Tool.Hot.Images", {24, 4, 5}},
+                {L"Mut.Tool.Disabled.Images", {24, 4, 5}},
+                {L"Mut.Spin.Animation", {0, 0, 0}},
+                {L"Mut.Thumb.Style", {0, 0, 0}}};
+  for (const StripCase& c : strips) {
+    int32_t info[3] = {-1, -1, -1};
+    manager.GetImageSetStripInfo(id(c.name), info);
+    EXPECT_EQ(c.info[0], info[0]) << Narrow(c.name);
+    EXPECT_EQ(c.info[1], info[1]) << Narrow(c.name);
+    EXPECT_EQ(c.info[2], info[2]) << Narrow(c.name);
+  }
+
+  // Items, the point form, the whole strip and an opacity of nothing, against the cells.
+  const int32_t strip = id(L"Mut.Strip.ImageSet");
+  for (int32_t item = 0; item < 4; ++item) {
+    Canvas canvas(24, 4);
+    const RECT rect = canvas.Rect();
+    manager.PaintImageSetItemRect(canvas.Dc(), strip, item, &rect);
+    EXPECT_TRUE(canvas.AllOf(cells[item])) << "item " << item;
+  }
+  Canvas wide(96, 10);
+  manager.PaintImageSetItemAt(wide.Dc(), strip, 2, 5, 3);
+  EXPECT_EQ(24 * 4, wide.Count(cells[2]));
+  EXPECT_EQ(cells[2], wide.At(5, 3));
+  EXPECT_EQ(cells[2], wide.At(28, 6));
+  EXPECT_EQ(kWhite, wide.At(29, 6));
+  wide.Clear(kWhite);
+  const RECT whole{0, 0, 96, 4};
+  manager.PaintImageSetStrip(wide.Dc(), strip, &whole);
+  for (int x = 0; x < 96; ++x) ASSERT_EQ(cells[x / 24], wide.At(x, 3)) << x;
+  wide.Clear(kWhite);
+  const WSKYN_IMAGE_PAINT_PARAMS faint{0.001f, 0, RECT{}, 0};
+  manager.PaintImageSetStrip(wide.Dc(), strip, &whole, &faint);
+  EXPECT_TRUE(wide.AllOf(kWhite)) << "an alpha byte of 0 draws nothing";
+  RECT placed{};
+  EXPECT_EQ(1, manager.PlaceImageSetItem(strip, &placed, RECT{0, 0, 100, 100}, 0x5));
+  EXPECT_EQ(24, placed.right - placed.left);
+  EXPECT_EQ(4, placed.bottom - placed.top);
+
+  // The animation: every item from the first whatever FRAME-START says, at 60
+  // frames a second (its rate for the timers clamped to 30).
+  const int32_t spin = id(L"Mut.Spin.Animation");
+  WSKYN_ANIMATION_INFO info{};
+  manager.GetAnimationInfo(spin, &info);
+  EXPECT_EQ(4, info.frameCount);
+  EXPECT_EQ(666667, info.duration);
+  EXPECT_EQ(24, info.frameWidth);
+  EXPECT_EQ(4, info.frameHeight);
+  EXPECT_DOUBLE_EQ(60.0, info.frameRate);
+  EXPECT_DOUBLE_EQ(30.0, manager.GetAnimationFrameRate(spin));
+  for (const int frame : {0, 1, 2, 3, 4, 7}) {
+    Canvas canvas(24, 4);
+    const RECT rect = canvas.Rect();
+    const auto time = static_cast<int64_t>((frame + 0.5) * 1e7 / 60);
+    manager.PaintAnimationRect(canvas.Dc(), spin, time, &rect);
+    EXPECT_TRUE(canvas.AllOf(cells[frame % 4])) << "frame " << frame;
+  }
+
+  // The framed style: content rectangles, the picture into its content, and
+  // its renderer's fit of a 40 x 30 picture in 120 x 120 at (10, 22).
+  const int32_t style = id(L"Mut.Thumb.Style");
+  struct RectCase {
+    RECT in, content, bounds;
+  } rects[] = {{{0, 0, 120, 120}, {10, 10, 110, 110}, {-10, -10, 130, 130}},
+               {{0, 0, 80, 80}, {0, 0, 80, 80}, {-10, -10, 90, 90}},
+               {{5, 5, 50, 50}, {5, 5, 50, 50}, {5, 5, 50, 50}}};
+  for (const RectCase& c : rects) {
+    RECT content{}, bounds{};
+    manager.GetStyleContentRect(style, c.in, &content);
+    manager.GetStyleBoundsRect(style, c.in, &bounds);
+    EXPECT_TRUE(EqualRect(&c.content, &content)) << c.in.right;
+    EXPECT_TRUE(EqualRect(&c.bounds, &bounds)) << c.in.right;
+  }
+  CQzPtr<CQzDib> picture = CQzDib::Create(28, 40, 30);
+  ASSERT_NE(nullptr, picture.Get());
+  ASSERT_EQ(S_OK, picture->Fill(0xFF2080C0));
+  Canvas frame(120, 120);
+  const RECT all = frame.Rect();
+  EXPECT_EQ(S_OK, manager.PaintDibWithStyle(frame.Dc(), style, picture.Get(), &all, TRUE, nullptr, nullptr));
+  EXPECT_EQ(100 * 100, frame.Count(0x2080C0));
+  EXPECT_EQ(0x2080C0u, frame.At(10, 10));
+  EXPECT_EQ(kWhite, frame.At(9, 60));
+  CQzPtr<CQzWSkynBitmapStyleRenderer> renderer;
+  ASSERT_EQ(S_OK, manager.GetStyleRenderer(style, &renderer));
+  CQzPtr<CQzDib> target = CQzDib::Create(28, 120, 120);
+  ASSERT_NE(nullptr, target.Get());
+  ASSERT_EQ(S_OK, renderer->Render(target.Get(), picture.Get(), nullptr));
+  auto pixel = [&](int x, int y) {
+    const int step = target->Header()->biHeight > 0 ? -target->Stride() : target->Stride();
+    return reinterpret_cast<const uint32_t*>(target->GetTopRow() + y * step)[x];
+  };
+  // Fitted as 100 x 75 at (10, 22): inside it the picture, above and below it nothing.
+  EXPECT_EQ(0xFF2080C0u, pixel(10, 22));
+  EXPECT_EQ(0xFF2080C0u, pixel(109, 96));
+  EXPECT_EQ(0u, pixel(60, 21));
+  EXPECT_EQ(0u, pixel(60, 97));
+  EXPECT_EQ(E_INVALIDARG, manager.GetStyleRenderer(strip, &renderer));
+  EXPECT_EQ(nullptr, renderer.Get()) << "another kind empties the renderer";
+
+  // The empty skin takes them all back.
+  ASSERT_EQ(S_OK, manager.LoadSkin(L"", nullptr));
+  for (const wchar_t* name : {L"Mut.Strip.ImageSet", L"Mut.Tool.Hot.Images", L"Mut.Spin.Animation", L"Mut.Thumb.Style"})
+    EXPECT_EQ(0, overridden(name)) << Narrow(name);
+  source.Close();
+  for (const wchar_t* name : {L"s96.bmp", L"s100.bmp", L"Skyns.xml"}) DeleteFileW((folder + name).c_str());
+  RemoveDirectoryW(folder.c_str());
+  manager.Cleanup();
+  if (wic == S_OK) QzDeInitWIC();
+}
+
 // A description with every kind of entry, mutated by seed: bytes flipped,
 // cut, doubled and replaced by markup pieces; odd seeds put it into a zip
 // archive, every fourth archive with its own bytes mutated too. No load may
@@ -665,7 +887,7 @@ std::string StoredZip(const std::string& data) {
 // behind, and the process holds no more GDI objects than before the runs.
 TEST(SkinDescriptionMutation, SeededMutationsLoadAndTheEmptySkinBringsTheBuiltInsBack) {
   ComScope com;
-  CQzWSkynManager manager;
+  StripManager manager;
   WSKYN_START start{};
   start.instance = GetModuleHandleW(nullptr);
   ASSERT_EQ(S_OK, manager.Init(&start));
@@ -709,6 +931,15 @@ TEST(SkinDescriptionMutation, SeededMutationsLoadAndTheEmptySkinBringsTheBuiltIn
       "</TEXT-STATE></TEXT-STATE-LIST></SKYN>\n"
       "<SKYN type=\"BitmapStyle\" name=\"W\" mode=\"Framed\"><CONTENT-RECT>1,2,3,4</CONTENT-RECT><OVERLAY>"
       "<FILENAME>o.png</FILENAME><EXPAND>STRETCH</EXPAND></OVERLAY></SKYN>\n"
+      "<SKYN type=\"ImageSet\" name=\"Mut.Strip.ImageSet\"><FILENAME>s.bmp</FILENAME><ITEM-WIDTH>4</ITEM-WIDTH>"
+      "<SUB-RECT>0,0,8,4</SUB-RECT><BICUBIC>1</BICUBIC></SKYN>\n"
+      "<SKYN type=\"ImageSetTristate\" name=\"Mut.Tool.[NAME].Images\"><FILENAME>s.bmp</FILENAME>"
+      "<ITEM-WIDTH>2</ITEM-WIDTH></SKYN>\n"
+      "<SKYN type=\"Animation\" name=\"Mut.Spin.Animation\"><FILENAME>s.bmp</FILENAME><ITEM-WIDTH>4</ITEM-WIDTH>"
+      "<FRAME-RATE>12.5</FRAME-RATE><FRAME-START>3</FRAME-START></SKYN>\n"
+      "<SKYN type=\"BitmapStyle\" name=\"Mut.Thumb.Style\"><CONTENT-RECT>2,2,2,2</CONTENT-RECT><MIN-SIZE>4</MIN-SIZE>"
+      "<OVERLAY><FILENAME>b.bmp</FILENAME><EDGE-RECT>2,2,2,2</EDGE-RECT></OVERLAY><MASK><FILENAME>s.bmp</FILENAME>"
+      "</MASK></SKYN>\n"
       "</SKYN-LIST>\n</Skyns>\n";
   const char* pieces[] = {"<", ">", "</SKYN>", "<SKYN type=\"Color\">", "&amp;", "&#0;", "\"", "$", ",", "#", "0x",
                           "<COLOR>", "]]>", "<!--", "\xC3\xA9", "\xFF"};
@@ -728,6 +959,8 @@ TEST(SkinDescriptionMutation, SeededMutationsLoadAndTheEmptySkinBringsTheBuiltIn
   const HRESULT wic = QzInitWIC();
   ASSERT_TRUE(write(SkinTest_BitmapFile(8, 8, [](int x, int y) { return (x + y) % 2 ? 0x102030u : 0x405060u; }),
                     skin + L"b.bmp"));
+  ASSERT_TRUE(write(SkinTest_BitmapFile(8, 4, [](int x, int) { return x < 4 ? 0xC02010u : 0x1020C0u; }),
+                    skin + L"s.bmp"));
   ASSERT_TRUE(write(base, skin + L"Skyns.xml"));
   CQzErrorLog baseLog;
   ASSERT_EQ(S_OK, baseLog.Init());
@@ -738,7 +971,8 @@ TEST(SkinDescriptionMutation, SeededMutationsLoadAndTheEmptySkinBringsTheBuiltIn
     manager.DescribeElement(id, nullptr, nullptr, &overridden);
     applied += overridden;
   }
-  ASSERT_EQ(11, applied) << "the colours, metric, fills, ellipse, picture and text\n" << Joined(Lines(baseLog));
+  ASSERT_EQ(17, applied) << "the colours, metric, fills, ellipse, picture, text, image sets, animation and style\n"
+                         << Joined(Lines(baseLog));
   manager.LoadSkin(L"", nullptr);
   Canvas canvas(24, 24);
   const RECT cell{2, 2, 22, 22};
@@ -782,6 +1016,26 @@ TEST(SkinDescriptionMutation, SeededMutationsLoadAndTheEmptySkinBringsTheBuiltIn
       int overridden = 0;
       manager.DescribeElement(id, &kind, nullptr, &overridden);
       if (overridden && kind == WSKYN_KIND_FILL) manager.PaintFillRect(nullptr, canvas.Dc(), id, &cell, FALSE, nullptr);
+      // Image sets, animations and styles paint, place and render too.
+      if (overridden && kind == WSKYN_KIND_IMAGESET) {
+        int32_t info[3] = {};
+        manager.GetImageSetStripInfo(id, info);
+        for (int32_t item = -1; item <= info[2]; ++item) manager.PaintImageSetItemRect(canvas.Dc(), id, item, &cell);
+        manager.PaintImageSetStrip(canvas.Dc(), id, &cell);
+        manager.PaintImageSetItemPlaced(canvas.Dc(), id, 0, &cell, 0x5);
+      }
+      if (overridden && kind == WSKYN_KIND_ANIMATION) {
+        manager.PaintAnimationPlaced(canvas.Dc(), id, 12345678, &cell, 0x5);
+        manager.GetAnimationNextTime(id, 12345678);
+      }
+      if (overridden && kind == WSKYN_KIND_BITMAPSTYLE) {
+        CQzPtr<CQzDib> picture = CQzDib::Create(28, 6, 4);
+        CQzPtr<CQzDib> target = CQzDib::Create(28, 20, 20);
+        CQzPtr<CQzWSkynBitmapStyleRenderer> renderer;
+        manager.PaintDibWithStyle(canvas.Dc(), id, picture.Get(), &cell, TRUE, nullptr, nullptr);
+        if (SUCCEEDED(manager.GetStyleRenderer(id, &renderer)) && renderer.Get())
+          renderer->Render(target.Get(), picture.Get(), nullptr);
+      }
     }
     ASSERT_EQ(S_OK, manager.LoadSkin(L"", nullptr)) << "seed " << seed;
     for (int32_t id = first; id <= last; ++id) {
@@ -793,6 +1047,7 @@ TEST(SkinDescriptionMutation, SeededMutationsLoadAndTheEmptySkinBringsTheBuiltIn
   EXPECT_EQ(gdiObjects, GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS));
   DeleteFileW((skin + L"Skyns.xml").c_str());
   DeleteFileW((skin + L"b.bmp").c_str());
+  DeleteFileW((skin + L"s.bmp").c_str());
   DeleteFileW(archive.c_str());
   RemoveDirectoryW(skin.c_str());
   manager.Cleanup();

@@ -8,7 +8,8 @@
 // (the toolbars and the frame keep their look), and each fill's
 // colour shows only in its own window. A skin's picture of the empty
 // timeline's name shows, at its own size, where the timeline of a project
-// without tracks shows its logo. A nine-grid picture fills the rows of the
+// without tracks shows its logo; so do the first item of a skin's image set
+// of the logo and the frame of a skin's logo animation. A nine-grid picture fills the rows of the
 // track list with its corners at theirs, an ellipse the status bar, and
 // skin's texts write the status bar's message, the tool windows' titles and
 // the docking tabs' titles.
@@ -350,6 +351,101 @@ TEST(ProgramLookJourney, ASkinsPictureTakesTheEmptyTimelinesLogoPlace) {
   std::printf("[ NOTE     ] greyed: %zu grey pixels, %zu not, %zu changed elsewhere\n", grey, notGrey, elsewhere);
   EXPECT_EQ(coloured, grey) << "every pixel of the picture is greyed";
   EXPECT_EQ(0u, elsewhere) << Differences(b, g);
+}
+
+// The empty timeline's picture from a skin's strips: an image set's first
+// item, and an animation's frame of the moment, each a cell of one strip
+// file of three 40 x 30 cells of one colour each.
+constexpr wchar_t kStripSkin[] = L"Journey Program Logo Strip";
+constexpr wchar_t kAnimationSkin[] = L"Journey Program Logo Animation";
+constexpr int kCellWidth = 40, kCellHeight = 30, kCells = 3;
+constexpr uint32_t kCellColours[kCells] = {0x20B040, 0xB02060, 0x3060D0};
+const char kStripDescription[] =
+    "<Skyns>\n"
+    "  <SKYN-LIST>\n"
+    "    <SKYN type=\"ImageSet\" name=\"Tavro.TrackView.Logo.ImageSet\"><FILENAME>strip.bmp</FILENAME>\n"
+    "      <ITEM-WIDTH>40</ITEM-WIDTH></SKYN>\n"
+    "  </SKYN-LIST>\n"
+    "</Skyns>\n";
+const char kAnimationDescription[] =
+    "<Skyns>\n"
+    "  <SKYN-LIST>\n"
+    "    <SKYN type=\"Animation\" name=\"Tavro.TrackView.Logo.Animation\"><FILENAME>strip.bmp</FILENAME>\n"
+    "      <ITEM-WIDTH>40</ITEM-WIDTH><FRAME-RATE>2</FRAME-RATE></SKYN>\n"
+    "  </SKYN-LIST>\n"
+    "</Skyns>\n";
+
+// Where each cell's colour shows outside the changing areas: its count and the block it covers.
+struct CellBlocks {
+  size_t count[kCells] = {};
+  RECT block[kCells];
+};
+
+CellBlocks BlocksOf(const Look& look) {
+  CellBlocks found;
+  const Picture& p = look.picture;
+  for (RECT& r : found.block) r = RECT{p.width, p.height, 0, 0};
+  for (size_t i = 0; i < p.pixels.size(); ++i) {
+    const POINT at = PointOf(p, i);
+    if (PtInRect(&p.changing, at)) continue;
+    for (int c = 0; c < kCells; ++c) {
+      if (p.pixels[i] != kCellColours[c]) continue;
+      ++found.count[c];
+      RECT& r = found.block[c];
+      r = RECT{std::min(r.left, at.x), std::min(r.top, at.y), std::max(r.right, at.x + 1), std::max(r.bottom, at.y + 1)};
+    }
+  }
+  return found;
+}
+
+// One cell shown whole (less the grid's columns over it) in the track view, the others not at all.
+void ExpectOneCell(const Look& look, int cell, const char* what) {
+  const CellBlocks found = BlocksOf(look);
+  const RECT& b = found.block[cell];
+  std::printf("[ NOTE     ] %s: cell %d's %zu pixels at (%ld, %ld)-(%ld, %ld)\n", what, cell, found.count[cell], b.left,
+              b.top, b.right, b.bottom);
+  EXPECT_LE(found.count[cell], static_cast<size_t>(kCellWidth * kCellHeight)) << what;
+  EXPECT_GE(found.count[cell], static_cast<size_t>((kCellWidth - kMostGridColumns) * kCellHeight)) << what;
+  EXPECT_EQ(kCellWidth, b.right - b.left) << what;
+  EXPECT_EQ(kCellHeight, b.bottom - b.top) << what;
+  RECT inTracks{};
+  EXPECT_TRUE(IntersectRect(&inTracks, &b, &look.trackView) && EqualRect(&inTracks, &b)) << what;
+  for (int other = 0; other < kCells; ++other) {
+    if (other != cell) EXPECT_EQ(0u, found.count[other]) << what << ": cell " << other;
+  }
+}
+
+TEST(ProgramLookJourney, ASkinsImageSetAndAnimationTakeTheEmptyTimelinesLogoPlace) {
+  const ForgetTheProject forget;
+  const std::string strip = SkinTest_BitmapFile(kCellWidth * kCells, kCellHeight,
+                                                [](int x, int) { return kCellColours[x / kCellWidth]; });
+  const std::wstring stripFile = SkinsFolder() + kStripSkin + L"\\strip.bmp";
+  const std::wstring animationFile = SkinsFolder() + kAnimationSkin + L"\\strip.bmp";
+  ASSERT_TRUE(WriteSkinFolder(kStripSkin, kStripDescription));
+  ASSERT_TRUE(WriteBytes(stripFile, strip));
+  ASSERT_TRUE(WriteSkinFolder(kAnimationSkin, kAnimationDescription));
+  ASSERT_TRUE(WriteBytes(animationFile, strip));
+
+  SkinPreference preference;
+  Look set, animated;
+  ASSERT_TRUE(preference.Name(Narrow(kStripSkin)));
+  ASSERT_NO_FATAL_FAILURE(RunProgram(&set, false));
+  ASSERT_TRUE(preference.Name(Narrow(kAnimationSkin)));
+  ASSERT_NO_FATAL_FAILURE(RunProgram(&animated, false));
+  ASSERT_TRUE(preference.Name(""));
+  DeleteFileW(stripFile.c_str());
+  RemoveSkinFolder(kStripSkin);
+  DeleteFileW(animationFile.c_str());
+  RemoveSkinFolder(kAnimationSkin);
+
+  ExpectOneCell(set, 0, "the image set");
+  // The frame of the moment the timeline was painted: whichever cell, whole and alone.
+  const CellBlocks frames = BlocksOf(animated);
+  int shown = 0;
+  for (int c = 1; c < kCells; ++c) {
+    if (frames.count[c] > frames.count[shown]) shown = c;
+  }
+  ExpectOneCell(animated, shown, "the animation");
 }
 
 // A nine-grid picture for the track list's background and an ellipse for the
