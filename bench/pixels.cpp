@@ -2,7 +2,8 @@
 // detail at every scale (layered sine patterns plus noise): constant-alpha
 // blending (SSE2 and portable), radial blur (SSE2 and portable), and nearest and bilinear zoom
 // (SSE2 and portable), and the engine's bilinear scale of a 720x576 frame to
-// 1920x1080 (its SSE2 rows and their plain reference, one thread). Prints
+// 1920x1080 and fitted across into a PAL frame's 659 columns (its AVX2 and
+// SSE2 rows and their plain reference, one thread). Prints
 // Mpixel/s of processor time per routine.
 #include <windows.h>
 
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "bench/benchutil.h"
+#include "kernel/base/qzcpu.h"
 #include "kernel/dib/qzdibbilinearrow.h"
 #include "ui/dibblend.h"
 #include "ui/dibgeometry.h"
@@ -123,17 +125,38 @@ int main() {
     });
   }
   DibZoom_UseSimd(true);
-  // A DV frame scaled to the output, one row at a time.
+  // The scaler's row in each form, one row at a time: a DV frame scaled to the
+  // output, and a square-pixel 720x576 picture fitted across into the 659
+  // columns it shows in a PAL frame (no vertical weight).
   {
-    constexpr int kDvWidth = 720, kDvHeight = 576;
+    struct Form {
+      const char* name;
+      decltype(&QzDibBilinearRow32) row;
+      DWORD needs;
+    };
+    const Form forms[] = {{"AVX2", QzDibBilinearRow32_Avx2, QZCPU_AVX2},
+                          {"SSE2", QzDibBilinearRow32_Sse2, 0},
+                          {"plain", QzDibBilinearRow32_Plain, 0}};
+    constexpr int kDvWidth = 720, kDvHeight = 576, kFitWidth = 659;
     const Taps across = MakeTaps(kDvWidth, kWidth), down = MakeTaps(kDvHeight, kHeight);
-    for (bool simd : {true, false}) {
-      Measure(simd ? "scale 720x576 to 1920x1080 (SSE2)" : "scale 720x576 to 1920x1080 (plain)", frame, [&] {
-        auto row = simd ? &QzDibBilinearRow32 : &QzDibBilinearRow32_Plain;
+    const Taps fit = MakeTaps(kDvWidth, kFitWidth);
+    char name[64];
+    for (const Form& form : forms) {
+      if (form.needs && !(QzGetCPUSupport(form.needs) & form.needs)) continue;
+      std::snprintf(name, sizeof(name), "scale 720x576 to 1920x1080 (%s)", form.name);
+      Measure(name, frame, [&] {
         for (int y = 0; y < kHeight; ++y)
-          row(out.pixels.data() + size_t(y) * kWidth * 4, a.pixels.data() + size_t(down.a[y]) * kWidth * 4,
-              a.pixels.data() + size_t(down.b[y]) * kWidth * 4, across.a.data(), across.b.data(),
-              across.weight.data(), kWidth, down.weight[y]);
+          form.row(out.pixels.data() + size_t(y) * kWidth * 4, a.pixels.data() + size_t(down.a[y]) * kWidth * 4,
+                   a.pixels.data() + size_t(down.b[y]) * kWidth * 4, across.a.data(), across.b.data(),
+                   across.weight.data(), kWidth, down.weight[y]);
+      });
+      std::snprintf(name, sizeof(name), "fit 720x576 across to 659 (%s)", form.name);
+      Measure(name, double(kFitWidth) * kDvHeight, [&] {
+        for (int y = 0; y < kDvHeight; ++y) {
+          const BYTE* row = a.pixels.data() + size_t(y) * kWidth * 4;
+          form.row(out.pixels.data() + size_t(y) * kWidth * 4, row, row, fit.a.data(), fit.b.data(),
+                   fit.weight.data(), kFitWidth, 0);
+        }
       });
     }
   }

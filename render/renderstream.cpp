@@ -129,13 +129,7 @@ class RenderStream final : public QzFilelessStream<IQzReadVideoRenderStream, QZS
     } catch (const std::bad_alloc&) {
       hr = E_OUTOFMEMORY;
     }
-    if (SUCCEEDED(hr)) hr = RenderViews(frame);
-    if (SUCCEEDED(hr) && captionSource_) {
-      const int64_t time = int64_t(std::floor(double(frame) * 1e7 / extension_.frameRate + 0.5));
-      hr = Line21_InsertCaptions(captionSource_, time, &header_, pixels_.data(),
-                                 int32_t(QzFrameStride(header_.biBitCount, header_.biWidth)), &extension_, nullptr,
-                                 &captionField2_);
-    }
+    if (SUCCEEDED(hr)) hr = RenderInto(frame, pixels_.data());
     if (FAILED(hr)) {
       ReleaseSemaphore(lock_, 1, nullptr);
       return hr;
@@ -143,14 +137,7 @@ class RenderStream final : public QzFilelessStream<IQzReadVideoRenderStream, QZS
     if (buffer) QzMemoryToken_Init(buffer, pixels_.data(), size);
     if (handle) *handle = pixels_.data();
     if (bytes) *bytes = int32_t(size);
-    if (record) {
-      record->frame = frame;
-      record->scale = 1.0;
-      record->imageSize = size;
-      record->extension = extension_;
-      record->header = header_;
-      record->stride = QzFrameStride(header_.biBitCount, header_.biWidth);
-    }
+    Describe(frame, record);
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE UnlockFrame(void* handle) override {
@@ -158,23 +145,22 @@ class RenderStream final : public QzFilelessStream<IQzReadVideoRenderStream, QZS
     ReleaseSemaphore(lock_, 1, nullptr);
     return S_OK;
   }
+  // The frame rendered straight into the caller's buffer (no copy of the
+  // stream's own).
   HRESULT STDMETHODCALLTYPE ReadFrame(int64_t frame, const _QZFILESTREAMFORMATINFOv2*, _qzmemorytoken target,
                                       QzFrameRecord* record, int32_t* written) override {
     if (written) *written = 0;
-    void* handle = nullptr;
-    _qzmemorytoken token{};
-    int32_t bytes = 0;
-    HRESULT hr = LockFrame(frame, &token, &handle, record, &bytes);
-    if (hr != S_OK) return hr;
+    if (record) std::memset(record, 0, sizeof(*record));
+    if (frame < 0 || frame >= count_) return S_FALSE;
     CMappingOfQzMemoryToken map(target, QZTOKEN_ACCESS_WRITE);
-    if (map.Pointer() && target.size >= uint32_t(bytes)) {
-      std::memcpy(map.Pointer(), pixels_.data(), size_t(bytes));
-      if (written) *written = bytes;
-    } else {
-      hr = E_INVALIDARG;
-    }
-    UnlockFrame(handle);
-    return hr;
+    FrameLock hold(lock_);
+    const uint32_t size = header_.biSizeImage;
+    if (!map.Pointer() || target.size < size) return E_INVALIDARG;
+    const HRESULT hr = RenderInto(frame, static_cast<uint8_t*>(map.Pointer()));
+    if (FAILED(hr)) return hr;
+    Describe(frame, record);
+    if (written) *written = int32_t(size);
+    return S_OK;
   }
 
  private:
@@ -183,13 +169,34 @@ class RenderStream final : public QzFilelessStream<IQzReadVideoRenderStream, QZS
     if (lock_) CloseHandle(lock_);
     if (options_.captions) options_.captions->Release();
   }
+  // Under the frame lock: the frame with its captions into `pixels` (the
+  // stream's size of image).
+  HRESULT RenderInto(int64_t frame, uint8_t* pixels) {
+    HRESULT hr = RenderViews(frame, pixels);
+    if (SUCCEEDED(hr) && captionSource_) {
+      const int64_t time = int64_t(std::floor(double(frame) * 1e7 / extension_.frameRate + 0.5));
+      hr = Line21_InsertCaptions(captionSource_, time, &header_, pixels,
+                                 int32_t(QzFrameStride(header_.biBitCount, header_.biWidth)), &extension_, nullptr,
+                                 &captionField2_);
+    }
+    return hr;
+  }
+  void Describe(int64_t frame, QzFrameRecord* record) const {
+    if (!record) return;
+    record->frame = frame;
+    record->scale = 1.0;
+    record->imageSize = header_.biSizeImage;
+    record->extension = extension_;
+    record->header = header_;
+    record->stride = QzFrameStride(header_.biBitCount, header_.biWidth);
+  }
   // Under the frame lock: the frame's views into the output pixels, each
   // from its queued job or rendered here, combined when the output combines them.
-  HRESULT RenderViews(int64_t frame) {
+  HRESULT RenderViews(int64_t frame, uint8_t* pixels) {
     Keys keys = TakeQueued(frame);
     if (!combine_) {
       return VideoEngine_CollectProjectFrameView(project_, first_ + frame, keys.view[0], header_, &extension_,
-                                                 firstView_, viewCount_, pixels_.data(), header_.biSizeImage);
+                                                 firstView_, viewCount_, pixels, header_.biSizeImage);
     }
     HRESULT hr = S_OK;
     for (int v = 0; v < 2; ++v) {
@@ -207,7 +214,7 @@ class RenderStream final : public QzFilelessStream<IQzReadVideoRenderStream, QZS
     }
     if (FAILED(hr)) return hr;
     const StereoImage left{&viewHeader_, views_[0].data(), 0}, right{&viewHeader_, views_[1].data(), 0};
-    const StereoImage out{&header_, pixels_.data(), 0};
+    const StereoImage out{&header_, pixels, 0};
     const StereoParams params{options_.stereoSwap, options_.stereoCrosstalk};
     if (params.crosstalk > 0) Stereo3D_CancelCrosstalk(left, right, params.crosstalk);
     return Stereo3D_CombineImages(options_.stereoMode, params, left, right, out, kCombineQuality, 0, 0, 0);

@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "kernel/base/qzcpu.h"
+
 namespace {
 
 constexpr int kWeightBits = 14;
@@ -71,6 +73,12 @@ void QzDibBilinearRow32_Plain(BYTE* out, const BYTE* r0, const BYTE* r1, const i
 
 void QzDibBilinearRow32(BYTE* out, const BYTE* r0, const BYTE* r1, const int* a, const int* b, const int* fx,
                         int count, int fy) {
+  static const bool avx2 = (QzGetCPUSupport(QZCPU_AVX2) & QZCPU_AVX2) != 0;
+  (avx2 ? QzDibBilinearRow32_Avx2 : QzDibBilinearRow32_Sse2)(out, r0, r1, a, b, fx, count, fy);
+}
+
+void QzDibBilinearRow32_Sse2(BYTE* out, const BYTE* r0, const BYTE* r1, const int* a, const int* b, const int* fx,
+                             int count, int fy) {
   // Each channel's two products of a row are one multiply-add of 16-bit
   // pairs (pixel, pixel) x (weight, weight): the weights lie in 0..2^14 and
   // the sums below 2^22, so the integer result is the plain one exactly.

@@ -9,11 +9,18 @@
 
 #include <windows.h>
 
-// The row, eight bytes of each pair of source pixels at a time (SSE2); with
-// fy 0 (a scale that keeps the height) the second row is not read and two
-// pixels share each register.
+// The row in the processor's fastest form below.
 void QzDibBilinearRow32(BYTE* out, const BYTE* r0, const BYTE* r1, const int* a, const int* b, const int* fx,
                         int count, int fy);
+// Eight bytes of each pair of source pixels at a time (SSE2); with fy 0 (a
+// scale that keeps the height) the second row is not read and two pixels
+// share each register.
+void QzDibBilinearRow32_Sse2(BYTE* out, const BYTE* r0, const BYTE* r1, const int* a, const int* b, const int* fx,
+                             int count, int fy);
+// Eight pixels at a time, their source pixels gathered (AVX2; only where
+// the processor has it).
+void QzDibBilinearRow32_Avx2(BYTE* out, const BYTE* r0, const BYTE* r1, const int* a, const int* b, const int* fx,
+                             int count, int fy);
 // The same one channel at a time: the reference the fast row must equal
 // byte for byte.
 void QzDibBilinearRow32_Plain(BYTE* out, const BYTE* r0, const BYTE* r1, const int* a, const int* b, const int* fx,

@@ -463,9 +463,20 @@ void CompositeRow(BYTE* out, const BYTE* in, int width, unsigned k) {
     const __m128i scaled = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(t, one), _mm_srli_epi16(t, 8)), 8);
     return _mm_add_epi16(sc, scaled);
   };
+  // At full opacity four pixels of alpha 255 are the source's bytes and four
+  // of nothing leave the destination's, as the sums below give them.
+  const bool opaque = k == 256;
+  const __m128i alphas = _mm_set1_epi32(static_cast<int>(0xFF000000u));
   int x = 0;
   for (; x + 4 <= width; x += 4, out += 16, in += 16) {
     const __m128i source = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+    if (opaque) {
+      if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(source, alphas), alphas)) == 0xFFFF) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), source);
+        continue;
+      }
+      if (_mm_movemask_epi8(_mm_cmpeq_epi8(source, zero)) == 0xFFFF) continue;
+    }
     const __m128i target = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out));
     const __m128i low = two(_mm_unpacklo_epi8(source, zero), _mm_unpacklo_epi8(target, zero));
     const __m128i high = two(_mm_unpackhi_epi8(source, zero), _mm_unpackhi_epi8(target, zero));

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "kernel/fileio/qzreadinterfaces.h"
@@ -49,22 +50,31 @@ class RenderStreamFrames : public rendertest::RenderProject, public ::testing::W
     return stream;
   }
 
-  // The stream's frame as bgr24 rows, top first (the stream's rows are bottom-up).
-  static std::vector<uint8_t> StreamFrame(IQzReadVideoRenderStream* stream, int64_t frame) {
+  // The stream's frame as bgr24 rows, top first (the stream's rows are
+  // bottom-up): lent by the stream, or read into a buffer of the caller's.
+  static std::vector<uint8_t> StreamFrame(IQzReadVideoRenderStream* stream, int64_t frame, bool read = false) {
     _qzmemorytoken token{};
     void* handle = nullptr;
     QzFrameRecord record{};
     int32_t bytes = 0;
     std::vector<uint8_t> rows(size_t(kWidth) * kHeight * 3, 0);
-    const HRESULT hr = stream->LockFrame(frame, &token, &handle, &record, &bytes);
+    std::vector<uint8_t> target(read ? size_t(kWidth) * kHeight * 3 + 64 : 0, 0xA5);
+    HRESULT hr = S_OK;
+    if (read) {
+      QzMemoryToken_Init(&token, target.data(), uint32_t(target.size()));
+      hr = stream->ReadFrame(frame, nullptr, token, &record, &bytes);
+      EXPECT_EQ(uint32_t(bytes), record.imageSize) << "frame " << frame;
+    } else {
+      hr = stream->LockFrame(frame, &token, &handle, &record, &bytes);
+    }
     EXPECT_EQ(hr, S_OK) << "frame " << frame;
     if (hr != S_OK) return rows;
-    const auto* pixels = reinterpret_cast<const uint8_t*>(static_cast<uintptr_t>(token.offset));
+    const auto* pixels = read ? target.data() : reinterpret_cast<const uint8_t*>(static_cast<uintptr_t>(token.offset));
     EXPECT_EQ(record.header.biWidth, kWidth);
     EXPECT_EQ(std::abs(record.header.biHeight), kHeight);
     for (int y = 0; y < kHeight; ++y)
       std::memcpy(&rows[size_t(y) * kWidth * 3], pixels + size_t(kHeight - 1 - y) * record.stride, size_t(kWidth) * 3);
-    EXPECT_EQ(stream->UnlockFrame(handle), S_OK);
+    if (!read) EXPECT_EQ(stream->UnlockFrame(handle), S_OK);
     return rows;
   }
 };
@@ -83,15 +93,20 @@ TEST_P(RenderStreamFrames, FramesAskedInAnyOrderAreTheEnginesOwn) {
       {"the same frame twice", {5, 5, 6, 6}},
       {"past the queued window", {0, 35, 36, 37}},
   };
+  // Each order with the frames lent, read into the caller's buffer, and the two in turn.
   for (const Order& order : orders) {
-    SCOPED_TRACE(order.name);
-    IQzReadVideoRenderStream* stream = MakeStream();
-    ASSERT_NE(stream, nullptr);
-    for (int64_t frame : order.frames) {
-      const std::vector<uint8_t> got = StreamFrame(stream, frame);
-      EXPECT_TRUE(got == EngineFrame(frame)) << "frame " << frame << " differs from the engine's";
+    for (const char* way : {"lent", "read", "in turn"}) {
+      SCOPED_TRACE(std::string(order.name) + ", " + way);
+      IQzReadVideoRenderStream* stream = MakeStream();
+      ASSERT_NE(stream, nullptr);
+      for (size_t i = 0; i < order.frames.size(); ++i) {
+        const int64_t frame = order.frames[i];
+        const bool read = way[0] == 'r' || (way[0] == 'i' && i % 2 == 1);
+        const std::vector<uint8_t> got = StreamFrame(stream, frame, read);
+        EXPECT_TRUE(got == EngineFrame(frame)) << "frame " << frame << " differs from the engine's";
+      }
+      stream->Release();
     }
-    stream->Release();
   }
   // The 16:9 H.264 clip between bars of studio black when it keeps its
   // aspect, over the whole frame when stretched: its top row.

@@ -68,7 +68,9 @@ TEST(Dib, BadInputIsRefused) {
 // Premultiplied pixels over others at an opacity, against the plain sum
 // worked out pixel by pixel: rows of every width up to 37 (the four-pixel
 // steps and the pixels left over), seeded random pixels with premultiplied
-// channels (never above their alpha), random and extreme opacities.
+// channels (never above their alpha) among runs of opaque pixels and of
+// nothing (the steps a full opacity copies or skips), random and extreme
+// opacities.
 TEST(Dib, CompositeMatchesThePlainSumForEveryWidth) {
   std::mt19937 random(20240613);  // seed
   std::uniform_int_distribution<int> byte(0, 255);
@@ -79,7 +81,9 @@ TEST(Dib, CompositeMatchesThePlainSumForEveryWidth) {
       BITMAPINFOHEADER header{sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
       std::vector<BYTE> source(size_t(width) * height * 4), target(source.size());
       for (size_t p = 0; p < source.size(); p += 4) {
-        source[p + 3] = BYTE(byte(random));
+        // Runs of five pixels (across the four-pixel steps): opaque, nothing, then random ones.
+        const int run = int(p / 4 / 5 + size_t(width)) % 4;
+        source[p + 3] = run == 0 ? BYTE(255) : run == 1 ? BYTE(0) : BYTE(byte(random));
         target[p + 3] = BYTE(byte(random));
         for (int c = 0; c < 3; ++c) {
           source[p + c] = BYTE(byte(random) % (source[p + 3] + 1));

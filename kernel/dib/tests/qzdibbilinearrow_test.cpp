@@ -1,7 +1,8 @@
-// The SSE2 row of the bilinear scaler against its plain reference, byte for
-// byte: random rows, taps and weights over a seed table (the weights' ends
-// 0 and 2^14 - 1 among them), odd and even widths, each row also with no
-// vertical weight; and a flat picture stays flat under every weight.
+// The SSE2 and AVX2 rows of the bilinear scaler (and the one the processor
+// is given) against their plain reference, byte for byte: random rows, taps and
+// weights over a seed table (the weights' ends 0 and 2^14 - 1 among them), odd
+// and even widths, each row also with no vertical weight; and a flat picture
+// stays flat under every weight.
 #include "kernel/dib/qzdibbilinearrow.h"
 
 #include <gtest/gtest.h>
@@ -10,10 +11,23 @@
 #include <random>
 #include <vector>
 
+#include "kernel/base/qzcpu.h"
+
 namespace {
 
 constexpr int kLastWeight = (1 << 14) - 1;
 const uint32_t kSeeds[] = {1, 7, 20261229, 424242, 99991};
+
+using RowFn = void (*)(BYTE*, const BYTE*, const BYTE*, const int*, const int*, const int*, int, int);
+struct Form {
+  const char* name;
+  RowFn row;
+  DWORD needs;  // the processor's feature, 0 for none
+};
+const Form kForms[] = {{"chosen", QzDibBilinearRow32, 0},
+                       {"SSE2", QzDibBilinearRow32_Sse2, 0},
+                       {"AVX2", QzDibBilinearRow32_Avx2, QZCPU_AVX2}};
+bool Runs(const Form& form) { return form.needs == 0 || (QzGetCPUSupport(form.needs) & form.needs) != 0; }
 
 struct Row {
   std::vector<BYTE> r0, r1;
@@ -40,20 +54,24 @@ Row MakeRow(std::mt19937& random, int sourceWidth, int count) {
 }
 
 TEST(QzDibBilinearRow, EqualsThePlainRowByteForByte) {
-  for (uint32_t seed : kSeeds) {
-    std::mt19937 random(seed);
-    std::uniform_int_distribution<int> width(1, 400);
-    for (int trial = 0; trial < 200; ++trial) {
-      const int sourceWidth = width(random), count = width(random);
-      const Row row = MakeRow(random, sourceWidth, count);
-      // Each row also with no vertical weight, the across-only path of a scale that keeps the height.
-      for (const int fy : {row.fy, 0}) {
-        std::vector<BYTE> fast(size_t(count) * 4 + 8, 0xA5), plain(fast);
-        QzDibBilinearRow32(fast.data(), row.r0.data(), row.r1.data(), row.a.data(), row.b.data(), row.fx.data(), count,
-                           fy);
-        QzDibBilinearRow32_Plain(plain.data(), row.r0.data(), row.r1.data(), row.a.data(), row.b.data(), row.fx.data(),
-                                 count, fy);
-        ASSERT_EQ(fast, plain) << "seed " << seed << " trial " << trial << " (" << count << " pixels, fy " << fy << ")";
+  for (const Form& form : kForms) {
+    if (!Runs(form)) continue;
+    for (uint32_t seed : kSeeds) {
+      std::mt19937 random(seed);
+      std::uniform_int_distribution<int> width(1, 400);
+      for (int trial = 0; trial < 200; ++trial) {
+        const int sourceWidth = width(random), count = width(random);
+        const Row row = MakeRow(random, sourceWidth, count);
+        // Each row also with no vertical weight, the across-only path of a
+        // scale that keeps the height.
+        for (const int fy : {row.fy, 0}) {
+          std::vector<BYTE> fast(size_t(count) * 4 + 8, 0xA5), plain(fast);
+          form.row(fast.data(), row.r0.data(), row.r1.data(), row.a.data(), row.b.data(), row.fx.data(), count, fy);
+          QzDibBilinearRow32_Plain(plain.data(), row.r0.data(), row.r1.data(), row.a.data(), row.b.data(),
+                                   row.fx.data(), count, fy);
+          ASSERT_EQ(fast, plain) << form.name << " seed " << seed << " trial " << trial << " (" << count
+                                 << " pixels, fy " << fy << ")";
+        }
       }
     }
   }
@@ -61,7 +79,7 @@ TEST(QzDibBilinearRow, EqualsThePlainRowByteForByte) {
 
 TEST(QzDibBilinearRow, AFlatPictureStaysFlat) {
   for (const BYTE level : {BYTE(0), BYTE(1), BYTE(128), BYTE(254), BYTE(255)}) {
-    const int count = 9;
+    const int count = 19;  // two rounds of eight and a rest
     std::vector<BYTE> r0(size_t(count) * 4, level), r1(r0), out(r0.size());
     std::vector<int> a(count), b(count), fx(count);
     for (int i = 0; i < count; ++i) {
@@ -69,9 +87,12 @@ TEST(QzDibBilinearRow, AFlatPictureStaysFlat) {
       b[i] = std::min(i + 1, count - 1);
       fx[i] = i * kLastWeight / (count - 1);
     }
-    for (const int fy : {0, 1, 8192, kLastWeight}) {
-      QzDibBilinearRow32(out.data(), r0.data(), r1.data(), a.data(), b.data(), fx.data(), count, fy);
-      for (BYTE v : out) ASSERT_EQ(v, level) << "level " << int(level) << " fy " << fy;
+    for (const Form& form : kForms) {
+      if (!Runs(form)) continue;
+      for (const int fy : {0, 1, 8192, kLastWeight}) {
+        form.row(out.data(), r0.data(), r1.data(), a.data(), b.data(), fx.data(), count, fy);
+        for (BYTE v : out) ASSERT_EQ(v, level) << form.name << " level " << int(level) << " fy " << fy;
+      }
     }
   }
 }

@@ -67,6 +67,14 @@ TEST(JpegDct, VectorVersionsEqualThePlainOneBitForBit) {
   }
 }
 
+// The vector colour rows, each where the processor runs it.
+struct RowForm {
+  const char* name;
+  QzJpegRowKernel row;
+  DWORD needs;
+};
+const RowForm kRowForms[] = {{"SSSE3", QzJpegRow_Ssse3, QZCPU_SSSE3}, {"AVX2", QzJpegRow_Avx2, QZCPU_AVX2}};
+
 // The colour rows at every width up to 70 (each tail length), both levels.
 TEST(JpegRows, VectorVersionEqualsThePlainOneBitForBit) {
   for (unsigned seed : kSeeds) {
@@ -76,13 +84,17 @@ TEST(JpegRows, VectorVersionEqualsThePlainOneBitForBit) {
       std::vector<uint8_t> bgr(size_t(width) * 3);
       for (uint8_t& b : bgr) b = uint8_t(rng() % 4 == 0 ? (rng() % 2) * 255 : rng());
       for (const QzJpegColourWeights* w : {&QzJpegColour_Computer(), &QzJpegColour_Studio()}) {
-        std::vector<float> plain(size_t(padded) * 3, -1.0f), vector(size_t(padded) * 3, -2.0f);
+        std::vector<float> plain(size_t(padded) * 3, -1.0f);
         QzJpegRow_Plain(bgr.data(), width, padded, *w, plain.data(), plain.data() + padded, plain.data() + 2 * padded);
-        QzJpegRow_Ssse3(bgr.data(), width, padded, *w, vector.data(), vector.data() + padded,
-                        vector.data() + 2 * padded);
-        for (size_t i = 0; i < plain.size(); ++i)
-          ASSERT_EQ(std::memcmp(&plain[i], &vector[i], sizeof(float)), 0)
-              << "seed " << seed << " width " << width << " at " << i << ": " << plain[i] << " " << vector[i];
+        for (const RowForm& form : kRowForms) {
+          if (form.needs && !(QzGetCPUSupport(form.needs) & form.needs)) continue;
+          std::vector<float> vector(size_t(padded) * 3, -2.0f);
+          form.row(bgr.data(), width, padded, *w, vector.data(), vector.data() + padded, vector.data() + 2 * padded);
+          for (size_t i = 0; i < plain.size(); ++i)
+            ASSERT_EQ(std::memcmp(&plain[i], &vector[i], sizeof(float)), 0) << form.name << " seed " << seed << " width "
+                                                                            << width << " at " << i << ": " << plain[i]
+                                                                            << " " << vector[i];
+        }
       }
     }
   }

@@ -393,15 +393,20 @@ HRESULT AviWriter::WriteAudioUpTo(int64_t sample) {
 HRESULT AviWriter::FetchFrame(int64_t frame, int slot) {
   const uint32_t row = QzWriter_Stride(24, template_.width);
   for (size_t v = 0; v < video_.size(); ++v) {
-    const uint8_t* pixels = nullptr;
-    int32_t stride = 0;
-    void* handle = nullptr;
-    const HRESULT hr = LockFrame(video_[v], frame, &pixels, &stride, &handle);
-    if (FAILED(hr)) return hr;
     std::vector<uint8_t>& picture = pictures_[size_t(slot) * video_.size() + v];
-    for (int y = 0; y < template_.height; ++y)
-      std::memcpy(picture.data() + size_t(row) * y, pixels + int64_t(stride) * y, row);
-    video_[v]->UnlockFrame(handle);
+    // Rendered into the slot's place itself, else lent and copied there.
+    HRESULT hr = ReadFrameInto(video_[v], frame, picture.data(), frameBytes_, row);
+    if (FAILED(hr)) return hr;
+    if (hr == S_FALSE) {
+      const uint8_t* pixels = nullptr;
+      int32_t stride = 0;
+      void* handle = nullptr;
+      hr = LockFrame(video_[v], frame, &pixels, &stride, &handle);
+      if (FAILED(hr)) return hr;
+      for (int y = 0; y < template_.height; ++y)
+        std::memcpy(picture.data() + size_t(row) * y, pixels + int64_t(stride) * y, row);
+      video_[v]->UnlockFrame(handle);
+    }
     // Uncompressed frames hold computer RGB (JPEG's are made so as they are encoded).
     if (!dv_ && !mjpeg_) QzLevels_StudioToFull(picture.data(), row, template_.width, template_.height, 3);
   }

@@ -96,5 +96,6 @@ __attribute__((target("ssse3"))) void QzJpegRow_Ssse3(const uint8_t* bgr, int wi
 
 QzJpegRowKernel QzJpegRow_Fast() {
   static const bool ssse3 = (QzGetCPUSupport(QZCPU_SSSE3) & QZCPU_SSSE3) != 0;
-  return ssse3 ? &QzJpegRow_Ssse3 : &QzJpegRow_Plain;
+  static const bool avx2 = (QzGetCPUSupport(QZCPU_AVX2) & QZCPU_AVX2) != 0;
+  return avx2 ? &QzJpegRow_Avx2 : ssse3 ? &QzJpegRow_Ssse3 : &QzJpegRow_Plain;
 }

@@ -1,6 +1,6 @@
 // The colour step of the baseline JPEG encoder (jpegencoder.h): rows of
 // 24-bit BGR into level-shifted Y, Cb and Cr planes of floats, the last
-// pixel repeated out to the padded width. The SSSE3 version does the same
+// pixel repeated out to the padded width. The SSSE3 and AVX2 versions do the same
 // float operations in the same order as the plain one, so both give the same
 // planes bit for bit (jpegencoder_test.cpp holds them to that).
 #pragma once
@@ -26,5 +26,9 @@ void QzJpegRow_Plain(const uint8_t* bgr, int width, int padded, const QzJpegColo
                      float* cr);
 void QzJpegRow_Ssse3(const uint8_t* bgr, int width, int padded, const QzJpegColourWeights& w, float* y, float* cb,
                      float* cr);
+// Eight pixels a step (AVX2, only where the processor has it), the same
+// operations in the same order again.
+void QzJpegRow_Avx2(const uint8_t* bgr, int width, int padded, const QzJpegColourWeights& w, float* y, float* cb,
+                    float* cr);
 // The fastest version this processor runs.
 QzJpegRowKernel QzJpegRow_Fast();

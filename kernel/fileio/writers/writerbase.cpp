@@ -385,6 +385,21 @@ HRESULT QzRenderFileBase::LockFrame(IQzReadVideoRenderStream* stream, int64_t fr
   return S_OK;
 }
 
+HRESULT QzRenderFileBase::ReadFrameInto(IQzReadVideoRenderStream* stream, int64_t frame, uint8_t* pixels,
+                                        uint32_t bytes, uint32_t stride) {
+  _qzmemorytoken token{};
+  QzMemoryToken_Init(&token, pixels, bytes);
+  QzFrameRecord record{};
+  int32_t written = 0;
+  const HRESULT hr = stream->ReadFrame(frame, nullptr, token, &record, &written);
+  if (hr == E_NOTIMPL) return S_FALSE;
+  if (hr != S_OK) return FAILED(hr) ? hr : E_UNEXPECTED;
+  if (uint32_t(written) != bytes || record.header.biWidth != template_.width ||
+      std::abs(record.header.biHeight) != template_.height || (record.stride && uint32_t(record.stride) != stride))
+    return E_UNEXPECTED;
+  return S_OK;
+}
+
 HRESULT QzRenderFileBase::PumpAudio(IQzReadAudioStream* stream, int64_t frames, uint32_t blockAlign, QzOutFile& out,
                                     IQzRenderProgress* progress, void (*convert)(uint8_t*, size_t, int), int word) {
   constexpr int32_t kBlockFrames = 16384;

@@ -119,6 +119,11 @@ class QzRenderFileBase : public QzComObject<IQzRenderFile, IID_IQzRenderFile> {
   // The frame's pixels (bottom-up rows of the negotiated stride), lent until UnlockFrame.
   HRESULT LockFrame(IQzReadVideoRenderStream* stream, int64_t frame, const uint8_t** pixels, int32_t* stride,
                     void** handle);
+  // The frame's pixels read into `pixels` (`bytes` of bottom-up rows of
+  // `stride`) without a copy of the stream's own where the stream reads so;
+  // S_FALSE where it lends its frames only (LockFrame).
+  HRESULT ReadFrameInto(IQzReadVideoRenderStream* stream, int64_t frame, uint8_t* pixels, uint32_t bytes,
+                        uint32_t stride);
   // Streams `frames` sample frames of the stream into `out` block by block,
   // reporting the frames done; `convert` (or null) rewrites each block first.
   HRESULT PumpAudio(IQzReadAudioStream* stream, int64_t frames, uint32_t blockAlign, QzOutFile& out,
