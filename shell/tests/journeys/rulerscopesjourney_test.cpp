@@ -260,41 +260,59 @@ TEST(RulerScopesJourney, TheRulerNamesWholeSecondsAndTheBarsLandInTheirTargets) 
   })) << program.Failure();
   Picture picture;
   ScopeSeen scope;
-  ASSERT_TRUE(program.WaitUntil([&] {
-    if (!AskWindowPicture(program, view, &picture)) return false;
-    scope = ReadScope(picture);
-    return scope.pixelsPerUnit > 0 && scope.dots.size() >= 6;
-  })) << program.Failure() << " dots seen: " << scope.dots.size();
-
   auto unitsOf = [&](const POINT& p, double* u, double* v) {
     *u = (p.x - scope.cx) / scope.pixelsPerUnit;
     *v = (scope.cy - p.y) / scope.pixelsPerUnit;
   };
-  constexpr double kSlackUnits = 3.0;  // a dot's neighbours and the centre's rounding
-  for (const POINT& p : scope.dots) {
-    double u, v;
-    unitsOf(p, &u, &v);
-    EXPECT_LE(std::hypot(u, v), 100.0 + kSlackUnits) << "a dot outside the 100 ring at " << p.x << "," << p.y;
-  }
   struct Bar {
     const char* name;
     double r, g, b;
   };
   const Bar kBars[] = {{"R", 0.75, 0, 0},     {"Yl", 0.75, 0.75, 0}, {"G", 0, 0.75, 0},
                        {"Cy", 0, 0.75, 0.75}, {"B", 0, 0, 0.75},     {"Mg", 0.75, 0, 0.75}};
-  for (const Bar& bar : kBars) {
+  // The dots of a bar inside its target box (0.8 to 1.2 of its length, 10
+  // degrees either side).
+  auto dotsInBox = [&](const Bar& bar, double* length) {
     double tu, tv;
     BarTarget(bar.r, bar.g, bar.b, &tu, &tv);
-    const double length = std::hypot(tu, tv), angle = std::atan2(tv, tu);
+    *length = std::hypot(tu, tv);
+    const double angle = std::atan2(tv, tu);
     int inBox = 0;
     for (const POINT& p : scope.dots) {
       double u, v;
       unitsOf(p, &u, &v);
       const double turn = std::fabs(std::remainder(std::atan2(v, u) - angle, 2 * std::acos(-1.0)));
       const double radius = std::hypot(u, v);
-      inBox += radius >= 0.8 * length && radius <= 1.2 * length && turn <= 10.0 * std::acos(-1.0) / 180.0;
+      inBox += radius >= 0.8 * *length && radius <= 1.2 * *length && turn <= 10.0 * std::acos(-1.0) / 180.0;
     }
-    EXPECT_GT(inBox, 0) << bar.name << " has no dot in its target box (at " << length << " units)";
+    return inBox;
+  };
+  // Read until every bar has its dots: under load the window can be read
+  // while the scope still shows a picture it has not finished analysing.
+  auto everyBarSeen = [&] {
+    for (const Bar& bar : kBars) {
+      double length;
+      if (dotsInBox(bar, &length) == 0) return false;
+    }
+    return true;
+  };
+  (void)program.WaitUntil([&] {
+    if (!AskWindowPicture(program, view, &picture)) return false;
+    scope = ReadScope(picture);
+    return scope.pixelsPerUnit > 0 && scope.dots.size() >= 6 && everyBarSeen();
+  });
+  ASSERT_TRUE(scope.pixelsPerUnit > 0 && scope.dots.size() >= 6)
+      << program.Failure() << " dots seen: " << scope.dots.size();
+
+  constexpr double kSlackUnits = 3.0;  // a dot's neighbours and the centre's rounding
+  for (const POINT& p : scope.dots) {
+    double u, v;
+    unitsOf(p, &u, &v);
+    EXPECT_LE(std::hypot(u, v), 100.0 + kSlackUnits) << "a dot outside the 100 ring at " << p.x << "," << p.y;
+  }
+  for (const Bar& bar : kBars) {
+    double length;
+    EXPECT_GT(dotsInBox(bar, &length), 0) << bar.name << " has no dot in its target box (at " << length << " units)";
   }
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
