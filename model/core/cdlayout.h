@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <cstddef>
 #include <cstdint>
 
 #include "kernel/base/qzlist.h"
@@ -57,3 +58,12 @@ int64_t CdLayout_PregapShortfall(const tQZLIST* list);
 // checked from its own value, whatever the position's fix did. A negative
 // value is left as it is (nothing on a disc lies before its start).
 bool CdLayout_CheckSectorAlignment(tQZLIST* list, bool fix, bool report);
+
+// The CD time of a time as the disc's tracks read it: the number of the track
+// that holds it (counted from 1 over the track starts, the first one whose
+// end lies after the time, else the last; 00 without tracks), '+' and the
+// time past that track's start or '-' and the time before it, as
+// minutes:seconds:frames at 75 frames a second (whole hours are not shown).
+// "01-00:03:00" is 3 s before a first track. Returns the text's size in bytes
+// with its terminator (0 when `out` has no room).
+size_t CdLayout_FormatCdTime(const tQZLIST* list, int64_t time, wchar_t* out, size_t capacity);
