@@ -11,6 +11,7 @@
 
 #include "kernel/base/qzlist.h"
 #include "kernel/vocabulary/discresults.h"
+#include "model/core/cdnumbering.h"
 #include "model/core/markers.h"
 
 constexpr int64_t kCdUnitsPerSecond = 10000000;
@@ -25,21 +26,11 @@ constexpr uint32_t kCdDataIndexMarker = 0x1;
 constexpr uint32_t kCdDataCopyPermitted = 0x2;
 constexpr uint32_t kCdDataPreEmphasis = 0x4;
 
-// Whether the entry is an index marker (its CD data says so); every other
-// entry starts a track.
-bool CdLayout_IsIndexMarker(const _qzmarker* entry);
 // The CD frame a time lies in: floor(time x 75 / 10^7 + 0.00001).
 int64_t CdLayout_FrameOf(int64_t time);
 // A time as 44.1 kHz samples, rounded to the nearest.
 int64_t CdLayout_TimeToSamples(int64_t time);
 
-// Numbers an entry of the list: its track number (the first track is
-// `firstTrack`, 1 when 0 or 1) and its index number (1 for a track start).
-// An index marker off its track's frames, on its start or end frame, on the
-// frame of the point marker before it or before every track gets -1 for
-// both; a number above 99 is -1. With a null or absent entry: the number of
-// tracks and the index count of the last one.
-void CdLayout_Number(const tQZLIST* list, int32_t firstTrack, const _qzmarker* entry, int* track, int* index);
 
 // A time moved down / up onto a CD frame boundary.
 int64_t CdLayout_SnapDown(int64_t time);
