@@ -7,7 +7,8 @@
 // lengths. Cancel asks first: No goes on, Yes ends the burn with the disc
 // blank; a write failure halfway shows the library's error box with its
 // cause and leaves the disc blank too. Laying the CD out from the events is
-// one undo step. File > Extract Audio from CD rips a picked track of the
+// one undo step that turns the ruler to CD time and lists the tracks in the
+// Edit Details window. File > Extract Audio from CD rips a picked track of the
 // burned disc into the project's media with sox's and cd-read's samples, and
 // a track file ("TRACK01.CDA") opened goes through the save dialog.
 #include <gtest/gtest.h>
