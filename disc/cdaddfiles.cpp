@@ -22,6 +22,8 @@
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"
 #include "timeline/edit/addmedia.h"
+#include "timeline/edit/details/editdetailscolumns.h"
+#include "timeline/edit/details/editdetailswindow.h"
 #include "timeline/edit/maintimeline.h"
 #include "timeline/edit/rangeedits.h"
 #include "timeline/view/maintimelinestate.h"
@@ -167,6 +169,7 @@ HRESULT CD_AddFilesToCDLayout(const std::vector<CdLayoutFile>& files) {
     QzList_Sort(list, nullptr, &CompareByPosition);
     UndoMarkModified(project);
     RefreshFlags_Or(0, kCdLayoutChanged);
+    EditDetails_Refresh(project, nullptr, kDetailsViewCdTracks);
     if (time + kTimelineTail > TrackView_GetTimelineLengthOf(ctx)) TrackView_SetTimelineLength(ctx, time + kTimelineTail);
     TrackView_SetCursorAndSelection(ctx, time, 0, 0);
     TrackView_ScrollToCursor(ctx, kScrollKeepVisible);

@@ -6,6 +6,7 @@
 #include "framework/appprefs.h"
 #include "kernel/text/qzlang.h"
 #include "kernel/ui/qzerrorbox.h"
+#include "kernel/vocabulary/commandids.h"
 #include "kernel/vocabulary/results.h"
 #include "media/mediarecord.h"
 #include "model/core/cdlayout.h"
@@ -15,8 +16,15 @@
 #include "model/core/projectaccessors.h"
 #include "model/core/take.h"
 #include "model/core/track.h"
+#include "model/services/timelineview.h"
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"
+#include "timeline/edit/details/editdetailscolumns.h"
+#include "timeline/edit/details/editdetailswindow.h"
+#include "timeline/edit/maintimeline.h"
+#include "timeline/view/maintimelinestate.h"
+#include "timeline/view/trackviewpaint.h"
+#include "timeline/view/trackviewwindow.h"
 
 namespace {
 
@@ -58,10 +66,24 @@ HRESULT BeginLayout(QZPROJECT* project, tQZLIST* list) {
   return S_OK;
 }
 
-HRESULT EndLayout(QZPROJECT* project, HRESULT hr) {
+// The views of the new list: the Edit Details window's CD track view and, with
+// a timeline on the project, its CD bar; `cdRuler` also switches the time
+// ruler to CD time, where the tracks read as the disc numbers them.
+void ShowLayout(QZPROJECT* project, bool cdRuler) {
+  EditDetails_Refresh(project, nullptr, kDetailsViewCdTracks);
+  MainTimeline* timeline = MainTimeline_Current;
+  if (!timeline || !timeline->ctx || timeline->ctx->project != project) return;
+  RefreshFlags_Or(0, kCdLayoutChanged);
+  TrackView_RebuildMarkerLists(timeline->ctx);
+  if (timeline->ctx->window) TrackView_Invalidate(timeline->ctx, kBandsRulerAndBars);
+  if (cdRuler && Timeline_MainWindow)
+    SendMessageW(Timeline_MainWindow, WM_COMMAND, CMD_OPTIONS_RULER_FORMAT_CD_TIME, 0);
+}
+
+HRESULT EndLayout(QZPROJECT* project, HRESULT hr, bool cdRuler) {
   if (SUCCEEDED(hr)) UndoMarkModified(project);
   const HRESULT ended = UndoEnd(project, FALSE);
-  RefreshFlags_Or(0, kCdLayoutChanged);
+  ShowLayout(project, cdRuler);
   if (FAILED(hr)) return hr;
   return FAILED(ended) ? ended : S_OK;
 }
@@ -128,7 +150,7 @@ HRESULT CDLayout_CreateFromEvents(HWND owner, QZPROJECT* project) {
     hr = CDLayout_AppendTrack(list, CdLayout_SnapDown(r.start), CdLayout_SnapUp(r.end - r.start), name);
     if (FAILED(hr)) break;
   }
-  return EndLayout(project, hr);
+  return EndLayout(project, hr, true);
 }
 
 HRESULT CDLayout_CreateFromMarkers(QZPROJECT* project) {
@@ -149,5 +171,5 @@ HRESULT CDLayout_CreateFromMarkers(QZPROJECT* project) {
     if (end <= position) continue;
     hr = CDLayout_AppendTrack(list, position, end - position, m->name ? m->name : L"");
   }
-  return EndLayout(project, hr);
+  return EndLayout(project, hr, false);
 }

@@ -15,6 +15,7 @@
 #include "media/mediapersist.h"
 #include "model/core/eventgroups.h"
 #include "model/core/project.h"
+#include "model/core/projectaccessors.h"
 #include "model/edit/mediaops.h"
 #include "model/services/mediabins.h"
 #include "model/storage/subrecordstream.h"
@@ -196,9 +197,10 @@ HRESULT ReadTopList(ProjectFileReadContext& c, const ChunkIOEntry& e) {
   if (t == kListCommandMarkers) return ReadItems(c, e.size, kChunkMarker, p->commandMarkers, S_OK);
   if (t == kListKeyframeMarkers) return ReadItems(c, e.size, kChunkMarker, p->keyframeMarkers, S_OK);
   if (t == kListCDTracks) {
-    // A disc takes whole sectors: entries read off them are moved onto them.
+    // A disc takes whole sectors: entries read off them are moved onto them
+    // (each one named in the error details), and the project is then not the file.
     const HRESULT hr = ReadItems(c, e.size, kChunkMarker, p->cdTracks, S_OK);
-    if (SUCCEEDED(hr)) CdLayout_CheckSectorAlignment(p->cdTracks, true, false);
+    if (SUCCEEDED(hr) && !CdLayout_CheckSectorAlignment(p->cdTracks, true, true)) Project_SetCdLayoutMovedFlag(p, TRUE);
     return hr;
   }
   if (t == kListMixer) return ProjectFileMixer_Read(c.file, c.stream, p, e.size, c.idClass);

@@ -168,3 +168,45 @@ TEST(CdLayoutSectors, EntriesOffASectorAreReportedAndMovedToTheNearestBoundary) 
 }
 
 }  // namespace
+
+namespace {
+
+constexpr int64_t kThreeFrames = kSecond / 25;  // a whole number of units
+
+// The CD time of a time: the number of the track that holds it and the
+// distance from that track's start in minutes, seconds and CD frames.
+TEST(CdLayoutTime, ATimeReadsAsItsTrackAndTheDistanceFromItsStart) {
+  const std::vector<Entry> disc = {{10 * kSecond, 60 * kSecond, false},
+                                   {30 * kSecond, 0, true},
+                                   {70 * kSecond, 3700 * kSecond, false}};
+  struct Case {
+    const char* name;
+    std::vector<Entry> entries;
+    int64_t time;
+    const wchar_t* text;
+  } const cases[] = {
+      {"before the first track", disc, 7 * kSecond, L"01-00:03:00"},
+      {"on the first track's start", disc, 10 * kSecond, L"01+00:00:00"},
+      {"frames of the first track", disc, 51 * kSecond + 2 * kThreeFrames, L"01+00:41:06"},
+      {"an index leaves the count alone", disc, 40 * kSecond, L"01+00:30:00"},
+      {"the first track's end is the second's start", disc, 70 * kSecond, L"02+00:00:00"},
+      {"part of a frame is left out", disc, 70 * kSecond + kThreeFrames - 1, L"02+00:00:02"},
+      {"whole hours are not shown", disc, 70 * kSecond + 3661 * kSecond, L"02+01:01:00"},
+      {"after the last track: from its start", disc, 4000 * kSecond, L"02+05:30:00"},
+      {"no tracks", {}, 2 * kSecond + 3 * kThreeFrames, L"00+00:02:09"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Layout layout(c.entries);
+    wchar_t text[32] = {};
+    const size_t bytes = CdLayout_FormatCdTime(layout.List(), c.time, text, 32);
+    EXPECT_STREQ(text, c.text);
+    EXPECT_EQ(bytes, (wcslen(c.text) + 1) * sizeof(wchar_t));
+  }
+  wchar_t small[4] = {L'x', L'x', L'x', L'x'};
+  Layout one(disc);
+  EXPECT_EQ(CdLayout_FormatCdTime(one.List(), 0, small, 4), 0u) << "no room";
+  EXPECT_STREQ(small, L"01-") << "a short buffer holds what fits, terminated";
+}
+
+}  // namespace

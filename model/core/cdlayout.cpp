@@ -134,3 +134,29 @@ bool CdLayout_CheckSectorAlignment(tQZLIST* list, bool fix, bool report) {
   }
   return aligned;
 }
+
+size_t CdLayout_FormatCdTime(const tQZLIST* list, int64_t time, wchar_t* out, size_t capacity) {
+  if (!out || capacity == 0) return 0;
+  int tracks = 0;
+  int64_t start = 0;
+  for (int32_t i = 0; list && i < list->count; ++i) {
+    const _qzmarker* m = EntryAt(list, i);
+    if (!m || CdLayout_IsIndexMarker(m)) continue;
+    ++tracks, start = m->position;
+    if (m->position + m->length > time) break;
+  }
+  const bool after = time >= start;
+  const uint64_t offset = after ? uint64_t(time) - uint64_t(start) : uint64_t(start) - uint64_t(time);
+  const uint64_t frames =
+      offset / kCdUnitsPerSecond * kCdFramesPerSecond + offset % kCdUnitsPerSecond * kCdFramesPerSecond / kCdUnitsPerSecond;
+  const uint64_t seconds = frames / kCdFramesPerSecond;
+  wchar_t text[48];
+  const int written = swprintf(text, 48, L"%02d%lc%02u:%02u:%02u", tracks, after ? L'+' : L'-',
+                               unsigned(seconds / 60 % 60), unsigned(seconds % 60),
+                               unsigned(frames % kCdFramesPerSecond));
+  const size_t length = written > 0 ? size_t(written) : 0;
+  const size_t kept = length < capacity ? length : capacity - 1;
+  wmemcpy(out, text, kept);
+  out[kept] = 0;
+  return kept == length ? (length + 1) * sizeof(wchar_t) : 0;
+}

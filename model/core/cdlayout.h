@@ -6,10 +6,12 @@
 
 #include <windows.h>
 
+#include <cstddef>
 #include <cstdint>
 
 #include "kernel/base/qzlist.h"
 #include "kernel/vocabulary/discresults.h"
+#include "model/core/cdnumbering.h"
 #include "model/core/markers.h"
 
 constexpr int64_t kCdUnitsPerSecond = 10000000;
@@ -24,21 +26,11 @@ constexpr uint32_t kCdDataIndexMarker = 0x1;
 constexpr uint32_t kCdDataCopyPermitted = 0x2;
 constexpr uint32_t kCdDataPreEmphasis = 0x4;
 
-// Whether the entry is an index marker (its CD data says so); every other
-// entry starts a track.
-bool CdLayout_IsIndexMarker(const _qzmarker* entry);
 // The CD frame a time lies in: floor(time x 75 / 10^7 + 0.00001).
 int64_t CdLayout_FrameOf(int64_t time);
 // A time as 44.1 kHz samples, rounded to the nearest.
 int64_t CdLayout_TimeToSamples(int64_t time);
 
-// Numbers an entry of the list: its track number (the first track is
-// `firstTrack`, 1 when 0 or 1) and its index number (1 for a track start).
-// An index marker off its track's frames, on its start or end frame, on the
-// frame of the point marker before it or before every track gets -1 for
-// both; a number above 99 is -1. With a null or absent entry: the number of
-// tracks and the index count of the last one.
-void CdLayout_Number(const tQZLIST* list, int32_t firstTrack, const _qzmarker* entry, int* track, int* index);
 
 // A time moved down / up onto a CD frame boundary.
 int64_t CdLayout_SnapDown(int64_t time);
@@ -57,3 +49,12 @@ int64_t CdLayout_PregapShortfall(const tQZLIST* list);
 // checked from its own value, whatever the position's fix did. A negative
 // value is left as it is (nothing on a disc lies before its start).
 bool CdLayout_CheckSectorAlignment(tQZLIST* list, bool fix, bool report);
+
+// The CD time of a time as the disc's tracks read it: the number of the track
+// that holds it (counted from 1 over the track starts, the first one whose
+// end lies after the time, else the last; 00 without tracks), '+' and the
+// time past that track's start or '-' and the time before it, as
+// minutes:seconds:frames at 75 frames a second (whole hours are not shown).
+// "01-00:03:00" is 3 s before a first track. Returns the text's size in bytes
+// with its terminator (0 when `out` has no room).
+size_t CdLayout_FormatCdTime(const tQZLIST* list, int64_t time, wchar_t* out, size_t capacity);

@@ -245,10 +245,18 @@ BOOL Project_WasSurroundPromptAnswered(const QZPROJECT* p) {
   return p && (p->saveStateBits & QZSAVESTATE_SURROUND_ANSWERED) != 0;
 }
 
+void Project_SetCdLayoutMovedFlag(QZPROJECT* p, BOOL on) {
+  if (p)
+    p->saveStateBits = on ? p->saveStateBits | QZSAVESTATE_CD_LAYOUT_MOVED : p->saveStateBits & ~QZSAVESTATE_CD_LAYOUT_MOVED;
+}
+
+BOOL Project_WasCdLayoutMoved(const QZPROJECT* p) { return p && (p->saveStateBits & QZSAVESTATE_CD_LAYOUT_MOVED) != 0; }
+
 BOOL Project_IsDirty(QZPROJECT* p) {
   if (p->detachedLevel != 0) return FALSE;
   if (p->undoBuffer && p->undoBuffer->modifiedFlag) return TRUE;
-  if (p->saveStateBits & (QZSAVESTATE_MEDIA_CHANGED | QZSAVESTATE_PRERENDERED_CHANGED)) return TRUE;
+  if (p->saveStateBits & (QZSAVESTATE_MEDIA_CHANGED | QZSAVESTATE_PRERENDERED_CHANGED | QZSAVESTATE_CD_LAYOUT_MOVED))
+    return TRUE;
   return UndoBuffer_MuteSoloDiffers(p);
 }
 

@@ -16,6 +16,7 @@ enum : uint32_t {
   QZSAVESTATE_MEDIA_CHANGED = 0x1,
   QZSAVESTATE_PRERENDERED_CHANGED = 0x2,
   QZSAVESTATE_SURROUND_ANSWERED = 0x4,
+  QZSAVESTATE_CD_LAYOUT_MOVED = 0x8,  // the file's CD entries were moved onto sectors when it was read
 };
 
 // Time-format codes the frame rate chooses between.
@@ -101,6 +102,9 @@ QZPROJECT* Project_SetMediaChangedFlag(QZPROJECT* p, BOOL on);  // null-safe
 void Project_SetPrerenderedChangedFlag(QZPROJECT* p, BOOL on);  // refreshes even for null
 void Project_SetSurroundPromptAnswered(QZPROJECT* p, BOOL on);  // null-safe
 BOOL Project_WasSurroundPromptAnswered(const QZPROJECT* p);     // null-safe
+// The project as read differs from its file: CD entries were moved onto sectors.
+void Project_SetCdLayoutMovedFlag(QZPROJECT* p, BOOL on);  // null-safe
+BOOL Project_WasCdLayoutMoved(const QZPROJECT* p);         // null-safe
 
 // Derived queries.
 BOOL Project_IsDirty(QZPROJECT* p);

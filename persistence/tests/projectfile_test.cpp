@@ -13,6 +13,7 @@
 #include "kernel/fileio/qzfileiomgr.h"
 #include "kernel/ui/qzerrorbox.h"
 #include "kernel/fileio/qzriff64.h"
+#include "kernel/text/qzerrortext.h"
 #include "kernel/vocabulary/results.h"
 #include "kernel/tests/fakeerrorbox.h"
 #include "model/services/userquestions.h"
@@ -369,6 +370,7 @@ TEST_F(ProjectFileTest, CdTrackEntriesGoOnSectorBoundariesWhenSavedAndWhenOpened
   const _qzmarker* read = *QzList_Item<_qzmarker*>(loaded->cdTracks, 0);
   EXPECT_EQ(read->position, entry->position);
   EXPECT_EQ(read->length, entry->length);
+  EXPECT_FALSE(Project_WasCdLayoutMoved(loaded)) << "a file on sectors opens as it is";
 
   // A file whose entry lies off a sector (its stored position changed in place).
   std::vector<uint8_t> bytes = ReadAll(path);
@@ -378,9 +380,14 @@ TEST_F(ProjectFileTest, CdTrackEntriesGoOnSectorBoundariesWhenSavedAndWhenOpened
     if (std::memcmp(bytes.data() + i, &stored, sizeof stored) == 0) ++found, place = i;
   ASSERT_EQ(found, 1u) << "the stored position";
   std::memcpy(bytes.data() + place, &off, sizeof off);
+  QzErrorHandler_DetailsInit();
   ASSERT_TRUE(SUCCEEDED(ReadBytes(bytes)));
   const _qzmarker* moved = *QzList_Item<_qzmarker*>(opened.back()->cdTracks, 0);
   EXPECT_EQ(CdLayout_TimeToSamples(moved->position), kSector * 301) << "moved up onto the next sector";
+  EXPECT_EQ(CdLayout_TimeToSamples(moved->length), kSector * 21) << "the length was on its sectors";
+  EXPECT_EQ(QzErrorHandler_DetailsTake(), (std::vector<std::wstring>{L"Track Marker 1, start cCellMod = 500"}));
+  EXPECT_TRUE(Project_WasCdLayoutMoved(opened.back()));
+  EXPECT_TRUE(Project_IsDirty(opened.back())) << "the project differs from its file";
 }
 
 // An opened project composites its video tracks as they were nested when it

@@ -154,6 +154,7 @@ void App_MarkProjectClean(QZPROJECT* project) {
   if (!project) return;
   if (project->undoBuffer) project->undoBuffer->modifiedFlag = 0;
   Project_SetMediaChangedFlag(project, FALSE);
+  Project_SetCdLayoutMovedFlag(project, FALSE);
   Project_SetPrerenderedChangedFlag(project, FALSE);
   Project_CaptureMuteSoloState(project);
 }
@@ -284,7 +285,10 @@ HRESULT App_OpenProjectFile(const wchar_t* path) {
   // Its segments and length are current before anything reads them: the
   // outputs of a command line (a render) run before the timeline's next refresh.
   Project_UpdateLength(opened, TRUE, FALSE);
+  // CD entries the reader moved onto sectors leave the project to be saved.
+  const BOOL layoutMoved = Project_WasCdLayoutMoved(opened);
   App_MarkProjectClean(opened);
+  Project_SetCdLayoutMovedFlag(opened, layoutMoved);
   const HRESULT made = ReplaceCurrent(opened);
   if (FAILED(made)) {
     Project_Destroy(opened, TRUE, FALSE);

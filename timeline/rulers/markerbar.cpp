@@ -367,8 +367,8 @@ bool MarkerBar_FlagNumber(uint32_t number, wchar_t* text, size_t capacity) {
   return true;
 }
 
-std::wstring MarkerBar_LabelText(int kind, const _qzmarker* marker, const tQZLIST* list) {
-  if (kind == kBarCd && list) return CDLayout_LabelText(list, marker);
+std::wstring MarkerBar_LabelText(int kind, const _qzmarker* marker, const tQZLIST* list, int32_t firstCdTrack) {
+  if (kind == kBarCd && list) return CDLayout_LabelText(list, marker, firstCdTrack);
   const bool hasComment = marker->comment && marker->comment[0];
   if (kind == kBarCommands && hasComment) {
     wchar_t command[kLabelCapacity], parameter[kLabelCapacity];
@@ -442,7 +442,7 @@ void MarkerBar_PaintPane(TrackViewContext* ctx, TrackViewPane* pane, HDC dc, con
         const _qzmarker* m = MarkerAt(list, i);
         if (!m) continue;
         MarkerPaintCache& c = state->cache[i];
-        const std::wstring text = MarkerBar_LabelText(kind, m, list);
+        const std::wstring text = MarkerBar_LabelText(kind, m, list, ctx->project ? ctx->project->cdFirstTrack : 1);
         SIZE extent{};
         GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
         const int left = c.x + w;

@@ -146,4 +146,5 @@ int MarkerSnapPoint_Compare(void* context, const void* a, const void* b);
 bool MarkerBar_FlagNumber(uint32_t number, wchar_t* text, size_t capacity);
 // The label of a marker in a bar of the given kind (CD items are numbered
 // within the list when it is given).
-std::wstring MarkerBar_LabelText(int kind, const _qzmarker* marker, const tQZLIST* list = nullptr);
+std::wstring MarkerBar_LabelText(int kind, const _qzmarker* marker, const tQZLIST* list = nullptr,
+                                int32_t firstCdTrack = 1);

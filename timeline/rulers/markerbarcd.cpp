@@ -5,6 +5,7 @@
 #include <cwchar>
 
 #include "kernel/text/qzlang.h"
+#include "model/core/cdnumbering.h"
 #include "model/core/projectaccessors.h"
 #include "timeline/rulers/cursordrag.h"
 #include "timeline/rulers/markerbar.h"
@@ -66,36 +67,20 @@ int64_t CDLayout_SnapToCDFrame(int64_t time) {
 
 bool CDLayout_IsTrack(const _qzmarker* item) { return item && (item->flags & QZMARKER_F_REGION) != 0; }
 
-HRESULT CDLayout_CountTracksAndIndexes(const tQZLIST* list, const _qzmarker* item, int* track, int* index) {
+HRESULT CDLayout_CountTracksAndIndexes(const tQZLIST* list, int32_t firstTrack, const _qzmarker* item, int* track,
+                                       int* index) {
   if (!track || !index) return E_POINTER;
-  *track = 0, *index = 0;
+  *track = -1, *index = -1;
   if (!list || !item) return E_INVALIDARG;
-  int tracks = 0, indices = 0;
-  const _qzmarker* current = nullptr;
-  for (int i = 0; i < list->count; ++i) {
-    const _qzmarker* m = ItemAt(list, i);
-    if (CDLayout_IsTrack(m)) {
-      ++tracks, indices = 1, current = m;
-    } else if (current && m->position > current->position &&
-               m->position < current->position + current->length) {
-      ++indices;
-    } else {
-      if (m == item) return *track = tracks, E_INVALIDARG;
-      continue;
-    }
-    if (m == item) {
-      *track = tracks, *index = indices;
-      return S_OK;
-    }
-  }
-  return E_INVALIDARG;
+  CdLayout_Number(list, firstTrack, item, track, index);
+  return *track < 1 || *index < 1 ? E_INVALIDARG : S_OK;
 }
 
-std::wstring CDLayout_LabelText(const tQZLIST* list, const _qzmarker* item) {
-  int track = 0, index = 0;
-  CDLayout_CountTracksAndIndexes(list, item, &track, &index);
+std::wstring CDLayout_LabelText(const tQZLIST* list, const _qzmarker* item, int32_t firstTrack) {
+  int track = -1, index = -1;
+  CDLayout_CountTracksAndIndexes(list, firstTrack, item, &track, &index);
   std::wstring text;
-  if (index == 1) {
+  if (!CdLayout_IsIndexMarker(item)) {
     if (track < 1) {
       wchar_t invalid[kLabelChars];
       Load(IDS_CD_INVALID_TRACK, L"Invalid Track", invalid);
@@ -103,7 +88,7 @@ std::wstring CDLayout_LabelText(const tQZLIST* list, const _qzmarker* item) {
     } else {
       text = Format(IDS_CD_TRACK, L"Track %d", track);
     }
-  } else if (index == 0) {
+  } else if (index < 1) {
     wchar_t invalid[kLabelChars];
     Load(IDS_CD_INVALID_INDEX, L"Invalid Index", invalid);
     text = invalid;

@@ -50,12 +50,15 @@ int64_t CDLayout_SnapToCDFrame(int64_t time);
 
 bool CDLayout_IsTrack(const _qzmarker* item);
 
-// Numbers an item of the list: a track is (n, 1), its k-th index (n, k + 1).
-// An index outside every track gives index 0 and E_INVALIDARG.
-HRESULT CDLayout_CountTracksAndIndexes(const tQZLIST* list, const _qzmarker* item, int* track, int* index);
+// Numbers an item of the list as the disc does (model/core/cdlayout.h): a
+// track is (n, 1) counted from `firstTrack`, its k-th index (n, k + 1). An
+// index off its track's inner frames or on the frame of the one before it,
+// and a number above 99, give -1 and E_INVALIDARG.
+HRESULT CDLayout_CountTracksAndIndexes(const tQZLIST* list, int32_t firstTrack, const _qzmarker* item, int* track,
+                                       int* index);
 // The item's label in the CD bar: "Track n", "Index k" or an invalid one,
 // with " - " and its name when it has one.
-std::wstring CDLayout_LabelText(const tQZLIST* list, const _qzmarker* item);
+std::wstring CDLayout_LabelText(const tQZLIST* list, const _qzmarker* item, int32_t firstTrack = 1);
 
 // Whether the strip's time selection may become a CD track / a CD index may
 // go at the edit time.

@@ -7,7 +7,8 @@
 // lengths. Cancel asks first: No goes on, Yes ends the burn with the disc
 // blank; a write failure halfway shows the library's error box with its
 // cause and leaves the disc blank too. Laying the CD out from the events is
-// one undo step. File > Extract Audio from CD rips a picked track of the
+// one undo step that turns the ruler to CD time and lists the tracks in the
+// Edit Details window. File > Extract Audio from CD rips a picked track of the
 // burned disc into the project's media with sox's and cd-read's samples, and
 // a track file ("TRACK01.CDA") opened goes through the save dialog.
 #include <gtest/gtest.h>
@@ -669,18 +670,83 @@ bool SaveAndReadCdTracks(RunningProgram& program, const std::wstring& path,
   return SaveUntil(program, path, [&] { return SavedCdTracks(path, tracks); });
 }
 
+// A window of the program's of the class: a child of the frame, or in a
+// window of its own (a floating tool window), or null.
+HWND FindProgramWindow(const RunningProgram& program, const wchar_t* className) {
+  if (HWND child = program.FindChild(className)) return child;
+  struct Search {
+    DWORD process;
+    const wchar_t* className;
+    HWND found;
+  } search{GetProcessId(program.Process()), className, nullptr};
+  EnumWindows(
+      [](HWND window, LPARAM context) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(context);
+        DWORD process = 0;
+        GetWindowThreadProcessId(window, &process);
+        if (process != s->process) return TRUE;
+        wchar_t name[64] = {};
+        GetClassNameW(window, name, 64);
+        s->found = wcscmp(name, s->className) == 0 ? window : FindDescendant(window, s->className);
+        return s->found ? FALSE : TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+// The rows of the Edit Details grid as its copy puts them on the clipboard
+// (the whole grid selected by a click on its corner): the header line first.
+std::vector<std::wstring> CopiedGridLines(HWND grid) {
+  std::vector<std::wstring> lines;
+  if (!OpenClipboard(nullptr)) return lines;
+  EmptyClipboard();  // nothing of an earlier copy is read
+  CloseClipboard();
+  SendMessageW(grid, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4));
+  SendMessageW(grid, WM_LBUTTONUP, 0, MAKELPARAM(4, 4));
+  SendMessageW(grid, WM_COPY, 0, 0);
+  if (!OpenClipboard(nullptr)) return lines;
+  if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+    if (const auto* text = static_cast<const wchar_t*>(GlobalLock(data))) {
+      std::wstringstream in(text);
+      for (std::wstring line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == L'\r') line.pop_back();
+        if (!line.empty()) lines.push_back(line);
+      }
+      GlobalUnlock(data);
+    }
+  }
+  CloseClipboard();
+  return lines;
+}
+
 // Tools > Burn Disc > Lay Out Audio CD: events at 0-5, 5-8 and 10-12 s give
-// the tracks 0-8 s and 10-12 s; one Ctrl+Z takes the whole layout back.
+// the tracks 0-8 s and 10-12 s, the ruler turns to CD time and the open
+// Edit Details window lists the two tracks; one Ctrl+Z takes the whole
+// layout back.
 TEST(AudioCdJourney, LayOutAudioCdMakesOneTrackPerStretchInOneUndoStep) {
   const std::wstring work = WorkFolder(L"audio cd layout");
   std::wstring project;
   ASSERT_NO_FATAL_FAILURE(MakeEventsProject(work, &project));
   RunningProgram program;
   ASSERT_NO_FATAL_FAILURE(StartOnProject(program, project));
+  // View > Edit Details on the CD track list (empty for now).
+  PostMessageW(program.Frame(), WM_COMMAND, CMD_VIEW_EDIT_DETAILS, 0);
+  HWND details = nullptr, grid = nullptr;
+  ASSERT_TRUE(program.WaitUntil([&] {
+    details = FindProgramWindow(program, L"Tavro.Class.EditDetails");
+    grid = details ? FindDescendant(details, L"Tavro.Class.DetailsGrid") : nullptr;
+    return grid && IsWindowVisible(grid);
+  })) << "no Edit Details window; " << program.Failure();
+  std::string seen;
+  ASSERT_TRUE(ChooseItem(details, 1210, L"Audio CD Track List", &seen)) << seen;
   PostMessageW(program.Frame(), WM_COMMAND, CMD_TOOLS_LAY_OUT_AUDIO_CD, 0);
   std::vector<std::pair<int64_t, int64_t>> tracks;
   ASSERT_TRUE(SaveAndReadCdTracks(program, project, &tracks)) << program.Failure();
   EXPECT_EQ(tracks, (std::vector<std::pair<int64_t, int64_t>>{{0, 8 * kSecond}, {10 * kSecond, 2 * kSecond}}));
+  EXPECT_EQ(ReadProject(project).timeFormat, kTimeFormatCdTime) << "the ruler shows CD time";
+  std::vector<std::wstring> rows;
+  EXPECT_TRUE(program.WaitUntil([&] { return (rows = CopiedGridLines(grid)).size() == 3; }))
+      << rows.size() << " lines in Edit Details; " << program.Failure();
   ASSERT_TRUE(program.PressKeysAndWaitForJobs({VK_CONTROL, 'Z'})) << program.Failure();
   ASSERT_TRUE(SaveAndReadCdTracks(program, project, &tracks)) << program.Failure();
   EXPECT_TRUE(tracks.empty()) << tracks.size() << " tracks after the undo";

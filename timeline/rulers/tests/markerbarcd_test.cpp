@@ -116,6 +116,52 @@ class CdBarTest : public edit_test::MainTimelineTest {
   }
 };
 
+// The bar's labels number the list as the disc does: tracks from the
+// project's first track number, index points by their CD data, an index on
+// its track's first frame or on the frame of the index before it invalid.
+TEST(CdBarLabels, TheBarNumbersTheListAsTheDiscDoes) {
+  constexpr int64_t kFrame = kSecond / 25 / 3;  // a hair under 1/75 s: the frame of a time rounds
+  struct Entry {
+    int64_t position, length;
+    bool index;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Entry> entries;
+    int32_t firstTrack;
+    std::vector<std::wstring> labels;
+  } const cases[] = {
+      {"tracks and an index", {{0, 60 * kSecond, false}, {10 * kSecond, 0, true}, {60 * kSecond, kSecond, false}}, 1,
+       {L"Track 1", L"Index 2", L"Track 2"}},
+      {"numbered from the first track number", {{0, 60 * kSecond, false}, {60 * kSecond, kSecond, false}}, 5,
+       {L"Track 5", L"Track 6"}},
+      {"two indices on one frame", {{0, 60 * kSecond, false}, {10 * kSecond, 0, true}, {10 * kSecond + 1, 0, true}}, 1,
+       {L"Track 1", L"Index 2", L"Invalid Index"}},
+      {"an index on its track's first frame", {{75 * kFrame, 60 * kSecond, false}, {75 * kFrame, 0, true}}, 1,
+       {L"Track 1", L"Invalid Index"}},
+      {"an index before every track", {{0, 0, true}, {kSecond, 60 * kSecond, false}}, 1,
+       {L"Invalid Index", L"Track 1"}},
+      {"the 100th track", {{0, kSecond, false}, {kSecond, kSecond, false}}, 99, {L"Track 99", L"Invalid Track"}},
+  };
+  QZCDTRACKEXTRA indexData{kCdItemIndex, {}, 0};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<_qzmarker> markers(c.entries.size());
+    std::vector<_qzmarker*> pointers;
+    for (size_t i = 0; i < c.entries.size(); ++i) {
+      markers[i].position = c.entries[i].position;
+      markers[i].length = c.entries[i].length;
+      markers[i].flags = static_cast<uint16_t>(c.entries[i].index ? 0u : uint32_t(QZMARKER_F_REGION));
+      if (c.entries[i].index) markers[i].tag = QZMARKER_TAG_CDTRACK, markers[i].extra = &indexData;
+      pointers.push_back(&markers[i]);
+    }
+    const tQZLIST list{static_cast<int32_t>(pointers.size()), static_cast<int32_t>(sizeof(_qzmarker*)), pointers.data()};
+    std::vector<std::wstring> labels;
+    for (const _qzmarker* m : pointers) labels.push_back(MarkerBar_LabelText(kBarCd, m, &list, c.firstTrack));
+    EXPECT_EQ(labels, c.labels);
+  }
+}
+
 TEST(CdFrames, TimesBecomeFramesAndBack) {
   struct Row {
     int64_t time, frames, back;
