@@ -9,6 +9,7 @@
 #include "framework/appprefs.h"
 #include "kernel/midi/qzmidiports.h"
 #include "midi/midithru.h"
+#include "kernel/midi/qzmidisystemin.h"
 #include "kernel/midi/qzmidisystemout.h"
 #include "kernel/mixer/qzmixerengine.h"
 
@@ -161,7 +162,12 @@ int32_t HostMixer_EnumerateMIDIPorts() {
   int32_t joined = 0;
   for (BOOL output : {TRUE, FALSE}) {
     ForEachPort(engine, output, [&](int32_t i, int32_t n, const QzMixerMidiPort& port) {
-      if (!FlagsOf(output)[n] || FAILED(engine->SetMidiPortEnabled(output, i, TRUE))) return S_OK;
+      // A port whose flag was cleared is switched off in the mixer.
+      if (!FlagsOf(output)[n]) {
+        if (port.enabled) engine->SetMidiPortEnabled(output, i, FALSE);
+        return S_OK;
+      }
+      if (FAILED(engine->SetMidiPortEnabled(output, i, TRUE))) return S_OK;
       // A port listed already (an earlier activation) is not listed twice.
       if (output ? HostMixer_FindMIDIOutPortByName(port.name) : HostMixer_FindMIDIInPortByName(port.name))
         return S_OK;
@@ -175,6 +181,21 @@ int32_t HostMixer_EnumerateMIDIPorts() {
     });
   }
   return joined;
+}
+
+std::vector<std::wstring> HostMixer_EnabledMIDIPortNames(BOOL output) {
+  std::vector<std::wstring> names;
+  if (QzMixerEngine* engine = HostMixer_GetEngine())
+    ForEachPort(engine, output, [&](int32_t, int32_t n, const QzMixerMidiPort& port) {
+      if (FlagsOf(output)[n] && port.name[0]) names.emplace_back(port.name);
+      return S_OK;
+    });
+  return names;
+}
+
+HRESULT HostMixer_ListenToMIDIInPorts() {
+  const std::vector<std::wstring> names = HostMixer_EnabledMIDIPortNames(FALSE);
+  return QzMidiSystemIn_SetEngineDevices(&names);
 }
 
 std::vector<std::wstring> HostMixer_MIDIOutPortNames() {

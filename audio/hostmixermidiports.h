@@ -60,6 +60,13 @@ HRESULT MidiPorts_SaveSettings(HQZMETRIC applicationKey);
 // The number of ports that joined (outputs and inputs); 0 without a host mixer
 // or kernel mixer.
 int32_t HostMixer_EnumerateMIDIPorts();
+// The names of the kernel mixer's ports of the preferences' driver type
+// whose flag is set, outputs or inputs, in the mixer's order.
+std::vector<std::wstring> HostMixer_EnabledMIDIPortNames(BOOL output);
+// The MIDI engine's input takes the system devices of the input ports
+// switched on, and no other (kernel/midi/qzmidisystemin.h); S_OK or a
+// device's open failure.
+HRESULT HostMixer_ListenToMIDIInPorts();
 // The names of the MIDI outputs the device manager binds devices to: the
 // kernel mixer's output ports of the preferences' driver type, then the
 // system's MIDI out devices not named already.

@@ -12,6 +12,7 @@
 #include "controlsurface/hostservices/surfacedata.h"
 #include "controlsurface/hostservices/surfacesettings.h"
 #include "controlsurface/hostservices/surfacemidi.h"
+#include "controlsurface/hostservices/surfaceports.h"
 #include "framework/appprefs.h"
 #include "kernel/mixer/qzplayformat.h"
 #include "kernel/vocabulary/commandids.h"
@@ -216,11 +217,8 @@ STDMETHODIMP CSurfaceHostServices::GetTimeBase(int kind, int32_t* value) {
   return S_OK;
 }
 
-STDMETHODIMP CSurfaceHostServices::GetMidiPorts(BOOL, SurfacePortList* list) {
-  if (!list) return E_POINTER;
-  list->count = 0;
-  list->entries = nullptr;  // no port directory is offered to drivers yet
-  return S_OK;
+STDMETHODIMP CSurfaceHostServices::GetMidiPorts(BOOL output, SurfacePortList* list) {
+  return SurfacePorts_List(output, list);
 }
 
 STDMETHODIMP CSurfaceHostServices::SendMidi(const SurfaceMidiEvent* event) { return SurfaceMidi_Send(event); }

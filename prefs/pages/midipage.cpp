@@ -6,6 +6,7 @@
 
 #include "audio/hostmixer.h"
 #include "audio/hostmixermidiports.h"
+#include "audio/transportsync.h"
 #include "framework/appprefs.h"
 #include "kernel/mixer/qzmixerengine.h"
 #include "prefs/pages/pagecontrols.h"
@@ -141,15 +142,20 @@ void ResetDefaults(HWND page, PrefsSheetContext* context) {
 void Apply(HWND, PrefsSheetContext* context) {
   PrefsPage_Commit(context);
   // The host's port lists follow the committed flags.
-  if (context->midiPortsMark) {
-    HostMixer_ReleaseMIDIPorts();
-    HostMixer_EnumerateMIDIPorts();
-  }
+  if (context->midiPortsMark) MidiPage_RefreshPorts();
   context->midiPortsMark = 0;
   context->audioChangeMask = 0;
 }
 
 }  // namespace
+
+void MidiPage_RefreshPorts() {
+  HostMixer_ReleaseMIDIPorts();
+  HostMixer_EnumerateMIDIPorts();
+  // The MIDI input listens to the inputs switched on, the metronome clicks on the outputs switched on.
+  HostMixer_ListenToMIDIInPorts();
+  TransportClient_ApplySyncSettings();
+}
 
 INT_PTR CALLBACK MidiPage_Proc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_INITDIALOG) {
