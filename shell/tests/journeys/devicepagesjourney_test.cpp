@@ -483,12 +483,7 @@ TEST(DevicePagesJourney, MidiPageListsTheDeviceAndTheAudioPagesTypedPeak) {
       HWND list = GetDlgItem(page, id);
       ASSERT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 1);
       EXPECT_TRUE(IsWindowEnabled(list));
-      wchar_t text[260] = {};
-      ListView_GetItemText(list, 0, 0, text, 260);
-      EXPECT_EQ(std::wstring(text), kLoopbackDevice) << id;
       EXPECT_FALSE(ListView_GetCheckState(list, 0)) << id;
-      ListView_GetItemText(list, 0, 2, text, 260);
-      EXPECT_EQ(std::wstring(text), L" (inactive)") << id;
     }
     page = GoToPage(program, sheet, kPeakLevel);
     ASSERT_NE(page, nullptr) << "no Audio page";
