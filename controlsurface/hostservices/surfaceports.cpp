@@ -11,11 +11,11 @@
 
 namespace {
 
-// The identity the port's settings keep; an input without settings has its device's.
+// The identity the port's settings keep; a port without settings has its name's.
 GUID IdentityOf(BOOL output, const wchar_t* name) {
   if (const MidiPortSettings* s = MidiPorts_FindSettings(output, name))
     if (!IsEqualGUID(s->identity, GUID_NULL)) return s->identity;
-  return output ? GUID_NULL : QzMidiSystemIn_IdentityOf(name);
+  return QzMidiSystemIn_IdentityOf(name);
 }
 
 void FreeList(SurfacePortList* list) {

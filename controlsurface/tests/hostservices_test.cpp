@@ -1,7 +1,8 @@
 // The host services a driver calls: the host's name, time bases, the records
 // chosen by GUID and exact size (and random GUIDs, sizes and contents, which
 // must never crash and leave nothing allocated), the posted position and edit
-// commands, and the MIDI a driver sends, checked against a recording port.
+// commands, and the MIDI a driver sends, checked against a recording port;
+// the MIDI ports a driver may use.
 #include <gtest/gtest.h>
 
 #include <objbase.h>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/hostmixer.h"
 #include "controlsurface/functions/functionlist.h"
 #include "controlsurface/functions/functiontable.h"
 #include "controlsurface/hostservices/hostservices.h"
@@ -18,6 +20,9 @@
 #include "controlsurface/manager/controlsurfacemanager.h"
 #include "controlsurface/tests/surfacefixture.h"
 #include "controlsurface/tests/surfacetestframe.h"
+#include "kernel/midi/qzmidiports.h"
+#include "kernel/midi/qzmidisystemin.h"
+#include "kernel/mixer/qzmixerengine.h"
 #include "kernel/vocabulary/commandids.h"
 
 namespace {
@@ -347,6 +352,56 @@ TEST_F(HostServicesTest, EachMidiKindSendsItsMessagesInOrder) {
   SurfaceMidiEvent nrpn{kSurfaceMidiNrpn, &failing, 0, 0, {1, 2, 3, 4}, nullptr};
   EXPECT_EQ(host->SendMidi(&nrpn), E_FAIL);
   EXPECT_EQ(failing.shorts.size(), 2u);
+}
+
+// The ports a driver may use are the host mixer's ports switched on, soft
+// synths' aside, in the host's order, each with its identity and a copy of
+// its name the driver frees; none without a host mixer.
+TEST_F(HostServicesTest, TheMidiPortsADriverMayUseAreTheHostsPortsSwitchedOn) {
+  EXPECT_EQ(host->GetMidiPorts(TRUE, nullptr), E_POINTER);
+  SurfacePortList list = {7, reinterpret_cast<SurfacePortEntry*>(&list)};
+  ASSERT_EQ(host->GetMidiPorts(TRUE, &list), S_OK);
+  EXPECT_EQ(list.count, 0u) << "no host mixer";
+  EXPECT_EQ(list.entries, nullptr);
+
+  QzMixerEngine* engine = nullptr;
+  ASSERT_EQ(QzMixerEngine::Create(&engine, 2, 2), S_OK);
+  ASSERT_EQ(HostMixer_Create(engine, FALSE), S_OK);
+  IQzMidiPort* a = nullptr;
+  IQzMidiPort* b = nullptr;
+  ASSERT_EQ(QzMidiPort_CreateDevicePort(kMidiPortHardware, 0, L"Port A", &a), S_OK);
+  ASSERT_EQ(QzMidiPort_CreateDevicePort(kMidiPortSystem, 1, L"Port B", &b), S_OK);
+  IQzSoftSynth* synth = nullptr;
+  ASSERT_EQ(QzSoftSynth_Create(nullptr, L"Synth", &synth), S_OK);
+  ASSERT_EQ(HostMixerEngine_UpdateMIDIOutPort(a, TRUE), S_OK);
+  ASSERT_EQ(HostMixer_AddSoftSynthPorts(synth), S_OK);
+  ASSERT_EQ(HostMixerEngine_UpdateMIDIOutPort(b, TRUE), S_OK);
+  ASSERT_EQ(host->GetMidiPorts(TRUE, &list), S_OK);
+  ASSERT_EQ(list.count, 2u) << "the soft synth's port is not offered";
+  EXPECT_EQ(list.entries[0].port, a);
+  EXPECT_STREQ(list.entries[0].name, L"Port A");
+  EXPECT_EQ(list.entries[1].port, b);
+  EXPECT_STREQ(list.entries[1].name, L"Port B");
+  EXPECT_TRUE(IsEqualGUID(list.entries[0].identity, QzMidiSystemIn_IdentityOf(L"Port A"))) << "no settings: the name's";
+  EXPECT_FALSE(IsEqualGUID(list.entries[0].identity, list.entries[1].identity));
+  for (uint32_t i = 0; i < list.count; ++i) CoTaskMemFree(list.entries[i].name);
+  CoTaskMemFree(list.entries);
+  ASSERT_EQ(host->GetMidiPorts(FALSE, &list), S_OK);
+  EXPECT_EQ(list.count, 0u) << "no input port listed";
+
+  ASSERT_EQ(HostMixerEngine_UpdateMIDIOutPort(a, FALSE), S_OK);
+  ASSERT_EQ(host->GetMidiPorts(TRUE, &list), S_OK);
+  ASSERT_EQ(list.count, 1u) << "a port switched off leaves the host's list";
+  EXPECT_EQ(list.entries[0].port, b);
+  CoTaskMemFree(list.entries[0].name);
+  CoTaskMemFree(list.entries);
+  HostMixer_RemoveSoftSynthPorts(synth);
+  HostMixerEngine_UpdateMIDIOutPort(b, FALSE);
+  HostMixer_Shutdown();
+  synth->Release();
+  a->Release();
+  b->Release();
+  engine->Release();
 }
 
 }  // namespace
