@@ -201,6 +201,10 @@ STDMETHODIMP CSurfaceHostServices::GetData(REFGUID id, uint32_t size, void* reco
 STDMETHODIMP CSurfaceHostServices::SetData(REFGUID id, uint32_t size, void* record) {
   if (size == sizeof(SurfaceSettingRecord) && IsEqualGUID(id, kSurfaceDataSetting))
     return SurfaceSettings_Write(static_cast<const SurfaceSettingRecord*>(record));
+  if (size == sizeof(SurfaceMidiPortClaim) && IsEqualGUID(id, kSurfaceDataClaimPort))
+    return SurfacePorts_Claim(static_cast<const SurfaceMidiPortClaim*>(record));
+  if (size == sizeof(SurfaceMidiPortClaim) && IsEqualGUID(id, kSurfaceDataReleasePort))
+    return SurfacePorts_Release(static_cast<const SurfaceMidiPortClaim*>(record));
   SurfaceDataWrite write = SurfaceData_Classify(id, size, record);
   switch (write.action) {
     case SurfaceDataWrite::kPostCopy: return PostCopy(write.kind, record, size);

@@ -16,6 +16,7 @@
 #include "controlsurface/functions/functionlist.h"
 #include "controlsurface/functions/functiontable.h"
 #include "controlsurface/hostservices/hostservices.h"
+#include "controlsurface/hostservices/surfaceports.h"
 #include "controlsurface/hostservices/surfacesettings.h"
 #include "controlsurface/manager/controlsurfacemanager.h"
 #include "controlsurface/tests/surfacefixture.h"
@@ -402,6 +403,71 @@ TEST_F(HostServicesTest, TheMidiPortsADriverMayUseAreTheHostsPortsSwitchedOn) {
   a->Release();
   b->Release();
   engine->Release();
+}
+
+// A driver claims a port and lets go of it through SetData: the use bits and
+// the texts as the claim's flags say; a release naming another label leaves
+// the port claimed; a port that keeps no use is refused.
+TEST_F(HostServicesTest, ADriverClaimsAPortAndLetsGoOfItUnderItsName) {
+  IQzMidiPort* port = nullptr;
+  ASSERT_EQ(QzMidiPort_CreateDevicePort(kMidiPortHardware, 0, L"Port A", &port), S_OK);
+  IQzMidiPortUse* use = nullptr;
+  ASSERT_EQ(port->QueryInterface(IID_IQzMidiPortUse, reinterpret_cast<void**>(&use)), S_OK);
+  auto text = [&](int32_t which) {
+    wchar_t t[kMidiPortNameChars] = {};
+    use->GetText(which, t, kMidiPortNameChars);
+    return std::wstring(t);
+  };
+  constexpr uint32_t kSize = sizeof(SurfaceMidiPortClaim);
+  const struct {
+    int32_t output;
+    uint32_t flags;
+    const wchar_t* name;
+    uint32_t bits;
+    const wchar_t* first;
+    const wchar_t* second;
+    const wchar_t* label;
+  } claims[] = {
+      {1, 0, nullptr, 9, L"", L"", L""},
+      {1, kSurfaceClaimShared, L"Faders", 9 + 2, L"Faders", L"", L"Faders"},
+      {1, kSurfaceClaimNamed, L"Mixer", 0xC + 2, L"Mixer", L"Mixer", L"Mixer"},
+      {0, 0, L"Keys", 0xB, L"Keys", L"", L""},
+      {0, 0, nullptr, 9, L"", L"", L""},
+  };
+  for (const auto& c : claims) {
+    SCOPED_TRACE(c.name ? c.name : L"(no name)");
+    use->SetUseBits(0);
+    for (int32_t which : {kMidiPortFirstName, kMidiPortSecondName, kMidiPortLabel}) use->SetText(which, nullptr);
+    SurfaceMidiPortClaim claim = {c.output, port, c.flags, c.name};
+    ASSERT_EQ(host->SetData(kSurfaceDataClaimPort, kSize, &claim), S_OK);
+    EXPECT_EQ(use->GetUseBits(), c.bits);
+    EXPECT_EQ(text(kMidiPortFirstName), c.first);
+    EXPECT_EQ(text(kMidiPortSecondName), c.second);
+    EXPECT_EQ(text(kMidiPortLabel), c.label);
+  }
+  // Claimed as "Faders": another name does not let go, its own does.
+  use->SetUseBits(0);
+  SurfaceMidiPortClaim claim = {1, port, kSurfaceClaimShared, L"Faders"};
+  ASSERT_EQ(host->SetData(kSurfaceDataClaimPort, kSize, &claim), S_OK);
+  SurfaceMidiPortClaim other = {1, port, 0, L"Other"};
+  EXPECT_EQ(host->SetData(kSurfaceDataReleasePort, kSize, &other), S_FALSE);
+  EXPECT_EQ(use->GetUseBits(), 11u);
+  EXPECT_EQ(host->SetData(kSurfaceDataReleasePort, kSize, &claim), S_OK);
+  EXPECT_EQ(use->GetUseBits(), 0u);
+  EXPECT_EQ(text(kMidiPortLabel), L"");
+  EXPECT_EQ(text(kMidiPortFirstName), L"");
+  wchar_t name[kMidiPortNameChars] = {};
+  port->GetName(name, kMidiPortNameChars);
+  EXPECT_STREQ(name, L"Port A") << "the device's own name stays";
+  // Nothing to claim.
+  IQzSoftSynth* synth = nullptr;
+  ASSERT_EQ(QzSoftSynth_Create(nullptr, L"Synth", &synth), S_OK);
+  SurfaceMidiPortClaim onSynth = {1, synth, 0, nullptr};
+  EXPECT_EQ(host->SetData(kSurfaceDataClaimPort, kSize, &onSynth), E_INVALIDARG);
+  EXPECT_EQ(host->SetData(kSurfaceDataReleasePort, kSize, nullptr), E_INVALIDARG);
+  synth->Release();
+  use->Release();
+  port->Release();
 }
 
 }  // namespace
