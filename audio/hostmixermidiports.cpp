@@ -193,6 +193,34 @@ std::vector<std::wstring> HostMixer_EnabledMIDIPortNames(BOOL output) {
   return names;
 }
 
+namespace {
+std::vector<std::pair<std::wstring, std::wstring>> g_thruSources;  // (output, input)
+}  // namespace
+
+void HostMixer_SetMIDIThruSource(const wchar_t* output, const wchar_t* input) {
+  if (!output) return;
+  auto it = std::find_if(g_thruSources.begin(), g_thruSources.end(), [&](const auto& r) { return r.first == output; });
+  if (it != g_thruSources.end()) g_thruSources.erase(it);
+  if (input && *input) g_thruSources.emplace_back(output, input);
+}
+
+std::wstring HostMixer_MIDIThruSource(const wchar_t* output) {
+  for (const auto& r : g_thruSources)
+    if (output && r.first == output) return r.second;
+  return L"";
+}
+
+std::vector<std::pair<std::wstring, std::wstring>> HostMixer_MIDIThruRoutes() {
+  std::vector<std::pair<std::wstring, std::wstring>> routes;
+  const std::vector<std::wstring> inputs = HostMixer_EnabledMIDIPortNames(FALSE);
+  for (const std::wstring& output : HostMixer_EnabledMIDIPortNames(TRUE)) {
+    const std::wstring input = HostMixer_MIDIThruSource(output.c_str());
+    if (!input.empty() && std::find(inputs.begin(), inputs.end(), input) != inputs.end())
+      routes.emplace_back(output, input);
+  }
+  return routes;
+}
+
 HRESULT HostMixer_ListenToMIDIInPorts() {
   const std::vector<std::wstring> names = HostMixer_EnabledMIDIPortNames(FALSE);
   return QzMidiSystemIn_SetEngineDevices(&names);

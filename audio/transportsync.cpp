@@ -236,9 +236,11 @@ HRESULT TransportClient_ApplySyncSettings() {
     MidiMetronome_LoadSettings(TransportClient_MetronomeSettings(metronome));
     // A named device that cannot be opened is the answer (its output stays without a port).
     // The metronome clicks on every MIDI output port switched on, and on the one its setting names.
+    // The ports' thru routes the MIDI page chose.
     const std::vector<std::wstring> played = HostMixer_EnabledMIDIPortNames(TRUE);
+    const auto routes = HostMixer_MIDIThruRoutes();
     const HRESULT ports = MidiSync_LoadPorts(prefs.timeCodePortName, prefs.clockPortName, metronome.portName,
-                                             g_appPrefs.midiThruPortName, &played);
+                                             g_appPrefs.midiThruPortName, &played, &routes);
     if (SUCCEEDED(hr) && FAILED(ports)) hr = ports;
     // MIDI input from the input ports switched on, through to the thru port and the thru targets.
     MidiInput_RouteToThruTargets(g_appPrefs.routeMidiInputAutomatically ? TRUE : FALSE);

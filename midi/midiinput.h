@@ -23,6 +23,11 @@ BOOL MidiInput_IsStarted();
 // The port messages pass through to (a reference is held; null: none); the
 // port before hears a note-off for each key still held through it. S_OK.
 HRESULT MidiInput_SetThruOutput(IMIDIOut* output);
+// The MIDI thru routes of the ports: what arrives at the input port of
+// identity sources[i] passes through at once to outputs[i] (each held with a
+// reference), as to the thru output. Replaces the routes before; S_OK,
+// E_POINTER for missing arrays.
+HRESULT MidiInput_SetThruRoutes(const GUID* sources, IMIDIOut* const* outputs, int count);
 // Whether short messages also go to the engine's thru sink; on at first.
 void MidiInput_RouteToThruTargets(BOOL on);
 // The number of messages taken since the start (passed through or not).

@@ -134,7 +134,8 @@ HRESULT MetronomePort(Opened& opened, const wchar_t* name, const std::vector<std
 
 HRESULT MidiSync_LoadPorts(const wchar_t* timeCodePortName, const wchar_t* clockPortName,
                            const wchar_t* metronomePortName, const wchar_t* thruPortName,
-                           const std::vector<std::wstring>* playedPorts) {
+                           const std::vector<std::wstring>* playedPorts,
+                           const std::vector<std::pair<std::wstring, std::wstring>>* thruRoutes) {
   Output outputs[] = {
       {GiveTimeCode, GiveTimeCodePaced, kMidiSyncTimeCode, timeCodePortName, nullptr, false, S_FALSE, FALSE},
       {GiveClock, GiveClockPaced, kMidiSyncClock, clockPortName, nullptr, false, S_FALSE, FALSE},
@@ -164,6 +165,22 @@ HRESULT MidiSync_LoadPorts(const wchar_t* timeCodePortName, const wchar_t* clock
       if (FAILED(given)) o.found = given;
       if (FAILED(o.found) && SUCCEEDED(result)) result = o.found;
     }
+    // The ports' thru routes, over the ports opened here.
+    std::vector<GUID> sources;
+    std::vector<IMIDIOut*> routed;
+    if (thruRoutes) {
+      for (const auto& route : *thruRoutes) {
+        IMIDIOut* port = nullptr;
+        bool device = false;
+        GUID source = GUID_NULL;
+        const HRESULT hr = opened.Find(route.first.c_str(), &port, &device);
+        if (FAILED(hr) && SUCCEEDED(result)) result = hr;
+        if (!port || QzMidiInput_FindByName(route.second.c_str(), &source) != S_OK) continue;
+        sources.push_back(source);
+        routed.push_back(port);
+      }
+    }
+    MidiInput_SetThruRoutes(sources.data(), routed.data(), static_cast<int>(routed.size()));
   }
   for (Output& o : outputs) {
     if (o.port) o.port->Release();

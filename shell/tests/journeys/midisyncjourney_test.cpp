@@ -765,11 +765,12 @@ bool Heard(const std::vector<Received>& got, const std::vector<int>& bytes) {
 // The MIDI page as a user meets it: both lists hold the loopback device,
 // checked as the stored settings say. The input's check box clicked off with
 // the mouse and the space bar, OK: a note outside gear plays into the
-// device's input is not heard (the thru port chosen on the Sync page stays
-// silent; the device is not even listened to, its feed waits). Switched on
-// again the same way, OK: the note comes out of the thru port. The MIDI
-// metronome switched on, with no port of its own named, clicks on the
-// output switched on there while the project plays. The switches are kept.
+// device's input is not heard (the device is not even listened to, its feed
+// waits). Switched on again the same way, and the output's MIDI Thru From
+// column right-clicked and the input chosen from its menu with its number
+// key, OK: the note comes out of the output. The MIDI metronome switched on,
+// with no port of its own named, clicks on the output switched on there while
+// the project plays. The switches are kept.
 TEST(MidiPorts, TheMidiPageListsTheDevicesAndAnInputSwitchedOffIsNotHeard) {
   ASSERT_TRUE(HasLoopbackDevice()) << "the test prefix has no \"Tavro Loopback 1\" MIDI device (scripts/lib.sh installs it)";
   const std::wstring work = WorkFolder(L"midi ports");
@@ -778,8 +779,8 @@ TEST(MidiPorts, TheMidiPageListsTheDevicesAndAnInputSwitchedOffIsNotHeard) {
   DeleteFileW(feed.c_str());
   std::wstring project;
   ASSERT_TRUE(SaveSilenceProject(work, 2, &project)) << "the silent project was not saved";
-  StoredPrefs prefs({{kMetronomeFlags, 0x2300}}, {kThruPort});
-  ForgetStored metronomePort(kMetronomePort);
+  StoredPrefs prefs({{kMetronomeFlags, 0x2300}}, {});
+  ForgetStored metronomePort(kMetronomePort), thruPort(kThruPort);
   PortSwitches switches(1, 1);
   CaptureNamed named(capture);
   FeedNamed fed(feed);
@@ -798,7 +799,7 @@ TEST(MidiPorts, TheMidiPageListsTheDevicesAndAnInputSwitchedOffIsNotHeard) {
   ASSERT_TRUE(FlipRow(program, inputs, false)) << program.Failure();
   ASSERT_STEP(CloseSheet(program, sheet, IDOK), program);
   program.AllowBoxes(false);
-  ASSERT_STEP(program.WaitUntil([&] { return FileExists(capture); }), program) << "the thru port was not opened";
+  ASSERT_STEP(program.WaitUntil([&] { return FileExists(capture); }), program) << "the output was not opened";
   const std::vector<int> note = {0x90, 0x3C, 0x64};
   WriteText(feed, "0 90 3C 64\n");
   Sleep(1500);
@@ -812,6 +813,15 @@ TEST(MidiPorts, TheMidiPageListsTheDevicesAndAnInputSwitchedOffIsNotHeard) {
   inputs = GetDlgItem(page, kMidiInputs);
   EXPECT_FALSE(ListView_GetCheckState(inputs, 0)) << "the page forgot the switch";
   ASSERT_TRUE(FlipRow(program, inputs, true)) << program.Failure();
+  HWND outputs = GetDlgItem(page, kMidiOutputs);
+  RECT thru{LVIR_BOUNDS, 2, 0, 0};  // the row's MIDI Thru From cell
+  ASSERT_TRUE(program.AskRect(outputs, LVM_GETSUBITEMRECT, 0, &thru));
+  program.RightClick(outputs, {(thru.left + thru.right) / 2, (thru.top + thru.bottom) / 2});
+  ASSERT_STEP(program.WaitUntil([&] { return FindWindowW(L"#32768", nullptr) != nullptr; }), program) << "no menu";
+  TapKeys({'1'});  // "1 Tavro Loopback 1"
+  ASSERT_STEP(program.WaitUntil([&] { return CellText(program, outputs, 2) == kLoopbackDevice; }), program)
+      << "the output's thru source is not the input";
+  EXPECT_EQ(std::wstring(kLoopbackDevice), CellText(program, inputs, 2)) << "the input's MIDI Thru To";
   ASSERT_STEP(CloseSheet(program, sheet, IDOK), program);
   program.AllowBoxes(false);
   ASSERT_STEP(program.WaitUntil([&] { return Heard(ReadCapture(capture), note); }), program)
