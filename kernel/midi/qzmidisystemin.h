@@ -1,9 +1,10 @@
 // The system's MIDI input devices (the MIDI in devices of the multimedia
 // system, by the name their capabilities give) as input ports: the device
 // the transport's sync names and, while the MIDI engine takes input, the
-// devices of the input ports switched on (or every device) are listened to, each opened once; what a device receives is
-// assembled into whole messages (kernel/midi/qzmidiinputassembler.h) on a
-// thread of the port's own and handed to the program's MIDI input listeners
+// devices of the input ports switched on (or every device) are listened to,
+// each opened once; what a device receives is assembled into whole messages
+// (kernel/midi/qzmidiinputassembler.h) on a thread of the port's own and
+// handed to the program's MIDI input listeners
 // (kernel/midi/qzmidiloopback.h) with the device's identity, the same in
 // every run for the same name.
 #pragma once
