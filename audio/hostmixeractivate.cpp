@@ -4,6 +4,7 @@
 #include "audio/hostmixermidiports.h"
 #include "audio/hostmixersink.h"
 #include "framework/appprefs.h"
+#include "kernel/midi/qzmidimixerports.h"
 #include "kernel/mixer/qzmixerengine.h"
 #include "kernel/mixer/qzmixerhost.h"
 #include "midi/devices/devicemanager.h"
@@ -80,7 +81,10 @@ HRESULT HostMixer_ApplyMixerOption(BOOL on) {
 HRESULT HostMixer_Activate(HQZMETRIC applicationKey) {
   QzMixerEngine* engine = HostMixer_GetEngine();
   if (!engine) return E_UNEXPECTED;
-  HRESULT hr = MidiPorts_LoadSettings(applicationKey);
+  // The system's MIDI devices are the mixer's MIDI ports of their driver type.
+  HRESULT hr = QzMixer_AddSystemMidiPorts(engine, nullptr);
+  if (FAILED(hr)) return hr;
+  hr = MidiPorts_LoadSettings(applicationKey);
   if (FAILED(hr)) return hr;
   hr = ApplyMasterChannelMode(engine);
   if (FAILED(hr)) return hr;
@@ -93,6 +97,7 @@ HRESULT HostMixer_Activate(HQZMETRIC applicationKey) {
   hr = HostMixer_ApplyMasterPort(g_masterPortLabel);
   if (FAILED(hr)) return hr;
   HostMixer_EnumerateMIDIPorts();
+  HostMixer_ListenToMIDIInPorts();
   IMixerHostSink* sink = nullptr;
   hr = HostMixerSink_Create(&sink);
   if (FAILED(hr)) return hr;

@@ -9,6 +9,7 @@
 #include "framework/appprefs.h"
 #include "kernel/midi/qzmidiports.h"
 #include "midi/midithru.h"
+#include "kernel/midi/qzmidisystemin.h"
 #include "kernel/midi/qzmidisystemout.h"
 #include "kernel/mixer/qzmixerengine.h"
 
@@ -161,7 +162,12 @@ int32_t HostMixer_EnumerateMIDIPorts() {
   int32_t joined = 0;
   for (BOOL output : {TRUE, FALSE}) {
     ForEachPort(engine, output, [&](int32_t i, int32_t n, const QzMixerMidiPort& port) {
-      if (!FlagsOf(output)[n] || FAILED(engine->SetMidiPortEnabled(output, i, TRUE))) return S_OK;
+      // A port whose flag was cleared is switched off in the mixer.
+      if (!FlagsOf(output)[n]) {
+        if (port.enabled) engine->SetMidiPortEnabled(output, i, FALSE);
+        return S_OK;
+      }
+      if (FAILED(engine->SetMidiPortEnabled(output, i, TRUE))) return S_OK;
       // A port listed already (an earlier activation) is not listed twice.
       if (output ? HostMixer_FindMIDIOutPortByName(port.name) : HostMixer_FindMIDIInPortByName(port.name))
         return S_OK;
@@ -175,6 +181,49 @@ int32_t HostMixer_EnumerateMIDIPorts() {
     });
   }
   return joined;
+}
+
+std::vector<std::wstring> HostMixer_EnabledMIDIPortNames(BOOL output) {
+  std::vector<std::wstring> names;
+  if (QzMixerEngine* engine = HostMixer_GetEngine())
+    ForEachPort(engine, output, [&](int32_t, int32_t n, const QzMixerMidiPort& port) {
+      if (FlagsOf(output)[n] && port.name[0]) names.emplace_back(port.name);
+      return S_OK;
+    });
+  return names;
+}
+
+namespace {
+std::vector<std::pair<std::wstring, std::wstring>> g_thruSources;  // (output, input)
+}  // namespace
+
+void HostMixer_SetMIDIThruSource(const wchar_t* output, const wchar_t* input) {
+  if (!output) return;
+  auto it = std::find_if(g_thruSources.begin(), g_thruSources.end(), [&](const auto& r) { return r.first == output; });
+  if (it != g_thruSources.end()) g_thruSources.erase(it);
+  if (input && *input) g_thruSources.emplace_back(output, input);
+}
+
+std::wstring HostMixer_MIDIThruSource(const wchar_t* output) {
+  for (const auto& r : g_thruSources)
+    if (output && r.first == output) return r.second;
+  return L"";
+}
+
+std::vector<std::pair<std::wstring, std::wstring>> HostMixer_MIDIThruRoutes() {
+  std::vector<std::pair<std::wstring, std::wstring>> routes;
+  const std::vector<std::wstring> inputs = HostMixer_EnabledMIDIPortNames(FALSE);
+  for (const std::wstring& output : HostMixer_EnabledMIDIPortNames(TRUE)) {
+    const std::wstring input = HostMixer_MIDIThruSource(output.c_str());
+    if (!input.empty() && std::find(inputs.begin(), inputs.end(), input) != inputs.end())
+      routes.emplace_back(output, input);
+  }
+  return routes;
+}
+
+HRESULT HostMixer_ListenToMIDIInPorts() {
+  const std::vector<std::wstring> names = HostMixer_EnabledMIDIPortNames(FALSE);
+  return QzMidiSystemIn_SetEngineDevices(&names);
 }
 
 std::vector<std::wstring> HostMixer_MIDIOutPortNames() {

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kernel/base/qzmetric.h"
@@ -60,6 +61,22 @@ HRESULT MidiPorts_SaveSettings(HQZMETRIC applicationKey);
 // The number of ports that joined (outputs and inputs); 0 without a host mixer
 // or kernel mixer.
 int32_t HostMixer_EnumerateMIDIPorts();
+// The names of the kernel mixer's ports of the preferences' driver type
+// whose flag is set, outputs or inputs, in the mixer's order.
+std::vector<std::wstring> HostMixer_EnabledMIDIPortNames(BOOL output);
+// MIDI thru routes: the input port (by name) whose MIDI passes through to an
+// output port; kept while the program runs. An empty or null input clears
+// the output's route.
+void HostMixer_SetMIDIThruSource(const wchar_t* output, const wchar_t* input);
+// The output's thru source, empty for none.
+std::wstring HostMixer_MIDIThruSource(const wchar_t* output);
+// The routes in force: (output, input) of each output switched on whose
+// source is an input switched on, in the mixer's order of the outputs.
+std::vector<std::pair<std::wstring, std::wstring>> HostMixer_MIDIThruRoutes();
+// The MIDI engine's input takes the system devices of the input ports
+// switched on, and no other (kernel/midi/qzmidisystemin.h); S_OK or a
+// device's open failure.
+HRESULT HostMixer_ListenToMIDIInPorts();
 // The names of the MIDI outputs the device manager binds devices to: the
 // kernel mixer's output ports of the preferences' driver type, then the
 // system's MIDI out devices not named already.

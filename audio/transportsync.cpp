@@ -1,5 +1,6 @@
 #include "audio/transportsync.h"
 
+#include "audio/hostmixermidiports.h"
 #include "audio/transportclient.h"
 #include "audio/transportcountin.h"
 #include "audio/transportengine.h"
@@ -234,10 +235,14 @@ HRESULT TransportClient_ApplySyncSettings() {
     MidiSync_LoadSettings(TransportClient_SyncOutputSettings(prefs));
     MidiMetronome_LoadSettings(TransportClient_MetronomeSettings(metronome));
     // A named device that cannot be opened is the answer (its output stays without a port).
-    const HRESULT ports =
-        MidiSync_LoadPorts(prefs.timeCodePortName, prefs.clockPortName, metronome.portName, g_appPrefs.midiThruPortName);
+    // The metronome clicks on every MIDI output port switched on, and on the one its setting names.
+    // The ports' thru routes the MIDI page chose.
+    const std::vector<std::wstring> played = HostMixer_EnabledMIDIPortNames(TRUE);
+    const auto routes = HostMixer_MIDIThruRoutes();
+    const HRESULT ports = MidiSync_LoadPorts(prefs.timeCodePortName, prefs.clockPortName, metronome.portName,
+                                             g_appPrefs.midiThruPortName, &played, &routes);
     if (SUCCEEDED(hr) && FAILED(ports)) hr = ports;
-    // MIDI input from every device, through to the thru port and the thru targets.
+    // MIDI input from the input ports switched on, through to the thru port and the thru targets.
     MidiInput_RouteToThruTargets(g_appPrefs.routeMidiInputAutomatically ? TRUE : FALSE);
     const HRESULT input = MidiInput_Start();
     if (SUCCEEDED(hr) && FAILED(input)) hr = input;

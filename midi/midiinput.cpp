@@ -1,5 +1,8 @@
 #include "midi/midiinput.h"
 
+#include <new>
+#include <vector>
+
 #include "kernel/midi/qzmidiloopback.h"
 #include "kernel/midi/qzmidiout.h"
 #include "kernel/midi/qzmidisystemin.h"
@@ -21,7 +24,7 @@ thread_local int t_depth = 0;
 // the keys held through a port are released on that port before it goes.
 class EngineInput final : public IQzMidiInputListener {
  public:
-  void MidiInput(const GUID&, const BYTE* data, DWORD size) override {
+  void MidiInput(const GUID& port, const BYTE* data, DWORD size) override {
     if (!data || !size) return;
     // A port whose output comes back at its own input (a loopback port chosen
     // as the thru output) would hear each message again: once through is enough.
@@ -36,6 +39,12 @@ class EngineInput final : public IQzMidiInputListener {
       if (isShort) output_->SendShortNow(message, 0);
       else output_->SendLongNow(data, size);
       if (isShort && size == kShortMessageMost) NoteHeld(data);
+    }
+    // The outputs whose thru source is this input.
+    for (const ThruRoute& r : routes_) {
+      if (!IsEqualGUID(r.source, port)) continue;
+      if (isShort) r.output->SendShortNow(message, 0);
+      else r.output->SendLongNow(data, size);
     }
     ReleaseSRWLockShared(&lock_);
     if (isShort && routeToTargets_) {
@@ -62,6 +71,21 @@ class EngineInput final : public IQzMidiInputListener {
     if (before) before->Release();
   }
   void Route(BOOL on) { routeToTargets_ = on != FALSE; }
+  HRESULT SetRoutes(const GUID* sources, IMIDIOut* const* outputs, int count) {
+    std::vector<ThruRoute> routes;
+    try {
+      for (int i = 0; i < count; ++i)
+        if (outputs[i]) routes.push_back({sources[i], outputs[i]});
+    } catch (const std::bad_alloc&) {
+      return E_OUTOFMEMORY;
+    }
+    for (const ThruRoute& r : routes) r.output->AddRef();
+    AcquireSRWLockExclusive(&lock_);
+    routes_.swap(routes);
+    ReleaseSRWLockExclusive(&lock_);
+    for (const ThruRoute& r : routes) r.output->Release();
+    return S_OK;
+  }
   LONG Heard() const { return heard_; }
   void ClearHeard() { InterlockedExchange(&heard_, 0); }
 
@@ -82,8 +106,13 @@ class EngineInput final : public IQzMidiInputListener {
       }
   }
 
+  struct ThruRoute {
+    GUID source;
+    IMIDIOut* output;  // one reference
+  };
   SRWLOCK lock_ = SRWLOCK_INIT;
   IMIDIOut* output_ = nullptr;
+  std::vector<ThruRoute> routes_;
   volatile bool routeToTargets_ = true;
   volatile LONG heard_ = 0;
   volatile LONG held_[kChannels * kKeys] = {};
@@ -120,5 +149,10 @@ HRESULT MidiInput_SetThruOutput(IMIDIOut* output) {
 }
 
 void MidiInput_RouteToThruTargets(BOOL on) { Input().Route(on); }
+
+HRESULT MidiInput_SetThruRoutes(const GUID* sources, IMIDIOut* const* outputs, int count) {
+  if (count < 0 || (count && (!sources || !outputs))) return E_POINTER;
+  return Input().SetRoutes(sources, outputs, count);
+}
 
 LONG MidiInput_Heard() { return Input().Heard(); }

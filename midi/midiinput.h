@@ -1,7 +1,8 @@
 // The MIDI engine's input: every whole message that arrives at an input port
-// the program listens to (each of the system's MIDI in devices while the
-// engine takes input, and the program's loopback ports) is passed through at
-// once, in the order it arrived, to the MIDI thru output the preferences
+// the program listens to (the system's MIDI in devices of the input ports
+// switched on while the engine takes input, and the program's loopback
+// ports) is passed through at once, in the order it arrived, to the outputs
+// whose thru source the input is and to the MIDI thru output the preferences
 // name, as a cable's thru socket would carry it (system-exclusive and
 // real-time messages too), and, while MIDI input is routed automatically,
 // each short message to the engine's thru sink and so to its thru targets
@@ -13,8 +14,9 @@
 
 struct IMIDIOut;
 
-// Starts taking input: the engine's input listener is installed and every
-// system MIDI in device is listened to. S_OK, or the failure of a device that
+// Starts taking input: the engine's input listener is installed and the
+// system MIDI in devices chosen for the engine (kernel/midi/qzmidisystemin.h)
+// are listened to. S_OK, or the failure of a device that
 // would not open (the others are listened to all the same).
 HRESULT MidiInput_Start();
 // Stops taking input (the sync's own device is still listened to); the thru output stays.
@@ -23,6 +25,11 @@ BOOL MidiInput_IsStarted();
 // The port messages pass through to (a reference is held; null: none); the
 // port before hears a note-off for each key still held through it. S_OK.
 HRESULT MidiInput_SetThruOutput(IMIDIOut* output);
+// The MIDI thru routes of the ports: what arrives at the input port of
+// identity sources[i] passes through at once to outputs[i] (each held with a
+// reference), as to the thru output. Replaces the routes before; S_OK,
+// E_POINTER for missing arrays.
+HRESULT MidiInput_SetThruRoutes(const GUID* sources, IMIDIOut* const* outputs, int count);
 // Whether short messages also go to the engine's thru sink; on at first.
 void MidiInput_RouteToThruTargets(BOOL on);
 // The number of messages taken since the start (passed through or not).

@@ -12,6 +12,7 @@
 #include "controlsurface/hostservices/surfacedata.h"
 #include "controlsurface/hostservices/surfacesettings.h"
 #include "controlsurface/hostservices/surfacemidi.h"
+#include "controlsurface/hostservices/surfaceports.h"
 #include "framework/appprefs.h"
 #include "kernel/mixer/qzplayformat.h"
 #include "kernel/vocabulary/commandids.h"
@@ -200,6 +201,10 @@ STDMETHODIMP CSurfaceHostServices::GetData(REFGUID id, uint32_t size, void* reco
 STDMETHODIMP CSurfaceHostServices::SetData(REFGUID id, uint32_t size, void* record) {
   if (size == sizeof(SurfaceSettingRecord) && IsEqualGUID(id, kSurfaceDataSetting))
     return SurfaceSettings_Write(static_cast<const SurfaceSettingRecord*>(record));
+  if (size == sizeof(SurfaceMidiPortClaim) && IsEqualGUID(id, kSurfaceDataClaimPort))
+    return SurfacePorts_Claim(static_cast<const SurfaceMidiPortClaim*>(record));
+  if (size == sizeof(SurfaceMidiPortClaim) && IsEqualGUID(id, kSurfaceDataReleasePort))
+    return SurfacePorts_Release(static_cast<const SurfaceMidiPortClaim*>(record));
   SurfaceDataWrite write = SurfaceData_Classify(id, size, record);
   switch (write.action) {
     case SurfaceDataWrite::kPostCopy: return PostCopy(write.kind, record, size);
@@ -216,11 +221,8 @@ STDMETHODIMP CSurfaceHostServices::GetTimeBase(int kind, int32_t* value) {
   return S_OK;
 }
 
-STDMETHODIMP CSurfaceHostServices::GetMidiPorts(BOOL, SurfacePortList* list) {
-  if (!list) return E_POINTER;
-  list->count = 0;
-  list->entries = nullptr;  // no port directory is offered to drivers yet
-  return S_OK;
+STDMETHODIMP CSurfaceHostServices::GetMidiPorts(BOOL output, SurfacePortList* list) {
+  return SurfacePorts_List(output, list);
 }
 
 STDMETHODIMP CSurfaceHostServices::SendMidi(const SurfaceMidiEvent* event) { return SurfaceMidi_Send(event); }

@@ -1,7 +1,8 @@
 // The host services a driver calls: the host's name, time bases, the records
 // chosen by GUID and exact size (and random GUIDs, sizes and contents, which
 // must never crash and leave nothing allocated), the posted position and edit
-// commands, and the MIDI a driver sends, checked against a recording port.
+// commands, and the MIDI a driver sends, checked against a recording port;
+// the MIDI ports a driver may use.
 #include <gtest/gtest.h>
 
 #include <objbase.h>
@@ -11,13 +12,18 @@
 #include <string>
 #include <vector>
 
+#include "audio/hostmixer.h"
 #include "controlsurface/functions/functionlist.h"
 #include "controlsurface/functions/functiontable.h"
 #include "controlsurface/hostservices/hostservices.h"
+#include "controlsurface/hostservices/surfaceports.h"
 #include "controlsurface/hostservices/surfacesettings.h"
 #include "controlsurface/manager/controlsurfacemanager.h"
 #include "controlsurface/tests/surfacefixture.h"
 #include "controlsurface/tests/surfacetestframe.h"
+#include "kernel/midi/qzmidiports.h"
+#include "kernel/midi/qzmidisystemin.h"
+#include "kernel/mixer/qzmixerengine.h"
 #include "kernel/vocabulary/commandids.h"
 
 namespace {
@@ -347,6 +353,121 @@ TEST_F(HostServicesTest, EachMidiKindSendsItsMessagesInOrder) {
   SurfaceMidiEvent nrpn{kSurfaceMidiNrpn, &failing, 0, 0, {1, 2, 3, 4}, nullptr};
   EXPECT_EQ(host->SendMidi(&nrpn), E_FAIL);
   EXPECT_EQ(failing.shorts.size(), 2u);
+}
+
+// The ports a driver may use are the host mixer's ports switched on, soft
+// synths' aside, in the host's order, each with its identity and a copy of
+// its name the driver frees; none without a host mixer.
+TEST_F(HostServicesTest, TheMidiPortsADriverMayUseAreTheHostsPortsSwitchedOn) {
+  EXPECT_EQ(host->GetMidiPorts(TRUE, nullptr), E_POINTER);
+  SurfacePortList list = {7, reinterpret_cast<SurfacePortEntry*>(&list)};
+  ASSERT_EQ(host->GetMidiPorts(TRUE, &list), S_OK);
+  EXPECT_EQ(list.count, 0u) << "no host mixer";
+  EXPECT_EQ(list.entries, nullptr);
+
+  QzMixerEngine* engine = nullptr;
+  ASSERT_EQ(QzMixerEngine::Create(&engine, 2, 2), S_OK);
+  ASSERT_EQ(HostMixer_Create(engine, FALSE), S_OK);
+  IQzMidiPort* a = nullptr;
+  IQzMidiPort* b = nullptr;
+  ASSERT_EQ(QzMidiPort_CreateDevicePort(kMidiPortHardware, 0, L"Port A", &a), S_OK);
+  ASSERT_EQ(QzMidiPort_CreateDevicePort(kMidiPortSystem, 1, L"Port B", &b), S_OK);
+  IQzSoftSynth* synth = nullptr;
+  ASSERT_EQ(QzSoftSynth_Create(nullptr, L"Synth", &synth), S_OK);
+  ASSERT_EQ(HostMixerEngine_UpdateMIDIOutPort(a, TRUE), S_OK);
+  ASSERT_EQ(HostMixer_AddSoftSynthPorts(synth), S_OK);
+  ASSERT_EQ(HostMixerEngine_UpdateMIDIOutPort(b, TRUE), S_OK);
+  ASSERT_EQ(host->GetMidiPorts(TRUE, &list), S_OK);
+  ASSERT_EQ(list.count, 2u) << "the soft synth's port is not offered";
+  EXPECT_EQ(list.entries[0].port, a);
+  EXPECT_STREQ(list.entries[0].name, L"Port A");
+  EXPECT_EQ(list.entries[1].port, b);
+  EXPECT_STREQ(list.entries[1].name, L"Port B");
+  EXPECT_TRUE(IsEqualGUID(list.entries[0].identity, QzMidiSystemIn_IdentityOf(L"Port A"))) << "no settings: the name's";
+  EXPECT_FALSE(IsEqualGUID(list.entries[0].identity, list.entries[1].identity));
+  for (uint32_t i = 0; i < list.count; ++i) CoTaskMemFree(list.entries[i].name);
+  CoTaskMemFree(list.entries);
+  ASSERT_EQ(host->GetMidiPorts(FALSE, &list), S_OK);
+  EXPECT_EQ(list.count, 0u) << "no input port listed";
+
+  ASSERT_EQ(HostMixerEngine_UpdateMIDIOutPort(a, FALSE), S_OK);
+  ASSERT_EQ(host->GetMidiPorts(TRUE, &list), S_OK);
+  ASSERT_EQ(list.count, 1u) << "a port switched off leaves the host's list";
+  EXPECT_EQ(list.entries[0].port, b);
+  CoTaskMemFree(list.entries[0].name);
+  CoTaskMemFree(list.entries);
+  HostMixer_RemoveSoftSynthPorts(synth);
+  HostMixerEngine_UpdateMIDIOutPort(b, FALSE);
+  HostMixer_Shutdown();
+  synth->Release();
+  a->Release();
+  b->Release();
+  engine->Release();
+}
+
+// A driver claims a port and lets go of it through SetData: the use bits and
+// the texts as the claim's flags say; a release naming another label leaves
+// the port claimed; a port that keeps no use is refused.
+TEST_F(HostServicesTest, ADriverClaimsAPortAndLetsGoOfItUnderItsName) {
+  IQzMidiPort* port = nullptr;
+  ASSERT_EQ(QzMidiPort_CreateDevicePort(kMidiPortHardware, 0, L"Port A", &port), S_OK);
+  IQzMidiPortUse* use = nullptr;
+  ASSERT_EQ(port->QueryInterface(IID_IQzMidiPortUse, reinterpret_cast<void**>(&use)), S_OK);
+  auto text = [&](int32_t which) {
+    wchar_t t[kMidiPortNameChars] = {};
+    use->GetText(which, t, kMidiPortNameChars);
+    return std::wstring(t);
+  };
+  constexpr uint32_t kSize = sizeof(SurfaceMidiPortClaim);
+  const struct {
+    int32_t output;
+    uint32_t flags;
+    const wchar_t* name;
+    uint32_t bits;
+    const wchar_t* first;
+    const wchar_t* second;
+    const wchar_t* label;
+  } claims[] = {
+      {1, 0, nullptr, 9, L"", L"", L""},
+      {1, kSurfaceClaimShared, L"Faders", 9 + 2, L"Faders", L"", L"Faders"},
+      {1, kSurfaceClaimNamed, L"Mixer", 0xC + 2, L"Mixer", L"Mixer", L"Mixer"},
+      {0, 0, L"Keys", 0xB, L"Keys", L"", L""},
+      {0, 0, nullptr, 9, L"", L"", L""},
+  };
+  for (const auto& c : claims) {
+    SCOPED_TRACE(c.name ? c.name : L"(no name)");
+    use->SetUseBits(0);
+    for (int32_t which : {kMidiPortFirstName, kMidiPortSecondName, kMidiPortLabel}) use->SetText(which, nullptr);
+    SurfaceMidiPortClaim claim = {c.output, port, c.flags, c.name};
+    ASSERT_EQ(host->SetData(kSurfaceDataClaimPort, kSize, &claim), S_OK);
+    EXPECT_EQ(use->GetUseBits(), c.bits);
+    EXPECT_EQ(text(kMidiPortFirstName), c.first);
+    EXPECT_EQ(text(kMidiPortSecondName), c.second);
+    EXPECT_EQ(text(kMidiPortLabel), c.label);
+  }
+  // Claimed as "Faders": another name does not let go, its own does.
+  use->SetUseBits(0);
+  SurfaceMidiPortClaim claim = {1, port, kSurfaceClaimShared, L"Faders"};
+  ASSERT_EQ(host->SetData(kSurfaceDataClaimPort, kSize, &claim), S_OK);
+  SurfaceMidiPortClaim other = {1, port, 0, L"Other"};
+  EXPECT_EQ(host->SetData(kSurfaceDataReleasePort, kSize, &other), S_FALSE);
+  EXPECT_EQ(use->GetUseBits(), 11u);
+  EXPECT_EQ(host->SetData(kSurfaceDataReleasePort, kSize, &claim), S_OK);
+  EXPECT_EQ(use->GetUseBits(), 0u);
+  EXPECT_EQ(text(kMidiPortLabel), L"");
+  EXPECT_EQ(text(kMidiPortFirstName), L"");
+  wchar_t name[kMidiPortNameChars] = {};
+  port->GetName(name, kMidiPortNameChars);
+  EXPECT_STREQ(name, L"Port A") << "the device's own name stays";
+  // Nothing to claim.
+  IQzSoftSynth* synth = nullptr;
+  ASSERT_EQ(QzSoftSynth_Create(nullptr, L"Synth", &synth), S_OK);
+  SurfaceMidiPortClaim onSynth = {1, synth, 0, nullptr};
+  EXPECT_EQ(host->SetData(kSurfaceDataClaimPort, kSize, &onSynth), E_INVALIDARG);
+  EXPECT_EQ(host->SetData(kSurfaceDataReleasePort, kSize, nullptr), E_INVALIDARG);
+  synth->Release();
+  use->Release();
+  port->Release();
 }
 
 }  // namespace

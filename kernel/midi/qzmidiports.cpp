@@ -18,6 +18,7 @@ const IID IID_IQzPlugInInfo = {0x9c4d2e87, 0x61b3, 0x4f0a, {0xa8, 0xe5, 0x3d, 0x
 
 const IID IID_IQzMidiInPort = {0xe995e0fa, 0x9eea, 0x437c, {0x8b, 0x43, 0xb1, 0x7c, 0x2d, 0x00, 0xce, 0x57}};
 const IID IID_IQzMidiPortRecord = {0x6b1e42d0, 0x3c5a, 0x4f27, {0x9e, 0x61, 0x7a, 0x0d, 0x8c, 0x2b, 0x95, 0xf4}};
+const IID IID_IQzMidiPortUse = {0x3f6b0c2e, 0x8d41, 0x4a7b, {0xb5, 0xe9, 0x0c, 0x1d, 0x2e, 0x3f, 0x4a, 0x5b}};
 
 namespace {
 
@@ -28,15 +29,54 @@ HRESULT CopyName(const wchar_t* name, wchar_t* buffer, int capacity) {
   return S_OK;
 }
 
+// The use bits and texts a claim leaves on a port, under a lock of their own
+// (drivers claim from their own threads).
+class PortUse final : public IQzMidiPortUse {
+ public:
+  explicit PortUse(IUnknown* owner) : owner_(owner) { InitializeCriticalSection(&lock_); }
+  ~PortUse() { DeleteCriticalSection(&lock_); }
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override { return owner_->QueryInterface(iid, out); }
+  ULONG STDMETHODCALLTYPE AddRef() override { return owner_->AddRef(); }
+  ULONG STDMETHODCALLTYPE Release() override { return owner_->Release(); }
+  uint32_t STDMETHODCALLTYPE GetUseBits() override { return bits_; }
+  void STDMETHODCALLTYPE SetUseBits(uint32_t bits) override { bits_ = bits; }
+  HRESULT STDMETHODCALLTYPE GetText(int32_t which, wchar_t* buffer, int capacity) override {
+    if (which < kMidiPortFirstName || which > kMidiPortLabel) return E_INVALIDARG;
+    EnterCriticalSection(&lock_);
+    const HRESULT hr = CopyName(texts_[which], buffer, capacity);
+    LeaveCriticalSection(&lock_);
+    return hr;
+  }
+  HRESULT STDMETHODCALLTYPE SetText(int32_t which, const wchar_t* text) override {
+    if (which < kMidiPortFirstName || which > kMidiPortLabel) return E_INVALIDARG;
+    EnterCriticalSection(&lock_);
+    lstrcpynW(texts_[which], text ? text : L"", kMidiPortNameChars);
+    LeaveCriticalSection(&lock_);
+    return S_OK;
+  }
+
+ private:
+  IUnknown* owner_;
+  CRITICAL_SECTION lock_;
+  volatile uint32_t bits_ = 0;
+  wchar_t texts_[3][kMidiPortNameChars] = {};
+};
+
 // A port of a system MIDI device.
 class DevicePort final : public IQzMidiPort, public QzMidiRecordHolder, private QzRefCounted {
  public:
-  DevicePort(int32_t type, int32_t deviceId, const wchar_t* name) : type_(type), deviceId_(deviceId) {
+  DevicePort(int32_t type, int32_t deviceId, const wchar_t* name)
+      : type_(type), deviceId_(deviceId), use_(static_cast<IQzMidiPort*>(this)) {
     lstrcpynW(name_, name ? name : L"", kMidiPortNameChars);
   }
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
     if (out && iid == IID_IQzMidiPortRecord) {
       *out = static_cast<IQzMidiPortRecord*>(this);
+      Add();
+      return S_OK;
+    }
+    if (out && iid == IID_IQzMidiPortUse) {
+      *out = static_cast<IQzMidiPortUse*>(&use_);
       Add();
       return S_OK;
     }
@@ -58,6 +98,7 @@ class DevicePort final : public IQzMidiPort, public QzMidiRecordHolder, private 
   int32_t type_;
   int32_t deviceId_;
   wchar_t name_[kMidiPortNameChars];
+  PortUse use_;
 };
 
 // A soft synth's MIDI output: short messages go on to its plug-in's IMIDIOut;

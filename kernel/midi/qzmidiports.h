@@ -37,6 +37,21 @@ struct IQzMidiPort : public IUnknown {
   virtual int32_t STDMETHODCALLTYPE GetDeviceId() = 0;
 };
 
+// What a control-surface driver that claims a device port leaves on it: the
+// use bits (the low four say the port is claimed) and three texts, the first
+// and second names and the label, beside the device's own name (which does
+// not change).
+enum QzMidiPortText : int32_t { kMidiPortFirstName = 0, kMidiPortSecondName = 1, kMidiPortLabel = 2 };
+struct IQzMidiPortUse : public IUnknown {
+  virtual uint32_t STDMETHODCALLTYPE GetUseBits() = 0;
+  virtual void STDMETHODCALLTYPE SetUseBits(uint32_t bits) = 0;
+  // The text into a buffer of `capacity` characters; E_POINTER, E_INVALIDARG as GetName.
+  virtual HRESULT STDMETHODCALLTYPE GetText(int32_t which, wchar_t* buffer, int capacity) = 0;
+  // Null or empty clears it; E_INVALIDARG for another `which`.
+  virtual HRESULT STDMETHODCALLTYPE SetText(int32_t which, const wchar_t* text) = 0;
+};
+constexpr uint32_t kMidiPortUseClaimed = 0xF;
+
 // A MIDI input port as the mixer lists it: a port with an identity that can
 // be switched off.
 struct IQzMidiInPort : public IQzMidiPort {
@@ -117,6 +132,7 @@ extern const IID IID_IQzSubPortCollection;  // {488CBB29-DF61-441D-9A16-86330E2E
 extern const IID IID_IQzPlugInInfo;
 extern const IID IID_IQzMidiInPort;         // {E995E0FA-9EEA-437C-8B43-B17C2D00CE57}
 extern const IID IID_IQzMidiPortRecord;     // {6B1E42D0-3C5A-4F27-9E61-7A0D8C2B95F4}
+extern const IID IID_IQzMidiPortUse;        // {3F6B0C2E-8D41-4A7B-B5E9-0C1D2E3F4A5B}
 
 // The plug-in's class id through IPersist; E_POINTER for null arguments.
 HRESULT QzPlugIn_GetClassId(IUnknown* plugIn, GUID* classId);
@@ -124,7 +140,7 @@ HRESULT QzPlugIn_GetClassId(IUnknown* plugIn, GUID* classId);
 int32_t QzPlugIn_CountSubPorts(IUnknown* plugIn);
 
 // A port of a driver's device (`deviceId` -1 when the system gives it none)
-// of that type and name, with one reference.
+// of that type and name, with one reference; it answers IQzMidiPortUse.
 HRESULT QzMidiPort_CreateDevicePort(int32_t type, int32_t deviceId, const wchar_t* name, IQzMidiPort** port);
 
 // A soft synth hosting a plug-in (held with a reference; may be null) under a

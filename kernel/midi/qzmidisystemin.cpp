@@ -122,6 +122,8 @@ struct Listening {
   std::mutex lock;
   std::wstring syncName;  // empty: none
   bool all = false;
+  bool chosen = false;               // the engine's devices are `engineNames`, else every device
+  std::vector<std::wstring> engineNames;
   std::vector<std::unique_ptr<SystemInput>> open;
 };
 Listening& State() {
@@ -153,10 +155,15 @@ HRESULT OpenOne(Listening& l, const std::wstring& name) {
 }
 
 // Lets go of the devices nobody listens to any more (under the lock).
+bool ForEngine(const Listening& l, const std::vector<std::wstring>& devices, const std::wstring& name) {
+  if (!l.all || std::find(devices.begin(), devices.end(), name) == devices.end()) return false;
+  return !l.chosen || std::find(l.engineNames.begin(), l.engineNames.end(), name) != l.engineNames.end();
+}
+
 void CloseUnwanted(Listening& l, const std::vector<std::wstring>& devices) {
   for (auto it = l.open.begin(); it != l.open.end();) {
     const std::wstring& name = (*it)->Name();
-    const bool wanted = name == l.syncName || (l.all && std::find(devices.begin(), devices.end(), name) != devices.end());
+    const bool wanted = name == l.syncName || ForEngine(l, devices, name);
     it = wanted ? it + 1 : l.open.erase(it);
   }
 }
@@ -204,19 +211,41 @@ std::wstring QzMidiSystemIn_Listening() {
   return FindOpen(l, l.syncName) ? l.syncName : std::wstring();
 }
 
-HRESULT QzMidiSystemIn_ListenToAll(BOOL on) {
-  Listening& l = State();
-  std::lock_guard<std::mutex> guard(l.lock);
-  l.all = on != FALSE;
+namespace {
+
+// Under the lock: the engine's devices opened, the others let go.
+HRESULT Reconcile(Listening& l) {
   const std::vector<std::wstring> devices = QzMidiSystemIn_DeviceNames();
   CloseUnwanted(l, devices);
   HRESULT result = S_OK;
-  if (!l.all) return result;
   for (const std::wstring& name : devices) {
+    if (!ForEngine(l, devices, name)) continue;
     const HRESULT hr = OpenOne(l, name);
     if (FAILED(hr) && SUCCEEDED(result)) result = hr;
   }
   return result;
+}
+
+}  // namespace
+
+HRESULT QzMidiSystemIn_SetEngineDevices(const std::vector<std::wstring>* names) {
+  Listening& l = State();
+  std::lock_guard<std::mutex> guard(l.lock);
+  l.chosen = names != nullptr;
+  try {
+    l.engineNames = names ? *names : std::vector<std::wstring>();
+  } catch (const std::bad_alloc&) {
+    l.engineNames.clear();
+    return E_OUTOFMEMORY;
+  }
+  return Reconcile(l);
+}
+
+HRESULT QzMidiSystemIn_ListenToAll(BOOL on) {
+  Listening& l = State();
+  std::lock_guard<std::mutex> guard(l.lock);
+  l.all = on != FALSE;
+  return Reconcile(l);
 }
 
 std::vector<std::wstring> QzMidiSystemIn_OpenDevices() {

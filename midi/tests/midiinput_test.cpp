@@ -1,6 +1,7 @@
 // The MIDI engine's input as its ports deliver it: the bytes a device
 // receives, assembled into whole messages, pass through to the thru port in
-// order and, while routed, to the thru targets.
+// order and, while routed, to the thru targets; each port's thru route
+// carries what its input port hears to its output.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -214,6 +215,38 @@ TEST_F(MidiInputTest, RandomStreamsPassThroughEveryWholeMessageOnceInOrder) {
       ASSERT_GE(m[0], 0x80) << "seed " << seed << ": a message begins with its status";
     }
   }
+}
+
+// The ports' thru routes: what arrives at an input passes to each output
+// whose source it is (short and system-exclusive alike), not to the others;
+// new routes replace the old ones and let go of their outputs.
+TEST_F(MidiInputTest, EachInputPassesThroughToTheOutputsItIsTheThruSourceOf) {
+  MidiInput_SetThruOutput(nullptr);
+  Device a, b;
+  b.identity.Data1 = 0x5678;
+  RecordingPort first, second, third;
+  const GUID sources[] = {a.identity, b.identity, a.identity};
+  IMIDIOut* outputs[] = {&first, &second, &third};
+  ASSERT_EQ(MidiInput_SetThruRoutes(sources, outputs, 3), S_OK);
+  EXPECT_EQ(first.refs, 2) << "held while routed";
+  const BYTE note[] = {0x90, 0x3C, 0x64}, sysEx[] = {0xF0, 0x7D, 0x01, 0xF7}, clock[] = {0xF8};
+  a.assembler.Feed(note, 3);
+  a.assembler.Feed(sysEx, 4);
+  b.assembler.Feed(clock, 1);
+  const std::vector<Bytes> fromA = {{0x90, 0x3C, 0x64}, {0xF0, 0x7D, 0x01, 0xF7}}, fromB = {{0xF8}};
+  EXPECT_EQ(first.got, fromA);
+  EXPECT_EQ(third.got, fromA);
+  EXPECT_EQ(second.got, fromB);
+  EXPECT_TRUE(thru.got.empty()) << "no thru port chosen";
+
+  ASSERT_EQ(MidiInput_SetThruRoutes(sources + 1, outputs + 1, 1), S_OK);
+  EXPECT_EQ(first.refs, 1) << "let go with its route";
+  EXPECT_EQ(third.refs, 1);
+  a.assembler.Feed(note, 3);
+  EXPECT_EQ(first.got.size(), 2u);
+  EXPECT_EQ(MidiInput_SetThruRoutes(nullptr, nullptr, 1), E_POINTER);
+  ASSERT_EQ(MidiInput_SetThruRoutes(nullptr, nullptr, 0), S_OK);
+  EXPECT_EQ(second.refs, 1);
 }
 
 }  // namespace

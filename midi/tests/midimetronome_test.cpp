@@ -294,4 +294,46 @@ TEST_F(MidiMetronomeTest, ItsPortIsTheOneItsNameFindsSharedWithTheTimeCode) {
   loopback->Release();
 }
 
+// The clicks also go to every port played to: the named port and each of
+// them once (a name given twice is one port), in one call; without a name
+// the played ports alone.
+TEST_F(MidiMetronomeTest, ItClicksOnEveryPortPlayedToBesideTheNamedOne) {
+  struct Heard final : IQzMidiInputListener {
+    void MidiInput(const GUID& port, const BYTE* data, DWORD size) override {
+      if (size == 3 && data[0] == 0x99) ports.push_back(port);
+    }
+    std::vector<GUID> ports;
+  } heard;
+  IMIDIOut* named = nullptr;
+  IMIDIOut* played = nullptr;
+  ASSERT_EQ(S_OK, QzMidiLoopback_Create(L"Click Port", &named));
+  ASSERT_EQ(S_OK, QzMidiLoopback_Create(L"Played Port", &played));
+  GUID namedId = {}, playedId = {};
+  ASSERT_EQ(S_OK, QzMidiInput_FindByName(L"Click Port", &namedId));
+  ASSERT_EQ(S_OK, QzMidiInput_FindByName(L"Played Port", &playedId));
+  IQzMidiInputListener* before = QzMidiInput_InstallListener(&heard);
+  auto clicksOnce = [&](const wchar_t* name, const std::vector<std::wstring>& ports) {
+    heard.ports.clear();
+    EXPECT_EQ(S_OK, MidiSync_LoadPorts(nullptr, nullptr, name, nullptr, &ports));
+    EXPECT_EQ(S_OK, MidiMetronome_Enable(TRUE));
+    Play(0, QZTRANSPORT_BLOCK);  // the click at 0
+    MidiMetronome_OnTransportBlock(QZTRANSPORT_BLOCK, QZTRANSPORT_BLOCK, FALSE, 1.0);
+    return heard.ports;
+  };
+  const std::vector<GUID> both = clicksOnce(L"Click Port", {L"Played Port", L"Click Port"});
+  ASSERT_EQ(2u, both.size()) << "one click on each port";
+  EXPECT_TRUE(IsEqualGUID(namedId, both[0]));
+  EXPECT_TRUE(IsEqualGUID(playedId, both[1]));
+  const std::vector<GUID> playedOnly = clicksOnce(nullptr, {L"Played Port", L"No Such Port"});
+  ASSERT_EQ(1u, playedOnly.size());
+  EXPECT_TRUE(IsEqualGUID(playedId, playedOnly[0]));
+  QzMidiInput_InstallListener(before);
+  MidiSync_LoadPorts(nullptr, nullptr, nullptr);
+  MidiSync_Reset();
+  QzMidiLoopback_Remove(named);
+  QzMidiLoopback_Remove(played);
+  named->Release();
+  played->Release();
+}
+
 }  // namespace

@@ -9,6 +9,7 @@
 #include "audio/hostmixerlive.h"
 #include "framework/appprefs.h"
 #include "model/mixer/audioproperties.h"
+#include "prefs/pages/midipage.h"
 #include "prefs/pages/pagecontrols.h"
 #include "prefs/pages/pagevalues.h"
 #include "prefs/pages/prefsids.h"
@@ -384,6 +385,8 @@ void Apply(HWND page, PrefsSheetContext* context) {
     HostMixer_ApplyMasterPort(live.defaultMasterPortLabel);
     HostMixer_UseOutputDevice(live.mixerDriverModel, live.defaultMasterPort);
   }
+  // The MIDI page's changes of port use, when this page applies first.
+  if (context->midiPortsMark) MidiPage_RefreshPorts();
   context->devicesMark = 0;
   context->audioChangeMask = 0;
   if (context->latencyMark) {

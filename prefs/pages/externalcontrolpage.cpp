@@ -8,6 +8,7 @@
 #include "controlsurface/manager/controlsurfaceentry.h"
 #include "framework/appprefs.h"
 #include "controlsurface/manager/surfaceslots.h"
+#include "prefs/pages/midipage.h"
 #include "prefs/pages/pagecontrols.h"
 #include "prefs/pages/pagevalues.h"
 #include "prefs/pages/prefsids.h"
@@ -260,6 +261,7 @@ void OnCommand(HWND page, PrefsSheetContext* context, WORD id, WORD code) {
 void Apply(HWND, PrefsSheetContext* context) {
   PrefsPage_Commit(context);
   if (context->controlSurfaceMark) ExternalControl_ReloadDevices(ControlSurface_Manager(), context->live);
+  if (context->midiPortsMark) MidiPage_RefreshPorts();
   context->midiPortsMark = 0;
   context->controlSurfaceMark = 0;
 }

@@ -2,10 +2,12 @@
 
 #include <commctrl.h>
 
+#include <string>
 #include <vector>
 
 #include "audio/hostmixer.h"
 #include "audio/hostmixermidiports.h"
+#include "audio/transportsync.h"
 #include "framework/appprefs.h"
 #include "kernel/mixer/qzmixerengine.h"
 #include "prefs/pages/pagecontrols.h"
@@ -35,6 +37,11 @@ std::vector<Port> PortsOf(BOOL output, int32_t driverType) {
   return ports;
 }
 
+// The thru source (an input's name) of each output port of the driver type,
+// by its number; empty for none. Edited on the page, handed to the host at OK.
+std::vector<std::wstring> g_thru;
+bool g_thruChanged = false;
+
 uint8_t* FlagsOf(AppPrefs& w, bool output) { return output ? w.engine.midiOutEnabled : w.engine.midiInEnabled; }
 
 void Load(UINT id, wchar_t* text) { PageControls_LoadText(id, text, kTextChars); }
@@ -42,6 +49,35 @@ void Load(UINT id, wchar_t* text) { PageControls_LoadText(id, text, kTextChars);
 // The thru column: enabled ports route automatically or not at all, others are inactive.
 void ThruText(const AppPrefs& w, bool enabled, wchar_t* text) {
   Load(!enabled ? IDS_MIDI_INACTIVE : w.routeMidiInputAutomatically ? IDS_MIDI_AUTO : IDS_MIDI_NONE, text);
+}
+
+const std::wstring& ThruOf(int32_t number) {
+  static const std::wstring none;
+  return number >= 0 && size_t(number) < g_thru.size() ? g_thru[size_t(number)] : none;
+}
+
+// The thru column of a port: an enabled output names its source, an enabled
+// input the first output it passes through to ("..." after it for more).
+void ThruColumn(const AppPrefs& w, bool output, const Port& port, wchar_t* text) {
+  const bool enabled = FlagsOf(const_cast<AppPrefs&>(w), output)[port.number] != 0;
+  ThruText(w, enabled, text);
+  if (!enabled) return;
+  if (output) {
+    if (!ThruOf(port.number).empty()) lstrcpynW(text, ThruOf(port.number).c_str(), kTextChars);
+    return;
+  }
+  int routed = 0;
+  for (const Port& o : PortsOf(TRUE, w.midiDriverType)) {
+    if (!FlagsOf(const_cast<AppPrefs&>(w), true)[o.number] || ThruOf(o.number) != port.name) continue;
+    if (routed++ == 0) {
+      lstrcpynW(text, o.name.c_str(), kTextChars);
+    } else {
+      wchar_t more[kTextChars];
+      Load(IDS_MIDI_MORE, more);
+      if (lstrlenW(text) + lstrlenW(more) < kTextChars) lstrcatW(text, more);
+      break;
+    }
+  }
 }
 
 void SetColumns(HWND list, bool output) {
@@ -89,7 +125,7 @@ void FillList(HWND page, PrefsSheetContext* context, bool output) {
     const bool enabled = FlagsOf(w, output)[port.number] != 0;
     Load(IDS_MIDI_NONE, text);
     ListView_SetItemText(list, at, 1, text);
-    ThruText(w, enabled, text);
+    ThruColumn(w, output, port, text);
     ListView_SetItemText(list, at, 2, text);
     ListView_SetCheckState(list, at, enabled);
   }
@@ -107,6 +143,20 @@ void FillList(HWND page, PrefsSheetContext* context, bool output) {
   context->initialising = 0;
 }
 
+// The thru column of both lists again.
+void RefreshThru(HWND page, PrefsSheetContext* context) {
+  const AppPrefs& w = *context->work;
+  for (bool output : {true, false}) {
+    HWND list = GetDlgItem(page, output ? IDC_MIDI_OUTPUTS : IDC_MIDI_INPUTS);
+    const std::vector<Port> ports = PortsOf(output ? TRUE : FALSE, w.midiDriverType);
+    for (size_t row = 0; row < ports.size(); ++row) {
+      wchar_t text[kTextChars];
+      ThruColumn(w, output, ports[row], text);
+      ListView_SetItemText(list, int(row), 2, text);
+    }
+  }
+}
+
 void FillAll(HWND page, PrefsSheetContext* context) {
   FillList(page, context, true);
   FillList(page, context, false);
@@ -122,9 +172,60 @@ void OnItemChanged(HWND page, PrefsSheetContext* context, const NMLISTVIEW* chan
   AppPrefs& w = *context->work;
   if (FlagsOf(w, output)[number] == flag) return;
   FlagsOf(w, output)[number] = flag;
-  wchar_t text[kTextChars];
-  ThruText(w, flag != 0, text);
-  ListView_SetItemText(change->hdr.hwndFrom, change->iItem, 2, text);
+  // An output switched off passes nothing through; an input switched off is nobody's source.
+  if (!flag && output && size_t(number) < g_thru.size() && !g_thru[size_t(number)].empty()) {
+    g_thru[size_t(number)].clear();
+    g_thruChanged = true;
+  }
+  if (!flag && !output) {
+    const std::vector<Port> inputs = PortsOf(FALSE, w.midiDriverType);
+    for (const Port& input : inputs) {
+      if (input.number != number) continue;
+      for (std::wstring& source : g_thru)
+        if (source == input.name) source.clear(), g_thruChanged = true;
+    }
+  }
+  RefreshThru(page, context);
+  context->midiPortsMark = 1;
+  PrefsPage_MarkChanged(page, context);
+}
+
+// Right click on an enabled output's thru column: the none entry and each
+// enabled input of the driver type, numbered among the inputs; the choice is
+// the output's thru source.
+constexpr UINT kMenuNone = 1, kMenuFirstInput = 100;
+void OnRightClick(HWND page, PrefsSheetContext* context, const NMITEMACTIVATE* click) {
+  if (click->hdr.idFrom != IDC_MIDI_OUTPUTS || click->iSubItem != 2 || click->iItem < 0) return;
+  AppPrefs& w = *context->work;
+  const std::vector<Port> outputs = PortsOf(TRUE, w.midiDriverType);
+  if (size_t(click->iItem) >= outputs.size()) return;
+  const Port& output = outputs[size_t(click->iItem)];
+  if (!FlagsOf(w, true)[output.number]) return;
+  const std::vector<Port> inputs = PortsOf(FALSE, w.midiDriverType);
+  HMENU menu = CreatePopupMenu();
+  if (!menu) return;
+  wchar_t text[kTextChars], pattern[kTextChars];
+  Load(IDS_MIDI_NONE, text);
+  const std::wstring& current = ThruOf(output.number);
+  AppendMenuW(menu, MF_STRING | (current.empty() ? MF_CHECKED : 0), kMenuNone, text);
+  Load(IDS_MIDI_NUMBERED_PORT, pattern);
+  for (const Port& input : inputs) {
+    if (!FlagsOf(w, false)[input.number]) continue;
+    wsprintfW(text, pattern, input.number + 1, input.name.c_str());
+    AppendMenuW(menu, MF_STRING | (current == input.name ? MF_CHECKED : 0), kMenuFirstInput + UINT(input.number), text);
+  }
+  POINT at{};
+  GetCursorPos(&at);
+  const UINT chosen = UINT(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, at.x, at.y, 0, page, nullptr));
+  DestroyMenu(menu);
+  if (!chosen) return;
+  std::wstring source;
+  for (const Port& input : inputs)
+    if (chosen == kMenuFirstInput + UINT(input.number)) source = input.name;
+  if (size_t(output.number) >= g_thru.size() || g_thru[size_t(output.number)] == source) return;
+  g_thru[size_t(output.number)] = source;
+  g_thruChanged = true;
+  RefreshThru(page, context);
   context->midiPortsMark = 1;
   PrefsPage_MarkChanged(page, context);
 }
@@ -133,17 +234,34 @@ void ResetDefaults(HWND page, PrefsSheetContext* context) {
   AppPrefs& w = *context->work;
   memset(w.engine.midiOutEnabled, 0, sizeof w.engine.midiOutEnabled);
   memset(w.engine.midiInEnabled, 0, sizeof w.engine.midiInEnabled);
+  for (std::wstring& source : g_thru) source.clear();
+  g_thruChanged = true;
   FillAll(page, context);
   context->midiPortsMark = 1;
   PrefsPage_MarkChanged(page, context);
 }
 
+// The thru sources the page shows, from the host's routes.
+void LoadThru(const AppPrefs& w) {
+  g_thru.assign(kMidiPortFlagCount, std::wstring());
+  for (const Port& output : PortsOf(TRUE, w.midiDriverType))
+    g_thru[size_t(output.number)] = HostMixer_MIDIThruSource(output.name.c_str());
+  g_thruChanged = false;
+}
+
 void Apply(HWND, PrefsSheetContext* context) {
   PrefsPage_Commit(context);
-  // The host's port lists follow the committed flags.
-  if (context->midiPortsMark) {
-    HostMixer_ReleaseMIDIPorts();
-    HostMixer_EnumerateMIDIPorts();
+  // The thru routes reach the host (an output switched off has none); the
+  // host's port lists follow the committed flags (unless another page did it).
+  if (g_thruChanged) {
+    const AppPrefs& live = *context->live;
+    for (const Port& output : PortsOf(TRUE, live.midiDriverType))
+      HostMixer_SetMIDIThruSource(output.name.c_str(),
+                                  live.engine.midiOutEnabled[output.number] ? ThruOf(output.number).c_str() : L"");
+    g_thruChanged = false;
+    MidiPage_RefreshPorts();
+  } else if (context->midiPortsMark) {
+    MidiPage_RefreshPorts();
   }
   context->midiPortsMark = 0;
   context->audioChangeMask = 0;
@@ -151,11 +269,22 @@ void Apply(HWND, PrefsSheetContext* context) {
 
 }  // namespace
 
+void MidiPage_RefreshPorts() {
+  HostMixer_ReleaseMIDIPorts();
+  HostMixer_EnumerateMIDIPorts();
+  // The MIDI input listens to the inputs switched on, the metronome clicks on the outputs switched on.
+  HostMixer_ListenToMIDIInPorts();
+  TransportClient_ApplySyncSettings();
+}
+
 INT_PTR CALLBACK MidiPage_Proc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_INITDIALOG) {
     PrefsSheetContext* context = PrefsPage_InitCommon(page, reinterpret_cast<const PROPSHEETPAGEW*>(lParam));
     ShowWindow(GetDlgItem(page, IDC_MIDI_AUTO_ROUTE), SW_HIDE);
-    if (context) FillAll(page, context);
+    if (context) {
+      LoadThru(*context->work);
+      FillAll(page, context);
+    }
     return TRUE;
   }
   PrefsSheetContext* context = PrefsPage_Context(page);
@@ -165,6 +294,7 @@ INT_PTR CALLBACK MidiPage_Proc(HWND page, UINT message, WPARAM wParam, LPARAM lP
       const auto* header = reinterpret_cast<const NMHDR*>(lParam);
       if (header->idFrom == IDC_MIDI_OUTPUTS || header->idFrom == IDC_MIDI_INPUTS) {
         if (header->code == LVN_ITEMCHANGED) OnItemChanged(page, context, reinterpret_cast<const NMLISTVIEW*>(lParam));
+        if (header->code == NM_RCLICK) OnRightClick(page, context, reinterpret_cast<const NMITEMACTIVATE*>(lParam));
         return FALSE;
       }
       return PrefsPage_OnSheetNotify(page, context, lParam, &FillAll, &Apply);

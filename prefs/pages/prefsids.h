@@ -171,6 +171,8 @@
 #define IDS_MIDI_COLUMN_THRU_FROM 90
 #define IDS_MIDI_COLUMN_THRU_TO 92
 #define IDS_MIDI_COLUMN_PORT 2250
+#define IDS_MIDI_NUMBERED_PORT 2186
+#define IDS_MIDI_MORE 91
 
 // The Sync page and the advanced sync sheet.
 #define IDD_PREFS_SYNC 186

@@ -7,6 +7,7 @@
 
 #include "audio/transportsync.h"
 #include "framework/appprefs.h"
+#include "prefs/pages/midipage.h"
 #include "prefs/pages/pagecontrols.h"
 #include "prefs/pages/prefsids.h"
 #include "prefs/pages/prefspage.h"
@@ -187,7 +188,9 @@ void OnCommand(HWND page, PrefsSheetContext* context, WORD id, WORD code) {
 void Apply(HWND, PrefsSheetContext* context) {
   PrefsPage_Commit(context);
   // The transport and the generators take the committed settings.
-  if (context->syncMark || context->midiPortsMark) TransportClient_ApplySyncSettings();
+  // (With the MIDI ports mark the ports in use are listed again first.)
+  if (context->midiPortsMark) MidiPage_RefreshPorts();
+  else if (context->syncMark) TransportClient_ApplySyncSettings();
   context->midiPortsMark = 0;
   context->syncMark = 0;
 }

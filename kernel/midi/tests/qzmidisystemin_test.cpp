@@ -2,7 +2,9 @@
 // name with an identity of their own, and the test prefix's loopback device
 // delivers what its feed file plays as whole messages to the input listener:
 // a running-status message completed, a system-exclusive message across the
-// device's buffers with the clock inside it handed on first.
+// device's buffers with the clock inside it handed on first. The engine's
+// input takes the devices chosen for it; the devices are the kernel mixer's
+// MIDI ports.
 #include "kernel/midi/qzmidisystemin.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +17,9 @@
 #include <vector>
 
 #include "kernel/midi/qzmidiloopback.h"
+#include "kernel/midi/qzmidisystemout.h"
+#include "kernel/midi/qzmidimixerports.h"
+#include "kernel/mixer/qzmixerengine.h"
 
 namespace {
 
@@ -134,6 +139,63 @@ TEST(MidiSystemIn, EveryDeviceIsListenedToBesideTheSyncsOneAndOpenedOnce) {
 
   EXPECT_EQ(S_FALSE, QzMidiSystemIn_Listen(nullptr));
   EXPECT_EQ(none, QzMidiSystemIn_OpenDevices());
+}
+
+// The engine's input takes the devices of the input ports switched on: none
+// chosen opens nothing, the loopback chosen opens it alone, a device taken
+// out of the choice while listened to is let go; null gives every device
+// back; the sync's own device stays open whatever the engine chose.
+TEST(MidiSystemIn, TheEnginesInputTakesOnlyTheDevicesChosenForIt) {
+  if (!HasLoopbackInput()) GTEST_SKIP() << "no \"Tavro Loopback 1\" MIDI in device (scripts/lib.sh installs it)";
+  const std::vector<std::wstring> all = QzMidiSystemIn_DeviceNames();
+  const std::vector<std::wstring> loopback = {kLoopback}, none;
+  ASSERT_EQ(S_OK, QzMidiSystemIn_SetEngineDevices(&none));
+  ASSERT_EQ(S_OK, QzMidiSystemIn_ListenToAll(TRUE));
+  EXPECT_EQ(none, QzMidiSystemIn_OpenDevices()) << "nothing chosen, nothing opened";
+  EXPECT_EQ(S_OK, QzMidiSystemIn_SetEngineDevices(&loopback));
+  EXPECT_EQ(loopback, QzMidiSystemIn_OpenDevices()) << "chosen while listening: opened at once";
+  const std::vector<std::wstring> unknown = {L"No such MIDI device"};
+  EXPECT_EQ(S_OK, QzMidiSystemIn_SetEngineDevices(&unknown));
+  EXPECT_EQ(none, QzMidiSystemIn_OpenDevices()) << "taken out of the choice: let go";
+  ASSERT_EQ(S_OK, QzMidiSystemIn_Listen(kLoopback));
+  EXPECT_EQ(loopback, QzMidiSystemIn_OpenDevices()) << "the sync's device whatever the engine chose";
+  EXPECT_EQ(S_FALSE, QzMidiSystemIn_Listen(nullptr));
+  EXPECT_EQ(S_OK, QzMidiSystemIn_SetEngineDevices(nullptr));
+  EXPECT_EQ(all, QzMidiSystemIn_OpenDevices()) << "null: every device";
+  EXPECT_EQ(S_OK, QzMidiSystemIn_ListenToAll(FALSE));
+  EXPECT_EQ(none, QzMidiSystemIn_OpenDevices());
+}
+
+// The system's MIDI devices join the kernel mixer as ports of their driver
+// type, switched off, named as the system names them, each once however
+// often they are added; ports of another type beside them are kept.
+TEST(MidiMixerPorts, TheSystemsDevicesAreTheMixersPortsOnce) {
+  QzMixerEngine* engine = nullptr;
+  ASSERT_EQ(S_OK, QzMixerEngine::Create(&engine, 2, 2));
+  ASSERT_EQ(S_OK, engine->AddMidiPort(TRUE, kMixerMidiDriverSystem + 1, TRUE, nullptr, L"Another driver's port"));
+  int32_t added = -1;
+  EXPECT_EQ(E_POINTER, QzMixer_AddSystemMidiPorts(nullptr, &added));
+  EXPECT_EQ(0, added);
+  ASSERT_EQ(S_OK, QzMixer_AddSystemMidiPorts(engine, &added));
+  const std::vector<std::wstring> outs = QzMidiSystemOut_DeviceNames(), ins = QzMidiSystemIn_DeviceNames();
+  EXPECT_EQ(int32_t(outs.size() + ins.size()), added);
+  for (BOOL output : {TRUE, FALSE}) {
+    const std::vector<std::wstring>& names = output ? outs : ins;
+    const int32_t first = output ? 1 : 0;  // after the other driver's output
+    ASSERT_EQ(int32_t(names.size()) + first, engine->CountMidiPorts(output));
+    for (size_t i = 0; i < names.size(); ++i) {
+      QzMixerMidiPort port = {};
+      ASSERT_EQ(S_OK, engine->GetMidiPort(output, first + int32_t(i), &port));
+      EXPECT_EQ(kMixerMidiDriverSystem, port.driverType);
+      EXPECT_FALSE(port.enabled);
+      EXPECT_TRUE(IsEqualGUID(GUID_NULL, port.synthClass));
+      EXPECT_EQ(names[i], std::wstring(port.name));
+    }
+  }
+  ASSERT_EQ(S_OK, QzMixer_AddSystemMidiPorts(engine, &added));
+  EXPECT_EQ(0, added) << "listed already";
+  EXPECT_EQ(int32_t(outs.size()) + 1, engine->CountMidiPorts(TRUE));
+  engine->Release();
 }
 
 }  // namespace

@@ -469,10 +469,10 @@ TEST(DevicePagesJourney, ADeviceAddedOnTheExternalControlPageIsSwitchedOnFromThe
   RegDeleteTreeW(HKEY_CURRENT_USER, kSurfaceStateKey);
 }
 
-// The MIDI page on this machine, where the kernel mixer has no MIDI ports:
-// each list holds the none row and is disabled. The Audio page: a peak level
-// typed as -3.0 dB is kept as its gain.
-TEST(DevicePagesJourney, MidiPageWithoutPortsAndTheAudioPagesTypedPeak) {
+// The MIDI page on this machine: the test prefix's MIDI device is the one
+// port of each list, switched off as nothing stored says otherwise. The Audio page: a peak level typed as
+// -3.0 dB is kept as its gain.
+TEST(DevicePagesJourney, MidiPageListsTheDeviceAndTheAudioPagesTypedPeak) {
   StoreReset reset;
   {
     RunningProgram program;
@@ -481,8 +481,9 @@ TEST(DevicePagesJourney, MidiPageWithoutPortsAndTheAudioPagesTypedPeak) {
     ASSERT_NE(page, nullptr) << "no MIDI page; " << program.Failure();
     for (int id : {kMidiOutputs, kMidiInputs}) {
       HWND list = GetDlgItem(page, id);
-      EXPECT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 1);
-      EXPECT_FALSE(IsWindowEnabled(list));
+      ASSERT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 1);
+      EXPECT_TRUE(IsWindowEnabled(list));
+      EXPECT_FALSE(ListView_GetCheckState(list, 0)) << id;
     }
     page = GoToPage(program, sheet, kPeakLevel);
     ASSERT_NE(page, nullptr) << "no Audio page";

@@ -9,7 +9,9 @@
 // apart, the stop; full frames at start and stop with 25 fps quarter frames
 // between, each cycle naming the code two frames after the one before. And
 // MIDI thru: what outside gear plays into the device's input comes out of the
-// thru port chosen on the Sync page.
+// thru port chosen on the Sync page. The MIDI page: the device listed among
+// the outputs and the inputs; an input switched off there is not heard, one
+// switched on is, and the metronome clicks on the outputs switched on.
 #include <gtest/gtest.h>
 
 #include <commctrl.h>
@@ -17,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -46,6 +49,11 @@ constexpr wchar_t kTimeCodeInput[] = L"10316", kTimeCodeInputFormat[] = L"10317"
 constexpr wchar_t kQuantizeToFrames[] = L"10528", kMetronomePort[] = L"11327", kMetronomeFlags[] = L"11320";
 constexpr wchar_t kThruPort[] = L"11331";
 constexpr int kThruList = 1494;  // the Sync page's "MIDI thru to"
+constexpr int kMidiOutputs = 1659, kMidiInputs = 1663;  // the MIDI page's lists
+// Where the program keeps each MIDI port's settings, and the value of its switch.
+constexpr wchar_t kOutputPortKey[] = L"Software\\Tavro Raz\\10.0\\Application\\MIDI\\Outputs\\Tavro Loopback 1";
+constexpr wchar_t kInputPortKey[] = L"Software\\Tavro Raz\\10.0\\Application\\MIDI\\Inputs\\Tavro Loopback 1";
+constexpr wchar_t kPortSwitch[] = L"10";
 constexpr DWORD kFormat25 = 3, kStartMessage = 0xFA;
 constexpr double kClockMicros = 60e6 / 120.0 / 24.0;  // 20,833.3 us at 120 bpm
 constexpr int kClocksPerBeat = 24;
@@ -608,6 +616,30 @@ struct ForgetStored {
   const wchar_t* name_;
 };
 
+// A MIDI port's switch as the program keeps it (-1: none stored); the
+// stored settings of the loopback's two ports are taken away after the journey.
+long PortSwitch(const wchar_t* key) {
+  DWORD value = 0, size = sizeof value;
+  if (RegGetValueW(HKEY_CURRENT_USER, key, kPortSwitch, RRF_RT_REG_DWORD, nullptr, &value, &size) != ERROR_SUCCESS)
+    return -1;
+  return long(value);
+}
+struct PortSwitches {
+  PortSwitches(DWORD output, DWORD input) {
+    for (const auto& p : {std::make_pair(kOutputPortKey, output), std::make_pair(kInputPortKey, input)}) {
+      RegDeleteTreeW(HKEY_CURRENT_USER, p.first);
+      HKEY key = nullptr;
+      RegCreateKeyExW(HKEY_CURRENT_USER, p.first, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr);
+      RegSetValueExW(key, kPortSwitch, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&p.second), sizeof p.second);
+      RegCloseKey(key);
+    }
+  }
+  ~PortSwitches() {
+    RegDeleteTreeW(HKEY_CURRENT_USER, kOutputPortKey);
+    RegDeleteTreeW(HKEY_CURRENT_USER, kInputPortKey);
+  }
+};
+
 // MIDI thru, as a user meets it: Options > Preferences, the Sync page's
 // "MIDI thru to" list, the loopback device chosen, OK (the program opens the
 // device at once). With the program idle, outside gear (mido) plays into the
@@ -616,7 +648,8 @@ struct ForgetStored {
 // controller. The device's output gets each whole message at once, as it
 // was sent, in the order it arrived and about as far apart; mido reads the
 // output's stream as the messages the gear sent. A key held when (none) is
-// chosen for the thru is let go on the device.
+// chosen for the thru is let go on the device. (The device's input is
+// switched on on the MIDI page, as the stored settings say.)
 TEST(MidiThru, WhatArrivesAtAnInputGoesOutOfTheThruPortChosenOnTheSyncPage) {
   ASSERT_TRUE(HasLoopbackDevice()) << "the test prefix has no \"Tavro Loopback 1\" MIDI device (scripts/lib.sh installs it)";
   const std::wstring work = WorkFolder(L"midi thru");
@@ -626,6 +659,7 @@ TEST(MidiThru, WhatArrivesAtAnInputGoesOutOfTheThruPortChosenOnTheSyncPage) {
   std::wstring project;
   ASSERT_TRUE(SaveSilenceProject(work, 1, &project)) << "the silent project was not saved";
   ForgetStored forget(kThruPort);
+  PortSwitches switches(0, 1);
   CaptureNamed named(capture);
   FeedNamed fed(feed);
   RunningProgram program;
@@ -687,6 +721,123 @@ TEST(MidiThru, WhatArrivesAtAnInputGoesOutOfTheThruPortChosenOnTheSyncPage) {
   // The peer reads the device's stream as the messages the gear sent.
   EXPECT_EQ(0u, RunHostProgram("/usr/bin/python3", {UnixPath(work + L"gear.py"), "check", UnixPath(capture)}, work))
       << ReadText(work + L"peer.log");
+}
+
+// The MIDI page's row of the port: the row's label clicked (the row is
+// chosen and the list has the keys), then the space bar flips its check box.
+::testing::AssertionResult FlipRow(RunningProgram& program, HWND list, bool wanted) {
+  RECT label{LVIR_LABEL, 0, 0, 0};
+  if (!program.AskRect(list, LVM_GETITEMRECT, 0, &label)) return ::testing::AssertionFailure() << "no row";
+  program.Click(list, {(label.left + label.right) / 2, (label.top + label.bottom) / 2});
+  if (!program.WaitUntil([&] { return ListView_GetItemState(list, 0, LVIS_FOCUSED | LVIS_SELECTED) != 0; }))
+    return ::testing::AssertionFailure() << "the row was not chosen";
+  Sleep(200);  // the click's own check-box handling is over
+  TapKeys({VK_SPACE});
+  if (!program.WaitUntil([&] { return (ListView_GetCheckState(list, 0) != 0) == wanted; }))
+    return ::testing::AssertionFailure() << "the check box did not flip";
+  return ::testing::AssertionSuccess();
+}
+
+// The first row's text in a column, read through the program's memory (a
+// list view's answer that carries a pointer is not carried across processes).
+std::wstring CellText(RunningProgram& program, HWND list, int column) {
+  struct Cell {
+    LVITEMW item;
+    wchar_t text[260];
+  } cell{};
+  void* remote = VirtualAllocEx(program.Process(), nullptr, sizeof cell, MEM_COMMIT, PAGE_READWRITE);
+  if (!remote) return L"";
+  cell.item.iSubItem = column;
+  cell.item.cchTextMax = 260;
+  cell.item.pszText = reinterpret_cast<wchar_t*>(static_cast<char*>(remote) + offsetof(Cell, text));
+  if (WriteProcessMemory(program.Process(), remote, &cell, sizeof cell, nullptr)) {
+    SendMessageW(list, LVM_GETITEMTEXTW, 0, reinterpret_cast<LPARAM>(remote));
+    ReadProcessMemory(program.Process(), remote, &cell, sizeof cell, nullptr);
+  }
+  VirtualFreeEx(program.Process(), remote, 0, MEM_RELEASE);
+  return std::wstring(cell.text, wcsnlen(cell.text, 260));
+}
+
+bool Heard(const std::vector<Received>& got, const std::vector<int>& bytes) {
+  return std::any_of(got.begin(), got.end(), [&](const Received& r) { return r.bytes == bytes; });
+}
+
+// The MIDI page as a user meets it: both lists hold the loopback device,
+// checked as the stored settings say. The input's check box clicked off with
+// the mouse and the space bar, OK: a note outside gear plays into the
+// device's input is not heard (the device is not even listened to, its feed
+// waits). Switched on again the same way, and the output's MIDI Thru From
+// column right-clicked and the input chosen from its menu with its number
+// key, OK: the note comes out of the output. The MIDI metronome switched on,
+// with no port of its own named, clicks on the output switched on there while
+// the project plays. The switches are kept.
+TEST(MidiPorts, TheMidiPageListsTheDevicesAndAnInputSwitchedOffIsNotHeard) {
+  ASSERT_TRUE(HasLoopbackDevice()) << "the test prefix has no \"Tavro Loopback 1\" MIDI device (scripts/lib.sh installs it)";
+  const std::wstring work = WorkFolder(L"midi ports");
+  const std::wstring capture = work + L"capture.txt", feed = work + L"feed.txt";
+  DeleteFileW(capture.c_str());
+  DeleteFileW(feed.c_str());
+  std::wstring project;
+  ASSERT_TRUE(SaveSilenceProject(work, 2, &project)) << "the silent project was not saved";
+  StoredPrefs prefs({{kMetronomeFlags, 0x2300}}, {});
+  ForgetStored metronomePort(kMetronomePort), thruPort(kThruPort);
+  PortSwitches switches(1, 1);
+  CaptureNamed named(capture);
+  FeedNamed fed(feed);
+  RunningProgram program;
+  HWND sheet = nullptr;
+  HWND page = StartOnPage(program, Quoted(project), kMidiInputs, &sheet);
+  ASSERT_NE(page, nullptr) << "no MIDI page; " << program.Failure();
+  for (int id : {kMidiOutputs, kMidiInputs}) {
+    HWND list = GetDlgItem(page, id);
+    EXPECT_TRUE(IsWindowEnabled(list)) << id;
+    ASSERT_EQ(1, ListView_GetItemCount(list)) << id;
+    EXPECT_EQ(std::wstring(kLoopbackDevice), CellText(program, list, 0)) << id;
+    EXPECT_TRUE(ListView_GetCheckState(list, 0)) << id << ": the stored switch";
+  }
+  HWND inputs = GetDlgItem(page, kMidiInputs);
+  ASSERT_TRUE(FlipRow(program, inputs, false)) << program.Failure();
+  ASSERT_STEP(CloseSheet(program, sheet, IDOK), program);
+  program.AllowBoxes(false);
+  ASSERT_STEP(program.WaitUntil([&] { return FileExists(capture); }), program) << "the output was not opened";
+  const std::vector<int> note = {0x90, 0x3C, 0x64};
+  WriteText(feed, "0 90 3C 64\n");
+  Sleep(1500);
+  EXPECT_FALSE(Heard(ReadCapture(capture), note)) << Describe(ReadCapture(capture));
+  EXPECT_TRUE(FileExists(feed)) << "the input switched off was listened to";
+
+  sheet = OpenPreferences(program);
+  ASSERT_NE(sheet, nullptr) << program.Failure();
+  page = GoToPage(program, sheet, kMidiInputs);
+  ASSERT_NE(page, nullptr) << program.Failure();
+  inputs = GetDlgItem(page, kMidiInputs);
+  EXPECT_FALSE(ListView_GetCheckState(inputs, 0)) << "the page forgot the switch";
+  ASSERT_TRUE(FlipRow(program, inputs, true)) << program.Failure();
+  HWND outputs = GetDlgItem(page, kMidiOutputs);
+  RECT thru{LVIR_BOUNDS, 2, 0, 0};  // the row's MIDI Thru From cell
+  ASSERT_TRUE(program.AskRect(outputs, LVM_GETSUBITEMRECT, 0, &thru));
+  program.RightClick(outputs, {(thru.left + thru.right) / 2, (thru.top + thru.bottom) / 2});
+  ASSERT_STEP(program.WaitUntil([&] { return FindWindowW(L"#32768", nullptr) != nullptr; }), program) << "no menu";
+  TapKeys({'1'});  // "1 Tavro Loopback 1"
+  ASSERT_STEP(program.WaitUntil([&] { return CellText(program, outputs, 2) == kLoopbackDevice; }), program)
+      << "the output's thru source is not the input";
+  EXPECT_EQ(std::wstring(kLoopbackDevice), CellText(program, inputs, 2)) << "the input's MIDI Thru To";
+  ASSERT_STEP(CloseSheet(program, sheet, IDOK), program);
+  program.AllowBoxes(false);
+  ASSERT_STEP(program.WaitUntil([&] { return Heard(ReadCapture(capture), note); }), program)
+      << Describe(ReadCapture(capture)) << (FileExists(feed) ? " (the feed was never played)" : "");
+
+  PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_OPTIONS_MIDI_METRONOME, 0), 0);
+  program.PressKeys({VK_SPACE});
+  ASSERT_STEP(program.WaitUntil([&] { return CountOf(ReadCapture(capture), 0x99) >= 2; }, 60000), program)
+      << "no clicks on the output switched on: " << Describe(ReadCapture(capture));
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  const std::vector<Received> got = ReadCapture(capture);
+  const auto click = std::find_if(got.begin(), got.end(), [](const Received& r) { return r.bytes[0] == 0x99; });
+  ASSERT_NE(click, got.end());
+  EXPECT_EQ((std::vector<int>{0x99, 77, 127}), click->bytes) << "the first beat's click";
+  EXPECT_EQ(1, PortSwitch(kOutputPortKey));
+  EXPECT_EQ(1, PortSwitch(kInputPortKey));
 }
 
 }  // namespace
