@@ -318,6 +318,7 @@ TEST_F(TimeDisplayTest, DraggedBackToTheTimelinesCornerItSnapsToTheStripAndClose
       EXPECT_EQ(shown.right - shown.left, docked.right - docked.left - kDockSnapWidthInset);
       EXPECT_EQ(shown.bottom - shown.top, docked.bottom - docked.top + 4);
       EXPECT_EQ(shown.left, corner.x + c.dx);
+      EXPECT_EQ(shown.top, corner.y + c.dy);
     } else {
       EXPECT_EQ(shown.right - shown.left, floated.right - floated.left);
       EXPECT_EQ(shown.bottom - shown.top, floated.bottom - floated.top);

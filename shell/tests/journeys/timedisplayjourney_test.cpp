@@ -21,6 +21,28 @@ constexpr wchar_t kTimeDisplayTitle[] = L"Time Display";
 // The stored window set and the time display's own place.
 constexpr wchar_t kStoredWindowSet[] = L"101";
 constexpr wchar_t kStoredTimeDisplayPlace[] = L"3000";
+// The track list's minimised state (the box with the grip is in the column)
+// and the switch that reopens the last project at start-up.
+constexpr wchar_t kTrackListMinimized[] = L"10531";
+constexpr wchar_t kOpenLastProject[] = L"10004";
+
+// The journey starts from the first run's arrangement, with no project
+// reopened, and leaves that arrangement to the journeys after it.
+struct FirstRunArrangement {
+  FirstRunArrangement() {
+    Forget();
+    StoreNumber(kOpenLastProject, 0);
+  }
+  ~FirstRunArrangement() {
+    Forget();
+    DeleteStored(kOpenLastProject);
+  }
+  static void Forget() {
+    DeleteStored(kStoredWindowSet);
+    DeleteStored(kStoredTimeDisplayPlace);
+    DeleteStored(kTrackListMinimized);
+  }
+};
 
 #ifndef ASSERT_STEP
 #define ASSERT_STEP(step, program) ASSERT_TRUE(step) << (program).Failure()
@@ -69,8 +91,7 @@ void StartAndSettle(RunningProgram& program) {
 
 TEST(TimeDisplayJourney, DockedFromTheTrackListItComesBackDockedAfterARestart) {
   // From the default arrangement, with the display in the box above the track list.
-  DeleteStored(kStoredWindowSet);
-  DeleteStored(kStoredTimeDisplayPlace);
+  const FirstRunArrangement arrangement;
   RECT dockedAt{};
   {
     RunningProgram program;
@@ -117,8 +138,6 @@ TEST(TimeDisplayJourney, DockedFromTheTrackListItComesBackDockedAfterARestart) {
   PostMessageW(docked, WM_CLOSE, 0, 0);
   ASSERT_STEP(again.WaitUntil([&] { return DockedTimeDisplay(again) == nullptr; }), again);
   EXPECT_EQ(again.Close(), 0u) << again.Failure();
-  DeleteStored(kStoredWindowSet);
-  DeleteStored(kStoredTimeDisplayPlace);
 }
 
 }  // namespace time_display_journey
