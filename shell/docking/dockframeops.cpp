@@ -87,22 +87,27 @@ void Frame_EnableFloatingWindows(FrameContext* context, BOOL enable) {
   }
 }
 
-HRESULT DockWindow_SavePlacement(const DockWindow* w, int metric) {
-  if (!w || !w->window) return E_INVALIDARG;
-  if (!g_appState.applicationKey) return kFrameMissing;
+DockPlacementRecord DockWindow_CapturePlacement(const DockWindow* w) {
+  if (!w || !w->window) return DockPlacementRecord{};
   WINDOWPLACEMENT placement{sizeof(placement)};
   GetWindowPlacement(w->window, &placement);
   const RECT& r = placement.rcNormalPosition;
-  const DockPlacementRecord record{0,
-                                   w->flags,
-                                   w->dockA,
-                                   w->dockB,
-                                   static_cast<int32_t>(w->floatRect.right - w->floatRect.left),
-                                   static_cast<int32_t>(w->floatRect.bottom - w->floatRect.top),
-                                   static_cast<int32_t>(r.left),
-                                   static_cast<int32_t>(r.top),
-                                   static_cast<int32_t>(r.right),
-                                   static_cast<int32_t>(r.bottom)};
+  return DockPlacementRecord{0,
+                             w->flags,
+                             w->dockA,
+                             w->dockB,
+                             static_cast<int32_t>(w->floatRect.right - w->floatRect.left),
+                             static_cast<int32_t>(w->floatRect.bottom - w->floatRect.top),
+                             static_cast<int32_t>(r.left),
+                             static_cast<int32_t>(r.top),
+                             static_cast<int32_t>(r.right),
+                             static_cast<int32_t>(r.bottom)};
+}
+
+HRESULT DockWindow_SavePlacement(const DockWindow* w, int metric) {
+  if (!w || !w->window) return E_INVALIDARG;
+  if (!g_appState.applicationKey) return kFrameMissing;
+  const DockPlacementRecord record = DockWindow_CapturePlacement(w);
   return QzSetMetricBinary(g_appState.applicationKey, metric, &record, sizeof(record));
 }
 
@@ -113,6 +118,12 @@ HRESULT DockWindow_LoadPlacement(DockWindow* w, int metric, RECT* rect) {
   DWORD size = sizeof(bytes);
   if (FAILED(QzGetMetricBinary(g_appState.applicationKey, metric, bytes, &size)) || size != sizeof(record)) return S_FALSE;
   std::copy(bytes, bytes + sizeof(record), reinterpret_cast<uint8_t*>(&record));
+  DockWindow_ApplyPlacement(w, record, rect);
+  return S_OK;
+}
+
+void DockWindow_ApplyPlacement(DockWindow* w, const DockPlacementRecord& record, RECT* rect) {
+  if (!w) return;
   const int width = std::max(1, record.floatWidth), height = std::max(1, record.floatHeight);
   w->floatRect = RECT{record.left, record.top, record.left + width, record.top + height};
   if (rect) *rect = RECT{record.left, record.top, record.right, record.bottom};
@@ -141,7 +152,6 @@ HRESULT DockWindow_LoadPlacement(DockWindow* w, int metric, RECT* rect) {
     w->dockA = record.dockA;
     w->dockB = record.dockB;
   }
-  return S_OK;
 }
 
 bool Frame_IsLargeEnough() {

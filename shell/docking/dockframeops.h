@@ -60,12 +60,17 @@ struct DockPlacementRecord {
   int32_t left, top, right, bottom;
 };
 static_assert(sizeof(DockPlacementRecord) == 40, "a tool window's placement is stored as 40 bytes");
+// The window's placement as it is now (a zeroed record without a window).
+DockPlacementRecord DockWindow_CapturePlacement(const DockWindow* window);
 // The settings store's result.
 HRESULT DockWindow_SavePlacement(const DockWindow* window, int metric);
 // S_OK when the metric holds exactly 40 bytes: the record's state bits,
 // floating size and dock words come from it and *rect becomes the stored
 // rectangle. S_FALSE, with nothing changed, otherwise.
 HRESULT DockWindow_LoadPlacement(DockWindow* window, int metric, RECT* rect);
+// The same from a record in memory: the window docks into the record's
+// column, attaches to the frame or floats at the record's rectangle.
+void DockWindow_ApplyPlacement(DockWindow* window, const DockPlacementRecord& record, RECT* rect);
 
 // Places the dock area and the main pane in the frame's client area.
 void FrameDocks_Layout(FrameContext* context);

@@ -591,6 +591,10 @@ std::optional<LRESULT> OnWindowMessage(FrameContext* context, HWND window, UINT 
     case WM_ENABLE:
       App_SetFlag(APPF_FRAME_DISABLED, wParam == 0);
       return 0;
+    case WM_SHOWWINDOW:
+      // The floating tool windows start-up held back come with the frame.
+      if (wParam) FrameDocks_OnFrameShown(context);
+      break;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
     case WM_MOUSEMOVE:

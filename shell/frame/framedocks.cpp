@@ -41,7 +41,42 @@ void RestoreArrangement(FrameContext* context) {
   }
 }
 
+// The floating tool windows start-up holds hidden until the frame shows.
+bool g_holding = false;
+std::vector<HWND> g_held;
+
+void HideFloating(FrameContext* context) {
+  if (!context || !context->docks) return;
+  for (const DockWindow* w : context->docks->windows) {
+    if (!w->window || (w->flags & DOCKF_ATTACHED) || !IsWindowVisible(w->window)) continue;
+    ShowWindow(w->window, SW_HIDE);
+    if (std::find(g_held.begin(), g_held.end(), w->window) == g_held.end()) g_held.push_back(w->window);
+  }
+  for (const DockArea* area : context->docks->additional) {
+    if (!area || !area->container || !IsWindowVisible(area->container)) continue;
+    ShowWindow(area->container, SW_HIDE);
+    if (std::find(g_held.begin(), g_held.end(), area->container) == g_held.end()) g_held.push_back(area->container);
+  }
+}
+
 }  // namespace
+
+void FrameDocks_HoldFloatingWindows(FrameContext* context) {
+  g_holding = true;
+  HideFloating(context);
+}
+
+void FrameDocks_OnFrameShown(FrameContext*) {
+  if (!g_holding) return;
+  g_holding = false;
+  std::vector<HWND> held;
+  held.swap(g_held);
+  for (HWND window : held) {
+    // A window that closed or docked meanwhile is left as it is.
+    if (!IsWindow(window) || (GetWindowLongW(window, GWL_STYLE) & WS_CHILD)) continue;
+    ShowWindow(window, SW_SHOWNA);
+  }
+}
 
 bool FrameDocks_Create(FrameContext* context) {
   FrameLayoutValues& v = context->layoutValues;
@@ -54,6 +89,8 @@ bool FrameDocks_Create(FrameContext* context) {
   context->docks = DockManager_Create(context->frame, context->layout.dockArea);
   if (!context->docks) return false;
   RestoreArrangement(context);
+  // Behind the splash the frame is still hidden: so are its floating windows.
+  if (g_holding) HideFloating(context);
   FrameDocks_Layout(context);
   return true;
 }

@@ -21,5 +21,12 @@ void FrameDocks_OnMainPaneNotify(FrameContext* context, UINT event);
 bool FrameDocks_OnMouse(FrameContext* context, UINT message, LPARAM lParam);
 // WM_SETCURSOR over the frame's own surface; true when it set the cursor.
 bool FrameDocks_OnSetCursor(FrameContext* context);
+// Start-up, while the frame is still hidden behind the splash: from this call
+// until the frame shows, the floating tool windows are held hidden (those
+// open now, and those the stored arrangement opens when the frame is made
+// after the call; context is null before the frame exists). When the frame
+// shows (its WM_SHOWWINDOW), the held windows show again, above it.
+void FrameDocks_HoldFloatingWindows(FrameContext* context);
+void FrameDocks_OnFrameShown(FrameContext* context);
 // Stores the arrangement and closes every tool window.
 void FrameDocks_Destroy(FrameContext* context);

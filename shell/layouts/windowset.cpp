@@ -327,19 +327,21 @@ WindowSet* WindowSet_Current() { return &g_current; }
 
 void WindowSet_Capture(FrameContext* context) {
   WindowSet& set = g_current;
-  const WindowSetEntry timeDisplay = set.timeDisplay;
   const RECT* areas = set.areaRects;
   RECT keptAreas[kWindowSetAreas];
   std::memcpy(keptAreas, areas, sizeof(keptAreas));
   set = WindowSet{};
-  set.timeDisplay = timeDisplay;  // no time display window yet: its entry is kept as it was
   std::memcpy(set.areaRects, keptAreas, sizeof(keptAreas));
   set.dockAutoMinimize = g_shellPrefs.dockAutoMinimize;
+  // The time display's window, when it has one (or is still to open at
+  // start-up), is in the set by its mark with its place.
+  DockPlacementRecord time{};
+  if (TimeDisplay_GetPlacement(&time)) {
+    set.timeDisplay = WindowSetEntry{kTimeDisplayExists, time.flags, time.dockA, time.dockB, time.floatWidth,
+                                     time.floatHeight, time.left, time.top, time.right, time.bottom};
+  }
   if (!context) return;
   WindowSet_CaptureDocks(context->docks, &set);
-  // The time display's window, when it has one, is in the set by its mark.
-  if (const DockWindow* t = context->docks ? DockManager_FindKind(context->docks, kDockKindTimeDisplay) : nullptr)
-    if (t->window) set.timeDisplay = EntryOf(t, kTimeDisplayExists);
   const FrameLayoutValues& v = context->layoutValues;
   set.dockHeight = v.dockAtTop ? v.upperHeight : v.lowerHeight;
   set.dockMinimized = v.dockMinimized ? 1 : 0;
@@ -362,11 +364,13 @@ HRESULT Frame_ApplyWindowSet(FrameContext* context, const WindowSet& set) {
   }
   HRESULT hr = WindowSet_ApplyDocks(context->docks, applied);
   if (FAILED(hr)) return hr;
-  // A set with the time display's mark opens its window where the set had it.
+  // A set with the time display's mark opens its window where the set had it
+  // (docked into its column, attached to the frame or floating); a set
+  // without closes it, and the timeline shows the time again.
   const WindowSetEntry& time = applied.timeDisplay;
-  const RECT timeRect = {time.left, time.top, time.right, time.bottom};
-  if (time.command == kTimeDisplayExists && !TimeDisplay_GetWindow() && !IsRectEmpty(&timeRect))
-    TimeDisplay_Float(&timeRect, FALSE);
+  const DockPlacementRecord timePlace{0, time.flags, time.dockA, time.dockB, time.floatWidth, time.floatHeight,
+                                      time.left, time.top, time.right, time.bottom};
+  TimeDisplay_Place(time.command == kTimeDisplayExists ? TRUE : FALSE, timePlace);
   FrameLayoutValues& v = context->layoutValues;
   v.dockAtTop = applied.dockAtTop != 0;
   v.dockMinimized = applied.dockMinimized != 0;

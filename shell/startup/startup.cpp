@@ -20,6 +20,7 @@
 #include "shell/frame/commandline.h"
 #include "shell/app/crashreport.h"
 #include "shell/frame/frame.h"
+#include "shell/frame/framedocks.h"
 #include "shell/app/framemessages.h"
 #include "preview/previewwindow/previewviewstore.h"
 #include "render/rendertemplates.h"
@@ -271,6 +272,9 @@ HWND App_InitInstance(HINSTANCE instance) {
   }
 
   Splash_SetStatusText(IDS_STARTUP_USER_INTERFACE);
+  // The frame is made hidden and shows once the splash has been up long
+  // enough: its floating tool windows wait for it, not standing alone meanwhile.
+  if (!App_HasFlag(APPF_NO_WINDOW)) FrameDocks_HoldFloatingWindows(nullptr);
   HWND frame = Frame_Create(instance, &placement);
   if (!frame) {
     CloseSplashForFailure();
@@ -297,6 +301,7 @@ HWND App_InitInstance(HINSTANCE instance) {
       shown.showCmd = SW_HIDE;
       SetWindowPlacement(frame, &shown);
     }
+    FrameDocks_HoldFloatingWindows(Frame_GetContext());  // those the steps after the frame opened too
     Splash_WaitForMinimumTime();
     ShowWindow(frame, placement.showCmd == SW_SHOWMAXIMIZED ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL);
     UpdateWindow(frame);

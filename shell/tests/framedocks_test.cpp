@@ -93,6 +93,53 @@ TEST_F(FrameDocksTest, TheArrangementIsStoredAtCloseAndRestored) {
   EXPECT_EQ(DockLayout_Capture(Docks()), before);
 }
 
+// At start-up the frame is made hidden behind the splash: the floating
+// windows of the stored arrangement, and those opened before the frame
+// shows, stay hidden until it shows, then show with it; docked ones are
+// inside it all along.
+TEST_F(FrameDocksTest, FloatingWindowsWaitHiddenUntilTheFrameShows) {
+  DockWindow* explorer = DockManager_FindKind(Docks(), 1);
+  ASSERT_NE(explorer, nullptr);
+  RECT r{};
+  GetWindowRect(explorer->window, &r);
+  const POINT grip{r.left + 5, r.top + 60};
+  SendMessageW(explorer->window, WM_NCLBUTTONDOWN, HTCAPTION, Point(grip));
+  for (int dy : {30, 200, 500}) {
+    POINT at{grip.x + 100, grip.y + dy};
+    ScreenToClient(GetCapture(), &at);
+    SendMessageW(GetCapture(), WM_MOUSEMOVE, MK_LBUTTON, Point(at));
+  }
+  SendMessageW(GetCapture(), WM_LBUTTONUP, 0, 0);
+  ASSERT_FALSE(DockWindow_IsDocked(explorer)) << "the explorer floats in the stored arrangement";
+  ShowWindow(frame, SW_HIDE);
+
+  FrameDocks_HoldFloatingWindows(nullptr);  // start-up, before the frame is made
+  Reopen();
+  ASSERT_FALSE(IsWindowVisible(frame));
+  explorer = DockManager_FindKind(Docks(), 1);
+  ASSERT_NE(explorer, nullptr);
+  EXPECT_FALSE(DockWindow_IsDocked(explorer));
+  EXPECT_FALSE(IsWindowVisible(explorer->window)) << "no floating window stands alone before the frame";
+  // A window opened by the steps after the frame's creation waits as well.
+  DockWindow* later = DockWindow_Create(Docks(), 11, L"Opened later", RECT{300, 300, 600, 500});
+  ASSERT_NE(later, nullptr);
+  ASSERT_TRUE(IsWindowVisible(later->window));
+  FrameDocks_HoldFloatingWindows(Context());
+  for (const DockWindow* w : Docks()->windows) {
+    if (!(w->flags & DOCKF_ATTACHED)) EXPECT_FALSE(IsWindowVisible(w->window)) << "kind " << w->kind;
+  }
+  ShowWindow(frame, SW_SHOWNA);
+  EXPECT_TRUE(IsWindowVisible(explorer->window)) << "shown with the frame";
+  EXPECT_TRUE(IsWindowVisible(later->window));
+  DestroyWindow(later->window);
+  // Once the frame has shown nothing is held any more.
+  ShowWindow(frame, SW_HIDE);
+  Reopen();
+  explorer = DockManager_FindKind(Docks(), 1);
+  ASSERT_NE(explorer, nullptr);
+  EXPECT_TRUE(IsWindowVisible(explorer->window));
+}
+
 // A docked window that may no longer dock stays attached to the frame; the
 // stored arrangement brings it back there after a restart.
 TEST_F(FrameDocksTest, AnAttachedWindowIsStoredAtCloseAndRestoredInTheFrame) {

@@ -18,12 +18,15 @@
 #include "kernel/text/qzlang.h"
 #include "kernel/transport/qztransportclock.h"
 #include "model/core/project.h"
+#include "shell/docking/dockframeops.h"
 #include "shell/docking/dockmanager.h"
 #include "shell/docking/docksnap.h"
+#include "shell/docking/dockwindow.h"
 #include "shell/docking/docktypes.h"
 #include "shell/app/framecontext.h"
 #include "shell/startup/programservices.h"
 #include "shell/frame/mainloop.h"
+#include "shell/tests/dockmouse.h"
 #include "shell/tests/frametransportfixture.h"
 #include "shell/transport/timedisplay.h"
 #include "shell/layouts/windowset.h"
@@ -234,6 +237,176 @@ TEST_F(TimeDisplayTest, AWindowSetKeepsTheOpenTimeDisplayAndOpensItAgain) {
   RECT reopened{};
   GetWindowRect(TimeDisplay_GetWindow(), &reopened);
   EXPECT_TRUE(EqualRect(&at, &reopened));
+}
+
+// The docked display's rectangle in the track list's top strip, in screen
+// coordinates, as the frame shows it.
+RECT DockedDisplayOnScreen(TrackViewContext* strip) {
+  InvalidateRect(strip->window, nullptr, TRUE);
+  UpdateWindow(strip->window);
+  RECT r = TrackList_GetState(strip)->timeDisplay;
+  MapWindowPoints(strip->window, nullptr, reinterpret_cast<POINT*>(&r), 2);
+  return r;
+}
+
+// A caption drag of the floating display that puts its top-left corner at
+// `corner` (screen), the release left to the caller.
+void DragCaptionTo(HWND window, POINT corner, WPARAM keys = MK_LBUTTON) {
+  using namespace dock_test;
+  const POINT from = CaptionPoint(window);
+  const RECT r = WindowRect(window);
+  const POINT to{from.x + corner.x - r.left, from.y + corner.y - r.top};
+  Press(window, from);
+  for (int i = 1; i <= 4; ++i) MoveTo(POINT{from.x + (to.x - from.x) * i / 4, from.y + (to.y - from.y) * i / 4}, keys);
+}
+
+// Dragged out of the track list by its grip the display floats with the
+// pointer; dragged back by its caption with its corner near the timeline's
+// corner it takes the strip's size, and dropped there it closes and the
+// strip shows the time again. Further than 40 pixels away, or with Ctrl, it
+// keeps its size and stays open.
+TEST_F(TimeDisplayTest, DraggedBackToTheTimelinesCornerItSnapsToTheStripAndClosesThere) {
+  using namespace dock_test;
+  ASSERT_NE(nullptr, Strip());
+  ShowWindow(frame, SW_SHOWNA);
+  ASSERT_TRUE(TrackList_IsTimeDisplayDocked());
+  const RECT docked = DockedDisplayOnScreen(Strip());
+  ASSERT_FALSE(IsRectEmpty(&docked)) << "the top strip holds the display";
+
+  // Out by the grip: press, the drag threshold passed, then on to far away.
+  POINT grip{docked.left + 8, (docked.top + docked.bottom) / 2};
+  ScreenToClient(Strip()->window, &grip);
+  SendMessageW(Strip()->window, WM_LBUTTONDOWN, MK_LBUTTON, Point(grip));
+  POINT moved{grip.x + 12, grip.y + 6};
+  POINT pointer = moved;
+  ClientToScreen(Strip()->window, &pointer);
+  SetCursorPos(pointer.x, pointer.y);  // where the hand holds the pointer
+  SendMessageW(Strip()->window, WM_MOUSEMOVE, MK_LBUTTON, Point(moved));
+  HWND tool = TimeDisplay_GetWindow();
+  ASSERT_NE(nullptr, tool) << "the grip's drag floats the display";
+  ASSERT_EQ(tool, GetCapture()) << "and the drag goes on with its window";
+  const POINT screen = pointer;
+  const POINT away{screen.x + 260, screen.y + 240};
+  for (int i = 1; i <= 4; ++i) MoveTo(POINT{screen.x + (away.x - screen.x) * i / 4, screen.y + (away.y - screen.y) * i / 4});
+  Release(away);
+  ASSERT_TRUE(IsWindow(tool));
+  RECT client{};
+  GetClientRect(tool, &client);
+  EXPECT_EQ(client.right, docked.right - docked.left) << "the display keeps the strip's size in its window";
+  EXPECT_EQ(client.bottom, docked.bottom - docked.top);
+  const RECT floated = WindowRect(tool);
+  EXPECT_GT(floated.top, docked.top + 200) << "it followed the pointer";
+
+  struct Case {
+    const char* name;
+    int dx, dy;
+    WPARAM keys;
+    bool snaps;
+  };
+  const Case cases[] = {{"beyond forty pixels", 29, 29, MK_LBUTTON, false},
+                        {"at the corner with Ctrl", 0, 0, MK_LBUTTON | MK_CONTROL, false},
+                        {"near the corner", 12, 20, MK_LBUTTON, true}};
+  // The corner the display docks at: the strip's, two pixels above the docked display.
+  const POINT corner{docked.left, docked.top - 2};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(IsWindow(tool));
+    DragCaptionTo(tool, POINT{corner.x + c.dx, corner.y + c.dy}, c.keys);
+    const RECT shown = WindowRect(tool);
+    if (c.snaps) {
+      // The size the strip gives it (its display's rectangle and the strip's edges), where the pointer put it.
+      EXPECT_EQ(shown.right - shown.left, docked.right - docked.left - kDockSnapWidthInset);
+      EXPECT_EQ(shown.bottom - shown.top, docked.bottom - docked.top + 4);
+      EXPECT_EQ(shown.left, corner.x + c.dx);
+      EXPECT_EQ(shown.top, corner.y + c.dy);
+    } else {
+      EXPECT_EQ(shown.right - shown.left, floated.right - floated.left);
+      EXPECT_EQ(shown.bottom - shown.top, floated.bottom - floated.top);
+    }
+    Release(POINT{shown.left + 30, shown.top + 4});
+    EXPECT_EQ(!c.snaps, IsWindow(tool) != FALSE) << "dropped on the strip it closes";
+    EXPECT_EQ(c.snaps, TrackList_IsTimeDisplayDocked() != FALSE);
+  }
+  EXPECT_EQ(nullptr, TimeDisplay_GetWindow());
+  const RECT again = DockedDisplayOnScreen(Strip());
+  EXPECT_TRUE(EqualRect(&docked, &again)) << "the strip shows the time where it did";
+}
+
+// Dragged onto the dock area the window docks; a window set taken then
+// opens it docked in that column again, also when the set comes before the
+// display's start step (the frame's creation at start-up); closed, the next
+// opening stands there too; a set without it closes it.
+TEST_F(TimeDisplayTest, DockedByADragItComesBackDockedFromTheWindowSetAndFromWhereItClosed) {
+  using namespace dock_test;
+  FrameContext* context = Frame_GetContext();
+  ASSERT_NE(nullptr, context);
+  ASSERT_EQ(1, TimeDisplay_Toggle(FALSE, FALSE));
+  HWND tool = TimeDisplay_GetWindow();
+  const RECT area = WindowRect(context->docks->mainArea->window);
+  DragCaptionTo(tool, POINT{area.left + (area.right - area.left) / 3, area.top + 10});
+  Release(CaptionPoint(tool));
+  const DockWindow* record = DockManager_FindKind(context->docks, kDockKindTimeDisplay);
+  ASSERT_NE(nullptr, record);
+  ASSERT_TRUE(DockWindow_IsDocked(record)) << "dropped on the dock area it docks";
+  ASSERT_EQ(context->docks->mainArea->window, GetParent(tool));
+  const auto placeOf = [&] {
+    HWND window = TimeDisplay_GetWindow();
+    RECT r = window ? WindowRect(window) : RECT{};
+    MapWindowPoints(nullptr, context->docks->mainArea->window, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+  };
+  const RECT dockedAt = placeOf();
+  const int column = DockWordB_Column(record->dockB);
+  WindowSet_Capture(context);
+  const WindowSet captured = *WindowSet_Current();
+  EXPECT_EQ(0xFFFFFFFFu, captured.timeDisplay.command);
+  EXPECT_EQ(kDockStateDocked, captured.timeDisplay.flags & kDockStateDocked);
+
+  const auto expectDockedAsBefore = [&](const char* how) {
+    SCOPED_TRACE(how);
+    HWND window = TimeDisplay_GetWindow();
+    ASSERT_NE(nullptr, window);
+    const DockWindow* now = DockManager_FindKind(context->docks, kDockKindTimeDisplay);
+    ASSERT_NE(nullptr, now);
+    EXPECT_TRUE(DockWindow_IsDocked(now));
+    EXPECT_EQ(context->docks->mainArea->window, GetParent(window));
+    EXPECT_EQ(column, DockWordB_Column(now->dockB));
+    const RECT at = placeOf();
+    EXPECT_TRUE(EqualRect(&dockedAt, &at)) << at.left << "," << at.top << " " << at.right << "," << at.bottom << " was "
+                                           << dockedAt.left << "," << dockedAt.top << " " << dockedAt.right << ","
+                                           << dockedAt.bottom;
+    EXPECT_FALSE(TrackList_IsTimeDisplayDocked());
+  };
+  const auto closeIt = [&] {
+    HWND window = TimeDisplay_GetWindow();
+    SendMessageW(window, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(Pump([&] { return !IsWindow(window); }));
+    ASSERT_TRUE(TrackList_IsTimeDisplayDocked()) << "closed, the strip shows the time";
+  };
+  ASSERT_NO_FATAL_FAILURE(closeIt());
+  ASSERT_EQ(S_OK, Frame_ApplyWindowSet(context, captured));
+  expectDockedAsBefore("the window set");
+
+  ASSERT_NO_FATAL_FAILURE(closeIt());
+  ASSERT_EQ(1, TimeDisplay_Toggle(FALSE, FALSE));
+  expectDockedAsBefore("reopened where it closed");
+
+  // A set without the display closes its window.
+  WindowSet without = captured;
+  without.timeDisplay = WindowSetEntry{};
+  ASSERT_EQ(S_OK, Frame_ApplyWindowSet(context, without));
+  ASSERT_TRUE(Pump([] { return TimeDisplay_GetWindow() == nullptr; }));
+  EXPECT_TRUE(TrackList_IsTimeDisplayDocked());
+
+  // At start-up the stored set is applied as the frame is made, before the
+  // display's step: the step opens it, and a set taken meanwhile keeps it.
+  TimeDisplay_Stop();
+  ASSERT_EQ(S_OK, Frame_ApplyWindowSet(context, captured));
+  EXPECT_EQ(nullptr, TimeDisplay_GetWindow());
+  WindowSet_Capture(context);
+  EXPECT_EQ(0xFFFFFFFFu, WindowSet_Current()->timeDisplay.command);
+  ASSERT_EQ(S_OK, TimeDisplay_Start());
+  expectDockedAsBefore("opened by the start step");
 }
 
 // Each mode shows its label with the state of its source, and its time in

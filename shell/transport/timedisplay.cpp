@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <cwchar>
 #include <new>
 
@@ -11,12 +12,15 @@
 #include "kernel/base/qzmetric.h"
 #include "kernel/base/qzservice.h"
 #include "kernel/ui/qzuifont.h"
+#include "shell/docking/dockframeops.h"
 #include "shell/docking/dockmanager.h"
 #include "shell/docking/docksnap.h"
 #include "shell/docking/dockwindow.h"
 #include "shell/app/framecontext.h"
+#include "shell/app/programstate.h"
 #include "shell/app/refresh.h"
 #include "shell/jobs/statusbar.h"
+#include "shell/transport/timedisplaysnap.h"
 #include "skins/skinbitmaps.h"
 #include "timeline/edit/maintimeline.h"
 #include "timeline/rulers/timerulermouse.h"
@@ -38,13 +42,20 @@ constexpr RECT kDefaultFloat = {200, 200, 520, 300};
 constexpr int kSkinIndexMask = 0xFFFF;
 
 constexpr wchar_t kSettingsKey[] = L"TimeDisplay";
-constexpr int kMetricPlacement = 3000;  // the floating window's screen rectangle
 
 TimeDisplayPane* g_pane = nullptr;
 HQZMETRIC g_settings = nullptr;
-RECT g_placement = {};  // where the window stood when it last closed (empty: never)
+// Where the window stood when it last closed: docked into a column, attached
+// to the frame or floating (no rectangle: never opened).
+DockPlacementRecord g_placement = {};
+// A window set's opening that came before the start step (at the frame's
+// creation): the start step opens the window there.
+DockPlacementRecord g_pending = {};
+bool g_pendingOpen = false;
 DockWindow* g_tool = nullptr;  // the pane's tool window while it is open
 bool g_started = false;
+
+bool Placed(const DockPlacementRecord& r) { return r.right > r.left && r.bottom > r.top; }
 
 BYTE ToByte(float v) { return BYTE(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
 
@@ -188,7 +199,8 @@ class DockedDisplay final : public ITrackListTimeDisplay {
   void Paint(HDC dc, const RECT* rect) override {
     if (g_pane && dc && rect) TimeDisplay_Paint(g_pane, dc, *rect);
   }
-  void Undock(const RECT* screen) override { TimeDisplay_Float(screen, FALSE); }
+  // Dragged out by its grip: the window follows the pointer from the strip.
+  void Undock(const RECT* screen) override { TimeDisplay_Float(screen, TRUE); }
   void ContextMenu(HWND owner, POINT screen) override {
     if (g_pane) TimeDisplay_ContextMenu(g_pane, owner, screen);
   }
@@ -225,6 +237,30 @@ bool OpenWindow(const RECT& screen) {
   g_pane->textCurrent = false;
   InvalidateRect(tool->client, nullptr, FALSE);
   InvalidateTimeline();  // the track list's top strip no longer holds it
+  return true;
+}
+
+// The rectangle a record floats at (screen coordinates); a docked or attached
+// record's own rectangle is its area's or the frame's, so it starts at the
+// default place before it docks.
+RECT FloatingRect(const DockPlacementRecord& r) {
+  const bool floating = (r.flags & DOCKF_ATTACHED) == 0;
+  const int width = r.floatWidth > 0 ? r.floatWidth : kDefaultFloat.right - kDefaultFloat.left;
+  const int height = r.floatHeight > 0 ? r.floatHeight : kDefaultFloat.bottom - kDefaultFloat.top;
+  if (floating && r.right > r.left && r.bottom > r.top) return RECT{r.left, r.top, r.right, r.bottom};
+  RECT at = {kDefaultFloat.left, kDefaultFloat.top, kDefaultFloat.left + width, kDefaultFloat.top + height};
+  if (FrameContext* frame = Frame_GetContext(); frame && frame->frame) {
+    RECT frameRect{};
+    GetWindowRect(frame->frame, &frameRect);
+    OffsetRect(&at, frameRect.left, frameRect.top);
+  }
+  return at;
+}
+
+// Opens the window (when it has none) and puts it where the record says.
+bool OpenPlaced(const DockPlacementRecord& where) {
+  if (!g_pane->window && !OpenWindow(FloatingRect(where))) return false;
+  if (g_tool && Placed(where)) DockWindow_ApplyPlacement(g_tool, where, nullptr);
   return true;
 }
 
@@ -499,14 +535,9 @@ int TimeDisplay_Toggle(BOOL destroy, BOOL createOnly) {
   if (!EnsurePane()) return 0;
   if (createOnly) return 1;
   if (!g_pane->window) {
-    if (!IsRectEmpty(&g_placement)) return OpenWindow(g_placement) ? 1 : 0;
-    RECT at = kDefaultFloat;
-    if (frame->frame) {
-      RECT frameRect{};
-      GetWindowRect(frame->frame, &frameRect);
-      OffsetRect(&at, frameRect.left, frameRect.top);
-    }
-    return OpenWindow(at) ? 1 : 0;
+    // Where it stood when it last closed: docked, attached or floating.
+    if (Placed(g_placement)) return OpenPlaced(g_placement) ? 1 : 0;
+    return OpenWindow(FloatingRect(DockPlacementRecord{})) ? 1 : 0;
   }
   if (destroy) {
     if (g_tool) DestroyWindow(g_tool->window);
@@ -520,6 +551,14 @@ int TimeDisplay_Float(const RECT* screen, BOOL drag) {
   if (!screen || !Frame_GetContext() || !EnsurePane()) return 0;
   if (g_pane->window && g_tool) DestroyWindow(g_tool->window);
   if (!OpenWindow(*screen)) return 0;
+  if (g_tool) {
+    // The rectangle is the display's: the window's frame and caption go around it.
+    RECT outer = *screen;
+    AdjustWindowRectEx(&outer, DWORD(GetWindowLongW(g_tool->window, GWL_STYLE)), FALSE,
+                       DWORD(GetWindowLongW(g_tool->window, GWL_EXSTYLE)));
+    SetWindowPos(g_tool->window, nullptr, outer.left, outer.top, outer.right - outer.left, outer.bottom - outer.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+  }
   if (drag && g_tool) {
     POINT at{};
     GetCursorPos(&at);
@@ -530,18 +569,50 @@ int TimeDisplay_Float(const RECT* screen, BOOL drag) {
 
 void TimeDisplay_SavePlacement() {
   if (!g_tool || !g_tool->window || !IsWindow(g_tool->window)) return;
-  RECT r{};
-  if (!GetWindowRect(g_tool->window, &r) || IsRectEmpty(&r)) return;
-  g_placement = r;
-  if (g_settings) QzSetMetricBinary(g_settings, kMetricPlacement, &r, sizeof r);
+  const DockPlacementRecord record = DockWindow_CapturePlacement(g_tool);
+  if (!Placed(record)) return;
+  g_placement = record;
+  if (g_appState.applicationKey) DockWindow_SavePlacement(g_tool, kTimeDisplayPlacementMetric);
 }
 
 void TimeDisplay_OnCreate() {
-  RECT r{};
-  DWORD size = sizeof r;
-  if (g_settings && SUCCEEDED(QzGetMetricBinary(g_settings, kMetricPlacement, &r, &size)) && size == sizeof r &&
-      !IsRectEmpty(&r))
-    g_placement = r;
+  DockPlacementRecord record{};
+  uint8_t bytes[sizeof record + 1];
+  DWORD size = sizeof bytes;
+  if (g_appState.applicationKey &&
+      SUCCEEDED(QzGetMetricBinary(g_appState.applicationKey, kTimeDisplayPlacementMetric, bytes, &size)) &&
+      size == sizeof record) {
+    std::memcpy(&record, bytes, sizeof record);
+    if (Placed(record)) g_placement = record;
+  }
+}
+
+int TimeDisplay_Place(BOOL open, const DockPlacementRecord& where) {
+  if (!g_started) {
+    // Before the start step the preferences are not read: it opens the window.
+    g_pendingOpen = open != FALSE;
+    g_pending = where;
+    return 1;
+  }
+  if (!open) {
+    if (g_tool && g_tool->window) SendMessageW(g_tool->window, WM_CLOSE, 0, 0);
+    return 1;
+  }
+  if (!Frame_GetContext() || !EnsurePane()) return 0;
+  return OpenPlaced(where) ? 1 : 0;
+}
+
+BOOL TimeDisplay_GetPlacement(DockPlacementRecord* out) {
+  if (!out) return FALSE;
+  if (g_tool && g_tool->window && g_pane && g_pane->window) {
+    *out = DockWindow_CapturePlacement(g_tool);
+    return TRUE;
+  }
+  if (!g_started && g_pendingOpen) {
+    *out = g_pending;
+    return TRUE;
+  }
+  return FALSE;
 }
 
 HRESULT TimeDisplay_Start() {
@@ -554,15 +625,22 @@ HRESULT TimeDisplay_Start() {
   TimeDisplay_OnCreate();
   TransportClient_InstallTimeDisplay(&g_transportRefresh);
   TrackList_InstallTimeDisplay(&g_dockedDisplay);
+  TimeDisplaySnap_Install();
   // The pane is there from the start, docked into the track list's top strip.
   if (!EnsurePane()) return E_OUTOFMEMORY;
   g_started = true;
+  // The window the stored window set holds opens where the set had it.
+  if (g_pendingOpen) {
+    g_pendingOpen = false;
+    OpenPlaced(g_pending);
+  }
   return S_OK;
 }
 
 void TimeDisplay_Stop() {
   if (!g_started) return;
   g_started = false;
+  TimeDisplaySnap_Uninstall();
   TrackList_InstallTimeDisplay(nullptr);
   TransportClient_InstallTimeDisplay(nullptr);
   Refresh_Unregister(&OnRefreshMasks, nullptr);
@@ -572,5 +650,6 @@ void TimeDisplay_Stop() {
   TimeDisplayPrefs_Store(g_settings);
   if (g_settings) QzMetric_Close(g_settings);
   g_settings = nullptr;
-  g_placement = RECT{};
+  g_placement = DockPlacementRecord{};
+  g_pendingOpen = false;
 }

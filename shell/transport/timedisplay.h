@@ -36,17 +36,32 @@ void TimeDisplay_Stop();
 int TimeDisplay_Refresh(BOOL force);
 // destroy and createOnly: the window and the pane go. createOnly: makes the
 // pane record when missing and answers whether it exists. Otherwise the pane
-// record is made when missing and its window opened (floating) when it has
-// none; an open window is closed with destroy, else activated. 1 when the
-// pane has a window afterwards, 0 when not (or without the frame).
+// record is made when missing and its window opened when it has none, where
+// it stood when it last closed (docked into its column, attached to the
+// frame or floating; floating at a default place the first time); an open
+// window is closed with destroy, else activated. 1 when the pane has a
+// window afterwards, 0 when not (or without the frame).
 int TimeDisplay_Toggle(BOOL destroy, BOOL createOnly);
-// Opens the pane floating at a screen rectangle; with drag, a caption drag
-// starts at the pointer.
+// Opens the pane floating with its display at a screen rectangle (the
+// window's frame and caption around it); with drag, a caption drag starts at
+// the pointer.
 int TimeDisplay_Float(const RECT* screen, BOOL drag);
-// The floating window's place: kept when it closes (and under the settings
-// key), read back at start-up; the next opening stands there.
+// The window's place (its dock state, dock words, floating size and normal
+// rectangle, as a tool window's placement record): kept when it closes and
+// stored as metric 3000 of the program's settings, read back by the start
+// step; the next opening stands there.
+constexpr int kTimeDisplayPlacementMetric = 3000;
 void TimeDisplay_SavePlacement();
 void TimeDisplay_OnCreate();
+// A window set's entry for the display: with open the window opens (when it
+// has none) and docks, attaches or floats as the entry says; without, an open
+// window closes. Before the start step the entry is kept and the step opens
+// the window. 1, or 0 when the window cannot be made.
+struct DockPlacementRecord;
+int TimeDisplay_Place(BOOL open, const DockPlacementRecord& where);
+// The entry a window set keeps: TRUE with the open window's placement (or the
+// one the start step is still to open), FALSE without a window.
+BOOL TimeDisplay_GetPlacement(DockPlacementRecord* out);
 // The pane record, or null before the first opening.
 TimeDisplayPane* TimeDisplay_GetPane();
 // The pane's tool window, or null.
