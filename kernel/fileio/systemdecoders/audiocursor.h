@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "kernel/fileio/systemdecoders/decodedstream.h"
 
@@ -19,6 +20,18 @@ constexpr float kQzPcm16Scale = 32768.0f;
 inline int16_t QzAudio_ToPcm16(float v) {
   const float scaled = std::nearbyint(v * kQzPcm16Scale);
   return static_cast<int16_t>(std::clamp(scaled, -kQzPcm16Scale, kQzPcm16Scale - 1.0f));
+}
+
+// `count` decoded float samples (or silence where `from` is null) into `dst`
+// in the layout the reader asked for.
+inline void QzAudio_CopyOut(uint8_t* dst, const float* from, size_t count, QzSampleLayout layout) {
+  if (layout == QzSampleLayout::Float32) {
+    if (from) std::memcpy(dst, from, count * sizeof(float));
+    else std::memset(dst, 0, count * sizeof(float));
+  } else {
+    int16_t* pcm = reinterpret_cast<int16_t*>(dst);
+    for (size_t i = 0; i < count; ++i) pcm[i] = from ? QzAudio_ToPcm16(from[i]) : 0;
+  }
 }
 
 class QzAudioStreamCursor {

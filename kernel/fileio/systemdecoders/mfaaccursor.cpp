@@ -292,14 +292,7 @@ HRESULT QzMfAacCursor::Read(int64_t position, QzSampleLayout layout, void* buffe
       continue;
     }
     uint8_t* dst = out + static_cast<size_t>(done) * outFrameBytes;
-    const size_t count = static_cast<size_t>(take) * channels;
-    if (layout == QzSampleLayout::Float32) {
-      if (from) std::memcpy(dst, from, count * sizeof(float));
-      else std::memset(dst, 0, count * sizeof(float));
-    } else {
-      int16_t* pcm = reinterpret_cast<int16_t*>(dst);
-      for (size_t i = 0; i < count; ++i) pcm[i] = from ? QzAudio_ToPcm16(from[i]) : 0;
-    }
+    QzAudio_CopyOut(dst, from, static_cast<size_t>(take) * channels, layout);
     done += take;
   }
   if (framesRead) *framesRead = done;
