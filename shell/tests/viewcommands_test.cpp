@@ -19,8 +19,8 @@
 
 namespace {
 
-constexpr DWORD kVersion = 0x0A0001D7;
-const wchar_t kProduct[] = L"Tavro View Commands Test";
+constexpr DWORD kViewTestVersion = 0x0A0001D7;
+const wchar_t kViewTestProduct[] = L"Tavro View Commands Test";
 
 // The modifier keys held while a key goes to the key map.
 struct HeldModifiers final : IKeyModifierSource {
@@ -30,7 +30,7 @@ struct HeldModifiers final : IKeyModifierSource {
 
 class ViewCommandsTest : public framefixture::FrameOwnSettingsTest {
  protected:
-  ViewCommandsTest() : FrameOwnSettingsTest(kProduct, kVersion) {}
+  ViewCommandsTest() : FrameOwnSettingsTest(kViewTestProduct, kViewTestVersion) {}
   void SetUp() override {
     FrameOwnSettingsTest::SetUp();
     if (HasFatalFailure()) return;
