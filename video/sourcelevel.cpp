@@ -7,7 +7,6 @@
 #include "kernel/dib/qzpixeltype.h"
 #include "model/video/videocontext.h"
 #include "video/eventlayer.h"
-#include "video/frameformats.h"
 #include "video/layerprepare.h"
 #include "video/mediaframeread.h"
 
@@ -15,7 +14,6 @@ namespace {
 
 constexpr int32_t kFloorFromQuality = 3;
 constexpr double kRoundingSlack = 1.5e-8;
-constexpr int32_t kFloatBits = 128, kByteBits = 32;
 
 bool IsQuarterTurn(int32_t rotation) { return rotation == 1 || rotation == 3; }
 
@@ -48,36 +46,29 @@ int32_t SourceLevel_Wanted(const RECT& source, const RECT& destination, int32_t 
   return static_cast<int32_t>(std::clamp(level, 0.0, double(kFrameReadMaxShift)));
 }
 
-int32_t EventLayer_ChooseReadLevel(EventLayerRecord* layer, IQzReadVideoStream* stream, int64_t frame,
-                                   const QZVIDEOCONTEXTSETTINGS* context, bool hasPixelEffects) {
-  if (!layer || !stream || !context || hasPixelEffects || WorkedInMediaPixels(layer)) return 0;
-  const int32_t quality = layer->readParams.quality;
-  int32_t level = SourceLevel_Wanted(layer->source, layer->destination, quality, ReducedPreview(context));
+int32_t EventLayer_ChooseReadLevel(EventLayerRecord* layer, const QZVIDEOCONTEXTSETTINGS* context,
+                                   bool hasPixelEffects) {
+  if (!layer || !context || hasPixelEffects || WorkedInMediaPixels(layer)) return 0;
+  int32_t level =
+      SourceLevel_Wanted(layer->source, layer->destination, layer->readParams.quality, ReducedPreview(context));
   const SIZE media = layer->mediaSize;
   while (level > 0 && (media.cx % (1 << level) || media.cy % (1 << level))) --level;
-  if (level <= 0) return 0;
+  layer->readParams.levelOfDetail = level;
+  return level;
+}
 
-  // What the stream delivers at the level, and what the read then reduces.
-  MediaFrameReadRequest request{};
-  request.flags = kFrameReadSizeQuery;
-  request.bitCount = static_cast<uint16_t>(layer->readParams.pixelType == QZPIXEL_RGBAFLOAT ? kFloatBits : kByteBits);
-  request.gamma = layer->readParams.pixelType == QZPIXEL_RGBAFLOAT ? layer->readParams.bufferAttribute : 0.0;
-  request.quality = quality;
-  request.mipLevel = level;
-  request.scale = std::ldexp(1.0, -level);
-  QzFrameRecord record{};
-  if (FAILED(stream->GetFrameInfo(frame, reinterpret_cast<const QzFrameRequest*>(&request), &record))) return 0;
-  const int32_t shift = FrameRead_ReductionShift(level, record.scale, quality);
-  const int32_t deliveredWidth = record.header.biWidth >> shift;
-  const int32_t deliveredHeight = std::abs(record.header.biHeight) >> shift;
+int32_t EventLayer_TakeSourceFrame(EventLayerRecord* layer, int32_t width, int32_t rows) {
+  if (!layer) return 0;
+  const SIZE media = layer->mediaSize;
   const SIZE unturned = IsQuarterTurn(layer->rotation) ? SIZE{media.cy, media.cx} : media;
   int32_t taken = 0;
-  while (taken < level && (unturned.cx >> (taken + 1)) >= deliveredWidth) ++taken;
-  if (taken == 0 || (unturned.cx >> taken) != deliveredWidth || (unturned.cy >> taken) != deliveredHeight) return 0;
-
-  layer->readParams.levelOfDetail = level;
-  RECT& s = layer->source;
-  s = RECT{s.left >> taken, s.top >> taken, s.right >> taken, s.bottom >> taken};
-  layer->mediaFieldOrder = 0;
+  for (int32_t s = 1; s <= layer->readParams.levelOfDetail; ++s)
+    if ((unturned.cx >> s) == width && (unturned.cy >> s) == rows) taken = s;
+  if (taken != layer->sourceHalvings) {
+    if (layer->sourceHalvings == 0) layer->fullSource = layer->source;
+    const RECT& f = layer->fullSource;
+    layer->source = RECT{f.left >> taken, f.top >> taken, f.right >> taken, f.bottom >> taken};
+    layer->sourceHalvings = taken;
+  }
   return taken;
 }

@@ -10,8 +10,6 @@
 
 #include <cstdint>
 
-#include "kernel/fileio/qzreadinterfaces.h"
-
 struct EventLayerRecord;
 struct QZVIDEOCONTEXTSETTINGS;
 
@@ -22,13 +20,18 @@ struct QZVIDEOCONTEXTSETTINGS;
 int32_t SourceLevel_Wanted(const RECT& source, const RECT& destination, int32_t quality, bool reducedPreview);
 
 // Chooses the layer's read level after its placement: the wanted level,
-// lowered until the media's sides divide by it, then what the stream says
-// it delivers at that level (its frame information) with what the read
-// reduces on its own at the quality. On a level above 0 the layer's read
-// parameters ask for it, its source rectangle is scaled onto the reduced
-// picture and an interlaced media counts as progressive (its fields are
-// averaged together). Layers whose picture is worked on in media pixels
-// before the fit (crops, shifts, stereo views, labels, media and early
-// effects, turned parts) stay at full size. Returns the level taken.
-int32_t EventLayer_ChooseReadLevel(EventLayerRecord* layer, IQzReadVideoStream* stream, int64_t frame,
-                                   const QZVIDEOCONTEXTSETTINGS* context, bool hasPixelEffects);
+// lowered until the media's sides divide by it, asked for by the layer's
+// read parameters. Layers whose picture is worked on in media pixels before
+// the fit (crops, shifts, stereo views, labels, media and event effects,
+// turned parts) read full size. The stream is not asked here (a question
+// would wait behind a decode of the same file): what it delivers is seen
+// when the frame comes (EventLayer_TakeSourceFrame). Returns the level.
+int32_t EventLayer_ChooseReadLevel(EventLayerRecord* layer, const QZVIDEOCONTEXTSETTINGS* context,
+                                   bool hasPixelEffects);
+
+// Fits the layer's source rectangle to the picture the read delivered: the
+// halvings (up to the level asked) that make the media's size the picture's
+// size, 0 for a full-size picture. A reduced picture has the source
+// rectangle scaled onto it (the same output positions) and its fields
+// averaged together, so it counts as progressive. Returns the halvings.
+int32_t EventLayer_TakeSourceFrame(EventLayerRecord* layer, int32_t width, int32_t rows);
