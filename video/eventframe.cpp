@@ -16,6 +16,7 @@
 #include "video/kernels.h"
 #include "video/sourceadjust.h"
 #include "video/sourceframe.h"
+#include "video/sourcelevel.h"
 #include "video/takelabel.h"
 
 namespace {
@@ -85,6 +86,8 @@ CImageBuffer* EventFrame_RenderSource(FrameRenderContext* ctx, IQzSurfaceFactory
     if (uncovered) *uncovered = 1;
     return Transparent(ctx, output);
   }
+  // A picture read reduced: the geometry onto it, its fields averaged.
+  if (EventLayer_TakeSourceFrame(layer, frame->GetWidth(), Rows(frame)) > 0) order = kFieldOrderProgressive;
   int32_t type = layer->mediaPixelType ? layer->mediaPixelType : ctx->pixelType;
   if (type == QZPIXEL_BGRA32_MASKS) type = QZPIXEL_BGRA32;
   const double gamma = type == QZPIXEL_RGBAFLOAT ? ctx->gamma : 0.0;

@@ -118,7 +118,9 @@ struct EventLayerRecord {
   ClipPolygon polygon;          // x, y, z, w, u, v, q per vertex
   double polygonValues[2];
   RECT destination;             // 18.14, top counted from the top row shown
-  RECT source;                  // 18.14, in media pixels
+  RECT source;                  // 18.14, in media pixels (in the picture's, read reduced)
+  RECT fullSource;              // the source rectangle in media pixels while `source` is reduced
+  int32_t sourceHalvings;       // the halvings the picture read came reduced by (0 full size)
   RECT mediaRegion;             // the part of the media the source frame holds, pixels
   SIZE fullMediaSize;
 };

@@ -16,6 +16,7 @@
 #include "video/layerplacement.h"
 #include "video/layerprepare.h"
 #include "video/sourceframe.h"
+#include "video/sourcelevel.h"
 
 namespace {
 
@@ -169,6 +170,7 @@ HRESULT EventLayer_Prepare(EventLayerRecord* layer, int32_t* perField, const QZV
 
   // Whole media onto the whole output.
   layer->source = RECT{0, 0, mediaSize.cx << kFixedShift, mediaSize.cy << kFixedShift};
+  layer->sourceHalvings = 0;
   layer->destination = RECT{0, 0, output.cx << kFixedShift, output.cy << kFixedShift};
   // The event's pan/crop: the part of the media shown, its turn and mask.
   if (IEventLayerPanCrop* panCrop = g_panCrop.load(); panCrop && video) panCrop->PrepareLayer(layer, event, time, output);
@@ -176,6 +178,14 @@ HRESULT EventLayer_Prepare(EventLayerRecord* layer, int32_t* perField, const QZV
   if (video)
     EventLayer_Place(layer, (event->video.switches & QZVIDEOSW_MAINTAIN_ASPECT) != 0, output,
                      context->format.pixelAspect);
+  // In a reduced preview the media is read reduced where nothing works on
+  // it in media pixels before its fit (effects before the fit do).
+  if (video) {
+    const bool pixelEffects =
+        !noCook && (VideoEffectChain_Count(event->video.fxChain) > 0 ||
+                    (take && take->media && VideoEffectChain_Count(take->media->fxChain) > 0));
+    EventLayer_ChooseReadLevel(layer, context, pixelEffects);
+  }
   if (mediaSize.cx != output.cx || mediaSize.cy != output.cy) {
     if (layer->mediaFieldOrder != 0) *perField = 1;
   }

@@ -232,8 +232,11 @@ HRESULT VideoStream_DrawToDib(IQzReadVideoStream* stream, int64_t position, cons
   const int32_t dw = header->biWidth, dh = std::abs(header->biHeight);
   Picture dst{*header, static_cast<BYTE*>(pixels ? pixels : QzDib_PackedBits(header)),
               stride ? stride : static_cast<int32_t>(QzDib_DefaultStride(header, 0))};
+  const bool quarter = rotation == 1 || rotation == 3;
+  const int32_t fw = quarter ? dh : dw, fh = quarter ? dw : dh;
+  // Read for the picture as it is drawn: into the turned DIB for a quarter turn.
   ReadFrame frame;
-  HRESULT hr = ReadReduced(stream, position, dw, dh, quality, stereo, &frame);
+  HRESULT hr = ReadReduced(stream, position, fw, fh, quality, stereo, &frame);
   if (FAILED(hr) || hr != S_OK) return hr;
   const QzFrameRecord& record = frame.record;
   // The extension given, else the frame's.
@@ -256,8 +259,6 @@ HRESULT VideoStream_DrawToDib(IQzReadVideoStream* stream, int64_t position, cons
     aspect *= 0.5;
   }
   src.header.biSizeImage = 0;
-  const bool quarter = rotation == 1 || rotation == 3;
-  const int32_t fw = quarter ? dh : dw, fh = quarter ? dw : dh;
   const RECT rect = FittedRect(src, aspect, fw, fh, destinationAspect);
   const double gamma = ext.reserved3;
   if (!quarter) hr = DrawUpright(dst, src, rect, background, quality, gamma, rotation == 2);

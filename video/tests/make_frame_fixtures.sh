@@ -41,6 +41,13 @@ ff -f lavfi -i "testsrc2=size=320x240:rate=30000/1001$numbers" -frames:v 100 -c:
    h264_2997.mp4
 for f in h264_25.mp4 h264_2997.mp4; do
   ff -i "$f" -map 0:v -fps_mode passthrough -vf "$Y" -f rawvideo -pix_fmt bgra "$f.bgra"
+  # At a half, a quarter and an eighth: ffmpeg's area average, which the
+  # system decoder's reduced conversion makes.
+  for d in 2 4 8; do
+    ff -i "$f" -map 0:v -fps_mode passthrough \
+       -vf "scale=$((320 / d)):$((240 / d)):in_color_matrix=bt601:in_range=full:out_range=full:flags=area+full_chroma_int+accurate_rnd+bitexact,format=bgra" \
+       -f rawvideo -pix_fmt bgra "$f.area$d.bgra"
+  done
 done
 
 # A numbered PNG run and a still.

@@ -30,12 +30,16 @@ struct FrameCase {
   int width, height;
   int64_t frames;
   bool ownDecoder;      // our own decoder: the engine's frame equals the reader's own delivery
+  // The stream delivers a reduced frame itself, averaged in YCbCr before its
+  // conversion: at a level it is ffmpeg's area scaling (file.areaN.bgra), not
+  // its full frame averaged in RGB.
+  bool reducesItself = false;
 };
 
 const FrameCase kCases[] = {
     {L"dv625.avi", 0, L"dv625.avi.bgra", 720, 576, 50, true},
-    {L"h264_25.mp4", 0, L"h264_25.mp4.bgra", 320, 240, 100, false},
-    {L"h264_2997.mp4", 0, L"h264_2997.mp4.bgra", 320, 240, 100, false},
+    {L"h264_25.mp4", 0, L"h264_25.mp4.bgra", 320, 240, 100, false, true},
+    {L"h264_2997.mp4", 0, L"h264_2997.mp4.bgra", 320, 240, 100, false, true},
     {L"seq\\f0001.png", 30, L"seq.bgra", 160, 120, 30, false},
     {L"still.png", 0, L"still.png.bgra", 96, 60, 1, false},
 };
@@ -83,6 +87,16 @@ class EngineFrames : public ::testing::TestWithParam<FrameCase> {
     const FrameCase& c = GetParam();
     return ref_.data() + size_t(n) * c.width * c.height * 4;
   }
+  // Frame n of ffmpeg's area scaling at the level.
+  std::vector<uint8_t> AreaRef(int64_t n, int32_t level) {
+    const FrameCase& c = GetParam();
+    std::vector<uint8_t>& all = area_[level];
+    if (all.empty())
+      all = frametest::ReadAll(Fixture(std::wstring(c.file) + L".area" + std::to_wstring(1 << level) + L".bgra"));
+    const size_t bytes = size_t(c.width >> level) * (c.height >> level) * 4;
+    if (all.size() < bytes * size_t(n + 1)) return {};
+    return std::vector<uint8_t>(all.begin() + ptrdiff_t(bytes * n), all.begin() + ptrdiff_t(bytes * (n + 1)));
+  }
   // Reads frame n at the level and checks it against ffmpeg's (reduced the same way).
   void Check(int64_t n, int32_t level, uint32_t seed, double* worst) {
     const FrameCase& c = GetParam();
@@ -96,8 +110,10 @@ class EngineFrames : public ::testing::TestWithParam<FrameCase> {
     ASSERT_EQ(frame->GetPixelType(), kBgra);
     ASSERT_EQ(frame->GetWidth(), c.width >> level);
     ASSERT_EQ(std::abs(frame->GetHeight()), c.height >> level);
-    const std::vector<uint8_t> want = level ? Reduced(Ref(n), c.width, c.height, level)
-                                            : std::vector<uint8_t>(Ref(n), Ref(n) + size_t(c.width) * c.height * 4);
+    const std::vector<uint8_t> want = level == 0 ? std::vector<uint8_t>(Ref(n), Ref(n) + size_t(c.width) * c.height * 4)
+                                      : c.reducesItself ? AreaRef(n, level)
+                                                        : Reduced(Ref(n), c.width, c.height, level);
+    ASSERT_FALSE(want.empty()) << Name(c) << ": no reference at level " << level;
     const double psnr = frametest::PsnrAgainst(frame, want.data());
     *worst = std::min(*worst, psnr);
     EXPECT_GE(psnr, kMinPsnr) << Name(c) << " seed " << seed << " frame " << n << " level " << level;
@@ -134,6 +150,7 @@ class EngineFrames : public ::testing::TestWithParam<FrameCase> {
   CImageBufferPool* pool_ = nullptr;
   IQzReadVideoStream* stream_ = nullptr;
   std::vector<uint8_t> ref_;
+  std::vector<uint8_t> area_[4];  // the area-scaled frames by level, read when first wanted
 };
 
 TEST_P(EngineFrames, RandomTimesAtEveryLevelMatchThePeer) {

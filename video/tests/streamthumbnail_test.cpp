@@ -114,7 +114,11 @@ TEST_F(Thumbnails, TheFrameIsAskedForAtItsLevelAndFittedCentred) {
 }
 
 TEST_F(Thumbnails, ThePictureIsTheFrameAsked) {
-  // Half size: each pixel one of the 2 x 2 it stands for.
+  // Half size: the frame read at half its size, the stream averaging each
+  // 2 x 2 down as ffmpeg's area scaling does, and not a neighbour's.
+  const std::vector<uint8_t> area = frametest::ReadAll(Fixture(L"h264_25.mp4.area2.bgra"));
+  constexpr size_t kHalfBytes = size_t(160) * 120 * 4;
+  ASSERT_GE(area.size(), 44 * kHalfBytes);
   Dib half(160, 120);
   ASSERT_EQ(Draw(&half, 42, 3, 0, nullptr), S_OK);
   double se[3] = {0, 0, 0};
@@ -123,13 +127,8 @@ TEST_F(Thumbnails, ThePictureIsTheFrameAsked) {
     for (int y = 0; y < 120; ++y)
       for (int x = 0; x < 160; ++x)
         for (int c = 0; c < 3; ++c) {
-          double best = 1e9;
-          for (int j = 0; j < 2; ++j)
-            for (int i = 0; i < 2; ++i) {
-              const double d = double(half.Pixel(x, y)[c]) - Ref(n, 2 * x + i, 2 * y + j)[c];
-              best = std::min(best, d * d);
-            }
-          sum += best;
+          const double d = double(half.Pixel(x, y)[c]) - area[size_t(n) * kHalfBytes + (size_t(y) * 160 + x) * 4 + c];
+          sum += d * d;
         }
     se[n - 41] = sum;
   }

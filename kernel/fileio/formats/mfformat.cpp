@@ -40,6 +40,10 @@ class MfSource final : public QzDecodedSource {
   HRESULT ReadVideoFrameRows(int stream, int64_t frame, uint8_t* top, ptrdiff_t pitch, size_t bytes) override {
     return reader_.ReadVideoFrame(stream, frame, top, bytes, pitch);
   }
+  HRESULT ReadVideoFrameReduced(int stream, int64_t frame, int shift, uint8_t* top, ptrdiff_t pitch,
+                                size_t bytes) override {
+    return reader_.ReadVideoFrame(stream, frame, top, bytes, pitch, shift);
+  }
   HRESULT PrepareVideoFrame(int stream, int64_t frame, int64_t dueIn) override {
     return reader_.PrepareVideoPlace(stream, frame, dueIn);
   }

@@ -33,6 +33,14 @@ class QzDecodedSource {
                                      size_t /*bytes*/) {
     return E_NOTIMPL;
   }
+  // The picture reduced `shift` halvings (1 to 3), (width >> shift) x
+  // (height >> shift), each pixel the average of the area it covers, written
+  // as ReadVideoFrameRows writes; E_NOTIMPL for a source that cannot (the
+  // stream then reduces the full picture itself).
+  virtual HRESULT ReadVideoFrameReduced(int /*stream*/, int64_t /*frame*/, int /*shift*/, uint8_t* /*top*/,
+                                        ptrdiff_t /*pitch*/, size_t /*bytes*/) {
+    return E_NOTIMPL;
+  }
   // Starts making frame `frame` of a video stream quick to read for a read
   // `dueIn` 100-ns units from now (returns at once); S_FALSE where nothing is
   // needed, as for a decoder that reads any frame at once.

@@ -1,5 +1,8 @@
 // The audio and video streams of QzDecodedFile: decoded samples in the
-// stream's layout, and decoded pictures turned into bottom-up RGB rows.
+// stream's layout, and decoded pictures turned into bottom-up RGB rows, at
+// full size or at the reduction a frame request's scale asks for.
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -8,9 +11,20 @@
 #include "kernel/fileio/qzreadvideoplaces.h"
 #include "kernel/fileio/readers/decodedfile.h"
 #include "kernel/fileio/readers/readstreamcom.h"
+#include "kernel/fileio/systemdecoders/yuvtobgra.h"
 #include "kernel/vocabulary/results.h"
 
 namespace {
+
+// The halvings a request's scale asks for: 1 to 3 for a scale of 1/2 to 1/8
+// (the nearest), 0 for none (a scale of 0, or 1 or more), and no more than
+// leave the picture a pixel each way.
+int ReduceShiftFor(const QzFrameRequest* request, int width, int height) {
+  if (!request || !(request->scale > 0.0) || request->scale >= 1.0) return 0;
+  int shift = std::clamp(static_cast<int>(std::lround(-std::log2(request->scale))), 0, kQzYuvMaxReduceShift);
+  while (shift > 0 && ((width >> shift) < 1 || (height >> shift) < 1)) --shift;
+  return shift;
+}
 
 class DecodedAudio final : public QzReadAudioStreamCom<QzDecodedStreamBase, QzDecodedFile> {
  public:
@@ -130,7 +144,7 @@ class DecodedVideo final : public QzReadVideoStreamCom<QzDecodedStreamBase, QzDe
     if (frame < 0) return E_INVALIDARG;
     const int bits = QzDecodedVideo_BitCountFor(request);
     if (!bits) return E_INVALIDARG;
-    Describe(frame, bits, record);
+    Describe(frame, bits, ReduceShiftFor(request, i->width, i->height), record);
     return PastEnd(*i, frame) ? S_FALSE : S_OK;
   }
   HRESULT STDMETHODCALLTYPE ReadFrame(int64_t frame, const QzFrameRequest* request, _qzmemorytoken buffer,
@@ -144,18 +158,23 @@ class DecodedVideo final : public QzReadVideoStreamCom<QzDecodedStreamBase, QzDe
     if (PastEnd(*i, frame)) return S_FALSE;
     const int bits = QzDecodedVideo_BitCountFor(request);
     if (!bits) return E_INVALIDARG;
+    const int shift = ReduceShiftFor(request, i->width, i->height);
+    const int width = i->width >> shift, height = i->height >> shift;
     QzFrameRecord described;
-    Describe(frame, bits, &described);
+    Describe(frame, bits, shift, &described);
     CMappingOfQzMemoryToken mapping(buffer, QZTOKEN_ACCESS_WRITE);
     uint8_t* out = static_cast<uint8_t*>(mapping.Pointer());
     if (!out) return E_FAIL;
     if (mapping.DataSize() < static_cast<long>(described.imageSize)) return E_INVALIDARG;
     // A decoder that writes rows where they are asked fills the caller's
     // bottom-up picture at once.
-    if (bits == 32 && !file_->IsStill() && described.stride == uint32_t(i->width) * 4) {
-      const HRESULT direct = file_->Source()->ReadVideoFrameRows(
-          index_, frame, out + size_t(described.stride) * (i->height - 1), -ptrdiff_t(described.stride),
-          size_t(described.imageSize));
+    if (bits == 32 && !file_->IsStill() && described.stride == uint32_t(width) * 4) {
+      uint8_t* top = out + size_t(described.stride) * (height - 1);
+      const HRESULT direct =
+          shift ? file_->Source()->ReadVideoFrameReduced(index_, frame, shift, top, -ptrdiff_t(described.stride),
+                                                         size_t(described.imageSize))
+                : file_->Source()->ReadVideoFrameRows(index_, frame, top, -ptrdiff_t(described.stride),
+                                                      size_t(described.imageSize));
       if (direct != E_NOTIMPL) {
         if (direct != S_OK) return FAILED(direct) ? direct : S_FALSE;
         if (record) *record = described;
@@ -172,7 +191,8 @@ class DecodedVideo final : public QzReadVideoStreamCom<QzDecodedStreamBase, QzDe
     // A still answers every frame with its one picture.
     HRESULT hr = file_->Source()->ReadVideoFrame(index_, file_->IsStill() ? 0 : frame, picture_.data(), topDownBytes);
     if (hr != S_OK) return FAILED(hr) ? hr : S_FALSE;
-    ToBottomUp(*i, bits, described.stride, out);
+    if (shift) ReduceToBottomUp(*i, bits, shift, described.stride, out);
+    else ToBottomUp(*i, bits, described.stride, out);
     if (record) *record = described;
     if (written) *written = static_cast<int32_t>(described.imageSize);
     return S_OK;
@@ -191,16 +211,45 @@ class DecodedVideo final : public QzReadVideoStreamCom<QzDecodedStreamBase, QzDe
   }
   bool PastEnd(const QzDecodedStreamInfo& i, int64_t frame) const { return !file_->IsStill() && frame >= i.length; }
 
-  void Describe(int64_t frame, int bits, QzFrameRecord* record) const {
+  void Describe(int64_t frame, int bits, int shift, QzFrameRecord* record) const {
     _QZFILESTREAMFORMATINFOv2 own{};
     file_->FillDeliveredFormat(index_, QzSampleLayout::Float32, bits, &own);
     std::memset(record, 0, sizeof(*record));
     record->frame = frame;
-    record->scale = 1.0;
+    record->scale = std::ldexp(1.0, -shift);
     record->extension = own.extension.video;
     record->header = own.format.header;
     record->imageSize = own.format.header.biSizeImage;
     record->stride = QzFrameStride(bits, own.format.header.biWidth);
+    if (shift) {
+      BITMAPINFOHEADER& h = record->header;
+      h.biWidth >>= shift;
+      h.biHeight = h.biHeight < 0 ? -((-h.biHeight) >> shift) : h.biHeight >> shift;
+      record->stride = QzFrameStride(bits, h.biWidth);
+      h.biSizeImage = record->stride * static_cast<uint32_t>(std::abs(h.biHeight));
+      record->imageSize = h.biSizeImage;
+    }
+  }
+
+  // The decoder's full picture averaged down `shift` halvings (each pixel
+  // the mean of the square it covers, rounded) into bottom-up rows.
+  void ReduceToBottomUp(const QzDecodedStreamInfo& i, int bits, int shift, uint32_t stride, uint8_t* out) const {
+    const int factor = 1 << shift, width = i.width >> shift, height = i.height >> shift;
+    const size_t row = size_t(i.width) * 4;
+    const int area = factor * factor, half = area / 2;
+    for (int y = 0; y < height; ++y) {
+      uint8_t* dst = out + size_t(height - 1 - y) * stride;
+      const uint8_t* band = picture_.data() + size_t(y) * factor * row;
+      for (int x = 0; x < width; ++x, dst += bits / 8) {
+        int sum[4] = {};
+        for (int r = 0; r < factor; ++r) {
+          const uint8_t* p = band + size_t(r) * row + size_t(x) * factor * 4;
+          for (int k = 0; k < factor; ++k, p += 4)
+            for (int c = 0; c < 4; ++c) sum[c] += p[c];
+        }
+        for (int c = 0; c < bits / 8; ++c) dst[c] = static_cast<uint8_t>((sum[c] + half) >> (2 * shift));
+      }
+    }
   }
 
   void ToBottomUp(const QzDecodedStreamInfo& i, int bits, uint32_t stride, uint8_t* out) const {

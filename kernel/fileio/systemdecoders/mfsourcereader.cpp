@@ -515,7 +515,8 @@ QzMfSourceReader::VideoCursorEntry* QzMfSourceReader::CursorFor(Stream& s, int64
   return nullptr;
 }
 
-HRESULT QzMfSourceReader::ReadVideoFrame(int stream, int64_t frame, uint8_t* bgra, size_t bytes, ptrdiff_t pitch) {
+HRESULT QzMfSourceReader::ReadVideoFrame(int stream, int64_t frame, uint8_t* bgra, size_t bytes, ptrdiff_t pitch,
+                                         int shift) {
   QzComScope com;
   Lock lock(&lock_);
   if (stream < 0 || stream >= static_cast<int>(streams_.size())) return E_INVALIDARG;
@@ -543,7 +544,7 @@ HRESULT QzMfSourceReader::ReadVideoFrame(int stream, int64_t frame, uint8_t* bgr
     WithoutLock(&lock_, [&] {
       const int64_t seeks = QzMfVideoCursor_ThreadSeekCount();
       try {
-        hr = cursor->ReadFrame(frame, bgra, bytes, pitch);
+        hr = cursor->ReadFrame(frame, bgra, bytes, pitch, shift);
       } catch (const std::bad_alloc&) {
         hr = E_OUTOFMEMORY;
       }

@@ -79,7 +79,9 @@ class QzMfSourceReader {
   // read for kQzIdleCursorReads reads of its stream is closed.
   // `pitch` 0 writes top-down rows of width x 4 bytes; another pitch (negative
   // for bottom-up) writes the rows that far apart from `bgra`, the top row.
-  HRESULT ReadVideoFrame(int stream, int64_t frame, uint8_t* bgra, size_t bytes, ptrdiff_t pitch = 0);
+  // `shift` 1 to 3 writes the picture reduced that many halvings (see
+  // QzMfVideoCursor::ReadFrame), rows of (width >> shift) x 4 bytes.
+  HRESULT ReadVideoFrame(int stream, int64_t frame, uint8_t* bgra, size_t bytes, ptrdiff_t pitch = 0, int shift = 0);
   // At most `limit` decoders a video stream (kQzVideoCursorLimit unless
   // set; at least 1: one decoder that seeks between every place read).
   void SetVideoCursorLimit(int limit);

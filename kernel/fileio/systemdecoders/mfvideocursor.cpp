@@ -238,7 +238,7 @@ HRESULT QzMfVideoCursor::DecodeUpTo(int64_t frame) {
   return held_.sample ? S_OK : MF_E_END_OF_STREAM;
 }
 
-HRESULT QzMfVideoCursor::Convert(IMFSample* sample, uint8_t* bgra, ptrdiff_t outPitch) {
+HRESULT QzMfVideoCursor::Convert(IMFSample* sample, uint8_t* bgra, ptrdiff_t outPitch, int shift) {
   ComPtr<IMFMediaBuffer> buffer;
   HRESULT hr = sample->ConvertToContiguousBuffer(&buffer);
   if (FAILED(hr)) return hr;
@@ -273,7 +273,7 @@ HRESULT QzMfVideoCursor::Convert(IMFSample* sample, uint8_t* bgra, ptrdiff_t out
   const bool enough = length >= needed && pitch >= planeWidth_ * (layout_ == PixelLayout::Yuy2 ? 2 : 1);
   if (enough) {
     if (layout_ == PixelLayout::Yuy2) {
-      QzYuy2ToBgra(data, pitch, info_.width, info_.height, coding_, bgra, outPitch);
+      QzYuy2ToBgraReduced(data, pitch, info_.width, info_.height, shift, coding_, bgra, outPitch);
     } else {
       QzYuv420Planes planes;
       planes.y = data;
@@ -290,7 +290,7 @@ HRESULT QzMfVideoCursor::Convert(IMFSample* sample, uint8_t* bgra, ptrdiff_t out
         planes.cr = layout_ == PixelLayout::I420 ? second : chroma;
         planes.chromaPitch = pitch / 2;
       }
-      QzYuv420ToBgra(planes, info_.width, info_.height, coding_, bgra, outPitch);
+      QzYuv420ToBgraReduced(planes, info_.width, info_.height, shift, coding_, bgra, outPitch);
     }
   }
   if (locked2D) twoD->Unlock2D();
@@ -298,10 +298,13 @@ HRESULT QzMfVideoCursor::Convert(IMFSample* sample, uint8_t* bgra, ptrdiff_t out
   return enough ? S_OK : MF_E_INVALID_STREAM_DATA;
 }
 
-HRESULT QzMfVideoCursor::ReadFrame(int64_t frame, uint8_t* bgra, size_t bytes, ptrdiff_t pitch) {
-  const ptrdiff_t row = ptrdiff_t(info_.width) * 4;
+HRESULT QzMfVideoCursor::ReadFrame(int64_t frame, uint8_t* bgra, size_t bytes, ptrdiff_t pitch, int shift) {
+  if (shift < 0 || shift > kQzYuvMaxReduceShift) return E_INVALIDARG;
+  const int width = info_.width >> shift, height = info_.height >> shift;
+  if (width <= 0 || height <= 0) return E_INVALIDARG;
+  const ptrdiff_t row = ptrdiff_t(width) * 4;
   if (pitch == 0) pitch = row;
-  if (frame < 0 || !bgra || bytes < QzBgraFrameBytes(info_.width, info_.height)) return E_INVALIDARG;
+  if (frame < 0 || !bgra || bytes < QzBgraFrameBytes(width, height)) return E_INVALIDARG;
   if ((pitch > 0 ? pitch : -pitch) < row) return E_INVALIDARG;
   if (frame >= info_.length) return S_FALSE;
   HRESULT hr = EnsureReader();
@@ -315,7 +318,7 @@ HRESULT QzMfVideoCursor::ReadFrame(int64_t frame, uint8_t* bgra, size_t bytes, p
   // Straight into the caller's picture: a frame read again is converted again
   // from the picture still held, which costs less over a play than copying
   // every frame out of a converted copy.
-  hr = Convert(held_.sample.Get(), bgra, pitch);
+  hr = Convert(held_.sample.Get(), bgra, pitch, shift);
   convertedFrame_ = SUCCEEDED(hr) ? frame : -1;
   return hr;
 }

@@ -36,8 +36,10 @@ class QzMfVideoCursor {
 
   // Frame `frame` as top-down BGRA rows of width x 4 bytes into `bgra` (at
   // least QzBgraFrameBytes). S_FALSE, nothing written, for a frame past the end.
-  // `pitch` as QzMfSourceReader::ReadVideoFrame has it.
-  HRESULT ReadFrame(int64_t frame, uint8_t* bgra, size_t bytes, ptrdiff_t pitch = 0);
+  // `pitch` as QzMfSourceReader::ReadVideoFrame has it. A `shift` of 1 to 3
+  // converts the picture straight at (width >> shift) x (height >> shift),
+  // each pixel the average of the area it covers (QzYuv420ToBgraReduced).
+  HRESULT ReadFrame(int64_t frame, uint8_t* bgra, size_t bytes, ptrdiff_t pitch = 0, int shift = 0);
   // How many pictures this cursor decodes to deliver `frame` from where it
   // stands (0 for the frame it delivered last or holds), or -1 when it
   // would seek: what a reader with several cursors on one stream picks by.
@@ -67,7 +69,7 @@ class QzMfVideoCursor {
   HRESULT SeekBefore(int64_t frame);
   HRESULT Pull(QzMfSample* sample);
   HRESULT DecodeUpTo(int64_t frame);
-  HRESULT Convert(IMFSample* sample, uint8_t* bgra, ptrdiff_t outPitch);
+  HRESULT Convert(IMFSample* sample, uint8_t* bgra, ptrdiff_t outPitch, int shift);
   int64_t FrameOf(int64_t time) const;
   int64_t TimeOf(int64_t frame) const;
   bool WorthDecodingForward(int64_t frame) const;

@@ -336,6 +336,87 @@ double Interpolated(int i, int n, int factor, Sample sample) {
   return sum;
 }
 
+// A picture to be reduced: where its samples lie, and how many luma samples
+// across and down one chroma sample covers.
+struct ReducedSource {
+  const uint8_t* luma;
+  ptrdiff_t lumaPitch;
+  int lumaStep;
+  const uint8_t* cb;
+  const uint8_t* cr;
+  ptrdiff_t chromaPitch;
+  int chromaStep;
+  int chromaAcross;
+  int chromaDown;
+};
+
+// The box sums of one output row: luma over factor x factor samples, chroma
+// over the samples covering the same area.
+void SumReducedRow(const ReducedSource& s, int row, int factor, int outWidth, int* y, int* cb, int* cr) {
+  const int across = factor / s.chromaAcross, down = factor / s.chromaDown;
+  std::fill(y, y + outWidth, 0);
+  std::fill(cb, cb + outWidth, 0);
+  std::fill(cr, cr + outWidth, 0);
+  for (int r = 0; r < factor; ++r) {
+    const uint8_t* line = s.luma + s.lumaPitch * (ptrdiff_t(row) * factor + r);
+    for (int x = 0; x < outWidth; ++x) {
+      const uint8_t* p = line + ptrdiff_t(x) * factor * s.lumaStep;
+      int sum = 0;
+      for (int i = 0; i < factor; ++i) sum += p[ptrdiff_t(i) * s.lumaStep];
+      y[x] += sum;
+    }
+  }
+  for (int r = 0; r < down; ++r) {
+    const ptrdiff_t offset = s.chromaPitch * (ptrdiff_t(row) * down + r);
+    const uint8_t *u = s.cb + offset, *v = s.cr + offset;
+    for (int x = 0; x < outWidth; ++x) {
+      int su = 0, sv = 0;
+      for (int i = 0; i < across; ++i) {
+        const ptrdiff_t at = ptrdiff_t(x * across + i) * s.chromaStep;
+        su += u[at];
+        sv += v[at];
+      }
+      cb[x] += su;
+      cr[x] += sv;
+    }
+  }
+}
+
+// Each output pixel from its averages, held with kChromaBits fraction bits,
+// in the fixed point of StoreRowPlain.
+void ConvertReduced(const ReducedSource& s, int width, int height, int shift, const QzYuvConversion& conversion,
+                    uint8_t* bgra, ptrdiff_t bgraPitch) {
+  const int factor = 1 << shift;
+  const int outWidth = width >> shift, outHeight = height >> shift;
+  if (outWidth <= 0 || outHeight <= 0) return;
+  const FixedCoefficients k = FixedFor(conversion);
+  constexpr int half = 1 << (kSumBits - 1);
+  const int black = ((k.outBlack << kCoefficientBits) - k.luma * k.inBlack) << kChromaBits;
+  const int lumaShift = 2 * shift;
+  const int chromaShift = lumaShift - (s.chromaAcross == 2 ? 1 : 2) - (s.chromaDown == 2 ? 1 : 0);
+  std::vector<int> sums(size_t(outWidth) * 3);
+  int *y = sums.data(), *cb = y + outWidth, *cr = cb + outWidth;
+  for (int row = 0; row < outHeight; ++row) {
+    SumReducedRow(s, row, factor, outWidth, y, cb, cr);
+    uint8_t* out = bgra + bgraPitch * row;
+    for (int x = 0; x < outWidth; ++x) {
+      const int l16 = ((y[x] << kChromaBits) + (1 << lumaShift >> 1)) >> lumaShift;
+      const int u = (((cb[x] << kChromaBits) + (1 << chromaShift >> 1)) >> chromaShift) - kChromaZero16;
+      const int v = (((cr[x] << kChromaBits) + (1 << chromaShift >> 1)) >> chromaShift) - kChromaZero16;
+      const int luma = k.luma * l16 + black;
+      uint8_t* p = out + x * 4;
+      p[0] = Clamp8((luma + k.cbToBlue * u + half) >> kSumBits);
+      p[1] = Clamp8((luma + k.cbToGreen * u + k.crToGreen * v + half) >> kSumBits);
+      p[2] = Clamp8((luma + k.crToRed * v + half) >> kSumBits);
+      p[3] = kOpaque;
+    }
+  }
+}
+
+ReducedSource Reduced420(const QzYuv420Planes& p) {
+  return ReducedSource{p.y, p.yPitch, 1, p.cb, p.cr, p.chromaPitch, p.chromaStep, 2, 2};
+}
+
 }  // namespace
 
 void QzYuv420ToBgra(const QzYuv420Planes& p, int width, int height, const QzYuvConversion& conversion, uint8_t* bgra,
@@ -394,3 +475,40 @@ void QzYuv411ToBgraReference(const QzYuv411Planes& p, int width, int height, con
                      bgra + bgraPitch * row + ptrdiff_t(x) * 4);
 }
 bool QzYuvToBgra_SetVectorRows(bool on) { return g_vectorRows.exchange(on); }
+
+void QzYuv420ToBgraReduced(const QzYuv420Planes& p, int width, int height, int shift,
+                           const QzYuvConversion& conversion, uint8_t* bgra, ptrdiff_t bgraPitch) {
+  if (shift <= 0) return QzYuv420ToBgra(p, width, height, conversion, bgra, bgraPitch);
+  if (!p.y || !p.cb || !p.cr || !bgra || width <= 0 || height <= 0 || shift > kQzYuvMaxReduceShift) return;
+  ConvertReduced(Reduced420(p), width, height, shift, conversion, bgra, bgraPitch);
+}
+
+void QzYuy2ToBgraReduced(const uint8_t* yuy2, ptrdiff_t pitch, int width, int height, int shift,
+                         const QzYuvConversion& conversion, uint8_t* bgra, ptrdiff_t bgraPitch) {
+  if (shift <= 0) return QzYuy2ToBgra(yuy2, pitch, width, height, conversion, bgra, bgraPitch);
+  if (!yuy2 || !bgra || width <= 0 || height <= 0 || shift > kQzYuvMaxReduceShift) return;
+  ConvertReduced(ReducedSource{yuy2, pitch, 2, yuy2 + 1, yuy2 + 3, pitch, 4, 2, 1}, width, height, shift, conversion,
+                 bgra, bgraPitch);
+}
+
+void QzYuv420ToBgraReducedReference(const QzYuv420Planes& p, int width, int height, int shift,
+                                    const QzYuvConversion& conversion, uint8_t* bgra, ptrdiff_t bgraPitch) {
+  if (!p.y || !p.cb || !p.cr || !bgra || width <= 0 || height <= 0 || shift < 1 || shift > kQzYuvMaxReduceShift)
+    return;
+  const RealCoefficients c = RealFor(conversion);
+  const int factor = 1 << shift, chroma = factor / 2;
+  for (int row = 0; row < (height >> shift); ++row)
+    for (int x = 0; x < (width >> shift); ++x) {
+      double y = 0, u = 0, v = 0;
+      for (int r = 0; r < factor; ++r)
+        for (int i = 0; i < factor; ++i) y += p.y[p.yPitch * (row * factor + r) + x * factor + i];
+      for (int r = 0; r < chroma; ++r)
+        for (int i = 0; i < chroma; ++i) {
+          const ptrdiff_t at = p.chromaPitch * (row * chroma + r) + ptrdiff_t(x * chroma + i) * p.chromaStep;
+          u += p.cb[at];
+          v += p.cr[at];
+        }
+      ReferencePixel(y / (factor * factor), u / (chroma * chroma), v / (chroma * chroma), c,
+                     bgra + bgraPitch * row + ptrdiff_t(x) * 4);
+    }
+}

@@ -63,6 +63,24 @@ void QzYuv411ToBgraReference(const QzYuv411Planes& planes, int width, int height
 // One pixel of a picture whose chroma is the same everywhere.
 void QzYuvPixelToBgraReference(int y, int cb, int cr, const QzYuvConversion& conversion, uint8_t bgra[4]);
 
+// The same pictures converted straight at a reduced size: width >> shift by
+// height >> shift pixels (shift 1 to 3: half, quarter, eighth), each the
+// average of the 2^shift by 2^shift luma samples it covers and of the chroma
+// samples covering the same area (a box filter, chroma sited as above:
+// centred between the luma samples it covers), converted once. Shift 0 is
+// the full-size conversion.
+void QzYuv420ToBgraReduced(const QzYuv420Planes& planes, int width, int height, int shift,
+                           const QzYuvConversion& conversion, uint8_t* bgra, ptrdiff_t bgraPitch);
+void QzYuy2ToBgraReduced(const uint8_t* yuy2, ptrdiff_t pitch, int width, int height, int shift,
+                         const QzYuvConversion& conversion, uint8_t* bgra, ptrdiff_t bgraPitch);
+// The reduced 4:2:0 conversion in floating point (averages and matrix in
+// doubles, one rounding at the end): the converter agrees with it to within
+// one code value.
+void QzYuv420ToBgraReducedReference(const QzYuv420Planes& planes, int width, int height, int shift,
+                                    const QzYuvConversion& conversion, uint8_t* bgra, ptrdiff_t bgraPitch);
+// The deepest reduction the converters make.
+constexpr int kQzYuvMaxReduceShift = 3;
+
 // The converters' row loops in SSE2 (the default) or their plain versions:
 // the same bytes either way. Returns the previous choice.
 bool QzYuvToBgra_SetVectorRows(bool on);

@@ -4,6 +4,10 @@
 // to Clipboard clicked: the clipboard holds the frame the engine composited
 // at half the project's size (made square pixels), and it is ffmpeg's decode
 // of the clip scaled to that size by its area average (and not a later frame's).
+// A 1080p H.264 clip in the same project at half and at quarter size is read
+// reduced (the system decoder's picture converted straight at a quarter or
+// an eighth of its size) and shows the same: ffmpeg's decode scaled into the
+// frame between its bars.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -29,6 +33,7 @@ namespace {
 constexpr int kProjectWidth = 720, kProjectHeight = 480;  // the NTSC project a DV clip opens in
 constexpr double kNtscPixelAspect = 0.9091;
 constexpr double kMinPsnr = 35.0;
+constexpr double kMinHalfHdPsnr = 38.0, kMinQuarterHdPsnr = 23.0;
 
 std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
@@ -58,14 +63,17 @@ bool ClipboardRgb(int* width, int* height, std::vector<uint8_t>* rgb) {
 
 // ffmpeg's decode of frame `frame` scaled to width x height by its area
 // average, as R, G, B bytes.
+// A picture of another shape is fitted inside, centred between black bars.
 std::vector<uint8_t> ScaledDecode(const std::wstring& file, int frame, int width, int height,
-                                  const std::wstring& work) {
+                                  const std::wstring& work, bool fitted = false) {
   const std::wstring raw = work + L"scaled.rgb";
   DeleteFileW(raw.c_str());
+  const std::string size = std::to_string(width) + ":" + std::to_string(height);
   RunHostProgram("ffmpeg",
                  {"-hide_banner", "-nostdin", "-v", "error", "-i", UnixPath(file), "-vf",
-                  "select='eq(n," + std::to_string(frame) + ")',scale=" + std::to_string(width) + ":" +
-                      std::to_string(height) + ":flags=area+accurate_rnd",
+                  "select='eq(n," + std::to_string(frame) + ")',scale=" + size +
+                      (fitted ? ":force_original_aspect_ratio=decrease" : "") + ":flags=area+accurate_rnd" +
+                      (fitted ? ",pad=" + size + ":-1:-1:black" : ""),
                   "-frames:v", "1", "-f", "rawvideo", "-pix_fmt", "rgb24", UnixPath(raw)},
                  work);
   std::ifstream in(raw.c_str(), std::ios::binary);
@@ -77,6 +85,13 @@ double Psnr(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
   double se = 0;
   for (size_t i = 0; i < a.size(); ++i) se += (double(a[i]) - b[i]) * (double(a[i]) - b[i]);
   return se == 0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 * double(a.size()) / se);
+}
+
+// Rows [first, last) of an R, G, B picture `width` pixels wide.
+std::vector<uint8_t> Rows(const std::vector<uint8_t>& rgb, int width, int first, int last) {
+  const size_t row = size_t(width) * 3;
+  if (rgb.size() < row * size_t(last)) return {};
+  return std::vector<uint8_t>(rgb.begin() + ptrdiff_t(row * first), rgb.begin() + ptrdiff_t(row * last));
 }
 
 HWND FindDescendant(HWND parent, const wchar_t* className) {
@@ -104,11 +119,29 @@ POINT ButtonCentre(RunningProgram& program, HWND toolbar, int command) {
   return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
 }
 
-TEST(PreviewSizeJourney, AHalfSizePreviewIsCompositedAtHalfSizeAndIsFfmpegsScaledDecode) {
-  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
-  const std::wstring work = WorkFolder(L"PreviewHalfSize");
-  const std::wstring clip = MediaFolder() + L"render_ntsc.dv";
+// A clip opened on the command line, the preview's quality and size chosen
+// from the toolbar's Quality button (its third quality, Good, then `sizeDowns`
+// steps down its sizes: 2 Half, 3 Quarter), and the snapshot the preview
+// copies compared with ffmpeg's decode scaled to its size: frame 0 and not
+// frame 5. A `fitted` clip of another shape is compared on the middle half
+// of its rows, inside the bars.
+struct SizeCase {
+  const char* name;
+  const wchar_t* clip;
+  int sizeDowns;
+  int divisor;
+  bool fitted;
+  double minPsnr;
+};
+
+void CheckPreviewSize(const SizeCase& c) {
+  const std::wstring work = WorkFolder(L"PreviewSize");
+  const std::wstring clip = MediaFolder() + c.clip;
   RunningProgram program;
+  // The clip's compressed sound gets its audio proxy built: its notice is answered.
+  program.AnswerBoxes([](const std::wstring& text) {
+    return text.find(L"audio proxy") != std::wstring::npos ? IDOK : text.find(L"Save") != std::wstring::npos ? IDNO : 0;
+  });
   ASSERT_TRUE(program.Start(Quoted(clip))) << program.Failure();
   ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
   ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
@@ -119,40 +152,57 @@ TEST(PreviewSizeJourney, AHalfSizePreviewIsCompositedAtHalfSizeAndIsFfmpegsScale
   HWND toolbar = FindDescendant(host, TOOLBARCLASSNAMEW);
   ASSERT_NE(toolbar, nullptr);
   // Quality: the button clicked, then down the menu to its third quality,
-  // into its sizes and down to Half, as the preview's own test types it.
+  // into its sizes and down to the size, as the preview's own test types it.
   program.Click(toolbar, ButtonCentre(program, toolbar, kPreviewCmdQuality));
   program.PressKeysHere({VK_DOWN});
   program.PressKeysHere({VK_DOWN});
   program.PressKeysHere({VK_RIGHT});
-  program.PressKeysHere({VK_DOWN});
-  program.PressKeysHere({VK_DOWN});
+  for (int i = 0; i < c.sizeDowns; ++i) program.PressKeysHere({VK_DOWN});
   program.PressKeysHere({VK_RETURN});
 
   ASSERT_TRUE(OpenClipboard(nullptr));
   EmptyClipboard();
   CloseClipboard();
+  const int wantedHeight = kProjectHeight / c.divisor;
   int width = 0, height = 0;
   std::vector<uint8_t> copied;
   // The snapshot of the frame the preview shows: clicked again until the
   // chosen size has reached the preview (the menu's command may still be on its way).
   ASSERT_STEP(program.WaitUntil([&] {
-    if (ClipboardRgb(&width, &height, &copied) && height == kProjectHeight / 2) return true;
+    if (ClipboardRgb(&width, &height, &copied) && height == wantedHeight) return true;
     program.Click(toolbar, ButtonCentre(program, toolbar, kPreviewCmdSnapshotClipboard));
-    return program.WaitUntil([&] { return ClipboardRgb(&width, &height, &copied) && height == kProjectHeight / 2; },
+    return program.WaitUntil([&] { return ClipboardRgb(&width, &height, &copied) && height == wantedHeight; },
                              2000);
   }),
               program)
-      << "the clipboard holds a " << width << "x" << height << " snapshot";
+      << c.name << ": the clipboard holds a " << width << "x" << height << " snapshot";
   // The snapshot keeps the picture's shape: its width made square pixels
-  // (NTSC DV's pixels are 0.9091 as wide as high).
-  EXPECT_NEAR(width, kProjectWidth / 2 * kNtscPixelAspect, 1.0);
-  const double here = Psnr(copied, ScaledDecode(clip, 0, width, height, work));
-  const double next = Psnr(copied, ScaledDecode(clip, 5, width, height, work));
-  std::printf("half-size preview of frame 0: %.2f dB against ffmpeg's scaled decode (frame 5: %.2f dB)\n", here, next);
-  EXPECT_GE(here, kMinPsnr) << "the half-size picture is not the clip's frame scaled down";
-  EXPECT_GT(here, next + 3.0) << "the picture is not the cursor's frame";
-  program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
+  // (NTSC's pixels are 0.9091 as wide as high).
+  EXPECT_NEAR(width, kProjectWidth / c.divisor * kNtscPixelAspect, 1.0) << c.name;
+  const int first = c.fitted ? height / 4 : 0, last = c.fitted ? height - height / 4 : height;
+  const auto band = [&](const std::vector<uint8_t>& rgb) { return Rows(rgb, width, first, last); };
+  const double here = Psnr(band(copied), band(ScaledDecode(clip, 0, width, height, work, c.fitted)));
+  const double next = Psnr(band(copied), band(ScaledDecode(clip, 5, width, height, work, c.fitted)));
+  std::printf("%s, frame 0: %.2f dB against ffmpeg's scaled decode (frame 5: %.2f dB)\n", c.name, here, next);
+  EXPECT_GE(here, c.minPsnr) << c.name << ": the picture is not the clip's frame scaled down";
+  EXPECT_GT(here, next + 3.0) << c.name << ": the picture is not the cursor's frame";
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+TEST(PreviewSizeJourney, AHalfSizePreviewIsCompositedAtHalfSizeAndIsFfmpegsScaledDecode) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  CheckPreviewSize({"NTSC DV at half size", L"render_ntsc.dv", 2, 2, false, kMinPsnr});
+}
+
+TEST(PreviewSizeJourney, AReducedPreviewOfHdH264ShowsItsPictureReadReduced) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  // Read at a quarter (half size: 42 dB) and an eighth (quarter size: 25 dB,
+  // a 180 x 120 frame of a detailed picture), then fitted by the bilinear
+  // copy into the bars and made square pixels for the snapshot: two
+  // resamplings after ffmpeg's one. A later frame scores 20 dB at both.
+  for (const SizeCase& c : {SizeCase{"1080p H.264 at half size", L"render_hd.mp4", 2, 2, true, kMinHalfHdPsnr},
+                            SizeCase{"1080p H.264 at quarter size", L"render_hd.mp4", 3, 4, true, kMinQuarterHdPsnr}})
+    CheckPreviewSize(c);
 }
 
 }  // namespace

@@ -57,6 +57,17 @@ for f in h264_aac.mp4 vp8_vorbis.webm opus_vp9.webm tone.mp3; do
   ff -i "$f" -map 0:a -c:a pcm_f32le -f f32le "$f.f32"
 done
 
+# ffmpeg's area average of the first frame of the 1080p clip and of a still
+# at a half, a quarter and an eighth of their size, for the reduced reads.
+ff -f lavfi -i "testsrc2=size=320x240:rate=1" -frames:v 1 -pix_fmt rgb24 still_320.png
+for d in 2 4 8; do
+  ff -i h264_hd.mp4 -frames:v 1 \
+     -vf "scale=$((1920 / d)):$((1080 / d)):in_color_matrix=bt601:flags=area+full_chroma_int+accurate_rnd+bitexact,format=bgra" \
+     -f rawvideo -pix_fmt bgra "h264_hd.mp4.area$d.bgra"
+  ff -i still_320.png -vf "scale=$((320 / d)):$((240 / d)):flags=area+accurate_rnd+bitexact,format=bgra" \
+     -f rawvideo -pix_fmt bgra "still_320.png.area$d.bgra"
+done
+
 # Stills: a picture with an alpha ramp, and its frame in each format.
 ff -f lavfi -i "testsrc2=size=97x61:rate=1,format=rgba,geq=r='r(X,Y)':g='g(X,Y)':b='b(X,Y)':a='255*X/W'" -frames:v 1 still_alpha.png
 ff -f lavfi -i "testsrc2=size=97x61:rate=1" -frames:v 1 -pix_fmt rgb24 still.png

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -259,6 +260,68 @@ TEST_F(PluginChoice, AStillAnswersEveryFrameWithItsPicture) {
   // The stream holds its file; closed, the stream answers so.
   EXPECT_EQ(S_OK, o.file->Close());
   EXPECT_EQ(E_UNEXPECTED, o.stream->GetLength(&frames));
+}
+
+// A frame asked for at a half, a quarter and an eighth of its size comes
+// reduced: (width >> shift) x (height >> shift), its scale in the record,
+// each pixel the average of the area it covers, as ffmpeg's area scaling
+// makes it (an H.264 picture converted straight at the size; a still
+// averaged down from its decoded picture). Full size is asked by a scale of
+// 1 or of 0 (a request that names none).
+TEST_F(PluginChoice, AReducedScaleDeliversThePictureAveragedDown) {
+  struct Case {
+    const wchar_t* file;
+    int width, height;
+    double minPsnr;
+  };
+  // The box of luma and chroma against ffmpeg's area average (its chroma at
+  // full resolution), which weighs the samples the same way: 57 dB for the
+  // H.264 picture, 53 for the still (its studio levels made computer RGB
+  // again) at every reduction.
+  constexpr double kMinReducedPsnr = 50.0;
+  const Case cases[] = {{L"h264_hd.mp4", 1920, 1080, kMinReducedPsnr}, {L"still_320.png", 320, 240, kMinReducedPsnr}};
+  for (const Case& c : cases) {
+    Opened o;
+    ASSERT_EQ(S_OK, manager_->OpenFile(Fixture(c.file).c_str(), &o.file, 0)) << Narrow(c.file);
+    ASSERT_EQ(S_OK, o.file->OpenStream(&o.stream, QZSTREAM_VIDEO, 0, 0, nullptr));
+    IQzReadVideoStream* video = nullptr;
+    ASSERT_EQ(S_OK, o.stream->QueryInterface(IID_IQzReadVideoStream, reinterpret_cast<void**>(&video)));
+    for (double scale : {0.0, 1.0}) {
+      QzFrameRequest request{};
+      request.scale = scale;
+      QzFrameRecord record{};
+      ASSERT_EQ(S_OK, video->GetFrameInfo(0, &request, &record));
+      EXPECT_EQ(c.width, record.header.biWidth) << Narrow(c.file) << " at scale " << scale;
+      EXPECT_EQ(1.0, record.scale);
+    }
+    for (int shift = 1; shift <= 3; ++shift) {
+      const int w = c.width >> shift, h = c.height >> shift;
+      QzFrameRequest request{};
+      request.scale = std::ldexp(1.0, -shift);
+      int32_t bytes = 0;
+      ASSERT_EQ(S_OK, video->GetFrameBufferSize(0, &request, &bytes));
+      ASSERT_EQ(w * 4 * h, bytes) << Narrow(c.file) << " shift " << shift;
+      std::vector<uint8_t> bottomUp(static_cast<size_t>(bytes)), topDown(static_cast<size_t>(bytes));
+      _qzmemorytoken token;
+      QzMemoryToken_Init(&token, bottomUp.data(), static_cast<uint32_t>(bottomUp.size()));
+      QzFrameRecord record{};
+      int32_t written = 0;
+      ASSERT_EQ(S_OK, video->ReadFrame(0, &request, token, &record, &written));
+      EXPECT_EQ(bytes, written);
+      EXPECT_EQ(w, record.header.biWidth);
+      EXPECT_EQ(h, std::abs(record.header.biHeight));
+      EXPECT_EQ(std::ldexp(1.0, -shift), record.scale);
+      for (int y = 0; y < h; ++y)
+        std::memcpy(&topDown[size_t(y) * w * 4], &bottomUp[size_t(h - 1 - y) * w * 4], size_t(w) * 4);
+      const std::wstring refName = std::wstring(c.file) + L".area" + std::to_wstring(1 << shift) + L".bgra";
+      const std::vector<uint8_t> ref = decodertest::ReadAll(Fixture(refName));
+      ASSERT_EQ(size_t(bytes), ref.size()) << Narrow(refName);
+      const double psnr = decodertest::PsnrStudioBgr(topDown.data(), ref.data(), size_t(w) * h);
+      std::printf("%s at 1/%d: %.2f dB against ffmpeg's area scaling\n", Narrow(c.file).c_str(), 1 << shift, psnr);
+      EXPECT_GE(psnr, c.minPsnr) << Narrow(c.file) << " at 1/" << (1 << shift);
+    }
+    video->Release();
+  }
 }
 
 }  // namespace

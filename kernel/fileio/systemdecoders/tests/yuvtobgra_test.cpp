@@ -140,6 +140,59 @@ TEST(YuvToBgra, InterpolatedPicturesAgreeWithTheReference) {
   }
 }
 
+// Pictures converted straight at a half, a quarter and an eighth: every
+// pixel within one code of the reference's box averages (odd sizes drop the
+// partial blocks at the right and bottom), nothing written past the rows;
+// NV12 and I420 give the same pixels, and packed 4:2:2 whose chroma rows
+// repeat the 4:2:0 ones gives them too.
+TEST(YuvToBgra, ReducedPicturesAgreeWithTheReferenceBox) {
+  for (unsigned seed : {5501u, 12u}) {
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> code(0, 255);
+    for (const ConversionCase& m : kConversions) {
+      for (int shift = 1; shift <= kQzYuvMaxReduceShift; ++shift) {
+        for (int width : {8, 9, 16, 23, 40}) {
+          const int height = width % 7 + 8, chromaWidth = (width + 1) / 2, chromaRows = (height + 1) / 2;
+          const int outWidth = width >> shift, outHeight = height >> shift;
+          std::vector<uint8_t> luma(size_t(width) * height), cb(size_t(chromaWidth) * chromaRows), cr(cb.size());
+          for (uint8_t& v : luma) v = uint8_t(code(random));
+          for (size_t i = 0; i < cb.size(); ++i) cb[i] = uint8_t(code(random)), cr[i] = uint8_t(code(random));
+          std::vector<uint8_t> nv12(cb.size() * 2);
+          for (size_t i = 0; i < cb.size(); ++i) nv12[i * 2] = cb[i], nv12[i * 2 + 1] = cr[i];
+          const QzYuv420Planes planar = Planar(luma.data(), width, cb.data(), cr.data(), chromaWidth);
+          QzYuv420Planes semi = planar;
+          semi.cb = nv12.data(), semi.cr = nv12.data() + 1, semi.chromaPitch = chromaWidth * 2, semi.chromaStep = 2;
+          // 4:2:2 with each chroma row given to both luma rows it covers.
+          const int packedPitch = chromaWidth * 4;
+          std::vector<uint8_t> yuy2(size_t(packedPitch) * height, 0);
+          for (int row = 0; row < height; ++row)
+            for (int x = 0; x < width; ++x) {
+              uint8_t* pair = &yuy2[size_t(row) * packedPitch + (x / 2) * 4];
+              pair[(x % 2) * 2] = luma[size_t(row) * width + x];
+              pair[1] = cb[size_t(row / 2) * chromaWidth + x / 2];
+              pair[3] = cr[size_t(row / 2) * chromaWidth + x / 2];
+            }
+          const int pitch = outWidth * 4 + 8;
+          std::vector<uint8_t> expected(size_t(pitch) * outHeight, 0xAB);
+          QzYuv420ToBgraReducedReference(planar, width, height, shift, m.conversion, expected.data(), pitch);
+          std::vector<uint8_t> packed(expected.size(), 0xAB);
+          QzYuy2ToBgraReduced(yuy2.data(), packedPitch, width, height, shift, m.conversion, packed.data(), pitch);
+          for (const QzYuv420Planes* p : {&planar, static_cast<const QzYuv420Planes*>(&semi)}) {
+            std::vector<uint8_t> got(expected.size(), 0xAB);
+            QzYuv420ToBgraReduced(*p, width, height, shift, m.conversion, got.data(), pitch);
+            for (size_t i = 0; i < got.size(); ++i) {
+              ASSERT_NEAR(got[i], expected[i], 1) << "seed " << seed << " " << m.name << " " << width << "x" << height
+                                                  << " shift " << shift << " layout " << p->chromaStep << " byte " << i;
+              ASSERT_EQ(got[i], packed[i]) << "seed " << seed << " 4:2:2 " << width << "x" << height << " shift "
+                                           << shift << " byte " << i;
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
 // The same for 4:1:1 (DV's 525/60 sampling): every width up to 41 (partial
 // chroma groups at the right edge) and heights 1 to 4, every pixel within one
 // code of the reference's cubic across four pixels, nothing written past the
