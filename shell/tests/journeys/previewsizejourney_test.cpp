@@ -154,6 +154,9 @@ void CheckPreviewSize(const SizeCase& c) {
   // Quality: the button clicked, then down the menu to its third quality,
   // into its sizes and down to the size, as the preview's own test types it.
   program.Click(toolbar, ButtonCentre(program, toolbar, kPreviewCmdQuality));
+  // The keys go to the menu once it is up (a loaded machine can take a while).
+  ASSERT_STEP(program.WaitUntil([] { return FindWindowW(L"#32768", nullptr) != nullptr; }), program)
+      << c.name << ": the Quality menu";
   program.PressKeysHere({VK_DOWN});
   program.PressKeysHere({VK_DOWN});
   program.PressKeysHere({VK_RIGHT});
