@@ -153,9 +153,15 @@ void CheckPreviewSize(const SizeCase& c) {
   ASSERT_NE(toolbar, nullptr);
   // Quality: the button clicked, then down the menu to its third quality,
   // into its sizes and down to the size, as the preview's own test types it.
-  program.Click(toolbar, ButtonCentre(program, toolbar, kPreviewCmdQuality));
-  // The keys go to the menu once it is up (a loaded machine can take a while).
-  ASSERT_STEP(program.WaitUntil([] { return FindWindowW(L"#32768", nullptr) != nullptr; }), program)
+  // The keys go to the menu once it is up: clicked again while it is not (a
+  // click taken while the program is still busy with the opened clip is lost).
+  const auto menuUp = [] { return FindWindowW(L"#32768", nullptr) != nullptr; };
+  ASSERT_STEP(program.WaitUntil([&] {
+    if (menuUp()) return true;
+    program.Click(toolbar, ButtonCentre(program, toolbar, kPreviewCmdQuality));
+    return program.WaitUntil(menuUp, 3000);
+  }),
+              program)
       << c.name << ": the Quality menu";
   program.PressKeysHere({VK_DOWN});
   program.PressKeysHere({VK_DOWN});
