@@ -37,7 +37,7 @@ from collections import defaultdict, deque, namedtuple
 LAYERS = [
     "kernel", "dv", "mpeg2", "disc/mpeg", "framework", "captions", "media", "model", "motion/masks", "motion/trackmotion", "motion/pancrop",
     "persistence", "ui", "skins", "timeline", "midi",
-    "audio/engine", "audio", "audio/mixer", "plumeengine", "video", "preview", "render", "disc", "render/makemovie", "render/cmdtemplates", "mediapool", "motion", "effectsui",
+    "audio/engine", "audio", "audio/mixer", "plumeengine", "video", "preview", "render", "render/makemovie", "render/cmdtemplates", "disc", "mediapool", "motion", "effectsui",
     "controlsurface", "interchange/edl", "interchange/bwf", "interchange/aaf", "interchange/open", "interchange", "prefs", "scripting", "shell",
 ]
 

@@ -5,8 +5,6 @@
 #include <new>
 #include <string>
 
-#include "disc/discformats.h"
-#include "disc/filerender.h"
 #include "framework/appprefs.h"
 #include "kernel/fileio/qzdirectory.h"
 #include "kernel/fileio/qzfileiomgr.h"
@@ -15,6 +13,7 @@
 #include "kernel/vocabulary/results.h"
 #include "model/mixer/audioproperties.h"
 #include "model/video/videocontext.h"
+#include "render/makemovie/discstreamformats.h"
 #include "render/makemovie/makemoviehost.h"
 #include "render/makemovie/renderwizcontrols.h"
 #include "render/makemovie/renderwizformats.h"
@@ -121,17 +120,15 @@ HRESULT SetStreamTemplate(RenderWizTarget* target, const GUID& classId, const GU
   return hr;
 }
 
-// The target takes a disc file renderer's class and template: the class's
-// absence is QZ_E_NOCODEC; a template the renderer cannot make leaves the
-// target's previous one (S_FALSE).
-HRESULT SetRendererTemplate(RenderWizTarget* target, CQzFileRender& render) {
-  IQzRenderFileClass* renderClass = render.GetRenderFileClass();
-  if (!renderClass) return QZ_E_NOCODEC;
+// The target takes a disc stream's class and template (discstreamformats.h):
+// a failure leaves the target as it was; a class without a template leaves
+// the target's previous template (S_FALSE).
+HRESULT TakeStream(RenderWizTarget* target, HRESULT made, IQzRenderFileClass* renderClass, QZTEMPLATE* format) {
+  if (FAILED(made) || !renderClass) return FAILED(made) ? made : QZ_E_NOCODEC;
   if (target->render.fileClass) target->render.fileClass->Release();
   target->render.fileClass = renderClass;
-  QZTEMPLATE* made = render.MakeTemplate();
-  if (!made) return S_FALSE;
-  QzFio_SetTemplate(&target->render.format, made);
+  if (!format) return S_FALSE;
+  QzFio_SetTemplate(&target->render.format, format);
   return S_OK;
 }
 
@@ -199,7 +196,7 @@ HRESULT RenderWiz_FindTemplateById(IQzRenderFileClass* renderClass, const GUID& 
 int RenderWiz_DvdVideoRow(QZPROJECT* project, bool widescreen) {
   int32_t size[2];
   double aspect = 1.0;
-  return DiscVideoFormats_RowFor(ProjectFormat(project, size, &aspect), widescreen);
+  return MakeMovie_DiscFormats().VideoRow(ProjectFormat(project, size, &aspect), widescreen);
 }
 
 HRESULT RenderWiz_SetDiscVideoTemplate(RenderWizTarget* target, QZPROJECT* project, int kind) {
@@ -207,13 +204,11 @@ HRESULT RenderWiz_SetDiscVideoTemplate(RenderWizTarget* target, QZPROJECT* proje
     return SetStreamTemplate(target, RenderWiz_DiscVideoClassId(), RenderWiz_PickBluRayVideoTemplate(project));
   if (!target) return E_POINTER;
   // A DVD's video: the disc format row of the project's rate and shape.
-  DiscVideoFormats table;
-  DiscVideoFormat row{};
-  HRESULT hr = DiscVideoFormats_Build(&table);
-  if (SUCCEEDED(hr)) hr = DiscVideoFormats_Get(table, RenderWiz_DvdVideoRow(project, target->widescreen != 0), &row);
-  if (FAILED(hr)) return hr;
-  CQzVideoFileRender render(row);
-  return SetRendererTemplate(target, render);
+  IQzRenderFileClass* renderClass = nullptr;
+  QZTEMPLATE* format = nullptr;
+  const HRESULT hr = MakeMovie_DiscFormats().MakeVideoStream(RenderWiz_DvdVideoRow(project, target->widescreen != 0),
+                                                             &renderClass, &format);
+  return TakeStream(target, hr, renderClass, format);
 }
 
 HRESULT RenderWiz_SetDiscAudioTemplate(RenderWizTarget* target, QZPROJECT* project, int kind) {
@@ -222,10 +217,11 @@ HRESULT RenderWiz_SetDiscAudioTemplate(RenderWizTarget* target, QZPROJECT* proje
   if (!target) return E_POINTER;
   // A DVD's sound: AC-3, 5.1 for a 5.1 project.
   const bool surround = IsEqualGUID(RenderWiz_DiscAudioTemplateId(kind, project), kDvdAudioSurround);
-  const DiscAudioFormat row{0, surround ? kDiscAudioAc3Surround : kDiscAudioAc3Stereo,
-                            surround ? kDvdSurroundRate : kDvdStereoRate, 0, 0};
-  CQzAudioFileRender render(row);
-  return SetRendererTemplate(target, render);
+  IQzRenderFileClass* renderClass = nullptr;
+  QZTEMPLATE* format = nullptr;
+  const HRESULT hr = MakeMovie_DiscFormats().MakeAudioStream(surround, surround ? kDvdSurroundRate : kDvdStereoRate,
+                                                             &renderClass, &format);
+  return TakeStream(target, hr, renderClass, format);
 }
 
 HRESULT RenderWiz_GetDiscVideoExtension(wchar_t* text, int size, int kind) {
@@ -283,7 +279,7 @@ HRESULT RenderWiz_RenderDiscStream(RenderWizState* state, QZPROJECT* project, Re
   }
   if (SUCCEEDED(hr)) {
     // The stream's own estimate (the disc formats' rule) decides whether it may not fit.
-    const uint64_t size = Disc_EstimateStreamBytes(RenderWiz_RenderLength(*state, *target),
+    const uint64_t size = MakeMovie_DiscFormats().EstimateStreamBytes(RenderWiz_RenderLength(*state, *target),
                                                    QzFio_GetTemplateBitrate(render.format, 0));
     wchar_t root[MAX_PATH] = L"";
     lstrcpynW(root, render.path, MAX_PATH);

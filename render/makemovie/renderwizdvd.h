@@ -17,7 +17,7 @@ const GUID& RenderWiz_DiscAudioClassId(int kind);
 const GUID& RenderWiz_DiscAudioTemplateId(int kind, QZPROJECT* project);
 // The DVD's video template: widescreen or 4:3, 25 fps or other rates.
 const GUID& RenderWiz_DvdVideoTemplateId(QZPROJECT* project, bool widescreen);
-// The DVD's video row of the disc video table (disc/discformats.h): PAL at
+// The DVD's video row of the disc video table (discstreamformats.h): PAL at
 // 25 fps, the NTSC film rows at 24 fps, NTSC otherwise; 16:9 or 4:3.
 int RenderWiz_DvdVideoRow(QZPROJECT* project, bool widescreen);
 // The Blu-ray disc's video template by the project's frame width and rate.
@@ -30,8 +30,9 @@ HRESULT RenderWiz_FindTemplateById(IQzRenderFileClass* renderClass, const GUID& 
 // The target takes the stream's class and template: the class's creation
 // error is returned; a template the class lacks leaves the target's
 // previous template and answers the lookup's success code. A DVD's streams
-// come from the disc file renderers (disc/filerender.h): the video a row of
-// the disc video table as a DVD video object, the sound the AC-3 class's.
+// come from the disc formats the program installs (discstreamformats.h): the
+// video a row of the disc video table as a DVD video object, the sound the
+// AC-3 class's.
 HRESULT RenderWiz_SetDiscVideoTemplate(RenderWizTarget* target, QZPROJECT* project, int kind);
 HRESULT RenderWiz_SetDiscAudioTemplate(RenderWizTarget* target, QZPROJECT* project, int kind);
 // The streams' file extensions (empty when the class cannot be made).

@@ -25,7 +25,9 @@
 #include "plumeengine/videoeffectsmodelservice.h"
 #include "render/nestedprojectsource.h"
 #include "render/prerenderedmodelservice.h"
+#include "render/makemovie/discstreamformats.h"
 #include "render/makemovie/makemoviehost.h"
+#include "disc/wizarddiscstreams.h"
 #include "render/cmdtemplates/commandpropertiesdlg.h"
 #include "timeline/rulers/markerbardialogs.h"
 #include "skins/wskyndialogskin.h"
@@ -169,6 +171,7 @@ void ProgramServices_InstallShellServices() {
   ModelServices_SetQuestions(Questions_ModelService());
   ShellLauncher_Install(ShellLauncher_System());
   MakeMovie_InstallHost(MakeMovieHost_Service());
+  MakeMovie_InstallDiscFormats(Disc_WizardStreamFormats());
   CommandMarker_InstallDialog(CommandProperties_MarkerBarDialogService());
   PreferencesDialog_Install(PrefsSheet_Dialog());
   PrefsPage_InstallSkinReload(Frame_ReloadSkinImages);
@@ -196,6 +199,7 @@ void ProgramServices_UninstallShellServices() {
   ModelServices_SetImportFollowUp(nullptr);
   CommandMarker_InstallDialog(nullptr);
   CommandTemplates_SaveAndFree();
+  MakeMovie_InstallDiscFormats(nullptr);
   MakeMovie_InstallHost(nullptr);
   ShellLauncher_Install(nullptr);
   ModelServices_SetQuestions(nullptr);

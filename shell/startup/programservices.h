@@ -13,7 +13,7 @@ void ProgramServices_Uninstall();
 void ProgramServices_InstallFrameworkServices();
 void ProgramServices_UninstallFrameworkServices();
 // Shell: the frame's window table (main frame, tool windows), the wait cursor and
-// the Make Movie wizard's host.
+// the Make Movie wizard's host and disc formats.
 void ProgramServices_InstallShellServices();
 void ProgramServices_UninstallShellServices();
 // Transport, audio engine, host mixer, MIDI and control surfaces.

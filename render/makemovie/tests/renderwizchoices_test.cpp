@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "disc/wizarddiscstreams.h"
 #include "kernel/fileio/qzfileiomgr.h"
 #include "kernel/fileio/writers/renderformat.h"
 #include "model/core/project.h"
@@ -18,6 +19,7 @@
 #include "model/mixer/audioproperties.h"
 #include "model/video/videocontext.h"
 #include "render/makemovie/authoringapp.h"
+#include "render/makemovie/discstreamformats.h"
 #include "render/makemovie/renderwizdvd.h"
 #include "render/makemovie/renderwizformats.h"
 #include "render/makemovie/renderwizkinto.h"
@@ -42,8 +44,10 @@ class ProjectFormat : public ::testing::Test {
     ASSERT_EQ(QzFileIOMgr_Create(0, &manager_), S_OK);
     if (FAILED(QzFileIOMgr_GetInstance(&previous_))) previous_ = nullptr;
     QzFileIOMgr_SetInstance(manager_);
+    previousDiscFormats_ = MakeMovie_InstallDiscFormats(Disc_WizardStreamFormats());
   }
   void TearDown() override {
+    MakeMovie_InstallDiscFormats(previousDiscFormats_);
     QzFileIOMgr_SetInstance(previous_);
     if (previous_) previous_->Release();
     manager_->Release();
@@ -62,6 +66,7 @@ class ProjectFormat : public ::testing::Test {
   QZPROJECT* project_ = nullptr;
   IQzFileIOMgrForApp* manager_ = nullptr;
   IQzFileIOMgrForApp* previous_ = nullptr;
+  IDiscStreamFormats* previousDiscFormats_ = nullptr;
 };
 
 TEST_F(ProjectFormat, DiscStreamTemplatesFollowTheFrame) {
@@ -141,6 +146,11 @@ TEST_F(ProjectFormat, DiscStreamsTakeTheirClassAndTemplate) {
   ASSERT_EQ(RenderWiz_SetDiscAudioTemplate(&target, project_, kRenderWizBluRay), S_OK);
   EXPECT_STREQ(target.render.format->name, L"48,000 Hz, 16 Bit, Stereo, PCM");
   EXPECT_EQ(target.render.fileClass->CheckAccessible(), S_OK);
+  // Without the disc formats a DVD has no streams: the target keeps what it had.
+  MakeMovie_InstallDiscFormats(nullptr);
+  EXPECT_EQ(RenderWiz_SetDiscVideoTemplate(&target, project_, kRenderWizDvd), QZ_E_NOCODEC);
+  EXPECT_EQ(RenderWiz_SetDiscAudioTemplate(&target, project_, kRenderWizDvd), QZ_E_NOCODEC);
+  EXPECT_STREQ(target.render.format->name, L"48,000 Hz, 16 Bit, Stereo, PCM");
   RenderWizTarget_Release(&target);
 }
 

@@ -2,11 +2,13 @@
 
 #include <shellapi.h>
 
+#include "disc/wizarddiscstreams.h"
 #include "dv/filecodecservice.h"
 #include "framework/appprefs.h"
 #include "model/core/projectaccessors.h"
 #include "model/core/track.h"
 #include "model/lifecycle/tracklifecycle.h"
+#include "render/makemovie/discstreamformats.h"
 #include "kernel/fileio/dvcodecservice.h"
 #include "render/rendertemplates.h"
 #include "shell/files/renderjob.h"
@@ -166,9 +168,11 @@ void WizardTest::SetUp() {
   host = new RecordingHost(MakeMovieHost_Service());
   previousHost_ = MakeMovie_InstallHost(host);
   previousAnswers_ = MakeMovie_InstallAnswers(nullptr);  // the real wizard, not the frame tests' answers
+  previousDiscFormats_ = MakeMovie_InstallDiscFormats(Disc_WizardStreamFormats());
 }
 
 void WizardTest::TearDown() {
+  MakeMovie_InstallDiscFormats(previousDiscFormats_);
   MakeMovie_InstallAnswers(previousAnswers_);
   MakeMovie_InstallHost(previousHost_);
   delete host;

@@ -21,6 +21,8 @@
 #include "render/makemovie/renderwizsheet.h"
 #include "shell/tests/frametransportfixture.h"
 
+struct IDiscStreamFormats;
+
 namespace wizardtest {
 
 // The sheet's own buttons.
@@ -146,6 +148,7 @@ class WizardTest : public framefixture::FrameTransportFixture {
  private:
   IMakeMovieHost* previousHost_ = nullptr;
   IMakeMovieAnswers* previousAnswers_ = nullptr;
+  IDiscStreamFormats* previousDiscFormats_ = nullptr;
 };
 
 }  // namespace wizardtest
