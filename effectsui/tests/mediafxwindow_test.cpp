@@ -78,6 +78,7 @@ class MediaFxWindowTest : public FxChainTest {
     chooser_.namesOf = [this] { return std::vector<std::wstring>(static_cast<size_t>(picks), invertName_); };
     previousEffects_ = ModelServices_SetVideoEffects(VideoEffects_ModelService());
     ModelServices_SetFxWindows(FxWindows_ModelService());
+    MediaFxChain_InstallDestroyer(TRUE);
     MediaFxChain_InstallPersist(TRUE);  // the chain travels in the media's stored record (undo)
     ASSERT_EQ(project->mediaList.FindOrCreateByPath(L"C:\\mediafx\\harbour.avi", &media), S_OK);
     media->AddStream(kMediaStreamVideo, 10 * kSecond);
@@ -97,6 +98,7 @@ class MediaFxWindowTest : public FxChainTest {
     MediaFxChain_InstallPersist(FALSE);
     ModelServices_SetVideoEffects(previousEffects_);
     FxChainTest::TearDown();
+    MediaFxChain_InstallDestroyer(FALSE);  // after the project and its records
     if (listed_) VideoPlugInList_Shutdown();
     manager_.reset();
   }

@@ -12,14 +12,12 @@ struct ChainDestroyer final : IMediaFxChainDestroyer {
 };
 ChainDestroyer g_chainDestroyer;
 
-// Every chain is made through the slot, so the record can always destroy it.
-void EnsureDestroyer() { Media_InstallFxChainDestroyer(&g_chainDestroyer); }
-
 }  // namespace
+
+void MediaFxChain_InstallDestroyer(BOOL install) { Media_InstallFxChainDestroyer(install ? &g_chainDestroyer : nullptr); }
 
 CVideoEffectChain** Media_GetFxChainSlot(QZMEDIA* media) {
   if (!media) return nullptr;
-  EnsureDestroyer();
   return &media->fxChain;
 }
 

@@ -1,6 +1,7 @@
 // The media FX chain of a media record (owner kind 6): the effects every event
 // playing the media sees, applied at the media's own time. The record holds
-// the chain; it is made here on first use and destroyed with the record.
+// the chain; it is made here on first use and destroyed with the record by
+// the destroyer start-up installs into the media library.
 #pragma once
 
 #include <windows.h>
@@ -11,6 +12,10 @@
 
 class CVideoEffectChain;
 
+// Installs (or with FALSE takes back) what destroys a record's chain with the
+// record (media/mediarecord.h): installed at start-up before any record holds
+// a chain; without it a record's chain outlives the record.
+void MediaFxChain_InstallDestroyer(BOOL install);
 // The record's chain, made (empty) on first use; null for null media or when
 // memory runs out.
 CVideoEffectChain* Media_GetFxChain(QZMEDIA* media);

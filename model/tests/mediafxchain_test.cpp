@@ -69,12 +69,19 @@ KeyframedEffect* AddEffect(QZMEDIA* media, std::vector<int64_t> times) {
 
 class MediaFxChainBlock : public ::testing::Test {
  protected:
-  void SetUp() override { MediaFxChain_InstallPersist(TRUE); }
-  void TearDown() override { MediaFxChain_InstallPersist(FALSE); }
+  void SetUp() override {
+    MediaFxChain_InstallDestroyer(TRUE);
+    MediaFxChain_InstallPersist(TRUE);
+  }
+  void TearDown() override {
+    MediaFxChain_InstallPersist(FALSE);
+    MediaFxChain_InstallDestroyer(FALSE);
+  }
   ScopedVideoEffects effects_{&g_keyframedEffectStream};
 };
 
 TEST(MediaFxChain, IsMadeOnFirstUseAndDestroyedWithTheRecord) {
+  MediaFxChain_InstallDestroyer(TRUE);  // as start-up installs it
   EXPECT_EQ(Media_GetFxChain(nullptr), nullptr);
   EXPECT_EQ(Media_GetFxChainSlot(nullptr), nullptr);
   EXPECT_EQ(Media_FxChainCount(nullptr), 0);
@@ -95,6 +102,7 @@ TEST(MediaFxChain, IsMadeOnFirstUseAndDestroyedWithTheRecord) {
   EXPECT_EQ(Media_FxOwnerLength(media), 40'000'000);
   Media_Destroy(media);
   EXPECT_EQ(CountedEffect::destroyed, 2);
+  MediaFxChain_InstallDestroyer(FALSE);
 }
 
 TEST_F(MediaFxChainBlock, RoundTripsTwoKeyframedEffectsByteForByte) {

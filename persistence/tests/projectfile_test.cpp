@@ -291,7 +291,11 @@ TEST_F(ProjectFileTest, AMediaChainWithKeyframesSavesAndOpensByteIdentical) {
   ASSERT_EQ(Project_SaveToPath(project, plain.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
   const std::vector<uint8_t> withoutService = ReadAll(plain);
   struct PersistScope {
-    PersistScope() { MediaFxChain_InstallPersist(TRUE); }
+    // The destroyer stays: the fixture's records outlive the scope.
+    PersistScope() {
+      MediaFxChain_InstallDestroyer(TRUE);
+      MediaFxChain_InstallPersist(TRUE);
+    }
     ~PersistScope() { MediaFxChain_InstallPersist(FALSE); }
   } persist;
   ASSERT_EQ(Project_SaveToPath(project, plain.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);

@@ -280,6 +280,15 @@ INSTANTIATE_TEST_SUITE_P(Timelines, EffectFrames, ::testing::ValuesIn(kCases),
 // the plug-in's documented formula.
 class MediaEffectFrames : public EffectFrames {
  protected:
+  // The media's chains go with their records, as start-up has it.
+  void SetUp() override {
+    MediaFxChain_InstallDestroyer(TRUE);
+    EffectFrames::SetUp();
+  }
+  void TearDown() override {
+    EffectFrames::TearDown();
+    MediaFxChain_InstallDestroyer(FALSE);
+  }
   // With TAVRO_SHOTS naming a folder, the frame goes there as a bitmap to look at.
   static void WriteShot(const wchar_t* name, int64_t frame, const std::vector<uint8_t>& pixels) {
     wchar_t folder[MAX_PATH] = {};

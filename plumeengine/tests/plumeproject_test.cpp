@@ -171,7 +171,11 @@ TEST_F(PlumeProjectTest, AProjectFileSavesOpensAndSavesAgainByteForByte) {
 // media's time at the project's rate, and a project file keeps them.
 TEST_F(PlumeProjectTest, AMediaChainKeepsItsKeysThroughAProjectFile) {
   struct PersistScope {
-    PersistScope() { MediaFxChain_InstallPersist(TRUE); }
+    // The destroyer stays: the fixture's records outlive the scope.
+    PersistScope() {
+      MediaFxChain_InstallDestroyer(TRUE);
+      MediaFxChain_InstallPersist(TRUE);
+    }
     ~PersistScope() { MediaFxChain_InstallPersist(FALSE); }
   } persist;
   QZMEDIA* media = nullptr;
@@ -416,7 +420,11 @@ TEST_F(PlumeProjectMutationTest, MutatedPlugInChainsOpenSoundOrAreRefusedAndSave
 // A media record with its own keyframed chain, the whole record mutated where it lies.
 TEST_F(PlumeProjectMutationTest, MutatedMediaRecordsWithAChainOpenSoundOrAreRefusedAndSaveStably) {
   struct PersistScope {
-    PersistScope() { MediaFxChain_InstallPersist(TRUE); }
+    // The destroyer stays: the fixture's records outlive the scope.
+    PersistScope() {
+      MediaFxChain_InstallDestroyer(TRUE);
+      MediaFxChain_InstallPersist(TRUE);
+    }
     ~PersistScope() { MediaFxChain_InstallPersist(FALSE); }
   } persist;
   QZMEDIA* media = nullptr;

@@ -113,6 +113,9 @@ void OnRefresh(void*, const RefreshMasks& masks) {
 
 }  // namespace
 
+IPreviewTimeline* VideoPreviewPane_TimelineAnswers() { return &g_answers; }
+IPreviewProgram* VideoPreviewPane_ProgramDialogs() { return &g_dialogs; }
+
 bool VideoPreviewPane_Attach() {
   FrameContext* context = Frame_GetContext();
   DockWindow* tool = context ? DockManager_FindKind(context->docks, kVideoPreviewToolWindow) : nullptr;
@@ -130,8 +133,6 @@ bool VideoPreviewPane_Attach() {
 HRESULT VideoPreviewPane_Start() {
   const HRESULT hr = VideoPreview_RegisterClasses();
   if (FAILED(hr)) return hr;
-  VideoPreview_InstallTimeline(&g_answers);
-  PreviewProgram_Install(&g_dialogs);
   const HRESULT registered = Refresh_Register(REFRESH_ORDER_VIDEO_PREVIEW, &OnRefresh, nullptr);
   if (FAILED(registered)) return registered;
   g_started = true;
@@ -144,8 +145,6 @@ void VideoPreviewPane_Stop() {
   g_started = false;
   Refresh_Unregister(&OnRefresh, nullptr);
   VideoPreview_Destroy();
-  PreviewProgram_TakeBack(&g_dialogs);
-  VideoPreview_InstallTimeline(nullptr);
   VideoPreview_UnregisterClasses();
 }
 

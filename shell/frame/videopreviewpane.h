@@ -6,16 +6,22 @@
 #include <windows.h>
 
 struct CommandCall;
+struct IPreviewProgram;
+struct IPreviewTimeline;
 
-// Start-up step after the frame: the window classes, the main timeline's
-// answers and the refresh receiver; a tool window of the kind restored with
-// the layout gets its content. The stop step takes all back.
+// The main timeline's answers to the preview window's questions and the
+// program's dialogs it opens; start-up installs both (programservices.cpp).
+IPreviewTimeline* VideoPreviewPane_TimelineAnswers();
+IPreviewProgram* VideoPreviewPane_ProgramDialogs();
+// Start-up step after the frame: the window classes and the refresh
+// receiver; a tool window of the kind restored with the layout gets its
+// content. The stop step takes both back.
 HRESULT VideoPreviewPane_Start();
 void VideoPreviewPane_Stop();
 // Puts the preview window into an open tool window of the kind; true when it holds it.
 bool VideoPreviewPane_Attach();
 HRESULT VideoPreviewPane_Toggle(CommandCall* call);
 // A snapshot saved to a file goes into the project media: it is opened
-// through an open list and the Project Media window is shown (installed as
-// the preview window's snapshot media hook while the step runs).
+// through an open list and the Project Media window is shown (the
+// preview window's snapshot answer).
 void VideoPreviewPane_SnapshotToMedia(const wchar_t* path);

@@ -35,6 +35,7 @@
 #include "skins/wskynservice.h"
 #include "dv/filecodecservice.h"
 #include "mpeg2/filecodecservice.h"
+#include "model/media/mediafxchain.h"
 #include "model/storage/mediafxchainstream.h"
 #include "model/media/projectproxies.h"
 #include "ui/alphadrawmanager.h"
@@ -84,6 +85,9 @@
 #include "shell/files/filedrop.h"
 #include "shell/frame/mediapoolpane.h"
 #include "shell/frame/trimmerdock.h"
+#include "shell/frame/videopreviewpane.h"
+#include "preview/previewwindow/previewprogram.h"
+#include "preview/previewwindow/previewwindow.h"
 #include "shell/app/questionsmodelservice.h"
 #include "kernel/audio/qzsidefiles.h"
 #include "kernel/ui/qzdibtextgdi.h"
@@ -350,6 +354,8 @@ void ProgramServices_InstallTimelineServices() {
   ModelServices_SetTrimmerHistoryStore(Trimmer_HistoryStoreService());
   PreviewVideo_InstallOutputs(PreviewVideo_Outputs());
   PreviewDrop_InstallFallback(&Frame_GetDropTarget);
+  VideoPreview_InstallTimeline(VideoPreviewPane_TimelineAnswers());
+  PreviewProgram_Install(VideoPreviewPane_ProgramDialogs());
   ModelServices_SetMediaBins(MediaBins_ModelService());
   UndoJobWindows_Install(UndoJob_Windows());
   TrackView_InstallInPlaceEditor(&g_timelineInPlaceEdit);
@@ -373,6 +379,8 @@ void ProgramServices_UninstallTimelineServices() {
   ModelServices_SetTrimmer(nullptr);
   ModelServices_SetTrimmerHistoryStore(nullptr);
   TrimmerOutput_PopSource(TRUE);
+  PreviewProgram_TakeBack(VideoPreviewPane_ProgramDialogs());
+  VideoPreview_InstallTimeline(nullptr);
   PreviewVideo_InstallOutputs(nullptr);
   PreviewDrop_InstallFallback(nullptr);
   ModelServices_SetVideoCache(nullptr);
@@ -401,6 +409,7 @@ FrameProxyNotice g_proxyNotice;
 
 // Media file readers.
 void ProgramServices_InstallMediaServices() {
+  MediaFxChain_InstallDestroyer(TRUE);  // before any record holds a chain
   QzFio_InstallDVCodec(DV_FileCodecService());
   QzFio_InstallMpeg2Codec(Mpeg2_FileCodecService());
   QzFio_InstallDvdMux(DiscMpeg_DvdMuxService());
@@ -424,6 +433,7 @@ void ProgramServices_UninstallMediaServices() {
   QzFio_InstallDvdMux(nullptr);
   QzFio_InstallMpeg2Codec(nullptr);
   QzFio_InstallDVCodec(nullptr);
+  MediaFxChain_InstallDestroyer(FALSE);
 }
 
 // The render engine's lines go into the crash report.

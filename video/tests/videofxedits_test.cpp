@@ -403,6 +403,7 @@ class MediaFxEditsTest : public VideoFxEditsTest {
  protected:
   void SetUp() override {
     VideoFxEditsTest::SetUp();
+    MediaFxChain_InstallDestroyer(TRUE);
     MediaFxChain_InstallPersist(TRUE);
     ASSERT_EQ(project->mediaList.FindOrCreateByPath(L"C:\\missing\\fx-media.avi", &media), S_OK);
     ASSERT_EQ(project->mediaList.AddRef(media), S_OK);
@@ -412,6 +413,7 @@ class MediaFxEditsTest : public VideoFxEditsTest {
   void TearDown() override {
     MediaFxChain_InstallPersist(FALSE);
     VideoFxEditsTest::TearDown();
+    MediaFxChain_InstallDestroyer(FALSE);  // after the project and its records
   }
   static constexpr int64_t kMediaLength = 80'000'000;
   QZMEDIA* media = nullptr;
