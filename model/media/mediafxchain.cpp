@@ -14,7 +14,9 @@ ChainDestroyer g_chainDestroyer;
 
 }  // namespace
 
-void MediaFxChain_InstallDestroyer(BOOL install) { Media_InstallFxChainDestroyer(install ? &g_chainDestroyer : nullptr); }
+void MediaFxChain_InstallDestroyer(BOOL install) {
+  Media_InstallFxChainDestroyer(install ? &g_chainDestroyer : nullptr);
+}
 
 CVideoEffectChain** Media_GetFxChainSlot(QZMEDIA* media) {
   if (!media) return nullptr;

@@ -280,7 +280,7 @@ HRESULT RenderWiz_RenderDiscStream(RenderWizState* state, QZPROJECT* project, Re
   if (SUCCEEDED(hr)) {
     // The stream's own estimate (the disc formats' rule) decides whether it may not fit.
     const uint64_t size = MakeMovie_DiscFormats().EstimateStreamBytes(RenderWiz_RenderLength(*state, *target),
-                                                   QzFio_GetTemplateBitrate(render.format, 0));
+                                                                      QzFio_GetTemplateBitrate(render.format, 0));
     wchar_t root[MAX_PATH] = L"";
     lstrcpynW(root, render.path, MAX_PATH);
     ULARGE_INTEGER available{};
