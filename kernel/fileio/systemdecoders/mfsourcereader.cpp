@@ -8,6 +8,7 @@
 #include <cwchar>
 #include <string>
 
+#include "kernel/fileio/systemdecoders/adtsaac.h"
 #include "kernel/fileio/systemdecoders/comscope.h"
 #include "kernel/fileio/systemdecoders/mfaaccursor.h"
 #include "kernel/fileio/systemdecoders/mfaudiocursor.h"
@@ -157,6 +158,21 @@ bool AacTrackAsAdts(const wchar_t* path, const QzDecodedStreamInfo& info, Decode
   return true;
 }
 
+// An ADTS (.aac) stream's coding frames, decoded in place by the AAC
+// cursor: every decoded sample is the stream's (no priming is known).
+// False when the file is no ADTS stream of the format the decoder names.
+bool AdtsTrack(const wchar_t* path, const QzDecodedStreamInfo& info, int64_t* length,
+               std::shared_ptr<const QzMp4AacTrack>* read) {
+  auto parsed = std::make_shared<QzMp4AacTrack>();
+  if (!QzAdts_ReadAacTrack(path, parsed.get()) || parsed->sampleRate != info.sampleRate ||
+      (parsed->channelConfig <= 2 && parsed->channelConfig != info.channels)) {
+    return false;
+  }
+  *length = int64_t(parsed->sizes.size()) * kQzAacFrameSamples;
+  *read = std::move(parsed);
+  return true;
+}
+
 }  // namespace
 
 std::atomic<int64_t> g_prepared{0};
@@ -282,6 +298,8 @@ HRESULT QzMfSourceReader::ListStreams(IMFSourceReader* reader, const wchar_t* pa
       int64_t lead = 0, length = 0;
       if (AacTrackAsAdts(path, stream->info, &stream->decodeFile, &lead, &length, &stream->aacTrack)) {
         stream->lead = lead;
+        stream->info.length = length;
+      } else if (AdtsTrack(path, stream->info, &length, &stream->aacTrack)) {
         stream->info.length = length;
       }
     }

@@ -1,4 +1,5 @@
 #include "kernel/fileio/systemdecoders/mfsourcereader.h"
+#include "kernel/fileio/systemdecoders/adtsaac.h"
 
 #include "kernel/fileio/systemdecoders/mp3gapless.h"
 #include "kernel/fileio/systemdecoders/mp4aac.h"
@@ -366,6 +367,65 @@ TEST(Mp4AacTrack, ReadsTheFixturesTrackAndSurvivesMutations) {
         ASSERT_FALSE(mutated.sizes.empty()) << "seed " << seed << " round " << round;
         ASSERT_GE(mutated.objectType, 1u) << "seed " << seed << " round " << round;
         ASSERT_LE(mutated.objectType, 4u) << "seed " << seed << " round " << round;
+      }
+    }
+  }
+}
+
+// The ADTS copy of the MP4 fixture's track holds the same coding frames:
+// the walk over its headers finds each one, byte for byte the MP4 track's,
+// with the configuration the MP4 file records; a stream with an ID3 tag in
+// front reads the same, and what is no ADTS stream is refused. Then a seed
+// table of byte mutations and cuts, each walked or refused, never read past
+// the bytes' end, every frame it finds inside them.
+TEST(AdtsAacTrack, ReadsTheFixturesFramesAndSurvivesMutations) {
+  REQUIRE_DECODER_FIXTURES();
+  QzMp4AacTrack mp4, adts;
+  ASSERT_TRUE(QzMp4_ReadAacTrack(Fixture(L"noise_aac.m4a").c_str(), &mp4));
+  ASSERT_TRUE(QzAdts_ReadAacTrack(Fixture(L"noise_aac.aac").c_str(), &adts));
+  EXPECT_EQ(adts.objectType, mp4.objectType);
+  EXPECT_EQ(adts.frequencyIndex, mp4.frequencyIndex);
+  EXPECT_EQ(adts.channelConfig, mp4.channelConfig);
+  EXPECT_EQ(adts.sampleRate, 48000u);
+  EXPECT_EQ(adts.leadingSamples, 0);
+  ASSERT_EQ(adts.sizes, mp4.sizes);
+  const std::vector<uint8_t> stream = decodertest::ReadAll(Fixture(L"noise_aac.aac"));
+  const std::vector<uint8_t> file = decodertest::ReadAll(Fixture(L"noise_aac.m4a"));
+  for (size_t i = 0; i < adts.sizes.size(); ++i) {
+    ASSERT_LE(adts.offsets[i] + adts.sizes[i], stream.size()) << "frame " << i;
+    ASSERT_EQ(0, std::memcmp(stream.data() + adts.offsets[i], file.data() + mp4.offsets[i], mp4.sizes[i]))
+        << "frame " << i;
+  }
+  std::vector<uint8_t> tagged = {'I', 'D', '3', 4, 0, 0, 0, 0, 0, 5, 1, 2, 3, 4, 5};
+  tagged.insert(tagged.end(), stream.begin(), stream.end());
+  QzMp4AacTrack fromTagged;
+  ASSERT_TRUE(QzAdts_ParseAacTrack(tagged.data(), tagged.size(), &fromTagged));
+  EXPECT_EQ(fromTagged.sizes, adts.sizes);
+  EXPECT_EQ(fromTagged.offsets.front(), adts.offsets.front() + 15);
+  for (const wchar_t* other : {L"noise_aac.m4a", L"tone.mp3", L"tone.wav"})
+    EXPECT_FALSE(QzAdts_ReadAacTrack(Fixture(other).c_str(), &adts)) << decodertest::Narrow(other);
+  for (uint64_t seed : {1ull, 2ull, 3ull, 17ull, 99ull, 1234ull, 65537ull, 987654321ull}) {
+    decodertest::SplitMix random(seed);
+    for (int round = 0; round < 200; ++round) {
+      std::vector<uint8_t> bytes = stream;
+      const int changes = 1 + int(random.Below(8));
+      for (int c = 0; c < changes; ++c) {
+        // Mostly in the headers, where the walk reads.
+        const size_t frame = size_t(random.Below(int64_t(mp4.sizes.size())));
+        const size_t at = random.Below(2) ? size_t(adts.offsets[frame] - 7 + random.Below(9))
+                                          : size_t(random.Below(int64_t(bytes.size())));
+        bytes[std::min(at, bytes.size() - 1)] = uint8_t(random.Below(256));
+      }
+      if (random.Below(4) == 0) bytes.resize(size_t(random.Below(int64_t(bytes.size()))));
+      QzMp4AacTrack mutated;
+      if (QzAdts_ParseAacTrack(bytes.data(), bytes.size(), &mutated)) {
+        ASSERT_EQ(mutated.offsets.size(), mutated.sizes.size()) << "seed " << seed << " round " << round;
+        ASSERT_FALSE(mutated.sizes.empty()) << "seed " << seed << " round " << round;
+        for (size_t i = 0; i < mutated.sizes.size(); ++i)
+          ASSERT_LE(mutated.offsets[i] + mutated.sizes[i], bytes.size()) << "seed " << seed << " round " << round;
+        ASSERT_GE(mutated.objectType, 1u) << "seed " << seed << " round " << round;
+        ASSERT_LE(mutated.objectType, 4u) << "seed " << seed << " round " << round;
+        ASSERT_GT(mutated.sampleRate, 0u) << "seed " << seed << " round " << round;
       }
     }
   }

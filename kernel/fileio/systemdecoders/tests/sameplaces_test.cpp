@@ -6,10 +6,12 @@
 // file reads it. The fixture is 30 frames a second (its frames' times fall
 // between 100-ns units, where a seek lands on the picture before) with one
 // key frame, and its sound a tone in noise that the AAC encoder codes as
-// noise of a level, which the decoder draws. A failure names its seed.
+// noise of a level, which the decoder draws. ADTS streams read the same way,
+// and their read-through is ffmpeg's decode. A failure names its seed.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -160,6 +162,79 @@ TEST_F(SamePlaces, TwoPlacesReadFromTwoThreadsAtOnceGetTheFramesAndSamplesOfOneR
       }
     }));
     for (size_t t = 0; t < places.size(); ++t) EXPECT_EQ("", failures[t]) << "place " << t << " on a thread of its own";
+  }
+}
+
+// Two places of an ADTS (.aac) stream, read in turn in the orders of the
+// seed table, get the samples of one read-through byte for byte, and the
+// read-through is ffmpeg's decode of the file: the tones (coded without
+// noise bands) sample for sample, the noise (coded as noise of a level,
+// which each decoder draws anew) in its energy over each block.
+TEST(SamePlacesSound, TwoPlacesOfAnAdtsStreamGetOneReadThroughWhichIsFfmpegs) {
+  REQUIRE_DECODER_FIXTURES();
+  constexpr int64_t kBlock = 2048;
+  constexpr double kEnergyDb = 1.5;
+  constexpr float kToneBound = 1e-3f;
+  constexpr int64_t kChunk = 4096;
+  const struct {
+    const wchar_t* file;
+    bool sameSamples;
+  } rows[] = {{L"noise_aac.aac", false}, {L"tones_aac.aac", true}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(decodertest::Narrow(row.file));
+    const std::vector<uint8_t> raw = decodertest::ReadAll(Fixture(std::wstring(row.file) + L".f32"));
+    std::vector<float> theirs(raw.size() / sizeof(float));
+    std::memcpy(theirs.data(), raw.data(), theirs.size() * sizeof(float));
+    QzMfSourceReader whole;
+    ASSERT_EQ(S_OK, whole.Open(Fixture(row.file).c_str()));
+    const int stream = whole.FindStream(QZ_STREAMTYPE_AUDIO, 0);
+    ASSERT_GE(stream, 0);
+    QzDecodedStreamInfo info;
+    ASSERT_EQ(S_OK, whole.GetStreamInfo(stream, &info));
+    const int channels = info.channels;
+    ASSERT_EQ(size_t(info.length) * channels, theirs.size()) << "ffmpeg decodes every coding frame's samples";
+    std::vector<float> ours(theirs.size());
+    for (int64_t at = 0; at < info.length; at += kChunk) {
+      const int64_t want = std::min(kChunk, info.length - at);
+      int64_t got = 0;
+      ASSERT_EQ(S_OK, whole.ReadAudio(stream, at, QzSampleLayout::Float32, ours.data() + at * channels, want, &got));
+      ASSERT_EQ(want, got);
+    }
+    for (int64_t b = 0; b + kBlock <= info.length; b += kBlock) {
+      double mine = 0, want = 0, worst = 0;
+      for (int64_t i = b * channels; i < (b + kBlock) * channels; ++i) {
+        mine += double(ours[size_t(i)]) * ours[size_t(i)];
+        want += double(theirs[size_t(i)]) * theirs[size_t(i)];
+        worst = std::max(worst, std::fabs(double(ours[size_t(i)]) - theirs[size_t(i)]));
+      }
+      if (row.sameSamples) {
+        ASSERT_LE(worst, kToneBound) << "samples " << b << " on";
+      } else if (want > 1e-6) {
+        ASSERT_NEAR(10 * std::log10(std::max(mine, 1e-12) / want), 0.0, kEnergyDb) << "samples " << b << " on";
+      }
+    }
+    for (uint64_t seed : kSeeds) {
+      decodertest::SplitMix random(seed);
+      QzMfSourceReader reader;
+      ASSERT_EQ(S_OK, reader.Open(Fixture(row.file).c_str()));
+      int64_t next[2] = {random.Below(info.length / 2), info.length / 2 + random.Below(info.length / 4)};
+      SCOPED_TRACE("seed " + std::to_string(seed) + ": places at samples " + std::to_string(next[0]) + " and " +
+                   std::to_string(next[1]));
+      for (int read = 0; read < 2 * kReadsAPlace; ++read) {
+        const size_t which = size_t(random.Below(2));
+        const int64_t at = next[which];
+        const int64_t want = std::min<int64_t>(1 + random.Below(kMostChunk), info.length - at);
+        if (want <= 0) continue;
+        std::vector<float> sound(size_t(want) * channels);
+        int64_t got = 0;
+        ASSERT_EQ(S_OK, reader.ReadAudio(stream, at, QzSampleLayout::Float32, sound.data(), want, &got))
+            << "place " << which << " at " << at;
+        ASSERT_EQ(want, got);
+        ASSERT_EQ(0, std::memcmp(sound.data(), ours.data() + at * channels, sound.size() * sizeof(float)))
+            << "place " << which << ", read at " << at << ", is not the read-through's";
+        next[which] += want;
+      }
+    }
   }
 }
 
