@@ -51,6 +51,10 @@ uint64_t FirstAdtsFrame(const QzAdtsReadAt& read, uint64_t size) {
 
 }  // namespace
 
+uint32_t QzAac_FrequencyOfIndex(uint32_t index) {
+  return index <= kAdtsLastFrequencyIndex ? kAdtsFrequencies[index] : 0;
+}
+
 bool QzAdts_ParseAacTrack(const QzAdtsReadAt& read, uint64_t size, QzMp4AacTrack* track) {
   if (!read || !track) return false;
   QzMp4AacTrack found;
@@ -91,23 +95,23 @@ bool QzAdts_ParseAacTrack(const QzAdtsReadAt& read, uint64_t size, QzMp4AacTrack
   return true;
 }
 
-bool QzAdts_ParseAacTrack(const uint8_t* data, size_t size, QzMp4AacTrack* track) {
+bool QzAacWalk_Bytes(const uint8_t* data, size_t size, const QzAacWalk& walk) {
   if (!data) return false;
   const QzAdtsReadAt read = [data, size](uint64_t offset, uint8_t* out, size_t bytes) -> size_t {
     if (offset >= size) return 0;
-    const size_t n = std::min<uint64_t>(bytes, size - offset);
+    const size_t n = size_t(std::min<uint64_t>(bytes, size - offset));
     std::memcpy(out, data + offset, n);
     return n;
   };
-  return QzAdts_ParseAacTrack(read, size, track);
+  return walk(read, size);
 }
 
-bool QzAdts_ReadAacTrack(const wchar_t* path, QzMp4AacTrack* track) {
-  if (!path || !track) return false;
+bool QzAacWalk_File(const wchar_t* path, const QzAacWalk& walk) {
+  if (!path) return false;
   HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
   LARGE_INTEGER size{};
-  bool parsed = false;
+  bool walked = false;
   std::vector<uint8_t> window;
   uint64_t windowAt = 0;
   bool failed = false;
@@ -117,7 +121,6 @@ bool QzAdts_ReadAacTrack(const wchar_t* path, QzMp4AacTrack* track) {
     failed = true;
   }
   if (!failed && GetFileSizeEx(file, &size)) {
-    // The headers through a window of the file, moved on as the walk passes it.
     const QzAdtsReadAt read = [&](uint64_t offset, uint8_t* out, size_t bytes) -> size_t {
       if (offset < windowAt || offset + bytes > windowAt + window.size()) {
         window.resize(kAdtsWindowBytes);
@@ -136,8 +139,20 @@ bool QzAdts_ReadAacTrack(const wchar_t* path, QzMp4AacTrack* track) {
       if (n) std::memcpy(out, window.data() + (offset - windowAt), n);
       return n;
     };
-    parsed = QzAdts_ParseAacTrack(read, uint64_t(size.QuadPart), track);
+    walked = walk(read, uint64_t(size.QuadPart));
   }
   CloseHandle(file);
-  return parsed;
+  return walked;
+}
+
+bool QzAdts_ParseAacTrack(const uint8_t* data, size_t size, QzMp4AacTrack* track) {
+  return QzAacWalk_Bytes(data, size, [track](const QzAdtsReadAt& read, uint64_t bytes) {
+    return QzAdts_ParseAacTrack(read, bytes, track);
+  });
+}
+
+bool QzAdts_ReadAacTrack(const wchar_t* path, QzMp4AacTrack* track) {
+  return QzAacWalk_File(path, [track](const QzAdtsReadAt& read, uint64_t bytes) {
+    return QzAdts_ParseAacTrack(read, bytes, track);
+  });
 }

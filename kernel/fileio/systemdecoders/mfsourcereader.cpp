@@ -10,6 +10,7 @@
 
 #include "kernel/fileio/systemdecoders/adtsaac.h"
 #include "kernel/fileio/systemdecoders/comscope.h"
+#include "kernel/fileio/systemdecoders/matroskaaac.h"
 #include "kernel/fileio/systemdecoders/mfaaccursor.h"
 #include "kernel/fileio/systemdecoders/mfaudiocursor.h"
 #include "kernel/fileio/systemdecoders/mfcommon.h"
@@ -158,16 +159,16 @@ bool AacTrackAsAdts(const wchar_t* path, const QzDecodedStreamInfo& info, Decode
   return true;
 }
 
-// An ADTS (.aac) stream's coding frames, decoded in place by the AAC
-// cursor: every decoded sample is the stream's (no priming is known).
-// False when the file is no ADTS stream of the format the decoder names.
-bool AdtsTrack(const wchar_t* path, const QzDecodedStreamInfo& info, int64_t* length,
-               std::shared_ptr<const QzMp4AacTrack>* read) {
+// The coding frames of an ADTS (.aac) stream or of a Matroska file's AAC
+// track, decoded in place by the AAC cursor: every decoded sample is the
+// stream's (no priming is known). False when the file holds no such track
+// of the format the decoder names.
+bool UnprimedAacTrack(const wchar_t* path, const QzDecodedStreamInfo& info, int64_t* length,
+                      std::shared_ptr<const QzMp4AacTrack>* read) {
   auto parsed = std::make_shared<QzMp4AacTrack>();
-  if (!QzAdts_ReadAacTrack(path, parsed.get()) || parsed->sampleRate != info.sampleRate ||
-      (parsed->channelConfig <= 2 && parsed->channelConfig != info.channels)) {
+  if (!QzAdts_ReadAacTrack(path, parsed.get()) && !QzMatroska_ReadAacTrack(path, parsed.get())) return false;
+  if (parsed->sampleRate != info.sampleRate || (parsed->channelConfig <= 2 && parsed->channelConfig != info.channels))
     return false;
-  }
   *length = int64_t(parsed->sizes.size()) * kQzAacFrameSamples;
   *read = std::move(parsed);
   return true;
@@ -299,7 +300,7 @@ HRESULT QzMfSourceReader::ListStreams(IMFSourceReader* reader, const wchar_t* pa
       if (AacTrackAsAdts(path, stream->info, &stream->decodeFile, &lead, &length, &stream->aacTrack)) {
         stream->lead = lead;
         stream->info.length = length;
-      } else if (AdtsTrack(path, stream->info, &length, &stream->aacTrack)) {
+      } else if (UnprimedAacTrack(path, stream->info, &length, &stream->aacTrack)) {
         stream->info.length = length;
       }
     }

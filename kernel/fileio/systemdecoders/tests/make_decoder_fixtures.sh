@@ -94,7 +94,8 @@ ff -i noise_aac.m4a -c copy -f adts noise_aac.aac
 # The tones' track of the H.264 film as ADTS: coded without noise bands, so
 # that every decoder decodes its very samples.
 ff -i h264_aac.mp4 -map 0:a -c copy -f adts tones_aac.aac
-for f in noise_aac.m4a noise_aac.aac tones_aac.aac; do
+ff -i noise_aac.m4a -c copy noise_aac.mka
+for f in noise_aac.m4a noise_aac.aac tones_aac.aac noise_aac.mka h264_aac.mkv; do
   ff -i "$f" -map 0:a -c:a pcm_f32le -f f32le "$f.f32"
 done
 cp h264_aac.mp4 mp4_named.wav

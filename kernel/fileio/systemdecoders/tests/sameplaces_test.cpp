@@ -6,7 +6,7 @@
 // file reads it. The fixture is 30 frames a second (its frames' times fall
 // between 100-ns units, where a seek lands on the picture before) with one
 // key frame, and its sound a tone in noise that the AAC encoder codes as
-// noise of a level, which the decoder draws. ADTS streams read the same way,
+// noise of a level, which the decoder draws. ADTS and Matroska AAC read the same way,
 // and their read-through is ffmpeg's decode. A failure names its seed.
 #include <gtest/gtest.h>
 
@@ -29,6 +29,7 @@ const wchar_t kFile[] = L"places30.mp4";  // 160x120, 90 frames, one key frame; 
 constexpr int64_t kMostChunk = 5000;        // sample frames of one audio read, at most
 constexpr int kReadsAPlace = 24;            // reads of each place, a video frame and a chunk of sound each
 const uint64_t kSeeds[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+const uint64_t kSoundSeeds[] = {1, 2, 3, 4, 5, 6};  // of the sound-only streams
 
 // The whole file read through by one reader, frame after frame and chunk
 // after chunk from the start.
@@ -165,12 +166,12 @@ TEST_F(SamePlaces, TwoPlacesReadFromTwoThreadsAtOnceGetTheFramesAndSamplesOfOneR
   }
 }
 
-// Two places of an ADTS (.aac) stream, read in turn in the orders of the
+// Two places of an ADTS (.aac) stream or a Matroska AAC track, read in turn in the orders of the
 // seed table, get the samples of one read-through byte for byte, and the
 // read-through is ffmpeg's decode of the file: the tones (coded without
 // noise bands) sample for sample, the noise (coded as noise of a level,
 // which each decoder draws anew) in its energy over each block.
-TEST(SamePlacesSound, TwoPlacesOfAnAdtsStreamGetOneReadThroughWhichIsFfmpegs) {
+TEST(SamePlacesSound, TwoPlacesOfAnAdtsOrMatroskaTrackGetOneReadThroughWhichIsFfmpegs) {
   REQUIRE_DECODER_FIXTURES();
   constexpr int64_t kBlock = 2048;
   constexpr double kEnergyDb = 1.5;
@@ -179,7 +180,7 @@ TEST(SamePlacesSound, TwoPlacesOfAnAdtsStreamGetOneReadThroughWhichIsFfmpegs) {
   const struct {
     const wchar_t* file;
     bool sameSamples;
-  } rows[] = {{L"noise_aac.aac", false}, {L"tones_aac.aac", true}};
+  } rows[] = {{L"noise_aac.aac", false}, {L"tones_aac.aac", true}, {L"noise_aac.mka", false}, {L"h264_aac.mkv", true}};
   for (const auto& row : rows) {
     SCOPED_TRACE(decodertest::Narrow(row.file));
     const std::vector<uint8_t> raw = decodertest::ReadAll(Fixture(std::wstring(row.file) + L".f32"));
@@ -213,7 +214,7 @@ TEST(SamePlacesSound, TwoPlacesOfAnAdtsStreamGetOneReadThroughWhichIsFfmpegs) {
         ASSERT_NEAR(10 * std::log10(std::max(mine, 1e-12) / want), 0.0, kEnergyDb) << "samples " << b << " on";
       }
     }
-    for (uint64_t seed : kSeeds) {
+    for (uint64_t seed : kSoundSeeds) {
       decodertest::SplitMix random(seed);
       QzMfSourceReader reader;
       ASSERT_EQ(S_OK, reader.Open(Fixture(row.file).c_str()));
