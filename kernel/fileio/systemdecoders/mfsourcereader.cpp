@@ -232,6 +232,8 @@ struct QzMfSourceReader::Stream {
   // does not take it).
   std::shared_ptr<const QzMp4AacTrack> aacTrack;
   bool aacRefused = false;
+  // What the stream's source-reader cursors learn of its blocks, shared.
+  std::shared_ptr<QzMfAudioIndex> audioIndex;
   QzDecodedStreamInfo info;
   QzYuvConversion coding;  // the stream's matrix and range, to the engine's levels
   HRESULT stalled = S_OK;  // once a decoder stalls, the stream answers so at once
@@ -448,8 +450,9 @@ std::unique_ptr<QzAudioStreamCursor> QzMfSourceReader::MakeAudioCursor(Stream& s
     s.aacRefused = true;  // the system's AAC decoder does not take it: the track as ADTS through the source reader
   }
   const bool own = !s.decodeFile.path.empty();
+  if (!s.audioIndex) s.audioIndex = std::make_shared<QzMfAudioIndex>();
   return std::make_unique<QzMfAudioCursor>(own ? s.decodeFile.path.c_str() : path_.c_str(), own ? 0 : s.readerStream,
-                                           s.info, s.lead);
+                                           s.info, s.lead, s.audioIndex);
 }
 
 HRESULT QzMfSourceReader::AudioCursorFor(Stream& s, int64_t position, AudioCursorEntry** chosen) {
