@@ -240,14 +240,14 @@ TEST(SamePlacesSound, TwoPlacesOfAnAdtsOrMatroskaTrackGetOneReadThroughWhichIsFf
   }
 }
 
-// A place of an MP3 or Vorbis stream opened after another place has been
+// A place of an MP3, Vorbis or Opus stream opened after another place has been
 // read through past it (an event further on the timeline that starts
 // earlier in the file, or one whose decoder was let go): its decoder seeks
 // into what the other decoded, not decoding from the stream's start again
 // (well under a second of samples decoded for a place three seconds in),
 // and its samples are those of the read-through: Vorbis byte for byte, MP3
-// within one 16-bit step (the system's MP3 decoder dithers its 16-bit
-// output, from a generator that a seek starts again).
+// and Opus within one 16-bit step (the system's decoders of those make
+// 16-bit samples, which come out a step apart here and there after a seek).
 TEST(SamePlacesSound, ANewPlaceSeeksIntoWhatAnotherPlaceDecoded) {
   REQUIRE_DECODER_FIXTURES();
   constexpr int64_t kChunk = 4096;
@@ -255,37 +255,43 @@ TEST(SamePlacesSound, ANewPlaceSeeksIntoWhatAnotherPlaceDecoded) {
   const struct {
     const wchar_t* file;
     double bound;
-  } rows[] = {{L"tone.mp3", kSixteenBitStep}, {L"vp8_vorbis.webm", 0}};
+  } rows[] = {{L"tone.mp3", kSixteenBitStep}, {L"vp8_vorbis.webm", 0}, {L"opus_vp9.webm", kSixteenBitStep}};
+  // Places in seconds, past the container's second seek point (a seek lands
+  // on the key point before it), two on no block's edge.
+  const double kPlaces[] = {3.0, 2.5021, 3.3001};
   for (const auto& row : rows) {
     const wchar_t* file = row.file;
     SCOPED_TRACE(decodertest::Narrow(file));
-    QzMfSourceReader reader;
-    ASSERT_EQ(S_OK, reader.Open(Fixture(file).c_str()));
-    const int stream = reader.FindStream(QZ_STREAMTYPE_AUDIO, 0);
-    ASSERT_GE(stream, 0);
-    QzDecodedStreamInfo info;
-    ASSERT_EQ(S_OK, reader.GetStreamInfo(stream, &info));
-    const int channels = info.channels;
-    const int64_t place = 3 * int64_t(info.sampleRate);
-    ASSERT_GT(info.length, place + kChunk);
-    std::vector<float> through(size_t(info.length) * channels);
-    for (int64_t at = 0; at < info.length; at += kChunk) {
-      const int64_t want = std::min(kChunk, info.length - at);
+    for (double seconds : kPlaces) {
+      QzMfSourceReader reader;
+      ASSERT_EQ(S_OK, reader.Open(Fixture(file).c_str()));
+      const int stream = reader.FindStream(QZ_STREAMTYPE_AUDIO, 0);
+      ASSERT_GE(stream, 0);
+      QzDecodedStreamInfo info;
+      ASSERT_EQ(S_OK, reader.GetStreamInfo(stream, &info));
+      const int channels = info.channels;
+      const int64_t place = int64_t(seconds * info.sampleRate);
+      ASSERT_GT(info.length, place + kChunk);
+      std::vector<float> through(size_t(info.length) * channels);
+      for (int64_t at = 0; at < info.length; at += kChunk) {
+        const int64_t want = std::min(kChunk, info.length - at);
+        int64_t got = 0;
+        ASSERT_EQ(S_OK,
+                  reader.ReadAudio(stream, at, QzSampleLayout::Float32, through.data() + at * channels, want, &got));
+        ASSERT_EQ(want, got);
+      }
+      const int64_t before = QzMfAudioCursor_DecodedFrames();
+      std::vector<float> sound(size_t(kChunk) * channels);
       int64_t got = 0;
-      ASSERT_EQ(S_OK, reader.ReadAudio(stream, at, QzSampleLayout::Float32, through.data() + at * channels, want, &got));
-      ASSERT_EQ(want, got);
+      ASSERT_EQ(S_OK, reader.ReadAudio(stream, place, QzSampleLayout::Float32, sound.data(), kChunk, &got));
+      ASSERT_EQ(kChunk, got);
+      EXPECT_LT(QzMfAudioCursor_DecodedFrames() - before, int64_t(info.sampleRate))
+          << "sample frames decoded for the new place at " << place;
+      double worst = 0;
+      for (size_t i = 0; i < sound.size(); ++i)
+        worst = std::max(worst, std::fabs(double(sound[i]) - through[size_t(place * channels) + i]));
+      EXPECT_LE(worst, row.bound) << "the new place's samples (at " << place << ") against the read-through's";
     }
-    const int64_t before = QzMfAudioCursor_DecodedFrames();
-    std::vector<float> sound(size_t(kChunk) * channels);
-    int64_t got = 0;
-    ASSERT_EQ(S_OK, reader.ReadAudio(stream, place, QzSampleLayout::Float32, sound.data(), kChunk, &got));
-    ASSERT_EQ(kChunk, got);
-    EXPECT_LT(QzMfAudioCursor_DecodedFrames() - before, int64_t(info.sampleRate))
-        << "sample frames decoded for the new place at " << place;
-    double worst = 0;
-    for (size_t i = 0; i < sound.size(); ++i)
-      worst = std::max(worst, std::fabs(double(sound[i]) - through[size_t(place * channels) + i]));
-    EXPECT_LE(worst, row.bound) << "the new place's samples against the read-through's";
   }
 }
 
