@@ -18,7 +18,7 @@ constexpr uint32_t kAdtsLastFrequencyIndex = 12;
 constexpr uint32_t kAdtsLastChannelConfig = 7;
 constexpr uint32_t kAdtsFrequencies[kAdtsLastFrequencyIndex + 1] = {96000, 88200, 64000, 48000, 44100, 32000, 24000,
                                                              22050, 16000, 12000, 11025, 8000,  7350};
-constexpr size_t kAdtsWindowBytes = 1u << 20;  // of a file read at a time
+constexpr size_t kAdtsWindowBytes = 1u << 20;  // of a file read at a time: the frames follow each other
 
 struct AdtsHeader {
   uint32_t objectType = 0, frequencyIndex = 0, channelConfig = 0;
@@ -106,8 +106,8 @@ bool QzAacWalk_Bytes(const uint8_t* data, size_t size, const QzAacWalk& walk) {
   return walk(read, size);
 }
 
-bool QzAacWalk_File(const wchar_t* path, const QzAacWalk& walk) {
-  if (!path) return false;
+bool QzAacWalk_File(const wchar_t* path, size_t windowBytes, const QzAacWalk& walk) {
+  if (!path || windowBytes == 0) return false;
   HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
   LARGE_INTEGER size{};
@@ -116,19 +116,19 @@ bool QzAacWalk_File(const wchar_t* path, const QzAacWalk& walk) {
   uint64_t windowAt = 0;
   bool failed = false;
   try {
-    window.reserve(kAdtsWindowBytes);
+    window.reserve(windowBytes);
   } catch (const std::bad_alloc&) {
     failed = true;
   }
   if (!failed && GetFileSizeEx(file, &size)) {
     const QzAdtsReadAt read = [&](uint64_t offset, uint8_t* out, size_t bytes) -> size_t {
       if (offset < windowAt || offset + bytes > windowAt + window.size()) {
-        window.resize(kAdtsWindowBytes);
+        window.resize(std::max(windowBytes, bytes));
         LARGE_INTEGER to;
         to.QuadPart = LONGLONG(offset);
         DWORD got = 0;
         if (!SetFilePointerEx(file, to, nullptr, FILE_BEGIN) ||
-            !ReadFile(file, window.data(), DWORD(kAdtsWindowBytes), &got, nullptr)) {
+            !ReadFile(file, window.data(), DWORD(window.size()), &got, nullptr)) {
           got = 0;
         }
         window.resize(got);
@@ -152,7 +152,7 @@ bool QzAdts_ParseAacTrack(const uint8_t* data, size_t size, QzMp4AacTrack* track
 }
 
 bool QzAdts_ReadAacTrack(const wchar_t* path, QzMp4AacTrack* track) {
-  return QzAacWalk_File(path, [track](const QzAdtsReadAt& read, uint64_t bytes) {
+  return QzAacWalk_File(path, kAdtsWindowBytes, [track](const QzAdtsReadAt& read, uint64_t bytes) {
     return QzAdts_ParseAacTrack(read, bytes, track);
   });
 }

@@ -16,11 +16,12 @@
 // Reads up to `bytes` bytes at `offset` into `out`; answers how many it read.
 using QzAdtsReadAt = std::function<size_t(uint64_t offset, uint8_t* out, size_t bytes)>;
 using QzAacWalk = std::function<bool(const QzAdtsReadAt& read, uint64_t size)>;
-// Runs a walk over bytes in memory, or over a file read through a window
-// that moves on as the walk passes it; the walk's answer (false when the
-// file does not open).
+// Runs a walk over bytes in memory, or over a file read through a window of
+// `windowBytes` that moves to each read outside it; the walk's answer (false
+// when the file does not open). A walk that reads every few bytes wants a
+// wide window, one that jumps over most of the file a narrow one.
 bool QzAacWalk_Bytes(const uint8_t* data, size_t size, const QzAacWalk& walk);
-bool QzAacWalk_File(const wchar_t* path, const QzAacWalk& walk);
+bool QzAacWalk_File(const wchar_t* path, size_t windowBytes, const QzAacWalk& walk);
 
 // The sampling frequency of an MPEG-4 audio frequency index; 0 for an index
 // that names none (13 and 14) or says the frequency follows (15).

@@ -25,6 +25,9 @@ constexpr uint32_t kMkvMaxFrameBytes = 8191;  // what an AAC frame of ADTS's len
 constexpr uint32_t kMkvExplicitFrequency = 15, kMkvExplicitObjectType = 31;
 constexpr uint32_t kMkvLastChannelConfig = 7;
 constexpr uint32_t kMkvLacingXiph = 1, kMkvLacingFixed = 2, kMkvLacingEbml = 3;
+// Of a file read at a time: the walk reads a block's head and jumps over its
+// frames (a film's pictures), so little more than a head.
+constexpr size_t kMkvWindowBytes = 4096;
 
 struct Element {
   uint32_t id = 0;
@@ -324,7 +327,7 @@ bool QzMatroska_ParseAacTrack(const uint8_t* data, size_t size, QzMp4AacTrack* t
 }
 
 bool QzMatroska_ReadAacTrack(const wchar_t* path, QzMp4AacTrack* track) {
-  return QzAacWalk_File(path, [track](const QzAdtsReadAt& read, uint64_t bytes) {
+  return QzAacWalk_File(path, kMkvWindowBytes, [track](const QzAdtsReadAt& read, uint64_t bytes) {
     return QzMatroska_ParseAacTrack(read, bytes, track);
   });
 }
