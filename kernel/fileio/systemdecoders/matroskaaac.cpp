@@ -123,9 +123,10 @@ class Walker {
     return false;
   }
 
-  // The first audio track whose codec is AAC: its number and configuration.
-  // False when it names a codec delay or encodings, or its configuration is
-  // none ADTS carries; true with number 0 when there is no AAC track.
+  // The first audio track (the first sound stream the system's source
+  // lists) when its codec is AAC: its number and configuration. False when
+  // it names a codec delay or encodings, or its configuration is none ADTS
+  // carries; true with number 0 when the first audio track is not AAC.
   bool ReadTracks(const Element& tracks, uint64_t* number, QzMp4AacTrack* track) const {
     *number = 0;
     Element entry;
@@ -158,7 +159,8 @@ class Walker {
           }
         }
       }
-      if (type != kMkvAudioTrack || codec.rfind("A_AAC", 0) != 0) continue;
+      if (type != kMkvAudioTrack) continue;
+      if (codec.rfind("A_AAC", 0) != 0) return true;  // the first sound track is not AAC
       if (delayed || encoded || trackNumber == 0) return false;
       QzMp4AacTrack found;
       if (configBytes >= 2) {

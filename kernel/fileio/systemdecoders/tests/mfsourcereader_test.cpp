@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <vector>
 
 #include "kernel/fileio/systemdecoders/tests/decoderfixtures.h"
@@ -493,7 +494,8 @@ TEST(MatroskaAacTrack, ReadsTheFixturesFramesAndSurvivesMutations) {
 // sizes in 255-runs, as EBML differences, or all alike), in simple blocks
 // and block groups of a cluster of unknown size, beside another track's
 // blocks: the walk finds every frame of the AAC track, in order, each where
-// the test put it.
+// the test put it. With another sound track before it, the AAC track is not
+// taken.
 std::vector<uint8_t> MkvElement(uint32_t id, const std::vector<uint8_t>& body, bool unknownSize = false) {
   std::vector<uint8_t> out;
   for (int shift = 24; shift >= 0; shift -= 8)
@@ -523,20 +525,25 @@ TEST(MatroskaAacTrack, FindsTheFramesOfLacedBlocks) {
       {1, kXiph, true, {255, 510, 1}},
   };
   auto text = [](const char* s) { return std::vector<uint8_t>(s, s + std::strlen(s)); };
-  std::vector<uint8_t> entries;
-  for (int number : {2, 1}) {
-    std::vector<uint8_t> entry = MkvElement(0xD7, {uint8_t(number)});
-    auto add = [&entry](const std::vector<uint8_t>& e) { entry.insert(entry.end(), e.begin(), e.end()); };
-    add(MkvElement(0x83, {uint8_t(number == 1 ? 2 : 1)}));  // audio, or video
-    add(MkvElement(0x86, text(number == 1 ? "A_AAC" : "V_MPEG4/ISO/AVC")));
-    if (number == 1) add(MkvElement(0x63A2, {0x11, 0x90}));  // AAC LC, 48 kHz, two channels
-    entries = [&] {
-      std::vector<uint8_t> all = entries;
+  // The track entries: number, type (1 video, 2 audio) and codec id each.
+  struct Entry {
+    int number, type;
+    const char* codec;
+  };
+  auto entriesOf = [&text](std::initializer_list<Entry> list) {
+    std::vector<uint8_t> all;
+    for (const Entry& t : list) {
+      std::vector<uint8_t> entry = MkvElement(0xD7, {uint8_t(t.number)});
+      auto add = [&entry](const std::vector<uint8_t>& e) { entry.insert(entry.end(), e.begin(), e.end()); };
+      add(MkvElement(0x83, {uint8_t(t.type)}));
+      add(MkvElement(0x86, text(t.codec)));
+      if (std::strcmp(t.codec, "A_AAC") == 0) add(MkvElement(0x63A2, {0x11, 0x90}));  // AAC LC, 48 kHz, stereo
       const std::vector<uint8_t> e = MkvElement(0xAE, entry);
       all.insert(all.end(), e.begin(), e.end());
-      return all;
-    }();
-  }
+    }
+    return all;
+  };
+  const std::vector<uint8_t> entries = entriesOf({{2, 1, "V_MPEG4/ISO/AVC"}, {1, 2, "A_AAC"}});
   std::vector<uint8_t> cluster = MkvElement(0xE7, {0});
   struct Placed {
     size_t at;
@@ -595,6 +602,14 @@ TEST(MatroskaAacTrack, FindsTheFramesOfLacedBlocks) {
     EXPECT_EQ(0, std::memcmp(file.data() + track.offsets[i], frames[i].bytes.data(), frames[i].bytes.size()))
         << "frame " << i;
   }
+  // The system's source lists the first sound track first: an AAC track
+  // after another sound track is not the one it decodes.
+  std::vector<uint8_t> second = MkvElement(0x1A45DFA3, MkvElement(0x4282, text("matroska")));
+  std::vector<uint8_t> secondSegment = MkvElement(0x1654AE6B, entriesOf({{2, 2, "A_VORBIS"}, {1, 2, "A_AAC"}}));
+  secondSegment.insert(secondSegment.end(), clusterElement.begin(), clusterElement.end());
+  const std::vector<uint8_t> secondElement = MkvElement(0x18538067, secondSegment, true);
+  second.insert(second.end(), secondElement.begin(), secondElement.end());
+  EXPECT_FALSE(QzMatroska_ParseAacTrack(second.data(), second.size(), &track));
 }
 
 // The encoder's delay and padding of the fixture MP3 (576 and 1584 samples, as
