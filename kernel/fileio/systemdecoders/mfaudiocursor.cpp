@@ -3,6 +3,7 @@
 #include <mferror.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -18,11 +19,19 @@ constexpr int kMaxBlocksToAlign = 64;
 // Samples ahead of the decoded block that are decoded rather than sought to.
 constexpr int64_t kForwardSeconds = 2;
 
+std::atomic<int64_t> g_decodedFrames{0};
+
 }  // namespace
 
+int64_t QzMfAudioCursor_DecodedFrames() { return g_decodedFrames.load(); }
+
 QzMfAudioCursor::QzMfAudioCursor(const wchar_t* path, DWORD readerStream, const QzDecodedStreamInfo& info,
-                                 int64_t lead)
-    : path_(path), readerStream_(readerStream), info_(info), lead_(lead) {}
+                                 int64_t lead, std::shared_ptr<QzMfAudioIndex> index)
+    : path_(path),
+      readerStream_(readerStream),
+      info_(info),
+      lead_(lead),
+      index_(index ? std::move(index) : std::make_shared<QzMfAudioIndex>()) {}
 
 HRESULT QzMfAudioCursor::SetOutputType(bool asFloat) {
   ComPtr<IMFMediaType> type;
@@ -59,8 +68,6 @@ HRESULT QzMfAudioCursor::EnsureReader() {
 }
 
 HRESULT QzMfAudioCursor::FindOrigin() {
-  origin_ = 0;
-  index_.clear();
   exact_ = false;
   QzMfSample first;
   HRESULT hr = QzMf_NextSample(reader_.Get(), &first);
@@ -70,7 +77,14 @@ HRESULT QzMfAudioCursor::FindOrigin() {
     positioned_ = true;
     return S_OK;
   }
-  origin_ = QzMf_ScaleRound(first.time, info_.sampleRate, kQzUnitsPerSecond);
+  // The stream's first cursor finds the origin; the others take it, and
+  // their first block is the index's first.
+  if (!index_->originKnown) {
+    index_->origin = QzMf_ScaleRound(first.time, info_.sampleRate, kQzUnitsPerSecond);
+    index_->originKnown = true;
+    index_->entries.clear();
+  }
+  origin_ = index_->origin;
   return NextBlock(&first);
 }
 
@@ -114,13 +128,14 @@ HRESULT QzMfAudioCursor::NextBlock(const QzMfSample* pulled) {
     exact_ = true;
   } else {
     blockStart_ = stamped;
-    exact_ = index_.empty();  // the first block of all
+    exact_ = index_->entries.empty();  // the first block of all
   }
   blockFrames_ = frames;
   positioned_ = true;
+  g_decodedFrames += frames;
   if (exact_ && frames > 0 && blockStart_ == IndexedEnd()) {
     try {
-      index_.push_back({next.time, blockStart_, frames});
+      index_->entries.push_back({next.time, blockStart_, frames});
     } catch (const std::bad_alloc&) {
       return E_OUTOFMEMORY;
     }
@@ -129,13 +144,14 @@ HRESULT QzMfAudioCursor::NextBlock(const QzMfSample* pulled) {
 }
 
 const QzMfAudioCursor::IndexEntry* QzMfAudioCursor::FindInIndex(int64_t time) const {
-  if (index_.empty()) return nullptr;
-  auto after = std::lower_bound(index_.begin(), index_.end(), time,
+  const std::vector<IndexEntry>& entries = index_->entries;
+  if (entries.empty()) return nullptr;
+  auto after = std::lower_bound(entries.begin(), entries.end(), time,
                                 [](const IndexEntry& e, int64_t t) { return e.time < t; });
   const IndexEntry* best = nullptr;
   int64_t bestDistance = INT64_MAX;
-  for (auto it : {after, after == index_.begin() ? index_.end() : after - 1}) {
-    if (it == index_.end()) continue;
+  for (auto it : {after, after == entries.begin() ? entries.end() : after - 1}) {
+    if (it == entries.end()) continue;
     const int64_t distance = std::llabs(it->time - time);
     if (distance < bestDistance) bestDistance = distance, best = &*it;
   }
@@ -159,8 +175,8 @@ HRESULT QzMfAudioCursor::SeekBefore(int64_t position) {
   if (position >= IndexedEnd()) {
     // Beyond what was decoded in sequence: go on from the end of the index.
     if (positioned_ && exact_ && BlockEnd() <= position) return S_OK;
-    if (index_.empty()) return SeekToTime(0);
-    HRESULT hr = SeekToTime(index_.back().time);
+    if (index_->entries.empty()) return SeekToTime(0);
+    HRESULT hr = SeekToTime(index_->entries.back().time);
     if (SUCCEEDED(hr) && !exact_) hr = SeekToTime(0);  // the source did not land on the block: start over
     if (SUCCEEDED(hr) && !exact_) hr = QZ_E_DECODERSTALLED;
     return hr;

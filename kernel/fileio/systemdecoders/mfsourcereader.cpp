@@ -8,7 +8,9 @@
 #include <cwchar>
 #include <string>
 
+#include "kernel/fileio/systemdecoders/adtsaac.h"
 #include "kernel/fileio/systemdecoders/comscope.h"
+#include "kernel/fileio/systemdecoders/matroskaaac.h"
 #include "kernel/fileio/systemdecoders/mfaaccursor.h"
 #include "kernel/fileio/systemdecoders/mfaudiocursor.h"
 #include "kernel/fileio/systemdecoders/mfcommon.h"
@@ -157,6 +159,21 @@ bool AacTrackAsAdts(const wchar_t* path, const QzDecodedStreamInfo& info, Decode
   return true;
 }
 
+// The coding frames of an ADTS (.aac) stream or of a Matroska file's AAC
+// track, decoded in place by the AAC cursor: every decoded sample is the
+// stream's (no priming is known). False when the file holds no such track
+// of the format the decoder names.
+bool UnprimedAacTrack(const wchar_t* path, const QzDecodedStreamInfo& info, int64_t* length,
+                      std::shared_ptr<const QzMp4AacTrack>* read) {
+  auto parsed = std::make_shared<QzMp4AacTrack>();
+  if (!QzAdts_ReadAacTrack(path, parsed.get()) && !QzMatroska_ReadAacTrack(path, parsed.get())) return false;
+  if (parsed->sampleRate != info.sampleRate || (parsed->channelConfig <= 2 && parsed->channelConfig != info.channels))
+    return false;
+  *length = int64_t(parsed->sizes.size()) * kQzAacFrameSamples;
+  *read = std::move(parsed);
+  return true;
+}
+
 }  // namespace
 
 std::atomic<int64_t> g_prepared{0};
@@ -215,6 +232,8 @@ struct QzMfSourceReader::Stream {
   // does not take it).
   std::shared_ptr<const QzMp4AacTrack> aacTrack;
   bool aacRefused = false;
+  // What the stream's source-reader cursors learn of its blocks, shared.
+  std::shared_ptr<QzMfAudioIndex> audioIndex;
   QzDecodedStreamInfo info;
   QzYuvConversion coding;  // the stream's matrix and range, to the engine's levels
   HRESULT stalled = S_OK;  // once a decoder stalls, the stream answers so at once
@@ -282,6 +301,8 @@ HRESULT QzMfSourceReader::ListStreams(IMFSourceReader* reader, const wchar_t* pa
       int64_t lead = 0, length = 0;
       if (AacTrackAsAdts(path, stream->info, &stream->decodeFile, &lead, &length, &stream->aacTrack)) {
         stream->lead = lead;
+        stream->info.length = length;
+      } else if (UnprimedAacTrack(path, stream->info, &length, &stream->aacTrack)) {
         stream->info.length = length;
       }
     }
@@ -429,8 +450,9 @@ std::unique_ptr<QzAudioStreamCursor> QzMfSourceReader::MakeAudioCursor(Stream& s
     s.aacRefused = true;  // the system's AAC decoder does not take it: the track as ADTS through the source reader
   }
   const bool own = !s.decodeFile.path.empty();
+  if (!s.audioIndex) s.audioIndex = std::make_shared<QzMfAudioIndex>();
   return std::make_unique<QzMfAudioCursor>(own ? s.decodeFile.path.c_str() : path_.c_str(), own ? 0 : s.readerStream,
-                                           s.info, s.lead);
+                                           s.info, s.lead, s.audioIndex);
 }
 
 HRESULT QzMfSourceReader::AudioCursorFor(Stream& s, int64_t position, AudioCursorEntry** chosen) {

@@ -49,5 +49,7 @@ ff -f lavfi -i "aevalsrc=$tones|$tones:s=48000:d=2" -c:a pcm_s16le "$out/tones48
 sox "$out/tones48.wav" -t raw -e floating-point -b 32 "$out/tones48.sox44.f32" rate -v 44100
 ff -f lavfi -i "anoisesrc=d=2:c=pink:r=48000:a=0.3:seed=5" -ac 2 -c:a aac -b:a 192k "$out/noise48.m4a"
 ff -i "$out/noise48.m4a" -c:a pcm_f32le -f f32le "$out/noise48.ffmpeg.f32"
+# The H.264 clip in Matroska with the AAC noise for its sound.
+ff -i "$out/clip.mp4" -i "$out/noise48.m4a" -map 0:v -map 1:a -c copy "$out/clip_noise.mkv"
 sox -t raw -r 48000 -c 2 -e floating-point -b 32 "$out/noise48.ffmpeg.f32" \
   -t raw -e floating-point -b 32 "$out/noise48.sox44.f32" rate -v 44100

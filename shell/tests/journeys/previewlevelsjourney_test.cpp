@@ -5,7 +5,8 @@
 // level, black at 0 and white at 255 (the engine's numbers as they are
 // would show 16 to 235); the Copy Snapshot to Clipboard button of the
 // preview's toolbar, clicked with the mouse, puts the same levels on the
-// clipboard for another program to paste.
+// clipboard for another program to paste. The same ramp in each kind of
+// film shows the same in the preview.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -153,6 +154,29 @@ TEST(PreviewLevelsJourney, ThePreviewAndTheClipboardShowComputerRgb) {
   ExpectTheRamp(copied, "clipboard");
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+// The same ramp as each kind of film a user brings (NTSC DV, H.264, Motion
+// JPEG; make_levels_media.sh), each opened on the command line: the
+// preview shows every bar at the ramp's own level, as ffmpeg made it.
+TEST(PreviewLevelsJourney, ThePreviewShowsEveryKindOfFilmInComputerRgb) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  for (const wchar_t* film : {L"ramp.dv", L"ramp.mp4", L"ramp_mjpeg.avi"}) {
+    const std::string name = Narrow(film);
+    SCOPED_TRACE(name);
+    RunningProgram program;
+    ASSERT_TRUE(program.Start(Quoted(MediaFolder() + film))) << program.Failure();
+    ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
+    ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+    program.PressKeys({VK_HOME});
+    Picture shown;
+    std::string state;
+    ASSERT_STEP(program.WaitUntil([&] { return ShownPicture(program.AskPreviewPicture(), &shown, &state); }), program)
+        << "; the preview never showed the film's first frame: " << state;
+    ExpectTheRamp(shown, ("preview of " + name).c_str());
+    program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  }
 }
 
 }  // namespace

@@ -6,7 +6,8 @@
 // decoder of its own) must be the same file, byte for byte, as the render of
 // the same edit made with the second event on a copy of the clip (its
 // pictures and its sound, the clip's AAC track read at two places), and the
-// crossfade's frames must show the second event's pictures mixed in.
+// crossfade's frames must show the second event's pictures mixed in. The
+// same holds for the clip in Matroska with noise for its sound.
 // And two events of one H.264 file showing it from different places, laid
 // out by a script run from the command line, render the frames ffmpeg
 // decodes at those places.
@@ -157,18 +158,26 @@ void Render(const std::wstring& project, const std::wstring& out, const wchar_t*
   EXPECT_EQ(renderer.WaitForExit(), 0u) << renderer.Failure();
 }
 
-TEST(SameFileJourney, TwoCrossfadedEventsOfOneH264FileRenderAsTwoFilesDo) {
-  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
-  const std::wstring work = WorkFolder(L"SameFileCrossfade");
-  const std::wstring clip = work + L"clip.mp4", copy = work + L"copy.mp4";
-  ASSERT_TRUE(CopyFileW((MediaFolder() + L"clip.mp4").c_str(), clip.c_str(), FALSE));
+// The clip twice, cross-faded, against the clip and its copy: the same
+// render byte for byte. The clip's one-file events and their render are
+// left to the caller.
+struct CrossfadeSeen {
+  std::wstring clip, oneOut;
+  std::vector<EventSeen> one;
+};
+
+void CrossfadeOfOneFileRendersAsTwoFilesDo(const std::wstring& work, const wchar_t* name, CrossfadeSeen* seen) {
+  const std::wstring extension = std::wstring(name).substr(std::wstring(name).rfind(L'.'));
+  const std::wstring clip = work + name, copy = work + L"copy" + extension;
+  seen->clip = clip;
+  ASSERT_TRUE(CopyFileW((MediaFolder() + name).c_str(), clip.c_str(), FALSE));
   ASSERT_TRUE(CopyFileW(clip.c_str(), copy.c_str(), FALSE));
 
   const std::wstring oneFile = work + L"onefile.tav", twoFiles = work + L"twofiles.tav";
   const std::vector<EventSeen> one = CrossfadedProject(clip, clip, oneFile);
-  if (HasFatalFailure()) return;
+  if (::testing::Test::HasFatalFailure()) return;
   const std::vector<EventSeen> two = CrossfadedProject(clip, copy, twoFiles);
-  if (HasFatalFailure()) return;
+  if (::testing::Test::HasFatalFailure()) return;
   ASSERT_EQ(one.size(), 2u);
   ASSERT_EQ(two.size(), 2u);
   EXPECT_EQ(one[0].mediaPath, one[1].mediaPath) << "both events play the one file";
@@ -208,6 +217,20 @@ TEST(SameFileJourney, TwoCrossfadedEventsOfOneH264FileRenderAsTwoFilesDo) {
   const int64_t soundAt = FirstDifference(ourSound, referenceSound);
   EXPECT_EQ(soundAt, -1) << "the sound of two events of one file differs from that of two files, first at sample "
                          << soundAt / kSampleFrameBytes;
+  seen->oneOut = oneOut;
+  seen->one = one;
+}
+
+TEST(SameFileJourney, TwoCrossfadedEventsOfOneH264FileRenderAsTwoFilesDo) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const std::wstring work = WorkFolder(L"SameFileCrossfade");
+  CrossfadeSeen seen;
+  CrossfadeOfOneFileRendersAsTwoFilesDo(work, L"clip.mp4", &seen);
+  if (seen.one.size() != 2) return;  // the edit or its render failed
+  const std::wstring& clip = seen.clip;
+  const std::wstring& oneOut = seen.oneOut;
+  const std::vector<EventSeen>& one = seen.one;
+  const int64_t overlapStart = one[1].start, overlapEnd = one[0].start + one[0].length;
   // The crossfade mixes two different pictures: the second event shows the
   // clip's start while the first shows its end. Against a render of the
   // first clip alone, a frame before the overlap is the same and a frame
@@ -238,6 +261,15 @@ TEST(SameFileJourney, TwoCrossfadedEventsOfOneH264FileRenderAsTwoFilesDo) {
               "%.2f dB\n",
               static_cast<long long>(overlapStart), static_cast<long long>(overlapEnd), before, measured[0].psnr, late,
               measured[1].psnr);
+}
+
+// The same with the clip in Matroska and noise for its sound, which the AAC
+// encoder codes as noise of a level that each decoder draws: the two places
+// of the one file's AAC track decode the samples the two files' do.
+TEST(SameFileJourney, TwoCrossfadedEventsOfOneMatroskaFileWithNoiseForSoundRenderAsTwoFilesDo) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  CrossfadeSeen seen;
+  CrossfadeOfOneFileRendersAsTwoFilesDo(WorkFolder(L"SameFileCrossfadeMkv"), L"clip_noise.mkv", &seen);
 }
 
 // render_hd.mp4: 1920x1080 at 25 frames a second, 25 frames, one key frame.

@@ -91,7 +91,11 @@ ff -i h264_aac.mp4 -c copy h264_aac.mkv
 ff -f lavfi -i "anoisesrc=d=2:c=pink:r=48000:a=0.3:seed=11" -f lavfi -i "anoisesrc=d=2:c=white:r=48000:a=0.2:seed=12" \
    -filter_complex "[0:a][1:a]join=inputs=2:channel_layout=stereo[a]" -map "[a]" -c:a aac -b:a 192k noise_aac.m4a
 ff -i noise_aac.m4a -c copy -f adts noise_aac.aac
-for f in noise_aac.m4a noise_aac.aac; do
+# The tones' track of the H.264 film as ADTS: coded without noise bands, so
+# that every decoder decodes its very samples.
+ff -i h264_aac.mp4 -map 0:a -c copy -f adts tones_aac.aac
+ff -i noise_aac.m4a -c copy noise_aac.mka
+for f in noise_aac.m4a noise_aac.aac tones_aac.aac noise_aac.mka h264_aac.mkv; do
   ff -i "$f" -map 0:a -c:a pcm_f32le -f f32le "$f.f32"
 done
 cp h264_aac.mp4 mp4_named.wav

@@ -1,4 +1,6 @@
 #include "kernel/fileio/systemdecoders/mfsourcereader.h"
+#include "kernel/fileio/systemdecoders/adtsaac.h"
+#include "kernel/fileio/systemdecoders/matroskaaac.h"
 
 #include "kernel/fileio/systemdecoders/mp3gapless.h"
 #include "kernel/fileio/systemdecoders/mp4aac.h"
@@ -9,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <vector>
 
 #include "kernel/fileio/systemdecoders/tests/decoderfixtures.h"
@@ -369,6 +372,244 @@ TEST(Mp4AacTrack, ReadsTheFixturesTrackAndSurvivesMutations) {
       }
     }
   }
+}
+
+// The ADTS copy of the MP4 fixture's track holds the same coding frames:
+// the walk over its headers finds each one, byte for byte the MP4 track's,
+// with the configuration the MP4 file records; a stream with an ID3 tag in
+// front reads the same, and what is no ADTS stream is refused. Then a seed
+// table of byte mutations and cuts, each walked or refused, never read past
+// the bytes' end, every frame it finds inside them.
+TEST(AdtsAacTrack, ReadsTheFixturesFramesAndSurvivesMutations) {
+  REQUIRE_DECODER_FIXTURES();
+  QzMp4AacTrack mp4, adts;
+  ASSERT_TRUE(QzMp4_ReadAacTrack(Fixture(L"noise_aac.m4a").c_str(), &mp4));
+  ASSERT_TRUE(QzAdts_ReadAacTrack(Fixture(L"noise_aac.aac").c_str(), &adts));
+  EXPECT_EQ(adts.objectType, mp4.objectType);
+  EXPECT_EQ(adts.frequencyIndex, mp4.frequencyIndex);
+  EXPECT_EQ(adts.channelConfig, mp4.channelConfig);
+  EXPECT_EQ(adts.sampleRate, 48000u);
+  EXPECT_EQ(adts.leadingSamples, 0);
+  ASSERT_EQ(adts.sizes, mp4.sizes);
+  const std::vector<uint8_t> stream = decodertest::ReadAll(Fixture(L"noise_aac.aac"));
+  const std::vector<uint8_t> file = decodertest::ReadAll(Fixture(L"noise_aac.m4a"));
+  for (size_t i = 0; i < adts.sizes.size(); ++i) {
+    ASSERT_LE(adts.offsets[i] + adts.sizes[i], stream.size()) << "frame " << i;
+    ASSERT_EQ(0, std::memcmp(stream.data() + adts.offsets[i], file.data() + mp4.offsets[i], mp4.sizes[i]))
+        << "frame " << i;
+  }
+  std::vector<uint8_t> tagged = {'I', 'D', '3', 4, 0, 0, 0, 0, 0, 5, 1, 2, 3, 4, 5};
+  tagged.insert(tagged.end(), stream.begin(), stream.end());
+  QzMp4AacTrack fromTagged;
+  ASSERT_TRUE(QzAdts_ParseAacTrack(tagged.data(), tagged.size(), &fromTagged));
+  EXPECT_EQ(fromTagged.sizes, adts.sizes);
+  EXPECT_EQ(fromTagged.offsets.front(), adts.offsets.front() + 15);
+  for (const wchar_t* other : {L"noise_aac.m4a", L"tone.mp3", L"tone.wav"})
+    EXPECT_FALSE(QzAdts_ReadAacTrack(Fixture(other).c_str(), &adts)) << decodertest::Narrow(other);
+  for (uint64_t seed : {1ull, 2ull, 3ull, 17ull, 99ull, 1234ull, 65537ull, 987654321ull}) {
+    decodertest::SplitMix random(seed);
+    for (int round = 0; round < 200; ++round) {
+      std::vector<uint8_t> bytes = stream;
+      const int changes = 1 + int(random.Below(8));
+      for (int c = 0; c < changes; ++c) {
+        // Mostly in the headers, where the walk reads.
+        const size_t frame = size_t(random.Below(int64_t(mp4.sizes.size())));
+        const size_t at = random.Below(2) ? size_t(adts.offsets[frame] - 7 + random.Below(9))
+                                          : size_t(random.Below(int64_t(bytes.size())));
+        bytes[std::min(at, bytes.size() - 1)] = uint8_t(random.Below(256));
+      }
+      if (random.Below(4) == 0) bytes.resize(size_t(random.Below(int64_t(bytes.size()))));
+      QzMp4AacTrack mutated;
+      if (QzAdts_ParseAacTrack(bytes.data(), bytes.size(), &mutated)) {
+        ASSERT_EQ(mutated.offsets.size(), mutated.sizes.size()) << "seed " << seed << " round " << round;
+        ASSERT_FALSE(mutated.sizes.empty()) << "seed " << seed << " round " << round;
+        for (size_t i = 0; i < mutated.sizes.size(); ++i)
+          ASSERT_LE(mutated.offsets[i] + mutated.sizes[i], bytes.size()) << "seed " << seed << " round " << round;
+        ASSERT_GE(mutated.objectType, 1u) << "seed " << seed << " round " << round;
+        ASSERT_LE(mutated.objectType, 4u) << "seed " << seed << " round " << round;
+        ASSERT_GT(mutated.sampleRate, 0u) << "seed " << seed << " round " << round;
+      }
+    }
+  }
+}
+
+// The Matroska copy of the MP4 fixture's track holds the same coding
+// frames: the walk over its elements finds each one, byte for byte the MP4
+// track's, with the configuration the MP4 file records; what is no Matroska
+// file with an AAC track is refused. Then a seed table of byte mutations
+// and cuts, each walked or refused, never read past the bytes' end, every
+// frame it finds inside them.
+TEST(MatroskaAacTrack, ReadsTheFixturesFramesAndSurvivesMutations) {
+  REQUIRE_DECODER_FIXTURES();
+  QzMp4AacTrack mp4, mkv;
+  ASSERT_TRUE(QzMp4_ReadAacTrack(Fixture(L"noise_aac.m4a").c_str(), &mp4));
+  ASSERT_TRUE(QzMatroska_ReadAacTrack(Fixture(L"noise_aac.mka").c_str(), &mkv));
+  EXPECT_EQ(mkv.objectType, mp4.objectType);
+  EXPECT_EQ(mkv.frequencyIndex, mp4.frequencyIndex);
+  EXPECT_EQ(mkv.channelConfig, mp4.channelConfig);
+  EXPECT_EQ(mkv.sampleRate, 48000u);
+  EXPECT_EQ(mkv.leadingSamples, 0);
+  ASSERT_EQ(mkv.sizes, mp4.sizes);
+  const std::vector<uint8_t> stream = decodertest::ReadAll(Fixture(L"noise_aac.mka"));
+  const std::vector<uint8_t> file = decodertest::ReadAll(Fixture(L"noise_aac.m4a"));
+  for (size_t i = 0; i < mkv.sizes.size(); ++i) {
+    ASSERT_LE(mkv.offsets[i] + mkv.sizes[i], stream.size()) << "frame " << i;
+    ASSERT_EQ(0, std::memcmp(stream.data() + mkv.offsets[i], file.data() + mp4.offsets[i], mp4.sizes[i]))
+        << "frame " << i;
+  }
+  QzMp4AacTrack film;
+  EXPECT_TRUE(QzMatroska_ReadAacTrack(Fixture(L"h264_aac.mkv").c_str(), &film)) << "the sound track beside the picture";
+  for (const wchar_t* other : {L"noise_aac.m4a", L"noise_aac.aac", L"vp8_vorbis.webm", L"opus_vp9.webm"})
+    EXPECT_FALSE(QzMatroska_ReadAacTrack(Fixture(other).c_str(), &film)) << decodertest::Narrow(other);
+  for (uint64_t seed : {1ull, 2ull, 3ull, 17ull, 99ull, 1234ull, 65537ull, 987654321ull}) {
+    decodertest::SplitMix random(seed);
+    for (int round = 0; round < 200; ++round) {
+      std::vector<uint8_t> bytes = stream;
+      const int changes = 1 + int(random.Below(8));
+      for (int c = 0; c < changes; ++c) {
+        // Mostly in the elements' heads before the first frame and about the blocks.
+        const size_t frame = size_t(random.Below(int64_t(mkv.sizes.size())));
+        const int64_t where = random.Below(3);
+        const size_t at = where == 0   ? size_t(random.Below(int64_t(mkv.offsets.front())))
+                          : where == 1 ? size_t(mkv.offsets[frame] - 8 + random.Below(8))
+                                       : size_t(random.Below(int64_t(bytes.size())));
+        bytes[std::min(at, bytes.size() - 1)] = uint8_t(random.Below(256));
+      }
+      if (random.Below(4) == 0) bytes.resize(size_t(random.Below(int64_t(bytes.size()))));
+      QzMp4AacTrack mutated;
+      if (QzMatroska_ParseAacTrack(bytes.data(), bytes.size(), &mutated)) {
+        ASSERT_EQ(mutated.offsets.size(), mutated.sizes.size()) << "seed " << seed << " round " << round;
+        ASSERT_FALSE(mutated.sizes.empty()) << "seed " << seed << " round " << round;
+        for (size_t i = 0; i < mutated.sizes.size(); ++i)
+          ASSERT_LE(mutated.offsets[i] + mutated.sizes[i], bytes.size()) << "seed " << seed << " round " << round;
+        ASSERT_GE(mutated.objectType, 1u) << "seed " << seed << " round " << round;
+        ASSERT_LE(mutated.objectType, 4u) << "seed " << seed << " round " << round;
+        ASSERT_GT(mutated.sampleRate, 0u) << "seed " << seed << " round " << round;
+      }
+    }
+  }
+}
+
+// Blocks of several frames (laced as the other Matroska writers lace them:
+// sizes in 255-runs, as EBML differences, or all alike), in simple blocks
+// and block groups of a cluster of unknown size, beside another track's
+// blocks: the walk finds every frame of the AAC track, in order, each where
+// the test put it. With another sound track before it, the AAC track is not
+// taken.
+std::vector<uint8_t> MkvElement(uint32_t id, const std::vector<uint8_t>& body, bool unknownSize = false) {
+  std::vector<uint8_t> out;
+  for (int shift = 24; shift >= 0; shift -= 8)
+    if ((id >> shift) || shift == 0) out.push_back(uint8_t(id >> shift));
+  if (unknownSize) {
+    out.push_back(0x01);
+    for (int i = 0; i < 7; ++i) out.push_back(0xFF);
+  } else {
+    const uint64_t size = body.size();
+    out.push_back(0x01);  // eight bytes of size
+    for (int shift = 48; shift >= 0; shift -= 8) out.push_back(uint8_t(size >> shift));
+  }
+  out.insert(out.end(), body.begin(), body.end());
+  return out;
+}
+
+TEST(MatroskaAacTrack, FindsTheFramesOfLacedBlocks) {
+  enum Lacing { kNone = 0, kXiph = 1, kFixed = 2, kEbml = 3 };
+  const struct Block {
+    int track;
+    Lacing lacing;
+    bool inGroup;
+    std::vector<size_t> sizes;
+  } blocks[] = {
+      {1, kNone, false, {77}},         {1, kXiph, false, {300, 5, 700}}, {2, kNone, false, {50}},
+      {1, kEbml, false, {40, 1000, 260}}, {1, kFixed, true, {128, 128}}, {1, kEbml, true, {900, 20, 20, 510}},
+      {1, kXiph, true, {255, 510, 1}},
+  };
+  auto text = [](const char* s) { return std::vector<uint8_t>(s, s + std::strlen(s)); };
+  // The track entries: number, type (1 video, 2 audio) and codec id each.
+  struct Entry {
+    int number, type;
+    const char* codec;
+  };
+  auto entriesOf = [&text](std::initializer_list<Entry> list) {
+    std::vector<uint8_t> all;
+    for (const Entry& t : list) {
+      std::vector<uint8_t> entry = MkvElement(0xD7, {uint8_t(t.number)});
+      auto add = [&entry](const std::vector<uint8_t>& e) { entry.insert(entry.end(), e.begin(), e.end()); };
+      add(MkvElement(0x83, {uint8_t(t.type)}));
+      add(MkvElement(0x86, text(t.codec)));
+      if (std::strcmp(t.codec, "A_AAC") == 0) add(MkvElement(0x63A2, {0x11, 0x90}));  // AAC LC, 48 kHz, stereo
+      const std::vector<uint8_t> e = MkvElement(0xAE, entry);
+      all.insert(all.end(), e.begin(), e.end());
+    }
+    return all;
+  };
+  const std::vector<uint8_t> entries = entriesOf({{2, 1, "V_MPEG4/ISO/AVC"}, {1, 2, "A_AAC"}});
+  std::vector<uint8_t> cluster = MkvElement(0xE7, {0});
+  struct Placed {
+    size_t at;
+    std::vector<uint8_t> bytes;
+  };
+  std::vector<Placed> frames;  // of track 1, where each lands relative to the cluster's body
+  uint8_t fill = 1;
+  for (const Block& b : blocks) {
+    std::vector<uint8_t> body = {uint8_t(0x80 | b.track), 0, 0, uint8_t(b.lacing << 1)};
+    if (b.lacing != kNone) {
+      body.push_back(uint8_t(b.sizes.size() - 1));
+      for (size_t i = 0; i + 1 < b.sizes.size(); ++i) {
+        if (b.lacing == kXiph) {
+          size_t left = b.sizes[i];
+          for (; left >= 255; left -= 255) body.push_back(0xFF);
+          body.push_back(uint8_t(left));
+        } else if (b.lacing == kEbml) {
+          // Two-byte numbers: the first size, then differences biased by 8191.
+          const int64_t v = i == 0 ? int64_t(b.sizes[0]) : int64_t(b.sizes[i]) - int64_t(b.sizes[i - 1]) + 8191;
+          body.push_back(uint8_t(0x40 | (v >> 8)));
+          body.push_back(uint8_t(v));
+        }
+      }
+    }
+    std::vector<std::pair<size_t, std::vector<uint8_t>>> mine;
+    for (size_t size : b.sizes) {
+      std::vector<uint8_t> frame(size);
+      for (uint8_t& x : frame) x = fill++;
+      mine.push_back({body.size(), frame});
+      body.insert(body.end(), frame.begin(), frame.end());
+    }
+    // Where the body lands: after the block's head (1 + 8 bytes), and the group's when grouped.
+    const size_t head = 9 + (b.inGroup ? 9 : 0);
+    const std::vector<uint8_t> element = b.inGroup ? MkvElement(0xA0, MkvElement(0xA1, body)) : MkvElement(0xA3, body);
+    if (b.track == 1)
+      for (auto& m : mine) frames.push_back({cluster.size() + head + m.first, m.second});
+    cluster.insert(cluster.end(), element.begin(), element.end());
+  }
+  std::vector<uint8_t> file = MkvElement(0x1A45DFA3, MkvElement(0x4282, text("matroska")));
+  std::vector<uint8_t> segment = MkvElement(0x1654AE6B, entries);
+  const size_t clusterBody = file.size() + 12 + segment.size() + 4 + 8;  // the segment's head and the cluster's
+  const std::vector<uint8_t> clusterElement = MkvElement(0x1F43B675, cluster, true);
+  segment.insert(segment.end(), clusterElement.begin(), clusterElement.end());
+  const std::vector<uint8_t> segmentElement = MkvElement(0x18538067, segment, true);
+  file.insert(file.end(), segmentElement.begin(), segmentElement.end());
+
+  QzMp4AacTrack track;
+  ASSERT_TRUE(QzMatroska_ParseAacTrack(file.data(), file.size(), &track));
+  EXPECT_EQ(track.objectType, 2u);
+  EXPECT_EQ(track.sampleRate, 48000u);
+  EXPECT_EQ(track.channelConfig, 2u);
+  ASSERT_EQ(track.sizes.size(), frames.size());
+  for (size_t i = 0; i < frames.size(); ++i) {
+    EXPECT_EQ(track.offsets[i], clusterBody + frames[i].at) << "frame " << i;
+    ASSERT_EQ(track.sizes[i], frames[i].bytes.size()) << "frame " << i;
+    EXPECT_EQ(0, std::memcmp(file.data() + track.offsets[i], frames[i].bytes.data(), frames[i].bytes.size()))
+        << "frame " << i;
+  }
+  // The system's source lists the first sound track first: an AAC track
+  // after another sound track is not the one it decodes.
+  std::vector<uint8_t> second = MkvElement(0x1A45DFA3, MkvElement(0x4282, text("matroska")));
+  std::vector<uint8_t> secondSegment = MkvElement(0x1654AE6B, entriesOf({{2, 2, "A_VORBIS"}, {1, 2, "A_AAC"}}));
+  secondSegment.insert(secondSegment.end(), clusterElement.begin(), clusterElement.end());
+  const std::vector<uint8_t> secondElement = MkvElement(0x18538067, secondSegment, true);
+  second.insert(second.end(), secondElement.begin(), secondElement.end());
+  EXPECT_FALSE(QzMatroska_ParseAacTrack(second.data(), second.size(), &track));
 }
 
 // The encoder's delay and padding of the fixture MP3 (576 and 1584 samples, as

@@ -6,15 +6,18 @@
 // file reads it. The fixture is 30 frames a second (its frames' times fall
 // between 100-ns units, where a seek lands on the picture before) with one
 // key frame, and its sound a tone in noise that the AAC encoder codes as
-// noise of a level, which the decoder draws. A failure names its seed.
+// noise of a level, which the decoder draws. ADTS and Matroska AAC read the same way,
+// and their read-through is ffmpeg's decode. A failure names its seed.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "kernel/fileio/systemdecoders/mfaudiocursor.h"
 #include "kernel/fileio/systemdecoders/mfsourcereader.h"
 #include "kernel/fileio/systemdecoders/tests/decoderfixtures.h"
 #include "kernel/tests/threadedruns.h"
@@ -27,6 +30,7 @@ const wchar_t kFile[] = L"places30.mp4";  // 160x120, 90 frames, one key frame; 
 constexpr int64_t kMostChunk = 5000;        // sample frames of one audio read, at most
 constexpr int kReadsAPlace = 24;            // reads of each place, a video frame and a chunk of sound each
 const uint64_t kSeeds[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+const uint64_t kSoundSeeds[] = {1, 2, 3, 4, 5, 6};  // of the sound-only streams
 
 // The whole file read through by one reader, frame after frame and chunk
 // after chunk from the start.
@@ -160,6 +164,134 @@ TEST_F(SamePlaces, TwoPlacesReadFromTwoThreadsAtOnceGetTheFramesAndSamplesOfOneR
       }
     }));
     for (size_t t = 0; t < places.size(); ++t) EXPECT_EQ("", failures[t]) << "place " << t << " on a thread of its own";
+  }
+}
+
+// Two places of an ADTS (.aac) stream or a Matroska AAC track, read in turn in the orders of the
+// seed table, get the samples of one read-through byte for byte, and the
+// read-through is ffmpeg's decode of the file: the tones (coded without
+// noise bands) sample for sample, the noise (coded as noise of a level,
+// which each decoder draws anew) in its energy over each block.
+TEST(SamePlacesSound, TwoPlacesOfAnAdtsOrMatroskaTrackGetOneReadThroughWhichIsFfmpegs) {
+  REQUIRE_DECODER_FIXTURES();
+  constexpr int64_t kBlock = 2048;
+  constexpr double kEnergyDb = 1.5;
+  constexpr float kToneBound = 1e-3f;
+  constexpr int64_t kChunk = 4096;
+  const struct {
+    const wchar_t* file;
+    bool sameSamples;
+  } rows[] = {{L"noise_aac.aac", false}, {L"tones_aac.aac", true}, {L"noise_aac.mka", false}, {L"h264_aac.mkv", true}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(decodertest::Narrow(row.file));
+    const std::vector<uint8_t> raw = decodertest::ReadAll(Fixture(std::wstring(row.file) + L".f32"));
+    std::vector<float> theirs(raw.size() / sizeof(float));
+    std::memcpy(theirs.data(), raw.data(), theirs.size() * sizeof(float));
+    QzMfSourceReader whole;
+    ASSERT_EQ(S_OK, whole.Open(Fixture(row.file).c_str()));
+    const int stream = whole.FindStream(QZ_STREAMTYPE_AUDIO, 0);
+    ASSERT_GE(stream, 0);
+    QzDecodedStreamInfo info;
+    ASSERT_EQ(S_OK, whole.GetStreamInfo(stream, &info));
+    const int channels = info.channels;
+    ASSERT_EQ(size_t(info.length) * channels, theirs.size()) << "ffmpeg decodes every coding frame's samples";
+    std::vector<float> ours(theirs.size());
+    for (int64_t at = 0; at < info.length; at += kChunk) {
+      const int64_t want = std::min(kChunk, info.length - at);
+      int64_t got = 0;
+      ASSERT_EQ(S_OK, whole.ReadAudio(stream, at, QzSampleLayout::Float32, ours.data() + at * channels, want, &got));
+      ASSERT_EQ(want, got);
+    }
+    for (int64_t b = 0; b + kBlock <= info.length; b += kBlock) {
+      double mine = 0, want = 0, worst = 0;
+      for (int64_t i = b * channels; i < (b + kBlock) * channels; ++i) {
+        mine += double(ours[size_t(i)]) * ours[size_t(i)];
+        want += double(theirs[size_t(i)]) * theirs[size_t(i)];
+        worst = std::max(worst, std::fabs(double(ours[size_t(i)]) - theirs[size_t(i)]));
+      }
+      if (row.sameSamples) {
+        ASSERT_LE(worst, kToneBound) << "samples " << b << " on";
+      } else if (want > 1e-6) {
+        ASSERT_NEAR(10 * std::log10(std::max(mine, 1e-12) / want), 0.0, kEnergyDb) << "samples " << b << " on";
+      }
+    }
+    for (uint64_t seed : kSoundSeeds) {
+      decodertest::SplitMix random(seed);
+      QzMfSourceReader reader;
+      ASSERT_EQ(S_OK, reader.Open(Fixture(row.file).c_str()));
+      int64_t next[2] = {random.Below(info.length / 2), info.length / 2 + random.Below(info.length / 4)};
+      SCOPED_TRACE("seed " + std::to_string(seed) + ": places at samples " + std::to_string(next[0]) + " and " +
+                   std::to_string(next[1]));
+      for (int read = 0; read < 2 * kReadsAPlace; ++read) {
+        const size_t which = size_t(random.Below(2));
+        const int64_t at = next[which];
+        const int64_t want = std::min<int64_t>(1 + random.Below(kMostChunk), info.length - at);
+        if (want <= 0) continue;
+        std::vector<float> sound(size_t(want) * channels);
+        int64_t got = 0;
+        ASSERT_EQ(S_OK, reader.ReadAudio(stream, at, QzSampleLayout::Float32, sound.data(), want, &got))
+            << "place " << which << " at " << at;
+        ASSERT_EQ(want, got);
+        ASSERT_EQ(0, std::memcmp(sound.data(), ours.data() + at * channels, sound.size() * sizeof(float)))
+            << "place " << which << ", read at " << at << ", is not the read-through's";
+        next[which] += want;
+      }
+    }
+  }
+}
+
+// A place of an MP3, Vorbis or Opus stream opened after another place has been
+// read through past it (an event further on the timeline that starts
+// earlier in the file, or one whose decoder was let go): its decoder seeks
+// into what the other decoded, not decoding from the stream's start again
+// (well under a second of samples decoded for a place three seconds in),
+// and its samples are those of the read-through: Vorbis byte for byte, MP3
+// and Opus within one 16-bit step (the system's decoders of those make
+// 16-bit samples, which come out a step apart here and there after a seek).
+TEST(SamePlacesSound, ANewPlaceSeeksIntoWhatAnotherPlaceDecoded) {
+  REQUIRE_DECODER_FIXTURES();
+  constexpr int64_t kChunk = 4096;
+  constexpr double kSixteenBitStep = 1.0 / 32768;
+  const struct {
+    const wchar_t* file;
+    double bound;
+  } rows[] = {{L"tone.mp3", kSixteenBitStep}, {L"vp8_vorbis.webm", 0}, {L"opus_vp9.webm", kSixteenBitStep}};
+  // Places in seconds, past the container's second seek point (a seek lands
+  // on the key point before it), two on no block's edge.
+  const double kPlaces[] = {3.0, 2.5021, 3.3001};
+  for (const auto& row : rows) {
+    const wchar_t* file = row.file;
+    SCOPED_TRACE(decodertest::Narrow(file));
+    for (double seconds : kPlaces) {
+      QzMfSourceReader reader;
+      ASSERT_EQ(S_OK, reader.Open(Fixture(file).c_str()));
+      const int stream = reader.FindStream(QZ_STREAMTYPE_AUDIO, 0);
+      ASSERT_GE(stream, 0);
+      QzDecodedStreamInfo info;
+      ASSERT_EQ(S_OK, reader.GetStreamInfo(stream, &info));
+      const int channels = info.channels;
+      const int64_t place = int64_t(seconds * info.sampleRate);
+      ASSERT_GT(info.length, place + kChunk);
+      std::vector<float> through(size_t(info.length) * channels);
+      for (int64_t at = 0; at < info.length; at += kChunk) {
+        const int64_t want = std::min(kChunk, info.length - at);
+        int64_t got = 0;
+        ASSERT_EQ(S_OK,
+                  reader.ReadAudio(stream, at, QzSampleLayout::Float32, through.data() + at * channels, want, &got));
+        ASSERT_EQ(want, got);
+      }
+      const int64_t before = QzMfAudioCursor_DecodedFrames();
+      std::vector<float> sound(size_t(kChunk) * channels);
+      int64_t got = 0;
+      ASSERT_EQ(S_OK, reader.ReadAudio(stream, place, QzSampleLayout::Float32, sound.data(), kChunk, &got));
+      ASSERT_EQ(kChunk, got);
+      EXPECT_LT(QzMfAudioCursor_DecodedFrames() - before, int64_t(info.sampleRate))
+          << "sample frames decoded for the new place at " << place;
+      double worst = 0;
+      for (size_t i = 0; i < sound.size(); ++i)
+        worst = std::max(worst, std::fabs(double(sound[i]) - through[size_t(place * channels) + i]));
+      EXPECT_LE(worst, row.bound) << "the new place's samples (at " << place << ") against the read-through's";
+    }
   }
 }
 
