@@ -10,6 +10,7 @@
 #include "kernel/vocabulary/refreshflags.h"
 #include "model/core/project.h"
 #include "model/core/projectlock.h"
+#include "persistence/projectfilecheck.h"
 #include "persistence/undocompress.h"
 #include "persistence/undorecords.h"
 #include "persistence/undoresults.h"
@@ -329,6 +330,7 @@ HRESULT UndoBuffer_ClearHistory(QZPROJECT* project) {
   store->changesSinceSave = 0;
   store->newestOpCode = 0;
   store->counterAtClear = store->stepCounter;
+  store->stepsOutOfStartOrder.clear();
   UndoBuffer_ResetStepKeys(store);
   Project_CaptureMuteSoloState(project);
   project->undoBuffer->opCode = 0;
@@ -341,8 +343,13 @@ HRESULT UndoBuffer_BeginStep(UndoStore* store, int opCode, int stepNumber, const
   if (store->undo.stepOpen) return E_FAIL;
   wchar_t stepText[kUndoStepTextMax + 1];
   UndoStepText_Build(opCode, text, compact, stepText, kUndoStepTextMax + 1);
-  return UndoStepFile_BeginStep(&store->undo, static_cast<uint32_t>(opCode), static_cast<uint32_t>(stepNumber),
-                                stepText);
+  const HRESULT hr = UndoStepFile_BeginStep(&store->undo, static_cast<uint32_t>(opCode),
+                                            static_cast<uint32_t>(stepNumber), stepText);
+  if (SUCCEEDED(hr) && !ProjectFile_EventsInStartOrder(store->project))
+    store->stepsOutOfStartOrder.insert(static_cast<uint32_t>(stepNumber));
+  else
+    store->stepsOutOfStartOrder.erase(static_cast<uint32_t>(stepNumber));
+  return hr;
 }
 
 HRESULT UndoBuffer_AddRecord(UndoStore* store, const UndoItemHeader& item) {
@@ -422,6 +429,8 @@ HRESULT UndoBuffer_TransferTopStep(UndoStore* store, UndoStepFile* source, UndoS
   }
   const UndoStepHeader step = source->header;
   ProjectLockGuard lock(project, QZLOCK_MODIFY);
+  // The project the step's inverse gives back.
+  const bool inOrderBefore = ProjectFile_EventsInStartOrder(project);
   hr = UndoStepFile_BeginStep(destination, step.opCode, step.stepNumber, step.text);
   if (FAILED(hr)) return hr;
   InterlockedOr(&Undo_ProgramState, kUndoStateJobRunning);
@@ -448,6 +457,10 @@ HRESULT UndoBuffer_TransferTopStep(UndoStore* store, UndoStepFile* source, UndoS
     if (SUCCEEDED(hr)) hr = ApplyRecord(store, source, records[i]);
   }
   if (SUCCEEDED(hr) && counters) hr = ApplyRecord(store, source, *counters);
+  // A step gives back the project its edit began on: one whose records leave
+  // a track out of start order where that project was not is damaged.
+  if (SUCCEEDED(hr) && !store->stepsOutOfStartOrder.count(step.stepNumber) && !ProjectFile_EventsInStartOrder(project))
+    hr = QZ_E_SHORTRECORD;
   // A record that does not apply (a damaged file) leaves the project as it was.
   if (FAILED(hr)) {
     RestoreFromOpenStep(store, destination);
@@ -461,6 +474,10 @@ HRESULT UndoBuffer_TransferTopStep(UndoStore* store, UndoStepFile* source, UndoS
     UndoStepFile_AbandonStep(destination);
     return hr;
   }
+  if (inOrderBefore)
+    store->stepsOutOfStartOrder.erase(step.stepNumber);
+  else
+    store->stepsOutOfStartOrder.insert(step.stepNumber);
   store->changesSinceSave += source == &store->undo ? -1 : 1;
   store->changed = TRUE;
   store->newestOpCode = store->undo.stepCount > 0 ? static_cast<int>(store->undo.header.opCode) : 0;
