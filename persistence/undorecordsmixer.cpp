@@ -145,15 +145,14 @@ STrackViewBusContext* BusRowOf(UndoStore* store, const UndoItemHeader& item) {
 HRESULT WriteBusEnvelopes(UndoStore* store, UndoItemHeader* item, IStream* out) {
   STrackViewBusContext* row = BusRowOf(store, *item);
   if (!row) return S_FALSE;
-  return EnvelopeList_Persist(&row->envelopes, out, TRUE);
+  return Model_PersistObject(&row->envelopes, kModelEnvelopeList, &row->envelopeOwner, out, TRUE, nullptr);
 }
 
 HRESULT RestoreBusEnvelopes(UndoStore* store, const UndoItemHeader& item, IStream* in, uint32_t payloadBytes) {
   if (payloadBytes == 0) return S_OK;
   STrackViewBusContext* row = BusRowOf(store, item);
   if (!row) return E_INVALIDARG;
-  EnvelopeList_Clear(&row->envelopes);
-  return EnvelopeList_Load(in, TRUE, ProjectOf(store), &row->envelopes, &row->envelopeOwner);
+  return Model_LoadObject(kModelEnvelopeList, ProjectOf(store), &row->envelopeOwner, 0, in, TRUE, nullptr);
 }
 
 // ---- "mxch": one part of a mixer channel (key 1 the index, key 2 the kind, key 3 the part) ----
