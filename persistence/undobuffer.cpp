@@ -427,6 +427,13 @@ HRESULT UndoBuffer_TransferTopStep(UndoStore* store, UndoStepFile* source, UndoS
     source->flags |= mixerRunning && !graphDown ? kUndoHoldMixerRunning : kUndoHoldPendingMixer;
     return QZ_S_UNDOHELD;
   }
+  // Tracks added, removed or reordered: the preview's outputs are held
+  // first (until the job's end), so that none renders a track meanwhile.
+  if (!(source->flags & (kUndoHoldMixerRunning | kUndoHoldGraphDown | kUndoHoldOutputsHeld)) &&
+      (stepMask & kMaskTrackOrder)) {
+    source->flags |= kUndoHoldTrackChange;
+    return QZ_S_UNDOHELD;
+  }
   const UndoStepHeader step = source->header;
   ProjectLockGuard lock(project, QZLOCK_MODIFY);
   // The project the step's inverse gives back.

@@ -11,6 +11,7 @@
 #include "model/core/projectlock.h"
 #include "model/services/jobs.h"
 #include "model/services/transport.h"
+#include "model/services/videocache.h"
 #include "persistence/undobuffer.h"
 #include "persistence/undochannel.h"
 #include "persistence/undojobgui.h"
@@ -76,6 +77,8 @@ HRESULT PrepareRun(QZPROJECT* project, UINT command, int32_t count, UndoRun* run
 HRESULT TransferSteps(UndoRun* run) {
   UndoStore* store = UndoBuffer_Store(run->project);
   const DWORD owner = Project_SetOwnerThread(run->project, GetCurrentThreadId());
+  // The video cache reads no event while the steps change them.
+  VideoCache_Pause();
   store->recordingAtJobStart = TransportClient_IsRecording();
   HRESULT hr = S_OK;
   for (; run->done < run->count && run->source->stepCount > 0; ++run->done) {
@@ -86,6 +89,7 @@ HRESULT TransferSteps(UndoRun* run) {
     if (hr != S_OK) break;
   }
   store->recordingAtJobStart = FALSE;
+  VideoCache_Resume();
   Project_SetOwnerThread(run->project, owner);
   return hr == S_FALSE ? S_OK : hr;
 }

@@ -63,7 +63,8 @@ constexpr wchar_t kTextStillHeld[] =
     L"then try again.";
 
 // What a hold asks before the step can be transferred.
-constexpr uint32_t kHoldsAsked = kUndoHoldRecording | kUndoHoldMixerRunning | kUndoHoldPendingMixer;
+constexpr uint32_t kHoldsAsked =
+    kUndoHoldRecording | kUndoHoldMixerRunning | kUndoHoldPendingMixer | kUndoHoldTrackChange;
 
 HRESULT StopTransport(UndoJobGuiState* state) {
   if (!g_windows) return QZ_E_UNDOSTILLHELD;  // nothing here can stop it
@@ -141,6 +142,11 @@ HRESULT UndoJobGui_ResolveHold(QZPROJECT* project, UndoStepFile* source, UndoJob
       source->flags &= ~kUndoHoldPendingMixer;
     }
   }
+  // Tracks come and go: the preview's outputs stay held until the job's end.
+  if (SUCCEEDED(hr) && (source->flags & kUndoHoldTrackChange)) {
+    if (g_windows) g_windows->HoldPreviewOutputs();
+    source->flags = (source->flags & ~kUndoHoldTrackChange) | kUndoHoldOutputsHeld;
+  }
   return FAILED(hr) ? hr : S_OK;
 }
 
@@ -165,6 +171,10 @@ HRESULT UndoJobGui_Finish(QZPROJECT* project, UndoStepFile* source, uint32_t mas
     HostMixer_SetGraphLive(TRUE, 0, 0);
     source->flags &= ~kUndoHoldGraphDown;
   }
+  if (source && (source->flags & kUndoHoldOutputsHeld)) {
+    if (g_windows) g_windows->ReleasePreviewOutputs();
+    source->flags &= ~kUndoHoldOutputsHeld;
+  }
   if (source) source->flags &= ~kHoldsAsked;
   if (FAILED(result) && result != QZ_E_CANCELLED && result != QZ_E_UNDOSTILLHELD) UndoBuffer_ClearHistory(project);
   if (mask & kMaskMedia) {
@@ -178,6 +188,15 @@ HRESULT UndoJobGui_Finish(QZPROJECT* project, UndoStepFile* source, uint32_t mas
     state->timelineUpdate = FALSE;
   }
   if ((mask & kMaskProject) && project == App_CurrentProject) ApplyTimeFormat(project);
+  // The project's video settings came back: the preview shows them, the
+  // transport held still meanwhile.
+  if ((mask & kMaskProjectVideo) && project == App_CurrentProject && g_windows) {
+    const HRESULT suspended = TransportClient_Suspend();
+    g_windows->ShowProjectInPreview(project);
+    if (suspended == S_OK) TransportClient_ResumeHeld();
+  }
+  // Marker lists came back: the marker bars sort them and rebuild their snap points.
+  if ((mask & kMaskMarkers) && g_windows) g_windows->RebuildMarkerBars();
   if (mask & kMaskMediaBins) {
     Project_SetChanged(project, QZCHANGE_MEDIABINS);
     RefreshFlags_Or(kMediaPoolRefreshMask, kMediaPoolRefreshBit);

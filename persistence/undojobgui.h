@@ -29,6 +29,13 @@ struct IUndoJobWindows {
   virtual void InvalidateTimeline() = 0;
   // Stops playback, recording and previews; S_OK when everything stopped.
   virtual HRESULT StopTransport() = 0;
+  // The video preview's outputs render nothing while tracks come and go (counted).
+  virtual void HoldPreviewOutputs() = 0;
+  virtual void ReleasePreviewOutputs() = 0;
+  // The preview takes the project's restored video settings.
+  virtual void ShowProjectInPreview(QZPROJECT* project) = 0;
+  // The main timeline's marker bars take the restored marker lists.
+  virtual void RebuildMarkerBars() = 0;
 
  protected:
   ~IUndoJobWindows() = default;

@@ -46,6 +46,7 @@ struct FakeWindows final : IUndoJobWindows {
   FakeTransport* transport = nullptr;
   bool stopWorks = true;
   int stops = 0, begins = 0, ends = 0, syncs = 0, invalidates = 0;
+  int outputHolds = 0, outputReleases = 0, outputsHeld = 0, markerRebuilds = 0;
   std::vector<std::pair<int32_t, int32_t>> clamps;
   int32_t FocusTrackIndex() override { return 3; }
   void BeginTimelineUpdate() override { ++begins; }
@@ -58,6 +59,10 @@ struct FakeWindows final : IUndoJobWindows {
     if (stopWorks) transport->recording = transport->previewing = false;
     return transport->IsAnyActive() ? S_FALSE : S_OK;
   }
+  void HoldPreviewOutputs() override { ++outputHolds, ++outputsHeld; }
+  void ReleasePreviewOutputs() override { ++outputReleases, --outputsHeld; }
+  void ShowProjectInPreview(QZPROJECT*) override {}
+  void RebuildMarkerBars() override { ++markerRebuilds; }
 };
 
 // Media-added notices the frame received, by media id.
@@ -284,9 +289,10 @@ struct HoldCase {
   int edit;                         // which step: kEditRecording, kEditMedia or kEditBus
   int stopsPerRun;                  // transport stops each run makes
   std::vector<BOOL> livePerRun;     // the mixer graph's changes each run makes
+  int outputHoldsPerRun = 0;        // the preview's outputs held (and released) while tracks come and go
 };
 
-constexpr int kEditRecording = 0, kEditMedia = 1, kEditBus = 2;
+constexpr int kEditRecording = 0, kEditMedia = 1, kEditBus = 2, kEditTrack = 3;
 constexpr uint32_t kPendingBusChanges = 0x1;
 
 class UndoHoldKindTest : public UndoHoldFixture, public ::testing::WithParamInterface<std::tuple<bool, HoldCase>> {
@@ -300,7 +306,8 @@ const HoldCase kHoldCases[] = {
        t->transport.recording = true;
        ModelServices_SetTransport(&t->transport);
      },
-     kEditRecording, 1, {}},
+     kEditRecording, 1, {}, 1},
+    {"TracksComeAndGo", [](UndoHoldFixture*) {}, kEditTrack, 0, {}, 1},
     {"MediaWhileTheMixerRuns",
      [](UndoHoldFixture* t) {
        t->transport.recording = false;
@@ -350,6 +357,7 @@ TEST_P(UndoHoldKindTest, TheHoldIsResolvedAndUndoAndRedoRestoreTheProjectByteFor
     case kEditRecording: AddTrackStep(kRecordingOp); break;
     case kEditMedia: CommentMediaStep(media, L"take two"); break;
     case kEditBus: ASSERT_EQ(Project_AddBus(project, kMixerBus, nullptr, TRUE), S_OK); break;
+    case kEditTrack: AddTrackStep(kFreeTextOp); break;
   }
   ASSERT_EQ(Undo_GetStepCount(project, kCmdEditUndo), 1);
   const std::string after = Form(media);
@@ -376,6 +384,8 @@ TEST_P(UndoHoldKindTest, TheHoldIsResolvedAndUndoAndRedoRestoreTheProjectByteFor
     EXPECT_EQ(project->mixerStateWord, 0u) << "pending changes are applied, none is left";
     EXPECT_EQ(windows.begins, round);
     EXPECT_EQ(windows.ends, round);
+    EXPECT_EQ(windows.outputHolds, c.outputHoldsPerRun * round);
+    EXPECT_EQ(windows.outputsHeld, 0) << "held outputs are released at the job's end";
   }
   EXPECT_EQ(errorBoxes, 0);
   EXPECT_EQ(QzErrorHandler_GetLastError(), S_OK);

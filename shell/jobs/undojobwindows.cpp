@@ -3,9 +3,11 @@
 #include "audio/transportoperations.h"
 #include "model/services/timelineview.h"
 #include "model/services/transport.h"
+#include "preview/previewwindow/previewcalls.h"
 #include "timeline/headers/tracklistfocus.h"
 #include "timeline/view/trackviewpaint.h"
 #include "timeline/view/trackviewselection.h"
+#include "timeline/view/trackviewwindow.h"
 
 namespace {
 
@@ -41,6 +43,12 @@ class Windows final : public IUndoJobWindows {
     if (FAILED(hr)) return hr;
     if (TransportClient_IsPreviewPlaying()) TransportClient_StopPreview();
     return TransportClient_IsRecording() || TransportClient_IsPreviewPlaying() ? S_FALSE : S_OK;
+  }
+  void HoldPreviewOutputs() override { VideoPreview_HoldOutputs(); }
+  void ReleasePreviewOutputs() override { VideoPreview_ReleaseOutputs(); }
+  void ShowProjectInPreview(QZPROJECT* project) override { VideoPreview_SetProject(project, 0); }
+  void RebuildMarkerBars() override {
+    if (TrackViewContext* ctx = MainTimeline()) TrackView_RebuildMarkerLists(ctx);
   }
 
  private:
