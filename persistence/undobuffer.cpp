@@ -438,6 +438,7 @@ HRESULT UndoBuffer_TransferTopStep(UndoStore* store, UndoStepFile* source, UndoS
   ProjectLockGuard lock(project, QZLOCK_MODIFY);
   // The project the step's inverse gives back.
   const bool inOrderBefore = ProjectFile_EventsInStartOrder(project);
+  const size_t deferredBefore = store->deferredChannelParts.size();
   hr = UndoStepFile_BeginStep(destination, step.opCode, step.stepNumber, step.text);
   if (FAILED(hr)) return hr;
   InterlockedOr(&Undo_ProgramState, kUndoStateJobRunning);
@@ -473,6 +474,8 @@ HRESULT UndoBuffer_TransferTopStep(UndoStore* store, UndoStepFile* source, UndoS
     RestoreFromOpenStep(store, destination);
     project->eventIdentityCounter = identities;
     project->prerenderedCounter = prerendered;
+    // Channel parts of the step that did not apply wait no longer.
+    store->deferredChannelParts.resize(std::min(store->deferredChannelParts.size(), deferredBefore));
   }
   InterlockedAnd(&Undo_ProgramState, ~kUndoStateJobRunning);
   if (SUCCEEDED(hr)) hr = UndoStepFile_EndStep(destination);

@@ -18,6 +18,7 @@
 #include "kernel/base/qzservice.h"
 #include "model/services/transport.h"
 #include "persistence/undobuffer.h"
+#include "persistence/undorecords.h"
 #include "persistence/undoresults.h"
 #include "persistence/undostepfile.h"
 #include "model/mixersync/channellistrestore.h"
@@ -167,6 +168,11 @@ HRESULT UndoJobGui_Finish(QZPROJECT* project, UndoStepFile* source, uint32_t mas
   }
   // Bus records wait with the project's pending bus records until here.
   if ((mask & kMaskMixerChanges) && project->audioProps) Project_ApplyLoadedMixerState(project);
+  // Parts of channels the mixer just brought back.
+  if (UndoStore* store = UndoBuffer_Store(project)) {
+    const HRESULT parts = UndoRecords_ApplyDeferredChannelParts(store);
+    if (FAILED(parts) && SUCCEEDED(result)) result = parts;
+  }
   if (source && (source->flags & kUndoHoldGraphDown)) {
     HostMixer_SetGraphLive(TRUE, 0, 0);
     source->flags &= ~kUndoHoldGraphDown;
