@@ -36,6 +36,8 @@ struct IUndoJobWindows {
   virtual void ShowProjectInPreview(QZPROJECT* project) = 0;
   // The main timeline's marker bars take the restored marker lists.
   virtual void RebuildMarkerBars() = 0;
+  // The plug-in chain window reads its chain again (buses' and channels' chains came back).
+  virtual void RefreshChainWindow() = 0;
 
  protected:
   ~IUndoJobWindows() = default;

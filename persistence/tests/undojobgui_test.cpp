@@ -46,7 +46,7 @@ struct FakeWindows final : IUndoJobWindows {
   FakeTransport* transport = nullptr;
   bool stopWorks = true;
   int stops = 0, begins = 0, ends = 0, syncs = 0, invalidates = 0;
-  int outputHolds = 0, outputReleases = 0, outputsHeld = 0, markerRebuilds = 0;
+  int outputHolds = 0, outputReleases = 0, outputsHeld = 0, markerRebuilds = 0, chainRefreshes = 0;
   std::vector<std::pair<int32_t, int32_t>> clamps;
   int32_t FocusTrackIndex() override { return 3; }
   void BeginTimelineUpdate() override { ++begins; }
@@ -63,6 +63,7 @@ struct FakeWindows final : IUndoJobWindows {
   void ReleasePreviewOutputs() override { ++outputReleases, --outputsHeld; }
   void ShowProjectInPreview(QZPROJECT*) override {}
   void RebuildMarkerBars() override { ++markerRebuilds; }
+  void RefreshChainWindow() override { ++chainRefreshes; }
 };
 
 // Media-added notices the frame received, by media id.
@@ -234,6 +235,28 @@ TEST_P(UndoHoldTest, AMediaStepWhileTheMixerRunsTakesTheGraphDownIsUndoneAndTell
   EXPECT_EQ(MediaNotices(), (std::vector<LPARAM>{0})) << "the frame hears of every media at once";
   EXPECT_EQ(windows.begins, 1);
   EXPECT_EQ(windows.ends, 1);
+  EXPECT_EQ(errorBoxes, 0);
+}
+
+// A channel's part undone and redone: the plug-in chain window reads its
+// chain again each time; a track's step leaves it.
+TEST_P(UndoHoldTest, AChannelStepUndoneOrRedoneRefreshesThePlugInChainWindow) {
+  ASSERT_NO_FATAL_FAILURE(StartMixerEngine());
+  UndoBuffer_ClearHistory(project);
+  MixerChannel* master = Project_GetMasterBus(project);
+  ASSERT_NE(master, nullptr);
+  ASSERT_EQ(UndoBegin(project, kFreeTextOp, L"master level"), S_OK);
+  ASSERT_EQ(UndoRecordMixerChannel(project, master, kUndoChannelLevelPan), S_OK);
+  master->SetLevel(0.25, 0);
+  UndoMarkModified(project);
+  ASSERT_EQ(UndoEnd(project, FALSE), S_OK);
+  ASSERT_TRUE(SUCCEEDED(Undo()));
+  EXPECT_EQ(windows.chainRefreshes, 1);
+  ASSERT_TRUE(SUCCEEDED(Redo()));
+  EXPECT_EQ(windows.chainRefreshes, 2);
+  AddTrackStep(kFreeTextOp);
+  ASSERT_TRUE(SUCCEEDED(Undo()));
+  EXPECT_EQ(windows.chainRefreshes, 2);
   EXPECT_EQ(errorBoxes, 0);
 }
 

@@ -1,6 +1,8 @@
 #include "shell/jobs/undojobwindows.h"
 
 #include "audio/transportoperations.h"
+#include "effectsui/chainwindow/fxview.h"
+#include "kernel/vocabulary/refreshflags.h"
 #include "model/services/timelineview.h"
 #include "model/services/transport.h"
 #include "preview/previewwindow/previewcalls.h"
@@ -50,6 +52,8 @@ class Windows final : public IUndoJobWindows {
   void RebuildMarkerBars() override {
     if (TrackViewContext* ctx = MainTimeline()) TrackView_RebuildMarkerLists(ctx);
   }
+  // As a change of a chain's settings: a window whose chooser is up reads it once that closes.
+  void RefreshChainWindow() override { FxView_OnProjectChange(QZCHANGE_BUS_SETTING, 0, 0, 0); }
 
  private:
   TrackViewContext* updating_ = nullptr;
