@@ -204,6 +204,7 @@ HRESULT UndoJobGui_Finish(QZPROJECT* project, UndoStepFile* source, uint32_t mas
   // Marker lists came back: the marker bars sort them and rebuild their snap points.
   if ((mask & kMaskMarkers) && g_windows) g_windows->RebuildMarkerBars();
   if ((mask & (kMaskBusFx | kMaskMasterFx)) && g_windows) g_windows->RefreshChainWindow();
+  if ((mask & kMaskTrackFlags) && project == App_CurrentProject && g_windows) g_windows->ReapplyMonitorModes(project);
   if (mask & kMaskMediaBins) {
     Project_SetChanged(project, QZCHANGE_MEDIABINS);
     RefreshFlags_Or(kMediaPoolRefreshMask, kMediaPoolRefreshBit);

@@ -38,6 +38,8 @@ struct IUndoJobWindows {
   virtual void RebuildMarkerBars() = 0;
   // The plug-in chain window reads its chain again (buses' and channels' chains came back).
   virtual void RefreshChainWindow() = 0;
+  // Every audio track's input monitoring follows its restored arming and monitoring mode.
+  virtual void ReapplyMonitorModes(QZPROJECT* project) = 0;
 
  protected:
   ~IUndoJobWindows() = default;

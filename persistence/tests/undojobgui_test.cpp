@@ -46,7 +46,7 @@ struct FakeWindows final : IUndoJobWindows {
   FakeTransport* transport = nullptr;
   bool stopWorks = true;
   int stops = 0, begins = 0, ends = 0, syncs = 0, invalidates = 0;
-  int outputHolds = 0, outputReleases = 0, outputsHeld = 0, markerRebuilds = 0, chainRefreshes = 0;
+  int outputHolds = 0, outputReleases = 0, outputsHeld = 0, markerRebuilds = 0, chainRefreshes = 0, monitorReapplies = 0;
   std::vector<std::pair<int32_t, int32_t>> clamps;
   int32_t FocusTrackIndex() override { return 3; }
   void BeginTimelineUpdate() override { ++begins; }
@@ -64,6 +64,7 @@ struct FakeWindows final : IUndoJobWindows {
   void ShowProjectInPreview(QZPROJECT*) override {}
   void RebuildMarkerBars() override { ++markerRebuilds; }
   void RefreshChainWindow() override { ++chainRefreshes; }
+  void ReapplyMonitorModes(QZPROJECT*) override { ++monitorReapplies; }
 };
 
 // Media-added notices the frame received, by media id.
@@ -239,8 +240,9 @@ TEST_P(UndoHoldTest, AMediaStepWhileTheMixerRunsTakesTheGraphDownIsUndoneAndTell
 }
 
 // A channel's part undone and redone: the plug-in chain window reads its
-// chain again each time; a track's step leaves it.
-TEST_P(UndoHoldTest, AChannelStepUndoneOrRedoneRefreshesThePlugInChainWindow) {
+// chain again each time; a track's step leaves it, and has the tracks'
+// input monitoring follow what came back.
+TEST_P(UndoHoldTest, AChannelStepRefreshesThePlugInChainWindowATrackStepTheMonitoring) {
   ASSERT_NO_FATAL_FAILURE(StartMixerEngine());
   UndoBuffer_ClearHistory(project);
   MixerChannel* master = Project_GetMasterBus(project);
@@ -254,9 +256,11 @@ TEST_P(UndoHoldTest, AChannelStepUndoneOrRedoneRefreshesThePlugInChainWindow) {
   EXPECT_EQ(windows.chainRefreshes, 1);
   ASSERT_TRUE(SUCCEEDED(Redo()));
   EXPECT_EQ(windows.chainRefreshes, 2);
+  EXPECT_EQ(windows.monitorReapplies, 0);
   AddTrackStep(kFreeTextOp);
   ASSERT_TRUE(SUCCEEDED(Undo()));
   EXPECT_EQ(windows.chainRefreshes, 2);
+  EXPECT_EQ(windows.monitorReapplies, 1);
   EXPECT_EQ(errorBoxes, 0);
 }
 

@@ -1,8 +1,12 @@
 #include "shell/jobs/undojobwindows.h"
 
+#include "audio/inputmonitors.h"
 #include "audio/transportoperations.h"
 #include "effectsui/chainwindow/fxview.h"
+#include "kernel/base/qzlist.h"
 #include "kernel/vocabulary/refreshflags.h"
+#include "model/core/project.h"
+#include "model/core/track.h"
 #include "model/services/timelineview.h"
 #include "model/services/transport.h"
 #include "preview/previewwindow/previewcalls.h"
@@ -54,6 +58,14 @@ class Windows final : public IUndoJobWindows {
   }
   // As a change of a chain's settings: a window whose chooser is up reads it once that closes.
   void RefreshChainWindow() override { FxView_OnProjectChange(QZCHANGE_BUS_SETTING, 0, 0, 0); }
+  // An armed track with its input monitoring on is heard; any other is not.
+  void ReapplyMonitorModes(QZPROJECT* project) override {
+    for (int32_t i = 0; project && project->tracks && i < project->tracks->count; ++i) {
+      QZTRACK* track = *QzList_Item<QZTRACK*>(project->tracks, i);
+      if (track->type != QZTRACK_AUDIO) continue;
+      if (InputMonitors_StartTrack(project, track) == E_INVALIDARG) InputMonitors_StopTrack(project, track);
+    }
+  }
 
  private:
   TrackViewContext* updating_ = nullptr;
