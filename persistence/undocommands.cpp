@@ -173,6 +173,9 @@ HRESULT Undo_RunSteps(QZPROJECT* project, UINT command, int32_t count, int32_t* 
 HRESULT Undo_OnCommand(QZPROJECT* project, UINT command, int code, UndoAskUser ask) {
   UndoStore* store = UndoBuffer_Store(project);
   if (!store) return E_POINTER;
+  // A change a tool window still holds is the newest step before the history is looked at.
+  if (command == kCmdEditUndo || command == kCmdEditRedo || command == kCmdEditUndoAll)
+    UndoJobWindows_CommitPendingEdits();
   switch (command) {
     case kCmdEditUndo:
     case kCmdEditRedo:

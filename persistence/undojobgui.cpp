@@ -105,6 +105,9 @@ void MarkChanges(QZPROJECT* project, uint32_t mask) {
 
 void UndoJobWindows_Install(IUndoJobWindows* windows) { g_windows.Install(windows); }
 IUndoJobWindows* UndoJobWindows_Get() { return g_windows.Installed(); }
+void UndoJobWindows_CommitPendingEdits() {
+  if (g_windows) g_windows->CommitPendingEdits();
+}
 
 void UndoJobGui_Begin(QZPROJECT* project, UndoJobGuiState* state) {
   *state = UndoJobGuiState{};

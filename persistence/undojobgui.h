@@ -40,6 +40,9 @@ struct IUndoJobWindows {
   virtual void RefreshChainWindow() = 0;
   // Every audio track's input monitoring follows its restored arming and monitoring mode.
   virtual void ReapplyMonitorModes(QZPROJECT* project) = 0;
+  // An edit a tool window holds pending (the plug-in chain window's changed
+  // plug-in) becomes its undo step, before an Undo or Redo looks at the history.
+  virtual void CommitPendingEdits() = 0;
 
  protected:
   ~IUndoJobWindows() = default;
@@ -49,6 +52,8 @@ struct IUndoJobWindows {
 // the project up to date and no window is told.
 void UndoJobWindows_Install(IUndoJobWindows* windows);
 IUndoJobWindows* UndoJobWindows_Get();
+// The installed windows commit their pending edits; nothing without them.
+void UndoJobWindows_CommitPendingEdits();
 
 // What the GUI side keeps across the rounds of one job.
 struct UndoJobGuiState {

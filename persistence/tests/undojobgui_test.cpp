@@ -4,6 +4,7 @@
 // keeps the project and its history, and the job's end tells the windows and
 // the frame what came back.
 #include <gtest/gtest.h>
+#include <functional>
 
 #include <string>
 #include <tuple>
@@ -65,6 +66,12 @@ struct FakeWindows final : IUndoJobWindows {
   void RebuildMarkerBars() override { ++markerRebuilds; }
   void RefreshChainWindow() override { ++chainRefreshes; }
   void ReapplyMonitorModes(QZPROJECT*) override { ++monitorReapplies; }
+  // A tool window's pending edit, made its step when the job asks.
+  std::function<void()> pendingEdit;
+  void CommitPendingEdits() override {
+    if (pendingEdit) pendingEdit();
+    pendingEdit = nullptr;
+  }
 };
 
 // Media-added notices the frame received, by media id.
@@ -261,6 +268,20 @@ TEST_P(UndoHoldTest, AChannelStepRefreshesThePlugInChainWindowATrackStepTheMonit
   ASSERT_TRUE(SUCCEEDED(Undo()));
   EXPECT_EQ(windows.chainRefreshes, 2);
   EXPECT_EQ(windows.monitorReapplies, 1);
+  EXPECT_EQ(errorBoxes, 0);
+}
+
+// An edit a tool window holds when Undo is asked is made its step first,
+// and that step is the one undone.
+TEST_P(UndoHoldTest, UndoTakesBackTheEditAToolWindowHeldPending) {
+  UndoBuffer_ClearHistory(project);
+  AddTrackStep(kFreeTextOp);
+  ASSERT_EQ(Project_GetTrackCount(project), 1);
+  windows.pendingEdit = [this] { AddTrackStep(kFreeTextOp); };
+  ASSERT_TRUE(SUCCEEDED(Undo()));
+  EXPECT_EQ(Project_GetTrackCount(project), 1) << "the pending edit was undone, the step before it kept";
+  EXPECT_EQ(Undo_GetStepCount(project, kCmdEditUndo), 1);
+  EXPECT_EQ(Undo_GetStepCount(project, kCmdEditRedo), 1);
   EXPECT_EQ(errorBoxes, 0);
 }
 

@@ -3,6 +3,7 @@
 #include "audio/inputmonitors.h"
 #include "audio/transportoperations.h"
 #include "effectsui/chainwindow/fxview.h"
+#include "effectsui/chainwindow/fxviewundo.h"
 #include "kernel/base/qzlist.h"
 #include "kernel/vocabulary/refreshflags.h"
 #include "model/core/project.h"
@@ -58,6 +59,7 @@ class Windows final : public IUndoJobWindows {
   }
   // As a change of a chain's settings: a window whose chooser is up reads it once that closes.
   void RefreshChainWindow() override { FxView_OnProjectChange(QZCHANGE_BUS_SETTING, 0, 0, 0); }
+  void CommitPendingEdits() override { FxView_CommitChainUndo(); }
   // An armed track with its input monitoring on is heard; any other is not.
   void ReapplyMonitorModes(QZPROJECT* project) override {
     for (int32_t i = 0; project && project->tracks && i < project->tracks->count; ++i) {
