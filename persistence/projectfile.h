@@ -8,6 +8,8 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "kernel/vocabulary/results.h"
 #include "persistence/filestream.h"
@@ -19,6 +21,8 @@ constexpr uint32_t kProjectFileEarlyTestVersion = 0x00020000;
 constexpr UINT IDS_EARLY_TEST_PROJECT = 1554;
 // Resource string of the box telling that damaged parts of a project were left out ("%s" the path).
 constexpr UINT IDS_PROJECT_DAMAGED_LEFT_OUT = 25;
+// Resource string of the box telling that CD track entries were moved onto sectors ("%s" the path).
+constexpr UINT IDS_PROJECT_CD_LAYOUT_MOVED = 27;
 
 // Save modes the writer accepts.
 constexpr int kProjectSaveNormal = 0;
@@ -32,7 +36,13 @@ struct ProjectFileJob {
   void* context;
   BOOL missingMedia;  // set by the reader when media are missing
   int damagedLeftOut;  // set by the reader: records of the file that could not be valid, left out
+  // The error details the read added on its thread (`Project_ReadFromPath`
+  // takes them), for the thread that shows the open's boxes.
+  std::vector<std::wstring> details = {};
 };
+
+// Adds the lines to the calling thread's error details, for its next box.
+void ProjectFileJob_GiveDetails(const std::vector<std::wstring>& lines);
 
 // Writes the whole project at the handle's start. Mode 0, 1 or 4
 // (E_INVALIDARG otherwise); QZ_E_CANCELLED when the job is cancelled.

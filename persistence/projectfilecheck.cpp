@@ -62,6 +62,24 @@ QZEVENT* FindEvent(const QZPROJECT* project, int64_t identity) {
 
 bool ProjectFile_IsPossibleEvent(const QZEVENT* event) { return event && Possible(event); }
 
+namespace {
+
+bool InStartOrder(const QZTRACK* track) {
+  if (!track) return true;
+  for (int i = 1; i < EventCount(track); ++i)
+    if (EventAt(track, i - 1)->start > EventAt(track, i)->start) return false;
+  return true;
+}
+
+}  // namespace
+
+bool ProjectFile_EventsInStartOrder(const QZPROJECT* project) {
+  if (!project) return true;
+  for (int t = 0; t < TrackCount(project); ++t)
+    if (!InStartOrder(TrackAt(project, t))) return false;
+  return InStartOrder(project->videoBusTrack);
+}
+
 HRESULT ProjectFile_LeaveOutImpossibleRecords(QZPROJECT* project, BOOL trackDropped, ProjectFileLeftOut* leftOut) {
   if (!project || !leftOut) return E_POINTER;
   *leftOut = ProjectFileLeftOut{};

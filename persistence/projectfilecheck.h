@@ -28,3 +28,8 @@ HRESULT ProjectFile_LeaveOutImpossibleRecords(QZPROJECT* project, BOOL trackDrop
 // Whether an event could have been made by the model (the check above, for
 // one event; the undo records hold what they restore against it too).
 bool ProjectFile_IsPossibleEvent(const QZEVENT* event);
+
+// Whether every track's events (the video bus track's too) stand in the order
+// of their starts, as every edit leaves them once it ends. An undo step whose
+// records leave a track otherwise is damaged.
+bool ProjectFile_EventsInStartOrder(const QZPROJECT* project);

@@ -61,7 +61,13 @@ HRESULT Project_ReadFromPath(const wchar_t* path, QZPROJECT* project, ProjectFil
     if (SUCCEEDED(hr)) Project_UpdateCompositingHierarchy(project);
   }
   CloseHandle(file);
+  // What the read told of goes with the job to the thread that shows it.
+  if (progress) progress->details = QzErrorHandler_DetailsTake();
   return hr;
+}
+
+void ProjectFileJob_GiveDetails(const std::vector<std::wstring>& lines) {
+  for (const std::wstring& line : lines) QzErrorHandler_DetailsAddString(S_OK, line.c_str());
 }
 
 HRESULT Project_OpenFromPath(const wchar_t* path, QZPROJECT** project, BOOL showError, int* damagedLeftOut) {
@@ -79,6 +85,7 @@ HRESULT Project_OpenFromPath(const wchar_t* path, QZPROJECT** project, BOOL show
     if (!job.done && QzJobQueue_RunPending(1) == 0) Sleep(1);
   }
   hr = job.result;
+  ProjectFileJob_GiveDetails(job.progress.details);
   if (SUCCEEDED(hr)) {
     // The caller's thread owns the project from now on.
     Project_SetOwnerThread(job.project, GetCurrentThreadId());

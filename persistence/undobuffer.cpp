@@ -10,6 +10,7 @@
 #include "kernel/vocabulary/refreshflags.h"
 #include "model/core/project.h"
 #include "model/core/projectlock.h"
+#include "persistence/projectfilecheck.h"
 #include "persistence/undocompress.h"
 #include "persistence/undorecords.h"
 #include "persistence/undoresults.h"
@@ -329,6 +330,7 @@ HRESULT UndoBuffer_ClearHistory(QZPROJECT* project) {
   store->changesSinceSave = 0;
   store->newestOpCode = 0;
   store->counterAtClear = store->stepCounter;
+  store->stepsOutOfStartOrder.clear();
   UndoBuffer_ResetStepKeys(store);
   Project_CaptureMuteSoloState(project);
   project->undoBuffer->opCode = 0;
@@ -341,8 +343,13 @@ HRESULT UndoBuffer_BeginStep(UndoStore* store, int opCode, int stepNumber, const
   if (store->undo.stepOpen) return E_FAIL;
   wchar_t stepText[kUndoStepTextMax + 1];
   UndoStepText_Build(opCode, text, compact, stepText, kUndoStepTextMax + 1);
-  return UndoStepFile_BeginStep(&store->undo, static_cast<uint32_t>(opCode), static_cast<uint32_t>(stepNumber),
-                                stepText);
+  const HRESULT hr = UndoStepFile_BeginStep(&store->undo, static_cast<uint32_t>(opCode),
+                                            static_cast<uint32_t>(stepNumber), stepText);
+  if (SUCCEEDED(hr) && !ProjectFile_EventsInStartOrder(store->project))
+    store->stepsOutOfStartOrder.insert(static_cast<uint32_t>(stepNumber));
+  else
+    store->stepsOutOfStartOrder.erase(static_cast<uint32_t>(stepNumber));
+  return hr;
 }
 
 HRESULT UndoBuffer_AddRecord(UndoStore* store, const UndoItemHeader& item) {
@@ -420,8 +427,18 @@ HRESULT UndoBuffer_TransferTopStep(UndoStore* store, UndoStepFile* source, UndoS
     source->flags |= mixerRunning && !graphDown ? kUndoHoldMixerRunning : kUndoHoldPendingMixer;
     return QZ_S_UNDOHELD;
   }
+  // Tracks added, removed or reordered: the preview's outputs are held
+  // first (until the job's end), so that none renders a track meanwhile.
+  if (!(source->flags & (kUndoHoldMixerRunning | kUndoHoldGraphDown | kUndoHoldOutputsHeld)) &&
+      (stepMask & kMaskTrackOrder)) {
+    source->flags |= kUndoHoldTrackChange;
+    return QZ_S_UNDOHELD;
+  }
   const UndoStepHeader step = source->header;
   ProjectLockGuard lock(project, QZLOCK_MODIFY);
+  // The project the step's inverse gives back.
+  const bool inOrderBefore = ProjectFile_EventsInStartOrder(project);
+  const size_t deferredBefore = store->deferredChannelParts.size();
   hr = UndoStepFile_BeginStep(destination, step.opCode, step.stepNumber, step.text);
   if (FAILED(hr)) return hr;
   InterlockedOr(&Undo_ProgramState, kUndoStateJobRunning);
@@ -448,11 +465,17 @@ HRESULT UndoBuffer_TransferTopStep(UndoStore* store, UndoStepFile* source, UndoS
     if (SUCCEEDED(hr)) hr = ApplyRecord(store, source, records[i]);
   }
   if (SUCCEEDED(hr) && counters) hr = ApplyRecord(store, source, *counters);
+  // A step gives back the project its edit began on: one whose records leave
+  // a track out of start order where that project was not is damaged.
+  if (SUCCEEDED(hr) && !store->stepsOutOfStartOrder.count(step.stepNumber) && !ProjectFile_EventsInStartOrder(project))
+    hr = QZ_E_SHORTRECORD;
   // A record that does not apply (a damaged file) leaves the project as it was.
   if (FAILED(hr)) {
     RestoreFromOpenStep(store, destination);
     project->eventIdentityCounter = identities;
     project->prerenderedCounter = prerendered;
+    // Channel parts of the step that did not apply wait no longer.
+    store->deferredChannelParts.resize(std::min(store->deferredChannelParts.size(), deferredBefore));
   }
   InterlockedAnd(&Undo_ProgramState, ~kUndoStateJobRunning);
   if (SUCCEEDED(hr)) hr = UndoStepFile_EndStep(destination);
@@ -461,6 +484,10 @@ HRESULT UndoBuffer_TransferTopStep(UndoStore* store, UndoStepFile* source, UndoS
     UndoStepFile_AbandonStep(destination);
     return hr;
   }
+  if (inOrderBefore)
+    store->stepsOutOfStartOrder.erase(step.stepNumber);
+  else
+    store->stepsOutOfStartOrder.insert(step.stepNumber);
   store->changesSinceSave += source == &store->undo ? -1 : 1;
   store->changed = TRUE;
   store->newestOpCode = store->undo.stepCount > 0 ? static_cast<int>(store->undo.header.opCode) : 0;

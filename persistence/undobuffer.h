@@ -7,6 +7,7 @@
 
 #include <windows.h>
 #include <cstdint>
+#include <unordered_set>
 #include <vector>
 
 #include "model/services/undorecorder.h"
@@ -55,6 +56,19 @@ struct UndoStore {
   int32_t newestOpCode;
   BOOL recordingAtJobStart;
   uint32_t lastMask;  // change mask of the last transfer or rollback
+  // Steps (by number) that give back a project with a track's events out of
+  // start order: any other step that leaves them so is damaged. Held here,
+  // not in the files, so that damage to a file cannot change it.
+  std::unordered_set<uint32_t> stepsOutOfStartOrder;
+  // An Undo or Redo restored the whole mixer, which is applied at the job's
+  // end: parts of channels it brings back wait here until then ("mxch"
+  // records: keys 1 to 3 and the stored bytes).
+  BOOL wholeMixerRestored = FALSE;
+  struct DeferredChannelPart {
+    uint32_t key[3];
+    std::vector<uint8_t> bytes;
+  };
+  std::vector<DeferredChannelPart> deferredChannelParts;
 };
 
 // The folder new undo files go to (the temporary-files folder); null or

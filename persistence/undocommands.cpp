@@ -11,6 +11,7 @@
 #include "model/core/projectlock.h"
 #include "model/services/jobs.h"
 #include "model/services/transport.h"
+#include "model/services/videocache.h"
 #include "persistence/undobuffer.h"
 #include "persistence/undochannel.h"
 #include "persistence/undojobgui.h"
@@ -76,6 +77,8 @@ HRESULT PrepareRun(QZPROJECT* project, UINT command, int32_t count, UndoRun* run
 HRESULT TransferSteps(UndoRun* run) {
   UndoStore* store = UndoBuffer_Store(run->project);
   const DWORD owner = Project_SetOwnerThread(run->project, GetCurrentThreadId());
+  // The video cache reads no event while the steps change them.
+  VideoCache_Pause();
   store->recordingAtJobStart = TransportClient_IsRecording();
   HRESULT hr = S_OK;
   for (; run->done < run->count && run->source->stepCount > 0; ++run->done) {
@@ -86,6 +89,7 @@ HRESULT TransferSteps(UndoRun* run) {
     if (hr != S_OK) break;
   }
   store->recordingAtJobStart = FALSE;
+  VideoCache_Resume();
   Project_SetOwnerThread(run->project, owner);
   return hr == S_FALSE ? S_OK : hr;
 }
@@ -169,6 +173,9 @@ HRESULT Undo_RunSteps(QZPROJECT* project, UINT command, int32_t count, int32_t* 
 HRESULT Undo_OnCommand(QZPROJECT* project, UINT command, int code, UndoAskUser ask) {
   UndoStore* store = UndoBuffer_Store(project);
   if (!store) return E_POINTER;
+  // A change a tool window still holds is the newest step before the history is looked at.
+  if (command == kCmdEditUndo || command == kCmdEditRedo || command == kCmdEditUndoAll)
+    UndoJobWindows_CommitPendingEdits();
   switch (command) {
     case kCmdEditUndo:
     case kCmdEditRedo:

@@ -18,6 +18,7 @@
 #include "kernel/base/qzservice.h"
 #include "model/services/transport.h"
 #include "persistence/undobuffer.h"
+#include "persistence/undorecords.h"
 #include "persistence/undoresults.h"
 #include "persistence/undostepfile.h"
 #include "model/mixersync/channellistrestore.h"
@@ -63,7 +64,8 @@ constexpr wchar_t kTextStillHeld[] =
     L"then try again.";
 
 // What a hold asks before the step can be transferred.
-constexpr uint32_t kHoldsAsked = kUndoHoldRecording | kUndoHoldMixerRunning | kUndoHoldPendingMixer;
+constexpr uint32_t kHoldsAsked =
+    kUndoHoldRecording | kUndoHoldMixerRunning | kUndoHoldPendingMixer | kUndoHoldTrackChange;
 
 HRESULT StopTransport(UndoJobGuiState* state) {
   if (!g_windows) return QZ_E_UNDOSTILLHELD;  // nothing here can stop it
@@ -103,6 +105,9 @@ void MarkChanges(QZPROJECT* project, uint32_t mask) {
 
 void UndoJobWindows_Install(IUndoJobWindows* windows) { g_windows.Install(windows); }
 IUndoJobWindows* UndoJobWindows_Get() { return g_windows.Installed(); }
+void UndoJobWindows_CommitPendingEdits() {
+  if (g_windows) g_windows->CommitPendingEdits();
+}
 
 void UndoJobGui_Begin(QZPROJECT* project, UndoJobGuiState* state) {
   *state = UndoJobGuiState{};
@@ -141,6 +146,11 @@ HRESULT UndoJobGui_ResolveHold(QZPROJECT* project, UndoStepFile* source, UndoJob
       source->flags &= ~kUndoHoldPendingMixer;
     }
   }
+  // Tracks come and go: the preview's outputs stay held until the job's end.
+  if (SUCCEEDED(hr) && (source->flags & kUndoHoldTrackChange)) {
+    if (g_windows) g_windows->HoldPreviewOutputs();
+    source->flags = (source->flags & ~kUndoHoldTrackChange) | kUndoHoldOutputsHeld;
+  }
   return FAILED(hr) ? hr : S_OK;
 }
 
@@ -161,9 +171,18 @@ HRESULT UndoJobGui_Finish(QZPROJECT* project, UndoStepFile* source, uint32_t mas
   }
   // Bus records wait with the project's pending bus records until here.
   if ((mask & kMaskMixerChanges) && project->audioProps) Project_ApplyLoadedMixerState(project);
+  // Parts of channels the mixer just brought back.
+  if (UndoStore* store = UndoBuffer_Store(project)) {
+    const HRESULT parts = UndoRecords_ApplyDeferredChannelParts(store);
+    if (FAILED(parts) && SUCCEEDED(result)) result = parts;
+  }
   if (source && (source->flags & kUndoHoldGraphDown)) {
     HostMixer_SetGraphLive(TRUE, 0, 0);
     source->flags &= ~kUndoHoldGraphDown;
+  }
+  if (source && (source->flags & kUndoHoldOutputsHeld)) {
+    if (g_windows) g_windows->ReleasePreviewOutputs();
+    source->flags &= ~kUndoHoldOutputsHeld;
   }
   if (source) source->flags &= ~kHoldsAsked;
   if (FAILED(result) && result != QZ_E_CANCELLED && result != QZ_E_UNDOSTILLHELD) UndoBuffer_ClearHistory(project);
@@ -178,6 +197,17 @@ HRESULT UndoJobGui_Finish(QZPROJECT* project, UndoStepFile* source, uint32_t mas
     state->timelineUpdate = FALSE;
   }
   if ((mask & kMaskProject) && project == App_CurrentProject) ApplyTimeFormat(project);
+  // The project's video settings came back: the preview shows them, the
+  // transport held still meanwhile.
+  if ((mask & kMaskProjectVideo) && project == App_CurrentProject && g_windows) {
+    const HRESULT suspended = TransportClient_Suspend();
+    g_windows->ShowProjectInPreview(project);
+    if (suspended == S_OK) TransportClient_ResumeHeld();
+  }
+  // Marker lists came back: the marker bars sort them and rebuild their snap points.
+  if ((mask & kMaskMarkers) && g_windows) g_windows->RebuildMarkerBars();
+  if ((mask & (kMaskBusFx | kMaskMasterFx)) && g_windows) g_windows->RefreshChainWindow();
+  if ((mask & kMaskTrackFlags) && project == App_CurrentProject && g_windows) g_windows->ReapplyMonitorModes(project);
   if (mask & kMaskMediaBins) {
     Project_SetChanged(project, QZCHANGE_MEDIABINS);
     RefreshFlags_Or(kMediaPoolRefreshMask, kMediaPoolRefreshBit);

@@ -29,6 +29,20 @@ struct IUndoJobWindows {
   virtual void InvalidateTimeline() = 0;
   // Stops playback, recording and previews; S_OK when everything stopped.
   virtual HRESULT StopTransport() = 0;
+  // The video preview's outputs render nothing while tracks come and go (counted).
+  virtual void HoldPreviewOutputs() = 0;
+  virtual void ReleasePreviewOutputs() = 0;
+  // The preview takes the project's restored video settings.
+  virtual void ShowProjectInPreview(QZPROJECT* project) = 0;
+  // The main timeline's marker bars take the restored marker lists.
+  virtual void RebuildMarkerBars() = 0;
+  // The plug-in chain window reads its chain again (buses' and channels' chains came back).
+  virtual void RefreshChainWindow() = 0;
+  // Every audio track's input monitoring follows its restored arming and monitoring mode.
+  virtual void ReapplyMonitorModes(QZPROJECT* project) = 0;
+  // An edit a tool window holds pending (the plug-in chain window's changed
+  // plug-in) becomes its undo step, before an Undo or Redo looks at the history.
+  virtual void CommitPendingEdits() = 0;
 
  protected:
   ~IUndoJobWindows() = default;
@@ -38,6 +52,8 @@ struct IUndoJobWindows {
 // the project up to date and no window is told.
 void UndoJobWindows_Install(IUndoJobWindows* windows);
 IUndoJobWindows* UndoJobWindows_Get();
+// The installed windows commit their pending edits; nothing without them.
+void UndoJobWindows_CommitPendingEdits();
 
 // What the GUI side keeps across the rounds of one job.
 struct UndoJobGuiState {

@@ -96,6 +96,11 @@ int32_t UndoRecords_TrackIndex(QZPROJECT* project, const QZTRACK* track);
 // `index` gets its position.
 QZEVENT* UndoRecords_EventOf(QZTRACK* track, const UndoItemHeader& item, int* index);
 
+// The parts of mixer channels that waited for the whole mixer an Undo or
+// Redo restored, applied once it is (a part whose channel is still missing
+// is dropped); the wait ends. The job's GUI side calls it at the job's end.
+HRESULT UndoRecords_ApplyDeferredChannelParts(UndoStore* store);
+
 // The table's families, one file each.
 extern const UndoRecordTag kUndoTrackRecordKinds[];
 extern const int kUndoTrackRecordKindCount;

@@ -5,6 +5,7 @@
 // 1 and 2), and the envelopes of its bus track ("mxbe"). Bus records applied
 // here wait with the project's pending bus records until the end of the Undo
 // or Redo applies them.
+#include "framework/memorystream.h"
 #include "framework/streampeek.h"
 #include "kernel/audio/qzaudiofx.h"
 #include "kernel/mixer/qzmixer.h"
@@ -41,7 +42,9 @@ HRESULT WriteProperties(UndoStore* store, IStream* out, BOOL withBuses) {
 
 HRESULT RestoreProperties(UndoStore* store, IStream* in, uint32_t payloadBytes, BOOL withBuses) {
   if (payloadBytes == 0) return S_OK;
-  return Model_LoadObject(kModelMixerState, ProjectOf(store), nullptr, 0, in, withBuses, nullptr);
+  const HRESULT hr = Model_LoadObject(kModelMixerState, ProjectOf(store), nullptr, 0, in, withBuses, nullptr);
+  if (SUCCEEDED(hr) && withBuses) store->wholeMixerRestored = TRUE;
+  return hr;
 }
 
 HRESULT WriteMixer(UndoStore* store, UndoItemHeader*, IStream* out) { return WriteProperties(store, out, TRUE); }
@@ -145,15 +148,14 @@ STrackViewBusContext* BusRowOf(UndoStore* store, const UndoItemHeader& item) {
 HRESULT WriteBusEnvelopes(UndoStore* store, UndoItemHeader* item, IStream* out) {
   STrackViewBusContext* row = BusRowOf(store, *item);
   if (!row) return S_FALSE;
-  return EnvelopeList_Persist(&row->envelopes, out, TRUE);
+  return Model_PersistObject(&row->envelopes, kModelEnvelopeList, &row->envelopeOwner, out, TRUE, nullptr);
 }
 
 HRESULT RestoreBusEnvelopes(UndoStore* store, const UndoItemHeader& item, IStream* in, uint32_t payloadBytes) {
   if (payloadBytes == 0) return S_OK;
   STrackViewBusContext* row = BusRowOf(store, item);
   if (!row) return E_INVALIDARG;
-  EnvelopeList_Clear(&row->envelopes);
-  return EnvelopeList_Load(in, TRUE, ProjectOf(store), &row->envelopes, &row->envelopeOwner);
+  return Model_LoadObject(kModelEnvelopeList, ProjectOf(store), &row->envelopeOwner, 0, in, TRUE, nullptr);
 }
 
 // ---- "mxch": one part of a mixer channel (key 1 the index, key 2 the kind, key 3 the part) ----
@@ -164,7 +166,9 @@ MixerChannel* ChannelOf(UndoStore* store, const UndoItemHeader& item) {
 
 HRESULT WriteChannel(UndoStore* store, UndoItemHeader* item, IStream* out) {
   MixerChannel* channel = ChannelOf(store, *item);
-  if (!channel) return E_INVALIDARG;
+  // Nothing when the channel is not there (the inverse of a part whose
+  // channel the step's whole mixer brings back).
+  if (!channel) return S_FALSE;
   if (item->key[2] == static_cast<uint32_t>(kUndoChannelFxChain))
     return Graph_PersistOptional(out, channel->GetFxChain());
   const QzMixerChannelParams params = channel->GetParams();
@@ -223,10 +227,8 @@ HRESULT RestoreChannelChain(MixerChannel* channel, IStream* in) {
   return FAILED(hr) ? hr : committed;
 }
 
-HRESULT RestoreChannel(UndoStore* store, const UndoItemHeader& item, IStream* in, uint32_t payloadBytes) {
-  MixerChannel* channel = ChannelOf(store, item);
-  if (!channel) return E_INVALIDARG;
-  if (item.key[2] == static_cast<uint32_t>(kUndoChannelFxChain)) return RestoreChannelChain(channel, in);
+HRESULT ApplyChannelPart(MixerChannel* channel, uint32_t part, IStream* in, uint32_t payloadBytes) {
+  if (part == static_cast<uint32_t>(kUndoChannelFxChain)) return RestoreChannelChain(channel, in);
   QzMixerChannelParams params{};
   if (payloadBytes != sizeof(params)) return QZ_E_MALFORMED;
   HRESULT hr = Stream_ReadExact(in, &params, sizeof(params), QZ_E_SHORTRECORD);
@@ -236,7 +238,53 @@ HRESULT RestoreChannel(UndoStore* store, const UndoItemHeader& item, IStream* in
   return S_OK;
 }
 
+HRESULT RestoreChannel(UndoStore* store, const UndoItemHeader& item, IStream* in, uint32_t payloadBytes) {
+  if (payloadBytes == 0) return S_OK;  // the channel was not there
+  MixerChannel* channel = ChannelOf(store, item);
+  if (channel) return ApplyChannelPart(channel, item.key[2], in, payloadBytes);
+  // A channel the whole mixer restored in this job brings back only at its end.
+  if (!store->wholeMixerRestored || !(Undo_ProgramState & kUndoStateJobRunning)) return E_INVALIDARG;
+  UndoStore::DeferredChannelPart part{{item.key[0], item.key[1], item.key[2]}, {}};
+  try {
+    part.bytes.resize(payloadBytes);
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+  HRESULT hr = Stream_ReadExact(in, part.bytes.data(), payloadBytes, QZ_E_SHORTRECORD);
+  if (FAILED(hr)) return hr;
+  try {
+    store->deferredChannelParts.push_back(std::move(part));
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+  return S_OK;
+}
+
 }  // namespace
+
+HRESULT UndoRecords_ApplyDeferredChannelParts(UndoStore* store) {
+  if (!store) return E_POINTER;
+  std::vector<UndoStore::DeferredChannelPart> parts = std::move(store->deferredChannelParts);
+  store->deferredChannelParts.clear();
+  store->wholeMixerRestored = FALSE;
+  HRESULT hr = S_OK;
+  for (const UndoStore::DeferredChannelPart& part : parts) {
+    MixerChannel* channel = Project_FindChannel(ProjectOf(store), static_cast<int32_t>(part.key[1]),
+                                                static_cast<int32_t>(part.key[0]));
+    if (!channel) continue;
+    IQzMemoryBufferStream* stream = nullptr;
+    HRESULT made = QzMemoryBufferStream_Create(&stream);
+    if (SUCCEEDED(made)) made = stream->Write(part.bytes.data(), static_cast<ULONG>(part.bytes.size()), nullptr);
+    if (SUCCEEDED(made)) {
+      const LARGE_INTEGER start{};
+      made = stream->Seek(start, STREAM_SEEK_SET, nullptr);
+    }
+    if (SUCCEEDED(made)) made = ApplyChannelPart(channel, part.key[2], stream, static_cast<uint32_t>(part.bytes.size()));
+    if (stream) stream->Release();
+    if (FAILED(made) && SUCCEEDED(hr)) hr = made;
+  }
+  return hr;
+}
 
 const UndoRecordTag kUndoMixerRecordKinds[] = {
     {kTagMixerChannel, WriteChannel, RestoreChannel, 0x200, FALSE},

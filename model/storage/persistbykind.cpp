@@ -1,6 +1,9 @@
 #include "model/storage/persistbykind.h"
 
 #include "model/mixer/channellist.h"
+#include "model/mixer/audioproperties.h"
+#include "model/mixer/busrowcontext.h"
+#include "model/mixer/channelviews.h"
 
 #include <cstdint>
 
@@ -36,7 +39,7 @@ namespace {
 constexpr UINT IDS_LABEL_FILTER = 1552;
 constexpr UINT IDS_LABEL_TRACK_MASK_FILTER = 1553;
 constexpr int kChainTrackFx = 2, kChainEventFx = 1, kChainOutputFx = 4, kChainSecond = 3;
-constexpr int32_t kOwnerKindBus = 5;
+constexpr int32_t kOwnerKindBus = kEnvelopeOwnerBus;
 
 uint32_t Tag(const void* owner) { return *static_cast<const uint32_t*>(owner); }
 bool HasTag(const void* owner, uint32_t tag) { return owner && Tag(owner) == tag; }
@@ -229,6 +232,18 @@ HRESULT LoadChain(int kind, QZPROJECT* project, void* owner, IStream* stream) {
   return S_OK;
 }
 
+// The envelope list of a bus (an owner of kind 5): the bus the owner names,
+// when the project still has it, takes the list into its bus track row.
+HRESULT LoadBusEnvelopeList(QZPROJECT* project, const BusEnvelopeOwner* owner, IStream* stream, BOOL deep) {
+  MixerChannel* bus = owner->bus;
+  if (!bus || (!Project_IsChannelInBusList(project, bus) && bus != Project_GetVideoBus(project))) return E_INVALIDARG;
+  ChannelComponentFindArgs args{project, bus, kContextBusTrack, FALSE};
+  auto* row = static_cast<STrackViewBusContext*>(Channel_FindComponent(&args));
+  if (!row) return E_INVALIDARG;
+  EnvelopeList_Clear(&row->envelopes);
+  return EnvelopeList_Load(stream, deep, project, &row->envelopes, &row->envelopeOwner);
+}
+
 HRESULT LoadEnvelopeList(QZPROJECT* project, void* owner, IStream* stream, BOOL deep) {
   if (HasTag(owner, QZTRACK_TAG))
     return EnvelopeList_Load(stream, deep, project, &static_cast<QZTRACK*>(owner)->envelopes, owner);
@@ -236,7 +251,8 @@ HRESULT LoadEnvelopeList(QZPROJECT* project, void* owner, IStream* stream, BOOL 
     return EnvelopeList_Load(stream, deep, project, &static_cast<QZEVENT*>(owner)->envelopes, owner);
   if (HasTag(owner, kEnvelopeListKind))
     return EnvelopeList_Load(stream, deep, project, &project->envelopes, &project->envelopeOwnerTag);
-  if (HasTag(owner, kOwnerKindBus)) return E_NOTIMPL;  // the bus envelope lists are the undo records' to build
+  if (HasTag(owner, kOwnerKindBus))
+    return LoadBusEnvelopeList(project, static_cast<const BusEnvelopeOwner*>(owner), stream, deep);
   return E_INVALIDARG;
 }
 
@@ -358,10 +374,10 @@ HRESULT PersistByKind(const void* object, int kind, const void* owner, IStream* 
     case kModelEventGroup: return EventGroup_Persist(static_cast<const QZEVENTGROUP*>(object), stream);
     case kModelEnvelope: return Envelope_Persist(static_cast<const Envelope*>(object), stream);
     case kModelEnvelopeList: {
+      // A bus's list (its owner of kind 5) is written deep.
       const auto* list = static_cast<const EnvelopeList*>(object);
-      if (list->ownerRecord && Tag(list->ownerRecord) == static_cast<uint32_t>(kOwnerKindBus))
-        return E_NOTIMPL;  // the bus envelope lists are the undo records' to build
-      return EnvelopeList_Persist(list, stream, deep);
+      const bool ofBus = list->ownerRecord && Tag(list->ownerRecord) == static_cast<uint32_t>(kOwnerKindBus);
+      return EnvelopeList_Persist(list, stream, ofBus ? TRUE : deep);
     }
     case kModelVideoMotion: return VideoMotionData_Persist(static_cast<const VideoMotionRecord*>(object), stream);
     case kModelSummary: return QzSummary_Persist(static_cast<HQZSUMMARY>(const_cast<void*>(object)), stream);

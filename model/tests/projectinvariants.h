@@ -11,9 +11,7 @@ struct InvariantChecks {
   // Among events of one start the longer comes first. Track_AddEvent places a
   // new event after those with its start, so edit runs that add events leave it out.
   bool longerFirstAmongEqualStarts = false;
-  // A track's events stand in the order of their starts. An Undo restores the
-  // orders its records hold (edits and their undos pass through orders out
-  // of start order), so a run over damaged undo records leaves it out.
+  // A track's events stand in the order of their starts.
   bool startsInOrder = true;
   // After Project_UpdateLength for the changed tracks only, the project length is the last event's end.
   bool lengthIsLastEnd = true;

@@ -7,6 +7,7 @@
 #include "framework/appprefs.h"
 #include "kernel/base/qzlist.h"
 #include "model/core/project.h"
+#include "model/core/projectlock.h"
 #include "model/core/track.h"
 #include "model/video/videocontext.h"
 #include "motion/trackmotion/trackmotionrows.h"
@@ -131,8 +132,11 @@ void TrackMotion_InitKeyframe(void* out, int row, int64_t time, BOOL parent, con
   fx->blur = 0.05;
 }
 
-HRESULT TrackMotion_Init(TrackMotionData* set, QZTRACK* track, double aspect, BOOL parent, BOOL /*lock*/) {
+HRESULT TrackMotion_Init(TrackMotionData* set, QZTRACK* track, double aspect, BOOL parent, BOOL lock) {
   if (!set) return E_POINTER;
+  // With `lock` the set of a track of a project is made under its modify lock.
+  QZPROJECT* locked = lock && track ? track->project : nullptr;
+  ProjectLockGuard guard(locked, QZLOCK_MODIFY);
   *set = TrackMotionData{};
   set->aspect = aspect;
   set->flags = parent ? static_cast<uint32_t>(kTrackMotionParent) : 0u;

@@ -4,6 +4,7 @@
 // keeps the project and its history, and the job's end tells the windows and
 // the frame what came back.
 #include <gtest/gtest.h>
+#include <functional>
 
 #include <string>
 #include <tuple>
@@ -46,6 +47,7 @@ struct FakeWindows final : IUndoJobWindows {
   FakeTransport* transport = nullptr;
   bool stopWorks = true;
   int stops = 0, begins = 0, ends = 0, syncs = 0, invalidates = 0;
+  int outputHolds = 0, outputReleases = 0, outputsHeld = 0, markerRebuilds = 0, chainRefreshes = 0, monitorReapplies = 0;
   std::vector<std::pair<int32_t, int32_t>> clamps;
   int32_t FocusTrackIndex() override { return 3; }
   void BeginTimelineUpdate() override { ++begins; }
@@ -57,6 +59,18 @@ struct FakeWindows final : IUndoJobWindows {
     ++stops;
     if (stopWorks) transport->recording = transport->previewing = false;
     return transport->IsAnyActive() ? S_FALSE : S_OK;
+  }
+  void HoldPreviewOutputs() override { ++outputHolds, ++outputsHeld; }
+  void ReleasePreviewOutputs() override { ++outputReleases, --outputsHeld; }
+  void ShowProjectInPreview(QZPROJECT*) override {}
+  void RebuildMarkerBars() override { ++markerRebuilds; }
+  void RefreshChainWindow() override { ++chainRefreshes; }
+  void ReapplyMonitorModes(QZPROJECT*) override { ++monitorReapplies; }
+  // A tool window's pending edit, made its step when the job asks.
+  std::function<void()> pendingEdit;
+  void CommitPendingEdits() override {
+    if (pendingEdit) pendingEdit();
+    pendingEdit = nullptr;
   }
 };
 
@@ -232,6 +246,45 @@ TEST_P(UndoHoldTest, AMediaStepWhileTheMixerRunsTakesTheGraphDownIsUndoneAndTell
   EXPECT_EQ(errorBoxes, 0);
 }
 
+// A channel's part undone and redone: the plug-in chain window reads its
+// chain again each time; a track's step leaves it, and has the tracks'
+// input monitoring follow what came back.
+TEST_P(UndoHoldTest, AChannelStepRefreshesThePlugInChainWindowATrackStepTheMonitoring) {
+  ASSERT_NO_FATAL_FAILURE(StartMixerEngine());
+  UndoBuffer_ClearHistory(project);
+  MixerChannel* master = Project_GetMasterBus(project);
+  ASSERT_NE(master, nullptr);
+  ASSERT_EQ(UndoBegin(project, kFreeTextOp, L"master level"), S_OK);
+  ASSERT_EQ(UndoRecordMixerChannel(project, master, kUndoChannelLevelPan), S_OK);
+  master->SetLevel(0.25, 0);
+  UndoMarkModified(project);
+  ASSERT_EQ(UndoEnd(project, FALSE), S_OK);
+  ASSERT_TRUE(SUCCEEDED(Undo()));
+  EXPECT_EQ(windows.chainRefreshes, 1);
+  ASSERT_TRUE(SUCCEEDED(Redo()));
+  EXPECT_EQ(windows.chainRefreshes, 2);
+  EXPECT_EQ(windows.monitorReapplies, 0);
+  AddTrackStep(kFreeTextOp);
+  ASSERT_TRUE(SUCCEEDED(Undo()));
+  EXPECT_EQ(windows.chainRefreshes, 2);
+  EXPECT_EQ(windows.monitorReapplies, 1);
+  EXPECT_EQ(errorBoxes, 0);
+}
+
+// An edit a tool window holds when Undo is asked is made its step first,
+// and that step is the one undone.
+TEST_P(UndoHoldTest, UndoTakesBackTheEditAToolWindowHeldPending) {
+  UndoBuffer_ClearHistory(project);
+  AddTrackStep(kFreeTextOp);
+  ASSERT_EQ(Project_GetTrackCount(project), 1);
+  windows.pendingEdit = [this] { AddTrackStep(kFreeTextOp); };
+  ASSERT_TRUE(SUCCEEDED(Undo()));
+  EXPECT_EQ(Project_GetTrackCount(project), 1) << "the pending edit was undone, the step before it kept";
+  EXPECT_EQ(Undo_GetStepCount(project, kCmdEditUndo), 1);
+  EXPECT_EQ(Undo_GetStepCount(project, kCmdEditRedo), 1);
+  EXPECT_EQ(errorBoxes, 0);
+}
+
 TEST_P(UndoHoldTest, ARecordingStepWhileRecordingStopsTheTransportFirst) {
   ModelServices_SetTransport(&transport);
   AddTrackStep(kRecordingOp);
@@ -284,9 +337,10 @@ struct HoldCase {
   int edit;                         // which step: kEditRecording, kEditMedia or kEditBus
   int stopsPerRun;                  // transport stops each run makes
   std::vector<BOOL> livePerRun;     // the mixer graph's changes each run makes
+  int outputHoldsPerRun = 0;        // the preview's outputs held (and released) while tracks come and go
 };
 
-constexpr int kEditRecording = 0, kEditMedia = 1, kEditBus = 2;
+constexpr int kEditRecording = 0, kEditMedia = 1, kEditBus = 2, kEditTrack = 3;
 constexpr uint32_t kPendingBusChanges = 0x1;
 
 class UndoHoldKindTest : public UndoHoldFixture, public ::testing::WithParamInterface<std::tuple<bool, HoldCase>> {
@@ -300,7 +354,8 @@ const HoldCase kHoldCases[] = {
        t->transport.recording = true;
        ModelServices_SetTransport(&t->transport);
      },
-     kEditRecording, 1, {}},
+     kEditRecording, 1, {}, 1},
+    {"TracksComeAndGo", [](UndoHoldFixture*) {}, kEditTrack, 0, {}, 1},
     {"MediaWhileTheMixerRuns",
      [](UndoHoldFixture* t) {
        t->transport.recording = false;
@@ -350,6 +405,7 @@ TEST_P(UndoHoldKindTest, TheHoldIsResolvedAndUndoAndRedoRestoreTheProjectByteFor
     case kEditRecording: AddTrackStep(kRecordingOp); break;
     case kEditMedia: CommentMediaStep(media, L"take two"); break;
     case kEditBus: ASSERT_EQ(Project_AddBus(project, kMixerBus, nullptr, TRUE), S_OK); break;
+    case kEditTrack: AddTrackStep(kFreeTextOp); break;
   }
   ASSERT_EQ(Undo_GetStepCount(project, kCmdEditUndo), 1);
   const std::string after = Form(media);
@@ -376,6 +432,8 @@ TEST_P(UndoHoldKindTest, TheHoldIsResolvedAndUndoAndRedoRestoreTheProjectByteFor
     EXPECT_EQ(project->mixerStateWord, 0u) << "pending changes are applied, none is left";
     EXPECT_EQ(windows.begins, round);
     EXPECT_EQ(windows.ends, round);
+    EXPECT_EQ(windows.outputHolds, c.outputHoldsPerRun * round);
+    EXPECT_EQ(windows.outputsHeld, 0) << "held outputs are released at the job's end";
   }
   EXPECT_EQ(errorBoxes, 0);
   EXPECT_EQ(QzErrorHandler_GetLastError(), S_OK);

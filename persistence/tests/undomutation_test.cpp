@@ -104,11 +104,7 @@ class UndoMutationTest : public UndoTest {
     const test_mutation::ReadCost cost =
         test_mutation::MeasureRead([&] { hr = Undo_OnCommand(project, kCmdEditUndo, 0); });
     EXPECT_TRUE(test_mutation::WithinReadLimits(cost, bytes.size())) << "seed " << seed;
-    // A damaged event record may put its event where its start does not
-    // belong: an Undo keeps the order its records give.
-    InvariantChecks checks;
-    checks.startsInOrder = false;
-    EXPECT_EQ(Project_FindBrokenInvariant(project, checks), "") << "seed " << seed << " undo 0x" << std::hex << hr;
+    EXPECT_EQ(Project_FindBrokenInvariant(project, InvariantChecks{}), "") << "seed " << seed << " undo 0x" << std::hex << hr;
     if (hr != S_OK) {
       EXPECT_TRUE(FAILED(hr)) << "seed " << seed << " 0x" << std::hex << hr;
       const std::string now = Stored();
@@ -123,8 +119,6 @@ class UndoMutationTest : public UndoTest {
     EXPECT_EQ(Undo_OnCommand(project, kCmdEditRedo, 0), S_OK) << "seed " << seed;
     EXPECT_EQ(Undo_OnCommand(project, kCmdEditUndo, 0), S_OK) << "seed " << seed;
     EXPECT_TRUE(Stored() == undone) << "seed " << seed << ": Redo and Undo again gave another project";
-    // Also when an event record put its event out of start order: the file
-    // holds the order the project opens in.
     ExpectStableSaves();
   }
 
@@ -141,7 +135,8 @@ TEST_F(UndoMutationTest, MutatedUndoStepsFailWithTheProjectKeptOrRestoreSoundly)
 #else
   const unsigned last = 120;
 #endif
-  // Seed 240 puts an event out of its track's start order.
+  // Seed 240 moves an event's start so that its recorded place is out of its
+  // track's start order: that Undo is refused.
   std::vector<unsigned> seeds = {240};
   for (unsigned seed = 1; seed <= last; ++seed)
     if (seed != 240) seeds.push_back(seed);

@@ -129,6 +129,7 @@ class UndoRecordsTest : public UndoTest {
     }
     return bytes;
   }
+  std::string MixerAndChannels() { return Mixer() + Channels(); }
 
   void Step(const std::function<void()>& edit) {
     ASSERT_EQ(UndoBegin(project, kFreeTextOp, L"edit"), S_OK);
@@ -225,6 +226,21 @@ TEST_F(UndoRecordsTest, AnUndoneAndRedoneEditRestoresTheStoredFormByteForByte) {
          });
        },
        &UndoRecordsTest::Channels},
+      // The part is applied once the whole mixer has brought the bus back.
+      {"channel level, then its bus removed",
+       [](UndoRecordsTest* t) {
+         ASSERT_EQ(Project_AddBus(t->project, kMixerBus, nullptr, FALSE), S_OK);
+         ASSERT_EQ(Project_AddBus(t->project, kMixerBus, nullptr, FALSE), S_OK);
+       },
+       [](UndoRecordsTest* t) {
+         t->Step([t] {
+           MixerChannel* bus = Project_GetBus(t->project, 1);
+           ASSERT_EQ(UndoRecordMixerChannel(t->project, bus, kUndoChannelLevelPan), S_OK);
+           bus->SetLevel(0.25, 0);
+           ASSERT_EQ(Project_RemoveBus(t->project, 2, kMixerBus, TRUE), S_OK);
+         });
+       },
+       &UndoRecordsTest::MixerAndChannels},
       {"marker list",
        [](UndoRecordsTest* t) { t->NewMarker(t->project->markers, kSecond, L"first"); },
        [](UndoRecordsTest* t) {

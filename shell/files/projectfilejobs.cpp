@@ -21,6 +21,7 @@ struct Outcome {
   HRESULT result = E_PENDING;
   BOOL missingMedia = FALSE;
   int damagedLeftOut = 0;
+  std::vector<std::wstring> details;  // the open's error details, from the worker
   volatile LONG done = 0;
 };
 
@@ -76,6 +77,7 @@ HRESULT FileJobProcedure(Job* job, int phase) {
   Project_SetOwnerThread(data->project, data->guiThread);
   data->outcome->missingMedia = progress.missingMedia;
   data->outcome->damagedLeftOut = progress.damagedLeftOut;
+  data->outcome->details = std::move(progress.details);
   return SUCCEEDED(hr) ? S_OK : hr;
 }
 
@@ -136,6 +138,8 @@ HRESULT ProjectFileJobs_Open(const wchar_t* path, QZPROJECT** opened, int* damag
   if (!project) return E_OUTOFMEMORY;
   Outcome outcome;
   HRESULT hr = RunAsJob(FileJobKind::kOpen, project, path, 0, FALSE, IDS_JOB_OPENING_PROJECT, &outcome);
+  // The read's details are shown by the boxes of this thread.
+  ProjectFileJob_GiveDetails(outcome.details);
   if (hr == S_FALSE) {
     Project_Destroy(project, TRUE, TRUE);
     return Project_OpenFromPath(path, opened, FALSE, damagedLeftOut);

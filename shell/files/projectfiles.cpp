@@ -270,7 +270,9 @@ HRESULT App_OpenProjectFile(const wchar_t* path) {
   int damagedLeftOut = 0;
   const HRESULT hr = ProjectFileJobs_Open(full, &opened, &damagedLeftOut);
   Media_EndOperation();
+  // A failure's box shows the read's details; an open's are kept for its own box below.
   if (FAILED(hr)) return hr;
+  const std::vector<std::wstring> readDetails = QzErrorHandler_DetailsTake();
   Project_SetUntitled(opened, 0);
   lstrcpynW(opened->path, full, MAX_PATH);
   int relinkFailures = 0;
@@ -297,10 +299,17 @@ HRESULT App_OpenProjectFile(const wchar_t* path) {
   Project_RememberAsLastOpen(opened);
   // The trimmer's history of an opened project: every media it uses.
   TrimmerHistory_RebuildForProject(opened);
-  // The project opened without what could not be valid: the user hears of it.
+  // The project opened without what could not be valid, or with CD track
+  // entries moved onto the disc's sectors: the user hears of it, with the
+  // read's details (each moved entry has its line). Without either box the
+  // read's details are not shown: left, they would show in the next box,
+  // whatever it is about.
+  if (damagedLeftOut > 0 || layoutMoved) ProjectFileJob_GiveDetails(readDetails);
   if (damagedLeftOut > 0)
     QzErrorHandler_MsgBox(Frame_GetWindow(), MB_OK | MB_ICONWARNING, IDS_PROJECT_DAMAGED_LEFT_OUT, QZ_E_NOTPROJECTFILE,
                           full, 0);
+  else if (layoutMoved)
+    QzErrorHandler_MsgBox(Frame_GetWindow(), MB_OK | MB_ICONWARNING, IDS_PROJECT_CD_LAYOUT_MOVED, S_OK, full, 0);
   // Files the user located that did not open in place of the missing ones.
   if (relinkFailures > 0)
     QzErrorHandler_MsgBox(Frame_GetWindow(), MB_OK | MB_ICONWARNING, IDS_MEDIA_STAY_OFFLINE, QZ_E_MEDIAOPEN, full, 0);

@@ -1,11 +1,20 @@
 #include "shell/jobs/undojobwindows.h"
 
+#include "audio/inputmonitors.h"
 #include "audio/transportoperations.h"
+#include "effectsui/chainwindow/fxview.h"
+#include "effectsui/chainwindow/fxviewundo.h"
+#include "kernel/base/qzlist.h"
+#include "kernel/vocabulary/refreshflags.h"
+#include "model/core/project.h"
+#include "model/core/track.h"
 #include "model/services/timelineview.h"
 #include "model/services/transport.h"
+#include "preview/previewwindow/previewcalls.h"
 #include "timeline/headers/tracklistfocus.h"
 #include "timeline/view/trackviewpaint.h"
 #include "timeline/view/trackviewselection.h"
+#include "timeline/view/trackviewwindow.h"
 
 namespace {
 
@@ -41,6 +50,23 @@ class Windows final : public IUndoJobWindows {
     if (FAILED(hr)) return hr;
     if (TransportClient_IsPreviewPlaying()) TransportClient_StopPreview();
     return TransportClient_IsRecording() || TransportClient_IsPreviewPlaying() ? S_FALSE : S_OK;
+  }
+  void HoldPreviewOutputs() override { VideoPreview_HoldOutputs(); }
+  void ReleasePreviewOutputs() override { VideoPreview_ReleaseOutputs(); }
+  void ShowProjectInPreview(QZPROJECT* project) override { VideoPreview_SetProject(project, 0); }
+  void RebuildMarkerBars() override {
+    if (TrackViewContext* ctx = MainTimeline()) TrackView_RebuildMarkerLists(ctx);
+  }
+  // As a change of a chain's settings: a window whose chooser is up reads it once that closes.
+  void RefreshChainWindow() override { FxView_OnProjectChange(QZCHANGE_BUS_SETTING, 0, 0, 0); }
+  void CommitPendingEdits() override { FxView_CommitChainUndo(); }
+  // An armed track with its input monitoring on is heard; any other is not.
+  void ReapplyMonitorModes(QZPROJECT* project) override {
+    for (int32_t i = 0; project && project->tracks && i < project->tracks->count; ++i) {
+      QZTRACK* track = *QzList_Item<QZTRACK*>(project->tracks, i);
+      if (track->type != QZTRACK_AUDIO) continue;
+      if (InputMonitors_StartTrack(project, track) == E_INVALIDARG) InputMonitors_StopTrack(project, track);
+    }
   }
 
  private:

@@ -1,8 +1,9 @@
 // A disc takes whole sectors (588 samples at 44.1 kHz): a project file whose
 // CD track entry starts off a sector (its stored position changed in place)
-// opens in tavro.exe and is saved again; the saved file holds the entry on
-// the nearest sector boundary (the samples of its time counted plainly) and
-// its length on its own boundary.
+// opens in tavro.exe with the warning box naming the file and the moved
+// entry, and is saved again; the saved file holds the entry on the nearest
+// sector boundary (the samples of its time counted plainly) and its length
+// on its own boundary, and opens with nothing to move.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -84,12 +85,22 @@ TEST(CdSectorJourney, AnEntryOffItsSectorIsSavedOnTheNearestBoundary) {
   }
   ASSERT_EQ(ReadEntry(off).count, 1);
   {
-    // The user opens the file and saves it under another name.
+    // The user opens the file, hears of the moved entry and saves it under another name.
     RunningProgram program;
+    std::wstring warning;
+    program.AnswerBoxes([&](const std::wstring& text) {
+      if (text.find(off) == std::wstring::npos) return 0;
+      warning = text;
+      return IDOK;
+    });
     ASSERT_TRUE(program.Start(QuotedArgument(off) + L" -SAVEAS:" + QuotedArgument(again) + L" -EXIT"))
         << program.Failure();
     ASSERT_TRUE(program.WaitForCode(NOTIFY_COMMAND_LINE_DONE)) << program.Failure();
     ASSERT_EQ(program.WaitForExit(), 0u);
+    // The start only: the length was on its sectors.
+    EXPECT_NE(warning.find(L"moved onto the nearest sectors"), std::wstring::npos) << Narrow(warning);
+    EXPECT_NE(warning.find(L"Track Marker 1, start cCellMod = 400"), std::wstring::npos) << Narrow(warning);
+    EXPECT_EQ(warning.find(L"length cCellMod"), std::wstring::npos) << Narrow(warning);
   }
   const EntrySeen saved = ReadEntry(again);
   ASSERT_TRUE(SUCCEEDED(saved.opened));
@@ -97,6 +108,13 @@ TEST(CdSectorJourney, AnEntryOffItsSectorIsSavedOnTheNearestBoundary) {
   // 400 of 588 samples past the sector: the next sector boundary.
   EXPECT_EQ(SamplesAt(saved.position), kSector * 76);
   EXPECT_EQ(SamplesAt(saved.length), kSector * 150);
+  {
+    // The saved file opens with no box to answer.
+    RunningProgram program;
+    ASSERT_TRUE(program.Start(QuotedArgument(again) + L" -EXIT")) << program.Failure();
+    ASSERT_TRUE(program.WaitForCode(NOTIFY_COMMAND_LINE_DONE)) << program.Failure();
+    ASSERT_EQ(program.WaitForExit(), 0u);
+  }
 }
 
 }  // namespace

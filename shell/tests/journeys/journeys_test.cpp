@@ -866,6 +866,19 @@ void DeleteAndUndoShowTheFrame(RunningProgram& program) {
   EXPECT_TRUE(ShowsTheCursorFrame(program, "after the undo and a step"));
 }
 
+// A track inserted (Ctrl+Q), undone (Ctrl+Z) and redone (Ctrl+Y): the
+// preview's outputs are held while tracks come and go, and show the frame at
+// the cursor again after a step.
+void TrackInsertUndoAndRedoKeepThePreview(RunningProgram& program) {
+  const int64_t from = ParsePicture(program.AskPreviewPicture()).head.cursor;
+  program.PressKeys({VK_CONTROL, 'Q'});
+  ASSERT_STEP(program.PressKeysAndWaitForJobs({VK_CONTROL, 'Z'}), program);
+  ASSERT_STEP(program.PressKeysAndWaitForJobs({VK_CONTROL, 'Y'}), program);
+  program.PressKeys({VK_RIGHT});
+  ASSERT_STEP(program.WaitUntil([&] { return ParsePicture(program.AskPreviewPicture()).head.cursor > from; }), program);
+  EXPECT_TRUE(ShowsTheCursorFrame(program, "after a track's insert was undone and redone"));
+}
+
 // A marker (M) where the click put the cursor: Ctrl+Left from the end and
 // its number (1, alone until the chord's time-out) from the start take the
 // cursor back to it, and the preview shows the frame there.
@@ -947,7 +960,7 @@ void ReopenedShowsTheCursorFrame(const std::wstring& saved) {
 
 // The Video Preview shows the frame at the cursor after a click in the
 // timeline, arrow keys, Home and End, the deletion of the event under the
-// cursor (and a step after its undo), the marker keys (Ctrl+Left and the
+// cursor (and a step after its undo), a track's insert undone and redone, the marker keys (Ctrl+Left and the
 // marker's number) to a marker put there with M, and follows playback within a frame of
 // the transport, and shows the picture of the project opened again: every
 // time its picture equals the engine's frame there.
@@ -964,12 +977,15 @@ void PreviewFollowsTheCursorAndPlayback(const std::wstring& media, const std::ws
   ASSERT_NO_FATAL_FAILURE(ClickOnTheEvent(clicks, &onSecond, &clicked));
   ASSERT_NO_FATAL_FAILURE(CursorKeysShowTheFrame(program, clicked));
   ASSERT_NO_FATAL_FAILURE(DeleteAndUndoShowTheFrame(program));
+  ASSERT_NO_FATAL_FAILURE(TrackInsertUndoAndRedoKeepThePreview(program));
   ASSERT_NO_FATAL_FAILURE(MarkerKeysShowTheFrame(clicks, onSecond, clicked));
   ASSERT_NO_FATAL_FAILURE(PlayingFollowsTheTransport(program));
   // Saved on the way out, as the other journeys end.
   const std::wstring saved = work + L"previewed.tav";
   EXPECT_EQ(program.HandOver(L"-SAVEAS:" + Quoted(saved) + L" -EXIT"), 0u);
   EXPECT_EQ(program.WaitForExit(), 0u) << program.Failure();
+  // The clip's video and audio tracks and the redone audio track.
+  EXPECT_EQ(ReadProject(saved).trackCount, 3);
   ReopenedShowsTheCursorFrame(saved);
 }
 

@@ -22,6 +22,7 @@
 #include "model/mixer/channelviews.h"
 #include "model/services/timelineview.h"
 #include "model/storage/envelopestream.h"
+#include "model/storage/persistbykind.h"
 #include "timeline/envelopes/envelopetoggles.h"
 #include "framework/tests/streambytes.h"
 #include "model/lifecycle/tracklifecycle.h"
@@ -311,6 +312,27 @@ TEST_F(BusEnvelopeTest, BusEnvelopesToggleAsOneUndoStepEach) {
   EXPECT_TRUE(RowStored() == added);
   UndoOnce();
   EXPECT_TRUE(RowStored() == before);
+}
+
+// By kind (an envelope list whose owner is a bus): written whole, read back
+// into the row of the bus the owner names; an owner naming no bus of the
+// project is refused and the row kept.
+TEST_F(BusEnvelopeTest, ABusListGoesByKindToTheRowOfTheBusItsOwnerNames) {
+  ASSERT_EQ(Bus_AddEnvelope(project, bus, &row->envelopes, kEnvVolume), S_OK);
+  const std::string added = RowStored();
+  IQzMemoryBufferStream* stream = nullptr;
+  ASSERT_EQ(QzMemoryBufferStream_Create(&stream), S_OK);
+  ASSERT_EQ(Model_PersistObject(&row->envelopes, kModelEnvelopeList, &row->envelopeOwner, stream, FALSE, nullptr), S_OK);
+  const LARGE_INTEGER start{};
+  BusEnvelopeOwner none{kEnvelopeOwnerBus, nullptr};
+  ASSERT_EQ(stream->Seek(start, STREAM_SEEK_SET, nullptr), S_OK);
+  EXPECT_EQ(Model_LoadObject(kModelEnvelopeList, project, &none, 0, stream, TRUE, nullptr), E_INVALIDARG);
+  EXPECT_TRUE(RowStored() == added);
+  EnvelopeList_Clear(&row->envelopes);
+  ASSERT_EQ(stream->Seek(start, STREAM_SEEK_SET, nullptr), S_OK);
+  EXPECT_EQ(Model_LoadObject(kModelEnvelopeList, project, &row->envelopeOwner, 0, stream, TRUE, nullptr), S_OK);
+  stream->Release();
+  EXPECT_TRUE(RowStored() == added);
 }
 
 TEST_F(BusEnvelopeTest, InSurroundModeABusPanEnvelopeIsTheFourEnvelopeSet) {
