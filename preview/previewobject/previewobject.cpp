@@ -176,6 +176,7 @@ HRESULT CQzAXVideoPreview2::Initialize(HWND window, PreviewInitParams* params, I
   prefetch_ = params->prefetch;
   prepare_ = params->prepare;
   lastPrepared_ = -1;
+  gapNext_ = gapLast_ = -1;
   frameState_ = params->frameState;
   owner_ = params->owner;
   pool_ = params->pool;

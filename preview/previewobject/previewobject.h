@@ -214,6 +214,8 @@ class CQzAXVideoPreview2 final : public IQzAXVideoPreview {
   PreviewPrefetchFn prefetch_ = nullptr;
   PreviewPrepareFn prepare_ = nullptr;
   int64_t lastPrepared_ = -1;  // the furthest frame whose sources were made ready while playing
+  int64_t gapNext_ = -1;       // the first frame of the ones a skip passed over not made ready yet (-1: none)
+  int64_t gapLast_ = -1;       // and the last of them
   PreviewFrameStateFn frameState_ = nullptr;
   HANDLE clockMutex_ = nullptr;
   IQzPreviewClock* timelineClock_ = nullptr;

@@ -29,7 +29,8 @@ constexpr int32_t kPlayingLookAheadCap = 4;
 // timeline) are made ready to read: an event starting there has its decoder
 // opened and placed before the play reaches it (a seek of the system decoder
 // takes longer than the frames rendered ahead last). Frames skipped to catch
-// up are made ready too, up to this many a frame shown: a busy machine that
+// up are made ready too, up to this many a frame shown (and as many again of
+// the frames a late start or a longer skip passed over): a busy machine that
 // shows one frame in twelve still makes every frame ahead ready (the frames
 // of a place already being read cost a lookup each).
 constexpr double kPrepareAheadSeconds = 2.0;
@@ -210,20 +211,34 @@ void CQzAXVideoPreview2::ShowTimelineFrame(int64_t n, double rate, const Preview
 }
 
 // After the frame is shown: its sources have been read, so a decoder the
-// play has just opened counts as reaching what follows it. Stopped, the
-// next play starts making ready afresh.
+// play has just opened counts as reaching what follows it. Each frame shown
+// makes ready the run that ends two seconds on; frames a late start or a skip
+// passes over are made ready after it from the nearest on, up to as many
+// again a frame, so an event starting among them has its decoder placed at
+// its start before the play gets there. Stopped, the next play starts making
+// ready afresh.
 void CQzAXVideoPreview2::PrepareAhead(int64_t chosen, double rate, bool playing) {
   if (!playing) {
-    lastPrepared_ = -1;
+    lastPrepared_ = gapNext_ = gapLast_ = -1;
     return;
   }
   if (!prepare_) return;
+  const double r = rate > 0.0 ? rate : 1.0;
   const int64_t furthest = chosen + std::max<int64_t>(kPlayingLookAheadCap, std::llround(rate * kPrepareAheadSeconds));
-  int64_t from = std::max(lastPrepared_ + 1, furthest - kMostPreparedAFrame + 1);
-  if (lastPrepared_ < chosen || lastPrepared_ > furthest) from = furthest - kMostPreparedAFrame + 1;
-  for (int64_t f = std::max(from, chosen + 1); f <= furthest; ++f)
-    prepare_(owner_, f, PreviewTime_FromFrame(f - chosen, rate > 0.0 ? rate : 1.0));
+  const int64_t next = lastPrepared_ < chosen || lastPrepared_ > furthest ? chosen + 1 : lastPrepared_ + 1;
+  const int64_t tailFrom = std::max(next, furthest - kMostPreparedAFrame + 1);
+  if (tailFrom > next) {
+    if (gapNext_ < 0 || gapLast_ < chosen) gapNext_ = next;
+    gapLast_ = tailFrom - 1;
+  }
+  for (int64_t f = tailFrom; f <= furthest; ++f) prepare_(owner_, f, PreviewTime_FromFrame(f - chosen, r));
   lastPrepared_ = furthest;
+  if (gapNext_ < 0) return;
+  const int64_t gapFrom = std::max(gapNext_, chosen + 1);
+  const int64_t gapTo = std::min(gapLast_, gapFrom + kMostPreparedAFrame - 1);
+  for (int64_t f = gapFrom; f <= gapTo; ++f) prepare_(owner_, f, PreviewTime_FromFrame(f - chosen, r));
+  gapNext_ = gapTo + 1;
+  if (gapNext_ > gapLast_) gapNext_ = gapLast_ = -1;
 }
 
 // How many times the media's picture is larger than the output rectangle

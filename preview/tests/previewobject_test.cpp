@@ -303,7 +303,9 @@ TEST_F(PreviewObjectTest, FollowsTheClockFrameByFrame) {
 
 // While playing, the sources of the frame two seconds on are made ready for
 // each frame shown, and those of frames skipped to keep up too (up to sixteen
-// a frame), each due in the time to it; nothing is made ready while stopped.
+// a frame), each due in the time to it; the frames a start passes over are
+// made ready after that, nearest first, so every frame from the first shown
+// on is made ready once; nothing is made ready while stopped.
 TEST_F(PreviewObjectTest, PlayingMakesTheSourcesTwoSecondsOnReadyWithoutGaps) {
   constexpr int64_t kAhead = 50;  // two seconds at 25 frames a second
   constexpr int64_t kMostPreparedAFrame = 16;  // frames skipped to catch up that are made ready too
@@ -328,22 +330,35 @@ TEST_F(PreviewObjectTest, PlayingMakesTheSourcesTwoSecondsOnReadyWithoutGaps) {
     prepared = source_.prepared;
   }
   ASSERT_FALSE(prepared.empty());
-  // Each call names the frame shown by its due time; per frame shown, a run ending two seconds on.
+  // Each call names the frame shown by its due time; per frame shown, a run
+  // ending two seconds on, then at most one run of frames passed over.
   std::map<int64_t, std::vector<int64_t>> byShown;
+  std::map<int64_t, int> times;
   for (const auto& [frame, dueIn] : prepared) {
     const int64_t ahead = (dueIn + kFrame / 2) / kFrame;
     EXPECT_GE(ahead, 1) << "frame " << frame;
     EXPECT_LE(ahead, kAhead) << "frame " << frame;
     byShown[frame - ahead].push_back(frame);
+    ++times[frame];
   }
   int64_t lastShown = -1;
   for (const auto& [shown, frames] : byShown) {
-    EXPECT_EQ(shown + kAhead, frames.back()) << "shown " << shown;
-    for (size_t i = 1; i < frames.size(); ++i) EXPECT_EQ(frames[i - 1] + 1, frames[i]) << "shown " << shown;
+    const auto tail = std::find_if(frames.begin(), frames.end(),
+                                   [&](int64_t f) { return f == shown + kAhead; });
+    ASSERT_NE(tail, frames.end()) << "shown " << shown << ": nothing two seconds on";
+    for (auto f = frames.begin() + 1; f != frames.end(); ++f)
+      if (f != tail + 1) EXPECT_EQ(*(f - 1) + 1, *f) << "shown " << shown;
+    if (tail + 1 != frames.end()) {
+      EXPECT_LE(frames.end() - (tail + 1), kMostPreparedAFrame) << "shown " << shown;
+      EXPECT_GT(*(tail + 1), shown) << "shown " << shown;
+    }
     if (lastShown >= 0 && shown - lastShown <= kMostPreparedAFrame)
       EXPECT_EQ(lastShown + kAhead + 1, frames.front()) << "frames between " << lastShown << " and " << shown;
     lastShown = shown;
   }
+  const int64_t firstShown = byShown.begin()->first;
+  for (int64_t f = firstShown + 1; f <= lastShown + kAhead; ++f)
+    EXPECT_EQ(times[f], 1) << "frame " << f << " made ready " << times[f] << " times";
 }
 
 TEST_F(PreviewObjectTest, GuidesAndChannelsDrawOverThePicture) {
