@@ -153,8 +153,10 @@ HRESULT RecordFile_WriteWave64Header(HANDLE file, const RecordHeaderInfo& info, 
 
 HRESULT RecordFile_Finalize(const wchar_t* path, const RecordHeaderInfo& info, int64_t dataSize,
                             int64_t wavSizeLimit, bool* wave64) {
-  HANDLE file = CreateFileW(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                            nullptr);
+  // Shared for reading, as the file was while it was written: a program that
+  // reads it as it grows (a player, a file indexer) keeps its handle.
+  HANDLE file = CreateFileW(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return kRecordOpenFailed;
   const bool w64 = dataSize > wavSizeLimit;
   int64_t size = dataSize;

@@ -38,7 +38,8 @@ uint32_t RecordFile_PadBytes(int64_t dataSize, bool wave64);
 // kRecordWriteFailed when a write fails.
 HRESULT RecordFile_WriteWaveHeader(HANDLE file, const RecordHeaderInfo& info, int64_t* dataSize);
 HRESULT RecordFile_WriteWave64Header(HANDLE file, const RecordHeaderInfo& info, int64_t* dataSize);
-// Reopens the file, writes the header for the final size (Wave64 above the
+// Reopens the file (shared for reading: a reader of the growing file may
+// still hold it), writes the header for the final size (Wave64 above the
 // limit) and cuts the file after the data and pad. kRecordOpenFailed when the
 // file cannot be opened; the header write's result is not passed on.
 HRESULT RecordFile_Finalize(const wchar_t* path, const RecordHeaderInfo& info, int64_t dataSize,

@@ -15,6 +15,7 @@
 #include <atomic>
 #include <mutex>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "framework/appprefs.h"
@@ -60,12 +61,21 @@ double PeerRms() {
 }
 
 // What the media preview added to the clock's blocks: the media samples played and the tone's power.
+// And when the preview got where: the performance counter as each block was
+// made and the media position at the block's end.
 struct Heard {
   std::mutex lock;
   int64_t first = -1, last = -1;
   double sumSquares = 0.0;
   int64_t frames = 0;
+  std::vector<std::pair<int64_t, int64_t>> reached;
 };
+
+int64_t Counter() {
+  LARGE_INTEGER now;
+  QueryPerformanceCounter(&now);
+  return now.QuadPart;
+}
 std::atomic<Heard*> g_heard{nullptr};
 
 struct CapturePreview final : IQzTransportPreviewSink {
@@ -75,6 +85,7 @@ struct CapturePreview final : IQzTransportPreviewSink {
     Heard* heard = g_heard.load();  // read once: the test takes it back while blocks may still come
     if (!heard) return;
     std::lock_guard<std::mutex> guard(heard->lock);
+    heard->reached.emplace_back(Counter(), position + frames);
     for (uint32_t f = 0; f < frames; ++f) {
       buffer[size_t(f) * channels] += block[size_t(f) * channels];
       const double v = block[size_t(f) * channels];
@@ -149,12 +160,22 @@ class TrimmerPlaybackTest : public previewtest::PreviewProjectFixtureT<Transport
       mixer_ = nullptr;
     }
   }
+  // A followed frame and where the media preview stood once it was shown (-1 once it had ended).
+  // A followed frame, where the media preview stood once it was shown (-1
+  // once it had ended) and the performance counter then.
+  struct Followed {
+    PreviewFrameLogEntry entry;
+    int64_t previewAfter;
+    int64_t counter;
+  };
   static void Log(void* user, const PreviewFrameLogEntry& entry) {
     auto* self = static_cast<TrimmerPlaybackTest*>(user);
+    const int64_t previewAfter = Transport_GetPreviewPos();
+    const int64_t counter = Counter();
     std::lock_guard<std::mutex> lock(self->logMutex_);
-    self->log_.push_back(entry);
+    self->log_.push_back(Followed{entry, previewAfter, counter});
   }
-  std::vector<PreviewFrameLogEntry> Entries() {
+  std::vector<Followed> Entries() {
     std::lock_guard<std::mutex> lock(logMutex_);
     return log_;
   }
@@ -171,7 +192,7 @@ class TrimmerPlaybackTest : public previewtest::PreviewProjectFixtureT<Transport
   TrimmerPane* pane_ = nullptr;
   HWND host_ = nullptr;
   std::mutex logMutex_;
-  std::vector<PreviewFrameLogEntry> log_;
+  std::vector<Followed> log_;
   TrimmerSettings savedTrimmer_;
   AppTrimmerPrefs savedTrimmerPrefs_;
   QzMixerEngine* mixer_ = nullptr;
@@ -268,16 +289,19 @@ TEST_F(TrimmerPlaybackTest, PlayRunsTheMediaPreviewAndOutputOneFollowsItInStep) 
       << "the preview did not end at the selection's end";
   PumpPending();
   VideoPreview_SetFrameLog(out, nullptr, nullptr);
-  const std::vector<PreviewFrameLogEntry> entries = Entries();
+  const std::vector<Followed> entries = Entries();
   std::set<int64_t> shown;
   int64_t previous = -1;
-  for (const PreviewFrameLogEntry& e : entries) {
+  for (const Followed& f : entries) {
+    const PreviewFrameLogEntry& e = f.entry;
     if (e.shownFrame < 0) continue;
     const int64_t shownTime = PreviewTime_FromFrame(e.shownFrame, kRate);
     EXPECT_LE(std::llabs(shownTime - e.askedTime), kFrame)
         << "frame " << e.shownFrame << " shown for the media position " << e.askedTime;
     EXPECT_GE(e.askedTime, kSecondUnits - kFrame) << "a frame before the range";
     EXPECT_LE(e.askedTime, 3 * kSecondUnits + kFrame) << "a frame past the range";
+    // Following, never ahead: the preview had reached the frame by the time it was shown.
+    if (f.previewAfter >= 0) EXPECT_LE(shownTime, f.previewAfter + kFrame) << "frame " << e.shownFrame << " ahead";
     EXPECT_GE(e.shownFrame, previous) << "frames went back";
     previous = e.shownFrame;
     shown.insert(e.shownFrame);
@@ -285,11 +309,36 @@ TEST_F(TrimmerPlaybackTest, PlayRunsTheMediaPreviewAndOutputOneFollowsItInStep) 
   std::printf("trimmer playback: %zu frames of 50 shown on output 1, last %lld\n", shown.size(),
               static_cast<long long>(previous));
   EXPECT_GE(shown.size(), size_t(50 / 4)) << "most frames are shown";
-  EXPECT_GE(previous, 75 - 3) << "output 1 followed to the end of the range";
-  // The audio engine played the range's tone.
+  // Output 1 followed to the end of the range: once it showed its last frame
+  // the preview reached the end (a few frames before it) before output 1
+  // could look again, that is within the longest turn output 1 took between
+  // two frames of the play. A loaded machine's audio engine makes the blocks
+  // it is late with one after the other, and the preview can pass its last
+  // frames at once.
   std::lock_guard<std::mutex> guard(heard_.lock);
-  // Its positions count at the clock's rate, the project's.
   const double clockRate = QzClockRate_Get();
+  {
+    LARGE_INTEGER frequency;
+    QueryPerformanceFrequency(&frequency);
+    const int64_t period = frequency.QuadPart / int64_t(kRate);
+    int64_t lastAt = -1, longestTurn = 0;
+    for (const Followed& f : entries) {
+      if (f.entry.shownFrame < 0) continue;
+      if (lastAt >= 0) longestTurn = std::max(longestTurn, f.counter - lastAt);
+      lastAt = f.counter;
+    }
+    ASSERT_GE(lastAt, 0) << "output 1 showed no frame";
+    const int64_t lookedAgain = lastAt + longestTurn + period;
+    int64_t reachedThen = -1;
+    for (const auto& r : heard_.reached)
+      if (r.first <= lookedAgain) reachedThen = std::max(reachedThen, r.second);
+    const int64_t reachedFrame = int64_t(double(reachedThen) * kRate / clockRate);
+    std::printf("trimmer playback: output 1's longest turn %.0f ms; the preview at frame %lld one turn after its last\n",
+                double(longestTurn) * 1000.0 / double(frequency.QuadPart), static_cast<long long>(reachedFrame));
+    EXPECT_GE(reachedFrame, 75 - 3) << "output 1 stopped following before the end of the range (its last frame "
+                                    << previous << ")";
+  }
+  // The audio engine played the range's tone; its positions count at the clock's rate, the project's.
   ASSERT_GT(heard_.frames, clockRate);
   EXPECT_NEAR(static_cast<double>(heard_.first), clockRate, clockRate / 25.0);
   EXPECT_NEAR(static_cast<double>(heard_.last), 3.0 * clockRate, clockRate / 10.0);

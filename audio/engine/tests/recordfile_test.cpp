@@ -145,6 +145,17 @@ TEST(RecordFileFinalize, CutsTheFileAfterTheDataAndItsPad) {
     ASSERT_TRUE(GetFileAttributesExW(path, GetFileExInfoStandard, &data));
     EXPECT_EQ(c.size, int64_t(data.nFileSizeLow));
   }
+  // A program reading the file as it was written (sharing it for writing, as
+  // the writer shared it for reading) still has it open at the end: the
+  // header is written all the same.
+  HANDLE reader = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(INVALID_HANDLE_VALUE, reader);
+  EXPECT_EQ(S_OK, RecordFile_Finalize(path, info, 1000, kDefaultWavSizeLimit, nullptr));
+  uint8_t header[kRecordHeaderBytes] = {};
+  DWORD read = 0;
+  EXPECT_TRUE(ReadFile(reader, header, DWORD(sizeof header), &read, nullptr));
+  CloseHandle(reader);
+  EXPECT_EQ(0, std::memcmp(header, "RIFF", 4)) << "the header was not written while the file was read";
   DeleteFileW(path);
   EXPECT_EQ(kRecordOpenFailed, RecordFile_Finalize(path, info, 10, kDefaultWavSizeLimit, nullptr));
 }

@@ -139,11 +139,13 @@ TEST_F(BwfJourney, TheNewTrackGoesAfterTheFocusedOneAndTheCursorToTheEndOfTheImp
   program.PressKeys({VK_MENU, '0'});
   ASSERT_STEP(program.WaitUntil([&] { return program.FocusWindow() == strip; }), program);
   program.PressKeys({'M'});
-  // Saved (handed over as a second start would) until the marker is in the file.
+  // Saved (handed over as a second start would) until the marker is in the
+  // file, read once the save is done (a read while the program writes it
+  // would make the save fail).
   const std::wstring saved = work + L"imported.tav";
   ProjectSeen seen;
   ASSERT_STEP(program.WaitUntil([&] {
-                if (program.HandOver(L"-SAVEAS:" + Quoted(saved)) != 0) return false;
+                if (!program.HandOverAndWait(L"-SAVEAS:" + Quoted(saved))) return false;
                 seen = ReadProject(saved);
                 return SUCCEEDED(seen.opened) && !seen.markers.empty();
               }),

@@ -202,7 +202,7 @@ SendSeen ReadSend(const std::wstring& path) {
 // The saved file once the running program wrote it whole.
 SendSeen SaveAndReadSend(RunningProgram& program, const std::wstring& path) {
   SendSeen seen;
-  if (program.HandOver(L"-SAVEAS:" + Quoted(path)) != 0u) return seen;
+  if (!program.HandOverAndWait(L"-SAVEAS:" + Quoted(path))) return seen;
   program.WaitUntil([&] {
     seen = ReadSend(path);
     return SUCCEEDED(seen.opened);

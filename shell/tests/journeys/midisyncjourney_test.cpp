@@ -523,16 +523,36 @@ TEST(MidiSyncIn, SyncFromOutsideGearStartsPlaybackWhereItSaysAndStopsAfterIt) {
     const std::vector<int>& position = (start - 1)->bytes;
     ASSERT_EQ(3u, position.size());
     EXPECT_EQ(0xF2, position[0]) << "the song position before the start";
-    EXPECT_GE(position[1], c.firstSixteenth) << Describe(got);
-    EXPECT_LE(position[1], c.firstSixteenth + 1) << "a lock one cycle late starts a sixteenth on; " << Describe(got);
     EXPECT_EQ(0, position[2]);
+    // The first run begins where the master says: its song position goes out
+    // as it begins, before the clocks up to its first sixteenth (or with the
+    // start when it begins on one).
+    const auto runs = [&](std::vector<Received>::const_iterator m) {
+      return m->bytes[0] == 0xF2 && m->bytes.size() == 3 && m + 1 != got.end() &&
+             ((m + 1)->bytes[0] == 0xF8 || (m + 1)->bytes[0] == kStartMessage);
+    };
+    auto first = got.cbegin();
+    while (first != got.cend() && !runs(first)) ++first;
+    ASSERT_NE(first, got.cend()) << "no run began; " << Describe(got);
+    const int firstPlace = first->bytes[1];
+    EXPECT_GE(firstPlace, c.firstSixteenth) << Describe(got);
+    EXPECT_LE(firstPlace, c.firstSixteenth + 1) << "a lock one cycle late starts a sixteenth on; " << Describe(got);
+    // A busy machine's transport can fall behind before the run reaches that
+    // sixteenth; the chase moves it on to the master and the run begins again
+    // there. The start names the place of the run it starts: not before the
+    // first, and the one that run began with.
+    auto started = first;
+    for (auto m = first; m < start - 1; ++m)
+      if (runs(m)) started = m;
+    EXPECT_GE(position[1], firstPlace) << Describe(got);
+    EXPECT_EQ(position[1], started->bytes[1]) << "the start names another place than its run; " << Describe(got);
     const auto stop = std::find_if(got.rbegin(), got.rend(), [](const Received& r) { return r.bytes[0] == 0xFC; });
     ASSERT_NE(stop, got.rend());
     const size_t clocks = size_t(std::count_if(start, stop.base(), [](const Received& r) { return r.bytes[0] == 0xF8; }));
     const size_t jumps = size_t(std::count_if(start, stop.base(), [](const Received& r) { return r.bytes[0] == 0xFC; })) - 1;
     const double run = double(stop->micros - start->micros) / 1e6;
-    printf("%s in: song position %d, %zu clocks over %.2f s, %zu jumps to follow the master\n", c.name, position[1],
-           clocks, run, jumps);
+    printf("%s in: song position %d (the first run's %d), %zu clocks over %.2f s, %zu jumps to follow the master\n",
+           c.name, position[1], firstPlace, clocks, run, jumps);
     // On a busy machine the transport falls behind the master and the chase
     // moves it on, each move a stop, a song position and a start on the clock.
     EXPECT_GT(run, c.shortestRun) << Describe(got);

@@ -167,7 +167,7 @@ TEST(MixerHiddenJourney, ABusHiddenInTheMixerStaysHiddenWhenTheProjectIsOpenedAg
         << "the hidden bus still has its faders in the mixer";
     EXPECT_EQ(SettledFaders(program), masterFaders) << "the master's faders alone";
 
-    ASSERT_EQ(program.HandOver(L"-SAVEAS:" + Quoted(saved)), 0u) << program.Failure();
+    ASSERT_STEP(program.HandOverAndWait(L"-SAVEAS:" + Quoted(saved)), program);
     HiddenSeen seen;
     ASSERT_STEP(program.WaitUntil([&] {
       seen = ReadHidden(saved);

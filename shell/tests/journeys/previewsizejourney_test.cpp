@@ -15,6 +15,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -22,6 +23,7 @@
 
 #include "preview/previewwindow/previewchildren.h"
 #include "preview/previewwindow/previewcommands.h"
+#include "preview/previewwindow/previewpicture.h"
 #include "shell/tests/journeys/framepeer.h"
 #include "shell/tests/journeys/runningprogram.h"
 
@@ -134,6 +136,18 @@ struct SizeCase {
   double minPsnr;
 };
 
+// How long a key waits to be taken before it is pressed again.
+constexpr DWORD kKeyTakenMs = 2000;
+
+// The preview's record says the cursor is at the start and the preview shows its frame.
+bool ShowsTheStart(RunningProgram& program) {
+  const std::vector<uint8_t> record = program.AskPreviewPicture();
+  PreviewPictureHeader head{};
+  if (record.size() < sizeof head) return false;
+  std::memcpy(&head, record.data(), sizeof head);
+  return head.cursor == 0 && head.shownPosition == 0;
+}
+
 void CheckPreviewSize(const SizeCase& c) {
   const std::wstring work = WorkFolder(L"PreviewSize");
   const std::wstring clip = MediaFolder() + c.clip;
@@ -145,7 +159,15 @@ void CheckPreviewSize(const SizeCase& c) {
   ASSERT_TRUE(program.Start(Quoted(clip))) << program.Failure();
   ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
   ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
-  program.PressKeys({VK_HOME});
+  // Home: the cursor at the start and the preview showing it, pressed again
+  // while it is not (the opened clip can still move the cursor to its end).
+  ASSERT_STEP(program.WaitUntil([&] {
+    if (ShowsTheStart(program)) return true;
+    program.PressKeys({VK_HOME});
+    return program.WaitUntil([&] { return ShowsTheStart(program); }, kKeyTakenMs);
+  }),
+              program)
+      << c.name << ": the cursor at the start";
 
   HWND host = program.FindChild(kPreviewToolbarHostClass);
   ASSERT_NE(host, nullptr) << "the preview's toolbar";

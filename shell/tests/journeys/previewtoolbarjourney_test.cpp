@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,26 @@ void ClickButton(RunningProgram& program, HWND toolbar, int command, int fromRig
   ASSERT_TRUE(ButtonRect(program, toolbar, command, &r)) << command;
   const int x = fromRight < 0 ? (r.left + r.right) / 2 : r.right - fromRight;
   program.Click(toolbar, POINT{x, (r.top + r.bottom) / 2});
+}
+
+// A menu of the program's is up.
+bool MenuUp() {
+  HWND menu = FindWindowW(L"#32768", nullptr);
+  return menu && IsWindowVisible(menu);
+}
+
+// How long a click waits for its menu before it is made again.
+constexpr DWORD kMenuClickAgainMs = 3000;
+
+// Clicks until a menu is up: a click the program takes while it is still
+// busy with the step before (a dialog that has just closed) is lost, and is
+// made again. False when no menu came up within the step's time.
+bool ClickUntilMenuUp(RunningProgram& program, const std::function<void()>& click) {
+  return program.WaitUntil([&] {
+    if (MenuUp()) return true;
+    click();
+    return program.WaitUntil(MenuUp, kMenuClickAgainMs);
+  });
 }
 
 // The titles of the program's own windows, for a failure's message.
@@ -197,11 +218,9 @@ TEST(PreviewToolbarJourney, TheToolbarOpensItsDialogsAndTheGridLiesOverTheEngine
   SetForegroundWindow(program.Frame());
   ASSERT_STEP(program.WaitUntil([&] { return WindowFromPoint(clickOnScreen) == toolbar; }), program)
       << "another window lies over the Video Output FX button";
-  program.RightClick(toolbar, click);
-  HWND menu = nullptr;
-  ASSERT_STEP(program.WaitUntil([&] { return (menu = FindWindowW(L"#32768", nullptr)) != nullptr && IsWindowVisible(menu); }),
-              program)
+  ASSERT_STEP(ClickUntilMenuUp(program, [&] { program.RightClick(toolbar, click); }), program)
       << "no menu opened on the Video Output FX button";
+  HWND menu = FindWindowW(L"#32768", nullptr);
   RECT placed{};
   GetWindowRect(menu, &placed);
   EXPECT_LE(std::abs(placed.left - clickOnScreen.x), kMenuSlack) << "the menu opens at the click";
@@ -219,8 +238,8 @@ TEST(PreviewToolbarJourney, TheToolbarOpensItsDialogsAndTheGridLiesOverTheEngine
   RECT client{};
   GetClientRect(output, &client);
   SetForegroundWindow(program.Frame());
-  program.RightClick(output, POINT{client.right / 2, client.bottom / 2});
-  ASSERT_STEP(program.WaitUntil([] { return FindWindowW(L"#32768", nullptr) != nullptr; }), program)
+  ASSERT_STEP(ClickUntilMenuUp(program, [&] { program.RightClick(output, POINT{client.right / 2, client.bottom / 2}); }),
+              program)
       << "no menu opened on the picture";
   TapKeys({'V'});
   ASSERT_STEP(program.WaitUntil([&] {
@@ -234,9 +253,10 @@ TEST(PreviewToolbarJourney, TheToolbarOpensItsDialogsAndTheGridLiesOverTheEngine
   program.AllowBoxes(false);
 
   // The overlays' arrow, then G: the grid over the engine's frame.
-  ClickButton(program, toolbar, kPreviewCmdOverlays, 3);
-  ASSERT_STEP(program.WaitUntil([] { return FindWindowW(L"#32768", nullptr) != nullptr; }), program)
-      << "no overlays menu";
+  RECT overlays{};
+  ASSERT_TRUE(ButtonRect(program, toolbar, kPreviewCmdOverlays, &overlays));
+  const POINT arrow{overlays.right - 3, (overlays.top + overlays.bottom) / 2};
+  ASSERT_STEP(ClickUntilMenuUp(program, [&] { program.Click(toolbar, arrow); }), program) << "no overlays menu";
   TapKeys({'G'});
   Picture grid;
   ASSERT_STEP(program.WaitUntil([&] { return ReadPicture(program.AskPreviewPicture(), &grid) && Differing(grid); }),
@@ -277,8 +297,8 @@ bool ChooseFromPictureMenu(RunningProgram& program, WORD mnemonic) {
   RECT client{};
   GetClientRect(output, &client);
   SetForegroundWindow(program.Frame());
-  program.RightClick(output, POINT{client.right / 2, client.bottom / 2});
-  if (!program.WaitUntil([] { return FindWindowW(L"#32768", nullptr) != nullptr; })) return false;
+  if (!ClickUntilMenuUp(program, [&] { program.RightClick(output, POINT{client.right / 2, client.bottom / 2}); }))
+    return false;
   TapKeys({mnemonic});
   return true;
 }

@@ -561,6 +561,11 @@ DWORD RunningProgram::HandOver(const std::wstring& arguments) {
   return code;
 }
 
+bool RunningProgram::HandOverAndWait(const std::wstring& arguments) {
+  const size_t from = notices_.size();
+  return HandOver(arguments) == 0 && WaitForCode(NOTIFY_COMMAND_LINE_DONE, from);
+}
+
 HRESULT RunningProgram::DropFiles(HWND window, POINT at, const std::vector<std::wstring>& paths) {
   if (!window || paths.empty()) return E_INVALIDARG;
   auto* data = new FileDataObject(paths);

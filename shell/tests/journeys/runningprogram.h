@@ -64,6 +64,11 @@ class RunningProgram {
   // A second instance started with the arguments: it hands them to this one
   // and ends; its exit code (0xDEAD when it did not end in time).
   DWORD HandOver(const std::wstring& arguments);
+  // The same hand-over, then the wait until this instance has run the line
+  // and the jobs it started: the second instance ends as soon as the line is
+  // handed over, before a save it asks for is written. False when the hand-over
+  // failed or the line did not end in time.
+  bool HandOverAndWait(const std::wstring& arguments);
 
   // Drags the files from the shell onto the frame's window at a point of the
   // window (client coordinates of `window`) and drops them there.

@@ -44,6 +44,7 @@ namespace {
 #define ASSERT_STEP(step, program) ASSERT_TRUE(step) << (program).Failure()
 
 constexpr double kTarget = 0.5;     // the fader position the driver writes
+constexpr DWORD kDragTakenMs = 5000;  // a drag not taken by then is made again
 // What the drivers keep between sessions.
 constexpr wchar_t kSurfaceStateKey[] = L"Software\\Tavro Raz\\10.0\\Application\\External Control";
 constexpr wchar_t kApplicationKey[] = L"Software\\Tavro Raz\\10.0\\Application";
@@ -543,21 +544,28 @@ TEST(ControlSurfaceJourney, AControlViewDockedByItsCaptionIsDockedThereAtTheNext
     wchar_t caption[64] = {};
     GetWindowTextW(tool, caption, 64);
     EXPECT_STREQ(caption, L"Control View 2");
-    // The caption, dragged so that the window's corner comes onto the dock area.
+    // The caption, dragged so that the window's corner comes onto the dock
+    // area; a drag the program took none of (busy as it began) is made again
+    // from where the window stands.
     HWND area = FindWindowExW(program.Frame(), nullptr, L"Tavro.Class.DockArea", nullptr);
     ASSERT_NE(area, nullptr);
-    POINT client{0, 0};
-    ClientToScreen(tool, &client);
-    RECT r{};
-    GetWindowRect(tool, &r);
-    const POINT from{r.left + 30, client.y - 4};
-    POINT target{8, 8};
-    ClientToScreen(area, &target);
-    POINT a = from, b{from.x + target.x - r.left, from.y + target.y - r.top};
-    ScreenToClient(tool, &a);
-    ScreenToClient(tool, &b);
-    program.Drag(tool, a, b);
-    ASSERT_STEP(program.WaitUntil([&] { return DockedIn(openView(), program.Frame()); }), program)
+    const auto docked = [&] { return DockedIn(openView(), program.Frame()); };
+    ASSERT_STEP(program.WaitUntil([&] {
+      if (docked()) return true;
+      POINT client{0, 0};
+      ClientToScreen(tool, &client);
+      RECT r{};
+      GetWindowRect(tool, &r);
+      const POINT from{r.left + 30, client.y - 4};
+      POINT target{8, 8};
+      ClientToScreen(area, &target);
+      POINT a = from, b{from.x + target.x - r.left, from.y + target.y - r.top};
+      ScreenToClient(tool, &a);
+      ScreenToClient(tool, &b);
+      program.Drag(tool, a, b);
+      return program.WaitUntil(docked, kDragTakenMs);
+    }),
+                program)
         << "dropped on the dock area, it docks";
     // The driver heard the view open floating, then docked.
     const std::wstring log = work + L"driver.txt";
@@ -570,8 +578,10 @@ TEST(ControlSurfaceJourney, AControlViewDockedByItsCaptionIsDockedThereAtTheNext
   }
   EXPECT_EQ(StoredViewPlaceState(1), 3) << "kept as docked";
   {
+    // The views open again as the start completes (the frame is known by then).
     RunningProgram program;
     ASSERT_TRUE(program.Start(L"")) << program.Failure();
+    ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
     HWND view = nullptr;
     ASSERT_STEP(program.WaitUntil([&] { return (view = openView()) != nullptr; }), program) << "open again by itself";
     EXPECT_TRUE(DockedIn(view, program.Frame())) << "docked where it was";
