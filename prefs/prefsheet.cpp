@@ -26,6 +26,7 @@
 #include "prefs/pages/vstpage.h"
 #include "prefs/pages/previewview.h"
 #include "prefs/prefapply.h"
+#include "prefs/sheetloop.h"
 #include "prefs/sheetsync.h"
 #include "prefs/table/prefstable.h"
 #include "prefs/validate/appprefsvalidate.h"
@@ -195,7 +196,7 @@ HRESULT PrefsSheet_Show(HWND owner, AppPrefs* live, int pageKey) {
   if (made > 0) {
     PROPSHEETHEADERW header{};
     header.dwSize = sizeof(header);
-    header.dwFlags = PSH_USECALLBACK | PSH_NOCONTEXTHELP;
+    header.dwFlags = PSH_MODELESS | PSH_USECALLBACK | PSH_NOCONTEXTHELP;
     header.hwndParent = owner;
     header.hInstance = module;
     header.pszCaption = sheetTitle;
@@ -204,7 +205,16 @@ HRESULT PrefsSheet_Show(HWND owner, AppPrefs* live, int pageKey) {
     header.phpage = handles;
     header.pfnCallback = SheetCallback;
     Preferences_SetRepaintWindow(owner);
-    PropertySheetW(&header);
+    // Modeless, run by the program's modal loop until OK or Cancel; a sheet
+    // that cannot be made leaves the rest below to run all the same.
+    HWND focus = GetFocus();
+    const auto sheet = reinterpret_cast<HWND>(PropertySheetW(&header));
+    if (sheet && sheet != reinterpret_cast<HWND>(-1)) {
+      g_sheet = sheet;
+      // Refused while another modal loop runs: the sheet goes at once, nothing applied.
+      PrefsSheetLoop_Run(sheet, owner, focus);
+      if (IsWindow(sheet)) DestroyWindow(sheet);
+    }
     Preferences_SetRepaintWindow(nullptr);
     g_sheet = nullptr;
   }

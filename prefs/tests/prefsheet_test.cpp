@@ -23,6 +23,7 @@
 #include "prefs/pages/prefsids.h"
 #include "prefs/pages/videopage.h"
 #include "prefs/prefsheet.h"
+#include "prefs/sheetloop.h"
 #include "prefs/table/prefstable.h"
 #include "prefs/validate/appprefsvalidate.h"
 #include "ui/colorpicker.h"
@@ -282,6 +283,42 @@ TEST_F(PrefsSheetTest, WhileRecordingNothingOpens) {
   EXPECT_EQ(hr, 1);
   EXPECT_EQ(PrefsSheet_OpenSheet(), nullptr);
   EXPECT_TRUE(LiveUnchanged());
+}
+
+// A loop that refuses, as the program's does while another modal loop runs.
+struct RefusingLoop final : IPrefsSheetLoop {
+  int Run(HWND sheet, HWND, HWND) override {
+    shown = sheet && IsWindow(sheet) && PrefsSheetLoop_KeepsRunning(sheet);
+    return -1;
+  }
+  bool shown = false;
+};
+
+TEST_F(PrefsSheetTest, TheModelessSheetDisablesItsOwnerUntilItClosesAndGoesAtOnceWhenItsLoopIsRefused) {
+  HWND owner = CreateWindowExW(0, L"STATIC", L"owner", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(owner, nullptr);
+  bool disabled = false;
+  {
+    DialogDriver driver({[&](HWND sheet) {
+      disabled = !IsWindowEnabled(owner);
+      DialogDriver::Click(sheet, IDCANCEL);
+    }});
+    EXPECT_EQ(PrefsSheet_Show(owner, live.get(), kPrefsPageGeneral), S_OK);
+    EXPECT_TRUE(driver.finished());
+  }
+  EXPECT_TRUE(disabled) << "the owner took input under the sheet";
+  EXPECT_TRUE(IsWindowEnabled(owner));
+
+  RefusingLoop refusing;
+  IPrefsSheetLoop* previous = PrefsSheetLoop_Install(&refusing);
+  EXPECT_EQ(PrefsSheet_Show(owner, live.get(), kPrefsPageGeneral), S_OK);
+  PrefsSheetLoop_Install(previous);
+  EXPECT_TRUE(refusing.shown) << "the sheet was not up before its loop ran";
+  EXPECT_EQ(PrefsSheet_OpenSheet(), nullptr);
+  EXPECT_EQ(FindWindowW(nullptr, Text(IDS_PREFS_SHEET_TITLE).c_str()), nullptr) << "the refused sheet stayed";
+  EXPECT_EQ(PrefsSheet_CommitCount(), 0);
+  EXPECT_TRUE(LiveUnchanged());
+  DestroyWindow(owner);
 }
 
 TEST_F(PrefsSheetTest, OkCommitsTheEditsOfTwoPagesOnce) {

@@ -47,7 +47,9 @@
 #include "persistence/markerstreamsmodelservice.h"
 #include "prefs/prefapply.h"
 #include "prefs/prefsheet.h"
+#include "prefs/sheetloop.h"
 #include "shell/frame/prefscommithost.h"
+#include "shell/frame/prefssheetloop.h"
 #include "persistence/undorecordermodelservice.h"
 #include "preview/previewwindow/previewdrop.h"
 #include "preview/trimmermodelservice.h"
@@ -173,6 +175,7 @@ void ProgramServices_InstallShellServices() {
   PreferencesDialog_Install(PrefsSheet_Dialog());
   PrefsPage_InstallSkinReload(Frame_ReloadSkinImages);
   Preferences_InstallCommitHost(PrefsCommitHost_Service());
+  PrefsSheetLoop_Install(PrefsSheetLoop_Service());
   OpenList_InstallHost(OpenListHost_Service());
   ModelServices_SetImportFollowUp(ImportFollowUp_Service());
   Disc_InstallProgram(DiscProgram_Service());
@@ -191,6 +194,7 @@ void ProgramServices_UninstallShellServices() {
   PreferencesDialog_TakeBack(PrefsSheet_Dialog());
   PrefsPage_InstallSkinReload(nullptr);
   Preferences_InstallCommitHost(nullptr);
+  PrefsSheetLoop_Install(nullptr);
   Disc_InstallProgram(nullptr);
   OpenList_InstallHost(nullptr);
   ModelServices_SetImportFollowUp(nullptr);
