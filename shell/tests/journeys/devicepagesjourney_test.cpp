@@ -15,7 +15,9 @@
 // after a restart, and Default All turning it on again and forgetting the
 // remembered recorder and its write speed.
 // The Display page: the first track colour picked as pure red and the icon
-// saturation slid to 37 with the keys, both stored at OK and shown again.
+// saturation slid to 37 with the keys, both stored at OK and shown again;
+// under the program's own colour scheme a picked track colour repaints the
+// open track's header and waveform in it at OK.
 // Every tab of the sheet, with and without Shift, shows its page on this
 // machine (no sound, MIDI or video device) and no box opens; Cancel closes it.
 #include <gtest/gtest.h>
@@ -40,6 +42,7 @@
 #include "shell/tests/journeys/prefsheetdriver.h"
 #include "shell/tests/journeys/projectcontents.h"
 #include "shell/tests/journeys/runningprogram.h"
+#include "shell/tests/journeys/skinfiles.h"
 
 namespace journey {
 namespace {
@@ -57,7 +60,8 @@ constexpr const wchar_t* kTouched[] = {L"10327", L"10328", L"10677", L"10336", L
                                        L"10491", L"10492", L"11199", L"11303", L"10450", L"10160",
                                        L"11350", L"10687", L"11059", L"11047", L"11048", L"11049", L"10952", L"11046",
                                        L"11351", L"11352", L"11353", L"10310", L"10311", L"10120", L"10121", L"10122",
-                                       L"10123", L"10124", L"10125", L"10126", L"10127", L"10762", L"10768"};
+                                       L"10123", L"10124", L"10125", L"10126", L"10127", L"10762", L"10768",
+                                       L"11217"};
 // Controls of the pages.
 constexpr int kTimeCodeOut = 1334, kTimeCodeOutRate = 1320;
 constexpr int kDriverModel = 1516, kOffsetText = 1730, kAutoLatency = 1727;
@@ -543,6 +547,44 @@ TEST(DevicePagesJourney, DisplayPageStoresAPickedTrackColourAndTheIconSaturation
   });
   const std::vector<BYTE> set = StoredBytes(L"11103");
   ASSERT_EQ(set.size(), 248u) << "the set was dropped after the restart";
+}
+
+// Under the program's own colour scheme (switched on in the store before
+// the start) the Display page edits that scheme's set: the first track
+// colour picked as pure red, OK, and the open file's track (the first
+// colour) shows it in its number box and waveform at once; the scheme's set
+// (metric 11104) holds it, the standard set (11103) is untouched.
+TEST(DevicePagesJourney, UnderTheProgramsSchemeAPickedTrackColourRepaintsTheOpenTrack) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  StoreReset reset;
+  StoreNumber(L"11217", 1);  // "Use Tavro Color Scheme"
+  RunningProgram program;
+  ASSERT_STEP(program.Start(Quoted(MediaFolder() + L"tone.wav")) && program.WaitForStatus(L"Init Complete") &&
+                  program.WaitForStatus(L"Idle"),
+              program);
+  const uint32_t red = Rgb(255, 0, 0);
+  Picture before, after;
+  ASSERT_STEP(SettledFramePicture(program, &before), program);
+  HWND sheet = OpenPreferences(program);
+  ASSERT_NE(sheet, nullptr) << "no Preferences sheet; " << program.Failure();
+  HWND page = GoToPage(program, sheet, kTrackColour);
+  ASSERT_NE(page, nullptr) << "no Display page; " << program.Failure();
+  ASSERT_STEP(PickPureRed(program, page, kTrackColour, L"Track Color"), program);
+  ASSERT_STEP(CloseSheet(program, sheet, IDOK), program);
+  ASSERT_STEP(SettledFramePicture(program, &after), program);
+  // The number box alone is some tens of pixels; the waveform adds more.
+  constexpr size_t kRepainted = 50;
+  EXPECT_GT(after.Count(red), before.Count(red) + kRepainted)
+      << before.Count(red) << " red pixels before, " << after.Count(red) << " after; " << Differences(before, after);
+  const std::vector<BYTE> set = StoredBytes(L"11104");
+  ASSERT_EQ(set.size(), 248u) << "the scheme's set was not stored";
+  DWORD first = 0;
+  memcpy(&first, set.data() + kFirstTrackColourByte, sizeof first);
+  EXPECT_EQ(first, 0x000000FFu) << std::hex << first;
+  EXPECT_TRUE(StoredBytes(L"11103").empty()) << "the standard set was changed";
+  program.AllowBoxes(false);
+  program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save changes") != std::wstring::npos ? IDNO : 0; });
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 
 // The CD Settings page: the strict Red Book verification (on for a new
