@@ -16,8 +16,8 @@
 // remembered recorder and its write speed.
 // The Display page: the first track colour picked as pure red and the icon
 // saturation slid to 37 with the keys, both stored at OK and shown again;
-// under the program's own colour scheme a picked track colour repaints the
-// open track's header and waveform in it at OK.
+// under either colour scheme a picked track colour repaints the open track's
+// number box and waveform in it at OK.
 // Every tab of the sheet, with and without Shift, shows its page on this
 // machine (no sound, MIDI or video device) and no box opens; Cancel closes it.
 #include <gtest/gtest.h>
@@ -549,42 +549,55 @@ TEST(DevicePagesJourney, DisplayPageStoresAPickedTrackColourAndTheIconSaturation
   ASSERT_EQ(set.size(), 248u) << "the set was dropped after the restart";
 }
 
-// Under the program's own colour scheme (switched on in the store before
-// the start) the Display page edits that scheme's set: the first track
-// colour picked as pure red, OK, and the open file's track (the first
-// colour) shows it in its number box and waveform at once; the scheme's set
-// (metric 11104) holds it, the standard set (11103) is untouched.
-TEST(DevicePagesJourney, UnderTheProgramsSchemeAPickedTrackColourRepaintsTheOpenTrack) {
+// Under either scheme (the program's own switched on in the store before
+// the start, or the standard colours) the Display page edits that scheme's
+// set: the first track colour picked as pure red, OK, and the open file's
+// track (the first colour) shows it in its number box and waveform at once;
+// that scheme's set is stored (11104 or 11103), the other is untouched.
+TEST(DevicePagesJourney, APickedTrackColourRepaintsTheOpenTrackUnderEitherScheme) {
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
-  StoreReset reset;
-  StoreNumber(L"11217", 1);  // "Use Tavro Color Scheme"
-  RunningProgram program;
-  ASSERT_STEP(program.Start(Quoted(MediaFolder() + L"tone.wav")) && program.WaitForStatus(L"Init Complete") &&
-                  program.WaitForStatus(L"Idle"),
-              program);
-  const uint32_t red = Rgb(255, 0, 0);
-  Picture before, after;
-  ASSERT_STEP(SettledFramePicture(program, &before), program);
-  HWND sheet = OpenPreferences(program);
-  ASSERT_NE(sheet, nullptr) << "no Preferences sheet; " << program.Failure();
-  HWND page = GoToPage(program, sheet, kTrackColour);
-  ASSERT_NE(page, nullptr) << "no Display page; " << program.Failure();
-  ASSERT_STEP(PickPureRed(program, page, kTrackColour, L"Track Color"), program);
-  ASSERT_STEP(CloseSheet(program, sheet, IDOK), program);
-  ASSERT_STEP(SettledFramePicture(program, &after), program);
-  // The number box alone is some tens of pixels; the waveform adds more.
-  constexpr size_t kRepainted = 50;
-  EXPECT_GT(after.Count(red), before.Count(red) + kRepainted)
-      << before.Count(red) << " red pixels before, " << after.Count(red) << " after; " << Differences(before, after);
-  const std::vector<BYTE> set = StoredBytes(L"11104");
-  ASSERT_EQ(set.size(), 248u) << "the scheme's set was not stored";
-  DWORD first = 0;
-  memcpy(&first, set.data() + kFirstTrackColourByte, sizeof first);
-  EXPECT_EQ(first, 0x000000FFu) << std::hex << first;
-  EXPECT_TRUE(StoredBytes(L"11103").empty()) << "the standard set was changed";
-  program.AllowBoxes(false);
-  program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save changes") != std::wstring::npos ? IDNO : 0; });
-  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  struct Case {
+    const char* name;
+    bool programScheme;
+    const wchar_t* storedSet;
+    const wchar_t* otherSet;
+  };
+  const Case cases[] = {
+      {"the program's scheme", true, L"11104", L"11103"},
+      {"the standard colours", false, L"11103", L"11104"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StoreReset reset;
+    if (c.programScheme) StoreNumber(L"11217", 1);  // "Use Tavro Color Scheme"
+    RunningProgram program;
+    ASSERT_STEP(program.Start(Quoted(MediaFolder() + L"tone.wav")) && program.WaitForStatus(L"Init Complete") &&
+                    program.WaitForStatus(L"Idle"),
+                program);
+    const uint32_t red = Rgb(255, 0, 0);
+    Picture before, after;
+    ASSERT_STEP(SettledFramePicture(program, &before), program);
+    HWND sheet = OpenPreferences(program);
+    ASSERT_NE(sheet, nullptr) << "no Preferences sheet; " << program.Failure();
+    HWND page = GoToPage(program, sheet, kTrackColour);
+    ASSERT_NE(page, nullptr) << "no Display page; " << program.Failure();
+    ASSERT_STEP(PickPureRed(program, page, kTrackColour, L"Track Color"), program);
+    ASSERT_STEP(CloseSheet(program, sheet, IDOK), program);
+    ASSERT_STEP(SettledFramePicture(program, &after), program);
+    // The number box alone is some tens of pixels; the waveform adds more.
+    constexpr size_t kRepainted = 50;
+    EXPECT_GT(after.Count(red), before.Count(red) + kRepainted)
+        << before.Count(red) << " red pixels before, " << after.Count(red) << " after; " << Differences(before, after);
+    const std::vector<BYTE> set = StoredBytes(c.storedSet);
+    ASSERT_EQ(set.size(), 248u) << "the scheme's set was not stored";
+    DWORD first = 0;
+    memcpy(&first, set.data() + kFirstTrackColourByte, sizeof first);
+    EXPECT_EQ(first, 0x000000FFu) << std::hex << first;
+    EXPECT_TRUE(StoredBytes(c.otherSet).empty()) << "the other scheme's set was changed";
+    program.AllowBoxes(false);
+    program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save changes") != std::wstring::npos ? IDNO : 0; });
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  }
 }
 
 // The CD Settings page: the strict Red Book verification (on for a new
