@@ -24,6 +24,7 @@
 #include "prefs/pages/prefspage.h"
 #include "prefs/pages/videopage.h"
 #include "prefs/pages/vstpage.h"
+#include "prefs/pages/previewdevicepage.h"
 #include "prefs/pages/previewview.h"
 #include "prefs/prefapply.h"
 #include "prefs/sheetloop.h"
@@ -37,7 +38,7 @@ namespace {
 const PrefsPageEntry kPages[] = {
     {IDS_PREFS_PAGE_GENERAL, IDD_PREFS_GENERAL, GeneralPage_Proc, kPrefsPageGeneral},
     {IDS_PREFS_PAGE_VIDEO, IDD_PREFS_VIDEO, VideoPage_Proc, kPrefsPageVideo},
-    {16250, 234, nullptr, kPrefsPagePreviewDevice},
+    {IDS_PREFS_PAGE_PREVIEW_DEVICE, IDD_PREFS_PREVIEW_DEVICE, PreviewDevicePage_Proc, kPrefsPagePreviewDevice},
     {17698, IDD_PREFS_AUDIO, AudioPage_Proc, kPrefsPageAudio},
     {16024, IDD_PREFS_AUDIO_DEVICE, AudioDevicePage_Proc, kPrefsPageAudioDevice},
     {1759, IDD_PREFS_MIDI, MidiPage_Proc, kPrefsPageMidi},

@@ -204,7 +204,7 @@ TEST_F(PrefsSheetTest, OpensTheBuiltPagesInOrderOnTheAskedPage) {
       {"Internal's key without Shift", kPrefsPageInternal, false, general},
       {"Display by its key", kPrefsPageDisplay, false, Text(IDS_PREFS_PAGE_DISPLAY)},
       {"CD Settings by its key", kPrefsPageCdSettings, false, Text(IDS_PREFS_PAGE_CD_SETTINGS)},
-      {"a page not built yet", kPrefsPagePreviewDevice, false, general},
+      {"Preview device by its key", kPrefsPagePreviewDevice, false, Text(IDS_PREFS_PAGE_PREVIEW_DEVICE)},
       {"a key of no page", 4, false, general},
       {"Shift adds Internal last", kPrefsPageGeneral, true, general},
       {"Internal by its key with Shift", kPrefsPageInternal, true, internal},

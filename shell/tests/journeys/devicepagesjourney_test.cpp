@@ -19,7 +19,8 @@
 // under either colour scheme a picked track colour repaints the open track's
 // number box and waveform in it at OK.
 // Every tab of the sheet, with and without Shift, shows its page on this
-// machine (no sound, MIDI or video device) and no box opens; Cancel closes it.
+// machine (no sound, MIDI or video device) and no box opens; the Preview
+// device page shows that there is no video device; Cancel closes it.
 #include <gtest/gtest.h>
 
 #include <commctrl.h>
@@ -77,6 +78,7 @@ constexpr int kFrameNumbers = 1604, kThumbnailsShown = 3804, kGridAcross = 1535,
 constexpr int kStrictRedBook = 1779, kLegacyDiscDrivers = 2207, kCdDefaults = 1774;
 constexpr int kSmoothAutomation = 1945, kMotionSmoothness = 3793, kAvailableDevices = 1210, kAddDevice = 1263;
 constexpr int kDeviceList = 1222;
+constexpr int kPreviewDevices = 1639, kPreviewDetails = 1642;
 // The control-surface test driver's device class ("External Control Drivers" beside the program).
 constexpr wchar_t kRecordingDevice[] = L"Recording Device";
 constexpr wchar_t kDeviceConfiguration[] = L"Configure Recording Device Setup", kDevicePage[] = L"TavroRecordingDriverPage";
@@ -857,8 +859,8 @@ TEST(DevicePagesJourney, VideoPageThumbnailsGridAndTopFadeColourReachANewVideoTr
 
 TEST(DevicePagesJourney, EveryTabShowsItsPageWithoutABoxAndCancelClosesTheSheet) {
   StoreReset reset;
-  // The table's pages but the preview device's (not built); the Internal page with Shift.
-  constexpr int kTabs = 11, kTabsWithShift = 12;
+  // The table's twelve pages; the Internal page with Shift.
+  constexpr int kTabs = 12, kTabsWithShift = 13;
   constexpr int kInternalFilter = 1087;
   for (const bool shift : {false, true}) {
     SCOPED_TRACE(shift ? "with Shift" : "without Shift");
@@ -875,6 +877,16 @@ TEST(DevicePagesJourney, EveryTabShowsItsPageWithoutABoxAndCancelClosesTheSheet)
       ASSERT_TRUE(box == sheet) << "tab " << tab << " opened a box: " << Narrow(program.BoxText(box));
     }
     EXPECT_EQ(ShownPageWith(sheet, kInternalFilter) != nullptr, shift) << "the last tab is the Internal page with Shift only";
+    // The third tab, the Preview device page: no video device here, so its
+    // list holds the none row, greyed, and the details say why.
+    ASSERT_TRUE(ClickTab(program, sheet, 2)) << program.Failure();
+    HWND preview = ShownPageWith(sheet, kPreviewDevices);
+    ASSERT_NE(preview, nullptr) << "the third tab is not the Preview device page";
+    HWND devices = GetDlgItem(preview, kPreviewDevices);
+    EXPECT_EQ(SendMessageW(devices, CB_GETCOUNT, 0, 0), 1);
+    EXPECT_EQ(ComboItem(devices, 0), L"(none)");
+    EXPECT_FALSE(IsWindowEnabled(devices));
+    EXPECT_NE(WindowText(GetDlgItem(preview, kPreviewDetails)).find(L"No external video device"), std::wstring::npos);
     ASSERT_STEP(CloseSheet(program, sheet, IDCANCEL), program);
     program.AllowBoxes(false);
     EXPECT_EQ(program.Close(), 0u) << program.Failure();
