@@ -789,4 +789,25 @@ TEST_F(PrefsSheetTest, InternalRefusesTextInANumberAndValidatesWhatItTakes) {
   EXPECT_EQ(live->startup.maxRecentFiles, 9u);
 }
 
+// The engine's meter switches are rows of the Internal page: a meter type
+// typed there is held to its range and committed at OK (the commit hands the
+// meter modes to the mixer).
+TEST_F(PrefsSheetTest, InternalEditsTheEnginesMeterModes) {
+  SetShift(true);
+  std::wstring validated;
+  Open(kPrefsPageInternal, {
+      [&](HWND sheet) { DialogDriver::Type(CurrentPage(sheet), IDC_PREFS_FILTER, L"VU Meter Type"); },
+      [&](HWND sheet) { DialogDriver::Type(CurrentPage(sheet), IDC_PREFS_VALUE, L"7"); },
+      [&](HWND sheet) { SetFocus(GetDlgItem(CurrentPage(sheet), IDC_PREFS_FILTER)); },
+      [&](HWND sheet) {
+        validated = DialogDriver::TextOf(CurrentPage(sheet), IDC_PREFS_VALUE);
+        DialogDriver::Click(sheet, IDOK);
+      },
+  });
+  EXPECT_EQ(before->engine.vuMeterType, 0);
+  EXPECT_EQ(validated, L"1");
+  EXPECT_EQ(live->engine.vuMeterType, 1);
+  EXPECT_EQ(PrefsSheet_CommitCount(), 1);
+}
+
 }  // namespace

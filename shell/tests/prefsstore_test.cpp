@@ -104,6 +104,31 @@ TEST_F(PrefsStoreTest, ChangedValuesRoundTripAndOnlyTheyAreStored) {
 // module leaves them, the default length and alignment of transitions made at
 // cuts; each is stored only while it differs from its factory value, and a
 // stored alignment outside -1 to 1 is clamped.
+// The engine's switches without a metric of their own elsewhere are stored
+// under 11360 to 11366 and read back.
+TEST_F(PrefsStoreTest, TheEnginesSchedulingMeterAndRenderThreadSwitchesAreStored) {
+  Load();
+  block->engine.useThreadedReadScheduling = 0;
+  block->engine.rmsVuMeterMode = 0;
+  block->engine.vuMeterType = 1;
+  block->engine.trackRenderPrebuffer = 4096;
+  block->engine.trackRenderThreadDelta = 3;
+  block->engine.boostTrackBufferPriority = 0;
+  block->engine.setTrackRenderAffinity = 1;
+  AppPrefs_SaveTo(key, block.get());
+  for (int id = 11360; id <= 11366; ++id) EXPECT_TRUE(QzDoesMetricExist(key, id)) << id;
+  auto again = std::make_unique<AppPrefs>();
+  BOOL reset = FALSE;
+  AppPrefs_LoadFrom(key, again.get(), &reset);
+  EXPECT_EQ(again->engine.useThreadedReadScheduling, 0);
+  EXPECT_EQ(again->engine.rmsVuMeterMode, 0);
+  EXPECT_EQ(again->engine.vuMeterType, 1);
+  EXPECT_EQ(again->engine.trackRenderPrebuffer, 4096);
+  EXPECT_EQ(again->engine.trackRenderThreadDelta, 3);
+  EXPECT_EQ(again->engine.boostTrackBufferPriority, 0);
+  EXPECT_EQ(again->engine.setTrackRenderAffinity, 1);
+}
+
 TEST_F(PrefsStoreTest, TheTransitionPreferencesAndTheRecentTransitionsAreStored) {
   Load();
   const AppTransitionPrefs factory;
