@@ -20,6 +20,7 @@
 #include "kernel/ui/qzerrorbox.h"
 #include "model/services/transport.h"
 #include "prefs/pages/generalpage.h"
+#include "prefs/pages/prefspage.h"
 #include "prefs/pages/prefsids.h"
 #include "prefs/pages/videopage.h"
 #include "prefs/prefsheet.h"
@@ -787,6 +788,50 @@ TEST_F(PrefsSheetTest, InternalRefusesTextInANumberAndValidatesWhatItTakes) {
   EXPECT_EQ(refused, std::to_wstring(before->startup.maxRecentFiles));
   EXPECT_EQ(validated, L"9");
   EXPECT_EQ(live->startup.maxRecentFiles, 9u);
+}
+
+// The pages' help: the sheet's Help button on the General page and F1 on a
+// control of the Display page show their topics; a page without a topic
+// leaves the Help button away.
+std::vector<int> g_helpTopics;
+void RecordHelp(HWND, int topic) { g_helpTopics.push_back(topic); }
+
+TEST_F(PrefsSheetTest, TheHelpButtonAndF1ShowThePagesHelpTopic) {
+  g_helpTopics.clear();
+  PrefsPage_InstallHelp(RecordHelp);
+  bool helpOnMidi = true;
+  int midiTab = -1, displayTab = -1;
+  Open(kPrefsPageGeneral, {
+      [&](HWND sheet) {
+        const auto titles = TabTitles(sheet);
+        for (int i = 0; i < static_cast<int>(titles.size()); ++i) {
+          if (titles[i] == Text(1759)) midiTab = i;
+          if (titles[i] == Text(IDS_PREFS_PAGE_DISPLAY)) displayTab = i;
+        }
+        DialogDriver::Click(sheet, IDHELP);
+      },
+      [&](HWND sheet) { ClickTab(sheet, midiTab); },
+      [&](HWND sheet) {
+        HWND help = GetDlgItem(sheet, IDHELP);
+        helpOnMidi = help && IsWindowVisible(help) && IsWindowEnabled(help);
+        ClickTab(sheet, displayTab);
+      },
+      [&](HWND sheet) {
+        // F1 as the keyboard gives it, to the focused control.
+        SetForegroundWindow(sheet);
+        SetFocus(GetDlgItem(CurrentPage(sheet), IDC_DISPLAY_SATURATION));
+        INPUT keys[2] = {};
+        keys[0].type = keys[1].type = INPUT_KEYBOARD;
+        keys[0].ki.wVk = keys[1].ki.wVk = VK_F1;
+        keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
+        SendInput(2, keys, sizeof(INPUT));
+      },
+      [](HWND) {},  // the key's turn
+      [&](HWND sheet) { DialogDriver::Click(sheet, IDCANCEL); },
+  });
+  PrefsPage_InstallHelp(nullptr);
+  EXPECT_EQ(g_helpTopics, (std::vector<int>{99033, 99037}));
+  EXPECT_FALSE(helpOnMidi) << "the MIDI page has no topic";
 }
 
 // The engine's meter switches are rows of the Internal page: a meter type

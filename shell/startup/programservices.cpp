@@ -174,6 +174,7 @@ void ProgramServices_InstallShellServices() {
   CommandMarker_InstallDialog(CommandProperties_MarkerBarDialogService());
   PreferencesDialog_Install(PrefsSheet_Dialog());
   PrefsPage_InstallSkinReload(Frame_ReloadSkinImages);
+  PrefsPage_InstallHelp(PrefsHelp_ShowTopic);
   Preferences_InstallCommitHost(PrefsCommitHost_Service());
   PrefsSheetLoop_Install(PrefsSheetLoop_Service());
   OpenList_InstallHost(OpenListHost_Service());
@@ -193,6 +194,7 @@ void ProgramServices_UninstallShellServices() {
   ScriptProgram_Install(nullptr);
   PreferencesDialog_TakeBack(PrefsSheet_Dialog());
   PrefsPage_InstallSkinReload(nullptr);
+  PrefsPage_InstallHelp(nullptr);
   Preferences_InstallCommitHost(nullptr);
   PrefsSheetLoop_Install(nullptr);
   Disc_InstallProgram(nullptr);

@@ -18,6 +18,7 @@
 // saturation slid to 37 with the keys, both stored at OK and shown again;
 // under either colour scheme a picked track colour repaints the open track's
 // number box and waveform in it at OK.
+// F1 and the Help button name a page's help topic in the status bar.
 // Every tab of the sheet, with and without Shift, shows its page on this
 // machine (no sound, MIDI or video device) and no box opens; the Preview
 // device page shows that there is no video device; Cancel closes it.
@@ -600,6 +601,35 @@ TEST(DevicePagesJourney, APickedTrackColourRepaintsTheOpenTrackUnderEitherScheme
     program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save changes") != std::wstring::npos ? IDNO : 0; });
     EXPECT_EQ(program.Close(), 0u) << program.Failure();
   }
+}
+
+// The pages' help: F1 on a control of the Display page and a click on the
+// sheet's Help button on the Editing page name each page's topic in the
+// status bar (there is no help viewer); the sheet stays open.
+TEST(DevicePagesJourney, F1AndTheHelpButtonNameThePagesHelpTopic) {
+  RunningProgram program;
+  HWND sheet = nullptr;
+  HWND page = StartOnPage(program, L"", kSaturation, &sheet);
+  ASSERT_NE(page, nullptr) << "no Display page; " << program.Failure();
+  HWND bar = program.FindChild(L"QzStatusBar");
+  ASSERT_NE(bar, nullptr);
+  HWND saturation = GetDlgItem(page, kSaturation);
+  RECT r{};
+  GetClientRect(saturation, &r);
+  program.Click(saturation, {r.right / 2, r.bottom / 2});
+  ASSERT_STEP(program.WaitUntil([&] { return program.FocusWindow() == saturation; }), program);
+  TapKeys({VK_F1});
+  ASSERT_STEP(program.WaitUntil([&] { return WindowText(bar).rfind(L"Help topic 99037", 0) == 0; }), program)
+      << Narrow(WindowText(bar));
+  page = GoToPage(program, sheet, kStillEdit);
+  ASSERT_NE(page, nullptr) << "no Editing page; " << program.Failure();
+  ClickButton(program, sheet, IDHELP);
+  ASSERT_STEP(program.WaitUntil([&] { return WindowText(bar).rfind(L"Help topic 99036", 0) == 0; }), program)
+      << Narrow(WindowText(bar));
+  EXPECT_TRUE(IsWindow(sheet));
+  ASSERT_STEP(CloseSheet(program, sheet, IDCANCEL), program);
+  program.AllowBoxes(false);
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 
 // The CD Settings page: the strict Red Book verification (on for a new
