@@ -24,8 +24,10 @@
 #include "prefs/pages/prefspage.h"
 #include "prefs/pages/videopage.h"
 #include "prefs/pages/vstpage.h"
+#include "prefs/pages/previewdevicepage.h"
 #include "prefs/pages/previewview.h"
 #include "prefs/prefapply.h"
+#include "prefs/sheetloop.h"
 #include "prefs/sheetsync.h"
 #include "prefs/table/prefstable.h"
 #include "prefs/validate/appprefsvalidate.h"
@@ -34,19 +36,19 @@ namespace {
 
 // In tab order; Internal stays last, since Shift alone decides whether it shows.
 const PrefsPageEntry kPages[] = {
-    {IDS_PREFS_PAGE_GENERAL, IDD_PREFS_GENERAL, GeneralPage_Proc, kPrefsPageGeneral},
-    {IDS_PREFS_PAGE_VIDEO, IDD_PREFS_VIDEO, VideoPage_Proc, kPrefsPageVideo},
-    {16250, 234, nullptr, kPrefsPagePreviewDevice},
-    {17698, IDD_PREFS_AUDIO, AudioPage_Proc, kPrefsPageAudio},
-    {16024, IDD_PREFS_AUDIO_DEVICE, AudioDevicePage_Proc, kPrefsPageAudioDevice},
-    {1759, IDD_PREFS_MIDI, MidiPage_Proc, kPrefsPageMidi},
-    {16498, IDD_PREFS_VST, VstPage_Proc, kPrefsPageVstEffects},
-    {IDS_PREFS_PAGE_EDITING, IDD_PREFS_EDITING, EditingPage_Proc, kPrefsPageEditing},
-    {IDS_PREFS_PAGE_DISPLAY, IDD_PREFS_DISPLAY, DisplayPage_Proc, kPrefsPageDisplay},
-    {IDS_PREFS_PAGE_CD_SETTINGS, IDD_PREFS_CD_SETTINGS, CdSettingsPage_Proc, kPrefsPageCdSettings},
-    {17397, IDD_PREFS_SYNC, SyncPage_Proc, kPrefsPageSync},
-    {17431, IDD_PREFS_EXTERNAL, ExternalControlPage_Proc, kPrefsPageExternalControl},
-    {IDS_PREFS_PAGE_INTERNAL, IDD_PREFS_INTERNAL, InternalPage_Proc, kPrefsPageInternal},
+    {IDS_PREFS_PAGE_GENERAL, IDD_PREFS_GENERAL, GeneralPage_Proc, kPrefsPageGeneral, 99033},
+    {IDS_PREFS_PAGE_VIDEO, IDD_PREFS_VIDEO, VideoPage_Proc, kPrefsPageVideo, 99035},
+    {IDS_PREFS_PAGE_PREVIEW_DEVICE, IDD_PREFS_PREVIEW_DEVICE, PreviewDevicePage_Proc, kPrefsPagePreviewDevice, 99038},
+    {17698, IDD_PREFS_AUDIO, AudioPage_Proc, kPrefsPageAudio, 99055},
+    {16024, IDD_PREFS_AUDIO_DEVICE, AudioDevicePage_Proc, kPrefsPageAudioDevice, 99054},
+    {1759, IDD_PREFS_MIDI, MidiPage_Proc, kPrefsPageMidi, 0},
+    {16498, IDD_PREFS_VST, VstPage_Proc, kPrefsPageVstEffects, 99062},
+    {IDS_PREFS_PAGE_EDITING, IDD_PREFS_EDITING, EditingPage_Proc, kPrefsPageEditing, 99036},
+    {IDS_PREFS_PAGE_DISPLAY, IDD_PREFS_DISPLAY, DisplayPage_Proc, kPrefsPageDisplay, 99037},
+    {IDS_PREFS_PAGE_CD_SETTINGS, IDD_PREFS_CD_SETTINGS, CdSettingsPage_Proc, kPrefsPageCdSettings, 0},
+    {17397, IDD_PREFS_SYNC, SyncPage_Proc, kPrefsPageSync, 99058},
+    {17431, IDD_PREFS_EXTERNAL, ExternalControlPage_Proc, kPrefsPageExternalControl, 99051},
+    {IDS_PREFS_PAGE_INTERNAL, IDD_PREFS_INTERNAL, InternalPage_Proc, kPrefsPageInternal, 0},
 };
 constexpr int kPageCount = static_cast<int>(sizeof(kPages) / sizeof(kPages[0]));
 
@@ -66,21 +68,36 @@ int CALLBACK SheetCallback(HWND sheet, UINT message, LPARAM) {
 constexpr wchar_t kPageProcProperty[] = L"Tavro.PrefsPageProc";
 constexpr wchar_t kPageSkinProperty[] = L"Tavro.PrefsPageSkin";
 
-DLGPROC PageProcOf(const PROPSHEETPAGEW* page) {
+const PrefsPageEntry* EntryOf(const PROPSHEETPAGEW* page) {
   if (!page) return nullptr;
   for (const PrefsPageEntry& entry : kPages) {
-    if (page->pszTemplate == MAKEINTRESOURCEW(entry.dialog)) return entry.proc;
+    if (page->pszTemplate == MAKEINTRESOURCEW(entry.dialog)) return &entry;
   }
   return nullptr;
 }
 
+constexpr wchar_t kPageHelpProperty[] = L"Tavro.PrefsPageHelp";
+
+// F1 (WM_HELP) and the sheet's Help button (PSN_HELP) show the page's topic.
+bool IsHelpRequest(UINT message, LPARAM lParam) {
+  if (message == WM_HELP) return true;
+  return message == WM_NOTIFY && reinterpret_cast<const NMHDR*>(lParam)->code == static_cast<UINT>(PSN_HELP);
+}
+
 INT_PTR CALLBACK SkinnedPageProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_INITDIALOG) {
-    SetPropW(dialog, kPageProcProperty,
-             reinterpret_cast<HANDLE>(PageProcOf(reinterpret_cast<const PROPSHEETPAGEW*>(lParam))));
+    const PrefsPageEntry* entry = EntryOf(reinterpret_cast<const PROPSHEETPAGEW*>(lParam));
+    SetPropW(dialog, kPageProcProperty, reinterpret_cast<HANDLE>(entry ? entry->proc : nullptr));
+    SetPropW(dialog, kPageHelpProperty, reinterpret_cast<HANDLE>(static_cast<INT_PTR>(entry ? entry->helpTopic : 0)));
     if (IQzDialogSkin* skin = QzDialogSkin_Create()) {
       SetPropW(dialog, kPageSkinProperty, skin);
       skin->DialogProc(dialog, message, wParam, lParam);
+    }
+  }
+  if (IsHelpRequest(message, lParam)) {
+    if (const int topic = static_cast<int>(reinterpret_cast<INT_PTR>(GetPropW(dialog, kPageHelpProperty)))) {
+      PrefsPage_ShowHelp(dialog, topic);
+      return TRUE;
     }
   }
   const auto proc = reinterpret_cast<DLGPROC>(GetPropW(dialog, kPageProcProperty));
@@ -90,6 +107,7 @@ INT_PTR CALLBACK SkinnedPageProc(HWND dialog, UINT message, WPARAM wParam, LPARA
   if (!result && proc) result = proc(dialog, message, wParam, lParam);
   if (message == WM_NCDESTROY) {
     RemovePropW(dialog, kPageProcProperty);
+    RemovePropW(dialog, kPageHelpProperty);
     RemovePropW(dialog, kPageSkinProperty);
     delete skin;
   }
@@ -173,7 +191,7 @@ HRESULT PrefsSheet_Show(HWND owner, AppPrefs* live, int pageKey) {
     if (!titles[i][0]) LoadStringW(module, entry.title, titles[i], 32);
     PROPSHEETPAGEW page{};
     page.dwSize = sizeof(page);
-    page.dwFlags = PSP_USETITLE;
+    page.dwFlags = PSP_USETITLE | (entry.helpTopic ? PSP_HASHELP : 0);
     page.hInstance = module;
     page.pszTemplate = MAKEINTRESOURCEW(entry.dialog);
     page.pszTitle = titles[i];
@@ -195,7 +213,7 @@ HRESULT PrefsSheet_Show(HWND owner, AppPrefs* live, int pageKey) {
   if (made > 0) {
     PROPSHEETHEADERW header{};
     header.dwSize = sizeof(header);
-    header.dwFlags = PSH_USECALLBACK | PSH_NOCONTEXTHELP;
+    header.dwFlags = PSH_MODELESS | PSH_USECALLBACK | PSH_NOCONTEXTHELP | PSH_HASHELP;
     header.hwndParent = owner;
     header.hInstance = module;
     header.pszCaption = sheetTitle;
@@ -204,7 +222,16 @@ HRESULT PrefsSheet_Show(HWND owner, AppPrefs* live, int pageKey) {
     header.phpage = handles;
     header.pfnCallback = SheetCallback;
     Preferences_SetRepaintWindow(owner);
-    PropertySheetW(&header);
+    // Modeless, run by the program's modal loop until OK or Cancel; a sheet
+    // that cannot be made leaves the rest below to run all the same.
+    HWND focus = GetFocus();
+    const auto sheet = reinterpret_cast<HWND>(PropertySheetW(&header));
+    if (sheet && sheet != reinterpret_cast<HWND>(-1)) {
+      g_sheet = sheet;
+      // Refused while another modal loop runs: the sheet goes at once, nothing applied.
+      PrefsSheetLoop_Run(sheet, owner, focus);
+      if (IsWindow(sheet)) DestroyWindow(sheet);
+    }
     Preferences_SetRepaintWindow(nullptr);
     g_sheet = nullptr;
   }

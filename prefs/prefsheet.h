@@ -26,5 +26,6 @@ struct PrefsPageEntry {
   WORD dialog;      // dialog template
   DLGPROC proc;     // null: not built yet, left out of the sheet
   int key;          // the number callers ask for the page by
+  int helpTopic;    // the page's help topic (F1, the Help button); 0: none
 };
 const PrefsPageEntry* PrefsSheet_Pages(int* count);

@@ -306,7 +306,7 @@ HBITMAP TintedStrip(const SkinBitmap& strip, int cell, const COLORREF* colours, 
   return PixelsToBitmap(pixels, strip.width, strip.height);
 }
 
-COLORREF TrackColour(int index) { return g_customColours.envelope.colours[kEnvelopeTrackColour1 + index]; }
+COLORREF TrackColour(int index) { return SkinColors_ActiveSet().envelope.colours[kEnvelopeTrackColour1 + index]; }
 
 // Rotates the hue of every pixel by word/256 of the circle.
 void TintDib(SkinBitmap* element, int word) {

@@ -454,6 +454,7 @@ void Skin_ApplyMeterColors(QzMeter* meter) { ApplyMeterColours(meter); }
 
 BOOL Skin_IsSchemeOn() { return g_schemeOn; }
 void Skin_SetSchemeOn(BOOL on) { g_schemeOn = on ? TRUE : FALSE; }
+UIColorSet& SkinColors_ActiveSet() { return g_schemeOn ? g_customColours : g_standardColours; }
 
 void SkinColors_Reset() {
   g_schemeOn = FALSE;

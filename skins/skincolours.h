@@ -155,5 +155,9 @@ void Skin_ApplyMeterColors(QzMeter* meter);
 
 BOOL Skin_IsSchemeOn();
 void Skin_SetSchemeOn(BOOL on);
+// The set of the scheme the program runs under: the custom set while the
+// program's own scheme is on, else the standard set. The track, snap and
+// envelope colours are read from it.
+UIColorSet& SkinColors_ActiveSet();
 // Back to the defaults: scheme off, slots unset, both sets at their defaults.
 void SkinColors_Reset();

@@ -190,17 +190,28 @@ void OnItemChanged(HWND page, PrefsSheetContext* context, const NMLISTVIEW* chan
   PrefsPage_MarkChanged(page, context);
 }
 
+// A right-click menu at the mouse pointer; the chosen entry's id, or 0.
+UINT ChooseFromMenu(HWND page, HMENU menu) {
+  POINT at{};
+  GetCursorPos(&at);
+  const UINT chosen = UINT(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, at.x, at.y, 0, page, nullptr));
+  DestroyMenu(menu);
+  return chosen;
+}
+
+void RoutesChanged(HWND page, PrefsSheetContext* context) {
+  g_thruChanged = true;
+  RefreshThru(page, context);
+  context->midiPortsMark = 1;
+  PrefsPage_MarkChanged(page, context);
+}
+
 // Right click on an enabled output's thru column: the none entry and each
 // enabled input of the driver type, numbered among the inputs; the choice is
 // the output's thru source.
-constexpr UINT kMenuNone = 1, kMenuFirstInput = 100;
-void OnRightClick(HWND page, PrefsSheetContext* context, const NMITEMACTIVATE* click) {
-  if (click->hdr.idFrom != IDC_MIDI_OUTPUTS || click->iSubItem != 2 || click->iItem < 0) return;
+constexpr UINT kMenuNone = 1, kMenuFirstPort = 100;
+void OutputMenu(HWND page, PrefsSheetContext* context, const Port& output) {
   AppPrefs& w = *context->work;
-  const std::vector<Port> outputs = PortsOf(TRUE, w.midiDriverType);
-  if (size_t(click->iItem) >= outputs.size()) return;
-  const Port& output = outputs[size_t(click->iItem)];
-  if (!FlagsOf(w, true)[output.number]) return;
   const std::vector<Port> inputs = PortsOf(FALSE, w.midiDriverType);
   HMENU menu = CreatePopupMenu();
   if (!menu) return;
@@ -212,22 +223,54 @@ void OnRightClick(HWND page, PrefsSheetContext* context, const NMITEMACTIVATE* c
   for (const Port& input : inputs) {
     if (!FlagsOf(w, false)[input.number]) continue;
     wsprintfW(text, pattern, input.number + 1, input.name.c_str());
-    AppendMenuW(menu, MF_STRING | (current == input.name ? MF_CHECKED : 0), kMenuFirstInput + UINT(input.number), text);
+    AppendMenuW(menu, MF_STRING | (current == input.name ? MF_CHECKED : 0), kMenuFirstPort + UINT(input.number), text);
   }
-  POINT at{};
-  GetCursorPos(&at);
-  const UINT chosen = UINT(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, at.x, at.y, 0, page, nullptr));
-  DestroyMenu(menu);
+  const UINT chosen = ChooseFromMenu(page, menu);
   if (!chosen) return;
   std::wstring source;
   for (const Port& input : inputs)
-    if (chosen == kMenuFirstInput + UINT(input.number)) source = input.name;
+    if (chosen == kMenuFirstPort + UINT(input.number)) source = input.name;
   if (size_t(output.number) >= g_thru.size() || g_thru[size_t(output.number)] == source) return;
   g_thru[size_t(output.number)] = source;
-  g_thruChanged = true;
-  RefreshThru(page, context);
-  context->midiPortsMark = 1;
-  PrefsPage_MarkChanged(page, context);
+  RoutesChanged(page, context);
+}
+
+// Right click on an enabled input's thru column: each enabled output of the
+// driver type, numbered among the outputs and marked while it passes this
+// input through; an unmarked output chosen takes this input as its source,
+// a marked one lets it go.
+void InputMenu(HWND page, PrefsSheetContext* context, const Port& input) {
+  AppPrefs& w = *context->work;
+  const std::vector<Port> outputs = PortsOf(TRUE, w.midiDriverType);
+  HMENU menu = CreatePopupMenu();
+  if (!menu) return;
+  wchar_t text[kTextChars], pattern[kTextChars];
+  Load(IDS_MIDI_NUMBERED_PORT, pattern);
+  for (const Port& output : outputs) {
+    if (!FlagsOf(w, true)[output.number]) continue;
+    wsprintfW(text, pattern, output.number + 1, output.name.c_str());
+    const bool routed = ThruOf(output.number) == input.name;
+    AppendMenuW(menu, MF_STRING | (routed ? MF_CHECKED : 0), kMenuFirstPort + UINT(output.number), text);
+  }
+  const UINT chosen = ChooseFromMenu(page, menu);
+  for (const Port& output : outputs) {
+    if (chosen != kMenuFirstPort + UINT(output.number) || size_t(output.number) >= g_thru.size()) continue;
+    std::wstring& source = g_thru[size_t(output.number)];
+    source = source == input.name ? std::wstring() : input.name;
+    RoutesChanged(page, context);
+  }
+}
+
+void OnRightClick(HWND page, PrefsSheetContext* context, const NMITEMACTIVATE* click) {
+  const bool output = click->hdr.idFrom == IDC_MIDI_OUTPUTS;
+  if ((!output && click->hdr.idFrom != IDC_MIDI_INPUTS) || click->iSubItem != 2 || click->iItem < 0) return;
+  AppPrefs& w = *context->work;
+  const std::vector<Port> ports = PortsOf(output ? TRUE : FALSE, w.midiDriverType);
+  if (size_t(click->iItem) >= ports.size()) return;
+  const Port& port = ports[size_t(click->iItem)];
+  if (!FlagsOf(w, output)[port.number]) return;
+  if (output) OutputMenu(page, context, port);
+  else InputMenu(page, context, port);
 }
 
 void ResetDefaults(HWND page, PrefsSheetContext* context) {

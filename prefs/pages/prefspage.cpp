@@ -90,7 +90,14 @@ INT_PTR PrefsPage_OnSheetNotify(HWND page, PrefsSheetContext* context, LPARAM lP
 
 namespace {
 void (*g_skinReload)(HWND owner) = nullptr;
+void (*g_help)(HWND page, int topic) = nullptr;
 }  // namespace
+
+void PrefsPage_InstallHelp(void (*help)(HWND page, int topic)) { g_help = help; }
+
+void PrefsPage_ShowHelp(HWND page, int topic) {
+  if (g_help && topic) g_help(page, topic);
+}
 
 void PrefsPage_ShowNotice(UINT text, HWND owner) {
   HINSTANCE module = GetModuleHandleW(nullptr);

@@ -63,6 +63,10 @@ void PrefsPage_InstallSkinReload(void (*reload)(HWND owner));
 // The skin's images again after a new base skin or icon level, then the
 // repaint of `owner` (the sheet's owner).
 void PrefsPage_ReloadSkin(HWND owner);
+// What shows a page's help topic (the shell's help installs it); null takes it back.
+void PrefsPage_InstallHelp(void (*help)(HWND page, int topic));
+// The page's help topic shown (nothing without an installed help or a topic).
+void PrefsPage_ShowHelp(HWND page, int topic);
 
 // WM_INITDIALOG of every page: keeps the context with the page, centres the
 // sheet once. Returns the context.

@@ -288,6 +288,14 @@ const PrefRow kRows[] = {
     {L"Default Record Port Label", PREF_AT(defaultRecordPortLabel), PREF_TEXT, 10243},
     {L"Trackrender thread enable", PREF_AT(engine.trackRenderThreadEnable), PREF_BOOL, 10959},
     {L"Track Render Buffering/Latency", PREF_AT(engine.trackRenderLatency), PREF_TIME, 10296},
+    // The engine's own switches, under metrics of our own.
+    {L"Use threaded read scheduling", PREF_AT(engine.useThreadedReadScheduling), PREF_BOOL, 11360},
+    {L"RMS VU Meter Mode", PREF_AT(engine.rmsVuMeterMode), PREF_BOOL, 11361},
+    {L"VU Meter Type", PREF_AT(engine.vuMeterType), PREF_INT, 11362},
+    {L"Trackrender prebuffer (samples)", PREF_AT(engine.trackRenderPrebuffer), PREF_INT, 11363},
+    {L"Trackrender thread delta", PREF_AT(engine.trackRenderThreadDelta), PREF_INT, 11364},
+    {L"Boost track buffer thread priority (requires restart)", PREF_AT(engine.boostTrackBufferPriority), PREF_BOOL, 11365},
+    {L"Set track render thread affinity", PREF_AT(engine.setTrackRenderAffinity), PREF_BOOL, 11366},
     // Rendering.
     {L"Enable Multi Stream Render", PREF_AT(render.enableMultiStreamRender), PREF_BOOL, 10927},
     {L"Close Render Dialog on Complete", PREF_AT(render.closeRenderDialogOnComplete), PREF_BOOL, 10617},

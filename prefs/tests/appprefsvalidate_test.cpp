@@ -136,15 +136,20 @@ TEST(AppPrefsValidate, RulesNameFieldsOfTheirKind) {
 
 // Blocks of random bytes, and defaults with random values in the ranged
 // fields (NaN and infinities among the floats): every rule holds afterwards,
-// the special values too, and a second validation changes no byte.
+// the special values too, and a second validation changes no byte. Seeds 1
+// to 500 here, to 50,000 in the long run (bench/: prefs_long).
 TEST(AppPrefsValidate, SeededRandomBlocksComeOutInRangeAndStable) {
-  const uint32_t seeds[] = {1, 7, 42, 1234, 31337, 65521, 99991, 271828, 314159, 4000000007u};
+#ifdef TAVRO_LONG_SEED_TABLES
+  constexpr uint32_t kSeeds = 50000;
+#else
+  constexpr uint32_t kSeeds = 500;
+#endif
   int count = 0;
   const PrefRangeRule* rules = AppPrefs_RangeRules(&count);
-  for (uint32_t seed : seeds) {
+  for (uint32_t seed = 1; seed <= kSeeds; ++seed) {
     SCOPED_TRACE(testing::Message() << "seed " << seed);
     std::mt19937 random(seed);
-    for (int round = 0; round < 8; ++round) {
+    for (int round = 0; round < 2; ++round) {
       auto block = Block();
       auto* bytes = reinterpret_cast<unsigned char*>(block.get());
       if (round % 2 == 0) {

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -572,6 +573,7 @@ TEST_F(DevicePagesTest, MidiListsWithoutPortsShowTheNoneRowDisabled) {
 }  // namespace
 
 #include "audio/hostmixer.h"
+#include "audio/hostmixermidiports.h"
 #include "kernel/mixer/qzmixerengine.h"
 
 namespace {
@@ -620,6 +622,82 @@ TEST_F(DevicePagesTest, MidiPortsOfTheDriverTypeAreListedAndTheirUseCommitted) {
   EXPECT_EQ(thruAfter, L"(auto)");
   EXPECT_EQ(live->engine.midiOutEnabled[0], 0);
   EXPECT_EQ(live->engine.midiOutEnabled[1], 1);
+}
+
+// Keys as the keyboard gives them (a menu takes only these).
+void PressKeys(std::initializer_list<WORD> keys) {
+  std::vector<INPUT> input;
+  for (WORD key : keys) {
+    INPUT down{}, up{};
+    down.type = up.type = INPUT_KEYBOARD;
+    down.ki.wVk = up.ki.wVk = key;
+    up.ki.dwFlags = KEYEVENTF_KEYUP;
+    input.push_back(down);
+    input.push_back(up);
+  }
+  SendInput(static_cast<UINT>(input.size()), input.data(), sizeof(INPUT));
+}
+
+std::wstring CellText(HWND list, int row, int column) {
+  wchar_t text[64] = {};
+  ListView_GetItemText(list, row, column, text, 64);
+  return text;
+}
+
+void RightClickCell(HWND list, int row, int column) {
+  RECT r{};
+  ListView_GetSubItemRect(list, row, column, LVIR_BOUNDS, &r);
+  const LPARAM at = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  PostMessageW(list, WM_RBUTTONDOWN, MK_RBUTTON, at);
+  PostMessageW(list, WM_RBUTTONUP, 0, at);
+}
+
+// An enabled input's MIDI Thru To: a right click on it lists the enabled
+// outputs; the second chosen with the keys passes the input through (both
+// lists show the route), chosen again it lets the input go; OK hands the
+// routes to the host.
+TEST_F(DevicePagesTest, AnInputsThruToMenuRoutesItThroughAnOutputAndLetsItGo) {
+  QzMixerEngine* engine = nullptr;
+  ASSERT_EQ(S_OK, QzMixerEngine::Create(&engine, 2, 2));
+  ASSERT_EQ(S_OK, HostMixer_Create(engine, FALSE));
+  ASSERT_EQ(S_OK, engine->AddMidiPort(TRUE, 1, FALSE, nullptr, L"Out A"));
+  ASSERT_EQ(S_OK, engine->AddMidiPort(TRUE, 1, FALSE, nullptr, L"Out B"));
+  ASSERT_EQ(S_OK, engine->AddMidiPort(FALSE, 1, FALSE, nullptr, L"In A"));
+  live->midiDriverType = 1;
+  live->engine.midiOutEnabled[0] = live->engine.midiOutEnabled[1] = 1;
+  live->engine.midiInEnabled[0] = 1;
+  std::wstring inputRouted, outputRouted, firstOutput, inputLetGo;
+  auto inputs = [](HWND sheet) { return GetDlgItem(PropSheet_GetCurrentPageHwnd(sheet), IDC_MIDI_INPUTS); };
+  auto outputs = [](HWND sheet) { return GetDlgItem(PropSheet_GetCurrentPageHwnd(sheet), IDC_MIDI_OUTPUTS); };
+  Open(kPrefsPageMidi, {
+      [&](HWND sheet) {
+        SetForegroundWindow(sheet);
+        RightClickCell(inputs(sheet), 0, 2);
+      },
+      [&](HWND) { PressKeys({VK_DOWN, VK_DOWN, VK_RETURN}); },  // in the menu: "2 Out B"
+      [&](HWND sheet) {
+        inputRouted = CellText(inputs(sheet), 0, 2);
+        outputRouted = CellText(outputs(sheet), 1, 2);
+        firstOutput = CellText(outputs(sheet), 0, 2);
+        RightClickCell(inputs(sheet), 0, 2);
+      },
+      [&](HWND) { PressKeys({VK_DOWN, VK_DOWN, VK_RETURN}); },
+      [&](HWND sheet) {
+        inputLetGo = CellText(inputs(sheet), 0, 2);
+        RightClickCell(inputs(sheet), 0, 2);
+      },
+      [&](HWND) { PressKeys({VK_DOWN, VK_DOWN, VK_RETURN}); },
+      [&](HWND sheet) { DialogDriver::Click(sheet, IDOK); },
+  });
+  const std::wstring routed = HostMixer_MIDIThruSource(L"Out B"), notRouted = HostMixer_MIDIThruSource(L"Out A");
+  HostMixer_Shutdown();
+  engine->Release();
+  EXPECT_EQ(inputRouted, L"Out B");
+  EXPECT_EQ(outputRouted, L"In A");
+  EXPECT_EQ(firstOutput, L"(auto)");
+  EXPECT_EQ(inputLetGo, L"(auto)");
+  EXPECT_EQ(routed, L"In A") << "chosen a third time, the route stood at OK";
+  EXPECT_EQ(notRouted, L"");
 }
 
 }  // namespace

@@ -20,9 +20,11 @@
 #include "kernel/ui/qzerrorbox.h"
 #include "model/services/transport.h"
 #include "prefs/pages/generalpage.h"
+#include "prefs/pages/prefspage.h"
 #include "prefs/pages/prefsids.h"
 #include "prefs/pages/videopage.h"
 #include "prefs/prefsheet.h"
+#include "prefs/sheetloop.h"
 #include "prefs/table/prefstable.h"
 #include "prefs/validate/appprefsvalidate.h"
 #include "ui/colorpicker.h"
@@ -203,7 +205,7 @@ TEST_F(PrefsSheetTest, OpensTheBuiltPagesInOrderOnTheAskedPage) {
       {"Internal's key without Shift", kPrefsPageInternal, false, general},
       {"Display by its key", kPrefsPageDisplay, false, Text(IDS_PREFS_PAGE_DISPLAY)},
       {"CD Settings by its key", kPrefsPageCdSettings, false, Text(IDS_PREFS_PAGE_CD_SETTINGS)},
-      {"a page not built yet", kPrefsPagePreviewDevice, false, general},
+      {"Preview device by its key", kPrefsPagePreviewDevice, false, Text(IDS_PREFS_PAGE_PREVIEW_DEVICE)},
       {"a key of no page", 4, false, general},
       {"Shift adds Internal last", kPrefsPageGeneral, true, general},
       {"Internal by its key with Shift", kPrefsPageInternal, true, internal},
@@ -282,6 +284,42 @@ TEST_F(PrefsSheetTest, WhileRecordingNothingOpens) {
   EXPECT_EQ(hr, 1);
   EXPECT_EQ(PrefsSheet_OpenSheet(), nullptr);
   EXPECT_TRUE(LiveUnchanged());
+}
+
+// A loop that refuses, as the program's does while another modal loop runs.
+struct RefusingLoop final : IPrefsSheetLoop {
+  int Run(HWND sheet, HWND, HWND) override {
+    shown = sheet && IsWindow(sheet) && PrefsSheetLoop_KeepsRunning(sheet);
+    return -1;
+  }
+  bool shown = false;
+};
+
+TEST_F(PrefsSheetTest, TheModelessSheetDisablesItsOwnerUntilItClosesAndGoesAtOnceWhenItsLoopIsRefused) {
+  HWND owner = CreateWindowExW(0, L"STATIC", L"owner", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(owner, nullptr);
+  bool disabled = false;
+  {
+    DialogDriver driver({[&](HWND sheet) {
+      disabled = !IsWindowEnabled(owner);
+      DialogDriver::Click(sheet, IDCANCEL);
+    }});
+    EXPECT_EQ(PrefsSheet_Show(owner, live.get(), kPrefsPageGeneral), S_OK);
+    EXPECT_TRUE(driver.finished());
+  }
+  EXPECT_TRUE(disabled) << "the owner took input under the sheet";
+  EXPECT_TRUE(IsWindowEnabled(owner));
+
+  RefusingLoop refusing;
+  IPrefsSheetLoop* previous = PrefsSheetLoop_Install(&refusing);
+  EXPECT_EQ(PrefsSheet_Show(owner, live.get(), kPrefsPageGeneral), S_OK);
+  PrefsSheetLoop_Install(previous);
+  EXPECT_TRUE(refusing.shown) << "the sheet was not up before its loop ran";
+  EXPECT_EQ(PrefsSheet_OpenSheet(), nullptr);
+  EXPECT_EQ(FindWindowW(nullptr, Text(IDS_PREFS_SHEET_TITLE).c_str()), nullptr) << "the refused sheet stayed";
+  EXPECT_EQ(PrefsSheet_CommitCount(), 0);
+  EXPECT_TRUE(LiveUnchanged());
+  DestroyWindow(owner);
 }
 
 TEST_F(PrefsSheetTest, OkCommitsTheEditsOfTwoPagesOnce) {
@@ -750,6 +788,71 @@ TEST_F(PrefsSheetTest, InternalRefusesTextInANumberAndValidatesWhatItTakes) {
   EXPECT_EQ(refused, std::to_wstring(before->startup.maxRecentFiles));
   EXPECT_EQ(validated, L"9");
   EXPECT_EQ(live->startup.maxRecentFiles, 9u);
+}
+
+// The pages' help: the sheet's Help button on the General page and F1 on a
+// control of the Display page show their topics; a page without a topic
+// leaves the Help button away.
+std::vector<int> g_helpTopics;
+void RecordHelp(HWND, int topic) { g_helpTopics.push_back(topic); }
+
+TEST_F(PrefsSheetTest, TheHelpButtonAndF1ShowThePagesHelpTopic) {
+  g_helpTopics.clear();
+  PrefsPage_InstallHelp(RecordHelp);
+  bool helpOnMidi = true;
+  int midiTab = -1, displayTab = -1;
+  Open(kPrefsPageGeneral, {
+      [&](HWND sheet) {
+        const auto titles = TabTitles(sheet);
+        for (int i = 0; i < static_cast<int>(titles.size()); ++i) {
+          if (titles[i] == Text(1759)) midiTab = i;
+          if (titles[i] == Text(IDS_PREFS_PAGE_DISPLAY)) displayTab = i;
+        }
+        DialogDriver::Click(sheet, IDHELP);
+      },
+      [&](HWND sheet) { ClickTab(sheet, midiTab); },
+      [&](HWND sheet) {
+        HWND help = GetDlgItem(sheet, IDHELP);
+        helpOnMidi = help && IsWindowVisible(help) && IsWindowEnabled(help);
+        ClickTab(sheet, displayTab);
+      },
+      [&](HWND sheet) {
+        // F1 as the keyboard gives it, to the focused control.
+        SetForegroundWindow(sheet);
+        SetFocus(GetDlgItem(CurrentPage(sheet), IDC_DISPLAY_SATURATION));
+        INPUT keys[2] = {};
+        keys[0].type = keys[1].type = INPUT_KEYBOARD;
+        keys[0].ki.wVk = keys[1].ki.wVk = VK_F1;
+        keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
+        SendInput(2, keys, sizeof(INPUT));
+      },
+      [](HWND) {},  // the key's turn
+      [&](HWND sheet) { DialogDriver::Click(sheet, IDCANCEL); },
+  });
+  PrefsPage_InstallHelp(nullptr);
+  EXPECT_EQ(g_helpTopics, (std::vector<int>{99033, 99037}));
+  EXPECT_FALSE(helpOnMidi) << "the MIDI page has no topic";
+}
+
+// The engine's meter switches are rows of the Internal page: a meter type
+// typed there is held to its range and committed at OK (the commit hands the
+// meter modes to the mixer).
+TEST_F(PrefsSheetTest, InternalEditsTheEnginesMeterModes) {
+  SetShift(true);
+  std::wstring validated;
+  Open(kPrefsPageInternal, {
+      [&](HWND sheet) { DialogDriver::Type(CurrentPage(sheet), IDC_PREFS_FILTER, L"VU Meter Type"); },
+      [&](HWND sheet) { DialogDriver::Type(CurrentPage(sheet), IDC_PREFS_VALUE, L"7"); },
+      [&](HWND sheet) { SetFocus(GetDlgItem(CurrentPage(sheet), IDC_PREFS_FILTER)); },
+      [&](HWND sheet) {
+        validated = DialogDriver::TextOf(CurrentPage(sheet), IDC_PREFS_VALUE);
+        DialogDriver::Click(sheet, IDOK);
+      },
+  });
+  EXPECT_EQ(before->engine.vuMeterType, 0);
+  EXPECT_EQ(validated, L"1");
+  EXPECT_EQ(live->engine.vuMeterType, 1);
+  EXPECT_EQ(PrefsSheet_CommitCount(), 1);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "prefs/prefapply.h"
 #include "shell/app/programstate.h"
 #include "shell/frame/framekeys.h"
+#include "shell/jobs/helptopic.h"
 
 namespace {
 
@@ -21,3 +22,5 @@ FrameCommitHost g_host;
 }  // namespace
 
 IPrefsCommitHost* PrefsCommitHost_Service() { return &g_host; }
+
+void PrefsHelp_ShowTopic(HWND page, int topic) { QzHelp_ContextHelp(1, page, topic, kHelpContextTopic, 0); }

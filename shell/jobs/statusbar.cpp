@@ -238,6 +238,16 @@ LRESULT CALLBACK StatusBarProc(HWND window, UINT message, WPARAM wParam, LPARAM 
       return 0;
     case WM_NOTIFY:
       return 0;
+    // The bar's text is the message it shows (a job's while one runs), for
+    // whoever reads the window's text (screen readers, the journeys).
+    case WM_GETTEXTLENGTH:
+      return lstrlenW(bar.jobShown ? bar.jobText : bar.text);
+    case WM_GETTEXT: {
+      auto* out = reinterpret_cast<wchar_t*>(lParam);
+      if (!out || wParam == 0) return 0;
+      lstrcpynW(out, bar.jobShown ? bar.jobText : bar.text, static_cast<int>(wParam));
+      return lstrlenW(out);
+    }
     case WM_CTLCOLORBTN:
       SetTextColor(reinterpret_cast<HDC>(wParam), Skin_GetColor(COLOR_BTNTEXT));
       SetBkColor(reinterpret_cast<HDC>(wParam), Skin_GetColor(COLOR_BTNFACE));

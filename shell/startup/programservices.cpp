@@ -50,7 +50,9 @@
 #include "persistence/markerstreamsmodelservice.h"
 #include "prefs/prefapply.h"
 #include "prefs/prefsheet.h"
+#include "prefs/sheetloop.h"
 #include "shell/frame/prefscommithost.h"
+#include "shell/frame/prefssheetloop.h"
 #include "persistence/undorecordermodelservice.h"
 #include "preview/previewwindow/previewdrop.h"
 #include "preview/trimmermodelservice.h"
@@ -179,7 +181,9 @@ void ProgramServices_InstallShellServices() {
   CommandMarker_InstallDialog(CommandProperties_MarkerBarDialogService());
   PreferencesDialog_Install(PrefsSheet_Dialog());
   PrefsPage_InstallSkinReload(Frame_ReloadSkinImages);
+  PrefsPage_InstallHelp(PrefsHelp_ShowTopic);
   Preferences_InstallCommitHost(PrefsCommitHost_Service());
+  PrefsSheetLoop_Install(PrefsSheetLoop_Service());
   OpenList_InstallHost(OpenListHost_Service());
   ModelServices_SetImportFollowUp(ImportFollowUp_Service());
   Disc_InstallProgram(DiscProgram_Service());
@@ -197,7 +201,9 @@ void ProgramServices_UninstallShellServices() {
   ScriptProgram_Install(nullptr);
   PreferencesDialog_TakeBack(PrefsSheet_Dialog());
   PrefsPage_InstallSkinReload(nullptr);
+  PrefsPage_InstallHelp(nullptr);
   Preferences_InstallCommitHost(nullptr);
+  PrefsSheetLoop_Install(nullptr);
   Disc_InstallProgram(nullptr);
   OpenList_InstallHost(nullptr);
   ModelServices_SetImportFollowUp(nullptr);

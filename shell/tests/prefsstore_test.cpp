@@ -11,12 +11,18 @@
 #include <string>
 #include <vector>
 
+#include <commctrl.h>
+#include <prsht.h>
+
 #include "framework/appprefs.h"
+#include "kernel/ui/qzerrorbox.h"
+#include "prefs/prefsheet.h"
 #include "prefs/table/prefstable.h"
 #include "prefs/validate/appprefsvalidate.h"
 #include "shell/app/shellprefs.h"
 #include "model/tests/mutation.h"
 #include "model/tests/readlimits.h"
+#include "ui/tests/dialogdriver.h"
 
 namespace {
 
@@ -98,6 +104,31 @@ TEST_F(PrefsStoreTest, ChangedValuesRoundTripAndOnlyTheyAreStored) {
 // module leaves them, the default length and alignment of transitions made at
 // cuts; each is stored only while it differs from its factory value, and a
 // stored alignment outside -1 to 1 is clamped.
+// The engine's switches without a metric of their own elsewhere are stored
+// under 11360 to 11366 and read back.
+TEST_F(PrefsStoreTest, TheEnginesSchedulingMeterAndRenderThreadSwitchesAreStored) {
+  Load();
+  block->engine.useThreadedReadScheduling = 0;
+  block->engine.rmsVuMeterMode = 0;
+  block->engine.vuMeterType = 1;
+  block->engine.trackRenderPrebuffer = 4096;
+  block->engine.trackRenderThreadDelta = 3;
+  block->engine.boostTrackBufferPriority = 0;
+  block->engine.setTrackRenderAffinity = 1;
+  AppPrefs_SaveTo(key, block.get());
+  for (int id = 11360; id <= 11366; ++id) EXPECT_TRUE(QzDoesMetricExist(key, id)) << id;
+  auto again = std::make_unique<AppPrefs>();
+  BOOL reset = FALSE;
+  AppPrefs_LoadFrom(key, again.get(), &reset);
+  EXPECT_EQ(again->engine.useThreadedReadScheduling, 0);
+  EXPECT_EQ(again->engine.rmsVuMeterMode, 0);
+  EXPECT_EQ(again->engine.vuMeterType, 1);
+  EXPECT_EQ(again->engine.trackRenderPrebuffer, 4096);
+  EXPECT_EQ(again->engine.trackRenderThreadDelta, 3);
+  EXPECT_EQ(again->engine.boostTrackBufferPriority, 0);
+  EXPECT_EQ(again->engine.setTrackRenderAffinity, 1);
+}
+
 TEST_F(PrefsStoreTest, TheTransitionPreferencesAndTheRecentTransitionsAreStored) {
   Load();
   const AppTransitionPrefs factory;
@@ -576,6 +607,85 @@ TEST_F(PrefsStoreTest, MutatedStoredBlocksLoadSoundAndSaveStably) {
     }
   }
   EXPECT_GT(kept, static_cast<int>(seeds) / 2);  // a damaged value leaves the others as they were
+}
+
+// Boxes a page might show over values it cannot take, answered and counted.
+struct CountingBox final : IQzErrorBox {
+  int shown = 0;
+  int Show(HWND, const wchar_t*, const wchar_t*, UINT) override {
+    ++shown;
+    return IDOK;
+  }
+};
+
+// A store of 1,000 random values (the block's metric names with any type,
+// length and bytes, many of them written over again): the load gives a block
+// of sound values, and the Preferences sheet opened on it (with the Internal
+// page) shows each page and closes with Cancel, leaving the block as loaded.
+TEST_F(PrefsStoreTest, AThousandRandomStoredValuesLoadSoundlyAndTheSheetShowsEveryPage) {
+#ifdef TAVRO_LONG_SEED_TABLES
+  constexpr unsigned kSeeds = 60;
+#else
+  constexpr unsigned kSeeds = 3;
+#endif
+  std::vector<std::wstring> names;
+  for (int i = 0; i < AppPrefs_TableSize(); ++i) {
+    const int id = AppPrefs_Table()[i].metricId;
+    if (id >= kFirstPrefMetric && id <= kLastPrefMetric) names.push_back(std::to_wstring(id));
+  }
+  ASSERT_GT(names.size(), 100u);
+  const DWORD types[] = {REG_DWORD, REG_BINARY, REG_SZ, REG_QWORD, REG_MULTI_SZ, REG_EXPAND_SZ};
+  CountingBox box;
+  IQzErrorBox* previousBox = QzErrorHandler_InstallBox(&box);
+  BYTE keys[256] = {};
+  GetKeyboardState(keys);
+  for (unsigned seed = 1; seed <= kSeeds; ++seed) {
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    std::mt19937 rng(seed);
+    std::vector<StoredValue> values;
+    for (int i = 0; i < 1000; ++i) {
+      StoredValue v{names[rng() % names.size()], types[rng() % 6], {}};
+      v.data.resize(rng() % 4 == 0 ? rng() % 1200 : rng() % 9);
+      for (uint8_t& b : v.data) b = static_cast<uint8_t>(rng());
+      values.push_back(std::move(v));
+    }
+    values.push_back(StoredValue{std::to_wstring(kPrefMetricVersion), REG_DWORD, {}});
+    values.back().data.resize(4);
+    const DWORD version = kAppPrefsVersion;
+    memcpy(values.back().data.data(), &version, 4);
+    Store(key, values);
+    BOOL reset = FALSE;
+    AppPrefs_LoadFrom(key, block.get(), &reset);
+    ASSERT_EQ(BrokenRow(*block), -1);
+    std::vector<uint8_t> loaded(sizeof(AppPrefs));
+    memcpy(loaded.data(), block.get(), sizeof(AppPrefs));
+
+    keys[VK_SHIFT] = keys[VK_LSHIFT] = 0x80;  // the Internal page too
+    SetKeyboardState(keys);
+    int pages = 0, shown = 0;
+    std::vector<DialogDriver::Step> steps{[&](HWND sheet) { pages = TabCtrl_GetItemCount(PropSheet_GetTabControl(sheet)); }};
+    for (int i = 0; i < 13; ++i) {
+      steps.push_back([&, i](HWND sheet) {
+        if (i >= pages) return;
+        PropSheet_SetCurSel(sheet, nullptr, i);
+        shown += PropSheet_GetCurrentPageHwnd(sheet) != nullptr ? 1 : 0;
+      });
+    }
+    steps.push_back([](HWND sheet) { DialogDriver::Click(sheet, IDCANCEL); });
+    {
+      DialogDriver driver(std::move(steps));
+      EXPECT_EQ(PrefsSheet_Show(nullptr, block.get(), 0), S_OK);
+      EXPECT_TRUE(driver.finished());
+      EXPECT_FALSE(driver.gaveUp());
+    }
+    keys[VK_SHIFT] = keys[VK_LSHIFT] = 0;
+    SetKeyboardState(keys);
+    EXPECT_EQ(pages, 13);
+    EXPECT_EQ(shown, pages);
+    EXPECT_EQ(memcmp(loaded.data(), block.get(), sizeof(AppPrefs)), 0) << "Cancel changed the block";
+    if (::testing::Test::HasFailure()) break;
+  }
+  QzErrorHandler_InstallBox(previousBox);
 }
 
 // Every stored value of the block with a length of 0, 1, its field's size

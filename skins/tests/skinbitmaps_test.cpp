@@ -306,25 +306,35 @@ TEST_F(SkinBitmapsTest, TheBuiltInGlyphStripsFillEveryImageListInTheirCellSizes)
   EXPECT_EQ(ImagePixel(dock, 0, 4, 1), RGB(0, 0, 0));
 }
 
-TEST_F(SkinBitmapsTest, TrackIconListsTakeTheTrackColours) {
-  const UIColorEnvelopePart saved = g_customColours.envelope;
-  for (int i = 0; i < kSkinTrackColourCount; ++i) {
-    g_customColours.envelope.colours[kEnvelopeTrackColour1 + i] = RGB(30 * i, 255 - 20 * i, 100);
+TEST_F(SkinBitmapsTest, TrackIconListsTakeTheTrackColoursOfTheActiveSchemesSet) {
+  // The program's scheme reads the custom set, the standard colours the standard set.
+  for (const bool scheme : {false, true}) {
+    SCOPED_TRACE(scheme ? "the program's scheme" : "the standard colours");
+    Skin_SetSchemeOn(scheme);
+    UIColorEnvelopePart& active = (scheme ? g_customColours : g_standardColours).envelope;
+    UIColorEnvelopePart& other = (scheme ? g_standardColours : g_customColours).envelope;
+    const UIColorEnvelopePart saved = active, savedOther = other;
+    for (int i = 0; i < kSkinTrackColourCount; ++i) {
+      active.colours[kEnvelopeTrackColour1 + i] = RGB(30 * i, 255 - 20 * i, 100);
+      other.colours[kEnvelopeTrackColour1 + i] = RGB(1, 2, 3);
+    }
+    SkinBitmaps_Load(&set, 0, SkinBitmapSource{nullptr, nullptr, TRUE, &log});
+    active = saved;
+    other = savedOther;
+    Skin_SetSchemeOn(FALSE);
+    for (int i = 0; i < kSkinTrackColourCount; ++i) {
+      SCOPED_TRACE(i);
+      ASSERT_NE(set.channelColourLists[i], nullptr);
+      EXPECT_EQ(ImageList_GetImageCount(set.channelColourLists[i]), 8);
+      // Every image of list i is in track colour i; image i of the colour list too.
+      EXPECT_EQ(ImagePixel(set.channelColourLists[i], 5, 8, 8), RGB(30 * i, 255 - 20 * i, 100));
+      EXPECT_EQ(ImagePixel(set.trackColourList, i, 12, 12), RGB(30 * i, 255 - 20 * i, 100));
+    }
+    EXPECT_EQ(set.trackColourCount, 8);
+    SkinBitmaps_Free(&set);
+    EXPECT_EQ(set.channelColourLists[0], nullptr);
+    EXPECT_EQ(set.trackColourList, nullptr);
   }
-  SkinBitmaps_Load(&set, 0, SkinBitmapSource{nullptr, nullptr, TRUE, &log});
-  g_customColours.envelope = saved;
-  for (int i = 0; i < kSkinTrackColourCount; ++i) {
-    SCOPED_TRACE(i);
-    ASSERT_NE(set.channelColourLists[i], nullptr);
-    EXPECT_EQ(ImageList_GetImageCount(set.channelColourLists[i]), 8);
-    // Every image of list i is in track colour i; image i of the colour list too.
-    EXPECT_EQ(ImagePixel(set.channelColourLists[i], 5, 8, 8), RGB(30 * i, 255 - 20 * i, 100));
-    EXPECT_EQ(ImagePixel(set.trackColourList, i, 12, 12), RGB(30 * i, 255 - 20 * i, 100));
-  }
-  EXPECT_EQ(set.trackColourCount, 8);
-  SkinBitmaps_Free(&set);
-  EXPECT_EQ(set.channelColourLists[0], nullptr);
-  EXPECT_EQ(set.trackColourList, nullptr);
 }
 
 TEST_F(SkinBitmapsTest, CustomGlyphsJoinTheMainListsOnlyAsThirtyTwoBitSixteenSquareImages) {

@@ -15,9 +15,13 @@
 // after a restart, and Default All turning it on again and forgetting the
 // remembered recorder and its write speed.
 // The Display page: the first track colour picked as pure red and the icon
-// saturation slid to 37 with the keys, both stored at OK and shown again.
+// saturation slid to 37 with the keys, both stored at OK and shown again;
+// under either colour scheme a picked track colour repaints the open track's
+// number box and waveform in it at OK.
+// F1 and the Help button name a page's help topic in the status bar.
 // Every tab of the sheet, with and without Shift, shows its page on this
-// machine (no sound, MIDI or video device) and no box opens; Cancel closes it.
+// machine (no sound, MIDI or video device) and no box opens; the Preview
+// device page shows that there is no video device; Cancel closes it.
 #include <gtest/gtest.h>
 
 #include <commctrl.h>
@@ -40,6 +44,7 @@
 #include "shell/tests/journeys/prefsheetdriver.h"
 #include "shell/tests/journeys/projectcontents.h"
 #include "shell/tests/journeys/runningprogram.h"
+#include "shell/tests/journeys/skinfiles.h"
 
 namespace journey {
 namespace {
@@ -57,7 +62,8 @@ constexpr const wchar_t* kTouched[] = {L"10327", L"10328", L"10677", L"10336", L
                                        L"10491", L"10492", L"11199", L"11303", L"10450", L"10160",
                                        L"11350", L"10687", L"11059", L"11047", L"11048", L"11049", L"10952", L"11046",
                                        L"11351", L"11352", L"11353", L"10310", L"10311", L"10120", L"10121", L"10122",
-                                       L"10123", L"10124", L"10125", L"10126", L"10127", L"10762", L"10768"};
+                                       L"10123", L"10124", L"10125", L"10126", L"10127", L"10762", L"10768",
+                                       L"11217"};
 // Controls of the pages.
 constexpr int kTimeCodeOut = 1334, kTimeCodeOutRate = 1320;
 constexpr int kDriverModel = 1516, kOffsetText = 1730, kAutoLatency = 1727;
@@ -73,6 +79,7 @@ constexpr int kFrameNumbers = 1604, kThumbnailsShown = 3804, kGridAcross = 1535,
 constexpr int kStrictRedBook = 1779, kLegacyDiscDrivers = 2207, kCdDefaults = 1774;
 constexpr int kSmoothAutomation = 1945, kMotionSmoothness = 3793, kAvailableDevices = 1210, kAddDevice = 1263;
 constexpr int kDeviceList = 1222;
+constexpr int kPreviewDevices = 1639, kPreviewDetails = 1642;
 // The control-surface test driver's device class ("External Control Drivers" beside the program).
 constexpr wchar_t kRecordingDevice[] = L"Recording Device";
 constexpr wchar_t kDeviceConfiguration[] = L"Configure Recording Device Setup", kDevicePage[] = L"TavroRecordingDriverPage";
@@ -545,6 +552,86 @@ TEST(DevicePagesJourney, DisplayPageStoresAPickedTrackColourAndTheIconSaturation
   ASSERT_EQ(set.size(), 248u) << "the set was dropped after the restart";
 }
 
+// Under either scheme (the program's own switched on in the store before
+// the start, or the standard colours) the Display page edits that scheme's
+// set: the first track colour picked as pure red, OK, and the open file's
+// track (the first colour) shows it in its number box and waveform at once;
+// that scheme's set is stored (11104 or 11103), the other is untouched.
+TEST(DevicePagesJourney, APickedTrackColourRepaintsTheOpenTrackUnderEitherScheme) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  struct Case {
+    const char* name;
+    bool programScheme;
+    const wchar_t* storedSet;
+    const wchar_t* otherSet;
+  };
+  const Case cases[] = {
+      {"the program's scheme", true, L"11104", L"11103"},
+      {"the standard colours", false, L"11103", L"11104"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StoreReset reset;
+    if (c.programScheme) StoreNumber(L"11217", 1);  // "Use Tavro Color Scheme"
+    RunningProgram program;
+    ASSERT_STEP(program.Start(Quoted(MediaFolder() + L"tone.wav")) && program.WaitForStatus(L"Init Complete") &&
+                    program.WaitForStatus(L"Idle"),
+                program);
+    const uint32_t red = Rgb(255, 0, 0);
+    Picture before, after;
+    ASSERT_STEP(SettledFramePicture(program, &before), program);
+    HWND sheet = OpenPreferences(program);
+    ASSERT_NE(sheet, nullptr) << "no Preferences sheet; " << program.Failure();
+    HWND page = GoToPage(program, sheet, kTrackColour);
+    ASSERT_NE(page, nullptr) << "no Display page; " << program.Failure();
+    ASSERT_STEP(PickPureRed(program, page, kTrackColour, L"Track Color"), program);
+    ASSERT_STEP(CloseSheet(program, sheet, IDOK), program);
+    ASSERT_STEP(SettledFramePicture(program, &after), program);
+    // The number box alone is some tens of pixels; the waveform adds more.
+    constexpr size_t kRepainted = 50;
+    EXPECT_GT(after.Count(red), before.Count(red) + kRepainted)
+        << before.Count(red) << " red pixels before, " << after.Count(red) << " after; " << Differences(before, after);
+    const std::vector<BYTE> set = StoredBytes(c.storedSet);
+    ASSERT_EQ(set.size(), 248u) << "the scheme's set was not stored";
+    DWORD first = 0;
+    memcpy(&first, set.data() + kFirstTrackColourByte, sizeof first);
+    EXPECT_EQ(first, 0x000000FFu) << std::hex << first;
+    EXPECT_TRUE(StoredBytes(c.otherSet).empty()) << "the other scheme's set was changed";
+    program.AllowBoxes(false);
+    program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save changes") != std::wstring::npos ? IDNO : 0; });
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  }
+}
+
+// The pages' help: F1 on a control of the Display page and a click on the
+// sheet's Help button on the Editing page name each page's topic in the
+// status bar (there is no help viewer); the sheet stays open.
+TEST(DevicePagesJourney, F1AndTheHelpButtonNameThePagesHelpTopic) {
+  RunningProgram program;
+  HWND sheet = nullptr;
+  HWND page = StartOnPage(program, L"", kSaturation, &sheet);
+  ASSERT_NE(page, nullptr) << "no Display page; " << program.Failure();
+  HWND bar = program.FindChild(L"QzStatusBar");
+  ASSERT_NE(bar, nullptr);
+  HWND saturation = GetDlgItem(page, kSaturation);
+  RECT r{};
+  GetClientRect(saturation, &r);
+  program.Click(saturation, {r.right / 2, r.bottom / 2});
+  ASSERT_STEP(program.WaitUntil([&] { return program.FocusWindow() == saturation; }), program);
+  TapKeys({VK_F1});
+  ASSERT_STEP(program.WaitUntil([&] { return WindowText(bar).rfind(L"Help topic 99037", 0) == 0; }), program)
+      << Narrow(WindowText(bar));
+  page = GoToPage(program, sheet, kStillEdit);
+  ASSERT_NE(page, nullptr) << "no Editing page; " << program.Failure();
+  ClickButton(program, sheet, IDHELP);
+  ASSERT_STEP(program.WaitUntil([&] { return WindowText(bar).rfind(L"Help topic 99036", 0) == 0; }), program)
+      << Narrow(WindowText(bar));
+  EXPECT_TRUE(IsWindow(sheet));
+  ASSERT_STEP(CloseSheet(program, sheet, IDCANCEL), program);
+  program.AllowBoxes(false);
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
 // The CD Settings page: the strict Red Book verification (on for a new
 // user) clicked off and OK stores 10698 = 0; the program started again shows
 // it off, and Default All with OK turns it on again, forgets the recorder
@@ -802,8 +889,8 @@ TEST(DevicePagesJourney, VideoPageThumbnailsGridAndTopFadeColourReachANewVideoTr
 
 TEST(DevicePagesJourney, EveryTabShowsItsPageWithoutABoxAndCancelClosesTheSheet) {
   StoreReset reset;
-  // The table's pages but the preview device's (not built); the Internal page with Shift.
-  constexpr int kTabs = 11, kTabsWithShift = 12;
+  // The table's twelve pages; the Internal page with Shift.
+  constexpr int kTabs = 12, kTabsWithShift = 13;
   constexpr int kInternalFilter = 1087;
   for (const bool shift : {false, true}) {
     SCOPED_TRACE(shift ? "with Shift" : "without Shift");
@@ -820,6 +907,16 @@ TEST(DevicePagesJourney, EveryTabShowsItsPageWithoutABoxAndCancelClosesTheSheet)
       ASSERT_TRUE(box == sheet) << "tab " << tab << " opened a box: " << Narrow(program.BoxText(box));
     }
     EXPECT_EQ(ShownPageWith(sheet, kInternalFilter) != nullptr, shift) << "the last tab is the Internal page with Shift only";
+    // The third tab, the Preview device page: no video device here, so its
+    // list holds the none row, greyed, and the details say why.
+    ASSERT_TRUE(ClickTab(program, sheet, 2)) << program.Failure();
+    HWND preview = ShownPageWith(sheet, kPreviewDevices);
+    ASSERT_NE(preview, nullptr) << "the third tab is not the Preview device page";
+    HWND devices = GetDlgItem(preview, kPreviewDevices);
+    EXPECT_EQ(SendMessageW(devices, CB_GETCOUNT, 0, 0), 1);
+    EXPECT_EQ(ComboItem(devices, 0), L"(none)");
+    EXPECT_FALSE(IsWindowEnabled(devices));
+    EXPECT_NE(WindowText(GetDlgItem(preview, kPreviewDetails)).find(L"No external video device"), std::wstring::npos);
     ASSERT_STEP(CloseSheet(program, sheet, IDCANCEL), program);
     program.AllowBoxes(false);
     EXPECT_EQ(program.Close(), 0u) << program.Failure();

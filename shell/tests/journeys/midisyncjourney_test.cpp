@@ -11,7 +11,8 @@
 // MIDI thru: what outside gear plays into the device's input comes out of the
 // thru port chosen on the Sync page. The MIDI page: the device listed among
 // the outputs and the inputs; an input switched off there is not heard, one
-// switched on is, and the metronome clicks on the outputs switched on.
+// switched on is, and the metronome clicks on the outputs switched on; an
+// input routed through an output from its MIDI Thru To menu comes out of it.
 #include <gtest/gtest.h>
 
 #include <commctrl.h>
@@ -858,6 +859,44 @@ TEST(MidiPorts, TheMidiPageListsTheDevicesAndAnInputSwitchedOffIsNotHeard) {
   EXPECT_EQ((std::vector<int>{0x99, 77, 127}), click->bytes) << "the first beat's click";
   EXPECT_EQ(1, PortSwitch(kOutputPortKey));
   EXPECT_EQ(1, PortSwitch(kInputPortKey));
+}
+
+// The other way round: the input's MIDI Thru To cell right-clicked and the
+// output chosen from its menu with its number key, OK: a note outside gear
+// plays into the device's input comes out of its output.
+TEST(MidiPorts, AnInputRoutedFromItsThruToMenuComesOutOfTheChosenOutput) {
+  ASSERT_TRUE(HasLoopbackDevice()) << "the test prefix has no \"Tavro Loopback 1\" MIDI device (scripts/lib.sh installs it)";
+  const std::wstring work = WorkFolder(L"midi thru to");
+  const std::wstring capture = work + L"capture.txt", feed = work + L"feed.txt";
+  DeleteFileW(capture.c_str());
+  DeleteFileW(feed.c_str());
+  std::wstring project;
+  ASSERT_TRUE(SaveSilenceProject(work, 1, &project)) << "the silent project was not saved";
+  ForgetStored thruPort(kThruPort);
+  PortSwitches switches(1, 1);
+  CaptureNamed named(capture);
+  FeedNamed fed(feed);
+  RunningProgram program;
+  HWND sheet = nullptr;
+  HWND page = StartOnPage(program, Quoted(project), kMidiInputs, &sheet);
+  ASSERT_NE(page, nullptr) << "no MIDI page; " << program.Failure();
+  HWND inputs = GetDlgItem(page, kMidiInputs), outputs = GetDlgItem(page, kMidiOutputs);
+  RECT thru{LVIR_BOUNDS, 2, 0, 0};  // the row's MIDI Thru To cell
+  ASSERT_TRUE(program.AskRect(inputs, LVM_GETSUBITEMRECT, 0, &thru));
+  program.RightClick(inputs, {(thru.left + thru.right) / 2, (thru.top + thru.bottom) / 2});
+  ASSERT_STEP(program.WaitUntil([&] { return FindWindowW(L"#32768", nullptr) != nullptr; }), program) << "no menu";
+  TapKeys({'1'});  // "1 Tavro Loopback 1", the output
+  ASSERT_STEP(program.WaitUntil([&] { return CellText(program, inputs, 2) == kLoopbackDevice; }), program)
+      << "the input's MIDI Thru To is not the output";
+  EXPECT_EQ(std::wstring(kLoopbackDevice), CellText(program, outputs, 2)) << "the output's MIDI Thru From";
+  ASSERT_STEP(CloseSheet(program, sheet, IDOK), program);
+  program.AllowBoxes(false);
+  ASSERT_STEP(program.WaitUntil([&] { return FileExists(capture); }), program) << "the output was not opened";
+  const std::vector<int> note = {0x90, 0x3C, 0x64};
+  WriteText(feed, "0 90 3C 64\n");
+  ASSERT_STEP(program.WaitUntil([&] { return Heard(ReadCapture(capture), note); }), program)
+      << Describe(ReadCapture(capture)) << (FileExists(feed) ? " (the feed was never played)" : "");
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 
 }  // namespace

@@ -3,7 +3,8 @@
 // clicked with the mouse and the recent-files count typed, OK; the values
 // are read back from the registry while the program runs and after it
 // ended, and the program started again shows them. A second session's edit
-// ended with Cancel leaves the registry as it was.
+// ended with Cancel leaves the registry as it was. The frame takes no input
+// while the sheet is open and takes it again once the sheet closed.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -91,6 +92,8 @@ TEST(PreferencesJourney, OkStoresTheEditsCancelKeepsThemAndARestartShowsThem) {
     ASSERT_NE(sheet, nullptr) << "no Preferences sheet; " << program.Failure();
     HWND page = PageOf(sheet);
     EXPECT_EQ(WindowText(GetDlgItem(page, kRecentEdit)), L"6");
+    // The sheet runs in the program's modal loop: the frame takes no input meanwhile.
+    EXPECT_FALSE(IsWindowEnabled(program.Frame())) << "the frame took input under the sheet";
     // The first switch of the list (open the last project at start-up, on
     // by default): its check box is at the row's left edge; a click a busy
     // program did not take is made again.
@@ -106,6 +109,7 @@ TEST(PreferencesJourney, OkStoresTheEditsCancelKeepsThemAndARestartShowsThem) {
     TypeRecentFiles(program, page, '3');
     ClickButton(program, sheet, IDOK);
     ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(sheet); }), program);
+    ASSERT_STEP(program.WaitUntil([&] { return IsWindowEnabled(program.Frame()) != FALSE; }), program);
     // OK stored the block at once.
     EXPECT_EQ(StoredValue(kOpenLastProject), 0);
     EXPECT_EQ(StoredValue(kRecentFiles), 3);

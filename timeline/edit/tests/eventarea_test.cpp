@@ -320,16 +320,16 @@ TEST_F(EventAreaTest, ThePaneShowsRowsEventsTheSelectionAndTheSnapLine) {
   for (int i = 0; i < kEnvelopeColourCount; ++i)
     if (lstrcmpW(SkinColors_EnvelopeKey(i), L"SnapEvent") == 0) eventSnap = i;
   ASSERT_GE(eventSnap, 0);
-  const COLORREF savedSnap = g_customColours.envelope.colours[eventSnap];
+  const COLORREF savedSnap = SkinColors_ActiveSet().envelope.colours[eventSnap];
   const COLORREF picked = RGB(1, 200, 3);
-  g_customColours.envelope.colours[eventSnap] = picked;
+  SkinColors_ActiveSet().envelope.colours[eventSnap] = picked;
   timeline->snap.kind = 0;  // the next drag step draws the line anew
   Mouse(WM_MOUSEMOVE, x1 + 1, RowY(0), MK_LBUTTON);
   Mouse(WM_MOUSEMOVE, x1, RowY(0), MK_LBUTTON);
   InvalidateRect(window, nullptr, FALSE);
   UpdateWindow(window);
   const std::vector<uint32_t> pixels = Capture(window, L"-eventarea");
-  g_customColours.envelope.colours[eventSnap] = savedSnap;
+  SkinColors_ActiveSet().envelope.colours[eventSnap] = savedSnap;
   auto at = [&](int x, int y) { return pixels[static_cast<size_t>(y) * kStripWidth + x] & 0xffffff; };
   auto rgb = [](COLORREF c) {
     return static_cast<uint32_t>(GetRValue(c) << 16 | GetGValue(c) << 8 | GetBValue(c));
