@@ -690,6 +690,7 @@ TEST_F(DevicePagesTest, AnInputsThruToMenuRoutesItThroughAnOutputAndLetsItGo) {
       [&](HWND sheet) { DialogDriver::Click(sheet, IDOK); },
   });
   const std::wstring routed = HostMixer_MIDIThruSource(L"Out B"), notRouted = HostMixer_MIDIThruSource(L"Out A");
+  HostMixer_SetMIDIThruSource(L"Out B", L"");  // the routes are the process's: the next test starts without it
   HostMixer_Shutdown();
   engine->Release();
   EXPECT_EQ(inputRouted, L"Out B");
