@@ -123,8 +123,11 @@ TEST_P(ScopesPlaybackTest, PlaybackIsFollowedOnlyWithThePlaybackButtonOn) {
   SettleOutput();
   const LONG during = w->framesPlotted - before;
   std::printf("playback button %s: %ld frames measured\n", follow ? "on" : "off", static_cast<long>(during));
+  // Followed, every frame the preview shows is measured: a third of the 75
+  // on an idle machine, fewer on two loaded cores, but always well above the
+  // frozen scope's few frames at the play's start and stop.
   if (follow)
-    EXPECT_GT(during, 25) << "playback frames not measured";
+    EXPECT_GT(during, 3 * kFrozenScopeFrames) << "playback frames not measured";
   else  // of the 75 frames played, only those shown as the play starts and stops
     EXPECT_LE(during, kFrozenScopeFrames) << "frames measured during playback with the button off";
 }
