@@ -18,6 +18,8 @@ class MixerChannel;
 
 // The bus key of the video bus.
 constexpr LONG kScriptVideoBus = -2;
+// The bus number of the master, where a track's output is named.
+constexpr LONG kScriptMasterBus = -1;
 // The undo record of the project's video bus settings, its envelopes among them.
 constexpr int kUndoPartVideoBus = 30;
 

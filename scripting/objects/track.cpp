@@ -17,6 +17,7 @@
 #include "scripting/effects/effectobject.h"
 #include "scripting/motion/motionobjects.h"
 #include "scripting/objects/envelope.h"
+#include "scripting/objects/trackgroups.h"
 #include "scripting/objects/trackmixing.h"
 #include "scripting/objectkeys.h"
 #include "scripting/paths.h"
@@ -72,6 +73,9 @@ const ScriptMember* ScriptTrackObject::Members(int* count) const {
     int mixingCount = 0;
     const ScriptMember* mixing = ScriptTrackMixing_Members(&mixingCount);
     joined.insert(joined.end(), mixing, mixing + mixingCount);
+    int groupsCount = 0;
+    const ScriptMember* groups = ScriptTrackGroups_Members(&groupsCount);
+    joined.insert(joined.end(), groups, groups + groupsCount);
     return joined;
   }();
   *count = static_cast<int>(all.size());
@@ -167,6 +171,14 @@ HRESULT ScriptTrackObject::Call(DISPID id, WORD flags, const ScriptArgs& args, V
     bool changed = false;
     hr = ScriptTrackMixing_Call(track, id, flags, args, result, &changed);
     return SUCCEEDED(hr) && changed ? NotifyChange() : hr;
+  }
+  if (ScriptTrackGroups_Owns(id)) {
+    bool changed = false;
+    const HRESULT hr = ScriptTrackGroups_Call(id, flags, args, result, &changed);
+    if (!changed) return hr;
+    // A change that stopped part way is reported as made, then its failure.
+    const HRESULT notified = NotifyChange();
+    return FAILED(hr) ? hr : notified;
   }
   const bool put = flags == DISPATCH_PROPERTYPUT;
   if (put && id != kName && id != kSelected && id != kSolo) return DISP_E_MEMBERNOTFOUND;

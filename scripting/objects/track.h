@@ -1,7 +1,9 @@
 // The track object scripts reach as Tavro.Track: a service object that holds
 // no track. Every call names its track by id and finds it again in the
 // current project: type, name, selection, solo, the events (count, ids, end
-// time, adding and deleting them) and where the track sits in the list.
+// time, adding and deleting them) and where the track sits in the list; the
+// members of its mix (objects/trackmixing.h) and of its track group
+// (objects/trackgroups.h) join these.
 #pragma once
 
 #include "scripting/objectbase.h"

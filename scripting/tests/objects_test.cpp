@@ -22,6 +22,7 @@
 #include "model/core/projectaccessors.h"
 #include "model/core/take.h"
 #include "model/core/track.h"
+#include "model/automation/automation.h"
 #include "model/edit/eventedges.h"
 #include "model/edit/eventsplit.h"
 #include "model/edit/takeedit.h"
@@ -37,6 +38,7 @@
 #include "scripting/application.h"
 #include "scripting/scriptprogram.h"
 #include "scripting/tests/scriptprojectfixture.h"
+#include "timeline/headers/trackgroup.h"
 
 namespace {
 
@@ -522,6 +524,22 @@ const EdgeRow kEdgeRows[] = {
      nullptr},
     {L"a tape name", L"(M.TapeName(M.FindByPath(path)) = 'Reel 7', M.TapeName(M.FindByPath(path)))", L"'Reel 7'",
      nullptr},
+    {L"an audio track feeds the master", L"T.OutputBus(a)", L"-1", nullptr},
+    {L"a video track feeds the video bus", L"T.OutputBus(v)", L"-2", nullptr},
+    {L"a video track's output is not set", L"T.OutputBus(v) = -1", nullptr, L"E_FAIL"},
+    {L"an output past the buses", L"T.OutputBus(a) = 1000", nullptr, L"E_INVALIDARG"},
+    {L"an output below the master", L"T.OutputBus(a) = -2", nullptr, L"E_INVALIDARG"},
+    {L"the master given again changes nothing", L"(T.OutputBus(a) = -1, T.OutputBus(a))", L"-1", nullptr},
+    {L"the front/back trim starts at 0 and the centre trim at unity", L"T.Parameter6(a) + ':' + T.Parameter8(a)",
+     L"'0:1'", nullptr},
+    {L"the pan's own value is read back", L"(T.Parameter3(a) = 0.25, T.Parameter3(a))", L"0.25", nullptr},
+    {L"a centre trim is read back", L"(T.Parameter8(b) = 0.5, T.Parameter8(b) + ':' + T.Parameter8(a))", L"'0.5:1'",
+     nullptr},
+    {L"the pan's word is written as its value", L"(T.Parameter3Word(a) = -1, T.Parameter3(a))", L"-1", nullptr},
+    {L"a video track has no surround trims", L"T.Parameter8(v)", nullptr, L"E_FAIL"},
+    {L"a trim that is no number", L"T.Parameter6(a) = NaN", nullptr, L"E_INVALIDARG"},
+    {L"a track that heads no group", L"T.GroupMemberCount(a)", nullptr, L"E_INVALIDARG"},
+    {L"the group of no track", L"T.GroupName(424242)", nullptr, L"E_INVALIDARG"},
 };
 
 TEST_F(ScriptProjectTest, EveryObjectAnswersItsEdgeCases) {
@@ -546,6 +564,46 @@ TEST_F(ScriptProjectTest, EveryObjectAnswersItsEdgeCases) {
     ASSERT_EQ(EnvelopeList_Count(Project_GetEnvelopeList(project)), 0) << Narrow(row.name);
     ASSERT_FALSE(Project_IsVideoBusMuted(project, Project_GetActiveVideoContext(project, FALSE))) << Narrow(row.name);
   }
+}
+
+// A track group the user made of the first two of three tracks, as the
+// group's header track names it: its members, its name, and every member
+// soloed and muted at once; one undo takes back the name and the mutes.
+TEST_F(ScriptProjectTest, ATrackGroupIsNamedByItsHeaderAndSolosAndMutesItsMembers) {
+  QZTRACK* tracks[3] = {};
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(SUCCEEDED(Project_AddTrack(&tracks[i], project, QZTRACK_AUDIO, i, nullptr, TRUE)));
+  ASSERT_EQ(TrackGroup_MakeRange(project, 0, 1), S_OK);
+  std::wstring keys;
+  for (QZTRACK* track : tracks) keys += std::to_wstring(track->id) + L"|";
+  const std::wstring script = std::wstring(kCodes) +
+      L"var k = Tavro.Arguments.split('|'), a = +k[0], b = +k[1], c = +k[2], T = Tavro.Track;\n"
+      L"function check(c, what) { if (!c) throw new Error(what); }\n"
+      L"function code(f) { try { f(); } catch (x) { return x.number; } return 0; }\n"
+      L"check(T.GroupMemberCount(a) == 2 && T.GroupMember(a, 0) == a && T.GroupMember(a, 1) == b, 'members');\n"
+      L"check(code(function () { T.GroupMember(a, 2); }) == E_FAIL, 'past the members');\n"
+      L"check(code(function () { T.GroupMemberCount(b); }) == E_INVALIDARG, 'a member is no header');\n"
+      L"check(code(function () { T.GroupName(c); }) == E_INVALIDARG, 'no group');\n"
+      L"T.GroupName(a) = 'Drums';\n"
+      L"check(T.GroupName(a) == 'Drums' && !T.GroupMuted(a) && T.NoGroupMemberSoloed(a), 'before');\n"
+      L"T.SoloGroup(a, true);\n"
+      L"check(!T.NoGroupMemberSoloed(a) && T.Solo(b) && !T.Solo(c), 'soloed');\n"
+      L"T.Solo(b) = false;\n"
+      L"check(!T.NoGroupMemberSoloed(a), 'one member soloed');\n"
+      L"T.MuteGroup(a, true);\n"
+      L"check(T.GroupMuted(a) && T.Mute(b) && !T.Mute(c) && T.Solo(a), 'muted');\n"
+      L"T.Mute(b) = false;\n"
+      L"check(!T.GroupMuted(a) && T.Mute(a), 'one member heard');\n";
+  ASSERT_EQ(Run(script, keys, L"group.js"), S_OK) << Narrow(Details());
+  EXPECT_STREQ(Track_GetGroupName(tracks[0]), L"Drums");
+  EXPECT_EQ(tracks[0]->flags & QZTRACK_F_SOLO, static_cast<uint32_t>(QZTRACK_F_SOLO));
+  EXPECT_EQ(tracks[0]->automation->GetValueAtCursor(kParamMuteTrim, 0), 1.0f);
+
+  // Undo takes back the name and the mutes (solo is no part of a track's undo).
+  ASSERT_TRUE(SUCCEEDED(Undo_OnCommand(project, kCmdEditUndo, 1)));
+  for (QZTRACK* track : tracks) {
+    EXPECT_EQ(track->automation->GetValueAtCursor(kParamMuteTrim, 0), 0.0f);
+  }
+  EXPECT_NE(lstrcmpW(Track_GetGroupName(tracks[0]), L"Drums"), 0);
 }
 
 TEST_F(ScriptProjectTest, MediaARunRemovedAndReplacedComeBackWithOneUndo) {
