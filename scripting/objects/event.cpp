@@ -25,6 +25,7 @@
 #include "scripting/motion/motionobjects.h"
 #include "scripting/objects/envelope.h"
 #include "scripting/objects/eventsettings.h"
+#include "scripting/objects/eventsync.h"
 #include "scripting/objectkeys.h"
 #include "scripting/paths.h"
 
@@ -130,6 +131,9 @@ const ScriptMember* ScriptEventObject::Members(int* count) const {
     int settingsCount = 0;
     const ScriptMember* settings = ScriptEventSettings_Members(&settingsCount);
     joined.insert(joined.end(), settings, settings + settingsCount);
+    int syncCount = 0;
+    const ScriptMember* sync = ScriptEventSync_Members(&syncCount);
+    joined.insert(joined.end(), sync, sync + syncCount);
     return joined;
   }();
   *count = static_cast<int>(all.size());
@@ -396,6 +400,17 @@ HRESULT ScriptEventObject::Call(DISPID id, WORD flags, const ScriptArgs& args, V
     bool changed = false;
     hr = ScriptEventSettings_Call(key, id, flags, args, result, &changed);
     return SUCCEEDED(hr) && changed ? NotifyChange() : hr;
+  }
+  if (ScriptEventSync_Owns(id)) {
+    ScriptEventKey key;
+    HRESULT hr = key.Find(args);
+    if (FAILED(hr)) return hr;
+    bool changed = false;
+    hr = ScriptEventSync_Call(key, id, flags, args, result, &changed);
+    if (!changed) return hr;
+    // Events moved before a failure stay moved (the run's step takes them back).
+    const HRESULT notified = NotifyChange();
+    return FAILED(hr) ? hr : notified;
   }
   const bool put = flags == DISPATCH_PROPERTYPUT;
   if (put && !Assignable(id)) return DISP_E_MEMBERNOTFOUND;

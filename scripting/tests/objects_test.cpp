@@ -606,6 +606,48 @@ TEST_F(ScriptProjectTest, ATrackGroupIsNamedByItsHeaderAndSolosAndMutesItsMember
   EXPECT_NE(lstrcmpW(Track_GetGroupName(tracks[0]), L"Drums"), 0);
 }
 
+// A clip's picture and sound on two tracks, the sound a second late: the
+// sound event names the picture as the partner it is a second out of step
+// with, and one call moves it back in step (or shifts the media inside it);
+// its inner offset stays within it.
+TEST_F(ScriptProjectTest, AnEventOutOfStepWithItsClipsPictureNamesItsPartnerAndIsBroughtBackInStep) {
+  const std::wstring clip = L"C:\\media\\clip.avi";
+  QZMEDIA* media = nullptr;
+  ASSERT_TRUE(SUCCEEDED(project->mediaList.FindOrCreateByPath(clip.c_str(), &media)) && media);
+  media->AddStream(QZTRACK_VIDEO, 20 * kSecond);
+  media->AddStream(QZTRACK_AUDIO, 20 * kSecond);
+  const std::wstring script = std::wstring(kCodes) +
+      L"var P = Tavro.Project, T = Tavro.Track, E = Tavro.Event, S = 10000000, path = Tavro.Arguments;\n"
+      L"function check(c, what) { if (!c) throw new Error(what); }\n"
+      L"var v = P.AddTrack(3), a = P.AddTrack(2), b = P.AddTrack(2);\n"
+      L"var picture = T.AddEvent(v, 2 * S, 4 * S), sound = T.AddEvent(a, 3 * S, 4 * S);\n"
+      L"E.AddTake(v, picture, path); E.AddTake(a, sound, path);\n"
+      L"check(E.SyncOffset(a, sound) == S, 'a second late: ' + E.SyncOffset(a, sound));\n"
+      L"check(E.SyncPartner(a, sound) == picture && E.SyncPartnerTrack(a, sound) == v, 'the partner');\n"
+      L"check(E.SyncWithGroupedMedia(a, sound, false, false) == undefined && E.Start(a, sound) == 2 * S, 'moved');\n"
+      L"check(E.SyncOffset(a, sound) == 0 && E.SyncPartner(a, sound) == -1 && E.SyncPartnerTrack(a, sound) == -1, 'in step');\n"
+      L"var late = T.AddEvent(b, 5 * S, 2 * S); E.AddTake(b, late, path);\n"
+      L"E.SyncWithGroupedMedia(b, late, false, true);\n"
+      L"check(E.Start(b, late) == 5 * S && E.SyncOffset(b, late) == 0, 'shifted inside');\n"
+      L"E.InnerOffset(a, sound) = -5;\n"
+      L"check(E.InnerOffset(a, sound) == 0, 'not before the event');\n"
+      L"E.InnerOffset(a, sound) = 100 * S;\n"
+      L"check(E.InnerOffset(a, sound) == 4 * S, 'not past the event');\n"
+      L"E.InnerOffset(a, sound) = S;\n";
+  ASSERT_EQ(Run(script, clip, L"sync.js"), S_OK) << Narrow(Details());
+  ASSERT_EQ(project->tracks->count, 3);
+  const QZTRACK* sound = *QzList_Item<QZTRACK*>(project->tracks, 1);
+  const QZTRACK* late = *QzList_Item<QZTRACK*>(project->tracks, 2);
+  ASSERT_TRUE(sound->events && sound->events->count == 1 && late->events && late->events->count == 1);
+  const QZEVENT* moved = *QzList_Item<QZEVENT*>(sound->events, 0);
+  const QZEVENT* shifted = *QzList_Item<QZEVENT*>(late->events, 0);
+  EXPECT_EQ(moved->start, 2 * kSecond);
+  EXPECT_EQ(moved->snapOffset, kSecond);
+  EXPECT_EQ(shifted->activeTake->offset, 3 * kSecond) << "the media three seconds in, as the picture's";
+  ASSERT_TRUE(SUCCEEDED(Undo_OnCommand(project, kCmdEditUndo, 1)));
+  EXPECT_EQ(project->tracks->count, 0);
+}
+
 TEST_F(ScriptProjectTest, MediaARunRemovedAndReplacedComeBackWithOneUndo) {
   ASSERT_NO_FATAL_FAILURE(ListMedia(project));
   QZTRACK* track = nullptr;
