@@ -10,6 +10,7 @@
 #include "kernel/text/qzprintf.h"
 #include "kernel/ui/qzerrorbox.h"
 #include "scripting/editor/scriptdrop.h"
+#include "scripting/editor/scripttemplates.h"
 #include "scripting/host.h"
 #include "scripting/scriptfile.h"
 #include "scripting/scriptoutput.h"
@@ -32,7 +33,7 @@ struct Editor {
   HWND window = nullptr;
   HWND code = nullptr, output = nullptr, arguments = nullptr, argumentsLabel = nullptr;
   HWND fileName = nullptr, caret = nullptr, status = nullptr;
-  HWND buttons[6] = {};
+  HWND buttons[7] = {};
   HFONT codeFont = nullptr;
   std::wstring path;  // empty: untitled
   int language = kScriptLanguageJScript;
@@ -51,10 +52,22 @@ struct EditorOutput final : IScriptOutput {
 };
 EditorOutput g_editorOutput;
 
-const wchar_t* const kButtonTexts[6] = {L"New", L"Open", L"Save", L"Save As", L"Run", L"Compile"};
-constexpr int kButtonIds[6] = {IDC_SCRIPT_NEW,     IDC_SCRIPT_OPEN, IDC_SCRIPT_SAVE,
-                               IDC_SCRIPT_SAVE_AS, IDC_SCRIPT_RUN,  IDC_SCRIPT_COMPILE};
-constexpr int kButtonCount = 6;
+const wchar_t* const kButtonTexts[7] = {L"New", L"Language", L"Open", L"Save", L"Save As", L"Run", L"Compile"};
+constexpr int kButtonIds[7] = {IDC_SCRIPT_NEW,  IDC_SCRIPT_TEMPLATE, IDC_SCRIPT_OPEN,   IDC_SCRIPT_SAVE,
+                               IDC_SCRIPT_SAVE_AS, IDC_SCRIPT_RUN,   IDC_SCRIPT_COMPILE};
+constexpr int kButtonCount = 7;
+
+// The template menu's entries: the languages the engines here run, and
+// those that need the .NET runtime (grayed).
+struct TemplateEntry {
+  const wchar_t* text;
+  int language;
+};
+constexpr TemplateEntry kTemplateEntries[] = {
+    {L"&JScript", kScriptLanguageJScript},
+    {L"&VBScript", kScriptLanguageVBScript},
+    {L"&C# (needs the .NET runtime)", kScriptLanguageCSharp},
+};
 constexpr wchar_t kFilter[] = L"Scripts (*.js;*.vbs;*.cs;*.vb)\0*.js;*.vbs;*.cs;*.vb\0All files (*.*)\0*.*\0";
 constexpr wchar_t kUntitled[] = L"Untitled";
 
@@ -227,16 +240,43 @@ HRESULT Open(Editor* e) {
   return LoadFile(e, path);
 }
 
-// An empty, untitled buffer of the same language.
-HRESULT New(Editor* e) {
+// A new, untitled buffer of the language (0: the buffer's own) holding its
+// template, whose marker is selected so that typing replaces it.
+HRESULT New(Editor* e, int language) {
   if (!PromptSaveChanges(e)) return S_FALSE;
-  SetWindowTextW(e->code, L"");
+  if (language > 0) e->language = language;
+  const wchar_t* text = ScriptTemplate_Text(e->language);
+  SetWindowTextW(e->code, text ? text : L"");
   e->path.clear();
   e->encoding = ScriptFileEncoding::Ansi;
   e->dirty = false;
   ShowFileName(e);
   SetFocus(e->code);
+  const wchar_t* marker = ScriptTemplate_Marker(e->language);
+  const wchar_t* at = text && marker ? wcsstr(text, marker) : nullptr;
+  const WPARAM start = at ? static_cast<WPARAM>(at - text) : 0;
+  SendMessageW(e->code, EM_SETSEL, start, at ? static_cast<LPARAM>(start + wcslen(marker)) : 0);
+  SendMessageW(e->code, EM_SCROLLCARET, 0, 0);
   return S_OK;
+}
+
+// The template button's menu below it: the language chosen starts a new
+// buffer of its template (the current language checked).
+HRESULT ChooseTemplate(Editor* e) {
+  HMENU menu = CreatePopupMenu();
+  if (!menu) return HRESULT_FROM_WIN32(GetLastError());
+  for (const TemplateEntry& entry : kTemplateEntries) {
+    UINT flags = MF_STRING;
+    if (!ScriptTemplate_Text(entry.language)) flags |= MF_GRAYED;
+    if (entry.language == e->language) flags |= MF_CHECKED;
+    AppendMenuW(menu, flags, static_cast<UINT_PTR>(entry.language), entry.text);
+  }
+  RECT button{};
+  GetWindowRect(GetDlgItem(e->window, IDC_SCRIPT_TEMPLATE), &button);
+  const int chosen = static_cast<int>(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_LEFTALIGN | TPM_TOPALIGN | TPM_NONOTIFY,
+                                                     button.left, button.bottom, 0, e->window, nullptr));
+  DestroyMenu(menu);
+  return chosen > 0 ? New(e, chosen) : S_FALSE;
 }
 
 const wchar_t* LanguageExtension(int language) { return language == kScriptLanguageVBScript ? L".vbs" : L".js"; }
@@ -285,7 +325,8 @@ void OnCommand(Editor* e, int id, int code) {
   if (code != BN_CLICKED) return;
   HRESULT hr = S_OK;
   switch (id) {
-    case IDC_SCRIPT_NEW: hr = New(e); break;
+    case IDC_SCRIPT_NEW: hr = New(e, 0); break;
+    case IDC_SCRIPT_TEMPLATE: hr = ChooseTemplate(e); break;
     case IDC_SCRIPT_OPEN: hr = Open(e); break;
     case IDC_SCRIPT_SAVE: hr = Save(e, false); break;
     case IDC_SCRIPT_SAVE_AS: hr = Save(e, true); break;
