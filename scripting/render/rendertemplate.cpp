@@ -9,6 +9,7 @@
 #include "scripting/bstr.h"
 #include "scripting/paths.h"
 #include "scripting/render/renderer.h"
+#include "scripting/render/templatefile.h"
 #include "scripting/scriptprogram.h"
 
 namespace {
@@ -28,6 +29,8 @@ enum : DISPID {
   kFrameRate,
   kExtension,
   kRender,
+  kSaveToFile,
+  kSaveAsCustom,
 };
 
 constexpr ScriptMember kMembers[] = {
@@ -36,6 +39,7 @@ constexpr ScriptMember kMembers[] = {
     {L"Channels", kChannels},   {L"ChannelMask", kChannelMask}, {L"BitsPerSample", kBitsPerSample},
     {L"Width", kWidth},         {L"Height", kHeight},           {L"FrameRate", kFrameRate},
     {L"Extension", kExtension}, {L"Render", kRender},
+    {L"SaveToFile", kSaveToFile}, {L"SaveAsCustom", kSaveAsCustom},
 };
 
 constexpr int kExtensionChars = 260;
@@ -102,6 +106,20 @@ HRESULT ScriptTemplateObject::Call(DISPID id, WORD flags, const ScriptArgs& args
     }
     case kRender:
       return Render(args);
+    case kSaveToFile:
+    case kSaveAsCustom: {
+      BSTR text = nullptr;
+      HRESULT hr = args.Text(0, &text);
+      if (FAILED(hr)) return hr;
+      const BstrBuffer first(text);
+      SysFreeString(text);
+      if (id == kSaveToFile) return ScriptTemplate_WriteFile(format_, first.Text());
+      BSTR described = nullptr;
+      if (args.Has(1) && FAILED(hr = args.Text(1, &described))) return hr;
+      const BstrBuffer description(described);
+      SysFreeString(described);
+      return ScriptTemplate_SaveAsCustom(format_, first.Text(), described ? description.Text() : nullptr);
+    }
     default:
       return DISP_E_MEMBERNOTFOUND;
   }

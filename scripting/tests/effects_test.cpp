@@ -9,6 +9,7 @@
 #include <windows.h>
 
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <random>
@@ -45,6 +46,10 @@
 #include "model/video/videocontext.h"
 #include "persistence/undocommands.h"
 #include "scripting/application.h"
+#include "scripting/render/templatefile.h"
+#include "scripting/scriptfile.h"
+#include "kernel/fileio/writers/templatestore.h"
+#include "kernel/vocabulary/results.h"
 #include "plumeengine/plumeparamcurve.h"
 #include "plumeengine/plumeparameter.h"
 #include "plumeengine/plumeplugin.h"
@@ -67,6 +72,13 @@ std::wstring Text(const CLSID& id) {
   wchar_t text[64] = {};
   StringFromGUID2(id, text, 64);
   return text;
+}
+
+// A path as a JScript string literal's text.
+std::wstring Escaped(const std::wstring& path) {
+  std::wstring out;
+  for (wchar_t c : path) out += c == L'\\' ? std::wstring(L"\\\\") : std::wstring(1, c);
+  return out;
 }
 
 std::wstring ExeFolder() {
@@ -394,6 +406,90 @@ TEST_F(ScriptEffectsTest, TheRendererListsTheManagersClassesAndTemplateZeroIsThe
       L"fails(function () { R.Name(" + std::to_wstring(classes) + L"); }, 0x80070057, 'no such class');\n"
       L"fails(function () { R.Template(c, -1); }, 0x80070057, 'a negative template');\n"
       L"fails(function () { t0.Render(''); }, 0x80070057, 'no path');\n"));
+}
+
+// A class template kept as a file reads back as the same template; one
+// saved as the user's under a new name joins its class's templates (a
+// built-in template's name is refused); a file that is no template is
+// refused with the reason.
+TEST_F(ScriptEffectsTest, ATemplateKeptAsAFileReadsBackTheSameAndOneSavedAsTheUsersJoinsItsClass) {
+  IQzFileIOMgrForApp* manager = nullptr;
+  ASSERT_EQ(QzFileIOMgr_Create(0, &manager), S_OK);
+  QzFileIOMgr_SetInstance(manager);
+  manager->Release();
+  struct Clear {
+    GUID classId{};
+    ~Clear() {
+      QzFio_DeleteCustomTemplate(nullptr, classId, L"Kept by a script");
+      QzFileIOMgr_SetInstance(nullptr);
+    }
+  } clear;
+  wchar_t temp[MAX_PATH] = {};
+  GetTempPathW(MAX_PATH, temp);
+  const std::wstring kept = std::wstring(temp) + L"tavro-kept-template.bin", junk = std::wstring(temp) + L"tavro-junk.bin";
+  DeleteFileW(kept.c_str());
+  ASSERT_EQ(ScriptFile_WriteBytes(junk.c_str(), "not a template", 14), S_OK);
+  ASSERT_NO_FATAL_FAILURE(RunScript(
+      L"var R = Tavro.Renderer, c = R.Find('.wav'), t = R.Template(c, 2), n = R.TemplateCount(c);\n"
+      L"t.SaveToFile('" + Escaped(kept) + L"');\n"
+      L"var u = R.TemplateFromFile('" + Escaped(kept) + L"');\n"
+      L"check(u.Name == t.Name && u.SampleRate == t.SampleRate && u.Channels == t.Channels && u.ClassId == t.ClassId,\n"
+      L"  'read back: ' + u.Name);\n"
+      L"u.SaveAsCustom('Kept by a script', 'for the tests');\n"
+      L"check(R.TemplateCount(c) == n + 1, 'one more template: ' + R.TemplateCount(c));\n"
+      L"var mine = R.Template(c, n);\n"
+      L"check(mine.Name == 'Kept by a script' && mine.Description == 'for the tests', 'the user\\'s: ' + mine.Name);\n"
+      L"check(mine.SampleRate == t.SampleRate && mine.BitsPerSample == t.BitsPerSample, 'its settings');\n"
+      L"u.SaveAsCustom('Kept by a script');\n"
+      L"check(R.TemplateCount(c) == n + 1, 'the same name replaced');\n"
+      L"fails(function () { u.SaveAsCustom(t.Name); }, 0x80070057, 'a built-in name');\n"
+      L"fails(function () { u.SaveAsCustom(''); }, 0x80070057, 'no name');\n"
+      L"fails(function () { R.TemplateFromFile('" + Escaped(junk) + L"'); }, 0x80070057, 'not a template');\n"
+      L"fails(function () { R.TemplateFromFile('" + Escaped(kept) + L".none'); }, 0x80070002, 'no file');\n"));
+  IQzRenderFileClass* wave = nullptr;
+  ASSERT_EQ(manager->FindRenderFileClass(L".wav", &wave), S_OK);
+  wave->GetClassId(&clear.classId);
+  wave->Release();
+  DeleteFileW(kept.c_str());
+  DeleteFileW(junk.c_str());
+}
+
+// Seeded damage to a template's record: the reader takes it only as a
+// template that passes the store's check, else refuses it with the
+// damaged-template code; never anything else. A failure names its seed.
+TEST(ScriptTemplateFileTest, SeededDamageIsTakenOnlyAsATemplateThatHoldsTogether) {
+  IQzFileIOMgrForApp* manager = nullptr;
+  ASSERT_EQ(QzFileIOMgr_Create(0, &manager), S_OK);
+  IQzRenderFileClass* wave = nullptr;
+  ASSERT_EQ(manager->FindRenderFileClass(L".wav", &wave), S_OK);
+  QZTEMPLATE* good = nullptr;
+  ASSERT_EQ(wave->GetTemplate(1, &good), S_OK);
+  wave->Release();
+  manager->Release();
+  std::vector<uint8_t> record(sizeof(QZTEMPLATE));
+  std::memcpy(record.data(), good, sizeof(QZTEMPLATE));
+  QzFio_FreeTemplate(good);
+  QZTEMPLATE* read = nullptr;
+  ASSERT_EQ(ScriptTemplate_FromBytes(record.data(), record.size(), &read), S_OK);
+  QzFio_FreeTemplate(read);
+  EXPECT_EQ(ScriptTemplate_FromBytes(record.data(), record.size() - 1, &read), E_INVALIDARG);
+  for (uint32_t seed = 1; seed <= 400; ++seed) {
+    std::mt19937 random(seed);
+    std::vector<uint8_t> damaged = record;
+    const int flips = 1 + static_cast<int>(random() % 8);
+    for (int i = 0; i < flips; ++i) damaged[random() % damaged.size()] ^= static_cast<uint8_t>(1u << (random() % 8));
+    read = nullptr;
+    const HRESULT hr = ScriptTemplate_FromBytes(damaged.data(), damaged.size(), &read);
+    if (hr == S_OK) {
+      ASSERT_NE(read, nullptr) << "seed " << seed;
+      EXPECT_EQ(QzFio_CheckTemplate(read, sizeof(QZTEMPLATE)), S_OK) << "seed " << seed;
+      EXPECT_EQ(std::memcmp(read, damaged.data(), sizeof(QZTEMPLATE)), 0) << "seed " << seed;
+    } else {
+      EXPECT_EQ(hr, QZ_E_TEMPLATEDAMAGED) << "seed " << seed;
+      EXPECT_EQ(read, nullptr) << "seed " << seed;
+    }
+    QzFio_FreeTemplate(read);
+  }
 }
 
 // Seeded runs of keyframe edits on the invert filter's mix (values at
