@@ -582,6 +582,44 @@ TEST_F(ScriptBusEffectsTest, ABusChainTakesA33rdPlugIn) {
   EXPECT_EQ(graph ? graph->Count() : 0, 0);
 }
 
+// The project object's buses: counts by kind, the bus list's entries (the
+// video bus first, the master next), a bus and an assignable-effect send
+// (with a plug-in) added in one run that one undo takes back; a bus the
+// script adds takes a track's output.
+TEST_F(ScriptBusEffectsTest, AScriptAddsABusAndAnAssignableEffectSendThatOneUndoTakesBack) {
+  const int32_t sends = Project_GetFxSendCount(project);
+  ASSERT_NO_FATAL_FAILURE(RunScript(
+      L"var P = Tavro.Project, T = Tavro.Track;\n"
+      L"check(P.BusCount(1) == 1 && P.BusCount(3) == 1, 'one bus: ' + P.BusCount(1));\n"
+      L"var list = P.BusCount(4);\n"
+      L"check(P.BusKindAt(0) == 3 && P.BusNumberAt(0) == -2, 'the video bus first');\n"
+      L"check(P.BusNumberAt(1) == -1, 'the master next');\n"
+      L"check(P.BusKindAt(2) == 1 && P.BusNumberAt(2) == 0, 'bus A');\n"
+      L"fails(function () { P.BusKindAt(list); }, 0x80004005, 'past the list');\n"
+      L"fails(function () { P.BusCount(9); }, 0x8000FFFF, 'no such kind');\n"
+      L"fails(function () { P.AddBus(7); }, 0x80004001, 'no such kind to add');\n"
+      L"var b = P.AddBus(1);\n"
+      L"check(b == 1 && P.BusCount(1) == 2 && P.BusCount(4) == list + 1, 'bus B: ' + b);\n"
+      L"T.OutputBus(audio) = b;\n"
+      L"check(T.OutputBus(audio) == 1, 'the track feeds bus B');\n"
+      L"var f = P.AddBus(2, '" + Text(kEcho) + L"');\n"
+      L"check(f == " + std::to_wstring(sends) + L" && P.BusCount(2) == " + std::to_wstring(sends + 1) + L", 'the send ' + f);\n"
+      L"fails(function () { P.AddBus(2, 'not a class id'); }, 0x80070057, 'no plug-in class');\n"
+      L""));
+  ASSERT_EQ(Project_GetBusCount(project), 2);
+  ASSERT_NE(Project_GetBus(project, 1), nullptr);
+  ASSERT_EQ(Project_GetFxSendCount(project), sends + 1);
+  CQzAudioGraph* graph = Bus_GetFxChain(Project_GetFxSendBus(project, sends));
+  EXPECT_EQ(graph ? graph->Count() : 0, 1) << "the send's plug-in";
+  Undo();
+  EXPECT_EQ(Project_GetBusCount(project), 1);
+  EXPECT_EQ(Project_GetFxSendCount(project), sends);
+
+  QZTRACK* track = Project_FindTrackById(project, audioTrack->id);
+  ASSERT_NE(track, nullptr);
+  EXPECT_EQ(track->audio.outputSelection, 0) << "the master again";
+}
+
 // Plug-in node objects: walks of the plug-in tree from a folder, found by id
 // text (case counts) and by name (case does not), handed to an effect
 // object's add and back from its effects.

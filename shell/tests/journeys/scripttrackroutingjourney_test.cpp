@@ -1,9 +1,9 @@
 // A script routes a track and works its track group as a user runs it from
-// the command line, on a project whose mixer has one bus and whose first two
-// tracks the user grouped: it lays a tone on the group's first track and
-// renders through the project's own template with the track on the master,
-// then fed to the bus, then with the bus muted, then with the bus heard and
-// the whole group muted. The first two renders hold the tone, the other two
+// the command line, on a project whose first two tracks the user grouped: it
+// lays a tone on the group's first track and renders through the project's
+// own template with the track on the master, then fed to a bus the script
+// adds, then with that bus muted, then with the bus heard and the whole group
+// muted. The first two renders hold the tone, the other two
 // silence. It then names the group, hears it again and sets the track's
 // surround centre trim; the saved project keeps the output, the name and the
 // trim.
@@ -15,19 +15,14 @@
 #include <string>
 #include <vector>
 
-#include "kernel/mixer/qzmixer.h"
 #include "model/automation/automation.h"
 #include "model/core/project.h"
 #include "model/core/projectaccessors.h"
 #include "model/core/track.h"
-#include "model/edit/buses.h"
 #include "model/lifecycle/projectlifecycle.h"
 #include "model/lifecycle/tracklifecycle.h"
 #include "model/mixer/audioproperties.h"
-#include "model/mixer/channellist.h"
-#include "model/mixersync/channellistrestore.h"
 #include "persistence/projectsave.h"
-#include "shell/tests/journeys/hostmixerforedits.h"
 #include "shell/tests/journeys/runningprogram.h"
 #include "shell/tests/journeys/scriptruns.h"
 #include "timeline/headers/trackgroup.h"
@@ -52,12 +47,14 @@ constexpr const char* kRoutingScript =
     "var own = R.Template(R.Find('.wav'), 0);\r\n"
     "check(T.OutputBus(t) == -1, 'the master first');\r\n"
     "own.Render(args[1], 0, 2 * S);\r\n"
-    "T.OutputBus(t) = 0;\r\n"
-    "check(T.OutputBus(t) == 0, 'the bus');\r\n"
+    "var bus = P.AddBus(1);\r\n"
+    "check(bus == P.BusCount(1) - 1, 'the new bus ' + bus);\r\n"
+    "T.OutputBus(t) = bus;\r\n"
+    "check(T.OutputBus(t) == bus, 'the bus');\r\n"
     "own.Render(args[2], 0, 2 * S);\r\n"
-    "Tavro.Bus.Mute(0) = true;\r\n"
+    "Tavro.Bus.Mute(bus) = true;\r\n"
     "own.Render(args[3], 0, 2 * S);\r\n"
-    "Tavro.Bus.Mute(0) = false;\r\n"
+    "Tavro.Bus.Mute(bus) = false;\r\n"
     "T.MuteGroup(t, true);\r\n"
     "check(T.GroupMuted(t) && T.Mute(other), 'the group muted');\r\n"
     "own.Render(args[4], 0, 2 * S);\r\n"
@@ -66,27 +63,17 @@ constexpr const char* kRoutingScript =
     "T.Parameter8(t) = 0.5;\r\n"
     "check(Tavro.SaveProjectAs(args[5]), 'saved');\r\n";
 
-// The empty project as tavro.exe made it, given a bus and two audio tracks
-// that the user grouped.
-void AddBusAndGroup(const std::wstring& made, const std::wstring& saved) {
-  HostMixerForEdits host;
-  ASSERT_TRUE(host.Up());
+// The empty project as tavro.exe made it, given two audio tracks that the
+// user grouped.
+void AddGroup(const std::wstring& made, const std::wstring& saved) {
   QZPROJECT* project = nullptr;
   ASSERT_TRUE(SUCCEEDED(Project_OpenFromPath(made.c_str(), &project, FALSE)) && project);
-  ASSERT_TRUE(SUCCEEDED(Project_ApplyLoadedMixerState(project)));
-  if (!project->audioProps->channels) {
-    ASSERT_EQ(Project_BuildChannelLists(project, 0), S_OK);
-  }
-  if (Project_GetBusCount(project) == 0) {
-    ASSERT_EQ(Project_AddBus(project, kMixerBus, nullptr, FALSE), S_OK);
-  }
   for (int i = 0; i < 2; ++i) {
     QZTRACK* track = nullptr;
     ASSERT_TRUE(SUCCEEDED(Project_AddTrack(&track, project, QZTRACK_AUDIO, i, nullptr, FALSE)));
   }
   ASSERT_EQ(TrackGroup_MakeRange(project, 0, 1), S_OK);
   ASSERT_EQ(Project_SaveToPath(project, saved.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
-  Project_ReleaseChannelLists(project, 0, TRUE);
   Project_Destroy(project, TRUE, FALSE);
 }
 
@@ -117,7 +104,7 @@ TEST(ScriptTrackRoutingJourney, AScriptFeedsATrackToABusAndMutesItsGroupAndTheRe
   for (const std::wstring& out : {master, bus, busMuted, groupMuted, saved}) DeleteFileW(out.c_str());
   const std::vector<int16_t> samples = WriteToneWav(tone, kToneRate, kToneSeconds);
   ASSERT_NO_FATAL_FAILURE(MakeProjectFromCommandLine(L"", empty));
-  ASSERT_NO_FATAL_FAILURE(AddBusAndGroup(empty, grouped));
+  ASSERT_NO_FATAL_FAILURE(AddGroup(empty, grouped));
   const std::wstring script = work + L"routing.js";
   ASSERT_NO_FATAL_FAILURE(WriteScriptFile(script, kRoutingScript));
   ASSERT_NO_FATAL_FAILURE(RunRenderingScriptUntilSaved(
@@ -133,11 +120,13 @@ TEST(ScriptTrackRoutingJourney, AScriptFeedsATrackToABusAndMutesItsGroupAndTheRe
   ASSERT_GE(project->tracks ? project->tracks->count : 0, 2);
   QZTRACK* track = *QzList_Item<QZTRACK*>(project->tracks, 0);
   const int32_t output = track->audio.outputSelection;
+  const int32_t buses = Project_GetBusCount(project);
   const std::wstring groupName = Track_GetGroupName(track) ? Track_GetGroupName(track) : L"";
   const float trim = track->automation ? track->automation->GetValueAtCursor(kParamSurroundCenterTrim, 0) : -1.0f;
   const float mute = track->automation ? track->automation->GetValueAtCursor(kParamMuteTrim, 0) : -1.0f;
   Project_Destroy(project, TRUE, FALSE);
-  EXPECT_EQ(output, 1) << "the first bus";
+  EXPECT_GE(buses, 1);
+  EXPECT_EQ(output, buses) << "the bus the script added, the last";
   EXPECT_EQ(groupName, L"Tones");
   EXPECT_FLOAT_EQ(trim, kCentreTrim);
   EXPECT_EQ(mute, 0.0f);
