@@ -31,6 +31,7 @@ enum : DISPID {
   kRender,
   kSaveToFile,
   kSaveAsCustom,
+  kCustomize,
 };
 
 constexpr ScriptMember kMembers[] = {
@@ -40,6 +41,7 @@ constexpr ScriptMember kMembers[] = {
     {L"Width", kWidth},         {L"Height", kHeight},           {L"FrameRate", kFrameRate},
     {L"Extension", kExtension}, {L"Render", kRender},
     {L"SaveToFile", kSaveToFile}, {L"SaveAsCustom", kSaveAsCustom},
+    {L"Customize", kCustomize},
 };
 
 constexpr int kExtensionChars = 260;
@@ -119,6 +121,19 @@ HRESULT ScriptTemplateObject::Call(DISPID id, WORD flags, const ScriptArgs& args
       const BstrBuffer description(described);
       SysFreeString(described);
       return ScriptTemplate_SaveAsCustom(format_, first.Text(), described ? description.Text() : nullptr);
+    }
+    case kCustomize: {
+      // The template editor on this template: the user's new template, or nothing when cancelled.
+      QZTEMPLATE* edited = QzFio_AllocTemplate();
+      if (!edited) return E_OUTOFMEMORY;
+      const HRESULT hr = ScriptProgram().CustomizeTemplate(format_, edited);
+      if (hr != S_OK) {
+        QzFio_FreeTemplate(edited);
+        return FAILED(hr) ? hr : ScriptResult_Object(result, nullptr);
+      }
+      ScriptTemplateObject* made = ScriptTemplateObject::Create(Root(), edited);
+      if (!made) return E_OUTOFMEMORY;
+      return ScriptResult_Object(result, made);
     }
     default:
       return DISP_E_MEMBERNOTFOUND;
