@@ -24,8 +24,8 @@
 namespace journey {
 namespace {
 
-constexpr int64_t kQuarter = 2500000;  // a quarter second in timeline units
-constexpr int64_t kMark = 1000000;
+constexpr int64_t kSyncQuarter = 2500000;  // a quarter second in timeline units
+constexpr int64_t kSyncMark = 1000000;
 
 constexpr const char* kSyncScript =
     "var P = Tavro.Project, T = Tavro.Track, E = Tavro.Event, S = 10000000;\r\n"
@@ -69,9 +69,9 @@ TEST(ScriptEventSyncJourney, AScriptShiftsTheMediaInsideALateSoundEventBackInSte
   }
   Project_Destroy(project, TRUE, FALSE);
   EXPECT_EQ(pictureStart, 0);
-  EXPECT_EQ(soundStart, kQuarter);
-  EXPECT_EQ(soundMedia, kQuarter);
-  EXPECT_EQ(mark, kMark);
+  EXPECT_EQ(soundStart, kSyncQuarter);
+  EXPECT_EQ(soundMedia, kSyncQuarter);
+  EXPECT_EQ(mark, kSyncMark);
 }
 
 }  // namespace

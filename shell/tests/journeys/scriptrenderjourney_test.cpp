@@ -42,7 +42,7 @@ constexpr double kFrameSeconds = 1001.0 / 30000.0;  // one frame of the program'
 constexpr char kTemplateName[] = "48,000 Hz, 24 Bit, Stereo, PCM";
 // The template editor's name, sample rate and channel fields.
 constexpr int kTemplateNameField = 1101, kTemplateRateField = 1121, kTemplateChannelsField = 1122;
-constexpr DWORD kRenderTimeoutMs = 180000;  // a render and the script around it
+constexpr DWORD kCustomizeTimeoutMs = 180000;  // a render and the script around it
 
 std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
@@ -284,7 +284,7 @@ TEST(ScriptRenderJourney, AScriptHasTheUserCustomizeATemplateAndRendersThroughWh
         }
         return FileExists(saved);
       },
-      kRenderTimeoutMs))
+      kCustomizeTimeoutMs))
       << program.Failure() << "; box: " << Narrow(program.BoxText(program.OpenBox()));
   ASSERT_TRUE(edited) << "no template editor";
   ASSERT_TRUE(FileExists(saved)) << "box: " << Narrow(program.BoxText(program.OpenBox()));

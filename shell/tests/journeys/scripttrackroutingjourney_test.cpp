@@ -30,11 +30,11 @@
 namespace journey {
 namespace {
 
-constexpr int kToneRate = 44100;
-constexpr int kToneSeconds = 4;
-constexpr int kRenderSeconds = 2;
-constexpr int kRoundingSteps = 1;
-constexpr float kCentreTrim = 0.5f;
+constexpr int kRoutingToneRate = 44100;
+constexpr int kRoutingToneSeconds = 4;
+constexpr int kRoutingRenderSeconds = 2;
+constexpr int kRoutingRoundingSteps = 1;
+constexpr float kRoutingCentreTrim = 0.5f;
 
 constexpr const char* kRoutingScript =
     "var P = Tavro.Project, T = Tavro.Track, E = Tavro.Event, M = Tavro.Media, R = Tavro.Renderer, S = 10000000;\r\n"
@@ -80,9 +80,9 @@ void AddGroup(const std::wstring& made, const std::wstring& saved) {
 // Rendered samples against the tone's through `expected`; the count of those
 // further off than the rounding (-1 when the render is short).
 template <typename Expected>
-int CountWrong(const std::vector<int16_t>& rendered, const std::vector<int16_t>& tone, Expected expected,
+int CountRoutedWrong(const std::vector<int16_t>& rendered, const std::vector<int16_t>& tone, Expected expected,
                const char* what) {
-  const size_t count = static_cast<size_t>(kRenderSeconds) * kToneRate * 2;
+  const size_t count = static_cast<size_t>(kRoutingRenderSeconds) * kRoutingToneRate * 2;
   if (rendered.size() < count) {
     ADD_FAILURE() << what << ": " << rendered.size() << " samples";
     return -1;
@@ -90,7 +90,7 @@ int CountWrong(const std::vector<int16_t>& rendered, const std::vector<int16_t>&
   int wrong = 0;
   for (size_t i = 0; i < count; ++i) {
     const int want = expected(tone[i]);
-    if (std::abs(rendered[i] - want) > kRoundingSteps && wrong++ < 3)
+    if (std::abs(rendered[i] - want) > kRoutingRoundingSteps && wrong++ < 3)
       ADD_FAILURE() << what << " sample " << i << ": " << rendered[i] << " not " << want;
   }
   return wrong;
@@ -102,7 +102,7 @@ TEST(ScriptTrackRoutingJourney, AScriptFeedsATrackToABusAndMutesItsGroupAndTheRe
   const std::wstring master = work + L"master.wav", bus = work + L"bus.wav", busMuted = work + L"bus muted.wav";
   const std::wstring groupMuted = work + L"group muted.wav", saved = work + L"routed.tav";
   for (const std::wstring& out : {master, bus, busMuted, groupMuted, saved}) DeleteFileW(out.c_str());
-  const std::vector<int16_t> samples = WriteToneWav(tone, kToneRate, kToneSeconds);
+  const std::vector<int16_t> samples = WriteToneWav(tone, kRoutingToneRate, kRoutingToneSeconds);
   ASSERT_NO_FATAL_FAILURE(MakeProjectFromCommandLine(L"", empty));
   ASSERT_NO_FATAL_FAILURE(AddGroup(empty, grouped));
   const std::wstring script = work + L"routing.js";
@@ -110,10 +110,10 @@ TEST(ScriptTrackRoutingJourney, AScriptFeedsATrackToABusAndMutesItsGroupAndTheRe
   ASSERT_NO_FATAL_FAILURE(RunRenderingScriptUntilSaved(
       grouped, script, tone + L"|" + master + L"|" + bus + L"|" + busMuted + L"|" + groupMuted + L"|" + saved, saved));
 
-  EXPECT_EQ(CountWrong(ReadWavSamples(master), samples, [](int v) { return v; }, "master"), 0);
-  EXPECT_EQ(CountWrong(ReadWavSamples(bus), samples, [](int v) { return v; }, "bus"), 0);
-  EXPECT_EQ(CountWrong(ReadWavSamples(busMuted), samples, [](int) { return 0; }, "bus muted"), 0);
-  EXPECT_EQ(CountWrong(ReadWavSamples(groupMuted), samples, [](int) { return 0; }, "group muted"), 0);
+  EXPECT_EQ(CountRoutedWrong(ReadWavSamples(master), samples, [](int v) { return v; }, "master"), 0);
+  EXPECT_EQ(CountRoutedWrong(ReadWavSamples(bus), samples, [](int v) { return v; }, "bus"), 0);
+  EXPECT_EQ(CountRoutedWrong(ReadWavSamples(busMuted), samples, [](int) { return 0; }, "bus muted"), 0);
+  EXPECT_EQ(CountRoutedWrong(ReadWavSamples(groupMuted), samples, [](int) { return 0; }, "group muted"), 0);
 
   QZPROJECT* project = nullptr;
   ASSERT_TRUE(SUCCEEDED(Project_OpenFromPath(saved.c_str(), &project, FALSE)) && project);
@@ -128,7 +128,7 @@ TEST(ScriptTrackRoutingJourney, AScriptFeedsATrackToABusAndMutesItsGroupAndTheRe
   EXPECT_GE(buses, 1);
   EXPECT_EQ(output, buses) << "the bus the script added, the last";
   EXPECT_EQ(groupName, L"Tones");
-  EXPECT_FLOAT_EQ(trim, kCentreTrim);
+  EXPECT_FLOAT_EQ(trim, kRoutingCentreTrim);
   EXPECT_EQ(mute, 0.0f);
 }
 
