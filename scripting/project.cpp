@@ -71,6 +71,7 @@ enum : DISPID {
   kBusKindAt,
   kBusNumberAt,
   kAddBus,
+  kRemoveBus,
 };
 
 constexpr ScriptMember kMembers[] = {
@@ -91,7 +92,7 @@ constexpr ScriptMember kMembers[] = {
     {L"PrerenderedFolder", kPrerenderedFolder}, {L"RecordedFolder", kRecordedFolder},
     {L"SaveCopy", kSaveCopy},       {L"StereoscopicMode", kStereoscopicMode},
     {L"BusCount", kBusCount},       {L"BusKindAt", kBusKindAt},   {L"BusNumberAt", kBusNumberAt},
-    {L"AddBus", kAddBus},
+    {L"AddBus", kAddBus},         {L"RemoveBus", kRemoveBus},
 };
 
 constexpr char kSummaryCodes[kScriptSummaryItems][5] = {"INAM", "IART", "IENG", "ICOP", "ICMT"};
@@ -350,6 +351,8 @@ HRESULT ScriptProjectObject::Call(DISPID id, WORD flags, const ScriptArgs& args,
       return put ? DISP_E_MEMBERNOTFOUND : BusListEntry(id == kBusNumberAt, args, result);
     case kAddBus:
       return put ? DISP_E_MEMBERNOTFOUND : AddBus(args, result);
+    case kRemoveBus:
+      return put ? DISP_E_MEMBERNOTFOUND : RemoveBus(args);
     default:
       return DISP_E_MEMBERNOTFOUND;
   }

@@ -51,10 +51,11 @@ class ScriptProjectObject final : public ScriptObject {
   // projectedits.cpp: time inserted on the main timeline; the event groups.
   HRESULT InsertTime(const ScriptArgs& args);
   HRESULT EventGroups(bool wantId, const ScriptArgs& args, VARIANT* result);
-  // projectbuses.cpp: buses by kind and by their place in the bus list; new buses and sends.
+  // projectbuses.cpp: buses by kind and by their place in the bus list; new buses and sends; removals.
   HRESULT BusCount(const ScriptArgs& args, VARIANT* result);
   HRESULT BusListEntry(bool wantNumber, const ScriptArgs& args, VARIANT* result);
   HRESULT AddBus(const ScriptArgs& args, VARIANT* result);
+  HRESULT RemoveBus(const ScriptArgs& args);
   // projecttimeformat.cpp: the rulers' format, offset, tempo and meter.
   enum class TimeItem { kFormat, kRulerOffset, kTempo, kBeatsPerMeasure, kBeatNoteValue };
   HRESULT TimeFormatItem(TimeItem item, VARIANT* result);

@@ -1,7 +1,7 @@
 // The project object's buses: how many of a kind, what the bus list holds at
-// a place, and new buses and assignable-effect sends added as the mixer's
-// Insert Bus and Insert Assignable FX commands add them (into the run's
-// undo step).
+// a place, new buses and assignable-effect sends added as the mixer's Insert
+// Bus and Insert Assignable FX commands add them, and buses removed (all
+// into the run's undo step).
 #include <objbase.h>
 
 #include "kernel/mixer/qzmixer.h"
@@ -9,7 +9,9 @@
 #include "model/edit/buses.h"
 #include "model/mixer/audioproperties.h"
 #include "model/mixer/busundokinds.h"
+#include "model/core/track.h"
 #include "model/services/undorecorder.h"
+#include "model/services/undorecordkinds.h"
 #include "scripting/bstr.h"
 #include "scripting/objects/envelope.h"
 #include "scripting/paths.h"
@@ -120,4 +122,31 @@ HRESULT ScriptProjectObject::AddBus(const ScriptArgs& args, VARIANT* result) {
   Project_SetChanged(project, QZCHANGE_BUSES);
   if (FAILED(hr = NotifyChange())) return hr;
   return ScriptResult_Long(result, next);
+}
+
+// RemoveBus(listIndex): the bus or assignable-effect send at that place of
+// the bus list; the tracks that fed or sent to it go to the master. The
+// run's step keeps the mixer and every audio track as they were.
+HRESULT ScriptProjectObject::RemoveBus(const ScriptArgs& args) {
+  LONG index = 0;
+  HRESULT hr = args.Long(0, &index);
+  if (FAILED(hr)) return hr;
+  ScriptProjectChange change;
+  if (FAILED(change.Result())) return change.Result();
+  QZPROJECT* project = change.Project();
+  if (!project->audioProps || index <= 0 || index >= Project_GetBusListCount(project)) return E_FAIL;
+  MixerChannel* channel = Project_GetBusByListIndex(project, index);
+  if (!channel || (channel->GetKind() != kMixerBus && channel->GetKind() != kMixerFxSend)) return E_FAIL;
+  if (ScriptPath_UndoOpen(project)) {
+    UndoRecordProjectPart(project, kUndoProjectMixerPart, FALSE);
+    for (int t = 0; project->tracks && t < project->tracks->count; ++t) {
+      QZTRACK* track = *QzList_Item<QZTRACK*>(project->tracks, t);
+      if (track && track->type == QZTRACK_AUDIO) UndoRecordTrack(project, track, kUndoKindTrackUnnamedPart, 0);
+    }
+  }
+  hr = Project_RemoveBus(project, channel->GetIndex(), channel->GetKind(), FALSE);
+  if (FAILED(hr)) return hr;
+  if (hr != S_OK) return E_FAIL;
+  Project_SetChanged(project, QZCHANGE_BUSES);
+  return NotifyChange();
 }

@@ -620,6 +620,26 @@ TEST_F(ScriptBusEffectsTest, AScriptAddsABusAndAnAssignableEffectSendThatOneUndo
   EXPECT_EQ(track->audio.outputSelection, 0) << "the master again";
 }
 
+// A bus a track feeds, removed by a script: the track goes to the master;
+// the video bus and the master are not removed; one undo brings the bus and
+// the track's output back.
+TEST_F(ScriptBusEffectsTest, AScriptRemovesABusATrackFeedsAndOneUndoBringsBothBack) {
+  audioTrack->audio.outputSelection = 1;  // bus A
+  ASSERT_NO_FATAL_FAILURE(RunScript(
+      L"var P = Tavro.Project, T = Tavro.Track;\n"
+      L"check(T.OutputBus(audio) == 0, 'bus A first');\n"
+      L"fails(function () { P.RemoveBus(0); }, 0x80004005, 'the video bus');\n"
+      L"fails(function () { P.RemoveBus(1); }, 0x80004005, 'the master');\n"
+      L"P.RemoveBus(2);\n"
+      L"check(P.BusCount(1) == 0 && T.OutputBus(audio) == -1, 'gone, the track on the master');\n"));
+  EXPECT_EQ(Project_GetBusCount(project), 0);
+  Undo();
+  EXPECT_EQ(Project_GetBusCount(project), 1);
+  QZTRACK* track = Project_FindTrackById(project, audioTrack->id);
+  ASSERT_NE(track, nullptr);
+  EXPECT_EQ(track->audio.outputSelection, 1) << "bus A again";
+}
+
 // Plug-in node objects: walks of the plug-in tree from a folder, found by id
 // text (case counts) and by name (case does not), handed to an effect
 // object's add and back from its effects.
