@@ -13,7 +13,7 @@
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"
 #include "scripting/bstr.h"
-#include "scripting/objects/envelope.h"
+#include "scripting/objectkeys.h"
 #include "scripting/paths.h"
 #include "scripting/project.h"
 

@@ -1,7 +1,5 @@
 #include "scripting/motion/motionobjects.h"
 
-#include "scripting/objects/packedcolour.h"
-
 #include <new>
 #include <optional>
 
@@ -13,7 +11,7 @@
 #include "motion/pancrop/pancroppersist.h"
 #include "motion/scripting/motionscripting.h"
 #include "scripting/objectkeys.h"
-#include "scripting/objects/packedcolour.h"
+#include "scripting/packedcolour.h"
 #include "scripting/paths.h"
 
 namespace {

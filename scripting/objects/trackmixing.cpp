@@ -17,7 +17,7 @@
 #include "model/services/undorecordkinds.h"
 #include "motion/scripting/motionscripting.h"
 #include "scripting/objects/envelope.h"
-#include "scripting/objects/packedcolour.h"
+#include "scripting/packedcolour.h"
 #include "scripting/paths.h"
 
 namespace {
