@@ -25,6 +25,7 @@ constexpr UINT kCaretTimerMs = 500;
 constexpr int kButtonWidth = 64;
 constexpr int kFileNameChars = 24;
 constexpr int kCaretChars = 16;
+constexpr int kMinArgumentChars = 16;  // the arguments line's least width beside the buttons
 constexpr int kGap = 4;
 constexpr int kOutputLines = 3;
 constexpr wchar_t kEditClass[] = L"EDIT", kButtonClass[] = L"BUTTON", kStaticClass[] = L"STATIC";
@@ -130,19 +131,28 @@ void Layout(Editor* e) {
     MoveWindow(button, x, 2, kButtonWidth, strip - 4, TRUE);
     x += kButtonWidth + kGap;
   }
-  MoveWindow(e->fileName, x, 4, kFileNameChars * character, line, TRUE);
+  // The file name, caret position and arguments follow the buttons, or take
+  // a second strip of their own when the first has no room for them.
+  const int labelWidth = 12 * character;
+  const int texts = (kFileNameChars + kCaretChars + kMinArgumentChars) * character + labelWidth + 3 * kGap;
+  int top = 0;
+  if (x + texts > width) {
+    x = kGap;
+    top = strip;
+  }
+  MoveWindow(e->fileName, x, top + 4, kFileNameChars * character, line, TRUE);
   x += kFileNameChars * character + kGap;
-  MoveWindow(e->caret, x, 4, kCaretChars * character, line, TRUE);
+  MoveWindow(e->caret, x, top + 4, kCaretChars * character, line, TRUE);
   x += kCaretChars * character + kGap;
-  const int labelWidth = 10 * character;
-  MoveWindow(e->argumentsLabel, x, 4, labelWidth, line, TRUE);
+  MoveWindow(e->argumentsLabel, x, top + 4, labelWidth, line, TRUE);
   x += labelWidth + kGap;
-  MoveWindow(e->arguments, x, 2, width - x - kGap > 0 ? width - x - kGap : 0, strip - 4, TRUE);
+  MoveWindow(e->arguments, x, top + 2, width - x - kGap > 0 ? width - x - kGap : 0, strip - 4, TRUE);
+  const int codeTop = top + strip;
   const int statusTop = height - line - 4;
   const int outputHeight = kOutputLines * line + 6;
   const int outputTop = statusTop - outputHeight;
-  const int codeHeight = outputTop - strip - kGap;
-  MoveWindow(e->code, 0, strip, width, codeHeight > 0 ? codeHeight : 0, TRUE);
+  const int codeHeight = outputTop - codeTop - kGap;
+  MoveWindow(e->code, 0, codeTop, width, codeHeight > 0 ? codeHeight : 0, TRUE);
   MoveWindow(e->output, 0, outputTop, width, outputHeight, TRUE);
   MoveWindow(e->status, kGap, statusTop + 2, width - 2 * kGap, line, TRUE);
 }
