@@ -2,6 +2,7 @@
 
 #include <iterator>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "kernel/vocabulary/refreshflags.h"
@@ -17,6 +18,7 @@
 #include "scripting/effects/effectobject.h"
 #include "scripting/motion/motionobjects.h"
 #include "scripting/objects/envelope.h"
+#include "scripting/objects/metadata.h"
 #include "scripting/objects/trackgroups.h"
 #include "scripting/objects/trackmixing.h"
 #include "scripting/objectkeys.h"
@@ -39,6 +41,7 @@ enum : DISPID {
   kEnvelopes,
   kEffects,
   kMotion,
+  kMetadata,
 };
 
 constexpr ScriptMember kMembers[] = {
@@ -48,6 +51,7 @@ constexpr ScriptMember kMembers[] = {
     {L"ListIndex", kListIndex}, {L"DisplayNumber", kDisplayNumber}, {L"Envelopes", kEnvelopes},
     {L"Effects", kEffects},
     {L"Motion", kMotion},
+    {L"Metadata", kMetadata},
 };
 
 // The track a read names: E_FAIL when it is not there.
@@ -116,6 +120,24 @@ HRESULT ScriptTrackObject::Flag(uint32_t bit, WORD flags, const ScriptArgs& args
   return NotifyChange();
 }
 
+// Metadata(track, key): the track's text item of the GUID key.
+HRESULT ScriptTrackObject::Metadata(bool put, const ScriptArgs& args, VARIANT* result) {
+  QZTRACK* track = nullptr;
+  HRESULT hr = FindTrack(args, &track);
+  if (FAILED(hr)) return hr;
+  GUID key{};
+  if (FAILED(hr = ScriptMetadata_Key(args, 1, &key))) return hr;
+  if (!put) return ScriptMetadata_Read(track->metadata, key, result);
+  std::wstring text;
+  if (FAILED(hr = ScriptArgs_CutText(args, 2, &text))) return hr;
+  ScriptProjectChange change;
+  if (FAILED(change.Result())) return change.Result();
+  UndoRecordTrack(change.Project(), track, kUndoKindTrackHeader, 0);
+  if (FAILED(hr = ScriptMetadata_Write(track->metadata, key, text))) return hr;
+  Project_SetChanged(change.Project(), QZCHANGE_TRACK_FLAGS);
+  return NotifyChange();
+}
+
 HRESULT ScriptTrackObject::EventId(const ScriptArgs& args, VARIANT* result) {
   QZTRACK* track = nullptr;
   HRESULT hr = FindTrack(args, &track);
@@ -181,8 +203,10 @@ HRESULT ScriptTrackObject::Call(DISPID id, WORD flags, const ScriptArgs& args, V
     return FAILED(hr) ? hr : notified;
   }
   const bool put = flags == DISPATCH_PROPERTYPUT;
-  if (put && id != kName && id != kSelected && id != kSolo) return DISP_E_MEMBERNOTFOUND;
+  if (put && id != kName && id != kSelected && id != kSolo && id != kMetadata) return DISP_E_MEMBERNOTFOUND;
   switch (id) {
+    case kMetadata:
+      return Metadata(put, args, result);
     case kName:
       return Name(flags, args, result);
     case kSelected:

@@ -21,6 +21,7 @@ class ScriptTrackObject final : public ScriptObject {
   HRESULT Name(WORD flags, const ScriptArgs& args, VARIANT* result);
   HRESULT Flag(uint32_t bit, WORD flags, const ScriptArgs& args, VARIANT* result);
   HRESULT EventId(const ScriptArgs& args, VARIANT* result);
+  HRESULT Metadata(bool put, const ScriptArgs& args, VARIANT* result);
   HRESULT AddEvent(const ScriptArgs& args, VARIANT* result);
   HRESULT DeleteEvent(const ScriptArgs& args);
 };

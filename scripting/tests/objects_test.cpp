@@ -15,6 +15,7 @@
 #include "kernel/vocabulary/commandids.h"
 #include "media/medialist.h"
 #include "media/mediarecord.h"
+#include "media/metadataitems.h"
 #include "model/core/envelope.h"
 #include "model/core/event.h"
 #include "model/core/eventgroups.h"
@@ -531,6 +532,16 @@ const EdgeRow kEdgeRows[] = {
      L"'3:2'", nullptr},
     {L"a channel word past 16 bits", L"K.SetChannels(a, e, -1, 70000, 2)", nullptr, L"E_INVALIDARG"},
     {L"the channels of a take past the event's", L"K.MediaChannels(a, e, 5)", nullptr, L"E_FAIL"},
+    {L"a track's text item", L"(T.Metadata(a, '{6B29FC40-CA47-1067-B31D-00DD010662DA}') = 'notes', T.Metadata(a, '{6B29FC40-CA47-1067-B31D-00DD010662DA}'))",
+     L"'notes'", nullptr},
+    {L"no item of the key", L"T.Metadata(a, '{6B29FC40-CA47-1067-B31D-00DD010662DA}') === undefined", L"true", nullptr},
+    {L"an empty text removes the item",
+     L"(function () { var G = '{6B29FC40-CA47-1067-B31D-00DD010662DA}'; T.Metadata(a, G) = 'x'; T.Metadata(a, G) = '';\n"
+     L"  return T.Metadata(a, G) === undefined; })()", L"true", nullptr},
+    {L"a metadata key that is no GUID", L"T.Metadata(a, 'notes')", nullptr, L"E_INVALIDARG"},
+    {L"an event's text item",
+     L"(E.Metadata(a, e, '{6B29FC40-CA47-1067-B31D-00DD010662DA}') = 'take 3', E.Metadata(a, e, '{6B29FC40-CA47-1067-B31D-00DD010662DA}'))",
+     L"'take 3'", nullptr},
     {L"an audio track feeds the master", L"T.OutputBus(a)", L"-1", nullptr},
     {L"a video track feeds the video bus", L"T.OutputBus(v)", L"-2", nullptr},
     {L"a video track's output is not set", L"T.OutputBus(v) = -1", nullptr, L"E_FAIL"},
@@ -653,6 +664,31 @@ TEST_F(ScriptProjectTest, AnEventOutOfStepWithItsClipsPictureNamesItsPartnerAndI
   EXPECT_EQ(shifted->activeTake->offset, 3 * kSecond) << "the media three seconds in, as the picture's";
   ASSERT_TRUE(SUCCEEDED(Undo_OnCommand(project, kCmdEditUndo, 1)));
   EXPECT_EQ(project->tracks->count, 0);
+}
+
+// Text items a script keeps on a track and an event go with one undo.
+TEST_F(ScriptProjectTest, ATracksAndAnEventsTextItemsGoWithOneUndo) {
+  QZTRACK* track = nullptr;
+  ASSERT_TRUE(SUCCEEDED(Project_AddTrack(&track, project, QZTRACK_AUDIO, 0, nullptr, TRUE)));
+  QZEVENT* event = nullptr;
+  ASSERT_EQ(Track_AddEvent(&event, project, track, 0, 4 * kSecond), S_OK);
+  const std::wstring keys = std::to_wstring(track->id) + L"|" + std::to_wstring(event->identity);
+  const std::wstring script =
+      L"var a = Tavro.Arguments.split('|'), t = +a[0], e = a[1], G = '{6B29FC40-CA47-1067-B31D-00DD010662DA}';\n"
+      L"Tavro.Track.Metadata(t, G) = 'the track'; Tavro.Event.Metadata(t, e, G) = 'the event';\n";
+  ASSERT_EQ(Run(script, keys, L"notes.js"), S_OK) << Narrow(Details());
+  GUID key{};
+  ASSERT_EQ(IIDFromString(L"{6B29FC40-CA47-1067-B31D-00DD010662DA}", &key), S_OK);
+  const MetadataItem* item = track->metadata->FindItem(key);
+  ASSERT_NE(item, nullptr);
+  EXPECT_EQ(std::wstring(reinterpret_cast<const wchar_t*>(item->data), item->size / 2), L"the track");
+  ASSERT_EQ(track->events->count, 1);
+  EXPECT_NE((*QzList_Item<QZEVENT*>(track->events, 0))->metadata->FindItem(key), nullptr);
+
+  ASSERT_TRUE(SUCCEEDED(Undo_OnCommand(project, kCmdEditUndo, 1)));
+  EXPECT_EQ(track->metadata->FindItem(key), nullptr) << "the track's item after undo";
+  ASSERT_EQ(track->events->count, 1);
+  EXPECT_EQ((*QzList_Item<QZEVENT*>(track->events, 0))->metadata->FindItem(key), nullptr) << "the event's";
 }
 
 TEST_F(ScriptProjectTest, MediaARunRemovedAndReplacedComeBackWithOneUndo) {

@@ -4,9 +4,9 @@
 // own template with the track on the master, then fed to a bus the script
 // adds, then with that bus muted, then with the bus heard and the whole group
 // muted. The first two renders hold the tone, the other two
-// silence. It then names the group, hears it again and sets the track's
-// surround centre trim; the saved project keeps the output, the name and the
-// trim.
+// silence. It then names the group, hears it again, sets the track's
+// surround centre trim and keeps a text item on it; the saved project keeps
+// the output, the name, the trim and the item.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "media/metadataitems.h"
 #include "model/automation/automation.h"
 #include "model/core/project.h"
 #include "model/core/projectaccessors.h"
@@ -61,6 +62,7 @@ constexpr const char* kRoutingScript =
     "T.MuteGroup(t, false);\r\n"
     "T.GroupName(t) = 'Tones';\r\n"
     "T.Parameter8(t) = 0.5;\r\n"
+    "T.Metadata(t, '{6B29FC40-CA47-1067-B31D-00DD010662DA}') = 'routed by a script';\r\n"
     "check(Tavro.SaveProjectAs(args[5]), 'saved');\r\n";
 
 // The empty project as tavro.exe made it, given two audio tracks that the
@@ -124,12 +126,17 @@ TEST(ScriptTrackRoutingJourney, AScriptFeedsATrackToABusAndMutesItsGroupAndTheRe
   const std::wstring groupName = Track_GetGroupName(track) ? Track_GetGroupName(track) : L"";
   const float trim = track->automation ? track->automation->GetValueAtCursor(kParamSurroundCenterTrim, 0) : -1.0f;
   const float mute = track->automation ? track->automation->GetValueAtCursor(kParamMuteTrim, 0) : -1.0f;
+  GUID key{};
+  IIDFromString(L"{6B29FC40-CA47-1067-B31D-00DD010662DA}", &key);
+  const MetadataItem* item = track->metadata ? track->metadata->FindItem(key) : nullptr;
+  const std::wstring note = item ? std::wstring(reinterpret_cast<const wchar_t*>(item->data), item->size / 2) : L"";
   Project_Destroy(project, TRUE, FALSE);
   EXPECT_GE(buses, 1);
   EXPECT_EQ(output, buses) << "the bus the script added, the last";
   EXPECT_EQ(groupName, L"Tones");
   EXPECT_FLOAT_EQ(trim, kRoutingCentreTrim);
   EXPECT_EQ(mute, 0.0f);
+  EXPECT_EQ(note, L"routed by a script") << "the track's text item";
 }
 
 }  // namespace
