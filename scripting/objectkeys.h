@@ -21,6 +21,10 @@ struct QZEVENT;
 struct QZMEDIA;
 
 constexpr int64_t kScriptNoEvent = -1;
+// The bus key of the video bus, and the bus number of the master where a
+// track's output is named (audio buses are 0 up, as Tavro.Bus names them).
+constexpr LONG kScriptVideoBus = -2;
+constexpr LONG kScriptMasterBus = -1;
 
 // DISP_E_TYPEMISMATCH for a text that is no whole number.
 HRESULT ScriptArgs_EventId(const ScriptArgs& args, UINT index, int64_t* id);

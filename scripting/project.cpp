@@ -67,6 +67,11 @@ enum : DISPID {
   kRecordedFolder,
   kSaveCopy,
   kStereoscopicMode,
+  kBusCount,
+  kBusKindAt,
+  kBusNumberAt,
+  kAddBus,
+  kRemoveBus,
 };
 
 constexpr ScriptMember kMembers[] = {
@@ -86,6 +91,8 @@ constexpr ScriptMember kMembers[] = {
     {L"MasterBusMode", kMasterBusMode}, {L"ResampleQuality", kResampleQuality},
     {L"PrerenderedFolder", kPrerenderedFolder}, {L"RecordedFolder", kRecordedFolder},
     {L"SaveCopy", kSaveCopy},       {L"StereoscopicMode", kStereoscopicMode},
+    {L"BusCount", kBusCount},       {L"BusKindAt", kBusKindAt},   {L"BusNumberAt", kBusNumberAt},
+    {L"AddBus", kAddBus},         {L"RemoveBus", kRemoveBus},
 };
 
 constexpr char kSummaryCodes[kScriptSummaryItems][5] = {"INAM", "IART", "IENG", "ICOP", "ICMT"};
@@ -337,6 +344,15 @@ HRESULT ScriptProjectObject::Call(DISPID id, WORD flags, const ScriptArgs& args,
       return Folder(id == kRecordedFolder, flags, args, result);
     case kSaveCopy:
       return put ? DISP_E_MEMBERNOTFOUND : SaveCopy(args, result);
+    case kBusCount:
+      return put ? DISP_E_MEMBERNOTFOUND : BusCount(args, result);
+    case kBusKindAt:
+    case kBusNumberAt:
+      return put ? DISP_E_MEMBERNOTFOUND : BusListEntry(id == kBusNumberAt, args, result);
+    case kAddBus:
+      return put ? DISP_E_MEMBERNOTFOUND : AddBus(args, result);
+    case kRemoveBus:
+      return put ? DISP_E_MEMBERNOTFOUND : RemoveBus(args);
     default:
       return DISP_E_MEMBERNOTFOUND;
   }

@@ -1,6 +1,7 @@
 // The project object scripts reach as Tavro.Project: the current project's
 // length, name, tracks, video and audio formats, audio CD items, summary,
-// event groups, time format and time inserted on the main timeline. It keeps no project
+// event groups, time format, time inserted on the main timeline and its
+// buses. It keeps no project
 // pointer: every call acts on the project that is current then.
 #pragma once
 
@@ -50,6 +51,11 @@ class ScriptProjectObject final : public ScriptObject {
   // projectedits.cpp: time inserted on the main timeline; the event groups.
   HRESULT InsertTime(const ScriptArgs& args);
   HRESULT EventGroups(bool wantId, const ScriptArgs& args, VARIANT* result);
+  // projectbuses.cpp: buses by kind and by their place in the bus list; new buses and sends; removals.
+  HRESULT BusCount(const ScriptArgs& args, VARIANT* result);
+  HRESULT BusListEntry(bool wantNumber, const ScriptArgs& args, VARIANT* result);
+  HRESULT AddBus(const ScriptArgs& args, VARIANT* result);
+  HRESULT RemoveBus(const ScriptArgs& args);
   // projecttimeformat.cpp: the rulers' format, offset, tempo and meter.
   enum class TimeItem { kFormat, kRulerOffset, kTempo, kBeatsPerMeasure, kBeatNoteValue };
   HRESULT TimeFormatItem(TimeItem item, VARIANT* result);

@@ -1,5 +1,6 @@
 #include "scripting/scriptfile.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace {
@@ -13,24 +14,32 @@ HRESULT LastError() {
 
 }  // namespace
 
-HRESULT ScriptFile_Read(const wchar_t* path, std::wstring* text, ScriptFileEncoding* encoding) {
-  if (!path || !text) return E_POINTER;
+HRESULT ScriptFile_ReadBytes(const wchar_t* path, size_t maxBytes, std::vector<char>* bytes) {
+  if (!path || !bytes) return E_POINTER;
+  bytes->clear();
   HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN,
                             nullptr);
   if (file == INVALID_HANDLE_VALUE) return LastError();
   LARGE_INTEGER size{};
   HRESULT hr = GetFileSizeEx(file, &size) ? S_OK : LastError();
-  if (SUCCEEDED(hr) && size.QuadPart > kMaxScriptFileBytes) hr = E_OUTOFMEMORY;
-  std::vector<char> bytes;
+  if (SUCCEEDED(hr) && static_cast<uint64_t>(size.QuadPart) > maxBytes) hr = E_OUTOFMEMORY;
   if (SUCCEEDED(hr)) {
-    bytes.resize(static_cast<size_t>(size.QuadPart));
+    bytes->resize(static_cast<size_t>(size.QuadPart));
     DWORD read = 0;
-    if (!bytes.empty() && (!ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) ||
-                           read != bytes.size())) {
+    if (!bytes->empty() && (!ReadFile(file, bytes->data(), static_cast<DWORD>(bytes->size()), &read, nullptr) ||
+                            read != bytes->size())) {
       hr = LastError();
     }
   }
   CloseHandle(file);
+  if (FAILED(hr)) bytes->clear();
+  return hr;
+}
+
+HRESULT ScriptFile_Read(const wchar_t* path, std::wstring* text, ScriptFileEncoding* encoding) {
+  if (!path || !text) return E_POINTER;
+  std::vector<char> bytes;
+  const HRESULT hr = ScriptFile_ReadBytes(path, kMaxScriptFileBytes, &bytes);
   if (FAILED(hr)) return hr;
   const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
   const size_t count = bytes.size();
@@ -82,13 +91,18 @@ HRESULT ScriptFile_Write(const wchar_t* path, const std::wstring& text, ScriptFi
       WideCharToMultiByte(CP_UTF8, 0, text.data(), length, bytes.data() + at, needed, nullptr, nullptr);
     }
   }
+  return ScriptFile_WriteBytes(path, bytes.data(), bytes.size());
+}
+
+HRESULT ScriptFile_WriteBytes(const wchar_t* path, const void* bytes, size_t count) {
+  if (!path || (!bytes && count)) return E_POINTER;
+  if (count > MAXDWORD) return E_INVALIDARG;
   // Written beside the file first, so that a failed write leaves the old one.
   const std::wstring temporary = std::wstring(path) + L".saving~";
   HANDLE file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return LastError();
   DWORD written = 0;
-  const BOOL ok = bytes.empty() || (WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
-                                    written == bytes.size());
+  const BOOL ok = !count || (WriteFile(file, bytes, static_cast<DWORD>(count), &written, nullptr) && written == count);
   HRESULT hr = ok ? S_OK : LastError();
   CloseHandle(file);
   if (SUCCEEDED(hr) && !MoveFileExW(temporary.c_str(), path, MOVEFILE_REPLACE_EXISTING)) hr = LastError();

@@ -37,6 +37,15 @@ class IScriptProgram {
   // Whether to save the script editor's unsaved text first (its file's path,
   // empty for an untitled script): IDYES, IDNO or IDCANCEL.
   virtual int AskSaveScript(const wchar_t* path) = 0;
+  // The template editor over the frame on a copy of `start`: S_OK with
+  // `edited` the template the user made, kept as one of the user's (as the
+  // render dialogs' Customize keeps it); S_FALSE when the user cancelled.
+  // A program without the editor answers E_NOTIMPL.
+  virtual HRESULT CustomizeTemplate(const QZTEMPLATE* start, QZTEMPLATE* edited) {
+    (void)start;
+    (void)edited;
+    return E_NOTIMPL;
+  }
 
  protected:
   ~IScriptProgram() = default;

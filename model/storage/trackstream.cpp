@@ -7,6 +7,7 @@
 
 #include "kernel/vocabulary/results.h"
 #include "media/mediarecord.h"
+#include "media/metadataitems.h"
 #include "model/storage/envelopestream.h"
 #include "model/core/compositing.h"
 #include "model/core/event.h"
@@ -283,6 +284,9 @@ HRESULT Track_LoadRecord(IStream* stream, BOOL deep, QZPROJECT* project, DWORD* 
   } else if (hasMetadata) {
     hr = MetadataRecord_Load(stream, metadataItems, target->metadata);
     if (FAILED(hr)) return hr;
+  } else if (target->metadata) {
+    // A record without items puts back a track that had none.
+    target->metadata->ClearItems();
   }
 
   QZTRACK* track = target;

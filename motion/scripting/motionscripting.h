@@ -60,6 +60,9 @@ enum : int32_t {
   kScriptBoxValues
 };
 
+// The values of a shadow or glow keyframe besides its box and colour.
+enum : int32_t { kScriptFxBlur = 0, kScriptFxIntensity = 1 };
+
 struct IQzScriptTrackMotion : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE HasMotion(int32_t code, int32_t* has) = 0;
   virtual HRESULT STDMETHODCALLTYPE IsRowOn(int32_t code, int32_t* on) = 0;
@@ -81,6 +84,13 @@ struct IQzScriptTrackMotion : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE SetSelected(int32_t code, int32_t id, int32_t selected) = 0;
   virtual HRESULT STDMETHODCALLTYPE GetBoxValue(int32_t code, int32_t id, int32_t what, double* value) = 0;
   virtual HRESULT STDMETHODCALLTYPE SetBoxValue(int32_t code, int32_t id, int32_t what, double value) = 0;
+  // A shadow or glow keyframe's blur (what 0) or intensity (what 1), each
+  // 0 to 1, and its colour as red, green, blue and alpha from 0 to 1; E_FAIL
+  // for a keyframe of the position row, E_INVALIDARG for a value outside 0 to 1.
+  virtual HRESULT STDMETHODCALLTYPE GetFxValue(int32_t code, int32_t id, int32_t what, double* value) = 0;
+  virtual HRESULT STDMETHODCALLTYPE SetFxValue(int32_t code, int32_t id, int32_t what, double value) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetFxColour(int32_t code, int32_t id, float rgba[4]) = 0;
+  virtual HRESULT STDMETHODCALLTYPE SetFxColour(int32_t code, int32_t id, const float rgba[4]) = 0;
   // Sets the track's own (parent 0) or parent compositing mode and its
   // compositor (null: none). When the set would enter or leave 3-D and
   // `confirm` is set, the question of the compositing mode change is asked

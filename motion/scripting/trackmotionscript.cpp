@@ -157,6 +157,45 @@ class TrackMotionScript final : public VPIUnknownComMapImpl<1>, public IQzScript
       return S_OK;
     });
   }
+  HRESULT STDMETHODCALLTYPE GetFxValue(int32_t code, int32_t id, int32_t what, double* value) override {
+    if (!value) return E_POINTER;
+    if (what != kScriptFxBlur && what != kScriptFxIntensity) return E_INVALIDARG;
+    if (RowOf(code) == kTrackMotionRowPosition) return E_FAIL;
+    return ReadKey(code, id, [&](TrackMotionKeyframeHead* k, int) {
+      const TrackMotionFxColour& fx = static_cast<TrackMotionFxKeyframe*>(k)->fx;
+      return *value = what == kScriptFxBlur ? fx.blur : fx.intensity, S_OK;
+    });
+  }
+  HRESULT STDMETHODCALLTYPE SetFxValue(int32_t code, int32_t id, int32_t what, double value) override {
+    if (what != kScriptFxBlur && what != kScriptFxIntensity) return E_INVALIDARG;
+    if (!(value >= 0.0 && value <= 1.0)) return E_INVALIDARG;  // NaN too
+    if (RowOf(code) == kTrackMotionRowPosition) return E_FAIL;
+    return WriteKey(code, id, kMotionRefreshPicture, [&](TrackMotionKeyframeHead* k, tQZLIST*) {
+      TrackMotionFxColour& fx = static_cast<TrackMotionFxKeyframe*>(k)->fx;
+      (what == kScriptFxBlur ? fx.blur : fx.intensity) = value;
+      return S_OK;
+    });
+  }
+  HRESULT STDMETHODCALLTYPE GetFxColour(int32_t code, int32_t id, float rgba[4]) override {
+    if (!rgba) return E_POINTER;
+    if (RowOf(code) == kTrackMotionRowPosition) return E_FAIL;
+    return ReadKey(code, id, [&](TrackMotionKeyframeHead* k, int) {
+      const TrackMotionFxColour& fx = static_cast<TrackMotionFxKeyframe*>(k)->fx;
+      for (int i = 0; i < 4; ++i) rgba[i] = fx.colour[i];
+      return S_OK;
+    });
+  }
+  HRESULT STDMETHODCALLTYPE SetFxColour(int32_t code, int32_t id, const float rgba[4]) override {
+    if (!rgba) return E_POINTER;
+    for (int i = 0; i < 4; ++i)
+      if (!(rgba[i] >= 0.0f && rgba[i] <= 1.0f)) return E_INVALIDARG;
+    if (RowOf(code) == kTrackMotionRowPosition) return E_FAIL;
+    return WriteKey(code, id, kMotionRefreshPicture, [&](TrackMotionKeyframeHead* k, tQZLIST*) {
+      TrackMotionFxColour& fx = static_cast<TrackMotionFxKeyframe*>(k)->fx;
+      for (int i = 0; i < 4; ++i) fx.colour[i] = rgba[i];
+      return S_OK;
+    });
+  }
   HRESULT STDMETHODCALLTYPE SetCompositingMode(int32_t parent, int32_t mode, const GUID* compositor,
                                                int32_t confirm) override {
     if (!project_) return E_FAIL;

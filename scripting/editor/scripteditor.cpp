@@ -10,6 +10,7 @@
 #include "kernel/text/qzprintf.h"
 #include "kernel/ui/qzerrorbox.h"
 #include "scripting/editor/scriptdrop.h"
+#include "scripting/editor/scripttemplates.h"
 #include "scripting/host.h"
 #include "scripting/scriptfile.h"
 #include "scripting/scriptoutput.h"
@@ -24,6 +25,7 @@ constexpr UINT kCaretTimerMs = 500;
 constexpr int kButtonWidth = 64;
 constexpr int kFileNameChars = 24;
 constexpr int kCaretChars = 16;
+constexpr int kMinArgumentChars = 16;  // the arguments line's least width beside the buttons
 constexpr int kGap = 4;
 constexpr int kOutputLines = 3;
 constexpr wchar_t kEditClass[] = L"EDIT", kButtonClass[] = L"BUTTON", kStaticClass[] = L"STATIC";
@@ -32,7 +34,7 @@ struct Editor {
   HWND window = nullptr;
   HWND code = nullptr, output = nullptr, arguments = nullptr, argumentsLabel = nullptr;
   HWND fileName = nullptr, caret = nullptr, status = nullptr;
-  HWND buttons[6] = {};
+  HWND buttons[7] = {};
   HFONT codeFont = nullptr;
   std::wstring path;  // empty: untitled
   int language = kScriptLanguageJScript;
@@ -51,10 +53,22 @@ struct EditorOutput final : IScriptOutput {
 };
 EditorOutput g_editorOutput;
 
-const wchar_t* const kButtonTexts[6] = {L"New", L"Open", L"Save", L"Save As", L"Run", L"Compile"};
-constexpr int kButtonIds[6] = {IDC_SCRIPT_NEW,     IDC_SCRIPT_OPEN, IDC_SCRIPT_SAVE,
-                               IDC_SCRIPT_SAVE_AS, IDC_SCRIPT_RUN,  IDC_SCRIPT_COMPILE};
-constexpr int kButtonCount = 6;
+const wchar_t* const kButtonTexts[7] = {L"New", L"Language", L"Open", L"Save", L"Save As", L"Run", L"Compile"};
+constexpr int kButtonIds[7] = {IDC_SCRIPT_NEW,  IDC_SCRIPT_TEMPLATE, IDC_SCRIPT_OPEN,   IDC_SCRIPT_SAVE,
+                               IDC_SCRIPT_SAVE_AS, IDC_SCRIPT_RUN,   IDC_SCRIPT_COMPILE};
+constexpr int kButtonCount = 7;
+
+// The template menu's entries: the languages the engines here run, and
+// those that need the .NET runtime (grayed).
+struct TemplateEntry {
+  const wchar_t* text;
+  int language;
+};
+constexpr TemplateEntry kTemplateEntries[] = {
+    {L"&JScript", kScriptLanguageJScript},
+    {L"&VBScript", kScriptLanguageVBScript},
+    {L"&C# (needs the .NET runtime)", kScriptLanguageCSharp},
+};
 constexpr wchar_t kFilter[] = L"Scripts (*.js;*.vbs;*.cs;*.vb)\0*.js;*.vbs;*.cs;*.vb\0All files (*.*)\0*.*\0";
 constexpr wchar_t kUntitled[] = L"Untitled";
 
@@ -117,19 +131,28 @@ void Layout(Editor* e) {
     MoveWindow(button, x, 2, kButtonWidth, strip - 4, TRUE);
     x += kButtonWidth + kGap;
   }
-  MoveWindow(e->fileName, x, 4, kFileNameChars * character, line, TRUE);
+  // The file name, caret position and arguments follow the buttons, or take
+  // a second strip of their own when the first has no room for them.
+  const int labelWidth = 12 * character;
+  const int texts = (kFileNameChars + kCaretChars + kMinArgumentChars) * character + labelWidth + 3 * kGap;
+  int top = 0;
+  if (x + texts > width) {
+    x = kGap;
+    top = strip;
+  }
+  MoveWindow(e->fileName, x, top + 4, kFileNameChars * character, line, TRUE);
   x += kFileNameChars * character + kGap;
-  MoveWindow(e->caret, x, 4, kCaretChars * character, line, TRUE);
+  MoveWindow(e->caret, x, top + 4, kCaretChars * character, line, TRUE);
   x += kCaretChars * character + kGap;
-  const int labelWidth = 10 * character;
-  MoveWindow(e->argumentsLabel, x, 4, labelWidth, line, TRUE);
+  MoveWindow(e->argumentsLabel, x, top + 4, labelWidth, line, TRUE);
   x += labelWidth + kGap;
-  MoveWindow(e->arguments, x, 2, width - x - kGap > 0 ? width - x - kGap : 0, strip - 4, TRUE);
+  MoveWindow(e->arguments, x, top + 2, width - x - kGap > 0 ? width - x - kGap : 0, strip - 4, TRUE);
+  const int codeTop = top + strip;
   const int statusTop = height - line - 4;
   const int outputHeight = kOutputLines * line + 6;
   const int outputTop = statusTop - outputHeight;
-  const int codeHeight = outputTop - strip - kGap;
-  MoveWindow(e->code, 0, strip, width, codeHeight > 0 ? codeHeight : 0, TRUE);
+  const int codeHeight = outputTop - codeTop - kGap;
+  MoveWindow(e->code, 0, codeTop, width, codeHeight > 0 ? codeHeight : 0, TRUE);
   MoveWindow(e->output, 0, outputTop, width, outputHeight, TRUE);
   MoveWindow(e->status, kGap, statusTop + 2, width - 2 * kGap, line, TRUE);
 }
@@ -227,16 +250,43 @@ HRESULT Open(Editor* e) {
   return LoadFile(e, path);
 }
 
-// An empty, untitled buffer of the same language.
-HRESULT New(Editor* e) {
+// A new, untitled buffer of the language (0: the buffer's own) holding its
+// template, whose marker is selected so that typing replaces it.
+HRESULT New(Editor* e, int language) {
   if (!PromptSaveChanges(e)) return S_FALSE;
-  SetWindowTextW(e->code, L"");
+  if (language > 0) e->language = language;
+  const wchar_t* text = ScriptTemplate_Text(e->language);
+  SetWindowTextW(e->code, text ? text : L"");
   e->path.clear();
   e->encoding = ScriptFileEncoding::Ansi;
   e->dirty = false;
   ShowFileName(e);
   SetFocus(e->code);
+  const wchar_t* marker = ScriptTemplate_Marker(e->language);
+  const wchar_t* at = text && marker ? wcsstr(text, marker) : nullptr;
+  const WPARAM start = at ? static_cast<WPARAM>(at - text) : 0;
+  SendMessageW(e->code, EM_SETSEL, start, at ? static_cast<LPARAM>(start + wcslen(marker)) : 0);
+  SendMessageW(e->code, EM_SCROLLCARET, 0, 0);
   return S_OK;
+}
+
+// The template button's menu below it: the language chosen starts a new
+// buffer of its template (the current language checked).
+HRESULT ChooseTemplate(Editor* e) {
+  HMENU menu = CreatePopupMenu();
+  if (!menu) return HRESULT_FROM_WIN32(GetLastError());
+  for (const TemplateEntry& entry : kTemplateEntries) {
+    UINT flags = MF_STRING;
+    if (!ScriptTemplate_Text(entry.language)) flags |= MF_GRAYED;
+    if (entry.language == e->language) flags |= MF_CHECKED;
+    AppendMenuW(menu, flags, static_cast<UINT_PTR>(entry.language), entry.text);
+  }
+  RECT button{};
+  GetWindowRect(GetDlgItem(e->window, IDC_SCRIPT_TEMPLATE), &button);
+  const int chosen = static_cast<int>(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_LEFTALIGN | TPM_TOPALIGN | TPM_NONOTIFY,
+                                                     button.left, button.bottom, 0, e->window, nullptr));
+  DestroyMenu(menu);
+  return chosen > 0 ? New(e, chosen) : S_FALSE;
 }
 
 const wchar_t* LanguageExtension(int language) { return language == kScriptLanguageVBScript ? L".vbs" : L".js"; }
@@ -285,7 +335,8 @@ void OnCommand(Editor* e, int id, int code) {
   if (code != BN_CLICKED) return;
   HRESULT hr = S_OK;
   switch (id) {
-    case IDC_SCRIPT_NEW: hr = New(e); break;
+    case IDC_SCRIPT_NEW: hr = New(e, 0); break;
+    case IDC_SCRIPT_TEMPLATE: hr = ChooseTemplate(e); break;
     case IDC_SCRIPT_OPEN: hr = Open(e); break;
     case IDC_SCRIPT_SAVE: hr = Save(e, false); break;
     case IDC_SCRIPT_SAVE_AS: hr = Save(e, true); break;

@@ -1,5 +1,7 @@
-// The script editor: a pane in its tool window with the buttons New, Open,
-// Save, Save As, Run and Compile, the file name and caret position, the script's argument
+// The script editor: a pane in its tool window with the buttons New (a new
+// script from its language's template), Language (the template of the
+// language chosen in its menu), Open, Save, Save As, Run and Compile, the
+// file name and caret position, the script's argument
 // line, the code pane, the output pane scripts print into (the root's
 // WriteOutput and ClearOutput) and a status line that shows a failed run's
 // line and the engine's text. One editor at a time.
@@ -22,6 +24,7 @@ enum : int {
   IDC_SCRIPT_STATUS = 1014,
   IDC_SCRIPT_NEW = 1015,
   IDC_SCRIPT_SAVE_AS = 1016,
+  IDC_SCRIPT_TEMPLATE = 1017,
 };
 
 // The pane's window class.

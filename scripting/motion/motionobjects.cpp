@@ -11,6 +11,7 @@
 #include "motion/pancrop/pancroppersist.h"
 #include "motion/scripting/motionscripting.h"
 #include "scripting/objectkeys.h"
+#include "scripting/packedcolour.h"
 #include "scripting/paths.h"
 
 namespace {
@@ -59,6 +60,9 @@ enum : DISPID {
   kMotionCurve,
   kBox,
   kMotionSelected,
+  kBlur,
+  kIntensity,
+  kFxColor,
 };
 
 constexpr ScriptMember kMotionMembers[] = {
@@ -68,6 +72,8 @@ constexpr ScriptMember kMotionMembers[] = {
     {L"KeyframeIndex", kKeyframeIndex}, {L"KeyframeTime", kMotionKeyframeTime},
     {L"Smoothness", kMotionSmoothness}, {L"Curve", kMotionCurve},
     {L"Box", kBox},                     {L"Selected", kMotionSelected},
+    {L"Blur", kBlur},                   {L"Intensity", kIntensity},
+    {L"Color", kFxColor},
 };
 
 // The arguments as 32-bit numbers from `first` on (all of them must be there).
@@ -226,7 +232,7 @@ const ScriptMember* ScriptTrackMotionObject::Members(int* count) const {
 HRESULT ScriptTrackMotionObject::Call(DISPID id, WORD flags, const ScriptArgs& args, VARIANT* result) {
   const bool put = flags == DISPATCH_PROPERTYPUT;
   if (put && id != kRowOn && id != kMotionKeyframeTime && id != kMotionSmoothness && id != kMotionCurve && id != kBox &&
-      id != kMotionSelected)
+      id != kMotionSelected && id != kBlur && id != kIntensity && id != kFxColor)
     return DISP_E_MEMBERNOTFOUND;
   QZPROJECT* project = ScriptPath_CurrentProject();
   QZTRACK* track = ScriptKey_Track(project, trackId_);
@@ -248,7 +254,7 @@ HRESULT ScriptTrackMotionObject::Call(DISPID id, WORD flags, const ScriptArgs& a
   hr = Longs(args, 0, 1, n);
   const bool keyed = id == kMotionDeleteKeyframe || id == kKeyframeIndex || id == kMotionKeyframeTime ||
                      id == kMotionSmoothness || id == kMotionCurve || id == kBox || id == kKeyframeId ||
-                     id == kMotionSelected;
+                     id == kMotionSelected || id == kBlur || id == kIntensity || id == kFxColor;
   if (SUCCEEDED(hr) && keyed) hr = Longs(args, 1, 1, n + 1);
   if (SUCCEEDED(hr)) {
     switch (id) {
@@ -317,6 +323,36 @@ HRESULT ScriptTrackMotionObject::Call(DISPID id, WORD flags, const ScriptArgs& a
           hr = ScriptResult_Double(result, value);
         }
         break;
+      case kBlur:
+      case kIntensity: {
+        const int32_t what = id == kBlur ? kScriptFxBlur : kScriptFxIntensity;
+        if (put) {
+          if (SUCCEEDED(hr = args.Double(2, &value))) hr = motion->SetFxValue(n[0], n[1], what, value);
+        } else if (SUCCEEDED(hr = motion->GetFxValue(n[0], n[1], what, &value))) {
+          hr = ScriptResult_Double(result, value);
+        }
+        break;
+      }
+      case kFxColor: {
+        // 0xAARRGGBB as every colour of the objects; the motion keeps red, green, blue, alpha.
+        float rgba[4] = {};
+        if (put) {
+          int64_t packed = 0;
+          if (FAILED(hr = args.Int64(2, &packed))) break;
+          if (packed < 0 || packed > UINT32_MAX) {
+            hr = E_INVALIDARG;
+            break;
+          }
+          float bgra[4] = {};
+          ScriptColour_Unpack(static_cast<uint32_t>(packed), bgra);
+          const float ordered[4] = {bgra[2], bgra[1], bgra[0], bgra[3]};
+          hr = motion->SetFxColour(n[0], n[1], ordered);
+        } else if (SUCCEEDED(hr = motion->GetFxColour(n[0], n[1], rgba))) {
+          const float ordered[4] = {rgba[2], rgba[1], rgba[0], rgba[3]};
+          hr = ScriptResult_Int64(result, ScriptColour_Pack(ordered));
+        }
+        break;
+      }
       default:
         hr = DISP_E_MEMBERNOTFOUND;
         break;

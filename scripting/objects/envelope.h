@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "scripting/objectbase.h"
+#include "scripting/objectkeys.h"
 
 struct QZPROJECT;
 struct QZTRACK;
@@ -16,8 +17,6 @@ struct QZEVENT;
 struct EnvelopeList;
 class MixerChannel;
 
-// The bus key of the video bus.
-constexpr LONG kScriptVideoBus = -2;
 // The undo record of the project's video bus settings, its envelopes among them.
 constexpr int kUndoPartVideoBus = 30;
 

@@ -2,6 +2,7 @@
 
 #include <iterator>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "kernel/vocabulary/refreshflags.h"
@@ -25,6 +26,8 @@
 #include "scripting/motion/motionobjects.h"
 #include "scripting/objects/envelope.h"
 #include "scripting/objects/eventsettings.h"
+#include "scripting/objects/eventsync.h"
+#include "scripting/objects/metadata.h"
 #include "scripting/objectkeys.h"
 #include "scripting/paths.h"
 
@@ -56,6 +59,7 @@ enum : DISPID {
   kEnvelopes,
   kEffects,
   kPanCrop,
+  kMetadata,
 };
 
 constexpr ScriptMember kMembers[] = {
@@ -84,6 +88,7 @@ constexpr ScriptMember kMembers[] = {
     {L"Envelopes", kEnvelopes},
     {L"Effects", kEffects},
     {L"PanCrop", kPanCrop},
+    {L"Metadata", kMetadata},
 };
 
 struct FlagMember {
@@ -105,7 +110,7 @@ uint32_t FlagBit(DISPID id) {
 
 // Members a script may assign to, the value being the last argument.
 bool Assignable(DISPID id) {
-  return id == kName || id == kPlaybackRate || id == kFadeLength || id == kLevel || id == kActiveTake ||
+  return id == kName || id == kPlaybackRate || id == kFadeLength || id == kLevel || id == kActiveTake || id == kMetadata ||
          FlagBit(id) != 0;
 }
 
@@ -130,6 +135,9 @@ const ScriptMember* ScriptEventObject::Members(int* count) const {
     int settingsCount = 0;
     const ScriptMember* settings = ScriptEventSettings_Members(&settingsCount);
     joined.insert(joined.end(), settings, settings + settingsCount);
+    int syncCount = 0;
+    const ScriptMember* sync = ScriptEventSync_Members(&syncCount);
+    joined.insert(joined.end(), sync, sync + syncCount);
     return joined;
   }();
   *count = static_cast<int>(all.size());
@@ -388,6 +396,21 @@ HRESULT ScriptEventObject::CopyToTrack(const ScriptEventKey& key, const ScriptAr
   return ScriptResult_EventId(result, copy->identity);
 }
 
+// Metadata(track, event, key): the event's text item of the GUID key.
+HRESULT ScriptEventObject::Metadata(const ScriptEventKey& key, bool put, const ScriptArgs& args, VARIANT* result) {
+  GUID item{};
+  HRESULT hr = ScriptMetadata_Key(args, 2, &item);
+  if (FAILED(hr)) return hr;
+  if (!put) return ScriptMetadata_Read(key.event->metadata, item, result);
+  std::wstring text;
+  if (FAILED(hr = ScriptArgs_CutText(args, 3, &text))) return hr;
+  ScriptEventsChange change(key.track);
+  if (FAILED(change.Result())) return change.Result();
+  if (FAILED(hr = ScriptMetadata_Write(key.event->metadata, item, text))) return hr;
+  ScriptKey_MarkEventsChanged(change.Project(), key.track, QZCHANGE_EVENT_CONTENT);
+  return NotifyChange();
+}
+
 HRESULT ScriptEventObject::Call(DISPID id, WORD flags, const ScriptArgs& args, VARIANT* result) {
   if (ScriptEventSettings_Owns(id)) {
     ScriptEventKey key;
@@ -396,6 +419,17 @@ HRESULT ScriptEventObject::Call(DISPID id, WORD flags, const ScriptArgs& args, V
     bool changed = false;
     hr = ScriptEventSettings_Call(key, id, flags, args, result, &changed);
     return SUCCEEDED(hr) && changed ? NotifyChange() : hr;
+  }
+  if (ScriptEventSync_Owns(id)) {
+    ScriptEventKey key;
+    HRESULT hr = key.Find(args);
+    if (FAILED(hr)) return hr;
+    bool changed = false;
+    hr = ScriptEventSync_Call(key, id, flags, args, result, &changed);
+    if (!changed) return hr;
+    // Events moved before a failure stay moved (the run's step takes them back).
+    const HRESULT notified = NotifyChange();
+    return FAILED(hr) ? hr : notified;
   }
   const bool put = flags == DISPATCH_PROPERTYPUT;
   if (put && !Assignable(id)) return DISP_E_MEMBERNOTFOUND;
@@ -408,6 +442,7 @@ HRESULT ScriptEventObject::Call(DISPID id, WORD flags, const ScriptArgs& args, V
     return ScriptResult_Long(result, Track_IndexOfEvent(key.track, key.event));
   }
   if (FAILED(found)) return found;
+  if (id == kMetadata) return Metadata(key, put, args, result);
   if (put) {
     if (const uint32_t bit = FlagBit(id)) return SetFlag(key, bit, args);
     switch (id) {

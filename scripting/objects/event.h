@@ -33,6 +33,7 @@ class ScriptEventObject final : public ScriptObject {
   HRESULT MoveToTrack(const struct ScriptEventKey& key, const ScriptArgs& args);
   HRESULT Split(const struct ScriptEventKey& key, const ScriptArgs& args, VARIANT* result);
   HRESULT CopyToTrack(const struct ScriptEventKey& key, const ScriptArgs& args, VARIANT* result);
+  HRESULT Metadata(const struct ScriptEventKey& key, bool put, const ScriptArgs& args, VARIANT* result);
   // The event path's commit: track and project marked, then the root.
   HRESULT Commit(struct QZPROJECT* project, struct QZTRACK* track, uint32_t changeBits);
 };

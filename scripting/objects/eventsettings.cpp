@@ -10,7 +10,7 @@
 #include "model/edit/eventsettings.h"
 #include "scripting/objectkeys.h"
 #include "scripting/objects/event.h"
-#include "scripting/objects/packedcolour.h"
+#include "scripting/packedcolour.h"
 
 namespace {
 

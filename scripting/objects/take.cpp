@@ -5,6 +5,7 @@
 #include "kernel/vocabulary/refreshflags.h"
 #include "media/mediarecord.h"
 #include "model/core/event.h"
+#include "model/core/eventsubrecords.h"
 #include "model/core/take.h"
 #include "model/core/track.h"
 #include "model/edit/takeedit.h"
@@ -21,12 +22,26 @@ enum : DISPID {
   kOffset,
   kLength,
   kIsActive,
+  kMediaLength,
+  kMediaChannels,
+  kFirstChannel,
+  kChannelCount,
+  kSetChannels,
 };
 
 constexpr ScriptMember kMembers[] = {
     {L"Name", kName},         {L"MediaPath", kMediaPath}, {L"MediaId", kMediaId}, {L"StreamIndex", kStreamIndex},
     {L"Offset", kOffset},     {L"Length", kLength},       {L"IsActive", kIsActive},
+    {L"MediaLength", kMediaLength}, {L"MediaChannels", kMediaChannels}, {L"FirstChannel", kFirstChannel},
+    {L"ChannelCount", kChannelCount}, {L"SetChannels", kSetChannels},
 };
+
+// The audio stream a take of an audio event plays; null for any other.
+const MediaStream* AudioStreamOf(const QZEVENT* event, const QZTAKE* take) {
+  if (event->type != QZTRACK_AUDIO) return nullptr;
+  const MediaStream* stream = Take_GetMediaStream(take);
+  return stream && stream->type == QZTRACK_AUDIO ? stream : nullptr;
+}
 
 }  // namespace
 
@@ -62,6 +77,34 @@ HRESULT ScriptTakeObject::Call(DISPID id, WORD flags, const ScriptArgs& args, VA
     return NotifyChange();
   }
   switch (id) {
+    case kSetChannels: {
+      // SetChannels(t, e, k, first, count): a multichannel medium's channels
+      // the take plays; a negative first or a count of 0 or less keeps that word.
+      LONG first = 0, count = 0;
+      if (FAILED(hr = args.Long(3, &first)) || FAILED(hr = args.Long(4, &count))) return hr;
+      if (!AudioStreamOf(key.event, take)) return E_FAIL;
+      if (first > UINT16_MAX || count > UINT16_MAX) return E_INVALIDARG;
+      ScriptEventsChange change(key.track);
+      if (FAILED(change.Result())) return change.Result();
+      if (first >= 0) take->firstChannel = static_cast<uint16_t>(first);
+      if (count > 0) take->channelCount = static_cast<uint16_t>(count);
+      ScriptKey_MarkEventsChanged(change.Project(), key.track, QZCHANGE_EVENT_PLAYBACK);
+      return NotifyChange();
+    }
+    case kMediaLength: {
+      // The stream's length at the event's playback rate.
+      int64_t start = 0, length = 0;
+      if (FAILED(hr = Event_GetTakeRange(key.project, key.event, take, &start, &length, TRUE))) return hr;
+      return ScriptResult_Int64(result, length);
+    }
+    case kMediaChannels:
+    case kFirstChannel:
+    case kChannelCount: {
+      const MediaStream* stream = AudioStreamOf(key.event, take);
+      if (!stream) return E_FAIL;
+      const LONG value = id == kMediaChannels ? stream->channels : id == kFirstChannel ? take->firstChannel : take->channelCount;
+      return ScriptResult_Long(result, value);
+    }
     case kName:
       return ScriptResult_Text(result, take->name);
     case kMediaPath:

@@ -2,6 +2,7 @@
 
 #include <iterator>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "kernel/vocabulary/refreshflags.h"
@@ -17,6 +18,8 @@
 #include "scripting/effects/effectobject.h"
 #include "scripting/motion/motionobjects.h"
 #include "scripting/objects/envelope.h"
+#include "scripting/objects/metadata.h"
+#include "scripting/objects/trackgroups.h"
 #include "scripting/objects/trackmixing.h"
 #include "scripting/objectkeys.h"
 #include "scripting/paths.h"
@@ -38,6 +41,7 @@ enum : DISPID {
   kEnvelopes,
   kEffects,
   kMotion,
+  kMetadata,
 };
 
 constexpr ScriptMember kMembers[] = {
@@ -47,6 +51,7 @@ constexpr ScriptMember kMembers[] = {
     {L"ListIndex", kListIndex}, {L"DisplayNumber", kDisplayNumber}, {L"Envelopes", kEnvelopes},
     {L"Effects", kEffects},
     {L"Motion", kMotion},
+    {L"Metadata", kMetadata},
 };
 
 // The track a read names: E_FAIL when it is not there.
@@ -72,6 +77,9 @@ const ScriptMember* ScriptTrackObject::Members(int* count) const {
     int mixingCount = 0;
     const ScriptMember* mixing = ScriptTrackMixing_Members(&mixingCount);
     joined.insert(joined.end(), mixing, mixing + mixingCount);
+    int groupsCount = 0;
+    const ScriptMember* groups = ScriptTrackGroups_Members(&groupsCount);
+    joined.insert(joined.end(), groups, groups + groupsCount);
     return joined;
   }();
   *count = static_cast<int>(all.size());
@@ -109,6 +117,24 @@ HRESULT ScriptTrackObject::Flag(uint32_t bit, WORD flags, const ScriptArgs& args
   if (FAILED(hr = Track_SetFlags(track, on ? bit : 0, bit))) return hr;
   Project_SetChanged(change.Project(), bit == QZTRACK_F_SOLO ? QZCHANGE_MUTE_SOLO : QZCHANGE_TRACK_FLAGS);
   RefreshFlags_Or(REFRESH_WORD_TRACK_HEADER, 1);
+  return NotifyChange();
+}
+
+// Metadata(track, key): the track's text item of the GUID key.
+HRESULT ScriptTrackObject::Metadata(bool put, const ScriptArgs& args, VARIANT* result) {
+  QZTRACK* track = nullptr;
+  HRESULT hr = FindTrack(args, &track);
+  if (FAILED(hr)) return hr;
+  GUID key{};
+  if (FAILED(hr = ScriptMetadata_Key(args, 1, &key))) return hr;
+  if (!put) return ScriptMetadata_Read(track->metadata, key, result);
+  std::wstring text;
+  if (FAILED(hr = ScriptArgs_CutText(args, 2, &text))) return hr;
+  ScriptProjectChange change;
+  if (FAILED(change.Result())) return change.Result();
+  UndoRecordTrack(change.Project(), track, kUndoKindTrackHeader, 0);
+  if (FAILED(hr = ScriptMetadata_Write(track->metadata, key, text))) return hr;
+  Project_SetChanged(change.Project(), QZCHANGE_TRACK_FLAGS);
   return NotifyChange();
 }
 
@@ -168,9 +194,19 @@ HRESULT ScriptTrackObject::Call(DISPID id, WORD flags, const ScriptArgs& args, V
     hr = ScriptTrackMixing_Call(track, id, flags, args, result, &changed);
     return SUCCEEDED(hr) && changed ? NotifyChange() : hr;
   }
+  if (ScriptTrackGroups_Owns(id)) {
+    bool changed = false;
+    const HRESULT hr = ScriptTrackGroups_Call(id, flags, args, result, &changed);
+    if (!changed) return hr;
+    // A change that stopped part way is reported as made, then its failure.
+    const HRESULT notified = NotifyChange();
+    return FAILED(hr) ? hr : notified;
+  }
   const bool put = flags == DISPATCH_PROPERTYPUT;
-  if (put && id != kName && id != kSelected && id != kSolo) return DISP_E_MEMBERNOTFOUND;
+  if (put && id != kName && id != kSelected && id != kSolo && id != kMetadata) return DISP_E_MEMBERNOTFOUND;
   switch (id) {
+    case kMetadata:
+      return Metadata(put, args, result);
     case kName:
       return Name(flags, args, result);
     case kSelected:

@@ -2,17 +2,22 @@
 
 #include <iterator>
 
+#include "kernel/vocabulary/changecodes.h"
 #include "kernel/vocabulary/refreshflags.h"
 #include "model/automation/automation.h"
+#include "model/automation/pan.h"
 #include "model/core/compositing.h"
 #include "model/core/project.h"
 #include "model/core/projectaccessors.h"
 #include "model/core/track.h"
 #include "model/core/tracksettings.h"
+#include "model/mixer/audioproperties.h"
+#include "model/services/controlsurfacefeed.h"
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"
 #include "motion/scripting/motionscripting.h"
-#include "scripting/objects/packedcolour.h"
+#include "scripting/objects/envelope.h"
+#include "scripting/packedcolour.h"
 #include "scripting/paths.h"
 
 namespace {
@@ -35,6 +40,11 @@ enum : DISPID {
   kTopFadeColor,
   kBottomFadeColor,
   kSetNestingLevel,
+  kPanValue3,
+  kPanValue3Word,
+  kFrontBackTrim,
+  kCentreTrim,
+  kOutputBus,
 };
 
 constexpr ScriptMember kMembers[] = {
@@ -55,6 +65,11 @@ constexpr ScriptMember kMembers[] = {
     {L"TopFadeColor", kTopFadeColor},
     {L"BottomFadeColor", kBottomFadeColor},
     {L"SetNestingLevel", kSetNestingLevel},
+    {L"Parameter3", kPanValue3},
+    {L"Parameter3Word", kPanValue3Word},
+    {L"Parameter6", kFrontBackTrim},
+    {L"Parameter8", kCentreTrim},
+    {L"OutputBus", kOutputBus},
 };
 
 constexpr int32_t kScriptWriteKind = 8;     // how a script's write reaches the automation (as a control surface's)
@@ -96,6 +111,9 @@ constexpr LONG kFirstCompositorCode = 7;
 // interface's value numbers (the track's own fields, not the envelopes').
 constexpr int32_t kLevelValue = 2;           // audio.volume, 1.0 unity gain
 constexpr int32_t kPanValue = 4;             // 0 the centre
+constexpr int32_t kPanAutomatedValue = 3;    // the pan's own value (its word: the value's record state)
+constexpr int32_t kFrontBackTrimValue = 6;   // the surround front/back trim, 0 by default
+constexpr int32_t kCentreTrimValue = 8;      // the surround centre trim, 1.0 by default
 constexpr int32_t kMuteValue = 20;           // 1.0 muted
 constexpr int32_t kCompositeLevelValue = 22;  // 1.0 opaque
 
@@ -107,6 +125,13 @@ int32_t ParamOf(DISPID id) {
       return kLevelValue;
     case kPan:
       return kPanValue;
+    case kPanValue3:
+    case kPanValue3Word:
+      return kPanAutomatedValue;
+    case kFrontBackTrim:
+      return kFrontBackTrimValue;
+    case kCentreTrim:
+      return kCentreTrimValue;
     default:
       return kCompositeLevelValue;
   }
@@ -124,12 +149,20 @@ HRESULT Parameter(QZTRACK* track, DISPID id, WORD flags, const ScriptArgs& args,
   if (!automation) return E_FAIL;
   const int32_t param = ParamOf(id);
   if (flags != DISPATCH_PROPERTYPUT) {
+    // The word of a value is the first word of its record.
+    if (id == kPanValue3Word) return ScriptResult_Long(result, automation->GetParamType(param, 0));
     const float value = automation->GetValueAtCursor(param, 0);
     if (id == kMute) return ScriptResult_Bool(result, value != 0.0f);
     return ScriptResult_Double(result, value);
   }
   float value = 0.0f;
-  if (id == kMute) {
+  if (id == kPanValue3Word) {
+    // The whole number is written as the value itself.
+    LONG word = 0;
+    const HRESULT hr = args.Long(1, &word);
+    if (FAILED(hr)) return hr;
+    value = static_cast<float>(word);
+  } else if (id == kMute) {
     bool on = false;
     const HRESULT hr = args.Bool(1, &on);
     if (FAILED(hr)) return hr;
@@ -221,6 +254,42 @@ HRESULT FadeColour(QZTRACK* track, DISPID id, WORD flags, const ScriptArgs& args
   hr = Track_SetVideoColour(change.Project(), track, top ? kTopFadeColourKind : kBottomFadeColourKind, colour);
   if (FAILED(hr)) return hr;
   // An unchanged colour changes nothing and still reports the call.
+  *changed = true;
+  return S_OK;
+}
+
+// The bus an audio track feeds, by the bus object's numbers (-1 the
+// master, 0 the first bus); a video track feeds the video bus (-2). The
+// track's output word is 0 for the master and n for the n-th bus.
+HRESULT OutputBus(QZTRACK* track, WORD flags, const ScriptArgs& args, VARIANT* result, bool* changed) {
+  if (track->type == QZTRACK_VIDEO && flags != DISPATCH_PROPERTYPUT) return ScriptResult_Long(result, kScriptVideoBus);
+  if (track->type != QZTRACK_AUDIO) return E_FAIL;
+  QZPROJECT* project = ScriptPath_CurrentProject();
+  if (flags != DISPATCH_PROPERTYPUT) {
+    const int32_t output = track->audio.outputSelection;
+    const bool toBus = output >= 1 && output <= Project_GetBusCount(project);
+    return ScriptResult_Long(result, toBus ? output - 1 : kScriptMasterBus);
+  }
+  LONG bus = 0;
+  HRESULT hr = args.Long(1, &bus);
+  if (FAILED(hr)) return hr;
+  if (bus < kScriptMasterBus || bus >= Project_GetBusCount(project)) return E_INVALIDARG;
+  const int32_t output = bus + 1;
+  ScriptProjectChange change;
+  if (FAILED(change.Result())) return change.Result();
+  if (track->audio.outputSelection == output) return S_OK;
+  // The pan envelopes change their kind when the track leaves or joins a surround master.
+  UndoRecordTrack(change.Project(), track, kUndoKindTrackSettings, 0);
+  UndoRecordTrack(change.Project(), track, kUndoKindEnvelopes, 0);
+  const QZAUDIOPROPS* props = change.Project()->audioProps;
+  const bool surround = props && props->masterBusMode == kMasterModeSurround;
+  const bool before = surround && track->audio.outputSelection == 0;
+  track->audio.outputSelection = output;
+  const bool after = surround && output == 0;
+  if (before != after && FAILED(hr = Project_ConvertPanToSurround(change.Project()))) return hr;
+  Project_SetChanged(change.Project(), QZCHANGE_BUS_SETTING | QZCHANGE_TRACK_FLAGS);
+  ControlSurface_NotifyChange(kChangeKindObject, kChangeScopeValues, kChangeMaskOutput, track);
+  RefreshFlags_Or(REFRESH_WORD_TRACK_HEADER, 1);
   *changed = true;
   return S_OK;
 }
@@ -342,6 +411,10 @@ HRESULT ScriptTrackMixing_Call(QZTRACK* track, DISPID id, WORD flags, const Scri
     case kMute:
     case kLevel:
     case kPan:
+    case kPanValue3:
+    case kPanValue3Word:
+    case kFrontBackTrim:
+    case kCentreTrim:
     case kCompositeLevel:
       return Parameter(track, id, flags, args, result, changed);
     case kAutomationMode:
@@ -381,6 +454,8 @@ HRESULT ScriptTrackMixing_Call(QZTRACK* track, DISPID id, WORD flags, const Scri
     case kTopFadeColor:
     case kBottomFadeColor:
       return FadeColour(track, id, flags, args, result, changed);
+    case kOutputBus:
+      return OutputBus(track, flags, args, result, changed);
   }
   return DISP_E_MEMBERNOTFOUND;
 }

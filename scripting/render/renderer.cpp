@@ -10,6 +10,7 @@
 #include "scripting/bstr.h"
 #include "scripting/paths.h"
 #include "scripting/render/rendertemplate.h"
+#include "scripting/render/templatefile.h"
 
 namespace {
 
@@ -21,11 +22,13 @@ enum : DISPID {
   kClassId,
   kTemplateCount,
   kTemplate,
+  kTemplateFromFile,
 };
 
 constexpr ScriptMember kMembers[] = {
     {L"Count", kCount},           {L"Find", kFind},       {L"Name", kName},         {L"Extensions", kExtensions},
     {L"ClassId", kClassId},       {L"TemplateCount", kTemplateCount}, {L"Template", kTemplate},
+    {L"TemplateFromFile", kTemplateFromFile},
 };
 
 constexpr int kTextChars = 260;
@@ -75,6 +78,19 @@ HRESULT ScriptRendererObject::Call(DISPID id, WORD flags, const ScriptArgs& args
   if (id == kCount) {
     manager->Release();
     return ScriptResult_Long(result, count);
+  }
+  if (id == kTemplateFromFile) {
+    // A template kept as a file: its object, or the reason it is refused.
+    manager->Release();
+    BSTR path = nullptr;
+    if (FAILED(hr = args.Text(0, &path))) return hr;
+    const BstrBuffer buffer(path);
+    SysFreeString(path);
+    QZTEMPLATE* format = nullptr;
+    if (FAILED(hr = ScriptTemplate_ReadFile(buffer.Text(), &format))) return hr;
+    ScriptTemplateObject* made = ScriptTemplateObject::Create(Root(), format);
+    if (!made) return E_OUTOFMEMORY;
+    return ScriptResult_Object(result, made);
   }
   if (id == kFind) {
     // The class of an extension (".wav" or "wav") or a format name: its index, -1 for none.

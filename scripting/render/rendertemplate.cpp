@@ -9,6 +9,7 @@
 #include "scripting/bstr.h"
 #include "scripting/paths.h"
 #include "scripting/render/renderer.h"
+#include "scripting/render/templatefile.h"
 #include "scripting/scriptprogram.h"
 
 namespace {
@@ -28,6 +29,9 @@ enum : DISPID {
   kFrameRate,
   kExtension,
   kRender,
+  kSaveToFile,
+  kSaveAsCustom,
+  kCustomize,
 };
 
 constexpr ScriptMember kMembers[] = {
@@ -36,6 +40,8 @@ constexpr ScriptMember kMembers[] = {
     {L"Channels", kChannels},   {L"ChannelMask", kChannelMask}, {L"BitsPerSample", kBitsPerSample},
     {L"Width", kWidth},         {L"Height", kHeight},           {L"FrameRate", kFrameRate},
     {L"Extension", kExtension}, {L"Render", kRender},
+    {L"SaveToFile", kSaveToFile}, {L"SaveAsCustom", kSaveAsCustom},
+    {L"Customize", kCustomize},
 };
 
 constexpr int kExtensionChars = 260;
@@ -102,6 +108,33 @@ HRESULT ScriptTemplateObject::Call(DISPID id, WORD flags, const ScriptArgs& args
     }
     case kRender:
       return Render(args);
+    case kSaveToFile:
+    case kSaveAsCustom: {
+      BSTR text = nullptr;
+      HRESULT hr = args.Text(0, &text);
+      if (FAILED(hr)) return hr;
+      const BstrBuffer first(text);
+      SysFreeString(text);
+      if (id == kSaveToFile) return ScriptTemplate_WriteFile(format_, first.Text());
+      BSTR described = nullptr;
+      if (args.Has(1) && FAILED(hr = args.Text(1, &described))) return hr;
+      const BstrBuffer description(described);
+      SysFreeString(described);
+      return ScriptTemplate_SaveAsCustom(format_, first.Text(), described ? description.Text() : nullptr);
+    }
+    case kCustomize: {
+      // The template editor on this template: the user's new template, or nothing when cancelled.
+      QZTEMPLATE* edited = QzFio_AllocTemplate();
+      if (!edited) return E_OUTOFMEMORY;
+      const HRESULT hr = ScriptProgram().CustomizeTemplate(format_, edited);
+      if (hr != S_OK) {
+        QzFio_FreeTemplate(edited);
+        return FAILED(hr) ? hr : ScriptResult_Object(result, nullptr);
+      }
+      ScriptTemplateObject* made = ScriptTemplateObject::Create(Root(), edited);
+      if (!made) return E_OUTOFMEMORY;
+      return ScriptResult_Object(result, made);
+    }
     default:
       return DISP_E_MEMBERNOTFOUND;
   }

@@ -1,7 +1,12 @@
 // Render template objects: one render template (format class, audio and
 // video settings, name) held as the object's own copy, made by the renderer
 // object (Tavro.Renderer.Template(class, index)). Scripts read its settings
-// and render the current project through it (Render(path, start, length)).
+// and render the current project through it (Render(path, start, length)),
+// keep it as a file (SaveToFile(path), read back by the renderer's
+// TemplateFromFile) or as one of the user's templates under a new name
+// (SaveAsCustom(name, description)), or have the user customise it in the
+// template editor (Customize(): the user's new template, nothing when
+// cancelled).
 // An object made for a template index past the class's list holds no
 // template: every read answers E_UNEXPECTED.
 #pragma once

@@ -9,6 +9,7 @@
 #include <windows.h>
 
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <random>
@@ -45,6 +46,10 @@
 #include "model/video/videocontext.h"
 #include "persistence/undocommands.h"
 #include "scripting/application.h"
+#include "scripting/render/templatefile.h"
+#include "scripting/scriptfile.h"
+#include "kernel/fileio/writers/templatestore.h"
+#include "kernel/vocabulary/results.h"
 #include "plumeengine/plumeparamcurve.h"
 #include "plumeengine/plumeparameter.h"
 #include "plumeengine/plumeplugin.h"
@@ -67,6 +72,13 @@ std::wstring Text(const CLSID& id) {
   wchar_t text[64] = {};
   StringFromGUID2(id, text, 64);
   return text;
+}
+
+// A path as a JScript string literal's text.
+std::wstring Escaped(const std::wstring& path) {
+  std::wstring out;
+  for (wchar_t c : path) out += c == L'\\' ? std::wstring(L"\\\\") : std::wstring(1, c);
+  return out;
 }
 
 std::wstring ExeFolder() {
@@ -396,6 +408,90 @@ TEST_F(ScriptEffectsTest, TheRendererListsTheManagersClassesAndTemplateZeroIsThe
       L"fails(function () { t0.Render(''); }, 0x80070057, 'no path');\n"));
 }
 
+// A class template kept as a file reads back as the same template; one
+// saved as the user's under a new name joins its class's templates (a
+// built-in template's name is refused); a file that is no template is
+// refused with the reason.
+TEST_F(ScriptEffectsTest, ATemplateKeptAsAFileReadsBackTheSameAndOneSavedAsTheUsersJoinsItsClass) {
+  IQzFileIOMgrForApp* manager = nullptr;
+  ASSERT_EQ(QzFileIOMgr_Create(0, &manager), S_OK);
+  QzFileIOMgr_SetInstance(manager);
+  manager->Release();
+  struct Clear {
+    GUID classId{};
+    ~Clear() {
+      QzFio_DeleteCustomTemplate(nullptr, classId, L"Kept by a script");
+      QzFileIOMgr_SetInstance(nullptr);
+    }
+  } clear;
+  wchar_t temp[MAX_PATH] = {};
+  GetTempPathW(MAX_PATH, temp);
+  const std::wstring kept = std::wstring(temp) + L"tavro-kept-template.bin", junk = std::wstring(temp) + L"tavro-junk.bin";
+  DeleteFileW(kept.c_str());
+  ASSERT_EQ(ScriptFile_WriteBytes(junk.c_str(), "not a template", 14), S_OK);
+  ASSERT_NO_FATAL_FAILURE(RunScript(
+      L"var R = Tavro.Renderer, c = R.Find('.wav'), t = R.Template(c, 2), n = R.TemplateCount(c);\n"
+      L"t.SaveToFile('" + Escaped(kept) + L"');\n"
+      L"var u = R.TemplateFromFile('" + Escaped(kept) + L"');\n"
+      L"check(u.Name == t.Name && u.SampleRate == t.SampleRate && u.Channels == t.Channels && u.ClassId == t.ClassId,\n"
+      L"  'read back: ' + u.Name);\n"
+      L"u.SaveAsCustom('Kept by a script', 'for the tests');\n"
+      L"check(R.TemplateCount(c) == n + 1, 'one more template: ' + R.TemplateCount(c));\n"
+      L"var mine = R.Template(c, n);\n"
+      L"check(mine.Name == 'Kept by a script' && mine.Description == 'for the tests', 'the user\\'s: ' + mine.Name);\n"
+      L"check(mine.SampleRate == t.SampleRate && mine.BitsPerSample == t.BitsPerSample, 'its settings');\n"
+      L"u.SaveAsCustom('Kept by a script');\n"
+      L"check(R.TemplateCount(c) == n + 1, 'the same name replaced');\n"
+      L"fails(function () { u.SaveAsCustom(t.Name); }, 0x80070057, 'a built-in name');\n"
+      L"fails(function () { u.SaveAsCustom(''); }, 0x80070057, 'no name');\n"
+      L"fails(function () { R.TemplateFromFile('" + Escaped(junk) + L"'); }, 0x80070057, 'not a template');\n"
+      L"fails(function () { R.TemplateFromFile('" + Escaped(kept) + L".none'); }, 0x80070002, 'no file');\n"));
+  IQzRenderFileClass* wave = nullptr;
+  ASSERT_EQ(manager->FindRenderFileClass(L".wav", &wave), S_OK);
+  wave->GetClassId(&clear.classId);
+  wave->Release();
+  DeleteFileW(kept.c_str());
+  DeleteFileW(junk.c_str());
+}
+
+// Seeded damage to a template's record: the reader takes it only as a
+// template that passes the store's check, else refuses it with the
+// damaged-template code; never anything else. A failure names its seed.
+TEST(ScriptTemplateFileTest, SeededDamageIsTakenOnlyAsATemplateThatHoldsTogether) {
+  IQzFileIOMgrForApp* manager = nullptr;
+  ASSERT_EQ(QzFileIOMgr_Create(0, &manager), S_OK);
+  IQzRenderFileClass* wave = nullptr;
+  ASSERT_EQ(manager->FindRenderFileClass(L".wav", &wave), S_OK);
+  QZTEMPLATE* good = nullptr;
+  ASSERT_EQ(wave->GetTemplate(1, &good), S_OK);
+  wave->Release();
+  manager->Release();
+  std::vector<uint8_t> record(sizeof(QZTEMPLATE));
+  std::memcpy(record.data(), good, sizeof(QZTEMPLATE));
+  QzFio_FreeTemplate(good);
+  QZTEMPLATE* read = nullptr;
+  ASSERT_EQ(ScriptTemplate_FromBytes(record.data(), record.size(), &read), S_OK);
+  QzFio_FreeTemplate(read);
+  EXPECT_EQ(ScriptTemplate_FromBytes(record.data(), record.size() - 1, &read), E_INVALIDARG);
+  for (uint32_t seed = 1; seed <= 400; ++seed) {
+    std::mt19937 random(seed);
+    std::vector<uint8_t> damaged = record;
+    const int flips = 1 + static_cast<int>(random() % 8);
+    for (int i = 0; i < flips; ++i) damaged[random() % damaged.size()] ^= static_cast<uint8_t>(1u << (random() % 8));
+    read = nullptr;
+    const HRESULT hr = ScriptTemplate_FromBytes(damaged.data(), damaged.size(), &read);
+    if (hr == S_OK) {
+      ASSERT_NE(read, nullptr) << "seed " << seed;
+      EXPECT_EQ(QzFio_CheckTemplate(read, sizeof(QZTEMPLATE)), S_OK) << "seed " << seed;
+      EXPECT_EQ(std::memcmp(read, damaged.data(), sizeof(QZTEMPLATE)), 0) << "seed " << seed;
+    } else {
+      EXPECT_EQ(hr, QZ_E_TEMPLATEDAMAGED) << "seed " << seed;
+      EXPECT_EQ(read, nullptr) << "seed " << seed;
+    }
+    QzFio_FreeTemplate(read);
+  }
+}
+
 // Seeded runs of keyframe edits on the invert filter's mix (values at
 // frames, deletions and moves by place), each run one script, against a
 // plain map of frame to value kept here; a failure names its seed.
@@ -484,6 +580,64 @@ TEST_F(ScriptBusEffectsTest, ABusChainTakesA33rdPlugIn) {
   Undo();
   graph = Bus_GetFxChain(Project_GetBus(project, 0));
   EXPECT_EQ(graph ? graph->Count() : 0, 0);
+}
+
+// The project object's buses: counts by kind, the bus list's entries (the
+// video bus first, the master next), a bus and an assignable-effect send
+// (with a plug-in) added in one run that one undo takes back; a bus the
+// script adds takes a track's output.
+TEST_F(ScriptBusEffectsTest, AScriptAddsABusAndAnAssignableEffectSendThatOneUndoTakesBack) {
+  const int32_t sends = Project_GetFxSendCount(project);
+  ASSERT_NO_FATAL_FAILURE(RunScript(
+      L"var P = Tavro.Project, T = Tavro.Track;\n"
+      L"check(P.BusCount(1) == 1 && P.BusCount(3) == 1, 'one bus: ' + P.BusCount(1));\n"
+      L"var list = P.BusCount(4);\n"
+      L"check(P.BusKindAt(0) == 3 && P.BusNumberAt(0) == -2, 'the video bus first');\n"
+      L"check(P.BusNumberAt(1) == -1, 'the master next');\n"
+      L"check(P.BusKindAt(2) == 1 && P.BusNumberAt(2) == 0, 'bus A');\n"
+      L"fails(function () { P.BusKindAt(list); }, 0x80004005, 'past the list');\n"
+      L"fails(function () { P.BusCount(9); }, 0x8000FFFF, 'no such kind');\n"
+      L"fails(function () { P.AddBus(7); }, 0x80004001, 'no such kind to add');\n"
+      L"var b = P.AddBus(1);\n"
+      L"check(b == 1 && P.BusCount(1) == 2 && P.BusCount(4) == list + 1, 'bus B: ' + b);\n"
+      L"T.OutputBus(audio) = b;\n"
+      L"check(T.OutputBus(audio) == 1, 'the track feeds bus B');\n"
+      L"var f = P.AddBus(2, '" + Text(kEcho) + L"');\n"
+      L"check(f == " + std::to_wstring(sends) + L" && P.BusCount(2) == " + std::to_wstring(sends + 1) + L", 'the send ' + f);\n"
+      L"fails(function () { P.AddBus(2, 'not a class id'); }, 0x80070057, 'no plug-in class');\n"
+      L""));
+  ASSERT_EQ(Project_GetBusCount(project), 2);
+  ASSERT_NE(Project_GetBus(project, 1), nullptr);
+  ASSERT_EQ(Project_GetFxSendCount(project), sends + 1);
+  CQzAudioGraph* graph = Bus_GetFxChain(Project_GetFxSendBus(project, sends));
+  EXPECT_EQ(graph ? graph->Count() : 0, 1) << "the send's plug-in";
+  Undo();
+  EXPECT_EQ(Project_GetBusCount(project), 1);
+  EXPECT_EQ(Project_GetFxSendCount(project), sends);
+
+  QZTRACK* track = Project_FindTrackById(project, audioTrack->id);
+  ASSERT_NE(track, nullptr);
+  EXPECT_EQ(track->audio.outputSelection, 0) << "the master again";
+}
+
+// A bus a track feeds, removed by a script: the track goes to the master;
+// the video bus and the master are not removed; one undo brings the bus and
+// the track's output back.
+TEST_F(ScriptBusEffectsTest, AScriptRemovesABusATrackFeedsAndOneUndoBringsBothBack) {
+  audioTrack->audio.outputSelection = 1;  // bus A
+  ASSERT_NO_FATAL_FAILURE(RunScript(
+      L"var P = Tavro.Project, T = Tavro.Track;\n"
+      L"check(T.OutputBus(audio) == 0, 'bus A first');\n"
+      L"fails(function () { P.RemoveBus(0); }, 0x80004005, 'the video bus');\n"
+      L"fails(function () { P.RemoveBus(1); }, 0x80004005, 'the master');\n"
+      L"P.RemoveBus(2);\n"
+      L"check(P.BusCount(1) == 0 && T.OutputBus(audio) == -1, 'gone, the track on the master');\n"));
+  EXPECT_EQ(Project_GetBusCount(project), 0);
+  Undo();
+  EXPECT_EQ(Project_GetBusCount(project), 1);
+  QZTRACK* track = Project_FindTrackById(project, audioTrack->id);
+  ASSERT_NE(track, nullptr);
+  EXPECT_EQ(track->audio.outputSelection, 1) << "bus A again";
 }
 
 // Plug-in node objects: walks of the plug-in tree from a folder, found by id

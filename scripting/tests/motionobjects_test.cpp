@@ -161,4 +161,51 @@ TEST_F(ScriptMotionTest, AScriptsKeyframeEditsStoreTheBytesOfTheSameEditsMadeDir
   EXPECT_TRUE(PanCropBytes(scripted) == before) << "the pan/crop after undo";
 }
 
+// A shadow keyframe's blur, intensity and colour set by a script store the
+// bytes of the same values stored the way the Track Motion window stores
+// them; the position row has none, and values past their range are refused.
+TEST_F(ScriptMotionTest, AScriptsShadowValuesStoreTheBytesOfTheWindowsOwnStore) {
+  const std::wstring script =
+      L"var t = +Tavro.Arguments, S = 10000000, m = Tavro.Track.Motion(t);\n"
+      L"function fails(f, code, what) {\n"
+      L"  try { f(); } catch (x) { if ((x.number >>> 0) == code) return; throw new Error(what + ': ' + x.number); }\n"
+      L"  throw new Error(what + ': no failure');\n"
+      L"}\n"
+      L"m.RowOn(1) = true;\n"
+      L"var id = m.AddKeyframe(1, S);\n"
+      L"m.Blur(1, id) = 0.3; m.Intensity(1, id) = 0.6; m.Color(1, id) = 0xFF204080;\n"
+      L"if (m.Blur(1, id) != 0.3 || m.Intensity(1, id) != 0.6 || m.Color(1, id) != 0xFF204080)\n"
+      L"  throw new Error('read back: ' + m.Blur(1, id) + ' ' + m.Intensity(1, id) + ' ' + m.Color(1, id));\n"
+      L"fails(function () { m.Blur(0, m.KeyframeId(0, 0)); }, 0x80004005, 'the position row');\n"
+      L"fails(function () { m.Intensity(1, id) = 1.5; }, 0x80070057, 'past 1');\n"
+      L"fails(function () { m.Color(1, id) = 0x100000000; }, 0x80070057, 'past 32 bits');\n"
+      L"fails(function () { m.Blur(1, 424242); }, 0x80004005, 'no such keyframe');\n";
+  ASSERT_EQ(Run(script, std::to_wstring(scriptedTrack->id)), S_OK) << Narrow(Details());
+
+  IQzScriptTrackMotion* motion = nullptr;
+  ASSERT_EQ(TrackMotionScript_Create(project, Project_FindTrackIndex(project, directTrack), &motion), S_OK);
+  int32_t id = 0;
+  ASSERT_EQ(motion->SetRowOn(1, 1), S_OK);
+  ASSERT_EQ(motion->AddKeyframe(1, kSecond, &id), S_OK);
+  int32_t positionId = 0;
+  ASSERT_EQ(motion->GetKeyframeId(0, 0, &positionId), S_OK);
+  motion->Release();
+  TrackMotionFxParams fx{};
+  const float rgba[4] = {0x20 / 255.0f, 0x40 / 255.0f, 0x80 / 255.0f, 1.0f};
+  for (int i = 0; i < 4; ++i) fx.colour[i] = rgba[i];
+  fx.blur = 0.3;
+  fx.intensity = 0.6;
+  auto* set = static_cast<TrackMotionData*>(directTrack->video.blocks[0].motion);
+  ASSERT_NE(set, nullptr);
+  TrackMotion_SetKeyframeFx(&fx, set, kTrackMotionRowShadow, kSecond);
+  // Every call of the script counts as a change of the track's motion (its
+  // revision, which the record keeps); the window's store counts its own.
+  set->revision = static_cast<const TrackMotionData*>(scriptedTrack->video.blocks[0].motion)->revision;
+  EXPECT_TRUE(MotionBytes(scriptedTrack) == MotionBytes(directTrack)) << "the motion records differ";
+
+  ASSERT_EQ(Undo_RunSteps(project, kCmdEditUndo, 1, nullptr), S_OK);
+  const auto* undone = static_cast<const TrackMotionData*>(scriptedTrack->video.blocks[0].motion);
+  EXPECT_TRUE(!undone || !TrackMotion_IsRowOn(undone, kTrackMotionRowShadow)) << "the shadow after undo";
+}
+
 }  // namespace

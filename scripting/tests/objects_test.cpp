@@ -15,6 +15,7 @@
 #include "kernel/vocabulary/commandids.h"
 #include "media/medialist.h"
 #include "media/mediarecord.h"
+#include "media/metadataitems.h"
 #include "model/core/envelope.h"
 #include "model/core/event.h"
 #include "model/core/eventgroups.h"
@@ -22,6 +23,7 @@
 #include "model/core/projectaccessors.h"
 #include "model/core/take.h"
 #include "model/core/track.h"
+#include "model/automation/automation.h"
 #include "model/edit/eventedges.h"
 #include "model/edit/eventsplit.h"
 #include "model/edit/takeedit.h"
@@ -37,6 +39,7 @@
 #include "scripting/application.h"
 #include "scripting/scriptprogram.h"
 #include "scripting/tests/scriptprojectfixture.h"
+#include "timeline/headers/trackgroup.h"
 
 namespace {
 
@@ -522,6 +525,39 @@ const EdgeRow kEdgeRows[] = {
      nullptr},
     {L"a tape name", L"(M.TapeName(M.FindByPath(path)) = 'Reel 7', M.TapeName(M.FindByPath(path)))", L"'Reel 7'",
      nullptr},
+    {L"a take's media length at the event's rate", L"(E.PlaybackRate(a, e) = 2, K.MediaLength(a, e, -1))", L"10 * S",
+     nullptr},
+    {L"a take's channel words, -1 and 0 keeping them",
+     L"(K.SetChannels(a, e, -1, 3, 2), K.SetChannels(a, e, -1, -1, 0), K.FirstChannel(a, e, -1) + ':' + K.ChannelCount(a, e, -1))",
+     L"'3:2'", nullptr},
+    {L"a channel word past 16 bits", L"K.SetChannels(a, e, -1, 70000, 2)", nullptr, L"E_INVALIDARG"},
+    {L"the channels of a take past the event's", L"K.MediaChannels(a, e, 5)", nullptr, L"E_FAIL"},
+    {L"a track's text item", L"(T.Metadata(a, '{6B29FC40-CA47-1067-B31D-00DD010662DA}') = 'notes', T.Metadata(a, '{6B29FC40-CA47-1067-B31D-00DD010662DA}'))",
+     L"'notes'", nullptr},
+    {L"no item of the key", L"T.Metadata(a, '{6B29FC40-CA47-1067-B31D-00DD010662DA}') === undefined", L"true", nullptr},
+    {L"an empty text removes the item",
+     L"(function () { var G = '{6B29FC40-CA47-1067-B31D-00DD010662DA}'; T.Metadata(a, G) = 'x'; T.Metadata(a, G) = '';\n"
+     L"  return T.Metadata(a, G) === undefined; })()", L"true", nullptr},
+    {L"a metadata key that is no GUID", L"T.Metadata(a, 'notes')", nullptr, L"E_INVALIDARG"},
+    {L"an event's text item",
+     L"(E.Metadata(a, e, '{6B29FC40-CA47-1067-B31D-00DD010662DA}') = 'take 3', E.Metadata(a, e, '{6B29FC40-CA47-1067-B31D-00DD010662DA}'))",
+     L"'take 3'", nullptr},
+    {L"an audio track feeds the master", L"T.OutputBus(a)", L"-1", nullptr},
+    {L"a video track feeds the video bus", L"T.OutputBus(v)", L"-2", nullptr},
+    {L"a video track's output is not set", L"T.OutputBus(v) = -1", nullptr, L"E_FAIL"},
+    {L"an output past the buses", L"T.OutputBus(a) = 1000", nullptr, L"E_INVALIDARG"},
+    {L"an output below the master", L"T.OutputBus(a) = -2", nullptr, L"E_INVALIDARG"},
+    {L"the master given again changes nothing", L"(T.OutputBus(a) = -1, T.OutputBus(a))", L"-1", nullptr},
+    {L"the front/back trim starts at 0 and the centre trim at unity", L"T.Parameter6(a) + ':' + T.Parameter8(a)",
+     L"'0:1'", nullptr},
+    {L"the pan's own value is read back", L"(T.Parameter3(a) = 0.25, T.Parameter3(a))", L"0.25", nullptr},
+    {L"a centre trim is read back", L"(T.Parameter8(b) = 0.5, T.Parameter8(b) + ':' + T.Parameter8(a))", L"'0.5:1'",
+     nullptr},
+    {L"the pan's word is written as its value", L"(T.Parameter3Word(a) = -1, T.Parameter3(a))", L"-1", nullptr},
+    {L"a video track has no surround trims", L"T.Parameter8(v)", nullptr, L"E_FAIL"},
+    {L"a trim that is no number", L"T.Parameter6(a) = NaN", nullptr, L"E_INVALIDARG"},
+    {L"a track that heads no group", L"T.GroupMemberCount(a)", nullptr, L"E_INVALIDARG"},
+    {L"the group of no track", L"T.GroupName(424242)", nullptr, L"E_INVALIDARG"},
 };
 
 TEST_F(ScriptProjectTest, EveryObjectAnswersItsEdgeCases) {
@@ -546,6 +582,113 @@ TEST_F(ScriptProjectTest, EveryObjectAnswersItsEdgeCases) {
     ASSERT_EQ(EnvelopeList_Count(Project_GetEnvelopeList(project)), 0) << Narrow(row.name);
     ASSERT_FALSE(Project_IsVideoBusMuted(project, Project_GetActiveVideoContext(project, FALSE))) << Narrow(row.name);
   }
+}
+
+// A track group the user made of the first two of three tracks, as the
+// group's header track names it: its members, its name, and every member
+// soloed and muted at once; one undo takes back the name and the mutes.
+TEST_F(ScriptProjectTest, ATrackGroupIsNamedByItsHeaderAndSolosAndMutesItsMembers) {
+  QZTRACK* tracks[3] = {};
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(SUCCEEDED(Project_AddTrack(&tracks[i], project, QZTRACK_AUDIO, i, nullptr, TRUE)));
+  ASSERT_EQ(TrackGroup_MakeRange(project, 0, 1), S_OK);
+  std::wstring keys;
+  for (QZTRACK* track : tracks) keys += std::to_wstring(track->id) + L"|";
+  const std::wstring script = std::wstring(kCodes) +
+      L"var k = Tavro.Arguments.split('|'), a = +k[0], b = +k[1], c = +k[2], T = Tavro.Track;\n"
+      L"function check(c, what) { if (!c) throw new Error(what); }\n"
+      L"function code(f) { try { f(); } catch (x) { return x.number; } return 0; }\n"
+      L"check(T.GroupMemberCount(a) == 2 && T.GroupMember(a, 0) == a && T.GroupMember(a, 1) == b, 'members');\n"
+      L"check(code(function () { T.GroupMember(a, 2); }) == E_FAIL, 'past the members');\n"
+      L"check(code(function () { T.GroupMemberCount(b); }) == E_INVALIDARG, 'a member is no header');\n"
+      L"check(code(function () { T.GroupName(c); }) == E_INVALIDARG, 'no group');\n"
+      L"T.GroupName(a) = 'Drums';\n"
+      L"check(T.GroupName(a) == 'Drums' && !T.GroupMuted(a) && T.NoGroupMemberSoloed(a), 'before');\n"
+      L"T.SoloGroup(a, true);\n"
+      L"check(!T.NoGroupMemberSoloed(a) && T.Solo(b) && !T.Solo(c), 'soloed');\n"
+      L"T.Solo(b) = false;\n"
+      L"check(!T.NoGroupMemberSoloed(a), 'one member soloed');\n"
+      L"T.MuteGroup(a, true);\n"
+      L"check(T.GroupMuted(a) && T.Mute(b) && !T.Mute(c) && T.Solo(a), 'muted');\n"
+      L"T.Mute(b) = false;\n"
+      L"check(!T.GroupMuted(a) && T.Mute(a), 'one member heard');\n";
+  ASSERT_EQ(Run(script, keys, L"group.js"), S_OK) << Narrow(Details());
+  EXPECT_STREQ(Track_GetGroupName(tracks[0]), L"Drums");
+  EXPECT_EQ(tracks[0]->flags & QZTRACK_F_SOLO, static_cast<uint32_t>(QZTRACK_F_SOLO));
+  EXPECT_EQ(tracks[0]->automation->GetValueAtCursor(kParamMuteTrim, 0), 1.0f);
+
+  // Undo takes back the name and the mutes (solo is no part of a track's undo).
+  ASSERT_TRUE(SUCCEEDED(Undo_OnCommand(project, kCmdEditUndo, 1)));
+  for (QZTRACK* track : tracks) {
+    EXPECT_EQ(track->automation->GetValueAtCursor(kParamMuteTrim, 0), 0.0f);
+  }
+  EXPECT_NE(lstrcmpW(Track_GetGroupName(tracks[0]), L"Drums"), 0);
+}
+
+// A clip's picture and sound on two tracks, the sound a second late: the
+// sound event names the picture as the partner it is a second out of step
+// with, and one call moves it back in step (or shifts the media inside it);
+// its inner offset stays within it.
+TEST_F(ScriptProjectTest, AnEventOutOfStepWithItsClipsPictureNamesItsPartnerAndIsBroughtBackInStep) {
+  const std::wstring clip = L"C:\\media\\clip.avi";
+  QZMEDIA* media = nullptr;
+  ASSERT_TRUE(SUCCEEDED(project->mediaList.FindOrCreateByPath(clip.c_str(), &media)) && media);
+  media->AddStream(QZTRACK_VIDEO, 20 * kSecond);
+  media->AddStream(QZTRACK_AUDIO, 20 * kSecond);
+  const std::wstring script = std::wstring(kCodes) +
+      L"var P = Tavro.Project, T = Tavro.Track, E = Tavro.Event, S = 10000000, path = Tavro.Arguments;\n"
+      L"function check(c, what) { if (!c) throw new Error(what); }\n"
+      L"var v = P.AddTrack(3), a = P.AddTrack(2), b = P.AddTrack(2);\n"
+      L"var picture = T.AddEvent(v, 2 * S, 4 * S), sound = T.AddEvent(a, 3 * S, 4 * S);\n"
+      L"E.AddTake(v, picture, path); E.AddTake(a, sound, path);\n"
+      L"check(E.SyncOffset(a, sound) == S, 'a second late: ' + E.SyncOffset(a, sound));\n"
+      L"check(E.SyncPartner(a, sound) == picture && E.SyncPartnerTrack(a, sound) == v, 'the partner');\n"
+      L"check(E.SyncWithGroupedMedia(a, sound, false, false) == undefined && E.Start(a, sound) == 2 * S, 'moved');\n"
+      L"check(E.SyncOffset(a, sound) == 0 && E.SyncPartner(a, sound) == -1 && E.SyncPartnerTrack(a, sound) == -1, 'in step');\n"
+      L"var late = T.AddEvent(b, 5 * S, 2 * S); E.AddTake(b, late, path);\n"
+      L"E.SyncWithGroupedMedia(b, late, false, true);\n"
+      L"check(E.Start(b, late) == 5 * S && E.SyncOffset(b, late) == 0, 'shifted inside');\n"
+      L"E.InnerOffset(a, sound) = -5;\n"
+      L"check(E.InnerOffset(a, sound) == 0, 'not before the event');\n"
+      L"E.InnerOffset(a, sound) = 100 * S;\n"
+      L"check(E.InnerOffset(a, sound) == 4 * S, 'not past the event');\n"
+      L"E.InnerOffset(a, sound) = S;\n";
+  ASSERT_EQ(Run(script, clip, L"sync.js"), S_OK) << Narrow(Details());
+  ASSERT_EQ(project->tracks->count, 3);
+  const QZTRACK* sound = *QzList_Item<QZTRACK*>(project->tracks, 1);
+  const QZTRACK* late = *QzList_Item<QZTRACK*>(project->tracks, 2);
+  ASSERT_TRUE(sound->events && sound->events->count == 1 && late->events && late->events->count == 1);
+  const QZEVENT* moved = *QzList_Item<QZEVENT*>(sound->events, 0);
+  const QZEVENT* shifted = *QzList_Item<QZEVENT*>(late->events, 0);
+  EXPECT_EQ(moved->start, 2 * kSecond);
+  EXPECT_EQ(moved->snapOffset, kSecond);
+  EXPECT_EQ(shifted->activeTake->offset, 3 * kSecond) << "the media three seconds in, as the picture's";
+  ASSERT_TRUE(SUCCEEDED(Undo_OnCommand(project, kCmdEditUndo, 1)));
+  EXPECT_EQ(project->tracks->count, 0);
+}
+
+// Text items a script keeps on a track and an event go with one undo.
+TEST_F(ScriptProjectTest, ATracksAndAnEventsTextItemsGoWithOneUndo) {
+  QZTRACK* track = nullptr;
+  ASSERT_TRUE(SUCCEEDED(Project_AddTrack(&track, project, QZTRACK_AUDIO, 0, nullptr, TRUE)));
+  QZEVENT* event = nullptr;
+  ASSERT_EQ(Track_AddEvent(&event, project, track, 0, 4 * kSecond), S_OK);
+  const std::wstring keys = std::to_wstring(track->id) + L"|" + std::to_wstring(event->identity);
+  const std::wstring script =
+      L"var a = Tavro.Arguments.split('|'), t = +a[0], e = a[1], G = '{6B29FC40-CA47-1067-B31D-00DD010662DA}';\n"
+      L"Tavro.Track.Metadata(t, G) = 'the track'; Tavro.Event.Metadata(t, e, G) = 'the event';\n";
+  ASSERT_EQ(Run(script, keys, L"notes.js"), S_OK) << Narrow(Details());
+  GUID key{};
+  ASSERT_EQ(IIDFromString(L"{6B29FC40-CA47-1067-B31D-00DD010662DA}", &key), S_OK);
+  const MetadataItem* item = track->metadata->FindItem(key);
+  ASSERT_NE(item, nullptr);
+  EXPECT_EQ(std::wstring(reinterpret_cast<const wchar_t*>(item->data), item->size / 2), L"the track");
+  ASSERT_EQ(track->events->count, 1);
+  EXPECT_NE((*QzList_Item<QZEVENT*>(track->events, 0))->metadata->FindItem(key), nullptr);
+
+  ASSERT_TRUE(SUCCEEDED(Undo_OnCommand(project, kCmdEditUndo, 1)));
+  EXPECT_EQ(track->metadata->FindItem(key), nullptr) << "the track's item after undo";
+  ASSERT_EQ(track->events->count, 1);
+  EXPECT_EQ((*QzList_Item<QZEVENT*>(track->events, 0))->metadata->FindItem(key), nullptr) << "the event's";
 }
 
 TEST_F(ScriptProjectTest, MediaARunRemovedAndReplacedComeBackWithOneUndo) {
@@ -653,6 +796,14 @@ constexpr const wchar_t* kRandomScript =
     L"  function (t, e) { E.UndersampleRate(t, e) = rnd(300) / 100 - 1; },\n"
     L"  function (t, e) { E.ResampleMode(t, e) = rnd(5) - 1; },\n"
     L"  function (t, e) { return T.SetNestingLevel(t, rnd(4) - 1); },\n"
+    L"  function (t, e) { T.OutputBus(t) = rnd(4) - 2; },\n"
+    L"  function (t, e) { T.Parameter8(t) = rnd(300) / 100 - 1; T.Parameter3Word(t) = rnd(5) - 2; },\n"
+    L"  function (t, e) { return T.MuteGroup(t, rnd(2) == 1) + T.GroupMemberCount(t); },\n"
+    L"  function (t, e) { E.InnerOffset(t, e) = time(); },\n"
+    L"  function (t, e) { return E.SyncOffset(t, e) + E.SyncWithGroupedMedia(t, e, rnd(2) == 1, rnd(2) == 1); },\n"
+    L"  function (t, e) { return K.SetChannels(t, e, rnd(3) - 1, rnd(6) - 1, rnd(4) - 1) + K.MediaLength(t, e, -1); },\n"
+    L"  function (t, e) { T.Metadata(t, '{6B29FC40-CA47-1067-B31D-00DD010662DA}') = rnd(2) ? 'x' + rnd(9) : ''; },\n"
+    L"  function (t, e) { E.Metadata(t, e, '{6B29FC40-CA47-1067-B31D-00DD010662DA}') = 'y' + rnd(9); },\n"
 
     L"  function (t, e) { var M = Tavro.Media, n = M.Count;\n"
     L"    return n ? M.Replace(M.IdAt(rnd(n)), M.IdAt(rnd(n))) : 0; }\n"

@@ -35,6 +35,8 @@
 #include "model/services/foldersummary.h"
 #include "scripting/activescript/scriptengine.h"
 #include "scripting/application.h"
+#include "scripting/editor/scripttemplates.h"
+#include "scripting/objects/objectfactories.h"
 #include "scripting/host.h"
 #include "scripting/paths.h"
 #include "scripting/scriptprogram.h"
@@ -425,6 +427,43 @@ TEST_F(ScriptRunTest, LanguagesThatCannotRunHereSaySoBeforeAnythingStarts) {
   EXPECT_EQ(ScriptingHost_RunScriptPath(nullptr, L""), E_POINTER);
   EXPECT_EQ(Undo_GetStepCount(project, kCmdEditUndo), steps);
   EXPECT_EQ(program_.runsEnded, 0);
+}
+
+// A new script's template, its marker replaced by the user's line, runs in
+// its engine with the names the template made; every line ends with CR LF.
+// The languages that need the .NET runtime have none.
+TEST_F(ScriptRunTest, ANewScriptsTemplateRunsInItsEngineWithTheUsersLineInPlaceOfItsMarker) {
+  struct Row {
+    int language;
+    const wchar_t* line;
+  };
+  const Row rows[] = {
+      {kScriptLanguageJScript, L"DPF('tracks ' + P.TrackCount); P.AddTrack(2); T.Name(P.TrackId(0)) = 'from ' + S;"},
+      {kScriptLanguageVBScript, L"DPF \"tracks \" & P.TrackCount : P.AddTrack 2 : T.Name(P.TrackId(0)) = \"from \" & S"},
+  };
+  // The program's service objects, which the templates name.
+  ScriptObjects_InstallFactories();
+  for (const Row& row : rows) {
+    const std::wstring text = ScriptTemplate_Text(row.language);
+    const std::wstring marker = ScriptTemplate_Marker(row.language);
+    const size_t at = text.find(marker);
+    ASSERT_NE(at, std::wstring::npos) << row.language;
+    EXPECT_EQ(text.find(marker, at + 1), std::wstring::npos) << "one marker";
+    for (size_t i = 0; i < text.size(); ++i)
+      if (text[i] == L'\n') ASSERT_TRUE(i > 0 && text[i - 1] == L'\r') << row.language << " at " << i;
+    EXPECT_EQ(text.substr(text.size() - 2), L"\r\n");
+    const int tracks = project->tracks ? project->tracks->count : 0;
+    const std::wstring edited = text.substr(0, at) + row.line + text.substr(at + marker.size());
+    ASSERT_EQ(ScriptingHost_RunScriptText(edited.c_str(), row.language, false, L"", L"new script"), S_OK)
+        << row.language << ": " << Narrow(Details());
+    ASSERT_EQ(project->tracks ? project->tracks->count : 0, tracks + 1) << row.language;
+    EXPECT_STREQ(Track_GetName(*QzList_Item<QZTRACK*>(project->tracks, 0)), L"from 10000000") << row.language;
+  }
+  ScriptObjects_UninstallFactories();
+  for (int language : {kScriptLanguageCSharp, kScriptLanguageVBNet}) {
+    EXPECT_EQ(ScriptTemplate_Text(language), nullptr) << language;
+    EXPECT_EQ(ScriptTemplate_Marker(language), nullptr) << language;
+  }
 }
 
 TEST_F(ScriptRunTest, EscStopsALoopOverTheObjectsAndTheRunKeepsWhatItDid) {

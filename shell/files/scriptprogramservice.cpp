@@ -3,6 +3,7 @@
 #include "framework/appprefs.h"
 #include "kernel/fileio/writers/renderformat.h"
 #include "render/rendercore.h"
+#include "render/rendertemplates.h"
 #include "scripting/host.h"
 #include "scripting/render/renderer.h"
 #include "scripting/scriptprogram.h"
@@ -14,6 +15,7 @@
 #include "shell/files/projectfilejobs.h"
 #include "shell/files/projectfiles.h"
 #include "shell/files/renderjob.h"
+#include "shell/files/templateeditor.h"
 #include "shell/jobs/busyoverlay.h"
 #include "shell/jobs/jobmanager.h"
 #include "shell/jobs/scriptjob.h"
@@ -72,6 +74,12 @@ class ShellScriptProgram final : public IScriptProgram {
     return hr;
   }
   HRESULT NewProject(bool ask) override { return App_NewProject(ask ? TRUE : FALSE); }
+  // As the Render As dialog's Customize: what the editor makes is kept as the user's.
+  HRESULT CustomizeTemplate(const QZTEMPLATE* start, QZTEMPLATE* edited) override {
+    if (!start || !edited) return E_POINTER;
+    if (TemplateEditorDlg_Run(Frame_GetWindow(), start, edited) != IDOK) return S_FALSE;
+    return Render_SaveCustomTemplate(edited);
+  }
   int AskSaveScript(const wchar_t* path) override {
     constexpr UINT kAsk = MB_YESNOCANCEL | MB_ICONQUESTION;
     return path && *path ? App_AskQuestionAbout(Frame_GetWindow(), IDS_SAVE_CHANGES, path, kAsk)

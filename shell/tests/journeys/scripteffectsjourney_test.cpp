@@ -220,7 +220,8 @@ TEST(ScriptEffectsJourney, AScriptKeyframesTheInvertFilterOnAnEventAndTheRenderI
   }
 }
 
-// Pan/crop and track motion keyframes a script edits in tavro.exe: the
+// Pan/crop and track motion keyframes (a shadow keyframe with its blur,
+// intensity and colour among them) a script edits in tavro.exe: the
 // saved project holds the records that the same edits through the motion
 // subsystem's own scripting objects make of the project as it was, byte for
 // byte.
@@ -236,6 +237,9 @@ TEST(ScriptEffectsJourney, PanCropAndTrackMotionKeyframesAScriptEditsAreStoredAs
             "pc.Move(k, 36, -20); pc.Rotate(k, 0.25); pc.Smoothness(k) = 0.5;\r\n"
             "var m = T.Motion(video), id = m.AddKeyframe(0, S / 2);\r\n"
             "m.Box(0, id, 0) = -40; m.Box(0, id, 1) = 24; m.Curve(0, id) = 1;\r\n"
+            "m.RowOn(1) = true;\r\n"
+            "var sh = m.AddKeyframe(1, S / 2);\r\n"
+            "m.Blur(1, sh) = 0.3; m.Intensity(1, sh) = 0.6; m.Color(1, sh) = 0xFF204080;\r\n"
             "if (!Tavro.SaveProjectAs(Tavro.Arguments)) throw new Error('not saved');\r\n");
   {
     RunningProgram program;
@@ -281,6 +285,13 @@ TEST(ScriptEffectsJourney, PanCropAndTrackMotionKeyframesAScriptEditsAreStoredAs
   EXPECT_EQ(motion->SetBoxValue(0, id, 0, -40), S_OK);
   EXPECT_EQ(motion->SetBoxValue(0, id, 1, 24), S_OK);
   EXPECT_EQ(motion->SetCurve(0, id, 1), S_OK);
+  int32_t shadow = 0;
+  EXPECT_EQ(motion->SetRowOn(1, 1), S_OK);
+  EXPECT_EQ(motion->AddKeyframe(1, kSecond / 2, &shadow), S_OK);
+  EXPECT_EQ(motion->SetFxValue(1, shadow, kScriptFxBlur, 0.3), S_OK);
+  EXPECT_EQ(motion->SetFxValue(1, shadow, kScriptFxIntensity, 0.6), S_OK);
+  const float rgba[4] = {0x20 / 255.0f, 0x40 / 255.0f, 0x80 / 255.0f, 1.0f};
+  EXPECT_EQ(motion->SetFxColour(1, shadow, rgba), S_OK);
   motion->Release();
 
   QZPROJECT* scripted = nullptr;

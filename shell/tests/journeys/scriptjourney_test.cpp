@@ -33,6 +33,8 @@
 #include "persistence/projectsave.h"
 #include "kernel/vocabulary/commandids.h"
 #include "scripting/editor/scripteditor.h"
+#include "scripting/editor/scripttemplates.h"
+#include "scripting/host.h"
 #include "shell/app/framemessages.h"
 #include "timeline/view/timerulertext.h"
 #include "shell/tests/journeys/projectcontents.h"
@@ -716,6 +718,15 @@ void ClickButton(HWND button) {
   PostMessageW(button, WM_LBUTTONUP, 0, at);
 }
 
+// The text an edit control has selected.
+std::wstring SelectedText(HWND edit) {
+  // The answer packs both ends (the pointer arguments would not cross to the program).
+  const LRESULT range = SendMessageW(edit, EM_GETSEL, 0, 0);
+  const size_t start = LOWORD(range), end = HIWORD(range);
+  const std::wstring text = WindowText(edit);
+  return start <= end && end <= text.size() ? text.substr(start, end - start) : std::wstring();
+}
+
 TEST(ScriptJourney, TheScriptEditorRunsItsTextPrintsItsOutputAndShowsAFailuresLine) {
   const std::wstring work = WorkFolder(L"script editor");
   const std::wstring empty = work + L"empty.tav";
@@ -797,7 +808,9 @@ TEST(ScriptJourney, TheScriptEditorRunsItsTextPrintsItsOutputAndShowsAFailuresLi
 
 // A script file dropped on the editor opens in it; Save As writes it under
 // the name typed into the save dialog, with the language's extension added
-// to a name of another; Run runs the saved file; New empties the buffer.
+// to a name of another; Run runs the saved file; New starts a buffer from
+// the language's template, and the Language menu from another language's,
+// whose marker the user types over and runs.
 TEST(ScriptJourney, TheScriptEditorOpensADroppedScriptAndSavesItUnderANewName) {
   const std::wstring work = WorkFolder(L"script editor drop");
   const std::wstring empty = work + L"empty.tav";
@@ -877,11 +890,40 @@ TEST(ScriptJourney, TheScriptEditorOpensADroppedScriptAndSavesItUnderANewName) {
   const Saved after = ReadSaved(SaveUntil(program, kept, [](const Saved& s) { return s.title == L"from the dropped file"; }));
   EXPECT_EQ(after.title, L"from the dropped file") << after.Describe();
 
-  // New: an empty, untitled buffer; closed with nothing unsaved, nothing is asked.
+  // New: an untitled buffer of the file's language (JScript) holding its
+  // template, the marker selected.
   ClickButton(GetDlgItem(editor, IDC_SCRIPT_NEW));
-  ASSERT_STEP(program.WaitUntil([&] { return WindowText(code).empty() && WindowText(name) == L"Untitled"; }), program);
+  const std::wstring jscript = ScriptTemplate_Text(kScriptLanguageJScript);
+  ASSERT_STEP(program.WaitUntil([&] { return WindowText(code) == jscript && WindowText(name) == L"Untitled"; }), program)
+      << Narrow(WindowText(code));
+  EXPECT_EQ(SelectedText(code), ScriptTemplate_Marker(kScriptLanguageJScript));
+
+  // Language > VBScript: that language's template; the line typed over its
+  // marker runs in the VBScript engine.
+  ClickButton(GetDlgItem(editor, IDC_SCRIPT_TEMPLATE));
+  ASSERT_STEP(program.WaitUntil([] { return FindWindowW(L"#32768", nullptr) != nullptr; }), program) << "no language menu";
+  program.PressKeysHere({'V'});
+  const std::wstring vbscript = ScriptTemplate_Text(kScriptLanguageVBScript);
+  ASSERT_STEP(program.WaitUntil([&] { return WindowText(code) == vbscript; }), program) << Narrow(WindowText(code));
+  EXPECT_EQ(SelectedText(code), ScriptTemplate_Marker(kScriptLanguageVBScript));
+  const std::wstring typed = L"P.Summary(0) = \"from the template\" : DPF \"set\"";
+  for (const wchar_t c : typed) PostMessageW(code, WM_CHAR, c, 1);
+  ASSERT_STEP(program.WaitUntil([&] { return WindowText(code).find(typed) != std::wstring::npos; }), program);
+  ClickButton(GetDlgItem(editor, IDC_SCRIPT_RUN));
+  ASSERT_STEP(program.WaitUntil([&] { return WindowText(GetDlgItem(editor, IDC_SCRIPT_OUTPUT)) == L"set"; }), program)
+      << Narrow(WindowText(GetDlgItem(editor, IDC_SCRIPT_STATUS)));
+  const Saved typedRun =
+      ReadSaved(SaveUntil(program, work + L"template", [](const Saved& s) { return s.title == L"from the template"; }));
+  EXPECT_EQ(typedRun.title, L"from the template") << typedRun.Describe();
+
+  // Closed with the typed text unsaved: No lets it go.
+  program.AllowBoxes(true);
   PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_VIEW_SCRIPT_EDIT, 0), 0);
+  HWND question = nullptr;
+  ASSERT_STEP(program.WaitUntil([&] { return (question = program.OpenBox()) != nullptr; }), program);
+  program.ClickBoxButton(question, IDNO);
   ASSERT_STEP(program.WaitUntil([&] { return !FindEditor(program); }), program);
+  program.AllowBoxes(false);
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 
