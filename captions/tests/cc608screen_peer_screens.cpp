@@ -1,0 +1,171 @@
+// Writes seeded random pop-on captions of CC1 and CC3 as SCC files and the
+// cells the CEA-608 screen decoder shows for each (row, column, character,
+// colour, italics, underline, background), for ffmpeg's cc_dec to decode the
+// same pairs (cc608screen_peer_check.py). Each caption has one to three rows
+// in top-down order, each row a preamble address code (any colour, italics,
+// underline or indent), letters and digits, and between its characters
+// mid-row codes (colours, italics, underline), tab offsets and opaque
+// background codes.
+// The captions keep to what both decoders show alike: a mid-row code only
+// after a character (the peer gives every mid-row code a cell of its own,
+// the decoder none after an empty one) and never text in the colour of its
+// background (the decoder stores it as white on black).
+// Usage: cc608screen_peer_screens <folder> [captions a channel] [first seed]
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "captions/cc608/cc608codec.h"
+#include "captions/screen/cc608screen.h"
+
+namespace {
+
+constexpr int kSecondsPerCaption = 4;
+constexpr int kMaxRows = 3;
+
+// Colour suffixes of the preamble codes and mid-row codes in colour order
+// (white, green, blue, cyan, red, yellow, magenta), and the backgrounds.
+const wchar_t* const kPacColours[] = {L"Wh", L"Gr", L"Bl", L"Cy", L"Rd", L"Yl", L"Ma"};
+const wchar_t* const kMidRowColours[] = {L"Wh", L"Gr", L"Bl", L"Cy", L"Rd", L"Yl", L"Ma"};
+const wchar_t* const kBackgrounds[] = {L"{BgWh}", L"{BgGr}", L"{BgBl}", L"{BgCy}",
+                                       L"{BgRd}", L"{BgYl}", L"{BgMa}", L"{BgBlk}"};
+constexpr int kBlackBackground = 7;
+constexpr wchar_t kTextCharacters[] = L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+
+std::wstring Markup(std::mt19937& random) {
+  std::wstring m = L"{RCL}{ENM}";
+  std::vector<int> rows;
+  const int count = 1 + static_cast<int>(random() % kMaxRows);
+  for (int row = 1; row <= 15 && static_cast<int>(rows.size()) < count; ++row)
+    if (random() % (16 - row) < static_cast<unsigned>(count - rows.size())) rows.push_back(row);
+  int fg = 0;                 // colour index, 0 white
+  int bg = kBlackBackground;  // background index: each caption starts on black, rows go on with it
+  for (int row : rows) {
+    wchar_t pac[24];
+    int column = 0;
+    if (random() % 2 && bg != 0) {
+      column = static_cast<int>(random() % 7) * 4;
+      swprintf(pac, 24, L"{R%02dIn%02dWh%ls}", row, column, random() % 2 ? L"U" : L"");
+      fg = 0;
+    } else {
+      int kind = 0;  // 7: white italics
+      do kind = static_cast<int>(random() % 8);
+      while ((kind == 7 ? 0 : kind) == bg);
+      fg = kind == 7 ? 0 : kind;
+      swprintf(pac, 24, L"{R%02d%ls%ls}", row, kind == 7 ? L"WhI" : kPacColours[fg], random() % 2 ? L"U" : L"");
+    }
+    m += pac;
+    const int room = 31 - column;
+    int used = 0;
+    const int segments = 1 + static_cast<int>(random() % 4);
+    for (int s = 0; s < segments && used < room - 2; ++s) {
+      if (s > 0) {
+        const unsigned kind = random() % 4;
+        if (kind == 0) {
+          int next = 0;
+          do next = static_cast<int>(random() % 8);
+          while (next == fg);
+          bg = next;
+          m += kBackgrounds[bg];
+        } else if (kind == 1) {
+          int next = static_cast<int>(random() % 7);
+          while (next == bg) next = static_cast<int>(random() % 7);
+          fg = next;
+          m += L"{";
+          m += kMidRowColours[fg];
+          m += random() % 2 ? L"UTxt}" : L"Txt}";
+          ++used;
+        } else if (kind == 2) {
+          m += random() % 2 ? L"{IUTxt}" : L"{ITxt}";
+          ++used;
+        } else {
+          const int tab = 1 + static_cast<int>(random() % 3);
+          m += L"{TabOff" + std::to_wstring(tab) + L"}";
+          used += tab;
+        }
+      }
+      const int length = 1 + static_cast<int>(random() % 6);
+      for (int k = 0; k < length && used < room; ++k, ++used)
+        m += kTextCharacters[random() % (sizeof(kTextCharacters) / sizeof(wchar_t) - 1)];
+    }
+  }
+  return m + L"{EDM}{EOC}";
+}
+
+std::string Utf8(const std::wstring& text) {
+  const int size = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0, nullptr,
+                                       nullptr);
+  std::string out(static_cast<size_t>(size), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), out.data(), size, nullptr, nullptr);
+  return out;
+}
+
+// The shown cells that hold a character: "row,column,character,fg,style,bg" joined by ";".
+std::string Cells(const CCLib::CC608Screen& screen) {
+  std::string out;
+  const CCLib::CC608Memory& m = screen.memory[CCLib::CC608Screen::kDisplayed];
+  for (int r = 0; r < CCLib::kCc608ScreenRows; ++r) {
+    if (!screen.RowShown(r)) continue;
+    for (int c = 0; c < CCLib::kCc608ScreenColumns; ++c) {
+      if (!m.ch[r][c] || m.ch[r][c] == L' ') continue;
+      char cell[64];
+      snprintf(cell, sizeof(cell), "%s%d,%d,%s,%d,%d,%d", out.empty() ? "" : ";", r, c,
+               Utf8(std::wstring(1, static_cast<wchar_t>(m.ch[r][c]))).c_str(), m.fg[r][c], m.style[r][c],
+               m.bg[r][c]);
+      out += cell;
+    }
+  }
+  return out;
+}
+
+int WriteChannel(const std::string& folder, uint32_t channel, int captions, int firstSeed) {
+  const std::string name = folder + "/screens_cc" + std::to_string(channel + 1);
+  FILE* scc = fopen((name + ".scc").c_str(), "wb");
+  FILE* cells = fopen((name + "_cells.txt").c_str(), "wb");
+  if (!scc || !cells) return 1;
+  fprintf(scc, "Scenarist_SCC V1.0\r\n\r\n");
+  CCLib::CC608Screen screen;
+  if (FAILED(screen.SetChannel(channel))) return 1;
+  int seconds = 0;
+  for (int i = 0; i < captions; ++i) {
+    const int seed = firstSeed + i;
+    std::mt19937 random(static_cast<uint32_t>(seed));
+    const std::wstring markup = Markup(random);
+    CCLib::CaptionText request;
+    request.channel = static_cast<int32_t>(channel);
+    request.text = markup.c_str();
+    request.length = static_cast<int32_t>(markup.size());
+    CCLib::CaptionData* data = nullptr;
+    if (FAILED(CC608_TextToData(&request, &data, true))) return 1;
+    data->channel = channel;
+    seconds += kSecondsPerCaption;
+    fprintf(scc, "%02d:%02d:%02d:00\t", seconds / 3600, seconds / 60 % 60, seconds % 60);
+    const size_t bytes = data->size - CCLib::kCaptionDataHeaderSize;
+    for (size_t b = 0; b < bytes; b += 2) fprintf(scc, "%s%02x%02x", b ? " " : "", data->data[b], data->data[b + 1]);
+    fprintf(scc, "\r\n\r\n");
+    if (FAILED(screen.FeedRecord(data, nullptr))) return 1;
+    free(data);
+    fprintf(cells, "%d\t%s\n", seed, Cells(screen).c_str());
+  }
+  // The last caption ends at an erase.
+  seconds += kSecondsPerCaption;
+  fprintf(scc, "%02d:%02d:%02d:00\t%s\r\n", seconds / 3600, seconds / 60 % 60, seconds % 60,
+          channel < 2 ? "942c 942c" : "152c 152c");
+  return fclose(scc) == 0 && fclose(cells) == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return 2;
+  const std::string folder = argv[1];
+  const int captions = argc > 2 ? atoi(argv[2]) : 300;
+  const int firstSeed = argc > 3 ? atoi(argv[3]) : 1;
+  for (uint32_t channel : {0u, 2u})
+    if (WriteChannel(folder, channel, captions, firstSeed) != 0) return 1;
+  return 0;
+}
