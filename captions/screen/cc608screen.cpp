@@ -238,25 +238,25 @@ void CC608Screen::HandlePair(uint8_t a, uint8_t b) {
     return;
   }
   if (!AcceptsCode(a)) return;
+  // A pair of codes is sent twice: its copy right after it does nothing
+  // (special and extended characters are such pairs too).
+  if (static_cast<uint16_t>(a << 8 | b) == lastPair) return;
   const uint8_t base = a & static_cast<uint8_t>(~kScreenDataChannel2Bit);  // data channel 1 form
-  const bool repeat = static_cast<uint16_t>(a << 8 | b) == lastPair;
   if (base == 0x11 && b >= 0x30 && b <= 0x3F) {
     Write(CC608_CharToUnicode(static_cast<uint16_t>(base << 8 | b)), false);
   } else if ((base == 0x12 || base == 0x13) && b >= 0x20 && b <= 0x3F) {
     Write(CC608_CharToUnicode(static_cast<uint16_t>(base << 8 | b)), true);
   } else if (b >= 0x40 && b <= 0x7F) {
-    if (!repeat) PreambleAddress(base, b);
+    PreambleAddress(base, b);
   } else if (base == 0x11 && b >= 0x20 && b <= 0x2F) {
-    if (!repeat) MidRow(b);
+    MidRow(b);
   } else if ((base == 0x14 || base == 0x15) && b >= 0x20 && b <= 0x2F) {
-    if (!repeat) Control(b);
+    Control(b);
   } else if (base == 0x17 && b >= kScreenTabOffset1 && b <= kScreenTabOffset3) {
-    if (!repeat) column = std::min(kCc608LastColumn, column + (b - 0x20));
+    column = std::min(kCc608LastColumn, column + (b - 0x20));
   } else if (base == 0x10 && b >= 0x20 && b <= 0x2F) {
-    if (!repeat) {
-      bg = static_cast<uint8_t>((b - 0x20) / 2 + kCc608White);
-      opacity = (b & 1) ? kCc608SemiTransparent : kCc608Opaque;
-    }
+    bg = static_cast<uint8_t>((b - 0x20) / 2 + kCc608White);
+    opacity = (b & 1) ? kCc608SemiTransparent : kCc608Opaque;
   } else if (base == 0x17 && b == kScreenBackgroundTransparent) {
     opacity = kCc608Transparent;
   } else if (base == 0x17 && (b == kScreenBlackText || b == kScreenBlackTextUnderline)) {

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """ffmpeg's cc_dec decodes the SCC files that cc608screen_peer_screens wrote
-(pop-on captions of CC1 and CC3). Each caption's ASS event places its rows
+(pop-on captions of CC1 and CC3; roll-up of two and three rows and paint-on
+captions of CC1). Each caption's ASS event places its rows
 with {\\pos(x,y)} on the peer's grid of 32 x 15 cells (x = 384 (0.1 + 0.025
 column), y = 288 (0.1 + 0.0533 row)), its indent in hard blanks, and its
 attributes in override tags that hold until changed: {\\c} the colour,
@@ -17,6 +18,7 @@ import sys
 COLOURS = {"FFFFFF": 1, "00FF00": 2, "FF0000": 3, "FFFF00": 4, "0000FF": 5, "00FFFF": 6, "FF00FF": 7,
            "000000": 8}
 WHITE, BLACK, ITALICS, UNDERLINE = 1, 8, 1, 2
+FILES = ["screens_cc1", "screens_cc3", "screens_rollup2_cc1", "screens_rollup3_cc1", "screens_painton_cc1"]
 TOKEN = re.compile(r"\{([^}]*)\}|\\h|.", re.S)
 
 
@@ -72,25 +74,25 @@ def our_screens(path):
     return screens
 
 
-def check(folder, channel):
-    ours = our_screens("%s/screens_cc%d_cells.txt" % (folder, channel))
-    peer = peer_screens("%s/screens_cc%d.scc" % (folder, channel))
+def check(folder, name):
+    ours = our_screens("%s/%s_cells.txt" % (folder, name))
+    peer = peer_screens("%s/%s.scc" % (folder, name))
     if len(peer) != len(ours):
-        print("CC%d: cc_dec gave %d screens for our %d" % (channel, len(peer), len(ours)), file=sys.stderr)
+        print("%s: cc_dec gave %d screens for our %d" % (name, len(peer), len(ours)), file=sys.stderr)
         return False
     bad = [(seed, cells, theirs) for (seed, cells), theirs in zip(ours, peer) if cells != theirs]
     for seed, cells, theirs in bad[:5]:
-        print("CC%d seed %s:\n  ours    %s\n  cc_dec  %s" % (channel, seed, cells, theirs), file=sys.stderr)
+        print("%s seed %s:\n  ours    %s\n  cc_dec  %s" % (name, seed, cells, theirs), file=sys.stderr)
     if bad:
-        print("CC%d: %d of %d screens differ" % (channel, len(bad), len(ours)), file=sys.stderr)
+        print("%s: %d of %d screens differ" % (name, len(bad), len(ours)), file=sys.stderr)
         return False
-    print("CC%d: %d screens alike" % (channel, len(ours)))
+    print("%s: %d screens alike" % (name, len(ours)))
     return True
 
 
 def main():
     folder = sys.argv[1]
-    ok = all([check(folder, 1), check(folder, 3)])
+    ok = all([check(folder, name) for name in FILES])
     sys.exit(0 if ok else 1)
 
 

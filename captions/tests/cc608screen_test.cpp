@@ -97,8 +97,9 @@ TEST(Cc608Screen, ExtendedCharactersReplaceTheStandardOneTheyStandFor) {
       {L"{RCL}{ENM}{R15In00Wh}B\u00C1{EOC}", L"B\u00C1", 2},
       {L"{RCL}{ENM}{R15In00Wh}\"\u00AB x{EOC}", L"\u00AB x", 3},
       {L"{RCL}{ENM}{R15In00Wh}s\u00DF{EOC}", L"\u00DF", 1},
-      // Two identical special characters are two characters.
-      {L"{RCL}{ENM}{R15In00Wh}\u266A\u266A{EOC}", L"\u266A\u266A", 2},
+      // A special character right after the same one is its doubled copy.
+      {L"{RCL}{ENM}{R15In00Wh}\u266A\u266A{EOC}", L"\u266A", 1},
+      {L"{RCL}{ENM}{R15In00Wh}\u266Ax\u266A{EOC}", L"\u266Ax\u266A", 3},
   };
   for (const Case& c : cases) {
     CC608Screen screen;
