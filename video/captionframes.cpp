@@ -19,6 +19,9 @@ constexpr int kCaptionPrefixLength = 5;
 constexpr int kCommandChars = 64;
 constexpr int kParameterChars = 2084;
 constexpr uint32_t kPairBytes = 2;
+constexpr size_t kFramePairBytes = 2 * kPairBytes;  // a pair of each field
+// The data bytes of one frame's read: one pair a field.
+constexpr uint32_t kSideFileBudget = 20;
 // A pair's frame is counted from its caption's start on the frame grid. The
 // start lies on the project's grid (29.97 frames a second, say) in 100-ns
 // steps, the asked time on the output's (30000/1001): the two differ by a few
@@ -149,24 +152,80 @@ HRESULT CommandMarkerCaption_Get(int index, const CaptionSourceContext* context,
   return hr;
 }
 
-CaptionFrameSource::~CaptionFrameSource() {
+CaptionFrameSource::~CaptionFrameSource() { Clear(); }
+
+void CaptionFrameSource::Clear() {
   for (CCLib::CaptionData* c : captions_) std::free(c);
+  captions_.clear();
+  if (stream_) stream_->Release();
+  stream_ = nullptr;
+  if (out_) out_->Release();
+  out_ = nullptr;
+  frames_.clear();
+}
+
+CCLib::CaptionData* CaptionFrameSource::Item(int32_t index, void* user) {
+  const auto* source = static_cast<const CaptionFrameSource*>(user);
+  if (index < 0 || static_cast<size_t>(index) >= source->captions_.size()) return nullptr;
+  const CCLib::CaptionData* c = source->captions_[static_cast<size_t>(index)];
+  auto* copy = static_cast<CCLib::CaptionData*>(std::malloc(c->size));
+  if (copy) std::memcpy(copy, c, c->size);
+  return copy;
 }
 
 HRESULT CaptionFrameSource::Setup(const CaptionSourceContext& context) {
-  for (CCLib::CaptionData* c : captions_) std::free(c);
-  captions_.clear();
+  Clear();
   frameRate_ = context.frameRate > 0.1 ? context.frameRate : kCc608DefaultFrameRate;
   const int count = context.markers ? context.markers->count : 0;
+  const int64_t frame = static_cast<int64_t>(std::floor(1e7 / frameRate_ + 0.5));
   for (int i = 0; i < count; ++i) {
     CCLib::CaptionData* data = nullptr;
     const HRESULT hr = CommandMarkerCaption_Get(i, &context, &data);
     if (FAILED(hr)) return hr;
     if (hr != S_OK || !data) continue;
+    // The stream ends a pop-on or roll-up caption's pairs at the frame it
+    // shows: a frame before the marker, as the record's start already is.
+    if (data->mode != CCLib::kCaptionModePaintOn) data->display = std::max<int64_t>(0, data->display - frame);
     try {
       captions_.push_back(data);
     } catch (const std::bad_alloc&) {
       std::free(data);
+      return E_OUTOFMEMORY;
+    }
+  }
+  if (captions_.empty()) return S_OK;
+  stream_ = new (std::nothrow) CCLib::CQzReadCCTextStream;
+  if (!stream_) return E_OUTOFMEMORY;
+  HRESULT hr = stream_->Setup(Item, static_cast<int32_t>(captions_.size()), frameRate_, this,
+                              static_cast<uint32_t>(CCLib::kCaptionLatenessFrames), 0, 0);
+  if (SUCCEEDED(hr)) hr = CreateStreamOnHGlobal(nullptr, TRUE, &out_);
+  if (FAILED(hr)) Clear();
+  return hr;
+}
+
+HRESULT CaptionFrameSource::ReadTo(int64_t frame) const {
+  while (static_cast<int64_t>(frames_.size() / kFramePairBytes) <= frame) {
+    const int64_t next = static_cast<int64_t>(frames_.size() / kFramePairBytes);
+    HRESULT hr = stream_->ReadCaptionBytes(out_, next, kSideFileBudget, nullptr, nullptr);
+    LARGE_INTEGER zero{};
+    ULARGE_INTEGER end{};
+    if (SUCCEEDED(hr)) hr = out_->Seek(zero, STREAM_SEEK_CUR, &end);
+    if (SUCCEEDED(hr)) hr = out_->Seek(zero, STREAM_SEEK_SET, nullptr);
+    if (FAILED(hr)) return hr;
+    uint8_t pairs[kFramePairBytes] = {};
+    for (uint64_t at = 0; at + 8 + kPairBytes <= end.QuadPart; at += 8 + kPairBytes) {
+      uint8_t record[8 + kPairBytes];
+      ULONG read = 0;
+      hr = out_->Read(record, sizeof(record), &read);
+      if (FAILED(hr) || read != sizeof(record)) return FAILED(hr) ? hr : E_FAIL;
+      uint32_t tag = 0;
+      std::memcpy(&tag, record, 4);
+      const int field = tag == kCaptionTagField2 ? 1 : tag == kCaptionTagField1 ? 0 : -1;
+      if (field >= 0) std::memcpy(pairs + kPairBytes * field, record + 8, kPairBytes);
+    }
+    try {
+      frames_.insert(frames_.end(), pairs, pairs + kFramePairBytes);
+    } catch (const std::bad_alloc&) {
       return E_OUTOFMEMORY;
     }
   }
@@ -175,17 +234,16 @@ HRESULT CaptionFrameSource::Setup(const CaptionSourceContext& context) {
 
 HRESULT CaptionFrameSource::WriteFrame(int64_t time, std::vector<uint8_t>* records) const {
   if (!records) return E_POINTER;
-  bool field[2] = {false, false};
+  if (!stream_) return S_OK;
+  const int64_t frame = static_cast<int64_t>(std::floor(time * frameRate_ / 1e7 + kFrameTolerance));
+  if (frame < 0) return S_OK;
+  std::lock_guard<std::mutex> hold(lock_);
+  const HRESULT hr = ReadTo(frame);
+  if (FAILED(hr)) return hr;
   try {
-    for (const CCLib::CaptionData* c : captions_) {
-      const int f = (c->channel & 0xFF) >= 2 ? 1 : 0;
-      if (field[f]) continue;
-      const double frames = (time - c->start) * frameRate_ / 1e7;
-      const int64_t k = static_cast<int64_t>(std::floor(frames + kFrameTolerance));
-      const int64_t pairs = (c->size - CCLib::kCaptionDataHeaderSize) / kPairBytes;
-      if (k < 0 || k >= pairs) continue;
-      AppendRecord(records, f ? kCaptionTagField2 : kCaptionTagField1, c->data + kPairBytes * k);
-      field[f] = true;
+    for (int field = 0; field < 2; ++field) {
+      const uint8_t* pair = frames_.data() + frame * kFramePairBytes + field * kPairBytes;
+      if (pair[0] || pair[1]) AppendRecord(records, field ? kCaptionTagField2 : kCaptionTagField1, pair);
     }
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;

@@ -13,12 +13,14 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <mutex>
 #include <vector>
 
 #include "kernel/base/qzlist.h"
 #include "kernel/dib/qzvideoextension.h"
 #include "media/captiontags.h"
 #include "captions/cc608/cc608codec.h"
+#include "captions/streams/cctextstream.h"
 
 constexpr uint32_t kCaptionRecordMaxPayload = 4000;
 // The frame rows from which line 21 of an NTSC frame is counted (d = height - 485 + ...).
@@ -39,8 +41,11 @@ struct CaptionSourceContext {
 // before the start time; the codec's failure.
 HRESULT CommandMarkerCaption_Get(int index, const CaptionSourceContext* context, CCLib::CaptionData** out);
 
-// The byte pairs of a set of caption records, one pair per frame from each
-// record's start, CC1 and CC2 on field 1, CC3 and CC4 on field 2.
+// The byte pairs of the caption markers, frame by frame as the caption
+// library's caption text stream sends them (CC1, else CC2, on field 1; CC3,
+// else CC4, on field 2; the first frame clears the screens). The stream is
+// read in frame order once; the frames read are kept, so that render
+// threads may ask for any frame in any order.
 class CaptionFrameSource {
  public:
   CaptionFrameSource() = default;
@@ -53,8 +58,17 @@ class CaptionFrameSource {
   HRESULT WriteFrame(int64_t time, std::vector<uint8_t>* records) const;
 
  private:
+  static CCLib::CaptionData* Item(int32_t index, void* user);
+  HRESULT ReadTo(int64_t frame) const;
+  void Clear();
+
   std::vector<CCLib::CaptionData*> captions_;
   double frameRate_ = 0.0;
+  CCLib::CQzReadCCTextStream* stream_ = nullptr;
+  IStream* out_ = nullptr;
+  mutable std::mutex lock_;
+  // Four bytes a frame read: its field-1 pair and its field-2 pair (0 0: none).
+  mutable std::vector<uint8_t> frames_;
 };
 
 // Draws the pair for the record's field into the frame's line-21 row

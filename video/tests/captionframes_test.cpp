@@ -196,7 +196,13 @@ TEST(CaptionFrames, AMarkerOnTheProjectsGridSendsEachPairOnceOnTheOutputsGrid) {
   ASSERT_EQ(source.Setup(context), S_OK);
   std::vector<uint8_t> sent;
   int first = -1;
-  for (int f = 0; f < 2 * kShownFrame; ++f) {
+  // The first frame clears the screen the caption goes to.
+  std::vector<uint8_t> clear;
+  ASSERT_EQ(source.WriteFrame(FrameTime(0), &clear), S_OK);
+  ASSERT_EQ(clear.size(), 10u);
+  EXPECT_EQ(clear[8], 0x94);
+  EXPECT_EQ(clear[9], 0x2C);
+  for (int f = 1; f < 2 * kShownFrame; ++f) {
     std::vector<uint8_t> records;
     ASSERT_EQ(source.WriteFrame(FrameTime(f), &records), S_OK);
     if (records.empty()) continue;
@@ -206,6 +212,28 @@ TEST(CaptionFrames, AMarkerOnTheProjectsGridSendsEachPairOnceOnTheOutputsGrid) {
   }
   EXPECT_EQ(sent, expected);
   EXPECT_EQ(first + static_cast<int>(expected.size() / 2) + 1, kShownFrame);
+}
+
+// Render threads ask for frames in any order: each frame carries what it
+// carries when the frames are asked for in order.
+TEST(CaptionFrames, FramesAskedForOutOfOrderCarryWhatTheyCarryInOrder) {
+  Markers markers;
+  markers.Add(FrameTime(20), L"608CC1", L"FIRST");
+  markers.Add(FrameTime(25), L"608CC2", L"SECOND");
+  markers.Add(FrameTime(40), L"608CC3", L"THIRD");
+  CaptionFrameSource inOrder, backwards;
+  ASSERT_EQ(inOrder.Setup(CaptionSourceContext{markers.list, 0, kNtsc}), S_OK);
+  ASSERT_EQ(backwards.Setup(CaptionSourceContext{markers.list, 0, kNtsc}), S_OK);
+  std::vector<std::vector<uint8_t>> expected(60), got(60);
+  for (int f = 0; f < 60; ++f) ASSERT_EQ(inOrder.WriteFrame(FrameTime(f), &expected[f]), S_OK);
+  for (int f = 59; f >= 0; --f) ASSERT_EQ(backwards.WriteFrame(FrameTime(f), &got[f]), S_OK);
+  size_t pairs = 0;
+  for (int f = 0; f < 60; ++f) {
+    EXPECT_EQ(got[f], expected[f]) << "frame " << f;
+    EXPECT_LE(expected[f].size(), 20u) << "a pair a field, frame " << f;
+    pairs += expected[f].size() / 10;
+  }
+  EXPECT_GT(pairs, 20u);
 }
 
 TEST(CaptionFrames, ChannelThreeGoesToFieldTwoAndKeepsItsLine) {
