@@ -12,7 +12,6 @@ namespace CCLib {
 namespace {
 
 constexpr uint32_t kStreamPairBytes = 2;
-constexpr int32_t kTextStreamKind = 8;
 constexpr double kStreamLowestRate = 0.01;
 constexpr double kStreamFrameTolerance = 0.00001;
 constexpr uint8_t kStreamParityOff = 0x7F;
@@ -64,13 +63,6 @@ ULONG CQzReadCCTextStream::Release() {
   const LONG left = InterlockedDecrement(&references_);
   if (left == 0) delete this;
   return static_cast<ULONG>(left);
-}
-
-HRESULT CQzReadCCTextStream::GetStreamId(int32_t* type, int32_t* ordinal, int32_t* stream) {
-  if (type) *type = kTextStreamKind;
-  if (ordinal) *ordinal = 0;
-  if (stream) *stream = 0;
-  return S_OK;
 }
 
 int64_t CQzReadCCTextStream::FrameOf(int64_t time) const {

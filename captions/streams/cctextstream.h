@@ -19,7 +19,7 @@
 #include <cstdint>
 
 #include "captions/cc608/cc608codec.h"
-#include "kernel/fileio/qzreadinterfaces.h"
+#include "kernel/fileio/qztextstreamface.h"
 
 namespace CCLib {
 
@@ -32,7 +32,7 @@ constexpr uint32_t kCaptionReadMostBytes = 128;
 // How many frames late an item may start before it is dropped.
 constexpr int64_t kCaptionLatenessFrames = 60;
 
-class CQzReadCCTextStream final : public IQzReadTextStream {
+class CQzReadCCTextStream final : public QzTextStreamFace {
  public:
   CQzReadCCTextStream();
   CQzReadCCTextStream(const CQzReadCCTextStream&) = delete;
@@ -47,15 +47,6 @@ class CQzReadCCTextStream final : public IQzReadTextStream {
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override;
   ULONG STDMETHODCALLTYPE AddRef() override;
   ULONG STDMETHODCALLTYPE Release() override;
-  // IQzReadStream: the stream kind only.
-  HRESULT STDMETHODCALLTYPE GetFileClass(IQzReadFileClass**) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE GetFile(IQzReadFile**) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE GetStreamFlags(int32_t*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE GetStreamId(int32_t* type, int32_t* ordinal, int32_t* stream) override;
-  HRESULT STDMETHODCALLTYPE GetLength(int64_t*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE GetStart(int64_t*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE ReservedC(DWORD) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE ReservedD() override { return E_NOTIMPL; }
   // IQzReadTextStream.
   HRESULT STDMETHODCALLTYPE ReadCaptionBytes(IStream* out, int64_t frame, uint32_t budget, int64_t* frameOut,
                                              QzCaptionReadInfo* info) override;
@@ -72,7 +63,7 @@ class CQzReadCCTextStream final : public IQzReadTextStream {
   };
   static constexpr int kChannels = 4;
 
-  ~CQzReadCCTextStream();
+  ~CQzReadCCTextStream() override;
   int64_t FrameOf(int64_t time) const;
   void Empty(ChannelSlot* slot);
   void Place(ChannelSlot* slot, CaptionData* record, int32_t index);
