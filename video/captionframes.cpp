@@ -28,9 +28,6 @@ constexpr uint32_t kSideFileBudget = 20;
 // 100-ns steps, which must not put a pair a frame early or late. A
 // thousandth of a frame (33 microseconds at 29.97) covers them.
 constexpr double kFrameTolerance = 1e-3;
-constexpr int kCaptionLineOffset = 12;  // line 21 (and 284) counted from line 9 (272)
-constexpr uint16_t kVancCaptionDid = 0x61;
-constexpr uint16_t kVancCaption608Sdid = 0x02;
 
 constexpr DWORD kFourCCQzdb = QzYUV_FourCC('Q', 'Z', 'D', 'B');
 constexpr DWORD kFourCCQzgs = QzYUV_FourCC('Q', 'Z', 'G', 'S');
@@ -83,12 +80,6 @@ void AppendRecord(std::vector<uint8_t>* out, uint32_t tag, const uint8_t pair[2]
   std::memcpy(out->data() + at + 8, pair, kPairBytes);
 }
 
-uint16_t Word(uint8_t value) {
-  int ones = 0;
-  for (int i = 0; i < 8; ++i) ones += (value >> i) & 1;
-  const uint16_t parity = (ones & 1) ? 1 : 0;  // bit 8: even parity over bits 0-7
-  return static_cast<uint16_t>(value | (parity << 8) | ((parity ^ 1) << 9));
-}
 
 }  // namespace
 
@@ -338,38 +329,4 @@ HRESULT Line21_InsertCaptions(const CaptionFrameSource* source, int64_t time, co
     if (FAILED(encoded)) return encoded;
   }
   return SUCCEEDED(hr) ? S_OK : hr;
-}
-
-HRESULT VancCaption_BuildPacket(const std::vector<uint8_t>& records, BOOL fieldOrderUpperFirst,
-                                std::vector<uint16_t>* words) {
-  if (!words) return E_POINTER;
-  words->clear();
-  std::vector<uint8_t> user;
-  size_t at = 0;
-  while (at + 8 <= records.size()) {
-    uint32_t tag, size;
-    std::memcpy(&tag, records.data() + at, 4);
-    std::memcpy(&size, records.data() + at + 4, 4);
-    if (size > kCaptionRecordMaxPayload || at + 8 + size > records.size()) break;
-    if (size == kPairBytes && (tag == kCaptionTagField1 || tag == kCaptionTagField2)) {
-      // Bit 7 marks the first field of the frame as transmitted.
-      const bool firstField = (tag == kCaptionTagField1) == (fieldOrderUpperFirst != FALSE);
-      user.push_back(static_cast<uint8_t>((firstField ? 0x80 : 0x00) | kCaptionLineOffset));
-      user.push_back(records[at + 8]);
-      user.push_back(records[at + 9]);
-    }
-    at += 8 + size;
-  }
-  if (user.empty()) return S_FALSE;
-  try {
-    *words = {0x000, 0x3FF, 0x3FF, Word(kVancCaptionDid), Word(kVancCaption608Sdid),
-              Word(static_cast<uint8_t>(user.size()))};
-    for (uint8_t b : user) words->push_back(Word(b));
-    uint16_t sum = 0;
-    for (size_t i = 3; i < words->size(); ++i) sum = static_cast<uint16_t>((sum + ((*words)[i] & 0x1FF)) & 0x1FF);
-    words->push_back(static_cast<uint16_t>(sum | ((((sum >> 8) & 1) ^ 1) << 9)));
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
-  return S_OK;
 }

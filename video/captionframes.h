@@ -3,8 +3,8 @@
 // codec into byte pairs, one pair per frame; a frame's pairs are written as
 // caption data records ("6081" field 1, "6082" field 2: tag, size, pair)
 // and drawn as line-21 waveforms into the frame's caption row in its own
-// pixel layout, or built into a VANC caption packet for devices that carry
-// them.
+// pixel layout (the caption library builds them into VANC caption packets,
+// captions/vanc/).
 //
 // Not here yet: frames in "v210" and "I420" layouts are left as they are
 // (no conversion back from RGB exists yet).
@@ -86,9 +86,3 @@ HRESULT Line21_InsertCaptions(const CaptionFrameSource* source, int64_t time, co
                               void* pixels, int32_t stride, const tQZVIDEOEXTENSION* extension,
                               Line21Waveform waveform, BOOL* field2);
 
-// A CEA-608 caption packet of a frame as VANC user data words (10-bit words
-// with their parity bits): the ancillary data flag, DID 0x61, SDID 0x02,
-// the data count, per field record a line byte and its pair, the checksum.
-// S_FALSE (and no words) when the frame has no caption records.
-HRESULT VancCaption_BuildPacket(const std::vector<uint8_t>& records, BOOL fieldOrderUpperFirst,
-                                std::vector<uint16_t>* words);

@@ -1,7 +1,7 @@
 // Captions in rendered frames read back: caption command markers become
 // line-21 waveforms in NTSC frames (UYVY and 32-bit RGB), whose caption rows
 // are decoded with the program's own line-21 decoder and 608 codec back to
-// the marker's text; the VANC packet carries the same pairs.
+// the marker's text; the VANC caption packet carries the same pairs.
 #include "video/captionframes.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "captions/line21/line21waveform.h"
+#include "captions/vanc/vanccaptions.h"
 #include "kernel/dib/qzyuv.h"
 #include "model/core/commandmarker.h"
 #include "model/core/markers.h"
@@ -270,37 +271,39 @@ TEST(CaptionFrames, AWideUyvyFrameGetsOnlyTheFirst720PixelsOfTheLine) {
   EXPECT_EQ(frame[row + 1919 * 2 + 1], 3);
 }
 
+// Each frame's records built into a caption packet of its 10-bit VANC
+// lines and found there again: the pairs read back into the marker's text.
 TEST(CaptionFrames, TheVancPacketCarriesTheFramePairs) {
   Markers markers;
   markers.Add(FrameTime(30), L"608CC1", L"VANC");
   CaptionFrameSource source;
   ASSERT_EQ(source.Setup(CaptionSourceContext{markers.list, 0, kNtsc}), S_OK);
+  constexpr uint32_t kLineBytes = 1920 / 48 * 128;  // one 1080-line v210 row
   std::vector<uint8_t> pairs;
-  std::vector<uint16_t> words;
+  uint16_t sequence = 0;
   for (int f = 0; f < 40; ++f) {
     std::vector<uint8_t> records;
     ASSERT_EQ(source.WriteFrame(FrameTime(f), &records), S_OK);
-    const HRESULT hr = VancCaption_BuildPacket(records, TRUE, &words);
-    if (hr == S_FALSE) continue;
-    ASSERT_EQ(hr, S_OK);
-    ASSERT_EQ(words.size(), 3u + 3u + 3u + 1u);
-    EXPECT_EQ(words[0], 0x000);
-    EXPECT_EQ(words[1], 0x3FF);
-    EXPECT_EQ(words[3] & 0xFF, 0x61);
-    EXPECT_EQ(words[4] & 0xFF, 0x02);
-    EXPECT_EQ(words[5] & 0xFF, 3);
-    uint16_t sum = 0;
-    for (size_t i = 3; i + 1 < words.size(); ++i) {
-      const int ones = __builtin_popcount(words[i] & 0xFF);
-      EXPECT_EQ((words[i] >> 8) & 1, ones & 1) << "bit 8 is the even parity";
-      EXPECT_NE((words[i] >> 9) & 1, (words[i] >> 8) & 1);
-      sum = (sum + (words[i] & 0x1FF)) & 0x1FF;
+    IStream* stream = nullptr;
+    ASSERT_EQ(CreateStreamOnHGlobal(nullptr, TRUE, &stream), S_OK);
+    ULONG written = 0;
+    if (!records.empty()) stream->Write(records.data(), ULONG(records.size()), &written);
+    std::vector<uint8_t> lines(kLineBytes * 10);
+    ASSERT_EQ(CCLib::BuildVancCaptionPacket(lines.data(), kLineBytes, kLineBytes, 10, true, stream, kNtsc, &sequence),
+              S_OK);
+    stream->Release();
+    CCLib::TaggedPairList* found = nullptr;
+    ASSERT_EQ(CCLib::FindVancCaptionPackets(lines.data(), kLineBytes, kLineBytes, 10, true, &found, f, nullptr), S_OK);
+    ASSERT_EQ(found->count, records.empty() ? 0 : 1) << "frame " << f;
+    // Frame 0 clears the screen: the caption's own pairs follow.
+    if (f > 0 && found->count == 1) {
+      EXPECT_EQ(found->entries[0].tag, kCaptionTagField1);
+      pairs.push_back(found->entries[0].data[0]);
+      pairs.push_back(found->entries[0].data[1]);
     }
-    EXPECT_EQ(words.back() & 0x1FF, sum);
-    EXPECT_EQ(words[6] & 0x80, 0x80) << "field 1";
-    pairs.push_back(words[7] & 0xFF);
-    pairs.push_back(words[8] & 0xFF);
+    delete found;
   }
+  EXPECT_EQ(sequence, 40);
   std::vector<uint8_t> block(CCLib::kCaptionDataHeaderSize + pairs.size() + 1);
   auto* record = reinterpret_cast<CCLib::CaptionData*>(block.data());
   record->kind = CCLib::kCaptionDataKind;
