@@ -3,9 +3,11 @@
 // many 708 window captions encoded to service data and decoded back, and
 // 216,000 line-21 lines (two hours at 29.97 frames per second) drawn and read
 // back; and a two-hour SCC file of 1,833 pop-on captions read, and the same
-// captions read from the program's caption markup file. Prints the seconds
-// of each and whether the line-21 pass and the SCC read meet their goals
-// (0.5 s and 50 ms), so that captions never slow a render or an import.
+// captions read from the program's caption markup file; and the caption text
+// stream of those captions read a frame at a time for the two hours. Prints
+// the seconds of each and whether the line-21 pass, the SCC read and the
+// text-stream reads meet their goals (0.5 s, 50 ms and 0.5 s), so that
+// captions never slow a render or an import.
 // Usage: captions [--captions N] [--frames N]
 #include <windows.h>
 
@@ -25,11 +27,13 @@
 #include "captions/files/timecodes.h"
 #include "captions/tables/cc708vocabulary.h"
 #include "captions/line21/line21waveform.h"
+#include "captions/streams/cctextstream.h"
 #include "framework/rounding.h"
 
 namespace {
 constexpr double kLine21GoalSeconds = 0.5;
 constexpr double kSccReadGoalSeconds = 0.05;
+constexpr double kTextStreamGoalSeconds = 0.5;
 constexpr int kTwoHourCaptions = 1833;
 constexpr int64_t kTwoHourFrames = 215784;  // two hours at 29.97
 
@@ -186,6 +190,52 @@ bool BenchTwoHourReads(const std::string& scc, const std::string& markupFile) {
   return sccRecords == kTwoHourCaptions && markupRecords == kTwoHourCaptions;
 }
 
+// The caption text stream's source: the two-hour captions, one every
+// 117 frames from frame 60, made by the 608 codec.
+struct StreamItems {
+  const std::vector<std::wstring>* markups;
+};
+CCLib::CaptionData* StreamItem(int32_t index, void* user) {
+  const auto* items = static_cast<const StreamItems*>(user);
+  if (index < 0 || index >= kTwoHourCaptions) return nullptr;
+  const std::wstring& markup = (*items->markups)[static_cast<size_t>(index) % items->markups->size()];
+  CCLib::CaptionText request;
+  request.time = FrameToTime(60 + 117 * static_cast<int64_t>(index), kCc608DefaultFrameRate);
+  request.text = markup.c_str();
+  request.length = static_cast<int32_t>(markup.size());
+  CCLib::CaptionData* data = nullptr;
+  return SUCCEEDED(CC608_TextToData(&request, &data, false)) ? data : nullptr;
+}
+
+// Two hours of frames read from the caption text stream in order, as a render does.
+bool BenchTextStream(const std::vector<std::wstring>& markups) {
+  StreamItems items{&markups};
+  auto* stream = new CCLib::CQzReadCCTextStream;
+  IStream* out = nullptr;
+  if (FAILED(stream->Setup(StreamItem, kTwoHourCaptions, kCc608DefaultFrameRate, &items,
+                           static_cast<uint32_t>(CCLib::kCaptionLatenessFrames), 0, 0)) ||
+      FAILED(CreateStreamOnHGlobal(nullptr, TRUE, &out))) {
+    stream->Release();
+    return false;
+  }
+  size_t pairs = 0;
+  const double start = bench::WallSeconds();
+  for (int64_t frame = 0; frame < kTwoHourFrames; ++frame) {
+    if (FAILED(stream->ReadCaptionBytes(out, frame, 20, nullptr, nullptr))) break;
+    LARGE_INTEGER zero{};
+    ULARGE_INTEGER end{};
+    out->Seek(zero, STREAM_SEEK_CUR, &end);
+    pairs += static_cast<size_t>(end.QuadPart / 10);
+  }
+  const double seconds = bench::WallSeconds() - start;
+  out->Release();
+  stream->Release();
+  std::printf("caption text stream: %lld frames (%zu pairs) read in %.3f s (goal %.1f s: %s)\n",
+              static_cast<long long>(kTwoHourFrames), pairs, seconds, kTextStreamGoalSeconds,
+              seconds <= kTextStreamGoalSeconds ? "met" : "missed");
+  return pairs > 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -207,5 +257,6 @@ int main(int argc, char** argv) {
   std::string scc, markupFile;
   if (!MakeTwoHourFiles(markups, &scc, &markupFile)) return 1;
   const bool filesRead = BenchTwoHourReads(scc, markupFile);
-  return mismatches == 0 && filesRead ? 0 : 1;
+  const bool streamRead = BenchTextStream(markups);
+  return mismatches == 0 && filesRead && streamRead ? 0 : 1;
 }

@@ -104,7 +104,7 @@ class FrameReader {
 struct CaptionJob {
   QZMEDIA* media;
   IQzReadVideoStream* video;      // line-21 rows of this video
-  IQzReadCaptionData* text;       // or the packets of a caption text stream
+  IQzReadTextStream* text;        // or the records of a caption text stream
   int64_t frames;
   double frameRate;
   int32_t fieldWord;
@@ -154,12 +154,12 @@ void CaptionDone(void* context, HRESULT result) {
   delete job;
 }
 
-// The caption data face of a text stream's interface, with a reference.
-IQzReadCaptionData* CaptionDataOf(MediaStream* stream) {
+// The caption text face of a text stream's interface, with a reference.
+IQzReadTextStream* CaptionDataOf(MediaStream* stream) {
   if (!stream) return nullptr;
   IUnknown* face = stream->typedInterface ? stream->typedInterface : stream->streamInterface;
-  IQzReadCaptionData* data = nullptr;
-  if (face && SUCCEEDED(face->QueryInterface(IID_IQzReadCaptionData, reinterpret_cast<void**>(&data)))) return data;
+  IQzReadTextStream* data = nullptr;
+  if (face && SUCCEEDED(face->QueryInterface(IID_IQzReadTextStream, reinterpret_cast<void**>(&data)))) return data;
   return nullptr;
 }
 
@@ -206,7 +206,7 @@ HRESULT Line21_ExtractCaptions(IQzReadVideoStream* video, int64_t frames, int32_
 HRESULT Media_StartCaptionExtraction(QZMEDIA* media) {
   if (!media) return E_INVALIDARG;
   // A caption text stream comes first; else NTSC video's line-21 rows.
-  IQzReadCaptionData* text = CaptionDataOf(media->FindStream(kMediaStreamText));
+  IQzReadTextStream* text = CaptionDataOf(media->FindStream(kMediaStreamText));
   MediaStream* stream = media->FindStream(kMediaStreamVideo);
   if (!text &&
       (!stream || !stream->typedInterface || !Line21_VideoQualifies(stream->width, stream->height, stream->frameRate)))

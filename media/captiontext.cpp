@@ -4,8 +4,6 @@
 
 #include "kernel/vocabulary/results.h"
 
-const IID IID_IQzReadCaptionData = {0x6f0b7c2e, 0x3a51, 0x4d8e, {0x9c, 0x47, 0x2b, 0x18, 0xe5, 0xa0, 0xd9, 0x13}};
-
 namespace {
 
 constexpr size_t kPairBytes = 2;
@@ -47,7 +45,7 @@ HRESULT FieldPairs(IStream* packets, std::vector<uint8_t> pairs[kFields]) {
 
 }  // namespace
 
-HRESULT CaptionText_ExtractCaptions(IQzReadCaptionData* data, int64_t frames, CaptionCancelCheck cancel,
+HRESULT CaptionText_ExtractCaptions(IQzReadTextStream* data, int64_t frames, CaptionCancelCheck cancel,
                                     void* context, CCLib::CaptionSideFile* file, bool* captions) {
   if (!data || !file || !captions) return E_POINTER;
   *captions = false;
@@ -61,7 +59,7 @@ HRESULT CaptionText_ExtractCaptions(IQzReadCaptionData* data, int64_t frames, Ca
     ULARGE_INTEGER room{};
     room.QuadPart = kCaptionPacketBytes;
     packets->SetSize(room);
-    hr = data->ReadFrameCaptions(frame, packets);
+    hr = data->ReadCaptionBytes(packets, frame, kCaptionReadBudget, nullptr, nullptr);
     if (SUCCEEDED(hr)) {
       LARGE_INTEGER at{};
       ULARGE_INTEGER end{};

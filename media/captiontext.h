@@ -1,12 +1,10 @@
 // Captions carried by a caption text stream: per frame, the stream writes
-// the frame's caption packets (an 8-byte header: a four-character tag and
-// the data size, then the data) into a memory stream; the byte pairs of both
-// fields (tags "6081" and "6082": CC1 and CC2, CC3 and CC4) go through the
-// caption side file's segmenter and writer, as the line-21 extraction does
-// for video. CEA-708 data ("708h", "708d") are passed over.
-//
-// The caption data face of a text stream stands in for the caption
-// library's text stream reader, which replaces it in one place.
+// the frame's caption records (an 8-byte header: a four-character tag and
+// the data size, then the data) into a memory stream through the kernel's
+// text-stream interface (IQzReadTextStream::ReadCaptionBytes); the byte
+// pairs of both fields (tags "6081" and "6082": CC1 and CC2, CC3 and CC4) go
+// through the caption side file's segmenter and writer, as the line-21
+// extraction does for video. CEA-708 data ("708h", "708d") are passed over.
 #pragma once
 
 #include <windows.h>
@@ -19,15 +17,9 @@
 #include "media/captionextract.h"
 #include "media/captiontags.h"
 
-// {6F0B7C2E-3A51-4D8E-9C47-2B18E5A0D913}
-struct IQzReadCaptionData : public IUnknown {
-  // Appends the frame's caption packets to `packets`; S_FALSE when the
-  // frame carries none.
-  virtual HRESULT STDMETHODCALLTYPE ReadFrameCaptions(int64_t frame, IStream* packets) = 0;
-};
-extern const IID IID_IQzReadCaptionData;
-
 constexpr uint32_t kCaptionPacketBytes = 4000;  // the most one frame's data may hold
+// The data bytes a frame's read asks for: a pair a field and room for more.
+constexpr uint32_t kCaptionReadBudget = 20;
 
 #pragma pack(push, 1)
 struct CaptionPacketHeader {
@@ -43,5 +35,5 @@ static_assert(sizeof(CaptionPacketHeader) == 8, "stored header");
 // S_OK with `captions` set when any pair other than the null pair came,
 // S_FALSE without; E_FAIL for a packet larger than 4,000 bytes or cut short;
 // QZ_E_CANCELLED when the check says so; the side file's write failure.
-HRESULT CaptionText_ExtractCaptions(IQzReadCaptionData* data, int64_t frames, CaptionCancelCheck cancel,
+HRESULT CaptionText_ExtractCaptions(IQzReadTextStream* data, int64_t frames, CaptionCancelCheck cancel,
                                     void* context, CCLib::CaptionSideFile* file, bool* captions);

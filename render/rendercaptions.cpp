@@ -1,11 +1,13 @@
 #include "render/rendercaptions.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 #include <string>
 #include <vector>
 
 #include "kernel/base/qzrefcounted.h"
+#include "kernel/fileio/qztextstreamface.h"
 #include "media/captiontext.h"
 #include "model/core/commandmarker.h"
 #include "model/core/markers.h"
@@ -21,24 +23,46 @@ constexpr double kNtscRate = 30000.0 / 1001.0;
 constexpr double kNtscRateTolerance = 0.005;
 constexpr int kCommandChars = 64;
 constexpr int kParameterChars = 2084;
+constexpr uint32_t kRecordPairBytes = 2;
 
-class CaptionStream final : public QzComObject<IQzReadCaptionData, IID_IQzReadCaptionData> {
+// The render's caption text stream: the frames' pairs of the caption
+// source, any frame in any order (the source keeps what the caption text
+// stream sent).
+class CaptionStream final : public QzTextStreamFace, protected QzRefCounted {
  public:
   CaptionStream(double frameRate) : frameRate_(frameRate) {}
   HRESULT Setup(QZPROJECT* project, int64_t start) {
     return source_.Setup(CaptionSourceContext{project->commandMarkers, start, frameRate_});
   }
-  HRESULT STDMETHODCALLTYPE ReadFrameCaptions(int64_t frame, IStream* packets) override {
-    if (!packets) return E_POINTER;
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    if (iid != IID_IUnknown && iid != IID_IQzReadStream && iid != IID_IQzReadTextStream) return E_NOINTERFACE;
+    *out = static_cast<IQzReadTextStream*>(this);
+    AddRef();
+    return S_OK;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return Add(); }
+  ULONG STDMETHODCALLTYPE Release() override { return Drop(); }
+  HRESULT STDMETHODCALLTYPE ReadCaptionBytes(IStream* out, int64_t frame, uint32_t budget, int64_t* frameOut,
+                                             QzCaptionReadInfo* info) override {
+    if (!out) return E_INVALIDARG;
     if (frame < 0) return E_INVALIDARG;
+    if (frameOut) *frameOut = frame;
+    if (info) *info = QzCaptionReadInfo{1, 0.0f};
     std::vector<uint8_t> records;
     const int64_t time = int64_t(std::floor(double(frame) * 1e7 / frameRate_ + 0.5));
     HRESULT hr = source_.WriteFrame(time, &records);
     if (FAILED(hr)) return hr;
-    if (records.empty()) return S_FALSE;
+    // Whole records within the budget of data bytes (each record's two).
+    constexpr size_t kRecordBytes = 8 + kRecordPairBytes;
+    const size_t keep = std::min<size_t>(records.size() / kRecordBytes, budget / kRecordPairBytes) * kRecordBytes;
+    LARGE_INTEGER zero{};
+    hr = out->Seek(zero, STREAM_SEEK_SET, nullptr);
+    if (FAILED(hr) || keep == 0) return hr;
     ULONG written = 0;
-    hr = packets->Write(records.data(), ULONG(records.size()), &written);
-    return FAILED(hr) ? hr : written == records.size() ? S_OK : E_FAIL;
+    hr = out->Write(records.data(), ULONG(keep), &written);
+    return FAILED(hr) ? hr : written == keep ? S_OK : STG_E_MEDIUMFULL;
   }
   const CaptionFrameSource& Source() const { return source_; }
 
@@ -48,13 +72,13 @@ class CaptionStream final : public QzComObject<IQzReadCaptionData, IID_IQzReadCa
   CaptionFrameSource source_;
 };
 
-// The stream behind the caption face, when it is one of ours.
+// The stream behind the text face, when it is one of ours.
 const CaptionStream* OurStream(IUnknown* stream) {
-  IQzReadCaptionData* data = nullptr;
-  if (!stream || FAILED(stream->QueryInterface(IID_IQzReadCaptionData, reinterpret_cast<void**>(&data))) || !data)
+  IQzReadTextStream* text = nullptr;
+  if (!stream || FAILED(stream->QueryInterface(IID_IQzReadTextStream, reinterpret_cast<void**>(&text))) || !text)
     return nullptr;
-  const CaptionStream* ours = dynamic_cast<const CaptionStream*>(data);
-  data->Release();
+  const CaptionStream* ours = dynamic_cast<const CaptionStream*>(text);
+  text->Release();
   return ours;
 }
 
@@ -101,14 +125,14 @@ bool RenderCaptions_GoIntoFrames(int32_t width, int32_t height, double frameRate
 
 HRESULT RenderCaptions_WriteSideFile(IUnknown* stream, int64_t frames, double frameRate, const wchar_t* path) {
   if (!stream || !path) return E_POINTER;
-  IQzReadCaptionData* data = nullptr;
-  HRESULT hr = stream->QueryInterface(IID_IQzReadCaptionData, reinterpret_cast<void**>(&data));
+  IQzReadTextStream* text = nullptr;
+  HRESULT hr = stream->QueryInterface(IID_IQzReadTextStream, reinterpret_cast<void**>(&text));
   if (FAILED(hr)) return hr;
   CCLib::CaptionSideFile file;
   hr = file.Open(path, frameRate);
   bool captions = false;
-  if (SUCCEEDED(hr)) hr = CaptionText_ExtractCaptions(data, frames, nullptr, nullptr, &file, &captions);
-  data->Release();
+  if (SUCCEEDED(hr)) hr = CaptionText_ExtractCaptions(text, frames, nullptr, nullptr, &file, &captions);
+  text->Release();
   if (FAILED(hr) || !captions) return FAILED(hr) ? hr : S_FALSE;
   return file.Commit();
 }

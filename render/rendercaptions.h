@@ -15,7 +15,7 @@ class CaptionFrameSource;
 
 // The number of command markers that are caption commands ("608CC1" to "608CC4").
 int32_t RenderCaptions_CountMarkers(const QZPROJECT* project);
-// A caption text stream (IQzReadCaptionData) of the frames from `start` on
+// A caption text stream (IQzReadTextStream) of the frames from `start` on
 // at `frameRate`. One reference.
 HRESULT RenderCaptions_CreateStream(QZPROJECT* project, int64_t start, double frameRate, IUnknown** stream);
 // The captions behind a stream RenderCaptions_CreateStream made, or null.

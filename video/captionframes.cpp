@@ -19,15 +19,15 @@ constexpr int kCaptionPrefixLength = 5;
 constexpr int kCommandChars = 64;
 constexpr int kParameterChars = 2084;
 constexpr uint32_t kPairBytes = 2;
+constexpr size_t kFramePairBytes = 2 * kPairBytes;  // a pair of each field
+// The data bytes of one frame's read: one pair a field.
+constexpr uint32_t kSideFileBudget = 20;
 // A pair's frame is counted from its caption's start on the frame grid. The
 // start lies on the project's grid (29.97 frames a second, say) in 100-ns
 // steps, the asked time on the output's (30000/1001): the two differ by a few
 // 100-ns steps, which must not put a pair a frame early or late. A
 // thousandth of a frame (33 microseconds at 29.97) covers them.
 constexpr double kFrameTolerance = 1e-3;
-constexpr int kCaptionLineOffset = 12;  // line 21 (and 284) counted from line 9 (272)
-constexpr uint16_t kVancCaptionDid = 0x61;
-constexpr uint16_t kVancCaption608Sdid = 0x02;
 
 constexpr DWORD kFourCCQzdb = QzYUV_FourCC('Q', 'Z', 'D', 'B');
 constexpr DWORD kFourCCQzgs = QzYUV_FourCC('Q', 'Z', 'G', 'S');
@@ -80,12 +80,6 @@ void AppendRecord(std::vector<uint8_t>* out, uint32_t tag, const uint8_t pair[2]
   std::memcpy(out->data() + at + 8, pair, kPairBytes);
 }
 
-uint16_t Word(uint8_t value) {
-  int ones = 0;
-  for (int i = 0; i < 8; ++i) ones += (value >> i) & 1;
-  const uint16_t parity = (ones & 1) ? 1 : 0;  // bit 8: even parity over bits 0-7
-  return static_cast<uint16_t>(value | (parity << 8) | ((parity ^ 1) << 9));
-}
 
 }  // namespace
 
@@ -149,24 +143,80 @@ HRESULT CommandMarkerCaption_Get(int index, const CaptionSourceContext* context,
   return hr;
 }
 
-CaptionFrameSource::~CaptionFrameSource() {
+CaptionFrameSource::~CaptionFrameSource() { Clear(); }
+
+void CaptionFrameSource::Clear() {
   for (CCLib::CaptionData* c : captions_) std::free(c);
+  captions_.clear();
+  if (stream_) stream_->Release();
+  stream_ = nullptr;
+  if (out_) out_->Release();
+  out_ = nullptr;
+  frames_.clear();
+}
+
+CCLib::CaptionData* CaptionFrameSource::Item(int32_t index, void* user) {
+  const auto* source = static_cast<const CaptionFrameSource*>(user);
+  if (index < 0 || static_cast<size_t>(index) >= source->captions_.size()) return nullptr;
+  const CCLib::CaptionData* c = source->captions_[static_cast<size_t>(index)];
+  auto* copy = static_cast<CCLib::CaptionData*>(std::malloc(c->size));
+  if (copy) std::memcpy(copy, c, c->size);
+  return copy;
 }
 
 HRESULT CaptionFrameSource::Setup(const CaptionSourceContext& context) {
-  for (CCLib::CaptionData* c : captions_) std::free(c);
-  captions_.clear();
+  Clear();
   frameRate_ = context.frameRate > 0.1 ? context.frameRate : kCc608DefaultFrameRate;
   const int count = context.markers ? context.markers->count : 0;
+  const int64_t frame = static_cast<int64_t>(std::floor(1e7 / frameRate_ + 0.5));
   for (int i = 0; i < count; ++i) {
     CCLib::CaptionData* data = nullptr;
     const HRESULT hr = CommandMarkerCaption_Get(i, &context, &data);
     if (FAILED(hr)) return hr;
     if (hr != S_OK || !data) continue;
+    // The stream ends a pop-on or roll-up caption's pairs at the frame it
+    // shows: a frame before the marker, as the record's start already is.
+    if (data->mode != CCLib::kCaptionModePaintOn) data->display = std::max<int64_t>(0, data->display - frame);
     try {
       captions_.push_back(data);
     } catch (const std::bad_alloc&) {
       std::free(data);
+      return E_OUTOFMEMORY;
+    }
+  }
+  if (captions_.empty()) return S_OK;
+  stream_ = new (std::nothrow) CCLib::CQzReadCCTextStream;
+  if (!stream_) return E_OUTOFMEMORY;
+  HRESULT hr = stream_->Setup(Item, static_cast<int32_t>(captions_.size()), frameRate_, this,
+                              static_cast<uint32_t>(CCLib::kCaptionLatenessFrames), 0, 0);
+  if (SUCCEEDED(hr)) hr = CreateStreamOnHGlobal(nullptr, TRUE, &out_);
+  if (FAILED(hr)) Clear();
+  return hr;
+}
+
+HRESULT CaptionFrameSource::ReadTo(int64_t frame) const {
+  while (static_cast<int64_t>(frames_.size() / kFramePairBytes) <= frame) {
+    const int64_t next = static_cast<int64_t>(frames_.size() / kFramePairBytes);
+    HRESULT hr = stream_->ReadCaptionBytes(out_, next, kSideFileBudget, nullptr, nullptr);
+    LARGE_INTEGER zero{};
+    ULARGE_INTEGER end{};
+    if (SUCCEEDED(hr)) hr = out_->Seek(zero, STREAM_SEEK_CUR, &end);
+    if (SUCCEEDED(hr)) hr = out_->Seek(zero, STREAM_SEEK_SET, nullptr);
+    if (FAILED(hr)) return hr;
+    uint8_t pairs[kFramePairBytes] = {};
+    for (uint64_t at = 0; at + 8 + kPairBytes <= end.QuadPart; at += 8 + kPairBytes) {
+      uint8_t record[8 + kPairBytes];
+      ULONG read = 0;
+      hr = out_->Read(record, sizeof(record), &read);
+      if (FAILED(hr) || read != sizeof(record)) return FAILED(hr) ? hr : E_FAIL;
+      uint32_t tag = 0;
+      std::memcpy(&tag, record, 4);
+      const int field = tag == kCaptionTagField2 ? 1 : tag == kCaptionTagField1 ? 0 : -1;
+      if (field >= 0) std::memcpy(pairs + kPairBytes * field, record + 8, kPairBytes);
+    }
+    try {
+      frames_.insert(frames_.end(), pairs, pairs + kFramePairBytes);
+    } catch (const std::bad_alloc&) {
       return E_OUTOFMEMORY;
     }
   }
@@ -175,17 +225,16 @@ HRESULT CaptionFrameSource::Setup(const CaptionSourceContext& context) {
 
 HRESULT CaptionFrameSource::WriteFrame(int64_t time, std::vector<uint8_t>* records) const {
   if (!records) return E_POINTER;
-  bool field[2] = {false, false};
+  if (!stream_) return S_OK;
+  const int64_t frame = static_cast<int64_t>(std::floor(time * frameRate_ / 1e7 + kFrameTolerance));
+  if (frame < 0) return S_OK;
+  std::lock_guard<std::mutex> hold(lock_);
+  const HRESULT hr = ReadTo(frame);
+  if (FAILED(hr)) return hr;
   try {
-    for (const CCLib::CaptionData* c : captions_) {
-      const int f = (c->channel & 0xFF) >= 2 ? 1 : 0;
-      if (field[f]) continue;
-      const double frames = (time - c->start) * frameRate_ / 1e7;
-      const int64_t k = static_cast<int64_t>(std::floor(frames + kFrameTolerance));
-      const int64_t pairs = (c->size - CCLib::kCaptionDataHeaderSize) / kPairBytes;
-      if (k < 0 || k >= pairs) continue;
-      AppendRecord(records, f ? kCaptionTagField2 : kCaptionTagField1, c->data + kPairBytes * k);
-      field[f] = true;
+    for (int field = 0; field < 2; ++field) {
+      const uint8_t* pair = frames_.data() + frame * kFramePairBytes + field * kPairBytes;
+      if (pair[0] || pair[1]) AppendRecord(records, field ? kCaptionTagField2 : kCaptionTagField1, pair);
     }
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;
@@ -280,38 +329,4 @@ HRESULT Line21_InsertCaptions(const CaptionFrameSource* source, int64_t time, co
     if (FAILED(encoded)) return encoded;
   }
   return SUCCEEDED(hr) ? S_OK : hr;
-}
-
-HRESULT VancCaption_BuildPacket(const std::vector<uint8_t>& records, BOOL fieldOrderUpperFirst,
-                                std::vector<uint16_t>* words) {
-  if (!words) return E_POINTER;
-  words->clear();
-  std::vector<uint8_t> user;
-  size_t at = 0;
-  while (at + 8 <= records.size()) {
-    uint32_t tag, size;
-    std::memcpy(&tag, records.data() + at, 4);
-    std::memcpy(&size, records.data() + at + 4, 4);
-    if (size > kCaptionRecordMaxPayload || at + 8 + size > records.size()) break;
-    if (size == kPairBytes && (tag == kCaptionTagField1 || tag == kCaptionTagField2)) {
-      // Bit 7 marks the first field of the frame as transmitted.
-      const bool firstField = (tag == kCaptionTagField1) == (fieldOrderUpperFirst != FALSE);
-      user.push_back(static_cast<uint8_t>((firstField ? 0x80 : 0x00) | kCaptionLineOffset));
-      user.push_back(records[at + 8]);
-      user.push_back(records[at + 9]);
-    }
-    at += 8 + size;
-  }
-  if (user.empty()) return S_FALSE;
-  try {
-    *words = {0x000, 0x3FF, 0x3FF, Word(kVancCaptionDid), Word(kVancCaption608Sdid),
-              Word(static_cast<uint8_t>(user.size()))};
-    for (uint8_t b : user) words->push_back(Word(b));
-    uint16_t sum = 0;
-    for (size_t i = 3; i < words->size(); ++i) sum = static_cast<uint16_t>((sum + ((*words)[i] & 0x1FF)) & 0x1FF);
-    words->push_back(static_cast<uint16_t>(sum | ((((sum >> 8) & 1) ^ 1) << 9)));
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
-  return S_OK;
 }

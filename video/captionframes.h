@@ -3,8 +3,8 @@
 // codec into byte pairs, one pair per frame; a frame's pairs are written as
 // caption data records ("6081" field 1, "6082" field 2: tag, size, pair)
 // and drawn as line-21 waveforms into the frame's caption row in its own
-// pixel layout, or built into a VANC caption packet for devices that carry
-// them.
+// pixel layout (the caption library builds them into VANC caption packets,
+// captions/vanc/).
 //
 // Not here yet: frames in "v210" and "I420" layouts are left as they are
 // (no conversion back from RGB exists yet).
@@ -13,12 +13,14 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <mutex>
 #include <vector>
 
 #include "kernel/base/qzlist.h"
 #include "kernel/dib/qzvideoextension.h"
 #include "media/captiontags.h"
 #include "captions/cc608/cc608codec.h"
+#include "captions/streams/cctextstream.h"
 
 constexpr uint32_t kCaptionRecordMaxPayload = 4000;
 // The frame rows from which line 21 of an NTSC frame is counted (d = height - 485 + ...).
@@ -39,8 +41,11 @@ struct CaptionSourceContext {
 // before the start time; the codec's failure.
 HRESULT CommandMarkerCaption_Get(int index, const CaptionSourceContext* context, CCLib::CaptionData** out);
 
-// The byte pairs of a set of caption records, one pair per frame from each
-// record's start, CC1 and CC2 on field 1, CC3 and CC4 on field 2.
+// The byte pairs of the caption markers, frame by frame as the caption
+// library's caption text stream sends them (CC1, else CC2, on field 1; CC3,
+// else CC4, on field 2; the first frame clears the screens). The stream is
+// read in frame order once; the frames read are kept, so that render
+// threads may ask for any frame in any order.
 class CaptionFrameSource {
  public:
   CaptionFrameSource() = default;
@@ -53,8 +58,17 @@ class CaptionFrameSource {
   HRESULT WriteFrame(int64_t time, std::vector<uint8_t>* records) const;
 
  private:
+  static CCLib::CaptionData* Item(int32_t index, void* user);
+  HRESULT ReadTo(int64_t frame) const;
+  void Clear();
+
   std::vector<CCLib::CaptionData*> captions_;
   double frameRate_ = 0.0;
+  CCLib::CQzReadCCTextStream* stream_ = nullptr;
+  IStream* out_ = nullptr;
+  mutable std::mutex lock_;
+  // Four bytes a frame read: its field-1 pair and its field-2 pair (0 0: none).
+  mutable std::vector<uint8_t> frames_;
 };
 
 // Draws the pair for the record's field into the frame's line-21 row
@@ -72,9 +86,3 @@ HRESULT Line21_InsertCaptions(const CaptionFrameSource* source, int64_t time, co
                               void* pixels, int32_t stride, const tQZVIDEOEXTENSION* extension,
                               Line21Waveform waveform, BOOL* field2);
 
-// A CEA-608 caption packet of a frame as VANC user data words (10-bit words
-// with their parity bits): the ancillary data flag, DID 0x61, SDID 0x02,
-// the data count, per field record a line byte and its pair, the checksum.
-// S_FALSE (and no words) when the frame has no caption records.
-HRESULT VancCaption_BuildPacket(const std::vector<uint8_t>& records, BOOL fieldOrderUpperFirst,
-                                std::vector<uint16_t>* words);

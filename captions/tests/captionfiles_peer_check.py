@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """ffmpeg reads the caption files that captions_files_peer_files wrote (its
 srt, sami, realtext, mcc and scc demuxers, the last two through its 608
-decoder; the SCC files are those converted from our caption text files) and
+decoder; the SCC files are those converted from our caption text files, the
+"v.mcc" files hold the CDPs of our VANC packet builder) and
 writes them as SubRip; each caption's text (tags and layout dropped, rows
 and runs of spaces as one space) must equal our reader's and its start lie
 within one frame at 29.97 (33.4 ms). Usage: captionfiles_peer_check.py <folder>"""
@@ -49,7 +50,7 @@ def main():
     failures = []
     checked = 0
     for name in sorted(os.listdir(folder)):
-        if not re.match(r"seed\d+(\.(srt|smi|rt|mcc)|x\.scc)$", name):
+        if not re.match(r"seed\d+(\.(srt|smi|rt|mcc)|x\.scc|v\.mcc)$", name):
             continue
         mine = ours.get(name, [])
         peer = peer_captions(os.path.join(folder, name))

@@ -1,5 +1,6 @@
-// Writes seeded caption files (SubRip, SAMI, RealText, MCC, and SCC files
-// converted from the program's caption text files) and what our
+// Writes seeded caption files (SubRip, SAMI, RealText, MCC, MCC whose CDPs
+// are the VANC packet builder's, and SCC files converted from the program's
+// caption text files) and what our
 // readers make of them: one line per caption, "file<TAB>time<TAB>text", the
 // time in 100-ns units when the caption shows and the text its plain text
 // (rows and runs of spaces as one space); "{EDM}" captions are left out.
@@ -19,6 +20,8 @@
 #include "captions/files/captionformats.h"
 #include "captions/files/exchangefiles.h"
 #include "captions/files/timecodes.h"
+#include "captions/segmenter/cc608segmenter.h"
+#include "captions/vanc/vanccaptions.h"
 #include "framework/rounding.h"
 
 namespace {
@@ -107,10 +110,10 @@ std::string RealText(const std::vector<Cue>& cues) {
   return out + "</window>\n";
 }
 
-// MCC at 30 frames per second time code: each frame's CDP carries one field-1
-// pair (padding 8080 when none is sent); captions are sent as pop-on pairs,
-// with single control codes, ending with end of caption at the cue's frame.
-std::string Mcc(const std::vector<Cue>& cues) {
+// The field-1 pairs of the cues as pop-on captions with single control
+// codes, each frame's pair (the frame, the pair) ending with end of caption
+// at the cue's frame at 30 frames a second.
+std::vector<std::pair<int64_t, uint16_t>> SentPairs(const std::vector<Cue>& cues) {
   std::vector<std::pair<int64_t, uint16_t>> sent;  // frame, pair
   int64_t nextFree = 0;
   for (const Cue& cue : cues) {
@@ -131,10 +134,20 @@ std::string Mcc(const std::vector<Cue>& cues) {
     free(record);
     nextFree = eoc + 1;
   }
-  std::string out = "File Format=MacCaption_MCC V1.0\r\n\r\n///////////////////////////////////////////////////////////////////////////////////\r\n"
-                    "// Computer Program Generated\r\n///////////////////////////////////////////////////////////////////////////////////\r\n\r\n"
-                    "UUID=7D54C5A4-4F02-4F4E-9E5A-8A6B7D0E1F20\r\nCreation Program=captions_files_peer_files\r\n"
-                    "Creation Date=Tuesday, December 29, 2026\r\nCreation Time=12:00:00\r\nTime Code Rate=30\r\n\r\n";
+  return sent;
+}
+
+const char kMccHeader[] =
+    "File Format=MacCaption_MCC V1.0\r\n\r\n///////////////////////////////////////////////////////////////////////////////////\r\n"
+    "// Computer Program Generated\r\n///////////////////////////////////////////////////////////////////////////////////\r\n\r\n"
+    "UUID=7D54C5A4-4F02-4F4E-9E5A-8A6B7D0E1F20\r\nCreation Program=captions_files_peer_files\r\n"
+    "Creation Date=Tuesday, December 29, 2026\r\nCreation Time=12:00:00\r\nTime Code Rate=30\r\n\r\n";
+
+// MCC at 30 frames per second time code: each frame's CDP carries one field-1
+// pair (padding 8080 when none is sent).
+std::string Mcc(const std::vector<Cue>& cues) {
+  const std::vector<std::pair<int64_t, uint16_t>> sent = SentPairs(cues);
+  std::string out = kMccHeader;
   size_t k = 0;
   const int64_t last = sent.empty() ? 0 : sent.back().first + 2;
   for (int64_t frame = 0; frame <= last; ++frame) {
@@ -145,6 +158,43 @@ std::string Mcc(const std::vector<Cue>& cues) {
     snprintf(line, sizeof(line), "%02d:%02d:%02d:%02d\tT52S524F67%04X72F4FC%04XRFA0000OOOOO74%04XBB\r\n", int(s / 3600), int(s / 60 % 60),
              int(s % 60), int(frame % 30), unsigned(frame & 0xFFFF), pair, unsigned(frame & 0xFFFF));
     out += line;
+  }
+  return out;
+}
+
+// The same pairs, each frame's CDP the one the VANC packet builder puts into
+// an 8-bit VANC line, read back from the line's luma: the ancillary packet's
+// DID and SDID, the CDP's length and the CDP as hexadecimal digits.
+std::string VancMcc(const std::vector<Cue>& cues) {
+  const std::vector<std::pair<int64_t, uint16_t>> sent = SentPairs(cues);
+  std::string out = kMccHeader;
+  size_t k = 0;
+  uint16_t sequence = 0;
+  constexpr uint32_t kLine = 720 * 2;
+  const int64_t last = sent.empty() ? 0 : sent.back().first + 2;
+  for (int64_t frame = 0; frame <= last; ++frame) {
+    uint16_t pair = 0x8080;
+    if (k < sent.size() && sent[k].first == frame) pair = sent[k++].second;
+    IStream* records = nullptr;
+    if (FAILED(CreateStreamOnHGlobal(nullptr, TRUE, &records))) abort();
+    const uint32_t header[2] = {CCLib::kTagCea608Field1, 2};
+    const uint8_t bytes[2] = {static_cast<uint8_t>(pair >> 8), static_cast<uint8_t>(pair)};
+    ULONG written = 0;
+    records->Write(header, sizeof(header), &written);
+    records->Write(bytes, sizeof(bytes), &written);
+    uint8_t line[kLine];
+    const HRESULT hr = CCLib::BuildVancCaptionPacket(line, kLine, kLine, 1, false, records, kNtsc, &sequence);
+    records->Release();
+    if (FAILED(hr)) abort();
+    // Luma bytes: the packet's words 3 (DID), 4 (SDID), then the CDP from word 6.
+    const uint8_t cdpLength = line[2 * 8 + 1];
+    char text[512];
+    const int64_t s = frame / 30;
+    int n = snprintf(text, sizeof(text), "%02d:%02d:%02d:%02d\t%02X%02X%02X", int(s / 3600), int(s / 60 % 60), int(s % 60),
+                     int(frame % 30), line[2 * 3 + 1], line[2 * 4 + 1], cdpLength);
+    for (int i = 0; i < cdpLength; ++i) n += snprintf(text + n, sizeof(text) - n, "%02X", line[2 * (6 + i) + 1]);
+    out += text;
+    out += "\r\n";
   }
   return out;
 }
@@ -220,7 +270,7 @@ int main(int argc, char** argv) {
     const wchar_t* extension;
     std::string (*make)(const std::vector<Cue>&);
   };
-  const Format formats[] = {{L".srt", Srt}, {L".smi", Sami}, {L".rt", RealText}, {L".mcc", Mcc}};
+  const Format formats[] = {{L".srt", Srt}, {L".smi", Sami}, {L".rt", RealText}, {L".mcc", Mcc}, {L"v.mcc", VancMcc}};
   for (int seed = 1; seed <= seeds; ++seed) {
     const std::vector<Cue> cues = Cues(static_cast<uint32_t>(seed));
     for (const Format& format : formats) {

@@ -218,8 +218,19 @@ struct IQzReadVideoRenderStream : public IQzReadStream {
                                               _qzmemorytoken buffer, QzFrameRecord* record, int32_t* written) = 0;
 };
 
-// {CBD3AD49-B23D-4E58-B3F7-BB133E9B636E}: caption text; its own operations come with the caption readers.
-struct IQzReadTextStream : public IQzReadStream {};
+// What a caption read says of itself: a count (1) and a value (0).
+struct QzCaptionReadInfo {
+  uint32_t count;
+  float value;
+};
+// {CBD3AD49-B23D-4E58-B3F7-BB133E9B636E}: caption text, one frame at a time.
+struct IQzReadTextStream : public IQzReadStream {
+  // Writes the frame's caption records (a four-character tag, a 32-bit data
+  // size, the data) into `out` from its start, at most `budget` data bytes;
+  // `frameOut` is the frame read. Either out-pointer may be null.
+  virtual HRESULT STDMETHODCALLTYPE ReadCaptionBytes(IStream* out, int64_t frame, uint32_t budget,
+                                                     int64_t* frameOut, QzCaptionReadInfo* info) = 0;
+};
 // {3E0C5A7B-6F0D-4B8A-9F31-52D1C7A4E610}: MIDI; its own operations come with the MIDI readers.
 struct IQzReadMIDIStream : public IQzReadStream {};
 

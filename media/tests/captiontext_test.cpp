@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/fileio/qztextstreamface.h"
 #include "media/captiontext.h"
 #include "media/mediajobs.h"
 #include "media/medialist.h"
@@ -24,15 +25,15 @@ struct Packet {
   uint32_t statedSize = UINT32_MAX;  // the header's size when it lies
 };
 
-// Caption data whose frames carry the given packets.
-class FakeCaptionData final : public IQzReadCaptionData {
+// A caption text stream whose frames carry the given packets.
+class FakeCaptionData final : public QzTextStreamFace {
  public:
   explicit FakeCaptionData(std::map<int64_t, std::vector<Packet>> frames) : frames_(std::move(frames)) {}
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
     if (!out) return E_POINTER;
     *out = nullptr;
-    if (iid != IID_IUnknown && iid != IID_IQzReadCaptionData) return E_NOINTERFACE;
-    *out = static_cast<IQzReadCaptionData*>(this);
+    if (iid != IID_IUnknown && iid != IID_IQzReadStream && iid != IID_IQzReadTextStream) return E_NOINTERFACE;
+    *out = static_cast<IQzReadTextStream*>(this);
     AddRef();
     return S_OK;
   }
@@ -42,9 +43,13 @@ class FakeCaptionData final : public IQzReadCaptionData {
     if (!left) delete this;
     return left;
   }
-  HRESULT STDMETHODCALLTYPE ReadFrameCaptions(int64_t frame, IStream* packets) override {
+  HRESULT STDMETHODCALLTYPE ReadCaptionBytes(IStream* packets, int64_t frame, uint32_t, int64_t* frameOut,
+                                             QzCaptionReadInfo*) override {
+    if (frameOut) *frameOut = frame;
+    LARGE_INTEGER zero{};
+    packets->Seek(zero, STREAM_SEEK_SET, nullptr);
     auto it = frames_.find(frame);
-    if (it == frames_.end()) return S_FALSE;
+    if (it == frames_.end()) return S_OK;
     for (const Packet& p : it->second) {
       const CaptionPacketHeader header{p.tag, p.statedSize == UINT32_MAX ? uint32_t(p.data.size()) : p.statedSize};
       ULONG written = 0;
@@ -55,7 +60,7 @@ class FakeCaptionData final : public IQzReadCaptionData {
   }
 
  private:
-  ~FakeCaptionData() = default;
+  ~FakeCaptionData() override = default;
   ULONG refs_ = 1;
   std::map<int64_t, std::vector<Packet>> frames_;
 };

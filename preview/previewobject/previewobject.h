@@ -258,7 +258,7 @@ class CQzAXVideoPreview2 final : public IQzAXVideoPreview {
   std::wstring captionText_;
   std::wstring captionDecoded_;
   CaptionScreen captionScreen_{};
-  std::unique_ptr<Cc608Decoder> captionDecoder_;
+  std::unique_ptr<CCLib::CC608Screen> captionDecoder_;
   std::atomic<int32_t> captionDecodes_{0};
   PreviewFrameLogFn frameLog_ = nullptr;
   void* frameLogUser_ = nullptr;

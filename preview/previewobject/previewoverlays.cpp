@@ -126,7 +126,7 @@ void CQzAXVideoPreview2::SetCaptionPayload(int32_t kind, int32_t channel, const 
       captionDirty_ = 1;
       return;
     }
-    if (!captionDecoder_ || captionDecoder_->Channel() != (channel & 0xFF)) {
+    if (!captionDecoder_ || captionDecoder_->GetChannel() != static_cast<uint32_t>(channel & 0xFF)) {
       captionDecoder_.reset();
       captionText_.clear();
       captionDecoded_.clear();
@@ -164,10 +164,13 @@ bool CQzAXVideoPreview2::UpdateCaptionScreen(CaptionScreen* screen) {
       // No caption marker in effect: nothing on the screen.
       captionScreen_ = CaptionScreen{};
       captionDecoded_.clear();
-      if (captionDecoder_) captionDecoder_->Reset();
+      if (captionDecoder_) captionDecoder_->Init(captionDecoder_->GetChannel());
     } else if (captionText_ != captionDecoded_) {
       const std::wstring markup = Caption_MarkupOf(captionText_.c_str());
-      if (!captionDecoder_) captionDecoder_.reset(new (std::nothrow) Cc608Decoder(captionChannel_));
+      if (!captionDecoder_) {
+        captionDecoder_.reset(new (std::nothrow) CCLib::CC608Screen());
+        if (captionDecoder_) captionDecoder_->Init(static_cast<uint32_t>(captionChannel_ & 0xFF));
+      }
       CaptionScreen decoded = captionScreen_;
       if (captionDecoder_ &&
           Caption_DecodeText(captionDecoder_.get(), markup.c_str(), captionChannel_, timelineRate_, &decoded)) {

@@ -67,13 +67,13 @@ TEST_F(PreviewCaptionOverlayTest, CaptionMarkerTextIsDrawnInItsCellsFromItsTimeO
   ASSERT_EQ(with.size(), static_cast<size_t>(w) * h);
   ASSERT_EQ(before.size(), with.size());
   // Where the text must be: the decoded screen through the geometry of the shown picture.
-  Cc608Decoder decoder(0);
+  CCLib::CC608Screen decoder;
   CaptionScreen screen{};
   ASSERT_TRUE(Caption_DecodeText(&decoder, Caption_MarkupOf(kCaption).c_str(), 0, 25.0, &screen));
   int row = -1, first = -1, last = -1;
-  for (int r = 0; r < kCaptionRows; ++r)
-    for (int c = 0; c < kCaptionColumns; ++c)
-      if (screen.ch[r][c] && screen.ch[r][c] != L' ') {
+  for (int r = 0; r < CCLib::kCc608ScreenRows; ++r)
+    for (int c = 0; c < CCLib::kCc608ScreenColumns; ++c)
+      if (screen.memory[0].ch[r][c] && screen.memory[0].ch[r][c] != L' ') {
         if (first < 0) first = c, row = r;
         last = c;
       }

@@ -13,10 +13,10 @@ struct TextSpan {
 };
 std::vector<TextSpan> Spans(const CaptionScreen& s) {
   std::vector<TextSpan> out;
-  for (int r = 0; r < kCaptionRows; ++r) {
+  for (int r = 0; r < CCLib::kCc608ScreenRows; ++r) {
     TextSpan t;
-    for (int c = 0; c < kCaptionColumns; ++c)
-      if (s.ch[r][c] && s.ch[r][c] != L' ') {
+    for (int c = 0; c < CCLib::kCc608ScreenColumns; ++c)
+      if (s.memory[0].ch[r][c] && s.memory[0].ch[r][c] != L' ') {
         if (t.first < 0) t.first = c;
         t.last = c;
       }
@@ -37,7 +37,7 @@ TEST(CaptionGeometryTest, CellsOf720x480) {
 }
 
 TEST(CaptionDecoder, PopOnTextLandsCentredOnTheBottomRows) {
-  Cc608Decoder decoder(0);
+  CCLib::CC608Screen decoder;
   CaptionScreen screen{};
   ASSERT_TRUE(Caption_DecodeText(&decoder, Caption_MarkupOf(L"HELLO[br]WORLD OF CAPTIONS").c_str(), 0, 29.97,
                                  &screen));
@@ -46,8 +46,8 @@ TEST(CaptionDecoder, PopOnTextLandsCentredOnTheBottomRows) {
   EXPECT_EQ(spans[1].row, spans[0].row + 1);
   EXPECT_EQ(spans[1].last - spans[1].first + 1, 17);
   EXPECT_EQ(spans[0].last - spans[0].first + 1, 5);
-  EXPECT_EQ(screen.ch[spans[0].row][spans[0].first], L'H');
-  EXPECT_EQ(screen.fg[spans[0].row][spans[0].first], kCaptionWhite);
+  EXPECT_EQ(screen.memory[0].ch[spans[0].row][spans[0].first], L'H');
+  EXPECT_EQ(screen.memory[0].fg[spans[0].row][spans[0].first], CCLib::kCc608White);
 }
 
 // Characters of every kind are drawn as themselves on both data channels:
@@ -56,14 +56,14 @@ TEST(CaptionDecoder, PopOnTextLandsCentredOnTheBottomRows) {
 TEST(CaptionDecoder, SpecialAndExtendedCharactersAreShownAsThemselvesOnEveryChannel) {
   const std::wstring text = L"\u00E9\u00F1 \u00AE\u266A\u00BD \u00C1\u00AB\u00DF end";
   for (int32_t channel = 0; channel < 4; ++channel) {
-    Cc608Decoder decoder(channel);
+    CCLib::CC608Screen decoder;
     CaptionScreen screen{};
     ASSERT_TRUE(Caption_DecodeText(&decoder, Caption_MarkupOf(text.c_str()).c_str(), channel, 29.97, &screen))
         << "CC" << channel + 1;
     const std::vector<TextSpan> spans = Spans(screen);
     ASSERT_EQ(spans.size(), 1u) << "CC" << channel + 1;
     std::wstring shown;
-    for (int c = spans[0].first; c <= spans[0].last; ++c) shown += static_cast<wchar_t>(screen.ch[spans[0].row][c]);
+    for (int c = spans[0].first; c <= spans[0].last; ++c) shown += static_cast<wchar_t>(screen.memory[0].ch[spans[0].row][c]);
     EXPECT_EQ(shown, text) << "CC" << channel + 1;
   }
 }
@@ -81,14 +81,14 @@ TEST(CaptionDecoder, AnExtendedCharacterReplacesOnlyTheStandardOneItStandsFor) {
       {L"{RCL}{ENM}{R15In00Wh}s\u00DF{EOC}", L"\u00DF"},
   };
   for (const Case& c : cases) {
-    Cc608Decoder decoder(0);
+    CCLib::CC608Screen decoder;
     CaptionScreen screen{};
     ASSERT_TRUE(Caption_DecodeText(&decoder, c.markup, 0, 29.97, &screen));
     const std::vector<TextSpan> spans = Spans(screen);
     ASSERT_EQ(spans.size(), 1u);
     EXPECT_EQ(spans[0].first, 0);
     std::wstring shown;
-    for (int col = spans[0].first; col <= spans[0].last; ++col) shown += static_cast<wchar_t>(screen.ch[spans[0].row][col]);
+    for (int col = spans[0].first; col <= spans[0].last; ++col) shown += static_cast<wchar_t>(screen.memory[0].ch[spans[0].row][col]);
     EXPECT_EQ(shown, c.shown) << std::string(c.markup, c.markup + wcslen(c.markup));
   }
 }
@@ -96,7 +96,7 @@ TEST(CaptionDecoder, AnExtendedCharacterReplacesOnlyTheStandardOneItStandsFor) {
 // Background colours and opacity go with the characters written after them;
 // black text on black comes out white on black.
 TEST(CaptionDecoder, BackgroundAttributesGoWithTheCharactersAfterThem) {
-  Cc608Decoder decoder(0);
+  CCLib::CC608Screen decoder;
   CaptionScreen screen{};
   ASSERT_TRUE(Caption_DecodeText(&decoder, L"{RCL}{ENM}{R15In00Wh}{BgBl}A{BgRdSemi}B{BgTran}C{BlkTxt}{BgBlk}D{EOC}", 0,
                                  29.97, &screen));
@@ -104,28 +104,28 @@ TEST(CaptionDecoder, BackgroundAttributesGoWithTheCharactersAfterThem) {
     wchar_t ch;
     uint8_t fg, bg, opacity;
   } const cells[] = {
-      {L'A', kCaptionWhite, kCaptionBlue, kCaptionOpaque},
-      {L'B', kCaptionWhite, kCaptionRed, kCaptionSemiTransparent},
-      {L'C', kCaptionWhite, kCaptionRed, kCaptionTransparent},
-      {L'D', kCaptionWhite, kCaptionBlack, kCaptionOpaque},
+      {L'A', CCLib::kCc608White, CCLib::kCc608Blue, CCLib::kCc608Opaque},
+      {L'B', CCLib::kCc608White, CCLib::kCc608Red, CCLib::kCc608SemiTransparent},
+      {L'C', CCLib::kCc608White, CCLib::kCc608Red, CCLib::kCc608Transparent},
+      {L'D', CCLib::kCc608White, CCLib::kCc608Black, CCLib::kCc608Opaque},
   };
-  const int row = kCaptionRows - 1;
+  const int row = CCLib::kCc608ScreenRows - 1;
   for (int c = 0; c < 4; ++c) {
-    EXPECT_EQ(screen.ch[row][c], cells[c].ch) << c;
-    EXPECT_EQ(screen.fg[row][c], cells[c].fg) << c;
-    EXPECT_EQ(screen.bg[row][c], cells[c].bg) << c;
-    EXPECT_EQ(screen.opacity[row][c], cells[c].opacity) << c;
+    EXPECT_EQ(screen.memory[0].ch[row][c], cells[c].ch) << c;
+    EXPECT_EQ(screen.memory[0].fg[row][c], cells[c].fg) << c;
+    EXPECT_EQ(screen.memory[0].bg[row][c], cells[c].bg) << c;
+    EXPECT_EQ(screen.memory[0].opacity[row][c], cells[c].opacity) << c;
   }
   // Black text on another background stays black.
   ASSERT_TRUE(Caption_DecodeText(&decoder, L"{RCL}{ENM}{R15In00Wh}{BgWh}{BlkTxt}E{EOC}", 0, 29.97, &screen));
-  EXPECT_EQ(screen.fg[row][0], kCaptionBlack);
-  EXPECT_EQ(screen.bg[row][0], kCaptionWhite);
+  EXPECT_EQ(screen.memory[0].fg[row][0], CCLib::kCc608Black);
+  EXPECT_EQ(screen.memory[0].bg[row][0], CCLib::kCc608White);
 }
 
 std::wstring RowText(const CaptionScreen& s, int row) {
   std::wstring text;
-  for (int c = 0; c < kCaptionColumns; ++c)
-    if (s.ch[row][c]) text += static_cast<wchar_t>(s.ch[row][c]);
+  for (int c = 0; c < CCLib::kCc608ScreenColumns; ++c)
+    if (s.memory[0].ch[row][c]) text += static_cast<wchar_t>(s.memory[0].ch[row][c]);
   return text;
 }
 
@@ -133,40 +133,39 @@ std::wstring RowText(const CaptionScreen& s, int row) {
 // loaded in starts empty, so the next caption shows without the last one's
 // rows; a doubled end of caption acts once.
 TEST(CaptionDecoder, EndOfCaptionShowsTheLoadedCaptionAndEmptiesItsMemory) {
-  Cc608Decoder decoder(0);
+  CCLib::CC608Screen decoder;
   CaptionScreen screen{};
   ASSERT_TRUE(Caption_DecodeText(&decoder, L"{RCL}{ENM}{R15In00Wh}FIRST{EDM}{EOC}", 0, 29.97, &screen));
-  EXPECT_EQ(RowText(screen, kCaptionRows - 1), L"FIRST");
+  EXPECT_EQ(RowText(screen, CCLib::kCc608ScreenRows - 1), L"FIRST");
   ASSERT_TRUE(Caption_DecodeText(&decoder, L"{RCL}{R14In00Wh}NEXT{EDM}{EOC}", 0, 29.97, &screen));
-  EXPECT_EQ(RowText(screen, kCaptionRows - 2), L"NEXT");
-  EXPECT_EQ(RowText(screen, kCaptionRows - 1), L"") << "the first caption's row is gone";
-  const uint8_t twice[] = {0x94, 0x20, 0x94, 0x70, 0xc1, 0x80, 0x94, 0x2f, 0x94, 0x2f};
-  decoder.Decode(twice, sizeof(twice), &screen);
-  EXPECT_EQ(RowText(screen, kCaptionRows - 1), L"A") << "the doubled end of caption did not swap the memories back";
+  EXPECT_EQ(RowText(screen, CCLib::kCc608ScreenRows - 2), L"NEXT");
+  EXPECT_EQ(RowText(screen, CCLib::kCc608ScreenRows - 1), L"") << "the first caption's row is gone";
+  ASSERT_TRUE(Caption_DecodeText(&decoder, L"{RCL}{R15In00Wh}A{EOC}{EOC}", 0, 29.97, &screen));
+  EXPECT_EQ(RowText(screen, CCLib::kCc608ScreenRows - 1), L"A") << "the doubled end of caption did not swap the memories back";
 }
 
 // Roll-up: each carriage return moves the rows up, and only the window's
 // rows show; a preamble for another row takes the window there.
 TEST(CaptionDecoder, RollUpRowsMoveUpAndFollowTheirBaseRow) {
-  Cc608Decoder decoder(0);
+  CCLib::CC608Screen decoder;
   CaptionScreen screen{};
   for (const wchar_t* row : {L"{RU2}{CR}{R15In00Wh}ONE", L"{RU2}{CR}{R15In00Wh}TWO", L"{RU2}{CR}{R15In00Wh}THREE"})
     ASSERT_TRUE(Caption_DecodeText(&decoder, row, 0, 29.97, &screen));
-  EXPECT_EQ(RowText(screen, kCaptionRows - 1), L"THREE");
-  EXPECT_EQ(RowText(screen, kCaptionRows - 2), L"TWO");
-  EXPECT_EQ(screen.rollUp, 1);
-  EXPECT_EQ(screen.rollTop, kCaptionRows - 2) << "two rows show";
+  EXPECT_EQ(RowText(screen, CCLib::kCc608ScreenRows - 1), L"THREE");
+  EXPECT_EQ(RowText(screen, CCLib::kCc608ScreenRows - 2), L"TWO");
+  EXPECT_TRUE(screen.RollingUp());
+  EXPECT_EQ(screen.baseRow - screen.rollRows + 1, CCLib::kCc608ScreenRows - 2) << "two rows show";
   ASSERT_TRUE(Caption_DecodeText(&decoder, L"{RU2}{R10In00Wh}UP", 0, 29.97, &screen));
   EXPECT_EQ(RowText(screen, 9), L"UPREE") << "the base row went to row 10 with its text, written over from column 0";
   EXPECT_EQ(RowText(screen, 8), L"TWO");
-  EXPECT_EQ(screen.rollTop, 8);
+  EXPECT_EQ(screen.baseRow - screen.rollRows + 1, 8);
 }
 
 // Everything drawn lies in the text's cells plus one padding cell each side;
 // those cells are all covered (white text on the opaque black box).
 TEST(CaptionDraw, TextCellsAreDrawnWhereTheGeometryPutsThem) {
   for (auto [w, h] : {std::pair{720, 480}, std::pair{1920, 1080}}) {
-    Cc608Decoder decoder(0);
+    CCLib::CC608Screen decoder;
     CaptionScreen screen{};
     ASSERT_TRUE(Caption_DecodeText(&decoder, Caption_MarkupOf(L"CAPTION TEXT").c_str(), 0, 29.97, &screen));
     const std::vector<TextSpan> spans = Spans(screen);
@@ -216,14 +215,14 @@ TEST(CaptionDraw, BackgroundOpacityLetsThePictureThroughAsItSays) {
     uint32_t pixel;
   } const cases[] = {{L"{BgBl}", 0x0000FF}, {L"{BgBlSemi}", 0x4040C0}, {L"{BgTran}", 0x808080}};
   for (const Case& c : cases) {
-    Cc608Decoder decoder(0);
+    CCLib::CC608Screen decoder;
     CaptionScreen screen{};
     const std::wstring markup = std::wstring(L"{RCL}{ENM}{R15In04Wh}") + c.background + L"II{EOC}";
     ASSERT_TRUE(Caption_DecodeText(&decoder, markup.c_str(), 0, 29.97, &screen));
     Drawn drawn;
     ASSERT_EQ(Caption_DrawScreen(screen, drawn.frame.data(), 720, 480, 720 * 4, false), S_OK);
     const CaptionGeometry g = Caption_Geometry(720, 480);
-    const int x = g.left + 3 * g.cellWidth + g.cellWidth / 2, y = g.top + (kCaptionRows - 1) * g.cellHeight + g.cellHeight / 2;
+    const int x = g.left + 3 * g.cellWidth + g.cellWidth / 2, y = g.top + (CCLib::kCc608ScreenRows - 1) * g.cellHeight + g.cellHeight / 2;
     EXPECT_EQ(drawn.At(x, y), c.pixel) << std::string(c.background, c.background + wcslen(c.background));
   }
 }

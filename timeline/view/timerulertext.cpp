@@ -294,17 +294,6 @@ HRESULT QZSMPTE_SMPTEToNano(const QZSMPTE* code, int64_t* time) {
   return S_OK;
 }
 
-void QzNanoTimeToHMSF(int64_t time, double fps, QZHMSF* out) {
-  if (!out) return;
-  const uint64_t u = Magnitude(time);
-  const uint64_t seconds = u / kUnitsPerSecond;
-  out->negative = time < 0;
-  out->hours = static_cast<int64_t>(seconds / 3600);
-  out->minutes = static_cast<int32_t>(seconds / 60 % 60);
-  out->seconds = static_cast<int32_t>(seconds % 60);
-  out->frames = fps > 0.0 ? static_cast<int32_t>(FramesAtRate(u % kUnitsPerSecond, fps)) : 0;
-}
-
 uint32_t TimeFormat_TicksPerBeat(const QZTIMESETTINGS* format) {
   return format && format->signatureExtra ? format->signatureExtra : kDefaultTicksPerBeat;
 }

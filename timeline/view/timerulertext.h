@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "framework/appprefs.h"
+#include "kernel/maths/hmsftime.h"
 #include "kernel/vocabulary/commandids.h"
 
 // Format codes of the ruler; the command that selects code c is CMD_OPTIONS_RULER_FORMAT_SAMPLES + c.
@@ -67,12 +68,6 @@ struct QZSMPTE {
   int32_t minutes, seconds, frames;
 };
 
-// Hours, minutes, seconds and frames of a time at a frame rate.
-struct QZHMSF {
-  int32_t negative;
-  int64_t hours;
-  int32_t minutes, seconds, frames;
-};
 
 // Measures, beats and ticks, counted from 0.
 struct QZMEASURES {
@@ -94,8 +89,6 @@ HRESULT QZSMPTE_NanoToSMPTE(int64_t time, QZSMPTE* code);
 // not show (frames past the rate, a dropped frame number).
 HRESULT QZSMPTE_SMPTEToNano(const QZSMPTE* code, int64_t* time);
 
-// Splits a time at `fps` frames per second (fractional rates allowed).
-void QzNanoTimeToHMSF(int64_t time, double fps, QZHMSF* out);
 // Splits a time by the format's tempo, beats per measure and ticks per beat.
 void QzNanoTimeToMeasures(int64_t time, const QZTIMESETTINGS* format, QZMEASURES* out);
 uint32_t TimeFormat_TicksPerBeat(const QZTIMESETTINGS* format);

@@ -1,7 +1,7 @@
 // Captions in rendered frames read back: caption command markers become
 // line-21 waveforms in NTSC frames (UYVY and 32-bit RGB), whose caption rows
 // are decoded with the program's own line-21 decoder and 608 codec back to
-// the marker's text; the VANC packet carries the same pairs.
+// the marker's text; the VANC caption packet carries the same pairs.
 #include "video/captionframes.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "captions/line21/line21waveform.h"
+#include "captions/vanc/vanccaptions.h"
 #include "kernel/dib/qzyuv.h"
 #include "model/core/commandmarker.h"
 #include "model/core/markers.h"
@@ -196,7 +197,13 @@ TEST(CaptionFrames, AMarkerOnTheProjectsGridSendsEachPairOnceOnTheOutputsGrid) {
   ASSERT_EQ(source.Setup(context), S_OK);
   std::vector<uint8_t> sent;
   int first = -1;
-  for (int f = 0; f < 2 * kShownFrame; ++f) {
+  // The first frame clears the screen the caption goes to.
+  std::vector<uint8_t> clear;
+  ASSERT_EQ(source.WriteFrame(FrameTime(0), &clear), S_OK);
+  ASSERT_EQ(clear.size(), 10u);
+  EXPECT_EQ(clear[8], 0x94);
+  EXPECT_EQ(clear[9], 0x2C);
+  for (int f = 1; f < 2 * kShownFrame; ++f) {
     std::vector<uint8_t> records;
     ASSERT_EQ(source.WriteFrame(FrameTime(f), &records), S_OK);
     if (records.empty()) continue;
@@ -206,6 +213,28 @@ TEST(CaptionFrames, AMarkerOnTheProjectsGridSendsEachPairOnceOnTheOutputsGrid) {
   }
   EXPECT_EQ(sent, expected);
   EXPECT_EQ(first + static_cast<int>(expected.size() / 2) + 1, kShownFrame);
+}
+
+// Render threads ask for frames in any order: each frame carries what it
+// carries when the frames are asked for in order.
+TEST(CaptionFrames, FramesAskedForOutOfOrderCarryWhatTheyCarryInOrder) {
+  Markers markers;
+  markers.Add(FrameTime(20), L"608CC1", L"FIRST");
+  markers.Add(FrameTime(25), L"608CC2", L"SECOND");
+  markers.Add(FrameTime(40), L"608CC3", L"THIRD");
+  CaptionFrameSource inOrder, backwards;
+  ASSERT_EQ(inOrder.Setup(CaptionSourceContext{markers.list, 0, kNtsc}), S_OK);
+  ASSERT_EQ(backwards.Setup(CaptionSourceContext{markers.list, 0, kNtsc}), S_OK);
+  std::vector<std::vector<uint8_t>> expected(60), got(60);
+  for (int f = 0; f < 60; ++f) ASSERT_EQ(inOrder.WriteFrame(FrameTime(f), &expected[f]), S_OK);
+  for (int f = 59; f >= 0; --f) ASSERT_EQ(backwards.WriteFrame(FrameTime(f), &got[f]), S_OK);
+  size_t pairs = 0;
+  for (int f = 0; f < 60; ++f) {
+    EXPECT_EQ(got[f], expected[f]) << "frame " << f;
+    EXPECT_LE(expected[f].size(), 20u) << "a pair a field, frame " << f;
+    pairs += expected[f].size() / 10;
+  }
+  EXPECT_GT(pairs, 20u);
 }
 
 TEST(CaptionFrames, ChannelThreeGoesToFieldTwoAndKeepsItsLine) {
@@ -242,37 +271,39 @@ TEST(CaptionFrames, AWideUyvyFrameGetsOnlyTheFirst720PixelsOfTheLine) {
   EXPECT_EQ(frame[row + 1919 * 2 + 1], 3);
 }
 
+// Each frame's records built into a caption packet of its 10-bit VANC
+// lines and found there again: the pairs read back into the marker's text.
 TEST(CaptionFrames, TheVancPacketCarriesTheFramePairs) {
   Markers markers;
   markers.Add(FrameTime(30), L"608CC1", L"VANC");
   CaptionFrameSource source;
   ASSERT_EQ(source.Setup(CaptionSourceContext{markers.list, 0, kNtsc}), S_OK);
+  constexpr uint32_t kLineBytes = 1920 / 48 * 128;  // one 1080-line v210 row
   std::vector<uint8_t> pairs;
-  std::vector<uint16_t> words;
+  uint16_t sequence = 0;
   for (int f = 0; f < 40; ++f) {
     std::vector<uint8_t> records;
     ASSERT_EQ(source.WriteFrame(FrameTime(f), &records), S_OK);
-    const HRESULT hr = VancCaption_BuildPacket(records, TRUE, &words);
-    if (hr == S_FALSE) continue;
-    ASSERT_EQ(hr, S_OK);
-    ASSERT_EQ(words.size(), 3u + 3u + 3u + 1u);
-    EXPECT_EQ(words[0], 0x000);
-    EXPECT_EQ(words[1], 0x3FF);
-    EXPECT_EQ(words[3] & 0xFF, 0x61);
-    EXPECT_EQ(words[4] & 0xFF, 0x02);
-    EXPECT_EQ(words[5] & 0xFF, 3);
-    uint16_t sum = 0;
-    for (size_t i = 3; i + 1 < words.size(); ++i) {
-      const int ones = __builtin_popcount(words[i] & 0xFF);
-      EXPECT_EQ((words[i] >> 8) & 1, ones & 1) << "bit 8 is the even parity";
-      EXPECT_NE((words[i] >> 9) & 1, (words[i] >> 8) & 1);
-      sum = (sum + (words[i] & 0x1FF)) & 0x1FF;
+    IStream* stream = nullptr;
+    ASSERT_EQ(CreateStreamOnHGlobal(nullptr, TRUE, &stream), S_OK);
+    ULONG written = 0;
+    if (!records.empty()) stream->Write(records.data(), ULONG(records.size()), &written);
+    std::vector<uint8_t> lines(kLineBytes * 10);
+    ASSERT_EQ(CCLib::BuildVancCaptionPacket(lines.data(), kLineBytes, kLineBytes, 10, true, stream, kNtsc, &sequence),
+              S_OK);
+    stream->Release();
+    CCLib::TaggedPairList* found = nullptr;
+    ASSERT_EQ(CCLib::FindVancCaptionPackets(lines.data(), kLineBytes, kLineBytes, 10, true, &found, f, nullptr), S_OK);
+    ASSERT_EQ(found->count, records.empty() ? 0 : 1) << "frame " << f;
+    // Frame 0 clears the screen: the caption's own pairs follow.
+    if (f > 0 && found->count == 1) {
+      EXPECT_EQ(found->entries[0].tag, kCaptionTagField1);
+      pairs.push_back(found->entries[0].data[0]);
+      pairs.push_back(found->entries[0].data[1]);
     }
-    EXPECT_EQ(words.back() & 0x1FF, sum);
-    EXPECT_EQ(words[6] & 0x80, 0x80) << "field 1";
-    pairs.push_back(words[7] & 0xFF);
-    pairs.push_back(words[8] & 0xFF);
+    delete found;
   }
+  EXPECT_EQ(sequence, 40);
   std::vector<uint8_t> block(CCLib::kCaptionDataHeaderSize + pairs.size() + 1);
   auto* record = reinterpret_cast<CCLib::CaptionData*>(block.data());
   record->kind = CCLib::kCaptionDataKind;

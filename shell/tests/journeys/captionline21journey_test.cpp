@@ -131,15 +131,15 @@ std::vector<Line21Frame> TextStreamLine21(const std::wstring& project, int frame
   QZPROJECT* opened = nullptr;
   if (FAILED(Project_OpenFromPath(project.c_str(), &opened, FALSE)) || !opened) return out;
   IUnknown* stream = nullptr;
-  IQzReadCaptionData* data = nullptr;
+  IQzReadTextStream* data = nullptr;
   if (SUCCEEDED(RenderCaptions_CreateStream(opened, 0, rate, &stream)) &&
-      SUCCEEDED(stream->QueryInterface(IID_IQzReadCaptionData, reinterpret_cast<void**>(&data)))) {
+      SUCCEEDED(stream->QueryInterface(IID_IQzReadTextStream, reinterpret_cast<void**>(&data)))) {
     bool field2Seen = false;
     for (int frame = 0; frame < frames; ++frame) {
       Line21Frame f;
       IStream* packets = nullptr;
       if (FAILED(CreateStreamOnHGlobal(nullptr, TRUE, &packets))) break;
-      if (data->ReadFrameCaptions(frame, packets) == S_OK) {
+      if (data->ReadCaptionBytes(packets, frame, kCaptionReadBudget, nullptr, nullptr) == S_OK) {
         LARGE_INTEGER start{};
         packets->Seek(start, STREAM_SEEK_SET, nullptr);
         CaptionPacketHeader header{};

@@ -1,0 +1,227 @@
+// Writes seeded random captions as SCC files and the cells the CEA-608
+// screen decoder shows after each (row, column, character, colour, style,
+// background), for ffmpeg's cc_dec to decode the same pairs
+// (cc608screen_peer_check.py): pop-on captions of CC1 and CC3 (one to three
+// rows in top-down order), roll-up captions of two and three rows (one row a
+// caption on the bottom row) and paint-on captions (one to three rows after
+// an erase) of CC1. Each row is a preamble address code (any colour,
+// italics, underline or indent), then letters, digits and special
+// characters with mid-row codes (colours, italics, underline), tab offsets
+// and opaque background codes between them. The captions keep to what both
+// decoders show alike: a mid-row code only after a character (the peer
+// gives every mid-row code a cell of its own, the decoder none after an
+// empty one), never text in the colour of its background (the decoder
+// stores it as white on black), never the same special character twice in a
+// row (the second is the first's doubled copy) and no transparent space or
+// extended character (the peer lets one replace any character before it).
+// Usage: cc608screen_peer_screens <folder> [captions a file] [first seed]
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "captions/cc608/cc608codec.h"
+#include "captions/screen/cc608screen.h"
+#include "captions/tables/cc608tables.h"
+
+namespace {
+
+constexpr int kSecondsPerCaption = 4;
+constexpr int kMaxRows = 3;
+
+// Colour suffixes of the preamble codes and mid-row codes in colour order
+// (white, green, blue, cyan, red, yellow, magenta), and the backgrounds.
+const wchar_t* const kPacColours[] = {L"Wh", L"Gr", L"Bl", L"Cy", L"Rd", L"Yl", L"Ma"};
+const wchar_t* const kMidRowColours[] = {L"Wh", L"Gr", L"Bl", L"Cy", L"Rd", L"Yl", L"Ma"};
+const wchar_t* const kBackgrounds[] = {L"{BgWh}", L"{BgGr}", L"{BgBl}", L"{BgCy}",
+                                       L"{BgRd}", L"{BgYl}", L"{BgMa}", L"{BgBlk}"};
+constexpr int kBlackBackground = 7;
+constexpr wchar_t kTextCharacters[] = L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+
+enum class Style { kPopOn, kRollUp, kPaintOn };
+
+// The special characters (first byte 0x11, second 0x30 to 0x3F) but the
+// transparent space, which no decoder shows as a character.
+std::vector<wchar_t> SpecialCharacters() {
+  std::vector<wchar_t> out;
+  for (uint16_t b = 0x30; b <= 0x3F; ++b)
+    if (b != 0x39) out.push_back(static_cast<wchar_t>(CC608_CharToUnicode(static_cast<uint16_t>(0x1100 | b))));
+  return out;
+}
+
+// A row: its preamble address code, then characters with mid-row, tab and
+// background codes between them. `fg` and `bg` are colour indices (0 white,
+// kBlackBackground black) carried from row to row.
+std::wstring Row(std::mt19937& random, int row, int* fg, int* bg) {
+  static const std::vector<wchar_t> specials = SpecialCharacters();
+  std::wstring m;
+  wchar_t pac[24];
+  int column = 0;
+  if (random() % 2 && *bg != 0) {
+    column = static_cast<int>(random() % 7) * 4;
+    swprintf(pac, 24, L"{R%02dIn%02dWh%ls}", row, column, random() % 2 ? L"U" : L"");
+    *fg = 0;
+  } else {
+    int kind = 0;  // 7: white italics
+    do kind = static_cast<int>(random() % 8);
+    while ((kind == 7 ? 0 : kind) == *bg);
+    *fg = kind == 7 ? 0 : kind;
+    swprintf(pac, 24, L"{R%02d%ls%ls}", row, kind == 7 ? L"WhI" : kPacColours[*fg], random() % 2 ? L"U" : L"");
+  }
+  m += pac;
+  const int room = 31 - column;
+  int used = 0;
+  wchar_t lastSpecial = 0;
+  const int segments = 1 + static_cast<int>(random() % 4);
+  for (int s = 0; s < segments && used < room - 2; ++s) {
+    if (s > 0) {
+      const unsigned kind = random() % 4;
+      if (kind == 0) {
+        int next = 0;
+        do next = static_cast<int>(random() % 8);
+        while (next == *fg);
+        *bg = next;
+        m += kBackgrounds[*bg];
+      } else if (kind == 1) {
+        int next = static_cast<int>(random() % 7);
+        while (next == *bg) next = static_cast<int>(random() % 7);
+        *fg = next;
+        m += L"{";
+        m += kMidRowColours[*fg];
+        m += random() % 2 ? L"UTxt}" : L"Txt}";
+        ++used;
+      } else if (kind == 2) {
+        m += random() % 2 ? L"{IUTxt}" : L"{ITxt}";
+        ++used;
+      } else {
+        const int tab = 1 + static_cast<int>(random() % 3);
+        m += L"{TabOff" + std::to_wstring(tab) + L"}";
+        used += tab;
+      }
+      lastSpecial = 0;
+    }
+    const int length = 1 + static_cast<int>(random() % 6);
+    for (int k = 0; k < length && used < room; ++k, ++used) {
+      // Never the same special character twice in a row: the second would be the first's doubled copy.
+      const wchar_t special = specials[random() % specials.size()];
+      if (random() % 5 == 0 && special != lastSpecial) {
+        m += special;
+        lastSpecial = special;
+      } else {
+        m += kTextCharacters[random() % (sizeof(kTextCharacters) / sizeof(wchar_t) - 1)];
+        lastSpecial = 0;
+      }
+    }
+  }
+  return m;
+}
+
+// Pop-on: one to three rows in top-down order. Roll-up: one row a caption on
+// the bottom row. Paint-on: one to three rows after an erase. An end of
+// caption or an erase starts the next caption on black; roll-up rows go on
+// with the colours of the row before (`fg`, `bg`).
+std::wstring Markup(Style style, std::mt19937& random, int rollRows, int* fg, int* bg) {
+  if (style == Style::kRollUp) {
+    std::wstring m = L"{RU" + std::to_wstring(rollRows) + L"}{CR}";
+    return m + Row(random, 15, fg, bg);
+  }
+  *bg = kBlackBackground;
+  std::wstring m = style == Style::kPopOn ? L"{RCL}{ENM}" : L"{RDC}{EDM}";
+  std::vector<int> rows;
+  const int count = 1 + static_cast<int>(random() % kMaxRows);
+  for (int row = 1; row <= 15 && static_cast<int>(rows.size()) < count; ++row)
+    if (random() % (16 - row) < static_cast<unsigned>(count - rows.size())) rows.push_back(row);
+  for (int row : rows) m += Row(random, row, fg, bg);
+  return style == Style::kPopOn ? m + L"{EDM}{EOC}" : m;
+}
+
+std::string Utf8(const std::wstring& text) {
+  const int size = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0, nullptr,
+                                       nullptr);
+  std::string out(static_cast<size_t>(size), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), out.data(), size, nullptr, nullptr);
+  return out;
+}
+
+// The shown cells that hold a character: "row,column,character,fg,style,bg" joined by ";".
+std::string Cells(const CCLib::CC608Screen& screen) {
+  std::string out;
+  const CCLib::CC608Memory& m = screen.memory[CCLib::CC608Screen::kDisplayed];
+  for (int r = 0; r < CCLib::kCc608ScreenRows; ++r) {
+    if (!screen.RowShown(r)) continue;
+    for (int c = 0; c < CCLib::kCc608ScreenColumns; ++c) {
+      if (!m.ch[r][c] || m.ch[r][c] == L' ') continue;
+      char cell[64];
+      snprintf(cell, sizeof(cell), "%s%d,%d,%s,%d,%d,%d", out.empty() ? "" : ";", r, c,
+               Utf8(std::wstring(1, static_cast<wchar_t>(m.ch[r][c]))).c_str(), m.fg[r][c], m.style[r][c],
+               m.bg[r][c]);
+      out += cell;
+    }
+  }
+  return out;
+}
+
+struct ScreenFile {
+  const char* name;  // "<name>.scc" and "<name>_cells.txt"
+  Style style;
+  uint32_t channel;
+  int rollRows;
+};
+constexpr ScreenFile kFiles[] = {
+    {"screens_cc1", Style::kPopOn, 0, 0},          {"screens_cc3", Style::kPopOn, 2, 0},
+    {"screens_rollup2_cc1", Style::kRollUp, 0, 2}, {"screens_rollup3_cc1", Style::kRollUp, 0, 3},
+    {"screens_painton_cc1", Style::kPaintOn, 0, 0},
+};
+
+int WriteFile(const std::string& folder, const ScreenFile& file, int captions, int firstSeed) {
+  const uint32_t channel = file.channel;
+  const std::string name = folder + "/" + file.name;
+  FILE* scc = fopen((name + ".scc").c_str(), "wb");
+  FILE* cells = fopen((name + "_cells.txt").c_str(), "wb");
+  if (!scc || !cells) return 1;
+  fprintf(scc, "Scenarist_SCC V1.0\r\n\r\n");
+  CCLib::CC608Screen screen;
+  if (FAILED(screen.SetChannel(channel))) return 1;
+  int seconds = 0;
+  int fg = 0, bg = kBlackBackground;
+  for (int i = 0; i < captions; ++i) {
+    const int seed = firstSeed + i;
+    std::mt19937 random(static_cast<uint32_t>(seed));
+    const std::wstring markup = Markup(file.style, random, file.rollRows, &fg, &bg);
+    CCLib::CaptionText request;
+    request.channel = static_cast<int32_t>(channel);
+    request.text = markup.c_str();
+    request.length = static_cast<int32_t>(markup.size());
+    CCLib::CaptionData* data = nullptr;
+    if (FAILED(CC608_TextToData(&request, &data, true))) return 1;
+    data->channel = channel;
+    seconds += kSecondsPerCaption;
+    fprintf(scc, "%02d:%02d:%02d:00\t", seconds / 3600, seconds / 60 % 60, seconds % 60);
+    const size_t bytes = data->size - CCLib::kCaptionDataHeaderSize;
+    for (size_t b = 0; b < bytes; b += 2) fprintf(scc, "%s%02x%02x", b ? " " : "", data->data[b], data->data[b + 1]);
+    fprintf(scc, "\r\n\r\n");
+    if (FAILED(screen.FeedRecord(data, nullptr))) return 1;
+    free(data);
+    fprintf(cells, "%d\t%s\n", seed, Cells(screen).c_str());
+  }
+  // The last caption ends at an erase.
+  seconds += kSecondsPerCaption;
+  fprintf(scc, "%02d:%02d:%02d:00\t%s\r\n", seconds / 3600, seconds / 60 % 60, seconds % 60,
+          channel < 2 ? "942c 942c" : "152c 152c");
+  return fclose(scc) == 0 && fclose(cells) == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return 2;
+  const std::string folder = argv[1];
+  const int captions = argc > 2 ? atoi(argv[2]) : 300;
+  const int firstSeed = argc > 3 ? atoi(argv[3]) : 1;
+  for (const ScreenFile& file : kFiles)
+    if (WriteFile(folder, file, captions, firstSeed) != 0) return 1;
+  return 0;
+}
