@@ -14,6 +14,7 @@
 
 #include "kernel/audio/qzaudioinput.h"
 #include "kernel/transport/qztransportclock.h"
+#include "kernel/transport/tests/clocklockholder.h"
 
 namespace {
 
@@ -68,37 +69,6 @@ bool WaitFor(const std::function<bool()>& done) {
   return done();
 }
 
-// Holds the clock's lock on a thread of its own until released.
-struct LockHolder {
-  HANDLE held = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  HANDLE thread = nullptr;
-  ~LockHolder() {
-    Release();
-    CloseHandle(held);
-    CloseHandle(release);
-  }
-  void Start() { thread = CreateThread(nullptr, 0, &LockHolder::Run, this, 0, nullptr); }
-  void Release() {
-    SetEvent(release);
-    if (thread) {
-      WaitForSingleObject(thread, 30000);
-      CloseHandle(thread);
-      thread = nullptr;
-    }
-  }
-  static DWORD WINAPI Run(void* self) {
-    Transport_RunUnderClockLock(
-        [](void* context) {
-          auto* h = static_cast<LockHolder*>(context);
-          SetEvent(h->held);
-          WaitForSingleObject(h->release, 30000);
-        },
-        self);
-    return 0;
-  }
-};
-
 }  // namespace
 
 TEST(TransportRealTimeTest, ARecordingGoesOnWithoutAGapThroughBlocksThatFindTheClocksLockHeld) {
@@ -118,9 +88,8 @@ TEST(TransportRealTimeTest, ARecordingGoesOnWithoutAGapThroughBlocksThatFindTheC
   constexpr int kHeldBlocks = 8;
   size_t playedBefore = 0, recordedBefore = 0;
   {
-    LockHolder holder;
-    holder.Start();
-    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(holder.held, 30000));
+    ClockLockHolder holder;
+    ASSERT_TRUE(holder.Start());
     // The block in hand when the lock was taken may still play; none after it.
     playedBefore = played.Count();
     recordedBefore = recorded.Count();
