@@ -2,9 +2,10 @@
 """ffmpeg reads the caption files that captions_files_peer_files wrote (its
 srt, sami, realtext, mcc and scc demuxers, the last two through its 608
 decoder; the SCC files are those converted from our caption text files) and
-writes them as SubRip (a batch of files a run); each caption's text (tags and layout dropped, rows
-and runs of spaces as one space) must equal our reader's and its start lie
-within one frame at 29.97 (33.4 ms). Usage: captionfiles_peer_check.py <folder>"""
+writes them as SubRip, a batch of files a run; each caption's text (tags and
+layout dropped, rows and runs of spaces as one space) must equal our reader's
+and its start lie within one frame at 29.97 (33.4 ms).
+Usage: captionfiles_peer_check.py <folder>"""
 import collections
 import os
 import re
