@@ -2,8 +2,8 @@
 # Makes the media of the composite tests from real photographs (the
 # wallpaper packages scripts/test installs), panned so that every frame
 # differs: two DV AVIs (625/50) coded upper field first and the same two
-# lower field first, four H.264 MP4s at 1920x1080 and a PNG
-# still; then, for each case of the table below, the same composition built
+# lower field first, four H.264 MP4s at 1920x1080 (and one at 480x270) and
+# a PNG still; then, for each case of the table below, the same composition built
 # by ffmpeg's filter graph (overlay, blend, xfade, scale) at a seeded set of
 # frames: CASE.frames (the frame numbers, one a line) and CASE.bgra (those
 # frames as raw BGRA rows, top first).
@@ -44,6 +44,9 @@ for f in Wine_by_Jakkub_Mede.jpg aitzgorri_by_Aitzol_Berasategi.jpg Kleiber_by_L
   panned "$f" 1920 1080 $((6 + 3 * i)) -c:v libx264 -preset veryfast -crf 16 -g 25 -pix_fmt yuv420p "h$n.mp4"
   i=$((i + 1))
 done
+# The first of them at a quarter of the width and height, for the tests of
+# which frames a decoder decodes, where the picture's size plays no part.
+panned Wine_by_Jakkub_Mede.jpg 480 270 2 -c:v libx264 -preset veryfast -crf 16 -g 25 -pix_fmt yuv420p hA_small.mp4
 rm -f wide_*.nut
 ff -i "$bg/Picture_0B_by_freespace.jpg" -vf "scale=720:576,setsar=1" -frames:v 1 still.png
 
