@@ -238,21 +238,23 @@ endfunction()
 # Test programs that put data on the clipboard and read it back.
 set(TAVRO_CLIPBOARD_TESTS "^(framework|shell|ui|timeline[a-z]*|effectsui|previewwindow|videooutput|mediapool|motion[a-z]*)_tests$")
 
-# tavro_test(name SOURCES ... [LIBS ...] [REPEAT] [PARTS filter...]): one test
+# tavro_test(name SOURCES ... [LIBS ...] [REPEAT] [PARTS filter...] [ONCE filter...]): one test
 # executable and its ctest entry of the same name, shuffled
 # (tavro_test_arguments), so that a test that depends on the ones before it
 # fails under some commit's order; with REPEAT the tests run twice in the
 # process, so a test that leaves process-wide state behind, or finds it already
 # made, fails. With PARTS the tests form one entry per filter (name_1, name_2,
 # ...) and a last one with every test the filters leave, so that each runs
-# once however many are added; the entries' names are in ${name}_ENTRIES. It
-# prints only the tests that fail, so a failure's lines are never cut from
+# once however many are added; the entries' names are in ${name}_ENTRIES. A
+# part named in ONCE as well runs its tests once even with REPEAT: tests that
+# own nothing of the process (each opens, reads and closes its own objects).
+# It prints only the tests that fail, so a failure's lines are never cut from
 # ctest's output.
 function(tavro_test name)
   if(NOT TAVRO_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "REPEAT" "" "SOURCES;LIBS;PARTS" ${ARGN})
+  cmake_parse_arguments(ARG "REPEAT" "" "SOURCES;LIBS;PARTS;ONCE" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE tavro_options ${ARG_LIBS} gmock tavro_test_main)
   tavro_test_headers(${name})
@@ -262,6 +264,7 @@ function(tavro_test name)
   else()
     tavro_test_arguments(arguments)
   endif()
+  tavro_test_arguments(once_arguments)
   set(entries)
   set(filters)
   if(ARG_PARTS)
@@ -285,7 +288,11 @@ function(tavro_test name)
     if(filter)
       set(only --gtest_filter=${filter})
     endif()
-    add_test(NAME ${entry} COMMAND tavro_owndesktop $<TARGET_FILE:${name}> ${arguments} --gtest_brief=1 ${only})
+    set(entry_arguments ${arguments})
+    if(filter AND filter IN_LIST ARG_ONCE)
+      set(entry_arguments ${once_arguments})
+    endif()
+    add_test(NAME ${entry} COMMAND tavro_owndesktop $<TARGET_FILE:${name}> ${entry_arguments} --gtest_brief=1 ${only})
     # The program's files, registry keys and windows are its own; programs
     # whose windows copy and paste share the prefix's one clipboard.
     set(locks ${entry})

@@ -2,22 +2,50 @@
 """ffmpeg reads the caption files that captions_files_peer_files wrote (its
 srt, sami, realtext, mcc and scc demuxers, the last two through its 608
 decoder; the SCC files are those converted from our caption text files, the
-"v.mcc" files hold the CDPs of our VANC packet builder) and
-writes them as SubRip; each caption's text (tags and layout dropped, rows
-and runs of spaces as one space) must equal our reader's and its start lie
-within one frame at 29.97 (33.4 ms). Usage: captionfiles_peer_check.py <folder>"""
+"v.mcc" files hold the CDPs of our VANC packet builder) and writes them as
+SubRip, a batch of files a run; each caption's text (tags and layout dropped,
+rows and runs of spaces as one space) must equal our reader's and its start
+lie within one frame at 29.97 (33.4 ms). Usage: captionfiles_peer_check.py <folder>"""
 import collections
 import os
 import re
 import subprocess
 import sys
+import tempfile
 
 FRAME_TICKS = 334000  # 33.4 ms in 100-ns units
 
 
-def peer_captions(path):
-    srt = subprocess.run(["ffmpeg", "-v", "error", "-i", path, "-f", "srt", "-"], check=True,
-                         capture_output=True).stdout.decode("utf-8")
+# Files converted by one ffmpeg run (each input to a SubRip file of its own):
+# its start-up, which is most of a small file's time, is paid once a batch.
+BATCH = 200
+
+
+def subrip_texts(paths):
+    """ffmpeg's SubRip of each file, in their order."""
+    texts = []
+    with tempfile.TemporaryDirectory() as out:
+        for first in range(0, len(paths), BATCH):
+            batch = paths[first:first + BATCH]
+            inputs, outputs = [], []
+            for i, path in enumerate(batch):
+                inputs += ["-i", path]
+                outputs += ["-map", str(i), "-f", "srt", os.path.join(out, "%d.srt" % i)]
+            done = subprocess.run(["ffmpeg", "-v", "error", "-nostdin", "-y"] + inputs + outputs,
+                                  capture_output=True)
+            if done.returncode != 0:
+                # One file at a time, so that the failure names its file.
+                for path in batch:
+                    subprocess.run(["ffmpeg", "-v", "error", "-i", path, "-f", "srt", "-"], check=True,
+                                   capture_output=True)
+                done.check_returncode()
+            for i in range(len(batch)):
+                with open(os.path.join(out, "%d.srt" % i), "rb") as f:
+                    texts.append(f.read().decode("utf-8"))
+    return texts
+
+
+def peer_captions(srt):
     captions = []
     lines = srt.splitlines()
     for i, line in enumerate(lines):
@@ -49,11 +77,11 @@ def main():
             ours.setdefault(name, []).append((int(time), text))
     failures = []
     checked = 0
-    for name in sorted(os.listdir(folder)):
-        if not re.match(r"seed\d+(\.(srt|smi|rt|mcc)|x\.scc|v\.mcc)$", name):
-            continue
+    names = [name for name in sorted(os.listdir(folder))
+             if re.match(r"seed\d+(\.(srt|smi|rt|mcc)|x\.scc|v\.mcc)$", name)]
+    for name, srt in zip(names, subrip_texts([os.path.join(folder, name) for name in names])):
         mine = ours.get(name, [])
-        peer = peer_captions(os.path.join(folder, name))
+        peer = peer_captions(srt)
         checked += 1
         if len(mine) != len(peer):
             failures.append("%s: ours %d captions, ffmpeg %d: %r / %r" % (name, len(mine), len(peer), mine, peer))

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <map>
 #include <memory>
 #include <random>
 #include <string>
@@ -472,12 +473,23 @@ std::vector<StoredValue> StoredForm(HQZMETRIC key) {
   return values;
 }
 
+// Makes the key hold exactly these values (the last of a name written twice):
+// those it holds and are not among them are deleted, those it lacks or holds
+// otherwise are written.
 void Store(HQZMETRIC key, const std::vector<StoredValue>& values) {
   HKEY raw = OpenKeyOf(key);
   ASSERT_NE(raw, nullptr);
-  for (const StoredValue& v : StoredForm(key)) RegDeleteValueW(raw, v.name.c_str());
-  for (const StoredValue& v : values)
+  std::map<std::wstring, StoredValue> held;
+  for (StoredValue& v : StoredForm(key)) held[v.name] = std::move(v);
+  for (const auto& [name, v] : held)
+    if (std::none_of(values.begin(), values.end(), [&](const StoredValue& w) { return w.name == name; }))
+      RegDeleteValueW(raw, name.c_str());
+  for (const StoredValue& v : values) {
+    const auto was = held.find(v.name);
+    if (was != held.end() && was->second == v) continue;
     RegSetValueExW(raw, v.name.c_str(), 0, v.type, v.data.data(), static_cast<DWORD>(v.data.size()));
+    held[v.name] = v;
+  }
   RegCloseKey(raw);
 }
 

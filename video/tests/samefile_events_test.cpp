@@ -22,7 +22,10 @@ using enginetest::kSecond;
 
 constexpr int64_t kMediaFrames = 50;
 constexpr int64_t kFrames = 50;
-const wchar_t kFile[] = L"hA.mp4";  // 1920x1080, 50 frames, a key frame every 25
+// 50 frames, a key frame every 25; small, as where the decoder seeks does not
+// depend on the picture's size (coded, as HD is, a few rows taller than shown).
+const wchar_t kFile[] = L"hA_small.mp4";
+constexpr int kWidth = 480, kHeight = 270;
 
 struct EventPlace {
   int64_t start, length, offset;  // 100-ns units
@@ -49,15 +52,15 @@ void RenderAll(const SameFileCase& c, bool copyForSecond, std::vector<std::vecto
   frametest::ManagerScope manager;
   enginetest::ServicesScope services(0);
   EngineProject project(manager.get());
-  project.SetOutput(enginetest::OutputFormat{1920, 1080, 1.0, 0});
+  project.SetOutput(enginetest::OutputFormat{kWidth, kHeight, 1.0, 0});
   g_appPrefs.autoCrossfade = 1;
-  QZMEDIA* media = project.AddMedia(kFile, 1920, 1080, 1.0, kMediaFrames);
+  QZMEDIA* media = project.AddMedia(kFile, kWidth, kHeight, 1.0, kMediaFrames);
   ASSERT_NE(media, nullptr);
   QZMEDIA* second = media;
   if (copyForSecond) {
     const std::wstring copy = std::wstring(L"copy_") + kFile;
     ASSERT_TRUE(CopyFileW(frametest::Fixture(kFile).c_str(), frametest::Fixture(copy).c_str(), FALSE));
-    second = project.AddMedia(copy, 1920, 1080, 1.0, kMediaFrames);
+    second = project.AddMedia(copy, kWidth, kHeight, 1.0, kMediaFrames);
     ASSERT_NE(second, nullptr);
   }
   QZTRACK* track = project.AddTrack(1.0f);

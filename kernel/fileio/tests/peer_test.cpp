@@ -111,17 +111,19 @@ INSTANTIATE_TEST_SUITE_P(Files, PeerAudio, ::testing::ValuesIn(kAudio),
                          });
 
 // Mean squared difference of our bottom-up frame and the peer's top-down one, in dB.
+// (The squared differences summed as integers: the same sum as in doubles, exact either way.)
 double Psnr(const uint8_t* ours, const uint8_t* peer, int width, int height, int bytes, uint32_t stride) {
-  double se = 0;
+  int64_t sum = 0;
   for (int y = 0; y < height; ++y) {
     const uint8_t* a = ours + size_t(height - 1 - y) * stride;
     const uint8_t* b = peer + size_t(y) * width * bytes;
     for (int x = 0; x < width; ++x)
       for (int c = 0; c < 3; ++c) {
-        const double d = double(a[x * bytes + c]) - double(b[x * bytes + c]);
-        se += d * d;
+        const int d = int(a[x * bytes + c]) - int(b[x * bytes + c]);
+        sum += d * d;
       }
   }
+  const double se = double(sum);
   if (se == 0) return 99.0;
   return 10.0 * std::log10(255.0 * 255.0 * 3.0 * width * height / se);
 }
