@@ -318,48 +318,48 @@ struct PendingCode { uint32_t code; int len; };
 
 struct BitSpace { int pos, end; };
 
-constexpr int kSegmentBytes = 400;
-
-inline void PutBits(uint8_t* base, int pos, uint32_t code, int len) {
-  // MSB first; the destination bits are zero. Codes of up to 25 bits go in with one
-  // big-endian 32-bit window wherever the window stays inside the segment.
-  const int byte = pos >> 3;
-  if (len <= 25 && byte + 4 <= kSegmentBytes) {
-    uint32_t w;
-    std::memcpy(&w, base + byte, 4);
-    w = __builtin_bswap32(w) | ((code & ((1u << len) - 1)) << (32 - (pos & 7) - len));
-    w = __builtin_bswap32(w);
-    std::memcpy(base + byte, &w, 4);
-    return;
-  }
-  while (len > 0) {
-    const int bit = pos & 7;
-    const int take = len < 8 - bit ? len : 8 - bit;
-    const uint32_t part = (code >> (len - take)) & ((1u << take) - 1);
-    base[pos >> 3] |= uint8_t(part << (8 - bit - take));
-    pos += take;
-    len -= take;
-  }
-}
-
 // Writes as much of codes[first..count) into space as fits, splitting the code at the end.
 // Returns the index of the first code not (fully) written; codes[i] keeps the unwritten tail.
+// The bits gather in a register from the space's first byte and go into the segment 32 at a
+// time (and the rest at the end): one write of each byte rather than a read and write per
+// code, each of which would wait for the one before it at an overlapping address.
 int FillSpace(uint8_t* base, BitSpace& space, PendingCode* codes, int first, int count) {
   int i = first;
-  while (i < count && space.pos < space.end) {
+  int pos = space.pos;
+  const int end = space.end;
+  if (i >= count || pos >= end) return i;
+  int byte = pos >> 3;
+  int held = pos & 7;  // bits from the top of acc, those of the first byte before pos included
+  uint64_t acc = 0;
+  const auto append = [&](uint32_t code, int len) {  // len 1..32, held below 32
+    acc |= (uint64_t(code) & ((uint64_t(1) << len) - 1)) << (64 - held - len);
+    held += len;
+    if (held >= 32) {
+      uint32_t w;
+      std::memcpy(&w, base + byte, 4);
+      w |= __builtin_bswap32(uint32_t(acc >> 32));
+      std::memcpy(base + byte, &w, 4);
+      byte += 4;
+      acc <<= 32;
+      held -= 32;
+    }
+  };
+  while (i < count && pos < end) {
     PendingCode& c = codes[i];
-    const int room = space.end - space.pos;
+    const int room = end - pos;
     if (c.len <= room) {
-      PutBits(base, space.pos, c.code, c.len);
-      space.pos += c.len;
+      append(c.code, c.len);
+      pos += c.len;
       ++i;
     } else {
-      PutBits(base, space.pos, c.code >> (c.len - room), room);
-      space.pos += room;
+      append(c.code >> (c.len - room), room);
+      pos += room;
       c.len -= room;
       c.code &= (1u << c.len) - 1;
     }
   }
+  for (int k = 0; k < held; k += 8) base[byte + k / 8] |= uint8_t(acc >> (56 - k));
+  space.pos = pos;
   return i;
 }
 

@@ -103,6 +103,14 @@ void Scale8(const Picture& dst, const Picture& src, const Taps& tx, const Taps& 
       continue;
     }
     if constexpr (Bytes == 4) {
+      // A freshly decoded source is not in this processor's cache: the rows
+      // two ahead are fetched while this one is scaled.
+      if (j + 2 < rows) {
+        const BYTE* ahead = src.row(ty.b[j + 2]);
+        const ptrdiff_t from = static_cast<ptrdiff_t>(tx.a.front()) * Bytes;
+        const ptrdiff_t to = static_cast<ptrdiff_t>(tx.b.back()) * Bytes + Bytes;
+        for (ptrdiff_t x = from; x < to; x += 64) __builtin_prefetch(ahead + x);
+      }
       QzDibBilinearRow32(out, r0, r1, tx.a.data(), tx.b.data(), tx.weight.data(), tx.end - tx.first, fy);
       continue;
     }

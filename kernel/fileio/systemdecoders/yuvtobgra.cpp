@@ -1,5 +1,6 @@
 #include "kernel/fileio/systemdecoders/yuvtobgra.h"
 
+#include <immintrin.h>
 #include <smmintrin.h>
 
 #include <algorithm>
@@ -280,9 +281,48 @@ __attribute__((target("sse4.1"))) void StoreRowSse41(const uint8_t* y, const int
   StoreRowPlain(y + x, 1, cb + x, cr + x, width - x, k, out + 4 * x);
 }
 
+// Eight pixels at a time in AVX2, each 128-bit half as the SSE4.1 version
+// makes four (the packs and the byte shuffle work within halves), the last
+// pixels left to it.
+__attribute__((target("avx2"))) void StoreRowAvx2(const uint8_t* y, const int16_t* cb, const int16_t* cr, int width,
+                                                  const FixedCoefficients& k, uint8_t* out) {
+  constexpr int half = 1 << (kSumBits - 1);
+  const int black = (k.outBlack << kCoefficientBits) - k.luma * k.inBlack;
+  const __m256i luma = _mm256_set1_epi32(k.luma), offset = _mm256_set1_epi32(black);
+  const __m256i zero = _mm256_set1_epi32(kChromaZero16);
+  const __m256i toBlue = _mm256_set1_epi32(k.cbToBlue), cbGreen = _mm256_set1_epi32(k.cbToGreen);
+  const __m256i crGreen = _mm256_set1_epi32(k.crToGreen), toRed = _mm256_set1_epi32(k.crToRed);
+  const __m256i rounding = _mm256_set1_epi32(half), opaque = _mm256_set1_epi32(kOpaque);
+  const __m256i order = _mm256_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15, 0, 4, 8, 12, 1, 5, 9,
+                                         13, 2, 6, 10, 14, 3, 7, 11, 15);
+  int x = 0;
+  for (; x + 8 <= width; x += 8) {
+    const __m256i l = _mm256_slli_epi32(
+        _mm256_add_epi32(_mm256_mullo_epi32(luma, _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(y + x)))),
+                         offset),
+        kChromaBits);
+    const __m256i u = _mm256_sub_epi32(_mm256_cvtepi16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(cb + x))), zero);
+    const __m256i v = _mm256_sub_epi32(_mm256_cvtepi16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(cr + x))), zero);
+    const __m256i b =
+        _mm256_srai_epi32(_mm256_add_epi32(_mm256_add_epi32(l, _mm256_mullo_epi32(toBlue, u)), rounding), kSumBits);
+    const __m256i g = _mm256_srai_epi32(
+        _mm256_add_epi32(_mm256_add_epi32(_mm256_add_epi32(l, _mm256_mullo_epi32(cbGreen, u)), _mm256_mullo_epi32(crGreen, v)),
+                         rounding),
+        kSumBits);
+    const __m256i r =
+        _mm256_srai_epi32(_mm256_add_epi32(_mm256_add_epi32(l, _mm256_mullo_epi32(toRed, v)), rounding), kSumBits);
+    const __m256i bytes = _mm256_packus_epi16(_mm256_packs_epi32(b, g), _mm256_packs_epi32(r, opaque));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * x), _mm256_shuffle_epi8(bytes, order));
+  }
+  StoreRowSse41(y + x, cb + x, cr + x, width - x, k, out + 4 * x);
+}
+
 void StoreRow(const uint8_t* y, ptrdiff_t lumaStep, const int16_t* cb, const int16_t* cr, int width,
               const FixedCoefficients& k, uint8_t* out) {
   static const bool sse41 = (QzGetCPUSupport(QZCPU_SSE41) & QZCPU_SSE41) != 0;
+  static const bool avx2 = (QzGetCPUSupport(QZCPU_AVX2) & QZCPU_AVX2) != 0;
+  if (lumaStep == 1 && avx2 && g_vectorRows.load(std::memory_order_relaxed))
+    return StoreRowAvx2(y, cb, cr, width, k, out);
   if (lumaStep == 1 && sse41 && g_vectorRows.load(std::memory_order_relaxed))
     return StoreRowSse41(y, cb, cr, width, k, out);
   StoreRowPlain(y, lumaStep, cb, cr, width, k, out);

@@ -1,6 +1,6 @@
 // The Motion JPEG frames' encoder: its vector transforms against the plain
-// one and both against a textbook DCT, and whole pictures read back by the
-// system's own JPEG decoder.
+// one and both against a textbook DCT, its fast entropy coder against the
+// plain one, and whole pictures read back by the system's own JPEG decoder.
 #include "kernel/fileio/writers/jpegencoder.h"
 
 #include <gtest/gtest.h>
@@ -203,6 +203,7 @@ TEST(JpegEncoder, SystemDecoderReadsItBackAtItsQuality) {
       QzJpegKernels plainKernels;
       plainKernels.rows = &QzJpegRow_Plain;
       plainKernels.dct = &QzJpegDct_Plain;
+      plainKernels.plainEntropy = true;
       ASSERT_EQ(QzJpeg_Encode(top, stride, c.width, c.height, c.quality, computer, &plain, plainKernels), S_OK);
       EXPECT_EQ(ours, plain) << name;
       ASSERT_EQ(QzJpeg_Encode(top, stride, c.width, c.height, c.quality / 2, computer, &lower), S_OK) << name;
@@ -230,6 +231,39 @@ TEST(JpegEncoder, StudioPicturesReadBackExpanded) {
     const double psnr = DecodedPsnr(jpeg, expanded, width, height, "studio_seed" + std::to_string(seed));
     EXPECT_GE(psnr, 34.0) << "seed " << seed;
   }
+}
+
+// The fast entropy coder against the plain one on what strains a coder:
+// full-scale checks (coefficients at the clamp of the AC categories), flat
+// areas with lone dots (zero runs past 15, end-of-block codes), pure noise
+// (0xFF bytes to stuff), steps between flat halves (DC jumps).
+TEST(JpegEncoder, FastEntropyCoderWritesThePlainBytes) {
+  const struct {
+    const char* name;
+    uint8_t (*sample)(std::mt19937& rng, int x, int y, int c);
+  } kinds[] = {
+      {"checks", [](std::mt19937&, int x, int y, int) { return uint8_t(((x ^ y) & 1) ? 255 : 0); }},
+      {"dots", [](std::mt19937& rng, int, int, int) { return uint8_t(rng() % 97 == 0 ? 255 : 128); }},
+      {"noise", [](std::mt19937& rng, int, int, int) { return uint8_t(rng()); }},
+      {"steps", [](std::mt19937&, int x, int y, int c) { return uint8_t((x / 8 + y / 8 + c) % 2 ? 250 : 3); }},
+  };
+  for (const auto& kind : kinds)
+    for (unsigned seed : {1u, 8u})
+      for (int quality : {1, 50, 100}) {
+        const int width = 83, height = 37;
+        std::mt19937 rng(seed);
+        std::vector<uint8_t> bgr(size_t(width) * height * 3);
+        for (int y = 0; y < height; ++y)
+          for (int x = 0; x < width; ++x)
+            for (int c = 0; c < 3; ++c) bgr[(size_t(y) * width + x) * 3 + c] = kind.sample(rng, x, y, c);
+        std::vector<uint8_t> fast, plain;
+        QzJpegKernels plainKernels;
+        plainKernels.plainEntropy = true;
+        const QzJpegLevels levels = QzJpegLevels::kComputerRgb;
+        ASSERT_EQ(QzJpeg_Encode(bgr.data(), width * 3, width, height, quality, levels, &fast), S_OK);
+        ASSERT_EQ(QzJpeg_Encode(bgr.data(), width * 3, width, height, quality, levels, &plain, plainKernels), S_OK);
+        EXPECT_EQ(fast, plain) << kind.name << " seed " << seed << " quality " << quality;
+      }
 }
 
 TEST(JpegEncoder, RefusesBadArguments) {

@@ -135,6 +135,20 @@ class BitWriter {
   size_t Used() const { return used_; }
   void SetUsed(size_t used) { used_ = used; }
 
+  // The writer's state as plain values, for a coder that keeps them in
+  // registers (its byte stores would otherwise make the compiler reload them).
+  struct Cursor {
+    uint64_t acc;
+    int held;
+    uint8_t* p;
+  };
+  Cursor Take() const { return {acc_, held_, out_->data() + used_}; }
+  void Give(const Cursor& c) {
+    acc_ = c.acc;
+    held_ = c.held;
+    used_ = size_t(c.p - out_->data());
+  }
+
  private:
   void Byte(uint8_t b) {
     uint8_t* p = out_->data() + used_;
@@ -172,7 +186,8 @@ inline int Category(int v, uint32_t* extra) {
 }
 
 // One block's DC difference and AC runs, the non-zero coefficients found by
-// their bits rather than by testing each.
+// their bits rather than by testing each: the plain coder, which the fast one
+// below is held to byte for byte.
 void EncodeBlock(BitWriter& w, const int16_t coefficients[kQzJpegBlock], int* lastDc, const HuffmanCodes& dc,
                  const HuffmanCodes& ac) {
   alignas(16) int16_t zigzag[kQzJpegBlock];
@@ -198,6 +213,92 @@ void EncodeBlock(BitWriter& w, const int16_t coefficients[kQzJpegBlock], int* la
     w.Put((uint32_t(ac.code[symbol]) << bits) | extra, ac.length[symbol] + bits);
   }
   if (last != kQzJpegBlock - 1) w.Put(ac.code[0], ac.length[0]);
+}
+
+// The same codes as EncodeBlock with the writer's state in locals, the
+// non-zero coefficients found in zig-zag order straight from the natural
+// order (no reordered copy) and the categories without branches.
+struct ZigZagBits {
+  // [row][byte of the row's non-zero flags] -> their zig-zag positions' bits.
+  uint64_t bits[8][256];
+  constexpr ZigZagBits() : bits{} {
+    uint8_t zigzagOf[kQzJpegBlock] = {};
+    for (int k = 0; k < kQzJpegBlock; ++k) zigzagOf[kNatural[k]] = uint8_t(k);
+    for (int r = 0; r < 8; ++r)
+      for (int v = 0; v < 256; ++v)
+        for (int b = 0; b < 8; ++b)
+          if (v & (1 << b)) bits[r][v] |= uint64_t(1) << zigzagOf[8 * r + b];
+  }
+};
+constexpr ZigZagBits kZigZagBits;
+
+inline uint64_t NonZeroZigZag(const int16_t natural[kQzJpegBlock]) {
+  const __m128i zero = _mm_setzero_si128();
+  uint64_t mask = 0;
+  for (int i = 0; i < kQzJpegBlock; i += 16) {
+    const __m128i a = _mm_cmpeq_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(natural + i)), zero);
+    const __m128i b = _mm_cmpeq_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(natural + i + 8)), zero);
+    const unsigned set = ~unsigned(_mm_movemask_epi8(_mm_packs_epi16(a, b))) & 0xFFFF;
+    mask |= kZigZagBits.bits[i / 8][set & 0xFF] | kZigZagBits.bits[i / 8 + 1][set >> 8];
+  }
+  return mask;
+}
+
+void EncodeBlockFast(BitWriter::Cursor& cursor, const int16_t coefficients[kQzJpegBlock], int* lastDc,
+                     const HuffmanCodes& dc, const HuffmanCodes& ac) {
+  uint64_t acc = cursor.acc;
+  int held = cursor.held;
+  uint8_t* p = cursor.p;
+  const auto put = [&](uint32_t bits, int count) {
+    acc = (acc << count) | bits;
+    held += count;
+    if (held >= 32) {
+      held -= 32;
+      const uint32_t word = uint32_t(acc >> held);
+      const uint32_t inverse = ~word;
+      if (((inverse - 0x01010101u) & ~inverse & 0x80808080u) == 0) {
+        const uint32_t big = __builtin_bswap32(word);
+        std::memcpy(p, &big, 4);
+        p += 4;
+      } else {
+        for (int shift = 24; shift >= 0; shift -= 8) {
+          const uint8_t b = uint8_t(word >> shift);
+          *p++ = b;
+          if (b == 0xff) *p++ = 0;
+        }
+      }
+    }
+  };
+  // A value's category and extra bits: v - 1 below zero is v plus its sign.
+  const auto category = [](int v, uint32_t* extra) {
+    const int sign = v >> 31;
+    const uint32_t magnitude = uint32_t((v ^ sign) - sign);
+    const int bits = BitLength(magnitude);
+    *extra = uint32_t(v + sign) & ((1u << bits) - 1);
+    return bits;
+  };
+  uint32_t extra = 0;
+  const int diff = coefficients[0] - *lastDc;
+  *lastDc = coefficients[0];
+  const int dcBits = category(diff, &extra);
+  put((uint32_t(dc.code[dcBits]) << dcBits) | extra, dc.length[dcBits] + dcBits);
+  uint64_t nonZero = NonZeroZigZag(coefficients) & ~uint64_t(1);
+  int last = 0;
+  while (nonZero) {
+    const int k = __builtin_ctzll(nonZero);
+    nonZero &= nonZero - 1;
+    int run = k - last - 1;
+    last = k;
+    while (run > 15) {
+      put(ac.code[0xf0], ac.length[0xf0]);
+      run -= 16;
+    }
+    const int bits = category(std::clamp<int>(coefficients[kNatural[k]], -1023, 1023), &extra);
+    const int symbol = (run << 4) | bits;
+    put((uint32_t(ac.code[symbol]) << bits) | extra, ac.length[symbol] + bits);
+  }
+  if (last != kQzJpegBlock - 1) put(ac.code[0], ac.length[0]);
+  cursor = {acc, held, p};
 }
 
 void Put16(std::vector<uint8_t>& h, int v) {
@@ -286,12 +387,23 @@ HRESULT QzJpeg_Encode(const uint8_t* top, int stride, int width, int height, int
       ConvertRows(top, stride, width, height, row, padded, weights, kernels.rows, y, cb, cr);
       for (int x = 0; x < padded; x += 8) {
         w.Reserve(3 * kBlockBytesAtMost);
+        if (kernels.plainEntropy) {
+          dct(y + x, padded, lumaDivisors, coefficients);
+          EncodeBlock(w, coefficients, &lastDc[0], kDcLumaCodes, kAcLumaCodes);
+          dct(cb + x, padded, chromaDivisors, coefficients);
+          EncodeBlock(w, coefficients, &lastDc[1], kDcChromaCodes, kAcChromaCodes);
+          dct(cr + x, padded, chromaDivisors, coefficients);
+          EncodeBlock(w, coefficients, &lastDc[2], kDcChromaCodes, kAcChromaCodes);
+          continue;
+        }
+        BitWriter::Cursor cursor = w.Take();
         dct(y + x, padded, lumaDivisors, coefficients);
-        EncodeBlock(w, coefficients, &lastDc[0], kDcLumaCodes, kAcLumaCodes);
+        EncodeBlockFast(cursor, coefficients, &lastDc[0], kDcLumaCodes, kAcLumaCodes);
         dct(cb + x, padded, chromaDivisors, coefficients);
-        EncodeBlock(w, coefficients, &lastDc[1], kDcChromaCodes, kAcChromaCodes);
+        EncodeBlockFast(cursor, coefficients, &lastDc[1], kDcChromaCodes, kAcChromaCodes);
         dct(cr + x, padded, chromaDivisors, coefficients);
-        EncodeBlock(w, coefficients, &lastDc[2], kDcChromaCodes, kAcChromaCodes);
+        EncodeBlockFast(cursor, coefficients, &lastDc[2], kDcChromaCodes, kAcChromaCodes);
+        w.Give(cursor);
       }
     }
     w.Reserve(16);

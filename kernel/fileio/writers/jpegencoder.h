@@ -21,6 +21,9 @@ enum class QzJpegLevels { kComputerRgb, kStudioRgb };
 struct QzJpegKernels {
   QzJpegRowKernel rows = QzJpegRow_Fast();
   QzJpegDctKernel dct = QzJpegDct_Fast();
+  // The entropy coder written plainly, one coefficient after another, in
+  // place of the fast one (the same bytes; for the tests that hold them to it).
+  bool plainEntropy = false;
 };
 
 // Encodes a 24-bit BGR picture whose top row is at `top` (`stride` bytes

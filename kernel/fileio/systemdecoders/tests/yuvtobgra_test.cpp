@@ -290,7 +290,8 @@ TEST(YuvToBgra, StreamTagsChooseTheConversion) {
 
 }  // namespace
 
-// The SSE2 row loops against their plain versions, byte for byte: seeded
+// The vector row loops (SSE2, the pixels' SSE4.1 and AVX2 where the processor
+// has them) against their plain versions, byte for byte: seeded
 // pictures of every width up to 140 (the vector loop starts at 23 and leaves
 // tails of every length) in both 4:2:0 layouts (planar and NV12) and packed 4:2:2, every
 // conversion; a failure names its seed.
