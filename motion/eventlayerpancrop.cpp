@@ -60,12 +60,17 @@ class LayerMask final : public IPanCropMask {
 
 class LayerPanCrop final : public IEventLayerPanCrop {
  public:
-  void PrepareLayer(EventLayerRecord* layer, const QZEVENT* event, int64_t time, SIZE output) override {
+  void PrepareLayer(EventLayerRecord* layer, const QZEVENT* event, int64_t time, SIZE output,
+                    double outputAspect) override {
     if (!layer || !event) return;
     std::unique_ptr<LayerMask> object;
     const PanCropData* data = &event->video.panCrop;
     if (data->flags & kPanCropInitialised) {
       PlaceSource(layer, data, event->start, time, output);
+      const SIZE media = layer->mediaSize;
+      layer->panCropScale = EventPanCrop_GetRenderScale(data, time, event->start, 0, output.cx, output.cy,
+                                                        outputAspect > 0 ? outputAspect : 1.0, media.cx, media.cy,
+                                                        layer->mediaPixelAspect);
       std::unique_ptr<Mask> mask(EventPanCrop_GetRenderMask(data, time, event->start));
       if (mask && mask->HasDrawablePath())
         object = std::make_unique<LayerMask>(std::move(mask), layer->mediaSize, layer->mediaRegion,

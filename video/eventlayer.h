@@ -121,6 +121,7 @@ struct EventLayerRecord {
   RECT source;                  // 18.14, in media pixels (in the picture's, read reduced)
   RECT fullSource;              // the source rectangle in media pixels while `source` is reduced
   int32_t sourceHalvings;       // the halvings the picture read came reduced by (0 full size)
+  double panCropScale;          // output pixels one media pixel spans as the pan/crop shows it (0 not given)
   RECT mediaRegion;             // the part of the media the source frame holds, pixels
   SIZE fullMediaSize;
 };

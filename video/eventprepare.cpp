@@ -173,13 +173,16 @@ HRESULT EventLayer_Prepare(EventLayerRecord* layer, int32_t* perField, const QZV
   layer->sourceHalvings = 0;
   layer->destination = RECT{0, 0, output.cx << kFixedShift, output.cy << kFixedShift};
   // The event's pan/crop: the part of the media shown, its turn and mask.
-  if (IEventLayerPanCrop* panCrop = g_panCrop.load(); panCrop && video) panCrop->PrepareLayer(layer, event, time, output);
+  layer->panCropScale = 0.0;
+  if (IEventLayerPanCrop* panCrop = g_panCrop.load(); panCrop && video)
+    panCrop->PrepareLayer(layer, event, time, output, context->format.pixelAspect);
   // Fitted by the shown part's aspect when the event keeps it.
   if (video)
     EventLayer_Place(layer, (event->video.switches & QZVIDEOSW_MAINTAIN_ASPECT) != 0, output,
                      context->format.pixelAspect);
-  // In a reduced preview the media is read reduced where nothing works on
-  // it in media pixels before its fit (effects before the fit do).
+  // In a reduced preview, or where the pan/crop shows the media smaller, the
+  // media is read reduced where nothing works on it in media pixels before
+  // its fit (effects before the fit do).
   if (video) {
     const bool pixelEffects =
         !noCook && (VideoEffectChain_Count(event->video.fxChain) > 0 ||

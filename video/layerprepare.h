@@ -54,11 +54,14 @@ HRESULT EventLayer_Prepare(EventLayerRecord* layer, int32_t* perField, const QZV
 
 // What an event's pan/crop gives its source layer at an instant: the part
 // of the media shown (layer->source, 18.14 media pixels, or a textured
-// polygon when it turns) and the mask (layer->mask, which the installer
-// keeps alive while the layer lives). The program installs the motion
-// subsystem's at start-up; without one the whole media fills the output.
+// polygon when it turns), the mask (layer->mask, which the installer
+// keeps alive while the layer lives) and how many output pixels one media
+// pixel spans (layer->panCropScale, which the read level follows). The
+// program installs the motion subsystem's at start-up; without one the
+// whole media fills the output. `outputAspect` is the output's pixel aspect.
 struct IEventLayerPanCrop {
-  virtual void PrepareLayer(EventLayerRecord* layer, const QZEVENT* event, int64_t time, SIZE output) = 0;
+  virtual void PrepareLayer(EventLayerRecord* layer, const QZEVENT* event, int64_t time, SIZE output,
+                            double outputAspect) = 0;
 
  protected:
   ~IEventLayerPanCrop() = default;

@@ -34,23 +34,33 @@ bool WorkedInMediaPixels(const EventLayerRecord* layer) {
 
 }  // namespace
 
-int32_t SourceLevel_Wanted(const RECT& source, const RECT& destination, int32_t quality, bool reducedPreview) {
-  if (!reducedPreview) return 0;
-  const double dw = double(destination.right) - destination.left, dh = double(destination.bottom) - destination.top;
-  const double sw = double(source.right) - source.left, sh = double(source.bottom) - source.top;
-  if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0) return 0;
-  const double factor = std::min(sw / dw, sh / dh);
+int32_t SourceLevel_ForReduction(double factor, int32_t quality) {
   if (!(factor > 1.0)) return 0;
   const double halvings = std::log2(factor);
   const double level = quality >= kFloorFromQuality ? std::floor(halvings) : std::floor(halvings + 0.5 + kRoundingSlack);
   return static_cast<int32_t>(std::clamp(level, 0.0, double(kFrameReadMaxShift)));
 }
 
+int32_t SourceLevel_Wanted(const RECT& source, const RECT& destination, int32_t quality, bool reducedPreview) {
+  if (!reducedPreview) return 0;
+  const double dw = double(destination.right) - destination.left, dh = double(destination.bottom) - destination.top;
+  const double sw = double(source.right) - source.left, sh = double(source.bottom) - source.top;
+  if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0) return 0;
+  return SourceLevel_ForReduction(std::min(sw / dw, sh / dh), quality);
+}
+
 int32_t EventLayer_ChooseReadLevel(EventLayerRecord* layer, const QZVIDEOCONTEXTSETTINGS* context,
                                    bool hasPixelEffects) {
   if (!layer || !context || hasPixelEffects || WorkedInMediaPixels(layer)) return 0;
-  int32_t level =
-      SourceLevel_Wanted(layer->source, layer->destination, layer->readParams.quality, ReducedPreview(context));
+  const bool reduced = ReducedPreview(context);
+  const int32_t quality = layer->readParams.quality;
+  int32_t level = SourceLevel_Wanted(layer->source, layer->destination, quality, reduced);
+  // Where the pan/crop shows the media smaller than it is, it is read
+  // reduced in renders and full-size previews too: never below the size
+  // shown there (whole halvings rounded down), and not for interlaced media
+  // (the reduced picture's fields are averaged together).
+  if (layer->panCropScale > 0.0 && (reduced || layer->mediaFieldOrder == 0))
+    level = std::max(level, SourceLevel_ForReduction(1.0 / layer->panCropScale, reduced ? quality : kFloorFromQuality));
   const SIZE media = layer->mediaSize;
   while (level > 0 && (media.cx % (1 << level) || media.cy % (1 << level))) --level;
   layer->readParams.levelOfDetail = level;

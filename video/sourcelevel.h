@@ -3,7 +3,8 @@
 // already reduced by whole halvings (the stream delivers it averaged down,
 // or the read averages it), and the layer's geometry is moved onto the
 // reduced picture so that it lands on the same output positions. Renders
-// and full-size previews read full size.
+// and full-size previews read full size, unless the event's pan/crop shows
+// progressive media at half its size or less.
 #pragma once
 
 #include <windows.h>
@@ -13,15 +14,20 @@
 struct EventLayerRecord;
 struct QZVIDEOCONTEXTSETTINGS;
 
+// The halvings a reduction by `factor` (above 1: shown smaller) wants: log2
+// of it rounded down at qualities 3 and above and to the nearest below, 0 to 3.
+int32_t SourceLevel_ForReduction(double factor, int32_t quality);
+
 // The halvings wanted for a source rectangle shown in a destination
-// rectangle (both 18.14): log2 of the smaller of the two reductions, rounded
-// down at qualities 3 and above and to the nearest below, 0 to 3; 0 when the
-// output is not a reduced preview (`reducedPreview` false).
+// rectangle (both 18.14): SourceLevel_ForReduction of the smaller of the two
+// reductions; 0 when the output is not a reduced preview (`reducedPreview`
+// false).
 int32_t SourceLevel_Wanted(const RECT& source, const RECT& destination, int32_t quality, bool reducedPreview);
 
-// Chooses the layer's read level after its placement: the wanted level,
-// lowered until the media's sides divide by it, asked for by the layer's
-// read parameters. Layers whose picture is worked on in media pixels before
+// Chooses the layer's read level after its placement: the wanted level (or
+// the deeper one the pan/crop's scale wants, rounded down outside a reduced
+// preview), lowered until the media's sides divide by it, asked for by the
+// layer's read parameters. Layers whose picture is worked on in media pixels before
 // the fit (crops, shifts, stereo views, labels, media and event effects,
 // turned parts) read full size. The stream is not asked here (a question
 // would wait behind a decode of the same file): what it delivers is seen

@@ -8,6 +8,7 @@
 #include "framework/appprefs.h"
 #include "kernel/base/qzlist.h"
 #include "kernel/dib/qzvideoextension.h"
+#include "kernel/vocabulary/refreshflags.h"
 #include "media/mediarecord.h"
 #include "model/core/event.h"
 #include "model/core/projectlock.h"
@@ -25,6 +26,12 @@ constexpr double kMinAspect = 0.001;
 constexpr int32_t kDefaultGrid = 16;
 constexpr double kZoomMin = 0.125, kZoomMax = 8.0;
 constexpr int kEventTypeVideo = 3;
+
+// What moved keyframes tell the views: the events' keyframe marks on the
+// main timeline (its event area) and the picture the video preview shows
+// (both hear a change of the events' playback).
+constexpr uint32_t kMovedKeyframesRefresh = QZCHANGE_EVENT_PLAYBACK;
+void RepaintTimeline() { RefreshFlags_Or(REFRESH_WORD_PROJECT, kMovedKeyframesRefresh); }
 
 QZPROJECT* ProjectOf(const PanCropData* data) {
   return data && data->owner && data->owner->track ? data->owner->track->project : nullptr;
@@ -305,13 +312,16 @@ HRESULT PanCropStore_ScaleTimes(PanCropData* data, double factor) {
   if (factor <= 0) return E_INVALIDARG;
   if (factor == 1.0) return S_OK;
   RowLock lock(data, QZLOCK_MODIFY);
+  bool moved = false;
   for (tQZLIST* list : {data->positionKeyframes, data->maskKeyframes}) {
     if (!list) continue;
     for (int i = 0; i < list->count; ++i) {
       PanCropKeyframeHeader* h = Header(list, i);
       h->time = static_cast<int64_t>(factor * static_cast<double>(h->time));
+      moved = true;
     }
   }
+  if (moved) RepaintTimeline();
   return S_OK;
 }
 
@@ -319,9 +329,11 @@ HRESULT PanCropStore_ShiftKeyframes(PanCropData* data, int64_t shift, int64_t ne
   if (!data) return E_POINTER;
   if (!(data->flags & kPanCropInitialised)) return S_OK;
   RowLock lock(data, QZLOCK_MODIFY);
+  bool moved = false;
   for (int row = kRowPosition; row <= kRowMask; ++row) {
     tQZLIST* list = PanCropData_GetRow(data, row);
     if (!list || list->count == 0) continue;
+    moved = true;
     int prev, next, exact;
     if (newStart != kPanCropNoStart) {
       PanCropData_FindKeyframe(list, newStart - shift, &prev, &next, &exact);
@@ -342,6 +354,7 @@ HRESULT PanCropStore_ShiftKeyframes(PanCropData* data, int64_t shift, int64_t ne
       }
     }
   }
+  if (moved) RepaintTimeline();
   return S_OK;
 }
 

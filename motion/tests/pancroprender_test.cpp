@@ -88,7 +88,7 @@ class PanCropRender : public ModelTest {
     layer->mediaPixelAspect = 1.0;
     layer->source = RECT{0, 0, kW * kFixedOne, kH * kFixedOne};
     layer->destination = layer->source;
-    EventLayer_PanCropService()->PrepareLayer(layer.get(), event_, time, SIZE{kW, kH});
+    EventLayer_PanCropService()->PrepareLayer(layer.get(), event_, time, SIZE{kW, kH}, 1.0);
     return layer;
   }
 
@@ -181,6 +181,33 @@ TEST_F(PanCropRender, PanToAQuarterAndATurnMatchThePlainReference) {
     EXPECT_GE(psnr, 40.0);
     std::printf("%s: PSNR %.2f dB\n", c.name, psnr);
     pool_->Release(out);
+  }
+}
+
+// The read level follows how many output pixels one media pixel spans as
+// the pan/crop shows it: a crop zoomed out shows the picture smaller.
+TEST_F(PanCropRender, TheLayerTakesTheScaleThePanCropShowsTheMediaAt) {
+  const struct {
+    const char* name;
+    double w, h;
+    double scale;
+  } cases[] = {
+      {"the whole frame", kW, kH, 1.0},
+      {"zoomed in on a quarter", kW / 2, kH / 2, 2.0},
+      {"zoomed out to twice the frame", kW * 2, kH * 2, 0.5},
+      {"zoomed out to five times the frame", kW * 5, kH * 5, 0.2},
+      // The event keeps its aspect: the crop fits the frame by its wider side.
+      {"zoomed out further one way", kW * 4, kH * 2, 0.25},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PanCropData* data = &event_->video.panCrop;
+    EventPanCrop_FreeData(data);
+    *data = PanCropData{};
+    ASSERT_EQ(PanCropData_Init(data, event_, FALSE), S_OK);
+    Key(0, c.w, c.h, kW / 2.0, kH / 2.0, 0.0);
+    std::unique_ptr<EventLayerRecord> layer = Prepare(event_->start + kSecond);
+    EXPECT_NEAR(layer->panCropScale, c.scale, 1e-9);
   }
 }
 

@@ -559,7 +559,12 @@ HRESULT TrackView_PasteEventAttributes(TrackViewContext* ctx) {
       if (SUCCEEDED(EventClip_ApplyAttributes(e, item))) ++changed;
     }
   }
-  if (changed) UndoMarkModified(project);
+  if (changed) {
+    UndoMarkModified(project);
+    // The pasted pan/crop, motion and effects change the picture the events
+    // show: the preview shows the frame at the cursor again.
+    Project_SetChanged(project, QZCHANGE_EVENT_PLAYBACK);
+  }
   const HRESULT hr = UndoEnd(project, FALSE);
   Refresh(ctx);
   return hr;

@@ -1,7 +1,8 @@
 // The level a layer's media is read at: which reduction a source shown
-// smaller wants, and that a layer reads reduced only in a reduced preview,
-// only at what the stream (or the read) then delivers, with its source
-// rectangle moved onto the reduced picture.
+// smaller wants, and that a layer reads reduced only in a reduced preview or
+// where its pan/crop shows progressive media at half size or less, only at
+// what the stream (or the read) then delivers, with its source rectangle
+// moved onto the reduced picture.
 #include "video/sourcelevel.h"
 
 #include <gtest/gtest.h>
@@ -56,19 +57,30 @@ struct ChooseCase {
   int32_t level;       // asked for
   SIZE delivered;      // the picture the read delivers, as the stream lies
   int32_t taken;       // the halvings it came reduced by
+  double panCropScale; // output pixels a media pixel spans (0 no pan/crop)
+  int32_t fieldOrder;  // of the media
 };
 
 const ChooseCase kChoose[] = {
-    {"quarter size, a stream that reduces", {1920, 1080}, {480, 270}, 0, false, false, 2, {480, 270}, 2},
-    {"half size", {1920, 1080}, {960, 540}, 0, false, false, 1, {960, 540}, 1},
+    {"quarter size, a stream that reduces", {1920, 1080}, {480, 270}, 0, false, false, 2, {480, 270}, 2, 0.0, 0},
+    {"half size", {1920, 1080}, {960, 540}, 0, false, false, 1, {960, 540}, 1, 0.0, 0},
     {"a stream that delivers full size (and a read that leaves it)", {1920, 1080}, {480, 270}, 0, false, false, 2,
-     {1920, 1080}, 0},
-    {"a stream that reduces part of the way", {1920, 1080}, {480, 270}, 0, false, false, 2, {960, 540}, 1},
-    {"a full-size preview (as every render)", {1920, 1080}, {1920, 1080}, 0, false, false, 0, {1920, 1080}, 0},
-    {"sides that do not divide by four: a half", {1930, 1086}, {480, 270}, 0, false, false, 1, {965, 543}, 1},
-    {"a quarter-turned stream", {1080, 1920}, {480, 270}, 1, false, false, 1, {960, 540}, 1},
-    {"a crop works in media pixels", {1920, 1080}, {480, 270}, 0, true, false, 0, {1920, 1080}, 0},
-    {"so do effects before the fit", {1920, 1080}, {480, 270}, 0, false, true, 0, {1920, 1080}, 0},
+     {1920, 1080}, 0, 0.0, 0},
+    {"a stream that reduces part of the way", {1920, 1080}, {480, 270}, 0, false, false, 2, {960, 540}, 1, 0.0, 0},
+    {"a full-size preview (as every render)", {1920, 1080}, {1920, 1080}, 0, false, false, 0, {1920, 1080}, 0, 0.0, 0},
+    {"sides that do not divide by four: a half", {1930, 1086}, {480, 270}, 0, false, false, 1, {965, 543}, 1, 0.0, 0},
+    {"a quarter-turned stream", {1080, 1920}, {480, 270}, 1, false, false, 1, {960, 540}, 1, 0.0, 0},
+    {"a crop works in media pixels", {1920, 1080}, {480, 270}, 0, true, false, 0, {1920, 1080}, 0, 0.0, 0},
+    {"so do effects before the fit", {1920, 1080}, {480, 270}, 0, false, true, 0, {1920, 1080}, 0, 0.0, 0},
+    {"a render of a pan/crop showing the media at a half", {1920, 1080}, {1920, 1080}, 0, false, false, 1,
+     {960, 540}, 1, 0.5, 0},
+    {"a render at 0.3 of the size: rounded down to a half", {1920, 1080}, {1920, 1080}, 0, false, false, 1,
+     {960, 540}, 1, 0.3, 0},
+    {"a half-size preview of a pan/crop showing the media at 0.15: its level", {1920, 1080}, {960, 540}, 0, false,
+     false, 2, {480, 270}, 2, 0.15, 0},
+    {"a render of interlaced media reads it full size", {1920, 1080}, {1920, 1080}, 0, false, false, 0,
+     {1920, 1080}, 0, 0.5, 1},
+    {"a render of a pan/crop zoomed in", {1920, 1080}, {1920, 1080}, 0, false, false, 0, {1920, 1080}, 0, 2.0, 0},
 };
 
 TEST(SourceLevel, ALayerAsksForItsLevelAndTakesThePictureAtTheSizeItComes) {
@@ -84,6 +96,8 @@ TEST(SourceLevel, ALayerAsksForItsLevelAndTakesThePictureAtTheSizeItComes) {
     layer.readParams.quality = 3;
     layer.readParams.pixelType = QZPIXEL_BGRA32;
     layer.cropOn = c.crop ? 1 : 0;
+    layer.panCropScale = c.panCropScale;
+    layer.mediaFieldOrder = c.fieldOrder;
     layer.source = Fixed(c.media.cx, c.media.cy);
     layer.destination = Fixed(c.preview.cx, c.preview.cy);
     EXPECT_EQ(EventLayer_ChooseReadLevel(&layer, &context, c.effects), c.level) << c.name;

@@ -9,6 +9,7 @@
 #include "model/edit/trackcopy.h"
 #include "model/lifecycle/eventfree.h"
 #include "framework/appprefs.h"
+#include "kernel/vocabulary/refreshflags.h"
 #include "motion/pancrop/tests/pancropfixture.h"
 #include "motion/trackmotion/keyframecurve.h"
 #include "motion/trackmotion/trackmotiondata.h"
@@ -143,6 +144,28 @@ TEST_F(PanCropTest, EventEditsKeepTheKeyframesInStep) {
       EXPECT_DOUBLE_EQ(k->width, 800);
       EXPECT_DOUBLE_EQ(k->centreY, 576);
     }
+  }
+}
+
+// Keyframes moved by an edit outside the pan/crop window (trims, splits,
+// slips, re-timing) repaint the event's keyframe marks and the preview.
+TEST_F(PanCropTest, MovedKeyframesRepaintTheTimelineAndThePreview) {
+  constexpr uint32_t kRepaint = QZCHANGE_EVENT_PLAYBACK;
+  const struct {
+    const char* name;
+    std::function<HRESULT(PanCropData*)> move;
+    bool repaints;
+  } cases[] = {
+      {"shifted", [](PanCropData* pc) { return PanCropData_ShiftKeyframes(pc, kSecond, 0, INT64_MAX); }, true},
+      {"scaled", [](PanCropData* pc) { return PanCropData_ScaleTimes(pc, 0.5); }, true},
+      {"scaled by one: nothing moves", [](PanCropData* pc) { return PanCropData_ScaleTimes(pc, 1.0); }, false},
+  };
+  for (const auto& c : cases) {
+    PanCropData* pc = &VideoEvent(0, 10 * kSecond)->video.panCrop;
+    Store(pc, Key(2 * kSecond, 360, 288, 300, 288));
+    InterlockedAnd(&RefreshFlags[REFRESH_WORD_PROJECT], 0);
+    EXPECT_EQ(c.move(pc), S_OK) << c.name;
+    EXPECT_EQ((static_cast<uint32_t>(RefreshFlags[REFRESH_WORD_PROJECT]) & kRepaint) == kRepaint, c.repaints) << c.name;
   }
 }
 

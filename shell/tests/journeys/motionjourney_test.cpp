@@ -282,6 +282,10 @@ TEST(MotionJourney, PanCropCropsOfFrameSizedMediaRenderAsFfmpegsCropScaleAndPad)
                    kScaledPsnr},
                   {"HD 4:3 part keeping its aspect", 240, 0, 1440, 1080, true,
                    "crop=1440:1080:240:0,pad=1920:1080:240:0", kPlacedPsnr},
+                  // Zoomed out to twice the frame: the picture at half its size
+                  // in the middle (read at half size, averaged down).
+                  {"HD zoomed out to half its size", -960, -540, 3840, 2160, false,
+                   "scale=960:540:flags=area,pad=1920:1080:480:270", kPlacedPsnr},
                   // A standing 540 x 960 crop turned a quarter lies over the
                   // middle 960 x 540 of the frame: stretched it fills the frame,
                   // kept it stands 607.5 wide in the middle.

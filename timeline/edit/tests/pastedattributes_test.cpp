@@ -146,7 +146,12 @@ TEST_F(PastedAttributesTest, PastedAttributesReplaceTheGraphAndTheChains) {
   const int graphs = FakeGraph::live;
   const std::string before = Stored(project);
   const int steps = Undo_GetStepCount(project, kCmdEditUndo);
+  volatile LONG changes = 0;
+  volatile LONG* const word = project->changeWordPtr;
+  project->changeWordPtr = &changes;
   ASSERT_EQ(TrackView_PasteEventAttributes(ctx), S_OK);
+  project->changeWordPtr = word;
+  EXPECT_TRUE(changes & QZCHANGE_EVENT_PLAYBACK) << "the preview shows the pasted picture";
   const auto* graph = static_cast<const FakeGraph*>(soundTarget->audio.fxGraph);
   ASSERT_NE(graph, nullptr);
   EXPECT_EQ(graph->tag, 0x11u);
