@@ -46,8 +46,6 @@ enum : WORD {
 
 const TrackViewPaneHandlers* TrackView_ToolbarHandlers();
 
-// The default buttons of a toolbar definition; false for an unknown id.
-bool Toolbar_BuildButtons(int32_t definitionId, TrackViewToolbarButton* out, int capacity, int* count);
 int TrackView_ToolbarInit(TrackViewContext* ctx, TrackViewPane* pane, int phase);
 void TrackView_ToolbarLayout(TrackViewContext* ctx, TrackViewPane* pane, RECT* freeRect);
 uint32_t TrackView_ToolbarHitTest(TrackViewContext* ctx, TrackViewPane* pane, int x, int y);
