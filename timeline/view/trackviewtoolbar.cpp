@@ -7,9 +7,7 @@
 #include "kernel/text/qzlang.h"
 #include "kernel/ui/qzuifont.h"
 #include "kernel/vocabulary/commandids.h"
-#include "timeline/rulers/timerulermouse.h"
 #include "timeline/view/drawhelpers.h"
-#include "timeline/view/timeboxmenu.h"
 #include "timeline/view/trackviewcursor.h"
 #include "timeline/view/trackviewhover.h"
 #include "timeline/view/trackviewpaint.h"
@@ -37,6 +35,7 @@ constexpr int kImageOffsetY = 3;
 constexpr int kDefaultImageSize = 16;
 constexpr int kSeparatorInset = 3;
 constexpr int kDragMode = 3;
+TimeBoxMenuHandler g_timeBoxMenu = nullptr;
 constexpr int kDragModeOutside = 1;
 constexpr int kDragModeMoved = 4;
 constexpr uint32_t kStateDoubleClick = 0x20000;
@@ -157,6 +156,8 @@ const TrackViewPaneHandlers kToolbarHandlers = {
 
 const TrackViewPaneHandlers* TrackView_ToolbarHandlers() { return &kToolbarHandlers; }
 
+void TrackView_InstallTimeBoxMenu(TimeBoxMenuHandler handler) { g_timeBoxMenu = handler; }
+
 int TrackView_ToolbarInit(TrackViewContext* ctx, TrackViewPane*, int phase) {
   if (phase != 0) return 1;
   TrackViewToolbar& bar = ctx->toolbar;
@@ -203,8 +204,6 @@ void TrackView_LoadToolbarImages(TrackViewContext* ctx, TrackViewPane* pane) {
 
 int TrackView_ToolbarCommand(TrackViewContext* ctx, TrackViewPane*, int command) {
   if (!ctx) return 0;
-  if (command >= kCmdRulerFormatFirst && command <= kCmdRulerFormatLast)
-    return TimeRuler_OnCommand(ctx, ctx->panes[kPaneRuler], static_cast<UINT>(command)) ? 1 : 0;
   const int box = command - CMD_EDIT_SELECTION_START + kTimeBoxStart;
   if (box < kTimeBoxStart || box > kTimeBoxLength) return 0;
   TrackView_EditTimeBox(ctx, ctx->toolbarBoxes, box);
@@ -400,9 +399,9 @@ LRESULT TrackView_ToolbarMessage(TrackViewContext* ctx, TrackViewPane* pane, UIN
     case WM_CONTEXTMENU: {
       // Only a box has a menu, and only for the mouse.
       const int box = static_cast<int>(ctx->menuHitCode & 0xffff);
-      if (!ctx->menuFlags || box < kTimeBoxStart || box > kTimeBoxLength) return 0;
+      if (!g_timeBoxMenu || !ctx->menuFlags || box < kTimeBoxStart || box > kTimeBoxLength) return 0;
       const int lists = ShortcutListCount(bar.definitionId);
-      TrackView_ShowTimeBoxMenu(ctx, pane, box, POINT{x, y}, lists > 0 ? Toolbar_ShortcutKeyLists() : nullptr, lists);
+      g_timeBoxMenu(ctx, pane, box, POINT{x, y}, lists > 0 ? Toolbar_ShortcutKeyLists() : nullptr, lists);
       return 0;
     }
     case WM_CANCELMODE:

@@ -18,7 +18,7 @@
 #include "timeline/view/trackviewcursor.h"
 #include "timeline/view/trackviewinput.h"
 #include "timeline/view/trackviewtimeboxes.h"
-#include "timeline/view/timeboxmenu.h"
+#include "timeline/rulers/timeboxmenu.h"
 #include "timeline/view/timerulertext.h"
 #include "timeline/view/trackviewtoolbar.h"
 #include "ui/toolbarlayouts.h"

@@ -1,4 +1,4 @@
-#include "timeline/view/timeboxmenu.h"
+#include "timeline/rulers/timeboxmenu.h"
 
 #include "kernel/text/qzlang.h"
 #include "kernel/vocabulary/commandids.h"
@@ -51,6 +51,10 @@ int TrackView_ShowTimeBoxMenu(TrackViewContext* ctx, TrackViewPane* pane, int bo
   const int chosen = static_cast<int>(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, screen.x,
                                                      screen.y, 0, ctx->window, nullptr));
   DestroyMenu(menu);
-  if (chosen > 0) TrackView_ToolbarCommand(ctx, pane, chosen);
+  // The formats are the ruler's; the edit items the toolbar's.
+  if (chosen >= static_cast<int>(kCmdRulerFormatFirst) && chosen <= static_cast<int>(kCmdRulerFormatLast))
+    TimeRuler_OnCommand(ctx, ctx->panes[kPaneRuler], static_cast<UINT>(chosen));
+  else if (chosen > 0)
+    TrackView_ToolbarCommand(ctx, pane, chosen);
   return chosen;
 }
