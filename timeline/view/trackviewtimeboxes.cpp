@@ -8,6 +8,7 @@
 #include <cwctype>
 
 #include "kernel/ui/qzuifont.h"
+#include "timeline/view/timeboxtext.h"
 #include "timeline/view/timerulertext.h"
 #include "timeline/view/trackviewcursor.h"
 #include "timeline/view/trackviewhover.h"
@@ -281,10 +282,18 @@ HRESULT TrackView_ApplyTimeBoxText(TrackViewContext* ctx, int box, const wchar_t
   int sign = 0;
   if (*text == L'+' || *text == L'-') sign = *text++ == L'+' ? 1 : -1;
   // Read in the strip's format: a length for the length box and for an
-  // amount added or taken off; text that is not a time changes nothing.
+  // amount added or taken off. Text that format does not read is taken as a
+  // clock time ("h:mm:ss.fff" or seconds) when it is one; other text changes
+  // nothing.
   const QZTIMESETTINGS format = sign != 0 || box == kTimeBoxLength ? LengthFormat(ctx) : ctx->timeFormat;
   int64_t read = 0;
-  if (*text == 0 || FAILED(QzTextToNanoTime(&format, text, &read))) return S_FALSE;
+  if (*text == 0) return S_FALSE;
+  if (FAILED(QzTextToNanoTime(&format, text, &read))) {
+    const wchar_t* stop = nullptr;
+    read = TimeBoxText_Parse(text, &stop);
+    while (iswspace(*stop)) ++stop;
+    if (stop == text || *stop != 0) return S_FALSE;
+  }
   const int64_t old = BoxValue(ctx, box);
   const int64_t value = std::max<int64_t>(sign == 0 ? read : old + sign * read, 0);
   if (value == old) return S_FALSE;

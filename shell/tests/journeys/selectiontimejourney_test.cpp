@@ -1,6 +1,6 @@
 // Typing a time where the timeline's toolbar shows it: on a project of one
 // two-second tone, Ctrl+G opens the editor of the cursor's time box at the
-// bottom of the timeline, "1.5" and Enter move the edit cursor there, and S
+// bottom of the timeline, "1.15" (a second and fifteen frames) and Enter move the edit cursor there, and S
 // splits the event at that time. Escape in the editor keeps the cursor.
 // Ctrl+S shows each result in the saved project.
 #include <gtest/gtest.h>
@@ -86,8 +86,10 @@ TEST(SelectionTimeJourney, CtrlGTakesATypedCursorTimeAndSSplitsThere) {
   // A typed time: the cursor goes there and S splits the tone at 1.5 s.
   program.PressKeys({VK_CONTROL, 'G'});
   ASSERT_STEP(program.WaitUntil([&] { return TimeBoxEditor(strip) != nullptr; }), program);
-  EXPECT_EQ(WindowText(TimeBoxEditor(strip)).find(L"0:00:00"), 0u) << "the box shows the cursor at the start";
-  for (WORD key : {static_cast<WORD>('1'), static_cast<WORD>(VK_OEM_PERIOD), static_cast<WORD>('5')}) program.PressKeys({key});
+  EXPECT_EQ(WindowText(TimeBoxEditor(strip)), L"00:00:00:00") << "the box shows the cursor at the start, in time and frames";
+  // 1 s and 15 of the format's 30 frames.
+  for (WORD key : {static_cast<WORD>('1'), static_cast<WORD>(VK_OEM_PERIOD), static_cast<WORD>('1'), static_cast<WORD>('5')})
+    program.PressKeys({key});
   program.PressKeys({VK_RETURN});
   ASSERT_STEP(program.WaitUntil([&] { return TimeBoxEditor(strip) == nullptr && program.FocusWindow() == strip; }),
               program);
