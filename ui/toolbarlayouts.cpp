@@ -10,6 +10,7 @@
 namespace {
 
 constexpr int kLowestCommand = 256;
+HQZMETRIC g_layoutStore = nullptr;
 
 using E = QZTOOLBARLAYOUTENTRY;
 
@@ -153,6 +154,14 @@ int Toolbar_BuildButtons(HQZMETRIC settings, int toolbar, QZTOOLBARBUTTONRECORD*
   const int count = Toolbar_LoadLayout(settings, toolbar, layout, kMaxLayoutEntries);
   int written = 0;
   for (int i = 0; i < count && written < capacity; ++i) {
+    if (layout[i].command == 0) {
+      QZTOOLBARBUTTONRECORD& r = records[written++];
+      r = QZTOOLBARBUTTONRECORD{r.rect};
+      r.hideLevel = static_cast<int16_t>(layout[i].hideLevel);
+      r.style = BTNS_SEP;
+      r.overflowCommand = layout[i].overflowCommand;
+      continue;
+    }
     const TBBUTTON* b = Command_FindButton(layout[i].command);
     if (!b) continue;
     QZTOOLBARBUTTONRECORD& r = records[written++];
@@ -167,3 +176,7 @@ int Toolbar_BuildButtons(HQZMETRIC settings, int toolbar, QZTOOLBARBUTTONRECORD*
   }
   return written;
 }
+
+void Toolbar_SetLayoutStore(HQZMETRIC settings) { g_layoutStore = settings; }
+
+HQZMETRIC Toolbar_LayoutStore() { return g_layoutStore; }

@@ -49,5 +49,11 @@ HRESULT Toolbar_SaveLayout(HQZMETRIC settings, int toolbar, const QZTOOLBARLAYOU
 int Toolbar_ReadButtons(HWND toolbar, QZTOOLBARLAYOUTENTRY* entries, int capacity);
 // Replaces every button by those of the entries that have one.
 void Toolbar_SetButtons(HWND toolbar, const QZTOOLBARLAYOUTENTRY* entries, int count);
-// The button records of the loaded layout's entries that have a button; the number written.
+// The button records of the loaded layout's entries that have a button, and
+// its separators (command 0, style BTNS_SEP); the number written.
 int Toolbar_BuildButtons(HQZMETRIC settings, int toolbar, QZTOOLBARBUTTONRECORD* records, int capacity);
+// The settings store the program keeps its toolbar layouts in, for the
+// toolbars that are built away from the frame (the strips' bottom toolbars);
+// null until the program opens its settings, and then the factory layouts.
+void Toolbar_SetLayoutStore(HQZMETRIC settings);
+HQZMETRIC Toolbar_LayoutStore();

@@ -1424,6 +1424,7 @@ TEST_F(TrimmerKeysTest, TheTimeBoxesSetTheSelectionThatTheAddKeyPlacesOnTheTimel
   EXPECT_NEAR(double(pane->ctx->paneBoxIcons[0].left - strip.left), double(strip.right - b[2].right), 2.0)
       << "spread over the band, centred";
   Open();
+  pane->ctx->timeFormat.timeFormat = kTimeFormatTime;  // the boxes' times below are hours, minutes and seconds
   // A double click on the start box: the cursor.
   const POINT start = BoxCentre(kTimeBoxStart);
   StripMouse(WM_MOUSEMOVE, start.x, start.y);
@@ -1481,6 +1482,7 @@ TEST_F(TrimmerKeysTest, MarkInAndOutSetTheLoopRegionAndTheOutPointSelectsIt) {
   const int savedLink = g_trackViewSettings.loopFollowsSelection;
   g_trackViewSettings.loopFollowsSelection = 0;
   Open();
+  pane->ctx->timeFormat.timeFormat = kTimeFormatTime;
   Press('G', FHK_CTRL);
   TypeIntoBox(kTimeBoxStart, L"0:00:00.400");
   Press('I');

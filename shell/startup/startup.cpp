@@ -40,6 +40,7 @@
 #include "skins/wskynmanager.h"
 #include "timeline/view/trackviewbarpaint.h"
 #include "ui/dibwic.h"
+#include "ui/toolbarlayouts.h"
 
 namespace {
 
@@ -127,6 +128,7 @@ HRESULT OpenSettings() {
   hr = QzMetric_OpenSubKey(root, kApplicationKey, &g_appState.applicationKey);
   QzMetric_Close(root);
   if (FAILED(hr)) return hr;
+  Toolbar_SetLayoutStore(g_appState.applicationKey);
   return QzMetric_OpenSubKey(g_appState.applicationKey, kPluginManagerKey, &g_appState.pluginManagerKey);
 }
 
@@ -343,6 +345,7 @@ int App_ExitInstance(HINSTANCE instance, int exitCode) {
     g_appState.language = nullptr;
   }
   if (g_appState.pluginManagerKey) QzMetric_Close(g_appState.pluginManagerKey);
+  Toolbar_SetLayoutStore(nullptr);
   if (g_appState.applicationKey) QzMetric_Close(g_appState.applicationKey);
   g_appState.pluginManagerKey = g_appState.applicationKey = nullptr;
   QzErrorHandler_InstallBox(nullptr);

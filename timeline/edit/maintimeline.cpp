@@ -29,6 +29,7 @@
 #include "timeline/edit/trimdrag.h"
 #include "timeline/edit/fadedrag.h"
 #include "timeline/edit/eventareapaint.h"
+#include "timeline/rulers/timeboxmenu.h"
 #include "timeline/view/trackrowlayout.h"
 #include "timeline/view/trackviewcursor.h"
 #include "timeline/view/trackviewmapping.h"
@@ -142,6 +143,7 @@ void ConfigurePanes(MainTimeline* timeline) {
   panes[kPaneBusRows]->handlers = BusRowsPane_Handlers();
   // Along the bottom: the transport buttons and the selection's time boxes.
   panes[kPaneBottomToolbar]->handlers = TrackView_ToolbarHandlers();
+  TrackView_InstallTimeBoxMenu(TrackView_ShowTimeBoxMenu);
   ctx->toolbar.definitionId = kToolbarMainTimeline;
   TrackViewEventAreaData& area = panes[kPaneEventArea]->data.eventArea;
   for (int i = 0; i < kEditToolCount; ++i) area.toolTables[i] = &kToolTables[i];

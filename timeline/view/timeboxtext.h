@@ -1,6 +1,5 @@
-// Time texts of the strip's time boxes: "h:mm:ss.fff" both ways.
-// Stand-in: the kernel's time-format conversions (every ruler format, frames,
-// measures and beats) replace these when the kernel layer provides them.
+// Clock texts, "h:mm:ss.fff" both ways: the ruler's Time format, and what the
+// strip's time boxes also read when their own format does not take a text.
 #pragma once
 
 #include <cstddef>

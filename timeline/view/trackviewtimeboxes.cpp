@@ -9,6 +9,7 @@
 
 #include "kernel/ui/qzuifont.h"
 #include "timeline/view/timeboxtext.h"
+#include "timeline/view/timerulertext.h"
 #include "timeline/view/trackviewcursor.h"
 #include "timeline/view/trackviewhover.h"
 #include "timeline/view/trackviewrange.h"
@@ -45,6 +46,22 @@ SIZE TextSize(const TrackViewContext* ctx, const wchar_t* text) {
   SelectObject(dc, old);
   ReleaseDC(nullptr, dc);
   return size;
+}
+
+// The boxes show times in the strip's format, the lengths without its ruler offset.
+QZTIMESETTINGS LengthFormat(const TrackViewContext* ctx) {
+  QZTIMESETTINGS format = ctx->timeFormat;
+  format.rulerOffset = 0;
+  return format;
+}
+
+void FormatPosition(const TrackViewContext* ctx, int64_t time, wchar_t* out, size_t capacity) {
+  QzNanoTimeToText(&ctx->timeFormat, time, out, capacity);
+}
+
+void FormatLength(const TrackViewContext* ctx, int64_t time, wchar_t* out, size_t capacity) {
+  const QZTIMESETTINGS format = LengthFormat(ctx);
+  QzNanoTimeToText(&format, time, out, capacity);
 }
 
 bool Following(const TrackViewContext* ctx) {
@@ -163,7 +180,7 @@ int32_t TrackView_LayoutTimeBoxes(TrackViewContext* ctx, uint32_t flags, const R
   for (uint32_t bit : {kTimeBoxFlagNoStart, kTimeBoxFlagNoEnd, kTimeBoxFlagNoLength}) n += (flags & bit) ? 0 : 1;
   if (n == 0) return band->right;
   wchar_t longest[kTextChars];
-  TimeBoxText_Format(ctx->panes[kPaneHorizontalBar]->data.horizontal.timelineLength * 2, longest, kTextChars);
+  FormatLength(ctx, ctx->panes[kPaneHorizontalBar]->data.horizontal.timelineLength * 2, longest, kTextChars);
   const SIZE digit = TextSize(ctx, L"0");
   const int t = std::max<int>(kMinTextChars * digit.cx, TextSize(ctx, longest).cx);
   const int width = band->right - band->left;
@@ -205,20 +222,20 @@ bool TrackView_GetTimeBoxText(const TrackViewContext* ctx, int box, wchar_t* out
   TrackView_GetSelection(ctx, &start, &length);
   switch (box) {
     case kTimeBoxStart:
-      TimeBoxText_Format(Following(ctx) ? ctx->playPosition : start, out, capacity);
+      FormatPosition(ctx, Following(ctx) ? ctx->playPosition : start, out, capacity);
       return true;
     case kTimeBoxEnd:
       if (length == 0) return false;
-      TimeBoxText_Format(start + length, out, capacity);
+      FormatPosition(ctx, start + length, out, capacity);
       return true;
     case kTimeBoxLength:
       if (length != 0) {
-        TimeBoxText_Format(length, out, capacity);
+        FormatLength(ctx, length, out, capacity);
         return true;
       }
       if (ctx->loopLength != 0) {
         if (grey) *grey = true;
-        TimeBoxText_Format(ctx->loopLength, out, capacity);
+        FormatLength(ctx, ctx->loopLength, out, capacity);
         return true;
       }
       return false;
@@ -264,11 +281,19 @@ HRESULT TrackView_ApplyTimeBoxText(TrackViewContext* ctx, int box, const wchar_t
   while (iswspace(*text)) ++text;
   int sign = 0;
   if (*text == L'+' || *text == L'-') sign = *text++ == L'+' ? 1 : -1;
-  const wchar_t* stop = nullptr;
-  const int64_t read = TimeBoxText_Parse(text, &stop);
-  // Text that is not a time changes nothing.
-  if (read == 0 && *stop != 0 && *stop != L'0' && !iswspace(*stop)) return S_FALSE;
-  if (stop == text) return S_FALSE;
+  // Read in the strip's format: a length for the length box and for an
+  // amount added or taken off. Text that format does not read is taken as a
+  // clock time ("h:mm:ss.fff" or seconds) when it is one; other text changes
+  // nothing.
+  const QZTIMESETTINGS format = sign != 0 || box == kTimeBoxLength ? LengthFormat(ctx) : ctx->timeFormat;
+  int64_t read = 0;
+  if (*text == 0) return S_FALSE;
+  if (FAILED(QzTextToNanoTime(&format, text, &read))) {
+    const wchar_t* stop = nullptr;
+    read = TimeBoxText_Parse(text, &stop);
+    while (iswspace(*stop)) ++stop;
+    if (stop == text || *stop != 0) return S_FALSE;
+  }
   const int64_t old = BoxValue(ctx, box);
   const int64_t value = std::max<int64_t>(sign == 0 ? read : old + sign * read, 0);
   if (value == old) return S_FALSE;
@@ -330,7 +355,8 @@ HRESULT TrackView_EditTimeBox(TrackViewContext* ctx, const RECT boxes[3], int bo
   SendMessageW(edit, WM_SETFONT, reinterpret_cast<WPARAM>(Font(ctx)), FALSE);
   SendMessageW(edit, EM_LIMITTEXT, kEditorChars, 0);
   wchar_t text[kTextChars];
-  TimeBoxText_Format(BoxValue(ctx, box), text, kTextChars);
+  if (box == kTimeBoxLength) FormatLength(ctx, BoxValue(ctx, box), text, kTextChars);
+  else FormatPosition(ctx, BoxValue(ctx, box), text, kTextChars);
   SetWindowTextW(edit, text);
   SendMessageW(edit, EM_SETSEL, 0, -1);
   SetFocus(edit);

@@ -17,6 +17,7 @@
 #include "ui/commandbuttons.h"
 #include "ui/shortcuttext.h"
 #include "ui/toolbarhelpers.h"
+#include "ui/toolbarlayouts.h"
 #include "ui/toolbarshortcuts.h"
 
 namespace {
@@ -34,33 +35,14 @@ constexpr int kImageOffsetY = 3;
 constexpr int kDefaultImageSize = 16;
 constexpr int kSeparatorInset = 3;
 constexpr int kDragMode = 3;
+TimeBoxMenuHandler g_timeBoxMenu = nullptr;
 constexpr int kDragModeOutside = 1;
 constexpr int kDragModeMoved = 4;
 constexpr uint32_t kStateDoubleClick = 0x20000;
 constexpr UINT kIdsSelectionStart = 16786, kIdsCursorPosition = 16787, kIdsPlayPosition = 16788,
                kIdsSelectionEnd = 16789;  // 16790 the length
-constexpr int kMoreMain = CMD_TIMELINE_TOOLBAR_MORE, kMoreTrimmer = CMD_TRIMMER_TOOLBAR_MORE, kMorePreview = CMD_PREVIEW_TOOLBAR_MORE;
 
-struct DefaultButton {
-  int32_t command;
-  int16_t hideLevel;
-};
-
-// The factory layouts of the strip toolbars; the user's customisation of
-// them belongs to the toolbar definitions store of the windows toolkit.
-const DefaultButton kMainButtons[] = {{CMD_TRANSPORT_RECORD, 2}, {CMD_TRANSPORT_LOOP_PLAYBACK, 1}, {CMD_TRANSPORT_PLAY_FROM_START, 1}, {CMD_TRANSPORT_PLAY, 0}, {CMD_TRANSPORT_PAUSE, 1}, {CMD_TRANSPORT_STOP, 0},
-                                      {CMD_TRANSPORT_STEP_BACK, 1}, {CMD_TRANSPORT_STEP_FORWARD, 1}, {CMD_CURSOR_TO_LEFT_BY_FRAME, 2}, {CMD_CURSOR_TO_RIGHT_BY_FRAME, 2}, {kMoreMain, 0}};
-const DefaultButton kTrimmerButtons[] = {
-    {CMD_TRANSPORT_LOOP_PLAYBACK, 1}, {CMD_TRANSPORT_PLAY_FROM_START, 1}, {CMD_TRANSPORT_PLAY, 0}, {CMD_TRANSPORT_PAUSE, 1}, {CMD_TRANSPORT_STOP, 0}, {CMD_TRANSPORT_STEP_BACK, 1}, {CMD_TRANSPORT_STEP_FORWARD, 1}, {CMD_CURSOR_TO_LEFT_BY_FRAME, 2},
-    {CMD_CURSOR_TO_RIGHT_BY_FRAME, 2}, {0, 2},     {CMD_EDIT_TRIMMER_OVERWRITE, 3}, {CMD_EDIT_TRIMMER_CUT_FROM_CURSOR, 3}, {CMD_EDIT_TRIMMER_CUT_TO_CURSOR, 3}, {CMD_EDIT_TRIMMER_FIT_TO_FILL, 3}, {CMD_TRIMMER_CREATE_SUBCLIP, 3}, {0, 3},
-    {CMD_TRACK_VIEW_SELECT_MARK_IN, 2}, {CMD_TRACK_VIEW_SELECT_MARK_OUT, 2}, {CMD_TRIMMER_INSERT_MARKER, 3}, {CMD_TRIMMER_INSERT_REGION, 3}, {CMD_TRIMMER_SAVE_MARKERS, 3}, {kMoreTrimmer, 0}};
-const DefaultButton kKeyframeButtons[] = {{CMD_KEYFRAME_SYNC_CURSOR, 0}, {0, 0},     {CMD_KEYFRAME_FIRST_KEYFRAME, 1}, {CMD_KEYFRAME_PREVIOUS, 0},
-                                          {CMD_KEYFRAME_NEXT, 0}, {CMD_KEYFRAME_LAST_KEYFRAME, 1}, {CMD_KEYFRAME_ADD, 0}, {CMD_KEYFRAME_REMOVE, 0}};
-const DefaultButton kPreviewButtons[] = {{CMD_TRANSPORT_RECORD, 2}, {CMD_TRANSPORT_LOOP_PLAYBACK, 1}, {CMD_TRANSPORT_PLAY_FROM_START, 1}, {CMD_TRANSPORT_PLAY, 0}, {CMD_TRANSPORT_PAUSE, 1}, {CMD_TRANSPORT_STOP, 0},
-                                         {CMD_TRANSPORT_STEP_BACK, 1}, {CMD_TRANSPORT_STEP_FORWARD, 1}, {CMD_CURSOR_TO_LEFT_BY_FRAME, 2}, {CMD_CURSOR_TO_RIGHT_BY_FRAME, 2}, {kMorePreview, 0}};
 const int32_t kRepeatingCommands[] = {CMD_CURSOR_TO_LEFT_BY_FRAME, CMD_CURSOR_TO_RIGHT_BY_FRAME, CMD_TRANSPORT_REWIND, CMD_TRANSPORT_FAST_FORWARD};
-
-bool IsMore(int32_t command) { return command == kMoreMain || command == kMoreTrimmer || command == kMorePreview; }
 
 int ButtonWidth(const TrackViewToolbar& bar, const TrackViewToolbarButton& b) {
   if (b.state & kButtonHidden) return 0;
@@ -174,47 +156,32 @@ const TrackViewPaneHandlers kToolbarHandlers = {
 
 const TrackViewPaneHandlers* TrackView_ToolbarHandlers() { return &kToolbarHandlers; }
 
-bool Toolbar_BuildButtons(int32_t id, TrackViewToolbarButton* out, int capacity, int* count) {
-  const DefaultButton* table = nullptr;
-  int n = 0;
-  int32_t group = 0;
-  switch (id) {
-    case kToolbarMainTimeline: table = kMainButtons; n = static_cast<int>(std::size(kMainButtons)); group = kMoreMain; break;
-    case kToolbarTrimmer: table = kTrimmerButtons; n = static_cast<int>(std::size(kTrimmerButtons)); group = kMoreTrimmer; break;
-    case kToolbarKeyframeStrip: table = kKeyframeButtons; n = static_cast<int>(std::size(kKeyframeButtons)); break;
-    case kToolbarPreviewTransport: table = kPreviewButtons; n = static_cast<int>(std::size(kPreviewButtons)); group = kMorePreview; break;
-    default: break;
-  }
-  if (count) *count = 0;
-  if (!table || !out) return false;
-  n = std::min(n, capacity);
-  for (int i = 0; i < n; ++i) {
-    TrackViewToolbarButton b{};
-    b.command = table[i].command;
-    b.hideLevel = table[i].hideLevel;
-    b.image = static_cast<int16_t>(i);
-    b.state = kButtonEnabled;
-    if (b.command == 0) b.style = kButtonSeparator;
-    if (IsMore(b.command)) b.extra = kButtonDropDown;
-    else if (b.command != 0) b.group = group;
-    out[i] = b;
-  }
-  if (count) *count = n;
-  return true;
-}
+void TrackView_InstallTimeBoxMenu(TimeBoxMenuHandler handler) { g_timeBoxMenu = handler; }
 
 int TrackView_ToolbarInit(TrackViewContext* ctx, TrackViewPane*, int phase) {
   if (phase != 0) return 1;
   TrackViewToolbar& bar = ctx->toolbar;
   for (TrackViewToolbarButton& b : bar.buttons) b = TrackViewToolbarButton{};
   if (bar.definitionId == 0) bar.definitionId = kToolbarMainTimeline;
-  int count = 0;
-  Toolbar_BuildButtons(bar.definitionId, bar.buttons, kToolbarMaxButtons, &count);
+  // The definition's buttons as the user laid them out (the factory layout
+  // until the program's settings are open).
+  QZTOOLBARBUTTONRECORD records[kToolbarMaxButtons] = {};
+  const int count = Toolbar_BuildButtons(Toolbar_LayoutStore(), bar.definitionId, records, kToolbarMaxButtons);
   bar.buttonCount = count;
-  for (int i = 0; i < count; ++i)
-    if (std::find(std::begin(kRepeatingCommands), std::end(kRepeatingCommands), bar.buttons[i].command) !=
+  for (int i = 0; i < count; ++i) {
+    const QZTOOLBARBUTTONRECORD& r = records[i];
+    TrackViewToolbarButton& b = bar.buttons[i];
+    b.image = r.image;
+    b.hideLevel = r.hideLevel;
+    b.command = r.command;
+    b.state = r.command == 0 ? 0 : static_cast<uint8_t>(r.state & (kButtonChecked | kButtonEnabled | kButtonHidden));
+    b.style = r.command == 0 ? kButtonSeparator : 0;
+    b.group = r.overflowFlag ? 0 : r.overflowCommand;
+    b.extra = r.overflowFlag ? kButtonDropDown : 0;
+    if (std::find(std::begin(kRepeatingCommands), std::end(kRepeatingCommands), b.command) !=
         std::end(kRepeatingCommands))
-      bar.buttons[i].style |= kButtonRepeats;
+      b.style |= kButtonRepeats;
+  }
   TrackView_LoadToolbarImages(ctx, nullptr);
   return 1;
 }
@@ -420,6 +387,23 @@ LRESULT TrackView_ToolbarMessage(TrackViewContext* ctx, TrackViewPane* pane, UIN
       else if (!(b->style & kButtonRepeats)) SendCommand(ctx, b->command, kButtonNotifyClick);
       return 0;
     }
+    case WM_RBUTTONDOWN:
+      if (ctx->dragMode != 0 || (wparam & MK_LBUTTON)) return 0;
+      SetCapture(ctx->window);
+      return 0;
+    case WM_RBUTTONUP:
+      if (!held || (wparam & MK_LBUTTON)) return 0;
+      ReleaseCapture();
+      TrackView_ShowContextMenu(ctx, x, y, ctx->hitCode, 1);
+      return 0;
+    case WM_CONTEXTMENU: {
+      // Only a box has a menu, and only for the mouse.
+      const int box = static_cast<int>(ctx->menuHitCode & 0xffff);
+      if (!g_timeBoxMenu || !ctx->menuFlags || box < kTimeBoxStart || box > kTimeBoxLength) return 0;
+      const int lists = ShortcutListCount(bar.definitionId);
+      g_timeBoxMenu(ctx, pane, box, POINT{x, y}, lists > 0 ? Toolbar_ShortcutKeyLists() : nullptr, lists);
+      return 0;
+    }
     case WM_CANCELMODE:
       ctx->dragMode = 0;
       bar.pressedButton = 0;
@@ -504,5 +488,7 @@ int TrackView_FillMoreButtonsMenu(const TrackViewContext* ctx, int32_t group, HM
     AppendMenuW(menu, flags, static_cast<UINT_PTR>(b.command), text);
     ++added;
   }
+  const int lists = ShortcutListCount(ctx->toolbar.definitionId);
+  if (added > 0 && lists > 0) Menu_AddShortcutTexts(menu, Toolbar_ShortcutKeyLists(), lists, FALSE);
   return added;
 }

@@ -46,8 +46,13 @@ enum : WORD {
 
 const TrackViewPaneHandlers* TrackView_ToolbarHandlers();
 
-// The default buttons of a toolbar definition; false for an unknown id.
-bool Toolbar_BuildButtons(int32_t definitionId, TrackViewToolbarButton* out, int capacity, int* count);
+// What a right click on time box 1 to 3 opens (the menu at the screen point,
+// the keys of its items named from the lists); the strips whose ruler offers
+// the time formats install it. Without one a right click on a box opens nothing.
+using TimeBoxMenuHandler = int (*)(TrackViewContext* ctx, TrackViewPane* pane, int box, POINT screen,
+                                   const tQZLIST* const* lists, int listCount);
+void TrackView_InstallTimeBoxMenu(TimeBoxMenuHandler handler);
+
 int TrackView_ToolbarInit(TrackViewContext* ctx, TrackViewPane* pane, int phase);
 void TrackView_ToolbarLayout(TrackViewContext* ctx, TrackViewPane* pane, RECT* freeRect);
 uint32_t TrackView_ToolbarHitTest(TrackViewContext* ctx, TrackViewPane* pane, int x, int y);

@@ -1,8 +1,9 @@
 // Typing a time where the timeline's toolbar shows it: on a project of one
 // two-second tone, Ctrl+G opens the editor of the cursor's time box at the
-// bottom of the timeline, "1.5" and Enter move the edit cursor there, and S
+// bottom of the timeline, "1.15" (a second and fifteen frames) and Enter move the edit cursor there, and S
 // splits the event at that time. Escape in the editor keeps the cursor.
-// Ctrl+S shows each result in the saved project.
+// Ctrl+S shows each result in the saved project. A format chosen from a
+// box's right-click menu is the one the boxes then show.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -13,6 +14,7 @@
 
 #include "model/core/track.h"
 #include "shell/app/framemessages.h"
+#include "shell/tests/journeys/keyinput.h"
 #include "shell/tests/journeys/poolwindow.h"
 #include "shell/tests/journeys/projectcontents.h"
 #include "shell/tests/journeys/runningprogram.h"
@@ -86,8 +88,10 @@ TEST(SelectionTimeJourney, CtrlGTakesATypedCursorTimeAndSSplitsThere) {
   // A typed time: the cursor goes there and S splits the tone at 1.5 s.
   program.PressKeys({VK_CONTROL, 'G'});
   ASSERT_STEP(program.WaitUntil([&] { return TimeBoxEditor(strip) != nullptr; }), program);
-  EXPECT_EQ(WindowText(TimeBoxEditor(strip)).find(L"0:00:00"), 0u) << "the box shows the cursor at the start";
-  for (WORD key : {static_cast<WORD>('1'), static_cast<WORD>(VK_OEM_PERIOD), static_cast<WORD>('5')}) program.PressKeys({key});
+  EXPECT_EQ(WindowText(TimeBoxEditor(strip)), L"00:00:00:00") << "the box shows the cursor at the start, in time and frames";
+  // 1 s and 15 of the format's 30 frames.
+  for (WORD key : {static_cast<WORD>('1'), static_cast<WORD>(VK_OEM_PERIOD), static_cast<WORD>('1'), static_cast<WORD>('5')})
+    program.PressKeys({key});
   program.PressKeys({VK_RETURN});
   ASSERT_STEP(program.WaitUntil([&] { return TimeBoxEditor(strip) == nullptr && program.FocusWindow() == strip; }),
               program);
@@ -98,6 +102,34 @@ TEST(SelectionTimeJourney, CtrlGTakesATypedCursorTimeAndSSplitsThere) {
   EXPECT_EQ(split[0].length, 15 * kSecond / 10) << Describe(split);
   EXPECT_EQ(split[1].start, 15 * kSecond / 10) << Describe(split);
   EXPECT_EQ(split[1].start + split[1].length, 2 * kSecond) << Describe(split);
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+// A right click on the toolbar's length box opens its menu: the box's edit
+// item, then the time formats; Seconds chosen, the boxes show the cursor in
+// seconds.
+TEST(SelectionTimeJourney, TheLengthBoxsMenuSetsTheFormatTheBoxesShow) {
+  RunningProgram program;
+  ASSERT_TRUE(program.Start(L"")) << program.Failure();
+  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  HWND strip = program.FindChild(kTrackViewClass);
+  ASSERT_NE(strip, nullptr);
+  RECT client{};
+  GetClientRect(strip, &client);
+  // The length box ends near the toolbar's right end, along the bottom.
+  program.RightClick(strip, {client.right - 45, client.bottom - 14});
+  ASSERT_STEP(program.WaitUntil([] { return FindWindowW(L"#32768", nullptr) != nullptr; }), program)
+      << "no menu on the length box";
+  // Edit Selection Length, Samples, Time, Seconds.
+  TapKeys({VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN});
+  ASSERT_STEP(program.WaitUntil([] { return FindWindowW(L"#32768", nullptr) == nullptr; }), program);
+  program.PressKeys({VK_MENU, '0'});
+  ASSERT_STEP(program.WaitUntil([&] { return program.FocusWindow() == strip; }), program);
+  program.PressKeys({VK_CONTROL, 'G'});
+  ASSERT_STEP(program.WaitUntil([&] { return TimeBoxEditor(strip) != nullptr; }), program);
+  EXPECT_EQ(WindowText(TimeBoxEditor(strip)), L"0.000") << "the cursor's box in seconds";
+  program.PressKeys({VK_ESCAPE});
+  ASSERT_STEP(program.WaitUntil([&] { return TimeBoxEditor(strip) == nullptr; }), program);
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 

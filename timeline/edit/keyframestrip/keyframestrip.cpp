@@ -8,6 +8,7 @@
 #include "model/services/timelineview.h"
 #include "persistence/undocommands.h"
 #include "timeline/edit/keyframestrip/keyframeclipboard.h"
+#include "timeline/rulers/timeboxmenu.h"
 #include "timeline/rulers/shuttle.h"
 #include "timeline/rulers/timeruler.h"
 #include "timeline/view/timerulertext.h"
@@ -148,6 +149,7 @@ HRESULT KeyframeStrip_Create(KeyframeStrip** out, HWND parent, int controlId) {
   ctx->panes[kPaneEventArea]->data.eventArea.toolTables[0] = KeyframeStrip_AreaHandlers();
   ctx->panes[kPaneRuler]->handlers = TimeRuler_PaneHandlers();
   ctx->panes[kPaneBottomToolbar]->handlers = TrackView_ToolbarHandlers();
+  TrackView_InstallTimeBoxMenu(TrackView_ShowTimeBoxMenu);
   ctx->toolbar.definitionId = kToolbarKeyframeStrip;
   ctx->timeFormat.timeFormat = kRulerTimeFormat;
   ctx->rightMargin = kKeyframeStripRightMargin;

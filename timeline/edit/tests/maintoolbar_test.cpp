@@ -18,7 +18,11 @@
 #include "timeline/view/trackviewcursor.h"
 #include "timeline/view/trackviewinput.h"
 #include "timeline/view/trackviewtimeboxes.h"
+#include "timeline/rulers/timeboxmenu.h"
+#include "timeline/view/timerulertext.h"
 #include "timeline/view/trackviewtoolbar.h"
+#include "ui/toolbarlayouts.h"
+#include "ui/toolbarshortcuts.h"
 
 namespace {
 
@@ -221,6 +225,7 @@ TEST_F(MainToolbarTest, TheLoopButtonShowsTheStripsLoopState) {
 // Ctrl+Shift+G: the end box, a typed end makes the selection; the length
 // command lengthens it by a time typed after "+".
 TEST_F(MainToolbarTest, SelectionKeysOpenTheBoxEditorsAndTypedTimesSetTheSelection) {
+  ctx->timeFormat.timeFormat = kTimeFormatTime;  // the times below are typed in hours, minutes and seconds
   TrackView_SetCursorAndSelection(ctx, 4 * kSecond, 0, 0);
   PressG(false);
   ExpectEditorOver(kTimeBoxStart);
@@ -267,6 +272,7 @@ TEST_F(MainToolbarTest, TheBoxesTooltipsNameWhatTheyShowAndTheirKeys) {
 
 // The same editor from a double click on a box of the toolbar.
 TEST_F(MainToolbarTest, ADoubleClickOnTheLengthBoxEditsTheLength) {
+  ctx->timeFormat.timeFormat = kTimeFormatTime;
   TrackView_SetCursorAndSelection(ctx, 2 * kSecond, kSecond, 0);
   const RECT& r = ctx->toolbarBoxes[kTimeBoxLength - 1];
   const int x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
@@ -279,6 +285,179 @@ TEST_F(MainToolbarTest, ADoubleClickOnTheLengthBoxEditsTheLength) {
   TypeIntoEditor(L"0:00:04");
   EXPECT_EQ(ctx->cursor, 2 * kSecond);
   EXPECT_EQ(ctx->selectionLength, 4 * kSecond);
+}
+
+// A right click on a box, then the keys the menu's loop takes from the
+// queue behind it: `downs` presses of the down arrow and Return (Escape
+// without any).
+class TimeBoxMenuTest : public MainToolbarTest {
+ protected:
+  POINT BoxCentre(int box) {
+    const RECT& r = ctx->toolbarBoxes[box - 1];
+    return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  }
+  void RightClickChoose(int box, int downs) {
+    const POINT p = BoxCentre(box);
+    Mouse(WM_MOUSEMOVE, p.x, p.y);
+    Mouse(WM_RBUTTONDOWN, p.x, p.y, MK_RBUTTON);
+    PostMessageW(window, WM_RBUTTONUP, 0, MAKELPARAM(p.x, p.y));
+    for (int i = 0; i < downs; ++i) {
+      PostMessageW(window, WM_KEYDOWN, VK_DOWN, 1);
+      PostMessageW(window, WM_KEYUP, VK_DOWN, 0xC0000001);
+    }
+    const UINT last = downs > 0 ? VK_RETURN : VK_ESCAPE;
+    PostMessageW(window, WM_KEYDOWN, last, 1);
+    PostMessageW(window, WM_KEYUP, last, 0xC0000001);
+    Pump();
+  }
+  // The down-arrow presses that reach the item (separators are passed over).
+  int StepsTo(int box, UINT command) {
+    HMENU menu = TrackView_CreateTimeBoxMenu(ctx, box, Toolbar_ShortcutKeyLists(), kToolbarShortcutListCount);
+    if (!menu) return -1;
+    int steps = 0, found = -1;
+    for (int i = 0; i < GetMenuItemCount(menu) && found < 0; ++i) {
+      MENUITEMINFOW info{sizeof(info), MIIM_FTYPE | MIIM_ID};
+      GetMenuItemInfoW(menu, i, TRUE, &info);
+      if (info.fType & MFT_SEPARATOR) continue;
+      ++steps;
+      if (info.wID == command) found = steps;
+    }
+    DestroyMenu(menu);
+    return found;
+  }
+  std::wstring BoxText(int box) {
+    wchar_t text[64] = {};
+    bool grey = false;
+    TrackView_GetTimeBoxText(ctx, box, text, 64, &grey);
+    return text;
+  }
+};
+
+// The box's edit item comes first, as the menu's default, with the key that
+// edits the box; the formats follow with the strip's own checked; nothing
+// of the ruler's other items.
+TEST_F(TimeBoxMenuTest, TheMenuStartsWithTheBoxsEditItemAndChecksTheStripsFormat) {
+  struct Case {
+    int box;
+    UINT edit;
+    const wchar_t* text;
+  };
+  for (const Case& c : {Case{kTimeBoxStart, CMD_EDIT_SELECTION_START, L"Edit Selection Start\bCtrl+G"},
+                        Case{kTimeBoxEnd, CMD_EDIT_SELECTION_END, L"Edit Selection End\bCtrl+Shift+G"},
+                        Case{kTimeBoxLength, CMD_EDIT_SELECTION_LENGTH, L"Edit Selection Length"}}) {
+    SCOPED_TRACE(c.box);
+    HMENU menu = TrackView_CreateTimeBoxMenu(ctx, c.box, Toolbar_ShortcutKeyLists(), kToolbarShortcutListCount);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(GetMenuItemID(menu, 0), c.edit);
+    EXPECT_EQ(GetMenuDefaultItem(menu, FALSE, 0), c.edit);
+    wchar_t text[96] = {};
+    GetMenuStringW(menu, 0, text, 96, MF_BYPOSITION);
+    EXPECT_STREQ(text, c.text);
+    EXPECT_EQ(GetMenuState(menu, 1, MF_BYPOSITION) & MF_SEPARATOR, static_cast<UINT>(MF_SEPARATOR));
+    EXPECT_TRUE(GetMenuState(menu, CMD_OPTIONS_RULER_FORMAT_SAMPLES + ctx->timeFormat.timeFormat, MF_BYCOMMAND) &
+                MF_CHECKED);
+    EXPECT_EQ(GetMenuState(menu, CMD_OPTIONS_SET_TIME_AT_CURSOR, MF_BYCOMMAND), static_cast<UINT>(-1));
+    EXPECT_EQ(GetMenuState(menu, GetMenuItemCount(menu) - 1, MF_BYPOSITION) & MF_SEPARATOR, 0u);
+    DestroyMenu(menu);
+  }
+  EXPECT_EQ(TrackView_CreateTimeBoxMenu(ctx, 4, nullptr, 0), nullptr);
+}
+
+// Choosing a format from a box's menu sets the timeline's format (the one
+// the ruler and the program's default time take too), and the boxes show
+// the selection in it.
+TEST_F(TimeBoxMenuTest, AFormatChosenOnABoxShowsTheBoxesInIt) {
+  struct Case {
+    UINT command;
+    int box;
+    const wchar_t* start;
+    const wchar_t* length;
+  };
+  const Case cases[] = {
+      {CMD_OPTIONS_RULER_FORMAT_TIME, kTimeBoxStart, L"0:00:01.500", L"0:00:02.000"},
+      {CMD_OPTIONS_RULER_FORMAT_SECONDS, kTimeBoxEnd, L"1.500", L"2.000"},
+      {CMD_OPTIONS_RULER_FORMAT_SAMPLES, kTimeBoxLength, L"72000", L"96000"},
+      {CMD_OPTIONS_RULER_FORMAT_ABSOLUTE_FRAMES, kTimeBoxStart, L"44", L"59"},  // 29.97 frames a second
+      {CMD_OPTIONS_RULER_FORMAT_SMPTE_EBU, kTimeBoxLength, L"00:00:01:12", L"00:00:02:00"},
+      {CMD_OPTIONS_RULER_FORMAT_MEASURES_AND_BEATS, kTimeBoxEnd, L"1.4.000", L"2.1.000"},
+  };
+  TrackView_SetCursorAndSelection(ctx, 15 * kSecond / 10, 2 * kSecond, 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    const int steps = StepsTo(c.box, c.command);
+    ASSERT_GE(steps, 2) << "the formats come after the edit item";
+    RightClickChoose(c.box, steps);
+    const int code = static_cast<int>(c.command - CMD_OPTIONS_RULER_FORMAT_SAMPLES);
+    EXPECT_EQ(ctx->timeFormat.timeFormat, code);
+    EXPECT_EQ(g_appPrefs.defaultTime.timeFormat, code);
+    EXPECT_EQ(BoxText(kTimeBoxStart), c.start);
+    EXPECT_EQ(BoxText(kTimeBoxLength), c.length);
+    EXPECT_EQ(ctx->timeBoxEditor, nullptr);
+    EXPECT_EQ(GetCapture(), nullptr);
+  }
+}
+
+// The first item opens the box's editor, as a double click does; Escape
+// closes the menu and changes nothing.
+TEST_F(TimeBoxMenuTest, TheEditItemOpensTheBoxsEditor) {
+  TrackView_SetCursorAndSelection(ctx, 2 * kSecond, kSecond, 0);
+  const int format = ctx->timeFormat.timeFormat;
+  RightClickChoose(kTimeBoxEnd, 0);
+  EXPECT_EQ(ctx->timeBoxEditor, nullptr);
+  EXPECT_EQ(ctx->timeFormat.timeFormat, format);
+  for (int box = kTimeBoxStart; box <= kTimeBoxLength; ++box) {
+    SCOPED_TRACE(box);
+    RightClickChoose(box, 1);
+    ExpectEditorOver(box);
+    TypeIntoEditor(L"", VK_ESCAPE);
+  }
+  EXPECT_EQ(ctx->cursor, 2 * kSecond);
+  EXPECT_EQ(ctx->selectionLength, kSecond);
+}
+
+// The buttons with no room are listed in the More buttons menu with their keys.
+TEST_F(MainToolbarTest, TheMoreButtonsMenuNamesTheHiddenButtonsKeys) {
+  TrackViewPane* pane = ctx->panes[kPaneBottomToolbar];
+  RECT free = {0, 0, 380, 200};
+  TrackView_ToolbarLayout(ctx, pane, &free);
+  HMENU menu = CreatePopupMenu();
+  ASSERT_GT(TrackView_FillMoreButtonsMenu(ctx, CMD_TIMELINE_TOOLBAR_MORE, menu), 0);
+  wchar_t text[96] = {};
+  ASSERT_GT(GetMenuStringW(menu, CMD_CURSOR_TO_RIGHT_BY_FRAME, text, 96, MF_BYCOMMAND), 0);
+  EXPECT_STREQ(text, L"Next frame\bAlt+Right");
+  DestroyMenu(menu);
+}
+
+// A layout the user saved for the timeline's toolbar is the one it shows.
+TEST_F(MainToolbarTest, TheToolbarShowsTheUsersSavedLayout) {
+  HQZMETRIC key = nullptr;
+  ASSERT_EQ(QzMetric_Open(L"TavroToolbarTest", 1, L"Toolbars", &key), S_OK);
+  const QZTOOLBARLAYOUTENTRY saved[] = {{CMD_TRANSPORT_STOP, 0}, {0, 0}, {CMD_TRANSPORT_PLAY, 0},
+                                        {CMD_TRANSPORT_REWIND, 1, CMD_TIMELINE_TOOLBAR_MORE},
+                                        {CMD_TIMELINE_TOOLBAR_MORE, 1, CMD_TIMELINE_TOOLBAR_MORE, 1}};
+  ASSERT_EQ(Toolbar_SaveLayout(key, kToolbarMainTimeline, saved, 5), S_OK);
+  Toolbar_SetLayoutStore(key);
+  MainTimeline_Destroy(timeline);
+  timeline = nullptr;
+  MakeTimeline({QZTRACK_AUDIO}, 10 * kSecond);
+  Toolbar_SetLayoutStore(nullptr);
+  QzMetric_Close(key);
+  QzMetric_DeleteUserMetrics(L"TavroToolbarTest", 1);
+  const TrackViewToolbar& bar = ctx->toolbar;
+  ASSERT_EQ(bar.buttonCount, 5);
+  EXPECT_EQ(bar.buttons[0].command, CMD_TRANSPORT_STOP);
+  EXPECT_EQ(bar.buttons[1].style & kButtonSeparator, kButtonSeparator);
+  EXPECT_EQ(bar.buttons[2].command, CMD_TRANSPORT_PLAY);
+  EXPECT_EQ(bar.buttons[3].style & kButtonRepeats, kButtonRepeats) << "rewind repeats while held";
+  EXPECT_EQ(bar.buttons[4].extra & kButtonDropDown, kButtonDropDown);
+  int32_t stop[4] = {}, play[4] = {};
+  ASSERT_EQ(TrackView_GetToolbarButton(ctx, CMD_TRANSPORT_STOP, stop), S_OK);
+  ASSERT_EQ(TrackView_GetToolbarButton(ctx, CMD_TRANSPORT_PLAY, play), S_OK);
+  EXPECT_LT(stop[2], play[0]) << "Stop first, the separator between";
+  EXPECT_EQ(TrackView_GetToolbarButton(ctx, CMD_TRANSPORT_RECORD, stop), E_TOOLBAR_NO_BUTTON);
+  commands_.clear();
+  ASSERT_TRUE(ClickButton(CMD_TRANSPORT_STOP));
+  EXPECT_EQ(commands_, std::vector<UINT>{CMD_TRANSPORT_STOP});
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "timeline/view/tests/stripfixture.h"
 #include "timeline/view/timeboxtext.h"
+#include "timeline/view/timerulertext.h"
 #include "timeline/view/trackviewtimeboxes.h"
 
 namespace strip_test {
@@ -18,6 +19,7 @@ class TimeBoxTest : public StripTest {
     savedMove_ = g_trackViewSettings.moveSelectionOnEdit;
     ctx->panes[kPaneTimeBoxes]->handlers = TrackView_TimeBoxPaneHandlers();
     ctx->panes[kPaneTimeBoxes]->flags = kTimeBoxFlagSpread;
+    ctx->timeFormat.timeFormat = kTimeFormatTime;  // the texts below are hours, minutes and seconds
     TrackView_RelayoutPanes(ctx);
     Pump();
   }
