@@ -154,32 +154,17 @@ std::wstring FileDialog_FilterText(FileDialogKind kind) {
 
 namespace {
 
-// The type last chosen in each dialog built from the readers, kept in the
-// settings store (a section of the application's key, the dialog kind's
-// value: its 1-based filter index); without a store, for the run. 0 until
-// one was chosen (or when the readers now make fewer types): the combined
-// type is suggested.
-constexpr wchar_t kLastTypesSection[] = L"Open Dialog Types";
+// The type last chosen in each dialog built from the readers, for the run
+// (0 until one was chosen, or when the readers now make fewer types: the
+// combined type is suggested).
 DWORD g_lastTypeIndex[sizeof(kKinds) / sizeof(kKinds[0])] = {};
 
 DWORD LastTypeIndex(FileDialogKind kind, size_t typeCount) {
-  DWORD index = g_lastTypeIndex[kind];
-  HQZMETRIC key = nullptr;
-  if (g_appState.applicationKey && SUCCEEDED(QzMetric_OpenSubKey(g_appState.applicationKey, kLastTypesSection, &key))) {
-    int32_t stored = 0;
-    if (SUCCEEDED(QzGetMetricEx(key, kind, &stored, 0, 0, INT32_MAX))) index = static_cast<DWORD>(stored);
-    QzMetric_Close(key);
-  }
+  const DWORD index = g_lastTypeIndex[kind];
   return index <= typeCount ? index : 0;
 }
 
-void RememberTypeIndex(FileDialogKind kind, DWORD index) {
-  g_lastTypeIndex[kind] = index;
-  HQZMETRIC key = nullptr;
-  if (!g_appState.applicationKey || FAILED(QzMetric_OpenSubKey(g_appState.applicationKey, kLastTypesSection, &key))) return;
-  QzSetMetric(key, kind, static_cast<int32_t>(index));
-  QzMetric_Close(key);
-}
+void RememberTypeIndex(FileDialogKind kind, DWORD index) { g_lastTypeIndex[kind] = index; }
 
 bool HasPage(FileDialogKind kind) { return kind == FILEDIALOG_OPEN_PROJECT || kind == FILEDIALOG_IMPORT_MEDIA; }
 

@@ -487,9 +487,8 @@ TEST_F(FileDialogPageTest, TheRealDialogKeepsItsTypeAndGoesBackToARecentFolder) 
   EXPECT_EQ(run(first, tempFolder), tempFolder + L"title.bmp");
   EXPECT_EQ(first.typeShown, 1);
   EXPECT_TRUE(first.recentShown.empty());
-  EXPECT_EQ(settings.Stored(L"Open Dialog Types", FILEDIALOG_IMPORT_MEDIA), 1);
   EXPECT_EQ(RecentFolders_Read(kOpenRecentFolders), std::vector<std::wstring>{WithoutSlash(tempFolder)});
-  // Started in another folder: the stored type, the test's folder listed;
+  // Started in another folder: the type chosen before, the test's folder listed;
   // chosen from the list, the dialog goes back there keeping the typed name.
   FolderUser second{-1, L"shot 0008.bmp", 0};
   EXPECT_EQ(run(second, other), tempFolder + L"shot 0008.bmp");

@@ -348,19 +348,11 @@ TEST_F(OpenJourney, TheOpenDialogsInformationPaneTellsWhatTheSelectedFileIs) {
 // everything the program opens is chosen and lists the files it opens (not
 // the unknown one), the EDL type only the lists, all files every file; the
 // type last chosen is chosen again the next time.
-// What the open dialogs keep between runs in sections of the settings key:
-// the type last chosen in each (value: the dialog's kind, File > Open 0) and
-// the folders files were last opened from (value 1000: the latest).
-constexpr wchar_t kDialogTypesKey[] = L"Software\\Tavro Raz\\10.0\\Application\\Open Dialog Types";
+// What the open dialogs keep between runs in a section of the settings key:
+// the folders files were last opened from (value 1000: the latest); the type
+// last chosen is kept for the run.
 constexpr wchar_t kRecentFoldersKey[] = L"Software\\Tavro Raz\\10.0\\Application\\MRU Folders";
 constexpr int kRecentFoldersCombo = 46247;
-
-long StoredIn(const wchar_t* keyPath, const wchar_t* name) {
-  DWORD value = 0, size = sizeof(value);
-  return RegGetValueW(HKEY_CURRENT_USER, keyPath, name, RRF_RT_REG_DWORD, nullptr, &value, &size) == ERROR_SUCCESS
-             ? static_cast<long>(value)
-             : -1;
-}
 
 std::wstring StoredTextIn(const wchar_t* keyPath, const wchar_t* name) {
   wchar_t text[MAX_PATH] = {};
@@ -370,7 +362,6 @@ std::wstring StoredTextIn(const wchar_t* keyPath, const wchar_t* name) {
 }
 
 TEST_F(OpenJourney, TheOpenDialogsFileTypesComeFromTheReadersAndSelectTheFilesListed) {
-  RegDeleteKeyW(HKEY_CURRENT_USER, kDialogTypesKey);
   RegDeleteKeyW(HKEY_CURRENT_USER, kRecentFoldersKey);
   const std::wstring work = WorkFolder(L"OpenDialogTypes");
   const std::wstring folder = work + L"files " + std::to_wstring(GetTickCount());
@@ -447,10 +438,9 @@ TEST_F(OpenJourney, TheOpenDialogsFileTypesComeFromTheReadersAndSelectTheFilesLi
   // The opened wave made the project changed: closing asks, and the user does not save.
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save changes") != std::wstring::npos ? IDNO : 0; });
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
-  // Stored: all files as File > Open's type, the folder as the latest opened from.
-  EXPECT_EQ(StoredIn(kDialogTypesKey, L"0"), allFiles + 1);
+  // Stored: the folder as the latest opened from.
   EXPECT_EQ(StoredTextIn(kRecentFoldersKey, L"1000"), folder);
-  // The next run's File > Open starts on all files and lists the folder;
+  // The next run's File > Open starts on the combined type again and lists the folder;
   // chosen from there after going elsewhere, the dialog goes back to it.
   RunningProgram again;
   ASSERT_NO_FATAL_FAILURE(StartAndSettle(again, L""));
@@ -458,7 +448,7 @@ TEST_F(OpenJourney, TheOpenDialogsFileTypesComeFromTheReadersAndSelectTheFilesLi
   again.PressKeys({VK_CONTROL, 'O'});
   ASSERT_STEP(again.WaitUntil([&] { return (dialog = again.OpenBox()) != nullptr && FileNameBox(dialog); }), again);
   types = FindControl(dialog, cmb1);
-  EXPECT_EQ(SendMessageW(types, CB_GETCURSEL, 0, 0), allFiles);
+  EXPECT_EQ(SendMessageW(types, CB_GETCURSEL, 0, 0), combined);
   HWND recent = FindControl(dialog, kRecentFoldersCombo);
   ASSERT_NE(recent, nullptr);
   const std::vector<std::wstring> folders = ComboItems(recent);
@@ -475,6 +465,7 @@ TEST_F(OpenJourney, TheOpenDialogsFileTypesComeFromTheReadersAndSelectTheFilesLi
     });
   };
   EXPECT_TRUE(shown(0)) << "the empty folder";
+  choose(allFiles);
   SendMessageW(recent, CB_SETCURSEL, 0, 0);
   SendMessageW(GetParent(recent), WM_COMMAND, MAKEWPARAM(kRecentFoldersCombo, CBN_SELENDOK), reinterpret_cast<LPARAM>(recent));
   // The folder's files by all files, and the peak file the opened wave left beside them.
