@@ -155,8 +155,16 @@ std::wstring FileDialog_FilterText(FileDialogKind kind) {
 namespace {
 
 // The type last chosen in each dialog built from the readers, for the run
-// (0 until one was chosen: the combined type is suggested).
+// (0 until one was chosen, or when the readers now make fewer types: the
+// combined type is suggested).
 DWORD g_lastTypeIndex[sizeof(kKinds) / sizeof(kKinds[0])] = {};
+
+DWORD LastTypeIndex(FileDialogKind kind, size_t typeCount) {
+  const DWORD index = g_lastTypeIndex[kind];
+  return index <= typeCount ? index : 0;
+}
+
+void RememberTypeIndex(FileDialogKind kind, DWORD index) { g_lastTypeIndex[kind] = index; }
 
 bool HasPage(FileDialogKind kind) { return kind == FILEDIALOG_OPEN_PROJECT || kind == FILEDIALOG_IMPORT_MEDIA; }
 
@@ -225,7 +233,10 @@ HRESULT Choose(HWND owner, FileDialogKind kind, const wchar_t* initial, wchar_t*
   ofn.nMaxFile = static_cast<DWORD>(capacity);
   ofn.lpstrTitle = title.empty() ? nullptr : title.c_str();
   ofn.lpstrDefExt = shape.extension;
-  if (fromReaders) ofn.nFilterIndex = g_lastTypeIndex[kind] ? g_lastTypeIndex[kind] : types.suggestedIndex;
+  if (fromReaders) {
+    const DWORD last = LastTypeIndex(kind, types.types.size());
+    ofn.nFilterIndex = last ? last : types.suggestedIndex;
+  }
   if (kind == FILEDIALOG_LOCATE_MEDIA) {
     if (!locate.folder.empty()) ofn.lpstrInitialDir = locate.folder.c_str();
     if (!locate.extension.empty()) ofn.lpstrDefExt = locate.extension.c_str();
@@ -264,7 +275,7 @@ HRESULT Choose(HWND owner, FileDialogKind kind, const wchar_t* initial, wchar_t*
   const BOOL chosen = save ? GetSaveFileNameW(&ofn) : GetOpenFileNameW(&ofn);
   ControlSurface_SetModalDialog(0, 0);
   if (chosen) {
-    if (fromReaders) g_lastTypeIndex[kind] = ofn.nFilterIndex;
+    if (fromReaders) RememberTypeIndex(kind, ofn.nFilterIndex);
     if (typeIndex) *typeIndex = static_cast<int>(ofn.nFilterIndex);
     if (saveType) *saveType = SaveDialog_TypeOfFilter(ofn.nFilterIndex);
     if (embed) *embed = saveType && *saveType == SAVEAS_AAF && savePage.embed;

@@ -98,12 +98,14 @@ std::vector<std::wstring> FileDialog_SplitSelection(const wchar_t* result, int c
 
 // The open and import dialogs' page: a numbered still and the files numbered
 // after it ("shot0001.png", "shot0002.png", ...) open as one image sequence
-// when the user asks for it.
+// when the user asks for it; the folders files were last opened from
+// (shell/files/recentfolders.h, kOpenRecentFolders) listed to go back to.
 enum : int {
   kOpenPageTemplate = 216,
   kOpenPageSequenceBox = 46240,
   kOpenPageFirstFrame = 46241,
   kOpenPageLastFrame = 46242,
+  kOpenPageRecentFolders = 46247,
 };
 struct FileDialogOpenAs {
   BOOL imageSequence;   // the box was checked for the chosen still

@@ -3,12 +3,14 @@
 #include <commdlg.h>
 
 #include <cwchar>
+#include <string>
 
 #include "kernel/fileio/formats/mediasniff.h"
 #include "shell/files/fileinfopane.h"
 #include "kernel/fileio/qzfileiomgr.h"
 #include "media/readers/metamediapath.h"
 #include "media/readers/imagesequencenames.h"
+#include "shell/files/recentfolders.h"
 
 namespace {
 
@@ -83,7 +85,60 @@ int64_t CheckedLastFrame(HWND page, const FileDialogPageState* state) {
   return LastFrame(s);
 }
 
+// The system dialog's file name field: the combo box of the explorer style, or its edit.
+constexpr int kNameCombo = 0x47C, kNameEdit = 0x480;
+
+int NameField(HWND dialog) { return GetDlgItem(dialog, kNameCombo) ? kNameCombo : kNameEdit; }
+
+constexpr UINT kRestoreName = WM_APP + 1;
+
+HWND RecentCombo(HWND page) { return GetDlgItem(page, kOpenPageRecentFolders); }
+
+std::wstring FolderOf(HWND dialog) {
+  wchar_t folder[MAX_PATH] = {};
+  const LRESULT n = SendMessageW(dialog, CDM_GETFOLDERPATH, MAX_PATH, reinterpret_cast<LPARAM>(folder));
+  return n > 0 && n <= MAX_PATH ? folder : L"";
+}
+
+// A recent folder chosen: the typed name is kept, the folder goes into the
+// name field and the dialog is told to go there as Enter would.
+void OnRecentFolder(HWND page, FileDialogPageState* state) {
+  HWND combo = RecentCombo(page);
+  const LRESULT at = SendMessageW(combo, CB_GETCURSEL, 0, 0);
+  const LRESULT length = at >= 0 ? SendMessageW(combo, CB_GETLBTEXTLEN, at, 0) : CB_ERR;
+  if (length <= 0 || length >= MAX_PATH) return;
+  wchar_t folder[MAX_PATH] = {};
+  SendMessageW(combo, CB_GETLBTEXT, at, reinterpret_cast<LPARAM>(folder));
+  HWND dialog = GetParent(page);
+  GetDlgItemTextW(dialog, NameField(dialog), state->keptName, MAX_PATH);
+  if (_wcsicmp(state->keptName, folder) == 0) state->keptName[0] = 0;
+  SendMessageW(dialog, CDM_SETCONTROLTEXT, NameField(dialog), reinterpret_cast<LPARAM>(folder));
+  PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
+}
+
+// The dialog went to a folder: it is shown in the combo box when listed, and
+// a name kept by a recent-folder jump goes back into the name field.
+void OnFolderChange(HWND page, FileDialogPageState* state) {
+  HWND dialog = GetParent(page);
+  const std::wstring folder = FolderOf(dialog);
+  HWND combo = RecentCombo(page);
+  const LRESULT at = folder.empty() ? CB_ERR
+                                    : SendMessageW(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                                   reinterpret_cast<LPARAM>(folder.c_str()));
+  SendMessageW(combo, CB_SETCURSEL, at, 0);
+  // The dialog empties its name field once it has gone there: the name goes back after that.
+  if (state->keptName[0]) PostMessageW(page, kRestoreName, 0, 0);
+}
+
+void RestoreName(HWND page, FileDialogPageState* state) {
+  if (!state->keptName[0]) return;
+  HWND dialog = GetParent(page);
+  SendMessageW(dialog, CDM_SETCONTROLTEXT, NameField(dialog), reinterpret_cast<LPARAM>(state->keptName));
+  state->keptName[0] = 0;
+}
+
 void OnFileOk(HWND page, FileDialogPageState* state) {
+  RecentFolders_AddIfFolder(RecentCombo(page), kOpenRecentFolders, FolderOf(GetParent(page)).c_str());
   if (!state->result) return;
   *state->result = FileDialogOpenAs{};
   if (state->found.frameCount < 2 || IsDlgButtonChecked(page, kOpenPageSequenceBox) != BST_CHECKED) return;
@@ -128,6 +183,7 @@ UINT_PTR CALLBACK FileDialogPage_Hook(HWND page, UINT message, WPARAM wParam, LP
     case WM_INITDIALOG: {
       const auto* ofn = reinterpret_cast<const OPENFILENAMEW*>(lParam);
       SetWindowLongPtrW(page, DWLP_USER, ofn->lCustData);
+      RecentFolders_FillCombo(kOpenRecentFolders, RecentCombo(page));
       if (FileDialogPageState* state = StateOf(page)) ShowSequence(page, state);
       return TRUE;
     }
@@ -137,9 +193,16 @@ UINT_PTR CALLBACK FileDialogPage_Hook(HWND page, UINT message, WPARAM wParam, LP
       if (!state || !notice) break;
       if (notice->hdr.code == CDN_SELCHANGE) OnSelectionChange(page, state);
       else if (notice->hdr.code == CDN_FILEOK) OnFileOk(page, state);
+      else if (notice->hdr.code == CDN_FOLDERCHANGE) OnFolderChange(page, state);
       break;
     }
+    case kRestoreName:
+      if (FileDialogPageState* state = StateOf(page)) RestoreName(page, state);
+      return TRUE;
     case WM_COMMAND:
+      if (LOWORD(wParam) == kOpenPageRecentFolders && HIWORD(wParam) == CBN_SELENDOK) {
+        if (FileDialogPageState* state = StateOf(page)) OnRecentFolder(page, state);
+      }
       if (LOWORD(wParam) == kOpenPageLastFrame && HIWORD(wParam) == EN_KILLFOCUS) {
         if (FileDialogPageState* state = StateOf(page); state && state->found.frameCount > 1) CheckedLastFrame(page, state);
       }

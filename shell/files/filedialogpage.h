@@ -1,6 +1,8 @@
 // The open and import dialogs' page (shell/resources/filedialogpage.rc): the hook that
 // finds a numbered still's sequence as the selection changes and hands the
-// user's choice back when the dialog closes with OK.
+// user's choice back when the dialog closes with OK, and takes the dialog to
+// a recent folder chosen in its combo box (the folder chosen from is added
+// to them at OK).
 #pragma once
 
 #include <windows.h>
@@ -10,6 +12,7 @@
 struct FileDialogPageState {
   FileDialogOpenAs found;    // the selected still's sequence, or frameCount 0
   FileDialogOpenAs* result;  // filled at OK
+  wchar_t keptName[MAX_PATH];  // the name typed before a recent folder was chosen
 };
 
 // The dialog's hook (OPENFILENAMEW::lCustData is the page state).

@@ -1,5 +1,6 @@
-// The open and import dialogs' image-sequence page: a numbered still and the
-// files numbered after it found, offered and opened as one media.
+// The open and import dialogs' page: a numbered still and the files numbered
+// after it found, offered and opened as one media; the folders files were last
+// opened from listed and gone back to, and the type last chosen kept.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -9,10 +10,14 @@
 #include "kernel/vocabulary/commandids.h"
 #include "media/medialist.h"
 #include "media/readers/metamediapath.h"
+#include "shell/app/programstate.h"
 #include "shell/files/filedialog.h"
+#include "shell/files/recentfolders.h"
+#include "kernel/base/qzmetric.h"
 #include "shell/tests/framefixture.h"
 
 #include <commctrl.h>
+#include <commdlg.h>
 
 namespace {
 
@@ -303,4 +308,195 @@ TEST_F(FileDialogPageTest, TheRealDialogOffersASelectedStillsSequence) {
     }
   }
   FileDialog_InstallAnswers(answers);
+}
+
+// ---- The folders files were last opened from, and the type last chosen ----
+
+namespace {
+
+// The test's own settings key in place of the program's application key.
+struct OwnSettings {
+  static constexpr wchar_t kProduct[] = L"Tavro Dialog Test";
+  static constexpr DWORD kVersion = 0x01000000;
+  HQZMETRIC key = nullptr, saved = nullptr;
+  OwnSettings() {
+    QzMetric_DeleteUserMetrics(kProduct, kVersion);
+    QzMetric_Open(kProduct, kVersion, nullptr, &key);
+    saved = g_appState.applicationKey;
+    g_appState.applicationKey = key;
+  }
+  ~OwnSettings() {
+    g_appState.applicationKey = saved;
+    QzMetric_Close(key);
+    QzMetric_DeleteUserMetrics(kProduct, kVersion);
+  }
+  // A stored number of a section of the key, or -1.
+  int32_t Stored(const wchar_t* section, int id) const {
+    HQZMETRIC sub = nullptr;
+    if (FAILED(QzMetric_OpenSubKey(key, section, &sub))) return -1;
+    int32_t value = -1;
+    QzGetMetricEx(sub, id, &value, -1, INT32_MIN, INT32_MAX);
+    QzMetric_Close(sub);
+    return value;
+  }
+  void Store(const wchar_t* section, int id, int32_t value) const {
+    HQZMETRIC sub = nullptr;
+    if (FAILED(QzMetric_OpenSubKey(key, section, &sub))) return;
+    QzSetMetric(sub, id, value);
+    QzMetric_Close(sub);
+  }
+};
+
+constexpr int kTypeCombo = 0x470, kNameCombo = 0x47C, kNameEdit = 0x480;
+
+HWND NameField(HWND dialog) {
+  HWND name = GetDlgItem(dialog, kNameCombo);
+  return name ? name : GetDlgItem(dialog, kNameEdit);
+}
+
+std::wstring TextOf(HWND window) {
+  wchar_t text[MAX_PATH] = {};
+  GetWindowTextW(window, text, MAX_PATH);
+  return text;
+}
+
+std::wstring FolderOf(HWND dialog) {
+  wchar_t folder[MAX_PATH] = {};
+  SendMessageW(dialog, CDM_GETFOLDERPATH, MAX_PATH, reinterpret_cast<LPARAM>(folder));
+  return folder;
+}
+
+std::wstring WithoutSlash(std::wstring folder) {
+  while (!folder.empty() && folder.back() == L'\\') folder.pop_back();
+  return folder;
+}
+
+// A user of the Import Media dialog, from another thread: notes the type and
+// the recent folders it starts with, picks a type (`type` >= 0), types a
+// name, picks a recent folder (`recent` >= 0; the dialog must go there and
+// keep the name) and presses Open. Anything not found cancels the dialog.
+struct FolderUser {
+  int type = -1;
+  std::wstring name;
+  int recent = -1;
+  int typeShown = -1;
+  std::vector<std::wstring> recentShown;
+  std::wstring folderAfterJump, nameAfterJump;
+  std::wstring failure;
+
+  void Run() {
+    HWND dialog = nullptr, page = nullptr, types = nullptr;
+    if (!WaitFor([&] {
+          dialog = FindWindowW(L"#32770", L"Import Media");
+          page = dialog ? FindPage(dialog) : nullptr;
+          types = dialog ? GetDlgItem(dialog, kTypeCombo) : nullptr;
+          return page && types && NameField(dialog) && !FolderOf(dialog).empty();
+        })) {
+      failure = dialog ? L"no page" : L"no dialog";
+      if (dialog) PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+      return;
+    }
+    typeShown = static_cast<int>(SendMessageW(types, CB_GETCURSEL, 0, 0));
+    HWND combo = GetDlgItem(page, kOpenPageRecentFolders);
+    const int listed = static_cast<int>(SendMessageW(combo, CB_GETCOUNT, 0, 0));
+    for (int i = 0; i < listed; ++i) {
+      wchar_t text[MAX_PATH] = {};
+      SendMessageW(combo, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text));
+      recentShown.push_back(text);
+    }
+    if (type >= 0) {
+      SendMessageW(types, CB_SETCURSEL, type, 0);
+      SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(kTypeCombo, CBN_SELCHANGE), reinterpret_cast<LPARAM>(types));
+      SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(kTypeCombo, CBN_SELENDOK), reinterpret_cast<LPARAM>(types));
+    }
+    SetWindowTextW(NameField(dialog), name.c_str());
+    if (recent >= 0) {
+      if (recent >= listed) {
+        failure = L"the recent folder is not listed";
+        PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+        return;
+      }
+      const std::wstring before = FolderOf(dialog);
+      SendMessageW(combo, CB_SETCURSEL, recent, 0);
+      SendMessageW(page, WM_COMMAND, MAKEWPARAM(kOpenPageRecentFolders, CBN_SELENDOK), reinterpret_cast<LPARAM>(combo));
+      WaitFor([&] { return FolderOf(dialog) != before && TextOf(NameField(dialog)) == name; }, 5000);
+      folderAfterJump = FolderOf(dialog);
+      nameAfterJump = TextOf(NameField(dialog));
+      if (nameAfterJump != name) {
+        failure = L"the typed name was not kept";
+        PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+        return;
+      }
+    }
+    PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+  }
+};
+
+}  // namespace
+
+TEST_F(FileDialogPageTest, RecentFoldersMoveToTheTopAndTheOldestDropsOut) {
+  OwnSettings settings;
+  settings.Store(kOpenRecentFolders, 100, 3);  // three kept
+  struct Case {
+    const wchar_t* added;
+    std::vector<std::wstring> after;
+  };
+  const Case cases[] = {
+      {L"C:\\a", {L"C:\\a"}},
+      {L"C:\\b", {L"C:\\b", L"C:\\a"}},
+      {L"C:\\B", {L"C:\\B", L"C:\\a"}},  // the same folder in other letters
+      {L"C:\\a", {L"C:\\a", L"C:\\B"}},
+      {L"C:\\c", {L"C:\\c", L"C:\\a", L"C:\\B"}},
+      {L"C:\\d", {L"C:\\d", L"C:\\c", L"C:\\a"}},  // full: the oldest drops out
+      {L"C:\\a", {L"C:\\a", L"C:\\d", L"C:\\c"}},
+      {L"C:\\a", {L"C:\\a", L"C:\\d", L"C:\\c"}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(RecentFolders_Add(kOpenRecentFolders, c.added), S_OK);
+    EXPECT_EQ(RecentFolders_Read(kOpenRecentFolders), c.after) << "after " << std::string(c.added, c.added + wcslen(c.added));
+  }
+  EXPECT_EQ(RecentFolders_Add(kOpenRecentFolders, L""), E_INVALIDARG);
+}
+
+TEST_F(FileDialogPageTest, TheRealDialogKeepsItsTypeAndGoesBackToARecentFolder) {
+  OwnSettings settings;
+  WriteShots();
+  const std::wstring other = tempFolder + L"other";
+  CreateDirectoryW(other.c_str(), nullptr);
+  IFileDialogAnswers* answers = FileDialog_InstallAnswers(nullptr);
+  const auto run = [&](FolderUser& user, const std::wstring& start) {
+    HANDLE thread = CreateThread(
+        nullptr, 0, [](void* data) -> DWORD {
+          static_cast<FolderUser*>(data)->Run();
+          return 0;
+        },
+        &user, 0, nullptr);
+    std::vector<wchar_t> chosen(4096, 0);
+    FileDialogOpenAs openAs{};
+    const HRESULT hr = FileDialog_ChooseWithPage(frame, FILEDIALOG_IMPORT_MEDIA, start.c_str(), chosen.data(),
+                                                 static_cast<int>(chosen.size()), &openAs);
+    WaitForSingleObject(thread, 20000);
+    CloseHandle(thread);
+    EXPECT_TRUE(user.failure.empty()) << std::string(user.failure.begin(), user.failure.end());
+    const std::vector<std::wstring> paths = FileDialog_SplitSelection(chosen.data(), static_cast<int>(chosen.size()));
+    return hr == S_OK && paths.size() == 1 ? paths[0] : std::wstring();
+  };
+  // The first time: the suggested type, no recent folders; the user picks the
+  // first type and opens a still from the test's folder.
+  FolderUser first{0, L"title.bmp"};
+  EXPECT_EQ(run(first, tempFolder), tempFolder + L"title.bmp");
+  EXPECT_EQ(first.typeShown, 1);
+  EXPECT_TRUE(first.recentShown.empty());
+  EXPECT_EQ(RecentFolders_Read(kOpenRecentFolders), std::vector<std::wstring>{WithoutSlash(tempFolder)});
+  // Started in another folder: the type chosen before, the test's folder listed;
+  // chosen from the list, the dialog goes back there keeping the typed name.
+  FolderUser second{-1, L"shot 0008.bmp", 0};
+  EXPECT_EQ(run(second, other), tempFolder + L"shot 0008.bmp");
+  EXPECT_EQ(second.typeShown, 0);
+  EXPECT_EQ(second.recentShown, std::vector<std::wstring>{WithoutSlash(tempFolder)});
+  EXPECT_EQ(WithoutSlash(second.folderAfterJump), WithoutSlash(tempFolder));
+  EXPECT_EQ(second.nameAfterJump, L"shot 0008.bmp");
+  EXPECT_EQ(RecentFolders_Read(kOpenRecentFolders), std::vector<std::wstring>{WithoutSlash(tempFolder)});
+  FileDialog_InstallAnswers(answers);
+  RemoveDirectoryW(other.c_str());
 }

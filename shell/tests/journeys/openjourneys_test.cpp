@@ -6,7 +6,8 @@
 // it. A project whose media moved: moved with the project they are found
 // without a question; moved elsewhere the missing-media dialog asks, the file
 // located there relinks the next one found beside it, and leaving them
-// offline keeps every event. The recent files on the File menu after a restart.
+// offline keeps every event. The recent files on the File menu after a restart;
+// the Open dialog's type last chosen and its recent folders after a restart.
 #include <windows.h>
 #include <commctrl.h>
 #include <dlgs.h>
@@ -347,7 +348,21 @@ TEST_F(OpenJourney, TheOpenDialogsInformationPaneTellsWhatTheSelectedFileIs) {
 // everything the program opens is chosen and lists the files it opens (not
 // the unknown one), the EDL type only the lists, all files every file; the
 // type last chosen is chosen again the next time.
+// What the open dialogs keep between runs in a section of the settings key:
+// the folders files were last opened from (value 1000: the latest); the type
+// last chosen is kept for the run.
+constexpr wchar_t kRecentFoldersKey[] = L"Software\\Tavro Raz\\10.0\\Application\\MRU Folders";
+constexpr int kRecentFoldersCombo = 46247;
+
+std::wstring StoredTextIn(const wchar_t* keyPath, const wchar_t* name) {
+  wchar_t text[MAX_PATH] = {};
+  DWORD size = sizeof(text);
+  return RegGetValueW(HKEY_CURRENT_USER, keyPath, name, RRF_RT_REG_SZ, nullptr, text, &size) == ERROR_SUCCESS ? text
+                                                                                                             : L"";
+}
+
 TEST_F(OpenJourney, TheOpenDialogsFileTypesComeFromTheReadersAndSelectTheFilesListed) {
+  RegDeleteKeyW(HKEY_CURRENT_USER, kRecentFoldersKey);
   const std::wstring work = WorkFolder(L"OpenDialogTypes");
   const std::wstring folder = work + L"files " + std::to_wstring(GetTickCount());
   CreateDirectoryW(folder.c_str(), nullptr);
@@ -423,6 +438,47 @@ TEST_F(OpenJourney, TheOpenDialogsFileTypesComeFromTheReadersAndSelectTheFilesLi
   // The opened wave made the project changed: closing asks, and the user does not save.
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save changes") != std::wstring::npos ? IDNO : 0; });
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  // Stored: the folder as the latest opened from.
+  EXPECT_EQ(StoredTextIn(kRecentFoldersKey, L"1000"), folder);
+  // The next run's File > Open starts on the combined type again and lists the folder;
+  // chosen from there after going elsewhere, the dialog goes back to it.
+  RunningProgram again;
+  ASSERT_NO_FATAL_FAILURE(StartAndSettle(again, L""));
+  again.AllowBoxes(true);
+  again.PressKeys({VK_CONTROL, 'O'});
+  ASSERT_STEP(again.WaitUntil([&] { return (dialog = again.OpenBox()) != nullptr && FileNameBox(dialog); }), again);
+  types = FindControl(dialog, cmb1);
+  EXPECT_EQ(SendMessageW(types, CB_GETCURSEL, 0, 0), combined);
+  HWND recent = FindControl(dialog, kRecentFoldersCombo);
+  ASSERT_NE(recent, nullptr);
+  const std::vector<std::wstring> folders = ComboItems(recent);
+  ASSERT_FALSE(folders.empty());
+  EXPECT_EQ(folders[0], folder);
+  const std::wstring elsewhere = folder + L" empty";
+  CreateDirectoryW(elsewhere.c_str(), nullptr);
+  ASSERT_TRUE(TypeIntoOpenDialog(again, dialog, elsewhere, false));
+  HWND list = nullptr;
+  const auto shown = [&](LRESULT count) {
+    return again.WaitUntil([&] {
+      list = FileList(dialog);
+      return list && SendMessageW(list, LVM_GETITEMCOUNT, 0, 0) == count;
+    });
+  };
+  EXPECT_TRUE(shown(0)) << "the empty folder";
+  choose(allFiles);
+  SendMessageW(recent, CB_SETCURSEL, 0, 0);
+  SendMessageW(GetParent(recent), WM_COMMAND, MAKEWPARAM(kRecentFoldersCombo, CBN_SELENDOK), reinterpret_cast<LPARAM>(recent));
+  // The folder's files by all files, and the peak file the opened wave left beside them.
+  LRESULT there = 0;
+  EXPECT_TRUE(again.WaitUntil([&] {
+    list = FileList(dialog);
+    there = list ? SendMessageW(list, LVM_GETITEMCOUNT, 0, 0) : 0;
+    return there >= static_cast<LRESULT>(std::size(files));
+  })) << there << " files listed";
+  again.ClickBoxButton(dialog, IDCANCEL);
+  ASSERT_STEP(again.WaitUntil([&] { return !IsWindow(dialog); }), again);
+  again.AllowBoxes(false);
+  EXPECT_EQ(again.Close(), 0u) << again.Failure();
 }
 
 // ---- Files that do not open ----
