@@ -252,13 +252,14 @@ bool OnViewCommand(TrimmerPane* pane, UINT id, UINT code) {
       Trimmer_UpdateToolbar(pane);
       return true;
     case CMD_VIEW_REBUILD_AUDIO_PEAKS:
-      // The media's peaks are made again from its audio: the files go, the strip reads the new ones as they come.
+      // The refresh's length with the peak files gone, then the peaks made again from the audio.
+      Trimmer_SetLengthFromMedia(pane, TRUE);
       if (QZMEDIA* media = pane->area.media) {
-        media->DeletePeakFiles();
         media->ResetAudioPeaks(0, TRUE);
         media->EnsureAudioPeaks();
       }
-      [[fallthrough]];
+      TrackView_Invalidate(ctx, kBandsEverything);
+      return true;
     case CMD_TRACK_VIEW_REFRESH:
       Trimmer_SetLengthFromMedia(pane, TRUE);
       TrackView_Invalidate(ctx, kBandsEverything);
