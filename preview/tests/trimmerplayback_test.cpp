@@ -37,7 +37,9 @@
 #include "preview/trimmer/trimmerpane.h"
 #include "preview/trimmermodelservice.h"
 #include "timeline/view/trackviewcursor.h"
+#include "ui/keybinding.h"
 #include "ui/keymap.h"
+#include "ui/keytranslate.h"
 
 namespace {
 
@@ -242,7 +244,14 @@ TEST_F(TrimmerPlaybackTest, TheNextPaneOpensWithTheSplitterAndLoopTheLastOneLeft
   EXPECT_NE(pane_->ctx->state & kStateLoopOn, 0u) << "looping still on";
 }
 
-// J, K and L of the Trimmer bindings, as real key presses to the strip,
+// The modifier keys a test holds, as the key map reads them.
+class HeldModifiers final : public IKeyModifierSource {
+ public:
+  UINT Modifiers() override { return held; }
+  UINT held = 0;
+};
+
+// J, K, L and Shift+media play of the Trimmer bindings, as real key presses to the strip,
 // shuttle the media preview as the timeline's keys shuttle the transport: L
 // plays forwards and climbs the rates of the "JKL / shuttle speed" row at each
 // press, J turns it round at the normal rate and climbs backwards, and K
@@ -293,6 +302,17 @@ TEST_F(TrimmerPlaybackTest, JklShuttleTheMediaPreviewAndKLeavesTheCursorWhereItP
   EXPECT_LT(cursor, was) << "the cursor where the preview played back to";
   EXPECT_GT(cursor, 0);
   EXPECT_EQ(cursor % kFrame, 0) << "on a frame of the media (25 fps)";
+  // Shift+media play: from the media's start, and again: stopped.
+  HeldModifiers shift;
+  shift.held = FHK_SHIFT;
+  IKeyModifierSource* previous = KeyMap_InstallModifierSource(&shift);
+  press(VK_MEDIA_PLAY_PAUSE);
+  EXPECT_TRUE(WaitUntil([&] { return TransportState_IsPreviewPlaying() != FALSE; })) << "Shift+media play plays";
+  EXPECT_EQ(TransportPreview_GetSaved()->rangeStart, 0) << "from the start";
+  press(VK_MEDIA_PLAY_PAUSE);
+  EXPECT_TRUE(WaitUntil([&] { return !TransportState_IsPreviewPlaying() && pane_->playing == 0; }))
+      << "Shift+media play again stops";
+  KeyMap_InstallModifierSource(previous);
   g_appPrefs.editing.shuttleSpeedRow = savedRow;
   g_appPrefs.maxScrubSpeed = savedMost;
   KeyMap_FreeAllLists();

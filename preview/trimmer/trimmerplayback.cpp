@@ -249,6 +249,10 @@ bool TrimmerPlayback_OnCommand(TrimmerPane* pane, UINT id) {
     case CMD_TRANSPORT_PLAY_FROM_START:
       TrimmerPlayback_Play(pane, true);
       return true;
+    case CMD_TRANSPORT_TOGGLE_PLAY_FROM_START:
+      if (pane->playing) TrimmerPlayback_Stop(pane, false);
+      else TrimmerPlayback_Play(pane, true);
+      return true;
     case CMD_TRANSPORT_LOOP_PLAYBACK:
       ctx->state ^= kStateLoopOn;
       g_appPrefs.trimmer.loopPlayback = (ctx->state & kStateLoopOn) ? 1 : 0;
