@@ -319,6 +319,8 @@ LRESULT Trimmer_OnCommand(TrimmerPane* pane, UINT id, UINT code, int hitRow) {
   if (!pane) return id;
   if (TrimmerPlayback_OnCommand(pane, id)) return 0;
   if (TrimmerSnapshot_Command(pane, id, GetKeyState(VK_SHIFT) < 0)) return 0;
+  // A stepping button's end (the frame steps, rewind and fast forward) moves nothing more.
+  if (code == kStepEnd && id >= CMD_CURSOR_BY_PIXEL_OR_FRAME_FIRST && id <= CMD_CURSOR_BY_PIXEL_OR_FRAME_LAST) return 0;
   if (TrimmerCursorKeys_OnCommand(pane, id, false) || TrimmerShuttle_OnCommand(pane, id, false)) return 0;
   const bool handled = OnEditCommand(pane, id) || OnHistoryCommand(pane, id) || OnViewCommand(pane, id, code) ||
                        OnStreamChoice(pane, id, hitRow);
