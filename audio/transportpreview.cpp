@@ -164,6 +164,16 @@ HRESULT TransportClient_UpdatePreviewRange(int64_t start, int64_t end, int64_t l
   return hr;
 }
 
+HRESULT TransportClient_SetPreviewRate(void* ownerView, double rate) {
+  if (!TransportClient_Get() || !g_held || ownerView != TransportClient_GetPlayContext()->previewOwner)
+    return kTransportNotDone;
+  IQzInternalTransport* transport = Interface();
+  if (!transport) return E_UNEXPECTED;
+  const HRESULT hr = transport->SetPreviewRate(rate);
+  if (SUCCEEDED(hr)) g_saved.rate = rate;
+  return hr;
+}
+
 HRESULT TransportClient_StopPreview(uint32_t /*flag*/) {
   IQzInternalTransport* transport = Interface();
   if (!transport) return kTransportNotDone;

@@ -55,6 +55,9 @@ HRESULT TransportClient_PlayPreview(const TransportPreviewRequest* request, int3
 // New range and loop of the playing preview. 1 without the client, E_UNEXPECTED without the transport.
 HRESULT TransportClient_UpdatePreviewRange(int64_t start, int64_t end, int64_t loopStart, int64_t loopLength,
                                            BOOL loopOn);
+// A new rate for the preview `ownerView` started (negative plays backwards,
+// towards the media's start); 1 when another owns the preview or none plays.
+HRESULT TransportClient_SetPreviewRate(void* ownerView, double rate);
 // Stops the preview (the flag is not used). 0; 1 without the client.
 HRESULT TransportClient_StopPreview(uint32_t flag);
 // Stops the preview only when `ownerView` started it; else 1.

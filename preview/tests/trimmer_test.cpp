@@ -26,6 +26,8 @@
 #include "kernel/ui/qzerrorbox.h"
 #include "media/medialist.h"
 #include "media/mediamarkers.h"
+#include "media/mediapeaks.h"
+#include "kernel/audio/qzaudiopeak.h"
 #include "model/core/markers.h"
 #include "persistence/projectsave.h"
 #include "media/mediarecord.h"
@@ -66,6 +68,7 @@
 #include "timeline/view/trackviewsettings.h"
 #include "timeline/view/trackviewtimeboxes.h"
 #include "ui/keybinding.h"
+#include "ui/keycontexts.h"
 #include "ui/keymap.h"
 #include "ui/keytranslate.h"
 #include "ui/tests/dialogdriver.h"
@@ -1496,6 +1499,107 @@ TEST_F(TrimmerKeysTest, MarkInAndOutSetTheLoopRegionAndTheOutPointSelectsIt) {
   EXPECT_EQ(SelStart(), 10 * kFrame);
   EXPECT_EQ(SelLength(), 30 * kFrame);
   g_trackViewSettings.loopFollowsSelection = savedLink;
+}
+
+// The cursor keys of the Trimmer bindings over the media's own markers and
+// frames: W and E go to the media's start and end (Shift extends), Ctrl+Left
+// and Ctrl+Right to the previous and next marker or region edge of the
+// strip's marker list (Shift extends), Alt+Left and Alt+Right by one frame of
+// the media's frame rate; a key the user binds to a cursor command works the
+// same way.
+TEST_F(TrimmerKeysTest, TheCursorKeysMoveByTheMediasMarkersAndFrames) {
+  Open();
+  const MediaStream* video = pane->area.media->GetStreamOfType(kMediaStreamVideo, 0);
+  ASSERT_NE(video, nullptr);
+  ASSERT_GT(video->frameRate, 0.0);
+  const int64_t frame = static_cast<int64_t>(10000000.0 / video->frameRate + 0.5);
+  const int64_t length = Trimmer_MediaLength(pane);
+  ASSERT_GT(length, 60 * frame);
+  // A marker at frame 12 (M) and a region over frames 30 to 40 (R).
+  TrackView_SetCursorAndSelection(pane->ctx, 12 * frame, 0, 0);
+  Press('M');
+  TrackView_SetCursorAndSelection(pane->ctx, 30 * frame, 10 * frame, 0);
+  Press('R');
+  // The targets as the strip's marker list holds them.
+  std::vector<int64_t> targets;
+  const tQZLIST* list = pane->ctx->markerList;
+  ASSERT_NE(list, nullptr);
+  for (int i = 0; i < list->count; ++i) {
+    const _qzmarker* m = *QzList_Item<_qzmarker*>(list, i);
+    targets.push_back(m->position);
+    if (m->flags & QZMARKER_F_REGION) targets.push_back(m->position + m->length);
+  }
+  std::sort(targets.begin(), targets.end());
+  ASSERT_EQ(targets, (std::vector<int64_t>{12 * frame, 30 * frame, 40 * frame})) << "a marker and a region";
+  TrackView_SetCursorAndSelection(pane->ctx, 20 * frame, 0, 0);
+  struct Case {
+    UINT key, modifiers;
+    int64_t cursor, selStart, selLength;
+    const char* what;
+  };
+  const Case cases[] = {
+      {'W', 0, 0, 0, 0, "W: the media's start"},
+      {VK_RIGHT, FHK_CTRL, targets[0], targets[0], 0, "Ctrl+Right: the marker"},
+      {VK_RIGHT, FHK_CTRL, targets[1], targets[1], 0, "Ctrl+Right: the region's start"},
+      {VK_RIGHT, FHK_CTRL, targets[2], targets[2], 0, "Ctrl+Right: the region's end"},
+      {VK_RIGHT, FHK_CTRL, targets[2], targets[2], 0, "Ctrl+Right: nothing further"},
+      {VK_LEFT, FHK_CTRL | FHK_SHIFT, targets[1], targets[1], targets[2] - targets[1], "Ctrl+Shift+Left extends"},
+      {VK_RIGHT, FHK_ALT, targets[1] + frame, targets[1] + frame, 0, "Alt+Right: a frame on"},
+      {VK_RIGHT, FHK_ALT, targets[1] + 2 * frame, targets[1] + 2 * frame, 0, "Alt+Right: another frame"},
+      {VK_LEFT, FHK_ALT, targets[1] + frame, targets[1] + frame, 0, "Alt+Left: a frame back"},
+      {VK_LEFT, FHK_CTRL, targets[1], targets[1], 0, "Ctrl+Left: the region's start"},
+      {'E', 0, length, length, 0, "E: the media's end"},
+      {'W', FHK_SHIFT, 0, 0, length, "Shift+W extends to the start"},
+      {VK_LEFT, FHK_CTRL, 0, 0, length, "Ctrl+Left: nothing before the start"},
+  };
+  for (const Case& c : cases) {
+    Press(c.key, c.modifiers);
+    EXPECT_EQ(pane->ctx->cursor, c.cursor) << c.what;
+    EXPECT_EQ(SelStart(), c.selStart) << c.what;
+    EXPECT_EQ(SelLength(), c.selLength) << c.what;
+  }
+  // The user's own key for the cursor's end, read into the live list as a key map file's binding is.
+  const KeyBinding mine = {'N', 0, 0, CMD_CURSOR_TO_END};
+  ASSERT_EQ(KeyMap_ApplyOverrides(KeyMap_BuiltInList(QZKEYCTX_TRIMMER), &mine, 1), S_OK);
+  TrackView_SetCursorAndSelection(pane->ctx, 5 * frame, 0, 0);
+  Press('N');
+  EXPECT_EQ(pane->ctx->cursor, length) << "the user's N goes to the end";
+}
+
+// Shift+F5 makes the media's audio peaks again: the peak file is written anew.
+TEST_F(TrimmerKeysTest, ShiftF5RebuildsTheMediasPeaks) {
+  Open();
+  QZMEDIA* media = pane->area.media;
+  media->EnsureAudioPeaks();
+  ASSERT_TRUE(media->ArePeaksReady());
+  MediaStream* audio = media->GetStreamOfType(kMediaStreamAudio, 0);
+  ASSERT_NE(audio, nullptr);
+  IQzAudioPeak* peak = MediaStream_GetPeak(audio);
+  ASSERT_NE(peak, nullptr);
+  wchar_t path[MAX_PATH] = {};
+  ASSERT_EQ(peak->GetPeakFilePath(path, MAX_PATH), S_OK);
+  // Dated back to 2001, so a file written again is newer.
+  SYSTEMTIME old = {2001, 1, 1, 1, 0, 0, 0, 0};
+  FILETIME stamp{};
+  SystemTimeToFileTime(&old, &stamp);
+  {
+    HANDLE file = CreateFileW(path, FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    ASSERT_TRUE(SetFileTime(file, nullptr, nullptr, &stamp));
+    CloseHandle(file);
+  }
+  Press(VK_F5, FHK_SHIFT);
+  // The peak job runs on the media jobs' thread and reports through the queue.
+  for (int i = 0; i < 500 && !media->ArePeaksReady(); ++i) {
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+    Pump();
+  }
+  ASSERT_TRUE(media->ArePeaksReady()) << "the peaks were made again";
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  ASSERT_TRUE(GetFileAttributesExW(path, GetFileExInfoStandard, &data)) << "the peak file is there again";
+  EXPECT_GT(CompareFileTime(&data.ftLastWriteTime, &stamp), 0) << "written anew";
+  EXPECT_NE(MediaStream_GetPeak(audio), nullptr);
 }
 
 // A multichannel file added from the trimmer offers the project the switch

@@ -38,6 +38,9 @@
 #include "preview/trimmer/trimmerpane.h"
 #include "preview/trimmermodelservice.h"
 #include "timeline/view/trackviewcursor.h"
+#include "ui/keybinding.h"
+#include "ui/keymap.h"
+#include "ui/keytranslate.h"
 
 namespace {
 
@@ -69,6 +72,7 @@ struct Heard {
   double sumSquares = 0.0;
   int64_t frames = 0;
   std::vector<std::pair<int64_t, int64_t>> reached;
+  double speed = 0.0;  // of the last block
 };
 
 int64_t Counter() {
@@ -86,6 +90,7 @@ struct CapturePreview final : IQzTransportPreviewSink {
     if (!heard) return;
     std::lock_guard<std::mutex> guard(heard->lock);
     heard->reached.emplace_back(Counter(), position + frames);
+    heard->speed = speed;
     for (uint32_t f = 0; f < frames; ++f) {
       buffer[size_t(f) * channels] += block[size_t(f) * channels];
       const double v = block[size_t(f) * channels];
@@ -258,6 +263,81 @@ TEST_F(TrimmerPlaybackTest, TheNextPaneOpensWithTheSplitterAndLoopTheLastOneLeft
   GetClientRect(pane_->window, &client);
   EXPECT_EQ(client.bottom - pane_->splitterBottom, dragged) << "the strip as high as it was left";
   EXPECT_NE(pane_->ctx->state & kStateLoopOn, 0u) << "looping still on";
+}
+
+// The modifier keys a test holds, as the key map reads them.
+class HeldModifiers final : public IKeyModifierSource {
+ public:
+  UINT Modifiers() override { return held; }
+  UINT held = 0;
+};
+
+// J, K, L and Shift+media play of the Trimmer bindings, as real key presses to the strip,
+// shuttle the media preview as the timeline's keys shuttle the transport: L
+// plays forwards and climbs the rates of the "JKL / shuttle speed" row at each
+// press, J turns it round at the normal rate and climbs backwards, and K
+// stops it with the cursor on the frame it played back to.
+TEST_F(TrimmerPlaybackTest, JklShuttleTheMediaPreviewAndKLeavesTheCursorWhereItPlayed) {
+  wchar_t temp[MAX_PATH];
+  GetTempPathW(MAX_PATH, temp);
+  const std::wstring folder = std::wstring(temp) + L"tavro-trimmerjkl-" + std::to_wstring(GetCurrentProcessId()) + L"\\";
+  CreateDirectoryW(folder.c_str(), nullptr);
+  KeyMapSettings keys;
+  keys.folder = folder.c_str();
+  keys.noWindow = true;
+  ASSERT_EQ(KeyMap_LoadAll(keys), S_OK);
+  const int savedRow = g_appPrefs.editing.shuttleSpeedRow;
+  const float savedMost = g_appPrefs.maxScrubSpeed;
+  g_appPrefs.editing.shuttleSpeedRow = 1;  // 1, 1.5, 2 and 4 at most
+  g_appPrefs.maxScrubSpeed = 20.0f;
+  auto press = [&](UINT key) {
+    PostMessageW(pane_->strip, WM_KEYDOWN, key, 1);
+    PostMessageW(pane_->strip, WM_KEYUP, key, LPARAM(0xC0000001u));
+    Pump();
+  };
+  auto engineSpeed = [&] {
+    std::lock_guard<std::mutex> guard(heard_.lock);
+    return heard_.speed;
+  };
+  TrackView_SetCursorAndSelection(pane_->ctx, 2 * kSecondUnits, 0, 0);
+  Pump();
+  const struct {
+    UINT key;
+    double rate;
+  } steps[] = {{'L', 1.0}, {'L', 1.5}, {'L', 2.0}, {'L', 4.0}, {'L', 4.0}, {'J', -1.0}, {'J', -1.5}};
+  for (const auto& step : steps) {
+    press(step.key);
+    EXPECT_TRUE(WaitUntil([&] { return engineSpeed() == step.rate; }))
+        << char(step.key) << ": the engine plays the media at " << step.rate << ", not " << engineSpeed();
+    EXPECT_EQ(pane_->playing, 1);
+  }
+  const TransportPreviewSaved* saved = TransportPreview_GetSaved();
+  ASSERT_NE(saved, nullptr);
+  EXPECT_EQ(saved->ownerView, pane_->ctx) << "the trimmer's own preview";
+  // Backwards: the position falls.
+  const int64_t was = Transport_GetPreviewPos();
+  ASSERT_TRUE(WaitUntil([&] { return Transport_GetPreviewPos() < was - kFrame; })) << "the preview plays backwards";
+  press('K');
+  ASSERT_TRUE(WaitUntil([&] { return !TransportState_IsPreviewPlaying() && pane_->playing == 0; })) << "K stops it";
+  const int64_t cursor = pane_->ctx->cursor;
+  EXPECT_LT(cursor, was) << "the cursor where the preview played back to";
+  EXPECT_GT(cursor, 0);
+  EXPECT_EQ(cursor % kFrame, 0) << "on a frame of the media (25 fps)";
+  // Shift+media play: from the media's start, and again: stopped.
+  HeldModifiers shift;
+  shift.held = FHK_SHIFT;
+  IKeyModifierSource* previous = KeyMap_InstallModifierSource(&shift);
+  press(VK_MEDIA_PLAY_PAUSE);
+  EXPECT_TRUE(WaitUntil([&] { return TransportState_IsPreviewPlaying() != FALSE; })) << "Shift+media play plays";
+  EXPECT_EQ(TransportPreview_GetSaved()->rangeStart, 0) << "from the start";
+  press(VK_MEDIA_PLAY_PAUSE);
+  EXPECT_TRUE(WaitUntil([&] { return !TransportState_IsPreviewPlaying() && pane_->playing == 0; }))
+      << "Shift+media play again stops";
+  KeyMap_InstallModifierSource(previous);
+  g_appPrefs.editing.shuttleSpeedRow = savedRow;
+  g_appPrefs.maxScrubSpeed = savedMost;
+  KeyMap_FreeAllLists();
+  RemoveDirectoryW(folder.c_str());
 }
 
 TEST_F(TrimmerPlaybackTest, PlayRunsTheMediaPreviewAndOutputOneFollowsItInStep) {

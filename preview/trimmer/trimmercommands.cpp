@@ -10,12 +10,15 @@
 #include "preview/previewwindow/previewcalls.h"
 #include "preview/previewwindow/previewcommands.h"
 #include "preview/trimmer/trimmeradd.h"
+#include "preview/trimmer/trimmercursorkeys.h"
 #include "preview/trimmer/trimmerhistory.h"
 #include "preview/trimmer/trimmermarkers.h"
 #include "preview/trimmer/trimmerpane.h"
 #include "preview/trimmer/trimmerplayback.h"
+#include "preview/trimmer/trimmershuttle.h"
 #include "preview/trimmer/trimmersnapshot.h"
 #include "preview/trimmer/trimmerstrip.h"
+#include "timeline/edit/eventkeys.h"
 #include "timeline/rulers/cursordrag.h"
 #include "timeline/rulers/markerbarcommands.h"
 #include "timeline/view/maintimelinestate.h"
@@ -248,6 +251,15 @@ bool OnViewCommand(TrimmerPane* pane, UINT id, UINT code) {
       Trimmer_Relayout();
       Trimmer_UpdateToolbar(pane);
       return true;
+    case CMD_VIEW_REBUILD_AUDIO_PEAKS:
+      // The refresh's length with the peak files gone, then the peaks made again from the audio.
+      Trimmer_SetLengthFromMedia(pane, TRUE);
+      if (QZMEDIA* media = pane->area.media) {
+        media->ResetAudioPeaks(0, TRUE);
+        media->EnsureAudioPeaks();
+      }
+      TrackView_Invalidate(ctx, kBandsEverything);
+      return true;
     case CMD_TRACK_VIEW_REFRESH:
       Trimmer_SetLengthFromMedia(pane, TRUE);
       TrackView_Invalidate(ctx, kBandsEverything);
@@ -307,6 +319,9 @@ LRESULT Trimmer_OnCommand(TrimmerPane* pane, UINT id, UINT code, int hitRow) {
   if (!pane) return id;
   if (TrimmerPlayback_OnCommand(pane, id)) return 0;
   if (TrimmerSnapshot_Command(pane, id, GetKeyState(VK_SHIFT) < 0)) return 0;
+  // A stepping button's end (the frame steps, rewind and fast forward) moves nothing more.
+  if (code == kStepEnd && id >= CMD_CURSOR_BY_PIXEL_OR_FRAME_FIRST && id <= CMD_CURSOR_BY_PIXEL_OR_FRAME_LAST) return 0;
+  if (TrimmerCursorKeys_OnCommand(pane, id, false) || TrimmerShuttle_OnCommand(pane, id, false)) return 0;
   const bool handled = OnEditCommand(pane, id) || OnHistoryCommand(pane, id) || OnViewCommand(pane, id, code) ||
                        OnStreamChoice(pane, id, hitRow);
   if (handled) Trimmer_KeepSwitches();
@@ -318,15 +333,22 @@ namespace {
 // The command a key of the event area stands for in the "Trimmer" binding
 // context (the key map's own command for a key notification); 0 for none.
 // The first key of a chord leaves the key map waiting for the second.
-UINT KeyCommand(TrimmerPane* pane, UINT code, WPARAM wparam, LPARAM lparam, bool* waiting) {
+// The Shift and Ctrl states the binding passes on come back in *shift and *ctrl.
+UINT KeyCommand(TrimmerPane* pane, UINT code, WPARAM wparam, LPARAM lparam, bool* waiting, bool* shift, bool* ctrl) {
   *waiting = false;
-  if (code == kNotifyKeyCommand) return LOWORD(wparam);
+  if (code == kNotifyKeyCommand) {
+    *shift = (wparam & kKeyIdShift) != 0;
+    *ctrl = (wparam & kKeyIdCtrl) != 0;
+    return LOWORD(wparam);
+  }
   const tQZLIST* bindings = KeyMap_BuiltInList(QZKEYCTX_TRIMMER);
   if (!bindings) return 0;
   DWORD prefix = KeyMap_GetPendingChord();
   UINT command = 0;
-  KeyMap_TranslateKey(bindings, static_cast<UINT>(wparam), lparam, &prefix, &command, nullptr, nullptr, nullptr,
-                      nullptr);
+  int s = 0, c = 0;
+  KeyMap_TranslateKey(bindings, static_cast<UINT>(wparam), lparam, &prefix, &command, &s, &c, nullptr, nullptr);
+  *shift = s != 0;
+  *ctrl = c != 0;
   if (prefix) {
     KeyMap_SetActiveContext(prefix, bindings, pane->ctx->window, nullptr);
     *waiting = true;
@@ -359,8 +381,8 @@ bool IsFrameCommand(UINT command) {
 
 LRESULT TrimmerCommands_OnKey(TrimmerPane* pane, UINT code, WPARAM wparam, LPARAM lparam) {
   if (!pane) return 0;
-  bool waiting = false;
-  const UINT command = KeyCommand(pane, code, wparam, lparam, &waiting);
+  bool waiting = false, shift = false, ctrl = false;
+  const UINT command = KeyCommand(pane, code, wparam, lparam, &waiting, &shift, &ctrl);
   if (waiting) return 1;
   if (command == 0) return 0;
   TrackViewContext* ctx = pane->ctx;
@@ -387,7 +409,8 @@ LRESULT TrimmerCommands_OnKey(TrimmerPane* pane, UINT code, WPARAM wparam, LPARA
       PostMessageW(frame, WM_COMMAND, MAKEWPARAM(command, 0), 0);
     return 1;
   }
-  // The strip's own keys (cursor steps, zoom, scrubbing) are the strip's.
+  // The cursor and shuttle commands with the modifiers their bindings pass on.
+  if (TrimmerCursorKeys_OnCommand(pane, command, shift) || TrimmerShuttle_OnCommand(pane, command, ctrl)) return 1;
   return Trimmer_OnCommand(pane, command, 0, kTrimmerRowNone) == 0 ? 1 : 0;
 }
 

@@ -3,6 +3,7 @@
 #include "preview/previewwindow/previewframesource.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "framework/appprefs.h"
@@ -141,17 +142,41 @@ HRESULT TrimmerPlayback_PlayRange(TrimmerPane* pane, int64_t start, int64_t end,
   const int32_t audioIndex = a >= 0 ? pane->area.rows[a].streamIndex : kNoVideo;
   const int32_t videoIndex = v >= 0 && VideoWanted() ? pane->area.rows[v].streamIndex : kNoVideo;
   const HRESULT hr = TransportClient_PlayPreview(&request, audioIndex, videoIndex, pane->ctx, start, end - start,
-                                                 loopStart, loopLength, loop ? TRUE : FALSE, rate > 0 ? rate : 1.0,
+                                                 loopStart, loopLength, loop ? TRUE : FALSE, rate != 0 ? rate : 1.0,
                                                  nullptr, 0);
   if (hr != S_OK) return hr;
   PreviewFrameSource_SeedMediaClock(start);
   pane->playing = 1;
   pane->ctx->state |= kStatePlaying;
-  Trimmer_SetViewPlayRate(rate > 0 ? rate : 1.0);
+  Trimmer_SetViewPlayRate(rate != 0 ? std::fabs(rate) : 1.0);
   pane->ctx->playPosition = start;
   if (videoIndex != kNoVideo) VideoPreview_PlayMediaOutput(1);
   if (pane->ctx->window) SetTimer(pane->ctx->window, kPlayTimerId, kPlayTimerMs, &FollowTimer);
   return S_OK;
+}
+
+HRESULT TrimmerPlayback_PlayAtRate(TrimmerPane* pane, double rate) {
+  if (!pane || !pane->area.media || rate == 0) return S_FALSE;
+  // Started and not yet reported playing counts as playing: the rate goes to that preview.
+  if (pane->playing) {
+    const HRESULT hr = TransportClient_SetPreviewRate(pane->ctx, rate);
+    if (hr == S_OK) Trimmer_SetViewPlayRate(std::fabs(rate));
+    return hr;
+  }
+  TrimmerPlayback_Stop(pane, false);
+  const int64_t length = Trimmer_MediaLength(pane);
+  int64_t start = std::clamp<int64_t>(pane->ctx->cursor, 0, length);
+  if (rate > 0 && start >= length) start = 0;
+  if (rate < 0 && start <= 0) return S_FALSE;
+  int64_t loopStart = -1, loopLength = -1;
+  bool loop = false;
+  LoopRange(pane, &loopStart, &loopLength, &loop);
+  return TrimmerPlayback_PlayRange(pane, start, length, loopStart, loopLength, loop && rate > 0, rate);
+}
+
+double TrimmerPlayback_Rate(TrimmerPane* pane) {
+  const TransportPreviewSaved* saved = TransportPreview_GetSaved();
+  return pane && pane->playing && saved && saved->ownerView == pane->ctx ? saved->rate : 0.0;
 }
 
 bool TrimmerPlayback_Stop(TrimmerPane* pane, bool keepPosition) {
@@ -223,6 +248,10 @@ bool TrimmerPlayback_OnCommand(TrimmerPane* pane, UINT id) {
       return true;
     case CMD_TRANSPORT_PLAY_FROM_START:
       TrimmerPlayback_Play(pane, true);
+      return true;
+    case CMD_TRANSPORT_TOGGLE_PLAY_FROM_START:
+      if (pane->playing) TrimmerPlayback_Stop(pane, false);
+      else TrimmerPlayback_Play(pane, true);
       return true;
     case CMD_TRANSPORT_LOOP_PLAYBACK:
       ctx->state ^= kStateLoopOn;

@@ -17,6 +17,11 @@ const TrackViewTransport* TrimmerPlayback_TransportTable();
 void TrimmerPlayback_Play(TrimmerPane* pane, bool fromStart);
 HRESULT TrimmerPlayback_PlayRange(TrimmerPane* pane, int64_t start, int64_t end, int64_t loopStart,
                                   int64_t loopLength, bool loop, double rate);
+// Plays the media from the cursor at `rate` (negative: backwards towards its
+// start), or gives the playing preview the new rate.
+HRESULT TrimmerPlayback_PlayAtRate(TrimmerPane* pane, double rate);
+// The rate of the trimmer's playing preview; 0 while it does not play.
+double TrimmerPlayback_Rate(TrimmerPane* pane);
 // Stops a preview of the trimmer; true when the strip was playing.
 bool TrimmerPlayback_Stop(TrimmerPane* pane, bool keepPosition = false);
 // The media preview's position while the strip plays, else 0.

@@ -6,7 +6,8 @@
 // A adds that range at the timeline's cursor; the project
 // saved from the command line holds the event with that offset and length,
 // and its render shows the frames ffmpeg decodes from the clip at that
-// offset.
+// offset. The Trimmer's cursor keys make such a range too: W, Alt+Right and
+// Shift+E select all but the clip's first frame.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -183,6 +184,68 @@ TEST(TrimmerJourney, ARangeTypedIntoTheTimeBoxesAndAddedWithARendersTheFramesFfm
       std::printf("trimmed range seed %u frame %d: %.2f dB\n", seed, m.frame, m.psnr);
     }
   }
+}
+
+// The Trimmer's cursor keys in the program: W puts the cursor at the clip's
+// start, Alt+Right one frame of the clip (29.97 fps) on, Shift+E selects from
+// there to the clip's end; A adds that range, so the saved event starts one
+// clip frame into the clip and runs to its end (ffprobe's frame count).
+TEST(TrimmerJourney, WAltRightAndShiftEInTheStripSelectAllButTheClipsFirstFrame) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const std::wstring work = WorkFolder(L"TrimmerKeys");
+  const std::wstring clip = MediaFolder() + L"clip.dv";
+  const std::wstring saved = work + L"keys.tav";
+  const ProbedVideo source = ProbeVideo(clip, work);
+  ASSERT_GT(source.frames, 2) << source.Describe();
+  {
+    RunningProgram program;
+    program.AnswerBoxes([](const std::wstring& t) { return t.find(L"audio proxy") != std::wstring::npos ? IDOK : 0; });
+    ASSERT_TRUE(program.Start(L"")) << program.Failure();
+    ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
+    ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+    HWND pane = ShowTrimmer(program);
+    ASSERT_NE(pane, nullptr) << "no Trimmer window; " << program.Failure();
+    HWND strip = FindWindowExW(pane, nullptr, kStripClass, nullptr);
+    ASSERT_NE(strip, nullptr);
+    RECT paneArea{};
+    GetClientRect(pane, &paneArea);
+    ASSERT_EQ(program.DropFiles(pane, {paneArea.right / 2, paneArea.bottom / 2}, {clip}), S_OK) << program.Failure();
+    HWND history = GetDlgItem(pane, kHistoryCombo);
+    ASSERT_STEP(program.WaitUntil([&] {
+                  const LRESULT shown = SendMessageW(history, CB_GETCURSEL, 0, 0);
+                  const std::vector<std::wstring> items = ComboItems(history);
+                  return shown >= 0 && size_t(shown) < items.size() &&
+                         items[size_t(shown)].find(L"clip.dv") != std::wstring::npos;
+                }),
+                program)
+        << "the Trimmer does not show the clip";
+    RECT area{};
+    GetClientRect(strip, &area);
+    program.Click(strip, {area.right / 2, area.bottom / 2});
+    ASSERT_STEP(program.WaitUntil([&] { return program.FocusWindow() == strip; }), program) << "the strip has no focus";
+    program.PressKeysHere({'W'});
+    program.PressKeysHere({VK_MENU, VK_RIGHT});
+    program.PressKeysHere({VK_SHIFT, 'E'});
+    program.PressKeysHere({'A'});
+    // Keys are taken in order: once the start box's editor is up, A has been.
+    program.PressKeysHere({VK_CONTROL, 'G'});
+    HWND edit = nullptr;
+    ASSERT_STEP(program.WaitUntil([&] { return (edit = FindWindowExW(strip, nullptr, L"Edit", nullptr)) != nullptr; }),
+                program);
+    program.PressKeysHere({VK_ESCAPE});
+    ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(edit); }), program);
+    program.AllowBoxes(false);
+    EXPECT_EQ(program.HandOver(L"-SAVEAS:" + Quoted(saved) + L" -EXIT"), 0u);
+    EXPECT_EQ(program.WaitForExit(), 0u) << program.Failure();
+  }
+  const ProjectSeen seen = ReadProject(saved);
+  const EventSeen* video = nullptr;
+  for (const EventSeen& e : seen.events)
+    if (e.trackType == QZTRACK_VIDEO) video = &e;
+  ASSERT_NE(video, nullptr) << "no event from the Trimmer: " << Describe(seen);
+  EXPECT_EQ(_wcsicmp(video->mediaPath.c_str(), clip.c_str()), 0) << Describe(seen);
+  EXPECT_NEAR(double(video->mediaOffset), double(NtscFrames(1)), 1.0) << Describe(seen);
+  EXPECT_NEAR(double(video->length), double(NtscFrames(source.frames - 1)), 1.0) << Describe(seen);
 }
 
 }  // namespace trimmer_range
