@@ -21,7 +21,7 @@
 #include "midi/miditempo.h"
 #include "model/core/project.h"
 #include "model/core/tempomap.h"
-#include "ui/toolbarhelpers.h"
+#include "ui/toolbars/toolbarhelpers.h"
 
 namespace {
 

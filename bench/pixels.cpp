@@ -16,8 +16,8 @@
 #include "bench/benchutil.h"
 #include "kernel/base/qzcpu.h"
 #include "kernel/dib/qzdibbilinearrow.h"
-#include "ui/dibblend.h"
-#include "ui/dibgeometry.h"
+#include "ui/images/dibblend.h"
+#include "ui/images/dibgeometry.h"
 
 namespace {
 

@@ -18,8 +18,8 @@
 #include "framework/errorlog.h"
 #include "skins/skinsource.h"
 #include "skins/wskynmanager.h"
-#include "ui/dib.h"
-#include "ui/dibwic.h"
+#include "ui/images/dib.h"
+#include "ui/images/dibwic.h"
 
 namespace {
 

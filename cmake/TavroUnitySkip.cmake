@@ -711,17 +711,17 @@ set(TAVRO_UNITY_SKIP
   timeline/view/trackviewvbar.cpp
   timeline/view/transitionlabels.cpp
   timeline/view/waveformpaint.cpp
-  ui/alphadrawmanager.cpp
-  ui/colorpick.cpp
-  ui/dibgeometry.cpp
+  ui/images/alphadrawmanager.cpp
+  ui/controls/colorpick.cpp
+  ui/images/dibgeometry.cpp
   ui/edittextinplace.cpp
-  ui/keytranslate.cpp
-  ui/propgridcoloureditor.cpp
-  ui/propgridcompanions.cpp
-  ui/propgridhandler.cpp
-  ui/propgridholder.cpp
-  ui/propgridlisteditor.cpp
-  ui/propgridnumbereditor.cpp
+  ui/keymap/keytranslate.cpp
+  ui/propgrid/propgridcoloureditor.cpp
+  ui/propgrid/propgridcompanions.cpp
+  ui/propgrid/propgridhandler.cpp
+  ui/propgrid/propgridholder.cpp
+  ui/propgrid/propgridlisteditor.cpp
+  ui/propgrid/propgridnumbereditor.cpp
   ui/skinprocs.cpp
   ui/skinrestyle.cpp
   ui/tests/colorctl_test.cpp
@@ -733,8 +733,8 @@ set(TAVRO_UNITY_SKIP
   ui/tests/skinrestyle_test.cpp
   ui/tests/toolbarcustom_test.cpp
   ui/tests/zipimage_test.cpp
-  ui/toolbarhelpers.cpp
-  ui/toolbarlayouts.cpp
+  ui/toolbars/toolbarhelpers.cpp
+  ui/toolbars/toolbarlayouts.cpp
   ui/tooltiphandler.cpp
   video/channelblur.cpp
   video/clipboardstream.cpp

@@ -19,8 +19,8 @@
 #include "timeline/view/trackviewrange.h"
 #include "timeline/view/trackviewtypes.h"
 #include "timeline/view/timerulertext.h"
-#include "ui/keybinding.h"
-#include "ui/keymapfile.h"
+#include "ui/keymap/keybinding.h"
+#include "ui/keymap/keymapfile.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "kernel/dib/qzdibops.h"
 #include "skins/paint/skinpixels.h"
-#include "ui/dib.h"
+#include "ui/images/dib.h"
 
 namespace {
 

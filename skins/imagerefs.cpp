@@ -6,7 +6,7 @@
 #include "kernel/dib/qzpixeltype.h"
 #include "skins/imageeffects.h"
 #include "skins/skinsource.h"
-#include "ui/dib.h"
+#include "ui/images/dib.h"
 #include "skins/wskynvalues.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "skins/skinfills.h"
 #include "skins/skinimagefills.h"
 #include "skins/wskynvalues.h"
-#include "ui/dib.h"
+#include "ui/images/dib.h"
 
 namespace {
 

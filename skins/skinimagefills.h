@@ -14,7 +14,7 @@
 #include "skins/paint/ninegrid.h"
 #include "skins/skinfills.h"
 #include "skins/skinrecords.h"
-#include "ui/dib.h"
+#include "ui/images/dib.h"
 
 class CQzWSkynElementImageFill : public CQzWSkynElementGDIFill {
  public:

@@ -5,7 +5,7 @@
 #include "kernel/ui/qzdibgdi.h"
 #include "kernel/vocabulary/results.h"
 #include "skins/wskynmanager.h"
-#include "ui/dib.h"
+#include "ui/images/dib.h"
 
 HRESULT WSkyn_PaintDibWithParams(HDC dc, const CQzDib* picture, const RECT& source, const RECT& rect,
                                  const WSKYN_IMAGE_PAINT_PARAMS* params) {

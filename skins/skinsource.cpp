@@ -3,8 +3,8 @@
 #include <new>
 
 #include "kernel/vocabulary/results.h"
-#include "ui/dibwic.h"
-#include "ui/dibzip.h"
+#include "ui/images/dibwic.h"
+#include "ui/images/dibzip.h"
 
 WSKYN_SOURCE_KIND CQzWSkynSkinSource::Kind() const {
   if (zip_) return WSKYN_SOURCE_ZIP;

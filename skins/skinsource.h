@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "framework/refbase.h"
-#include "ui/dib.h"
-#include "ui/ziparchive.h"
+#include "ui/images/dib.h"
+#include "ui/images/ziparchive.h"
 
 enum WSKYN_SOURCE_KIND : int32_t { WSKYN_SOURCE_NONE = 0, WSKYN_SOURCE_ZIP = 1, WSKYN_SOURCE_FOLDER = 2 };
 

@@ -6,7 +6,7 @@
 #include "skins/paint/ninegrid.h"
 #include "skins/placement.h"
 #include "skins/wskynmanager.h"
-#include "ui/dib.h"
+#include "ui/images/dib.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "skins/skinsource.h"
 #include "skins/skynxmlapply.h"
 #include "skins/wskynlook.h"
-#include "ui/dib.h"
+#include "ui/images/dib.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "model/core/project.h"
 #include "model/mixer/audioproperties.h"
 #include "ui/skinlook.h"
-#include "ui/toolbarwrapper.h"
+#include "ui/toolbars/toolbarwrapper.h"
 
 namespace {
 

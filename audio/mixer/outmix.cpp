@@ -29,8 +29,8 @@
 #include "model/mixer/audioproperties.h"
 #include "model/mixer/busmeters.h"
 #include "model/mixer/channelviews.h"
-#include "ui/keycontexts.h"
-#include "ui/keytranslate.h"
+#include "ui/keymap/keycontexts.h"
+#include "ui/keymap/keytranslate.h"
 #include "ui/skinlook.h"
 
 namespace {

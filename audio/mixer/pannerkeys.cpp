@@ -1,6 +1,6 @@
 #include "audio/mixer/pannerkeys.h"
 
-#include "ui/keytranslate.h"
+#include "ui/keymap/keytranslate.h"
 
 namespace {
 

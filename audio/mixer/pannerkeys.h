@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "ui/keycontexts.h"
+#include "ui/keymap/keycontexts.h"
 
 enum PannerKeyAction : int {
   kPannerKeyNone = 0,

@@ -27,8 +27,8 @@
 #include "model/services/controlsurfacefeed.h"
 #include "model/services/fxwindows.h"
 #include "model/services/undorecorder.h"
-#include "ui/shortcuttext.h"
-#include "ui/toolbarshortcuts.h"
+#include "ui/keymap/shortcuttext.h"
+#include "ui/toolbars/toolbarshortcuts.h"
 
 namespace {
 

@@ -39,7 +39,7 @@
 #include "model/services/undorecordkinds.h"
 #include "timeline/view/gainlevels.h"
 #include "ui/skinlook.h"
-#include "ui/toolbarwrapper.h"
+#include "ui/toolbars/toolbarwrapper.h"
 
 const wchar_t kSurroundPannerClass[] = L"Tavro.Class.SurroundPanner";
 

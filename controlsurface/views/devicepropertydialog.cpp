@@ -5,7 +5,7 @@
 
 #include "controlsurface/host/driverguard.h"
 #include "controlsurface/views/surfacepages.h"
-#include "ui/colorpicker.h"
+#include "ui/controls/colorpicker.h"
 #include "ui/dialogtemplatebuilder.h"
 
 namespace {

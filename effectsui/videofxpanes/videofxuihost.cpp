@@ -2,7 +2,7 @@
 
 #include "kernel/ui/qzuifont.h"
 #include "ui/skinlook.h"
-#include "ui/toolbarhelpers.h"
+#include "ui/toolbars/toolbarhelpers.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"
 #include "preview/previewwindow/previewcalls.h"
-#include "ui/colorpicker.h"
+#include "ui/controls/colorpicker.h"
 #include "ui/dialogtemplatebuilder.h"
 #include "video/streamthumbnail.h"
 

@@ -31,7 +31,7 @@
 #include "timeline/view/gainlevels.h"
 #include "timeline/view/timerulertext.h"
 #include "ui/dialogtemplatebuilder.h"
-#include "ui/numbercolour.h"
+#include "ui/controls/numbercolour.h"
 
 namespace {
 

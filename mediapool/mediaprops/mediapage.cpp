@@ -26,9 +26,9 @@
 #include "model/video/videocontext.h"
 #include "render/videopresets.h"
 #include "timeline/view/timerulertext.h"
-#include "ui/colorpicker.h"
-#include "ui/dibblend.h"
-#include "ui/numbercolour.h"
+#include "ui/controls/colorpicker.h"
+#include "ui/images/dibblend.h"
+#include "ui/controls/numbercolour.h"
 
 namespace {
 

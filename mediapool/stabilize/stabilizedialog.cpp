@@ -5,7 +5,7 @@
 #include <cwchar>
 
 #include "kernel/text/qzlang.h"
-#include "ui/colorpicker.h"
+#include "ui/controls/colorpicker.h"
 #include "ui/dialogtemplatebuilder.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "ui/dialogtemplatebuilder.h"
 #include "ui/edittextinplace.h"
 #include "ui/popupdialog.h"
-#include "ui/toolbarhelpers.h"
+#include "ui/toolbars/toolbarhelpers.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include "motion/pancropwindow/workspace.h"
 #include "timeline/edit/keyframestrip/keyframestrip.h"
 #include "timeline/view/trackviewpaint.h"
-#include "ui/propgriddouble.h"
-#include "ui/propgridlist.h"
-#include "ui/propgridstyle.h"
+#include "ui/propgrid/propgriddouble.h"
+#include "ui/propgrid/propgridlist.h"
+#include "ui/propgrid/propgridstyle.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "ui/propgrid.h"
+#include "ui/propgrid/propgrid.h"
 
 struct EventPanCropWindow;
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "ui/propgriddouble.h"
-#include "ui/propgridnumbereditor.h"
+#include "ui/propgrid/propgriddouble.h"
+#include "ui/propgrid/propgridnumbereditor.h"
 #include "ui/tests/propgridtestkit.h"
 
 struct PropertyPaneDriver {

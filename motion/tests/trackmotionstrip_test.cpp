@@ -39,7 +39,7 @@
 #include "kernel/vocabulary/refreshflags.h"
 #include "framework/appprefs.h"
 #include "timeline/view/tests/stripinput.h"
-#include "ui/keymap.h"
+#include "ui/keymap/keymap.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include "motion/trackmotionwindow/trackmotionpane.h"
 #include "motion/trackmotionwindow/trackmotionwindow.h"
 #include "model/video/videocontext.h"
-#include "ui/propgridnumbereditor.h"
+#include "ui/propgrid/propgridnumbereditor.h"
 #include "ui/tests/propgridtestkit.h"
 #include "motion/tests/propertypanedriver.h"
 #include "persistence/tests/undo_fixture.h"

@@ -19,9 +19,9 @@
 #include "motion/trackmotionwindow/trackmotionwindow.h"
 #include "timeline/edit/keyframestrip/keyframestrip.h"
 #include "timeline/view/trackviewtypes.h"
-#include "ui/keycontexts.h"
-#include "ui/keymap.h"
-#include "ui/keytranslate.h"
+#include "ui/keymap/keycontexts.h"
+#include "ui/keymap/keymap.h"
+#include "ui/keymap/keytranslate.h"
 
 namespace {
 

@@ -12,10 +12,10 @@
 #include "motion/trackmotion/trackmotiondata.h"
 #include "motion/trackmotion/trackmotioneval.h"
 #include "motion/trackmotionwindow/trackmotionwindowparts.h"
-#include "ui/propgridcolour.h"
-#include "ui/propgriddouble.h"
-#include "ui/propgridlist.h"
-#include "ui/propgridstyle.h"
+#include "ui/propgrid/propgridcolour.h"
+#include "ui/propgrid/propgriddouble.h"
+#include "ui/propgrid/propgridlist.h"
+#include "ui/propgrid/propgridstyle.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 // editor keeps one step open until it is committed or withdrawn.
 #pragma once
 
-#include "ui/propgrid.h"
+#include "ui/propgrid/propgrid.h"
 
 struct TrackMotionWindow;
 

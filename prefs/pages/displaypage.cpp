@@ -10,7 +10,7 @@
 #include "prefs/pages/prefspage.h"
 #include "skins/skincolours.h"
 #include "timeline/view/trackcolours.h"
-#include "ui/colorpicker.h"
+#include "ui/controls/colorpicker.h"
 
 namespace {
 

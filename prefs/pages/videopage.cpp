@@ -7,8 +7,8 @@
 #include <cwchar>
 
 #include "framework/appprefs.h"
-#include "ui/colorpicker.h"
-#include "ui/dibblend.h"
+#include "ui/controls/colorpicker.h"
+#include "ui/images/dibblend.h"
 #include "mediapool/prefs/prefsupport.h"
 #include "prefs/pages/fullscreendialog.h"
 #include "prefs/pages/pagecontrols.h"

@@ -22,7 +22,7 @@
 #include "prefs/validate/appprefsvalidate.h"
 #include "skins/skincolours.h"
 #include "timeline/view/trackcolours.h"
-#include "ui/colorpicker.h"
+#include "ui/controls/colorpicker.h"
 #include "ui/tests/dialogdriver.h"
 
 namespace {

@@ -27,7 +27,7 @@
 #include "prefs/sheetloop.h"
 #include "prefs/table/prefstable.h"
 #include "prefs/validate/appprefsvalidate.h"
-#include "ui/colorpicker.h"
+#include "ui/controls/colorpicker.h"
 #include "ui/tests/dialogdriver.h"
 
 namespace {

@@ -30,9 +30,9 @@
 #include "preview/previewwindow/previewprogram.h"
 #include "preview/previewwindow/previewsnapshots.h"
 #include "preview/previewwindow/previewwindow.h"
-#include "ui/shortcuttext.h"
-#include "ui/toolbarshortcuts.h"
-#include "ui/toolbarwrapper.h"
+#include "ui/keymap/shortcuttext.h"
+#include "ui/toolbars/toolbarshortcuts.h"
+#include "ui/toolbars/toolbarwrapper.h"
 
 namespace {
 

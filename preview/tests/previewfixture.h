@@ -17,7 +17,7 @@
 #include <commctrl.h>
 
 #include "preview/previewobject/previewprefs.h"
-#include "ui/toolbarhelpers.h"
+#include "ui/toolbars/toolbarhelpers.h"
 #include "preview/previewobject/previewsurface.h"
 #include "preview/previewwindow/previewcalls.h"
 #include "preview/previewwindow/previewchildren.h"

@@ -38,9 +38,9 @@
 #include "preview/trimmer/trimmerpane.h"
 #include "preview/trimmermodelservice.h"
 #include "timeline/view/trackviewcursor.h"
-#include "ui/keybinding.h"
-#include "ui/keymap.h"
-#include "ui/keytranslate.h"
+#include "ui/keymap/keybinding.h"
+#include "ui/keymap/keymap.h"
+#include "ui/keymap/keytranslate.h"
 
 namespace {
 

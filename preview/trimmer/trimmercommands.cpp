@@ -29,8 +29,8 @@
 #include "timeline/view/trackviewtimeboxes.h"
 #include "timeline/view/trackviewwindow.h"
 #include "timeline/view/trimmerview.h"
-#include "ui/keycontexts.h"
-#include "ui/keytranslate.h"
+#include "ui/keymap/keycontexts.h"
+#include "ui/keymap/keytranslate.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include "preview/trimmer/trimmermarkers.h"
 #include "preview/trimmer/trimmerpane.h"
 #include "preview/trimmer/trimmersnapshot.h"
-#include "ui/shortcuttext.h"
-#include "ui/toolbarshortcuts.h"
+#include "ui/keymap/shortcuttext.h"
+#include "ui/toolbars/toolbarshortcuts.h"
 
 namespace {
 

@@ -16,9 +16,9 @@
 #include "render/cmdtemplates/cmdtemplates.h"
 #include "render/cmdtemplates/commandpropertiesdlg.h"
 #include "timeline/view/timerulertext.h"
-#include "ui/colorpicker.h"
+#include "ui/controls/colorpicker.h"
 #include "ui/skinrestyle.h"
-#include "ui/toolbarhelpers.h"
+#include "ui/toolbars/toolbarhelpers.h"
 #include "ui/wnd.h"
 
 namespace {

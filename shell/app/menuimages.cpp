@@ -5,8 +5,8 @@
 #include <new>
 
 #include "shell/app/commandimages.h"
-#include "ui/commandbuttons.h"
-#include "ui/maintoolbar.h"
+#include "ui/toolbars/commandbuttons.h"
+#include "ui/toolbars/maintoolbar.h"
 
 namespace {
 

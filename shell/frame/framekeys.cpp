@@ -9,10 +9,10 @@
 #include "shell/app/programstate.h"
 #include "timeline/view/maintimelinestate.h"
 #include "timeline/view/trackviewtypes.h"
-#include "ui/keycontexts.h"
-#include "ui/keymap.h"
-#include "ui/keytranslate.h"
-#include "ui/shortcuttext.h"
+#include "ui/keymap/keycontexts.h"
+#include "ui/keymap/keymap.h"
+#include "ui/keymap/keytranslate.h"
+#include "ui/keymap/shortcuttext.h"
 
 namespace {
 

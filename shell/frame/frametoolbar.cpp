@@ -34,10 +34,10 @@
 #include "timeline/view/trackviewplayback.h"
 #include "timeline/view/trackviewselection.h"
 #include "timeline/view/trackviewwindow.h"
-#include "ui/maintoolbar.h"
-#include "ui/maintoolbarstate.h"
-#include "ui/toolbarlayouts.h"
-#include "ui/toolbarshortcuts.h"
+#include "ui/toolbars/maintoolbar.h"
+#include "ui/toolbars/maintoolbarstate.h"
+#include "ui/toolbars/toolbarlayouts.h"
+#include "ui/toolbars/toolbarshortcuts.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include "skins/skinbitmaps.h"
 #include "shell/frame/frametoolbar.h"
-#include "ui/commandbuttons.h"
-#include "ui/toolbarhelpers.h"
+#include "ui/toolbars/commandbuttons.h"
+#include "ui/toolbars/toolbarhelpers.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include "shell/layouts/windowset.h"
 #include "timeline/view/maintimelinestate.h"
 #include "timeline/view/trackviewcursor.h"
-#include "ui/keymap.h"
+#include "ui/keymap/keymap.h"
 
 namespace {
 

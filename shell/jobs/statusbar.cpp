@@ -18,7 +18,7 @@
 #include "shell/jobs/jobmanager.h"
 #include "shell/app/programstate.h"
 #include "shell/app/refresh.h"
-#include "ui/keytranslate.h"
+#include "ui/keymap/keytranslate.h"
 #include "kernel/text/qzkeyname.h"
 #include "skins/programelements.h"
 #include "ui/skinlook.h"

@@ -38,7 +38,7 @@
 #include "model/media/mediafxchain.h"
 #include "model/storage/mediafxchainstream.h"
 #include "model/media/projectproxies.h"
-#include "ui/alphadrawmanager.h"
+#include "ui/images/alphadrawmanager.h"
 #include "ui/toolkitclasses.h"
 #include "video/enginecrashnotes.h"
 #include "video/framescenebuilder.h"

@@ -39,8 +39,8 @@
 #include "skins/wskynlook.h"
 #include "skins/wskynmanager.h"
 #include "timeline/view/trackviewbarpaint.h"
-#include "ui/dibwic.h"
-#include "ui/toolbarlayouts.h"
+#include "ui/images/dibwic.h"
+#include "ui/toolbars/toolbarlayouts.h"
 
 namespace {
 
@@ -212,7 +212,7 @@ HWND App_InitInstance(HINSTANCE instance) {
     return nullptr;
   }
   // The picture decoders of the skins' images (and every other picture read
-  // through ui/dibwic.h); without them the program runs on, each picture failing.
+  // through ui/images/dibwic.h); without them the program runs on, each picture failing.
   QzInitWIC();
   Crashnote_Initialize(1);
   Crashnote_AddText(L"Testing logging of error report facility %d", 1);

@@ -22,8 +22,8 @@
 #include "shell/files/filedialog.h"
 #include "kernel/text/qzlang.h"
 #include "shell/tests/framefixture.h"
-#include "ui/keybinding.h"
-#include "ui/keycommandtables.h"
+#include "ui/keymap/keybinding.h"
+#include "ui/keymap/keycommandtables.h"
 
 namespace {
 

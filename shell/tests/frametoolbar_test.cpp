@@ -22,9 +22,9 @@
 #include "shell/layouts/windowset.h"
 #include "shell/tests/framesettingsfixture.h"
 #include "skins/skinbitmaps.h"
-#include "ui/commandbuttons.h"
-#include "ui/maintoolbar.h"
-#include "ui/toolbarlayouts.h"
+#include "ui/toolbars/commandbuttons.h"
+#include "ui/toolbars/maintoolbar.h"
+#include "ui/toolbars/toolbarlayouts.h"
 
 namespace {
 

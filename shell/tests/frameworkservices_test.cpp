@@ -8,7 +8,7 @@
 #include "shell/startup/programservices.h"
 #include "skins/wskyndialogskin.h"
 #include "skins/wskynlook.h"
-#include "ui/alphadrawmanager.h"
+#include "ui/images/alphadrawmanager.h"
 
 TEST(FrameworkServices, InstallPutsInTheSkinLookAndAlphaDrawManagerAndUninstallTakesThemBack) {
   for (int round = 0; round < 2; ++round) {

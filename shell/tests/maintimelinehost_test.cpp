@@ -29,7 +29,7 @@
 #include "timeline/view/trackviewplayback.h"
 #include "timeline/view/trackviewselection.h"
 #include "timeline/view/trackviewwindow.h"
-#include "ui/commandbuttons.h"
+#include "ui/toolbars/commandbuttons.h"
 
 namespace hosttext {
 std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }

@@ -14,7 +14,7 @@
 #include "shell/docking/dockwindow.h"
 #include "shell/app/menuimages.h"
 #include "shell/tests/framefixture.h"
-#include "ui/commandbuttons.h"
+#include "ui/toolbars/commandbuttons.h"
 
 namespace {
 

@@ -30,7 +30,7 @@
 #include "shell/files/projectpropertiessheet.h"
 #include "shell/app/menuimages.h"
 #include "shell/tests/framefixture.h"
-#include "ui/commandbuttons.h"
+#include "ui/toolbars/commandbuttons.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include "shell/jobs/donebar.h"
 #include "shell/jobs/jobmanager.h"
 #include "shell/frame/mainloop.h"
-#include "ui/keybinding.h"
-#include "ui/keytranslate.h"
+#include "ui/keymap/keybinding.h"
+#include "ui/keymap/keytranslate.h"
 #include "model/lifecycle/tracklifecycle.h"
 
 namespace {

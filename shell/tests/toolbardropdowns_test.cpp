@@ -21,7 +21,7 @@
 #include "shell/jobs/jobmanager.h"
 #include "shell/tests/framesettingsfixture.h"
 #include "shell/frame/undohistorylist.h"
-#include "ui/maintoolbar.h"
+#include "ui/toolbars/maintoolbar.h"
 #include "model/lifecycle/tracklifecycle.h"
 
 namespace {

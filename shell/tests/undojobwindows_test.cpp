@@ -17,7 +17,7 @@
 #include "shell/jobs/undojobwindows.h"
 #include "timeline/headers/tracklistfocus.h"
 #include "timeline/view/trackviewselection.h"
-#include "ui/maintoolbar.h"
+#include "ui/toolbars/maintoolbar.h"
 #include "model/lifecycle/tracklifecycle.h"
 
 namespace {

@@ -14,8 +14,8 @@
 #include "shell/frame/framekeys.h"
 #include "shell/layouts/windowset.h"
 #include "shell/tests/framesettingsfixture.h"
-#include "ui/keybinding.h"
-#include "ui/keytranslate.h"
+#include "ui/keymap/keybinding.h"
+#include "ui/keymap/keytranslate.h"
 
 namespace {
 

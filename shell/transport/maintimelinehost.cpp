@@ -25,10 +25,10 @@
 #include "timeline/view/trackviewcursor.h"
 #include "timeline/view/trackviewpaint.h"
 #include "timeline/view/trackviewwindow.h"
-#include "ui/commandbuttons.h"
-#include "ui/keybinding.h"
-#include "ui/keycontexts.h"
-#include "ui/shortcuttext.h"
+#include "ui/toolbars/commandbuttons.h"
+#include "ui/keymap/keybinding.h"
+#include "ui/keymap/keycontexts.h"
+#include "ui/keymap/shortcuttext.h"
 
 namespace {
 

@@ -25,7 +25,7 @@
 #include "timeline/edit/maintimeline.h"
 #include "timeline/rulers/timerulermouse.h"
 #include "timeline/headers/tracklisttimedisplay.h"
-#include "ui/choosecolordlg.h"
+#include "ui/controls/choosecolordlg.h"
 #include "ui/skinlook.h"
 
 namespace {

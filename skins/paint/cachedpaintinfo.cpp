@@ -1,7 +1,7 @@
 #include "skins/paint/cachedpaintinfo.h"
 
 #include "kernel/vocabulary/results.h"
-#include "ui/dib.h"
+#include "ui/images/dib.h"
 
 CQzWSkynCachedPaintInfo::CQzWSkynCachedPaintInfo() : QzRefCounted(0) {}
 CQzWSkynCachedPaintInfo::~CQzWSkynCachedPaintInfo() { Clear(); }

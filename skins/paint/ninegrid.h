@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "ui/dib.h"
+#include "ui/images/dib.h"
 
 // Fill mode words: bits 0-1 0 tile, 1 stretch, 2 stretch across and tile
 // down, 3 tile across and stretch down; bit 2 smooth stretching.

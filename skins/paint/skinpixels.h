@@ -12,7 +12,7 @@
 #include <cstdint>
 
 #include "skins/paint/paintflags.h"
-#include "ui/dib.h"
+#include "ui/images/dib.h"
 
 
 enum WSKYN_COMPOSITE_MODE : int32_t { WSKYN_COMPOSITE_OVER = 0, WSKYN_COMPOSITE_MASK = 1 };

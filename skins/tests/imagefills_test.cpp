@@ -20,7 +20,7 @@
 #include "skins/tests/canvas.h"
 #include "skins/tests/teststart.h"
 #include "skins/wskynmanager.h"
-#include "ui/dibwic.h"
+#include "ui/images/dibwic.h"
 
 namespace {
 

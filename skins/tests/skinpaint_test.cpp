@@ -16,7 +16,7 @@
 #include "skins/skincolourpair.h"
 #include "skins/paint/skinpixels.h"
 #include "skins/wskynmanager.h"
-#include "ui/dib.h"
+#include "ui/images/dib.h"
 
 namespace {
 

@@ -18,8 +18,8 @@
 #include "kernel/vocabulary/results.h"
 #include "skins/wskynmanager.h"
 #include "skins/skinsource.h"
-#include "ui/dib.h"
-#include "ui/dibwic.h"
+#include "ui/images/dib.h"
+#include "ui/images/dibwic.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include "framework/errorlog.h"
 #include "skins/tests/canvas.h"
 #include "skins/wskynmanager.h"
-#include "ui/dibwic.h"
+#include "ui/images/dibwic.h"
 
 namespace {
 

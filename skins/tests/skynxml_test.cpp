@@ -18,7 +18,7 @@
 #include "skins/skynxmlapply.h"
 #include "skins/tests/bitmapfile.h"
 #include "skins/tests/canvas.h"
-#include "ui/dibwic.h"
+#include "ui/images/dibwic.h"
 #include "skins/wskynmanager.h"
 #include "skins/xml/skynxmlnodes.h"
 

@@ -12,8 +12,8 @@
 #include "timeline/headers/trackcommands.h"
 #include "timeline/headers/trackheadermenus.h"
 #include "timeline/view/trackviewwindow.h"
-#include "ui/shortcuttext.h"
-#include "ui/toolbarshortcuts.h"
+#include "ui/keymap/shortcuttext.h"
+#include "ui/toolbars/toolbarshortcuts.h"
 
 namespace {
 

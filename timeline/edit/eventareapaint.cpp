@@ -18,7 +18,7 @@
 #include "model/core/track.h"
 #include "timeline/view/trackcolours.h"
 #include "timeline/view/eventbuttonpaint.h"
-#include "ui/colourhsl.h"
+#include "ui/controls/colourhsl.h"
 #include "ui/skinlook.h"
 #include "timeline/rulers/markerbar.h"
 #include "timeline/rulers/timerulerticks.h"

@@ -39,10 +39,10 @@
 #include "timeline/view/trackviewsettings.h"
 #include "timeline/view/trackviewtoolbar.h"
 #include "timeline/view/trackviewwindow.h"
-#include "ui/keybinding.h"
-#include "ui/keycontexts.h"
-#include "ui/keydefaults.h"
-#include "ui/keytranslate.h"
+#include "ui/keymap/keybinding.h"
+#include "ui/keymap/keycontexts.h"
+#include "ui/keymap/keydefaults.h"
+#include "ui/keymap/keytranslate.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include "model/core/videoeffectchain.h"
 #include "timeline/view/trackviewmapping.h"
 #include "timeline/view/trackviewselection.h"
-#include "ui/shortcuttext.h"
-#include "ui/toolbarshortcuts.h"
+#include "ui/keymap/shortcuttext.h"
+#include "ui/toolbars/toolbarshortcuts.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "model/mixer/busrowcontext.h"
 #include "timeline/view/trackcolours.h"
 #include "timeline/view/drawhelpers.h"
-#include "ui/colourhsl.h"
+#include "ui/controls/colourhsl.h"
 
 namespace {
 

@@ -27,7 +27,7 @@
 #include "timeline/view/gainlevels.h"
 #include "timeline/view/trackviewpaint.h"
 #include "timeline/view/trackviewtypes.h"
-#include "ui/numbercolour.h"
+#include "ui/controls/numbercolour.h"
 #include "ui/skinlook.h"
 
 const UINT kTrackHeaderTextIds[kTrackHeaderTextCount] = {

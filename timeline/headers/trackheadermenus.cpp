@@ -44,7 +44,7 @@
 #include "timeline/headers/tracklist.h"
 #include "timeline/view/trackrowlayout.h"
 #include "timeline/view/trackviewpaint.h"
-#include "ui/colorpicker.h"
+#include "ui/controls/colorpicker.h"
 
 namespace {
 

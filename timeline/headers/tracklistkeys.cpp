@@ -18,10 +18,10 @@
 #include "timeline/headers/trackheight.h"
 #include "timeline/headers/tracklist.h"
 #include "timeline/view/trackrowlayout.h"
-#include "ui/keybinding.h"
-#include "ui/keycontexts.h"
-#include "ui/keydefaults.h"
-#include "ui/keytranslate.h"
+#include "ui/keymap/keybinding.h"
+#include "ui/keymap/keycontexts.h"
+#include "ui/keymap/keydefaults.h"
+#include "ui/keymap/keytranslate.h"
 #include "kernel/base/qzservice.h"
 
 namespace {

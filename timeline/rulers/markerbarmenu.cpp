@@ -27,8 +27,8 @@
 #include "timeline/view/trackviewpaint.h"
 #include "timeline/view/trackviewselection.h"
 #include "ui/edittextinplace.h"
-#include "ui/shortcuttext.h"
-#include "ui/toolbarshortcuts.h"
+#include "ui/keymap/shortcuttext.h"
+#include "ui/toolbars/toolbarshortcuts.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include "timeline/view/trackviewpaint.h"
 #include "timeline/view/trackviewplayback.h"
 #include "timeline/view/trackviewrange.h"
-#include "ui/shortcuttext.h"
-#include "ui/toolbarshortcuts.h"
+#include "ui/keymap/shortcuttext.h"
+#include "ui/toolbars/toolbarshortcuts.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "timeline/rulers/timerulermouse.h"
 #include "timeline/view/trackviewtimeboxes.h"
 #include "timeline/view/trackviewtoolbar.h"
-#include "ui/shortcuttext.h"
+#include "ui/keymap/shortcuttext.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "timeline/view/drawhelpers.h"
 #include "timeline/view/visibleitems.h"
 #include "ui/skinlook.h"
-#include "ui/toolbarhelpers.h"
+#include "ui/toolbars/toolbarhelpers.h"
 
 namespace {
 

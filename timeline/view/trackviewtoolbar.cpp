@@ -14,11 +14,11 @@
 #include "timeline/view/trackviewtimeboxes.h"
 #include "timeline/view/trackviewtooltip.h"
 #include "timeline/view/trackviewwindow.h"
-#include "ui/commandbuttons.h"
-#include "ui/shortcuttext.h"
-#include "ui/toolbarhelpers.h"
-#include "ui/toolbarlayouts.h"
-#include "ui/toolbarshortcuts.h"
+#include "ui/toolbars/commandbuttons.h"
+#include "ui/keymap/shortcuttext.h"
+#include "ui/toolbars/toolbarhelpers.h"
+#include "ui/toolbars/toolbarlayouts.h"
+#include "ui/toolbars/toolbarshortcuts.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // hover, press, release, leave, Escape and the arrow keys as the system
 // delivers them, checked through the hot, pressed and selected buttons, the
 // parent's WM_COMMAND notifications and the painted faces.
-#include "ui/buttongridctl.h"
+#include "ui/controls/buttongridctl.h"
 
 #include <gtest/gtest.h>
 

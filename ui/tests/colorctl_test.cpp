@@ -7,11 +7,11 @@
 #include <cmath>
 #include <vector>
 
-#include "ui/colorctl.h"
-#include "ui/colorpick.h"
+#include "ui/controls/colorctl.h"
+#include "ui/controls/colorpick.h"
 #include "ui/tests/propgridtestkit.h"
 #include "ui/tests/uitestwindows.h"
-#include "ui/uicontrol.h"
+#include "ui/controls/uicontrol.h"
 
 namespace {
 

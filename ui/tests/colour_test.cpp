@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "ui/colorctl.h"
-#include "ui/colorpick.h"
-#include "ui/colorpicker.h"
-#include "ui/colourhsl.h"
+#include "ui/controls/colorctl.h"
+#include "ui/controls/colorpick.h"
+#include "ui/controls/colorpicker.h"
+#include "ui/controls/colourhsl.h"
 #include "ui/tests/propgridtestkit.h"
 #include "ui/tests/uitestwindows.h"
-#include "ui/uicontrol.h"
+#include "ui/controls/uicontrol.h"
 
 namespace {
 

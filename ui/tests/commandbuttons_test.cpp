@@ -1,13 +1,13 @@
 // The command button tables, their start-up fixing, tooltips, and toolbar
 // layouts kept in the settings store and put on a real toolbar control.
-#include "ui/commandbuttons.h"
+#include "ui/toolbars/commandbuttons.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "kernel/vocabulary/commandids.h"
-#include "ui/toolbarlayouts.h"
+#include "ui/toolbars/toolbarlayouts.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
 // The toolkit DIB: packed layouts, image replacement, the masked DIB and the
 // decoder's format and container tables.
-#include "ui/dib.h"
+#include "ui/images/dib.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 
 #include "kernel/dib/qzpixeltype.h"
-#include "ui/dibwic.h"
+#include "ui/images/dibwic.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "ui/dibblend.h"
+#include "ui/images/dibblend.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "ui/dibcolour.h"
+#include "ui/images/dibcolour.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "ui/dibgeometry.h"
+#include "ui/images/dibgeometry.h"
 
 #include <gtest/gtest.h>
 

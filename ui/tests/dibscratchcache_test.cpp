@@ -1,4 +1,4 @@
-#include "ui/dibscratchcache.h"
+#include "ui/images/dibscratchcache.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,14 @@
 // DIB sections, image lists from TGA resources and DIBs, and the alpha draw
 // manager, checked pixel by pixel.
-#include "ui/imagelist.h"
+#include "ui/images/imagelist.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
 #include "kernel/dib/qzpixeltype.h"
-#include "ui/alphadrawmanager.h"
-#include "ui/dib.h"
+#include "ui/images/alphadrawmanager.h"
+#include "ui/images/dib.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "kernel/dib/qzdibops.h"
 #include "kernel/dib/qzpixeltype.h"
 #include "kernel/vocabulary/results.h"
-#include "ui/dibwic.h"
+#include "ui/images/dibwic.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "ui/keymap.h"
+#include "ui/keymap/keymap.h"
 
 #include <gtest/gtest.h>
 
@@ -11,9 +11,9 @@
 #include "kernel/vocabulary/commandids.h"
 #include "model/tests/mutation.h"
 #include "model/tests/readlimits.h"
-#include "ui/keycommandtables.h"
-#include "ui/keydefaults.h"
-#include "ui/keytranslate.h"
+#include "ui/keymap/keycommandtables.h"
+#include "ui/keymap/keydefaults.h"
+#include "ui/keymap/keytranslate.h"
 #include "ui/tests/testfolder.h"
 
 namespace {

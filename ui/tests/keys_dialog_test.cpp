@@ -1,7 +1,7 @@
 // The keyboard customisation dialog driven as a user drives it: clicks on
 // command lines and buttons, keys typed into the key capture control, map
 // choices in the combo box; the key map folder is a fresh one per test.
-#include "ui/keysdlg.h"
+#include "ui/keymap/keysdlg.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "ui/hotkeycapture.h"
-#include "ui/keymap.h"
+#include "ui/keymap/hotkeycapture.h"
+#include "ui/keymap/keymap.h"
 #include "ui/tests/uitestwindows.h"
 #include "ui/tests/testfolder.h"
 

@@ -2,7 +2,7 @@
 // customisation notifications the system's toolbar sends: commands reach the
 // frame, press-and-hold buttons report held and released, and the layout is
 // saved, reset and deleted when it is the default again.
-#include "ui/maintoolbar.h"
+#include "ui/toolbars/maintoolbar.h"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "kernel/vocabulary/commandids.h"
-#include "ui/commandbuttons.h"
-#include "ui/maintoolbarstate.h"
-#include "ui/toolbarwrapper.h"
+#include "ui/toolbars/commandbuttons.h"
+#include "ui/toolbars/maintoolbarstate.h"
+#include "ui/toolbars/toolbarwrapper.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "ui/numbercolour.h"
+#include "ui/controls/numbercolour.h"
 
 #include <gtest/gtest.h>
 

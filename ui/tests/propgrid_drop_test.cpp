@@ -7,7 +7,7 @@
 #include <string>
 
 #include "ui/dragdrop.h"
-#include "ui/propgriddefault.h"
+#include "ui/propgrid/propgriddefault.h"
 #include "ui/tests/propgridtestkit.h"
 
 namespace {

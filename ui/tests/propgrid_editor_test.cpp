@@ -10,11 +10,11 @@
 #include <cmath>
 #include <string>
 
-#include "ui/propgridnumbertext.h"
-#include "ui/colorpick.h"
-#include "ui/propgridcoloureditor.h"
-#include "ui/propgridlisteditor.h"
-#include "ui/propgridnumbereditor.h"
+#include "ui/propgrid/propgridnumbertext.h"
+#include "ui/controls/colorpick.h"
+#include "ui/propgrid/propgridcoloureditor.h"
+#include "ui/propgrid/propgridlisteditor.h"
+#include "ui/propgrid/propgridnumbereditor.h"
 #include "ui/tests/propgridtestkit.h"
 
 namespace {

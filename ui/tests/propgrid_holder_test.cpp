@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "kernel/ui/qzuifont.h"
-#include "ui/propgridholder.h"
+#include "ui/propgrid/propgridholder.h"
 #include "ui/tests/propgridtestkit.h"
 
 namespace {

@@ -13,11 +13,11 @@
 
 #include "framework/application.h"
 #include "ui/popupdialog.h"
-#include "ui/propgrid.h"
-#include "ui/propgridcolour.h"
-#include "ui/propgriddouble.h"
-#include "ui/propgridlist.h"
-#include "ui/propgridstyle.h"
+#include "ui/propgrid/propgrid.h"
+#include "ui/propgrid/propgridcolour.h"
+#include "ui/propgrid/propgriddouble.h"
+#include "ui/propgrid/propgridlist.h"
+#include "ui/propgrid/propgridstyle.h"
 
 class ScriptApp : public CQzApp {
  public:

@@ -1,4 +1,4 @@
-#include "ui/shortcuttext.h"
+#include "ui/keymap/shortcuttext.h"
 
 #include <gtest/gtest.h>
 

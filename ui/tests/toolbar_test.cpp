@@ -1,4 +1,4 @@
-#include "ui/toolbar.h"
+#include "ui/toolbars/toolbar.h"
 
 #include <gtest/gtest.h>
 

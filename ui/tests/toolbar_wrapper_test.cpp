@@ -1,6 +1,6 @@
 // The toolbar wrapper and the toolbar helpers, driven with real clicks and
 // messages on real windows.
-#include "ui/toolbarwrapper.h"
+#include "ui/toolbars/toolbarwrapper.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include "kernel/vocabulary/results.h"
 #include "ui/tests/fakeskinlook.h"
 #include "ui/tests/uitestwindows.h"
-#include "ui/toolbarhelpers.h"
+#include "ui/toolbars/toolbarhelpers.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 
 #include "kernel/base/qzmetric.h"
 #include "ui/tests/uitestwindows.h"
-#include "ui/toolbar.h"
-#include "ui/toolbarskin.h"
+#include "ui/toolbars/toolbar.h"
+#include "ui/toolbars/toolbarskin.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 // The toolbar window clicked, asked for tooltips and re-created the way the
 // system drives it, in a real parent window.
-#include "ui/toolbar.h"
+#include "ui/toolbars/toolbar.h"
 
 #include <gtest/gtest.h>
 
 #include "ui/tests/uitestwindows.h"
-#include "ui/toolbarskin.h"
+#include "ui/toolbars/toolbarskin.h"
 
 #include <vector>
 

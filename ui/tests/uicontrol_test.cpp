@@ -10,7 +10,7 @@
 
 #include "ui/painthandler.h"
 #include "ui/tests/uitestwindows.h"
-#include "ui/uicontrol.h"
+#include "ui/controls/uicontrol.h"
 
 namespace {
 

@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "ui/dibwic.h"
-#include "ui/dibzip.h"
-#include "ui/inflate.h"
-#include "ui/ziparchive.h"
+#include "ui/images/dibwic.h"
+#include "ui/images/dibzip.h"
+#include "ui/images/inflate.h"
+#include "ui/images/ziparchive.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "framework/engineprefs.h"
 #include "kernel/ui/tests/layoutcheck.h"
 #include "kernel/vocabulary/commandids.h"
-#include "ui/toolbarwrapper.h"
+#include "ui/toolbars/toolbarwrapper.h"
 
 namespace mixer_test {
 namespace {

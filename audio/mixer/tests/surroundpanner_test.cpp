@@ -20,8 +20,8 @@
 #include "model/automation/automationenvelopes.h"
 #include "model/core/envelope.h"
 #include "timeline/view/gainlevels.h"
-#include "ui/keymap.h"
-#include "ui/keytranslate.h"
+#include "ui/keymap/keymap.h"
+#include "ui/keymap/keytranslate.h"
 
 namespace mixer_test {
 namespace {

@@ -15,7 +15,7 @@
 #include "timeline/edit/busrows/busrowsstate.h"
 #include "timeline/view/gainlevels.h"
 #include "timeline/view/trackviewpaint.h"
-#include "ui/numbercolour.h"
+#include "ui/controls/numbercolour.h"
 
 namespace {
 

@@ -34,8 +34,8 @@
 #include "timeline/rulers/markerbar.h"
 #include "model/core/commandmarker.h"
 #include "timeline/view/trackviewselection.h"
-#include "ui/keycontexts.h"
-#include "ui/keytranslate.h"
+#include "ui/keymap/keycontexts.h"
+#include "ui/keymap/keytranslate.h"
 #include "model/lifecycle/tracklifecycle.h"
 #include "model/edit/takeedit.h"
 

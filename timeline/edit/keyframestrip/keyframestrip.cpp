@@ -18,7 +18,7 @@
 #include "timeline/view/trackviewrange.h"
 #include "timeline/view/trackviewtoolbar.h"
 #include "timeline/view/trackviewwindow.h"
-#include "ui/commandbuttons.h"
+#include "ui/toolbars/commandbuttons.h"
 
 int32_t KeyframeStrip_SharedHeaderWidth = 0;
 

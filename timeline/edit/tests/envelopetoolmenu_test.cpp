@@ -32,7 +32,7 @@
 #include "timeline/view/trackviewcursor.h"
 #include "timeline/view/trackviewselection.h"
 #include "timeline/view/trackviewwindow.h"
-#include "ui/colourhsl.h"
+#include "ui/controls/colourhsl.h"
 
 namespace edit_test {
 namespace {

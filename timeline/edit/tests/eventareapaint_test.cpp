@@ -36,7 +36,7 @@
 #include "timeline/view/fadecurves.h"
 #include "timeline/view/tests/namedeffect.h"
 #include "timeline/view/thumbnailcache.h"
-#include "ui/toolbarhelpers.h"
+#include "ui/toolbars/toolbarhelpers.h"
 #include "timeline/view/tests/framestream.h"
 #include "timeline/view/tests/generatedpeaks.h"
 #include "timeline/view/tests/paintbitmap.h"

@@ -18,7 +18,7 @@
 #include "timeline/edit/eventselection.h"
 #include "timeline/edit/takechooser.h"
 #include "timeline/edit/tests/maintimelinefixture.h"
-#include "ui/colorpicker.h"
+#include "ui/controls/colorpicker.h"
 #include "model/edit/takeedit.h"
 
 namespace edit_test {

@@ -21,8 +21,8 @@
 #include "timeline/rulers/timeboxmenu.h"
 #include "timeline/view/timerulertext.h"
 #include "timeline/view/trackviewtoolbar.h"
-#include "ui/toolbarlayouts.h"
-#include "ui/toolbarshortcuts.h"
+#include "ui/toolbars/toolbarlayouts.h"
+#include "ui/toolbars/toolbarshortcuts.h"
 
 namespace {
 
