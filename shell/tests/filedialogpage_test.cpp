@@ -481,11 +481,11 @@ TEST_F(FileDialogPageTest, TheRealDialogKeepsItsTypeAndGoesBackToARecentFolder) 
     const std::vector<std::wstring> paths = FileDialog_SplitSelection(chosen.data(), static_cast<int>(chosen.size()));
     return hr == S_OK && paths.size() == 1 ? paths[0] : std::wstring();
   };
-  // The first time: the suggested type, no recent folders; the user picks the
+  // The first time: no recent folders (the type shown is the one last chosen
+  // in this process, the suggested one in a fresh run); the user picks the
   // first type and opens a still from the test's folder.
   FolderUser first{0, L"title.bmp"};
   EXPECT_EQ(run(first, tempFolder), tempFolder + L"title.bmp");
-  EXPECT_EQ(first.typeShown, 1);
   EXPECT_TRUE(first.recentShown.empty());
   EXPECT_EQ(RecentFolders_Read(kOpenRecentFolders), std::vector<std::wstring>{WithoutSlash(tempFolder)});
   // Started in another folder: the type chosen before, the test's folder listed;

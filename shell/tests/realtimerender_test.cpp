@@ -157,7 +157,7 @@ TEST_F(RealTimeRenderTest, TheFileHoldsTheMixdownOfThePlayedProjectInItsSampleFo
     RenderDialog_SetCloseWhenDone(closeWhenDone);
     SendMessageW(dialog, WM_TIMER, 1, 0);
     if (closeWhenDone) {
-      EXPECT_FALSE(IsWindow(dialog)) << "the dialog closes once the render ended";
+      EXPECT_TRUE(Pump([&] { return !IsWindow(dialog); })) << "the dialog closes once the render ended";
     } else {
       ASSERT_TRUE(IsWindow(dialog));
       EXPECT_TRUE(RealTimeRenderDialog_IsCompleted(dialog));
