@@ -25,7 +25,6 @@
 #include "timeline/edit/eventselection.h"
 #include "timeline/edit/takechooser.h"
 #include "timeline/edit/transitionsatcuts.h"
-#include "timeline/headers/trackmenuitems.h"
 #include "timeline/view/eventclipboard.h"
 #include "timeline/view/fadecurves.h"
 #include "timeline/view/trackviewmapping.h"
@@ -192,9 +191,6 @@ void AddFadeTypeMenu(TrackViewContext* ctx, HMENU menu, QZEVENT* event) {
   if (part == kFadePartNone) return;
   HMENU curves = TrackView_BuildFadeCurveMenu(ctx, event, t, part, nullptr, nullptr);
   if (!curves) return;
-  // Where the host draws menu items, the curves show as pictures.
-  if (ctx->host && ctx->host->OnOwnerDraw)
-    for (int i = 0; i < GetMenuItemCount(curves); ++i) TrackHeader_MakeFadeItemOwnerDrawn(curves, GetMenuItemID(curves, i));
   const wchar_t* title = QzGetString(nullptr, IDS_FADE_TYPE_MENU);
   InsertMenuW(menu, 0, MF_BYPOSITION | MF_POPUP, reinterpret_cast<UINT_PTR>(curves),
               title && *title ? title : L"Fade &Type");

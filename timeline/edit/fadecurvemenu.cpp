@@ -9,6 +9,7 @@
 #include "model/core/event.h"
 #include "model/core/track.h"
 #include "timeline/edit/maintimeline.h"
+#include "timeline/headers/trackmenuitems.h"
 #include "timeline/view/fadecurves.h"
 #include "timeline/view/trackviewmapping.h"
 #include "timeline/view/trackviewtypes.h"
@@ -69,7 +70,7 @@ int64_t FadeCurveMenu_TimeForPart(const QZEVENT* event, int part, int64_t t) {
   return t;
 }
 
-HMENU TrackView_BuildFadeCurveMenu(TrackViewContext*, const QZEVENT* event, int64_t t, int part, BOOL* crossfade,
+HMENU TrackView_BuildFadeCurveMenu(TrackViewContext* ctx, const QZEVENT* event, int64_t t, int part, BOOL* crossfade,
                                    int* side) {
   (void)part;
   if (crossfade) *crossfade = FALSE;
@@ -104,6 +105,10 @@ HMENU TrackView_BuildFadeCurveMenu(TrackViewContext*, const QZEVENT* event, int6
     for (int i = 0; i < kCurveCount; ++i)
       Append(menu, kCmdFadeOutFirst + i, CurveName(kFadeOutOrder[i]), fade.curves[1] == kFadeOutOrder[i], false);
   }
+  // Where the strip's host draws menu items, each item shows its curves as a
+  // picture; the texts stay for the keys.
+  if (ctx && ctx->host && ctx->host->OnOwnerDraw)
+    for (int i = 0; i < GetMenuItemCount(menu); ++i) TrackHeader_MakeFadeItemOwnerDrawn(menu, GetMenuItemID(menu, i));
   if (crossfade) *crossfade = pair ? TRUE : FALSE;
   if (side) *side = inSide ? kFadePartInEdge : kFadePartOutEdge;
   return menu;

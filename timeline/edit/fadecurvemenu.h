@@ -1,7 +1,8 @@
 // The fade-curve menu of an event's fade: the right button on a fade handle
 // or edge offers the five curves of that fade, or the 25 curve pairs of a
 // crossfade, with the current choice checked; a choice changes the curves
-// in one undo step.
+// in one undo step. Where the strip's host draws menu items (the main
+// timeline's does) the items are owner-drawn pictures of their curves.
 #pragma once
 
 #include <windows.h>
