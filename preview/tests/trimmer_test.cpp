@@ -54,6 +54,7 @@
 #include "timeline/edit/eventcommandtables.h"
 #include "timeline/edit/eventopeners.h"
 #include "timeline/edit/tests/maintimelinefixture.h"
+#include "timeline/rulers/timeboxmenu.h"
 #include "timeline/view/trackviewcursor.h"
 #include "timeline/view/trackviewmapping.h"
 #include "timeline/view/thumbnailcache.h"
@@ -67,6 +68,7 @@
 #include "timeline/rulers/markerbar.h"
 #include "timeline/view/trackviewsettings.h"
 #include "timeline/view/trackviewtimeboxes.h"
+#include "ui/toolbars/toolbarshortcuts.h"
 #include "ui/keymap/keybinding.h"
 #include "ui/keymap/keycontexts.h"
 #include "ui/keymap/keymap.h"
@@ -1477,6 +1479,94 @@ TEST_F(TrimmerKeysTest, TheTimeBoxesSetTheSelectionThatTheAddKeyPlacesOnTheTimel
     EXPECT_EQ(e->fade.gain, fresh.gain) << "track " << t;
     EXPECT_GT(e->fade.gain, 0.0f) << "track " << t;
   }
+}
+
+// A right click on a box of the time-box pane, then the keys the menu's loop
+// takes from the queue behind it: the item `command` reached with the down
+// arrow and Return (Escape when the menu has no such item). The first item
+// opens that box's editor; a time format shows the boxes in it. Between the
+// boxes a right click offers nothing.
+TEST_F(TrimmerKeysTest, ARightClickOnATimeBoxOffersItsEditItemAndTheTimeFormats) {
+  Open();
+  TrackViewContext* strip = pane->ctx;
+  strip->timeFormat.timeFormat = kTimeFormatTime;
+  TrackView_SetCursorAndSelection(strip, 10 * kFrame, 30 * kFrame, 0);
+  auto stepsTo = [&](int box, UINT command) {
+    HMENU menu = TrackView_CreateTimeBoxMenu(strip, box, Trimmer_ShortcutKeyLists(), kTrimmerShortcutListCount,
+                                             kCommandEditPaneBoxFirst);
+    int steps = 0, found = 0;
+    for (int i = 0; menu && i < GetMenuItemCount(menu) && found == 0; ++i) {
+      MENUITEMINFOW info{sizeof(info), MIIM_FTYPE | MIIM_ID};
+      GetMenuItemInfoW(menu, i, TRUE, &info);
+      if (info.fType & MFT_SEPARATOR) continue;
+      ++steps;
+      if (info.wID == command) found = steps;
+    }
+    if (menu) DestroyMenu(menu);
+    return found;
+  };
+  auto rightClickChoose = [&](POINT p, int downs) {
+    StripMouse(WM_MOUSEMOVE, p.x, p.y);
+    StripMouse(WM_RBUTTONDOWN, p.x, p.y, MK_RBUTTON);
+    PostMessageW(pane->strip, WM_RBUTTONUP, 0, MAKELPARAM(p.x, p.y));
+    for (int i = 0; i < downs; ++i) {
+      PostMessageW(pane->strip, WM_KEYDOWN, VK_DOWN, 1);
+      PostMessageW(pane->strip, WM_KEYUP, VK_DOWN, LPARAM(0xC0000001u));
+    }
+    const UINT last = downs > 0 ? VK_RETURN : VK_ESCAPE;
+    PostMessageW(pane->strip, WM_KEYDOWN, last, 1);
+    PostMessageW(pane->strip, WM_KEYUP, last, LPARAM(0xC0000001u));
+    Pump();
+    EXPECT_EQ(GetCapture(), nullptr);
+  };
+  struct Case {
+    int box;
+    UINT command;
+    const wchar_t* key;     // the key the first item names (its text is the string table's)
+    const wchar_t* start;   // the start box after, when a format was chosen
+    const wchar_t* length;
+  };
+  const Case cases[] = {
+      {kTimeBoxStart, CMD_TRIMMER_SELECTION_START, L"\bCtrl+G", nullptr, nullptr},
+      {kTimeBoxEnd, CMD_TRIMMER_SELECTION_END, L"\bCtrl+Shift+G", nullptr, nullptr},
+      {kTimeBoxLength, CMD_TRIMMER_SELECTION_LENGTH, L"\bShift+G", nullptr, nullptr},
+      {kTimeBoxEnd, CMD_OPTIONS_RULER_FORMAT_SECONDS, nullptr, L"0.400", L"1.200"},
+      {kTimeBoxLength, CMD_OPTIONS_RULER_FORMAT_TIME, nullptr, L"0:00:00.400", L"0:00:01.200"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    if (c.key) {
+      HMENU menu = TrackView_CreateTimeBoxMenu(strip, c.box, Trimmer_ShortcutKeyLists(), kTrimmerShortcutListCount,
+                                               kCommandEditPaneBoxFirst);
+      ASSERT_NE(menu, nullptr);
+      wchar_t text[96] = {};
+      GetMenuStringW(menu, 0, text, 96, MF_BYPOSITION);
+      const wchar_t* tab = wcschr(text, L'\b');
+      ASSERT_NE(tab, nullptr) << "the item names its key";
+      EXPECT_STREQ(tab, c.key);
+      EXPECT_EQ(GetMenuDefaultItem(menu, FALSE, 0), c.command);
+      DestroyMenu(menu);
+    }
+    const int steps = stepsTo(c.box, c.command);
+    ASSERT_GT(steps, 0);
+    rightClickChoose(BoxCentre(c.box), steps);
+    if (c.start) {
+      EXPECT_EQ(strip->timeFormat.timeFormat, static_cast<int>(c.command - CMD_OPTIONS_RULER_FORMAT_SAMPLES));
+      EXPECT_EQ(BoxText(kTimeBoxStart), c.start);
+      EXPECT_EQ(BoxText(kTimeBoxLength), c.length);
+      EXPECT_EQ(strip->timeBoxEditor, nullptr);
+    } else {
+      TypeIntoBox(c.box, L"", VK_ESCAPE);
+    }
+  }
+  // Between the start and end boxes: no menu, and the Escape behind the
+  // click changes nothing.
+  const RECT* b = strip->paneBoxes;
+  rightClickChoose(POINT{(b[0].right + strip->paneBoxIcons[1].left) / 2, (b[0].top + b[0].bottom) / 2}, 0);
+  EXPECT_EQ(strip->timeBoxEditor, nullptr);
+  EXPECT_EQ(strip->timeFormat.timeFormat, kTimeFormatTime);
+  EXPECT_EQ(SelStart(), 10 * kFrame);
+  EXPECT_EQ(SelLength(), 30 * kFrame);
 }
 
 // I and O (the Trimmer's mark in and out) set the loop region's ends at the

@@ -23,10 +23,12 @@
 #include "preview/trimmer/trimmerstrip.h"
 #include "preview/trimmer/trimmertoolbar.h"
 #include "timeline/rulers/markerbar.h"
+#include "timeline/rulers/timeboxmenu.h"
 #include "timeline/rulers/timeruler.h"
 #include "timeline/view/trackviewmapping.h"
 #include "timeline/view/trackviewpaint.h"
 #include "timeline/view/trackviewtimeboxes.h"
+#include "timeline/view/trackviewtoolbar.h"
 #include "timeline/view/trackviewwindow.h"
 #include "timeline/view/trimmerview.h"
 
@@ -363,6 +365,7 @@ void ConfigureStrip(TrimmerPane* pane) {
   // The selection's start, end and length boxes spread under the strip (its toolbar shows none).
   panes[kPaneTimeBoxes]->handlers = TrackView_TimeBoxPaneHandlers();
   panes[kPaneTimeBoxes]->flags = kTimeBoxFlagSpread;
+  TrackView_InstallTimeBoxMenu(TrackView_ShowTimeBoxMenu);  // a right click on a box
   ctx->rightMargin = std::max(g_trimmerSettings.nonDataArea, 1);
   ctx->transport = TrimmerPlayback_TransportTable();
   ctx->host = TrimmerCommands_HostTable();

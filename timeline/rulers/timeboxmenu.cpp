@@ -24,12 +24,13 @@ void KeepFormatsOnly(HMENU menu) {
 
 }  // namespace
 
-HMENU TrackView_CreateTimeBoxMenu(TrackViewContext* ctx, int box, const tQZLIST* const* lists, int listCount) {
+HMENU TrackView_CreateTimeBoxMenu(TrackViewContext* ctx, int box, const tQZLIST* const* lists, int listCount,
+                                  int firstEditCommand) {
   if (!ctx || box < kTimeBoxStart || box > kTimeBoxLength) return nullptr;
   HMENU menu = TimeRuler_CreateFormatMenu(ctx);
   if (!menu) return nullptr;
   KeepFormatsOnly(menu);
-  const UINT command = static_cast<UINT>(CMD_EDIT_SELECTION_START + box - kTimeBoxStart);
+  const UINT command = static_cast<UINT>(firstEditCommand + box - kTimeBoxStart);
   wchar_t text[kItemTextChars] = {};
   if (const wchar_t* name = QzGetString(nullptr, IDS_EDIT_TIME_BOX_BASE + static_cast<UINT>(box)))
     lstrcpynW(text, name, kItemTextChars);
@@ -46,14 +47,19 @@ HMENU TrackView_CreateTimeBoxMenu(TrackViewContext* ctx, int box, const tQZLIST*
 
 int TrackView_ShowTimeBoxMenu(TrackViewContext* ctx, TrackViewPane* pane, int box, POINT screen,
                               const tQZLIST* const* lists, int listCount) {
-  HMENU menu = TrackView_CreateTimeBoxMenu(ctx, box, lists, listCount);
+  // The time-box pane under a strip has edit commands of its own.
+  const bool inPane = pane && pane == ctx->panes[kPaneTimeBoxes];
+  HMENU menu = TrackView_CreateTimeBoxMenu(ctx, box, lists, listCount,
+                                           inPane ? kCommandEditPaneBoxFirst : CMD_EDIT_SELECTION_START);
   if (!menu) return 0;
   const int chosen = static_cast<int>(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, screen.x,
                                                      screen.y, 0, ctx->window, nullptr));
   DestroyMenu(menu);
-  // The formats are the ruler's; the edit items the toolbar's.
+  // The formats are the ruler's; the edit items the toolbar's or the pane's.
   if (chosen >= static_cast<int>(kCmdRulerFormatFirst) && chosen <= static_cast<int>(kCmdRulerFormatLast))
     TimeRuler_OnCommand(ctx, ctx->panes[kPaneRuler], static_cast<UINT>(chosen));
+  else if (chosen > 0 && inPane)
+    TrackView_TimeBoxPaneCommand(ctx, pane, chosen);
   else if (chosen > 0)
     TrackView_ToolbarCommand(ctx, pane, chosen);
   return chosen;

@@ -14,7 +14,9 @@
 #include "timeline/view/trackviewhover.h"
 #include "timeline/view/trackviewrange.h"
 #include "timeline/view/trackviewsettings.h"
+#include "timeline/view/trackviewtoolbar.h"
 #include "timeline/view/trackviewwindow.h"
+#include "ui/toolbars/toolbarshortcuts.h"
 
 namespace {
 
@@ -133,18 +135,41 @@ uint32_t PaneHitTest(TrackViewContext* ctx, TrackViewPane*, int x, int y) {
   return static_cast<uint32_t>(BoxAt(ctx->paneBoxes, ctx->paneBoxIcons, x, y));
 }
 
-LRESULT PaneMessage(TrackViewContext* ctx, TrackViewPane*, UINT message, WPARAM wparam, LPARAM lparam) {
+LRESULT PaneMessage(TrackViewContext* ctx, TrackViewPane* pane, UINT message, WPARAM wparam, LPARAM lparam) {
+  const bool held = GetCapture() == ctx->window;
   switch (message) {
     case WM_LBUTTONDBLCLK: {
       const int box = static_cast<int>(ctx->hitCode & 0xffff);
       if (box >= kTimeBoxStart && box <= kTimeBoxLength) TrackView_EditTimeBox(ctx, ctx->paneBoxes, box);
       return 0;
     }
-    case WM_COMMAND: {
-      const int box = LOWORD(wparam) - kCommandEditPaneBoxFirst + 1;
-      if (box >= kTimeBoxStart && box <= kTimeBoxLength) TrackView_EditTimeBox(ctx, ctx->paneBoxes, box);
+    case WM_COMMAND:
+      TrackView_TimeBoxPaneCommand(ctx, pane, LOWORD(wparam));
+      return 0;
+    // The right button is held until it is let go over the strip, then the
+    // strip offers the menu of what was under it.
+    case WM_RBUTTONDOWN:
+      if (ctx->dragMode != 0 || (wparam & MK_LBUTTON)) return 0;
+      SetCapture(ctx->window);
+      return 0;
+    case WM_RBUTTONUP:
+      if (!held || (wparam & MK_LBUTTON)) return 0;
+      ReleaseCapture();
+      TrackView_ShowContextMenu(ctx, GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam), ctx->hitCode, 1);
+      return 0;
+    case WM_CONTEXTMENU: {
+      // A box offers its edit item and the time formats, for the mouse only;
+      // the band between the boxes offers nothing.
+      const int box = static_cast<int>(ctx->menuHitCode & 0xffff);
+      const TimeBoxMenuHandler menu = TrackView_TimeBoxMenuHandler();
+      if (!menu || !ctx->menuFlags || box < kTimeBoxStart || box > kTimeBoxLength) return 0;
+      menu(ctx, pane, box, POINT{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)}, Trimmer_ShortcutKeyLists(),
+           kTrimmerShortcutListCount);
       return 0;
     }
+    case WM_CANCELMODE:
+      if (held) ReleaseCapture();
+      return 0;
     default:
       return DefWindowProcW(ctx->window, message, wparam, lparam);
   }
@@ -168,6 +193,13 @@ const TrackViewPaneHandlers kPaneHandlers = {PaneInit, PaneLayout, PaneHitTest, 
 }  // namespace
 
 const TrackViewPaneHandlers* TrackView_TimeBoxPaneHandlers() { return &kPaneHandlers; }
+
+int TrackView_TimeBoxPaneCommand(TrackViewContext* ctx, TrackViewPane*, int command) {
+  const int box = command - kCommandEditPaneBoxFirst + 1;
+  if (!ctx || box < kTimeBoxStart || box > kTimeBoxLength) return 0;
+  TrackView_EditTimeBox(ctx, ctx->paneBoxes, box);
+  return 1;
+}
 
 int32_t TrackView_LayoutTimeBoxes(TrackViewContext* ctx, uint32_t flags, const RECT* band, RECT boxes[3],
                                   RECT icons[3]) {

@@ -26,6 +26,9 @@ constexpr int32_t kTimeBoxIconWidth = 16;
 constexpr int kCommandEditPaneBoxFirst = CMD_TRIMMER_SELECTION_START;
 
 const TrackViewPaneHandlers* TrackView_TimeBoxPaneHandlers();
+// The pane's own commands: 33407 to 33409 open the editor of box 1 to 3 of
+// the pane. 1 when handled.
+int TrackView_TimeBoxPaneCommand(TrackViewContext* ctx, TrackViewPane* pane, int command);
 
 // Lays out the boxes in the band; returns the x where they begin (the band's
 // right edge when none is shown).

@@ -157,6 +157,7 @@ const TrackViewPaneHandlers kToolbarHandlers = {
 const TrackViewPaneHandlers* TrackView_ToolbarHandlers() { return &kToolbarHandlers; }
 
 void TrackView_InstallTimeBoxMenu(TimeBoxMenuHandler handler) { g_timeBoxMenu = handler; }
+TimeBoxMenuHandler TrackView_TimeBoxMenuHandler() { return g_timeBoxMenu; }
 
 int TrackView_ToolbarInit(TrackViewContext* ctx, TrackViewPane*, int phase) {
   if (phase != 0) return 1;

@@ -52,6 +52,8 @@ const TrackViewPaneHandlers* TrackView_ToolbarHandlers();
 using TimeBoxMenuHandler = int (*)(TrackViewContext* ctx, TrackViewPane* pane, int box, POINT screen,
                                    const tQZLIST* const* lists, int listCount);
 void TrackView_InstallTimeBoxMenu(TimeBoxMenuHandler handler);
+// The menu installed (the time-box pane under a strip shows it too); null when none.
+TimeBoxMenuHandler TrackView_TimeBoxMenuHandler();
 
 int TrackView_ToolbarInit(TrackViewContext* ctx, TrackViewPane* pane, int phase);
 void TrackView_ToolbarLayout(TrackViewContext* ctx, TrackViewPane* pane, RECT* freeRect);
