@@ -111,6 +111,9 @@ enum : UINT {
   IDS_SURROUND_PANNER = 46986,
   IDS_SURROUND_PAN = 46987,
   IDS_LFE_ONLY = 46988,
+  // The captions of the fade colour dialogs, shared with the Video page of the preferences.
+  IDS_FADE_TOP_TITLE = 17333,
+  IDS_FADE_BOTTOM_TITLE = 17334,
 };
 
 // Pan modes (speaker masks) of the pan menu's routing.
@@ -402,28 +405,71 @@ LRESULT DeleteAllFx(TrackViewContext* ctx, QZTRACK* track) {
 // Without an installed picker the colour picker dialog asks the user.
 class PickWithDialog final : public IFadeColourPicker {
  public:
-  BOOL Pick(HWND owner, float colour[4]) override {
+  BOOL Pick(HWND owner, float colour[4], UINT captionId, FadeColourPreview preview, void* context) override {
     tQZDIBPIXEL pixel{colour[0], colour[1], colour[2], colour[3]};
-    if (ColorPicker_DoModal(owner, &pixel, nullptr, nullptr, 0, 0) != 0) return FALSE;
+    Live live{preview, context};
+    if (ColorPicker_DoModal(owner, &pixel, &live, preview ? Tell : nullptr, captionId, 0) != 0) return FALSE;
     colour[0] = pixel.blue, colour[1] = pixel.green, colour[2] = pixel.red, colour[3] = pixel.alpha;
     return TRUE;
+  }
+
+ private:
+  struct Live {
+    FadeColourPreview preview;
+    void* context;
+  };
+  static void Tell(void* context, tQZDIBPIXEL pixel) {
+    const Live* live = static_cast<const Live*>(context);
+    const float colour[4] = {pixel.blue, pixel.green, pixel.red, pixel.alpha};
+    live->preview(live->context, colour);
   }
 };
 QzService<IFadeColourPicker, PickWithDialog> g_picker;
 
+int ColourSlot(int kind) { return kind == kColourFirst ? 0 : kind == kColourTopFade ? 1 : 2; }
+
+// The fade colour being edited: each colour tried in the dialog is set on the
+// track at once and the timeline and the preview drawn again.
+struct FadeColourEdit {
+  TrackViewContext* ctx;
+  QZTRACK* track;
+  int kind;
+};
+void ShowFadeColour(void* context, const float colour[4]) {
+  const auto* edit = static_cast<const FadeColourEdit*>(context);
+  if (Track_SetVideoColour(edit->ctx->project, edit->track, edit->kind, colour) != S_OK) return;
+  Project_SetChanged(edit->ctx->project, QZCHANGE_TRACK_SWITCHES);
+  Changed(edit->ctx);
+}
+
+// One undo step opened before the dialog and closed after it: marked only
+// when OK leaves a colour other than the one the dialog started with. Cancel
+// gives the start colour back. The track's change counter counts the whole
+// edit as one change.
 LRESULT SetFadeColour(TrackViewContext* ctx, QZTRACK* track, int kind) {
   if (track->type != QZTRACK_VIDEO) return 1;
-  const auto slot = [kind] { return kind == kColourFirst ? 0 : kind == kColourTopFade ? 1 : 2; };
-  const QZCOLOR4& stored = track->video.colors[slot()];
-  float colour[4] = {stored.c[0], stored.c[1], stored.c[2], stored.c[3]};
-  if (!g_picker->Pick(ctx->window, colour)) return 1;
   QZPROJECT* project = ctx->project;
-  return EditTracks(ctx, track, kUndoOpFadeColour, kUndoKindVideoTrackData, [&](QZTRACK* t, bool apply) {
-    const QZCOLOR4& now = t->video.colors[slot()];
-    const bool differs = !std::equal(std::begin(now.c), std::end(now.c), colour);
-    if (apply && differs) Track_SetVideoColour(project, t, kind, colour);
-    return differs;
-  });
+  const QZCOLOR4 start = track->video.colors[ColourSlot(kind)];
+  const int32_t revision = track->video.videoRevision;
+  UndoBegin(project, kUndoOpFadeColour, nullptr);
+  UndoRecordTrack(project, track, kUndoKindVideoTrackData, 0);
+  float colour[4] = {start.c[0], start.c[1], start.c[2], start.c[3]};
+  const UINT caption = kind == kColourTopFade ? UINT{IDS_FADE_TOP_TITLE} : kind == kColourBottomFade ? UINT{IDS_FADE_BOTTOM_TITLE} : 0u;
+  FadeColourEdit edit{ctx, track, kind};
+  const BOOL ok = g_picker->Pick(ctx->window, colour, caption, ShowFadeColour, &edit);
+  if (!ok) std::copy(std::begin(start.c), std::end(start.c), colour);
+  Track_SetVideoColour(project, track, kind, colour);
+  const QZCOLOR4& now = track->video.colors[ColourSlot(kind)];
+  const bool differs = !std::equal(std::begin(now.c), std::end(now.c), std::begin(start.c));
+  track->video.videoRevision = revision;
+  if (differs) {
+    Revision_Bump(track->video.videoRevision);
+    UndoMarkModified(project);
+  }
+  UndoEnd(project, FALSE);
+  Project_SetChanged(project, QZCHANGE_TRACK_SWITCHES);
+  Changed(ctx);
+  return differs ? 0 : 1;
 }
 
 LRESULT ToggleEnvelope(TrackViewContext* ctx, QZTRACK* track, int32_t key) {
@@ -583,7 +629,9 @@ LRESULT TrackHeader_OnAutomationButton(TrackViewContext* ctx, QZTRACK* track) {
 
 void TrackHeader_InstallFadeColourPicker(IFadeColourPicker* picker) { g_picker.Install(picker); }
 
-BOOL TrackHeader_PickFadeColour(HWND owner, float colour[4]) { return colour ? g_picker->Pick(owner, colour) : FALSE; }
+BOOL TrackHeader_PickFadeColour(HWND owner, float colour[4]) {
+  return colour ? g_picker->Pick(owner, colour, 0, nullptr, nullptr) : FALSE;
+}
 
 HMENU TrackHeader_UpdateEnvelopeMenu(TrackViewContext* ctx, QZTRACK* track, HMENU menu, BOOL envelopeWord) {
   if (!ctx || !menu) return menu;

@@ -84,12 +84,17 @@ enum : int {
   kUndoOpVideoFxChain = 1138,
 };
 
+// Told of each colour the user tries while the fade colour dialog is up.
+typedef void (*FadeColourPreview)(void* context, const float colour[4]);
+
 // Picks a colour for the fade colour commands (the colour picker dialog
 // unless another is installed; tests install their own, null takes it back).
-// TRUE with the colour chosen.
+// The dialog has the caption string captionId (0: its own) and tells the
+// preview, when one is given, of every change while it runs. TRUE with the
+// colour chosen.
 class IFadeColourPicker {
  public:
-  virtual BOOL Pick(HWND owner, float colour[4]) = 0;
+  virtual BOOL Pick(HWND owner, float colour[4], UINT captionId, FadeColourPreview preview, void* context) = 0;
 
  protected:
   ~IFadeColourPicker() = default;

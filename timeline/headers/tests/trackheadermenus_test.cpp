@@ -5,6 +5,7 @@
 #include "timeline/headers/trackheadermenus.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -45,6 +46,7 @@
 #include "timeline/view/drawhelpers.h"
 #include "timeline/view/fadecurves.h"
 #include "timeline/view/trackviewpaint.h"
+#include "ui/controls/colorpicker.h"
 #include "ui/skinlook.h"
 
 namespace {
@@ -136,7 +138,7 @@ class LanePlugin : public CVideoPluginInstance, public IVideoPluginKeyframes {
 
 float g_pickedColour[4] = {0.0f, 0.0f, 1.0f, 1.0f};  // blue, green, red, alpha: red
 struct PickRed final : IFadeColourPicker {
-  BOOL Pick(HWND, float colour[4]) override {
+  BOOL Pick(HWND, float colour[4], UINT, FadeColourPreview, void*) override {
     for (int i = 0; i < 4; ++i) colour[i] = g_pickedColour[i];
     return TRUE;
   }
@@ -411,6 +413,84 @@ TEST_F(TrackHeaderMenusTest, TheColourCommandsEditTheirColourFieldInOneUndoStep)
   }
   EXPECT_EQ(TrackView_OnTrackCommand(ctx, ctx->panes[kPaneTrackList], kCmdFadeColourFirst, 0, Track(0)), 1)
       << "an audio track has no colours";
+}
+
+// Runs the action on the next dialog that becomes active on this thread, while
+// it is up and before its own message loop has run.
+std::function<void(HWND)> g_onDialog;
+HHOOK g_dialogHook = nullptr;
+LRESULT CALLBACK DialogHook(int code, WPARAM wparam, LPARAM lparam) {
+  if (code == HCBT_ACTIVATE && g_onDialog) {
+    wchar_t name[16] = {};
+    GetClassNameW(reinterpret_cast<HWND>(wparam), name, 16);
+    if (lstrcmpW(name, L"#32770") == 0) {
+      auto action = std::move(g_onDialog);
+      g_onDialog = nullptr;
+      action(reinterpret_cast<HWND>(wparam));
+    }
+  }
+  return CallNextHookEx(g_dialogHook, code, wparam, lparam);
+}
+
+// Header menu > Fade colours > Top opens the colour picker on the track's top
+// fade colour: each colour tried is on the track at once and drawn again;
+// Cancel gives the old colour back, OK keeps the new one in one undo step and
+// OK on the colour it started with makes none.
+TEST_F(TrackHeaderMenusTest, FadeColourDialogShowsEachColourLiveAndCancelGivesTheOldOneBack) {
+  TrackHeader_InstallFadeColourPicker(nullptr);
+  g_dialogHook = SetWindowsHookExW(WH_CBT, DialogHook, nullptr, GetCurrentThreadId());
+  ASSERT_NE(g_dialogHook, nullptr);
+  QZTRACK* video = Track(1);
+  const float red = 200 / 255.0f;
+  ASSERT_NE(video->video.colors[1].c[2], red);
+  const struct {
+    const char* name;
+    bool change, ok;
+  } cases[] = {{"Cancel", true, false}, {"OK", true, true}, {"OK unchanged", false, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Select({});
+    Pump();
+    const QZCOLOR4 start = video->video.colors[1];
+    const int32_t revision = video->video.videoRevision;
+    const std::string before = StoredContent();
+    const int steps = UndoSteps();
+    bool shown = false, live = false, repainted = false, told = false;
+    g_onDialog = [&](HWND dialog) {
+      shown = true;
+      if (c.change) {
+        ValidateRect(ctx->window, nullptr);
+        InterlockedExchange(project->changeWordPtr, 0);
+        SetDlgItemTextW(dialog, kColorPickerRed, L"200");
+        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(kColorPickerRed, EN_KILLFOCUS),
+                     reinterpret_cast<LPARAM>(GetDlgItem(dialog, kColorPickerRed)));
+        live = video->video.colors[1].c[2] == red;
+        repainted = GetUpdateRect(ctx->window, nullptr, FALSE) != FALSE;
+        told = (*project->changeWordPtr & QZCHANGE_TRACK_SWITCHES) != 0;
+      }
+      PostMessageW(dialog, WM_COMMAND, c.ok ? IDOK : IDCANCEL, 0);
+    };
+    {
+      MenuChooser choose(L"ft");
+      RightClick(HeaderPoint(1));
+      EXPECT_TRUE(choose.Chose());
+    }
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(live, c.change) << "the colour is on the track while the dialog is up";
+    EXPECT_EQ(repainted, c.change) << "and the timeline is drawn again";
+    EXPECT_EQ(told, c.change) << "and the preview told";
+    const bool kept = c.change && c.ok;
+    EXPECT_EQ(video->video.colors[1].c[2], kept ? red : start.c[2]);
+    EXPECT_EQ(video->video.colors[1].c[0], start.c[0]);
+    EXPECT_EQ(video->video.videoRevision, kept ? revision + 1 : revision) << "the edit is one change of the track";
+    EXPECT_EQ(UndoSteps(), steps + (kept ? 1 : 0));
+    if (kept) Undo();
+    Select({});  // the right click selected the track
+    const std::string after = StoredContent();
+    EXPECT_TRUE(after == before) << FirstDifference(after, before);
+  }
+  UnhookWindowsHookEx(g_dialogHook);
+  g_onDialog = nullptr;
 }
 
 TEST_F(TrackHeaderMenusTest, MenusShowTheProjectsSendsAndTheTracksState) {
