@@ -26,7 +26,6 @@
 #include "kernel/audio/qzaudiopeak.h"
 #include "kernel/audio/qzaudioinput.h"
 #include "kernel/audio/qzclockrate.h"
-#include "kernel/transport/tests/clocklockholder.h"
 #include "kernel/ui/qzerrorbox.h"
 #include "model/core/event.h"
 #include "model/core/folderpaths.h"
@@ -805,41 +804,6 @@ TEST_F(RecorderFailures, KillingTheProgramWhileRecordingLeavesAFileWithEverythin
   HandRawToPeer("killed", path, 2, data / kInputBlockAlign, 0, expected);
   EmptyFolder(childFolder);
   RemoveDirectoryW(childFolder.c_str());
-}
-
-// The clock's lock held by another thread (as a GUI call holds it) while a
-// take records: the output device's thread does not wait for it, and the
-// blocks that find it held keep their input, so the take is the signal
-// sample for sample, without a silent gap.
-TEST_F(RecorderFailures, ATakeKeepsEveryInputSampleThroughBlocksThatFindTheClocksLockHeld) {
-  UseRecorder(RecorderSettings_Default());
-  QZTRACK* track = ArmedTrack(L"Held", 0);
-  ASSERT_EQ(S_OK, TransportClient_Record(project_, 0, -1, -1, -1, QZTF_TIME, FALSE, 0));
-  ASSERT_TRUE(WaitStarted());
-  ASSERT_TRUE(WaitBlocks(4));
-  constexpr int64_t kHeldBlocks = 8;
-  {
-    ClockLockHolder holder;
-    ASSERT_TRUE(holder.Start());
-    // No transport call here: each would wait for the held lock.
-    const int64_t blocks = Transport_GetClockBlocks();
-    for (int i = 0; i < 30000 && Transport_GetClockBlocks() < blocks + kHeldBlocks; ++i) Sleep(2);
-    EXPECT_GE(Transport_GetClockBlocks(), blocks + kHeldBlocks) << "the device's thread waited for the lock";
-  }
-  ASSERT_TRUE(WaitBlocks(4)) << "the recording goes on once the lock is free";
-  ASSERT_EQ(S_OK, TransportClient_StopRecording(project_, TRUE, FALSE));
-  ASSERT_TRUE(WaitForTake(track));
-
-  QZTAKE* take = Event_GetTake(*QzList_Item<QZEVENT*>(track->events, 0), 0);
-  ASSERT_TRUE(take && take->media);
-  const std::vector<uint8_t> file = ReadAll(take->media->path);
-  ASSERT_GE(file.size(), size_t(kRecordHeaderBytes));
-  const uint32_t data = U32(&file[1020]);
-  const int64_t frames = data / kInputBlockAlign;
-  EXPECT_EQ(Transport_TimeToSamples(take->length), frames);
-  EXPECT_GE(frames, int64_t(QZTRANSPORT_BLOCK) * (kHeldBlocks + 8)) << "the held blocks are in the take";
-  ASSERT_GE(file.size(), size_t(kRecordHeaderBytes) + data);
-  EXPECT_EQ(-1, FirstMismatch(&file[kRecordHeaderBytes], frames, 2, 0, 0));
 }
 
 TEST_F(RecorderFailures, ASuspendEndsARecordingThatTheRestoreDoesNotStartAgain) {

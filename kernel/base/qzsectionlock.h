@@ -1,5 +1,4 @@
-// Holds a critical section for the length of a scope; QzSectionTryLock takes
-// it only when no other thread holds it (a real-time thread never waits).
+// Holds a critical section for the length of a scope.
 #pragma once
 
 #include <windows.h>
@@ -13,21 +12,4 @@ class QzSectionLock {
 
  private:
   CRITICAL_SECTION& section_;
-};
-
-class QzSectionTryLock {
- public:
-  explicit QzSectionTryLock(CRITICAL_SECTION& section)
-      : section_(section), held_(TryEnterCriticalSection(&section_) != FALSE) {}
-  ~QzSectionTryLock() {
-    if (held_) LeaveCriticalSection(&section_);
-  }
-  QzSectionTryLock(const QzSectionTryLock&) = delete;
-  QzSectionTryLock& operator=(const QzSectionTryLock&) = delete;
-  // Whether the section was free and is now held by this scope.
-  bool Held() const { return held_; }
-
- private:
-  CRITICAL_SECTION& section_;
-  bool held_;
 };

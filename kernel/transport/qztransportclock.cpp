@@ -52,50 +52,7 @@ struct BlockPlan {
   int64_t monitorSample = 0;
   int32_t monitorDevices[QZTRANSPORT_MONITOR_INPUTS];
   uint32_t monitorDeviceCount = 0;
-  // The sync outputs' sink, where an idle transport stands and its speed.
-  IQzTransportSyncSink* sync = nullptr;
-  int64_t idleAt = 0;
-  double syncSpeed = 1.0;
 };
-
-// The media preview's share of a block, taken under the lock with the block
-// and played after it.
-struct PreviewPlan {
-  bool started = false, stopped = false;
-  uint32_t startStatus = 0, stopStatus = 0;
-  int64_t startTime = 0, stopTime = 0;
-  struct Part {
-    uint32_t first, count;
-    int64_t sample;
-  } parts[4] = {};
-  int partCount = 0;
-  double speed = 1.0;
-  IQzTransportPreviewSink* sink = nullptr;
-};
-
-// Where a running timeline goes over `frames` frames at `step` per frame
-// (from `*timeline` plus `*fraction`): round the loop [loopStart, loopEnd)
-// when it is on (loopEnd > loopStart), else up to `end` (-1 none) or back to
-// 0. False when the run stops there.
-bool AdvanceTimeline(int64_t* timeline, double* fraction, double step, uint32_t frames, int64_t loopStart,
-                     int64_t loopEnd, int64_t end) {
-  *fraction += step * frames;
-  const int64_t whole = static_cast<int64_t>(std::floor(*fraction));
-  *fraction -= double(whole);
-  int64_t next = *timeline + whole;
-  bool runs = true;
-  if (loopEnd > loopStart && whole > 0 && *timeline < loopEnd && next >= loopEnd) {
-    next = loopStart + (next - loopEnd) % (loopEnd - loopStart);
-  } else if (end >= 0 && whole > 0 && next >= end) {
-    next = end;
-    runs = false;
-  } else if (next < 0) {
-    next = 0;
-    runs = false;
-  }
-  *timeline = next;
-  return runs;
-}
 
 class TransportClock final : public IQzInternalTransport, public IQzMidiInputListener {
  public:
@@ -201,7 +158,7 @@ class TransportClock final : public IQzInternalTransport, public IQzMidiInputLis
 
   HRESULT Stop(uint32_t status) override {
     Lock lock(lock_);
-    if (!running_ && !pendingStart_ && !starting_) return S_FALSE;
+    if (!running_ && !pendingStart_) return S_FALSE;
     if (pendingStart_ && !running_) {
       pendingStart_ = false;
       return S_OK;
@@ -364,7 +321,7 @@ class TransportClock final : public IQzInternalTransport, public IQzMidiInputLis
   // The timeline runs or its start is on its way to the next block.
   bool Runs() {
     Lock lock(lock_);
-    return running_ || pendingStart_ || starting_;
+    return running_ || pendingStart_;
   }
 
   uint32_t Status() {
@@ -457,10 +414,6 @@ class TransportClock final : public IQzInternalTransport, public IQzMidiInputLis
     Lock lock(lock_);
     return timeline_;
   }
-  void RunLocked(void (*work)(void*), void* context) {
-    Lock lock(lock_);
-    work(context);
-  }
   int64_t Blocks() const { return InterlockedCompareExchange64(const_cast<volatile LONG64*>(&blocks_), 0, 0); }
 
   void SetRenderSink(IQzTransportRenderSink* sink) {
@@ -536,14 +489,7 @@ class TransportClock final : public IQzInternalTransport, public IQzMidiInputLis
     static_cast<TransportClock*>(self)->Block(static_cast<float*>(buffer), frames);
   }
 
-  // The block's events go to the client's callback as the block read it
-  // under the lock (the block never waits for the lock to read it again).
-  HRESULT BlockCall(uint32_t code, uint32_t* status, int64_t* position, LONG_PTR extra) {
-    return blockCallback_(this, code, status, blockContext_, position, extra);
-  }
-  void Send(uint32_t code, uint32_t status, int64_t position, LONG_PTR extra) {
-    BlockCall(code, &status, &position, extra);
-  }
+  void Send(uint32_t code, uint32_t status, int64_t position, LONG_PTR extra) { Call(code, &status, &position, extra); }
 
   // The active mixer's host hears whether the engine plays, with the status word.
   static void TellHostPlayState(uint32_t status, bool running) {
@@ -558,101 +504,23 @@ class TransportClock final : public IQzInternalTransport, public IQzMidiInputLis
     return Transport_TimeToSamples(loop_.loopStart + loop_.loopLength);
   }
 
-  // One output block, on the output device's thread. That thread never
-  // waits for the lock (the GUI thread's calls hold it): each part of the
-  // block that needs it only tries to take it, and a block that finds it held
-  // is skipped (SkippedBlock). A start the block took up before it found the
-  // lock held runs from the next block on.
   void Block(float* buffer, uint32_t frames) {
     InterlockedIncrement64(&blocks_);
-    const uint32_t blockFrames = frames;
     BlockEvents events;
-    if (deferredStart_) {
-      events = deferredEvents_;
-    } else {
-      {
-        QzSectionTryLock lock(lock_);
-        if (!lock.Held()) return SkippedBlock(buffer, frames);
-        blockCallback_ = callback_;
-        blockContext_ = context_;
-        starting_ = false;
-        TakePendingStartLocked(&events);
-        if (events.openRecord) starting_ = true;
-      }
-      if (!OpenRecordAndRun(&events)) return;
-    }
-    BlockPlan plan;
-    PreviewPlan preview;
     {
-      QzSectionTryLock lock(lock_);
-      if (!lock.Held()) {
-        deferredStart_ = events.started;
-        if (deferredStart_) deferredEvents_ = events;
-        return SkippedBlock(buffer, frames);
-      }
-      deferredStart_ = false;
-      starting_ = false;
-      if (events.started) running_ = true;
-      // The frames of the blocks skipped since the last one count in the
-      // clock, and the run they read input for goes on after them.
-      clockSamples_ += skippedFrames_;
-      TakeSkippedLocked(&events, !events.started);
-      skippedFrames_ = 0;
-      carry_.runs = false;
+      Lock lock(lock_);
+      TakePendingStartLocked(&events);
+    }
+    if (!OpenRecordAndRun(&events)) return;
+    BlockPlan plan;
+    {
+      Lock lock(lock_);
       plan.monitorSample = clockSamples_;
       clockSamples_ += frames;
       TakePendingStopLocked(&events);
       PlanBlockLocked(&frames, &events, &plan);
-      plan.sync = sync_;
-      plan.idleAt = timeline_;
-      plan.syncSpeed = scrub_ ? scrubSpeed_ : rate_;
-      PlanPreviewLocked(blockFrames, &preview);
     }
     PlayBlock(buffer, frames, events, plan);
-    PlayPreview(buffer, preview);
-  }
-
-  // A block that found the lock held: it plays silence, and a run that
-  // plays goes on without the lock from where the last block left it. Its
-  // timeline moves by the block as that block's did, and a recording's
-  // input is read for the block's frames and kept, so a take runs on without
-  // a gap. The next block that takes the lock moves the run there (unless
-  // the run was moved or started again meanwhile) and counts the frames in
-  // the clock. A count-in, monitoring, the sync outputs and a media preview
-  // wait for that block.
-  void SkippedBlock(float* buffer, uint32_t frames) {
-    if (buffer) std::fill(buffer, buffer + size_t(frames) * QZTRANSPORT_CHANNELS, 0.0f);
-    skippedFrames_ += frames;
-    if (!carry_.runs || carry_.ended) return;
-    if (carry_.device >= 0 && carry_.input) ReadInput(carry_.device, carry_.input, frames, carry_.next);
-    carry_.skippedStream += frames;
-    if (!AdvanceTimeline(&carry_.next, &carry_.fraction, carry_.step, frames, carry_.loopStart, carry_.loopEnd,
-                         carry_.end))
-      carry_.ended = true;
-  }
-
-  // The run goes on where the skipped blocks left it, stopping when they
-  // reached its end; a run that was moved or stopped meanwhile keeps that.
-  void TakeSkippedLocked(BlockEvents* e, bool sameRun) {
-    if (sameRun && carry_.runs && running_ && timeline_ == carry_.from && carry_.skippedStream > 0) {
-      timeline_ = carry_.next;
-      fraction_ = carry_.fraction;
-      stream_ += carry_.skippedStream;
-      if (carry_.ended) {
-        running_ = false;
-        StopAtTimelineLocked(e);
-      }
-    }
-    carry_.skippedStream = 0;
-    carry_.ended = false;
-  }
-
-  // The run stops where the timeline stands.
-  void StopAtTimelineLocked(BlockEvents* e) {
-    e->stopped = true;
-    e->stopStatus = status_;
-    e->stopTime = Transport_SamplesToTime(timeline_);
-    e->stopSample = timeline_;
   }
 
   // A start asked for since the last block: the run's state from its
@@ -660,8 +528,6 @@ class TransportClock final : public IQzInternalTransport, public IQzMidiInputLis
   void TakePendingStartLocked(BlockEvents* e) {
     if (pendingStart_) {
       pendingStart_ = false;
-      // Blocks skipped before it belong to the run it replaces.
-      carry_.runs = false;
       running_ = false;
       status_ = pendingStatus_;
       timeline_ = Transport_TimeToSamples(pendingPosition_);
@@ -694,19 +560,20 @@ class TransportClock final : public IQzInternalTransport, public IQzMidiInputLis
       // The master starts the transport: the client learns of it before the start itself.
       uint32_t status = e->startStatus;
       int64_t position = e->startTime;
-      BlockCall(QZTE_EXTERNAL_START, &status, &position, 0);
+      Call(QZTE_EXTERNAL_START, &status, &position, 0);
     }
     if (e->openRecord) {
       // Record media open (or the armed start is set) before the clock runs.
       uint32_t status = e->startStatus;
       int64_t position = e->startTime;
-      const HRESULT hr = BlockCall(QZTE_OPEN_RECORD_MEDIA, &status, &position, 0);
+      const HRESULT hr = Call(QZTE_OPEN_RECORD_MEDIA, &status, &position, 0);
       if (FAILED(hr) && (e->startStatus & QZTS_RECORD) && !(e->startStatus & QZTS_MONITOR_ONLY)) {
         // The recording could not start: the engine reports a stop carrying the failure.
         Send(QZTE_STOPPED, e->startStatus, e->startTime, hr);
         return false;
       }
-      // The run starts when the block next holds the lock.
+      Lock lock(lock_);
+      running_ = true;
       e->started = true;
     }
     return true;
@@ -771,27 +638,32 @@ class TransportClock final : public IQzInternalTransport, public IQzMidiInputLis
       if (readsInput && recordSwitch_) plan->device = recordDevice_;
       // Recording always runs at rate 1: every input frame has its own timeline sample.
       const double step = recording ? 1.0 : speed;
+      fraction_ += step * *frames;
+      const int64_t whole = static_cast<int64_t>(std::floor(fraction_));
+      fraction_ -= double(whole);
+      int64_t next = timeline_ + whole;
       int64_t loopStart = 0;
       const int64_t loopEnd = LoopEndSample(&loopStart);
       const int64_t end = end_ == QZT_NO_END ? -1 : Transport_TimeToSamples(end_);
-      if (!AdvanceTimeline(&timeline_, &fraction_, step, *frames, loopStart, loopEnd, end)) running_ = false;
+      if (loopEnd > loopStart && whole > 0 && timeline_ < loopEnd && next >= loopEnd) {
+        next = loopStart + (next - loopEnd) % (loopEnd - loopStart);
+      } else if (end >= 0 && whole > 0 && next >= end) {
+        next = end;
+        running_ = false;
+      } else if (next < 0) {
+        next = 0;
+        running_ = false;
+      }
+      timeline_ = next;
       stream_ += plan->played;
-      if (!running_) StopAtTimelineLocked(e);
+      if (!running_) {
+        e->stopped = true;
+        e->stopStatus = status_;
+        e->stopTime = Transport_SamplesToTime(timeline_);
+        e->stopSample = timeline_;
+      }
       plan->render = render_;
       plan->input = input_;
-      // A block that finds the lock held goes on from here without it:
-      // blocks after the count-in, reading the same input.
-      if (running_ && countInLeft_ == 0) {
-        carry_.runs = true;
-        carry_.device = plan->device;
-        carry_.input = input_;
-        carry_.from = carry_.next = timeline_;
-        carry_.fraction = fraction_;
-        carry_.step = step;
-        carry_.loopStart = loopStart;
-        carry_.loopEnd = loopEnd;
-        carry_.end = end;
-      }
       // Monitored inputs are read for the played block as well.
       if (monitor_) {
         plan->monitor = monitor_;
@@ -872,18 +744,25 @@ class TransportClock final : public IQzInternalTransport, public IQzMidiInputLis
       Send(events.stoppedBySync ? QZTE_STOPPED_BY_SYNC : QZTE_STOPPED, events.stopStatus, events.stopTime, 0);
       TellHostPlayState(events.stopStatus, false);
     }
-    SyncBlock(plan, frames + uint32_t(plan.counting));
+    SyncBlock(plan.played, plan.counting, plan.blockStart, frames + uint32_t(plan.counting));
+    PreviewBlock(buffer, frames + uint32_t(plan.counting));
   }
 
   // The sync outputs hear of the block: the timeline part of a running one, or where an idle transport stands.
-  static void SyncBlock(const BlockPlan& plan, uint32_t frames) {
-    IQzTransportSyncSink* sink = plan.sync;
+  void SyncBlock(uint32_t played, int64_t counting, int64_t blockStart, uint32_t frames) {
+    IQzTransportSyncSink* sink = nullptr;
+    int64_t idleAt = 0;
+    double speed = 1.0;
+    {
+      Lock lock(lock_);
+      sink = sync_;
+      idleAt = timeline_;
+      speed = scrub_ ? scrubSpeed_ : rate_;
+    }
     if (!sink) return;
-    const int64_t counting = plan.counting;
-    if (counting > 0) sink->CountInBlock(plan.blockStart, uint32_t(counting));
-    if (plan.played > counting)
-      sink->SyncBlock(plan.blockStart + counting, uint32_t(plan.played - counting), TRUE, plan.syncSpeed);
-    else if (counting == 0) sink->SyncBlock(plan.idleAt, frames, FALSE, plan.syncSpeed);
+    if (counting > 0) sink->CountInBlock(blockStart, uint32_t(counting));
+    if (played > counting) sink->SyncBlock(blockStart + counting, uint32_t(played - counting), TRUE, speed);
+    else if (counting == 0) sink->SyncBlock(idleAt, frames, FALSE, speed);
   }
 
   // The preview's frames limited by its loop end or its range end, from `sample`
@@ -911,64 +790,70 @@ class TransportClock final : public IQzInternalTransport, public IQzMidiInputLis
     return needed > 0 ? uint32_t(needed) : 0;
   }
 
-  // Under the lock: the media preview's part of a block of `frames` frames,
-  // after the timeline's.
-  void PlanPreviewLocked(uint32_t frames, PreviewPlan* plan) {
-    if (previewPending_) {
-      previewPending_ = false;
-      previewRunning_ = true;
-      previewStatus_ = previewPendingStatus_;
-      previewSample_ = Transport_TimeToSamples(previewPendingPosition_);
-      previewFraction_ = 0;
-      plan->started = true;
-      plan->startStatus = previewStatus_;
-      plan->startTime = previewPendingPosition_;
-    }
-    if (previewStopPending_) {
-      previewStopPending_ = false;
-      if (previewRunning_) {
-        previewRunning_ = false;
-        plan->stopped = true;
-        plan->stopStatus = previewStopStatus_;
+  // The media preview's part of the block, after the timeline's.
+  void PreviewBlock(float* buffer, uint32_t frames) {
+    bool started = false, stopped = false;
+    uint32_t startStatus = 0, stopStatus = 0;
+    int64_t startTime = 0;
+    struct Part {
+      uint32_t first, count;
+      int64_t sample;
+    } parts[4];
+    int partCount = 0;
+    double speed = 1.0;
+    IQzTransportPreviewSink* sink = nullptr;
+    {
+      Lock lock(lock_);
+      if (previewPending_) {
+        previewPending_ = false;
+        previewRunning_ = true;
+        previewStatus_ = previewPendingStatus_;
+        previewSample_ = Transport_TimeToSamples(previewPendingPosition_);
+        previewFraction_ = 0;
+        started = true;
+        startStatus = previewStatus_;
+        startTime = previewPendingPosition_;
       }
-    }
-    if (previewRunning_) {
-      plan->speed = previewRate_;
-      plan->sink = preview_;
-      uint32_t done = 0;
-      while (done < frames && plan->partCount < 4) {
-        bool wraps = false, ends = false;
-        const uint32_t n = PreviewSegment(previewSample_, previewFraction_, plan->speed, frames - done, &wraps, &ends);
-        if (n) plan->parts[plan->partCount++] = {done, n, previewSample_};
-        previewFraction_ += plan->speed * n;
-        const int64_t whole = int64_t(std::floor(previewFraction_));
-        previewFraction_ -= double(whole);
-        previewSample_ += whole;
-        done += n;
-        if (wraps) {
-          previewSample_ = Transport_TimeToSamples(previewLoop_.loopStart);
-          previewFraction_ = 0;
-        } else if (ends || previewSample_ < 0) {
-          if (previewSample_ < 0) previewSample_ = 0;
+      if (previewStopPending_) {
+        previewStopPending_ = false;
+        if (previewRunning_) {
           previewRunning_ = false;
-          plan->stopped = true;
-          plan->stopStatus = previewStatus_;
-          break;
+          stopped = true;
+          stopStatus = previewStopStatus_;
+        }
+      }
+      if (previewRunning_) {
+        speed = previewRate_;
+        sink = preview_;
+        uint32_t done = 0;
+        while (done < frames && partCount < 4) {
+          bool wraps = false, ends = false;
+          const uint32_t n = PreviewSegment(previewSample_, previewFraction_, speed, frames - done, &wraps, &ends);
+          if (n) parts[partCount++] = {done, n, previewSample_};
+          previewFraction_ += speed * n;
+          const int64_t whole = int64_t(std::floor(previewFraction_));
+          previewFraction_ -= double(whole);
+          previewSample_ += whole;
+          done += n;
+          if (wraps) {
+            previewSample_ = Transport_TimeToSamples(previewLoop_.loopStart);
+            previewFraction_ = 0;
+          } else if (ends || previewSample_ < 0) {
+            if (previewSample_ < 0) previewSample_ = 0;
+            previewRunning_ = false;
+            stopped = true;
+            stopStatus = previewStatus_;
+            break;
+          }
         }
       }
     }
-    plan->stopTime = Transport_SamplesToTime(previewSample_);
-  }
-
-  // Outside the lock: the preview's start is told, its frames are added to
-  // the block, and its stop is told.
-  void PlayPreview(float* buffer, const PreviewPlan& plan) {
-    if (plan.started) Send(QZTE_PREVIEW_STARTED, plan.startStatus, plan.startTime, 0);
-    if (plan.sink)
-      for (int i = 0; i < plan.partCount; ++i)
-        plan.sink->PreviewBlock(buffer + size_t(plan.parts[i].first) * QZTRANSPORT_CHANNELS, plan.parts[i].count,
-                                QZTRANSPORT_CHANNELS, plan.parts[i].sample, plan.speed);
-    if (plan.stopped) Send(QZTE_PREVIEW_STOPPED, plan.stopStatus, plan.stopTime, 0);
+    if (started) Send(QZTE_PREVIEW_STARTED, startStatus, startTime, 0);
+    if (sink)
+      for (int i = 0; i < partCount; ++i)
+        sink->PreviewBlock(buffer + size_t(parts[i].first) * QZTRANSPORT_CHANNELS, parts[i].count,
+                           QZTRANSPORT_CHANNELS, parts[i].sample, speed);
+    if (stopped) Send(QZTE_PREVIEW_STOPPED, stopStatus, Transport_SamplesToTime(previewSample_), 0);
   }
 
   // An idle block while monitoring: each monitored input read once at the
@@ -1017,30 +902,9 @@ class TransportClock final : public IQzInternalTransport, public IQzMidiInputLis
 
   QzTransportCallback callback_;
   void* context_;
-  // The block's own (the output device's thread's): the callback as the
-  // block read it, a start taken up by a block that then found the lock
-  // held, and what a skipped block goes on with.
-  QzTransportCallback blockCallback_ = nullptr;
-  void* blockContext_ = nullptr;
-  bool deferredStart_ = false;
-  BlockEvents deferredEvents_;
-  int64_t skippedFrames_ = 0;  // frames of the blocks skipped since the last one
-  struct Carry {
-    bool runs = false;   // the last block left the run going (past any count-in)
-    bool ended = false;  // the skipped blocks took it to where it stops
-    int32_t device = -1;  // the input it reads into `input`
-    IQzTransportInputSink* input = nullptr;
-    int64_t from = 0;  // the timeline as the last block left it
-    int64_t next = 0;  // and as the skipped blocks leave it
-    double fraction = 0;
-    double step = 1.0;
-    int64_t loopStart = 0, loopEnd = -1, end = -1;
-    int64_t skippedStream = 0;  // frames the skipped blocks moved it by
-  } carry_;
   IQzAudioOutput* output_ = nullptr;
   CRITICAL_SECTION lock_;
   bool pendingStart_ = false, pendingStop_ = false, running_ = false, recordStopped_ = false;
-  bool starting_ = false;  // a block took up the start, and the run begins at a block holding the lock
   bool pendingCued_ = false;  // the pending start was cued
   bool cuePending_ = false;   // the running play was cued to another place since the last block
   QzMixerNodeLayout cueLayout_;  // the nodes as they stood at that cue
@@ -1258,7 +1122,4 @@ void Transport_SetCountIn(int64_t time) {
 int64_t Transport_GetCountInSamples() { return g_clock ? g_clock->CountInSamples() : 0; }
 int64_t Transport_GetClockBlocks() { return g_clock ? g_clock->Blocks() : 0; }
 int64_t Transport_GetTimelineSample() { return g_clock ? g_clock->TimelineSample() : 0; }
-void Transport_RunUnderClockLock(void (*work)(void*), void* context) {
-  if (g_clock) g_clock->RunLocked(work, context);
-}
 

@@ -7,10 +7,6 @@
 // sink and, while recording, the armed input's samples to the input sink.
 // Starts, stops and record-media requests are reported through the engine
 // callback on the clock's thread.
-// The output device's thread never waits for the lock the transport's calls
-// take: a block that finds it held plays silence, and the run goes on through
-// it (its timeline moves, a recording keeps the block's input), taking up
-// what was asked meanwhile at the next block that holds the lock.
 #pragma once
 
 #include <windows.h>
@@ -344,6 +340,3 @@ int64_t Transport_GetCountInSamples();
 // Output blocks the clock has run since Transport_Init, and timeline samples of the running transport.
 int64_t Transport_GetClockBlocks();
 int64_t Transport_GetTimelineSample();
-// Runs `work` holding the lock the transport's calls take, as a call from
-// the GUI thread holds it (tests: the output device's thread must not wait).
-void Transport_RunUnderClockLock(void (*work)(void*), void* context);
