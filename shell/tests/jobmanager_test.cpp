@@ -231,11 +231,15 @@ TEST_F(JobManagerTest, TheTitleCountsTheJobsOfABatch) {
   TestJob* first = Make(1);
   TestJob* second = Make(2);
   TestJob* third = Make(3);
+  // The first job waits until all three are queued: ended before the others
+  // came, it would make a batch of its own.
+  first->release = Event();
   second->started = Event();
   second->release = Event();
   Queue(first);
   Queue(second);
   Queue(third);
+  SetEvent(first->release);
   WaitFor(second->started);
   JobManager_SetJobValue(10);
   JobManager_OnTimer();
