@@ -9,6 +9,8 @@
 #include "framework/appprefs.h"
 #include "kernel/ui/qzerrorbox.h"
 #include "kernel/vocabulary/refreshflags.h"
+#include "midi/devices/devicefilecommands.h"
+#include "midi/devices/devicefilerequest.h"
 #include "midi/devices/devicemanager.h"
 #include "model/core/project.h"
 #include "ui/dialog.h"
@@ -49,10 +51,10 @@ const DLGTEMPLATE* EditorTemplate() {
     b.Add(L"Static", L"&Device:", 0xFFFF, WS_VISIBLE, 7, 9, 36, 8);
     b.Add(L"ComboBox", L"", kDeviceEditorDevices, WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL,
           46, 7, 130, 120);
-    b.Add(L"Button", L"New...", kDeviceEditorNewDefinition, WS_VISIBLE | WS_DISABLED, 182, 6, 36, 14);
-    b.Add(L"Button", L"Import...", kDeviceEditorImport, WS_VISIBLE | WS_DISABLED, 220, 6, 38, 14);
+    b.Add(L"Button", L"&New...", kDeviceEditorNewDefinition, WS_VISIBLE | WS_TABSTOP, 182, 6, 36, 14);
+    b.Add(L"Button", L"&Import...", kDeviceEditorImport, WS_VISIBLE | WS_TABSTOP, 220, 6, 38, 14);
     b.Add(L"Button", L"&Save", kDeviceEditorSave, WS_VISIBLE | WS_TABSTOP, 260, 6, 34, 14);
-    b.Add(L"Button", L"Save As...", kDeviceEditorSaveAs, WS_VISIBLE | WS_DISABLED, 296, 6, 38, 14);
+    b.Add(L"Button", L"Save &As...", kDeviceEditorSaveAs, WS_VISIBLE | WS_TABSTOP, 296, 6, 38, 14);
     b.Add(L"Static", L"&Group:", 0xFFFF, WS_VISIBLE, 7, 27, 36, 8);
     b.Add(L"ComboBox", L"", kDeviceEditorGroups, WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 46, 25, 130,
           120);
@@ -260,8 +262,9 @@ class DeviceEditor final : public CQzDialog {
 
   void UpdateButtons() {
     const MidiPatchDevice* device = Selected();
-    // Without a file there is nowhere to save (Save As has no file request).
-    EnableWindow(Item(kDeviceEditorSave), device && device->IsModified() && !device->FilePath().empty() ? TRUE : FALSE);
+    // A device without a file is saved through the request Save As makes.
+    EnableWindow(Item(kDeviceEditorSave), device && (device->IsModified() || device->FilePath().empty()) ? TRUE : FALSE);
+    EnableWindow(Item(kDeviceEditorSaveAs), device ? TRUE : FALSE);
     EnableWindow(Item(kDeviceEditorDeletePrograms),
                  device && ListView_GetSelectedCount(Item(kDeviceEditorPrograms)) > 0 ? TRUE : FALSE);
     for (int id : {kDeviceEditorNewProgram, kDeviceEditorNewDrumProgram, kDeviceEditorDescription})
@@ -300,23 +303,66 @@ class DeviceEditor final : public CQzDialog {
     UpdateButtons();
   }
 
-  HRESULT SaveOne(MidiPatchDevice* device) {
-    const HRESULT hr = MIDIDeviceManager_SaveDevice(device, nullptr);
+  void ShowFileError(const std::wstring& text, const std::wstring& path) {
+    const std::wstring shown = text + L"\n" + path + L".";
+    QzErrorHandler_ShowText(Window(), nullptr, shown.c_str(), MB_OK | MB_ICONERROR);
+  }
+
+  // Writes the device to its file, or to `path` as its new file; the port
+  // devices that use that file take it again.
+  HRESULT SaveOne(MidiPatchDevice* device, const std::wstring& path = std::wstring()) {
+    const std::wstring target = path.empty() ? device->FilePath() : path;
+    const HRESULT hr = path.empty() ? MIDIDeviceManager_SaveDevice(device, nullptr)
+                                    : MIDIDeviceFile_SaveAs(device, path.c_str());
     if (FAILED(hr)) {
-      const std::wstring text = L"The MIDI device \"" + device->DisplayName() + L"\" could not be saved to\n" +
-                                device->FilePath() + L".";
-      QzErrorHandler_ShowText(Window(), nullptr, text.c_str(), MB_OK | MB_ICONERROR);
+      ShowFileError(L"The MIDI device \"" + device->DisplayName() + L"\" could not be saved to", target);
       return hr;
     }
-    // The port devices that use the same file take it again.
-    for (int32_t i = 0; i < MIDIDeviceManager_GetDeviceCount(); ++i) {
-      MidiPatchDevice* port = MIDIDeviceManager_GetDevice(i);
-      if (port->IsPort() && port->FilePath() == device->FilePath()) {
-        MIDIDeviceManager_LoadDevice(port, nullptr);
-        port->SetModified(false);
-      }
-    }
+    if (path.empty()) MIDIDeviceFile_ReloadPorts(target);
     return hr;
+  }
+
+  // The file the user names for the request, proposed from the selected
+  // device's; false when none was named.
+  bool AskForFile(DeviceFileRequest request, std::wstring* path) {
+    const MidiPatchDevice* device = Selected();
+    *path = device && request == DeviceFileRequest::kSaveAs ? device->FilePath() : std::wstring();
+    const HRESULT hr = DeviceFileRequest_Ask(Window(), request, path);
+    if (FAILED(hr)) QzErrorHandler_ShowText(Window(), nullptr, L"The file dialog could not be opened.", MB_OK | MB_ICONERROR);
+    return hr == S_OK && !path->empty();
+  }
+
+  // New and Import: the definition the file gives becomes the selection.
+  void AddFromFile(bool import) {
+    std::wstring path;
+    if (!AskForFile(import ? DeviceFileRequest::kImport : DeviceFileRequest::kNew, &path)) return;
+    int32_t index = -1;
+    const HRESULT hr = import ? MIDIDeviceFile_Import(path.c_str(), &index) : MIDIDeviceFile_New(path.c_str(), &index);
+    if (hr != S_OK || index < 0) {
+      ShowFileError(import ? L"No MIDI device definition could be read from" : L"The new MIDI device could not be written to",
+                    path);
+      return;
+    }
+    const MidiPatchDevice* added = MIDIDeviceManager_GetDevice(index);
+    FillDevices(added ? added->DisplayName() : std::wstring());
+    SelectDevice(index);
+    DeviceChosen();
+  }
+
+  void SaveAs() {
+    MidiPatchDevice* device = Selected();
+    std::wstring path;
+    if (!device || !AskForFile(DeviceFileRequest::kSaveAs, &path)) return;
+    SaveOne(device, path);
+    UpdateButtons();
+  }
+
+  // The device box's item of the manager's index becomes the selection.
+  void SelectDevice(int32_t index) {
+    HWND box = Item(kDeviceEditorDevices);
+    const LRESULT count = SendMessageW(box, CB_GETCOUNT, 0, 0);
+    for (LRESULT at = 0; at < count; ++at)
+      if (SendMessageW(box, CB_GETITEMDATA, at, 0) == index) SendMessageW(box, CB_SETCURSEL, at, 0);
   }
 
   std::vector<MidiPatchDevice*> Unsaved() const {
@@ -565,12 +611,19 @@ class DeviceEditor final : public CQzDialog {
         if (MidiPatchDevice* device = Selected(); device && !device->FilePath().empty()) {
           SaveOne(device);
           UpdateButtons();
+        } else {
+          SaveAs();
         }
         return true;
       case kDeviceEditorNewDefinition:
-      case kDeviceEditorSaveAs:
+        AddFromFile(false);
+        return true;
       case kDeviceEditorImport:
-        return true;  // no file requests: nothing changes
+        AddFromFile(true);
+        return true;
+      case kDeviceEditorSaveAs:
+        SaveAs();
+        return true;
       case kDeviceEditorNewProgram:
       case kDeviceEditorNewDrumProgram:
         NewProgram(id == kDeviceEditorNewDrumProgram);

@@ -3,8 +3,10 @@
 // program number, bank MSB and LSB, group, drum-kit mark), their name and
 // description, and their definition files. Edits go to the devices at once
 // (marked modified); files change on Save and on OK, which saves every
-// modified user device that has a file. The "Simple Patch Device" and the
-// port devices are not listed.
+// modified user device that has a file. New, Import and Save As ask for a
+// definition file (the system's file dialogs): a new empty definition
+// written there, one read from there, or the selected device written there
+// as its file. The "Simple Patch Device" and the port devices are not listed.
 #pragma once
 
 #include <windows.h>

@@ -10,7 +10,9 @@
 
 #include "midi/devices/deviceeditor.h"
 #include "kernel/ui/qzerrorbox.h"
+#include "midi/devices/devicefilecommands.h"
 #include "midi/devices/devicemanager.h"
+#include "midi/tests/deviceequality.h"
 #include "ui/tests/dialogdriver.h"
 
 namespace {
@@ -274,6 +276,67 @@ TEST_F(DeviceEditorTest, AFailedSaveOnOkKeepsTheDialogOpenAndTheEdits) {
   ASSERT_EQ(2u, box.asked.size());
   EXPECT_NE(std::wstring::npos, box.asked[0].find(L"could not be saved"));
   EXPECT_TRUE(a->IsModified());
+}
+
+// The editor's file commands once a file is named: each adds or rewrites a
+// device only when its file worked, and what Save As wrote is what Import
+// reads back (a port device on that file takes it again).
+TEST_F(DeviceEditorTest, TheFileCommandsChangeTheListOnlyWhenTheirFileWorked) {
+  const std::wstring nowhere = TempFile(L"no such folder\\x.xml"), notXml = TempFile(L"b.xml");
+  std::ofstream(notXml.c_str(), std::ios::binary) << "not a definition";
+  const int32_t before = MIDIDeviceManager_GetDeviceCount();
+  struct Failing {
+    const char* what;
+    HRESULT (*run)(const wchar_t*, int32_t*);
+    std::wstring path;
+  };
+  for (const Failing& f : {Failing{"new in a missing folder", &MIDIDeviceFile_New, nowhere},
+                           Failing{"import of a missing file", &MIDIDeviceFile_Import, nowhere},
+                           Failing{"import of a file that is no definition", &MIDIDeviceFile_Import, notXml}}) {
+    int32_t index = 7;
+    EXPECT_NE(S_OK, f.run(f.path.c_str(), &index)) << f.what;
+    EXPECT_EQ(-1, index) << f.what;
+    EXPECT_EQ(before, MIDIDeviceManager_GetDeviceCount()) << f.what;
+  }
+
+  // New: an empty definition named after its file, written there.
+  int32_t made = -1;
+  ASSERT_EQ(S_OK, MIDIDeviceFile_New(paths_[0].c_str(), &made));
+  const MidiPatchDevice* fresh = MIDIDeviceManager_GetDevice(made);
+  ASSERT_NE(nullptr, fresh);
+  EXPECT_TRUE(fresh->IsUser());
+  EXPECT_EQ(MIDIDeviceFile_NameOf(paths_[0]), fresh->DisplayName());
+  EXPECT_EQ(L"a", MIDIDeviceFile_NameOf(L"C:\\maps.d\\a.xml"));
+  EXPECT_EQ(paths_[0], fresh->FilePath());
+  EXPECT_EQ(0, fresh->PatchCount());
+  EXPECT_FALSE(fresh->IsModified());
+  EXPECT_NE(std::string::npos, ReadBytes(paths_[0]).find("devicename=\"" + std::string("tavro-deviceeditor-")));
+
+  // Save As: the device takes the file; a failed one keeps its old file and mark.
+  MidiPatchDevice* a = UserDevice(L"Alpha", paths_[0]);
+  a->AddGroup(L"Keys", nullptr);
+  a->SetDescription(L"rack");
+  a->SetModified(true);
+  EXPECT_FALSE(SUCCEEDED(MIDIDeviceFile_SaveAs(a, nowhere.c_str())));
+  EXPECT_EQ(paths_[0], a->FilePath());
+  EXPECT_TRUE(a->IsModified());
+  MidiPatchDevice* port = nullptr;
+  ASSERT_EQ(S_OK, MIDIDeviceManager_CreateUserDevice(L"unused", &port));  // a place for the port device below
+  *port = MidiPatchDevice(L"Out 1");
+  port->SetFilePath(paths_[1]);
+  ASSERT_EQ(S_OK, MIDIDeviceFile_SaveAs(a, paths_[1].c_str()));
+  EXPECT_EQ(paths_[1], a->FilePath());
+  EXPECT_FALSE(a->IsModified());
+  EXPECT_EQ(L"Alpha", port->Name()) << "the port device on the file did not read it again";
+  EXPECT_EQ(2, port->PatchCount());
+
+  // Import reads back what Save As wrote.
+  int32_t imported = -1;
+  ASSERT_EQ(S_OK, MIDIDeviceFile_Import(paths_[1].c_str(), &imported));
+  const MidiPatchDevice* back = MIDIDeviceManager_GetDevice(imported);
+  ASSERT_NE(nullptr, back);
+  EXPECT_TRUE(SameDevice(*a, *back));
+  EXPECT_EQ(L"Alpha", back->DisplayName());
 }
 
 }  // namespace

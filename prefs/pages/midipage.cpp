@@ -10,6 +10,8 @@
 #include "audio/transportsync.h"
 #include "framework/appprefs.h"
 #include "kernel/mixer/qzmixerengine.h"
+#include "midi/devices/deviceeditor.h"
+#include "midi/devices/devicemanager.h"
 #include "prefs/pages/pagecontrols.h"
 #include "prefs/pages/prefsids.h"
 #include "prefs/pages/prefspage.h"
@@ -80,6 +82,14 @@ void ThruColumn(const AppPrefs& w, bool output, const Port& port, wchar_t* text)
   }
 }
 
+// The device column of an output: the name of the definition bound to the
+// port, or the none text when it has none.
+void DeviceColumn(const Port& port, wchar_t* text) {
+  const MidiPatchDevice* device = MIDIDeviceManager_FindPortDevice(port.name.c_str());
+  if (device && !device->Name().empty()) lstrcpynW(text, device->Name().c_str(), kTextChars);
+  else Load(IDS_MIDI_NONE, text);
+}
+
 void SetColumns(HWND list, bool output) {
   const UINT titles[kColumns] = {IDS_MIDI_COLUMN_PORT, IDS_MIDI_COLUMN_DEVICE,
                                  output ? static_cast<UINT>(IDS_MIDI_COLUMN_THRU_FROM) : static_cast<UINT>(IDS_MIDI_COLUMN_THRU_TO)};
@@ -123,7 +133,8 @@ void FillList(HWND page, PrefsSheetContext* context, bool output) {
     item.lParam = port.number;
     const int at = ListView_InsertItem(list, &item);
     const bool enabled = FlagsOf(w, output)[port.number] != 0;
-    Load(IDS_MIDI_NONE, text);
+    if (output) DeviceColumn(port, text);
+    else Load(IDS_MIDI_NONE, text);
     ListView_SetItemText(list, at, 1, text);
     ThruColumn(w, output, port, text);
     ListView_SetItemText(list, at, 2, text);
@@ -261,13 +272,35 @@ void InputMenu(HWND page, PrefsSheetContext* context, const Port& input) {
   }
 }
 
+// Right click on an output's device column: "Edit Device Program Map..."
+// while the port's definition has a name opens the device editor on it. The
+// edits are live (the editor writes the definition files), so the sheet is
+// not told; the row's device column shows the name again.
+constexpr UINT kMenuEditProgramMap = 2;
+void DeviceMenu(HWND page, HWND list, int row, const Port& output) {
+  const MidiPatchDevice* device = MIDIDeviceManager_FindPortDevice(output.name.c_str());
+  if (!device || device->Name().empty()) return;
+  const std::wstring name = device->Name();
+  HMENU menu = CreatePopupMenu();
+  if (!menu) return;
+  wchar_t text[kTextChars];
+  Load(IDS_MIDI_EDIT_PROGRAM_MAP, text);
+  AppendMenuW(menu, MF_STRING, kMenuEditProgramMap, text);
+  if (ChooseFromMenu(page, menu) != kMenuEditProgramMap) return;
+  MIDIDeviceDialog_Run(page, name.c_str());
+  DeviceColumn(output, text);
+  ListView_SetItemText(list, row, 1, text);
+}
+
 void OnRightClick(HWND page, PrefsSheetContext* context, const NMITEMACTIVATE* click) {
   const bool output = click->hdr.idFrom == IDC_MIDI_OUTPUTS;
-  if ((!output && click->hdr.idFrom != IDC_MIDI_INPUTS) || click->iSubItem != 2 || click->iItem < 0) return;
+  if ((!output && click->hdr.idFrom != IDC_MIDI_INPUTS) || click->iItem < 0) return;
   AppPrefs& w = *context->work;
   const std::vector<Port> ports = PortsOf(output ? TRUE : FALSE, w.midiDriverType);
   if (size_t(click->iItem) >= ports.size()) return;
   const Port& port = ports[size_t(click->iItem)];
+  if (output && click->iSubItem == 1) return DeviceMenu(page, click->hdr.hwndFrom, click->iItem, port);
+  if (click->iSubItem != 2) return;
   if (!FlagsOf(w, output)[port.number]) return;
   if (output) OutputMenu(page, context, port);
   else InputMenu(page, context, port);

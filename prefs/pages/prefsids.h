@@ -173,6 +173,7 @@
 #define IDS_MIDI_COLUMN_PORT 2250
 #define IDS_MIDI_NUMBERED_PORT 2186
 #define IDS_MIDI_MORE 91
+#define IDS_MIDI_EDIT_PROGRAM_MAP 96
 
 // The Sync page and the advanced sync sheet.
 #define IDD_PREFS_SYNC 186

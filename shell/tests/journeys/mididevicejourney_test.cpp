@@ -21,7 +21,10 @@
 
 #include "kernel/vocabulary/commandids.h"
 #include "shell/tests/journeys/framepeer.h"
+#include "shell/tests/journeys/keyinput.h"
 #include "shell/tests/journeys/midicapture.h"
+#include "shell/tests/journeys/opendialog.h"
+#include "shell/tests/journeys/prefsheetdriver.h"
 #include "shell/tests/journeys/runningprogram.h"
 
 namespace journey {
@@ -33,6 +36,8 @@ constexpr wchar_t kPortKey[] = L"Software\\Tavro Raz\\10.0\\Application\\MIDI\\O
 constexpr wchar_t kLoopbackDevice[] = L"Tavro Loopback 1";
 constexpr wchar_t kDisplayNameValue[] = L"13", kDefinitionFileValue[] = L"14";
 constexpr int kDevicesBox = 1079, kProgramsList = 1077;
+constexpr int kNewDefinition = 200, kSaveAs = 201, kImport = 202;
+constexpr int kMidiOutputs = 1659;
 
 bool HasLoopbackDevice() {
   for (UINT id = 0; id < midiOutGetNumDevs(); ++id) {
@@ -251,10 +256,10 @@ struct RowText {
   wchar_t text[260];
 };
 
-std::wstring RowName(RunningProgram& program, HWND list, int row) {
+std::wstring RowName(RunningProgram& program, HWND list, int row, int column = 0) {
   const RowText answer = AskList(program.Process(), list, LVM_GETITEMTEXTW, WPARAM(row), RowText{},
-                                 [](RowText* r, char* remote) {
-                                   r->item.iSubItem = 0;
+                                 [column](RowText* r, char* remote) {
+                                   r->item.iSubItem = column;
                                    r->item.cchTextMax = 260;
                                    r->item.pszText = reinterpret_cast<wchar_t*>(remote + offsetof(RowText, text));
                                  });
@@ -334,6 +339,81 @@ TEST(MidiDevices, ADrumKitRenamedInTheEditorIsStoredAndShownAfterARestart) {
   ASSERT_STEP(again.WaitUntil([&] { return !IsWindow(dialog); }), again);
   again.AllowBoxes(false);
   EXPECT_EQ(again.Close(), 0u) << again.Failure();
+}
+
+// The editor's button pressed, the file request the program shows under the
+// title answered with the path.
+::testing::AssertionResult AnswerFileRequest(RunningProgram& program, HWND editor, int button, const wchar_t* title,
+                                             const std::wstring& path) {
+  ClickButton(GetDlgItem(editor, button));
+  HWND request = nullptr;
+  if (!program.WaitUntil([&] { return (request = program.FindOwnWindow(title)) != nullptr && FileNameBox(request); }))
+    return ::testing::AssertionFailure() << "no file request \"" << Narrow(title) << "\"; " << program.Failure();
+  return TypeIntoOpenDialog(program, request, path);
+}
+
+// The MIDI page's output row shows the definition the port's stored settings
+// name; its device cell right-clicked, "Edit Device Program Map..." opens the
+// device editor on that definition. There Save As writes it to a new file
+// (ElementTree reads the same definition from both files), Import reads
+// another file's definition and New writes an empty one named after its file;
+// each becomes the editor's choice.
+TEST(MidiDevices, TheMidiPageOpensThePortsDefinitionWhoseFileCommandsWriteAndReadFiles) {
+  ASSERT_TRUE(HasLoopbackDevice()) << "the test prefix has no \"Tavro Loopback 1\" MIDI device (scripts/lib.sh installs it)";
+  const std::wstring work = WorkFolder(L"midi device files");
+  const std::wstring file = work + L"studio.xml", copy = work + L"copy.xml", drums = work + L"drums.xml",
+                     fresh = work + L"Fresh Map.xml";
+  WriteText(file, kDefinition);
+  WriteText(drums, kDrumDefinition);
+  for (const std::wstring& made : {copy, fresh}) DeleteFileW(made.c_str());
+  StoredPortDevice stored(file);
+  {
+    RunningProgram program;
+    HWND sheet = nullptr;
+    HWND page = StartOnPage(program, L"", kMidiOutputs, &sheet);
+    ASSERT_NE(page, nullptr) << "no MIDI page; " << program.Failure();
+    HWND outputs = GetDlgItem(page, kMidiOutputs);
+    ASSERT_EQ(1, Count(outputs));
+    EXPECT_EQ(L"Studio Synth", RowName(program, outputs, 0, 1)) << "the output's device column";
+    RECT cell{LVIR_BOUNDS, 1, 0, 0};
+    ASSERT_TRUE(program.AskRect(outputs, LVM_GETSUBITEMRECT, 0, &cell));
+    program.RightClick(outputs, {(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2});
+    ASSERT_STEP(program.WaitUntil([&] { return FindWindowW(L"#32768", nullptr) != nullptr; }), program) << "no menu";
+    TapKeys({VK_DOWN, VK_RETURN});  // "Edit Device Program Map..."
+    HWND editor = nullptr;
+    ASSERT_STEP(program.WaitUntil([&] { return (editor = program.FindOwnWindow(L"MIDI Devices")) != nullptr; }), program);
+    HWND devices = GetDlgItem(editor, kDevicesBox), list = GetDlgItem(editor, kProgramsList);
+    EXPECT_EQ(L"Studio Synth", WindowText(devices));
+    EXPECT_EQ(3, Count(list));
+
+    ASSERT_TRUE(AnswerFileRequest(program, editor, kSaveAs, L"Save Program Map As", copy));
+    ASSERT_STEP(program.WaitUntil([&] { return FileExists(copy); }), program) << "Save As wrote no file";
+    ASSERT_TRUE(AnswerFileRequest(program, editor, kImport, L"Import Program Map Template", drums));
+    ASSERT_STEP(program.WaitUntil([&] { return WindowText(devices) == L"Drum Machine" && Count(list) == 2; }), program)
+        << "the imported definition is not the choice";
+    ASSERT_TRUE(AnswerFileRequest(program, editor, kNewDefinition, L"Create New Program Map", fresh));
+    ASSERT_STEP(program.WaitUntil([&] { return WindowText(devices) == L"Fresh Map" && Count(list) == 0; }), program)
+        << "the new definition is not the choice";
+    EXPECT_EQ(3, SendMessageW(devices, CB_GETCOUNT, 0, 0));
+    EXPECT_TRUE(FileExists(fresh));
+
+    ClickButton(GetDlgItem(editor, IDCANCEL));  // nothing is left unsaved: no question
+    ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(editor); }), program);
+    EXPECT_EQ(L"Studio Synth", RowName(program, outputs, 0, 1));
+    ASSERT_STEP(CloseSheet(program, sheet, IDCANCEL), program);
+    program.AllowBoxes(false);
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  }
+  WriteText(work + L"peer.py", kPeerScript);
+  std::string peers[3];
+  const std::wstring read[3] = {file, copy, fresh};
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_EQ(0u, RunHostProgram("/usr/bin/python3", {UnixPath(work + L"peer.py"), UnixPath(read[i])}, work))
+        << ReadText(work + L"peer.log");
+    peers[i] = ReadText(work + L"peer.log");
+  }
+  EXPECT_EQ(peers[0], peers[1]) << "Save As wrote another definition";
+  EXPECT_EQ("mididevice|Fresh Map|1|\npatches|0|0\ngroups|0\n", peers[2]);
 }
 
 }  // namespace

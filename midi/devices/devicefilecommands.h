@@ -1,0 +1,36 @@
+// What the MIDI device editor's file commands do once the user has named a
+// file: a new empty definition written to it, a definition read from it,
+// or a device written to it as its new file. Each makes its change only
+// after the file's read or write worked, so a failure leaves the device
+// list and the device as they were.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+
+class MidiPatchDevice;
+
+// The name a definition made from the file takes: the file's name without
+// its folder and extension.
+std::wstring MIDIDeviceFile_NameOf(const std::wstring& path);
+
+// A new user device named after the file, without programs, written to the
+// path (its file from then on) and appended to the manager's list; *index
+// its place there. E_UNEXPECTED without a manager; the write's failure.
+HRESULT MIDIDeviceFile_New(const wchar_t* path, int32_t* index);
+
+// A new user device read from the file (named after the file when the file
+// names none), appended to the list; *index its place. E_UNEXPECTED without
+// a manager; the reader's results other than S_OK (S_FALSE,
+// kMidiDeviceFileMissingElement) add nothing.
+HRESULT MIDIDeviceFile_Import(const wchar_t* path, int32_t* index);
+
+// The device written to the path, which becomes its file; the port devices
+// that use that file read it again. The write's failure keeps the device's
+// file and mark.
+HRESULT MIDIDeviceFile_SaveAs(MidiPatchDevice* device, const wchar_t* path);
+
+// Every port device whose file is the path reads it again.
+void MIDIDeviceFile_ReloadPorts(const std::wstring& path);
