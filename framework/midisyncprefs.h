@@ -9,7 +9,7 @@
 
 struct AppMidiSyncPrefs {
   wchar_t timeCodeInputName[260] = {};  // "MTC Input Device Name", metric 10316: empty for none
-  int32_t timeCodeInputIndex = -1;     // "MTC Input Device", metric 10676: its place in the host's inputs, -1 none
+  int32_t timeCodeInputIndex = -1;     // "MTC Input Device", metric 10676: its number on the MIDI page, -1 none
   int32_t timeCodeInputFormat = 1;     // "MTC Input SMPTE Format", metric 10317
   int64_t timeCodeInputOffset = 0;     // "MTC Input Offset" (100 ns, not stored): the master's time at the timeline's start
   int64_t syncDelay = 20000000;        // "MTC Input FrameOffSet", metric 10319 (100 ns): the synchronisation delay
@@ -23,13 +23,13 @@ struct AppMidiSyncPrefs {
   int32_t quarterFrameAdjust = 0;      // "MTC Input QuarterFrame adjust", metric 10561: -16 to 16
   int32_t quarterFramesToLock = 8;     // "MTC Input QuarterFrame to Lock" (not stored)
   wchar_t timeCodePortName[260] = {};  // "MTC Output Device Name", metric 10327: empty for none
-  int32_t timeCodePortIndex = -1;      // "MTC Output Device", metric 10677: its place in the host's outputs, -1 none
+  int32_t timeCodePortIndex = -1;      // "MTC Output Device", metric 10677: its number on the MIDI page, -1 none
   int32_t timeCodeFormat = 1;          // "MTC Output SMPTE Format", metric 10328: 1 30, 2 29.97 drop, 3 25, 4 24, 5 29.97 fps
   int64_t timeCodeOffset = 0;          // "MTC Output Offset", metric 10329 (100 ns)
   int32_t timeCodeFullFrames = 1;      // "MTC Output Send FF Msgs", metric 10331
   int32_t timeCodeAlwaysOpen = 0;      // "MTC Output Always Open", metric 10333
   wchar_t clockPortName[260] = {};     // "MCLK Output Device Name", metric 10336: empty for none
-  int32_t clockPortIndex = -1;         // "MCLK Output Device", metric 10678: its place in the host's outputs, -1 none
+  int32_t clockPortIndex = -1;         // "MCLK Output Device", metric 10678: its number on the MIDI page, -1 none
   int32_t clockStartMessage = 0xFB;    // "MCLK Output Start Msg", metric 10338: 0xFA start, 0xFB continue
   int32_t clockStartSongPosition = 0xF2;  // "MCLK Output Start SPP", metric 10339: nonzero, a song position at start and stop
   int32_t clockSendSongPosition = 0;   // "MCLK Output Send SPP", metric 10340: a song position at every cursor change

@@ -12,6 +12,7 @@
 #include "kernel/mixer/qzmixerengine.h"
 #include "midi/devices/deviceeditor.h"
 #include "midi/devices/devicemanager.h"
+#include "prefs/pages/midiportnumbers.h"
 #include "prefs/pages/pagecontrols.h"
 #include "prefs/pages/prefsids.h"
 #include "prefs/pages/prefspage.h"
@@ -22,22 +23,9 @@ constexpr int kColumns = 3;
 constexpr int kTextChars = 260;
 
 // A listed port: its name and its number among the ports of the driver type.
-struct Port {
-  std::wstring name;
-  int32_t number;
-};
+using Port = MidiPortNumber;
 
-std::vector<Port> PortsOf(BOOL output, int32_t driverType) {
-  std::vector<Port> ports;
-  QzMixerEngine* engine = HostMixer_GetEngine();
-  if (!engine) return ports;
-  for (int32_t i = 0, n = 0; i < engine->CountMidiPorts(output) && n < kMidiPortFlagCount; ++i) {
-    QzMixerMidiPort port = {};
-    if (FAILED(engine->GetMidiPort(output, i, &port)) || port.driverType != driverType) continue;
-    ports.push_back({port.name, n++});
-  }
-  return ports;
-}
+std::vector<Port> PortsOf(BOOL output, int32_t driverType) { return MidiPortNumbers_List(output != FALSE, driverType); }
 
 // The thru source (an input's name) of each output port of the driver type,
 // by its number; empty for none. Edited on the page, handed to the host at OK.

@@ -5,9 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "audio/hostmixermidiports.h"
 #include "audio/transportsync.h"
 #include "framework/appprefs.h"
 #include "prefs/pages/midipage.h"
+#include "prefs/pages/midiportnumbers.h"
 #include "prefs/pages/pagecontrols.h"
 #include "prefs/pages/prefsids.h"
 #include "prefs/pages/prefspage.h"
@@ -30,7 +32,9 @@ struct Group {
   int rateBox;  // 0: none
   bool input;
   wchar_t* (*name)(AppPrefs&);
-  int32_t* (*index)(AppPrefs&);  // null: the port is kept by name only
+  // The port's number on the MIDI page, -1 for none; a port chosen here is
+  // switched on there. Null: the port is kept by name only.
+  int32_t* (*index)(AppPrefs&);
   int32_t* (*rate)(AppPrefs&);
 };
 const Group kGroups[] = {
@@ -47,6 +51,20 @@ const Group kGroups[] = {
 
 // The names the lists show (item data n + 1 is name n).
 std::vector<std::wstring> g_outputs, g_inputs;
+
+uint8_t* FlagsOf(AppPrefs& p, const Group& g) { return g.input ? p.engine.midiInEnabled : p.engine.midiOutEnabled; }
+
+// The MIDI page's number of the group's port, -1 when that page has no port of the name.
+int32_t NumberOf(const AppPrefs& p, const Group& g, const wchar_t* name) {
+  return MidiPortNumbers_Find(!g.input, p.midiDriverType, name);
+}
+
+// Another generator keeps the output switched on.
+bool HeldByAnother(AppPrefs& p, const Group& g, int32_t number) {
+  for (const Group& other : kGroups)
+    if (&other != &g && other.index && other.input == g.input && *other.index(p) == number) return true;
+  return false;
+}
 
 void FillRates(HWND page, const Group& g, AppPrefs& prefs) {
   if (!g.rateBox) return;
@@ -80,14 +98,14 @@ void FillPorts(HWND page, const Group& g, AppPrefs& prefs) {
   PageControls_AddComboItem(page, g.box, none, kNoPort);
   SendDlgItemMessageW(page, g.box, CB_SETCURSEL, 0, 0);
   wchar_t* name = g.name(prefs);
-  if (g.input && !name[0]) *g.index(prefs) = -1;
+  if (g.index && !name[0]) *g.index(prefs) = -1;
   bool matched = false;
   for (size_t n = 0; n < names.size(); ++n) {
     const int at = PageControls_AddComboItem(page, g.box, names[n].c_str(), static_cast<LPARAM>(n + 1));
     if (at < 0 || names[n] != name) continue;
     SendDlgItemMessageW(page, g.box, CB_SETCURSEL, at, 0);
     matched = true;
-    if (g.input) *g.index(prefs) = static_cast<int32_t>(n);
+    if (g.index) *g.index(prefs) = NumberOf(prefs, g, name);
   }
   // A stored port no device has now is shown as missing and kept, so that the
   // setting is not lost while its device is away; choosing another entry
@@ -128,10 +146,18 @@ void OnPortChosen(HWND page, PrefsSheetContext* context, const Group& g) {
   const LPARAM chosen = PageControls_SelectedData(page, g.box, kNoPort);
   if (chosen == kMissingPort) return;  // the stored port again: it stays as it was
   g.name(p)[0] = L'\0';
-  if (g.index) *g.index(p) = -1;
+  // The port let go is switched off on the MIDI page unless the other generator keeps it.
+  if (g.index) {
+    const int32_t old = *g.index(p);
+    if (old >= 0 && old < kMidiPortFlagCount && !HeldByAnother(p, g, old)) FlagsOf(p, g)[old] = 0;
+    *g.index(p) = -1;
+  }
   if (chosen != kNoPort && static_cast<size_t>(chosen) <= names.size()) {
     lstrcpynW(g.name(p), names[chosen - 1].c_str(), kNameChars);
-    if (g.index) *g.index(p) = static_cast<int32_t>(chosen - 1);
+    // The chosen port is switched on there, so that it is opened.
+    const int32_t number = g.index ? NumberOf(p, g, g.name(p)) : -1;
+    if (g.index) *g.index(p) = number;
+    if (number >= 0 && number < kMidiPortFlagCount) FlagsOf(p, g)[number] = 1;
   }
   context->midiPortsMark = 1;
   MarkSync(page, context);

@@ -19,6 +19,7 @@
 #include "kernel/ui/qzerrorbox.h"
 #include "prefs/pages/audiodevicepage.h"
 #include "prefs/pages/pagevalues.h"
+#include "prefs/pages/prefspage.h"
 #include "prefs/pages/prefsids.h"
 #include "prefs/pages/vstpage.h"
 #include "prefs/prefsheet.h"
@@ -845,6 +846,67 @@ TEST_F(DevicePagesTest, TheMidiMetronomesPortIsChosenOnTheSyncPage) {
   EXPECT_EQ(before, L"(none)");
   EXPECT_EQ(port, live->midiMetronome.portName);
   EXPECT_STREQ(live->midiSync.clockPortName, L"") << "the other outputs keep theirs";
+}
+
+// A port chosen for a generator or the chase is switched on on the MIDI page
+// and stored by its number there (not its place in the Sync page's list); a
+// port let go is switched off unless the other generator keeps it.
+TEST_F(DevicePagesTest, ASyncPortChosenIsSwitchedOnOnTheMidiPageUntilNoGeneratorKeepsIt) {
+  const std::vector<std::wstring> outputs = SyncPorts_Outputs();
+  ASSERT_FALSE(outputs.empty()) << "the test prefix has no MIDI output (scripts/lib.sh installs one)";
+  IMIDIOut* loopback = nullptr;  // an input the chase can listen to
+  ASSERT_EQ(S_OK, QzMidiLoopback_Create(L"In A", &loopback));
+  QzMixerEngine* engine = nullptr;
+  ASSERT_EQ(S_OK, QzMixerEngine::Create(&engine, 2, 2));
+  ASSERT_EQ(S_OK, HostMixer_Create(engine, FALSE));
+  ASSERT_EQ(S_OK, engine->AddMidiPort(TRUE, 2, FALSE, nullptr, L"Other driver"));
+  ASSERT_EQ(S_OK, engine->AddMidiPort(TRUE, 1, FALSE, nullptr, L"Out A"));  // not offered for sync
+  ASSERT_EQ(S_OK, engine->AddMidiPort(TRUE, 1, FALSE, nullptr, outputs[0].c_str()));
+  ASSERT_EQ(S_OK, engine->AddMidiPort(FALSE, 1, FALSE, nullptr, L"In A"));
+  live->midiDriverType = 1;
+  auto choose = [](HWND page, int id, const std::wstring& name) {
+    const LRESULT at =
+        SendDlgItemMessageW(page, id, CB_FINDSTRINGEXACT, WPARAM(-1), reinterpret_cast<LPARAM>(name.c_str()));
+    EXPECT_GE(at, 0) << "no entry " << std::string(name.begin(), name.end());
+    SendDlgItemMessageW(page, id, CB_SETCURSEL, WPARAM(at < 0 ? 0 : at), 0);
+    SendMessageW(page, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(GetDlgItem(page, id)));
+  };
+  struct Step {
+    int box;
+    std::wstring port;
+    uint8_t on;  // the output's switch after the step
+  };
+  const Step steps[] = {
+      {IDC_SYNC_CLOCK_OUT, outputs[0], 1},
+      {IDC_SYNC_MTC_OUT, outputs[0], 1},
+      {IDC_SYNC_MTC_OUT, L"(none)", 1},  // the clock keeps it
+      {IDC_SYNC_CLOCK_OUT, L"(none)", 0},
+      {IDC_SYNC_CLOCK_OUT, outputs[0], 1},
+      {IDC_SYNC_MTC_IN, L"In A", 1},
+  };
+  std::vector<int> seen;
+  Open(kPrefsPageSync, {
+      [&](HWND sheet) {
+        HWND page = CurrentPage(sheet);
+        for (const Step& step : steps) {
+          choose(page, step.box, step.port);
+          const AppPrefs& work = *PrefsPage_Context(page)->work;
+          seen.push_back(work.engine.midiOutEnabled[1] | (work.engine.midiOutEnabled[0] << 1));
+        }
+        DialogDriver::Click(sheet, IDOK);
+      },
+  });
+  HostMixer_Shutdown();
+  engine->Release();
+  QzMidiLoopback_Remove(loopback);
+  loopback->Release();
+  ASSERT_EQ(std::size(steps), seen.size());
+  for (size_t i = 0; i < seen.size(); ++i) EXPECT_EQ(int(steps[i].on), seen[i]) << "step " << i;
+  EXPECT_EQ(1, live->engine.midiOutEnabled[1]);
+  EXPECT_EQ(1, live->engine.midiInEnabled[0]);
+  EXPECT_EQ(1, live->midiSync.clockPortIndex);
+  EXPECT_EQ(-1, live->midiSync.timeCodePortIndex);
+  EXPECT_EQ(0, live->midiSync.timeCodeInputIndex);
 }
 
 }  // namespace

@@ -899,5 +899,39 @@ TEST(MidiPorts, AnInputRoutedFromItsThruToMenuComesOutOfTheChosenOutput) {
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 
+// The Sync page's MIDI clock output chosen with the device's output switched
+// off on the MIDI page: the MIDI page shows it switched on before OK, and the
+// program keeps the switch and the port's number there. Started again and
+// (none) chosen for the clock, the MIDI page shows it off and the program
+// keeps it off.
+TEST(MidiPorts, AClockPortChosenOnTheSyncPageIsSwitchedOnOnTheMidiPage) {
+  ASSERT_TRUE(HasLoopbackDevice()) << "the test prefix has no \"Tavro Loopback 1\" MIDI device (scripts/lib.sh installs it)";
+  constexpr int kClockList = 1339;
+  constexpr wchar_t kClockPlace[] = L"10678";
+  ForgetStored clock(kClockPort), place(kClockPlace);
+  PortSwitches switches(0, 0);
+  for (const bool choose : {true, false}) {
+    RunningProgram program;
+    HWND sheet = nullptr;
+    HWND page = StartOnPage(program, L"", kClockList, &sheet);
+    ASSERT_NE(page, nullptr) << "no Sync page; " << program.Failure();
+    HWND list = GetDlgItem(page, kClockList);
+    ASSERT_STEP(ChooseFromList(program, list, choose ? std::wstring(kLoopbackDevice) : ComboItem(list, 0)), program)
+        << "the clock list lacks the device";
+    HWND midi = GoToPage(program, sheet, kMidiOutputs);
+    ASSERT_NE(midi, nullptr) << program.Failure();
+    HWND outputs = GetDlgItem(midi, kMidiOutputs);
+    ASSERT_EQ(1, ListView_GetItemCount(outputs));
+    EXPECT_EQ(choose, ListView_GetCheckState(outputs, 0) != 0) << "the MIDI page's switch of the output";
+    ASSERT_STEP(CloseSheet(program, sheet, IDOK), program);
+    program.AllowBoxes(false);
+    ASSERT_STEP(program.WaitUntil([&] { return (StoredText(kClockPort) == kLoopbackDevice) == choose; }), program)
+        << "OK did not store the choice";
+    EXPECT_EQ(choose ? 0 : -1, StoredNumber(kClockPlace)) << "the port's number on the MIDI page";
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+    EXPECT_EQ(choose ? 1 : 0, PortSwitch(kOutputPortKey));
+  }
+}
+
 }  // namespace
 }  // namespace journey
