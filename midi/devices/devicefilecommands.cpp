@@ -75,6 +75,36 @@ HRESULT MIDIDeviceFile_SaveAs(MidiPatchDevice* device, const wchar_t* path) {
   return hr;
 }
 
+HRESULT MIDIDeviceFile_LoadIntoPort(MidiPatchDevice* port, const wchar_t* path) {
+  if (!port || !port->IsPort()) return E_POINTER;
+  if (!path || !path[0]) return E_INVALIDARG;
+  try {
+    MidiPatchDevice read = *port;
+    // The port's old definition goes first.
+    read.SetName(L"");
+    read.SetDescription(L"");
+    read.DeletePatch(-1);
+    read.DeleteGroup(-1);
+    const HRESULT hr = DeviceFile_Read(&read, path);
+    if (hr != S_OK) return hr;
+    *port = read;
+    port->SetModified(false);
+    // The editor shows the file's definition as a user device.
+    for (int32_t i = 0; i < MIDIDeviceManager_GetDeviceCount(); ++i) {
+      const MidiPatchDevice* listed = MIDIDeviceManager_GetDevice(i);
+      if (listed->IsUser() && !port->Name().empty() && listed->DisplayName() == port->Name()) return S_OK;
+    }
+    MidiPatchDevice user;
+    user.SetName(port->Name());
+    user.SetDisplayName(port->DisplayName());
+    user.SetFilePath(path);
+    if (DeviceFile_Read(&user, path) != S_OK) return S_OK;  // the port has it all the same
+    return Append(user, nullptr);
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+}
+
 void MIDIDeviceFile_ReloadPorts(const std::wstring& path) {
   for (int32_t i = 0; !path.empty() && i < MIDIDeviceManager_GetDeviceCount(); ++i) {
     MidiPatchDevice* port = MIDIDeviceManager_GetDevice(i);

@@ -32,5 +32,11 @@ HRESULT MIDIDeviceFile_Import(const wchar_t* path, int32_t* index);
 // file and mark.
 HRESULT MIDIDeviceFile_SaveAs(MidiPatchDevice* device, const wchar_t* path);
 
+// The port device takes the file's definition (the file becomes its own, kept
+// with the port's settings), and a user device of the file's name is made
+// from it unless one is listed already. The reader's results other than
+// S_OK leave the port device as it was; E_POINTER without one.
+HRESULT MIDIDeviceFile_LoadIntoPort(MidiPatchDevice* port, const wchar_t* path);
+
 // Every port device whose file is the path reads it again.
 void MIDIDeviceFile_ReloadPorts(const std::wstring& path);

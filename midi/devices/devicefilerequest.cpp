@@ -11,6 +11,7 @@ const wchar_t* TitleOf(DeviceFileRequest request) {
   switch (request) {
     case DeviceFileRequest::kNew: return L"Create New Program Map";
     case DeviceFileRequest::kImport: return L"Import Program Map Template";
+    case DeviceFileRequest::kPortTemplate: return L"Load Device Template";
     default: return L"Save Program Map As";
   }
 }
@@ -31,7 +32,7 @@ HRESULT DeviceFileRequest_Ask(HWND owner, DeviceFileRequest request, std::wstrin
   dialog.lpstrTitle = TitleOf(request);
   dialog.lpstrDefExt = kExtension;
   dialog.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR;
-  const bool open = request == DeviceFileRequest::kImport;
+  const bool open = request == DeviceFileRequest::kImport || request == DeviceFileRequest::kPortTemplate;
   dialog.Flags |= open ? OFN_FILEMUSTEXIST : OFN_OVERWRITEPROMPT;
   const BOOL ok = open ? GetOpenFileNameW(&dialog) : GetSaveFileNameW(&dialog);
   if (!ok) return CommDlgExtendedError() ? E_FAIL : S_FALSE;

@@ -339,4 +339,41 @@ TEST_F(DeviceEditorTest, TheFileCommandsChangeTheListOnlyWhenTheirFileWorked) {
   EXPECT_EQ(L"Alpha", back->DisplayName());
 }
 
+// A port's device takes a file's definition in place of its own (a file that
+// does not read leaves it as it was), and the editor gets one user device of
+// that name however often the file is loaded.
+TEST_F(DeviceEditorTest, APortDeviceTakesAFilesDefinitionAndTheEditorListsItOnce) {
+  MidiPatchDevice* written = UserDevice(L"Studio", paths_[0]);
+  ASSERT_EQ(S_OK, MIDIDeviceManager_SaveDevice(written, nullptr));
+  written->SetName(L"Renamed");  // the listed device of the file's name is the one made below
+  written->SetDisplayName(L"Renamed");
+  std::ofstream(paths_[1].c_str(), std::ios::binary) << "not a definition";
+  MidiPatchDevice* port = nullptr;
+  ASSERT_EQ(S_OK, MIDIDeviceManager_CreateUserDevice(L"unused", &port));
+  *port = MidiPatchDevice(L"Out 1");
+  MidiPatch old;
+  old.value = Make(9, 0, 0);
+  old.name = L"Old";
+  port->AddPatch(old, nullptr);
+  port->SetName(L"Old definition");
+  const MidiPatchDevice before = *port;
+  EXPECT_NE(S_OK, MIDIDeviceFile_LoadIntoPort(port, paths_[1].c_str()));
+  EXPECT_TRUE(SameDevice(before, *port));
+  const int32_t count = MIDIDeviceManager_GetDeviceCount();
+  for (int load = 0; load < 2; ++load) {
+    ASSERT_EQ(S_OK, MIDIDeviceFile_LoadIntoPort(port, paths_[0].c_str())) << "load " << load;
+    EXPECT_TRUE(port->IsPort());
+    EXPECT_EQ(L"Out 1", port->PortName());
+    EXPECT_EQ(L"Studio", port->Name());
+    EXPECT_EQ(paths_[0], port->FilePath());
+    ASSERT_EQ(2, port->PatchCount()) << "the old program stayed";
+    EXPECT_EQ(L"Studio 0", port->Patch(0)->name);
+    EXPECT_EQ(count + 1, MIDIDeviceManager_GetDeviceCount()) << "load " << load;
+  }
+  const MidiPatchDevice* user = MIDIDeviceManager_GetDevice(count);
+  EXPECT_TRUE(user->IsUser());
+  EXPECT_EQ(L"Studio", user->DisplayName());
+  EXPECT_EQ(2, user->PatchCount());
+}
+
 }  // namespace

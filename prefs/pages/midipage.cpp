@@ -10,8 +10,13 @@
 #include "audio/transportsync.h"
 #include "framework/appprefs.h"
 #include "kernel/mixer/qzmixerengine.h"
+#include "kernel/ui/qzerrorbox.h"
+#include "kernel/vocabulary/refreshflags.h"
 #include "midi/devices/deviceeditor.h"
+#include "midi/devices/devicefilecommands.h"
+#include "midi/devices/devicefilerequest.h"
 #include "midi/devices/devicemanager.h"
+#include "model/core/project.h"
 #include "prefs/pages/midiportnumbers.h"
 #include "prefs/pages/pagecontrols.h"
 #include "prefs/pages/prefsids.h"
@@ -260,22 +265,42 @@ void InputMenu(HWND page, PrefsSheetContext* context, const Port& input) {
   }
 }
 
-// Right click on an output's device column: "Edit Device Program Map..."
-// while the port's definition has a name opens the device editor on it. The
-// edits are live (the editor writes the definition files), so the sheet is
-// not told; the row's device column shows the name again.
-constexpr UINT kMenuEditProgramMap = 2;
+// Right click on an output's device column: "Load Device Template..." gives
+// the port's device the definition of a file the user chooses (kept with the
+// port's settings), "Edit Device Program Map..." (while the definition has a
+// name) opens the device editor on it. The changes are live (the files and
+// the port's device change at once), so the sheet is not told; the row's
+// device column shows the name again.
+constexpr UINT kMenuLoadTemplate = 2, kMenuEditProgramMap = 3;
 void DeviceMenu(HWND page, HWND list, int row, const Port& output) {
-  const MidiPatchDevice* device = MIDIDeviceManager_FindPortDevice(output.name.c_str());
-  if (!device || device->Name().empty()) return;
-  const std::wstring name = device->Name();
+  MidiPatchDevice* device = MIDIDeviceManager_FindPortDevice(output.name.c_str());
+  if (!device) return;
   HMENU menu = CreatePopupMenu();
   if (!menu) return;
   wchar_t text[kTextChars];
-  Load(IDS_MIDI_EDIT_PROGRAM_MAP, text);
-  AppendMenuW(menu, MF_STRING, kMenuEditProgramMap, text);
-  if (ChooseFromMenu(page, menu) != kMenuEditProgramMap) return;
-  MIDIDeviceDialog_Run(page, name.c_str());
+  Load(IDS_MIDI_LOAD_TEMPLATE, text);
+  AppendMenuW(menu, MF_STRING, kMenuLoadTemplate, text);
+  if (!device->Name().empty()) {
+    Load(IDS_MIDI_EDIT_PROGRAM_MAP, text);
+    AppendMenuW(menu, MF_STRING, kMenuEditProgramMap, text);
+  }
+  const std::wstring name = device->Name();
+  const UINT chosen = ChooseFromMenu(page, menu);
+  if (chosen == kMenuEditProgramMap) {
+    MIDIDeviceDialog_Run(page, name.c_str());
+  } else if (chosen == kMenuLoadTemplate) {
+    std::wstring path = device->FilePath();
+    if (DeviceFileRequest_Ask(page, DeviceFileRequest::kPortTemplate, &path) != S_OK) return;
+    if (MIDIDeviceFile_LoadIntoPort(device, path.c_str()) != S_OK) {
+      Load(IDS_MIDI_TEMPLATE_UNREAD, text);
+      const std::wstring shown = std::wstring(text) + L"\n" + path;
+      QzErrorHandler_ShowText(page, nullptr, shown.c_str(), MB_OK | MB_ICONERROR);
+      return;
+    }
+    Project_SetChanged(App_CurrentProject, QZCHANGE_TRACK_FLAGS);
+  } else {
+    return;
+  }
   DeviceColumn(output, text);
   ListView_SetItemText(list, row, 1, text);
 }

@@ -173,7 +173,9 @@
 #define IDS_MIDI_COLUMN_PORT 2250
 #define IDS_MIDI_NUMBERED_PORT 2186
 #define IDS_MIDI_MORE 91
+#define IDS_MIDI_LOAD_TEMPLATE 95
 #define IDS_MIDI_EDIT_PROGRAM_MAP 96
+#define IDS_MIDI_TEMPLATE_UNREAD 99
 
 // The Sync page and the advanced sync sheet.
 #define IDD_PREFS_SYNC 186

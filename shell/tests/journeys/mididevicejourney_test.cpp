@@ -18,6 +18,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "kernel/vocabulary/commandids.h"
 #include "shell/tests/journeys/framepeer.h"
@@ -341,6 +342,20 @@ TEST(MidiDevices, ADrumKitRenamedInTheEditorIsStoredAndShownAfterARestart) {
   EXPECT_EQ(again.Close(), 0u) << again.Failure();
 }
 
+// The output's device cell right-clicked (the menu's entry at `down` presses
+// of Down, then Enter).
+::testing::AssertionResult ChooseDeviceMenuEntry(RunningProgram& program, HWND outputs, int down) {
+  RECT cell{LVIR_BOUNDS, 1, 0, 0};
+  if (!program.AskRect(outputs, LVM_GETSUBITEMRECT, 0, &cell)) return ::testing::AssertionFailure() << "no device cell";
+  program.RightClick(outputs, {(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2});
+  if (!program.WaitUntil([&] { return FindWindowW(L"#32768", nullptr) != nullptr; }))
+    return ::testing::AssertionFailure() << "no menu; " << program.Failure();
+  std::vector<WORD> keys(size_t(down), VK_DOWN);
+  keys.push_back(VK_RETURN);
+  TapKeys(keys);
+  return ::testing::AssertionSuccess();
+}
+
 // The editor's button pressed, the file request the program shows under the
 // title answered with the path.
 ::testing::AssertionResult AnswerFileRequest(RunningProgram& program, HWND editor, int button, const wchar_t* title,
@@ -375,11 +390,7 @@ TEST(MidiDevices, TheMidiPageOpensThePortsDefinitionWhoseFileCommandsWriteAndRea
     HWND outputs = GetDlgItem(page, kMidiOutputs);
     ASSERT_EQ(1, Count(outputs));
     EXPECT_EQ(L"Studio Synth", RowName(program, outputs, 0, 1)) << "the output's device column";
-    RECT cell{LVIR_BOUNDS, 1, 0, 0};
-    ASSERT_TRUE(program.AskRect(outputs, LVM_GETSUBITEMRECT, 0, &cell));
-    program.RightClick(outputs, {(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2});
-    ASSERT_STEP(program.WaitUntil([&] { return FindWindowW(L"#32768", nullptr) != nullptr; }), program) << "no menu";
-    TapKeys({VK_DOWN, VK_RETURN});  // "Edit Device Program Map..."
+    ASSERT_TRUE(ChooseDeviceMenuEntry(program, outputs, 2));  // "Edit Device Program Map..."
     HWND editor = nullptr;
     ASSERT_STEP(program.WaitUntil([&] { return (editor = program.FindOwnWindow(L"MIDI Devices")) != nullptr; }), program);
     HWND devices = GetDlgItem(editor, kDevicesBox), list = GetDlgItem(editor, kProgramsList);
@@ -414,6 +425,49 @@ TEST(MidiDevices, TheMidiPageOpensThePortsDefinitionWhoseFileCommandsWriteAndRea
   }
   EXPECT_EQ(peers[0], peers[1]) << "Save As wrote another definition";
   EXPECT_EQ("mididevice|Fresh Map|1|\npatches|0|0\ngroups|0\n", peers[2]);
+}
+
+// A port without a definition: its device cell's "Load Device Template..."
+// asks for a file and the port takes the file's definition (the cell names
+// it); the menu then offers "Edit Device Program Map..." on it. The port's
+// settings written at the end of the run name the file.
+TEST(MidiDevices, ADefinitionLoadedForAPortOnTheMidiPageIsKeptWithThePortsSettings) {
+  ASSERT_TRUE(HasLoopbackDevice()) << "the test prefix has no \"Tavro Loopback 1\" MIDI device (scripts/lib.sh installs it)";
+  const std::wstring work = WorkFolder(L"midi device template");
+  const std::wstring file = work + L"studio.xml";
+  WriteText(file, kDefinition);
+  StoredPortDevice stored(L"");
+  {
+    RunningProgram program;
+    HWND sheet = nullptr;
+    HWND page = StartOnPage(program, L"", kMidiOutputs, &sheet);
+    ASSERT_NE(page, nullptr) << "no MIDI page; " << program.Failure();
+    HWND outputs = GetDlgItem(page, kMidiOutputs);
+    ASSERT_EQ(1, Count(outputs));
+    EXPECT_EQ(L"None", RowName(program, outputs, 0, 1)) << "a port without a definition";
+    ASSERT_TRUE(ChooseDeviceMenuEntry(program, outputs, 1));  // the only entry
+    HWND request = nullptr;
+    ASSERT_STEP(program.WaitUntil([&] {
+      return (request = program.FindOwnWindow(L"Load Device Template")) != nullptr && FileNameBox(request);
+    }),
+                program)
+        << "no file request";
+    ASSERT_TRUE(TypeIntoOpenDialog(program, request, file));
+    ASSERT_STEP(program.WaitUntil([&] { return RowName(program, outputs, 0, 1) == L"Studio Synth"; }), program)
+        << "the cell shows " << Narrow(RowName(program, outputs, 0, 1));
+    ASSERT_TRUE(ChooseDeviceMenuEntry(program, outputs, 2));  // "Edit Device Program Map..."
+    HWND editor = nullptr;
+    ASSERT_STEP(program.WaitUntil([&] { return (editor = program.FindOwnWindow(L"MIDI Devices")) != nullptr; }), program);
+    EXPECT_EQ(L"Studio Synth", WindowText(GetDlgItem(editor, kDevicesBox)));
+    EXPECT_EQ(3, Count(GetDlgItem(editor, kProgramsList)));
+    ClickButton(GetDlgItem(editor, IDCANCEL));
+    ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(editor); }), program);
+    ASSERT_STEP(CloseSheet(program, sheet, IDOK), program);
+    program.AllowBoxes(false);
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  }
+  EXPECT_EQ(file, StoredPortDevice::Text(kDefinitionFileValue));
+  EXPECT_EQ(L"Studio Synth", StoredPortDevice::Text(kDisplayNameValue));
 }
 
 }  // namespace
