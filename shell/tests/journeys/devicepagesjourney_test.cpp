@@ -98,9 +98,13 @@ HKEY OpenStore() {
   return key;
 }
 
+// The preferences the journeys touch, and the loopback device's port
+// settings (a port chosen on the Sync page is switched on on the MIDI page).
 void ForgetTouched() {
   HKEY key = OpenStore();
   for (const wchar_t* name : kTouched) RegDeleteValueW(key, name);
+  for (const wchar_t* ports : {L"MIDI\\Outputs\\Tavro Loopback 1", L"MIDI\\Inputs\\Tavro Loopback 1"})
+    RegDeleteTreeW(key, ports);
   RegCloseKey(key);
 }
 
