@@ -913,7 +913,7 @@ TEST(MidiPorts, AClockPortChosenOnTheSyncPageIsSwitchedOnOnTheMidiPage) {
   for (const bool choose : {true, false}) {
     RunningProgram program;
     HWND sheet = nullptr;
-    HWND page = StartOnPage(program, L"", kClockList, &sheet);
+    HWND page = StartOnPage(program, std::wstring(), kClockList, &sheet);
     ASSERT_NE(page, nullptr) << "no Sync page; " << program.Failure();
     HWND list = GetDlgItem(page, kClockList);
     ASSERT_STEP(ChooseFromList(program, list, choose ? std::wstring(kLoopbackDevice) : ComboItem(list, 0)), program)
