@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include <new>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,33 @@ std::vector<Port> PortsOf(BOOL output, int32_t driverType) { return MidiPortNumb
 // by its number; empty for none. Edited on the page, handed to the host at OK.
 std::vector<std::wstring> g_thru;
 bool g_thruChanged = false;
+
+// The port devices as the page found them. A template loaded here gives a
+// port's device another file at once; cancelling the sheet puts back each
+// device whose file changed (edits saved to a device's own file stay).
+std::vector<MidiPatchDevice> g_devices;
+
+void KeepDevices() {
+  g_devices.clear();
+  try {
+    for (int32_t i = 0; i < MIDIDeviceManager_GetDeviceCount(); ++i)
+      if (const MidiPatchDevice* d = MIDIDeviceManager_GetDevice(i); d->IsPort()) g_devices.push_back(*d);
+  } catch (const std::bad_alloc&) {
+    g_devices.clear();
+  }
+}
+
+void PutBackDevices() {
+  for (const MidiPatchDevice& kept : g_devices) {
+    MidiPatchDevice* device = MIDIDeviceManager_FindPortDevice(kept.PortName().c_str());
+    if (!device || device->FilePath() == kept.FilePath()) continue;
+    try {
+      *device = kept;
+    } catch (const std::bad_alloc&) {
+    }
+  }
+  g_devices.clear();
+}
 
 uint8_t* FlagsOf(AppPrefs& w, bool output) { return output ? w.engine.midiOutEnabled : w.engine.midiInEnabled; }
 
@@ -340,6 +368,7 @@ void LoadThru(const AppPrefs& w) {
 
 void Apply(HWND, PrefsSheetContext* context) {
   PrefsPage_Commit(context);
+  KeepDevices();  // a later Cancel keeps what was applied
   // The thru routes reach the host (an output switched off has none); the
   // host's port lists follow the committed flags (unless another page did it).
   if (g_thruChanged) {
@@ -372,6 +401,7 @@ INT_PTR CALLBACK MidiPage_Proc(HWND page, UINT message, WPARAM wParam, LPARAM lP
     ShowWindow(GetDlgItem(page, IDC_MIDI_AUTO_ROUTE), SW_HIDE);
     if (context) {
       LoadThru(*context->work);
+      KeepDevices();
       FillAll(page, context);
     }
     return TRUE;
@@ -386,6 +416,7 @@ INT_PTR CALLBACK MidiPage_Proc(HWND page, UINT message, WPARAM wParam, LPARAM lP
         if (header->code == NM_RCLICK) OnRightClick(page, context, reinterpret_cast<const NMITEMACTIVATE*>(lParam));
         return FALSE;
       }
+      if (PrefsPage_SheetNotification(lParam) == PSN_RESET) PutBackDevices();
       return PrefsPage_OnSheetNotify(page, context, lParam, &FillAll, &Apply);
     }
     case WM_COMMAND:

@@ -429,18 +429,20 @@ TEST(MidiDevices, TheMidiPageOpensThePortsDefinitionWhoseFileCommandsWriteAndRea
 
 // A port without a definition: its device cell's "Load Device Template..."
 // asks for a file and the port takes the file's definition (the cell names
-// it); the menu then offers "Edit Device Program Map..." on it. The port's
-// settings written at the end of the run name the file.
-TEST(MidiDevices, ADefinitionLoadedForAPortOnTheMidiPageIsKeptWithThePortsSettings) {
+// it); the menu then offers "Edit Device Program Map..." on it. The sheet
+// cancelled, the port is without a definition again (its settings written
+// at the end of the run name no file); closed with OK, the port's settings
+// name the file.
+TEST(MidiDevices, ADefinitionLoadedForAPortOnTheMidiPageIsKeptWithThePortsSettingsOnOk) {
   ASSERT_TRUE(HasLoopbackDevice()) << "the test prefix has no \"Tavro Loopback 1\" MIDI device (scripts/lib.sh installs it)";
   const std::wstring work = WorkFolder(L"midi device template");
   const std::wstring file = work + L"studio.xml";
   WriteText(file, kDefinition);
   StoredPortDevice stored(L"");
-  {
+  for (const int button : {IDCANCEL, IDOK}) {
     RunningProgram program;
     HWND sheet = nullptr;
-    HWND page = StartOnPage(program, L"", kMidiOutputs, &sheet);
+    HWND page = StartOnPage(program, std::wstring(), kMidiOutputs, &sheet);
     ASSERT_NE(page, nullptr) << "no MIDI page; " << program.Failure();
     HWND outputs = GetDlgItem(page, kMidiOutputs);
     ASSERT_EQ(1, Count(outputs));
@@ -455,19 +457,22 @@ TEST(MidiDevices, ADefinitionLoadedForAPortOnTheMidiPageIsKeptWithThePortsSettin
     ASSERT_TRUE(TypeIntoOpenDialog(program, request, file));
     ASSERT_STEP(program.WaitUntil([&] { return RowName(program, outputs, 0, 1) == L"Studio Synth"; }), program)
         << "the cell shows " << Narrow(RowName(program, outputs, 0, 1));
-    ASSERT_TRUE(ChooseDeviceMenuEntry(program, outputs, 2));  // "Edit Device Program Map..."
-    HWND editor = nullptr;
-    ASSERT_STEP(program.WaitUntil([&] { return (editor = program.FindOwnWindow(L"MIDI Devices")) != nullptr; }), program);
-    EXPECT_EQ(L"Studio Synth", WindowText(GetDlgItem(editor, kDevicesBox)));
-    EXPECT_EQ(3, Count(GetDlgItem(editor, kProgramsList)));
-    ClickButton(GetDlgItem(editor, IDCANCEL));
-    ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(editor); }), program);
-    ASSERT_STEP(CloseSheet(program, sheet, IDOK), program);
+    if (button == IDOK) {
+      ASSERT_TRUE(ChooseDeviceMenuEntry(program, outputs, 2));  // "Edit Device Program Map..."
+      HWND editor = nullptr;
+      ASSERT_STEP(program.WaitUntil([&] { return (editor = program.FindOwnWindow(L"MIDI Devices")) != nullptr; }),
+                  program);
+      EXPECT_EQ(L"Studio Synth", WindowText(GetDlgItem(editor, kDevicesBox)));
+      EXPECT_EQ(3, Count(GetDlgItem(editor, kProgramsList)));
+      ClickButton(GetDlgItem(editor, IDCANCEL));
+      ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(editor); }), program);
+    }
+    ASSERT_STEP(CloseSheet(program, sheet, button), program);
     program.AllowBoxes(false);
     EXPECT_EQ(program.Close(), 0u) << program.Failure();
+    EXPECT_EQ(button == IDOK ? file : std::wstring(L"<none>"), StoredPortDevice::Text(kDefinitionFileValue));
+    EXPECT_EQ(button == IDOK ? L"Studio Synth" : L"<none>", StoredPortDevice::Text(kDisplayNameValue));
   }
-  EXPECT_EQ(file, StoredPortDevice::Text(kDefinitionFileValue));
-  EXPECT_EQ(L"Studio Synth", StoredPortDevice::Text(kDisplayNameValue));
 }
 
 }  // namespace
