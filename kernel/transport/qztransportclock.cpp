@@ -191,7 +191,7 @@ class TransportClock final : public IQzInternalTransport, public IQzMidiInputLis
     // The mixer's nodes as they stand when the run is asked for.
     const QzMixerNodeLayout layout = QzMixerNodeLayout_OfActiveMixer();
     Lock lock(lock_);
-    asked_.startLayout = layout;
+    asked_.startLayout = lastLayout_ = layout;
     asked_.start = true;
     asked_.startCued = false;
     asked_.startStatus = status;
@@ -229,7 +229,7 @@ class TransportClock final : public IQzInternalTransport, public IQzMidiInputLis
         asked_.moveTime = start;
         asked_.cueLayout = layout;
       } else {
-        asked_.startLayout = layout;
+        asked_.startLayout = lastLayout_ = layout;
         asked_.start = true;
         asked_.startCued = true;
         asked_.startStatus = status | QZTS_AUDIO | QZTS_PLAYBACK;
@@ -370,7 +370,10 @@ class TransportClock final : public IQzInternalTransport, public IQzMidiInputLis
     return asked || RunsOrStarts();
   }
 
-  uint32_t Status() { return (OnClockThread() ? (running_ ? status_ : 0) : publishedStatus_.load()) | syncBits_.load(); }
+  uint32_t Status() {
+    const uint32_t status = OnClockThread() ? (running_ ? status_ : 0) : publishedStatus_.load();
+    return status | syncBits_.load();
+  }
 
   HRESULT CanEnableSync(uint32_t kind) {
     Lock lock(lock_);
@@ -442,7 +445,7 @@ class TransportClock final : public IQzInternalTransport, public IQzMidiInputLis
         asked_.startCued = false;
         asked_.startStatus = kExternalStartStatus;
         asked_.startPosition = d.time;
-        asked_.startLayout = QzMixerNodeLayout{};
+        asked_.startLayout = lastLayout_;  // the nodes of the last start asked for
         asked_.startBySync = true;
         startAsked_.store(true);
         break;
@@ -1061,6 +1064,7 @@ class TransportClock final : public IQzInternalTransport, public IQzMidiInputLis
 
   // Asked for by the calls, under the lock; taken up by a block that holds it.
   Requests asked_;
+  QzMixerNodeLayout lastLayout_;  // the nodes of the last start asked for
   int64_t countIn_ = 0;  // 100-ns, for the next start
   int64_t end_ = QZT_NO_END;
   QzTransportLoop loop_ = QZT_NO_LOOP;

@@ -5,6 +5,7 @@
 // so that what the sinks get is contiguous from the start to the stop.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <mutex>
 #include <utility>
@@ -37,7 +38,9 @@ struct Spans {
 };
 
 struct PlayedBlocks final : IQzTransportRenderSink {
-  void RenderBlock(float*, uint32_t frames, uint32_t, int64_t timeline, int64_t) override { spans.Add(timeline, frames); }
+  void RenderBlock(float*, uint32_t frames, uint32_t, int64_t timeline, int64_t) override {
+    spans.Add(timeline, frames);
+  }
   Spans spans;
 };
 
@@ -49,9 +52,11 @@ struct SyncedBlocks final : IQzTransportSyncSink {
   Spans spans;
 };
 
-int32_t Sample24(const uint8_t* p) { return int32_t(uint32_t(p[0]) << 8 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 24) >> 8; }
+int32_t Sample24(const uint8_t* p) {
+  return int32_t(uint32_t(p[0]) << 8 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 24) >> 8;
+}
 
-// Every recorded block, and whether each of its frames is the test signal at its position.
+// Every recorded block; `mismatched` once a frame is not the test signal at its position.
 struct RecordedInput final : IQzTransportInputSink {
   void InputBlock(int32_t device, const WAVEFORMATEX* format, const void* data, uint32_t frames,
                   int64_t position) override {
@@ -66,7 +71,7 @@ struct RecordedInput final : IQzTransportInputSink {
     spans.Add(position, frames);
   }
   Spans spans;
-  bool mismatched = false;
+  std::atomic<bool> mismatched{false};
 };
 
 bool WaitFor(const std::function<bool()>& done) {
@@ -101,7 +106,7 @@ struct LockHolder {
         [](void* context) {
           auto* h = static_cast<LockHolder*>(context);
           SetEvent(h->held);
-          WaitForSingleObject(h->release, 30000);
+          WaitForSingleObject(h->release, INFINITE);  // until Release (the destructor releases too)
         },
         self);
     return 0;
