@@ -2,7 +2,7 @@
 // take: while another thread holds it (as a GUI thread's call does), the
 // blocks keep coming and the run goes on through them as if the lock were
 // free: each is played, its recorded input kept and the sync outputs told,
-// so that what the sinks get is contiguous from the start to the stop.
+// and a media preview moves on, so that what the sinks get is contiguous.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -48,6 +48,14 @@ struct PlayedBlocks final : IQzTransportRenderSink {
 struct SyncedBlocks final : IQzTransportSyncSink {
   void SyncBlock(int64_t timeline, uint32_t frames, BOOL running, double) override {
     if (running) spans.Add(timeline, frames);
+  }
+  Spans spans;
+};
+
+// The media preview's blocks: the previewed media's sample under each and its frames.
+struct PreviewedBlocks final : IQzTransportPreviewSink {
+  void PreviewBlock(float*, uint32_t frames, uint32_t, int64_t position, double) override {
+    spans.Add(position, frames);
   }
   Spans spans;
 };
@@ -172,4 +180,31 @@ TEST(TransportRealTimeTest, ARecordingPlaysRecordsAndSyncsEveryBlockWhileTheLock
   ExpectContiguous("recorded", recorded.spans.Take(), 0, stoppedAt);
   ExpectContiguous("played", played.spans.Take(), 0, stoppedAt);
   ExpectContiguous("synced", synced.spans.Take(), 0, stoppedAt);
+}
+
+TEST(TransportRealTimeTest, AMediaPreviewMovesOnThroughBlocksThatFindTheLockHeld) {
+  Transport_SetSilentOutputOnly(TRUE);
+  ASSERT_EQ(S_OK, Transport_Init(&QuietEvents, nullptr, 0, 0, nullptr, nullptr));
+  PreviewedBlocks previewed;
+  Transport_InstallPreviewSink(&previewed);
+  IQzInternalTransport* transport = nullptr;
+  ASSERT_EQ(S_OK, Transport_QueryInternalInterface(IID_IQzInternalTransport, reinterpret_cast<void**>(&transport)));
+  ASSERT_EQ(S_OK, transport->PreviewStart(0, 0));
+  ASSERT_TRUE(WaitFor([&] { return previewed.spans.Count() >= 2; }));
+  {
+    LockHolder holder;
+    ASSERT_TRUE(holder.Start());
+    const size_t before = previewed.spans.Count();
+    EXPECT_TRUE(WaitFor([&] { return previewed.spans.Count() >= before + 8; }))
+        << "the preview stood while the lock was held";
+    holder.Release();
+  }
+  ASSERT_EQ(S_OK, transport->PreviewStop(0));
+  ASSERT_TRUE(WaitFor([] { return Transport_GetPreviewPos() < 0; }));
+  Transport_InstallPreviewSink(nullptr);
+  Transport_Cleanup();
+  Transport_SetSilentOutputOnly(FALSE);
+
+  const std::vector<Span> spans = previewed.spans.Take();
+  ExpectContiguous("previewed", spans, 0, spans.back().first + spans.back().second);
 }
