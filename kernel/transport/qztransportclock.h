@@ -280,7 +280,8 @@ void Transport_InstallPreviewSink(IQzTransportPreviewSink* sink);
 // ends it); a running timeline plays through the render sink or the playback
 // graph instead.
 void Transport_InstallMonitorSink(IQzTransportMonitorSink* sink);
-// The devices a monitoring block reads, from the next block on: `count` of
+// The devices a monitoring block reads, from the next block that takes up
+// what the calls asked (the one after, when the lock was held): `count` of
 // them (none with 0), negative ones and repeats left out, at most
 // QZTRANSPORT_MONITOR_INPUTS (those beyond are not read).
 void Transport_SetMonitorInputs(const int32_t* devices, uint32_t count);
