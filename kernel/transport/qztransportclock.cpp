@@ -1,7 +1,9 @@
 #include "kernel/transport/qztransportclock.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -22,8 +24,11 @@ namespace {
 using Lock = QzSectionLock;
 
 constexpr uint32_t kExternalStartStatus = 0xAC000000u;
+// How far back a punch-in that came while a block was being planned reads
+// the input the block left out (more than that, the take starts at the block).
+constexpr int64_t kPunchCatchUpFrames = int64_t(QZTRANSPORT_BLOCK) * 16;
 
-// What a block must report, gathered under the lock and sent after it.
+// What a block must report, gathered while it plans and sent after.
 struct BlockEvents {
   bool openRecord = false, started = false, stopped = false, stoppedBySync = false, externalStart = false;
   uint32_t startStatus = 0, stopStatus = 0;
@@ -38,11 +43,12 @@ struct BlockEvents {
   int32_t bufferCount = 0;
 };
 
-// What one block plays, taken under the lock: the sinks, the timeline and
-// stream samples, the count-in's frames, the speed, the recorded device and
-// the monitored inputs.
+// What one block plays: the sinks, the timeline and stream samples, the
+// count-in's frames, the speed, the recorded device (and where a punch-in
+// that came late reads back from) and the monitored inputs.
 struct BlockPlan {
   int32_t device = -1;
+  int64_t catchUpFrom = -1;
   IQzTransportRenderSink* render = nullptr;
   IQzTransportInputSink* input = nullptr;
   int64_t blockStart = 0, stream = 0, counting = 0;
@@ -54,29 +60,63 @@ struct BlockPlan {
   uint32_t monitorDeviceCount = 0;
 };
 
+// The client's callback with its context, replaced as one.
+struct ClientRecord {
+  QzTransportCallback callback;
+  void* context;
+};
+
+// What the transport's calls asked of the clock since a block last took it
+// up (times in 100-ns, so that a change of the clock's rate keeps them).
+struct Requests {
+  bool start = false, startCued = false, startBySync = false;
+  uint32_t startStatus = 0;
+  int64_t startPosition = 0;
+  QzMixerNodeLayout startLayout;
+  bool stop = false, stopBySync = false;
+  uint32_t stopStatus = 0;
+  bool recordStop = false;
+  // The timeline moved (a cue of the running play, a position, the master's jump).
+  bool move = false, moveCued = false;
+  int64_t moveTime = 0;
+  QzMixerNodeLayout cueLayout;
+  bool previewStart = false, previewStop = false, previewRange = false;
+  uint32_t previewStartStatus = 0, previewStopStatus = 0;
+  int64_t previewStartPosition = 0, previewFirst = 0, previewEnd = QZT_NO_END;
+};
+
+// The clock's state has two owners. What the transport's calls ask for is
+// kept under `lock_` (Requests and the loop, end and monitor settings) and
+// taken up by the output device's thread only with a try-lock at the start of
+// a block: the block never waits for it, and a block that finds it held plays
+// on from the clock's own state with the settings it last took, leaving the
+// requests to the next block. The run itself (running, status, timeline,
+// count-in, preview position, the sync master's drive) belongs to the
+// device's thread alone, which publishes it in atomics after each step for
+// the other threads to read. Scalars the block reads as they stand (rate,
+// scrub, record device and switch, punch-in, the sinks, the client) are
+// atomics written by the calls.
 class TransportClock final : public IQzInternalTransport, public IQzMidiInputListener {
  public:
-  TransportClock(QzTransportCallback callback, void* context) : callback_(callback), context_(context) {
+  TransportClock(QzTransportCallback callback, void* context) {
     InitializeCriticalSection(&lock_);
+    SetClient(callback, context);
   }
   ~TransportClock() { DeleteCriticalSection(&lock_); }
 
-  // The client's callback and context, replaced by Transport_SetClientContext;
-  // every event is sent outside the lock.
+  // The client's callback and context, replaced by Transport_SetClientContext
+  // (each record is kept until the clock goes, so a block that read the one
+  // before still calls a whole pair); every event is sent outside the lock.
   void SetClient(QzTransportCallback callback, void* context) {
+    std::unique_ptr<ClientRecord> record(new (std::nothrow) ClientRecord{callback, context});
+    if (!record) return;
     Lock lock(lock_);
-    callback_ = callback;
-    context_ = context;
+    client_.store(record.get());
+    clientRecords_.push_back(std::move(record));
   }
   HRESULT Call(uint32_t code, uint32_t* status, int64_t* position, LONG_PTR extra) {
-    QzTransportCallback callback;
-    void* context;
-    {
-      Lock lock(lock_);
-      callback = callback_;
-      context = context_;
-    }
-    return callback(this, code, status, context, position, extra);
+    const ClientRecord* client = client_.load();
+    return client->callback(this, code, status, client->context, position, extra);
   }
 
   // The system output (the silent one when it fails), or the silent one alone
@@ -101,10 +141,9 @@ class TransportClock final : public IQzInternalTransport, public IQzMidiInputLis
       systemResult_ = system;
     }
     if (SUCCEEDED(hr)) {
-      Lock lock(lock_);
       const uint32_t blocks = output_->GetQueuedBlocks();
-      outputLatency_ = Transport_SamplesToTime(int64_t(output_->GetBlockFrames()) * blocks);
-      outputBuffers_ = int32_t(blocks);
+      outputLatency_.store(Transport_SamplesToTime(int64_t(output_->GetBlockFrames()) * blocks));
+      outputBuffers_.store(int32_t(blocks));
     }
     if (SUCCEEDED(hr)) hr = output_->Start();
     if (FAILED(hr)) Close();
@@ -122,7 +161,8 @@ class TransportClock final : public IQzInternalTransport, public IQzMidiInputLis
     if (rate == old) return S_OK;
     {
       Lock lock(lock_);
-      if (running_ || pendingStart_ || previewRunning_ || previewPending_) return S_FALSE;
+      if (RunsLocked() || asked_.previewStart || previewStarting_.load() || publishedPreview_.load() >= 0)
+        return S_FALSE;
     }
     const bool hadSystem = output_ && SUCCEEDED(systemResult_);
     Close();
@@ -136,35 +176,42 @@ class TransportClock final : public IQzInternalTransport, public IQzMidiInputLis
     return FAILED(hr) ? hr : refused;
   }
 
+  // Once the output has stopped, no block runs: the run's state is the
+  // caller's until the next Open.
   void Close() {
     if (!output_) return;
     output_->Stop();
     output_->Close();
     delete output_;
     output_ = nullptr;
+    clockThread_.store(0);
   }
 
   HRESULT Start(uint32_t status, int64_t position, uint32_t /*format*/) override {
     // The mixer's nodes as they stand when the run is asked for.
     const QzMixerNodeLayout layout = QzMixerNodeLayout_OfActiveMixer();
     Lock lock(lock_);
-    pendingLayout_ = layout;
-    pendingStart_ = true;
-    pendingCued_ = false;
-    pendingStatus_ = status;
-    pendingPosition_ = position < 0 ? Transport_SamplesToTime(timeline_) : position;
+    asked_.startLayout = lastLayout_ = layout;
+    asked_.start = true;
+    asked_.startCued = false;
+    asked_.startStatus = status;
+    asked_.startPosition = position < 0 ? NextTimeLocked() : position;
+    startAsked_.store(true);
     return S_OK;
   }
 
   HRESULT Stop(uint32_t status) override {
     Lock lock(lock_);
-    if (!running_ && !pendingStart_) return S_FALSE;
-    if (pendingStart_ && !running_) {
-      pendingStart_ = false;
+    const bool runs = RunsOrStarts();
+    if (!runs && !asked_.start) return S_FALSE;
+    if (asked_.start && !runs) {
+      asked_.start = false;
+      asked_.startBySync = false;
+      startAsked_.store(false);
       return S_OK;
     }
-    pendingStop_ = true;
-    pendingStopStatus_ = status;
+    asked_.stop = true;
+    asked_.stopStatus = status;
     return S_OK;
   }
 
@@ -174,19 +221,20 @@ class TransportClock final : public IQzInternalTransport, public IQzMidiInputLis
     if (end >= 0) end_ = end;
     if (loop) loop_ = *loop;
     if (start >= 0) {
-      if (running_) {
-        // The play goes on from the new place: the next block tells the
-        // graph of the cue (its tracks' readers reset there).
-        timeline_ = Transport_TimeToSamples(start);
-        fraction_ = 0;
-        cuePending_ = true;
-        cueLayout_ = layout;
+      if (RunsOrStarts()) {
+        // The play goes on from the new place: the block that takes it up
+        // tells the graph of the cue (its tracks' readers reset there).
+        asked_.move = true;
+        asked_.moveCued = true;
+        asked_.moveTime = start;
+        asked_.cueLayout = layout;
       } else {
-        pendingLayout_ = layout;
-        pendingStart_ = true;
-        pendingCued_ = true;
-        pendingStatus_ = status | QZTS_AUDIO | QZTS_PLAYBACK;
-        pendingPosition_ = start;
+        asked_.startLayout = lastLayout_ = layout;
+        asked_.start = true;
+        asked_.startCued = true;
+        asked_.startStatus = status | QZTS_AUDIO | QZTS_PLAYBACK;
+        asked_.startPosition = start;
+        startAsked_.store(true);
       }
     }
     return S_OK;
@@ -194,33 +242,30 @@ class TransportClock final : public IQzInternalTransport, public IQzMidiInputLis
 
   HRESULT RecordStop(uint32_t status, int64_t /*position*/) override {
     Lock lock(lock_);
-    if (!running_) return S_FALSE;
-    recordStopped_ = true;
+    if (!RunsOrStarts()) return S_FALSE;
+    asked_.recordStop = true;
     if (!(status & QZTS_PLAYBACK)) {
-      pendingStop_ = true;
-      pendingStopStatus_ = status | QZTS_PLAYBACK;
+      asked_.stop = true;
+      asked_.stopStatus = status | QZTS_PLAYBACK;
     }
     return S_OK;
   }
 
   HRESULT SetRate(double rate) override {
     if (!std::isfinite(rate)) return E_INVALIDARG;
-    Lock lock(lock_);
-    rate_ = rate;
+    rate_.store(rate);
     return S_OK;
   }
   HRESULT GetRate(double* rate) override {
     if (!rate) return E_POINTER;
-    Lock lock(lock_);
-    *rate = rate_;
+    *rate = rate_.load();
     return S_OK;
   }
   // The speed the timeline moves at per output frame: the scrub speed while
   // scrubbing, else the rate; 1 while recording.
   double PlaySpeed() {
-    Lock lock(lock_);
-    const bool recording = ((status_ & QZTS_RECORD) && !(status_ & QZTS_MONITOR_ONLY) && !recordStopped_) || punchRecord_;
-    return recording ? 1.0 : scrub_ ? scrubSpeed_ : rate_;
+    const bool recording = (OnClockThread() ? RecordingNow() : publishedRecording_.load()) || punchRecord_.load();
+    return recording ? 1.0 : scrub_.load() ? scrubSpeed_.load() : rate_.load();
   }
   HRESULT SetEnd(int64_t end) override {
     Lock lock(lock_);
@@ -241,57 +286,59 @@ class TransportClock final : public IQzInternalTransport, public IQzMidiInputLis
   }
   HRESULT GetPosition(uint32_t* format, int64_t* position) override {
     if (!position) return E_POINTER;
-    Lock lock(lock_);
     if (format) *format = QZTF_TIME;
-    *position = Transport_SamplesToTime(timeline_);
+    if (OnClockThread()) {
+      *position = Transport_SamplesToTime(timeline_);
+      return S_OK;
+    }
+    Lock lock(lock_);
+    *position = NextTimeLocked();
     return S_OK;
   }
   HRESULT SetPosition(int64_t position) override {
     Lock lock(lock_);
-    if (running_) return S_FALSE;
-    timeline_ = Transport_TimeToSamples(position < 0 ? 0 : position);
+    if (RunsOrStarts()) return S_FALSE;
+    asked_.move = true;
+    asked_.moveCued = false;
+    asked_.moveTime = position < 0 ? 0 : position;
     return S_OK;
   }
   HRESULT SetScrub(BOOL on) override {
     Lock lock(lock_);
-    scrub_ = on != FALSE;
-    scrubSpeed_ = 0;
+    scrubSpeed_.store(0);
+    scrub_.store(on != FALSE);
     return S_OK;
   }
   HRESULT SetScrubSpeed(uint32_t direction, double speed) override {
     if (!std::isfinite(speed)) return E_INVALIDARG;
-    Lock lock(lock_);
-    scrubSpeed_ = direction ? -speed : speed;
+    scrubSpeed_.store(direction ? -speed : speed);
     return S_OK;
   }
 
   HRESULT PreviewStart(uint32_t status, int64_t position) override {
     Lock lock(lock_);
-    previewPending_ = true;
-    previewStopPending_ = false;
-    previewPendingStatus_ = status;
-    previewPendingPosition_ = position < 0 ? 0 : position;
+    asked_.previewStart = true;
+    asked_.previewStop = false;
+    asked_.previewStartStatus = status;
+    asked_.previewStartPosition = position < 0 ? 0 : position;
     return S_OK;
   }
   HRESULT PreviewStop(uint32_t status) override {
     Lock lock(lock_);
-    if (!previewRunning_ && !previewPending_) return S_FALSE;
+    if (publishedPreview_.load() < 0 && !previewStarting_.load() && !asked_.previewStart) return S_FALSE;
     // A start not yet taken up is still reported, then stopped at once: every
     // start request ends in a start and a stop event.
-    previewStopPending_ = true;
-    previewStopStatus_ = status;
+    asked_.previewStop = true;
+    asked_.previewStopStatus = status;
     return S_OK;
   }
   HRESULT PreviewUpdateRange(int64_t start, int64_t end, const QzTransportLoop* loop) override {
     Lock lock(lock_);
     if (loop) previewLoop_ = *loop;
     previewEnd_ = end < 0 ? QZT_NO_END : end;
-    const int64_t first = Transport_TimeToSamples(start < 0 ? 0 : start);
-    const int64_t last = previewEnd_ == QZT_NO_END ? -1 : Transport_TimeToSamples(previewEnd_);
-    if (previewRunning_ && (previewSample_ < first || (last >= 0 && previewSample_ >= last))) {
-      previewSample_ = first;
-      previewFraction_ = 0;
-    }
+    asked_.previewRange = true;
+    asked_.previewFirst = start < 0 ? 0 : start;
+    asked_.previewEnd = previewEnd_;
     return S_OK;
   }
   HRESULT SetPreviewEnd(int64_t end) override {
@@ -307,27 +354,25 @@ class TransportClock final : public IQzInternalTransport, public IQzMidiInputLis
   }
   HRESULT SetPreviewRate(double rate) override {
     if (!std::isfinite(rate)) return E_INVALIDARG;
-    Lock lock(lock_);
-    previewRate_ = rate;
+    previewRate_.store(rate);
     return S_OK;
   }
   HRESULT GetPreviewPosition(int64_t* position) override {
     if (!position) return E_POINTER;
-    Lock lock(lock_);
-    *position = previewRunning_ ? Transport_SamplesToTime(previewSample_) : -1;
+    const int64_t sample = OnClockThread() ? (previewRunning_ ? previewSample_ : -1) : publishedPreview_.load();
+    *position = sample >= 0 ? Transport_SamplesToTime(sample) : -1;
     return S_OK;
   }
 
-  // The timeline runs or its start is on its way to the next block.
+  // The timeline runs or its start is on its way to a block.
   bool Runs() {
-    Lock lock(lock_);
-    return running_ || pendingStart_;
+    const bool asked = startAsked_.load();
+    return asked || RunsOrStarts();
   }
 
   uint32_t Status() {
-    Lock lock(lock_);
-    uint32_t status = running_ ? status_ : 0;
-    return status | follower_.StatusBits();
+    const uint32_t status = OnClockThread() ? (running_ ? status_ : 0) : publishedStatus_.load();
+    return status | syncBits_.load();
   }
 
   HRESULT CanEnableSync(uint32_t kind) {
@@ -339,10 +384,11 @@ class TransportClock final : public IQzInternalTransport, public IQzMidiInputLis
     Lock lock(lock_);
     if (on && IsEqualGUID(syncSettings_.inputPort, GUID{})) return QZ_S_SYNC_UNAVAILABLE;
     follower_.Listen(on != FALSE);
-    syncStartPending_ = false;
-    if (!on && syncDriven_ && running_) {
-      pendingStop_ = true;
-      pendingStopStatus_ = status_;
+    SyncChangedLocked();
+    asked_.startBySync = false;
+    if (!on && publishedSyncDriven_.load() && publishedRunning_.load()) {
+      asked_.stop = true;
+      asked_.stopStatus = publishedStatus_.load();
     }
     return S_OK;
   }
@@ -359,6 +405,7 @@ class TransportClock final : public IQzInternalTransport, public IQzMidiInputLis
     syncSettings_.interfaceWord = 0;
     if (port) syncSettings_.inputPort = *port;
     follower_.Configure(syncSettings_);
+    SyncChangedLocked();
     return S_OK;
   }
   void SetSyncTicksToTime(IQzSyncTicksToTime* convert) {
@@ -370,7 +417,9 @@ class TransportClock final : public IQzInternalTransport, public IQzMidiInputLis
   HRESULT ResumeListenForSync() {
     Lock lock(lock_);
     if (!follower_.Listening()) return S_FALSE;
-    if (!(running_ && syncDriven_) && !syncStartPending_) follower_.Relisten();
+    const bool driven = publishedRunning_.load() && publishedSyncDriven_.load();
+    if (!driven && !asked_.startBySync && !starting_.load()) follower_.Relisten();
+    SyncChangedLocked();
     return S_OK;
   }
   HRESULT IncomingTimeCode(QzSmpteRecord* code) {
@@ -384,26 +433,32 @@ class TransportClock final : public IQzInternalTransport, public IQzMidiInputLis
   void SyncInput(const GUID& port, const BYTE* data, DWORD size) {
     Lock lock(lock_);
     if (!follower_.Listening() || !IsEqualGUID(port, syncSettings_.inputPort)) return;
-    const bool driven = running_ && syncDriven_;
-    const QzSyncDecision d =
-        follower_.OnMessage(data, size, driven, Transport_SamplesToTime(timeline_), Transport_SamplesToTime(clockSamples_));
+    const bool running = publishedRunning_.load();
+    const bool driven = running && publishedSyncDriven_.load();
+    const QzSyncDecision d = follower_.OnMessage(data, size, driven, NextTimeLocked(),
+                                                 Transport_SamplesToTime(publishedClock_.load()));
+    SyncChangedLocked();
     switch (d.kind) {
       case QzSyncDecision::kStart:
-        if (running_ || pendingStart_) break;
-        pendingStart_ = true;
-        pendingStatus_ = kExternalStartStatus;
-        pendingPosition_ = d.time;
-        syncStartPending_ = true;
+        if (running || starting_.load() || asked_.start) break;
+        asked_.start = true;
+        asked_.startCued = false;
+        asked_.startStatus = kExternalStartStatus;
+        asked_.startPosition = d.time;
+        asked_.startLayout = lastLayout_;  // the nodes of the last start asked for
+        asked_.startBySync = true;
+        startAsked_.store(true);
         break;
       case QzSyncDecision::kMove:
-        timeline_ = Transport_TimeToSamples(d.time);
-        fraction_ = 0;
+        asked_.move = true;
+        asked_.moveCued = false;
+        asked_.moveTime = d.time;
         break;
       case QzSyncDecision::kStop:
         if (!driven) break;
-        pendingStop_ = true;
-        pendingStopStatus_ = status_;
-        pendingStopBySync_ = true;
+        asked_.stop = true;
+        asked_.stopStatus = publishedStatus_.load();
+        asked_.stopBySync = true;
         break;
       case QzSyncDecision::kNone:
         break;
@@ -411,27 +466,18 @@ class TransportClock final : public IQzInternalTransport, public IQzMidiInputLis
   }
 
   int64_t TimelineSample() {
+    if (OnClockThread()) return timeline_;
     Lock lock(lock_);
-    return timeline_;
+    return asked_.move ? Transport_TimeToSamples(asked_.moveTime) : publishedTimeline_.load();
   }
   int64_t Blocks() const { return InterlockedCompareExchange64(const_cast<volatile LONG64*>(&blocks_), 0, 0); }
 
-  void SetRenderSink(IQzTransportRenderSink* sink) {
-    Lock lock(lock_);
-    render_ = sink;
-  }
-  void SetSyncSink(IQzTransportSyncSink* sink) {
-    Lock lock(lock_);
-    sync_ = sink;
-  }
-  void SetPreviewSink(IQzTransportPreviewSink* sink) {
-    Lock lock(lock_);
-    preview_ = sink;
-  }
-  void SetMonitorSink(IQzTransportMonitorSink* sink) {
-    Lock lock(lock_);
-    monitor_ = sink;
-  }
+  // A sink installed here is called from the next block on; one a block in
+  // hand already read may still be called by that block.
+  void SetRenderSink(IQzTransportRenderSink* sink) { render_.store(sink); }
+  void SetSyncSink(IQzTransportSyncSink* sink) { sync_.store(sink); }
+  void SetPreviewSink(IQzTransportPreviewSink* sink) { preview_.store(sink); }
+  void SetMonitorSink(IQzTransportMonitorSink* sink) { monitor_.store(sink); }
   void SetMonitorInputs(const int32_t* devices, uint32_t count) {
     Lock lock(lock_);
     monitorDeviceCount_ = 0;
@@ -441,37 +487,66 @@ class TransportClock final : public IQzInternalTransport, public IQzMidiInputLis
       if (device >= 0 && std::find(monitorDevices_, end, device) == end) monitorDevices_[monitorDeviceCount_++] = device;
     }
   }
-  void SetInputSink(IQzTransportInputSink* sink) {
-    Lock lock(lock_);
-    input_ = sink;
-  }
-  void SetRecordInput(int32_t device) {
-    Lock lock(lock_);
-    recordDevice_ = device;
-  }
-  void SetRecordSwitch(BOOL on) {
-    Lock lock(lock_);
-    recordSwitch_ = on != FALSE;
-  }
-  BOOL RecordSwitch() {
-    Lock lock(lock_);
-    return recordSwitch_;
-  }
+  void SetInputSink(IQzTransportInputSink* sink) { input_.store(sink); }
+  void SetRecordInput(int32_t device) { recordDevice_.store(device); }
+  void SetRecordSwitch(BOOL on) { recordSwitch_.store(on != FALSE); }
+  BOOL RecordSwitch() { return recordSwitch_.load() ? TRUE : FALSE; }
   void SetCountIn(int64_t time) {
     Lock lock(lock_);
     countIn_ = time;
   }
-  int64_t CountInSamples() {
-    Lock lock(lock_);
-    return countInTotal_;
-  }
+  int64_t CountInSamples() { return OnClockThread() ? countInTotal_ : publishedCountIn_.load(); }
+  // The punch-in reads the input from the returned time: the next block's
+  // first frame as the clock last published it. A block planned meanwhile
+  // without it leaves that much out, and the block that takes the punch up
+  // reads it back first.
   int64_t SetPunchRecord(BOOL on) {
     Lock lock(lock_);
-    punchRecord_ = on != FALSE;
-    return Transport_SamplesToTime(timeline_);
+    const int64_t from = OnClockThread() ? timeline_ : Transport_TimeToSamples(NextTimeLocked());
+    punchFrom_.store(from);
+    punchRecord_.store(on != FALSE);
+    return Transport_SamplesToTime(from);
+  }
+  // Tests: `work` runs holding the lock the transport's calls take.
+  void RunUnderLock(void (*work)(void*), void* context) {
+    Lock lock(lock_);
+    work(context);
   }
 
  private:
+  bool OnClockThread() const {
+    const DWORD clock = clockThread_.load();
+    return clock != 0 && clock == GetCurrentThreadId();
+  }
+  // The status records (not only monitors) and the record path was not ended.
+  bool RecordingNow() const { return (status_ & QZTS_RECORD) && !(status_ & QZTS_MONITOR_ONLY) && !recordStopped_; }
+  // The timeline time the next block starts at, as the calls see it (under the lock).
+  int64_t NextTimeLocked() const {
+    return asked_.move ? asked_.moveTime : Transport_SamplesToTime(publishedTimeline_.load());
+  }
+  // The timeline runs, or a start is asked for or on its way (under the lock).
+  bool RunsLocked() const { return asked_.start || RunsOrStarts(); }
+  // A start the clock took is running or on its way to it (the flag it sets
+  // first is read first, so that the start is seen in one or the other).
+  bool RunsOrStarts() const {
+    const bool starting = starting_.load();
+    return starting || publishedRunning_.load();
+  }
+  void SyncChangedLocked() { syncBits_.store(follower_.StatusBits()); }
+
+  // The run's state as the other threads read it (the device's thread, or the
+  // caller while no block runs, after each step).
+  void Publish() {
+    publishedTimeline_.store(timeline_);
+    publishedStatus_.store(running_ ? status_ : 0);
+    publishedRecording_.store(RecordingNow());
+    publishedSyncDriven_.store(syncDriven_);
+    publishedCountIn_.store(countInTotal_);
+    publishedClock_.store(clockSamples_);
+    publishedPreview_.store(previewRunning_ ? previewSample_ : -1);
+    publishedRunning_.store(running_);
+  }
+
   // The clock's rate becomes `to`: what it keeps in samples of `from` is
   // taken to the same times (called while the output is closed).
   void Rescale(uint32_t from, uint32_t to) {
@@ -482,7 +557,9 @@ class TransportClock final : public IQzInternalTransport, public IQzMidiInputLis
     clockSamples_ = at(clockSamples_);
     fraction_ = 0;
     previewFraction_ = 0;
+    punchFrom_.store(at(punchFrom_.load()));
     QzClockRate_Set(to);
+    Publish();
   }
 
   static void OnBlock(void* self, void* buffer, uint32_t frames, int64_t /*position*/) {
@@ -499,57 +576,138 @@ class TransportClock final : public IQzInternalTransport, public IQzMidiInputLis
 
   // The loop end in samples, or -1 when the loop is off.
   int64_t LoopEndSample(int64_t* loopStart) const {
-    if (!QzTransportLoop_IsOn(loop_)) return -1;
-    *loopStart = Transport_TimeToSamples(loop_.loopStart);
-    return Transport_TimeToSamples(loop_.loopStart + loop_.loopLength);
+    if (!QzTransportLoop_IsOn(liveLoop_)) return -1;
+    *loopStart = Transport_TimeToSamples(liveLoop_.loopStart);
+    return Transport_TimeToSamples(liveLoop_.loopStart + liveLoop_.loopLength);
   }
 
   void Block(float* buffer, uint32_t frames) {
+    clockThread_.store(GetCurrentThreadId());
     InterlockedIncrement64(&blocks_);
+    Requests taken;
+    bool masterLost = false;
+    if (TakeRequests(&taken, frames, &masterLost)) ApplyMoves(taken);
+    TakeCarried(&taken);
     BlockEvents events;
-    {
-      Lock lock(lock_);
-      TakePendingStartLocked(&events);
+    TakeStart(taken, &events);
+    const bool runs = OpenRecordAndRun(&events);
+    if (taken.start) {
+      Publish();
+      starting_.store(false);
     }
-    if (!OpenRecordAndRun(&events)) return;
+    if (!runs) {
+      // The preview's requests wait for the next block, as the timeline's do.
+      carried_.previewStart = taken.previewStart;
+      carried_.previewStartStatus = taken.previewStartStatus;
+      carried_.previewStartPosition = taken.previewStartPosition;
+      carried_.previewStop = taken.previewStop;
+      carried_.previewStopStatus = taken.previewStopStatus;
+      Publish();
+      return;
+    }
     BlockPlan plan;
-    {
-      Lock lock(lock_);
-      plan.monitorSample = clockSamples_;
-      clockSamples_ += frames;
-      TakePendingStopLocked(&events);
-      PlanBlockLocked(&frames, &events, &plan);
-    }
-    PlayBlock(buffer, frames, events, plan);
+    plan.monitorSample = clockSamples_;
+    clockSamples_ += frames;
+    TakeStop(taken, masterLost, &events);
+    PlanBlock(&frames, &events, &plan);
+    Publish();
+    PlayBlock(buffer, frames, events, plan, taken);
+    previewStarting_.store(false);
+    Publish();
   }
 
-  // A start asked for since the last block: the run's state from its
-  // position, the count-in, and what the block tells of the start.
-  void TakePendingStartLocked(BlockEvents* e) {
-    if (pendingStart_) {
-      pendingStart_ = false;
-      running_ = false;
-      status_ = pendingStatus_;
-      timeline_ = Transport_TimeToSamples(pendingPosition_);
-      fraction_ = 0;
-      stream_ = 0;
-      // The count-in runs before the start; the timeline waits at the start meanwhile.
-      countInLeft_ = countIn_ > 0 ? Transport_TimeToSamples(countIn_) : 0;
-      countInTotal_ = countInLeft_;
-      countIn_ = 0;
-      recordStopped_ = false;
-      syncDriven_ = syncStartPending_;
-      e->externalStart = syncStartPending_;
-      syncStartPending_ = false;
-      e->openRecord = true;
-      e->startStatus = status_;
-      e->startTime = pendingPosition_;
-      e->startSample = timeline_;
-      e->layout = pendingLayout_;
-      e->cued = pendingCued_;
-      pendingCued_ = false;
-      cuePending_ = false;  // a cue of the run before: the start replaces it
+  // Preview requests a block that could not start left: a start taken since
+  // replaces them (as a start asked for clears a stop asked before it).
+  void TakeCarried(Requests* taken) {
+    if (!carried_.previewStart && !carried_.previewStop) return;
+    if (!taken->previewStart) {
+      taken->previewStart = carried_.previewStart;
+      taken->previewStartStatus = carried_.previewStartStatus;
+      taken->previewStartPosition = carried_.previewStartPosition;
+      if (!taken->previewStop) {
+        taken->previewStop = carried_.previewStop;
+        taken->previewStopStatus = carried_.previewStopStatus;
+      }
     }
+    carried_ = Requests{};
+  }
+
+  // The block's one look at what the calls asked for, only when no other
+  // thread holds the lock: the requests move to `taken`, the settings the
+  // block plays by are copied, and the sync master's silence is checked
+  // (`masterLost`). False when the lock was held: nothing is taken.
+  bool TakeRequests(Requests* taken, uint32_t frames, bool* masterLost) {
+    if (!TryEnterCriticalSection(&lock_)) return false;
+    *taken = asked_;
+    asked_ = Requests{};
+    // Taken before the asked flag clears, so that a start is always seen somewhere.
+    if (taken->previewStart) previewStarting_.store(true);
+    if (taken->start) {
+      starting_.store(true);
+      takenCountIn_ = countIn_;
+      countIn_ = 0;
+    }
+    startAsked_.store(false);
+    liveEnd_ = end_;
+    liveLoop_ = loop_;
+    livePreviewEnd_ = previewEnd_;
+    livePreviewLoop_ = previewLoop_;
+    liveMonitorCount_ = monitorDeviceCount_;
+    std::copy(monitorDevices_, monitorDevices_ + monitorDeviceCount_, liveMonitorDevices_);
+    bool runs = taken->start || running_;
+    if (taken->stop) runs = false;
+    const bool driven = runs && (taken->start ? taken->startBySync : syncDriven_);
+    *masterLost = follower_.OnBlock(driven, Transport_SamplesToTime(clockSamples_ + frames)).kind ==
+                  QzSyncDecision::kStop;
+    SyncChangedLocked();
+    LeaveCriticalSection(&lock_);
+    return true;
+  }
+
+  // Moves of the timeline and the preview asked for before the block.
+  void ApplyMoves(const Requests& r) {
+    if (r.recordStop && running_) recordStopped_ = true;
+    if (r.move) {
+      timeline_ = Transport_TimeToSamples(r.moveTime);
+      fraction_ = 0;
+      if (r.moveCued && running_) {
+        cuePending_ = true;
+        cueLayout_ = r.cueLayout;
+      }
+    }
+    if (r.previewRange && previewRunning_) {
+      const int64_t first = Transport_TimeToSamples(r.previewFirst);
+      const int64_t last = r.previewEnd == QZT_NO_END ? -1 : Transport_TimeToSamples(r.previewEnd);
+      if (previewSample_ < first || (last >= 0 && previewSample_ >= last)) {
+        previewSample_ = first;
+        previewFraction_ = 0;
+      }
+    }
+  }
+
+  // A start taken up by this block: the run's state from its position, the
+  // count-in, and what the block tells of the start.
+  void TakeStart(const Requests& r, BlockEvents* e) {
+    if (!r.start) return;
+    running_ = false;
+    status_ = r.startStatus;
+    timeline_ = Transport_TimeToSamples(r.startPosition);
+    fraction_ = 0;
+    stream_ = 0;
+    // The count-in runs before the start; the timeline waits at the start meanwhile.
+    countInLeft_ = takenCountIn_ > 0 ? Transport_TimeToSamples(takenCountIn_) : 0;
+    countInTotal_ = countInLeft_;
+    takenCountIn_ = 0;
+    recordStopped_ = false;
+    syncDriven_ = r.startBySync;
+    e->externalStart = r.startBySync;
+    e->openRecord = true;
+    e->startStatus = status_;
+    e->startTime = r.startPosition;
+    e->startSample = timeline_;
+    e->layout = r.startLayout;
+    e->cued = r.startCued;
+    cuePending_ = false;  // a cue of the run before: the start replaces it
   }
 
   // The master's start is told first; record media open (or the armed start
@@ -572,7 +730,6 @@ class TransportClock final : public IQzInternalTransport, public IQzMidiInputLis
         Send(QZTE_STOPPED, e->startStatus, e->startTime, hr);
         return false;
       }
-      Lock lock(lock_);
       running_ = true;
       e->started = true;
     }
@@ -581,21 +738,16 @@ class TransportClock final : public IQzInternalTransport, public IQzMidiInputLis
 
   // A stop asked for, or the sync master's silence past free-wheeling; the
   // loop, latency and cue the block carries to the mixer.
-  void TakePendingStopLocked(BlockEvents* e) {
-    if (pendingStop_) {
-      pendingStop_ = false;
-      if (running_) {
-        running_ = false;
-        e->stopped = true;
-        e->stoppedBySync = pendingStopBySync_;
-        e->stopStatus = pendingStopStatus_;
-        e->stopTime = Transport_SamplesToTime(timeline_);
-        e->stopSample = timeline_;
-      }
-      pendingStopBySync_ = false;
+  void TakeStop(const Requests& r, bool masterLost, BlockEvents* e) {
+    if (r.stop && running_) {
+      running_ = false;
+      e->stopped = true;
+      e->stoppedBySync = r.stopBySync;
+      e->stopStatus = r.stopStatus;
+      e->stopTime = Transport_SamplesToTime(timeline_);
+      e->stopSample = timeline_;
     }
-    if (follower_.OnBlock(running_ && syncDriven_, Transport_SamplesToTime(clockSamples_)).kind ==
-        QzSyncDecision::kStop) {
+    if (masterLost && running_ && syncDriven_) {
       // The master fell silent for longer than free-wheeling allows: stop and listen for it again.
       running_ = false;
       e->stopped = e->stoppedBySync = true;
@@ -603,9 +755,9 @@ class TransportClock final : public IQzInternalTransport, public IQzMidiInputLis
       e->stopTime = Transport_SamplesToTime(timeline_);
       e->stopSample = timeline_;
     }
-    e->loop = loop_;
-    e->latency = outputLatency_;
-    e->bufferCount = outputBuffers_;
+    e->loop = liveLoop_;
+    e->latency = outputLatency_.load();
+    e->bufferCount = outputBuffers_.load();
     if (running_ && cuePending_) {
       cuePending_ = false;
       e->cued = true;
@@ -618,7 +770,14 @@ class TransportClock final : public IQzInternalTransport, public IQzMidiInputLis
   // moves (round the loop, or stopping at the end or the start), and which
   // sinks and monitored inputs the block reaches; an idle block may still
   // monitor. `frames` is left as the block's frames past the count-in.
-  void PlanBlockLocked(uint32_t* frames, BlockEvents* e, BlockPlan* plan) {
+  void PlanBlock(uint32_t* frames, BlockEvents* e, BlockPlan* plan) {
+    // A punch-in is taken up once per switch-on; its first block reads back
+    // to where it was asked from when a block planned meanwhile missed it.
+    const bool punch = punchRecord_.load();
+    const int64_t punchFrom = punchFrom_.load();
+    const bool punchBegins = punch && !punchSeen_;
+    punchSeen_ = punch;
+    IQzTransportMonitorSink* const monitor = monitor_.load();
     if (running_) {
       plan->blockStart = timeline_;
       plan->stream = stream_;
@@ -629,13 +788,15 @@ class TransportClock final : public IQzInternalTransport, public IQzMidiInputLis
       countInLeft_ -= plan->counting;
       plan->blockStart -= countInLeft_ + plan->counting;
       *frames -= uint32_t(plan->counting);
-      const double speed = scrub_ ? scrubSpeed_ : rate_;
+      const double speed = scrub_.load() ? scrubSpeed_.load() : rate_.load();
       plan->blockSpeed = speed;
-      const bool recording =
-          ((status_ & QZTS_RECORD) && !(status_ & QZTS_MONITOR_ONLY) && !recordStopped_) || punchRecord_;
+      const bool recording = RecordingNow() || punch;
       // Monitoring runs read the input too; only recording keeps it.
-      const bool readsInput = ((status_ & QZTS_RECORD) && !recordStopped_) || punchRecord_;
-      if (readsInput && recordSwitch_) plan->device = recordDevice_;
+      const bool readsInput = ((status_ & QZTS_RECORD) && !recordStopped_) || punch;
+      if (readsInput && recordSwitch_.load()) plan->device = recordDevice_.load();
+      if (punchBegins && !((status_ & QZTS_RECORD) && !recordStopped_) && punchFrom < timeline_ &&
+          punchFrom >= 0 && timeline_ - punchFrom <= kPunchCatchUpFrames && countInLeft_ == 0 && plan->counting == 0)
+        plan->catchUpFrom = punchFrom;
       // Recording always runs at rate 1: every input frame has its own timeline sample.
       const double step = recording ? 1.0 : speed;
       fraction_ += step * *frames;
@@ -644,7 +805,7 @@ class TransportClock final : public IQzInternalTransport, public IQzMidiInputLis
       int64_t next = timeline_ + whole;
       int64_t loopStart = 0;
       const int64_t loopEnd = LoopEndSample(&loopStart);
-      const int64_t end = end_ == QZT_NO_END ? -1 : Transport_TimeToSamples(end_);
+      const int64_t end = liveEnd_ == QZT_NO_END ? -1 : Transport_TimeToSamples(liveEnd_);
       if (loopEnd > loopStart && whole > 0 && timeline_ < loopEnd && next >= loopEnd) {
         next = loopStart + (next - loopEnd) % (loopEnd - loopStart);
       } else if (end >= 0 && whole > 0 && next >= end) {
@@ -662,25 +823,24 @@ class TransportClock final : public IQzInternalTransport, public IQzMidiInputLis
         e->stopTime = Transport_SamplesToTime(timeline_);
         e->stopSample = timeline_;
       }
-      plan->render = render_;
-      plan->input = input_;
+      plan->render = render_.load();
+      plan->input = input_.load();
       // Monitored inputs are read for the played block as well.
-      if (monitor_) {
-        plan->monitor = monitor_;
-        plan->monitorDeviceCount = monitorDeviceCount_;
-        std::copy(monitorDevices_, monitorDevices_ + monitorDeviceCount_, plan->monitorDevices);
+      if (monitor) {
+        plan->monitor = monitor;
+        plan->monitorDeviceCount = liveMonitorCount_;
+        std::copy(liveMonitorDevices_, liveMonitorDevices_ + liveMonitorCount_, plan->monitorDevices);
       }
-    } else if (monitor_ && !e->stopped) {
-      plan->monitor = monitor_;
-      plan->monitorDeviceCount = monitorDeviceCount_;
-      std::copy(monitorDevices_, monitorDevices_ + monitorDeviceCount_, plan->monitorDevices);
+    } else if (monitor && !e->stopped) {
+      plan->monitor = monitor;
+      plan->monitorDeviceCount = liveMonitorCount_;
+      std::copy(liveMonitorDevices_, liveMonitorDevices_ + liveMonitorCount_, plan->monitorDevices);
     }
   }
 
-  // Outside the lock: the start is told, the render sink or the mixer graph
-  // plays the block, the input is kept, then monitoring, a stop, the sync
-  // outputs and the preview.
-  void PlayBlock(float* buffer, uint32_t frames, const BlockEvents& events, BlockPlan& plan) {
+  // The start is told, the render sink or the mixer graph plays the block,
+  // the input is kept, then monitoring, a stop, the sync outputs and the preview.
+  void PlayBlock(float* buffer, uint32_t frames, const BlockEvents& events, BlockPlan& plan, const Requests& taken) {
     if (events.started) {
       Send(QZTE_STARTED, events.startStatus, events.startTime, 0);
       TellHostPlayState(events.startStatus, true);
@@ -729,6 +889,12 @@ class TransportClock final : public IQzInternalTransport, public IQzMidiInputLis
       // The count-in's frames have no input to keep.
       // A recorded device read for monitoring is not read again.
       if (plan.device >= 0 && plan.input && plan.played > plan.counting) {
+        // A punch-in's frames a block planned before it left out come first.
+        for (int64_t at = plan.catchUpFrom; at >= 0 && at < plan.blockStart;) {
+          const uint32_t n = uint32_t(std::min<int64_t>(QZTRANSPORT_BLOCK, plan.blockStart - at));
+          ReadInput(plan.device, plan.input, n, at);
+          at += n;
+        }
         const QzTransportMonitorInput* read = nullptr;
         for (uint32_t i = 0; readsPlayInput && i < plan.monitorDeviceCount; ++i)
           if (playInputs[i].device == plan.device && playInputs[i].data) read = &playInputs[i];
@@ -745,21 +911,15 @@ class TransportClock final : public IQzInternalTransport, public IQzMidiInputLis
       TellHostPlayState(events.stopStatus, false);
     }
     SyncBlock(plan.played, plan.counting, plan.blockStart, frames + uint32_t(plan.counting));
-    PreviewBlock(buffer, frames + uint32_t(plan.counting));
+    PreviewBlock(buffer, frames + uint32_t(plan.counting), taken);
   }
 
   // The sync outputs hear of the block: the timeline part of a running one, or where an idle transport stands.
   void SyncBlock(uint32_t played, int64_t counting, int64_t blockStart, uint32_t frames) {
-    IQzTransportSyncSink* sink = nullptr;
-    int64_t idleAt = 0;
-    double speed = 1.0;
-    {
-      Lock lock(lock_);
-      sink = sync_;
-      idleAt = timeline_;
-      speed = scrub_ ? scrubSpeed_ : rate_;
-    }
+    IQzTransportSyncSink* const sink = sync_.load();
     if (!sink) return;
+    const int64_t idleAt = timeline_;
+    const double speed = scrub_.load() ? scrubSpeed_.load() : rate_.load();
     if (counting > 0) sink->CountInBlock(blockStart, uint32_t(counting));
     if (played > counting) sink->SyncBlock(blockStart + counting, uint32_t(played - counting), TRUE, speed);
     else if (counting == 0) sink->SyncBlock(idleAt, frames, FALSE, speed);
@@ -772,13 +932,13 @@ class TransportClock final : public IQzInternalTransport, public IQzMidiInputLis
     *wraps = *ends = false;
     if (!(rate > 0)) return frames;
     int64_t loopStart = 0, limit = -1;
-    const bool looping = previewLoop_.active && previewLoop_.loopStart >= 0 && previewLoop_.loopLength > 0;
+    const bool looping = livePreviewLoop_.active && livePreviewLoop_.loopStart >= 0 && livePreviewLoop_.loopLength > 0;
     if (looping) {
-      loopStart = Transport_TimeToSamples(previewLoop_.loopStart);
-      limit = Transport_TimeToSamples(previewLoop_.loopStart + previewLoop_.loopLength);
+      loopStart = Transport_TimeToSamples(livePreviewLoop_.loopStart);
+      limit = Transport_TimeToSamples(livePreviewLoop_.loopStart + livePreviewLoop_.loopLength);
       if (sample >= limit || limit <= loopStart) limit = -1;
     }
-    const int64_t end = previewEnd_ == QZT_NO_END ? -1 : Transport_TimeToSamples(previewEnd_);
+    const int64_t end = livePreviewEnd_ == QZT_NO_END ? -1 : Transport_TimeToSamples(livePreviewEnd_);
     bool atLoop = limit >= 0;
     if (end >= 0 && (limit < 0 || end < limit)) limit = end, atLoop = false;
     if (limit < 0) return frames;
@@ -791,7 +951,7 @@ class TransportClock final : public IQzInternalTransport, public IQzMidiInputLis
   }
 
   // The media preview's part of the block, after the timeline's.
-  void PreviewBlock(float* buffer, uint32_t frames) {
+  void PreviewBlock(float* buffer, uint32_t frames, const Requests& r) {
     bool started = false, stopped = false;
     uint32_t startStatus = 0, stopStatus = 0;
     int64_t startTime = 0;
@@ -803,28 +963,23 @@ class TransportClock final : public IQzInternalTransport, public IQzMidiInputLis
     double speed = 1.0;
     IQzTransportPreviewSink* sink = nullptr;
     {
-      Lock lock(lock_);
-      if (previewPending_) {
-        previewPending_ = false;
+      if (r.previewStart) {
         previewRunning_ = true;
-        previewStatus_ = previewPendingStatus_;
-        previewSample_ = Transport_TimeToSamples(previewPendingPosition_);
+        previewStatus_ = r.previewStartStatus;
+        previewSample_ = Transport_TimeToSamples(r.previewStartPosition);
         previewFraction_ = 0;
         started = true;
         startStatus = previewStatus_;
-        startTime = previewPendingPosition_;
+        startTime = r.previewStartPosition;
       }
-      if (previewStopPending_) {
-        previewStopPending_ = false;
-        if (previewRunning_) {
-          previewRunning_ = false;
-          stopped = true;
-          stopStatus = previewStopStatus_;
-        }
+      if (r.previewStop && previewRunning_) {
+        previewRunning_ = false;
+        stopped = true;
+        stopStatus = r.previewStopStatus;
       }
       if (previewRunning_) {
-        speed = previewRate_;
-        sink = preview_;
+        speed = previewRate_.load();
+        sink = preview_.load();
         uint32_t done = 0;
         while (done < frames && partCount < 4) {
           bool wraps = false, ends = false;
@@ -836,7 +991,7 @@ class TransportClock final : public IQzInternalTransport, public IQzMidiInputLis
           previewSample_ += whole;
           done += n;
           if (wraps) {
-            previewSample_ = Transport_TimeToSamples(previewLoop_.loopStart);
+            previewSample_ = Transport_TimeToSamples(livePreviewLoop_.loopStart);
             previewFraction_ = 0;
           } else if (ends || previewSample_ < 0) {
             if (previewSample_ < 0) previewSample_ = 0;
@@ -900,61 +1055,93 @@ class TransportClock final : public IQzInternalTransport, public IQzMidiInputLis
     input->InputBlock(device, &info.format, inputBuffer_.data(), frames, position);
   }
 
-  QzTransportCallback callback_;
-  void* context_;
+  // Written under the lock (the records live until the clock goes), read by the blocks as they stand.
+  std::atomic<const ClientRecord*> client_{nullptr};
+  std::vector<std::unique_ptr<ClientRecord>> clientRecords_;
   IQzAudioOutput* output_ = nullptr;
   CRITICAL_SECTION lock_;
-  bool pendingStart_ = false, pendingStop_ = false, running_ = false, recordStopped_ = false;
-  bool pendingCued_ = false;  // the pending start was cued
-  bool cuePending_ = false;   // the running play was cued to another place since the last block
+  std::atomic<DWORD> clockThread_{0};  // the thread of the block in hand (0 while the output is closed)
+
+  // Asked for by the calls, under the lock; taken up by a block that holds it.
+  Requests asked_;
+  QzMixerNodeLayout lastLayout_;  // the nodes of the last start asked for
+  int64_t countIn_ = 0;  // 100-ns, for the next start
+  int64_t end_ = QZT_NO_END;
+  QzTransportLoop loop_ = QZT_NO_LOOP;
+  int32_t monitorDevices_[QZTRANSPORT_MONITOR_INPUTS] = {};
+  uint32_t monitorDeviceCount_ = 0;
+  int64_t previewEnd_ = QZT_NO_END;
+  QzTransportLoop previewLoop_ = QZT_NO_LOOP;
+  QzSyncSettings syncSettings_ = {};
+  QzExternalSync follower_;  // also on the MIDI input's thread, always under the lock
+  HRESULT systemResult_ = E_FAIL;  // the system output's open, the last time the clock opened one
+
+  // Read by the blocks as they stand.
+  std::atomic<double> rate_{1.0};
+  std::atomic<bool> scrub_{false};
+  std::atomic<double> scrubSpeed_{0};
+  std::atomic<IQzTransportRenderSink*> render_{nullptr};
+  std::atomic<IQzTransportInputSink*> input_{nullptr};
+  std::atomic<IQzTransportMonitorSink*> monitor_{nullptr};
+  std::atomic<IQzTransportPreviewSink*> preview_{nullptr};
+  std::atomic<IQzTransportSyncSink*> sync_{nullptr};
+  std::atomic<int32_t> recordDevice_{-1};
+  std::atomic<bool> recordSwitch_{false};
+  std::atomic<bool> punchRecord_{false};  // a punch-in reads the input while playback runs
+  std::atomic<int64_t> punchFrom_{0};     // from this timeline sample (stored before the switch)
+  std::atomic<double> previewRate_{1.0};
+  std::atomic<int64_t> outputLatency_{0};  // the output's latency (100-ns) and buffer count
+  std::atomic<int32_t> outputBuffers_{0};
+
+  // Between the calls and the blocks: a start asked for and not yet taken, a
+  // start taken and not yet running (or refused), a preview start taken and
+  // not yet played, and the sync follower's status bits.
+  std::atomic<bool> startAsked_{false};
+  std::atomic<bool> starting_{false};
+  std::atomic<bool> previewStarting_{false};
+  std::atomic<uint32_t> syncBits_{0};
+
+  // The run: the device's thread's own (or the caller's while the output is closed).
+  bool running_ = false, recordStopped_ = false;
+  bool cuePending_ = false;      // the running play was cued to another place
   QzMixerNodeLayout cueLayout_;  // the nodes as they stood at that cue
-  int64_t outputLatency_ = 0;    // the output's latency (100-ns) and buffer count
-  int32_t outputBuffers_ = 0;
-  uint32_t pendingStatus_ = 0, pendingStopStatus_ = 0, status_ = 0;
-  int64_t pendingPosition_ = 0;
+  uint32_t status_ = 0;
   int64_t timeline_ = 0, stream_ = 0;
-  int64_t countIn_ = 0;         // 100-ns, for the next start
+  int64_t takenCountIn_ = 0;    // 100-ns, of the start taken up
   int64_t countInLeft_ = 0;     // samples of the running start's count-in still to play
   int64_t countInTotal_ = 0;    // and its whole length
   double fraction_ = 0;
-  double rate_ = 1.0;
-  bool scrub_ = false;
-  double scrubSpeed_ = 0;
-  int64_t end_ = QZT_NO_END;
-  QzTransportLoop loop_ = QZT_NO_LOOP;
-  IQzTransportRenderSink* render_ = nullptr;
-  QzMixerNodeLayout pendingLayout_;  // the nodes of the pending start
-  IQzTransportInputSink* input_ = nullptr;
-  int32_t recordDevice_ = -1;
-  bool recordSwitch_ = false;
-  bool punchRecord_ = false;  // a punch-in reads the input while playback runs
+  bool punchSeen_ = false;      // the punch-in's switch as the last block saw it
+  bool syncDriven_ = false;     // the running transport follows the master
+  int64_t clockSamples_ = 0;    // samples the clock has run, the time silence is measured in
+  Requests carried_;            // preview requests a block that could not start left for the next
+  // The settings the block plays by, as last taken up.
+  int64_t liveEnd_ = QZT_NO_END;
+  QzTransportLoop liveLoop_ = QZT_NO_LOOP;
+  int64_t livePreviewEnd_ = QZT_NO_END;
+  QzTransportLoop livePreviewLoop_ = QZT_NO_LOOP;
+  int32_t liveMonitorDevices_[QZTRANSPORT_MONITOR_INPUTS] = {};
+  uint32_t liveMonitorCount_ = 0;
   std::vector<uint8_t> inputBuffer_;
-  IQzTransportMonitorSink* monitor_ = nullptr;
-  int32_t monitorDevices_[QZTRANSPORT_MONITOR_INPUTS] = {};
-  uint32_t monitorDeviceCount_ = 0;
-  // The inputs of a monitoring block, one per device slot (the clock's thread's own).
+  // The inputs of a monitoring block, one per device slot.
   std::vector<uint8_t> monitorBuffers_[QZTRANSPORT_MONITOR_INPUTS];
   WAVEFORMATEX monitorFormats_[QZTRANSPORT_MONITOR_INPUTS] = {};
   volatile LONG64 blocks_ = 0;
   // The media preview.
-  bool previewPending_ = false, previewStopPending_ = false, previewRunning_ = false;
-  uint32_t previewPendingStatus_ = 0, previewStopStatus_ = 0, previewStatus_ = 0;
-  int64_t previewPendingPosition_ = 0;
+  bool previewRunning_ = false;
+  uint32_t previewStatus_ = 0;
   int64_t previewSample_ = 0;
   double previewFraction_ = 0;
-  double previewRate_ = 1.0;
-  int64_t previewEnd_ = QZT_NO_END;
-  QzTransportLoop previewLoop_ = QZT_NO_LOOP;
-  IQzTransportPreviewSink* preview_ = nullptr;
-  IQzTransportSyncSink* sync_ = nullptr;
-  // External sync.
-  QzSyncSettings syncSettings_ = {};
-  QzExternalSync follower_;
-  bool syncStartPending_ = false;  // the pending start is the master's
-  bool syncDriven_ = false;        // the running transport follows the master
-  bool pendingStopBySync_ = false; // the pending stop is the master's
-  int64_t clockSamples_ = 0;       // samples the clock has run, the time silence is measured in
-  HRESULT systemResult_ = E_FAIL;  // the system output's open, the last time the clock opened one
+
+  // The run as published for the other threads.
+  std::atomic<bool> publishedRunning_{false};
+  std::atomic<bool> publishedRecording_{false};
+  std::atomic<bool> publishedSyncDriven_{false};
+  std::atomic<uint32_t> publishedStatus_{0};
+  std::atomic<int64_t> publishedTimeline_{0};
+  std::atomic<int64_t> publishedCountIn_{0};
+  std::atomic<int64_t> publishedClock_{0};
+  std::atomic<int64_t> publishedPreview_{-1};  // the preview's sample, -1 when none runs
 };
 
 TransportClock* g_clock = nullptr;
@@ -1123,3 +1310,6 @@ int64_t Transport_GetCountInSamples() { return g_clock ? g_clock->CountInSamples
 int64_t Transport_GetClockBlocks() { return g_clock ? g_clock->Blocks() : 0; }
 int64_t Transport_GetTimelineSample() { return g_clock ? g_clock->TimelineSample() : 0; }
 
+void Transport_RunUnderClockLock(void (*work)(void*), void* context) {
+  if (g_clock) g_clock->RunUnderLock(work, context);
+}

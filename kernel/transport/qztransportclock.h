@@ -7,6 +7,12 @@
 // sink and, while recording, the armed input's samples to the input sink.
 // Starts, stops and record-media requests are reported through the engine
 // callback on the clock's thread.
+// The output device's thread never waits for the lock the transport's calls
+// take: each block takes up what was asked only when the lock is free, and a
+// block that finds it held plays on (the timeline moves, the input is
+// recorded, the sync outputs hear of it) from the clock's own state, leaving
+// what was asked to the next block. The calls read the run as the clock last
+// published it.
 #pragma once
 
 #include <windows.h>
@@ -97,7 +103,8 @@ using QzTransportCallback = HRESULT (*)(void* transport, uint32_t code, uint32_t
                                         int64_t* position, LONG_PTR extra);
 // The running clock's sinks. Each is kept by the clock (installing one before
 // Transport_Init or after the clock's cleanup does nothing; cleanup drops
-// them), read under the clock's lock at each block and called on its thread.
+// them), read without a lock at each block and called on its thread (a
+// block already in hand may still call the sink an install replaced).
 // Without one the clock does without: no render sink, the playback graph
 // plays; no preview, sync or input sink, nothing hears of those blocks; no
 // monitor sink, a standing timeline reads no inputs.
@@ -273,7 +280,8 @@ void Transport_InstallPreviewSink(IQzTransportPreviewSink* sink);
 // ends it); a running timeline plays through the render sink or the playback
 // graph instead.
 void Transport_InstallMonitorSink(IQzTransportMonitorSink* sink);
-// The devices a monitoring block reads, from the next block on: `count` of
+// The devices a monitoring block reads, from the next block that takes up
+// what the calls asked (the one after, when the lock was held): `count` of
 // them (none with 0), negative ones and repeats left out, at most
 // QZTRANSPORT_MONITOR_INPUTS (those beyond are not read).
 void Transport_SetMonitorInputs(const int32_t* devices, uint32_t count);
@@ -340,3 +348,6 @@ int64_t Transport_GetCountInSamples();
 // Output blocks the clock has run since Transport_Init, and timeline samples of the running transport.
 int64_t Transport_GetClockBlocks();
 int64_t Transport_GetTimelineSample();
+// Runs `work` holding the lock the transport's calls take, as a call from the
+// GUI thread holds it (tests: the output device's thread must not wait).
+void Transport_RunUnderClockLock(void (*work)(void*), void* context);
