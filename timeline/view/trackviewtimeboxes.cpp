@@ -58,7 +58,7 @@ QZTIMESETTINGS LengthFormat(const TrackViewContext* ctx) {
 }
 
 void FormatPosition(const TrackViewContext* ctx, int64_t time, wchar_t* out, size_t capacity) {
-  QzNanoTimeToText(&ctx->timeFormat, time, out, capacity);
+  TrackView_FormatPosition(ctx, time, out, capacity);
 }
 
 void FormatLength(const TrackViewContext* ctx, int64_t time, wchar_t* out, size_t capacity) {
