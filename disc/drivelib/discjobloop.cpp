@@ -45,7 +45,7 @@ const wchar_t* DiscJob_StepText(int32_t state, bool testWrite) {
 
 HRESULT DiscErase_RunModal(IQzCDJob* job, IQZCDIProgressEx* progress) {
   if (!job || !progress) return E_POINTER;
-  progress->SetText(JobText(IDS_DISC_ERASING_CDRW, L"Erasing the CD-RW disc..."));
+  progress->SetText(JobText(IDS_DISC_ERASING_CDRW, L"Erasing the disc..."));
   HRESULT hr = job->Start();
   if (FAILED(hr)) return hr;
   HRESULT cancel = S_OK;
