@@ -51,6 +51,7 @@ namespace {
 
 constexpr wchar_t kDialogTitle[] = L"Burn Disc-at-Once Audio CD";
 constexpr wchar_t kProgressTitle[] = L"Disc Progress";
+constexpr int kProgressText = 1494;     // the operation's step
 constexpr int kProgressPercent = 1499;  // the meter's percentage
 constexpr UINT kFrameAnswersMs = 5000;
 constexpr int kSpeedCombo = 1003;
@@ -589,6 +590,9 @@ TEST(AudioCdJourney, CancelAsksAndYesLeavesTheDiscBlank) {
   int seen = 0;
   ASSERT_TRUE(program.WaitUntil([&] { return (seen = percent()) > 0; })) << program.Failure();
   ASSERT_TRUE(program.WaitUntil([&] { return percent() > seen; })) << "the meter stays at " << seen << " %";
+  wchar_t step[64] = {};
+  GetDlgItemTextW(progress, kProgressText, step, 64);
+  EXPECT_STREQ(step, L"Writing the tracks...");
   DWORD_PTR answer = 0;
   EXPECT_NE(SendMessageTimeoutW(program.Frame(), WM_NULL, 0, 0, SMTO_ABORTIFHUNG, kFrameAnswersMs, &answer), 0)
       << "the frame does not answer while the burn runs";
