@@ -87,13 +87,22 @@ class GapProgress final : public IQZCDIProgressEx {
   HRESULT STDMETHODCALLTYPE SetBufferRange(uint32_t, uint32_t) override { return S_OK; }
   HRESULT STDMETHODCALLTYPE SetBufferPos(uint32_t, uint32_t) override { return S_OK; }
   HRESULT STDMETHODCALLTYPE CheckCancel() override { return S_OK; }
-  HRESULT STDMETHODCALLTYPE GetState(HRESULT*) override { return 1; }
-  HRESULT STDMETHODCALLTYPE SetDone(HRESULT) override { return S_OK; }
+  // The burn loop runs until the object is finished.
+  HRESULT STDMETHODCALLTYPE GetState(HRESULT* result) override {
+    if (result) *result = result_;
+    return finished_ ? 0 : 1;
+  }
+  HRESULT STDMETHODCALLTYPE SetDone(HRESULT result) override {
+    result_ = result, finished_ = true;
+    return S_OK;
+  }
   DWORD longest = 0;
   int reports = 0;
 
  private:
   DWORD last_ = 0;
+  bool finished_ = false;
+  HRESULT result_ = S_OK;
 };
 
 double Seconds(LARGE_INTEGER from, LARGE_INTEGER to) {

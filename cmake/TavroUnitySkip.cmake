@@ -705,6 +705,7 @@ set(TAVRO_UNITY_SKIP
   timeline/view/thumbnailcache.cpp
   timeline/view/thumbnailpaint.cpp
   timeline/view/trackviewbarstyles.cpp
+  timeline/view/trackviewcdposition.cpp
   timeline/view/trackviewrange.cpp
   timeline/view/trackviewtoolbar.cpp
   timeline/view/trackviewtooltip.cpp

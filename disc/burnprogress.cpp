@@ -71,6 +71,26 @@ class BurnProgress final : public IQZCDIProgressEx {
 
   HWND Window() const { return window_; }
 
+  void StartElapsedTime(DWORD now) {
+    elapsedMode_ = true;
+    elapsedStart_ = elapsedRefresh_ = now;
+    Show(kDiscRemainingLabel, false);
+    Show(kDiscElapsedLabel, true);
+    Show(kDiscRemainingValue, true);
+  }
+  void UpdateElapsedTime(DWORD now) {
+    if (!elapsedMode_ || now - elapsedRefresh_ <= kElapsedRefreshMs) return;
+    if (window_) SetDlgItemTextW(window_, kDiscRemainingValue, FormatElapsedTime(now - elapsedStart_).c_str());
+    elapsedRefresh_ = now;
+  }
+  void SetRangeAndPos(uint64_t total, uint64_t position) {
+    total_ = total;
+    position_ = std::min(position, total);
+    meter_.range = static_cast<int32_t>(static_cast<uint32_t>(total));
+    if (window_) SendDlgItemMessageW(window_, kDiscProgressMeter, PBM_SETRANGE32, 0, static_cast<LPARAM>(meter_.range));
+    SetPosOnMeter(static_cast<uint32_t>(position_));
+  }
+
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** out) override {
     if (out) *out = nullptr;
     return E_NOTIMPL;
@@ -84,6 +104,7 @@ class BurnProgress final : public IQZCDIProgressEx {
   HRESULT STDMETHODCALLTYPE Begin() override {
     finished_ = false;
     Show(kDiscRemainingLabel, !elapsedMode_);
+    Show(kDiscElapsedLabel, elapsedMode_);
     Show(kDiscRemainingValue, true);
     return S_OK;
   }
@@ -173,6 +194,7 @@ class BurnProgress final : public IQZCDIProgressEx {
   wchar_t text_[kTextChars + 1] = {};
   uint64_t position_ = 0, total_ = 0, bufferPosition_ = 0, bufferTotal_ = 0;
   bool testWrite_ = false, finished_ = false, cancelConfirmed_ = false, elapsedMode_ = false;
+  DWORD elapsedStart_ = 0, elapsedRefresh_ = 0;
   HRESULT result_ = S_OK;
 };
 
@@ -208,6 +230,18 @@ IQZCDIProgressEx* CNGBurnProgress_Create(HWND owner, const wchar_t* text, bool t
 
 IQZCDIProgressEx* CNGBurnProgress_CreateForLibrary(HWND owner, const wchar_t* text) {
   return CNGBurnProgress_Create(owner, text, false);
+}
+
+void CNGBurnProgress_StartElapsedTime(IQZCDIProgressEx* progress, DWORD now) {
+  if (progress) static_cast<BurnProgress*>(progress)->StartElapsedTime(now);
+}
+
+void CNGBurnProgress_UpdateElapsedTime(IQZCDIProgressEx* progress, DWORD now) {
+  if (progress) static_cast<BurnProgress*>(progress)->UpdateElapsedTime(now);
+}
+
+void CNGBurnProgress_SetRangeAndPos(IQZCDIProgressEx* progress, uint64_t total, uint64_t position) {
+  if (progress) static_cast<BurnProgress*>(progress)->SetRangeAndPos(total, position);
 }
 
 HWND CNGBurnProgress_Window(IQZCDIProgressEx* progress) {

@@ -41,5 +41,13 @@ int DiscProgress_Percent(uint32_t position, uint32_t range);
 IQZCDIProgressEx* CNGBurnProgress_Create(HWND owner, const wchar_t* text, bool testWrite);
 // The drive library's factory of progress objects.
 IQZCDIProgressEx* CNGBurnProgress_CreateForLibrary(HWND owner, const wchar_t* text);
+// The elapsed-time mode of the disc burns that cannot tell their remaining
+// time: from now on the time line shows the time since the start (refreshed
+// by UpdateElapsedTime at most once a second) in place of the remaining time.
+// `now` is the multimedia timer's milliseconds (timeGetTime).
+void CNGBurnProgress_StartElapsedTime(IQZCDIProgressEx* progress, DWORD now);
+void CNGBurnProgress_UpdateElapsedTime(IQZCDIProgressEx* progress, DWORD now);
+// The total and the position at once, the meter in one step.
+void CNGBurnProgress_SetRangeAndPos(IQZCDIProgressEx* progress, uint64_t total, uint64_t position);
 // The object's window (for tests), or null.
 HWND CNGBurnProgress_Window(IQZCDIProgressEx* progress);

@@ -1,11 +1,14 @@
 // The disc-at-once burn on an image recorder.
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "disc/drivelib/cdafile.h"
 #include "disc/drivelib/cdtoc.h"
 #include "disc/drivelib/daoxburn.h"
+#include "disc/drivelib/discjob.h"
+#include "disc/drivelib/discjobloop.h"
 #include "disc/drivelib/imagerecorder.h"
 #include "disc/drivelib/tocfile.h"
 #include "disc/drivelib/wholefile.h"
@@ -23,28 +26,131 @@ int64_t SectorOf(int64_t time) { return CdLayout_TimeToSamples(time) / kCdSample
 
 constexpr DWORD kPaceSliceMs = 10;
 
-// False when the program is quitting.
-bool PumpMessages() {
-  MSG msg;
-  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    if (msg.message == WM_QUIT) {
-      PostQuitMessage(static_cast<int>(msg.wParam));
-      return false;
-    }
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
+// The whole write and the part done, in milliseconds of work: at a chosen
+// speed what a drive of that speed takes, at the fastest the time so far
+// and the whole as its rate promises (the estimate's step changes with it).
+struct WorkTime {
+  uint32_t position, total;
+  int32_t step;
+};
+WorkTime TimeOfWork(uint32_t speed, DWORD started, int64_t written, int64_t total, int32_t step) {
+  if (speed && speed != kDaoxFastestSpeed) {
+    constexpr uint64_t kMsPerSecond = 1000;  // a second of audio takes a second at 1x
+    return {static_cast<uint32_t>(uint64_t(written) * kMsPerSecond / uint64_t(kCdFramesPerSecond) / speed),
+            static_cast<uint32_t>(uint64_t(total) * kMsPerSecond / uint64_t(kCdFramesPerSecond) / speed), 0};
   }
-  return true;
-}
-
-void Report(IQZCDIProgressEx* progress, DWORD started, int64_t written, int64_t total) {
-  if (!progress) return;
-  // Milliseconds of work: the time so far and the whole as its rate promises.
   const uint64_t elapsed = GetTickCount() - started;
   const uint64_t whole = written > 0 ? elapsed * uint64_t(total) / uint64_t(written) : elapsed + 1;
-  progress->SetRange(static_cast<uint32_t>(whole), 0);
-  progress->SetPos(static_cast<uint32_t>(elapsed), 0);
+  return {static_cast<uint32_t>(elapsed), static_cast<uint32_t>(whole), step + 1};
 }
+
+// The write itself, on the job's thread: the image under temporary names,
+// renamed when whole.
+class BurnWork final : public DiscJobWork {
+ public:
+  BurnWork(const QzDaoxBurn& block, std::wstring folder, std::vector<CueTrack> layout, int64_t sectors)
+      : block_(block), folder_(std::move(folder)), layout_(std::move(layout)), sectors_(sectors) {}
+  HRESULT Run(DiscJobReport& report) override;
+
+ private:
+  QzDaoxBurn block_;
+  std::wstring folder_;
+  std::vector<CueTrack> layout_;
+  int64_t sectors_;
+};
+
+HRESULT BurnWork::Run(DiscJobReport& report) {
+  const int64_t sectors = sectors_;
+  report.Set(kDiscJobPreparing, 0, 0, 1);
+  ImageRecorderState state = ImageRecorder_ReadState(folder_);
+  HRESULT hr = ImageRecorder_CheckDisc(state, sectors);
+  if (FAILED(hr)) return hr;
+  const std::wstring binPath = ImageRecorder_DiscFile(folder_, kImageRecorderBin);
+  const std::wstring cuePath = ImageRecorder_DiscFile(folder_, kImageRecorderCue);
+  const std::wstring tocPath = ImageRecorder_DiscFile(folder_, kImageRecorderToc);
+  WholeFile bin(binPath + kWritingSuffix), cue(cuePath + kWritingSuffix), toc(tocPath + kWritingSuffix);
+  if (!bin.Create() || !cue.Create() || !toc.Create()) return kDiscE_WriteFailed;
+  const DWORD started = GetTickCount();
+  std::vector<uint8_t> buffer(size_t(kSectorsPerStep * kCdBytesPerSector));
+  int64_t written = 0;
+  int32_t step = 0;
+  WorkTime time = TimeOfWork(block_.writeSpeed, started, 0, sectors, step);
+  step = time.step;
+  report.Set(kDiscJobTracks, step, time.position, time.total);
+  while (written < sectors) {
+    const int64_t run = std::min<int64_t>(kSectorsPerStep, sectors - written);
+    const uint32_t want = static_cast<uint32_t>(run * kCdSamplesPerSector);
+    uint32_t got = 0;
+    std::memset(buffer.data(), 0, buffer.size());
+    while (got < want) {
+      uint32_t read = 0;
+      hr = block_.reader->Read(buffer.data() + size_t(got) * 4, want - got, &read);
+      if (FAILED(hr)) return hr;
+      got += read;
+      if (read == 0 || hr == S_FALSE) break;  // the end: the last sector is padded with silence
+    }
+    if (state.failAtPercent > 0 && (written + run) * 100 >= int64_t(state.failAtPercent) * sectors) return kDiscE_WriteFailed;
+    hr = bin.Write(buffer.data(), static_cast<DWORD>(run * kCdBytesPerSector));
+    if (FAILED(hr)) return hr;
+    written += run;
+    time = TimeOfWork(block_.writeSpeed, started, written, sectors, step);
+    step = time.step;
+    report.Set(kDiscJobTracks, step, time.position, time.total);
+    report.SetBuffer(uint64_t(written), uint64_t(sectors));
+    // A chosen speed paces the writing as a drive of that speed would.
+    const uint64_t due = block_.writeSpeed && block_.writeSpeed != kDaoxFastestSpeed
+                             ? uint64_t(written) * 1000 / uint64_t(kCdFramesPerSecond) / block_.writeSpeed
+                             : 0;
+    do {
+      if (report.Aborted()) return QZ_E_CANCELLED;
+      if (GetTickCount() - started < due) Sleep(kPaceSliceMs);
+    } while (GetTickCount() - started < due);
+  }
+  report.Set(kDiscJobClosing, 0, time.total, time.total);
+  const std::string text = CueSheet_Text(kImageRecorderBin, block_.catalog, layout_);
+  const std::string contents = TocFile_Text(kImageRecorderBin, block_.catalog, layout_, sectors);
+  hr = cue.Write(text.data(), static_cast<DWORD>(text.size()));
+  if (SUCCEEDED(hr)) hr = toc.Write(contents.data(), static_cast<DWORD>(contents.size()));
+  if (SUCCEEDED(hr)) hr = bin.Keep(binPath);
+  if (SUCCEEDED(hr)) hr = toc.Keep(tocPath);
+  if (SUCCEEDED(hr)) hr = cue.Keep(cuePath);
+  if (FAILED(hr)) {
+    DeleteFileW(binPath.c_str());
+    DeleteFileW(tocPath.c_str());
+    return hr;
+  }
+  state.blank = false;
+  hr = ImageRecorder_WriteState(folder_, state);
+  if (FAILED(hr)) return hr;
+  // The written disc shows its track files, as a drive's root does.
+  CdToc burned;
+  hr = ImageRecorder_ReadToc(folder_, &burned);
+  return SUCCEEDED(hr) ? CdaFile_WriteDiscFiles(folder_, burned) : hr;
+}
+
+// The progress object of a burn nobody watches: it only keeps the end.
+class QuietProgress final : public IQZCDIProgressEx {
+ public:
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void**) override { return E_NOTIMPL; }
+  ULONG STDMETHODCALLTYPE AddRef() override { return 1; }
+  ULONG STDMETHODCALLTYPE Release() override { return 1; }
+  HRESULT STDMETHODCALLTYPE Begin() override { return finished_ = false, S_OK; }
+  HRESULT STDMETHODCALLTYPE SetText(const wchar_t*) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE SetRange(uint32_t, uint32_t) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE SetPos(uint32_t, uint32_t) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE SetBufferRange(uint32_t, uint32_t) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE SetBufferPos(uint32_t, uint32_t) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE CheckCancel() override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE GetState(HRESULT* result) override {
+    if (result) *result = result_;
+    return finished_ ? 0 : 1;
+  }
+  HRESULT STDMETHODCALLTYPE SetDone(HRESULT result) override { return result_ = result, finished_ = true, S_OK; }
+
+ private:
+  bool finished_ = false;
+  HRESULT result_ = S_OK;
+};
 
 }  // namespace
 
@@ -105,75 +211,17 @@ HRESULT DaoxBurn_Run(QzDaoxBurn* block, const std::wstring& folder, IQZCDIProgre
     hr = DaoxBurn_CheckRedBook(layout, sectors);
     if (FAILED(hr)) return hr;
   }
+  // Nothing is erased or written for a disc the burn would refuse.
   ImageRecorderState state = ImageRecorder_ReadState(folder);
-  // A used rewritable disc is erased first; a used write-once disc is refused.
-  if (state.disc == ImageDisc::kCdRw && !state.blank) {
-    DeleteFileW(ImageRecorder_DiscFile(folder, kImageRecorderBin).c_str());
-    DeleteFileW(ImageRecorder_DiscFile(folder, kImageRecorderCue).c_str());
-    DeleteFileW(ImageRecorder_DiscFile(folder, kImageRecorderToc).c_str());
-    CdaFile_RemoveDiscFiles(folder);
-    state.blank = true;
-    hr = ImageRecorder_WriteState(folder, state);
-    if (FAILED(hr)) return hr;
-  }
+  if (state.disc == ImageDisc::kCdRw) state.blank = true;
   hr = ImageRecorder_CheckDisc(state, sectors);
   if (FAILED(hr)) return hr;
-
-  const std::wstring binPath = ImageRecorder_DiscFile(folder, kImageRecorderBin);
-  const std::wstring cuePath = ImageRecorder_DiscFile(folder, kImageRecorderCue);
-  const std::wstring tocPath = ImageRecorder_DiscFile(folder, kImageRecorderToc);
-  WholeFile bin(binPath + kWritingSuffix), cue(cuePath + kWritingSuffix), toc(tocPath + kWritingSuffix);
-  if (!bin.Create() || !cue.Create() || !toc.Create()) return kDiscE_WriteFailed;
-  if (progress) progress->Begin();
-  const DWORD started = GetTickCount();
-  std::vector<uint8_t> buffer(size_t(kSectorsPerStep * kCdBytesPerSector));
-  int64_t written = 0;
-  while (written < sectors) {
-    const int64_t step = std::min<int64_t>(kSectorsPerStep, sectors - written);
-    const uint32_t want = static_cast<uint32_t>(step * kCdSamplesPerSector);
-    uint32_t got = 0;
-    std::memset(buffer.data(), 0, buffer.size());
-    while (got < want) {
-      uint32_t read = 0;
-      hr = block->reader->Read(buffer.data() + size_t(got) * 4, want - got, &read);
-      if (FAILED(hr)) return hr;
-      got += read;
-      if (read == 0 || hr == S_FALSE) break;  // the end: the last sector is padded with silence
-    }
-    if (state.failAtPercent > 0 && (written + step) * 100 >= int64_t(state.failAtPercent) * sectors) return kDiscE_WriteFailed;
-    hr = bin.Write(buffer.data(), static_cast<DWORD>(step * kCdBytesPerSector));
-    if (FAILED(hr)) return hr;
-    written += step;
-    Report(progress, started, written, sectors);
-    if (progress && progress->CheckCancel() == QZ_E_CANCELLED) return QZ_E_CANCELLED;
-    // The user's clicks reach the progress window between the steps; a
-    // chosen speed paces the writing as a drive of that speed would.
-    const uint64_t due = block->writeSpeed && block->writeSpeed != kDaoxFastestSpeed
-                             ? uint64_t(written) * 1000 / uint64_t(kCdFramesPerSecond) / block->writeSpeed
-                             : 0;
-    do {
-      if (!PumpMessages()) return QZ_E_CANCELLED;
-      if (progress && progress->CheckCancel() == QZ_E_CANCELLED) return QZ_E_CANCELLED;
-      if (GetTickCount() - started < due) Sleep(kPaceSliceMs);
-    } while (GetTickCount() - started < due);
-  }
-  const std::string text = CueSheet_Text(kImageRecorderBin, block->catalog, layout);
-  const std::string contents = TocFile_Text(kImageRecorderBin, block->catalog, layout, sectors);
-  hr = cue.Write(text.data(), static_cast<DWORD>(text.size()));
-  if (SUCCEEDED(hr)) hr = toc.Write(contents.data(), static_cast<DWORD>(contents.size()));
-  if (SUCCEEDED(hr)) hr = bin.Keep(binPath);
-  if (SUCCEEDED(hr)) hr = toc.Keep(tocPath);
-  if (SUCCEEDED(hr)) hr = cue.Keep(cuePath);
-  if (FAILED(hr)) {
-    DeleteFileW(binPath.c_str());
-    DeleteFileW(tocPath.c_str());
-    return hr;
-  }
-  state.blank = false;
-  hr = ImageRecorder_WriteState(folder, state);
-  if (FAILED(hr)) return hr;
-  // The written disc shows its track files, as a drive's root does.
-  CdToc burned;
-  hr = ImageRecorder_ReadToc(folder, &burned);
-  return SUCCEEDED(hr) ? CdaFile_WriteDiscFiles(folder, burned) : hr;
+  IQzCDJob* job = DiscJob_Create(new (std::nothrow) BurnWork(*block, folder, std::move(layout), sectors));
+  if (!job) return E_OUTOFMEMORY;
+  QuietProgress quiet;
+  DiscBurnOptions options;
+  options.recorderFolder = folder;
+  hr = DiscBurn_RunJob(job, progress ? progress : &quiet, options);
+  job->Release();  // waits for the job's thread: a cancelled write is gone by now
+  return hr;
 }

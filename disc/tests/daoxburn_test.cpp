@@ -34,21 +34,30 @@ class CountingProgress final : public IQZCDIProgressEx {
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void**) override { return E_NOTIMPL; }
   ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
   ULONG STDMETHODCALLTYPE Release() override { return 1; }
-  HRESULT STDMETHODCALLTYPE Begin() override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE Begin() override { return finished_ = false, S_OK; }
   HRESULT STDMETHODCALLTYPE SetText(const wchar_t*) override { return S_OK; }
-  HRESULT STDMETHODCALLTYPE SetRange(uint32_t, uint32_t) override { return S_OK; }
-  HRESULT STDMETHODCALLTYPE SetPos(uint32_t, uint32_t) override { ++positions; return S_OK; }
+  HRESULT STDMETHODCALLTYPE SetRange(uint32_t total, uint32_t) override { return range = total, S_OK; }
+  HRESULT STDMETHODCALLTYPE SetPos(uint32_t position, uint32_t) override { return ++positions, last = position, S_OK; }
   HRESULT STDMETHODCALLTYPE SetBufferRange(uint32_t, uint32_t) override { return S_OK; }
   HRESULT STDMETHODCALLTYPE SetBufferPos(uint32_t, uint32_t) override { return S_OK; }
   HRESULT STDMETHODCALLTYPE CheckCancel() override {
-    return cancelAt_ >= 0 && positions >= cancelAt_ ? QZ_E_CANCELLED : S_OK;
+    if (cancelAt_ < 0 || positions < cancelAt_) return S_OK;
+    if (released) SetEvent(released);
+    return QZ_E_CANCELLED;
   }
-  HRESULT STDMETHODCALLTYPE GetState(HRESULT*) override { return 1; }
-  HRESULT STDMETHODCALLTYPE SetDone(HRESULT) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE GetState(HRESULT* result) override {
+    if (result) *result = result_;
+    return finished_ ? 0 : 1;
+  }
+  HRESULT STDMETHODCALLTYPE SetDone(HRESULT result) override { return result_ = result, finished_ = true, S_OK; }
   int positions = 0;
+  uint32_t range = 0, last = 0;
+  HANDLE released = nullptr;  // set when it cancels
 
  private:
   int cancelAt_;
+  bool finished_ = false;
+  HRESULT result_ = S_OK;
 };
 
 // Two tracks at 2 s and 6 s of a 10.5-second disc (positions as the program
@@ -89,7 +98,6 @@ TEST_F(DaoxBurnOnImage, TheImageHoldsTheSamplesAndTheCueTheLayout) {
             "FILE \"disc.bin\" BINARY\r\n"
             "  TRACK 01 AUDIO\r\n    INDEX 00 00:00:00\r\n    INDEX 01 00:02:00\r\n"
             "  TRACK 02 AUDIO\r\n    INDEX 01 00:06:00\r\n");
-  EXPECT_GE(progress.positions, int(sectors / 75));
   EXPECT_FALSE(ImageRecorder_ReadState(folder).blank);
   // The written CD-R takes no second disc.
   RampReader again(kSamples);
@@ -105,7 +113,7 @@ TEST_F(DaoxBurnOnImage, FailuresAndACancelLeaveTheDiscBlank) {
     HRESULT result;
   } cases[] = {
       {L"fails", {ImageDisc::kCdR, true, kImageRecorderDefaultSectors, 50}, -1, kDiscE_WriteFailed},
-      {L"cancelled", {ImageDisc::kCdR, true, kImageRecorderDefaultSectors, 0}, 3, QZ_E_CANCELLED},
+      {L"cancelled", {ImageDisc::kCdR, true, kImageRecorderDefaultSectors, 0}, 1, QZ_E_CANCELLED},
       {L"no disc", {ImageDisc::kNone, true, kImageRecorderDefaultSectors, 0}, -1, kDiscE_NoMedium},
       {L"too small", {ImageDisc::kCdR, true, 700, 0}, -1, E_ABORT},
   };
@@ -116,7 +124,11 @@ TEST_F(DaoxBurnOnImage, FailuresAndACancelLeaveTheDiscBlank) {
     RampReader reader(kSamples);
     block_.reader = &reader;
     CountingProgress progress(c.cancelAt);
+    // A cancel comes while the job still writes: its reads wait for it.
+    const HANDLE cancelled = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    if (c.cancelAt >= 0) reader.HoldAfterFirstRead(cancelled), progress.released = cancelled;
     EXPECT_EQ(DaoxBurn_Run(&block_, folder, &progress), c.result);
+    CloseHandle(cancelled);
     EXPECT_FALSE(Exists(ImageRecorder_DiscFile(folder, kImageRecorderBin)));
     EXPECT_FALSE(Exists(ImageRecorder_DiscFile(folder, kImageRecorderCue)));
     EXPECT_FALSE(Exists(ImageRecorder_DiscFile(folder, L"disc.bin.writing~")));

@@ -23,7 +23,11 @@ class RampReader final : public IQzCDAudioReaderStats {
   ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
   ULONG STDMETHODCALLTYPE Release() override { return 1; }
   HRESULT STDMETHODCALLTYPE Open() override { return S_OK; }
+  // Every read after the first waits for `event` (a burn job's reads run on
+  // its own thread; the test lets them go once it has cancelled).
+  void HoldAfterFirstRead(HANDLE event) { hold_ = event; }
   HRESULT STDMETHODCALLTYPE Read(void* buffer, uint32_t count, uint32_t* read) override {
+    if (hold_ && position_ > 0) WaitForSingleObject(hold_, kMostHoldMs);
     auto* out = static_cast<int16_t*>(buffer);
     uint32_t n = 0;
     for (; n < count && position_ < samples_; ++n, ++position_) {
@@ -42,8 +46,10 @@ class RampReader final : public IQzCDAudioReaderStats {
   HRESULT STDMETHODCALLTYPE GetStats() override { return 1; }
 
  private:
+  static constexpr DWORD kMostHoldMs = 10000;
   int64_t samples_;
   int64_t position_ = 0;
+  HANDLE hold_ = nullptr;
 };
 
 inline std::wstring FreshFolder(const wchar_t* name) {

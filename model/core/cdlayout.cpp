@@ -147,8 +147,9 @@ size_t CdLayout_FormatCdTime(const tQZLIST* list, int64_t time, wchar_t* out, si
   }
   const bool after = time >= start;
   const uint64_t offset = after ? uint64_t(time) - uint64_t(start) : uint64_t(start) - uint64_t(time);
-  const uint64_t frames =
-      offset / kCdUnitsPerSecond * kCdFramesPerSecond + offset % kCdUnitsPerSecond * kCdFramesPerSecond / kCdUnitsPerSecond;
+  // Frame n starts at the whole unit n/75 s truncates to, as the time texts split a time.
+  const uint64_t frames = offset / kCdUnitsPerSecond * kCdFramesPerSecond +
+                          ((offset % kCdUnitsPerSecond + 1) * kCdFramesPerSecond - 1) / kCdUnitsPerSecond;
   const uint64_t seconds = frames / kCdFramesPerSecond;
   wchar_t text[48];
   const int written = swprintf(text, 48, L"%02d%lc%02u:%02u:%02u", tracks, after ? L'+' : L'-',

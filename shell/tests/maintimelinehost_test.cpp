@@ -14,6 +14,7 @@
 #include "audio/transportoperations.h"
 #include "kernel/vocabulary/commandids.h"
 #include "kernel/vocabulary/refreshflags.h"
+#include "model/core/markers.h"
 #include "model/core/project.h"
 #include "model/lifecycle/tracklifecycle.h"
 #include "shell/app/palette.h"
@@ -81,6 +82,41 @@ struct SlotCase {
   std::function<void(MainTimelineHostTest*)> act;
   std::function<::testing::AssertionResult(MainTimelineHostTest*)> seen;
 };
+
+// In the audio CD time the time display shows the CD track that holds the
+// cursor and the distance from its start.
+TEST_F(MainTimelineHostTest, TheTimeDisplayShowsTheCdTrackInTheCdTime) {
+  _qzmarker tracks[2] = {};
+  tracks[0].position = 2 * kSecond, tracks[0].length = 3 * kSecond, tracks[0].flags = QZMARKER_F_REGION;
+  tracks[1].position = 5 * kSecond, tracks[1].length = 5 * kSecond, tracks[1].flags = QZMARKER_F_REGION;
+  _qzmarker* entries[2] = {&tracks[0], &tracks[1]};
+  tQZLIST layout{2, static_cast<int32_t>(sizeof(_qzmarker*)), entries};
+  // The project's CD layout for the test; the CD bar shows it.
+  struct Lend {
+    TrackViewContext* strip;
+    tQZLIST* own;
+    ~Lend() {
+      strip->project->cdTracks = own;
+      TrackView_RebuildMarkerLists(strip);
+    }
+  } lend{Strip(), Strip()->project->cdTracks};
+  Strip()->project->cdTracks = &layout;
+  TrackView_RebuildMarkerLists(Strip());
+  // The ruler in the CD time (the test's strip is too low for the CD bar,
+  // without which the ruler's command keeps its format).
+  const int32_t format = Strip()->timeFormat.timeFormat;
+  Strip()->timeFormat.timeFormat = kTimeFormatCdTime;
+  const struct {
+    int64_t cursor;
+    const wchar_t* shown;
+  } cases[] = {{kSecond, L"01-00:01:00"}, {7 * kSecond + kSecond / 2, L"02+00:02:37"}, {3 * kSecond, L"01+00:01:00"}};
+  for (const auto& c : cases) {
+    TrackView_SetCursorAndSelection(Strip(), c.cursor, 0, 0);
+    EXPECT_TRUE(Pump([&] { return Shown() == c.shown; })) << "cursor at " << c.cursor << ": "
+                                                           << hosttext::Narrow(Shown());
+  }
+  Strip()->timeFormat.timeFormat = format;
+}
 
 TEST_F(MainTimelineHostTest, EverySlotReachesItsHandlerThroughTheStrip) {
   const TrackViewHost* host = MainTimeline_HostTable();

@@ -14,6 +14,7 @@
 #include "shell/app/framecontext.h"
 #include "timeline/edit/maintimeline.h"
 #include "timeline/view/timerulertext.h"
+#include "timeline/view/trackviewcursor.h"
 #include "timeline/view/trackviewtypes.h"
 
 TimeDisplayPrefs g_timeDisplayPrefs;
@@ -179,6 +180,10 @@ int64_t TimeDisplay_FormatTime(const TimeDisplayPane* pane, wchar_t* text, int c
       format = ProjectFormat();
       const TrackViewContext* view = MainView();
       value = TimelineRuns() ? TransportPosition() : view ? view->cursor : TransportClient_GetCursor();
+      if (view && format.timeFormat == kTimeFormatCdTime) {
+        TrackView_FormatPosition(view, value, text, size_t(capacity));
+        return value;
+      }
       break;
     }
   }

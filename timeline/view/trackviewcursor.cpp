@@ -11,6 +11,7 @@
 #include "model/services/controlsurfacefeed.h"
 #include "model/services/timelineview.h"
 #include "timeline/timequantize.h"
+#include "timeline/view/timerulertext.h"
 #include "timeline/view/trackviewcaret.h"
 #include "timeline/view/trackviewmapping.h"
 #include "timeline/view/trackviewpaint.h"
@@ -135,6 +136,14 @@ int64_t TrackView_GetPositionForDisplay(TrackViewContext* ctx, uint32_t* word) {
     if (ctx->host && ctx->host->GetDisplayState) ctx->host->GetDisplayState(ctx, time, word);
   }
   return time;
+}
+
+void TrackView_FormatPosition(const TrackViewContext* ctx, int64_t time, wchar_t* out, size_t capacity) {
+  if (!out || !capacity) return;
+  out[0] = 0;
+  if (!ctx) return;
+  if (ctx->timeFormat.timeFormat == kTimeFormatCdTime && TrackView_FormatCdPosition(ctx, time, out, capacity)) return;
+  QzNanoTimeToText(&ctx->timeFormat, time, out, capacity);
 }
 
 void TrackView_GetCursorAndSelectionLength(const TrackViewContext* ctx, int64_t* cursor, int64_t* length) {

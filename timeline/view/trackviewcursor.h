@@ -2,6 +2,7 @@
 // every change passes through TrackView_SetCursorAndSelection.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "timeline/view/trackviewtypes.h"
@@ -32,6 +33,12 @@ int64_t TrackView_GetProjectCursorTime(const TrackViewContext* ctx);
 // The play position while playing and following, else the cursor.
 int64_t TrackView_GetCurrentTime(const TrackViewContext* ctx);
 int64_t TrackView_GetPositionForDisplay(TrackViewContext* ctx, uint32_t* word);
+// The text of a position in the view's time format; in the audio CD time
+// with a CD layout, the track that holds it and the distance from its start
+// ("03+00:01:20"; before the first track, "01-..." to it).
+void TrackView_FormatPosition(const TrackViewContext* ctx, int64_t time, wchar_t* out, size_t capacity);
+// That CD text alone (trackviewcdposition.cpp): false when the project has no CD layout.
+bool TrackView_FormatCdPosition(const TrackViewContext* ctx, int64_t time, wchar_t* out, size_t capacity);
 void TrackView_GetCursorAndSelectionLength(const TrackViewContext* ctx, int64_t* cursor, int64_t* length);
 // The selection with start the smaller end and length >= 0, cut at 0.
 void TrackView_GetSelection(const TrackViewContext* ctx, int64_t* start, int64_t* length);

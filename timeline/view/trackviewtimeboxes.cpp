@@ -58,7 +58,7 @@ QZTIMESETTINGS LengthFormat(const TrackViewContext* ctx) {
 }
 
 void FormatPosition(const TrackViewContext* ctx, int64_t time, wchar_t* out, size_t capacity) {
-  QzNanoTimeToText(&ctx->timeFormat, time, out, capacity);
+  TrackView_FormatPosition(ctx, time, out, capacity);
 }
 
 void FormatLength(const TrackViewContext* ctx, int64_t time, wchar_t* out, size_t capacity) {
@@ -388,7 +388,7 @@ HRESULT TrackView_EditTimeBox(TrackViewContext* ctx, const RECT boxes[3], int bo
   SendMessageW(edit, EM_LIMITTEXT, kEditorChars, 0);
   wchar_t text[kTextChars];
   if (box == kTimeBoxLength) FormatLength(ctx, BoxValue(ctx, box), text, kTextChars);
-  else FormatPosition(ctx, BoxValue(ctx, box), text, kTextChars);
+  else QzNanoTimeToText(&ctx->timeFormat, BoxValue(ctx, box), text, kTextChars);  // the text the box reads back
   SetWindowTextW(edit, text);
   SendMessageW(edit, EM_SETSEL, 0, -1);
   SetFocus(edit);

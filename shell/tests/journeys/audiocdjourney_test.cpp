@@ -51,6 +51,9 @@ namespace {
 
 constexpr wchar_t kDialogTitle[] = L"Burn Disc-at-Once Audio CD";
 constexpr wchar_t kProgressTitle[] = L"Disc Progress";
+constexpr int kProgressText = 1494;     // the operation's step
+constexpr int kProgressPercent = 1499;  // the meter's percentage
+constexpr UINT kFrameAnswersMs = 5000;
 constexpr int kSpeedCombo = 1003;
 constexpr int64_t kSectorBytes = 2352;
 constexpr int64_t kPregapSectors = 150;
@@ -577,6 +580,22 @@ TEST(AudioCdJourney, CancelAsksAndYesLeavesTheDiscBlank) {
   HWND progress = nullptr;
   ASSERT_TRUE(program.WaitUntil([&] { return (progress = program.FindOwnWindow(kProgressTitle)) != nullptr; }))
       << program.Failure();
+  // The burn is a job on a thread of its own: its percentage advances in the
+  // window while the frame still answers its messages.
+  auto percent = [&] {
+    wchar_t text[16] = {};
+    GetDlgItemTextW(progress, kProgressPercent, text, 16);
+    return _wtoi(text);
+  };
+  int seen = 0;
+  ASSERT_TRUE(program.WaitUntil([&] { return (seen = percent()) > 0; })) << program.Failure();
+  ASSERT_TRUE(program.WaitUntil([&] { return percent() > seen; })) << "the meter stays at " << seen << " %";
+  wchar_t step[64] = {};
+  GetDlgItemTextW(progress, kProgressText, step, 64);
+  EXPECT_STREQ(step, L"Writing the tracks...");
+  DWORD_PTR answer = 0;
+  EXPECT_NE(SendMessageTimeoutW(program.Frame(), WM_NULL, 0, 0, SMTO_ABORTIFHUNG, kFrameAnswersMs, &answer), 0)
+      << "the frame does not answer while the burn runs";
   auto question = [&]() -> HWND {
     HWND box = program.OpenBox();
     return box && box != progress && program.BoxText(box).find(L"Are you sure you want to cancel?") != std::wstring::npos

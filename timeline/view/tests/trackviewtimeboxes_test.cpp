@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "model/core/markers.h"
 #include "timeline/view/tests/stripfixture.h"
 #include "timeline/view/timeboxtext.h"
 #include "timeline/view/timerulertext.h"
@@ -100,6 +101,52 @@ TEST_F(TimeBoxTest, EditsOfEachBoxWithAndWithoutMovingTheSelection) {
     EXPECT_EQ(SelStart(), c.expectStart);
     EXPECT_EQ(SelLength(), c.expectLength);
   }
+}
+
+// In the audio CD time the boxes show the CD track that holds a position and
+// the distance from its start; the editor a box opens holds the plain CD
+// time, which reads back.
+TEST_F(TimeBoxTest, InTheCdTimeTheBoxesShowTheTrackAndTheTimeFromItsStart) {
+  _qzmarker tracks[2] = {};
+  tracks[0].position = 2 * kSecond, tracks[0].length = 8 * kSecond, tracks[0].flags = QZMARKER_F_REGION;
+  tracks[1].position = 10 * kSecond, tracks[1].length = 20 * kSecond, tracks[1].flags = QZMARKER_F_REGION;
+  _qzmarker* entries[2] = {&tracks[0], &tracks[1]};
+  tQZLIST layout{2, static_cast<int32_t>(sizeof(_qzmarker*)), entries};
+  tQZLIST* own = project->cdTracks;
+  project->cdTracks = &layout;
+  ctx->timeFormat.timeFormat = kTimeFormatCdTime;
+  const struct {
+    const wchar_t* typed;
+    const wchar_t* start;
+  } cases[] = {
+      {L"00:12:30", L"02+00:02:30"},
+      {L"00:01:00", L"01-00:01:00"},
+      {L"00:02:00", L"01+00:00:00"},
+      {L"00:45:74", L"02+00:35:74"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "typed " << std::string(c.typed, c.typed + wcslen(c.typed)));
+    Type(kTimeBoxStart, c.typed);
+    wchar_t text[32] = {};
+    ASSERT_TRUE(TrackView_GetTimeBoxText(ctx, kTimeBoxStart, text, 32, nullptr));
+    EXPECT_STREQ(text, c.start);
+  }
+  const POINT p = BoxCentre(kTimeBoxStart);
+  Mouse(WM_LBUTTONDBLCLK, p.x, p.y, MK_LBUTTON);
+  Mouse(WM_LBUTTONUP, p.x, p.y);
+  ASSERT_NE(ctx->timeBoxEditor, nullptr);
+  wchar_t edited[32] = {};
+  GetWindowTextW(ctx->timeBoxEditor, edited, 32);
+  EXPECT_STREQ(edited, L"00:45:74");
+  SendMessageW(ctx->timeBoxEditor, WM_KEYDOWN, VK_ESCAPE, 1);
+  Pump();
+  // Without a layout the CD time is the time format's.
+  tQZLIST none{0, static_cast<int32_t>(sizeof(_qzmarker*)), nullptr};
+  project->cdTracks = &none;
+  wchar_t text[32] = {};
+  ASSERT_TRUE(TrackView_GetTimeBoxText(ctx, kTimeBoxStart, text, 32, nullptr));
+  EXPECT_STREQ(text, L"00:45:74");
+  project->cdTracks = own;
 }
 
 TEST_F(TimeBoxTest, BandsShowTheBoxesTheirFlagsAndWidthAllow) {
