@@ -32,6 +32,9 @@
 #include "model/mixer/channelviews.h"
 #include "model/services/audioengine.h"
 #include "model/services/mediadatabase.h"
+#include "model/core/keyframerowshift.h"
+#include "model/core/trackmotionkeyframes.h"
+#include "model/services/trackmotion.h"
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"
 #include "timeline/busrows.h"
@@ -295,7 +298,38 @@ class Placement {
     // Own data pasted back onto the track it was copied from.
     const BOOL sameOwner =
         options_.ownData && Project_FindTrackIndex(project_, track) == item.head.sourceTrack ? TRUE : FALSE;
-    return PastePoints(&track->envelopes, item.body, shift, sameOwner);
+    const HRESULT hr = PastePoints(&track->envelopes, item.body, shift, sameOwner);
+    if (FAILED(hr)) return hr;
+    MoveTrackMotion(item, track, shift);
+    return hr;
+  }
+
+  // A video track's envelope item pasted at another time takes the track's
+  // motion keyframes of the range it was copied from along by the offset.
+  void MoveTrackMotion(const ClipEventItem& item, QZTRACK* track, int64_t shift) {
+    if (shift == 0 || track->type != QZTRACK_VIDEO) return;
+    int64_t requested = 0;
+    static_assert(sizeof(item.head.rate) == sizeof(requested), "the requested length rides in the rate's bytes");
+    memcpy(&requested, &item.head.rate, sizeof(requested));
+    const int64_t start = item.head.position;
+    if (requested <= 0) return;
+    bool moved = false;
+    for (QZCOMPOSITINGBLOCK& block : track->video.blocks) {
+      IKeyframeRowSet* rows = block.motion ? TrackMotion_GetKeyframes(block.motion) : nullptr;
+      if (!rows || !RowsReach(rows, start, requested)) continue;
+      if (motions_.insert(track).second) UndoRecordTrack(project_, track, kUndoKindVideoTrackData, 0);
+      moved = KeyframeRowSet_MoveRange(rows, start, requested, shift) == S_OK || moved;
+    }
+    if (moved) TrackMotion_NotifyTrackChanged(track);
+  }
+
+  static bool RowsReach(IKeyframeRowSet* rows, int64_t start, int64_t length) {
+    for (int row = 0; row < rows->RowCount(); ++row)
+      for (int i = 0; i < rows->KeyframeCount(row); ++i) {
+        KeyframeInfo info{};
+        if (rows->GetKeyframe(row, i, &info) && info.time >= start && info.time - start < length) return true;
+      }
+    return false;
   }
 
   // The item's takes on the event: each take's media found (or listed) by
@@ -376,6 +410,7 @@ class Placement {
   std::vector<std::vector<QZEVENT*>> members_;  // the placed events of each
   std::set<QZTRACK*> events_;                   // tracks whose event list the step holds
   std::set<QZTRACK*> envelopes_;                // tracks whose envelopes the step holds
+  std::set<QZTRACK*> motions_;                  // video tracks whose motion the step holds
 };
 
 HRESULT ApplyAudioAttributes(QZEVENT* event, const ClipEventItem& item) {

@@ -8,9 +8,45 @@
 #include "model/core/project.h"
 #include "model/core/projectlength.h"
 #include "timeline/edit/edgetrim.h"
+#include "timeline/edit/edgetrimsession.h"
 #include "timeline/edit/snapping.h"
+#include "timeline/view/trackrowlayout.h"
 #include "timeline/view/trackviewautoscroll.h"
 #include "timeline/view/trackviewmapping.h"
+#include "timeline/view/trackviewpaint.h"
+#include "timeline/view/trackviewtypes.h"
+
+namespace {
+
+// Repaints the row strip of one event in the event area: its box with the
+// outline pixel either side, over the full height of its track's row.
+void InvalidateEventBox(TrackViewContext* ctx, const QZEVENT* event) {
+  if (!event || !event->track) return;
+  int index = -1;
+  for (int i = 0; i < TrackView_TrackCount(ctx) && index < 0; ++i)
+    if (TrackView_TrackAt(ctx, i) == event->track) index = i;
+  TrackRowLayout layout{};
+  if (index < 0 || !TrackView_LayoutTrackRow(ctx, index, &layout)) return;
+  RECT box{TrackView_TimeToX(ctx, event->start) - 1, layout.row.top,
+           TrackView_TimeToX(ctx, event->start + event->length) + 2, layout.row.bottom};
+  const RECT& area = ctx->panes[kPaneEventArea]->rect;
+  RECT shown;
+  if (IntersectRect(&shown, &box, &area)) InvalidateRect(ctx->window, &shown, FALSE);
+}
+
+// A slip changes only what the slipped events show (their edges stay), so
+// only their boxes are repainted; every other edit repaints the event area.
+void InvalidateTrimmed(TrackViewContext* ctx, const EdgeTrimRecord* record) {
+  if (record->mode != kEdgeModeSlip || !record->session || !ctx->window) {
+    MainTimeline_InvalidateEvents(ctx);
+    return;
+  }
+  ctx->interaction |= kInteractHitStale;
+  InvalidateEventBox(ctx, record->session->main.event);
+  for (const EdgeTrimSaved& member : record->session->members) InvalidateEventBox(ctx, member.event);
+}
+
+}  // namespace
 
 bool TrackView_IsEdgeTrimMode(int mode) {
   switch (mode) {
@@ -79,7 +115,7 @@ void TrackView_EdgeTrimTick(TrackViewContext* ctx, int x, int noSnap) {
   if (record->limited) TrackView_ClearSnapIndicator(ctx);
   if (applied != timeline->move.appliedDelta) {
     timeline->move.appliedDelta = applied;
-    MainTimeline_InvalidateEvents(ctx);
+    InvalidateTrimmed(ctx, record);
   }
 }
 

@@ -152,6 +152,15 @@ void ForwardToSlider(TrackViewContext* ctx, TrackListState* state, UINT message,
   }
 }
 
+// An audio header whose multipurpose row shows its mode button: the mode menu
+// is there, and the value box takes typed values. (Without the button the box
+// opens the mode menu.)
+bool TypesIntoMultipurposeBox(TrackViewContext* ctx, int index) {
+  const QZTRACK* track = TrackView_TrackAt(ctx, index);
+  const HeaderLayout* header = TrackList_HeaderAt(ctx, index);
+  return track && header && track->type == QZTRACK_AUDIO && header->sliderMode.left < header->sliderMode.right;
+}
+
 LRESULT LeftPress(TrackViewContext* ctx, TrackListState* state, int x, int y, bool doubleClick) {
   if (ctx->dragMode != kListDragNone) return 0;
   PlayRate_WheelLeave(ctx);
@@ -250,6 +259,11 @@ LRESULT LeftPress(TrackViewContext* ctx, TrackListState* state, int x, int y, bo
     // The surround pan control takes its own drag.
     TrackView_SetFocusTrack(ctx, index, shift ? kFocusRange : kFocusKeepSelected);
     ctx->dragMode = kListDragPanControl;
+  } else if (index >= 0 && part == kPartSlider2Label && TypesIntoMultipurposeBox(ctx, index)) {
+    // Beside its mode button the value box is a value box: a double click
+    // types into it on release, a click selects the track.
+    TrackView_SetFocusTrack(ctx, index, shift ? kFocusRange : kFocusKeepSelected);
+    ctx->dragMode = kListDragPressed;
   } else if (index >= 0 && IsButton(part)) {
     ctx->dragMode = kListDragButton;
     SetPressed(ctx, state, part);
@@ -327,9 +341,13 @@ LRESULT Release(TrackViewContext* ctx, TrackListState* state, int x, int y) {
         TrackView_OnTrackCommand(ctx, ctx->panes[kPaneTrackList], kCmdEditRate, 0, nullptr);
       } else if (doubleClick && track &&
           (state->dragPart == kPartNameBox || state->dragPart == kPartSlider1Label ||
-           state->dragPart == kPartGroupName)) {
-        const UINT command = state->dragPart == kPartNameBox    ? kCmdTrackRename
-                             : state->dragPart == kPartGroupName ? kCmdGroupRename
+           state->dragPart == kPartGroupName ||
+           (state->dragPart == kPartSlider2Label && track->type == QZTRACK_AUDIO))) {
+        // A double click on a value box types its value (the multipurpose
+        // box takes the send level it shows); on the name, the rename.
+        const UINT command = state->dragPart == kPartNameBox      ? kCmdTrackRename
+                             : state->dragPart == kPartGroupName   ? kCmdGroupRename
+                             : state->dragPart == kPartSlider2Label ? kCmdTrackEditSendLevel
                              : (track->type == QZTRACK_AUDIO ? kCmdTrackEditVolume : kCmdTrackEditLevel);
         TrackView_OnTrackCommand(ctx, ctx->panes[kPaneTrackList], command, 0, track);
       } else if (!doubleClick && track && state->dragPart == kPartChildConnector && !Down(VK_CONTROL) &&

@@ -212,6 +212,7 @@ int TrackList_StepSecondLevel(TrackViewContext* ctx, int step) {
   else level = static_cast<int32_t>(std::clamp<int64_t>(int64_t(ctx->secondVerticalLevel) - step, 0, kSecondLevelMaximum));
   if (level == ctx->secondVerticalLevel) return 0;
   ctx->secondVerticalLevel = level;
+  ctx->cacheDirty = 1;  // the waveforms change height
   TrackView_Invalidate(ctx, kBandsEverything);
   return 1;
 }

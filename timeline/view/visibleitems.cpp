@@ -457,6 +457,7 @@ void StartList(VisibleItemList* list, TrackViewContext* ctx, HDC dc, const RowWa
   list->dc = dc;
   list->rowsBottom = walk.rowsBottom;
   list->heightScale = HeightScale(ctx->panes[kPaneVerticalBar]->data.vertical.zoomLevel);
+  list->waveLevel = ctx->secondVerticalLevel;
   list->timePerPixel = ctx->width > 0 ? static_cast<double>(ctx->visibleDuration) / ctx->width : 0.0;
   list->barDrag = (ctx->state & kStateBarDrag) ? 1 : 0;
   list->visibleStart = ctx->visibleStart;

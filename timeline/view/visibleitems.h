@@ -133,6 +133,9 @@ struct VisibleItemList {
   HDC dc;
   int32_t rowsBottom;
   int32_t heightScale;
+  // The strip's second vertical level (0 to 24): audio waveforms are drawn
+  // 2^(level / 4) times their height, clipped to their lanes.
+  int32_t waveLevel;
   double timePerPixel;
   int32_t barDrag;
   int64_t visibleStart, visibleDuration;

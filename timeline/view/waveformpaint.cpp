@@ -486,6 +486,10 @@ int TrackView_PaintWaveformSpans(HDC dc, const VisibleItem* item, const VisibleI
   } else {
     scale = gain <= kSilentGain ? kFlatLineScale : static_cast<int>(std::min(kWaveDefaultScale / gain, 2147483647.0));
   }
+  // The second vertical level magnifies the drawn amplitude (a silent
+  // event stays a flat line).
+  if (list && list->waveLevel > 0 && scale != kFlatLineScale)
+    scale = std::max(1, static_cast<int>(std::lround(scale / std::exp2(list->waveLevel / 4.0))));
 
   // The highlight span in its colour, the rest in the normal one.
   const int a = std::clamp<int>(colours.highlightLeft, rect.left, rect.right);

@@ -8,6 +8,7 @@
 #include <functional>
 #include <ostream>
 #include <string>
+#include <algorithm>
 #include <vector>
 
 #include "kernel/base/qzlist.h"
@@ -29,6 +30,10 @@
 #include "model/tests/recordfakes.h"
 #include "motion/pancrop/pancropkeyframes.h"
 #include "motion/pancrop/pancropmodelservice.h"
+#include "motion/trackmotion/trackmotiondata.h"
+#include "motion/trackmotionmodelservice.h"
+#include "model/core/trackmotionkeyframes.h"
+#include "model/services/trackmotion.h"
 #include "persistence/undocommands.h"
 #include "timeline/edit/clipplacement.h"
 #include "timeline/edit/clipvideoattributes.h"
@@ -422,6 +427,49 @@ TEST_F(ClipPlacementTest, UndoOfARipplingPasteRestoresTheTracksEnvelopes) {
   ASSERT_NE(volume, nullptr);
   EXPECT_EQ(Envelope_Points(volume)[Envelope_PointCount(volume) - 1].time, S(7)) << "the last point rippled";
   ExpectUndoRestores(before);
+}
+
+// A video track's range pasted at another time takes the track's motion
+// keyframes of the copied range along by the paste's offset (those outside
+// it stay), in the paste's undo step.
+TEST_F(ClipPlacementTest, APastedVideoRangeMovesItsTrackMotionKeyframes) {
+  ModelServices_SetTrackMotion(TrackMotion_ModelService());
+  QZTRACK* video = Track(QZTRACK_VIDEO);
+  TrackEnvelope(video);  // points at 0, 2 s and 6 s
+  auto* motion = new TrackMotionData{};
+  ASSERT_EQ(TrackMotion_Init(motion, video, 1.0, FALSE, FALSE), S_OK);
+  motion->flags |= kTrackMotionPresent;
+  for (double at : {1.0, 5.0}) TrackMotion_InsertKeyframe(motion, 0, S(at), TRUE);
+  video->video.blocks[0].motion = motion;
+  IKeyframeRowSet* rows = TrackMotion_GetKeyframes(motion);
+  ASSERT_NE(rows, nullptr);
+  auto times = [&] {
+    std::vector<int64_t> out;
+    for (int i = 0; i < rows->KeyframeCount(0); ++i) {
+      KeyframeInfo info{};
+      if (rows->GetKeyframe(0, i, &info)) out.push_back(info.time);
+    }
+    return out;
+  };
+  const std::vector<int64_t> was = times();
+  Select(0.5, 2.5);  // the keyframe at 1 s and the envelope point at 2 s
+  ASSERT_EQ(TrackView_Copy(ctx, 0), S_OK);
+  ClipSummary summary{};
+  EventClipboard_Summarize(EventClipboard_List(), &summary);
+  Cursor(7);
+  const int64_t offset = S(7) - summary.start;
+  const std::string before = Stored(project);
+  const int steps = Undo_GetStepCount(project, kCmdEditUndo);
+  ASSERT_EQ(TrackView_Paste(ctx, 0, 1), S_OK);
+  EXPECT_EQ(Undo_GetStepCount(project, kCmdEditUndo), steps + 1);
+  std::vector<int64_t> expected;
+  for (int64_t t : was) expected.push_back(t >= S(0.5) && t < S(3) ? t + offset : t);
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(times(), expected);
+  EXPECT_NE(times(), was);
+  ExpectUndoRestores(before);
+  EXPECT_EQ(TrackMotion_GetKeyframes(video->video.blocks[0].motion) ? 1 : 0, 1);
+  ModelServices_SetTrackMotion(nullptr);
 }
 
 // With the clear-under flag the events a new event overlaps make room for

@@ -28,6 +28,7 @@
 #include "timeline/view/trackcolours.h"
 #include "timeline/headers/trackgroup.h"
 #include "timeline/headers/trackheight.h"
+#include "timeline/headers/tracklistlayout.h"
 #include "timeline/view/drawhelpers.h"
 #include "timeline/view/eventbadges.h"
 #include "timeline/edit/eventareapaint.h"
@@ -377,6 +378,53 @@ TEST_F(EventAreaPaintTest, OffscreenCacheServesPaintsInsideItsColumns) {
   PaintBitmap third(kClientWidth, kClientHeight);
   Paint(third);
   EXPECT_EQ(third.At(X(7.0), Piece(c)->rect.top + 3), g_eventPaintSettings.eventBodyColor);
+  ctx->offscreenDC = nullptr;
+}
+
+// The second vertical level (Shift with the arrow keys) magnifies the
+// waveforms: 2^(level / 4) times their height, clipped to their lanes, and a
+// change repaints through the offscreen cache.
+TEST_F(EventAreaPaintTest, TheSecondVerticalLevelMagnifiesTheWaveforms) {
+  PaintBitmap offscreen(kClientWidth, kClientHeight);
+  ctx->offscreenDC = offscreen.dc();
+  ctx->cacheDirty = 1;
+  const COLORREF wave = TrackColor_Get(a->track->colorIndex);
+  // Wave rows of a's unfaded columns between 1.2 s and 1.8 s, and the
+  // columns whose wave fills the item from top to bottom edge.
+  auto measure = [&](int* rows, int* filled) {
+    PaintBitmap bitmap(kClientWidth, kClientHeight);
+    Paint(bitmap);
+    const VisibleItem* pa = Piece(a);
+    ASSERT_NE(pa, nullptr);
+    const RECT area = pa->view->visible;
+    *rows = *filled = 0;
+    for (int x = X(1.2); x < X(1.8); ++x) {
+      int count = 0;
+      for (int y = area.top; y < area.bottom; ++y) count += bitmap.At(x, y) == wave;
+      *rows += count;
+      *filled += count >= area.bottom - area.top - 4;
+    }
+  };
+  int rows0 = 0, filled0 = 0;
+  measure(&rows0, &filled0);
+  ASSERT_GT(rows0, 0);
+  EXPECT_EQ(filled0, 0);
+  const struct {
+    int step;  // the host's step: negative steps raise the level
+    int32_t level;
+    double low, high;  // the wave rows against level 0
+    bool fills;
+  } cases[] = {{-2, 2, 1.25, 1.6, false}, {kZoomFullyIn, 24, 1.6, 100.0, true}, {kZoomDefault, 0, 1.0, 1.0, false}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.level);
+    EXPECT_EQ(TrackList_StepSecondLevel(ctx, k.step), 1);
+    EXPECT_EQ(ctx->secondVerticalLevel, k.level);
+    int rows = 0, filled = 0;
+    measure(&rows, &filled);
+    EXPECT_GE(rows, rows0 * k.low);
+    EXPECT_LE(rows, rows0 * k.high);
+    EXPECT_EQ(filled > 0, k.fills);
+  }
   ctx->offscreenDC = nullptr;
 }
 

@@ -196,6 +196,62 @@ TEST_F(EdgeDragTest, LimitsLockedEventsSnappingAndEscape) {
   EXPECT_EQ(UndoSteps(), steps);
 }
 
+// What one step of a drag leaves to repaint: a slip only the slipped event's
+// box (its edges and its neighbours stay), a trim the whole event area.
+TEST_F(EdgeDragTest, ASlipRepaintsOnlyTheSlippedEvent) {
+  struct RepaintCase {
+    const char* name;
+    Grip grip;
+    bool alt;
+    bool onlyTheEvent;
+  };
+  const RepaintCase cases[] = {
+      {"slip", Grip::Body, true, true},
+      {"trim end", Grip::Right, false, false},
+  };
+  for (const RepaintCase& k : cases) {
+    SCOPED_TRACE(k.name);
+    SelectC();
+    const int64_t offset = Offset(c), length = c->length;
+    const int x0 = k.grip == Grip::Right ? X(c->start + c->length) - 1 : X(c->start + c->length / 2);
+    const int y = RowY(1);
+    {
+      ScopedModifiers held(false, false, k.alt);
+      Mouse(WM_MOUSEMOVE, x0, y);
+      Mouse(WM_LBUTTONDOWN, x0, y, MK_LBUTTON);
+      Mouse(WM_MOUSEMOVE, x0 + 12, y, MK_LBUTTON);
+      UpdateWindow(window);
+      RECT left{};
+      ASSERT_FALSE(GetUpdateRect(window, &left, FALSE));
+      // Sent, not posted: the pump would paint what the step left.
+      SendMessageW(window, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x0 + 24, y));
+      RECT dirty{};
+      ASSERT_TRUE(GetUpdateRect(window, &dirty, FALSE));
+      TrackRowLayout row0{}, row1{};
+      ASSERT_TRUE(TrackView_LayoutTrackRow(ctx, 0, &row0));
+      ASSERT_TRUE(TrackView_LayoutTrackRow(ctx, 1, &row1));
+      const RECT& area = ctx->panes[kPaneEventArea]->rect;
+      if (k.onlyTheEvent) {
+        EXPECT_GE(dirty.left, X(c->start) - 1);
+        EXPECT_LE(dirty.right, X(c->start + c->length) + 2);
+        EXPECT_GE(dirty.top, row1.row.top);
+        EXPECT_LE(dirty.bottom, row1.row.bottom);
+        EXPECT_NE(Offset(c), offset);
+      } else {
+        EXPECT_LE(dirty.left, area.left);
+        EXPECT_GE(dirty.right, area.right);
+        EXPECT_LE(dirty.top, row0.row.top);
+        EXPECT_NE(c->length, length);
+      }
+      Mouse(WM_LBUTTONUP, x0 + 24, y);
+    }
+    Undo();
+    Refetch();
+    EXPECT_EQ(Offset(c), offset);
+    Pump();
+  }
+}
+
 TEST_F(EdgeDragTest, CtrlDragCopiesAndLeavesTheOriginal) {
   SelectC();
   const std::string before = Stored();

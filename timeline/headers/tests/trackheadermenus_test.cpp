@@ -1685,4 +1685,51 @@ TEST_F(AudioHeaderTest, ASendLevelTypedIntoItsBoxIsOneUndoStep) {
   EXPECT_EQ(GetFocus(), focus);
 }
 
+// The value box of the multipurpose slider opens its typed entry on a double
+// click (a single click types nothing), for a send level only.
+TEST_F(AudioHeaderTest, ADoubleClickOnTheMultipurposeBoxTypesTheSendLevel) {
+  Counts(2, 1);
+  ASSERT_EQ(TrackHeader_ChooseMultipurpose(ctx, Track(0), kCmdMultipurposeBase + kControlBusSend + 1), S_OK);
+  MakeRows(5, 420);
+  const RECT box = Header(0)->label2;
+  ASSERT_LT(box.left, box.right);
+  const POINT p{(box.left + box.right) / 2, (box.top + box.bottom) / 2};
+  ASSERT_EQ(PartAt(p), static_cast<uint32_t>(kPartSlider2Label));
+  struct Case {
+    const char* name;
+    int32_t mode;
+    bool twice;
+    bool opens;
+  } const cases[] = {
+      {"a single click on a send level", kControlBusSend + 1, false, false},
+      {"a double click on a send level", kControlBusSend + 1, true, true},
+      {"a double click on the pan", kControlPan, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(TrackHeader_ChooseMultipurpose(ctx, Track(0), kCmdMultipurposeBase + c.mode), S_OK);
+    Relayout();
+    SetFocus(window);
+    const std::string before = StoredContent();
+    Mouse(WM_LBUTTONDOWN, p.x, p.y, MK_LBUTTON);
+    Mouse(WM_LBUTTONUP, p.x, p.y);
+    if (c.twice) {
+      Mouse(WM_LBUTTONDBLCLK, p.x, p.y, MK_LBUTTON);
+      Mouse(WM_LBUTTONUP, p.x, p.y);
+    }
+    HWND edit = GetFocus();
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit != window, c.opens);
+    if (edit == window) continue;
+    SendMessageW(edit, EM_SETSEL, 0, -1);
+    for (const wchar_t* t = L"-6"; *t; ++t) SendMessageW(edit, WM_CHAR, *t, 1);
+    SendMessageW(edit, WM_KEYDOWN, VK_RETURN, 1);
+    Pump();
+    EXPECT_FALSE(IsWindow(edit));
+    EXPECT_EQ(TrackControl_GetSliderValue(c.mode, Track(0)), -60);
+    Undo();
+    EXPECT_TRUE(StoredContent() == before);
+  }
+}
+
 }  // namespace

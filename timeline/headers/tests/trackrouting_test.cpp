@@ -54,14 +54,14 @@ TEST_F(TrackRoutingTest, TheChoiceFollowsBusesAndSendsThatGo) {
   }
 }
 
-TEST_F(TrackRoutingTest, TheSliderLabelOpensTheChooserAndTheHeadersShowTheChoice) {
+TEST_F(TrackRoutingTest, TheSliderModeButtonOpensTheChooserAndTheHeadersShowTheChoice) {
   Counts(3, 4);
   // Audio headers show the multipurpose slider from five rows on.
   const int32_t fiveRows = 5 * (state->metrics.lineHeight + 2) + 6;
   for (int row : {0, 2}) TrackView_SetTrackRowHeight(ctx, Track(row), 0, fiveRows, FALSE);
   state->flags |= kListRelayout;
   Pump();
-  ASSERT_LT(Header(0)->label2.left, Header(0)->label2.right);
+  ASSERT_LT(Header(0)->sliderMode.left, Header(0)->sliderMode.right);
   HMENU menu = TrackHeader_CreateMultipurposeMenu(ctx, Track(0), TRUE);
   ASSERT_NE(menu, nullptr);
   EXPECT_EQ(GetMenuItemCount(menu), 1 + 4 + 3);  // pan, four sends, three buses
@@ -70,7 +70,7 @@ TEST_F(TrackRoutingTest, TheSliderLabelOpensTheChooserAndTheHeadersShowTheChoice
   {
     // Pan, FX 1 to 4, bus A, B, C: the eighth item.
     MenuChooser choose(8);
-    ClickAt(Centre(Header(0)->label2));
+    ClickAt(Centre(Header(0)->sliderMode));
     EXPECT_TRUE(choose.Chose());
   }
   EXPECT_EQ(state->audioParameter, kControlBusSend + 2);
