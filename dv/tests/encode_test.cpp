@@ -13,6 +13,7 @@
 #include "dv/encodetables.h"
 #include "dv/forwarddct.h"
 #include "dv/pixelreaders.h"
+#include "kernel/base/qzcpu.h"
 
 namespace {
 
@@ -66,7 +67,9 @@ TEST(DVPixelReaders, EveryMemberMatchesThePortableReader) {
     {DV_ReadMB411_24, DV_ReadMB411_24_MMX}, {DV_ReadMB411_24, DV_ReadMB411_24_XMMX}, {DV_ReadMB411_24, DV_ReadMB411_24_SSE2},
     {DV_ReadMB411_32, DV_ReadMB411_32_MMX}, {DV_ReadMB411_32, DV_ReadMB411_32_XMMX}, {DV_ReadMB411_32, DV_ReadMB411_32_SSE2}};
   const std::pair<R420, R420> r420[] = {{DV_ReadMB420_24, DV_ReadMB420_24_MMX}, {DV_ReadMB420_32, DV_ReadMB420_32_MMX},
-                                       {DV_ReadMB420_24, DV_ReadMB420_24_SSE2}, {DV_ReadMB420_32, DV_ReadMB420_32_SSE2}};
+                                       {DV_ReadMB420_24, DV_ReadMB420_24_SSE2}, {DV_ReadMB420_32, DV_ReadMB420_32_SSE2},
+                                       {DV_ReadMB420_24, DV_ReadMB420_24_AVX2}, {DV_ReadMB420_32, DV_ReadMB420_32_AVX2}};
+  const bool avx2 = (QzGetCPUSupport(QZCPU_AVX2) & QZCPU_AVX2) != 0;
   for (int round = 0; round < 20; ++round) {
     for (int bpp : {3, 4}) {
       auto pic = RandomPicture(48, 16, bpp, unsigned(round * 7 + bpp));
@@ -85,6 +88,7 @@ TEST(DVPixelReaders, EveryMemberMatchesThePortableReader) {
         }
         for (const auto& [ref, simd] : r420) {
           if ((ref == DV_ReadMB420_24) != (bpp == 3)) continue;
+          if (!avx2 && (simd == DV_ReadMB420_24_AVX2 || simd == DV_ReadMB420_32_AVX2)) continue;
           DVMacroblockBuffer a, b;
           std::memset(&b, 0x55, sizeof b);
           ref(src + bpp * 32, &a, sign * pitch);
