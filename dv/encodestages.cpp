@@ -137,27 +137,40 @@ void DV_Classify(const int32_t* c, int32_t* mode, int blockIndex, RunAmp* list, 
   }
   const int layout = form.storage[m] == kStorage.simd[m] ? 1 : 0;
   const uint64_t(*bits)[256] = kStorage.scanBits[layout][m];
+  // The DC sits at storage position 0 in every layout; the largest AC magnitude sets the
+  // class.
   uint64_t nonzero = 0;
+  int32_t largest = 0;
   if (form.simdMask) {
     const __m128i* q = reinterpret_cast<const __m128i*>(v);
     const __m128i z = _mm_setzero_si128();
+    // Magnitudes saturated to 16 bits: one that saturates makes class 3 either way.
+    __m128i high = z, low = z;
     for (int i = 0; i < 4; ++i) {
-      const __m128i a = _mm_packs_epi32(_mm_load_si128(q + 4 * i), _mm_load_si128(q + 4 * i + 1));
+      __m128i a = _mm_packs_epi32(_mm_load_si128(q + 4 * i), _mm_load_si128(q + 4 * i + 1));
       const __m128i b = _mm_packs_epi32(_mm_load_si128(q + 4 * i + 2), _mm_load_si128(q + 4 * i + 3));
       const unsigned zero = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_packs_epi16(a, b), z)));
       const unsigned set = ~zero & 0xFFFF;
       nonzero |= bits[2 * i][set & 0xFF] | bits[2 * i + 1][set >> 8];
+      if (i == 0) a = _mm_and_si128(a, _mm_setr_epi16(0, -1, -1, -1, -1, -1, -1, -1));
+      high = _mm_max_epi16(high, _mm_max_epi16(a, b));
+      low = _mm_min_epi16(low, _mm_min_epi16(a, b));
     }
+    high = _mm_max_epi16(high, _mm_sub_epi16(z, _mm_max_epi16(low, _mm_set1_epi16(-32767))));
+    high = _mm_max_epi16(high, _mm_srli_si128(high, 8));
+    high = _mm_max_epi16(high, _mm_srli_si128(high, 4));
+    high = _mm_max_epi16(high, _mm_srli_si128(high, 2));
+    largest = int16_t(_mm_cvtsi128_si32(high));
   } else {
     for (int i = 0; i < 8; ++i) {
       unsigned byte = 0;
       for (int b = 0; b < 8; ++b) byte |= unsigned(v[8 * i + b] != 0) << b;
       nonzero |= bits[i][byte];
     }
+    for (int p = 1; p < 64; ++p) largest = Abs(v[p]) > largest ? Abs(v[p]) : largest;
   }
   nonzero &= ~uint64_t(1);
   RunAmp* out = list + 1;
-  int32_t largest = 0;
   int last = 0;
   while (nonzero) {
     const int n = __builtin_ctzll(nonzero);
@@ -166,8 +179,6 @@ void DV_Classify(const int32_t* c, int32_t* mode, int blockIndex, RunAmp* list, 
     out->amp = v[storage[n]];
     ++out;
     last = n;
-    const int32_t a = Abs(out[-1].amp);
-    if (a > largest) largest = a;
   }
   out->runArea = kListEnd;
   out->amp = 0;
