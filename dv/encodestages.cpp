@@ -387,39 +387,55 @@ inline PendingCode EntryCode(uint32_t run, int32_t amp) {
 
 // FillOwnArea on the block's codes as they are made from its quantised entries: only
 // the codes that do not fit (the first of them cut) are kept, from out[0]; returns
-// their count.
+// their count. The bits gather in a 64-bit register and go out 32 at a time into a
+// staging copy of the area (codes are at most 18 bits, so one always fits).
 int FillOwnAreaFromEntries(uint8_t* area, int areaBits, const uint32_t* buf, PendingCode* out, int* used) {
-  using Bits128 = unsigned __int128;
   const uint32_t header = ((buf[1] & 0x1FF) << 3) | ((buf[0] >> 2 & 1) << 2) | (buf[0] & 3);
-  Bits128 acc = Bits128(header) << 116;
-  int pos = 12, n = 0;
-  for (const uint32_t* e = buf + 2;; e += 2) {
+  alignas(8) uint8_t bytes[20] = {};
+  uint64_t acc = uint64_t(header) << 52;
+  int held = 12, written = 0, pos = 12, n = 0;
+  const auto append = [&](uint32_t code, int len) {
+    acc |= uint64_t(code) << (64 - held - len);
+    held += len;
+    if (held >= 32) {
+      const uint32_t w = __builtin_bswap32(uint32_t(acc >> 32));
+      std::memcpy(bytes + written, &w, 4);
+      written += 4;
+      acc <<= 32;
+      held -= 32;
+    }
+  };
+  const uint32_t* e = buf + 2;
+  // The codes that fit whole, then the one cut at the area's end.
+  for (;; e += 2) {
     const bool end = e[0] == kQuantisedEnd;
     const PendingCode c = end ? PendingCode{0x6, 4} : EntryCode(e[0], int32_t(e[1]));
-    if (n) {
-      out[n++] = c;
-    } else if (c.len <= areaBits - pos) {
-      acc |= Bits128(c.code) << (128 - pos - c.len);
+    if (c.len <= areaBits - pos) {
+      append(c.code, c.len);
       pos += c.len;
-    } else {
-      const int room = areaBits - pos;
-      PendingCode tail = c;
-      if (room > 0) {
-        acc |= Bits128(c.code >> (c.len - room)) << (128 - areaBits);
-        pos = areaBits;
-        tail.len -= room;
-        tail.code &= (1u << tail.len) - 1;
-      }
-      out[n++] = tail;
+      if (end) break;
+      continue;
     }
+    const int room = areaBits - pos;
+    PendingCode tail = c;
+    if (room > 0) {
+      append(c.code >> (c.len - room), room);
+      pos = areaBits;
+      tail.len -= room;
+      tail.code &= (1u << tail.len) - 1;
+    }
+    out[n++] = tail;
     if (end) break;
+    for (e += 2;; e += 2) {
+      const bool last = e[0] == kQuantisedEnd;
+      out[n++] = last ? PendingCode{0x6, 4} : EntryCode(e[0], int32_t(e[1]));
+      if (last) break;
+    }
+    break;
   }
-  uint8_t bytes[16];
-  const uint64_t hi = __builtin_bswap64(uint64_t(acc >> 64)), lo = __builtin_bswap64(uint64_t(acc));
-  std::memcpy(bytes, &hi, 8);
-  std::memcpy(bytes + 8, &lo, 8);
-  if (areaBits == 112) std::memcpy(area, bytes, 14);
-  else std::memcpy(area, bytes, 10);
+  const uint64_t rest = __builtin_bswap64(acc);
+  std::memcpy(bytes + written, &rest, 8);
+  std::memcpy(area, bytes, areaBits == 112 ? 14 : 10);
   *used = pos;
   return n;
 }
