@@ -194,6 +194,20 @@ TEST(DVForwardDct, WeightedSse2MembersAgreeWithTheWeightedPortableAmplitudes) {
   }
 }
 
+TEST(DVForwardDct, Avx2RowsEqualTheSse2Rows) {
+  if (!(QzGetCPUSupport(QZCPU_AVX2) & QZCPU_AVX2)) GTEST_SKIP() << "no AVX2 on this processor";
+  // Spreads up to the readers' whole range, so that the narrowing saturates too.
+  for (unsigned seed = 1; seed <= 12; ++seed) {
+    auto src = RandomSegment(seed, int(seed) * 21);
+    if (seed > 10)
+      for (size_t i = 0; i < src.size(); ++i) src[i] = (i * 2654435761u >> 7) % 2 ? 8128 : -8192;
+    std::vector<int32_t> s = src, a = src;
+    DV_ForwardDctRowsWeighted_SSE2(s.data());
+    DV_ForwardDctRowsWeighted_AVX2(a.data());
+    ASSERT_EQ(s, a) << "seed " << seed;
+  }
+}
+
 TEST(DVEncodeStages, QuantiseSplitsRunsWithoutACodeAndEndsTheList) {
   EncoderArea area = {};
   // Block 0: DC 5, class 0, one entry: run 20, amplitude 2 (area 0 so QNO 15 keeps it).
