@@ -193,7 +193,7 @@ const EncodeSet kXmmxSet = {DV_ReadMB411_24_XMMX, DV_ReadMB411_32_XMMX, DV_ReadM
                             DV_ForwardDctRows_XMMX, DV_ForwardDctColumns_XMMX, WeightBlocks_MMX, &kSimdWeightedForm};
 const EncodeSet kSse2Set = {DV_ReadMB411_24_SSE2, DV_ReadMB411_32_SSE2, DV_ReadMB420_24_SSE2, DV_ReadMB420_32_SSE2,
                             DV_ForwardDctRowsWeighted_SSE2, DV_ForwardDctColumnsWeighted_SSE2, nullptr, &kSse2Form};
-const EncodeSet kAvx2Set = {DV_ReadMB411_24_SSE2, DV_ReadMB411_32_SSE2, DV_ReadMB420_24_AVX2, DV_ReadMB420_32_AVX2,
+const EncodeSet kAvx2Set = {DV_ReadMB411_24_AVX2, DV_ReadMB411_32_AVX2, DV_ReadMB420_24_AVX2, DV_ReadMB420_32_AVX2,
                             DV_ForwardDctRowsWeighted_AVX2, DV_ForwardDctColumnsWeighted_SSE2, nullptr, &kSse2Form};
 
 const EncodeSet& WidestSse2Set() {

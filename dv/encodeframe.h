@@ -22,7 +22,7 @@ struct EncodeSet {
   const CoefficientForm* form;
 };
 extern const EncodeSet kPortableSet, kMmxSet, kXmmxSet, kSse2Set;
-// The SSE2 set with the AVX2 625/50 readers and row transform (the same values), and
+// The SSE2 set with the AVX2 pixel readers and row transform (the same values), and
 // the one of the two this processor runs.
 extern const EncodeSet kAvx2Set;
 const EncodeSet& WidestSse2Set();

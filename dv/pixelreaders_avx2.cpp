@@ -1,4 +1,4 @@
-// AVX2 members of the 625/50 pixel readers: eight pixels of a line at a time, with
+// AVX2 members of the pixel readers: eight pixels of a line at a time, with
 // the SSE2 readers' integer arithmetic, so that they give exactly the portable
 // readers' values. This file is built for AVX2; the encoder calls it only where the
 // processor has it.
@@ -73,7 +73,36 @@ void Read420Avx2(const uint8_t* src, DVMacroblockBuffer* mb, ptrdiff_t pitch) {
   }
 }
 
+template <int Bpp>
+void Read411Avx2(const uint8_t* src, DVMacroblockBuffer* mb, ptrdiff_t pitch, ptrdiff_t edgeStep) {
+  const V kCr = _mm256_setr_epi16(-1332, -6859, 8192, 0, -1332, -6859, 8192, 0, -1332, -6859, 8192, 0, -1332, -6859, 8192, 0);
+  const V kCb = _mm256_setr_epi16(8192, -5427, -2764, 0, 8192, -5427, -2764, 0, 8192, -5427, -2764, 0, 8192, -5427, -2764, 0);
+  // Sample k's two partial sums sit at 32-bit lanes 0 (k = 0), 4 (1), 2 (2) and 6 (3)
+  // of the pairwise sums below.
+  const V order = _mm256_setr_epi32(0, 4, 2, 6, 0, 4, 2, 6);
+  for (int y = 0; y < 8; ++y) {
+    const uint8_t* line = src + pitch * y;
+    for (int half = 0; half < 2; ++half) {
+      // Sixteen pixels: four groups of four, each one chroma sample.
+      const uint8_t* p = half ? line + 16 * Bpp + edgeStep : line;
+      const V a = LumaEightPairs(LoadEight<Bpp>(p), &mb->block[2 * half][y * 8]);
+      const V b = LumaEightPairs(LoadEight<Bpp>(p + 8 * Bpp), &mb->block[2 * half + 1][y * 8]);
+      // The channel sums of each group of four, in both 64-bit halves of its lane.
+      const V ga = _mm256_add_epi16(a, _mm256_shuffle_epi32(a, 0x4E)), gb = _mm256_add_epi16(b, _mm256_shuffle_epi32(b, 0x4E));
+      const V cr = _mm256_hadd_epi32(_mm256_madd_epi16(ga, kCr), _mm256_madd_epi16(gb, kCr));
+      const V cb = _mm256_hadd_epi32(_mm256_madd_epi16(ga, kCb), _mm256_madd_epi16(gb, kCb));
+      const int c = y * 8 + 4 * half;
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(&mb->block[4][c]),
+                       _mm256_castsi256_si128(_mm256_srai_epi32(_mm256_permutevar8x32_epi32(cr, order), 10)));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(&mb->block[5][c]),
+                       _mm256_castsi256_si128(_mm256_srai_epi32(_mm256_permutevar8x32_epi32(cb, order), 10)));
+    }
+  }
+}
+
 }  // namespace
 
+void DV_ReadMB411_24_AVX2(const uint8_t* s, DVMacroblockBuffer* m, ptrdiff_t p, ptrdiff_t e) { Read411Avx2<3>(s, m, p, e); }
+void DV_ReadMB411_32_AVX2(const uint8_t* s, DVMacroblockBuffer* m, ptrdiff_t p, ptrdiff_t e) { Read411Avx2<4>(s, m, p, e); }
 void DV_ReadMB420_24_AVX2(const uint8_t* s, DVMacroblockBuffer* m, ptrdiff_t p) { Read420Avx2<3>(s, m, p); }
 void DV_ReadMB420_32_AVX2(const uint8_t* s, DVMacroblockBuffer* m, ptrdiff_t p) { Read420Avx2<4>(s, m, p); }

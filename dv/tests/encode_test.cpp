@@ -65,7 +65,8 @@ TEST(DVPixelReaders, EveryMemberMatchesThePortableReader) {
   using R420 = void (*)(const uint8_t*, DVMacroblockBuffer*, ptrdiff_t);
   const std::pair<R411, R411> r411[] = {
     {DV_ReadMB411_24, DV_ReadMB411_24_MMX}, {DV_ReadMB411_24, DV_ReadMB411_24_XMMX}, {DV_ReadMB411_24, DV_ReadMB411_24_SSE2},
-    {DV_ReadMB411_32, DV_ReadMB411_32_MMX}, {DV_ReadMB411_32, DV_ReadMB411_32_XMMX}, {DV_ReadMB411_32, DV_ReadMB411_32_SSE2}};
+    {DV_ReadMB411_32, DV_ReadMB411_32_MMX}, {DV_ReadMB411_32, DV_ReadMB411_32_XMMX}, {DV_ReadMB411_32, DV_ReadMB411_32_SSE2},
+    {DV_ReadMB411_24, DV_ReadMB411_24_AVX2}, {DV_ReadMB411_32, DV_ReadMB411_32_AVX2}};
   const std::pair<R420, R420> r420[] = {{DV_ReadMB420_24, DV_ReadMB420_24_MMX}, {DV_ReadMB420_32, DV_ReadMB420_32_MMX},
                                        {DV_ReadMB420_24, DV_ReadMB420_24_SSE2}, {DV_ReadMB420_32, DV_ReadMB420_32_SSE2},
                                        {DV_ReadMB420_24, DV_ReadMB420_24_AVX2}, {DV_ReadMB420_32, DV_ReadMB420_32_AVX2}};
@@ -78,6 +79,7 @@ TEST(DVPixelReaders, EveryMemberMatchesThePortableReader) {
         const uint8_t* src = sign > 0 ? pic.data() : pic.data() + pitch * 15;
         for (const auto& [ref, simd] : r411) {
           if ((ref == DV_ReadMB411_24) != (bpp == 3)) continue;
+          if (!avx2 && (simd == DV_ReadMB411_24_AVX2 || simd == DV_ReadMB411_32_AVX2)) continue;
           for (ptrdiff_t edge : {ptrdiff_t(0), sign * pitch * 8 - 16 * bpp}) {
             DVMacroblockBuffer a, b;
             std::memset(&b, 0x55, sizeof b);
