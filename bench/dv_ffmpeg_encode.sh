@@ -5,6 +5,8 @@
 # Each case runs RUNS times (5), ours and ffmpeg's runs taking turns so that both see
 # the same load, and the medians are printed.
 # Usage: bench/dv_ffmpeg_encode.sh [build dir]; DV_SOURCE_KINDS and RUNS choose what runs.
+# BEFORE=PATH runs another build's dv_encode_bench.exe in each run too (its median is
+# printed beside ours).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${1:-$root/build}
@@ -18,10 +20,18 @@ for kind in $DV_SOURCE_KINDS; do
   dv_make_source "$kind" 525 "$work/src525.bgra"
   dv_make_source "$kind" 625 "$work/src625.bgra"
   ours="WINEPREFIX='$build/wineprefix' '$build/wine-exec.sh' '$build/bench/dv_encode_bench.exe' --set 3 'Z:$work/src525.bgra' 'Z:$work/src625.bgra'"
+  earlier_cmd="WINEPREFIX='$build/wineprefix' '$build/wine-exec.sh' '${BEFORE:-}' --set 3 'Z:$work/src525.bgra' 'Z:$work/src625.bgra'"
   # One run of ours encodes both systems; ffmpeg's runs of each system follow it.
-  declare -A our=() theirs=()
+  declare -A our=() theirs=() earlier=()
   for run in $(seq "$runs"); do
+    # The other build and ours take turns at going first.
+    if [ -n "${BEFORE:-}" ] && [ $((run % 2)) = 1 ]; then before_out=$(eval "$earlier_cmd"); fi
     out=$(eval "$ours")
+    if [ -n "${BEFORE:-}" ]; then
+      [ $((run % 2)) = 1 ] || before_out=$(eval "$earlier_cmd")
+      earlier[525]+=" $(dv_fps_of "$before_out" '$1 == "525/60"')"
+      earlier[625]+=" $(dv_fps_of "$before_out" '$1 == "625/50"')"
+    fi
     for sys in 525 625; do
       if [ $sys = 525 ]; then size=720x480; rate=30000/1001; pix=yuv411p; name=525/60; else size=720x576; rate=25; pix=yuv420p; name=625/50; fi
       our[$sys]+=" $(dv_fps_of "$out" "\$1 == \"$name\"")"
@@ -35,5 +45,10 @@ for kind in $DV_SOURCE_KINDS; do
     o=$(dv_median ${our[$sys]}) t=$(dv_median ${theirs[$sys]})
     printf '%-12s %s encode from BGRA: ours (SSE2) %7.1f fps; ffmpeg dvvideo %7.1f fps (%sx)\n' \
       "$kind" $name "$o" "$t" "$(dv_ratio "$o" "$t")"
+    if [ -n "${BEFORE:-}" ]; then
+      # shellcheck disable=SC2086
+      b=$(dv_median ${earlier[$sys]})
+      printf '%-12s %s encode from BGRA: before  %7.1f fps (%sx)\n' "$kind" $name "$b" "$(dv_ratio "$b" "$t")"
+    fi
   done
 done

@@ -53,7 +53,7 @@ struct Stages {
 };
 
 void EncodeStages(DVCodecContext* ctx, uint8_t* frame, const uint8_t* src, bool is625, int repeats, Stages& st) {
-  const EncodeSet& set = kSse2Set;
+  const EncodeSet& set = WidestSse2Set();
   EncoderArea* area = reinterpret_cast<EncoderArea*>(ctx->encoderArea);
   const ptrdiff_t stride = 720 * 4;
   const int n = is625 ? 12 : 10;

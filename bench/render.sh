@@ -10,7 +10,8 @@
 # first 10%.
 # Usage: bench/render.sh [build folder]; SECONDS_LONG (60) sets the length.
 # BEFORE=PATH runs another build of bench/render.exe beside ours in each run
-# (its median is printed too, and whether its file equals ours).
+# (its median is printed too, and whether its file equals ours). CASES=dv (or mjpeg)
+# runs one case only.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${1:-$root/build}
@@ -42,25 +43,31 @@ win() { echo "Z:$1" | tr / '\\'; }
 for case in "1920x1080|HD 1080-25p Motion JPEG|mjpeg|-c:v mjpeg -q:v 2 -pix_fmt yuvj422p" \
             "720x576|PAL DV|dv|-c:v dvvideo -pix_fmt yuv420p"; do
   IFS='|' read -r size templ name codec <<< "$case"
+  case " ${CASES:-mjpeg dv} " in *" $name "*) ;; *) continue ;; esac
   w=${size%x*} h=${size#*x}
   declare -a ours=() serial=() theirs=() errors=() earlier=()
   fps() { awk '{for (i = 1; i <= NF; ++i) if ($i == "fps;") print $(i - 1)}'; }
-  for run in $(seq "$runs"); do
-    out=$(WINEDEBUG=-all "$build/wine-exec.sh" "$build/bench/render.exe" "$(win "$tmp/a$size.mp4")" "$(win "$tmp/b$size.mp4")" \
-      "$(win "$tmp/tone.wav")" "$(win "$tmp/serial_$name.avi")" --template "$templ" --width "$w" --height "$h" --seconds "$secs" --serial)
-    echo "$out"
-    serial+=("$(echo "$out" | fps)")
+  run_ours() {
     out=$(WINEDEBUG=-all "$build/wine-exec.sh" "$build/bench/render.exe" "$(win "$tmp/a$size.mp4")" "$(win "$tmp/b$size.mp4")" \
       "$(win "$tmp/tone.wav")" "$(win "$tmp/ours_$name.avi")" --template "$templ" --width "$w" --height "$h" --seconds "$secs")
     echo "$out"
     ours+=("$(echo "$out" | fps)")
     errors+=("$(echo "$out" | sed -n 's/.*worst \([0-9.]*\)%.*/\1/p')")
-    if [ -n "$before" ]; then
-      out=$(WINEDEBUG=-all "$build/wine-exec.sh" "$before" "$(win "$tmp/a$size.mp4")" "$(win "$tmp/b$size.mp4")" \
-        "$(win "$tmp/tone.wav")" "$(win "$tmp/before_$name.avi")" --template "$templ" --width "$w" --height "$h" --seconds "$secs")
-      echo "before: $out"
-      earlier+=("$(echo "$out" | fps)")
-    fi
+  }
+  run_before() {
+    out=$(WINEDEBUG=-all "$build/wine-exec.sh" "$before" "$(win "$tmp/a$size.mp4")" "$(win "$tmp/b$size.mp4")" \
+      "$(win "$tmp/tone.wav")" "$(win "$tmp/before_$name.avi")" --template "$templ" --width "$w" --height "$h" --seconds "$secs")
+    echo "before: $out"
+    earlier+=("$(echo "$out" | fps)")
+  }
+  for run in $(seq "$runs"); do
+    out=$(WINEDEBUG=-all "$build/wine-exec.sh" "$build/bench/render.exe" "$(win "$tmp/a$size.mp4")" "$(win "$tmp/b$size.mp4")" \
+      "$(win "$tmp/tone.wav")" "$(win "$tmp/serial_$name.avi")" --template "$templ" --width "$w" --height "$h" --seconds "$secs" --serial)
+    echo "$out"
+    serial+=("$(echo "$out" | fps)")
+    # The previous build and ours take turns at going first: with a fixed order the
+    # second ran faster in every run, the same code as well.
+    if [ -n "$before" ] && [ $((run % 2)) = 1 ]; then run_before; run_ours; else run_ours; [ -z "$before" ] || run_before; fi
     # shellcheck disable=SC2086
     theirs+=("$(peer "$size" "$tmp/ffmpeg_$name.avi" $codec)")
   done

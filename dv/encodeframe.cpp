@@ -4,6 +4,7 @@
 
 #include "dv/forwarddct.h"
 #include "dv/pixelreaders.h"
+#include "kernel/base/qzcpu.h"
 
 namespace dvenc {
 namespace {
@@ -192,5 +193,12 @@ const EncodeSet kXmmxSet = {DV_ReadMB411_24_XMMX, DV_ReadMB411_32_XMMX, DV_ReadM
                             DV_ForwardDctRows_XMMX, DV_ForwardDctColumns_XMMX, WeightBlocks_MMX, &kSimdWeightedForm};
 const EncodeSet kSse2Set = {DV_ReadMB411_24_SSE2, DV_ReadMB411_32_SSE2, DV_ReadMB420_24_SSE2, DV_ReadMB420_32_SSE2,
                             DV_ForwardDctRowsWeighted_SSE2, DV_ForwardDctColumnsWeighted_SSE2, nullptr, &kSse2Form};
+const EncodeSet kAvx2Set = {DV_ReadMB411_24_AVX2, DV_ReadMB411_32_AVX2, DV_ReadMB420_24_AVX2, DV_ReadMB420_32_AVX2,
+                            DV_ForwardDctRowsWeighted_AVX2, DV_ForwardDctColumnsWeighted_SSE2, nullptr, &kSse2Form};
+
+const EncodeSet& WidestSse2Set() {
+  static const bool avx2 = (QzGetCPUSupport(QZCPU_AVX2) & QZCPU_AVX2) != 0;
+  return avx2 ? kAvx2Set : kSse2Set;
+}
 
 }  // namespace dvenc

@@ -22,6 +22,10 @@ struct EncodeSet {
   const CoefficientForm* form;
 };
 extern const EncodeSet kPortableSet, kMmxSet, kXmmxSet, kSse2Set;
+// The SSE2 set with the AVX2 pixel readers and row transform (the same values), and
+// the one of the two this processor runs.
+extern const EncodeSet kAvx2Set;
+const EncodeSet& WidestSse2Set();
 
 // Where the encoder keeps its state: the work area (five macroblock buffers),
 // the 30 block buffers, the macroblock descriptors (word 0 STA, word 1 QNO) and

@@ -18,7 +18,7 @@ template <const EncodeSet& Set, bool Is625, int Bpp>
 void Encode(DVCodecContext* ctx, uint8_t* frame, uint8_t* pixels, int stride) {
   if (!ctx || !ctx->encoderArea || !frame || !pixels) return;
   for (auto& d : ctx->mb) d.sta = 0;
-  EncodeFrame(Set, Targets(ctx), frame, pixels, stride, Is625, Bpp);
+  EncodeFrame(&Set == &kSse2Set ? WidestSse2Set() : Set, Targets(ctx), frame, pixels, stride, Is625, Bpp);
 }
 
 }  // namespace

@@ -137,27 +137,40 @@ void DV_Classify(const int32_t* c, int32_t* mode, int blockIndex, RunAmp* list, 
   }
   const int layout = form.storage[m] == kStorage.simd[m] ? 1 : 0;
   const uint64_t(*bits)[256] = kStorage.scanBits[layout][m];
+  // The DC sits at storage position 0 in every layout; the largest AC magnitude sets the
+  // class.
   uint64_t nonzero = 0;
+  int32_t largest = 0;
   if (form.simdMask) {
     const __m128i* q = reinterpret_cast<const __m128i*>(v);
     const __m128i z = _mm_setzero_si128();
+    // Magnitudes saturated to 16 bits: one that saturates makes class 3 either way.
+    __m128i high = z, low = z;
     for (int i = 0; i < 4; ++i) {
-      const __m128i a = _mm_packs_epi32(_mm_load_si128(q + 4 * i), _mm_load_si128(q + 4 * i + 1));
+      __m128i a = _mm_packs_epi32(_mm_load_si128(q + 4 * i), _mm_load_si128(q + 4 * i + 1));
       const __m128i b = _mm_packs_epi32(_mm_load_si128(q + 4 * i + 2), _mm_load_si128(q + 4 * i + 3));
       const unsigned zero = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_packs_epi16(a, b), z)));
       const unsigned set = ~zero & 0xFFFF;
       nonzero |= bits[2 * i][set & 0xFF] | bits[2 * i + 1][set >> 8];
+      if (i == 0) a = _mm_and_si128(a, _mm_setr_epi16(0, -1, -1, -1, -1, -1, -1, -1));
+      high = _mm_max_epi16(high, _mm_max_epi16(a, b));
+      low = _mm_min_epi16(low, _mm_min_epi16(a, b));
     }
+    high = _mm_max_epi16(high, _mm_sub_epi16(z, _mm_max_epi16(low, _mm_set1_epi16(-32767))));
+    high = _mm_max_epi16(high, _mm_srli_si128(high, 8));
+    high = _mm_max_epi16(high, _mm_srli_si128(high, 4));
+    high = _mm_max_epi16(high, _mm_srli_si128(high, 2));
+    largest = int16_t(_mm_cvtsi128_si32(high));
   } else {
     for (int i = 0; i < 8; ++i) {
       unsigned byte = 0;
       for (int b = 0; b < 8; ++b) byte |= unsigned(v[8 * i + b] != 0) << b;
       nonzero |= bits[i][byte];
     }
+    for (int p = 1; p < 64; ++p) largest = Abs(v[p]) > largest ? Abs(v[p]) : largest;
   }
   nonzero &= ~uint64_t(1);
   RunAmp* out = list + 1;
-  int32_t largest = 0;
   int last = 0;
   while (nonzero) {
     const int n = __builtin_ctzll(nonzero);
@@ -166,8 +179,6 @@ void DV_Classify(const int32_t* c, int32_t* mode, int blockIndex, RunAmp* list, 
     out->amp = v[storage[n]];
     ++out;
     last = n;
-    const int32_t a = Abs(out[-1].amp);
-    if (a > largest) largest = a;
   }
   out->runArea = kListEnd;
   out->amp = 0;
@@ -376,39 +387,55 @@ inline PendingCode EntryCode(uint32_t run, int32_t amp) {
 
 // FillOwnArea on the block's codes as they are made from its quantised entries: only
 // the codes that do not fit (the first of them cut) are kept, from out[0]; returns
-// their count.
+// their count. The bits gather in a 64-bit register and go out 32 at a time into a
+// staging copy of the area (codes are at most 18 bits, so one always fits).
 int FillOwnAreaFromEntries(uint8_t* area, int areaBits, const uint32_t* buf, PendingCode* out, int* used) {
-  using Bits128 = unsigned __int128;
   const uint32_t header = ((buf[1] & 0x1FF) << 3) | ((buf[0] >> 2 & 1) << 2) | (buf[0] & 3);
-  Bits128 acc = Bits128(header) << 116;
-  int pos = 12, n = 0;
-  for (const uint32_t* e = buf + 2;; e += 2) {
+  alignas(8) uint8_t bytes[20] = {};
+  uint64_t acc = uint64_t(header) << 52;
+  int held = 12, written = 0, pos = 12, n = 0;
+  const auto append = [&](uint32_t code, int len) {
+    acc |= uint64_t(code) << (64 - held - len);
+    held += len;
+    if (held >= 32) {
+      const uint32_t w = __builtin_bswap32(uint32_t(acc >> 32));
+      std::memcpy(bytes + written, &w, 4);
+      written += 4;
+      acc <<= 32;
+      held -= 32;
+    }
+  };
+  const uint32_t* e = buf + 2;
+  // The codes that fit whole, then the one cut at the area's end.
+  for (;; e += 2) {
     const bool end = e[0] == kQuantisedEnd;
     const PendingCode c = end ? PendingCode{0x6, 4} : EntryCode(e[0], int32_t(e[1]));
-    if (n) {
-      out[n++] = c;
-    } else if (c.len <= areaBits - pos) {
-      acc |= Bits128(c.code) << (128 - pos - c.len);
+    if (c.len <= areaBits - pos) {
+      append(c.code, c.len);
       pos += c.len;
-    } else {
-      const int room = areaBits - pos;
-      PendingCode tail = c;
-      if (room > 0) {
-        acc |= Bits128(c.code >> (c.len - room)) << (128 - areaBits);
-        pos = areaBits;
-        tail.len -= room;
-        tail.code &= (1u << tail.len) - 1;
-      }
-      out[n++] = tail;
+      if (end) break;
+      continue;
     }
+    const int room = areaBits - pos;
+    PendingCode tail = c;
+    if (room > 0) {
+      append(c.code >> (c.len - room), room);
+      pos = areaBits;
+      tail.len -= room;
+      tail.code &= (1u << tail.len) - 1;
+    }
+    out[n++] = tail;
     if (end) break;
+    for (e += 2;; e += 2) {
+      const bool last = e[0] == kQuantisedEnd;
+      out[n++] = last ? PendingCode{0x6, 4} : EntryCode(e[0], int32_t(e[1]));
+      if (last) break;
+    }
+    break;
   }
-  uint8_t bytes[16];
-  const uint64_t hi = __builtin_bswap64(uint64_t(acc >> 64)), lo = __builtin_bswap64(uint64_t(acc));
-  std::memcpy(bytes, &hi, 8);
-  std::memcpy(bytes + 8, &lo, 8);
-  if (areaBits == 112) std::memcpy(area, bytes, 14);
-  else std::memcpy(area, bytes, 10);
+  const uint64_t rest = __builtin_bswap64(acc);
+  std::memcpy(bytes + written, &rest, 8);
+  std::memcpy(area, bytes, areaBits == 112 ? 14 : 10);
   *used = pos;
   return n;
 }

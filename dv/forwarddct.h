@@ -21,6 +21,8 @@ void DV_ForwardDct248Columns_XMMX(int32_t* block);
 // SSE2: the DV weights folded into the transform (weighted amplitudes out).
 void DV_ForwardDctRowsWeighted_SSE2(int32_t* blocks);
 void DV_ForwardDctColumnsWeighted_SSE2(int32_t* blocks, int32_t* modes);
+// The same rows with AVX2, two at a time (only where the processor has AVX2).
+void DV_ForwardDctRowsWeighted_AVX2(int32_t* blocks);
 
 namespace dvenc {
 // Per-block form: row pass (shift 17), then an 8-8 or 2-4-8 column pass whose

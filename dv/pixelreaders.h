@@ -25,3 +25,8 @@ void DV_ReadMB420_32_MMX(const uint8_t* src, DVMacroblockBuffer* mb, ptrdiff_t p
 // SSE2 members of the 625/50 readers (the SSE2 set's encoders use them in place of the MMX ones).
 void DV_ReadMB420_24_SSE2(const uint8_t* src, DVMacroblockBuffer* mb, ptrdiff_t pitch);
 void DV_ReadMB420_32_SSE2(const uint8_t* src, DVMacroblockBuffer* mb, ptrdiff_t pitch);
+// AVX2 members; only where the processor has AVX2.
+void DV_ReadMB411_24_AVX2(const uint8_t* src, DVMacroblockBuffer* mb, ptrdiff_t pitch, ptrdiff_t edgeStep);
+void DV_ReadMB411_32_AVX2(const uint8_t* src, DVMacroblockBuffer* mb, ptrdiff_t pitch, ptrdiff_t edgeStep);
+void DV_ReadMB420_24_AVX2(const uint8_t* src, DVMacroblockBuffer* mb, ptrdiff_t pitch);
+void DV_ReadMB420_32_AVX2(const uint8_t* src, DVMacroblockBuffer* mb, ptrdiff_t pitch);

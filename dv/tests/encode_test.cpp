@@ -13,6 +13,7 @@
 #include "dv/encodetables.h"
 #include "dv/forwarddct.h"
 #include "dv/pixelreaders.h"
+#include "kernel/base/qzcpu.h"
 
 namespace {
 
@@ -64,9 +65,12 @@ TEST(DVPixelReaders, EveryMemberMatchesThePortableReader) {
   using R420 = void (*)(const uint8_t*, DVMacroblockBuffer*, ptrdiff_t);
   const std::pair<R411, R411> r411[] = {
     {DV_ReadMB411_24, DV_ReadMB411_24_MMX}, {DV_ReadMB411_24, DV_ReadMB411_24_XMMX}, {DV_ReadMB411_24, DV_ReadMB411_24_SSE2},
-    {DV_ReadMB411_32, DV_ReadMB411_32_MMX}, {DV_ReadMB411_32, DV_ReadMB411_32_XMMX}, {DV_ReadMB411_32, DV_ReadMB411_32_SSE2}};
+    {DV_ReadMB411_32, DV_ReadMB411_32_MMX}, {DV_ReadMB411_32, DV_ReadMB411_32_XMMX}, {DV_ReadMB411_32, DV_ReadMB411_32_SSE2},
+    {DV_ReadMB411_24, DV_ReadMB411_24_AVX2}, {DV_ReadMB411_32, DV_ReadMB411_32_AVX2}};
   const std::pair<R420, R420> r420[] = {{DV_ReadMB420_24, DV_ReadMB420_24_MMX}, {DV_ReadMB420_32, DV_ReadMB420_32_MMX},
-                                       {DV_ReadMB420_24, DV_ReadMB420_24_SSE2}, {DV_ReadMB420_32, DV_ReadMB420_32_SSE2}};
+                                       {DV_ReadMB420_24, DV_ReadMB420_24_SSE2}, {DV_ReadMB420_32, DV_ReadMB420_32_SSE2},
+                                       {DV_ReadMB420_24, DV_ReadMB420_24_AVX2}, {DV_ReadMB420_32, DV_ReadMB420_32_AVX2}};
+  const bool avx2 = (QzGetCPUSupport(QZCPU_AVX2) & QZCPU_AVX2) != 0;
   for (int round = 0; round < 20; ++round) {
     for (int bpp : {3, 4}) {
       auto pic = RandomPicture(48, 16, bpp, unsigned(round * 7 + bpp));
@@ -75,6 +79,7 @@ TEST(DVPixelReaders, EveryMemberMatchesThePortableReader) {
         const uint8_t* src = sign > 0 ? pic.data() : pic.data() + pitch * 15;
         for (const auto& [ref, simd] : r411) {
           if ((ref == DV_ReadMB411_24) != (bpp == 3)) continue;
+          if (!avx2 && (simd == DV_ReadMB411_24_AVX2 || simd == DV_ReadMB411_32_AVX2)) continue;
           for (ptrdiff_t edge : {ptrdiff_t(0), sign * pitch * 8 - 16 * bpp}) {
             DVMacroblockBuffer a, b;
             std::memset(&b, 0x55, sizeof b);
@@ -85,6 +90,7 @@ TEST(DVPixelReaders, EveryMemberMatchesThePortableReader) {
         }
         for (const auto& [ref, simd] : r420) {
           if ((ref == DV_ReadMB420_24) != (bpp == 3)) continue;
+          if (!avx2 && (simd == DV_ReadMB420_24_AVX2 || simd == DV_ReadMB420_32_AVX2)) continue;
           DVMacroblockBuffer a, b;
           std::memset(&b, 0x55, sizeof b);
           ref(src + bpp * 32, &a, sign * pitch);
@@ -187,6 +193,20 @@ TEST(DVForwardDct, WeightedSse2MembersAgreeWithTheWeightedPortableAmplitudes) {
           ASSERT_LE(std::abs(got - ref), 1) << "block " << b << " row " << r << " freq " << f;
         }
     }
+  }
+}
+
+TEST(DVForwardDct, Avx2RowsEqualTheSse2Rows) {
+  if (!(QzGetCPUSupport(QZCPU_AVX2) & QZCPU_AVX2)) GTEST_SKIP() << "no AVX2 on this processor";
+  // Spreads up to the readers' whole range, so that the narrowing saturates too.
+  for (unsigned seed = 1; seed <= 12; ++seed) {
+    auto src = RandomSegment(seed, int(seed) * 21);
+    if (seed > 10)
+      for (size_t i = 0; i < src.size(); ++i) src[i] = (i * 2654435761u >> 7) % 2 ? 8128 : -8192;
+    std::vector<int32_t> s = src, a = src;
+    DV_ForwardDctRowsWeighted_SSE2(s.data());
+    DV_ForwardDctRowsWeighted_AVX2(a.data());
+    ASSERT_EQ(s, a) << "seed " << seed;
   }
 }
 
