@@ -4,7 +4,8 @@ out here on their own: for each seed a skin ("peer-N", a folder for even
 seeds, a zip archive for odd ones) whose Skyns.xml (written with xml.etree)
 gives colours in every literal syntax, named colours with their blend, colour
 pairs, metrics in the integer syntaxes, element names in any case, and
-entries the reader must skip, image fills of a generated bitmap cut into
+entries the reader must skip, colour fills, gradient fills (horizontal,
+vertical or of the default mode), image fills of a generated bitmap cut into
 nine-grids (each edge and the centre tiled or stretched), and texts whose
 FONT sets a size or a style; beside it "peer-N.expected", one line per
 value: "color NAME AARRGGBB", "metric NAME VALUE", "fill NAME W H X Y
@@ -233,9 +234,57 @@ def grid_sample(pixels, edges, modes, width, height, x, y):
     return 0xFF000000 | pixels[py][px]
 
 
+def lerp8(a, b, w):
+    """The 8-bit step from a towards b by w 255ths."""
+    d = (b - a) * w + 128
+    return max(0, min(255, a + ((d + (d >> 8)) >> 8)))
+
+
+def gradient_sample(c1, c2, vertical, width, height, x, y):
+    """A gradient's colour at (x, y): c1 at the left (top) edge, c2 at the right (bottom)."""
+    span, at = (height, y) if vertical else (width, x)
+    w = int(at / (span - 1) * 255 + 0.5) if span >= 2 else 0
+    return sum(lerp8((c1 >> shift) & 0xFF, (c2 >> shift) & 0xFF, w) << shift for shift in (0, 8, 16, 24))
+
+
+def add_colour_fill(rng, skyns, name, lines):
+    """A plain colour fill: every point shows its colour."""
+    entry = ET.SubElement(skyns, "SKYN", type="Fill", mode=case(rng, "Color"), name=name)
+    text, value = literal(rng)
+    ET.SubElement(entry, "COLOR").text = text
+    width, height = rng.randrange(1, 60), rng.randrange(1, 40)
+    for x, y in [(0, 0), (width - 1, height - 1), (rng.randrange(width), rng.randrange(height))]:
+        lines.append("fill %s %d %d %d %d %08X" % (name, width, height, x, y, value))
+
+
+def add_gradient_fill(rng, skyns, name, lines):
+    """A gradient fill, horizontal when its mode is left out, sampled across its run."""
+    entry = ET.SubElement(skyns, "SKYN", type="Fill", mode=case(rng, "Gradient"), name=name)
+    t1, c1 = literal(rng)
+    t2, c2 = literal(rng)
+    ET.SubElement(entry, "COLOR1").text = t1
+    ET.SubElement(entry, "COLOR2").text = t2
+    mode = rng.randrange(3)  # 0 left out, 1 horizontal, 2 vertical
+    if mode:
+        ET.SubElement(entry, "GRADIENT-MODE").text = case(rng, "VERTICAL" if mode == 2 else "HORIZONTAL")
+    width, height = rng.randrange(1, 60), rng.randrange(1, 40)
+    points = [(0, 0), (width - 1, height - 1)] + [(rng.randrange(width), rng.randrange(height)) for _ in range(4)]
+    for x, y in points:
+        lines.append("fill %s %d %d %d %d %08X" % (name, width, height, x, y,
+                                                 gradient_sample(c1, c2, mode == 2, width, height, x, y)))
+
+
 def add_fills(rng, skyns, pictures, lines):
-    """Image fills of generated pictures, with colours sampled over their nine-grids."""
+    """Fills of every sampled kind: colours, gradients, and image fills of
+    generated pictures with colours sampled over their nine-grids."""
     for index, name in enumerate(rng.sample(FILLS, rng.randrange(0, 3))):
+        kind = rng.randrange(3)
+        if kind == 1:
+            add_colour_fill(rng, skyns, name, lines)
+            continue
+        if kind == 2:
+            add_gradient_fill(rng, skyns, name, lines)
+            continue
         w, h = rng.randrange(6, 16), rng.randrange(6, 16)
         pixels = [[rng.randrange(1 << 24) for _ in range(w)] for _ in range(h)]
         edges = [rng.randrange(1, 4) for _ in range(4)]
