@@ -5,7 +5,8 @@ seeds, a zip archive for odd ones) whose Skyns.xml (written with xml.etree)
 gives colours in every literal syntax, named colours with their blend, colour
 pairs, metrics in the integer syntaxes, element names in any case, and
 entries the reader must skip, colour fills, gradient fills (horizontal,
-vertical or of the default mode), image fills of a generated bitmap cut into
+vertical or of the default mode), either kind with a border of one colour
+at times, image fills of a generated bitmap cut into
 nine-grids (each edge and the centre tiled or stretched), and texts whose
 FONT sets a size or a style; beside it "peer-N.expected", one line per
 value: "color NAME AARRGGBB", "metric NAME VALUE", "fill NAME W H X Y
@@ -247,14 +248,35 @@ def gradient_sample(c1, c2, vertical, width, height, x, y):
     return sum(lerp8((c1 >> shift) & 0xFF, (c2 >> shift) & 0xFF, w) << shift for shift in (0, 8, 16, 24))
 
 
+def add_border(rng, entry):
+    """A border of one colour around half the fills: its widths (left, top,
+    right, bottom) and colour, or None."""
+    if rng.random() < 0.5:
+        return None
+    widths = [rng.randrange(4) for _ in range(4)]
+    widths[rng.randrange(4)] = rng.randrange(1, 4)
+    text, colour = literal(rng)
+    ET.SubElement(entry, "BORDER-RECT").text = ",".join(str(w) for w in widths)
+    ET.SubElement(entry, "BORDER-COLOR").text = text
+    return widths, colour
+
+
+def in_border(border, width, height, x, y):
+    left, top, right, bottom = border[0]
+    return x < left or x >= width - right or y < top or y >= height - bottom
+
+
 def add_colour_fill(rng, skyns, name, lines):
-    """A plain colour fill: every point shows its colour."""
+    """A plain colour fill: every point shows its colour, or its border's."""
     entry = ET.SubElement(skyns, "SKYN", type="Fill", mode=case(rng, "Color"), name=name)
     text, value = literal(rng)
     ET.SubElement(entry, "COLOR").text = text
-    width, height = rng.randrange(1, 60), rng.randrange(1, 40)
-    for x, y in [(0, 0), (width - 1, height - 1), (rng.randrange(width), rng.randrange(height))]:
-        lines.append("fill %s %d %d %d %d %08X" % (name, width, height, x, y, value))
+    border = add_border(rng, entry)
+    width, height = rng.randrange(8, 60), rng.randrange(8, 40)
+    points = [(0, 0), (width - 1, height - 1)] + [(rng.randrange(width), rng.randrange(height)) for _ in range(3)]
+    for x, y in points:
+        shown = border[1] if border and in_border(border, width, height, x, y) else value
+        lines.append("fill %s %d %d %d %d %08X" % (name, width, height, x, y, shown))
 
 
 def add_gradient_fill(rng, skyns, name, lines):
@@ -267,11 +289,17 @@ def add_gradient_fill(rng, skyns, name, lines):
     mode = rng.randrange(3)  # 0 left out, 1 horizontal, 2 vertical
     if mode:
         ET.SubElement(entry, "GRADIENT-MODE").text = case(rng, "VERTICAL" if mode == 2 else "HORIZONTAL")
-    width, height = rng.randrange(1, 60), rng.randrange(1, 40)
+    border = add_border(rng, entry)
+    width, height = rng.randrange(8, 60), rng.randrange(8, 40)
+    # Inside a border the gradient runs across what the border leaves.
+    left, top, right, bottom = border[0] if border else (0, 0, 0, 0)
     points = [(0, 0), (width - 1, height - 1)] + [(rng.randrange(width), rng.randrange(height)) for _ in range(4)]
     for x, y in points:
-        lines.append("fill %s %d %d %d %d %08X" % (name, width, height, x, y,
-                                                 gradient_sample(c1, c2, mode == 2, width, height, x, y)))
+        if border and in_border(border, width, height, x, y):
+            shown = border[1]
+        else:
+            shown = gradient_sample(c1, c2, mode == 2, width - left - right, height - top - bottom, x - left, y - top)
+        lines.append("fill %s %d %d %d %d %08X" % (name, width, height, x, y, shown))
 
 
 def add_fills(rng, skyns, pictures, lines):
