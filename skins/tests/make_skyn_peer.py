@@ -6,8 +6,9 @@ gives colours in every literal syntax, named colours with their blend, colour
 pairs, metrics in the integer syntaxes, element names in any case, and
 entries the reader must skip, colour fills, gradient fills (horizontal,
 vertical or of the default mode), either kind with a border of one colour
-at times, image fills of a generated bitmap cut into
-nine-grids (each edge and the centre tiled or stretched), and texts whose
+at times, ellipses (their colour at the centre, nothing at the corners),
+image fills of a generated bitmap cut into nine-grids (each edge and the
+centre tiled or stretched), and texts whose
 FONT sets a size or a style; beside it "peer-N.expected", one line per
 value: "color NAME AARRGGBB", "metric NAME VALUE", "fill NAME W H X Y
 AARRGGBB" (the colour the fill shows at (X, Y) painted into a W x H
@@ -302,11 +303,29 @@ def add_gradient_fill(rng, skyns, name, lines):
         lines.append("fill %s %d %d %d %d %08X" % (name, width, height, x, y, shown))
 
 
+def add_ellipse_fill(rng, skyns, name, lines):
+    """An ellipse, with a border at times: its colour at the centre, nothing
+    at the corners."""
+    entry = ET.SubElement(skyns, "SKYN", type="Fill", mode=case(rng, "Ellipse"), name=name)
+    text, value = literal(rng)
+    ET.SubElement(entry, "COLOR").text = text
+    if rng.random() < 0.5:
+        ET.SubElement(entry, "BORDER-THICKNESS").text = str(rng.randrange(1, 4))
+        ET.SubElement(entry, "BORDER-COLOR").text = literal(rng)[0]
+    width, height = rng.randrange(12, 60), rng.randrange(12, 40)
+    lines.append("fill %s %d %d %d %d %08X" % (name, width, height, width // 2, height // 2, value))
+    for x, y in [(0, 0), (width - 1, 0), (0, height - 1), (width - 1, height - 1)]:
+        lines.append("fill %s %d %d %d %d %08X" % (name, width, height, x, y, 0))
+
+
 def add_fills(rng, skyns, pictures, lines):
-    """Fills of every sampled kind: colours, gradients, and image fills of
+    """Fills of every sampled kind: colours, gradients, ellipses, and image fills of
     generated pictures with colours sampled over their nine-grids."""
     for index, name in enumerate(rng.sample(FILLS, rng.randrange(0, 3))):
-        kind = rng.randrange(3)
+        kind = rng.randrange(4)
+        if kind == 3:
+            add_ellipse_fill(rng, skyns, name, lines)
+            continue
         if kind == 1:
             add_colour_fill(rng, skyns, name, lines)
             continue
