@@ -134,7 +134,8 @@ HRESULT SkinColors_Load(BOOL wanted, BOOL* applied, BOOL fromFile);
 void SkinColors_ReadFile(const wchar_t* path, const wchar_t* section);
 // The scheme as the preferences ask, falling back to the built-in scheme
 // when the skins file is missing or damaged (an entry in `log` says so).
-// Turns the scheme on when it was applied. The result of the first load.
+// Turns the scheme on when it was applied and copies the running scheme's set
+// into the live colours. The result of the first load.
 HRESULT SkinColors_Apply(const SkinColourPrefs& prefs, CQzErrorLog* log);
 // The log the program's scheme loads write to.
 CQzErrorLog* SkinColors_ErrorLog();
