@@ -110,7 +110,7 @@ uint32_t TrackIconPixel(int x, int y) {
   const int dx = ix < left + corner ? left + corner - ix : ix > right - corner ? ix - (right - corner) : 0;
   const int dy = iy < top + corner ? top + corner - iy : iy > bottom - corner ? iy - (bottom - corner) : 0;
   if (dx * dx + dy * dy > corner * corner) return Pixel(RGB(0, 0, 0), 0);
-  const COLORREF colour = SkinColors_ActiveSet().envelope.colours[kEnvelopeTrackColour1 + icon];
+  const COLORREF colour = SkinColors_LiveSet().envelope.colours[kEnvelopeTrackColour1 + icon];
   const int bars = icon + 1, barWidth = 2, gap = 1;
   const int span = bars * (barWidth + gap) - gap;
   const int barLeft = (kTrackIconSize - span) / 2;

@@ -306,7 +306,7 @@ HBITMAP TintedStrip(const SkinBitmap& strip, int cell, const COLORREF* colours, 
   return PixelsToBitmap(pixels, strip.width, strip.height);
 }
 
-COLORREF TrackColour(int index) { return SkinColors_ActiveSet().envelope.colours[kEnvelopeTrackColour1 + index]; }
+COLORREF TrackColour(int index) { return SkinColors_LiveSet().envelope.colours[kEnvelopeTrackColour1 + index]; }
 
 // Rotates the hue of every pixel by word/256 of the circle.
 void TintDib(SkinBitmap* element, int word) {
@@ -692,10 +692,10 @@ void SkinBitmaps_Colorize(SkinBitmapSet* set) {
   if (!set) return;
   SkinDerivedColours& d = set->derived;
   const COLORREF selection = QzGetSysColor(13), face = QzGetSysColor(15);
-  d.selectedEventBk = QzSkin_BlendColor(g_customColours.named[kColourEventBk], selection,
+  d.selectedEventBk = QzSkin_BlendColor(SkinColors_LiveSet().named[kColourEventBk], selection,
                                         g_skinBitmapPrefs.lightSelectionAlpha, 0);
   d.selectedHeader = QzSkin_BlendColor(face, selection, g_skinBitmapPrefs.headerSelectionAlpha, 1);
-  const COLORREF groupHeader = QzGetSysColor(g_customColours.named[kColourTrackLeftGroupHeader]);
+  const COLORREF groupHeader = QzGetSysColor(SkinColors_LiveSet().named[kColourTrackLeftGroupHeader]);
   d.selectedGroupHeader = QzSkin_BlendColor(groupHeader, selection, g_skinBitmapPrefs.headerSelectionAlpha, 1);
   auto raise = [](int v) { return v + 8 > 255 ? 255 : v + 8; };
   d.lightFace = RGB(raise(GetRValue(face)), raise(GetGValue(face)), raise(GetBValue(face)));

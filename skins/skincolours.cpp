@@ -188,6 +188,10 @@ SkinColourPrefs g_skinColourPrefs;
 UIColorSet g_standardColours = MakeDefaults(false);
 UIColorSet g_customColours = MakeDefaults(true);
 
+namespace {
+UIColorSet g_liveColours = MakeDefaults(false);
+}  // namespace
+
 void QzSetUIColor(int slot, COLORREF colour) {
   if (slot < 0 || slot >= kUiColourSlots) return;
   g_slots[slot] = colour;
@@ -401,6 +405,8 @@ HRESULT SkinColors_Apply(const SkinColourPrefs& prefs, CQzErrorLog* log) {
     SkinColors_Load(TRUE, &applied, FALSE);
   }
   g_schemeOn = applied;
+  // The windows draw from a copy of the set of the scheme now running.
+  SkinColors_SelectState(applied, kColourStateToLive);
   return hr;
 }
 
@@ -423,7 +429,7 @@ namespace {
 template <typename Meter>
 void ApplyMeterColours(Meter meter) {
   if (!g_schemeOn || !meter) return;
-  const UIColorSet& set = g_customColours;
+  const UIColorSet& set = g_liveColours;
   constexpr int kCountShift = 16;
   constexpr WPARAM kHighTable = 1;
   if (set.highCount > 0) {
@@ -455,11 +461,22 @@ void Skin_ApplyMeterColors(QzMeter* meter) { ApplyMeterColours(meter); }
 BOOL Skin_IsSchemeOn() { return g_schemeOn; }
 void Skin_SetSchemeOn(BOOL on) { g_schemeOn = on ? TRUE : FALSE; }
 UIColorSet& SkinColors_ActiveSet() { return g_schemeOn ? g_customColours : g_standardColours; }
+const UIColorSet& SkinColors_LiveSet() { return g_liveColours; }
+
+void SkinColors_SelectState(BOOL custom, int direction) {
+  UIColorSet& set = custom ? g_customColours : g_standardColours;
+  if (direction == kColourStateToLive) {
+    g_liveColours = set;
+  } else {
+    set = g_liveColours;
+  }
+}
 
 void SkinColors_Reset() {
   g_schemeOn = FALSE;
   QzResetUIColors();
   g_standardColours = SkinColors_StandardDefaults();
   g_customColours = SkinColors_CustomDefaults();
+  g_liveColours = g_standardColours;
   g_skinColourPrefs = SkinColourPrefs{};
 }

@@ -134,7 +134,8 @@ HRESULT SkinColors_Load(BOOL wanted, BOOL* applied, BOOL fromFile);
 void SkinColors_ReadFile(const wchar_t* path, const wchar_t* section);
 // The scheme as the preferences ask, falling back to the built-in scheme
 // when the skins file is missing or damaged (an entry in `log` says so).
-// Turns the scheme on when it was applied. The result of the first load.
+// Turns the scheme on when it was applied and copies the running scheme's set
+// into the live colours. The result of the first load.
 HRESULT SkinColors_Apply(const SkinColourPrefs& prefs, CQzErrorLog* log);
 // The log the program's scheme loads write to.
 CQzErrorLog* SkinColors_ErrorLog();
@@ -155,9 +156,21 @@ void Skin_ApplyMeterColors(QzMeter* meter);
 
 BOOL Skin_IsSchemeOn();
 void Skin_SetSchemeOn(BOOL on);
-// The set of the scheme the program runs under: the custom set while the
-// program's own scheme is on, else the standard set. The track, snap and
-// envelope colours are read from it.
+// The stored set of the scheme the program runs under: the custom set while
+// the program's own scheme is on, else the standard set. The Display page
+// edits it; the windows draw from the live copy below.
 UIColorSet& SkinColors_ActiveSet();
-// Back to the defaults: scheme off, slots unset, both sets at their defaults.
+// The live colours every window draws from (track, snap, envelope, meter and
+// named colours): a copy of the running scheme's set, made when the scheme
+// loads and again whenever that set is edited.
+const UIColorSet& SkinColors_LiveSet();
+enum : int {
+  kColourStateToSet = 0,   // the live colours back into the set
+  kColourStateToLive = 1,  // the set into the live colours
+};
+// Copies between the live colours and the custom set (`custom` TRUE) or the
+// standard set, in the direction given.
+void SkinColors_SelectState(BOOL custom, int direction);
+// Back to the defaults: scheme off, slots unset, both sets and the live
+// colours at the standard defaults.
 void SkinColors_Reset();

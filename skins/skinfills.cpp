@@ -349,10 +349,14 @@ uint32_t CQzWSkynElementGradientFill::SampleColor(CQzWSkynManager* manager, cons
                                                   const WSKYN_FILL_PAINT_PARAMS*) {
   uint32_t c = 0;
   if (SampleBorderColor(manager, rect, x, y, &c)) return c;
+  // The gradient runs across what the border leaves, as Paint draws it.
+  const WSKYN_BORDER_SIDE* b = geometry_.border;
+  const RECT inner{rect.left + b[WSKYN_SIDE_LEFT].thickness, rect.top + b[WSKYN_SIDE_TOP].thickness,
+                   rect.right - b[WSKYN_SIDE_RIGHT].thickness, rect.bottom - b[WSKYN_SIDE_BOTTOM].thickness};
   double t = 0;
-  const int width = rect.right - rect.left, height = rect.bottom - rect.top;
-  if (mode_ == WSKYN_GRADIENT_HORIZONTAL && width >= 2) t = static_cast<double>(x - rect.left) / (width - 1);
-  if (mode_ == WSKYN_GRADIENT_VERTICAL && height >= 2) t = static_cast<double>(y - rect.top) / (height - 1);
+  const int width = inner.right - inner.left, height = inner.bottom - inner.top;
+  if (mode_ == WSKYN_GRADIENT_HORIZONTAL && width >= 2) t = static_cast<double>(x - inner.left) / (width - 1);
+  if (mode_ == WSKYN_GRADIENT_VERTICAL && height >= 2) t = static_cast<double>(y - inner.top) / (height - 1);
   const int w = static_cast<int>(t * 255 + 0.5);
   const uint32_t c1 = Evaluate(&first_, manager), c2 = Evaluate(&second_, manager);
   uint32_t out = 0;

@@ -215,6 +215,8 @@ void Apply(HWND page, PrefsSheetContext* context) {
   PrefsPage_Commit(context);
   if (g_work.coloursChanged) {
     ActiveSet(g_work.custom) = g_work.colours;
+    // The windows draw from the live copy: it takes the edited set at once.
+    if ((Skin_IsSchemeOn() != FALSE) == g_work.custom) SkinColors_SelectState(g_work.custom, kColourStateToLive);
     TrackColors_Reload();
   }
   if (g_work.schemeChanged) {

@@ -653,7 +653,9 @@ std::optional<LRESULT> OnSystemMessage(FrameContext* context, HWND window, UINT 
   switch (message) {
     case WM_SYSCOLORCHANGE:
     case WM_SETTINGCHANGE: {
-      // The scheme's slots and the bitmaps follow the system's new colours.
+      // The live colours go back into their set first; then the scheme's
+      // slots and the bitmaps follow the system's new colours.
+      SkinColors_SelectState(Skin_IsSchemeOn(), kColourStateToSet);
       BOOL applied = FALSE;
       SkinColors_Load(Skin_IsSchemeOn(), &applied, FALSE);
       Frame_ReloadSkinImages(window);

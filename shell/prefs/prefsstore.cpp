@@ -273,6 +273,7 @@ HRESULT AppPrefs_ApplyColourSet() {
   if (App_HasFlag(APPF_COLORS_GIVEN)) prefs.useScheme = App_HasFlag(APPF_COLORS_NONZERO);
   if (App_HasFlag(APPF_NO_WINDOW)) {
     g_skinColourPrefs = prefs;
+    SkinColors_SelectState(Skin_IsSchemeOn(), kColourStateToLive);
     return S_OK;
   }
   return SkinColors_Apply(prefs, SkinColors_ErrorLog());

@@ -4,8 +4,11 @@ out here on their own: for each seed a skin ("peer-N", a folder for even
 seeds, a zip archive for odd ones) whose Skyns.xml (written with xml.etree)
 gives colours in every literal syntax, named colours with their blend, colour
 pairs, metrics in the integer syntaxes, element names in any case, and
-entries the reader must skip, image fills of a generated bitmap cut into
-nine-grids (each edge and the centre tiled or stretched), and texts whose
+entries the reader must skip, colour fills, gradient fills (horizontal,
+vertical or of the default mode), either kind with a border of one colour
+at times, ellipses (their colour at the centre, nothing at the corners),
+image fills of a generated bitmap cut into nine-grids (each edge and the
+centre tiled or stretched), and texts whose
 FONT sets a size or a style; beside it "peer-N.expected", one line per
 value: "color NAME AARRGGBB", "metric NAME VALUE", "fill NAME W H X Y
 AARRGGBB" (the colour the fill shows at (X, Y) painted into a W x H
@@ -233,9 +236,102 @@ def grid_sample(pixels, edges, modes, width, height, x, y):
     return 0xFF000000 | pixels[py][px]
 
 
+def lerp8(a, b, w):
+    """The 8-bit step from a towards b by w 255ths."""
+    d = (b - a) * w + 128
+    return max(0, min(255, a + ((d + (d >> 8)) >> 8)))
+
+
+def gradient_sample(c1, c2, vertical, width, height, x, y):
+    """A gradient's colour at (x, y): c1 at the left (top) edge, c2 at the right (bottom)."""
+    span, at = (height, y) if vertical else (width, x)
+    w = int(at / (span - 1) * 255 + 0.5) if span >= 2 else 0
+    return sum(lerp8((c1 >> shift) & 0xFF, (c2 >> shift) & 0xFF, w) << shift for shift in (0, 8, 16, 24))
+
+
+def add_border(rng, entry):
+    """A border of one colour around half the fills: its widths (left, top,
+    right, bottom) and colour, or None."""
+    if rng.random() < 0.5:
+        return None
+    widths = [rng.randrange(4) for _ in range(4)]
+    widths[rng.randrange(4)] = rng.randrange(1, 4)
+    text, colour = literal(rng)
+    ET.SubElement(entry, "BORDER-RECT").text = ",".join(str(w) for w in widths)
+    ET.SubElement(entry, "BORDER-COLOR").text = text
+    return widths, colour
+
+
+def in_border(border, width, height, x, y):
+    left, top, right, bottom = border[0]
+    return x < left or x >= width - right or y < top or y >= height - bottom
+
+
+def add_colour_fill(rng, skyns, name, lines):
+    """A plain colour fill: every point shows its colour, or its border's."""
+    entry = ET.SubElement(skyns, "SKYN", type="Fill", mode=case(rng, "Color"), name=name)
+    text, value = literal(rng)
+    ET.SubElement(entry, "COLOR").text = text
+    border = add_border(rng, entry)
+    width, height = rng.randrange(8, 60), rng.randrange(8, 40)
+    points = [(0, 0), (width - 1, height - 1)] + [(rng.randrange(width), rng.randrange(height)) for _ in range(3)]
+    for x, y in points:
+        shown = border[1] if border and in_border(border, width, height, x, y) else value
+        lines.append("fill %s %d %d %d %d %08X" % (name, width, height, x, y, shown))
+
+
+def add_gradient_fill(rng, skyns, name, lines):
+    """A gradient fill, horizontal when its mode is left out, sampled across its run."""
+    entry = ET.SubElement(skyns, "SKYN", type="Fill", mode=case(rng, "Gradient"), name=name)
+    t1, c1 = literal(rng)
+    t2, c2 = literal(rng)
+    ET.SubElement(entry, "COLOR1").text = t1
+    ET.SubElement(entry, "COLOR2").text = t2
+    mode = rng.randrange(3)  # 0 left out, 1 horizontal, 2 vertical
+    if mode:
+        ET.SubElement(entry, "GRADIENT-MODE").text = case(rng, "VERTICAL" if mode == 2 else "HORIZONTAL")
+    border = add_border(rng, entry)
+    width, height = rng.randrange(8, 60), rng.randrange(8, 40)
+    # Inside a border the gradient runs across what the border leaves.
+    left, top, right, bottom = border[0] if border else (0, 0, 0, 0)
+    points = [(0, 0), (width - 1, height - 1)] + [(rng.randrange(width), rng.randrange(height)) for _ in range(4)]
+    for x, y in points:
+        if border and in_border(border, width, height, x, y):
+            shown = border[1]
+        else:
+            shown = gradient_sample(c1, c2, mode == 2, width - left - right, height - top - bottom, x - left, y - top)
+        lines.append("fill %s %d %d %d %d %08X" % (name, width, height, x, y, shown))
+
+
+def add_ellipse_fill(rng, skyns, name, lines):
+    """An ellipse, with a border at times: its colour at the centre, nothing
+    at the corners."""
+    entry = ET.SubElement(skyns, "SKYN", type="Fill", mode=case(rng, "Ellipse"), name=name)
+    text, value = literal(rng)
+    ET.SubElement(entry, "COLOR").text = text
+    if rng.random() < 0.5:
+        ET.SubElement(entry, "BORDER-THICKNESS").text = str(rng.randrange(1, 4))
+        ET.SubElement(entry, "BORDER-COLOR").text = literal(rng)[0]
+    width, height = rng.randrange(12, 60), rng.randrange(12, 40)
+    lines.append("fill %s %d %d %d %d %08X" % (name, width, height, width // 2, height // 2, value))
+    for x, y in [(0, 0), (width - 1, 0), (0, height - 1), (width - 1, height - 1)]:
+        lines.append("fill %s %d %d %d %d %08X" % (name, width, height, x, y, 0))
+
+
 def add_fills(rng, skyns, pictures, lines):
-    """Image fills of generated pictures, with colours sampled over their nine-grids."""
+    """Fills of every sampled kind: colours, gradients, ellipses, and image fills of
+    generated pictures with colours sampled over their nine-grids."""
     for index, name in enumerate(rng.sample(FILLS, rng.randrange(0, 3))):
+        kind = rng.randrange(4)
+        if kind == 3:
+            add_ellipse_fill(rng, skyns, name, lines)
+            continue
+        if kind == 1:
+            add_colour_fill(rng, skyns, name, lines)
+            continue
+        if kind == 2:
+            add_gradient_fill(rng, skyns, name, lines)
+            continue
         w, h = rng.randrange(6, 16), rng.randrange(6, 16)
         pixels = [[rng.randrange(1 << 24) for _ in range(w)] for _ in range(h)]
         edges = [rng.randrange(1, 4) for _ in range(4)]

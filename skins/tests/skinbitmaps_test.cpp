@@ -318,10 +318,13 @@ TEST_F(SkinBitmapsTest, TrackIconListsTakeTheTrackColoursOfTheActiveSchemesSet) 
       active.colours[kEnvelopeTrackColour1 + i] = RGB(30 * i, 255 - 20 * i, 100);
       other.colours[kEnvelopeTrackColour1 + i] = RGB(1, 2, 3);
     }
+    // The images read the live copy, made from the running scheme's set.
+    SkinColors_SelectState(scheme, kColourStateToLive);
     SkinBitmaps_Load(&set, 0, SkinBitmapSource{nullptr, nullptr, TRUE, &log});
     active = saved;
     other = savedOther;
     Skin_SetSchemeOn(FALSE);
+    SkinColors_SelectState(FALSE, kColourStateToLive);
     for (int i = 0; i < kSkinTrackColourCount; ++i) {
       SCOPED_TRACE(i);
       ASSERT_NE(set.channelColourLists[i], nullptr);

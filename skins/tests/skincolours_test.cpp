@@ -263,3 +263,47 @@ TEST(SkinColourValues, ColourTextsParseOrKeepTheFallback) {
 }
 
 }  // namespace
+
+// The windows draw from a live copy of the running scheme's set: a skins file
+// naming a track colour and the event background reaches it only with the
+// program's scheme on; with it off the standard set is copied. An edit of a
+// set reaches the live colours only when copied in, and the live colours go
+// back into their set the other way.
+TEST_F(SkinColoursTest, TheLiveColoursAreACopyOfTheRunningSchemesSet) {
+  Write("[Colors]\r\nTrackColor1=#102030\r\nEventBk=#405060\r\n");
+  struct Case {
+    const char* name;
+    BOOL useScheme;
+    COLORREF track, eventBk;
+  };
+  const UIColorSet& standard = SkinColors_StandardDefaults();
+  const Case cases[] = {
+      {"scheme on", TRUE, RGB(0x10, 0x20, 0x30), RGB(0x40, 0x50, 0x60)},
+      {"scheme off", FALSE, standard.envelope.colours[kEnvelopeTrackColour1], standard.named[kColourEventBk]},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SkinColors_Reset();
+    g_standardColours.envelope.colours[kEnvelopeTrackColour1 + 1] = RGB(7, 8, 9);
+    SkinColourPrefs prefs = FromFile();
+    prefs.useScheme = c.useScheme;
+    ASSERT_EQ(SkinColors_Apply(prefs, &log), S_OK);
+    EXPECT_EQ(Skin_IsSchemeOn(), c.useScheme);
+    const UIColorSet& live = SkinColors_LiveSet();
+    EXPECT_EQ(live.envelope.colours[kEnvelopeTrackColour1], c.track);
+    EXPECT_EQ(live.named[kColourEventBk], c.eventBk);
+    EXPECT_EQ(live.envelope.colours[kEnvelopeTrackColour1 + 1],
+              c.useScheme ? SkinColors_CustomDefaults().envelope.colours[kEnvelopeTrackColour1 + 1] : RGB(7, 8, 9));
+    EXPECT_EQ(live.highCount, c.useScheme ? 4 : 0) << "the meter ranges come with the set";
+
+    UIColorSet& running = SkinColors_ActiveSet();
+    running.envelope.colours[kEnvelopeTrackColour1] = RGB(1, 1, 1);
+    EXPECT_EQ(live.envelope.colours[kEnvelopeTrackColour1], c.track) << "not copied in yet";
+    SkinColors_SelectState(c.useScheme, kColourStateToSet);
+    EXPECT_EQ(running.envelope.colours[kEnvelopeTrackColour1], c.track) << "the live colours went back";
+    running.envelope.colours[kEnvelopeTrackColour1] = RGB(2, 2, 2);
+    SkinColors_SelectState(c.useScheme, kColourStateToLive);
+    EXPECT_EQ(live.envelope.colours[kEnvelopeTrackColour1], RGB(2, 2, 2));
+  }
+  EXPECT_EQ(log.Count(QZERRORLOG_ALL), 0);
+}

@@ -1,13 +1,13 @@
 // The seeded skins that make_skyn_peer.py writes, each with the registry
 // values it must give as that script works them out: every skin (folder or
 // zip archive) loads, every colour and metric it names has the script's
-// value, every image fill shows the script's colours at its sampled points,
-// every text the font fields its entry names, every image set, tri-state
-// set and animation its strip's item size, count and timing and the PNG's
-// pixels in its items and whole strip, every bitmap style its content
-// rectangles, no other element is set, and
-// the empty skin brings the built-ins back. A difference names the skin's
-// seed and the element.
+// value, every colour, gradient, ellipse and image fill shows the script's
+// colours at its sampled points, every text the font fields its entry names,
+// every image set, tri-state set and animation its strip's item size, count
+// and timing and the PNG's pixels in its items and whole strip, every bitmap
+// style its content rectangles, no other element is set, and the empty skin
+// brings the built-ins back. A difference names the skin's seed and the
+// element.
 #include <gtest/gtest.h>
 
 #include <cstdio>

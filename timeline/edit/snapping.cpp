@@ -669,5 +669,5 @@ COLORREF TrackView_SnapColour(int index) {
     return -1;
   }();
   if (first < 0 || index < 0 || first + index >= kEnvelopeColourCount) return RGB(255, 255, 255);
-  return SkinColors_ActiveSet().envelope.colours[first + index];
+  return SkinColors_LiveSet().envelope.colours[first + index];
 }

@@ -35,5 +35,5 @@ COLORREF TrackColor_GetCompanion(int32_t index) { return g_trackColours.companio
 void TrackColors_Reload() {
   g_trackColours.loaded = true;
   for (int i = 0; i < kTrackColourCount; ++i)
-    TrackColor_Set(i, SkinColors_ActiveSet().envelope.colours[kEnvelopeTrackColour1 + i]);
+    TrackColor_Set(i, SkinColors_LiveSet().envelope.colours[kEnvelopeTrackColour1 + i]);
 }

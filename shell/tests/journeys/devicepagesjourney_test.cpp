@@ -142,6 +142,12 @@ std::vector<BYTE> StoredBytes(const wchar_t* name) {
   return value;
 }
 
+void StoreBytes(const wchar_t* name, const void* bytes, size_t size) {
+  HKEY key = OpenStore();
+  RegSetValueExW(key, name, 0, REG_BINARY, static_cast<const BYTE*>(bytes), static_cast<DWORD>(size));
+  RegCloseKey(key);
+}
+
 void StoreText(const wchar_t* name, const std::wstring& text) {
   HKEY key = OpenStore();
   RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
@@ -601,6 +607,57 @@ TEST(DevicePagesJourney, APickedTrackColourRepaintsTheOpenTrackUnderEitherScheme
     memcpy(&first, set.data() + kFirstTrackColourByte, sizeof first);
     EXPECT_EQ(first, 0x000000FFu) << std::hex << first;
     EXPECT_TRUE(StoredBytes(c.otherSet).empty()) << "the other scheme's set was changed";
+    program.AllowBoxes(false);
+    program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save changes") != std::wstring::npos ? IDNO : 0; });
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  }
+}
+
+// Both stored colour sets name another first track colour: the open file's
+// track draws the one of the scheme the program starts under (the program's
+// own switched on in the store, or the standard colours) and none of the
+// other's.
+TEST(DevicePagesJourney, TheOpenTrackDrawsTheStoredSetOfTheSchemeItStartsUnder) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  // A stored set (colours as the store keeps them, red in the low byte):
+  // every envelope colour a reference to the window text colour, the volume
+  // colour and the eight track colours as built in, the first one given.
+  auto storedSet = [](uint32_t volume, uint32_t firstTrack) {
+    constexpr uint32_t kWindowText = 0x04000008;  // a reference to UI colour slot 8
+    const uint32_t tracks[8] = {firstTrack, RGB(0x7C, 0x34, 0x41), RGB(0x59, 0x9C, 0xA8), RGB(0x5D, 0x41, 0x81),
+                                RGB(0x33, 0x89, 0x7C), RGB(0x7C, 0x76, 0x34), RGB(0x41, 0x5E, 0x81), RGB(0x59, 0xA8, 0x69)};
+    std::vector<uint32_t> words(62, 0);
+    for (int i = 0; i < 49; ++i) words[i] = kWindowText;
+    words[0] = volume;
+    for (int i = 0; i < 8; ++i) words[kFirstTrackColourByte / 4 + i] = tracks[i];
+    return words;
+  };
+  const uint32_t red = Rgb(255, 0, 0), green = Rgb(0, 255, 0);
+  struct Case {
+    const char* name;
+    bool programScheme;
+  };
+  const Case cases[] = {{"the program's scheme", true}, {"the standard colours", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StoreReset reset;
+    // The running scheme's set gives red, the other green.
+    const uint32_t storedRed = RGB(255, 0, 0), storedGreen = RGB(0, 255, 0);
+    const std::vector<uint32_t> standard = storedSet(RGB(0x7F, 0x7F, 0xFF), c.programScheme ? storedGreen : storedRed);
+    const std::vector<uint32_t> custom = storedSet(RGB(0x0F, 0x00, 0x9B), c.programScheme ? storedRed : storedGreen);
+    StoreBytes(L"11103", standard.data(), standard.size() * 4);
+    StoreBytes(L"11104", custom.data(), custom.size() * 4);
+    if (c.programScheme) StoreNumber(L"11217", 1);  // "Use Tavro Color Scheme"
+    RunningProgram program;
+    ASSERT_STEP(program.Start(Quoted(MediaFolder() + L"tone.wav")) && program.WaitForStatus(L"Init Complete") &&
+                    program.WaitForStatus(L"Idle"),
+                program);
+    Picture shown;
+    ASSERT_STEP(SettledFramePicture(program, &shown), program);
+    // The number box alone is some tens of pixels; the waveform adds more.
+    constexpr size_t kDrawn = 50;
+    EXPECT_GT(shown.Count(red), kDrawn) << shown.Count(red) << " pixels in the running scheme's track colour";
+    EXPECT_EQ(shown.Count(green), 0u) << "the other scheme's track colour was drawn";
     program.AllowBoxes(false);
     program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save changes") != std::wstring::npos ? IDNO : 0; });
     EXPECT_EQ(program.Close(), 0u) << program.Failure();

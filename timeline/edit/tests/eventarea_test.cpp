@@ -323,6 +323,7 @@ TEST_F(EventAreaTest, ThePaneShowsRowsEventsTheSelectionAndTheSnapLine) {
   const COLORREF savedSnap = SkinColors_ActiveSet().envelope.colours[eventSnap];
   const COLORREF picked = RGB(1, 200, 3);
   SkinColors_ActiveSet().envelope.colours[eventSnap] = picked;
+  SkinColors_SelectState(Skin_IsSchemeOn(), kColourStateToLive);  // the page's OK makes the set live
   timeline->snap.kind = 0;  // the next drag step draws the line anew
   Mouse(WM_MOUSEMOVE, x1 + 1, RowY(0), MK_LBUTTON);
   Mouse(WM_MOUSEMOVE, x1, RowY(0), MK_LBUTTON);
@@ -330,6 +331,7 @@ TEST_F(EventAreaTest, ThePaneShowsRowsEventsTheSelectionAndTheSnapLine) {
   UpdateWindow(window);
   const std::vector<uint32_t> pixels = Capture(window, L"-eventarea");
   SkinColors_ActiveSet().envelope.colours[eventSnap] = savedSnap;
+  SkinColors_SelectState(Skin_IsSchemeOn(), kColourStateToLive);
   auto at = [&](int x, int y) { return pixels[static_cast<size_t>(y) * kStripWidth + x] & 0xffffff; };
   auto rgb = [](COLORREF c) {
     return static_cast<uint32_t>(GetRValue(c) << 16 | GetGValue(c) << 8 | GetBValue(c));
