@@ -90,8 +90,9 @@ void WriteText(const std::wstring& path, const std::string& text) {
 }
 
 // An empty project saved by the program, then a 2 s generated medium on a
-// video track of its own, saved as `path`.
-void MakeProject(const std::wstring& work, const std::wstring& path) {
+// video track of its own (with `upperLength`, first a track above it with an
+// event of that length on the same medium), saved as `path`.
+void MakeProject(const std::wstring& work, const std::wstring& path, int64_t upperLength = 0) {
   const std::wstring made = work + L"made.tav";
   {
     RunningProgram maker;
@@ -104,13 +105,16 @@ void MakeProject(const std::wstring& work, const std::wstring& path) {
   ASSERT_NE(project, nullptr);
   QZMEDIA* media = nullptr;
   ASSERT_EQ(Project_CreateGeneratedMedia(project, kColourGenerator, 2 * kSecond, &media, -1), S_OK);
-  QZTRACK* track = nullptr;
-  ASSERT_EQ(Project_AddTrack(&track, project, QZTRACK_VIDEO, -1, nullptr, FALSE), S_OK);
-  QZEVENT* event = nullptr;
-  ASSERT_EQ(Track_AddEvent(&event, project, track, 0, 2 * kSecond), S_OK);
-  QZTAKE pattern{};
-  pattern.length = 2 * kSecond;
-  ASSERT_EQ(Event_AddTake(project, event, media, &pattern, TRUE, TRUE), S_OK);
+  for (const int64_t length : {upperLength, 2 * kSecond}) {
+    if (length == 0) continue;
+    QZTRACK* track = nullptr;
+    ASSERT_EQ(Project_AddTrack(&track, project, QZTRACK_VIDEO, -1, nullptr, FALSE), S_OK);
+    QZEVENT* event = nullptr;
+    ASSERT_EQ(Track_AddEvent(&event, project, track, 0, length), S_OK);
+    QZTAKE pattern{};
+    pattern.length = length;
+    ASSERT_EQ(Event_AddTake(project, event, media, &pattern, TRUE, TRUE), S_OK);
+  }
   ASSERT_EQ(Project_SaveToPath(project, path.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
   Project_Destroy(project, TRUE, FALSE);
 }
@@ -308,6 +312,55 @@ TEST(ScriptEffectsJourney, AScriptPutsTheInvertFilterOnAMediumAndAWipeOnAFadeInA
   ASSERT_NO_FATAL_FAILURE(RenderUncompressedNtsc(plain, plainOut));
   ASSERT_NO_FATAL_FAILURE(RenderUncompressedNtsc(filtered, filteredOut));
   ExpectInverted(plainOut, filteredOut, 30, kMix, work);
+}
+
+// A compositor plug-in a script puts on the upper track's compositing-mode
+// chain (in the custom mode) composites it: the test plug-ins' subtract of
+// the same medium from itself is black where both tracks play, the medium
+// as it is after the upper event ends.
+TEST(ScriptEffectsJourney, AScriptsCompositorOnTheUpperTrackSubtractsItFromThePictureBeneath) {
+  constexpr int kBoth = 15, kBeneathOnly = 45;  // frames: the upper event lasts one second
+  const std::wstring work = WorkFolder(L"script compositor");
+  const std::wstring project = work + L"two tracks.tav", saved = work + L"composited.tav";
+  ASSERT_NO_FATAL_FAILURE(MakeProject(work, project, kSecond));
+  const std::wstring programFolder = ProgramPath().substr(0, ProgramPath().find_last_of(L'\\') + 1);
+  const std::wstring plugIns = programFolder + L"..\\plumeengine\\OFX Video Plug-Ins";
+  ASSERT_TRUE(FileExists(plugIns + L"\\subtract.ofx"));
+  SetEnvironmentVariableW(L"OFX_PLUGIN_PATH", (plugIns + L";" + plugIns + L"\\Generators").c_str());
+  struct ClearPath {
+    ~ClearPath() { SetEnvironmentVariableW(L"OFX_PLUGIN_PATH", nullptr); }
+  } clearPath;
+  const std::wstring script = work + L"compositor.js";
+  WriteText(script,
+            "var P = Tavro.Project, T = Tavro.Track, M = Tavro.Media, upper = -1;\r\n"
+            "function check(c, what) { if (!c) throw new Error(what); }\r\n"
+            "for (var i = P.TrackCount - 1; i >= 0; --i) if (P.TrackType(i) == 3) upper = P.TrackId(i);\r\n"
+            "var g = M.GeneratorEffects(M.IdAt(0)), gp = g.Parameters(g.EffectId(0));\r\n"
+            "gp.SetValue(gp.FindParameter('colour'), 0.2, 0.4, 0.6, 1.0);\r\n"
+            "var c = T.CompositeModeEffects(upper), refused = false;\r\n"
+            "try { c.Add('{Plume:net.tavro.test.invert}'); } catch (e) { refused = (e.number >>> 0) == 0x80070057; }\r\n"
+            "check(refused && c.Count == 0, 'an effect is no compositor');\r\n"
+            "T.SetCompositingMode(upper, 1);\r\n"
+            "c.Add('{Plume:net.tavro.test.subtract}');\r\n"
+            "check(c.Count == 1 && T.ParentCompositeEffects(upper).Count == 0, 'the compositor');\r\n"
+            "check(Tavro.SaveProjectAs(Tavro.Arguments), 'saved');\r\n");
+  ASSERT_NO_FATAL_FAILURE(RunScriptOn(project, script, saved, saved));
+  const std::wstring rendered = work + L"composited.avi";
+  ASSERT_NO_FATAL_FAILURE(RenderUncompressedNtsc(saved, rendered));
+  const std::vector<uint8_t> both = DecodedRgbFrame(rendered, kBoth, work);
+  const std::vector<uint8_t> beneath = DecodedRgbFrame(rendered, kBeneathOnly, work);
+  ASSERT_EQ(both.size(), size_t(kWidth) * kHeight * 3);
+  ASSERT_EQ(beneath.size(), both.size());
+  int lit = 0, dark = 0;
+  for (size_t i = 0; i < both.size(); ++i) {
+    lit += both[i] > kLevelsStep;
+    dark += beneath[i] <= kLevelsStep + 16;
+  }
+  EXPECT_EQ(lit, 0) << "the medium less itself is black; first pixel " << int(both[0]) << " " << int(both[1]) << " "
+                    << int(both[2]);
+  // Every channel of the colour (0.2, 0.4, 0.6) stays well above black beneath alone.
+  EXPECT_EQ(dark, 0) << "first pixel " << int(beneath[0]) << " " << int(beneath[1]) << " "
+                                    << int(beneath[2]);
 }
 
 // Pan/crop and track motion keyframes (a shadow keyframe with its blur,
