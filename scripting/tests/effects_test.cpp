@@ -665,6 +665,38 @@ TEST_F(ScriptEffectsTest, PlugInNodesWalkTheTreeAndAddTheirPlugIn) {
   EXPECT_EQ(EventChain()->Count(), 1);
 }
 
+// An event's effect pinned to the front goes before the others, keeps its
+// place among the pinned in their order, and one undo takes the pin back;
+// other chains do not pin.
+TEST_F(ScriptEffectsTest, AnEventEffectPinnedToTheFrontGoesFirstAndUndoTakesThePinBack) {
+  ASSERT_NO_FATAL_FAILURE(RunScript(L"var fx = Tavro.Event.Effects(video, event);\n"
+                                    L"var a = fx.Add(INVERT), b = fx.Add(PARAMS), c = fx.Add(INVERT);\n"
+                                    L"check(!fx.FrontPinned(c), 'not pinned');\n"
+                                    L"fx.FrontPinned(c) = true;\n"
+                                    L"check(fx.FindIndex(c) == 0 && fx.FindIndex(a) == 1 && fx.FindIndex(b) == 2, 'c first');\n"
+                                    L"fx.FrontPinned(b) = true;\n"
+                                    L"check(fx.FindIndex(c) == 0 && fx.FindIndex(b) == 1 && fx.FindIndex(a) == 2, 'b next');\n"
+                                    L"fx.FrontPinned(b) = true;\n"
+                                    L"check(fx.FindIndex(b) == 1 && fx.FrontPinned(b), 'pinned again: no change');\n"
+                                    L"var t = Tavro.Track.Effects(video), d = t.Add(INVERT);\n"
+                                    L"fails(function () { t.FrontPinned(d); }, 0x80004001, 'a track effect');\n"
+                                    L"fails(function () { t.FrontPinned(d) = true; }, 0x80004001, 'a track effect pinned');\n"
+                                    L"fails(function () { fx.FrontPinned(424242) = true; }, 0x80004005, 'no such effect');\n"));
+  CVideoEffectChain* chain = EventChain();
+  ASSERT_NE(chain, nullptr);
+  ASSERT_EQ(chain->Count(), 3);
+  EXPECT_TRUE(chain->GetAt(0)->IsPinnedFirst() && chain->GetAt(1)->IsPinnedFirst());
+  EXPECT_FALSE(chain->GetAt(2)->IsPinnedFirst());
+  ASSERT_NO_FATAL_FAILURE(RunScript(L"var fx = Tavro.Event.Effects(video, event);\n"
+                                    L"fx.FrontPinned(fx.EffectId(0)) = false;\n"));
+  EXPECT_FALSE(EventChain()->GetAt(1)->IsPinnedFirst()) << "unpinned, it goes after the pinned one";
+  EXPECT_TRUE(EventChain()->GetAt(0)->IsPinnedFirst());
+  Undo();
+  ASSERT_EQ(EventChain()->Count(), 3);
+  EXPECT_TRUE(EventChain()->GetAt(0)->IsPinnedFirst() && EventChain()->GetAt(1)->IsPinnedFirst())
+      << "undo pins it again";
+}
+
 // The chains a script reaches besides the effects of tracks, events, the
 // output and buses: each takes a plug-in of its kind attached to its owner,
 // refuses one of another kind with the chain as it was, and one undo takes
