@@ -246,8 +246,9 @@ void RunScriptOn(const std::wstring& project, const std::wstring& script, const 
 // The media record's own chain and an event's transition chain a script
 // fills: the invert filter on the medium plays on its event (the render is
 // the filter over the render without it), the wipe lands on the event's
-// fade-in; wrong arguments give the script an error and change nothing; the
-// saved project read back by a VBScript in a new run holds both chains.
+// fade-in, an effect of the event pinned to the front goes before an older
+// one; wrong arguments give the script an error and change nothing; the
+// saved project read back by a VBScript in a new run holds all three chains.
 TEST(ScriptEffectsJourney, AScriptPutsTheInvertFilterOnAMediumAndAWipeOnAFadeInAndBothAreSavedAndRendered) {
   constexpr double kMix = 0.75;
   const std::wstring work = WorkFolder(L"script media effects");
@@ -287,6 +288,13 @@ TEST(ScriptEffectsJourney, AScriptPutsTheInvertFilterOnAMediumAndAWipeOnAFadeInA
             "var a = fx.Add(INVERT), p = fx.Parameters(a);\r\n"
             "p.SetValue(p.FindParameter('mix'), " + std::to_string(kMix) + ");\r\n"
             "fade.Add(WIPE);\r\n"
+            // Two more on the event that leave its picture as it is: one bypassed, one at mix 0 pinned before it.
+            "var ev = E.Effects(video, event), off = ev.Add(INVERT), none = ev.Add(INVERT);\r\n"
+            "ev.Bypassed(off) = true;\r\n"
+            "var np = ev.Parameters(none); np.SetValue(np.FindParameter('mix'), 0);\r\n"
+            "ev.FrontPinned(none) = true;\r\n"
+            "check(ev.FindIndex(none) == 0, 'pinned first');\r\n"
+            "fails(function () { fx.FrontPinned(a) = true; }, 0x80004001, 'a media effect pinned');\r\n"
             "check(Tavro.SaveProjectAs(args[1]), 'the project with the effects');\r\n");
   const std::wstring check = work + L"media fx.vbs";
   WriteText(check,
@@ -303,6 +311,11 @@ TEST(ScriptEffectsJourney, AScriptPutsTheInvertFilterOnAMediumAndAWipeOnAFadeInA
             "If fadeIn.Count <> 1 Then Err.Raise 5, , \"the fade-in\"\r\n"
             "If fadeIn.PlugIn(fadeIn.EffectId(0)) <> \"{Plume:net.tavro.test.wipe}\" Then Err.Raise 5, , \"the wipe\"\r\n"
             "If E.TransitionEffects(video, ev, 8).Count <> 0 Then Err.Raise 5, , \"the fade-out\"\r\n"
+            "Set own = E.Effects(video, ev)\r\n"
+            "If own.Count <> 2 Then Err.Raise 5, , \"the event's effects\"\r\n"
+            "id0 = own.EffectId(0) : id1 = own.EffectId(1)\r\n"
+            "If Not own.FrontPinned(id0) Or own.Bypassed(id0) Then Err.Raise 5, , \"the pinned one first\"\r\n"
+            "If own.FrontPinned(id1) Or Not own.Bypassed(id1) Then Err.Raise 5, , \"the bypassed one second\"\r\n"
             "If Not Tavro.SaveProjectAs(Tavro.Arguments) Then Err.Raise 5\r\n");
   ASSERT_NO_FATAL_FAILURE(RunScriptOn(project, fill, plain + L"|" + filtered, filtered));
   ASSERT_TRUE(FileExists(plain));
