@@ -7,6 +7,9 @@
 // AVIs, and at each keyframe's frame ffmpeg's decode of the one equals the
 // invert filter computed here over the decode of the other, pixel for pixel
 // (through the writer's studio-to-computer levels, which both renders pass).
+// The other journeys here put effects on a medium's own chain, an event's
+// fade-in and an upper track's compositing-mode chain, and pin an event's
+// effect to the front, through the same command line.
 #include <gtest/gtest.h>
 
 #include <windows.h>
