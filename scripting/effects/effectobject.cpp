@@ -43,6 +43,7 @@ enum : DISPID {
   kDeleteKeyframe,
   kParameters,
   kPlugInNode,
+  kFrontPinned,
 };
 
 constexpr ScriptMember kMembers[] = {
@@ -63,6 +64,7 @@ constexpr ScriptMember kMembers[] = {
     {L"DeleteKeyframe", kDeleteKeyframe},
     {L"Parameters", kParameters},
     {L"PlugInNode", kPlugInNode},
+    {L"FrontPinned", kFrontPinned},
 };
 
 constexpr int kIdTextChars = 260;
@@ -106,7 +108,7 @@ const ScriptMember* ScriptEffectObject::Members(int* count) const {
 }
 
 HRESULT ScriptEffectObject::Call(DISPID id, WORD flags, const ScriptArgs& args, VARIANT* result) {
-  if (flags == DISPATCH_PROPERTYPUT && id != kBypassed) return DISP_E_MEMBERNOTFOUND;
+  if (flags == DISPATCH_PROPERTYPUT && id != kBypassed && id != kFrontPinned) return DISP_E_MEMBERNOTFOUND;
   ScriptFxOwner owner;
   const HRESULT found = owner.Find(key_);
   // An owner that went has no effects; everything else about it fails.
@@ -165,6 +167,21 @@ HRESULT ScriptEffectObject::VideoCall(DISPID id, WORD flags, ScriptFxOwner& owne
       if (FAILED(change.Result())) return change.Result();
       owner.BeforeChange();
       effect->SetBypass(on ? TRUE : FALSE);
+      owner.MarkChanged();
+      return NotifyChange();
+    }
+    case kFrontPinned: {
+      // Only an event's effects are pinned to the front of their chain.
+      if (key_.kind != ScriptFxOwnerKind::kVideoEvent) return E_NOTIMPL;
+      if (flags != DISPATCH_PROPERTYPUT) return ScriptResult_Bool(result, effect->IsPinnedFirst() != FALSE);
+      bool on = false;
+      if (FAILED(hr = args.Bool(1, &on))) return hr;
+      if (on == (effect->IsPinnedFirst() != FALSE)) return S_OK;
+      ScriptProjectChange change;
+      if (FAILED(change.Result())) return change.Result();
+      owner.BeforeChange();
+      // Pinned effects go to the front in their order, those pinned last to the end.
+      owner.Chain()->TogglePin(index, kVideoFxPinFirst);
       owner.MarkChanged();
       return NotifyChange();
     }

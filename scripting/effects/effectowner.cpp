@@ -12,6 +12,7 @@
 #include "model/core/track.h"
 #include "model/core/videoeffectchain.h"
 #include "model/media/generatedmedia.h"
+#include "model/media/mediafxchain.h"
 #include "model/mixer/audioproperties.h"
 #include "model/mixer/fxenvelopes.h"
 #include "model/mixer/trackfx.h"
@@ -54,14 +55,41 @@ HRESULT ScriptFxOwner::Find(const ScriptFxOwnerKey& key) {
       ownerObject_ = track_;
       ownerKind_ = kVideoFxOwnerTrack;
       return S_OK;
+    case ScriptFxOwnerKind::kTrackCompositor:
+    case ScriptFxOwnerKind::kTrackParentCompositor: {
+      track_ = ScriptKey_Track(project_, key.trackId);
+      if (!track_ || track_->type != QZTRACK_VIDEO) return E_FAIL;
+      const bool peer = key.kind == ScriptFxOwnerKind::kTrackCompositor;
+      holder_ = &track_->video.blocks[peer ? 0 : 1].chain;
+      ownerObject_ = track_;
+      ownerKind_ = peer ? kVideoFxOwnerCompositor : kVideoFxOwnerParentCompositor;
+      return S_OK;
+    }
     case ScriptFxOwnerKind::kVideoEvent:
+    case ScriptFxOwnerKind::kVideoFadeIn:
+    case ScriptFxOwnerKind::kVideoFadeOut:
       event_ = ScriptKey_Event(project_, key.trackId, key.eventId);
       if (!event_ || !event_->track || event_->track->type != QZTRACK_VIDEO) return E_FAIL;
       track_ = event_->track;
-      holder_ = &event_->video.fxChain;
+      if (key.kind == ScriptFxOwnerKind::kVideoFadeIn) {
+        holder_ = &event_->video.fadeInChain;
+        ownerKind_ = kVideoFxOwnerFadeIn;
+      } else if (key.kind == ScriptFxOwnerKind::kVideoFadeOut) {
+        holder_ = &event_->video.fadeOutChain;
+        ownerKind_ = kVideoFxOwnerFadeOut;
+      } else {
+        holder_ = &event_->video.fxChain;
+        ownerKind_ = kVideoFxOwnerEvent;
+      }
       ownerObject_ = event_;
-      ownerKind_ = kVideoFxOwnerEvent;
       return S_OK;
+    case ScriptFxOwnerKind::kMediaVideo:
+      media_ = ScriptKey_Media(project_, key.mediaId);
+      if (!media_) return E_FAIL;
+      holder_ = Media_GetFxChainSlot(media_);
+      ownerObject_ = media_;
+      ownerKind_ = kVideoFxOwnerMedia;
+      return holder_ ? S_OK : E_FAIL;
     case ScriptFxOwnerKind::kMediaGenerator: {
       media_ = ScriptKey_Media(project_, key.mediaId);
       if (!media_ || FAILED(GeneratedMedia_GetPrivate(media_, &generator_)) || !generator_) return E_FAIL;
@@ -103,7 +131,16 @@ CVideoPluginInstance* ScriptFxOwner::Effect(LONG effectId, int* index) const {
 
 int64_t ScriptFxOwner::OwnerLength() const {
   if (generator_) return generatorLength_;
-  return event_ ? event_->length : kVideoFxNoLength;
+  switch (key_.kind) {
+    case ScriptFxOwnerKind::kMediaVideo:
+      return Media_FxOwnerLength(media_);
+    case ScriptFxOwnerKind::kVideoFadeIn:
+      return event_->fade.fadeIn;
+    case ScriptFxOwnerKind::kVideoFadeOut:
+      return event_->fade.fadeOut;
+    default:
+      return event_ ? event_->length : kVideoFxNoLength;
+  }
 }
 
 int ScriptFxOwner::AudioCount() const { return graph_ ? graph_->Count() : 0; }
@@ -115,9 +152,16 @@ HRESULT ScriptFxOwner::BeforeChange() const {
     case ScriptFxOwnerKind::kVideoOutput:
       return UndoRecordProjectPart(project_, kUndoKindVideoOutputFx, FALSE);
     case ScriptFxOwnerKind::kVideoTrack:
+    case ScriptFxOwnerKind::kTrackCompositor:
+    case ScriptFxOwnerKind::kTrackParentCompositor:
       return UndoRecordTrack(project_, track_, kUndoKindVideoTrackData, 0);
     case ScriptFxOwnerKind::kVideoEvent:
       return UndoRecordEvent(project_, event_, kUndoKindEventVideoFx, 0);
+    case ScriptFxOwnerKind::kVideoFadeIn:
+    case ScriptFxOwnerKind::kVideoFadeOut:
+      // The transition chains are stored with the whole event.
+      return UndoRecordEvent(project_, event_, kUndoKindEvent, 0);
+    case ScriptFxOwnerKind::kMediaVideo:
     case ScriptFxOwnerKind::kMediaGenerator:
       return UndoRecordMedia(project_, kUndoKindMedia, media_);
     case ScriptFxOwnerKind::kAudioTrack: {
@@ -138,11 +182,20 @@ void ScriptFxOwner::MarkChanged() {
       Project_SetChanged(project_, QZCHANGE_TRACK_FLAGS);
       break;
     case ScriptFxOwnerKind::kVideoTrack:
+    case ScriptFxOwnerKind::kTrackCompositor:
+    case ScriptFxOwnerKind::kTrackParentCompositor:
       track_->flags |= QZTRACK_F_DIRTY;
       Project_SetChanged(project_, QZCHANGE_TRACK_FLAGS);
       break;
     case ScriptFxOwnerKind::kVideoEvent:
+    case ScriptFxOwnerKind::kVideoFadeIn:
+    case ScriptFxOwnerKind::kVideoFadeOut:
       ScriptKey_MarkEventsChanged(project_, track_, QZCHANGE_EVENT_CONTENT);
+      break;
+    case ScriptFxOwnerKind::kMediaVideo:
+      // Every event that plays the media draws it again.
+      media_->flags |= QZMEDIA_F_REFRESH | QZMEDIA_F_CHANGED;
+      Project_SetChanged(project_, QZCHANGE_EVENT_CONTENT);
       break;
     case ScriptFxOwnerKind::kMediaGenerator:
       // The medium draws its frames again.

@@ -1,7 +1,9 @@
 // The owners of effect chains that script effect objects name: the video
-// output, a video track, a video event, the generator of a generated medium,
-// an audio track and an audio bus. A key names the owner (track id, event
-// identity, media id, bus index) and is found
+// output, a video track (its effects, its compositing-mode plug-in and the
+// compositor it applies to its child tracks), a video event (its effects and
+// its fade-in and fade-out transitions), a media record's own effects, the
+// generator of a generated medium, an audio track and an audio bus. A key
+// names the owner (track id, event identity, media id, bus index) and is found
 // again in the current project on every call; the owner found gives the
 // chain, the undo record of the chain and the marks after a change.
 #pragma once
@@ -20,7 +22,19 @@ struct QZEVENT;
 struct QZMEDIA;
 struct IQzVideoGeneratorPrivate;
 
-enum class ScriptFxOwnerKind : int32_t { kVideoOutput, kVideoTrack, kVideoEvent, kMediaGenerator, kAudioTrack, kAudioBus };
+enum class ScriptFxOwnerKind : int32_t {
+  kVideoOutput,
+  kVideoTrack,
+  kVideoEvent,
+  kMediaGenerator,
+  kAudioTrack,
+  kAudioBus,
+  kMediaVideo,              // the media record's own chain
+  kVideoFadeIn,             // the event's fade-in transition
+  kVideoFadeOut,            // the event's fade-out transition
+  kTrackCompositor,         // the track's compositing-mode plug-in
+  kTrackParentCompositor,   // the compositor the track applies to its child tracks
+};
 
 struct ScriptFxOwnerKey {
   ScriptFxOwnerKind kind = ScriptFxOwnerKind::kVideoOutput;
@@ -28,7 +42,7 @@ struct ScriptFxOwnerKey {
   int64_t eventId = 0;  // events
   LONG mediaId = 0;     // generated media
   LONG busIndex = 0;    // audio buses: the bus's place among the mixer's buses (0 is bus A)
-  bool IsVideo() const { return kind <= ScriptFxOwnerKind::kMediaGenerator; }
+  bool IsVideo() const { return kind != ScriptFxOwnerKind::kAudioTrack && kind != ScriptFxOwnerKind::kAudioBus; }
 };
 
 // The owner as it is now. Video owners give their chain through a holder

@@ -58,6 +58,7 @@ enum : DISPID {
   kGroup,
   kEnvelopes,
   kEffects,
+  kTransitionEffects,
   kPanCrop,
   kMetadata,
 };
@@ -87,6 +88,7 @@ constexpr ScriptMember kMembers[] = {
     {L"Group", kGroup},
     {L"Envelopes", kEnvelopes},
     {L"Effects", kEffects},
+    {L"TransitionEffects", kTransitionEffects},
     {L"PanCrop", kPanCrop},
     {L"Metadata", kMetadata},
 };
@@ -189,6 +191,21 @@ HRESULT ScriptEventObject::Read(DISPID id, const ScriptEventKey& key, const Scri
       if (!key.track || key.track->type != QZTRACK_VIDEO) return E_FAIL;
       ScriptFxOwnerKey owner;
       owner.kind = ScriptFxOwnerKind::kVideoEvent;
+      owner.trackId = key.trackId;
+      owner.eventId = key.eventId;
+      ScriptEffectObject* effects = ScriptEffectObject::Create(Root(), owner);
+      if (!effects) return E_OUTOFMEMORY;
+      return ScriptResult_Object(result, effects);
+    }
+    case kTransitionEffects: {
+      // The fade-in (7) or fade-out (8) transition of a video event.
+      if (!key.track || key.track->type != QZTRACK_VIDEO) return E_FAIL;
+      LONG which = 0;
+      const HRESULT hr = args.Long(2, &which);
+      if (FAILED(hr)) return hr;
+      if (which != kScriptFadeIn && which != kScriptFadeOut) return E_INVALIDARG;
+      ScriptFxOwnerKey owner;
+      owner.kind = which == kScriptFadeIn ? ScriptFxOwnerKind::kVideoFadeIn : ScriptFxOwnerKind::kVideoFadeOut;
       owner.trackId = key.trackId;
       owner.eventId = key.eventId;
       ScriptEffectObject* effects = ScriptEffectObject::Create(Root(), owner);

@@ -34,6 +34,7 @@ enum : DISPID {
   kIsOffline,
   kComment,
   kGeneratorEffects,
+  kEffects,
 };
 
 constexpr ScriptMember kMembers[] = {
@@ -41,6 +42,7 @@ constexpr ScriptMember kMembers[] = {
     {L"FindByPath", kFindByPath}, {L"Path", kPath},       {L"Length", kLength},
     {L"StreamCount", kStreamCount}, {L"IsOffline", kIsOffline}, {L"Comment", kComment},
     {L"GeneratorEffects", kGeneratorEffects},
+    {L"Effects", kEffects},
 };
 
 void CollectId(QZMEDIA* media, void* context) { static_cast<std::vector<LONG>*>(context)->push_back(media->id); }
@@ -185,6 +187,15 @@ HRESULT ScriptMediaObject::Call(DISPID id, WORD flags, const ScriptArgs& args, V
       owner.mediaId = media->id;
       ScriptFxOwner found;
       if (FAILED(hr = found.Find(owner))) return hr;
+      ScriptEffectObject* effects = ScriptEffectObject::Create(Root(), owner);
+      if (!effects) return E_OUTOFMEMORY;
+      return ScriptResult_Object(result, effects);
+    }
+    case kEffects: {
+      // The record's own video effects, played by every event that uses it.
+      ScriptFxOwnerKey owner;
+      owner.kind = ScriptFxOwnerKind::kMediaVideo;
+      owner.mediaId = media->id;
       ScriptEffectObject* effects = ScriptEffectObject::Create(Root(), owner);
       if (!effects) return E_OUTOFMEMORY;
       return ScriptResult_Object(result, effects);

@@ -40,6 +40,8 @@ enum : DISPID {
   kDisplayNumber,
   kEnvelopes,
   kEffects,
+  kCompositeModeEffects,
+  kParentCompositeEffects,
   kMotion,
   kMetadata,
 };
@@ -50,6 +52,8 @@ constexpr ScriptMember kMembers[] = {
     {L"EventId", kEventId},     {L"AddEvent", kAddEvent},   {L"DeleteEvent", kDeleteEvent},
     {L"ListIndex", kListIndex}, {L"DisplayNumber", kDisplayNumber}, {L"Envelopes", kEnvelopes},
     {L"Effects", kEffects},
+    {L"CompositeModeEffects", kCompositeModeEffects},
+    {L"ParentCompositeEffects", kParentCompositeEffects},
     {L"Motion", kMotion},
     {L"Metadata", kMetadata},
 };
@@ -252,6 +256,18 @@ HRESULT ScriptTrackObject::Call(DISPID id, WORD flags, const ScriptArgs& args, V
       // A video track's effects or an audio track's plug-ins.
       ScriptFxOwnerKey owner;
       owner.kind = track->type == QZTRACK_VIDEO ? ScriptFxOwnerKind::kVideoTrack : ScriptFxOwnerKind::kAudioTrack;
+      owner.trackId = track->id;
+      ScriptEffectObject* effects = ScriptEffectObject::Create(Root(), owner);
+      if (!effects) return E_OUTOFMEMORY;
+      return ScriptResult_Object(result, effects);
+    }
+    case kCompositeModeEffects:
+    case kParentCompositeEffects: {
+      // A video track's compositing-mode plug-in, or the compositor it applies to its child tracks.
+      if (track->type != QZTRACK_VIDEO) return E_FAIL;
+      ScriptFxOwnerKey owner;
+      owner.kind = id == kCompositeModeEffects ? ScriptFxOwnerKind::kTrackCompositor
+                                               : ScriptFxOwnerKind::kTrackParentCompositor;
       owner.trackId = track->id;
       ScriptEffectObject* effects = ScriptEffectObject::Create(Root(), owner);
       if (!effects) return E_OUTOFMEMORY;

@@ -43,6 +43,7 @@
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"
 #include "model/services/videoeffects.h"
+#include "model/storage/mediafxchainstream.h"
 #include "model/video/videocontext.h"
 #include "persistence/undocommands.h"
 #include "scripting/application.h"
@@ -67,6 +68,7 @@ const CLSID kGain = {0x7c200001, 0x1, 0x1, {1, 2, 3, 4, 5, 6, 7, 8}};
 const CLSID kEcho = {0x7c200002, 0x2, 0x2, {1, 2, 3, 4, 5, 6, 7, 8}};
 const CLSID kChorus = {0x7c200003, 0x3, 0x3, {1, 2, 3, 4, 5, 6, 7, 8}};
 constexpr int32_t kFirstFxEnvelope = 301;
+constexpr const wchar_t* kInvertId = L"{Plume:net.tavro.test.invert}";
 
 std::wstring Text(const CLSID& id) {
   wchar_t text[64] = {};
@@ -120,6 +122,7 @@ class ScriptEffectsTest : public scripttest::ScriptProjectTest {
     listed_ = true;
     previous_ = ModelServices_SetVideoEffects(VideoEffects_ModelService());
     AudioGraphStream_InstallDefault();
+    MediaFxChain_InstallPersist(TRUE);  // as the program does: media chains are stored and undone
     // The plug-in tree keeps its arrangement in a settings section of the test's own, made anew.
     QzMetric_DeleteUserMetrics(kSettingsProduct, kSettingsVersion);
     ASSERT_EQ(QzMetric_Open(kSettingsProduct, kSettingsVersion, L"Plug-In Manager.1", &settings_), S_OK);
@@ -134,6 +137,7 @@ class ScriptEffectsTest : public scripttest::ScriptProjectTest {
   void TearDown() override {
     if (project) Project_Destroy(project, TRUE, TRUE);
     project = nullptr;
+    MediaFxChain_InstallPersist(FALSE);
     ModelServices_SetVideoEffects(previous_);
     if (listed_) VideoPlugInList_Shutdown();
     manager_.reset();
@@ -659,6 +663,109 @@ TEST_F(ScriptEffectsTest, PlugInNodesWalkTheTreeAndAddTheirPlugIn) {
       L"check(Tavro.PlugIns(1).FindByIdString(PARAMS).IdString == PARAMS, 'from the top');\n"));
   ASSERT_NE(EventChain(), nullptr);
   EXPECT_EQ(EventChain()->Count(), 1);
+}
+
+// An event's effect pinned to the front goes before the others, keeps its
+// place among the pinned in their order, and one undo takes the pin back;
+// other chains do not pin.
+TEST_F(ScriptEffectsTest, AnEventEffectPinnedToTheFrontGoesFirstAndUndoTakesThePinBack) {
+  ASSERT_NO_FATAL_FAILURE(RunScript(L"var fx = Tavro.Event.Effects(video, event);\n"
+                                    L"var a = fx.Add(INVERT), b = fx.Add(PARAMS), c = fx.Add(INVERT);\n"
+                                    L"check(!fx.FrontPinned(c), 'not pinned');\n"
+                                    L"fx.FrontPinned(c) = true;\n"
+                                    L"check(fx.FindIndex(c) == 0 && fx.FindIndex(a) == 1 && fx.FindIndex(b) == 2, 'c first');\n"
+                                    L"fx.FrontPinned(b) = true;\n"
+                                    L"check(fx.FindIndex(c) == 0 && fx.FindIndex(b) == 1 && fx.FindIndex(a) == 2, 'b next');\n"
+                                    L"fx.FrontPinned(b) = true;\n"
+                                    L"check(fx.FindIndex(b) == 1 && fx.FrontPinned(b), 'pinned again: no change');\n"
+                                    L"var t = Tavro.Track.Effects(video), d = t.Add(INVERT);\n"
+                                    L"fails(function () { t.FrontPinned(d); }, 0x80004001, 'a track effect');\n"
+                                    L"fails(function () { t.FrontPinned(d) = true; }, 0x80004001, 'a track effect pinned');\n"
+                                    L"fails(function () { fx.FrontPinned(424242) = true; }, 0x80004005, 'no such effect');\n"));
+  CVideoEffectChain* chain = EventChain();
+  ASSERT_NE(chain, nullptr);
+  ASSERT_EQ(chain->Count(), 3);
+  EXPECT_TRUE(chain->GetAt(0)->IsPinnedFirst() && chain->GetAt(1)->IsPinnedFirst());
+  EXPECT_FALSE(chain->GetAt(2)->IsPinnedFirst());
+  ASSERT_NO_FATAL_FAILURE(RunScript(L"var fx = Tavro.Event.Effects(video, event);\n"
+                                    L"fx.FrontPinned(fx.EffectId(0)) = false;\n"));
+  EXPECT_FALSE(EventChain()->GetAt(1)->IsPinnedFirst()) << "unpinned, it goes after the pinned one";
+  EXPECT_TRUE(EventChain()->GetAt(0)->IsPinnedFirst());
+  Undo();
+  ASSERT_EQ(EventChain()->Count(), 3);
+  EXPECT_TRUE(EventChain()->GetAt(0)->IsPinnedFirst() && EventChain()->GetAt(1)->IsPinnedFirst())
+      << "undo pins it again";
+}
+
+// The chains a script reaches besides the effects of tracks, events, the
+// output and buses: each takes a plug-in of its kind attached to its owner,
+// refuses one of another kind with the chain as it was, and one undo takes
+// the addition back.
+struct OwnerChainCase {
+  const char* name;
+  const wchar_t* chain;  // the script expression of the chain object
+  const wchar_t* plugIn;
+  int ownerKind;
+};
+constexpr OwnerChainCase kOwnerChains[] = {
+    {"media", L"Tavro.Media.Effects(media)", L"{Plume:net.tavro.test.invert}", kVideoFxOwnerMedia},
+    {"fade in", L"Tavro.Event.TransitionEffects(video, event, 7)", L"{Plume:net.tavro.test.wipe}",
+     kVideoFxOwnerFadeIn},
+    {"fade out", L"Tavro.Event.TransitionEffects(video, event, 8)", L"{Plume:net.tavro.test.wipe}",
+     kVideoFxOwnerFadeOut},
+    {"compositing mode", L"Tavro.Track.CompositeModeEffects(video)", L"{Plume:net.tavro.test.subtract}",
+     kVideoFxOwnerCompositor},
+    {"parent compositing", L"Tavro.Track.ParentCompositeEffects(video)", L"{Plume:net.tavro.test.subtract}",
+     kVideoFxOwnerParentCompositor},
+};
+
+TEST_F(ScriptEffectsTest, MediaTransitionAndCompositingChainsTakeTheirKindAndUndoTakesItBack) {
+  QZMEDIA* media = nullptr;
+  ASSERT_TRUE(SUCCEEDED(project->mediaList.FindOrCreateByPath(L"C:\\media\\clip.avi", &media)) && media);
+  const LONG mediaId = media->id;
+  auto chainOf = [&](int kind) -> CVideoEffectChain* {
+    QZEVENT* now = Project_FindEventById(project, videoTrack, EventIdentity_Low(event->identity),
+                                         EventIdentity_High(event->identity));
+    QZMEDIA* record = nullptr;
+    switch (kind) {
+      case kVideoFxOwnerMedia:
+        return SUCCEEDED(project->mediaList.FindById(mediaId, &record)) && record ? record->fxChain : nullptr;
+      case kVideoFxOwnerFadeIn: return now ? now->video.fadeInChain : nullptr;
+      case kVideoFxOwnerFadeOut: return now ? now->video.fadeOutChain : nullptr;
+      case kVideoFxOwnerCompositor: return videoTrack->video.blocks[0].chain;
+      default: return videoTrack->video.blocks[1].chain;
+    }
+  };
+  for (const OwnerChainCase& c : kOwnerChains) {
+    SCOPED_TRACE(c.name);
+    const std::wstring other = std::wstring(c.plugIn) == kInvertId ? L"'{Plume:net.tavro.test.wipe}'" : L"INVERT";
+    ASSERT_NO_FATAL_FAILURE(RunScript(L"var media = " + std::to_wstring(mediaId) + L", fx = " + c.chain + L";\n" +
+                                      L"check(fx.Count == 0, 'empty');\n"
+                                      L"fails(function () { fx.Add(" + other + L"); }, 0x80070057, 'another kind');\n"
+                                      L"check(fx.Count == 0, 'nothing added');\n"
+                                      L"var a = fx.Add('" + c.plugIn + L"');\n"
+                                      L"check(fx.Count == 1 && fx.PlugIn(a) == '" + c.plugIn + L"', 'added');\n"
+                                      L"fx.Bypassed(a) = true;\n"));
+    CVideoEffectChain* chain = chainOf(c.ownerKind);
+    ASSERT_NE(chain, nullptr);
+    ASSERT_EQ(chain->Count(), 1);
+    EXPECT_EQ(chain->GetAt(0)->ownerRef.kind, c.ownerKind);
+    EXPECT_TRUE(chain->GetAt(0)->IsBypassed());
+    Undo();
+    EXPECT_EQ(VideoEffectChain_Count(chainOf(c.ownerKind)), 0) << "undo took the addition back";
+  }
+  // Wrong arguments: no chain object, nothing changed.
+  ASSERT_NO_FATAL_FAILURE(RunScript(
+      L"fails(function () { Tavro.Event.TransitionEffects(video, event, 9); }, 0x80070057, 'which 9');\n"
+      L"fails(function () { Tavro.Event.TransitionEffects(audio, event, 7); }, 0x80004005, 'an event of no track');\n"
+      L"fails(function () { Tavro.Track.CompositeModeEffects(audio); }, 0x80004005, 'an audio track');\n"
+      L"fails(function () { Tavro.Track.ParentCompositeEffects(424242); }, 0x80004005, 'no track');\n"
+      L"fails(function () { Tavro.Media.Effects(424242); }, 0x80004005, 'no media');\n"));
+  // A removed medium: its chain object counts nothing and refuses an add.
+  ASSERT_NO_FATAL_FAILURE(RunScript(L"var fx = Tavro.Media.Effects(" + std::to_wstring(mediaId) + L");\n"
+                                    L"Tavro.Media.Remove(" + std::to_wstring(mediaId) + L");\n"
+                                    L"check(fx.Count == 0, 'nothing counted');\n"
+                                    L"fails(function () { fx.Add(INVERT); }, 0x80004005, 'an add');\n"));
 }
 
 // One row of the parameter object's edge table: the script lines after the

@@ -7,6 +7,9 @@
 // AVIs, and at each keyframe's frame ffmpeg's decode of the one equals the
 // invert filter computed here over the decode of the other, pixel for pixel
 // (through the writer's studio-to-computer levels, which both renders pass).
+// The other journeys here put effects on a medium's own chain, an event's
+// fade-in and an upper track's compositing-mode chain, and pin an event's
+// effect to the front, through the same command line.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -90,8 +93,9 @@ void WriteText(const std::wstring& path, const std::string& text) {
 }
 
 // An empty project saved by the program, then a 2 s generated medium on a
-// video track of its own, saved as `path`.
-void MakeProject(const std::wstring& work, const std::wstring& path) {
+// video track of its own (with `upperLength`, first a track above it with an
+// event of that length on the same medium), saved as `path`.
+void MakeProject(const std::wstring& work, const std::wstring& path, int64_t upperLength = 0) {
   const std::wstring made = work + L"made.tav";
   {
     RunningProgram maker;
@@ -104,13 +108,16 @@ void MakeProject(const std::wstring& work, const std::wstring& path) {
   ASSERT_NE(project, nullptr);
   QZMEDIA* media = nullptr;
   ASSERT_EQ(Project_CreateGeneratedMedia(project, kColourGenerator, 2 * kSecond, &media, -1), S_OK);
-  QZTRACK* track = nullptr;
-  ASSERT_EQ(Project_AddTrack(&track, project, QZTRACK_VIDEO, -1, nullptr, FALSE), S_OK);
-  QZEVENT* event = nullptr;
-  ASSERT_EQ(Track_AddEvent(&event, project, track, 0, 2 * kSecond), S_OK);
-  QZTAKE pattern{};
-  pattern.length = 2 * kSecond;
-  ASSERT_EQ(Event_AddTake(project, event, media, &pattern, TRUE, TRUE), S_OK);
+  for (const int64_t length : {upperLength, 2 * kSecond}) {
+    if (length == 0) continue;
+    QZTRACK* track = nullptr;
+    ASSERT_EQ(Project_AddTrack(&track, project, QZTRACK_VIDEO, -1, nullptr, FALSE), S_OK);
+    QZEVENT* event = nullptr;
+    ASSERT_EQ(Track_AddEvent(&event, project, track, 0, length), S_OK);
+    QZTAKE pattern{};
+    pattern.length = length;
+    ASSERT_EQ(Event_AddTake(project, event, media, &pattern, TRUE, TRUE), S_OK);
+  }
   ASSERT_EQ(Project_SaveToPath(project, path.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
   Project_Destroy(project, TRUE, FALSE);
 }
@@ -156,6 +163,36 @@ std::vector<uint8_t> StudioToFullTable() {
 // The invert filter's channel: towards its inverse by mix, rounded.
 uint8_t Inverted(int value, double mix) { return static_cast<uint8_t>(value + mix * (255 - 2 * value) + 0.5); }
 
+// At the frame, ffmpeg's decode of `filtered` is the invert filter at the
+// mix over the decode of `plain`, through the writer's levels.
+void ExpectInverted(const std::wstring& plainOut, const std::wstring& filteredOut, int frame, double mix,
+                    const std::wstring& work) {
+  static const std::vector<uint8_t> levels = StudioToFullTable();
+  const std::vector<uint8_t> base = DecodedRgbFrame(plainOut, frame, work);
+  const std::vector<uint8_t> seen = DecodedRgbFrame(filteredOut, frame, work);
+  ASSERT_EQ(base.size(), size_t(kWidth) * kHeight * 3) << "frame " << frame;
+  ASSERT_EQ(seen.size(), base.size()) << "frame " << frame;
+  int wrong = 0, changed = 0;
+  for (size_t i = 0; i < base.size(); ++i) {
+    // The studio values the writer turns into the plain frame's value, and
+    // what the filter makes of each, as the writer writes it, within a step.
+    std::set<int> expected;
+    for (int s = 0; s < 256; ++s) {
+      if (levels[s] != base[i]) continue;
+      const int v = levels[Inverted(s, mix)];
+      for (int d = -kLevelsStep; d <= kLevelsStep; ++d) expected.insert(v + d);
+    }
+    changed += seen[i] != base[i];
+    if (!expected.count(seen[i]) && wrong++ < 3)
+      ADD_FAILURE() << "frame " << frame << " byte " << i << ": " << int(seen[i]) << " over " << int(base[i])
+                    << " at mix " << mix;
+  }
+  EXPECT_EQ(wrong, 0) << "frame " << frame;
+  EXPECT_GT(changed, kWidth * kHeight) << "frame " << frame << ": the filter left the picture as it was";
+  std::printf("invert at frame %d (mix %.2f): first pixel %d %d %d over %d %d %d\n", frame, mix, seen[0], seen[1],
+              seen[2], base[0], base[1], base[2]);
+}
+
 TEST(ScriptEffectsJourney, AScriptKeyframesTheInvertFilterOnAnEventAndTheRenderIsTheFilterAtEachKeyframe) {
   const std::wstring work = WorkFolder(L"script effects");
   const std::wstring project = work + L"generated.tav";
@@ -192,32 +229,154 @@ TEST(ScriptEffectsJourney, AScriptKeyframesTheInvertFilterOnAnEventAndTheRenderI
   ASSERT_EQ(probed.codec, "rawvideo") << probed.Describe();
   ASSERT_GT(probed.frames, kKeys[2].frame) << probed.Describe();
 
-  const std::vector<uint8_t> levels = StudioToFullTable();
-  for (const MixKey& key : kKeys) {
-    const std::vector<uint8_t> base = DecodedRgbFrame(plainOut, key.frame, work);
-    const std::vector<uint8_t> seen = DecodedRgbFrame(filteredOut, key.frame, work);
-    ASSERT_EQ(base.size(), size_t(kWidth) * kHeight * 3) << "frame " << key.frame;
-    ASSERT_EQ(seen.size(), base.size()) << "frame " << key.frame;
-    int wrong = 0, changed = 0;
-    for (size_t i = 0; i < base.size(); ++i) {
-      // The studio values the writer turns into the plain frame's value, and
-      // what the filter makes of each, as the writer writes it, within a step.
-      std::set<int> expected;
-      for (int s = 0; s < 256; ++s) {
-        if (levels[s] != base[i]) continue;
-        const int v = levels[Inverted(s, key.mix)];
-        for (int d = -kLevelsStep; d <= kLevelsStep; ++d) expected.insert(v + d);
-      }
-      changed += seen[i] != base[i];
-      if (!expected.count(seen[i]) && wrong++ < 3)
-        ADD_FAILURE() << "frame " << key.frame << " byte " << i << ": " << int(seen[i]) << " over " << int(base[i])
-                      << " at mix " << key.mix;
-    }
-    EXPECT_EQ(wrong, 0) << "frame " << key.frame;
-    EXPECT_GT(changed, kWidth * kHeight) << "frame " << key.frame << ": the filter left the picture as it was";
-    std::printf("invert at frame %d (mix %.2f): first pixel %d %d %d over %d %d %d\n", key.frame, key.mix, seen[0],
-                seen[1], seen[2], base[0], base[1], base[2]);
+  for (const MixKey& key : kKeys) ExpectInverted(plainOut, filteredOut, key.frame, key.mix, work);
+}
+
+// Runs a script from the command line on the project; the script saves
+// where its arguments say, and `saved` is there when it ran to its end.
+void RunScriptOn(const std::wstring& project, const std::wstring& script, const std::wstring& arguments,
+                 const std::wstring& saved) {
+  RunningProgram program;
+  ASSERT_TRUE(program.Start(Quoted(project) + L" -SCRIPTARGS:" + Quoted(arguments) + L" -SCRIPT:" + Quoted(script)))
+      << program.Failure();
+  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
+  ASSERT_STEP(program.WaitForCode(NOTIFY_COMMAND_LINE_DONE), program);
+  ASSERT_TRUE(FileExists(saved)) << "box: " << Narrow(program.BoxText(program.OpenBox()));
+  program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save changes") != std::wstring::npos ? IDNO : 0; });
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+// The media record's own chain and an event's transition chain a script
+// fills: the invert filter on the medium plays on its event (the render is
+// the filter over the render without it), the wipe lands on the event's
+// fade-in, an effect of the event pinned to the front goes before an older
+// one; wrong arguments give the script an error and change nothing; the
+// saved project read back by a VBScript in a new run holds all three chains.
+TEST(ScriptEffectsJourney, AScriptPutsTheInvertFilterOnAMediumAndAWipeOnAFadeInAndBothAreSavedAndRendered) {
+  constexpr double kMix = 0.75;
+  const std::wstring work = WorkFolder(L"script media effects");
+  const std::wstring project = work + L"generated.tav";
+  ASSERT_NO_FATAL_FAILURE(MakeProject(work, project));
+  const std::wstring programFolder = ProgramPath().substr(0, ProgramPath().find_last_of(L'\\') + 1);
+  const std::wstring plugIns = programFolder + L"..\\plumeengine\\OFX Video Plug-Ins";
+  ASSERT_TRUE(FileExists(plugIns + L"\\wipe.ofx"));
+  SetEnvironmentVariableW(L"OFX_PLUGIN_PATH", (plugIns + L";" + plugIns + L"\\Generators").c_str());
+  struct ClearPath {
+    ~ClearPath() { SetEnvironmentVariableW(L"OFX_PLUGIN_PATH", nullptr); }
+  } clearPath;
+
+  const std::wstring plain = work + L"plain.tav", filtered = work + L"filtered.tav", checked = work + L"checked.tav";
+  const std::wstring fill = work + L"media fx.js";
+  WriteText(fill,
+            "var P = Tavro.Project, T = Tavro.Track, E = Tavro.Event, M = Tavro.Media;\r\n"
+            "var args = Tavro.Arguments.split('|');\r\n"
+            "function check(c, what) { if (!c) throw new Error(what); }\r\n"
+            "function fails(f, code, what) {\r\n"
+            "  try { f(); } catch (e) { if ((e.number >>> 0) == code) return; throw new Error(what + ': ' + e.number); }\r\n"
+            "  throw new Error(what + ': no failure');\r\n"
+            "}\r\n"
+            "var video = -1;\r\n"
+            "for (var i = 0; i < P.TrackCount; ++i) if (P.TrackType(i) == 3) video = P.TrackId(i);\r\n"
+            "var event = T.EventId(video, 0), medium = M.IdAt(0);\r\n"
+            "var g = M.GeneratorEffects(medium), gp = g.Parameters(g.EffectId(0));\r\n"
+            "gp.SetValue(gp.FindParameter('colour'), 0.2, 0.4, 0.6, 1.0);\r\n"
+            "check(Tavro.SaveProjectAs(args[0]), 'the plain project');\r\n"
+            "var INVERT = '{Plume:net.tavro.test.invert}', WIPE = '{Plume:net.tavro.test.wipe}';\r\n"
+            "var fx = M.Effects(medium), fade = E.TransitionEffects(video, event, 7);\r\n"
+            "fails(function () { fx.Add(WIPE); }, 0x80070057, 'a transition among the effects');\r\n"
+            "fails(function () { fade.Add(INVERT); }, 0x80070057, 'an effect among the transitions');\r\n"
+            "fails(function () { E.TransitionEffects(video, event, 9); }, 0x80070057, 'which 9');\r\n"
+            "fails(function () { M.Effects(424242); }, 0x80004005, 'no such medium');\r\n"
+            "check(fx.Count == 0 && fade.Count == 0, 'nothing added');\r\n"
+            "var a = fx.Add(INVERT), p = fx.Parameters(a);\r\n"
+            "p.SetValue(p.FindParameter('mix'), " + std::to_string(kMix) + ");\r\n"
+            "fade.Add(WIPE);\r\n"
+            // Two more on the event that leave its picture as it is: one bypassed, one at mix 0 pinned before it.
+            "var ev = E.Effects(video, event), off = ev.Add(INVERT), none = ev.Add(INVERT);\r\n"
+            "ev.Bypassed(off) = true;\r\n"
+            "var np = ev.Parameters(none); np.SetValue(np.FindParameter('mix'), 0);\r\n"
+            "ev.FrontPinned(none) = true;\r\n"
+            "check(ev.FindIndex(none) == 0, 'pinned first');\r\n"
+            "fails(function () { fx.FrontPinned(a) = true; }, 0x80004001, 'a media effect pinned');\r\n"
+            "check(Tavro.SaveProjectAs(args[1]), 'the project with the effects');\r\n");
+  const std::wstring check = work + L"media fx.vbs";
+  WriteText(check,
+            "Set T = Tavro.Track : Set E = Tavro.Event : Set M = Tavro.Media : Set P = Tavro.Project\r\n"
+            "video = -1\r\n"
+            "For i = 0 To P.TrackCount - 1\r\n"
+            "  If P.TrackType(i) = 3 Then video = P.TrackId(i)\r\n"
+            "Next\r\n"
+            "ev = T.EventId(video, 0)\r\n"
+            "Set fx = M.Effects(M.IdAt(0))\r\n"
+            "If fx.Count <> 1 Then Err.Raise 5, , \"media effects\"\r\n"
+            "If fx.PlugIn(fx.EffectId(0)) <> \"{Plume:net.tavro.test.invert}\" Then Err.Raise 5, , \"the invert filter\"\r\n"
+            "Set fadeIn = E.TransitionEffects(video, ev, 7)\r\n"
+            "If fadeIn.Count <> 1 Then Err.Raise 5, , \"the fade-in\"\r\n"
+            "If fadeIn.PlugIn(fadeIn.EffectId(0)) <> \"{Plume:net.tavro.test.wipe}\" Then Err.Raise 5, , \"the wipe\"\r\n"
+            "If E.TransitionEffects(video, ev, 8).Count <> 0 Then Err.Raise 5, , \"the fade-out\"\r\n"
+            "Set own = E.Effects(video, ev)\r\n"
+            "If own.Count <> 2 Then Err.Raise 5, , \"the event's effects\"\r\n"
+            "id0 = own.EffectId(0) : id1 = own.EffectId(1)\r\n"
+            "If Not own.FrontPinned(id0) Or own.Bypassed(id0) Then Err.Raise 5, , \"the pinned one first\"\r\n"
+            "If own.FrontPinned(id1) Or Not own.Bypassed(id1) Then Err.Raise 5, , \"the bypassed one second\"\r\n"
+            "If Not Tavro.SaveProjectAs(Tavro.Arguments) Then Err.Raise 5\r\n");
+  ASSERT_NO_FATAL_FAILURE(RunScriptOn(project, fill, plain + L"|" + filtered, filtered));
+  ASSERT_TRUE(FileExists(plain));
+  ASSERT_NO_FATAL_FAILURE(RunScriptOn(filtered, check, checked, checked));
+
+  const std::wstring plainOut = work + L"plain.avi", filteredOut = work + L"filtered.avi";
+  ASSERT_NO_FATAL_FAILURE(RenderUncompressedNtsc(plain, plainOut));
+  ASSERT_NO_FATAL_FAILURE(RenderUncompressedNtsc(filtered, filteredOut));
+  ExpectInverted(plainOut, filteredOut, 30, kMix, work);
+}
+
+// A compositor plug-in a script puts on the upper track's compositing-mode
+// chain (in the custom mode) composites it: the test plug-ins' subtract of
+// the same medium from itself is black where both tracks play, the medium
+// as it is after the upper event ends.
+TEST(ScriptEffectsJourney, AScriptsCompositorOnTheUpperTrackSubtractsItFromThePictureBeneath) {
+  constexpr int kBoth = 15, kBeneathOnly = 45;  // frames: the upper event lasts one second
+  const std::wstring work = WorkFolder(L"script compositor");
+  const std::wstring project = work + L"two tracks.tav", saved = work + L"composited.tav";
+  ASSERT_NO_FATAL_FAILURE(MakeProject(work, project, kSecond));
+  const std::wstring programFolder = ProgramPath().substr(0, ProgramPath().find_last_of(L'\\') + 1);
+  const std::wstring plugIns = programFolder + L"..\\plumeengine\\OFX Video Plug-Ins";
+  ASSERT_TRUE(FileExists(plugIns + L"\\subtract.ofx"));
+  SetEnvironmentVariableW(L"OFX_PLUGIN_PATH", (plugIns + L";" + plugIns + L"\\Generators").c_str());
+  struct ClearPath {
+    ~ClearPath() { SetEnvironmentVariableW(L"OFX_PLUGIN_PATH", nullptr); }
+  } clearPath;
+  const std::wstring script = work + L"compositor.js";
+  WriteText(script,
+            "var P = Tavro.Project, T = Tavro.Track, M = Tavro.Media, upper = -1;\r\n"
+            "function check(c, what) { if (!c) throw new Error(what); }\r\n"
+            "for (var i = P.TrackCount - 1; i >= 0; --i) if (P.TrackType(i) == 3) upper = P.TrackId(i);\r\n"
+            "var g = M.GeneratorEffects(M.IdAt(0)), gp = g.Parameters(g.EffectId(0));\r\n"
+            "gp.SetValue(gp.FindParameter('colour'), 0.2, 0.4, 0.6, 1.0);\r\n"
+            "var c = T.CompositeModeEffects(upper), refused = false;\r\n"
+            "try { c.Add('{Plume:net.tavro.test.invert}'); } catch (e) { refused = (e.number >>> 0) == 0x80070057; }\r\n"
+            "check(refused && c.Count == 0, 'an effect is no compositor');\r\n"
+            "T.SetCompositingMode(upper, 1);\r\n"
+            "c.Add('{Plume:net.tavro.test.subtract}');\r\n"
+            "check(c.Count == 1 && T.ParentCompositeEffects(upper).Count == 0, 'the compositor');\r\n"
+            "check(Tavro.SaveProjectAs(Tavro.Arguments), 'saved');\r\n");
+  ASSERT_NO_FATAL_FAILURE(RunScriptOn(project, script, saved, saved));
+  const std::wstring rendered = work + L"composited.avi";
+  ASSERT_NO_FATAL_FAILURE(RenderUncompressedNtsc(saved, rendered));
+  const std::vector<uint8_t> both = DecodedRgbFrame(rendered, kBoth, work);
+  const std::vector<uint8_t> beneath = DecodedRgbFrame(rendered, kBeneathOnly, work);
+  ASSERT_EQ(both.size(), size_t(kWidth) * kHeight * 3);
+  ASSERT_EQ(beneath.size(), both.size());
+  int lit = 0, dark = 0;
+  for (size_t i = 0; i < both.size(); ++i) {
+    lit += both[i] > kLevelsStep;
+    dark += beneath[i] <= kLevelsStep + 16;
   }
+  EXPECT_EQ(lit, 0) << "the medium less itself is black; first pixel " << int(both[0]) << " " << int(both[1]) << " "
+                    << int(both[2]);
+  // Every channel of the colour (0.2, 0.4, 0.6) stays well above black beneath alone.
+  EXPECT_EQ(dark, 0) << "first pixel " << int(beneath[0]) << " " << int(beneath[1]) << " "
+                                    << int(beneath[2]);
 }
 
 // Pan/crop and track motion keyframes (a shadow keyframe with its blur,
