@@ -1,20 +1,28 @@
 // Start-up and shutdown of the program: the time from starting tavro.exe to
 // its initialisation-complete message, and from WM_CLOSE to the process's
-// end; median of 10 runs. With --skin the runs are made twice, without a
-// skin and with the skin fixtures' described 150-image archive named in the
-// framework preferences (goal: at most 100 ms more); the preference file is
-// put back as it was.
+// end; median of 10 runs (--runs N). The program starts without its logo as
+// the journeys start it (-NOLOGO); --logo starts it as a user does, with the
+// splash and its minimum time from the preferences. With --skin the runs are
+// made twice, without a skin and with the skin fixtures' described 150-image
+// archive named in the framework preferences (goal: at most 100 ms more); the
+// preference file is put back as it was. --trace has the program write its
+// start-up stages (TAVRO_STARTUP_TRACE) and prints each stage's median.
 #include <windows.h>
 #include <shlobj.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cwchar>
+#include <map>
 #include <string>
 #include <vector>
 
 namespace {
 
-constexpr int kRuns = 10;
+int g_runs = 10;
+bool g_logo = false;
+std::wstring g_tracePath;
 constexpr DWORD kTimeoutMs = 60000;
 constexpr ULONG_PTR kStatusText = 3;
 
@@ -99,10 +107,10 @@ struct Medians {
 
 bool RunProgram(const std::wstring& program, const wchar_t* hex, const char* label, Medians* out) {
   std::vector<double> startup, shutdown;
-  for (int run = 0; run < kRuns; ++run) {
+  for (int run = 0; run < g_runs; ++run) {
     g_initComplete = false;
     g_frame = nullptr;
-    std::wstring line = L"\"" + program + L"\" -NOTIFYWINDOW:" + hex;
+    std::wstring line = L"\"" + program + L"\" " + (g_logo ? L"" : L"-NOLOGO ") + L"-NOTIFYWINDOW:" + hex;
     STARTUPINFOW si{sizeof(si)};
     PROCESS_INFORMATION pi{};
     const double t0 = Now();
@@ -131,6 +139,34 @@ bool RunProgram(const std::wstring& program, const wchar_t* hex, const char* lab
   std::printf("%s: median start-up %.3f s (goal 1.5 s), median shutdown %.3f s (goal 0.5 s)\n", label, out->startup,
               out->shutdown);
   return true;
+}
+
+// Each stage's median over the runs the trace file holds (a "---" line ends a
+// run), in the order of the first run; the file is deleted.
+void PrintTrace() {
+  FILE* file = _wfopen(g_tracePath.c_str(), L"r, ccs=UTF-8");
+  if (!file) {
+    std::printf("no start-up trace was written\n");
+    return;
+  }
+  std::vector<std::wstring> order;
+  std::map<std::wstring, std::vector<double>> own, total;
+  wchar_t line[512];
+  while (fgetws(line, 512, file)) {
+    double ms = 0, at = 0;
+    int used = 0;
+    if (swscanf(line, L"%lf %lf %n", &ms, &at, &used) < 2) continue;
+    std::wstring stage(line + used);
+    while (!stage.empty() && (stage.back() == L'\n' || stage.back() == L'\r')) stage.pop_back();
+    if (own.find(stage) == own.end()) order.push_back(stage);
+    own[stage].push_back(ms);
+    total[stage].push_back(at);
+  }
+  fclose(file);
+  DeleteFileW(g_tracePath.c_str());
+  std::printf("%10s %10s  stage (medians over %d runs, ms)\n", "own", "at", g_runs);
+  for (const std::wstring& stage : order)
+    std::printf("%10.1f %10.1f  %ls\n", Median(own[stage]), Median(total[stage]), stage.c_str());
 }
 
 // The runs with and without the skin; the preference file put back as it was.
@@ -167,7 +203,14 @@ bool CompareWithSkin(const std::wstring& program, const wchar_t* hex) {
 
 int main(int argc, char** argv) {
   setvbuf(stdout, nullptr, _IONBF, 0);
-  const bool withSkin = argc > 1 && std::string(argv[1]) == "--skin";
+  bool withSkin = false, trace = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--skin") withSkin = true;
+    if (a == "--logo") g_logo = true;
+    if (a == "--trace") trace = true;
+    if (a == "--runs" && i + 1 < argc) g_runs = std::max(1, std::atoi(argv[++i]));
+  }
   wchar_t self[MAX_PATH];
   GetModuleFileNameW(nullptr, self, MAX_PATH);
   std::wstring program(self);
@@ -184,8 +227,17 @@ int main(int argc, char** argv) {
   wchar_t hex[32];
   wsprintfW(hex, L"%IX", reinterpret_cast<UINT_PTR>(listener));
 
+  if (trace) {
+    wchar_t folder[MAX_PATH] = {}, file[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, folder);
+    GetTempFileNameW(folder, L"tst", 0, file);
+    DeleteFileW(file);
+    g_tracePath = file;
+    SetEnvironmentVariableW(L"TAVRO_STARTUP_TRACE", file);
+  }
   Medians plain;
   const bool ran = withSkin ? CompareWithSkin(program, hex) : RunProgram(program, hex, "no skin", &plain);
   DestroyWindow(listener);
+  if (trace) PrintTrace();
   return ran ? 0 : 1;
 }

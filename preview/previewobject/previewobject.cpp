@@ -97,7 +97,7 @@ CQzAXVideoPreview2::~CQzAXVideoPreview2() {
   queue_.clear();
   LeaveCriticalSection(&queueLock_);
   EmptyPresentation();
-  for (HANDLE* h : {&queueEvent_, &doneEvent_, &wakeEvent_}) {
+  for (HANDLE* h : {&queueEvent_, &doneEvent_, &wakeEvent_, &hurryEvent_}) {
     if (*h) CloseHandle(*h);
     *h = nullptr;
   }
@@ -165,7 +165,8 @@ HRESULT CQzAXVideoPreview2::Initialize(HWND window, PreviewInitParams* params, I
   if (!queueEvent_) queueEvent_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   if (!wakeEvent_) wakeEvent_ = CreateEventW(nullptr, FALSE, TRUE, nullptr);
   if (!doneEvent_) doneEvent_ = CreateEventW(nullptr, FALSE, FALSE, nullptr);
-  if (!queueEvent_ || !wakeEvent_ || !doneEvent_) return E_OUTOFMEMORY;
+  if (!hurryEvent_) hurryEvent_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  if (!queueEvent_ || !wakeEvent_ || !doneEvent_ || !hurryEvent_) return E_OUTOFMEMORY;
   SetWindow(window);
   if (sourceTaken_) return E_INVALIDARG;
   if (params->extension) extension_ = *params->extension;
@@ -286,7 +287,10 @@ void CQzAXVideoPreview2::Execute(const PreviewCommand& c) {
       Post(WM_VIDEOPREVIEW_POSITION, 0, 0);
       break;
     case kCmdShowFrame:
-      if (g_previewPrefs.showFrameDelayMs > 0) Sleep(static_cast<DWORD>(g_previewPrefs.showFrameDelayMs));
+      // The delay lets a run of positions (a scrub) end in the last one; a
+      // command the GUI thread waits for behind this one cuts it short.
+      if (g_previewPrefs.showFrameDelayMs > 0)
+        WaitForSingleObject(hurryEvent_, static_cast<DWORD>(g_previewPrefs.showFrameDelayMs));
       // A newer position queued during the delay replaces this one.
       if (IsQueued(kCmdShowFrame)) break;
       lastPosition_.store(c.a);
@@ -356,7 +360,11 @@ HRESULT CQzAXVideoPreview2::Queue(const PreviewCommand& command, bool wait) {
   SetEvent(queueEvent_);
   SetEvent(wakeEvent_);
   if (IsPlay(command.type)) ResetEvent(wakeEvent_);
-  if (wait && thread_) WaitForSingleObject(doneEvent_, INFINITE);
+  if (wait && thread_) {
+    SetEvent(hurryEvent_);
+    WaitForSingleObject(doneEvent_, INFINITE);
+    ResetEvent(hurryEvent_);
+  }
   return S_OK;
 }
 

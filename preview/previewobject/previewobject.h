@@ -187,6 +187,9 @@ class CQzAXVideoPreview2 final : public IQzAXVideoPreview {
   HWND window_ = nullptr;
   HANDLE wakeEvent_ = nullptr;
   HANDLE doneEvent_ = nullptr;
+  // Set while the GUI thread waits for the worker: a show-frame's delay ends
+  // at once (no newer position can come while it waits).
+  HANDLE hurryEvent_ = nullptr;
   std::atomic<int32_t> state_{0};
   PreviewCommand parked_{};
   int32_t lastStatus_ = -1;

@@ -6,6 +6,7 @@
 #include <cwchar>
 #include <string>
 
+#include "framework/appprefs.h"
 #include "kernel/text/qzlang.h"
 #include "kernel/vocabulary/results.h"
 #include "shell/app/framecontext.h"

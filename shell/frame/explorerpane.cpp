@@ -74,10 +74,19 @@ LRESULT DropHandler(HWND, OpenList* list, int x, int y, int mode) {
   }
 }
 
+bool Attach(bool evenHidden);
+
 LRESULT CALLBACK ToolWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
   HWND pane = ExplorerPane_Window();
   const bool ours = pane && GetParent(pane) == window;
   switch (message) {
+    case WM_SHOWWINDOW:
+      // A tab brought forward (or a floating window shown) gets its pane now.
+      if (wParam && !pane) Attach(true);
+      break;
+    case WM_WINDOWPOSCHANGED:
+      if ((reinterpret_cast<const WINDOWPOS*>(lParam)->flags & SWP_SHOWWINDOW) && !pane) Attach(true);
+      break;
     case WM_DROPFILES:
       // Shell files dropped on the tool window, floating or docked, go the frame's drop way.
       FileDrop_OnDropFilesAt(Frame_GetContext(), window, reinterpret_cast<HDROP>(wParam));
@@ -104,15 +113,21 @@ void OnRefresh(void*, const RefreshMasks&) {
   ExplorerPane_SetProject(App_CurrentProject);
 }
 
-}  // namespace
-
-bool ExplorerFramePane_Attach() {
+// The pane is made once its tool window is shown: a hidden tab (the default
+// layout's Explorer lies behind Project Media) makes no folder listing and
+// takes no system image list at start-up; it shows them when brought forward.
+bool Attach(bool evenHidden) {
   FrameContext* context = Frame_GetContext();
   const int kind = ExplorerKind();
   DockWindow* tool = context && kind >= 0 ? DockManager_FindKind(context->docks, kind) : nullptr;
   if (!tool || !tool->window) return false;
   HWND pane = ExplorerPane_Window();
   if (pane && GetParent(pane) == tool->window) return true;
+  if (!pane && !evenHidden && !(GetWindowLongW(tool->window, GWL_STYLE) & WS_VISIBLE)) {
+    SetWindowSubclass(tool->window, &ToolWindowProc, kSubclassId, 0);
+    DragAcceptFiles(tool->window, TRUE);
+    return false;
+  }
   if (pane) {
     SetParent(pane, tool->window);
   } else if (!ExplorerPane_Create(tool->window, App_CurrentProject, &g_actions, g_appState.applicationKey)) {
@@ -125,6 +140,10 @@ bool ExplorerFramePane_Attach() {
   MoveWindow(ExplorerPane_Window(), 0, 0, client.right, client.bottom, TRUE);
   return true;
 }
+
+}  // namespace
+
+bool ExplorerFramePane_Attach() { return Attach(false); }
 
 HRESULT ExplorerFramePane_Start() {
   if (!ExplorerPane_RegisterClasses(GetModuleHandleW(nullptr))) return HRESULT_FROM_WIN32(GetLastError());

@@ -12,6 +12,7 @@
 #include "audio/engine/engine.h"
 #include "preview/previewwindow/previewpicture.h"
 #include "shell/frame/framepicture.h"
+#include "shell/app/startuptrace.h"
 #include "audio/engine/recorder.h"
 #include "audio/hostmixerlive.h"
 #include "audio/mixerhold.h"
@@ -268,6 +269,8 @@ void OnInitComplete(FrameContext* context) {
   HostMixer_OnInitComplete();  // the engine's streams run from now on
   FrameSurfaces_OnInitComplete();
   Frame_UpdateTitle();
+  StartupTrace_Mark(L"messages before initialisation complete");
+  StartupTrace_End();
   SendNotifyStatus(context->frame, L"Init Complete");
   if (App_HasFlag(APPF_EXIT_WHEN_DONE)) {
     UpdateWindow(context->frame);

@@ -56,8 +56,9 @@ void Store64(AppPrefs* block, const PrefRow& row, const BYTE* bytes) {
   memcpy(FieldOf(block, row), bytes, 8);
 }
 
+// A value not stored leaves the field as it is (the block starts as the
+// defaults): each read below says so without a look of its own first.
 void LoadRow(HQZMETRIC key, AppPrefs* block, const PrefRow& row) {
-  if (!QzDoesMetricExist(key, row.metricId)) return;
   if (KindOf(row) == PREF_TEXT) {
     auto* text = reinterpret_cast<wchar_t*>(FieldOf(block, row));
     const int capacity = static_cast<int>(row.size / sizeof(wchar_t));

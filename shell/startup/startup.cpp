@@ -32,6 +32,7 @@
 #include "shell/app/questionbox.h"
 #include "shell/app/shellstrings.h"
 #include "shell/app/splashscreen.h"
+#include "shell/app/startuptrace.h"
 #include "shell/files/previewinplayer.h"
 #include "shell/layouts/windowset.h"
 #include "shell/startup/startupsequence.h"
@@ -100,6 +101,7 @@ HRESULT RunSteps(const StartupStep* steps, int count, int* states) {
     if (!steps[i].start) continue;
     if (steps[i].statusStringId) Splash_SetStatusText(steps[i].statusStringId);
     const HRESULT hr = steps[i].start();
+    StartupTrace_Mark(steps[i].name);
     if (FAILED(hr)) return hr;
     states[i] = 1;
   }
@@ -207,6 +209,7 @@ HWND App_InitInstance(HINSTANCE instance) {
   g_appState.lockReady = TRUE;
   lstrcpynW(g_appState.versionText, kVersionText, 64);
 
+  StartupTrace_Begin();
   if (FAILED(OleInitialize(nullptr))) {
     FailStartup(E_UNEXPECTED);
     return nullptr;
@@ -224,6 +227,7 @@ HWND App_InitInstance(HINSTANCE instance) {
     return nullptr;
   }
   QzLang_SetCurrent(g_appState.language);
+  StartupTrace_Mark(L"OLE, picture decoders and language");
   HWND other = FindWindowW(kFrameClassName, nullptr);
   g_appState.otherInstanceRunning = other != nullptr;
   DefineTextTokens();
@@ -233,6 +237,7 @@ HWND App_InitInstance(HINSTANCE instance) {
   // A second instance hands its command line to the running one and ends.
   if (other && InstanceHandover_Send(other, GetCommandLineW()) == S_OK) return nullptr;
 
+  StartupTrace_Mark(L"command line and other instance");
   const bool resetAsked = AskResetPreferences();
   if (FAILED(OpenSettings())) {
     FailStartup(QZ_E_SYSOBJECT);
@@ -245,6 +250,7 @@ HWND App_InitInstance(HINSTANCE instance) {
   AppPrefs_ApplyColourSet();
   Preferences_PushToKernel(g_appPrefs);
   // A damaged stored template is left out with a line in the template log; the built-in ones are always there.
+  StartupTrace_Mark(L"settings and preferences");
   OpenTemplateLog();
   RenderTemplateMRU_Init(g_appState.applicationKey, int32_t(g_appPrefs.startup.maxTemplateMruEntries));
   // Undo files live in the temporary-files folder; a crashed run's go when no other instance is up.
@@ -253,13 +259,16 @@ HWND App_InitInstance(HINSTANCE instance) {
   // So do the files an earlier Preview in Player left.
   if (!g_appState.otherInstanceRunning) PreviewFiles_CleanUp(nullptr);
 
+  StartupTrace_Mark(L"template list, stale undo and preview files");
   HRESULT hr = App_CreateFrameworkApp(instance);
   if (FAILED(hr)) {
     FailStartup(hr);
     return nullptr;
   }
+  StartupTrace_Mark(L"application object, skin and common controls");
   const WINDOWPLACEMENT placement = LoadFramePlacement();
   Splash_Show(&placement);
+  StartupTrace_Mark(L"frame placement and splash");
   if (App_HasFlag(APPF_ONE_TIME_INIT)) {
     Splash_Close();
     return nullptr;
@@ -278,6 +287,7 @@ HWND App_InitInstance(HINSTANCE instance) {
   // enough: its floating tool windows wait for it, not standing alone meanwhile.
   if (!App_HasFlag(APPF_NO_WINDOW)) FrameDocks_HoldFloatingWindows(nullptr);
   HWND frame = Frame_Create(instance, &placement);
+  StartupTrace_Mark(L"main frame and its layout");
   if (!frame) {
     CloseSplashForFailure();
     return nullptr;
@@ -304,9 +314,12 @@ HWND App_InitInstance(HINSTANCE instance) {
       SetWindowPlacement(frame, &shown);
     }
     FrameDocks_HoldFloatingWindows(Frame_GetContext());  // those the steps after the frame opened too
+    StartupTrace_Mark(L"frame placed hidden");
     Splash_WaitForMinimumTime();
+    StartupTrace_Mark(L"splash's minimum time");
     ShowWindow(frame, placement.showCmd == SW_SHOWMAXIMIZED ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL);
     UpdateWindow(frame);
+    StartupTrace_Mark(L"frame shown and painted");
   }
   PostMessageW(frame, FRAME_MSG_INIT_COMPLETE, reinterpret_cast<WPARAM>(Splash_GetWindow()), 0);
   // The splash would hand the foreground to the frame from its own thread
@@ -314,6 +327,7 @@ HWND App_InitInstance(HINSTANCE instance) {
   Splash_Close();
   if (g_app) g_app->SetMainWnd(frame);
   if (!App_HasFlag(APPF_NO_WINDOW)) SetForegroundWindow(frame);
+  StartupTrace_Mark(L"splash closed, frame to the foreground");
   return frame;
 }
 

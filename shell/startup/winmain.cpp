@@ -5,6 +5,7 @@
 
 #include "shell/app/appservices.h"
 #include "shell/app/crashreport.h"
+#include "shell/app/startuptrace.h"
 #include "shell/frame/mainloop.h"
 #include "shell/startup/programservices.h"
 #include "shell/app/programstate.h"
@@ -26,13 +27,16 @@ void EnableLowFragmentationHeap() {
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
+  StartupTrace_Begin();
   EnableLowFragmentationHeap();
   omp_set_dynamic(1);
   HANDLE mutex = CreateMutexW(nullptr, FALSE, kStartupMutexName);
   if (!mutex) return kExitMutexFailed;
   WaitForSingleObject(mutex, INFINITE);
 
+  StartupTrace_Mark(L"start-up lock");
   ProgramServices_Install();
+  StartupTrace_Mark(L"program services");
   HWND frame = App_InitInstance(instance);
   // Instances run side by side once initialised.
   ReleaseMutex(mutex);

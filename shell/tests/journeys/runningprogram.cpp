@@ -531,12 +531,15 @@ DWORD RunningProgram::Close() {
   bool ended = false;
   for (int close = 0; close < kCloses && !ended; ++close) {
     waited = false;
+    const size_t from = notices_.size();
     if (frame_ && IsWindow(frame_)) PostMessageW(frame_, WM_CLOSE, 0, 0);
     ended = WaitUntil([&] { return waited || WaitForSingleObject(process_, 0) == WAIT_OBJECT_0; }) &&
             WaitForSingleObject(process_, 0) == WAIT_OBJECT_0;
     if (!ended && waited) {
+      // The job still running at the close says "Idle" when it is done; the
+      // next close follows then (or after kJobEndMs without it).
       const DWORD start = GetTickCount();
-      while (GetTickCount() - start < kJobEndMs) Pump();
+      while (!HeardStatus(L"Idle", from) && GetTickCount() - start < kJobEndMs) Pump();
     } else if (!ended) {
       break;
     }

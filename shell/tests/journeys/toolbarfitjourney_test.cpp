@@ -3,8 +3,9 @@
 // Explorer, the Mixer, the Video Preview) lies whole inside its toolbar and
 // inside its window, none overlaps another, and the Explorer's search box
 // covers no button; the windows too narrow for one row of buttons have
-// theirs in rows. Read from the program's own windows (their item rectangles
-// asked in its memory).
+// theirs in rows. The Explorer, a tab behind Project Media, is brought
+// forward (Alt+1) as the user does to see it. Read from the program's own
+// windows (their item rectangles asked in its memory).
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -120,18 +121,23 @@ TEST(ToolbarFitJourney, InTheDefaultLayoutNoToolbarButtonIsCutOffOrCovered) {
     pool = program.FindChild(kPoolClass);
     mixer = program.FindChild(kMixerPaneClass);
     previewHost = program.FindChild(kPreviewToolbarHostClass);
-    explorer = program.FindChild(kExplorerClass);
-    return pool && mixer && previewHost && explorer;
+    return pool && mixer && previewHost;
   }), program) << "the default layout lacks a window: pool " << (pool != nullptr) << ", mixer " << (mixer != nullptr)
-               << ", preview " << (previewHost != nullptr) << ", explorer " << (explorer != nullptr);
+               << ", preview " << (previewHost != nullptr);
   HWND preview = GetParent(previewHost);
-  for (HWND window : {pool, mixer, preview, explorer}) Settle(program, window);
+  for (HWND window : {pool, mixer, preview}) Settle(program, window);
   RECT poolClient{};
   GetClientRect(pool, &poolClient);
   std::printf("Project Media %ld px wide\n", poolClient.right);
   EXPECT_GT(CheckToolbars(program, pool, "Project Media"), 1) << "a docked Project Media this narrow needs rows";
   CheckToolbars(program, mixer, "Mixer");
   CheckToolbars(program, preview, "Video Preview");
+  program.PressKeys({VK_MENU, '1'});
+  ASSERT_STEP(program.WaitUntil([&] {
+    explorer = program.FindChild(kExplorerClass);
+    return explorer && IsWindowVisible(explorer);
+  }), program) << "Alt+1 shows no Explorer";
+  Settle(program, explorer);
   CheckToolbars(program, explorer, "Explorer");
   // The Explorer's search box covers no button and no part of the toolbar.
   HWND search = GetDlgItem(explorer, kExplorerSearchBoxId);
@@ -147,6 +153,9 @@ TEST(ToolbarFitJourney, InTheDefaultLayoutNoToolbarButtonIsCutOffOrCovered) {
     EXPECT_FALSE(IntersectRect(&meet, &bar, &box)) << "the search box " << Text(box) << " lies over the toolbar "
                                                   << Text(bar);
   }
+  // Project Media forward again: the layout the program keeps is the default one for the journeys after this.
+  program.PressKeys({VK_MENU, '5'});
+  ASSERT_STEP(program.WaitUntil([&] { return IsWindowVisible(pool) && !IsWindowVisible(explorer); }), program);
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
