@@ -149,6 +149,8 @@ std::vector<SurfaceChannel> CMPCtrlChannelList::Sequence(QZPROJECT* project, uin
     }
     out.push_back({SurfaceChannel::kNoOutput, nullptr, nullptr, 0, ChannelList_HandleOf(&noOutput_)});
   }
+  if (filter & kChannelFilterVideoBusPlaceholder)
+    out.push_back({SurfaceChannel::kVideoBusPlaceholder, nullptr, nullptr, 0, ChannelList_HandleOf(&videoBus_)});
   return out;
 }
 

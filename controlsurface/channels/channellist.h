@@ -32,7 +32,7 @@ constexpr WPARAM kSurfaceFrameDrainChannelCalls = 1;
 
 // One channel as the list resolves a handle.
 struct SurfaceChannel {
-  enum Kind { kTrack, kBus, kMasterPair, kOutputPort, kNoOutput };
+  enum Kind { kTrack, kBus, kMasterPair, kOutputPort, kNoOutput, kVideoBusPlaceholder };
   Kind kind;
   QZTRACK* track;
   MixerChannel* bus;
@@ -126,6 +126,7 @@ class CMPCtrlChannelList final : public IMPCtrlChannelList {
   std::vector<DeferredCall>* queue_ = nullptr;
   MasterPairEntry pairs_[4] = {{0, 3, 2}, {1, 48, 2}, {2, 4, 1}, {3, 8, 1}};
   uint32_t noOutput_ = 3;  // the no-output placeholder: its address is its handle
+  uint32_t videoBus_ = kChannelClassVideoBusPlaceholder;  // the video bus placeholder, likewise
 };
 
 // A list whose queued calls the frame is asked to replay (null: nobody asked).

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <random>
 #include <string>
@@ -109,6 +110,65 @@ TEST_F(ChannelListTest, BussesOfASurroundProjectInOrder) {
   EXPECT_EQ(classes[6], kChannelClassBus);
   EXPECT_EQ(classes.back(), kChannelClassNoOutput);
   EXPECT_EQ(names.back(), L"Off");
+}
+
+// The video bus placeholder ends the walk of every channel (filter 0x80):
+// one fixed row, its values the same in every project, that takes no writes.
+TEST_F(ChannelListTest, TheVideoBusPlaceholderEndsTheWalkAndTakesNoWrites) {
+  AddTrack(QZTRACK_AUDIO);
+  ASSERT_EQ(Project_BuildChannelLists(project, 0), S_OK);
+  std::vector<uint32_t> classes;
+  ChannelObjectId id{};
+  ChannelInfo info{};
+  uint32_t cursor = 0, last = 0;
+  ASSERT_EQ(list->GetFirst(&id, kChannelObjectChannel, &info, &cursor, 0xFF, 0), S_OK);
+  for (;;) {
+    classes.push_back(info.channelClass);
+    last = id.channel;
+    if (!cursor) break;
+    ASSERT_EQ(list->GetNext(&id, kChannelObjectChannel, &info, &cursor, 0xFF, 0), S_OK);
+  }
+  ASSERT_GE(classes.size(), 3u);
+  EXPECT_EQ(classes.front(), kChannelClassAudioTrack);
+  EXPECT_EQ(classes[classes.size() - 2], kChannelClassNoOutput);
+  EXPECT_EQ(classes.back(), kChannelClassVideoBusPlaceholder);
+
+  // Alone in its filter; the whole record as a driver reads it.
+  ChannelObjectId alone{};
+  ASSERT_EQ(list->GetFirst(&alone, kChannelObjectChannel, &info, &cursor, kChannelFilterVideoBusPlaceholder, 0), S_OK);
+  EXPECT_EQ(alone.channel, last);
+  EXPECT_EQ(cursor, 0u);
+  info = Read(last, kChannelRequestState | kChannelRequestAutomationMode | kChannelRequestPan | kChannelRequestTexts |
+                        kChannelRequestName);
+  EXPECT_EQ(info.channelClass, kChannelClassVideoBusPlaceholder);
+  EXPECT_EQ(info.displayNumber, 1);
+  EXPECT_EQ(info.state, 0u);
+  EXPECT_EQ(info.automationMode, 0u);
+  EXPECT_EQ(info.panChannels, 0);
+  ASSERT_TRUE(info.name && info.valueText);
+  EXPECT_STREQ(info.name, L"Vid Bus");
+  EXPECT_STREQ(info.valueText, L"None");
+  CoTaskMemFree(info.name);
+  CoTaskMemFree(info.valueText);
+  info = Read(last, kChannelRequestSend | kChannelRequestTexts);
+  float send = 0;
+  memcpy(&send, &info.channelMask, sizeof send);
+  EXPECT_EQ(send, 1.0f);
+  ASSERT_NE(info.valueText, nullptr);
+  EXPECT_STREQ(info.valueText, L"1.000");
+  CoTaskMemFree(info.valueText);
+  info = Read(last, 0x40 | kChannelRequestTexts);
+  EXPECT_EQ(info.monitorStates, 8);
+  EXPECT_EQ(info.monitorState, 0);
+  ASSERT_NE(info.monitorText, nullptr);
+  EXPECT_STREQ(info.monitorText, L"1");
+  CoTaskMemFree(info.monitorText);
+
+  ChannelObjectId write{last, 0, 0, 0};
+  ChannelInfo record{};
+  record.volume = 0.5f;
+  EXPECT_EQ(list->SetInfo(&write, kChannelObjectChannel, &record, kChannelRequestVolume | kChannelRequestName),
+            kSurfaceNotApplicable);
 }
 
 TEST_F(ChannelListTest, ADriversBurstOfWritesBecomesOneWriteOnTheProgramsThread) {
