@@ -323,6 +323,43 @@ TEST(ControlSurfaceJourney, ADriversNamedFunctionsPlayTheProjectAndSwitchTheMast
   EXPECT_EQ(SavedMasterMode(saved), kMasterModeSurround);
 }
 
+// The lines "channel <class> <number> <name>" the driver wrote, up to "channels end".
+std::vector<std::string> ChannelLines(const std::string& log) {
+  std::vector<std::string> lines;
+  std::istringstream in(log);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line == "channels end") return lines;
+    if (line.rfind("channel ", 0) == 0) lines.push_back(line);
+  }
+  return {};
+}
+
+// A driver walks every channel of the project the WAV makes: the track comes
+// first, and the walk ends with the no-output row and the video bus
+// placeholder's fixed row.
+TEST(ControlSurfaceJourney, ADriversWalkOfEveryChannelEndsWithTheVideoBusPlaceholder) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "no journey media (TAVRO_JOURNEY_MEDIA)";
+  const std::wstring tone = MediaFolder() + L"tone.wav";
+  const std::wstring log = WorkFolder(L"control surface channels") + L"driver";
+  SetEnvironmentVariableW(L"TAVRO_SURFACE_LOG", log.c_str());
+  SetEnvironmentVariableW(L"TAVRO_SURFACE_LIST_CHANNELS", L"1");
+  RunningProgram program;
+  const bool started = program.Start(Quoted(tone));
+  SetEnvironmentVariableW(L"TAVRO_SURFACE_LOG", nullptr);
+  SetEnvironmentVariableW(L"TAVRO_SURFACE_LIST_CHANNELS", nullptr);
+  ASSERT_TRUE(started) << program.Failure();
+  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
+  ASSERT_STEP(program.WaitUntil([&] { return !ChannelLines(ReadText(log + L".txt")).empty(); }), program)
+      << ReadText(log + L".txt");
+  const std::vector<std::string> lines = ChannelLines(ReadText(log + L".txt"));
+  ASSERT_GE(lines.size(), 4u);
+  EXPECT_EQ(lines.front().rfind("channel 0x1 1 ", 0), 0u) << lines.front();
+  EXPECT_EQ(lines[1].rfind("channel 0x102 ", 0), 0u) << "the master follows the tracks: " << lines[1];
+  EXPECT_EQ(lines[lines.size() - 2].rfind("channel 0x84002 ", 0), 0u) << lines[lines.size() - 2];
+  EXPECT_EQ(lines.back(), "channel 0x80 1 Vid Bus");
+}
+
 // A driver's marker functions, from its own thread: a marker at the start,
 // one at the end (the cursor moved there and back by the driver), then the
 // one where the cursor stands removed; the saved project holds the marker at
