@@ -11,6 +11,9 @@
 // saved project holds the bus at the gain the position stands for, and the
 // project rendered after the move is the render before it scaled by that
 // gain, as sox scales it.
+//
+// A driver's walk of every channel starts with the track and ends with the
+// no-output row and the video bus placeholder.
 #include <gtest/gtest.h>
 
 #include <algorithm>
