@@ -9,6 +9,7 @@
 #include <cwchar>
 
 #include "audio/mixer/busmenus.h"
+#include "kernel/midi/qzmidiports.h"
 #include "audio/mixer/outputrouting.h"
 #include "controlsurface/scales/surfacescales.h"
 #include "kernel/mixer/qzmixer.h"
@@ -68,6 +69,12 @@ constexpr wchar_t kVideoBusPlaceholderInput[] = L"1";
 constexpr float kVideoBusPlaceholderSendValue = 1.0f;
 constexpr int32_t kVideoBusPlaceholderMonitorStates = 8;
 constexpr uint32_t kChannelRequestHardwareInput = 0x40;
+// MIDI rows: a device port's class bits beside the other ports', and the placeholders' names.
+constexpr uint32_t kMidiDevicePortBits = 0x84000, kMidiOtherPortBits = 0x80800;
+constexpr uint32_t kChannelClassNoMidiOutput = 0x84010, kChannelClassMidiInputPlaceholder = 0x84020;
+constexpr wchar_t kNoMidiOutputName[] = L"None";
+constexpr wchar_t kMidiInputOffName[] = L"Input Off";
+constexpr wchar_t kMidiAutoInputName[] = L"Auto Input";
 
 bool Raw(const ChannelInfo& info) { return (info.state & kChannelStateRaw) != 0; }
 
@@ -635,6 +642,38 @@ HRESULT WritePair(QZPROJECT* project, MixerChannel* master, const MasterPairEntr
 
 namespace {
 
+// A MIDI port row or placeholder: its class, the port's index (-1 for the
+// placeholders) and its name.
+void FillMidiRow(const SurfaceChannel& channel, ChannelInfo* info, uint32_t request) {
+  info->displayNumber = channel.pair;
+  std::wstring name;
+  switch (channel.kind) {
+    case SurfaceChannel::kNoMidiOutput:
+      info->channelClass = kChannelClassNoMidiOutput;
+      name = kNoMidiOutputName;
+      break;
+    case SurfaceChannel::kMidiInputOff:
+      info->channelClass = kChannelClassMidiInputPlaceholder;
+      name = kMidiInputOffName;
+      break;
+    case SurfaceChannel::kMidiAutoInput:
+      info->channelClass = kChannelClassMidiInputPlaceholder;
+      name = kMidiAutoInputName;
+      break;
+    default: {
+      const bool output = channel.kind == SurfaceChannel::kMidiOutputPort;
+      const bool device = channel.port && channel.port->GetType() == kMidiPortHardware;
+      info->channelClass = (output ? kChannelFilterMidiOutputs : kChannelFilterMidiInputs) |
+                           (device ? kMidiDevicePortBits : kMidiOtherPortBits);
+      wchar_t text[kMidiPortNameChars] = {};
+      if (channel.port) channel.port->GetName(text, kMidiPortNameChars);
+      name = text;
+      break;
+    }
+  }
+  if (request & kChannelRequestName) info->name = ChannelRules_CopyText(name);
+}
+
 // State and automation mode stay 0; a pan read gives no channels, a send read
 // the value 1 (a float in the mask's word, as drivers read it there).
 void FillVideoBusPlaceholder(ChannelInfo* info, uint32_t request) {
@@ -689,6 +728,11 @@ HRESULT ChannelRules_Fill(QZPROJECT* project, const SurfaceChannel& channel, con
       if (request & kChannelRequestName) info->name = ChannelRules_CopyText(kNoOutputName);
       return S_OK;
     case SurfaceChannel::kVideoBusPlaceholder: FillVideoBusPlaceholder(info, request); return S_OK;
+    case SurfaceChannel::kNoMidiOutput:
+    case SurfaceChannel::kMidiOutputPort:
+    case SurfaceChannel::kMidiInputOff:
+    case SurfaceChannel::kMidiAutoInput:
+    case SurfaceChannel::kMidiInputPort: FillMidiRow(channel, info, request); return S_OK;
   }
   if (request & kChannelRequestOutput) info->output = OutputOf(project, channel, noOutput);
   if ((request & kChannelRequestSend) && channel.kind == SurfaceChannel::kTrack)

@@ -130,7 +130,6 @@ TEST_F(ChannelListTest, TheVideoBusPlaceholderEndsTheWalkAndTakesNoWrites) {
   }
   ASSERT_GE(classes.size(), 3u);
   EXPECT_EQ(classes.front(), kChannelClassAudioTrack);
-  EXPECT_EQ(classes[classes.size() - 2], kChannelClassNoOutput);
   EXPECT_EQ(classes.back(), kChannelClassVideoBusPlaceholder);
 
   // Alone in its filter; the whole record as a driver reads it.
@@ -169,6 +168,51 @@ TEST_F(ChannelListTest, TheVideoBusPlaceholderEndsTheWalkAndTakesNoWrites) {
   record.volume = 0.5f;
   EXPECT_EQ(list->SetInfo(&write, kChannelObjectChannel, &record, kChannelRequestVolume | kChannelRequestName),
             kSurfaceNotApplicable);
+}
+
+// The MIDI rows: the no-output row before the output ports, Input Off and
+// Auto Input before the input ports (no host mixer here: no ports), each
+// named; Input Off found by the inputs' filter alone fills nothing.
+TEST_F(ChannelListTest, TheMidiRowsBeginWithTheirPlaceholders) {
+  struct Row {
+    uint32_t channelClass;
+    int32_t number;
+    std::wstring name;
+  };
+  std::vector<Row> rows;
+  ChannelObjectId id{};
+  ChannelInfo info{};
+  uint32_t cursor = 0;
+  constexpr uint32_t kMidi = kChannelFilterMidiOutputs | kChannelFilterMidiInputs;
+  ASSERT_EQ(list->GetFirst(&id, kChannelObjectChannel, &info, &cursor, kMidi, kChannelRequestName), S_OK);
+  for (;;) {
+    rows.push_back({info.channelClass, info.displayNumber, info.name ? info.name : L""});
+    CoTaskMemFree(info.name);
+    if (!cursor) break;
+    ASSERT_EQ(list->GetNext(&id, kChannelObjectChannel, &info, &cursor, kMidi, kChannelRequestName), S_OK);
+  }
+  ASSERT_EQ(rows.size(), 3u);
+  const Row expected[] = {{0x84010, -1, L"None"}, {0x84020, -1, L"Input Off"}, {0x84020, -1, L"Auto Input"}};
+  for (size_t i = 0; i < rows.size(); ++i) {
+    EXPECT_EQ(rows[i].channelClass, expected[i].channelClass) << i;
+    EXPECT_EQ(rows[i].number, expected[i].number) << i;
+    EXPECT_EQ(rows[i].name, expected[i].name) << i;
+  }
+
+  ChannelInfo untouched{};
+  untouched.channelClass = 0x1234;
+  ChannelObjectId off{};
+  ASSERT_EQ(list->GetFirst(&off, kChannelObjectChannel, &untouched, &cursor, kChannelFilterMidiInputs,
+                           kChannelRequestName),
+            S_OK);
+  EXPECT_NE(off.channel, 0u);
+  EXPECT_EQ(untouched.channelClass, 0x1234u);
+  EXPECT_EQ(untouched.name, nullptr);
+  ChannelInfo filled = Read(off.channel, kChannelRequestName);
+  EXPECT_EQ(filled.channelClass, 0x84020u) << "read by its handle it is filled";
+  CoTaskMemFree(filled.name);
+  ChannelInfo record{};
+  EXPECT_EQ(list->SetInfo(&off, kChannelObjectChannel, &record, kChannelRequestName), kSurfaceNotApplicable);
 }
 
 TEST_F(ChannelListTest, ADriversBurstOfWritesBecomesOneWriteOnTheProgramsThread) {

@@ -12,8 +12,9 @@
 // project rendered after the move is the render before it scaled by that
 // gain, as sox scales it.
 //
-// A driver's walk of every channel starts with the track and ends with the
-// no-output row and the video bus placeholder.
+// A driver's walk of every channel starts with the track; the busses end
+// with the no-output row, the MIDI rows follow, and the video bus
+// placeholder ends the walk.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -339,8 +340,8 @@ std::vector<std::string> ChannelLines(const std::string& log) {
 }
 
 // A driver walks every channel of the project the WAV makes: the track comes
-// first, and the walk ends with the no-output row and the video bus
-// placeholder's fixed row.
+// first, the busses end with the no-output row, the MIDI rows begin with
+// their placeholders, and the video bus placeholder's fixed row ends it.
 TEST(ControlSurfaceJourney, ADriversWalkOfEveryChannelEndsWithTheVideoBusPlaceholder) {
   if (MediaFolder().empty()) GTEST_SKIP() << "no journey media (TAVRO_JOURNEY_MEDIA)";
   const std::wstring tone = MediaFolder() + L"tone.wav";
@@ -359,7 +360,15 @@ TEST(ControlSurfaceJourney, ADriversWalkOfEveryChannelEndsWithTheVideoBusPlaceho
   ASSERT_GE(lines.size(), 4u);
   EXPECT_EQ(lines.front().rfind("channel 0x1 1 ", 0), 0u) << lines.front();
   EXPECT_EQ(lines[1].rfind("channel 0x102 ", 0), 0u) << "the master follows the tracks: " << lines[1];
-  EXPECT_EQ(lines[lines.size() - 2].rfind("channel 0x84002 ", 0), 0u) << lines[lines.size() - 2];
+  // The busses end with the no-output row; the MIDI rows begin with their
+  // placeholders (the ports between them are the machine's).
+  const auto at = [&](const std::string& line) { return std::find(lines.begin(), lines.end(), line) - lines.begin(); };
+  const auto off = at("channel 0x84002 0 Off"), none = at("channel 0x84010 -1 None");
+  const auto inputOff = at("channel 0x84020 -1 Input Off"), autoInput = at("channel 0x84020 -1 Auto Input");
+  ASSERT_LT(autoInput, static_cast<std::ptrdiff_t>(lines.size()));
+  EXPECT_EQ(none, off + 1);
+  EXPECT_GT(inputOff, none);
+  EXPECT_EQ(autoInput, inputOff + 1);
   EXPECT_EQ(lines.back(), "channel 0x80 1 Vid Bus");
 }
 
