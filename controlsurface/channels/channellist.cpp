@@ -3,10 +3,12 @@
 #include <cstring>
 #include <new>
 
+#include "audio/hostmixer.h"
 #include "controlsurface/channels/channelrules.h"
 #include "controlsurface/effects/surfaceeffects.h"
 #include "framework/appprefs.h"
 #include "kernel/base/qzlist.h"
+#include "kernel/midi/qzmidiports.h"
 #include "kernel/mixer/qzmixer.h"
 #include "model/core/project.h"
 #include "model/core/projectaccessors.h"
@@ -19,6 +21,7 @@ namespace {
 constexpr int kOperationWrite = 0, kOperationAdd = 1, kOperationRemove = 2;
 constexpr uint32_t kTrackFilters = kChannelFilterAudioTracks | kChannelFilterMidiTracks;
 constexpr uint32_t kAnyFilter = 0xFF;
+constexpr uint32_t kMidiPortUseSurfaceBit = 0x1;  // the port is a control surface's own
 constexpr int kBusKindOutputPort = 1, kBusKindMaster = 2, kBusKindBus = 3, kBusKindFxSend = 4,
               kBusKindSoftSynth = 5, kBusKindVideo = 7, kBusKindInput = 11;
 
@@ -44,6 +47,24 @@ void AddBusesOfKind(QZPROJECT* project, int kind, std::vector<SurfaceChannel>* o
     MixerChannel* bus = Project_GetBusByListIndex(project, i);
     if (bus && bus->GetKind() == kind)
       out->push_back({SurfaceChannel::kBus, nullptr, bus, 0, ChannelList_HandleOf(bus)});
+  }
+}
+
+// The host mixer's MIDI ports of a direction, leaving out those a driver claimed.
+void AddMidiPorts(BOOL output, std::vector<SurfaceChannel>* out) {
+  const int32_t count = output ? HostMixerEngine_CountMIDIOutPorts(TRUE) : HostMixerEngine_CountMIDIInPorts(TRUE);
+  for (int32_t n = 0; n < count; ++n) {
+    IQzMidiPort* port = output ? HostMixerEngine_GetMIDIOutPort(n) : HostMixerEngine_GetMIDIInPort(n);
+    if (!port) continue;
+    IQzMidiPortUse* use = nullptr;
+    uint32_t bits = 0;
+    if (SUCCEEDED(port->QueryInterface(IID_IQzMidiPortUse, reinterpret_cast<void**>(&use))) && use) {
+      bits = use->GetUseBits();
+      use->Release();
+    }
+    if (bits & kMidiPortUseSurfaceBit) continue;
+    out->push_back({output ? SurfaceChannel::kMidiOutputPort : SurfaceChannel::kMidiInputPort, nullptr, nullptr, n,
+                    ChannelList_HandleOf(port), port});
   }
 }
 
@@ -149,6 +170,17 @@ std::vector<SurfaceChannel> CMPCtrlChannelList::Sequence(QZPROJECT* project, uin
     }
     out.push_back({SurfaceChannel::kNoOutput, nullptr, nullptr, 0, ChannelList_HandleOf(&noOutput_)});
   }
+  if (filter & kChannelFilterMidiOutputs) {
+    out.push_back({SurfaceChannel::kNoMidiOutput, nullptr, nullptr, -1, ChannelList_HandleOf(&noMidiOutput_)});
+    AddMidiPorts(TRUE, &out);
+  }
+  if (filter & kChannelFilterMidiInputs) {
+    out.push_back({SurfaceChannel::kMidiInputOff, nullptr, nullptr, -1, ChannelList_HandleOf(&inputOff_)});
+    out.push_back({SurfaceChannel::kMidiAutoInput, nullptr, nullptr, -1, ChannelList_HandleOf(&autoInput_)});
+    AddMidiPorts(FALSE, &out);
+  }
+  if (filter & kChannelFilterVideoBusPlaceholder)
+    out.push_back({SurfaceChannel::kVideoBusPlaceholder, nullptr, nullptr, 0, ChannelList_HandleOf(&videoBus_)});
   return out;
 }
 
@@ -195,6 +227,9 @@ STDMETHODIMP CMPCtrlChannelList::GetFirst(ChannelObjectId* id, int type, Channel
   // A MIDI track is found first only: the audio sequence goes on after it.
   id->channel = sequence[first].handle;
   if (sequence.size() > first + 1) *next = sequence[first + 1].handle;
+  // Input Off found through the MIDI inputs' filter alone leaves the record as it was.
+  if ((filter & kAnyFilter) == kChannelFilterMidiInputs && sequence[first].kind == SurfaceChannel::kMidiInputOff)
+    return S_OK;
   return ChannelRules_Fill(project, sequence[first], pairs_, ChannelList_HandleOf(&noOutput_), info, request);
 }
 

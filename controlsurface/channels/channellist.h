@@ -22,6 +22,7 @@
 #include "controlsurface/host/surfacedriverapi.h"
 
 class MixerChannel;
+struct IQzMidiPort;
 struct QZPROJECT;
 struct QZTRACK;
 
@@ -32,12 +33,31 @@ constexpr WPARAM kSurfaceFrameDrainChannelCalls = 1;
 
 // One channel as the list resolves a handle.
 struct SurfaceChannel {
-  enum Kind { kTrack, kBus, kMasterPair, kOutputPort, kNoOutput };
+  enum Kind {
+    kTrack,
+    kBus,
+    kMasterPair,
+    kOutputPort,
+    kNoOutput,
+    kVideoBusPlaceholder,
+    kNoMidiOutput,
+    kMidiOutputPort,
+    kMidiInputOff,
+    kMidiAutoInput,
+    kMidiInputPort,
+  };
   Kind kind;
   QZTRACK* track;
   MixerChannel* bus;
-  int pair;  // master pairs: 0 front, 1 rear, 2 centre, 3 LFE
+  int pair;  // master pairs: 0 front, 1 rear, 2 centre, 3 LFE; MIDI ports: the port's index
   uint32_t handle;
+  IQzMidiPort* port = nullptr;  // MIDI ports (the host mixer's, not referenced)
+};
+
+// A MIDI placeholder row (no output, Input Off, Auto Input): its address is its handle.
+struct MidiPlaceholder {
+  uint32_t word;
+  GUID identity;
 };
 
 // The four pairs of a 5.1 master: the handle of each is the address of its entry.
@@ -126,6 +146,10 @@ class CMPCtrlChannelList final : public IMPCtrlChannelList {
   std::vector<DeferredCall>* queue_ = nullptr;
   MasterPairEntry pairs_[4] = {{0, 3, 2}, {1, 48, 2}, {2, 4, 1}, {3, 8, 1}};
   uint32_t noOutput_ = 3;  // the no-output placeholder: its address is its handle
+  uint32_t videoBus_ = kChannelClassVideoBusPlaceholder;  // the video bus placeholder, likewise
+  MidiPlaceholder noMidiOutput_{0xFFFF, GUID_NULL};
+  MidiPlaceholder inputOff_{0xFFFF, GUID_NULL};
+  MidiPlaceholder autoInput_{0xFFFF, {0xD4A64F99, 0x80B5, 0x4EC5, {0xBC, 0xA8, 0x22, 0x99, 0x2D, 0x56, 0xBF, 0x51}}};
 };
 
 // A list whose queued calls the frame is asked to replay (null: nobody asked).

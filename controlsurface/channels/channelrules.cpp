@@ -3,11 +3,13 @@
 #include <objbase.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cwchar>
 
 #include "audio/mixer/busmenus.h"
+#include "kernel/midi/qzmidiports.h"
 #include "audio/mixer/outputrouting.h"
 #include "controlsurface/scales/surfacescales.h"
 #include "kernel/mixer/qzmixer.h"
@@ -57,6 +59,22 @@ constexpr uint32_t kPairWritable = kChannelRequestState | kChannelRequestVolume;
 constexpr int32_t kBusValueSource = 0;
 constexpr int32_t kUndoOpSurfaceBusMute = 1093;
 constexpr wchar_t kNoOutputName[] = L"Off";
+// The video bus placeholder's fixed values: its number, name and texts, and
+// its monitor word (a driver's strip shows it as a one-channel row).
+constexpr int32_t kVideoBusPlaceholderNumber = 1;
+constexpr wchar_t kVideoBusPlaceholderName[] = L"Vid Bus";
+constexpr wchar_t kVideoBusPlaceholderPan[] = L"None";
+constexpr wchar_t kVideoBusPlaceholderSend[] = L"1.000";
+constexpr wchar_t kVideoBusPlaceholderInput[] = L"1";
+constexpr float kVideoBusPlaceholderSendValue = 1.0f;
+constexpr int32_t kVideoBusPlaceholderMonitorStates = 8;
+constexpr uint32_t kChannelRequestHardwareInput = 0x40;
+// MIDI rows: a device port's class bits beside the other ports', and the placeholders' names.
+constexpr uint32_t kMidiDevicePortBits = 0x84000, kMidiOtherPortBits = 0x80800;
+constexpr uint32_t kChannelClassNoMidiOutput = 0x84010, kChannelClassMidiInputPlaceholder = 0x84020;
+constexpr wchar_t kNoMidiOutputName[] = L"None";
+constexpr wchar_t kMidiInputOffName[] = L"Input Off";
+constexpr wchar_t kMidiAutoInputName[] = L"Auto Input";
 
 bool Raw(const ChannelInfo& info) { return (info.state & kChannelStateRaw) != 0; }
 
@@ -622,6 +640,67 @@ HRESULT WritePair(QZPROJECT* project, MixerChannel* master, const MasterPairEntr
 
 }  // namespace
 
+namespace {
+
+// A MIDI port row or placeholder: its class, the port's index (-1 for the
+// placeholders) and its name.
+void FillMidiRow(const SurfaceChannel& channel, ChannelInfo* info, uint32_t request) {
+  info->displayNumber = channel.pair;
+  std::wstring name;
+  switch (channel.kind) {
+    case SurfaceChannel::kNoMidiOutput:
+      info->channelClass = kChannelClassNoMidiOutput;
+      name = kNoMidiOutputName;
+      break;
+    case SurfaceChannel::kMidiInputOff:
+      info->channelClass = kChannelClassMidiInputPlaceholder;
+      name = kMidiInputOffName;
+      break;
+    case SurfaceChannel::kMidiAutoInput:
+      info->channelClass = kChannelClassMidiInputPlaceholder;
+      name = kMidiAutoInputName;
+      break;
+    default: {
+      const bool output = channel.kind == SurfaceChannel::kMidiOutputPort;
+      const bool device = channel.port && channel.port->GetType() == kMidiPortHardware;
+      info->channelClass = (output ? kChannelFilterMidiOutputs : kChannelFilterMidiInputs) |
+                           (device ? kMidiDevicePortBits : kMidiOtherPortBits);
+      wchar_t text[kMidiPortNameChars] = {};
+      if (channel.port) channel.port->GetName(text, kMidiPortNameChars);
+      name = text;
+      break;
+    }
+  }
+  if (request & kChannelRequestName) info->name = ChannelRules_CopyText(name);
+}
+
+// State and automation mode stay 0; a pan read gives no channels, a send read
+// the value 1 (a float in the mask's word, as drivers read it there).
+void FillVideoBusPlaceholder(ChannelInfo* info, uint32_t request) {
+  const bool texts = (request & kChannelRequestTexts) != 0;
+  info->channelClass = kChannelClassVideoBusPlaceholder;
+  info->displayNumber = kVideoBusPlaceholderNumber;
+  if (request & kChannelRequestPan) {
+    info->panChannels = 0;
+    if (texts) info->valueText = ChannelRules_CopyText(kVideoBusPlaceholderPan);
+  }
+  if (request & kChannelRequestSend) {
+    info->channelMask = std::bit_cast<uint32_t>(kVideoBusPlaceholderSendValue);
+    if (texts) {
+      CoTaskMemFree(info->valueText);
+      info->valueText = ChannelRules_CopyText(kVideoBusPlaceholderSend);
+    }
+  }
+  if (request & kChannelRequestHardwareInput) {
+    info->monitorStates = kVideoBusPlaceholderMonitorStates;
+    info->monitorState = 0;
+    if (texts) info->monitorText = ChannelRules_CopyText(kVideoBusPlaceholderInput);
+  }
+  if (request & kChannelRequestName) info->name = ChannelRules_CopyText(kVideoBusPlaceholderName);
+}
+
+}  // namespace
+
 wchar_t* ChannelRules_CopyText(const std::wstring& text) {
   const size_t bytes = (text.size() + 1) * sizeof(wchar_t);
   auto* copy = static_cast<wchar_t*>(CoTaskMemAlloc(bytes));
@@ -648,6 +727,12 @@ HRESULT ChannelRules_Fill(QZPROJECT* project, const SurfaceChannel& channel, con
       info->channelMask = kStereoMask;
       if (request & kChannelRequestName) info->name = ChannelRules_CopyText(kNoOutputName);
       return S_OK;
+    case SurfaceChannel::kVideoBusPlaceholder: FillVideoBusPlaceholder(info, request); return S_OK;
+    case SurfaceChannel::kNoMidiOutput:
+    case SurfaceChannel::kMidiOutputPort:
+    case SurfaceChannel::kMidiInputOff:
+    case SurfaceChannel::kMidiAutoInput:
+    case SurfaceChannel::kMidiInputPort: FillMidiRow(channel, info, request); return S_OK;
   }
   if (request & kChannelRequestOutput) info->output = OutputOf(project, channel, noOutput);
   if ((request & kChannelRequestSend) && channel.kind == SurfaceChannel::kTrack)

@@ -9,9 +9,11 @@
 #include <string>
 
 #include "audio/fxautomation.h"
+#include "controlsurface/effects/effectnames.h"
 #include "controlsurface/host/driverguard.h"
 #include "controlsurface/scales/surfacescales.h"
 #include "kernel/audio/qzaudiofx.h"
+#include "kernel/audio/qzaudiopresets.h"
 #include "model/automation/automation.h"
 #include "model/core/envelope.h"
 #include "model/core/project.h"
@@ -24,10 +26,10 @@
 #include "model/mixer/trackfx.h"
 #include "model/services/audioengine.h"
 #include "model/services/controlsurfacefeed.h"
+#include "model/services/undorecorder.h"
 
 namespace {
 
-constexpr int32_t kVendorRows = 10;
 constexpr int32_t kSurfaceSource = 2;  // automation writes made by a control surface
 // Change reports of a parameter: asked for before the write, and the write done.
 constexpr int kChangeParameter = 6;
@@ -36,6 +38,7 @@ constexpr uint32_t kMaskParameterTouched = 0x10000;
 constexpr uint32_t kMaskParameterValue = 0x40000;
 constexpr int kChangeEffect = 5;
 constexpr uint32_t kMaskEffectBypass = 0x10002;
+constexpr uint32_t kMaskEffectPreset = 0x20002;
 
 wchar_t* Copy(const wchar_t* text) {
   const size_t chars = wcslen(text ? text : L"") + 1;
@@ -103,16 +106,36 @@ uint32_t HandleAt(const SurfaceEffectOwner& owner, int n) {
   return handle;
 }
 
+// The preset count and current preset of a plug-in (0 and 0 when it keeps none).
+void ReadPresets(IQzAudioFilter* plugin, SurfaceEffectInfo* out) {
+  int count = 0, current = 0;
+  if (FAILED(DriverGuard_Call([&] { return QzAudioPreset_GetCount(plugin, &count); }))) count = 0;
+  if (FAILED(DriverGuard_Call([&] { return QzAudioPreset_GetCurrent(plugin, &current); }))) current = 0;
+  out->presetCount = std::max(count, 0);
+  out->preset = std::max(current, 0);
+}
+
+wchar_t* PresetName(IQzAudioFilter* plugin) {
+  int current = -1;
+  wchar_t name[kQzAudioPresetNameChars] = {};
+  if (DriverGuard_Call([&] { return QzAudioPreset_GetCurrent(plugin, &current); }) != S_OK || current < 0 ||
+      FAILED(DriverGuard_Call([&] { return QzAudioPreset_GetName(plugin, current, name, kQzAudioPresetNameChars); })))
+    name[0] = L'\0';
+  return Copy(EffectNames_Preset(name).c_str());
+}
+
 HRESULT FillEffect(const SurfaceEffectOwner& owner, int n, SurfaceEffectInfo* info, uint32_t request) {
   IQzAudioFilter* plugin = PlugInAt(owner, n);
   if (!plugin) return kSurfaceUnknownObject;
   SurfaceEffectInfo out{};
-  out.kind = kEffectKindAudioPlugIn;
   out.position = n;
   out.entryIndex = -1;
-  out.vendorIndex = -1;
-  out.vendorRows = kVendorRows;
+  out.vendorRows = kEffectVendorRows;
   DriverGuard_Call([&] { return plugin->GetClassId(&out.classId); });
+  const QZPLUGINNODE* node = QzPlugIn_FindNode(out.classId);
+  const EffectNames names = EffectNames_Of(node ? node->name : nullptr, n);
+  out.kind = kEffectKindAudioPlugIn | names.category;
+  out.vendorIndex = names.vendorIndex;
   IMediaParamInfo* described = nullptr;
   if (FAILED(DriverGuard_Call([&] {
         return plugin->QueryInterface(__uuidof(IMediaParamInfo), reinterpret_cast<void**>(&described));
@@ -121,11 +144,47 @@ HRESULT FillEffect(const SurfaceEffectOwner& owner, int n, SurfaceEffectInfo* in
   if (!described) out.state |= kEffectStateNoParameterInfo;
   else described->Release();
   if (plugin->GetBypass()) out.state |= kEffectStateBypassed;
-  const wchar_t* name = plugin->GetName();
-  if (request & kEffectRequestShortName) out.shortName = Copy(name);
-  if (request & kEffectRequestFullName) out.fullName = Copy(name);
+  if (request & kEffectRequestPreset) ReadPresets(plugin, &out);
+  if (request & kEffectRequestPresetName) out.presetName = PresetName(plugin);
+  if (request & kEffectRequestShortName) out.shortName = Copy(names.shortName.c_str());
+  if (request & kEffectRequestFullName) out.fullName = Copy(names.full.c_str());
+  if (request & kEffectRequestVendorName) out.vendorName = Copy(names.vendor.c_str());
   plugin->Release();
   *info = out;
+  return S_OK;
+}
+
+// Selects preset `preset` of the plug-in at chain position n, one undo step;
+// S_FALSE (and no step) for a preset outside the plug-in's list.
+HRESULT SelectPreset(const SurfaceEffectOwner& owner, int n, int32_t preset, uint32_t effect) {
+  IQzAudioFilter* plugin = PlugInAt(owner, n);
+  if (!plugin) return kSurfaceUnknownObject;
+  int count = 0;  // a plug-in that keeps no presets has none to select
+  if (FAILED(DriverGuard_Call([&] { return QzAudioPreset_GetCount(plugin, &count); }))) count = 0;
+  if (preset < 0 || preset >= count) {
+    // (checked before the step: a step rolled back puts a new copy of the chain in place)
+    plugin->Release();
+    return S_FALSE;
+  }
+  QZPROJECT* project = owner.project ? owner.project : (owner.track ? owner.track->project : nullptr);
+  const bool step = project && project->undoBuffer &&
+                    UndoBegin(project, owner.track ? QZUNDO_OP_AUDIO_FX_CHAIN : kUndoOpBusPlugInPreset, nullptr) == S_OK;
+  if (step) {
+    if (owner.track) UndoRecordTrack(project, owner.track, kUndoKindTrackFx, 0);
+    else UndoRecordMixerChannel(project, owner.bus, kUndoChannelFxChain);
+  }
+  const HRESULT hr = DriverGuard_Call([&] { return QzAudioPreset_Select(plugin, preset); });
+  plugin->Release();
+  if (FAILED(hr)) {
+    if (step) UndoEnd(project, TRUE);
+    return hr;
+  }
+  if (step) {
+    UndoMarkModified(project);
+    UndoEnd(project, FALSE);
+  }
+  if (project) Project_SetChanged(project, owner.track ? QZCHANGE_TRACK_FLAGS : QZCHANGE_BUS_SETTING);
+  ControlSurface_NotifyChange(kChangeEffect, kScopeParameter, kMaskEffectPreset, ObjectOf(owner), effect);
   return S_OK;
 }
 
@@ -309,7 +368,7 @@ HRESULT SurfaceEffects_Write(const SurfaceEffectOwner& owner, int type, const Ch
     return WriteParameter(owner, n, id.parameter, *static_cast<const SurfaceParameterInfo*>(info), request, id.effect);
   const auto& record = *static_cast<const SurfaceEffectInfo*>(info);
   HRESULT hr = S_OK;
-  if (request & kEffectRequestPreset) hr = S_FALSE;  // the chain's plug-ins offer no presets to drivers
+  if (request & kEffectRequestPreset) hr = SelectPreset(owner, n, record.preset, id.effect);
   if (request & kEffectRequestBypass) {
     // (the chain edit marks the project itself)
     const BOOL bypass = (record.state & kEffectStateBypassed) ? TRUE : FALSE;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <random>
 #include <string>
@@ -109,6 +110,109 @@ TEST_F(ChannelListTest, BussesOfASurroundProjectInOrder) {
   EXPECT_EQ(classes[6], kChannelClassBus);
   EXPECT_EQ(classes.back(), kChannelClassNoOutput);
   EXPECT_EQ(names.back(), L"Off");
+}
+
+// The video bus placeholder ends the walk of every channel (filter 0x80):
+// one fixed row, its values the same in every project, that takes no writes.
+TEST_F(ChannelListTest, TheVideoBusPlaceholderEndsTheWalkAndTakesNoWrites) {
+  AddTrack(QZTRACK_AUDIO);
+  ASSERT_EQ(Project_BuildChannelLists(project, 0), S_OK);
+  std::vector<uint32_t> classes;
+  ChannelObjectId id{};
+  ChannelInfo info{};
+  uint32_t cursor = 0, last = 0;
+  ASSERT_EQ(list->GetFirst(&id, kChannelObjectChannel, &info, &cursor, 0xFF, 0), S_OK);
+  for (;;) {
+    classes.push_back(info.channelClass);
+    last = id.channel;
+    if (!cursor) break;
+    ASSERT_EQ(list->GetNext(&id, kChannelObjectChannel, &info, &cursor, 0xFF, 0), S_OK);
+  }
+  ASSERT_GE(classes.size(), 3u);
+  EXPECT_EQ(classes.front(), kChannelClassAudioTrack);
+  EXPECT_EQ(classes.back(), kChannelClassVideoBusPlaceholder);
+
+  // Alone in its filter; the whole record as a driver reads it.
+  ChannelObjectId alone{};
+  ASSERT_EQ(list->GetFirst(&alone, kChannelObjectChannel, &info, &cursor, kChannelFilterVideoBusPlaceholder, 0), S_OK);
+  EXPECT_EQ(alone.channel, last);
+  EXPECT_EQ(cursor, 0u);
+  info = Read(last, kChannelRequestState | kChannelRequestAutomationMode | kChannelRequestPan | kChannelRequestTexts |
+                        kChannelRequestName);
+  EXPECT_EQ(info.channelClass, kChannelClassVideoBusPlaceholder);
+  EXPECT_EQ(info.displayNumber, 1);
+  EXPECT_EQ(info.state, 0u);
+  EXPECT_EQ(info.automationMode, 0u);
+  EXPECT_EQ(info.panChannels, 0);
+  ASSERT_TRUE(info.name && info.valueText);
+  EXPECT_STREQ(info.name, L"Vid Bus");
+  EXPECT_STREQ(info.valueText, L"None");
+  CoTaskMemFree(info.name);
+  CoTaskMemFree(info.valueText);
+  info = Read(last, kChannelRequestSend | kChannelRequestTexts);
+  float send = 0;
+  memcpy(&send, &info.channelMask, sizeof send);
+  EXPECT_EQ(send, 1.0f);
+  ASSERT_NE(info.valueText, nullptr);
+  EXPECT_STREQ(info.valueText, L"1.000");
+  CoTaskMemFree(info.valueText);
+  info = Read(last, 0x40 | kChannelRequestTexts);
+  EXPECT_EQ(info.monitorStates, 8);
+  EXPECT_EQ(info.monitorState, 0);
+  ASSERT_NE(info.monitorText, nullptr);
+  EXPECT_STREQ(info.monitorText, L"1");
+  CoTaskMemFree(info.monitorText);
+
+  ChannelObjectId write{last, 0, 0, 0};
+  ChannelInfo record{};
+  record.volume = 0.5f;
+  EXPECT_EQ(list->SetInfo(&write, kChannelObjectChannel, &record, kChannelRequestVolume | kChannelRequestName),
+            kSurfaceNotApplicable);
+}
+
+// The MIDI rows: the no-output row before the output ports, Input Off and
+// Auto Input before the input ports (no host mixer here: no ports), each
+// named; Input Off found by the inputs' filter alone fills nothing.
+TEST_F(ChannelListTest, TheMidiRowsBeginWithTheirPlaceholders) {
+  struct Row {
+    uint32_t channelClass;
+    int32_t number;
+    std::wstring name;
+  };
+  std::vector<Row> rows;
+  ChannelObjectId id{};
+  ChannelInfo info{};
+  uint32_t cursor = 0;
+  constexpr uint32_t kMidi = kChannelFilterMidiOutputs | kChannelFilterMidiInputs;
+  ASSERT_EQ(list->GetFirst(&id, kChannelObjectChannel, &info, &cursor, kMidi, kChannelRequestName), S_OK);
+  for (;;) {
+    rows.push_back({info.channelClass, info.displayNumber, info.name ? info.name : L""});
+    CoTaskMemFree(info.name);
+    if (!cursor) break;
+    ASSERT_EQ(list->GetNext(&id, kChannelObjectChannel, &info, &cursor, kMidi, kChannelRequestName), S_OK);
+  }
+  ASSERT_EQ(rows.size(), 3u);
+  const Row expected[] = {{0x84010, -1, L"None"}, {0x84020, -1, L"Input Off"}, {0x84020, -1, L"Auto Input"}};
+  for (size_t i = 0; i < rows.size(); ++i) {
+    EXPECT_EQ(rows[i].channelClass, expected[i].channelClass) << i;
+    EXPECT_EQ(rows[i].number, expected[i].number) << i;
+    EXPECT_EQ(rows[i].name, expected[i].name) << i;
+  }
+
+  ChannelInfo untouched{};
+  untouched.channelClass = 0x1234;
+  ChannelObjectId off{};
+  ASSERT_EQ(list->GetFirst(&off, kChannelObjectChannel, &untouched, &cursor, kChannelFilterMidiInputs,
+                           kChannelRequestName),
+            S_OK);
+  EXPECT_NE(off.channel, 0u);
+  EXPECT_EQ(untouched.channelClass, 0x1234u);
+  EXPECT_EQ(untouched.name, nullptr);
+  ChannelInfo filled = Read(off.channel, kChannelRequestName);
+  EXPECT_EQ(filled.channelClass, 0x84020u) << "read by its handle it is filled";
+  CoTaskMemFree(filled.name);
+  ChannelInfo record{};
+  EXPECT_EQ(list->SetInfo(&off, kChannelObjectChannel, &record, kChannelRequestName), kSurfaceNotApplicable);
 }
 
 TEST_F(ChannelListTest, ADriversBurstOfWritesBecomesOneWriteOnTheProgramsThread) {

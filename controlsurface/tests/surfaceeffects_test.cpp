@@ -11,8 +11,10 @@
 
 #include "audio/fxautomation.h"
 #include "controlsurface/channels/channellist.h"
+#include "controlsurface/effects/effectnames.h"
 #include "controlsurface/manager/controlsurfacemanager.h"
 #include "kernel/audio/qzaudiofx.h"
+#include "kernel/audio/qzaudiopresets.h"
 #include "model/automation/automation.h"
 #include "model/core/envelope.h"
 #include "model/core/track.h"
@@ -337,6 +339,128 @@ TEST_F(SurfaceEffectsTest, ADriverRemovesEffectsOfATrackAndABus) {
   // Channels themselves are not removed.
   ChannelObjectId whole{ChannelList_HandleOf(bus), 0, 0, 0};
   EXPECT_EQ(list->Remove(kChannelObjectChannel, &whole), kSurfaceNotApplicable);
+}
+
+// The names a driver reads of a plug-in: the vendor prefix and the
+// program's product-line word leave the short name, the full name keeps
+// them (without the "(Internal)" mark), and the first name fragment of the
+// category table gives the category bits.
+TEST(SurfaceEffectNames, VendorPrefixesProductWordAndCategories) {
+  struct Case {
+    const wchar_t* className;
+    const wchar_t* full;
+    const wchar_t* shortName;
+    const wchar_t* vendor;
+    int32_t vendorIndex;
+    uint32_t category;
+  };
+  const Case cases[] = {
+      {L"Orrin Labs Brisko Plate Reverb", L"Orrin Labs Brisko Plate Reverb", L"Plate Reverb", L"Orrin Labs", 2,
+       kEffectCategoryReverb},
+      {L"Ulvo Ferrant Inc. Graphic EQ (Internal)", L"Ulvo Ferrant Inc. Graphic EQ", L"Graphic EQ",
+       L"Ulvo Ferrant Inc.", 0, kEffectCategoryEqualiser},
+      {L"Ulvo Noise Gate", L"Ulvo Noise Gate", L"Noise Gate", L"Ulvo", 1, kEffectCategoryDynamics},
+      // the first fragment of the table wins: dither before the dynamics word
+      {L"Limiter with Dither", L"Limiter with Dither", L"Limiter with Dither", L"", -1, kEffectCategoryDither},
+      {L"Zanther Chorus", L"Zanther Chorus", L"Chorus", L"Zanther", 9, kEffectCategoryDelayFilter},
+      {L"Tube Overdrive", L"Tube Overdrive", L"Tube Overdrive", L"", -1, kEffectCategoryDistortion},
+      {L"brisko flanger", L"brisko flanger", L"brisko flanger", L"", -1, kEffectCategoryModulation},
+      {L"Mystery", L"Mystery", L"Mystery", L"", -1, 0},
+      {nullptr, L"Insert 3", L"Insert 3", L"", -1, 0},
+      {L"", L"Insert 3", L"Insert 3", L"", -1, 0},
+  };
+  for (const Case& c : cases) {
+    const EffectNames names = EffectNames_Of(c.className, 2);
+    SCOPED_TRACE(c.className ? c.className : L"(none)");
+    EXPECT_EQ(names.full, c.full);
+    EXPECT_EQ(names.shortName, c.shortName);
+    EXPECT_EQ(names.vendor, c.vendor);
+    EXPECT_EQ(names.vendorIndex, c.vendorIndex);
+    EXPECT_EQ(names.category, c.category);
+  }
+  EXPECT_EQ(EffectNames_Preset(L"[Sys] Warm [Sys] Room"), L"Warm [Sys] Room");
+}
+
+// Through the channel list: the kind carries the category, the record the
+// vendor's row and the table's size, and the texts asked for.
+TEST_F(SurfaceEffectsTest, ADriverReadsTheVendorAndCategoryOfAPlugIn) {
+  const CLSID kVendored = {0x7c1101a3, 0x13, 0x13, {1, 2, 3, 4, 5, 6, 7, 8}};
+  ASSERT_EQ(QzPlugIn_RegisterClass(kVendored, L"Quillon Brisko Compressor", 2), S_OK);
+  ASSERT_EQ(Track_AddAudioFxByClassId(project, track, kVendored, FALSE, FALSE), S_OK);
+  ChannelObjectId id{channel, 0, 0, 0};
+  SurfaceEffectInfo effect{};
+  uint32_t cursor = SecondEffect();
+  ASSERT_EQ(list->GetNext(&id, kChannelObjectEffect, reinterpret_cast<ChannelInfo*>(&effect), &cursor, 0, 0), S_OK);
+  ASSERT_NE(cursor, 0u);
+  constexpr uint32_t kNames = kEffectRequestShortName | kEffectRequestFullName | kEffectRequestVendorName;
+  ASSERT_EQ(list->GetNext(&id, kChannelObjectEffect, reinterpret_cast<ChannelInfo*>(&effect), &cursor, 0, kNames),
+            S_OK);
+  EXPECT_EQ(effect.position, 2);
+  EXPECT_EQ(effect.kind, kEffectKindAudioPlugIn | kEffectCategoryDynamics);
+  EXPECT_EQ(effect.vendorIndex, 4);
+  EXPECT_EQ(effect.vendorRows, kEffectVendorRows);
+  ASSERT_TRUE(effect.shortName && effect.fullName && effect.vendorName);
+  EXPECT_STREQ(effect.shortName, L"Compressor");
+  EXPECT_STREQ(effect.fullName, L"Quillon Brisko Compressor");
+  EXPECT_STREQ(effect.vendorName, L"Quillon");
+  EXPECT_EQ(effect.presetName, nullptr) << "not asked for";
+  CoTaskMemFree(effect.shortName);
+  CoTaskMemFree(effect.fullName);
+  CoTaskMemFree(effect.vendorName);
+  QzPlugIn_UnregisterClass(kVendored);
+}
+
+// A driver selects a preset: the plug-in takes its settings in one undo
+// step and the feed reports it; a preset past the list changes nothing.
+TEST_F(SurfaceEffectsTest, APresetChosenByADriverReachesThePlugIn) {
+  const uint32_t effect = SecondEffect();
+  ASSERT_EQ(WriteNormalised(effect, 1, 0.9f), S_OK);
+  ASSERT_NE(PlugInValue(0), 0.5f);
+  ChannelObjectId id{channel, effect, 0, 0};
+  SurfaceEffectInfo read{};
+  ASSERT_EQ(list->GetInfo(&id, kChannelObjectEffect, reinterpret_cast<ChannelInfo*>(&read), 0, kEffectRequestPreset),
+            S_OK);
+  ASSERT_GE(read.presetCount, 1) << "the plug-in's default";
+  EXPECT_EQ(read.preset, 0) << "no preset matches: none is given as 0";
+
+  const int32_t steps = project->undoBuffer ? project->undoBuffer->stepCount : 0;
+  changes.clear();
+  SurfaceEffectInfo record{};
+  record.preset = read.presetCount;  // one past the list
+  EXPECT_EQ(list->SetInfo(&id, kChannelObjectEffect, reinterpret_cast<const ChannelInfo*>(&record),
+                          kEffectRequestPreset),
+            S_FALSE);
+  EXPECT_NE(PlugInValue(0), 0.5f) << "nothing selected";
+  record.preset = -1;
+  EXPECT_EQ(list->SetInfo(&id, kChannelObjectEffect, reinterpret_cast<const ChannelInfo*>(&record),
+                          kEffectRequestPreset),
+            S_FALSE);
+  record.preset = 0;
+  ASSERT_EQ(list->SetInfo(&id, kChannelObjectEffect, reinterpret_cast<const ChannelInfo*>(&record),
+                          kEffectRequestPreset),
+            S_OK);
+  EXPECT_EQ(PlugInValue(0), 0.5f) << "the default preset's settings";
+  if (project->undoBuffer) {
+    EXPECT_EQ(project->undoBuffer->stepCount, steps + 1);
+  }
+  int reports = 0;
+  for (const auto& c : changes) reports += c.type == 5 && c.mask == 0x20002;
+  EXPECT_EQ(reports, 1);
+  ASSERT_EQ(list->GetInfo(&id, kChannelObjectEffect, reinterpret_cast<ChannelInfo*>(&read), 0,
+                          kEffectRequestPreset | kEffectRequestPresetName),
+            S_OK);
+  EXPECT_EQ(read.preset, 0);
+  ASSERT_NE(read.presetName, nullptr);
+  EXPECT_STREQ(read.presetName, kQzAudioPresetDefaultName);
+  CoTaskMemFree(read.presetName);
+
+  // A plug-in that keeps no parameters has no preset to choose.
+  ChannelObjectId quiet{channel, 0, 0, 0};
+  uint32_t next = 0;
+  ASSERT_EQ(list->GetFirst(&quiet, kChannelObjectEffect, reinterpret_cast<ChannelInfo*>(&read), &next, 0, 0), S_OK);
+  EXPECT_EQ(list->SetInfo(&quiet, kChannelObjectEffect, reinterpret_cast<const ChannelInfo*>(&record),
+                          kEffectRequestPreset),
+            S_FALSE);
 }
 
 }  // namespace

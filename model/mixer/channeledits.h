@@ -31,6 +31,7 @@ enum : int32_t {
   kUndoOpSendPrePostFx = 101,     // a send to an FX send before or after the volume fader
   kUndoOpSendPrePostBus = 102,    // a send to a bus
   kUndoOpBusPlugInBypass = 363,   // a plug-in of a bus's chain switched on or off
+  kUndoOpBusPlugInPreset = 336,   // a plug-in of a bus's chain given one of its presets
 };
 
 // Context change codes.

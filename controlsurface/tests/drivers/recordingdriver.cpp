@@ -14,7 +14,9 @@
 // through the host services ("state <bits>"). With TAVRO_SURFACE_PAGES set to
 // a number it offers that many property pages (page 0 its configuration,
 // the others control views), each an untitled 200 x 100 page painted in
-// kPageColour.
+// kPageColour. With TAVRO_SURFACE_LIST_CHANNELS set it walks every channel
+// once it first sees the track, writing "channel <class> <number> <name>"
+// for each and then "channels end".
 //
 // The DLL also offers "Recording Device", a class that does not load on its
 // own: a device the user adds in the External control preferences. It logs
@@ -190,6 +192,7 @@ class RecordingDriver final : public ISurfaceDriverSink, public ISurfaceDriverSt
       return;  // a device only listens, keeps its text and offers its configuration
     }
     functionsToRun_ = EnvironmentText(L"TAVRO_SURFACE_RUN");
+    listChannels_ = !EnvironmentText(L"TAVRO_SURFACE_LIST_CHANNELS").empty();
     pages_ = _wtoi(EnvironmentText(L"TAVRO_SURFACE_PAGES").c_str());
     const std::wstring target = EnvironmentText(L"TAVRO_SURFACE_WRITE_VOLUME");
     if (!target.empty()) {
@@ -262,6 +265,7 @@ class RecordingDriver final : public ISurfaceDriverSink, public ISurfaceDriverSt
     if (device_ && IsEqualGUID(message->id, kSurfaceMsgHostOpen) && message->param0 == 1) KeepSetting();
     if (writeVolume_ && !writer_) StartWriter();
     if (!functionsToRun_.empty() && !runner_ && FirstTrack()) StartRunner();
+    if (listChannels_ && FirstTrack()) ListChannels();
     if (IsEqualGUID(message->id, kSurfaceMsgDisplayRefresh) && host_) {
       uint32_t bits = 0;
       host_->GetTransportState(&bits);
@@ -363,6 +367,24 @@ class RecordingDriver final : public ISurfaceDriverSink, public ISurfaceDriverSt
     snprintf(line, sizeof line, "volume %u %.6f %s", handle, info.volume, Narrow(info.valueText).c_str());
     CoTaskMemFree(info.valueText);
     AppendLine(base_ + L".txt", line);
+  }
+
+  void ListChannels() {
+    listChannels_ = false;
+    constexpr uint32_t kEveryChannel = 0xFF;
+    ChannelObjectId id{};
+    ChannelInfo info{};
+    uint32_t cursor = 0;
+    HRESULT hr = channels_->GetFirst(&id, kChannelObjectChannel, &info, &cursor, kEveryChannel, kChannelRequestName);
+    while (hr == S_OK) {
+      char line[200];
+      snprintf(line, sizeof line, "channel 0x%X %d %s", info.channelClass, info.displayNumber, Narrow(info.name).c_str());
+      CoTaskMemFree(info.name);
+      AppendLine(base_ + L".txt", line);
+      if (!cursor) break;
+      hr = channels_->GetNext(&id, kChannelObjectChannel, &info, &cursor, kEveryChannel, kChannelRequestName);
+    }
+    AppendLine(base_ + L".txt", "channels end");
   }
 
   uint32_t FirstTrack() {
@@ -488,6 +510,7 @@ class RecordingDriver final : public ISurfaceDriverSink, public ISurfaceDriverSt
   std::wstring functionsToRun_;
   HANDLE runner_ = nullptr;
   int pages_ = 0;
+  bool listChannels_ = false;
   bool writeVolume_ = false;
   bool writeBus_ = false;  // the first bus's volume, not the first track's
   float target_ = 0.0f;

@@ -11,6 +11,10 @@
 // saved project holds the bus at the gain the position stands for, and the
 // project rendered after the move is the render before it scaled by that
 // gain, as sox scales it.
+//
+// A driver's walk of every channel starts with the track; the busses end
+// with the no-output row, the MIDI rows follow, and the video bus
+// placeholder ends the walk.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -321,6 +325,51 @@ TEST(ControlSurfaceJourney, ADriversNamedFunctionsPlayTheProjectAndSwitchTheMast
   EXPECT_EQ(program.HandOver(L"-SAVEAS:" + Quoted(saved) + L" -EXIT"), 0u);
   EXPECT_EQ(program.WaitForExit(), 0u) << program.Failure();
   EXPECT_EQ(SavedMasterMode(saved), kMasterModeSurround);
+}
+
+// The lines "channel <class> <number> <name>" the driver wrote, up to "channels end".
+std::vector<std::string> ChannelLines(const std::string& log) {
+  std::vector<std::string> lines;
+  std::istringstream in(log);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line == "channels end") return lines;
+    if (line.rfind("channel ", 0) == 0) lines.push_back(line);
+  }
+  return {};
+}
+
+// A driver walks every channel of the project the WAV makes: the track comes
+// first, the busses end with the no-output row, the MIDI rows begin with
+// their placeholders, and the video bus placeholder's fixed row ends it.
+TEST(ControlSurfaceJourney, ADriversWalkOfEveryChannelEndsWithTheVideoBusPlaceholder) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "no journey media (TAVRO_JOURNEY_MEDIA)";
+  const std::wstring tone = MediaFolder() + L"tone.wav";
+  const std::wstring log = WorkFolder(L"control surface channels") + L"driver";
+  SetEnvironmentVariableW(L"TAVRO_SURFACE_LOG", log.c_str());
+  SetEnvironmentVariableW(L"TAVRO_SURFACE_LIST_CHANNELS", L"1");
+  RunningProgram program;
+  const bool started = program.Start(Quoted(tone));
+  SetEnvironmentVariableW(L"TAVRO_SURFACE_LOG", nullptr);
+  SetEnvironmentVariableW(L"TAVRO_SURFACE_LIST_CHANNELS", nullptr);
+  ASSERT_TRUE(started) << program.Failure();
+  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
+  ASSERT_STEP(program.WaitUntil([&] { return !ChannelLines(ReadText(log + L".txt")).empty(); }), program)
+      << ReadText(log + L".txt");
+  const std::vector<std::string> lines = ChannelLines(ReadText(log + L".txt"));
+  ASSERT_GE(lines.size(), 4u);
+  EXPECT_EQ(lines.front().rfind("channel 0x1 1 ", 0), 0u) << lines.front();
+  EXPECT_EQ(lines[1].rfind("channel 0x102 ", 0), 0u) << "the master follows the tracks: " << lines[1];
+  // The busses end with the no-output row; the MIDI rows begin with their
+  // placeholders (the ports between them are the machine's).
+  const auto at = [&](const std::string& line) { return std::find(lines.begin(), lines.end(), line) - lines.begin(); };
+  const auto off = at("channel 0x84002 0 Off"), none = at("channel 0x84010 -1 None");
+  const auto inputOff = at("channel 0x84020 -1 Input Off"), autoInput = at("channel 0x84020 -1 Auto Input");
+  ASSERT_LT(autoInput, static_cast<std::ptrdiff_t>(lines.size()));
+  EXPECT_EQ(none, off + 1);
+  EXPECT_GT(inputOff, none);
+  EXPECT_EQ(autoInput, inputOff + 1);
+  EXPECT_EQ(lines.back(), "channel 0x80 1 Vid Bus");
 }
 
 // A driver's marker functions, from its own thread: a marker at the start,
