@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "interchange/aaf/aafreader.h"
+#include "kernel/vocabulary/results.h"
 
 namespace AAF {
 
@@ -37,7 +38,10 @@ bool In(const GUID& id, std::initializer_list<GUID> set) {
 
 HRESULT Importer::ReadCompositions() {
   const AafObject* content = store_.Header()->Strong(aaf::kPidContent);
-  for (const AafObject* mob : Items(content, aaf::kPidMobs)) {
+  const auto& mobs = Items(content, aaf::kPidMobs);
+  size_t done = 0;
+  for (const AafObject* mob : mobs) {
+    if (Step(1, done++, mobs.size())) return QZ_E_CANCELLED;
     if (!mob->Is(aaf::kCompositionMob)) continue;
     bool timecode = false;
     for (const AafObject* slot : Items(mob, aaf::kPidSlots)) {

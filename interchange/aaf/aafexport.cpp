@@ -82,6 +82,22 @@ void Gather(QZMEDIA* media, void* context) {
   if (media) static_cast<MediaGather*>(context)->media.push_back(media);
 }
 
+// The timeline's part of the progress: the tracks after the media.
+struct TrackSteps {
+  const AAFExportOptions* options;
+  size_t mediaSteps;
+};
+
+bool TrackStep(void* context, int done, int count) {
+  const TrackSteps& s = *static_cast<const TrackSteps*>(context);
+  if (s.options->cancelled && s.options->cancelled(s.options->jobContext)) return true;
+  if (s.options->progress && count > 0) {
+    const size_t total = s.mediaSteps + static_cast<size_t>(count);
+    s.options->progress(s.options->jobContext, static_cast<int>((s.mediaSteps + static_cast<size_t>(done)) * 100 / total));
+  }
+  return false;
+}
+
 void Report(const ExportJob& job, HRESULT hr) {
   if (!job.owner) return;
   if (hr == AAF_S_NOTOVERWRITTEN) {
@@ -134,8 +150,8 @@ HRESULT AAFExport_Run(QZPROJECT* project, const wchar_t* path, const AAFExportOp
       ordered.emplace_back(name, media);
     }
     std::stable_sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    // The media take the first part of the progress, the timeline the rest.
-    const size_t steps = ordered.size() + 1;
+    // The media take the first part of the progress, the tracks the rest.
+    const size_t steps = ordered.size() + static_cast<size_t>(std::max(1, Project_GetTrackCount(project)));
     size_t step = 0;
     for (const auto& [key, media] : ordered) {
       if (options.cancelled && options.cancelled(options.jobContext)) return QZ_E_CANCELLED;  // nothing written
@@ -146,7 +162,9 @@ HRESULT AAFExport_Run(QZPROJECT* project, const wchar_t* path, const AAFExportOp
     }
     if (options.cancelled && options.cancelled(options.jobContext)) return QZ_E_CANCELLED;
     AAF::Composition composition;
-    result = AAF::ExportBuild_Composition(exporter, project, CompositionName(path), &composition);
+    TrackSteps trackSteps{&options, ordered.size()};
+    result = AAF::ExportBuild_Composition(exporter, project, CompositionName(path), &composition, &TrackStep, &trackSteps);
+    if (result == QZ_E_CANCELLED) return result;  // nothing written
     if (SUCCEEDED(result) && !(composition.videoTracks.empty() && composition.audioTracks.empty()))
       exporter.WriteCompositionMob(composition);
   } catch (const std::bad_alloc&) {

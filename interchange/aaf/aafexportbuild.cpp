@@ -460,7 +460,8 @@ void AddTrackPan(const Exporter& exporter, QZTRACK* projectTrack, Track* track) 
 
 }  // namespace
 
-HRESULT ExportBuild_Composition(Exporter& exporter, QZPROJECT* project, const std::wstring& name, Composition* c) {
+HRESULT ExportBuild_Composition(Exporter& exporter, QZPROJECT* project, const std::wstring& name, Composition* c,
+                                ExportBuildStep step, void* context) {
   c->name = name;
   c->editRate = exporter.Settings().videoRate;
   c->audioRate = exporter.Settings().frameBased ? exporter.Settings().videoRate : exporter.Settings().audioRate;
@@ -469,6 +470,7 @@ HRESULT ExportBuild_Composition(Exporter& exporter, QZPROJECT* project, const st
   const int count = Project_GetTrackCount(project);
   try {
     for (int i = 0; i < count; ++i) {
+      if (step && step(context, i, count)) return QZ_E_CANCELLED;
       QZTRACK* projectTrack = *QzList_Item<QZTRACK*>(tracks, i);
       if (!projectTrack || (projectTrack->flags & QZTRACK_F_MUTE)) continue;
       if (projectTrack->type != QZTRACK_AUDIO && projectTrack->type != QZTRACK_VIDEO) continue;

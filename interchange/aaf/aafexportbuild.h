@@ -31,8 +31,12 @@ HRESULT ExportBuild_Track(Exporter& exporter, QZTRACK* projectTrack, Track* trac
 
 // The whole composition: video tracks (the last project track first),
 // audio tracks (in project order) with their gain and pan. Tracks whose
-// flag word has bit 1 are left out.
-HRESULT ExportBuild_Composition(Exporter& exporter, QZPROJECT* project, const std::wstring& name, Composition* composition);
+// flag word has bit 1 are left out. `step` (may be null) is told before each
+// project track how many of them were done; when it answers true the
+// composition stops with QZ_E_CANCELLED.
+using ExportBuildStep = bool (*)(void* context, int done, int count);
+HRESULT ExportBuild_Composition(Exporter& exporter, QZPROJECT* project, const std::wstring& name, Composition* composition,
+                                ExportBuildStep step = nullptr, void* context = nullptr);
 
 // Loop passes of an entry: 1, or for a looped event the passes its length
 // holds (a partial last pass counts) for a first pass of `firstPass` units

@@ -1,5 +1,6 @@
 #include "interchange/aaf/aafimport.h"
 
+#include <memory>
 #include <new>
 
 #include "framework/appprefs.h"
@@ -21,12 +22,16 @@ namespace {
 constexpr UINT IDS_JOB_IMPORTING_AAF = 18200;
 
 bool RunningJobCancelled(void*) { return ModelJob_IsCancelled() != FALSE; }
+void RunningJobProgress(void*, int percent) { ModelJob_SetProgress(percent); }
 
 struct AafJob {
   wchar_t path[MAX_PATH];
+  wchar_t tempFolder[MAX_PATH];
   QZPROJECT* project;
   HWND owner;
   AafAdoptProject adopt;  // an import into a new project: what becomes of it
+  std::unique_ptr<AAF::Importer> importer;  // what the worker read
+  HRESULT read;
 };
 
 std::wstring FileNameOf(const wchar_t* path) {
@@ -40,24 +45,73 @@ void Report(const AafJob& job, HRESULT hr) {
   QzErrorHandler_MsgBox(job.owner, MB_ICONERROR, IDS_AAF_IMPORT_FAILED, hr, job.path, 0);
 }
 
-HRESULT PassBy(void*) { return S_OK; }
+// The file read into the importer, touching no project.
+HRESULT ReadFile(AAF::Importer& importer) {
+  const HRESULT opened = importer.OpenFile();
+  if (FAILED(opened)) return opened == CFB_E_CORRUPT ? AAF_E_DAMAGED : AAF_E_NOTOPENED;
+  // A master or composition mob that does not read is left out; only a cancel stops the import.
+  if (importer.ReadMasterMobs() == QZ_E_CANCELLED) return QZ_E_CANCELLED;
+  if (importer.ReadCompositions() == QZ_E_CANCELLED) return QZ_E_CANCELLED;
+  return S_OK;
+}
 
-// The import, then (into a new project) its adoption, then what follows
-// every import that changed the project.
-HRESULT ImportAndFollowUp(const AafJob& job, AafCancelled cancelled, HRESULT queued) {
-  HRESULT hr = queued == QZ_E_CANCELLED ? queued : AAF_ImportFile(job.project, job.path, cancelled);
-  RefreshFlags_Or(kMediaPoolRefreshMask, kMediaPoolRefreshBit);
+// What was read built into the project in one undo step.
+HRESULT BuildProject(QZPROJECT* project, AAF::Importer& importer, const wchar_t* path) {
+  HCURSOR previous = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+  HRESULT result = S_OK;
+  {
+    ProjectLockGuard lock(project, QZLOCK_MODIFY);
+    const std::wstring name = FileNameOf(path);
+    result = UndoBegin(project, kUndoOpAafImport, name.c_str());
+    if (SUCCEEDED(result)) {
+      UndoRecordMedia(project, kUndoKindMediaPool, nullptr);
+      result = AAFImport_RegisterSources(project, importer, nullptr, nullptr);
+      if (result != QZ_E_CANCELLED) result = AAFImport_BuildProject(project, importer, nullptr, nullptr);
+      Project_UpdateLength(project, TRUE, FALSE);
+      UndoMarkModified(project);
+      UndoEnd(project, FALSE);
+    }
+  }
+  if (GetCursor() == LoadCursorW(nullptr, IDC_WAIT)) SetCursor(previous);
+  return result;
+}
+
+// The worker reads the file (its progress and cancel go by mobs); its
+// failures stay with the job for the completion step's own box.
+HRESULT ImportWork(void* context) {
+  AafJob* job = static_cast<AafJob*>(context);
+  job->importer.reset(new (std::nothrow) AAF::Importer(job->path, job->tempFolder));
+  if (!job->importer) {
+    job->read = E_OUTOFMEMORY;
+    return S_OK;
+  }
+  job->importer->cancelled = &RunningJobCancelled;
+  job->importer->progress = &RunningJobProgress;
+  job->read = ReadFile(*job->importer);
+  return job->read == QZ_E_CANCELLED ? QZ_E_CANCELLED : S_OK;
+}
+
+// What was read built into the project, then (into a new project) its
+// adoption, then what follows every import that changed the project. A
+// cancelled or failed read changes no project.
+HRESULT BuildAndFollowUp(const AafJob& job, HRESULT queued) {
+  HRESULT hr = queued == QZ_E_CANCELLED ? queued : job.read;
+  if (SUCCEEDED(hr)) {
+    hr = job.importer ? BuildProject(job.project, *job.importer, job.path) : E_OUTOFMEMORY;
+    RefreshFlags_Or(kMediaPoolRefreshMask, kMediaPoolRefreshBit);
+  }
   if (job.adopt) {
     const HRESULT adopted = job.adopt(job.project, hr);
     if (FAILED(adopted)) return FAILED(hr) ? hr : adopted;
   }
-  if (hr != AAF_E_NOTOPENED && hr != AAF_E_DAMAGED && hr != QZ_E_CANCELLED) Import_FollowUp(job.project, job.path);
+  if (hr != AAF_E_NOTOPENED && hr != AAF_E_DAMAGED && hr != QZ_E_CANCELLED && hr != E_OUTOFMEMORY)
+    Import_FollowUp(job.project, job.path);
   return hr;
 }
 
 void ImportDone(void* context, HRESULT result) {
   AafJob* job = static_cast<AafJob*>(context);
-  const HRESULT hr = ImportAndFollowUp(*job, &RunningJobCancelled, result);
+  const HRESULT hr = BuildAndFollowUp(*job, result);
   Report(*job, hr);
   delete job;
 }
@@ -76,9 +130,13 @@ HRESULT Queue(const wchar_t* path, QZPROJECT* project, HWND owner, AafAdoptProje
   job->project = project;
   job->owner = owner;
   job->adopt = adopt;
-  const HRESULT hr = JobManager_QueueTitled(PassBy, ImportDone, job, IDS_JOB_IMPORTING_AAF, path);
+  lstrcpynW(job->tempFolder, g_appPrefs.startup.tempFolder, MAX_PATH);
+  const HRESULT hr = JobManager_QueueTitled(ImportWork, ImportDone, job, IDS_JOB_IMPORTING_AAF, path);
   if (hr == S_FALSE) {
-    const HRESULT imported = ImportAndFollowUp(*job, nullptr, S_OK);
+    // No job manager: the import runs now.
+    job->importer.reset(new (std::nothrow) AAF::Importer(job->path, job->tempFolder));
+    job->read = job->importer ? ReadFile(*job->importer) : E_OUTOFMEMORY;
+    const HRESULT imported = BuildAndFollowUp(*job, S_OK);
     Report(*job, imported);
     delete job;
     return imported;
@@ -95,33 +153,11 @@ HRESULT Queue(const wchar_t* path, QZPROJECT* project, HWND owner, AafAdoptProje
 HRESULT AAF_ImportFile(QZPROJECT* project, const wchar_t* path, AafCancelled cancelled) {
   if (!project) return E_POINTER;
   if (!path || !path[0]) return E_INVALIDARG;
-  HCURSOR previous = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
-  HRESULT result = S_OK;
-  {
-    AAF::Importer importer(path, g_appPrefs.startup.tempFolder);
-    const HRESULT opened = importer.OpenFile();
-    if (FAILED(opened)) {
-      result = opened == CFB_E_CORRUPT ? AAF_E_DAMAGED : AAF_E_NOTOPENED;
-    } else {
-      importer.ReadMasterMobs();
-      importer.ReadCompositions();
-      ProjectLockGuard lock(project, QZLOCK_MODIFY);
-      const std::wstring name = FileNameOf(path);
-      const HRESULT step = UndoBegin(project, kUndoOpAafImport, name.c_str());
-      if (FAILED(step)) {
-        result = step;
-      } else {
-        UndoRecordMedia(project, kUndoKindMediaPool, nullptr);
-        result = AAFImport_RegisterSources(project, importer, cancelled, nullptr);
-        if (result != QZ_E_CANCELLED) result = AAFImport_BuildProject(project, importer, cancelled, nullptr);
-        Project_UpdateLength(project, TRUE, FALSE);
-        UndoMarkModified(project);
-        UndoEnd(project, FALSE);
-      }
-    }
-  }
-  if (GetCursor() == LoadCursorW(nullptr, IDC_WAIT)) SetCursor(previous);
-  return result;
+  AAF::Importer importer(path, g_appPrefs.startup.tempFolder);
+  importer.cancelled = cancelled;
+  const HRESULT read = ReadFile(importer);
+  if (FAILED(read)) return read;
+  return BuildProject(project, importer, path);
 }
 
 HRESULT AAFImport_Queue(const wchar_t* path, QZPROJECT* project, HWND owner) {

@@ -1,7 +1,8 @@
-// The AAF import job: the file read into the model, its media registered
-// and its compositions built as tracks after the project's own, in one undo
-// step ("Import AAF file <name>"). It runs in the job's completion step on
-// the GUI thread; the worker only passes it by. A failure shows the error
+// The AAF import job: the file read into the model on the job's worker
+// (touching no project; its progress and cancel go by mobs), then on the
+// GUI thread its media registered and its compositions built as tracks
+// after the project's own, in one undo step ("Import AAF file <name>"). A
+// cancelled import leaves the project as it was. A failure shows the error
 // box over `owner` (none when it is null); what is not taken over is in
 // "<file>.import.log".
 #pragma once
@@ -36,9 +37,10 @@ HRESULT AAFImport_Queue(const wchar_t* path, QZPROJECT* project, HWND owner);
 typedef HRESULT (*AafAdoptProject)(QZPROJECT* fresh, HRESULT imported);
 HRESULT AAFImport_QueueIntoNew(const wchar_t* path, QZPROJECT* fresh, HWND owner, AafAdoptProject adopt);
 
-// The import itself: S_OK (or the last track's result), AAF_E_NOTOPENED when
-// the file does not open as an interchange file (the project is then
-// untouched), QZ_E_CANCELLED, or a failure of track or event creation (what
-// was built stays, inside the undo step).
-// `cancelled` (may be null) is asked after each source and each track.
+// The whole import at once: S_OK (or the last track's result),
+// AAF_E_NOTOPENED when the file does not open as an interchange file,
+// AAF_E_DAMAGED, QZ_E_CANCELLED (those three leave the project untouched),
+// or a failure of track or event creation (what was built stays, inside
+// the undo step). `cancelled` (may be null) is asked between the file's mobs
+// while it is read.
 HRESULT AAF_ImportFile(QZPROJECT* project, const wchar_t* path, bool (*cancelled)(void* context) = nullptr);

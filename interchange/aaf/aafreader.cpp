@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "interchange/aaf/aaftime.h"
+#include "kernel/vocabulary/results.h"
 
 namespace AAF {
 
@@ -235,9 +236,17 @@ std::wstring Importer::TapeNameBelow(const AafObject* mob, int depth) const {
   return {};
 }
 
+bool Importer::Step(int half, size_t done, size_t count) {
+  if (progress && count) progress(jobContext, half * 50 + static_cast<int>(done * 50 / count));
+  return cancelled && cancelled(jobContext);
+}
+
 HRESULT Importer::ReadMasterMobs() {
   const AafObject* content = store_.Header()->Strong(aaf::kPidContent);
-  for (const AafObject* mob : Items(content, aaf::kPidMobs)) {
+  const auto& mobs = Items(content, aaf::kPidMobs);
+  size_t done = 0;
+  for (const AafObject* mob : mobs) {
+    if (Step(0, done++, mobs.size())) return QZ_E_CANCELLED;
     if (!mob->Is(aaf::kMasterMob)) continue;
     MobId id{};
     if (!ReadMobId(*mob, aaf::kPidMobId, &id)) return CFB_E_CORRUPT;

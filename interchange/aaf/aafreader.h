@@ -28,9 +28,17 @@ class Importer {
 
   // The file's objects read: S_OK, or the store's failure (CFB_E_CORRUPT for a damaged or foreign file).
   HRESULT OpenFile();
+  // Both walks ask `cancelled` (when set) between mobs, returning
+  // QZ_E_CANCELLED, and tell `progress` the share done: the master mobs the
+  // first half, the compositions the second.
   HRESULT ReadMasterMobs();
   HRESULT ReadCompositions();
+  bool (*cancelled)(void* context) = nullptr;
+  void (*progress)(void* context, int percent) = nullptr;
+  void* jobContext = nullptr;
   int CountTracks() const;
+  // Asks for a cancel and tells the progress (the walk's half and its share, 0 to 1 of the mobs).
+  bool Step(int half, size_t done, size_t count);
 
   void Log(const std::wstring& text);
   const std::wstring& LogBase() const { return logBase_; }

@@ -81,9 +81,17 @@ void BwfImport_AddItems(BwfImportPlan* plan, const BwfImportItem& item, const Bw
   plan->end = std::max(plan->end, item.start + item.length);
 }
 
-BwfImportPlan BwfImport_Plan(const std::vector<std::wstring>& paths, const BwfImportOptions& options) {
+BwfImportPlan BwfImport_Plan(const std::vector<std::wstring>& paths, const BwfImportOptions& options,
+                             const BwfPlanControl* control) {
   BwfImportPlan plan;
+  size_t done = 0;
   for (const std::wstring& path : paths) {
+    if (control && control->progress) control->progress(control->context, static_cast<int>(done++ * 100 / paths.size()));
+    if (control && control->cancelled && control->cancelled(control->context)) {
+      plan = BwfImportPlan{};
+      plan.cancelled = true;
+      return plan;
+    }
     BwfInfo info;
     if (BwfFile_ReadInfo(path.c_str(), &info) != S_OK) continue;
     ++plan.broadcastWaveFiles;

@@ -55,12 +55,22 @@ struct BwfImportPlan {
   bool datesDiffer = false;
   bool cutOrLeftOut = false;   // some material fell before the timeline start
   bool missingTime = false;    // a bext chunk without its time reference: nothing may be imported
+  bool cancelled = false;      // the reading stopped when asked: nothing may be imported
   int64_t end = 0;             // the latest end of all items
 };
 
 // The plan for the files in the order chosen. Files that do not read, and
 // files without a bext chunk, are left out without a word.
-BwfImportPlan BwfImport_Plan(const std::vector<std::wstring>& paths, const BwfImportOptions& options);
+// The reading touches no project (an import job's worker does it):
+// `control` (may be null) is asked between files whether to stop and told
+// the share of the files read.
+struct BwfPlanControl {
+  bool (*cancelled)(void* context) = nullptr;
+  void (*progress)(void* context, int percent) = nullptr;
+  void* context = nullptr;
+};
+BwfImportPlan BwfImport_Plan(const std::vector<std::wstring>& paths, const BwfImportOptions& options,
+                             const BwfPlanControl* control = nullptr);
 // Adds the file's items to the plan as the options arrange them.
 void BwfImport_AddItems(BwfImportPlan* plan, const BwfImportItem& item, const BwfImportOptions& options);
 

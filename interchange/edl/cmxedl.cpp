@@ -2,6 +2,7 @@
 
 #include <cwctype>
 
+#include "interchange/edl/edllist.h"
 #include "interchange/edl/edltable.h"
 #include "interchange/edl/edltext.h"
 #include "kernel/text/qzerrortext.h"
@@ -21,7 +22,6 @@ constexpr int32_t kControllerFramesPerSecond = 30;
 constexpr int32_t kFieldLimit = 100000;
 constexpr int64_t kJoinTolerance = 2;
 constexpr wchar_t kDefaultDissolve[] = L"ADDITIVE DISSOLVE";
-constexpr wchar_t kLineNotParsedFallback[] = L"Line #%i cannot be parsed: \"%s\"";
 
 std::wstring Cut(const wchar_t* text, size_t limit) {
   std::wstring s = text ? text : L"";
@@ -389,32 +389,19 @@ void CmxEdl_AssignTracks(std::vector<EdlRow>* rows) {
   }
 }
 
-namespace {
 
-void AddParseError(int lineNumber, const std::wstring& line) {
-  const wchar_t* format = QzGetString(nullptr, IDS_EDL_LINE_NOT_PARSED);
-  QzErrorHandler_DetailsAddString(EDL_E_LINENOTPARSED,
-                                  QzFormat(format && *format ? format : kLineNotParsedFallback, lineNumber, line.c_str()).c_str());
-}
-
-}  // namespace
-
-HRESULT CmxEdl_Read(QZPROJECT* project, const char* bytes, size_t size, int dialect, const wchar_t* fileName,
-                    EdlJobControl* job) {
-  if (!project) return E_POINTER;
-  if (dialect < OPENTYPE_EDL_REEL || dialect > OPENTYPE_EDL_KQX_NARROW) return E_INVALIDARG;
-  ProjectLockGuard lock(project, QZLOCK_MODIFY);
-  if (!bytes || size == 0) return 1;
+HRESULT CmxEdl_Parse(const char* bytes, size_t size, int dialect, EdlList* list, EdlJobControl* job) {
+  if (!list) return E_POINTER;
+  *list = EdlList{};
+  list->refusedRowStops = false;
+  list->prerenderedLength = true;
+  if (dialect < OPENTYPE_EDL_REEL || dialect > OPENTYPE_EDL_KQX_NARROW) return list->result = E_INVALIDARG;
+  if (!bytes || size == 0) return list->result = 1;
   const bool cmx = dialect == OPENTYPE_EDL_REEL || dialect == OPENTYPE_EDL_TITLE;
   CmxParseState state;
   state.dialect = dialect;
   EdlTextCursor cursor{bytes, bytes + size};
   while (cursor.at < cursor.end && *cursor.at == 0) ++cursor.at;
-  HRESULT hr = UndoBegin(project, kUndoOpEdlImport, Edl_FileNameOf(fileName).c_str());
-  if (FAILED(hr)) return hr;
-  UndoRecordMedia(project, kUndoKindMediaPool, nullptr);
-  Edl_DeleteUnlockedEvents(project);
-  HRESULT result = S_OK;
   std::wstring line;
   for (int number = 1; cursor.at < cursor.end; ++number) {
     if (*cursor.at == 0) {
@@ -426,30 +413,33 @@ HRESULT CmxEdl_Read(QZPROJECT* project, const char* bytes, size_t size, int dial
     for (wchar_t& c : line) c = static_cast<wchar_t>(towupper(c));
     const bool parsed = cmx ? CmxEdl_ParseCmxLine(line, &state) : CmxEdl_ParseControllerLine(line, &state);
     if (!parsed) {
-      AddParseError(number, line);
-      result = EDL_S_PARSEERROR;
+      list->errorLine = number;
+      list->errorText = line;
+      list->result = EDL_S_PARSEERROR;
       break;
+    }
+    if (job) {
+      if (job->Cancelled()) return list->result = QZ_E_CANCELLED;
+      job->Progress(static_cast<int>((cursor.at - bytes) * 100 / static_cast<std::ptrdiff_t>(size)));
     }
   }
   std::vector<EdlRow> rows = CmxEdl_BuildRows(state);
   CmxEdl_JoinRows(&rows);
   CmxEdl_AssignTracks(&rows);
-  for (size_t i = 0; i < rows.size(); ++i) {
-    EdlRow& row = rows[i];
-    if (row.transition != L"K" && row.reel != L"BL" && row.reel != L"MASTER") {
-      if (row.fileName.empty()) row.fileName = row.reel;
-      EdlRow_AddToProject(project, row);
-    }
-    if (job) {
-      if (job->Cancelled()) {
-        result = QZ_E_CANCELLED;
-        break;
-      }
-      job->Progress(static_cast<int>(i * 100 / rows.size()));
-    }
+  for (EdlRow& row : rows) {
+    if (row.transition == L"K" || row.reel == L"BL" || row.reel == L"MASTER") continue;
+    if (row.fileName.empty()) row.fileName = row.reel;
+    EdlListRow item;
+    item.row = std::move(row);
+    list->rows.push_back(std::move(item));
   }
-  Project_UpdateLength(project, TRUE, TRUE);
-  UndoMarkModified(project);
-  UndoEnd(project, FALSE);
-  return result;
+  return list->result;
+}
+
+HRESULT CmxEdl_Read(QZPROJECT* project, const char* bytes, size_t size, int dialect, const wchar_t* fileName,
+                    EdlJobControl* job) {
+  if (!project) return E_POINTER;
+  EdlList list;
+  CmxEdl_Parse(bytes, size, dialect, &list, job);
+  return EdlList_Apply(project, list, fileName);
 }

@@ -21,6 +21,7 @@
 
 struct QZPROJECT;
 struct EdlJobControl;
+struct EdlList;
 
 // Longest texts of an edit line (characters, without the terminator).
 constexpr size_t kCmxShortText = 29;
@@ -64,6 +65,9 @@ void CmxEdl_AssignTracks(std::vector<EdlRow>* rows);
 // the unlocked events go, the rows are added, one undo step named after the
 // file. S_OK, 1 for an empty file, EDL_S_PARSEERROR at a line that does not
 // parse (the lines before it are imported), QZ_E_CANCELLED, E_INVALIDARG for
-// a dialect of none of the four.
+// a dialect of none of the four. A cancelled read leaves the project as it was.
 HRESULT CmxEdl_Read(QZPROJECT* project, const char* bytes, size_t size, int dialect, const wchar_t* fileName,
                     EdlJobControl* job);
+// The reading alone, touching no project (an import job's worker): the rows
+// the lines up to the first that does not parse make. Returns the list's result.
+HRESULT CmxEdl_Parse(const char* bytes, size_t size, int dialect, EdlList* list, EdlJobControl* job);

@@ -6,6 +6,7 @@
 #include "audio/transportoperations.h"
 #include "interchange/edl/cmxedl.h"
 #include "interchange/edl/edlfile.h"
+#include "interchange/edl/edllist.h"
 #include "interchange/edl/edltable.h"
 #include "kernel/ui/qzerrorbox.h"
 #include "kernel/vocabulary/opentypes.h"
@@ -36,6 +37,7 @@ struct EdlJob {
   HWND owner;
   HRESULT result;
   EdlWrittenNotice written;
+  EdlList list;  // what an import's worker read, applied on the GUI thread
 };
 
 bool IsListType(int type) { return type == OPENTYPE_EDL_CSV || (type >= OPENTYPE_EDL_REEL && type <= OPENTYPE_EDL_KQX_NARROW); }
@@ -46,12 +48,20 @@ void Report(const EdlJob& job, UINT operation, HRESULT hr) {
   QzErrorHandler_MsgBox(job.owner, MB_ICONERROR, operation, hr == EDL_S_PARSEERROR ? EDL_E_LINENOTPARSED : hr, job.path, 0);
 }
 
-HRESULT PassBy(void*) { return S_OK; }
+// The file's rows, read without touching the project.
+HRESULT ReadList(const wchar_t* path, int openType, EdlList* list, EdlJobControl* control) {
+  std::vector<char> bytes;
+  const HRESULT hr = EdlFile_ReadAll(path, &bytes);
+  if (FAILED(hr)) return list->result = hr;
+  if (openType == OPENTYPE_EDL_CSV) return EdlTable_Parse(bytes.data(), bytes.size(), list, control);
+  return CmxEdl_Parse(bytes.data(), bytes.size(), openType, list, control);
+}
 
-// The import, its error box (a line that did not parse, before anything is
-// asked about its media), then what follows every import that changed the project.
-HRESULT ImportAndFollowUp(const EdlJob& job, EdlJobControl* control) {
-  const HRESULT hr = EDLImport_Run(job.path, job.project, job.openType, control);
+// The rows applied to the project, the error box (a line that did not parse,
+// before anything is asked about its media), then what follows every import
+// that changed the project.
+HRESULT ApplyAndFollowUp(const EdlJob& job) {
+  const HRESULT hr = EdlList_Apply(job.project, job.list, job.path);
   RefreshFlags_Or(kMediaPoolRefreshMask, kMediaPoolRefreshBit);
   Report(job, IDS_EDL_IMPORT_FAILED, hr);
   // What was imported stays also after a failed line: its media are looked for too.
@@ -59,10 +69,19 @@ HRESULT ImportAndFollowUp(const EdlJob& job, EdlJobControl* control) {
   return hr;
 }
 
-void ImportDone(void* context, HRESULT result) {
+// The worker reads the file (its progress and cancel go by lines); its own
+// failures stay in the list for the completion step, so that the job manager
+// does not show a second box for them.
+HRESULT ImportWork(void* context) {
   EdlJob* job = static_cast<EdlJob*>(context);
   RunningJobControl control;
-  job->result = result == QZ_E_CANCELLED ? result : ImportAndFollowUp(*job, &control);
+  ReadList(job->path, job->openType, &job->list, &control);
+  return job->list.result == QZ_E_CANCELLED ? QZ_E_CANCELLED : S_OK;
+}
+
+void ImportDone(void* context, HRESULT result) {
+  EdlJob* job = static_cast<EdlJob*>(context);
+  job->result = result == QZ_E_CANCELLED || job->list.result == QZ_E_CANCELLED ? QZ_E_CANCELLED : ApplyAndFollowUp(*job);
   delete job;
 }
 
@@ -103,11 +122,9 @@ EdlJob* NewJob(const wchar_t* path, QZPROJECT* project, int type, HWND owner) {
 HRESULT EDLImport_Run(const wchar_t* path, QZPROJECT* project, int openType, EdlJobControl* control) {
   if (!path || !path[0] || !IsListType(openType)) return E_INVALIDARG;
   if (!project) return E_POINTER;
-  std::vector<char> bytes;
-  HRESULT hr = EdlFile_ReadAll(path, &bytes);
-  if (FAILED(hr)) return hr;
-  if (openType == OPENTYPE_EDL_CSV) return EdlTable_Read(project, bytes.data(), bytes.size(), path, control);
-  return CmxEdl_Read(project, bytes.data(), bytes.size(), openType, path, control);
+  EdlList list;
+  ReadList(path, openType, &list, control);
+  return EdlList_Apply(project, list, path);
 }
 
 HRESULT EDLImport_Queue(const wchar_t* path, QZPROJECT* project, int openType, HWND owner) {
@@ -115,10 +132,11 @@ HRESULT EDLImport_Queue(const wchar_t* path, QZPROJECT* project, int openType, H
   if (!project) return E_POINTER;
   EdlJob* job = NewJob(path, project, openType, owner);
   if (!job) return E_OUTOFMEMORY;
-  const HRESULT hr = JobManager_QueueTitled(PassBy, ImportDone, job, IDS_JOB_IMPORTING_EDL, path);
+  const HRESULT hr = JobManager_QueueTitled(ImportWork, ImportDone, job, IDS_JOB_IMPORTING_EDL, path);
   if (hr == S_FALSE) {
     // No job manager: the import runs now.
-    const HRESULT imported = ImportAndFollowUp(*job, nullptr);
+    ReadList(job->path, job->openType, &job->list, nullptr);
+    const HRESULT imported = ApplyAndFollowUp(*job);
     delete job;
     return imported;
   }

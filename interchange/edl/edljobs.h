@@ -1,7 +1,8 @@
-// The EDL import and export jobs. An import does its work in the job's
-// completion step on the GUI thread, where it changes the current project
-// (the worker only passes it by); an export writes the table on the worker
-// under the project's read lock. A failure shows the error box over `owner`
+// The EDL import and export jobs. An import reads the file on the job's
+// worker, touching no project (its progress and cancel go by lines), and its
+// completion step on the GUI thread applies the rows in one undo step; a
+// cancelled import leaves the project as it was. An export writes the table
+// on the worker under the project's read lock. A failure shows the error box over `owner`
 // (none when it is null) with the details the reader collected: a line that
 // did not parse names its number and text.
 #pragma once
@@ -36,7 +37,7 @@ using EdlWrittenNotice = void (*)(const wchar_t* path);
 // `written` (may be null) is told the path when the table was written.
 HRESULT EDLExport_Queue(QZPROJECT* project, const wchar_t* path, HWND owner, EdlWrittenNotice written = nullptr);
 
-// The import itself, as the job's completion step runs it: QZ_E_FILEMISSING
+// The whole import at once (the read, then the rows applied): QZ_E_FILEMISSING
 // when the file does not open, else the reader's result. `control` (may be
 // null) is asked whether to stop and told the progress.
 HRESULT EDLImport_Run(const wchar_t* path, QZPROJECT* project, int openType, EdlJobControl* control = nullptr);

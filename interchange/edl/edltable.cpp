@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "interchange/edl/edlfile.h"
+#include "interchange/edl/edllist.h"
 #include "interchange/edl/edlrow.h"
 #include "interchange/edl/edltext.h"
 #include "kernel/text/qzerrortext.h"
@@ -30,7 +31,6 @@ constexpr const char* kColumns[kEdlTableColumns] = {
     "Looped",      "OnRuler",      "MediaType",  "FileName",   "Stream",    "StreamStart", "StreamLength",
     "FadeTimeIn",  "FadeTimeOut",  "SustainGain", "CurveIn",   "GainIn",    "CurveOut",  "GainOut",    "Layer",
     "Color",       "CurveInR",     "CurveOutR",  "PlayPitch",  "LockPitch", "FirstChannel", "Channels"};
-constexpr wchar_t kLineNotParsedFallback[] = L"Line #%i cannot be parsed: \"%s\"";
 constexpr double kUnitsPerMillisecond = 10000.0;
 constexpr uint32_t kStretchMethodShift = 2;
 constexpr uint32_t kStretchLockPitch = 0x2;
@@ -105,12 +105,6 @@ HRESULT ExportTrack(QZTRACK* track, int trackNumber, int* counter, EdlWriteFn wr
     if (!write(context, row.data(), row.size())) return QZ_E_WRITEFAILED;
   }
   return S_OK;
-}
-
-void AddParseError(int lineNumber, const std::wstring& line) {
-  const wchar_t* format = QzGetString(nullptr, IDS_EDL_LINE_NOT_PARSED);
-  QzErrorHandler_DetailsAddString(EDL_E_LINENOTPARSED,
-                                  QzFormat(format && *format ? format : kLineNotParsedFallback, lineNumber, line.c_str()).c_str());
 }
 
 }  // namespace
@@ -226,15 +220,11 @@ bool EdlTable_ParseRowText(const std::wstring& line, EdlRow* row) {
   return true;
 }
 
-HRESULT EdlTable_Read(QZPROJECT* project, const char* bytes, size_t size, const wchar_t* fileName, EdlJobControl* job) {
-  if (!project) return E_POINTER;
-  ProjectLockGuard lock(project, QZLOCK_MODIFY);
-  if (!bytes || size == 0) return 1;
-  HRESULT hr = UndoBegin(project, kUndoOpEdlImport, Edl_FileNameOf(fileName).c_str());
-  if (FAILED(hr)) return hr;
-  UndoRecordMedia(project, kUndoKindMediaPool, nullptr);
-  Edl_DeleteUnlockedEvents(project);
-  HRESULT result = S_OK;
+HRESULT EdlTable_Parse(const char* bytes, size_t size, EdlList* list, EdlJobControl* job) {
+  if (!list) return E_POINTER;
+  *list = EdlList{};
+  list->refusedRowStops = true;
+  if (!bytes || size == 0) return list->result = 1;
   EdlTextCursor cursor{bytes, bytes + size};
   std::wstring line;
   for (int number = 1; EdlText_ReadLine(&cursor, &line); ++number) {
@@ -245,24 +235,30 @@ HRESULT EdlTable_Read(QZPROJECT* project, const char* bytes, size_t size, const 
       const wchar_t lead = at == std::wstring::npos ? 0 : line[at];
       parsed = lead == 0 || lead == L'"' || lead == L'#';
     } else {
-      EdlRow row;
-      parsed = EdlTable_ParseRowText(line, &row) && EdlRow_AddToProject(project, row) == 1;
+      EdlListRow item;
+      parsed = EdlTable_ParseRowText(line, &item.row);
+      if (parsed) {
+        item.lineNumber = number;
+        item.lineText = line;
+        list->rows.push_back(std::move(item));
+      }
     }
     if (!parsed) {
-      AddParseError(number, line);
-      result = EDL_S_PARSEERROR;
-      break;
+      list->errorLine = number;
+      list->errorText = line;
+      return list->result = EDL_S_PARSEERROR;
     }
     if (job) {
-      if (job->Cancelled()) {
-        result = QZ_E_CANCELLED;
-        break;
-      }
+      if (job->Cancelled()) return list->result = QZ_E_CANCELLED;
       job->Progress(static_cast<int>((cursor.at - bytes) * 100 / static_cast<std::ptrdiff_t>(size)));
     }
   }
-  UndoMarkModified(project);
-  UndoEnd(project, FALSE);
-  Project_UpdateLength(project, TRUE, FALSE);
-  return result;
+  return list->result = S_OK;
+}
+
+HRESULT EdlTable_Read(QZPROJECT* project, const char* bytes, size_t size, const wchar_t* fileName, EdlJobControl* job) {
+  if (!project) return E_POINTER;
+  EdlList list;
+  EdlTable_Parse(bytes, size, &list, job);
+  return EdlList_Apply(project, list, fileName);
 }

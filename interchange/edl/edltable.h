@@ -14,6 +14,7 @@
 
 struct QZPROJECT;
 struct EdlRow;
+struct EdlList;
 
 // Results of the table and the text list readers and writers.
 constexpr HRESULT EDL_S_PARSEERROR = IMPORT_S_PARTIAL;  // a line did not parse: the rows before it were kept
@@ -57,5 +58,8 @@ bool EdlTable_ParseRowText(const std::wstring& line, EdlRow* row);
 // Reads a whole table from its bytes into the project: the unlocked events go
 // and every row becomes an event, all in one undo step named after the file.
 // S_OK, 1 for an empty file, EDL_S_PARSEERROR at a bad line (with the line's
-// error detail; the rows before it stay), QZ_E_CANCELLED.
+// error detail; the rows before it stay), QZ_E_CANCELLED (the project as it was).
 HRESULT EdlTable_Read(QZPROJECT* project, const char* bytes, size_t size, const wchar_t* fileName, EdlJobControl* job);
+// The reading alone, touching no project (an import job's worker): the rows
+// up to the first line that does not parse. Returns the list's result.
+HRESULT EdlTable_Parse(const char* bytes, size_t size, EdlList* list, EdlJobControl* job);

@@ -11,6 +11,7 @@
 #include "kernel/fileio/qzfileiomgr.h"
 #include "kernel/text/qzlang.h"
 #include "kernel/vocabulary/results.h"
+#include "shell/files/bwfdialogpage.h"
 #include "shell/files/filedialogpage.h"
 #include "shell/files/savedialogpage.h"
 #include "shell/app/programstate.h"
@@ -185,7 +186,7 @@ bool ProjectPathTooLong(const wchar_t* path) {
 
 HRESULT Choose(HWND owner, FileDialogKind kind, const wchar_t* initial, wchar_t* path, int capacity,
                FileDialogOpenAs* openAs, BOOL* copyMedia = nullptr, int* saveType = nullptr, BOOL* embed = nullptr,
-               int* typeIndex = nullptr) {
+               int* typeIndex = nullptr, BwfImportOptions* bwfOptions = nullptr) {
   if (!path || capacity < MAX_PATH) return E_INVALIDARG;
   path[0] = 0;
   if (typeIndex) *typeIndex = 0;
@@ -256,6 +257,7 @@ HRESULT Choose(HWND owner, FileDialogKind kind, const wchar_t* initial, wchar_t*
   if (kind == FILEDIALOG_IMPORT_MEDIA || kind == FILEDIALOG_IMPORT_BWF) ofn.Flags |= OFN_ALLOWMULTISELECT;
   FileDialogPageState page{};
   SaveDialogPageState savePage{};
+  BwfDialogPageState bwfPage{};
   if (saveType && kind == FILEDIALOG_SAVE_PROJECT) {
     ofn.Flags |= OFN_ENABLEHOOK | OFN_ENABLETEMPLATE | OFN_ENABLESIZING;
     ofn.hInstance = g_appState.instance ? g_appState.instance : GetModuleHandleW(nullptr);
@@ -263,6 +265,13 @@ HRESULT Choose(HWND owner, FileDialogKind kind, const wchar_t* initial, wchar_t*
     ofn.lpfnHook = SaveDialogPage_Hook;
     ofn.lCustData = reinterpret_cast<LPARAM>(&savePage);
     ofn.nFilterIndex = kSaveFilterProject;
+  } else if (bwfOptions && kind == FILEDIALOG_IMPORT_BWF) {
+    bwfPage.options = *bwfOptions;
+    ofn.Flags |= OFN_ENABLEHOOK | OFN_ENABLETEMPLATE | OFN_ENABLESIZING;
+    ofn.hInstance = g_appState.instance ? g_appState.instance : GetModuleHandleW(nullptr);
+    ofn.lpTemplateName = MAKEINTRESOURCEW(kBwfPageTemplate);
+    ofn.lpfnHook = BwfDialogPage_Hook;
+    ofn.lCustData = reinterpret_cast<LPARAM>(&bwfPage);
   } else if (openAs && HasPage(kind)) {
     page.result = openAs;
     ofn.Flags |= OFN_ENABLEHOOK | OFN_ENABLETEMPLATE | OFN_ENABLESIZING;
@@ -277,6 +286,7 @@ HRESULT Choose(HWND owner, FileDialogKind kind, const wchar_t* initial, wchar_t*
   if (chosen) {
     if (fromReaders) RememberTypeIndex(kind, ofn.nFilterIndex);
     if (typeIndex) *typeIndex = static_cast<int>(ofn.nFilterIndex);
+    if (bwfOptions) *bwfOptions = bwfPage.options;
     if (saveType) *saveType = SaveDialog_TypeOfFilter(ofn.nFilterIndex);
     if (embed) *embed = saveType && *saveType == SAVEAS_AAF && savePage.embed;
     if (copyMedia) *copyMedia = saveType && *saveType == SAVEAS_PROJECT && savePage.copyMedia;
@@ -301,6 +311,11 @@ HRESULT FileDialog_Choose(HWND owner, FileDialogKind kind, const wchar_t* initia
 HRESULT FileDialog_ChooseType(HWND owner, FileDialogKind kind, const wchar_t* initial, wchar_t* path, int capacity,
                               int* typeIndex) {
   return Choose(owner, kind, initial, path, capacity, nullptr, nullptr, nullptr, nullptr, typeIndex);
+}
+
+HRESULT FileDialog_ChooseBwf(HWND owner, wchar_t* path, int capacity, BwfImportOptions* options) {
+  if (!options) return E_POINTER;
+  return Choose(owner, FILEDIALOG_IMPORT_BWF, nullptr, path, capacity, nullptr, nullptr, nullptr, nullptr, nullptr, options);
 }
 
 void FileDialog_StoredFolder(int metric, wchar_t* folder) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "interchange/bwf/bwfimport.h"
 #include "kernel/vocabulary/importresults.h"
 
 enum FileDialogKind : int {
@@ -124,6 +125,12 @@ HRESULT FileDialog_ChooseWithPage(HWND owner, FileDialogKind kind, const wchar_t
 bool FileDialog_FindImageSequence(const wchar_t* path, FileDialogOpenAs* found);
 // The pseudo path that names the sequence of the chosen still.
 HRESULT FileDialog_ImageSequencePath(const wchar_t* path, const FileDialogOpenAs& openAs, wchar_t* out, int capacity);
+
+// The broadcast-wave import dialog (FILEDIALOG_IMPORT_BWF, several files,
+// shell/files/bwfdialogpage.h): as FileDialog_Choose, with its arrangement,
+// track order and placement combos starting from `options` and read back
+// into it when the user chose files (left as they are when answers choose).
+HRESULT FileDialog_ChooseBwf(HWND owner, wchar_t* path, int capacity, BwfImportOptions* options);
 
 // Answers the file dialogs in place of a user (unattended runs and tests).
 struct IFileDialogAnswers {

@@ -17,7 +17,9 @@
 #include "shell/app/framecontext.h"
 #include "shell/frame/framekeys.h"
 #include "shell/frame/mixerpane.h"
+#include "shell/jobs/busyoverlay.h"
 #include "shell/jobs/jobmanager.h"
+#include "shell/jobs/statusbar.h"
 #include "shell/app/programstate.h"
 #include "shell/app/refresh.h"
 #include "timeline/edit/mainmeters.h"
@@ -171,7 +173,11 @@ void App_TranslateDispatch(MSG* msg) {
   App_EmulateMouseLeave(msg);
   constexpr UINT kKeyF1Message = 0x4D;
   if (msg->message == kKeyF1Message) return;
-  if (msg->message == WM_KEYDOWN && msg->wParam == VK_ESCAPE) Frame_ForwardEscape(msg);
+  if (msg->message == WM_KEYDOWN && msg->wParam == VK_ESCAPE) {
+    Frame_ForwardEscape(msg);
+    // While a job keeps the frame busy, Escape anywhere in it is that job's Cancel.
+    if (Frame_GetBusyOverlay(nullptr)) StatusBar_PressCancel();
+  }
   if (FrameKeys_Translate(msg)) return;
   if (g_modelessDialog && IsWindow(g_modelessDialog) && IsDialogMessageW(g_modelessDialog, msg)) return;
   TranslateMessage(msg);

@@ -4,12 +4,29 @@
 #include "shell/app/framemessages.h"
 #include "shell/app/programstate.h"
 #include "shell/app/splashscreen.h"
+#include "shell/jobs/statusbar.h"
 
 const wchar_t kPlexiClassName[] = L"Tavro.Class.Plexi";
 
 namespace {
 
 FrameContext* Resolve(FrameContext* context) { return context ? context : Frame_GetContext(); }
+
+// The status bar's Cancel button while it shows a job: the one control the
+// overlay leaves to the user's clicks and Escape.
+HWND ShownCancelButton() {
+  HWND cancel = StatusBar_GetCancelButton();
+  return cancel && StatusBar_IsJobShown() && IsWindowVisible(cancel) ? cancel : nullptr;
+}
+
+bool OverCancelButton(LPARAM screenPoint) {
+  HWND cancel = ShownCancelButton();
+  if (!cancel) return false;
+  RECT r{};
+  GetWindowRect(cancel, &r);
+  const POINT at{static_cast<short>(LOWORD(screenPoint)), static_cast<short>(HIWORD(screenPoint))};
+  return PtInRect(&r, at) != FALSE;
+}
 
 bool OnFrameThread(const FrameContext* context) {
   return GetWindowThreadProcessId(context->frame, nullptr) == GetCurrentThreadId();
@@ -110,9 +127,16 @@ LRESULT CALLBACK BusyOverlay_WndProc(HWND window, UINT message, WPARAM wParam, L
       }
       return 0;
     }
+    case WM_NCHITTEST:
+      // Clicks on the job's Cancel button go through to it.
+      if (OverCancelButton(lParam)) return HTTRANSPARENT;
+      break;
     case WM_KEYDOWN:
       if (wParam == VK_ESCAPE) {
-        if (HWND frame = Frame_GetWindow()) SendMessageW(frame, WM_COMMAND, IDCANCEL, 0);
+        // Escape is the job's Cancel button while one is shown.
+        if (!StatusBar_PressCancel())
+          if (HWND frame = Frame_GetWindow())
+          SendMessageW(frame, WM_COMMAND, IDCANCEL, 0);
         return 0;
       }
       break;

@@ -1,6 +1,8 @@
 // The busy overlay: while jobs with the overlay flag are pending, transparent
 // "Tavro.Class.Plexi" windows cover the frame's client area and its menu is
-// disabled. Nested: the first begin covers, the last end uncovers.
+// disabled. Nested: the first begin covers, the last end uncovers. The
+// status bar's Cancel button of the job shown stays reachable: clicks on it
+// pass through, and Escape on the overlay presses it.
 #pragma once
 
 #include <windows.h>

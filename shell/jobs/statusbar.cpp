@@ -364,6 +364,13 @@ const wchar_t* StatusBar_GetJobText() { return g_bar.jobText; }
 HWND StatusBar_GetDoneBar() { return g_bar.doneBar; }
 HWND StatusBar_GetCancelButton() { return g_bar.cancel; }
 
+BOOL StatusBar_PressCancel() {
+  HWND cancel = g_bar.cancel;
+  if (!cancel || !g_bar.window || !g_bar.jobShown || !IsWindowVisible(cancel)) return FALSE;
+  SendMessageW(g_bar.window, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), reinterpret_cast<LPARAM>(cancel));
+  return TRUE;
+}
+
 void StatusBar_SetPaneText(int pane, int percent, const wchar_t* text) {
   if (!ValidPane(pane)) return;
   Pane& p = g_bar.panes[pane];

@@ -33,6 +33,9 @@ const wchar_t* StatusBar_GetText();
 const wchar_t* StatusBar_GetJobText();
 HWND StatusBar_GetDoneBar();
 HWND StatusBar_GetCancelButton();
+// Presses the Cancel button as a click does while a job is shown (Escape):
+// TRUE when it was there to press.
+BOOL StatusBar_PressCancel();
 
 void StatusBar_SetPaneText(int pane, int percent, const wchar_t* text);
 // Formats the pane's text; nothing more happens when text and colour are

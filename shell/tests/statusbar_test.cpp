@@ -10,6 +10,7 @@
 #include "framefixture.h"
 #include "model/core/track.h"
 #include "model/core/projectaccessors.h"
+#include "shell/jobs/busyoverlay.h"
 #include "shell/jobs/donebar.h"
 #include "shell/jobs/jobmanager.h"
 #include "shell/frame/mainloop.h"
@@ -121,6 +122,43 @@ TEST_F(StatusBarTest, ARunningJobShowsItsTitleAndProgressAndItsCancelButtonCance
   EXPECT_EQ(JobManager_GetExitCode(), 1) << "the job ended cancelled";
   EXPECT_FALSE(IsWindowVisible(cancel));
   EXPECT_NE(std::wstring(StatusBar_GetText()).find(L"ancel"), std::wstring::npos) << StatusBar_GetText();
+  CloseHandle(started);
+}
+
+// While a job keeps the frame busy, its overlay lets clicks through to the
+// job's Cancel button only, and Escape on the overlay presses that button.
+TEST_F(StatusBarTest, TheBusyOverlayLeavesTheJobsCancelToClicksAndEscape) {
+  ASSERT_TRUE(JobManager_IsStarted() || JobManager_Start());
+  JobManager_SetFrameWindow(frame);
+  auto* job = reinterpret_cast<WaitingJob*>(Job_Alloc(sizeof(WaitingJob)));
+  ASSERT_NE(job, nullptr);
+  job->header.procedure = &RunUntilCancelled;
+  job->header.titleFormatter = &Title;
+  job->started = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  HANDLE started = job->started;
+  ASSERT_EQ(JobManager_Queue(&job->header), S_OK);
+  ASSERT_EQ(WaitForSingleObject(started, kWaitMs), WAIT_OBJECT_0);
+  ASSERT_TRUE(PumpUntil([] { return StatusBar_IsJobShown(); }));
+  Frame_BeginBusy(nullptr);
+  HWND overlay = Frame_GetBusyOverlay(nullptr);
+  ASSERT_NE(overlay, nullptr);
+  RECT button{}, bar{};
+  GetWindowRect(StatusBar_GetCancelButton(), &button);
+  GetWindowRect(StatusBar_GetWindow(), &bar);
+  const struct {
+    POINT at;
+    bool through;
+  } kPoints[] = {{{(button.left + button.right) / 2, (button.top + button.bottom) / 2}, true},
+                 {{button.right + 40, (bar.top + bar.bottom) / 2}, false},
+                 {{(bar.left + bar.right) / 2, bar.top - 40}, false}};
+  for (const auto& p : kPoints) {
+    const LRESULT hit = SendMessageW(overlay, WM_NCHITTEST, 0, MAKELPARAM(p.at.x, p.at.y));
+    EXPECT_EQ(hit == HTTRANSPARENT, p.through) << p.at.x << "," << p.at.y;
+  }
+  SendMessageW(overlay, WM_KEYDOWN, VK_ESCAPE, 0);
+  ASSERT_TRUE(PumpUntil([] { return !JobManager_IsBusy() && !StatusBar_IsJobShown(); }));
+  EXPECT_EQ(JobManager_GetExitCode(), 1) << "the job ended cancelled";
+  Frame_EndBusy(nullptr);
   CloseHandle(started);
 }
 

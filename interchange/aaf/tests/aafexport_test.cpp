@@ -366,23 +366,32 @@ TEST_F(AafExportTest, AFailedWriteOrAReadOnlyTargetLeavesTheEarlierFile) {
   const std::string log = ReadText(AAF::ExportLogPath(path.c_str()));
   EXPECT_NE(log.find("writing stopped after 10000 of "), std::string::npos) << log;
 
-  // Cancelled by the user after the first media, or before any: nothing is written.
-  for (const int allowed : {0, 1}) {
-    SCOPED_TRACE(allowed);
-    struct Stop {
-      int asked = 0, allowed = 0, lastPercent = -1;
-    } stop{0, allowed, -1};
+  // Cancelled by the user before any media, after the first, or at the last
+  // check (between the timeline's tracks): nothing is written.
+  struct Stop {
+    int asked = 0, allowed = 0, lastPercent = -1;
+  };
+  auto run = [&](const std::wstring& target, Stop* stop) {
     AAFExportOptions options{FALSE, FALSE, nullptr};
     options.cancelled = [](void* context) {
       auto* s = static_cast<Stop*>(context);
       return s->asked++ >= s->allowed;
     };
     options.progress = [](void* context, int percent) { static_cast<Stop*>(context)->lastPercent = percent; };
-    options.jobContext = &stop;
-    EXPECT_EQ(AAFExport_Run(project, path.c_str(), options), QZ_E_CANCELLED);
+    options.jobContext = stop;
+    return AAFExport_Run(project, target.c_str(), options);
+  };
+  Stop whole{0, 1 << 30, -1};
+  ASSERT_EQ(run(File(L"counted.aaf"), &whole), S_OK);
+  const int checks = whole.asked;
+  ASSERT_GT(checks, static_cast<int>(Tracks().size())) << "each media and each track is a check";
+  for (const int allowed : {0, 1, checks - 1}) {
+    SCOPED_TRACE(allowed);
+    Stop stop{0, allowed, -1};
+    EXPECT_EQ(run(path, &stop), QZ_E_CANCELLED);
     EXPECT_EQ(ReadText(path), "the earlier export");
     EXPECT_EQ(GetFileAttributesW((path + L".exporting~").c_str()), INVALID_FILE_ATTRIBUTES) << "no partial file";
-    EXPECT_EQ(stop.lastPercent > 0 && stop.lastPercent < 100, allowed == 1) << stop.lastPercent;
+    EXPECT_EQ(stop.lastPercent > 0 && stop.lastPercent < 100, allowed >= 1) << stop.lastPercent;
   }
 
   ASSERT_TRUE(SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY));

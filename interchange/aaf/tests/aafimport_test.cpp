@@ -358,3 +358,50 @@ TEST_F(AafImportTest, FilesThatAreNoInterchangeFilesAreNotOpened) {
 }
 
 }  // namespace
+
+namespace {
+
+// Counts the reader's cancel checks and cancels at the one asked for (0: never).
+struct CancelAt {
+  int at = 0;
+  int asked = 0;
+  static bool Check(void* context) {
+    CancelAt* self = static_cast<CancelAt*>(context);
+    return ++self->asked == self->at;
+  }
+};
+CancelAt* g_cancel = nullptr;
+bool CancelCheck(void*) { return CancelAt::Check(g_cancel); }
+
+// A cancel at any of the reader's checks, in the master mobs or in the
+// compositions, leaves the project as it was: nothing is registered or built.
+TEST_F(AafImportTest, ACancelAtAnyCheckOfTheReadLeavesTheProjectAsItWas) {
+  Fixture f;
+  const auto clip = f.AddFileMaster(L"Clip", L"", 1, true, 30000, 1001, 1000);
+  f.AddFileMaster(L"Other", L"", 1, true, 30000, 1001, 1000);
+  for (const wchar_t* name : {L"Scene 1", L"Scene 2"}) {
+    f.AddComposition(name);
+    f.AddPictureSlot(30000, 1001).Clip(clip, 1, 30, 0);
+  }
+  const std::wstring path = File(L"cancel.aaf");
+  ASSERT_EQ(f.Save(path), S_OK);
+  const std::string before = Stored();
+  CancelAt count;
+  g_cancel = &count;
+  // A whole import counts the checks, and its undo step goes again.
+  ASSERT_EQ(AAF_ImportFile(project, path.c_str(), &CancelCheck), S_OK);
+  ASSERT_TRUE(SUCCEEDED(Undo_OnCommand(project, kCmdEditUndo, 1)));
+  ASSERT_EQ(Stored(), before);
+  const int checks = count.asked;
+  ASSERT_GE(checks, 4) << "every mob is a check, in both walks";
+  for (const int at : {1, checks / 2, checks / 2 + 1, checks}) {
+    SCOPED_TRACE(at);
+    CancelAt cancel{at};
+    g_cancel = &cancel;
+    EXPECT_EQ(AAF_ImportFile(project, path.c_str(), &CancelCheck), QZ_E_CANCELLED);
+    EXPECT_EQ(Stored(), before);
+  }
+  g_cancel = nullptr;
+}
+
+}  // namespace

@@ -113,4 +113,40 @@ TEST_F(BwfImportTest, AcrossTimeTheFilesFollowOnOneTrackAndDifferingDatesAreNote
   EXPECT_EQ(plan.end, 12 * kSecond);
 }
 
+// The reading asks for a cancel before each file: a cancel at any of them
+// leaves an empty plan marked cancelled; the progress it reports climbs
+// with the files and stays below 100 until the last is read.
+struct PlanSteps {
+  int cancelAt = 0;  // the check that cancels (0: none)
+  int checks = 0;
+  std::vector<int> progress;
+};
+
+TEST_F(BwfImportTest, ACancelBeforeAnyFileLeavesAnEmptyCancelledPlan) {
+  const std::vector<std::wstring> files = {Fixture(L"ts10.wav"), Fixture(L"ts3.wav"), Fixture(L"quad.wav")};
+  for (const int at : {0, 1, 2, 3}) {
+    SCOPED_TRACE(at);
+    PlanSteps steps{at};
+    BwfPlanControl control;
+    control.context = &steps;
+    control.cancelled = [](void* c) {
+      auto* s = static_cast<PlanSteps*>(c);
+      return ++s->checks == s->cancelAt;
+    };
+    control.progress = [](void* c, int percent) { static_cast<PlanSteps*>(c)->progress.push_back(percent); };
+    const BwfImportPlan plan = BwfImport_Plan(files, BwfImportOptions{}, &control);
+    EXPECT_EQ(plan.cancelled, at != 0);
+    if (at != 0) {
+      EXPECT_TRUE(plan.groups.empty());
+      EXPECT_EQ(plan.added, 0);
+      EXPECT_EQ(steps.checks, at);
+    } else {
+      EXPECT_EQ(plan.added, 3);
+      EXPECT_EQ(steps.checks, 3);
+    }
+    for (size_t i = 1; i < steps.progress.size(); ++i) EXPECT_GT(steps.progress[i], steps.progress[i - 1]);
+    for (const int p : steps.progress) EXPECT_LT(p, 100);
+  }
+}
+
 }  // namespace

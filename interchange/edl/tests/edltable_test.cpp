@@ -9,6 +9,7 @@
 #include "interchange/edl/edljobs.h"
 #include "model/services/jobs.h"
 #include "interchange/edl/tests/edlfixture.h"
+#include "kernel/vocabulary/opentypes.h"
 #include "kernel/vocabulary/results.h"
 #include "model/lifecycle/projectlifecycle.h"
 #include "model/core/projectaccessors.h"
@@ -294,6 +295,38 @@ struct StopAtOnce final : EdlJobControl {
   bool Cancelled() override { return true; }
   void Progress(int) override {}
 };
+
+// A cancelled read of any grammar changes nothing of the project: no event
+// goes, none is added and no undo step is left.
+TEST_F(EdlTest, ACancelledReadLeavesTheProjectAsItWas) {
+  QZTRACK* audio = AddTrack(QZTRACK_AUDIO);
+  AddEvent(audio, 5 * kSecond, kSecond, L"C:\\stays.wav");
+  const std::string stored = Stored();
+  const std::string table = EdlTable_HeaderLine() + Row(0, "AUDIO", "C:\\a.wav") + Row(0, "VIDEO", "C:\\v.avi");
+  const std::string cmx = "TITLE: LIST\r\n001  R1       V     C        01:00:00:00 01:00:02:00 01:00:00:00 01:00:02:00\r\n"
+                          "002  R2       V     C        01:00:00:00 01:00:02:00 01:00:02:00 01:00:04:00\r\n";
+  const std::string controller = "1 R1 V C 00:00:00:00 00:00:02:00 01:00:00:00 01:00:02:00\r\n"
+                                 "2 R2 V C 00:00:00:00 00:00:02:00 01:00:02:00 01:00:04:00\r\n";
+  const struct {
+    const char* name;
+    const std::string& text;
+    int dialect;  // 0 for the table
+  } kCases[] = {{"table", table, 0}, {"cmx", cmx, OPENTYPE_EDL_TITLE}, {"controller", controller, OPENTYPE_EDL_KQX}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    StopAtOnce stop;
+    const HRESULT hr = c.dialect ? CmxEdl_Read(project, c.text.data(), c.text.size(), c.dialect, L"C:\\l.edl", &stop)
+                                 : EdlTable_Read(project, c.text.data(), c.text.size(), L"C:\\l.txt", &stop);
+    EXPECT_EQ(hr, QZ_E_CANCELLED);
+    EXPECT_EQ(Stored(), stored);
+    // Read through to the end, the same text does import: the cancel was what stopped it.
+    const HRESULT whole = c.dialect ? ReadText(c.text, c.dialect) : ReadTable(c.text);
+    EXPECT_EQ(whole, S_OK);
+    EXPECT_GE(EventCount(), 2);
+    ASSERT_TRUE(SUCCEEDED(Undo_OnCommand(project, kCmdEditUndo, 1)));
+    EXPECT_EQ(Stored(), stored);
+  }
+}
 
 std::string FileBytes(const std::wstring& path) {
   std::string bytes;

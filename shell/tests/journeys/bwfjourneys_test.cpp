@@ -1,7 +1,9 @@
 // File > Import > Broadcast Wave end to end: a file ffmpeg wrote with its
 // bext chunk, chosen in the program's open dialog, lands on a new audio
 // track at its time stamp (by ruler time: 10 s), as long as the file; a file
-// without a bext chunk gets the box that says so and changes nothing.
+// without a bext chunk gets the box that says so and changes nothing; the
+// dialog's arrangement puts two files one after another on one track and is
+// kept for the next import.
 #include <windows.h>
 
 #include <dlgs.h>
@@ -43,16 +45,35 @@ ULONGLONG WriteTime(const std::wstring& path) {
   return (static_cast<ULONGLONG>(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
 }
 
+// The dialog's own controls.
+constexpr int kArrange = 3751, kPlacement = 3761, kOrder = 3762;
+
+HWND WaitForDialog(RunningProgram& program) {
+  HWND dialog = nullptr;
+  program.WaitUntil([&] {
+    dialog = program.OpenBox();
+    return dialog && WindowText(dialog) == L"Import Broadcast Wave" && (FindControl(dialog, cmb13) || FindControl(dialog, edt1)) &&
+           FindControl(dialog, kArrange);
+  });
+  return dialog;
+}
+
+void TypeName(RunningProgram& program, HWND dialog, const std::wstring& text) {
+  HWND name = FindControl(dialog, cmb13) ? FindControl(dialog, cmb13) : FindControl(dialog, edt1);
+  SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+  program.ClickBoxButton(dialog, IDOK);
+}
+
 // Chooses the file in the import dialog as a user types its path and presses Open.
 void ChooseInDialog(RunningProgram& program, const std::wstring& path) {
-  HWND dialog = nullptr;
-  ASSERT_TRUE(program.WaitUntil([&] {
-    dialog = program.OpenBox();
-    return dialog && WindowText(dialog) == L"Import Broadcast Wave" && (FindControl(dialog, cmb13) || FindControl(dialog, edt1));
-  })) << program.Failure() << " open: " << (dialog ? Narrow(WindowText(dialog)) : "none");
-  HWND name = FindControl(dialog, cmb13) ? FindControl(dialog, cmb13) : FindControl(dialog, edt1);
-  SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()));
-  program.ClickBoxButton(dialog, IDOK);
+  HWND dialog = WaitForDialog(program);
+  ASSERT_NE(dialog, nullptr) << program.Failure();
+  TypeName(program, dialog, path);
+}
+
+std::wstring ChosenText(HWND combo) {
+  const LRESULT at = SendMessageW(combo, CB_GETCURSEL, 0, 0);
+  return at < 0 ? L"" : ComboItem(combo, static_cast<int>(at));
 }
 
 class BwfJourney : public ::testing::Test {
@@ -181,6 +202,69 @@ TEST_F(BwfJourney, AFileWithoutABextChunkGetsTheBoxAndNothingIsImported) {
   program.ClickBoxButton(box, IDOK);
   // Nothing changed: the untitled project closes without the save question.
   EXPECT_TRUE(program.WaitUntil([&] { return program.OpenBox() == nullptr; })) << program.Failure();
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+// Arranged across time, two stereo files go onto one new track one after
+// another in the order chosen (ts10 at 10 s, ts3 at 3 s), the track order
+// greyed; the next time the dialog opens it starts from that arrangement.
+TEST_F(BwfJourney, AcrossTimeTwoFilesShareOneTrackAndTheDialogKeepsTheChoice) {
+  const std::wstring work = WorkFolder(L"BwfAcrossTime");
+  const std::wstring project = EmptyProject(work);
+  ASSERT_TRUE(FileExists(project));
+  RunningProgram program;
+  ASSERT_TRUE(program.Start(Quoted(project))) << program.Failure();
+  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
+  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  program.AllowBoxes(true);
+  PostMessageW(program.Frame(), WM_COMMAND, CMD_FILE_IMPORT_BWF, 0);
+  HWND dialog = WaitForDialog(program);
+  ASSERT_NE(dialog, nullptr) << program.Failure();
+  HWND arrange = FindControl(dialog, kArrange);
+  HWND page = GetParent(arrange);
+  EXPECT_EQ(ChosenText(arrange), L"Add across tracks");
+  EXPECT_EQ(ChosenText(FindControl(dialog, kOrder)), L"By time stamp");
+  EXPECT_EQ(ChosenText(FindControl(dialog, kPlacement)), L"Use ruler time");
+  EXPECT_TRUE(IsWindowEnabled(FindControl(dialog, kOrder)));
+  std::string seen;
+  ASSERT_TRUE(ChooseItem(page, kArrange, L"across time", &seen)) << seen;
+  EXPECT_FALSE(IsWindowEnabled(FindControl(dialog, kOrder))) << "the track order means nothing across time";
+  // The folder first (the dialog goes there), then both names.
+  TypeName(program, dialog, BwfFixtures());
+  ASSERT_TRUE(program.WaitUntil([&] {
+    return IsWindow(dialog) && program.BoxText(dialog).find(L"| bwf_fixtures |") != std::wstring::npos;
+  })) << program.Failure();
+  TypeName(program, dialog, L"\"ts10.wav\" \"ts3.wav\"");
+  ASSERT_TRUE(program.WaitUntil([&] { return program.OpenBox() == nullptr; })) << program.Failure();
+  // Again: the dialog starts from the arrangement chosen; the user cancels.
+  PostMessageW(program.Frame(), WM_COMMAND, CMD_FILE_IMPORT_BWF, 0);
+  dialog = WaitForDialog(program);
+  ASSERT_NE(dialog, nullptr) << program.Failure();
+  EXPECT_EQ(ChosenText(FindControl(dialog, kArrange)), L"Add across time");
+  program.ClickBoxButton(dialog, IDCANCEL);
+  ASSERT_TRUE(program.WaitUntil([&] { return program.OpenBox() == nullptr; })) << program.Failure();
+  program.AllowBoxes(false);
+  const ULONGLONG before = WriteTime(project);
+  for (int i = 0; i < 10 && WriteTime(project) == before; ++i) {
+    program.PressKeys({VK_CONTROL, 'S'});
+    program.WaitUntil([&] { return WriteTime(project) != before; }, 3000);
+  }
+  ProjectSeen saved;
+  program.WaitUntil([&] {
+    saved = ReadProject(project);
+    return saved.opened != HRESULT_FROM_WIN32(ERROR_SHARING_VIOLATION);
+  });
+  ASSERT_TRUE(SUCCEEDED(saved.opened));
+  EXPECT_EQ(saved.trackCount, 1);
+  ASSERT_EQ(saved.events.size(), 2u);
+  // ffprobe's time references: 480000 and 144000 at 48 kHz.
+  const std::wstring ts10 = BwfFixtures() + L"ts10.wav", ts3 = BwfFixtures() + L"ts3.wav";
+  for (const EventSeen& e : saved.events) {
+    const bool first = _wcsicmp(e.mediaPath.c_str(), ts10.c_str()) == 0;
+    EXPECT_TRUE(first || _wcsicmp(e.mediaPath.c_str(), ts3.c_str()) == 0) << Narrow(e.mediaPath);
+    EXPECT_EQ(e.start, first ? 10 * kSecond : 3 * kSecond);
+    EXPECT_EQ(e.length, first ? 2 * kSecond : kSecond);
+  }
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 

@@ -418,6 +418,61 @@ TEST_F(EdlJourney, FileOpenImportsATableIntoTheCurrentProject) {
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 
+// A long table opened into the current project: the status bar shows the
+// import's progress with its Cancel button, and a click on it while the
+// rows are read leaves the project as it was (it closes without the save
+// question) and writes no project.
+TEST_F(EdlJourney, CancellingALongImportFromTheStatusBarLeavesTheProjectAsItWas) {
+  constexpr int kRows = 200000;
+  const std::wstring work = WorkFolder(L"EdlCancel");
+  const std::wstring project = work + L"current.tav";
+  const std::wstring tone = MediaFolder() + L"tone.wav";
+  const std::wstring table = work + L"long.txt";
+  ASSERT_NO_FATAL_FAILURE(MakeEmptyProject(project));
+  {
+    std::string text = TableHeader();
+    const std::string row = TableRow(1, "AUDIO", tone, "500.0000", "1250.0000", "250.0000");
+    text.reserve(text.size() + row.size() * kRows);
+    for (int i = 0; i < kRows; ++i) text += row;
+    WriteText(table, text);
+  }
+  const ULONGLONG saved = WriteTime(project);
+  for (const bool escape : {false, true}) {
+    SCOPED_TRACE(escape ? "Escape" : "the Cancel button");
+    RunningProgram program;
+    ASSERT_TRUE(program.Start(Quoted(project))) << program.Failure();
+    ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
+    ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+    HWND bar = program.FindChild(L"QzStatusBar");
+    ASSERT_NE(bar, nullptr);
+    HWND cancel = GetDlgItem(bar, IDCANCEL);
+    ASSERT_NE(cancel, nullptr);
+    program.AllowBoxes(true);
+    ASSERT_NO_FATAL_FAILURE(OpenThroughTheFileMenu(program, table));
+    ASSERT_TRUE(program.WaitUntil([&] { return IsWindowVisible(cancel) != FALSE; })) << program.Failure();
+    if (escape) {
+      // Typed while the program is busy (PressKeys would wait for it to be done).
+      SetForegroundWindow(program.Frame());
+      program.PressKeysHere({VK_ESCAPE});
+    } else {
+      RECT r{};
+      GetClientRect(cancel, &r);
+      program.Click(cancel, POINT{r.right / 2, r.bottom / 2});
+    }
+    ASSERT_TRUE(program.WaitUntil([&] { return !IsWindowVisible(cancel); })) << program.Failure();
+    EXPECT_EQ(program.OpenBox(), nullptr) << "a cancel is no failure";
+    program.AllowBoxes(false);
+    // Nothing changed: the project closes without the save question (the
+    // exit code says the last job was cancelled).
+    EXPECT_EQ(program.Close(), 1u) << program.Failure();
+    EXPECT_EQ(WriteTime(project), saved);
+  }
+  const ProjectSeen seen = ReadProject(project);
+  ASSERT_TRUE(SUCCEEDED(seen.opened)) << Describe(seen);
+  EXPECT_TRUE(seen.events.empty()) << Describe(seen);
+  DeleteFileW(table.c_str());
+}
+
 // The table's lines (each ended by CR LF) against the project: the quoted
 // header of 30 names, then one row of 30 fields for each event at its time
 // and length to the 100 ns. Empty when they agree, else what differs.
