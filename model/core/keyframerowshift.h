@@ -60,15 +60,8 @@ inline HRESULT KeyframeRowSet_ShiftFrom(IKeyframeRowSet* rows, int64_t from, int
       moved = true;
     }
     if (!moved) continue;
-    // Insertion by adjacent swaps keeps keyframes of equal times in their order.
-    for (int i = 1; i < count; ++i) {
-      for (int j = i; j > 0; --j) {
-        KeyframeInfo a{}, b{};
-        if (!rows->GetKeyframe(row, j - 1, &a) || !rows->GetKeyframe(row, j, &b) || a.time <= b.time) break;
-        HRESULT hr = rows->SwapKeyframes(row, j - 1, j);
-        if (FAILED(hr)) return hr;
-      }
-    }
+    HRESULT hr = KeyframeRowSet_SortRow(rows, row);
+    if (FAILED(hr)) return hr;
   }
   return S_OK;
 }
