@@ -583,50 +583,9 @@ set(TAVRO_UNITY_SKIP
   skins/tests/skinbitmaps_test.cpp
   skins/tests/skinelements_test.cpp
   skins/tests/skynxml_test.cpp
-  timeline/edit/busrows/buscommands.cpp
-  timeline/edit/busrows/busheader.cpp
-  timeline/edit/busrows/busheaderarea.cpp
-  timeline/edit/busrows/busheadermenus.cpp
-  timeline/edit/busrows/busheadermeter.cpp
-  timeline/edit/busrows/busheaderpaint.cpp
-  timeline/edit/busrows/busrowreorder.cpp
-  timeline/edit/busrows/busrowsautomation.cpp
-  timeline/edit/busrows/busrowsinput.cpp
-  timeline/edit/busrows/busvalueedit.cpp
-  timeline/edit/busrows/videobusheader.cpp
-  timeline/edit/clipplacement.cpp
-  timeline/edit/details/editdetailsclipboard.cpp
-  timeline/edit/details/editdetailscolumns.cpp
-  timeline/edit/details/editdetailsrows.cpp
-  timeline/edit/details/editdetailswindow.cpp
-  timeline/edit/edgetrim.cpp
-  timeline/edit/edittools.cpp
-  timeline/edit/effectdrop.cpp
   timeline/edit/envelopetoolmouse.cpp
-  timeline/edit/eventareapaint.cpp
-  timeline/edit/eventcontextmenu.cpp
-  timeline/edit/eventcopy.cpp
   timeline/edit/eventkeys.cpp
-  timeline/edit/eventmapper.cpp
-  timeline/edit/eventmove.cpp
-  timeline/edit/eventops.cpp
-  timeline/edit/fadecurvemenu.cpp
-  timeline/edit/fadedrag.cpp
-  timeline/edit/ghostdrop.cpp
-  timeline/edit/hostkeyframerows.cpp
-  timeline/edit/keyframerows.cpp
-  timeline/edit/keyframestrip/keyframearea.cpp
-  timeline/edit/keyframestrip/keyframeclipboard.cpp
-  timeline/edit/keyframestrip/keyframestrip.cpp
-  timeline/edit/keyframestrip/keyframestriparea.cpp
-  timeline/edit/keyframestrip/keyframestripheader.cpp
   timeline/edit/keyframestrip/tests/keyframestrip_test.cpp
-  timeline/edit/multicamswitch.cpp
-  timeline/edit/normaltool.cpp
-  timeline/edit/pasteplace.cpp
-  timeline/edit/rangeedits.cpp
-  timeline/edit/snapoffset.cpp
-  timeline/edit/stabilize.cpp
   timeline/edit/tests/addmedia_test.cpp
   timeline/edit/tests/edgetrimrandom_test.cpp
   timeline/edit/tests/edgetrimrules_test.cpp
@@ -637,45 +596,11 @@ set(TAVRO_UNITY_SKIP
   timeline/edit/tests/eventcommandtables_test.cpp
   timeline/edit/tests/pastedattributes_test.cpp
   timeline/edit/tests/stabilize_test.cpp
-  timeline/edit/timelinedrop.cpp
-  timeline/edit/timelinerouting.cpp
-  timeline/edit/transitioncommands.cpp
-  timeline/edit/transitionlane.cpp
-  timeline/envelopes/envelopecommands.cpp
-  timeline/envelopes/envelopeedit.cpp
-  timeline/envelopes/envelopefollow.cpp
-  timeline/envelopes/envelopemenu.cpp
-  timeline/envelopes/envelopepaint.cpp
-  timeline/envelopes/envelopesection.cpp
-  timeline/envelopes/envelopeundo.cpp
   timeline/envelopes/tests/envelopefollow_test.cpp
   timeline/envelopes/tests/eventareaenvelopes_test.cpp
-  timeline/headers/audioheaderlayout.cpp
-  timeline/headers/playrate.cpp
-  timeline/headers/recordfolderdialog.cpp
   timeline/headers/tests/trackheadermenus_test.cpp
   timeline/headers/tests/trackmeters_test.cpp
-  timeline/headers/trackcommands.cpp
-  timeline/headers/trackcompositingmode.cpp
-  timeline/headers/trackgroup.cpp
-  timeline/headers/trackheader.cpp
-  timeline/headers/trackheadermenus.cpp
-  timeline/headers/trackheight.cpp
-  timeline/headers/tracklistcompositing.cpp
-  timeline/headers/tracklistkeys.cpp
-  timeline/headers/tracklistlayout.cpp
-  timeline/headers/tracklisttimedisplay.cpp
-  timeline/headers/trackmeters.cpp
-  timeline/headers/trackreorder.cpp
-  timeline/headers/trackrouting.cpp
-  timeline/headers/trackswitchcommands.cpp
-  timeline/rulers/markerbar.cpp
-  timeline/rulers/markerbardialogs.cpp
-  timeline/rulers/markerbardrag.cpp
   timeline/rulers/markerbarinput.cpp
-  timeline/rulers/markerbarmenu.cpp
-  timeline/rulers/markerbarsegments.cpp
-  timeline/rulers/markerripple.cpp
   timeline/rulers/tests/markerbarcd_test.cpp
   timeline/rulers/tests/markerbarmenu_test.cpp
   timeline/rulers/tests/markerbarsegments_test.cpp
@@ -683,17 +608,7 @@ set(TAVRO_UNITY_SKIP
   timeline/rulers/tests/rulerpanes_test.cpp
   timeline/rulers/tests/shuttlekeys_test.cpp
   timeline/rulers/tests/timerulerticks_test.cpp
-  timeline/rulers/timeruler.cpp
-  timeline/rulers/timerulermouse.cpp
-  timeline/rulers/timerulerticks.cpp
-  timeline/view/eventbuttonpaint.cpp
-  timeline/view/eventclipboardmedia.cpp
   timeline/view/eventclipboardstream.cpp
-  timeline/view/eventlabels.cpp
-  timeline/view/eventmarks.cpp
-  timeline/view/fadetip.cpp
-  timeline/view/overlay.cpp
-  timeline/view/stretchedmarks.cpp
   timeline/view/tests/eventclipboardstream_test.cpp
   timeline/view/tests/eventclipboardsystem_test.cpp
   timeline/view/tests/eventlabels_test.cpp
@@ -702,15 +617,6 @@ set(TAVRO_UNITY_SKIP
   timeline/view/tests/thumbnailpaint_test.cpp
   timeline/view/tests/trackviewselection_test.cpp
   timeline/view/tests/transitionlabels_test.cpp
-  timeline/view/thumbnailcache.cpp
-  timeline/view/thumbnailpaint.cpp
-  timeline/view/trackviewbarstyles.cpp
-  timeline/view/trackviewrange.cpp
-  timeline/view/trackviewtoolbar.cpp
-  timeline/view/trackviewtooltip.cpp
-  timeline/view/trackviewvbar.cpp
-  timeline/view/transitionlabels.cpp
-  timeline/view/waveformpaint.cpp
   ui/images/alphadrawmanager.cpp
   ui/controls/colorpick.cpp
   ui/images/dibgeometry.cpp
