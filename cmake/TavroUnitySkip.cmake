@@ -425,53 +425,8 @@ set(TAVRO_UNITY_SKIP
   scripting/tests/dockwindows_test.cpp
   scripting/tests/motionobjects_test.cpp
   scripting/tests/objects_test.cpp
-  shell/commands/fxcommands.cpp
-  shell/commands/makemoviecommands.cpp
-  shell/docking/docktabs.cpp
-  shell/docking/dockwindow.cpp
-  shell/files/filedialog.cpp
-  shell/files/mediaimport.cpp
-  shell/files/missingsearchdialog.cpp
-  shell/files/newprojectchoice.cpp
-  shell/files/nonrealtimefxdialog.cpp
-  shell/files/prerendercleanup.cpp
-  shell/files/projectpropertiessheet.cpp
-  shell/files/previewformatdialog.cpp
-  shell/files/projectfiles.cpp
-  shell/files/projectpropertiesapply.cpp
-  shell/files/projectpropertiesinternal.cpp
-  shell/files/projectpropertiesruler.cpp
-  shell/files/proxynotice.cpp
-  shell/files/renderdialogdone.cpp
-  shell/files/renderjob.cpp
-  shell/files/renderjobwindow.cpp
-  shell/files/savedialogpage.cpp
-  shell/files/takerender.cpp
-  shell/files/trackdefaults.cpp
-  shell/frame/aboutbox.cpp
-  shell/frame/aboutdialog.cpp
-  shell/frame/editdetailspane.cpp
-  shell/frame/effectbrowserdocks.cpp
-  shell/frame/explorerpane.cpp
-  shell/frame/framekeys.cpp
-  shell/frame/framesurfaces.cpp
-  shell/frame/frametoolbar.cpp
-  shell/frame/makemoviehost.cpp
   shell/frame/mediapoolpane.cpp
-  shell/frame/mixerpane.cpp
-  shell/frame/modalloop.cpp
   shell/frame/motiondocks.cpp
-  shell/frame/pluginmanagerpane.cpp
-  shell/frame/scriptdocklayouts.cpp
-  shell/frame/scriptdockwindows.cpp
-  shell/frame/scripteditorpane.cpp
-  shell/frame/trimmerdock.cpp
-  shell/frame/videofxdock.cpp
-  shell/frame/videopreviewpane.cpp
-  shell/frame/videoscopespane.cpp
-  shell/layouts/layoutdialogs.cpp
-  shell/layouts/organizelayouts.cpp
-  shell/layouts/windowlayouts.cpp
   shell/tests/captionimport_test.cpp
   shell/tests/dockband_test.cpp
   shell/tests/dockframe_test.cpp
@@ -565,11 +520,7 @@ set(TAVRO_UNITY_SKIP
   shell/tests/trimmerdrop_test.cpp
   shell/tests/uitickmeters_test.cpp
   shell/tests/undojobwindows_test.cpp
-  shell/transport/maintimelinehost.cpp
-  shell/transport/maintransport.cpp
   shell/transport/motionfollow.cpp
-  shell/transport/realtimerenderdialog.cpp
-  shell/transport/timedisplaytext.cpp
   skins/builtinglyphs.cpp
   skins/paint/ninegrid.cpp
   skins/skincolourpair.cpp

@@ -24,9 +24,9 @@
 
 namespace {
 
-constexpr UINT_PTR kSubclassId = 0x4558504C;  // keeps the pane filling its tool window
+constexpr UINT_PTR kExplorerPaneSubclassId = 0x4558504C;  // keeps the pane filling its tool window
 
-bool g_started = false;
+bool g_explorerPaneStarted = false;
 
 // Opening from the Explorer goes through the frame's open list, as File > Open does.
 class FrameActions final : public IExplorerHostActions {
@@ -74,7 +74,7 @@ LRESULT DropHandler(HWND, OpenList* list, int x, int y, int mode) {
   }
 }
 
-LRESULT CALLBACK ToolWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
+LRESULT CALLBACK ExplorerPaneToolWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
   HWND pane = ExplorerPane_Window();
   const bool ours = pane && GetParent(pane) == window;
   switch (message) {
@@ -93,13 +93,13 @@ LRESULT CALLBACK ToolWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
       }
       break;
     case WM_NCDESTROY:
-      RemoveWindowSubclass(window, &ToolWindowProc, kSubclassId);
+      RemoveWindowSubclass(window, &ExplorerPaneToolWindowProc, kExplorerPaneSubclassId);
       break;
   }
   return DefSubclassProc(window, message, wParam, lParam);
 }
 
-void OnRefresh(void*, const RefreshMasks&) {
+void ExplorerPaneOnRefresh(void*, const RefreshMasks&) {
   ExplorerFramePane_Attach();
   ExplorerPane_SetProject(App_CurrentProject);
 }
@@ -118,7 +118,7 @@ bool ExplorerFramePane_Attach() {
   } else if (!ExplorerPane_Create(tool->window, App_CurrentProject, &g_actions, g_appState.applicationKey)) {
     return false;
   }
-  SetWindowSubclass(tool->window, &ToolWindowProc, kSubclassId, 0);
+  SetWindowSubclass(tool->window, &ExplorerPaneToolWindowProc, kExplorerPaneSubclassId, 0);
   DragAcceptFiles(tool->window, TRUE);
   RECT client{};
   GetClientRect(tool->window, &client);
@@ -136,9 +136,9 @@ HRESULT ExplorerFramePane_Start() {
     Explorer_SetStorage(storage);
     storage->Release();
   }
-  const HRESULT hr = Refresh_Register(REFRESH_ORDER_TOOL_WINDOWS, &OnRefresh, nullptr);
+  const HRESULT hr = Refresh_Register(REFRESH_ORDER_TOOL_WINDOWS, &ExplorerPaneOnRefresh, nullptr);
   if (FAILED(hr)) return hr;
-  g_started = true;
+  g_explorerPaneStarted = true;
   const int kind = ExplorerKind();
   if (kind >= 0) FileDrop_SetPaneHandler(kind, &DropHandler);
   ExplorerFramePane_Attach();
@@ -146,9 +146,9 @@ HRESULT ExplorerFramePane_Start() {
 }
 
 void ExplorerFramePane_Stop() {
-  if (!g_started) return;
-  g_started = false;
-  Refresh_Unregister(&OnRefresh, nullptr);
+  if (!g_explorerPaneStarted) return;
+  g_explorerPaneStarted = false;
+  Refresh_Unregister(&ExplorerPaneOnRefresh, nullptr);
   const int kind = ExplorerKind();
   if (kind >= 0) FileDrop_SetPaneHandler(kind, nullptr);
   Explorer_SaveState();
