@@ -5,19 +5,6 @@
 # compiler names it: "redefinition of", "conflicting declaration", "ambiguous").
 set(TAVRO_UNITY_SKIP
   audio/audioenginemodelservice.cpp
-  audio/engine/busmix.cpp
-  audio/engine/busstage.cpp
-  audio/engine/effectstage.cpp
-  audio/engine/enginemixer.cpp
-  audio/engine/enginemonitor.cpp
-  audio/engine/eventchain.cpp
-  audio/engine/formatstages.cpp
-  audio/engine/inputmeters.cpp
-  audio/engine/liveloop.cpp
-  audio/engine/mixrun.cpp
-  audio/engine/monitorrun.cpp
-  audio/engine/outputfold.cpp
-  audio/engine/panramp.cpp
   audio/engine/tests/audiomixer_test.cpp
   audio/engine/tests/busmix_test.cpp
   audio/engine/tests/bussendproject_test.cpp
@@ -56,9 +43,6 @@ set(TAVRO_UNITY_SKIP
   audio/engine/tests/tracksend_test.cpp
   audio/engine/tests/varispeed_test.cpp
   audio/engine/tests/workertrace_test.cpp
-  audio/engine/trackfx.cpp
-  audio/engine/trackmix.cpp
-  audio/engine/trackshares.cpp
   audio/fxtempo.cpp
   audio/hostmixerfxbypass.cpp
   audio/hostmixermodelservice.cpp
@@ -124,18 +108,6 @@ set(TAVRO_UNITY_SKIP
   dv/pixels.cpp
   dv/pixels_mmx.cpp
   dv/transforms_mmx.cpp
-  effectsui/chainwindow/eventfxmenu.cpp
-  effectsui/chainwindow/fxautomationchooser.cpp
-  effectsui/chainwindow/fxviewautomation.cpp
-  effectsui/chainwindow/fxviewwindow.cpp
-  effectsui/effectbrowser/effectbrowserpane.cpp
-  effectsui/effectbrowser/thumbnailrender.cpp
-  effectsui/effectbrowser/thumbnailview.cpp
-  effectsui/fxwindowsmodelservice.cpp
-  effectsui/listchooser.cpp
-  effectsui/mixerchooser.cpp
-  effectsui/plugintree/pluginchooser.cpp
-  effectsui/plugintree/plugindrag.cpp
   effectsui/tests/effectbrowser_test.cpp
   effectsui/tests/eventfxbadge_test.cpp
   effectsui/tests/eventfxmixdown_test.cpp
@@ -147,13 +119,6 @@ set(TAVRO_UNITY_SKIP
   effectsui/tests/plugindrag_test.cpp
   effectsui/tests/videofxpanes_test.cpp
   effectsui/videofx/keyframecurves.cpp
-  effectsui/videofx/videofxdrop.cpp
-  effectsui/videofx/videofxowner.cpp
-  effectsui/videofx/videofxpage.cpp
-  effectsui/videofx/videofxwindow.cpp
-  effectsui/videofxpanes/videofxpanechain.cpp
-  effectsui/videofxpanes/videofxpanelanes.cpp
-  effectsui/videofxpanes/videofxuipane.cpp
   framework/tests/modalloop_test.cpp
   framework/tests/preferences_test.cpp
   interchange/aaf/aafexport.cpp
@@ -226,21 +191,6 @@ set(TAVRO_UNITY_SKIP
   media/tests/peaks_test.cpp
   media/tests/subclipmedia_test.cpp
   media/videoprofiles.cpp
-  mediapool/explorer/explorerfiles.cpp
-  mediapool/explorer/explorerpane.cpp
-  mediapool/frametiming.cpp
-  mediapool/imageview/imagearea.cpp
-  mediapool/imageview/imagescroll.cpp
-  mediapool/imageview/imageview.cpp
-  mediapool/mediabinrecords.cpp
-  mediapool/mediapoolcommands.cpp
-  mediapool/mediapoolitem.cpp
-  mediapool/mediapoolreplace.cpp
-  mediapool/mediaprops/eventproperties.cpp
-  mediapool/mediaprops/mediapage.cpp
-  mediapool/mediaprops/mediasheet.cpp
-  mediapool/mediasearch.cpp
-  mediapool/stabilize/stabilizejob.cpp
   mediapool/tests/frametiming_test.cpp
   mediapool/tests/poolpreview_test.cpp
   midi/devices/devicesmodelservice.cpp
@@ -248,17 +198,7 @@ set(TAVRO_UNITY_SKIP
   midi/miditempo.cpp
   midi/tests/deviceeditor_test.cpp
   midi/tests/devicefile_test.cpp
-  model/automation/fxautomationrefresh.cpp
-  model/automation/pan.cpp
-  model/core/keyframerows.cpp
   model/core/motiondata.cpp
-  model/core/projectlength.cpp
-  model/core/ripplestate.cpp
-  model/core/tracklist.cpp
-  model/edit/buses.cpp
-  model/edit/projectproperties.cpp
-  model/edit/rippleshuffle.cpp
-  model/mixer/trackfx.cpp
   model/services/audioeventfx.cpp
   model/services/eventmotion.cpp
   model/services/fxwindows.cpp
@@ -266,12 +206,6 @@ set(TAVRO_UNITY_SKIP
   model/services/trackmotion.cpp
   model/services/videoeffects.cpp
   model/services/videotransitions.cpp
-  model/storage/audiopropsrecord.cpp
-  model/storage/eventsubrecordstream.cpp
-  model/storage/graphrestore.cpp
-  model/storage/mixerbusrecord.cpp
-  model/storage/persistbykind.cpp
-  model/storage/trackstreamsettings.cpp
   model/tests/audiographstream_test.cpp
   model/tests/busautomation_test.cpp
   model/tests/channellist_test.cpp
@@ -289,7 +223,6 @@ set(TAVRO_UNITY_SKIP
   model/tests/randomedits.cpp
   model/tests/softsynthremoval_test.cpp
   model/tests/subrecordstream_test.cpp
-  model/video/renderfile.cpp
   motion/eventmotionmodelservice.cpp
   motion/masks/tests/maskcoverage_test.cpp
   motion/masks/tests/pathrasterizer_test.cpp
