@@ -301,25 +301,14 @@ set(TAVRO_UNITY_SKIP
   prefs/tests/devicepages_test.cpp
   prefs/tests/displaypage_test.cpp
   prefs/tests/prefapply_test.cpp
-  preview/previewobject/previewdisplay.cpp
   preview/previewobject/previewimageexports.cpp
-  preview/previewobject/previewobject.cpp
-  preview/previewobject/previewsnapshot.cpp
-  preview/previewwindow/previewpicture.cpp
   preview/previewwindow/previewsnapshots.cpp
   preview/previewwindow/previewstatus.cpp
   preview/previewwindow/previewtoolbar.cpp
   preview/scopes/scopegraticule.cpp
-  preview/scopes/scopelayout.cpp
   preview/scopes/scopereadout.cpp
   preview/scopes/tests/scopespreview_test.cpp
   preview/tests/trimmerplayback_test.cpp
-  preview/trimmer/trimmeradd.cpp
-  preview/trimmer/trimmercommands.cpp
-  preview/trimmer/trimmerhistory.cpp
-  preview/trimmer/trimmermarkers.cpp
-  preview/trimmer/trimmerstrip.cpp
-  preview/trimmer/trimmerwindow.cpp
   render/makemovie/datacd.cpp
   render/makemovie/datacddialog.cpp
   render/makemovie/movieviewer.cpp
@@ -331,30 +320,6 @@ set(TAVRO_UNITY_SKIP
   render/rendermeta.cpp
   render/tests/renderpasses_test.cpp
   render/tests/videopresets_test.cpp
-  scripting/dockwindows/dockwindowobject.cpp
-  scripting/effects/effectobject.cpp
-  scripting/effects/ofxobject.cpp
-  scripting/effects/pluginnode.cpp
-  scripting/motion/motionobjects.cpp
-  scripting/objects/bus.cpp
-  scripting/objects/envelope.cpp
-  scripting/objects/event.cpp
-  scripting/objects/eventsettings.cpp
-  scripting/objects/fileopen.cpp
-  scripting/objects/group.cpp
-  scripting/objects/marker.cpp
-  scripting/objects/media.cpp
-  scripting/objects/mediabin.cpp
-  scripting/objects/mediaedits.cpp
-  scripting/objects/take.cpp
-  scripting/objects/track.cpp
-  scripting/objects/trackmixing.cpp
-  scripting/project.cpp
-  scripting/projecttimeformat.cpp
-  scripting/render/renderer.cpp
-  scripting/render/rendertemplate.cpp
-  scripting/rootservices.cpp
-  scripting/rootview.cpp
   scripting/tests/dockwindows_test.cpp
   scripting/tests/motionobjects_test.cpp
   scripting/tests/objects_test.cpp
@@ -372,7 +337,6 @@ set(TAVRO_UNITY_SKIP
   shell/tests/journeys/aafpeer.cpp
   shell/tests/journeys/audiocdjourney_test.cpp
   shell/tests/journeys/audiojourney_test.cpp
-  shell/tests/journeys/firstrunjourney_test.cpp
   shell/tests/journeys/audiopagejourney_test.cpp
   shell/tests/journeys/bwfjourneys_test.cpp
   shell/tests/journeys/captionjourney_test.cpp
@@ -387,6 +351,7 @@ set(TAVRO_UNITY_SKIP
   shell/tests/journeys/edljourneys_test.cpp
   shell/tests/journeys/envelopejourney_test.cpp
   shell/tests/journeys/fadecolourjourney_test.cpp
+  shell/tests/journeys/firstrunjourney_test.cpp
   shell/tests/journeys/framepeer.cpp
   shell/tests/journeys/fxsendjourney_test.cpp
   shell/tests/journeys/generatedcolourjourney_test.cpp
@@ -421,10 +386,10 @@ set(TAVRO_UNITY_SKIP
   shell/tests/journeys/scriptlanguagesjourney_test.cpp
   shell/tests/journeys/scriptmediajourney_test.cpp
   shell/tests/journeys/scriptobjectsjourney_test.cpp
-  shell/tests/journeys/selectiontimejourney_test.cpp
   shell/tests/journeys/scriptrenderjourney_test.cpp
   shell/tests/journeys/scriptruns.cpp
   shell/tests/journeys/scripttrackmixjourney_test.cpp
+  shell/tests/journeys/selectiontimejourney_test.cpp
   shell/tests/journeys/settingsstore.cpp
   shell/tests/journeys/skinchangejourney_test.cpp
   shell/tests/journeys/skindialogjourney_test.cpp
@@ -501,19 +466,9 @@ set(TAVRO_UNITY_SKIP
   timeline/view/tests/thumbnailpaint_test.cpp
   timeline/view/tests/trackviewselection_test.cpp
   timeline/view/tests/transitionlabels_test.cpp
-  ui/images/alphadrawmanager.cpp
-  ui/controls/colorpick.cpp
-  ui/images/dibgeometry.cpp
-  ui/edittextinplace.cpp
-  ui/keymap/keytranslate.cpp
-  ui/propgrid/propgridcoloureditor.cpp
-  ui/propgrid/propgridcompanions.cpp
-  ui/propgrid/propgridhandler.cpp
-  ui/propgrid/propgridholder.cpp
-  ui/propgrid/propgridlisteditor.cpp
-  ui/propgrid/propgridnumbereditor.cpp
-  ui/skinprocs.cpp
-  ui/skinrestyle.cpp
+  ui/mousedragscroll.cpp
+  ui/mousehandler.cpp
+  ui/mousetooltip.cpp
   ui/tests/colorctl_test.cpp
   ui/tests/edittextinplace_test.cpp
   ui/tests/mousehandler_test.cpp
@@ -523,37 +478,8 @@ set(TAVRO_UNITY_SKIP
   ui/tests/skinrestyle_test.cpp
   ui/tests/toolbarcustom_test.cpp
   ui/tests/zipimage_test.cpp
-  ui/toolbars/toolbarhelpers.cpp
-  ui/toolbars/toolbarlayouts.cpp
-  ui/tooltiphandler.cpp
-  video/channelblur.cpp
-  video/clipboardstream.cpp
-  video/engineutil.cpp
   video/eventframe.cpp
-  video/eventframeserv.cpp
-  video/eventprepare.cpp
-  video/eventtransitions.cpp
-  video/frameaccumulator.cpp
-  video/framefields.cpp
-  video/framekeys.cpp
-  video/framescene.cpp
-  video/frameset.cpp
-  video/imagebufferpoolcache.cpp
-  video/kernelrows_avx2.cpp
-  video/layerplacement.cpp
-  video/layershadow.cpp
-  video/motionlayer.cpp
-  video/polyfill.cpp
-  video/scanlinerenderer.cpp
-  video/scenepruning.cpp
-  video/sourceadjust.cpp
-  video/sourceframe.cpp
   video/stereooutput.cpp
-  video/streamthumbnail.cpp
-  video/subframe3d.cpp
-  video/subframecomposite.cpp
-  video/subframelist.cpp
-  video/takelabel.cpp
   video/tests/imagebufferpool_test.cpp
   video/tests/layerplacement_test.cpp
   video/tests/layershadow_test.cpp
@@ -565,7 +491,4 @@ set(TAVRO_UNITY_SKIP
   video/tests/subframecomposite_test.cpp
   video/tests/subframelist_test.cpp
   video/tests/videoautosink_test.cpp
-  video/trackprepare.cpp
-  video/trackshader.cpp
-  video/videoautosink.cpp
 )

@@ -35,18 +35,18 @@ namespace {
 
 enum : DISPID {
   kIndexInTrack = kFirstMemberId,
-  kType,
-  kName,
+  kEventType,
+  kEventName,
   kStart,
   kLength,
   kSetStartAndLength,
   kPlaybackRate,
-  kMute,
+  kEventMute,
   kLocked,
   kLoop,
-  kSelected,
+  kEventSelectedId,
   kFadeLength,
-  kLevel,
+  kEventLevel,
   kTakeCount,
   kAddTake,
   kDeleteTake,
@@ -56,26 +56,26 @@ enum : DISPID {
   kCopyToTrack,
   kGroupCount,
   kGroup,
-  kEnvelopes,
-  kEffects,
+  kEventEnvelopes,
+  kEventEffects,
   kPanCrop,
-  kMetadata,
+  kEventMetadata,
 };
 
-constexpr ScriptMember kMembers[] = {
+constexpr ScriptMember kEventMembers[] = {
     {L"IndexInTrack", kIndexInTrack},
-    {L"Type", kType},
-    {L"Name", kName},
+    {L"Type", kEventType},
+    {L"Name", kEventName},
     {L"Start", kStart},
     {L"Length", kLength},
     {L"SetStartAndLength", kSetStartAndLength},
     {L"PlaybackRate", kPlaybackRate},
-    {L"Mute", kMute},
+    {L"Mute", kEventMute},
     {L"Locked", kLocked},
     {L"Loop", kLoop},
-    {L"Selected", kSelected},
+    {L"Selected", kEventSelectedId},
     {L"FadeLength", kFadeLength},
-    {L"Level", kLevel},
+    {L"Level", kEventLevel},
     {L"TakeCount", kTakeCount},
     {L"AddTake", kAddTake},
     {L"DeleteTake", kDeleteTake},
@@ -85,10 +85,10 @@ constexpr ScriptMember kMembers[] = {
     {L"CopyToTrack", kCopyToTrack},
     {L"GroupCount", kGroupCount},
     {L"Group", kGroup},
-    {L"Envelopes", kEnvelopes},
-    {L"Effects", kEffects},
+    {L"Envelopes", kEventEnvelopes},
+    {L"Effects", kEventEffects},
     {L"PanCrop", kPanCrop},
-    {L"Metadata", kMetadata},
+    {L"Metadata", kEventMetadata},
 };
 
 struct FlagMember {
@@ -96,10 +96,10 @@ struct FlagMember {
   uint32_t bit;
 };
 constexpr FlagMember kFlagMembers[] = {
-    {kMute, QZEVENT_F_MUTE},
+    {kEventMute, QZEVENT_F_MUTE},
     {kLocked, QZEVENT_F_LOCKED},
     {kLoop, QZEVENT_F_LOOP},
-    {kSelected, QZEVENT_F_SELECTED},
+    {kEventSelectedId, QZEVENT_F_SELECTED},
 };
 
 uint32_t FlagBit(DISPID id) {
@@ -110,7 +110,7 @@ uint32_t FlagBit(DISPID id) {
 
 // Members a script may assign to, the value being the last argument.
 bool Assignable(DISPID id) {
-  return id == kName || id == kPlaybackRate || id == kFadeLength || id == kLevel || id == kActiveTake || id == kMetadata ||
+  return id == kEventName || id == kPlaybackRate || id == kFadeLength || id == kEventLevel || id == kActiveTake || id == kEventMetadata ||
          FlagBit(id) != 0;
 }
 
@@ -131,7 +131,7 @@ ScriptEventObject* ScriptEventObject::Create(ScriptRoot* root) { return new (std
 const ScriptMember* ScriptEventObject::Members(int* count) const {
   // The event's own members, then those of its type settings.
   static const std::vector<ScriptMember> all = [] {
-    std::vector<ScriptMember> joined(std::begin(kMembers), std::end(kMembers));
+    std::vector<ScriptMember> joined(std::begin(kEventMembers), std::end(kEventMembers));
     int settingsCount = 0;
     const ScriptMember* settings = ScriptEventSettings_Members(&settingsCount);
     joined.insert(joined.end(), settings, settings + settingsCount);
@@ -153,9 +153,9 @@ HRESULT ScriptEventObject::Read(DISPID id, const ScriptEventKey& key, const Scri
   const QZEVENT* event = key.event;
   if (const uint32_t bit = FlagBit(id)) return ScriptResult_Bool(result, (event->flags & bit) != 0);
   switch (id) {
-    case kType:
+    case kEventType:
       return ScriptResult_Long(result, event->type);
-    case kName:
+    case kEventName:
       return ScriptResult_Text(result, event->name);
     case kStart:
       return ScriptResult_Int64(result, event->start);
@@ -171,7 +171,7 @@ HRESULT ScriptEventObject::Read(DISPID id, const ScriptEventKey& key, const Scri
       if (FAILED(hr)) return hr;
       return ScriptResult_Int64(result, kind == kScriptFadeIn ? event->fade.fadeIn : event->fade.fadeOut);
     }
-    case kLevel:
+    case kEventLevel:
       return ScriptResult_Double(result, event->fade.gain);
     case kTakeCount:
       return ScriptResult_Long(result, Event_GetTakeCount(event));
@@ -179,12 +179,12 @@ HRESULT ScriptEventObject::Read(DISPID id, const ScriptEventKey& key, const Scri
       return ScriptResult_Long(result, Event_GetActiveTakeIndex(event));
     case kGroupCount:
       return ScriptResult_Long(result, event->groupCount);
-    case kEnvelopes: {
+    case kEventEnvelopes: {
       ScriptEnvelopeObject* envelopes = ScriptEnvelopeObject::Create(Root(), key.trackId, key.eventId);
       if (!envelopes) return E_OUTOFMEMORY;
       return ScriptResult_Object(result, envelopes);
     }
-    case kEffects: {
+    case kEventEffects: {
       // The event's video effects (an audio event has none here).
       if (!key.track || key.track->type != QZTRACK_VIDEO) return E_FAIL;
       ScriptFxOwnerKey owner;
@@ -442,14 +442,14 @@ HRESULT ScriptEventObject::Call(DISPID id, WORD flags, const ScriptArgs& args, V
     return ScriptResult_Long(result, Track_IndexOfEvent(key.track, key.event));
   }
   if (FAILED(found)) return found;
-  if (id == kMetadata) return Metadata(key, put, args, result);
+  if (id == kEventMetadata) return Metadata(key, put, args, result);
   if (put) {
     if (const uint32_t bit = FlagBit(id)) return SetFlag(key, bit, args);
     switch (id) {
-      case kName: return SetName(key, args);
+      case kEventName: return SetName(key, args);
       case kPlaybackRate: return SetPlaybackRate(key, args);
       case kFadeLength: return SetFadeLength(key, args);
-      case kLevel: return SetLevel(key, args);
+      case kEventLevel: return SetLevel(key, args);
       case kActiveTake: return SetActiveTake(key, args);
       default: return DISP_E_MEMBERNOTFOUND;
     }

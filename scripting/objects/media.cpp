@@ -29,16 +29,16 @@ enum : DISPID {
   kAdd,
   kFindByPath,
   kPath,
-  kLength,
+  kMediaLengthId,
   kStreamCount,
   kIsOffline,
   kComment,
   kGeneratorEffects,
 };
 
-constexpr ScriptMember kMembers[] = {
+constexpr ScriptMember kMediaMembers[] = {
     {L"Count", kCount},       {L"IdAt", kIdAt},           {L"Add", kAdd},
-    {L"FindByPath", kFindByPath}, {L"Path", kPath},       {L"Length", kLength},
+    {L"FindByPath", kFindByPath}, {L"Path", kPath},       {L"Length", kMediaLengthId},
     {L"StreamCount", kStreamCount}, {L"IsOffline", kIsOffline}, {L"Comment", kComment},
     {L"GeneratorEffects", kGeneratorEffects},
 };
@@ -67,7 +67,7 @@ ScriptMediaObject* ScriptMediaObject::Create(ScriptRoot* root) { return new (std
 const ScriptMember* ScriptMediaObject::Members(int* count) const {
   // The media object's own members, then those that change the media list.
   static const std::vector<ScriptMember> all = [] {
-    std::vector<ScriptMember> joined(std::begin(kMembers), std::end(kMembers));
+    std::vector<ScriptMember> joined(std::begin(kMediaMembers), std::end(kMediaMembers));
     int editCount = 0;
     const ScriptMember* edits = ScriptMediaEdits_Members(&editCount);
     joined.insert(joined.end(), edits, edits + editCount);
@@ -167,7 +167,7 @@ HRESULT ScriptMediaObject::Call(DISPID id, WORD flags, const ScriptArgs& args, V
   switch (id) {
     case kPath:
       return ScriptResult_Text(result, media->path);
-    case kLength:
+    case kMediaLengthId:
       return ScriptResult_Int64(result, MediaLength(media));
     case kStreamCount: {
       LONG type = 0;
