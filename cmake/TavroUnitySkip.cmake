@@ -4,7 +4,6 @@
 # the two cannot share a batch. A new source that clashes is added here (the
 # compiler names it: "redefinition of", "conflicting declaration", "ambiguous").
 set(TAVRO_UNITY_SKIP
-  audio/audioenginemodelservice.cpp
   audio/engine/tests/audiomixer_test.cpp
   audio/engine/tests/busmix_test.cpp
   audio/engine/tests/bussendproject_test.cpp
@@ -43,21 +42,8 @@ set(TAVRO_UNITY_SKIP
   audio/engine/tests/tracksend_test.cpp
   audio/engine/tests/varispeed_test.cpp
   audio/engine/tests/workertrace_test.cpp
-  audio/fxtempo.cpp
-  audio/hostmixerfxbypass.cpp
-  audio/hostmixermodelservice.cpp
-  audio/hostmixerrealtime.cpp
-  audio/mixer/inputmenus.cpp
-  audio/mixer/pannerdraw.cpp
-  audio/mixer/strippaint.cpp
-  audio/mixer/surroundpanner.cpp
-  audio/mixer/surroundpannerservice.cpp
   audio/mixer/tests/mixermeters_test.cpp
   audio/mixer/tests/surroundpanner_test.cpp
-  audio/mixerwindowmodelservice.cpp
-  audio/mixerwindownotify.cpp
-  audio/recordinputsmodelservice.cpp
-  audio/surroundpanner.cpp
   audio/tests/countin_test.cpp
   audio/tests/enginemetermodes_test.cpp
   audio/tests/fxautomation_test.cpp
@@ -74,17 +60,6 @@ set(TAVRO_UNITY_SKIP
   audio/tests/trackgraph_test.cpp
   audio/tests/transportcontrol_test.cpp
   audio/tests/transportcountin_test.cpp
-  audio/transportcontrol.cpp
-  audio/transportmeters.cpp
-  audio/vsthosthelper.cpp
-  captions/cc608/cc608codec.cpp
-  captions/cc708/cc708codec.cpp
-  captions/cc708/cc708params.cpp
-  captions/files/captionfilewriter.cpp
-  captions/files/exchangewriter.cpp
-  captions/files/mccreader.cpp
-  captions/files/plaintextreader.cpp
-  captions/files/realtextreader.cpp
   captions/tests/captionfiles_test.cpp
   captions/tests/captionfilewriter_test.cpp
   captions/tests/cc608markup_test.cpp
@@ -93,21 +68,9 @@ set(TAVRO_UNITY_SKIP
   captions/tests/scclisting_test.cpp
   captions/tests/segmenter_test.cpp
   captions/tests/tables_test.cpp
-  disc/cdaddfiles.cpp
-  disc/drivelib/cdafile.cpp
-  disc/drivelib/daexdialog.cpp
-  disc/drivelib/daoxjob.cpp
   disc/tests/cdextract_test.cpp
   disc/tests/cdlayoutcommands_test.cpp
   disc/tests/daoxburn_test.cpp
-  dv/audiowrite.cpp
-  dv/encodekernels_sets.cpp
-  dv/fieldmerge.cpp
-  dv/fieldmerge_mmx.cpp
-  dv/forwarddct.cpp
-  dv/pixels.cpp
-  dv/pixels_mmx.cpp
-  dv/transforms_mmx.cpp
   effectsui/tests/effectbrowser_test.cpp
   effectsui/tests/eventfxbadge_test.cpp
   effectsui/tests/eventfxmixdown_test.cpp
@@ -121,17 +84,8 @@ set(TAVRO_UNITY_SKIP
   effectsui/videofx/keyframecurves.cpp
   framework/tests/modalloop_test.cpp
   framework/tests/preferences_test.cpp
-  interchange/aaf/aafexport.cpp
-  interchange/aaf/aafexporter.cpp
-  interchange/aaf/aafimport.cpp
-  interchange/aaf/aafreader.cpp
-  interchange/aaf/aaftime.cpp
   interchange/aaf/tests/aafexport_test.cpp
   interchange/aaf/tests/aafimport_test.cpp
-  interchange/edl/edltable.cpp
-  interchange/edl/edltext.cpp
-  interchange/edl/timecode.cpp
-  interchange/open/openfiletype.cpp
   interchange/open/tests/missingmedia_test.cpp
   kernel/aafstore/tests/aafstore_test.cpp
   kernel/audio/qzaudiopresets.cpp
@@ -140,9 +94,6 @@ set(TAVRO_UNITY_SKIP
   kernel/audio/tests/qzaudioresample_test.cpp
   kernel/audio/tests/qztimestretch_test.cpp
   kernel/base/tests/vpiunknown_test.cpp
-  kernel/dib/qzdibcopyfixed.cpp
-  kernel/dib/qzredeye.cpp
-  kernel/dib/qzvideolevels.cpp
   kernel/dib/tests/qzdibgeometry_test.cpp
   kernel/fileio/formats/aiffformat.cpp
   kernel/fileio/formats/aviformat.cpp
@@ -168,7 +119,6 @@ set(TAVRO_UNITY_SKIP
   kernel/mixer/qzmixerloop.cpp
   kernel/mixer/qzmixersettings.cpp
   kernel/mixer/tests/qzmixerloop_test.cpp
-  kernel/stabilizer/qzstabilizer.cpp
   kernel/transport/tests/qzexternalsync_test.cpp
   kernel/transport/tests/qztransportmonitor_test.cpp
   kernel/ui/qzexplorerpanels.cpp
@@ -178,12 +128,8 @@ set(TAVRO_UNITY_SKIP
   kernel/ui/tests/qzpan_test.cpp
   kernel/videofx/qzfxpackage.cpp
   kernel/videofx/qzvideofilters.cpp
-  media/captiontext.cpp
   media/loopinfo.cpp
   media/mediamarkers.cpp
-  media/readers/metamediapath.cpp
-  media/readers/nestedproject.cpp
-  media/streamtexts.cpp
   media/tests/audioproxy_test.cpp
   media/tests/line21_test.cpp
   media/tests/loopinfo_test.cpp
@@ -193,9 +139,6 @@ set(TAVRO_UNITY_SKIP
   media/videoprofiles.cpp
   mediapool/tests/frametiming_test.cpp
   mediapool/tests/poolpreview_test.cpp
-  midi/devices/devicesmodelservice.cpp
-  midi/midimetronome.cpp
-  midi/miditempo.cpp
   midi/tests/deviceeditor_test.cpp
   midi/tests/devicefile_test.cpp
   model/core/motiondata.cpp
@@ -223,18 +166,8 @@ set(TAVRO_UNITY_SKIP
   model/tests/randomedits.cpp
   model/tests/softsynthremoval_test.cpp
   model/tests/subrecordstream_test.cpp
-  motion/eventmotionmodelservice.cpp
   motion/masks/tests/maskcoverage_test.cpp
   motion/masks/tests/pathrasterizer_test.cpp
-  motion/modelview/modelview.cpp
-  motion/modelview/modelviewpaint.cpp
-  motion/pancrop/pancropeval.cpp
-  motion/pancrop/pancroprender.cpp
-  motion/pancropwindow/pancroppane.cpp
-  motion/pancropwindow/pancroppresetbar.cpp
-  motion/pancropwindow/pancropsource.cpp
-  motion/pancropwindow/workspaceedit.cpp
-  motion/pancropwindow/workspacekeys.cpp
   motion/tests/modelviewfaces_test.cpp
   motion/tests/motionscripting_test.cpp
   motion/tests/pancropstrip_test.cpp
@@ -244,18 +177,7 @@ set(TAVRO_UNITY_SKIP
   motion/tests/trackmotiontimeline_test.cpp
   motion/tests/trackmotionwindow_test.cpp
   motion/tests/windowshots_test.cpp
-  motion/tracklayermotion.cpp
   motion/trackmotion/tests/trackmotionedit_test.cpp
-  motion/trackmotion/trackmotioneval.cpp
-  motion/trackmotion/trackmotionpersist.cpp
-  motion/trackmotionwindow/trackmotionpane.cpp
-  motion/trackmotionwindow/trackmotionpicture.cpp
-  motion/trackmotionwindow/trackmotionpresetbar.cpp
-  motion/trackmotionwindow/trackmotionsource.cpp
-  motion/trackmotionwindow/trackmotionwindow.cpp
-  persistence/projectbackup.cpp
-  persistence/projectfilewriter.cpp
-  persistence/savetemp.cpp
   persistence/tests/chunkmutation_test.cpp
   persistence/tests/memorystream_test.cpp
   persistence/tests/projectfile_test.cpp
@@ -266,14 +188,6 @@ set(TAVRO_UNITY_SKIP
   persistence/tests/undomutation_test.cpp
   persistence/tests/undorandom_test.cpp
   persistence/tests/undorecords_test.cpp
-  persistence/undocommands.cpp
-  persistence/undojobgui.cpp
-  persistence/undorecordslists.cpp
-  persistence/undorecordsmixer.cpp
-  plumeengine/cookedplume.cpp
-  plumeengine/plumeofxclipprops.cpp
-  plumeengine/plumeofxparamprops.cpp
-  plumeengine/plumeplugindump.cpp
   plumeengine/tests/cookedplume_test.cpp
   plumeengine/tests/cookedstate_test.cpp
   plumeengine/tests/mediageneratorhost_test.cpp
@@ -284,19 +198,6 @@ set(TAVRO_UNITY_SKIP
   plumeengine/tests/parameter_test.cpp
   plumeengine/tests/plugincache_test.cpp
   plumeengine/tests/videoplugininstanceplume_test.cpp
-  plumeengine/videopluginapiplume.cpp
-  prefs/pages/audiodevicepage.cpp
-  prefs/pages/audiopage.cpp
-  prefs/pages/cdsettingspage.cpp
-  prefs/pages/displaypage.cpp
-  prefs/pages/editingpage.cpp
-  prefs/pages/externalcontrolpage.cpp
-  prefs/pages/generalpage.cpp
-  prefs/pages/internalpage.cpp
-  prefs/pages/midipage.cpp
-  prefs/pages/pagevalues.cpp
-  prefs/pages/videopage.cpp
-  prefs/pages/vstpage.cpp
   prefs/tests/cdsettingspage_test.cpp
   prefs/tests/devicepages_test.cpp
   prefs/tests/displaypage_test.cpp
@@ -309,13 +210,7 @@ set(TAVRO_UNITY_SKIP
   preview/scopes/scopereadout.cpp
   preview/scopes/tests/scopespreview_test.cpp
   preview/tests/trimmerplayback_test.cpp
-  render/makemovie/datacd.cpp
-  render/makemovie/datacddialog.cpp
-  render/makemovie/movieviewer.cpp
-  render/makemovie/renderwizdvd.cpp
-  render/makemovie/renderwizrender.cpp
   render/makemovie/tests/wizardtargets_test.cpp
-  render/rendercaptions.cpp
   render/rendercore.cpp
   render/rendermeta.cpp
   render/tests/renderpasses_test.cpp
@@ -419,12 +314,6 @@ set(TAVRO_UNITY_SKIP
   shell/tests/uitickmeters_test.cpp
   shell/tests/undojobwindows_test.cpp
   shell/transport/motionfollow.cpp
-  skins/builtinglyphs.cpp
-  skins/paint/ninegrid.cpp
-  skins/skincolourpair.cpp
-  skins/skincontrols.cpp
-  skins/skinimagefills.cpp
-  skins/skynxmlfonts.cpp
   skins/tests/dialoghandler_test.cpp
   skins/tests/imagefills_test.cpp
   skins/tests/placedpaint_test.cpp

@@ -20,7 +20,7 @@ namespace {
 // The job's title in the progress display ("... %s" takes the file name).
 constexpr UINT IDS_JOB_IMPORTING_AAF = 18200;
 
-bool RunningJobCancelled(void*) { return ModelJob_IsCancelled() != FALSE; }
+bool AafImportRunningJobCancelled(void*) { return ModelJob_IsCancelled() != FALSE; }
 
 struct AafJob {
   wchar_t path[MAX_PATH];
@@ -57,7 +57,7 @@ HRESULT ImportAndFollowUp(const AafJob& job, AafCancelled cancelled, HRESULT que
 
 void ImportDone(void* context, HRESULT result) {
   AafJob* job = static_cast<AafJob*>(context);
-  const HRESULT hr = ImportAndFollowUp(*job, &RunningJobCancelled, result);
+  const HRESULT hr = ImportAndFollowUp(*job, &AafImportRunningJobCancelled, result);
   Report(*job, hr);
   delete job;
 }

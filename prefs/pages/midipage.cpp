@@ -157,7 +157,7 @@ void RefreshThru(HWND page, PrefsSheetContext* context) {
   }
 }
 
-void FillAll(HWND page, PrefsSheetContext* context) {
+void MidiPageFillAll(HWND page, PrefsSheetContext* context) {
   FillList(page, context, true);
   FillList(page, context, false);
 }
@@ -273,13 +273,13 @@ void OnRightClick(HWND page, PrefsSheetContext* context, const NMITEMACTIVATE* c
   else InputMenu(page, context, port);
 }
 
-void ResetDefaults(HWND page, PrefsSheetContext* context) {
+void MidiPageResetDefaults(HWND page, PrefsSheetContext* context) {
   AppPrefs& w = *context->work;
   memset(w.engine.midiOutEnabled, 0, sizeof w.engine.midiOutEnabled);
   memset(w.engine.midiInEnabled, 0, sizeof w.engine.midiInEnabled);
   for (std::wstring& source : g_thru) source.clear();
   g_thruChanged = true;
-  FillAll(page, context);
+  MidiPageFillAll(page, context);
   context->midiPortsMark = 1;
   PrefsPage_MarkChanged(page, context);
 }
@@ -292,7 +292,7 @@ void LoadThru(const AppPrefs& w) {
   g_thruChanged = false;
 }
 
-void Apply(HWND, PrefsSheetContext* context) {
+void MidiPageApply(HWND, PrefsSheetContext* context) {
   PrefsPage_Commit(context);
   // The thru routes reach the host (an output switched off has none); the
   // host's port lists follow the committed flags (unless another page did it).
@@ -326,7 +326,7 @@ INT_PTR CALLBACK MidiPage_Proc(HWND page, UINT message, WPARAM wParam, LPARAM lP
     ShowWindow(GetDlgItem(page, IDC_MIDI_AUTO_ROUTE), SW_HIDE);
     if (context) {
       LoadThru(*context->work);
-      FillAll(page, context);
+      MidiPageFillAll(page, context);
     }
     return TRUE;
   }
@@ -340,10 +340,10 @@ INT_PTR CALLBACK MidiPage_Proc(HWND page, UINT message, WPARAM wParam, LPARAM lP
         if (header->code == NM_RCLICK) OnRightClick(page, context, reinterpret_cast<const NMITEMACTIVATE*>(lParam));
         return FALSE;
       }
-      return PrefsPage_OnSheetNotify(page, context, lParam, &FillAll, &Apply);
+      return PrefsPage_OnSheetNotify(page, context, lParam, &MidiPageFillAll, &MidiPageApply);
     }
     case WM_COMMAND:
-      if (LOWORD(wParam) == IDC_MIDI_DEFAULTS && !context->initialising) ResetDefaults(page, context);
+      if (LOWORD(wParam) == IDC_MIDI_DEFAULTS && !context->initialising) MidiPageResetDefaults(page, context);
       return TRUE;
   }
   return FALSE;
