@@ -88,46 +88,19 @@ set(TAVRO_UNITY_SKIP
   interchange/aaf/tests/aafimport_test.cpp
   interchange/open/tests/missingmedia_test.cpp
   kernel/aafstore/tests/aafstore_test.cpp
-  kernel/audio/qzaudiopresets.cpp
-  kernel/audio/qzlooprender.cpp
-  kernel/audio/qztimestretch.cpp
   kernel/audio/tests/qzaudioresample_test.cpp
   kernel/audio/tests/qztimestretch_test.cpp
   kernel/base/tests/vpiunknown_test.cpp
   kernel/dib/tests/qzdibgeometry_test.cpp
-  kernel/fileio/formats/aiffformat.cpp
-  kernel/fileio/formats/aviformat.cpp
-  kernel/fileio/formats/dvframes.cpp
-  kernel/fileio/formats/qzquicksignature.cpp
-  kernel/fileio/mpeg2codecservice.cpp
-  kernel/fileio/readers/mediafile.cpp
-  kernel/fileio/systemdecoders/mfvideocursor.cpp
-  kernel/fileio/systemdecoders/wicstill.cpp
   kernel/fileio/tests/dvaudio_test.cpp
   kernel/fileio/tests/jpegencoder_test.cpp
   kernel/fileio/tests/qzprojectlinkriff_test.cpp
-  kernel/fileio/writers/audiowriters.cpp
-  kernel/fileio/writers/imagesequencewriter.cpp
-  kernel/fileio/writers/jpegdct_avx2.cpp
-  kernel/fileio/writers/metadatawriter.cpp
-  kernel/fileio/writers/mpegaudioencoder.cpp
-  kernel/fileio/writers/mpegmux.cpp
-  kernel/fileio/writers/wavemarkerchunks.cpp
-  kernel/midi/qzmidiportcontexts.cpp
   kernel/midi/tests/qzmidiinputassembler_test.cpp
   kernel/midi/tests/qzmidisystemin_test.cpp
-  kernel/mixer/qzmixerloop.cpp
-  kernel/mixer/qzmixersettings.cpp
   kernel/mixer/tests/qzmixerloop_test.cpp
   kernel/transport/tests/qzexternalsync_test.cpp
   kernel/transport/tests/qztransportmonitor_test.cpp
-  kernel/ui/qzexplorerpanels.cpp
-  kernel/ui/qzexplorerviews.cpp
-  kernel/ui/qzexpstoragefs.cpp
-  kernel/ui/qzpan.cpp
   kernel/ui/tests/qzpan_test.cpp
-  kernel/videofx/qzfxpackage.cpp
-  kernel/videofx/qzvideofilters.cpp
   media/loopinfo.cpp
   media/mediamarkers.cpp
   media/tests/audioproxy_test.cpp
@@ -141,14 +114,6 @@ set(TAVRO_UNITY_SKIP
   mediapool/tests/poolpreview_test.cpp
   midi/tests/deviceeditor_test.cpp
   midi/tests/devicefile_test.cpp
-  model/core/motiondata.cpp
-  model/services/audioeventfx.cpp
-  model/services/eventmotion.cpp
-  model/services/fxwindows.cpp
-  model/services/prerenderedfiles.cpp
-  model/services/trackmotion.cpp
-  model/services/videoeffects.cpp
-  model/services/videotransitions.cpp
   model/tests/audiographstream_test.cpp
   model/tests/busautomation_test.cpp
   model/tests/channellist_test.cpp

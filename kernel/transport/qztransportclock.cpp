@@ -19,7 +19,7 @@ const IID IID_IQzInternalTransport = {0x26014346, 0xD5D1, 0x11D0, {0x96, 0xDB, 0
 
 namespace {
 
-using Lock = QzSectionLock;
+using ClockLock = QzSectionLock;
 
 constexpr uint32_t kExternalStartStatus = 0xAC000000u;
 
@@ -64,7 +64,7 @@ class TransportClock final : public IQzInternalTransport, public IQzMidiInputLis
   // The client's callback and context, replaced by Transport_SetClientContext;
   // every event is sent outside the lock.
   void SetClient(QzTransportCallback callback, void* context) {
-    Lock lock(lock_);
+    ClockLock lock(lock_);
     callback_ = callback;
     context_ = context;
   }
@@ -72,7 +72,7 @@ class TransportClock final : public IQzInternalTransport, public IQzMidiInputLis
     QzTransportCallback callback;
     void* context;
     {
-      Lock lock(lock_);
+      ClockLock lock(lock_);
       callback = callback_;
       context = context_;
     }
@@ -101,7 +101,7 @@ class TransportClock final : public IQzInternalTransport, public IQzMidiInputLis
       systemResult_ = system;
     }
     if (SUCCEEDED(hr)) {
-      Lock lock(lock_);
+      ClockLock lock(lock_);
       const uint32_t blocks = output_->GetQueuedBlocks();
       outputLatency_ = Transport_SamplesToTime(int64_t(output_->GetBlockFrames()) * blocks);
       outputBuffers_ = int32_t(blocks);
@@ -121,7 +121,7 @@ class TransportClock final : public IQzInternalTransport, public IQzMidiInputLis
     const uint32_t old = Transport_GetSampleRate();
     if (rate == old) return S_OK;
     {
-      Lock lock(lock_);
+      ClockLock lock(lock_);
       if (running_ || pendingStart_ || previewRunning_ || previewPending_) return S_FALSE;
     }
     const bool hadSystem = output_ && SUCCEEDED(systemResult_);
@@ -147,7 +147,7 @@ class TransportClock final : public IQzInternalTransport, public IQzMidiInputLis
   HRESULT Start(uint32_t status, int64_t position, uint32_t /*format*/) override {
     // The mixer's nodes as they stand when the run is asked for.
     const QzMixerNodeLayout layout = QzMixerNodeLayout_OfActiveMixer();
-    Lock lock(lock_);
+    ClockLock lock(lock_);
     pendingLayout_ = layout;
     pendingStart_ = true;
     pendingCued_ = false;
@@ -157,7 +157,7 @@ class TransportClock final : public IQzInternalTransport, public IQzMidiInputLis
   }
 
   HRESULT Stop(uint32_t status) override {
-    Lock lock(lock_);
+    ClockLock lock(lock_);
     if (!running_ && !pendingStart_) return S_FALSE;
     if (pendingStart_ && !running_) {
       pendingStart_ = false;
@@ -170,7 +170,7 @@ class TransportClock final : public IQzInternalTransport, public IQzMidiInputLis
 
   HRESULT Cue(uint32_t status, int64_t start, int64_t end, uint32_t /*format*/, const QzTransportLoop* loop) override {
     const QzMixerNodeLayout layout = QzMixerNodeLayout_OfActiveMixer();
-    Lock lock(lock_);
+    ClockLock lock(lock_);
     if (end >= 0) end_ = end;
     if (loop) loop_ = *loop;
     if (start >= 0) {
@@ -193,7 +193,7 @@ class TransportClock final : public IQzInternalTransport, public IQzMidiInputLis
   }
 
   HRESULT RecordStop(uint32_t status, int64_t /*position*/) override {
-    Lock lock(lock_);
+    ClockLock lock(lock_);
     if (!running_) return S_FALSE;
     recordStopped_ = true;
     if (!(status & QZTS_PLAYBACK)) {
@@ -205,68 +205,68 @@ class TransportClock final : public IQzInternalTransport, public IQzMidiInputLis
 
   HRESULT SetRate(double rate) override {
     if (!std::isfinite(rate)) return E_INVALIDARG;
-    Lock lock(lock_);
+    ClockLock lock(lock_);
     rate_ = rate;
     return S_OK;
   }
   HRESULT GetRate(double* rate) override {
     if (!rate) return E_POINTER;
-    Lock lock(lock_);
+    ClockLock lock(lock_);
     *rate = rate_;
     return S_OK;
   }
   // The speed the timeline moves at per output frame: the scrub speed while
   // scrubbing, else the rate; 1 while recording.
   double PlaySpeed() {
-    Lock lock(lock_);
+    ClockLock lock(lock_);
     const bool recording = ((status_ & QZTS_RECORD) && !(status_ & QZTS_MONITOR_ONLY) && !recordStopped_) || punchRecord_;
     return recording ? 1.0 : scrub_ ? scrubSpeed_ : rate_;
   }
   HRESULT SetEnd(int64_t end) override {
-    Lock lock(lock_);
+    ClockLock lock(lock_);
     end_ = end < 0 ? QZT_NO_END : end;
     return S_OK;
   }
   HRESULT SetLoop(const QzTransportLoop* loop) override {
     if (!loop) return E_POINTER;
-    Lock lock(lock_);
+    ClockLock lock(lock_);
     loop_ = *loop;
     return S_OK;
   }
   HRESULT GetLoop(QzTransportLoop* loop) override {
     if (!loop) return E_POINTER;
-    Lock lock(lock_);
+    ClockLock lock(lock_);
     *loop = loop_;
     return S_OK;
   }
   HRESULT GetPosition(uint32_t* format, int64_t* position) override {
     if (!position) return E_POINTER;
-    Lock lock(lock_);
+    ClockLock lock(lock_);
     if (format) *format = QZTF_TIME;
     *position = Transport_SamplesToTime(timeline_);
     return S_OK;
   }
   HRESULT SetPosition(int64_t position) override {
-    Lock lock(lock_);
+    ClockLock lock(lock_);
     if (running_) return S_FALSE;
     timeline_ = Transport_TimeToSamples(position < 0 ? 0 : position);
     return S_OK;
   }
   HRESULT SetScrub(BOOL on) override {
-    Lock lock(lock_);
+    ClockLock lock(lock_);
     scrub_ = on != FALSE;
     scrubSpeed_ = 0;
     return S_OK;
   }
   HRESULT SetScrubSpeed(uint32_t direction, double speed) override {
     if (!std::isfinite(speed)) return E_INVALIDARG;
-    Lock lock(lock_);
+    ClockLock lock(lock_);
     scrubSpeed_ = direction ? -speed : speed;
     return S_OK;
   }
 
   HRESULT PreviewStart(uint32_t status, int64_t position) override {
-    Lock lock(lock_);
+    ClockLock lock(lock_);
     previewPending_ = true;
     previewStopPending_ = false;
     previewPendingStatus_ = status;
@@ -274,7 +274,7 @@ class TransportClock final : public IQzInternalTransport, public IQzMidiInputLis
     return S_OK;
   }
   HRESULT PreviewStop(uint32_t status) override {
-    Lock lock(lock_);
+    ClockLock lock(lock_);
     if (!previewRunning_ && !previewPending_) return S_FALSE;
     // A start not yet taken up is still reported, then stopped at once: every
     // start request ends in a start and a stop event.
@@ -283,7 +283,7 @@ class TransportClock final : public IQzInternalTransport, public IQzMidiInputLis
     return S_OK;
   }
   HRESULT PreviewUpdateRange(int64_t start, int64_t end, const QzTransportLoop* loop) override {
-    Lock lock(lock_);
+    ClockLock lock(lock_);
     if (loop) previewLoop_ = *loop;
     previewEnd_ = end < 0 ? QZT_NO_END : end;
     const int64_t first = Transport_TimeToSamples(start < 0 ? 0 : start);
@@ -295,48 +295,48 @@ class TransportClock final : public IQzInternalTransport, public IQzMidiInputLis
     return S_OK;
   }
   HRESULT SetPreviewEnd(int64_t end) override {
-    Lock lock(lock_);
+    ClockLock lock(lock_);
     previewEnd_ = end < 0 ? QZT_NO_END : end;
     return S_OK;
   }
   HRESULT SetPreviewLoop(const QzTransportLoop* loop) override {
     if (!loop) return E_POINTER;
-    Lock lock(lock_);
+    ClockLock lock(lock_);
     previewLoop_ = *loop;
     return S_OK;
   }
   HRESULT SetPreviewRate(double rate) override {
     if (!std::isfinite(rate)) return E_INVALIDARG;
-    Lock lock(lock_);
+    ClockLock lock(lock_);
     previewRate_ = rate;
     return S_OK;
   }
   HRESULT GetPreviewPosition(int64_t* position) override {
     if (!position) return E_POINTER;
-    Lock lock(lock_);
+    ClockLock lock(lock_);
     *position = previewRunning_ ? Transport_SamplesToTime(previewSample_) : -1;
     return S_OK;
   }
 
   // The timeline runs or its start is on its way to the next block.
   bool Runs() {
-    Lock lock(lock_);
+    ClockLock lock(lock_);
     return running_ || pendingStart_;
   }
 
   uint32_t Status() {
-    Lock lock(lock_);
+    ClockLock lock(lock_);
     uint32_t status = running_ ? status_ : 0;
     return status | follower_.StatusBits();
   }
 
   HRESULT CanEnableSync(uint32_t kind) {
-    Lock lock(lock_);
+    ClockLock lock(lock_);
     if (kind != QZT_SYNC_TIMECODE || IsEqualGUID(syncSettings_.inputPort, GUID{})) return QZ_S_SYNC_UNAVAILABLE;
     return S_OK;
   }
   HRESULT EnableSync(BOOL on) {
-    Lock lock(lock_);
+    ClockLock lock(lock_);
     if (on && IsEqualGUID(syncSettings_.inputPort, GUID{})) return QZ_S_SYNC_UNAVAILABLE;
     follower_.Listen(on != FALSE);
     syncStartPending_ = false;
@@ -348,13 +348,13 @@ class TransportClock final : public IQzInternalTransport, public IQzMidiInputLis
   }
   HRESULT GetSyncSettings(QzSyncSettings* settings) {
     if (!settings) return E_POINTER;
-    Lock lock(lock_);
+    ClockLock lock(lock_);
     *settings = syncSettings_;
     return S_OK;
   }
   HRESULT SetSyncSettings(const QzSyncSettings* settings, const GUID* port) {
     if (!settings) return E_POINTER;
-    Lock lock(lock_);
+    ClockLock lock(lock_);
     syncSettings_ = *settings;
     syncSettings_.interfaceWord = 0;
     if (port) syncSettings_.inputPort = *port;
@@ -362,19 +362,19 @@ class TransportClock final : public IQzInternalTransport, public IQzMidiInputLis
     return S_OK;
   }
   void SetSyncTicksToTime(IQzSyncTicksToTime* convert) {
-    Lock lock(lock_);
+    ClockLock lock(lock_);
     follower_.SetTicksToTime(convert);
   }
   // After a stop the master caused: wait for it afresh, unless it already
   // started the transport again (or is about to).
   HRESULT ResumeListenForSync() {
-    Lock lock(lock_);
+    ClockLock lock(lock_);
     if (!follower_.Listening()) return S_FALSE;
     if (!(running_ && syncDriven_) && !syncStartPending_) follower_.Relisten();
     return S_OK;
   }
   HRESULT IncomingTimeCode(QzSmpteRecord* code) {
-    Lock lock(lock_);
+    ClockLock lock(lock_);
     return follower_.LastTimeCode(code) ? S_OK : S_FALSE;
   }
 
@@ -382,7 +382,7 @@ class TransportClock final : public IQzInternalTransport, public IQzMidiInputLis
   // follower, and the clock does what it decides.
   void MidiInput(const GUID& port, const BYTE* data, DWORD size) override { SyncInput(port, data, size); }
   void SyncInput(const GUID& port, const BYTE* data, DWORD size) {
-    Lock lock(lock_);
+    ClockLock lock(lock_);
     if (!follower_.Listening() || !IsEqualGUID(port, syncSettings_.inputPort)) return;
     const bool driven = running_ && syncDriven_;
     const QzSyncDecision d =
@@ -411,29 +411,29 @@ class TransportClock final : public IQzInternalTransport, public IQzMidiInputLis
   }
 
   int64_t TimelineSample() {
-    Lock lock(lock_);
+    ClockLock lock(lock_);
     return timeline_;
   }
   int64_t Blocks() const { return InterlockedCompareExchange64(const_cast<volatile LONG64*>(&blocks_), 0, 0); }
 
   void SetRenderSink(IQzTransportRenderSink* sink) {
-    Lock lock(lock_);
+    ClockLock lock(lock_);
     render_ = sink;
   }
   void SetSyncSink(IQzTransportSyncSink* sink) {
-    Lock lock(lock_);
+    ClockLock lock(lock_);
     sync_ = sink;
   }
   void SetPreviewSink(IQzTransportPreviewSink* sink) {
-    Lock lock(lock_);
+    ClockLock lock(lock_);
     preview_ = sink;
   }
   void SetMonitorSink(IQzTransportMonitorSink* sink) {
-    Lock lock(lock_);
+    ClockLock lock(lock_);
     monitor_ = sink;
   }
   void SetMonitorInputs(const int32_t* devices, uint32_t count) {
-    Lock lock(lock_);
+    ClockLock lock(lock_);
     monitorDeviceCount_ = 0;
     for (uint32_t i = 0; devices && i < count && monitorDeviceCount_ < QZTRANSPORT_MONITOR_INPUTS; ++i) {
       const int32_t device = devices[i];
@@ -442,31 +442,31 @@ class TransportClock final : public IQzInternalTransport, public IQzMidiInputLis
     }
   }
   void SetInputSink(IQzTransportInputSink* sink) {
-    Lock lock(lock_);
+    ClockLock lock(lock_);
     input_ = sink;
   }
   void SetRecordInput(int32_t device) {
-    Lock lock(lock_);
+    ClockLock lock(lock_);
     recordDevice_ = device;
   }
   void SetRecordSwitch(BOOL on) {
-    Lock lock(lock_);
+    ClockLock lock(lock_);
     recordSwitch_ = on != FALSE;
   }
   BOOL RecordSwitch() {
-    Lock lock(lock_);
+    ClockLock lock(lock_);
     return recordSwitch_;
   }
   void SetCountIn(int64_t time) {
-    Lock lock(lock_);
+    ClockLock lock(lock_);
     countIn_ = time;
   }
   int64_t CountInSamples() {
-    Lock lock(lock_);
+    ClockLock lock(lock_);
     return countInTotal_;
   }
   int64_t SetPunchRecord(BOOL on) {
-    Lock lock(lock_);
+    ClockLock lock(lock_);
     punchRecord_ = on != FALSE;
     return Transport_SamplesToTime(timeline_);
   }
@@ -475,7 +475,7 @@ class TransportClock final : public IQzInternalTransport, public IQzMidiInputLis
   // The clock's rate becomes `to`: what it keeps in samples of `from` is
   // taken to the same times (called while the output is closed).
   void Rescale(uint32_t from, uint32_t to) {
-    Lock lock(lock_);
+    ClockLock lock(lock_);
     const auto at = [&](int64_t samples) { return std::llround(double(samples) * to / from); };
     timeline_ = at(timeline_);
     previewSample_ = at(previewSample_);
@@ -508,13 +508,13 @@ class TransportClock final : public IQzInternalTransport, public IQzMidiInputLis
     InterlockedIncrement64(&blocks_);
     BlockEvents events;
     {
-      Lock lock(lock_);
+      ClockLock lock(lock_);
       TakePendingStartLocked(&events);
     }
     if (!OpenRecordAndRun(&events)) return;
     BlockPlan plan;
     {
-      Lock lock(lock_);
+      ClockLock lock(lock_);
       plan.monitorSample = clockSamples_;
       clockSamples_ += frames;
       TakePendingStopLocked(&events);
@@ -572,7 +572,7 @@ class TransportClock final : public IQzInternalTransport, public IQzMidiInputLis
         Send(QZTE_STOPPED, e->startStatus, e->startTime, hr);
         return false;
       }
-      Lock lock(lock_);
+      ClockLock lock(lock_);
       running_ = true;
       e->started = true;
     }
@@ -754,7 +754,7 @@ class TransportClock final : public IQzInternalTransport, public IQzMidiInputLis
     int64_t idleAt = 0;
     double speed = 1.0;
     {
-      Lock lock(lock_);
+      ClockLock lock(lock_);
       sink = sync_;
       idleAt = timeline_;
       speed = scrub_ ? scrubSpeed_ : rate_;
@@ -803,7 +803,7 @@ class TransportClock final : public IQzInternalTransport, public IQzMidiInputLis
     double speed = 1.0;
     IQzTransportPreviewSink* sink = nullptr;
     {
-      Lock lock(lock_);
+      ClockLock lock(lock_);
       if (previewPending_) {
         previewPending_ = false;
         previewRunning_ = true;
