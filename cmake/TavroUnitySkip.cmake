@@ -4,44 +4,6 @@
 # the two cannot share a batch. A new source that clashes is added here (the
 # compiler names it: "redefinition of", "conflicting declaration", "ambiguous").
 set(TAVRO_UNITY_SKIP
-  audio/engine/tests/audiomixer_test.cpp
-  audio/engine/tests/busmix_test.cpp
-  audio/engine/tests/bussendproject_test.cpp
-  audio/engine/tests/converterchain_test.cpp
-  audio/engine/tests/cursormix_test.cpp
-  audio/engine/tests/effectstage_test.cpp
-  audio/engine/tests/enginemixer_test.cpp
-  audio/engine/tests/enginepreroll_test.cpp
-  audio/engine/tests/envelopekernels_test.cpp
-  audio/engine/tests/eventchain_test.cpp
-  audio/engine/tests/eventchainproject_test.cpp
-  audio/engine/tests/fxbypass_test.cpp
-  audio/engine/tests/fxlatency_test.cpp
-  audio/engine/tests/inputmeters_test.cpp
-  audio/engine/tests/liveread_test.cpp
-  audio/engine/tests/livesettings_test.cpp
-  audio/engine/tests/loopedmix_test.cpp
-  audio/engine/tests/looptempo_test.cpp
-  audio/engine/tests/meterring_test.cpp
-  audio/engine/tests/metronome_test.cpp
-  audio/engine/tests/mixmeters_test.cpp
-  audio/engine/tests/mixrunpair_test.cpp
-  audio/engine/tests/outputfold_test.cpp
-  audio/engine/tests/peakstreamreader_test.cpp
-  audio/engine/tests/recordmonitor_test.cpp
-  audio/engine/tests/renderahead_test.cpp
-  audio/engine/tests/streamrelease_test.cpp
-  audio/engine/tests/surroundchain_test.cpp
-  audio/engine/tests/surroundmix_test.cpp
-  audio/engine/tests/systemplayback_test.cpp
-  audio/engine/tests/trackautomationproject_test.cpp
-  audio/engine/tests/trackmute_test.cpp
-  audio/engine/tests/trackpanproject_test.cpp
-  audio/engine/tests/trackrender_test.cpp
-  audio/engine/tests/trackrouting_test.cpp
-  audio/engine/tests/tracksend_test.cpp
-  audio/engine/tests/varispeed_test.cpp
-  audio/engine/tests/workertrace_test.cpp
   audio/mixer/tests/mixermeters_test.cpp
   audio/mixer/tests/surroundpanner_test.cpp
   audio/tests/countin_test.cpp
@@ -193,77 +155,14 @@ set(TAVRO_UNITY_SKIP
   shell/tests/frametoolbar_test.cpp
   shell/tests/frametransport_test.cpp
   shell/tests/journeys/aafexportjourney_test.cpp
-  shell/tests/journeys/aafjourneys_test.cpp
-  shell/tests/journeys/aafpeer.cpp
   shell/tests/journeys/audiocdjourney_test.cpp
-  shell/tests/journeys/audiojourney_test.cpp
-  shell/tests/journeys/audiopagejourney_test.cpp
-  shell/tests/journeys/bwfjourneys_test.cpp
+  shell/tests/journeys/captionexportjourney_test.cpp
   shell/tests/journeys/captionjourney_test.cpp
+  shell/tests/journeys/captionline21journey_test.cpp
   shell/tests/journeys/captionsteps.cpp
-  shell/tests/journeys/cdsectorjourney_test.cpp
-  shell/tests/journeys/compositingjourney_test.cpp
-  shell/tests/journeys/cutjourney_test.cpp
-  shell/tests/journeys/cutplaybackjourney_test.cpp
-  shell/tests/journeys/damagedprojectjourney_test.cpp
-  shell/tests/journeys/damagedrecordsjourneys_test.cpp
   shell/tests/journeys/devicepagesjourney_test.cpp
-  shell/tests/journeys/edljourneys_test.cpp
-  shell/tests/journeys/envelopejourney_test.cpp
-  shell/tests/journeys/fadecolourjourney_test.cpp
-  shell/tests/journeys/firstrunjourney_test.cpp
-  shell/tests/journeys/framepeer.cpp
-  shell/tests/journeys/fxsendjourney_test.cpp
-  shell/tests/journeys/generatedcolourjourney_test.cpp
-  shell/tests/journeys/levelsjourneys_test.cpp
-  shell/tests/journeys/livemixjourney_test.cpp
-  shell/tests/journeys/mediapooljourney_test.cpp
-  shell/tests/journeys/mididevicejourney_test.cpp
-  shell/tests/journeys/midisyncjourney_test.cpp
-  shell/tests/journeys/motionjourney_test.cpp
-  shell/tests/journeys/mpeg2journey_test.cpp
-  shell/tests/journeys/opendialog.cpp
-  shell/tests/journeys/openfximagesjourney_test.cpp
-  shell/tests/journeys/openjourneys_test.cpp
-  shell/tests/journeys/prefscommitjourney_test.cpp
   shell/tests/journeys/prefsheetdriver.cpp
-  shell/tests/journeys/prefsjourney_test.cpp
-  shell/tests/journeys/prerenderjourney_test.cpp
-  shell/tests/journeys/previewlevelsjourney_test.cpp
-  shell/tests/journeys/previewsizejourney_test.cpp
-  shell/tests/journeys/previewtoolbarjourney_test.cpp
-  shell/tests/journeys/programlookjourney_test.cpp
-  shell/tests/journeys/projectformatjourney_test.cpp
-  shell/tests/journeys/projectratejourney_test.cpp
-  shell/tests/journeys/recordingjourney_test.cpp
-  shell/tests/journeys/renderasrun.cpp
-  shell/tests/journeys/renderjourneys_test.cpp
-  shell/tests/journeys/rulerdropjourney_test.cpp
-  shell/tests/journeys/runningprogram.cpp
-  shell/tests/journeys/samefilejourney_test.cpp
-  shell/tests/journeys/scriptbusjourney_test.cpp
-  shell/tests/journeys/scripteffectsjourney_test.cpp
-  shell/tests/journeys/scriptlanguagesjourney_test.cpp
-  shell/tests/journeys/scriptmediajourney_test.cpp
-  shell/tests/journeys/scriptobjectsjourney_test.cpp
-  shell/tests/journeys/scriptrenderjourney_test.cpp
-  shell/tests/journeys/scriptruns.cpp
-  shell/tests/journeys/scripttrackmixjourney_test.cpp
-  shell/tests/journeys/selectiontimejourney_test.cpp
-  shell/tests/journeys/settingsstore.cpp
-  shell/tests/journeys/skinchangejourney_test.cpp
-  shell/tests/journeys/skindialogjourney_test.cpp
-  shell/tests/journeys/skinfilejourney_test.cpp
-  shell/tests/journeys/skinfiles.cpp
-  shell/tests/journeys/skinjourney_test.cpp
-  shell/tests/journeys/storedsettingsjourney_test.cpp
-  shell/tests/journeys/surfacejourney_test.cpp
-  shell/tests/journeys/trackdefaultsjourney_test.cpp
-  shell/tests/journeys/trackkeysjourney_test.cpp
-  shell/tests/journeys/tracklistjourney_test.cpp
-  shell/tests/journeys/transitionjourney_test.cpp
-  shell/tests/journeys/trimmersettingsjourney_test.cpp
-  shell/tests/journeys/trimmertoolbarjourney_test.cpp
+  shell/tests/journeys/trimmerjourney_test.cpp
   shell/tests/menuimages_test.cpp
   shell/tests/mixerpane_test.cpp
   shell/tests/motiondocks_test.cpp

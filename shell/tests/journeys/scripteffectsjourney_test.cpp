@@ -49,7 +49,7 @@ namespace {
 #define ASSERT_STEP(step, program) ASSERT_TRUE(step) << (program).Failure()
 
 constexpr wchar_t kColourGenerator[] = L"{Plume:net.tavro.test.colour}";
-constexpr int64_t kSecond = 10000000;
+constexpr int64_t kScriptEffectsJourneySecond = 10000000;
 constexpr int kWidth = 720, kHeight = 480;  // the program's new project: NTSC
 constexpr int kLevelsStep = 1;  // the writer's rounding of the engine's values
 
@@ -61,9 +61,9 @@ struct MixKey {
 };
 constexpr MixKey kKeys[] = {{0, 0.25}, {12, 0.75}, {30, 1.0}};
 
-int64_t FrameTime(int frame) { return static_cast<int64_t>(frame) * 1001 * kSecond / 30000; }
+int64_t FrameTime(int frame) { return static_cast<int64_t>(frame) * 1001 * kScriptEffectsJourneySecond / 30000; }
 
-std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
+std::wstring ScriptEffectsJourneyQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 // The bytes a record's persist writes into a memory stream.
 template <typename Persist>
@@ -84,7 +84,7 @@ std::vector<uint8_t> Stored(Persist persist) {
   return bytes;
 }
 
-void WriteText(const std::wstring& path, const std::string& text) {
+void ScriptEffectsJourneyWriteText(const std::wstring& path, const std::string& text) {
   std::ofstream out(path.c_str(), std::ios::binary);
   out << text;
 }
@@ -95,7 +95,7 @@ void MakeProject(const std::wstring& work, const std::wstring& path) {
   const std::wstring made = work + L"made.tav";
   {
     RunningProgram maker;
-    ASSERT_TRUE(maker.Start(L"-SAVEAS:" + Quoted(made) + L" -EXIT")) << maker.Failure();
+    ASSERT_TRUE(maker.Start(L"-SAVEAS:" + ScriptEffectsJourneyQuoted(made) + L" -EXIT")) << maker.Failure();
     ASSERT_EQ(maker.WaitForExit(), 0u) << maker.Failure();
     ASSERT_TRUE(FileExists(made));
   }
@@ -103,13 +103,13 @@ void MakeProject(const std::wstring& work, const std::wstring& path) {
   ASSERT_TRUE(SUCCEEDED(Project_OpenFromPath(made.c_str(), &project, FALSE)));
   ASSERT_NE(project, nullptr);
   QZMEDIA* media = nullptr;
-  ASSERT_EQ(Project_CreateGeneratedMedia(project, kColourGenerator, 2 * kSecond, &media, -1), S_OK);
+  ASSERT_EQ(Project_CreateGeneratedMedia(project, kColourGenerator, 2 * kScriptEffectsJourneySecond, &media, -1), S_OK);
   QZTRACK* track = nullptr;
   ASSERT_EQ(Project_AddTrack(&track, project, QZTRACK_VIDEO, -1, nullptr, FALSE), S_OK);
   QZEVENT* event = nullptr;
-  ASSERT_EQ(Track_AddEvent(&event, project, track, 0, 2 * kSecond), S_OK);
+  ASSERT_EQ(Track_AddEvent(&event, project, track, 0, 2 * kScriptEffectsJourneySecond), S_OK);
   QZTAKE pattern{};
-  pattern.length = 2 * kSecond;
+  pattern.length = 2 * kScriptEffectsJourneySecond;
   ASSERT_EQ(Event_AddTake(project, event, media, &pattern, TRUE, TRUE), S_OK);
   ASSERT_EQ(Project_SaveToPath(project, path.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
   Project_Destroy(project, TRUE, FALSE);
@@ -171,11 +171,11 @@ TEST(ScriptEffectsJourney, AScriptKeyframesTheInvertFilterOnAnEventAndTheRenderI
 
   const std::wstring script = work + L"invert keys.js";
   const std::wstring plain = work + L"plain.tav", filtered = work + L"filtered.tav";
-  WriteText(script, Script());
+  ScriptEffectsJourneyWriteText(script, Script());
   {
     RunningProgram program;
-    ASSERT_TRUE(program.Start(Quoted(project) + L" -SCRIPTARGS:" + Quoted(plain + L"|" + filtered) + L" -SCRIPT:" +
-                              Quoted(script)))
+    ASSERT_TRUE(program.Start(ScriptEffectsJourneyQuoted(project) + L" -SCRIPTARGS:" + ScriptEffectsJourneyQuoted(plain + L"|" + filtered) + L" -SCRIPT:" +
+                              ScriptEffectsJourneyQuoted(script)))
         << program.Failure();
     ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
     ASSERT_STEP(program.WaitForCode(NOTIFY_COMMAND_LINE_DONE), program);
@@ -230,7 +230,7 @@ TEST(ScriptEffectsJourney, PanCropAndTrackMotionKeyframesAScriptEditsAreStoredAs
   const std::wstring project = work + L"generated.tav", saved = work + L"moved.tav";
   ASSERT_NO_FATAL_FAILURE(MakeProject(work, project));
   const std::wstring script = work + L"motion keys.js";
-  WriteText(script,
+  ScriptEffectsJourneyWriteText(script,
             "var P = Tavro.Project, T = Tavro.Track, E = Tavro.Event, S = 10000000, video = -1;\r\n"
             "for (var i = 0; i < P.TrackCount; ++i) if (P.TrackType(i) == 3) video = P.TrackId(i);\r\n"
             "var pc = E.PanCrop(video, T.EventId(video, 0)), k = pc.AddKeyframe(S);\r\n"
@@ -243,7 +243,7 @@ TEST(ScriptEffectsJourney, PanCropAndTrackMotionKeyframesAScriptEditsAreStoredAs
             "if (!Tavro.SaveProjectAs(Tavro.Arguments)) throw new Error('not saved');\r\n");
   {
     RunningProgram program;
-    ASSERT_TRUE(program.Start(Quoted(project) + L" -SCRIPTARGS:" + Quoted(saved) + L" -SCRIPT:" + Quoted(script)))
+    ASSERT_TRUE(program.Start(ScriptEffectsJourneyQuoted(project) + L" -SCRIPTARGS:" + ScriptEffectsJourneyQuoted(saved) + L" -SCRIPT:" + ScriptEffectsJourneyQuoted(script)))
         << program.Failure();
     ASSERT_STEP(program.WaitForCode(NOTIFY_COMMAND_LINE_DONE), program);
     ASSERT_TRUE(FileExists(saved)) << "box: " << Narrow(program.BoxText(program.OpenBox()));
@@ -273,7 +273,7 @@ TEST(ScriptEffectsJourney, PanCropAndTrackMotionKeyframesAScriptEditsAreStoredAs
   IQzScriptPanCrop* panCrop = nullptr;
   ASSERT_EQ(PanCropScript_Create(directEvent, &panCrop), S_OK);
   int32_t k = -1;
-  EXPECT_EQ(panCrop->AddKeyframe(0, kSecond, &k), S_OK);
+  EXPECT_EQ(panCrop->AddKeyframe(0, kScriptEffectsJourneySecond, &k), S_OK);
   EXPECT_EQ(panCrop->Move(0, k, 36, -20), S_OK);
   EXPECT_EQ(panCrop->Rotate(0, k, 0.25), S_OK);
   EXPECT_EQ(panCrop->SetSmoothness(0, k, 0.5f), S_OK);
@@ -281,13 +281,13 @@ TEST(ScriptEffectsJourney, PanCropAndTrackMotionKeyframesAScriptEditsAreStoredAs
   IQzScriptTrackMotion* motion = nullptr;
   ASSERT_EQ(TrackMotionScript_Create(direct, index, &motion), S_OK);
   int32_t id = 0;
-  EXPECT_EQ(motion->AddKeyframe(0, kSecond / 2, &id), S_OK);
+  EXPECT_EQ(motion->AddKeyframe(0, kScriptEffectsJourneySecond / 2, &id), S_OK);
   EXPECT_EQ(motion->SetBoxValue(0, id, 0, -40), S_OK);
   EXPECT_EQ(motion->SetBoxValue(0, id, 1, 24), S_OK);
   EXPECT_EQ(motion->SetCurve(0, id, 1), S_OK);
   int32_t shadow = 0;
   EXPECT_EQ(motion->SetRowOn(1, 1), S_OK);
-  EXPECT_EQ(motion->AddKeyframe(1, kSecond / 2, &shadow), S_OK);
+  EXPECT_EQ(motion->AddKeyframe(1, kScriptEffectsJourneySecond / 2, &shadow), S_OK);
   EXPECT_EQ(motion->SetFxValue(1, shadow, kScriptFxBlur, 0.3), S_OK);
   EXPECT_EQ(motion->SetFxValue(1, shadow, kScriptFxIntensity, 0.6), S_OK);
   const float rgba[4] = {0x20 / 255.0f, 0x40 / 255.0f, 0x80 / 255.0f, 1.0f};
