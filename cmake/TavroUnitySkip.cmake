@@ -6,30 +6,24 @@
 set(TAVRO_UNITY_SKIP
   audio/mixer/tests/mixermeters_test.cpp
   audio/mixer/tests/surroundpanner_test.cpp
-  audio/tests/countin_test.cpp
   audio/tests/enginemetermodes_test.cpp
   audio/tests/fxautomation_test.cpp
   audio/tests/hostmixermidiports_test.cpp
   audio/tests/hostmixersink_test.cpp
   audio/tests/loopedplayback_test.cpp
   audio/tests/mediapreview_test.cpp
-  audio/tests/monitoringbuses_test.cpp
   audio/tests/playbackgraph_test.cpp
   audio/tests/playbackmeters_test.cpp
-  audio/tests/playbackmonitoring_test.cpp
   audio/tests/playbackstart_test.cpp
   audio/tests/trackfx_test.cpp
   audio/tests/trackgraph_test.cpp
   audio/tests/transportcontrol_test.cpp
   audio/tests/transportcountin_test.cpp
-  captions/tests/captionfiles_test.cpp
   captions/tests/captionfilewriter_test.cpp
   captions/tests/cc608markup_test.cpp
   captions/tests/cc708_test.cpp
   captions/tests/exchangefiles_test.cpp
   captions/tests/scclisting_test.cpp
-  captions/tests/segmenter_test.cpp
-  captions/tests/tables_test.cpp
   disc/tests/cdextract_test.cpp
   disc/tests/cdlayoutcommands_test.cpp
   disc/tests/daoxburn_test.cpp
@@ -50,18 +44,12 @@ set(TAVRO_UNITY_SKIP
   interchange/aaf/tests/aafimport_test.cpp
   interchange/open/tests/missingmedia_test.cpp
   kernel/aafstore/tests/aafstore_test.cpp
-  kernel/audio/tests/qzaudioresample_test.cpp
-  kernel/audio/tests/qztimestretch_test.cpp
   kernel/base/tests/vpiunknown_test.cpp
   kernel/dib/tests/qzdibgeometry_test.cpp
   kernel/fileio/tests/dvaudio_test.cpp
   kernel/fileio/tests/jpegencoder_test.cpp
-  kernel/fileio/tests/qzprojectlinkriff_test.cpp
-  kernel/midi/tests/qzmidiinputassembler_test.cpp
-  kernel/midi/tests/qzmidisystemin_test.cpp
-  kernel/mixer/tests/qzmixerloop_test.cpp
+  kernel/mixer/tests/qzrealtimerender_test.cpp
   kernel/transport/tests/qzexternalsync_test.cpp
-  kernel/transport/tests/qztransportmonitor_test.cpp
   kernel/ui/tests/qzpan_test.cpp
   media/loopinfo.cpp
   media/mediamarkers.cpp
@@ -76,23 +64,13 @@ set(TAVRO_UNITY_SKIP
   mediapool/tests/poolpreview_test.cpp
   midi/tests/deviceeditor_test.cpp
   midi/tests/devicefile_test.cpp
-  model/tests/audiographstream_test.cpp
   model/tests/busautomation_test.cpp
   model/tests/channellist_test.cpp
-  model/tests/editlength_fuzz_test.cpp
-  model/tests/envelopehooks_test.cpp
   model/tests/envelopestream_test.cpp
-  model/tests/envelopesurround_test.cpp
   model/tests/eventstream_test.cpp
-  model/tests/graphrestore_test.cpp
   model/tests/mediaops_test.cpp
-  model/tests/midiportcontexts_test.cpp
-  model/tests/midiroute_test.cpp
-  model/tests/mixerrestore_test.cpp
   model/tests/overwrite_test.cpp
-  model/tests/randomedits.cpp
   model/tests/softsynthremoval_test.cpp
-  model/tests/subrecordstream_test.cpp
   motion/masks/tests/maskcoverage_test.cpp
   motion/masks/tests/pathrasterizer_test.cpp
   motion/tests/modelviewfaces_test.cpp
@@ -105,25 +83,16 @@ set(TAVRO_UNITY_SKIP
   motion/tests/trackmotionwindow_test.cpp
   motion/tests/windowshots_test.cpp
   motion/trackmotion/tests/trackmotionedit_test.cpp
-  persistence/tests/chunkmutation_test.cpp
   persistence/tests/memorystream_test.cpp
-  persistence/tests/projectfile_test.cpp
   persistence/tests/undobuffer_test.cpp
-  persistence/tests/undocompress_test.cpp
   persistence/tests/undojob_test.cpp
-  persistence/tests/undojobgui_test.cpp
-  persistence/tests/undomutation_test.cpp
   persistence/tests/undorandom_test.cpp
   persistence/tests/undorecords_test.cpp
   plumeengine/tests/cookedplume_test.cpp
   plumeengine/tests/cookedstate_test.cpp
-  plumeengine/tests/mediageneratorhost_test.cpp
   plumeengine/tests/ofxpresets_test.cpp
   plumeengine/tests/ofxprobe_test.cpp
-  plumeengine/tests/ofxrender_test.cpp
-  plumeengine/tests/ofxresources_test.cpp
   plumeengine/tests/parameter_test.cpp
-  plumeengine/tests/plugincache_test.cpp
   plumeengine/tests/videoplugininstanceplume_test.cpp
   prefs/tests/cdsettingspage_test.cpp
   prefs/tests/devicepages_test.cpp
@@ -178,7 +147,6 @@ set(TAVRO_UNITY_SKIP
   shell/tests/uitickmeters_test.cpp
   shell/tests/undojobwindows_test.cpp
   shell/transport/motionfollow.cpp
-  skins/tests/dialoghandler_test.cpp
   skins/tests/imagefills_test.cpp
   skins/tests/placedpaint_test.cpp
   skins/tests/programelements_test.cpp
@@ -223,12 +191,8 @@ set(TAVRO_UNITY_SKIP
   ui/mousehandler.cpp
   ui/mousetooltip.cpp
   ui/tests/colorctl_test.cpp
-  ui/tests/edittextinplace_test.cpp
   ui/tests/mousehandler_test.cpp
-  ui/tests/propgrid_drop_test.cpp
   ui/tests/renameinplace_test.cpp
-  ui/tests/shortcuttext_test.cpp
-  ui/tests/skinrestyle_test.cpp
   ui/tests/toolbarcustom_test.cpp
   ui/tests/zipimage_test.cpp
   video/eventframe.cpp
