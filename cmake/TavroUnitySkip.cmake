@@ -1,8 +1,12 @@
 # Sources that compile on their own in a unity build (cmake/TavroTargets.cmake:
 # tavro_unity_batches): their file-local names, in an anonymous namespace
 # or static, clash with those of another source of the same target, so that
-# the two cannot share a batch. A new source that clashes is added here (the
-# compiler names it: "redefinition of", "conflicting declaration", "ambiguous").
+# the two cannot share a batch. A file-local name that clashes is named after
+# its file (kTrackHeaderFace, TrackHeaderShown in trackheader.cpp) so that its
+# source can stay in its batch; a source that still cannot (two public headers
+# with the same names, a header that deprecates its batch-mates' calls) is added
+# here (the compiler names it: "redefinition of", "conflicting declaration",
+# "ambiguous").
 set(TAVRO_UNITY_SKIP
   audio/mixer/tests/mixermeters_test.cpp
   audio/mixer/tests/surroundpanner_test.cpp
