@@ -161,15 +161,7 @@ set(TAVRO_UNITY_SKIP
   timeline/edit/eventkeys.cpp
   timeline/edit/keyframestrip/tests/keyframestrip_test.cpp
   timeline/edit/tests/addmedia_test.cpp
-  timeline/edit/tests/edgetrimrandom_test.cpp
-  timeline/edit/tests/edgetrimrules_test.cpp
-  timeline/edit/tests/effectdrop_test.cpp
   timeline/edit/tests/envelopetool_test.cpp
-  timeline/edit/tests/envelopetoolmenu_test.cpp
-  timeline/edit/tests/eventbuttons_test.cpp
-  timeline/edit/tests/eventcommandtables_test.cpp
-  timeline/edit/tests/pastedattributes_test.cpp
-  timeline/edit/tests/stabilize_test.cpp
   timeline/envelopes/tests/envelopefollow_test.cpp
   timeline/envelopes/tests/eventareaenvelopes_test.cpp
   timeline/headers/tests/trackheadermenus_test.cpp
