@@ -66,8 +66,8 @@ class AudioEngineService final : public IModelAudioEngine {
   }
 };
 
-AudioEngineService g_service;
+AudioEngineService g_audioEngineModelServiceService;
 
 }  // namespace
 
-IModelAudioEngine* AudioEngine_ModelService() { return &g_service; }
+IModelAudioEngine* AudioEngine_ModelService() { return &g_audioEngineModelServiceService; }

@@ -33,7 +33,7 @@ CRITICAL_SECTION* Lock() {
   }, nullptr, nullptr);
   return &cs;
 }
-FxTempoState g_state{500000, 0x00040004, 0, 0, nullptr};
+FxTempoState g_fxTempoState{500000, 0x00040004, 0, 0, nullptr};
 
 FxTempoMap* volatile g_map = nullptr;
 IFxHostFactory* g_factory = nullptr;
@@ -439,17 +439,17 @@ void FxTempoHost_SyncWithProject(const QZTEMPOMAP* map) {
     }
   }
   EnterCriticalSection(Lock());
-  g_state.tempo = tempo;
-  g_state.meter = meter;
-  g_state.key = key;
-  g_state.map = map;
-  ++g_state.syncs;
+  g_fxTempoState.tempo = tempo;
+  g_fxTempoState.meter = meter;
+  g_fxTempoState.key = key;
+  g_fxTempoState.map = map;
+  ++g_fxTempoState.syncs;
   LeaveCriticalSection(Lock());
 }
 
 FxTempoState FxTempo_GetState() {
   EnterCriticalSection(Lock());
-  FxTempoState s = g_state;
+  FxTempoState s = g_fxTempoState;
   LeaveCriticalSection(Lock());
   return s;
 }

@@ -7,13 +7,13 @@
 
 namespace {
 
-constexpr HRESULT kNotDone = 1;
+constexpr HRESULT kHostMixerFxBypassNotDone = 1;
 
 }  // namespace
 
 HRESULT HostMixer_SetFxBypass(BOOL on) {
   QzMixerEngine* engine = HostMixer_GetEngine();
-  if (!engine) return kNotDone;
+  if (!engine) return kHostMixerFxBypassNotDone;
   const HRESULT hr = engine->SetFxBypass(on);
   if (FAILED(hr)) return hr;
   TrackFx_SetGlobalBypass(engine->IsFxBypassed() != FALSE);
@@ -23,7 +23,7 @@ HRESULT HostMixer_SetFxBypass(BOOL on) {
 
 HRESULT HostMixer_ToggleFxBypass() {
   QzMixerEngine* engine = HostMixer_GetEngine();
-  if (!engine) return kNotDone;
+  if (!engine) return kHostMixerFxBypassNotDone;
   return HostMixer_SetFxBypass(!engine->IsFxBypassed());
 }
 

@@ -37,8 +37,8 @@ class HostMixerService final : public IModelHostMixer {
   }
 };
 
-HostMixerService g_service;
+HostMixerService g_hostMixerModelServiceService;
 
 }  // namespace
 
-IModelHostMixer* HostMixer_ModelService() { return &g_service; }
+IModelHostMixer* HostMixer_ModelService() { return &g_hostMixerModelServiceService; }

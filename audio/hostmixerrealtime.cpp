@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr HRESULT kNotDone = 1;
+constexpr HRESULT kHostMixerRealTimeNotDone = 1;
 constexpr uint32_t kReadFrames = 4096;
 constexpr DWORD kReadWaitMs = 100;
 constexpr int32_t kMasterBusStereo = 1;
@@ -38,17 +38,17 @@ struct RealTimeRender {
   volatile LONG writing = 0;
   volatile LONG cancelled = 0;
   volatile LONG finished = 0;
-  HRESULT result = kNotDone;
+  HRESULT result = kHostMixerRealTimeNotDone;
   int64_t dataBytes = 0;
   int64_t frames = 0;
   int64_t totalFrames = -1;
 };
 
 RealTimeRender g_render;
-HRESULT g_lastResult = kNotDone;
+HRESULT g_lastResult = kHostMixerRealTimeNotDone;
 int64_t g_lastFrames = 0;
 
-QzMixerEngine* Engine() { return HostMixer_GetEngine(); }
+QzMixerEngine* HostMixerRealTimeEngine() { return HostMixer_GetEngine(); }
 
 HRESULT WriteAll(HANDLE file, const void* data, DWORD bytes) {
   DWORD written = 0;
@@ -80,7 +80,7 @@ HRESULT WriteFrames(RealTimeRender* render) {
 
 DWORD WINAPI WriterThread(void* parameter) {
   auto* render = static_cast<RealTimeRender*>(parameter);
-  render->result = kNotDone;
+  render->result = kHostMixerRealTimeNotDone;
   WaitForSingleObject(render->startEvent, INFINITE);
   if (render->cancelled) return 0;
   InterlockedExchange(&render->writing, 1);
@@ -135,7 +135,7 @@ HRESULT FileFormat(QZPROJECT* project, WAVEFORMATEXTENSIBLE* out) {
 }  // namespace
 
 HRESULT HostMixer_PrepareRealTimeRender(QZPROJECT* project, int64_t start, int64_t length, const wchar_t* path) {
-  QzMixerEngine* engine = Engine();
+  QzMixerEngine* engine = HostMixerRealTimeEngine();
   if (!engine) return E_UNEXPECTED;
   if (!path || !*path || !project) {
     HostMixer_EndRealTimeRender(TRUE);
@@ -152,7 +152,7 @@ HRESULT HostMixer_PrepareRealTimeRender(QZPROJECT* project, int64_t start, int64
   InterlockedExchange(&r.cancelled, 0);
   InterlockedExchange(&r.finished, 0);
   InterlockedExchange(&r.writing, 0);
-  r.result = kNotDone;
+  r.result = kHostMixerRealTimeNotDone;
   HRESULT hr = FileFormat(project, &r.format);
   if (SUCCEEDED(hr)) {
     r.file = CreateFileW(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -186,8 +186,8 @@ HRESULT HostMixer_PrepareRealTimeRender(QZPROJECT* project, int64_t start, int64
 }
 
 HRESULT HostMixer_ArmRealTimeRender() {
-  if (!g_render.active) return kNotDone;
-  if (!Engine() || !g_render.startEvent) return E_UNEXPECTED;
+  if (!g_render.active) return kHostMixerRealTimeNotDone;
+  if (!HostMixerRealTimeEngine() || !g_render.startEvent) return E_UNEXPECTED;
   ResetEvent(g_render.doneEvent);
   SetEvent(g_render.startEvent);
   return S_OK;
@@ -195,8 +195,8 @@ HRESULT HostMixer_ArmRealTimeRender() {
 
 HRESULT HostMixer_EndRealTimeRender(BOOL cancelled) {
   RealTimeRender& r = g_render;
-  if (!r.active) return kNotDone;
-  QzMixerEngine* engine = Engine();
+  if (!r.active) return kHostMixerRealTimeNotDone;
+  QzMixerEngine* engine = HostMixerRealTimeEngine();
   if (!engine || !r.startEvent) return E_UNEXPECTED;
   InterlockedExchange(&r.cancelled, cancelled ? 1 : 0);
   if (r.writing || engine->IsRealTimeRendering()) engine->EndRealTimeRender();
@@ -207,7 +207,7 @@ HRESULT HostMixer_EndRealTimeRender(BOOL cancelled) {
     r.file = INVALID_HANDLE_VALUE;
     DeleteFileW(r.path.c_str());
   } else {
-    g_lastResult = r.finished ? r.result : kNotDone;
+    g_lastResult = r.finished ? r.result : kHostMixerRealTimeNotDone;
     g_lastFrames = r.frames;
   }
   Release(&r);
@@ -217,7 +217,7 @@ HRESULT HostMixer_EndRealTimeRender(BOOL cancelled) {
 BOOL HostMixer_HasRealTimeRender() { return g_render.active ? TRUE : FALSE; }
 
 HRESULT HostMixer_GetRealTimeRenderProgress(int64_t* played, int64_t* total) {
-  if (!g_render.active || !g_render.source) return kNotDone;
+  if (!g_render.active || !g_render.source) return kHostMixerRealTimeNotDone;
   if (played) *played = g_render.source->GetCapturedFrames();
   if (total) *total = g_render.totalFrames;
   return S_OK;
@@ -230,7 +230,7 @@ HRESULT HostMixer_GetRealTimeRenderResult(int64_t* frames) {
 
 BOOL TransportClient_CanRenderInRealTime(const QZPROJECT* project) {
   constexpr uint32_t kMovingBits = kTransportPlaying | kTransportPreviewPlaying | kTransportMidiPreview;
-  if (!project || !Engine() || !TransportClient_Get()) return FALSE;
+  if (!project || !HostMixerRealTimeEngine() || !TransportClient_Get()) return FALSE;
   if (TransportClient_GetState() & (kMovingBits | kTransportRecording)) return FALSE;
   if (TransportState_IsRecording()) return FALSE;
   if (!project->audioProps || project->audioProps->masterBusMode != kMasterBusStereo) return FALSE;

@@ -16,8 +16,8 @@ class MixerWindowService final : public IModelMixerWindow {
   void ReleaseSurroundPannerTrack(QZTRACK* track) override { SurroundPannerWindow_ReleaseTrack(track); }
 };
 
-MixerWindowService g_service;
+MixerWindowService g_mixerWindowModelServiceService;
 
 }  // namespace
 
-IModelMixerWindow* MixerWindow_ModelService() { return &g_service; }
+IModelMixerWindow* MixerWindow_ModelService() { return &g_mixerWindowModelServiceService; }

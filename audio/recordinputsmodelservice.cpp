@@ -23,8 +23,8 @@ class RecordInputsService final : public IModelRecordInputs {
   }
 };
 
-RecordInputsService g_service;
+RecordInputsService g_recordInputsModelServiceService;
 
 }  // namespace
 
-IModelRecordInputs* RecordInputs_ModelService() { return &g_service; }
+IModelRecordInputs* RecordInputs_ModelService() { return &g_recordInputsModelServiceService; }

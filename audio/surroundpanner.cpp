@@ -8,12 +8,12 @@ namespace {
 struct NoSurroundPannerWindow final : ISurroundPannerWindow {
   void ReleaseTrack(QZTRACK*) override {}
 };
-QzService<ISurroundPannerWindow, NoSurroundPannerWindow> g_window;
+QzService<ISurroundPannerWindow, NoSurroundPannerWindow> g_surroundPannerWindow;
 
 }  // namespace
 
-ISurroundPannerWindow* SurroundPanner_InstallWindow(ISurroundPannerWindow* window) { return g_window.Install(window); }
+ISurroundPannerWindow* SurroundPanner_InstallWindow(ISurroundPannerWindow* window) { return g_surroundPannerWindow.Install(window); }
 
 void SurroundPannerWindow_ReleaseTrack(QZTRACK* track) {
-  if (track) g_window->ReleaseTrack(track);
+  if (track) g_surroundPannerWindow->ReleaseTrack(track);
 }

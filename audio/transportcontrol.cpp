@@ -18,13 +18,13 @@
 
 namespace {
 
-IQzInternalTransport* Interface() {
+IQzInternalTransport* TransportControlInterface() {
   TransportClient* client = TransportClient_Get();
   return client ? client->transport : nullptr;
 }
 
-bool Recording() { return (TransportClient_GetState() & kTransportRecording) || TransportState_IsRecording(); }
-bool Playing() { return (TransportClient_GetState() & kTransportPlaying) != 0; }
+bool TransportControlRecording() { return (TransportClient_GetState() & kTransportRecording) || TransportState_IsRecording(); }
+bool TransportControlPlaying() { return (TransportClient_GetState() & kTransportPlaying) != 0; }
 
 }  // namespace
 
@@ -38,9 +38,9 @@ int64_t TransportClient_GetRangeEnd(const QZPROJECT* project) {
 }
 
 HRESULT TransportClient_Shuttle(QZPROJECT* project, int64_t position, uint32_t format) {
-  IQzInternalTransport* transport = Interface();
+  IQzInternalTransport* transport = TransportControlInterface();
   if (!transport) return E_UNEXPECTED;
-  if (Recording() || TransportClient_IsMonitoringLive()) return kTransportNotDone;
+  if (TransportControlRecording() || TransportClient_IsMonitoringLive()) return kTransportNotDone;
   const uint32_t state = TransportClient_GetState();
   if (state & kTransportScrub) {
     // A scrub becomes the shuttle: the rate takes over from the scrub speed.
@@ -50,7 +50,7 @@ HRESULT TransportClient_Shuttle(QZPROJECT* project, int64_t position, uint32_t f
     TransportClient_NotifyTransportChange();
     return hr;
   }
-  if (Playing()) {
+  if (TransportControlPlaying()) {
     TransportClient_SetState(state | kTransportShuttle);
     TransportClient_NotifyTransportChange();
     return kTransportNotDone;
@@ -65,14 +65,14 @@ HRESULT TransportClient_Shuttle(QZPROJECT* project, int64_t position, uint32_t f
 }
 
 HRESULT TransportClient_EndShuttle(QZPROJECT* project, int64_t position) {
-  if (!Interface() || !(TransportClient_GetState() & kTransportShuttle)) return kTransportNotDone;
+  if (!TransportControlInterface() || !(TransportClient_GetState() & kTransportShuttle)) return kTransportNotDone;
   TransportClient_SetState(TransportClient_GetState() & ~kTransportShuttle);
   return TransportClient_Stop(project, position, QZTF_TIME);
 }
 
 HRESULT TransportClient_StopOrStopPreview(QZPROJECT* project, int64_t position) {
   // Without a timeline run the stop is the preview's.
-  if (!Playing() && TransportState_IsPreviewPlaying()) return TransportClient_StopPreview(0);
+  if (!TransportControlPlaying() && TransportState_IsPreviewPlaying()) return TransportClient_StopPreview(0);
   const HRESULT hr = TransportClient_Stop(project, position, QZTF_TIME);
   return hr == kTransportRefusedWhileRecording ? TransportClient_StopPreview(0) : hr;
 }

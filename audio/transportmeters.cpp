@@ -10,10 +10,10 @@ class QuietMeters final : public ITransportMeters {
  public:
   void Update(int64_t, BOOL) override {}
 };
-QzService<ITransportMeters, QuietMeters> g_meters;
+QzService<ITransportMeters, QuietMeters> g_transportMetersMeters;
 
 }  // namespace
 
-void TransportClient_InstallMeters(ITransportMeters* meters) { g_meters.Install(meters); }
+void TransportClient_InstallMeters(ITransportMeters* meters) { g_transportMetersMeters.Install(meters); }
 
-void TransportClient_UpdateMeters(int64_t time, BOOL clear) { g_meters->Update(time, clear); }
+void TransportClient_UpdateMeters(int64_t time, BOOL clear) { g_transportMetersMeters->Update(time, clear); }

@@ -18,7 +18,7 @@ const IID IID_IVSTHostHelper = {0xf7c3b880, 0x0557, 0x44bb, {0x8c, 0x30, 0x3a, 0
 
 namespace {
 
-constexpr int32_t kTicksPerQuarter = 24576;
+constexpr int32_t kVstHostHelperTicksPerQuarter = 24576;
 constexpr double kDefaultRate = 44100.0;
 // The ruler's feet-and-frames formats beside the SMPTE ones of the project accessors.
 constexpr int32_t kTimeFormatFeet16mm = 15;
@@ -65,7 +65,7 @@ HRESULT FillTransportInfo(bool playing, int64_t samplePosition, double rate, Tra
   int32_t index = 0;
   const uint32_t tempo = TempoMap_GetTempoAtTick(map, info->ticks, &index);
   if (tempo) info->tempo = TempoToBpm(tempo);
-  QZMIDITIME meter{uint32_t(kTicksPerQuarter), 4, 4};
+  QZMIDITIME meter{uint32_t(kVstHostHelperTicksPerQuarter), 4, 4};
   int64_t measure = 0, remainder = 0;
   if (SUCCEEDED(TempoMap_TickToMeasure(map, &meter, info->ticks, &measure, &remainder, 0)))
     info->barStart = info->ticks - remainder;
@@ -123,17 +123,17 @@ class CVSTHostHelper final : public IVSTHostHelper, private QzRefCounted {
       *field = value;
     };
     if (requested & kVstPpqPosValid) {
-      set(&t->ppqPos, double(info.ticks) / kTicksPerQuarter);
+      set(&t->ppqPos, double(info.ticks) / kVstHostHelperTicksPerQuarter);
       flags |= kVstPpqPosValid;
     }
     if (requested & kVstTempoValid) flags |= kVstTempoValid;
     if (requested & kVstBarsValid) {
-      set(&t->barStartPos, double(info.barStart) / kTicksPerQuarter);
+      set(&t->barStartPos, double(info.barStart) / kVstHostHelperTicksPerQuarter);
       flags |= kVstBarsValid;
     }
     if (playing && info.loopActive) {
-      set(&t->cycleStartPos, double(info.loopStartTicks) / kTicksPerQuarter);
-      set(&t->cycleEndPos, double(info.loopEndTicks) / kTicksPerQuarter);
+      set(&t->cycleStartPos, double(info.loopStartTicks) / kVstHostHelperTicksPerQuarter);
+      set(&t->cycleEndPos, double(info.loopEndTicks) / kVstHostHelperTicksPerQuarter);
       flags |= kVstCyclePosValid | kVstTransportCycleActive;
     }
     if (requested & kVstTimeSigValid) {

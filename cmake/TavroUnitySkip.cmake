@@ -1,141 +1,36 @@
 # Sources that compile on their own in a unity build (cmake/TavroTargets.cmake:
 # tavro_unity_batches): their file-local names, in an anonymous namespace
 # or static, clash with those of another source of the same target, so that
-# the two cannot share a batch. A new source that clashes is added here (the
-# compiler names it: "redefinition of", "conflicting declaration", "ambiguous").
+# the two cannot share a batch. A file-local name that clashes is named after
+# its file (kTrackHeaderFace, TrackHeaderShown in trackheader.cpp) so that its
+# source can stay in its batch; a source that still cannot (two public headers
+# with the same names, a header that deprecates its batch-mates' calls) is added
+# here (the compiler names it: "redefinition of", "conflicting declaration",
+# "ambiguous").
 set(TAVRO_UNITY_SKIP
-  audio/audioenginemodelservice.cpp
-  audio/engine/busmix.cpp
-  audio/engine/busstage.cpp
-  audio/engine/effectstage.cpp
-  audio/engine/enginemixer.cpp
-  audio/engine/enginemonitor.cpp
-  audio/engine/eventchain.cpp
-  audio/engine/formatstages.cpp
-  audio/engine/inputmeters.cpp
-  audio/engine/liveloop.cpp
-  audio/engine/mixrun.cpp
-  audio/engine/monitorrun.cpp
-  audio/engine/outputfold.cpp
-  audio/engine/panramp.cpp
-  audio/engine/tests/audiomixer_test.cpp
-  audio/engine/tests/busmix_test.cpp
-  audio/engine/tests/bussendproject_test.cpp
-  audio/engine/tests/converterchain_test.cpp
-  audio/engine/tests/cursormix_test.cpp
-  audio/engine/tests/effectstage_test.cpp
-  audio/engine/tests/enginemixer_test.cpp
-  audio/engine/tests/enginepreroll_test.cpp
-  audio/engine/tests/envelopekernels_test.cpp
-  audio/engine/tests/eventchain_test.cpp
-  audio/engine/tests/eventchainproject_test.cpp
-  audio/engine/tests/fxbypass_test.cpp
-  audio/engine/tests/fxlatency_test.cpp
-  audio/engine/tests/inputmeters_test.cpp
-  audio/engine/tests/liveread_test.cpp
-  audio/engine/tests/livesettings_test.cpp
-  audio/engine/tests/loopedmix_test.cpp
-  audio/engine/tests/looptempo_test.cpp
-  audio/engine/tests/meterring_test.cpp
-  audio/engine/tests/metronome_test.cpp
-  audio/engine/tests/mixmeters_test.cpp
-  audio/engine/tests/mixrunpair_test.cpp
-  audio/engine/tests/outputfold_test.cpp
-  audio/engine/tests/peakstreamreader_test.cpp
-  audio/engine/tests/recordmonitor_test.cpp
-  audio/engine/tests/renderahead_test.cpp
-  audio/engine/tests/streamrelease_test.cpp
-  audio/engine/tests/surroundchain_test.cpp
-  audio/engine/tests/surroundmix_test.cpp
-  audio/engine/tests/systemplayback_test.cpp
-  audio/engine/tests/trackautomationproject_test.cpp
-  audio/engine/tests/trackmute_test.cpp
-  audio/engine/tests/trackpanproject_test.cpp
-  audio/engine/tests/trackrender_test.cpp
-  audio/engine/tests/trackrouting_test.cpp
-  audio/engine/tests/tracksend_test.cpp
-  audio/engine/tests/varispeed_test.cpp
-  audio/engine/tests/workertrace_test.cpp
-  audio/engine/trackfx.cpp
-  audio/engine/trackmix.cpp
-  audio/engine/trackshares.cpp
-  audio/fxtempo.cpp
-  audio/hostmixerfxbypass.cpp
-  audio/hostmixermodelservice.cpp
-  audio/hostmixerrealtime.cpp
-  audio/mixer/inputmenus.cpp
-  audio/mixer/pannerdraw.cpp
-  audio/mixer/strippaint.cpp
-  audio/mixer/surroundpanner.cpp
-  audio/mixer/surroundpannerservice.cpp
   audio/mixer/tests/mixermeters_test.cpp
   audio/mixer/tests/surroundpanner_test.cpp
-  audio/mixerwindowmodelservice.cpp
-  audio/mixerwindownotify.cpp
-  audio/recordinputsmodelservice.cpp
-  audio/surroundpanner.cpp
-  audio/tests/countin_test.cpp
   audio/tests/enginemetermodes_test.cpp
   audio/tests/fxautomation_test.cpp
   audio/tests/hostmixermidiports_test.cpp
   audio/tests/hostmixersink_test.cpp
   audio/tests/loopedplayback_test.cpp
   audio/tests/mediapreview_test.cpp
-  audio/tests/monitoringbuses_test.cpp
   audio/tests/playbackgraph_test.cpp
   audio/tests/playbackmeters_test.cpp
-  audio/tests/playbackmonitoring_test.cpp
   audio/tests/playbackstart_test.cpp
   audio/tests/trackfx_test.cpp
   audio/tests/trackgraph_test.cpp
   audio/tests/transportcontrol_test.cpp
   audio/tests/transportcountin_test.cpp
-  audio/transportcontrol.cpp
-  audio/transportmeters.cpp
-  audio/vsthosthelper.cpp
-  captions/cc608/cc608codec.cpp
-  captions/cc708/cc708codec.cpp
-  captions/cc708/cc708params.cpp
-  captions/files/captionfilewriter.cpp
-  captions/files/exchangewriter.cpp
-  captions/files/mccreader.cpp
-  captions/files/plaintextreader.cpp
-  captions/files/realtextreader.cpp
-  captions/tests/captionfiles_test.cpp
   captions/tests/captionfilewriter_test.cpp
   captions/tests/cc608markup_test.cpp
   captions/tests/cc708_test.cpp
   captions/tests/exchangefiles_test.cpp
   captions/tests/scclisting_test.cpp
-  captions/tests/segmenter_test.cpp
-  captions/tests/tables_test.cpp
-  disc/cdaddfiles.cpp
-  disc/drivelib/cdafile.cpp
-  disc/drivelib/daexdialog.cpp
-  disc/drivelib/daoxjob.cpp
   disc/tests/cdextract_test.cpp
   disc/tests/cdlayoutcommands_test.cpp
   disc/tests/daoxburn_test.cpp
-  dv/audiowrite.cpp
-  dv/encodekernels_sets.cpp
-  dv/fieldmerge.cpp
-  dv/fieldmerge_mmx.cpp
-  dv/forwarddct.cpp
-  dv/pixels.cpp
-  dv/pixels_mmx.cpp
-  dv/transforms_mmx.cpp
-  effectsui/chainwindow/eventfxmenu.cpp
-  effectsui/chainwindow/fxautomationchooser.cpp
-  effectsui/chainwindow/fxviewautomation.cpp
-  effectsui/chainwindow/fxviewwindow.cpp
-  effectsui/effectbrowser/effectbrowserpane.cpp
-  effectsui/effectbrowser/thumbnailrender.cpp
-  effectsui/effectbrowser/thumbnailview.cpp
-  effectsui/fxwindowsmodelservice.cpp
-  effectsui/listchooser.cpp
-  effectsui/mixerchooser.cpp
-  effectsui/plugintree/pluginchooser.cpp
-  effectsui/plugintree/plugindrag.cpp
   effectsui/tests/effectbrowser_test.cpp
   effectsui/tests/eventfxbadge_test.cpp
   effectsui/tests/eventfxmixdown_test.cpp
@@ -147,78 +42,25 @@ set(TAVRO_UNITY_SKIP
   effectsui/tests/plugindrag_test.cpp
   effectsui/tests/videofxpanes_test.cpp
   effectsui/videofx/keyframecurves.cpp
-  effectsui/videofx/videofxdrop.cpp
-  effectsui/videofx/videofxowner.cpp
-  effectsui/videofx/videofxpage.cpp
-  effectsui/videofx/videofxwindow.cpp
-  effectsui/videofxpanes/videofxpanechain.cpp
-  effectsui/videofxpanes/videofxpanelanes.cpp
-  effectsui/videofxpanes/videofxuipane.cpp
   framework/tests/modalloop_test.cpp
   framework/tests/preferences_test.cpp
-  interchange/aaf/aafexport.cpp
-  interchange/aaf/aafexporter.cpp
   interchange/aaf/aafimport.cpp
   interchange/aaf/aafreader.cpp
-  interchange/aaf/aaftime.cpp
   interchange/aaf/tests/aafexport_test.cpp
   interchange/aaf/tests/aafimport_test.cpp
   interchange/edl/edltable.cpp
-  interchange/edl/edltext.cpp
-  interchange/edl/timecode.cpp
-  interchange/open/openfiletype.cpp
   interchange/open/tests/missingmedia_test.cpp
   kernel/aafstore/tests/aafstore_test.cpp
-  kernel/audio/qzaudiopresets.cpp
-  kernel/audio/qzlooprender.cpp
-  kernel/audio/qztimestretch.cpp
-  kernel/audio/tests/qzaudioresample_test.cpp
-  kernel/audio/tests/qztimestretch_test.cpp
   kernel/base/tests/vpiunknown_test.cpp
-  kernel/dib/qzdibcopyfixed.cpp
-  kernel/dib/qzredeye.cpp
-  kernel/dib/qzvideolevels.cpp
   kernel/dib/tests/qzdibgeometry_test.cpp
-  kernel/fileio/formats/aiffformat.cpp
-  kernel/fileio/formats/aviformat.cpp
-  kernel/fileio/formats/dvframes.cpp
-  kernel/fileio/formats/qzquicksignature.cpp
-  kernel/fileio/mpeg2codecservice.cpp
-  kernel/fileio/readers/mediafile.cpp
-  kernel/fileio/systemdecoders/mfvideocursor.cpp
-  kernel/fileio/systemdecoders/wicstill.cpp
   kernel/fileio/tests/dvaudio_test.cpp
   kernel/fileio/tests/jpegencoder_test.cpp
-  kernel/fileio/tests/qzprojectlinkriff_test.cpp
-  kernel/fileio/writers/audiowriters.cpp
-  kernel/fileio/writers/imagesequencewriter.cpp
-  kernel/fileio/writers/jpegdct_avx2.cpp
-  kernel/fileio/writers/metadatawriter.cpp
-  kernel/fileio/writers/mpegaudioencoder.cpp
-  kernel/fileio/writers/mpegmux.cpp
-  kernel/fileio/writers/wavemarkerchunks.cpp
-  kernel/midi/qzmidiportcontexts.cpp
-  kernel/midi/tests/qzmidiinputassembler_test.cpp
-  kernel/midi/tests/qzmidisystemin_test.cpp
-  kernel/mixer/qzmixerloop.cpp
-  kernel/mixer/qzmixersettings.cpp
-  kernel/mixer/tests/qzmixerloop_test.cpp
-  kernel/stabilizer/qzstabilizer.cpp
+  kernel/mixer/tests/qzrealtimerender_test.cpp
+  kernel/transport/qztransportclock.cpp
   kernel/transport/tests/qzexternalsync_test.cpp
-  kernel/transport/tests/qztransportmonitor_test.cpp
-  kernel/ui/qzexplorerpanels.cpp
-  kernel/ui/qzexplorerviews.cpp
-  kernel/ui/qzexpstoragefs.cpp
-  kernel/ui/qzpan.cpp
   kernel/ui/tests/qzpan_test.cpp
-  kernel/videofx/qzfxpackage.cpp
-  kernel/videofx/qzvideofilters.cpp
-  media/captiontext.cpp
   media/loopinfo.cpp
   media/mediamarkers.cpp
-  media/readers/metamediapath.cpp
-  media/readers/nestedproject.cpp
-  media/streamtexts.cpp
   media/tests/audioproxy_test.cpp
   media/tests/line21_test.cpp
   media/tests/loopinfo_test.cpp
@@ -226,82 +68,19 @@ set(TAVRO_UNITY_SKIP
   media/tests/peaks_test.cpp
   media/tests/subclipmedia_test.cpp
   media/videoprofiles.cpp
-  mediapool/explorer/explorerfiles.cpp
-  mediapool/explorer/explorerpane.cpp
-  mediapool/frametiming.cpp
-  mediapool/imageview/imagearea.cpp
-  mediapool/imageview/imagescroll.cpp
-  mediapool/imageview/imageview.cpp
-  mediapool/mediabinrecords.cpp
-  mediapool/mediapoolcommands.cpp
-  mediapool/mediapoolitem.cpp
-  mediapool/mediapoolreplace.cpp
-  mediapool/mediaprops/eventproperties.cpp
-  mediapool/mediaprops/mediapage.cpp
-  mediapool/mediaprops/mediasheet.cpp
-  mediapool/mediasearch.cpp
-  mediapool/stabilize/stabilizejob.cpp
   mediapool/tests/frametiming_test.cpp
   mediapool/tests/poolpreview_test.cpp
-  midi/devices/devicesmodelservice.cpp
-  midi/midimetronome.cpp
-  midi/miditempo.cpp
   midi/tests/deviceeditor_test.cpp
   midi/tests/devicefile_test.cpp
-  model/automation/fxautomationrefresh.cpp
-  model/automation/pan.cpp
-  model/core/keyframerows.cpp
-  model/core/motiondata.cpp
-  model/core/projectlength.cpp
-  model/core/ripplestate.cpp
-  model/core/tracklist.cpp
-  model/edit/buses.cpp
-  model/edit/projectproperties.cpp
-  model/edit/rippleshuffle.cpp
-  model/mixer/trackfx.cpp
-  model/services/audioeventfx.cpp
-  model/services/eventmotion.cpp
-  model/services/fxwindows.cpp
-  model/services/prerenderedfiles.cpp
-  model/services/trackmotion.cpp
-  model/services/videoeffects.cpp
-  model/services/videotransitions.cpp
-  model/storage/audiopropsrecord.cpp
-  model/storage/eventsubrecordstream.cpp
-  model/storage/graphrestore.cpp
-  model/storage/mixerbusrecord.cpp
-  model/storage/persistbykind.cpp
-  model/storage/trackstreamsettings.cpp
-  model/tests/audiographstream_test.cpp
   model/tests/busautomation_test.cpp
   model/tests/channellist_test.cpp
-  model/tests/editlength_fuzz_test.cpp
-  model/tests/envelopehooks_test.cpp
   model/tests/envelopestream_test.cpp
-  model/tests/envelopesurround_test.cpp
   model/tests/eventstream_test.cpp
-  model/tests/graphrestore_test.cpp
   model/tests/mediaops_test.cpp
-  model/tests/midiportcontexts_test.cpp
-  model/tests/midiroute_test.cpp
-  model/tests/mixerrestore_test.cpp
   model/tests/overwrite_test.cpp
-  model/tests/randomedits.cpp
   model/tests/softsynthremoval_test.cpp
-  model/tests/subrecordstream_test.cpp
-  model/video/renderfile.cpp
-  motion/eventmotionmodelservice.cpp
   motion/masks/tests/maskcoverage_test.cpp
   motion/masks/tests/pathrasterizer_test.cpp
-  motion/modelview/modelview.cpp
-  motion/modelview/modelviewpaint.cpp
-  motion/pancrop/pancropeval.cpp
-  motion/pancrop/pancroprender.cpp
-  motion/pancropwindow/pancroppane.cpp
-  motion/pancropwindow/pancroppresetbar.cpp
-  motion/pancropwindow/pancropsource.cpp
-  motion/pancropwindow/workspaceedit.cpp
-  motion/pancropwindow/workspacekeys.cpp
   motion/tests/modelviewfaces_test.cpp
   motion/tests/motionscripting_test.cpp
   motion/tests/pancropstrip_test.cpp
@@ -311,167 +90,43 @@ set(TAVRO_UNITY_SKIP
   motion/tests/trackmotiontimeline_test.cpp
   motion/tests/trackmotionwindow_test.cpp
   motion/tests/windowshots_test.cpp
-  motion/tracklayermotion.cpp
   motion/trackmotion/tests/trackmotionedit_test.cpp
-  motion/trackmotion/trackmotioneval.cpp
-  motion/trackmotion/trackmotionpersist.cpp
-  motion/trackmotionwindow/trackmotionpane.cpp
-  motion/trackmotionwindow/trackmotionpicture.cpp
-  motion/trackmotionwindow/trackmotionpresetbar.cpp
-  motion/trackmotionwindow/trackmotionsource.cpp
-  motion/trackmotionwindow/trackmotionwindow.cpp
-  persistence/projectbackup.cpp
-  persistence/projectfilewriter.cpp
-  persistence/savetemp.cpp
-  persistence/tests/chunkmutation_test.cpp
   persistence/tests/memorystream_test.cpp
-  persistence/tests/projectfile_test.cpp
   persistence/tests/undobuffer_test.cpp
-  persistence/tests/undocompress_test.cpp
   persistence/tests/undojob_test.cpp
-  persistence/tests/undojobgui_test.cpp
-  persistence/tests/undomutation_test.cpp
   persistence/tests/undorandom_test.cpp
   persistence/tests/undorecords_test.cpp
-  persistence/undocommands.cpp
-  persistence/undojobgui.cpp
-  persistence/undorecordslists.cpp
-  persistence/undorecordsmixer.cpp
-  plumeengine/cookedplume.cpp
-  plumeengine/plumeofxclipprops.cpp
-  plumeengine/plumeofxparamprops.cpp
-  plumeengine/plumeplugindump.cpp
   plumeengine/tests/cookedplume_test.cpp
   plumeengine/tests/cookedstate_test.cpp
-  plumeengine/tests/mediageneratorhost_test.cpp
   plumeengine/tests/ofxpresets_test.cpp
   plumeengine/tests/ofxprobe_test.cpp
-  plumeengine/tests/ofxrender_test.cpp
-  plumeengine/tests/ofxresources_test.cpp
   plumeengine/tests/parameter_test.cpp
-  plumeengine/tests/plugincache_test.cpp
   plumeengine/tests/videoplugininstanceplume_test.cpp
-  plumeengine/videopluginapiplume.cpp
-  prefs/pages/audiodevicepage.cpp
-  prefs/pages/audiopage.cpp
-  prefs/pages/cdsettingspage.cpp
-  prefs/pages/displaypage.cpp
-  prefs/pages/editingpage.cpp
-  prefs/pages/externalcontrolpage.cpp
-  prefs/pages/generalpage.cpp
-  prefs/pages/internalpage.cpp
   prefs/pages/midipage.cpp
-  prefs/pages/pagevalues.cpp
-  prefs/pages/videopage.cpp
-  prefs/pages/vstpage.cpp
   prefs/tests/cdsettingspage_test.cpp
   prefs/tests/devicepages_test.cpp
   prefs/tests/displaypage_test.cpp
   prefs/tests/prefapply_test.cpp
-  preview/previewobject/previewdisplay.cpp
   preview/previewobject/previewimageexports.cpp
-  preview/previewobject/previewobject.cpp
-  preview/previewobject/previewsnapshot.cpp
-  preview/previewwindow/previewpicture.cpp
   preview/previewwindow/previewsnapshots.cpp
   preview/previewwindow/previewstatus.cpp
   preview/previewwindow/previewtoolbar.cpp
   preview/scopes/scopegraticule.cpp
-  preview/scopes/scopelayout.cpp
   preview/scopes/scopereadout.cpp
   preview/scopes/tests/scopespreview_test.cpp
   preview/tests/trimmerplayback_test.cpp
-  preview/trimmer/trimmeradd.cpp
-  preview/trimmer/trimmercommands.cpp
-  preview/trimmer/trimmerhistory.cpp
-  preview/trimmer/trimmermarkers.cpp
-  preview/trimmer/trimmerstrip.cpp
-  preview/trimmer/trimmerwindow.cpp
-  render/makemovie/datacd.cpp
-  render/makemovie/datacddialog.cpp
-  render/makemovie/movieviewer.cpp
-  render/makemovie/renderwizdvd.cpp
-  render/makemovie/renderwizrender.cpp
   render/makemovie/tests/wizardtargets_test.cpp
-  render/rendercaptions.cpp
   render/rendercore.cpp
   render/rendermeta.cpp
   render/tests/renderpasses_test.cpp
   render/tests/videopresets_test.cpp
-  scripting/dockwindows/dockwindowobject.cpp
-  scripting/effects/effectobject.cpp
-  scripting/effects/ofxobject.cpp
-  scripting/effects/pluginnode.cpp
-  scripting/motion/motionobjects.cpp
-  scripting/objects/bus.cpp
-  scripting/objects/envelope.cpp
   scripting/objects/event.cpp
-  scripting/objects/eventsettings.cpp
-  scripting/objects/fileopen.cpp
-  scripting/objects/group.cpp
-  scripting/objects/marker.cpp
-  scripting/objects/media.cpp
-  scripting/objects/mediabin.cpp
-  scripting/objects/mediaedits.cpp
-  scripting/objects/take.cpp
-  scripting/objects/track.cpp
-  scripting/objects/trackmixing.cpp
-  scripting/project.cpp
-  scripting/projecttimeformat.cpp
-  scripting/render/renderer.cpp
-  scripting/render/rendertemplate.cpp
-  scripting/rootservices.cpp
-  scripting/rootview.cpp
   scripting/tests/dockwindows_test.cpp
   scripting/tests/motionobjects_test.cpp
   scripting/tests/objects_test.cpp
-  shell/commands/fxcommands.cpp
-  shell/commands/makemoviecommands.cpp
-  shell/docking/docktabs.cpp
-  shell/docking/dockwindow.cpp
-  shell/files/filedialog.cpp
-  shell/files/mediaimport.cpp
-  shell/files/missingsearchdialog.cpp
-  shell/files/newprojectchoice.cpp
-  shell/files/nonrealtimefxdialog.cpp
-  shell/files/prerendercleanup.cpp
-  shell/files/projectpropertiessheet.cpp
-  shell/files/previewformatdialog.cpp
-  shell/files/projectfiles.cpp
-  shell/files/projectpropertiesapply.cpp
-  shell/files/projectpropertiesinternal.cpp
-  shell/files/projectpropertiesruler.cpp
-  shell/files/proxynotice.cpp
-  shell/files/renderdialogdone.cpp
-  shell/files/renderjob.cpp
-  shell/files/renderjobwindow.cpp
-  shell/files/savedialogpage.cpp
-  shell/files/takerender.cpp
-  shell/files/trackdefaults.cpp
-  shell/frame/aboutbox.cpp
-  shell/frame/aboutdialog.cpp
-  shell/frame/editdetailspane.cpp
-  shell/frame/effectbrowserdocks.cpp
   shell/frame/explorerpane.cpp
-  shell/frame/framekeys.cpp
-  shell/frame/framesurfaces.cpp
-  shell/frame/frametoolbar.cpp
-  shell/frame/makemoviehost.cpp
   shell/frame/mediapoolpane.cpp
-  shell/frame/mixerpane.cpp
-  shell/frame/modalloop.cpp
   shell/frame/motiondocks.cpp
-  shell/frame/pluginmanagerpane.cpp
-  shell/frame/scriptdocklayouts.cpp
-  shell/frame/scriptdockwindows.cpp
-  shell/frame/scripteditorpane.cpp
-  shell/frame/trimmerdock.cpp
-  shell/frame/videofxdock.cpp
-  shell/frame/videopreviewpane.cpp
-  shell/frame/videoscopespane.cpp
-  shell/layouts/layoutdialogs.cpp
-  shell/layouts/organizelayouts.cpp
-  shell/layouts/windowlayouts.cpp
   shell/tests/captionimport_test.cpp
   shell/tests/dockband_test.cpp
   shell/tests/dockframe_test.cpp
@@ -480,77 +135,15 @@ set(TAVRO_UNITY_SKIP
   shell/tests/frametoolbar_test.cpp
   shell/tests/frametransport_test.cpp
   shell/tests/journeys/aafexportjourney_test.cpp
-  shell/tests/journeys/aafjourneys_test.cpp
-  shell/tests/journeys/aafpeer.cpp
   shell/tests/journeys/audiocdjourney_test.cpp
-  shell/tests/journeys/audiojourney_test.cpp
-  shell/tests/journeys/firstrunjourney_test.cpp
-  shell/tests/journeys/audiopagejourney_test.cpp
-  shell/tests/journeys/bwfjourneys_test.cpp
+  shell/tests/journeys/captionexportjourney_test.cpp
   shell/tests/journeys/captionjourney_test.cpp
+  shell/tests/journeys/captionline21journey_test.cpp
   shell/tests/journeys/captionsteps.cpp
-  shell/tests/journeys/cdsectorjourney_test.cpp
-  shell/tests/journeys/compositingjourney_test.cpp
-  shell/tests/journeys/cutjourney_test.cpp
-  shell/tests/journeys/cutplaybackjourney_test.cpp
-  shell/tests/journeys/damagedprojectjourney_test.cpp
-  shell/tests/journeys/damagedrecordsjourneys_test.cpp
   shell/tests/journeys/devicepagesjourney_test.cpp
-  shell/tests/journeys/edljourneys_test.cpp
-  shell/tests/journeys/envelopejourney_test.cpp
-  shell/tests/journeys/fadecolourjourney_test.cpp
-  shell/tests/journeys/framepeer.cpp
-  shell/tests/journeys/fxsendjourney_test.cpp
-  shell/tests/journeys/generatedcolourjourney_test.cpp
-  shell/tests/journeys/levelsjourneys_test.cpp
-  shell/tests/journeys/livemixjourney_test.cpp
-  shell/tests/journeys/mediapooljourney_test.cpp
-  shell/tests/journeys/mididevicejourney_test.cpp
-  shell/tests/journeys/midisyncjourney_test.cpp
-  shell/tests/journeys/motionjourney_test.cpp
-  shell/tests/journeys/mpeg2journey_test.cpp
-  shell/tests/journeys/opendialog.cpp
-  shell/tests/journeys/openfximagesjourney_test.cpp
-  shell/tests/journeys/openjourneys_test.cpp
-  shell/tests/journeys/prefscommitjourney_test.cpp
   shell/tests/journeys/prefsheetdriver.cpp
-  shell/tests/journeys/prefsjourney_test.cpp
-  shell/tests/journeys/prerenderjourney_test.cpp
-  shell/tests/journeys/previewlevelsjourney_test.cpp
-  shell/tests/journeys/previewsizejourney_test.cpp
-  shell/tests/journeys/previewtoolbarjourney_test.cpp
-  shell/tests/journeys/programlookjourney_test.cpp
-  shell/tests/journeys/projectformatjourney_test.cpp
-  shell/tests/journeys/projectratejourney_test.cpp
-  shell/tests/journeys/recordingjourney_test.cpp
-  shell/tests/journeys/renderasrun.cpp
-  shell/tests/journeys/renderjourneys_test.cpp
-  shell/tests/journeys/rulerdropjourney_test.cpp
-  shell/tests/journeys/runningprogram.cpp
-  shell/tests/journeys/samefilejourney_test.cpp
-  shell/tests/journeys/scriptbusjourney_test.cpp
   shell/tests/journeys/scripteffectsjourney_test.cpp
-  shell/tests/journeys/scriptlanguagesjourney_test.cpp
-  shell/tests/journeys/scriptmediajourney_test.cpp
-  shell/tests/journeys/scriptobjectsjourney_test.cpp
-  shell/tests/journeys/selectiontimejourney_test.cpp
-  shell/tests/journeys/scriptrenderjourney_test.cpp
-  shell/tests/journeys/scriptruns.cpp
-  shell/tests/journeys/scripttrackmixjourney_test.cpp
-  shell/tests/journeys/settingsstore.cpp
-  shell/tests/journeys/skinchangejourney_test.cpp
-  shell/tests/journeys/skindialogjourney_test.cpp
-  shell/tests/journeys/skinfilejourney_test.cpp
-  shell/tests/journeys/skinfiles.cpp
-  shell/tests/journeys/skinjourney_test.cpp
-  shell/tests/journeys/storedsettingsjourney_test.cpp
-  shell/tests/journeys/surfacejourney_test.cpp
-  shell/tests/journeys/trackdefaultsjourney_test.cpp
-  shell/tests/journeys/trackkeysjourney_test.cpp
-  shell/tests/journeys/tracklistjourney_test.cpp
-  shell/tests/journeys/transitionjourney_test.cpp
-  shell/tests/journeys/trimmersettingsjourney_test.cpp
-  shell/tests/journeys/trimmertoolbarjourney_test.cpp
+  shell/tests/journeys/trimmerjourney_test.cpp
   shell/tests/menuimages_test.cpp
   shell/tests/mixerpane_test.cpp
   shell/tests/motiondocks_test.cpp
@@ -565,117 +158,23 @@ set(TAVRO_UNITY_SKIP
   shell/tests/trimmerdrop_test.cpp
   shell/tests/uitickmeters_test.cpp
   shell/tests/undojobwindows_test.cpp
-  shell/transport/maintimelinehost.cpp
-  shell/transport/maintransport.cpp
   shell/transport/motionfollow.cpp
-  shell/transport/realtimerenderdialog.cpp
-  shell/transport/timedisplaytext.cpp
-  skins/builtinglyphs.cpp
-  skins/paint/ninegrid.cpp
-  skins/skincolourpair.cpp
-  skins/skincontrols.cpp
-  skins/skinimagefills.cpp
-  skins/skynxmlfonts.cpp
-  skins/tests/dialoghandler_test.cpp
   skins/tests/imagefills_test.cpp
   skins/tests/placedpaint_test.cpp
   skins/tests/programelements_test.cpp
   skins/tests/skinbitmaps_test.cpp
   skins/tests/skinelements_test.cpp
   skins/tests/skynxml_test.cpp
-  timeline/edit/busrows/buscommands.cpp
-  timeline/edit/busrows/busheader.cpp
-  timeline/edit/busrows/busheaderarea.cpp
-  timeline/edit/busrows/busheadermenus.cpp
-  timeline/edit/busrows/busheadermeter.cpp
-  timeline/edit/busrows/busheaderpaint.cpp
-  timeline/edit/busrows/busrowreorder.cpp
-  timeline/edit/busrows/busrowsautomation.cpp
-  timeline/edit/busrows/busrowsinput.cpp
-  timeline/edit/busrows/busvalueedit.cpp
-  timeline/edit/busrows/videobusheader.cpp
-  timeline/edit/clipplacement.cpp
-  timeline/edit/details/editdetailsclipboard.cpp
-  timeline/edit/details/editdetailscolumns.cpp
-  timeline/edit/details/editdetailsrows.cpp
-  timeline/edit/details/editdetailswindow.cpp
-  timeline/edit/edgetrim.cpp
-  timeline/edit/edittools.cpp
-  timeline/edit/effectdrop.cpp
   timeline/edit/envelopetoolmouse.cpp
-  timeline/edit/eventareapaint.cpp
-  timeline/edit/eventcontextmenu.cpp
-  timeline/edit/eventcopy.cpp
   timeline/edit/eventkeys.cpp
-  timeline/edit/eventmapper.cpp
-  timeline/edit/eventmove.cpp
-  timeline/edit/eventops.cpp
-  timeline/edit/fadecurvemenu.cpp
-  timeline/edit/fadedrag.cpp
-  timeline/edit/ghostdrop.cpp
-  timeline/edit/hostkeyframerows.cpp
-  timeline/edit/keyframerows.cpp
-  timeline/edit/keyframestrip/keyframearea.cpp
-  timeline/edit/keyframestrip/keyframeclipboard.cpp
-  timeline/edit/keyframestrip/keyframestrip.cpp
-  timeline/edit/keyframestrip/keyframestriparea.cpp
-  timeline/edit/keyframestrip/keyframestripheader.cpp
   timeline/edit/keyframestrip/tests/keyframestrip_test.cpp
-  timeline/edit/multicamswitch.cpp
-  timeline/edit/normaltool.cpp
-  timeline/edit/pasteplace.cpp
-  timeline/edit/rangeedits.cpp
-  timeline/edit/snapoffset.cpp
-  timeline/edit/stabilize.cpp
   timeline/edit/tests/addmedia_test.cpp
-  timeline/edit/tests/edgetrimrandom_test.cpp
-  timeline/edit/tests/edgetrimrules_test.cpp
-  timeline/edit/tests/effectdrop_test.cpp
   timeline/edit/tests/envelopetool_test.cpp
-  timeline/edit/tests/envelopetoolmenu_test.cpp
-  timeline/edit/tests/eventbuttons_test.cpp
-  timeline/edit/tests/eventcommandtables_test.cpp
-  timeline/edit/tests/pastedattributes_test.cpp
-  timeline/edit/tests/stabilize_test.cpp
-  timeline/edit/timelinedrop.cpp
-  timeline/edit/timelinerouting.cpp
-  timeline/edit/transitioncommands.cpp
-  timeline/edit/transitionlane.cpp
-  timeline/envelopes/envelopecommands.cpp
-  timeline/envelopes/envelopeedit.cpp
-  timeline/envelopes/envelopefollow.cpp
-  timeline/envelopes/envelopemenu.cpp
-  timeline/envelopes/envelopepaint.cpp
-  timeline/envelopes/envelopesection.cpp
-  timeline/envelopes/envelopeundo.cpp
   timeline/envelopes/tests/envelopefollow_test.cpp
   timeline/envelopes/tests/eventareaenvelopes_test.cpp
-  timeline/headers/audioheaderlayout.cpp
-  timeline/headers/playrate.cpp
-  timeline/headers/recordfolderdialog.cpp
   timeline/headers/tests/trackheadermenus_test.cpp
   timeline/headers/tests/trackmeters_test.cpp
-  timeline/headers/trackcommands.cpp
-  timeline/headers/trackcompositingmode.cpp
-  timeline/headers/trackgroup.cpp
-  timeline/headers/trackheader.cpp
-  timeline/headers/trackheadermenus.cpp
-  timeline/headers/trackheight.cpp
-  timeline/headers/tracklistcompositing.cpp
-  timeline/headers/tracklistkeys.cpp
-  timeline/headers/tracklistlayout.cpp
-  timeline/headers/tracklisttimedisplay.cpp
-  timeline/headers/trackmeters.cpp
-  timeline/headers/trackreorder.cpp
-  timeline/headers/trackrouting.cpp
-  timeline/headers/trackswitchcommands.cpp
-  timeline/rulers/markerbar.cpp
-  timeline/rulers/markerbardialogs.cpp
-  timeline/rulers/markerbardrag.cpp
   timeline/rulers/markerbarinput.cpp
-  timeline/rulers/markerbarmenu.cpp
-  timeline/rulers/markerbarsegments.cpp
-  timeline/rulers/markerripple.cpp
   timeline/rulers/tests/markerbarcd_test.cpp
   timeline/rulers/tests/markerbarmenu_test.cpp
   timeline/rulers/tests/markerbarsegments_test.cpp
@@ -683,17 +182,7 @@ set(TAVRO_UNITY_SKIP
   timeline/rulers/tests/rulerpanes_test.cpp
   timeline/rulers/tests/shuttlekeys_test.cpp
   timeline/rulers/tests/timerulerticks_test.cpp
-  timeline/rulers/timeruler.cpp
-  timeline/rulers/timerulermouse.cpp
-  timeline/rulers/timerulerticks.cpp
-  timeline/view/eventbuttonpaint.cpp
-  timeline/view/eventclipboardmedia.cpp
   timeline/view/eventclipboardstream.cpp
-  timeline/view/eventlabels.cpp
-  timeline/view/eventmarks.cpp
-  timeline/view/fadetip.cpp
-  timeline/view/overlay.cpp
-  timeline/view/stretchedmarks.cpp
   timeline/view/tests/eventclipboardstream_test.cpp
   timeline/view/tests/eventclipboardsystem_test.cpp
   timeline/view/tests/eventlabels_test.cpp
@@ -702,69 +191,17 @@ set(TAVRO_UNITY_SKIP
   timeline/view/tests/thumbnailpaint_test.cpp
   timeline/view/tests/trackviewselection_test.cpp
   timeline/view/tests/transitionlabels_test.cpp
-  timeline/view/thumbnailcache.cpp
-  timeline/view/thumbnailpaint.cpp
-  timeline/view/trackviewbarstyles.cpp
   timeline/view/trackviewcdposition.cpp
-  timeline/view/trackviewrange.cpp
-  timeline/view/trackviewtoolbar.cpp
-  timeline/view/trackviewtooltip.cpp
-  timeline/view/trackviewvbar.cpp
-  timeline/view/transitionlabels.cpp
-  timeline/view/waveformpaint.cpp
-  ui/images/alphadrawmanager.cpp
-  ui/controls/colorpick.cpp
-  ui/images/dibgeometry.cpp
-  ui/edittextinplace.cpp
-  ui/keymap/keytranslate.cpp
-  ui/propgrid/propgridcoloureditor.cpp
-  ui/propgrid/propgridcompanions.cpp
-  ui/propgrid/propgridhandler.cpp
-  ui/propgrid/propgridholder.cpp
-  ui/propgrid/propgridlisteditor.cpp
-  ui/propgrid/propgridnumbereditor.cpp
-  ui/skinprocs.cpp
-  ui/skinrestyle.cpp
+  ui/mousedragscroll.cpp
+  ui/mousehandler.cpp
+  ui/mousetooltip.cpp
   ui/tests/colorctl_test.cpp
-  ui/tests/edittextinplace_test.cpp
   ui/tests/mousehandler_test.cpp
-  ui/tests/propgrid_drop_test.cpp
   ui/tests/renameinplace_test.cpp
-  ui/tests/shortcuttext_test.cpp
-  ui/tests/skinrestyle_test.cpp
   ui/tests/toolbarcustom_test.cpp
   ui/tests/zipimage_test.cpp
-  ui/toolbars/toolbarhelpers.cpp
-  ui/toolbars/toolbarlayouts.cpp
-  ui/tooltiphandler.cpp
-  video/channelblur.cpp
-  video/clipboardstream.cpp
-  video/engineutil.cpp
   video/eventframe.cpp
-  video/eventframeserv.cpp
-  video/eventprepare.cpp
-  video/eventtransitions.cpp
-  video/frameaccumulator.cpp
-  video/framefields.cpp
-  video/framekeys.cpp
-  video/framescene.cpp
-  video/frameset.cpp
-  video/imagebufferpoolcache.cpp
-  video/kernelrows_avx2.cpp
-  video/layerplacement.cpp
-  video/layershadow.cpp
-  video/motionlayer.cpp
-  video/polyfill.cpp
-  video/scanlinerenderer.cpp
-  video/scenepruning.cpp
-  video/sourceadjust.cpp
-  video/sourceframe.cpp
   video/stereooutput.cpp
-  video/streamthumbnail.cpp
-  video/subframe3d.cpp
-  video/subframecomposite.cpp
-  video/subframelist.cpp
-  video/takelabel.cpp
   video/tests/imagebufferpool_test.cpp
   video/tests/layerplacement_test.cpp
   video/tests/layershadow_test.cpp
@@ -776,7 +213,4 @@ set(TAVRO_UNITY_SKIP
   video/tests/subframecomposite_test.cpp
   video/tests/subframelist_test.cpp
   video/tests/videoautosink_test.cpp
-  video/trackprepare.cpp
-  video/trackshader.cpp
-  video/videoautosink.cpp
 )

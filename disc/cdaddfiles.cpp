@@ -34,13 +34,13 @@
 namespace {
 
 constexpr UINT IDS_DISC_CD_AUDIO_TRACK = 421;      // the name of a track made for the CD's audio
-constexpr uint32_t kCdLayoutChanged = 0x100;       // change bit of the project's CD layout
+constexpr uint32_t kCdAddFilesCdLayoutChanged = 0x100;       // change bit of the project's CD layout
 constexpr int64_t kUnitsPerSecond = 10000000;
-constexpr int64_t kCdFramesPerSecond = 75;
+constexpr int64_t kCdAddFilesCdFramesPerSecond = 75;
 constexpr int64_t kPastEndSlack = 2 * kUnitsPerSecond;
 
 int64_t GapOfPreferences() {
-  return int64_t(g_appPrefs.disc.trackGapFrames) * kUnitsPerSecond / kCdFramesPerSecond;
+  return int64_t(g_appPrefs.disc.trackGapFrames) * kUnitsPerSecond / kCdAddFilesCdFramesPerSecond;
 }
 
 // The row of the track that takes the CD's audio: the focus track when it is
@@ -168,7 +168,7 @@ HRESULT CD_AddFilesToCDLayout(const std::vector<CdLayoutFile>& files) {
   if (added) {
     QzList_Sort(list, nullptr, &CompareByPosition);
     UndoMarkModified(project);
-    RefreshFlags_Or(0, kCdLayoutChanged);
+    RefreshFlags_Or(0, kCdAddFilesCdLayoutChanged);
     EditDetails_Refresh(project, nullptr, kDetailsViewCdTracks);
     if (time + kTimelineTail > TrackView_GetTimelineLengthOf(ctx)) TrackView_SetTimelineLength(ctx, time + kTimelineTail);
     TrackView_SetCursorAndSelection(ctx, time, 0, 0);

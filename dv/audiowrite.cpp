@@ -42,7 +42,7 @@ bool CycleTable(uint32_t rate, bool is625, const int32_t** table, int* length) {
 
 inline uint32_t RateBits(uint32_t rate) { return rate == 32000 ? 0x10 : rate == 44100 ? 0x08 : 0; }
 
-inline void PutPack(uint8_t* p, uint8_t header, uint32_t data) {
+inline void AudioWritePutPack(uint8_t* p, uint8_t header, uint32_t data) {
   p[0] = header;
   p[1] = uint8_t(data);
   p[2] = uint8_t(data >> 8);
@@ -68,8 +68,8 @@ void StampArea(uint8_t* frame, int area, int S, uint32_t source, uint32_t contro
   for (int d = 0; d < S; ++d) {
     const bool even = ((area * S + d) & 1) == 0;
     for (int b = 0; b < 9; ++b) std::memset(AudioBlock(frame, area, S, d, b) + 8, 0, 72);
-    PutPack(AudioBlock(frame, area, S, d, even ? 3 : 0) + 3, 0x50, source);
-    PutPack(AudioBlock(frame, area, S, d, even ? 4 : 1) + 3, 0x51, control);
+    AudioWritePutPack(AudioBlock(frame, area, S, d, even ? 3 : 0) + 3, 0x50, source);
+    AudioWritePutPack(AudioBlock(frame, area, S, d, even ? 4 : 1) + 3, 0x51, control);
   }
 }
 
@@ -169,7 +169,7 @@ HRESULT DVAudio_WriteSilentFrame(uint8_t* frame, uint32_t frameLow, uint32_t fra
   for (int i = 0; i < 2 * S; ++i)
     for (int b = 0; b < 9; ++b) {
       uint8_t* blk = frame + 12000 * i + 480 + 1280 * b;
-      PutPack(blk + 3, 0xFF, 0xFFFFFFFF);
+      AudioWritePutPack(blk + 3, 0xFF, 0xFFFFFFFF);
       std::memset(blk + 8, 0, 72);
     }
   StampArea(frame, 0, S, (source1 & ~63u) | pc1, control1);

@@ -53,10 +53,10 @@ void MergeNotAvailable(DVCodecContext*, const uint8_t*, const uint8_t*, uint8_t*
     }                                                                                                 \
   }
 
-const DVKernelSet kSets[4] = {DV_ENCODE_SET(, DV_MergeFields525), DV_ENCODE_SET(_MMX, DV_MergeFields525_MMX),
+const DVKernelSet kEncodeKernels_SetsSets[4] = {DV_ENCODE_SET(, DV_MergeFields525), DV_ENCODE_SET(_MMX, DV_MergeFields525_MMX),
                               DV_ENCODE_SET(_XMMX, DV_MergeFields525_MMX), DV_ENCODE_SET(_SSE2, DV_MergeFields525_MMX)};
 #undef DV_ENCODE_SET
 
 }  // namespace
 
-const DVKernelSet& DV_EncodeKernelSet(DVKernelSetId set) { return kSets[set]; }
+const DVKernelSet& DV_EncodeKernelSet(DVKernelSetId set) { return kEncodeKernels_SetsSets[set]; }

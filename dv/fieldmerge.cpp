@@ -9,7 +9,7 @@ using namespace dvenc;
 
 namespace {
 
-EncodeTargets Targets(DVCodecContext* ctx) {
+EncodeTargets FieldMergeTargets(DVCodecContext* ctx) {
   return {ctx->work, reinterpret_cast<uint32_t*>(ctx->blocks), reinterpret_cast<uint32_t*>(ctx->mb),
           int(sizeof(DVMacroblockDesc) / 4), reinterpret_cast<EncoderArea*>(ctx->encoderArea)};
 }
@@ -19,7 +19,7 @@ EncodeTargets Targets(DVCodecContext* ctx) {
 // ---- Field merge -----------------------------------------------------------
 
 namespace {
-constexpr int32_t C1 = 16069, C2 = 15136, C3 = 13623, C4 = 11585, C5 = 9102, C6 = 6269, C7 = 3196;
+constexpr int32_t FieldMergeC1 = 16069, FieldMergeC2 = 15136, FieldMergeC3 = 13623, FieldMergeC4 = 11585, FieldMergeC5 = 9102, FieldMergeC6 = 6269, FieldMergeC7 = 3196;
 constexpr uint8_t kSimdOrder[8] = {0, 4, 2, 6, 1, 3, 5, 7};  // position -> frequency
 }  // namespace
 
@@ -27,9 +27,9 @@ void DV_MergeField88(const int32_t* src, int32_t* dst, int field) {
   for (int c = 0; c < 8; ++c) {
     const int32_t* x = src + c;
     const int32_t x0 = x[0], x1 = x[8], x2 = x[16], x3 = x[24], x4 = x[32], x5 = x[40], x6 = x[48], x7 = x[56];
-    const int32_t f = x1 * C1 + x3 * C3 + x5 * C5 + x7 * C7, g = x2 * C2 + x6 * C6, h = (x0 + x4) * C4;
-    const int32_t l = x1 * C3 - x3 * C7 - x5 * C1 - x7 * C5, g2 = x2 * C6 - x6 * C2, s = (x0 - x4) * C4;
-    const int32_t m = x1 * C5 - x3 * C1 + x5 * C7 + x7 * C3, q = x1 * C7 - x3 * C5 + x5 * C3 - x7 * C1;
+    const int32_t f = x1 * FieldMergeC1 + x3 * FieldMergeC3 + x5 * FieldMergeC5 + x7 * FieldMergeC7, g = x2 * FieldMergeC2 + x6 * FieldMergeC6, h = (x0 + x4) * FieldMergeC4;
+    const int32_t l = x1 * FieldMergeC3 - x3 * FieldMergeC7 - x5 * FieldMergeC1 - x7 * FieldMergeC5, g2 = x2 * FieldMergeC6 - x6 * FieldMergeC2, s = (x0 - x4) * FieldMergeC4;
+    const int32_t m = x1 * FieldMergeC5 - x3 * FieldMergeC1 + x5 * FieldMergeC7 + x7 * FieldMergeC3, q = x1 * FieldMergeC7 - x3 * FieldMergeC5 + x5 * FieldMergeC3 - x7 * FieldMergeC1;
     int32_t* d = dst + c;
     if (field == 0) {
       d[0] = (f + g + h) >> 15;
@@ -51,17 +51,17 @@ void DV_MergeField248(const int32_t* src, int32_t* dst, int field) {
     const int32_t a0 = x[0], a1 = x[8], a2 = x[16], a3 = x[24], d0 = x[32], d1 = x[40], d2 = x[48], d3 = x[56];
     int32_t* d = dst + c;
     if (field == 0) {
-      const int32_t G = a3 + d3, H = a1 + d1, L = (a2 + d2) * C4, M = (a0 + d0) * C4;
-      d[0] = (G * C6 + H * C2 + L + M) >> 15;
-      d[16] = (H * C6 + M - G * C2 - L) >> 15;
-      d[32] = (G * C2 + M - H * C6 - L) >> 15;
-      d[48] = (L + M - G * C6 - H * C2) >> 15;
+      const int32_t G = a3 + d3, H = a1 + d1, L = (a2 + d2) * FieldMergeC4, M = (a0 + d0) * FieldMergeC4;
+      d[0] = (G * FieldMergeC6 + H * FieldMergeC2 + L + M) >> 15;
+      d[16] = (H * FieldMergeC6 + M - G * FieldMergeC2 - L) >> 15;
+      d[32] = (G * FieldMergeC2 + M - H * FieldMergeC6 - L) >> 15;
+      d[48] = (L + M - G * FieldMergeC6 - H * FieldMergeC2) >> 15;
     } else {
-      const int32_t E = a3 - d3, D = a1 - d1, S2 = (a2 - d2) * C4, S = (a0 - d0) * C4;
-      d[8] = (E * C6 + D * C2 + S2 + S) >> 15;
-      d[24] = (D * C6 + S - E * C2 - S2) >> 15;
-      d[40] = (E * C2 + S - D * C6 - S2) >> 15;
-      d[56] = (S2 + S - E * C6 - D * C2) >> 15;
+      const int32_t E = a3 - d3, D = a1 - d1, S2 = (a2 - d2) * FieldMergeC4, S = (a0 - d0) * FieldMergeC4;
+      d[8] = (E * FieldMergeC6 + D * FieldMergeC2 + S2 + S) >> 15;
+      d[24] = (D * FieldMergeC6 + S - E * FieldMergeC2 - S2) >> 15;
+      d[40] = (E * FieldMergeC2 + S - D * FieldMergeC6 - S2) >> 15;
+      d[56] = (S2 + S - E * FieldMergeC6 - D * FieldMergeC2) >> 15;
     }
   }
 }
@@ -95,7 +95,7 @@ template <bool Simd>
 void MergeFields(DVCodecContext* ctx, const uint8_t* first, const uint8_t* second, uint8_t* out) {
   if (!ctx || !ctx->encoderArea || !first || !second || !out) return;
   WriteEncodedFrameSkeleton(out, false);
-  const EncodeTargets t = Targets(ctx);
+  const EncodeTargets t = FieldMergeTargets(ctx);
   for (int s = 0; s < 10; ++s) {
     for (int g = 0; g < 9; ++g) {
       for (int tt = 0; tt < 3; ++tt) {

@@ -8,26 +8,26 @@
 
 namespace {
 
-constexpr int16_t C1 = 16069, C2 = 15137, C3 = 13623, C4 = 11585, C5 = 9102, C6 = 6269, C7 = 3196;
+constexpr int16_t FieldMerge_MmxC1 = 16069, FieldMerge_MmxC2 = 15137, FieldMerge_MmxC3 = 13623, FieldMerge_MmxC4 = 11585, FieldMerge_MmxC5 = 9102, FieldMerge_MmxC6 = 6269, FieldMerge_MmxC7 = 3196;
 
-inline __m64 Ld(const int32_t* p) { __m64 v; std::memcpy(&v, p, 8); return v; }
-inline void St(int32_t* p, __m64 v) { std::memcpy(p, &v, 8); }
+inline __m64 FieldMerge_MmxLd(const int32_t* p) { __m64 v; std::memcpy(&v, p, 8); return v; }
+inline void FieldMerge_MmxSt(int32_t* p, __m64 v) { std::memcpy(p, &v, 8); }
 
 // 32-bit products of the lane pairs (u, v) with (ku, kv), for lanes 0-1 and 2-3.
-struct Wide { __m64 lo, hi; };
-inline Wide Mul(__m64 u, __m64 v, int16_t ku, int16_t kv) {
+struct FieldMerge_MmxWide { __m64 lo, hi; };
+inline FieldMerge_MmxWide Mul(__m64 u, __m64 v, int16_t ku, int16_t kv) {
   const __m64 k = _mm_setr_pi16(ku, kv, ku, kv);
   return {_mm_madd_pi16(_mm_unpacklo_pi16(u, v), k), _mm_madd_pi16(_mm_unpackhi_pi16(u, v), k)};
 }
-inline Wide operator+(Wide a, Wide b) { return {_mm_add_pi32(a.lo, b.lo), _mm_add_pi32(a.hi, b.hi)}; }
-inline Wide operator-(Wide a, Wide b) { return {_mm_sub_pi32(a.lo, b.lo), _mm_sub_pi32(a.hi, b.hi)}; }
-inline void Store(int32_t* dst, int row, int col, Wide w) {
-  St(dst + 8 * row + col, _mm_srai_pi32(w.lo, 15));
-  St(dst + 8 * row + col + 2, _mm_srai_pi32(w.hi, 15));
+inline FieldMerge_MmxWide operator+(FieldMerge_MmxWide a, FieldMerge_MmxWide b) { return {_mm_add_pi32(a.lo, b.lo), _mm_add_pi32(a.hi, b.hi)}; }
+inline FieldMerge_MmxWide operator-(FieldMerge_MmxWide a, FieldMerge_MmxWide b) { return {_mm_sub_pi32(a.lo, b.lo), _mm_sub_pi32(a.hi, b.hi)}; }
+inline void Store(int32_t* dst, int row, int col, FieldMerge_MmxWide w) {
+  FieldMerge_MmxSt(dst + 8 * row + col, _mm_srai_pi32(w.lo, 15));
+  FieldMerge_MmxSt(dst + 8 * row + col + 2, _mm_srai_pi32(w.hi, 15));
 }
 // Columns col..col+3 of a row, narrowed with saturation.
 inline __m64 Row4(const int32_t* src, int row, int col) {
-  return _mm_packs_pi32(Ld(src + 8 * row + col), Ld(src + 8 * row + col + 2));
+  return _mm_packs_pi32(FieldMerge_MmxLd(src + 8 * row + col), FieldMerge_MmxLd(src + 8 * row + col + 2));
 }
 
 template <int Field>
@@ -35,12 +35,12 @@ void Merge88(const int32_t* src, int32_t* dst) {
   for (int col = 0; col < 8; col += 4) {
     __m64 x[8];
     for (int i = 0; i < 8; ++i) x[i] = Row4(src, i, col);
-    const Wide h = Mul(x[0], x[4], C4, C4), s = Mul(x[0], x[4], C4, -C4);
-    const Wide g = Mul(x[2], x[6], C2, C6), g2 = Mul(x[2], x[6], C6, -C2);
-    const Wide f = Mul(x[1], x[3], C1, C3) + Mul(x[5], x[7], C5, C7);
-    const Wide m = Mul(x[1], x[3], C5, -C1) + Mul(x[5], x[7], C7, C3);
-    const Wide q = Mul(x[1], x[3], C7, -C5) + Mul(x[5], x[7], C3, -C1);
-    const Wide l = Mul(x[1], x[3], C3, -C7) + Mul(x[5], x[7], -C1, -C5);
+    const FieldMerge_MmxWide h = Mul(x[0], x[4], FieldMerge_MmxC4, FieldMerge_MmxC4), s = Mul(x[0], x[4], FieldMerge_MmxC4, -FieldMerge_MmxC4);
+    const FieldMerge_MmxWide g = Mul(x[2], x[6], FieldMerge_MmxC2, FieldMerge_MmxC6), g2 = Mul(x[2], x[6], FieldMerge_MmxC6, -FieldMerge_MmxC2);
+    const FieldMerge_MmxWide f = Mul(x[1], x[3], FieldMerge_MmxC1, FieldMerge_MmxC3) + Mul(x[5], x[7], FieldMerge_MmxC5, FieldMerge_MmxC7);
+    const FieldMerge_MmxWide m = Mul(x[1], x[3], FieldMerge_MmxC5, -FieldMerge_MmxC1) + Mul(x[5], x[7], FieldMerge_MmxC7, FieldMerge_MmxC3);
+    const FieldMerge_MmxWide q = Mul(x[1], x[3], FieldMerge_MmxC7, -FieldMerge_MmxC5) + Mul(x[5], x[7], FieldMerge_MmxC3, -FieldMerge_MmxC1);
+    const FieldMerge_MmxWide l = Mul(x[1], x[3], FieldMerge_MmxC3, -FieldMerge_MmxC7) + Mul(x[5], x[7], -FieldMerge_MmxC1, -FieldMerge_MmxC5);
     if constexpr (Field == 0) {
       Store(dst, 0, col, f + g + h);
       Store(dst, 2, col, m + s - g2);
@@ -64,11 +64,11 @@ void Merge248(const int32_t* src, int32_t* dst) {
     for (int v = 0; v < 4; ++v) {
       const int32_t* a = src + 8 * v + col;
       const int32_t* d = src + 8 * (v + 4) + col;
-      u[v] = Field == 0 ? _mm_packs_pi32(_mm_add_pi32(Ld(a), Ld(d)), _mm_add_pi32(Ld(a + 2), Ld(d + 2)))
-                        : _mm_packs_pi32(_mm_sub_pi32(Ld(a), Ld(d)), _mm_sub_pi32(Ld(a + 2), Ld(d + 2)));
+      u[v] = Field == 0 ? _mm_packs_pi32(_mm_add_pi32(FieldMerge_MmxLd(a), FieldMerge_MmxLd(d)), _mm_add_pi32(FieldMerge_MmxLd(a + 2), FieldMerge_MmxLd(d + 2)))
+                        : _mm_packs_pi32(_mm_sub_pi32(FieldMerge_MmxLd(a), FieldMerge_MmxLd(d)), _mm_sub_pi32(FieldMerge_MmxLd(a + 2), FieldMerge_MmxLd(d + 2)));
     }
-    const Wide e0 = Mul(u[0], u[2], C4, C4), e1 = Mul(u[0], u[2], C4, -C4);
-    const Wide o0 = Mul(u[1], u[3], C2, C6), o1 = Mul(u[1], u[3], C6, -C2);
+    const FieldMerge_MmxWide e0 = Mul(u[0], u[2], FieldMerge_MmxC4, FieldMerge_MmxC4), e1 = Mul(u[0], u[2], FieldMerge_MmxC4, -FieldMerge_MmxC4);
+    const FieldMerge_MmxWide o0 = Mul(u[1], u[3], FieldMerge_MmxC2, FieldMerge_MmxC6), o1 = Mul(u[1], u[3], FieldMerge_MmxC6, -FieldMerge_MmxC2);
     Store(dst, Field + 0, col, e0 + o0);
     Store(dst, Field + 2, col, e1 + o1);
     Store(dst, Field + 4, col, e1 - o1);

@@ -2,7 +2,7 @@
 
 namespace {
 
-constexpr int32_t C1 = 16069, C2 = 15136, C3 = 13622, C4 = 11585, C5 = 9102, C6 = 6269, C7 = 3196;
+constexpr int32_t ForwardDctC1 = 16069, ForwardDctC2 = 15136, ForwardDctC3 = 13622, ForwardDctC4 = 11585, ForwardDctC5 = 9102, ForwardDctC6 = 6269, ForwardDctC7 = 3196;
 
 // 8-point forward transform of x[0], x[s], ... x[7s] into y (stride s), shifted right.
 inline void Dct8(const int32_t* x, int s, int32_t* y, int shift) {
@@ -10,14 +10,14 @@ inline void Dct8(const int32_t* x, int s, int32_t* y, int shift) {
   const int32_t x4 = x[4 * s], x5 = x[5 * s], x6 = x[6 * s], x7 = x[7 * s];
   const int32_t o = x0 + x7 - x3 - x4, r = x1 + x6 - x2 - x5;
   const int32_t a = x0 - x7, b = x1 - x6, c = x2 - x5, d = x3 - x4;
-  y[0] = ((x0 + x1 + x2 + x3 + x4 + x5 + x6 + x7) * C4) >> shift;
-  y[4 * s] = (((x0 + x3 + x4 + x7) - (x1 + x2 + x5 + x6)) * C4) >> shift;
-  y[2 * s] = (o * C2 + r * C6) >> shift;
-  y[6 * s] = (o * C6 - r * C2) >> shift;
-  y[s] = (a * C1 + b * C3 + c * C5 + d * C7) >> shift;
-  y[3 * s] = (a * C3 - b * C7 - c * C1 - d * C5) >> shift;
-  y[5 * s] = (a * C5 - b * C1 + c * C7 + d * C3) >> shift;
-  y[7 * s] = (a * C7 - b * C5 + c * C3 - d * C1) >> shift;
+  y[0] = ((x0 + x1 + x2 + x3 + x4 + x5 + x6 + x7) * ForwardDctC4) >> shift;
+  y[4 * s] = (((x0 + x3 + x4 + x7) - (x1 + x2 + x5 + x6)) * ForwardDctC4) >> shift;
+  y[2 * s] = (o * ForwardDctC2 + r * ForwardDctC6) >> shift;
+  y[6 * s] = (o * ForwardDctC6 - r * ForwardDctC2) >> shift;
+  y[s] = (a * ForwardDctC1 + b * ForwardDctC3 + c * ForwardDctC5 + d * ForwardDctC7) >> shift;
+  y[3 * s] = (a * ForwardDctC3 - b * ForwardDctC7 - c * ForwardDctC1 - d * ForwardDctC5) >> shift;
+  y[5 * s] = (a * ForwardDctC5 - b * ForwardDctC1 + c * ForwardDctC7 + d * ForwardDctC3) >> shift;
+  y[7 * s] = (a * ForwardDctC7 - b * ForwardDctC5 + c * ForwardDctC3 - d * ForwardDctC1) >> shift;
 }
 
 // 2-4-8 column: 4-point transforms of the field sums into rows 0-3 and of the
@@ -32,10 +32,10 @@ inline void Dct248Column(const int32_t* x, int32_t* y, int shift) {
   for (int h = 0; h < 2; ++h) {
     const int32_t* p = v[h];
     int32_t* out = y + 32 * h;
-    out[0] = ((p[0] + p[1] + p[2] + p[3]) * C4) >> shift;
-    out[16] = ((p[0] - p[1] - p[2] + p[3]) * C4) >> shift;
-    out[8] = ((p[0] - p[3]) * C2 + (p[1] - p[2]) * C6) >> shift;
-    out[24] = ((p[0] - p[3]) * C6 - (p[1] - p[2]) * C2) >> shift;
+    out[0] = ((p[0] + p[1] + p[2] + p[3]) * ForwardDctC4) >> shift;
+    out[16] = ((p[0] - p[1] - p[2] + p[3]) * ForwardDctC4) >> shift;
+    out[8] = ((p[0] - p[3]) * ForwardDctC2 + (p[1] - p[2]) * ForwardDctC6) >> shift;
+    out[24] = ((p[0] - p[3]) * ForwardDctC6 - (p[1] - p[2]) * ForwardDctC2) >> shift;
   }
 }
 

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr int16_t C1 = 16069, C2 = 15136, C3 = 13622, C4 = 11585, C5 = 9102, C6 = 6269, C7 = 3196;
+constexpr int16_t ForwardDct_SimdC1 = 16069, ForwardDct_SimdC2 = 15136, ForwardDct_SimdC3 = 13622, ForwardDct_SimdC4 = 11585, ForwardDct_SimdC5 = 9102, ForwardDct_SimdC6 = 6269, ForwardDct_SimdC7 = 3196;
 
 inline __m64 Ld(const int32_t* p) { __m64 v; std::memcpy(&v, p, 8); return v; }
 inline void St(int32_t* p, __m64 v) { std::memcpy(p, &v, 8); }
@@ -31,10 +31,10 @@ inline __m64 PairSums(__m64 a, __m64 b) {
 
 template <bool Shuffle>
 void RowsMmx(int32_t* blocks) {
-  const __m64 kEven1 = _mm_setr_pi16(C4, C4, C2, C6);     // F0, F2
-  const __m64 kEven2 = _mm_setr_pi16(C4, -C4, C6, -C2);   // F4, F6
-  const __m64 k1 = _mm_setr_pi16(C1, C3, C5, C7), k3 = _mm_setr_pi16(C3, -C7, -C1, -C5);
-  const __m64 k5 = _mm_setr_pi16(C5, -C1, C7, C3), k7 = _mm_setr_pi16(C7, -C5, C3, -C1);
+  const __m64 kEven1 = _mm_setr_pi16(ForwardDct_SimdC4, ForwardDct_SimdC4, ForwardDct_SimdC2, ForwardDct_SimdC6);     // F0, F2
+  const __m64 kEven2 = _mm_setr_pi16(ForwardDct_SimdC4, -ForwardDct_SimdC4, ForwardDct_SimdC6, -ForwardDct_SimdC2);   // F4, F6
+  const __m64 k1 = _mm_setr_pi16(ForwardDct_SimdC1, ForwardDct_SimdC3, ForwardDct_SimdC5, ForwardDct_SimdC7), k3 = _mm_setr_pi16(ForwardDct_SimdC3, -ForwardDct_SimdC7, -ForwardDct_SimdC1, -ForwardDct_SimdC5);
+  const __m64 k5 = _mm_setr_pi16(ForwardDct_SimdC5, -ForwardDct_SimdC1, ForwardDct_SimdC7, ForwardDct_SimdC3), k7 = _mm_setr_pi16(ForwardDct_SimdC7, -ForwardDct_SimdC5, ForwardDct_SimdC3, -ForwardDct_SimdC1);
   for (int r = 0; r < dvenc::kBlocksPerSegment * 8; ++r) {
     int32_t* row = blocks + 8 * r;
     const __m64 a = Ld(row), b = Ld(row + 2), c = Ld(row + 4), d = Ld(row + 6);
@@ -87,14 +87,14 @@ void Dct88ColumnsMmx(int32_t* blk) {
     const __m64 t1 = _mm_sub_pi16(a07, a34), t0 = _mm_sub_pi16(a16, a25);
     const __m64 d07 = _mm_sub_pi16(r[0], r[7]), d16 = _mm_sub_pi16(r[1], r[6]);
     const __m64 d25 = _mm_sub_pi16(r[2], r[5]), d34 = _mm_sub_pi16(r[3], r[4]);
-    StoreRow(blk, 0, col, MulPair(s1, s0, C4, C4));
-    StoreRow(blk, 4, col, MulPair(s1, s0, C4, -C4));
-    StoreRow(blk, 2, col, MulPair(t1, t0, C2, C6));
-    StoreRow(blk, 6, col, MulPair(t1, t0, C6, -C2));
-    StoreRow(blk, 1, col, Add(MulPair(d07, d16, C1, C3), MulPair(d25, d34, C5, C7)));
-    StoreRow(blk, 3, col, Add(MulPair(d07, d16, C3, -C7), MulPair(d25, d34, -C1, -C5)));
-    StoreRow(blk, 5, col, Add(MulPair(d07, d16, C5, -C1), MulPair(d25, d34, C7, C3)));
-    StoreRow(blk, 7, col, Add(MulPair(d07, d16, C7, -C5), MulPair(d25, d34, C3, -C1)));
+    StoreRow(blk, 0, col, MulPair(s1, s0, ForwardDct_SimdC4, ForwardDct_SimdC4));
+    StoreRow(blk, 4, col, MulPair(s1, s0, ForwardDct_SimdC4, -ForwardDct_SimdC4));
+    StoreRow(blk, 2, col, MulPair(t1, t0, ForwardDct_SimdC2, ForwardDct_SimdC6));
+    StoreRow(blk, 6, col, MulPair(t1, t0, ForwardDct_SimdC6, -ForwardDct_SimdC2));
+    StoreRow(blk, 1, col, Add(MulPair(d07, d16, ForwardDct_SimdC1, ForwardDct_SimdC3), MulPair(d25, d34, ForwardDct_SimdC5, ForwardDct_SimdC7)));
+    StoreRow(blk, 3, col, Add(MulPair(d07, d16, ForwardDct_SimdC3, -ForwardDct_SimdC7), MulPair(d25, d34, -ForwardDct_SimdC1, -ForwardDct_SimdC5)));
+    StoreRow(blk, 5, col, Add(MulPair(d07, d16, ForwardDct_SimdC5, -ForwardDct_SimdC1), MulPair(d25, d34, ForwardDct_SimdC7, ForwardDct_SimdC3)));
+    StoreRow(blk, 7, col, Add(MulPair(d07, d16, ForwardDct_SimdC7, -ForwardDct_SimdC5), MulPair(d25, d34, ForwardDct_SimdC3, -ForwardDct_SimdC1)));
   }
   _mm_empty();
 }
@@ -109,10 +109,10 @@ void Dct248ColumnsMmx(int32_t* blk) {
         v[k] = h ? _mm_sub_pi16(r[2 * k], r[2 * k + 1]) : _mm_add_pi16(r[2 * k], r[2 * k + 1]);
       const __m64 u03 = _mm_add_pi16(v[0], v[3]), u12 = _mm_add_pi16(v[1], v[2]);
       const __m64 w03 = _mm_sub_pi16(v[0], v[3]), w12 = _mm_sub_pi16(v[1], v[2]);
-      StoreRow(blk, 4 * h + 0, col, MulPair(u03, u12, C4, C4));
-      StoreRow(blk, 4 * h + 2, col, MulPair(u03, u12, C4, -C4));
-      StoreRow(blk, 4 * h + 1, col, MulPair(w03, w12, C2, C6));
-      StoreRow(blk, 4 * h + 3, col, MulPair(w03, w12, C6, -C2));
+      StoreRow(blk, 4 * h + 0, col, MulPair(u03, u12, ForwardDct_SimdC4, ForwardDct_SimdC4));
+      StoreRow(blk, 4 * h + 2, col, MulPair(u03, u12, ForwardDct_SimdC4, -ForwardDct_SimdC4));
+      StoreRow(blk, 4 * h + 1, col, MulPair(w03, w12, ForwardDct_SimdC2, ForwardDct_SimdC6));
+      StoreRow(blk, 4 * h + 3, col, MulPair(w03, w12, ForwardDct_SimdC6, -ForwardDct_SimdC2));
     }
   }
   _mm_empty();

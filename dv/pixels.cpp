@@ -24,7 +24,7 @@ void Write411(uint8_t* dst, const DVMacroblockBuffer* mb, int pitch, int edgeSte
 }
 
 template <int Bpp>
-void Write411H(uint8_t* dst, const DVMacroblockBuffer* mb, int pitch, int edgeStep) {
+void PixelsWrite411H(uint8_t* dst, const DVMacroblockBuffer* mb, int pitch, int edgeStep) {
   const auto& b = mb->block;
   for (int y = 0; y < 4; ++y) {
     uint8_t* line = dst + y * pitch;
@@ -51,7 +51,7 @@ void Write420(uint8_t* dst, const DVMacroblockBuffer* mb, int pitch) {
 }
 
 template <int Bpp>
-void Write420H(uint8_t* dst, const DVMacroblockBuffer* mb, int pitch) {
+void PixelsWrite420H(uint8_t* dst, const DVMacroblockBuffer* mb, int pitch) {
   const auto& b = mb->block;
   for (int y = 0; y < 8; ++y) {
     uint8_t* out = dst + y * pitch;
@@ -66,9 +66,9 @@ void Write420H(uint8_t* dst, const DVMacroblockBuffer* mb, int pitch) {
 
 void DV_WriteMB411_24(uint8_t* d, const DVMacroblockBuffer* m, int p, int e) { Write411<3>(d, m, p, e); }
 void DV_WriteMB411_32(uint8_t* d, const DVMacroblockBuffer* m, int p, int e) { Write411<4>(d, m, p, e); }
-void DV_WriteMB411H_24(uint8_t* d, const DVMacroblockBuffer* m, int p, int e) { Write411H<3>(d, m, p, e); }
-void DV_WriteMB411H_32(uint8_t* d, const DVMacroblockBuffer* m, int p, int e) { Write411H<4>(d, m, p, e); }
+void DV_WriteMB411H_24(uint8_t* d, const DVMacroblockBuffer* m, int p, int e) { PixelsWrite411H<3>(d, m, p, e); }
+void DV_WriteMB411H_32(uint8_t* d, const DVMacroblockBuffer* m, int p, int e) { PixelsWrite411H<4>(d, m, p, e); }
 void DV_WriteMB420_24(uint8_t* d, const DVMacroblockBuffer* m, int p) { Write420<3>(d, m, p); }
 void DV_WriteMB420_32(uint8_t* d, const DVMacroblockBuffer* m, int p) { Write420<4>(d, m, p); }
-void DV_WriteMB420H_24(uint8_t* d, const DVMacroblockBuffer* m, int p) { Write420H<3>(d, m, p); }
-void DV_WriteMB420H_32(uint8_t* d, const DVMacroblockBuffer* m, int p) { Write420H<4>(d, m, p); }
+void DV_WriteMB420H_24(uint8_t* d, const DVMacroblockBuffer* m, int p) { PixelsWrite420H<3>(d, m, p); }
+void DV_WriteMB420H_32(uint8_t* d, const DVMacroblockBuffer* m, int p) { PixelsWrite420H<4>(d, m, p); }

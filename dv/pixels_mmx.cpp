@@ -12,10 +12,10 @@
 
 namespace {
 
-inline __m64 Ld(const int32_t* p) { __m64 v; std::memcpy(&v, p, 8); return v; }
+inline __m64 Pixels_MmxLd(const int32_t* p) { __m64 v; std::memcpy(&v, p, 8); return v; }
 
 // Four 32-bit values narrowed with saturation.
-inline __m64 Ld4(const int32_t* p) { return _mm_packs_pi32(Ld(p), Ld(p + 2)); }
+inline __m64 Ld4(const int32_t* p) { return _mm_packs_pi32(Pixels_MmxLd(p), Pixels_MmxLd(p + 2)); }
 
 // Zeroes n values (a multiple of 4) starting at p, 16-byte aligned for the extended set.
 template <bool X>
@@ -50,7 +50,7 @@ inline Terms4 Terms(const int32_t* cr, const int32_t* cb) {
 
 // Terms of four chroma samples of the paired form ((Cr, Cb) pairs of 32-bit values).
 inline Terms4 TermsPair(const int32_t* q) {
-  const __m64 a = _mm_packs_pi32(Ld(q), Ld(q + 2)), b = _mm_packs_pi32(Ld(q + 4), Ld(q + 6));
+  const __m64 a = _mm_packs_pi32(Pixels_MmxLd(q), Pixels_MmxLd(q + 2)), b = _mm_packs_pi32(Pixels_MmxLd(q + 4), Pixels_MmxLd(q + 6));
   auto term = [&](__m64 k) {
     return _mm_packs_pi32(_mm_srai_pi32(_mm_madd_pi16(a, k), 14), _mm_srai_pi32(_mm_madd_pi16(b, k), 14));
   };
@@ -230,7 +230,7 @@ void Write411H(uint8_t* dst, const DVMacroblockBuffer* mb, int pitch, int edgeSt
 }
 
 template <int Bpp>
-void Write420H(uint8_t* dst, const DVMacroblockBuffer* mb, int pitch) {
+void Pixels_MmxWrite420H(uint8_t* dst, const DVMacroblockBuffer* mb, int pitch) {
   const auto& b = mb->block;
   for (int y = 0; y < 8; ++y) {
     const int crow = 2 * (y >> 1), lrow = 2 * (y & 3), top = 2 * (y >> 2);
@@ -252,7 +252,7 @@ template <int Bpp>
 void Write411H16(uint8_t* dst, const DVMacroblockBuffer* mb, int pitch, int edgeStep) {
   const auto& b = mb->block;
   for (int y = 0; y < 4; ++y) {
-    const __m64 cr = Ld(&b[4][8 * y]), cb = Ld(&b[5][8 * y]);
+    const __m64 cr = Pixels_MmxLd(&b[4][8 * y]), cb = Pixels_MmxLd(&b[5][8 * y]);
     const __m64 tr = _mm_mulhi_pi16(cr, _mm_set1_pi16(5742)), tb = _mm_mulhi_pi16(cb, _mm_set1_pi16(7258));
     const __m64 tg = _mm_add_pi16(_mm_mulhi_pi16(cr, _mm_set1_pi16(-2925)), _mm_mulhi_pi16(cb, _mm_set1_pi16(-1409)));
     uint8_t* line = dst + y * pitch;
@@ -263,7 +263,7 @@ void Write411H16(uint8_t* dst, const DVMacroblockBuffer* mb, int pitch, int edge
         c.g[k] = Broadcast<true>(tg, 2 * h + k);
         c.b[k] = Broadcast<true>(tb, 2 * h + k);
       }
-      Pixels8<Bpp, Kind::FormulaB>(Ld(&b[2 * h][8 * y]), Ld(&b[2 * h + 1][8 * y]), c,
+      Pixels8<Bpp, Kind::FormulaB>(Pixels_MmxLd(&b[2 * h][8 * y]), Pixels_MmxLd(&b[2 * h + 1][8 * y]), c,
                                    line + h * (8 * Bpp + edgeStep));
     }
   }
@@ -280,8 +280,8 @@ void DV_WriteMB420_24_MMX(uint8_t* d, DVMacroblockBuffer* m, int p) { Write420<3
 void DV_WriteMB420_32_MMX(uint8_t* d, DVMacroblockBuffer* m, int p) { Write420<4, false>(d, m, p); }
 void DV_WriteMB411H_24_MMX(uint8_t* d, const DVMacroblockBuffer* m, int p, int e) { Write411H<3, true>(d, m, p, e); }
 void DV_WriteMB411H_32_MMX(uint8_t* d, const DVMacroblockBuffer* m, int p, int e) { Write411H<4, false>(d, m, p, e); }
-void DV_WriteMB420H_24_MMX(uint8_t* d, const DVMacroblockBuffer* m, int p) { Write420H<3>(d, m, p); }
-void DV_WriteMB420H_32_MMX(uint8_t* d, const DVMacroblockBuffer* m, int p) { Write420H<4>(d, m, p); }
+void DV_WriteMB420H_24_MMX(uint8_t* d, const DVMacroblockBuffer* m, int p) { Pixels_MmxWrite420H<3>(d, m, p); }
+void DV_WriteMB420H_32_MMX(uint8_t* d, const DVMacroblockBuffer* m, int p) { Pixels_MmxWrite420H<4>(d, m, p); }
 void DV_WriteMB411H_24_XMMX(uint8_t* d, const DVMacroblockBuffer* m, int p, int e) { Write411H16<3>(d, m, p, e); }
 void DV_WriteMB411Pair_24_MMX(uint8_t* d, DVMacroblockBuffer* m, int p, int e) { Write411<3, false, true>(d, m, p, e); }
 void DV_WriteMB411Pair_32_MMX(uint8_t* d, DVMacroblockBuffer* m, int p, int e) { Write411<4, false, true>(d, m, p, e); }

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr short C1 = 16069, C2 = 15136, C3 = 13622, C4 = 11585, C5 = 9102, C6 = 6269, C7 = 3196;
+constexpr short Transforms_MmxC1 = 16069, Transforms_MmxC2 = 15136, Transforms_MmxC3 = 13622, Transforms_MmxC4 = 11585, Transforms_MmxC5 = 9102, Transforms_MmxC6 = 6269, Transforms_MmxC7 = 3196;
 
 inline __m64 K(short a, short b) { return _mm_setr_pi16(a, b, a, b); }
 inline __m64 Ld(const int32_t* p) { __m64 v; std::memcpy(&v, p, 8); return v; }
@@ -58,12 +58,12 @@ template <int Sh, bool Hi>
 inline void Idct8Pair(const __m64* x, __m64* y) {
   auto il = [](__m64 a, __m64 b) { return Hi ? _mm_unpackhi_pi16(a, b) : _mm_unpacklo_pi16(a, b); };
   const __m64 p04 = il(x[0], x[4]), p26 = il(x[2], x[6]), p13 = il(x[1], x[3]), p57 = il(x[5], x[7]);
-  const __m64 h = _mm_madd_pi16(p04, K(C4, C4)), s = _mm_madd_pi16(p04, K(C4, -C4));
-  const __m64 g = _mm_madd_pi16(p26, K(C2, C6)), g2 = _mm_madd_pi16(p26, K(C6, -C2));
-  const __m64 f = _mm_add_pi32(_mm_madd_pi16(p13, K(C1, C3)), _mm_madd_pi16(p57, K(C5, C7)));
-  const __m64 l = _mm_add_pi32(_mm_madd_pi16(p13, K(C3, -C7)), _mm_madd_pi16(p57, K(-C1, -C5)));
-  const __m64 m = _mm_add_pi32(_mm_madd_pi16(p13, K(C5, -C1)), _mm_madd_pi16(p57, K(C7, C3)));
-  const __m64 q = _mm_add_pi32(_mm_madd_pi16(p13, K(C7, -C5)), _mm_madd_pi16(p57, K(C3, -C1)));
+  const __m64 h = _mm_madd_pi16(p04, K(Transforms_MmxC4, Transforms_MmxC4)), s = _mm_madd_pi16(p04, K(Transforms_MmxC4, -Transforms_MmxC4));
+  const __m64 g = _mm_madd_pi16(p26, K(Transforms_MmxC2, Transforms_MmxC6)), g2 = _mm_madd_pi16(p26, K(Transforms_MmxC6, -Transforms_MmxC2));
+  const __m64 f = _mm_add_pi32(_mm_madd_pi16(p13, K(Transforms_MmxC1, Transforms_MmxC3)), _mm_madd_pi16(p57, K(Transforms_MmxC5, Transforms_MmxC7)));
+  const __m64 l = _mm_add_pi32(_mm_madd_pi16(p13, K(Transforms_MmxC3, -Transforms_MmxC7)), _mm_madd_pi16(p57, K(-Transforms_MmxC1, -Transforms_MmxC5)));
+  const __m64 m = _mm_add_pi32(_mm_madd_pi16(p13, K(Transforms_MmxC5, -Transforms_MmxC1)), _mm_madd_pi16(p57, K(Transforms_MmxC7, Transforms_MmxC3)));
+  const __m64 q = _mm_add_pi32(_mm_madd_pi16(p13, K(Transforms_MmxC7, -Transforms_MmxC5)), _mm_madd_pi16(p57, K(Transforms_MmxC3, -Transforms_MmxC1)));
   const __m64 e0 = _mm_add_pi32(h, g), e3 = _mm_sub_pi32(h, g);
   const __m64 e1 = _mm_add_pi32(s, g2), e2 = _mm_sub_pi32(s, g2);
   y[0] = _mm_srai_pi32(_mm_add_pi32(e0, f), Sh);
@@ -81,10 +81,10 @@ template <bool Hi>
 inline void Column248Pair(const __m64* x, __m64* y) {
   auto il = [](__m64 a, __m64 b) { return Hi ? _mm_unpackhi_pi16(a, b) : _mm_unpacklo_pi16(a, b); };
   const __m64 p02 = il(x[0], x[2]), p46 = il(x[4], x[6]), p13 = il(x[1], x[3]), p57 = il(x[5], x[7]);
-  const __m64 A0 = _mm_madd_pi16(p02, K(C4, C4)), A1 = _mm_madd_pi16(p02, K(C4, -C4));
-  const __m64 B0 = _mm_madd_pi16(p46, K(C4, C4)), B1 = _mm_madd_pi16(p46, K(C4, -C4));
-  const __m64 Cc0 = _mm_madd_pi16(p13, K(C2, C6)), Cc1 = _mm_madd_pi16(p13, K(C6, -C2));
-  const __m64 D0 = _mm_madd_pi16(p57, K(C2, C6)), D1 = _mm_madd_pi16(p57, K(C6, -C2));
+  const __m64 A0 = _mm_madd_pi16(p02, K(Transforms_MmxC4, Transforms_MmxC4)), A1 = _mm_madd_pi16(p02, K(Transforms_MmxC4, -Transforms_MmxC4));
+  const __m64 B0 = _mm_madd_pi16(p46, K(Transforms_MmxC4, Transforms_MmxC4)), B1 = _mm_madd_pi16(p46, K(Transforms_MmxC4, -Transforms_MmxC4));
+  const __m64 Cc0 = _mm_madd_pi16(p13, K(Transforms_MmxC2, Transforms_MmxC6)), Cc1 = _mm_madd_pi16(p13, K(Transforms_MmxC6, -Transforms_MmxC2));
+  const __m64 D0 = _mm_madd_pi16(p57, K(Transforms_MmxC2, Transforms_MmxC6)), D1 = _mm_madd_pi16(p57, K(Transforms_MmxC6, -Transforms_MmxC2));
   const __m64 s0 = _mm_add_pi32(A0, B0), s1 = _mm_add_pi32(A1, B1);
   const __m64 d0 = _mm_sub_pi32(A0, B0), d1 = _mm_sub_pi32(A1, B1);
   const __m64 u0 = _mm_add_pi32(Cc0, D0), u1 = _mm_add_pi32(Cc1, D1);
@@ -190,12 +190,12 @@ template <bool Hi>
 inline void FirstField88Pair(const __m64* x, __m64* y) {
   auto il = [](__m64 a, __m64 b) { return Hi ? _mm_unpackhi_pi16(a, b) : _mm_unpacklo_pi16(a, b); };
   const __m64 p04 = il(x[0], x[4]), p26 = il(x[2], x[6]), p13 = il(x[1], x[3]), p57 = il(x[5], x[7]);
-  const __m64 h = _mm_madd_pi16(p04, K(C4, C4)), s = _mm_madd_pi16(p04, K(C4, -C4));
-  const __m64 g = _mm_madd_pi16(p26, K(C2, C6)), g2 = _mm_madd_pi16(p26, K(C6, -C2));
-  const __m64 f = _mm_add_pi32(_mm_madd_pi16(p13, K(C1, C3)), _mm_madd_pi16(p57, K(C5, C7)));
-  const __m64 l = _mm_add_pi32(_mm_madd_pi16(p13, K(C3, -C7)), _mm_madd_pi16(p57, K(-C1, -C5)));
-  const __m64 m = _mm_add_pi32(_mm_madd_pi16(p13, K(C5, -C1)), _mm_madd_pi16(p57, K(C7, C3)));
-  const __m64 q = _mm_add_pi32(_mm_madd_pi16(p13, K(C7, -C5)), _mm_madd_pi16(p57, K(C3, -C1)));
+  const __m64 h = _mm_madd_pi16(p04, K(Transforms_MmxC4, Transforms_MmxC4)), s = _mm_madd_pi16(p04, K(Transforms_MmxC4, -Transforms_MmxC4));
+  const __m64 g = _mm_madd_pi16(p26, K(Transforms_MmxC2, Transforms_MmxC6)), g2 = _mm_madd_pi16(p26, K(Transforms_MmxC6, -Transforms_MmxC2));
+  const __m64 f = _mm_add_pi32(_mm_madd_pi16(p13, K(Transforms_MmxC1, Transforms_MmxC3)), _mm_madd_pi16(p57, K(Transforms_MmxC5, Transforms_MmxC7)));
+  const __m64 l = _mm_add_pi32(_mm_madd_pi16(p13, K(Transforms_MmxC3, -Transforms_MmxC7)), _mm_madd_pi16(p57, K(-Transforms_MmxC1, -Transforms_MmxC5)));
+  const __m64 m = _mm_add_pi32(_mm_madd_pi16(p13, K(Transforms_MmxC5, -Transforms_MmxC1)), _mm_madd_pi16(p57, K(Transforms_MmxC7, Transforms_MmxC3)));
+  const __m64 q = _mm_add_pi32(_mm_madd_pi16(p13, K(Transforms_MmxC7, -Transforms_MmxC5)), _mm_madd_pi16(p57, K(Transforms_MmxC3, -Transforms_MmxC1)));
   y[0] = _mm_srai_pi32(_mm_add_pi32(_mm_add_pi32(h, g), f), 15);
   y[1] = _mm_srai_pi32(_mm_add_pi32(_mm_sub_pi32(s, g2), m), 15);
   y[2] = _mm_srai_pi32(_mm_sub_pi32(_mm_sub_pi32(h, g), q), 15);
@@ -218,7 +218,7 @@ inline __m64 HalfRow(__m64 lo, __m64 hi) {
   const __m64 e02 = _mm_unpacklo_pi32(p02, p02), o13 = _mm_unpackhi_pi32(p02, p02);
   const __m64 e46 = _mm_unpacklo_pi32(p46, p46), o57 = _mm_unpackhi_pi32(p46, p46);
   // Even part: P + q and P - q; odd part: r0 and r1.
-  const __m64 ev = _mm_add_pi32(_mm_madd_pi16(e02, _mm_setr_pi16(C4, 10702, C4, -10702)),
+  const __m64 ev = _mm_add_pi32(_mm_madd_pi16(e02, _mm_setr_pi16(Transforms_MmxC4, 10702, Transforms_MmxC4, -10702)),
                                 _mm_madd_pi16(e46, _mm_setr_pi16(0, -4433, 0, 4433)));
   const __m64 od = _mm_add_pi32(_mm_madd_pi16(o13, _mm_setr_pi16(14845, 5213, 6149, -12585)),
                                 _mm_madd_pi16(o57, _mm_setr_pi16(-3483, -2953, 8409, -1223)));
@@ -282,7 +282,7 @@ void Half16(int32_t* b) {
     const __m64 p46 = _mm_unpacklo_pi16(hi, _mm_srli_si64(hi, 32));
     const __m64 e02 = _mm_unpacklo_pi32(p02, p02), o13 = _mm_unpackhi_pi32(p02, p02);
     const __m64 e46 = _mm_unpacklo_pi32(p46, p46), o57 = _mm_unpackhi_pi32(p46, p46);
-    const __m64 ev = _mm_add_pi32(_mm_madd_pi16(e02, _mm_setr_pi16(C4, 10702, C4, -10702)),
+    const __m64 ev = _mm_add_pi32(_mm_madd_pi16(e02, _mm_setr_pi16(Transforms_MmxC4, 10702, Transforms_MmxC4, -10702)),
                                   _mm_madd_pi16(e46, _mm_setr_pi16(0, -4433, 0, 4433)));
     const __m64 od = _mm_add_pi32(_mm_madd_pi16(o13, _mm_setr_pi16(14845, 5213, 6149, -12585)),
                                   _mm_madd_pi16(o57, _mm_setr_pi16(-3483, -2953, 8409, -1223)));
@@ -295,19 +295,19 @@ void Half16(int32_t* b) {
   if constexpr (M248) {
     __m64 y[4];
     for (int v = 0; v < 4; ++v) y[v] = _mm_add_pi16(x[v], x[v + 4]);
-    const __m64 a0 = _mm_add_pi16(Mh(y[0], C4), Mh(y[2], C4)), a1 = _mm_sub_pi16(Mh(y[0], C4), Mh(y[2], C4));
-    const __m64 c0 = _mm_add_pi16(Mh(y[1], C2), Mh(y[3], C6)), c1 = _mm_sub_pi16(Mh(y[1], C6), Mh(y[3], C2));
+    const __m64 a0 = _mm_add_pi16(Mh(y[0], Transforms_MmxC4), Mh(y[2], Transforms_MmxC4)), a1 = _mm_sub_pi16(Mh(y[0], Transforms_MmxC4), Mh(y[2], Transforms_MmxC4));
+    const __m64 c0 = _mm_add_pi16(Mh(y[1], Transforms_MmxC2), Mh(y[3], Transforms_MmxC6)), c1 = _mm_sub_pi16(Mh(y[1], Transforms_MmxC6), Mh(y[3], Transforms_MmxC2));
     out[0] = _mm_add_pi16(a0, c0);
     out[1] = _mm_add_pi16(a1, c1);
     out[2] = _mm_sub_pi16(a1, c1);
     out[3] = _mm_sub_pi16(a0, c0);
   } else {
-    const __m64 h = _mm_add_pi16(Mh(x[0], C4), Mh(x[4], C4)), s = _mm_sub_pi16(Mh(x[0], C4), Mh(x[4], C4));
-    const __m64 g = _mm_add_pi16(Mh(x[2], C2), Mh(x[6], C6)), g2 = _mm_sub_pi16(Mh(x[2], C6), Mh(x[6], C2));
-    const __m64 f = _mm_add_pi16(_mm_add_pi16(Mh(x[1], C1), Mh(x[3], C3)), _mm_add_pi16(Mh(x[5], C5), Mh(x[7], C7)));
-    const __m64 l = _mm_sub_pi16(_mm_sub_pi16(Mh(x[1], C3), Mh(x[3], C7)), _mm_add_pi16(Mh(x[5], C1), Mh(x[7], C5)));
-    const __m64 m = _mm_add_pi16(_mm_sub_pi16(Mh(x[1], C5), Mh(x[3], C1)), _mm_add_pi16(Mh(x[5], C7), Mh(x[7], C3)));
-    const __m64 q = _mm_add_pi16(_mm_sub_pi16(Mh(x[1], C7), Mh(x[3], C5)), _mm_sub_pi16(Mh(x[5], C3), Mh(x[7], C1)));
+    const __m64 h = _mm_add_pi16(Mh(x[0], Transforms_MmxC4), Mh(x[4], Transforms_MmxC4)), s = _mm_sub_pi16(Mh(x[0], Transforms_MmxC4), Mh(x[4], Transforms_MmxC4));
+    const __m64 g = _mm_add_pi16(Mh(x[2], Transforms_MmxC2), Mh(x[6], Transforms_MmxC6)), g2 = _mm_sub_pi16(Mh(x[2], Transforms_MmxC6), Mh(x[6], Transforms_MmxC2));
+    const __m64 f = _mm_add_pi16(_mm_add_pi16(Mh(x[1], Transforms_MmxC1), Mh(x[3], Transforms_MmxC3)), _mm_add_pi16(Mh(x[5], Transforms_MmxC5), Mh(x[7], Transforms_MmxC7)));
+    const __m64 l = _mm_sub_pi16(_mm_sub_pi16(Mh(x[1], Transforms_MmxC3), Mh(x[3], Transforms_MmxC7)), _mm_add_pi16(Mh(x[5], Transforms_MmxC1), Mh(x[7], Transforms_MmxC5)));
+    const __m64 m = _mm_add_pi16(_mm_sub_pi16(Mh(x[1], Transforms_MmxC5), Mh(x[3], Transforms_MmxC1)), _mm_add_pi16(Mh(x[5], Transforms_MmxC7), Mh(x[7], Transforms_MmxC3)));
+    const __m64 q = _mm_add_pi16(_mm_sub_pi16(Mh(x[1], Transforms_MmxC7), Mh(x[3], Transforms_MmxC5)), _mm_sub_pi16(Mh(x[5], Transforms_MmxC3), Mh(x[7], Transforms_MmxC1)));
     out[0] = _mm_add_pi16(_mm_add_pi16(h, g), f);
     out[1] = _mm_add_pi16(_mm_sub_pi16(s, g2), m);
     out[2] = _mm_sub_pi16(_mm_sub_pi16(h, g), q);

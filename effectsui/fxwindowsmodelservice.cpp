@@ -48,8 +48,8 @@ class FxWindowsModelService final : public IModelFxWindows {
   }
 };
 
-FxWindowsModelService g_service;
+FxWindowsModelService g_fxWindowsModelServiceService;
 
 }  // namespace
 
-IModelFxWindows* FxWindows_ModelService() { return &g_service; }
+IModelFxWindows* FxWindows_ModelService() { return &g_fxWindowsModelServiceService; }

@@ -35,7 +35,7 @@ constexpr UINT IDS_CHOOSER_TITLE = 16883;
 constexpr int kHelpTopic = 99213;
 constexpr int kFxSendKind = 4;
 constexpr int kFxSendLimit = 32;
-constexpr UINT kMsgShown = WM_APP + 0x54;
+constexpr UINT kListChooserMsgShown = WM_APP + 0x54;
 
 bool g_running = false;
 bool g_previewing = false;  // a preview the play button started is playing
@@ -209,10 +209,10 @@ INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wp, LPARAM lp) {
       const RECT& a = run->request->anchor;
       MoveWindow(dialog, (a.left + a.right) / 2 - width / 2, (a.top + a.bottom) / 2 - height / 2, width, height, FALSE);
       Layout(dialog, run);
-      PostMessageW(dialog, kMsgShown, 0, 0);
+      PostMessageW(dialog, kListChooserMsgShown, 0, 0);
       return FALSE;
     }
-    case kMsgShown:
+    case kListChooserMsgShown:
       if (g_watcher) g_watcher->Shown(dialog);
       return TRUE;
     case WM_SIZE:

@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr UINT IDS_CHOOSER_TITLE = 16883;
+constexpr UINT IDS_MIXER_CHOOSER_CHOOSER_TITLE = 16883;
 
 // The chooser's title: the bus the plug-ins go to, or a new assignable effect.
 void Title(const MixerChannel* target, wchar_t* title, int size) {
@@ -29,7 +29,7 @@ void Title(const MixerChannel* target, wchar_t* title, int size) {
   }
   // A new assignable effect is named as Insert Assignable FX names it.
   if (!name[0]) swprintf(name, 260, L"FX %d", App_CurrentProject ? Project_GetFxSendCount(App_CurrentProject) + 1 : 1);
-  swprintf(title, size_t(size), FxText(IDS_CHOOSER_TITLE, L"Plug-In Chooser - %ls"), name);
+  swprintf(title, size_t(size), FxText(IDS_MIXER_CHOOSER_CHOOSER_TITLE, L"Plug-In Chooser - %ls"), name);
 }
 
 // The plug-in's saved state as the chooser left it; empty when it cannot be saved.
@@ -90,8 +90,8 @@ class MixerChooser final : public IMixerPlugInChooser {
   }
 };
 
-MixerChooser g_chooser;
+MixerChooser g_mixerChooserChooser;
 
 }  // namespace
 
-IMixerPlugInChooser* MixerChooser_Get() { return &g_chooser; }
+IMixerPlugInChooser* MixerChooser_Get() { return &g_mixerChooserChooser; }

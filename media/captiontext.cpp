@@ -7,9 +7,9 @@
 namespace {
 
 constexpr size_t kPairBytes = 2;
-constexpr uint8_t kParityOff = 0x7F;
-constexpr int kFields = 2;
-constexpr uint32_t kFieldTags[kFields] = {CCLib::kTagCea608Field1, CCLib::kTagCea608Field2};
+constexpr uint8_t kCaptionTextParityOff = 0x7F;
+constexpr int kCaptionTextFields = 2;
+constexpr uint32_t kCaptionTextFieldTags[kCaptionTextFields] = {CCLib::kTagCea608Field1, CCLib::kTagCea608Field2};
 
 HRESULT ReadExactly(IStream* stream, void* data, ULONG bytes, bool* ended) {
   ULONG read = 0;
@@ -21,8 +21,8 @@ HRESULT ReadExactly(IStream* stream, void* data, ULONG bytes, bool* ended) {
 }
 
 // The pairs of each field of one frame's packets, in order.
-HRESULT FieldPairs(IStream* packets, std::vector<uint8_t> pairs[kFields]) {
-  for (int field = 0; field < kFields; ++field) pairs[field].clear();
+HRESULT FieldPairs(IStream* packets, std::vector<uint8_t> pairs[kCaptionTextFields]) {
+  for (int field = 0; field < kCaptionTextFields; ++field) pairs[field].clear();
   std::vector<uint8_t> data;
   for (;;) {
     CaptionPacketHeader header{};
@@ -50,7 +50,7 @@ HRESULT CaptionText_ExtractCaptions(IQzReadTextStream* data, int64_t frames, Cap
   if (!data || !file || !captions) return E_POINTER;
   *captions = false;
   if (frames <= 0) return S_FALSE;
-  std::vector<uint8_t> pairs[kFields];
+  std::vector<uint8_t> pairs[kCaptionTextFields];
   for (int64_t frame = 0; frame < frames; ++frame) {
     if (cancel && cancel(context, static_cast<int>(frame * 100 / frames))) return QZ_E_CANCELLED;
     IStream* packets = nullptr;
@@ -71,11 +71,11 @@ HRESULT CaptionText_ExtractCaptions(IQzReadTextStream* data, int64_t frames, Cap
     packets->Release();
     if (FAILED(hr)) return hr;
     // A frame carries one pair a field, as on line 21: the first is the frame's.
-    for (int field = 0; field < kFields; ++field) {
+    for (int field = 0; field < kCaptionTextFields; ++field) {
       const std::vector<uint8_t>& p = pairs[field];
       if (p.size() < kPairBytes) continue;
-      if ((p[0] & kParityOff) || (p[1] & kParityOff)) *captions = true;
-      hr = file->AddFrame(frame, kFieldTags[field], p.data(), kPairBytes);
+      if ((p[0] & kCaptionTextParityOff) || (p[1] & kCaptionTextParityOff)) *captions = true;
+      hr = file->AddFrame(frame, kCaptionTextFieldTags[field], p.data(), kPairBytes);
       if (FAILED(hr)) return hr;
     }
   }

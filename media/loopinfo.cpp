@@ -38,7 +38,7 @@ const wchar_t* const kFlats[12] = {L"C", L"Db", L"D", L"Eb", L"E", L"F", L"Gb", 
 const wchar_t* const kGermanSharps[12] = {L"C", L"Cis", L"D", L"Dis", L"E", L"F", L"Fis", L"G", L"Gis", L"A", L"Ais", L"H"};
 const wchar_t* const kGermanFlats[12] = {L"C", L"Des", L"D", L"Es", L"E", L"F", L"Ges", L"G", L"As", L"A", L"B", L"H"};
 
-const wchar_t* Text(UINT id, const wchar_t* builtIn) {
+const wchar_t* LoopInfoText(UINT id, const wchar_t* builtIn) {
   const wchar_t* text = QzGetString(nullptr, id);
   return text && *text ? text : builtIn;
 }
@@ -193,11 +193,11 @@ int64_t MediaStream_GetDropLength(MediaStream* stream, double projectTempo, BOOL
 HRESULT LoopInfo_RootNoteName(wchar_t* text, int capacity, int note, BOOL withOctave, BOOL flats) {
   if (!text || capacity <= 0) return E_INVALIDARG;
   if (note >= 128 || note < 0) {
-    wcsncpy_s(text, capacity, Text(IDS_LOOP_NOTE_ERROR, L"Error"), _TRUNCATE);
+    wcsncpy_s(text, capacity, LoopInfoText(IDS_LOOP_NOTE_ERROR, L"Error"), _TRUNCATE);
     return E_FAIL;
   }
   if (note == 0) {
-    wcsncpy_s(text, capacity, Text(IDS_LOOP_NOTE_NONE, L"None"), _TRUNCATE);
+    wcsncpy_s(text, capacity, LoopInfoText(IDS_LOOP_NOTE_NONE, L"None"), _TRUNCATE);
     return S_OK;
   }
   const wchar_t* const* table = g_loopGermanNames ? (flats ? kGermanFlats : kGermanSharps) : (flats ? kFlats : kSharps);
@@ -219,7 +219,7 @@ HRESULT LoopInfo_DescribeText(MediaStream* stream, const QzLoopInfo& info, wchar
   if (info.flags & LOOPINFO_F_ROOTNOTE)
     LoopInfo_RootNoteName(root, 32, info.rootNote, TRUE, FALSE);
   else
-    wcsncpy_s(root, 32, Text(IDS_LOOP_ROOT_NONE, L"none"), _TRUNCATE);
+    wcsncpy_s(root, 32, LoopInfoText(IDS_LOOP_ROOT_NONE, L"none"), _TRUNCATE);
   double tempo = 0;
   LoopInfo_GetTempo(stream, &tempo);
   const int type = LoopInfo_TypeOf(info);
@@ -227,13 +227,13 @@ HRESULT LoopInfo_DescribeText(MediaStream* stream, const QzLoopInfo& info, wchar
   if (type == kLoopTypeLoop) {
     if (tempo == 0 && stream->sampleCount > 0 && stream->sampleRate > 0)
       tempo = info.beats / seconds * 60.0;
-    out = QzFormat(Text(IDS_LOOP_LOOP, L"Loop, %d beats at %.1f BPM, Root note: %s, %s"),
+    out = QzFormat(LoopInfoText(IDS_LOOP_LOOP, L"Loop, %d beats at %.1f BPM, Root note: %s, %s"),
                  static_cast<int>(info.beats), tempo, root, attributes);
   } else if (type == kLoopTypeBeatMapped) {
-    out = QzFormat(Text(IDS_LOOP_BEATMAPPED, L"Beatmapped, %s at %.1f BPM, Root note: %s, %s"), length,
+    out = QzFormat(LoopInfoText(IDS_LOOP_BEATMAPPED, L"Beatmapped, %s at %.1f BPM, Root note: %s, %s"), length,
                  static_cast<double>(info.tempo), root, attributes);
   } else {
-    out = QzFormat(Text(IDS_LOOP_ONESHOT, L"One-shot, %s, %s"), length, attributes);
+    out = QzFormat(LoopInfoText(IDS_LOOP_ONESHOT, L"One-shot, %s, %s"), length, attributes);
   }
   wcsncpy_s(text, capacity, out.c_str(), _TRUNCATE);
   return out.size() < size_t(capacity) ? S_OK : STRSAFE_E_INSUFFICIENT_BUFFER;

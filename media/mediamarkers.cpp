@@ -25,7 +25,7 @@ namespace {
 constexpr uint32_t kMaxSkippedBytes = 1u << 20;
 constexpr size_t kCommandTextChars = 4000;
 
-HRESULT ReadExact(IStream* stream, void* data, ULONG bytes) {
+HRESULT MediaMarkersReadExact(IStream* stream, void* data, ULONG bytes) {
   return Stream_ReadExact(stream, data, bytes, QZ_E_MALFORMED);
 }
 
@@ -52,7 +52,7 @@ HRESULT Rewind(IStream* stream) {
 
 // One record of the stream: its fixed part and its name.
 HRESULT ReadRecord(IStream* stream, QzMarkerStreamRecord* record, std::wstring* name) {
-  HRESULT hr = ReadExact(stream, record, sizeof(*record));
+  HRESULT hr = MediaMarkersReadExact(stream, record, sizeof(*record));
   if (FAILED(hr)) return hr;
   if (record->recordBytes < kQzMarkerRecordBytes || record->nameBytes > kQzMarkerMaxNameBytes ||
       (record->nameBytes & 1) || record->length < 0)
@@ -60,14 +60,14 @@ HRESULT ReadRecord(IStream* stream, QzMarkerStreamRecord* record, std::wstring* 
   hr = Skip(stream, record->recordBytes - kQzMarkerRecordBytes);
   if (FAILED(hr)) return hr;
   name->assign(record->nameBytes / sizeof(wchar_t), L'\0');
-  if (record->nameBytes) hr = ReadExact(stream, name->data(), record->nameBytes);
+  if (record->nameBytes) hr = MediaMarkersReadExact(stream, name->data(), record->nameBytes);
   if (SUCCEEDED(hr)) name->resize(wcsnlen(name->c_str(), name->size()));
   return hr;
 }
 
 HRESULT ReadHeader(IStream* stream, QzMarkerStreamHeader* header) {
   HRESULT hr = Rewind(stream);
-  if (SUCCEEDED(hr)) hr = ReadExact(stream, header, sizeof(*header));
+  if (SUCCEEDED(hr)) hr = MediaMarkersReadExact(stream, header, sizeof(*header));
   if (FAILED(hr)) return hr;
   if (header->headerBytes < kQzMarkerStreamHeaderBytes || header->version > kQzMarkerStreamMaxVersion)
     return QZ_E_MALFORMED;

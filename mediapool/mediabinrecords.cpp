@@ -16,7 +16,7 @@
 namespace {
 
 constexpr UINT IDS_BIN_RENAMED_ON_READ = 18174;
-constexpr UINT IDS_NEW_BIN = 16455;
+constexpr UINT IDS_MEDIA_BIN_RECORDS_NEW_BIN = 16455;
 constexpr uint32_t kSubtreeTag = 0x45544E42;  // "BNTE"
 
 struct RecordHeader {
@@ -50,7 +50,7 @@ HRESULT Skip(IStream* stream, uint32_t bytes) { return Stream_SkipWithin(stream,
 
 // The name a bin gets when its stored name is empty: the pool's new-bin name.
 std::wstring DefaultBinName() {
-  const wchar_t* text = QzGetString(nullptr, IDS_NEW_BIN);
+  const wchar_t* text = QzGetString(nullptr, IDS_MEDIA_BIN_RECORDS_NEW_BIN);
   return text && *text ? text : L"New Bin";
 }
 

@@ -40,7 +40,7 @@ namespace {
 
 constexpr int kUndoOpRemoveMedia = 1106, kUndoOpRemoveUnused = 1110, kUndoOpRemoveFromBin = 1111;
 constexpr int kUndoOpAddToBin = 1112, kUndoOpRotate = 1187;
-constexpr UINT IDS_MEDIA_IN_USE = 17608, IDS_REMOVE_FROM_BIN = 1799;
+constexpr UINT IDS_MEDIA_IN_USE = 17608, IDS_MEDIA_POOL_COMMANDS_REMOVE_FROM_BIN = 1799;
 constexpr UINT IDS_REMOVE_AND_DELETE = 16461, IDS_DELETE_FILE = 17577, IDS_FILE_NOT_DELETED = 17578;
 constexpr UINT IDS_REMOVE_MEDIA_TITLE = 17390, IDS_FOR_ALL_FILES = 17579;
 constexpr uint32_t kTrackChangedFlag = 0x200000;
@@ -49,9 +49,9 @@ bool Contains(const std::vector<QZMEDIA*>& list, const QZMEDIA* media) {
   return std::find(list.begin(), list.end(), media) != list.end();
 }
 
-void CollectAll(QZMEDIA* media, void* context) { static_cast<std::vector<QZMEDIA*>*>(context)->push_back(media); }
+void MediaPoolCommandsCollectAll(QZMEDIA* media, void* context) { static_cast<std::vector<QZMEDIA*>*>(context)->push_back(media); }
 
-std::wstring Text(UINT id, const wchar_t* fallback) {
+std::wstring MediaPoolCommandsText(UINT id, const wchar_t* fallback) {
   const wchar_t* text = QzGetString(nullptr, id);
   return text && *text ? text : fallback;
 }
@@ -59,10 +59,10 @@ std::wstring Text(UINT id, const wchar_t* fallback) {
 // A question about `name` with the "for all" check box; *all is set when
 // the user ticked it with Yes.
 int AskWithForAll(HWND owner, UINT textId, const wchar_t* fallback, const wchar_t* name, bool* all) {
-  const std::wstring text = Text(textId, fallback) + L"\n\n" + name;
+  const std::wstring text = MediaPoolCommandsText(textId, fallback) + L"\n\n" + name;
   BOOL checked = FALSE;
-  const std::wstring title = Text(IDS_REMOVE_MEDIA_TITLE, L"Remove Media");
-  const std::wstring forAll = Text(IDS_FOR_ALL_FILES, L"Do the same for the rest");
+  const std::wstring title = MediaPoolCommandsText(IDS_REMOVE_MEDIA_TITLE, L"Remove Media");
+  const std::wstring forAll = MediaPoolCommandsText(IDS_FOR_ALL_FILES, L"Do the same for the rest");
   const int answer = QzMsgBox_CustomCheck(owner, title.c_str(), text.c_str(), MB_YESNOCANCEL | MB_ICONQUESTION,
                                           forAll.c_str(), &checked);
   if (answer == IDYES && checked) *all = true;
@@ -88,7 +88,7 @@ HRESULT MediaPool_DeleteMediaFiles(HWND owner, const std::vector<std::wstring>& 
     if (DeleteFileW(path.c_str()) || GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) continue;
     const HRESULT hr = HRESULT_FROM_WIN32(GetLastError());
     const std::wstring text =
-        Text(IDS_FILE_NOT_DELETED, L"The file could not be deleted. It may be read-only or in use.") + L"\n\n" + path;
+        MediaPoolCommandsText(IDS_FILE_NOT_DELETED, L"The file could not be deleted. It may be read-only or in use.") + L"\n\n" + path;
     QzErrorHandler_ShowText(owner, nullptr, text.c_str(), MB_OK | MB_ICONERROR);
     if (SUCCEEDED(result)) result = hr;
   }
@@ -134,7 +134,7 @@ HRESULT MediaPool_RemoveMediaFromProject(QZPROJECT* project, HWND owner, const s
             answer = AskWithForAll(owner, IDS_REMOVE_AND_DELETE, L"Remove this media from the project and delete its files?",
                                    name, &yesToAll);
           } else {
-            const std::wstring text = Text(IDS_MEDIA_IN_USE, L"Remove media in use?") + L"\n\n" + name;
+            const std::wstring text = MediaPoolCommandsText(IDS_MEDIA_IN_USE, L"Remove media in use?") + L"\n\n" + name;
             answer = QzErrorHandler_ShowText(owner, nullptr, text.c_str(), MB_YESNOCANCEL | MB_ICONQUESTION);
           }
           if (answer == IDCANCEL) {
@@ -206,7 +206,7 @@ HRESULT MediaPool_RemoveUnusedMediaUndoable(QZPROJECT* project) {
   UndoBegin(project, kUndoOpRemoveUnused, nullptr);
   UndoRecordMedia(project, kUndoKindMediaBins, nullptr);
   std::vector<QZMEDIA*> all;
-  project->mediaList.ForEach(&CollectAll, &all);
+  project->mediaList.ForEach(&MediaPoolCommandsCollectAll, &all);
   for (QZMEDIA* m : all)
     if (project->mediaList.GetRefCount(m) == 0) {
       ReleaseShownChain(m);
@@ -223,7 +223,7 @@ HRESULT MediaPool_RemoveUnusedMediaUndoable(QZPROJECT* project) {
 
 HRESULT MediaPool_RemoveFromBin(QZPROJECT* project, MediaBinNode* node, const std::vector<QZMEDIA*>& media) {
   if (!project || !node) return E_POINTER;
-  const wchar_t* text = QzGetString(nullptr, IDS_REMOVE_FROM_BIN);
+  const wchar_t* text = QzGetString(nullptr, IDS_MEDIA_POOL_COMMANDS_REMOVE_FROM_BIN);
   UndoBegin(project, kUndoOpRemoveFromBin, text);
   UndoRecordMedia(project, kUndoKindMediaBins, nullptr);
   bool changed = false;
@@ -268,7 +268,7 @@ int MediaPool_Search(MediaPoolWindow* pool, const MediaSearchCriteria& criteria,
   MediaBinNode* node = MediaPool_SelectedNode(pool);
   std::vector<QZMEDIA*> candidates;
   if (!node || node->kind == kBinNodeAllMedia || node->kind == kBinNodeBinsRoot || node->kind == kBinNodeSearch) {
-    pool->project->mediaList.ForEach(&CollectAll, &candidates);
+    pool->project->mediaList.ForEach(&MediaPoolCommandsCollectAll, &candidates);
   } else {
     std::vector<uint32_t> ids;
     CollectInBin(node, &ids);

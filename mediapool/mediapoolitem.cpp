@@ -39,7 +39,7 @@ const ColumnInfo kColumns[kMediaColumnCount] = {
     {17739, L"UMID"},
 };
 
-const wchar_t* Text(UINT id, const wchar_t* fallback) {
+const wchar_t* MediaPoolItemText(UINT id, const wchar_t* fallback) {
   const wchar_t* s = QzGetString(nullptr, id);
   return s && *s ? s : fallback;
 }
@@ -56,18 +56,18 @@ std::wstring DateTimeText(const SYSTEMTIME& st, LCID locale) {
 const wchar_t* FieldOrderText(int order) {
   static const wchar_t* kNames[] = {L"None (progressive scan)", L"Upper field first", L"Lower field first",
                                     L"Upper field only", L"Lower field only"};
-  if (order < 0 || order > 4) return Text(IDS_FIELD_ORDER_UNKNOWN, L"Unknown");
-  return Text(IDS_FIELD_ORDER_FIRST + order, kNames[order]);
+  if (order < 0 || order > 4) return MediaPoolItemText(IDS_FIELD_ORDER_UNKNOWN, L"Unknown");
+  return MediaPoolItemText(IDS_FIELD_ORDER_FIRST + order, kNames[order]);
 }
 
 const wchar_t* AlphaText(int kind) {
   static const wchar_t* kNames[] = {L"None", L"Straight", L"Premultiplied", L"Premultiplied (dirty)"};
-  if (kind < 0 || kind > 3) return Text(IDS_ALPHA_UNDEFINED, L"Undefined");
-  return Text(IDS_ALPHA_FIRST + kind, kNames[kind]);
+  if (kind < 0 || kind > 3) return MediaPoolItemText(IDS_ALPHA_UNDEFINED, L"Undefined");
+  return MediaPoolItemText(IDS_ALPHA_FIRST + kind, kNames[kind]);
 }
 
 std::wstring TypeText(const QZMEDIA* media) {
-  if (media->flags & QZMEDIA_F_GENERATED) return Text(IDS_GENERATED_MEDIA, L"Generated media");
+  if (media->flags & QZMEDIA_F_GENERATED) return MediaPoolItemText(IDS_GENERATED_MEDIA, L"Generated media");
   SHFILEINFOW info{};
   if (SHGetFileInfoW(media->path, FILE_ATTRIBUTE_NORMAL, &info, sizeof(info), SHGFI_TYPENAME | SHGFI_USEFILEATTRIBUTES) &&
       info.szTypeName[0])
@@ -76,7 +76,7 @@ std::wstring TypeText(const QZMEDIA* media) {
   if (!ext || !*ext) return L"";
   std::wstring upper(ext + 1);
   for (wchar_t& c : upper) c = static_cast<wchar_t>(towupper(c));
-  return QzFormat(Text(IDS_FILE_OF_KIND, L"%s File"), upper.c_str());
+  return QzFormat(MediaPoolItemText(IDS_FILE_OF_KIND, L"%s File"), upper.c_str());
 }
 
 int CompareTimes(const SYSTEMTIME& a, const SYSTEMTIME& b) {
@@ -105,8 +105,8 @@ int CompareWithStream(bool aHas, bool bHas, int order) {
 std::wstring MediaPool_FormatDataRate(int64_t rate) {
   if (rate <= 0) return L"";
   if (rate > kMegabyteRateFrom || rate >= (int64_t{1} << 32))
-    return QzFormat(Text(IDS_RATE_MEGABYTES, L"$.3f MB/s"), static_cast<double>(rate) / 1000000.0);
-  return QzFormat(Text(IDS_RATE_KILOBITS, L"$u Kbps"), static_cast<unsigned>(rate * 8 / 1000));
+    return QzFormat(MediaPoolItemText(IDS_RATE_MEGABYTES, L"$.3f MB/s"), static_cast<double>(rate) / 1000000.0);
+  return QzFormat(MediaPoolItemText(IDS_RATE_KILOBITS, L"$u Kbps"), static_cast<unsigned>(rate * 8 / 1000));
 }
 
 std::wstring MediaPool_FormatTime(int64_t time) { return Media_LengthText(time); }
@@ -117,7 +117,7 @@ UINT MediaPoolItem_ColumnHeaderString(int column) {
 
 const wchar_t* MediaPoolItem_ColumnHeader(int column) {
   if (column < 0 || column >= kMediaColumnCount) return nullptr;
-  return Text(kColumns[column].header, kColumns[column].fallback);
+  return MediaPoolItemText(kColumns[column].header, kColumns[column].fallback);
 }
 
 bool MediaPoolItem_ColumnEditable(int column, int* limit) {
@@ -158,7 +158,7 @@ HRESULT MediaPoolItem_Fill(MediaPoolItem* item, QZMEDIA* media, QZPROJECT* proje
   SetErrorMode(oldMode);
 
   if (item->offline) {
-    item->status[item->statusLines++] = Text(IDS_MEDIA_OFFLINE, L"Media file offline");
+    item->status[item->statusLines++] = MediaPoolItemText(IDS_MEDIA_OFFLINE, L"Media file offline");
   } else {
     for (int i = 0; i < media->streamCount; ++i) {
       const MediaStream& s = media->streams[i];
@@ -179,7 +179,7 @@ HRESULT MediaPoolItem_Fill(MediaPoolItem* item, QZMEDIA* media, QZPROJECT* proje
         }
         if (item->statusLines < 2)
           item->status[item->statusLines++] =
-              QzFormat(L"%s: %u Hz, %u Bit, %u ch, %s", Text(IDS_STATUS_AUDIO, L"Audio"), static_cast<unsigned>(s.sampleRate),
+              QzFormat(L"%s: %u Hz, %u Bit, %u ch, %s", MediaPoolItemText(IDS_STATUS_AUDIO, L"Audio"), static_cast<unsigned>(s.sampleRate),
                        static_cast<unsigned>(s.bitsPerSample), static_cast<unsigned>(s.channels),
                        MediaPool_FormatTime(s.length).c_str());
       } else if (s.type == kMediaStreamVideo) {
@@ -202,7 +202,7 @@ HRESULT MediaPoolItem_Fill(MediaPoolItem* item, QZMEDIA* media, QZPROJECT* proje
           t[kColVideoRate] = MediaPool_FormatDataRate(item->videoRate);
         }
         if (item->statusLines < 2) {
-          const wchar_t* label = still ? Text(IDS_STATUS_STILL, L"Still") : Text(IDS_STATUS_VIDEO, L"Video");
+          const wchar_t* label = still ? MediaPoolItemText(IDS_STATUS_STILL, L"Still") : MediaPoolItemText(IDS_STATUS_VIDEO, L"Video");
           item->status[item->statusLines++] =
               still ? QzFormat(L"%s: %ux%u, %s", label, static_cast<unsigned>(s.width), static_cast<unsigned>(s.height),
                                t[kColFieldOrder].c_str())

@@ -35,7 +35,7 @@ constexpr int kUndoOpReplaceMedia = 1146;
 constexpr UINT IDS_REPLACE_TITLE = 16354, IDS_OPEN_FAILED = 1888;
 constexpr uint32_t kTrackChangedFlag = 0x200000;
 
-std::wstring Text(UINT id, const wchar_t* fallback) {
+std::wstring MediaPoolReplaceText(UINT id, const wchar_t* fallback) {
   const wchar_t* t = QzGetString(nullptr, id);
   return t && *t ? t : fallback;
 }
@@ -108,7 +108,7 @@ HRESULT Media_ReplaceByFile(QZPROJECT* project, HWND owner, QZMEDIA* media, cons
     hr = project->mediaList.FindOrCreate(path, nullptr, &fresh, 0, &added, 0);
     if (FAILED(hr) || !fresh) {
       UndoEnd(project, TRUE);
-      const std::wstring text = Text(IDS_OPEN_FAILED, L"An error occurred while opening the file.") + L"\n\n" + path;
+      const std::wstring text = MediaPoolReplaceText(IDS_OPEN_FAILED, L"An error occurred while opening the file.") + L"\n\n" + path;
       QzErrorHandler_ShowText(owner, nullptr, text.c_str(), MB_OK | MB_ICONERROR);
       return FAILED(hr) ? hr : E_FAIL;
     }
@@ -144,7 +144,7 @@ HRESULT MediaPool_ReplaceMedia(QZPROJECT* project, HWND owner, QZMEDIA* media, u
   if (!media) return E_INVALIDARG;
   wchar_t chosen[MAX_PATH] = {};
   lstrcpynW(chosen, media->path, MAX_PATH);
-  const std::wstring title = QzFormat(Text(IDS_REPLACE_TITLE, L"Replace Media File: %s").c_str(), media->path);
+  const std::wstring title = QzFormat(MediaPoolReplaceText(IDS_REPLACE_TITLE, L"Replace Media File: %s").c_str(), media->path);
   const wchar_t* extension = PathFindExtensionW(media->path);
   OPENFILENAMEW ofn{};
   ofn.lStructSize = sizeof(ofn);

@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr int64_t kUnitsPerSecond = 10000000;
+constexpr int64_t kMediaSearchUnitsPerSecond = 10000000;
 
 // What each search field reads of an item.
 enum class Value { None, UseCount, Effects, TimecodeIn, TimecodeOut, Length, Size, TotalRate, AudioRate, VideoRate,
@@ -111,7 +111,7 @@ int64_t ParseTime(const std::wstring& text) {
   }
   double seconds = 0;
   for (int i = 0; i < count; ++i) seconds = seconds * 60 + parts[i];
-  return static_cast<int64_t>(seconds * 1000 + 0.5) * (kUnitsPerSecond / 1000);
+  return static_cast<int64_t>(seconds * 1000 + 0.5) * (kMediaSearchUnitsPerSecond / 1000);
 }
 
 int64_t Criterion(const Field& f, const std::wstring& text) {

@@ -32,44 +32,44 @@ struct Snapshot {
   std::vector<MeterStep> meters;  // sorted by tick
 };
 
-Snapshot& State() {
+Snapshot& MidiTempoState() {
   static Snapshot* snapshot = new Snapshot;  // the clock's thread may read it until the process ends
   return *snapshot;
 }
 
 class Reader {
  public:
-  Reader() { AcquireSRWLockShared(&State().lock); }
-  ~Reader() { ReleaseSRWLockShared(&State().lock); }
+  Reader() { AcquireSRWLockShared(&MidiTempoState().lock); }
+  ~Reader() { ReleaseSRWLockShared(&MidiTempoState().lock); }
 };
 
 // The last step at or before the tick, or null before the first.
 const Step* StepAtTick(int64_t tick) {
-  const std::vector<Step>& steps = State().steps;
+  const std::vector<Step>& steps = MidiTempoState().steps;
   auto it = std::upper_bound(steps.begin(), steps.end(), tick, [](int64_t t, const Step& s) { return t < s.tick; });
   return it == steps.begin() ? nullptr : &*(it - 1);
 }
 
 const Step* StepAtTime(int64_t time) {
-  const std::vector<Step>& steps = State().steps;
+  const std::vector<Step>& steps = MidiTempoState().steps;
   auto it = std::upper_bound(steps.begin(), steps.end(), time, [](int64_t t, const Step& s) { return t < s.time; });
   return it == steps.begin() ? nullptr : &*(it - 1);
 }
 
 uint32_t TempoAt(int64_t tick) {
   const Step* s = StepAtTick(tick);
-  return s ? s->tempo : State().initial;
+  return s ? s->tempo : MidiTempoState().initial;
 }
 
 bool IsMeter(uint32_t meter) { return (meter & 0xFFFF) != 0 && (meter >> 16) != 0; }
 
 void Replace(uint32_t initial, std::vector<Step>&& steps, uint32_t initialMeter, std::vector<MeterStep>&& meters) {
-  AcquireSRWLockExclusive(&State().lock);
-  State().initial = initial ? initial : kDefaultTempo;
-  State().steps.swap(steps);
-  State().initialMeter = IsMeter(initialMeter) ? initialMeter : kMeter44;
-  State().meters.swap(meters);
-  ReleaseSRWLockExclusive(&State().lock);
+  AcquireSRWLockExclusive(&MidiTempoState().lock);
+  MidiTempoState().initial = initial ? initial : kDefaultTempo;
+  MidiTempoState().steps.swap(steps);
+  MidiTempoState().initialMeter = IsMeter(initialMeter) ? initialMeter : kMeter44;
+  MidiTempoState().meters.swap(meters);
+  ReleaseSRWLockExclusive(&MidiTempoState().lock);
 }
 
 }  // namespace
@@ -112,8 +112,8 @@ int64_t MidiTempo_TickToBar(int64_t tick) {
   Reader reader;
   auto floorDiv = [](int64_t a, int64_t b) { return b <= 0 ? 0 : a >= 0 ? a / b : -((-a + b - 1) / b); };
   int64_t bars = 0, from = 0;
-  uint32_t meter = State().initialMeter;
-  for (const MeterStep& m : State().meters) {
+  uint32_t meter = MidiTempoState().initialMeter;
+  for (const MeterStep& m : MidiTempoState().meters) {
     if (m.tick > tick) break;
     if (m.tick > from) {
       // A meter point starts a new bar: the bars before it count whole.
@@ -128,17 +128,17 @@ int64_t MidiTempo_TickToBar(int64_t tick) {
 
 uint32_t MidiTempo_MeterAtTick(int64_t tick, int64_t* pointTick) {
   Reader reader;
-  const std::vector<MeterStep>& meters = State().meters;
+  const std::vector<MeterStep>& meters = MidiTempoState().meters;
   auto it = std::upper_bound(meters.begin(), meters.end(), tick, [](int64_t t, const MeterStep& m) { return t < m.tick; });
   if (pointTick) *pointTick = it == meters.begin() ? 0 : (it - 1)->tick;
-  return it == meters.begin() ? State().initialMeter : (it - 1)->meter;
+  return it == meters.begin() ? MidiTempoState().initialMeter : (it - 1)->meter;
 }
 
 int64_t MidiTempo_TicksToTime(int64_t tick) {
   Reader reader;
   const Step* s = StepAtTick(tick);
   const double base = s ? double(s->time) : 0.0, from = s ? double(s->tick) : 0.0;
-  const double tempo = s ? s->tempo : State().initial;
+  const double tempo = s ? s->tempo : MidiTempoState().initial;
   return int64_t(std::floor(base + 10.0 * tempo * (double(tick) - from) / kMidiTicksPerQuarter + 0.5));
 }
 
@@ -146,7 +146,7 @@ int64_t MidiTempo_TimeToTicks(int64_t time) {
   Reader reader;
   const Step* s = StepAtTime(time);
   const double base = s ? double(s->tick) : 0.0, from = s ? double(s->time) : 0.0;
-  const double tempo = s ? s->tempo : State().initial;
+  const double tempo = s ? s->tempo : MidiTempoState().initial;
   return int64_t(std::floor(base + (double(time) - from) * kMidiTicksPerQuarter / (10.0 * tempo) + 0.5));
 }
 
@@ -157,7 +157,7 @@ uint32_t MidiTempo_TempoAtTick(int64_t tick) {
 
 int64_t MidiTempo_NextPointTick(int64_t tick) {
   Reader reader;
-  const std::vector<Step>& steps = State().steps;
+  const std::vector<Step>& steps = MidiTempoState().steps;
   auto it = std::upper_bound(steps.begin(), steps.end(), tick, [](int64_t t, const Step& s) { return t < s.tick; });
   return it == steps.end() ? -1 : it->tick;
 }

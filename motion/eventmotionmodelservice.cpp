@@ -20,8 +20,8 @@ class EventMotionModelService final : public IModelEventMotion {
   }
 };
 
-EventMotionModelService g_service;
+EventMotionModelService g_eventMotionModelServiceService;
 
 }  // namespace
 
-IModelEventMotion* EventMotion_ModelService() { return &g_service; }
+IModelEventMotion* EventMotion_ModelService() { return &g_eventMotionModelServiceService; }

@@ -46,8 +46,8 @@ class TrackLayerMotion final : public ITrackLayerMotion {
   }
 };
 
-TrackLayerMotion g_service;
+TrackLayerMotion g_trackLayerMotionService;
 
 }  // namespace
 
-ITrackLayerMotion* TrackLayerMotion_Service() { return &g_service; }
+ITrackLayerMotion* TrackLayerMotion_Service() { return &g_trackLayerMotionService; }

@@ -6,7 +6,7 @@ namespace {
 
 constexpr int kNameCapacity = MAX_PATH + 8;
 
-HRESULT Win32Failure() {
+HRESULT ProjectBackupWin32Failure() {
   const DWORD error = GetLastError();
   return error ? HRESULT_FROM_WIN32(error) : E_FAIL;
 }
@@ -51,7 +51,7 @@ HRESULT ProjectBackup_Promote(const wchar_t* path) {
   if (FAILED(hr)) return hr;
   if (!IsFile(pending)) return S_FALSE;
   // One rename: the older backup stays until the newer one takes its name.
-  if (!MoveFileExW(pending, backup, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return Win32Failure();
+  if (!MoveFileExW(pending, backup, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return ProjectBackupWin32Failure();
   return S_OK;
 }
 

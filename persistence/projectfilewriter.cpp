@@ -38,10 +38,10 @@ enum : int {
   kProgressMediaSummary = 93, kProgressDone = 100,
 };
 const int kMarkerProgress[4] = {53, 60, 66, 73};
-constexpr int kEventTypeAudio = 2, kEventTypeVideo = 3;
+constexpr int kProjectFileWriterEventTypeAudio = 2, kProjectFileWriterEventTypeVideo = 3;
 constexpr int kMetaKindSubclip = 3;
 
-struct Writer {
+struct ProjectWriteState {
   HANDLE file;
   IQzFileStream* stream;
   QZPROJECT* project;
@@ -61,7 +61,7 @@ struct Writer {
   }
 };
 
-HRESULT WriteEnvelopeBlock(Writer& w, const GUID& type, const EnvelopeList* list) {
+HRESULT WriteEnvelopeBlock(ProjectWriteState& w, const GUID& type, const EnvelopeList* list) {
   if (!list || !list->envelopes) return S_OK;
   return w.List(type, [&] {
     HRESULT hr = w.Chunk(kChunkEnvelopeList, list);
@@ -74,7 +74,7 @@ HRESULT WriteEnvelopeBlock(Writer& w, const GUID& type, const EnvelopeList* list
 }
 
 // One chunk per instance, in chain order.
-HRESULT WriteChain(Writer& w, const GUID& type, const CVideoEffectChain* chain) {
+HRESULT WriteChain(ProjectWriteState& w, const GUID& type, const CVideoEffectChain* chain) {
   if (!chain) return S_OK;
   return w.List(type, [&] {
     HRESULT hr = S_OK;
@@ -94,7 +94,7 @@ struct MediaOrder {
   std::vector<QZMEDIA*> plain, subclips;
 };
 
-HRESULT WriteMedia(Writer& w) {
+HRESULT WriteMedia(ProjectWriteState& w) {
   if (w.project->mediaList.GetCount() == 0) return S_OK;
   MediaOrder order;
   w.project->mediaList.ForEach(
@@ -113,7 +113,7 @@ HRESULT WriteMedia(Writer& w) {
 }
 
 // Group ids are never kept: each group is written with its place in the list.
-HRESULT WriteGroups(Writer& w) {
+HRESULT WriteGroups(ProjectWriteState& w) {
   const int count = Project_CountEventGroups(w.project);
   if (count == 0) return S_OK;
   return w.List(kListEventGroups, [&] {
@@ -128,7 +128,7 @@ HRESULT WriteGroups(Writer& w) {
 }
 
 // The kept bytes of a list the reader could not interpret, written back unchanged.
-HRESULT WriteRecapture(Writer& w) {
+HRESULT WriteRecapture(ProjectWriteState& w) {
   QZPROJECT* p = w.project;
   if (!p->recaptureBlock || !p->recaptureSize) return S_OK;
   return w.List(kListRecapture, [&] {
@@ -137,17 +137,17 @@ HRESULT WriteRecapture(Writer& w) {
   });
 }
 
-HRESULT WriteEvent(Writer& w, const QZEVENT* event) {
+HRESULT WriteEvent(ProjectWriteState& w, const QZEVENT* event) {
   return w.List(kListEvent, [&] {
     HRESULT hr = w.Chunk(kChunkEvent, event);
     for (int i = 0; i < Event_GetTakeCount(event) && SUCCEEDED(hr); ++i) hr = w.Chunk(kChunkTake, Event_GetTake(event, i));
     if (SUCCEEDED(hr)) hr = WriteEnvelopeBlock(w, kListEventEnvelopes, &event->envelopes);
-    if (SUCCEEDED(hr) && event->type == kEventTypeAudio) {
+    if (SUCCEEDED(hr) && event->type == kProjectFileWriterEventTypeAudio) {
       hr = w.List(kListAudioEventData, [&] { return w.Chunk(kListAudioEventData, event); });
       if (SUCCEEDED(hr) && event->audio.fxGraph)
         hr = w.List(kListEventAudioGraph, [&] { return w.Chunk(kListEventAudioGraph, event->audio.fxGraph); });
     }
-    if (SUCCEEDED(hr) && event->type == kEventTypeVideo) {
+    if (SUCCEEDED(hr) && event->type == kProjectFileWriterEventTypeVideo) {
       const QZVIDEOEVENTREC& video = event->video;
       hr = w.List(kListVideoEventData, [&] {
         HRESULT inner = w.Chunk(kChunkVideoEventData, event);
@@ -182,7 +182,7 @@ HRESULT EventsInReadOrder(const QZTRACK* track, std::vector<const QZEVENT*>* out
   return S_OK;
 }
 
-HRESULT WriteTrack(Writer& w, const QZTRACK* track) {
+HRESULT WriteTrack(ProjectWriteState& w, const QZTRACK* track) {
   return w.List(kListTrack, [&] {
     HRESULT hr = w.Chunk(kChunkTrack, track);
     if (SUCCEEDED(hr) && track->events && track->events->count)
@@ -221,7 +221,7 @@ HRESULT WriteTrack(Writer& w, const QZTRACK* track) {
   });
 }
 
-HRESULT WriteTracks(Writer& w) {
+HRESULT WriteTracks(ProjectWriteState& w) {
   const tQZLIST* tracks = w.project->tracks;
   const bool busHasEvents = w.project->videoBusTrack && w.project->videoBusTrack->events &&
                             w.project->videoBusTrack->events->count > 0;
@@ -233,7 +233,7 @@ HRESULT WriteTracks(Writer& w) {
   });
 }
 
-HRESULT WriteMarkers(Writer& w) {
+HRESULT WriteMarkers(ProjectWriteState& w) {
   // The CD list goes out on sector boundaries, as a disc takes it.
   CdLayout_CheckSectorAlignment(w.project->cdTracks, true, false);
   const tQZLIST* lists[4] = {w.project->markers, w.project->commandMarkers, w.project->keyframeMarkers,
@@ -256,7 +256,7 @@ HRESULT WriteMarkers(Writer& w) {
   return S_OK;
 }
 
-HRESULT WritePrerendered(Writer& w) {
+HRESULT WritePrerendered(ProjectWriteState& w) {
   const tQZLIST* list = w.project->prerendered[0];
   if (!list || list->count == 0) return S_OK;
   return w.List(kListPrerendered, [&] {
@@ -279,7 +279,7 @@ HRESULT WritePrerendered(Writer& w) {
 
 // The entries of one bin, each as an entry list: its record, then for a bin
 // with entries its own list of them. Entries are numbered in writing order.
-HRESULT WriteBinEntries(Writer& w, const MediaBinEntry* bin, uint32_t* ordinal) {
+HRESULT WriteBinEntries(ProjectWriteState& w, const MediaBinEntry* bin, uint32_t* ordinal) {
   return w.List(kListMediaBins, [&] {
     HRESULT hr = S_OK;
     for (int i = 0; i < MediaBins_ChildCount(bin) && SUCCEEDED(hr); ++i) {
@@ -298,7 +298,7 @@ HRESULT WriteBinEntries(Writer& w, const MediaBinEntry* bin, uint32_t* ordinal) 
   });
 }
 
-HRESULT WriteMediaBins(Writer& w) {
+HRESULT WriteMediaBins(ProjectWriteState& w) {
   const MediaBinEntry* root = w.project->mediaBins;
   if (MediaBins_ChildCount(root) == 0) return S_OK;
   uint32_t ordinal = 0;
@@ -306,7 +306,7 @@ HRESULT WriteMediaBins(Writer& w) {
 }
 
 // Failures here are ignored: the summary is written whole or not at all.
-void WriteMediaSummary(Writer& w) {
+void WriteMediaSummary(ProjectWriteState& w) {
   HQZSUMMARY summary = nullptr;
   if (FAILED(ProjectFolders_BuildFolderSummary(w.project, &summary))) return;
   if (QzSummary_GetCount(summary) > 0)
@@ -316,7 +316,7 @@ void WriteMediaSummary(Writer& w) {
 
 // The trimmer's history as its store packs it; failures here are ignored
 // like the media summary's: the list is written whole or not at all.
-void WriteTrimmerHistory(Writer& w) {
+void WriteTrimmerHistory(ProjectWriteState& w) {
   TrimmerHistoryRecords records;
   if (TrimmerHistory_Pack(w.project, &records) != S_OK || records.empty()) return;
   ChunkIO_WriteListOrNothing(w.file, kListTrimmerHistory, [&] {
@@ -328,7 +328,7 @@ void WriteTrimmerHistory(Writer& w) {
   });
 }
 
-HRESULT WriteTree(Writer& w) {
+HRESULT WriteTree(ProjectWriteState& w) {
   QZPROJECT* p = w.project;
   HRESULT hr = riff64_WriteFileID(w.file, kProjectFileForm, 0, 0);
   if (SUCCEEDED(hr)) hr = w.Chunk(kChunkProject, p);
@@ -367,7 +367,7 @@ HRESULT WriteTree(Writer& w) {
 HRESULT Project_WriteFile(HANDLE file, IQzFileStream* stream, QZPROJECT* project, int saveMode, ProjectFileJob* job) {
   if (!stream || !project) return E_POINTER;
   if (!file || file == INVALID_HANDLE_VALUE) return E_INVALIDARG;
-  Writer w{file, stream, project, job};
+  ProjectWriteState w{file, stream, project, job};
   HRESULT hr = w.Progress(0);
   if (FAILED(hr)) return hr;
   if (saveMode != kProjectSaveNormal && saveMode != kProjectSaveAs && saveMode != kProjectSaveAutosave)

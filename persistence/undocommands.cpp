@@ -40,7 +40,7 @@ UndoStepFile* SourceOf(UndoStore* store, UINT command) {
   return nullptr;
 }
 
-void Copy(const std::wstring& text, wchar_t* buffer, int32_t size) {
+void UndoCommandsCopy(const std::wstring& text, wchar_t* buffer, int32_t size) {
   wcsncpy(buffer, text.c_str(), static_cast<size_t>(size - 1));
   buffer[size - 1] = 0;
 }
@@ -212,7 +212,7 @@ HRESULT Undo_GetHistoryText(QZPROJECT* project, UINT command, int32_t index, wch
   if (!file || command == kCmdEditUndoAll) return E_INVALIDARG;
   wchar_t text[kHistoryTextMax];
   HRESULT hr = UndoBuffer_ReadStepText(file, index, text, kHistoryTextMax);
-  if (SUCCEEDED(hr)) Copy(text, buffer, size);
+  if (SUCCEEDED(hr)) UndoCommandsCopy(text, buffer, size);
   return hr;
 }
 
@@ -222,7 +222,7 @@ HRESULT Undo_GetHistorySelectionText(UINT command, int32_t count, wchar_t* buffe
   if (count < 1 || (command != kCmdEditUndo && command != kCmdEditRedo)) return E_INVALIDARG;
   const bool undo = command == kCmdEditUndo;
   const wchar_t* format = count == 1 ? (undo ? kTextUndoOne : kTextRedoOne) : (undo ? kTextUndoMany : kTextRedoMany);
-  Copy(QzFormat(format, count), buffer, size);
+  UndoCommandsCopy(QzFormat(format, count), buffer, size);
   return S_OK;
 }
 
@@ -246,13 +246,13 @@ HRESULT Undo_GetMenuItem(QZPROJECT* project, UINT command, wchar_t* buffer, int3
   const bool undo = command == kCmdEditUndo;
   UndoStepFile* file = SourceOf(store, command);
   if (file->stepCount <= 0) {
-    Copy(undo ? kTextCannotUndo : kTextCannotRedo, buffer, size);
+    UndoCommandsCopy(undo ? kTextCannotUndo : kTextCannotRedo, buffer, size);
     return S_OK;
   }
   wchar_t text[kHistoryTextMax];
   HRESULT hr = UndoBuffer_ReadStepText(file, 0, text, kHistoryTextMax);
   if (FAILED(hr)) return hr;
-  Copy(QzFormat(undo ? kTextUndo : kTextRedo, text), buffer, size);
+  UndoCommandsCopy(QzFormat(undo ? kTextUndo : kTextRedo, text), buffer, size);
   if (enabled) *enabled = TRUE;
   return S_OK;
 }

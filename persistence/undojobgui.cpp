@@ -38,7 +38,7 @@ constexpr uint32_t kMaskMixerChanges = 0x650;
 constexpr uint32_t kMaskTrackGraph = 0x800;
 constexpr uint32_t kMaskMedia = 0x4000;
 constexpr uint32_t kMaskProjectVideo = 0x2000;
-constexpr uint32_t kMaskTrackOrder = 0x8000;
+constexpr uint32_t kUndoJobGuiMaskTrackOrder = 0x8000;
 constexpr uint32_t kMaskTrackAudio = 0x10000;
 constexpr uint32_t kMaskFolderSummary = 0x80000;
 constexpr uint32_t kMaskMediaBins = 0x40000;
@@ -159,7 +159,7 @@ HRESULT UndoJobGui_Finish(QZPROJECT* project, UndoStepFile* source, uint32_t mas
   // Track graphs a record left pending; event graphs are rebuilt by the
   // event records themselves, track by track.
   if (mask & kMaskTrackGraph) Project_RestoreGraphsAfterUndo(project);
-  if (mask & kMaskTrackOrder) Project_UpdateCompositingHierarchy(project);
+  if (mask & kUndoJobGuiMaskTrackOrder) Project_UpdateCompositingHierarchy(project);
   if (mask & kMaskTrackContent) Project_RenumberTracks(project);
   if (mask & kMaskMedia) {
     // Restored media open their audio again; the project's length follows.

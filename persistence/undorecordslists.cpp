@@ -27,7 +27,7 @@
 
 namespace {
 
-QZPROJECT* ProjectOf(UndoStore* store) { return store->project; }
+QZPROJECT* UndoRecordsListsProjectOf(UndoStore* store) { return store->project; }
 
 // ---- markers ----
 
@@ -48,7 +48,7 @@ tQZLIST* MarkerListOf(QZPROJECT* project, uint32_t tag) {
 _qzmarker* MarkerAt(const tQZLIST* list, int i) { return *QzList_Item<_qzmarker*>(list, i); }
 
 HRESULT WriteMarkerList(UndoStore* store, UndoItemHeader* item, IStream* out) {
-  const tQZLIST* list = MarkerListOf(ProjectOf(store), item->tag);
+  const tQZLIST* list = MarkerListOf(UndoRecordsListsProjectOf(store), item->tag);
   item->key[0] = list ? static_cast<uint32_t>(list->count) : 0;
   HRESULT hr = S_OK;
   for (int i = 0; list && i < list->count && SUCCEEDED(hr); ++i)
@@ -57,7 +57,7 @@ HRESULT WriteMarkerList(UndoStore* store, UndoItemHeader* item, IStream* out) {
 }
 
 HRESULT RestoreMarkerList(UndoStore* store, const UndoItemHeader& item, IStream* in, uint32_t) {
-  QZPROJECT* project = ProjectOf(store);
+  QZPROJECT* project = UndoRecordsListsProjectOf(store);
   tQZLIST* list = MarkerListOf(project, item.tag);
   if (!list) return item.key[0] == 0 ? S_OK : E_INVALIDARG;
   ProjectLockGuard lock(project, QZLOCK_MODIFY);
@@ -68,13 +68,13 @@ HRESULT RestoreMarkerList(UndoStore* store, const UndoItemHeader& item, IStream*
 
 // One marker by its position; nothing for a position outside the list.
 HRESULT WriteMarker(UndoStore* store, UndoItemHeader* item, IStream* out) {
-  const tQZLIST* list = MarkerListOf(ProjectOf(store), item->tag);
+  const tQZLIST* list = MarkerListOf(UndoRecordsListsProjectOf(store), item->tag);
   if (!list || item->key[0] >= static_cast<uint32_t>(list->count)) return S_FALSE;
   return MarkerStreams_Persist(MarkerAt(list, static_cast<int>(item->key[0])), out);
 }
 
 HRESULT RestoreMarker(UndoStore* store, const UndoItemHeader& item, IStream* in, uint32_t payloadBytes) {
-  QZPROJECT* project = ProjectOf(store);
+  QZPROJECT* project = UndoRecordsListsProjectOf(store);
   tQZLIST* list = MarkerListOf(project, item.tag);
   if (!list) return E_INVALIDARG;
   if (payloadBytes == 0) return S_OK;
@@ -87,7 +87,7 @@ HRESULT RestoreMarker(UndoStore* store, const UndoItemHeader& item, IStream* in,
 // ---- "egls": every event group, each with its flags ----
 
 HRESULT WriteGroups(UndoStore* store, UndoItemHeader* item, IStream* out) {
-  QZPROJECT* project = ProjectOf(store);
+  QZPROJECT* project = UndoRecordsListsProjectOf(store);
   const int count = Project_CountEventGroups(project);
   item->key[0] = static_cast<uint32_t>(count);
   HRESULT hr = S_OK;
@@ -100,7 +100,7 @@ HRESULT WriteGroups(UndoStore* store, UndoItemHeader* item, IStream* out) {
 }
 
 HRESULT RestoreGroups(UndoStore* store, const UndoItemHeader& item, IStream* in, uint32_t) {
-  QZPROJECT* project = ProjectOf(store);
+  QZPROJECT* project = UndoRecordsListsProjectOf(store);
   ProjectLockGuard lock(project, QZLOCK_MODIFY);
   Project_FreeEventGroups(project);
   HRESULT hr = Project_CreateEventGroupList(project);
@@ -138,13 +138,13 @@ HRESULT RestoreGroups(UndoStore* store, const UndoItemHeader& item, IStream* in,
 HRESULT WriteMedia(UndoStore* store, UndoItemHeader* item, IStream* out) {
   if (item->subKind == kUndoAdded) return S_FALSE;
   QZMEDIA* media = nullptr;
-  HRESULT hr = ProjectOf(store)->mediaList.FindById(static_cast<int32_t>(item->key[0]), &media);
+  HRESULT hr = UndoRecordsListsProjectOf(store)->mediaList.FindById(static_cast<int32_t>(item->key[0]), &media);
   if (FAILED(hr)) return hr;
   return Media_Persist(media, out, nullptr, FALSE);
 }
 
 HRESULT RestoreMedia(UndoStore* store, const UndoItemHeader& item, IStream* in, uint32_t payloadBytes) {
-  QZPROJECT* project = ProjectOf(store);
+  QZPROJECT* project = UndoRecordsListsProjectOf(store);
   MediaList& list = project->mediaList;
   if (item.subKind == kUndoAdded) {
     QZMEDIA* media = nullptr;
@@ -166,13 +166,13 @@ HRESULT RestoreMedia(UndoStore* store, const UndoItemHeader& item, IStream* in, 
 // ---- "medp": the project's bins with their media references ----
 
 HRESULT WriteMediaPool(UndoStore* store, UndoItemHeader*, IStream* out) {
-  const MediaBinEntry* root = ProjectOf(store)->mediaBins;
+  const MediaBinEntry* root = UndoRecordsListsProjectOf(store)->mediaBins;
   if (!root) return S_FALSE;
   return MediaBins_WriteTree(root, out);
 }
 
 HRESULT RestoreMediaPool(UndoStore* store, const UndoItemHeader&, IStream* in, uint32_t payloadBytes) {
-  QZPROJECT* project = ProjectOf(store);
+  QZPROJECT* project = UndoRecordsListsProjectOf(store);
   if (!project->mediaBins || payloadBytes == 0) return S_OK;
   HRESULT hr = MediaBins_ReadTree(in, project, project->mediaBins);
   return FAILED(hr) ? hr : S_OK;
@@ -181,7 +181,7 @@ HRESULT RestoreMediaPool(UndoStore* store, const UndoItemHeader&, IStream* in, u
 // ---- "evfx", "evvm": an event's video effect chain and motion ----
 
 QZEVENT* EventOf(UndoStore* store, const UndoItemHeader& item) {
-  return UndoRecords_EventOf(UndoRecords_TrackAt(ProjectOf(store), item.key[0]), item, nullptr);
+  return UndoRecords_EventOf(UndoRecords_TrackAt(UndoRecordsListsProjectOf(store), item.key[0]), item, nullptr);
 }
 
 HRESULT WriteEventFx(UndoStore* store, UndoItemHeader* item, IStream* out) {
@@ -193,7 +193,7 @@ HRESULT WriteEventFx(UndoStore* store, UndoItemHeader* item, IStream* out) {
 HRESULT RestoreEventFx(UndoStore* store, const UndoItemHeader& item, IStream* in, uint32_t) {
   QZEVENT* event = EventOf(store, item);
   if (!event) return E_INVALIDARG;
-  HRESULT hr = Model_LoadObject(kModelEffectChain, ProjectOf(store), event, 0, in, TRUE, nullptr);
+  HRESULT hr = Model_LoadObject(kModelEffectChain, UndoRecordsListsProjectOf(store), event, 0, in, TRUE, nullptr);
   if (SUCCEEDED(hr)) Track_MarkEventsChanged(event->track);
   return hr;
 }
@@ -209,7 +209,7 @@ HRESULT RestoreEventMotion(UndoStore* store, const UndoItemHeader& item, IStream
   QZEVENT* event = EventOf(store, item);
   if (!event) return E_INVALIDARG;
   if (payloadBytes == 0) return S_OK;
-  HRESULT hr = Model_LoadObject(kModelVideoMotion, ProjectOf(store), event, 0, in, TRUE, nullptr);
+  HRESULT hr = Model_LoadObject(kModelVideoMotion, UndoRecordsListsProjectOf(store), event, 0, in, TRUE, nullptr);
   if (SUCCEEDED(hr)) Track_MarkEventsChanged(event->track);
   return hr;
 }
@@ -218,7 +218,7 @@ HRESULT RestoreEventMotion(UndoStore* store, const UndoItemHeader& item, IStream
 
 // Keys: track index, event index, parts, the low word of the event's identity.
 QZEVENT* PanCropEventOf(UndoStore* store, const UndoItemHeader& item) {
-  QZTRACK* track = UndoRecords_TrackAt(ProjectOf(store), item.key[0]);
+  QZTRACK* track = UndoRecords_TrackAt(UndoRecordsListsProjectOf(store), item.key[0]);
   if (!track || !track->events) return nullptr;
   const tQZLIST* events = track->events;
   auto matches = [&](int i) {
@@ -244,7 +244,7 @@ HRESULT RestoreEventPanCrop(UndoStore* store, const UndoItemHeader& item, IStrea
   if (!event || event->type != 3) return E_INVALIDARG;
   if (payloadBytes == 0) return S_OK;
   // The reader takes in the parts the record holds and keeps the others.
-  HRESULT hr = Model_LoadObject(kModelPanCrop, ProjectOf(store), event, 0, in, TRUE, nullptr);
+  HRESULT hr = Model_LoadObject(kModelPanCrop, UndoRecordsListsProjectOf(store), event, 0, in, TRUE, nullptr);
   if (SUCCEEDED(hr)) Track_MarkEventsChanged(event->track);
   return hr;
 }

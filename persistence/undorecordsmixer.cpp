@@ -30,19 +30,19 @@ namespace {
 constexpr int kPartsWhole = 0;
 constexpr int kValueWordRouting = 1;
 
-QZPROJECT* ProjectOf(UndoStore* store) { return store->project; }
+QZPROJECT* UndoRecordsMixerProjectOf(UndoStore* store) { return store->project; }
 
 // ---- "prm ", "prml": the audio properties (with the bus records for "prm ") ----
 
 HRESULT WriteProperties(UndoStore* store, IStream* out, BOOL withBuses) {
-  QZPROJECT* project = ProjectOf(store);
+  QZPROJECT* project = UndoRecordsMixerProjectOf(store);
   if (!project->audioProps) return S_FALSE;
   return Model_PersistObject(nullptr, kModelMixerState, project, out, withBuses, nullptr);
 }
 
 HRESULT RestoreProperties(UndoStore* store, IStream* in, uint32_t payloadBytes, BOOL withBuses) {
   if (payloadBytes == 0) return S_OK;
-  const HRESULT hr = Model_LoadObject(kModelMixerState, ProjectOf(store), nullptr, 0, in, withBuses, nullptr);
+  const HRESULT hr = Model_LoadObject(kModelMixerState, UndoRecordsMixerProjectOf(store), nullptr, 0, in, withBuses, nullptr);
   if (SUCCEEDED(hr) && withBuses) store->wholeMixerRestored = TRUE;
   return hr;
 }
@@ -61,11 +61,11 @@ HRESULT RestoreMixerLevels(UndoStore* store, const UndoItemHeader&, IStream* in,
 // ---- "pvfx": the video output FX chain ----
 
 HRESULT WriteOutputFx(UndoStore* store, UndoItemHeader*, IStream* out) {
-  return Model_PersistObject(ProjectOf(store), kModelEffectChain, nullptr, out, TRUE, nullptr);
+  return Model_PersistObject(UndoRecordsMixerProjectOf(store), kModelEffectChain, nullptr, out, TRUE, nullptr);
 }
 
 HRESULT RestoreOutputFx(UndoStore* store, const UndoItemHeader&, IStream* in, uint32_t) {
-  QZPROJECT* project = ProjectOf(store);
+  QZPROJECT* project = UndoRecordsMixerProjectOf(store);
   return Model_LoadObject(kModelEffectChain, project, project, 0, in, TRUE, nullptr);
 }
 
@@ -73,7 +73,7 @@ HRESULT RestoreOutputFx(UndoStore* store, const UndoItemHeader&, IStream* in, ui
 
 // The bus the keys name (key 1 the index, key 2 the type), or null.
 MixerChannel* BusOf(UndoStore* store, const UndoItemHeader& item) {
-  QZPROJECT* project = ProjectOf(store);
+  QZPROJECT* project = UndoRecordsMixerProjectOf(store);
   const int32_t index = static_cast<int32_t>(item.key[0]);
   switch (static_cast<int32_t>(item.key[1])) {
     case kMixerMaster: return Project_GetMasterBus(project);
@@ -96,7 +96,7 @@ bool KnownBusType(uint32_t type) {
 
 // The bus's record in its undo form; nothing when the bus does not exist.
 HRESULT CaptureBus(UndoStore* store, const UndoItemHeader& item, IStream* out) {
-  QZPROJECT* project = ProjectOf(store);
+  QZPROJECT* project = UndoRecordsMixerProjectOf(store);
   if (!KnownBusType(item.key[1])) return E_UNEXPECTED;
   MixerChannel* bus = project->audioProps ? BusOf(store, item) : nullptr;
   if (!bus) return S_FALSE;
@@ -110,7 +110,7 @@ HRESULT CaptureBus(UndoStore* store, const UndoItemHeader& item, IStream* out) {
 
 HRESULT LoadBus(UndoStore* store, IStream* in, uint32_t payloadBytes, int parts) {
   if (payloadBytes == 0) return S_OK;
-  return Model_LoadObject(kModelMixerBus, ProjectOf(store), nullptr, parts, in, FALSE, nullptr);
+  return Model_LoadObject(kModelMixerBus, UndoRecordsMixerProjectOf(store), nullptr, parts, in, FALSE, nullptr);
 }
 
 // "mxb ": the bus (changed), or the whole mixer around an added or removed bus.
@@ -139,9 +139,9 @@ HRESULT RestoreBusPart(UndoStore* store, const UndoItemHeader& item, IStream* in
 // ---- "mxbe": the envelopes of the bus's track row ----
 
 STrackViewBusContext* BusRowOf(UndoStore* store, const UndoItemHeader& item) {
-  MixerChannel* bus = KnownBusType(item.key[1]) && ProjectOf(store)->audioProps ? BusOf(store, item) : nullptr;
+  MixerChannel* bus = KnownBusType(item.key[1]) && UndoRecordsMixerProjectOf(store)->audioProps ? BusOf(store, item) : nullptr;
   if (!bus) return nullptr;
-  ChannelComponentFindArgs args{ProjectOf(store), bus, kContextBusTrack, FALSE};
+  ChannelComponentFindArgs args{UndoRecordsMixerProjectOf(store), bus, kContextBusTrack, FALSE};
   return static_cast<STrackViewBusContext*>(Channel_FindComponent(&args));
 }
 
@@ -155,13 +155,13 @@ HRESULT RestoreBusEnvelopes(UndoStore* store, const UndoItemHeader& item, IStrea
   if (payloadBytes == 0) return S_OK;
   STrackViewBusContext* row = BusRowOf(store, item);
   if (!row) return E_INVALIDARG;
-  return Model_LoadObject(kModelEnvelopeList, ProjectOf(store), &row->envelopeOwner, 0, in, TRUE, nullptr);
+  return Model_LoadObject(kModelEnvelopeList, UndoRecordsMixerProjectOf(store), &row->envelopeOwner, 0, in, TRUE, nullptr);
 }
 
 // ---- "mxch": one part of a mixer channel (key 1 the index, key 2 the kind, key 3 the part) ----
 
 MixerChannel* ChannelOf(UndoStore* store, const UndoItemHeader& item) {
-  return Project_FindChannel(ProjectOf(store), static_cast<int32_t>(item.key[1]), static_cast<int32_t>(item.key[0]));
+  return Project_FindChannel(UndoRecordsMixerProjectOf(store), static_cast<int32_t>(item.key[1]), static_cast<int32_t>(item.key[0]));
 }
 
 HRESULT WriteChannel(UndoStore* store, UndoItemHeader* item, IStream* out) {
@@ -269,7 +269,7 @@ HRESULT UndoRecords_ApplyDeferredChannelParts(UndoStore* store) {
   store->wholeMixerRestored = FALSE;
   HRESULT hr = S_OK;
   for (const UndoStore::DeferredChannelPart& part : parts) {
-    MixerChannel* channel = Project_FindChannel(ProjectOf(store), static_cast<int32_t>(part.key[1]),
+    MixerChannel* channel = Project_FindChannel(UndoRecordsMixerProjectOf(store), static_cast<int32_t>(part.key[1]),
                                                 static_cast<int32_t>(part.key[0]));
     if (!channel) continue;
     IQzMemoryBufferStream* stream = nullptr;

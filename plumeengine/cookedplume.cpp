@@ -14,12 +14,12 @@
 
 namespace {
 
-constexpr DWORD kBypassCopyMode = 3;
+constexpr DWORD kCookedPlumeBypassCopyMode = 3;
 constexpr int32_t kLastParameterKind = kPlumeParamCustom;
 constexpr int kMaxComponents = 4;
 constexpr wchar_t kNullText = L'\0';
 
-uint32_t Digest(uint32_t v, const void* bytes, size_t length) { return v + Crc32_Update(v, bytes, length); }
+uint32_t CookedPlumeDigest(uint32_t v, const void* bytes, size_t length) { return v + Crc32_Update(v, bytes, length); }
 
 // The field modes the plug-in renders: 0, 2, 3 and 4 stay, others are whole frames.
 int32_t PluginFieldMode(int fieldMode) {
@@ -113,9 +113,9 @@ void CVideoPluginCookedPlume::HashInto(IVideoFxKeyInput* key) const {
 }
 
 uint32_t CVideoPluginCookedPlume::AddToDigest(uint32_t v) const {
-  v = Digest(v, &position, sizeof(position));
-  for (const int32_t word : bypass) v = Digest(v, &word, sizeof(word));
-  ForEachValue([&v](const void* bytes, size_t length) { v = Digest(v, bytes, length); });
+  v = CookedPlumeDigest(v, &position, sizeof(position));
+  for (const int32_t word : bypass) v = CookedPlumeDigest(v, &word, sizeof(word));
+  ForEachValue([&v](const void* bytes, size_t length) { v = CookedPlumeDigest(v, bytes, length); });
   return v;
 }
 
@@ -125,7 +125,7 @@ HRESULT CVideoPluginCookedPlume::ApplyFilter(const VideoFxImage& output, const V
   if (!plugin) return E_UNEXPECTED;
   if (viewCount > 1 && view >= 0 && view < kVideoFxViewCount && bypass[view]) {
     QzDibCopy(output.header, output.pixels, output.rect, output.stride, input.header, input.pixels, input.rect,
-              input.stride, kBypassCopyMode, 0.0, 0.0);
+              input.stride, kCookedPlumeBypassCopyMode, 0.0, 0.0);
     return S_OK;
   }
   const PlumeFrameImage out = FrameOf(output);

@@ -19,26 +19,26 @@ std::atomic<unsigned> g_image_counter{0};
 const char* const kExtractions[] = {kOfxFieldBoth, kOfxFieldSingle, kOfxFieldDoubled};
 const char* const kImageFields[] = {kOfxFieldNone, kOfxFieldBoth, kOfxFieldUpper, kOfxFieldLower};
 
-struct NamedBit {
+struct PlumeOfxClipPropsNamedBit {
   const char* name;
   uint32_t bit;
 };
 
-const NamedBit kClipFlags[] = {
+const PlumeOfxClipPropsNamedBit kClipFlags[] = {
     {kOfxImageEffectPropTemporalClipAccess, kPlumeClipTemporalAccess},
     {kOfxImageClipPropOptional, kPlumeClipOptional},
     {kOfxImageClipPropIsMask, kPlumeClipIsMask},
     {kOfxImageEffectPropSupportsTiles, kPlumeClipSupportsTiles},
 };
 
-const NamedBit kComponents[] = {
+const PlumeOfxClipPropsNamedBit kPlumeOfxClipPropsComponents[] = {
     {kOfxImageComponentNone, kPlumeComponentNone},
     {kOfxImageComponentRGBA, kPlumeComponentRGBA},
     {kOfxImageComponentAlpha, kPlumeComponentAlpha},
 };
 
 uint32_t FlagOf(const char* name) {
-  for (const NamedBit& flag : kClipFlags) {
+  for (const PlumeOfxClipPropsNamedBit& flag : kClipFlags) {
     if (PlumeProp_Is(name, flag.name)) return flag.bit;
   }
   return 0;
@@ -59,7 +59,7 @@ OfxStatus HandOut(char** cache, const wchar_t* text, char** value) {
   return Give(value, *cache != nullptr ? *cache : "");
 }
 
-OfxStatus Answer(int* count, int n) {
+OfxStatus PlumeOfxClipPropsAnswer(int* count, int n) {
   *count = n;
   return kOfxStatOK;
 }
@@ -103,7 +103,7 @@ OfxStatus CPlumePropertySetClip::SetString(const char* name, int, const char* va
   }
   if (PlumeProp_Is(name, kOfxImageEffectPropSupportedComponents)) {
     if (component_count_ < kMaxComponents) components_[component_count_++] = PlumeHeap_DuplicateAnsi(value);
-    for (const NamedBit& component : kComponents) {
+    for (const PlumeOfxClipPropsNamedBit& component : kPlumeOfxClipPropsComponents) {
       if (value != nullptr && strcmp(value, component.name) == 0) clip_->component_mask |= component.bit;
     }
     return kOfxStatOK;
@@ -204,24 +204,24 @@ OfxStatus CPlumePropertySetClip::GetDimension(const char* name, int* count) {
   for (const char* single : {kOfxPropType, kOfxPropName, kOfxPropLabel, kOfxPropShortLabel, kOfxPropLongLabel,
                              kOfxImageClipPropFieldExtraction, kOfxImageClipPropConnected,
                              kOfxImageClipPropContinuousSamples}) {
-    if (PlumeProp_Is(name, single)) return Answer(count, 1);
+    if (PlumeProp_Is(name, single)) return PlumeOfxClipPropsAnswer(count, 1);
   }
-  if (FlagOf(name) != 0) return Answer(count, 1);
-  if (PlumeProp_Is(name, kOfxImageEffectPropSupportedComponents)) return Answer(count, component_count_);
+  if (FlagOf(name) != 0) return PlumeOfxClipPropsAnswer(count, 1);
+  if (PlumeProp_Is(name, kOfxImageEffectPropSupportedComponents)) return PlumeOfxClipPropsAnswer(count, component_count_);
   if (clip_->instance) {
     for (const char* single : {kOfxImageEffectPropComponents, kOfxImageEffectPropPreMultiplication, kOfxImageClipPropFieldOrder,
                                kOfxImageClipPropUnmappedPixelDepth, kOfxImageClipPropUnmappedComponents,
                                kOfxImageEffectPropFrameRate, kOfxImageEffectPropUnmappedFrameRate}) {
-      if (PlumeProp_Is(name, single)) return Answer(count, 1);
+      if (PlumeProp_Is(name, single)) return PlumeOfxClipPropsAnswer(count, 1);
     }
     if (PlumeProp_Is(name, kOfxImageEffectPropFrameRange) || PlumeProp_Is(name, kOfxImageEffectPropUnmappedFrameRange)) {
-      return Answer(count, 2);
+      return PlumeOfxClipPropsAnswer(count, 2);
     }
-    if (clip_->connected != nullptr && PlumeProp_Is(name, kOfxImagePropPixelAspectRatio)) return Answer(count, 1);
+    if (clip_->connected != nullptr && PlumeProp_Is(name, kOfxImagePropPixelAspectRatio)) return PlumeOfxClipPropsAnswer(count, 1);
   }
   if (clip_->connected != nullptr &&
       (PlumeProp_Is(name, kOfxImageEffectPropPixelDepth) || PlumeProp_Is(name, kOfxImageEffectPropPixelOrder))) {
-    return Answer(count, 1);
+    return PlumeOfxClipPropsAnswer(count, 1);
   }
   return kOfxStatErrValue;
 }
@@ -286,9 +286,9 @@ OfxStatus CPlumePropertySetImage::GetDimension(const char* name, int* count) {
   for (const char* single : {kOfxPropType, kOfxImagePropData, kOfxImageEffectPropPixelDepth, kOfxImageEffectPropComponents,
                              kOfxImageEffectPropPreMultiplication, kOfxImagePropField, kOfxImagePropUniqueIdentifier,
                              kOfxImagePropPixelAspectRatio, kOfxImagePropRowBytes, kOfxImageEffectPropPixelOrder}) {
-    if (PlumeProp_Is(name, single)) return Answer(count, 1);
+    if (PlumeProp_Is(name, single)) return PlumeOfxClipPropsAnswer(count, 1);
   }
-  if (PlumeProp_Is(name, kOfxImageEffectPropRenderScale)) return Answer(count, 2);
-  if (PlumeProp_Is(name, kOfxImagePropBounds) || PlumeProp_Is(name, kOfxImagePropRegionOfDefinition)) return Answer(count, 4);
+  if (PlumeProp_Is(name, kOfxImageEffectPropRenderScale)) return PlumeOfxClipPropsAnswer(count, 2);
+  if (PlumeProp_Is(name, kOfxImagePropBounds) || PlumeProp_Is(name, kOfxImagePropRegionOfDefinition)) return PlumeOfxClipPropsAnswer(count, 4);
   return kOfxStatErrValue;
 }

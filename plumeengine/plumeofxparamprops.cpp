@@ -8,12 +8,12 @@
 
 namespace {
 
-OfxStatus Answer(int* count, int n) {
+OfxStatus PlumeOfxParamPropsAnswer(int* count, int n) {
   *count = n;
   return kOfxStatOK;
 }
 
-OfxStatus Give(char** value, const char* text) {
+OfxStatus PlumeOfxParamPropsGive(char** value, const char* text) {
   *value = const_cast<char*>(text);
   return kOfxStatOK;
 }
@@ -110,7 +110,7 @@ const char* CPlumePropertySetParam::Label() {
 OfxStatus CPlumePropertySetParam::HandOut(char** cache, const wchar_t* text, char** value) {
   PlumeHeap_FreeAnsi(cache);
   *cache = PlumeHeap_WideToAnsi(text);
-  return Give(value, *cache != nullptr ? *cache : "");
+  return PlumeOfxParamPropsGive(value, *cache != nullptr ? *cache : "");
 }
 
 OfxStatus CPlumePropertySetParam::SetPointer(const char* name, int, void* value) {
@@ -158,16 +158,16 @@ OfxStatus CPlumePropertySetParam::GetPointer(const char* name, int, void** value
 }
 
 OfxStatus CPlumePropertySetParam::GetString(const char* name, int, char** value) {
-  if (PlumeProp_Is(name, kOfxPropType)) return Give(value, kOfxTypeParameter);
+  if (PlumeProp_Is(name, kOfxPropType)) return PlumeOfxParamPropsGive(value, kOfxTypeParameter);
   if (PlumeProp_Is(name, kOfxPropName)) return HandOut(&name_cache_, param_->name, value);
   if (PlumeProp_Is(name, kOfxPropLabel)) return HandOut(&label_cache_, param_->label, value);
-  if (PlumeProp_Is(name, kOfxPropShortLabel)) return Give(value, short_label_ != nullptr ? short_label_ : "");
-  if (PlumeProp_Is(name, kOfxPropLongLabel)) return Give(value, long_label_ != nullptr ? long_label_ : "");
+  if (PlumeProp_Is(name, kOfxPropShortLabel)) return PlumeOfxParamPropsGive(value, short_label_ != nullptr ? short_label_ : "");
+  if (PlumeProp_Is(name, kOfxPropLongLabel)) return PlumeOfxParamPropsGive(value, long_label_ != nullptr ? long_label_ : "");
   if (PlumeProp_Is(name, kOfxParamPropHint)) return HandOut(&hint_cache_, param_->hint, value);
   if (PlumeProp_Is(name, kOfxParamPropParent)) return HandOut(&parent_cache_, param_->parent, value);
   if (PlumeProp_Is(name, kOfxParamPropType)) {
     const char* kind = KindName(param_->kind);
-    return kind != nullptr ? Give(value, kind) : kOfxStatErrValue;
+    return kind != nullptr ? PlumeOfxParamPropsGive(value, kind) : kOfxStatErrValue;
   }
   return kOfxStatErrValue;
 }
@@ -183,7 +183,7 @@ OfxStatus CPlumePropertySetParam::GetDimension(const char* name, int* count) {
   for (const char* common : {kOfxPropType, kOfxParamPropDataPtr, kOfxPropName, kOfxPropLabel, kOfxPropShortLabel,
                              kOfxPropLongLabel, kOfxParamPropHint, kOfxParamPropParent, kOfxParamPropType,
                              kOfxParamPropSecret, kOfxParamPropCanUndo, kOfxParamPropEnabled}) {
-    if (PlumeProp_Is(name, common)) return Answer(count, 1);
+    if (PlumeProp_Is(name, common)) return PlumeOfxParamPropsAnswer(count, 1);
   }
   return kOfxStatErrValue;
 }
@@ -202,7 +202,7 @@ OfxStatus CPlumePropertySetParamPage::SetString(const char* name, int index, con
 }
 
 OfxStatus CPlumePropertySetParamPage::GetDimension(const char* name, int* count) {
-  if (PlumeProp_Is(name, kOfxParamPropPageChild)) return Answer(count, 0);
+  if (PlumeProp_Is(name, kOfxParamPropPageChild)) return PlumeOfxParamPropsAnswer(count, 0);
   return CPlumePropertySetParam::GetDimension(name, count);
 }
 
@@ -220,7 +220,7 @@ OfxStatus CPlumePropertySetParamGroup::GetInt(const char* name, int index, int* 
 }
 
 OfxStatus CPlumePropertySetParamGroup::GetDimension(const char* name, int* count) {
-  if (PlumeProp_Is(name, kOfxParamPropGroupOpen)) return Answer(count, 1);
+  if (PlumeProp_Is(name, kOfxParamPropGroupOpen)) return PlumeOfxParamPropsAnswer(count, 1);
   return CPlumePropertySetParam::GetDimension(name, count);
 }
 
@@ -334,20 +334,20 @@ OfxStatus CPlumePropertySetParamValue::GetInt(const char* name, int index, int* 
 OfxStatus CPlumePropertySetParamValue::GetDimension(const char* name, int* count) {
   for (const char* single : {kOfxParamPropEvaluateOnChange, kOfxParamPropPluginMayWrite, kOfxParamPropAnimates,
                              kOfxParamPropPersistant, kOfxParamPropIsAnimating, kOfxParamPropIsAutoKeying}) {
-    if (PlumeProp_Is(name, single)) return Answer(count, 1);
+    if (PlumeProp_Is(name, single)) return PlumeOfxParamPropsAnswer(count, 1);
   }
   const int32_t kind = param_->kind;
   if (PlumeProp_Is(name, kOfxParamPropDefault)) {
-    if (kind == kPlumeParamBoolean || kind == kPlumeParamChoice) return Answer(count, 1);
-    if (IsColour(kind)) return Answer(count, kind == kPlumeParamRGB ? 3 : 4);
+    if (kind == kPlumeParamBoolean || kind == kPlumeParamChoice) return PlumeOfxParamPropsAnswer(count, 1);
+    if (IsColour(kind)) return PlumeOfxParamPropsAnswer(count, kind == kPlumeParamRGB ? 3 : 4);
   }
   const int ints = IntDimension(kind);
-  if (ints != 0 && IntLimit(param_, name) != nullptr) return Answer(count, ints);
+  if (ints != 0 && IntLimit(param_, name) != nullptr) return PlumeOfxParamPropsAnswer(count, ints);
   const int doubles = DoubleDimension(kind);
   if (doubles != 0) {
-    if (DoubleLimit(param_, name) != nullptr) return Answer(count, doubles);
-    if (PlumeProp_Is(name, kOfxParamPropIncrement) || PlumeProp_Is(name, kOfxParamPropDigits)) return Answer(count, 1);
-    if (doubles > 1 && PlumeProp_Is(name, kOfxParamPropDimensionLabel)) return Answer(count, doubles);
+    if (DoubleLimit(param_, name) != nullptr) return PlumeOfxParamPropsAnswer(count, doubles);
+    if (PlumeProp_Is(name, kOfxParamPropIncrement) || PlumeProp_Is(name, kOfxParamPropDigits)) return PlumeOfxParamPropsAnswer(count, 1);
+    if (doubles > 1 && PlumeProp_Is(name, kOfxParamPropDimensionLabel)) return PlumeOfxParamPropsAnswer(count, doubles);
   }
   return CPlumePropertySetParam::GetDimension(name, count);
 }
@@ -392,7 +392,7 @@ OfxStatus CPlumePropertySetParamChoice::Reset(const char* name) {
 }
 
 OfxStatus CPlumePropertySetParamChoice::GetDimension(const char* name, int* count) {
-  if (PlumeProp_Is(name, kOfxParamPropChoiceOption)) return Answer(count, static_cast<int>(param_->options.size()));
+  if (PlumeProp_Is(name, kOfxParamPropChoiceOption)) return PlumeOfxParamPropsAnswer(count, static_cast<int>(param_->options.size()));
   return CPlumePropertySetParamValue::GetDimension(name, count);
 }
 
@@ -429,7 +429,7 @@ OfxStatus CPlumePropertySetParamString::GetString(const char* name, int index, c
   if (PlumeProp_Is(name, kOfxParamPropDefault)) return HandOut(&default_cache_, param_->default_text, value);
   if (param_->kind == kPlumeParamString && PlumeProp_Is(name, kOfxParamPropStringMode)) {
     const int32_t mode = param_->string_mode;
-    return Give(value, (mode >= 0 && mode < 5) ? kStringModes[mode] : "Unknown");
+    return PlumeOfxParamPropsGive(value, (mode >= 0 && mode < 5) ? kStringModes[mode] : "Unknown");
   }
   return CPlumePropertySetParam::GetString(name, index, value);
 }
@@ -443,10 +443,10 @@ OfxStatus CPlumePropertySetParamString::GetInt(const char* name, int index, int*
 }
 
 OfxStatus CPlumePropertySetParamString::GetDimension(const char* name, int* count) {
-  if (PlumeProp_Is(name, kOfxParamPropDefault)) return Answer(count, 1);
+  if (PlumeProp_Is(name, kOfxParamPropDefault)) return PlumeOfxParamPropsAnswer(count, 1);
   if (param_->kind == kPlumeParamString &&
       (PlumeProp_Is(name, kOfxParamPropStringMode) || PlumeProp_Is(name, kOfxParamPropStringFilePathExists))) {
-    return Answer(count, 1);
+    return PlumeOfxParamPropsAnswer(count, 1);
   }
   return CPlumePropertySetParamValue::GetDimension(name, count);
 }

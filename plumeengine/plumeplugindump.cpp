@@ -14,7 +14,7 @@ constexpr wchar_t kSeparator[] = L"=============================================
 const wchar_t* Text(const wchar_t* text) { return text != nullptr ? text : L""; }
 const wchar_t* TextOrNull(const wchar_t* text) { return text != nullptr ? text : L"NULL"; }
 const wchar_t* YesNo(uint32_t flags, uint32_t bit) { return (flags & bit) != 0 ? L"YES" : L"NO"; }
-size_t TextBytes(const wchar_t* text) { return text != nullptr ? (wcslen(text) + 1) * sizeof(wchar_t) : 0; }
+size_t PlumePluginDumpTextBytes(const wchar_t* text) { return text != nullptr ? (wcslen(text) + 1) * sizeof(wchar_t) : 0; }
 
 const wchar_t* EffectTypeWord(int32_t context) {
   switch (context) {
@@ -39,15 +39,15 @@ uint32_t CPlumePlugIn::EstimateMemory() const {
   size_t bytes = 696;
   if (presets != nullptr) bytes += 1048;
   if (plugin_log != nullptr) bytes += 1084;
-  for (const wchar_t* text : {label, short_label, long_label, grouping, description, help_file}) bytes += TextBytes(text);
+  for (const wchar_t* text : {label, short_label, long_label, grouping, description, help_file}) bytes += PlumePluginDumpTextBytes(text);
   for (const PlumeClip* clip : clips) {
-    bytes += 152 + TextBytes(clip->name) + TextBytes(clip->label) + TextBytes(clip->short_label) +
-             TextBytes(clip->long_label);
+    bytes += 152 + PlumePluginDumpTextBytes(clip->name) + PlumePluginDumpTextBytes(clip->label) + PlumePluginDumpTextBytes(clip->short_label) +
+             PlumePluginDumpTextBytes(clip->long_label);
   }
   for (const CPlumePlugInParameter* param : parameters) {
-    bytes += 248 + TextBytes(param->name) + TextBytes(param->label) + TextBytes(param->hint) + TextBytes(param->parent) +
-             TextBytes(param->text_value) + TextBytes(param->default_text);
-    for (const PlumeChoiceOption& option : param->options) bytes += sizeof(option) + TextBytes(option.text);
+    bytes += 248 + PlumePluginDumpTextBytes(param->name) + PlumePluginDumpTextBytes(param->label) + PlumePluginDumpTextBytes(param->hint) + PlumePluginDumpTextBytes(param->parent) +
+             PlumePluginDumpTextBytes(param->text_value) + PlumePluginDumpTextBytes(param->default_text);
+    for (const PlumeChoiceOption& option : param->options) bytes += sizeof(option) + PlumePluginDumpTextBytes(option.text);
     if (param->children != nullptr) bytes += param->children->size() * sizeof(PlumePageChild);
   }
   return static_cast<uint32_t>(bytes);

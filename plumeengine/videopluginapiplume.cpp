@@ -17,30 +17,30 @@ constexpr int kPrefixChars = static_cast<int>(sizeof(kPlumeIdPrefix) / sizeof(wc
 // Pixel depths past 8 bits a channel: the plug-in takes floating-point pixels.
 constexpr uint32_t kFloatDepths = kPlumeDepthFloatBGR | kPlumeDepthDoubleBGR | kPlumeDepthFloat | kPlumeDepthDouble;
 
-int ClassCount(const VideoPlugInSources& sources) { return sources.catalog ? sources.catalog->Count() : 0; }
+int VideoPluginApiPlumeClassCount(const VideoPlugInSources& sources) { return sources.catalog ? sources.catalog->Count() : 0; }
 
-VideoPlugInDescriptor* NewDescriptor(const VideoPlugInSources& sources, int index) {
+VideoPlugInDescriptor* VideoPluginApiPlumeNewDescriptor(const VideoPlugInSources& sources, int index) {
   CPlumePlugIn* plugin = sources.catalog->At(index);
   return plugin ? new (std::nothrow) VideoPlugInDescriptor(plugin, sources.catalog) : nullptr;
 }
 
-int32_t Kind(const VideoPlugInDescriptor& d) {
+int32_t VideoPluginApiPlumeKind(const VideoPlugInDescriptor& d) {
   return d.Catalog() ? VideoPlugIn_KindOfContext(d.Catalog()->Context(d.PlumePlugIn())) : kVideoPlugInKindNone;
 }
 
-HRESULT IdString(const VideoPlugInDescriptor& d, wchar_t* buffer, int size) {
+HRESULT VideoPluginApiPlumeIdString(const VideoPlugInDescriptor& d, wchar_t* buffer, int size) {
   wchar_t text[kVideoPlugInIdChars + 16] = {};
   const wchar_t* identifier = d.Catalog() ? d.Catalog()->Identifier(d.PlumePlugIn()) : nullptr;
   _snwprintf(text, kVideoPlugInIdChars + 15, L"%ls%ls}", kPlumeIdPrefix, identifier ? identifier : L"");
   return VideoPlugInApi_CopyId(buffer, size, text);
 }
 
-const wchar_t* DisplayName(const VideoPlugInDescriptor& d) {
+const wchar_t* VideoPluginApiPlumeDisplayName(const VideoPlugInDescriptor& d) {
   const wchar_t* name = d.PlumePlugIn()->GetName();
   return name ? name : L"";
 }
 
-uint32_t ClassFlags(const VideoPlugInDescriptor& d) {
+uint32_t VideoPluginApiPlumeClassFlags(const VideoPlugInDescriptor& d) {
   const CPlumePlugIn& plugin = *d.PlumePlugIn();
   uint32_t flags = 0;
   if (plugin.render_thread_safety != kPlumeRenderInstanceSafe && plugin.render_thread_safety != kPlumeRenderFullySafe)
@@ -55,7 +55,7 @@ bool TakesOver(const VideoPlugInDescriptor& d, REFGUID guid) {
 
 // The text between the prefix and the last character is the identifier
 // (case counts); the first plug-in with it and the kind answers.
-const VideoPlugInDescriptor* FindById(const VideoPlugInList& list, const wchar_t* id, int32_t kind) {
+const VideoPlugInDescriptor* VideoPluginApiPlumeFindById(const VideoPlugInList& list, const wchar_t* id, int32_t kind) {
   const size_t length = std::wcslen(id);
   if (length <= static_cast<size_t>(kPrefixChars) + 1) return nullptr;
   const size_t chars = length - kPrefixChars - 1;
@@ -81,15 +81,15 @@ const VideoPlugInApi kVideoPlugInApiPlume = {
     L"Plume",
     kVideoPlugInApiTakesOverRecords | kVideoPlugInApiOwnInterface,
     kPlumeIdPrefix,
-    &ClassCount,
-    &NewDescriptor,
-    &Kind,
-    &IdString,
-    &DisplayName,
-    &ClassFlags,
+    &VideoPluginApiPlumeClassCount,
+    &VideoPluginApiPlumeNewDescriptor,
+    &VideoPluginApiPlumeKind,
+    &VideoPluginApiPlumeIdString,
+    &VideoPluginApiPlumeDisplayName,
+    &VideoPluginApiPlumeClassFlags,
     nullptr,  // no CLSIDs
     &TakesOver,
-    &FindById,
+    &VideoPluginApiPlumeFindById,
     &VideoPluginInstance_CreatePlume,
     &ClaimsRecord,
     &VideoPluginInstance_ReadPlume,

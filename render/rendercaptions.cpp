@@ -21,8 +21,8 @@ constexpr int32_t kNtscCaptionLeastRows = 485;
 constexpr int32_t kNtscCaptionMostRows = 575;
 constexpr double kNtscRate = 30000.0 / 1001.0;
 constexpr double kNtscRateTolerance = 0.005;
-constexpr int kCommandChars = 64;
-constexpr int kParameterChars = 2084;
+constexpr int kRenderCaptionsCommandChars = 64;
+constexpr int kRenderCaptionsParameterChars = 2084;
 constexpr uint32_t kRecordPairBytes = 2;
 
 // The render's caption text stream: the frames' pairs of the caption
@@ -87,12 +87,12 @@ const CaptionStream* OurStream(IUnknown* stream) {
 int32_t RenderCaptions_CountMarkers(const QZPROJECT* project) {
   const tQZLIST* list = project ? project->commandMarkers : nullptr;
   int32_t count = 0;
-  wchar_t command[kCommandChars];
-  std::vector<wchar_t> parameter(kParameterChars);
+  wchar_t command[kRenderCaptionsCommandChars];
+  std::vector<wchar_t> parameter(kRenderCaptionsParameterChars);
   for (int i = 0; list && i < list->count; ++i) {
     const _qzmarker* m = *QzList_Item<_qzmarker*>(list, i);
     if (!m || !m->comment) continue;
-    CommandMarker_SplitText(command, kCommandChars, parameter.data(), kParameterChars, m->comment);
+    CommandMarker_SplitText(command, kRenderCaptionsCommandChars, parameter.data(), kRenderCaptionsParameterChars, m->comment);
     count += CaptionChannel_Parse(command, nullptr);
   }
   return count;

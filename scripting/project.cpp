@@ -74,7 +74,7 @@ enum : DISPID {
   kRemoveBus,
 };
 
-constexpr ScriptMember kMembers[] = {
+constexpr ScriptMember kProjectMembers[] = {
     {L"Length", kLength},       {L"IsUntitled", kIsUntitled}, {L"FilePath", kFilePath},
     {L"TrackCount", kTrackCount}, {L"TrackId", kTrackId},     {L"TrackType", kTrackType},
     {L"AddTrack", kAddTrack},   {L"Width", kWidth},           {L"Height", kHeight},
@@ -110,8 +110,8 @@ ScriptProjectObject* ScriptProjectObject::Create(ScriptRoot* root) {
 }
 
 const ScriptMember* ScriptProjectObject::Members(int* count) const {
-  *count = static_cast<int>(sizeof(kMembers) / sizeof(kMembers[0]));
-  return kMembers;
+  *count = static_cast<int>(sizeof(kProjectMembers) / sizeof(kProjectMembers[0]));
+  return kProjectMembers;
 }
 
 HRESULT ScriptProjectObject::VideoCommit(QZPROJECT* project) {

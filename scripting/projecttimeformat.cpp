@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr int kUndoPartAttributes = 23;  // the project record: ruler, CD information
+constexpr int kProjectTimeFormatUndoPartAttributes = 23;  // the project record: ruler, CD information
 constexpr double kMinTempo = 1.0, kMaxTempo = 240.0;
 constexpr LONG kMinBeatsPerMeasure = 1, kMaxBeatsPerMeasure = 64;
 constexpr LONG kMaxBeatNoteValue = 64;
@@ -62,7 +62,7 @@ HRESULT ScriptProjectObject::SetTimeFormat(const ScriptArgs& args) {
   ScriptProjectChange change;
   if (FAILED(change.Result())) return change.Result();
   QZPROJECT* project = change.Project();
-  UndoRecordProjectPart(project, kUndoPartAttributes, FALSE);
+  UndoRecordProjectPart(project, kProjectTimeFormatUndoPartAttributes, FALSE);
   QZTIMESETTINGS& time = project->time;
   time.timeFormat = format;
   time.rulerOffset = offset;

@@ -28,7 +28,7 @@ enum : DISPID {
   kSelectFolder,
 };
 
-constexpr ScriptMember kMembers[] = {
+constexpr ScriptMember kRootServicesMembers[] = {
     {L"ShowMessage", kShowMessage},   {L"AddErrorDetail", kAddErrorDetail}, {L"VersionText", kVersionText},
     {L"ProgramPath", kProgramPath},   {L"LanguageId", kLanguageId},         {L"FreeDiskSpace", kFreeDiskSpace},
     {L"TotalDiskSpace", kTotalDiskSpace}, {L"SelectFileToOpen", kSelectFileToOpen},
@@ -124,8 +124,8 @@ HRESULT SelectFolder(const ScriptArgs& args, VARIANT* result) {
 }  // namespace
 
 const ScriptMember* ScriptRootServices_Members(int* count) {
-  *count = static_cast<int>(sizeof(kMembers) / sizeof(kMembers[0]));
-  return kMembers;
+  *count = static_cast<int>(sizeof(kRootServicesMembers) / sizeof(kRootServicesMembers[0]));
+  return kRootServicesMembers;
 }
 
 HRESULT ScriptRootServices_Call(DISPID id, WORD flags, const ScriptArgs& args, VARIANT* result) {

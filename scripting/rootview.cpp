@@ -52,7 +52,7 @@ enum : DISPID {
   kSetLoopRegion,
 };
 
-constexpr ScriptMember kMembers[] = {
+constexpr ScriptMember kRootViewMembers[] = {
     {L"Cursor", kCursor},
     {L"PlayPosition", kPlayPosition},
     {L"SelectionStart", kSelectionStart},
@@ -207,8 +207,8 @@ LONG ScriptTimeFormat_ScriptCode(int32_t rulerCode) {
 }
 
 const ScriptMember* ScriptRootView_Members(int* count) {
-  *count = static_cast<int>(sizeof(kMembers) / sizeof(kMembers[0]));
-  return kMembers;
+  *count = static_cast<int>(sizeof(kRootViewMembers) / sizeof(kRootViewMembers[0]));
+  return kRootViewMembers;
 }
 
 HRESULT ScriptRootView_Call(DISPID id, WORD flags, const ScriptArgs& args, VARIANT* result) {

@@ -8,7 +8,7 @@
 
 namespace {
 
-enum class Look {
+enum class BuiltinGlyphsLook {
   kPictograms,     // a distinct pictogram per cell
   kDockButtons,    // close, maximise, restore, gripper
   kBlocks,         // rounded blocks of one colour, in normal, hot, pressed and disabled shades
@@ -19,9 +19,9 @@ enum class Look {
   kEnvelopeHandles,  // round handles, plain and selected
 };
 
-struct Strip {
+struct BuiltinGlyphsStrip {
   int resource;
-  Look look;
+  BuiltinGlyphsLook look;
   int cell;
   int cells;
   COLORREF tint;
@@ -31,51 +31,51 @@ constexpr COLORREF kInk = RGB(0x30, 0x30, 0x30);
 // The main strip covers every image index the command button tables use.
 constexpr int kMainButtonCells = 216;
 
-const Strip kStrips[] = {
-    {400, Look::kPictograms, 16, kMainButtonCells, kInk},  // main buttons
-    {204, Look::kPictograms, 16, 16, kInk},               // other buttons
-    {401, Look::kPictograms, 16, 8, RGB(0x20, 0x50, 0x90)},  // script buttons
-    {402, Look::kPictograms, 16, 24, kInk},               // track buttons
-    {417, Look::kPictograms, 12, 24, kInk},               // tiny track buttons
-    {404, Look::kPictograms, 18, 16, kInk},               // stock menu buttons
-    {403, Look::kPictograms, 16, 16, kInk},               // explorer buttons
-    {222, Look::kPictograms, 16, 4, kInk},                // explorer disc-database buttons
-    {223, Look::kPictograms, 16, 4, kInk},                // explorer custom buttons
-    {405, Look::kPictograms, 16, 16, RGB(0x80, 0x60, 0x10)},  // explorer icons
-    {406, Look::kPictograms, 16, 8, kInk},                // video motion buttons
-    {415, Look::kPictograms, 16, 8, kInk},                // event pan/crop buttons
-    {568, Look::kPictograms, 32, 8, kInk},                // track view glyphs
-    {412, Look::kDockButtons, 10, 4, kInk},
-    {173, Look::kBlocks, 22, 4, RGB(0x40, 0x70, 0xC0)},   // bus blocks
-    {174, Look::kBlocks, 22, 4, RGB(0x40, 0xA0, 0x50)},   // FX blocks
-    {516, Look::kBlocks, 22, 4, RGB(0xC0, 0x80, 0x30)},   // input bus blocks
-    {424, Look::kBlocks, 16, 4, RGB(0x40, 0x70, 0xC0)},
-    {425, Look::kBlocks, 16, 4, RGB(0x40, 0xA0, 0x50)},
-    {517, Look::kBlocks, 16, 4, RGB(0xC0, 0x80, 0x30)},
-    {426, Look::kSwatches, 16, 8, 0},                     // channel list colours
-    {103, Look::kSwatches, 25, 8, 0},                     // track colours
-    {563, Look::kCrossFades, 50, 8, kInk},
-    {110, Look::kPlayhead, 17, 2, RGB(0xD0, 0x20, 0x20)},
-    {152, Look::kSpeakers, 25, 6, kInk},
-    {192, Look::kSpeakers, 9, 6, kInk},
-    {114, Look::kEnvelopeHandles, 32, 2, RGB(0x20, 0x40, 0xE0)},
+const BuiltinGlyphsStrip kStrips[] = {
+    {400, BuiltinGlyphsLook::kPictograms, 16, kMainButtonCells, kInk},  // main buttons
+    {204, BuiltinGlyphsLook::kPictograms, 16, 16, kInk},               // other buttons
+    {401, BuiltinGlyphsLook::kPictograms, 16, 8, RGB(0x20, 0x50, 0x90)},  // script buttons
+    {402, BuiltinGlyphsLook::kPictograms, 16, 24, kInk},               // track buttons
+    {417, BuiltinGlyphsLook::kPictograms, 12, 24, kInk},               // tiny track buttons
+    {404, BuiltinGlyphsLook::kPictograms, 18, 16, kInk},               // stock menu buttons
+    {403, BuiltinGlyphsLook::kPictograms, 16, 16, kInk},               // explorer buttons
+    {222, BuiltinGlyphsLook::kPictograms, 16, 4, kInk},                // explorer disc-database buttons
+    {223, BuiltinGlyphsLook::kPictograms, 16, 4, kInk},                // explorer custom buttons
+    {405, BuiltinGlyphsLook::kPictograms, 16, 16, RGB(0x80, 0x60, 0x10)},  // explorer icons
+    {406, BuiltinGlyphsLook::kPictograms, 16, 8, kInk},                // video motion buttons
+    {415, BuiltinGlyphsLook::kPictograms, 16, 8, kInk},                // event pan/crop buttons
+    {568, BuiltinGlyphsLook::kPictograms, 32, 8, kInk},                // track view glyphs
+    {412, BuiltinGlyphsLook::kDockButtons, 10, 4, kInk},
+    {173, BuiltinGlyphsLook::kBlocks, 22, 4, RGB(0x40, 0x70, 0xC0)},   // bus blocks
+    {174, BuiltinGlyphsLook::kBlocks, 22, 4, RGB(0x40, 0xA0, 0x50)},   // FX blocks
+    {516, BuiltinGlyphsLook::kBlocks, 22, 4, RGB(0xC0, 0x80, 0x30)},   // input bus blocks
+    {424, BuiltinGlyphsLook::kBlocks, 16, 4, RGB(0x40, 0x70, 0xC0)},
+    {425, BuiltinGlyphsLook::kBlocks, 16, 4, RGB(0x40, 0xA0, 0x50)},
+    {517, BuiltinGlyphsLook::kBlocks, 16, 4, RGB(0xC0, 0x80, 0x30)},
+    {426, BuiltinGlyphsLook::kSwatches, 16, 8, 0},                     // channel list colours
+    {103, BuiltinGlyphsLook::kSwatches, 25, 8, 0},                     // track colours
+    {563, BuiltinGlyphsLook::kCrossFades, 50, 8, kInk},
+    {110, BuiltinGlyphsLook::kPlayhead, 17, 2, RGB(0xD0, 0x20, 0x20)},
+    {152, BuiltinGlyphsLook::kSpeakers, 25, 6, kInk},
+    {192, BuiltinGlyphsLook::kSpeakers, 9, 6, kInk},
+    {114, BuiltinGlyphsLook::kEnvelopeHandles, 32, 2, RGB(0x20, 0x40, 0xE0)},
 };
 
-const Strip* Find(int resource) {
-  for (const Strip& s : kStrips) {
+const BuiltinGlyphsStrip* BuiltinGlyphsFind(int resource) {
+  for (const BuiltinGlyphsStrip& s : kStrips) {
     if (s.resource == resource) return &s;
   }
   return nullptr;
 }
 
-uint32_t Pixel(COLORREF colour, int alpha = 255) {
+uint32_t BuiltinGlyphsPixel(COLORREF colour, int alpha = 255) {
   const uint32_t r = GetRValue(colour) * alpha / 255, g = GetGValue(colour) * alpha / 255,
                  b = GetBValue(colour) * alpha / 255;
   return static_cast<uint32_t>(alpha) << 24 | r << 16 | g << 8 | b;
 }
 constexpr uint32_t kClear = 0;
 
-COLORREF Shade(COLORREF colour, int delta) {
+COLORREF BuiltinGlyphsShade(COLORREF colour, int delta) {
   auto channel = [delta](int v) { return v + delta < 0 ? 0 : v + delta > 255 ? 255 : v + delta; };
   return RGB(channel(GetRValue(colour)), channel(GetGValue(colour)), channel(GetBValue(colour)));
 }
@@ -118,36 +118,36 @@ bool PictogramInk(int shape, Unit u, double stroke) {
   }
 }
 
-uint32_t PictogramPixel(const Strip& s, int cell, int x, int y) {
+uint32_t PictogramPixel(const BuiltinGlyphsStrip& s, int cell, int x, int y) {
   Unit u = ToUnit(x, y, s.cell);
   if (!Inside(u)) return kClear;
   const int variant = cell / 16;
   const double stroke = s.cell >= 16 ? 0.16 : 0.22;
-  if ((variant & 8) && u.y > 1 - stroke && u.x > 0.2 && u.x < 0.8) return Pixel(Shade(s.tint, 60));
-  if ((variant & 2) && u.x > 0.8 && u.y > 0.8) return Pixel(Shade(s.tint, 60));
+  if ((variant & 8) && u.y > 1 - stroke && u.x > 0.2 && u.x < 0.8) return BuiltinGlyphsPixel(BuiltinGlyphsShade(s.tint, 60));
+  if ((variant & 2) && u.x > 0.8 && u.y > 0.8) return BuiltinGlyphsPixel(BuiltinGlyphsShade(s.tint, 60));
   if (variant & 1) u.x = 1 - u.x;
   if (variant & 4) u.y = 1 - u.y;
-  return PictogramInk(cell % 16, u, stroke) ? Pixel(s.tint) : kClear;
+  return PictogramInk(cell % 16, u, stroke) ? BuiltinGlyphsPixel(s.tint) : kClear;
 }
 
 uint32_t DockButtonPixel(int cell, int x, int y, int size) {
   const int last = size - 1;
   switch (cell) {
     case kDockGlyphClose:
-      return (x == y || x == last - y) && x > 0 && x < last ? Pixel(kInk) : kClear;
+      return (x == y || x == last - y) && x > 0 && x < last ? BuiltinGlyphsPixel(kInk) : kClear;
     case kDockGlyphMaximize:
       return (x == 1 || x == last - 1 || y == 1 || y == 2 || y == last - 1) && x >= 1 && x <= last - 1 && y >= 1 &&
                      y <= last - 1
-                 ? Pixel(kInk)
+                 ? BuiltinGlyphsPixel(kInk)
                  : kClear;
     case kDockGlyphRestore: {
       const bool back = (y == 1 || x == last - 1 || (x == 3 && y <= 3)) && x >= 3 && y >= 1 && x <= last - 1 && y <= last - 3;
       const bool front = (y == 4 || y == last - 1 || x == 1 || x == last - 3) && x >= 1 && x <= last - 3 && y >= 4 && y <= last - 1;
-      return back || front ? Pixel(kInk) : kClear;
+      return back || front ? BuiltinGlyphsPixel(kInk) : kClear;
     }
     default:  // gripper: a raised line
-      if (y == size / 2 - 1 && x > 0 && x < last) return Pixel(RGB(0xFF, 0xFF, 0xFF));
-      if (y == size / 2 && x > 0 && x < last) return Pixel(RGB(0x80, 0x80, 0x80));
+      if (y == size / 2 - 1 && x > 0 && x < last) return BuiltinGlyphsPixel(RGB(0xFF, 0xFF, 0xFF));
+      if (y == size / 2 && x > 0 && x < last) return BuiltinGlyphsPixel(RGB(0x80, 0x80, 0x80));
       return kClear;
   }
 }
@@ -158,16 +158,16 @@ uint32_t RoundedBox(int x, int y, int size, COLORREF face, COLORREF edge) {
   const int dy = y < corner ? corner - y : y > last - corner ? y - (last - corner) : 0;
   const int d2 = dx * dx + dy * dy;
   if (d2 > corner * corner) return kClear;
-  if (x == 0 || y == 0 || x == last || y == last || d2 > (corner - 1) * (corner - 1)) return Pixel(edge);
-  return Pixel(face);
+  if (x == 0 || y == 0 || x == last || y == last || d2 > (corner - 1) * (corner - 1)) return BuiltinGlyphsPixel(edge);
+  return BuiltinGlyphsPixel(face);
 }
 
-uint32_t BlockPixel(const Strip& s, int cell, int x, int y) {
+uint32_t BlockPixel(const BuiltinGlyphsStrip& s, int cell, int x, int y) {
   // normal, hot, pressed, disabled
   const int deltas[4] = {0, 40, -40, 0};
-  COLORREF face = Shade(s.tint, deltas[cell & 3]);
+  COLORREF face = BuiltinGlyphsShade(s.tint, deltas[cell & 3]);
   if ((cell & 3) == 3) face = RGB(0xA0, 0xA0, 0xA0);
-  return RoundedBox(x, y, s.cell, face, Shade(face, -70));
+  return RoundedBox(x, y, s.cell, face, BuiltinGlyphsShade(face, -70));
 }
 
 uint32_t CrossFadePixel(int cell, int x, int y, int size) {
@@ -177,57 +177,57 @@ uint32_t CrossFadePixel(int cell, int x, int y, int size) {
   double level = std::pow(t, power);
   if (cell & 1) level = 1 - level;
   const int curveY = static_cast<int>(std::lround((1 - level) * (size - 3))) + 1;
-  return std::abs(y - curveY) <= 1 ? Pixel(kInk) : kClear;
+  return std::abs(y - curveY) <= 1 ? BuiltinGlyphsPixel(kInk) : kClear;
 }
 
-uint32_t PlayheadPixel(const Strip& s, int cell, int x, int y) {
+uint32_t PlayheadPixel(const BuiltinGlyphsStrip& s, int cell, int x, int y) {
   const int mid = s.cell / 2;
-  const COLORREF colour = cell ? Shade(s.tint, 50) : s.tint;
-  if (y < mid && std::abs(x - mid) <= mid - y) return Pixel(colour);
-  return x == mid ? Pixel(colour) : kClear;
+  const COLORREF colour = cell ? BuiltinGlyphsShade(s.tint, 50) : s.tint;
+  if (y < mid && std::abs(x - mid) <= mid - y) return BuiltinGlyphsPixel(colour);
+  return x == mid ? BuiltinGlyphsPixel(colour) : kClear;
 }
 
-uint32_t SpeakerPixel(const Strip& s, int cell, int x, int y) {
+uint32_t SpeakerPixel(const BuiltinGlyphsStrip& s, int cell, int x, int y) {
   const double c = (s.cell - 1) / 2.0;
   const double r = std::sqrt((x - c) * (x - c) + (y - c) * (y - c));
   const bool lit = (cell & 1) == 0;
   const COLORREF ring = lit ? RGB(0x20, 0x90, 0xE0) : RGB(0x70, 0x70, 0x70);
   if (r > c) return kClear;
-  if (r > c - 1.5) return Pixel(Shade(ring, -50));
-  if (r < c * 0.4) return Pixel(lit ? RGB(0xF0, 0xF0, 0xF0) : RGB(0xB0, 0xB0, 0xB0));
-  return Pixel(ring);
+  if (r > c - 1.5) return BuiltinGlyphsPixel(BuiltinGlyphsShade(ring, -50));
+  if (r < c * 0.4) return BuiltinGlyphsPixel(lit ? RGB(0xF0, 0xF0, 0xF0) : RGB(0xB0, 0xB0, 0xB0));
+  return BuiltinGlyphsPixel(ring);
 }
 
-uint32_t HandlePixel(const Strip& s, int cell, int x, int y) {
+uint32_t HandlePixel(const BuiltinGlyphsStrip& s, int cell, int x, int y) {
   const double c = (s.cell - 1) / 2.0;
   const double r = std::sqrt((x - c) * (x - c) + (y - c) * (y - c));
   const double radius = s.cell / 5.0;
   if (r > radius) return kClear;
-  if (r > radius - 1.2) return Pixel(Shade(s.tint, -60));
-  return Pixel(cell ? RGB(0xFF, 0xFF, 0xFF) : s.tint);
+  if (r > radius - 1.2) return BuiltinGlyphsPixel(BuiltinGlyphsShade(s.tint, -60));
+  return BuiltinGlyphsPixel(cell ? RGB(0xFF, 0xFF, 0xFF) : s.tint);
 }
 
-uint32_t PixelOf(const Strip& s, int x, int y) {
+uint32_t PixelOf(const BuiltinGlyphsStrip& s, int x, int y) {
   const int cell = x / s.cell, cx = x % s.cell;
   switch (s.look) {
-    case Look::kPictograms: return PictogramPixel(s, cell, cx, y);
-    case Look::kDockButtons: return DockButtonPixel(cell, cx, y, s.cell);
-    case Look::kBlocks: return BlockPixel(s, cell, cx, y);
-    case Look::kSwatches: return RoundedBox(cx, y, s.cell, RGB(0xFF, 0xFF, 0xFF), RGB(0xC0, 0xC0, 0xC0));
-    case Look::kCrossFades: return CrossFadePixel(cell, cx, y, s.cell);
-    case Look::kPlayhead: return PlayheadPixel(s, cell, cx, y);
-    case Look::kSpeakers: return SpeakerPixel(s, cell, cx, y);
-    case Look::kEnvelopeHandles: return HandlePixel(s, cell, cx, y);
+    case BuiltinGlyphsLook::kPictograms: return PictogramPixel(s, cell, cx, y);
+    case BuiltinGlyphsLook::kDockButtons: return DockButtonPixel(cell, cx, y, s.cell);
+    case BuiltinGlyphsLook::kBlocks: return BlockPixel(s, cell, cx, y);
+    case BuiltinGlyphsLook::kSwatches: return RoundedBox(cx, y, s.cell, RGB(0xFF, 0xFF, 0xFF), RGB(0xC0, 0xC0, 0xC0));
+    case BuiltinGlyphsLook::kCrossFades: return CrossFadePixel(cell, cx, y, s.cell);
+    case BuiltinGlyphsLook::kPlayhead: return PlayheadPixel(s, cell, cx, y);
+    case BuiltinGlyphsLook::kSpeakers: return SpeakerPixel(s, cell, cx, y);
+    case BuiltinGlyphsLook::kEnvelopeHandles: return HandlePixel(s, cell, cx, y);
   }
   return kClear;
 }
 
 }  // namespace
 
-BOOL SkinBuiltInGlyphs_Has(int resource) { return Find(resource) != nullptr; }
+BOOL SkinBuiltInGlyphs_Has(int resource) { return BuiltinGlyphsFind(resource) != nullptr; }
 
 HBITMAP SkinBuiltInGlyphs_Create(int resource, int* width, int* height, int* cells) {
-  const Strip* s = Find(resource);
+  const BuiltinGlyphsStrip* s = BuiltinGlyphsFind(resource);
   if (!s) return nullptr;
   const int w = s->cell * s->cells, h = s->cell;
   BITMAPINFO info = QzDib_TopDownInfo(w, h);

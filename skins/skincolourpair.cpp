@@ -8,7 +8,7 @@
 
 namespace {
 
-double Clamp01(double v) { return v < 0 ? 0 : v > 1 ? 1 : v; }
+double SkinColourPairClamp01(double v) { return v < 0 ? 0 : v > 1 ? 1 : v; }
 
 }  // namespace
 
@@ -82,8 +82,8 @@ uint32_t WSkyn_ResolveColour(const WSKYN_COLOR_DESC& colour, CQzWSkynManager* ma
     // The hue turns by the offset and is kept in whole degrees.
     const auto degrees = static_cast<int64_t>(-360.0 * (hsl.hue + static_cast<double>(colour.hueOffset)));
     hsl.hue = static_cast<double>((360 - degrees) % 360) / 360.0;
-    hsl.saturation = Clamp01(hsl.saturation * colour.saturationFactor);
-    hsl.lightness = Clamp01(hsl.lightness * colour.lightnessFactor);
+    hsl.saturation = SkinColourPairClamp01(hsl.saturation * colour.saturationFactor);
+    hsl.lightness = SkinColourPairClamp01(hsl.lightness * colour.lightnessFactor);
     if (colour.adjustFlags & WSKYN_ADJUST_SET_HUE) hsl.hue = colour.hue;
     if (colour.adjustFlags & WSKYN_ADJUST_SET_SATURATION) hsl.saturation = colour.saturation;
     if (colour.adjustFlags & WSKYN_ADJUST_SET_LIGHTNESS) hsl.lightness = colour.lightness;

@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr int kDefaultUIFont = 100;
+constexpr int kSkinControlsDefaultUIFont = 100;
 
 // The theme states a class and part have: states 1 to count.
 struct ThemeStates {
@@ -117,7 +117,7 @@ bool CQzWSkynElementThemeControl::HasState(int32_t, int32_t state) const {
 
 HRESULT CQzWSkynElementThemeControl::GetStateFont(CQzWSkynManager*, int32_t, HFONT* out, const double*) {
   if (!out) return E_INVALIDARG;
-  *out = QzGetUIFont(kDefaultUIFont);
+  *out = QzGetUIFont(kSkinControlsDefaultUIFont);
   return S_OK;
 }
 
@@ -298,7 +298,7 @@ HRESULT CQzWSkynElementUserControl::GetStateFont(CQzWSkynManager* manager, int32
   CQzWSkynElementText* text;
   const HRESULT hr = TextOf(state, &text);
   if (FAILED(hr)) {
-    *out = QzGetUIFont(kDefaultUIFont);
+    *out = QzGetUIFont(kSkinControlsDefaultUIFont);
     return E_INVALIDARG;
   }
   *out = text->GetFont(manager, fontScale);

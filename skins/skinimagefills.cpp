@@ -20,7 +20,7 @@ constexpr uint32_t kEllipsePaintFlags = WSKYN_PF_TRANSLUCENT | WSKYN_PF_VARIATIO
 
 int Width(const RECT& r) { return r.right - r.left; }
 int Height(const RECT& r) { return r.bottom - r.top; }
-BYTE AlphaOf(uint32_t c) { return static_cast<BYTE>(c >> 24); }
+BYTE SkinImageFillsAlphaOf(uint32_t c) { return static_cast<BYTE>(c >> 24); }
 
 // A premultiplied canvas of at least the size, a DIB section the DC can blend
 // from; it only grows. Cleared to transparent black.
@@ -214,8 +214,8 @@ void CQzWSkynElementEllipseFill::GetOffset(POINT* out) {
 
 void CQzWSkynElementEllipseFill::GetPaintFlags(CQzWSkynManager* manager, uint32_t out[2]) {
   out[0] = kEllipsePaintFlags;
-  const bool borderShows = Thickness() > 0 && AlphaOf(WSkyn_EvaluateColourPair(&border_, manager)) != 0;
-  if (AlphaOf(WSkyn_EvaluateColourPair(&fill_, manager)) == 0 && !borderShows) out[0] |= WSKYN_PF_INVISIBLE;
+  const bool borderShows = Thickness() > 0 && SkinImageFillsAlphaOf(WSkyn_EvaluateColourPair(&border_, manager)) != 0;
+  if (SkinImageFillsAlphaOf(WSkyn_EvaluateColourPair(&fill_, manager)) == 0 && !borderShows) out[0] |= WSKYN_PF_INVISIBLE;
 }
 
 uint32_t CQzWSkynElementEllipseFill::SampleColor(CQzWSkynManager* manager, const RECT& rect, int x, int y,

@@ -7,8 +7,8 @@
 
 namespace {
 
-constexpr int kMessageLength = 520;
-constexpr size_t kMaxNameLength = 259;
+constexpr int kSkynXmlFontsMessageLength = 520;
+constexpr size_t kSkynXmlFontsMaxNameLength = 259;
 constexpr int kFaceLength = 31;
 // "System.Font.Default.Font", for a base font the skin does not have.
 constexpr int32_t kDefaultFontId = 1031;
@@ -100,7 +100,7 @@ void CQzWSkynXml::ResolveFont(IQzWSkynManagerXMLI* manager, const CQzWSkynXmlFon
   } else if (node.base.IsComplete()) {
     int32_t id = manager->FindElementId(node.base.value.c_str(), WSKYN_KIND_FONT);
     if (id == -1) {
-      text.Format(kMessageLength, L"Base font not found: '%s'.", node.base.value.c_str());
+      text.Format(kSkynXmlFontsMessageLength, L"Base font not found: '%s'.", node.base.value.c_str());
       report(text);
       id = kDefaultFontId;
     }
@@ -111,7 +111,7 @@ void CQzWSkynXml::ResolveFont(IQzWSkynManagerXMLI* manager, const CQzWSkynXmlFon
     if (SUCCEEDED(FindMacroFont(node.macro.value.c_str(), &macro))) {
       MergeMacroFont(font, macro);
     } else {
-      text.Format(kMessageLength, L"Macro font not found: '%s'.", node.macro.value.c_str());
+      text.Format(kSkynXmlFontsMessageLength, L"Macro font not found: '%s'.", node.macro.value.c_str());
       report(text);
     }
   }
@@ -136,20 +136,20 @@ void CQzWSkynXml::ResolveFont(IQzWSkynManagerXMLI* manager, const CQzWSkynXmlFon
 
 void CQzWSkynXml::AddMacroFont(IQzWSkynManagerXMLI* manager, const CQzWSkynXmlFont& item, CQzErrorLog* log) {
   const wchar_t* kFormat = L"Font '%s' : %s";
-  if (item.name.empty() || item.name.size() > kMaxNameLength) {
+  if (item.name.empty() || item.name.size() > kSkynXmlFontsMaxNameLength) {
     Report(log, kFormat, item.name, L"Invalid font name.");
     return;
   }
   CQzString text;
   if (manager->FindElementId(item.name.c_str(), WSKYN_KIND_FONT) != -1) {
-    text.Format(kMessageLength, L"Given font name is reserved: '%s'.", item.name.c_str());
+    text.Format(kSkynXmlFontsMessageLength, L"Given font name is reserved: '%s'.", item.name.c_str());
     Report(log, kFormat, item.name, text);
     return;
   }
   WSKYN_FONT_DESC font;
   ResolveFont(manager, item, log, &font, nullptr, item.name);
   if (SUCCEEDED(FindMacroFont(item.name.c_str(), nullptr))) {
-    text.Format(kMessageLength, L"Duplicate font name: '%s'.", item.name.c_str());
+    text.Format(kSkynXmlFontsMessageLength, L"Duplicate font name: '%s'.", item.name.c_str());
     Report(log, kFormat, item.name, text);
     return;
   }

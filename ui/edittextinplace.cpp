@@ -9,7 +9,7 @@
 namespace {
 
 constexpr int kExtraHeight = 4;
-constexpr DWORD kEditStyle = WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL;
+constexpr DWORD kEditTextInPlaceEditStyle = WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL;
 
 HRESULT LoadRichEdit() {
   // Loaded once for the process and kept: the control class must outlive every editor.
@@ -89,7 +89,7 @@ HRESULT QzHidingDialog_EditTextInPlace(HWND parent, const RECT& rect, QZEDITTEXT
   HRESULT hr = LoadRichEdit();
   if (FAILED(hr)) return hr;
   DialogTemplateBuilder builder(WS_POPUP | WS_VISIBLE | (edit->border ? WS_BORDER : 0), 0);
-  builder.AddItem(L"RichEdit20W", kEditInPlaceControlId, kEditStyle | edit->editStyle);
+  builder.AddItem(L"RichEdit20W", kEditInPlaceControlId, kEditTextInPlaceEditStyle | edit->editStyle);
   if (builder.Failed() || !builder.Template()) return E_OUTOFMEMORY;
   CQzEditTextInPlace editor(parent, rect, edit);
   hr = editor.CreateIndirect(builder.Template(), parent, 0);

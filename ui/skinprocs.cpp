@@ -9,7 +9,7 @@
 namespace {
 
 constexpr int kTooltipTextLength = 260;
-constexpr DWORD kButtonTypeMask = 0xF;
+constexpr DWORD kSkinProcsButtonTypeMask = 0xF;
 
 // Removes the procedure when its window goes; true when the message was WM_NCDESTROY.
 bool RemoveOnDestroy(HWND window, UINT message, SUBCLASSPROC procedure, UINT_PTR id) {
@@ -37,7 +37,7 @@ bool IsComboEdit(HWND edit) {
 }
 
 bool IsCheckBox(HWND button) {
-  const DWORD type = static_cast<DWORD>(GetWindowLongW(button, GWL_STYLE)) & kButtonTypeMask;
+  const DWORD type = static_cast<DWORD>(GetWindowLongW(button, GWL_STYLE)) & kSkinProcsButtonTypeMask;
   return type == BS_CHECKBOX || type == BS_AUTOCHECKBOX;
 }
 

@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr int kClassNameLength = 64;
+constexpr int kSkinRestyleClassNameLength = 64;
 constexpr UINT_PTR kSubclassId = 0x51A;
 constexpr DWORD kButtonTypeMask = 0xF;
 constexpr DWORD kStaticFrameBits = 0x1013;  // SS_ETCHEDHORZ..SS_SUNKEN kinds
@@ -58,8 +58,8 @@ BOOL Skin_RestyleEdit(HWND window, UINT_PTR id, DWORD_PTR data) {
 }
 
 BOOL CALLBACK Skin_RestyleChildWindow(HWND child, LPARAM parent) {
-  wchar_t name[kClassNameLength] = {};
-  if (!GetClassNameW(child, name, kClassNameLength)) return TRUE;
+  wchar_t name[kSkinRestyleClassNameLength] = {};
+  if (!GetClassNameW(child, name, kSkinRestyleClassNameLength)) return TRUE;
   const DWORD_PTR data = static_cast<DWORD_PTR>(parent);
   auto is = [&](const wchar_t* className) { return lstrcmpiW(name, className) == 0; };
   if (is(L"Button")) {

@@ -23,7 +23,7 @@ TTTOOLINFOW ToolOf(HWND owner, UINT_PTR id) {
   return tool;
 }
 
-HQZLANG Language() { return g_pQzApp && g_pQzApp->Language() ? g_pQzApp->Language() : QzLang_GetCurrent(); }
+HQZLANG TooltipHandlerLanguage() { return g_pQzApp && g_pQzApp->Language() ? g_pQzApp->Language() : QzLang_GetCurrent(); }
 
 }  // namespace
 
@@ -58,7 +58,7 @@ HRESULT CQzToolTipHandler::AddToolRect(int left, int top, int right, int bottom,
 }
 
 HRESULT CQzToolTipHandler::AddToolRect(int left, int top, int right, int bottom, UINT_PTR toolId, UINT stringId) {
-  return AddToolRect(left, top, right, bottom, toolId, QzGetString(Language(), stringId));
+  return AddToolRect(left, top, right, bottom, toolId, QzGetString(TooltipHandlerLanguage(), stringId));
 }
 
 HRESULT CQzToolTipHandler::AddToolCallback(UINT_PTR toolId, const RECT& rect) {
@@ -81,7 +81,7 @@ HRESULT CQzToolTipHandler::AddToolForItem(HWND dialog, int itemId, UINT stringId
   TTTOOLINFOW tool = ToolOf(item, static_cast<UINT_PTR>(itemId));
   tool.uFlags = kSubclassTransparent;
   tool.rect = r;
-  tool.lpszText = const_cast<wchar_t*>(QzGetString(Language(), stringId));
+  tool.lpszText = const_cast<wchar_t*>(QzGetString(TooltipHandlerLanguage(), stringId));
   return SendMessageW(tooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool)) ? S_OK : LastError();
 }
 

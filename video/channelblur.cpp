@@ -12,7 +12,7 @@ namespace {
 
 constexpr double kMinDeviation = 1e-3;
 constexpr int32_t kBitsPerByte = 8;
-constexpr int32_t kChannels = 4;
+constexpr int32_t kChannelBlurChannels = 4;
 constexpr int32_t kHalfUnit = kChannelBlurOne / 2;
 constexpr int32_t kWeightShift = 16;
 
@@ -80,8 +80,8 @@ HRESULT BlurPlane(void* pixels, const BITMAPINFOHEADER* header, int32_t stride, 
   if (!plane) return E_OUTOFMEMORY;
   T* other = plane + n;
   for (int32_t y = 0; y < h; ++y) {
-    const T* row = reinterpret_cast<const T*>(Dib_ShownRow(pixels, header, stride, r.top + y)) + r.left * kChannels;
-    for (int32_t x = 0; x < w; ++x) plane[static_cast<size_t>(y) * w + x] = row[x * kChannels + channel];
+    const T* row = reinterpret_cast<const T*>(Dib_ShownRow(pixels, header, stride, r.top + y)) + r.left * kChannelBlurChannels;
+    for (int32_t x = 0; x < w; ++x) plane[static_cast<size_t>(y) * w + x] = row[x * kChannelBlurChannels + channel];
   }
   T* result = plane;
   if (rx > 0) {
@@ -93,8 +93,8 @@ HRESULT BlurPlane(void* pixels, const BITMAPINFOHEADER* header, int32_t stride, 
     std::swap(result, other);
   }
   for (int32_t y = 0; y < h; ++y) {
-    T* row = reinterpret_cast<T*>(Dib_ShownRow(pixels, header, stride, r.top + y)) + r.left * kChannels;
-    for (int32_t x = 0; x < w; ++x) row[x * kChannels + channel] = result[static_cast<size_t>(y) * w + x];
+    T* row = reinterpret_cast<T*>(Dib_ShownRow(pixels, header, stride, r.top + y)) + r.left * kChannelBlurChannels;
+    for (int32_t x = 0; x < w; ++x) row[x * kChannelBlurChannels + channel] = result[static_cast<size_t>(y) * w + x];
   }
   delete[] plane;
   return S_OK;
@@ -145,7 +145,7 @@ BYTE* Dib_ShownRow(void* pixels, const BITMAPINFOHEADER* header, int32_t stride,
 HRESULT QzDibGaussianChannelBlur(void* pixels, const BITMAPINFOHEADER* header, int32_t stride, const RECT* rect,
                                  int32_t channel, double sizeX, double sizeY) {
   if (!pixels || !header) return E_POINTER;
-  if (channel < 0 || channel >= kChannels) return E_INVALIDARG;
+  if (channel < 0 || channel >= kChannelBlurChannels) return E_INVALIDARG;
   const int32_t bits = header->biBitCount;
   if (bits != 4 * kBitsPerByte && bits != 16 * kBitsPerByte) return E_INVALIDARG;
   RECT r{0, 0, header->biWidth, std::abs(header->biHeight)};

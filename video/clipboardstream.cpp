@@ -12,8 +12,8 @@
 
 namespace {
 
-constexpr DWORD kFourCCQzdb = QzYUV_FourCC('Q', 'Z', 'D', 'B');
-constexpr DWORD kFourCCQzgs = QzYUV_FourCC('Q', 'Z', 'G', 'S');
+constexpr DWORD kClipboardStreamFourCCQzdb = QzYUV_FourCC('Q', 'Z', 'D', 'B');
+constexpr DWORD kClipboardStreamFourCCQzgs = QzYUV_FourCC('Q', 'Z', 'G', 'S');
 constexpr int kInitialSize = 2;
 constexpr DWORD kCopyFlags = 3;
 
@@ -195,7 +195,7 @@ class CQzVideoClipboardStream final : public IQzReadVideoStream {
     const auto* dib = data ? static_cast<const BITMAPINFOHEADER*>(GlobalLock(data)) : nullptr;
     if (dib) {
       const DWORD c = dib->biCompression;
-      const bool plain = c == BI_RGB || c == BI_BITFIELDS || c == kFourCCQzdb || c == kFourCCQzgs;
+      const bool plain = c == BI_RGB || c == BI_BITFIELDS || c == kClipboardStreamFourCCQzdb || c == kClipboardStreamFourCCQzgs;
       if (plain && dib->biWidth > 0 && dib->biHeight != 0) {
         const int32_t rows = dib->biHeight < 0 ? -dib->biHeight : dib->biHeight;
         hr = S_OK;

@@ -14,7 +14,7 @@
 namespace {
 
 constexpr double kRedEyeStrength = 0.2;
-constexpr DWORD kFillMode = 3;
+constexpr DWORD kEngInEuTILFillMode = 3;
 
 double PlaneDot(const ClipPlane& plane, const float* v) {
   return double(plane.normal[0]) * v[0] + double(plane.normal[1]) * v[1] + double(plane.normal[2]) * v[2];
@@ -146,14 +146,14 @@ int Frame_FillOutsideRect(const BITMAPINFOHEADER* header, void* pixels, int stri
     x0 = std::max(x0, rl), x1 = std::min(x1, rr), y0 = std::max(y0, rt), y1 = std::min(y1, rb);
     if (x1 <= x0 || y1 <= y0 || !(uncovered > 0.0)) return;
     const RECT rect = frame.ToMemory(x0, y0, x1, y1);
-    if (SUCCEEDED(QzDibFadeToColor(header, pixels, &rect, stride, colour, static_cast<float>(uncovered), kFillMode)))
+    if (SUCCEEDED(QzDibFadeToColor(header, pixels, &rect, stride, colour, static_cast<float>(uncovered), kEngInEuTILFillMode)))
       changed = 1;
   };
   auto fill = [&](LONG x0, LONG y0, LONG x1, LONG y1) {
     x0 = std::max(x0, rl), x1 = std::min(x1, rr), y0 = std::max(y0, rt), y1 = std::min(y1, rb);
     if (x1 <= x0 || y1 <= y0) return;
     const RECT rect = frame.ToMemory(x0, y0, x1, y1);
-    if (SUCCEEDED(QzDibFillRect(header, pixels, &rect, stride, colour, kFillMode))) changed = 1;
+    if (SUCCEEDED(QzDibFillRect(header, pixels, &rect, stride, colour, kEngInEuTILFillMode))) changed = 1;
   };
   if (outerRounding && r > l && b > t) {
     // Edge rows and columns the picture covers in part take the fill colour
@@ -186,7 +186,7 @@ CImageBuffer* RedEye_ApplyToFrame(CImageBuffer* buffer, CImageBufferPool* pool, 
                                   const SIZE* mediaSize, const SIZE* frameSize, const POINT* offset,
                                   const tQZLIST* rectangles, int /*quality*/) {
   if (!buffer || !pool) return buffer;
-  CImageBuffer* writable = pool->MakeWritable(buffer, pixelType, gamma, kFillMode, 0);
+  CImageBuffer* writable = pool->MakeWritable(buffer, pixelType, gamma, kEngInEuTILFillMode, 0);
   if (!writable || !rectangles || !mediaSize || !frameSize) return writable;
   const POINT origin = offset ? *offset : POINT{0, 0};
   const bool transform = mediaSize->cx != frameSize->cx || mediaSize->cy != frameSize->cy || origin.x || origin.y;

@@ -21,8 +21,8 @@
 
 namespace {
 
-constexpr DWORD kPlainCopy = 3;
-constexpr float kTransparent[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+constexpr DWORD kEventFramePlainCopy = 3;
+constexpr float kEventFrameTransparent[4] = {0.0f, 0.0f, 0.0f, 0.0f};
 constexpr double kHalfFrameScale = 0.5;
 
 int BytesPerPixel(int32_t type) { return type == QZPIXEL_RGBAFLOAT ? 16 : type == QZPIXEL_BGR24 ? 3 : 4; }
@@ -31,7 +31,7 @@ int32_t Rows(CImageBuffer* b) { return std::abs(b->GetHeight()); }
 
 CImageBuffer* Transparent(FrameRenderContext* ctx, const FrameOutputFormat& output) {
   CImageBuffer* b = ctx->pool->AcquireFilled(output.width, output.height, output.pixelType, output.gamma,
-                                             kTransparent, 1);
+                                             kEventFrameTransparent, 1);
   if (b) b->SetAlpha(1);
   return b;
 }
@@ -107,7 +107,7 @@ CImageBuffer* EventFrame_RenderSource(FrameRenderContext* ctx, IQzSurfaceFactory
       frame = Frame_ConvertFields(frame, pool, ctx->fieldMode, pass.passKind, (layer->flags & kLayerForceFields) != 0,
                                   type, gamma, order, output.extension.fieldWord);
     } else {
-      frame = pool->MakeWritable(frame, type, gamma, kPlainCopy, 1);
+      frame = pool->MakeWritable(frame, type, gamma, kEventFramePlainCopy, 1);
       if (frame)
         QzDibFieldBlend(frame->GetHeader(), frame->GetData(0), frame->GetStride(0), frame->GetHeader(),
                         frame->GetData(0), frame->GetStride(0), 0);
@@ -155,13 +155,13 @@ CImageBuffer* EventFrame_ApplyLateEffects(CImageBuffer* buffer, FrameRenderConte
   const bool fading = fade && opacity != 1.0f;
   if (!buffer || (layer->lateEffectCount <= 0 && !fading)) return buffer;
   CImageBufferPool* pool = ctx->pool;
-  CImageBuffer* current = pool->ConvertFormat(buffer, output.pixelType, output.gamma, kPlainCopy, 1);
+  CImageBuffer* current = pool->ConvertFormat(buffer, output.pixelType, output.gamma, kEventFramePlainCopy, 1);
   if (!current) return nullptr;
   if (layer->lateEffectCount > 0) {
     CImageBuffer* other = pool->Acquire(current->GetWidth(), Rows(current), output.pixelType, output.gamma, 1);
     if (other) {
       Frame_FillOutsideRect(other->GetHeader(), other->GetData(0), other->GetStride(0), &layer->lateEffectRect,
-                            nullptr, kTransparent, 0);
+                            nullptr, kEventFrameTransparent, 0);
       int32_t type = output.pixelType;
       double gamma = output.gamma;
       for (int32_t i = 0; i < layer->lateEffectCount; ++i) {
@@ -175,14 +175,14 @@ CImageBuffer* EventFrame_ApplyLateEffects(CImageBuffer* buffer, FrameRenderConte
           gamma = output.gamma;
         }
         const bool noInput = entry.inPlace != 0;  // makes its image without a source
-        CImageBuffer* source = noInput ? nullptr : pool->ConvertFormat(current, type, gamma, kPlainCopy, 1);
+        CImageBuffer* source = noInput ? nullptr : pool->ConvertFormat(current, type, gamma, kEventFramePlainCopy, 1);
         if (!noInput) current = source;
         if (!noInput && !source) {
           pool->Release(other);
           return nullptr;
         }
         CImageBuffer* target = noInput ? current : other;
-        target = pool->MakeWritable(target, type, gamma, kPlainCopy, 1);
+        target = pool->MakeWritable(target, type, gamma, kEventFramePlainCopy, 1);
         if (!target) break;
         if (noInput) current = target;
         else other = target;
@@ -213,12 +213,12 @@ CImageBuffer* EventFrame_ApplyLateEffects(CImageBuffer* buffer, FrameRenderConte
       if (other) pool->Release(other);
     }
     if (output.pixelType == QZPIXEL_RGBAFLOAT && current->GetPixelType() != QZPIXEL_RGBAFLOAT)
-      current = pool->ConvertFormat(current, QZPIXEL_RGBAFLOAT, output.gamma, kPlainCopy, 1);
+      current = pool->ConvertFormat(current, QZPIXEL_RGBAFLOAT, output.gamma, kEventFramePlainCopy, 1);
   }
   if (current && fading) {
-    current = pool->MakeWritable(current, current->GetPixelType(), current->GetGamma(), kPlainCopy, 1);
+    current = pool->MakeWritable(current, current->GetPixelType(), current->GetGamma(), kEventFramePlainCopy, 1);
     if (current) {
-      QzDibFadeToColor_OMP(current->GetHeader(), current->GetData(0), nullptr, current->GetStride(0), kTransparent,
+      QzDibFadeToColor_OMP(current->GetHeader(), current->GetData(0), nullptr, current->GetStride(0), kEventFrameTransparent,
                            1.0f - opacity, 0, 0);
       current->SetAlpha(1);
     }
@@ -261,7 +261,7 @@ CImageBuffer* EventFrame_Render(EventFrameRecord* event, FrameRenderContext* ctx
     const bool bytesOnly = output.pixelType == QZPIXEL_RGBAFLOAT && !(transition->flags & kTransitionTakesFloat);
     const int32_t type = bytesOnly ? QZPIXEL_BGRA32 : output.pixelType;
     const double gamma = bytesOnly ? 0.0 : output.gamma;
-    for (CImageBuffer*& f : frames) f = f ? pool->ConvertFormat(f, type, gamma, kPlainCopy, 1) : nullptr;
+    for (CImageBuffer*& f : frames) f = f ? pool->ConvertFormat(f, type, gamma, kEventFramePlainCopy, 1) : nullptr;
     CImageBuffer* out =
         frames[0] && frames[1] ? pool->Acquire(output.width, output.height, type, gamma, 1) : nullptr;
     if (out) {
@@ -283,12 +283,12 @@ CImageBuffer* EventFrame_Render(EventFrameRecord* event, FrameRenderContext* ctx
     }
     for (CImageBuffer* f : frames)
       if (f) pool->Release(f);
-    if (out && bytesOnly) out = pool->ConvertFormat(out, output.pixelType, output.gamma, kPlainCopy, 1);
+    if (out && bytesOnly) out = pool->ConvertFormat(out, output.pixelType, output.gamma, kEventFramePlainCopy, 1);
     return out;
   }
   // Two sources crossfaded by their opacities.
-  CImageBuffer* second = pool->MakeWritable(frames[1], output.pixelType, output.gamma, kPlainCopy, 1);
-  CImageBuffer* first = pool->ConvertFormat(frames[0], output.pixelType, output.gamma, kPlainCopy, 1);
+  CImageBuffer* second = pool->MakeWritable(frames[1], output.pixelType, output.gamma, kEventFramePlainCopy, 1);
+  CImageBuffer* first = pool->ConvertFormat(frames[0], output.pixelType, output.gamma, kEventFramePlainCopy, 1);
   if (!second || !first) {
     if (second) pool->Release(second);
     if (first) pool->Release(first);

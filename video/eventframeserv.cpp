@@ -12,16 +12,16 @@
 
 namespace {
 
-constexpr int kListGrowth = 8;
+constexpr int kEventFrameServListGrowth = 8;
 constexpr float kTransparent[4] = {0.0f, 0.0f, 0.0f, 0.0f};
 constexpr double kFrameTolerance = 1e-5;
-constexpr DWORD kPlainCopy = 3;
+constexpr DWORD kEventFrameServPlainCopy = 3;
 
 }  // namespace
 
 CEventFrameServ::CEventFrameServ(EventLayerRecord* layer, FrameRenderContext* context, IQzSurfaceFactory* surfaces)
     : layer_(layer), context_(context), surfaces_(surfaces) {
-  if (FAILED(QzList_CreateEx(&buffers_, sizeof(CImageBuffer*), kListGrowth, kListGrowth, 0))) buffers_ = nullptr;
+  if (FAILED(QzList_CreateEx(&buffers_, sizeof(CImageBuffer*), kEventFrameServListGrowth, kEventFrameServListGrowth, 0))) buffers_ = nullptr;
 }
 
 CEventFrameServ::~CEventFrameServ() {
@@ -68,7 +68,7 @@ HRESULT STDMETHODCALLTYPE CEventFrameServ::GetFrame(int32_t, int64_t time, IQzFr
     if (SUCCEEDED(hr) && read) read = Source_TurnByRotation(read, context_->pool, layer_->rotation);
     if (SUCCEEDED(hr) && read && read->GetData(0)) {
       hr = QzDibCopy(buffer->GetHeader(), buffer->GetData(0), nullptr, buffer->GetStride(0), read->GetHeader(),
-                     read->GetData(0), nullptr, read->GetStride(0), kPlainCopy, buffer->GetGamma(), read->GetGamma());
+                     read->GetData(0), nullptr, read->GetStride(0), kEventFrameServPlainCopy, buffer->GetGamma(), read->GetGamma());
       hr = FAILED(hr) ? hr : S_OK;
     } else if (SUCCEEDED(hr)) {
       hr = E_FAIL;

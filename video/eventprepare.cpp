@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr int kFixedShift = 14;
+constexpr int kEventPrepareFixedShift = 14;
 constexpr int32_t kFieldPassUpper = 2;
 constexpr int32_t kFieldPassLower = 3;
 constexpr int32_t kMultiSourceQualityCap = 2;
@@ -70,7 +70,7 @@ void PrepareEventEffects(EventLayerRecord* layer, int32_t* perField, const QZEVE
   layer->lateEffects = list;
   const SIZE output = VideoContext_OutputSize(context);
   if (layer->lateEffectCount > 0)
-    layer->lateEffectRect = RECT{0, 0, output.cx << kFixedShift, output.cy << kFixedShift};
+    layer->lateEffectRect = RECT{0, 0, output.cx << kEventPrepareFixedShift, output.cy << kEventPrepareFixedShift};
 }
 
 // The media's own effects cooked at the media position the event shows, so
@@ -169,9 +169,9 @@ HRESULT EventLayer_Prepare(EventLayerRecord* layer, int32_t* perField, const QZV
                            : nullptr;
 
   // Whole media onto the whole output.
-  layer->source = RECT{0, 0, mediaSize.cx << kFixedShift, mediaSize.cy << kFixedShift};
+  layer->source = RECT{0, 0, mediaSize.cx << kEventPrepareFixedShift, mediaSize.cy << kEventPrepareFixedShift};
   layer->sourceHalvings = 0;
-  layer->destination = RECT{0, 0, output.cx << kFixedShift, output.cy << kFixedShift};
+  layer->destination = RECT{0, 0, output.cx << kEventPrepareFixedShift, output.cy << kEventPrepareFixedShift};
   // The event's pan/crop: the part of the media shown, its turn and mask.
   layer->panCropScale = 0.0;
   if (IEventLayerPanCrop* panCrop = g_panCrop.load(); panCrop && video)

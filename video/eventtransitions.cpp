@@ -24,18 +24,18 @@
 
 namespace {
 
-constexpr UINT kStepTextId = 17194;
+constexpr UINT kEventTransitionsStepTextId = 17194;
 constexpr const wchar_t* kPlainCrossfade = kPlainCrossfadeId;
 constexpr const wchar_t* kNullGuid = kNullTransitionId;
 constexpr uint32_t kFadeCreated = QZFADE_F_CREATED;          // 0x100 of the change-flag word
 constexpr uint32_t kFadeStartEdited = QZFADE_F_START_EDITED;  // 0x20
 constexpr uint32_t kEventNoMediaLimit = 0x100;               // the event may start before its media
-constexpr uint32_t kRefreshUiVideoFx = 0x10000;
+constexpr uint32_t kEventTransitionsRefreshUiVideoFx = 0x10000;
 
 TransitionView g_handlerView = {0, 0, 0.0};
 
-const wchar_t* StepText() {
-  const wchar_t* text = QzGetString(nullptr, kStepTextId);
+const wchar_t* EventTransitionsStepText() {
+  const wchar_t* text = QzGetString(nullptr, kEventTransitionsStepTextId);
   return text && *text ? text : L"Replace Transition";
 }
 
@@ -56,7 +56,7 @@ void RaiseRevision(QZEVENT* event) { event->revision = std::max(1, event->revisi
 
 void MarkTransitionChange(QZPROJECT* project) {
   Project_SetChanged(project, QZCHANGE_EVENT_CONTENT);
-  InterlockedOr(&RefreshFlags[REFRESH_WORD_UI], static_cast<LONG>(kRefreshUiVideoFx));
+  InterlockedOr(&RefreshFlags[REFRESH_WORD_UI], static_cast<LONG>(kEventTransitionsRefreshUiVideoFx));
 }
 
 // The nearest frame, as the timeline quantises.
@@ -315,7 +315,7 @@ HRESULT Transition_AddFromChoice(QZPROJECT* project, QZEVENT* event, int edge, c
   if (!(choice->flags & kVideoFxChoiceUsable) || (choice->flags & kVideoFxChoiceSkip) || event->type != QZTRACK_VIDEO ||
       choice->descriptorKind != kVideoFxKindTransition || (edge != kTransitionFadeIn && edge != kTransitionFadeOut))
     return 0;
-  HRESULT hr = UndoBegin(project, kTransitionUndoOp, StepText());
+  HRESULT hr = UndoBegin(project, kTransitionUndoOp, EventTransitionsStepText());
   if (FAILED(hr)) return hr;
   hr = UndoRecordEvent(project, event, kUndoKindEvent, 0);
   if (FAILED(hr)) {
@@ -354,14 +354,14 @@ HRESULT Transition_SetById(QZPROJECT* project, const CrossfadeRecord* record, QZ
       IsNoTransitionId(id) ? nullptr : VideoPluginList_FindById(id, kVideoFxKindTransition);
   if (event->type != QZTRACK_VIDEO) {
     // Only the overlap for other events, as an undo step of its own all the same.
-    HRESULT hr = UndoBegin(project, kTransitionUndoOp, StepText());
+    HRESULT hr = UndoBegin(project, kTransitionUndoOp, EventTransitionsStepText());
     if (FAILED(hr)) return hr;
     hr = Transition_ApplyCrossfade(record, project);
     if (SUCCEEDED(hr)) UndoMarkModified(project);
     UndoEnd(project, FAILED(hr));
     return hr;
   }
-  HRESULT hr = UndoBegin(project, kTransitionUndoOp, StepText());
+  HRESULT hr = UndoBegin(project, kTransitionUndoOp, EventTransitionsStepText());
   if (FAILED(hr)) return hr;
   hr = UndoRecordEvent(project, event, kUndoKindEvent, 0);
   if (FAILED(hr)) {

@@ -33,7 +33,7 @@ double Gaussian(double x, double k) {
   return std::exp2(-2.0 * e * e);
 }
 
-struct Rows {
+struct FrameAccumulatorRows {
   const BYTE* pixels;
   ptrdiff_t stride;
   int height;
@@ -43,8 +43,8 @@ struct Rows {
   }
 };
 
-Rows Describe(const BITMAPINFOHEADER* header, const void* pixels, int32_t stride) {
-  return Rows{static_cast<const BYTE*>(pixels ? pixels : QzDib_PackedBits(header)), QzDib_DefaultStride(header, stride),
+FrameAccumulatorRows FrameAccumulatorDescribe(const BITMAPINFOHEADER* header, const void* pixels, int32_t stride) {
+  return FrameAccumulatorRows{static_cast<const BYTE*>(pixels ? pixels : QzDib_PackedBits(header)), QzDib_DefaultStride(header, stride),
               std::abs(header->biHeight), header->biHeight > 0};
 }
 
@@ -148,7 +148,7 @@ HRESULT FrameAccumulator_Add(FrameAccumulator* acc, const BITMAPINFOHEADER* head
   if (!tap) return 1;
   if (!(tap->weight > 0.0)) return S_OK;
   const float w = static_cast<float>(tap->weight);
-  const Rows src = Describe(header, pixels, stride);
+  const FrameAccumulatorRows src = FrameAccumulatorDescribe(header, pixels, stride);
   const int width = acc->width;
   float* image = acc->image;
 #pragma omp parallel for schedule(static)
@@ -182,7 +182,7 @@ HRESULT FrameAccumulator_Finish(FrameAccumulator* acc, const BITMAPINFOHEADER* h
   const double factor = 1.0 / total;
   const bool scale = factor < kFactorLow || factor > kFactorHigh;
   const float f = static_cast<float>(factor);
-  const Rows dst = Describe(header, pixels, stride);
+  const FrameAccumulatorRows dst = FrameAccumulatorDescribe(header, pixels, stride);
   const int width = acc->width;
   const float* image = acc->image;
 #pragma omp parallel for schedule(static)

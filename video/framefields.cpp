@@ -10,8 +10,8 @@
 
 namespace {
 
-constexpr DWORD kPlainCopy = 3;
-constexpr int kFixedOne = 1 << 14;
+constexpr DWORD kFrameFieldsPlainCopy = 3;
+constexpr int kFrameFieldsFixedOne = 1 << 14;
 
 // The shown row y of a buffer.
 BYTE* ShownRow(CImageBuffer* b, BYTE* data, int y) {
@@ -38,7 +38,7 @@ CImageBuffer* CopyOneField(CImageBuffer* buffer, CImageBufferPool* pool, int32_t
 
 CImageBuffer* Frame_InterpolateFields(CImageBuffer* buffer, CImageBufferPool* pool, int32_t pixelType,
                                       double attribute, double amount, int fieldFlag) {
-  buffer = pool->MakeWritable(buffer, pixelType, attribute, kPlainCopy, 1);
+  buffer = pool->MakeWritable(buffer, pixelType, attribute, kFrameFieldsPlainCopy, 1);
   if (!buffer) return nullptr;
   BYTE* data = buffer->GetData(0);
   const int h = std::abs(buffer->GetHeight()), w = buffer->GetWidth();
@@ -49,7 +49,7 @@ CImageBuffer* Frame_InterpolateFields(CImageBuffer* buffer, CImageBufferPool* po
   std::vector<BYTE> original(rowBytes * h);
   for (int y = 0; y < h; ++y) std::memcpy(&original[rowBytes * y], ShownRow(buffer, data, y), rowBytes);
   const int flagged = fieldFlag ? 0 : 1;  // parity of the flagged field's rows
-  const int amountFixed = static_cast<int>(amount * kFixedOne + 0.5);
+  const int amountFixed = static_cast<int>(amount * kFrameFieldsFixedOne + 0.5);
   const float amountFloat = static_cast<float>(amount);
   for (int y = 0; y < h; ++y) {
     const BYTE* row = &original[rowBytes * y];
@@ -66,16 +66,16 @@ CImageBuffer* Frame_InterpolateFields(CImageBuffer* buffer, CImageBufferPool* po
       for (int i = 0; i < w * channels; ++i) o[i] = e * r[i] + (1.0f - e) * (a[i] + b[i]) * 0.5f;
       continue;
     }
-    const int e = isFlagged ? kFixedOne - amountFixed : amountFixed;
+    const int e = isFlagged ? kFrameFieldsFixedOne - amountFixed : amountFixed;
     for (int i = 0; i < w * channels; ++i)
-      out[i] = static_cast<BYTE>((2 * e * row[i] + (kFixedOne - e) * (above[i] + below[i])) >> 15);
+      out[i] = static_cast<BYTE>((2 * e * row[i] + (kFrameFieldsFixedOne - e) * (above[i] + below[i])) >> 15);
   }
   return buffer;
 }
 
 CImageBuffer* Frame_InterlaceFilter(CImageBuffer* buffer, CImageBufferPool* pool, int32_t pixelType,
                                     double attribute, int32_t passKind) {
-  buffer = pool->MakeWritable(buffer, pixelType, attribute, kPlainCopy, 1);
+  buffer = pool->MakeWritable(buffer, pixelType, attribute, kFrameFieldsPlainCopy, 1);
   if (!buffer) return nullptr;
   QzDibInterlaceFilter(buffer->GetHeader(), buffer->GetData(0), buffer->GetStride(0),
                        passKind == kPassFirstField ? QZFIELD_UPPER : QZFIELD_LOWER, 0);
@@ -86,7 +86,7 @@ CImageBuffer* Frame_ConvertFields(CImageBuffer* buffer, CImageBufferPool* pool, 
                                   int force, int32_t pixelType, double attribute, int32_t mediaFieldOrder,
                                   int32_t outputFieldOrder) {
   if (!buffer) return nullptr;
-  buffer = pool->ConvertFormat(buffer, pixelType, attribute, kPlainCopy, 1);
+  buffer = pool->ConvertFormat(buffer, pixelType, attribute, kFrameFieldsPlainCopy, 1);
   if (!buffer) return nullptr;
   const bool wholeFrame = passKind == kPassWholeFrame;
   CImageBuffer* out = nullptr;
@@ -116,11 +116,11 @@ HRESULT Frame_SplitFields(CImageBuffer** first, CImageBuffer** second, CImageBuf
                           CImageBufferPool* pool, int32_t pixelType, double attribute) {
   *first = *second = nullptr;
   if (!buffer) return E_INVALIDARG;
-  buffer = pool->ConvertFormat(buffer, pixelType, attribute, kPlainCopy, 1);
+  buffer = pool->ConvertFormat(buffer, pixelType, attribute, kFrameFieldsPlainCopy, 1);
   if (!buffer) return E_OUTOFMEMORY;
   CImageBuffer* a = CopyOneField(buffer, pool, pixelType, attribute, fieldFlag == 1);
   // The second is the frame itself made writable, its other field made in place.
-  CImageBuffer* b = a ? pool->MakeWritable(buffer, pixelType, attribute, kPlainCopy, 1) : nullptr;
+  CImageBuffer* b = a ? pool->MakeWritable(buffer, pixelType, attribute, kFrameFieldsPlainCopy, 1) : nullptr;
   if (!a) pool->Release(buffer);
   if (!a || !b) {
     if (a) pool->Release(a);

@@ -11,34 +11,34 @@
 namespace {
 
 template <typename T>
-void Add(IHash* key, const T& value) {
+void FrameKeysAdd(IHash* key, const T& value) {
   key->AddBytes(&value, sizeof(value));
 }
 
 void AddMotionLayer(IHash* key, const MotionLayerRecord& layer) {
-  Add(key, layer.mode);
-  Add(key, layer.level);
-  Add(key, layer.motionBox);
+  FrameKeysAdd(key, layer.mode);
+  FrameKeysAdd(key, layer.level);
+  FrameKeysAdd(key, layer.motionBox);
   if (layer.flags & (kMotionQuad | kMotionChanges)) {
-    Add(key, layer.flags);
-    Add(key, layer.extras3D);
+    FrameKeysAdd(key, layer.flags);
+    FrameKeysAdd(key, layer.extras3D);
   }
-  Add(key, layer.destination);
-  Add(key, layer.quad);
-  if (layer.mode == -1) Add(key, layer.compositor);
+  FrameKeysAdd(key, layer.destination);
+  FrameKeysAdd(key, layer.quad);
+  if (layer.mode == -1) FrameKeysAdd(key, layer.compositor);
   CookedEffects_AddToKey(key, layer.compositorEffects, layer.compositorEffectCount);
   const int32_t glows = layer.shadowGlow ? layer.shadowGlow->count : 0;
-  Add(key, glows);
+  FrameKeysAdd(key, glows);
   if (glows) key->AddBytes(layer.shadowGlow->items, static_cast<uint32_t>(glows * layer.shadowGlow->itemSize));
-  Add(key, layer.shadowBufferSize);
+  FrameKeysAdd(key, layer.shadowBufferSize);
 }
 
 HRESULT AddNode(CompositingNode* node, void* context, intptr_t) {
   IHash* key = static_cast<IHash*>(context);
-  Add(key, node->trackId);
-  Add(key, node->flags);
+  FrameKeysAdd(key, node->trackId);
+  FrameKeysAdd(key, node->flags);
   const int32_t present = node->record ? 1 : 0;
-  Add(key, present);
+  FrameKeysAdd(key, present);
   if (node->record) NodeRecord_AddToKey(key, node->record);
   return S_OK;
 }
@@ -86,7 +86,7 @@ EventLayerRecord* EventLayer_Create() { return static_cast<EventLayerRecord*>(st
 void NodeRecord_AddToKey(IHash* key, TrackFrameRecord* record) {
   if (!key || !record) return;
   const uint32_t flags = record->flags & ~kTrackRecordKeyValid;
-  Add(key, flags);
+  FrameKeysAdd(key, flags);
   // The event frame: sources and transition.
   EventFrameRecord frame{};
   frame.sourceCount = record->sourceCount;
@@ -95,17 +95,17 @@ void NodeRecord_AddToKey(IHash* key, TrackFrameRecord* record) {
   frame.transition = record->transition;
   EventFrame_AddToKey(key, &frame);
   CookedEffects_AddToKey(key, record->transitionEffects, record->transitionEffectCount);
-  if (record->transitionEffectCount) Add(key, record->transitionOffset);
+  if (record->transitionEffectCount) FrameKeysAdd(key, record->transitionOffset);
   // The track's effects, its group effects and its fade.
   CookedEffects_AddToKey(key, record->trackEffects, record->trackEffectCount);
   CookedEffects_AddToKey(key, record->postMotionEffects, record->postMotionEffectCount);
   CookedEffects_AddToKey(key, record->groupEffects, record->groupEffectCount);
-  Add(key, record->fadeAmount);
-  Add(key, record->fadeColour);
+  FrameKeysAdd(key, record->fadeAmount);
+  FrameKeysAdd(key, record->fadeColour);
   AddMotionLayer(key, record->own);
   if (record->flags & kTrackRecordHasChildren) AddMotionLayer(key, record->parent);
-  Add(key, record->perField);
-  Add(key, record->extraValue);
+  FrameKeysAdd(key, record->perField);
+  FrameKeysAdd(key, record->extraValue);
 }
 
 IHash* NodeRecord_GetKey(TrackFrameRecord* record) {
@@ -125,36 +125,36 @@ IHash* SubFrame_GetKey(SubFrameRecord* record) {
   IHash* key = ResetKey(&record->key);
   if (!key) return nullptr;
   const uint32_t flags = record->flags & ~kSubFrameKeyValid;
-  Add(key, flags);
+  FrameKeysAdd(key, flags);
   if (flags & kSubFrameDirect) {
     const uintptr_t stream = reinterpret_cast<uintptr_t>(record->direct.stream);
-    Add(key, stream);
-    Add(key, record->direct.streamIndex);
-    Add(key, record->direct.frameIndex);
-    Add(key, record->direct.size);
-    Add(key, record->direct.pixelAspect);
-    Add(key, record->direct.rotation);
-    Add(key, record->serial);
+    FrameKeysAdd(key, stream);
+    FrameKeysAdd(key, record->direct.streamIndex);
+    FrameKeysAdd(key, record->direct.frameIndex);
+    FrameKeysAdd(key, record->direct.size);
+    FrameKeysAdd(key, record->direct.pixelAspect);
+    FrameKeysAdd(key, record->direct.rotation);
+    FrameKeysAdd(key, record->serial);
   }
-  Add(key, record->frameNumber);
-  Add(key, record->passKind);
-  Add(key, record->width);
-  Add(key, record->height);
-  Add(key, record->pixelType);
+  FrameKeysAdd(key, record->frameNumber);
+  FrameKeysAdd(key, record->passKind);
+  FrameKeysAdd(key, record->width);
+  FrameKeysAdd(key, record->height);
+  FrameKeysAdd(key, record->pixelType);
   if (record->root) CompositingNode_WalkPostOrder(record->root, AddNode, key, 0, FALSE, nullptr);
   CookedEffects_AddToKey(key, record->outputEffects, record->outputEffectCount);
-  Add(key, record->fadeAmount);
-  Add(key, record->fadeColour);
-  Add(key, record->quality);
+  FrameKeysAdd(key, record->fadeAmount);
+  FrameKeysAdd(key, record->fadeColour);
+  FrameKeysAdd(key, record->quality);
   if (record->quality > 2) {
-    Add(key, record->fieldOrder);
-    Add(key, record->blurType);
-    Add(key, record->rotation);
+    FrameKeysAdd(key, record->fieldOrder);
+    FrameKeysAdd(key, record->blurType);
+    FrameKeysAdd(key, record->rotation);
   }
-  Add(key, record->contextValues);
-  Add(key, record->camera);
-  Add(key, record->stereoMode);
-  Add(key, record->stereoParams);
+  FrameKeysAdd(key, record->contextValues);
+  FrameKeysAdd(key, record->camera);
+  FrameKeysAdd(key, record->stereoMode);
+  FrameKeysAdd(key, record->stereoParams);
   key->GetDigest(nullptr);
   record->flags |= kSubFrameKeyValid;
   return key;

@@ -25,7 +25,7 @@
 
 namespace {
 
-constexpr int kFixedShift = 14;
+constexpr int kFrameSceneFixedShift = 14;
 // An edit point is shown this far inside the event (100-ns units).
 constexpr int64_t kEditPointInset = 90;
 
@@ -222,7 +222,7 @@ HRESULT AddEventNode(SubFrameRecord* record, QZPROJECT* project, const QZVIDEOCO
   node.record->sources[0] = layer;
   node.record->sourceCount = 1;
   node.record->own.level = 1.0f;
-  node.record->own.destination = RECT{0, 0, record->width << kFixedShift, record->height << kFixedShift};
+  node.record->own.destination = RECT{0, 0, record->width << kFrameSceneFixedShift, record->height << kFrameSceneFixedShift};
   const float opacity[2] = {1.0f, 1.0f};
   const int64_t time = EditPointTime(event, atEnd, context->format.frameRate);
   hr = EventLayer_Prepare(layer, &node.record->perField, context, project, event, -1, 1, opacity, time, time,
@@ -253,7 +253,7 @@ HRESULT FrameScene_BuildEditPointPair(SubFrameRecord* record, QZPROJECT* project
   if (!record->root->record) return E_OUTOFMEMORY;
   record->root->record->flags = kTrackRecordRoot;
   const int32_t w = record->width, h = record->height;
-  const auto fixed = [](int32_t v) { return v << kFixedShift; };
+  const auto fixed = [](int32_t v) { return v << kFrameSceneFixedShift; };
   if (!second) return AddEventNode(record, project, context, first, firstAtEnd, RECT{0, 0, fixed(w), fixed(h)});
   // Front to back: the two halves do not overlap, so their order does not matter.
   hr = AddEventNode(record, project, context, first, firstAtEnd, RECT{0, fixed(h / 4), fixed(w / 2), fixed(3 * h / 4)});

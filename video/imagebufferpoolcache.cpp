@@ -11,16 +11,16 @@ namespace {
 
 constexpr DWORD kPlainCopy = 3;
 
-class PoolLock {
+class ImageBufferPoolCachePoolLock {
  public:
-  explicit PoolLock(CImageBufferPool* pool) : pool_(pool) { pool_->Lock(); }
-  ~PoolLock() { pool_->Unlock(); }
+  explicit ImageBufferPoolCachePoolLock(CImageBufferPool* pool) : pool_(pool) { pool_->Lock(); }
+  ~ImageBufferPoolCachePoolLock() { pool_->Unlock(); }
 
  private:
   CImageBufferPool* pool_;
 };
 
-ImageBufferPoolEntry* EntryAt(const ImageBufferSizeClass* sizeClass, int index) {
+ImageBufferPoolEntry* ImageBufferPoolCacheEntryAt(const ImageBufferSizeClass* sizeClass, int index) {
   return QzList_Item<ImageBufferPoolEntry>(sizeClass->entries, index);
 }
 
@@ -32,7 +32,7 @@ bool Findable(const ImageBufferPoolEntry& entry) {
 
 CImageBuffer* CImageBufferPool::Tag(CImageBuffer* buffer, IHash* key, HRESULT code, int expectedPickup,
                                     int prefetched) {
-  PoolLock hold(this);
+  ImageBufferPoolCachePoolLock hold(this);
   ImageBufferPoolEntry* entry = FindEntry(buffer, nullptr);
   if (!entry || !key) return buffer;
   if (entry->key && buffer->IsTagged() && entry->result == code && entry->key->Compare(key) == 0) return buffer;
@@ -56,12 +56,12 @@ CImageBuffer* CImageBufferPool::Tag(CImageBuffer* buffer, IHash* key, HRESULT co
 }
 
 CImageBuffer* CImageBufferPool::Lookup(IHash* key, HRESULT* code) {
-  PoolLock hold(this);
+  ImageBufferPoolCachePoolLock hold(this);
   if (!key || !classes_) return nullptr;
   for (int c = 0; c < classes_->count; ++c) {
     ImageBufferSizeClass* sizeClass = SizeClass(c);
     for (int i = 0; i < sizeClass->entries->count; ++i) {
-      ImageBufferPoolEntry* entry = EntryAt(sizeClass, i);
+      ImageBufferPoolEntry* entry = ImageBufferPoolCacheEntryAt(sizeClass, i);
       if (!Findable(*entry) || entry->key->Compare(key) != 0) continue;
       entry->uses += 1;
       entry->lastUse = ++useSequence_;
@@ -74,12 +74,12 @@ CImageBuffer* CImageBufferPool::Lookup(IHash* key, HRESULT* code) {
 }
 
 int CImageBufferPool::IsCached(IHash* key, HRESULT* code) {
-  PoolLock hold(this);
+  ImageBufferPoolCachePoolLock hold(this);
   if (!key || !classes_) return 0;
   for (int c = 0; c < classes_->count; ++c) {
     const ImageBufferSizeClass* sizeClass = SizeClass(c);
     for (int i = 0; i < sizeClass->entries->count; ++i) {
-      const ImageBufferPoolEntry* entry = EntryAt(sizeClass, i);
+      const ImageBufferPoolEntry* entry = ImageBufferPoolCacheEntryAt(sizeClass, i);
       if (!Findable(*entry) || entry->key->Compare(key) != 0) continue;
       if (code) *code = entry->result;
       return 1;
@@ -127,7 +127,7 @@ CImageBuffer* CImageBufferPool::MakeWritable(CImageBuffer* buffer, int32_t pixel
   const int32_t width = buffer->GetWidth(), height = buffer->GetHeight();
   CImageBuffer* result = nullptr;
   {
-    PoolLock hold(this);
+    ImageBufferPoolCachePoolLock hold(this);
     ImageBufferPoolEntry* entry = FindEntry(buffer, nullptr);
     const bool shared = entry && entry->uses > 1;
     if (buffer->IsTagged() || shared || buffer->GetPixelType() != pixelType || buffer->GetGamma() != gamma) {
@@ -144,7 +144,7 @@ CImageBuffer* CImageBufferPool::MakeWritable(CImageBuffer* buffer, int32_t pixel
   }
   if (!result) result = ConvertCopy(buffer, pixelType, gamma, copyMode);
   if (!result && recordFailure) {
-    PoolLock hold(this);
+    ImageBufferPoolCachePoolLock hold(this);
     RecordFailure(width, height);
   }
   return result;
@@ -157,14 +157,14 @@ CImageBuffer* CImageBufferPool::ConvertFormat(CImageBuffer* buffer, int32_t pixe
   const int32_t width = buffer->GetWidth(), height = buffer->GetHeight();
   CImageBuffer* result = ConvertCopy(buffer, pixelType, gamma, copyMode);
   if (!result && recordFailure) {
-    PoolLock hold(this);
+    ImageBufferPoolCachePoolLock hold(this);
     RecordFailure(width, height);
   }
   return result;
 }
 
 HRESULT CImageBufferPool::ReserveFrameSize(int32_t width, int32_t height, int32_t pixelType, uint64_t budget) {
-  PoolLock hold(this);
+  ImageBufferPoolCachePoolLock hold(this);
   const uint64_t size = ImageSize(width, height, pixelType);
   if (size == 0) return E_INVALIDARG;
   int index = FindSizeClass(size);
@@ -178,7 +178,7 @@ HRESULT CImageBufferPool::ReserveFrameSize(int32_t width, int32_t height, int32_
 }
 
 void CImageBufferPool::UnreserveFrameSize(int32_t width, int32_t height, int32_t pixelType) {
-  PoolLock hold(this);
+  ImageBufferPoolCachePoolLock hold(this);
   const int index = FindSizeClass(ImageSize(width, height, pixelType));
   if (index < 0) return;
   ImageBufferSizeClass* sizeClass = SizeClass(index);
@@ -188,24 +188,24 @@ void CImageBufferPool::UnreserveFrameSize(int32_t width, int32_t height, int32_t
 }
 
 void CImageBufferPool::SetPickupLimit(uint64_t limit) {
-  PoolLock hold(this);
+  ImageBufferPoolCachePoolLock hold(this);
   pickupLimit_ = limit;
 }
 
 void CImageBufferPool::SetGenerationMark() {
-  PoolLock hold(this);
+  ImageBufferPoolCachePoolLock hold(this);
   generationMark_ = useSequence_;
   generationMarkSet_ = 1;
 }
 
 void CImageBufferPool::ClearGenerationMark() {
-  PoolLock hold(this);
+  ImageBufferPoolCachePoolLock hold(this);
   generationMark_ = 0;
   generationMarkSet_ = 0;
 }
 
 int32_t CImageBufferPool::CountAvailable(int32_t width, int32_t height, int32_t pixelType) {
-  PoolLock hold(this);
+  ImageBufferPoolCachePoolLock hold(this);
   if (!generationMarkSet_) return 0;
   const uint64_t size = ImageSize(width, height, pixelType);
   const int index = size ? FindSizeClass(size) : -1;
@@ -215,7 +215,7 @@ int32_t CImageBufferPool::CountAvailable(int32_t width, int32_t height, int32_t 
   if (sizeClass->budget > sizeClass->total)
     count += static_cast<int32_t>(std::lround(static_cast<double>(sizeClass->budget - sizeClass->total) / size));
   for (int i = 0; i < sizeClass->entries->count; ++i) {
-    const ImageBufferPoolEntry* entry = EntryAt(sizeClass, i);
+    const ImageBufferPoolEntry* entry = ImageBufferPoolCacheEntryAt(sizeClass, i);
     if (entry->uses != 0) continue;
     if (!entry->buffer->IsTagged()) {
       ++count;
@@ -227,12 +227,12 @@ int32_t CImageBufferPool::CountAvailable(int32_t width, int32_t height, int32_t 
 }
 
 void CImageBufferPool::ClearAllTags() {
-  PoolLock hold(this);
+  ImageBufferPoolCachePoolLock hold(this);
   if (!classes_) return;
   for (int c = 0; c < classes_->count; ++c) {
     const ImageBufferSizeClass* sizeClass = SizeClass(c);
     for (int i = 0; i < sizeClass->entries->count; ++i) {
-      ImageBufferPoolEntry* entry = EntryAt(sizeClass, i);
+      ImageBufferPoolEntry* entry = ImageBufferPoolCacheEntryAt(sizeClass, i);
       if (entry->uses == 0 && entry->buffer->IsTagged()) ClearEntry(entry);
     }
   }

@@ -12,7 +12,7 @@ namespace kernelrows {
 
 namespace {
 
-inline __m256i PairWeights(int wS, int wD) {
+inline __m256i KernelRows_Avx2PairWeights(int wS, int wD) {
   return _mm256_set1_epi32(static_cast<int>((static_cast<uint32_t>(wD) << 16) | (static_cast<uint32_t>(wS) & 0xFFFFu)));
 }
 
@@ -28,7 +28,7 @@ inline __m256i FadeStep(__m256i diffPairs, __m256i kPairs, __m256i bias) {
 }  // namespace
 
 void CrossFade8_Avx2(uint8_t* d, const uint8_t* s, int bytes, int wD, int wS) {
-  const __m256i weights = PairWeights(wS, wD), round = _mm256_set1_epi32(8192), zero = _mm256_setzero_si256();
+  const __m256i weights = KernelRows_Avx2PairWeights(wS, wD), round = _mm256_set1_epi32(8192), zero = _mm256_setzero_si256();
   int i = 0;
   // The unpacks and packs work within 128-bit lanes and undo each other, so bytes keep their places.
   for (; i + 32 <= bytes; i += 32) {

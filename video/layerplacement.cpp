@@ -7,8 +7,8 @@
 
 namespace {
 
-constexpr int kFixedShift = 14;
-constexpr double kFixedOne = 1 << kFixedShift;
+constexpr int kLayerPlacementFixedShift = 14;
+constexpr double kLayerPlacementFixedOne = 1 << kLayerPlacementFixedShift;
 // A source rectangle within this many fixed-point units of the whole media is the whole media.
 constexpr LONG kWholeSlack = 3;
 constexpr double kShortestSide = 1e-6;
@@ -22,9 +22,9 @@ RECT CentredRect(double width, double height, SIZE output) {
   const double scale = std::min(output.cx / width, output.cy / height);
   const double w = width * scale, h = height * scale;
   const double left = (output.cx - w) / 2, top = (output.cy - h) / 2;
-  return RECT{static_cast<LONG>(std::lround(left * kFixedOne)), static_cast<LONG>(std::lround(top * kFixedOne)),
-              static_cast<LONG>(std::lround((left + w) * kFixedOne)),
-              static_cast<LONG>(std::lround((top + h) * kFixedOne))};
+  return RECT{static_cast<LONG>(std::lround(left * kLayerPlacementFixedOne)), static_cast<LONG>(std::lround(top * kLayerPlacementFixedOne)),
+              static_cast<LONG>(std::lround((left + w) * kLayerPlacementFixedOne)),
+              static_cast<LONG>(std::lround((top + h) * kLayerPlacementFixedOne))};
 }
 
 bool NearlyEqual(const RECT& a, const RECT& b) {
@@ -75,8 +75,8 @@ void PlacePolygon(EventLayerRecord* layer, bool maintainAspect, SIZE output, dou
     return;
   }
   const RECT place = CentredRect(width, height, output);
-  const float l = float(place.left / kFixedOne), t = float(place.top / kFixedOne);
-  const float r = float(place.right / kFixedOne), b = float(place.bottom / kFixedOne);
+  const float l = float(place.left / kLayerPlacementFixedOne), t = float(place.top / kLayerPlacementFixedOne);
+  const float r = float(place.right / kLayerPlacementFixedOne), b = float(place.bottom / kLayerPlacementFixedOne);
   const float corners[4][2] = {{l, t}, {r, t}, {r, b}, {l, b}};
   for (int i = 0; i < 4; ++i) {
     polygon.vertices[i][kVertexX] = corners[i][0];
@@ -90,7 +90,7 @@ void PlacePolygon(EventLayerRecord* layer, bool maintainAspect, SIZE output, dou
 void EventLayer_Place(EventLayerRecord* layer, bool maintainAspect, SIZE output, double outputPixelAspect) {
   if (!layer || output.cx <= 0 || output.cy <= 0 || layer->mediaSize.cx <= 0 || layer->mediaSize.cy <= 0) return;
   const double outputAspect = Sane(outputPixelAspect);
-  const RECT full{0, 0, output.cx << kFixedShift, output.cy << kFixedShift};
+  const RECT full{0, 0, output.cx << kLayerPlacementFixedShift, output.cy << kLayerPlacementFixedShift};
   if (layer->flags & kLayerPolygon) {
     // A turned part is always drawn, whatever the sizes.
     layer->flags |= kLayerForceFit;
@@ -98,7 +98,7 @@ void EventLayer_Place(EventLayerRecord* layer, bool maintainAspect, SIZE output,
     PlacePolygon(layer, maintainAspect, output, outputAspect);
     return;
   }
-  const RECT media{0, 0, layer->mediaSize.cx << kFixedShift, layer->mediaSize.cy << kFixedShift};
+  const RECT media{0, 0, layer->mediaSize.cx << kLayerPlacementFixedShift, layer->mediaSize.cy << kLayerPlacementFixedShift};
   RECT source = layer->source;
   const bool whole = NearlyEqual(source, media);
   if (whole) source = media;

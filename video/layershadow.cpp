@@ -12,7 +12,7 @@
 namespace {
 
 constexpr double kBlurThreshold = 0.00001;
-constexpr double kRoundingBias = 1.5e-8;
+constexpr double kLayerShadowRoundingBias = 1.5e-8;
 constexpr double kStrongIntensity = 0.9;
 constexpr double kStrongMarginFactor = 1.5;
 // The intensity moves the levels' white point down to 1 - 0.9 x intensity.
@@ -20,10 +20,10 @@ constexpr double kIntensityWhiteSpan = 0.9;
 constexpr int32_t kLevelsFixed = 16384;
 constexpr int32_t kTable8Max = 255;
 constexpr int32_t kTable16Max = 65535;
-constexpr int32_t kAlpha = 3;
+constexpr int32_t kLayerShadowAlpha = 3;
 constexpr int32_t kColourChannels = 3;
 
-int32_t RoundToInt(double v) { return static_cast<int32_t>(std::floor(v + kRoundingBias + 0.5)); }
+int32_t RoundToInt(double v) { return static_cast<int32_t>(std::floor(v + kLayerShadowRoundingBias + 0.5)); }
 
 // One image's part in the mapping: its rectangle's top-left corner.
 struct MappedImage {
@@ -88,30 +88,30 @@ int32_t Black8(int32_t black, int32_t alpha) { return (black * alpha + kTable8Ma
 
 void Draw8(const MappedImage& dst, const MappedImage& caster, const MappedImage* cut, const CommonArea& area,
            const uint8_t* table, const uint8_t colour[4], int32_t mode, int32_t blackCode) {
-  const int32_t ca = colour[kAlpha];
+  const int32_t ca = colour[kLayerShadowAlpha];
 #pragma omp parallel for schedule(static)
   for (int32_t v = area.v0; v < area.v1; ++v) {
     uint8_t* d = PixelAt<uint8_t>(dst, area.u0, v);
     const uint8_t* s = PixelAt<uint8_t>(caster, area.u0, v);
     const uint8_t* k = cut ? PixelAt<uint8_t>(*cut, area.u0, v) : nullptr;
     for (int32_t u = area.u0; u < area.u1; ++u, d += 4, s += 4) {
-      int32_t alpha = table ? table[s[kAlpha]] : s[kAlpha];
+      int32_t alpha = table ? table[s[kLayerShadowAlpha]] : s[kLayerShadowAlpha];
       if (mode == kShadeMultiply) {
         const int32_t a = alpha * ca / kTable8Max;
-        const int32_t shownAlpha = std::max<int32_t>(d[kAlpha], a);
+        const int32_t shownAlpha = std::max<int32_t>(d[kLayerShadowAlpha], a);
         // Multiplied about the picture's black (times the pixel's alpha, as
         // the pixels are premultiplied), so that a black shadow ends at black.
-        const int32_t black = Black8(blackCode, d[kAlpha]), shownBlack = Black8(blackCode, shownAlpha);
+        const int32_t black = Black8(blackCode, d[kLayerShadowAlpha]), shownBlack = Black8(blackCode, shownAlpha);
         for (int32_t c = 0; c < kColourChannels; ++c) {
           const int32_t dc = d[c] - black;
           const int32_t w = a >= kTable8Max ? dc : a * dc / kTable8Max;
           d[c] = static_cast<uint8_t>(std::clamp<int32_t>(shownBlack + dc + colour[c] * w / kTable8Max - w, 0,
                                                           kTable8Max));
         }
-        d[kAlpha] = static_cast<uint8_t>(shownAlpha);
+        d[kLayerShadowAlpha] = static_cast<uint8_t>(shownAlpha);
       } else {
         if (k) {
-          alpha = alpha * (kTable8Max - k[kAlpha]) / kTable8Max;
+          alpha = alpha * (kTable8Max - k[kLayerShadowAlpha]) / kTable8Max;
           k += 4;
         }
         const int32_t a = alpha * ca / kTable8Max;
@@ -123,7 +123,7 @@ void Draw8(const MappedImage& dst, const MappedImage& caster, const MappedImage*
             d[c] = static_cast<uint8_t>(dc + (colour[c] - dc) * a / kTable8Max);
           }
         }
-        d[kAlpha] = static_cast<uint8_t>(std::max<int32_t>(d[kAlpha], a));
+        d[kLayerShadowAlpha] = static_cast<uint8_t>(std::max<int32_t>(d[kLayerShadowAlpha], a));
       }
     }
   }
@@ -131,22 +131,22 @@ void Draw8(const MappedImage& dst, const MappedImage& caster, const MappedImage*
 
 void DrawFloat(const MappedImage& dst, const MappedImage& caster, const MappedImage* cut, const CommonArea& area,
                const uint16_t* table, const float colour[4], int32_t mode, float blackLevel) {
-  const float ca = colour[kAlpha];
+  const float ca = colour[kLayerShadowAlpha];
 #pragma omp parallel for schedule(static)
   for (int32_t v = area.v0; v < area.v1; ++v) {
     float* d = PixelAt<float>(dst, area.u0, v);
     const float* s = PixelAt<float>(caster, area.u0, v);
     const float* k = cut ? PixelAt<float>(*cut, area.u0, v) : nullptr;
     for (int32_t u = area.u0; u < area.u1; ++u, d += 4, s += 4) {
-      float alpha = s[kAlpha];
+      float alpha = s[kLayerShadowAlpha];
       if (table) {
         const int32_t index = std::clamp(static_cast<int32_t>(alpha * kTable16Max), 0, kTable16Max);
         alpha = static_cast<float>(table[index]) / kTable16Max;
       }
       if (mode == kShadeMultiply) {
         const float a = alpha * ca;
-        const float shownAlpha = std::max(d[kAlpha], a);
-        const float black = blackLevel * d[kAlpha], shownBlack = blackLevel * shownAlpha;
+        const float shownAlpha = std::max(d[kLayerShadowAlpha], a);
+        const float black = blackLevel * d[kLayerShadowAlpha], shownBlack = blackLevel * shownAlpha;
         if (a == 1.0f) {
           for (int32_t c = 0; c < kColourChannels; ++c) d[c] = shownBlack + colour[c] * (d[c] - black);
         } else if (a != 0.0f) {
@@ -155,10 +155,10 @@ void DrawFloat(const MappedImage& dst, const MappedImage& caster, const MappedIm
             d[c] = shownBlack + dc + (colour[c] * dc - dc) * a;
           }
         }
-        d[kAlpha] = shownAlpha;
+        d[kLayerShadowAlpha] = shownAlpha;
       } else {
         if (k) {
-          alpha = alpha * (1.0f - k[kAlpha]);
+          alpha = alpha * (1.0f - k[kLayerShadowAlpha]);
           k += 4;
         }
         const float a = alpha * ca;
@@ -167,7 +167,7 @@ void DrawFloat(const MappedImage& dst, const MappedImage& caster, const MappedIm
         } else if (a != 0.0f) {
           for (int32_t c = 0; c < kColourChannels; ++c) d[c] = d[c] + (colour[c] - d[c]) * a;
         }
-        d[kAlpha] = std::max(d[kAlpha], a);
+        d[kLayerShadowAlpha] = std::max(d[kLayerShadowAlpha], a);
       }
     }
   }
@@ -225,7 +225,7 @@ HRESULT Shade_Draw(void* dstPixels, const BITMAPINFOHEADER* dstHeader, int32_t d
   if (!settings) return E_INVALIDARG;
   const int32_t mode = settings->mode;
   if (mode != kShadeMultiply && mode != kShadeBlend) return S_OK;
-  if (settings->colour[kAlpha] == 0.0f) return S_OK;
+  if (settings->colour[kLayerShadowAlpha] == 0.0f) return S_OK;
   if (pixelKind != kShadePixel8 && pixelKind != kShadePixelFloat) return E_FAIL;
   const double blurX = settings->blur * scaleX;
   const double blurY = settings->blur * scaleY;
@@ -247,11 +247,11 @@ HRESULT Shade_Draw(void* dstPixels, const BITMAPINFOHEADER* dstHeader, int32_t d
     HRESULT hr = S_OK;
     if (mode == kShadeBlend && hasCut) {
       const RECT r = BlurRect(cut, rx, ry);
-      hr = QzDibGaussianChannelBlur(cut.pixels, cut.header, cut.stride, &r, kAlpha, blurX, blurY);
+      hr = QzDibGaussianChannelBlur(cut.pixels, cut.header, cut.stride, &r, kLayerShadowAlpha, blurX, blurY);
     }
     if (SUCCEEDED(hr)) {
       const RECT r = BlurRect(cast, rx, ry);
-      hr = QzDibGaussianChannelBlur(cast.pixels, cast.header, cast.stride, &r, kAlpha, blurX, blurY);
+      hr = QzDibGaussianChannelBlur(cast.pixels, cast.header, cast.stride, &r, kLayerShadowAlpha, blurX, blurY);
     }
     if (FAILED(hr)) return hr;
   }

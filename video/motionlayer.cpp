@@ -16,14 +16,14 @@
 
 namespace {
 
-constexpr int32_t kModeSourceAlpha = 4;
-constexpr int32_t kMode3D = 12;
+constexpr int32_t kMotionLayerModeSourceAlpha = 4;
+constexpr int32_t kMotionLayerMode3D = 12;
 constexpr double kUnchangedLevel = 1e-13;
 constexpr int kFixedShift = 14;
-constexpr double kFixedOne = 16384.0;
+constexpr double kMotionLayerFixedOne = 16384.0;
 constexpr LONG kFullFrameSlack = 3;  // 18.14 units
 constexpr int kShadowBufferPad = 2;
-constexpr int kListGrowth = 2;
+constexpr int kMotionLayerListGrowth = 2;
 constexpr int kShadowRow = 1, kGlowRow = 2;
 constexpr double kOwnDepth = 0.05;  // depth of an own set's full-frame box
 
@@ -74,7 +74,7 @@ RECT FullOutput(const OutputGeometry& g) {
   return RECT{0, 0, g.size.cx << kFixedShift, g.size.cy << kFixedShift};
 }
 
-LONG Fixed(double v) { return static_cast<LONG>(std::floor(v * kFixedOne + 0.5)); }
+LONG Fixed(double v) { return static_cast<LONG>(std::floor(v * kMotionLayerFixedOne + 0.5)); }
 
 bool NearRect(const RECT& a, const RECT& b) {
   return std::labs(a.left - b.left) <= kFullFrameSlack && std::labs(a.top - b.top) <= kFullFrameSlack &&
@@ -83,7 +83,7 @@ bool NearRect(const RECT& a, const RECT& b) {
 
 // A full-frame layer changes nothing when it is opaque, source-alpha and forced by nothing.
 bool Unchanged(const MotionLayerRecord* layer, int32_t mode, bool force) {
-  return std::fabs(static_cast<double>(layer->level) - 1.0) <= kUnchangedLevel && mode == kModeSourceAlpha && !force;
+  return std::fabs(static_cast<double>(layer->level) - 1.0) <= kUnchangedLevel && mode == kMotionLayerModeSourceAlpha && !force;
 }
 
 }  // namespace
@@ -122,7 +122,7 @@ bool MotionLayer_Evaluate(QZPROJECT* project, MotionLayerRecord* layer, const vo
   static_assert(sizeof(box) == sizeof(layer->motionBox), "the layer keeps the box whole");
   std::memcpy(layer->motionBox, &box, sizeof(box));
 
-  if (mode == kMode3D) {
+  if (mode == kMotionLayerMode3D) {
     MotionLayer3DExtras extras{};
     if (set && !parent && !evaluator->GetExtras(project, motion, time, &extras)) extras = MotionLayer3DExtras{};
     std::memcpy(layer->extras3D, &extras, sizeof(extras));
@@ -159,7 +159,7 @@ bool MotionLayer_Evaluate(QZPROJECT* project, MotionLayerRecord* layer, const vo
 bool ShadowGlow_Build(QZPROJECT* project, MotionLayerRecord* layer, bool parent, const void* motion,
                       const QZVIDEOCONTEXTSETTINGS* context, int64_t time, SIZE* bufferSize) {
   ITrackLayerMotion* evaluator = g_motion.load();
-  if (!motion || !evaluator || layer->mode == kMode3D) return false;
+  if (!motion || !evaluator || layer->mode == kMotionLayerMode3D) return false;
   const OutputGeometry g = Geometry(context);
   const double blurScale = std::max(g.size.cx, g.size.cy) / g.pixelAspect;
   tQZLIST* list = nullptr;
@@ -208,7 +208,7 @@ bool ShadowGlow_Build(QZPROJECT* project, MotionLayerRecord* layer, bool parent,
     }
     bufferSize->cx = std::max<LONG>(bufferSize->cx, right - left + kShadowBufferPad);
     bufferSize->cy = std::max<LONG>(bufferSize->cy, bottom - top + kShadowBufferPad);
-    if (!list && FAILED(QzList_CreateEx(&list, sizeof(ShadowGlowEntry), kListGrowth, kListGrowth, 0))) return false;
+    if (!list && FAILED(QzList_CreateEx(&list, sizeof(ShadowGlowEntry), kMotionLayerListGrowth, kMotionLayerListGrowth, 0))) return false;
     if (FAILED(QzList_InsertList(list, -1, &entry, 1))) {
       QzList_Destroy(list);
       return false;

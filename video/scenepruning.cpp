@@ -22,25 +22,25 @@ bool AnyAlpha(const CookedEffectEntry* entries, int32_t count) {
 
 bool PlainMode(int32_t mode) { return mode == 0 || mode == kModeSourceAlpha; }
 
-struct Point {
+struct ScenePrUnInGPoint {
   double x, y;
 };
 
 // The source's outline in frame pixels; false when it cannot be placed.
 bool Outline(const EventLayerRecord* layer, const MotionLayerRecord& motion, int32_t width, int32_t height,
-             Point* points, int* count) {
+             ScenePrUnInGPoint* points, int* count) {
   if (motion.flags & kMotionQuad) return false;
   *count = 0;
   if (layer->flags & kLayerPolygon) {
     for (int i = 0; i < layer->polygon.count && i < kClipPolygonMaxVertices; ++i)
-      points[(*count)++] = Point{layer->polygon.vertices[i][0], layer->polygon.vertices[i][1]};
+      points[(*count)++] = ScenePrUnInGPoint{layer->polygon.vertices[i][0], layer->polygon.vertices[i][1]};
   } else {
     const RECT& r = layer->destination;
     const double l = r.left / kFixedOne, t = r.top / kFixedOne, rr = r.right / kFixedOne, b = r.bottom / kFixedOne;
-    points[0] = Point{l, t};
-    points[1] = Point{rr, t};
-    points[2] = Point{rr, b};
-    points[3] = Point{l, b};
+    points[0] = ScenePrUnInGPoint{l, t};
+    points[1] = ScenePrUnInGPoint{rr, t};
+    points[2] = ScenePrUnInGPoint{rr, b};
+    points[3] = ScenePrUnInGPoint{l, b};
     *count = 4;
   }
   // Placed linearly inside the track's rectangle.
@@ -48,15 +48,15 @@ bool Outline(const EventLayerRecord* layer, const MotionLayerRecord& motion, int
   const double dl = d.left / kFixedOne, dt = d.top / kFixedOne;
   const double dw = (d.right - d.left) / kFixedOne, dh = (d.bottom - d.top) / kFixedOne;
   for (int i = 0; i < *count; ++i)
-    points[i] = Point{dl + points[i].x / width * dw, dt + points[i].y / height * dh};
+    points[i] = ScenePrUnInGPoint{dl + points[i].x / width * dw, dt + points[i].y / height * dh};
   return *count > 2;
 }
 
-bool Contains(const Point* points, int count, const Point& p) {
+bool Contains(const ScenePrUnInGPoint* points, int count, const ScenePrUnInGPoint& p) {
   int sign = 0;
   for (int i = 0; i < count; ++i) {
-    const Point& a = points[i];
-    const Point& b = points[(i + 1) % count];
+    const ScenePrUnInGPoint& a = points[i];
+    const ScenePrUnInGPoint& b = points[(i + 1) % count];
     const double cross = (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x);
     const int s = cross > 0 ? 1 : cross < 0 ? -1 : 0;
     if (s == 0 || (sign != 0 && s != sign)) return false;
@@ -66,14 +66,14 @@ bool Contains(const Point* points, int count, const Point& p) {
 }
 
 bool SourceCovers(const EventLayerRecord* layer, const MotionLayerRecord& motion, int32_t width, int32_t height) {
-  Point points[kClipPolygonMaxVertices];
+  ScenePrUnInGPoint points[kClipPolygonMaxVertices];
   int count = 0;
   if (!Outline(layer, motion, width, height, points, &count)) return false;
-  const Point corners[4] = {{kCornerInset, kCornerInset},
+  const ScenePrUnInGPoint corners[4] = {{kCornerInset, kCornerInset},
                             {width - kCornerInset, kCornerInset},
                             {width - kCornerInset, height - kCornerInset},
                             {kCornerInset, height - kCornerInset}};
-  for (const Point& c : corners)
+  for (const ScenePrUnInGPoint& c : corners)
     if (!Contains(points, count, c)) return false;
   return true;
 }

@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr DWORD kPlainCopy = 3;
+constexpr DWORD kSourceAdjustPlainCopy = 3;
 constexpr float kOpaqueBlack[4] = {0.0f, 0.0f, 0.0f, 1.0f};
 constexpr float kTransparent[4] = {0.0f, 0.0f, 0.0f, 0.0f};
 // Copy flag bits asking for the source in the output's format before the copy.
@@ -173,7 +173,7 @@ CImageBuffer* Source_CropShiftBorders(CImageBuffer* buffer, CImageBufferPool* po
       const RECT memory = MemoryRect(c, Rows(buffer), IsBottomUp(buffer));
       buffer = Replace(pool, buffer,
                        CopyInto(pool, buffer, memory, buffer->GetStride(0), buffer->GetData(0), buffer->GetHeader(),
-                                c.right - c.left, c.bottom - c.top, kPlainCopy));
+                                c.right - c.left, c.bottom - c.top, kSourceAdjustPlainCopy));
     }
   }
   const int32_t w = buffer->GetWidth(), h = Rows(buffer);
@@ -188,11 +188,11 @@ CImageBuffer* Source_CropShiftBorders(CImageBuffer* buffer, CImageBufferPool* po
       const RECT repeatFrom{0, up ? h - 2 : 1, w, up ? h - 1 : 2};
       const RECT repeatTo{0, up ? h - 1 : 0, w, up ? h : 1};
       HRESULT hr = QzDibCopy(out->GetHeader(), out->GetData(0), &to, out->GetStride(0), buffer->GetHeader(),
-                             buffer->GetData(0), &from, buffer->GetStride(0), kPlainCopy, out->GetGamma(),
+                             buffer->GetData(0), &from, buffer->GetStride(0), kSourceAdjustPlainCopy, out->GetGamma(),
                              buffer->GetGamma());
       if (SUCCEEDED(hr))
         hr = QzDibCopy(out->GetHeader(), out->GetData(0), &repeatTo, out->GetStride(0), buffer->GetHeader(),
-                       buffer->GetData(0), &repeatFrom, buffer->GetStride(0), kPlainCopy, out->GetGamma(),
+                       buffer->GetData(0), &repeatFrom, buffer->GetStride(0), kSourceAdjustPlainCopy, out->GetGamma(),
                        buffer->GetGamma());
       if (FAILED(hr)) {
         pool->Release(out);
@@ -211,7 +211,7 @@ CImageBuffer* Source_CropShiftBorders(CImageBuffer* buffer, CImageBufferPool* po
       const RECT picture = MemoryRect(RECT{0, above, w, above + h}, H, IsBottomUp(out));
       const RECT whole{0, 0, w, h};
       HRESULT hr = QzDibCopy(out->GetHeader(), out->GetData(0), &picture, out->GetStride(0), buffer->GetHeader(),
-                             buffer->GetData(0), &whole, buffer->GetStride(0), kPlainCopy, out->GetGamma(),
+                             buffer->GetData(0), &whole, buffer->GetStride(0), kSourceAdjustPlainCopy, out->GetGamma(),
                              buffer->GetGamma());
       if (SUCCEEDED(hr) && above > 0) {
         const RECT band = MemoryRect(RECT{0, 0, w, above}, H, IsBottomUp(out));
@@ -236,7 +236,7 @@ CImageBuffer* Source_CropShiftBorders(CImageBuffer* buffer, CImageBufferPool* po
 CImageBuffer* Source_PrepareAlpha(CImageBuffer* buffer, CImageBufferPool* pool, int32_t pixelType, double attribute,
                                   const QZALPHAPREP* alpha) {
   if (!buffer || !alpha) return buffer;
-  CImageBuffer* writable = pool->MakeWritable(buffer, pixelType, attribute, kPlainCopy, 1);
+  CImageBuffer* writable = pool->MakeWritable(buffer, pixelType, attribute, kSourceAdjustPlainCopy, 1);
   if (!writable) return nullptr;
   QzDibPrepAlpha(writable->GetHeader(), writable->GetData(0), writable->GetStride(0), alpha, writable->GetAlpha(), 0);
   writable->SetAlpha(AlphaMode_IsNone(alpha->mode) ? 0 : 1);
@@ -259,7 +259,7 @@ CImageBuffer* Source_Rotate90(CImageBuffer* buffer, CImageBufferPool* pool, int3
 
 CImageBuffer* Source_Rotate180(CImageBuffer* buffer, CImageBufferPool* pool) {
   if (!buffer) return buffer;
-  CImageBuffer* writable = pool->MakeWritable(buffer, buffer->GetPixelType(), buffer->GetGamma(), kPlainCopy, 1);
+  CImageBuffer* writable = pool->MakeWritable(buffer, buffer->GetPixelType(), buffer->GetGamma(), kSourceAdjustPlainCopy, 1);
   if (!writable) return nullptr;
   QzDibRotate180InPlace(writable->GetHeader(), writable->GetData(0), writable->GetStride(0), 0);
   return writable;
@@ -274,7 +274,7 @@ CImageBuffer* Source_TurnByRotation(CImageBuffer* buffer, CImageBufferPool* pool
 CImageBuffer* Source_ApplyMask(CImageBuffer* buffer, CImageBufferPool* pool, int32_t pixelType, double attribute,
                                int64_t time, IPanCropMask* mask) {
   if (!buffer || !mask) return buffer;
-  CImageBuffer* writable = pool->MakeWritable(buffer, pixelType, attribute, kPlainCopy, 1);
+  CImageBuffer* writable = pool->MakeWritable(buffer, pixelType, attribute, kSourceAdjustPlainCopy, 1);
   if (!writable) return nullptr;
   mask->Render(writable->GetHeader(), writable->GetData(0), writable->GetStride(0), time);
   return writable;
@@ -314,7 +314,7 @@ CImageBuffer* Source_FitToFrame(FrameRenderContext* context, const EventLayerRec
   if (polygon && source) {
     QzDibSet(out->GetHeader(), out->GetData(0), out->GetStride(0), kTransparent, 0);
     open = 1;
-    source = pool->ConvertFormat(source, output.pixelType, output.gamma, kPlainCopy, 1);
+    source = pool->ConvertFormat(source, output.pixelType, output.gamma, kSourceAdjustPlainCopy, 1);
     const HRESULT hr = source ? FillPolygon(out, source, layer, remap) : E_OUTOFMEMORY;
     if (FAILED(hr) && SUCCEEDED(context->pendingError)) context->pendingError = hr;
   } else if (polygon || empty || !source) {
@@ -323,7 +323,7 @@ CImageBuffer* Source_FitToFrame(FrameRenderContext* context, const EventLayerRec
   } else {
     open = Frame_FillOutsideRect(out->GetHeader(), out->GetData(0), out->GetStride(0), &d, nullptr, kTransparent, 0);
     if (copyFlags & kCopyConvertFirst) {
-      CImageBuffer* converted = pool->ConvertFormat(source, output.pixelType, output.gamma, kPlainCopy, 1);
+      CImageBuffer* converted = pool->ConvertFormat(source, output.pixelType, output.gamma, kSourceAdjustPlainCopy, 1);
       source = converted;
     }
     if (source) {

@@ -11,9 +11,9 @@
 
 namespace {
 
-constexpr double kUnitsPerSecond = 10000000.0;
+constexpr double kSourceFrameUnitsPerSecond = 10000000.0;
 constexpr double kWidenedFilter = 1.5;
-constexpr DWORD kPlainCopy = 3;
+constexpr DWORD kSourceFramePlainCopy = 3;
 
 bool IsInterlaced(int32_t order) { return order == kFieldOrderUpperFirst || order == kFieldOrderLowerFirst; }
 int32_t Swapped(int32_t order) {
@@ -24,7 +24,7 @@ int32_t Swapped(int32_t order) {
 
 int64_t SourceTime(const EventLayerRecord* layer) {
   const double seconds = (static_cast<double>(layer->sourceFrame) + layer->sourceFraction) / layer->mediaFrameRate;
-  return std::llround(seconds * kUnitsPerSecond);
+  return std::llround(seconds * kSourceFrameUnitsPerSecond);
 }
 
 void AddToBoth(EventLayerRecord* layer, int64_t frame) {
@@ -40,7 +40,7 @@ CImageBuffer* FrameInPassType(FrameRenderContext* ctx, MediaReadState* reader, i
   CImageBuffer* frame = nullptr;
   *hr = MediaReadState_GetFrame(reader, &frame, index);
   if (FAILED(*hr) || !frame) return nullptr;
-  CImageBuffer* converted = ctx->pool->ConvertFormat(frame, ctx->pixelType, ctx->gamma, kPlainCopy, 1);
+  CImageBuffer* converted = ctx->pool->ConvertFormat(frame, ctx->pixelType, ctx->gamma, kSourceFramePlainCopy, 1);
   if (!converted) *hr = E_OUTOFMEMORY;
   return converted;
 }
@@ -80,7 +80,7 @@ CImageBuffer* TwoFrameBlend(FrameRenderContext* ctx, EventLayerRecord* layer, Me
       return nullptr;
     }
   }
-  a = ctx->pool->MakeWritable(a, ctx->pixelType, ctx->gamma, kPlainCopy, 1);
+  a = ctx->pool->MakeWritable(a, ctx->pixelType, ctx->gamma, kSourceFramePlainCopy, 1);
   if (!a) {
     ctx->pool->Release(b);
     *hr = E_OUTOFMEMORY;

@@ -23,14 +23,14 @@ constexpr int32_t kInfoFlags = 0x10;
 double SaneAspect(double a) { return a >= kMinAspect && a <= kMaxAspect ? a : 1.0; }
 
 // A picture in memory: header, the first row in memory, the step between rows.
-struct Picture {
+struct StreamThumbnailPicture {
   BITMAPINFOHEADER header;
   BYTE* pixels;
   int32_t stride;
 };
 
 // Fills, copies the picture into the fitted rectangle and turns by half.
-HRESULT DrawUpright(const Picture& dst, const Picture& src, const RECT& shownRect, const BYTE* background,
+HRESULT DrawUpright(const StreamThumbnailPicture& dst, const StreamThumbnailPicture& src, const RECT& shownRect, const BYTE* background,
                     int32_t quality, double gamma, bool halfTurn) {
   const float colour[4] = {background[0] / 255.0f, background[1] / 255.0f, background[2] / 255.0f,
                            background[3] / 255.0f};
@@ -47,7 +47,7 @@ HRESULT DrawUpright(const Picture& dst, const Picture& src, const RECT& shownRec
 
 // Shows the picture's alpha over the checkerboard (premultiplied colour
 // unless `straight`); the result is opaque.
-void OverCheckers(const Picture& dst, bool straight) {
+void OverCheckers(const StreamThumbnailPicture& dst, bool straight) {
   const int32_t w = dst.header.biWidth, h = std::abs(dst.header.biHeight);
   const bool floats = QzGetPixelType(&dst.header) == QZPIXEL_RGBAFLOAT;
   for (int32_t y = 0; y < h; ++y) {
@@ -130,7 +130,7 @@ HRESULT ReadReduced(IQzReadVideoStream* stream, int64_t position, int32_t dw, in
 
 // A YUV frame as 32-bit RGB at the reduction the read left to do (an
 // interlaced frame reduced loses its field order).
-HRESULT ToRgb(const ReadFrame& frame, int32_t quality, std::vector<BYTE>* converted, Picture* src, int32_t* fieldOrder) {
+HRESULT ToRgb(const ReadFrame& frame, int32_t quality, std::vector<BYTE>* converted, StreamThumbnailPicture* src, int32_t* fieldOrder) {
   const QzFrameRecord& record = frame.record;
   const int32_t shift = FrameRead_ReductionShift(frame.mip, record.scale, 0);
   if (shift) *fieldOrder = 0;
@@ -146,13 +146,13 @@ HRESULT ToRgb(const ReadFrame& frame, int32_t quality, std::vector<BYTE>* conver
   }
   hr = QzYUV_YUVToRGB(&rgb, converted->data(), 0, &record.header, frame.block.data(), shift, quality, 0);
   if (FAILED(hr)) return hr;
-  *src = Picture{rgb, converted->data(), static_cast<int32_t>(QzDib_DefaultStride(&rgb, 0))};
+  *src = StreamThumbnailPicture{rgb, converted->data(), static_cast<int32_t>(QzDib_DefaultStride(&rgb, 0))};
   return S_OK;
 }
 
 // One eye of a stereoscopic frame (rows of a bottom-up picture counted from
 // its top); true when the layout's lines alternate, so the fields are taken.
-bool SelectEye(const StereoSelection& stereo, Picture* src, double* aspect) {
+bool SelectEye(const StereoSelection& stereo, StreamThumbnailPicture* src, double* aspect) {
   const int32_t sh = std::abs(src->header.biHeight);
   const bool bottomUp = src->header.biHeight > 0;
   const int32_t eye = stereo.eye ? 1 : 0;
@@ -183,7 +183,7 @@ bool SelectEye(const StereoSelection& stereo, Picture* src, double* aspect) {
 
 // The source at its pixel aspect fitted into a frame fw x fh of the
 // destination's pixel aspect, centred.
-RECT FittedRect(const Picture& src, double aspect, int32_t fw, int32_t fh, double destinationAspect) {
+RECT FittedRect(const StreamThumbnailPicture& src, double aspect, int32_t fw, int32_t fh, double destinationAspect) {
   const double dAspect = destinationAspect > 0.0 ? destinationAspect : 1.0;
   const double frameAspect = fw * dAspect / fh;
   double sourceAspect = aspect * src.header.biWidth / std::abs(src.header.biHeight);
@@ -197,7 +197,7 @@ RECT FittedRect(const Picture& src, double aspect, int32_t fw, int32_t fh, doubl
 
 // A quarter turn: drawn upright into a turned temporary picture fw x fh,
 // then turned into place.
-HRESULT DrawTurned(const Picture& dst, const BITMAPINFOHEADER* header, const Picture& src, const RECT& rect, int32_t fw,
+HRESULT DrawTurned(const StreamThumbnailPicture& dst, const BITMAPINFOHEADER* header, const StreamThumbnailPicture& src, const RECT& rect, int32_t fw,
                    int32_t fh, const BYTE* background, int32_t quality, double gamma, int32_t rotation) {
   BITMAPINFOHEADER turned{};
   DWORD turnedBytes = 0;
@@ -212,7 +212,7 @@ HRESULT DrawTurned(const Picture& dst, const BITMAPINFOHEADER* header, const Pic
     }
   }
   if (SUCCEEDED(hr)) {
-    const Picture t{turned, temp.data(), static_cast<int32_t>(QzDib_DefaultStride(&turned, 0))};
+    const StreamThumbnailPicture t{turned, temp.data(), static_cast<int32_t>(QzDib_DefaultStride(&turned, 0))};
     hr = DrawUpright(t, src, rect, background, quality, gamma, false);
     if (SUCCEEDED(hr))
       hr = QzDibRotate90(&dst.header, dst.pixels, dst.stride, &t.header, t.pixels, t.stride, rotation == 1, 0);
@@ -230,7 +230,7 @@ HRESULT VideoStream_DrawToDib(IQzReadVideoStream* stream, int64_t position, cons
   static const BYTE kOpaqueBlack[4] = {0, 0, 0, 255};
   if (!background) background = kOpaqueBlack;
   const int32_t dw = header->biWidth, dh = std::abs(header->biHeight);
-  Picture dst{*header, static_cast<BYTE*>(pixels ? pixels : QzDib_PackedBits(header)),
+  StreamThumbnailPicture dst{*header, static_cast<BYTE*>(pixels ? pixels : QzDib_PackedBits(header)),
               stride ? stride : static_cast<int32_t>(QzDib_DefaultStride(header, 0))};
   const bool quarter = rotation == 1 || rotation == 3;
   const int32_t fw = quarter ? dh : dw, fh = quarter ? dw : dh;
@@ -242,7 +242,7 @@ HRESULT VideoStream_DrawToDib(IQzReadVideoStream* stream, int64_t position, cons
   // The extension given, else the frame's.
   const tQZVIDEOEXTENSION ext = extension ? *extension : record.extension;
   int32_t fieldOrder = ext.fieldWord;
-  Picture src{record.header, frame.block.data(),
+  StreamThumbnailPicture src{record.header, frame.block.data(),
               record.stride ? static_cast<int32_t>(record.stride)
                             : static_cast<int32_t>(QzDib_DefaultStride(&record.header, 0))};
   std::vector<BYTE> converted;

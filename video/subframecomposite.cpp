@@ -27,10 +27,10 @@
 
 namespace {
 
-constexpr int32_t kMode3D = 12;
+constexpr int32_t kSubFrameCompositeMode3D = 12;
 constexpr int32_t kModeCompositor = 1000;  // a compositor effect of the layer's chain
-constexpr float kTransparent[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-constexpr double kFixedOne = 16384.0;
+constexpr float kSubFrameCompositeTransparent[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+constexpr double kSubFrameCompositeFixedOne = 16384.0;
 constexpr double kShortestEdge = 1e-6;
 // Texture corners of a quad's corners: top left, top right, bottom right, bottom left.
 constexpr double kQuadUV[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
@@ -59,7 +59,7 @@ HRESULT FadeToColour(CImageBuffer* picture, const float studio[4], float amount)
 
 CImageBuffer* Blank(Composition& c) {
   return c.context->pool->AcquireFilled(c.output.width, c.output.height, c.output.pixelType, c.output.gamma,
-                                        kTransparent, 1);
+                                        kSubFrameCompositeTransparent, 1);
 }
 
 // A cooked list applied to a writable buffer of the output format; the
@@ -115,7 +115,7 @@ void QuadOf(const float corners[4][4], PolyFillVertex out[4]) {
 }
 
 void QuadOf(const RECT& r, PolyFillVertex out[4]) {
-  const double l = r.left / kFixedOne, t = r.top / kFixedOne, rt = r.right / kFixedOne, b = r.bottom / kFixedOne;
+  const double l = r.left / kSubFrameCompositeFixedOne, t = r.top / kSubFrameCompositeFixedOne, rt = r.right / kSubFrameCompositeFixedOne, b = r.bottom / kSubFrameCompositeFixedOne;
   const double xy[4][2] = {{l, t}, {rt, t}, {rt, b}, {l, b}};
   for (int i = 0; i < 4; ++i) out[i] = PolyFillVertex{xy[i][0], xy[i][1], kQuadUV[i][0], kQuadUV[i][1]};
 }
@@ -125,7 +125,7 @@ void QuadOf(const RECT& r, PolyFillVertex out[4]) {
 HRESULT DrawShade(Composition& c, CImageBuffer* target, CImageBuffer* picture, const ShadowGlowEntry& entry,
                   SIZE buffer) {
   CImageBuffer* caster = c.context->pool->AcquireFilled(buffer.cx, buffer.cy, c.output.pixelType, c.output.gamma,
-                                                        kTransparent, 1);
+                                                        kSubFrameCompositeTransparent, 1);
   if (!caster) return E_OUTOFMEMORY;
   PolyFillVertex quad[4];
   QuadOf(entry.quad, quad);
@@ -236,7 +236,7 @@ CImageBuffer* ScenePicture(void* state, CompositingNode* child) {
   const float level = child->record->own.level;
   if (level < 1.0f) {
     const float amount = level > 0.0f ? 1.0f - level : 1.0f;
-    QzDibFadeToColor_OMP(layer->GetHeader(), layer->GetData(0), nullptr, layer->GetStride(0), kTransparent, amount,
+    QzDibFadeToColor_OMP(layer->GetHeader(), layer->GetData(0), nullptr, layer->GetStride(0), kSubFrameCompositeTransparent, amount,
                          0, 0);
   }
   return layer;
@@ -272,7 +272,7 @@ HRESULT CompositeChildren(Composition& c, CompositingNode* node, CImageBuffer* t
   for (int i = count - 1; i >= 0; --i) {
     CompositingNode* child = CompositingNode_Child(node, i);
     if (!Visible(child)) continue;
-    if (child->record->own.mode == kMode3D) {
+    if (child->record->own.mode == kSubFrameCompositeMode3D) {
       run.push_back(child);
       continue;
     }

@@ -40,7 +40,7 @@ struct QuietSubFrameBuilder final : ISubFrameBuilder {
   IQzReadVideoStream* GetClipboardStream() override { return nullptr; }
 };
 
-QzService<ISubFrameBuilder, QuietSubFrameBuilder> g_builder;
+QzService<ISubFrameBuilder, QuietSubFrameBuilder> g_subFrameListBuilder;
 std::atomic<uint64_t> g_serial{0};
 
 constexpr double kTimeUnits = 10000000.0;
@@ -52,12 +52,12 @@ constexpr double kBlurMinFrames = 1.02;
 constexpr double kAspectTolerance = 1e-4;
 // Destination rectangles within this many 18.14 units count as equal.
 constexpr int32_t kRectTolerance = 3;
-constexpr int32_t kFixedShift = 14;
+constexpr int32_t kSubFrameListFixedShift = 14;
 // Event layer flags that change the picture: placement, resampling, interlace filter.
 constexpr uint32_t kLayerTouchedFlags = 0x1 | 0x4 | 0x40;
 // Composite modes that put a layer on unchanged at full level.
 constexpr int32_t kModeNormal = 0;
-constexpr int32_t kModeSourceAlpha = 4;
+constexpr int32_t kSubFrameListModeSourceAlpha = 4;
 // Stereoscopic output modes and the media layouts they take as they are.
 constexpr int32_t kStereoOutputPairMode = 1;
 constexpr int32_t kStereoOutputSecondView = 11;
@@ -156,9 +156,9 @@ bool RectNear(const RECT& a, const RECT& b) {
 
 bool LayerIsFullFrame(const PassThroughMotion& layer, const PassThroughOutput& output) {
   if (!(layer.level >= 1.0f)) return false;
-  if (layer.mode != kModeNormal && layer.mode != kModeSourceAlpha) return false;
+  if (layer.mode != kModeNormal && layer.mode != kSubFrameListModeSourceAlpha) return false;
   if (layer.flags & 0x1) return false;
-  const RECT frame{0, 0, output.width << kFixedShift, output.height << kFixedShift};
+  const RECT frame{0, 0, output.width << kSubFrameListFixedShift, output.height << kSubFrameListFixedShift};
   return RectNear(layer.destination, frame);
 }
 
@@ -191,8 +191,8 @@ HRESULT StreamFrameInfo(IQzReadVideoStream* stream, int64_t frame, const QzFrame
 
 }  // namespace
 
-ISubFrameBuilder* SubFrameBuilder_Install(ISubFrameBuilder* builder) { return g_builder.Install(builder); }
-ISubFrameBuilder& SubFrameBuilder_Get() { return g_builder.Get(); }
+ISubFrameBuilder* SubFrameBuilder_Install(ISubFrameBuilder* builder) { return g_subFrameListBuilder.Install(builder); }
+ISubFrameBuilder& SubFrameBuilder_Get() { return g_subFrameListBuilder.Get(); }
 
 uint64_t SubFrame_NextSerial() { return g_serial.fetch_add(1, std::memory_order_relaxed); }
 
@@ -237,7 +237,7 @@ HRESULT SubFrameList_Fill(QZPROJECT* project, const QZVIDEOCONTEXTSETTINGS* cont
   int32_t count = 1;
   const bool blur =
       SubFrame_GetMotionBlur(project, context, SubFrame_FrameTime(frame, FrameRate(context)), &length, &count);
-  return SubFrameList_FillWithBlur(g_builder.Get(), project, context, frame, list, first, second, prerender,
+  return SubFrameList_FillWithBlur(g_subFrameListBuilder.Get(), project, context, frame, list, first, second, prerender,
                                    withEffects, source, blur, length, count);
 }
 
@@ -315,7 +315,7 @@ HRESULT SubFrameList_FillWithBlur(ISubFrameBuilder& builder, QZPROJECT* project,
 HRESULT SubFrameList_FillSingle(QZPROJECT* project, const QZVIDEOCONTEXTSETTINGS* context, tQZLIST* list,
                                 const SubFrameEventPair& events) {
   if (!context || !list) return E_POINTER;
-  ISubFrameBuilder& builder = g_builder.Get();
+  ISubFrameBuilder& builder = g_subFrameListBuilder.Get();
   SubFrameRecord* record = AppendRecord(list);
   if (!record) return E_OUTOFMEMORY;
   const HRESULT hr = builder.BuildEventPair(record, project, context, events);
@@ -331,7 +331,7 @@ HRESULT SubFrameList_FillSingle(QZPROJECT* project, const QZVIDEOCONTEXTSETTINGS
 HRESULT SubFrameList_FillFastPath(QZPROJECT* project, const QZVIDEOCONTEXTSETTINGS* context, int64_t frame,
                                   tQZLIST* list, const FrameSourceSelector* source) {
   if (!context || !list) return E_POINTER;
-  ISubFrameBuilder& builder = g_builder.Get();
+  ISubFrameBuilder& builder = g_subFrameListBuilder.Get();
   SubFrameRecord* record = AppendRecord(list);
   if (!record) return E_OUTOFMEMORY;
   const HRESULT hr = builder.BuildSingleMedia(record, project, context, frame, source);
@@ -347,7 +347,7 @@ HRESULT SubFrameList_FillFastPath(QZPROJECT* project, const QZVIDEOCONTEXTSETTIN
 }
 
 HRESULT SubFrameList_FillClipboard(QZPROJECT*, const QZVIDEOCONTEXTSETTINGS* context, tQZLIST* list) {
-  return SubFrameList_FillClipboardFrom(g_builder.Get(), context, list);
+  return SubFrameList_FillClipboardFrom(g_subFrameListBuilder.Get(), context, list);
 }
 
 HRESULT SubFrameList_FillClipboardFrom(ISubFrameBuilder& builder, const QZVIDEOCONTEXTSETTINGS* context,
@@ -437,7 +437,7 @@ bool SubFrame_PassThroughSource(const SubFrameRecord* record, const PassThroughO
     return true;
   }
   PassThroughLayer layer{};
-  if (!g_builder.Get().DescribeLayer(record, &layer)) return false;
+  if (!g_subFrameListBuilder.Get().DescribeLayer(record, &layer)) return false;
   return SubFrame_PassThroughLayer(record, layer, output, checkStream, streamIndex, pixelAspect, source);
 }
 

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr DWORD kPlainCopy = 3;
+constexpr DWORD kTakeLabelPlainCopy = 3;
 // The UI font for overlays drawn into video frames (kernel/ui/qzuifont.h).
 constexpr int kLabelFont = 129;
 constexpr int kMeasurePad = 2;   // added to each measured width
@@ -65,7 +65,7 @@ bool Place(const wchar_t* text, int32_t number, int32_t width, int32_t height, T
 }
 
 // Shown rows [top, bottom) of a picture `height` rows high as memory rows.
-RECT MemoryRect(const RECT& shown, int32_t height, bool bottomUp) {
+RECT TakeLabelMemoryRect(const RECT& shown, int32_t height, bool bottomUp) {
   if (!bottomUp) return shown;
   return RECT{shown.left, height - shown.bottom, shown.right, height - shown.top};
 }
@@ -82,10 +82,10 @@ HRESULT DrawPart(const BITMAPINFOHEADER& dibHeader, BYTE* bits, const SIZE& box,
   for (size_t i = 0; i < pixels; ++i) bits[i * 4 + 3] = 0xFF;
   const int32_t rows = std::abs(frame->GetHeight());
   const bool bottomUp = frame->GetHeight() > 0;
-  const RECT to = MemoryRect(where, rows, bottomUp);
-  const RECT from = MemoryRect(RECT{0, 0, where.right - where.left, box.cy}, box.cy, dibHeader.biHeight > 0);
+  const RECT to = TakeLabelMemoryRect(where, rows, bottomUp);
+  const RECT from = TakeLabelMemoryRect(RECT{0, 0, where.right - where.left, box.cy}, box.cy, dibHeader.biHeight > 0);
   hr = QzDibCopy(frame->GetHeader(), frame->GetData(0), &to, frame->GetStride(0), &dibHeader, bits, &from, 0,
-                 kPlainCopy, frame->GetGamma(), 0.0);
+                 kTakeLabelPlainCopy, frame->GetGamma(), 0.0);
   if (SUCCEEDED(hr))
     hr = QzDibChannelSet(frame->GetHeader(), frame->GetData(0), &to, frame->GetStride(0), kOpaque,
                          QZDIB_CHANNEL_ALPHA, 0);
@@ -116,7 +116,7 @@ CImageBuffer* Source_DrawTakeLabel(CImageBuffer* buffer, CImageBufferPool* pool,
   header.biBitCount = 32;
   header.biCompression = BI_RGB;
   std::vector<BYTE> pixels(static_cast<size_t>(box.cx) * box.cy * 4);
-  CImageBuffer* frame = pool->MakeWritable(buffer, pixelType, attribute, kPlainCopy, 1);
+  CImageBuffer* frame = pool->MakeWritable(buffer, pixelType, attribute, kTakeLabelPlainCopy, 1);
   if (frame) {
     if (layer->labelText && layer->labelText[0])
       DrawPart(header, pixels.data(), box, layer->labelText, static_cast<int>(std::wcslen(layer->labelText)), kWhite,

@@ -17,8 +17,8 @@
 
 namespace {
 
-constexpr int32_t kMode3D = 12;
-constexpr int32_t kModeCompositor = 1000;  // the custom mode: a compositor effect of the block's chain
+constexpr int32_t kTrackPrepareMode3D = 12;
+constexpr int32_t kTrackPrepareModeCompositor = 1000;  // the custom mode: a compositor effect of the block's chain
 constexpr int kOwnBlock = 0;
 constexpr int kParentBlock = 1;
 constexpr int kFirstFadeColour = 1;
@@ -73,7 +73,7 @@ void PrepareTrackEffects(TrackFrameRecord* record, const QZTRACK* track, const Q
 // The compositor effect of a block in the custom mode: its chain cooked over the whole track.
 void PrepareCompositor(MotionLayerRecord* layer, const QZCOMPOSITINGBLOCK& block, const QZVIDEOCONTEXTSETTINGS* context,
                        int64_t time, int32_t noCook) {
-  if (noCook || block.mode != kModeCompositor || !block.chain) return;
+  if (noCook || block.mode != kTrackPrepareModeCompositor || !block.chain) return;
   const CookedEffectsRequest request{block.chain, time, 0, -1, context->format.frameRate, 0.0, kCookedFilterAll};
   layer->compositorEffectCount = CookedEffects_Build(request, &layer->compositorEffects, nullptr);
 }
@@ -170,7 +170,7 @@ HRESULT TrackFrame_Prepare(TrackFrameRecord* record, QZPROJECT* project, QZTRACK
   record->parent.compositor = parent.compositor;
   PrepareCompositor(&record->own, own, context, time, noCook);
   PrepareCompositor(&record->parent, parent, context, time, noCook);
-  if (own.mode == kMode3D || parent.mode == kMode3D) {
+  if (own.mode == kTrackPrepareMode3D || parent.mode == kTrackPrepareMode3D) {
     if (is3D) *is3D = 1;
   }
   const bool force = record->postMotionEffectCount > 0;

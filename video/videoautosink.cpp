@@ -24,8 +24,8 @@ const IID IID_IDXTQzAutomationCallbackEx = {0x9a1bba64, 0xba43, 0x4012, {0xa0, 0
 
 namespace {
 
-constexpr UINT kStepTextId = 17209;
-constexpr uint32_t kRefreshUiVideoFx = 0x10000;
+constexpr UINT kVideoAutoSinkStepTextId = 17209;
+constexpr uint32_t kVideoAutoSinkRefreshUiVideoFx = 0x10000;
 
 int64_t g_cursorTime = 0;
 int32_t g_rateLimit = -1;
@@ -71,8 +71,8 @@ HRESULT RecordHolder(QZPROJECT* project, int kind, void* owner) {
   }
 }
 
-const wchar_t* StepText() {
-  const wchar_t* text = QzGetString(nullptr, kStepTextId);
+const wchar_t* VideoAutoSinkStepText() {
+  const wchar_t* text = QzGetString(nullptr, kVideoAutoSinkStepTextId);
   return text && *text ? text : L"Effect change";
 }
 
@@ -144,7 +144,7 @@ HRESULT CQzVideoAutoSink::OnSettingsChangedEx(LONG) {
   tQZVIDEOFILTERCACHE* cache = instance ? instance->GetFilterCache() : nullptr;
   if (!cache) return 0;
   QZPROJECT* project = SinkProject();
-  HRESULT hr = project ? UndoBegin(project, kVideoAutoSinkUndoOp, StepText()) : S_FALSE;
+  HRESULT hr = project ? UndoBegin(project, kVideoAutoSinkUndoOp, VideoAutoSinkStepText()) : S_FALSE;
   if (FAILED(hr)) return hr;
   if (project) {
     hr = RecordHolder(project, ownerKind_, owner_);
@@ -181,7 +181,7 @@ HRESULT CQzVideoAutoSink::OnSettingsChangedEx(LONG) {
     }
     if (modifyLock) Project_Unlock(project, QZLOCK_MODIFY);
     stream->Release();
-    InterlockedOr(&RefreshFlags[REFRESH_WORD_UI], static_cast<LONG>(kRefreshUiVideoFx));
+    InterlockedOr(&RefreshFlags[REFRESH_WORD_UI], static_cast<LONG>(kVideoAutoSinkRefreshUiVideoFx));
     if (project) {
       if (changed) UndoMarkModified(project);
       UndoEnd(project, changed ? FALSE : TRUE);

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr uint32_t kStereo = 2;
+constexpr uint32_t kBusMixStereo = 2;
 
 // The laws that move a centred source: every one but adding channels and the 0 dB balance.
 bool LawPans(int32_t law) {
@@ -57,10 +57,10 @@ void MixAudibleRuns(const MixPlanBus& bus, MixRunRoutine routine, const TrackMix
     if (audible) {
       TrackMixRun run = whole;
       run.frames = run.directFrames = n;
-      run.directData += size_t(kStereo) * done;
+      run.directData += size_t(kBusMixStereo) * done;
       run.timelinePosition += done;
       run.streamPosition += done;
-      TrackMix_RunWhole(routine, run, destination + size_t(kStereo) * done, scratch);
+      TrackMix_RunWhole(routine, run, destination + size_t(kBusMixStereo) * done, scratch);
     }
     done += n;
   }
@@ -118,7 +118,7 @@ void BusMix_OutputSurround(const MixPlanBus& bus, const WAVEFORMATEX& format, co
                                      bus.centreEnvelope);
     const TrackMixSurroundPan pan = TrackMix_SurroundPanOf(bus.panEnvelope, bus.frontBackEnvelope, bus.centreEnvelope);
     MixAudibleRuns(bus, TrackMix_SurroundRoutine(volume ? 1 : 0, pan, p), run,
-                   destination + size_t(kStereo) * pairStride * size_t(p), scratch, panOnly, cursor);
+                   destination + size_t(kBusMixStereo) * pairStride * size_t(p), scratch, panOnly, cursor);
   }
 }
 

@@ -12,13 +12,13 @@
 
 namespace {
 
-constexpr int32_t kStereo = 2;
-constexpr size_t kChunkSamples = size_t(BUSSTAGE_CHUNK) * kStereo;
+constexpr int32_t kBusStageStereo = 2;
+constexpr size_t kBusStageChunkSamples = size_t(BUSSTAGE_CHUNK) * kBusStageStereo;
 
 // Folds a stereo chunk into `channels`: one gets the mean of left and right.
 void FoldChannels(const float* stereo, float* out, int32_t frames, int32_t channels) {
   for (int32_t f = 0; f < frames; ++f) {
-    const float left = stereo[kStereo * f], right = stereo[kStereo * f + 1];
+    const float left = stereo[kBusStageStereo * f], right = stereo[kBusStageStereo * f + 1];
     float* o = out + size_t(f) * channels;
     if (channels == 1) {
       o[0] = 0.5f * (left + right);
@@ -26,7 +26,7 @@ void FoldChannels(const float* stereo, float* out, int32_t frames, int32_t chann
     }
     o[0] = left;
     o[1] = right;
-    for (int32_t c = kStereo; c < channels; ++c) o[c] = 0.0f;
+    for (int32_t c = kBusStageStereo; c < channels; ++c) o[c] = 0.0f;
   }
 }
 
@@ -43,8 +43,8 @@ void ApplyInputGains(const MixPlanBus& bus, const MixPlanBus* was, float* stereo
       left = was->inputLeft + share * (bus.inputLeft - was->inputLeft);
       right = was->inputRight + share * (bus.inputRight - was->inputRight);
     }
-    stereo[kStereo * f] *= left;
-    stereo[kStereo * f + 1] *= right;
+    stereo[kBusStageStereo * f] *= left;
+    stereo[kBusStageStereo * f + 1] *= right;
   }
 }
 
@@ -59,10 +59,10 @@ HRESULT BusStage::Init(const MixPlan* plan) {
   const uint32_t rate = plan->format.nSamplesPerSec;
   masterPairs_ = plan->surround ? TRACKMIX_SURROUND_PAIRS : 1;
   try {
-    buses_.assign(plan->buses.size(), std::vector<float>(kChunkSamples));
-    master_.assign(kChunkSamples * masterPairs_, 0.0f);
-    output_.assign(kChunkSamples * masterPairs_, 0.0f);
-    busOut_.assign(kChunkSamples * masterPairs_, 0.0f);
+    buses_.assign(plan->buses.size(), std::vector<float>(kBusStageChunkSamples));
+    master_.assign(kBusStageChunkSamples * masterPairs_, 0.0f);
+    output_.assign(kBusStageChunkSamples * masterPairs_, 0.0f);
+    busOut_.assign(kBusStageChunkSamples * masterPairs_, 0.0f);
     if (plan->surround && plan->lfeCutoff > 0) lfe_.Design(plan->lfeCutoff, plan->lfeQuality, rate);
     busOrder_ = MixPlan_BusOrder(*plan);
     for (const MixPlanBus& b : plan->buses)
@@ -72,12 +72,12 @@ HRESULT BusStage::Init(const MixPlan* plan) {
     if (plan->master.fxGraph)
       masterFx_ = std::make_unique<TrackFx>(plan->master.fxGraph, plan->master.fxOwner, plan->master.fxEnvelopes,
                                             rate, TRACKFX_OWNER_BUS);
-    scratch_.assign(kChunkSamples, 0.0f);
-    rampBefore_.assign(kChunkSamples * masterPairs_, 0.0f);
-    rampAfter_.assign(kChunkSamples * masterPairs_, 0.0f);
-    postFx_.assign(kChunkSamples * masterPairs_, 0.0f);
+    scratch_.assign(kBusStageChunkSamples, 0.0f);
+    rampBefore_.assign(kBusStageChunkSamples * masterPairs_, 0.0f);
+    rampAfter_.assign(kBusStageChunkSamples * masterPairs_, 0.0f);
+    postFx_.assign(kBusStageChunkSamples * masterPairs_, 0.0f);
     if (masterPairs_ > 1) {
-      six_.assign(kChunkSamples * masterPairs_, 0.0f);
+      six_.assign(kBusStageChunkSamples * masterPairs_, 0.0f);
       for (const MixPlanBus& b : plan->buses)
         TrackMix_PrimePath(&busPath_, b.panEnvelope, b.frontBackEnvelope, b.smoothnessEnvelope, b.centreEnvelope);
     }
@@ -89,7 +89,7 @@ HRESULT BusStage::Init(const MixPlan* plan) {
 
 void BusStage::ClearFeeds(size_t from, size_t count) {
   for (int32_t p = 0; p < masterPairs_; ++p)
-    std::fill(master_.begin() + p * kChunkSamples + from, master_.begin() + p * kChunkSamples + from + count, 0.0f);
+    std::fill(master_.begin() + p * kBusStageChunkSamples + from, master_.begin() + p * kBusStageChunkSamples + from + count, 0.0f);
   for (std::vector<float>& b : buses_) std::fill(b.begin() + from, b.begin() + from + count, 0.0f);
 }
 
@@ -97,7 +97,7 @@ void BusStage::AddTrack(const MixPlanTrack& t, const float* output, const std::v
                         size_t from, size_t count) {
   if (t.output == MIXPLAN_MASTER)
     for (int32_t p = 0; p < masterPairs_; ++p)
-      AddInto(master_.data() + p * kChunkSamples, output + p * kChunkSamples, from, count);
+      AddInto(master_.data() + p * kBusStageChunkSamples, output + p * kBusStageChunkSamples, from, count);
   else
     AddInto(buses_[size_t(t.output)].data(), output, from, count);
   for (size_t s = 0; s < t.sends.size(); ++s)
@@ -115,12 +115,12 @@ void BusStage::Faded(const MixPlanBus& bus, const MixPlanBus* was, float* destin
     fade(bus, plan_->dimGain, destination);
     return;
   }
-  const size_t samples = kChunkSamples * size_t(pairs);
+  const size_t samples = kBusStageChunkSamples * size_t(pairs);
   std::fill(rampBefore_.begin(), rampBefore_.begin() + samples, 0.0f);
   std::fill(rampAfter_.begin(), rampAfter_.begin() + samples, 0.0f);
   fade(*was, before_->dimGain, rampBefore_.data());
   fade(bus, plan_->dimGain, rampAfter_.data());
-  MixRamp_Blend(rampBefore_.data(), rampAfter_.data(), uint32_t(frames_), pairs, kChunkSamples);
+  MixRamp_Blend(rampBefore_.data(), rampAfter_.data(), uint32_t(frames_), pairs, kBusStageChunkSamples);
   for (size_t i = 0; i < samples; ++i) destination[i] += rampAfter_[i];
 }
 
@@ -137,7 +137,7 @@ HRESULT BusStage::BusThroughFxAndFader(const MixPlanBus& bus, const MixPlanBus* 
   const int32_t pairs = TRACKMIX_SURROUND_PAIRS;
   if (fx && bus.fxPostVolume && surround) {
     // Its gains, volume envelope and mute without a pan (and no dim: it is no hardware bus).
-    std::fill(postFx_.begin(), postFx_.begin() + kChunkSamples, 0.0f);
+    std::fill(postFx_.begin(), postFx_.begin() + kBusStageChunkSamples, 0.0f);
     Faded(bus, was, postFx_.data(), 1, [&](const MixPlanBus& b, float, float* into) {
       constexpr float kNoDim = 1.0f;
       BusMix_Output(b, true, kNoDim, format, sum, position_, frames, into, scratch_.data(), nullptr, cursor_);
@@ -172,7 +172,7 @@ HRESULT BusStage::BusThroughFxAndFader(const MixPlanBus& bus, const MixPlanBus* 
   });
   const HRESULT hr = fx->Process(postFx_.data(), position_, frames_);
   if (FAILED(hr)) return hr;
-  for (size_t i = 0; i < kChunkSamples; ++i) destination[i] += postFx_[i];
+  for (size_t i = 0; i < kBusStageChunkSamples; ++i) destination[i] += postFx_[i];
   return S_OK;
 }
 
@@ -196,20 +196,20 @@ HRESULT BusStage::Mix(int64_t position, int32_t frames, int64_t cursor) {
     // An FX send's input fader, then its input as its input meter reads it.
     ApplyInputGains(bus, was, sum, frames_);
     if (MeterRing* ring = index >= plan_->fxSendBase ? MixMeters_BusInputRing(index) : nullptr)
-      ring->PostChunk(position_, sum, frames_, 1, kChunkSamples, format.nSamplesPerSec);
+      ring->PostChunk(position_, sum, frames_, 1, kBusStageChunkSamples, format.nSamplesPerSec);
     float* destination = bus.hardware                   ? output_.data()
                          : bus.output == MIXPLAN_MASTER ? master_.data()
                                                         : buses_[size_t(bus.output)].data();
     const bool surround = masterPairs_ > 1 && !bus.hardware && bus.output == MIXPLAN_MASTER;
     // The bus's output on its own first, for its meter, then into its destination.
-    const size_t samples = kChunkSamples * (surround ? size_t(masterPairs_) : 1);
+    const size_t samples = kBusStageChunkSamples * (surround ? size_t(masterPairs_) : 1);
     std::fill(busOut_.begin(), busOut_.begin() + samples, 0.0f);
     const HRESULT hr =
         BusThroughFxAndFader(bus, was, busFx_[size_t(index)].get(), sum, bus.hardware, busOut_.data(), surround);
     if (FAILED(hr)) return hr;
     for (size_t i = 0; i < samples; ++i) destination[i] += busOut_[i];
     if (MeterRing* ring = MixMeters_BusRing(index))
-      ring->PostChunk(position_, busOut_.data(), frames_, surround ? masterPairs_ : 1, kChunkSamples,
+      ring->PostChunk(position_, busOut_.data(), frames_, surround ? masterPairs_ : 1, kBusStageChunkSamples,
                       format.nSamplesPerSec);
     for (size_t s = 0; s < bus.sends.size(); ++s)
       Faded(bus, was, buses_[size_t(bus.sends[s].bus)].data(), 1, [&](const MixPlanBus& b, float, float* into) {
@@ -222,28 +222,28 @@ HRESULT BusStage::Mix(int64_t position, int32_t frames, int64_t cursor) {
     // The LFE is the second channel of the centre pair; the filter's memory
     // carries on only into the chunk that follows.
     if (position_ != lfeNext_) lfe_.Reset();
-    lfe_.Process(output_.data() + kChunkSamples + 1, frames_, kStereo);
+    lfe_.Process(output_.data() + kBusStageChunkSamples + 1, frames_, kBusStageStereo);
     lfeNext_ = position_ + frames_;
   }
   MixMeters_BusRing(MIXPLAN_MASTER)
-      ->PostChunk(position_, output_.data(), frames_, masterPairs_, kChunkSamples, format.nSamplesPerSec);
+      ->PostChunk(position_, output_.data(), frames_, masterPairs_, kBusStageChunkSamples, format.nSamplesPerSec);
   return S_OK;
 }
 
 // The chain over the three pairs of a 5.1 chunk (one after the other in
 // `pairs`) as six interleaved channels, in place.
 HRESULT BusStage::SurroundThroughFx(TrackFx* fx, float* pairs) {
-  constexpr int32_t kSix = kStereo * TRACKMIX_SURROUND_PAIRS;
+  constexpr int32_t kSix = kBusStageStereo * TRACKMIX_SURROUND_PAIRS;
   for (int32_t p = 0; p < TRACKMIX_SURROUND_PAIRS; ++p)
     for (int32_t f = 0; f < frames_; ++f)
-      for (int32_t c = 0; c < kStereo; ++c)
-        six_[size_t(kSix) * f + kStereo * p + c] = pairs[size_t(p) * kChunkSamples + size_t(kStereo) * f + c];
+      for (int32_t c = 0; c < kBusStageStereo; ++c)
+        six_[size_t(kSix) * f + kBusStageStereo * p + c] = pairs[size_t(p) * kBusStageChunkSamples + size_t(kBusStageStereo) * f + c];
   const HRESULT hr = fx->Process(six_.data(), position_, frames_, kSix);
   if (FAILED(hr)) return hr;
   for (int32_t p = 0; p < TRACKMIX_SURROUND_PAIRS; ++p)
     for (int32_t f = 0; f < frames_; ++f)
-      for (int32_t c = 0; c < kStereo; ++c)
-        pairs[size_t(p) * kChunkSamples + size_t(kStereo) * f + c] = six_[size_t(kSix) * f + kStereo * p + c];
+      for (int32_t c = 0; c < kBusStageStereo; ++c)
+        pairs[size_t(p) * kBusStageChunkSamples + size_t(kBusStageStereo) * f + c] = six_[size_t(kSix) * f + kBusStageStereo * p + c];
   return S_OK;
 }
 
@@ -263,10 +263,10 @@ HRESULT BusStage::MasterThroughFxAndFader() {
   if (post) std::fill(postFx_.begin(), postFx_.end(), 0.0f);
   float* faded = post ? postFx_.data() : output_.data();
   for (int32_t p = 0; p < masterPairs_; ++p)
-    Faded(master, was, faded + p * kChunkSamples, 1, [&](const MixPlanBus& b, float dim, float* into) {
-      float gains[kStereo];
+    Faded(master, was, faded + p * kBusStageChunkSamples, 1, [&](const MixPlanBus& b, float dim, float* into) {
+      float gains[kBusStageStereo];
       MixPlanBus_PairGains(b, p, gains);
-      BusMix_Output(b, true, dim, plan_->format, master_.data() + p * kChunkSamples, position_, uint32_t(frames_),
+      BusMix_Output(b, true, dim, plan_->format, master_.data() + p * kBusStageChunkSamples, position_, uint32_t(frames_),
                     into, scratch_.data(), gains, cursor_);
     });
   if (!post) return S_OK;
@@ -282,17 +282,17 @@ void BusStage::ChannelsOfMaster(int32_t offset, float* out, int32_t frames, int3
   for (int32_t f = 0; f < frames; ++f) {
     float frame[kSurround];
     for (int32_t p = 0; p < TRACKMIX_SURROUND_PAIRS; ++p)
-      for (int32_t c = 0; c < kStereo; ++c)
-        frame[kStereo * p + c] = output_[size_t(p) * kChunkSamples + size_t(kStereo) * (offset + f) + c];
+      for (int32_t c = 0; c < kBusStageStereo; ++c)
+        frame[kBusStageStereo * p + c] = output_[size_t(p) * kBusStageChunkSamples + size_t(kBusStageStereo) * (offset + f) + c];
     float* o = out + size_t(f) * channels;
     if (channels >= kSurround) {
       for (int32_t c = 0; c < channels; ++c) o[c] = c < kSurround ? frame[c] : 0.0f;
-    } else if (channels >= kStereo) {
+    } else if (channels >= kBusStageStereo) {
       // Front left, front right, centre, LFE, rear left, rear right.
       const float* g = tables.stereo;
       o[0] = g[0] * frame[0] + g[2] * frame[2] + g[3] * frame[3] + g[4] * frame[4];
       o[1] = g[1] * frame[1] + g[2] * frame[2] + g[3] * frame[3] + g[5] * frame[5];
-      for (int32_t c = kStereo; c < channels; ++c) o[c] = 0.0f;
+      for (int32_t c = kBusStageStereo; c < channels; ++c) o[c] = 0.0f;
     } else {
       float sum = 0.0f;
       for (int32_t c = 0; c < kSurround; ++c) sum += tables.mono[c] * frame[c];
@@ -308,7 +308,7 @@ bool BusStage::HasDestination(int32_t destination) const {
 void BusStage::Read(int32_t destination, int32_t offset, float* out, int32_t frames, int32_t channels) const {
   if (destination == MIXPLAN_MASTER && masterPairs_ > 1) return ChannelsOfMaster(offset, out, frames, channels);
   const float* from = destination == MIXPLAN_MASTER ? output_.data() : buses_[size_t(destination)].data();
-  FoldChannels(from + size_t(kStereo) * offset, out, frames, channels);
+  FoldChannels(from + size_t(kBusStageStereo) * offset, out, frames, channels);
 }
 
 void BusStage::StopFx() {

@@ -64,7 +64,7 @@ class AudioGraphAdapter final : public QzComObject<IQzEventFxGraph, IID_IQzEvent
 int32_t NotifyNothing(void*, DWORD) { return 0; }
 
 // Some plug-ins leave the floating-point unit in a state of their own.
-void ResetFpuWhenAsked() {
+void EffectStageResetFpuWhenAsked() {
   if (g_appPrefs.resetFpuParanoia) _fpreset();
 }
 
@@ -104,10 +104,10 @@ CQzGraphWorker::~CQzGraphWorker() {
 }
 
 HRESULT CQzGraphWorker::Open() {
-  ResetFpuWhenAsked();
+  EffectStageResetFpuWhenAsked();
   HRESULT hr = graph_->Prepare(&format, blockTime_, 0, nullptr);
-  ResetFpuWhenAsked();
-  ResetFpuWhenAsked();
+  EffectStageResetFpuWhenAsked();
+  EffectStageResetFpuWhenAsked();
   if (SUCCEEDED(hr)) hr = graph_->SetNotify(&NotifyNothing, this);
   if (SUCCEEDED(hr)) hr = graph_->Start(0);
   if (FAILED(hr)) graph_->Stop();

@@ -21,8 +21,8 @@
 
 namespace {
 
-constexpr int32_t kStereo = 2;
-constexpr size_t kChunkSamples = size_t(STREAMWORKERS_CHUNK) * kStereo;
+constexpr int32_t kEngineMixerStereo = 2;
+constexpr size_t kChunkSamples = size_t(STREAMWORKERS_CHUNK) * kEngineMixerStereo;
 
 constexpr int32_t kSumSlices = 8;
 constexpr size_t kSliceSamples = kChunkSamples / kSumSlices;
@@ -460,7 +460,7 @@ HRESULT EngineMixer::SumSlice(void* context, int32_t item, ConverterPool*) {
   auto* self = static_cast<EngineMixer*>(context);
   const size_t from = size_t(item) * kSliceSamples;
   // A short chunk (at a loop's end, or one clock block) leaves the slices past it alone.
-  const size_t used = size_t(self->chunkFrames_) * kStereo;
+  const size_t used = size_t(self->chunkFrames_) * kEngineMixerStereo;
   if (from >= used) return S_OK;
   const size_t count = std::min(kSliceSamples, used - from);
   self->buses_.ClearFeeds(from, count);

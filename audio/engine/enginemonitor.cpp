@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr uint32_t kStereo = 2;
+constexpr uint32_t kEngineMonitorStereo = 2;
 
 using InputKey = MonitorRun::InputKey;
 
@@ -172,7 +172,7 @@ void EngineMonitor_Hook(void*, float* buffer, uint32_t frames, uint32_t channels
                         const QzTransportMonitorInput* inputs, uint32_t inputCount) {
   if (!TryAcquireSRWLockExclusive(&g_gate)) return;  // monitoring ends now
   TakeUpPending();
-  if (g_current && buffer && channels == kStereo) g_current->MixBlock(buffer, frames, sample, inputs, inputCount);
+  if (g_current && buffer && channels == kEngineMonitorStereo) g_current->MixBlock(buffer, frames, sample, inputs, inputCount);
   ReleaseSRWLockExclusive(&g_gate);
 }
 

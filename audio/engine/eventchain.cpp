@@ -25,19 +25,19 @@ struct EventLoopCopy {
 
 namespace {
 
-constexpr double kUnityLow = 0.99999999999;
-constexpr double kUnityHigh = 1.00000000001;
+constexpr double kEventChainUnityLow = 0.99999999999;
+constexpr double kEventChainUnityHigh = 1.00000000001;
 constexpr double kSemitonesPerOctave = 12.0;
-constexpr double kSecondsPerMinute = 60.0;
+constexpr double kEventChainSecondsPerMinute = 60.0;
 constexpr uint32_t kEventPlaybackUse = 1;  // the disk use bit of event playback chains
-constexpr int32_t kAudioEventType = 2;
-constexpr uint32_t kStretchMethodShift = 2;
+constexpr int32_t kEventChainAudioEventType = 2;
+constexpr uint32_t kEventChainStretchMethodShift = 2;
 constexpr uint32_t kTrackPhaseInvert = 0x1;  // of the track's monitor and phase word
 constexpr int64_t kMaxLoopSeconds = 60;   // longer loop media play without the loop-tempo stage
 constexpr int32_t kLoopPieceFrames = 8192;
 constexpr uint32_t kMaxLoopChannels = 2;
 
-double SemitonesToFactor(double semitones) { return std::pow(2.0, semitones / kSemitonesPerOctave); }
+double EventChainSemitonesToFactor(double semitones) { return std::pow(2.0, semitones / kSemitonesPerOctave); }
 
 
 // The loop of a stream with beat information, in memory; null without one
@@ -81,7 +81,7 @@ IUnknown* EffectChainOf(const QZEVENT* event) {
 }  // namespace
 
 float Event_GetPitchFactor(const QZEVENT* event) {
-  return event && event->type == kAudioEventType ? float(SemitonesToFactor(event->audio.pitch)) : 1.0f;
+  return event && event->type == kEventChainAudioEventType ? float(EventChainSemitonesToFactor(event->audio.pitch)) : 1.0f;
 }
 
 bool EventChain_IsLoopTempo(const EventChainState& state) {
@@ -102,8 +102,8 @@ bool EventChain_Stretches(const EventChainState& state) {
   const uint32_t method = EventChain_StretchMethod(state.flags);
   if (method == STRETCHMETHOD_NONE || (state.flags & EVENTCHAIN_F_VARISPEED) || state.rate == 0) return false;
   if (EventChain_IsLoopTempo(state)) return false;
-  const double pitch = SemitonesToFactor(state.pitchSemitones);
-  return std::fabs(state.rate) != 1.0 || !(pitch > kUnityLow && pitch < kUnityHigh) ||
+  const double pitch = EventChainSemitonesToFactor(state.pitchSemitones);
+  return std::fabs(state.rate) != 1.0 || !(pitch > kEventChainUnityLow && pitch < kEventChainUnityHigh) ||
          ((state.flags & EVENTCHAIN_F_FORMANT) && state.formantFactor != 1.0);
 }
 
@@ -121,14 +121,14 @@ ConverterRequest AudioEvent_MakeRequest(IQzReadAudioStream* stream, const EventC
     pitch = state.rate, tempo = 0.0;
   } else if (loopTempo) {
     // The target tempo: the rate times the loop's own tempo.
-    pitch = SemitonesToFactor(state.pitchSemitones);
+    pitch = EventChainSemitonesToFactor(state.pitchSemitones);
     tempo = state.rate * QzLoop_SourceTempo(state.loop);
   } else {
-    pitch = SemitonesToFactor(state.pitchSemitones);
+    pitch = EventChainSemitonesToFactor(state.pitchSemitones);
     tempo = state.rate != 0 ? 1.0 / state.rate : 0.0;
   }
   tempo = std::fabs(tempo);
-  if (pitch > kUnityLow && pitch < kUnityHigh) pitch = 1.0;
+  if (pitch > kEventChainUnityLow && pitch < kEventChainUnityHigh) pitch = 1.0;
   if (state.reversed) pitch = -pitch;
   r.pitchFactor = pitch;
   r.tempoFactor = tempo;
@@ -169,9 +169,9 @@ HRESULT EventChain_FromEvent(const QZEVENT* event, uint32_t resampleQuality, Eve
   s.channelCount = uint16_t(take->channelCount);
   if (event->flags & QZEVENT_F_LOOP) s.flags |= EVENTCHAIN_F_LOOP;
   int64_t start = Event_GetMediaStartTime(0, nullptr, event);
-  if (event->type == kAudioEventType) {
+  if (event->type == kEventChainAudioEventType) {
     const uint32_t stretch = event->audio.stretch;
-    s.flags |= ((stretch & QZSTRETCH_METHOD_MASK) >> kStretchMethodShift) << EVENTCHAIN_STRETCH_SHIFT;
+    s.flags |= ((stretch & QZSTRETCH_METHOD_MASK) >> kEventChainStretchMethodShift) << EVENTCHAIN_STRETCH_SHIFT;
     if (stretch & QZSTRETCH_F_PITCH_TIED) s.flags |= EVENTCHAIN_F_VARISPEED;
     if (stretch & QZSTRETCH_F_PITCH_OPTION) s.flags |= EVENTCHAIN_F_FORMANT;
     // The event's phase against its track's.
@@ -240,7 +240,7 @@ HRESULT EventLoop_Load(IQzReadAudioStream* stream, uint32_t beats, double tempo,
       frames > kMaxLoopSeconds * int64_t(wave.sampleRate) || type == QZSAMPLE_NONE)
     return E_INVALIDARG;
   // Beats derived from the tempo when the record leaves them to be worked out.
-  if (!beats && tempo > 0) beats = uint32_t(std::llround(tempo * double(frames) / wave.sampleRate / kSecondsPerMinute));
+  if (!beats && tempo > 0) beats = uint32_t(std::llround(tempo * double(frames) / wave.sampleRate / kEventChainSecondsPerMinute));
   if (!beats) return E_INVALIDARG;
   const QzSampleType kept = type == QZSAMPLE_PCM16 ? QZSAMPLE_PCM16 : QZSAMPLE_FLOAT32;
   const size_t keptBytes = QzAudio_SampleBytes(kept) * wave.channels;

@@ -8,7 +8,7 @@
 namespace {
 
 constexpr float kUnityGain = 1.0f;
-constexpr uint32_t kStereo = 2;
+constexpr uint32_t kFormatStagesStereo = 2;
 
 bool SameShape(const WAVEFORMATEX* a, const WAVEFORMATEX* b) {
   return QzAudio_GetSampleType(a) == QzAudio_GetSampleType(b) && a->nSamplesPerSec == b->nSamplesPerSec &&
@@ -189,7 +189,7 @@ HRESULT CQzChannelRemapWorker::Init(const WAVEFORMATEX* input, const WAVEFORMATE
   input_ = *input;
   format = *outputFormat;
   mode_ = mode ? mode : CHANNELMODE_BOTH;
-  active = input->nChannels == kStereo && (outputFormat->nChannels == 1 || outputFormat->nChannels == 2) &&
+  active = input->nChannels == kFormatStagesStereo && (outputFormat->nChannels == 1 || outputFormat->nChannels == 2) &&
            SameShape(input, outputFormat);
   return active ? S_OK : E_INVALIDARG;
 }
@@ -211,20 +211,20 @@ HRESULT CQzChannelRemapWorker::Process(ConverterPool* pool, int64_t position, in
   const void* s = in->data;
   const bool inPlace = d == s;
   if (format.nChannels == 1) {
-    if (mode_ == CHANNELMODE_RIGHT_ONLY) QzAudio_ExtractChannel(d, s, t, n, kStereo, 1);
-    else if (mode_ == CHANNELMODE_LEFT_ONLY) QzAudio_ExtractChannel(d, s, t, n, kStereo, 0);
-    else if (mode_ == CHANNELMODE_MONO_MIX) QzAudio_ChannelChangeAvg(d, s, t, n, kStereo);
+    if (mode_ == CHANNELMODE_RIGHT_ONLY) QzAudio_ExtractChannel(d, s, t, n, kFormatStagesStereo, 1);
+    else if (mode_ == CHANNELMODE_LEFT_ONLY) QzAudio_ExtractChannel(d, s, t, n, kFormatStagesStereo, 0);
+    else if (mode_ == CHANNELMODE_MONO_MIX) QzAudio_ChannelChangeAvg(d, s, t, n, kFormatStagesStereo);
     else if (!inPlace) std::memcpy(d, s, size_t(n) * input_.nBlockAlign);
     return hr;
   }
   if (!inPlace && mode_ != CHANNELMODE_SWAPPED && mode_ != CHANNELMODE_MONO_MIX)
     std::memcpy(d, s, size_t(n) * input_.nBlockAlign);
   switch (mode_) {
-    case CHANNELMODE_RIGHT_ONLY: QzAudio_CopyChannelToChannel(d, t, n, kStereo, 1, 0); break;
-    case CHANNELMODE_LEFT_ONLY: QzAudio_CopyChannelToChannel(d, t, n, kStereo, 0, 1); break;
-    case CHANNELMODE_LEFT_MUTED: QzAudio_MuteChannel(d, t, n, kStereo, 0); break;
-    case CHANNELMODE_RIGHT_MUTED: QzAudio_MuteChannel(d, t, n, kStereo, 1); break;
-    case CHANNELMODE_MONO_MIX: QzAudio_MonoChannel(d, s, t, n, kStereo); break;
+    case CHANNELMODE_RIGHT_ONLY: QzAudio_CopyChannelToChannel(d, t, n, kFormatStagesStereo, 1, 0); break;
+    case CHANNELMODE_LEFT_ONLY: QzAudio_CopyChannelToChannel(d, t, n, kFormatStagesStereo, 0, 1); break;
+    case CHANNELMODE_LEFT_MUTED: QzAudio_MuteChannel(d, t, n, kFormatStagesStereo, 0); break;
+    case CHANNELMODE_RIGHT_MUTED: QzAudio_MuteChannel(d, t, n, kFormatStagesStereo, 1); break;
+    case CHANNELMODE_MONO_MIX: QzAudio_MonoChannel(d, s, t, n, kFormatStagesStereo); break;
     case CHANNELMODE_SWAPPED: QzAudio_CopySwapStereoChannels(d, s, t, n); break;
     default: break;
   }

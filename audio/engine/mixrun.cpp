@@ -379,14 +379,14 @@ namespace {
 constexpr uint32_t kPathBlock = 64;
 constexpr int32_t kPathSamples = 5;
 constexpr double kPathFitTolerance = 3e-7;
-constexpr double kTicksPerSecond = 10000000.0;
+constexpr double kMixRunTicksPerSecond = 10000000.0;
 constexpr float kCentreMax = 4.0f;
 // Without their envelopes: x and y at the run's offsets, full smoothness, the
 // run's centre.
 constexpr SurroundPanPathPoint kPathFallback = {0.0f, 0.0f, 1.0f, 1.0f};
 
 int64_t FrameTime(int64_t frame, const TrackMixRun* run) {
-  const double t = double(frame) * kTicksPerSecond / (double(run->format.nSamplesPerSec) * run->timeFactor);
+  const double t = double(frame) * kMixRunTicksPerSecond / (double(run->format.nSamplesPerSec) * run->timeFactor);
   return int64_t(t < 0 ? t - 0.5 : t + 0.5);
 }
 

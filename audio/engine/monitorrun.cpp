@@ -13,9 +13,9 @@
 
 namespace {
 
-constexpr int32_t kStereo = 2;
+constexpr int32_t kMonitorRunStereo = 2;
 constexpr int32_t kStereoPairs = 1;
-constexpr size_t kChunkSamples = size_t(BUSSTAGE_CHUNK) * kStereo;
+constexpr size_t kChunkSamples = size_t(BUSSTAGE_CHUNK) * kMonitorRunStereo;
 
 bool SameSend(const MixPlanSend& a, const MixPlanSend& b) {
   return a.bus == b.bus && a.gain == b.gain && a.pan == b.pan && a.levelEnvelope == b.levelEnvelope &&
@@ -167,7 +167,7 @@ void MonitorRun::MixBlock(float* buffer, uint32_t frames, int64_t sample, const 
   // A block longer than the stage's chunk is mixed in pieces.
   for (uint32_t done = 0; done < frames;) {
     const uint32_t n = std::min<uint32_t>(frames - done, uint32_t(BUSSTAGE_CHUNK));
-    MixPiece(buffer + size_t(kStereo) * done, n, sample + done);
+    MixPiece(buffer + size_t(kMonitorRunStereo) * done, n, sample + done);
     done += n;
   }
 }
@@ -224,13 +224,13 @@ void MonitorRun::MixPiece(float* buffer, uint32_t frames, int64_t sample) {
     for (size_t s = 0; s < t.sends.size(); ++s) std::fill(sends_[s].begin(), sends_[s].end(), 0.0f);
     TrackShares_Mix(plan, t, hearing_[i], track_.data(), cursor_, frames, share_.data(), uint32_t(BUSSTAGE_CHUNK),
                     sends_, scratch_.data(), paths_[i].get(), cursor_);
-    buses_.AddTrack(t, share_.data(), sends_, 0, size_t(frames) * kStereo);
+    buses_.AddTrack(t, share_.data(), sends_, 0, size_t(frames) * kMonitorRunStereo);
     if (ring) ring->PostChunk(sample, share_.data(), int32_t(frames), pairs, kChunkSamples, rate);
   }
   // The buses and the master, which post their meter readings.
   if (FAILED(buses_.Mix(sample, int32_t(frames), cursor_))) return;
-  buses_.Read(MIXPLAN_MASTER, 0, out_.data(), int32_t(frames), kStereo);
-  for (size_t v = 0; v < size_t(frames) * kStereo; ++v) buffer[v] += out_[v];
+  buses_.Read(MIXPLAN_MASTER, 0, out_.data(), int32_t(frames), kMonitorRunStereo);
+  for (size_t v = 0; v < size_t(frames) * kMonitorRunStereo; ++v) buffer[v] += out_[v];
 }
 
 void MonitorRun::Leave(const MonitorRun* next) {

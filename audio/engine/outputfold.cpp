@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr uint32_t kStereo = 2;
+constexpr uint32_t kOutputFoldStereo = 2;
 constexpr uint32_t kFrontPair = 0x03;
 constexpr uint32_t kCentreAlone = 0x04;
 constexpr uint32_t kCentreLfePair = 0x0c;
@@ -60,22 +60,22 @@ int32_t OutputFold_DownmixCallback(const WAVEFORMATEX* destinationFormat, float*
   const uint32_t to = destinationFormat->nChannels, from = sourceFormat->nChannels;
   if (from < to) return OUTPUTFOLD_NOT_HANDLED;
   const uint32_t toMask = MaskOf(destinationFormat), fromMask = MaskOf(sourceFormat);
-  if (from == kStereo && to == kStereo && toMask == kCentreAlone && fromMask == kFrontPair) {
-    QzAudio_MonoChannel(destination, source, QZSAMPLE_FLOAT32, frames, kStereo);
+  if (from == kOutputFoldStereo && to == kOutputFoldStereo && toMask == kCentreAlone && fromMask == kFrontPair) {
+    QzAudio_MonoChannel(destination, source, QZSAMPLE_FLOAT32, frames, kOutputFoldStereo);
     return OUTPUTFOLD_HANDLED;
   }
   if (from != OUTPUTFOLD_SURROUND_CHANNELS || fromMask != kSurround) return OUTPUTFOLD_NOT_HANDLED;
   const OutputFoldTables& t = OutputFold_DownmixTables();
-  if (to == kStereo && (toMask & kLeftRightCentre)) {
-    QzAudio_FillSilence(destination, QZSAMPLE_FLOAT32, frames, kStereo);
+  if (to == kOutputFoldStereo && (toMask & kLeftRightCentre)) {
+    QzAudio_FillSilence(destination, QZSAMPLE_FLOAT32, frames, kOutputFoldStereo);
     // Each source pair into left and right; the centre/LFE pair gives its centre to both sides.
     const struct {
       uint32_t channel, side;
     } map[] = {{kFrontLeft, 0}, {kFrontRight, 1}, {kCentre, 0}, {kCentre, 1}, {kRearLeft, 0}, {kRearRight, 1}};
     for (const auto& m : map)
       if (t.stereo[m.channel] != 0.0f)
-        QzAudio_MixChannels(destination, kStereo, m.side, source, from, m.channel, frames, t.stereo[m.channel]);
-    if (toMask == kCentreAlone) QzAudio_MonoChannel(destination, destination, QZSAMPLE_FLOAT32, frames, kStereo);
+        QzAudio_MixChannels(destination, kOutputFoldStereo, m.side, source, from, m.channel, frames, t.stereo[m.channel]);
+    if (toMask == kCentreAlone) QzAudio_MonoChannel(destination, destination, QZSAMPLE_FLOAT32, frames, kOutputFoldStereo);
     return OUTPUTFOLD_HANDLED;
   }
   if (to == 1 && toMask == kCentreAlone) {
@@ -91,9 +91,9 @@ int32_t OutputFold_PairCallback(const WAVEFORMATEX* destinationFormat, float* de
                                 const WAVEFORMATEX* sourceFormat, const float* source, uint32_t frames,
                                 uint32_t pairMask, float* scratch) {
   if (!destinationFormat || !sourceFormat || !destination || !source || !scratch) return OUTPUTFOLD_NOT_HANDLED;
-  if (sourceFormat->nChannels != kStereo) return OUTPUTFOLD_NOT_HANDLED;
+  if (sourceFormat->nChannels != kOutputFoldStereo) return OUTPUTFOLD_NOT_HANDLED;
   const uint32_t to = destinationFormat->nChannels;
-  if (to != kStereo && to != 1) return OUTPUTFOLD_NOT_HANDLED;
+  if (to != kOutputFoldStereo && to != 1) return OUTPUTFOLD_NOT_HANDLED;
   const float ratio = PairRatio(pairMask);
   const float* pair = source;
   if (pairMask == kCentreLfePair) {
@@ -101,11 +101,11 @@ int32_t OutputFold_PairCallback(const WAVEFORMATEX* destinationFormat, float* de
     for (uint32_t f = 0; f < frames; ++f) scratch[2 * f] = scratch[2 * f + 1] = source[2 * f];
     pair = scratch;
   }
-  if (to == kStereo) {
-    QzAudio_Mix(destination, pair, frames, kStereo, ratio);
+  if (to == kOutputFoldStereo) {
+    QzAudio_Mix(destination, pair, frames, kOutputFoldStereo, ratio);
     return OUTPUTFOLD_HANDLED;
   }
-  QzAudio_ChannelChangeAvg(scratch, pair, QZSAMPLE_FLOAT32, frames, kStereo);
+  QzAudio_ChannelChangeAvg(scratch, pair, QZSAMPLE_FLOAT32, frames, kOutputFoldStereo);
   QzAudio_Mix(destination, scratch, frames, 1, ratio);
   return OUTPUTFOLD_HANDLED;
 }

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr double kQuarterPi = 3.14159265358979323846 / 4.0;
+constexpr double kPanRampQuarterPi = 3.14159265358979323846 / 4.0;
 constexpr double kPowerHalf = 0.707;
 constexpr double kSilentDb = -96.0;
 
@@ -45,7 +45,7 @@ tQZENGINE_PAN2STEREO GainsAt(double pan, double a, double b, bool leftSide, int3
     case PANLAW_CONSTANT_POWER:
     case PANLAW_FILM: {
       double s, c;
-      SinCos(-pan * kQuarterPi, &s, &c);
+      SinCos(-pan * kPanRampQuarterPi, &s, &c);
       g.g0 = float((c + s) * kPowerHalf * a);
       g.g1 = float((c - s) * kPowerHalf * b);
       break;

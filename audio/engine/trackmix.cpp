@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr int32_t kStereo = 2;
+constexpr int32_t kTrackMixStereo = 2;
 
 using MixRoutine = MixRunRoutine;
 
@@ -35,10 +35,10 @@ void TrackMix_RunWhole(MixRunRoutine routine, TrackMixRun run, float* destinatio
     if (done == 0 || done > run.frames) return;
     run.frames -= done;
     run.directFrames -= done;
-    run.directData += kStereo * done;
+    run.directData += kTrackMixStereo * done;
     run.timelinePosition += done;
     run.streamPosition += done;
-    destination += kStereo * done;
+    destination += kTrackMixStereo * done;
   }
 }
 
@@ -48,9 +48,9 @@ void TrackMix_AtCursor(MixRunRoutine routine, TrackMixRun run, float* destinatio
     if (done == 0 || done > run.frames) return;
     run.frames -= done;
     run.directFrames -= done;
-    run.directData += kStereo * done;
+    run.directData += kTrackMixStereo * done;
     run.streamPosition += done;
-    destination += kStereo * done;
+    destination += kTrackMixStereo * done;
   }
 }
 
@@ -210,6 +210,6 @@ void TrackMix_MixOutputSurround(const MixPlanTrack& track, const WAVEFORMATEX& f
     const TrackMixSurroundPan pan =
         TrackMix_SurroundPanOf(track.panEnvelope, track.frontBackEnvelope, track.centreEnvelope);
     TrackMix_RunAt(TrackMix_SurroundRoutine(track.volumeEnvelope ? 1 : 0, pan, p), run,
-        destination + size_t(kStereo) * pairStride * size_t(p), scratch, cursor);
+        destination + size_t(kTrackMixStereo) * pairStride * size_t(p), scratch, cursor);
   }
 }

@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr uint32_t kStereo = 2;
+constexpr uint32_t kTrackSharesStereo = 2;
 
 }  // namespace
 
@@ -40,18 +40,18 @@ void TrackShares_Mix(const MixPlan& plan, const MixPlanTrack& t, const TrackHear
                                                         cursor >= 0 ? cursor : position + at, &run);
     if (run == 0 || cursor >= 0) run = frames - at;
     const bool heard = hearing.heard && open;
-    const float* from = rendered + size_t(kStereo) * at;
+    const float* from = rendered + size_t(kTrackSharesStereo) * at;
     const int64_t place = position + at;
     if (heard && surround)
-      TrackMix_MixOutputSurround(t, format, from, place, run, output + size_t(kStereo) * at, scratch, path,
+      TrackMix_MixOutputSurround(t, format, from, place, run, output + size_t(kTrackSharesStereo) * at, scratch, path,
                                  pairStride, cursor);
     else if (heard ? hearing.outputHeard : !surround && TrackMix_OutputIsHeard(t, false))
-      TrackMix_MixOutput(t, format, from, place, run, output + size_t(kStereo) * at, scratch, heard, cursor);
+      TrackMix_MixOutput(t, format, from, place, run, output + size_t(kTrackSharesStereo) * at, scratch, heard, cursor);
     for (size_t s = 0; s < t.sends.size(); ++s) {
       const bool sounds = open ? hearing.sends[s] != 0
                                : TrackMix_SendIsHeard(t.sends[s], false, plan.preFaderSendsListenToMute);
       if (sounds)
-        TrackMix_MixSend(t, t.sends[s], format, from, place, run, sends[s].data() + size_t(kStereo) * at, scratch,
+        TrackMix_MixSend(t, t.sends[s], format, from, place, run, sends[s].data() + size_t(kTrackSharesStereo) * at, scratch,
                          plan.postFaderSendsSkipPan, cursor);
     }
     at += run;

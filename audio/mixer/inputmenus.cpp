@@ -22,7 +22,7 @@ constexpr int kMaxStereoPorts = CMD_BUS_INPUT_STEREO_LAST - CMD_BUS_INPUT_STEREO
 constexpr int32_t kMaxSubBuses = CMD_MIXER_SUBBUS_LAST - CMD_MIXER_SUBBUS_FIRST;
 constexpr int32_t kMaxSoftSynths = 32;
 
-const wchar_t* PortName(QZPROJECT* project, int n) {
+const wchar_t* InputMenusPortName(QZPROJECT* project, int n) {
   MixerChannel* port = Project_GetInputPort(project, n);
   return port ? port->GetName() : L"";
 }
@@ -54,11 +54,11 @@ HMENU BusInputMenu_Create(QZPROJECT* project, MixerChannel* channel, HMENU paren
     return nullptr;
   }
   for (int p = 0; p < ports && p < kMaxStereoPorts; ++p) {
-    AppendMenuW(stereo, MF_STRING, CMD_BUS_INPUT_STEREO_FIRST + UINT(p), PortName(project, p));
+    AppendMenuW(stereo, MF_STRING, CMD_BUS_INPUT_STEREO_FIRST + UINT(p), InputMenusPortName(project, p));
     wchar_t text[260];
-    QzPrintF(text, L"%s %s", PortName(project, p), L"L");
+    QzPrintF(text, L"%s %s", InputMenusPortName(project, p), L"L");
     AppendMenuW(mono, MF_STRING, CMD_BUS_INPUT_MONO_FIRST + UINT(2 * p), text);
-    QzPrintF(text, L"%s %s", PortName(project, p), L"R");
+    QzPrintF(text, L"%s %s", InputMenusPortName(project, p), L"R");
     AppendMenuW(mono, MF_STRING, CMD_BUS_INPUT_MONO_FIRST + UINT(2 * p + 1), text);
   }
   if (split) {

@@ -22,7 +22,7 @@ constexpr int kBalanceIterations = 64;
 constexpr double kBalanceLevels[] = {6.0, 0.0, -6.0};
 constexpr int32_t kLabelFloor = -960;
 constexpr uint32_t kEveryButLfe = ~uint32_t(0x8);
-constexpr int32_t kPanTypeFilm = 5;
+constexpr int32_t kPannerDrawPanTypeFilm = 5;
 constexpr double kTrailReach = 1.8;
 constexpr int32_t kEnvPanX = 1, kEnvPanY = 96;
 
@@ -145,7 +145,7 @@ void SurroundPanner_DrawSpeakerWedge(HDC dc, POINT c, double radius, double gain
 void SurroundPanner_DrawSpeakerGains(HDC dc, const RECT* area, float x, float y, float centre, int32_t panType,
                                      uint32_t channelMask, BOOL labels) {
   if (!dc || !area || area->right <= area->left) return;
-  const bool film = panType == kPanTypeFilm;
+  const bool film = panType == kPannerDrawPanTypeFilm;
   if (film) Pan_ClampToCircle(&x, &y);
   double gains[kSpeakerGainCount];
   SurroundPanner_ComputeSpeakerGains(x, y, centre, panType, channelMask, gains);
@@ -209,7 +209,7 @@ void SurroundPanner_DrawGrid(HDC dc, const RECT* a, int32_t panType, float centr
   HGDIOBJ oldPen = SelectObject(dc, first);
   HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
   const int w = a->right - a->left, h = a->bottom - a->top;
-  if (panType == kPanTypeFilm) {
+  if (panType == kPannerDrawPanTypeFilm) {
     const double cx = a->left + w / 2.0, cy = a->top + h / 2.0, r = std::min(w / 2.0, h / 2.0);
     for (double degrees : {0.0, 30.0, 110.0, -110.0, -30.0}) {
       const double theta = degrees * kPi / 180.0;
@@ -242,7 +242,7 @@ void SurroundPanner_DrawGrid(HDC dc, const RECT* a, int32_t panType, float centr
 }
 
 void SurroundPanner_DrawCaption(HDC dc, const RECT* a, int32_t panType) {
-  if (!dc || !a || panType < 0 || panType > kPanTypeFilm) return;
+  if (!dc || !a || panType < 0 || panType > kPannerDrawPanTypeFilm) return;
   HGDIOBJ oldFont = SelectObject(dc, QzGetUIFont(110));
   const int mode = SetBkMode(dc, TRANSPARENT);
   const COLORREF oldText = SetTextColor(dc, Skin_GetColor(QZSKINCOLOR_FACETEXT));

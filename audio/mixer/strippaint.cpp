@@ -35,7 +35,7 @@ void DrawTextIn(HDC dc, const wchar_t* text, RECT r, UINT format) {
   DrawTextW(dc, text, -1, &r, format | DT_SINGLELINE | DT_NOPREFIX);
 }
 
-int32_t Tenths(double gain) { return GainToTenthsDb(gain, kFaderFloor); }
+int32_t StripPaintTenths(double gain) { return GainToTenthsDb(gain, kFaderFloor); }
 
 }  // namespace
 
@@ -105,7 +105,7 @@ void OutMix::PaintReadout(HDC dc, MixerStrip* strip) {
   const bool one = strip->automationMode || strip->stripKind == kStripPreview ||
                    !Project_BusHasOutputAssignment(project, strip->bus) || !strip->fader.twoThumbs;
   if (one) {
-    const int32_t t = Tenths(GetStripVolume(strip, !strip->automationMode, 0x1));
+    const int32_t t = StripPaintTenths(GetStripVolume(strip, !strip->automationMode, 0x1));
     Mixer_FormatTenths(t, kFaderFloor, nullptr, text, 32);
     DrawTextIn(dc, text, strip->readout, DT_CENTER | DT_TOP);
     return;
@@ -114,9 +114,9 @@ void OutMix::PaintReadout(HDC dc, MixerStrip* strip) {
   const int mid = (strip->meterRect.left + strip->meterRect.right) / 2;
   left.right = mid - kReadoutGap;
   right.left = mid + kReadoutGap;
-  Mixer_FormatTenths(Tenths(GetStripVolume(strip, TRUE, 0x1)), kFaderFloor, nullptr, text, 32);
+  Mixer_FormatTenths(StripPaintTenths(GetStripVolume(strip, TRUE, 0x1)), kFaderFloor, nullptr, text, 32);
   DrawTextIn(dc, text, left, DT_RIGHT | DT_TOP);
-  Mixer_FormatTenths(Tenths(GetStripVolume(strip, TRUE, 0x2)), kFaderFloor, nullptr, text, 32);
+  Mixer_FormatTenths(StripPaintTenths(GetStripVolume(strip, TRUE, 0x2)), kFaderFloor, nullptr, text, 32);
   DrawTextIn(dc, text, right, DT_LEFT | DT_TOP);
 }
 
@@ -196,7 +196,7 @@ void OutMix::PaintStrip(HDC dc, MixerStrip* strip) {
       SelectObject(dc, QzGetUIFont(110));
       SetTextColor(dc, Skin_GetColor(kLabelText));
       wchar_t text[32];
-      Mixer_FormatTenths(Tenths(GetInputLevel(strip, 1)), kFaderFloor, nullptr, text, 32);
+      Mixer_FormatTenths(StripPaintTenths(GetInputLevel(strip, 1)), kFaderFloor, nullptr, text, 32);
       DrawTextIn(dc, text, strip->inputReadout, DT_CENTER | DT_TOP);
     }
   }
@@ -218,7 +218,7 @@ void OutMix::PaintStrip(HDC dc, MixerStrip* strip) {
     if (!IsRectEmpty(&pair.readoutRect)) {
       const uint32_t bit = pair.mask & 0x15 ? pair.mask & 0x15 : pair.mask;
       wchar_t text[32];
-      Mixer_FormatTenths(Tenths(GetStripVolume(strip, TRUE, bit & (0u - bit))), kFaderFloor, nullptr, text, 32);
+      Mixer_FormatTenths(StripPaintTenths(GetStripVolume(strip, TRUE, bit & (0u - bit))), kFaderFloor, nullptr, text, 32);
       DrawTextIn(dc, text, pair.readoutRect, DT_CENTER | DT_TOP);
     }
   }

@@ -45,11 +45,11 @@ const wchar_t kSurroundPannerClass[] = L"Tavro.Class.SurroundPanner";
 
 namespace {
 
-constexpr int kTrackbarHeight = 25;
+constexpr int kSurroundPannerTrackbarHeight = 25;
 constexpr int kRows = 2;
 constexpr int32_t kCentreFloor = -600;
 constexpr int32_t kCentreMaxTrim = 120, kCentreMaxBound = 0;
-constexpr int32_t kPanTypeFilm = 5;
+constexpr int32_t kSurroundPannerPanTypeFilm = 5;
 constexpr uint32_t kLfeOnly = 0x8;
 constexpr uint32_t kFrontCentre = 0x4;
 constexpr int32_t kPanLane = 0;  // the pan X envelope's lane
@@ -73,7 +73,7 @@ struct Panner {
   uint32_t outputMask = 0;
   uint32_t outputCount = 0;
   SurroundPannerState state{};
-  int rowHeight = kTrackbarHeight;
+  int rowHeight = kSurroundPannerTrackbarHeight;
   int headerHeight = 0;
   RECT panArea{};
   BOOL closing = FALSE;
@@ -253,7 +253,7 @@ const Routines kBusRoutines = {&BusSetPosition, &BusSetCentre, &BusSetSmoothness
 
 bool Bound() { return g_panner && g_panner->target.kind != kPannerNone && g_panner->routines; }
 bool ShowsArea() { return Bound() && !g_panner->target.lfeOnly && Project_GetMasterBusMode(Project()) == kMasterModeSurround; }
-bool Film() { return g_panner && g_panner->state.panType == kPanTypeFilm; }
+bool Film() { return g_panner && g_panner->state.panType == kSurroundPannerPanTypeFilm; }
 
 void SetText(int id, const wchar_t* text) {
   if (HWND w = Child(id)) SetWindowTextW(w, text);
@@ -338,7 +338,7 @@ void Layout() {
   RECT client{};
   GetClientRect(g_panner->window, &client);
   const int fontHeight = QzGetUIFontTextHeight(100, L"Ag");
-  g_panner->rowHeight = std::max(kTrackbarHeight, fontHeight + 2);
+  g_panner->rowHeight = std::max(kSurroundPannerTrackbarHeight, fontHeight + 2);
   g_panner->headerHeight = fontHeight + 10;
   const int rows = kRows * g_panner->rowHeight;
   if (g_panner->toolbar) {
@@ -447,7 +447,7 @@ void ToggleLfeOnly() {
 
 void SetPanType(int32_t type) {
   if (!Bound()) return;
-  if (type < 0 || type > kPanTypeFilm) type = 0;
+  if (type < 0 || type > kSurroundPannerPanTypeFilm) type = 0;
   if (type == g_panner->state.panType) return;
   QZPROJECT* project = Project();
   if (QZTRACK* track = TrackOf(g_panner->target)) {
@@ -476,7 +476,7 @@ void ShowPanTypeMenu(POINT screen) {
     AppendMenuW(menu, MF_STRING | (g_panner->target.lfeOnly ? MF_GRAYED : 0), CMD_TRACK_PAN_LAW_FIRST + UINT(type),
                 Mixer_Text(IDS_PAN_TYPE_FIRST + UINT(type)));
   CheckMenuRadioItem(menu, CMD_TRACK_PAN_LAW_FIRST, CMD_TRACK_PAN_LAW_LAST,
-                     CMD_TRACK_PAN_LAW_FIRST + UINT(std::clamp(g_panner->state.panType, 0, kPanTypeFilm)), MF_BYCOMMAND);
+                     CMD_TRACK_PAN_LAW_FIRST + UINT(std::clamp(g_panner->state.panType, 0, kSurroundPannerPanTypeFilm)), MF_BYCOMMAND);
   const UINT chosen = MixerMenu_Track(g_panner->window, menu, screen);
   DestroyMenu(menu);
   if (chosen >= CMD_TRACK_PAN_LAW_FIRST && chosen <= CMD_TRACK_PAN_LAW_LAST) SetPanType(int32_t(chosen - CMD_TRACK_PAN_LAW_FIRST));
@@ -601,7 +601,7 @@ void RunKeyAction(int action, WPARAM key) {
       if (g_panner->target.automationBound) HoldRow(kPannerSmoothBarId, key);
       break;
     case kPannerKeyLeave: Leave(); break;
-    case kPannerKeyNextPanType: SetPanType((std::clamp(g_panner->state.panType, 0, kPanTypeFilm) + 1) % (kPanTypeFilm + 1)); break;
+    case kPannerKeyNextPanType: SetPanType((std::clamp(g_panner->state.panType, 0, kSurroundPannerPanTypeFilm) + 1) % (kSurroundPannerPanTypeFilm + 1)); break;
     case kPannerKeyNextMoveMode: SetMoveMode((SurroundPanner_GetMoveMode() + 1) % 3); break;
     case kPannerKeyLfeOnly: ToggleLfeOnly(); break;
     case kPannerKeyPreviousPoint: StepToPanPoint(-1); break;
@@ -717,7 +717,7 @@ void OnTrackbar(HWND bar, int code) {
 void CreateChildren(HWND window) {
   HINSTANCE instance = GetModuleHandleW(nullptr);
   g_panner->pan = CreateWindowExW(0, kPanClassName, L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP |
-                                  (g_panner->state.panType == kPanTypeFilm ? kPanStyleFilm : 0), 0, 0, 10, 10, window,
+                                  (g_panner->state.panType == kSurroundPannerPanTypeFilm ? kPanStyleFilm : 0), 0, 0, 10, 10, window,
                                   reinterpret_cast<HMENU>(kPannerControlId), instance, nullptr);
   const struct {
     int id;

@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr int64_t kQuarter = 24576;      // ticks; half a second at 120 BPM
+constexpr int64_t kCountInQuarter = 24576;      // ticks; half a second at 120 BPM
 constexpr int64_t kBeat = 24000;         // samples of a beat at 120 BPM
 constexpr int64_t kBar = 4 * kBeat;
 constexpr int64_t kClickFrames = 11772;  // 10,816 frames at 44.1 kHz brought to 48 kHz, about
@@ -125,7 +125,7 @@ TEST_F(CountIn, OneBarOfClicksIsHeardBeforeTheStartWhileTheTimelineWaits) {
     g_transportCountInPrefs.countInBars = 1;
     g_appPrefs.metronomeActive = c.metronome;
     const int64_t start = 2 * kBar;  // bar 3
-    PlayFor(8 * kQuarter, kBar + 2 * kBeat);
+    PlayFor(8 * kCountInQuarter, kBar + 2 * kBeat);
     std::lock_guard<std::mutex> guard(heard_.lock);
     const int64_t countIn = c.countIn ? kBar : 0;
     ASSERT_FALSE(heard_.start.empty());
@@ -163,7 +163,7 @@ TEST_F(CountIn, TheMidiMetronomeClicksTheCountInBarBeforeTheStartThenTheProjects
   g_transportCountInPrefs.metronomeFlags = settings.flags;
   g_transportCountInPrefs.countInBars = 1;
   g_appPrefs.metronomeActive = 0;
-  PlayFor(8 * kQuarter, kBar + 2 * kBeat);  // bar 3, at 4 s
+  PlayFor(8 * kCountInQuarter, kBar + 2 * kBeat);  // bar 3, at 4 s
   MidiMetronome_Reset();
   constexpr int64_t kHalfSecond = 5000000;
   std::vector<int64_t> times;

@@ -37,23 +37,23 @@ constexpr int64_t kPasses = 3;
 
 int16_t Ramp(int64_t frame, int channel) { return int16_t((frame * 5 + channel * 11) % 30000 - 15000); }
 
-struct Heard {
+struct LoopedPlaybackHeard {
   std::mutex lock;
   QZPROJECT* volatile project = nullptr;
   std::vector<float> frames;  // stereo, in stream order
 };
-Heard* g_heard = nullptr;
+LoopedPlaybackHeard* g_loopedPlaybackHeard = nullptr;
 
-struct CaptureSink final : IQzTransportRenderSink {
+struct LoopedPlaybackCaptureSink final : IQzTransportRenderSink {
   void RenderBlock(float* buffer, uint32_t frames, uint32_t channels, int64_t timeline, int64_t stream) override {
-    EngineTransport_RenderHook(const_cast<QZPROJECT**>(&g_heard->project), buffer, frames, channels, timeline, stream);
-    std::lock_guard<std::mutex> guard(g_heard->lock);
-    std::vector<float>& heard = g_heard->frames;
+    EngineTransport_RenderHook(const_cast<QZPROJECT**>(&g_loopedPlaybackHeard->project), buffer, frames, channels, timeline, stream);
+    std::lock_guard<std::mutex> guard(g_loopedPlaybackHeard->lock);
+    std::vector<float>& heard = g_loopedPlaybackHeard->frames;
     if (heard.size() != size_t(2 * stream)) return;  // only a play heard from its start
     for (uint32_t f = 0; f < frames; ++f)
       for (uint32_t c = 0; c < 2; ++c) heard.push_back(buffer[size_t(f) * channels + c]);
   }
-} g_capture;
+} g_loopedPlaybackCapture;
 
 class LoopedPlayback : public EngineTransportFixture {
  protected:
@@ -64,14 +64,14 @@ class LoopedPlayback : public EngineTransportFixture {
     AddTrack(0, 0.8f);
     AddTrack(7000, 0.5f);
     heard_.project = project_;
-    g_heard = &heard_;
-    Transport_InstallRenderSink(&g_capture);
+    g_loopedPlaybackHeard = &heard_;
+    Transport_InstallRenderSink(&g_loopedPlaybackCapture);
   }
   void TearDown() override {
     StopAndReleaseStreams();
     EngineMixdown_SetWorkerCount(0);
     EngineTransportFixture::TearDown();
-    g_heard = nullptr;
+    g_loopedPlaybackHeard = nullptr;
   }
   void AddTrack(int64_t startFrame, float volume) {
     QZTRACK* track = nullptr;
@@ -108,7 +108,7 @@ class LoopedPlayback : public EngineTransportFixture {
     return out;
   }
 
-  Heard heard_;
+  LoopedPlaybackHeard heard_;
   std::vector<std::unique_ptr<FakeAudioStream>> ramps_;
 
  private:

@@ -36,7 +36,7 @@ namespace {
 using namespace monitoring;
 
 // {3B7D51A2-6C84-4F19-B2E0-94A1D7C3E5F8}
-const CLSID kGainClass = {0x3b7d51a2, 0x6c84, 0x4f19, {0xb2, 0xe0, 0x94, 0xa1, 0xd7, 0xc3, 0xe5, 0xf8}};
+const CLSID kMonitoringBusesGainClass = {0x3b7d51a2, 0x6c84, 0x4f19, {0xb2, 0xe0, 0x94, 0xa1, 0xd7, 0xc3, 0xe5, 0xf8}};
 constexpr float kFxGain = 0.375f;
 void Gain(const float*, float* data, uint32_t frames, uint32_t channels, uint32_t) {
   for (uint32_t i = 0; i < frames * channels; ++i) data[i] *= kFxGain;
@@ -133,7 +133,7 @@ class MonitoringThroughBuses : public MonitoringFixture {
  protected:
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(MonitoringFixture::SetUp());
-    ASSERT_EQ(S_OK, QzPlugIn_RegisterClass(kGainClass, L"Gain", 0, FALSE, &Gain));
+    ASSERT_EQ(S_OK, QzPlugIn_RegisterClass(kMonitoringBusesGainClass, L"Gain", 0, FALSE, &Gain));
     savedHostMixer_ = ModelServices_GetHostMixer();
     ModelServices_SetHostMixer(HostMixer_ModelService());
     ASSERT_EQ(S_OK, QzMixerEngine::Create(&kernelMixer_, 2, 2));
@@ -147,7 +147,7 @@ class MonitoringThroughBuses : public MonitoringFixture {
     ASSERT_TRUE(bus_ && fxSend_ && master_);
     ASSERT_EQ(S_OK, QzAudio_CreateGraphObject(&chain_));
     ASSERT_EQ(S_OK, chain_->Init());
-    ASSERT_EQ(S_OK, chain_->AddByClassId(kGainClass, L"Gain", -1));
+    ASSERT_EQ(S_OK, chain_->AddByClassId(kMonitoringBusesGainClass, L"Gain", -1));
     DiskReaderSettings settings;
     ASSERT_EQ(S_OK, DiskReader_Create(DISKREADER_MODE_RENDER, &settings, &reader_));
   }
@@ -164,7 +164,7 @@ class MonitoringThroughBuses : public MonitoringFixture {
     if (kernelMixer_) kernelMixer_->Release();
     ModelServices_SetHostMixer(savedHostMixer_);
     MonitoringFixture::TearDown();
-    QzPlugIn_UnregisterClass(kGainClass);
+    QzPlugIn_UnregisterClass(kMonitoringBusesGainClass);
   }
 
   QZTRACK* Apply(const Routing& r) {

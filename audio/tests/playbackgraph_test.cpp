@@ -41,18 +41,18 @@
 namespace {
 
 constexpr uint32_t kRate = QZTRANSPORT_RATE;
-constexpr int64_t kToneFrames = 10 * int64_t(kRate);
+constexpr int64_t kPlaybackGraphToneFrames = 10 * int64_t(kRate);
 // After a start the mix waits for its whole first look-ahead, so this much
 // is heard the same on every run whatever the machine's load.
 constexpr int64_t kComparedFrames = 16384;
-constexpr int64_t kBar = 4 * 24000;  // samples of a 4/4 bar at 120 BPM
-constexpr int64_t kQuarterTicks = 24576;
+constexpr int64_t kPlaybackGraphBar = 4 * 24000;  // samples of a 4/4 bar at 120 BPM
+constexpr int64_t kPlaybackGraphQuarterTicks = 24576;
 
 int16_t Ramp(int64_t frame, int channel) { return int16_t((frame * 7 + channel * 1000) % 30000 - 15000); }
 int16_t Saw(int64_t frame, int channel) { return int16_t((frame % 480) * 50 - 12000 + channel * 333); }
 
 // What the output played, by stream frame, and what the mixer counted.
-struct Heard {
+struct PlaybackGraphHeard {
   std::mutex lock;
   AudioMixerContext context;
   std::vector<float> samples;  // interleaved stereo by stream frame
@@ -70,15 +70,15 @@ struct Heard {
     std::copy(buffer, buffer + size_t(frames) * 2, samples.begin() + ptrdiff_t(stream * 2));
   }
 };
-Heard* g_heard = nullptr;
+PlaybackGraphHeard* g_playbackGraphHeard = nullptr;
 
 // The render sink: the engine's mix called directly.
 struct ThroughSink final : IQzTransportRenderSink {
   void RenderBlock(float* buffer, uint32_t frames, uint32_t channels, int64_t timeline, int64_t stream) override {
-    EngineTransport_RenderHook(const_cast<QZPROJECT**>(&g_heard->context.project), buffer, frames, channels, timeline,
+    EngineTransport_RenderHook(const_cast<QZPROJECT**>(&g_playbackGraphHeard->context.project), buffer, frames, channels, timeline,
                                stream);
-    std::lock_guard<std::mutex> guard(g_heard->lock);
-    g_heard->Keep(buffer, frames, stream);
+    std::lock_guard<std::mutex> guard(g_playbackGraphHeard->lock);
+    g_playbackGraphHeard->Keep(buffer, frames, stream);
   }
 } g_through;
 
@@ -86,30 +86,30 @@ struct ThroughSink final : IQzTransportRenderSink {
 int32_t ThroughGraph(const QzMixNodeRequest* node, int32_t message, void* context, LONG_PTR index, void* buffer,
                      int32_t frames, void* out, uint32_t flags) {
   if (message == QZMIXNODE_LOOP_CHANGED) {
-    std::lock_guard<std::mutex> guard(g_heard->lock);
-    ++g_heard->loopChanges;
-    if (g_heard->holdLoopChanges) return 0;
+    std::lock_guard<std::mutex> guard(g_playbackGraphHeard->lock);
+    ++g_playbackGraphHeard->loopChanges;
+    if (g_playbackGraphHeard->holdLoopChanges) return 0;
   }
   const int32_t answer = AudioMixer_NodeCallback(node, message, context, index, buffer, frames, out, flags);
-  std::lock_guard<std::mutex> guard(g_heard->lock);
+  std::lock_guard<std::mutex> guard(g_playbackGraphHeard->lock);
   AudioMixer* mixer = AudioMixer_Current();
   AudioMixerNode addressed;
   addressed.mixerType = node->mixerType;
   addressed.channelMask = node->channelMask;
-  if (message == QZMIXNODE_START) ++g_heard->starts;
-  if (message == QZMIXNODE_STOP) ++g_heard->stops;
+  if (message == QZMIXNODE_START) ++g_playbackGraphHeard->starts;
+  if (message == QZMIXNODE_STOP) ++g_playbackGraphHeard->stops;
   if (message == QZMIXNODE_MIX_BUS && index == 0) {
-    g_heard->masterFrames += frames;
-    g_heard->masterTotal = AudioMixer_GetDestinationTotal(mixer, message, addressed);
-    g_heard->played = AudioMixer_GetPlayedTotal(mixer);
+    g_playbackGraphHeard->masterFrames += frames;
+    g_playbackGraphHeard->masterTotal = AudioMixer_GetDestinationTotal(mixer, message, addressed);
+    g_playbackGraphHeard->played = AudioMixer_GetPlayedTotal(mixer);
   }
   if (message == QZMIXNODE_MIX_BUS && index == 1) {
     addressed.index = 1;
-    g_heard->busTotal = AudioMixer_GetDestinationTotal(mixer, message, addressed);
+    g_playbackGraphHeard->busTotal = AudioMixer_GetDestinationTotal(mixer, message, addressed);
   }
   // The metronome's node is the block's last: the block is whole now.
   if (message == QZMIXNODE_METRONOME)
-    g_heard->Keep(static_cast<float*>(buffer), uint32_t(frames), node->stream);
+    g_playbackGraphHeard->Keep(static_cast<float*>(buffer), uint32_t(frames), node->stream);
   return answer;
 }
 
@@ -130,7 +130,7 @@ class PlaybackGraph : public EngineTransportFixture {
     AddTrack(&Ramp, 0.8f, -0.5f);
     AddTrack(&Saw, 0.5f, 0.25f);
     heard_.context.project = project_;
-    g_heard = &heard_;
+    g_playbackGraphHeard = &heard_;
     // The kernel's mixer with a bus the project does not have.
     ASSERT_EQ(S_OK, QzMixerEngine::Create(&mixer_, 2, 2));
     MixerChannel* bus = nullptr;
@@ -144,7 +144,7 @@ class PlaybackGraph : public EngineTransportFixture {
     Mixer_SetActive(nullptr);
     if (mixer_) mixer_->Release();
     EndEngine();
-    g_heard = nullptr;
+    g_playbackGraphHeard = nullptr;
     App_CurrentProject = savedCurrent_;
   }
 
@@ -154,12 +154,12 @@ class PlaybackGraph : public EngineTransportFixture {
     track->audio.volume = volume;
     track->audio.params[0] = pan;
     track->audio.panType = PANLAW_CONSTANT_POWER;
-    auto tone = std::make_unique<FakeAudioStream>(kToneFrames, kRate, 2);
+    auto tone = std::make_unique<FakeAudioStream>(kPlaybackGraphToneFrames, kRate, 2);
     tone->sample = sample;
     const std::wstring path = L"C:\\graph\\tone" + std::to_wstring(tones_.size()) + L".wav";
     QZMEDIA* media = nullptr;
     ASSERT_EQ(S_OK, project_->mediaList.FindOrCreateByPath(path.c_str(), &media));
-    const int64_t length = kToneFrames * kSecond / kRate;
+    const int64_t length = kPlaybackGraphToneFrames * kSecond / kRate;
     MediaStream* stream = media->streamCount ? media->GetStream(0) : media->AddStream(kMediaStreamAudio, length);
     ASSERT_NE(nullptr, stream);
     stream->typedInterface = tone.get();
@@ -195,7 +195,7 @@ class PlaybackGraph : public EngineTransportFixture {
     return heard_.samples;
   }
 
-  Heard heard_;
+  PlaybackGraphHeard heard_;
   QzMixerEngine* mixer_ = nullptr;
   std::vector<QZTRACK*> tracks_;
 
@@ -215,13 +215,13 @@ TEST_F(PlaybackGraph, TheGraphsNodesPlayWhatTheRenderHookPlaysToTheBit) {
   } cases[] = {
       {"from the start", 0, QZTF_TIME, false},
       {"from inside a block of the media", kSecond / 2 + 12345, QZTF_TIME, false},
-      {"after a bar of count-in", 4 * kQuarterTicks, QZTF_TICKS, true},
+      {"after a bar of count-in", 4 * kPlaybackGraphQuarterTicks, QZTF_TICKS, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     g_transportCountInPrefs.metronomeFlags = c.countIn ? kMetronomeCountInOn | kMetronomeCountInPlayback : 0;
     g_transportCountInPrefs.countInBars = 1;  // the preferences' default is two bars
-    const int64_t frames = kComparedFrames + (c.countIn ? kBar : 0);
+    const int64_t frames = kComparedFrames + (c.countIn ? kPlaybackGraphBar : 0);
     Transport_InstallRenderSink(&g_through);
     const std::vector<float> hooked = Play(c.start, frames, c.format);
 
@@ -247,7 +247,7 @@ TEST_F(PlaybackGraph, TheGraphsNodesPlayWhatTheRenderHookPlaysToTheBit) {
     // master is asked for every frame the output played after the count-in
     // (however long the play ran on before its stop), none under it.
     EXPECT_GE(heard_.masterFrames, kComparedFrames);
-    EXPECT_EQ(heard_.streamFrames - (c.countIn ? kBar : 0), heard_.masterFrames) << "none under the count-in";
+    EXPECT_EQ(heard_.streamFrames - (c.countIn ? kPlaybackGraphBar : 0), heard_.masterFrames) << "none under the count-in";
     EXPECT_EQ(heard_.masterFrames, heard_.masterTotal);
     EXPECT_EQ(heard_.masterFrames, heard_.played);
     EXPECT_EQ(0, heard_.busTotal);

@@ -75,22 +75,22 @@ const ToneTrack kTracks[] = {
     {"muted", &Tone<16384, 16384>, 16384, 16384, 1.0f, 0.0f, true},
 };
 
-struct Heard {
+struct PlaybackMetersHeard {
   std::mutex lock;
   QZPROJECT* volatile project = nullptr;
   size_t blocks = 0;
   int64_t lastStart = 0;  // timeline sample of the last block's first frame
 };
-Heard* g_heard = nullptr;
+PlaybackMetersHeard* g_playbackMetersHeard = nullptr;
 
-struct CaptureSink final : IQzTransportRenderSink {
+struct PlaybackMetersCaptureSink final : IQzTransportRenderSink {
   void RenderBlock(float* buffer, uint32_t frames, uint32_t channels, int64_t timeline, int64_t stream) override {
-    EngineTransport_RenderHook(const_cast<QZPROJECT**>(&g_heard->project), buffer, frames, channels, timeline, stream);
-    std::lock_guard<std::mutex> guard(g_heard->lock);
-    ++g_heard->blocks;
-    g_heard->lastStart = timeline;
+    EngineTransport_RenderHook(const_cast<QZPROJECT**>(&g_playbackMetersHeard->project), buffer, frames, channels, timeline, stream);
+    std::lock_guard<std::mutex> guard(g_playbackMetersHeard->lock);
+    ++g_playbackMetersHeard->blocks;
+    g_playbackMetersHeard->lastStart = timeline;
   }
-} g_capture;
+} g_playbackMetersCapture;
 
 class PlaybackMeters : public EngineTransportFixture {
  protected:
@@ -100,13 +100,13 @@ class PlaybackMeters : public EngineTransportFixture {
     if (HasFatalFailure()) return;
     for (const ToneTrack& c : kTracks) AddToneTrack(c);
     heard_.project = project_;
-    g_heard = &heard_;
-    Transport_InstallRenderSink(&g_capture);
+    g_playbackMetersHeard = &heard_;
+    Transport_InstallRenderSink(&g_playbackMetersCapture);
   }
   void TearDown() override {
     StopAndReleaseStreams();
     EngineTransportFixture::TearDown();
-    g_heard = nullptr;
+    g_playbackMetersHeard = nullptr;
   }
 
   void AddToneTrack(const ToneTrack& c) {
@@ -189,7 +189,7 @@ class PlaybackMeters : public EngineTransportFixture {
     EXPECT_EQ(S_FALSE, AudioEngine_GetBusLevels(kMaster, kMaskFront, time, levels, clips));
   }
 
-  Heard heard_;
+  PlaybackMetersHeard heard_;
   std::vector<QZTRACK*> tracks_;
   std::vector<std::unique_ptr<FakeAudioStream>> tones_;
 

@@ -51,14 +51,14 @@ struct PlaySink final : IQzTransportRenderSink {
   }
 };
 
-struct PlayCase {
+struct PlaybackMonitoringPlayCase {
   const char* name;
   uint32_t mode;
   bool heard;
   bool countIn;  // a bar of count-in before bar 2, at a tempo whose bar is no whole number of blocks
 };
-void PrintTo(const PlayCase& c, std::ostream* os) { *os << c.name; }
-const PlayCase kCases[] = {
+void PrintTo(const PlaybackMonitoringPlayCase& c, std::ostream* os) { *os << c.name; }
+const PlaybackMonitoringPlayCase kPlaybackMonitoringCases[] = {
     {"mode always is heard", kMonitorAlways, true, false},
     {"mode always is heard after a count in", kMonitorAlways, true, true},
     {"mode while recording is silent", kMonitorWhileRecording, false, false},
@@ -126,10 +126,10 @@ class PlayedMonitoring : public MonitoringFixture {
   TransportCountInPrefs savedCountIn_ = g_transportCountInPrefs;
 };
 
-class PlaybackMonitoring : public PlayedMonitoring, public ::testing::WithParamInterface<PlayCase> {};
+class PlaybackMonitoring : public PlayedMonitoring, public ::testing::WithParamInterface<PlaybackMonitoringPlayCase> {};
 
 TEST_P(PlaybackMonitoring, TheInputOfEachPlayedBlockIsHeardInItAtTheTracksFaderAndPan) {
-  const PlayCase& c = GetParam();
+  const PlaybackMonitoringPlayCase& c = GetParam();
   const TrackSetup setup = {1, 0.8f, 0.5f};
   ASSERT_NE(nullptr, MonitoredTrack(setup, c.mode));
   ASSERT_NO_FATAL_FAILURE(StartMonitoring());
@@ -139,8 +139,8 @@ TEST_P(PlaybackMonitoring, TheInputOfEachPlayedBlockIsHeardInItAtTheTracksFaderA
   else ExpectPlayed({});
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, PlaybackMonitoring, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<PlayCase>& info) { return TestName(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Modes, PlaybackMonitoring, ::testing::ValuesIn(kPlaybackMonitoringCases),
+                         [](const ::testing::TestParamInfo<PlaybackMonitoringPlayCase>& info) { return TestName(info.param.name); });
 
 // A take recorded from the monitored input: mode 2 hears the input while it
 // records, and the take holds the same frames (the input read once per block).

@@ -78,12 +78,12 @@ bool WriteWav(const std::wstring& path, int track, int bits) {
   return ok;
 }
 
-struct Heard {
+struct PlaybackStartHeard {
   std::mutex lock;
   AudioMixerContext context;
   std::vector<float> frames;  // stereo, by stream frame from the play's start
 };
-Heard* g_heard = nullptr;
+PlaybackStartHeard* g_playbackStartHeard = nullptr;
 
 // The playback graph's node callback, as the program installs it; the
 // metronome's node comes last in a block, so the block is whole there.
@@ -91,8 +91,8 @@ int32_t Capture(const QzMixNodeRequest* node, int32_t message, void* context, LO
                 int32_t frames, void* out, uint32_t flags) {
   const int32_t answer = AudioMixer_NodeCallback(node, message, context, index, buffer, frames, out, flags);
   if (message == QZMIXNODE_METRONOME && buffer && frames > 0) {
-    std::lock_guard<std::mutex> guard(g_heard->lock);
-    std::vector<float>& heard = g_heard->frames;
+    std::lock_guard<std::mutex> guard(g_playbackStartHeard->lock);
+    std::vector<float>& heard = g_playbackStartHeard->frames;
     const size_t end = size_t(node->stream + frames) * 2;
     if (heard.size() < end) heard.resize(end);
     std::copy(static_cast<float*>(buffer), static_cast<float*>(buffer) + size_t(frames) * 2,
@@ -119,7 +119,7 @@ class PlaybackStart : public EngineTransportFixture {
     std::printf("64 files written and opened in %lu ms\n", (unsigned long)(GetTickCount() - made));
     // Played as the program plays: the clock's blocks go through the kernel's playback graph.
     heard_.context.project = project_;
-    g_heard = &heard_;
+    g_playbackStartHeard = &heard_;
     ASSERT_EQ(S_OK, QzMixerEngine::Create(&mixer_, 2, 2));
     ASSERT_EQ(S_OK, Mixer_SetActive(mixer_));
     Transport_InstallRenderSink(nullptr);
@@ -132,7 +132,7 @@ class PlaybackStart : public EngineTransportFixture {
     Mixer_SetActive(nullptr);
     if (mixer_) mixer_->Release();
     EndEngine();
-    g_heard = nullptr;
+    g_playbackStartHeard = nullptr;
     MediaList_GetGlobal()->Clear();
     for (const std::wstring& path : files_) DeleteFileW(path.c_str());
     RemoveDirectoryW(folder_.c_str());
@@ -172,7 +172,7 @@ class PlaybackStart : public EngineTransportFixture {
     return heard_.frames;
   }
 
-  Heard heard_;
+  PlaybackStartHeard heard_;
   QzMixerEngine* mixer_ = nullptr;
   std::wstring folder_;
   std::vector<std::wstring> files_;

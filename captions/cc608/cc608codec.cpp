@@ -13,7 +13,7 @@
 namespace {
 
 constexpr uint8_t kFillerByte = 0x80;
-constexpr wchar_t kLineBreak[] = L"[br]";
+constexpr wchar_t kCc608CodecLineBreak[] = L"[br]";
 constexpr int kLastCaptionRow = 15;
 constexpr int kTabColumns = 4;
 constexpr size_t kRollUpMaxCharacters = 30;
@@ -267,7 +267,7 @@ HRESULT CC608_DataToText(const CCLib::CaptionData* record, wchar_t** text, int32
       plain[n++] = static_cast<wchar_t>(CC608_CharToUnicode(static_cast<uint16_t>(a << 8 | b)));
     } else if (b >= 0x40) {
       if (!repeat && n > 0) {
-        wmemcpy(plain + n, kLineBreak, 4);
+        wmemcpy(plain + n, kCc608CodecLineBreak, 4);
         n += 4;
       }
     } else if ((a == 0x11 || a == 0x19) && b >= 0x20 && b <= 0x2F) {

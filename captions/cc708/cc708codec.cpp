@@ -23,7 +23,7 @@ constexpr uint8_t kFirstWindowList = 0x88, kLastWindowList = 0x8C;
 constexpr uint8_t kCodeDelay = 0x8D;
 constexpr uint8_t kFirstUnassigned = 0x93, kLastUnassigned = 0x96;
 constexpr int kWindowCount = 8;
-constexpr wchar_t kLineBreak[] = L"[br]";
+constexpr wchar_t kCc708CodecLineBreak[] = L"[br]";
 
 bool IsC1(uint8_t code) { return code >= 0x80 && code <= 0x9F; }
 
@@ -209,7 +209,7 @@ HRESULT CC708_DataToText(const CCLib::CaptionData* record, wchar_t** text, int32
       } else if (code == kCodeP16 && complete) {
         plain += static_cast<wchar_t>(data[i + 1] << 8 | data[i + 2]);
       } else if (code == kCodeCR) {
-        plain += kLineBreak;
+        plain += kCc708CodecLineBreak;
       }
       i += 1 + parameters;
     }

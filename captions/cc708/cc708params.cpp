@@ -142,7 +142,7 @@ constexpr int CountOf(const Field (&)[N]) {
   return static_cast<int>(N);
 }
 
-const CC708KeywordCommand kCommands[] = {
+const CC708KeywordCommand kCc708ParamsCommands[] = {
     {0x90, 0x90, kPenAttributes, CountOf(kPenAttributes), 2, PackPen, UnpackPen, nullptr},
     {0x91, 0x91, kPenColor, CountOf(kPenColor), 3, PackColor, UnpackColor, nullptr},
     {0x92, 0x92, kPenLocation, CountOf(kPenLocation), 2, PackLocation, UnpackLocation, nullptr},
@@ -170,7 +170,7 @@ int NumberAfterParenthesis(const wchar_t* from) {
 }  // namespace
 
 const CC708KeywordCommand* CC708_KeywordCommandOf(uint8_t code) {
-  for (const CC708KeywordCommand& c : kCommands) {
+  for (const CC708KeywordCommand& c : kCc708ParamsCommands) {
     if (code >= c.firstCode && code <= c.lastCode) return &c;
   }
   return nullptr;

@@ -17,7 +17,7 @@ constexpr char kSccHeader[] = "Scenarist_SCC V1.0\r\n";
 constexpr char kXccHeader[] = "Ulvo_Tavro_XCC_V1.0\r\n";
 constexpr char kLineEnd[] = "\r\n";
 constexpr uint32_t kLastCaptionChannel = 3;  // CC4; T1-T4 and XDS follow
-constexpr uint32_t kChannelMask = 0xFF;
+constexpr uint32_t kCaptionFileWriterChannelMask = 0xFF;
 constexpr size_t kPairBytes = 2;
 
 // Whether the name ends in a dot and the three letters "xcc", any case.
@@ -74,7 +74,7 @@ HRESULT CaptionFileWriter::WriteRecord(const CaptionData* record) {
   if (!record || record->size < kCaptionDataHeaderSize) return E_INVALIDARG;
   const bool cea708 = record->standard == kCaptionStandard708;
   if (cea708 && scc_) return E_INVALIDARG;
-  if (!cea708 && (record->channel & kChannelMask) > kLastCaptionChannel) return S_OK;
+  if (!cea708 && (record->channel & kCaptionFileWriterChannelMask) > kLastCaptionChannel) return S_OK;
   const size_t n = record->size - kCaptionDataHeaderSize;
   std::string line;
   if (written_ == 0) line = scc_ ? kSccHeader : kXccHeader;
@@ -95,7 +95,7 @@ HRESULT CaptionFileWriter::WriteRecord(const CaptionData* record) {
     }
   } else {
     char service[8];
-    std::snprintf(service, sizeof(service), "/%02u\t", (record->channel & kChannelMask) % 100);
+    std::snprintf(service, sizeof(service), "/%02u\t", (record->channel & kCaptionFileWriterChannelMask) % 100);
     line += TimecodeField(record->display, rate_, service);
     if (n == 0) {
       Put(line.data(), line.size());

@@ -17,9 +17,9 @@ namespace CCLib {
 
 namespace {
 
-constexpr double kExchangeFrameRate = 30000.0 / 1001.0;
+constexpr double kExchangeWriterExchangeFrameRate = 30000.0 / 1001.0;
 constexpr uint32_t kChannelMask = 0xFF;
-constexpr uint32_t kLastChannel = 3;
+constexpr uint32_t kExchangeWriterLastChannel = 3;
 
 // The exchange file being made from an SCC or XCC file's records.
 struct ExchangeText {
@@ -30,7 +30,7 @@ struct ExchangeText {
 };
 
 std::string TimecodeLine(int64_t time, char separator, uint32_t number) {
-  const CaptionTimecode t = CaptionTimecode_FromTime(time, kExchangeFrameRate);
+  const CaptionTimecode t = CaptionTimecode_FromTime(time, kExchangeWriterExchangeFrameRate);
   char line[32];
   std::snprintf(line, sizeof(line), "%02d:%02d:%02d;%02d%c%02u\n", t.hours, t.minutes, t.seconds, t.frames, separator,
                 number % 100);
@@ -65,7 +65,7 @@ HRESULT AddRecord(CaptionData* record, void* user) {
   auto* out = static_cast<ExchangeText*>(user);
   const bool cea708 = record->standard == kCaptionStandard708;
   // Text-mode and XDS records have no markup of their own.
-  if (!cea708 && (record->channel & kChannelMask) > kLastChannel) {
+  if (!cea708 && (record->channel & kChannelMask) > kExchangeWriterLastChannel) {
     free(record);
     return S_OK;
   }
@@ -91,7 +91,7 @@ HRESULT SccToExchange(const wchar_t* sccPath, const wchar_t* outPath, ExchangeTe
   if (FAILED(CaptionFile_ReadBytes(sccPath, &bytes))) return E_INVALIDARG;
   out->text = std::string(header) + "\n\n";
   CaptionReader reader;
-  reader.frameRate = kExchangeFrameRate;
+  reader.frameRate = kExchangeWriterExchangeFrameRate;
   reader.callback = AddRecord;
   reader.user = out;
   HRESULT hr = CaptionReader_ReadScc(reader, CaptionFileBytes{bytes.data(), bytes.size()});
@@ -123,10 +123,10 @@ HRESULT ExchangeToScc(const wchar_t* inPath, const wchar_t* sccPath, ReadFn read
   if (FAILED(CaptionFile_ReadBytes(inPath, &bytes))) return E_INVALIDARG;
   const CaptionFileBytes file{bytes.data(), bytes.size()};
   SccOutput out;
-  out.writer.SetFrameRate(kExchangeFrameRate);
+  out.writer.SetFrameRate(kExchangeWriterExchangeFrameRate);
   if (FAILED(out.writer.Open(sccPath))) return E_INVALIDARG;
   CaptionReader reader;
-  reader.frameRate = kExchangeFrameRate;
+  reader.frameRate = kExchangeWriterExchangeFrameRate;
   reader.callback = WriteToScc;
   reader.user = &out;
   HRESULT hr = read(reader, file);

@@ -8,7 +8,7 @@
 namespace CCLib {
 
 namespace {
-constexpr size_t kMinLineBytes = 2;
+constexpr size_t kPlainTextReaderMinLineBytes = 2;
 constexpr int64_t kCaptionSpacing = 2 * kCaptionTicksPerSecond;
 }  // namespace
 
@@ -21,7 +21,7 @@ HRESULT CaptionReader_ReadPlainText(const CaptionReader& reader, const CaptionFi
   int64_t time = CaptionText_SnapTime(reader.startTime, rate);
   bool first = true;
   for (const std::string& line : text.lines) {
-    if (line.size() < kMinLineBytes || (line[0] == 0 && line[1] == 0)) continue;
+    if (line.size() < kPlainTextReaderMinLineBytes || (line[0] == 0 && line[1] == 0)) continue;
     if (!first) time = CaptionText_SnapTime(time + kCaptionSpacing, rate);
     first = false;
     hr = CaptionText_Emit(reader, time, CaptionText_DropTags(line));

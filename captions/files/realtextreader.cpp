@@ -24,7 +24,7 @@ int64_t BeginTime(const std::string& line, size_t marker) {
   return ((h * 3600 + m * 60 + s) * 1000 + hundredths * 10) * kCaptionTicksPerMillisecond;
 }
 
-std::string EditedLine(std::string line) {
+std::string RealTextReaderEditedLine(std::string line) {
   for (const char* br : {"<br/>", "<br />", "<br>"}) {
     size_t at;
     while ((at = CaptionText_FindNoCase(line, br)) != std::string::npos) line.replace(at, strlen(br), kCaptionLineBreak);
@@ -39,7 +39,7 @@ HRESULT CaptionReader_ReadRealText(const CaptionReader& reader, const CaptionFil
   rules.marker = kTimeMarker;
   rules.maxLineBytes = kRealTextMaxLineBytes;
   rules.start = BeginTime;
-  rules.edit = EditedLine;
+  rules.edit = RealTextReaderEditedLine;
   return TagCaptions_Read(reader, file, rules);
 }
 

@@ -21,9 +21,9 @@
 namespace {
 
 #ifdef TAVRO_LONG_SEED_TABLES
-constexpr int kBadInputSeeds = 10000;
+constexpr int kCaptionFilesBadInputSeeds = 10000;
 #else
-constexpr int kBadInputSeeds = 300;
+constexpr int kCaptionFilesBadInputSeeds = 300;
 #endif
 
 constexpr double kNtsc = 30000.0 / 1001.0;
@@ -504,7 +504,7 @@ TEST(CaptionFilesBadInput, DamagedFilesOfEveryFormatGiveCaptionsOrAClearFailure)
     ASSERT_EQ(clean.hr, S_OK) << "the seed file reads";
     EXPECT_FALSE(clean.captions.empty());
   }
-  for (int seed = 1; seed <= kBadInputSeeds; ++seed) {
+  for (int seed = 1; seed <= kCaptionFilesBadInputSeeds; ++seed) {
     std::mt19937 random(static_cast<uint32_t>(seed));
     for (const SeedFile& file : files) {
       const std::string bytes = Mutated(file.bytes, random);

@@ -26,8 +26,8 @@
 
 namespace {
 
-constexpr double kNtsc = 30000.0 / 1001.0;
-constexpr int kRoundTripSeeds = 500;
+constexpr double kCaptionFileWriterNtsc = 30000.0 / 1001.0;
+constexpr int kCaptionFileWriterRoundTripSeeds = 500;
 
 std::wstring TempPath(const wchar_t* name) { return CaptionTest_TempPath(L"tavro_ccw_", name); }
 
@@ -44,7 +44,7 @@ std::vector<uint8_t> Bytes(const CCLib::CaptionData* r) {
   return std::vector<uint8_t>(r->data, r->data + (r->size - CCLib::kCaptionDataHeaderSize));
 }
 
-HRESULT Collect(CCLib::CaptionData* record, void* user) {
+HRESULT CaptionFileWriterCollect(CCLib::CaptionData* record, void* user) {
   static_cast<std::vector<Record>*>(user)->push_back(
       {record->standard, record->channel, record->mode, record->start, record->display, Bytes(record)});
   free(record);
@@ -55,7 +55,7 @@ std::vector<Record> ReadBack(const std::string& text, double rate, HRESULT* hr) 
   std::vector<Record> records;
   CCLib::CaptionReader reader;
   reader.frameRate = rate;
-  reader.callback = Collect;
+  reader.callback = CaptionFileWriterCollect;
   reader.user = &records;
   *hr = CCLib::CaptionReader_ReadScc(reader, {reinterpret_cast<const uint8_t*>(text.data()), text.size()});
   return records;
@@ -101,10 +101,10 @@ const std::vector<uint8_t> kHello = {0x94, 0x20, 0xc8, 0xe9, 0x94, 0x2f};
 }  // namespace
 
 TEST(CaptionFileWriter, SccLinesHeaderOnceAndAnEmptyLineBeforeEachRecord) {
-  const Written w = Write(L"a.scc", kNtsc,
-                          {NewRecord(0, 0, FrameToTime(31, kNtsc), kHello),
-                           NewRecord(0, 4, FrameToTime(40, kNtsc), kHello),  // T1: skipped
-                           NewRecord(0, 2, FrameToTime(1800, kNtsc), {0x15, 0x2c})});
+  const Written w = Write(L"a.scc", kCaptionFileWriterNtsc,
+                          {NewRecord(0, 0, FrameToTime(31, kCaptionFileWriterNtsc), kHello),
+                           NewRecord(0, 4, FrameToTime(40, kCaptionFileWriterNtsc), kHello),  // T1: skipped
+                           NewRecord(0, 2, FrameToTime(1800, kCaptionFileWriterNtsc), {0x15, 0x2c})});
   ASSERT_EQ(w.hr, S_OK);
   EXPECT_EQ(w.text,
             "Scenarist_SCC V1.0\r\n\r\n00:00:01;01\t9420 c8e9 942f\r\n"
@@ -116,12 +116,12 @@ TEST(CaptionFileWriter, SccLinesHeaderOnceAndAnEmptyLineBeforeEachRecord) {
 
 TEST(CaptionFileWriter, XccNamesInAnyCaseWriteServiceLinesAndSccRefusesThem) {
   const std::vector<uint8_t> codes = {0x8c, 0x01, 0x41, 0x98, 1, 2, 3, 4, 5, 6};  // DLW 01, 'A', DF0 + 6
-  const Written x = Write(L"a.XcC", kNtsc, {NewRecord(0, 0, 0, kHello), NewRecord(1, 0, FrameToTime(5, kNtsc), codes)});
+  const Written x = Write(L"a.XcC", kCaptionFileWriterNtsc, {NewRecord(0, 0, 0, kHello), NewRecord(1, 0, FrameToTime(5, kCaptionFileWriterNtsc), codes)});
   ASSERT_EQ(x.hr, S_OK);
   EXPECT_EQ(x.text,
             "Ulvo_Tavro_XCC_V1.0\r\n\r\n00:00:00;00\t9420 c8e9 942f\r\n"
             "\r\n00:00:00;05/00\t8c01  41  98010203040506  \r\n");
-  EXPECT_EQ(Write(L"a.scc", kNtsc, {NewRecord(1, 0, 0, codes)}).hr, E_INVALIDARG);
+  EXPECT_EQ(Write(L"a.scc", kCaptionFileWriterNtsc, {NewRecord(1, 0, 0, codes)}).hr, E_INVALIDARG);
 }
 
 TEST(CaptionFileWriter, RefusalsKeepWhatWasWritten) {
@@ -134,7 +134,7 @@ TEST(CaptionFileWriter, RefusalsKeepWhatWasWritten) {
                {"no service data", 1, {}, E_UNEXPECTED},
                {"parameters past the end", 1, {0x41, 0x98, 1, 2}, E_UNEXPECTED}};
   for (const auto& c : cases) {
-    const Written w = Write(L"c.xcc", kNtsc, {NewRecord(0, 0, 0, kHello), NewRecord(c.standard, 0, 0, c.data)});
+    const Written w = Write(L"c.xcc", kCaptionFileWriterNtsc, {NewRecord(0, 0, 0, kHello), NewRecord(c.standard, 0, 0, c.data)});
     EXPECT_EQ(w.hr, c.result) << c.what;
     EXPECT_EQ(w.text.rfind("Ulvo_Tavro_XCC_V1.0\r\n\r\n00:00:00;00\t9420 c8e9 942f\r\n\r\n00:00:00;00", 0), 0u)
         << c.what << ": " << w.text;
@@ -154,9 +154,9 @@ TEST(CaptionFileWriter, TimeCodesReadBackAsTheirFrame) {
     int64_t frame;
     double rate;
     const char* code;
-  } cases[] = {{0, kNtsc, "00:00:00;00"},      {29, kNtsc, "00:00:00;29"},     {1799, kNtsc, "00:00:59;29"},
-               {1800, kNtsc, "00:01:00;02"},   {17982, kNtsc, "00:10:00;00"},  {17983, kNtsc, "00:10:00;01"},
-               {107892, kNtsc, "01:00:00;00"}, {25, 25.0, "00:00:01;00"},      {90000, 25.0, "01:00:00;00"},
+  } cases[] = {{0, kCaptionFileWriterNtsc, "00:00:00;00"},      {29, kCaptionFileWriterNtsc, "00:00:00;29"},     {1799, kCaptionFileWriterNtsc, "00:00:59;29"},
+               {1800, kCaptionFileWriterNtsc, "00:01:00;02"},   {17982, kCaptionFileWriterNtsc, "00:10:00;00"},  {17983, kCaptionFileWriterNtsc, "00:10:00;01"},
+               {107892, kCaptionFileWriterNtsc, "01:00:00;00"}, {25, 25.0, "00:00:01;00"},      {90000, 25.0, "01:00:00;00"},
                {59, 30.0, "00:00:01;29"},      {48, 24.0, "00:00:02;00"}};
   for (const auto& c : cases) {
     const Written w = Write(L"t.scc", c.rate, {NewRecord(0, 0, FrameToTime(c.frame, c.rate), {0x94, 0x2c})});
@@ -175,10 +175,10 @@ TEST(CaptionFileWriter, TimeCodesReadBackAsTheirFrame) {
 TEST(CaptionFileWriter, SeededFilesReadBackAsTheRecordsWritten) {
   constexpr uint8_t kChannelFirstBytes[] = {0x14, 0x1c, 0x15, 0x1d};  // CC1-CC4 before parity
   constexpr uint8_t kStarts[] = {0x20, 0x25, 0x26, 0x27, 0x29, 0x2c};
-  for (int seed = 1; seed <= kRoundTripSeeds; ++seed) {
+  for (int seed = 1; seed <= kCaptionFileWriterRoundTripSeeds; ++seed) {
     std::mt19937 random(static_cast<uint32_t>(seed));
     const bool xcc = seed % 4 == 0;
-    const double rate = seed % 3 == 0 ? 25.0 : kNtsc;
+    const double rate = seed % 3 == 0 ? 25.0 : kCaptionFileWriterNtsc;
     std::vector<CCLib::CaptionData*> records;
     std::vector<Record> expected;
     int64_t frame = random() % 100;
@@ -234,7 +234,7 @@ TEST(CaptionSideFile, FramesGoThroughTheSegmenterIntoTheFormOfTheName) {
     const std::wstring path = TempPath(name);
     DeleteFileW(path.c_str());
     CCLib::CaptionSideFile file;
-    ASSERT_EQ(file.Open(path.c_str(), kNtsc), S_OK);
+    ASSERT_EQ(file.Open(path.c_str(), kCaptionFileWriterNtsc), S_OK);
     constexpr int64_t kFirst = 90;
     for (size_t i = 0; i < pairs.size(); i += 2) {
       const uint8_t null[2] = {0x80, 0x80};
@@ -246,17 +246,17 @@ TEST(CaptionSideFile, FramesGoThroughTheSegmenterIntoTheFormOfTheName) {
     const std::string text = FileText(path);
     EXPECT_EQ(text.rfind(name[5] == L'X' ? "Ulvo_Tavro_XCC_V1.0\r\n" : "Scenarist_SCC V1.0\r\n", 0), 0u) << text;
     HRESULT hr = E_FAIL;
-    const std::vector<Record> back = ReadBack(text, kNtsc, &hr);
+    const std::vector<Record> back = ReadBack(text, kCaptionFileWriterNtsc, &hr);
     ASSERT_EQ(hr, S_OK);
     ASSERT_EQ(back.size(), 1u);
     EXPECT_EQ(back[0].data, pairs);
     // A pop-on caption keeps the frame of its end of caption: the pairs
     // before it close up to it.
     const int64_t pairCount = static_cast<int64_t>(pairs.size() / 2);
-    EXPECT_EQ(TimeToFrame(back[0].start, kNtsc) + pairCount - 1, kFirst + 2 * (pairCount - 1));
+    EXPECT_EQ(TimeToFrame(back[0].start, kCaptionFileWriterNtsc) + pairCount - 1, kFirst + 2 * (pairCount - 1));
     // No caption: S_FALSE, and the file that was there stays.
     CCLib::CaptionSideFile empty;
-    ASSERT_EQ(empty.Open(path.c_str(), kNtsc), S_OK);
+    ASSERT_EQ(empty.Open(path.c_str(), kCaptionFileWriterNtsc), S_OK);
     const uint8_t null[2] = {0x80, 0x80};
     ASSERT_EQ(empty.AddFrame(3, CCLib::kTagCea608Field1, null, 2), S_OK);
     EXPECT_EQ(empty.Commit(), S_FALSE);
@@ -264,7 +264,7 @@ TEST(CaptionSideFile, FramesGoThroughTheSegmenterIntoTheFormOfTheName) {
     DeleteFileW(path.c_str());
   }
   CCLib::CaptionSideFile wrong;
-  EXPECT_EQ(wrong.Open(TempPath(L"side.srt").c_str(), kNtsc), E_INVALIDARG);  // no side-file form
+  EXPECT_EQ(wrong.Open(TempPath(L"side.srt").c_str(), kCaptionFileWriterNtsc), E_INVALIDARG);  // no side-file form
   EXPECT_EQ(wrong.AddFrame(0, CCLib::kTagCea608Field1, nullptr, 0), E_UNEXPECTED);
   EXPECT_STREQ(CCLib::CaptionFormats_WrittenSideFileSuffix(), L".scc");
   // The side files a media file's rename takes along, in the order opening media looks for them.

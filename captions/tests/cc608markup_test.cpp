@@ -18,10 +18,10 @@
 
 namespace {
 
-struct FreeBlock {
+struct Cc608MarkupFreeBlock {
   void operator()(void* p) const { free(p); }
 };
-using Record = std::unique_ptr<CCLib::CaptionData, FreeBlock>;
+using Record = std::unique_ptr<CCLib::CaptionData, Cc608MarkupFreeBlock>;
 
 // Seeds of the random tests: a test run tries the first ones, the long
 // twin (captions_long) all of them.

@@ -39,7 +39,7 @@ std::vector<uint8_t> Record(std::initializer_list<uint16_t> pairs, uint32_t chan
   }
   return block;
 }
-const CCLib::CaptionData* AsRecord(const std::vector<uint8_t>& block) {
+const CCLib::CaptionData* Cc608ScreenAsRecord(const std::vector<uint8_t>& block) {
   return reinterpret_cast<const CCLib::CaptionData*>(block.data());
 }
 
@@ -72,7 +72,7 @@ TEST(Cc608Screen, APopOnCaptionShowsAtEndOfCaptionAndADoubledOneActsOnce) {
   CC608Screen screen;
   CC608Screen copy;
   // {RCL}{ENM}{R15In00Wh}HELLO{EDM}{EOC}
-  ASSERT_EQ(screen.FeedRecord(AsRecord(Record({0x1420, 0x142E, 0x1470, 0x4845, 0x4C4C, 0x4F00, 0x142C, 0x142F})),
+  ASSERT_EQ(screen.FeedRecord(Cc608ScreenAsRecord(Record({0x1420, 0x142E, 0x1470, 0x4845, 0x4C4C, 0x4F00, 0x142C, 0x142F})),
                               &copy),
             S_OK);
   EXPECT_EQ(RowText(Shown(copy), 14), L"HELLO");
@@ -81,7 +81,7 @@ TEST(Cc608Screen, APopOnCaptionShowsAtEndOfCaptionAndADoubledOneActsOnce) {
   EXPECT_EQ(copy.rowEmpty[13], 1);
   // The next caption loads, and its doubled end of caption shows it once
   // (a second swap would show the emptied memory).
-  ASSERT_EQ(screen.FeedRecord(AsRecord(Record({0x1420, 0x1450, 0x4E45, 0x5854, 0x142F, 0x142F})), &copy), S_OK);
+  ASSERT_EQ(screen.FeedRecord(Cc608ScreenAsRecord(Record({0x1420, 0x1450, 0x4E45, 0x5854, 0x142F, 0x142F})), &copy), S_OK);
   EXPECT_EQ(RowText(Shown(copy), 13), L"NEXT");
   EXPECT_EQ(RowText(Shown(copy), 14), L"") << "the first caption's memory was loaded again empty";
 }
@@ -103,7 +103,7 @@ TEST(Cc608Screen, ExtendedCharactersReplaceTheStandardOneTheyStandFor) {
   };
   for (const Case& c : cases) {
     CC608Screen screen;
-    ASSERT_EQ(screen.FeedRecord(AsRecord(Markup(c.markup)), nullptr), S_OK);
+    ASSERT_EQ(screen.FeedRecord(Cc608ScreenAsRecord(Markup(c.markup)), nullptr), S_OK);
     EXPECT_EQ(RowText(Shown(screen), 14), c.shown) << std::string(c.markup, c.markup + wcslen(c.markup));
     EXPECT_EQ(screen.column, c.column);
   }
@@ -112,7 +112,7 @@ TEST(Cc608Screen, ExtendedCharactersReplaceTheStandardOneTheyStandFor) {
 TEST(Cc608Screen, PreambleMidRowAndBackgroundCodesSetTheCellsAttributes) {
   CC608Screen screen;
   // Row 1 indent 8 underlined; "RED" in red after a mid-row code; then italics and backgrounds.
-  ASSERT_EQ(screen.FeedRecord(AsRecord(Markup(L"{RCL}{ENM}{R01In08WhU}AB{RdTxt}RED{ITxt}X{BgBl}Y{BgRdSemi}Z{BgTran}W"
+  ASSERT_EQ(screen.FeedRecord(Cc608ScreenAsRecord(Markup(L"{RCL}{ENM}{R01In08WhU}AB{RdTxt}RED{ITxt}X{BgBl}Y{BgRdSemi}Z{BgTran}W"
                                               L"{BlkTxt}{BgBlk}K{EOC}")),
                               nullptr),
             S_OK);
@@ -145,7 +145,7 @@ TEST(Cc608Screen, PreambleMidRowAndBackgroundCodesSetTheCellsAttributes) {
 TEST(Cc608Screen, RollUpRowsMoveUpToTheBaseRowAndFollowAPreamble) {
   CC608Screen screen;
   for (const wchar_t* row : {L"{RU2}{CR}{R15In00Wh}ONE", L"{RU2}{CR}{R15In00Wh}TWO", L"{RU2}{CR}{R15In00Wh}THREE"})
-    ASSERT_EQ(screen.FeedRecord(AsRecord(Markup(row)), nullptr), S_OK);
+    ASSERT_EQ(screen.FeedRecord(Cc608ScreenAsRecord(Markup(row)), nullptr), S_OK);
   EXPECT_EQ(screen.mode, CC608Screen::kRollUp2);
   EXPECT_EQ(RowText(Shown(screen), 14), L"THREE");
   EXPECT_EQ(RowText(Shown(screen), 13), L"TWO");
@@ -153,7 +153,7 @@ TEST(Cc608Screen, RollUpRowsMoveUpToTheBaseRowAndFollowAPreamble) {
   EXPECT_FALSE(screen.RowShown(12)) << "ONE moved above the two-row window";
   EXPECT_EQ(RowText(Shown(screen), 12), L"ONE");
   // A preamble for row 10 takes the window there with its rows.
-  ASSERT_EQ(screen.FeedRecord(AsRecord(Markup(L"{RU2}{R10In00Wh}UP")), nullptr), S_OK);
+  ASSERT_EQ(screen.FeedRecord(Cc608ScreenAsRecord(Markup(L"{RU2}{R10In00Wh}UP")), nullptr), S_OK);
   EXPECT_EQ(screen.baseRow, 9);
   EXPECT_EQ(RowText(Shown(screen), 9), L"UPREE");
   EXPECT_EQ(RowText(Shown(screen), 8), L"TWO");
@@ -164,14 +164,14 @@ TEST(Cc608Screen, RollUpRowsMoveUpToTheBaseRowAndFollowAPreamble) {
 
 TEST(Cc608Screen, PaintOnWritesTheDisplayedMemoryAndEditsIt) {
   CC608Screen screen;
-  ASSERT_EQ(screen.FeedRecord(AsRecord(Markup(L"{RDC}{R05In00Wh}PAINTED{Backspace}{Backspace}XY{R06In00Wh}ROW SIX{R06In04Wh}{DelEndRow}")),
+  ASSERT_EQ(screen.FeedRecord(Cc608ScreenAsRecord(Markup(L"{RDC}{R05In00Wh}PAINTED{Backspace}{Backspace}XY{R06In00Wh}ROW SIX{R06In04Wh}{DelEndRow}")),
                               nullptr),
             S_OK);
   EXPECT_EQ(screen.mode, CC608Screen::kPaintOn);
   EXPECT_EQ(RowText(Shown(screen), 4), L"PAINTEXY") << "the second backspace is the first's doubled copy";
   EXPECT_EQ(RowText(Shown(screen), 5), L"ROW");
   // Roll-up after paint-on starts on an empty screen at the bottom.
-  ASSERT_EQ(screen.FeedRecord(AsRecord(Markup(L"{RU3}ROLL")), nullptr), S_OK);
+  ASSERT_EQ(screen.FeedRecord(Cc608ScreenAsRecord(Markup(L"{RU3}ROLL")), nullptr), S_OK);
   EXPECT_EQ(RowText(Shown(screen), 4), L"");
   EXPECT_EQ(RowText(Shown(screen), 14), L"ROLL");
   EXPECT_EQ(screen.rollRows, 3);
@@ -184,19 +184,19 @@ TEST(Cc608Screen, EachChannelTakesTheCodesOfItsDataChannel) {
     CC608Screen screen;
     ASSERT_EQ(screen.SetChannel(channel), S_OK);
     std::vector<uint8_t> own = Markup(L"{RCL}{ENM}{R15In00Wh}OWN \u00AE\u00C9{EOC}", channel);
-    ASSERT_EQ(screen.FeedRecord(AsRecord(own), nullptr), S_OK) << channel;
+    ASSERT_EQ(screen.FeedRecord(Cc608ScreenAsRecord(own), nullptr), S_OK) << channel;
     EXPECT_EQ(RowText(Shown(screen), 14), L"OWN \u00AE\u00C9") << channel;
     // The other data channel's erase is passed over.
     std::vector<uint8_t> other = Markup(L"{EDM}", channel ^ 1);
     reinterpret_cast<CCLib::CaptionData*>(other.data())->channel = channel;
-    ASSERT_EQ(screen.FeedRecord(AsRecord(other), nullptr), S_OK);
+    ASSERT_EQ(screen.FeedRecord(Cc608ScreenAsRecord(other), nullptr), S_OK);
     EXPECT_EQ(RowText(Shown(screen), 14), L"OWN \u00AE\u00C9") << channel;
   }
 }
 
 TEST(Cc608Screen, RecordsItCannotTakeAreRefusedAndChangeNothing) {
   CC608Screen screen;
-  ASSERT_EQ(screen.FeedRecord(AsRecord(Markup(L"{RCL}{ENM}{R15In00Wh}KEPT{EOC}")), nullptr), S_OK);
+  ASSERT_EQ(screen.FeedRecord(Cc608ScreenAsRecord(Markup(L"{RCL}{ENM}{R15In00Wh}KEPT{EOC}")), nullptr), S_OK);
   std::vector<uint8_t> good = Markup(L"{EDM}");
   auto with = [&](auto change) {
     std::vector<uint8_t> block = good;
@@ -210,7 +210,7 @@ TEST(Cc608Screen, RecordsItCannotTakeAreRefusedAndChangeNothing) {
       with([](CCLib::CaptionData* r) { r->size = CCLib::kCaptionDataHeaderSize; }),
       with([](CCLib::CaptionData* r) { r->size -= 1; }),
   };
-  for (const std::vector<uint8_t>& block : refused) EXPECT_EQ(screen.FeedRecord(AsRecord(block), nullptr), E_INVALIDARG);
+  for (const std::vector<uint8_t>& block : refused) EXPECT_EQ(screen.FeedRecord(Cc608ScreenAsRecord(block), nullptr), E_INVALIDARG);
   EXPECT_EQ(screen.FeedRecord(nullptr, nullptr), E_INVALIDARG);
   EXPECT_EQ(RowText(Shown(screen), 14), L"KEPT");
   // Text and XDS are selected but not decoded; the screen is cleared.
@@ -218,7 +218,7 @@ TEST(Cc608Screen, RecordsItCannotTakeAreRefusedAndChangeNothing) {
   EXPECT_EQ(screen.GetChannel(), 5u);
   EXPECT_EQ(RowText(Shown(screen), 14), L"");
   good[offsetof(CCLib::CaptionData, channel)] = 5;
-  EXPECT_EQ(screen.FeedRecord(AsRecord(good), nullptr), E_INVALIDARG);
+  EXPECT_EQ(screen.FeedRecord(Cc608ScreenAsRecord(good), nullptr), E_INVALIDARG);
   EXPECT_EQ(screen.SetChannel(9), E_NOTIMPL);
   EXPECT_EQ(screen.SetChannel(1), S_OK);
   EXPECT_EQ(screen.SetChannel(9), E_INVALIDARG);
@@ -258,7 +258,7 @@ TEST(Cc608Screen, DamagedRecordsKeepTheScreenInItsRanges) {
       block.insert(block.end(), data.begin(), data.end());
       reinterpret_cast<CCLib::CaptionData*>(block.data())->size = static_cast<uint32_t>(block.size());
       CC608Screen copy;
-      ASSERT_EQ(screen.FeedRecord(AsRecord(block), &copy), S_OK) << "seed " << seed;
+      ASSERT_EQ(screen.FeedRecord(Cc608ScreenAsRecord(block), &copy), S_OK) << "seed " << seed;
       ASSERT_EQ(std::memcmp(copy.memory[0].ch, screen.memory[0].ch, sizeof(copy.memory[0].ch)), 0) << "seed " << seed;
       ASSERT_EQ(copy.column, screen.column) << "seed " << seed << ": the copy is the screen";
       ASSERT_TRUE(screen.row >= 0 && screen.row < CCLib::kCc608ScreenRows) << "seed " << seed;

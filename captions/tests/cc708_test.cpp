@@ -20,16 +20,16 @@ namespace {
 
 #ifdef TAVRO_LONG_SEED_TABLES
 constexpr int kIdentitySeeds = 10000;
-constexpr int kBadInputSeeds = 5000;
+constexpr int kCc708BadInputSeeds = 5000;
 #else
 constexpr int kIdentitySeeds = 300;
-constexpr int kBadInputSeeds = 300;
+constexpr int kCc708BadInputSeeds = 300;
 #endif
 
-struct FreeBlock {
+struct Cc708FreeBlock {
   void operator()(void* p) const { free(p); }
 };
-using Record = std::unique_ptr<CCLib::CaptionData, FreeBlock>;
+using Record = std::unique_ptr<CCLib::CaptionData, Cc708FreeBlock>;
 
 Record Encode(const std::wstring& markup, int service = 0, HRESULT* result = nullptr) {
   CCLib::Caption708Text request;
@@ -47,7 +47,7 @@ std::vector<uint8_t> Bytes(const Record& r) {
   return std::vector<uint8_t>(r->data, r->data + (r->size - CCLib::kCaptionDataHeaderSize));
 }
 
-Record RecordOf(const std::vector<uint8_t>& bytes, uint32_t service = 0) {
+Record Cc708RecordOf(const std::vector<uint8_t>& bytes, uint32_t service = 0) {
   auto* r = static_cast<CCLib::CaptionData*>(calloc(1, CCLib::kCaptionDataHeaderSize + bytes.size() + 1));
   r->kind = CCLib::kCaptionDataKind;
   r->size = static_cast<uint32_t>(CCLib::kCaptionDataHeaderSize + bytes.size());
@@ -164,34 +164,34 @@ TEST(Cc708Codec, CodesDecodeToTheirTokens) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(Narrow(c.markup));
-    const Record r = RecordOf(c.bytes);
+    const Record r = Cc708RecordOf(c.bytes);
     HRESULT hr = E_FAIL;
     EXPECT_EQ(Markup(r.get(), c.mnemonics, &hr), c.markup);
     EXPECT_EQ(hr, S_OK);
   }
   for (const std::vector<uint8_t>& bad : {std::vector<uint8_t>{0x98, 1, 2}, {0x93}, {0x41, 0x10}}) {
-    const Record r = RecordOf(bad);
+    const Record r = Cc708RecordOf(bad);
     HRESULT hr = S_OK;
     EXPECT_EQ(Markup(r.get(), true, &hr), L"");
     EXPECT_EQ(hr, E_UNEXPECTED);
   }
-  const Record empty = RecordOf({});
+  const Record empty = Cc708RecordOf({});
   HRESULT hr = S_OK;
   Markup(empty.get(), true, &hr);
   EXPECT_EQ(hr, E_UNEXPECTED);
-  const Record service = RecordOf({0x41}, 63);
+  const Record service = Cc708RecordOf({0x41}, 63);
   Markup(service.get(), true, &hr);
   EXPECT_EQ(hr, E_INVALIDARG);
 }
 
 TEST(Cc708Codec, PlainTextKeepsCharactersAndLineBreaks) {
-  const Record r = RecordOf({0x98, 0, 0, 0, 0, 0, 0, 0x48, 0x69, 0x0D, 0x10, 0x25, 0x18, 0x26, 0x3A});
+  const Record r = Cc708RecordOf({0x98, 0, 0, 0, 0, 0, 0, 0x48, 0x69, 0x0D, 0x10, 0x25, 0x18, 0x26, 0x3A});
   wchar_t* text = nullptr;
   int32_t count = 0;
   ASSERT_EQ(CC708_DataToText(r.get(), &text, &count), S_OK);
   EXPECT_EQ(std::wstring(text, static_cast<size_t>(count)), L"Hi[br]\u2026\u263A");
   free(text);
-  const Record none = RecordOf({0x8F, 0x03});
+  const Record none = Cc708RecordOf({0x8F, 0x03});
   EXPECT_EQ(CC708_DataToText(none.get(), &text, &count), E_FAIL);
   EXPECT_EQ(text, nullptr);
 }
@@ -314,7 +314,7 @@ TEST(Cc708Codec, SeededServiceDataSurvivesMarkupBothWays) {
   for (int seed = 1; seed <= kIdentitySeeds; ++seed) {
     std::mt19937 random(static_cast<uint32_t>(seed));
     const std::vector<uint8_t> bytes = RandomServiceData(random);
-    const Record data = RecordOf(bytes, static_cast<uint32_t>(seed % 63));
+    const Record data = Cc708RecordOf(bytes, static_cast<uint32_t>(seed % 63));
     const bool mnemonics = (seed & 1) != 0;
     HRESULT hr = E_FAIL;
     const std::wstring markup = Markup(data.get(), mnemonics, &hr);
@@ -327,7 +327,7 @@ TEST(Cc708Codec, SeededServiceDataSurvivesMarkupBothWays) {
 }
 
 TEST(Cc708Codec, SeededStreamsAndMarkupNeverReadPastTheirInput) {
-  for (int seed = 1; seed <= kBadInputSeeds; ++seed) {
+  for (int seed = 1; seed <= kCc708BadInputSeeds; ++seed) {
     std::mt19937 random(static_cast<uint32_t>(seed));
     std::vector<uint8_t> block(CCLib::kCaptionDataHeaderSize + random() % 300);
     auto* header = reinterpret_cast<CCLib::CaptionData*>(block.data());

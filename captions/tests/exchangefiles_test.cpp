@@ -25,8 +25,8 @@
 
 namespace {
 
-constexpr double kNtsc = 30000.0 / 1001.0;
-constexpr int kRoundTripSeeds = 120;
+constexpr double kExchangeFilesNtsc = 30000.0 / 1001.0;
+constexpr int kExchangeFilesRoundTripSeeds = 120;
 #ifdef TAVRO_LONG_SEED_TABLES
 constexpr int kDamagedSeeds = 20000;
 #else
@@ -53,7 +53,7 @@ struct Record {
   bool operator==(const Record&) const = default;
 };
 
-HRESULT Collect(CCLib::CaptionData* record, void* user) {
+HRESULT ExchangeFilesCollect(CCLib::CaptionData* record, void* user) {
   static_cast<std::vector<Record>*>(user)->push_back(
       {record->standard, record->channel, record->mode, record->start, record->display,
        std::vector<uint8_t>(record->data, record->data + (record->size - CCLib::kCaptionDataHeaderSize))});
@@ -68,7 +68,7 @@ CCLib::CaptionFileBytes BytesOf(const std::string& text) {
 std::vector<Record> ReadScc(const std::string& text, HRESULT* hr) {
   std::vector<Record> records;
   CCLib::CaptionReader reader;
-  reader.callback = Collect;
+  reader.callback = ExchangeFilesCollect;
   reader.user = &records;
   *hr = CCLib::CaptionReader_ReadScc(reader, BytesOf(text));
   return records;
@@ -77,7 +77,7 @@ std::vector<Record> ReadScc(const std::string& text, HRESULT* hr) {
 std::vector<Record> ReadText(const std::string& text, bool popOn, bool derive708, HRESULT* hr) {
   std::vector<Record> records;
   CCLib::CaptionReader reader;
-  reader.callback = Collect;
+  reader.callback = ExchangeFilesCollect;
   reader.user = &records;
   *hr = CCLib::CaptionReader_ReadCaptionTextFile(reader, BytesOf(text), popOn, derive708);
   return records;
@@ -121,7 +121,7 @@ TEST(CaptionExchangeFiles, AnXccServiceLineKeepsItsServiceIndex) {
   HRESULT hr = E_FAIL;
   std::vector<Record> records;
   CCLib::CaptionReader reader;
-  reader.callback = Collect;
+  reader.callback = ExchangeFilesCollect;
   reader.user = &records;
   hr = CCLib::CaptionReader_ReadMarkupFile(reader, BytesOf(out), false);
   ASSERT_EQ(hr, S_OK);
@@ -143,9 +143,9 @@ TEST(CaptionExchangeFiles, TextCaptionsStartAtTheirTimeCodeOnTheirChannel) {
   EXPECT_EQ(records[0].mode, CCLib::kCaptionModePopOn);
   EXPECT_EQ(records[0].start, 0);
   // Shown the frame after the one that follows its last pair, as an SCC line's caption.
-  EXPECT_EQ(records[0].display, FrameToTime(static_cast<int64_t>(records[0].data.size() / 2) + 1, kNtsc));
+  EXPECT_EQ(records[0].display, FrameToTime(static_cast<int64_t>(records[0].data.size() / 2) + 1, kExchangeFilesNtsc));
   EXPECT_EQ(records[1].channel, 0u);
-  EXPECT_EQ(records[1].start, FrameToTime(1800, kNtsc)) << "00:01:00;02 is frame 1800 in drop-frame time code";
+  EXPECT_EQ(records[1].start, FrameToTime(1800, kExchangeFilesNtsc)) << "00:01:00;02 is frame 1800 in drop-frame time code";
   const std::vector<Record> rolled = ReadText(text, false, false, &hr);
   ASSERT_EQ(rolled.size(), 2u);
   EXPECT_EQ(rolled[1].mode, CCLib::kCaptionModeRollUp);
@@ -177,7 +177,7 @@ TEST(CaptionExchangeFiles, DerivedCea708CaptionsTakeWindowsZeroAndOneInTurnOnThe
 }
 
 TEST(CaptionExchangeFiles, SeededSccAndXccFilesComeBackFromTheMarkupFileAsTheSameRecords) {
-  for (int seed = 1; seed <= kRoundTripSeeds; ++seed) {
+  for (int seed = 1; seed <= kExchangeFilesRoundTripSeeds; ++seed) {
     std::mt19937 random(static_cast<uint32_t>(seed));
     const bool xcc = seed % 3 == 0;
     TempFile scc(xcc ? L"r.xcc" : L"r.scc"), markup(L"r.txt"), back(xcc ? L"s.xcc" : L"s.scc");
@@ -193,7 +193,7 @@ TEST(CaptionExchangeFiles, SeededSccAndXccFilesComeBackFromTheMarkupFileAsTheSam
         if (xcc && random() % 3 == 0) {
           wchar_t* window = CC708_FillWindowTemplate(text.c_str(), static_cast<int>(random() % 2));
           CCLib::Caption708Text request;
-          request.time = FrameToTime(frame, kNtsc);
+          request.time = FrameToTime(frame, kExchangeFilesNtsc);
           request.service = static_cast<int32_t>(random() % 63);
           request.text = window;
           request.length = static_cast<int32_t>(wcslen(window));
@@ -202,14 +202,14 @@ TEST(CaptionExchangeFiles, SeededSccAndXccFilesComeBackFromTheMarkupFileAsTheSam
         } else {
           wchar_t* popOn = CC608_TextToPopOnMarkup(text.c_str());
           CCLib::CaptionText request;
-          request.time = FrameToTime(frame, kNtsc);
+          request.time = FrameToTime(frame, kExchangeFilesNtsc);
           request.channel = static_cast<int32_t>(random() % 4);
           request.text = popOn;
           request.length = static_cast<int32_t>(wcslen(popOn));
           ASSERT_EQ(CC608_TextToData(&request, &record, true), S_OK) << "seed " << seed;
           free(popOn);
         }
-        record->start = FrameToTime(frame, kNtsc);
+        record->start = FrameToTime(frame, kExchangeFilesNtsc);
         ASSERT_EQ(writer.WriteRecord(record), S_OK) << "seed " << seed;
         free(record);
         frame += 200 + random() % 3000;
@@ -229,7 +229,7 @@ TEST(CaptionExchangeFiles, SeededSccAndXccFilesComeBackFromTheMarkupFileAsTheSam
     // shows at the frames its SCC line gives it.
     std::vector<Record> read;
     CCLib::CaptionReader reader;
-    reader.callback = Collect;
+    reader.callback = ExchangeFilesCollect;
     reader.user = &read;
     const std::string text = markup.Text();
     ASSERT_EQ(CCLib::CaptionReader_ReadMarkupFile(reader, BytesOf(text), true), S_OK) << "seed " << seed;
@@ -297,7 +297,7 @@ TEST(CaptionExchangeFiles, DamagedFilesReadIntoWholeRecordsOrAClearFailure) {
       const CCLib::CaptionFileBytes file{guarded.Data(), guarded.Size()};
       std::vector<Record> records;
       CCLib::CaptionReader reader;
-      reader.callback = Collect;
+      reader.callback = ExchangeFilesCollect;
       reader.user = &records;
       const bool markup = good.find("Markup") != std::string::npos;
       const HRESULT hr = markup ? CCLib::CaptionReader_ReadMarkupFile(reader, file, seed % 2 == 0)

@@ -17,9 +17,9 @@
 namespace {
 
 #ifdef TAVRO_LONG_SEED_TABLES
-constexpr int kDamagedSeeds = 20000;
+constexpr int kSccListingDamagedSeeds = 20000;
 #else
-constexpr int kDamagedSeeds = 300;
+constexpr int kSccListingDamagedSeeds = 300;
 #endif
 
 std::wstring TempPath(const std::wstring& name) { return CaptionTest_TempPath(L"tavro_ccl_", name); }
@@ -151,7 +151,7 @@ TEST(CC608Listing, DamagedSccFilesGiveAListingOrAClearResult) {
       "Scenarist_SCC V1.0\r\n\r\n00:00:01;00\t9420 9420 9470 9470 c8e9 91b0 92a0 942f 942f\r\n\r\n"
       "00:00:01;10/00\t8c01 48\r\n\r\n00:00:05;02\t1520 1570 d9ef 97a2 152f\r\n\r\n00:00:09;00\t942c 942c\r\n";
   const std::wstring scc = TempPath(L"d.scc"), listing = TempPath(L"d.txt");
-  for (int seed = 1; seed <= kDamagedSeeds; ++seed) {
+  for (int seed = 1; seed <= kSccListingDamagedSeeds; ++seed) {
     std::mt19937 random(static_cast<uint32_t>(seed));
     auto pick = [&](size_t n) { return n ? std::uniform_int_distribution<size_t>(0, n - 1)(random) : 0; };
     std::string bad = good;

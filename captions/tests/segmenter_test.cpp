@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr double kNtsc = 30000.0 / 1001.0;
+constexpr double kSegmenterNtsc = 30000.0 / 1001.0;
 
 struct Seen {
   uint32_t standard, channel, mode;
@@ -23,8 +23,8 @@ struct Seen {
 
 HRESULT Keep(CCLib::CaptionData* record, void* user) {
   auto* out = static_cast<std::vector<Seen>*>(user);
-  Seen s{record->standard, record->channel, record->mode, TimeToFrame(record->start, kNtsc),
-         TimeToFrame(record->display, kNtsc),
+  Seen s{record->standard, record->channel, record->mode, TimeToFrame(record->start, kSegmenterNtsc),
+         TimeToFrame(record->display, kSegmenterNtsc),
          std::vector<uint8_t>(record->data, record->data + (record->size - CCLib::kCaptionDataHeaderSize))};
   out->push_back(s);
   free(record);
@@ -43,7 +43,7 @@ void Feed(CCLib::Cc608Segmenter* segmenter, int64_t* frame, std::initializer_lis
 TEST(Cc608Segmenter, APopOnCaptionEndsTheFrameAfterItsEndOfCaption) {
   std::vector<Seen> seen;
   CCLib::Cc608Segmenter segmenter(Keep, &seen);
-  segmenter.SetFrameRate(kNtsc);
+  segmenter.SetFrameRate(kSegmenterNtsc);
   int64_t frame = 100;
   // {RCL}{ENM} "Hi" {EDM}{EOC}
   Feed(&segmenter, &frame, {0x9420, 0x94AE, 0xC8E9, 0x942C, 0x942F});
@@ -114,7 +114,7 @@ void FeedPacket(CCLib::Cc708Segmenter* segmenter, int64_t frame, int sequence, s
 TEST(Cc708Segmenter, DisplayAndDeleteWindowsCloseUnitsAndPacketsOutOfSequenceAreIgnored) {
   std::vector<Seen> seen;
   CCLib::Cc708Segmenter segmenter(Keep, &seen);
-  segmenter.SetFrameRate(kNtsc);
+  segmenter.SetFrameRate(kSegmenterNtsc);
   FeedPacket(&segmenter, 5, 2, {0x98, 0, 0, 0, 0, 0, 0, 'X', 0x89, 0x01});  // not sequence 0: ignored
   FeedPacket(&segmenter, 10, 0, {0x98, 0, 0, 0, 0, 0, 0, 'H', 'i'});
   FeedPacket(&segmenter, 12, 1, {0x89, 0x01});

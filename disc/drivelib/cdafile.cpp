@@ -10,7 +10,7 @@ namespace {
 constexpr uint32_t kRiffBodyBytes = 36;
 constexpr uint32_t kFormatChunkBytes = 24;
 constexpr uint16_t kCdaVersion = 1;
-constexpr int64_t kSectorsPerSecond = 75;
+constexpr int64_t kCdaFileSectorsPerSecond = 75;
 constexpr wchar_t kTrackFilePattern[] = L"Track??.cda";
 
 void Put16(uint8_t* at, uint16_t v) { at[0] = uint8_t(v), at[1] = uint8_t(v >> 8); }
@@ -19,9 +19,9 @@ uint16_t Get16(const uint8_t* at) { return uint16_t(at[0] | at[1] << 8); }
 uint32_t Get32(const uint8_t* at) { return Get16(at) | uint32_t(Get16(at + 2)) << 16; }
 
 void PutMsf(uint8_t* at, int64_t sectors) {
-  at[0] = uint8_t(sectors % kSectorsPerSecond);
-  at[1] = uint8_t(sectors / kSectorsPerSecond % 60);
-  at[2] = uint8_t(sectors / kSectorsPerSecond / 60);
+  at[0] = uint8_t(sectors % kCdaFileSectorsPerSecond);
+  at[1] = uint8_t(sectors / kCdaFileSectorsPerSecond % 60);
+  at[2] = uint8_t(sectors / kCdaFileSectorsPerSecond / 60);
   at[3] = 0;
 }
 

@@ -23,19 +23,19 @@ enum : WORD {
   kRefresh = 1012,
 };
 
-constexpr wchar_t kTitle[] = L"Extract Audio from CD";
+constexpr wchar_t kDaexDialogTitle[] = L"Extract Audio from CD";
 constexpr wchar_t kNoDiscText[] = L"There is no audio CD in the drive. Insert one and press Refresh.";
-constexpr int64_t kSectorsPerSecond = 75;
+constexpr int64_t kDaexDialogSectorsPerSecond = 75;
 
-struct DialogState {
+struct DaexDialogDialogState {
   QzDaexParams* params;
   std::vector<ImageRecorder> drives;
 };
 
 std::wstring LengthText(int64_t sectors) {
   wchar_t text[32];
-  _snwprintf(text, 32, L"%02lld:%02lld.%02lld", static_cast<long long>(sectors / kSectorsPerSecond / 60),
-             static_cast<long long>(sectors / kSectorsPerSecond % 60), static_cast<long long>(sectors % kSectorsPerSecond));
+  _snwprintf(text, 32, L"%02lld:%02lld.%02lld", static_cast<long long>(sectors / kDaexDialogSectorsPerSecond / 60),
+             static_cast<long long>(sectors / kDaexDialogSectorsPerSecond % 60), static_cast<long long>(sectors % kDaexDialogSectorsPerSecond));
   text[31] = 0;
   return text;
 }
@@ -56,7 +56,7 @@ void SetCell(HWND list, int item, int sub, const std::wstring& text) {
 }
 
 // Reads the chosen drive's disc into the block and the list.
-void ShowDisc(HWND dialog, DialogState* state) {
+void ShowDisc(HWND dialog, DaexDialogDialogState* state) {
   HWND list = GetDlgItem(dialog, kTrackList);
   SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
   const LRESULT chosen = SendDlgItemMessageW(dialog, kDriveCombo, CB_GETCURSEL, 0, 0);
@@ -95,11 +95,11 @@ void ShowDisc(HWND dialog, DialogState* state) {
   EnableWindow(GetDlgItem(dialog, IDOK), !params->toc.tracks.empty());
 }
 
-INT_PTR CALLBACK Proc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  auto* state = reinterpret_cast<DialogState*>(GetWindowLongPtrW(dialog, DWLP_USER));
+INT_PTR CALLBACK DaexDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto* state = reinterpret_cast<DaexDialogDialogState*>(GetWindowLongPtrW(dialog, DWLP_USER));
   switch (message) {
     case WM_INITDIALOG: {
-      state = reinterpret_cast<DialogState*>(lParam);
+      state = reinterpret_cast<DaexDialogDialogState*>(lParam);
       SetWindowLongPtrW(dialog, DWLP_USER, lParam);
       HWND drives = GetDlgItem(dialog, kDriveCombo);
       int chosen = 0;
@@ -159,8 +159,8 @@ HRESULT QzDAEX_Dialog(HWND owner, QzDaexParams* params) {
   if (IDiscAnswers* answers = Disc_Answers()) return answers->AnswerExtractDialog(params);
   const INITCOMMONCONTROLSEX classes{sizeof(INITCOMMONCONTROLSEX), ICC_LISTVIEW_CLASSES};
   InitCommonControlsEx(&classes);
-  DialogState state{params, ImageRecorder_List()};
-  DialogTemplateBuilder layout(DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, 300, 190, kTitle);
+  DaexDialogDialogState state{params, ImageRecorder_List()};
+  DialogTemplateBuilder layout(DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, 300, 190, kDaexDialogTitle);
   layout.Add(L"Static", L"&Drive:", kDriveLabel, SS_LEFT, 7, 9, 40, 8);
   layout.Add(L"ComboBox", L"", kDriveCombo, CBS_DROPDOWNLIST | WS_TABSTOP | WS_VSCROLL, 50, 7, 185, 80);
   layout.Add(L"Button", L"&Refresh", kRefresh, BS_PUSHBUTTON | WS_TABSTOP, 239, 6, 54, 14);
@@ -169,7 +169,7 @@ HRESULT QzDAEX_Dialog(HWND owner, QzDaexParams* params) {
   layout.Add(L"Button", L"&Extract", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, 182, 169, 54, 14);
   layout.Add(L"Button", L"Cancel", IDCANCEL, BS_PUSHBUTTON | WS_TABSTOP, 239, 169, 54, 14);
   if (layout.Failed() || !layout.Template()) return E_OUTOFMEMORY;
-  const INT_PTR answer = DialogBoxIndirectParamW(GetModuleHandleW(nullptr), layout.Template(), owner, &Proc,
+  const INT_PTR answer = DialogBoxIndirectParamW(GetModuleHandleW(nullptr), layout.Template(), owner, &DaexDialogProc,
                                                  reinterpret_cast<LPARAM>(&state));
   if (answer == -1) return HRESULT_FROM_WIN32(GetLastError());
   if (answer != IDOK || params->chosenTracks.empty()) return QZ_E_CANCELLED;

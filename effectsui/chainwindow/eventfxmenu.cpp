@@ -12,7 +12,7 @@
 #include "model/services/undorecordkinds.h"
 
 namespace {
-constexpr uint32_t kChangeEventChains = 0x800000;
+constexpr uint32_t kEventFxMenuChangeEventChains = 0x800000;
 }  // namespace
 
 HMENU AudioEvent_BuildFxMenu(const QZEVENT* event) {
@@ -58,7 +58,7 @@ HRESULT AudioEvent_RunFxMenuCommand(HWND, QZEVENT* event, UINT command) {
     default:
       return S_FALSE;
   }
-  Project_SetChanged(project, kChangeEventChains);
+  Project_SetChanged(project, kEventFxMenuChangeEventChains);
   return S_OK;
 }
 

@@ -48,8 +48,8 @@ constexpr int kMaxTabs = 33;
 constexpr uint32_t kChangeFxEnvelopes = 0x800 | 0x1000000;
 constexpr uint32_t kChangeBusEnvelopes = 0x2000;
 constexpr UINT kMsgShown = WM_APP + 0x53;
-const IID kIidMediaParamInfo = {0x6d6cbb60, 0xa223, 0x44aa, {0x84, 0x2f, 0xa2, 0xf0, 0x67, 0x50, 0xbe, 0x6d}};
-const IID kIidMediaParams = {0x6d6cbb61, 0xa223, 0x44aa, {0x84, 0x2f, 0xa2, 0xf0, 0x67, 0x50, 0xbe, 0x6e}};
+const IID kFxAutomationChooserIidMediaParamInfo = {0x6d6cbb60, 0xa223, 0x44aa, {0x84, 0x2f, 0xa2, 0xf0, 0x67, 0x50, 0xbe, 0x6d}};
+const IID kFxAutomationChooserIidMediaParams = {0x6d6cbb61, 0xa223, 0x44aa, {0x84, 0x2f, 0xa2, 0xf0, 0x67, 0x50, 0xbe, 0x6e}};
 
 QzService<IQzWindowWatcher<HWND>> g_watcher;
 bool g_dontAsk = false;
@@ -95,7 +95,7 @@ HRESULT AddFilter(Model* m, IQzAudioFilter* filter, int32_t index) {
     lstrcpynW(kernelName, FxText(IDS_PLUGIN_NOT_REGISTERED, L"(Not registered)"), kPlugInNameChars);
   lstrcpynW(p.name, kernelName, kPlugInNameChars);
   IMediaParamInfo* info = nullptr;
-  if (SUCCEEDED(filter->QueryInterface(kIidMediaParamInfo, reinterpret_cast<void**>(&info))) && info) {
+  if (SUCCEEDED(filter->QueryInterface(kFxAutomationChooserIidMediaParamInfo, reinterpret_cast<void**>(&info))) && info) {
     DWORD count = 0;
     const HRESULT hr = info->GetParamCount(&count);
     if (FAILED(hr)) {
@@ -113,7 +113,7 @@ HRESULT AddFilter(Model* m, IQzAudioFilter* filter, int32_t index) {
     p.checks.assign(p.params.size(), 0);
     info->Release();
   }
-  filter->QueryInterface(kIidMediaParams, reinterpret_cast<void**>(&p.values));
+  filter->QueryInterface(kFxAutomationChooserIidMediaParams, reinterpret_cast<void**>(&p.values));
   m->plugIns.push_back(std::move(p));
   return S_OK;
 }

@@ -22,7 +22,7 @@
 namespace {
 
 constexpr UINT IDS_FX_AUTOMATION_BUTTON = 18041;
-constexpr UINT IDS_FX_AUTOMATION_BYPASS = 1776;
+constexpr UINT IDS_FX_VIEW_AUTOMATION_FX_AUTOMATION_BYPASS = 1776;
 constexpr int kUndoOpTrackAutomationBypass = 97;
 constexpr int kUndoOpBusAutomationBypass = 309;
 constexpr int kUndoBusFxEnvelopes = 41;  // the bus row's envelopes
@@ -42,7 +42,7 @@ const Tip kTips[] = {
     {kFxIdDeletePreset, 16097, L"Delete Preset"},
     {kFxIdHelp, 16893, L"Plug-In Help"},
     {kFxIdAutomation, 1775, L"Configure FX Automation"},
-    {kFxIdAutomationBypass, IDS_FX_AUTOMATION_BYPASS, L"Bypass FX Automation"},
+    {kFxIdAutomationBypass, IDS_FX_VIEW_AUTOMATION_FX_AUTOMATION_BYPASS, L"Bypass FX Automation"},
 };
 
 QZTRACK* TrackOf(FxViewRecord* v) {
@@ -107,7 +107,7 @@ void UpdateSendSwitches(FxViewRecord* v) {
 
 bool FxView_CreateAutomationAndTips(FxViewRecord* v) {
   v->automationBypass =
-      SwitchButton(v->client, kFxIdAutomationBypass, FxText(IDS_FX_AUTOMATION_BYPASS, L"Bypass FX Automation"));
+      SwitchButton(v->client, kFxIdAutomationBypass, FxText(IDS_FX_VIEW_AUTOMATION_FX_AUTOMATION_BYPASS, L"Bypass FX Automation"));
   v->sendMute = SwitchButton(v->client, kFxIdSendMute, L"M");
   v->sendSolo = SwitchButton(v->client, kFxIdSendSolo, L"S");
   if (!v->sendMute || !v->sendSolo || !v->automationBypass) return false;
@@ -142,7 +142,7 @@ void FxView_ToggleAutomationBypass(FxViewRecord* v) {
   QZPROJECT* project = v->context ? v->context->GetProject() : nullptr;
   if (!list || !project || v->current < 0) return;
   FxView_CommitPending(v);
-  const wchar_t* text = FxText(IDS_FX_AUTOMATION_BYPASS, L"Bypass FX Automation");
+  const wchar_t* text = FxText(IDS_FX_VIEW_AUTOMATION_FX_AUTOMATION_BYPASS, L"Bypass FX Automation");
   HRESULT hr = S_OK;
   if (QZTRACK* track = TrackOf(v)) {
     hr = UndoBegin(project, kUndoOpTrackAutomationBypass, text);

@@ -42,7 +42,7 @@ constexpr int kHeader = 28;
 FxViewRecord* g_view = nullptr;
 int32_t g_remembered[6] = {-1, -1, 0, 0, 0, 0};
 
-HFONT Font() { return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)); }
+HFONT FxViewWindowFont() { return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)); }
 
 void ReleaseTarget(FxViewRecord* v) {
   FxView_ReleasePage(v);
@@ -85,7 +85,7 @@ void PaintClient(HWND w, FxViewRecord* v) {
   RECT client{};
   GetClientRect(w, &client);
   FillRect(dc, &client, GetSysColorBrush(COLOR_BTNFACE));
-  HGDIOBJ old = SelectObject(dc, Font());
+  HGDIOBJ old = SelectObject(dc, FxViewWindowFont());
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
   RECT header{kMargin, 0, client.right - 2 * kButton - 2 * kMargin, kHeader};
@@ -229,8 +229,8 @@ bool CreateWindows(FxViewRecord* v) {
   v->strip = FxStrip_Create(v->client, kFxIdStrip, 0, 0, 10, 10);
   v->addButton = Button(v->client, kFxIdChooser, L"+");
   v->removeButton = Button(v->client, kFxIdRemove, L"\u00D7");
-  SendMessageW(v->addButton, WM_SETFONT, reinterpret_cast<WPARAM>(Font()), FALSE);
-  SendMessageW(v->removeButton, WM_SETFONT, reinterpret_cast<WPARAM>(Font()), FALSE);
+  SendMessageW(v->addButton, WM_SETFONT, reinterpret_cast<WPARAM>(FxViewWindowFont()), FALSE);
+  SendMessageW(v->removeButton, WM_SETFONT, reinterpret_cast<WPARAM>(FxViewWindowFont()), FALSE);
   FxView_RegisterDropTarget(v->client);
   // The edge is the host's frame, outside the client area the page and its scroll bars use.
   v->pageHost = CreateWindowExW(WS_EX_CONTROLPARENT | WS_EX_STATICEDGE, kPageClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_HSCROLL | WS_VSCROLL, 0, 0, 10, 10, v->client,
@@ -248,7 +248,7 @@ bool CreateWindows(FxViewRecord* v) {
   v->deletePreset = Button(v->client, kFxIdDeletePreset, FxText(IDS_FX_DELETE_PRESET, L"Delete Preset"));
   v->help = Button(v->client, kFxIdHelp, L"?");
   for (HWND w : {v->presetLabel, v->presets, v->savePreset, v->deletePreset, v->help})
-    SendMessageW(w, WM_SETFONT, reinterpret_cast<WPARAM>(Font()), FALSE);
+    SendMessageW(w, WM_SETFONT, reinterpret_cast<WPARAM>(FxViewWindowFont()), FALSE);
   SendMessageW(v->presets, CB_LIMITTEXT, kPresetChars, 0);
   if (v->client && !FxView_CreateAutomationAndTips(v)) return false;
   return v->client && v->strip && v->addButton && v->removeButton && v->pageHost && v->pageTabs && v->presets &&
@@ -307,7 +307,7 @@ namespace {
 
 int TextWidth(HWND w, const wchar_t* text) {
   HDC dc = GetDC(w);
-  HGDIOBJ old = SelectObject(dc, Font());
+  HGDIOBJ old = SelectObject(dc, FxViewWindowFont());
   SIZE size{};
   GetTextExtentPoint32W(dc, text, lstrlenW(text), &size);
   SelectObject(dc, old);

@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr int kUiFont = 100;
+constexpr int kEffectBrowserPaneUiFont = 100;
 constexpr int kLabelFont = 104;
 constexpr DWORD kListStyle = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_HSCROLL | WS_TABSTOP |
                              LVS_SMALLICON | LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_AUTOARRANGE;
@@ -79,13 +79,13 @@ void MakeList(EffectBrowserPane* p, HWND parent) {
     ListView_SetTextBkColor(p->list, Skin_GetColor(QZSKINCOLOR_WINDOW));
     ListView_SetTextColor(p->list, Skin_GetColor(QZSKINCOLOR_WINDOWTEXT));
   }
-  SendMessageW(p->list, WM_SETFONT, reinterpret_cast<WPARAM>(QzGetUIFont(kUiFont)), FALSE);
+  SendMessageW(p->list, WM_SETFONT, reinterpret_cast<WPARAM>(QzGetUIFont(kEffectBrowserPaneUiFont)), FALSE);
 }
 
 int NameColumnWidth(EffectBrowserPane* p) {
   ThumbnailView* v = EffectBrowser_View(p);
   HDC dc = GetDC(p->window);
-  HGDIOBJ old = SelectObject(dc, QzGetUIFont(kUiFont));
+  HGDIOBJ old = SelectObject(dc, QzGetUIFont(kEffectBrowserPaneUiFont));
   TEXTMETRICW tm{};
   GetTextMetricsW(dc, &tm);
   int widest = tm.tmAveCharWidth * 10;
@@ -447,7 +447,7 @@ SIZE EffectBrowser_GetListMinSize(EffectBrowserPane* pane) {
   if (!pane || !pane->list) return size;
   HFONT font = reinterpret_cast<HFONT>(SendMessageW(pane->list, WM_GETFONT, 0, 0));
   HDC dc = GetDC(pane->list);
-  HGDIOBJ old = SelectObject(dc, font ? font : QzGetUIFont(kUiFont));
+  HGDIOBJ old = SelectObject(dc, font ? font : QzGetUIFont(kEffectBrowserPaneUiFont));
   TEXTMETRICW tm{};
   GetTextMetricsW(dc, &tm);
   SelectObject(dc, old);

@@ -23,8 +23,8 @@ constexpr int kSampleLetterHeight = 40;
 constexpr COLORREF kChecker1 = 0xA0A0A0;
 constexpr COLORREF kChecker2 = 0xC4C4C4;
 constexpr int kCheckerSquare = 8;
-constexpr COLORREF kNoPicture = 0x408080;
-constexpr int kSkinSelectedFocus = 13;
+constexpr COLORREF kThumbnailRenderNoPicture = 0x408080;
+constexpr int kThumbnailRenderSkinSelectedFocus = 13;
 constexpr int kSkinProgress = 2;
 constexpr int64_t kUnitsPerSecond = 10000000;
 
@@ -308,7 +308,7 @@ void ThumbnailView_PaintCell(ThumbnailView* v, const ThumbnailPlugIn* entry, Thu
   if (v->kind == kBrowserVideoFx) {
     ThumbnailView_PaintWipe(v, dc, entry, cell);
   } else if (!picture) {
-    FillColour(dc, cell->thumbRect, kNoPicture);
+    FillColour(dc, cell->thumbRect, kThumbnailRenderNoPicture);
   } else {
     ThumbnailView_DrawImage(dc, picture, cell->thumbRect);
   }
@@ -319,7 +319,7 @@ void ThumbnailView_PaintCell(ThumbnailView* v, const ThumbnailPlugIn* entry, Thu
   if (selected) {
     RECT around = cell->cell;
     InflateRect(&around, 4, 4);
-    Frame(dc, around, Skin_GetColor((v->flags & kThumbFocus) ? kSkinSelectedFocus : QZSKINCOLOR_SHADOW), 4);
+    Frame(dc, around, Skin_GetColor((v->flags & kThumbFocus) ? kThumbnailRenderSkinSelectedFocus : QZSKINCOLOR_SHADOW), 4);
   }
 }
 
@@ -329,7 +329,7 @@ void ThumbnailView_PaintWipe(ThumbnailView* v, HDC dc, const ThumbnailPlugIn*, T
   const RECT& r = cell->thumbRect;
   if (!before || !after) {
     if (before || after) ThumbnailView_DrawImage(dc, before ? before : after, r);
-    else FillColour(dc, r, kNoPicture);
+    else FillColour(dc, r, kThumbnailRenderNoPicture);
     return;
   }
   const int w = r.right - r.left;

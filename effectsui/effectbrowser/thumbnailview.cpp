@@ -24,7 +24,7 @@
 namespace {
 
 constexpr int kUiFont = 100;
-constexpr int64_t kGeneratedLength = 100000000;  // 10 seconds, as the plug-in explorer makes them
+constexpr int64_t kThumbnailViewGeneratedLength = 100000000;  // 10 seconds, as the plug-in explorer makes them
 constexpr int kPrimaryLangMask = 0x3FF;
 // Colours of painting.
 constexpr int kSkinSelectedFocus = 13;
@@ -741,7 +741,7 @@ BOOL ThumbnailView_BuildDrag(ThumbnailView* v, const ThumbnailPlugIn* entry, Plu
     // A media generator travels as a new generated medium of it at the preset.
     QZMEDIA* media = nullptr;
     if (App_CurrentProject &&
-        SUCCEEDED(Project_CreateGeneratedMedia(App_CurrentProject, d.idString, kGeneratedLength, &media, preset)) &&
+        SUCCEEDED(Project_CreateGeneratedMedia(App_CurrentProject, d.idString, kThumbnailViewGeneratedLength, &media, preset)) &&
         media) {
       r.kind = kPlugInDragMedia;
       lstrcpynW(r.path, media->path, kPlugInDragTextChars);

@@ -193,7 +193,7 @@ class GraphOwner final : public IChooserChainOwner {
   FxViewContext* context_;
 };
 
-PlugInTreeNode* NodeOf(const ExplorerItem* item) { return item ? static_cast<PlugInTreeNode*>(item->node) : nullptr; }
+PlugInTreeNode* PluginChooserNodeOf(const ExplorerItem* item) { return item ? static_cast<PlugInTreeNode*>(item->node) : nullptr; }
 
 // The selected tree entries that are plug-ins or packages (neither folders nor missing).
 std::vector<PlugInTreeNode*> SelectedEntries(PlugInExplorer* w, bool packagesToo) {
@@ -202,7 +202,7 @@ std::vector<PlugInTreeNode*> SelectedEntries(PlugInExplorer* w, bool packagesToo
   const ExplorerItem* items[kMaxSelection] = {};
   const int count = static_cast<int>(SendMessageW(w->explorer, QZEXP_GETSELECTED, kMaxSelection, reinterpret_cast<LPARAM>(items)));
   for (int i = 0; i < count && i < kMaxSelection; ++i) {
-    PlugInTreeNode* node = NodeOf(items[i]);
+    PlugInTreeNode* node = PluginChooserNodeOf(items[i]);
     if (!node || (node->desc.flags & (kPlugInNodeFolder | kPlugInNodeMissing))) continue;
     if ((node->desc.flags & kPlugInNodePackage) && !packagesToo) continue;
     out.push_back(node);

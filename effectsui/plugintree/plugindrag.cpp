@@ -43,7 +43,7 @@ class ExplorerDropSource final : public QzComObject<IDropSource, IID_IDropSource
   STDMETHODIMP GiveFeedback(DWORD) override { return DRAGDROP_S_USEDEFAULTCURSORS; }
 };
 
-PlugInTreeNode* NodeOf(const ExplorerItem* item) { return item ? static_cast<PlugInTreeNode*>(item->node) : nullptr; }
+PlugInTreeNode* PluginDragNodeOf(const ExplorerItem* item) { return item ? static_cast<PlugInTreeNode*>(item->node) : nullptr; }
 
 PlugInDragItem PlugInRecord(const PlugInNodeDesc& d, int32_t nodeId) {
   PlugInDragItem item{};
@@ -131,7 +131,7 @@ PlugInTreeNode* TreeTarget(PlugInExplorer* w, const PlugInDrag* drag, POINT scre
   if (!PtInRect(&r, screen)) return nullptr;
   const auto* item = reinterpret_cast<const ExplorerItem*>(
       SendMessageW(w->explorer, QZEXP_ITEMFROMPOINT, 0, MAKELPARAM(screen.x, screen.y)));
-  PlugInTreeNode* folder = NodeOf(item);
+  PlugInTreeNode* folder = PluginDragNodeOf(item);
   PlugInTreeNode* first = PlugInTreeNode_FindById(w->tree, drag->items.front().record.nodeId);
   return folder && first && PlugInTreeNode_CanMove(w->tree, folder, first) ? folder : nullptr;
 }
@@ -262,7 +262,7 @@ BOOL PlugInExplorer_BuildDrag(PlugInExplorer* w, const tQZLIST* items, PlugInDra
   drag->header.sourceProcess = GetCurrentProcessId();
   drag->header.sourceWindow = reinterpret_cast<uint64_t>(w->inner);
   for (int i = 0; i < items->count; ++i) {
-    PlugInTreeNode* node = NodeOf(*QzList_Item<ExplorerItem*>(items, i));
+    PlugInTreeNode* node = PluginDragNodeOf(*QzList_Item<ExplorerItem*>(items, i));
     if (!node) return FALSE;
     const PlugInNodeDesc& d = node->desc;
     if (d.flags & kPlugInNodeMissing) continue;

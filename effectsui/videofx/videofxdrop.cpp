@@ -57,19 +57,19 @@ class VideoFxDropTarget final : public PlugInDropTarget {
   }
 };
 
-VideoFxDropTarget* g_target = nullptr;
+VideoFxDropTarget* g_videoFxDropTarget = nullptr;
 
 }  // namespace
 
 void VideoFxView_RegisterDropTarget(HWND client) {
-  if (!g_target) g_target = new VideoFxDropTarget();
-  RegisterDragDrop(client, g_target);
+  if (!g_videoFxDropTarget) g_videoFxDropTarget = new VideoFxDropTarget();
+  RegisterDragDrop(client, g_videoFxDropTarget);
 }
 
 void VideoFxView_RevokeDropTarget(HWND client) { RevokeDragDrop(client); }
 
 IDropTarget* VideoFxView_GetDropTarget() {
-  if (!VideoFxView_Record() || !g_target) return nullptr;
-  g_target->AddRef();
-  return g_target;
+  if (!VideoFxView_Record() || !g_videoFxDropTarget) return nullptr;
+  g_videoFxDropTarget->AddRef();
+  return g_videoFxDropTarget;
 }

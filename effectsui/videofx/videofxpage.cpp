@@ -16,8 +16,8 @@
 
 namespace {
 
-constexpr int kRowHeight = 24;
-constexpr int kLabelWidth = 140;
+constexpr int kVideoFxPageRowHeight = 24;
+constexpr int kVideoFxPageLabelWidth = 140;
 constexpr int kEditWidth = 220;  // the widest a value's box grows
 constexpr wchar_t kOldProc[] = L"Tavro.VFxEditProc";
 
@@ -68,7 +68,7 @@ LRESULT CALLBACK EditProc(HWND w, UINT message, WPARAM wp, LPARAM lp) {
   return old ? CallWindowProcW(old, w, message, wp, lp) : DefWindowProcW(w, message, wp, lp);
 }
 
-HFONT Font() { return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)); }
+HFONT VideoFxPageFont() { return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)); }
 
 void Clear(VideoFxRecord* v) {
   for (VideoFxParamRow& row : v->rows) {
@@ -108,8 +108,8 @@ void VideoFxPage_Build(VideoFxRecord* v) {
       HWND edit = CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, 0,
                                   0, 10, 10, v->page, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kVfxIdFirstParam + row)),
                                   module, nullptr);
-      SendMessageW(label, WM_SETFONT, reinterpret_cast<WPARAM>(Font()), FALSE);
-      SendMessageW(edit, WM_SETFONT, reinterpret_cast<WPARAM>(Font()), FALSE);
+      SendMessageW(label, WM_SETFONT, reinterpret_cast<WPARAM>(VideoFxPageFont()), FALSE);
+      SendMessageW(edit, WM_SETFONT, reinterpret_cast<WPARAM>(VideoFxPageFont()), FALSE);
       SetPropW(edit, kOldProc, reinterpret_cast<HANDLE>(SetWindowLongPtrW(edit, GWLP_WNDPROC,
                                                                           reinterpret_cast<LONG_PTR>(EditProc))));
       v->rows.push_back(VideoFxParamRow{p, label, edit});
@@ -132,17 +132,17 @@ void VideoFxPage_Layout(VideoFxRecord* v, const RECT& area) {
   int y = 6;
   const int width = area.right - area.left;
   for (VideoFxParamRow& row : v->rows) {
-    MoveWindow(row.label, 8, y, kLabelWidth, kRowHeight - 4, TRUE);
-    const int editWidth = width - kLabelWidth - 24 > 60 ? width - kLabelWidth - 24 : 60;
-    MoveWindow(row.edit, 8 + kLabelWidth + 4, y, editWidth > kEditWidth ? kEditWidth : editWidth, kRowHeight - 4, TRUE);
-    y += kRowHeight;
+    MoveWindow(row.label, 8, y, kVideoFxPageLabelWidth, kVideoFxPageRowHeight - 4, TRUE);
+    const int editWidth = width - kVideoFxPageLabelWidth - 24 > 60 ? width - kVideoFxPageLabelWidth - 24 : 60;
+    MoveWindow(row.edit, 8 + kVideoFxPageLabelWidth + 4, y, editWidth > kEditWidth ? kEditWidth : editWidth, kVideoFxPageRowHeight - 4, TRUE);
+    y += kVideoFxPageRowHeight;
   }
 }
 
 BOOL VideoFxPage_NaturalSize(VideoFxRecord* v, SIZE* size) {
   if (v->rows.empty()) return FALSE;
-  size->cx = 8 + kLabelWidth + 4 + kEditWidth + 12;
-  size->cy = 6 + static_cast<LONG>(v->rows.size()) * kRowHeight + 6;
+  size->cx = 8 + kVideoFxPageLabelWidth + 4 + kEditWidth + 12;
+  size->cy = 6 + static_cast<LONG>(v->rows.size()) * kVideoFxPageRowHeight + 6;
   return TRUE;
 }
 

@@ -28,7 +28,7 @@ namespace {
 
 constexpr wchar_t kFrameClass[] = L"Tavro.Class.VideoFxView";
 constexpr wchar_t kClientClass[] = L"Tavro.VFxViewParent";
-constexpr wchar_t kPageClass[] = L"Tavro.VFxParamPage";
+constexpr wchar_t kVideoFxWindowPageClass[] = L"Tavro.VFxParamPage";
 constexpr wchar_t kSplitterClass[] = L"Tavro.VFxSplitter";
 constexpr int kMargin = 4;
 constexpr int kToolbar = 28;
@@ -55,7 +55,7 @@ VideoFxRecord* g_view = nullptr;
 IVideoFxWindowHost* g_host = nullptr;
 constexpr UINT_PTR kHostSubclass = 0x56465848;  // keeps the window filling its tool window
 
-HFONT Font() { return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)); }
+HFONT VideoFxWindowFont() { return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)); }
 
 LRESULT CALLBACK PageProc(HWND w, UINT message, WPARAM wp, LPARAM lp) {
   VideoFxRecord* v = g_view && g_view->page == w ? g_view : nullptr;
@@ -343,7 +343,7 @@ void RegisterClasses() {
   static const FxWindowClass kClasses[] = {
       {kFrameClass, FrameProc, 0, kFxNoBackground, IDC_ARROW},
       {kClientClass, ClientProc, 0, kFxNoBackground, IDC_ARROW},
-      {kPageClass, PageProc, 0, kFxNoBackground, IDC_ARROW},
+      {kVideoFxWindowPageClass, PageProc, 0, kFxNoBackground, IDC_ARROW},
       {kSplitterClass, SplitterProc, 0, COLOR_3DSHADOW, IDC_SIZENS},
   };
   FxWindowFrame_RegisterClasses(kClasses, static_cast<int>(std::size(kClasses)));
@@ -353,7 +353,7 @@ void RegisterClasses() {
 HWND Child(VideoFxRecord* v, const wchar_t* cls, const wchar_t* text, DWORD style, int id) {
   HWND w = CreateWindowExW(0, cls, text, WS_CHILD | WS_VISIBLE | style, 0, 0, 10, 10, v->client,
                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
-  SendMessageW(w, WM_SETFONT, reinterpret_cast<WPARAM>(Font()), FALSE);
+  SendMessageW(w, WM_SETFONT, reinterpret_cast<WPARAM>(VideoFxWindowFont()), FALSE);
   return w;
 }
 
@@ -388,7 +388,7 @@ bool Create(VideoFxRecord* v) {
   ShowWindow(v->mediaProperties, SW_HIDE);
   v->tabs = FxStrip_Create(v->client, kVfxIdTabs, 0, 0, 10, 10);
   SendMessageW(v->tabs, kFxStripEnableChecks, TRUE, 0);
-  v->page = CreateWindowExW(WS_EX_CONTROLPARENT, kPageClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_BORDER,
+  v->page = CreateWindowExW(WS_EX_CONTROLPARENT, kVideoFxWindowPageClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_BORDER,
                             0, 0, 10, 10, v->client, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kVfxIdPage)), instance,
                             nullptr);
   v->splitter = CreateWindowExW(0, kSplitterClass, L"", WS_CHILD | WS_VISIBLE, 0, 0, 10, kSplitter, v->client,

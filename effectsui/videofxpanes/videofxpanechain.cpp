@@ -24,7 +24,7 @@
 
 namespace {
 
-constexpr int kMaxChain = 32;
+constexpr int kVideoFxPaneChainMaxChain = 32;
 constexpr uint32_t kProjectChangeChain = 0x8 | 0x800000;
 constexpr uint32_t kRefreshVideoFx = 0x40000;
 constexpr UINT IDS_VFXPANE_CHOOSER_TITLE = 16883;  // "Plug-In Chooser - %s"
@@ -34,7 +34,7 @@ void Announce(VideoFxUIPane* p) {
   RefreshFlags_Or(0, kRefreshVideoFx);
 }
 
-int Limit(int32_t kind) { return VideoFxOwner_IsSinglePlugin(kind) ? 1 : kMaxChain; }
+int Limit(int32_t kind) { return VideoFxOwner_IsSinglePlugin(kind) ? 1 : kVideoFxPaneChainMaxChain; }
 
 }  // namespace
 

@@ -18,7 +18,7 @@
 namespace {
 
 constexpr uint32_t kProjectChangeEvents = 0x8;
-constexpr uint32_t kRefreshParameterTime = 0x10000;
+constexpr uint32_t kVideoFxPaneLanesRefreshParameterTime = 0x10000;
 constexpr uint32_t kRefreshKeyframes = 0x40000;
 constexpr int kMaxInterpolation = 7;
 constexpr int kMaxRange = 8;  // minimum and maximum of up to four components
@@ -47,7 +47,7 @@ bool IsDoubleType(int32_t t) { return t == kVfxParamDouble || t == kVfxParamDoub
 int MapInterpolation(int code) { return code >= 1 && code <= kMaxInterpolation ? code : 0; }
 
 template <typename T>
-T* TaskArray(int count) {
+T* VideoFxPaneLanesTaskArray(int count) {
   void* block = CoTaskMemAlloc(sizeof(T) * static_cast<size_t>(std::max(1, count)));
   if (block) memset(block, 0, sizeof(T) * static_cast<size_t>(std::max(1, count)));
   return static_cast<T*>(block);
@@ -65,7 +65,7 @@ UINT CVideoEffectsUIPaneHost::KeyframeFormat(const CVideoPluginInstance* instanc
 void CVideoEffectsUIPaneHost::SendLane(CVideoPluginInstance* instance, int index, int param) {
   int keys = 0, type = 0;
   if (FAILED(instance->GetParamInfo(param, &keys, &type, nullptr, 0, nullptr, 0))) return;
-  VfxKeyframeRecord* records = TaskArray<VfxKeyframeRecord>(keys);
+  VfxKeyframeRecord* records = VideoFxPaneLanesTaskArray<VfxKeyframeRecord>(keys);
   if (!records) return;
   const int n = Components(type);
   for (int k = 0; k < keys; ++k) {
@@ -95,7 +95,7 @@ void CVideoEffectsUIPaneHost::SendPluginLanes(int index, BOOL withChoices) {
     return;
   }
   if (withChoices) {
-    VfxParameterRecord* records = TaskArray<VfxParameterRecord>(count);
+    VfxParameterRecord* records = VideoFxPaneLanesTaskArray<VfxParameterRecord>(count);
     if (!records) return;
     for (int p = 0; p < count; ++p) {
       VfxParameterRecord& r = records[p];
@@ -126,7 +126,7 @@ void CVideoEffectsUIPaneHost::SendPluginLanes(int index, BOOL withChoices) {
     control_->SetParameters(index, count, records);
     for (size_t i = 0; i < choices.size(); ++i) {
       const int options = std::max(0, optionCounts[i]);
-      wchar_t* names = TaskArray<wchar_t>(options * 260);
+      wchar_t* names = VideoFxPaneLanesTaskArray<wchar_t>(options * 260);
       if (!names) continue;
       for (int o = 0; o < options; ++o) instance->GetParamChoiceText(choices[i], o, names + o * 260, 260);
       control_->SetChoiceOptions(index, choices[i], options, names);
@@ -147,7 +147,7 @@ void CVideoEffectsUIPaneHost::ApplyParameterTime(int64_t time) {
   parameterTime_ = time;
   if (CVideoPluginInstance* instance = At(pane_ ? VideoFxOwner_GetCurrentIndex(pane_->owner) : -1))
     instance->SetParamsFromTime(instance->GetAnimatedParamCount() > 0 ? time : 0);
-  RefreshFlags_Or(0, kRefreshParameterTime);
+  RefreshFlags_Or(0, kVideoFxPaneLanesRefreshParameterTime);
 }
 
 STDMETHODIMP CVideoEffectsUIPaneHost::BeginKeyframeEdit() {
@@ -160,7 +160,7 @@ STDMETHODIMP CVideoEffectsUIPaneHost::EndKeyframeEdit() {
   if (keyEditOpen_) EndEdit();
   keyEditOpen_ = false;
   if (pane_) Project_SetChanged(VideoFxOwner_Project(pane_->owner), kProjectChangeEvents);
-  RefreshFlags_Or(0, kRefreshParameterTime);
+  RefreshFlags_Or(0, kVideoFxPaneLanesRefreshParameterTime);
   if (structureChanged_ && pane_) VideoFxUIPane_RefreshChainView(pane_);
   return S_OK;
 }

@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr double kDefaultFrameRate = 30000.0 / 1001;
+constexpr double kAafExportDefaultFrameRate = 30000.0 / 1001;
 constexpr int kDefaultSampleRate = 44100;
 
 // The job's title in the progress display ("... %s" takes the file name).
@@ -54,7 +54,7 @@ AAF::ExportSettings SettingsFor(QZPROJECT* project, const AAFExportOptions& opti
   s.frameBased = options.legacy || g_appPrefs.general.aafFrameUnitsForAudio != 0;
   s.foldVolume = g_appPrefs.general.aafClipBasedEnvelopes != 0;
   double rate = Project_GetVideoFrameRate(project, Project_GetActiveVideoContext(project, FALSE));
-  if (!(rate > 0)) rate = kDefaultFrameRate;
+  if (!(rate > 0)) rate = kAafExportDefaultFrameRate;
   s.frameRate = rate;
   s.videoRate = FrameRational(rate);
   QZAUDIOPROPS audio{};

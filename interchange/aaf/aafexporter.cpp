@@ -40,7 +40,7 @@ constexpr uint8_t kLegacyAifcSummary[58] = {
     'N', 'E', 14, 'N', 'o', 't', ' ', 'C', 'o', 'm', 'p', 'r', 'e', 's', 's', 'e', 'd', 0};
 constexpr uint8_t kTestSummary[5] = {'T', 'E', 'S', 'T', 0};
 
-std::vector<uint8_t> Bytes(const void* p, size_t n) {
+std::vector<uint8_t> AafExporterBytes(const void* p, size_t n) {
   const uint8_t* b = static_cast<const uint8_t*>(p);
   return std::vector<uint8_t>(b, b + n);
 }
@@ -167,7 +167,7 @@ AafNewObject* Exporter::Component(uint8_t classNumber, bool sound, int64_t lengt
 
 AafNewObject* Exporter::SourceClip(bool sound, int64_t length, const MobId& ref, uint32_t slot, int64_t start) {
   AafNewObject* clip = Component(aaf::kSourceClip, sound, length);
-  clip->Data(aaf::kPidSourceId, Bytes(ref.data(), ref.size())).U32(aaf::kPidSourceSlotId, slot).I64(aaf::kPidStartTime, start);
+  clip->Data(aaf::kPidSourceId, AafExporterBytes(ref.data(), ref.size())).U32(aaf::kPidSourceSlotId, slot).I64(aaf::kPidStartTime, start);
   return clip;
 }
 
@@ -246,7 +246,7 @@ HRESULT Exporter::WriteTapeMob(const Source& source, MobId* id) {
   }
   slots.push_back(TimecodeSlot(&counter, settings_.videoRate, kTapeLength, true));
   AafNewObject* mob = NewObject(aaf::kSourceMob);
-  mob->Data(aaf::kPidMobId, Bytes(id->data(), id->size()))
+  mob->Data(aaf::kPidMobId, AafExporterBytes(id->data(), id->size()))
       .String(aaf::kPidMobName, source.tapeName)
       .Vector(aaf::kPidSlots, slots)
       .Strong(aaf::kPidEssenceDescription, NewObject(aaf::kTapeDescriptor));
@@ -265,10 +265,10 @@ AafNewObject* Exporter::Descriptor(int kind, const Source& source, bool embedded
     d->U32(aaf::kPidSampledHeight, h).U32(aaf::kPidSampledWidth, w).U32(aaf::kPidSampledXOffset, 0).U32(aaf::kPidSampledYOffset, 0);
     d->U32(aaf::kPidDisplayHeight, h).U32(aaf::kPidDisplayWidth, w).U32(aaf::kPidDisplayXOffset, 0).U32(aaf::kPidDisplayYOffset, 0);
   } else if (kind == kSoundAIFC) {
-    d->Data(aaf::kPidAifcSummary, settings_.flavour->legacy ? Bytes(kLegacyAifcSummary, sizeof kLegacyAifcSummary)
-                                                            : Bytes(kTestSummary, sizeof kTestSummary));
+    d->Data(aaf::kPidAifcSummary, settings_.flavour->legacy ? AafExporterBytes(kLegacyAifcSummary, sizeof kLegacyAifcSummary)
+                                                            : AafExporterBytes(kTestSummary, sizeof kTestSummary));
   } else {
-    d->Data(aaf::kPidWaveSummary, Bytes(kTestSummary, sizeof kTestSummary));
+    d->Data(aaf::kPidWaveSummary, AafExporterBytes(kTestSummary, sizeof kTestSummary));
   }
   const GUID& container = embedded ? aaf::kContainerInFile : aaf::kContainerExternal;
   d->Weak(aaf::kPidContainerFormat, aaf::kPidDefId, &container, sizeof container);
@@ -284,7 +284,7 @@ AafNewObject* Exporter::Descriptor(int kind, const Source& source, bool embedded
         .String(aaf::kPidDefDescription, kNames[kind])
         .Weak(aaf::kPidCodecFileDescriptorClass, aaf::kPidMetaDefId, &descriptorClass, sizeof descriptorClass)
         .WeakCollection(aaf::kPidCodecDataDefs, aaf::kFormWeakVector, aaf::kPidDefId, sizeof data,
-                        Bytes(&data, sizeof data));
+                        AafExporterBytes(&data, sizeof data));
     definitions_[key] = def;
     codecDefs_.push_back(def);
   }
@@ -318,7 +318,7 @@ HRESULT Exporter::WriteFileSourceMob(int kind, Source& source, const MobId* tape
                                     SourceClip(!picture, group.length, ref, refSlot, group.tcStart), &counter, source.name,
                                     static_cast<uint32_t>(channel));
   AafNewObject* mob = NewObject(aaf::kSourceMob);
-  mob->Data(aaf::kPidMobId, Bytes(id.data(), id.size()))
+  mob->Data(aaf::kPidMobId, AafExporterBytes(id.data(), id.size()))
       .String(aaf::kPidMobName, source.name)
       .Vector(aaf::kPidSlots, {slot})
       .Strong(aaf::kPidEssenceDescription, descriptor);
@@ -361,12 +361,12 @@ HRESULT Exporter::EmbedAudio(Source& source, std::vector<AafNewObject*>* slots) 
   uint32_t counter = 1;
   AafNewObject* slot = TimelineSlot(rate, SourceClip(true, group.length, terminator, 1, group.tcStart), &counter, source.name, 1);
   AafNewObject* mob = NewObject(aaf::kSourceMob);
-  mob->Data(aaf::kPidMobId, Bytes(id.data(), id.size()))
+  mob->Data(aaf::kPidMobId, AafExporterBytes(id.data(), id.size()))
       .String(aaf::kPidMobName, source.name)
       .Vector(aaf::kPidSlots, {slot})
       .Strong(aaf::kPidEssenceDescription, descriptor);
   AafNewObject* data = NewObject(aaf::kEssenceData);
-  data->Data(aaf::kPidEssenceMobId, Bytes(id.data(), id.size())).Stream(aaf::kPidEssenceStream, std::move(bytes));
+  data->Data(aaf::kPidEssenceMobId, AafExporterBytes(id.data(), id.size())).Stream(aaf::kPidEssenceStream, std::move(bytes));
   mobs_.push_back(mob);
   essence_.push_back(data);
   // The master's one slot plays the embedded file whatever its channels.
@@ -402,7 +402,7 @@ HRESULT Exporter::WriteMasterMob(Source& source) {
       if (AafNewObject* s = MasterSlot(source, true, c, &slotId)) slots.push_back(s);
   }
   AafNewObject* mob = NewObject(aaf::kMasterMob);
-  mob->Data(aaf::kPidMobId, Bytes(id.data(), id.size())).String(aaf::kPidMobName, source.name).Vector(aaf::kPidSlots, slots);
+  mob->Data(aaf::kPidMobId, AafExporterBytes(id.data(), id.size())).String(aaf::kPidMobName, source.name).Vector(aaf::kPidSlots, slots);
   mobs_.push_back(mob);
   masters_.push_back(MasterRecord{source.path, id, source.hasVideo && !ShouldEmbed(source)});
   return S_OK;

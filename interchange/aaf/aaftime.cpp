@@ -4,7 +4,7 @@
 
 namespace {
 constexpr double kUnitsPerSecond = 10000000.0;
-constexpr double kFrameRateLimit = 99.0;
+constexpr double kAafTimeFrameRateLimit = 99.0;
 
 int Hex(wchar_t c) {
   if (c >= L'0' && c <= L'9') return c - L'0';
@@ -21,7 +21,7 @@ int64_t AafTime_FramesToTime(int64_t units, double rate) {
 }
 
 int64_t AafTime_UnitsToTime(int64_t units, double rate) {
-  if (rate < kFrameRateLimit) return AafTime_FramesToTime(units, rate);
+  if (rate < kAafTimeFrameRateLimit) return AafTime_FramesToTime(units, rate);
   const int64_t n = static_cast<int64_t>(rate);
   if (n == 0) return 0;
   return static_cast<int64_t>(static_cast<double>(units) * kUnitsPerSecond / static_cast<double>(n) + 0.5);

@@ -9,7 +9,7 @@
 namespace {
 
 bool IsBlank(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n' || c == L'\v' || c == L'\f'; }
-constexpr double kUnitsPerMillisecond = 10000.0;
+constexpr double kEdlTextUnitsPerMillisecond = 10000.0;
 
 }  // namespace
 
@@ -114,7 +114,7 @@ double EdlText_Double(const wchar_t* token) {
 }
 
 int64_t EdlText_MillisecondsToUnits(double milliseconds) {
-  const double units = std::trunc(milliseconds * kUnitsPerMillisecond);
+  const double units = std::trunc(milliseconds * kEdlTextUnitsPerMillisecond);
   constexpr double kMax = 9.2e18;
   if (!(units < kMax)) return units > 0 ? static_cast<int64_t>(kMax) : 0;
   if (!(units > -kMax)) return -static_cast<int64_t>(kMax);

@@ -10,7 +10,7 @@ constexpr int64_t kUnitsPerSecond = 10000000;
 constexpr int64_t kDropRateNumerator = 30000;
 constexpr int64_t kDropRateDenominator = 1001;
 constexpr int64_t kDroppedPerMinute = 2;
-constexpr int32_t kFieldLimit = 1000000;
+constexpr int32_t kTimecodeFieldLimit = 1000000;
 
 int32_t Mode(int32_t mode) { return mode == kTimeCodeModeDrop ? kTimeCodeModeDrop : kTimeCodeModeNonDrop; }
 
@@ -28,7 +28,7 @@ bool TimeCode_Parse(const wchar_t* text, int32_t mode, EdlTimeCode* out) {
     if (!*p) break;
     int32_t value = 0;
     while (*p >= L'0' && *p <= L'9') {
-      if (value < kFieldLimit) value = value * 10 + (*p - L'0');
+      if (value < kTimecodeFieldLimit) value = value * 10 + (*p - L'0');
       ++p;
     }
     groups[count++] = value;
@@ -63,7 +63,7 @@ EdlTimeCode TimeCode_FromFrames(int64_t frames, int32_t mode) {
   n /= 60;
   tc.minutes = static_cast<int32_t>(n % 60);
   n /= 60;
-  tc.hours = n > kFieldLimit ? kFieldLimit : static_cast<int32_t>(n);
+  tc.hours = n > kTimecodeFieldLimit ? kTimecodeFieldLimit : static_cast<int32_t>(n);
   return tc;
 }
 

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int kPathChars = 520;
+constexpr int kOpenFileTypePathChars = 520;
 constexpr wchar_t kShortcutExtension[] = L".lnk";
 constexpr wchar_t kPeakFileExtension[] = L".qzk";
 constexpr const wchar_t* kScriptExtensions[] = {L".js", L".cs", L".vb", L".vbs"};
@@ -63,11 +63,11 @@ int ClassifyOpenFile(HANDLE file, const wchar_t* path, int fallback) {
 
 int GetFileOpenType(const wchar_t* path) {
   if (!path || !path[0]) return OPENTYPE_FILE;
-  wchar_t resolved[kPathChars] = {};
-  lstrcpynW(resolved, path, kPathChars);
+  wchar_t resolved[kOpenFileTypePathChars] = {};
+  lstrcpynW(resolved, path, kOpenFileTypePathChars);
   if (Path_HasExtension(resolved, kShortcutExtension)) {
-    wchar_t target[kPathChars] = {};
-    if (QzResolveShortcut(resolved, target, kPathChars) == S_OK) lstrcpynW(resolved, target, kPathChars);
+    wchar_t target[kOpenFileTypePathChars] = {};
+    if (QzResolveShortcut(resolved, target, kOpenFileTypePathChars) == S_OK) lstrcpynW(resolved, target, kOpenFileTypePathChars);
   }
   if (IsMetaMediaPath(resolved)) return OPENTYPE_FILE;
   const int fallback = Path_HasExtension(resolved, kPeakFileExtension) ? OPENTYPE_PEAKFILE : OPENTYPE_FILE;

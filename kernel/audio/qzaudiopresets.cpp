@@ -10,8 +10,8 @@
 
 namespace {
 
-const IID kIidMediaParams = {0x6d6cbb61, 0xa223, 0x44aa, {0x84, 0x2f, 0xa2, 0xf0, 0x67, 0x50, 0xbe, 0x6e}};
-const IID kIidMediaParamInfo = {0x6d6cbb60, 0xa223, 0x44aa, {0x84, 0x2f, 0xa2, 0xf0, 0x67, 0x50, 0xbe, 0x6d}};
+const IID kQzAudioPresetsIidMediaParams = {0x6d6cbb61, 0xa223, 0x44aa, {0x84, 0x2f, 0xa2, 0xf0, 0x67, 0x50, 0xbe, 0x6e}};
+const IID kQzAudioPresetsIidMediaParamInfo = {0x6d6cbb60, 0xa223, 0x44aa, {0x84, 0x2f, 0xa2, 0xf0, 0x67, 0x50, 0xbe, 0x6d}};
 
 // Holds one interface of the plug-in for the length of a call.
 template <class T>
@@ -29,8 +29,8 @@ struct Held {
 
 // The number of the plug-in's own presets: the default, for a plug-in that describes its parameters.
 int OwnPresets(IUnknown* plugin) {
-  Held<IMediaParamInfo> info(plugin, kIidMediaParamInfo);
-  Held<IMediaParams> params(plugin, kIidMediaParams);
+  Held<IMediaParamInfo> info(plugin, kQzAudioPresetsIidMediaParamInfo);
+  Held<IMediaParams> params(plugin, kQzAudioPresetsIidMediaParams);
   DWORD count = 0;
   return info.p && params.p && SUCCEEDED(info.p->GetParamCount(&count)) && count > 0 ? 1 : 0;
 }
@@ -40,8 +40,8 @@ bool IsOwnName(IUnknown* plugin, const wchar_t* name) {
 }
 
 HRESULT SetDefaults(IUnknown* plugin) {
-  Held<IMediaParamInfo> info(plugin, kIidMediaParamInfo);
-  Held<IMediaParams> params(plugin, kIidMediaParams);
+  Held<IMediaParamInfo> info(plugin, kQzAudioPresetsIidMediaParamInfo);
+  Held<IMediaParams> params(plugin, kQzAudioPresetsIidMediaParams);
   if (!info.p || !params.p) return E_NOINTERFACE;
   DWORD count = 0;
   HRESULT hr = info.p->GetParamCount(&count);
@@ -54,8 +54,8 @@ HRESULT SetDefaults(IUnknown* plugin) {
 }
 
 bool HasDefaults(IUnknown* plugin) {
-  Held<IMediaParamInfo> info(plugin, kIidMediaParamInfo);
-  Held<IMediaParams> params(plugin, kIidMediaParams);
+  Held<IMediaParamInfo> info(plugin, kQzAudioPresetsIidMediaParamInfo);
+  Held<IMediaParams> params(plugin, kQzAudioPresetsIidMediaParams);
   DWORD count = 0;
   if (!info.p || !params.p || FAILED(info.p->GetParamCount(&count))) return false;
   for (DWORD i = 0; i < count; ++i) {

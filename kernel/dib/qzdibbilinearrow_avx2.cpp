@@ -12,9 +12,9 @@
 
 namespace {
 
-constexpr int kWeightBits = 14;
-constexpr int kOne = 1 << kWeightBits;
-constexpr int kHalf = 1 << (kWeightBits - 1);
+constexpr int kQzDibBilinearRow_Avx2WeightBits = 14;
+constexpr int kQzDibBilinearRow_Avx2One = 1 << kQzDibBilinearRow_Avx2WeightBits;
+constexpr int kQzDibBilinearRow_Avx2Half = 1 << (kQzDibBilinearRow_Avx2WeightBits - 1);
 
 inline __attribute__((always_inline)) __m128i Load8(const BYTE* p) {
   return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
@@ -51,8 +51,8 @@ inline __attribute__((always_inline)) __m256i Spread(__m256i w, int k) {
 // The channel sums of the four registers (columns k, k + 4) rounded, as the
 // eight columns' bytes in order.
 inline __attribute__((always_inline)) __m256i PackSums(__m256i s0, __m256i s1, __m256i s2, __m256i s3) {
-  const __m256i half = _mm256_set1_epi32(kHalf);
-  auto round = [&](__m256i s) { return _mm256_srai_epi32(_mm256_add_epi32(s, half), kWeightBits); };
+  const __m256i half = _mm256_set1_epi32(kQzDibBilinearRow_Avx2Half);
+  auto round = [&](__m256i s) { return _mm256_srai_epi32(_mm256_add_epi32(s, half), kQzDibBilinearRow_Avx2WeightBits); };
   return _mm256_packus_epi16(_mm256_packs_epi32(round(s0), round(s1)), _mm256_packs_epi32(round(s2), round(s3)));
 }
 
@@ -60,7 +60,7 @@ inline __attribute__((always_inline)) __m256i PackSums(__m256i s0, __m256i s1, _
 
 void QzDibBilinearRow32_Avx2(BYTE* out, const BYTE* r0, const BYTE* r1, const int* a, const int* b, const int* fx,
                              int count, int fy) {
-  const __m256i one = _mm256_set1_epi32(kOne);
+  const __m256i one = _mm256_set1_epi32(kQzDibBilinearRow_Avx2One);
   const __m256i vy = _mm256_set1_epi32(fy);
   const __m256i next = _mm256_set1_epi32(1);
   int i = 0;
@@ -81,7 +81,7 @@ void QzDibBilinearRow32_Avx2(BYTE* out, const BYTE* r0, const BYTE* r1, const in
                                    _mm256_madd_epi16(t.p[2], Spread(w, 2)), _mm256_madd_epi16(t.p[3], Spread(w, 3))));
       continue;
     }
-    const __m256i w11 = _mm256_srai_epi32(_mm256_mullo_epi32(vx, vy), kWeightBits);
+    const __m256i w11 = _mm256_srai_epi32(_mm256_mullo_epi32(vx, vy), kQzDibBilinearRow_Avx2WeightBits);
     const __m256i w10 = _mm256_sub_epi32(vx, w11), w01 = _mm256_sub_epi32(vy, w11);
     const __m256i w00 = _mm256_add_epi32(_mm256_sub_epi32(_mm256_sub_epi32(one, vx), vy), w11);
     const __m256i wTop = _mm256_or_si256(_mm256_slli_epi32(w10, 16), w00);

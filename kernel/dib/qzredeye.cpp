@@ -9,7 +9,7 @@
 namespace {
 
 constexpr int kFixedShift = 14;
-constexpr int kFixedOne = 1 << kFixedShift;
+constexpr int kQzRedEyeFixedOne = 1 << kFixedShift;
 
 struct RedEyeGeometry {
   double cx, cy, scale, outer, inner, soft;
@@ -28,9 +28,9 @@ void ReduceRow(Pixel* row, int count, int firstColumn, double dy2, const RedEyeG
       p.r = static_cast<float>(p.r * (1.0 - k) + target * k);
     } else {
       const int target = (p.g + p.b) / 2;
-      const int k = d < g.inner ? kFixedOne
-                                : static_cast<int>(std::clamp(1.0 - (d - g.inner) / g.soft, 0.0, 1.0) * kFixedOne + 0.5);
-      p.r = static_cast<uint8_t>((p.r * (kFixedOne - k) + target * k + kFixedOne / 2) >> kFixedShift);
+      const int k = d < g.inner ? kQzRedEyeFixedOne
+                                : static_cast<int>(std::clamp(1.0 - (d - g.inner) / g.soft, 0.0, 1.0) * kQzRedEyeFixedOne + 0.5);
+      p.r = static_cast<uint8_t>((p.r * (kQzRedEyeFixedOne - k) + target * k + kQzRedEyeFixedOne / 2) >> kFixedShift);
     }
   }
 }

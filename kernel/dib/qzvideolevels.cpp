@@ -12,7 +12,7 @@ namespace {
 // BT.601 luma weights, and the same in 16-bit fixed point (summing to 1 << 16).
 constexpr double kRedWeight = 0.299, kGreenWeight = 0.587, kBlueWeight = 0.114;
 constexpr int kFractionBits = 16;
-constexpr int kHalf = 1 << (kFractionBits - 1);
+constexpr int kQzVideoLevelsHalf = 1 << (kFractionBits - 1);
 constexpr int kRed16 = 19595, kGreen16 = 38470, kBlue16 = 7471;
 static_assert(kRed16 + kGreen16 + kBlue16 == 1 << kFractionBits);
 
@@ -36,7 +36,7 @@ constexpr int kLumaDropBits = 8;
 inline uint8_t Clamp8(int v) { return static_cast<uint8_t>(std::clamp(v, 0, 255)); }
 
 // One channel from the 16-bit sum of its own term and the luma term.
-inline uint8_t Round16(int value) { return Clamp8((value + kHalf) >> kFractionBits); }
+inline uint8_t Round16(int value) { return Clamp8((value + kQzVideoLevelsHalf) >> kFractionBits); }
 
 inline int LumaExtra(int lumaSum16, int gain16) {
   return (gain16 * (lumaSum16 >> kLumaDropBits) + (1 << (kLumaDropBits - 1))) >> kLumaDropBits;
@@ -121,7 +121,7 @@ __attribute__((target("ssse3"))) inline __m128i FourOverStudioBlack(const uint8_
 
 uint8_t RoundReal(double v) { return static_cast<uint8_t>(std::clamp(std::lround(v), 0L, 255L)); }
 
-double Luma(double b, double g, double r) { return kRedWeight * r + kGreenWeight * g + kBlueWeight * b; }
+double QzVideoLevelsLuma(double b, double g, double r) { return kRedWeight * r + kGreenWeight * g + kBlueWeight * b; }
 
 }  // namespace
 
@@ -135,12 +135,12 @@ void QzLevels_FullToStudio(uint8_t* pixels, ptrdiff_t pitch, int width, int heig
 
 void QzLevels_StudioToFullReference(const uint8_t in[3], uint8_t out[3]) {
   const double black = kQzStudioBlack;
-  const double extra = kExpandLumaExtra * (Luma(in[0], in[1], in[2]) - black);
+  const double extra = kExpandLumaExtra * (QzVideoLevelsLuma(in[0], in[1], in[2]) - black);
   for (int c = 0; c < 3; ++c) out[c] = RoundReal(kExpandChroma * (in[c] - black) + extra);
 }
 
 void QzLevels_FullToStudioReference(const uint8_t in[3], uint8_t out[3]) {
-  const double base = kQzStudioBlack + kCompressLumaExtra * Luma(in[0], in[1], in[2]);
+  const double base = kQzStudioBlack + kCompressLumaExtra * QzVideoLevelsLuma(in[0], in[1], in[2]);
   for (int c = 0; c < 3; ++c) out[c] = RoundReal(kCompressChroma * in[c] + base);
 }
 
@@ -191,7 +191,7 @@ __attribute__((target("sse4.1"))) void QzLevels_StudioToScreenSse41(uint8_t* bgr
   const __m128i bytes = _mm_set1_epi32(0xff), black = _mm_set1_epi32(kQzStudioBlack);
   const __m128i red16 = _mm_set1_epi32(kRed16), green16 = _mm_set1_epi32(kGreen16), blue16 = _mm_set1_epi32(kBlue16);
   const __m128i chroma16 = _mm_set1_epi32(kExpandChroma16), extra16 = _mm_set1_epi32(kExpandLumaExtra16);
-  const __m128i half = _mm_set1_epi32(kHalf), dropHalf = _mm_set1_epi32(1 << (kLumaDropBits - 1));
+  const __m128i half = _mm_set1_epi32(kQzVideoLevelsHalf), dropHalf = _mm_set1_epi32(1 << (kLumaDropBits - 1));
   const __m128i opaque = _mm_set1_epi32(int(0xff000000u));
   for (int y = 0; y < height; ++y) {
     uint8_t* row = bgra + pitch * y;

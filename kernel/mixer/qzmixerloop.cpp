@@ -10,13 +10,13 @@ struct LoopRoutines {
   QzMixerBoundLoop bound;
   void* data;
 };
-SRWLOCK g_lock = SRWLOCK_INIT;
+SRWLOCK g_qzMixerLoopLock = SRWLOCK_INIT;
 LoopRoutines g_routines = {nullptr, nullptr, nullptr};
 
 LoopRoutines Routines() {
-  AcquireSRWLockShared(&g_lock);
+  AcquireSRWLockShared(&g_qzMixerLoopLock);
   const LoopRoutines r = g_routines;
-  ReleaseSRWLockShared(&g_lock);
+  ReleaseSRWLockShared(&g_qzMixerLoopLock);
   return r;
 }
 
@@ -57,7 +57,7 @@ void QZMixer_BoundbyLoop(const QzTransportLoop* loop, uint32_t rate, int64_t pla
 }
 
 void QZMixer_SetLoopFunctions(QzMixerAdjustLoop adjust, QzMixerBoundLoop bound, void* data) {
-  AcquireSRWLockExclusive(&g_lock);
+  AcquireSRWLockExclusive(&g_qzMixerLoopLock);
   g_routines = {adjust, bound, data};
-  ReleaseSRWLockExclusive(&g_lock);
+  ReleaseSRWLockExclusive(&g_qzMixerLoopLock);
 }

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr int kToolbarId = 1;
+constexpr int kQzExplorerPanelsToolbarId = 1;
 constexpr int kPathBoxId = 4;
 constexpr int kSummaryId = 5;
 constexpr int kRegionsId = 6;
@@ -45,7 +45,7 @@ std::wstring TimeText(int64_t time) {
   return text;
 }
 
-HRESULT Ask(ExpControl* c, ExpStorageRequest* request) {
+HRESULT QzExplorerPanelsAsk(ExpControl* c, ExpStorageRequest* request) {
   if (!c->storage) return E_UNEXPECTED;
   if (!request->window) request->window = c->window;
   return c->storage->Request(request);
@@ -104,7 +104,7 @@ void FillPathBox(ExpControl* c) {
     ExpStorageRequest request{};
     request.op = kExpOpGetFavorites;
     request.files = favorites;
-    if (SUCCEEDED(Ask(c, &request)))
+    if (SUCCEEDED(QzExplorerPanelsAsk(c, &request)))
       for (int i = 0; i < favorites->count; ++i) add(QzList_Item<QzExpPath>(favorites, i)->path);
     QzList_Destroy(favorites);
   }
@@ -157,7 +157,7 @@ LRESULT CALLBACK RegionsProc(HWND w, UINT message, WPARAM wp, LPARAM lp, UINT_PT
   return DefSubclassProc(w, message, wp, lp);
 }
 
-void AddColumn(HWND list, int index, const wchar_t* name, int width) {
+void QzExplorerPanelsAddColumn(HWND list, int index, const wchar_t* name, int width) {
   LVCOLUMNW column{};
   column.mask = LVCF_TEXT | LVCF_WIDTH;
   column.cx = width;
@@ -173,7 +173,7 @@ bool QzExpPanels_Create(ExpControl* c) {
   c->toolbar = CreateWindowExW(0, TOOLBARCLASSNAMEW, L"",
                                WS_CHILD | WS_VISIBLE | TBSTYLE_FLAT | TBSTYLE_TOOLTIPS | TBSTYLE_LIST | CCS_NODIVIDER |
                                    CCS_NORESIZE | CCS_TOP,
-                               0, 0, 100, 24, c->window, reinterpret_cast<HMENU>(kToolbarId), instance, nullptr);
+                               0, 0, 100, 24, c->window, reinterpret_cast<HMENU>(kQzExplorerPanelsToolbarId), instance, nullptr);
   c->pathBox = CreateWindowExW(0, WC_COMBOBOXW, L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN |
                                                           CBS_AUTOHSCROLL,
                                0, 0, 100, kPathBoxDrop, c->window, reinterpret_cast<HMENU>(kPathBoxId), instance,
@@ -199,9 +199,9 @@ bool QzExpPanels_Create(ExpControl* c) {
   if (HWND edit = FindWindowExW(c->pathBox, nullptr, L"Edit", nullptr))
     SetWindowSubclass(edit, &PathEditProc, kPathEditSubclass, reinterpret_cast<DWORD_PTR>(c));
   ListView_SetExtendedListViewStyle(c->regions, LVS_EX_FULLROWSELECT);
-  AddColumn(c->regions, 0, L"Region", 120);
-  AddColumn(c->regions, 1, L"Start", 70);
-  AddColumn(c->regions, 2, L"Length", 70);
+  QzExplorerPanelsAddColumn(c->regions, 0, L"Region", 120);
+  QzExplorerPanelsAddColumn(c->regions, 1, L"Start", 70);
+  QzExplorerPanelsAddColumn(c->regions, 2, L"Length", 70);
   SetWindowSubclass(c->regions, &RegionsProc, kRegionsSubclass, reinterpret_cast<DWORD_PTR>(c));
   return true;
 }
@@ -304,11 +304,11 @@ void QzExpPanels_AddFavorite(ExpControl* c) {
   may.op = kExpOpCanBeFavorite;
   may.itemFlags = folder->flags;
   may.location = folder->node;
-  if (FAILED(Ask(c, &may)) || !may.result) return;
+  if (FAILED(QzExplorerPanelsAsk(c, &may)) || !may.result) return;
   ExpStorageRequest add{};
   add.op = kExpOpAddFavorite;
   add.text1 = path.c_str();
-  Ask(c, &add);
+  QzExplorerPanelsAsk(c, &add);
 }
 
 LRESULT QzExpPanels_OnCommand(ExpControl* c, UINT command, UINT code, HWND from, bool* handled) {

@@ -43,7 +43,7 @@ constexpr UINT IDS_EXP_DETAILS = 16973;
 constexpr UINT IDS_EXP_SEARCH = 16974;
 constexpr UINT IDS_EXP_SEARCH_CUE = 16975;
 
-const wchar_t* Text(UINT id, const wchar_t* fallback) {
+const wchar_t* QzExplorerViewsText(UINT id, const wchar_t* fallback) {
   const wchar_t* text = QzGetString(nullptr, id);
   return text && *text ? text : fallback;
 }
@@ -119,7 +119,7 @@ LRESULT CALLBACK SearchBoxProc(HWND w, UINT message, WPARAM wp, LPARAM lp, UINT_
         HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(w, WM_GETFONT, 0, 0)));
         SetBkMode(dc, TRANSPARENT);
         SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
-        DrawTextW(dc, Text(IDS_EXP_SEARCH_CUE, L"Search"), -1, &box, DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_NOPREFIX);
+        DrawTextW(dc, QzExplorerViewsText(IDS_EXP_SEARCH_CUE, L"Search"), -1, &box, DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_NOPREFIX);
         SelectObject(dc, old);
         ReleaseDC(w, dc);
       }
@@ -363,7 +363,7 @@ void QzExplorer_AppendViewItems(HWND control, HMENU menu) {
   if (!c || !menu) return;
   if (GetMenuItemCount(menu) > 0) AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
   const int32_t shown = QzExpViews_Shown(c);
-  for (const ViewItem& item : kViewItems) AppendMenuW(menu, MF_STRING, item.command, Text(item.text, item.fallback));
+  for (const ViewItem& item : kViewItems) AppendMenuW(menu, MF_STRING, item.command, QzExplorerViewsText(item.text, item.fallback));
   CheckMenuRadioItem(menu, kViewItems[0].command, kViewItems[std::size(kViewItems) - 1].command,
                      [&] {
                        for (const ViewItem& item : kViewItems)
@@ -372,7 +372,7 @@ void QzExplorer_AppendViewItems(HWND control, HMENU menu) {
                      }(),
                      MF_BYCOMMAND);
   AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-  AppendMenuW(menu, MF_STRING, kExpCmdSearch, Text(IDS_EXP_SEARCH, L"&Search...\tCtrl+F"));
+  AppendMenuW(menu, MF_STRING, kExpCmdSearch, QzExplorerViewsText(IDS_EXP_SEARCH, L"&Search...\tCtrl+F"));
 }
 
 BOOL QzExplorer_RunViewCommand(HWND control, UINT command) {

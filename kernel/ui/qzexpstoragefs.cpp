@@ -28,7 +28,7 @@ const ExpLocation kFileLocation{kExpLocFile};
 const ExpLocation kDriveLocation{kExpLocDrive};
 const ExpLocation kNotReadyLocation{kExpLocNotReady};
 
-std::wstring Text(UINT id, const wchar_t* fallback) {
+std::wstring QzExpStOrAgEfSText(UINT id, const wchar_t* fallback) {
   const wchar_t* t = QzGetString(nullptr, id);
   return t && *t ? t : fallback;
 }
@@ -40,7 +40,7 @@ std::wstring FilePath(const wchar_t* controlPath) {
   return path;
 }
 
-std::wstring Joined(const std::wstring& folder, const wchar_t* name) {
+std::wstring QzExpStOrAgEfSJoined(const std::wstring& folder, const wchar_t* name) {
   if (folder.empty()) return name;
   return folder.back() == L'\\' ? folder + name : folder + L"\\" + name;
 }
@@ -199,7 +199,7 @@ class ExpStorageFS final : public QzComObject<IExpStorage, IID_IExpStorage> {
     if (!r->parent) return ListDrives(r->items);
     const std::wstring folder = FilePath(r->text1);
     WIN32_FIND_DATAW data{};
-    HANDLE find = FindFirstFileW(Joined(folder, L"*").c_str(), &data);
+    HANDLE find = FindFirstFileW(QzExpStOrAgEfSJoined(folder, L"*").c_str(), &data);
     if (find == INVALID_HANDLE_VALUE) {
       const DWORD error = GetLastError();
       return error == ERROR_FILE_NOT_FOUND || error == ERROR_NO_MORE_FILES ? S_OK : HRESULT_FROM_WIN32(error);
@@ -270,7 +270,7 @@ class ExpStorageFS final : public QzComObject<IExpStorage, IID_IExpStorage> {
     auto add = [&](int index) {
       if (index < 0 || index >= r->items->count) return;
       const ExplorerItem* item = *QzList_Item<ExplorerItem*>(r->items, index);
-      if (item && !(item->flags & kExpItemNoDelete)) paths.push_back(Joined(folder, item->name));
+      if (item && !(item->flags & kExpItemNoDelete)) paths.push_back(QzExpStOrAgEfSJoined(folder, item->name));
     };
     if (r->op != kExpOpDelete || r->index >= 0) {
       if (r->op == kExpOpDelete) add(r->index);
@@ -295,13 +295,13 @@ class ExpStorageFS final : public QzComObject<IExpStorage, IID_IExpStorage> {
   HRESULT NewFolder(ExpStorageRequest* r) {
     if (!r->text1) return E_POINTER;
     const std::wstring folder = FilePath(r->text1);
-    const std::wstring base = Text(IDS_NEW_FOLDER, L"New Folder");
+    const std::wstring base = QzExpStOrAgEfSText(IDS_NEW_FOLDER, L"New Folder");
     std::wstring name = base;
-    for (int n = 2; Exists(Joined(folder, name.c_str())); ++n) {
+    for (int n = 2; Exists(QzExpStOrAgEfSJoined(folder, name.c_str())); ++n) {
       if (n > kMaxNewFolderTries) return HRESULT_FROM_WIN32(ERROR_ALREADY_EXISTS);
       name = QzFormat(L"%s (%d)", base.c_str(), n);
     }
-    const std::wstring path = Joined(folder, name.c_str());
+    const std::wstring path = QzExpStOrAgEfSJoined(folder, name.c_str());
     if (!CreateDirectoryW(path.c_str(), nullptr)) return HRESULT_FROM_WIN32(GetLastError());
     if (!r->items) return S_OK;
     return Append(r->items, QzExp_AllocItem(kExpItemFolder, IconOf(path.c_str(), FILE_ATTRIBUTE_DIRECTORY),
@@ -314,7 +314,7 @@ class ExpStorageFS final : public QzComObject<IExpStorage, IID_IExpStorage> {
     const std::wstring stem = dot == std::wstring::npos || dot == 0 ? name : name.substr(0, dot);
     const std::wstring extension = stem.size() == name.size() ? std::wstring() : name.substr(stem.size());
     for (int n = 2; n <= kMaxNewFolderTries; ++n) {
-      const std::wstring candidate = Joined(folder, QzFormat(L"%s (%d)%s", stem.c_str(), n, extension.c_str()).c_str());
+      const std::wstring candidate = QzExpStOrAgEfSJoined(folder, QzFormat(L"%s (%d)%s", stem.c_str(), n, extension.c_str()).c_str());
       if (!Exists(candidate)) return candidate;
     }
     return std::wstring();
@@ -329,7 +329,7 @@ class ExpStorageFS final : public QzComObject<IExpStorage, IID_IExpStorage> {
     for (const std::wstring& s : sources) {
       const size_t cut = s.find_last_of(L'\\');
       const std::wstring name = cut == std::wstring::npos ? s : s.substr(cut + 1);
-      std::wstring target = Joined(destination, name.c_str());
+      std::wstring target = QzExpStOrAgEfSJoined(destination, name.c_str());
       const bool same = _wcsicmp(target.c_str(), s.c_str()) == 0;
       if (same && !move) target = FreeName(destination, name);
       if (target.empty() || IsInside(s, destination) || (same && move) || (!same && Exists(target))) {
@@ -353,8 +353,8 @@ class ExpStorageFS final : public QzComObject<IExpStorage, IID_IExpStorage> {
       hr = failed ? E_FAIL : shell.fAnyOperationsAborted ? HRESULT_FROM_WIN32(ERROR_CANCELLED) : S_OK;
     }
     if (stayed && owner)
-      QzErrorHandler_ShowText(owner, Text(IDS_NOT_MOVED_CAPTION, L"Not All Items Were Moved").c_str(),
-                              Text(IDS_NOT_MOVED, L"Some items were not moved because their names already exist in the "
+      QzErrorHandler_ShowText(owner, QzExpStOrAgEfSText(IDS_NOT_MOVED_CAPTION, L"Not All Items Were Moved").c_str(),
+                              QzExpStOrAgEfSText(IDS_NOT_MOVED, L"Some items were not moved because their names already exist in the "
                                                   L"destination folder.")
                                   .c_str(),
                               MB_OK | MB_ICONERROR);

@@ -20,12 +20,12 @@ constexpr int kIconSize = 32;
 constexpr WORD kButtonAtom = 0x0080;
 constexpr WORD kStaticAtom = 0x0082;
 
-struct Button {
+struct QzMsgBoxCheckButton {
   int id;
   const wchar_t* text;
 };
 
-std::vector<Button> ButtonsOf(UINT style) {
+std::vector<QzMsgBoxCheckButton> ButtonsOf(UINT style) {
   switch (style & MB_TYPEMASK) {
     case MB_OKCANCEL: return {{IDOK, L"OK"}, {IDCANCEL, L"Cancel"}};
     case MB_YESNO: return {{IDYES, L"&Yes"}, {IDNO, L"&No"}};
@@ -95,11 +95,11 @@ struct Question {
   const wchar_t* text;
   UINT style;
   BOOL checked;
-  std::vector<Button> buttons;
+  std::vector<QzMsgBoxCheckButton> buttons;
 };
 
 bool HasButton(const Question* q, int id) {
-  for (const Button& b : q->buttons)
+  for (const QzMsgBoxCheckButton& b : q->buttons)
     if (b.id == id) return true;
   return false;
 }
@@ -133,7 +133,7 @@ void Layout(HWND dialog, const Question* q) {
   MoveWindow(check, textLeft, y, checkWidth, checkHeight, FALSE);
   y += checkHeight + kGap;
   int x = clientWidth - kMargin - buttonsWidth;
-  for (const Button& b : q->buttons) {
+  for (const QzMsgBoxCheckButton& b : q->buttons) {
     MoveWindow(GetDlgItem(dialog, b.id), x, y, kButtonWidth, kButtonHeight, FALSE);
     x += kButtonWidth + kGap;
   }
@@ -206,7 +206,7 @@ int QzMsgBox_CustomCheck(HWND owner, const wchar_t* caption, const wchar_t* text
   t.Add(kStaticAtom, L"", kIdIcon, SS_ICON);
   t.Add(kStaticAtom, L"", kIdText, SS_LEFT | SS_NOPREFIX);
   t.Add(kButtonAtom, checkText ? checkText : L"", kIdCheck, BS_AUTOCHECKBOX | WS_TABSTOP);
-  for (const Button& b : q.buttons) t.Add(kButtonAtom, b.text, b.id, BS_PUSHBUTTON | WS_TABSTOP);
+  for (const QzMsgBoxCheckButton& b : q.buttons) t.Add(kButtonAtom, b.text, b.id, BS_PUSHBUTTON | WS_TABSTOP);
   const INT_PTR answer = DialogBoxIndirectParamW(GetModuleHandleW(nullptr), t.Get(), owner, &QuestionProc,
                                                  reinterpret_cast<LPARAM>(&q));
   if (answer <= 0) return 0;

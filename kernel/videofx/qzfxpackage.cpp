@@ -45,13 +45,13 @@ void FolderOf(const wchar_t* folder, wchar_t* out) {
   ReleaseSRWLockShared(&g_pathLock);
 }
 
-bool ValidName(const wchar_t* name) {
+bool QzFxPackageValidName(const wchar_t* name) {
   return name && name[0] && !std::wcspbrk(name, L"\\/:*?\"<>|") && std::wcslen(name) < kQzFxPackagePathChars;
 }
 
 // "<folder>\<name>.tavfx".
 HRESULT PathOf(const wchar_t* folder, const wchar_t* name, wchar_t* path) {
-  if (!ValidName(name)) return E_INVALIDARG;
+  if (!QzFxPackageValidName(name)) return E_INVALIDARG;
   wchar_t base[kQzFxPackagePathChars];
   FolderOf(folder, base);
   if (!base[0]) return QZ_E_FILEMISSING;  // no folder to keep packages in

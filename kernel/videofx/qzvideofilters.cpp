@@ -11,7 +11,7 @@ constexpr DWORD kListFlags = 0x40000000;
 
 const wchar_t* KeyOrDefault(const wchar_t* key) { return key && key[0] ? key : kQzVideoFilterRegistryKey; }
 
-HRESULT FromStatus(LSTATUS status) { return status == ERROR_SUCCESS ? S_OK : HRESULT_FROM_WIN32(status); }
+HRESULT QzVideoFiltersFromStatus(LSTATUS status) { return status == ERROR_SUCCESS ? S_OK : HRESULT_FROM_WIN32(status); }
 
 // The record of one filter sub-key; false when the entry is incomplete.
 bool ReadRecord(HKEY parent, const wchar_t* subKey, QZVIDEOFILTERRECORD* record) {
@@ -55,7 +55,7 @@ HRESULT QzVideoPlugin_EnumeratePlugins(tQZLIST** table, const wchar_t* registryK
       if (status == ERROR_NO_MORE_ITEMS) break;
       if (status == ERROR_MORE_DATA) continue;  // too long to be a CLSID
       if (status != ERROR_SUCCESS) {
-        hr = FromStatus(status);
+        hr = QzVideoFiltersFromStatus(status);
         break;
       }
       QZVIDEOFILTERRECORD record;
@@ -99,18 +99,18 @@ HRESULT QzVideoPlugin_RegisterFilter(const wchar_t* registryKey, REFCLSID clsid,
   wchar_t subKey[kGuidTextChars] = {};
   if (!StringFromGUID2(clsid, subKey, kGuidTextChars)) return E_UNEXPECTED;
   HKEY parent = nullptr, key = nullptr;
-  HRESULT hr = FromStatus(RegCreateKeyExW(HKEY_CURRENT_USER, KeyOrDefault(registryKey), 0, nullptr, 0, KEY_WRITE,
+  HRESULT hr = QzVideoFiltersFromStatus(RegCreateKeyExW(HKEY_CURRENT_USER, KeyOrDefault(registryKey), 0, nullptr, 0, KEY_WRITE,
                                           nullptr, &parent, nullptr));
   if (FAILED(hr)) return hr;
-  hr = FromStatus(RegCreateKeyExW(parent, subKey, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr));
+  hr = QzVideoFiltersFromStatus(RegCreateKeyExW(parent, subKey, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr));
   RegCloseKey(parent);
   if (FAILED(hr)) return hr;
   const DWORD kindWord = static_cast<DWORD>(kind), flagWord = flags;
-  hr = FromStatus(RegSetValueExW(key, L"Kind", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&kindWord), 4));
+  hr = QzVideoFiltersFromStatus(RegSetValueExW(key, L"Kind", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&kindWord), 4));
   if (SUCCEEDED(hr))
-    hr = FromStatus(RegSetValueExW(key, L"Flags", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&flagWord), 4));
+    hr = QzVideoFiltersFromStatus(RegSetValueExW(key, L"Flags", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&flagWord), 4));
   if (SUCCEEDED(hr))
-    hr = FromStatus(RegSetValueExW(key, L"Name", 0, REG_SZ, reinterpret_cast<const BYTE*>(name),
+    hr = QzVideoFiltersFromStatus(RegSetValueExW(key, L"Name", 0, REG_SZ, reinterpret_cast<const BYTE*>(name),
                                    static_cast<DWORD>((std::wcslen(name) + 1) * sizeof(wchar_t))));
   RegCloseKey(key);
   return hr;
@@ -122,8 +122,8 @@ HRESULT QzVideoPlugin_RemoveFilter(const wchar_t* registryKey, REFCLSID clsid) {
   HKEY parent = nullptr;
   const LSTATUS open = RegOpenKeyExW(HKEY_CURRENT_USER, KeyOrDefault(registryKey), 0, KEY_WRITE, &parent);
   if (open == ERROR_FILE_NOT_FOUND) return S_FALSE;
-  if (open != ERROR_SUCCESS) return FromStatus(open);
+  if (open != ERROR_SUCCESS) return QzVideoFiltersFromStatus(open);
   const LSTATUS status = RegDeleteKeyW(parent, subKey);
   RegCloseKey(parent);
-  return status == ERROR_FILE_NOT_FOUND ? S_FALSE : FromStatus(status);
+  return status == ERROR_FILE_NOT_FOUND ? S_FALSE : QzVideoFiltersFromStatus(status);
 }

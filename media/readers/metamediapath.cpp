@@ -29,7 +29,7 @@ const LegacyName kLegacyGenerators[] = {
     {L"Test Pattern Surface", L"{6D45EE23-8B30-11d2-95F5-00C04F8EDC2D}"},
 };
 
-bool IsBlank(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n'; }
+bool MetaMediaPathIsBlank(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n'; }
 
 // The kind whose word begins with the `length` characters at `word`
 // (case-sensitive, first entry first); 0 for none. An empty word names no kind.
@@ -91,7 +91,7 @@ bool SkipPast(const wchar_t*& p, wchar_t c) {
 // The next bracket field: past the next "[" and the white space after it.
 bool OpenBracket(const wchar_t*& p) {
   if (!SkipPast(p, L'[')) return false;
-  while (IsBlank(*p)) ++p;
+  while (MetaMediaPathIsBlank(*p)) ++p;
   return true;
 }
 
@@ -146,7 +146,7 @@ void ParseSubClip(const wchar_t* body, MetaMediaDescriptor* d) {
       ++d->rangeCount;
       if (*p != L'|') break;
       ++p;
-      while (IsBlank(*p)) ++p;
+      while (MetaMediaPathIsBlank(*p)) ++p;
     }
   }
   ReadBracket64(p, &d->length);

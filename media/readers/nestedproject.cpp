@@ -28,7 +28,7 @@ namespace {
 
 constexpr int kPathChars = MAX_PATH;
 
-QzService<INestedProjectHost> g_host;  // none: nested projects do not open
+QzService<INestedProjectHost> g_nestedProjectHost;  // none: nested projects do not open
 int32_t g_maxDepth = kNestedProjectDefaultMaxDepth;
 volatile LONG g_pendingReport = 0;
 DWORD g_guiThread = 0;
@@ -442,12 +442,12 @@ class NestedFile final : public ReaderObject<IQzReadFile, IID_IQzReadFile> {
   bool HasAudio() const { return project_ && facts_.length > 0 && facts_.audioTracks > 0; }
   HRESULT Load() {
     if (project_) return S_OK;
-    if (depth_ >= g_maxDepth || !g_host) return QZ_E_MEDIAOPEN;
+    if (depth_ >= g_maxDepth || !g_nestedProjectHost) return QZ_E_MEDIAOPEN;
     NestedProjectFacts facts{};
     void* project = nullptr;
-    HRESULT hr = g_host->Load(path_.c_str(), depth_ + 1, firstUse_, &project, &facts);
+    HRESULT hr = g_nestedProjectHost->Load(path_.c_str(), depth_ + 1, firstUse_, &project, &facts);
     if (FAILED(hr)) {
-      if (project) g_host->Unload(project);
+      if (project) g_nestedProjectHost->Unload(project);
       return hr;
     }
     if (!project) return E_FAIL;
@@ -464,7 +464,7 @@ class NestedFile final : public ReaderObject<IQzReadFile, IID_IQzReadFile> {
     innerMeta_ = nullptr;
     if (video_) video_->Attach(nullptr, facts_);
     if (audio_) audio_->ReleaseProxy();
-    g_host->Unload(project_);
+    g_nestedProjectHost->Unload(project_);
     project_ = nullptr;
   }
   // The stream objects made before a reload play the project loaded now.
@@ -472,12 +472,12 @@ class NestedFile final : public ReaderObject<IQzReadFile, IID_IQzReadFile> {
     if (video_) {
       IQzReadVideoRenderStream* render = nullptr;
       if (HasVideo())
-        g_host->CreateVideoRenderStream(project_, facts_.header, facts_.extension,
+        g_nestedProjectHost->CreateVideoRenderStream(project_, facts_.header, facts_.extension,
                                         FramesOf(facts_.length, facts_.extension.frameRate), &render);
       video_->Attach(render, facts_);
     }
     if (audio_) audio_->Attach(facts_);
-    if (meta_) g_host->CreateMetadata(project_, &innerMeta_);
+    if (meta_) g_nestedProjectHost->CreateMetadata(project_, &innerMeta_);
   }
   void Reload() {
     Unload();
@@ -595,7 +595,7 @@ HRESULT NestedFile::GetMetadata(IQzReadMeta** meta) {
   Guard g(this);
   if (!project_) return E_FAIL;
   if (!innerMeta_) {
-    const HRESULT hr = g_host->CreateMetadata(project_, &innerMeta_);
+    const HRESULT hr = g_nestedProjectHost->CreateMetadata(project_, &innerMeta_);
     if (FAILED(hr)) return hr;
   }
   if (meta_) {
@@ -646,7 +646,7 @@ HRESULT NestedVideoStream::GetFrameInfo(int64_t frame, const QzFrameRequest* req
   file_->ReloadCheck();
   // A request in a named format is described by the video engine, which renders it.
   if (request && (request->flags & QZFRAMEREQUEST_USE_FORMAT))
-    return g_host && file_->Project() ? g_host->GetProjectFrameInfo(file_->Project(), frame, request, record)
+    return g_nestedProjectHost && file_->Project() ? g_nestedProjectHost->GetProjectFrameInfo(file_->Project(), frame, request, record)
                                       : E_FAIL;
   record->frame = frame;
   record->scale = file_->Project() ? HandOverScale(request) : 1.0;
@@ -795,9 +795,9 @@ HRESULT NestedAudioStream::EnsureProxy(bool allowRender) {
   // Proxies are opened and their renders asked for on the GUI thread only.
   if (g_guiThread && GetCurrentThreadId() != g_guiThread) return E_FAIL;
   void* project = file_->Project();
-  if (!g_host || !project) return E_FAIL;
+  if (!g_nestedProjectHost || !project) return E_FAIL;
   // Deeper nesting levels first: the nested project's own nested media.
-  g_host->UpdateMediaProxies(project);
+  g_nestedProjectHost->UpdateMediaProxies(project);
   // Beside the project first, then in the temporary-files folder.
   const std::wstring names[2] = {ChooseName(), TemporaryName()};
   if (names[0].empty()) return E_FAIL;
@@ -806,7 +806,7 @@ HRESULT NestedAudioStream::EnsureProxy(bool allowRender) {
   if (!allowRender) return S_FALSE;
   // A render that failed is not asked for again until the proxy is updated
   // (and no empty proxy file is left for it).
-  if (g_host->ProxyRenderFailed(project)) return S_FALSE;
+  if (g_nestedProjectHost->ProxyRenderFailed(project)) return S_FALSE;
   // The proxy file is made empty now, so that a render may write it later.
   HRESULT hr = E_FAIL;
   for (const std::wstring& name : names) {
@@ -820,7 +820,7 @@ HRESULT NestedAudioStream::EnsureProxy(bool allowRender) {
       continue;
     }
     CloseHandle(empty);
-    hr = g_host->RequestAudioProxy(project, name.c_str(), facts_.audioFormat, facts_.lastWrite);
+    hr = g_nestedProjectHost->RequestAudioProxy(project, name.c_str(), facts_.audioFormat, facts_.lastWrite);
     return FAILED(hr) ? hr : S_FALSE;
   }
   return hr;
@@ -829,7 +829,7 @@ HRESULT NestedAudioStream::UpdateProxy(BOOL invalidate) {
   if (g_guiThread && GetCurrentThreadId() != g_guiThread) return E_FAIL;
   if (invalidate) {
     NestedFile::Guard g(file_);
-    if (g_host && file_->Project()) g_host->ClearProxyRenderFailed(file_->Project());
+    if (g_nestedProjectHost && file_->Project()) g_nestedProjectHost->ClearProxyRenderFailed(file_->Project());
   }
   const HRESULT hr = EnsureProxy(true);
   if (FAILED(hr)) return hr;
@@ -848,7 +848,7 @@ HRESULT NestedFile::OpenStream(IQzReadStream** stream, int32_t, int32_t index, D
       video_->AddRef();
     } else {
       IQzReadVideoRenderStream* render = nullptr;
-      HRESULT hr = g_host->CreateVideoRenderStream(project_, facts_.header, facts_.extension,
+      HRESULT hr = g_nestedProjectHost->CreateVideoRenderStream(project_, facts_.header, facts_.extension,
                                                    FramesOf(facts_.length, facts_.extension.frameRate), &render);
       if (FAILED(hr)) return hr;
       video_ = new (std::nothrow) NestedVideoStream(this, render, facts_);
@@ -878,7 +878,7 @@ HRESULT NestedFile::OpenStream(IQzReadStream** stream, int32_t, int32_t index, D
 }  // namespace
 
 INestedProjectHost* NestedProject_SetHost(INestedProjectHost* host) {
-  return g_host.Install(host);
+  return g_nestedProjectHost.Install(host);
 }
 
 void NestedProject_SetMaxDepth(int32_t depth) { g_maxDepth = depth > 0 ? depth : kNestedProjectDefaultMaxDepth; }

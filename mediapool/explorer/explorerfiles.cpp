@@ -41,7 +41,7 @@ constexpr int kInfoChars = 259;
 QZPROJECT* g_project = nullptr;
 bool g_confirmDeleteInUse = true;
 
-std::wstring Text(UINT id, const wchar_t* fallback) {
+std::wstring ExplorerFilesText(UINT id, const wchar_t* fallback) {
   const wchar_t* t = QzGetString(nullptr, id);
   return t && *t ? t : fallback;
 }
@@ -83,9 +83,9 @@ void AppendLine(std::wstring* text, const std::wstring& line) {
 
 int Ask(HWND owner, UINT text, const wchar_t* fallback, UINT caption, const wchar_t* captionFallback, UINT style,
         const wchar_t* subject = nullptr) {
-  std::wstring t = Text(text, fallback);
+  std::wstring t = ExplorerFilesText(text, fallback);
   if (subject) t = QzFormat(t.c_str(), subject);
-  return QzErrorHandler_ShowText(owner, Text(caption, captionFallback).c_str(), t.c_str(), style);
+  return QzErrorHandler_ShowText(owner, ExplorerFilesText(caption, captionFallback).c_str(), t.c_str(), style);
 }
 
 bool ShellRename(HWND owner, const wchar_t* from, const wchar_t* to, bool quiet) {
@@ -243,19 +243,19 @@ HRESULT Explorer_GetMediaInfoText(ExplorerTextRecord* record) {
   for (int type : {kMediaStreamVideo, kMediaStreamAudio}) {
     const MediaStream* s = media->FindStream(type);
     if (!s) continue;
-    const std::wstring label = type == kMediaStreamVideo ? Text(IDS_VIDEO, L"Video") : Text(IDS_AUDIO, L"Audio");
+    const std::wstring label = type == kMediaStreamVideo ? ExplorerFilesText(IDS_VIDEO, L"Video") : ExplorerFilesText(IDS_AUDIO, L"Audio");
     std::wstring line;
     const std::wstring attributes = AttributesOf(*s);
     if (attributes.empty()) {
-      line = label + L": " + Text(IDS_NO_ATTRIBUTES, L"attributes unknown");
+      line = label + L": " + ExplorerFilesText(IDS_NO_ATTRIBUTES, L"attributes unknown");
     } else if (type == kMediaStreamVideo && s->frameRate == 0) {
-      line = Text(IDS_STILL, L"Still image") + L": " + attributes;
+      line = ExplorerFilesText(IDS_STILL, L"Still image") + L": " + attributes;
     } else if (type == kMediaStreamVideo) {
       const int order = s->videoExtension.fieldWord;
-      const std::wstring fields = order == 0 ? Text(IDS_PROGRESSIVE, L"Progressive scan")
-                                  : (order == 1 || order == 2) ? Text(IDS_INTERLACED, L"Interlaced")
+      const std::wstring fields = order == 0 ? ExplorerFilesText(IDS_PROGRESSIVE, L"Progressive scan")
+                                  : (order == 1 || order == 2) ? ExplorerFilesText(IDS_INTERLACED, L"Interlaced")
                                                                : std::wstring();
-      line = QzFormat(Text(IDS_VIDEO_LINE, L"%s: %s, $.3f fps, %s, %s").c_str(), label.c_str(), attributes.c_str(),
+      line = QzFormat(ExplorerFilesText(IDS_VIDEO_LINE, L"%s: %s, $.3f fps, %s, %s").c_str(), label.c_str(), attributes.c_str(),
                       s->frameRate, fields.c_str(), Media_LengthText(s->length).c_str());
     } else {
       line = label + L": " + attributes + L", " + Media_LengthText(s->length);
@@ -293,13 +293,13 @@ HRESULT Explorer_GetFileInfoText(ExplorerTextRecord* record) {
   std::wstring held;
   switch (type) {
     case 2: case 3: case 4: case 5: return Explorer_GetMediaInfoText(record);
-    case 6: held = Text(17329, L"Project file"); break;
-    case 7: held = Text(1828, L"Plug-in library"); break;
-    case 12: held = Text(17324, L"Edit decision list"); break;
-    case 13: held = Text(18205, L"AAF file"); break;
-    case 19: held = Text(1826, L"Project archive"); break;
-    case 20: held = Text(16414, L"Digital audio from CD"); break;
-    case 21: held = Text(16415, L"Audio peak file"); break;
+    case 6: held = ExplorerFilesText(17329, L"Project file"); break;
+    case 7: held = ExplorerFilesText(1828, L"Plug-in library"); break;
+    case 12: held = ExplorerFilesText(17324, L"Edit decision list"); break;
+    case 13: held = ExplorerFilesText(18205, L"AAF file"); break;
+    case 19: held = ExplorerFilesText(1826, L"Project archive"); break;
+    case 20: held = ExplorerFilesText(16414, L"Digital audio from CD"); break;
+    case 21: held = ExplorerFilesText(16415, L"Audio peak file"); break;
     default: return S_FALSE;
   }
   text = held.c_str();
@@ -439,7 +439,7 @@ int Explorer_ConfirmDelete(const std::vector<std::wstring>& paths, const std::ve
       details += name;
     }
     const std::wstring text =
-        Text(IDS_DELETE_IN_USE, L"Some of the files you are deleting are in use. Delete them and set them offline?") +
+        ExplorerFilesText(IDS_DELETE_IN_USE, L"Some of the files you are deleting are in use. Delete them and set them offline?") +
         L"\r\n\r\n" + details;
     if (QzErrorHandler_ShowText(owner, L"Delete", text.c_str(), MB_YESNO | MB_ICONEXCLAMATION) != IDYES)
       return kDeleteCancelled;

@@ -39,7 +39,7 @@ constexpr int kRecentBytes = 2048;
 constexpr int kPaneInset = 2;
 constexpr UINT IDS_CANNOT_OPEN = 17116;
 constexpr UINT IDS_EXPLORE_FAILED = 17385;
-constexpr UINT IDS_PROPERTIES = 16416;
+constexpr UINT IDS_EXPLORER_PANE_PROPERTIES = 16416;
 
 struct Pane {
   HWND window = nullptr;
@@ -100,7 +100,7 @@ constexpr OwnCommand kOwnCommands[] = {
     {kCmdPlay, QZEXP_PLAY, 0},
 };
 
-std::wstring Text(UINT id, const wchar_t* fallback) {
+std::wstring ExplorerPaneText(UINT id, const wchar_t* fallback) {
   const wchar_t* t = QzGetString(nullptr, id);
   return t && *t ? t : fallback;
 }
@@ -177,7 +177,7 @@ void OpenInTrimmer(Pane* p, const tQZLIST* items) {
 void ShellOpen(Pane* p, const wchar_t* verb, const wchar_t* target) {
   const HINSTANCE done = ShellExecuteW(GetAncestor(p->window, GA_ROOT), verb, target, nullptr, nullptr, SW_SHOWDEFAULT);
   if (reinterpret_cast<INT_PTR>(done) > 32) return;
-  const std::wstring text = Text(IDS_EXPLORE_FAILED, L"An error occurred while exploring '%s'.");
+  const std::wstring text = ExplorerPaneText(IDS_EXPLORE_FAILED, L"An error occurred while exploring '%s'.");
   wchar_t message[MAX_PATH * 2] = {};
   swprintf(message, MAX_PATH * 2, text.c_str(), target);
   QzErrorHandler_ShowText(p->window, nullptr, message, MB_OK | MB_ICONEXCLAMATION);
@@ -194,7 +194,7 @@ void Properties(Pane* p, const tQZLIST* items) {
   ExplorerTextRecord record{};
   lstrcpynW(record.text, At(items, 0).path, MAX_PATH);
   Explorer_GetFileInfoText(&record);
-  QzErrorHandler_ShowText(p->window, Text(IDS_PROPERTIES, L"File Properties").c_str(),
+  QzErrorHandler_ShowText(p->window, ExplorerPaneText(IDS_EXPLORER_PANE_PROPERTIES, L"File Properties").c_str(),
                           (std::wstring(At(items, 0).path) + L"\r\n\r\n" + record.text).c_str(),
                           MB_OK | MB_ICONINFORMATION);
   Explorer_ReleaseInfoRecord(&record);
@@ -354,7 +354,7 @@ LRESULT BeginDrag(Pane* p, const tQZLIST* files) {
   std::wstring failed;
   for (int i = 0; i < files->count; ++i)
     if (FAILED(At(files, i).status))
-      failed += Text(IDS_CANNOT_OPEN, L"Cannot open the file:") + L" " + At(files, i).path + L"\r\n";
+      failed += ExplorerPaneText(IDS_CANNOT_OPEN, L"Cannot open the file:") + L" " + At(files, i).path + L"\r\n";
   if (!failed.empty()) {
     QzErrorHandler_ShowText(p->window, nullptr, failed.c_str(), MB_OK | MB_ICONEXCLAMATION);
     return 0;
@@ -607,7 +607,7 @@ HWND ExplorerPane_Create(HWND parent, QZPROJECT* project, IExplorerHostActions* 
   if (parent) GetClientRect(parent, &r);
   const DWORD style = (parent ? WS_CHILD : WS_OVERLAPPEDWINDOW) | WS_VISIBLE | WS_CLIPCHILDREN;
   g_pane = p;
-  HWND w = CreateWindowExW(0, kExplorerHostClassName, Text(IDS_EXPLORER_TITLE, L"Explorer").c_str(), style, 0, 0,
+  HWND w = CreateWindowExW(0, kExplorerHostClassName, ExplorerPaneText(IDS_EXPLORER_TITLE, L"Explorer").c_str(), style, 0, 0,
                            parent ? r.right : 640, parent ? r.bottom : 400, parent, nullptr, GetModuleHandleW(nullptr), p);
   if (!w) g_pane = nullptr;  // the window's last message freed the pane record
   return w;
@@ -692,6 +692,6 @@ const wchar_t* Explorer_GetToolTipText(UINT command) {
   static std::wstring text;
   text.clear();
   for (const ToolTip& t : kToolTips)
-    if (t.command == command) text = Text(t.text, t.fallback);
+    if (t.command == command) text = ExplorerPaneText(t.text, t.fallback);
   return text.c_str();
 }

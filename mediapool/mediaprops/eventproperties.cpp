@@ -57,7 +57,7 @@ constexpr uint32_t kSwMute = 0x1, kSwLoop = 0x2, kSwLock = 0x4, kSwNormalize = 0
 constexpr uint32_t kVsMute = 0x1, kVsLoop = 0x2, kVsLock = 0x4, kVsFlag20 = 0x8, kVsAspect = 0x10, kVsFlicker = 0x20,
                    kVsSmart = 0x40, kVsForce = 0x80, kVsPosition = 0x100;
 
-std::wstring Text(UINT id, const wchar_t* fallback) {
+std::wstring EventPropertiesText(UINT id, const wchar_t* fallback) {
   const wchar_t* t = QzGetString(nullptr, id);
   return t && *t ? t : fallback;
 }
@@ -78,9 +78,9 @@ std::wstring NumberText(double v) { return QzFormat(L"$.3f", v); }
 
 std::wstring TakeName(const QZEVENT* event) {
   const QZTAKE* take = event->activeTake;
-  if (!take) return Text(IDS_NONE, L"(none)");
+  if (!take) return EventPropertiesText(IDS_NONE, L"(none)");
   if (take->name && *take->name) return take->name;
-  return QzFormat(Text(IDS_UNNAMED_TAKE, L"Take %d").c_str(), 1);
+  return QzFormat(EventPropertiesText(IDS_UNNAMED_TAKE, L"Take %d").c_str(), 1);
 }
 
 // ---- audio ----
@@ -162,8 +162,8 @@ void FillModes(HWND d, const AudioPageRecord* r) {
   const int count = classic ? kClassicModes : r->method == kStretchElastic ? kElasticModes : 0;
   static const wchar_t* const kElastic[] = {L"Pro", L"Efficient", L"Soloist (monophonic)", L"Soloist (speech)"};
   for (int i = 0; i < count; ++i) {
-    const std::wstring t = classic ? Text(IDS_CLASSIC_MODE_FIRST + i, QzFormat(L"Mode %d", i + 1).c_str())
-                                   : Text(IDS_ELASTIC_MODE_FIRST + i, kElastic[i]);
+    const std::wstring t = classic ? EventPropertiesText(IDS_CLASSIC_MODE_FIRST + i, QzFormat(L"Mode %d", i + 1).c_str())
+                                   : EventPropertiesText(IDS_ELASTIC_MODE_FIRST + i, kElastic[i]);
     SendMessageW(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(t.c_str()));
   }
   SendMessageW(list, CB_SETCURSEL, classic ? r->classicMode : r->elasticMode, 0);

@@ -33,11 +33,11 @@
 namespace {
 
 constexpr double kAspectLow = 0.25, kAspectHigh = 4.0, kAspectSnap = 0.0001;
-constexpr double kRateLow = 0.05, kRateHigh = 120.0, kRateSnap = 0.005;
+constexpr double kMediaPageRateLow = 0.05, kMediaPageRateHigh = 120.0, kRateSnap = 0.005;
 constexpr double kFourThirdsLow = 1.3332333, kFourThirdsHigh = 1.3334333;
 constexpr int32_t kSideLow = 8, kSideHigh = 4096;
 constexpr uint32_t kRefreshMediaProperties = 0x40060;
-constexpr int kTextChars = 260;
+constexpr int kMediaPageTextChars = 260;
 
 struct Entry {
   UINT text;
@@ -76,7 +76,7 @@ constexpr UINT IDS_OFFLINE = 17383, IDS_NO_FORMAT = 17391, IDS_SQUARE = 17859, I
 constexpr UINT IDS_BIT_DEPTH = 1809, IDS_BIT_RATE = 1810, IDS_FRAME_SIZE = 1811, IDS_GENERATED_STILL = 1812;
 constexpr UINT IDS_FRAME_RATE = 1813, IDS_PROFILE_FAILED = 1814, IDS_BACKGROUND_TITLE = 17335;
 
-std::wstring Text(UINT id, const wchar_t* fallback) {
+std::wstring MediaPageText(UINT id, const wchar_t* fallback) {
   const wchar_t* t = QzGetString(nullptr, id);
   return t && *t ? t : fallback;
 }
@@ -85,16 +85,16 @@ MediaPageRecord* RecordOf(HWND dialog) {
   return reinterpret_cast<MediaPageRecord*>(GetWindowLongPtrW(dialog, DWLP_USER));
 }
 
-std::wstring ItemText(HWND dialog, int id) {
-  wchar_t t[kTextChars] = {};
-  GetDlgItemTextW(dialog, id, t, kTextChars);
+std::wstring MediaPageItemText(HWND dialog, int id) {
+  wchar_t t[kMediaPageTextChars] = {};
+  GetDlgItemTextW(dialog, id, t, kMediaPageTextChars);
   return t;
 }
 
 void Fill(HWND dialog, int id, const Entry* entries, int count) {
   HWND combo = GetDlgItem(dialog, id);
   for (int i = 0; i < count; ++i) {
-    const std::wstring t = Text(entries[i].text, entries[i].fallback);
+    const std::wstring t = MediaPageText(entries[i].text, entries[i].fallback);
     const LRESULT at = SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(t.c_str()));
     SendMessageW(combo, CB_SETITEMDATA, at, entries[i].value);
   }
@@ -151,7 +151,7 @@ void CommitTimecode(HWND dialog, MediaPageRecord* r) {
   format.timeFormat = r->timeFormat;
   format.frameRate = TimecodeRate(r);
   int64_t time = 0;
-  if (SUCCEEDED(QzTextToNanoTime(&format, ItemText(dialog, kMediaPageTimecode).c_str(), &time))) r->customTimecode = time;
+  if (SUCCEEDED(QzTextToNanoTime(&format, MediaPageItemText(dialog, kMediaPageTimecode).c_str(), &time))) r->customTimecode = time;
   ShowTimecode(dialog, r);
 }
 
@@ -170,11 +170,11 @@ void FillAspects(HWND dialog) {
     seen.push_back(a);
     std::wstring name;
     if (a == 1.0)
-      name = Text(IDS_SQUARE, L"Square");
+      name = MediaPageText(IDS_SQUARE, L"Square");
     else if (a >= kFourThirdsLow && a <= kFourThirdsHigh)
-      name = Text(IDS_FOUR_THIRDS, L"4:3");
+      name = MediaPageText(IDS_FOUR_THIRDS, L"4:3");
     else
-      name = Text(presets[i].nameId, L"");
+      name = MediaPageText(presets[i].nameId, L"");
     const std::wstring t = QzFormat(L"$.4f (%s)", a, name.c_str());
     const LRESULT at = SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(t.c_str()));
     SendMessageW(combo, CB_SETITEMDATA, at, i);
@@ -200,7 +200,7 @@ void FillRates(HWND dialog) {
   HWND combo = GetDlgItem(dialog, kMediaPageFrameRate);
   if (!combo) return;
   for (int i = 0; i < count; ++i) {
-    const std::wstring t = QzFormat(Text(rates[i].nameId, L"$.3f fps").c_str(), rates[i].rate);
+    const std::wstring t = QzFormat(MediaPageText(rates[i].nameId, L"$.3f fps").c_str(), rates[i].rate);
     SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(t.c_str()));
   }
 }
@@ -232,7 +232,7 @@ void ShowRate(HWND dialog, const StreamPageRecord& s) {
 
 void CommitAspect(HWND dialog, StreamPageRecord* s) {
   if (!s || !s->aspectDirty) return;
-  double v = QzTextToDoubleTokenEx(ItemText(dialog, kMediaPagePixelAspect).c_str(), s->pixelAspect, kAspectLow,
+  double v = QzTextToDoubleTokenEx(MediaPageItemText(dialog, kMediaPagePixelAspect).c_str(), s->pixelAspect, kAspectLow,
                                    kAspectHigh, nullptr, QZTEXTNUM_CLAMP);
   const std::vector<double> values = AspectValues(dialog);
   s->aspectIndex = MediaPage_SnapValue(&v, kAspectLow, kAspectHigh, values.data(), static_cast<int>(values.size()),
@@ -244,10 +244,10 @@ void CommitAspect(HWND dialog, StreamPageRecord* s) {
 
 void CommitRate(HWND dialog, StreamPageRecord* s) {
   if (!s || !s->rateDirty) return;
-  double v = QzTextToDoubleTokenEx(ItemText(dialog, kMediaPageFrameRate).c_str(), s->frameRate, kRateLow, kRateHigh,
+  double v = QzTextToDoubleTokenEx(MediaPageItemText(dialog, kMediaPageFrameRate).c_str(), s->frameRate, kMediaPageRateLow, kMediaPageRateHigh,
                                    nullptr, QZTEXTNUM_CLAMP);
   const std::vector<double> values = RateValues();
-  s->rateIndex = MediaPage_SnapValue(&v, kRateLow, kRateHigh, values.data(), static_cast<int>(values.size()), kRateSnap);
+  s->rateIndex = MediaPage_SnapValue(&v, kMediaPageRateLow, kMediaPageRateHigh, values.data(), static_cast<int>(values.size()), kRateSnap);
   s->frameRate = v;
   s->rateDirty = 0;
   ShowRate(dialog, *s);
@@ -259,7 +259,7 @@ void CommitSize(HWND dialog, StreamPageRecord* s) {
     int32_t& dirty = id == kMediaPageWidth ? s->widthDirty : s->heightDirty;
     int32_t& value = id == kMediaPageWidth ? s->width : s->height;
     if (!dirty || !GetDlgItem(dialog, id)) continue;
-    const double v = QzTextToDoubleTokenEx(ItemText(dialog, id).c_str(), value, kSideLow, kSideHigh, nullptr,
+    const double v = QzTextToDoubleTokenEx(MediaPageItemText(dialog, id).c_str(), value, kSideLow, kSideHigh, nullptr,
                                            QZTEXTNUM_CLAMP);
     value = static_cast<int32_t>(std::lround(v));
     dirty = 0;
@@ -270,7 +270,7 @@ void CommitSize(HWND dialog, StreamPageRecord* s) {
 void CommitLength(HWND dialog, MediaPageRecord* r, StreamPageRecord* s) {
   if (!s || !s->lengthDirty || !GetDlgItem(dialog, kMediaPageLength)) return;
   int64_t time = 0;
-  if (SUCCEEDED(QzTextToNanoTime(&App_TimeFormat, ItemText(dialog, kMediaPageLength).c_str(), &time)) && time > 0)
+  if (SUCCEEDED(QzTextToNanoTime(&App_TimeFormat, MediaPageItemText(dialog, kMediaPageLength).c_str(), &time)) && time > 0)
     s->length = time;
   s->lengthDirty = 0;
   wchar_t text[64] = {};
@@ -319,23 +319,23 @@ void ShowStream(HWND dialog, MediaPageRecord* r) {
   Show(dialog, kMediaPageFormat, !offline && !generated);
   Show(dialog, kMediaPageAttributes, true);
   if (offline) {
-    SetDlgItemTextW(dialog, kMediaPageAttributes, Text(IDS_OFFLINE, L"The stream is offline.").c_str());
+    SetDlgItemTextW(dialog, kMediaPageAttributes, MediaPageText(IDS_OFFLINE, L"The stream is offline.").c_str());
     r->filling = false;
     return;
   }
   if (!generated) {
-    wchar_t format[kTextChars] = {};
+    wchar_t format[kMediaPageTextChars] = {};
     IQzReadFile* reader = nullptr;
     if (SUCCEEDED(Media_OpenReader(media, &reader)) && reader) {
-      reader->GetStreamText(format, kTextChars, stream->streamIndex >= 0 ? stream->streamIndex : r->selected,
+      reader->GetStreamText(format, kMediaPageTextChars, stream->streamIndex >= 0 ? stream->streamIndex : r->selected,
                             QZTEXT_FORMAT_NAME);
       reader->Release();
     }
-    SetDlgItemTextW(dialog, kMediaPageFormat, format[0] ? format : Text(IDS_NO_FORMAT, L"(none)").c_str());
+    SetDlgItemTextW(dialog, kMediaPageFormat, format[0] ? format : MediaPageText(IDS_NO_FORMAT, L"(none)").c_str());
   }
   if (audio && generated) {
-    SetDlgItemTextW(dialog, kMediaPageSizeLabel, Text(IDS_BIT_DEPTH, L"Bit depth:").c_str());
-    SetDlgItemTextW(dialog, kMediaPageRateLabel, Text(IDS_BIT_RATE, L"Bit rate:").c_str());
+    SetDlgItemTextW(dialog, kMediaPageSizeLabel, MediaPageText(IDS_BIT_DEPTH, L"Bit depth:").c_str());
+    SetDlgItemTextW(dialog, kMediaPageRateLabel, MediaPageText(IDS_BIT_RATE, L"Bit rate:").c_str());
   } else if (audio || (video && !generated)) {
     SetDlgItemTextW(dialog, kMediaPageAttributes,
                     (AttributesText(media, *stream) + L", " + Media_LengthText(stream->length)).c_str());
@@ -343,13 +343,13 @@ void ShowStream(HWND dialog, MediaPageRecord* r) {
   if (video) {
     Enable(dialog, kMediaPageFrameRate, (media->flags & QZMEDIA_F_IMAGESEQUENCE) != 0);
     if (generated) {
-      SetDlgItemTextW(dialog, kMediaPageSizeLabel, Text(IDS_FRAME_SIZE, L"Frame size:").c_str());
+      SetDlgItemTextW(dialog, kMediaPageSizeLabel, MediaPageText(IDS_FRAME_SIZE, L"Frame size:").c_str());
       SetDlgItemInt(dialog, kMediaPageWidth, static_cast<UINT>(s->width), FALSE);
       SetDlgItemInt(dialog, kMediaPageHeight, static_cast<UINT>(s->height), FALSE);
-      SetDlgItemTextW(dialog, kMediaPageRateLabel, Text(IDS_FRAME_RATE, L"Frame rate:").c_str());
+      SetDlgItemTextW(dialog, kMediaPageRateLabel, MediaPageText(IDS_FRAME_RATE, L"Frame rate:").c_str());
       const double projectRate = App_TimeFormat.frameRate;
       SetDlgItemTextW(dialog, kMediaPageRateValue,
-                      s->frameRate == 0 ? Text(IDS_GENERATED_STILL, L"Still image").c_str()
+                      s->frameRate == 0 ? MediaPageText(IDS_GENERATED_STILL, L"Still image").c_str()
                                         : QzFormat(L"$.3f fps", projectRate).c_str());
       wchar_t text[64] = {};
       QzNanoTimeToText(&App_TimeFormat, s->length, text, 64);
@@ -410,7 +410,7 @@ void FillStreams(HWND dialog, MediaPageRecord* r) {
       fallback = moving ? L"Video" : L"Still image";
     }
     const int n = ++counts[std::clamp(s.type, 0, 7)];
-    const std::wstring t = QzFormat(L"%s $d", Text(kind, fallback).c_str(), n);
+    const std::wstring t = QzFormat(L"%s $d", MediaPageText(kind, fallback).c_str(), n);
     SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(t.c_str()));
     if (r->eventMode && r->event && r->event->activeTake && r->event->activeTake->media == m &&
         r->event->activeTake->streamIndex == i)
@@ -469,7 +469,7 @@ void SaveProfile(HWND dialog, MediaPageRecord* r) {
   p.alphaType = s->alphaMode;
   p.gamma = 0;
   if (FAILED(VideoProfile_Save(&p, nullptr)))
-    MessageBoxW(dialog, Text(IDS_PROFILE_FAILED, L"An unknown error occurred while saving the video profile.").c_str(),
+    MessageBoxW(dialog, MediaPageText(IDS_PROFILE_FAILED, L"An unknown error occurred while saving the video profile.").c_str(),
                 nullptr, MB_OK | MB_ICONERROR);
 }
 
@@ -658,8 +658,8 @@ BOOL MediaPage_OnInitDialog(MediaPageRecord* r, HWND dialog) {
     QzWndCenter(GetParent(dialog));
     r->centre = 0;
   }
-  wchar_t name[kTextChars] = {};
-  m->GetDisplayName(name, kTextChars);
+  wchar_t name[kMediaPageTextChars] = {};
+  m->GetDisplayName(name, kMediaPageTextChars);
   SetDlgItemTextW(dialog, kMediaPageFileName, name);
   SetDlgItemTextW(dialog, kMediaPageTapeName, m->tapeName ? m->tapeName : L"");
   Fill(dialog, kMediaPageTimeFormat, kTimeFormats, static_cast<int>(std::size(kTimeFormats)));
@@ -768,7 +768,7 @@ int MediaPage_Apply(MediaPageRecord* r, HWND dialog) {
     m->flags |= QZMEDIA_F_TIMECODEOVERRIDE;
     changed = true;
   }
-  const std::wstring tape = dialog ? ItemText(dialog, kMediaPageTapeName) : std::wstring(m->tapeName ? m->tapeName : L"");
+  const std::wstring tape = dialog ? MediaPageItemText(dialog, kMediaPageTapeName) : std::wstring(m->tapeName ? m->tapeName : L"");
   if (tape != (m->tapeName ? m->tapeName : L"")) {
     m->SetTapeName(tape.c_str());
     changed = true;

@@ -20,7 +20,7 @@ constexpr double kEarlyShare = 0.04;
 
 HWND g_progress = nullptr;
 
-const wchar_t* Text(UINT id, const wchar_t* fallback) {
+const wchar_t* StabilizeJobText(UINT id, const wchar_t* fallback) {
   const wchar_t* text = QzGetString(nullptr, id);
   return text && *text ? text : fallback;
 }
@@ -44,7 +44,7 @@ void ShowTime(HWND dialog, int id, uint32_t milliseconds) {
 }
 
 void Update(HWND dialog, StabilizeJob* job) {
-  SetDlgItemTextW(dialog, kStabilizeProgressText, Text(IDS_STABILIZING, L"Stabilizing media"));
+  SetDlgItemTextW(dialog, kStabilizeProgressText, StabilizeJobText(IDS_STABILIZING, L"Stabilizing media"));
   const LONG value = InterlockedCompareExchange(&job->value, 0, 0);
   const DWORD now = GetTickCount();
   if (value != job->lastValue) {
@@ -103,7 +103,7 @@ INT_PTR CALLBACK ProgressProc(HWND dialog, UINT message, WPARAM wParam, LPARAM l
 
 HWND CreateProgress(HWND owner, StabilizeJob* job) {
   DialogTemplateBuilder b(WS_POPUP | WS_CAPTION | DS_MODALFRAME | WS_VISIBLE, 220, 84,
-                          Text(IDS_STABILIZING, L"Stabilizing media"));
+                          StabilizeJobText(IDS_STABILIZING, L"Stabilizing media"));
   b.Add(L"Static", L"", kStabilizeProgressText, SS_LEFT | WS_VISIBLE, 7, 7, 206, 10);
   b.Add(PROGRESS_CLASSW, L"", kStabilizeProgressBar, WS_VISIBLE, 7, 20, 206, 10);
   b.Add(L"Static", L"Elapsed:", 0xFFFF, SS_LEFT | WS_VISIBLE, 7, 36, 50, 10);
@@ -152,7 +152,7 @@ HRESULT StabilizeJob_Run(StabilizeJob* job, int query) {
 }
 
 int StabilizeJob_GetTitle(StabilizeJob*, wchar_t* buffer, int size) {
-  const wchar_t* title = Text(IDS_STABILIZING, L"Stabilizing media");
+  const wchar_t* title = StabilizeJobText(IDS_STABILIZING, L"Stabilizing media");
   if (size <= 0 || !buffer) return 0;
   lstrcpynW(buffer, title, size);
   return lstrlenW(buffer);

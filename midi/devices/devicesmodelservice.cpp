@@ -10,8 +10,8 @@ class MidiDevicesService final : public IModelMidiDevices {
   HRESULT AddSoftSynth(IUnknown* busObject) override { return MIDIDeviceManager_RegisterSoftSynth(busObject); }
 };
 
-MidiDevicesService g_service;
+MidiDevicesService g_devicesModelServiceService;
 
 }  // namespace
 
-IModelMidiDevices* MIDIDeviceManager_ModelService() { return &g_service; }
+IModelMidiDevices* MIDIDeviceManager_ModelService() { return &g_devicesModelServiceService; }

@@ -71,7 +71,7 @@ void SetCurrentBits(Envelope* envelope, int32_t count, int32_t index) {
   Envelope_Publish(envelope);
 }
 
-bool MasterIsSurround(const QZPROJECT* project) {
+bool PanMasterIsSurround(const QZPROJECT* project) {
   return project && project->audioProps && project->audioProps->masterBusMode == kMasterModeSurround;
 }
 
@@ -266,7 +266,7 @@ HRESULT EnvelopeList_CreateSurroundPanEnvelopes(QZPROJECT* project, EnvelopeList
   if (!frontBack) return hr;
   for (int32_t i = 0; i < Envelope_PointCount(pan); ++i)
     Envelope_AddPointAt(list, frontBack, Envelope_Points(pan)[i].time, TRUE);
-  if (MasterIsSurround(project)) {
+  if (PanMasterIsSurround(project)) {
     for (int32_t i = 0; i < Envelope_PointCount(frontBack); ++i)
       Envelope_AddPointAt(list, pan, Envelope_Points(frontBack)[i].time, FALSE);
   } else {

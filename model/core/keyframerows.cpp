@@ -23,7 +23,7 @@ constexpr int32_t kCompositingTwoD = 12;
 constexpr uint32_t kVideoSwitchParent = 0x40;
 constexpr int64_t kPushedTime = INT64_MAX;
 
-bool IsVideo(const QZTRACK* track) { return track->type == QZTRACK_VIDEO && track->video.kind == 34; }
+bool KeyframeRowsIsVideo(const QZTRACK* track) { return track->type == QZTRACK_VIDEO && track->video.kind == 34; }
 
 // A row resolved to the rows of its owner.
 struct RowRef {
@@ -205,7 +205,7 @@ void KeyframeRows_Describe(QZTRACK* track, KeyframeRowDescriptor* d) {
   *d = KeyframeRowDescriptor{};
   d->cacheRow = -1;
   if (!track) return;
-  if (IsVideo(track)) {
+  if (KeyframeRowsIsVideo(track)) {
     const QZVIDEOTRACKSETTINGS& video = track->video;
     d->rows[kKeyframeRowFx] = CountChainRows(video.fxChain, &d->hidden[0]);
     d->rows[kKeyframeRowMotion] = MotionRows(track, 0);
@@ -480,7 +480,7 @@ HRESULT Track_FocusKeyframeRowEditor(QZTRACK* track, int row, KeyframeRowDescrip
 
 HRESULT Track_BeginKeyframeRowUndo(QZTRACK* track, int row, KeyframeRowDescriptor* descriptor, int opCode) {
   if (!track) return E_POINTER;
-  if (!IsVideo(track)) return S_FALSE;
+  if (!KeyframeRowsIsVideo(track)) return S_FALSE;
   wchar_t name[260];
   HRESULT hr = Track_GetKeyframeRowName(track, row, descriptor, name, 260, nullptr);
   if (FAILED(hr)) return hr;
@@ -507,7 +507,7 @@ HRESULT Track_SelectKeyframesInRange(QZTRACK* track, int64_t start, int64_t leng
 HRESULT Track_SelectKeyframesInRanges(QZTRACK* track, const KeyframeTimeRange* ranges, int count) {
   if (!track) return E_POINTER;
   if (count < 0 || (count > 0 && !ranges)) return E_INVALIDARG;
-  if (!IsVideo(track)) return S_FALSE;
+  if (!KeyframeRowsIsVideo(track)) return S_FALSE;
   ProjectLockGuard lock(track->project, QZLOCK_MODIFY);
   ForEachRow(track, [&](const RowRef& ref) {
     UndoRecordTrack(track->project, track, kUndoKindVideoTrackData, 0);

@@ -85,65 +85,65 @@ struct QuietMotionData final : IModelMotionData {
   int VideoMotionHasMotion(const VideoMotionRecord*, int) override { return 0; }
 };
 
-QzService<IModelMotionData, QuietMotionData> g_service;
+QzService<IModelMotionData, QuietMotionData> g_motionDataService;
 
 }  // namespace
 
-void ModelServices_SetMotionData(IModelMotionData* service) { g_service.Install(service); }
-IModelMotionData* ModelServices_GetMotionData() { return g_service.Installed(); }
+void ModelServices_SetMotionData(IModelMotionData* service) { g_motionDataService.Install(service); }
+IModelMotionData* ModelServices_GetMotionData() { return g_motionDataService.Installed(); }
 
 // ---- The model's calls ----
 
 HRESULT PanCropData_Init(PanCropData* data, QZEVENT* event, BOOL match) {
-  return data ? g_service->PanCropInit(data, event, match) : E_POINTER;
+  return data ? g_motionDataService->PanCropInit(data, event, match) : E_POINTER;
 }
 void EventPanCrop_FreeData(PanCropData* data) {
-  if (data) g_service->PanCropFree(data);
+  if (data) g_motionDataService->PanCropFree(data);
 }
 HRESULT PanCropData_Copy(PanCropData* dst, const PanCropData* src, QZEVENT* newOwner) {
-  return g_service->PanCropCopy(dst, src, newOwner);
+  return g_motionDataService->PanCropCopy(dst, src, newOwner);
 }
 HRESULT PanCropData_ShiftKeyframes(PanCropData* data, int64_t shift, int64_t newStart, int64_t newEnd) {
-  return g_service->PanCropShift(data, shift, newStart, newEnd);
+  return g_motionDataService->PanCropShift(data, shift, newStart, newEnd);
 }
-HRESULT PanCropData_ScaleTimes(PanCropData* data, double factor) { return g_service->PanCropScaleTimes(data, factor); }
+HRESULT PanCropData_ScaleTimes(PanCropData* data, double factor) { return g_motionDataService->PanCropScaleTimes(data, factor); }
 HRESULT PanCrop_RescaleToFrameSize(PanCropData* data, int width, int height, double aspect) {
-  return g_service->PanCropSetSourceSize(data, width, height, aspect);
+  return g_motionDataService->PanCropSetSourceSize(data, width, height, aspect);
 }
-int PanCropData_NeedsSaving(const PanCropData* data) { return data ? g_service->PanCropNeedsSaving(data) : 0; }
+int PanCropData_NeedsSaving(const PanCropData* data) { return data ? g_motionDataService->PanCropNeedsSaving(data) : 0; }
 int EventPanCrop_HasChanges(const PanCropData* data, BOOL ignoreSingleKeyframeValue) {
-  return data ? g_service->PanCropHasChanges(data, ignoreSingleKeyframeValue) : 0;
+  return data ? g_motionDataService->PanCropHasChanges(data, ignoreSingleKeyframeValue) : 0;
 }
 HRESULT PanCropData_BuildFromVideoMotion(PanCropData* data, VideoMotionRecord* record) {
-  return g_service->PanCropFromVideoMotion(data, record);
+  return g_motionDataService->PanCropFromVideoMotion(data, record);
 }
 void VideoMotion_FreeData(VideoMotionRecord* record, BOOL) {
-  if (record) g_service->VideoMotionFree(record);
+  if (record) g_motionDataService->VideoMotionFree(record);
 }
 HRESULT VideoMotion_Copy(VideoMotionRecord* dst, const VideoMotionRecord* src) {
   if (!dst || !src) return E_INVALIDARG;
-  return g_service->VideoMotionCopy(dst, src);
+  return g_motionDataService->VideoMotionCopy(dst, src);
 }
 HRESULT VideoMotion_ScaleTimes(VideoMotionRecord* record, double factor) {
-  return record ? g_service->VideoMotionScaleTimes(record, factor) : E_POINTER;
+  return record ? g_motionDataService->VideoMotionScaleTimes(record, factor) : E_POINTER;
 }
 int VideoMotion_HasMotion(const VideoMotionRecord* record, int row) {
-  return record ? g_service->VideoMotionHasMotion(record, row) : 0;
+  return record ? g_motionDataService->VideoMotionHasMotion(record, row) : 0;
 }
 HRESULT VideoMotion_RescaleToFrameSize(VideoMotionRecord* record, int width, int height, double aspect) {
-  return record ? g_service->VideoMotionRescale(record, width, height, aspect) : E_POINTER;
+  return record ? g_motionDataService->VideoMotionRescale(record, width, height, aspect) : E_POINTER;
 }
 HRESULT MotionData_PersistPanCrop(const PanCropData* data, IStream* stream, int parts) {
-  return data && stream ? g_service->PanCropPersist(data, stream, parts) : E_POINTER;
+  return data && stream ? g_motionDataService->PanCropPersist(data, stream, parts) : E_POINTER;
 }
 HRESULT MotionData_LoadPanCrop(PanCropData* data, IStream* stream, QZEVENT* event) {
-  return data && stream ? g_service->PanCropLoad(data, stream, event) : E_POINTER;
+  return data && stream ? g_motionDataService->PanCropLoad(data, stream, event) : E_POINTER;
 }
 HRESULT MotionData_PersistVideoMotion(const VideoMotionRecord* record, IStream* stream) {
-  return record && stream ? g_service->VideoMotionPersist(record, stream) : E_POINTER;
+  return record && stream ? g_motionDataService->VideoMotionPersist(record, stream) : E_POINTER;
 }
 HRESULT MotionData_LoadVideoMotion(IStream* stream, VideoMotionRecord* record, void* owner) {
-  return record && stream ? g_service->VideoMotionLoad(stream, record, owner) : E_POINTER;
+  return record && stream ? g_motionDataService->VideoMotionLoad(stream, record, owner) : E_POINTER;
 }
 
 void Event_ConvertVideoMotion(QZEVENT* event) {

@@ -20,7 +20,7 @@
 
 namespace {
 
-int64_t EndOf(const QZEVENT* event) { return event->start + event->length; }
+int64_t ProjectLengthEndOf(const QZEVENT* event) { return event->start + event->length; }
 
 // Rebuilds one track when it changed; keeps the largest end.
 bool UpdateTrack(QZPROJECT* project, QZTRACK* track, BOOL all, BOOL prerendered, HRESULT& result, int64_t& length) {
@@ -174,7 +174,7 @@ class SyncPass {
           if (c == e || c->track == e->track) continue;
           if (e->syncGroup && c->syncGroup != e->syncGroup) continue;
           if (same && SameChannels(c, e)) continue;
-          const int64_t overlap = std::min(EndOf(e), EndOf(c)) - std::max(e->start, c->start);
+          const int64_t overlap = std::min(ProjectLengthEndOf(e), ProjectLengthEndOf(c)) - std::max(e->start, c->start);
           if (overlap > 0) {
             if (!best || overlap > bestOverlap) {
               best = c;

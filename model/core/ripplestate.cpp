@@ -5,7 +5,7 @@
 
 namespace {
 
-void DestroyList(tQZLIST*& list) {
+void RippleStateDestroyList(tQZLIST*& list) {
   if (list) QzList_Destroy(list);
   list = nullptr;
 }
@@ -40,9 +40,9 @@ void RippleState_Clear(RippleState* state) {
 
 void RippleState_Free(RippleState* state) {
   if (!state) return;
-  DestroyList(state->affectedTracks);
-  DestroyList(state->movedEvents);
-  DestroyList(state->includedEvents);
+  RippleStateDestroyList(state->affectedTracks);
+  RippleStateDestroyList(state->movedEvents);
+  RippleStateDestroyList(state->includedEvents);
   *state = RippleState{};
 }
 

@@ -23,7 +23,7 @@ namespace {
 
 volatile LONG g_exclusiveSolo = QZSOLO_FILTER_OFF;
 
-QZTRACK* TrackAt(const tQZLIST* list, int i) { return *QzList_Item<QZTRACK*>(list, i); }
+QZTRACK* TrackListTrackAt(const tQZLIST* list, int i) { return *QzList_Item<QZTRACK*>(list, i); }
 QZEVENT* EventAt(const tQZLIST* list, int i) { return *QzList_Item<QZEVENT*>(list, i); }
 
 int32_t ReadKind(int32_t kind) { return kind == 0 ? QZINPUT_DEVICE : kind; }
@@ -110,7 +110,7 @@ HRESULT Track_SetRecordInput(QZTRACK* track, int32_t index, int32_t kind, int32_
 BOOL Project_IsInputUsedByTrack(const QZPROJECT* project, int type, int32_t index, BOOL recordSide) {
   if (!project || !project->tracks || type < 2 || type > 5 || type == QZTRACK_MIDI) return FALSE;
   for (int i = 0; i < project->tracks->count; ++i) {
-    const QZTRACK* track = TrackAt(project->tracks, i);
+    const QZTRACK* track = TrackListTrackAt(project->tracks, i);
     if (track->type != type) continue;
     int32_t used;
     if (type == QZTRACK_AUDIO)
@@ -143,13 +143,13 @@ HRESULT Project_UpdateEffectiveMute(QZPROJECT* project) {
   const tQZLIST* list = project->tracks;
   bool soloedType[8] = {};
   for (int i = 0; i < list->count; ++i) {
-    const QZTRACK* track = TrackAt(list, i);
+    const QZTRACK* track = TrackListTrackAt(list, i);
     if ((track->flags & QZTRACK_F_SOLO) && track->type >= 0 && track->type < 8) soloedType[track->type] = true;
   }
   int32_t filter = Project_GetExclusiveSolo();
   bool changed = false;
   for (int i = 0; i < list->count; ++i) {
-    QZTRACK* track = TrackAt(list, i);
+    QZTRACK* track = TrackListTrackAt(list, i);
     bool soloed = (track->flags & QZTRACK_F_SOLO) != 0;
     bool muted = (track->flags & QZTRACK_F_MUTE) != 0;
     if (track->type == QZTRACK_VIDEO) {
@@ -170,7 +170,7 @@ HRESULT Project_UpdateEffectiveMute(QZPROJECT* project) {
 BOOL Project_HasMonitoredArmedTrack(const QZPROJECT* project) {
   if (!AudioEngine_IsInputMonitoringEnabled() || !project || !project->tracks) return FALSE;
   for (int i = 0; i < project->tracks->count; ++i) {
-    const QZTRACK* track = TrackAt(project->tracks, i);
+    const QZTRACK* track = TrackListTrackAt(project->tracks, i);
     if (track->type == QZTRACK_AUDIO && (track->flags & QZTRACK_F_ARMED) && (track->audio.monitorPhase & 0x2))
       return TRUE;
   }
@@ -184,7 +184,7 @@ BOOL Project_IsIdleForEditing(const QZPROJECT* project) {
 HRESULT Project_ClearEventMarks(QZPROJECT* project, BOOL all) {
   if (!project || !project->tracks) return E_POINTER;
   ProjectLockGuard lock(project, QZLOCK_MODIFY);
-  for (int i = 0; i < project->tracks->count; ++i) Track_ClearEventMarks(TrackAt(project->tracks, i), all);
+  for (int i = 0; i < project->tracks->count; ++i) Track_ClearEventMarks(TrackListTrackAt(project->tracks, i), all);
   return 1;
 }
 
@@ -194,7 +194,7 @@ HRESULT Project_ForEachEvent(QZPROJECT* project, ProjectEventVisit callback, int
   if (locked) Project_Lock(project, lockMode);
   HRESULT result = 0;
   for (int i = 0; i < project->tracks->count && result == 0; ++i) {
-    QZTRACK* track = TrackAt(project->tracks, i);
+    QZTRACK* track = TrackListTrackAt(project->tracks, i);
     for (int j = 0; track->events && j < track->events->count && result == 0; ++j)
       result = callback(track->events, project, EventAt(track->events, j));
   }
@@ -210,7 +210,7 @@ HRESULT Project_CollectEventsByFlags(QZPROJECT* project, tQZLIST* list, uint32_t
   if (!project) return E_INVALIDARG;
   if (list->itemSize != static_cast<int32_t>(sizeof(void*))) return E_INVALIDARG;
   for (int i = 0; project->tracks && i < project->tracks->count; ++i) {
-    QZTRACK* track = TrackAt(project->tracks, i);
+    QZTRACK* track = TrackListTrackAt(project->tracks, i);
     if ((track->flags & QZTRACK_F_REMOVED) || (skipVideo && track->type == QZTRACK_VIDEO)) continue;
     for (int j = 0; track->events && j < track->events->count; ++j) {
       QZEVENT* event = EventAt(track->events, j);
@@ -229,7 +229,7 @@ HRESULT Project_MarkTracksUsingMedia(QZPROJECT* project, const QZMEDIA* media) {
   if (!project || !project->tracks || !media) return E_POINTER;
   bool marked = false;
   for (int i = 0; i < project->tracks->count; ++i) {
-    QZTRACK* track = TrackAt(project->tracks, i);
+    QZTRACK* track = TrackListTrackAt(project->tracks, i);
     for (int j = 0; track->events && j < track->events->count; ++j) {
       if (!PlaysMedia(EventAt(track->events, j), media)) continue;
       track->flags |= QZTRACK_F_DIRTY;
@@ -245,7 +245,7 @@ HRESULT Project_MarkTracksUsingMedia(QZPROJECT* project, const QZMEDIA* media) {
 HRESULT Project_UpgradeEventPitchModes(QZPROJECT* project) {
   if (!project || !project->tracks) return E_POINTER;
   for (int i = 0; i < project->tracks->count; ++i) {
-    QZTRACK* track = TrackAt(project->tracks, i);
+    QZTRACK* track = TrackListTrackAt(project->tracks, i);
     if (track->type != QZTRACK_AUDIO) continue;
     for (int j = 0; track->events && j < track->events->count; ++j) {
       QZEVENT* event = EventAt(track->events, j);

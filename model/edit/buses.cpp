@@ -73,7 +73,7 @@ uint32_t AddedMask(int32_t kind) {
          : kind == kMixerInputBus ? kChangeClassInputBus | kChangeObjectBus
                                   : kChangeMaskNone;
 }
-uint32_t RemovedMask(int32_t kind) { return kind == kMixerSoftSynth ? kChangeObjectMidiOutput : AddedMask(kind); }
+uint32_t BusesRemovedMask(int32_t kind) { return kind == kMixerSoftSynth ? kChangeObjectMidiOutput : AddedMask(kind); }
 
 int32_t MasterPairs(const QZAUDIOPROPS* props) {
   return static_cast<int32_t>(std::min<uint32_t>((props->outputChannelCount + 1) / 2, 3));
@@ -592,7 +592,7 @@ HRESULT Project_RemoveBus(QZPROJECT* project, int32_t i, int32_t kind, BOOL undo
     channel->AddRef();  // the report names it after the rebuild dropped it
     Project_BuildChannelLists(project, 0);
     Project_SetChanged(project, QZCHANGE_BUSES);
-    ControlSurface_NotifyChange(kChangeKindObject, kChangeScopeRemoved, RemovedMask(kind), channel);
+    ControlSurface_NotifyChange(kChangeKindObject, kChangeScopeRemoved, BusesRemovedMask(kind), channel);
     channel->Release();
   }
   Project_ConvertPanToSurround(project);  // channels re-routed to the surround master

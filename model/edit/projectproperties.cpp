@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr int kPathChars = 260;
+constexpr int kProjectPropertiesPathChars = 260;
 
 // The separate-folders preference: recorded and prerendered files in folders of the project's own.
 bool SeparateFolders() { return g_appPrefs.useProjectFolderPrefs != 0; }
@@ -97,7 +97,7 @@ HRESULT Applied(ProjectPropertiesWorkingCopy* work) {
   return 1;
 }
 
-void Copy260(wchar_t* to, const wchar_t* from) { lstrcpynW(to, from, kPathChars); }
+void Copy260(wchar_t* to, const wchar_t* from) { lstrcpynW(to, from, kProjectPropertiesPathChars); }
 
 }  // namespace
 
@@ -105,7 +105,7 @@ void ProjectFolders_GetName(const QZPROJECT* project, int folderClass, wchar_t* 
   name[0] = 0;
   const int slot = FolderClass_ProjectSlot(folderClass);
   if (project && slot >= 0 && project->folderSlots[slot][0]) return Copy260(name, project->folderSlots[slot]);
-  if (const UINT id = FolderClass_SubfolderString(folderClass)) QzLoadString(nullptr, id, name, kPathChars);
+  if (const UINT id = FolderClass_SubfolderString(folderClass)) QzLoadString(nullptr, id, name, kProjectPropertiesPathChars);
 }
 
 HRESULT ProjectProperties_FillFromProject(ProjectPropertiesWorkingCopy* work) {
@@ -140,11 +140,11 @@ HRESULT ProjectProperties_FillFromProject(ProjectPropertiesWorkingCopy* work) {
   Copy260(work->newBaseFolder, project->newBaseFolder);
   for (int i = 0; i < kPropsFolderCount; ++i) {
     work->folders[i][0] = 0;
-    Project_GetFolderPath(work->folders[i], kPathChars, project, FALSE, kPropsFolderKinds[i]);
+    Project_GetFolderPath(work->folders[i], kProjectPropertiesPathChars, project, FALSE, kPropsFolderKinds[i]);
   }
   work->recordPath[0] = work->prerenderPath[0] = 0;
-  Project_GetFolderPath(work->recordPath, kPathChars, project, FALSE, QZFOLDER_RECORD);
-  Project_GetFolderPath(work->prerenderPath, kPathChars, project, FALSE, QZFOLDER_PRERENDER);
+  Project_GetFolderPath(work->recordPath, kProjectPropertiesPathChars, project, FALSE, QZFOLDER_RECORD);
+  Project_GetFolderPath(work->prerenderPath, kProjectPropertiesPathChars, project, FALSE, QZFOLDER_PRERENDER);
   for (int i = 0; i < kPropsFolderNameCount; ++i) ProjectFolders_GetName(project, kPropsFolderNameClasses[i], work->folderNames[i]);
   Copy260(work->discImageName, project->folderSlots[kProjectSlotDiscImageName]);
   Copy260(work->legacyPreviewPath, project->loadedFolderKind4);

@@ -24,7 +24,7 @@ constexpr UINT IDS_FX_CHAIN_STEP = 16237;
 constexpr UINT IDS_FX_NOT_REGISTERED = 16882;
 constexpr DWORD kNewGraphOptions = 0x20;
 
-bool IsAudio(const QZTRACK* track) { return track && track->type == QZTRACK_AUDIO; }
+bool TrackFxIsAudio(const QZTRACK* track) { return track && track->type == QZTRACK_AUDIO; }
 
 uint32_t Word(const void* pointer) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(pointer)); }
 
@@ -78,7 +78,7 @@ wchar_t* NewPluginName(const CLSID& id) {
 }  // namespace
 
 CQzMixerTrackGraph* Track_GetFxChainObject(const QZTRACK* track) {
-  return IsAudio(track) ? static_cast<CQzMixerTrackGraph*>(track->audio.fxChain) : nullptr;
+  return TrackFxIsAudio(track) ? static_cast<CQzMixerTrackGraph*>(track->audio.fxChain) : nullptr;
 }
 
 int Track_GetFxChainPluginCount(const QZTRACK* track) {
@@ -88,7 +88,7 @@ int Track_GetFxChainPluginCount(const QZTRACK* track) {
 
 HRESULT Track_SetAudioFxGraph(QZTRACK* track, CQzAudioGraph* graph) {
   if (!track) return E_POINTER;
-  if (!IsAudio(track)) return E_FAIL;
+  if (!TrackFxIsAudio(track)) return E_FAIL;
   CQzMixerTrackGraph* chain = Track_GetFxChainObject(track);
   if (!graph) {
     if (!chain) return S_OK;
@@ -122,7 +122,7 @@ HRESULT Track_SetAudioFxGraph(QZTRACK* track, CQzAudioGraph* graph) {
 }
 
 CQzAudioGraph* Track_GetAudioFxChain(QZTRACK* track) {
-  if (!IsAudio(track)) return nullptr;
+  if (!TrackFxIsAudio(track)) return nullptr;
   ResetFpuWhenAsked();
   if (CQzAudioGraph* graph = ChainGraph(track)) return graph;
   CQzAudioGraph* graph = nullptr;
@@ -164,7 +164,7 @@ BOOL Track_HasAudioFxChain(const QZTRACK* track) { return Track_GetFxChainObject
 BOOL Track_HasAudioFx(const QZTRACK* track) { return Track_GetAudioFxCount(track) > 0; }
 
 BOOL Track_CanAddAudioFx(const QZTRACK* track) {
-  return IsAudio(track) && Track_GetAudioFxCount(track) < QZTRACK_MAX_AUDIO_FX;
+  return TrackFxIsAudio(track) && Track_GetAudioFxCount(track) < QZTRACK_MAX_AUDIO_FX;
 }
 
 HRESULT Graph_GetPlugIn(CQzAudioGraph* graph, IQzAudioFilter** plugin, int n) {
@@ -252,7 +252,7 @@ HRESULT Track_SetAudioFxBypass(QZTRACK* track, int n, BOOL on) {
 
 HRESULT Track_AddAudioFxByClassId(QZPROJECT* project, QZTRACK* track, const CLSID& id, BOOL undo, BOOL report) {
   if (!track) return E_POINTER;
-  if (!IsAudio(track)) return E_FAIL;
+  if (!TrackFxIsAudio(track)) return E_FAIL;
   if (!project) project = track->project;
   if (Track_GetAudioFxCount(track) > QZTRACK_MAX_AUDIO_FX - 1) return QZ_E_FXCHAINFULL;
   const bool hadChain = Track_HasAudioFxChain(track);
@@ -346,7 +346,7 @@ HRESULT FxChain_CommitChange(void* reported, QZAUDIOTRACKSETTINGS* settings, BOO
 
 HRESULT Track_CommitAudioFxChain(QZTRACK* track) {
   if (!track) return E_POINTER;
-  if (!IsAudio(track)) return S_FALSE;
+  if (!TrackFxIsAudio(track)) return S_FALSE;
   HRESULT hr = FxChain_CommitChange(track, &track->audio, TRUE);
   // The FX envelopes follow their plug-ins to where the edit left them.
   if (CQzAudioGraph* graph = ChainGraph(track)) {
@@ -379,14 +379,14 @@ HRESULT Track_GetAudioFxChainState(QZTRACK* track) {
 }
 
 uint32_t Track_UpdateArmedFxWord(QZTRACK* track) {
-  if (!IsAudio(track)) return 0;
+  if (!TrackFxIsAudio(track)) return 0;
   CQzMixerTrackGraph* chain = Track_GetFxChainObject(track);
   track->audio.armedFxWord = (track->flags & QZTRACK_F_ARMED) && chain ? chain->GetArmedFxState() : 0;
   return track->audio.armedFxWord;
 }
 
 void Track_SetEngineIndicators(QZTRACK* track, int32_t bit0, int32_t bit1) {
-  if (!IsAudio(track)) return;
+  if (!TrackFxIsAudio(track)) return;
   int32_t* words = track->audio.engineIndicators;
   bool changed = words[0] != bit0 || words[1] != bit1;
   words[0] = bit0;

@@ -9,10 +9,10 @@ struct QuietAudioEventFx final : IModelAudioEventFx {
   HRESULT Copy(QZEVENT*, const QZEVENT*) override { return S_OK; }
 };
 
-QzService<IModelAudioEventFx, QuietAudioEventFx> g_service;
+QzService<IModelAudioEventFx, QuietAudioEventFx> g_audioEventFxService;
 }  // namespace
 
-void ModelServices_SetAudioEventFx(IModelAudioEventFx* service) { g_service.Install(service); }
-IModelAudioEventFx* ModelServices_GetAudioEventFx() { return g_service.Installed(); }
+void ModelServices_SetAudioEventFx(IModelAudioEventFx* service) { g_audioEventFxService.Install(service); }
+IModelAudioEventFx* ModelServices_GetAudioEventFx() { return g_audioEventFxService.Installed(); }
 
-HRESULT AudioEventFx_Copy(QZEVENT* destination, const QZEVENT* source) { return g_service->Copy(destination, source); }
+HRESULT AudioEventFx_Copy(QZEVENT* destination, const QZEVENT* source) { return g_audioEventFxService->Copy(destination, source); }

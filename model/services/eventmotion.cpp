@@ -11,17 +11,17 @@ struct QuietEventMotion final : IModelEventMotion {
   HRESULT ShowPanCrop(QZEVENT*, const RECT*) override { return E_NOTIMPL; }
 };
 
-QzService<IModelEventMotion, QuietEventMotion> g_service;
+QzService<IModelEventMotion, QuietEventMotion> g_eventMotionService;
 }  // namespace
 
-void ModelServices_SetEventMotion(IModelEventMotion* service) { g_service.Install(service); }
-IModelEventMotion* ModelServices_GetEventMotion() { return g_service.Installed(); }
+void ModelServices_SetEventMotion(IModelEventMotion* service) { g_eventMotionService.Install(service); }
+IModelEventMotion* ModelServices_GetEventMotion() { return g_eventMotionService.Installed(); }
 
-void EventPanCrop_ReleaseTarget(void* event) { g_service->ReleasePanCropTarget(event); }
+void EventPanCrop_ReleaseTarget(void* event) { g_eventMotionService->ReleasePanCropTarget(event); }
 
-void VideoMotion_ReleaseTarget(void* event) { g_service->ReleaseVideoMotionTarget(event); }
+void VideoMotion_ReleaseTarget(void* event) { g_eventMotionService->ReleaseVideoMotionTarget(event); }
 
 HRESULT EventPanCrop_ShowForEvent(QZEVENT* event, const RECT* from) {
   if (!event) return E_POINTER;
-  return g_service->ShowPanCrop(event, from);
+  return g_eventMotionService->ShowPanCrop(event, from);
 }

@@ -17,70 +17,70 @@ struct QuietFxWindows final : IModelFxWindows {
   BOOL RunCompositorChooser(QZTRACK*, HWND, BOOL) override { return FALSE; }
 };
 
-QzService<IModelFxWindows, QuietFxWindows> g_service;
+QzService<IModelFxWindows, QuietFxWindows> g_fxWindowsService;
 }  // namespace
 
-void ModelServices_SetFxWindows(IModelFxWindows* service) { g_service.Install(service); }
-IModelFxWindows* ModelServices_GetFxWindows() { return g_service.Installed(); }
+void ModelServices_SetFxWindows(IModelFxWindows* service) { g_fxWindowsService.Install(service); }
+IModelFxWindows* ModelServices_GetFxWindows() { return g_fxWindowsService.Installed(); }
 
 HRESULT FxView_ShowTrackFx(void* view, QZTRACK* track, const RECT* screen, int32_t size, int32_t argument,
                            int32_t flag1, int32_t flag2, int32_t pluginIndex) {
   if (!track) return E_POINTER;
-  return g_service->ShowTrackFx(view, track, screen, size, argument, flag1, flag2, pluginIndex);
+  return g_fxWindowsService->ShowTrackFx(view, track, screen, size, argument, flag1, flag2, pluginIndex);
 }
 
 HRESULT FxView_ShowBusFx(MixerChannel* bus, const RECT* screen, int32_t argument, int32_t flag1, int32_t flag2,
                          int32_t pluginIndex) {
   if (!bus) return E_POINTER;
-  return g_service->ShowBusFx(bus, screen, argument, flag1, flag2, pluginIndex);
+  return g_fxWindowsService->ShowBusFx(bus, screen, argument, flag1, flag2, pluginIndex);
 }
 
 HRESULT FxView_ShowEventFx(void* view, QZEVENT* event, const RECT* screen, int32_t size, int32_t forceChooser,
                            int32_t activate, int32_t ignoreShift, int32_t pluginIndex) {
   if (!event) return E_POINTER;
-  return g_service->ShowEventFx(view, event, screen, size, forceChooser, activate, ignoreShift, pluginIndex);
+  return g_fxWindowsService->ShowEventFx(view, event, screen, size, forceChooser, activate, ignoreShift, pluginIndex);
 }
 
 HRESULT FxView_ShowFxAutomationChooser(HWND owner, QZTRACK* track, int32_t firstPlugIn) {
   if (!track) return E_POINTER;
-  return g_service->ShowFxAutomationChooser(owner, track, firstPlugIn);
+  return g_fxWindowsService->ShowFxAutomationChooser(owner, track, firstPlugIn);
 }
 
 HRESULT FxView_ShowBusFxAutomationChooser(HWND owner, MixerChannel* bus, EnvelopeList* list, int32_t firstPlugIn) {
   if (!bus || !list) return E_POINTER;
-  return g_service->ShowBusFxAutomationChooser(owner, bus, list, firstPlugIn);
+  return g_fxWindowsService->ShowBusFxAutomationChooser(owner, bus, list, firstPlugIn);
 }
 
 HRESULT FxView_ShowEventFxMenu(HWND owner, POINT screen, QZEVENT* event) {
   if (!event) return E_POINTER;
-  return g_service->ShowEventFxMenu(owner, screen, event);
+  return g_fxWindowsService->ShowEventFxMenu(owner, screen, event);
 }
 
 HRESULT VideoFxChain_ShowContextMenu(HWND owner, POINT screen, const VideoFxTarget* target) {
   if (!target) return E_POINTER;
-  return g_service->ShowVideoFxChainMenu(owner, screen, target);
+  return g_fxWindowsService->ShowVideoFxChainMenu(owner, screen, target);
 }
 
 void VideoFxWindow_ReleaseOwner(void* owner) {
-  if (owner) g_service->ReleaseVideoFxOwner(owner);
+  if (owner) g_fxWindowsService->ReleaseVideoFxOwner(owner);
 }
 
 HRESULT VideoFxWindow_OpenTarget(const VideoFxTarget* target, int64_t time) {
   if (!target) return E_POINTER;
-  return g_service->OpenVideoFx(target, time);
+  return g_fxWindowsService->OpenVideoFx(target, time);
 }
 
 BOOL VideoFxWindow_GetOpenTarget(int32_t kind, VideoFxTarget* target) {
-  return g_service->GetOpenVideoFx(kind, target);
+  return g_fxWindowsService->GetOpenVideoFx(kind, target);
 }
 
 HRESULT VideoFxWindow_SetOpenTarget(const VideoFxTarget* target) {
   if (!target) return E_POINTER;
-  return g_service->RetargetVideoFx(target);
+  return g_fxWindowsService->RetargetVideoFx(target);
 }
 
-BOOL CompositorChooser_IsAvailable() { return g_service->HasCompositorChooser(); }
+BOOL CompositorChooser_IsAvailable() { return g_fxWindowsService->HasCompositorChooser(); }
 
 BOOL CompositorChooser_Run(QZTRACK* track, HWND owner, BOOL child) {
-  return track ? g_service->RunCompositorChooser(track, owner, child) : FALSE;
+  return track ? g_fxWindowsService->RunCompositorChooser(track, owner, child) : FALSE;
 }

@@ -13,28 +13,28 @@ struct QuietPrerenderedFiles final : IModelPrerenderedFiles {
   HRESULT DeleteSegment(QZPROJECT*, const PrerenderedSegment*) override { return E_NOTIMPL; }
 };
 
-QzService<IModelPrerenderedFiles, QuietPrerenderedFiles> g_service;
+QzService<IModelPrerenderedFiles, QuietPrerenderedFiles> g_prerenderedFilesService;
 }  // namespace
 
-void ModelServices_SetPrerenderedFiles(IModelPrerenderedFiles* service) { g_service.Install(service); }
-IModelPrerenderedFiles* ModelServices_GetPrerenderedFiles() { return g_service.Installed(); }
+void ModelServices_SetPrerenderedFiles(IModelPrerenderedFiles* service) { g_prerenderedFilesService.Install(service); }
+IModelPrerenderedFiles* ModelServices_GetPrerenderedFiles() { return g_prerenderedFilesService.Installed(); }
 
 void PrerenderedVideo_Invalidate(QZPROJECT* project, QZTRACK* track, DWORD flags) {
-  g_service->Invalidate(project, track, flags);
+  g_prerenderedFilesService->Invalidate(project, track, flags);
 }
 
-void PrerenderedVideo_RecheckFiles(QZPROJECT* project) { g_service->RecheckFiles(project); }
+void PrerenderedVideo_RecheckFiles(QZPROJECT* project) { g_prerenderedFilesService->RecheckFiles(project); }
 
 const PrerenderedSegment* PrerenderedVideo_FindSegmentAt(QZPROJECT* project, int64_t time) {
-  return g_service->FindSegmentAt(project, time);
+  return g_prerenderedFilesService->FindSegmentAt(project, time);
 }
 
 void PrerenderedVideo_ReleaseSegment(PrerenderedSegment* segment, BOOL deleteFiles) {
-  g_service->ReleaseSegment(segment, deleteFiles);
+  g_prerenderedFilesService->ReleaseSegment(segment, deleteFiles);
 }
 
 HRESULT PrerenderedVideo_DeleteSegment(QZPROJECT* project, const PrerenderedSegment* segment) {
-  return g_service->DeleteSegment(project, segment);
+  return g_prerenderedFilesService->DeleteSegment(project, segment);
 }
 
 bool PrerenderedVideo_CanDeleteSegments() { return ModelServices_GetPrerenderedFiles() != nullptr; }

@@ -22,21 +22,21 @@ struct QuietVideoEffects final : IModelVideoEffects {
   }
 };
 
-QzService<IModelVideoEffects, QuietVideoEffects> g_service;
+QzService<IModelVideoEffects, QuietVideoEffects> g_videoEffectsService;
 }  // namespace
 
-IModelVideoEffects* ModelServices_SetVideoEffects(IModelVideoEffects* service) { return g_service.Install(service); }
-IModelVideoEffects* ModelServices_GetVideoEffects() { return g_service.Installed(); }
+IModelVideoEffects* ModelServices_SetVideoEffects(IModelVideoEffects* service) { return g_videoEffectsService.Install(service); }
+IModelVideoEffects* ModelServices_GetVideoEffects() { return g_videoEffectsService.Installed(); }
 
 const VideoPlugInDescriptor* VideoPluginList_FindById(const wchar_t* id, int kind) {
-  return g_service->FindPluginById(id, kind);
+  return g_videoEffectsService->FindPluginById(id, kind);
 }
 
 CVideoPluginInstance* VideoPlugInDescriptor_CreateInstance(const VideoPlugInDescriptor* descriptor, HRESULT* result) {
-  return g_service->CreateInstance(descriptor, result);
+  return g_videoEffectsService->CreateInstance(descriptor, result);
 }
 
 CVideoPluginInstance* VideoEffectChain_LoadInstance(CVideoEffectChain* chain, IStream* stream, DWORD flags,
                                                     HRESULT* result, wchar_t* name, int nameSize, BOOL allowUplift) {
-  return g_service->LoadInstance(chain, stream, flags, result, name, nameSize, allowUplift);
+  return g_videoEffectsService->LoadInstance(chain, stream, flags, result, name, nameSize, allowUplift);
 }

@@ -19,7 +19,7 @@ constexpr uint32_t kMaxStoredBuses = 4096;
 
 bool InRange(int32_t n, int32_t most) { return n >= 0 && n <= most; }
 
-void Release(IStream*& stream) {
+void AudioPropsRecordRelease(IStream*& stream) {
   if (stream) stream->Release();
   stream = nullptr;
 }
@@ -133,7 +133,7 @@ HRESULT AudioProperties_Persist(const QZAUDIOPROPS* props, IStream* stream, BOOL
   if (SUCCEEDED(hr)) hr = RecordStream_PutU32(stream, static_cast<uint32_t>(kAudioPropsBlockSize + restLength));
   if (SUCCEEDED(hr)) hr = RecordStream_Put(stream, &form, sizeof form);
   if (SUCCEEDED(hr) && rest) hr = RecordStream_Copy(rest, stream, restLength);
-  Release(rest);
+  AudioPropsRecordRelease(rest);
   return hr;
 }
 
@@ -154,7 +154,7 @@ HRESULT AudioProperties_ReadBusBlock(IStream* stream, IStream** records) {
   }
   if (SUCCEEDED(hr)) hr = RecordStream_SeekTo(made, 0);
   if (FAILED(hr)) {
-    Release(made);
+    AudioPropsRecordRelease(made);
     return hr;
   }
   *records = made;
@@ -180,7 +180,7 @@ HRESULT ReadBusIds(IStream* stream, IStream** out) {
   if (SUCCEEDED(hr)) hr = RecordStream_Copy(stream, made, static_cast<uint64_t>(count) * sizeof(int32_t));
   if (SUCCEEDED(hr)) hr = RecordStream_SeekTo(made, 0);
   if (FAILED(hr)) {
-    Release(made);
+    AudioPropsRecordRelease(made);
     return hr;
   }
   *out = made;
@@ -194,7 +194,7 @@ HRESULT AudioProperties_LoadBusIds(IStream* stream, QZAUDIOPROPS* props) {
   IStream* ids = nullptr;
   HRESULT hr = ReadBusIds(stream, &ids);
   if (FAILED(hr)) return hr;
-  Release(props->savedBusTrackOrderStream);
+  AudioPropsRecordRelease(props->savedBusTrackOrderStream);
   props->savedBusTrackOrderStream = ids;
   return S_OK;
 }
@@ -243,22 +243,22 @@ HRESULT AudioProperties_Load(IStream* stream, BOOL withBuses, QZAUDIOPROPS* prop
   // Whatever is left of the record is passed over.
   if (SUCCEEDED(hr)) hr = RecordStream_SeekTo(stream, start + 8 + bytes);
   if (FAILED(hr)) {
-    Release(records);
-    Release(ids);
-    Release(pending);
+    AudioPropsRecordRelease(records);
+    AudioPropsRecordRelease(ids);
+    AudioPropsRecordRelease(pending);
     return hr;
   }
   *props = loaded;
   if (records) {
-    Release(props->savedMixerStream);
+    AudioPropsRecordRelease(props->savedMixerStream);
     props->savedMixerStream = records;
   }
   if (ids) {
-    Release(props->savedBusTrackOrderStream);
+    AudioPropsRecordRelease(props->savedBusTrackOrderStream);
     props->savedBusTrackOrderStream = ids;
   }
   if (pending) {
-    Release(props->pendingBusRecords);
+    AudioPropsRecordRelease(props->pendingBusRecords);
     props->pendingBusRecords = pending;
   }
   return S_OK;

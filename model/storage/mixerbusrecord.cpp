@@ -56,7 +56,7 @@ HRESULT PutU32(IStream* s, uint32_t value) { return Put(s, &value, sizeof value)
 
 HRESULT ReadExact(IStream* s, void* data, ULONG size) { return RecordStream_ReadExact(s, data, size); }
 
-uint32_t TextBytes(const wchar_t* text) {
+uint32_t MixerBusRecordTextBytes(const wchar_t* text) {
   return text[0] ? static_cast<uint32_t>((wcslen(text) + 1) * sizeof(wchar_t)) : 0;
 }
 
@@ -673,10 +673,10 @@ HRESULT MixerBusRecord::Persist(IStream* stream, BOOL withTrackSends, const QZPR
   std::memcpy(h.switches, switches, sizeof h.switches);
   std::memcpy(h.panValues, panValues, sizeof h.panValues);
   std::memcpy(h.panWords, panWords, sizeof h.panWords);
-  h.text1Bytes = TextBytes(text1);
-  h.text2Bytes = TextBytes(text2);
-  h.text3Bytes = TextBytes(text3);
-  h.text4Bytes = TextBytes(text4);
+  h.text1Bytes = MixerBusRecordTextBytes(text1);
+  h.text2Bytes = MixerBusRecordTextBytes(text2);
+  h.text3Bytes = MixerBusRecordTextBytes(text3);
+  h.text4Bytes = MixerBusRecordTextBytes(text4);
   h.pluginStateCount = static_cast<uint32_t>(pluginStates.size());
   h.fxChainPosition = fxChainPosition;
   h.secondWord = secondWord;
@@ -699,7 +699,7 @@ HRESULT MixerBusRecord::Persist(IStream* stream, BOOL withTrackSends, const QZPR
   if (!undo) {
     if (SUCCEEDED(hr) && kind == kMixerSoftSynth) {
       MixerBusDeviceForm d{kMixerBusDeviceSize, deviceFirstWord, {}, {deviceWords[0], deviceWords[1]}};
-      for (int t = 0; t < 3; ++t) d.textBytes[t] = deviceTexts[t] ? TextBytes(deviceTexts[t]) : 0;
+      for (int t = 0; t < 3; ++t) d.textBytes[t] = deviceTexts[t] ? MixerBusRecordTextBytes(deviceTexts[t]) : 0;
       hr = PutU32(tail, kMixerBusDeviceSize);
       if (SUCCEEDED(hr)) hr = Put(tail, &d, sizeof d);
       for (int t = 0; t < 3 && SUCCEEDED(hr); ++t)

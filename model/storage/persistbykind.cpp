@@ -44,7 +44,7 @@ constexpr int32_t kOwnerKindBus = kEnvelopeOwnerBus;
 uint32_t Tag(const void* owner) { return *static_cast<const uint32_t*>(owner); }
 bool HasTag(const void* owner, uint32_t tag) { return owner && Tag(owner) == tag; }
 
-const wchar_t* Label(UINT id) {
+const wchar_t* PersistByKindLabel(UINT id) {
   const wchar_t* text = QzGetString(nullptr, id);
   return text ? text : L"";
 }
@@ -218,7 +218,7 @@ HRESULT LoadChain(int kind, QZPROJECT* project, void* owner, IStream* stream) {
   CVideoEffectChain* loaded = nullptr;
   void* attachTo = chainKind == kChainOutputFx ? static_cast<void*>(project) : owner;
   hr = VideoFxChain_LoadInstances(stream, static_cast<int>(count), 0, &loaded, attachTo, chainKind, -1, 0,
-                                  Label(kind == kModelSecondTrackChain ? IDS_LABEL_TRACK_MASK_FILTER : IDS_LABEL_FILTER));
+                                  PersistByKindLabel(kind == kModelSecondTrackChain ? IDS_LABEL_TRACK_MASK_FILTER : IDS_LABEL_FILTER));
   if (FAILED(hr)) {
     delete loaded;
     return hr;

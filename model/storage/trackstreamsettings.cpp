@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr int kOwnerTrack = 2;
+constexpr int kTrackStreamSettingsOwnerTrack = 2;
 constexpr int kCompositorPluginKind = 3;
 constexpr int32_t kModeSourceAlpha3D = 12;
 constexpr int32_t kModeObsolete3D = 13;
@@ -81,7 +81,7 @@ struct StagedChains {
 
 HRESULT LoadChain(IStream* stream, uint32_t count, CVideoEffectChain** slot, bool* read, QZTRACK* track) {
   *read = true;
-  return VideoFxChain_LoadInstances(stream, static_cast<int>(count), 0, slot, track, kOwnerTrack, -1, 0,
+  return VideoFxChain_LoadInstances(stream, static_cast<int>(count), 0, slot, track, kTrackStreamSettingsOwnerTrack, -1, 0,
                                     Label(IDS_LABEL_TRACK_FILTER));
 }
 

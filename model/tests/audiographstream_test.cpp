@@ -16,8 +16,8 @@
 
 namespace {
 
-const CLSID kEq = {0x6b000001, 0x1, 0x1, {1, 2, 3, 4, 5, 6, 7, 8}};
-const CLSID kComp = {0x6b000002, 0x2, 0x2, {1, 2, 3, 4, 5, 6, 7, 8}};
+const CLSID kAudioGraphStreamEq = {0x6b000001, 0x1, 0x1, {1, 2, 3, 4, 5, 6, 7, 8}};
+const CLSID kAudioGraphStreamComp = {0x6b000002, 0x2, 0x2, {1, 2, 3, 4, 5, 6, 7, 8}};
 
 // Everything a plug-in keeps: class, name, bypass, state word, parameters, own data.
 std::wstring Describe(CQzAudioGraph* graph) {
@@ -59,8 +59,8 @@ class AudioGraphStreamTest : public ModelTest {
  protected:
   void SetUp() override {
     instances_ = QzPlugIn_InstanceCount();
-    QzPlugIn_RegisterClass(kEq, L"Equalizer", 4);
-    QzPlugIn_RegisterClass(kComp, L"Compressor", 2);
+    QzPlugIn_RegisterClass(kAudioGraphStreamEq, L"Equalizer", 4);
+    QzPlugIn_RegisterClass(kAudioGraphStreamComp, L"Compressor", 2);
     ModelTest::SetUp();
     other = Project_Create(TRUE, 0);
     ASSERT_NE(other, nullptr);
@@ -68,8 +68,8 @@ class AudioGraphStreamTest : public ModelTest {
   void TearDown() override {
     Project_Destroy(other, TRUE, FALSE);
     ModelTest::TearDown();
-    QzPlugIn_UnregisterClass(kEq);
-    QzPlugIn_UnregisterClass(kComp);
+    QzPlugIn_UnregisterClass(kAudioGraphStreamEq);
+    QzPlugIn_UnregisterClass(kAudioGraphStreamComp);
     EXPECT_EQ(QzPlugIn_InstanceCount(), instances_);  // every plug-in was released
   }
 
@@ -105,8 +105,8 @@ class AudioGraphStreamTest : public ModelTest {
 
 TEST_F(AudioGraphStreamTest, TrackAndEventChainsSurviveTheTrackRecord) {
   QZTRACK* track = AddTrack(QZTRACK_AUDIO, L"Vocals");
-  ASSERT_EQ(Track_AddAudioFxByClassId(project, track, kEq, FALSE, FALSE), S_OK);
-  ASSERT_EQ(Track_AddAudioFxByClassId(project, track, kComp, FALSE, FALSE), S_OK);
+  ASSERT_EQ(Track_AddAudioFxByClassId(project, track, kAudioGraphStreamEq, FALSE, FALSE), S_OK);
+  ASSERT_EQ(Track_AddAudioFxByClassId(project, track, kAudioGraphStreamComp, FALSE, FALSE), S_OK);
   for (int n = 0; n < 2; ++n) {
     IQzAudioFilter* plugin = nullptr;
     ASSERT_EQ(Track_GetAudioFx(track, &plugin, n), S_OK);
@@ -114,7 +114,7 @@ TEST_F(AudioGraphStreamTest, TrackAndEventChainsSurviveTheTrackRecord) {
     plugin->Release();
   }
   QZEVENT* event = AddEvent(track, 0, kSecond, Media(L"C:\\media\\voice.wav", 2, 10 * kSecond));
-  event->audio.fxGraph = MakeGraph({kEq});
+  event->audio.fxGraph = MakeGraph({kAudioGraphStreamEq});
   const std::wstring trackChain = DescribeTrack(track);
   const std::wstring eventChain = Describe(static_cast<CQzAudioGraph*>(event->audio.fxGraph));
   ASSERT_NE(trackChain.find(L"bypassed word 8 0.750000"), std::wstring::npos) << trackChain;
@@ -138,7 +138,7 @@ TEST_F(AudioGraphStreamTest, TrackAndEventChainsSurviveTheTrackRecord) {
 }
 
 TEST_F(AudioGraphStreamTest, GraphFormAndItsFaults) {
-  CQzAudioGraph* graph = MakeGraph({kEq, kComp, kEq});
+  CQzAudioGraph* graph = MakeGraph({kAudioGraphStreamEq, kAudioGraphStreamComp, kAudioGraphStreamEq});
   MemoryStream stream;
   ASSERT_EQ(AudioGraphStream_Save(graph, stream.get()), S_OK);
   const std::vector<uint8_t> bytes = stream.Bytes();
@@ -178,7 +178,7 @@ TEST_F(AudioGraphStreamTest, GraphFormAndItsFaults) {
 
   // A class that is not installed is named in the details; the others load.
   QzErrorHandler_DetailsInit();
-  QzPlugIn_UnregisterClass(kComp);
+  QzPlugIn_UnregisterClass(kAudioGraphStreamComp);
   stream.Rewind();
   ASSERT_EQ(AudioGraphStream_Load(stream.get(), &loaded), S_OK);
   EXPECT_EQ(static_cast<int64_t>(bytes.size()), stream.Position());
@@ -193,10 +193,10 @@ TEST_F(AudioGraphStreamTest, KernelOperationsAreInstalledWithTheModel) {
   EXPECT_EQ(AudioGraphStream_Ops(), AudioGraphStream_KernelOps());
   QZTRACK* track = AddTrack(QZTRACK_AUDIO);
   EXPECT_EQ(AudioGraph_HolderPluginCount(track->audio.fxChain), 0);
-  ASSERT_EQ(Track_AddAudioFxByClassId(project, track, kEq, FALSE, FALSE), S_OK);
+  ASSERT_EQ(Track_AddAudioFxByClassId(project, track, kAudioGraphStreamEq, FALSE, FALSE), S_OK);
   EXPECT_EQ(AudioGraph_HolderPluginCount(track->audio.fxChain), 1);
   // A graph reaches a track's chain only through the track.
-  CQzAudioGraph* graph = MakeGraph({kComp});
+  CQzAudioGraph* graph = MakeGraph({kAudioGraphStreamComp});
   void* slot = nullptr;
   EXPECT_EQ(AudioGraph_BindHolder(nullptr, &slot, graph), E_INVALIDARG);
   EXPECT_EQ(slot, nullptr);
@@ -208,7 +208,7 @@ TEST_F(AudioGraphStreamTest, KernelOperationsAreInstalledWithTheModel) {
 // The header's size and each entry's block size are held against the bytes
 // that remain before the surplus is skipped or the block allocated.
 TEST_F(AudioGraphStreamTest, StoredSizesAreHeldAgainstTheBytesThatRemain) {
-  CQzAudioGraph* graph = MakeGraph({kEq, kComp});
+  CQzAudioGraph* graph = MakeGraph({kAudioGraphStreamEq, kAudioGraphStreamComp});
   MemoryStream stream;
   ASSERT_EQ(AudioGraphStream_Save(graph, stream.get()), S_OK);
   graph->Release();

@@ -17,7 +17,7 @@ namespace {
 // Rounds per seed: long enough for the tracks to crowd.
 constexpr int kRounds = 3000;
 
-int g_viewTag;
+int g_editLength_FuzzViewTag;
 
 class EditLengthFuzzBase : public ModelTest {
  protected:
@@ -26,7 +26,7 @@ class EditLengthFuzzBase : public ModelTest {
     savedProject_ = App_CurrentProject;
     savedView_ = TrackView_Current;
     App_CurrentProject = project;
-    TrackView_Current = &g_viewTag;
+    TrackView_Current = &g_editLength_FuzzViewTag;
     Project_GetVideoContext(project, Project_GetActiveVideoContext(project, FALSE))->settings.format.frameRate = 25.0;
   }
   void TearDown() override {

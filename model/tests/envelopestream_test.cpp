@@ -21,10 +21,10 @@ tQZENVELOPE_PT Pt(int64_t time, float value, int32_t curve, uint32_t flags = 0) 
   return p;
 }
 
-struct OwnedList {
+struct EnvelopeStreamOwnedList {
   EnvelopeList list{};
-  OwnedList() { EnvelopeList_Init(&list, nullptr); }
-  ~OwnedList() { EnvelopeList_Clear(&list); }
+  EnvelopeStreamOwnedList() { EnvelopeList_Init(&list, nullptr); }
+  ~EnvelopeStreamOwnedList() { EnvelopeList_Clear(&list); }
 };
 
 // A list with a pan envelope of three points and an effect envelope.
@@ -72,7 +72,7 @@ void ExpectSameEnvelope(const Envelope* a, const Envelope* b) {
 }
 
 TEST(EnvelopeStream, DeepListRoundTripsEveryField) {
-  OwnedList src, dst;
+  EnvelopeStreamOwnedList src, dst;
   FillSample(&src.list);
   MemoryStream stream;
   ASSERT_EQ(S_OK, EnvelopeList_Persist(&src.list, stream.get(), TRUE));
@@ -105,7 +105,7 @@ TEST(EnvelopeStream, DeepListRoundTripsEveryField) {
 }
 
 TEST(EnvelopeStream, ShallowListIsTheHeaderAlone) {
-  OwnedList src, dst;
+  EnvelopeStreamOwnedList src, dst;
   FillSample(&src.list);
   MemoryStream stream;
   ASSERT_EQ(S_OK, EnvelopeList_Persist(&src.list, stream.get(), FALSE));
@@ -116,7 +116,7 @@ TEST(EnvelopeStream, ShallowListIsTheHeaderAlone) {
   EXPECT_EQ(src.list.start, dst.list.start);
   EXPECT_EQ(-2, dst.list.shownLane);
   // A list without envelopes writes the count 0.
-  OwnedList empty;
+  EnvelopeStreamOwnedList empty;
   MemoryStream deep;
   ASSERT_EQ(S_OK, EnvelopeList_Persist(&empty.list, deep.get(), TRUE));
   const std::vector<uint8_t> bytes = deep.Bytes();
@@ -155,7 +155,7 @@ TEST(EnvelopeStream, OlderFormsLoad) {
   old.i64(100).f32(0.2f).i32(-2);
   old.i64(200).f32(0.3f).i32(4);
   MemoryStream stream(old.data());
-  OwnedList dst;
+  EnvelopeStreamOwnedList dst;
   ASSERT_EQ(S_OK, EnvelopeList_Load(stream.get(), TRUE, nullptr, &dst.list, nullptr));
   EXPECT_EQ(500, dst.list.start);
   EXPECT_EQ(9000, dst.list.length);
@@ -177,7 +177,7 @@ TEST(EnvelopeStream, OlderFormsLoad) {
   one.u32(48).u32(0).i32(0).f32(0).f32(2).f32(1).i32(1).u32(0).i64(0).f32(1.5f).i32(1);
   ASSERT_EQ(48u, one.data().size());
   MemoryStream s1(one.data());
-  OwnedList l1;
+  EnvelopeStreamOwnedList l1;
   ASSERT_EQ(S_OK, Envelope_Load(s1.get(), TRUE, nullptr, &l1.list));
   ASSERT_EQ(1, EnvelopeList_Count(&l1.list));
   EXPECT_EQ(1.5f, Envelope_Points(EnvelopeList_At(&l1.list, 0))[0].value);
@@ -188,7 +188,7 @@ TEST(EnvelopeStream, UnknownListHeaderLoadsEmpty) {
   Bytes b;
   b.u32(56).zeros(52);
   MemoryStream stream(b.data());
-  OwnedList dst;
+  EnvelopeStreamOwnedList dst;
   dst.list.start = 77;
   ASSERT_EQ(S_OK, EnvelopeList_Load(stream.get(), TRUE, nullptr, &dst.list, nullptr));
   EXPECT_EQ(0, EnvelopeList_Count(&dst.list));
@@ -210,21 +210,21 @@ TEST(EnvelopeStream, EnvelopeRecordsRefusedForBadSizes) {
                         {"no points", zeroCount, S_OK}};
   for (const Case& c : cases) {
     MemoryStream stream(c.bytes.data());
-    OwnedList list;
+    EnvelopeStreamOwnedList list;
     EXPECT_EQ(c.expected, Envelope_Load(stream.get(), TRUE, nullptr, &list.list)) << c.name;
     EXPECT_EQ(0, EnvelopeList_Count(&list.list)) << c.name;
   }
 }
 
 TEST(EnvelopeStream, EveryTruncationFailsAndLeavesTheTargetAsItWas) {
-  OwnedList src;
+  EnvelopeStreamOwnedList src;
   FillSample(&src.list);
   MemoryStream full;
   ASSERT_EQ(S_OK, EnvelopeList_Persist(&src.list, full.get(), TRUE));
   const std::vector<uint8_t> bytes = full.Bytes();
   for (size_t cut = 4; cut < bytes.size(); ++cut) {
     MemoryStream stream(std::vector<uint8_t>(bytes.begin(), bytes.begin() + cut));
-    OwnedList dst;
+    EnvelopeStreamOwnedList dst;
     tQZENVELOPE_PT keep{};
     keep.value = 0.5f;
     ASSERT_EQ(S_OK, EnvelopeList_Add(&dst.list, 11, 22, 0, 1, 0, 200, 1, &keep));
@@ -237,7 +237,7 @@ TEST(EnvelopeStream, EveryTruncationFailsAndLeavesTheTargetAsItWas) {
 }
 
 TEST(EnvelopeStream, EnvelopeWithoutPointsIsNotWritten) {
-  OwnedList src;
+  EnvelopeStreamOwnedList src;
   FillSample(&src.list);
   Envelope* pan = EnvelopeList_Find(&src.list, kEnvPan);
   QzList_DeleteList(pan->editPoints, 0, -1, 0);
@@ -252,7 +252,7 @@ TEST(EnvelopeStream, EnvelopeWithoutPointsIsNotWritten) {
 }
 
 TEST(EnvelopeStream, DuplicateKeyIsReportedAndSkipped) {
-  OwnedList src, dst;
+  EnvelopeStreamOwnedList src, dst;
   FillSample(&src.list);
   MemoryStream stream;
   ASSERT_EQ(S_OK, Envelope_Persist(EnvelopeList_Find(&src.list, kEnvPan), stream.get()));
@@ -265,7 +265,7 @@ TEST(EnvelopeStream, DuplicateKeyIsReportedAndSkipped) {
 
 // Damaged streams load or fail cleanly; what loads is a usable list.
 TEST(EnvelopeStream, MutatedStreamsNeverBreakTheReader) {
-  OwnedList src;
+  EnvelopeStreamOwnedList src;
   FillSample(&src.list);
   MemoryStream full;
   ASSERT_EQ(S_OK, EnvelopeList_Persist(&src.list, full.get(), TRUE));
@@ -279,7 +279,7 @@ TEST(EnvelopeStream, MutatedStreamsNeverBreakTheReader) {
     // Every third round the shared mutations as well: size words and cut runs.
     if (round % 3 == 1) damaged = test_mutation::Mutate(damaged, static_cast<unsigned>(round));
     MemoryStream stream(damaged);
-    OwnedList dst;
+    EnvelopeStreamOwnedList dst;
     const HRESULT hr = EnvelopeList_Load(stream.get(), TRUE, nullptr, &dst.list, nullptr);
     if (FAILED(hr)) {
       EXPECT_EQ(0, EnvelopeList_Count(&dst.list));
@@ -295,7 +295,7 @@ TEST(EnvelopeStream, MutatedStreamsNeverBreakTheReader) {
     MemoryStream once;
     ASSERT_EQ(S_OK, EnvelopeList_Persist(&dst.list, once.get(), TRUE)) << "round " << round;
     MemoryStream back(once.Bytes());
-    OwnedList again;
+    EnvelopeStreamOwnedList again;
     ASSERT_EQ(S_OK, EnvelopeList_Load(back.get(), TRUE, nullptr, &again.list, nullptr)) << "round " << round;
     MemoryStream twice;
     ASSERT_EQ(S_OK, EnvelopeList_Persist(&again.list, twice.get(), TRUE));

@@ -13,23 +13,23 @@
 
 namespace {
 
-const CLSID kEq = {0x6c000001, 0x1, 0x1, {1, 2, 3, 4, 5, 6, 7, 8}};
-const CLSID kComp = {0x6c000002, 0x2, 0x2, {1, 2, 3, 4, 5, 6, 7, 8}};
+const CLSID kGraphRestoreEq = {0x6c000001, 0x1, 0x1, {1, 2, 3, 4, 5, 6, 7, 8}};
+const CLSID kGraphRestoreComp = {0x6c000002, 0x2, 0x2, {1, 2, 3, 4, 5, 6, 7, 8}};
 
 class GraphRestoreTest : public ModelTest {
  protected:
   void SetUp() override {
     instances_ = QzPlugIn_InstanceCount();
-    QzPlugIn_RegisterClass(kEq, L"Equalizer", 4);
-    QzPlugIn_RegisterClass(kComp, L"Compressor", 2);
+    QzPlugIn_RegisterClass(kGraphRestoreEq, L"Equalizer", 4);
+    QzPlugIn_RegisterClass(kGraphRestoreComp, L"Compressor", 2);
     ModelTest::SetUp();
     QzErrorHandler_DetailsInit();
   }
   void TearDown() override {
     QzErrorHandler_DetailsInit();
     ModelTest::TearDown();
-    QzPlugIn_UnregisterClass(kEq);
-    QzPlugIn_UnregisterClass(kComp);
+    QzPlugIn_UnregisterClass(kGraphRestoreEq);
+    QzPlugIn_UnregisterClass(kGraphRestoreComp);
     EXPECT_EQ(QzPlugIn_InstanceCount(), instances_);  // every plug-in and stored stream was released
   }
 
@@ -58,14 +58,14 @@ TEST_F(GraphRestoreTest, AfterOpenBuildsTrackAndEventGraphs) {
   QZTRACK* plain = AddTrack(QZTRACK_AUDIO);
   QZEVENT* event = AddEvent(track, 0, kSecond);
   QZEVENT* bare = AddEvent(track, 2 * kSecond, kSecond);
-  track->savedGraphStream = Stored({kEq, kComp}, &track->savedGraphSize);
+  track->savedGraphStream = Stored({kGraphRestoreEq, kGraphRestoreComp}, &track->savedGraphSize);
   track->savedGraphChunk = QZCHUNK_PLUGIN_GRAPH;
-  event->savedGraphStream = Stored({kComp}, &event->savedGraphSize);
+  event->savedGraphStream = Stored({kGraphRestoreComp}, &event->savedGraphSize);
   // A stored graph of size 0 is no graph.
-  bare->savedGraphStream = Stored({kEq}, &bare->savedGraphSize);
+  bare->savedGraphStream = Stored({kGraphRestoreEq}, &bare->savedGraphSize);
   bare->savedGraphSize = 0;
   // A graph of another chunk kind is not this reader's.
-  plain->savedGraphStream = Stored({kEq}, &plain->savedGraphSize);
+  plain->savedGraphStream = Stored({kGraphRestoreEq}, &plain->savedGraphSize);
 
   EXPECT_EQ(Project_RestoreGraphsAfterOpen(project), S_OK);
   EXPECT_EQ(Track_GetAudioFxCount(track), 2);
@@ -84,17 +84,17 @@ TEST_F(GraphRestoreTest, AfterOpenBuildsTrackAndEventGraphs) {
 TEST_F(GraphRestoreTest, AfterOpenReportsMissingPlugInsAndGoesOn) {
   QZTRACK* first = AddTrack(QZTRACK_AUDIO);
   QZTRACK* second = AddTrack(QZTRACK_AUDIO);
-  first->savedGraphStream = Stored({kEq, kComp}, &first->savedGraphSize);
+  first->savedGraphStream = Stored({kGraphRestoreEq, kGraphRestoreComp}, &first->savedGraphSize);
   first->savedGraphChunk = QZCHUNK_PLUGIN_GRAPH;
-  second->savedGraphStream = Stored({kComp}, &second->savedGraphSize);
+  second->savedGraphStream = Stored({kGraphRestoreComp}, &second->savedGraphSize);
   second->savedGraphChunk = QZCHUNK_PLUGIN_GRAPH;
   // A cut graph on the first event: its error comes back, the rest is built.
   QZEVENT* event = AddEvent(first, 0, kSecond);
-  event->savedGraphStream = Stored({kEq}, &event->savedGraphSize);
+  event->savedGraphStream = Stored({kGraphRestoreEq}, &event->savedGraphSize);
   ULARGE_INTEGER cut{};
   cut.QuadPart = 20;
   event->savedGraphStream->SetSize(cut);
-  QzPlugIn_UnregisterClass(kEq);
+  QzPlugIn_UnregisterClass(kGraphRestoreEq);
 
   EXPECT_EQ(Project_RestoreGraphsAfterOpen(project), S_OK);  // the last track's result
   EXPECT_EQ(Track_GetAudioFxCount(first), 1);
@@ -106,12 +106,12 @@ TEST_F(GraphRestoreTest, AfterOpenReportsMissingPlugInsAndGoesOn) {
 
 TEST_F(GraphRestoreTest, AfterUndoReplacesCurrentGraphs) {
   QZTRACK* track = AddTrack(QZTRACK_AUDIO);
-  ASSERT_EQ(Track_AddAudioFxByClassId(project, track, kEq, FALSE, FALSE), S_OK);
+  ASSERT_EQ(Track_AddAudioFxByClassId(project, track, kGraphRestoreEq, FALSE, FALSE), S_OK);
   QZEVENT* event = AddEvent(track, 0, kSecond);
   uint64_t ignored = 0;
   event->audio.fxGraph = nullptr;
   {
-    IStream* stream = Stored({kEq, kEq, kEq}, &ignored);
+    IStream* stream = Stored({kGraphRestoreEq, kGraphRestoreEq, kGraphRestoreEq}, &ignored);
     CQzAudioGraph* graph = nullptr;
     LARGE_INTEGER zero{};
     stream->Seek(zero, STREAM_SEEK_SET, nullptr);
@@ -119,13 +119,13 @@ TEST_F(GraphRestoreTest, AfterUndoReplacesCurrentGraphs) {
     stream->Release();
     event->audio.fxGraph = graph;
   }
-  track->savedGraphStream = Stored({kComp, kEq}, &track->savedGraphSize);
-  event->savedGraphStream = Stored({kComp}, &event->savedGraphSize);
+  track->savedGraphStream = Stored({kGraphRestoreComp, kGraphRestoreEq}, &track->savedGraphSize);
+  event->savedGraphStream = Stored({kGraphRestoreComp}, &event->savedGraphSize);
   EXPECT_EQ(Project_RestoreGraphsAfterUndo(project), S_OK);
   EXPECT_EQ(Track_GetAudioFxCount(track), 2);
   CLSID id{};
   EXPECT_EQ(Track_GetAudioFxClassId(track, 0, &id), S_OK);
-  EXPECT_TRUE(IsEqualGUID(id, kComp));
+  EXPECT_TRUE(IsEqualGUID(id, kGraphRestoreComp));
   EXPECT_EQ(EventPlugins(event), 1);
   EXPECT_EQ(track->savedGraphStream, nullptr);
   // Nothing stored: nothing changes.

@@ -12,7 +12,7 @@ namespace {
 
 const GUID kRoutedClass = {0x6b6b0001, 0x1, 0x2, {1, 2, 3, 4, 5, 6, 7, 8}};
 const GUID kClosedClass = {0x6b6b0002, 0x1, 0x2, {1, 2, 3, 4, 5, 6, 7, 8}};
-const GUID kPortClass = {0x6b6b0003, 0x1, 0x2, {1, 2, 3, 4, 5, 6, 7, 8}};
+const GUID kMidiRoutePortClass = {0x6b6b0003, 0x1, 0x2, {1, 2, 3, 4, 5, 6, 7, 8}};
 
 class MidiRouteTest : public MixerTest {
  protected:
@@ -34,7 +34,7 @@ class MidiRouteTest : public MixerTest {
   }
   // A soft synth (its own port) whose plug-in names the class, or none.
   IQzMidiPort* Port(const GUID* named = nullptr) {
-    auto* plugIn = new FakeSynthPlugIn(kPortClass, -1);
+    auto* plugIn = new FakeSynthPlugIn(kMidiRoutePortClass, -1);
     if (named) plugIn->NameClass(*named);
     IQzSoftSynth* synth = nullptr;
     EXPECT_EQ(QzSoftSynth_Create(static_cast<IPersist*>(plugIn), L"Synth", &synth), S_OK);

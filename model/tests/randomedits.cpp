@@ -26,7 +26,7 @@
 
 namespace {
 
-constexpr int64_t kSecond = 10000000;
+constexpr int64_t kRandomEditsSecond = 10000000;
 constexpr int kAudioType = 2;
 constexpr double kVideoFrameRate = 25.0;
 
@@ -103,7 +103,7 @@ RandomRunResult RandomEdits_Run(uint32_t seed, int steps) {
   for (int i = 0; i < 3; ++i) {
     wchar_t path[32];
     wsprintfW(path, L"C:\\m\\%d.wav", i);
-    media.push_back(run.Media(path, (i + 2) * 3 * kSecond));
+    media.push_back(run.Media(path, (i + 2) * 3 * kRandomEditsSecond));
   }
   QZPROJECT* project = run.project;
   QZTRACK* tracks[] = {run.AddTrack(QZTRACK_AUDIO), run.AddTrack(QZTRACK_AUDIO)};
@@ -115,9 +115,9 @@ RandomRunResult RandomEdits_Run(uint32_t seed, int steps) {
     switch (random() % 8) {
       case 0:
       case 1: {
-        int64_t start = static_cast<int64_t>(random() % 60) * kSecond / 2;
-        QZEVENT* added = run.AddEvent(track, start, (1 + random() % 8) * kSecond, media[random() % 3],
-                                      static_cast<int64_t>(random() % 4) * kSecond);
+        int64_t start = static_cast<int64_t>(random() % 60) * kRandomEditsSecond / 2;
+        QZEVENT* added = run.AddEvent(track, start, (1 + random() % 8) * kRandomEditsSecond, media[random() % 3],
+                                      static_cast<int64_t>(random() % 4) * kRandomEditsSecond);
         if (random() % 3 == 0 && added) Event_ChangeFlags(added, QZEVENT_F_LOOP, QZEVENT_F_LOOP);
         break;
       }
@@ -129,7 +129,7 @@ RandomRunResult RandomEdits_Run(uint32_t seed, int steps) {
         }
         break;
       case 3:
-        if (event) Event_Move(project, event, static_cast<int64_t>(random() % 60) * kSecond / 2, nullptr, FALSE);
+        if (event) Event_Move(project, event, static_cast<int64_t>(random() % 60) * kRandomEditsSecond / 2, nullptr, FALSE);
         break;
       case 4:
         if (event) Track_DeleteEvent(project, event, 0);
@@ -137,7 +137,7 @@ RandomRunResult RandomEdits_Run(uint32_t seed, int steps) {
       case 5:
         if (event) {
           QZTAKE pattern{};
-          pattern.length = kSecond;
+          pattern.length = kRandomEditsSecond;
           Event_AddTake(project, event, media[random() % 3], &pattern, random() % 2, random() % 2);
         }
         break;
@@ -184,7 +184,7 @@ RandomRunResult RandomRipples_Run(uint32_t seed, int rounds) {
   for (QZTRACK* track : tracks) {
     for (int i = 0; i < 30; ++i) {
       QZEVENT* event =
-          run.AddEvent(track, static_cast<int64_t>(next(600)) * kSecond / 10, (1 + next(50)) * kSecond / 10);
+          run.AddEvent(track, static_cast<int64_t>(next(600)) * kRandomEditsSecond / 10, (1 + next(50)) * kRandomEditsSecond / 10);
       if (next(10) == 0 && event) {
         event->flags |= QZEVENT_F_LOCKED;
         locked.emplace_back(event, event->start);
@@ -200,16 +200,16 @@ RandomRunResult RandomRipples_Run(uint32_t seed, int rounds) {
   for (int round = 0; round < rounds; ++round) {
     QZTRACK* track = tracks[next(3)];
     if (next(2)) track->flags ^= QZTRACK_F_SELECTED;
-    const int64_t x = static_cast<int64_t>(next(700)) * kSecond / 10;
-    const int64_t d = (static_cast<int64_t>(next(200)) - 100) * kSecond / 10;
+    const int64_t x = static_cast<int64_t>(next(700)) * kRandomEditsSecond / 10;
+    const int64_t d = (static_cast<int64_t>(next(200)) - 100) * kRandomEditsSecond / 10;
     std::ostringstream what;
-    HRESULT hr = Project_RecordRippleEdit(project, track, x, x + next(5) * kSecond, d, FALSE,
+    HRESULT hr = Project_RecordRippleEdit(project, track, x, x + next(5) * kRandomEditsSecond, d, FALSE,
                                           static_cast<int>(next(4)), next(2));
     if (hr != S_OK) {
       what << "recording the edit failed with " << std::hex << hr;
     } else {
       uint32_t flags = modes[next(5)] | (next(2) ? QZRIPPLE_FINISH : 0u) | (next(2) ? QZRIPPLE_EVENTS_ONLY : 0u);
-      const int64_t end = next(3) ? -1 : static_cast<int64_t>(next(800)) * kSecond / 10;
+      const int64_t end = next(3) ? -1 : static_cast<int64_t>(next(800)) * kRandomEditsSecond / 10;
       RippleRunArgs args{project, tracks[next(3)]->id, flags, end, 0};
       hr = Project_RunRipple(&args);
       if (FAILED(hr)) what << "the ripple run (flags " << std::hex << flags << ") failed with " << hr;
@@ -243,7 +243,7 @@ RandomRunResult RandomShuffles_Run(uint32_t seed, int rounds) {
     state = state * 1664525u + 1013904223u;
     return (state >> 8) % range;
   };
-  const int64_t unit = kSecond / 5;  // five frames: positions stay on frames
+  const int64_t unit = kRandomEditsSecond / 5;  // five frames: positions stay on frames
   QZTRACK* tracks[3] = {run.AddTrack(QZTRACK_AUDIO), run.AddTrack(QZTRACK_VIDEO), run.AddTrack(QZTRACK_AUDIO)};
   for (QZTRACK* track : tracks) {
     for (int i = 0; i < 8; ++i) run.AddEvent(track, next(300) * unit, (1 + next(40)) * unit);

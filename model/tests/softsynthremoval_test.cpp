@@ -33,9 +33,9 @@ struct Recorded {
   int recordKind;
   const void* object;
 };
-std::vector<Recorded> g_records;
+std::vector<Recorded> g_softsynthRemovalRecords;
 
-struct RecordsObserver final : IUndoRecordObserver {
+struct SoftsynthRemovalRecordsObserver final : IUndoRecordObserver {
   void OnRecord(QZPROJECT*, int what, const void* object, int kind) override {
     Recorded r{what, 0, 0, kind, object};
     if (what == kUndoRecordMixerBus) {
@@ -43,9 +43,9 @@ struct RecordsObserver final : IUndoRecordObserver {
       r.kind = key->channelKind;
       r.index = key->channelIndex;
     }
-    g_records.push_back(r);
+    g_softsynthRemovalRecords.push_back(r);
   }
-} g_observer;
+} g_softsynthRemovalObserver;
 
 // A MIDI track's object is an int holding its output port.
 // Each MIDI track's object is the port it plays through.
@@ -66,8 +66,8 @@ class SoftSynthRemovalTest : public MixerTest {
     MIDIEngine_SetGlobal(midi);
     midi->SetPlaying(TRUE);  // keeps all-notes-off out of the way
     g_appPrefs.routeMidiInputAutomatically = 1;
-    g_records.clear();
-    UndoBuffer_InstallRecordObserver(&g_observer);
+    g_softsynthRemovalRecords.clear();
+    UndoBuffer_InstallRecordObserver(&g_softsynthRemovalObserver);
     Timeline_InstallMidiTrackPorts(&g_portOfTrack);
 
     auto* plain = new FakeSynthPlugIn(kPlainClass, -1);
@@ -150,7 +150,7 @@ class SoftSynthRemovalTest : public MixerTest {
   }
   int Records(int what, int recordKind) {
     int n = 0;
-    for (const Recorded& r : g_records) n += r.what == what && r.recordKind == recordKind;
+    for (const Recorded& r : g_softsynthRemovalRecords) n += r.what == what && r.recordKind == recordKind;
     return n;
   }
   QZAUDIOPROPS& P() { return *project->audioProps; }
@@ -185,13 +185,13 @@ TEST_F(SoftSynthRemovalTest, RemovingTakesEveryChannelThePlugInOccupies) {
   // One step: the two MIDI tracks on port 1, then the removed channels.
   EXPECT_EQ(project->undoBuffer->stepCount, 1);
   ASSERT_EQ(Records(kUndoRecordTrack, kUndoTrackMidiPort), 2);
-  EXPECT_EQ(g_records[0].object, midiTracks[0]);
-  EXPECT_EQ(g_records[1].object, midiTracks[2]);
-  ASSERT_GE(g_records.size(), 3u);
-  EXPECT_EQ(g_records[2].what, kUndoRecordMixerBus);
-  EXPECT_EQ(g_records[2].kind, kMixerSoftSynth);
-  EXPECT_EQ(g_records[2].index, 1);
-  EXPECT_EQ(g_records[2].recordKind, kUndoMixerRemovedChannel);
+  EXPECT_EQ(g_softsynthRemovalRecords[0].object, midiTracks[0]);
+  EXPECT_EQ(g_softsynthRemovalRecords[1].object, midiTracks[2]);
+  ASSERT_GE(g_softsynthRemovalRecords.size(), 3u);
+  EXPECT_EQ(g_softsynthRemovalRecords[2].what, kUndoRecordMixerBus);
+  EXPECT_EQ(g_softsynthRemovalRecords[2].kind, kMixerSoftSynth);
+  EXPECT_EQ(g_softsynthRemovalRecords[2].index, 1);
+  EXPECT_EQ(g_softsynthRemovalRecords[2].recordKind, kUndoMixerRemovedChannel);
   EXPECT_EQ(CountChanges(0x40000, 0x10), 1);
   uint32_t a = 1, b = 1;
   ASSERT_EQ(HostMixer_GetPlayState(&a, &b), S_OK);
@@ -236,7 +236,7 @@ TEST_F(SoftSynthRemovalTest, MissingSynthsAndMixerFailuresChangeNothing) {
   EXPECT_EQ(Project_RemoveSoftSynth(project, -1, TRUE), 1);
   EXPECT_EQ(Project_RemoveBus(project, 7, kMixerSoftSynth, TRUE), 1);
   EXPECT_EQ(Project_RemoveSoftSynth(nullptr, 0, TRUE), E_POINTER);
-  EXPECT_TRUE(g_records.empty());
+  EXPECT_TRUE(g_softsynthRemovalRecords.empty());
   engine->FailCallsAfter(0);
   EXPECT_EQ(Project_RemoveSoftSynth(project, 1, TRUE), E_FAIL);
   engine->FailCallsAfter(-1);

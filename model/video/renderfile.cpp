@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr int kPathChars = 260;
+constexpr int kRenderFilePathChars = 260;
 constexpr wchar_t kCompanionSuffix[] = L".qzl";
 
 // start + length, held at the ends of the time range instead of wrapping.
@@ -46,8 +46,8 @@ bool FileIsIntact(const QZCACHEDRENDER& cached) {
 
 void DeleteWithCompanion(const wchar_t* path) {
   DeleteFileW(path);
-  wchar_t companion[kPathChars + 8];
-  lstrcpynW(companion, path, kPathChars);
+  wchar_t companion[kRenderFilePathChars + 8];
+  lstrcpynW(companion, path, kRenderFilePathChars);
   lstrcatW(companion, kCompanionSuffix);
   DeleteFileW(companion);
 }
@@ -58,7 +58,7 @@ HRESULT CachedRender_Store(QZPROJECT* project, int64_t start, int64_t length, co
   if (!project || !path) return E_POINTER;
   if (!project->undoBuffer || !project->cachedRenderStamp || !project->muteSoloState) return E_UNEXPECTED;
   const int chars = lstrlenW(path);
-  if (chars == 0 || chars >= kPathChars || length < 0) return E_INVALIDARG;
+  if (chars == 0 || chars >= kRenderFilePathChars || length < 0) return E_INVALIDARG;
   uint64_t size = 0;
   FILETIME time{};
   if (!ReadIdentity(path, &size, &time)) {
@@ -72,7 +72,7 @@ HRESULT CachedRender_Store(QZPROJECT* project, int64_t start, int64_t length, co
   if (FAILED(hr)) return hr;
   QZCACHEDRENDER& cached = project->cachedRender;
   if (cached.path[0] && lstrcmpiW(cached.path, path) != 0) DeleteWithCompanion(cached.path);
-  lstrcpynW(cached.path, path, kPathChars);
+  lstrcpynW(cached.path, path, kRenderFilePathChars);
   cached.start = start;
   cached.length = length;
   cached.identityKnown = 1;
@@ -138,10 +138,10 @@ HRESULT Project_ObtainCachedRenderFile(QZPROJECT* project, int64_t start, int64_
   }
   // Nothing usable: the old file goes and a new one is rendered and recorded.
   Project_DeleteCachedRenderFile(project);
-  wchar_t fresh[kPathChars] = {};
-  HRESULT hr = render(context, project, start, length, fresh, kPathChars);
+  wchar_t fresh[kRenderFilePathChars] = {};
+  HRESULT hr = render(context, project, start, length, fresh, kRenderFilePathChars);
   if (FAILED(hr)) return hr;
-  fresh[kPathChars - 1] = 0;
+  fresh[kRenderFilePathChars - 1] = 0;
   hr = CachedRender_Store(project, start, length, fresh);
   if (FAILED(hr)) return hr;
   if (lstrlenW(fresh) >= capacity) return E_NOT_SUFFICIENT_BUFFER;

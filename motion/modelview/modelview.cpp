@@ -18,7 +18,7 @@ const int kModelViewFaces[6][4] = {{0, 1, 2, 3}, {7, 6, 5, 4}, {4, 0, 3, 7}, {1,
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kModelViewPi = 3.14159265358979323846;
 constexpr double kDefaultFov = 0.8726646259971648;  // 50 degrees
 constexpr double kMaxAngle = 31.41592653589793;     // 10 turns
 constexpr double kFovMin = 0.017453292519943295, kFovMax = 2.792526803190927;
@@ -32,11 +32,11 @@ void BuildBase() {
   if (g_baseBuilt) return;
   const QZVECTORDP x{1, 0, 0, 0}, y{0, 1, 0, 0};
   for (QZMATRIXDP& m : g_base) QzMatrixDP_MakeIdentity(&m);
-  QzMatrixDP_Rotate(&g_base[kViewLeft], &y, kPi / 2);
-  QzMatrixDP_Rotate(&g_base[kViewTop], &x, kPi / 2);
-  QzMatrixDP_Rotate(&g_base[kViewRight], &y, -kPi / 2);
-  QzMatrixDP_Rotate(&g_base[kViewBottom], &x, -kPi / 2);
-  QzMatrixDP_Rotate(&g_base[kViewBack], &y, kPi);
+  QzMatrixDP_Rotate(&g_base[kViewLeft], &y, kModelViewPi / 2);
+  QzMatrixDP_Rotate(&g_base[kViewTop], &x, kModelViewPi / 2);
+  QzMatrixDP_Rotate(&g_base[kViewRight], &y, -kModelViewPi / 2);
+  QzMatrixDP_Rotate(&g_base[kViewBottom], &x, -kModelViewPi / 2);
+  QzMatrixDP_Rotate(&g_base[kViewBack], &y, kModelViewPi);
   g_baseBuilt = true;
 }
 
@@ -110,7 +110,7 @@ uint32_t RingHit(ModelViewData* d, int x, int y) {
   for (int axis = 0; axis < 3; ++axis) {
     if (d->Constraints() & kNoRotate[axis]) continue;
     for (int i = 0; i < 64; ++i) {
-      const double a0 = 2 * kPi * i / 64, a1 = 2 * kPi * (i + 1) / 64;
+      const double a0 = 2 * kModelViewPi * i / 64, a1 = 2 * kModelViewPi * (i + 1) / 64;
       auto ringPoint = [&](double a) {
         QZVECTORDP v{0, 0, 0, 1};
         double c = 0.5 * std::cos(a), s = 0.5 * std::sin(a);
@@ -383,8 +383,8 @@ void RotateStep(ModelViewData* d, POINT pt, uint32_t axisBit) {
     double t0 = 0, t1 = 0;
     Dist2Seg(d->dragOrigin.x, d->dragOrigin.y, c.x - tx, c.y - ty, c.x + tx, c.y + ty, &t0);
     Dist2Seg(pt.x, pt.y, c.x - tx, c.y - ty, c.x + tx, c.y + ty, &t1);
-    q = (t0 - t1) * kPi;
-    if (object) q = std::fmod(q, 2 * kPi);
+    q = (t0 - t1) * kModelViewPi;
+    if (object) q = std::fmod(q, 2 * kModelViewPi);
   }
   const double t = SnapApplies(d) ? d->snapAngle : 0;
   if (object) {

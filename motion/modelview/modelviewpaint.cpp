@@ -9,10 +9,10 @@
 
 namespace {
 
-constexpr COLORREF kBackground = RGB(40, 40, 44);
+constexpr COLORREF kModelViewPaintBackground = RGB(40, 40, 44);
 constexpr COLORREF kLine = RGB(200, 200, 200);
 constexpr COLORREF kHighlight = RGB(255, 210, 0);
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kModelViewPaintPi = 3.14159265358979323846;
 
 // The bits of a paint's `layers`: the background (with the grid, the frame
 // guides and the focus), the world axes, the label, the box, the rings, the
@@ -45,7 +45,7 @@ void Text(HDC dc, double x, double y, const wchar_t* text, COLORREF colour) {
   SIZE s{};
   GetTextExtentPoint32W(dc, text, lstrlenW(text), &s);
   SetTextColor(dc, colour);
-  SetBkColor(dc, kBackground);
+  SetBkColor(dc, kModelViewPaintBackground);
   ExtTextOutW(dc, ToInt(x - s.cx / 2), ToInt(y - s.cy / 2), ETO_OPAQUE, nullptr, text, static_cast<UINT>(lstrlenW(text)),
               nullptr);
   SelectObject(dc, old);
@@ -92,7 +92,7 @@ void Wireframe(HDC dc, const ModelViewProjection& p, int hovered, COLORREF edge,
 
 // The background and, in the front-to-back views, the dot grid (brighter inside the frame).
 void PaintBackground(ModelViewData* d, HDC dc, const RECT& client) {
-  HBRUSH bg = CreateSolidBrush(kBackground);
+  HBRUSH bg = CreateSolidBrush(kModelViewPaintBackground);
   FillRect(dc, &client, bg);
   DeleteObject(bg);
   if ((d->style & MVS_GRID) && d->viewType <= kViewBack) {
@@ -106,7 +106,7 @@ void PaintBackground(ModelViewData* d, HDC dc, const RECT& client) {
         QZVECTORDP v{i * 2 * a / n - a, j * 2.0 / n - 1, 0, 1}, o;
         QzMatrixDP_Transform(&o, &v, &m);
         const bool inFrame = i >= 0 && i <= n && j >= 0 && j <= n;
-        SetPixelV(dc, static_cast<int>(o.x + 0.5), static_cast<int>(o.y + 0.5), inFrame ? kHighlight : Blend(kLine, kBackground, 140));
+        SetPixelV(dc, static_cast<int>(o.x + 0.5), static_cast<int>(o.y + 0.5), inFrame ? kHighlight : Blend(kLine, kModelViewPaintBackground, 140));
       }
   }
 }
@@ -118,7 +118,7 @@ void PaintWorldAxes(ModelViewData* d, HDC dc) {
   QzMatrixDP_Scale(&m, 0.4, 0.4, 0.4);
   QzMatrixDP_Concatenate(&m, d->baseOrientation);
   QzMatrixDP_Concatenate(&m, &d->view);
-  AxisTriad(dc, ModelView_Projection(d, m), Blend(kLine, kBackground, 100), false);
+  AxisTriad(dc, ModelView_Projection(d, m), Blend(kLine, kModelViewPaintBackground, 100), false);
 }
 
 // The edited box: its faces (onto the surface), its triad, the parent box
@@ -145,7 +145,7 @@ void PaintBox(ModelViewData* d, HDC dc, const ModelViewSurface* surface) {
     d->parentBox.GetMatrix(&pm);
     QzMatrixDP_Concatenate(&pm, d->baseOrientation);
     QzMatrixDP_Concatenate(&pm, &d->view);
-    const COLORREF faint = Blend(kLine, kBackground, 90);
+    const COLORREF faint = Blend(kLine, kModelViewPaintBackground, 90);
     Wireframe(dc, ModelView_Projection(d, pm), -1, faint, faint);
   }
   ModelView_ViewChain(d, &m, d->box, false, kBoxFull | kChainBase | kChainView);
@@ -194,7 +194,7 @@ void PaintRings(ModelViewData* d, HDC dc) {
         return v;
       };
       QZVECTORDP A, B;
-      if (ModelView_ProjectLine(p, ringPoint(2 * kPi * i / 64), ringPoint(2 * kPi * (i + 1) / 64), &A, &B, 0))
+      if (ModelView_ProjectLine(p, ringPoint(2 * kModelViewPaintPi * i / 64), ringPoint(2 * kModelViewPaintPi * (i + 1) / 64), &A, &B, 0))
         Line(dc, A, B, hot ? kHighlight : kLine);
     }
   }
@@ -227,7 +227,7 @@ void PaintLabel(ModelViewData* d, HDC dc) {
   const uint32_t hover = d->hover;
   HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
   SetTextColor(dc, hover == kMvHitLabel ? kHighlight : kLine);
-  SetBkColor(dc, kBackground);
+  SetBkColor(dc, kModelViewPaintBackground);
   SetBkMode(dc, OPAQUE);
   const wchar_t* text = ModelView_LabelText(d->viewType);
   TextOutW(dc, d->label.left, d->label.top, text, lstrlenW(text));

@@ -23,13 +23,13 @@ void SnappedCosSin(double angle, double* c, double* s) {
   else if (std::fabs(*s) < kSnap) *s = 0, *c = *c < 0 ? -1 : 1;
 }
 
-QZPROJECT* ProjectOf(const PanCropData* data) {
+QZPROJECT* PanCropEvalProjectOf(const PanCropData* data) {
   return data && data->owner && data->owner->track ? data->owner->track->project : nullptr;
 }
 
 class ReadLock {
  public:
-  explicit ReadLock(const PanCropData* data) : project_(ProjectOf(data)) {
+  explicit ReadLock(const PanCropData* data) : project_(PanCropEvalProjectOf(data)) {
     if (project_) Project_Lock(project_, QZLOCK_READ);
   }
   ~ReadLock() {

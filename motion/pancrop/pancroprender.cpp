@@ -8,7 +8,7 @@
 
 namespace {
 constexpr double kHalfUp = 1.5e-8;
-constexpr double kSnap = 1e-6;
+constexpr double kPanCropRenderSnap = 1e-6;
 constexpr double kMaxDecodedPixels = 16777216.0;
 LONG Round(double v) { return static_cast<LONG>(std::floor(v + 0.5 + kHalfUp)); }
 }  // namespace
@@ -49,8 +49,8 @@ double EventPanCrop_GetRenderScale(const PanCropData* data, int64_t time, int64_
   double t = A, r = 1;
   if (k.rotation != 0) {
     double cs = std::cos(k.rotation), sn = std::sin(k.rotation);
-    if (std::fabs(cs) < kSnap) cs = 0, sn = sn < 0 ? -1 : 1;
-    else if (std::fabs(sn) < kSnap) sn = 0, cs = cs < 0 ? -1 : 1;
+    if (std::fabs(cs) < kPanCropRenderSnap) cs = 0, sn = sn < 0 ? -1 : 1;
+    else if (std::fabs(sn) < kPanCropRenderSnap) sn = 0, cs = cs < 0 ? -1 : 1;
     const double u = std::fabs(sn), v = std::fabs(cs);
     t = (u + v * A) / (u + v), r = (v + u * A) / (u + v);
   }

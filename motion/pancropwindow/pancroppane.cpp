@@ -18,12 +18,12 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kPanCropPanePi = 3.14159265358979323846;
 constexpr double kDegrees = 57.29577951308232;
 constexpr double kSizeLimit = 8.0;       // sizes up to 8 frames either way
 constexpr double kPanRange = 4.5;        // offsets up to 4.5 frames from the centre
-constexpr double kPivotSnap = 0.1;       // a pivot typed this close to the centre goes onto it
-constexpr double kSmall = 0.001;
+constexpr double kPanCropPanePivotSnap = 0.1;       // a pivot typed this close to the centre goes onto it
+constexpr double kPanCropPaneSmall = 0.001;
 constexpr int kPanCropPaneId = 1;
 constexpr uint32_t kSwitchMaintainAspect = 0x1;  // the event's video switches
 // The sections not in each layout, whose expanded bits a layout change keeps.
@@ -58,7 +58,7 @@ const NumberRow* NumberOf(int id) {
 
 bool Attached(const EventPanCropWindow* w) { return w->data && w->event && (w->data->flags & kPanCropInitialised); }
 double Aspect(const EventPanCropWindow* w) {
-  return w->data && w->data->sourcePixelAspect >= kSmall ? w->data->sourcePixelAspect : 1.0;
+  return w->data && w->data->sourcePixelAspect >= kPanCropPaneSmall ? w->data->sourcePixelAspect : 1.0;
 }
 
 void SetFlag(tQZPROPERTYITEM* item, DWORD flag, bool on) {
@@ -306,7 +306,7 @@ bool ApplyPosition(EventPanCropWindow* w, int id, double v, PanCropPositionKeyfr
       const double d = axis == 0 ? Workspace_ClampResizeX(c, want, e, p) : Workspace_ClampResizeY(c, want, e, p);
       if (d == 0) return false;
       double to = p[axis] + d;
-      if (std::fabs(to - c[axis]) <= kPivotSnap) to = c[axis];
+      if (std::fabs(to - c[axis]) <= kPanCropPanePivotSnap) to = c[axis];
       (axis == 0 ? k->pivotX : k->pivotY) = to / scale;
       return true;
     }

@@ -17,7 +17,7 @@ constexpr UINT kUntitled = 17538;
 constexpr UINT kCannotSave = 16092;
 constexpr UINT kCannotDelete = 16093;
 
-const wchar_t* Text(UINT id, const wchar_t* fallback) {
+const wchar_t* PanCropPresetBarText(UINT id, const wchar_t* fallback) {
   const wchar_t* text = QzGetString(nullptr, id);
   return text && *text ? text : fallback;
 }
@@ -28,13 +28,13 @@ int Base(const EventPanCropWindow* w) { return MaskRow(w) ? kPanCropMaskPresets 
 
 void Complain(EventPanCropWindow* w, UINT id, const wchar_t* fallback, const wchar_t* name) {
   wchar_t text[512];
-  swprintf(text, 512, L"%ls\n\n%ls", Text(id, fallback), name);
+  swprintf(text, 512, L"%ls\n\n%ls", PanCropPresetBarText(id, fallback), name);
   QzErrorHandler_ShowText(w->main, nullptr, text, MB_OK | MB_ICONEXCLAMATION);
 }
 
 void SetUntitled(EventPanCropWindow* w) {
   SendMessageW(w->presetCombo, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
-  SetWindowTextW(w->presetCombo, Text(kUntitled, L"(Untitled)"));
+  SetWindowTextW(w->presetCombo, PanCropPresetBarText(kUntitled, L"(Untitled)"));
 }
 
 }  // namespace
@@ -45,7 +45,7 @@ void EventPanCropWnd_FillPresets(EventPanCropWindow* w) {
   SendMessageW(combo, CB_RESETCONTENT, 0, 0);
   if (!w->data) return;
   for (int i = 0; i < BuiltIns(w); ++i)
-    SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Text(kBuiltInNames[i], kBuiltInFallbacks[i])));
+    SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(PanCropPresetBarText(kBuiltInNames[i], kBuiltInFallbacks[i])));
   HQZMETRIC store = MotionSettings_Store();
   const int stored = std::min(KeyframePresets_Count(store, Base(w)), kKeyframePresetMax - BuiltIns(w));
   for (int n = 1; n <= stored; ++n) {
@@ -126,7 +126,7 @@ HRESULT EventPanCropWnd_SavePreset(EventPanCropWindow* w) {
   int index = static_cast<int>(SendMessageW(combo, CB_GETCURSEL, 0, 0));
   if (index < 0 && name[0])
     index = static_cast<int>(SendMessageW(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(name)));
-  if (index < 0 && lstrcmpW(name, Text(kUntitled, L"(Untitled)")) != 0)
+  if (index < 0 && lstrcmpW(name, PanCropPresetBarText(kUntitled, L"(Untitled)")) != 0)
     index = static_cast<int>(SendMessageW(combo, CB_GETCOUNT, 0, 0));
   if (index < BuiltIns(w) || index >= kKeyframePresetMax) {
     Complain(w, kCannotSave, L"A built-in preset cannot be saved or replaced. Please choose a unique name.", name);
@@ -158,7 +158,7 @@ HRESULT EventPanCropWnd_DeletePreset(EventPanCropWindow* w) {
   const int index = static_cast<int>(SendMessageW(combo, CB_GETCURSEL, 0, 0));
   wchar_t name[kKeyframePresetNameCharacters] = L"";
   GetWindowTextW(combo, name, kKeyframePresetNameCharacters);
-  if (index < 0 && lstrcmpW(name, Text(kUntitled, L"(Untitled)")) != 0) return S_FALSE;
+  if (index < 0 && lstrcmpW(name, PanCropPresetBarText(kUntitled, L"(Untitled)")) != 0) return S_FALSE;
   if (index < BuiltIns(w) || index >= kKeyframePresetMax) {
     Complain(w, kCannotDelete, L"A built-in preset cannot be deleted.", name);
     return E_ACCESSDENIED;

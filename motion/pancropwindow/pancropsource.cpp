@@ -36,7 +36,7 @@ int RowOf(const KeyframeSourceDesc* desc, int row) {
 
 double SizeOf(int v) { return std::max(v, 1); }
 
-const wchar_t* Text(UINT id, const wchar_t* fallback) {
+const wchar_t* PanCropSourceText(UINT id, const wchar_t* fallback) {
   const wchar_t* text = QzGetString(nullptr, id);
   return text && *text ? text : fallback;
 }
@@ -158,15 +158,15 @@ const KeyframeSourceDesc kTable = [] {
     if (!buffer || n <= 0) return;
     const bool bound = DataOf(desc) != nullptr;
     const int r = bound ? RowOf(desc, row) : -1;
-    const wchar_t* text = r == kRowPosition ? Text(18119, kPanCropPositionClipFormat)
-                          : r == kRowMask   ? Text(18120, kPanCropMaskClipFormat)
-                                            : Text(18121, kPanCropAnyClipFormat);
+    const wchar_t* text = r == kRowPosition ? PanCropSourceText(18119, kPanCropPositionClipFormat)
+                          : r == kRowMask   ? PanCropSourceText(18120, kPanCropMaskClipFormat)
+                                            : PanCropSourceText(18121, kPanCropAnyClipFormat);
     lstrcpynW(buffer, text, n);
   };
   d.GetRowName = [](KeyframeSourceDesc*, int row, wchar_t* buffer, int n) {
     if (!buffer || n <= 0) return;
     lstrcpynW(buffer,
-              row == kRowPosition ? Text(18122, L"Position") : row == kRowMask ? Text(18123, L"Mask") : Text(18124, L"(Unknown)"),
+              row == kRowPosition ? PanCropSourceText(18122, L"Position") : row == kRowMask ? PanCropSourceText(18123, L"Mask") : PanCropSourceText(18124, L"(Unknown)"),
               n);
   };
   d.GetRowButton = [](KeyframeSourceDesc*, int row) -> int { return row == kRowMask ? kRowButtonCheck : kRowButtonNone; };

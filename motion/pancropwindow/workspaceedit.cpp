@@ -16,7 +16,7 @@
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-constexpr double kSmall = 0.001;
+constexpr double kWorkspaceEditSmall = 0.001;
 constexpr double kSnapAngle = 0.08726646259971647;  // 5 degrees
 constexpr double kMaxRotation = 628.3185307179587;  // 100 turns
 constexpr double kPivotSnap = 0.1;
@@ -284,7 +284,7 @@ struct PositionDrag {
     H = w->data->sourceHeight;
     limitW = 8 * W;
     limitH = 8 * H;
-    r = std::fabs(k.rotation) <= kSmall ? 0 : k.rotation;
+    r = std::fabs(k.rotation) <= kWorkspaceEditSmall ? 0 : k.rotation;
     xa[0] = std::cos(r), xa[1] = std::sin(r);
     ya[0] = std::sin(r), ya[1] = -std::cos(r);
     constraint = w->options.constraint;
@@ -295,10 +295,10 @@ struct PositionDrag {
   void KeepPivot(double oldW, double oldH) {
     const double ox = k.pivotX - q.k.centreX, oy = k.pivotY - q.k.centreY;
     const double lx = ox * xa[0] + oy * xa[1], ly = ox * ya[0] + oy * ya[1];
-    const double fx = std::fabs(oldW) <= kSmall ? 1 : k.width / oldW, fy = std::fabs(oldH) <= kSmall ? 1 : k.height / oldH;
+    const double fx = std::fabs(oldW) <= kWorkspaceEditSmall ? 1 : k.width / oldW, fy = std::fabs(oldH) <= kWorkspaceEditSmall ? 1 : k.height / oldH;
     double nlx = lx * fx, nly = ly * fy;
-    if (std::fabs(nlx) < kSmall) nlx = 0;
-    if (std::fabs(nly) < kSmall) nly = 0;
+    if (std::fabs(nlx) < kWorkspaceEditSmall) nlx = 0;
+    if (std::fabs(nly) < kWorkspaceEditSmall) nly = 0;
     k.pivotX = k.centreX + nlx * xa[0] + nly * ya[0];
     k.pivotY = k.centreY + nlx * xa[1] + nly * ya[1];
   }
@@ -332,12 +332,12 @@ struct PositionDrag {
   if (std::fabs(nw) > limitW || std::fabs(nh) > limitH) *limited = true;
   nw = std::clamp(nw, -limitW, limitW), nh = std::clamp(nh, -limitH, limitH);
   if (lock) {
-    const double rho = std::fabs(k.width) <= kSmall ? H / W : k.height / k.width;
+    const double rho = std::fabs(k.width) <= kWorkspaceEditSmall ? H / W : k.height / k.width;
     if (std::fabs(nh) > std::fabs(rho * nw)) nh = rho * nw;
-    else if (std::fabs(rho) > kSmall) nw = nh / rho;
+    else if (std::fabs(rho) > kWorkspaceEditSmall) nw = nh / rho;
   }
   const double dw = nw - k.width, dh = nh - k.height;
-  if (std::fabs(dw) < kSmall && std::fabs(dh) < kSmall) return false;
+  if (std::fabs(dw) < kWorkspaceEditSmall && std::fabs(dh) < kWorkspaceEditSmall) return false;
   const double oldW = k.width, oldH = k.height;
   k.width = nw, k.height = nh;
   if (!aboutCentre) {
@@ -351,7 +351,7 @@ struct PositionDrag {
   if (LimitMoves(mc, mp)) {
     // The size follows the centre's limited move.
     const double lx = mc[0] * xa[0] + mc[1] * xa[1], ly = mc[0] * ya[0] + mc[1] * ya[1];
-    if (std::fabs(2 * lx) < kSmall) return false;
+    if (std::fabs(2 * lx) < kWorkspaceEditSmall) return false;
     k.width = oldW + 2 * lx * signW * sx, k.height = oldH + 2 * ly * signH * sy;
     *limited = true;
   }
@@ -369,7 +369,7 @@ struct PositionDrag {
       if (std::fabs(c) < 1e-6) c = 0;
     double amount = dx * n[0] + dy * n[1];
     if (aboutCentre) amount *= 2;
-    if (std::fabs(amount) < kSmall) return false;
+    if (std::fabs(amount) < kWorkspaceEditSmall) return false;
     const bool widthSide = side == 1 || side == 3;
     const double oldW = k.width, oldH = k.height;
     double& dim = widthSide ? k.width : k.height;
@@ -379,10 +379,10 @@ struct PositionDrag {
     nd = std::clamp(nd, widthSide ? -limitW : -limitH, widthSide ? limitW : limitH);
     const double change = nd - dim;
     double& other = widthSide ? k.height : k.width;
-    const double ratio = std::fabs(dim) <= kSmall ? (widthSide ? H / W : W / H) : other / dim;
+    const double ratio = std::fabs(dim) <= kWorkspaceEditSmall ? (widthSide ? H / W : W / H) : other / dim;
     const double otherLimit = widthSide ? limitH : limitW;
     if (lock) other = std::clamp(ratio * nd, -otherLimit, otherLimit);
-    if (std::fabs(change) < kSmall && std::fabs(k.width - oldW) < kSmall && std::fabs(k.height - oldH) < kSmall)
+    if (std::fabs(change) < kWorkspaceEditSmall && std::fabs(k.width - oldW) < kWorkspaceEditSmall && std::fabs(k.height - oldH) < kWorkspaceEditSmall)
       return false;
     dim = nd;
     if (!aboutCentre) {

@@ -15,12 +15,12 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kSmall = 0.001;
+constexpr double kWorkspaceKeysPi = 3.14159265358979323846;
+constexpr double kWorkspaceKeysSmall = 0.001;
 
 QzService<IQzMenuChooser> g_chooser;  // none: the system's popup menu
 
-const wchar_t* Text(UINT id, const wchar_t* fallback) {
+const wchar_t* WorkspaceKeysText(UINT id, const wchar_t* fallback) {
   const wchar_t* text = QzGetString(nullptr, id);
   return text && *text ? text : fallback;
 }
@@ -57,14 +57,14 @@ enum : int {
 double MirrorRotation(double rotation) {
   if (rotation == 0) return 0;
   const double s = rotation < 0 ? -1 : 1, a = std::fabs(rotation);
-  const double k = std::floor(a / (2 * kPi)) * 2 * kPi;
+  const double k = std::floor(a / (2 * kWorkspaceKeysPi)) * 2 * kWorkspaceKeysPi;
   const double rest = a - k;
-  const double m = rest <= kPi / 2 ? k : rest <= 3 * kPi / 2 ? k + kPi : k + 2 * kPi;
+  const double m = rest <= kWorkspaceKeysPi / 2 ? k : rest <= 3 * kWorkspaceKeysPi / 2 ? k + kWorkspaceKeysPi : k + 2 * kWorkspaceKeysPi;
   return s * (2 * m - a);
 }
 
 void MatchAspect(PanCropPositionKeyframe* k, double q) {
-  if (std::fabs(q) <= kSmall) return;
+  if (std::fabs(q) <= kWorkspaceKeysSmall) return;
   const double aw = std::fabs(k->width), ah = std::fabs(k->height);
   double nw, nh;
   if (aw < q * ah) nw = aw, nh = aw / q;
@@ -73,7 +73,7 @@ void MatchAspect(PanCropPositionKeyframe* k, double q) {
   k->height = k->height < 0 ? -nh : nh;
 }
 
-QZPROJECT* ProjectOf(const EventPanCropWindow* w) {
+QZPROJECT* WorkspaceKeysProjectOf(const EventPanCropWindow* w) {
   return w->event && w->event->track ? w->event->track->project : nullptr;
 }
 
@@ -102,14 +102,14 @@ bool PositionCommand(EventPanCropWindow* w, int id, PanCropPositionKeyframe* k) 
       k->rotation = MirrorRotation(k->rotation);
       return true;
     case kMenuMatchOutput: {
-      QZPROJECT* project = ProjectOf(w);
+      QZPROJECT* project = WorkspaceKeysProjectOf(w);
       if (!project) return false;
       tQZVIDEOEXTENSION ext{};
       int32_t size[2] = {0, 0};
       Project_GetVideoFormat(project, 0, nullptr, &ext, size, nullptr, nullptr, nullptr);
       if (size[1] == 0) return false;
-      const double outputAspect = ext.pixelAspect < kSmall ? 1.0 : ext.pixelAspect;
-      const double source = w->data->sourcePixelAspect > kSmall ? w->data->sourcePixelAspect : 1.0;
+      const double outputAspect = ext.pixelAspect < kWorkspaceKeysSmall ? 1.0 : ext.pixelAspect;
+      const double source = w->data->sourcePixelAspect > kWorkspaceKeysSmall ? w->data->sourcePixelAspect : 1.0;
       MatchAspect(k, size[0] * outputAspect / (size[1] * source));
       return true;
     }
@@ -234,7 +234,7 @@ HMENU TableMenu(const int (*items)[2], int count, int base) {
   if (!menu) return nullptr;
   static const wchar_t* kFallback[] = {L"Anchor", L"Segment", L"Path Selection", L"Path", L"All Selected", L"All"};
   for (int i = 0; i < count; ++i)
-    AppendMenuW(menu, MF_STRING, static_cast<UINT_PTR>(base + items[i][0]), Text(items[i][1], kFallback[items[i][0] % 6]));
+    AppendMenuW(menu, MF_STRING, static_cast<UINT_PTR>(base + items[i][0]), WorkspaceKeysText(items[i][1], kFallback[items[i][0] % 6]));
   return menu;
 }
 
@@ -255,7 +255,7 @@ HMENU BuildMaskMenu(EventPanCropWindow* w, const WorkspaceHit& hit) {
   const bool onAnchor = hitAnchor && hit.code >= kHitAnchor && hit.code <= kHitOutHandle;
   const bool onSegment = hitAnchor && hit.code == kHitSegment;
   HMENU menu = CreatePopupMenu();
-  AppendMenuW(menu, MF_STRING, kMenuRestore, Text(18159, L"Reset Mask"));
+  AppendMenuW(menu, MF_STRING, kMenuRestore, WorkspaceKeysText(18159, L"Reset Mask"));
   static const int kSelect[][2] = {{0, 18154}, {1, 18155}, {3, 18153}, {5, 18156}};
   static const int kDelete[][2] = {{0, 18154}, {1, 18155}, {2, 18157}, {3, 18153}, {4, 18158}, {5, 18156}};
   struct Sub {
@@ -284,15 +284,15 @@ HMENU BuildMaskMenu(EventPanCropWindow* w, const WorkspaceHit& hit) {
       if (offset == 2 || offset == 3) Grey(sub, id, !hitPath || (offset == 2 && hitPath->SelectedAnchorCount() == 0));
       if (offset == 4) Grey(sub, id, selected == 0);
     }
-    AppendMenuW(menu, MF_POPUP | (grey ? MF_GRAYED : 0), reinterpret_cast<UINT_PTR>(sub), Text(s.text, s.fallback));
+    AppendMenuW(menu, MF_POPUP | (grey ? MF_GRAYED : 0), reinterpret_cast<UINT_PTR>(sub), WorkspaceKeysText(s.text, s.fallback));
   }
   const bool onHandle = hitAnchor && (hit.code == kHitInHandle || hit.code == kHitOutHandle);
   if (onHandle && hitAnchor->tangentType == kTangentSplit)
-    AppendMenuW(menu, MF_STRING, kMenuLockTangent, Text(18166, L"Lock Tangent"));
+    AppendMenuW(menu, MF_STRING, kMenuLockTangent, WorkspaceKeysText(18166, L"Lock Tangent"));
   else
-    AppendMenuW(menu, MF_STRING | (onHandle ? 0 : MF_GRAYED), kMenuSplitTangent, Text(18165, L"Split Tangent"));
+    AppendMenuW(menu, MF_STRING | (onHandle ? 0 : MF_GRAYED), kMenuSplitTangent, WorkspaceKeysText(18165, L"Split Tangent"));
   AppendMenuW(menu, MF_STRING | (!hitPath || hitPath->IsClosed() ? MF_GRAYED : 0), kMenuClosePath,
-              Text(18167, L"Close Path"));
+              WorkspaceKeysText(18167, L"Close Path"));
   return menu;
 }
 
@@ -305,7 +305,7 @@ HMENU BuildPositionMenu() {
   } kItems[] = {{kMenuRestore, 17311, L"Restore"},         {kMenuCentre, 17316, L"Center"},
                 {kMenuFlipH, 17314, L"Flip Horizontal"},   {kMenuFlipV, 17315, L"Flip Vertical"},
                 {kMenuMatchOutput, 17313, L"Match Output Aspect"}, {kMenuMatchSource, 17317, L"Match Source Aspect"}};
-  for (const auto& item : kItems) AppendMenuW(menu, MF_STRING, static_cast<UINT_PTR>(item.id), Text(item.text, item.fallback));
+  for (const auto& item : kItems) AppendMenuW(menu, MF_STRING, static_cast<UINT_PTR>(item.id), WorkspaceKeysText(item.text, item.fallback));
   return menu;
 }
 

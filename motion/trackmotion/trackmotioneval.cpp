@@ -11,15 +11,15 @@ namespace {
 
 constexpr double kNoAspect = 0.0001;
 
-const TrackMotionKeyframeHead* Head(const tQZLIST* list, int i) {
+const TrackMotionKeyframeHead* TrackMotionEvalHead(const tQZLIST* list, int i) {
   return reinterpret_cast<const TrackMotionKeyframeHead*>(static_cast<const uint8_t*>(list->items) +
                                                           static_cast<size_t>(i) * list->itemSize);
 }
 
-double Lerp(double a, double b, double u) { return a + u * (b - a); }
+double TrackMotionEvalLerp(double a, double b, double u) { return a + u * (b - a); }
 
 void LerpVector(tQZBOXVECTOR* out, const tQZBOXVECTOR& a, const tQZBOXVECTOR& b, double u) {
-  out->x = Lerp(a.x, b.x, u), out->y = Lerp(a.y, b.y, u), out->z = Lerp(a.z, b.z, u), out->w = Lerp(a.w, b.w, u);
+  out->x = TrackMotionEvalLerp(a.x, b.x, u), out->y = TrackMotionEvalLerp(a.y, b.y, u), out->z = TrackMotionEvalLerp(a.z, b.z, u), out->w = TrackMotionEvalLerp(a.w, b.w, u);
 }
 
 // The path of the row's positions. The kernel path is planar, so depth rides
@@ -35,7 +35,7 @@ int PathCount(void* user, int) { return static_cast<PathContext*>(user)->list->c
 int PathPoint(void* user, int, int index, tQZXSPLINEPOINT* point) {
   const auto* c = static_cast<PathContext*>(user);
   if (c->row < 0 || c->row >= kTrackMotionRows) return -1;
-  const TrackMotionKeyframeHead* k = Head(c->list, index);
+  const TrackMotionKeyframeHead* k = TrackMotionEvalHead(c->list, index);
   point->time = static_cast<double>(k->time);
   point->x = c->depth ? k->box.position.z : k->box.position.x;
   point->y = c->depth ? 0.0 : k->box.position.y;
@@ -45,7 +45,7 @@ int PathPoint(void* user, int, int index, tQZXSPLINEPOINT* point) {
 }
 
 double PathShape(void* user, int, int index, double x) {
-  return KeyframeCurve_Apply(x, Head(static_cast<PathContext*>(user)->list, index)->curve);
+  return KeyframeCurve_Apply(x, TrackMotionEvalHead(static_cast<PathContext*>(user)->list, index)->curve);
 }
 
 void PathPosition(const tQZLIST* list, int row, int64_t time, tQZBOXVECTOR* position) {
@@ -88,18 +88,18 @@ int TrackMotion_Evaluate(tBOUNDINGEDITBOX* box, TrackMotionFxParams* fx, TrackMo
   const bool merged = merge && row != kTrackMotionRowPosition;
 
   int next = 0;
-  while (next < list->count && Head(list, next)->time <= time) ++next;
+  while (next < list->count && TrackMotionEvalHead(list, next)->time <= time) ++next;
   const bool hold = next == list->count || next == 0;
 
   tBOUNDINGEDITBOX value;
   if (hold) {
-    const TrackMotionKeyframeHead* k = Head(list, next == 0 ? 0 : list->count - 1);
+    const TrackMotionKeyframeHead* k = TrackMotionEvalHead(list, next == 0 ? 0 : list->count - 1);
     value = k->box;
     if (fx && row != kTrackMotionRowPosition) FxOf(fx, k, row);
     if (extras && row == kTrackMotionRowPosition) *extras = static_cast<const TrackMotionKeyframe*>(k)->extras;
   } else {
-    const TrackMotionKeyframeHead* P = Head(list, next - 1);
-    const TrackMotionKeyframeHead* N = Head(list, next);
+    const TrackMotionKeyframeHead* P = TrackMotionEvalHead(list, next - 1);
+    const TrackMotionKeyframeHead* N = TrackMotionEvalHead(list, next);
     const int64_t span = N->time - P->time;
     const double f = span ? static_cast<double>(time - P->time) / static_cast<double>(span) : 0.0;
     const double u = KeyframeCurve_Apply(f, P->curve);

@@ -57,7 +57,7 @@ uint32_t RecordSize(int row) {
   return row == kTrackMotionRowPosition ? kTrackMotionPositionRecordSize : kTrackMotionFxRecordSize;
 }
 
-const TrackMotionKeyframeHead* Head(const tQZLIST* list, int i) {
+const TrackMotionKeyframeHead* TrackMotionPersistHead(const tQZLIST* list, int i) {
   return reinterpret_cast<const TrackMotionKeyframeHead*>(static_cast<const uint8_t*>(list->items) +
                                                           static_cast<size_t>(i) * list->itemSize);
 }
@@ -162,7 +162,7 @@ HRESULT TrackMotion_WriteKeyframes(IStream* stream, const tQZLIST* list, int row
     return E_INVALIDARG;
   for (int i = first; i < first + count; ++i) {
     AnyRecord r;
-    ToRecord(Head(list, i), row, &r);
+    ToRecord(TrackMotionPersistHead(list, i), row, &r);
     HRESULT hr = Stream_WriteAll(stream, &r, RecordSize(row));
     if (FAILED(hr)) return hr;
   }

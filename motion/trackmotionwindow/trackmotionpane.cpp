@@ -19,8 +19,8 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kDegrees = 180.0 / kPi;
+constexpr double kTrackMotionPanePi = 3.14159265358979323846;
+constexpr double kDegrees = 180.0 / kTrackMotionPanePi;
 constexpr double kColourTolerance = 0.000001;
 constexpr double kSmallSize = 0.001;
 constexpr double kDepthShare = 0.05;

@@ -16,7 +16,7 @@ constexpr UINT kUntitled = 17538;
 constexpr UINT kCannotSave = 16092;
 constexpr UINT kCannotDelete = 16093;
 
-const wchar_t* Text(UINT id, const wchar_t* fallback) {
+const wchar_t* TrackMotionPresetBarText(UINT id, const wchar_t* fallback) {
   const wchar_t* text = QzGetString(nullptr, id);
   return text && *text ? text : fallback;
 }
@@ -29,7 +29,7 @@ void Rebuild(TrackMotionWindow* w, int select) {
   TrackMotionData* set = tmwindow::Resolve(w);
   if (!set) return;
   w->presetBase = TrackMotionPresets_Base(set, w->row);
-  SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Text(kDefaultItem, L"(Default)")));
+  SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(TrackMotionPresetBarText(kDefaultItem, L"(Default)")));
   const int count = KeyframePresets_Count(Store(), w->presetBase);
   for (int n = 1; n <= count; ++n) {
     wchar_t name[kKeyframePresetNameCharacters] = L"";
@@ -41,13 +41,13 @@ void Rebuild(TrackMotionWindow* w, int select) {
     SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(select), 0);
   } else {
     SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
-    SetWindowTextW(combo, Text(kUntitled, L"(Untitled)"));
+    SetWindowTextW(combo, TrackMotionPresetBarText(kUntitled, L"(Untitled)"));
   }
 }
 
 void Complain(TrackMotionWindow* w, UINT id, const wchar_t* fallback, const wchar_t* name) {
   wchar_t text[512];
-  swprintf(text, 512, L"%ls\n\n%ls", Text(id, fallback), name);
+  swprintf(text, 512, L"%ls\n\n%ls", TrackMotionPresetBarText(id, fallback), name);
   QzErrorHandler_ShowText(w->window, nullptr, text, MB_OK | MB_ICONEXCLAMATION);
 }
 

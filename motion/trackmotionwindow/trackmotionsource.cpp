@@ -23,7 +23,7 @@ constexpr UINT kRowNames[kTrackMotionRows] = {17303, 17304, 17305};
 constexpr UINT kUnknownRowName = 1955;
 const wchar_t* const kRowFallbacks[kTrackMotionRows] = {L"Position", L"2D Shadow", L"2D Glow"};
 
-ITrackMotionSourceOwner* g_owner = nullptr;
+ITrackMotionSourceOwner* g_trackMotionSourceOwner = nullptr;
 
 QZTRACK* TrackOf(const KeyframeSourceDesc* desc) { return desc ? static_cast<QZTRACK*>(desc->owner) : nullptr; }
 bool IsParent(const KeyframeSourceDesc* desc) { return desc->kind == kKeyframeSourceParentMotion; }
@@ -128,7 +128,7 @@ HRESULT AddKeyframe(KeyframeSourceDesc* desc, int row, int64_t time) {
 BOOL OnCursorMoved(KeyframeSourceDesc* desc, int64_t time, BOOL centre) {
   TrackMotionData* set = SetOf(desc);
   if (set && time >= 0) set->cursor = time;
-  if (g_owner) g_owner->OnSourceCursor(desc, time, centre);
+  if (g_trackMotionSourceOwner) g_trackMotionSourceOwner->OnSourceCursor(desc, time, centre);
   return TRUE;
 }
 
@@ -308,9 +308,9 @@ TrackMotionData* TrackMotionSource_Set(const KeyframeSourceDesc* desc) {
   return TrackMotion_IsPresent(set) ? set : nullptr;
 }
 
-void TrackMotionSource_SetOwner(ITrackMotionSourceOwner* owner) { g_owner = owner; }
+void TrackMotionSource_SetOwner(ITrackMotionSourceOwner* owner) { g_trackMotionSourceOwner = owner; }
 
 void TrackMotionSource_Refresh(const KeyframeSourceDesc* desc) {
-  if (g_owner) g_owner->OnSourceChanged(desc);
+  if (g_trackMotionSourceOwner) g_trackMotionSourceOwner->OnSourceChanged(desc);
   RefreshFlags_Or(kMotionRefreshWord, kMotionRefreshPicture | kMotionRefreshKeyframes);
 }

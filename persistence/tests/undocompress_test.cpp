@@ -90,7 +90,7 @@ struct PayloadKind {
   bool compressible;
 };
 
-const PayloadKind kKinds[] = {
+const PayloadKind kUndoCompressKinds[] = {
     {"project records", ProjectRecords, true},
     {"noisy floats", NoisyFloats, false},
     {"zeros", Zeros, true},
@@ -100,7 +100,7 @@ const PayloadKind kKinds[] = {
 const size_t kSizes[] = {1, 2, 3, 15, 16, 17, 100, 16383, 16384, 16385, 32767, 32768, 32769, 200000};
 
 TEST(UndoCompress, EveryPayloadRoundTripsByteExact) {
-  for (const PayloadKind& kind : kKinds) {
+  for (const PayloadKind& kind : kUndoCompressKinds) {
     for (size_t size : kSizes) {
       for (uint32_t seed : {1u, 2u, 3u}) {
         SCOPED_TRACE(testing::Message() << kind.name << ", " << size << " bytes, seed " << seed);

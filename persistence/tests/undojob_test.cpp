@@ -22,7 +22,7 @@
 namespace {
 
 constexpr int64_t kSecond = 10000000;
-constexpr int kFreeTextOp = 1111;
+constexpr int kUndoJobFreeTextOp = 1111;
 constexpr DWORD kWaitMs = 20000;
 const wchar_t kHostClass[] = L"Tavro.Test.UndoJobHost";
 
@@ -87,7 +87,7 @@ TEST_F(UndoJobTest, AnUndoQueuedBehindARunningJobRunsAfterItToTheSameStoredForm)
   ASSERT_TRUE(SUCCEEDED(Project_AddTrack(&track, project, QZTRACK_AUDIO, -1, nullptr, FALSE)));
   UndoBuffer_ClearHistory(project);
   const std::string before = Stored();
-  ASSERT_EQ(UndoBegin(project, kFreeTextOp, L"add event"), S_OK);
+  ASSERT_EQ(UndoBegin(project, kUndoJobFreeTextOp, L"add event"), S_OK);
   ASSERT_EQ(UndoRecordTrack(project, track, kUndoKindEventList, 0), S_OK);
   QZEVENT* event = nullptr;
   ASSERT_EQ(Track_AddEvent(&event, project, track, kSecond, kSecond), S_OK);
@@ -150,7 +150,7 @@ TEST_F(UndoMediaTest, AMediaRecordUndoesAndRedoesByteForByte) {
   };
   const std::string before = current();
 
-  ASSERT_EQ(UndoBegin(project, kFreeTextOp, L"media properties"), S_OK);
+  ASSERT_EQ(UndoBegin(project, kUndoJobFreeTextOp, L"media properties"), S_OK);
   ASSERT_EQ(UndoRecordMedia(project, kUndoKindMedia, media), S_OK);
   ASSERT_EQ(media->SetComment(L"take two"), S_OK);
   ASSERT_EQ(media->SetTapeName(L"reel 7"), S_OK);

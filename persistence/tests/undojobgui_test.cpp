@@ -38,7 +38,7 @@
 
 namespace {
 
-constexpr int kFreeTextOp = 1111;
+constexpr int kUndoJobGuiFreeTextOp = 1111;
 constexpr int kRecordingOp = 24;
 const wchar_t kFrameClass[] = L"Tavro.Test.UndoHoldFrame";
 
@@ -171,7 +171,7 @@ class UndoHoldFixture : public UndoTest {
   // One step of the operation that adds a track.
   void AddTrackStep(int op) {
     QZTRACK* track = nullptr;
-    ASSERT_EQ(UndoBegin(project, op, op == kFreeTextOp ? L"add track" : nullptr), S_OK);
+    ASSERT_EQ(UndoBegin(project, op, op == kUndoJobGuiFreeTextOp ? L"add track" : nullptr), S_OK);
     ASSERT_TRUE(SUCCEEDED(Project_AddTrack(&track, project, QZTRACK_AUDIO, -1, nullptr, FALSE)));
     ASSERT_EQ(UndoRecordTrack(project, track, kUndoKindTrackAdded, 0), S_OK);
     UndoMarkModified(project);
@@ -190,7 +190,7 @@ class UndoHoldFixture : public UndoTest {
   // One step that comments the media and adds a track.
   void CommentMediaStep(QZMEDIA* media, const wchar_t* comment) {
     QZTRACK* track = nullptr;
-    ASSERT_EQ(UndoBegin(project, kFreeTextOp, L"media comment"), S_OK);
+    ASSERT_EQ(UndoBegin(project, kUndoJobGuiFreeTextOp, L"media comment"), S_OK);
     ASSERT_EQ(UndoRecordMedia(project, kUndoKindMedia, media), S_OK);
     ASSERT_EQ(media->SetComment(comment), S_OK);
     ASSERT_TRUE(SUCCEEDED(Project_AddTrack(&track, project, QZTRACK_AUDIO, -1, nullptr, FALSE)));
@@ -254,7 +254,7 @@ TEST_P(UndoHoldTest, AChannelStepRefreshesThePlugInChainWindowATrackStepTheMonit
   UndoBuffer_ClearHistory(project);
   MixerChannel* master = Project_GetMasterBus(project);
   ASSERT_NE(master, nullptr);
-  ASSERT_EQ(UndoBegin(project, kFreeTextOp, L"master level"), S_OK);
+  ASSERT_EQ(UndoBegin(project, kUndoJobGuiFreeTextOp, L"master level"), S_OK);
   ASSERT_EQ(UndoRecordMixerChannel(project, master, kUndoChannelLevelPan), S_OK);
   master->SetLevel(0.25, 0);
   UndoMarkModified(project);
@@ -264,7 +264,7 @@ TEST_P(UndoHoldTest, AChannelStepRefreshesThePlugInChainWindowATrackStepTheMonit
   ASSERT_TRUE(SUCCEEDED(Redo()));
   EXPECT_EQ(windows.chainRefreshes, 2);
   EXPECT_EQ(windows.monitorReapplies, 0);
-  AddTrackStep(kFreeTextOp);
+  AddTrackStep(kUndoJobGuiFreeTextOp);
   ASSERT_TRUE(SUCCEEDED(Undo()));
   EXPECT_EQ(windows.chainRefreshes, 2);
   EXPECT_EQ(windows.monitorReapplies, 1);
@@ -275,9 +275,9 @@ TEST_P(UndoHoldTest, AChannelStepRefreshesThePlugInChainWindowATrackStepTheMonit
 // and that step is the one undone.
 TEST_P(UndoHoldTest, UndoTakesBackTheEditAToolWindowHeldPending) {
   UndoBuffer_ClearHistory(project);
-  AddTrackStep(kFreeTextOp);
+  AddTrackStep(kUndoJobGuiFreeTextOp);
   ASSERT_EQ(Project_GetTrackCount(project), 1);
-  windows.pendingEdit = [this] { AddTrackStep(kFreeTextOp); };
+  windows.pendingEdit = [this] { AddTrackStep(kUndoJobGuiFreeTextOp); };
   ASSERT_TRUE(SUCCEEDED(Undo()));
   EXPECT_EQ(Project_GetTrackCount(project), 1) << "the pending edit was undone, the step before it kept";
   EXPECT_EQ(Undo_GetStepCount(project, kCmdEditUndo), 1);
@@ -304,7 +304,7 @@ TEST_P(UndoHoldTest, ARecordingStepWhileRecordingStopsTheTransportFirst) {
 TEST_P(UndoHoldTest, ATransportThatDoesNotStopKeepsTheProjectAndTheStepForLater) {
   ModelServices_SetTransport(&transport);
   windows.stopWorks = false;
-  AddTrackStep(kFreeTextOp);
+  AddTrackStep(kUndoJobGuiFreeTextOp);
   const std::string beforeRecording = Form(nullptr);
   AddTrackStep(kRecordingOp);
   const std::string recorded = Form(nullptr);
@@ -405,7 +405,7 @@ TEST_P(UndoHoldKindTest, TheHoldIsResolvedAndUndoAndRedoRestoreTheProjectByteFor
     case kEditRecording: AddTrackStep(kRecordingOp); break;
     case kEditMedia: CommentMediaStep(media, L"take two"); break;
     case kEditBus: ASSERT_EQ(Project_AddBus(project, kMixerBus, nullptr, TRUE), S_OK); break;
-    case kEditTrack: AddTrackStep(kFreeTextOp); break;
+    case kEditTrack: AddTrackStep(kUndoJobGuiFreeTextOp); break;
   }
   ASSERT_EQ(Undo_GetStepCount(project, kCmdEditUndo), 1);
   const std::string after = Form(media);

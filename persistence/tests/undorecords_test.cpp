@@ -32,7 +32,7 @@
 namespace {
 
 constexpr int64_t kSecond = 10000000;
-constexpr int kFreeTextOp = 1111;
+constexpr int kUndoRecordsFreeTextOp = 1111;
 constexpr uint32_t kToMasterBus = kMixerRouteToBus;
 constexpr uint32_t kMasterFrontPair = 0x3;
 
@@ -132,7 +132,7 @@ class UndoRecordsTest : public UndoTest {
   std::string MixerAndChannels() { return Mixer() + Channels(); }
 
   void Step(const std::function<void()>& edit) {
-    ASSERT_EQ(UndoBegin(project, kFreeTextOp, L"edit"), S_OK);
+    ASSERT_EQ(UndoBegin(project, kUndoRecordsFreeTextOp, L"edit"), S_OK);
     edit();
     UndoMarkModified(project);
     ASSERT_EQ(UndoEnd(project, FALSE), S_OK);

@@ -19,8 +19,8 @@
 namespace {
 
 constexpr int64_t kSecond = 10000000;
-const wchar_t kInvertId[] = L"{Plume:net.tavro.test.invert}";
-const wchar_t kWipeId[] = L"{Plume:net.tavro.test.wipe}";
+const wchar_t kCookedPlumeInvertId[] = L"{Plume:net.tavro.test.invert}";
+const wchar_t kCookedPlumeWipeId[] = L"{Plume:net.tavro.test.wipe}";
 
 class KeyBytes final : public IVideoFxKeyInput {
  public:
@@ -65,7 +65,7 @@ class CookedPlumeTest : public ::testing::Test {
 };
 
 TEST_F(CookedPlumeTest, ATimeWithoutLengthAndRateRendersAtThirtyFramesWithNoProgress) {
-  auto instance = Make(kInvertId, kVideoPlugInKindEffect);
+  auto instance = Make(kCookedPlumeInvertId, kVideoPlugInKindEffect);
   ASSERT_NE(instance, nullptr);
   struct Case {
     int64_t time, start, length;
@@ -88,7 +88,7 @@ TEST_F(CookedPlumeTest, ATimeWithoutLengthAndRateRendersAtThirtyFramesWithNoProg
 }
 
 TEST_F(CookedPlumeTest, TheDigestHoldsThePositionAndTheKeyOnlyTheValues) {
-  auto instance = Make(kInvertId, kVideoPlugInKindEffect);
+  auto instance = Make(kCookedPlumeInvertId, kVideoPlugInKindEffect);
   ASSERT_NE(instance, nullptr);
   CPlumePlugInParameter* mix = instance->GetPlumePlugIn()->FindParameter(L"mix");
   ASSERT_NE(mix, nullptr);
@@ -113,7 +113,7 @@ TEST_F(CookedPlumeTest, TheDigestHoldsThePositionAndTheKeyOnlyTheValues) {
 }
 
 TEST_F(CookedPlumeTest, APrivateStateOwnsACopyAndASharedOneUsesTheInstancesObject) {
-  auto instance = Make(kInvertId, kVideoPlugInKindEffect);
+  auto instance = Make(kCookedPlumeInvertId, kVideoPlugInKindEffect);
   ASSERT_NE(instance, nullptr);
   auto shared = Cook(instance.get(), FALSE, 0, 0, -1, 30.0);
   EXPECT_FALSE(shared->OwnsPrivateObject());
@@ -125,7 +125,7 @@ TEST_F(CookedPlumeTest, APrivateStateOwnsACopyAndASharedOneUsesTheInstancesObjec
 }
 
 TEST_F(CookedPlumeTest, AFilterRendersOrCopiesABypassedStereoscopicView) {
-  auto instance = Make(kInvertId, kVideoPlugInKindEffect);
+  auto instance = Make(kCookedPlumeInvertId, kVideoPlugInKindEffect);
   ASSERT_NE(instance, nullptr);
   instance->SetBypassFor(TRUE, 1);
   BITMAPINFOHEADER header = {sizeof(BITMAPINFOHEADER), 16, 8, 1, 32};
@@ -153,7 +153,7 @@ TEST_F(CookedPlumeTest, AFilterRendersOrCopiesABypassedStereoscopicView) {
 }
 
 TEST_F(CookedPlumeTest, ATransitionRendersAtItsCookedProgress) {
-  auto instance = Make(kWipeId, kVideoPlugInKindTransition);
+  auto instance = Make(kCookedPlumeWipeId, kVideoPlugInKindTransition);
   ASSERT_NE(instance, nullptr);
   constexpr int kW = 20, kH = 4;
   BITMAPINFOHEADER header = {sizeof(BITMAPINFOHEADER), kW, kH, 1, 32};

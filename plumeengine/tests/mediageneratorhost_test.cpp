@@ -33,7 +33,7 @@ namespace {
 constexpr wchar_t kColourId[] = L"{Plume:net.tavro.test.colour}";
 using Pixel = std::array<uint8_t, 4>;  // B, G, R, A
 
-std::wstring ExePath() {
+std::wstring MediaGeneratorHostExePath() {
   wchar_t path[MAX_PATH] = {};
   GetModuleFileNameW(nullptr, path, MAX_PATH);
   return path;
@@ -55,7 +55,7 @@ class MediaGeneratorHostTest : public ::testing::Test {
     HRESULT hr = E_FAIL;
     manager_ = new CPlumePlugInManager(&hr);
     ASSERT_EQ(hr, S_OK);
-    ASSERT_EQ(manager_->ScanAll(ExePath().c_str()), S_OK);
+    ASSERT_EQ(manager_->ScanAll(MediaGeneratorHostExePath().c_str()), S_OK);
     ASSERT_EQ(VideoPlugInList_Startup(nullptr, manager_), S_OK);
     effects_ = ModelServices_SetVideoEffects(VideoEffects_ModelService());
     host_ = GeneratedMedia_SetGeneratorHost(MediaGeneratorHost_Get());

@@ -138,7 +138,7 @@ class PresetTest : public ofxtest::PrivateHeapTest {
   std::wstring user_folder_;
 };
 
-const char kExpected[] =
+const char kOfxPresetsExpected[] =
     "<?xml version=\"1.0\"?>\n\n"
     "<OfxPreset>\n"
     "    <OfxPlugin></OfxPlugin>\n"
@@ -165,9 +165,9 @@ const char kExpected[] =
 
 TEST_F(PresetTest, TheWriterLayoutExactly) {
   SetValues();
-  EXPECT_EQ(PlumePreset_Text(plugin_, false), kExpected);
+  EXPECT_EQ(PlumePreset_Text(plugin_, false), kOfxPresetsExpected);
   ASSERT_EQ(plugin_->SavePreset(L"Mine"), S_OK);
-  EXPECT_EQ(ReadAll(user_folder_ + L"sub\\Mine.xml"), kExpected);  // the missing folder was made
+  EXPECT_EQ(ReadAll(user_folder_ + L"sub\\Mine.xml"), kOfxPresetsExpected);  // the missing folder was made
   EXPECT_EQ(plugin_->GetPresetCount(), 1);
   EXPECT_EQ(plugin_->presets->At(0)->plugin_preset, 0);
   EXPECT_EQ(plugin_->presets->At(0)->file_exists, 1);
@@ -231,9 +231,9 @@ TEST_F(PresetTest, ASavedPresetLoadsBackEveryPersistentValue) {
 TEST_F(PresetTest, UnderADecimalCommaLocaleTheFilesKeepThePoint) {
   if (!UseDecimalCommaLocale()) GTEST_SKIP() << "no decimal-comma locale on this system";
   SetValues();
-  EXPECT_EQ(PlumePreset_Text(plugin_, false), kExpected);
+  EXPECT_EQ(PlumePreset_Text(plugin_, false), kOfxPresetsExpected);
   ASSERT_EQ(plugin_->SavePreset(L"Komma"), S_OK);
-  EXPECT_EQ(ReadAll(user_folder_ + L"sub\\Komma.xml"), kExpected);
+  EXPECT_EQ(ReadAll(user_folder_ + L"sub\\Komma.xml"), kOfxPresetsExpected);
   ResetAll();
   EXPECT_EQ(plugin_->LoadPreset(L"Komma"), S_OK);
   ExpectSavedValues(plugin_, 0.0);  // reset, not in the file

@@ -22,7 +22,7 @@ namespace {
 
 constexpr int64_t kSecond = 10000000;
 
-std::wstring ExePath() {
+std::wstring OfxRenderExePath() {
   wchar_t path[MAX_PATH] = {};
   GetModuleFileNameW(nullptr, path, MAX_PATH);
   return path;
@@ -124,7 +124,7 @@ class OfxRenderTest : public ::testing::Test {
     manager_ = new CPlumePlugInManager(&hr);
     ASSERT_EQ(hr, S_OK);
     manager_->SetHostName(L"Tavro", 10, 469);
-    ASSERT_EQ(manager_->ScanAll(ExePath().c_str()), S_OK);
+    ASSERT_EQ(manager_->ScanAll(OfxRenderExePath().c_str()), S_OK);
   }
   void TearDown() override {
     for (CPlumePlugIn* instance : instances_) delete instance;

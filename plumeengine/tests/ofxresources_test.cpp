@@ -18,7 +18,7 @@
 
 namespace {
 
-std::wstring ExeFolder() {
+std::wstring OfxResourcesExeFolder() {
   wchar_t path[MAX_PATH] = {};
   GetModuleFileNameW(nullptr, path, MAX_PATH);
   std::wstring exe(path);
@@ -83,7 +83,7 @@ class OfxResourcesTest : public ::testing::Test {
     CreateDirectoryW(root_.c_str(), nullptr);
     CreateDirectoryW((root_ + L"\\Plugins").c_str(), nullptr);
     CreateDirectoryW((root_ + L"\\Resources").c_str(), nullptr);
-    ASSERT_TRUE(CopyFileW((ExeFolder() + kPlumeExeFolderPlugIns + L"\\invert.ofx").c_str(),
+    ASSERT_TRUE(CopyFileW((OfxResourcesExeFolder() + kPlumeExeFolderPlugIns + L"\\invert.ofx").c_str(),
                           (root_ + L"\\Plugins\\invert.ofx").c_str(), FALSE));
     WriteText(root_ + L"\\Resources\\invert.xml", kDefaultFile);
     WriteText(root_ + L"\\Resources\\invert.de.xml", kGermanFile);

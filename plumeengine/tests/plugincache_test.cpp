@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr wchar_t kTrace[] = L"TAVRO_TEST_OFX_TRACE";
+constexpr wchar_t kPluginCacheTrace[] = L"TAVRO_TEST_OFX_TRACE";
 const wchar_t* const kModules[] = {L"invert.ofx", L"wipe.ofx", L"Generators\\colour.ofx"};
 
 std::wstring ExeFolder() {
@@ -131,7 +131,7 @@ class PlugInCacheTest : public ::testing::Test {
   // A start: a new manager scanning the folder with the cache; the list as lines.
   std::vector<std::wstring> Start() {
     delete manager_;
-    SetEnvironmentVariableW(kTrace, nullptr);
+    SetEnvironmentVariableW(kPluginCacheTrace, nullptr);
     HRESULT hr = E_FAIL;
     manager_ = new CPlumePlugInManager(&hr);
     EXPECT_EQ(hr, S_OK);
@@ -145,7 +145,7 @@ class PlugInCacheTest : public ::testing::Test {
   }
   std::wstring Trace() {
     wchar_t text[8192] = {};
-    GetEnvironmentVariableW(kTrace, text, 8192);
+    GetEnvironmentVariableW(kPluginCacheTrace, text, 8192);
     return text;
   }
   std::wstring folder_, cache_;

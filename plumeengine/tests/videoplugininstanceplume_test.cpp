@@ -26,7 +26,7 @@ constexpr int64_t kSecond = 10000000;
 constexpr wchar_t kInvertId[] = L"{Plume:net.tavro.test.invert}";
 constexpr wchar_t kWipeId[] = L"{Plume:net.tavro.test.wipe}";
 
-std::wstring ExePath() {
+std::wstring VideoPluginInstancePlumeExePath() {
   wchar_t path[MAX_PATH] = {};
   GetModuleFileNameW(nullptr, path, MAX_PATH);
   return path;
@@ -73,7 +73,7 @@ class PlumeInstanceTest : public ::testing::Test {
     HRESULT hr = E_FAIL;
     manager_ = new CPlumePlugInManager(&hr);
     ASSERT_EQ(hr, S_OK);
-    ASSERT_EQ(manager_->ScanAll(ExePath().c_str()), S_OK);
+    ASSERT_EQ(manager_->ScanAll(VideoPluginInstancePlumeExePath().c_str()), S_OK);
     ASSERT_EQ(VideoPlugInList_Startup(nullptr, manager_), S_OK);
   }
   void TearDown() override {

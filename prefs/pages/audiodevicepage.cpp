@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr int64_t kTicksPerMs = 10000;
+constexpr int64_t kAudioDevicePageTicksPerMs = 10000;
 constexpr int64_t kTicksPerHundredth = 100000;
 constexpr int kBufferMinMs = 10, kBufferMaxMs = 1000;
 constexpr int kTrackMin = 1, kTrackMax = 200;  // hundredths of a second
@@ -173,7 +173,7 @@ void FillPorts(HWND page, const AppPrefs& w) {
 
 void ShowBuffering(HWND page, const AppPrefs& w) {
   const bool driverSets = KindOf(SelectedModel(page)) == kKindDriverBuffered;
-  const int ms = static_cast<int>(w.engine.engineTime / kTicksPerMs);
+  const int ms = static_cast<int>(w.engine.engineTime / kAudioDevicePageTicksPerMs);
   PageControls_SetTrackbar(page, IDC_AUDIODEV_BUFFER, kBufferMinMs / 10, kBufferMaxMs / 10, ms / 10);
   PageControls_SetFixed(page, IDC_AUDIODEV_BUFFER_TEXT, ms / 10, 2);
   for (int id : {IDC_AUDIODEV_BUFFER_LABEL, IDC_AUDIODEV_BUFFER, IDC_AUDIODEV_BUFFER_TEXT})

@@ -72,7 +72,7 @@ void Fill(HWND page, PrefsSheetContext* context) {
   context->initialising = 0;
 }
 
-void Stored(HWND page, PrefsSheetContext* context) {
+void AudioPageStored(HWND page, PrefsSheetContext* context) {
   context->audioChanged = 1;
   PrefsPage_MarkChanged(page, context);
 }
@@ -88,7 +88,7 @@ void TakePeak(HWND page, PrefsSheetContext* context, bool rewrite) {
     const double gain = PageValues_TypedDbToGain(db);
     if (PageValues_GainToTenthsDb(gain) != PageValues_GainToTenthsDb(w.normalizePeakLevel)) {
       w.normalizePeakLevel = gain;
-      Stored(page, context);
+      AudioPageStored(page, context);
     }
   }
   if (rewrite) {
@@ -106,19 +106,19 @@ void OnPeakStep(HWND page, PrefsSheetContext* context, int delta) {
   context->initialising = 1;
   ShowPeak(page, w);
   context->initialising = 0;
-  Stored(page, context);
+  AudioPageStored(page, context);
 }
 
 void BrowseEditor(HWND page, PrefsSheetContext* context) {
   wchar_t* path = context->work->startup.soundEditor;
   if (!PageControls_ChooseFile(page, IDS_AUDIO_EDITOR_TITLE, IDS_AUDIO_EDITOR_FILTER, path, kPathChars)) return;
   SetDlgItemTextW(page, IDC_AUDIO_EDITOR, path);
-  Stored(page, context);
+  AudioPageStored(page, context);
 }
 
 void ClicksStored(HWND page, PrefsSheetContext* context) {
   context->metronomeClicksChanged = 1;
-  Stored(page, context);
+  AudioPageStored(page, context);
 }
 
 void BrowseClick(HWND page, PrefsSheetContext* context, const ClickFile& file) {
@@ -138,7 +138,7 @@ void ChooseDefaultTicks(HWND page, PrefsSheetContext* context, int32_t useDefaul
   ClicksStored(page, context);
 }
 
-void ResetDefaults(HWND page, PrefsSheetContext* context) {
+void AudioPageResetDefaults(HWND page, PrefsSheetContext* context) {
   AppPrefs& w = *context->work;
   const AppPrefs& d = AppPrefs_Defaults();
   w.recordWaveformDisplay = d.recordWaveformDisplay;
@@ -152,16 +152,16 @@ void ResetDefaults(HWND page, PrefsSheetContext* context) {
   w.metronomeClicks.useDefaultTicks = d.metronomeClicks.useDefaultTicks;
   AppPrefs_Validate(&w);
   Fill(page, context);
-  Stored(page, context);
+  AudioPageStored(page, context);
 }
 
-void OnCommand(HWND page, PrefsSheetContext* context, WORD id, WORD code) {
+void AudioPageOnCommand(HWND page, PrefsSheetContext* context, WORD id, WORD code) {
   if (context->initialising) return;
   AppPrefs& w = *context->work;
   for (const Switch& s : kSwitches)
     if (id == s.id) {
       *s.field(w) = IsDlgButtonChecked(page, id) == BST_CHECKED ? 1 : 0;
-      return Stored(page, context);
+      return AudioPageStored(page, context);
     }
   for (const ClickFile& f : kClickFiles)
     if (id == f.browse) return BrowseClick(page, context, f);
@@ -171,7 +171,7 @@ void OnCommand(HWND page, PrefsSheetContext* context, WORD id, WORD code) {
       const LRESULT at = SendDlgItemMessageW(page, id, CB_GETCURSEL, 0, 0);
       if (at < 0 || at >= kWaveformChoices) return;
       w.recordWaveformDisplay = static_cast<int32_t>(at);
-      return Stored(page, context);
+      return AudioPageStored(page, context);
     }
     case IDC_AUDIO_PEAK_EDIT:
       if (code == EN_CHANGE || code == EN_KILLFOCUS) TakePeak(page, context, code == EN_KILLFOCUS);
@@ -182,7 +182,7 @@ void OnCommand(HWND page, PrefsSheetContext* context, WORD id, WORD code) {
       if (code == BN_CLICKED && IsDlgButtonChecked(page, id) == BST_CHECKED)
         ChooseDefaultTicks(page, context, id == IDC_AUDIO_TICKS_DEFAULT ? 1 : 0);
       return;
-    case IDC_AUDIO_DEFAULTS: return ResetDefaults(page, context);
+    case IDC_AUDIO_DEFAULTS: return AudioPageResetDefaults(page, context);
   }
 }
 
@@ -199,7 +199,7 @@ void ShowKeptClicks(HWND page, PrefsSheetContext* context) {
 }
 
 // Commits on the page's own mark, once an opening (not again after another page's commit).
-void Apply(HWND page, PrefsSheetContext* context) {
+void AudioPageApply(HWND page, PrefsSheetContext* context) {
   if (context->audioChanged && !context->applied) {
     AppPrefs_Validate(context->work);
     if (context->commit) context->commit(context->work, context->live);
@@ -236,9 +236,9 @@ INT_PTR CALLBACK AudioPage_Proc(HWND page, UINT message, WPARAM wParam, LPARAM l
         SetWindowLongPtrW(page, DWLP_MSGRESULT, TRUE);
         return TRUE;
       }
-      return PrefsPage_OnSheetNotify(page, context, lParam, nullptr, &Apply);
+      return PrefsPage_OnSheetNotify(page, context, lParam, nullptr, &AudioPageApply);
     }
-    case WM_COMMAND: OnCommand(page, context, LOWORD(wParam), HIWORD(wParam)); return TRUE;
+    case WM_COMMAND: AudioPageOnCommand(page, context, LOWORD(wParam), HIWORD(wParam)); return TRUE;
   }
   return FALSE;
 }

@@ -29,7 +29,7 @@ const CdCheck* CheckOf(int control) {
   return nullptr;
 }
 
-void FillControls(HWND page, PrefsSheetContext* context) {
+void CdSettingsPageFillControls(HWND page, PrefsSheetContext* context) {
   context->initialising = 1;
   for (const CdCheck& check : kChecks)
     CheckDlgButton(page, check.control, context->work->disc.*check.field ? BST_CHECKED : BST_UNCHECKED);
@@ -37,19 +37,19 @@ void FillControls(HWND page, PrefsSheetContext* context) {
 }
 
 // All to defaults: the recorder and its write speed are forgotten too.
-void ResetDefaults(HWND page, PrefsSheetContext* context) {
+void CdSettingsPageResetDefaults(HWND page, PrefsSheetContext* context) {
   AppPrefs& w = *context->work;
   const AppPrefs& d = AppPrefs_Defaults();
   w.disc = d.disc;
   w.makeMovie.cdWriteSpeed = d.makeMovie.cdWriteSpeed;
   AppPrefs_Validate(&w);
-  FillControls(page, context);
+  CdSettingsPageFillControls(page, context);
   PrefsPage_MarkChanged(page, context);
 }
 
-void OnCommand(HWND page, PrefsSheetContext* context, WORD id, WORD code) {
+void CdSettingsPageOnCommand(HWND page, PrefsSheetContext* context, WORD id, WORD code) {
   if (context->initialising || code != BN_CLICKED) return;
-  if (id == IDC_CDSET_DEFAULTS) return ResetDefaults(page, context);
+  if (id == IDC_CDSET_DEFAULTS) return CdSettingsPageResetDefaults(page, context);
   const CdCheck* check = CheckOf(id);
   if (!check) return;
   context->work->disc.*check->field = IsDlgButtonChecked(page, id) == BST_CHECKED ? 1 : 0;
@@ -64,14 +64,14 @@ INT_PTR CALLBACK CdSettingsPage_Proc(HWND page, UINT message, WPARAM wParam, LPA
     if (!context) return TRUE;
     // The path completion switch has no place on the page; it is kept.
     ShowWindow(GetDlgItem(page, IDC_CDSET_AUTOCOMPLETE), SW_HIDE);
-    FillControls(page, context);
+    CdSettingsPageFillControls(page, context);
     return TRUE;
   }
   PrefsSheetContext* context = PrefsPage_Context(page);
   if (!context) return FALSE;
   switch (message) {
-    case WM_NOTIFY: return PrefsPage_OnSheetNotify(page, context, lParam, &FillControls);
-    case WM_COMMAND: OnCommand(page, context, LOWORD(wParam), HIWORD(wParam)); return TRUE;
+    case WM_NOTIFY: return PrefsPage_OnSheetNotify(page, context, lParam, &CdSettingsPageFillControls);
+    case WM_COMMAND: CdSettingsPageOnCommand(page, context, LOWORD(wParam), HIWORD(wParam)); return TRUE;
   }
   return FALSE;
 }

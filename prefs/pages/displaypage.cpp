@@ -170,7 +170,7 @@ void OnTrackbar(HWND page, PrefsSheetContext* context, HWND trackbar) {
 
 // The active scheme's default colours for the envelopes, tracks and snap
 // marks, the default icon levels and scheme switch.
-void ResetDefaults(HWND page, PrefsSheetContext* context) {
+void DisplayPageResetDefaults(HWND page, PrefsSheetContext* context) {
   const UIColorEnvelopePart& defaults = ActiveDefaults(g_work.custom);
   for (int i = 0; i < kFirstSnapColour + kSnapKinds; ++i) g_work.colours.colours[i] = defaults.colours[i];
   const SkinColourPrefs plain;
@@ -184,7 +184,7 @@ void ResetDefaults(HWND page, PrefsSheetContext* context) {
   PrefsPage_MarkChanged(page, context);
 }
 
-void OnCommand(HWND page, PrefsSheetContext* context, WORD id, WORD code) {
+void DisplayPageOnCommand(HWND page, PrefsSheetContext* context, WORD id, WORD code) {
   if (context->initialising) return;
   int choice = 0;
   if (ChoiceOfButton(id, &choice)) {
@@ -204,13 +204,13 @@ void OnCommand(HWND page, PrefsSheetContext* context, WORD id, WORD code) {
     g_work.schemeChanged = g_work.skin.useScheme != g_skinColourPrefs.useScheme;
     PrefsPage_MarkChanged(page, context);
   } else if (id == IDC_PREFS_DEFAULTS) {
-    ResetDefaults(page, context);
+    DisplayPageResetDefaults(page, context);
   }
 }
 
 // OK or Apply: the preference block first, then what the page holds itself.
 // The scheme switch takes effect at the next start; the colours and levels now.
-void Apply(HWND page, PrefsSheetContext* context) {
+void DisplayPageApply(HWND page, PrefsSheetContext* context) {
   HWND owner = GetWindow(GetParent(page), GW_OWNER);
   PrefsPage_Commit(context);
   if (g_work.coloursChanged) {
@@ -245,8 +245,8 @@ INT_PTR CALLBACK DisplayPage_Proc(HWND page, UINT message, WPARAM wParam, LPARAM
   PrefsSheetContext* context = PrefsPage_Context(page);
   if (!context) return FALSE;
   switch (message) {
-    case WM_NOTIFY: return PrefsPage_OnSheetNotify(page, context, lParam, &FillControls, &Apply);
-    case WM_COMMAND: OnCommand(page, context, LOWORD(wParam), HIWORD(wParam)); return TRUE;
+    case WM_NOTIFY: return PrefsPage_OnSheetNotify(page, context, lParam, &FillControls, &DisplayPageApply);
+    case WM_COMMAND: DisplayPageOnCommand(page, context, LOWORD(wParam), HIWORD(wParam)); return TRUE;
     case WM_HSCROLL: OnTrackbar(page, context, reinterpret_cast<HWND>(lParam)); return TRUE;
     case WM_DRAWITEM: DrawSwatch(reinterpret_cast<const DRAWITEMSTRUCT*>(lParam)); return TRUE;
   }

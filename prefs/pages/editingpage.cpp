@@ -27,7 +27,7 @@ constexpr int kEnvelopeFadePlacements = 3;  // outside, centred on the edges, in
 // The loop region link modes the page switches between (metric 10160).
 constexpr int32_t kLoopFollowsSelection = 1, kLoopIsSelection = 2;
 constexpr int kAlignmentCount = 3;  // -1 before the cut, 0 centred, 1 after
-constexpr int kEditChars = 10;
+constexpr int kEditingPageEditChars = 10;
 constexpr int kCdFramesPerSecond = 75;
 constexpr int kCdGapMaxFrames = 4500;  // a minute
 // The CD gap typed as a time code, right to left: frames, seconds, minutes, hours.
@@ -120,7 +120,7 @@ void ShowSeconds(HWND page, WORD id, int ms) {
   SetDlgItemTextW(page, id, text);
 }
 
-void FillControls(HWND page, PrefsSheetContext* context) {
+void EditingPageFillControls(HWND page, PrefsSheetContext* context) {
   const AppPrefs& w = *context->work;
   context->initialising = 1;
   Check(page, IDC_PREFS_LOOP_EVENTS, (w.loopDefault & 1) != 0);
@@ -155,23 +155,23 @@ void InitControls(HWND page) {
   FillCombo(page, IDC_PREFS_SHUTTLE_SPEED, IDS_PREFS_SHUTTLE_FIRST, kShuttleRows);
   FillCombo(page, IDC_PREFS_ENV_FADE_ALIGN, IDS_PREFS_ENV_FADE_ALIGN_FIRST, kEnvelopeFadePlacements);
   SendDlgItemMessageW(page, IDC_PREFS_PREVIEW_SPIN, UDM_SETRANGE32, kPreviewMinMs, kPreviewMaxMs);
-  SendDlgItemMessageW(page, IDC_PREFS_PREVIEW_EDIT, EM_LIMITTEXT, kEditChars, 0);
+  SendDlgItemMessageW(page, IDC_PREFS_PREVIEW_EDIT, EM_LIMITTEXT, kEditingPageEditChars, 0);
   SendDlgItemMessageW(page, IDC_PREFS_ENV_FADE_SPIN, UDM_SETRANGE32, 0, kEnvelopeFadeMaxMs);
-  SendDlgItemMessageW(page, IDC_PREFS_ENV_FADE_EDIT, EM_LIMITTEXT, kEditChars, 0);
+  SendDlgItemMessageW(page, IDC_PREFS_ENV_FADE_EDIT, EM_LIMITTEXT, kEditingPageEditChars, 0);
   SendDlgItemMessageW(page, IDC_PREFS_FADE_SPIN, UDM_SETRANGE32, kFadeMinMs, kFadeMaxMs);
   SendDlgItemMessageW(page, IDC_PREFS_OVERLAP_SPIN, UDM_SETRANGE32, 0, kOverlapMaxMs);
-  SendDlgItemMessageW(page, IDC_PREFS_FADE_EDIT, EM_LIMITTEXT, kEditChars, 0);
-  SendDlgItemMessageW(page, IDC_PREFS_OVERLAP_EDIT, EM_LIMITTEXT, kEditChars, 0);
+  SendDlgItemMessageW(page, IDC_PREFS_FADE_EDIT, EM_LIMITTEXT, kEditingPageEditChars, 0);
+  SendDlgItemMessageW(page, IDC_PREFS_OVERLAP_EDIT, EM_LIMITTEXT, kEditingPageEditChars, 0);
   SendDlgItemMessageW(page, IDC_PREFS_STILL_SPIN, UDM_SETRANGE32, 0, kStillMaxMs);
-  SendDlgItemMessageW(page, IDC_PREFS_STILL_EDIT, EM_LIMITTEXT, kEditChars, 0);
+  SendDlgItemMessageW(page, IDC_PREFS_STILL_EDIT, EM_LIMITTEXT, kEditingPageEditChars, 0);
   SendDlgItemMessageW(page, IDC_PREFS_CD_GAP_SPIN, UDM_SETRANGE32, 0, kCdGapMaxFrames);
-  SendDlgItemMessageW(page, IDC_PREFS_CD_GAP_EDIT, EM_LIMITTEXT, kEditChars + 2, 0);
+  SendDlgItemMessageW(page, IDC_PREFS_CD_GAP_EDIT, EM_LIMITTEXT, kEditingPageEditChars + 2, 0);
 }
 
 // Stores an edit's value, held to its range; false when it holds no number.
-bool StoreEdit(HWND page, PrefsSheetContext* context, WORD id) {
-  wchar_t text[kEditChars + 4] = {};
-  GetDlgItemTextW(page, id, text, kEditChars + 3);
+bool EditingPageStoreEdit(HWND page, PrefsSheetContext* context, WORD id) {
+  wchar_t text[kEditingPageEditChars + 4] = {};
+  GetDlgItemTextW(page, id, text, kEditingPageEditChars + 3);
   wchar_t* end = nullptr;
   AppPrefs& w = *context->work;
   if (id == IDC_PREFS_CD_GAP_EDIT) {
@@ -231,11 +231,11 @@ void OnSpinner(HWND page, PrefsSheetContext* context, HWND spinner) {
       break;
     default: return;
   }
-  FillControls(page, context);
+  EditingPageFillControls(page, context);
   PrefsPage_MarkChanged(page, context);
 }
 
-void ResetDefaults(HWND page, PrefsSheetContext* context) {
+void EditingPageResetDefaults(HWND page, PrefsSheetContext* context) {
   AppPrefs& w = *context->work;
   const AppPrefs& d = AppPrefs_Defaults();
   w.loopDefault = d.loopDefault;
@@ -252,11 +252,11 @@ void ResetDefaults(HWND page, PrefsSheetContext* context) {
   w.editing.selectionEnvelopeFadeLength = d.editing.selectionEnvelopeFadeLength;
   w.editing.selectionEnvelopeFadePlacement = d.editing.selectionEnvelopeFadePlacement;
   AppPrefs_Validate(&w);
-  FillControls(page, context);
+  EditingPageFillControls(page, context);
   PrefsPage_MarkChanged(page, context);
 }
 
-void OnCommand(HWND page, PrefsSheetContext* context, WORD id, WORD code) {
+void EditingPageOnCommand(HWND page, PrefsSheetContext* context, WORD id, WORD code) {
   if (context->initialising) return;
   AppPrefs& w = *context->work;
   for (const EditingSwitch& s : kSwitches) {
@@ -287,15 +287,15 @@ void OnCommand(HWND page, PrefsSheetContext* context, WORD id, WORD code) {
       else w.editing.selectionEnvelopeFadePlacement = at;
       return PrefsPage_MarkChanged(page, context);
     }
-    case IDC_PREFS_DEFAULTS: return ResetDefaults(page, context);
+    case IDC_PREFS_DEFAULTS: return EditingPageResetDefaults(page, context);
     case IDC_PREFS_FADE_EDIT:
     case IDC_PREFS_OVERLAP_EDIT:
     case IDC_PREFS_CD_GAP_EDIT:
     case IDC_PREFS_STILL_EDIT:
     case IDC_PREFS_PREVIEW_EDIT:
     case IDC_PREFS_ENV_FADE_EDIT:
-      if (code == EN_CHANGE && StoreEdit(page, context, id)) PrefsPage_MarkChanged(page, context);
-      if (code == EN_KILLFOCUS) FillControls(page, context);  // shows what was kept, in its format
+      if (code == EN_CHANGE && EditingPageStoreEdit(page, context, id)) PrefsPage_MarkChanged(page, context);
+      if (code == EN_KILLFOCUS) EditingPageFillControls(page, context);  // shows what was kept, in its format
       return;
   }
 }
@@ -307,14 +307,14 @@ INT_PTR CALLBACK EditingPage_Proc(HWND page, UINT message, WPARAM wParam, LPARAM
     PrefsSheetContext* context = PrefsPage_InitCommon(page, reinterpret_cast<const PROPSHEETPAGEW*>(lParam));
     if (!context) return TRUE;
     InitControls(page);
-    FillControls(page, context);
+    EditingPageFillControls(page, context);
     return TRUE;
   }
   PrefsSheetContext* context = PrefsPage_Context(page);
   if (!context) return FALSE;
   switch (message) {
-    case WM_NOTIFY: return PrefsPage_OnSheetNotify(page, context, lParam, &FillControls);
-    case WM_COMMAND: OnCommand(page, context, LOWORD(wParam), HIWORD(wParam)); return TRUE;
+    case WM_NOTIFY: return PrefsPage_OnSheetNotify(page, context, lParam, &EditingPageFillControls);
+    case WM_COMMAND: EditingPageOnCommand(page, context, LOWORD(wParam), HIWORD(wParam)); return TRUE;
     case WM_VSCROLL: OnSpinner(page, context, reinterpret_cast<HWND>(lParam)); return TRUE;
   }
   return FALSE;

@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr int kTextChars = 260;
+constexpr int kExternalControlPageTextChars = 260;
 constexpr int kSmoothTenthsMax = 1000;
 
 // The curve rows in list order: title, envelope curve code, keyframe type code.
@@ -215,7 +215,7 @@ void OnSpinner(HWND page, PrefsSheetContext* context, int spinner, int delta) {
   }
 }
 
-void ResetDefaults(HWND page, PrefsSheetContext* context) {
+void ExternalControlPageResetDefaults(HWND page, PrefsSheetContext* context) {
   ExternalControl_RemoveAllDevices(ControlSurface_Manager());
   AppPrefs& w = *context->work;
   const AppPrefs& d = AppPrefs_Defaults();
@@ -231,7 +231,7 @@ void ResetDefaults(HWND page, PrefsSheetContext* context) {
   ShowValues(page, context);
 }
 
-void OnCommand(HWND page, PrefsSheetContext* context, WORD id, WORD code) {
+void ExternalControlPageOnCommand(HWND page, PrefsSheetContext* context, WORD id, WORD code) {
   if (context->initialising) return;
   AppPrefs& w = *context->work;
   switch (id) {
@@ -244,7 +244,7 @@ void OnCommand(HWND page, PrefsSheetContext* context, WORD id, WORD code) {
       PropSheet_Changed(GetParent(page), page);
       return;
     case IDC_EXT_ADD: return OnAdd(page, context);
-    case IDC_EXT_DEFAULTS: return ResetDefaults(page, context);
+    case IDC_EXT_DEFAULTS: return ExternalControlPageResetDefaults(page, context);
   }
   for (const Smoothness& s : kSmooth)
     if (id == s.edit && (code == EN_CHANGE || code == EN_KILLFOCUS)) return StoreSmoothness(page, context, s, code == EN_KILLFOCUS);
@@ -258,7 +258,7 @@ void OnCommand(HWND page, PrefsSheetContext* context, WORD id, WORD code) {
   }
 }
 
-void Apply(HWND, PrefsSheetContext* context) {
+void ExternalControlPageApply(HWND, PrefsSheetContext* context) {
   PrefsPage_Commit(context);
   if (context->controlSurfaceMark) ExternalControl_ReloadDevices(ControlSurface_Manager(), context->live);
   if (context->midiPortsMark) MidiPage_RefreshPorts();
@@ -276,8 +276,8 @@ INT_PTR CALLBACK ExternalControlPage_Proc(HWND page, UINT message, WPARAM wParam
     g_devicesWereOn = ExternalControl_IsActive(ControlSurface_Manager()) != FALSE;
     if (g_devicesWereOn) ControlSurface_Activate(FALSE);
     if (!ExternalControl_IsAvailable(ControlSurface_Manager())) {
-      wchar_t notice[kTextChars];
-      PageControls_LoadText(IDS_EXT_OTHER_INSTANCE, notice, kTextChars);
+      wchar_t notice[kExternalControlPageTextChars];
+      PageControls_LoadText(IDS_EXT_OTHER_INSTANCE, notice, kExternalControlPageTextChars);
       SetDlgItemTextW(page, IDC_EXT_LIST_LABEL, notice);
     }
     InitList(page);
@@ -309,9 +309,9 @@ INT_PTR CALLBACK ExternalControlPage_Proc(HWND page, UINT message, WPARAM wParam
           PrefsPage_Reset(context);
           return TRUE;
       }
-      return PrefsPage_OnSheetNotify(page, context, lParam, &RefillDevices, &Apply);
+      return PrefsPage_OnSheetNotify(page, context, lParam, &RefillDevices, &ExternalControlPageApply);
     }
-    case WM_COMMAND: OnCommand(page, context, LOWORD(wParam), HIWORD(wParam)); return TRUE;
+    case WM_COMMAND: ExternalControlPageOnCommand(page, context, LOWORD(wParam), HIWORD(wParam)); return TRUE;
     case WM_DESTROY:
       if (g_devicesWereOn) ControlSurface_Activate(TRUE);
       g_devicesWereOn = false;

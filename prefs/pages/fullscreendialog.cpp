@@ -25,7 +25,7 @@ struct DialogState {
   int32_t currentDepth = 0;
 };
 
-DialogState* StateOf(HWND dialog) { return reinterpret_cast<DialogState*>(GetWindowLongPtrW(dialog, DWLP_USER)); }
+DialogState* FullScreenDialogStateOf(HWND dialog) { return reinterpret_cast<DialogState*>(GetWindowLongPtrW(dialog, DWLP_USER)); }
 
 struct ModeList {
   HWND combo;
@@ -150,7 +150,7 @@ INT_PTR CALLBACK FullScreenProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
     OnInit(dialog, *reinterpret_cast<DialogState*>(lParam));
     return TRUE;
   }
-  DialogState* state = StateOf(dialog);
+  DialogState* state = FullScreenDialogStateOf(dialog);
   if (!state) return FALSE;
   if (message == WM_COMMAND) {
     OnCommand(dialog, *state, LOWORD(wParam), HIWORD(wParam));

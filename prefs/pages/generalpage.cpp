@@ -17,7 +17,7 @@ namespace {
 
 #define ROW(label, member, metric) {label, static_cast<uint32_t>(offsetof(AppPrefs, member)), metric}
 
-const GeneralCheckRow kRows[] = {
+const GeneralCheckRow kGeneralPageRows[] = {
     ROW(17127, startup.openPreviousProject, 10004),
     ROW(17390, general.confirmDeleteMediaInUse, 10314),
     ROW(17406, general.savePrerendersOnClose, 10389),
@@ -51,7 +51,7 @@ const GeneralCheckRow kRows[] = {
     ROW(16289, general.trimmerHistoryFileFirst, 10413),
     ROW(16285, general.trimmerSavesRegions, 10315),
 };
-constexpr int kRowCount = static_cast<int>(sizeof(kRows) / sizeof(kRows[0]));
+constexpr int kRowCount = static_cast<int>(sizeof(kGeneralPageRows) / sizeof(kGeneralPageRows[0]));
 static_assert(kRowCount == 32, "the General page lists 32 switches");
 
 #undef ROW
@@ -89,7 +89,7 @@ void MakeList(HWND page) {
   ListView_InsertColumn(list, 0, &column);
   for (int i = 0; i < kRowCount; ++i) {
     wchar_t label[256] = {};
-    if (!LoadStringW(Module(), kRows[i].label, label, 256)) swprintf(label, 256, L"%d", kRows[i].metricId);
+    if (!LoadStringW(Module(), kGeneralPageRows[i].label, label, 256)) swprintf(label, 256, L"%d", kGeneralPageRows[i].metricId);
     LVITEMW item{};
     item.mask = LVIF_TEXT | LVIF_PARAM;
     item.iItem = i;
@@ -102,7 +102,7 @@ void MakeList(HWND page) {
 void FillControls(HWND page, PrefsSheetContext* context) {
   context->initialising = 1;
   HWND list = GetDlgItem(page, IDC_PREFS_LIST);
-  for (int i = 0; i < kRowCount; ++i) ListView_SetCheckState(list, i, *FieldOf(context->work, kRows[i]) != 0);
+  for (int i = 0; i < kRowCount; ++i) ListView_SetCheckState(list, i, *FieldOf(context->work, kGeneralPageRows[i]) != 0);
   PrefsPageSettings s = SettingsOf(*context->work);
   Prefs_InitRecentFilesControls(&s, page);
   SendDlgItemMessageW(page, IDC_PREFS_RECENT_SPIN, UDM_SETPOS32, 0, s.maxRecentFiles);
@@ -118,7 +118,7 @@ void ReadControls(HWND page, PrefsSheetContext* context) {
 void ResetDefaults(HWND page, PrefsSheetContext* context) {
   AppPrefs* work = context->work;
   const AppPrefs& d = AppPrefs_Defaults();
-  for (const GeneralCheckRow& row : kRows) *FieldOf(work, row) = *FieldOf(const_cast<AppPrefs*>(&d), row);
+  for (const GeneralCheckRow& row : kGeneralPageRows) *FieldOf(work, row) = *FieldOf(const_cast<AppPrefs*>(&d), row);
   work->startup.hideSplash = d.startup.hideSplash;
   work->startup.maxRecentFiles = d.startup.maxRecentFiles;
   work->general.enableRecentFilesMenu = d.general.enableRecentFilesMenu;
@@ -164,7 +164,7 @@ void OnListChanged(HWND page, PrefsSheetContext* context, const NMLISTVIEW* chan
   if (((change->uNewState ^ change->uOldState) & LVIS_STATEIMAGEMASK) == 0) return;
   if (change->iItem < 0 || change->iItem >= kRowCount) return;
   const int32_t on = ListView_GetCheckState(change->hdr.hwndFrom, change->iItem) ? 1 : 0;
-  int32_t* field = FieldOf(context->work, kRows[change->iItem]);
+  int32_t* field = FieldOf(context->work, kGeneralPageRows[change->iItem]);
   if (*field == on) return;
   *field = on;
   PrefsPage_MarkChanged(page, context);
@@ -227,7 +227,7 @@ void OnCommand(HWND page, PrefsSheetContext* context, WORD id, WORD code) {
 
 const GeneralCheckRow* GeneralPage_Rows(int* count) {
   if (count) *count = kRowCount;
-  return kRows;
+  return kGeneralPageRows;
 }
 
 INT_PTR CALLBACK GeneralPage_Proc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {

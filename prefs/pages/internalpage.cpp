@@ -27,7 +27,7 @@ struct PageState {
 };
 
 PageState* StateOf(HWND page) { return static_cast<PageState*>(GetPropW(page, kStateProperty)); }
-HINSTANCE Module() { return GetModuleHandleW(nullptr); }
+HINSTANCE InternalPageModule() { return GetModuleHandleW(nullptr); }
 
 uint16_t KindOf(const PrefRow& row) { return static_cast<uint16_t>(row.flags & PREF_F_KIND_MASK); }
 
@@ -89,7 +89,7 @@ void AddColumns(HWND list) {
   const int widths[] = {width / 2, width / 4, width - width / 2 - width / 4};
   for (int i = 0; i < 3; ++i) {
     wchar_t title[64] = {};
-    LoadStringW(Module(), titles[i], title, 64);
+    LoadStringW(InternalPageModule(), titles[i], title, 64);
     LVCOLUMNW column{};
     column.mask = LVCF_TEXT | LVCF_WIDTH;
     column.pszText = title;
@@ -194,7 +194,7 @@ bool TakeValue(HWND page, PrefsSheetContext* context) {
   if (before == text) return true;
   if (!InternalPage_ParseValue(context->work, row, text)) {
     wchar_t format[256] = {}, message[1024] = {};
-    LoadStringW(Module(), IDS_PREFS_NOT_A_NUMBER, format, 256);
+    LoadStringW(InternalPageModule(), IDS_PREFS_NOT_A_NUMBER, format, 256);
     swprintf(message, 1024, format, text, row.name);
     QzErrorHandler_ShowText(page, nullptr, message, MB_OK | MB_ICONEXCLAMATION);
     context->initialising = 1;
@@ -211,7 +211,7 @@ bool TakeValue(HWND page, PrefsSheetContext* context) {
   return true;
 }
 
-INT_PTR OnNotify(HWND page, PrefsSheetContext* context, LPARAM lParam) {
+INT_PTR InternalPageOnNotify(HWND page, PrefsSheetContext* context, LPARAM lParam) {
   const auto* header = reinterpret_cast<const NMHDR*>(lParam);
   if (header->idFrom == IDC_PREFS_LIST && header->code == LVN_ITEMCHANGED) {
     const auto* change = reinterpret_cast<const NMLISTVIEW*>(lParam);
@@ -346,7 +346,7 @@ INT_PTR CALLBACK InternalPage_Proc(HWND page, UINT message, WPARAM wParam, LPARA
   }
   if (!context || !StateOf(page)) return FALSE;
   switch (message) {
-    case WM_NOTIFY: return OnNotify(page, context, lParam);
+    case WM_NOTIFY: return InternalPageOnNotify(page, context, lParam);
     case WM_COMMAND:
       if (context->initialising) return TRUE;
       if (LOWORD(wParam) == IDC_PREFS_FILTER && HIWORD(wParam) == EN_CHANGE) {

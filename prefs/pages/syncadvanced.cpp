@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int64_t kTicksPerMs = 10000;
+constexpr int64_t kSyncAdvancedTicksPerMs = 10000;
 constexpr int64_t kFreeWheelMaxMs = 20000;
 constexpr int64_t kSlackMaxMs = 1000;
 constexpr int32_t kAdjustSpan = 16;
@@ -40,7 +40,7 @@ double EditNumber(HWND page, int id, bool* ok) {
 }
 
 // The time code input page: free-wheel, slack, delay and offset adjustment.
-int64_t SlackMinMs(const AppMidiSyncPrefs& p) { return PageValues_TypedSlack(0, p.timeCodeInputFormat) / kTicksPerMs; }
+int64_t SlackMinMs(const AppMidiSyncPrefs& p) { return PageValues_TypedSlack(0, p.timeCodeInputFormat) / kSyncAdvancedTicksPerMs; }
 
 void ShowInput(HWND page, PrefsSheetContext* context) {
   AppMidiSyncPrefs& p = Sync(context);
@@ -48,14 +48,14 @@ void ShowInput(HWND page, PrefsSheetContext* context) {
   const bool wheel = input && p.freeWheel;
   context->initialising = 1;
   CheckDlgButton(page, IDC_SYNC_FREEWHEEL, input && p.freeWheel ? BST_CHECKED : BST_UNCHECKED);
-  PageControls_SetFixed(page, IDC_SYNC_PLAY_EDIT, static_cast<int>(p.freeWheelTime / kTicksPerMs), 3);
-  PageControls_SetFixed(page, IDC_SYNC_SLACK_EDIT, static_cast<int>(p.freeWheelSlack / kTicksPerMs), 3);
+  PageControls_SetFixed(page, IDC_SYNC_PLAY_EDIT, static_cast<int>(p.freeWheelTime / kSyncAdvancedTicksPerMs), 3);
+  PageControls_SetFixed(page, IDC_SYNC_SLACK_EDIT, static_cast<int>(p.freeWheelSlack / kSyncAdvancedTicksPerMs), 3);
   // The delay is held to whole frames of 1 to 5 s.
   const int32_t format = p.timeCodeInputFormat;
   const int64_t frames = std::clamp(PageValues_TimeToFrames(p.syncDelay + 1, format), PageValues_DelayFramesMin(format),
                                     PageValues_DelayFramesMax(format));
   p.syncDelay = PageValues_FramesToTime(frames, format);
-  PageControls_SetFixed(page, IDC_SYNC_DELAY_EDIT, static_cast<int>(p.syncDelay / kTicksPerMs), 3);
+  PageControls_SetFixed(page, IDC_SYNC_DELAY_EDIT, static_cast<int>(p.syncDelay / kSyncAdvancedTicksPerMs), 3);
   SetDlgItemInt(page, IDC_SYNC_ADJUST_EDIT, static_cast<UINT>(p.quarterFrameAdjust), TRUE);
   EnableWindow(GetDlgItem(page, IDC_SYNC_FREEWHEEL), input);
   for (int id : {IDC_SYNC_PLAY_EDIT, IDC_SYNC_PLAY_SPIN, IDC_SYNC_SLACK_EDIT, IDC_SYNC_SLACK_SPIN})
@@ -74,7 +74,7 @@ void TakeTyped(HWND page, PrefsSheetContext* context, int id) {
   const AppMidiSyncPrefs before = p;
   switch (id) {
     case IDC_SYNC_PLAY_EDIT:
-      p.freeWheelTime = static_cast<int64_t>(std::clamp(value, 0.0, 20.0) * 1000.0) * kTicksPerMs;
+      p.freeWheelTime = static_cast<int64_t>(std::clamp(value, 0.0, 20.0) * 1000.0) * kSyncAdvancedTicksPerMs;
       break;
     case IDC_SYNC_SLACK_EDIT: p.freeWheelSlack = PageValues_TypedSlack(value, p.timeCodeInputFormat); break;
     case IDC_SYNC_DELAY_EDIT: p.syncDelay = PageValues_TypedDelay(value, p.timeCodeInputFormat); break;
@@ -94,11 +94,11 @@ void StepInput(HWND page, PrefsSheetContext* context, int spinner, int delta) {
   const AppMidiSyncPrefs before = p;
   switch (spinner) {
     case IDC_SYNC_PLAY_SPIN:
-      p.freeWheelTime = std::clamp(p.freeWheelTime / kTicksPerMs + delta, int64_t{0}, kFreeWheelMaxMs) * kTicksPerMs;
+      p.freeWheelTime = std::clamp(p.freeWheelTime / kSyncAdvancedTicksPerMs + delta, int64_t{0}, kFreeWheelMaxMs) * kSyncAdvancedTicksPerMs;
       break;
     case IDC_SYNC_SLACK_SPIN: {
       const int64_t least = SlackMinMs(p);
-      p.freeWheelSlack = std::clamp(p.freeWheelSlack / kTicksPerMs + delta * least, least, kSlackMaxMs) * kTicksPerMs;
+      p.freeWheelSlack = std::clamp(p.freeWheelSlack / kSyncAdvancedTicksPerMs + delta * least, least, kSlackMaxMs) * kSyncAdvancedTicksPerMs;
       break;
     }
     case IDC_SYNC_DELAY_SPIN: {

@@ -126,7 +126,7 @@ void SetAdvancedState(HWND page, const AppMidiSyncPrefs& p) {
   EnableWindow(GetDlgItem(page, IDC_SYNC_ADVANCED), p.timeCodeInputName[0] || p.timeCodePortName[0] || p.clockPortName[0]);
 }
 
-void FillAll(HWND page, PrefsSheetContext* context) {
+void SyncPageFillAll(HWND page, PrefsSheetContext* context) {
   context->initialising = 1;
   g_outputs = SyncPorts_Outputs();
   g_inputs = SyncPorts_Inputs();
@@ -174,7 +174,7 @@ void OnRateChosen(HWND page, PrefsSheetContext* context, const Group& g) {
   MarkSync(page, context);
 }
 
-void ResetDefaults(HWND page, PrefsSheetContext* context) {
+void SyncPageResetDefaults(HWND page, PrefsSheetContext* context) {
   AppMidiSyncPrefs& p = context->work->midiSync;
   const AppMidiSyncPrefs& d = AppPrefs_Defaults().midiSync;
   const AppMidiSyncPrefs before = p;
@@ -193,12 +193,12 @@ void ResetDefaults(HWND page, PrefsSheetContext* context) {
   }
   if (portsChanged) context->midiPortsMark = 1;
   if (portsChanged || memcmp(&before, &p, sizeof(p)) != 0) MarkSync(page, context);
-  FillAll(page, context);
+  SyncPageFillAll(page, context);
 }
 
-void OnCommand(HWND page, PrefsSheetContext* context, WORD id, WORD code) {
+void SyncPageOnCommand(HWND page, PrefsSheetContext* context, WORD id, WORD code) {
   if (context->initialising) return;
-  if (id == IDC_SYNC_DEFAULTS) return ResetDefaults(page, context);
+  if (id == IDC_SYNC_DEFAULTS) return SyncPageResetDefaults(page, context);
   if (id == IDC_SYNC_ADVANCED) {
     SyncAdvanced_Run(page, context);
     SetAdvancedState(page, context->work->midiSync);
@@ -211,7 +211,7 @@ void OnCommand(HWND page, PrefsSheetContext* context, WORD id, WORD code) {
   }
 }
 
-void Apply(HWND, PrefsSheetContext* context) {
+void SyncPageApply(HWND, PrefsSheetContext* context) {
   PrefsPage_Commit(context);
   // The transport and the generators take the committed settings.
   // (With the MIDI ports mark the ports in use are listed again first.)
@@ -226,14 +226,14 @@ void Apply(HWND, PrefsSheetContext* context) {
 INT_PTR CALLBACK SyncPage_Proc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_INITDIALOG) {
     PrefsSheetContext* context = PrefsPage_InitCommon(page, reinterpret_cast<const PROPSHEETPAGEW*>(lParam));
-    if (context) FillAll(page, context);
+    if (context) SyncPageFillAll(page, context);
     return TRUE;
   }
   PrefsSheetContext* context = PrefsPage_Context(page);
   if (!context) return FALSE;
   switch (message) {
-    case WM_NOTIFY: return PrefsPage_OnSheetNotify(page, context, lParam, &FillAll, &Apply);
-    case WM_COMMAND: OnCommand(page, context, LOWORD(wParam), HIWORD(wParam)); return TRUE;
+    case WM_NOTIFY: return PrefsPage_OnSheetNotify(page, context, lParam, &SyncPageFillAll, &SyncPageApply);
+    case WM_COMMAND: SyncPageOnCommand(page, context, LOWORD(wParam), HIWORD(wParam)); return TRUE;
     case WM_DESTROY:
       g_outputs.clear();
       g_inputs.clear();

@@ -66,7 +66,7 @@ int Percent(double fraction) { return static_cast<int>(std::lround(fraction * 10
 
 void Show(HWND page, WORD id, int value) { SetDlgItemInt(page, id, static_cast<UINT>(value), FALSE); }
 
-void FillControls(HWND page, PrefsSheetContext* context) {
+void VideoPageFillControls(HWND page, PrefsSheetContext* context) {
   const AppPrefs& w = *context->work;
   context->initialising = 1;
   Show(page, IDC_PREFS_RAM_EDIT, w.video.maxVideoRamBufferMiB);
@@ -172,7 +172,7 @@ void OnSpinner(HWND page, PrefsSheetContext* context, int code, HWND spinner) {
   context->changed = 1;
 }
 
-void ResetDefaults(HWND page, PrefsSheetContext* context) {
+void VideoPageResetDefaults(HWND page, PrefsSheetContext* context) {
   AppPrefs& w = *context->work;
   const AppPrefs& d = AppPrefs_Defaults();
   w.video.maxVideoRamBufferMiB = std::min(static_cast<int32_t>(Prefs_DefaultMaxRamPreview()), static_cast<int32_t>(LimitOf(page)));
@@ -196,7 +196,7 @@ void ResetDefaults(HWND page, PrefsSheetContext* context) {
   context->previewSizeMode = PreviewPrefs{}.sizeMode;
   context->previewViewMark = 1;
   AppPrefs_Validate(&w);
-  FillControls(page, context);
+  VideoPageFillControls(page, context);
   PrefsPage_MarkChanged(page, context);
 }
 
@@ -267,7 +267,7 @@ void BrowseCaptureApp(HWND page, PrefsSheetContext* context) {
   PrefsPage_MarkChanged(page, context);
 }
 
-void OnCommand(HWND page, PrefsSheetContext* context, WORD id, WORD code) {
+void VideoPageOnCommand(HWND page, PrefsSheetContext* context, WORD id, WORD code) {
   if (context->initialising) return;
   switch (id) {
     case IDC_PREFS_TAKE_NAMES:
@@ -293,7 +293,7 @@ void OnCommand(HWND page, PrefsSheetContext* context, WORD id, WORD code) {
       context->previewViewMark = 1;
       return PrefsPage_MarkChanged(page, context);
     }
-    case IDC_PREFS_DEFAULTS: return ResetDefaults(page, context);
+    case IDC_PREFS_DEFAULTS: return VideoPageResetDefaults(page, context);
     case IDC_PREFS_CAPTURE_EXTERNAL: {
       const int on = IsDlgButtonChecked(page, id) == BST_CHECKED ? 1 : 0;
       context->work->video.useExternalCaptureApp = on;
@@ -333,7 +333,7 @@ void OnCommand(HWND page, PrefsSheetContext* context, WORD id, WORD code) {
   for (const NumberEdit& e : kEdits) {
     if (e.edit != id) continue;
     if (code == EN_CHANGE && StoreEdit(page, context, id)) PrefsPage_MarkChanged(page, context);
-    if (code == EN_KILLFOCUS) FillControls(page, context);  // shows what was kept
+    if (code == EN_KILLFOCUS) VideoPageFillControls(page, context);  // shows what was kept
   }
 }
 
@@ -349,7 +349,7 @@ INT_PTR CALLBACK VideoPage_Proc(HWND page, UINT message, WPARAM wParam, LPARAM l
     PrefsSheetContext* context = PrefsPage_InitCommon(page, reinterpret_cast<const PROPSHEETPAGEW*>(lParam));
     if (!context) return TRUE;
     InitControls(page, context);
-    FillControls(page, context);
+    VideoPageFillControls(page, context);
     return TRUE;
   }
   if (message == WM_DESTROY) {
@@ -359,8 +359,8 @@ INT_PTR CALLBACK VideoPage_Proc(HWND page, UINT message, WPARAM wParam, LPARAM l
   PrefsSheetContext* context = PrefsPage_Context(page);
   if (!context) return FALSE;
   switch (message) {
-    case WM_NOTIFY: return PrefsPage_OnSheetNotify(page, context, lParam, &FillControls);
-    case WM_COMMAND: OnCommand(page, context, LOWORD(wParam), HIWORD(wParam)); return TRUE;
+    case WM_NOTIFY: return PrefsPage_OnSheetNotify(page, context, lParam, &VideoPageFillControls);
+    case WM_COMMAND: VideoPageOnCommand(page, context, LOWORD(wParam), HIWORD(wParam)); return TRUE;
     case WM_VSCROLL: OnSpinner(page, context, LOWORD(wParam), reinterpret_cast<HWND>(lParam)); return TRUE;
     case WM_DRAWITEM: DrawSwatch(page, reinterpret_cast<const DRAWITEMSTRUCT*>(lParam)); return TRUE;
   }

@@ -93,7 +93,7 @@ void DropPage() {
   g_shown = false;
 }
 
-void Apply(HWND, PrefsSheetContext* context) {
+void VstPageApply(HWND, PrefsSheetContext* context) {
   PrefsPage_Commit(context);
   if (context->vstMark) {
     ++g_rebuilds;
@@ -127,7 +127,7 @@ INT_PTR CALLBACK VstPage_Proc(HWND page, UINT message, WPARAM, LPARAM lParam) {
           return TRUE;
         }
       }
-      return PrefsPage_OnSheetNotify(page, context, lParam, nullptr, &Apply);
+      return PrefsPage_OnSheetNotify(page, context, lParam, nullptr, &VstPageApply);
     case WM_DESTROY:
       DropPage();
       SetWindowLongPtrW(page, DWLP_USER, 0);

@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr int32_t kPixelBgra = 28;
+constexpr int32_t kPreviewDisplayPixelBgra = 28;
 constexpr COLORREF kGuideColour = RGB(192, 192, 192);
 
 int32_t NaturalStride(const BITMAPINFOHEADER* h) {
@@ -91,7 +91,7 @@ HRESULT CQzAXVideoPreview2::DrawFrame(const BITMAPINFOHEADER* header, const BYTE
   // the resampled picture is made so after the resampling, at the output's size.
   CImageBuffer* screen = nullptr;
   if (studioLevels && !resampling && pool_) {
-    screen = pool_->Acquire(fw, fh, kPixelBgra, 0.0, 0);
+    screen = pool_->Acquire(fw, fh, kPreviewDisplayPixelBgra, 0.0, 0);
     BYTE* copy = screen ? screen->GetData(0) : nullptr;
     if (!copy) {
       if (screen) pool_->Release(screen);
@@ -139,7 +139,7 @@ HRESULT CQzAXVideoPreview2::DrawPicture(const BITMAPINFOHEADER* header, const BY
   const bool exact = fw == ow && fh == oh;
   if (stride != NaturalStride(header) && !(mode == kPreviewDisplayResampled && pool_)) return E_INVALIDARG;
   if (mode == kPreviewDisplayResampled && (!exact || stride != NaturalStride(header)) && pool_) {
-    scaled = pool_->Acquire(ow, oh, kPixelBgra, 0.0, 0);
+    scaled = pool_->Acquire(ow, oh, kPreviewDisplayPixelBgra, 0.0, 0);
     if (!scaled) return E_OUTOFMEMORY;
     BYTE* dst = scaled->GetData(0);
     if (!dst) {

@@ -17,8 +17,8 @@ SnapshotPrefs g_snapshotPrefs;
 
 namespace {
 
-constexpr int32_t kTimelineOutput = 0;
-constexpr int32_t kTrimmerOutput = 1;
+constexpr int32_t kPreviewSnapshotTimelineOutput = 0;
+constexpr int32_t kPreviewSnapshotTrimmerOutput = 1;
 constexpr int32_t kFieldUpper = 1, kFieldLower = 2;
 constexpr char kAppTitle[] = "Tavro";
 
@@ -210,8 +210,8 @@ bool Snapshot_Perform(HWND window, int32_t output, const BITMAPINFOHEADER* heade
   SnapshotRequest& r = g_snapshotRequest;
   if (!r.copyToClipboard && !r.saveToFile) return false;
   if (!header || !pixels) return false;
-  if (r.fromTrimmer ? output == kTimelineOutput
-                    : (output == kTrimmerOutput && g_snapshotPrefs.trimmerOpen && g_snapshotPrefs.externalRouting))
+  if (r.fromTrimmer ? output == kPreviewSnapshotTimelineOutput
+                    : (output == kPreviewSnapshotTrimmerOutput && g_snapshotPrefs.trimmerOpen && g_snapshotPrefs.externalRouting))
     return false;
   if (aspect <= 0.0) aspect = 1.0;
   // One field of an interlaced frame: half the rows, twice the step.

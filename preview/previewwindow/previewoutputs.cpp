@@ -88,7 +88,7 @@ class WindowHost final : public IPreviewHost {
     return true;
   }
 };
-WindowHost g_host;
+WindowHost g_previewOutputsHost;
 
 // What the media previews ask of the outputs: the trimmer output shows the
 // previewed stream while it plays.
@@ -145,7 +145,7 @@ void ShowMediaSource(VideoPreviewWindow* w, IUnknown* source, MediaStream* strea
 
 HRESULT VideoPreview_CreateOutputs(VideoPreviewWindow* w) {
   if (!w) return S_OK;
-  PreviewHost_Install(&g_host);
+  PreviewHost_Install(&g_previewOutputsHost);
   PreviewVideo_InstallOutputs(&g_mediaOutputs);
   HRESULT last = S_OK;
   for (int i = 0; i < kPreviewOutputCount; ++i) {

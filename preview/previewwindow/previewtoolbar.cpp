@@ -46,7 +46,7 @@ constexpr uint32_t kRefreshPreferencesBit = 0x200;
 constexpr int kOutputFxImageEmpty = 68, kOutputFxImageFull = 69;
 constexpr int kTooltipChars = 80;
 // Grid and safe-area lines are drawn in opaque white; the two safe-area rectangles each with a notch of 2.
-constexpr float kGuideColour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+constexpr float kPreviewToolbarGuideColour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
 constexpr int32_t kGridLinesOn = 1, kSafeAreaNotch = 2;
 
 // The settings blocks of the grid and safe-area overlays as the preview objects keep them.
@@ -604,11 +604,11 @@ void VideoPreview_ApplyOverlays(VideoPreviewWindow* w) {
   if (!w) return;
   const bool on = w->overlaysOn != 0;
   GridOverlayBlock grid{kGridLinesOn, kGridLinesOn, g_appPrefs.video.gridColumns, g_appPrefs.video.gridRows, {}};
-  std::copy(kGuideColour, kGuideColour + 4, grid.colour);
+  std::copy(kPreviewToolbarGuideColour, kPreviewToolbarGuideColour + 4, grid.colour);
   SafeAreaOverlayBlock safe{g_appPrefs.general.titleSafe, g_appPrefs.general.actionSafe, kSafeAreaNotch, kSafeAreaNotch,
                             {}, {}};
-  std::copy(kGuideColour, kGuideColour + 4, safe.outerColour);
-  std::copy(kGuideColour, kGuideColour + 4, safe.innerColour);
+  std::copy(kPreviewToolbarGuideColour, kPreviewToolbarGuideColour + 4, safe.outerColour);
+  std::copy(kPreviewToolbarGuideColour, kPreviewToolbarGuideColour + 4, safe.innerColour);
   for (int i = 0; i < kPreviewOutputCount; ++i) {
     IQzAXVideoPreview* o = VideoPreview_GetOutputObject(i);
     if (!o) continue;

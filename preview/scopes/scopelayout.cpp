@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr int kUiFont = 100;
+constexpr int kScopeLayoutUiFont = 100;
 constexpr int kTitleGap = 10;
 constexpr int kBoxExtra = 21;
 
@@ -62,7 +62,7 @@ HRESULT ScopePanel_Init(ScopePanel* panel, ScopeKind kind, HDC measure) {
   wcsncpy(panel->title, ScopePanel_Title(kind), 63);
   panel->titleLength = static_cast<int32_t>(wcslen(panel->title));
   panel->menuId = ScopePanel_MenuOf(kind);
-  HGDIOBJ old = SelectObject(measure, QzGetUIFont(kUiFont));
+  HGDIOBJ old = SelectObject(measure, QzGetUIFont(kScopeLayoutUiFont));
   GetTextExtentPoint32W(measure, panel->title, panel->titleLength, &panel->titleExtent);
   if (panel->menuId != kScopeNoMenu) {
     const ModeItem* items = kind == kScopeVectorscope ? kVectorModes : kind == kScopeWaveform ? kWaveModes : kHistModes;
@@ -190,7 +190,7 @@ void Scopes_PlacePanels(ScopePanel panels[kScopeKinds], const ScopeLayoutRow& la
 
 void ScopePanel_PaintHeader(const ScopePanel* panel, HDC dc) {
   if (panel->flags & kPanelHeader) FillRect(dc, &panel->header, GetSysColorBrush(COLOR_BTNFACE));
-  HGDIOBJ oldFont = SelectObject(dc, QzGetUIFont(kUiFont));
+  HGDIOBJ oldFont = SelectObject(dc, QzGetUIFont(kScopeLayoutUiFont));
   const int oldMode = SetBkMode(dc, TRANSPARENT);
   const COLORREF oldColour = SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
   if (panel->flags & kPanelTitle) {

@@ -11,9 +11,9 @@
 
 namespace {
 
-constexpr int kUiFont = 100;
+constexpr int kScopeReadoutUiFont = 100;
 constexpr int kRightAlignRoom = 55;
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kScopeReadoutPi = 3.14159265358979323846;
 
 bool InRect(const RECT& r, POINT p) { return PtInRect(&r, p) != FALSE; }
 bool InArea(const ScopeRect& a, POINT p) {
@@ -41,7 +41,7 @@ void ScopePanel_ReadoutText(const ScopePanel* panel, POINT pt, wchar_t* out, int
       if (dx == 0.0)
         angle = dy > 0 ? 270.0 : 90.0;
       else
-        angle = std::atan2(-dy, dx) * 180.0 / kPi;
+        angle = std::atan2(-dy, dx) * 180.0 / kScopeReadoutPi;
       if (angle < 0) angle += 360.0;
       const double unit = std::min(p.Width(), p.Height()) * 0.5 / n;
       const double magnitude = unit > 0 ? std::sqrt(dx * dx + dy * dy) / unit : 0.0;
@@ -132,7 +132,7 @@ void ScopeReadout_Draw(ScopesWindow* w, ScopePanel* panel, HDC dc) {
   HPEN pen = CreatePen(PS_SOLID, 1, kScopeCursor);
   HGDIOBJ oldPen = SelectObject(dc, pen);
   HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
-  HGDIOBJ oldFont = SelectObject(dc, QzGetUIFont(kUiFont));
+  HGDIOBJ oldFont = SelectObject(dc, QzGetUIFont(kScopeReadoutUiFont));
   const COLORREF oldColour = SetTextColor(dc, kScopeCursor);
   const int oldMode = SetBkMode(dc, TRANSPARENT);
   const RECT area = AreaRect(a);

@@ -27,14 +27,14 @@
 
 namespace {
 
-constexpr int kAudioType = 2;
-constexpr int kVideoType = 3;
+constexpr int kTrimmerAddAudioType = 2;
+constexpr int kTrimmerAddVideoType = 3;
 
 TrackViewContext* MainStrip() { return MainTimeline_Current ? MainTimeline_Current->ctx : nullptr; }
 
 bool ModeTakes(int32_t mode, int type) {
-  return mode == kTrimmerStreamsBoth || (mode == kTrimmerStreamsVideo && type == kVideoType) ||
-         (mode == kTrimmerStreamsAudio && type == kAudioType);
+  return mode == kTrimmerStreamsBoth || (mode == kTrimmerStreamsVideo && type == kTrimmerAddVideoType) ||
+         (mode == kTrimmerStreamsAudio && type == kTrimmerAddAudioType);
 }
 
 bool IsStill(const TrimmerPane* pane) {
@@ -92,7 +92,7 @@ uint32_t Trimmer_GetStreamMask(const TrimmerPane* pane, uint32_t* kinds) {
       if (!s) continue;
       if (g_trimmerSettings.useAllStreams ? s->type == row.track->type : s == stream) mask |= 1u << n;
     }
-    k |= row.track->type == kAudioType ? kTrimmerKindAudio : kTrimmerKindVideo;
+    k |= row.track->type == kTrimmerAddAudioType ? kTrimmerKindAudio : kTrimmerKindVideo;
   }
   if (kinds) *kinds = k;
   return mask;
@@ -137,7 +137,7 @@ int64_t Trimmer_GetMediaEnd(const TrimmerPane* pane) {
     if (!row.track || !ModeTakes(pane->area.streamMode, row.track->type)) continue;
     const MediaStream* s = pane->area.media->GetStreamOfType(row.track->type, row.streamIndex);
     if (!s) continue;
-    const int64_t length = s->type == kVideoType && s->frameRate == 0.0
+    const int64_t length = s->type == kTrimmerAddVideoType && s->frameRate == 0.0
                                ? Project_GetDefaultEventLength(App_CurrentProject)
                                : s->length;
     end = std::max(end, length);

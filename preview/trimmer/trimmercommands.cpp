@@ -34,8 +34,8 @@
 
 namespace {
 
-constexpr int kAudioType = 2;
-constexpr int kVideoType = 3;
+constexpr int kTrimmerCommandsAudioType = 2;
+constexpr int kTrimmerCommandsVideoType = 3;
 constexpr UINT kStreamFirst = CMD_EVENT_STREAM_FIRST;
 constexpr UINT kStreamLast = CMD_EVENT_STREAM_LAST;
 constexpr UINT kChannelFirst = CMD_EVENT_CHANNEL_FIRST;
@@ -297,7 +297,7 @@ bool OnStreamChoice(TrimmerPane* pane, UINT id, int hitRow) {
     uint16_t first = 0, count = 0;
     CurrentChoice(pane, &audio, &first, &count, &video);
     const int n = static_cast<int>(id - kStreamFirst);
-    if (pane->area.rows[hitRow].track->type == kVideoType) video = n;
+    if (pane->area.rows[hitRow].track->type == kTrimmerCommandsVideoType) video = n;
     else audio = n;
     Reload(pane, audio, first, count, video);
     return true;
@@ -440,8 +440,8 @@ HMENU TrimmerCommands_BuildMenu(TrimmerPane* pane, int hitRow) {
       Append(streams, kStreamFirst + n, text, true, pane->area.rows[hitRow].streamIndex == n);
     }
     AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(streams), L"Streams");
-    if (type == kAudioType) {
-      const MediaStream* stream = pane->area.media->GetStreamOfType(kAudioType, pane->area.rows[hitRow].streamIndex);
+    if (type == kTrimmerCommandsAudioType) {
+      const MediaStream* stream = pane->area.media->GetStreamOfType(kTrimmerCommandsAudioType, pane->area.rows[hitRow].streamIndex);
       const int channels = stream ? stream->channels : 0;
       const bool singles = g_trimmerSettings.singleChannel ? channels > 1 : channels > 2;
       HMENU chans = CreatePopupMenu();

@@ -38,8 +38,8 @@
 
 namespace {
 
-constexpr int kAudioType = 2;
-constexpr int kVideoType = 3;
+constexpr int kTrimmerMarkersAudioType = 2;
+constexpr int kTrimmerMarkersVideoType = 3;
 constexpr int kMarkerListGrowth = 16;
 constexpr HRESULT kNothingMade = 1;
 
@@ -160,8 +160,8 @@ HRESULT TrimmerMarkers_Save(TrimmerPane* pane, BOOL silent) {
     return S_FALSE;
   }
   // The waveform is read from the file while its peaks are built: not now.
-  const int a = Trimmer_RowOfType(pane, kAudioType);
-  MediaStream* audio = a >= 0 ? media->GetStreamOfType(kAudioType, pane->area.rows[a].streamIndex) : nullptr;
+  const int a = Trimmer_RowOfType(pane, kTrimmerMarkersAudioType);
+  MediaStream* audio = a >= 0 ? media->GetStreamOfType(kTrimmerMarkersAudioType, pane->area.rows[a].streamIndex) : nullptr;
   if (a >= 0 && !audio) return S_FALSE;
   if (audio) {
     IQzAudioPeak* peak = MediaStream_GetPeak(audio);
@@ -258,7 +258,7 @@ void Trimmer_OnMarkersChanged(TrimmerPane* pane, int reason) {
 
 bool Trimmer_CanCreateSubclip(const TrimmerPane* pane) {
   if (!pane || !pane->area.media || Offline(pane->area.media)) return false;
-  const MediaStream* video = pane->area.media->FindStream(kVideoType);
+  const MediaStream* video = pane->area.media->FindStream(kTrimmerMarkersVideoType);
   return !video || video->frameRate != 0.0;  // a still image has no frame rate
 }
 
@@ -330,8 +330,8 @@ HRESULT Trimmer_OpenInExternalEditor(TrimmerPane* pane, UINT command) {
       Warn(pane, kIdsAudioEditorOffline);
       return S_FALSE;
     }
-    const int a = Trimmer_RowOfType(pane, kAudioType);
-    MediaStream* audio = a >= 0 ? media->GetStreamOfType(kAudioType, pane->area.rows[a].streamIndex) : nullptr;
+    const int a = Trimmer_RowOfType(pane, kTrimmerMarkersAudioType);
+    MediaStream* audio = a >= 0 ? media->GetStreamOfType(kTrimmerMarkersAudioType, pane->area.rows[a].streamIndex) : nullptr;
     if (!audio) {
       Warn(pane, kIdsAudioEditorNoAudio);
       return S_FALSE;
@@ -355,7 +355,7 @@ HRESULT Trimmer_OpenInExternalEditor(TrimmerPane* pane, UINT command) {
     Warn(pane, kIdsImageEditorOffline);
     return S_FALSE;
   }
-  if (Trimmer_RowOfType(pane, kVideoType) < 0) {
+  if (Trimmer_RowOfType(pane, kTrimmerMarkersVideoType) < 0) {
     Warn(pane, kIdsImageEditorNoVideo);
     return S_FALSE;
   }

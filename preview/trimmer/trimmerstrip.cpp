@@ -26,11 +26,11 @@
 
 namespace {
 
-constexpr int kAudioType = 2;
-constexpr int kVideoType = 3;
+constexpr int kTrimmerStripAudioType = 2;
+constexpr int kTrimmerStripVideoType = 3;
 constexpr int kEdgeIgnore = 2;
 constexpr int kEdgePixels = 4;
-constexpr int64_t kEmptyStripLength = 20000000;
+constexpr int64_t kTrimmerStripEmptyStripLength = 20000000;
 constexpr int kItemsWithoutRows = 4;
 constexpr int kMinEmblemHeight = 32;
 constexpr int kPaneTitle = 5;
@@ -46,7 +46,7 @@ constexpr COLORREF kSelectionColour = RGB(0x80, 0xb0, 0xff);
 constexpr BYTE kSelectionAlpha = 72;
 constexpr LRESULT kHelpTopic = 99202;
 
-QZEVENT* RowEvent(const TrimmerRow& row) {
+QZEVENT* TrimmerStripRowEvent(const TrimmerRow& row) {
   if (!row.track || !row.track->events || row.track->events->count == 0) return nullptr;
   return *QzList_Item<QZEVENT*>(row.track->events, 0);
 }
@@ -57,7 +57,7 @@ RECT AreaRect(const TrackViewContext* ctx) {
 }
 
 bool VideoRowHidden(const TrimmerPane* pane) {
-  return Trimmer_VideoInMonitor() && !g_trimmerSettings.showVideoFrames && Trimmer_RowOfType(pane, kVideoType) == 0 &&
+  return Trimmer_VideoInMonitor() && !g_trimmerSettings.showVideoFrames && Trimmer_RowOfType(pane, kTrimmerStripVideoType) == 0 &&
          pane->area.rowCount == 2;
 }
 
@@ -101,7 +101,7 @@ int AreaInit(TrackViewContext* ctx, TrackViewPane*, int phase) {
   if (phase == 0) {
     if (!ctx->font) ctx->font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
     if (!pane->area.pasteList && FAILED(EventClipboard_CreateList(&pane->area.pasteList))) return 0;
-    TrackView_SetTimelineLength(ctx, kEmptyStripLength);
+    TrackView_SetTimelineLength(ctx, kTrimmerStripEmptyStripLength);
     return 1;
   }
   if (pane->area.pasteList) {
@@ -248,7 +248,7 @@ void BuildItems(TrimmerPane* trimmer, HDC dc, PaintItems* out) {
   const int64_t windowEnd = ctx->visibleStart + ctx->visibleDuration;
   for (int i = 0; i < trimmer->area.rowCount; ++i) {
     const TrimmerRow& row = trimmer->area.rows[i];
-    QZEVENT* event = RowEvent(row);
+    QZEVENT* event = TrimmerStripRowEvent(row);
     RECT lane{};
     if (!event || !TrimmerStrip_RowRect(trimmer, i, &lane) || lane.bottom <= lane.top) continue;
     VisibleItem& item = list->items[list->count++];
@@ -270,11 +270,11 @@ void BuildItems(TrimmerPane* trimmer, HDC dc, PaintItems* out) {
 void DrawRowItem(TrimmerPane* trimmer, HDC dc, const RECT* clip, const VisibleItem& item, const VisibleItemList* list) {
   const auto* event = static_cast<const QZEVENT*>(item.subject);
   const bool selected = (item.flags & kItemSelected) != 0;
-  FillColour(dc, item.rect, event->type == kVideoType ? kVideoRowColour : kAudioRowColour);
+  FillColour(dc, item.rect, event->type == kTrimmerStripVideoType ? kVideoRowColour : kAudioRowColour);
   if (selected) Tint(dc, item.rect, kRowSelectedTint, 60);
   if (item.rect.right - item.rect.left <= 1) return;
   int drew = 0;
-  if (event->type == kVideoType) drew = TrackView_PaintVideoEvent(trimmer->ctx, dc, clip, &item, list);
+  if (event->type == kTrimmerStripVideoType) drew = TrackView_PaintVideoEvent(trimmer->ctx, dc, clip, &item, list);
   else drew = TrackView_PaintWaveform(dc, &item, list, kWaveColour);
   if (!drew && (item.flags & kItemMediaOffline)) {
     SetBkMode(dc, TRANSPARENT);
@@ -467,8 +467,8 @@ void TrimmerStrip_ApplyStreamMode(TrimmerPane* pane) {
   for (int i = 0; i < 2; ++i) {
     QZTRACK* track = pane->area.rows[i].track;
     if (!track) continue;
-    const bool select = both || (mode == kTrimmerStreamsVideo && track->type == kVideoType) ||
-                        (mode == kTrimmerStreamsAudio && track->type == kAudioType);
+    const bool select = both || (mode == kTrimmerStreamsVideo && track->type == kTrimmerStripVideoType) ||
+                        (mode == kTrimmerStreamsAudio && track->type == kTrimmerStripAudioType);
     if (select) track->flags |= kTrimmerRowSelected;
     else track->flags &= ~kTrimmerRowSelected;
     for (int e = 0; track->events && e < track->events->count; ++e) {
@@ -506,8 +506,8 @@ void TrimmerStrip_StreamModeFromRows(TrimmerPane* pane) {
   for (int i = 0; i < pane->area.rowCount; ++i) {
     const QZTRACK* track = pane->area.rows[i].track;
     if (!track || !(track->flags & kTrimmerRowSelected)) continue;
-    if (track->type == kVideoType) video = true;
-    if (track->type == kAudioType) audio = true;
+    if (track->type == kTrimmerStripVideoType) video = true;
+    if (track->type == kTrimmerStripAudioType) audio = true;
   }
   if (pane->area.rowCount < 2) {
     // One row: it is the selection's only stream.

@@ -23,7 +23,7 @@ constexpr wchar_t kLogo[] = L"ulklogo.gif";
 constexpr wchar_t kAutorunName[] = L"\\Autorun.inf";
 constexpr int kMaxTempTries = 1000;
 
-bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+bool DataCdExists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 // The first file of the folder matching the pattern, or "".
 std::wstring FirstMatch(const std::wstring& folder, const std::wstring& pattern) {
@@ -125,7 +125,7 @@ std::vector<DataCdFile> DataCd_FileList(const std::wstring& autorunSource, const
     if (!help.empty()) files.push_back({programFolder + L"\\" + help, L"\\" + help});
   }
   const std::wstring logo = programFolder + L"\\" + kLogo;
-  if (Exists(logo)) files.push_back({logo, std::wstring(L"\\") + kLogo});
+  if (DataCdExists(logo)) files.push_back({logo, std::wstring(L"\\") + kLogo});
   return files;
 }
 

@@ -22,17 +22,17 @@ namespace {
 
 using namespace renderwiz;
 
-constexpr UINT kStringFileNotFound = 17630;
-constexpr UINT kStringFileExists = 17579;
-constexpr UINT kStringCannotRender = 47401;
-constexpr UINT kStringNoRecorder = 47420;
-constexpr UINT kAskOverwrite = MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2;
+constexpr UINT kDataCdDialogStringFileNotFound = 17630;
+constexpr UINT kDataCdDialogStringFileExists = 17579;
+constexpr UINT kDataCdDialogStringCannotRender = 47401;
+constexpr UINT kDataCdDialogStringNoRecorder = 47420;
+constexpr UINT kDataCdDialogAskOverwrite = MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2;
 constexpr int kDefaultFrameWidth = 320, kDefaultFrameHeight = 240;
-constexpr DWORD kSaveDialogFlags = 0x808804;
-constexpr DWORD kOpenDialogFlags = 0x881804;
+constexpr DWORD kDataCdDialogSaveDialogFlags = 0x808804;
+constexpr DWORD kDataCdDialogOpenDialogFlags = 0x881804;
 
 
-std::wstring Text(HWND dialog, int id) {
+std::wstring DataCdDialogText(HWND dialog, int id) {
   wchar_t text[MAX_PATH] = L"";
   GetDlgItemTextW(dialog, id, text, MAX_PATH);
   return text;
@@ -59,10 +59,10 @@ bool Accept(HWND dialog, DataCdJob* job) {
   }
   job->recorderIndex = static_cast<int32_t>(recorder);
   if (job->useExistingFile) {
-    const std::wstring path = Text(dialog, IDC_DATACD_EXISTING_PATH);
+    const std::wstring path = DataCdDialogText(dialog, IDC_DATACD_EXISTING_PATH);
     const DWORD attributes = GetFileAttributesW(path.c_str());
     if (path.empty() || attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-      RenderWiz_StringBox(dialog, kStringFileNotFound, MB_OK | MB_ICONERROR);
+      RenderWiz_StringBox(dialog, kDataCdDialogStringFileNotFound, MB_OK | MB_ICONERROR);
       return false;
     }
     lstrcpynW(job->moviePath, path.c_str(), MAX_PATH);
@@ -82,20 +82,20 @@ bool Accept(HWND dialog, DataCdJob* job) {
       return false;
     render.format = QzFio_CopyTemplate(job->state.templates.items[index]);
     if (FAILED(render.fileClass->CheckAccessible())) {
-      RenderWiz_AskAbout(dialog, kStringCannotRender, render.format->name, MB_OK | MB_ICONWARNING);
+      RenderWiz_AskAbout(dialog, kDataCdDialogStringCannotRender, render.format->name, MB_OK | MB_ICONWARNING);
       return false;
     }
     DWORD kinds = 0;
     render.fileClass->GetOutputKinds(&kinds);
     render.kinds = kinds;
-    const std::wstring typed = Text(dialog, IDC_RENDER_PATH);
+    const std::wstring typed = DataCdDialogText(dialog, IDC_RENDER_PATH);
     wchar_t folder[MAX_PATH] = L"";
     lstrcpynW(folder, RenderWiz_FolderOf(typed).c_str(), MAX_PATH);
     if (!host->ValidateFolder(dialog, folder, MAX_PATH)) return false;
     QzCreateDirectory(folder);
     const std::wstring path = std::wstring(folder) + L"\\" + RenderWiz_FileNameOf(typed);
     if (GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES &&
-        RenderWiz_AskAbout(dialog, kStringFileExists, path.c_str(), kAskOverwrite) != IDYES)
+        RenderWiz_AskAbout(dialog, kDataCdDialogStringFileExists, path.c_str(), kDataCdDialogAskOverwrite) != IDYES)
       return false;
     lstrcpynW(render.path, path.c_str(), MAX_PATH);
     job->frameWidth = render.format->width ? render.format->width : kDefaultFrameWidth;
@@ -128,7 +128,7 @@ INT_PTR CALLBACK Proc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
       const std::vector<std::wstring> names = DiscLibrary_Get()->Recorders();
       for (const std::wstring& name : names) SendMessageW(recorders, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
       if (names.empty()) {
-        SendMessageW(recorders, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(RenderWiz_String(kStringNoRecorder)));
+        SendMessageW(recorders, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(RenderWiz_String(kDataCdDialogStringNoRecorder)));
         EnableWindow(recorders, FALSE);
       }
       SendMessageW(recorders, CB_SETCURSEL, 0, 0);
@@ -159,8 +159,8 @@ INT_PTR CALLBACK Proc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
         case IDC_RENDER_PATH_BROWSE: {
           if (code != BN_CLICKED) return FALSE;
           wchar_t path[MAX_PATH] = L"";
-          lstrcpynW(path, Text(dialog, IDC_RENDER_PATH).c_str(), MAX_PATH);
-          if (RenderWiz_BrowseSaveFile(dialog, path, MAX_PATH, RenderWiz_ExtensionOf(path).c_str(), kSaveDialogFlags)) {
+          lstrcpynW(path, DataCdDialogText(dialog, IDC_RENDER_PATH).c_str(), MAX_PATH);
+          if (RenderWiz_BrowseSaveFile(dialog, path, MAX_PATH, RenderWiz_ExtensionOf(path).c_str(), kDataCdDialogSaveDialogFlags)) {
             SetDlgItemTextW(dialog, IDC_RENDER_PATH, path);
             job->state.pathEdited = 1;
           }
@@ -170,7 +170,7 @@ INT_PTR CALLBACK Proc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
           if (code != BN_CLICKED) return FALSE;
           wchar_t path[MAX_PATH] = L"";
           const std::wstring filter = RenderWiz_BuildOpenFilter();
-          if (RenderWiz_BrowseOpenFile(dialog, path, MAX_PATH, nullptr, filter.c_str(), kOpenDialogFlags))
+          if (RenderWiz_BrowseOpenFile(dialog, path, MAX_PATH, nullptr, filter.c_str(), kDataCdDialogOpenDialogFlags))
             SetDlgItemTextW(dialog, IDC_DATACD_EXISTING_PATH, path);
           break;
         }

@@ -11,10 +11,10 @@
 
 namespace {
 
-constexpr UINT kStringFileExists = 17579;
+constexpr UINT kMovieViewerStringFileExists = 17579;
 constexpr UINT kStringNoTemplate = 17628;
 constexpr UINT kStringPageNotWritten = 17629;
-constexpr UINT kAskOverwrite = MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2;
+constexpr UINT kMovieViewerAskOverwrite = MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2;
 constexpr int kPlayerExtraHeight = 75;
 constexpr size_t kMaxTokenChars = 1000;
 constexpr wchar_t kBanner[] = L"movie_banner.gif";
@@ -74,7 +74,7 @@ MovieViewerValues ValuesOf(QZPROJECT* project) {
   return v;
 }
 
-bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+bool MovieViewerExists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 std::wstring Formatted(UINT id, const std::wstring& subject) {
   std::wstring text = RenderWiz_String(id);
@@ -86,7 +86,7 @@ std::wstring Formatted(UINT id, const std::wstring& subject) {
 // Steps 2 to 5 of a page: the overwrite question, the template, the page.
 HRESULT WritePageFile(const std::wstring& templatePath, const std::wstring& pagePath, HWND owner,
                       const MovieViewerValues& values) {
-  if (Exists(pagePath) && RenderWiz_AskAbout(owner, kStringFileExists, pagePath.c_str(), kAskOverwrite) != IDYES)
+  if (MovieViewerExists(pagePath) && RenderWiz_AskAbout(owner, kMovieViewerStringFileExists, pagePath.c_str(), kMovieViewerAskOverwrite) != IDYES)
     return E_ABORT;
   std::string text;
   if (!RenderWiz_ReadFile(templatePath, &text)) {
@@ -134,7 +134,7 @@ std::wstring MovieViewer_TemplatePath(const std::wstring& folder, const std::wst
   const std::wstring base = folder + L"\\MovieViewer" + playerType;
   if (!languageAbbreviation.empty() && _wcsicmp(languageAbbreviation.c_str(), kEnglish) != 0) {
     const std::wstring own = base + languageAbbreviation + L".htm";
-    if (Exists(own)) return own;
+    if (MovieViewerExists(own)) return own;
   }
   return base + L".htm";
 }
@@ -188,8 +188,8 @@ HRESULT MovieViewer_WritePage(const RenderWizState* state, const wchar_t* movieP
   // The page's banner image beside it.
   const std::wstring banner = folder + L"\\" + kBanner;
   const std::wstring copy = RenderWiz_FolderOf(page) + L"\\" + kBanner;
-  if (Exists(banner) && _wcsicmp(banner.c_str(), copy.c_str()) != 0) {
-    if (Exists(copy) && RenderWiz_AskAbout(owner, kStringFileExists, copy.c_str(), kAskOverwrite) != IDYES)
+  if (MovieViewerExists(banner) && _wcsicmp(banner.c_str(), copy.c_str()) != 0) {
+    if (MovieViewerExists(copy) && RenderWiz_AskAbout(owner, kMovieViewerStringFileExists, copy.c_str(), kMovieViewerAskOverwrite) != IDYES)
       return E_ABORT;
     if (!CopyFileW(banner.c_str(), copy.c_str(), FALSE)) return E_FAIL;
     const DWORD attributes = GetFileAttributesW(copy.c_str());

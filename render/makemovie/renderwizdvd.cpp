@@ -25,18 +25,18 @@ namespace {
 
 using namespace renderwiz;
 
-constexpr UINT kStringFileExists = 17579;
-constexpr UINT kStringNoSpace = 47403;
-constexpr UINT kStringCannotRender = 47401;
-constexpr UINT kAskOverwrite = MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2;
-constexpr UINT kAskNoSpace = MB_OKCANCEL | MB_ICONWARNING;
+constexpr UINT kRenderWizDvdStringFileExists = 17579;
+constexpr UINT kRenderWizDvdStringNoSpace = 47403;
+constexpr UINT kRenderWizDvdStringCannotRender = 47401;
+constexpr UINT kRenderWizDvdAskOverwrite = MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2;
+constexpr UINT kRenderWizDvdAskNoSpace = MB_OKCANCEL | MB_ICONWARNING;
 constexpr int kHelpDvd = 90014;
 constexpr int kHelpBluRay = 90075;
 constexpr double kWidescreenRatio = 1.75;
 constexpr double kRateTolerance = 0.005;
 constexpr int32_t kSurroundMasterBus = 2;
 constexpr int kWidthAnamorphicHd = 1440;
-constexpr DWORD kSaveDialogFlags = 0x808804;
+constexpr DWORD kRenderWizDvdSaveDialogFlags = 0x808804;
 constexpr uint32_t kDvdStereoRate = 192000, kDvdSurroundRate = 256000;  // AC-3 bits a second
 
 // The ids of the kernel's disc templates.
@@ -138,8 +138,8 @@ std::wstring Extension(IQzRenderFileClass* renderClass, const QZTEMPLATE* format
   return text;
 }
 
-bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
-bool IsFolder(const std::wstring& path) {
+bool RenderWizDvdExists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+bool RenderWizDvdIsFolder(const std::wstring& path) {
   const DWORD a = GetFileAttributesW(path.c_str());
   return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
 }
@@ -267,14 +267,14 @@ HRESULT RenderWiz_RenderDiscStream(RenderWizState* state, QZPROJECT* project, Re
   if (!render.fileClass || !render.format) {
     hr = E_ABORT;
   } else if (const HRESULT accessible = render.fileClass->CheckAccessible(); FAILED(accessible)) {
-    RenderWiz_AskAbout(page, kStringCannotRender, render.format->name, MB_OK | MB_ICONWARNING);
+    RenderWiz_AskAbout(page, kRenderWizDvdStringCannotRender, render.format->name, MB_OK | MB_ICONWARNING);
     hr = E_ABORT;
   }
   if (SUCCEEDED(hr)) {
     DWORD kinds = 0;
     render.fileClass->GetOutputKinds(&kinds);
     render.kinds = kinds;
-    if (Exists(render.path) && RenderWiz_AskAbout(page, kStringFileExists, render.path, kAskOverwrite) != IDYES)
+    if (RenderWizDvdExists(render.path) && RenderWiz_AskAbout(page, kRenderWizDvdStringFileExists, render.path, kRenderWizDvdAskOverwrite) != IDYES)
       hr = E_ABORT;
   }
   if (SUCCEEDED(hr)) {
@@ -290,7 +290,7 @@ HRESULT RenderWiz_RenderDiscStream(RenderWizState* state, QZPROJECT* project, Re
       if (GetDiskFreeSpaceExW(root, &available, nullptr, nullptr) && (size + 1023) / 1024 > available.QuadPart / 1024) {
         wchar_t text[64] = L"";
         RenderWiz_SizeText(size, text, 64);
-        if (RenderWiz_AskAbout(page, kStringNoSpace, text, kAskNoSpace) != IDOK) hr = E_ABORT;
+        if (RenderWiz_AskAbout(page, kRenderWizDvdStringNoSpace, text, kRenderWizDvdAskNoSpace) != IDOK) hr = E_ABORT;
       }
     }
   }
@@ -367,8 +367,8 @@ class CRenderWizRenderDVD final : public CRenderWizPage {
     if (!MakeMovie_Host()->ValidateFolder(page, checked, MAX_PATH)) return false;
     *folder = checked;
     *path = *folder + L"\\" + RenderWiz_FileNameOf(typed);
-    if (Exists(*path)) {
-      if (RenderWiz_AskAbout(page, kStringFileExists, path->c_str(), kAskOverwrite) != IDYES) return false;
+    if (RenderWizDvdExists(*path)) {
+      if (RenderWiz_AskAbout(page, kRenderWizDvdStringFileExists, path->c_str(), kRenderWizDvdAskOverwrite) != IDYES) return false;
       DeleteFileW(path->c_str());
     }
     *wanted = true;
@@ -392,7 +392,7 @@ class CRenderWizRenderDVD final : public CRenderWizPage {
     int exitCode = 0;
     if (videoWanted) {
       QzCreateDirectory(videoFolder.c_str());
-      if (_wcsicmp(videoPath.c_str(), target.render.path) != 0 && IsFolder(videoFolder)) {
+      if (_wcsicmp(videoPath.c_str(), target.render.path) != 0 && RenderWizDvdIsFolder(videoFolder)) {
         lstrcpynW(target.render.path, videoPath.c_str(), MAX_PATH);
         state.pathEdited = 1;
       }
@@ -437,7 +437,7 @@ class CRenderWizRenderDVD final : public CRenderWizPage {
         if (video) RenderWiz_GetDiscVideoExtension(extension, 32, state.kind);
         else RenderWiz_GetDiscAudioExtension(extension, 32, state.kind);
         wchar_t* path = video ? state.moviePath : state.audioPath;
-        if (RenderWiz_BrowseSaveFile(page, path, MAX_PATH, extension, kSaveDialogFlags)) {
+        if (RenderWiz_BrowseSaveFile(page, path, MAX_PATH, extension, kRenderWizDvdSaveDialogFlags)) {
           SetDlgItemTextW(page, video ? IDC_DVD_VIDEO : IDC_DVD_AUDIO, path);
           state.pathEdited = 1;
         }

@@ -37,7 +37,7 @@ constexpr UINT kStringFileExists = 17579;
 constexpr UINT kStringNoSpace = 47403;
 constexpr UINT kStringMailTooLarge = 47404;
 constexpr UINT kStringMailSubject = 47400;
-constexpr UINT kStringCannotRender = 47401;
+constexpr UINT kRenderWizRenderStringCannotRender = 47401;
 constexpr UINT kStringFileNotFound = 17630;
 constexpr UINT kStringMailFailed = 17631;
 constexpr UINT kStringMailIntro = 17611;
@@ -162,7 +162,7 @@ HRESULT RenderWiz_RenderMovie(RenderWizState* state, HWND page, QZPROJECT* proje
     hr = E_ABORT;
   } else if (const HRESULT accessible = render.fileClass->CheckAccessible(); FAILED(accessible)) {
     // The plug-in that writes the format is missing here: say why nothing renders.
-    RenderWiz_AskAbout(page, kStringCannotRender, render.format->name, MB_OK | MB_ICONWARNING);
+    RenderWiz_AskAbout(page, kRenderWizRenderStringCannotRender, render.format->name, MB_OK | MB_ICONWARNING);
     hr = E_ABORT;
   }
 

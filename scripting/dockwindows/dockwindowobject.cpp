@@ -17,7 +17,7 @@ enum : DISPID {
   kIsOpen,
 };
 
-constexpr ScriptMember kMembers[] = {
+constexpr ScriptMember kDockWindowObjectMembers[] = {
     {L"SetChildWindow", kSetChildWindow}, {L"ClearChildWindow", kClearChildWindow},
     {L"SetText", kSetText},               {L"Activate", kActivate},
     {L"SetActiveWindow", kSetActiveWindow}, {L"FocusTimeline", kFocusTimeline},
@@ -40,8 +40,8 @@ ScriptDockWindowObject* ScriptDockWindowObject::Create(ScriptRoot* root, IScript
 }
 
 const ScriptMember* ScriptDockWindowObject::Members(int* count) const {
-  *count = static_cast<int>(std::size(kMembers));
-  return kMembers;
+  *count = static_cast<int>(std::size(kDockWindowObjectMembers));
+  return kDockWindowObjectMembers;
 }
 
 HRESULT ScriptDockWindowObject::Call(DISPID id, WORD flags, const ScriptArgs& args, VARIANT* result) {

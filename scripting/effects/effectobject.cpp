@@ -26,7 +26,7 @@
 namespace {
 
 enum : DISPID {
-  kCount = kFirstMemberId,
+  kEffectObjectCount = kFirstMemberId,
   kEffectId,
   kFindIndex,
   kPlugIn,
@@ -46,8 +46,8 @@ enum : DISPID {
   kFrontPinned,
 };
 
-constexpr ScriptMember kMembers[] = {
-    {L"Count", kCount},
+constexpr ScriptMember kEffectObjectMembers[] = {
+    {L"Count", kEffectObjectCount},
     {L"EffectId", kEffectId},
     {L"FindIndex", kFindIndex},
     {L"PlugIn", kPlugIn},
@@ -103,8 +103,8 @@ ScriptEffectObject* ScriptEffectObject::Create(ScriptRoot* root, const ScriptFxO
 }
 
 const ScriptMember* ScriptEffectObject::Members(int* count) const {
-  *count = static_cast<int>(sizeof(kMembers) / sizeof(kMembers[0]));
-  return kMembers;
+  *count = static_cast<int>(sizeof(kEffectObjectMembers) / sizeof(kEffectObjectMembers[0]));
+  return kEffectObjectMembers;
 }
 
 HRESULT ScriptEffectObject::Call(DISPID id, WORD flags, const ScriptArgs& args, VARIANT* result) {
@@ -113,7 +113,7 @@ HRESULT ScriptEffectObject::Call(DISPID id, WORD flags, const ScriptArgs& args, 
   const HRESULT found = owner.Find(key_);
   // An owner that went has no effects; everything else about it fails.
   if (FAILED(found)) {
-    if (id == kCount) return ScriptResult_Long(result, 0);
+    if (id == kEffectObjectCount) return ScriptResult_Long(result, 0);
     if (id == kFindIndex) return ScriptResult_Long(result, -1);
     return found;
   }
@@ -123,7 +123,7 @@ HRESULT ScriptEffectObject::Call(DISPID id, WORD flags, const ScriptArgs& args, 
 HRESULT ScriptEffectObject::VideoCall(DISPID id, WORD flags, ScriptFxOwner& owner, const ScriptArgs& args,
                                       VARIANT* result) {
   switch (id) {
-    case kCount:
+    case kEffectObjectCount:
       return ScriptResult_Long(result, VideoEffectChain_Count(owner.Chain()));
     case kEffectId: {
       LONG index = 0;
@@ -311,7 +311,7 @@ HRESULT ScriptEffectObject::AddVideo(ScriptFxOwner& owner, const ScriptArgs& arg
 
 HRESULT ScriptEffectObject::AudioCall(DISPID id, WORD flags, ScriptFxOwner& owner, const ScriptArgs& args,
                                       VARIANT* result) {
-  if (id == kCount) return ScriptResult_Long(result, owner.AudioCount());
+  if (id == kEffectObjectCount) return ScriptResult_Long(result, owner.AudioCount());
   if (id == kAdd) return AddAudio(owner, args, result);
   LONG position = 0;
   HRESULT hr = args.Long(0, &position);

@@ -37,23 +37,23 @@ enum : DISPID {
   kPersistent,
   kChoiceLabel,
   kAnimated,
-  kKeyframeCount,
+  kOfxObjectKeyframeCount,
   kKeyframeId,
   kKeyframeIndex,
-  kKeyframeTime,
+  kOfxObjectKeyframeTime,
   kInterpolation,
   kValue,
   kValueAt,
   kKeyValue,
   // Changes.
   kMoveKeyframe,
-  kDeleteKeyframe,
+  kOfxObjectDeleteKeyframe,
   kSetValue,
   kSetValueAt,
   kSetKeyValue,
 };
 
-constexpr ScriptMember kMembers[] = {
+constexpr ScriptMember kOfxObjectMembers[] = {
     {L"Identifier", kIdentifier},       {L"Label", kLabel},
     {L"Grouping", kGrouping},           {L"Description", kDescription},
     {L"ParameterCount", kParameterCount}, {L"FindParameter", kFindParameter},
@@ -63,11 +63,11 @@ constexpr ScriptMember kMembers[] = {
     {L"Enabled", kEnabled},             {L"Secret", kSecret},
     {L"Animates", kAnimates},           {L"Persistent", kPersistent},
     {L"ChoiceLabel", kChoiceLabel},     {L"Animated", kAnimated},
-    {L"KeyframeCount", kKeyframeCount}, {L"KeyframeId", kKeyframeId},
-    {L"KeyframeIndex", kKeyframeIndex}, {L"KeyframeTime", kKeyframeTime},
+    {L"KeyframeCount", kOfxObjectKeyframeCount}, {L"KeyframeId", kKeyframeId},
+    {L"KeyframeIndex", kKeyframeIndex}, {L"KeyframeTime", kOfxObjectKeyframeTime},
     {L"Interpolation", kInterpolation}, {L"Value", kValue},
     {L"ValueAt", kValueAt},             {L"KeyValue", kKeyValue},
-    {L"MoveKeyframe", kMoveKeyframe},   {L"DeleteKeyframe", kDeleteKeyframe},
+    {L"MoveKeyframe", kMoveKeyframe},   {L"DeleteKeyframe", kOfxObjectDeleteKeyframe},
     {L"SetValue", kSetValue},           {L"SetValueAt", kSetValueAt},
     {L"SetKeyValue", kSetKeyValue},
 };
@@ -198,8 +198,8 @@ ScriptOfxObject* ScriptOfxObject::Create(ScriptRoot* root, const ScriptFxOwnerKe
 }
 
 const ScriptMember* ScriptOfxObject::Members(int* count) const {
-  *count = static_cast<int>(sizeof(kMembers) / sizeof(kMembers[0]));
-  return kMembers;
+  *count = static_cast<int>(sizeof(kOfxObjectMembers) / sizeof(kOfxObjectMembers[0]));
+  return kOfxObjectMembers;
 }
 
 HRESULT ScriptOfxObject::Call(DISPID id, WORD flags, const ScriptArgs& args, VARIANT* result) {
@@ -283,7 +283,7 @@ HRESULT ScriptOfxObject::ReadParameter(DISPID id, CPlumePlugInParameter* param, 
     }
     case kAnimated:
       return ScriptResult_Bool(result, param->curve != nullptr);
-    case kKeyframeCount:
+    case kOfxObjectKeyframeCount:
       return ScriptResult_Long(result, param->curve ? param->curve->KeyCount() : 0);
     case kKeyframeId: {
       LONG position = 0;
@@ -307,7 +307,7 @@ HRESULT ScriptOfxObject::ReadParameter(DISPID id, CPlumePlugInParameter* param, 
   switch (id) {
     case kKeyframeIndex:
       return ScriptResult_Long(result, index);
-    case kKeyframeTime:
+    case kOfxObjectKeyframeTime:
       return ScriptResult_Int64(result, UnitsFromFrames(key->time, rate));
     case kInterpolation:
       return ScriptResult_Long(result, key->interpolation);
@@ -337,7 +337,7 @@ HRESULT ScriptOfxObject::Change(DISPID id, const ScriptArgs& args, VARIANT* resu
     CPlumePlugInParameter* param = nullptr;
     if (FAILED(hr = ParameterArg(plugin, args, &param))) return hr;
     int index = -1;
-    const bool keyed = id == kMoveKeyframe || id == kDeleteKeyframe || id == kSetKeyValue || id == kInterpolation;
+    const bool keyed = id == kMoveKeyframe || id == kOfxObjectDeleteKeyframe || id == kSetKeyValue || id == kInterpolation;
     if (keyed && FAILED(hr = KeyframeArg(param, args, 1, &index))) return hr;
     int64_t time = 0;
     bool on = false;
@@ -355,7 +355,7 @@ HRESULT ScriptOfxObject::Change(DISPID id, const ScriptArgs& args, VARIANT* resu
         if (FAILED(hr = args.Long(2, &code))) return hr;
         if (code < kPlumeKeyLinear || code > kPlumeKeySplit) return E_INVALIDARG;
         break;
-      case kDeleteKeyframe:
+      case kOfxObjectDeleteKeyframe:
         if (index == 0) {  // the first keyframe stays
           ScriptResult_Bool(result, false);
           return S_FALSE;
@@ -377,7 +377,7 @@ HRESULT ScriptOfxObject::Change(DISPID id, const ScriptArgs& args, VARIANT* resu
       case kInterpolation:
         param->curve->SetKeyInterpolation(index, code);
         break;
-      case kDeleteKeyframe:
+      case kOfxObjectDeleteKeyframe:
         param->curve->DeleteKey(index);
         break;
       case kSetValue:
@@ -400,7 +400,7 @@ HRESULT ScriptOfxObject::Change(DISPID id, const ScriptArgs& args, VARIANT* resu
       LONG key = 0;
       args.Long(1, &key);
       ScriptResult_Long(result, param->curve->FindKeyIndexById(key));
-    } else if (id == kDeleteKeyframe) {
+    } else if (id == kOfxObjectDeleteKeyframe) {
       ScriptResult_Bool(result, true);
     }
   }

@@ -36,7 +36,7 @@ enum : DISPID {
   kFindByClassId,
   kFindByIdString,
   kFindByName,
-  kName,
+  kPluginNodeName,
   kClassId,
   kIdString,
   kFlags,
@@ -44,9 +44,9 @@ enum : DISPID {
   kKind,
 };
 
-constexpr ScriptMember kMembers[] = {
+constexpr ScriptMember kPluginNodeMembers[] = {
     {L"ChildCount", kChildCount}, {L"Child", kChild},     {L"FindByClassId", kFindByClassId},
-    {L"FindByIdString", kFindByIdString}, {L"FindByName", kFindByName}, {L"Name", kName},
+    {L"FindByIdString", kFindByIdString}, {L"FindByName", kFindByName}, {L"Name", kPluginNodeName},
     {L"ClassId", kClassId},       {L"IdString", kIdString}, {L"Flags", kFlags},
     {L"IsFolder", kIsFolder},     {L"Kind", kKind},
 };
@@ -141,8 +141,8 @@ STDMETHODIMP ScriptPlugInNodeObject::QueryInterface(REFIID iid, void** out) {
 }
 
 const ScriptMember* ScriptPlugInNodeObject::Members(int* count) const {
-  *count = static_cast<int>(sizeof(kMembers) / sizeof(kMembers[0]));
-  return kMembers;
+  *count = static_cast<int>(sizeof(kPluginNodeMembers) / sizeof(kPluginNodeMembers[0]));
+  return kPluginNodeMembers;
 }
 
 std::wstring ScriptPlugInNodeObject::IdText() const {
@@ -186,7 +186,7 @@ HRESULT ScriptPlugInNodeObject::Call(DISPID id, WORD flags, const ScriptArgs& ar
       if (FAILED(hr = ScriptArgs_CutText(args, 0, &text))) return hr;
       // Without regard to case; an empty name finds nothing.
       return Found(text.empty() ? nullptr : PlugInTreeNode_FindByName(node_, text.c_str(), TRUE), result);
-    case kName:
+    case kPluginNodeName:
       return ScriptResult_Text(result, node_->desc.name);
     case kClassId:
       return ScriptResult_Text(result, GuidText(node_->desc.classId).c_str());

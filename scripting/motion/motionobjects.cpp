@@ -20,13 +20,13 @@ namespace {
 constexpr int32_t kPositionRow = 0;
 
 enum : DISPID {
-  kFlags = kFirstMemberId,
+  kMotionObjectsFlags = kFirstMemberId,
   kStretchToFill,
-  kKeyframeCount,
-  kAddKeyframe,
-  kDeleteKeyframe,
-  kKeyframeTime,
-  kMoveKeyframe,
+  kMotionObjectsKeyframeCount,
+  kMotionObjectsAddKeyframe,
+  kMotionObjectsDeleteKeyframe,
+  kMotionObjectsKeyframeTime,
+  kMotionObjectsMoveKeyframe,
   kSmoothness,
   kPointX,
   kPointY,
@@ -39,9 +39,9 @@ enum : DISPID {
 };
 
 constexpr ScriptMember kPanCropMembers[] = {
-    {L"Flags", kFlags},           {L"StretchToFill", kStretchToFill}, {L"KeyframeCount", kKeyframeCount},
-    {L"AddKeyframe", kAddKeyframe}, {L"DeleteKeyframe", kDeleteKeyframe}, {L"KeyframeTime", kKeyframeTime},
-    {L"MoveKeyframe", kMoveKeyframe}, {L"Smoothness", kSmoothness},   {L"PointX", kPointX},
+    {L"Flags", kMotionObjectsFlags},           {L"StretchToFill", kStretchToFill}, {L"KeyframeCount", kMotionObjectsKeyframeCount},
+    {L"AddKeyframe", kMotionObjectsAddKeyframe}, {L"DeleteKeyframe", kMotionObjectsDeleteKeyframe}, {L"KeyframeTime", kMotionObjectsKeyframeTime},
+    {L"MoveKeyframe", kMotionObjectsMoveKeyframe}, {L"Smoothness", kSmoothness},   {L"PointX", kPointX},
     {L"PointY", kPointY},         {L"SetPoint", kSetPoint},           {L"Rotation", kRotation},
     {L"Move", kMove},             {L"Scale", kScale},                 {L"Rotate", kRotate},
     {L"Curve", kCurve},
@@ -51,10 +51,10 @@ enum : DISPID {
   kHasMotion = kFirstMemberId,
   kRowOn,
   kMotionKeyframeCount,
-  kKeyframeId,
+  kMotionObjectsKeyframeId,
   kMotionAddKeyframe,
   kMotionDeleteKeyframe,
-  kKeyframeIndex,
+  kMotionObjectsKeyframeIndex,
   kMotionKeyframeTime,
   kMotionSmoothness,
   kMotionCurve,
@@ -67,9 +67,9 @@ enum : DISPID {
 
 constexpr ScriptMember kMotionMembers[] = {
     {L"HasMotion", kHasMotion},         {L"RowOn", kRowOn},
-    {L"KeyframeCount", kMotionKeyframeCount}, {L"KeyframeId", kKeyframeId},
+    {L"KeyframeCount", kMotionKeyframeCount}, {L"KeyframeId", kMotionObjectsKeyframeId},
     {L"AddKeyframe", kMotionAddKeyframe}, {L"DeleteKeyframe", kMotionDeleteKeyframe},
-    {L"KeyframeIndex", kKeyframeIndex}, {L"KeyframeTime", kMotionKeyframeTime},
+    {L"KeyframeIndex", kMotionObjectsKeyframeIndex}, {L"KeyframeTime", kMotionKeyframeTime},
     {L"Smoothness", kMotionSmoothness}, {L"Curve", kMotionCurve},
     {L"Box", kBox},                     {L"Selected", kMotionSelected},
     {L"Blur", kBlur},                   {L"Intensity", kIntensity},
@@ -89,7 +89,7 @@ HRESULT Longs(const ScriptArgs& args, UINT first, int count, int32_t* out) {
 
 bool PanCropChanges(DISPID id, WORD flags) {
   if (flags == DISPATCH_PROPERTYPUT) return true;
-  return id == kAddKeyframe || id == kDeleteKeyframe || id == kMoveKeyframe || id == kSetPoint || id == kMove ||
+  return id == kMotionObjectsAddKeyframe || id == kMotionObjectsDeleteKeyframe || id == kMotionObjectsMoveKeyframe || id == kSetPoint || id == kMove ||
          id == kScale || id == kRotate;
 }
 
@@ -129,7 +129,7 @@ HRESULT ScriptPanCropObject::Call(DISPID id, WORD flags, const ScriptArgs& args,
   float x = 0, y = 0;
   double angle = 0, dx = 0, dy = 0;
   switch (id) {
-    case kFlags: {
+    case kMotionObjectsFlags: {
       uint32_t word = 0;
       if (SUCCEEDED(hr = panCrop->GetFlags(&word))) hr = ScriptResult_Long(result, static_cast<LONG>(word));
       break;
@@ -140,25 +140,25 @@ HRESULT ScriptPanCropObject::Call(DISPID id, WORD flags, const ScriptArgs& args,
       else if (SUCCEEDED(hr = args.Bool(0, &on))) hr = panCrop->SetStretchToFill(on ? 1 : 0);
       break;
     }
-    case kKeyframeCount:
+    case kMotionObjectsKeyframeCount:
       if (SUCCEEDED(hr = panCrop->GetKeyframeCount(kPositionRow, n))) hr = ScriptResult_Long(result, n[0]);
       break;
-    case kAddKeyframe: {
+    case kMotionObjectsAddKeyframe: {
       int64_t time = 0;
       if (SUCCEEDED(hr = args.Int64(0, &time)) && SUCCEEDED(hr = panCrop->AddKeyframe(kPositionRow, time, n)))
         hr = ScriptResult_Long(result, n[0]);
       break;
     }
-    case kDeleteKeyframe:
+    case kMotionObjectsDeleteKeyframe:
       if (SUCCEEDED(hr = Longs(args, 0, 1, n))) hr = panCrop->DeleteKeyframe(kPositionRow, n[0]);
       break;
-    case kKeyframeTime: {
+    case kMotionObjectsKeyframeTime: {
       int64_t time = 0;
       if (SUCCEEDED(hr = Longs(args, 0, 1, n)) && SUCCEEDED(hr = panCrop->GetKeyframeTime(kPositionRow, n[0], &time)))
         hr = ScriptResult_Int64(result, time);
       break;
     }
-    case kMoveKeyframe: {
+    case kMotionObjectsMoveKeyframe: {
       int64_t time = 0;
       if (SUCCEEDED(hr = Longs(args, 0, 1, n)) && SUCCEEDED(hr = args.Int64(1, &time)) &&
           SUCCEEDED(hr = panCrop->MoveKeyframe(kPositionRow, n[0], time, &n[1])))
@@ -252,8 +252,8 @@ HRESULT ScriptTrackMotionObject::Call(DISPID id, WORD flags, const ScriptArgs& a
   double value = 0;
   // Every member names its motion code first; the keyframe members their id second.
   hr = Longs(args, 0, 1, n);
-  const bool keyed = id == kMotionDeleteKeyframe || id == kKeyframeIndex || id == kMotionKeyframeTime ||
-                     id == kMotionSmoothness || id == kMotionCurve || id == kBox || id == kKeyframeId ||
+  const bool keyed = id == kMotionDeleteKeyframe || id == kMotionObjectsKeyframeIndex || id == kMotionKeyframeTime ||
+                     id == kMotionSmoothness || id == kMotionCurve || id == kBox || id == kMotionObjectsKeyframeId ||
                      id == kMotionSelected || id == kBlur || id == kIntensity || id == kFxColor;
   if (SUCCEEDED(hr) && keyed) hr = Longs(args, 1, 1, n + 1);
   if (SUCCEEDED(hr)) {
@@ -272,7 +272,7 @@ HRESULT ScriptTrackMotionObject::Call(DISPID id, WORD flags, const ScriptArgs& a
       case kMotionKeyframeCount:
         if (SUCCEEDED(hr = motion->GetKeyframeCount(n[0], n + 2))) hr = ScriptResult_Long(result, n[2]);
         break;
-      case kKeyframeId:
+      case kMotionObjectsKeyframeId:
         if (SUCCEEDED(hr = motion->GetKeyframeId(n[0], n[1], n + 2))) hr = ScriptResult_Long(result, n[2]);
         break;
       case kMotionAddKeyframe:
@@ -283,7 +283,7 @@ HRESULT ScriptTrackMotionObject::Call(DISPID id, WORD flags, const ScriptArgs& a
         hr = motion->DeleteKeyframe(n[0], n[1]);
         ScriptResult_Bool(result, hr == S_OK);
         break;
-      case kKeyframeIndex:
+      case kMotionObjectsKeyframeIndex:
         if (SUCCEEDED(hr = motion->GetKeyframeIndex(n[0], n[1], n + 2))) hr = ScriptResult_Long(result, n[2]);
         break;
       case kMotionKeyframeTime:

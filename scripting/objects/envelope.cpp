@@ -30,11 +30,11 @@
 namespace {
 
 enum : DISPID {
-  kCount = kFirstMemberId,
+  kEnvelopeCount = kFirstMemberId,
   kKeyAt,
   kPosition,
-  kAdd,
-  kRemove,
+  kEnvelopeAdd,
+  kEnvelopeRemove,
   kMinimum,
   kMaximum,
   kNeutral,
@@ -49,9 +49,9 @@ enum : DISPID {
   kOwnerText,
 };
 
-constexpr ScriptMember kMembers[] = {
-    {L"Count", kCount},           {L"KeyAt", kKeyAt},           {L"Position", kPosition},
-    {L"Add", kAdd},               {L"Remove", kRemove},         {L"Minimum", kMinimum},
+constexpr ScriptMember kEnvelopeMembers[] = {
+    {L"Count", kEnvelopeCount},           {L"KeyAt", kKeyAt},           {L"Position", kPosition},
+    {L"Add", kEnvelopeAdd},               {L"Remove", kEnvelopeRemove},         {L"Minimum", kMinimum},
     {L"Maximum", kMaximum},       {L"Neutral", kNeutral},       {L"PointCount", kPointCount},
     {L"PointTime", kPointTime},   {L"PointValue", kPointValue}, {L"PointCurve", kPointCurve},
     {L"FindPoint", kFindPoint},   {L"AddPoint", kAddPoint},     {L"DeletePoint", kDeletePoint},
@@ -94,8 +94,8 @@ ScriptEnvelopeObject* ScriptEnvelopeObject::CreateForBus(ScriptRoot* root, LONG 
 }
 
 const ScriptMember* ScriptEnvelopeObject::Members(int* count) const {
-  *count = static_cast<int>(sizeof(kMembers) / sizeof(kMembers[0]));
-  return kMembers;
+  *count = static_cast<int>(sizeof(kEnvelopeMembers) / sizeof(kEnvelopeMembers[0]));
+  return kEnvelopeMembers;
 }
 
 HRESULT ScriptEnvelopeObject::Resolve(Owner* owner) const {
@@ -206,9 +206,9 @@ HRESULT ScriptEnvelopeObject::Change(DISPID id, const Owner& owner, const Script
   ScriptProjectChange change;
   if (FAILED(change.Result())) return change.Result();
   // A bus's envelopes are added (and an audio bus's removed) as its row's commands do, which record them.
-  if ((id != kAdd && id != kRemove) || !(owner.videoBus || owner.bus)) RecordForUndo(owner);
-  if (id == kAdd) return AddEnvelope(owner, key, result);
-  if (id == kRemove) return RemoveEnvelope(owner, key);
+  if ((id != kEnvelopeAdd && id != kEnvelopeRemove) || !(owner.videoBus || owner.bus)) RecordForUndo(owner);
+  if (id == kEnvelopeAdd) return AddEnvelope(owner, key, result);
+  if (id == kEnvelopeRemove) return RemoveEnvelope(owner, key);
   Envelope* envelope = EnvelopeList_Find(owner.list, key);
   if (!envelope) return E_FAIL;
   const int32_t count = Envelope_PointCount(envelope);
@@ -277,9 +277,9 @@ HRESULT ScriptEnvelopeObject::Call(DISPID id, WORD flags, const ScriptArgs& args
   Owner owner;
   HRESULT hr = Resolve(&owner);
   if (FAILED(hr)) return hr;
-  if (put || id == kAdd || id == kRemove || id == kAddPoint || id == kDeletePoint) return Change(id, owner, args, result);
+  if (put || id == kEnvelopeAdd || id == kEnvelopeRemove || id == kAddPoint || id == kDeletePoint) return Change(id, owner, args, result);
   switch (id) {
-    case kCount:
+    case kEnvelopeCount:
       return ScriptResult_Long(result, EnvelopeList_Count(owner.list));
     case kOwnerText: {
       wchar_t text[96];

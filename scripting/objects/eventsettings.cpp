@@ -28,7 +28,7 @@ enum : DISPID {
   kNormalize,
 };
 
-constexpr ScriptMember kMembers[] = {
+constexpr ScriptMember kEventSettingsMembers[] = {
     {L"InvertPhase", kInvertPhase},         {L"ChannelMapping", kChannelMapping},
     {L"IsNormalized", kIsNormalized},       {L"NormalizeGain", kNormalizeGain},
     {L"UndersampleRate", kUndersampleRate}, {L"MaintainAspectRatio", kMaintainAspect},
@@ -51,7 +51,7 @@ constexpr int kSecondCurveOffset = 2;
 bool IsAudio(const QZEVENT* event) { return event->type == QZTRACK_AUDIO; }
 bool IsVideo(const QZEVENT* event) { return event->type == QZTRACK_VIDEO; }
 
-bool Assignable(DISPID id) { return id != kIsNormalized && id != kNormalizeGain && id != kNormalize; }
+bool EventSettingsAssignable(DISPID id) { return id != kIsNormalized && id != kNormalizeGain && id != kNormalize; }
 
 // Normalize options: bit 0x1 sets the switch from the flag, bit 0x2 takes
 // the given gain (else the gain that brings the take's peak to the
@@ -260,20 +260,20 @@ HRESULT Write(const ScriptEventKey& key, DISPID id, const ScriptArgs& args, bool
 }  // namespace
 
 const ScriptMember* ScriptEventSettings_Members(int* count) {
-  *count = static_cast<int>(std::size(kMembers));
-  return kMembers;
+  *count = static_cast<int>(std::size(kEventSettingsMembers));
+  return kEventSettingsMembers;
 }
 
 bool ScriptEventSettings_Owns(DISPID id) {
   return id >= kScriptEventSettingsFirstId &&
-         id < kScriptEventSettingsFirstId + static_cast<DISPID>(std::size(kMembers));
+         id < kScriptEventSettingsFirstId + static_cast<DISPID>(std::size(kEventSettingsMembers));
 }
 
 HRESULT ScriptEventSettings_Call(const ScriptEventKey& key, DISPID id, WORD flags, const ScriptArgs& args,
                                  VARIANT* result, bool* changed) {
   *changed = false;
   const bool put = flags == DISPATCH_PROPERTYPUT;
-  if (put && !Assignable(id)) return DISP_E_MEMBERNOTFOUND;
+  if (put && !EventSettingsAssignable(id)) return DISP_E_MEMBERNOTFOUND;
   if (id == kFadeCurve) return FadeCurve(key, flags, args, result, changed);
   if (id == kColor) return Colour(key, flags, args, result, changed);
   if (id == kNormalize) return Normalize(key, args, changed);

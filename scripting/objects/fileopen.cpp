@@ -20,7 +20,7 @@ enum : DISPID {
   kFileCount,
 };
 
-constexpr ScriptMember kMembers[] = {
+constexpr ScriptMember kFileOpenMembers[] = {
     {L"AddFile", kAddFile},   {L"HasMediaFiles", kHasMediaFiles}, {L"HasProjectFiles", kHasProjectFiles},
     {L"Sink", kSink},         {L"OpenFiles", kOpenFiles},         {L"FileCount", kFileCount},
 };
@@ -43,8 +43,8 @@ ScriptFileOpenObject::~ScriptFileOpenObject() {
 }
 
 const ScriptMember* ScriptFileOpenObject::Members(int* count) const {
-  *count = static_cast<int>(sizeof(kMembers) / sizeof(kMembers[0]));
-  return kMembers;
+  *count = static_cast<int>(sizeof(kFileOpenMembers) / sizeof(kFileOpenMembers[0]));
+  return kFileOpenMembers;
 }
 
 HRESULT ScriptFileOpenObject::AddFile(const ScriptArgs& args) {

@@ -14,18 +14,18 @@
 namespace {
 
 enum : DISPID {
-  kMemberCount = kFirstMemberId,
+  kGroupMemberCount = kFirstMemberId,
   kMemberTrackId,
   kMemberEventId,
   kCreate,
   kDelete,
-  kAddEvent,
+  kGroupAddEvent,
   kRemoveEvent,
 };
 
-constexpr ScriptMember kMembers[] = {
-    {L"MemberCount", kMemberCount}, {L"MemberTrackId", kMemberTrackId}, {L"MemberEventId", kMemberEventId},
-    {L"Create", kCreate},           {L"Delete", kDelete},               {L"AddEvent", kAddEvent},
+constexpr ScriptMember kGroupMembersId[] = {
+    {L"MemberCount", kGroupMemberCount}, {L"MemberTrackId", kMemberTrackId}, {L"MemberEventId", kMemberEventId},
+    {L"Create", kCreate},           {L"Delete", kDelete},               {L"AddEvent", kGroupAddEvent},
     {L"RemoveEvent", kRemoveEvent},
 };
 
@@ -51,8 +51,8 @@ HRESULT FindGroup(const ScriptArgs& args, QZPROJECT** project, QZEVENTGROUP** gr
 ScriptGroupObject* ScriptGroupObject::Create(ScriptRoot* root) { return new (std::nothrow) ScriptGroupObject(root); }
 
 const ScriptMember* ScriptGroupObject::Members(int* count) const {
-  *count = static_cast<int>(sizeof(kMembers) / sizeof(kMembers[0]));
-  return kMembers;
+  *count = static_cast<int>(sizeof(kGroupMembersId) / sizeof(kGroupMembersId[0]));
+  return kGroupMembersId;
 }
 
 HRESULT ScriptGroupObject::Member(bool wantTrack, const ScriptArgs& args, VARIANT* result) {
@@ -130,7 +130,7 @@ HRESULT ScriptGroupObject::AddOrRemove(bool add, const ScriptArgs& args, VARIANT
 HRESULT ScriptGroupObject::Call(DISPID id, WORD flags, const ScriptArgs& args, VARIANT* result) {
   if (flags == DISPATCH_PROPERTYPUT) return DISP_E_MEMBERNOTFOUND;
   switch (id) {
-    case kMemberCount: {
+    case kGroupMemberCount: {
       QZPROJECT* project = nullptr;
       QZEVENTGROUP* group = nullptr;
       const HRESULT hr = FindGroup(args, &project, &group);
@@ -145,7 +145,7 @@ HRESULT ScriptGroupObject::Call(DISPID id, WORD flags, const ScriptArgs& args, V
       return CreateGroup(result);
     case kDelete:
       return Delete(args);
-    case kAddEvent:
+    case kGroupAddEvent:
       return AddOrRemove(true, args, result);
     case kRemoveEvent:
       return AddOrRemove(false, args, result);

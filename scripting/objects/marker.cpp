@@ -19,25 +19,25 @@ namespace {
 
 enum : DISPID {
   kKind = kFirstMemberId,
-  kCount,
-  kIdAt,
+  kMarkerCount,
+  kMarkerIdAt,
   kIndexOf,
-  kPosition,
-  kLength,
-  kName,
+  kMarkerPosition,
+  kMarkerLength,
+  kMarkerName,
   kNumber,
   kCommand,
   kParameter,
   kSetCommand,
-  kAdd,
-  kRemove,
+  kMarkerAddId,
+  kMarkerRemove,
 };
 
-constexpr ScriptMember kMembers[] = {
-    {L"Kind", kKind},         {L"Count", kCount},         {L"IdAt", kIdAt},     {L"IndexOf", kIndexOf},
-    {L"Position", kPosition}, {L"Length", kLength},       {L"Name", kName},     {L"Number", kNumber},
+constexpr ScriptMember kMarkerMembers[] = {
+    {L"Kind", kKind},         {L"Count", kMarkerCount},         {L"IdAt", kMarkerIdAt},     {L"IndexOf", kIndexOf},
+    {L"Position", kMarkerPosition}, {L"Length", kMarkerLength},       {L"Name", kMarkerName},     {L"Number", kNumber},
     {L"Command", kCommand},   {L"Parameter", kParameter}, {L"SetCommand", kSetCommand},
-    {L"Add", kAdd},           {L"Remove", kRemove},
+    {L"Add", kMarkerAddId},           {L"Remove", kMarkerRemove},
 };
 
 // The command text's buffers.
@@ -109,8 +109,8 @@ HRESULT ScriptMarkerObject::Create(ScriptRoot* root, LONG kind, ScriptMarkerObje
 }
 
 const ScriptMember* ScriptMarkerObject::Members(int* count) const {
-  *count = static_cast<int>(sizeof(kMembers) / sizeof(kMembers[0]));
-  return kMembers;
+  *count = static_cast<int>(sizeof(kMarkerMembers) / sizeof(kMarkerMembers[0]));
+  return kMarkerMembers;
 }
 
 bool ScriptMarkerObject::Belongs(const _qzmarker* marker) const {
@@ -174,10 +174,10 @@ HRESULT ScriptMarkerObject::Change(DISPID id, const ScriptArgs& args) {
   if (FAILED(hr)) return hr;
   int64_t value = 0;
   BSTR first = nullptr, second = nullptr;
-  if (id == kPosition || id == kLength) {
+  if (id == kMarkerPosition || id == kMarkerLength) {
     if (FAILED(hr = args.Int64(1, &value))) return hr;
     if (value < 0) return E_INVALIDARG;
-  } else if (id == kName || id == kSetCommand) {
+  } else if (id == kMarkerName || id == kSetCommand) {
     if (FAILED(hr = args.Text(1, &first))) return hr;
     if (id == kSetCommand && args.Has(2) && FAILED(hr = args.Text(2, &second))) {
       SysFreeString(first);
@@ -198,15 +198,15 @@ HRESULT ScriptMarkerObject::Change(DISPID id, const ScriptArgs& args) {
   if (ScriptPath_UndoOpen(project)) UndoRecordMarker(project, nullptr, UndoKind(kind_));
   _qzmarker* marker = At(list, index);
   switch (id) {
-    case kPosition:
+    case kMarkerPosition:
       marker->position = value;
       if (FAILED(hr = QzList_Sort(list, nullptr, &ComparePositions))) return hr;
       break;
-    case kLength:
+    case kMarkerLength:
       // The region bit stays as it is.
       marker->length = value;
       break;
-    case kName: {
+    case kMarkerName: {
       wchar_t* copy = nullptr;
       if (FAILED(hr = NewText(firstText.Text(), &copy))) return hr;
       std::free(marker->name);
@@ -222,7 +222,7 @@ HRESULT ScriptMarkerObject::Change(DISPID id, const ScriptArgs& args) {
       marker->comment = copy;
       break;
     }
-    case kRemove:
+    case kMarkerRemove:
       if (FAILED(hr = QzList_DeleteList(list, index, 1, 0))) return hr;
       Marker_Free(marker);
       break;
@@ -234,22 +234,22 @@ HRESULT ScriptMarkerObject::Change(DISPID id, const ScriptArgs& args) {
 
 HRESULT ScriptMarkerObject::Call(DISPID id, WORD flags, const ScriptArgs& args, VARIANT* result) {
   const bool put = flags == DISPATCH_PROPERTYPUT;
-  if (put && id != kPosition && id != kLength && id != kName) return DISP_E_MEMBERNOTFOUND;
-  if (put || id == kSetCommand || id == kRemove) return Change(id, args);
-  if (id == kAdd) return Add(args, result);
+  if (put && id != kMarkerPosition && id != kMarkerLength && id != kMarkerName) return DISP_E_MEMBERNOTFOUND;
+  if (put || id == kSetCommand || id == kMarkerRemove) return Change(id, args);
+  if (id == kMarkerAddId) return Add(args, result);
   if (id == kKind) return ScriptResult_Long(result, kind_);
   tQZLIST* list = ListOf(ScriptPath_CurrentProject(), kind_);
   if (!list) return E_FAIL;
-  if (id == kCount || id == kIdAt) {
+  if (id == kMarkerCount || id == kMarkerIdAt) {
     LONG wanted = -1;
     HRESULT hr = S_OK;
-    if (id == kIdAt && FAILED(hr = args.Long(0, &wanted))) return hr;
+    if (id == kMarkerIdAt && FAILED(hr = args.Long(0, &wanted))) return hr;
     LONG seen = 0;
     for (int i = 0; i < list->count; ++i) {
       if (!Belongs(At(list, i))) continue;
       if (seen++ == wanted) return ScriptResult_Long(result, static_cast<LONG>(IdOf(At(list, i))));
     }
-    return id == kCount ? ScriptResult_Long(result, seen) : E_FAIL;
+    return id == kMarkerCount ? ScriptResult_Long(result, seen) : E_FAIL;
   }
   LONG markerId = 0;
   const HRESULT hr = args.Long(0, &markerId);
@@ -265,11 +265,11 @@ HRESULT ScriptMarkerObject::Call(DISPID id, WORD flags, const ScriptArgs& args, 
       for (int i = 0; i < index; ++i) before += Belongs(At(list, i)) ? 1 : 0;
       return ScriptResult_Long(result, before);
     }
-    case kPosition:
+    case kMarkerPosition:
       return ScriptResult_Int64(result, marker->position);
-    case kLength:
+    case kMarkerLength:
       return ScriptResult_Int64(result, marker->length);
-    case kName:
+    case kMarkerName:
       return ScriptResult_Text(result, marker->name);
     case kNumber:
       return ScriptResult_Long(result, static_cast<LONG>(marker->number));

@@ -29,7 +29,7 @@ enum : DISPID {
   kAdd,
   kFindByPath,
   kPath,
-  kLength,
+  kMediaLengthId,
   kStreamCount,
   kIsOffline,
   kComment,
@@ -37,9 +37,9 @@ enum : DISPID {
   kEffects,
 };
 
-constexpr ScriptMember kMembers[] = {
+constexpr ScriptMember kMediaMembers[] = {
     {L"Count", kCount},       {L"IdAt", kIdAt},           {L"Add", kAdd},
-    {L"FindByPath", kFindByPath}, {L"Path", kPath},       {L"Length", kLength},
+    {L"FindByPath", kFindByPath}, {L"Path", kPath},       {L"Length", kMediaLengthId},
     {L"StreamCount", kStreamCount}, {L"IsOffline", kIsOffline}, {L"Comment", kComment},
     {L"GeneratorEffects", kGeneratorEffects},
     {L"Effects", kEffects},
@@ -69,7 +69,7 @@ ScriptMediaObject* ScriptMediaObject::Create(ScriptRoot* root) { return new (std
 const ScriptMember* ScriptMediaObject::Members(int* count) const {
   // The media object's own members, then those that change the media list.
   static const std::vector<ScriptMember> all = [] {
-    std::vector<ScriptMember> joined(std::begin(kMembers), std::end(kMembers));
+    std::vector<ScriptMember> joined(std::begin(kMediaMembers), std::end(kMediaMembers));
     int editCount = 0;
     const ScriptMember* edits = ScriptMediaEdits_Members(&editCount);
     joined.insert(joined.end(), edits, edits + editCount);
@@ -169,7 +169,7 @@ HRESULT ScriptMediaObject::Call(DISPID id, WORD flags, const ScriptArgs& args, V
   switch (id) {
     case kPath:
       return ScriptResult_Text(result, media->path);
-    case kLength:
+    case kMediaLengthId:
       return ScriptResult_Int64(result, MediaLength(media));
     case kStreamCount: {
       LONG type = 0;

@@ -22,17 +22,17 @@ enum : DISPID {
   kChildId,
   kChildKind,
   kFind,
-  kCreate,
-  kDelete,
+  kMediaBinCreate,
+  kMediaBinDelete,
   kAddMedia,
   kRemoveMedia,
-  kName,
+  kMediaBinName,
 };
 
-constexpr ScriptMember kMembers[] = {
+constexpr ScriptMember kMediaBinMembers[] = {
     {L"Root", kRoot},         {L"ChildCount", kChildCount}, {L"Parent", kParent}, {L"ChildId", kChildId},
-    {L"ChildKind", kChildKind}, {L"Find", kFind},           {L"Create", kCreate}, {L"Delete", kDelete},
-    {L"AddMedia", kAddMedia}, {L"RemoveMedia", kRemoveMedia}, {L"Name", kName},
+    {L"ChildKind", kChildKind}, {L"Find", kFind},           {L"Create", kMediaBinCreate}, {L"Delete", kMediaBinDelete},
+    {L"AddMedia", kAddMedia}, {L"RemoveMedia", kRemoveMedia}, {L"Name", kMediaBinName},
 };
 
 // A child's id as scripts see it: a bin's entry id, a reference's media id.
@@ -53,8 +53,8 @@ ScriptMediaBinObject* ScriptMediaBinObject::Create(ScriptRoot* root) {
 }
 
 const ScriptMember* ScriptMediaBinObject::Members(int* count) const {
-  *count = static_cast<int>(sizeof(kMembers) / sizeof(kMembers[0]));
-  return kMembers;
+  *count = static_cast<int>(sizeof(kMediaBinMembers) / sizeof(kMediaBinMembers[0]));
+  return kMediaBinMembers;
 }
 
 HRESULT ScriptMediaBinObject::Change(DISPID id, QZPROJECT* project, MediaBinEntry* bin, const ScriptArgs& args,
@@ -62,7 +62,7 @@ HRESULT ScriptMediaBinObject::Change(DISPID id, QZPROJECT* project, MediaBinEntr
   HRESULT hr = S_OK;
   BSTR text = nullptr;
   LONG mediaId = 0, index = -1;
-  if (id == kCreate || id == kName) {
+  if (id == kMediaBinCreate || id == kMediaBinName) {
     if (FAILED(hr = args.Text(1, &text))) return hr;
   } else if (id == kAddMedia || id == kRemoveMedia) {
     if (FAILED(hr = args.Long(1, &mediaId))) return hr;
@@ -80,20 +80,20 @@ HRESULT ScriptMediaBinObject::Change(DISPID id, QZPROJECT* project, MediaBinEntr
     if (!reference) return E_FAIL;
   }
   // The root bin stays.
-  if (id == kDelete && bin == Project_GetMediaBins(project)) return E_FAIL;
+  if (id == kMediaBinDelete && bin == Project_GetMediaBins(project)) return E_FAIL;
   ScriptProjectChange change;
   if (FAILED(change.Result())) return change.Result();
   if (ScriptPath_UndoOpen(project)) UndoRecordMedia(project, kUndoKindMediaBins, nullptr);
   LONG answer = 0;
   switch (id) {
-    case kCreate: {
+    case kMediaBinCreate: {
       MediaBinEntry* made = nullptr;
       // A second bin of the same name under one parent is refused.
       if (FAILED(MediaPool_CreateBin(project, bin, name.Text(), &made)) || !made) return E_FAIL;
       answer = static_cast<LONG>(made->id);
       break;
     }
-    case kDelete:
+    case kMediaBinDelete:
       if (FAILED(hr = MediaPool_DeleteBin(project, bin))) return hr;
       break;
     case kAddMedia: {
@@ -107,7 +107,7 @@ HRESULT ScriptMediaBinObject::Change(DISPID id, QZPROJECT* project, MediaBinEntr
     case kRemoveMedia:
       if (FAILED(hr = MediaPool_FreeMediaRef(project, reference))) return hr;
       break;
-    case kName:
+    case kMediaBinName:
       if (FAILED(MediaPool_SetBinName(project, bin, name.Text()))) return E_FAIL;
       break;
     default:
@@ -115,12 +115,12 @@ HRESULT ScriptMediaBinObject::Change(DISPID id, QZPROJECT* project, MediaBinEntr
   }
   RefreshFlags_Or(kMediaPoolRefreshMask, kMediaPoolRefreshBit);
   if (FAILED(hr = NotifyChange())) return hr;
-  return id == kCreate || id == kAddMedia ? ScriptResult_Long(result, answer) : S_OK;
+  return id == kMediaBinCreate || id == kAddMedia ? ScriptResult_Long(result, answer) : S_OK;
 }
 
 HRESULT ScriptMediaBinObject::Call(DISPID id, WORD flags, const ScriptArgs& args, VARIANT* result) {
   const bool put = flags == DISPATCH_PROPERTYPUT;
-  if (put && id != kName) return DISP_E_MEMBERNOTFOUND;
+  if (put && id != kMediaBinName) return DISP_E_MEMBERNOTFOUND;
   QZPROJECT* project = ScriptPath_CurrentProject();
   MediaBinEntry* root = project ? Project_GetMediaBins(project) : nullptr;
   if (!root) return E_FAIL;
@@ -130,7 +130,7 @@ HRESULT ScriptMediaBinObject::Call(DISPID id, WORD flags, const ScriptArgs& args
   if (FAILED(hr)) return hr;
   MediaBinEntry* bin = MediaPool_FindBinById(project, root, static_cast<uint32_t>(binId));
   if (!bin || bin->kind != kMediaBinKindBin) return E_FAIL;
-  if (put || id == kCreate || id == kDelete || id == kAddMedia || id == kRemoveMedia)
+  if (put || id == kMediaBinCreate || id == kMediaBinDelete || id == kAddMedia || id == kRemoveMedia)
     return Change(id, project, bin, args, result);
   switch (id) {
     case kChildCount:
@@ -155,7 +155,7 @@ HRESULT ScriptMediaBinObject::Call(DISPID id, WORD flags, const ScriptArgs& args
       // Not there, or a kind that is neither: -1, not a failure.
       return ScriptResult_Long(result, -1);
     }
-    case kName:
+    case kMediaBinName:
       return ScriptResult_Text(result, bin->name);
     default:
       return DISP_E_MEMBERNOTFOUND;

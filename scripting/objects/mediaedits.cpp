@@ -29,7 +29,7 @@ enum : DISPID {
   kTapeName,
 };
 
-constexpr ScriptMember kMembers[] = {
+constexpr ScriptMember kMediaEditsMembers[] = {
     {L"RemoveUnused", kRemoveUnused},
     {L"Remove", kRemove},
     {L"Replace", kReplace},
@@ -126,12 +126,12 @@ HRESULT ScriptMedia_SetText(QZMEDIA* media, const ScriptArgs& args, HRESULT (QZM
 }
 
 const ScriptMember* ScriptMediaEdits_Members(int* count) {
-  *count = static_cast<int>(std::size(kMembers));
-  return kMembers;
+  *count = static_cast<int>(std::size(kMediaEditsMembers));
+  return kMediaEditsMembers;
 }
 
 bool ScriptMediaEdits_Owns(DISPID id) {
-  return id >= kScriptMediaEditsFirstId && id < kScriptMediaEditsFirstId + static_cast<DISPID>(std::size(kMembers));
+  return id >= kScriptMediaEditsFirstId && id < kScriptMediaEditsFirstId + static_cast<DISPID>(std::size(kMediaEditsMembers));
 }
 
 HRESULT ScriptMediaEdits_Call(DISPID id, WORD flags, const ScriptArgs& args, VARIANT* result, bool* changed) {

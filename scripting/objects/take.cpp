@@ -15,12 +15,12 @@
 namespace {
 
 enum : DISPID {
-  kName = kFirstMemberId,
+  kTakeName = kFirstMemberId,
   kMediaPath,
   kMediaId,
   kStreamIndex,
   kOffset,
-  kLength,
+  kTakeLength,
   kIsActive,
   kMediaLength,
   kMediaChannels,
@@ -29,9 +29,9 @@ enum : DISPID {
   kSetChannels,
 };
 
-constexpr ScriptMember kMembers[] = {
-    {L"Name", kName},         {L"MediaPath", kMediaPath}, {L"MediaId", kMediaId}, {L"StreamIndex", kStreamIndex},
-    {L"Offset", kOffset},     {L"Length", kLength},       {L"IsActive", kIsActive},
+constexpr ScriptMember kTakeMembers[] = {
+    {L"Name", kTakeName},         {L"MediaPath", kMediaPath}, {L"MediaId", kMediaId}, {L"StreamIndex", kStreamIndex},
+    {L"Offset", kOffset},     {L"Length", kTakeLength},       {L"IsActive", kIsActive},
     {L"MediaLength", kMediaLength}, {L"MediaChannels", kMediaChannels}, {L"FirstChannel", kFirstChannel},
     {L"ChannelCount", kChannelCount}, {L"SetChannels", kSetChannels},
 };
@@ -48,13 +48,13 @@ const MediaStream* AudioStreamOf(const QZEVENT* event, const QZTAKE* take) {
 ScriptTakeObject* ScriptTakeObject::Create(ScriptRoot* root) { return new (std::nothrow) ScriptTakeObject(root); }
 
 const ScriptMember* ScriptTakeObject::Members(int* count) const {
-  *count = static_cast<int>(sizeof(kMembers) / sizeof(kMembers[0]));
-  return kMembers;
+  *count = static_cast<int>(sizeof(kTakeMembers) / sizeof(kTakeMembers[0]));
+  return kTakeMembers;
 }
 
 HRESULT ScriptTakeObject::Call(DISPID id, WORD flags, const ScriptArgs& args, VARIANT* result) {
   const bool put = flags == DISPATCH_PROPERTYPUT;
-  if (put && id != kName && id != kOffset) return DISP_E_MEMBERNOTFOUND;
+  if (put && id != kTakeName && id != kOffset) return DISP_E_MEMBERNOTFOUND;
   ScriptEventKey key;
   HRESULT hr = key.Find(args);
   if (FAILED(hr)) return hr;
@@ -65,13 +65,13 @@ HRESULT ScriptTakeObject::Call(DISPID id, WORD flags, const ScriptArgs& args, VA
   if (put) {
     BSTR text = nullptr;
     int64_t offset = 0;
-    if (id == kName ? FAILED(hr = args.Text(3, &text)) : FAILED(hr = args.Int64(3, &offset))) return hr;
+    if (id == kTakeName ? FAILED(hr = args.Text(3, &text)) : FAILED(hr = args.Int64(3, &offset))) return hr;
     const BstrBuffer buffer(text);
     SysFreeString(text);
     if (id == kOffset && offset < 0) return E_INVALIDARG;
     ScriptEventsChange change(key.track);
     if (FAILED(change.Result())) return change.Result();
-    hr = id == kName ? Take_SetName(take, buffer.Text()) : Event_SetTakeRange(key.event, take, &offset, nullptr);
+    hr = id == kTakeName ? Take_SetName(take, buffer.Text()) : Event_SetTakeRange(key.event, take, &offset, nullptr);
     if (FAILED(hr)) return hr;
     ScriptKey_MarkEventsChanged(change.Project(), key.track, QZCHANGE_EVENT_CONTENT);
     return NotifyChange();
@@ -105,7 +105,7 @@ HRESULT ScriptTakeObject::Call(DISPID id, WORD flags, const ScriptArgs& args, VA
       const LONG value = id == kMediaChannels ? stream->channels : id == kFirstChannel ? take->firstChannel : take->channelCount;
       return ScriptResult_Long(result, value);
     }
-    case kName:
+    case kTakeName:
       return ScriptResult_Text(result, take->name);
     case kMediaPath:
       return ScriptResult_Text(result, take->media ? take->media->path : nullptr);
@@ -115,7 +115,7 @@ HRESULT ScriptTakeObject::Call(DISPID id, WORD flags, const ScriptArgs& args, VA
       return ScriptResult_Long(result, take->streamIndex);
     case kOffset:
       return ScriptResult_Int64(result, take->offset);
-    case kLength:
+    case kTakeLength:
       return ScriptResult_Int64(result, take->length);
     case kIsActive:
       return ScriptResult_Bool(result, take == key.event->activeTake);

@@ -47,7 +47,7 @@ enum : DISPID {
   kOutputBus,
 };
 
-constexpr ScriptMember kMembers[] = {
+constexpr ScriptMember kTrackMixingMembers[] = {
     {L"Mute", kMute},
     {L"Level", kLevel},
     {L"Pan", kPan},
@@ -395,12 +395,12 @@ LONG ScriptCompositing_ScriptCode(int32_t mode, const GUID& compositor) {
 }
 
 const ScriptMember* ScriptTrackMixing_Members(int* count) {
-  *count = static_cast<int>(std::size(kMembers));
-  return kMembers;
+  *count = static_cast<int>(std::size(kTrackMixingMembers));
+  return kTrackMixingMembers;
 }
 
 bool ScriptTrackMixing_Owns(DISPID id) {
-  return id >= kScriptTrackMixingFirstId && id < kScriptTrackMixingFirstId + static_cast<DISPID>(std::size(kMembers));
+  return id >= kScriptTrackMixingFirstId && id < kScriptTrackMixingFirstId + static_cast<DISPID>(std::size(kTrackMixingMembers));
 }
 
 HRESULT ScriptTrackMixing_Call(QZTRACK* track, DISPID id, WORD flags, const ScriptArgs& args, VARIANT* result,

@@ -15,19 +15,19 @@
 namespace {
 
 enum : DISPID {
-  kCount = kFirstMemberId,
+  kRendererCount = kFirstMemberId,
   kFind,
-  kName,
+  kRendererNameId,
   kExtensions,
-  kClassId,
+  kRendererClassId,
   kTemplateCount,
   kTemplate,
   kTemplateFromFile,
 };
 
-constexpr ScriptMember kMembers[] = {
-    {L"Count", kCount},           {L"Find", kFind},       {L"Name", kName},         {L"Extensions", kExtensions},
-    {L"ClassId", kClassId},       {L"TemplateCount", kTemplateCount}, {L"Template", kTemplate},
+constexpr ScriptMember kRendererMembers[] = {
+    {L"Count", kRendererCount},           {L"Find", kFind},       {L"Name", kRendererNameId},         {L"Extensions", kExtensions},
+    {L"ClassId", kRendererClassId},       {L"TemplateCount", kTemplateCount}, {L"Template", kTemplate},
     {L"TemplateFromFile", kTemplateFromFile},
 };
 
@@ -64,8 +64,8 @@ ScriptRendererObject* ScriptRendererObject::Create(ScriptRoot* root) {
 }
 
 const ScriptMember* ScriptRendererObject::Members(int* count) const {
-  *count = static_cast<int>(sizeof(kMembers) / sizeof(kMembers[0]));
-  return kMembers;
+  *count = static_cast<int>(sizeof(kRendererMembers) / sizeof(kRendererMembers[0]));
+  return kRendererMembers;
 }
 
 HRESULT ScriptRendererObject::Call(DISPID id, WORD flags, const ScriptArgs& args, VARIANT* result) {
@@ -75,7 +75,7 @@ HRESULT ScriptRendererObject::Call(DISPID id, WORD flags, const ScriptArgs& args
   if (FAILED(hr)) return hr;
   int32_t count = 0;
   manager->GetRenderFileClassCount(&count);
-  if (id == kCount) {
+  if (id == kRendererCount) {
     manager->Release();
     return ScriptResult_Long(result, count);
   }
@@ -135,13 +135,13 @@ HRESULT ScriptRendererObject::ClassCall(DISPID id, IQzRenderFileClass* renderCla
   wchar_t text[kTextChars] = {};
   HRESULT hr = S_OK;
   switch (id) {
-    case kName:
+    case kRendererNameId:
       if (FAILED(hr = renderClass->GetName(text, kTextChars))) return hr;
       return ScriptResult_Text(result, text);
     case kExtensions:
       if (FAILED(hr = renderClass->GetExtensions(text, kTextChars))) return hr;
       return ScriptResult_Text(result, text);
-    case kClassId: {
+    case kRendererClassId: {
       GUID classId{};
       if (FAILED(hr = renderClass->GetClassId(&classId))) return hr;
       StringFromGUID2(classId, text, kTextChars);

@@ -15,9 +15,9 @@
 namespace {
 
 enum : DISPID {
-  kName = kFirstMemberId,
-  kDescription,
-  kClassId,
+  kRenderTemplateName = kFirstMemberId,
+  kRenderTemplateDescription,
+  kRenderTemplateClassId,
   kAudioStreams,
   kVideoStreams,
   kSampleRate,
@@ -34,8 +34,8 @@ enum : DISPID {
   kCustomize,
 };
 
-constexpr ScriptMember kMembers[] = {
-    {L"Name", kName},           {L"Description", kDescription}, {L"ClassId", kClassId},
+constexpr ScriptMember kRenderTemplateMembers[] = {
+    {L"Name", kRenderTemplateName},           {L"Description", kRenderTemplateDescription}, {L"ClassId", kRenderTemplateClassId},
     {L"AudioStreams", kAudioStreams}, {L"VideoStreams", kVideoStreams}, {L"SampleRate", kSampleRate},
     {L"Channels", kChannels},   {L"ChannelMask", kChannelMask}, {L"BitsPerSample", kBitsPerSample},
     {L"Width", kWidth},         {L"Height", kHeight},           {L"FrameRate", kFrameRate},
@@ -57,8 +57,8 @@ ScriptTemplateObject* ScriptTemplateObject::Create(ScriptRoot* root, QZTEMPLATE*
 ScriptTemplateObject::~ScriptTemplateObject() { QzFio_FreeTemplate(format_); }
 
 const ScriptMember* ScriptTemplateObject::Members(int* count) const {
-  *count = static_cast<int>(sizeof(kMembers) / sizeof(kMembers[0]));
-  return kMembers;
+  *count = static_cast<int>(sizeof(kRenderTemplateMembers) / sizeof(kRenderTemplateMembers[0]));
+  return kRenderTemplateMembers;
 }
 
 HRESULT ScriptTemplateObject::Call(DISPID id, WORD flags, const ScriptArgs& args, VARIANT* result) {
@@ -66,11 +66,11 @@ HRESULT ScriptTemplateObject::Call(DISPID id, WORD flags, const ScriptArgs& args
   if (!format_) return E_UNEXPECTED;
   const WAVEFORMATEX* wave = format_->audioStreams ? QzFio_TemplateWaveFormat(format_) : nullptr;
   switch (id) {
-    case kName:
+    case kRenderTemplateName:
       return ScriptResult_Text(result, format_->name);
-    case kDescription:
+    case kRenderTemplateDescription:
       return ScriptResult_Text(result, format_->description);
-    case kClassId: {
+    case kRenderTemplateClassId: {
       wchar_t text[64] = {};
       StringFromGUID2(format_->classId, text, 64);
       return ScriptResult_Text(result, text);

@@ -27,21 +27,21 @@ QZTRACK* FirstSelected(const QZPROJECT* project, int type) {
 }
 
 // The window's own answers: cancelled or nothing to show is no error.
-HRESULT Outcome(HRESULT hr) { return hr == S_FALSE || hr == E_NOTIMPL ? 1 : hr; }
+HRESULT FxCommandsOutcome(HRESULT hr) { return hr == S_FALSE || hr == E_NOTIMPL ? 1 : hr; }
 
 }  // namespace
 
 HRESULT FxCommand_AudioTrackFx(CommandCall*) {
   QZTRACK* track = FirstSelected(App_CurrentProject, QZTRACK_AUDIO);
   if (!track) return 1;
-  return Outcome(FxView_ShowTrackFx(nullptr, track, nullptr, 0, 0, 1, 0, -1));
+  return FxCommandsOutcome(FxView_ShowTrackFx(nullptr, track, nullptr, 0, 0, 1, 0, -1));
 }
 
 HRESULT FxCommand_VideoTrackFx(CommandCall*) {
   QZTRACK* track = FirstSelected(App_CurrentProject, QZTRACK_VIDEO);
   if (!track) return 1;
   const VideoFxTarget target{kVideoFxTrackChain, track, -1};
-  return Outcome(VideoFxWindow_OpenTarget(&target, 0));
+  return FxCommandsOutcome(VideoFxWindow_OpenTarget(&target, 0));
 }
 
 HRESULT FxCommand_TrackMotion(CommandCall*) {
@@ -49,13 +49,13 @@ HRESULT FxCommand_TrackMotion(CommandCall*) {
   if (!track) return 1;
   const auto* timeline = static_cast<const TrackViewContext*>(TrackView_Current);
   const int64_t cursor = timeline && timeline->project == App_CurrentProject ? timeline->cursor : 0;
-  return Outcome(TrackMotionWindow_Open(track, FALSE, cursor));
+  return FxCommandsOutcome(TrackMotionWindow_Open(track, FALSE, cursor));
 }
 
 HRESULT FxCommand_VideoOutputFx(CommandCall*) {
   if (!App_CurrentProject) return 1;
   const VideoFxTarget target{kVideoFxOutputChain, App_CurrentProject, -1};
-  return Outcome(VideoFxWindow_OpenTarget(&target, 0));
+  return FxCommandsOutcome(VideoFxWindow_OpenTarget(&target, 0));
 }
 
 namespace {
@@ -71,7 +71,7 @@ HRESULT ShowMixer() {
 
 HRESULT FxCommand_InsertAssignableFx(CommandCall*) {
   if (!App_CurrentProject) return 1;
-  return Outcome(FxView_InsertAssignableFx(&ShowMixer));
+  return FxCommandsOutcome(FxView_InsertAssignableFx(&ShowMixer));
 }
 
 HRESULT FxCommand_RemoveAssignableFx(CommandCall*) {

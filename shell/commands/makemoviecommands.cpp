@@ -15,7 +15,7 @@ namespace {
 constexpr UINT kStringStartNewProject = 33244;  // not a command
 constexpr UINT kStringAddMediaFirst = 33245;    // not a command
 
-HWND FrameWindow(CommandCall* call) { return call->frame ? call->frame->frame : Frame_GetWindow(); }
+HWND MakeMovieCommandsFrameWindow(CommandCall* call) { return call->frame ? call->frame->frame : Frame_GetWindow(); }
 
 // The wizard's result as the dispatch reports it: a run that ended however
 // the user ended it is S_OK; a sheet that could not be made is its failure.
@@ -30,12 +30,12 @@ HRESULT FileCommand_MakeMovie(CommandCall* call) {
   QZPROJECT* project = App_CurrentProject;
   if (!project) return 1;
   if (Project_IsUntitled(project) && !g_appPrefs.editing.legacyPathBehavior) {
-    QzErrorHandler_ShowText(FrameWindow(call), nullptr, QzGetString(nullptr, kStringStartNewProject),
+    QzErrorHandler_ShowText(MakeMovieCommandsFrameWindow(call), nullptr, QzGetString(nullptr, kStringStartNewProject),
                             MB_OK | MB_ICONINFORMATION);
     return 1;
   }
   if (Project_GetLength(project) == 0 || Project_GetTrackCount(project) <= 0) {
-    QzErrorHandler_ShowText(FrameWindow(call), nullptr, QzGetString(nullptr, kStringAddMediaFirst),
+    QzErrorHandler_ShowText(MakeMovieCommandsFrameWindow(call), nullptr, QzGetString(nullptr, kStringAddMediaFirst),
                             MB_OK | MB_ICONINFORMATION);
     return 1;
   }
@@ -59,5 +59,5 @@ HRESULT FileCommand_SendByEmail(CommandCall*) {
 
 HRESULT ToolsCommand_BurnDataCd(CommandCall* call) {
   if (!App_CurrentProject) return 1;
-  return DataCd_RenderAndBurn(FrameWindow(call), App_CurrentProject);
+  return DataCd_RenderAndBurn(MakeMovieCommandsFrameWindow(call), App_CurrentProject);
 }

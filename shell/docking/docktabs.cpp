@@ -22,7 +22,7 @@ constexpr COLORREF kTabTextColour = RGB(0xF0, 0xF0, 0xF0);
 constexpr COLORREF kFlashTabColour = RGB(0xD0, 0x90, 0x30);
 constexpr int kFlashCount = 6;  // a request to flash lights the tab up three times
 
-DockArea* AreaOf(HWND strip) { return reinterpret_cast<DockArea*>(GetWindowLongPtrW(strip, GWLP_USERDATA)); }
+DockArea* DockTabsAreaOf(HWND strip) { return reinterpret_cast<DockArea*>(GetWindowLongPtrW(strip, GWLP_USERDATA)); }
 
 bool AnyFlashing(const DockColumn& column) {
   return std::any_of(column.windows.begin(), column.windows.end(), [](const DockWindow* w) { return w->tabFlashes != 0; });
@@ -93,7 +93,7 @@ void SelectHovered(DockArea* area, HWND strip) {
 
 // One step of every flashing tab of the strip's column.
 void FlashStep(HWND strip) {
-  DockArea* area = AreaOf(strip);
+  DockArea* area = DockTabsAreaOf(strip);
   const int c = area ? ColumnOfStrip(area, strip) : -1;
   if (c < 0) {
     KillTimer(strip, kDockFlashTimer);
@@ -193,7 +193,7 @@ LRESULT CALLBACK TabsProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
       return 0;
     }
     case WM_MOUSEMOVE: {
-      DockArea* area = AreaOf(window);
+      DockArea* area = DockTabsAreaOf(window);
       if (area && area->tabPressed && GetCapture() == window) {
         TabDragMove(area, window, POINT{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))});
       }
@@ -201,13 +201,13 @@ LRESULT CALLBACK TabsProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     }
     case WM_LBUTTONUP:
     case WM_CANCELMODE: {
-      DockArea* area = AreaOf(window);
+      DockArea* area = DockTabsAreaOf(window);
       if (area) area->tabPressed = nullptr;
       if (GetCapture() == window) ReleaseCapture();
       return 0;
     }
     case WM_CAPTURECHANGED: {
-      DockArea* area = AreaOf(window);
+      DockArea* area = DockTabsAreaOf(window);
       if (area && reinterpret_cast<HWND>(lParam) != window) area->tabPressed = nullptr;
       return 0;
     }

@@ -37,9 +37,9 @@ constexpr UINT IDS_DOCK_EMPTY_WINDOW = 46850;
 constexpr int kFormNarrowWidth = 40;  // a narrower target takes a dropped window as a tab
 constexpr int kFormTabMin = 40;
 constexpr int kFormTabMax = 100;
-constexpr UINT kLastForwardedKeyMessage = WM_KEYFIRST + 9;  // WM_KEYDOWN to WM_UNICHAR
+constexpr UINT kDockWindowLastForwardedKeyMessage = WM_KEYFIRST + 9;  // WM_KEYDOWN to WM_UNICHAR
 
-DockWindow* RecordOf(HWND window) { return reinterpret_cast<DockWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA)); }
+DockWindow* DockWindowRecordOf(HWND window) { return reinterpret_cast<DockWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA)); }
 
 bool IsToolbarStyle(const DockWindow* w) { return (w->flags & DOCKF_TOOLBAR_STYLE) != 0; }
 bool HasSmallCaption(const DockWindow* w) { return (w->flags & DOCKF_SMALL_CAPTION) != 0; }
@@ -481,14 +481,14 @@ std::optional<LRESULT> OnLifeMessage(DockWindow* w, HWND window, UINT message, W
 }  // namespace
 
 LRESULT CALLBACK DockWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  DockWindow* w = RecordOf(window);
+  DockWindow* w = DockWindowRecordOf(window);
   if (message == WM_NCCREATE) {
     w = static_cast<DockWindow*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
     w->window = window;
     SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(w));
   }
   if (!w) return DefWindowProcW(window, message, wParam, lParam);
-  if ((w->flags & DOCKF_FORWARD_KEYS) && message >= WM_KEYFIRST && message <= kLastForwardedKeyMessage && w->manager &&
+  if ((w->flags & DOCKF_FORWARD_KEYS) && message >= WM_KEYFIRST && message <= kDockWindowLastForwardedKeyMessage && w->manager &&
       w->manager->host) {
     return SendMessageW(w->manager->host, message, wParam, lParam);
   }

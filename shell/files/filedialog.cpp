@@ -79,7 +79,7 @@ LocateStart StartOfLocate(const std::wstring& titleFormat, const wchar_t* missin
   return start;
 }
 
-QzService<IFileDialogAnswers> g_answers;
+QzService<IFileDialogAnswers> g_fileDialogAnswers;
 
 int CALLBACK StartInFolder(HWND window, UINT message, LPARAM, LPARAM data) {
   if (message == BFFM_INITIALIZED && data) SendMessageW(window, BFFM_SETSELECTIONW, TRUE, data);
@@ -194,7 +194,7 @@ HRESULT Choose(HWND owner, FileDialogKind kind, const wchar_t* initial, wchar_t*
   if (copyMedia) *copyMedia = FALSE;
   if (saveType) *saveType = SAVEAS_PROJECT;
   if (embed) *embed = FALSE;
-  if (IFileDialogAnswers* answers = g_answers.Installed()) {
+  if (IFileDialogAnswers* answers = g_fileDialogAnswers.Installed()) {
     const HRESULT hr = answers->Choose(kind, path, capacity);
     path[capacity - 1] = 0;
     if (SUCCEEDED(hr) && !path[0]) return QZ_E_CANCELLED;
@@ -372,4 +372,4 @@ std::vector<std::wstring> FileDialog_SplitSelection(const wchar_t* result, int c
   return paths;
 }
 
-IFileDialogAnswers* FileDialog_InstallAnswers(IFileDialogAnswers* answers) { return g_answers.Install(answers); }
+IFileDialogAnswers* FileDialog_InstallAnswers(IFileDialogAnswers* answers) { return g_fileDialogAnswers.Install(answers); }

@@ -90,7 +90,7 @@ DWORD WINAPI SearchThread(void* context) {
   return SUCCEEDED(hr) ? 1 : 0;
 }
 
-HINSTANCE Resources() { return g_appState.instance ? g_appState.instance : GetModuleHandleW(nullptr); }
+HINSTANCE MissingSearchDialogResources() { return g_appState.instance ? g_appState.instance : GetModuleHandleW(nullptr); }
 
 std::wstring FileNameOf(const wchar_t* path) {
   const std::wstring text = path ? path : L"";
@@ -368,7 +368,7 @@ INT_PTR MissingSearch_RunDialog(HWND owner, wchar_t* path, int size) {
   search.path = path;
   search.size = size;
   search.target = FileNameOf(path);
-  const INT_PTR result = DialogBoxParamW(Resources(), MAKEINTRESOURCEW(kMissingSearchDialog), owner, &SearchProc,
+  const INT_PTR result = DialogBoxParamW(MissingSearchDialogResources(), MAKEINTRESOURCEW(kMissingSearchDialog), owner, &SearchProc,
                                          reinterpret_cast<LPARAM>(&search));
   return result == IDOK ? IDOK : IDCANCEL;
 }

@@ -12,7 +12,7 @@ namespace {
 constexpr UINT kDialogHint = 1932;
 constexpr int kDialogLeft = 10, kDialogTop = 10;
 
-struct DialogState {
+struct NonRealTimeFxDialogDialogState {
   QZEVENT* event;
   CQzAudioGraph* graph;
   std::vector<QZPLUGINNODE> classes;
@@ -21,7 +21,7 @@ struct DialogState {
 HWND g_open = nullptr;
 
 // The graph's plug-ins in chain order.
-void FillChain(HWND dialog, DialogState* s) {
+void FillChain(HWND dialog, NonRealTimeFxDialogDialogState* s) {
   HWND list = GetDlgItem(dialog, IDC_NONREALTIME_CHAIN);
   SendMessageW(list, LB_RESETCONTENT, 0, 0);
   CQzAudioFilterEnum* walk = nullptr;
@@ -37,7 +37,7 @@ void FillChain(HWND dialog, DialogState* s) {
   EnableWindow(GetDlgItem(dialog, IDC_NONREALTIME_REMOVE), SendMessageW(list, LB_GETCOUNT, 0, 0) > 0);
 }
 
-void AddChosen(HWND dialog, DialogState* s) {
+void AddChosen(HWND dialog, NonRealTimeFxDialogDialogState* s) {
   const LRESULT i = SendDlgItemMessageW(dialog, IDC_NONREALTIME_PLUGINS, LB_GETCURSEL, 0, 0);
   if (i == LB_ERR || size_t(i) >= s->classes.size()) return;
   const QZPLUGINNODE& node = s->classes[size_t(i)];
@@ -46,7 +46,7 @@ void AddChosen(HWND dialog, DialogState* s) {
 }
 
 // Removes the chosen effect (the n-th plug-in of the chain).
-void RemoveChosen(HWND dialog, DialogState* s) {
+void RemoveChosen(HWND dialog, NonRealTimeFxDialogDialogState* s) {
   const LRESULT chosen = SendDlgItemMessageW(dialog, IDC_NONREALTIME_CHAIN, LB_GETCURSEL, 0, 0);
   if (chosen == LB_ERR) return;
   CQzAudioFilterEnum* walk = nullptr;
@@ -71,11 +71,11 @@ void RemoveChosen(HWND dialog, DialogState* s) {
   FillChain(dialog, s);
 }
 
-INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  DialogState* s = reinterpret_cast<DialogState*>(GetWindowLongPtrW(dialog, DWLP_USER));
+INT_PTR CALLBACK NonRealTimeFxDialogDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  NonRealTimeFxDialogDialogState* s = reinterpret_cast<NonRealTimeFxDialogDialogState*>(GetWindowLongPtrW(dialog, DWLP_USER));
   switch (message) {
     case WM_INITDIALOG: {
-      s = reinterpret_cast<DialogState*>(lParam);
+      s = reinterpret_cast<NonRealTimeFxDialogDialogState*>(lParam);
       SetWindowLongPtrW(dialog, DWLP_USER, lParam);
       g_open = dialog;
       SetWindowPos(dialog, nullptr, kDialogLeft, kDialogTop, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
@@ -127,9 +127,9 @@ int NonRealTimeFxDlg_Run(HWND owner, QZEVENT* event, CQzAudioGraph* graph) {
     return kNonRealTimeFxCancelled;
   }
   if (!graph) return kNonRealTimeFxCancelled;
-  DialogState state{event, graph, {}};
+  NonRealTimeFxDialogDialogState state{event, graph, {}};
   HINSTANCE instance = g_appState.instance ? g_appState.instance : GetModuleHandleW(nullptr);
-  const INT_PTR answer = DialogBoxParamW(instance, MAKEINTRESOURCEW(IDD_NONREALTIME_FX), owner, DialogProc,
+  const INT_PTR answer = DialogBoxParamW(instance, MAKEINTRESOURCEW(IDD_NONREALTIME_FX), owner, NonRealTimeFxDialogDialogProc,
                                          reinterpret_cast<LPARAM>(&state));
   return answer == kNonRealTimeFxChooseFormat || answer == kNonRealTimeFxDefaultFormat ? int(answer)
                                                                                         : kNonRealTimeFxCancelled;

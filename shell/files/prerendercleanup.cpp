@@ -18,7 +18,7 @@ constexpr int64_t kEverywhere = INT64_MAX / 2;
 HWND g_open = nullptr;
 QzService<IPrerenderCleanupAnswer> g_answer;  // none: the dialog
 
-INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+INT_PTR CALLBACK PrerenderCleanupDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
   switch (message) {
     case WM_INITDIALOG: {
       g_open = dialog;
@@ -66,7 +66,7 @@ HRESULT PrerenderedVideo_ShowDeleteDialog(HWND owner, QZPROJECT* project) {
   if (!project) return QZ_E_NOPROJECT;
   HINSTANCE instance = g_appState.instance ? g_appState.instance : GetModuleHandleW(nullptr);
   const INT_PTR choice =
-      g_answer ? g_answer->Answer() : DialogBoxParamW(instance, MAKEINTRESOURCEW(IDD_PRERENDER_CLEANUP), owner, DialogProc, 0);
+      g_answer ? g_answer->Answer() : DialogBoxParamW(instance, MAKEINTRESOURCEW(IDD_PRERENDER_CLEANUP), owner, PrerenderCleanupDialogProc, 0);
   switch (choice) {
     case IDC_CLEANUP_INACTIVE:
       PrerenderedFiles_DeleteStale(project);

@@ -31,7 +31,7 @@ constexpr int32_t kMinimumMatch = 1;
 constexpr int32_t kMinimumMpeg2Match = 7;
 const GUID kMpeg2Class = {0x144aa77f, 0xd7eb, 0x4f0b, {0xac, 0xd5, 0x61, 0xf0, 0x3b, 0xde, 0xfc, 0x36}};
 
-struct DialogState {
+struct PreviewFormatDialogDialogState {
   QZPROJECT* project;
   DWORD flags;
   RenderTarget* target;
@@ -50,20 +50,20 @@ int Use(DWORD flags) { return (flags & kPreviewFormatPrerender) ? 1 : 0; }
 int32_t Slot(DWORD flags) { return (flags & kPreviewFormatPrerender) ? kTemplateSlotPrerender : kTemplateSlotPreview; }
 bool NeedsVideo(DWORD flags) { return (flags & (kPreviewFormatNeedVideo | kPreviewFormatPrerender)) != 0; }
 
-GUID ClassId(IQzRenderFileClass* c) {
+GUID PreviewFormatDialogClassId(IQzRenderFileClass* c) {
   GUID id{};
   c->GetClassId(&id);
   return id;
 }
 
-IQzRenderFileClass* ChosenClass(HWND dialog, DialogState* s) {
+IQzRenderFileClass* ChosenClass(HWND dialog, PreviewFormatDialogDialogState* s) {
   const LRESULT i = SendDlgItemMessageW(dialog, IDC_PREVIEW_FORMAT_CLASS, CB_GETCURSEL, 0, 0);
   if (i == CB_ERR) return nullptr;
   const LRESULT data = SendDlgItemMessageW(dialog, IDC_PREVIEW_FORMAT_CLASS, CB_GETITEMDATA, WPARAM(i), 0);
   return data >= 0 && size_t(data) < s->classes.size() ? s->classes[size_t(data)] : nullptr;
 }
 
-const QZTEMPLATE* ChosenTemplate(HWND dialog, DialogState* s) {
+const QZTEMPLATE* ChosenTemplate(HWND dialog, PreviewFormatDialogDialogState* s) {
   const LRESULT i = SendDlgItemMessageW(dialog, IDC_PREVIEW_FORMAT_TEMPLATE, CB_GETCURSEL, 0, 0);
   if (i == CB_ERR || size_t(i) >= s->listed.size()) return nullptr;
   return s->templates.items[s->listed[size_t(i)]];
@@ -77,7 +77,7 @@ bool Listed(const QZTEMPLATE* t, DWORD flags) {
   return !t->audioStreams || QzFio_TemplateWaveFormat(t)->nChannels <= kMostListedChannels;
 }
 
-void ShowDescription(HWND dialog, DialogState* s) {
+void PreviewFormatDialogShowDescription(HWND dialog, PreviewFormatDialogDialogState* s) {
   HWND edit = GetDlgItem(dialog, IDC_PREVIEW_FORMAT_DESCRIPTION);
   const QZTEMPLATE* t = ChosenTemplate(dialog, s);
   if (s->noTemplate) SetWindowTextW(edit, QzGetString(nullptr, kNoTemplate));
@@ -86,8 +86,8 @@ void ShowDescription(HWND dialog, DialogState* s) {
 }
 
 // The default template of the class when none is remembered.
-int32_t DefaultTemplate(DialogState* s, IQzRenderFileClass* c) {
-  const GUID id = ClassId(c);
+int32_t PreviewFormatDialogDefaultTemplate(PreviewFormatDialogDialogState* s, IQzRenderFileClass* c) {
+  const GUID id = PreviewFormatDialogClassId(c);
   if (NeedsVideo(s->flags) && (s->flags & kPreviewFormatMatchVideo)) {
     const int32_t match = RenderTemplate_ScoreMatch(s->templates, s->project, false, true,
                                                     id == kMpeg2Class ? kMinimumMpeg2Match : kMinimumMatch);
@@ -98,14 +98,14 @@ int32_t DefaultTemplate(DialogState* s, IQzRenderFileClass* c) {
   return -1;
 }
 
-void FillTemplates(HWND dialog, DialogState* s, const wchar_t* keep) {
+void FillTemplates(HWND dialog, PreviewFormatDialogDialogState* s, const wchar_t* keep) {
   HWND combo = GetDlgItem(dialog, IDC_PREVIEW_FORMAT_TEMPLATE);
   SendMessageW(combo, CB_RESETCONTENT, 0, 0);
   s->listed.clear();
   IQzRenderFileClass* c = ChosenClass(dialog, s);
   if (c) Render_LoadTemplateList(&s->templates, c, s->project);
   else QzFio_ReleaseTemplateList(&s->templates);
-  const std::wstring remembered = keep ? keep : c ? Render_GetMRUTemplateName(Slot(s->flags), ClassId(c)) : L"";
+  const std::wstring remembered = keep ? keep : c ? Render_GetMRUTemplateName(Slot(s->flags), PreviewFormatDialogClassId(c)) : L"";
   int select = -1;
   for (int32_t i = 0; i < s->templates.count; ++i) {
     if (!Listed(s->templates.items[i], s->flags)) continue;
@@ -114,7 +114,7 @@ void FillTemplates(HWND dialog, DialogState* s, const wchar_t* keep) {
     s->listed.push_back(i);
   }
   if (select < 0 && c) {
-    const int32_t fallback = DefaultTemplate(s, c);
+    const int32_t fallback = PreviewFormatDialogDefaultTemplate(s, c);
     for (size_t i = 0; i < s->listed.size(); ++i)
       if (s->listed[i] == fallback) select = int(i);
   }
@@ -122,10 +122,10 @@ void FillTemplates(HWND dialog, DialogState* s, const wchar_t* keep) {
   s->noTemplate = s->listed.empty();
   EnableWindow(combo, !s->noTemplate);
   if (select >= 0) SendMessageW(combo, CB_SETCURSEL, WPARAM(select), 0);
-  ShowDescription(dialog, s);
+  PreviewFormatDialogShowDescription(dialog, s);
 }
 
-void FillClasses(HWND dialog, DialogState* s) {
+void FillClasses(HWND dialog, PreviewFormatDialogDialogState* s) {
   HWND combo = GetDlgItem(dialog, IDC_PREVIEW_FORMAT_CLASS);
   IQzFileIOMgrForApp* manager = nullptr;
   int32_t count = 0;
@@ -161,12 +161,12 @@ void FillClasses(HWND dialog, DialogState* s) {
   }
   for (int i = 0; select < 0 && i < items; ++i) {
     const size_t index = size_t(SendMessageW(combo, CB_GETITEMDATA, WPARAM(i), 0));
-    if (ClassId(s->classes[index]) == preferred) select = i;
+    if (PreviewFormatDialogClassId(s->classes[index]) == preferred) select = i;
   }
   SendMessageW(combo, CB_SETCURSEL, WPARAM(select < 0 ? 0 : select), 0);
 }
 
-void Release(DialogState* s) {
+void PreviewFormatDialogRelease(PreviewFormatDialogDialogState* s) {
   QzFio_ReleaseTemplateList(&s->templates);
   for (IQzRenderFileClass* c : s->classes) c->Release();
   s->classes.clear();
@@ -174,7 +174,7 @@ void Release(DialogState* s) {
 }
 
 // The template editor on a copy of the chosen template; what it makes is kept and chosen.
-void Customize(HWND dialog, DialogState* s) {
+void PreviewFormatDialogCustomize(HWND dialog, PreviewFormatDialogDialogState* s) {
   IQzRenderFileClass* c = ChosenClass(dialog, s);
   const QZTEMPLATE* t = ChosenTemplate(dialog, s);
   if (!c || !t) return;
@@ -188,7 +188,7 @@ void Customize(HWND dialog, DialogState* s) {
   FillTemplates(dialog, s, edited.name);
 }
 
-bool Accept(HWND dialog, DialogState* s) {
+bool PreviewFormatDialogAccept(HWND dialog, PreviewFormatDialogDialogState* s) {
   if (s->noTemplate) {
     // No template of this format fits: OK asks for another format, Cancel gives up.
     const UINT title = (s->flags & kPreviewFormatPrerender) ? kPrerenderTitle : kPreviewTitle;
@@ -213,15 +213,15 @@ bool Accept(HWND dialog, DialogState* s) {
   target->loopRegionOnly = g_options.loopOnly && s->loopLength > 0;
   const LRESULT i = SendDlgItemMessageW(dialog, IDC_PREVIEW_FORMAT_CLASS, CB_GETCURSEL, 0, 0);
   g_lastClass[Use(s->flags)] = int(SendDlgItemMessageW(dialog, IDC_PREVIEW_FORMAT_CLASS, CB_GETITEMDATA, WPARAM(i), 0));
-  Render_SetMRUTemplateName(Slot(s->flags), ClassId(c), t->name);
+  Render_SetMRUTemplateName(Slot(s->flags), PreviewFormatDialogClassId(c), t->name);
   return target->format != nullptr;
 }
 
-INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  DialogState* s = reinterpret_cast<DialogState*>(GetWindowLongPtrW(dialog, DWLP_USER));
+INT_PTR CALLBACK PreviewFormatDialogDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  PreviewFormatDialogDialogState* s = reinterpret_cast<PreviewFormatDialogDialogState*>(GetWindowLongPtrW(dialog, DWLP_USER));
   switch (message) {
     case WM_INITDIALOG: {
-      s = reinterpret_cast<DialogState*>(lParam);
+      s = reinterpret_cast<PreviewFormatDialogDialogState*>(lParam);
       SetWindowLongPtrW(dialog, DWLP_USER, lParam);
       const bool prerender = (s->flags & kPreviewFormatPrerender) != 0;
       SetWindowTextW(dialog, QzGetString(nullptr, prerender ? kPrerenderTitle : kPreviewTitle));
@@ -249,16 +249,16 @@ INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
           if (HIWORD(wParam) == CBN_SELCHANGE) FillTemplates(dialog, s, nullptr);
           return TRUE;
         case IDC_PREVIEW_FORMAT_TEMPLATE:
-          if (HIWORD(wParam) == CBN_SELCHANGE) ShowDescription(dialog, s);
+          if (HIWORD(wParam) == CBN_SELCHANGE) PreviewFormatDialogShowDescription(dialog, s);
           return TRUE;
         case IDC_PREVIEW_FORMAT_CUSTOM:
-          Customize(dialog, s);
+          PreviewFormatDialogCustomize(dialog, s);
           return TRUE;
         case IDHELP:
           SendMessageW(dialog, WM_HELP, 0, 0);
           return TRUE;
         case IDOK:
-          if (Accept(dialog, s)) EndDialog(dialog, IDOK);
+          if (PreviewFormatDialogAccept(dialog, s)) EndDialog(dialog, IDOK);
           return TRUE;
         case IDCANCEL:
           EndDialog(dialog, IDCANCEL);
@@ -274,11 +274,11 @@ INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
 
 int PreviewFormatDlg_Run(HWND owner, QZPROJECT* project, DWORD flags, RenderTarget* target, int64_t loopLength) {
   if (!target) return 1;
-  DialogState state{project, flags, target, loopLength, {}};
+  PreviewFormatDialogDialogState state{project, flags, target, loopLength, {}};
   HINSTANCE instance = g_appState.instance ? g_appState.instance : GetModuleHandleW(nullptr);
-  const INT_PTR result = DialogBoxParamW(instance, MAKEINTRESOURCEW(IDD_PREVIEW_FORMAT), owner, DialogProc,
+  const INT_PTR result = DialogBoxParamW(instance, MAKEINTRESOURCEW(IDD_PREVIEW_FORMAT), owner, PreviewFormatDialogDialogProc,
                                          reinterpret_cast<LPARAM>(&state));
-  Release(&state);
+  PreviewFormatDialogRelease(&state);
   return result == IDOK ? 0 : 1;
 }
 

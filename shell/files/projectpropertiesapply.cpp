@@ -41,7 +41,7 @@ enum : int {
   kPartFolders = 31,
 };
 
-constexpr int32_t kMasterModeSurround = 2;
+constexpr int32_t kProjectPropertiesApplyMasterModeSurround = 2;
 constexpr UINT IDS_OUTPUT_FORMAT_REFUSED = 1579;    // the outputs cannot play %s
 constexpr UINT IDS_AUDIO_PROPERTIES_FAILED = 1581;  // the audio engine did not take the properties
 
@@ -90,7 +90,7 @@ bool ApplyAudio(ProjectPropertiesWorkingCopy* work, QZPROJECT* project) {
     block.sampleRate = a.sampleRate;
     block.bitDepth = a.bitDepth;
     block.masterBusMode = a.masterBusMode;
-    block.outputChannelCount = a.masterBusMode == kMasterModeSurround ? kSurroundChannels : kStereoChannels;
+    block.outputChannelCount = a.masterBusMode == kProjectPropertiesApplyMasterModeSurround ? kSurroundChannels : kStereoChannels;
     block.busCount = a.busCount;
     const HRESULT hr = Project_SetAudioProperties(project, &block, TRUE);
     // The project may hold the new properties though the audio engine could

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr int kTextChars = 260;
+constexpr int kProjectPropertiesInternalTextChars = 260;
 constexpr int kLabelColumnWidth = 300;
 
 enum class Field {
@@ -113,8 +113,8 @@ void ShowValue(HWND page, ProjectPropertiesWorkingCopy* work) {
 void FillRows(HWND page, ProjectPropertiesWorkingCopy* work) {
   HWND grid = Grid(page);
   const int chosen = SelectedRow(page);
-  wchar_t filter[kTextChars] = {};
-  GetDlgItemTextW(page, IDC_INTERNAL_FILTER, filter, kTextChars);
+  wchar_t filter[kProjectPropertiesInternalTextChars] = {};
+  GetDlgItemTextW(page, IDC_INTERNAL_FILTER, filter, kProjectPropertiesInternalTextChars);
   int rows[kRowCount] = {};
   const int count = InternalPage_FilterRows(filter, rows, kRowCount);
   SendMessageW(grid, WM_SETREDRAW, FALSE, 0);
@@ -218,7 +218,7 @@ void InternalPage_Init(HWND page, ProjectPropertiesWorkingCopy* work) {
   column.cx = r.right - r.left - kLabelColumnWidth - GetSystemMetrics(SM_CXVSCROLL) - 4;
   column.pszText = const_cast<wchar_t*>(L"Value");
   ListView_InsertColumn(grid, 1, &column);
-  SendDlgItemMessageW(page, IDC_INTERNAL_VALUE, EM_LIMITTEXT, kTextChars - 1, 0);
+  SendDlgItemMessageW(page, IDC_INTERNAL_VALUE, EM_LIMITTEXT, kProjectPropertiesInternalTextChars - 1, 0);
   g_filling = true;
   SetDlgItemTextW(page, IDC_INTERNAL_FILTER, L"");
   g_filling = false;
@@ -235,7 +235,7 @@ bool InternalPage_Command(HWND page, ProjectPropertiesWorkingCopy* work, int id,
   const int row = SelectedRow(page);
   wchar_t* field = InternalPage_RowField(work, row);
   if (!field || !InternalPage_RowIsEditable(row)) return false;
-  GetDlgItemTextW(page, IDC_INTERNAL_VALUE, field, kTextChars);
+  GetDlgItemTextW(page, IDC_INTERNAL_VALUE, field, kProjectPropertiesInternalTextChars);
   const int item = ListView_GetNextItem(Grid(page), -1, LVNI_SELECTED);
   if (item >= 0) ListView_SetItemText(Grid(page), item, 1, field);
   return true;
@@ -262,5 +262,5 @@ void InternalPage_Commit(HWND page, ProjectPropertiesWorkingCopy* work) {
   // the edit the user is in.
   const int row = SelectedRow(page);
   wchar_t* field = InternalPage_RowField(work, row);
-  if (field && InternalPage_RowIsEditable(row)) GetDlgItemTextW(page, IDC_INTERNAL_VALUE, field, kTextChars);
+  if (field && InternalPage_RowIsEditable(row)) GetDlgItemTextW(page, IDC_INTERNAL_VALUE, field, kProjectPropertiesInternalTextChars);
 }

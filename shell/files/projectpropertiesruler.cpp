@@ -14,7 +14,7 @@ namespace {
 
 constexpr double kTempoMin = 1.0, kTempoMax = 240.0, kTempoStart = 120.0;
 constexpr int kBeatsMin = 1, kBeatsMax = 64, kBeatsStart = 4;
-constexpr int kTextChars = 260;
+constexpr int kProjectPropertiesRulerTextChars = 260;
 
 struct TimeFormatRow {
   UINT nameId;
@@ -32,18 +32,18 @@ constexpr TimeFormatRow kCdTime{1593, kTimeFormatCdTime};
 constexpr UINT kBeatNoteNames[] = {17069, 17070, 17071, 17072, 17073, 17074};
 constexpr uint16_t kBeatNotes[] = {1, 2, 4, 8, 16, 32};
 
-std::wstring Text(UINT id) {
+std::wstring ProjectPropertiesRulerText(UINT id) {
   const wchar_t* text = QzGetString(nullptr, id);
   return text ? text : L"";
 }
 
-std::wstring ItemText(HWND page, int control) {
-  wchar_t text[kTextChars] = {};
-  GetDlgItemTextW(page, control, text, kTextChars);
+std::wstring ProjectPropertiesRulerItemText(HWND page, int control) {
+  wchar_t text[kProjectPropertiesRulerTextChars] = {};
+  GetDlgItemTextW(page, control, text, kProjectPropertiesRulerTextChars);
   return text;
 }
 
-void AddItem(HWND page, int control, const std::wstring& text, LPARAM data) {
+void ProjectPropertiesRulerAddItem(HWND page, int control, const std::wstring& text, LPARAM data) {
   const LRESULT at = SendDlgItemMessageW(page, control, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
   if (at >= 0) SendDlgItemMessageW(page, control, CB_SETITEMDATA, at, data);
 }
@@ -56,7 +56,7 @@ int32_t ChosenFormat(HWND page, int32_t otherwise) {
 
 // The tempo typed: clamped to 1..240, an empty text reads as 1; false for text that is no number.
 bool ReadTempo(HWND page, double* tempo) {
-  const std::wstring text = ItemText(page, IDC_RULER_TEMPO);
+  const std::wstring text = ProjectPropertiesRulerItemText(page, IDC_RULER_TEMPO);
   double value = kTempoMin;
   if (!text.empty()) {
     wchar_t* end = nullptr;
@@ -78,8 +78,8 @@ void ShowTempo(HWND page, double tempo) {
 void ShowStart(HWND page, const QZTIMESETTINGS& time) {
   QZTIMESETTINGS plain = time;
   plain.rulerOffset = 0;
-  wchar_t text[kTextChars] = {};
-  QzNanoTimeToText(&plain, -time.rulerOffset, text, kTextChars);
+  wchar_t text[kProjectPropertiesRulerTextChars] = {};
+  QzNanoTimeToText(&plain, -time.rulerOffset, text, kProjectPropertiesRulerTextChars);
   SetDlgItemTextW(page, IDC_RULER_START, text);
   EnableWindow(GetDlgItem(page, IDC_RULER_START), time.timeFormat != kTimeFormatCdTime);
 }
@@ -89,7 +89,7 @@ void ReadStart(HWND page, QZTIMESETTINGS* time) {
   QZTIMESETTINGS plain = *time;
   plain.rulerOffset = 0;
   int64_t start = 0;
-  if (SUCCEEDED(QzTextToNanoTime(&plain, ItemText(page, IDC_RULER_START).c_str(), &start))) time->rulerOffset = -start;
+  if (SUCCEEDED(QzTextToNanoTime(&plain, ProjectPropertiesRulerItemText(page, IDC_RULER_START).c_str(), &start))) time->rulerOffset = -start;
 }
 
 // Everything but the start time, from the controls.
@@ -110,7 +110,7 @@ void RulerPage_Fill(HWND page, const QZTIMESETTINGS& time, bool cdTracks) {
   SendDlgItemMessageW(page, IDC_RULER_TIME_FORMAT, CB_RESETCONTENT, 0, 0);
   int chosen = 0, count = 0;
   auto add = [&](const TimeFormatRow& row) {
-    AddItem(page, IDC_RULER_TIME_FORMAT, Text(row.nameId), row.code);
+    ProjectPropertiesRulerAddItem(page, IDC_RULER_TIME_FORMAT, ProjectPropertiesRulerText(row.nameId), row.code);
     if (row.code == time.timeFormat) chosen = count;
     ++count;
   };
@@ -129,7 +129,7 @@ void RulerPage_Fill(HWND page, const QZTIMESETTINGS& time, bool cdTracks) {
   SendDlgItemMessageW(page, IDC_RULER_BEAT_NOTE, CB_RESETCONTENT, 0, 0);
   int note = 0;
   for (size_t i = 0; i < std::size(kBeatNotes); ++i) {
-    AddItem(page, IDC_RULER_BEAT_NOTE, Text(kBeatNoteNames[i]), kBeatNotes[i]);
+    ProjectPropertiesRulerAddItem(page, IDC_RULER_BEAT_NOTE, ProjectPropertiesRulerText(kBeatNoteNames[i]), kBeatNotes[i]);
     if (kBeatNotes[i] == time.beatNoteValue) note = static_cast<int>(i);
   }
   SendDlgItemMessageW(page, IDC_RULER_BEAT_NOTE, CB_SETCURSEL, note, 0);

@@ -19,12 +19,12 @@ constexpr int32_t kFolderSelect = 0x2;
 constexpr int32_t kFolderExplore = 0x4;
 constexpr int32_t kFolderNewWindow = 0x8;
 
-std::wstring FileName(const wchar_t* path) {
+std::wstring RenderDialogDoneFileName(const wchar_t* path) {
   const wchar_t* slash = wcsrchr(path, L'\\');
   return slash ? slash + 1 : path;
 }
 
-std::wstring Folder(const wchar_t* path) {
+std::wstring RenderDialogDoneFolder(const wchar_t* path) {
   std::wstring p = path;
   const size_t slash = p.find_last_of(L'\\');
   return slash == std::wstring::npos ? std::wstring() : p.substr(0, slash);
@@ -45,7 +45,7 @@ BOOL OpenFile(const wchar_t* path) { return ShellLauncher_Open(path); }
 
 BOOL OpenFolder(const wchar_t* path) {
   const int32_t options = g_appPrefs.render.openFolderAfterRenderOptions;
-  const std::wstring folder = Folder(path);
+  const std::wstring folder = RenderDialogDoneFolder(path);
   if (!(options & kFolderCommandLine)) return OpenFile(folder.c_str());
   wchar_t windows[MAX_PATH] = L"";
   GetWindowsDirectoryW(windows, MAX_PATH);
@@ -77,7 +77,7 @@ void RenderDialog_OnCloseWhenDone(HWND dialog) {
 }
 
 void RenderDialog_ShowCompleted(HWND dialog, const wchar_t* path, uint32_t passes) {
-  SetDlgItemTextW(dialog, kRenderDialogTitle, Formatted(kRenderCompleted, FileName(path), Folder(path)).c_str());
+  SetDlgItemTextW(dialog, kRenderDialogTitle, Formatted(kRenderCompleted, RenderDialogDoneFileName(path), RenderDialogDoneFolder(path)).c_str());
   SendMessageW(GetDlgItem(dialog, kRenderDialogDoneBar), DONEBAR_SETPOS, 100, 0);
   SendMessageW(GetDlgItem(dialog, kRenderDialogOverallBar), DONEBAR_SETPOS, 100, 0);
   SetDlgItemTextW(dialog, IDCANCEL, QzGetString(nullptr, kCloseText));

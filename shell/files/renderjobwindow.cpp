@@ -18,12 +18,12 @@
 
 namespace {
 
-constexpr UINT kProgressDialog = 166;
+constexpr UINT kRenderJobWindowProgressDialog = 166;
 constexpr UINT kRenderAsTitle = 17407;
 constexpr UINT kRenderCancelled = 1895;
 constexpr int kRenderHelpTopic = 99045;
-constexpr UINT_PTR kUpdateTimer = 1;
-constexpr double kEstimateFloor = 0.04;
+constexpr UINT_PTR kRenderJobWindowUpdateTimer = 1;
+constexpr double kRenderJobWindowEstimateFloor = 0.04;
 
 // The one window shown (the frame keeps one render progress window).
 RenderJobWindow* g_shown = nullptr;
@@ -34,7 +34,7 @@ std::wstring FileName(const wchar_t* path) {
 }
 
 // Hours, minutes and seconds of a time in 100-ns units.
-std::wstring TimeText(int64_t time) {
+std::wstring RenderJobWindowTimeText(int64_t time) {
   const int64_t seconds = time / 10000000;
   wchar_t text[32];
   swprintf(text, 32, L"%lld:%02lld:%02lld", seconds / 3600, seconds / 60 % 60, seconds % 60);
@@ -61,7 +61,7 @@ RenderJobWindow* RenderJobWindow::Open(Job* job, SubjectOf subjectOf, RenderJobW
   // after it has freed the object as it went); one never made frees it here.
   bool adopted = false;
   made->adopted_ = &adopted;
-  if (!CreateDialogParamW(instance, MAKEINTRESOURCEW(kProgressDialog), frame, &Proc, reinterpret_cast<LPARAM>(made))) {
+  if (!CreateDialogParamW(instance, MAKEINTRESOURCEW(kRenderJobWindowProgressDialog), frame, &Proc, reinterpret_cast<LPARAM>(made))) {
     if (!adopted) delete made;
     return nullptr;
   }
@@ -110,13 +110,13 @@ void RenderJobWindow::Init() {
   for (int id : {kRenderDialogOpen, kRenderDialogOpenFolder, kRenderDialogCloseWhenDone})
     ShowWindow(GetDlgItem(window_, id), SW_HIDE);
   RenderDialog_InitCloseWhenDone(window_);
-  SetTimer(window_, kUpdateTimer, kRenderDialogUpdateMs, nullptr);
+  SetTimer(window_, kRenderJobWindowUpdateTimer, kRenderDialogUpdateMs, nullptr);
 }
 
 INT_PTR RenderJobWindow::Handle(UINT message, WPARAM wParam, LPARAM) {
   switch (message) {
     case WM_TIMER:
-      if (wParam == kUpdateTimer) Update();
+      if (wParam == kRenderJobWindowUpdateTimer) Update();
       return TRUE;
     case WM_HELP:
       QzHelp_ContextHelp(kHelpContextTopic, window_, kRenderHelpTopic, 0, 0);
@@ -141,7 +141,7 @@ INT_PTR RenderJobWindow::Handle(UINT message, WPARAM wParam, LPARAM) {
       }
       return FALSE;
     case WM_DESTROY:
-      KillTimer(window_, kUpdateTimer);
+      KillTimer(window_, kRenderJobWindowUpdateTimer);
       return TRUE;
     default:
       return FALSE;
@@ -172,11 +172,11 @@ void RenderJobWindow::Update() {
     lastPercent_ = percent;
     elapsedAtPercent_ = elapsed;
   }
-  const int64_t total = overall < kEstimateFloor ? int64_t(double(elapsed) / kEstimateFloor)
+  const int64_t total = overall < kRenderJobWindowEstimateFloor ? int64_t(double(elapsed) / kRenderJobWindowEstimateFloor)
                         : overall < 1.0         ? int64_t(double(elapsedAtPercent_) / overall)
                                                 : 0;
-  SetDlgItemTextW(window_, kRenderDialogElapsed, TimeText(elapsed).c_str());
-  SetDlgItemTextW(window_, kRenderDialogRemaining, TimeText(std::max<int64_t>(0, total - elapsed)).c_str());
+  SetDlgItemTextW(window_, kRenderDialogElapsed, RenderJobWindowTimeText(elapsed).c_str());
+  SetDlgItemTextW(window_, kRenderDialogRemaining, RenderJobWindowTimeText(std::max<int64_t>(0, total - elapsed)).c_str());
   SendMessageW(GetDlgItem(window_, kRenderDialogDoneBar), DONEBAR_SETPOS, WPARAM(percent), 0);
   SendMessageW(GetDlgItem(window_, kRenderDialogOverallBar), DONEBAR_SETPOS, WPARAM(int(overall * 100.0 + 0.1)), 0);
   const wchar_t* subject = subjectOf_ ? subjectOf_(job_) : L"";
@@ -186,7 +186,7 @@ void RenderJobWindow::Update() {
 void RenderJobWindow::ShowCompleted(const wchar_t* path, uint32_t passes) {
   completed_ = true;
   lstrcpynW(outputPath_, path, MAX_PATH);
-  KillTimer(window_, kUpdateTimer);
+  KillTimer(window_, kRenderJobWindowUpdateTimer);
   RenderDialog_ShowCompleted(window_, path, passes);
 }
 

@@ -5,7 +5,7 @@
 
 namespace {
 
-SaveDialogPageState* StateOf(HWND page) { return reinterpret_cast<SaveDialogPageState*>(GetWindowLongPtrW(page, DWLP_USER)); }
+SaveDialogPageState* SaveDialogPageStateOf(HWND page) { return reinterpret_cast<SaveDialogPageState*>(GetWindowLongPtrW(page, DWLP_USER)); }
 
 constexpr int kTextChars = MAX_PATH;
 
@@ -74,7 +74,7 @@ UINT_PTR CALLBACK SaveDialogPage_Hook(HWND page, UINT message, WPARAM, LPARAM lP
       if (notice->hdr.code == CDN_TYPECHANGE) {
         OnTypeChange(page);
       } else if (notice->hdr.code == CDN_FILEOK) {
-        if (SaveDialogPageState* state = StateOf(page)) {
+        if (SaveDialogPageState* state = SaveDialogPageStateOf(page)) {
           HWND box = GetDlgItem(page, kSavePageCopyMediaBox);
           state->copyMedia = IsWindowEnabled(box) && IsDlgButtonChecked(page, kSavePageCopyMediaBox) == BST_CHECKED;
           HWND embed = GetDlgItem(page, kSavePageEmbedBox);

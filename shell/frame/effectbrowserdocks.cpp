@@ -11,12 +11,12 @@
 
 namespace {
 
-constexpr UINT_PTR kSubclassId = 0x45464252;  // keeps the pane filling its tool window
+constexpr UINT_PTR kEffectBrowserDocksSubclassId = 0x45464252;  // keeps the pane filling its tool window
 constexpr uint32_t kRefreshPresets = 0x100;    // presets were saved or deleted
 
 constexpr UINT kCommands[3] = {CMD_VIEW_TRANSITIONS, CMD_VIEW_VIDEO_FX, CMD_VIEW_MEDIA_GENERATORS};
 
-bool g_started = false;
+bool g_effectBrowserDocksStarted = false;
 
 int DockKind(int paneKind) {
   for (int kind = 0; kind < kWindowSetKinds; ++kind)
@@ -26,7 +26,7 @@ int DockKind(int paneKind) {
 
 HWND PaneIn(HWND tool) { return FindWindowExW(tool, nullptr, kEffectBrowserClassName, nullptr); }
 
-LRESULT CALLBACK ToolWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
+LRESULT CALLBACK EffectBrowserDocksToolWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
   switch (message) {
     case WM_SIZE:
       if (HWND pane = PaneIn(window)) {
@@ -41,13 +41,13 @@ LRESULT CALLBACK ToolWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
       }
       break;
     case WM_NCDESTROY:
-      RemoveWindowSubclass(window, &ToolWindowProc, kSubclassId);
+      RemoveWindowSubclass(window, &EffectBrowserDocksToolWindowProc, kEffectBrowserDocksSubclassId);
       break;
   }
   return DefSubclassProc(window, message, wParam, lParam);
 }
 
-void OnRefresh(void*, const RefreshMasks& masks) {
+void EffectBrowserDocksOnRefresh(void*, const RefreshMasks& masks) {
   EffectBrowserDocks_Attach();
   if (!(masks.project & kRefreshPresets)) return;
   FrameContext* context = Frame_GetContext();
@@ -68,27 +68,27 @@ void EffectBrowserDocks_Attach() {
     DockWindow* tool = kind >= 0 ? DockManager_FindKind(context->docks, kind) : nullptr;
     if (!tool || !tool->window || PaneIn(tool->window)) continue;
     if (!EffectBrowser_Create(tool->window, paneKind, ToolWindow_ContentRect(tool->window))) continue;
-    SetWindowSubclass(tool->window, &ToolWindowProc, kSubclassId, 0);
+    SetWindowSubclass(tool->window, &EffectBrowserDocksToolWindowProc, kEffectBrowserDocksSubclassId, 0);
   }
 }
 
 HRESULT EffectBrowserDocks_Start() {
   HRESULT hr = EffectBrowser_RegisterClasses();
   if (FAILED(hr)) return hr;
-  hr = Refresh_Register(REFRESH_ORDER_TOOL_WINDOWS, &OnRefresh, nullptr);
+  hr = Refresh_Register(REFRESH_ORDER_TOOL_WINDOWS, &EffectBrowserDocksOnRefresh, nullptr);
   if (FAILED(hr)) {
     EffectBrowser_UnregisterClasses();
     return hr;
   }
-  g_started = true;
+  g_effectBrowserDocksStarted = true;
   EffectBrowserDocks_Attach();
   return S_OK;
 }
 
 void EffectBrowserDocks_Stop() {
-  if (!g_started) return;
-  g_started = false;
-  Refresh_Unregister(&OnRefresh, nullptr);
+  if (!g_effectBrowserDocksStarted) return;
+  g_effectBrowserDocksStarted = false;
+  Refresh_Unregister(&EffectBrowserDocksOnRefresh, nullptr);
   FrameContext* context = Frame_GetContext();
   for (int paneKind = 0; paneKind < 3 && context; ++paneKind) {
     const int kind = DockKind(paneKind);
@@ -101,7 +101,7 @@ void EffectBrowserDocks_Stop() {
 
 HRESULT EffectBrowserDocks_Toggle(CommandCall* call) {
   const HRESULT hr = ViewCommand_ToolWindow(call);
-  if (FAILED(hr) || !g_started) return hr;
+  if (FAILED(hr) || !g_effectBrowserDocksStarted) return hr;
   EffectBrowserDocks_Attach();
   return hr;
 }

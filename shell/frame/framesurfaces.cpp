@@ -11,7 +11,7 @@
 
 namespace {
 
-void OnRefresh(void*, const RefreshMasks& masks) {
+void FrameSurfacesOnRefresh(void*, const RefreshMasks& masks) {
   const uint32_t words[4] = {masks.project, masks.projectExtra, masks.ui, masks.trackHeader};
   ControlSurface_OnRefreshFlags(words, App_HasFlag(APPF_UNDO_BACKGROUND_JOB));
 }
@@ -25,7 +25,7 @@ void FrameSurfaces_Start(HWND frame) {
   // without a MIDI engine; the host's log says which drivers it skipped.
   if (ControlSurface_StartViews(frame, ControlSurface_DriverFolder()) == S_OK)
     ControlSurface_RestoreDeviceState(true, g_appState.applicationKey);
-  Refresh_Register(REFRESH_ORDER_ALWAYS, &OnRefresh, nullptr);
+  Refresh_Register(REFRESH_ORDER_ALWAYS, &FrameSurfacesOnRefresh, nullptr);
 }
 
 void FrameSurfaces_OnInitComplete() {
@@ -48,7 +48,7 @@ void FrameSurfaces_OnClosing() {
 LRESULT FrameSurfaces_OnMessage(WPARAM kind, LPARAM payload) { return ControlSurface_OnFrameMessage(kind, payload); }
 
 void FrameSurfaces_Stop() {
-  Refresh_Unregister(&OnRefresh, nullptr);
+  Refresh_Unregister(&FrameSurfacesOnRefresh, nullptr);
   ControlSurface_SaveDeviceState(g_appState.applicationKey);
   ControlSurface_Shutdown();
   ControlViewDocks_Stop();

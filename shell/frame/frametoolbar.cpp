@@ -148,7 +148,7 @@ void StorePlacement(const BandPane& b) {
   QzSetMetricBinary(g_appState.applicationKey, PlacementMetric(b.index), &entry, sizeof(entry));
 }
 
-void OnRefresh(void*, const RefreshMasks&) { FrameToolbar_UpdateMain(); }
+void FrameToolbarOnRefresh(void*, const RefreshMasks&) { FrameToolbar_UpdateMain(); }
 
 // The buttons take the size of the loaded images; without the image strips
 // they keep the standard image size, so that they stay buttons a user can
@@ -386,7 +386,7 @@ bool Open(FrameContext* context, int index) {
 }
 
 void Unregister() {
-  if (g_refreshRegistered) Refresh_Unregister(&OnRefresh, nullptr);
+  if (g_refreshRegistered) Refresh_Unregister(&FrameToolbarOnRefresh, nullptr);
   g_refreshRegistered = false;
 }
 
@@ -487,7 +487,7 @@ HWND FrameToolbar_Pane(int index) {
 
 void FrameToolbar_Create(FrameContext* context) {
   if (!context || !context->frame || App_HasFlag(APPF_NO_WINDOW)) return;
-  if (!g_refreshRegistered) g_refreshRegistered = SUCCEEDED(Refresh_Register(REFRESH_ORDER_TOOLBAR, &OnRefresh, nullptr));
+  if (!g_refreshRegistered) g_refreshRegistered = SUCCEEDED(Refresh_Register(REFRESH_ORDER_TOOLBAR, &FrameToolbarOnRefresh, nullptr));
   SendMessageW(context->frame, WM_COMMAND, MAKEWPARAM(CMD_VIEW_TOOLBAR, 1), 0);
 }
 

@@ -18,11 +18,11 @@
 
 namespace {
 
-constexpr UINT_PTR kSubclassId = 0x4D504F4C;  // keeps the pool filling its tool window
+constexpr UINT_PTR kMediaPoolPaneSubclassId = 0x4D504F4C;  // keeps the pool filling its tool window
 
-bool g_started = false;
+bool g_mediaPoolPaneStarted = false;
 
-LRESULT CALLBACK ToolWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
+LRESULT CALLBACK MediaPoolPaneToolWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
   MediaPoolWindow* pool = MediaPool_Current();
   const bool ours = pool && pool->window && GetParent(pool->window) == window;
   switch (message) {
@@ -41,13 +41,13 @@ LRESULT CALLBACK ToolWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
       }
       break;
     case WM_NCDESTROY:
-      RemoveWindowSubclass(window, &ToolWindowProc, kSubclassId);
+      RemoveWindowSubclass(window, &MediaPoolPaneToolWindowProc, kMediaPoolPaneSubclassId);
       break;
   }
   return DefSubclassProc(window, message, wParam, lParam);
 }
 
-void OnRefresh(void*, const RefreshMasks& masks) {
+void MediaPoolPaneOnRefresh(void*, const RefreshMasks& masks) {
   MediaPoolPane_Attach();
   MediaPoolWindow* pool = MediaPool_Current();
   if (!pool) return;
@@ -65,7 +65,7 @@ class MediaWindow final : public ITrackViewMediaWindow {
  public:
   HRESULT SelectMedia(QZMEDIA* const* media, int count, bool extend) override {
     FrameContext* context = Frame_GetContext();
-    if (!g_started || !context || !context->docks) return S_FALSE;
+    if (!g_mediaPoolPaneStarted || !context || !context->docks) return S_FALSE;
     if (!DockManager_FindKind(context->docks, kDockKindProjectMedia) && context->frame)
       SendMessageW(context->frame, WM_COMMAND, CMD_VIEW_PROJECT_MEDIA, 0);
     if (!MediaPoolPane_Attach()) return S_FALSE;
@@ -97,7 +97,7 @@ bool MediaPoolPane_Attach() {
     if (!MediaPool_Create(tool->window, App_CurrentProject, context->frame)) return false;
   }
   MediaPool_Current()->clipboardView = context->timeline ? context->timeline->ctx : nullptr;
-  SetWindowSubclass(tool->window, &ToolWindowProc, kSubclassId, 0);
+  SetWindowSubclass(tool->window, &MediaPoolPaneToolWindowProc, kMediaPoolPaneSubclassId, 0);
   DragAcceptFiles(tool->window, TRUE);
   RECT client{};
   GetClientRect(tool->window, &client);
@@ -107,16 +107,16 @@ bool MediaPoolPane_Attach() {
 
 HRESULT MediaPoolPane_Start() {
   if (!MediaPool_RegisterClasses(GetModuleHandleW(nullptr))) return HRESULT_FROM_WIN32(GetLastError());
-  const HRESULT hr = Refresh_Register(REFRESH_ORDER_TOOL_WINDOWS, &OnRefresh, nullptr);
+  const HRESULT hr = Refresh_Register(REFRESH_ORDER_TOOL_WINDOWS, &MediaPoolPaneOnRefresh, nullptr);
   if (FAILED(hr)) return hr;
-  g_started = true;
+  g_mediaPoolPaneStarted = true;
   MediaPoolPane_Attach();
   return S_OK;
 }
 
 void MediaPoolPane_Stop() {
-  if (!g_started) return;
-  g_started = false;
-  Refresh_Unregister(&OnRefresh, nullptr);
+  if (!g_mediaPoolPaneStarted) return;
+  g_mediaPoolPaneStarted = false;
+  Refresh_Unregister(&MediaPoolPaneOnRefresh, nullptr);
   if (MediaPoolWindow* pool = MediaPool_Current()) DestroyWindow(pool->window);
 }

@@ -28,7 +28,7 @@ namespace {
 constexpr UINT_PTR kMixerSubclassId = 0x4D495852;   // keeps the mixer filling its tool window
 constexpr UINT_PTR kPannerSubclassId = 0x50414E52;  // keeps the panner filling its tool window
 
-bool g_started = false;
+bool g_mixerPaneStarted = false;
 
 int KindOf(UINT command) {
   for (int kind = 0; kind < kWindowSetKinds; ++kind)
@@ -119,7 +119,7 @@ class FrameHost final : public IMixerWindowHost {
     return S_OK;
   }
 };
-FrameHost g_host;
+FrameHost g_mixerPaneHost;
 
 // A project whose channel lists were never built from the host mixer (the
 // host mixer takes every project that becomes the current one, the first of
@@ -177,7 +177,7 @@ bool PannerPane_Attach() {
 }
 
 HRESULT MixerPane_Start() {
-  MixerWindow_InstallHost(&g_host);
+  MixerWindow_InstallHost(&g_mixerPaneHost);
   MixerWindow_InstallChooser(MixerChooser_Get());
   HRESULT hr = Refresh_Register(REFRESH_ORDER_MIXER_WINDOW, &OnMixerRefresh, nullptr);
   if (SUCCEEDED(hr)) hr = Refresh_Register(REFRESH_ORDER_SURROUND_PANNER, &OnPannerRefresh, nullptr);
@@ -187,7 +187,7 @@ HRESULT MixerPane_Start() {
     MixerWindow_InstallHost(nullptr);
     return hr;
   }
-  g_started = true;
+  g_mixerPaneStarted = true;
   // The panner's key bindings; without them the panner keeps its own keys.
   KeyMap_AddContext(PannerKeys_Context());
   MixerPane_Attach();
@@ -196,8 +196,8 @@ HRESULT MixerPane_Start() {
 }
 
 void MixerPane_Stop() {
-  if (!g_started) return;
-  g_started = false;
+  if (!g_mixerPaneStarted) return;
+  g_mixerPaneStarted = false;
   Refresh_Unregister(&OnMixerRefresh, nullptr);
   Refresh_Unregister(&OnPannerRefresh, nullptr);
   MixerWindow_Destroy();
@@ -211,7 +211,7 @@ HRESULT MixerPane_Toggle(CommandCall* call) {
   // The menu's item closes an open mixer; a key brings it forward unless it
   // floats in front already (the View command's own rule).
   const HRESULT hr = ViewCommand_ToolWindow(call);
-  if (FAILED(hr) || !g_started) return hr;
+  if (FAILED(hr) || !g_mixerPaneStarted) return hr;
   // A mixer opened takes the focus, so that its keys work at once.
   if (MixerPane_Attach() && MixerWindow_Handle()) SetFocus(MixerWindow_Handle());
   return hr;
@@ -219,7 +219,7 @@ HRESULT MixerPane_Toggle(CommandCall* call) {
 
 HRESULT PannerPane_Toggle(CommandCall* call) {
   const HRESULT hr = ViewCommand_ToolWindow(call);
-  if (FAILED(hr) || !g_started) return hr;
+  if (FAILED(hr) || !g_mixerPaneStarted) return hr;
   PannerPane_Attach();
   return hr;
 }

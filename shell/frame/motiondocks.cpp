@@ -38,7 +38,7 @@ DockHost g_trackMotion(kDockKindTrackMotion);
 DockHost g_panCrop(kDockKindEventPanCrop);
 bool g_registered = false;
 
-void OnRefresh(void*, const RefreshMasks& masks) {
+void MotionDocksOnRefresh(void*, const RefreshMasks& masks) {
   const uint32_t words[4] = {masks.project, masks.projectExtra, masks.ui, masks.trackHeader};
   TrackMotionWindow_OnRefreshFlags(words);
   EventPanCrop_OnRefreshFlags(words);
@@ -49,14 +49,14 @@ void OnRefresh(void*, const RefreshMasks& masks) {
 HRESULT MotionDocks_Start() {
   TrackMotionWindow_InstallHost(&g_trackMotion);
   EventPanCrop_InstallHost(&g_panCrop);
-  const HRESULT hr = Refresh_Register(REFRESH_ORDER_TOOL_WINDOWS, &OnRefresh, nullptr);
+  const HRESULT hr = Refresh_Register(REFRESH_ORDER_TOOL_WINDOWS, &MotionDocksOnRefresh, nullptr);
   if (FAILED(hr)) return hr;
   g_registered = true;
   return S_OK;
 }
 
 void MotionDocks_Stop() {
-  if (g_registered) Refresh_Unregister(&OnRefresh, nullptr);
+  if (g_registered) Refresh_Unregister(&MotionDocksOnRefresh, nullptr);
   g_registered = false;
   TrackMotionWindow_Close();
   EventPanCrop_Close();

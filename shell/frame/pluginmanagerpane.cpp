@@ -15,9 +15,9 @@
 
 namespace {
 
-constexpr UINT_PTR kSubclassId = 0x504C4D47;  // keeps the explorer filling its tool window
+constexpr UINT_PTR kPluginManagerPaneSubclassId = 0x504C4D47;  // keeps the explorer filling its tool window
 
-bool g_started = false;
+bool g_pluginManagerPaneStarted = false;
 
 // While the modal chooser runs over the frame (its owner, which the dialog
 // disables itself), the floating tool windows are disabled too.
@@ -40,7 +40,7 @@ int ManagerKind() {
 
 int HeaderBottom(HWND tool) { return ToolWindow_LayoutHeader(tool, nullptr, 0).header.bottom; }
 
-LRESULT CALLBACK ToolWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
+LRESULT CALLBACK PluginManagerPaneToolWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
   PlugInExplorer* manager = PlugInExplorer_Manager();
   const bool ours = manager && manager->host == window;
   switch (message) {
@@ -57,13 +57,13 @@ LRESULT CALLBACK ToolWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
       if (ours) PlugInExplorer_Destroy(manager);
       break;
     case WM_NCDESTROY:
-      RemoveWindowSubclass(window, &ToolWindowProc, kSubclassId);
+      RemoveWindowSubclass(window, &PluginManagerPaneToolWindowProc, kPluginManagerPaneSubclassId);
       break;
   }
   return DefSubclassProc(window, message, wParam, lParam);
 }
 
-void OnRefresh(void*, const RefreshMasks&) { PlugInManagerPane_Attach(); }
+void PluginManagerPaneOnRefresh(void*, const RefreshMasks&) { PlugInManagerPane_Attach(); }
 
 }  // namespace
 
@@ -74,30 +74,30 @@ bool PlugInManagerPane_Attach() {
   if (!tool || !tool->window) return false;
   if (PlugInExplorer* open = PlugInExplorer_Manager()) return open->host == tool->window;
   if (!PlugInExplorer_CreateManager(tool->window, HeaderBottom(tool->window))) return false;
-  SetWindowSubclass(tool->window, &ToolWindowProc, kSubclassId, 0);
+  SetWindowSubclass(tool->window, &PluginManagerPaneToolWindowProc, kPluginManagerPaneSubclassId, 0);
   return true;
 }
 
 HRESULT PlugInManagerPane_Start() {
-  const HRESULT hr = Refresh_Register(REFRESH_ORDER_TOOL_WINDOWS, &OnRefresh, nullptr);
+  const HRESULT hr = Refresh_Register(REFRESH_ORDER_TOOL_WINDOWS, &PluginManagerPaneOnRefresh, nullptr);
   if (FAILED(hr)) return hr;
-  g_started = true;
+  g_pluginManagerPaneStarted = true;
   PlugInExplorer_InstallModalFrame(&g_modalFrame);
   PlugInManagerPane_Attach();
   return S_OK;
 }
 
 void PlugInManagerPane_Stop() {
-  if (!g_started) return;
-  g_started = false;
-  Refresh_Unregister(&OnRefresh, nullptr);
+  if (!g_pluginManagerPaneStarted) return;
+  g_pluginManagerPaneStarted = false;
+  Refresh_Unregister(&PluginManagerPaneOnRefresh, nullptr);
   PlugInExplorer_InstallModalFrame(nullptr);
   if (PlugInExplorer* manager = PlugInExplorer_Manager()) PlugInExplorer_Destroy(manager);
 }
 
 HRESULT PlugInManagerPane_Toggle(CommandCall* call) {
   const HRESULT hr = ViewCommand_ToolWindow(call);
-  if (FAILED(hr) || !g_started) return hr;
+  if (FAILED(hr) || !g_pluginManagerPaneStarted) return hr;
   PlugInManagerPane_Attach();
   return hr;
 }

@@ -17,10 +17,10 @@ class FrameCommitHost final : public IPrefsCommitHost {
   void AddShortcutTexts() override { FrameKeys_AddShortcutTexts(MainFrame()); }
 };
 
-FrameCommitHost g_host;
+FrameCommitHost g_prefsCommitHostHost;
 
 }  // namespace
 
-IPrefsCommitHost* PrefsCommitHost_Service() { return &g_host; }
+IPrefsCommitHost* PrefsCommitHost_Service() { return &g_prefsCommitHostHost; }
 
 void PrefsHelp_ShowTopic(HWND page, int topic) { QzHelp_ContextHelp(1, page, topic, kHelpContextTopic, 0); }

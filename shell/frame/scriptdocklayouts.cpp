@@ -8,7 +8,7 @@ namespace {
 
 constexpr wchar_t kLayoutsKey[] = L"Script Windows";
 constexpr uint32_t kLayoutVersion = 1;
-constexpr LONG kMaxCoordinate = 32767;
+constexpr LONG kScriptDockLayoutsMaxCoordinate = 32767;
 
 struct StoredLayout {
   uint32_t version;
@@ -17,10 +17,10 @@ struct StoredLayout {
 
 bool Sound(const ScriptDockLayout& l) {
   for (LONG v : {l.normal.left, l.normal.top, l.normal.right, l.normal.bottom}) {
-    if (v < -kMaxCoordinate || v > kMaxCoordinate) return false;
+    if (v < -kScriptDockLayoutsMaxCoordinate || v > kScriptDockLayoutsMaxCoordinate) return false;
   }
-  return l.normal.right > l.normal.left && l.normal.bottom > l.normal.top && l.dockWidth <= kMaxCoordinate &&
-         l.dockHeight <= kMaxCoordinate && (l.flags & ~static_cast<uint32_t>(DOCKF_STATE_MASK)) == 0;
+  return l.normal.right > l.normal.left && l.normal.bottom > l.normal.top && l.dockWidth <= kScriptDockLayoutsMaxCoordinate &&
+         l.dockHeight <= kScriptDockLayoutsMaxCoordinate && (l.flags & ~static_cast<uint32_t>(DOCKF_STATE_MASK)) == 0;
 }
 
 class LayoutsKey {

@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr UINT_PTR kSubclassId = 0x53444F43;  // the script's treatment of its tool window
+constexpr UINT_PTR kScriptDockWindowsSubclassId = 0x53444F43;  // the script's treatment of its tool window
 constexpr SIZE kScriptWindowFloatSize{745, 350};  // kind 17 without a stored size
 constexpr SIZE kDefaultFloatSize{480, 320};       // kinds 500 to 599 without a stored layout
 constexpr int kLargeMarginCellsX = 10;
@@ -256,25 +256,25 @@ void DockRecord::Ended() {
 // The modeless windows open now, each by its record.
 std::vector<DockRecord*> g_open;
 
-void OnRefresh(void* context, const RefreshMasks& masks) {
+void ScriptDockWindowsOnRefresh(void* context, const RefreshMasks& masks) {
   auto* record = static_cast<DockRecord*>(context);
   if (masks.ui & REFRESH_UI_SCRIPT_WINDOW_SELECTED) record->Control()->Selected();
   if (masks.ui & REFRESH_UI_SCRIPT_WINDOW_DESELECTED) record->Control()->Deselected();
 }
 
-LRESULT CALLBACK ToolWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR data) {
+LRESULT CALLBACK ScriptDockWindowsToolWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR data) {
   auto* record = reinterpret_cast<DockRecord*>(data);
   LRESULT answer = 0;
   switch (message) {
     case WM_DESTROY: {
       record->SaveLayout();
-      if (record->Kind() == kScriptDockKindScriptWindow) Refresh_Unregister(&OnRefresh, record);
+      if (record->Kind() == kScriptDockKindScriptWindow) Refresh_Unregister(&ScriptDockWindowsOnRefresh, record);
       const LRESULT result = DefSubclassProc(window, message, wParam, lParam);
       record->Ended();
       return result;
     }
     case WM_NCDESTROY:
-      RemoveWindowSubclass(window, &ToolWindowProc, kSubclassId);
+      RemoveWindowSubclass(window, &ScriptDockWindowsToolWindowProc, kScriptDockWindowsSubclassId);
       g_open.erase(std::remove(g_open.begin(), g_open.end(), record), g_open.end());
       delete record;
       return DefSubclassProc(window, message, wParam, lParam);
@@ -359,7 +359,7 @@ HRESULT CreateModeless(DockRecord* record, FrameContext* context, const wchar_t*
   record->Bind(dock->window, dock);
   // A control that refuses its window ends the creation: the window goes, and nothing is kept of it.
   HRESULT hr = record->Control()->WindowCreated();
-  if (SUCCEEDED(hr) && !SetWindowSubclass(dock->window, &ToolWindowProc, kSubclassId, reinterpret_cast<DWORD_PTR>(record))) {
+  if (SUCCEEDED(hr) && !SetWindowSubclass(dock->window, &ScriptDockWindowsToolWindowProc, kScriptDockWindowsSubclassId, reinterpret_cast<DWORD_PTR>(record))) {
     hr = E_OUTOFMEMORY;
   }
   if (FAILED(hr)) {
@@ -369,7 +369,7 @@ HRESULT CreateModeless(DockRecord* record, FrameContext* context, const wchar_t*
   }
   // From here the window owns the record: its end frees it.
   g_open.push_back(record);
-  if (kind == kScriptDockKindScriptWindow) Refresh_Register(REFRESH_ORDER_TOOL_WINDOWS, &OnRefresh, record);
+  if (kind == kScriptDockKindScriptWindow) Refresh_Register(REFRESH_ORDER_TOOL_WINDOWS, &ScriptDockWindowsOnRefresh, record);
   if (stored && (kind != kScriptDockKindScriptWindow || sized)) ApplyLayout(dock, layout);
   return S_OK;
 }

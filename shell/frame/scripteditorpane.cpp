@@ -14,9 +14,9 @@
 
 namespace {
 
-constexpr UINT_PTR kSubclassId = 0x53435245;  // keeps the editor filling its tool window
+constexpr UINT_PTR kScriptEditorPaneSubclassId = 0x53435245;  // keeps the editor filling its tool window
 
-bool g_started = false;
+bool g_scriptEditorPaneStarted = false;
 
 int EditorKind() {
   for (int kind = 0; kind < kWindowSetKinds; ++kind)
@@ -24,14 +24,14 @@ int EditorKind() {
   return -1;
 }
 
-int HeaderBottom(HWND tool) { return ToolWindow_LayoutHeader(tool, nullptr, 0).header.bottom; }
+int ScriptEditorPaneHeaderBottom(HWND tool) { return ToolWindow_LayoutHeader(tool, nullptr, 0).header.bottom; }
 
-LRESULT CALLBACK ToolWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
+LRESULT CALLBACK ScriptEditorPaneToolWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
   HWND editor = ScriptEditor_Window();
   const bool ours = editor && GetParent(editor) == window;
   switch (message) {
     case WM_SIZE:
-      if (ours) ScriptEditor_Fit(HeaderBottom(window));
+      if (ours) ScriptEditor_Fit(ScriptEditorPaneHeaderBottom(window));
       break;
     case WM_SETFOCUS:
       if (ours) {
@@ -44,13 +44,13 @@ LRESULT CALLBACK ToolWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
       if (ours && !ScriptEditor_PromptSaveChanges()) return 0;
       break;
     case WM_NCDESTROY:
-      RemoveWindowSubclass(window, &ToolWindowProc, kSubclassId);
+      RemoveWindowSubclass(window, &ScriptEditorPaneToolWindowProc, kScriptEditorPaneSubclassId);
       break;
   }
   return DefSubclassProc(window, message, wParam, lParam);
 }
 
-void OnRefresh(void*, const RefreshMasks&) { ScriptEditorPane_Attach(); }
+void ScriptEditorPaneOnRefresh(void*, const RefreshMasks&) { ScriptEditorPane_Attach(); }
 
 }  // namespace
 
@@ -60,23 +60,23 @@ bool ScriptEditorPane_Attach() {
   DockWindow* tool = context && kind >= 0 ? DockManager_FindKind(context->docks, kind) : nullptr;
   if (!tool || !tool->window) return false;
   if (HWND editor = ScriptEditor_Window()) return GetParent(editor) == tool->window;
-  if (!ScriptEditor_Create(tool->window, HeaderBottom(tool->window))) return false;
-  SetWindowSubclass(tool->window, &ToolWindowProc, kSubclassId, 0);
+  if (!ScriptEditor_Create(tool->window, ScriptEditorPaneHeaderBottom(tool->window))) return false;
+  SetWindowSubclass(tool->window, &ScriptEditorPaneToolWindowProc, kScriptEditorPaneSubclassId, 0);
   return true;
 }
 
 HRESULT ScriptEditorPane_Start() {
-  const HRESULT hr = Refresh_Register(REFRESH_ORDER_TOOL_WINDOWS, &OnRefresh, nullptr);
+  const HRESULT hr = Refresh_Register(REFRESH_ORDER_TOOL_WINDOWS, &ScriptEditorPaneOnRefresh, nullptr);
   if (FAILED(hr)) return hr;
-  g_started = true;
+  g_scriptEditorPaneStarted = true;
   ScriptEditorPane_Attach();
   return S_OK;
 }
 
 void ScriptEditorPane_Stop() {
-  if (!g_started) return;
-  g_started = false;
-  Refresh_Unregister(&OnRefresh, nullptr);
+  if (!g_scriptEditorPaneStarted) return;
+  g_scriptEditorPaneStarted = false;
+  Refresh_Unregister(&ScriptEditorPaneOnRefresh, nullptr);
   if (HWND editor = ScriptEditor_Window()) DestroyWindow(editor);
 }
 
@@ -84,7 +84,7 @@ HRESULT ScriptEditorPane_Toggle(CommandCall* call) {
   // Closing the open editor asks about its unsaved text first.
   if (ScriptEditor_Window() && !ScriptEditor_PromptSaveChanges()) return 1;
   const HRESULT hr = ViewCommand_ToolWindow(call);
-  if (FAILED(hr) || !g_started) return hr;
+  if (FAILED(hr) || !g_scriptEditorPaneStarted) return hr;
   ScriptEditorPane_Attach();
   return hr;
 }

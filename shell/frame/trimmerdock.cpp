@@ -25,7 +25,7 @@
 namespace {
 
 constexpr UINT_PTR kSubclassId = 0x54524D44;  // keeps the pane filling its tool window
-bool g_started = false;
+bool g_trimmerDockStarted = false;
 QZPROJECT* g_project = nullptr;  // the project whose history the combo shows
 PANEDROPHANDLER g_previousDrop = nullptr;
 
@@ -58,7 +58,7 @@ LRESULT CALLBACK ToolWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
   return DefSubclassProc(window, message, wParam, lParam);
 }
 
-void OnRefresh(void*, const RefreshMasks& masks) {
+void TrimmerDockOnRefresh(void*, const RefreshMasks& masks) {
   TrimmerDock_Attach();
   TrimmerPane* pane = Trimmer_GetPane();
   if (!pane) return;
@@ -140,7 +140,7 @@ LRESULT OnDrop(HWND, OpenList* list, int x, int y, int mode) {
 
 // The timeline's open-in-trimmer commands: the Trimmer window opens when closed.
 HRESULT OpenEventInTrimmer(QZEVENT* event, bool openParent) {
-  if (!g_started) return S_FALSE;
+  if (!g_trimmerDockStarted) return S_FALSE;
   if (!Trimmer_GetPane()) {
     FrameContext* context = Frame_GetContext();
     if (context && !DockManager_FindKind(context->docks, kDockKindTrimmer))
@@ -154,7 +154,7 @@ class TrimmerOpener final : public ITrackViewTrimmerOpener {
  public:
   HRESULT OpenEvent(QZEVENT* event, bool openParent) override { return OpenEventInTrimmer(event, openParent); }
   HRESULT RunCommand(UINT command) override {
-    TrimmerPane* pane = g_started ? Trimmer_GetPane() : nullptr;
+    TrimmerPane* pane = g_trimmerDockStarted ? Trimmer_GetPane() : nullptr;
     if (!pane || !pane->window) return S_FALSE;
     SendMessageW(pane->window, WM_COMMAND, MAKEWPARAM(command, 0), 0);
     return S_OK;
@@ -183,19 +183,19 @@ bool TrimmerDock_Attach() {
 }
 
 HRESULT TrimmerDock_Start() {
-  const HRESULT registered = Refresh_Register(REFRESH_ORDER_TOOL_WINDOWS, &OnRefresh, nullptr);
+  const HRESULT registered = Refresh_Register(REFRESH_ORDER_TOOL_WINDOWS, &TrimmerDockOnRefresh, nullptr);
   if (FAILED(registered)) return registered;
   Trimmer_InstallShell(&g_editors);
   g_previousDrop = FileDrop_SetPaneHandler(kDockKindTrimmer, &OnDrop);
-  g_started = true;
+  g_trimmerDockStarted = true;
   TrimmerDock_Attach();
   return S_OK;
 }
 
 void TrimmerDock_Stop() {
-  if (!g_started) return;
-  g_started = false;
-  Refresh_Unregister(&OnRefresh, nullptr);
+  if (!g_trimmerDockStarted) return;
+  g_trimmerDockStarted = false;
+  Refresh_Unregister(&TrimmerDockOnRefresh, nullptr);
   Trimmer_DestroyPane();
   Trimmer_InstallShell(nullptr);
   FileDrop_SetPaneHandler(kDockKindTrimmer, g_previousDrop);
@@ -205,7 +205,7 @@ void TrimmerDock_Stop() {
 
 HRESULT TrimmerDock_Toggle(CommandCall* call) {
   const HRESULT hr = ViewCommand_ToolWindow(call);
-  if (FAILED(hr) || !g_started) return hr;
+  if (FAILED(hr) || !g_trimmerDockStarted) return hr;
   TrimmerDock_Attach();
   return hr;
 }

@@ -15,7 +15,7 @@ DockWindow* ToolOf(HWND host) {
   return tool && tool->window == host ? tool : nullptr;
 }
 
-class DockHost final : public IVideoFxWindowHost {
+class VideoFxDockDockHost final : public IVideoFxWindowHost {
  public:
   HWND MakeHost(const wchar_t*, const RECT& rect) override {
     FrameContext* context = Frame_GetContext();
@@ -47,12 +47,12 @@ class DockHost final : public IVideoFxWindowHost {
   }
 };
 
-DockHost g_host;
+VideoFxDockDockHost g_videoFxDockHost;
 
 }  // namespace
 
 HRESULT VideoFxDock_Start() {
-  VideoFxView_InstallHost(&g_host);
+  VideoFxView_InstallHost(&g_videoFxDockHost);
   return S_OK;
 }
 

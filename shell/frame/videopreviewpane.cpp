@@ -25,7 +25,7 @@
 namespace {
 
 constexpr int kVideoPreviewToolWindow = 4;
-constexpr UINT_PTR kSubclassId = 0x56505657;  // keeps the window filling its tool window
+constexpr UINT_PTR kVideoPreviewPaneSubclassId = 0x56505657;  // keeps the window filling its tool window
 // Project changes after which the frame at the cursor is shown again.
 constexpr uint32_t kPictureChanges = QZCHANGE_EVENTS_ADDED | QZCHANGE_EVENT_CONTENT | QZCHANGE_EVENT_ORDER |
                                      QZCHANGE_EVENT_PLAYBACK | QZCHANGE_EVENT_POSITION | QZCHANGE_MUTE_SOLO |
@@ -33,7 +33,7 @@ constexpr uint32_t kPictureChanges = QZCHANGE_EVENTS_ADDED | QZCHANGE_EVENT_CONT
                                      QZCHANGE_VIDEO_FORMAT | QZCHANGE_EVENT_EXTENTS | QZCHANGE_ENVELOPES |
                                      QZCHANGE_TRACK_LIST | QZCHANGE_TRACK_FLAGS | QZCHANGE_PREVIEW_QUALITY;
 
-bool g_started = false;
+bool g_videoPreviewPaneStarted = false;
 
 TrackViewContext* MainView() { return MainTimeline_Current ? MainTimeline_Current->ctx : nullptr; }
 
@@ -59,7 +59,7 @@ class MainTimelineAnswers final : public IPreviewTimeline {
     if (TrackViewContext* view = MainView()) TrackView_MoveCursor(view, time, 0);
   }
 };
-MainTimelineAnswers g_answers;
+MainTimelineAnswers g_videoPreviewPaneAnswers;
 
 // The program's dialogs the preview window opens: the project properties as
 // File > Properties opens them (through the command table, its error box and
@@ -81,7 +81,7 @@ class ProgramDialogs final : public IPreviewProgram {
 };
 ProgramDialogs g_dialogs;
 
-LRESULT CALLBACK ToolWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
+LRESULT CALLBACK VideoPreviewPaneToolWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
   VideoPreviewWindow* preview = VideoPreview_Get();
   const bool ours = preview && preview->window && GetParent(preview->window) == window;
   switch (message) {
@@ -92,13 +92,13 @@ LRESULT CALLBACK ToolWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
       }
       break;
     case WM_NCDESTROY:
-      RemoveWindowSubclass(window, &ToolWindowProc, kSubclassId);
+      RemoveWindowSubclass(window, &VideoPreviewPaneToolWindowProc, kVideoPreviewPaneSubclassId);
       break;
   }
   return DefSubclassProc(window, message, wParam, lParam);
 }
 
-void OnRefresh(void*, const RefreshMasks& masks) {
+void VideoPreviewPaneOnRefresh(void*, const RefreshMasks& masks) {
   VideoPreviewPane_Attach();
   VideoPreviewWindow* preview = VideoPreview_Get();
   if (!preview) return;
@@ -113,7 +113,7 @@ void OnRefresh(void*, const RefreshMasks& masks) {
 
 }  // namespace
 
-IPreviewTimeline* VideoPreviewPane_TimelineAnswers() { return &g_answers; }
+IPreviewTimeline* VideoPreviewPane_TimelineAnswers() { return &g_videoPreviewPaneAnswers; }
 IPreviewProgram* VideoPreviewPane_ProgramDialogs() { return &g_dialogs; }
 
 bool VideoPreviewPane_Attach() {
@@ -123,7 +123,7 @@ bool VideoPreviewPane_Attach() {
   if (VideoPreviewWindow* open = VideoPreview_Get()) return open->window && GetParent(open->window) == tool->window;
   VideoPreviewWindow* preview = VideoPreview_Create(tool->window, App_CurrentProject);
   if (!preview) return false;
-  SetWindowSubclass(tool->window, &ToolWindowProc, kSubclassId, 0);
+  SetWindowSubclass(tool->window, &VideoPreviewPaneToolWindowProc, kVideoPreviewPaneSubclassId, 0);
   const RECT r = ToolWindow_ContentRect(tool->window);
   MoveWindow(preview->window, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
   VideoPreview_RefreshIfIdle();
@@ -133,24 +133,24 @@ bool VideoPreviewPane_Attach() {
 HRESULT VideoPreviewPane_Start() {
   const HRESULT hr = VideoPreview_RegisterClasses();
   if (FAILED(hr)) return hr;
-  const HRESULT registered = Refresh_Register(REFRESH_ORDER_VIDEO_PREVIEW, &OnRefresh, nullptr);
+  const HRESULT registered = Refresh_Register(REFRESH_ORDER_VIDEO_PREVIEW, &VideoPreviewPaneOnRefresh, nullptr);
   if (FAILED(registered)) return registered;
-  g_started = true;
+  g_videoPreviewPaneStarted = true;
   VideoPreviewPane_Attach();
   return S_OK;
 }
 
 void VideoPreviewPane_Stop() {
-  if (!g_started) return;
-  g_started = false;
-  Refresh_Unregister(&OnRefresh, nullptr);
+  if (!g_videoPreviewPaneStarted) return;
+  g_videoPreviewPaneStarted = false;
+  Refresh_Unregister(&VideoPreviewPaneOnRefresh, nullptr);
   VideoPreview_Destroy();
   VideoPreview_UnregisterClasses();
 }
 
 HRESULT VideoPreviewPane_Toggle(CommandCall* call) {
   const HRESULT hr = ViewCommand_ToolWindow(call);
-  if (FAILED(hr) || !g_started) return hr;
+  if (FAILED(hr) || !g_videoPreviewPaneStarted) return hr;
   VideoPreviewPane_Attach();
   return hr;
 }

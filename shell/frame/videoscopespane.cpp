@@ -13,9 +13,9 @@
 
 namespace {
 
-constexpr UINT_PTR kSubclassId = 0x56535057;  // keeps the scopes filling their tool window
+constexpr UINT_PTR kVideoScopesPaneSubclassId = 0x56535057;  // keeps the scopes filling their tool window
 
-bool g_started = false;
+bool g_videoScopesPaneStarted = false;
 
 int ScopesKind() {
   for (int kind = 0; kind < kWindowSetKinds; ++kind)
@@ -32,7 +32,7 @@ RECT ContentRect(HWND tool) {
   return client;
 }
 
-LRESULT CALLBACK ToolWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
+LRESULT CALLBACK VideoScopesPaneToolWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
   ScopesWindow* scopes = ScopesWindow_Get();
   const bool ours = scopes && scopes->window && GetParent(scopes->window) == window;
   switch (message) {
@@ -43,13 +43,13 @@ LRESULT CALLBACK ToolWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
       }
       break;
     case WM_NCDESTROY:
-      RemoveWindowSubclass(window, &ToolWindowProc, kSubclassId);
+      RemoveWindowSubclass(window, &VideoScopesPaneToolWindowProc, kVideoScopesPaneSubclassId);
       break;
   }
   return DefSubclassProc(window, message, wParam, lParam);
 }
 
-void OnRefresh(void*, const RefreshMasks&) {
+void VideoScopesPaneOnRefresh(void*, const RefreshMasks&) {
   VideoScopesPane_Attach();
   Scopes_SyncFrameTap(ScopesWindow_Get());
 }
@@ -65,34 +65,34 @@ bool VideoScopesPane_Attach() {
   const RECT r = ContentRect(tool->window);
   ScopesWindow* scopes = ScopesWindow_Create(tool->window, r, nullptr);
   if (!scopes) return false;
-  SetWindowSubclass(tool->window, &ToolWindowProc, kSubclassId, 0);
+  SetWindowSubclass(tool->window, &VideoScopesPaneToolWindowProc, kVideoScopesPaneSubclassId, 0);
   return true;
 }
 
 HRESULT VideoScopesPane_Start() {
   const HRESULT hr = ScopesWindow_RegisterClasses();
   if (FAILED(hr)) return hr;
-  const HRESULT registered = Refresh_Register(REFRESH_ORDER_TOOL_WINDOWS, &OnRefresh, nullptr);
+  const HRESULT registered = Refresh_Register(REFRESH_ORDER_TOOL_WINDOWS, &VideoScopesPaneOnRefresh, nullptr);
   if (FAILED(registered)) {
     ScopesWindow_UnregisterClasses();
     return registered;
   }
-  g_started = true;
+  g_videoScopesPaneStarted = true;
   VideoScopesPane_Attach();
   return S_OK;
 }
 
 void VideoScopesPane_Stop() {
-  if (!g_started) return;
-  g_started = false;
-  Refresh_Unregister(&OnRefresh, nullptr);
+  if (!g_videoScopesPaneStarted) return;
+  g_videoScopesPaneStarted = false;
+  Refresh_Unregister(&VideoScopesPaneOnRefresh, nullptr);
   ScopesWindow_Destroy();
   ScopesWindow_UnregisterClasses();
 }
 
 HRESULT VideoScopesPane_Toggle(CommandCall* call) {
   const HRESULT hr = ViewCommand_ToolWindow(call);
-  if (FAILED(hr) || !g_started) return hr;
+  if (FAILED(hr) || !g_videoScopesPaneStarted) return hr;
   VideoScopesPane_Attach();
   return hr;
 }

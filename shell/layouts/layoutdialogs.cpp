@@ -93,7 +93,7 @@ void Accept(HWND dialog) {
   Finish(dialog, IDOK);
 }
 
-INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+INT_PTR CALLBACK LayoutDialogsDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_INITDIALOG: {
       HWND combo = GetDlgItem(dialog, kLayoutShortcutCombo);
@@ -129,12 +129,12 @@ QzService<INameSlotAnswers> g_answers;
 INT_PTR WindowLayouts_NameSlotDialog(HWND parent, FrameContext*, int slot) {
   if (INameSlotAnswers* answers = g_answers.Installed()) return answers->AnswerNameSlot(slot) == IDOK ? IDOK : IDCANCEL;
   const INT_PTR result =
-      DialogBoxParamW(Instance(), MAKEINTRESOURCEW(kSaveLayoutAsDialog), parent, DialogProc, static_cast<LPARAM>(slot));
+      DialogBoxParamW(Instance(), MAKEINTRESOURCEW(kSaveLayoutAsDialog), parent, LayoutDialogsDialogProc, static_cast<LPARAM>(slot));
   return result == IDOK ? IDOK : IDCANCEL;
 }
 
 HWND WindowLayouts_CreateNameSlotDialog(HWND parent, int slot) {
-  HWND dialog = CreateDialogParamW(Instance(), MAKEINTRESOURCEW(kSaveLayoutAsDialog), parent, DialogProc,
+  HWND dialog = CreateDialogParamW(Instance(), MAKEINTRESOURCEW(kSaveLayoutAsDialog), parent, LayoutDialogsDialogProc,
                                    static_cast<LPARAM>(slot));
   if (dialog) SetPropW(dialog, kModelessProperty, reinterpret_cast<HANDLE>(1));
   return dialog;

@@ -20,13 +20,13 @@
 
 namespace {
 
-const wchar_t kResultProperty[] = L"Tavro.OrganizeLayouts.Result";
-const wchar_t kModelessProperty[] = L"Tavro.OrganizeLayouts.Modeless";
+const wchar_t kOrganizeLayoutsResultProperty[] = L"Tavro.OrganizeLayouts.Result";
+const wchar_t kOrganizeLayoutsModelessProperty[] = L"Tavro.OrganizeLayouts.Modeless";
 constexpr UINT kConfirmDeleteString = 46201;  // "Move the window layout %s to the Recycle Bin?"
 constexpr int kOldestAssignableVersion = 2;
 constexpr int kPathCapacity = 260;
 
-QzService<IOrganizeLayoutsAnswers> g_answers;
+QzService<IOrganizeLayoutsAnswers> g_organizeLayoutsAnswers;
 
 // The dialog's working state: the listed folder, the ten slot paths as they
 // will be stored on OK, and the layout the user activated here.
@@ -297,8 +297,8 @@ void Close(HWND dialog, Organizer& o, INT_PTR result) {
     }
     WindowLayouts_SetSelected(now);
   }
-  SetPropW(dialog, kResultProperty, reinterpret_cast<HANDLE>(result));
-  if (GetPropW(dialog, kModelessProperty)) ShowWindow(dialog, SW_HIDE);
+  SetPropW(dialog, kOrganizeLayoutsResultProperty, reinterpret_cast<HANDLE>(result));
+  if (GetPropW(dialog, kOrganizeLayoutsModelessProperty)) ShowWindow(dialog, SW_HIDE);
   else EndDialog(dialog, result);
 }
 
@@ -310,7 +310,7 @@ void Init(HWND dialog, Organizer* o) {
   FillFiles(dialog, *o, 0);
 }
 
-INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+INT_PTR CALLBACK OrganizeLayoutsDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   Organizer* o = StateOf(dialog);
   switch (message) {
     case WM_INITDIALOG:
@@ -351,24 +351,24 @@ INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
       break;
     }
     case WM_DESTROY:
-      RemovePropW(dialog, kResultProperty);
-      if (GetPropW(dialog, kModelessProperty)) delete o;
-      RemovePropW(dialog, kModelessProperty);
+      RemovePropW(dialog, kOrganizeLayoutsResultProperty);
+      if (GetPropW(dialog, kOrganizeLayoutsModelessProperty)) delete o;
+      RemovePropW(dialog, kOrganizeLayoutsModelessProperty);
       SetWindowLongPtrW(dialog, DWLP_USER, 0);
       break;
   }
   return FALSE;
 }
 
-HINSTANCE Instance() { return GetModuleHandleW(nullptr); }
+HINSTANCE OrganizeLayoutsInstance() { return GetModuleHandleW(nullptr); }
 
 }  // namespace
 
 INT_PTR WindowLayouts_Organize(HWND owner, FrameContext* frame) {
-  if (IOrganizeLayoutsAnswers* answers = g_answers.Installed()) return answers->AnswerOrganize() == IDOK ? IDOK : IDCANCEL;
+  if (IOrganizeLayoutsAnswers* answers = g_organizeLayoutsAnswers.Installed()) return answers->AnswerOrganize() == IDOK ? IDOK : IDCANCEL;
   Organizer state;
   state.frame = frame;
-  const INT_PTR result = DialogBoxParamW(Instance(), MAKEINTRESOURCEW(kOrganizeLayoutsDialog), owner, DialogProc,
+  const INT_PTR result = DialogBoxParamW(OrganizeLayoutsInstance(), MAKEINTRESOURCEW(kOrganizeLayoutsDialog), owner, OrganizeLayoutsDialogProc,
                                          reinterpret_cast<LPARAM>(&state));
   return result == IDOK ? IDOK : IDCANCEL;
 }
@@ -377,20 +377,20 @@ HWND WindowLayouts_CreateOrganizeDialog(HWND owner, FrameContext* frame) {
   auto* state = new (std::nothrow) Organizer;
   if (!state) return nullptr;
   state->frame = frame;
-  HWND dialog = CreateDialogParamW(Instance(), MAKEINTRESOURCEW(kOrganizeLayoutsDialog), owner, DialogProc,
+  HWND dialog = CreateDialogParamW(OrganizeLayoutsInstance(), MAKEINTRESOURCEW(kOrganizeLayoutsDialog), owner, OrganizeLayoutsDialogProc,
                                    reinterpret_cast<LPARAM>(state));
   if (!dialog) {
     delete state;
     return nullptr;
   }
-  SetPropW(dialog, kModelessProperty, reinterpret_cast<HANDLE>(1));
+  SetPropW(dialog, kOrganizeLayoutsModelessProperty, reinterpret_cast<HANDLE>(1));
   return dialog;
 }
 
 INT_PTR WindowLayouts_OrganizeResult(HWND dialog) {
-  return reinterpret_cast<INT_PTR>(GetPropW(dialog, kResultProperty));
+  return reinterpret_cast<INT_PTR>(GetPropW(dialog, kOrganizeLayoutsResultProperty));
 }
 
 IOrganizeLayoutsAnswers* WindowLayouts_InstallOrganizeAnswers(IOrganizeLayoutsAnswers* answers) {
-  return g_answers.Install(answers);
+  return g_organizeLayoutsAnswers.Install(answers);
 }

@@ -24,7 +24,7 @@ const wchar_t kValueVersion[] = L"WindowLayoutVersion";
 const wchar_t kValueWidth[] = L"width";
 const wchar_t kValueHeight[] = L"height";
 constexpr int32_t kOldestVersion = 2;
-constexpr int kPathCapacity = 260;
+constexpr int kWindowLayoutsPathCapacity = 260;
 constexpr int kMenuTextCapacity = 300;
 const wchar_t kProductFolder[] = L"Tavro Raz";
 const wchar_t kProductVersionFolder[] = L"10.0";
@@ -97,15 +97,15 @@ int WindowLayouts_SlotCount() { return kLayoutSlotCount; }
 
 std::wstring WindowLayouts_GetSlotPath(int n) {
   if (!SlotInRange(n) || !Key()) return {};
-  wchar_t path[kPathCapacity] = {};
-  QzGetMetricStringEx(Key(), kLayoutSlotPathMetric + n, path, kPathCapacity, L"");
+  wchar_t path[kWindowLayoutsPathCapacity] = {};
+  QzGetMetricStringEx(Key(), kLayoutSlotPathMetric + n, path, kWindowLayoutsPathCapacity, L"");
   return path;
 }
 
 HRESULT WindowLayouts_SetSlotPath(int n, const wchar_t* path) {
   if (!SlotInRange(n)) return E_INVALIDARG;
   if (!Key()) return E_UNEXPECTED;
-  if (path && wcslen(path) >= static_cast<size_t>(kPathCapacity)) return E_INVALIDARG;
+  if (path && wcslen(path) >= static_cast<size_t>(kWindowLayoutsPathCapacity)) return E_INVALIDARG;
   return QzSetMetricString(Key(), kLayoutSlotPathMetric + n, path ? path : L"");
 }
 
@@ -121,8 +121,8 @@ void WindowLayouts_SetSelected(int n) {
 }
 
 std::wstring WindowLayouts_GetSaveFolder() {
-  wchar_t folder[kPathCapacity] = {};
-  if (Key()) QzGetMetricStringEx(Key(), kLastSaveLayoutAsDirMetric, folder, kPathCapacity, L"");
+  wchar_t folder[kWindowLayoutsPathCapacity] = {};
+  if (Key()) QzGetMetricStringEx(Key(), kLastSaveLayoutAsDirMetric, folder, kWindowLayoutsPathCapacity, L"");
   std::wstring result = folder;
   if (result.empty()) {
     wchar_t appData[MAX_PATH] = {};

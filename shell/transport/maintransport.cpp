@@ -30,7 +30,7 @@ constexpr int kPlayFromStart = 1;
 constexpr int kPlayInReverse = 2;
 constexpr double kReverseRate = -1.0;
 constexpr int64_t kPlayEndBackoff = 20000000;  // a play-from at the very end starts 2 s before it
-constexpr uint32_t kProjectCursorChanged = 0x4000000;
+constexpr uint32_t kMainTransportProjectCursorChanged = 0x4000000;
 constexpr int64_t kMinimumPlayEnd = 0;
 
 struct Loop {
@@ -121,7 +121,7 @@ int MainTransport_Stop(TrackViewContext* ctx, int placeAtPlayPosition) {
     position = TrackView_QuantizeToFrame(ctx, TransportClient_GetPositionAs(nullptr));
   } else {
     TrackView_MoveCursor(ctx, TrackView_QuantizeToFrame(ctx, ctx->cursor), 0);
-    Project_SetChanged(ctx->project, kProjectCursorChanged);
+    Project_SetChanged(ctx->project, kMainTransportProjectCursorChanged);
   }
   if (recording) TransportClient_StopRecording(ctx->project, TRUE, TRUE);
   else TransportClient_Stop(ctx->project, position, QZTF_TIME);

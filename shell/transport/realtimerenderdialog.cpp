@@ -38,7 +38,7 @@ std::wstring TimeText(int64_t milliseconds) {
   return text;
 }
 
-INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+INT_PTR CALLBACK RealTimeRenderDialogDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_INITDIALOG: {
       const std::wstring format = QzGetString(nullptr, kRenderingString);
@@ -110,7 +110,7 @@ HWND RealTimeRenderDialog_Show(HWND frame, const wchar_t* path) {
   g_startTick = GetTickCount();
   g_completed = false;
   lstrcpynW(g_path, path ? path : L"", MAX_PATH);
-  g_dialog = CreateDialogParamW(instance, MAKEINTRESOURCEW(kDialogId), frame, DialogProc,
+  g_dialog = CreateDialogParamW(instance, MAKEINTRESOURCEW(kDialogId), frame, RealTimeRenderDialogDialogProc,
                                 reinterpret_cast<LPARAM>(path));
   if (g_dialog) ShowWindow(g_dialog, SW_SHOWNA);
   return g_dialog;

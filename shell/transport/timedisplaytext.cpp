@@ -42,7 +42,7 @@ int32_t PreferenceCodeOf(int32_t generatorFormat) {
 }
 
 // The main timeline's strip, or null.
-const TrackViewContext* MainView() {
+const TrackViewContext* TimeDisplayTextMainView() {
   FrameContext* frame = Frame_GetContext();
   return frame && frame->timeline ? frame->timeline->ctx : nullptr;
 }
@@ -55,7 +55,7 @@ int64_t TransportPosition() {
 }
 
 QZTIMESETTINGS ProjectFormat() {
-  if (const TrackViewContext* view = MainView()) return view->timeFormat;
+  if (const TrackViewContext* view = TimeDisplayTextMainView()) return view->timeFormat;
   if (App_CurrentProject) return App_CurrentProject->time;
   return g_appPrefs.defaultTime;
 }
@@ -178,7 +178,7 @@ int64_t TimeDisplay_FormatTime(const TimeDisplayPane* pane, wchar_t* text, int c
     default: {
       // The play position while the timeline runs, else the cursor.
       format = ProjectFormat();
-      const TrackViewContext* view = MainView();
+      const TrackViewContext* view = TimeDisplayTextMainView();
       value = TimelineRuns() ? TransportPosition() : view ? view->cursor : TransportClient_GetCursor();
       if (view && format.timeFormat == kTimeFormatCdTime) {
         TrackView_FormatPosition(view, value, text, size_t(capacity));

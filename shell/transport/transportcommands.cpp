@@ -19,8 +19,8 @@
 namespace {
 
 constexpr int kPlayFromCursor = 0;
-constexpr int kPlayFromStart = 1;
-constexpr int kPlayInReverse = 2;
+constexpr int kTransportCommandsPlayFromStart = 1;
+constexpr int kTransportCommandsPlayInReverse = 2;
 constexpr int kWindStep = 100;         // thousandths of the visible duration per step
 constexpr uint32_t kRefreshTransport = REFRESH_UI_COMMAND_STATE;
 // Notification codes of a stepping button: pressed or repeating, released.
@@ -56,12 +56,12 @@ HRESULT TransportCommand_Run(CommandCall* call) {
       TrackView_MoveCursor(ctx, ctx->project ? Project_GetLength(ctx->project) : 0, 0);
       TrackView_EnsureCursorVisible(ctx, 0);
       return S_OK;
-    case CMD_TRANSPORT_PLAY_FROM_START: TrackView_HostPlay(ctx, kPlayFromStart); break;
+    case CMD_TRANSPORT_PLAY_FROM_START: TrackView_HostPlay(ctx, kTransportCommandsPlayFromStart); break;
     case CMD_TRANSPORT_RECORD: TrackView_HostRecord(ctx, 0); break;
     case CMD_TRANSPORT_LOOP_PLAYBACK: TrackView_ToggleLoop(ctx); break;
-    case CMD_TRANSPORT_PLAY_IN_REVERSE: TrackView_HostPlay(ctx, kPlayInReverse); break;
+    case CMD_TRANSPORT_PLAY_IN_REVERSE: TrackView_HostPlay(ctx, kTransportCommandsPlayInReverse); break;
     case CMD_TRANSPORT_PLAY_TOGGLE:
-      TrackView_TogglePlay(ctx, (GetKeyState(VK_SHIFT) & 0x8000) ? kPlayFromStart : kPlayFromCursor);
+      TrackView_TogglePlay(ctx, (GetKeyState(VK_SHIFT) & 0x8000) ? kTransportCommandsPlayFromStart : kPlayFromCursor);
       break;
     default: return 1;
   }

@@ -7,14 +7,14 @@
 
 namespace {
 
-constexpr DWORD kPlainCopy = 35;
+constexpr DWORD kNineGridPlainCopy = 35;
 constexpr DWORD kSmoothCopy = 0x6000004;
 
 int Round(double v) { return static_cast<int>(v + 0.5); }
 int W(const RECT& r) { return r.right - r.left; }
 int H(const RECT& r) { return r.bottom - r.top; }
 bool Empty(const RECT& r) { return W(r) <= 0 || H(r) <= 0; }
-LONG Clamp(LONG v, LONG low, LONG high) { return v < low ? low : v > high ? high : v; }
+LONG NineGridClamp(LONG v, LONG low, LONG high) { return v < low ? low : v > high ? high : v; }
 
 // The stretch-copy counts rows as they lie in memory: a rectangle of a
 // bottom-up image, given from the top row, is turned over for it.
@@ -38,10 +38,10 @@ RECT WSkyn_SourceCellRect(const RECT& e, const RECT& source, int cell) {
   const int col = cell % 3, row = cell / 3;
   RECT r{xs[col], ys[row], xs[col + 1], ys[row + 1]};
   OffsetRect(&r, source.left, source.top);
-  r.left = Clamp(r.left, source.left, source.right);
-  r.right = Clamp(r.right, source.left, source.right);
-  r.top = Clamp(r.top, source.top, source.bottom);
-  r.bottom = Clamp(r.bottom, source.top, source.bottom);
+  r.left = NineGridClamp(r.left, source.left, source.right);
+  r.right = NineGridClamp(r.right, source.left, source.right);
+  r.top = NineGridClamp(r.top, source.top, source.bottom);
+  r.bottom = NineGridClamp(r.bottom, source.top, source.bottom);
   return r;
 }
 
@@ -175,7 +175,7 @@ HRESULT ScaledComposite(int mode, CQzDib* target, const CQzDib* image, const REC
   HRESULT hr = EnsureScratch(scratch, W(d), H(d));
   if (FAILED(hr)) return hr;
   const RECT into{0, 0, W(d), H(d)};
-  hr = StretchCopy(scratch->Get(), into, image, s, smooth ? kSmoothCopy : kPlainCopy);
+  hr = StretchCopy(scratch->Get(), into, image, s, smooth ? kSmoothCopy : kNineGridPlainCopy);
   if (FAILED(hr)) return hr;
   return WSkyn_CompositeDib(mode, target, scratch->Get(), alpha, d, into);
 }
@@ -197,7 +197,7 @@ HRESULT ModeComposite(int mode, uint32_t fill, CQzDib* target, const CQzDib* ima
       HRESULT hr = EnsureScratch(scratch, w, h);
       if (FAILED(hr)) return hr;
       const RECT into{0, 0, w, h};
-      hr = StretchCopy(scratch->Get(), into, image, s, (fill & WSKYN_FILL_SMOOTH) ? kSmoothCopy : kPlainCopy);
+      hr = StretchCopy(scratch->Get(), into, image, s, (fill & WSKYN_FILL_SMOOTH) ? kSmoothCopy : kNineGridPlainCopy);
       if (FAILED(hr)) return hr;
       return WSkyn_CompositeDibTiled(mode, target, scratch->Get(), d, into, alpha, across ? 0 : ox, across ? oy : 0);
     }
@@ -274,7 +274,7 @@ HRESULT WSkyn_FramedRender(CQzDib* target, const CQzDib* picture, const RECT& in
   const int m = std::clamp(minimumSize, 1, 10000);
   const int w = target->Width(), h = target->Height();
   const int innerW = w - insets.left - insets.right, innerH = h - insets.top - insets.bottom;
-  if (innerW <= 1 || innerH <= 1) return target->CopyFrom(picture, nullptr, nullptr, kPlainCopy);
+  if (innerW <= 1 || innerH <= 1) return target->CopyFrom(picture, nullptr, nullptr, kNineGridPlainCopy);
   const int size = std::max(1, std::min(m, std::max(innerW, innerH)));
   const double t = static_cast<double>(m) / size;
   if (t <= 1) return Fit(target, picture, insets, overlay, overlayGrid, mask, maskGrid, scratch);

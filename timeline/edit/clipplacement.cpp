@@ -48,7 +48,7 @@
 
 namespace {
 
-constexpr int kAudioType = 2, kVideoType = 3;
+constexpr int kClipPlacementAudioType = 2, kClipPlacementVideoType = 3;
 // A pasted copy is neither locked nor held at its position, carries no
 // marks of the second flag word, and is selected.
 constexpr uint32_t kFlagsClearedOnPaste = QZEVENT_F_LOCKED | QZEVENT_F_POSITION_LOCK;
@@ -63,7 +63,7 @@ constexpr uint32_t kAttributeFlags = QZEVENT_F_CONTENT | QZEVENT_F_MUTE | QZEVEN
 constexpr uint32_t kFadeEdgesEdited = QZFADE_F_START_EDITED | QZFADE_F_END_EDITED;
 constexpr int kBothEdges = 3;
 // The undo record of the project's video-bus envelopes.
-constexpr int kUndoPartVideoBusEnvelopes = 30;
+constexpr int kClipPlacementUndoPartVideoBusEnvelopes = 30;
 // The wait cursor shows when a placement runs longer than this.
 constexpr DWORD kWaitCursorDelayMs = 500;
 
@@ -79,8 +79,8 @@ HRESULT AddTrack(QZTRACK** out, QZPROJECT* project, int type, int index) {
   return g_tracks->AddTrack(out, project, type, index);
 }
 
-int TrackCount(const QZPROJECT* p) { return p && p->tracks ? p->tracks->count : 0; }
-QZTRACK* TrackAt(const QZPROJECT* p, int i) { return *QzList_Item<QZTRACK*>(p->tracks, i); }
+int ClipPlacementTrackCount(const QZPROJECT* p) { return p && p->tracks ? p->tracks->count : 0; }
+QZTRACK* ClipPlacementTrackAt(const QZPROJECT* p, int i) { return *QzList_Item<QZTRACK*>(p->tracks, i); }
 
 // Shows the wait cursor once the placement has run for half a second, and
 // puts the previous cursor back at the end.
@@ -127,7 +127,7 @@ const ClipEventItem* PlacedItemAt(const tQZLIST* list, int i) {
 // Whether the item goes through the mapper to a track (events and track
 // envelopes; bus and video-bus points go back to their owners).
 bool MapsToTrack(const ClipEventItem& item) {
-  if (item.head.mediaType != kAudioType && item.head.mediaType != kVideoType) return false;
+  if (item.head.mediaType != kClipPlacementAudioType && item.head.mediaType != kClipPlacementVideoType) return false;
   if (item.head.kind == kClipItemEvent) return true;
   return item.body->ownerTag == kClipOwnerTrack;
 }
@@ -163,7 +163,7 @@ HRESULT PlaceBusEnvelopeItem(QZPROJECT* project, const ClipEventItem& item, int6
 // the view shows the video bus row.
 HRESULT PlaceVideoBusEnvelopeItem(QZPROJECT* project, const ClipEventItem& item, int64_t shift, void* view) {
   if (!TrackView_ShowsVideoBusRow(view)) return S_FALSE;
-  UndoRecordProjectPart(project, kUndoPartVideoBusEnvelopes, FALSE);
+  UndoRecordProjectPart(project, kClipPlacementUndoPartVideoBusEnvelopes, FALSE);
   return PastePoints(&project->envelopes, item.body, shift);
 }
 
@@ -263,17 +263,17 @@ class Placement {
   // kTrackLimitReached when the new track cannot be added.
   HRESULT TargetTrack(const ClipEventItem& item, bool anchor, QZTRACK** out) {
     EventMapDecision decision{};
-    mapper_->MapTrack(item.head.sourceTrack, item.head.mediaType, TrackCount(project_), TargetTime(item),
+    mapper_->MapTrack(item.head.sourceTrack, item.head.mediaType, ClipPlacementTrackCount(project_), TargetTime(item),
                       anchor ? 1 : 0, &decision);
-    if (decision.useExisting && decision.index >= 0 && decision.index < TrackCount(project_)) {
-      QZTRACK* track = TrackAt(project_, decision.index);
+    if (decision.useExisting && decision.index >= 0 && decision.index < ClipPlacementTrackCount(project_)) {
+      QZTRACK* track = ClipPlacementTrackAt(project_, decision.index);
       if (events_.insert(track).second) UndoRecordTrack(project_, track, kUndoKindEventList, 0);
       if (g_appPrefs.editing.lockEnvelopesToEvents && envelopes_.insert(track).second)
         UndoRecordTrack(project_, track, kUndoKindEnvelopes, 0);
       *out = track;
       return S_OK;
     }
-    const int at = std::clamp(decision.index, 0, TrackCount(project_));
+    const int at = std::clamp(decision.index, 0, ClipPlacementTrackCount(project_));
     Project_UndoRecordTrackHeaderAt(project_, at);
     QZTRACK* track = nullptr;
     const HRESULT hr = AddTrack(&track, project_, item.head.mediaType, at);
@@ -358,7 +358,7 @@ class Placement {
   // of its own: the video event takes the one its active take's frame gives,
   // as an event made from the media does.
   static void FrameFromTake(QZEVENT* event) {
-    if (event->type != kVideoType || !event->activeTake) return;
+    if (event->type != kClipPlacementVideoType || !event->activeTake) return;
     PanCropData& panCrop = event->video.panCrop;
     if (panCrop.flags & kPanCropInitialised) return;
     if (SUCCEEDED(PanCropData_Init(&panCrop, event, FALSE)))
@@ -480,8 +480,8 @@ HRESULT EventCopy_PlaceItems(QZPROJECT* project, const tQZLIST* list, int64_t ti
 HRESULT EventClip_ApplyStreamAttributes(QZEVENT* event, const ClipEventItem* item) {
   if (!event || !item || !item->body) return E_POINTER;
   if (event->type != item->head.mediaType) return E_INVALIDARG;
-  if (event->type == kAudioType) return ApplyAudioAttributes(event, *item);
-  if (event->type != kVideoType) return S_FALSE;
+  if (event->type == kClipPlacementAudioType) return ApplyAudioAttributes(event, *item);
+  if (event->type != kClipPlacementVideoType) return S_FALSE;
   // A video item carries the whole video record of the copied part.
   return EventClip_ApplyVideoRecord(event, item->body->video, item->head.rate, TRUE);
 }

@@ -169,7 +169,7 @@ void UnmarkTracks(EdgeTrimSession& s) {
   for (QZTRACK* track : s.tracks) track->flags &= ~QZTRACK_F_RIPPLE_CANDIDATE;
 }
 
-bool IsVideo(const QZEVENT* event) { return event && event->type == 3; }
+bool EdgeTrimIsVideo(const QZEVENT* event) { return event && event->type == 3; }
 
 void SetEdgePreview(QZPROJECT* project, const EdgeTrimRecord* r, int mode) {
   const QZEVENT* e = r->event;
@@ -356,7 +356,7 @@ int EdgeTrim_Begin(QZPROJECT* project, EdgeTrimRecord* r, int mode, BOOL include
       MarkTracks(project, *s);
     }
   }
-  if ((r->flags & kEdgeTrimEdgePreview) && IsVideo(event)) SetEdgePreview(project, r, mode);
+  if ((r->flags & kEdgeTrimEdgePreview) && EdgeTrimIsVideo(event)) SetEdgePreview(project, r, mode);
   if (!(r->flags & kEdgeTrimPositionLocked)) RecordRipple(project, r, *s, mode);
   if (mode != kEdgeModeSlip) UndoRecordTrack(project, event->track, kUndoKindEventList, 0);
 

@@ -42,14 +42,14 @@ constexpr uint32_t kRefreshToolViews = REFRESH_UI_COMMAND_STATE;
 constexpr uint32_t kBandsTransientTool = 0x2000;
 constexpr uint32_t kBandAutoScroll = kAutoHorizontal | kAutoRows;
 
-bool Down(int key) { return (GetKeyState(key) & 0x8000) != 0; }
+bool EditToolsDown(int key) { return (GetKeyState(key) & 0x8000) != 0; }
 
 bool Capturing(const TrackViewContext* ctx) { return ctx->window && GetCapture() == ctx->window; }
 
 WPARAM KeyboardFlags() {
   WPARAM keys = 0;
-  if (Down(VK_CONTROL)) keys |= MK_CONTROL;
-  if (Down(VK_SHIFT)) keys |= MK_SHIFT;
+  if (EditToolsDown(VK_CONTROL)) keys |= MK_CONTROL;
+  if (EditToolsDown(VK_SHIFT)) keys |= MK_SHIFT;
   return keys;
 }
 
@@ -90,7 +90,7 @@ int TrackUnder(TrackViewContext* ctx, int y) {
 
 int ContentUnits(const TrackViewContext* ctx) { return TrackView_TrackCount(ctx) * kRowUnits; }
 
-void Finish(TrackViewContext* ctx) {
+void EditToolsFinish(TrackViewContext* ctx) {
   ctx->dragMode = kModeIdle;
   TrackView_ClearSnapIndicator(ctx);
   if (Capturing(ctx)) ReleaseCapture();
@@ -153,9 +153,9 @@ void StorePress(TrackViewContext* ctx, MainTimeline* timeline, UINT message, int
   press.rowUnits = TrackView_YToRowUnits(ctx, y);
   press.part = ctx->hitCode & kPartMask;
   press.hit = timeline->hit;
-  press.shift = Down(VK_SHIFT);
-  press.ctrl = Down(VK_CONTROL);
-  press.alt = Down(VK_MENU);
+  press.shift = EditToolsDown(VK_SHIFT);
+  press.ctrl = EditToolsDown(VK_CONTROL);
+  press.alt = EditToolsDown(VK_MENU);
   press.doubleClick = message == WM_LBUTTONDBLCLK;
   ctx->dragStartX = x;
   ctx->dragStartY = y;
@@ -236,7 +236,7 @@ void SelectionRelease(TrackViewContext* ctx, MainTimeline* timeline, WPARAM keys
       }
       break;
   }
-  Finish(ctx);
+  EditToolsFinish(ctx);
 }
 
 }  // namespace
@@ -412,7 +412,7 @@ void TrackView_BandEnd(TrackViewContext* ctx, int x, int y, BOOL cancelled) {
   band->mode = kModeIdle;
   band->savedCount = 0;
   ReturnToRememberedTool(ctx);
-  Finish(ctx);
+  EditToolsFinish(ctx);
   TrackView_Invalidate(ctx, 0);
 }
 
@@ -482,7 +482,7 @@ LRESULT TrackView_SelectionToolMessage(TrackViewContext* ctx, TrackViewPane* pan
         TrackView_NormalToolMessage(ctx, pane, message, keys, point);
         MainTimeline_InvalidateEvents(ctx);
       }
-      Finish(ctx);
+      EditToolsFinish(ctx);
       return 0;
     default:
       return TrackView_NormalToolMessage(ctx, pane, message, keys, point);

@@ -35,7 +35,7 @@ constexpr uint32_t kChangeVideoFx = 0x20000;
 constexpr uint32_t kChangeAudioFx = 0x800000;
 constexpr int kOwnerEvent = 1, kOwnerTrack = 2;
 constexpr UINT kCmdAddAsEventFx = CMD_EVENT_DROP_AS_EVENT_FX;
-constexpr int kTextChars = 300;
+constexpr int kEffectDropTextChars = 300;
 
 bool OverEvent(uint32_t part) {
   return part == kPartEventBody || part == kPartEventLeftEdge || part == kPartEventRightEdge || part == kPartSnapOffset;
@@ -62,7 +62,7 @@ void ApplyState(IQzAudioFilter* plugin, const FxDropPlugIn* p) {
 
 void AddDetail(HRESULT code, UINT stringId, const wchar_t* fallback, const wchar_t* name) {
   const wchar_t* format = QzGetString(nullptr, stringId);
-  wchar_t text[kTextChars];
+  wchar_t text[kEffectDropTextChars];
   wsprintfW(text, format && *format ? format : fallback, name ? name : L"");
   QzErrorHandler_DetailsAddString(code, text);
 }

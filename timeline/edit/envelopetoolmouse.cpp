@@ -60,12 +60,12 @@ constexpr int32_t kEnvCompositeLevel = 29;
 
 // Commands the envelope tool takes from the event commands.
 enum : UINT {
-  kCmdCut = CMD_EDIT_CUT,
-  kCmdCopy = CMD_EDIT_COPY,
-  kCmdPaste = CMD_EDIT_PASTE,
-  kCmdDelete = CMD_EDIT_DELETE,
-  kCmdPasteRepeat = CMD_EDIT_PASTE_REPEAT,
-  kCmdPasteInsert = CMD_EDIT_PASTE_INSERT,
+  kEnvelopeToolMouseCmdCut = CMD_EDIT_CUT,
+  kEnvelopeToolMouseCmdCopy = CMD_EDIT_COPY,
+  kEnvelopeToolMouseCmdPaste = CMD_EDIT_PASTE,
+  kEnvelopeToolMouseCmdDelete = CMD_EDIT_DELETE,
+  kEnvelopeToolMouseCmdPasteRepeat = CMD_EDIT_PASTE_REPEAT,
+  kEnvelopeToolMouseCmdPasteInsert = CMD_EDIT_PASTE_INSERT,
 };
 
 // Edit queries of the strip (answered 1 or 0): messages, not command ids.
@@ -448,12 +448,12 @@ LRESULT HostCommand(TrackViewContext* ctx, WPARAM wparam, LPARAM lparam) {
     HRESULT hr = S_FALSE;
     bool handled = true;
     switch (LOWORD(wparam)) {
-      case kCmdCut: hr = TrackView_EnvelopePointsCopy(ctx, TRUE); break;
-      case kCmdCopy: hr = TrackView_EnvelopePointsCopy(ctx, FALSE); break;
-      case kCmdPaste: hr = TrackView_EnvelopePointsPaste(ctx, FALSE, 1); break;
-      case kCmdPasteInsert: hr = TrackView_EnvelopePointsPaste(ctx, FALSE, 1); break;
-      case kCmdPasteRepeat: hr = TrackView_EnvelopePointsPaste(ctx, FALSE, 0); break;
-      case kCmdDelete: hr = TrackView_EnvelopePointsDelete(ctx); break;
+      case kEnvelopeToolMouseCmdCut: hr = TrackView_EnvelopePointsCopy(ctx, TRUE); break;
+      case kEnvelopeToolMouseCmdCopy: hr = TrackView_EnvelopePointsCopy(ctx, FALSE); break;
+      case kEnvelopeToolMouseCmdPaste: hr = TrackView_EnvelopePointsPaste(ctx, FALSE, 1); break;
+      case kEnvelopeToolMouseCmdPasteInsert: hr = TrackView_EnvelopePointsPaste(ctx, FALSE, 1); break;
+      case kEnvelopeToolMouseCmdPasteRepeat: hr = TrackView_EnvelopePointsPaste(ctx, FALSE, 0); break;
+      case kEnvelopeToolMouseCmdDelete: hr = TrackView_EnvelopePointsDelete(ctx); break;
       default: handled = false; break;
     }
     if (handled) {

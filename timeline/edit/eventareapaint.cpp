@@ -49,7 +49,7 @@ EventPaintSettings& g_eventPaintSettings = g_appPrefs.eventPaint;
 
 namespace {
 
-constexpr int kColourHighlight = 13;
+constexpr int kEventAreaPaintColourHighlight = 13;
 constexpr int kColourSeparator = 16;
 constexpr int kLabelFont = 110;
 constexpr int kMinFadeLayerWidth = 3;
@@ -98,7 +98,7 @@ void PaintCrossfadeBody(HDC dc, const RECT& r, const VisibleItem& item, const Vi
                         COLORREF inSelection) {
   const EventPaintSettings& s = g_eventPaintSettings;
   const COLORREF rowColour = RowColour(row);
-  const COLORREF rowHighlight = BlendColorRef(rowColour, Skin_GetColor(kColourHighlight), s.heavySelectionAlpha);
+  const COLORREF rowHighlight = BlendColorRef(rowColour, Skin_GetColor(kEventAreaPaintColourHighlight), s.heavySelectionAlpha);
   int pieceA = r.left, pieceB = r.left;  // the piece's selected span
   if (item.flags & kItemPartlyInSelection) {
     pieceA = item.highlightLeft;
@@ -147,7 +147,7 @@ COLORREF EventArea_ScaleSaturation(COLORREF colour, double factor) {
 
 EventBodyColours EventArea_BodyColours(const VisibleItem* item, const VisibleItem* row) {
   const EventPaintSettings& s = g_eventPaintSettings;
-  const COLORREF highlight = Skin_GetColor(kColourHighlight);
+  const COLORREF highlight = Skin_GetColor(kEventAreaPaintColourHighlight);
   const bool rowColoured = (item->flags & kItemBodyInRowColour) != 0;
   const bool inverted = s.useDataInversion != 0;
   const COLORREF trackColour = EventArea_ScaleSaturation(TrackColor_Get(item->colorIndex), kInvertedSaturation);
@@ -169,7 +169,7 @@ EventBodyColours EventArea_BodyColours(const VisibleItem* item, const VisibleIte
 
 void TrackView_PaintTrackRows(TrackViewContext* ctx, HDC dc, const RECT* clip, VisibleItemList* list) {
   const EventPaintSettings& s = g_eventPaintSettings;
-  const COLORREF highlight = Skin_GetColor(kColourHighlight);
+  const COLORREF highlight = Skin_GetColor(kEventAreaPaintColourHighlight);
   const COLORREF separator = Skin_GetColor(kColourSeparator);
   const VisibleItem* row = nullptr;
   for (int i = 0; i < list->count; ++i) {
@@ -240,10 +240,10 @@ void TrackView_PaintEventFrames(TrackViewContext* ctx, HDC dc, const RECT* clip,
     COLORREF colour = s.eventOutlineColor;
     if (item.flags & kItemGroupHighlighted) {
       width = kGroupHighlightOutline;
-      colour = Skin_GetColor(kColourHighlight);
+      colour = Skin_GetColor(kEventAreaPaintColourHighlight);
     } else if ((item.flags & kItemSelected) && s.selectionOutlineThickness > 0) {
       width = s.selectionOutlineThickness;
-      colour = Skin_GetColor(kColourHighlight);
+      colour = Skin_GetColor(kEventAreaPaintColourHighlight);
     }
     const RECT& p = item.rect;
     const int top = item.view ? item.view->visible.top : p.top;
@@ -343,7 +343,7 @@ void TrackView_PaintTracksAndEvents(TrackViewContext* ctx, HDC dc, const RECT* c
     const int selRight = std::min<int>(ctx->selectionX + ctx->selectionWidth, clip->right);
     FillSpans(dc, clip->left, top, clip->right, clip->bottom, ctx->selectionWidth ? selLeft : 0,
               ctx->selectionWidth ? selRight : 0, s.emptyAreaColor,
-              BlendColorRef(s.emptyAreaColor, Skin_GetColor(kColourHighlight), s.heavySelectionAlpha));
+              BlendColorRef(s.emptyAreaColor, Skin_GetColor(kEventAreaPaintColourHighlight), s.heavySelectionAlpha));
     if (ctx->project && ctx->project->tracks && ctx->project->tracks->count == 0) {
       const TrackViewPane& area = *ctx->panes[kPaneEventArea];
       const RECT pane = {area.rect.left, area.rect.top, area.rect.left + area.width, area.rect.top + area.height};

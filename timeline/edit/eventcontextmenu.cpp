@@ -33,7 +33,7 @@
 
 namespace {
 
-constexpr int kTextChars = 300;
+constexpr int kEventContextMenuTextChars = 300;
 constexpr UINT kCmdStabilize = CMD_EVENT_STABILIZE;
 constexpr UINT IDS_ACTIVE_TAKE_ITEM = 16459;
 constexpr UINT kCmdActiveTakeItem = 16459;  // the item names the active take; choosing it changes nothing
@@ -116,7 +116,7 @@ void AppendPopup(HMENU menu, const MenuItem (&items)[N], const wchar_t* title) {
 void Enable(HMENU menu, UINT id, bool on) { EnableMenuItem(menu, id, MF_BYCOMMAND | (on ? MF_ENABLED : MF_GRAYED)); }
 void Check(HMENU menu, UINT id, bool on) { CheckMenuItem(menu, id, MF_BYCOMMAND | (on ? MF_CHECKED : MF_UNCHECKED)); }
 
-bool Online(const QZEVENT* e) {
+bool EventContextMenuOnline(const QZEVENT* e) {
   return e->activeTake && e->activeTake->media && !(e->activeTake->media->flags & QZMEDIA_F_OFFLINE);
 }
 
@@ -131,17 +131,17 @@ void AddTakeList(HMENU menu, const QZEVENT* event) {
   if (position < 0) return;
   InsertMenuW(menu, ++position, MF_BYPOSITION | MF_SEPARATOR, 0, nullptr);
   const int active = Event_GetActiveTakeIndex(event);
-  wchar_t text[kTextChars];
+  wchar_t text[kEventContextMenuTextChars];
   for (int i = first; i < count; ++i) {
-    TakeChooser_EntryText(event, TRUE, i, text, kTextChars);
+    TakeChooser_EntryText(event, TRUE, i, text, kEventContextMenuTextChars);
     const UINT flags = MF_BYPOSITION | MF_STRING | (i == active ? MF_CHECKED : 0);
     InsertMenuW(menu, ++position, flags, kCmdTakeMenuFirst + (i - first), text);
   }
   // An active take before the listed ones is named in an extra checked item.
   if (active >= 0 && active < first) {
-    TakeChooser_EntryText(event, TRUE, active, text, kTextChars);
+    TakeChooser_EntryText(event, TRUE, active, text, kEventContextMenuTextChars);
     const wchar_t* label = QzGetString(nullptr, IDS_ACTIVE_TAKE_ITEM);
-    wchar_t item[kTextChars];
+    wchar_t item[kEventContextMenuTextChars];
     wsprintfW(item, L"%s: %s", label && *label ? label : L"Active Take", text);
     InsertMenuW(menu, ++position, MF_BYPOSITION | MF_STRING | MF_CHECKED, kCmdActiveTakeItem, item);
   }
@@ -217,7 +217,7 @@ constexpr UINT kCmdTransitionOutProperties = CMD_EVENT_TRANSITION_OUT;
 
 void CleanSeparators(HMENU menu);
 
-const wchar_t* Text(UINT id, const wchar_t* fallback) {
+const wchar_t* EventContextMenuText(UINT id, const wchar_t* fallback) {
   const wchar_t* text = QzGetString(nullptr, id);
   return text && *text ? text : fallback;
 }
@@ -247,21 +247,21 @@ void AddTransitionMenu(TrackViewContext* ctx, HMENU menu, const QZEVENT* event, 
   if (!popup) return;
   // Any overlap converts to a cut, with or without a transition plug-in.
   const bool overlap = hit.edgeKind == 1 || hit.edgeKind == 2;
-  if (overlap) AppendMenuW(popup, MF_STRING, kCmdConvertToCut, Text(IDS_CONVERT_TO_CUT, L"Convert to &Cut"));
-  const wchar_t* insert = hasTransition ? Text(IDS_CHANGE_TO, L"Change to \"%s\"") : Text(IDS_INSERT, L"Insert \"%s\"");
-  const wchar_t* more = hasTransition ? Text(IDS_CHANGE_TO_RECENT, L"Change to \"%s\"") : Text(IDS_INSERT_RECENT, L"Insert \"%s\"");
+  if (overlap) AppendMenuW(popup, MF_STRING, kCmdConvertToCut, EventContextMenuText(IDS_CONVERT_TO_CUT, L"Convert to &Cut"));
+  const wchar_t* insert = hasTransition ? EventContextMenuText(IDS_CHANGE_TO, L"Change to \"%s\"") : EventContextMenuText(IDS_INSERT, L"Insert \"%s\"");
+  const wchar_t* more = hasTransition ? EventContextMenuText(IDS_CHANGE_TO_RECENT, L"Change to \"%s\"") : EventContextMenuText(IDS_INSERT_RECENT, L"Insert \"%s\"");
   for (int slot = 0; slot < kTransitionStandardCount; ++slot) AppendTransitionItem(popup, insert, slot);
   AppendMenuW(popup, MF_SEPARATOR, 0, nullptr);
   for (int slot = kTransitionStandardCount; slot < kTransitionSlotCount; ++slot) AppendTransitionItem(popup, more, slot);
   AppendMenuW(popup, MF_SEPARATOR, 0, nullptr);
   AppendMenuW(popup, MF_STRING, kCmdOtherTransition,
-              hasTransition ? Text(IDS_CHANGE_TO_OTHER, L"Change to &Other...") : Text(IDS_INSERT_OTHER, L"Insert &Other..."));
+              hasTransition ? EventContextMenuText(IDS_CHANGE_TO_OTHER, L"Change to &Other...") : EventContextMenuText(IDS_INSERT_OTHER, L"Insert &Other..."));
   CleanSeparators(popup);
   UINT at = fadeMenuFirst ? 1 : 0;
-  InsertMenuW(menu, at++, MF_BYPOSITION | MF_POPUP, reinterpret_cast<UINT_PTR>(popup), Text(IDS_TRANSITION_MENU, L"Transitio&n"));
+  InsertMenuW(menu, at++, MF_BYPOSITION | MF_POPUP, reinterpret_cast<UINT_PTR>(popup), EventContextMenuText(IDS_TRANSITION_MENU, L"Transitio&n"));
   InsertMenuW(menu, at++, MF_BYPOSITION | MF_STRING,
               place == kTransitionEdgeOut ? kCmdTransitionOutProperties : kCmdTransitionInProperties,
-              Text(IDS_TRANSITION_PROPERTIES, L"Transition Proper&ties..."));
+              EventContextMenuText(IDS_TRANSITION_PROPERTIES, L"Transition Proper&ties..."));
   InsertMenuW(menu, at, MF_BYPOSITION | MF_SEPARATOR, 0, nullptr);
 }
 
@@ -294,7 +294,7 @@ void TrackView_PrepareEventMenu(TrackViewContext* ctx, HMENU menu, int kind, QZE
     const QZEVENT* e = TrackView_SelectedEventAt(ctx, i);
     any |= e->flags | e->flags2;
     all &= e->flags;
-    if (Online(e)) ++online;
+    if (EventContextMenuOnline(e)) ++online;
     const int takes = Event_GetTakeCount(e);
     maxTakes = std::max(maxTakes, takes);
     if (takes > 0) ++withTakes;
@@ -312,7 +312,7 @@ void TrackView_PrepareEventMenu(TrackViewContext* ctx, HMENU menu, int kind, QZE
     if (!(e->audio.stretch & QZSTRETCH_F_PHASE_INVERT)) allInverted = false;
     int position = 0;
     if (ctx->project && Project_FindGroupOfEvent(ctx->project, &position, e)) anyGrouped = true;
-    if (Online(e)) onlineMedia = e->activeTake->media;
+    if (EventContextMenuOnline(e)) onlineMedia = e->activeTake->media;
   }
   int position = 0;
   if (clicked && ctx->project && Project_FindGroupOfEvent(ctx->project, &position, clicked)) anyGrouped = true;
@@ -327,7 +327,7 @@ void TrackView_PrepareEventMenu(TrackViewContext* ctx, HMENU menu, int kind, QZE
   // The audio editor: the clicked event online, only audio selected, no project file for the editor itself.
   {
     const bool audioOnly = count > 0 && !anyVideo;
-    const bool clickedOnline = clicked && Online(clicked);
+    const bool clickedOnline = clicked && EventContextMenuOnline(clicked);
     ITrackViewExternalEditors* editors = TrackView_ExternalEditors();
     const bool project = clickedOnline && editors && editors->IsProjectFile(clicked->activeTake->media->path);
     Enable(menu, CMD_TOOLS_AUDIO_OPEN_IN_AUDIO_EDITOR, clickedOnline && audioOnly && !project);
@@ -391,7 +391,7 @@ void TrackView_PrepareEventMenu(TrackViewContext* ctx, HMENU menu, int kind, QZE
   if (kind == kEventMenuVideoEvent) {
     const bool one = count == 1 && !anyAudio;
     for (UINT id : {32332u, 32333u, 32334u}) Enable(menu, id, one || (!count && clicked));
-    Enable(menu, kCmdStabilize, one && clicked && Online(clicked));
+    Enable(menu, kCmdStabilize, one && clicked && EventContextMenuOnline(clicked));
   }
   EventMenu_PrepareEventItems(ctx, menu, clicked);
   EventMenu_AddShortcutTexts(menu);
@@ -415,12 +415,12 @@ void AddEditorItems(TrackViewContext* ctx, HMENU menu, bool video) {
     return;
   }
   const int kind = editors ? editors->AudioEditorKind() : -1;
-  const wchar_t* open = kind == 1   ? Text(IDS_AUDIO_EDITOR_KIND1, L"&Open in Audio Editor")
-                        : kind == 2 ? Text(IDS_AUDIO_EDITOR_KIND2, L"&Open in Audio Editor")
-                                    : Text(IDS_AUDIO_EDITOR, L"&Open in Audio Editor");
-  const wchar_t* copy = kind == 1   ? Text(IDS_AUDIO_EDITOR_COPY_KIND1, L"Open &Copy in Audio Editor")
-                        : kind == 2 ? Text(IDS_AUDIO_EDITOR_COPY_KIND2, L"Open &Copy in Audio Editor")
-                                    : Text(IDS_AUDIO_EDITOR_COPY, L"Open &Copy in Audio Editor");
+  const wchar_t* open = kind == 1   ? EventContextMenuText(IDS_AUDIO_EDITOR_KIND1, L"&Open in Audio Editor")
+                        : kind == 2 ? EventContextMenuText(IDS_AUDIO_EDITOR_KIND2, L"&Open in Audio Editor")
+                                    : EventContextMenuText(IDS_AUDIO_EDITOR, L"&Open in Audio Editor");
+  const wchar_t* copy = kind == 1   ? EventContextMenuText(IDS_AUDIO_EDITOR_COPY_KIND1, L"Open &Copy in Audio Editor")
+                        : kind == 2 ? EventContextMenuText(IDS_AUDIO_EDITOR_COPY_KIND2, L"Open &Copy in Audio Editor")
+                                    : EventContextMenuText(IDS_AUDIO_EDITOR_COPY, L"Open &Copy in Audio Editor");
   AppendMenuW(menu, MF_STRING, CMD_TOOLS_AUDIO_OPEN_IN_AUDIO_EDITOR, open);
   AppendMenuW(menu, MF_STRING, CMD_TOOLS_AUDIO_OPEN_COPY_IN_AUDIO_EDITOR, copy);
 }

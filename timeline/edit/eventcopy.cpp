@@ -46,19 +46,19 @@
 namespace {
 
 constexpr int64_t kEverything = int64_t(1) << 61;
-constexpr int kAudioType = 2, kVideoType = 3;
+constexpr int kEventCopyAudioType = 2, kEventCopyVideoType = 3;
 // The ripple record's edit kind of a paste: it extends a recorded edit.
 constexpr int kRippleEditExtend = 1;
 
 tQZLIST* g_clipboard = nullptr;
 const QZPROJECT* g_clipSource = nullptr;
 
-int TrackCount(const QZPROJECT* p) { return p && p->tracks ? p->tracks->count : 0; }
-QZTRACK* TrackAt(const QZPROJECT* p, int i) { return *QzList_Item<QZTRACK*>(p->tracks, i); }
-QZEVENT* EventAt(const QZTRACK* t, int i) { return *QzList_Item<QZEVENT*>(t->events, i); }
+int EventCopyTrackCount(const QZPROJECT* p) { return p && p->tracks ? p->tracks->count : 0; }
+QZTRACK* EventCopyTrackAt(const QZPROJECT* p, int i) { return *QzList_Item<QZTRACK*>(p->tracks, i); }
+QZEVENT* EventCopyEventAt(const QZTRACK* t, int i) { return *QzList_Item<QZEVENT*>(t->events, i); }
 int TrackIndex(const QZPROJECT* p, const QZTRACK* track) {
-  for (int i = 0; i < TrackCount(p); ++i)
-    if (TrackAt(p, i) == track) return i;
+  for (int i = 0; i < EventCopyTrackCount(p); ++i)
+    if (EventCopyTrackAt(p, i) == track) return i;
   return -1;
 }
 void* ItemAt(const tQZLIST* list, int i) { return *QzList_Item<void*>(list, i); }
@@ -102,11 +102,11 @@ HRESULT EventCopy_AddEventItem(QZPROJECT* project, const QZEVENT* event, int64_t
   if (!body) return E_OUTOFMEMORY;
   body->flags2 = event->flags2;
   HRESULT hr = S_OK;
-  if (event->type == kAudioType) {
+  if (event->type == kEventCopyAudioType) {
     body->audio = event->audio;
     body->audio.fxGraph = nullptr;
     if (AudioEventFx_HasPlugIns(&event->audio)) hr = AudioGraph_Clone(event->audio.fxGraph, &body->audio.fxGraph);
-  } else if (event->type == kVideoType) {
+  } else if (event->type == kEventCopyVideoType) {
     ClipVideoRecord_Free(&body->video);
     hr = ClipVideoRecord_CopyFromEvent(&body->video, event, o, length);
   }
@@ -238,7 +238,7 @@ HRESULT AddTrackEnvelopeItems(QZPROJECT* project, const std::vector<QZEVENT*>& e
                               int64_t l, tQZLIST* list) {
   std::map<int, std::pair<int64_t, int64_t>> spans;  // track index: start, end
   if (allTracks) {
-    for (int t = 0; t < TrackCount(project); ++t) spans[t] = {s, s + l};
+    for (int t = 0; t < EventCopyTrackCount(project); ++t) spans[t] = {s, s + l};
   } else {
     for (const QZEVENT* e : events) {
       const int t = TrackIndex(project, e->track);
@@ -251,7 +251,7 @@ HRESULT AddTrackEnvelopeItems(QZPROJECT* project, const std::vector<QZEVENT*>& e
     }
   }
   for (const auto& [t, span] : spans) {
-    const HRESULT hr = AddTrackEnvelopeItem(project, TrackAt(project, t), span.first, span.second - span.first, list);
+    const HRESULT hr = AddTrackEnvelopeItem(project, EventCopyTrackAt(project, t), span.first, span.second - span.first, list);
     if (FAILED(hr)) return hr;
   }
   return S_OK;
@@ -264,10 +264,10 @@ void ClearList() {
 
 std::vector<QZEVENT*> AllEvents(QZPROJECT* project) {
   std::vector<QZEVENT*> out;
-  for (int t = 0; t < TrackCount(project); ++t) {
-    QZTRACK* track = TrackAt(project, t);
+  for (int t = 0; t < EventCopyTrackCount(project); ++t) {
+    QZTRACK* track = EventCopyTrackAt(project, t);
     for (int i = 0; track->events && i < track->events->count; ++i)
-      if (!Event_IsExcluded(EventAt(track, i))) out.push_back(EventAt(track, i));
+      if (!Event_IsExcluded(EventCopyEventAt(track, i))) out.push_back(EventCopyEventAt(track, i));
   }
   return out;
 }
@@ -457,7 +457,7 @@ HRESULT PlaceCopies(TrackViewContext* ctx, int insert, int count, int evenSpacin
     if (!insert) {
       // The tracks the copies land on are marked, and those a paste needs
       // inside the track list inserted, before anything is placed.
-      mapper.Begin(TrackCount(project), focus);
+      mapper.Begin(EventCopyTrackCount(project), focus);
       TrackView_PrepareTargetTracks(ctx, g_clipboard, focus, &mapper, cursor);
       // The marked tracks ripple by the pasted length after the paste,
       // when the post-edit ripple runs; the marks are spent then.
@@ -472,7 +472,7 @@ HRESULT PlaceCopies(TrackViewContext* ctx, int insert, int count, int evenSpacin
     // A track that cannot be added ends the paste quietly (S_FALSE).
     for (int i = 0; i < count && hr == S_OK; ++i) {
       EventPlacement placement;
-      mapper.Begin(TrackCount(project), focus);
+      mapper.Begin(EventCopyTrackCount(project), focus);
       hr = TrackView_PlaceClipboardItems(project, ctx, g_clipboard, at, &mapper, options, &placement);
       for (size_t k = 0; clone && SUCCEEDED(hr) && k < placement.placed.size(); ++k)
         hr = Event_CloneGeneratedMedia(ctx, placement.placed[k]);
@@ -538,8 +538,8 @@ HRESULT TrackView_PasteEventAttributes(TrackViewContext* ctx) {
   for (int i = 0; g_clipboard && i < g_clipboard->count; ++i) {
     const auto* item = static_cast<const ClipEventItem*>(ItemAt(g_clipboard, i));
     if (item->head.kind != kClipItemEvent || !item->body) continue;
-    if (item->head.mediaType == kAudioType) last[0] = item;
-    if (item->head.mediaType == kVideoType) last[1] = item;
+    if (item->head.mediaType == kEventCopyAudioType) last[0] = item;
+    if (item->head.mediaType == kEventCopyVideoType) last[1] = item;
   }
   if (!last[0] && !last[1]) return S_FALSE;
   QZPROJECT* project = ctx->project;
@@ -549,8 +549,8 @@ HRESULT TrackView_PasteEventAttributes(TrackViewContext* ctx) {
   {
     ProjectLockGuard lock(project, QZLOCK_MODIFY);
     for (QZEVENT* e : AllEvents(project)) {
-      if (!(e->flags & QZEVENT_F_SELECTED) || (e->type != kAudioType && e->type != kVideoType)) continue;
-      const ClipEventItem* item = last[e->type == kAudioType ? 0 : 1];
+      if (!(e->flags & QZEVENT_F_SELECTED) || (e->type != kEventCopyAudioType && e->type != kEventCopyVideoType)) continue;
+      const ClipEventItem* item = last[e->type == kEventCopyAudioType ? 0 : 1];
       if (!item) continue;
       UndoRecordEvent(project, e, kUndoKindEvent, 0);
       QZFADERECORD fade;

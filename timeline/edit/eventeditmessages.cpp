@@ -19,7 +19,7 @@ namespace {
 
 // The edit tool whose edit messages work on envelope points.
 constexpr int kEnvelopeEditTool = 1;
-constexpr int kAudioType = 2, kVideoType = 3;
+constexpr int kEventEditMessagesAudioType = 2, kEventEditMessagesVideoType = 3;
 constexpr UINT kErrorBoxStyle = MB_OK | MB_ICONEXCLAMATION;
 constexpr UINT kErrorBoxKind = 8;
 
@@ -77,8 +77,8 @@ int TrackView_ClipboardMatchesSelection(const TrackViewContext* ctx) {
   for (int i = 0; i < ctx->selectedEvents->count; ++i) {
     const QZEVENT* event = *QzList_Item<QZEVENT*>(ctx->selectedEvents, i);
     if (!event) continue;
-    if (event->type == kVideoType && record.videoEvents > 0) return 1;
-    if (event->type == kAudioType && record.audioEvents > 0) return 1;
+    if (event->type == kEventEditMessagesVideoType && record.videoEvents > 0) return 1;
+    if (event->type == kEventEditMessagesAudioType && record.audioEvents > 0) return 1;
   }
   return 0;
 }

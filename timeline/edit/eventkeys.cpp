@@ -79,7 +79,7 @@ IEventKeysMarkerTime* g_markerTime = nullptr;  // GUI thread only
 
 HWND MarkerTimeWindow() { return g_markerTime ? g_markerTime->Window() : nullptr; }
 
-bool Down(int key) { return (GetKeyState(key) & 0x8000) != 0; }
+bool EventKeysDown(int key) { return (GetKeyState(key) & 0x8000) != 0; }
 bool In(UINT id, UINT first, UINT last) { return id >= first && id <= last; }
 
 // The bindings keys are translated through: the loaded key map's, else the
@@ -554,7 +554,7 @@ bool Decode(TrackViewContext* ctx, UINT code, WPARAM wparam, LPARAM lparam, KeyI
   const UINT vk = static_cast<UINT>(wparam);
   if (ctx->project && Project_IsMulticamEditing(ctx->project) && (In(vk, '1', '9') || In(vk, VK_NUMPAD1, VK_NUMPAD9))) {
     const UINT digit = In(vk, '1', '9') ? vk - '1' : vk - VK_NUMPAD1;
-    *key = KeyId{kCmdMulticamTakeFirst + digit, Down(VK_SHIFT), Down(VK_CONTROL), Down(VK_MENU), (lparam & kKeyIdRepeat) != 0};
+    *key = KeyId{kCmdMulticamTakeFirst + digit, EventKeysDown(VK_SHIFT), EventKeysDown(VK_CONTROL), EventKeysDown(VK_MENU), (lparam & kKeyIdRepeat) != 0};
     return true;
   }
   DWORD prefix = KeyMap_GetPendingChord();

@@ -50,9 +50,9 @@ constexpr int kGhostInsetBottom = 4;
 constexpr int kGhostStackOffset = 3;
 constexpr uint32_t kCrcPolynomial = 0xEDB88320u;
 
-bool Locked(const QZEVENT* event) { return ((event->flags | event->flags2) & QZEVENT_F_LOCKED) != 0; }
+bool EventMoveLocked(const QZEVENT* event) { return ((event->flags | event->flags2) & QZEVENT_F_LOCKED) != 0; }
 
-int RowOf(const TrackViewContext* ctx, const QZTRACK* track) {
+int EventMoveRowOf(const TrackViewContext* ctx, const QZTRACK* track) {
   for (int i = 0; i < TrackView_TrackCount(ctx); ++i)
     if (TrackView_TrackAt(ctx, i) == track) return i;
   return -1;
@@ -73,7 +73,7 @@ bool Append(EventMoveState& move, const TrackViewContext* ctx, QZEVENT* event) {
     move.events = bigger;
     move.capacity = grown;
   }
-  move.events[move.count++] = MovedEvent{event, event->start, event->length, 0, RowOf(ctx, event->track)};
+  move.events[move.count++] = MovedEvent{event, event->start, event->length, 0, EventMoveRowOf(ctx, event->track)};
   return true;
 }
 
@@ -110,7 +110,7 @@ void RecordRipple(TrackViewContext* ctx, EventMoveState& move) {
   move.rippleRecorded = 0;
   int64_t earliest = INT64_MAX;
   for (int i = 0; i < move.count; ++i)
-    if (!Locked(move.events[i].event)) earliest = std::min(earliest, move.events[i].start);
+    if (!EventMoveLocked(move.events[i].event)) earliest = std::min(earliest, move.events[i].start);
   if (earliest == INT64_MAX || !move.grabbed || !move.grabbed->track) return;
   if (FAILED(Project_RecordRippleEdit(ctx->project, move.grabbed->track, earliest, earliest, 0, TRUE, 1, FALSE)))
     return;
@@ -147,7 +147,7 @@ void UpdateLimits(EventMoveState& move) {
   move.highestDelta = kMoveTimeLimit - 1;
   for (int i = 0; i < move.count; ++i) {
     const MovedEvent& m = move.events[i];
-    if (Locked(m.event)) continue;
+    if (EventMoveLocked(m.event)) continue;
     move.lowestDelta = std::max(move.lowestDelta, -m.start);
     move.highestDelta = std::min(move.highestDelta, kMoveTimeLimit - (m.start + m.length));
   }
@@ -186,7 +186,7 @@ void AddRippleFollowers(TrackViewContext* ctx, EventMoveState& move) {
     const int first = std::max(Track_FindInsertIndexForTime(track, earliest - 1), 0);
     for (int i = first; i < track->events->count; ++i) {
       QZEVENT* event = *QzList_Item<QZEVENT*>(track->events, i);
-      if (event->start < earliest || (event->flags & kEventSelected) || Locked(event)) continue;
+      if (event->start < earliest || (event->flags & kEventSelected) || EventMoveLocked(event)) continue;
       Append(move, ctx, event);
     }
   }
@@ -216,7 +216,7 @@ void Extremes(const EventMoveState& move, const QZEVENT** first, const QZEVENT**
   *first = *last = nullptr;
   for (int i = 0; i < move.count; ++i) {
     const QZEVENT* e = move.events[i].event;
-    if (Locked(e)) continue;
+    if (EventMoveLocked(e)) continue;
     if (!*first || e->start < (*first)->start) *first = e;
     if (!*last || e->start + e->length > (*last)->start + (*last)->length) *last = e;
   }
@@ -226,7 +226,7 @@ void ApplyDelta(TrackViewContext* ctx, EventMoveState& move, int64_t delta) {
   bool moved = false;
   for (int i = 0; i < move.count; ++i) {
     MovedEvent& m = move.events[i];
-    if (Locked(m.event)) continue;
+    if (EventMoveLocked(m.event)) continue;
     Event_Move(ctx->project, m.event, std::max<int64_t>(m.start + delta, 0), nullptr, FALSE);
     moved = true;
   }
@@ -315,7 +315,7 @@ HRESULT MoveSelectionInTime(TrackViewContext* ctx, int64_t delta) {
   int64_t earliest = INT64_MAX;
   for (int i = 0; i < count; ++i) {
     const QZEVENT* e = TrackView_SelectedEventAt(ctx, i);
-    if (!Locked(e)) earliest = std::min(earliest, e->start);
+    if (!EventMoveLocked(e)) earliest = std::min(earliest, e->start);
   }
   if (earliest == INT64_MAX) return S_FALSE;
   delta = std::max(delta, -earliest);
@@ -331,7 +331,7 @@ HRESULT MoveSelectionInTime(TrackViewContext* ctx, int64_t delta) {
   HRESULT hr = S_OK;
   for (int i = 0; i < count && SUCCEEDED(hr); ++i) {
     QZEVENT* e = TrackView_SelectedEventAt(ctx, i);
-    if (!Locked(e)) hr = Event_Move(ctx->project, e, e->start + delta, nullptr, FALSE);
+    if (!EventMoveLocked(e)) hr = Event_Move(ctx->project, e, e->start + delta, nullptr, FALSE);
   }
   if (SUCCEEDED(hr)) UndoMarkModified(ctx->project);
   UndoEnd(ctx->project, FAILED(hr));
@@ -352,7 +352,7 @@ int TrackView_BeginEventMove(TrackViewContext* ctx, QZEVENT* grabbed) {
   }
   move.grabbed = grabbed;
   move.grabbedStart = grabbed->start;
-  move.grabbedRow = RowOf(ctx, grabbed->track);
+  move.grabbedRow = EventMoveRowOf(ctx, grabbed->track);
   move.anchorOffset = timeline->press.time - grabbed->start;
   move.appliedDelta = 0;
   move.appliedRows = 0;
@@ -375,7 +375,7 @@ int TrackView_BeginCrossTrackMove(TrackViewContext* ctx, QZEVENT* grabbed, uint3
   }
   move.grabbed = grabbed;
   move.grabbedStart = grabbed->start;
-  move.grabbedRow = RowOf(ctx, grabbed->track);
+  move.grabbedRow = EventMoveRowOf(ctx, grabbed->track);
   move.anchorOffset = timeline->press.time - grabbed->start;
   move.appliedDelta = 0;
   move.appliedRows = 0;
@@ -475,7 +475,7 @@ void TrackView_EndEventMove(TrackViewContext* ctx, BOOL cancel) {
     // made or left get their crossfades anew.
     if (!cancel && moved && g_appPrefs.autoCrossfade) {
       for (int i = 0; i < move.count; ++i)
-        if (!Locked(move.events[i].event))
+        if (!EventMoveLocked(move.events[i].event))
           move.events[i].event->fade.flags |= QZFADE_F_START_EDITED | QZFADE_F_END_EDITED;
       ForEachTouchedTrack(move, [](QZTRACK* track) { Track_UpdatePlaybackSegments(track, FALSE); });
     }
@@ -510,7 +510,7 @@ HRESULT TrackView_MoveEventsByMapper(TrackViewContext* ctx, int64_t offset, int 
   // No event may start before 0.
   for (int i = 0; i < count; ++i) {
     const QZEVENT* e = TrackView_SelectedEventAt(ctx, i);
-    if (!Locked(e)) offset = std::max(offset, -e->start);
+    if (!EventMoveLocked(e)) offset = std::max(offset, -e->start);
   }
   const int trackCountBefore = TrackView_TrackCount(ctx);
   // Copy the selection: moving across tracks must not depend on list order.
@@ -519,7 +519,7 @@ HRESULT TrackView_MoveEventsByMapper(TrackViewContext* ctx, int64_t offset, int 
   for (int i = 0; i < count; ++i) events[i] = TrackView_SelectedEventAt(ctx, i);
   // The drag mapper names the target rows, asked source track by source track.
   std::stable_sort(events, events + count,
-                   [ctx](const QZEVENT* a, const QZEVENT* b) { return RowOf(ctx, a->track) < RowOf(ctx, b->track); });
+                   [ctx](const QZEVENT* a, const QZEVENT* b) { return EventMoveRowOf(ctx, a->track) < EventMoveRowOf(ctx, b->track); });
   QZEVENT* reference = events[0];
   if (MainTimeline* timeline = MainTimeline_FromContext(ctx)) {
     for (QZEVENT* candidate : {timeline->move.grabbed, timeline->press.hit.event})
@@ -529,8 +529,8 @@ HRESULT TrackView_MoveEventsByMapper(TrackViewContext* ctx, int64_t offset, int 
       }
   }
   QZDragEventMapper mapper;
-  const int referenceRow = RowOf(ctx, reference->track);
-  mapper.Init(project, RowOf(ctx, TrackView_SelectedEventAt(ctx, 0)->track));
+  const int referenceRow = EventMoveRowOf(ctx, reference->track);
+  mapper.Init(project, EventMoveRowOf(ctx, TrackView_SelectedEventAt(ctx, 0)->track));
   mapper.Begin(trackCountBefore, referenceRow + trackSteps, reference->type, reference->start + offset, referenceRow);
   const int op = byType ? (count > 1 ? kUndoOpMoveEventsByType : kUndoOpMoveEventByType)
                         : (count > 1 ? kUndoOpMoveEvents : kUndoOpMoveEvent);
@@ -542,9 +542,9 @@ HRESULT TrackView_MoveEventsByMapper(TrackViewContext* ctx, int64_t offset, int 
   int madeCount = 0;
   for (int i = 0; i < count && SUCCEEDED(hr); ++i) {
     QZEVENT* e = events[i];
-    if (Locked(e)) continue;
+    if (EventMoveLocked(e)) continue;
     QZTRACK* source = e->track;
-    const int sourceRow = RowOf(ctx, source);
+    const int sourceRow = EventMoveRowOf(ctx, source);
     int targetRow = sourceRow;
     const bool pinned = (e->flags & kEventNoSelectList) || (e->flags2 & 0x80);
     if (!pinned && trackSteps != 0) {
@@ -584,7 +584,7 @@ HRESULT TrackView_MoveEventsByMapper(TrackViewContext* ctx, int64_t offset, int 
           madeFor[madeCount] = source;
           made[madeCount++] = target;
         }
-        ctx->focusTrack = RowOf(ctx, target);
+        ctx->focusTrack = EventMoveRowOf(ctx, target);
       }
     } else {
       target = TrackView_TrackAt(ctx, targetRow);

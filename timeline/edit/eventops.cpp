@@ -45,7 +45,7 @@ namespace {
 
 constexpr uint32_t kChangeEventSwitches = 0x10000;
 constexpr uint32_t kChangeEventColour = 0x20000;
-constexpr uint32_t kChangeEvents = 0x2;
+constexpr uint32_t kEventOpsChangeEvents = 0x2;
 constexpr int64_t kSubclipTolerance = 10;
 constexpr uint32_t kSyncEnabled = QZEVENT_F2_SYNC_COMPUTED;
 constexpr uint32_t kSyncExcluded = 0x8;
@@ -162,7 +162,7 @@ HRESULT ChooseFromTakeMenu(TrackViewContext* ctx, QZEVENT* event, UINT id) {
   return step.Close(hr);
 }
 
-QZMEDIA* TakeMedia(const QZEVENT* event, int index) {
+QZMEDIA* EventOpsTakeMedia(const QZEVENT* event, int index) {
   const QZTAKE* take = Event_GetTake(event, index);
   return take ? take->media : nullptr;
 }
@@ -227,7 +227,7 @@ HRESULT TrackView_RenameEvent(TrackViewContext* ctx, QZEVENT* event) {
   HRESULT hr = UndoRecordEvent(ctx->project, event, kUndoKindEvent, 0);
   if (SUCCEEDED(hr)) hr = Event_SetName(ctx->project, event->track, event, text);
   if (SUCCEEDED(hr)) step.Modified();
-  Repaint(ctx, kChangeEvents);
+  Repaint(ctx, kEventOpsChangeEvents);
   return step.Close(hr);
 }
 
@@ -240,7 +240,7 @@ HRESULT TrackView_RenameActiveTake(TrackViewContext* ctx, QZEVENT* event) {
   HRESULT hr = UndoRecordEvent(ctx->project, event, kUndoKindEvent, 0);
   if (SUCCEEDED(hr)) hr = Take_SetName(event->activeTake, text);
   if (SUCCEEDED(hr)) step.Modified();
-  Repaint(ctx, kChangeEvents);
+  Repaint(ctx, kEventOpsChangeEvents);
   return step.Close(hr);
 }
 
@@ -250,14 +250,14 @@ int64_t Event_ActiveTakeStreamLength(const QZEVENT* event) {
 }
 
 HRESULT TrackView_MatchTakesOfSelection(TrackViewContext* ctx, QZEVENT* event, int takeIndex) {
-  QZMEDIA* media = TakeMedia(event, takeIndex);
+  QZMEDIA* media = EventOpsTakeMedia(event, takeIndex);
   if (!media || TrackView_GetSelectedEventCount(ctx) < 2) return S_FALSE;
   HRESULT hr = S_OK;
   for (QZEVENT* other : Selection(ctx)) {
     if (other == event || FAILED(hr)) continue;
-    int found = TakeMedia(other, takeIndex) == media ? takeIndex : -1;
+    int found = EventOpsTakeMedia(other, takeIndex) == media ? takeIndex : -1;
     for (int i = 0; found < 0 && i < Event_GetTakeCount(other); ++i)
-      if (TakeMedia(other, i) == media) found = i;
+      if (EventOpsTakeMedia(other, i) == media) found = i;
     if (found >= 0 && found != Event_GetActiveTakeIndex(other)) hr = ActivateTake(ctx->project, other, found);
   }
   return hr;
@@ -277,7 +277,7 @@ HRESULT TrackView_CycleActiveTake(TrackViewContext* ctx, BOOL forward) {
     step.Modified();
     hr = ActivateTake(ctx->project, e, next);
   }
-  Repaint(ctx, kChangeEvents);
+  Repaint(ctx, kEventOpsChangeEvents);
   return step.Close(hr);
 }
 
@@ -290,7 +290,7 @@ HRESULT TrackView_ChooseActiveTakeDialog(TrackViewContext* ctx, QZEVENT* event) 
   HRESULT hr = ActivateTake(ctx->project, event, take);
   if (SUCCEEDED(hr) && take >= 0) hr = TrackView_MatchTakesOfSelection(ctx, event, take);
   if (SUCCEEDED(hr)) step.Modified();
-  Repaint(ctx, kChangeEvents);
+  Repaint(ctx, kEventOpsChangeEvents);
   return step.Close(hr);
 }
 
@@ -311,7 +311,7 @@ HRESULT TrackView_DeleteTakesDialog(TrackViewContext* ctx, QZEVENT* event) {
     hr = Event_DeleteTake(ctx->project, event, event->activeTake);
   }
   if (SUCCEEDED(hr)) step.Modified();
-  Repaint(ctx, kChangeEvents);
+  Repaint(ctx, kEventOpsChangeEvents);
   return step.Close(hr);
 }
 
@@ -389,7 +389,7 @@ HRESULT TrackView_ReverseSelectedEvents(TrackViewContext* ctx) {
       step.Modified();
     }
   }
-  Repaint(ctx, kChangeEvents);
+  Repaint(ctx, kEventOpsChangeEvents);
   return step.Close(hr);
 }
 
@@ -440,7 +440,7 @@ HRESULT TrackView_SyncGroupedEvents(TrackViewContext* ctx, const QZEVENT* target
       step.Modified();
     }
   }
-  Repaint(ctx, kChangeEvents);
+  Repaint(ctx, kEventOpsChangeEvents);
   return step.Close(hr);
 }
 
@@ -492,7 +492,7 @@ HRESULT TrackView_CreateSubclips(TrackViewContext* ctx, BOOL stereo) {
       step.Modified();
     }
   }
-  Repaint(ctx, kChangeEvents);
+  Repaint(ctx, kEventOpsChangeEvents);
   return step.Close(FAILED(hr) ? hr : S_OK);
 }
 

@@ -45,10 +45,10 @@ std::wstring CurveName(int curve) {
   return QzGetString(nullptr, id);
 }
 
-bool FadeInPart(int part) {
+bool FadeCurveMenuFadeInPart(int part) {
   return part == kFadePartInEdge || part == kFadePartInEdgeCrossfade || part == kFadePartInHandle;
 }
-bool FadeOutPart(int part) {
+bool FadeCurveMenuFadeOutPart(int part) {
   return part == kFadePartOutEdge || part == kFadePartOutHandle || part == kFadePartOutEdgeCrossfade;
 }
 
@@ -65,8 +65,8 @@ int64_t FadeCurveMenu_TimeForPart(const QZEVENT* event, int part, int64_t t) {
   if (!event) return t;
   const int64_t fadeIn = std::clamp<int64_t>(event->fade.fadeIn, 0, event->length);
   const int64_t outStart = event->length - std::clamp<int64_t>(event->fade.fadeOut, 0, event->length);
-  if (FadeInPart(part)) return std::clamp<int64_t>(t, 0, fadeIn);
-  if (FadeOutPart(part)) return std::clamp<int64_t>(t, outStart, event->length);
+  if (FadeCurveMenuFadeInPart(part)) return std::clamp<int64_t>(t, 0, fadeIn);
+  if (FadeCurveMenuFadeOutPart(part)) return std::clamp<int64_t>(t, outStart, event->length);
   return t;
 }
 

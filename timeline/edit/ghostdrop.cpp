@@ -17,14 +17,14 @@
 
 namespace {
 
-constexpr int kMenuTextChars = 64;
+constexpr int kGhostDropMenuTextChars = 64;
 constexpr uint32_t kChangeEvents = 0x2;
 
 bool Locked(const QZEVENT* event) { return ((event->flags | event->flags2) & QZEVENT_F_LOCKED) != 0; }
 
 void AppendItem(HMENU menu, UINT command, UINT stringId, const wchar_t* fallback, bool enabled) {
-  wchar_t text[kMenuTextChars];
-  if (QzLoadString(nullptr, stringId, text, kMenuTextChars) <= 0) lstrcpynW(text, fallback, kMenuTextChars);
+  wchar_t text[kGhostDropMenuTextChars];
+  if (QzLoadString(nullptr, stringId, text, kGhostDropMenuTextChars) <= 0) lstrcpynW(text, fallback, kGhostDropMenuTextChars);
   AppendMenuW(menu, MF_STRING | (enabled ? MF_ENABLED : MF_GRAYED), command, text);
 }
 

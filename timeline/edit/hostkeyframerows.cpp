@@ -36,7 +36,7 @@ constexpr COLORREF kGreySeparator = RGB(128, 128, 128);
 constexpr int kPreviousXStart = -99;
 constexpr int kMenuDrop = 4;
 // Drag modes of the lanes.
-constexpr int kModeIdle = 0;
+constexpr int kHostKeyframeRowsModeIdle = 0;
 constexpr int kModePressed = 1;
 constexpr int kModeDragging = 13;
 // The tooltip strings of the interpolations, by curve index.
@@ -57,7 +57,7 @@ struct LaneState {
   KeyframeHost* host = nullptr;
   int hotRow = -1;
   int hotKeyframe = -1;
-  int mode = kModeIdle;
+  int mode = kHostKeyframeRowsModeIdle;
   int startX = 0, startY = 0;
   int64_t timeOffset = 0;
   bool undoOpen = false;
@@ -247,7 +247,7 @@ LRESULT Move(TrackViewContext* ctx, KeyframeHost* host, const RECT& rowRect, con
   const int row = g.hotRow;
   if (g.mode == kModePressed) {
     if (cancel) {
-      g.mode = kModeIdle;
+      g.mode = kHostKeyframeRowsModeIdle;
       EndCapture(ctx);
       return 1;
     }
@@ -294,7 +294,7 @@ LRESULT Move(TrackViewContext* ctx, KeyframeHost* host, const RECT& rowRect, con
     }
   }
   if (cancel) {
-    g.mode = kModeIdle;
+    g.mode = kHostKeyframeRowsModeIdle;
     EndCapture(ctx);
     if (g.undoOpen) host->UndoEnd(TRUE);
     g.undoOpen = false;
@@ -315,7 +315,7 @@ LRESULT Release(TrackViewContext* ctx, KeyframeHost* host, WPARAM wParam, int x)
     if (g.undoOpen) host->UndoEnd(FALSE);
     g.undoOpen = false;
   }
-  g.mode = kModeIdle;
+  g.mode = kHostKeyframeRowsModeIdle;
   EndCapture(ctx);
   if (result && EnvelopeTool(ctx)) SelectFromSelection(ctx, host);
   return result;
@@ -382,7 +382,7 @@ void ApplyToKeyframes(TrackViewContext* ctx, KeyframeHost* host, int row, int pt
 }
 
 LRESULT ContextMenu(TrackViewContext* ctx, KeyframeHost* host, int part, int x, int y) {
-  if (g.mode != kModeIdle) return 0;
+  if (g.mode != kHostKeyframeRowsModeIdle) return 0;
   if (EnvelopeTool(ctx)) SelectFromSelection(ctx, host);
   if (part != kLaneHitKeyframe && part != kLaneHitRow) return 1;
   const int row = g.hotRow, pt = g.hotKeyframe;
@@ -512,7 +512,7 @@ int HostKeyframeRows_HitTest(TrackViewContext* ctx, KeyframeHost* host, int x, i
 
 int HostKeyframeRows_HotRow() { return g.hotRow; }
 int HostKeyframeRows_HotKeyframe() { return g.hotKeyframe; }
-bool HostKeyframeRows_Dragging() { return g.mode != kModeIdle; }
+bool HostKeyframeRows_Dragging() { return g.mode != kHostKeyframeRowsModeIdle; }
 
 LPCWSTR HostKeyframeRows_GetCursor(TrackViewContext*, KeyframeHost* host, int part) {
   if (part == kLaneHitKeyframe) return IDC_SIZEWE;
@@ -537,7 +537,7 @@ LRESULT HostKeyframeRows_OnMessage(TrackViewContext* ctx, KeyframeHost* host, co
   switch (message) {
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
-      if (g.mode != kModeIdle) return 0;
+      if (g.mode != kHostKeyframeRowsModeIdle) return 0;
       return Press(ctx, host, part, message, wParam, x, y);
     case WM_MOUSEMOVE: return Move(ctx, host, row, area, part, wParam, x, false);
     case WM_CANCELMODE: return Move(ctx, host, row, area, part, wParam, x, true);

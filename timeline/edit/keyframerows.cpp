@@ -25,9 +25,9 @@
 
 namespace {
 
-constexpr int kSkinRowColour = 15;
-constexpr int kBlend5Percent = 13;
-constexpr COLORREF kSeparatorColour = RGB(24, 24, 24);
+constexpr int kKeyframeRowsSkinRowColour = 15;
+constexpr int kKeyframeRowsBlend5Percent = 13;
+constexpr COLORREF kKeyframeRowsSeparatorColour = RGB(24, 24, 24);
 
 // A press on a lane keyframe and the drag that may follow (the GUI thread's one main timeline).
 struct LaneDrag {
@@ -108,15 +108,15 @@ void PaintLane(TrackViewContext* ctx, HDC dc, QZTRACK* track, const RECT& lane) 
   const int rows = RowsShown(track);
   const bool expanded = Expanded(track);
   const int h = Track_KeyframeRowHeight(track);
-  const COLORREF base = Skin_GetColor(kSkinRowColour);
+  const COLORREF base = Skin_GetColor(kKeyframeRowsSkinRowColour);
   const int shown = expanded ? rows : 1;
   for (int r = 0; r < shown; ++r) {
     const int top = static_cast<int>(lane.top) + r * h;
     if (top >= lane.bottom) break;
     const int bottom = std::min<int>(top + h, lane.bottom);
     FillBox(dc, lane.left, top, lane.right, bottom,
-            BlendColorRef(base, r % 2 == 0 ? RGB(255, 255, 255) : RGB(0, 0, 0), kBlend5Percent));
-    FillBox(dc, lane.left, top, lane.right, top + 1, kSeparatorColour);
+            BlendColorRef(base, r % 2 == 0 ? RGB(255, 255, 255) : RGB(0, 0, 0), kKeyframeRowsBlend5Percent));
+    FillBox(dc, lane.left, top, lane.right, top + 1, kKeyframeRowsSeparatorColour);
   }
   const int size = KeyframeRow_InnerHeight(h, 1);
   const int64_t from = ctx->visibleStart - TrackView_PixelsToDuration(ctx, size);

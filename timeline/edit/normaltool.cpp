@@ -37,11 +37,11 @@
 
 namespace {
 
-constexpr uint32_t kPartMask = 0xffff;
+constexpr uint32_t kNormalToolPartMask = 0xffff;
 constexpr uint32_t kAutoScrollMoveFlags = 0x27;
 constexpr uint32_t kAutoScrollFlags = 0x25;
 
-bool Down(int key) { return (GetKeyState(key) & 0x8000) != 0; }
+bool NormalToolDown(int key) { return (GetKeyState(key) & 0x8000) != 0; }
 
 // Parts that are empty space for the press: a new time selection or cursor move.
 bool EmptyPart(uint32_t part) {
@@ -49,7 +49,7 @@ bool EmptyPart(uint32_t part) {
          part == kPartSelectionStart || part == kPartSelectionEnd;
 }
 
-int SnapState() { return Down(VK_SHIFT) ? 0 : 1; }
+int SnapState() { return NormalToolDown(VK_SHIFT) ? 0 : 1; }
 
 bool PastThreshold(const TrackViewContext* ctx, const EventPressState& press, int x, int y, int factor) {
   const int tx = std::max(ctx->dragThresholdX, 1) * factor;
@@ -111,11 +111,11 @@ void OnPress(TrackViewContext* ctx, MainTimeline* timeline, UINT message, int x,
   press.y = y;
   press.time = TrackView_XToTime(ctx, x);
   press.rowUnits = TrackView_YToRowUnits(ctx, y);
-  press.part = ctx->hitCode & kPartMask;
+  press.part = ctx->hitCode & kNormalToolPartMask;
   press.hit = timeline->hit;
-  press.shift = Down(VK_SHIFT);
-  press.ctrl = Down(VK_CONTROL);
-  press.alt = Down(VK_MENU);
+  press.shift = NormalToolDown(VK_SHIFT);
+  press.ctrl = NormalToolDown(VK_CONTROL);
+  press.alt = NormalToolDown(VK_MENU);
   ctx->lastDragX = x;
   ctx->lastDragY = y;
   // A single click soon after a double click, close to it, is a third click.
@@ -313,10 +313,10 @@ void OnMove(TrackViewContext* ctx, MainTimeline* timeline, TrackViewPane* pane, 
       if (!PastThreshold(ctx, timeline->press, x, y, timeline->press.right ? 2 : 1)) return;
       StartDragFromPending(ctx, timeline);
       if (ctx->dragMode == kModeMove) {
-        TrackView_DragTick(ctx, x, y, Down(VK_SHIFT));
+        TrackView_DragTick(ctx, x, y, NormalToolDown(VK_SHIFT));
         TrackView_CheckAutoScroll(ctx, x, y, &pane->rect, nullptr, kAutoScrollMoveFlags);
       } else if (TrackView_IsEdgeTrimMode(ctx->dragMode)) {
-        TrackView_EdgeTrimTick(ctx, x, Down(VK_SHIFT));
+        TrackView_EdgeTrimTick(ctx, x, NormalToolDown(VK_SHIFT));
         TrackView_CheckAutoScroll(ctx, x, y, &pane->rect, nullptr, kAutoScrollFlags);
       }
       return;
@@ -325,7 +325,7 @@ void OnMove(TrackViewContext* ctx, MainTimeline* timeline, TrackViewPane* pane, 
       if (const int mode = SplitTrim_ChooseDirection(ctx, timeline, x)) StartEdgeDrag(ctx, timeline, mode);
       else ctx->dragMode = kModeConsumed;
       if (TrackView_IsEdgeTrimMode(ctx->dragMode)) {
-        TrackView_EdgeTrimTick(ctx, x, Down(VK_SHIFT));
+        TrackView_EdgeTrimTick(ctx, x, NormalToolDown(VK_SHIFT));
         TrackView_CheckAutoScroll(ctx, x, y, &pane->rect, nullptr, kAutoScrollFlags);
       }
       return;
@@ -341,7 +341,7 @@ void OnMove(TrackViewContext* ctx, MainTimeline* timeline, TrackViewPane* pane, 
       TrackView_CheckAutoScroll(ctx, x, y, &pane->rect, nullptr, kAutoScrollFlags);
       return;
     case kModeMove:
-      TrackView_DragTick(ctx, x, y, Down(VK_SHIFT));
+      TrackView_DragTick(ctx, x, y, NormalToolDown(VK_SHIFT));
       TrackView_CheckAutoScroll(ctx, x, y, &pane->rect, nullptr, kAutoScrollMoveFlags);
       return;
     case kModePendingEmpty:
@@ -358,7 +358,7 @@ void OnMove(TrackViewContext* ctx, MainTimeline* timeline, TrackViewPane* pane, 
       return;
     default:
       if (TrackView_IsEdgeTrimMode(ctx->dragMode)) {
-        TrackView_EdgeTrimTick(ctx, x, Down(VK_SHIFT));
+        TrackView_EdgeTrimTick(ctx, x, NormalToolDown(VK_SHIFT));
         TrackView_CheckAutoScroll(ctx, x, y, &pane->rect, nullptr, kAutoScrollFlags);
       }
       return;
@@ -423,7 +423,7 @@ void OnRelease(TrackViewContext* ctx, MainTimeline* timeline, int x, int y) {
       TrackView_StopAutoScroll(ctx);
       break;
     case kModeMove:
-      TrackView_DragTick(ctx, x, y, Down(VK_SHIFT));
+      TrackView_DragTick(ctx, x, y, NormalToolDown(VK_SHIFT));
       TrackView_EndEventMove(ctx, FALSE);
       break;
     case kModeTimeSelect:
@@ -436,7 +436,7 @@ void OnRelease(TrackViewContext* ctx, MainTimeline* timeline, int x, int y) {
       break;
     default:
       if (TrackView_IsEdgeTrimMode(ctx->dragMode)) {
-        TrackView_EdgeTrimTick(ctx, x, Down(VK_SHIFT));
+        TrackView_EdgeTrimTick(ctx, x, NormalToolDown(VK_SHIFT));
         TrackView_EndEdgeTrim(ctx, FALSE);
       }
       break;
@@ -458,13 +458,13 @@ void OnCancel(TrackViewContext* ctx, MainTimeline* timeline) {
 }
 
 void OnRightPress(TrackViewContext* ctx, MainTimeline* timeline, int x, int y) {
-  if (ctx->dragMode != kModeIdle || Down(VK_LBUTTON)) return;
-  if (TrackView_FadePress(ctx, &timeline->hit, ctx->hitCode & kPartMask, WM_RBUTTONDOWN, x, y)) return;
+  if (ctx->dragMode != kModeIdle || NormalToolDown(VK_LBUTTON)) return;
+  if (TrackView_FadePress(ctx, &timeline->hit, ctx->hitCode & kNormalToolPartMask, WM_RBUTTONDOWN, x, y)) return;
   timeline->press = EventPressState{};
   timeline->press.x = x;
   timeline->press.y = y;
   timeline->press.time = TrackView_XToTime(ctx, x);
-  timeline->press.part = ctx->hitCode & kPartMask;
+  timeline->press.part = ctx->hitCode & kNormalToolPartMask;
   timeline->press.hit = timeline->hit;
   timeline->press.right = 1;
   ctx->lastDragX = x;
@@ -482,7 +482,7 @@ void OnRightRelease(TrackViewContext* ctx, MainTimeline* timeline, int x, int y)
   if (ctx->dragMode == kModeMove) {
     ctx->lastDragX = x;
     ctx->lastDragY = y;
-    TrackView_DragTick(ctx, x, y, Down(VK_SHIFT));
+    TrackView_DragTick(ctx, x, y, NormalToolDown(VK_SHIFT));
     // Releases capture first: the drop menu takes the mouse. While it is up
     // the gesture counts as consumed, so no message ends the move twice.
     ctx->dragMode = kModeConsumed;
@@ -495,7 +495,7 @@ void OnRightRelease(TrackViewContext* ctx, MainTimeline* timeline, int x, int y)
   Finish(ctx, timeline);
   // The FX button of an audio event carries the menu of the event's own chain.
   QZEVENT* event = timeline->hit.event;
-  if ((ctx->hitCode & kPartMask) == kPartFxButton && event && event->type == QZTRACK_AUDIO) {
+  if ((ctx->hitCode & kNormalToolPartMask) == kPartFxButton && event && event->type == QZTRACK_AUDIO) {
     POINT screen{x, y};
     ClientToScreen(ctx->window, &screen);
     if (FxView_ShowEventFxMenu(ctx->window, screen, event) != E_NOTIMPL) {
@@ -517,9 +517,9 @@ LRESULT TrackView_NormalToolMessage(TrackViewContext* ctx, TrackViewPane* pane, 
   const int x = GET_X_LPARAM(point);
   const int y = GET_Y_LPARAM(point);
   if (ctx->dragMode == kDragModeFade) return TrackView_FadeHandleMessage(ctx, message, keys, point);
-  if (EventSnapOffset_TakesMessage(ctx, message, ctx->hitCode & kPartMask, timeline->hit.event))
+  if (EventSnapOffset_TakesMessage(ctx, message, ctx->hitCode & kNormalToolPartMask, timeline->hit.event))
     return EventSnapOffset_OnMouse(ctx, timeline->hit.event, message, keys, x, y);
-  if (EventButtons_TakesMessage(ctx, message, ctx->hitCode & kPartMask))
+  if (EventButtons_TakesMessage(ctx, message, ctx->hitCode & kNormalToolPartMask))
     return EventButtons_OnMouse(ctx, timeline, message, x, y);
   switch (message) {
     case WM_LBUTTONDOWN:

@@ -31,12 +31,12 @@ namespace {
 constexpr int64_t kEverything = int64_t(1) << 61;
 constexpr int kRippleEditExtend = 1;
 
-int TrackCount(const QZPROJECT* p) { return p && p->tracks ? p->tracks->count : 0; }
-QZTRACK* TrackAt(const QZPROJECT* p, int i) { return *QzList_Item<QZTRACK*>(p->tracks, i); }
+int PastePlaceTrackCount(const QZPROJECT* p) { return p && p->tracks ? p->tracks->count : 0; }
+QZTRACK* PastePlaceTrackAt(const QZPROJECT* p, int i) { return *QzList_Item<QZTRACK*>(p->tracks, i); }
 
 int TrackIndex(const QZPROJECT* p, const QZTRACK* track) {
-  for (int i = 0; i < TrackCount(p); ++i)
-    if (TrackAt(p, i) == track) return i;
+  for (int i = 0; i < PastePlaceTrackCount(p); ++i)
+    if (PastePlaceTrackAt(p, i) == track) return i;
   return -1;
 }
 
@@ -50,8 +50,8 @@ bool HasPlaceableItems(const tQZLIST* list) {
 
 // Selected events lose their selection (recorded): the placed ones take it.
 void DeselectAll(QZPROJECT* project) {
-  for (int t = 0; t < TrackCount(project); ++t) {
-    QZTRACK* track = TrackAt(project, t);
+  for (int t = 0; t < PastePlaceTrackCount(project); ++t) {
+    QZTRACK* track = PastePlaceTrackAt(project, t);
     for (int i = 0; track->events && i < track->events->count; ++i) {
       QZEVENT* e = *QzList_Item<QZEVENT*>(track->events, i);
       if (!(e->flags & QZEVENT_F_SELECTED)) continue;
@@ -123,11 +123,11 @@ HRESULT TrackView_PlaceItemsAt(TrackViewContext* ctx, const tQZLIST* list, int u
     DeselectAll(project);
     QZPasteEventMapper mapper(ctx);
     mapper.Init(project, summary.firstTrack);
-    mapper.Begin(TrackCount(project), focus);
+    mapper.Begin(PastePlaceTrackCount(project), focus);
     TrackView_PrepareTargetTracks(ctx, list, focus, &mapper, rippleStart);
     Project_RecordRippleEdit(project, nullptr, rippleStart, rippleStart, rippleLength, TRUE, kRippleEditExtend, FALSE);
     TrackView_ClearPasteMarks(project);
-    mapper.Begin(TrackCount(project), focus);
+    mapper.Begin(PastePlaceTrackCount(project), focus);
     hr = EventCopy_PlaceItems(project, list, pasteTime, &mapper, &placement, ctx);
     if (SUCCEEDED(hr) && clearUnder) hr = ClearUnder(&placement.placed);
     for (QZEVENT* placed : placement.placed) Project_AddRippleEvent(project, placed);
@@ -154,8 +154,8 @@ HRESULT TrackView_DuplicateEvents(TrackViewContext* ctx, const std::vector<QZEVE
     for (QZEVENT* e : *events)
       if (e && !Event_IsExcluded(e)) sources.push_back(e);
   } else {
-    for (int t = 0; t < TrackCount(project); ++t) {
-      QZTRACK* track = TrackAt(project, t);
+    for (int t = 0; t < PastePlaceTrackCount(project); ++t) {
+      QZTRACK* track = PastePlaceTrackAt(project, t);
       for (int i = 0; track->events && i < track->events->count; ++i) {
         QZEVENT* e = *QzList_Item<QZEVENT*>(track->events, i);
         if (!Event_IsExcluded(e)) sources.push_back(e);
@@ -186,7 +186,7 @@ HRESULT TrackView_DuplicateEvents(TrackViewContext* ctx, const std::vector<QZEVE
   ClipSummary summary{};
   EventClipboard_Summarize(list, &summary);
   const int64_t start = std::max<int64_t>(summary.start + timeDelta, 0);
-  const int32_t firstTarget = std::clamp(summary.firstTrack + trackDelta, 0, TrackCount(project));
+  const int32_t firstTarget = std::clamp(summary.firstTrack + trackDelta, 0, PastePlaceTrackCount(project));
   // The anchor is the event the edit tool grabbed, else the first source track at the clip's start.
   const MainTimeline* timeline = MainTimeline_FromContext(ctx);
   const QZEVENT* grabbed = timeline ? timeline->move.grabbed : nullptr;
@@ -206,7 +206,7 @@ HRESULT TrackView_DuplicateEvents(TrackViewContext* ctx, const std::vector<QZEVE
     DeselectAll(project);
     QZDragEventMapper mapper;
     mapper.Init(project, summary.firstTrack);
-    mapper.Begin(TrackCount(project), anchorTarget, anchorType, anchorTime, anchorSource);
+    mapper.Begin(PastePlaceTrackCount(project), anchorTarget, anchorType, anchorTime, anchorSource);
     hr = EventCopy_PlaceItems(project, list, start, &mapper, &placement, ctx);
     if (SUCCEEDED(hr) && clone) hr = CloneGenerated(ctx, placement.placed);
   }

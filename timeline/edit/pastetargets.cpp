@@ -19,8 +19,8 @@
 
 namespace {
 
-int TrackCount(const QZPROJECT* p) { return p && p->tracks ? p->tracks->count : 0; }
-QZTRACK* TrackAt(const QZPROJECT* p, int i) { return *QzList_Item<QZTRACK*>(p->tracks, i); }
+int PasteTargetsTrackCount(const QZPROJECT* p) { return p && p->tracks ? p->tracks->count : 0; }
+QZTRACK* PasteTargetsTrackAt(const QZPROJECT* p, int i) { return *QzList_Item<QZTRACK*>(p->tracks, i); }
 QZEVENT* EventAt(const QZTRACK* t, int i) { return *QzList_Item<QZEVENT*>(t->events, i); }
 
 // Every group an event belongs to.
@@ -41,7 +41,7 @@ bool IsPlacedItem(const ClipEventItem* item) {
 }  // namespace
 
 void TrackView_ClearPasteMarks(QZPROJECT* project) {
-  for (int t = 0; t < TrackCount(project); ++t) TrackAt(project, t)->flags &= ~kTrackFlagPasteMark;
+  for (int t = 0; t < PasteTargetsTrackCount(project); ++t) PasteTargetsTrackAt(project, t)->flags &= ~kTrackFlagPasteMark;
 }
 
 void TrackView_MarkGroupNeighbours(TrackViewContext* ctx, int64_t time) {
@@ -49,16 +49,16 @@ void TrackView_MarkGroupNeighbours(TrackViewContext* ctx, int64_t time) {
   if (!project || Project_CountEventGroups(project) == 0) return;
   // The tracks each group has members on.
   std::map<QZEVENTGROUP*, std::set<int>> tracksOfGroup;
-  for (int t = 0; t < TrackCount(project); ++t) {
-    const QZTRACK* track = TrackAt(project, t);
+  for (int t = 0; t < PasteTargetsTrackCount(project); ++t) {
+    const QZTRACK* track = PasteTargetsTrackAt(project, t);
     for (int i = 0; track->events && i < track->events->count; ++i)
       for (QZEVENTGROUP* group : GroupsOf(project, EventAt(track, i))) tracksOfGroup[group].insert(t);
   }
   std::set<QZEVENTGROUP*> spread;  // groups whose tracks are marked already
   for (bool changed = true; changed;) {
     changed = false;
-    for (int t = 0; t < TrackCount(project); ++t) {
-      const QZTRACK* track = TrackAt(project, t);
+    for (int t = 0; t < PasteTargetsTrackCount(project); ++t) {
+      const QZTRACK* track = PasteTargetsTrackAt(project, t);
       if (!(track->flags & kTrackFlagPasteMark)) continue;
       for (int i = 0; track->events && i < track->events->count; ++i) {
         const QZEVENT* event = EventAt(track, i);
@@ -66,7 +66,7 @@ void TrackView_MarkGroupNeighbours(TrackViewContext* ctx, int64_t time) {
         for (QZEVENTGROUP* group : GroupsOf(project, event)) {
           if (!spread.insert(group).second) continue;
           for (int member : tracksOfGroup[group]) {
-            QZTRACK* neighbour = TrackAt(project, member);
+            QZTRACK* neighbour = PasteTargetsTrackAt(project, member);
             if (neighbour->flags & kTrackFlagPasteMark) continue;
             neighbour->flags |= kTrackFlagPasteMark;
             changed = true;
@@ -82,7 +82,7 @@ void TrackView_PrepareTargetTracks(TrackViewContext* ctx, const tQZLIST* list, i
   QZPROJECT* project = ctx ? ctx->project : nullptr;
   if (!project || !list || !mapper) return;
   TrackView_ClearPasteMarks(project);
-  int liveCount = TrackCount(project);
+  int liveCount = PasteTargetsTrackCount(project);
   std::set<int> mapped;  // source tracks asked already
   for (int i = 0; i < list->count; ++i) {
     const auto* item = *QzList_Item<const ClipEventItem*>(list, i);
@@ -90,11 +90,11 @@ void TrackView_PrepareTargetTracks(TrackViewContext* ctx, const tQZLIST* list, i
     EventMapDecision decision{};
     mapper->MapTrack(item->head.sourceTrack, item->head.mediaType, liveCount, time, 0, &decision);
     if (decision.useExisting) {
-      if (decision.index >= 0 && decision.index < TrackCount(project))
-        TrackAt(project, decision.index)->flags |= kTrackFlagPasteMark;
+      if (decision.index >= 0 && decision.index < PasteTargetsTrackCount(project))
+        PasteTargetsTrackAt(project, decision.index)->flags |= kTrackFlagPasteMark;
       continue;
     }
-    if (decision.index < 0 || decision.index >= TrackCount(project)) break;  // appended later, by the placement
+    if (decision.index < 0 || decision.index >= PasteTargetsTrackCount(project)) break;  // appended later, by the placement
     Project_UndoRecordTrackHeaderAt(project, decision.index);
     QZTRACK* track = nullptr;
     if (FAILED(Project_AddTrack(&track, project, item->head.mediaType, decision.index, nullptr, FALSE))) break;

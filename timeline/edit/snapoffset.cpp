@@ -33,7 +33,7 @@ constexpr int kHitLeft = 3, kHitRight = 8, kHitUp = 8, kHitDown = 1;
 constexpr int kMinEventPixels = 12;
 constexpr int kTipPadding = 3;
 constexpr int kTipGap = 26;
-constexpr int kUiFontId = 100;
+constexpr int kSnapOffsetUiFontId = 100;
 
 enum DragState { kIdle = 0, kPressed = 1, kDragging = 4, kRightPressed = 12 };
 
@@ -48,7 +48,7 @@ struct SnapOffsetDrag {
   bool undoOpen = false;
   RECT tip{0, 0, 0, 0};
 };
-SnapOffsetDrag g_drag;
+SnapOffsetDrag g_snapOffsetDrag;
 
 int TrackIndexOf(const TrackViewContext* ctx, const QZTRACK* track) {
   for (int i = 0; i < TrackView_TrackCount(ctx); ++i)
@@ -84,9 +84,9 @@ COLORREF Blend(COLORREF a, COLORREF b) {
 }
 
 void EndDrag(TrackViewContext* ctx) {
-  if (g_drag.window && GetCapture() == g_drag.window) ReleaseCapture();
-  Invalidate(ctx, g_drag.tip);
-  g_drag = SnapOffsetDrag{};
+  if (g_snapOffsetDrag.window && GetCapture() == g_snapOffsetDrag.window) ReleaseCapture();
+  Invalidate(ctx, g_snapOffsetDrag.tip);
+  g_snapOffsetDrag = SnapOffsetDrag{};
   TrackView_ClearSnapIndicator(ctx);
 }
 
@@ -95,7 +95,7 @@ void ShowTip(TrackViewContext* ctx, int x, int y, int64_t offset) {
   wchar_t text[kSnapOffsetTextChars + 1];
   const int length = TrackView_FormatSnapOffset(ctx, text, kSnapOffsetTextChars + 1, offset);
   HDC dc = GetDC(ctx->window);
-  HGDIOBJ oldFont = SelectObject(dc, QzGetUIFont(kUiFontId));
+  HGDIOBJ oldFont = SelectObject(dc, QzGetUIFont(kSnapOffsetUiFontId));
   SIZE size{};
   GetTextExtentPoint32W(dc, text, length, &size);
   RECT client;
@@ -113,13 +113,13 @@ void ShowTip(TrackViewContext* ctx, int x, int y, int64_t offset) {
   TextOutW(dc, box.left + kTipPadding, box.top + kTipPadding, text, length);
   SelectObject(dc, oldFont);
   ReleaseDC(ctx->window, dc);
-  if (!EqualRect(&box, &g_drag.tip)) Invalidate(ctx, g_drag.tip);
-  g_drag.tip = box;
+  if (!EqualRect(&box, &g_snapOffsetDrag.tip)) Invalidate(ctx, g_snapOffsetDrag.tip);
+  g_snapOffsetDrag.tip = box;
 }
 
 }  // namespace
 
-QZEVENT* EventSnapOffset_DraggedEvent() { return g_drag.state == kDragging ? g_drag.event : nullptr; }
+QZEVENT* EventSnapOffset_DraggedEvent() { return g_snapOffsetDrag.state == kDragging ? g_snapOffsetDrag.event : nullptr; }
 
 int TrackView_FormatSnapOffset(const TrackViewContext* ctx, wchar_t* text, size_t size, int64_t offset) {
   if (!text || size == 0) return 0;
@@ -199,50 +199,50 @@ bool EventSnapOffset_HitTest(const TrackViewContext* ctx, const QZEVENT* event, 
 }
 
 bool EventSnapOffset_TakesMessage(const TrackViewContext*, UINT message, uint32_t part, const QZEVENT* event) {
-  if (g_drag.state != kIdle) return true;
+  if (g_snapOffsetDrag.state != kIdle) return true;
   const bool press = message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK || message == WM_RBUTTONDOWN ||
                      message == WM_RBUTTONDBLCLK;
   return press && event && part == 7;
 }
 
 LRESULT EventSnapOffset_OnMouse(TrackViewContext* ctx, QZEVENT* event, UINT message, WPARAM keys, int x, int y) {
-  QZEVENT* target = g_drag.event ? g_drag.event : event;
-  const bool captured = g_drag.window && GetCapture() == g_drag.window;
+  QZEVENT* target = g_snapOffsetDrag.event ? g_snapOffsetDrag.event : event;
+  const bool captured = g_snapOffsetDrag.window && GetCapture() == g_snapOffsetDrag.window;
   switch (message) {
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: {
       if ((keys & MK_RBUTTON) || !target) return 0;
-      g_drag = SnapOffsetDrag{};
-      g_drag.state = kPressed;
-      g_drag.press = {x, y};
-      g_drag.window = ctx->window;
-      g_drag.event = target;
-      g_drag.low = 0;
-      g_drag.high = target->length;
-      g_drag.grab = TrackView_TimeToX(ctx, target->start + target->snapOffset) - x;
+      g_snapOffsetDrag = SnapOffsetDrag{};
+      g_snapOffsetDrag.state = kPressed;
+      g_snapOffsetDrag.press = {x, y};
+      g_snapOffsetDrag.window = ctx->window;
+      g_snapOffsetDrag.event = target;
+      g_snapOffsetDrag.low = 0;
+      g_snapOffsetDrag.high = target->length;
+      g_snapOffsetDrag.grab = TrackView_TimeToX(ctx, target->start + target->snapOffset) - x;
       if (ctx->window) SetCapture(ctx->window);
       InvalidateEvent(ctx, target);
       return 0;
     }
     case WM_MOUSEMOVE: {
       if (!captured || !target) return 0;
-      if (g_drag.state == kPressed) {
-        if (x == g_drag.press.x) return 0;
-        g_drag.state = kDragging;
-        g_drag.before = target->snapOffset;
+      if (g_snapOffsetDrag.state == kPressed) {
+        if (x == g_snapOffsetDrag.press.x) return 0;
+        g_snapOffsetDrag.state = kDragging;
+        g_snapOffsetDrag.before = target->snapOffset;
         if (ctx->project && SUCCEEDED(UndoBegin(ctx->project, kUndoEventSnapOffset, nullptr))) {
-          g_drag.undoOpen = true;
+          g_snapOffsetDrag.undoOpen = true;
           UndoRecordEvent(ctx->project, target, kUndoKindEvent, 0);
         }
       }
-      if (g_drag.state != kDragging) return 0;
-      int64_t t = TrackView_XToTime(ctx, x + g_drag.grab);
+      if (g_snapOffsetDrag.state != kDragging) return 0;
+      int64_t t = TrackView_XToTime(ctx, x + g_snapOffsetDrag.grab);
       t = TrackView_SnapTimeWithCursor(ctx, (keys & MK_SHIFT) ? 0 : 1, t, target->track);
       const int64_t offset = std::clamp<int64_t>(std::clamp<int64_t>(t - target->start, 0, target->length),
-                                                 g_drag.low, g_drag.high);
+                                                 g_snapOffsetDrag.low, g_snapOffsetDrag.high);
       if (offset != target->snapOffset) {
         target->snapOffset = offset;
-        if (g_drag.undoOpen) UndoMarkModified(ctx->project);
+        if (g_snapOffsetDrag.undoOpen) UndoMarkModified(ctx->project);
         InvalidateEvent(ctx, target);
       }
       if (ctx->window) UpdateWindow(ctx->window);
@@ -251,11 +251,11 @@ LRESULT EventSnapOffset_OnMouse(TrackViewContext* ctx, QZEVENT* event, UINT mess
     }
     case WM_LBUTTONUP: {
       if (!captured) return 0;
-      if (g_drag.state == kPressed && target) {
+      if (g_snapOffsetDrag.state == kPressed && target) {
         TrackView_SetCursorAndSelection(ctx, target->start + target->snapOffset, 0,
                                         (keys & MK_SHIFT) ? kSelectExtend : 0);
-      } else if (g_drag.state == kDragging) {
-        if (g_drag.undoOpen) UndoEnd(ctx->project, FALSE);
+      } else if (g_snapOffsetDrag.state == kDragging) {
+        if (g_snapOffsetDrag.undoOpen) UndoEnd(ctx->project, FALSE);
         Project_SetChanged(ctx->project, kChangeSnapOffset);
       }
       if (target) InvalidateEvent(ctx, target);
@@ -263,9 +263,9 @@ LRESULT EventSnapOffset_OnMouse(TrackViewContext* ctx, QZEVENT* event, UINT mess
       return 0;
     }
     case WM_CANCELMODE: {
-      if (g_drag.state == kDragging && target) {
-        if (g_drag.undoOpen) UndoEnd(ctx->project, TRUE);
-        target->snapOffset = g_drag.before;
+      if (g_snapOffsetDrag.state == kDragging && target) {
+        if (g_snapOffsetDrag.undoOpen) UndoEnd(ctx->project, TRUE);
+        target->snapOffset = g_snapOffsetDrag.before;
       }
       if (ctx->window) InvalidateRect(ctx->window, nullptr, FALSE);
       EndDrag(ctx);
@@ -273,13 +273,13 @@ LRESULT EventSnapOffset_OnMouse(TrackViewContext* ctx, QZEVENT* event, UINT mess
     }
     case WM_RBUTTONDOWN:
     case WM_RBUTTONDBLCLK:
-      if (g_drag.state != kIdle || (keys & MK_LBUTTON)) return 0;
-      g_drag.state = kRightPressed;
-      g_drag.window = ctx->window;
+      if (g_snapOffsetDrag.state != kIdle || (keys & MK_LBUTTON)) return 0;
+      g_snapOffsetDrag.state = kRightPressed;
+      g_snapOffsetDrag.window = ctx->window;
       if (ctx->window) SetCapture(ctx->window);
       return 0;
     case WM_RBUTTONUP:
-      if (g_drag.state == kRightPressed && !(keys & MK_LBUTTON)) EndDrag(ctx);
+      if (g_snapOffsetDrag.state == kRightPressed && !(keys & MK_LBUTTON)) EndDrag(ctx);
       return 0;
     default:
       return 0;

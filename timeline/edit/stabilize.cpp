@@ -38,18 +38,18 @@ constexpr int64_t kShortStream = 5000000;  // 0.5 s
 constexpr int64_t kRangeTolerance = 10;
 constexpr uint32_t kRefreshMedia = 0x20;
 constexpr uint32_t kChangeBits = 0x8 | 0x20000 | 0x10000;
-constexpr int kTextChars = 512;
+constexpr int kStabilizeMessageChars = 512;
 
 QzService<IStabilizeAnalyser> g_analyser;  // none: stabilizing is unavailable
 QzService<IStabilizeDialog> g_dialog;  // none: the short form
 std::atomic<int> g_runningAnalyses{0};
 
-const wchar_t* Text(UINT id, const wchar_t* fallback) {
+const wchar_t* StabilizeText(UINT id, const wchar_t* fallback) {
   const wchar_t* text = QzGetString(nullptr, id);
   return text && *text ? text : fallback;
 }
 
-bool Locked(const QZEVENT* e) { return ((e->flags | e->flags2) & QZEVENT_F_LOCKED) != 0; }
+bool StabilizeLocked(const QZEVENT* e) { return ((e->flags | e->flags2) & QZEVENT_F_LOCKED) != 0; }
 
 int CountMediaUses(QZPROJECT* project, const QZMEDIA* media) {
   int uses = 0;
@@ -150,7 +150,7 @@ HRESULT Apply(QZPROJECT* project, QZEVENT* event, const StabilizeSettings& setti
               bool allReferences) {
   if (!g_analyser) {
     QzErrorHandler_DetailsAddString(kStabilizeUnavailable,
-                                    Text(IDS_STABILIZE_UNAVAILABLE, L"The stabilization component is not installed."));
+                                    StabilizeText(IDS_STABILIZE_UNAVAILABLE, L"The stabilization component is not installed."));
     return kStabilizeUnavailable;
   }
   QZTAKE* take = event->activeTake;
@@ -271,7 +271,7 @@ int Stabilize_RunDialog(HWND owner, StabilizeSettings* settings, bool canRemove,
 HRESULT TrackView_StabilizeEventMedia(TrackViewContext* ctx, QZEVENT* event) {
   QZPROJECT* project = ctx ? ctx->project : nullptr;
   if (!project || !event) return E_POINTER;
-  if (Locked(event)) return S_FALSE;
+  if (StabilizeLocked(event)) return S_FALSE;
   const QZTAKE* take = event->activeTake;
   QZMEDIA* media = take ? take->media : nullptr;
   const MediaStream* stream = take ? Take_GetStream(take) : nullptr;
@@ -282,7 +282,7 @@ HRESULT TrackView_StabilizeEventMedia(TrackViewContext* ctx, QZEVENT* event) {
   if (!stabilized) {
     StabilizeSettings_Init(&settings, kStabilizeGeneralMedium);
     if (CountMediaUses(project, media) > 1) {
-      const int answer = MessageBoxW(ctx->window, Text(IDS_STABILIZE_ALL_REFERENCES,
+      const int answer = MessageBoxW(ctx->window, StabilizeText(IDS_STABILIZE_ALL_REFERENCES,
                                                        L"Several events use the same media. Stabilize all timeline references?"),
                                      L"Stabilize Media", MB_YESNOCANCEL | MB_ICONQUESTION);
       if (answer == IDCANCEL) return S_FALSE;
@@ -290,8 +290,8 @@ HRESULT TrackView_StabilizeEventMedia(TrackViewContext* ctx, QZEVENT* event) {
     }
     const double covered = static_cast<double>(std::llround(event->length * Event_GetEffectiveRate(event)));
     if (!allReferences && stream->length > kShortStream && covered < kSubclipShare * stream->length) {
-      wchar_t text[kTextChars];
-      wsprintfW(text, Text(IDS_STABILIZE_SUBCLIP_INSTEAD,
+      wchar_t text[kStabilizeMessageChars];
+      wsprintfW(text, StabilizeText(IDS_STABILIZE_SUBCLIP_INSTEAD,
                            L"The event covers less than %d%% of the media. Apply stabilization to a sub-clip made "
                            L"from the event instead?"),
                 static_cast<int>(covered * 100 / stream->length));

@@ -54,7 +54,7 @@ constexpr double kLeastTempoRate = 0.25, kMostTempoRate = 4.0;
 // The time-stretch bits of an audio event.
 constexpr uint32_t kStretchLoop = 0x4, kStretchOneShot = 0x8;
 constexpr uint32_t kChangeTracks = 0x1;
-constexpr uint32_t kChangeEvents = 0x2;
+constexpr uint32_t kTimelineDropChangeEvents = 0x2;
 constexpr int kFeedbackInsetTop = 2;
 constexpr int kFeedbackInsetBottom = 4;
 // Pixels left of the event area that still count as its left edge.
@@ -524,7 +524,7 @@ HRESULT TrackView_DropOpDrop(MainTimeline* timeline, DropPlan* plan) {
   UndoEnd(project, FAILED(hr));
   plan->dropped = SUCCEEDED(hr) ? 1 : 0;
   if (FAILED(hr)) TrackView_SyncSelectedEvents(ctx);
-  Project_SetChanged(project, kChangeTracks | kChangeEvents);
+  Project_SetChanged(project, kChangeTracks | kTimelineDropChangeEvents);
   Project_UpdateLength(project, TRUE, FALSE);
   MainTimeline_InvalidateEvents(ctx);
   TrackView_Invalidate(ctx, kBandsEverything);

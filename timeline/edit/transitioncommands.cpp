@@ -17,8 +17,8 @@
 namespace {
 
 constexpr UINT kCmdConvertToCut = CMD_EDIT_CONVERT_TRANSITION_TO_CUT;
-constexpr UINT kCmdTransitionIn = CMD_EVENT_TRANSITION_IN;
-constexpr UINT kCmdTransitionOut = CMD_EVENT_TRANSITION_OUT;
+constexpr UINT kTransitionCommandsCmdTransitionIn = CMD_EVENT_TRANSITION_IN;
+constexpr UINT kTransitionCommandsCmdTransitionOut = CMD_EVENT_TRANSITION_OUT;
 constexpr UINT kCmdOtherTransition = CMD_EVENT_OTHER_TRANSITION;
 
 // The track and time a command acts at: the menu's click, else the cursor on
@@ -53,7 +53,7 @@ HRESULT OpenEdgeWindow(TrackViewContext* ctx, QZEVENT* event, int edge) {
 // event of the overlap (the overlap's transition lives on the later event's
 // fade-in or the earlier one's fade-out).
 HRESULT ShowProperties(TrackViewContext* ctx, UINT id, QZEVENT* event, const TrackViewCommandTarget* target) {
-  const int wanted = id == kCmdTransitionOut ? kTransitionEdgeOut : kTransitionEdgeIn;
+  const int wanted = id == kTransitionCommandsCmdTransitionOut ? kTransitionEdgeOut : kTransitionEdgeIn;
   QZEVENT* owner = event;
   if (target && target->event) {
     const Place at = PlaceOf(ctx, event, target);
@@ -87,7 +87,7 @@ HRESULT InsertOther(TrackViewContext* ctx, QZEVENT* event, const TrackViewComman
 }  // namespace
 
 bool TrackView_IsTransitionCommand(UINT id) {
-  return id == kCmdConvertToCut || id == kCmdTransitionIn || id == kCmdTransitionOut || id == kCmdOtherTransition;
+  return id == kCmdConvertToCut || id == kTransitionCommandsCmdTransitionIn || id == kTransitionCommandsCmdTransitionOut || id == kCmdOtherTransition;
 }
 
 bool TrackView_RunTransitionCommand(TrackViewContext* ctx, UINT id, QZEVENT* event,
@@ -103,8 +103,8 @@ bool TrackView_RunTransitionCommand(TrackViewContext* ctx, UINT id, QZEVENT* eve
       *repaintHits = true;
       return true;
     }
-    case kCmdTransitionIn:
-    case kCmdTransitionOut:
+    case kTransitionCommandsCmdTransitionIn:
+    case kTransitionCommandsCmdTransitionOut:
       *result = ShowProperties(ctx, id, event, target);
       if (*result == S_FALSE) *result = S_OK;
       *repaintHits = true;

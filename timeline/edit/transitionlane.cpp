@@ -24,16 +24,16 @@ namespace {
 constexpr int kButtonInsetFromEnd = 11;
 constexpr int kButtonAboveBottom = 7;
 constexpr int kMinButtonSpanPixels = 28;
-constexpr UINT IDS_TRANSITION_BUTTON = 2014;
-constexpr int kPieceInset = 2;  // event pieces stand 2 pixels inside the row, 3 above its bottom
-constexpr int kPieceBottomInset = 3;
+constexpr UINT IDS_TRANSITION_LANE_TRANSITION_BUTTON = 2014;
+constexpr int kTransitionLanePieceInset = 2;  // event pieces stand 2 pixels inside the row, 3 above its bottom
+constexpr int kTransitionLanePieceBottomInset = 3;
 // Neighbouring spans examined on either side of the one under the pointer.
 constexpr int kNeighbourSpans = 2;
 
-int64_t EndOf(const QZEVENT* e) { return e->start + e->length; }
+int64_t TransitionLaneEndOf(const QZEVENT* e) { return e->start + e->length; }
 
 bool Nested(const OverlapSpan& span) {
-  return span.second->start <= span.first->start && EndOf(span.first) <= EndOf(span.second);
+  return span.second->start <= span.first->start && TransitionLaneEndOf(span.first) <= TransitionLaneEndOf(span.second);
 }
 
 uint32_t ButtonPartOf(const OverlapSpan& span) {
@@ -58,8 +58,8 @@ bool LabelButton(const TrackViewContext* ctx, const QZEVENT* event, int index, i
     return false;
   TrackRowLayout row{};
   if (!TrackView_LayoutTrackRow(ctx, index, &row)) return false;
-  const int top = row.eventArea.top + kPieceInset;
-  const int bottom = row.eventArea.bottom - kPieceBottomInset;
+  const int top = row.eventArea.top + kTransitionLanePieceInset;
+  const int bottom = row.eventArea.bottom - kTransitionLanePieceBottomInset;
   int64_t from = 0, to = 0;
   int stripHeight = 0;
   if (!Transition_LabelSpan(event, side, bottom - top, &from, &to, &stripHeight)) return false;
@@ -109,7 +109,7 @@ uint32_t TransitionTest(TrackViewContext* ctx, MainTimeline* timeline, QZTRACK* 
   if (Nested(span)) part = span.fadeOutSide ? kPartEventRightEdge : kPartEventLeftEdge;
   POINT c{};
   if (SpanButton(ctx, span, index, &c) && InButton(c, x, y)) {
-    TrackView_SetHitTooltip(ctx, IDS_TRANSITION_BUTTON);
+    TrackView_SetHitTooltip(ctx, IDS_TRANSITION_LANE_TRANSITION_BUTTON);
     return ButtonPartOf(span);
   }
   const int xs = TrackView_TimeToX(ctx, span.start);
@@ -134,7 +134,7 @@ uint32_t CutTest(MainTimeline* timeline, QZTRACK* track, const OverlapSpan& span
   if (!before.first || before.second || before.first == span.first) return 0;
   Choose(timeline, track, span.first);
   // The earlier event still running past the later one's start: its start is an edge of its own.
-  return EndOf(before.first) > span.first->start ? uint32_t{kPartEventLeftEdge} : uint32_t{kPartTransitionCut};
+  return TransitionLaneEndOf(before.first) > span.first->start ? uint32_t{kPartEventLeftEdge} : uint32_t{kPartTransitionCut};
 }
 
 }  // namespace
@@ -169,7 +169,7 @@ uint32_t TransitionLane_LabelButtonHit(TrackViewContext* ctx, const QZEVENT* eve
   for (int side = 0; side < 2; ++side) {
     POINT c{};
     if (LabelButton(ctx, event, index, side, &c) && InButton(c, x, y)) {
-      TrackView_SetHitTooltip(ctx, IDS_TRANSITION_BUTTON);
+      TrackView_SetHitTooltip(ctx, IDS_TRANSITION_LANE_TRANSITION_BUTTON);
       return side ? kPartTransitionOutButton : kPartTransitionInButton;
     }
   }
@@ -182,7 +182,7 @@ bool TransitionLane_ButtonCentre(const TrackViewContext* ctx, const QZEVENT* eve
   const QZTRACK* track = event->track;
   const bool fadeOut = part == kPartTransitionOutButton;
   if (!Track_IsLayersExpanded(track)) return LabelButton(ctx, event, index, fadeOut ? 1 : 0, centre);
-  int j = TrackOverlaps_IndexAt(track, fadeOut ? EndOf(event) - 1 : event->start);
+  int j = TrackOverlaps_IndexAt(track, fadeOut ? TransitionLaneEndOf(event) - 1 : event->start);
   for (int n = 0; j >= 0 && n < 2 * kNeighbourSpans + 1; ++n, fadeOut ? --j : ++j) {
     OverlapSpan span{};
     if (!TrackOverlaps_Span(track, j, &span)) break;
@@ -195,7 +195,7 @@ QZEVENT* TransitionLane_Partner(QZTRACK* track, const QZEVENT* first, int64_t ti
   OverlapSpan span{};
   const int j = TrackOverlaps_IndexAt(track, time);
   if (j < 0 || !TrackOverlaps_Span(track, j, &span) || span.first != first || !span.second) return nullptr;
-  return EndOf(span.second) >= span.end ? span.second : nullptr;
+  return TransitionLaneEndOf(span.second) >= span.end ? span.second : nullptr;
 }
 
 void TransitionLane_PaintButtons(TrackViewContext* ctx, HDC dc, const RECT* clip) {

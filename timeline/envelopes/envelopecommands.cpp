@@ -16,9 +16,9 @@
 
 namespace {
 
-constexpr uint32_t kEnvelopeHidden = 0x8;
+constexpr uint32_t kEnvelopeCommandsEnvelopeHidden = 0x8;
 constexpr int64_t kUnitsPerMs = 10000;
-constexpr int kMasterModeSurroundLfe = 3;
+constexpr int kEnvelopeCommandsMasterModeSurroundLfe = 3;
 constexpr int32_t kFirstFxKey = 301;
 constexpr int32_t kLastFxKey = 400;
 constexpr UINT kErrorBoxStyle = MB_OK | MB_ICONEXCLAMATION;
@@ -33,9 +33,9 @@ constexpr CurveCommand kCurveCommands[] = {
     {kCmdEnvelopeSmooth, kCurveSmooth}, {kCmdEnvelopeSharp, kCurveSharp}, {kCmdEnvelopeHold, kCurveHold},
 };
 
-bool HasRun(const EnvelopeList* list) { return list->selectedFirst >= 0 && list->selectedCount > 0; }
+bool EnvelopeCommandsHasRun(const EnvelopeList* list) { return list->selectedFirst >= 0 && list->selectedCount > 0; }
 
-int64_t ToTimeline(const EnvelopeList* list, int64_t t) {
+int64_t EnvelopeCommandsToTimeline(const EnvelopeList* list, int64_t t) {
   if (list->displayLength > 0 && list->length > 0 && list->length != kEnvelopeEndless)
     return list->start + static_cast<int64_t>(std::llround(static_cast<long double>(t) * list->displayLength /
                                                            list->length));
@@ -69,7 +69,7 @@ bool SurroundPanned(EnvelopeList* list, const Envelope* e) {
   if (e->typeKey != kEnvPan && e->typeKey != kEnvSurroundFrontBack) return false;
   QZPROJECT* project = EnvelopeList_OwnerProject(list);
   const int32_t mode = project ? Project_GetMasterBusMode(project) : 0;
-  return (mode == kMasterModeSurround || mode == kMasterModeSurroundLfe) && EnvelopeList_OwnerUsesSurroundPan(list);
+  return (mode == kMasterModeSurround || mode == kEnvelopeCommandsMasterModeSurroundLfe) && EnvelopeList_OwnerUsesSurroundPan(list);
 }
 
 }  // namespace
@@ -89,7 +89,7 @@ HRESULT Envelope_ShowEffectProperties(Envelope* e, int32_t index) {
   if (!list || e->typeKey < kFirstFxKey || e->typeKey > kLastFxKey || e->effectSlot == -1) return S_FALSE;
   if (index < 0 || index >= Envelope_PointCount(e)) return S_FALSE;
   if (auto* view = static_cast<TrackViewContext*>(TrackView_Current))
-    TrackView_MoveCursor(view, ToTimeline(list, Envelope_Points(e)[index].time), 0);
+    TrackView_MoveCursor(view, EnvelopeCommandsToTimeline(list, Envelope_Points(e)[index].time), 0);
   return FxEnvelope_ShowPluginChain(list->ownerRecord, e->effectSlot);
 }
 
@@ -116,10 +116,10 @@ void EnvelopeList_SelectPointsInRange(EnvelopeList* list, int64_t start, int64_t
   if (!list) return;
   Envelope* e = EnvelopeList_At(list, list->hotEnvelope);
   if (!e) e = EnvelopeList_At(list, list->currentEnvelope);
-  if (!e || (e->flags & kEnvelopeHidden)) return;
+  if (!e || (e->flags & kEnvelopeCommandsEnvelopeHidden)) return;
   int32_t first = -1, last = -1;
   for (int32_t i = 0; i < Envelope_PointCount(e); ++i) {
-    const int64_t t = ToTimeline(list, Envelope_Points(e)[i].time);
+    const int64_t t = EnvelopeCommandsToTimeline(list, Envelope_Points(e)[i].time);
     if (t >= start && t <= start + length) {
       if (first < 0) first = i;
       last = i;
@@ -155,7 +155,7 @@ int Envelope_RunPointCommand(EnvelopeList* list, UINT command, Envelope* e, int3
       return Envelope_AddPointAt(list, e, at.time, FALSE) >= 0 ? 1 : 0;
     }
     case kCmdEnvelopeSelectAll:
-      if (HasRun(list)) {
+      if (EnvelopeCommandsHasRun(list)) {
         list->selectedFirst = -1;
         list->selectedCount = 0;
       } else if (n > 0) {
@@ -217,7 +217,7 @@ int Envelope_ThinPoints(EnvelopeList* list, Envelope* e, int32_t first, int32_t 
           if (flat[at - 1] && flatStart > first) K(flatStart - 1);
         }
       }
-      if (ToTimeline(list, p[i].time) - ToTimeline(list, p[i - 1].time) > gap) {
+      if (EnvelopeCommandsToTimeline(list, p[i].time) - EnvelopeCommandsToTimeline(list, p[i - 1].time) > gap) {
         K(i - 1);
         K(i);
       }
@@ -242,7 +242,7 @@ int EnvelopeList_RunMenuCommand(EnvelopeList* list, Envelope* e, UINT command, i
   const int32_t n = Envelope_PointCount(e);
   if (command == kCmdEnvelopeFlip || command == kCmdEnvelopeThin) {
     int32_t first = 0, count = n;
-    if (HasRun(list)) {
+    if (EnvelopeCommandsHasRun(list)) {
       first = list->selectedFirst;
       count = std::min(list->selectedCount, n - first);
     } else {
@@ -260,7 +260,7 @@ int EnvelopeList_RunMenuCommand(EnvelopeList* list, Envelope* e, UINT command, i
       changed = Envelope_ThinPoints(list, e, first, count, 0);
     }
   } else if ((command >= kCmdEnvelopeDelete && command <= kCmdEnvelopeSetValue) || command == kCmdEnvelopeProperties ||
-             !HasRun(list) || !EnvelopeList_PointSelected(list, e, target)) {
+             !EnvelopeCommandsHasRun(list) || !EnvelopeList_PointSelected(list, e, target)) {
     changed = Envelope_RunPointCommand(list, command, e, target, x, y);
   } else {
     for (int32_t i = list->selectedFirst; i < list->selectedFirst + list->selectedCount && i < n; ++i)

@@ -25,7 +25,7 @@ EnvelopeEditSettings g_envelopeEditSettings;
 namespace {
 
 constexpr int kHitTolerance = 5;
-constexpr uint32_t kEnvelopeHidden = 0x8;
+constexpr uint32_t kEnvelopeEditEnvelopeHidden = 0x8;
 constexpr uint32_t kVolumePluginFlag = 0x40;
 constexpr int kTipBelowPoint = 18;
 constexpr int kTipBelowRun = 26;
@@ -33,9 +33,9 @@ constexpr int kInsertOffsetPixels = 10;
 constexpr double kFineFraction = 0.001;
 constexpr double kKeyValueStep = 0.001;
 constexpr int kThinGapPixels = 20;
-constexpr int32_t kParamInt = 0;
-constexpr int32_t kParamBool = 2;
-constexpr int32_t kParamEnum = 3;
+constexpr int32_t kEnvelopeEditParamInt = 0;
+constexpr int32_t kEnvelopeEditParamBool = 2;
+constexpr int32_t kEnvelopeEditParamEnum = 3;
 
 // Gesture state of the program (one mouse).
 struct GestureClock {
@@ -46,11 +46,11 @@ GestureClock g_gesture;
 
 bool Down(int key) { return (GetKeyState(key) & 0x8000) != 0; }
 
-EnvelopeEditServices* Services(const EnvelopeList* list) {
+EnvelopeEditServices* EditServicesOf(const EnvelopeList* list) {
   return list ? static_cast<EnvelopeEditServices*>(list->viewServices) : nullptr;
 }
 
-int32_t Width(const EnvelopeList* list) { return list->displayRect.right - list->displayRect.left; }
+int32_t EnvelopeEditWidth(const EnvelopeList* list) { return list->displayRect.right - list->displayRect.left; }
 
 uint32_t Now(const EnvelopeEditServices* s) {
   return s && s->strip && s->strip->clock ? s->strip->clock() : GetTickCount();
@@ -61,7 +61,7 @@ Envelope* Hot(const EnvelopeList* list) {
   return e ? e : EnvelopeList_At(list, list->currentEnvelope);
 }
 
-bool Visible(const Envelope* e) { return e && e->editPoints && !(e->flags & kEnvelopeHidden); }
+bool Visible(const Envelope* e) { return e && e->editPoints && !(e->flags & kEnvelopeEditEnvelopeHidden); }
 
 bool HasRun(const EnvelopeList* list) { return list->selectedFirst >= 0 && list->selectedCount > 0; }
 
@@ -92,7 +92,7 @@ bool SameAsBackup(const EnvelopeEditServices* s, const Envelope* e) {
 }
 
 int64_t TimeAt(const EnvelopeList* list, int x) {
-  const int32_t width = Width(list);
+  const int32_t width = EnvelopeEditWidth(list);
   if (width <= 0) return list->viewStart;
   return list->viewStart + static_cast<int64_t>(std::floor(
       (static_cast<long double>(x - list->displayRect.left) * list->viewDuration + width / 2) / width));
@@ -213,7 +213,7 @@ int HitOne(EnvelopeList* list, Envelope* e, int x, int y) {
 }
 
 bool TimeSelectionApplies(EnvelopeList* list, int x) {
-  const EnvelopeEditServices* s = Services(list);
+  const EnvelopeEditServices* s = EditServicesOf(list);
   if (!g_appPrefs.editing.selectionEnvelopeFades || !s->strip) return false;
   if (s->strip->panes[kPaneEventArea]->data.eventArea.tool != kToolNormal) return false;
   int64_t start, length;
@@ -226,7 +226,7 @@ bool TimeSelectionApplies(EnvelopeList* list, int x) {
 }
 
 void ShowTip(EnvelopeList* list, Envelope* e, int32_t index, int below) {
-  EnvelopeEditServices* s = Services(list);
+  EnvelopeEditServices* s = EditServicesOf(list);
   if (!s->strip || !s->pointText || index < 0 || index >= Envelope_PointCount(e)) return;
   wchar_t text[256] = {};
   tQZENVELOPE_PT p = Envelope_Points(e)[index];
@@ -249,7 +249,7 @@ void EndGesture(EnvelopeEditServices* s) {
 }
 
 void Cancel(EnvelopeList* list) {
-  EnvelopeEditServices* s = Services(list);
+  EnvelopeEditServices* s = EditServicesOf(list);
   Release(s);
   Envelope* e = s->gestureEnvelope;
   if (s->hasBackup && e) {
@@ -266,7 +266,7 @@ void Cancel(EnvelopeList* list) {
 }
 
 void DrawBand(EnvelopeList* list, POINT corner) {
-  const EnvelopeEditServices* s = Services(list);
+  const EnvelopeEditServices* s = EditServicesOf(list);
   if (!s->view.window) return;
   HDC dc = GetDC(s->view.window);
   const RECT& r = list->displayRect;
@@ -287,7 +287,7 @@ int32_t AddPointAtX(EnvelopeList* list, Envelope* e, int x) {
 }
 
 bool StartUndo(EnvelopeList* list, Envelope* e) {
-  EnvelopeEditServices* s = Services(list);
+  EnvelopeEditServices* s = EditServicesOf(list);
   s->undoOpen = SUCCEEDED(EnvelopeList_BeginUndo(list)) ? 1 : 0;
   s->backup = Copy(e);
   s->hasBackup = true;
@@ -297,14 +297,14 @@ bool StartUndo(EnvelopeList* list, Envelope* e) {
 }
 
 void AbandonUndo(EnvelopeList* list, Envelope* e) {
-  EnvelopeEditServices* s = Services(list);
+  EnvelopeEditServices* s = EditServicesOf(list);
   if (s->undoOpen) EnvelopeList_NotifyChange(list, e, 0);
   s->undoOpen = 0;
   EndGesture(s);
 }
 
 LRESULT MouseDown(EnvelopeList* list, int x, int y, bool shiftClick) {
-  EnvelopeEditServices* s = Services(list);
+  EnvelopeEditServices* s = EditServicesOf(list);
   const int hit = EnvelopeList_HitTest(list, x, y, -1);
   EnvelopeList_SetCurrent(list, list->hotEnvelope);
   Envelope* e = Hot(list);
@@ -394,8 +394,8 @@ LRESULT MouseDown(EnvelopeList* list, int x, int y, bool shiftClick) {
 
 // Value change per pixel in fine mode.
 double FineStep(const Envelope* e) {
-  if (e->paramType == kParamBool) return static_cast<double>(e->maximum) - e->minimum;
-  if (e->paramType == kParamInt || e->paramType == kParamEnum) return 1.0;
+  if (e->paramType == kEnvelopeEditParamBool) return static_cast<double>(e->maximum) - e->minimum;
+  if (e->paramType == kEnvelopeEditParamInt || e->paramType == kEnvelopeEditParamEnum) return 1.0;
   return (static_cast<double>(e->maximum) - e->minimum) * kFineFraction;
 }
 
@@ -407,7 +407,7 @@ void WarpPointerTo(EnvelopeEditServices* s, int x, int y) {
 }
 
 void MoveOnePoint(EnvelopeList* list, Envelope* e, int x, int y, bool fine, bool keepTime, bool keepValue) {
-  EnvelopeEditServices* s = Services(list);
+  EnvelopeEditServices* s = EditServicesOf(list);
   const int32_t i = s->grabbedIndex;
   const int32_t n = Envelope_PointCount(e);
   if (i < 0 || i >= n) return;
@@ -441,7 +441,7 @@ void MoveOnePoint(EnvelopeList* list, Envelope* e, int x, int y, bool fine, bool
 }
 
 void MovePaint(EnvelopeList* list, Envelope* e, int x, int y) {
-  EnvelopeEditServices* s = Services(list);
+  EnvelopeEditServices* s = EditServicesOf(list);
   tQZENVELOPE_PT at;
   EnvelopeList_PixelToPoint(list, e, x, y, &at);
   const int64_t lo = std::min(s->lastPaintedTime, at.time), hi = std::max(s->lastPaintedTime, at.time);
@@ -457,7 +457,7 @@ void MovePaint(EnvelopeList* list, Envelope* e, int x, int y) {
 }
 
 LRESULT MouseMove(EnvelopeList* list, int x, int y) {
-  EnvelopeEditServices* s = Services(list);
+  EnvelopeEditServices* s = EditServicesOf(list);
   if (!s->gestureFlags) return 0;
   if (x == s->warpTarget.x && y == s->warpTarget.y) {
     s->warpTarget = {INT_MIN, INT_MIN};
@@ -538,7 +538,7 @@ LRESULT MouseMove(EnvelopeList* list, int x, int y) {
 }
 
 void SelectInsideBand(EnvelopeList* list, Envelope* e, POINT corner) {
-  const EnvelopeEditServices* s = Services(list);
+  const EnvelopeEditServices* s = EditServicesOf(list);
   const int left = std::min(s->mouseDown.x, corner.x), right = std::max(s->mouseDown.x, corner.x);
   const int top = std::min(s->mouseDown.y, corner.y), bottom = std::max(s->mouseDown.y, corner.y);
   int32_t first = -1, last = -1;
@@ -554,7 +554,7 @@ void SelectInsideBand(EnvelopeList* list, Envelope* e, POINT corner) {
 }
 
 LRESULT MouseUp(EnvelopeList* list, int x, int y) {
-  EnvelopeEditServices* s = Services(list);
+  EnvelopeEditServices* s = EditServicesOf(list);
   Release(s);
   Envelope* e = s->gestureEnvelope;
   if (!e || !s->gestureFlags) {
@@ -590,7 +590,7 @@ LRESULT MouseUp(EnvelopeList* list, int x, int y) {
 }
 
 LRESULT DoubleClick(EnvelopeList* list, int x, int y) {
-  EnvelopeEditServices* s = Services(list);
+  EnvelopeEditServices* s = EditServicesOf(list);
   EnvelopeList_HitTest(list, x, y, -1);
   EnvelopeList_SetCurrent(list, list->hotEnvelope);
   Envelope* e = Hot(list);
@@ -630,7 +630,7 @@ LRESULT DoubleClick(EnvelopeList* list, int x, int y) {
 // Runs one key edit as its own undo step.
 template <typename Edit>
 void KeyEdit(EnvelopeList* list, Envelope* e, Edit edit) {
-  EnvelopeEditServices* s = Services(list);
+  EnvelopeEditServices* s = EditServicesOf(list);
   s->backup = Copy(e);
   const bool open = SUCCEEDED(EnvelopeList_BeginUndo(list));
   edit();
@@ -645,7 +645,7 @@ void KeyEdit(EnvelopeList* list, Envelope* e, Edit edit) {
 }
 
 void NudgePointer(EnvelopeList* list, int dx, int dy) {
-  const EnvelopeEditServices* s = Services(list);
+  const EnvelopeEditServices* s = EditServicesOf(list);
   POINT p;
   GetCursorPos(&p);
   if (s->view.window) ScreenToClient(s->view.window, &p);
@@ -702,7 +702,7 @@ int Envelope_MoveSelectedPoints(EnvelopeList* list, Envelope* e, int64_t timeCha
       if (pts[i].value + valueChange < e->minimum) valueChange = e->minimum - pts[i].value;
     }
   }
-  const bool segment = (Services(list) && (Services(list)->gestureFlags & kGestureMoveSegment));
+  const bool segment = (EditServicesOf(list) && (EditServicesOf(list)->gestureFlags & kGestureMoveSegment));
   if (first == 0 || (segment && !allowTime)) timeChange = 0;
   if (timeChange != 0) {
     // The run stays after its left neighbour (and time 0) and before the list's length.
@@ -830,7 +830,7 @@ int EnvelopeList_HitTest(EnvelopeList* list, int x, int y, int32_t index) {
 
 void EnvelopeList_SetCurrent(EnvelopeList* list, int32_t index) {
   if (!list || index < 0 || index >= EnvelopeList_Count(list)) return;
-  EnvelopeEditServices* s = Services(list);
+  EnvelopeEditServices* s = EditServicesOf(list);
   if (list->currentEnvelope != index) {
     list->currentEnvelope = index;
     ClearRun(list);
@@ -854,7 +854,7 @@ void EnvelopeList_SetCurrent(EnvelopeList* list, int32_t index) {
 void EnvelopeList_GetTimeSelection(const EnvelopeList* list, int64_t* start, int64_t* length) {
   *start = 0;
   *length = 0;
-  const EnvelopeEditServices* s = Services(list);
+  const EnvelopeEditServices* s = EditServicesOf(list);
   if (!s || !s->strip) return;
   TrackView_GetSelection(s->strip, start, length);
   if (list->ownerRecord && *static_cast<const uint32_t*>(list->ownerRecord) == QZEVENT_TAG &&
@@ -884,7 +884,7 @@ int EnvelopeList_CursorFor(const EnvelopeEditServices* s, int hit) {
 }
 
 void EnvelopeList_ShowPointTip(EnvelopeList* list, int x, int y) {
-  EnvelopeEditServices* s = Services(list);
+  EnvelopeEditServices* s = EditServicesOf(list);
   Envelope* e = Hot(list);
   if (!s || !s->strip || !s->pointText || !Visible(e)) return;
   const int32_t i = PointHit(list, e, x, y, nullptr);
@@ -898,7 +898,7 @@ void EnvelopeList_ShowPointTip(EnvelopeList* list, int x, int y) {
 }
 
 int EnvelopeList_PointTipAt(EnvelopeList* list, int x, int y, int hitKind, wchar_t* text, int length) {
-  EnvelopeEditServices* s = Services(list);
+  EnvelopeEditServices* s = EditServicesOf(list);
   Envelope* e = Hot(list);
   if (!s || !s->pointText || !Visible(e) || !text || length <= 0) return 0;
   const int32_t i = PointHit(list, e, x, y, nullptr);
@@ -912,7 +912,7 @@ int EnvelopeList_PointTipAt(EnvelopeList* list, int x, int y, int hitKind, wchar
 }
 
 int64_t EnvelopeList_SnapPointTime(EnvelopeList* list, int64_t time, int snapState) {
-  EnvelopeEditServices* s = Services(list);
+  EnvelopeEditServices* s = EditServicesOf(list);
   if (!s || !s->strip) return time;
   QZTRACK* track = EnvelopeList_OwnerTrack(list);
   const int64_t snapped = TimelineEditing_SnapTimeWithCursor(s->strip, snapState, ToTimeline(list, time), track);
@@ -920,8 +920,8 @@ int64_t EnvelopeList_SnapPointTime(EnvelopeList* list, int64_t time, int snapSta
 }
 
 LRESULT EnvelopeList_OnMouseMessage(EnvelopeList* list, UINT message, WPARAM, int x, int y) {
-  EnvelopeEditServices* s = Services(list);
-  if (!list || !s || Width(list) <= 0) return 0;
+  EnvelopeEditServices* s = EditServicesOf(list);
+  if (!list || !s || EnvelopeEditWidth(list) <= 0) return 0;
   switch (message) {
     case WM_CANCELMODE:
       if (!s->gestureFlags) return 0;
@@ -945,7 +945,7 @@ LRESULT EnvelopeList_OnMouseMessage(EnvelopeList* list, UINT message, WPARAM, in
 }
 
 LRESULT EnvelopeList_OnKey(EnvelopeList* list, UINT key, BOOL keyDown) {
-  EnvelopeEditServices* s = Services(list);
+  EnvelopeEditServices* s = EditServicesOf(list);
   if (!list || !s || !keyDown) return 0;
   Envelope* e = Hot(list);
   if (!Visible(e)) return 0;

@@ -22,7 +22,7 @@ int32_t g_envelopesFollowEvents = 1;
 namespace {
 
 constexpr uint32_t kEventLocked = 0x8;
-constexpr uint32_t kEventSelected = 0x10;
+constexpr uint32_t kEnvelopeFollowEventSelected = 0x10;
 constexpr uint32_t kEventMoving = 0x40;      // marks the events of a running move
 constexpr uint32_t kEventGroupMember = 0x80;  // moved as a member of an event group
 constexpr uint32_t kPointMovedMark = kEnvelopePointPasteMark;
@@ -61,7 +61,7 @@ int RangeOf(int64_t t, const EnvelopeTimeRange* ranges, int count) {
   return -1;
 }
 
-std::vector<tQZENVELOPE_PT> PointsOf(const Envelope* e) {
+std::vector<tQZENVELOPE_PT> EnvelopeFollowPointsOf(const Envelope* e) {
   const tQZENVELOPE_PT* p = Envelope_Points(e);
   return std::vector<tQZENVELOPE_PT>(p, p + Envelope_PointCount(e));
 }
@@ -141,7 +141,7 @@ bool Event_IsInFollowSet(const QZEVENT* e, int set) {
     case kFollowMoving: return (e->flags & kEventMoving) != 0;
     case kFollowMovedAlone: return (e->flags & kEventMoving) && !(e->flags & kEventGroupMember);
     case kFollowMovedInGroup: return (e->flags & kEventMoving) && (e->flags & kEventGroupMember);
-    case kFollowSelected: return (e->flags & kEventSelected) != 0;
+    case kFollowSelected: return (e->flags & kEnvelopeFollowEventSelected) != 0;
     default: return false;
   }
 }
@@ -180,7 +180,7 @@ bool Envelope_HasPointsInRanges(const Envelope* e, const EnvelopeTimeRange* rang
 
 HRESULT Envelope_MoveRangePoints(Envelope* e, int64_t offset, const EnvelopeTimeRange* ranges, int count) {
   if (!e || Envelope_PointCount(e) < 2) return S_FALSE;
-  const std::vector<tQZENVELOPE_PT> all = PointsOf(e);
+  const std::vector<tQZENVELOPE_PT> all = EnvelopeFollowPointsOf(e);
   std::vector<tQZENVELOPE_PT> moved, kept;
   for (size_t i = 1; i < all.size(); ++i) {
     if (InRanges(all[i].time, ranges, count)) {
@@ -203,7 +203,7 @@ HRESULT Envelope_MoveRangePoints(Envelope* e, int64_t offset, const EnvelopeTime
 HRESULT Envelope_MoveRangePointsTo(Envelope* source, Envelope* target, int64_t offset,
                                    const EnvelopeTimeRange* ranges, int count) {
   if (!source || !target || Envelope_PointCount(source) < 2) return S_FALSE;
-  const std::vector<tQZENVELOPE_PT> all = PointsOf(source);
+  const std::vector<tQZENVELOPE_PT> all = EnvelopeFollowPointsOf(source);
   std::vector<tQZENVELOPE_PT> moved, kept;
   std::vector<int64_t> low(static_cast<size_t>(count), INT64_MAX), high(static_cast<size_t>(count), INT64_MIN);
   for (size_t i = 1; i < all.size(); ++i) {
@@ -226,7 +226,7 @@ HRESULT Envelope_MoveRangePointsTo(Envelope* source, Envelope* target, int64_t o
     stays.insert(stays.end(), kept.begin(), kept.end());
     const HRESULT hr = Write(source, stays);
     if (FAILED(hr)) return hr;
-    const std::vector<tQZENVELOPE_PT> own = PointsOf(target);
+    const std::vector<tQZENVELOPE_PT> own = EnvelopeFollowPointsOf(target);
     first = own.empty() ? all[0] : own[0];
     kept.assign(own.empty() ? own.end() : own.begin() + 1, own.end());
   }

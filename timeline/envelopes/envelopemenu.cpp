@@ -8,19 +8,19 @@
 
 namespace {
 
-constexpr int32_t kFirstFxKey = 301;
-constexpr int32_t kLastFxKey = 400;
+constexpr int32_t kEnvelopeMenuFirstFxKey = 301;
+constexpr int32_t kEnvelopeMenuLastFxKey = 400;
 constexpr uint32_t kEnvelopeHidden = 0x8;  // the envelope's hidden flag
 constexpr UINT IDS_SET_TO_LABEL = 1704;
 constexpr int kLabelChars = 40;
 constexpr int kItemChars = 80;
 
-struct Item {
+struct EnvelopeMenuItem {
   UINT id;
   const wchar_t* text;
 };
 
-const Item kCurveItems[] = {
+const EnvelopeMenuItem kCurveItems[] = {
     {kCmdEnvelopeLinear, L"&Linear Fade"}, {kCmdEnvelopeFast, L"&Fast Fade"},   {kCmdEnvelopeSlow, L"&Slow Fade"},
     {kCmdEnvelopeSmooth, L"S&mooth Fade"}, {kCmdEnvelopeSharp, L"S&harp Fade"}, {kCmdEnvelopeHold, L"H&old"},
 };
@@ -39,13 +39,13 @@ UINT CurveCommand(int32_t curve) {
 // Mute envelopes and switch-like effect parameters only jump.
 bool StepOnly(const Envelope* e) {
   if (e->typeKey == kEnvMute) return true;
-  if (e->typeKey >= kFirstFxKey && e->typeKey <= kLastFxKey)
+  if (e->typeKey >= kEnvelopeMenuFirstFxKey && e->typeKey <= kEnvelopeMenuLastFxKey)
     return e->paramType == 2 || e->paramType == 3 || (e->paramCaps & 1);
   return false;
 }
 
 bool IsEffectEnvelope(const Envelope* e) {
-  return e->typeKey >= kFirstFxKey && e->typeKey <= kLastFxKey && e->effectSlot != -1;
+  return e->typeKey >= kEnvelopeMenuFirstFxKey && e->typeKey <= kEnvelopeMenuLastFxKey && e->effectSlot != -1;
 }
 
 void Append(HMENU menu, UINT id, const wchar_t* text, bool enabled = true) {
@@ -99,7 +99,7 @@ HMENU EnvelopeList_BuildContextMenu(EnvelopeList* list, int x, int y, EnvelopeMe
     AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
   }
   if (!stepOnly) {
-    for (const Item& item : kCurveItems) Append(menu, item.id, item.text);
+    for (const EnvelopeMenuItem& item : kCurveItems) Append(menu, item.id, item.text);
     AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
   }
   Append(menu, kCmdEnvelopeSelectAll, run ? L"Select &None" : L"Select &All");

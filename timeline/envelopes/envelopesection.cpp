@@ -12,9 +12,9 @@ EnvelopeSectionSettings g_envelopeSectionSettings;
 
 namespace {
 
-constexpr int32_t kParamInt = 0;
-constexpr int32_t kParamBool = 2;
-constexpr int32_t kParamEnum = 3;
+constexpr int32_t kEnvelopeSectionParamInt = 0;
+constexpr int32_t kEnvelopeSectionParamBool = 2;
+constexpr int32_t kEnvelopeSectionParamEnum = 3;
 
 bool Matches(const Envelope* e, int32_t key) { return e && (key == -1 || e->typeKey == key); }
 
@@ -67,7 +67,7 @@ void SetPoint(Envelope* e, int32_t i, int64_t time, float value) {
 }
 
 bool IsIntegral(const Envelope* e) {
-  return e->paramType == kParamInt || e->paramType == kParamBool || e->paramType == kParamEnum;
+  return e->paramType == kEnvelopeSectionParamInt || e->paramType == kEnvelopeSectionParamBool || e->paramType == kEnvelopeSectionParamEnum;
 }
 
 }  // namespace

@@ -18,7 +18,7 @@ constexpr int kUndoPartMixer = 25;
 constexpr int32_t kOwnerEvent = QZEVENT_TAG;
 constexpr int32_t kOwnerVideoBus = QZPROJECT_ENVELOPE_OWNER_TAG;
 
-int32_t OwnerKind(const EnvelopeList* list) {
+int32_t EnvelopeUndoOwnerKind(const EnvelopeList* list) {
   return list && list->ownerRecord ? *static_cast<const int32_t*>(list->ownerRecord) : 0;
 }
 
@@ -31,7 +31,7 @@ bool IsEffect(const Envelope* e) { return !e || e->effectSlot != -1; }
 }  // namespace
 
 QZTRACK* EnvelopeList_OwnerTrack(const EnvelopeList* list) {
-  switch (OwnerKind(list)) {
+  switch (EnvelopeUndoOwnerKind(list)) {
     case kEnvelopeOwnerTrack: return static_cast<QZTRACK*>(list->ownerRecord);
     case kOwnerEvent: return static_cast<QZEVENT*>(list->ownerRecord)->track;
     default: return nullptr;
@@ -49,7 +49,7 @@ HRESULT EnvelopeList_BeginUndo(EnvelopeList* list) {
   if (!project) return E_UNEXPECTED;
   HRESULT hr = UndoBegin(project, kEnvelopeUndoOp, nullptr);
   if (FAILED(hr)) return hr;
-  switch (OwnerKind(list)) {
+  switch (EnvelopeUndoOwnerKind(list)) {
     case kEnvelopeOwnerTrack:
       UndoRecordTrack(project, static_cast<QZTRACK*>(list->ownerRecord), kUndoKindEnvelopes, 0);
       break;

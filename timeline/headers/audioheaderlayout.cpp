@@ -61,7 +61,7 @@ struct Cursor {
   int right;
 };
 
-bool Shown(const RECT& r) { return r.left < r.right; }
+bool AudioHeaderLayoutShown(const RECT& r) { return r.left < r.right; }
 
 int CentredTop(const Rows& g, int top, int height) { return top + (g.height - height) / 2; }
 
@@ -160,9 +160,9 @@ void LayoutFirstRow(const Rows& g, QZTRACK* track, int y, HeaderLayout* out) {
   // The width left goes in equal shares to the name, the meter and the slider.
   RECT* stretch[3];
   int n = 0;
-  if (Shown(out->nameBox)) stretch[n++] = &out->nameBox;
-  if (g.horizontal && Shown(out->outputMeter)) stretch[n++] = &out->outputMeter;
-  if (Shown(out->slider1.rect)) stretch[n++] = &out->slider1.rect;
+  if (AudioHeaderLayoutShown(out->nameBox)) stretch[n++] = &out->nameBox;
+  if (g.horizontal && AudioHeaderLayoutShown(out->outputMeter)) stretch[n++] = &out->outputMeter;
+  if (AudioHeaderLayoutShown(out->slider1.rect)) stretch[n++] = &out->slider1.rect;
   int gained = 0;
   for (int i = 0; i < n && c.width > 0; ++i) {
     const int d = c.width / (n - i);
@@ -203,12 +203,12 @@ void PlaceVolumeRow(const Rows& g, QZTRACK* track, Cursor* c, int y, bool withPa
 void PlacePanRow(const Rows& g, QZTRACK* track, Cursor* c, int y, bool volumeRow, HeaderLayout* out) {
   if (g.panner) return;
   // In a row of its own the pan slider ends where the volume slider ends.
-  if (!volumeRow && Shown(out->slider1.rect) && out->slider1.rect.right < c->right) {
+  if (!volumeRow && AudioHeaderLayoutShown(out->slider1.rect) && out->slider1.rect.right < c->right) {
     c->width -= c->right - out->slider1.rect.right;
     c->right = out->slider1.rect.right;
   }
-  if (c->width >= g.value + 2 * kSpacing + 2 * g.button && (!volumeRow || Shown(out->label1))) {
-    const bool labelled = !Shown(out->label1) || out->label1.right - out->label1.left > g.value + 2 * kSpacing;
+  if (c->width >= g.value + 2 * kSpacing + 2 * g.button && (!volumeRow || AudioHeaderLayoutShown(out->label1))) {
+    const bool labelled = !AudioHeaderLayoutShown(out->label1) || out->label1.right - out->label1.left > g.value + 2 * kSpacing;
     PlaceValueBox(g, c, y, labelled, &out->panLabel);
   }
   PlaceSlider(g, track, c, y, kControlPan, &out->pan);
@@ -245,13 +245,13 @@ void LayoutSecondRow(const Rows& g, QZTRACK* track, int y, HeaderLayout* out) {
   }
   if (c.width <= 0) return;
   if (g.rows < 4) {
-    if (g.rows == 2 && Shown(out->pan.rect)) {
-      const int half = Shown(out->slider1.rect) ? c.width / 2 : 0;
-      if (Shown(out->slider1.rect)) Widen(&out->slider1.rect, half);
-      if (Shown(out->panLabel)) Shift(&out->panLabel, half);
+    if (g.rows == 2 && AudioHeaderLayoutShown(out->pan.rect)) {
+      const int half = AudioHeaderLayoutShown(out->slider1.rect) ? c.width / 2 : 0;
+      if (AudioHeaderLayoutShown(out->slider1.rect)) Widen(&out->slider1.rect, half);
+      if (AudioHeaderLayoutShown(out->panLabel)) Shift(&out->panLabel, half);
       Shift(&out->pan.rect, half);
       Widen(&out->pan.rect, c.width - half);
-    } else if (Shown(out->slider1.rect)) {
+    } else if (AudioHeaderLayoutShown(out->slider1.rect)) {
       Widen(&out->slider1.rect, c.width);
     }
     return;
@@ -261,7 +261,7 @@ void LayoutSecondRow(const Rows& g, QZTRACK* track, int y, HeaderLayout* out) {
   if (out->outputWide) {
     Shift(&out->output, half);
     Widen(&out->output, c.width - half);
-  } else if (Shown(out->output)) {
+  } else if (AudioHeaderLayoutShown(out->output)) {
     Shift(&out->output, half);
   }
 }
@@ -274,13 +274,13 @@ void LayoutThirdRow(const Rows& g, QZTRACK* track, int y, HeaderLayout* out) {
   if (g.rows >= 4) {
     PlaceAutomationWide(g, &c, y, out);
     PlaceVolumeRow(g, track, &c, y, false, out);
-    if (c.width > 0 && Shown(out->slider1.rect)) Widen(&out->slider1.rect, c.width);
+    if (c.width > 0 && AudioHeaderLayoutShown(out->slider1.rect)) Widen(&out->slider1.rect, c.width);
     return;
   }
   PlacePanRow(g, track, &c, y, false, out);
-  if (c.width > 0 && Shown(out->pan.rect)) {
+  if (c.width > 0 && AudioHeaderLayoutShown(out->pan.rect)) {
     Widen(&out->pan.rect, c.width);
-    if (Shown(out->slider1.rect)) out->pan.rect.right = out->slider1.rect.right;
+    if (AudioHeaderLayoutShown(out->slider1.rect)) out->pan.rect.right = out->slider1.rect.right;
   }
 }
 
@@ -290,7 +290,7 @@ void LayoutFourthRow(const Rows& g, QZTRACK* track, int y, HeaderLayout* out) {
   Cursor c = RowCursor(g, kRightMargin);
   if (c.width < g.button) return;
   PlacePanRow(g, track, &c, y, false, out);
-  if (c.width > 0 && Shown(out->pan.rect)) Widen(&out->pan.rect, c.width);
+  if (c.width > 0 && AudioHeaderLayoutShown(out->pan.rect)) Widen(&out->pan.rect, c.width);
 }
 
 // Row 5: the multipurpose slider: its mode button with the mode's label, its

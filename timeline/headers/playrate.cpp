@@ -70,15 +70,15 @@ uint32_t g_rateFlags = 0;
 
 int32_t RoundAway(double v) { return static_cast<int32_t>(v < 0 ? std::ceil(v - 0.5) : std::floor(v + 0.5)); }
 
-bool Shown(const RECT& r) { return r.left < r.right && r.top < r.bottom; }
-bool Inside(const RECT& r, int x, int y) { return Shown(r) && x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
+bool PlayRateShown(const RECT& r) { return r.left < r.right && r.top < r.bottom; }
+bool Inside(const RECT& r, int x, int y) { return PlayRateShown(r) && x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
 
 void SetTransport(double rate) {
   g_transportRate->SetRate(rate);
 }
 
 void Repaint(TrackViewContext* ctx, const RECT& r) {
-  if (ctx && ctx->window && Shown(r)) InvalidateRect(ctx->window, &r, FALSE);
+  if (ctx && ctx->window && PlayRateShown(r)) InvalidateRect(ctx->window, &r, FALSE);
 }
 
 // "Rate: 1.00": the string's "$.2z" takes the rate with two decimals.
@@ -272,7 +272,7 @@ LRESULT CALLBACK RateEditProc(HWND edit, UINT message, WPARAM wparam, LPARAM lpa
 
 HRESULT TrackList_EditRate(TrackViewContext* ctx) {
   TrackListState* state = TrackList_GetState(ctx);
-  if (!state || !ctx->window || !Shown(state->rateText)) return E_UNEXPECTED;
+  if (!state || !ctx->window || !PlayRateShown(state->rateText)) return E_UNEXPECTED;
   RECT r = state->rateText;
   r.left = std::max<int>(r.left, r.right - kEditChars * state->metrics.charWidth);
   auto* edit = new (std::nothrow) RateEdit{ctx, false};
@@ -311,7 +311,7 @@ void PlayRate_Layout(TrackListState* state, const RECT* strip) {
   const int mid = (top + bottom) / 2;
   RECT text = {strip->left + 2, top, strip->left + 2 + state->metrics.charWidth + sampleWidth, bottom};
   if (text.right <= strip->right) state->rateText = text;
-  const int left = (Shown(state->rateText) ? state->rateText.right : strip->left) + kThumbWidth / 4;
+  const int left = (PlayRateShown(state->rateText) ? state->rateText.right : strip->left) + kThumbWidth / 4;
   const int right = strip->right - kThumbWidth / 4;
   // The shuttle slider in the upper half, the normal-rate slider below it from
   // 5 pixels left of the shuttle's centre, 3/8 of its width.
@@ -329,13 +329,13 @@ void PlayRate_Paint(HDC dc, const TrackListState* state, HFONT font) {
   const int oldMode = SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, Skin_GetColor(kText));
   const bool normalDragged = (state->flags & kListNormalRateDragged) != 0;
-  if (Shown(state->rateText)) {
+  if (PlayRateShown(state->rateText)) {
     RECT r = state->rateText;
     const std::wstring text = normalDragged ? RateText(IDS_NORMAL_RATE, state->normalRate)
                                             : RateText(IDS_RATE, state->rate);
     DrawTextW(dc, text.c_str(), -1, &r, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_NOCLIP);
   }
-  if (Shown(state->shuttle)) {
+  if (PlayRateShown(state->shuttle)) {
     const RECT& s = state->shuttle;
     if (active) {
       DrawRateSlider(dc, s, -kShuttleRange, kShuttleRange, Rate_ToSliderPosition(state->rate, PlayRate_Mapping()), true,
@@ -346,7 +346,7 @@ void PlayRate_Paint(HDC dc, const TrackListState* state, HFONT font) {
       DrawEdge(dc, &groove, BDR_RAISEDINNER, BF_RECT);
     }
   }
-  if (Shown(state->normalSlider) && active)
+  if (PlayRateShown(state->normalSlider) && active)
     DrawRateSlider(dc, state->normalSlider, 0, kNormalRateRange,
                    Rate_ToSliderPosition(state->normalRate, PlayRate_Mapping()), false, RGB(96, 160, 96), normalDragged);
   SetBkMode(dc, oldMode);

@@ -81,7 +81,7 @@ bool Confirm(HWND dialog, Dialog* d) {
   return true;
 }
 
-INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+INT_PTR CALLBACK RecordFolderDialogDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   auto* d = reinterpret_cast<Dialog*>(GetWindowLongPtrW(dialog, DWLP_USER));
   switch (message) {
     case WM_INITDIALOG:
@@ -124,7 +124,7 @@ HRESULT RecordFolderDialog_Show(QZPROJECT* project, HWND owner) {
   builder.Add(L"BUTTON", Text(IDS_OK), IDOK, WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 129, 71, 50, 14);
   builder.Add(L"BUTTON", Text(IDS_CANCEL), IDCANCEL, WS_VISIBLE | WS_TABSTOP, 183, 71, 50, 14);
   if (builder.Failed() || !builder.Template()) return E_OUTOFMEMORY;
-  const INT_PTR result = DialogBoxIndirectParamW(GetModuleHandleW(nullptr), builder.Template(), owner, DialogProc,
+  const INT_PTR result = DialogBoxIndirectParamW(GetModuleHandleW(nullptr), builder.Template(), owner, RecordFolderDialogDialogProc,
                                                  reinterpret_cast<LPARAM>(&d));
   if (result == -1) return HRESULT_FROM_WIN32(GetLastError());
   return result == IDOK ? S_OK : QZ_E_CANCELLED;

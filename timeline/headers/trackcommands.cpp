@@ -46,7 +46,7 @@
 
 namespace {
 
-constexpr int kUndoOpAddTrack = 23;
+constexpr int kTrackCommandsUndoOpAddTrack = 23;
 constexpr UINT kErrorBoxStyle = MB_OK | MB_ICONEXCLAMATION;  // 48
 constexpr UINT kErrorBoxKind = 8;
 constexpr UINT IDS_GROUP_NOT_CONTIGUOUS = 2272;
@@ -57,7 +57,7 @@ bool CtrlDown() { return (GetKeyState(VK_CONTROL) & 0x8000) != 0; }
 QZPROJECT* ProjectOf(TrackViewContext* ctx) { return ctx ? ctx->project : nullptr; }
 
 // The track alone, or every selected track when it is selected.
-std::vector<QZTRACK*> Targets(TrackViewContext* ctx, QZTRACK* track) {
+std::vector<QZTRACK*> TrackCommandsTargets(TrackViewContext* ctx, QZTRACK* track) {
   std::vector<QZTRACK*> out;
   if (!track) return out;
   if (!Selected(track)) {
@@ -83,7 +83,7 @@ LRESULT SetColour(TrackViewContext* ctx, QZTRACK* track, int32_t colour) {
   QZPROJECT* project = ProjectOf(ctx);
   UndoBegin(project, kUndoOpTrackColour, nullptr);
   bool changed = false;
-  for (QZTRACK* t : Targets(ctx, track)) {
+  for (QZTRACK* t : TrackCommandsTargets(ctx, track)) {
     if (t->colorIndex == colour) continue;
     UndoRecordTrack(project, t, kUndoKindTrackHeader, 0);
     t->colorIndex = colour;
@@ -100,7 +100,7 @@ LRESULT SetColour(TrackViewContext* ctx, QZTRACK* track, int32_t colour) {
 LRESULT ToggleFlag(TrackViewContext* ctx, QZTRACK* track, uint32_t flag, bool exclusive) {
   QZPROJECT* project = ProjectOf(ctx);
   const bool on = (track->flags & flag) == 0;
-  const std::vector<QZTRACK*> targets = Targets(ctx, track);
+  const std::vector<QZTRACK*> targets = TrackCommandsTargets(ctx, track);
   for (QZTRACK* t : targets) Track_SetFlags(t, on ? flag : 0, flag);
   if (exclusive) {
     for (int i = 0; i < TrackView_TrackCount(ctx); ++i) {
@@ -127,7 +127,7 @@ bool MuteRefused(const QZTRACK* track) {
 
 LRESULT ToggleAutomationControls(TrackViewContext* ctx, QZTRACK* track) {
   const bool on = !TrackControl_ShowsAutomation(track);
-  for (QZTRACK* t : Targets(ctx, track))
+  for (QZTRACK* t : TrackCommandsTargets(ctx, track))
     t->flags = on ? t->flags | QZTRACK_F_AUTOMATION_CTRLS : t->flags & ~QZTRACK_F_AUTOMATION_CTRLS;
   Automation_BumpGangGeneration();
   if (ctx->project) Project_SetChanged(ctx->project, QZCHANGE_TRACK_FLAGS);
@@ -136,7 +136,7 @@ LRESULT ToggleAutomationControls(TrackViewContext* ctx, QZTRACK* track) {
 }
 
 LRESULT SetAutomationMode(TrackViewContext* ctx, QZTRACK* track, int32_t state, int32_t writeMode) {
-  for (QZTRACK* t : Targets(ctx, track)) {
+  for (QZTRACK* t : TrackCommandsTargets(ctx, track)) {
     if (t->automation) {
       t->automation->SetAutomationState(state, FALSE);
       if (state == kAutomationWrite) t->automation->SetWriteMode(writeMode, FALSE);
@@ -156,7 +156,7 @@ LRESULT InsertTrack(TrackViewContext* ctx, QZTRACK* before, int type) {
   // Without the legacy path behaviour an untitled project takes no new tracks.
   if (!g_appPrefs.editing.legacyPathBehavior && Project_IsUntitled(project)) return 1;
   const int index = before ? Project_FindTrackIndex(project, before) : -1;
-  UndoBegin(project, kUndoOpAddTrack, nullptr);
+  UndoBegin(project, kTrackCommandsUndoOpAddTrack, nullptr);
   QZTRACK* made = nullptr;
   HRESULT hr = Project_AddTrack(&made, project, type, index, nullptr, FALSE);
   if (SUCCEEDED(hr) && made) {

@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr int kMenuTextChars = 260;
+constexpr int kTrackCompositingModeMenuTextChars = 260;
 constexpr int32_t kSeparatorRow = -2;
 constexpr int kIdConfirmText = 1001;
 

@@ -29,12 +29,12 @@
 
 namespace {
 
-constexpr uint32_t kGroupBits = QZTRACK_F_GROUP_MEMBER | QZTRACK_F_GROUP_HIDDEN | kTrackFlagGroupSelected;
+constexpr uint32_t kTrackDuplicateGroupBits = QZTRACK_F_GROUP_MEMBER | QZTRACK_F_GROUP_HIDDEN | kTrackFlagGroupSelected;
 // Refresh bits of the views that show video tracks.
 constexpr uint32_t kRefreshVideoTracks = 0x10000;
 constexpr uint32_t kRefreshVideoTracksGone = 0x18000;
 
-bool Selected(const QZTRACK* track) { return (track->flags & QZTRACK_F_SELECTED) != 0; }
+bool TrackDuplicateSelected(const QZTRACK* track) { return (track->flags & QZTRACK_F_SELECTED) != 0; }
 int Count(const QZPROJECT* project) { return project->tracks ? project->tracks->count : 0; }
 QZTRACK* At(const QZPROJECT* project, int i) { return *QzList_Item<QZTRACK*>(project->tracks, i); }
 
@@ -102,14 +102,14 @@ HRESULT Track_Duplicate(TrackViewContext* ctx, QZTRACK* track) {
   DuplicatedEvents events(project);
   HRESULT hr = S_OK;
   bool anyVideo = false;
-  if (track && !Selected(track)) {
+  if (track && !TrackDuplicateSelected(track)) {
     QZTRACK* copy = nullptr;
     const int index = Project_FindTrackIndex(project, track);
     const bool grouped = TrackGroup_IsInGroup(project, index);
     hr = Project_DuplicateTrack(project, track, &copy, index + 1);
     if (SUCCEEDED(hr) && copy) {
       // The copy stands right below its source: it joins the source's group as a member.
-      copy->flags = (copy->flags & ~kGroupBits) |
+      copy->flags = (copy->flags & ~kTrackDuplicateGroupBits) |
                     (grouped ? QZTRACK_F_GROUP_MEMBER | (track->flags & QZTRACK_F_GROUP_HIDDEN) : 0);
       Track_SetGroupName(project, copy, nullptr);
       if (ctx->focusTrack > index) ++ctx->focusTrack;
@@ -121,7 +121,7 @@ HRESULT Track_Duplicate(TrackViewContext* ctx, QZTRACK* track) {
   } else {
     std::vector<QZTRACK*> selected;
     for (int i = 0; i < Count(project); ++i)
-      if (Selected(At(project, i))) selected.push_back(At(project, i));
+      if (TrackDuplicateSelected(At(project, i))) selected.push_back(At(project, i));
     if (!selected.empty()) {
       int at = Project_FindTrackIndex(project, selected.back()) + 1;
       // Copies below a track of a group extend that group.
@@ -137,7 +137,7 @@ HRESULT Track_Duplicate(TrackViewContext* ctx, QZTRACK* track) {
         QZTRACK* copy = nullptr;
         hr = Project_DuplicateTrack(project, source, &copy, at);
         if (FAILED(hr) || !copy) break;
-        copy->flags &= ~kGroupBits;
+        copy->flags &= ~kTrackDuplicateGroupBits;
         Track_SetGroupName(project, copy, nullptr);
         if (ctx->focusTrack >= at) ++ctx->focusTrack;
         source->flags &= ~(QZTRACK_F_SELECTED | kTrackFlagGroupSelected);
@@ -170,11 +170,11 @@ HRESULT Track_DeleteSelected(QZPROJECT* project, QZTRACK* track, TrackViewContex
   for (int i = Count(project) - 1; i >= 0; --i)
     if (At(project, i)->type == QZTRACK_VIDEO) UndoRecordTrack(project, At(project, i), kUndoKindVideoTrackData, 0);
   std::vector<QZTRACK*> doomed;
-  if (track && !Selected(track)) {
+  if (track && !TrackDuplicateSelected(track)) {
     doomed.push_back(track);
   } else {
     for (int i = Count(project) - 1; i >= 0; --i)
-      if (Selected(At(project, i))) doomed.push_back(At(project, i));
+      if (TrackDuplicateSelected(At(project, i))) doomed.push_back(At(project, i));
   }
   HRESULT hr = S_OK;
   bool anyVideo = false;
@@ -219,7 +219,7 @@ HRESULT Track_DeleteSelected(QZPROJECT* project, QZTRACK* track, TrackViewContex
     const int first = Project_FindTrackIndex(project, group.tracks.front());
     const int last = Project_FindTrackIndex(project, group.tracks.back());
     for (QZTRACK* t : group.tracks) {
-      t->flags &= ~kGroupBits;
+      t->flags &= ~kTrackDuplicateGroupBits;
       Track_SetGroupName(project, t, nullptr);
     }
     if (group.tracks.size() >= 2 && first >= 0 && last > first) {

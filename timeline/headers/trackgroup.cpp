@@ -18,14 +18,14 @@ namespace {
 
 constexpr uint32_t kMember = QZTRACK_F_GROUP_MEMBER;
 constexpr uint32_t kCollapsed = QZTRACK_F_GROUP_HIDDEN;
-constexpr uint32_t kGroupBits = kMember | kCollapsed | kTrackFlagGroupSelected;
+constexpr uint32_t kTrackGroupGroupBits = kMember | kCollapsed | kTrackFlagGroupSelected;
 
 // The collapsed and group-selected bits of the last header the header pass saw.
 uint32_t g_lastHeaderBits = 0;
 
-int Count(const QZPROJECT* project) { return project && project->tracks ? project->tracks->count : 0; }
-QZTRACK* At(const QZPROJECT* project, int i) {
-  return i >= 0 && i < Count(project) ? *QzList_Item<QZTRACK*>(project->tracks, i) : nullptr;
+int TrackGroupCount(const QZPROJECT* project) { return project && project->tracks ? project->tracks->count : 0; }
+QZTRACK* TrackGroupAt(const QZPROJECT* project, int i) {
+  return i >= 0 && i < TrackGroupCount(project) ? *QzList_Item<QZTRACK*>(project->tracks, i) : nullptr;
 }
 void Clear(QZTRACK* t, uint32_t bits) { t->flags &= ~bits; }
 void ClearName(QZPROJECT* project, QZTRACK* t) {
@@ -53,7 +53,7 @@ void Changed(QZPROJECT* project) {
   HeaderPass(project);
 }
 
-bool Valid(const QZPROJECT* project, int first, int last) { return first >= 0 && first < last && last < Count(project); }
+bool Valid(const QZPROJECT* project, int first, int last) { return first >= 0 && first < last && last < TrackGroupCount(project); }
 
 // The run of one group around the index, or the index alone.
 void RunAround(const QZPROJECT* project, int index, int* first, int* last) {
@@ -67,36 +67,36 @@ void RunAround(const QZPROJECT* project, int index, int* first, int* last) {
 
 // Walks the list; the program-wide words take the bits of the last header.
 void TrackGroup_HeaderPass(const QZPROJECT* project) {
-  for (int i = 0; i < Count(project); ++i)
+  for (int i = 0; i < TrackGroupCount(project); ++i)
     if (TrackGroup_IsHeader(project, i))
-      g_lastHeaderBits = At(project, i)->flags & (kCollapsed | kTrackFlagGroupSelected);
+      g_lastHeaderBits = TrackGroupAt(project, i)->flags & (kCollapsed | kTrackFlagGroupSelected);
 }
 
 uint32_t TrackGroup_LastHeaderBits() { return g_lastHeaderBits; }
 
 HRESULT TrackGroup_MakeRange(QZPROJECT* project, int headerIndex, int lastIndex) {
   if (!Valid(project, headerIndex, lastIndex)) return E_INVALIDARG;
-  QZTRACK* header = At(project, headerIndex);
+  QZTRACK* header = TrackGroupAt(project, headerIndex);
   Clear(header, kMember | kCollapsed);
   const uint32_t groupSelected = header->flags & kTrackFlagGroupSelected;
   for (int i = headerIndex + 1; i <= lastIndex; ++i) {
-    QZTRACK* t = At(project, i);
-    t->flags = (t->flags & ~kGroupBits) | kMember | groupSelected;
+    QZTRACK* t = TrackGroupAt(project, i);
+    t->flags = (t->flags & ~kTrackGroupGroupBits) | kMember | groupSelected;
     ClearName(project, t);
   }
   // A member after the range heads the rest of its old group.
-  if (QZTRACK* next = At(project, lastIndex + 1); next && (next->flags & kMember)) Clear(next, kMember | kCollapsed);
+  if (QZTRACK* next = TrackGroupAt(project, lastIndex + 1); next && (next->flags & kMember)) Clear(next, kMember | kCollapsed);
   return S_OK;
 }
 
 HRESULT TrackGroup_ClearRange(QZPROJECT* project, int firstIndex, int lastIndex) {
   if (!Valid(project, firstIndex, lastIndex)) return E_INVALIDARG;
   for (int i = firstIndex; i <= lastIndex; ++i) {
-    QZTRACK* t = At(project, i);
-    Clear(t, kGroupBits);
+    QZTRACK* t = TrackGroupAt(project, i);
+    Clear(t, kTrackGroupGroupBits);
     ClearName(project, t);
   }
-  if (QZTRACK* next = At(project, lastIndex + 1); next && (next->flags & kMember)) Clear(next, kMember | kCollapsed);
+  if (QZTRACK* next = TrackGroupAt(project, lastIndex + 1); next && (next->flags & kMember)) Clear(next, kMember | kCollapsed);
   return S_OK;
 }
 
@@ -130,11 +130,11 @@ namespace {
 void Leave(QZPROJECT* project, int index) {
   int first = 0, last = 0;
   RunAround(project, index, &first, &last);
-  QZTRACK* track = At(project, index);
+  QZTRACK* track = TrackGroupAt(project, index);
   if (first == last) {
     // Alone: a track that heads nothing keeps only its own selection.
-    Clear(track, TrackGroup_IsHeader(project, index) ? kCollapsed | kTrackFlagGroupSelected : kGroupBits);
-    if (QZTRACK* next = At(project, index + 1); next && (next->flags & kMember)) Clear(next, kGroupBits);
+    Clear(track, TrackGroup_IsHeader(project, index) ? kCollapsed | kTrackFlagGroupSelected : kTrackGroupGroupBits);
+    if (QZTRACK* next = TrackGroupAt(project, index + 1); next && (next->flags & kMember)) Clear(next, kTrackGroupGroupBits);
     return;
   }
   // The members after the track form a group of their own when two or more
@@ -143,11 +143,11 @@ void Leave(QZPROJECT* project, int index) {
   const int restFirst = index + 1;
   const int restCount = last - index;
   const int beforeCount = index - first;
-  Clear(track, kGroupBits);
+  Clear(track, kTrackGroupGroupBits);
   if (restCount > 0) {
-    QZTRACK* next = At(project, restFirst);
+    QZTRACK* next = TrackGroupAt(project, restFirst);
     Clear(next, kMember);
-    if (restCount == 1) Clear(next, kGroupBits);
+    if (restCount == 1) Clear(next, kTrackGroupGroupBits);
     if (header && restCount >= 2) MoveName(track, next);
     else if (header) ClearName(project, track);
   } else {
@@ -155,8 +155,8 @@ void Leave(QZPROJECT* project, int index) {
   }
   if (beforeCount == 1) {
     // A header left alone before the track is a plain track again.
-    Clear(At(project, first), kGroupBits);
-    ClearName(project, At(project, first));
+    Clear(TrackGroupAt(project, first), kTrackGroupGroupBits);
+    ClearName(project, TrackGroupAt(project, first));
   }
   if (!header) ClearName(project, track);
 }
@@ -164,7 +164,7 @@ void Leave(QZPROJECT* project, int index) {
 }  // namespace
 
 HRESULT TrackGroup_RemoveTrack(QZPROJECT* project, TrackViewContext* ctx, int index) {
-  if (!project || !At(project, index)) return E_INVALIDARG;
+  if (!project || !TrackGroupAt(project, index)) return E_INVALIDARG;
   if (!TrackGroup_IsInGroup(project, index)) return S_FALSE;
   {
     ProjectLockGuard lock(project, QZLOCK_MODIFY);
@@ -180,7 +180,7 @@ void TrackGroup_SetGroupSelected(QZPROJECT* project, int index, bool value, bool
   if (first < 0) return;
   const int last = TrackGroup_GetLastTrackIndex(project, index);
   for (int i = first; i <= last; ++i) {
-    QZTRACK* t = At(project, i);
+    QZTRACK* t = TrackGroupAt(project, i);
     if (!all && ((t->flags & kTrackFlagGroupSelected) != 0) == value) break;
     t->flags = value ? t->flags | kTrackFlagGroupSelected : t->flags & ~kTrackFlagGroupSelected;
   }
@@ -190,14 +190,14 @@ HRESULT TrackGroup_SetCollapsed(QZPROJECT* project, TrackViewContext* ctx, int i
   const int first = TrackGroup_GetHeaderIndex(project, index);
   if (first < 0) return E_UNEXPECTED;
   const int last = TrackGroup_GetLastTrackIndex(project, index);
-  const bool collapse = useValue ? value : !(At(project, index)->flags & kCollapsed);
+  const bool collapse = useValue ? value : !(TrackGroupAt(project, index)->flags & kCollapsed);
   for (int i = first; i <= last; ++i) {
-    QZTRACK* t = At(project, i);
+    QZTRACK* t = TrackGroupAt(project, i);
     t->flags = collapse ? t->flags | kCollapsed : t->flags & ~kCollapsed;
   }
   // A collapsed member cannot keep the focus or the selection.
   if (ctx && collapse) {
-    for (int i = first + 1; i <= last; ++i) At(project, i)->flags &= ~QZTRACK_F_SELECTED;
+    for (int i = first + 1; i <= last; ++i) TrackGroupAt(project, i)->flags &= ~QZTRACK_F_SELECTED;
     if (ctx->focusTrack > first && ctx->focusTrack <= last) ctx->focusTrack = first;
   }
   Changed(project);
@@ -208,11 +208,11 @@ HRESULT TrackGroup_SetCollapsed(QZPROJECT* project, TrackViewContext* ctx, int i
 HRESULT TrackGroup_GroupSelected(QZPROJECT* project, TrackViewContext* ctx, bool recordUndo, QZTRACK** newHeader) {
   if (newHeader) *newHeader = nullptr;
   if (!project) return E_UNEXPECTED;
-  const int count = Count(project);
+  const int count = TrackGroupCount(project);
   // Selected tracks, and every track of every group holding one.
   std::vector<int> selected, involved;
   for (int i = 0; i < count; ++i) {
-    if (!(At(project, i)->flags & QZTRACK_F_SELECTED)) continue;
+    if (!(TrackGroupAt(project, i)->flags & QZTRACK_F_SELECTED)) continue;
     selected.push_back(i);
     int first = 0, last = 0;
     RunAround(project, i, &first, &last);
@@ -227,7 +227,7 @@ HRESULT TrackGroup_GroupSelected(QZPROJECT* project, TrackViewContext* ctx, bool
   const int hi = involved.empty() ? selected.back() : std::max(selected.back(), involved.back());
   ProjectLockGuard lock(project, QZLOCK_MODIFY);
   if (recordUndo)
-    for (int i = lo; i <= hi; ++i) UndoRecordTrack(project, At(project, i), kUndoKindTrackHeader, 0);
+    for (int i = lo; i <= hi; ++i) UndoRecordTrack(project, TrackGroupAt(project, i), kUndoKindTrackHeader, 0);
   const int selFirst = selected.front(), selLast = selected.back();
   // Each group met keeps its name on the run before the selection when two
   // or more of its tracks remain there, else on the run after it (whose
@@ -238,14 +238,14 @@ HRESULT TrackGroup_GroupSelected(QZPROJECT* project, TrackViewContext* ctx, bool
     const int first = involved[g];
     const int last = TrackGroup_GetLastTrackIndex(project, first);
     g += static_cast<size_t>(last - first + 1);
-    QZTRACK* header = At(project, first);
+    QZTRACK* header = TrackGroupAt(project, first);
     const int before = std::max(0, std::min(selFirst, last + 1) - first);
     const int after = std::max(0, last - std::max(selLast, first - 1));
     if (before == 1) loneTracks.push_back(first);
     if (after == 1) loneTracks.push_back(last);
     if (before >= 2) continue;
     if (after >= 2) {
-      MoveName(header, At(project, last - after + 1));
+      MoveName(header, TrackGroupAt(project, last - after + 1));
     } else if (header->groupName && header->groupName[0] && !keptName) {
       keptName = header->groupName;
       header->groupName = nullptr;
@@ -253,7 +253,7 @@ HRESULT TrackGroup_GroupSelected(QZPROJECT* project, TrackViewContext* ctx, bool
   }
   HRESULT hr = TrackGroup_MakeRange(project, selFirst, selLast);
   if (SUCCEEDED(hr)) {
-    QZTRACK* header = At(project, selFirst);
+    QZTRACK* header = TrackGroupAt(project, selFirst);
     if (keptName) {
       std::free(header->groupName);
       header->groupName = keptName;
@@ -262,8 +262,8 @@ HRESULT TrackGroup_GroupSelected(QZPROJECT* project, TrackViewContext* ctx, bool
     TrackGroup_SetGroupSelected(project, selFirst, true, false);
     // A single track left over from a group is a plain track again.
     for (int i : loneTracks) {
-      Clear(At(project, i), kGroupBits);
-      ClearName(project, At(project, i));
+      Clear(TrackGroupAt(project, i), kTrackGroupGroupBits);
+      ClearName(project, TrackGroupAt(project, i));
     }
     if (newHeader) *newHeader = header;
     if (recordUndo) UndoMarkModified(project);
@@ -277,25 +277,25 @@ HRESULT TrackGroup_GroupSelected(QZPROJECT* project, TrackViewContext* ctx, bool
 
 HRESULT TrackGroup_UngroupSelectedEach(QZPROJECT* project, TrackViewContext* ctx, bool recordUndo) {
   if (!project) return E_UNEXPECTED;
-  const int count = Count(project);
+  const int count = TrackGroupCount(project);
   std::vector<bool> recorded(static_cast<size_t>(count), false);
   bool any = false;
   for (int i = 0; i < count; ++i) {
-    if (!(At(project, i)->flags & QZTRACK_F_SELECTED) || !TrackGroup_IsInGroup(project, i)) continue;
+    if (!(TrackGroupAt(project, i)->flags & QZTRACK_F_SELECTED) || !TrackGroup_IsInGroup(project, i)) continue;
     any = true;
     if (!recordUndo) continue;
     const int first = TrackGroup_GetHeaderIndex(project, i), last = TrackGroup_GetLastTrackIndex(project, i);
     for (int j = first; j <= last; ++j) {
       if (recorded[static_cast<size_t>(j)]) continue;
       recorded[static_cast<size_t>(j)] = true;
-      UndoRecordTrack(project, At(project, j), kUndoKindTrackHeader, 0);
+      UndoRecordTrack(project, TrackGroupAt(project, j), kUndoKindTrackHeader, 0);
     }
   }
   if (!any) return S_FALSE;
   {
     ProjectLockGuard lock(project, QZLOCK_MODIFY);
     for (int i = 0; i < count; ++i)
-      if ((At(project, i)->flags & QZTRACK_F_SELECTED) && TrackGroup_IsInGroup(project, i)) Leave(project, i);
+      if ((TrackGroupAt(project, i)->flags & QZTRACK_F_SELECTED) && TrackGroup_IsInGroup(project, i)) Leave(project, i);
   }
   if (recordUndo) UndoMarkModified(project);
   Changed(project);
@@ -323,11 +323,11 @@ HRESULT TrackGroup_CmdUngroup(QZPROJECT* project, TrackViewContext* ctx) {
 HRESULT TrackGroup_Rename(QZPROJECT* project, QZTRACK* track, const wchar_t* text) {
   if (!project || !track || !text) return E_INVALIDARG;
   int index = -1;
-  for (int i = 0; i < Count(project) && index < 0; ++i)
-    if (At(project, i) == track) index = i;
+  for (int i = 0; i < TrackGroupCount(project) && index < 0; ++i)
+    if (TrackGroupAt(project, i) == track) index = i;
   const int headerIndex = TrackGroup_GetHeaderIndex(project, index);
   if (headerIndex < 0) return E_UNEXPECTED;
-  QZTRACK* header = At(project, headerIndex);
+  QZTRACK* header = TrackGroupAt(project, headerIndex);
   if (lstrcmpW(Track_GetGroupName(header), text) == 0) return S_FALSE;
   UndoBegin(project, kUndoOpRenameGroup, nullptr);
   UndoRecordTrack(project, header, kUndoKindTrackHeader, 0);
@@ -343,7 +343,7 @@ BOOL TrackGroups_IsInGroup(void* view, QZTRACK* track, int index, int* first, in
   if (last) *last = -1;
   const QZPROJECT* project = track ? track->project : nullptr;
   if (!view || !project) return FALSE;
-  if (At(project, index) != track) return FALSE;
+  if (TrackGroupAt(project, index) != track) return FALSE;
   if (!TrackGroup_IsInGroup(project, index)) return FALSE;
   if (first) *first = TrackGroup_GetHeaderIndex(project, index);
   if (last) *last = TrackGroup_GetLastTrackIndex(project, index);

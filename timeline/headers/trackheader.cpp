@@ -30,10 +30,10 @@
 namespace {
 
 // Skin colour indices.
-constexpr int kFace = 15;
-constexpr int kShadow = 16;
-constexpr int kText = 18;
-constexpr int kLight = 20;
+constexpr int kTrackHeaderFace = 15;
+constexpr int kTrackHeaderShadow = 16;
+constexpr int kTrackHeaderText = 18;
+constexpr int kTrackHeaderLight = 20;
 constexpr int kDisabledText = 17;
 // The glyph of a button whose subject is set up.
 const COLORREF kMarkedGlyph = RGB(0, 110, 200);
@@ -43,15 +43,15 @@ constexpr int kSelectedTint = 64; // of 255: a selected header's body towards th
 constexpr int kMinimizeWidth = 16;
 constexpr int kMinimizeHeight = 8;
 constexpr int kMaximizeMinRow = 25;
-constexpr int kNumberBoxWidth = 24;
-constexpr int kNumberBoxHeight = 16;
-constexpr int kSliderHeight = 14;
+constexpr int kTrackHeaderNumberBoxWidth = 24;
+constexpr int kTrackHeaderNumberBoxHeight = 16;
+constexpr int kTrackHeaderSliderHeight = 14;
 constexpr int kMinSliderWidth = 30;
 constexpr int kLabelRoom = 60;
 constexpr int kAutomationArrow = 10;
 // The stacked rows of a video header: the gap after a row at its wanted
 // size, and the order in which short headers give them up.
-constexpr int kRowGap = 4;
+constexpr int kTrackHeaderRowGap = 4;
 constexpr int32_t kDropLevelRow = 0;
 constexpr int32_t kDropSecondRow = 1;
 constexpr int32_t kDropButtonRow = 2;
@@ -70,7 +70,7 @@ constexpr UINT kIdsAutomationTouch = 141;
 constexpr uint32_t kPhaseInvertBit = 0x1;  // of the audio track's monitor and phase word
 const COLORREF kGroupColour = RGB(112, 128, 168);
 
-bool Shown(const RECT& r) { return r.left < r.right && r.top < r.bottom; }
+bool TrackHeaderShown(const RECT& r) { return r.left < r.right && r.top < r.bottom; }
 
 bool HasEffects(const QZTRACK* track) {
   if (track->type == QZTRACK_VIDEO) return track->video.fxChain && track->video.fxChain->Count() > 0;
@@ -83,9 +83,9 @@ int KeyframeLaneCount(QZTRACK* track) {
   KeyframeRows_Describe(track, &descriptor);
   return KeyframeRows_Total(&descriptor);
 }
-bool Inside(const RECT& r, int x, int y) { return Shown(r) && x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
+bool Inside(const RECT& r, int x, int y) { return TrackHeaderShown(r) && x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
 
-void Fill(HDC dc, const RECT& r, COLORREF colour) {
+void TrackHeaderFill(HDC dc, const RECT& r, COLORREF colour) {
   SetBkColor(dc, colour);
   ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &r, nullptr, 0, nullptr);
 }
@@ -117,17 +117,17 @@ void PlaceSlider(const TrackListState* state, const QZTRACK* track, int32_t cont
   }
   const int labelWidth = state->metrics.labelColumn;
   if (labelWidth + kLabelRoom <= right - left) {
-    *label = RECT{left, top, left + labelWidth, top + kSliderHeight};
+    *label = RECT{left, top, left + labelWidth, top + kTrackHeaderSliderHeight};
     left += labelWidth;
   }
-  slider->rect = RECT{left, top, right, top + kSliderHeight};
+  slider->rect = RECT{left, top, right, top + kTrackHeaderSliderHeight};
 }
 
 // The keyframe-rows button at the number box's left: at the foot of the
 // controls while the lanes show, else at the row's foot; beside it the
 // header's side of the lanes.
 void LayoutKeyframeButton(const TrackListState* state, int lanes, int controlsBottom, HeaderLayout* out) {
-  if (lanes <= 0 || !Shown(out->numberBox)) return;
+  if (lanes <= 0 || !TrackHeaderShown(out->numberBox)) return;
   const int b = state->metrics.buttonSize;
   const bool shown = controlsBottom < out->body.bottom;
   const int buttonBottom = (shown ? controlsBottom : out->body.bottom) - 2;
@@ -143,11 +143,11 @@ enum class GlyphLook { kNormal, kDisabled, kMarked };
 
 void DrawButton(HDC dc, const RECT& r, const wchar_t* glyph, bool on, bool pressed, COLORREF onColour,
                 GlyphLook look = GlyphLook::kNormal) {
-  if (!Shown(r)) return;
-  Fill(dc, r, on ? onColour : Skin_GetColor(kFace));
+  if (!TrackHeaderShown(r)) return;
+  TrackHeaderFill(dc, r, on ? onColour : Skin_GetColor(kTrackHeaderFace));
   RECT edge = r;
   DrawEdge(dc, &edge, pressed ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT);
-  COLORREF ink = on ? RGB(255, 255, 255) : Skin_GetColor(kText);
+  COLORREF ink = on ? RGB(255, 255, 255) : Skin_GetColor(kTrackHeaderText);
   if (look == GlyphLook::kDisabled) ink = Skin_GetColor(kDisabledText);
   else if (look == GlyphLook::kMarked && !on) ink = kMarkedGlyph;
   SetTextColor(dc, ink);
@@ -169,7 +169,7 @@ void DrawSlider(HDC dc, const HeaderSlider& s, const QZTRACK* track, bool held) 
 
 void TrackHeader_DrawSliderAt(HDC dc, const RECT& rect, int32_t minimum, int32_t maximum, int32_t value, bool level,
                               bool automation, bool held) {
-  if (!Shown(rect)) return;
+  if (!TrackHeaderShown(rect)) return;
   QzSlider control{};
   const HRESULT hr = level ? FaderInst_Init(&control, 0, &rect, nullptr, 0, nullptr, nullptr)
                            : TrackbarInst_Init(&control, 0, &rect, nullptr, 0, nullptr, nullptr);
@@ -177,7 +177,7 @@ void TrackHeader_DrawSliderAt(HDC dc, const RECT& rect, int32_t minimum, int32_t
   QzSlider_Message(&control, kSliderMsgSetMinimum, 0, minimum);
   QzSlider_Message(&control, kSliderMsgSetMaximum, 0, maximum);
   QzSlider_Message(&control, kSliderMsgSetPosition, 0, value);
-  QzSlider_Message(&control, kSliderMsgSetFace, Skin_GetColor(kFace), 0);
+  QzSlider_Message(&control, kSliderMsgSetFace, Skin_GetColor(kTrackHeaderFace), 0);
   QzSlider_SetThumbImageList(&control, TrackHeader_ThumbImages(automation ? TRUE : FALSE), nullptr);
   control.dragging = held ? TRUE : FALSE;
   QzSlider_Draw(&control, dc);
@@ -199,12 +199,12 @@ void TrackHeader_PaintKeyframeLanes(HDC dc, const HeaderLayout* h) {
   if (lanes <= 0 || height <= 0) return;
   KeyframeRowDescriptor descriptor{};
   KeyframeRows_Describe(h->track, &descriptor);
-  SetTextColor(dc, Skin_GetColor(kText));
+  SetTextColor(dc, Skin_GetColor(kTrackHeaderText));
   for (int lane = 0; lane < lanes; ++lane) {
     RECT r = {area.left, area.top + lane * height, area.right, area.top + (lane + 1) * height};
     if (r.top >= area.bottom) break;
     r.bottom = std::min(r.bottom, area.bottom);
-    const COLORREF background = SetBkColor(dc, Skin_GetColor(kShadow));
+    const COLORREF background = SetBkColor(dc, Skin_GetColor(kTrackHeaderShadow));
     Gdi_FillHorizontalLine(dc, r.left, r.right, r.bottom - 1);
     SetBkColor(dc, background);
     wchar_t name[kLaneNameChars] = L"";
@@ -229,13 +229,13 @@ void TrackHeader_PaintAudioButtons(HDC dc, const HeaderLayout* h) {
   if (h->inputWide) AudioHeader_InputText(track, text, kButtonTextChars);
   else lstrcpynW(text, L"\u25C2", kButtonTextChars);
   DrawButton(dc, h->input, text, false, pressed == kPartInput, 0);
-  if (Shown(h->popupVolume)) {
+  if (TrackHeaderShown(h->popupVolume)) {
     // A small fader: its groove and a thumb at the track's volume.
     DrawButton(dc, h->popupVolume, L"", false, pressed == kPartPopupVolume, 0);
     const RECT& r = h->popupVolume;
     const int x = (r.left + r.right) / 2 + (pressed == kPartPopupVolume ? 1 : 0);
     const int top = r.top + 4, bottom = r.bottom - 4;
-    Fill(dc, RECT{x, top, x + 1, bottom}, Skin_GetColor(kText));
+    TrackHeaderFill(dc, RECT{x, top, x + 1, bottom}, Skin_GetColor(kTrackHeaderText));
     int32_t minimum = 0, maximum = 0;
     TrackHeader_SliderRange(kControlVolume, track, &minimum, &maximum);
     const int32_t value = std::clamp(TrackControl_GetSliderValue(kControlVolume, track), minimum, maximum);
@@ -243,14 +243,14 @@ void TrackHeader_PaintAudioButtons(HDC dc, const HeaderLayout* h) {
     const int y = maximum > minimum
                       ? bottom - 2 - static_cast<int>(static_cast<int64_t>(value - minimum) * span / (maximum - minimum))
                       : bottom - 2;
-    Fill(dc, RECT{x - 3, y, x + 4, y + 2}, Skin_GetColor(kText));
+    TrackHeaderFill(dc, RECT{x - 3, y, x + 4, y + 2}, Skin_GetColor(kTrackHeaderText));
   }
 }
 
 // The automation button: its glyph part (with the mode's name beside the
 // glyph in the wide form) and the drop part with the arrow.
 void TrackHeader_PaintAutomationButton(HDC dc, const TrackListState* state, const HeaderLayout* h) {
-  if (!Shown(h->automation)) return;
+  if (!TrackHeaderShown(h->automation)) return;
   const QZTRACK* track = h->track;
   const bool pressed = h->pressed == kPartAutomationSettings;
   const bool on = TrackControl_ShowsAutomation(track) != 0;
@@ -258,11 +258,11 @@ void TrackHeader_PaintAutomationButton(HDC dc, const TrackListState* state, cons
   body.right = drop.left = std::max<int>(h->automation.right - kAutomationArrow, h->automation.left);
   const int b = state->metrics.buttonSize;
   const RECT glyph = {body.left, body.top, std::min<int>(body.left + b, body.right), body.bottom};
-  Fill(dc, body, on ? RGB(60, 120, 200) : Skin_GetColor(kFace));
+  TrackHeaderFill(dc, body, on ? RGB(60, 120, 200) : Skin_GetColor(kTrackHeaderFace));
   RECT edge = body;
   DrawEdge(dc, &edge, pressed ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT);
   const int o = pressed ? 1 : 0;
-  SetTextColor(dc, on ? RGB(255, 255, 255) : Skin_GetColor(kText));
+  SetTextColor(dc, on ? RGB(255, 255, 255) : Skin_GetColor(kTrackHeaderText));
   RECT g = glyph;
   OffsetRect(&g, o, o);
   DrawTextW(dc, L"A", -1, &g, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
@@ -280,28 +280,28 @@ void TrackHeader_PaintAutomationButton(HDC dc, const TrackListState* state, cons
 void TrackHeader_PaintMultipurposeRow(HDC dc, const HeaderLayout* h) {
   const QZTRACK* track = h->track;
   const int32_t mode = h->slider2.control;
-  if (Shown(h->sliderMode)) {
-    Fill(dc, h->sliderMode, Skin_GetColor(kFace));
+  if (TrackHeaderShown(h->sliderMode)) {
+    TrackHeaderFill(dc, h->sliderMode, Skin_GetColor(kTrackHeaderFace));
     RECT edge = h->sliderMode;
     DrawEdge(dc, &edge, h->pressed == kPartSliderMode ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT);
   }
-  if (Shown(h->label2)) {
+  if (TrackHeaderShown(h->label2)) {
     RECT box = h->label2;
-    Fill(dc, box, Skin_GetColor(kLight));
+    TrackHeaderFill(dc, box, Skin_GetColor(kTrackHeaderLight));
     DrawEdge(dc, &box, BDR_SUNKENOUTER, BF_RECT);
-    if (Shown(h->sliderMode)) {
+    if (TrackHeaderShown(h->sliderMode)) {
       // The label on the mode button, the value in the box.
       RECT across = {h->sliderMode.left + 1, h->sliderMode.top, h->label2.right - 1, h->label2.bottom};
       TrackControl_DrawLabelAndValue(dc, &across, track, mode, nullptr);
     } else {
       wchar_t value[kButtonTextChars];
       TrackControl_FormatValue(track, TrackControl_ShowsAutomation(track), mode, FALSE, value, kButtonTextChars);
-      SetTextColor(dc, Skin_GetColor(kText));
+      SetTextColor(dc, Skin_GetColor(kTrackHeaderText));
       RECT r = box;
       DrawTextW(dc, value, -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
     }
   }
-  if (Shown(h->sendPlacement)) {
+  if (TrackHeaderShown(h->sendPlacement)) {
     const bool post = AudioHeader_IsSendPostVolume(track, mode);
     const bool send = AudioHeader_SendOf(const_cast<QZTRACK*>(track), mode) != nullptr;
     // Modes without a send show the button unlit as "Post".
@@ -314,32 +314,32 @@ void TrackHeader_PaintMultipurposeRow(HDC dc, const HeaderLayout* h) {
 // The group header row (expand glyph and group name) and the bracket column.
 void TrackHeader_PaintGroupParts(HDC dc, const TrackListState* state, const HeaderLayout* h) {
   const QZTRACK* track = h->track;
-  if (Shown(h->groupRow)) {
+  if (TrackHeaderShown(h->groupRow)) {
     const bool groupSelected = (track->flags & QZTRACK_F_GROUP_SELECTED) != 0;
     if (!TrackList_FillSkin(dc, h->groupRow, groupSelected ? state->skin.selectedGroupRow : state->skin.groupRow))
-      Fill(dc, h->groupRow, BlendColorRef(Skin_GetColor(kFace), kGroupColour, 128));
+      TrackHeaderFill(dc, h->groupRow, BlendColorRef(Skin_GetColor(kTrackHeaderFace), kGroupColour, 128));
     RECT edge = h->groupRow;
     DrawEdge(dc, &edge, EDGE_RAISED, BF_RECT);
-    if (Shown(h->groupExpand)) {
+    if (TrackHeaderShown(h->groupExpand)) {
       RECT r = h->groupExpand;
-      Fill(dc, r, Skin_GetColor(kLight));
+      TrackHeaderFill(dc, r, Skin_GetColor(kTrackHeaderLight));
       RECT frame = r;
       DrawEdge(dc, &frame, BDR_SUNKENOUTER, BF_RECT);
-      SetTextColor(dc, Skin_GetColor(kText));
+      SetTextColor(dc, Skin_GetColor(kTrackHeaderText));
       const bool collapsed = (track->flags & QZTRACK_F_GROUP_HIDDEN) != 0;
       DrawTextW(dc, collapsed ? L"+" : L"\u2212", -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
     }
-    if (Shown(h->groupName)) {
+    if (TrackHeaderShown(h->groupName)) {
       RECT r = h->groupName;
       SetTextColor(dc, RGB(255, 255, 255));
       const wchar_t* name = track->groupName && track->groupName[0] ? track->groupName : L"";
       DrawTextW(dc, name, -1, &r, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
     }
   }
-  if (Shown(h->groupColumn)) {
-    Fill(dc, h->groupColumn, kGroupColour);
+  if (TrackHeaderShown(h->groupColumn)) {
+    TrackHeaderFill(dc, h->groupColumn, kGroupColour);
     const RECT line = {h->groupColumn.left + 5, h->groupColumn.top, h->groupColumn.left + 7, h->groupColumn.bottom};
-    Fill(dc, line, RGB(255, 255, 255));
+    TrackHeaderFill(dc, line, RGB(255, 255, 255));
   }
 }
 
@@ -348,7 +348,7 @@ void TrackHeader_PaintGroupParts(HDC dc, const TrackListState* state, const Head
 COLORREF TrackHeader_TrackColour(int32_t colourIndex) { return TrackColor_Get(colourIndex); }
 
 COLORREF TrackHeader_BodyColour(bool selected) {
-  const COLORREF face = Skin_GetColor(kFace);
+  const COLORREF face = Skin_GetColor(kTrackHeaderFace);
   return selected ? BlendColorRef(face, GetSysColor(COLOR_HIGHLIGHT), kSelectedTint) : face;
 }
 
@@ -404,8 +404,8 @@ void TrackHeader_Layout(const TrackListState* state, QZTRACK* track, const RECT*
   out->minimize = RECT{left, top + 1, left + kMinimizeWidth, top + 1 + kMinimizeHeight};
   if (row->bottom - top >= kMaximizeMinRow)
     out->maximize = RECT{left, out->minimize.bottom + 1, left + kMinimizeWidth, out->minimize.bottom + 1 + kMinimizeHeight};
-  out->numberBox = RECT{left + 18, top + 1, left + 18 + kNumberBoxWidth, top + 1 + kNumberBoxHeight};
-  const int cursor = left + kNumberBoxWidth + 21;
+  out->numberBox = RECT{left + 18, top + 1, left + 18 + kTrackHeaderNumberBoxWidth, top + 1 + kTrackHeaderNumberBoxHeight};
+  const int cursor = left + kTrackHeaderNumberBoxWidth + 21;
   // Buttons right-aligned on the first line, right to left; a button that
   // would reach the name's start hides with every one after it.
   RECT* order[6];
@@ -454,23 +454,23 @@ void TrackHeader_Layout(const TrackListState* state, QZTRACK* track, const RECT*
   const bool rowRoom = sliderRight - 3 * b - 2 * m.buttonGap >= cursor;
   RECT buttonsRow{}, levelRow{}, secondRow{};
   LayoutItem rows[3];
-  LayoutItem_Init(&rows[0], rowRoom ? b : 0, rowRoom ? b + kRowGap : 0, kDropButtonRow, &buttonsRow);
-  LayoutItem_Init(&rows[1], kSliderHeight, kSliderHeight + kRowGap, kDropLevelRow, &levelRow);
-  LayoutItem_Init(&rows[2], kSliderHeight, kSliderHeight + kRowGap, kDropSecondRow, &secondRow);
+  LayoutItem_Init(&rows[0], rowRoom ? b : 0, rowRoom ? b + kTrackHeaderRowGap : 0, kDropButtonRow, &buttonsRow);
+  LayoutItem_Init(&rows[1], kTrackHeaderSliderHeight, kTrackHeaderSliderHeight + kTrackHeaderRowGap, kDropLevelRow, &levelRow);
+  LayoutItem_Init(&rows[2], kTrackHeaderSliderHeight, kTrackHeaderSliderHeight + kTrackHeaderRowGap, kDropSecondRow, &secondRow);
   TrackHeader_DistributeSpace(FALSE, rows, 3, cursor, line2, sliderRight, bottom, FALSE);
   if (rows[0].size > 0) {
     placeButtons(buttonsRow.top, true);
   } else if (rows[1].size > 0 && sliderRight - 2 * b - 6 - cursor >= kMinSliderWidth) {
     const int roomWithCompositing = sliderRight - 3 * b - 2 * m.buttonGap - 6 - cursor;
     placeButtons(levelRow.top - 1, roomWithCompositing >= kMinSliderWidth);
-    slider1Right = (Shown(out->compositing) ? out->compositing.left : out->makeParent.left) - 6;
+    slider1Right = (TrackHeaderShown(out->compositing) ? out->compositing.left : out->makeParent.left) - 6;
   }
   if (rows[1].size > 0) PlaceSlider(state, track, first, cursor, slider1Right, levelRow.top, &out->label1, &out->slider1);
   if (rows[2].size > 0) PlaceSlider(state, track, second, cursor, sliderRight, secondRow.top, &out->label2, &out->slider2);
   if (track->video.switches & QZVIDEOTRACK_F_PARENT) {
     // A compositing parent: its children's motion and compositing mode,
     // stacked under the minimise and maximise tabs while they fit.
-    const RECT& above = Shown(out->maximize) ? out->maximize : out->minimize;
+    const RECT& above = TrackHeaderShown(out->maximize) ? out->maximize : out->minimize;
     const int size = std::max<int>(above.right - above.left, b - 3);
     const RECT motion = {above.left - 1, above.bottom + 1, above.left - 1 + size, above.bottom + 1 + size};
     if (motion.bottom <= bottom) {
@@ -506,7 +506,7 @@ void TrackHeader_LayoutGroupRow(const TrackListState* state, const RECT* row, bo
 
 int TrackHeader_KeyframeLaneHeight(const HeaderLayout* header) {
   const int lanes = header ? KeyframeLaneCount(header->track) : 0;
-  if (lanes <= 0 || !Shown(header->keyframeArea)) return 0;
+  if (lanes <= 0 || !TrackHeaderShown(header->keyframeArea)) return 0;
   return std::max<int>((header->keyframeArea.bottom - header->keyframeArea.top - 1) / lanes, 1);
 }
 
@@ -518,14 +518,14 @@ int TrackHeader_KeyframeLaneAt(const HeaderLayout* header, int y) {
 }
 
 void TrackHeader_PaintConnector(HDC dc, const HeaderLayout* h) {
-  if (!h || !Shown(h->childConnector)) return;
+  if (!h || !TrackHeaderShown(h->childConnector)) return;
   // A line down the children's indent column with a foot at the last child.
   const RECT& c = h->childConnector;
   const int x = c.left + (c.right - c.left) / 2;
   const RECT down = {x - 1, c.top, x + 1, c.bottom - 4};
   const RECT foot = {x - 1, c.bottom - 6, c.right - 2, c.bottom - 4};
-  Fill(dc, down, Skin_GetColor(kShadow));
-  Fill(dc, foot, Skin_GetColor(kShadow));
+  TrackHeaderFill(dc, down, Skin_GetColor(kTrackHeaderShadow));
+  TrackHeaderFill(dc, foot, Skin_GetColor(kTrackHeaderShadow));
 }
 
 uint32_t TrackHeader_PartAt(const HeaderLayout* h, int x, int y) {
@@ -593,7 +593,7 @@ void TrackHeader_Paint(HDC dc, const TrackListState* state, const HeaderLayout* 
   if (!track) return;
   HGDIOBJ oldFont = font ? SelectObject(dc, font) : nullptr;
   const int oldMode = SetBkMode(dc, TRANSPARENT);
-  if (!Shown(h->body)) {
+  if (!TrackHeaderShown(h->body)) {
     // A collapsed group shows only its group header row.
     TrackHeader_PaintGroupParts(dc, state, h);
     SetBkMode(dc, oldMode);
@@ -604,7 +604,7 @@ void TrackHeader_Paint(HDC dc, const TrackListState* state, const HeaderLayout* 
   if (!TrackList_FillSkin(dc, h->body, selected ? state->skin.selectedBody : state->skin.body) &&
       !WSkyn_PaintProgramFill(nullptr, dc, selected ? WSKYN_ID_TRACKHEADER_SELECTED_BODY : WSKYN_ID_TRACKHEADER_BODY,
                               h->body))
-    Fill(dc, h->body, TrackHeader_BodyColour(selected));
+    TrackHeaderFill(dc, h->body, TrackHeader_BodyColour(selected));
   RECT frame = h->body;
   DrawEdge(dc, &frame, EDGE_RAISED, BF_RECT);
   if (focus) {
@@ -614,12 +614,12 @@ void TrackHeader_Paint(HDC dc, const TrackListState* state, const HeaderLayout* 
   }
   // Minimise and maximise tabs.
   for (const RECT* r : {&h->minimize, &h->maximize}) {
-    if (!Shown(*r)) continue;
-    Fill(dc, *r, Skin_GetColor(kShadow));
+    if (!TrackHeaderShown(*r)) continue;
+    TrackHeaderFill(dc, *r, Skin_GetColor(kTrackHeaderShadow));
   }
   // Number box in the track's colour, with the focus square of the focus track.
-  if (Shown(h->numberBox)) {
-    Fill(dc, h->numberBox, TrackHeader_TrackColour(track->colorIndex));
+  if (TrackHeaderShown(h->numberBox)) {
+    TrackHeaderFill(dc, h->numberBox, TrackHeader_TrackColour(track->colorIndex));
     wchar_t number[16];
     QzCchPrintF(number, 16, 0, L"%d", track->displayNumber > 0 ? track->displayNumber : index + 1);
     SetTextColor(dc, RGB(255, 255, 255));
@@ -628,16 +628,16 @@ void TrackHeader_Paint(HDC dc, const TrackListState* state, const HeaderLayout* 
     if (focus) {
       const RECT marker = {h->numberBox.left + 2, h->numberBox.top + 2, h->numberBox.left + 2 + kFocusMarker,
                            h->numberBox.top + 2 + kFocusMarker};
-      Fill(dc, marker, RGB(255, 255, 255));
+      TrackHeaderFill(dc, marker, RGB(255, 255, 255));
     }
   }
-  if (Shown(h->nameBox)) {
+  if (TrackHeaderShown(h->nameBox)) {
     RECT r = h->nameBox;
-    Fill(dc, r, Skin_GetColor(kLight));
+    TrackHeaderFill(dc, r, Skin_GetColor(kTrackHeaderLight));
     RECT edge = r;
     DrawEdge(dc, &edge, BDR_SUNKENOUTER, BF_RECT);
     InflateRect(&r, -3, 0);
-    SetTextColor(dc, Skin_GetColor(kText));
+    SetTextColor(dc, Skin_GetColor(kTrackHeaderText));
     const wchar_t* name = track->name && track->name[0] ? track->name : L"";
     DrawTextW(dc, name, -1, &r, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
   }
@@ -670,7 +670,7 @@ void TrackHeader_Paint(HDC dc, const TrackListState* state, const HeaderLayout* 
   }
   DrawButton(dc, h->keyframeButton, Track_AreKeyframeRowsExpanded(track) ? L"\u25BE" : L"\u25B8",
              false, pressed == kPartKeyframeButton, 0);
-  if (Shown(h->keyframeArea)) TrackHeader_PaintKeyframeLanes(dc, h);
+  if (TrackHeaderShown(h->keyframeArea)) TrackHeader_PaintKeyframeLanes(dc, h);
 
   const struct {
     const RECT* label;
@@ -679,7 +679,7 @@ void TrackHeader_Paint(HDC dc, const TrackListState* state, const HeaderLayout* 
   for (const auto& s : sliders) {
     if (s.slider == &h->slider2 && track->type == QZTRACK_AUDIO) {
       TrackHeader_PaintMultipurposeRow(dc, h);
-    } else if (Shown(*s.label)) {
+    } else if (TrackHeaderShown(*s.label)) {
       TrackControl_DrawLabelAndValue(dc, s.label, track, s.slider->control, nullptr);
     }
     DrawSlider(dc, *s.slider, track, pressed != 0 && TrackHeader_SliderOf(h, pressed) == s.slider);

@@ -48,7 +48,7 @@
 
 namespace {
 
-constexpr int kMenuTextChars = 160;
+constexpr int kTrackHeaderMenusMenuTextChars = 160;
 constexpr int kBusNameChars = 64;
 constexpr uint32_t kPhaseInvertBit = 0x1;  // of the audio track's monitor and phase word
 constexpr int32_t kMenuBuses = 26;
@@ -123,14 +123,14 @@ constexpr int32_t kPanModeLfeOnly = 8;
 constexpr UINT kPanLawOrder[kPanLawCount] = {kCmdPanLawFirst + 0, kCmdPanLawFirst + 2, kCmdPanLawFirst + 3,
                                              kCmdPanLawFirst + 4, kCmdPanLawFirst + 1, kCmdPanLawFirst + 5};
 
-const wchar_t* Text(UINT id) {
+const wchar_t* TrackHeaderMenusText(UINT id) {
   const wchar_t* text = QzGetString(nullptr, id);
   return text ? text : L"";
 }
 
 bool InRange(UINT v, UINT first, UINT last) { return v >= first && v <= last; }
 
-void Check(HMENU menu, UINT command, bool on) {
+void TrackHeaderMenusCheck(HMENU menu, UINT command, bool on) {
   CheckMenuItem(menu, command, MF_BYCOMMAND | (on ? MF_CHECKED : MF_UNCHECKED));
 }
 
@@ -499,25 +499,25 @@ LRESULT ShowRoutingMenu(TrackViewContext* ctx, QZTRACK* track, bool input) {
 }
 
 void AddInputItems(const QZPROJECT* project, const QZTRACK* track, int32_t port, HMENU stereo, HMENU mono) {
-  wchar_t text[kMenuTextChars];
+  wchar_t text[kTrackHeaderMenusMenuTextChars];
   const wchar_t* name = L"";
   UINT stereoId = 0, leftId = 0;
   if (port < 0) {
     stereoId = kCmdInputDefaultStereo;
     leftId = kCmdInputDefaultLeft;
-    wsprintfW(text, Text(IDS_INPUT_DEFAULT), name);
+    wsprintfW(text, TrackHeaderMenusText(IDS_INPUT_DEFAULT), name);
   } else {
     name = BusName(Project_GetInputPort(project, port));
     stereoId = kCmdInputPortStereoFirst + static_cast<UINT>(port);
     leftId = kCmdInputPortMonoFirst + 2 * static_cast<UINT>(port);
     const int number = port + 1;
-    wsprintfW(text, Text(IDS_INPUT_PORT), number >= 10 ? L'0' + number / 10 : L' ', L'0' + number % 10, name);
+    wsprintfW(text, TrackHeaderMenusText(IDS_INPUT_PORT), number >= 10 ? L'0' + number / 10 : L' ', L'0' + number % 10, name);
   }
   AppendMenuW(stereo, MF_STRING, stereoId, text);
-  wchar_t channel[kMenuTextChars];
-  wsprintfW(channel, L"%s %s", text, Text(IDS_INPUT_LEFT));
+  wchar_t channel[kTrackHeaderMenusMenuTextChars];
+  wsprintfW(channel, L"%s %s", text, TrackHeaderMenusText(IDS_INPUT_LEFT));
   AppendMenuW(mono, MF_STRING, leftId, channel);
-  wsprintfW(channel, L"%s %s", text, Text(IDS_INPUT_RIGHT));
+  wsprintfW(channel, L"%s %s", text, TrackHeaderMenusText(IDS_INPUT_RIGHT));
   AppendMenuW(mono, MF_STRING, leftId + 1, channel);
   if (track->audio.recordInput != port) return;
   const int32_t mode = track->audio.recordChannelMode;
@@ -592,7 +592,7 @@ LRESULT OpenTrackFx(TrackViewContext* ctx, QZTRACK* track) {
 HMENU TrackHeader_CreateAutomationMenu(const QZTRACK* track) {
   HMENU menu = CreatePopupMenu();
   if (!menu) return nullptr;
-  for (UINT i = 0; i < 4; ++i) AppendMenuW(menu, MF_STRING, kCmdAutomationModeFirst + i, Text(IDS_AUTOMATION_FIRST[i]));
+  for (UINT i = 0; i < 4; ++i) AppendMenuW(menu, MF_STRING, kCmdAutomationModeFirst + i, TrackHeaderMenusText(IDS_AUTOMATION_FIRST[i]));
   if (!track) return menu;
   int32_t state = track->automationValues.state, write = track->automationValues.writeMode;
   if (track->automation) {
@@ -636,34 +636,34 @@ BOOL TrackHeader_PickFadeColour(HWND owner, float colour[4]) {
 HMENU TrackHeader_UpdateEnvelopeMenu(TrackViewContext* ctx, QZTRACK* track, HMENU menu, BOOL envelopeWord) {
   if (!ctx || !menu) return menu;
   QZPROJECT* project = ctx->project;
-  Check(menu, kCmdEnvelopeVolume, Track_HasEnvelopeForAll(project, track, kKeyVolume) != 0);
-  Check(menu, kCmdEnvelopeMute, Track_HasEnvelopeForAll(project, track, kKeyMute) != 0);
+  TrackHeaderMenusCheck(menu, kCmdEnvelopeVolume, Track_HasEnvelopeForAll(project, track, kKeyVolume) != 0);
+  TrackHeaderMenusCheck(menu, kCmdEnvelopeMute, Track_HasEnvelopeForAll(project, track, kKeyMute) != 0);
   const bool surround = MasterInSurround(project) &&
                         (!track || (track->type == QZTRACK_AUDIO && track->audio.outputSelection == 0));
-  wchar_t pan[kMenuTextChars];
-  lstrcpynW(pan, Text(surround ? IDS_ENV_SURROUND_PAN : IDS_ENV_PAN), kMenuTextChars);
+  wchar_t pan[kTrackHeaderMenusMenuTextChars];
+  lstrcpynW(pan, TrackHeaderMenusText(surround ? IDS_ENV_SURROUND_PAN : IDS_ENV_PAN), kTrackHeaderMenusMenuTextChars);
   for (wchar_t* c = pan; *c; ++c)
     if (*c == L'\t') *c = L'\b';
   ModifyMenuW(menu, kCmdEnvelopePan, MF_BYCOMMAND | MF_STRING, kCmdEnvelopePan, pan);
-  Check(menu, kCmdEnvelopePan, Track_HasEnvelopeForAll(project, track, kKeyPan) != 0);
+  TrackHeaderMenusCheck(menu, kCmdEnvelopePan, Track_HasEnvelopeForAll(project, track, kKeyPan) != 0);
   EnableMenuItem(menu, kCmdEnvelopePan, MF_BYCOMMAND | (!track || track->type == QZTRACK_AUDIO ? MF_ENABLED : MF_GRAYED));
   RemoveSendItems(menu);
-  wchar_t text[kMenuTextChars];
+  wchar_t text[kTrackHeaderMenusMenuTextChars];
   const int32_t buses = std::min(Project_GetBusCount(project), kMenuBuses);
   for (int32_t i = 0; i < buses; ++i) {
-    wsprintfW(text, Text(IDS_ENV_BUS), L'A' + i);
-    if (envelopeWord) lstrcatW(text, Text(IDS_ENV_WORD));
+    wsprintfW(text, TrackHeaderMenusText(IDS_ENV_BUS), L'A' + i);
+    if (envelopeWord) lstrcatW(text, TrackHeaderMenusText(IDS_ENV_WORD));
     AppendMenuW(menu, MF_STRING | (i == 0 ? MF_MENUBARBREAK : 0), kCmdEnvelopeBusFirst + static_cast<UINT>(i), text);
-    Check(menu, kCmdEnvelopeBusFirst + i, Track_HasEnvelopeForAll(project, track, kKeyBusFirst + i) != 0);
+    TrackHeaderMenusCheck(menu, kCmdEnvelopeBusFirst + i, Track_HasEnvelopeForAll(project, track, kKeyBusFirst + i) != 0);
   }
   const int32_t sends = std::min(Project_GetFxSendCount(project), kMenuFxSends);
   for (int32_t i = 0; i < sends; ++i) {
-    if (i <= 8) wsprintfW(text, Text(IDS_ENV_FX_SEND), i + 1);
-    else if (i == 9) lstrcpynW(text, Text(IDS_ENV_FX_SEND_TEN), kMenuTextChars);
-    else wsprintfW(text, Text(IDS_ENV_FX_SEND_MORE), i + 1);
+    if (i <= 8) wsprintfW(text, TrackHeaderMenusText(IDS_ENV_FX_SEND), i + 1);
+    else if (i == 9) lstrcpynW(text, TrackHeaderMenusText(IDS_ENV_FX_SEND_TEN), kTrackHeaderMenusMenuTextChars);
+    else wsprintfW(text, TrackHeaderMenusText(IDS_ENV_FX_SEND_MORE), i + 1);
     AppendMenuW(menu, MF_STRING | (i == 0 ? MF_MENUBARBREAK : 0), kCmdEnvelopeFxSendFirst + static_cast<UINT>(i),
                 text);
-    Check(menu, kCmdEnvelopeFxSendFirst + i, Track_HasEnvelopeForAll(project, track, kKeyFxSendFirst + i) != 0);
+    TrackHeaderMenusCheck(menu, kCmdEnvelopeFxSendFirst + i, Track_HasEnvelopeForAll(project, track, kKeyFxSendFirst + i) != 0);
   }
   return menu;
 }
@@ -671,22 +671,22 @@ HMENU TrackHeader_UpdateEnvelopeMenu(TrackViewContext* ctx, QZTRACK* track, HMEN
 HMENU TrackHeader_CreateEnvelopeMenu(TrackViewContext* ctx, QZTRACK* track, BOOL envelopeWord) {
   HMENU menu = CreatePopupMenu();
   if (!menu) return nullptr;
-  AppendMenuW(menu, MF_STRING, kCmdEnvelopeVolume, Text(IDS_ENV_VOLUME));
-  AppendMenuW(menu, MF_STRING, kCmdEnvelopePan, Text(IDS_ENV_PAN));
-  AppendMenuW(menu, MF_STRING, kCmdEnvelopeMute, Text(IDS_ENV_MUTE));
+  AppendMenuW(menu, MF_STRING, kCmdEnvelopeVolume, TrackHeaderMenusText(IDS_ENV_VOLUME));
+  AppendMenuW(menu, MF_STRING, kCmdEnvelopePan, TrackHeaderMenusText(IDS_ENV_PAN));
+  AppendMenuW(menu, MF_STRING, kCmdEnvelopeMute, TrackHeaderMenusText(IDS_ENV_MUTE));
   return TrackHeader_UpdateEnvelopeMenu(ctx, track, menu, envelopeWord);
 }
 
 HMENU TrackHeader_CreateVideoEnvelopeMenu(TrackViewContext* ctx, QZTRACK* track) {
   HMENU menu = CreatePopupMenu();
   if (!menu) return nullptr;
-  AppendMenuW(menu, MF_STRING, kCmdEnvelopeVideoMute, Text(IDS_ENV_MUTE));
-  AppendMenuW(menu, MF_STRING, kCmdEnvelopeCompositeLevel, Text(IDS_ENV_COMPOSITE_LEVEL));
-  AppendMenuW(menu, MF_STRING, kCmdEnvelopeFadeToColour, Text(IDS_ENV_FADE_TO_COLOUR));
+  AppendMenuW(menu, MF_STRING, kCmdEnvelopeVideoMute, TrackHeaderMenusText(IDS_ENV_MUTE));
+  AppendMenuW(menu, MF_STRING, kCmdEnvelopeCompositeLevel, TrackHeaderMenusText(IDS_ENV_COMPOSITE_LEVEL));
+  AppendMenuW(menu, MF_STRING, kCmdEnvelopeFadeToColour, TrackHeaderMenusText(IDS_ENV_FADE_TO_COLOUR));
   QZPROJECT* project = ctx ? ctx->project : nullptr;
-  Check(menu, kCmdEnvelopeVideoMute, Track_HasEnvelopeForAll(project, track, kKeyMute) != 0);
-  Check(menu, kCmdEnvelopeCompositeLevel, Track_HasEnvelopeForAll(project, track, kKeyCompositeLevel) != 0);
-  Check(menu, kCmdEnvelopeFadeToColour, Track_HasEnvelopeForAll(project, track, kKeyFadeToColour) != 0);
+  TrackHeaderMenusCheck(menu, kCmdEnvelopeVideoMute, Track_HasEnvelopeForAll(project, track, kKeyMute) != 0);
+  TrackHeaderMenusCheck(menu, kCmdEnvelopeCompositeLevel, Track_HasEnvelopeForAll(project, track, kKeyCompositeLevel) != 0);
+  TrackHeaderMenusCheck(menu, kCmdEnvelopeFadeToColour, Track_HasEnvelopeForAll(project, track, kKeyFadeToColour) != 0);
   return menu;
 }
 
@@ -695,15 +695,15 @@ HMENU TrackHeader_CreateOutputBusMenu(TrackViewContext* ctx, QZTRACK* track, BOO
   const QZPROJECT* project = ctx->project;
   HMENU menu = CreatePopupMenu();
   if (!menu) return nullptr;
-  wchar_t text[kMenuTextChars], name[kBusNameChars + 1];
+  wchar_t text[kTrackHeaderMenusMenuTextChars], name[kBusNameChars + 1];
   if (!input) {
     lstrcpynW(name, BusName(Project_GetMasterBus(project)), kBusNameChars + 1);
-    wsprintfW(text, Text(IDS_OUTPUT_MASTER), name);
+    wsprintfW(text, TrackHeaderMenusText(IDS_OUTPUT_MASTER), name);
     AppendMenuW(menu, MF_STRING, kCmdOutputMaster, text);
     const int32_t buses = std::min(Project_GetBusCount(project), kMenuBuses);
     for (int32_t n = 1; n <= buses; ++n) {
       lstrcpynW(name, BusName(Project_GetBus(project, n - 1)), kBusNameChars + 1);
-      wsprintfW(text, Text(IDS_OUTPUT_BUS), L'A' + n - 1, name);
+      wsprintfW(text, TrackHeaderMenusText(IDS_OUTPUT_BUS), L'A' + n - 1, name);
       AppendMenuW(menu, MF_STRING, kCmdOutputMaster + static_cast<UINT>(n), text);
     }
     const int32_t output = track->audio.outputSelection;
@@ -713,22 +713,22 @@ HMENU TrackHeader_CreateOutputBusMenu(TrackViewContext* ctx, QZTRACK* track, BOO
   }
   if (AudioEngine_IsInputMonitoringEnabled()) {
     HMENU monitor = CreatePopupMenu();
-    AppendMenuW(monitor, MF_STRING, kCmdMonitorOff, Text(IDS_MONITOR_OFF));
-    AppendMenuW(monitor, MF_STRING, kCmdMonitorOn, Text(IDS_MONITOR_ON));
-    AppendMenuW(monitor, MF_STRING, kCmdMonitorAuto, Text(IDS_MONITOR_AUTO));
+    AppendMenuW(monitor, MF_STRING, kCmdMonitorOff, TrackHeaderMenusText(IDS_MONITOR_OFF));
+    AppendMenuW(monitor, MF_STRING, kCmdMonitorOn, TrackHeaderMenusText(IDS_MONITOR_ON));
+    AppendMenuW(monitor, MF_STRING, kCmdMonitorAuto, TrackHeaderMenusText(IDS_MONITOR_AUTO));
     const uint32_t mode = (track->audio.monitorPhase & kMonitorModeMask) >> kMonitorModeShift;
     const bool active = (track->audio.monitorPhase & kMonitorActive) != 0;
     CheckMenuRadioItem(monitor, kCmdMonitorOff, kCmdMonitorAuto,
                        !active ? kCmdMonitorOff : mode == 1 ? kCmdMonitorOn : mode == 2 ? kCmdMonitorAuto : kCmdMonitorOff,
                        MF_BYCOMMAND);
-    AppendSub(menu, monitor, 0, Text(IDS_INPUT_MONITOR));
+    AppendSub(menu, monitor, 0, TrackHeaderMenusText(IDS_INPUT_MONITOR));
   }
   const int32_t ports = Project_GetInputPortCount(project);
   if (ports < 2) {
     if (GetMenuItemCount(menu) > 0) AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-    AppendMenuW(menu, MF_STRING, kCmdInputStereo, Text(IDS_INPUT_STEREO));
-    AppendMenuW(menu, MF_STRING, kCmdInputStereo + 1, Text(IDS_INPUT_LEFT));
-    AppendMenuW(menu, MF_STRING, kCmdInputStereo + 2, Text(IDS_INPUT_RIGHT));
+    AppendMenuW(menu, MF_STRING, kCmdInputStereo, TrackHeaderMenusText(IDS_INPUT_STEREO));
+    AppendMenuW(menu, MF_STRING, kCmdInputStereo + 1, TrackHeaderMenusText(IDS_INPUT_LEFT));
+    AppendMenuW(menu, MF_STRING, kCmdInputStereo + 2, TrackHeaderMenusText(IDS_INPUT_RIGHT));
     const int32_t mode = std::clamp(track->audio.recordChannelMode, 0, 2);
     CheckMenuRadioItem(menu, kCmdInputStereo, kCmdInputRight, kCmdInputStereo + mode, MF_BYCOMMAND);
     return menu;
@@ -739,8 +739,8 @@ HMENU TrackHeader_CreateOutputBusMenu(TrackViewContext* ctx, QZTRACK* track, BOO
   AppendMenuW(mono, MF_SEPARATOR, 0, nullptr);
   for (int32_t port = 0; port < ports && kCmdInputPortStereoFirst + port < kCmdInputDefaultStereo; ++port)
     AddInputItems(project, track, port, stereo, mono);
-  AppendSub(menu, stereo, 0, Text(IDS_INPUT_STEREO));
-  AppendSub(menu, mono, 0, Text(IDS_INPUT_MONO));
+  AppendSub(menu, stereo, 0, TrackHeaderMenusText(IDS_INPUT_STEREO));
+  AppendSub(menu, mono, 0, TrackHeaderMenusText(IDS_INPUT_MONO));
   const int count = GetMenuItemCount(menu);
   const bool isMono = track->audio.recordChannelMode == 1 || track->audio.recordChannelMode == 2;
   CheckMenuItem(menu, static_cast<UINT>(count - 2), MF_BYPOSITION | (isMono ? MF_UNCHECKED : MF_CHECKED));
@@ -752,7 +752,7 @@ HMENU TrackHeader_CreatePanModelMenu(const QZTRACK* track) {
   HMENU menu = CreatePopupMenu();
   if (!menu) return nullptr;
   for (int i = 0; i < kPanLawCount; ++i)
-    AppendMenuW(menu, MF_STRING, kPanLawOrder[i], Text(IDS_PAN_LAW_FIRST + static_cast<UINT>(i)));
+    AppendMenuW(menu, MF_STRING, kPanLawOrder[i], TrackHeaderMenusText(IDS_PAN_LAW_FIRST + static_cast<UINT>(i)));
   const int32_t law = track && track->type == QZTRACK_AUDIO ? std::clamp(track->audio.panType, 0, kPanLawFilm) : 0;
   CheckMenuRadioItem(menu, kCmdPanLawFirst, kCmdPanLawLast, kCmdPanLawFirst + law, MF_BYCOMMAND);
   return menu;
@@ -763,20 +763,20 @@ HMENU TrackHeader_CreatePanMenu(const QZTRACK* track) {
   HMENU menu = CreatePopupMenu();
   if (!menu) return nullptr;
   const bool lfeOnly = Track_IsSurroundPanned(track) != FALSE;
-  AppendMenuW(menu, MF_STRING | (lfeOnly ? MF_GRAYED : 0), kCmdSurroundPanner, Text(IDS_SURROUND_PANNER));
+  AppendMenuW(menu, MF_STRING | (lfeOnly ? MF_GRAYED : 0), kCmdSurroundPanner, TrackHeaderMenusText(IDS_SURROUND_PANNER));
   if (!lfeOnly) SetMenuDefaultItem(menu, kCmdSurroundPanner, FALSE);
   AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-  AppendMenuW(menu, MF_STRING, kCmdSurroundPan, Text(IDS_SURROUND_PAN));
-  AppendMenuW(menu, MF_STRING, kCmdLfeOnly, Text(IDS_LFE_ONLY));
+  AppendMenuW(menu, MF_STRING, kCmdSurroundPan, TrackHeaderMenusText(IDS_SURROUND_PAN));
+  AppendMenuW(menu, MF_STRING, kCmdLfeOnly, TrackHeaderMenusText(IDS_LFE_ONLY));
   CheckMenuRadioItem(menu, kCmdSurroundPan, kCmdLfeOnly, lfeOnly ? kCmdLfeOnly : kCmdSurroundPan, MF_BYCOMMAND);
   AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
   // Pan modes 4 and 8 take no pan envelope, so no pan law either.
   const bool panType = Track_IsPlainPanMode(track) != FALSE;
   HMENU laws = panType ? TrackHeader_CreatePanModelMenu(track) : nullptr;
   if (laws) {
-    AppendSub(menu, laws, kCmdPanTypeMenu, Text(IDS_MENU_PAN_LAW));
+    AppendSub(menu, laws, kCmdPanTypeMenu, TrackHeaderMenusText(IDS_MENU_PAN_LAW));
   } else {
-    AppendMenuW(menu, MF_STRING | MF_GRAYED, kCmdPanTypeMenu, Text(IDS_MENU_PAN_LAW));
+    AppendMenuW(menu, MF_STRING | MF_GRAYED, kCmdPanTypeMenu, TrackHeaderMenusText(IDS_MENU_PAN_LAW));
   }
   return menu;
 }
@@ -785,11 +785,11 @@ HMENU TrackHeader_CreateFxMenu(const QZTRACK* track) {
   if (!track || (track->type != QZTRACK_AUDIO && track->type != QZTRACK_VIDEO)) return nullptr;
   HMENU menu = CreatePopupMenu();
   if (!menu) return nullptr;
-  AppendMenuW(menu, MF_STRING, kCmdFxBypassAll, Text(IDS_FX_BYPASS_ALL));
-  AppendMenuW(menu, MF_STRING, kCmdFxEnableAll, Text(IDS_FX_ENABLE_ALL));
-  AppendMenuW(menu, MF_STRING, kCmdFxDeleteAll, Text(IDS_FX_DELETE_ALL));
+  AppendMenuW(menu, MF_STRING, kCmdFxBypassAll, TrackHeaderMenusText(IDS_FX_BYPASS_ALL));
+  AppendMenuW(menu, MF_STRING, kCmdFxEnableAll, TrackHeaderMenusText(IDS_FX_ENABLE_ALL));
+  AppendMenuW(menu, MF_STRING, kCmdFxDeleteAll, TrackHeaderMenusText(IDS_FX_DELETE_ALL));
   AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-  AppendMenuW(menu, MF_STRING, kCmdFxChooser, Text(IDS_FX_CHOOSER));
+  AppendMenuW(menu, MF_STRING, kCmdFxChooser, TrackHeaderMenusText(IDS_FX_CHOOSER));
   const bool any = track->type == QZTRACK_VIDEO ? VideoFxCount(track) > 0 : Track_GetAudioFxCount(track) > 0;
   for (UINT id : {kCmdFxBypassAll, kCmdFxEnableAll, kCmdFxDeleteAll})
     EnableMenuItem(menu, id, MF_BYCOMMAND | (any ? MF_ENABLED : MF_GRAYED));
@@ -854,7 +854,7 @@ LRESULT TrackHeader_ShowKeyframeLaneMenu(TrackViewContext* ctx, QZTRACK* track, 
   if (lane < 0) return 1;
   HMENU menu = CreatePopupMenu();
   if (!menu) return 1;
-  AppendMenuW(menu, MF_STRING, kCmdOpenKeyframeLane, Text(IDS_OPEN_LANE));
+  AppendMenuW(menu, MF_STRING, kCmdOpenKeyframeLane, TrackHeaderMenusText(IDS_OPEN_LANE));
   SetMenuDefaultItem(menu, kCmdOpenKeyframeLane, FALSE);
   const UINT chosen = static_cast<UINT>(
       TrackPopupMenu(menu, TPM_RETURNCMD | TPM_LEFTBUTTON, screen.x, screen.y, 0, ctx->window, nullptr));
@@ -868,26 +868,26 @@ void TrackHeader_AttachMenus(TrackViewContext* ctx, QZTRACK* track, HMENU menu) 
   if (!ctx || !track || !menu) return;
   AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
   if (track->type == QZTRACK_AUDIO) {
-    AppendSub(menu, TrackHeader_CreateEnvelopeMenu(ctx, track, FALSE), kCmdEnvelopeMenu, Text(IDS_MENU_ENVELOPES));
-    AppendSub(menu, TrackHeader_CreateOutputBusMenu(ctx, track, FALSE), kCmdOutputMenu, Text(IDS_MENU_OUTPUT));
-    AppendSub(menu, TrackHeader_CreateOutputBusMenu(ctx, track, TRUE), kCmdInputMenu, Text(IDS_MENU_INPUT));
-    AppendSub(menu, TrackHeader_CreatePanModelMenu(track), kCmdPanModelMenu, Text(IDS_MENU_PAN_LAW));
-    AppendSub(menu, TrackMeters_CreateHeaderMenu(ctx, track), kCmdMetersMenu, Text(kCmdMetersMenu));
+    AppendSub(menu, TrackHeader_CreateEnvelopeMenu(ctx, track, FALSE), kCmdEnvelopeMenu, TrackHeaderMenusText(IDS_MENU_ENVELOPES));
+    AppendSub(menu, TrackHeader_CreateOutputBusMenu(ctx, track, FALSE), kCmdOutputMenu, TrackHeaderMenusText(IDS_MENU_OUTPUT));
+    AppendSub(menu, TrackHeader_CreateOutputBusMenu(ctx, track, TRUE), kCmdInputMenu, TrackHeaderMenusText(IDS_MENU_INPUT));
+    AppendSub(menu, TrackHeader_CreatePanModelMenu(track), kCmdPanModelMenu, TrackHeaderMenusText(IDS_MENU_PAN_LAW));
+    AppendSub(menu, TrackMeters_CreateHeaderMenu(ctx, track), kCmdMetersMenu, TrackHeaderMenusText(kCmdMetersMenu));
     return;
   }
   if (track->type != QZTRACK_VIDEO) return;
-  AppendSub(menu, TrackHeader_CreateVideoEnvelopeMenu(ctx, track), kCmdEnvelopeMenu, Text(IDS_MENU_ENVELOPES));
+  AppendSub(menu, TrackHeader_CreateVideoEnvelopeMenu(ctx, track), kCmdEnvelopeMenu, TrackHeaderMenusText(IDS_MENU_ENVELOPES));
   const QZCOMPOSITINGBLOCK& own = track->video.blocks[QZCOMPOSITE_OWN];
   AppendSub(menu, CompositingMode_CreateMenu(own.mode, own.compositor), kCmdCompositingMenu,
-            Text(IDS_MENU_COMPOSITING));
+            TrackHeaderMenusText(IDS_MENU_COMPOSITING));
   HMENU fades = CreatePopupMenu();
   if (fades) {
-    AppendMenuW(fades, MF_STRING, kCmdFadeColourTop, Text(IDS_FADE_TOP));
-    AppendMenuW(fades, MF_STRING, kCmdFadeColourBottom, Text(IDS_FADE_BOTTOM));
-    AppendSub(menu, fades, kCmdFadeColourMenu, Text(IDS_MENU_FADE_COLOURS));
+    AppendMenuW(fades, MF_STRING, kCmdFadeColourTop, TrackHeaderMenusText(IDS_FADE_TOP));
+    AppendMenuW(fades, MF_STRING, kCmdFadeColourBottom, TrackHeaderMenusText(IDS_FADE_BOTTOM));
+    AppendSub(menu, fades, kCmdFadeColourMenu, TrackHeaderMenusText(IDS_MENU_FADE_COLOURS));
   }
-  AppendMenuW(menu, MF_STRING, kCmdExpandLayers, Text(IDS_EXPAND_LAYERS));
-  Check(menu, kCmdExpandLayers, Track_IsLayersExpanded(track));
+  AppendMenuW(menu, MF_STRING, kCmdExpandLayers, TrackHeaderMenusText(IDS_EXPAND_LAYERS));
+  TrackHeaderMenusCheck(menu, kCmdExpandLayers, Track_IsLayersExpanded(track));
 }
 
 namespace {

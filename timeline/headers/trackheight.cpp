@@ -19,15 +19,15 @@
 
 namespace {
 
-constexpr uint32_t kRangeRecount = 4;  // the vertical range counts the rows again
+constexpr uint32_t kTrackHeightRangeRecount = 4;  // the vertical range counts the rows again
 constexpr uint32_t kMinimized = kTrackFlagMinimized;
 constexpr uint32_t kBothMinimized = kTrackFlagMinimized | kTrackFlagMinimizedSaved;
 constexpr int kLayerFontSize = 110;
 constexpr int kLayerFontPad = 6;
 // The project change bit of row heights.
-constexpr uint32_t kChangeRowHeights = 0x1000000;
+constexpr uint32_t kTrackHeightChangeRowHeights = 0x1000000;
 
-int Count(const TrackViewContext* ctx) { return TrackView_TrackCount(ctx); }
+int TrackHeightCount(const TrackViewContext* ctx) { return TrackView_TrackCount(ctx); }
 QZPROJECT* ProjectOf(const TrackViewContext* ctx) { return ctx ? ctx->project : nullptr; }
 
 int32_t RoundHalfAway(double v) { return static_cast<int32_t>(v < 0 ? std::ceil(v - 0.5) : std::floor(v + 0.5)); }
@@ -49,18 +49,18 @@ int32_t DefaultHeight(const QZTRACK* track) {
 }
 
 // Lays the strip out again after a height change.
-void Relayout(TrackViewContext* ctx) {
+void TrackHeightRelayout(TrackViewContext* ctx) {
   if (TrackListState* state = State(ctx)) state->flags |= kListRelayout;
   ctx->interaction |= kInteractHitStale;
-  if (QZPROJECT* project = ProjectOf(ctx)) Project_SetChanged(project, kChangeRowHeights);
+  if (QZPROJECT* project = ProjectOf(ctx)) Project_SetChanged(project, kTrackHeightChangeRowHeights);
   // The vertical range is applied again so the scroll bar takes the new total.
-  TrackView_SetVerticalRange(ctx, ctx->verticalPosition, ctx->verticalExtent, kRangeRecount);
+  TrackView_SetVerticalRange(ctx, ctx->verticalPosition, ctx->verticalExtent, kTrackHeightRangeRecount);
   if (ctx->window) TrackView_InvalidateAll(ctx, 0);
 }
 
 void RowUnits(const TrackViewContext* ctx, int index, int32_t* units, int32_t* headerUnits) {
   *headerUnits = 0;
-  if (index < 0 || index >= Count(ctx)) {
+  if (index < 0 || index >= TrackHeightCount(ctx)) {
     *units = kRowUnits;
     return;
   }
@@ -174,7 +174,7 @@ void TrackView_SetTrackHeight(TrackViewContext* ctx, QZTRACK* track, int32_t hei
     height = stored;
   }
   track->height = std::clamp(height, kTrackMinRowHeight, kTrackMaxRowHeight);
-  Relayout(ctx);
+  TrackHeightRelayout(ctx);
 }
 
 void TrackView_SetTrackRowHeight(TrackViewContext* ctx, QZTRACK* track, int32_t pixels, int32_t height, BOOL keep) {
@@ -197,7 +197,7 @@ void TrackView_SetTrackRowHeight(TrackViewContext* ctx, QZTRACK* track, int32_t 
     track->flags &= ~kBothMinimized;
   }
   SetMaximized(ctx, false);
-  Relayout(ctx);
+  TrackHeightRelayout(ctx);
 }
 
 void TrackView_SetAllTracksMinimized(TrackViewContext* ctx, BOOL toggle) {
@@ -206,7 +206,7 @@ void TrackView_SetAllTracksMinimized(TrackViewContext* ctx, BOOL toggle) {
   bool minimize = false;
   if (toggle) minimize = !(state->flags & kListAllMinimized) || Maximized(ctx);
   state->flags = minimize ? state->flags | kListAllMinimized : state->flags & ~kListAllMinimized;
-  for (int i = 0; i < Count(ctx); ++i) {
+  for (int i = 0; i < TrackHeightCount(ctx); ++i) {
     QZTRACK* track = TrackView_TrackAt(ctx, i);
     if (!toggle) {
       track->flags &= ~kBothMinimized;
@@ -220,7 +220,7 @@ void TrackView_SetAllTracksMinimized(TrackViewContext* ctx, BOOL toggle) {
     }
   }
   SetMaximized(ctx, false);
-  Relayout(ctx);
+  TrackHeightRelayout(ctx);
 }
 
 bool TrackView_AreAllTracksMinimized(const TrackViewContext* ctx) {
@@ -233,14 +233,14 @@ bool TrackView_IsTrackMaximized(const TrackViewContext* ctx) { return Maximized(
 void TrackHeight_SetMaximized(TrackViewContext* ctx, bool on) { SetMaximized(ctx, on); }
 
 void TrackView_ChangeTrackHeight(TrackViewContext* ctx, int delta, BOOL exact) {
-  if (!ctx || Count(ctx) == 0) return;
+  if (!ctx || TrackHeightCount(ctx) == 0) return;
   const int32_t visible = TrackHeight_VisibleHeight(ctx);
   // The reference: the average height of the rows in view.
   const TrackViewPane& area = *ctx->panes[kPaneEventArea];
   int64_t sum = 0;
   int counted = 0;
   int firstShown = -1;
-  for (int i = 0; i < Count(ctx); ++i) {
+  for (int i = 0; i < TrackHeightCount(ctx); ++i) {
     if (TrackGroup_IsCollapsedMember(ctx->project, i)) continue;
     TrackRowLayout row{};
     if (!TrackView_LayoutTrackRow(ctx, i, &row)) continue;
@@ -255,28 +255,28 @@ void TrackView_ChangeTrackHeight(TrackViewContext* ctx, int delta, BOOL exact) {
   if (delta < 0) {
     height = exact ? b - 1 : TrackView_NextHeightStep(visible, kHeightStepSmaller, b);
     if (height <= kTrackMinRowHeight) {
-      for (int i = 0; i < Count(ctx); ++i) TrackView_TrackAt(ctx, i)->flags |= kBothMinimized;
+      for (int i = 0; i < TrackHeightCount(ctx); ++i) TrackView_TrackAt(ctx, i)->flags |= kBothMinimized;
       SetMaximized(ctx, false);
-      Relayout(ctx);
+      TrackHeightRelayout(ctx);
       return;
     }
   } else if (delta > 0) {
     height = exact ? b + 1 : TrackView_NextHeightStep(visible, kHeightStepLarger, b);
     if (height >= visible) {
       SetMaximized(ctx, true);
-      Relayout(ctx);
+      TrackHeightRelayout(ctx);
       if (firstShown >= 0) TrackList_ScrollTrackIntoView(ctx, firstShown);
       return;
     }
   }
   SetMaximized(ctx, false);
-  for (int i = 0; i < Count(ctx); ++i) {
+  for (int i = 0; i < TrackHeightCount(ctx); ++i) {
     QZTRACK* track = TrackView_TrackAt(ctx, i);
     track->height = std::clamp(delta == 0 ? DefaultHeight(track) : height, kTrackMinRowHeight, kTrackMaxRowHeight);
     track->flags &= ~kBothMinimized;
   }
   if (firstShown >= 0 && TrackView_TrackRowHeight(firstShown, ctx) >= visible) SetMaximized(ctx, true);
-  Relayout(ctx);
+  TrackHeightRelayout(ctx);
 }
 
 void TrackView_ToggleTrackMinimized(TrackViewContext* ctx, int index) {
@@ -289,7 +289,7 @@ void TrackView_ToggleTrackMinimized(TrackViewContext* ctx, int index) {
     track->flags ^= kMinimized;
   }
   track->flags &= ~kTrackFlagMinimizedSaved;
-  Relayout(ctx);
+  TrackHeightRelayout(ctx);
   TrackList_ScrollTrackIntoView(ctx, index);
 }
 
@@ -299,16 +299,16 @@ void TrackView_ToggleTrackMaximized(TrackViewContext* ctx, int index) {
   if (Maximized(ctx)) {
     SetMaximized(ctx, false);
     track->flags &= ~kBothMinimized;
-    Relayout(ctx);
+    TrackHeightRelayout(ctx);
     TrackList_ScrollTrackIntoView(ctx, index);
     return;
   }
   SetMaximized(ctx, true);
-  Relayout(ctx);
+  TrackHeightRelayout(ctx);
   // The track's row starts at the top of the view.
   const int64_t top = TrackView_RowTopUnits(ctx, index);
   TrackView_SetVerticalRange(ctx, static_cast<int32_t>(std::min<int64_t>(top, INT32_MAX)), ctx->verticalExtent, 0);
-  Relayout(ctx);
+  TrackHeightRelayout(ctx);
 }
 
 void TrackHeight_InstallRows(TrackViewContext* ctx, bool install) {

@@ -12,7 +12,7 @@
 namespace {
 
 bool IsVideo(const QZTRACK* track) { return track && track->type == QZTRACK_VIDEO; }
-bool Selected(const QZTRACK* track) { return (track->flags & QZTRACK_F_SELECTED) != 0; }
+bool TrackListCompositingSelected(const QZTRACK* track) { return (track->flags & QZTRACK_F_SELECTED) != 0; }
 
 void RecordVideoTracks(QZPROJECT* project, TrackViewContext* ctx) {
   for (int i = 0; i < TrackView_TrackCount(ctx); ++i)
@@ -86,14 +86,14 @@ int Compositing_TopParent(TrackViewContext* ctx, int index) {
 
 int Compositing_SelectedRunStart(TrackViewContext* ctx, int index) {
   const QZTRACK* track = TrackView_TrackAt(ctx, index);
-  if (!track || !Selected(track)) return -1;
+  if (!track || !TrackListCompositingSelected(track)) return -1;
   const int top = Compositing_TopParent(ctx, index);
   if (top == index) return -1;
   int start = index;
   for (int i = index; i >= top; --i) {
     const QZTRACK* t = TrackView_TrackAt(ctx, i);
     if (!IsVideo(t)) continue;
-    if (!Selected(t)) break;
+    if (!TrackListCompositingSelected(t)) break;
     start = i;
   }
   return start;
@@ -105,7 +105,7 @@ int32_t Compositing_SelectedFamilyLevel(TrackViewContext* ctx, int index) {
   const int end = std::max(Compositing_FamilyEnd(ctx, start), index);
   if (end == start) return -1;
   for (int i = start; i <= end; ++i)
-    if (!Selected(TrackView_TrackAt(ctx, i))) return -1;
+    if (!TrackListCompositingSelected(TrackView_TrackAt(ctx, i))) return -1;
   return FamilyLevelAt(ctx, start);
 }
 
@@ -126,11 +126,11 @@ HRESULT Compositing_MakeChild(QZPROJECT* project, TrackViewContext* ctx, QZTRACK
     const int end = Compositing_FamilyEnd(ctx, index);
     for (int i = index; i <= end; ++i)
       if (IsVideo(TrackView_TrackAt(ctx, i))) deepen(TrackView_TrackAt(ctx, i), INT32_MAX);
-  } else if (Selected(track)) {
+  } else if (TrackListCompositingSelected(track)) {
     // Top to bottom, so that each limit sees the new level of the track above.
     for (int i = 0; i < TrackView_TrackCount(ctx); ++i) {
       QZTRACK* t = TrackView_TrackAt(ctx, i);
-      if (IsVideo(t) && Selected(t)) deepen(t, Compositing_ChildLevelAt(ctx, i));
+      if (IsVideo(t) && TrackListCompositingSelected(t)) deepen(t, Compositing_ChildLevelAt(ctx, i));
     }
   } else {
     deepen(track, Compositing_ChildLevelAt(ctx, index));
@@ -145,7 +145,7 @@ HRESULT Compositing_MakeParent(QZPROJECT* project, TrackViewContext* ctx, QZTRAC
   bool changed = false;
   for (int i = 0; i < TrackView_TrackCount(ctx); ++i) {
     QZTRACK* t = TrackView_TrackAt(ctx, i);
-    if (!IsVideo(t) || (Selected(track) ? !Selected(t) : t != track) || t->video.compositingLevel <= 0) continue;
+    if (!IsVideo(t) || (TrackListCompositingSelected(track) ? !TrackListCompositingSelected(t) : t != track) || t->video.compositingLevel <= 0) continue;
     --t->video.compositingLevel;
     changed = true;
   }

@@ -63,7 +63,7 @@ struct DigitChord {
 };
 DigitChord g_chord = {nullptr, kNoDigit, 0};
 
-bool Hidden(const TrackViewContext* ctx, int index) { return TrackGroup_IsCollapsedMember(ctx->project, index); }
+bool TrackListKeysHidden(const TrackViewContext* ctx, int index) { return TrackGroup_IsCollapsedMember(ctx->project, index); }
 
 bool ReadLocked(const QZTRACK* track) {
   return TrackControl_ShowsAutomation(track) && track->automation &&
@@ -79,7 +79,7 @@ int PageOf(TrackViewContext* ctx, int direction) {
   int64_t room = ctx->verticalExtent;
   int tracks = 0;
   for (index += direction; index >= 0 && index < count; index += direction) {
-    if (Hidden(ctx, index)) continue;
+    if (TrackListKeysHidden(ctx, index)) continue;
     room -= TrackView_RowUnitsAt(ctx, index);
     if (room < 0) break;
     ++tracks;

@@ -7,9 +7,9 @@
 
 namespace {
 
-constexpr int kFace = 15;
-constexpr int kShadow = 16;
-constexpr int kLight = 20;
+constexpr int kTrackListTimeDisplayFace = 15;
+constexpr int kTrackListTimeDisplayShadow = 16;
+constexpr int kTrackListTimeDisplayLight = 20;
 constexpr int kGripMargin = 5;  // the grip stands inside this margin at the display's left
 constexpr int kGripWidth = 3;
 constexpr int kBarWidth = 2;    // the bar the display stands beside
@@ -25,13 +25,13 @@ class QuietDisplay final : public ITrackListTimeDisplay {
 };
 QzService<ITrackListTimeDisplay, QuietDisplay> g_display;
 
-void Fill(HDC dc, const RECT& r, COLORREF colour) {
+void TrackListTimeDisplayFill(HDC dc, const RECT& r, COLORREF colour) {
   if (r.left >= r.right || r.top >= r.bottom) return;
   SetBkColor(dc, colour);
   ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &r, nullptr, 0, nullptr);
 }
 
-bool Shown(const RECT& r) { return r.left < r.right && r.top < r.bottom; }
+bool TrackListTimeDisplayShown(const RECT& r) { return r.left < r.right && r.top < r.bottom; }
 
 }  // namespace
 
@@ -41,14 +41,14 @@ BOOL TrackList_IsTimeDisplayDocked() { return g_display->IsDocked() ? TRUE : FAL
 
 void TrackList_PaintTimeDisplay(TrackViewContext* ctx, HDC dc) {
   const TrackListState* state = TrackList_GetState(ctx);
-  if (!state || !TrackList_IsTimeDisplayDocked() || !Shown(state->timeDisplay)) return;
+  if (!state || !TrackList_IsTimeDisplayDocked() || !TrackListTimeDisplayShown(state->timeDisplay)) return;
   HDC own = dc ? nullptr : (ctx->window ? GetDC(ctx->window) : nullptr);
   HDC target = dc ? dc : own;
   if (!target) return;
   const RECT& r = state->timeDisplay;
-  Fill(target, RECT{r.left, r.top - 1, r.left + kBarWidth, r.bottom + 1}, Skin_GetColor(kShadow));
+  TrackListTimeDisplayFill(target, RECT{r.left, r.top - 1, r.left + kBarWidth, r.bottom + 1}, Skin_GetColor(kTrackListTimeDisplayShadow));
   const RECT display = {r.left + kBarWidth + kDisplayInset, r.top, r.right, r.bottom};
-  if (Shown(display)) g_display->Paint(target, &display);
+  if (TrackListTimeDisplayShown(display)) g_display->Paint(target, &display);
   if (own) ReleaseDC(ctx->window, own);
 }
 
@@ -58,14 +58,14 @@ void TrackList_PaintTopStrip(TrackViewContext* ctx, HDC dc, const RECT* strip) {
   if (!TrackList_IsTimeDisplayDocked() || strip->bottom - strip->top < 5) {
     state->timeDisplay = RECT{};
     // A line closes the strip at its left.
-    Fill(dc, RECT{strip->left, strip->top, strip->left + 1, strip->bottom}, Skin_GetColor(kLight));
+    TrackListTimeDisplayFill(dc, RECT{strip->left, strip->top, strip->left + 1, strip->bottom}, Skin_GetColor(kTrackListTimeDisplayLight));
     return;
   }
   state->timeDisplay = RECT{strip->left, strip->top + 2, strip->right, strip->bottom - 2};
   // The grip the display is dragged out by.
   const RECT grip = {strip->left + kGripMargin - kGripWidth, state->timeDisplay.top + 1, strip->left + kGripMargin,
                      state->timeDisplay.bottom - 1};
-  Fill(dc, grip, Skin_GetColor(kFace));
+  TrackListTimeDisplayFill(dc, grip, Skin_GetColor(kTrackListTimeDisplayFace));
   RECT edge = grip;
   DrawEdge(dc, &edge, BDR_RAISEDINNER, BF_RECT);
   TrackList_PaintTimeDisplay(ctx, dc);
@@ -73,7 +73,7 @@ void TrackList_PaintTopStrip(TrackViewContext* ctx, HDC dc, const RECT* strip) {
 
 BOOL TrackList_TimeDisplayUndock(TrackViewContext* ctx) {
   TrackListState* state = TrackList_GetState(ctx);
-  if (!state || !TrackList_IsTimeDisplayDocked() || !Shown(state->timeDisplay)) return FALSE;
+  if (!state || !TrackList_IsTimeDisplayDocked() || !TrackListTimeDisplayShown(state->timeDisplay)) return FALSE;
   RECT screen = state->timeDisplay;
   if (ctx->window) {
     InvalidateRect(ctx->window, &state->timeDisplay, TRUE);

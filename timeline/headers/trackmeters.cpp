@@ -94,7 +94,7 @@ HeaderMeters::Entry* Find(const TrackListState* state, const QZTRACK* track) {
   return nullptr;
 }
 
-bool Shown(const RECT& r) { return r.left < r.right && r.top < r.bottom; }
+bool TrackMetersShown(const RECT& r) { return r.left < r.right && r.top < r.bottom; }
 
 bool MetersSurround(const QZTRACK* track) {
   const QZAUDIOPROPS* props = track->project ? track->project->audioProps : nullptr;
@@ -244,8 +244,8 @@ void TrackMeters_Place(TrackViewContext* ctx, TrackListState* state) {
     QZTRACK* track = h.track;
     if (!track || track->type != QZTRACK_AUDIO) continue;
     HeaderMeters::Entry* e = Find(state, track);
-    const bool wantOutput = state->outputMetersShown && Shown(h.outputMeter);
-    const bool wantInput = (track->flags & QZTRACK_F_ARMED) && Shown(h.inputMeter);
+    const bool wantOutput = state->outputMetersShown && TrackMetersShown(h.outputMeter);
+    const bool wantInput = (track->flags & QZTRACK_F_ARMED) && TrackMetersShown(h.inputMeter);
     if (!e) {
       if (!wantOutput && !wantInput) continue;
       entries.push_back(HeaderMeters::Entry{track, track->id, nullptr, nullptr, false, false});
@@ -256,7 +256,7 @@ void TrackMeters_Place(TrackViewContext* ctx, TrackListState* state) {
     if (!state->outputMetersShown) {
       SetClient(*e, false);
       FreeMeter(e->output);
-    } else if (Shown(h.outputMeter)) {
+    } else if (TrackMetersShown(h.outputMeter)) {
       const uint32_t options = OutputOptions(state, h.outputMeter, rowHeight);
       if (!e->output) e->output = NewMeter(options, h.outputMeter, ctx->window, i, state->outputMeterFloor);
       if (e->output) {
@@ -312,14 +312,14 @@ void TrackMeters_Paint(HDC dc, const TrackListState* state, const HeaderLayout* 
   if (!e) return;
   MeterGround ground{state, h};
   void* data = &ground;
-  if (e->output && Shown(h->outputMeter) && state->outputMetersShown) MeterInst_Draw(e->output, dc, DrawBackground, data);
-  if (e->input && Shown(h->inputMeter)) MeterInst_Draw(e->input, dc, DrawBackground, data);
+  if (e->output && TrackMetersShown(h->outputMeter) && state->outputMetersShown) MeterInst_Draw(e->output, dc, DrawBackground, data);
+  if (e->input && TrackMetersShown(h->inputMeter)) MeterInst_Draw(e->input, dc, DrawBackground, data);
   const struct {
     const RECT* rect;
     UINT text;
   } labels[] = {{&h->inputMeterLabel, kIdsInputShort}, {&h->outputMeterLabel, kIdsOutputShort}};
   for (const auto& label : labels) {
-    if (!Shown(*label.rect)) continue;
+    if (!TrackMetersShown(*label.rect)) continue;
     RECT r = *label.rect;
     InflateRect(&r, -kLabelInset, 0);
     SetTextColor(dc, Skin_GetColor(kText));
@@ -338,7 +338,7 @@ int TrackHeader_RefreshAllMeters(TrackViewContext* ctx, int64_t time, BOOL clear
   TrackListState* state = TrackList_GetState(ctx);
   if (!state || !state->outputMetersShown || !state->meters) return 0;
   return DrawMeters(ctx, state, [&](const HeaderLayout& h, HeaderMeters::Entry& e) -> QzMeter* {
-    if (!e.output || !Shown(h.outputMeter)) return nullptr;
+    if (!e.output || !TrackMetersShown(h.outputMeter)) return nullptr;
     float levels[kMeterMaxChannels];
     const int n = static_cast<int>(MeterInst_Message(e.output, kMeterGetChannels, 0, 0));
     std::fill(levels, levels + kMeterMaxChannels, clear ? -1.0f : 0.0f);
@@ -356,7 +356,7 @@ int TrackHeader_UpdateInputMeters(TrackViewContext* ctx) {
   if (!state || !state->meters) return 0;
   return DrawMeters(ctx, state, [&](const HeaderLayout& h, HeaderMeters::Entry& e) -> QzMeter* {
     const QZTRACK* track = h.track;
-    if (!e.input || !Shown(h.inputMeter) || !(track->flags & QZTRACK_F_ARMED)) return nullptr;
+    if (!e.input || !TrackMetersShown(h.inputMeter) || !(track->flags & QZTRACK_F_ARMED)) return nullptr;
     const MixerChannel* port = Project_GetInputPort(track->project, Track_GetRecordDevice(track));
     float levels[2] = {-1.0f, -1.0f};
     int32_t clips[2] = {};

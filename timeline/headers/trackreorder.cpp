@@ -58,7 +58,7 @@ struct DropFeedback {
 DropFeedback g_feedback;
 
 bool Shown(const RECT& r) { return r.left < r.right && r.top < r.bottom; }
-bool Selected(const QZTRACK* track) { return (track->flags & QZTRACK_F_SELECTED) != 0; }
+bool TrackReorderSelected(const QZTRACK* track) { return (track->flags & QZTRACK_F_SELECTED) != 0; }
 bool Member(const QZTRACK* track) { return track && (track->flags & QZTRACK_F_GROUP_MEMBER); }
 
 bool RowOf(TrackViewContext* ctx, int index, TrackRowLayout* row) {
@@ -372,7 +372,7 @@ void GroupRun(const QZPROJECT* project, const std::vector<Placed>& order, size_t
               TrackGroup_GetLastTrackIndex(project, header) - header == static_cast<int>(last - first);
   for (size_t i = first; same && i <= last; ++i) same = order[i].oldIndex == header + static_cast<int>(i - first);
   bool allSelected = true;
-  for (size_t i = first; i <= last; ++i) allSelected &= Selected(order[i].track);
+  for (size_t i = first; i <= last; ++i) allSelected &= TrackReorderSelected(order[i].track);
   for (size_t i = first; i <= last; ++i) {
     const uint32_t before = order[i].track->flags;
     uint32_t bits = same ? (before & kGroupBits)
@@ -420,7 +420,7 @@ void LevelMovedVideo(const QZPROJECT* project, int index, const std::vector<Plac
   int32_t base = 0;
   if (index < tracks->count)
     for (int i = index; i >= 0; --i)
-      if (!Selected(TrackAt(tracks, i)) && TrackAt(tracks, i)->type == QZTRACK_VIDEO) {
+      if (!TrackReorderSelected(TrackAt(tracks, i)) && TrackAt(tracks, i)->type == QZTRACK_VIDEO) {
         base = TrackAt(tracks, i)->video.compositingLevel;
         break;
       }
@@ -503,7 +503,7 @@ HRESULT TrackList_MoveSelectedTracks(TrackViewContext* ctx, int index, int kind)
   const int count = tracks->count;
   if (index < 0 || index > count) index = count;
   std::vector<int> moved, kept;
-  for (int i = 0; i < count; ++i) (Selected(TrackAt(tracks, i)) ? moved : kept).push_back(i);
+  for (int i = 0; i < count; ++i) (TrackReorderSelected(TrackAt(tracks, i)) ? moved : kept).push_back(i);
   if (moved.empty()) return S_FALSE;
   const int joined = GroupJoined(project, kept, index, kind);
   const std::vector<Placed> order = OrderAfter(project, moved, kept, index, joined);

@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr int kMenuTextChars = 160;
+constexpr int kTrackRoutingMenuTextChars = 160;
 constexpr int32_t kMenuFxSends = 32;
 constexpr int32_t kMenuBuses = 26;
 
@@ -45,9 +45,9 @@ void SetChoice(TrackViewContext* ctx, int32_t choice) {
 }
 
 void AppendChoice(HMENU menu, const QZTRACK* track, int32_t type) {
-  wchar_t label[kMenuTextChars], value[kMenuTextChars], text[kMenuTextChars * 2 + 2];
-  TrackControl_FormatLabel(type, TRUE, label, kMenuTextChars, track);
-  TrackControl_FormatValue(track, TrackControl_ShowsAutomation(track), type, FALSE, value, kMenuTextChars);
+  wchar_t label[kTrackRoutingMenuTextChars], value[kTrackRoutingMenuTextChars], text[kTrackRoutingMenuTextChars * 2 + 2];
+  TrackControl_FormatLabel(type, TRUE, label, kTrackRoutingMenuTextChars, track);
+  TrackControl_FormatValue(track, TrackControl_ShowsAutomation(track), type, FALSE, value, kTrackRoutingMenuTextChars);
   wsprintfW(text, L"%s %s", label, value);
   AppendMenuW(menu, MF_STRING, kCmdMultipurposeBase + static_cast<UINT>(type), text);
 }

@@ -42,18 +42,18 @@ constexpr SwitchCommand kVideoSwitchCommands[] = {
     {kCmdVideoSwitch0, 0}, {kCmdVideoSwitch1, 1}, {kCmdVideoSwitch2, 2}, {kCmdVideoSwitch3, 3}, {kCmdVideoSwitch4, 4}};
 constexpr uint32_t kVideoSwitchBit[] = {0x2, 0x4, 0x1, 0x8, 0x10};
 
-bool Selected(const QZTRACK* track) { return (track->flags & QZTRACK_F_SELECTED) != 0; }
+bool TrackSwitchCommandsSelected(const QZTRACK* track) { return (track->flags & QZTRACK_F_SELECTED) != 0; }
 
 // The track alone, or every selected track of its type when it is selected.
 std::vector<QZTRACK*> SameTypeTargets(TrackViewContext* ctx, QZTRACK* track) {
   std::vector<QZTRACK*> out;
-  if (!Selected(track)) {
+  if (!TrackSwitchCommandsSelected(track)) {
     out.push_back(track);
     return out;
   }
   for (int i = 0; i < TrackView_TrackCount(ctx); ++i) {
     QZTRACK* t = TrackView_TrackAt(ctx, i);
-    if (Selected(t) && t->type == track->type) out.push_back(t);
+    if (TrackSwitchCommandsSelected(t) && t->type == track->type) out.push_back(t);
   }
   return out;
 }
@@ -97,9 +97,9 @@ LRESULT SetTrackSwitch(TrackViewContext* ctx, QZTRACK* track, uint32_t flag, LPA
   const uint32_t value = (word & flag) ? 0 : flag;
   bool changed = false, video = false;
   std::vector<QZTRACK*> targets{track};
-  if (Selected(track))
+  if (TrackSwitchCommandsSelected(track))
     for (int i = 0; i < TrackView_TrackCount(ctx); ++i)
-      if (QZTRACK* t = TrackView_TrackAt(ctx, i); t != track && Selected(t)) targets.push_back(t);
+      if (QZTRACK* t = TrackView_TrackAt(ctx, i); t != track && TrackSwitchCommandsSelected(t)) targets.push_back(t);
   for (QZTRACK* t : targets) {
     if (Track_SetFlags(t, value, flag) == S_OK) {
       changed = true;

@@ -24,7 +24,7 @@ MarkerBarSettings g_markerBarSettings;
 
 namespace {
 
-constexpr int kListGrowth = 16;
+constexpr int kMarkerBarListGrowth = 16;
 constexpr DWORD kCombinedListFlags = 0x40000002;
 constexpr int kFlagExtraWidth = 3;
 constexpr int kNumberedFlagExtraWidth = 5;
@@ -35,7 +35,7 @@ constexpr int kCommandRowPlain = 12;
 constexpr int kCommandRowExtra = 5;
 constexpr int kCdRowExtra = 4;
 constexpr int kMaxFlagNumber = 99;
-constexpr int kLabelCapacity = 512;
+constexpr int kMarkerBarLabelCapacity = 512;
 constexpr uint32_t kMarkerSelectedBit = 0x1;
 
 // Stand-ins for the kernel's UI colours of the bars, by the kernel's index.
@@ -93,7 +93,7 @@ int FlagWidth(HDC dc, const TrackViewPane* pane) {
   return (pane->flags & kBarNumberedFlags) ? 2 * average + kNumberedFlagExtraWidth : average + kFlagExtraWidth;
 }
 
-RECT PaneRect(const TrackViewPane* pane) {
+RECT MarkerBarPaneRect(const TrackViewPane* pane) {
   return {pane->rect.left, pane->rect.top, pane->rect.left + pane->width, pane->rect.top + pane->height};
 }
 
@@ -287,7 +287,7 @@ int MarkerBar_Init(TrackViewContext* ctx, TrackViewPane* pane, int destroying) {
     if (!slot) slot = new (std::nothrow) MarkerBarState;
     if (!slot) return 0;
     if (markerBar && !ctx->markerList) {
-      if (FAILED(QzList_CreateEx(&ctx->markerList, sizeof(_qzmarker*), 0, kListGrowth, kCombinedListFlags))) return 0;
+      if (FAILED(QzList_CreateEx(&ctx->markerList, sizeof(_qzmarker*), 0, kMarkerBarListGrowth, kCombinedListFlags))) return 0;
       slot->ownedCombined = ctx->markerList;
     }
     return 1;
@@ -371,8 +371,8 @@ std::wstring MarkerBar_LabelText(int kind, const _qzmarker* marker, const tQZLIS
   if (kind == kBarCd && list) return CDLayout_LabelText(list, marker, firstCdTrack);
   const bool hasComment = marker->comment && marker->comment[0];
   if (kind == kBarCommands && hasComment) {
-    wchar_t command[kLabelCapacity], parameter[kLabelCapacity];
-    CommandMarker_SplitText(command, kLabelCapacity, parameter, kLabelCapacity, marker->comment);
+    wchar_t command[kMarkerBarLabelCapacity], parameter[kMarkerBarLabelCapacity];
+    CommandMarker_SplitText(command, kMarkerBarLabelCapacity, parameter, kMarkerBarLabelCapacity, marker->comment);
     return std::wstring(command) + L": " + parameter;
   }
   if (hasComment) return marker->comment;
@@ -382,7 +382,7 @@ std::wstring MarkerBar_LabelText(int kind, const _qzmarker* marker, const tQZLIS
 void MarkerBar_PaintPane(TrackViewContext* ctx, TrackViewPane* pane, HDC dc, const RECT* clip) {
   MarkerBarState* state = MarkerBar_State(pane);
   if (!state || pane->width <= 0 || pane->height <= 0) return;
-  const RECT r = PaneRect(pane);
+  const RECT r = MarkerBarPaneRect(pane);
   RECT visible;
   if (clip && !IntersectRect(&visible, &r, clip)) return;
   FillRect(dc, &r, Skin_GetBrush(COLOR_BTNFACE));
@@ -472,7 +472,7 @@ LPCWSTR MarkerBar_GetCursor(TrackViewContext*, TrackViewPane* pane, uint32_t hit
 }
 
 void MarkerBar_Paint(TrackViewContext* ctx, TrackViewPane* pane, HDC dc, const RECT* clip) {
-  RECT area = PaneRect(pane);
+  RECT area = MarkerBarPaneRect(pane);
   if (IsRectEmpty(&area)) return;
   if (clip && !IntersectRect(&area, &area, clip)) return;
   const MarkerBarState* bar = BarState(ctx, kPaneMarkerBar);
@@ -519,7 +519,7 @@ void TrackView_SetMarkerListPtr(TrackViewContext* ctx, tQZLIST* list, bool borro
   MarkerBarState* bar = BarState(ctx, kPaneMarkerBar);
   if (bar && bar->ownedCombined && bar->ownedCombined != list) FreeOwnedCombined(ctx, bar);
   if (!list) {
-    if (FAILED(QzList_CreateEx(&list, sizeof(_qzmarker*), 0, kListGrowth, kCombinedListFlags))) list = nullptr;
+    if (FAILED(QzList_CreateEx(&list, sizeof(_qzmarker*), 0, kMarkerBarListGrowth, kCombinedListFlags))) list = nullptr;
     borrowed = false;
   }
   ctx->markerList = list;

@@ -53,7 +53,7 @@ bool CodesOf(int kind, BarCodes* codes) {
   }
 }
 
-_qzmarker* MarkerAt(const tQZLIST* list, int i) { return *QzList_Item<_qzmarker*>(list, i); }
+_qzmarker* MarkerBarCommandsMarkerAt(const tQZLIST* list, int i) { return *QzList_Item<_qzmarker*>(list, i); }
 bool HasSecondText(const _qzmarker* m) { return m->comment && m->comment[0]; }
 
 // One undo step around a list change; nothing without a project.
@@ -207,7 +207,7 @@ void DeleteMarkers(TrackViewContext* ctx, TrackViewPane* pane, _qzmarker* marker
     if (MarkerBar_IsSelected(pane, index) && MarkerBar_HasMultipleSelected(pane, ctx)) {
       doomed.clear();
       for (int i = 0; i < list->count; ++i)
-        if (MarkerBar_IsSelected(pane, i)) doomed.push_back(MarkerAt(list, i));
+        if (MarkerBar_IsSelected(pane, i)) doomed.push_back(MarkerBarCommandsMarkerAt(list, i));
     }
     for (const _qzmarker* m : doomed) {
       const int at = MarkerBar_IndexOf(ctx, pane, m);  // gone when an earlier track took it
@@ -247,7 +247,7 @@ void DeleteRange(TrackViewContext* ctx, TrackViewPane* pane, int kind, int64_t s
   ListStep step(ctx, codes.deleteMarker, codes.recordKind);
   const int64_t end = TrackView_SaturatingAdd(start, length);
   for (int i = list->count - 1; i >= 0; --i) {
-    const _qzmarker* m = MarkerAt(list, i);
+    const _qzmarker* m = MarkerBarCommandsMarkerAt(list, i);
     const bool inside = m->position >= start && m->position < end;
     const int64_t last = m->position + m->length - 1;
     const bool endInside = (m->flags & QZMARKER_F_REGION) && m->length > 0 && last >= start && last < end;
@@ -307,7 +307,7 @@ bool MarkerBar_MarkerExistsAt(const TrackViewPane* pane, const TrackViewContext*
   if (!list) return false;
   if (region && length < 0) start += length, length = -length;
   for (int i = 0; i < list->count; ++i) {
-    const _qzmarker* m = MarkerAt(list, i);
+    const _qzmarker* m = MarkerBarCommandsMarkerAt(list, i);
     const bool isRegion = (m->flags & QZMARKER_F_REGION) != 0;
     if (isRegion != region || m->position != start) continue;
     if (!region || m->length == length) return true;
@@ -317,7 +317,7 @@ bool MarkerBar_MarkerExistsAt(const TrackViewPane* pane, const TrackViewContext*
 
 HRESULT MarkerBar_DeleteMarker(tQZLIST* list, int index, bool keepTexted) {
   if (!list || index < 0 || index >= list->count) return E_INVALIDARG;
-  _qzmarker* m = MarkerAt(list, index);
+  _qzmarker* m = MarkerBarCommandsMarkerAt(list, index);
   if (keepTexted && HasSecondText(m)) return S_FALSE;
   const HRESULT hr = QzList_DeleteList(list, index, 1, 0);
   if (SUCCEEDED(hr)) Marker_Free(m);

@@ -194,7 +194,7 @@ INT_PTR CALLBACK CdProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam)
   }
 }
 
-_qzmarker* MarkerAt(const tQZLIST* list, int i) { return *QzList_Item<_qzmarker*>(list, i); }
+_qzmarker* MarkerBarDialogsMarkerAt(const tQZLIST* list, int i) { return *QzList_Item<_qzmarker*>(list, i); }
 
 wchar_t* Copy(const std::wstring& text) {
   auto* copy = static_cast<wchar_t*>(std::calloc(text.size() + 1, sizeof(wchar_t)));
@@ -343,7 +343,7 @@ HRESULT MarkerBar_EditCommandMarker(TrackViewContext* ctx, TrackViewPane* pane, 
   // The other command markers of the bar are the templates, each pair once.
   const tQZLIST* list = MarkerBar_GetList(ctx, pane);
   for (int i = 0; list && i < list->count; ++i) {
-    const _qzmarker* m = MarkerAt(list, i);
+    const _qzmarker* m = MarkerBarDialogsMarkerAt(list, i);
     if (m == marker || !m->comment) continue;
     CommandMarker_SplitText(command, kCommandTextCapacity, parameter, kCommandTextCapacity, m->comment);
     const std::pair<std::wstring, std::wstring> pair{command, parameter};

@@ -22,13 +22,13 @@ namespace {
 MarkerDragState g_drag{};
 bool g_active = false;
 
-_qzmarker* MarkerAt(const tQZLIST* list, int i) { return *QzList_Item<_qzmarker*>(list, i); }
+_qzmarker* MarkerBarDragMarkerAt(const tQZLIST* list, int i) { return *QzList_Item<_qzmarker*>(list, i); }
 bool IsRegion(const _qzmarker* m) { return (m->flags & QZMARKER_F_REGION) != 0; }
 int64_t EndOf(const _qzmarker* m) { return IsRegion(m) ? m->position + m->length : m->position; }
 
 int64_t TimelineLength(const TrackViewContext* ctx) { return TrackView_GetTimelineLengthOf(ctx); }
 
-bool Down(int key) { return (GetKeyState(key) & 0x8000) != 0; }
+bool MarkerBarDragDown(int key) { return (GetKeyState(key) & 0x8000) != 0; }
 
 void UndoCodes(int kind, bool region, int* code, int* recordKind) {
   switch (kind) {
@@ -67,7 +67,7 @@ void MoveSelectedBy(TrackViewContext* ctx, TrackViewPane* pane, const _qzmarker*
   const tQZLIST* list = MarkerBar_GetList(ctx, pane);
   const int64_t length = TimelineLength(ctx);
   for (int i = 0; list && i < list->count; ++i) {
-    _qzmarker* m = MarkerAt(list, i);
+    _qzmarker* m = MarkerBarDragMarkerAt(list, i);
     if (m == dragged || !MarkerBar_IsSelected(pane, i)) continue;
     const int64_t span = IsRegion(m) ? m->length : 0;
     m->position = std::clamp<int64_t>(m->position + change, 0, std::max<int64_t>(length - span, 0));
@@ -162,7 +162,7 @@ void MarkerBar_BeginMarkerDrag(TrackViewContext* ctx, TrackViewPane* pane, _qzma
   g_drag.minimum = -marker->position;
   g_drag.maximum = length - marker->position;
   const bool several = MarkerBar_HasMultipleSelected(pane, ctx);
-  const bool whole = several || Down(VK_MENU);
+  const bool whole = several || MarkerBarDragDown(VK_MENU);
   if (IsRegion(marker) && regionEnd) {
     g_drag.anchor = marker->position + marker->length;
     g_drag.bits = kDragEnd | (whole ? static_cast<uint32_t>(kDragWhole) : 0u);
@@ -183,8 +183,8 @@ void MarkerBar_BeginMarkerDrag(TrackViewContext* ctx, TrackViewPane* pane, _qzma
     int64_t earliest = marker->position, latest = EndOf(marker);
     for (int i = 0; list && i < list->count; ++i)
       if (MarkerBar_IsSelected(pane, i)) {
-        earliest = std::min(earliest, MarkerAt(list, i)->position);
-        latest = std::max(latest, EndOf(MarkerAt(list, i)));
+        earliest = std::min(earliest, MarkerBarDragMarkerAt(list, i)->position);
+        latest = std::max(latest, EndOf(MarkerBarDragMarkerAt(list, i)));
       }
     g_drag.minimum = std::max(g_drag.minimum, -earliest);
     g_drag.maximum = std::min(g_drag.maximum, length - latest);
@@ -233,12 +233,12 @@ void MarkerBar_EndDrag(TrackViewContext* ctx, TrackViewPane* pane, bool cancel) 
       // The selection follows its markers through the re-sort.
       std::vector<const _qzmarker*> selected;
       for (int i = 0; i < list->count; ++i)
-        if (MarkerBar_IsSelected(pane, i)) selected.push_back(MarkerAt(list, i));
+        if (MarkerBar_IsSelected(pane, i)) selected.push_back(MarkerBarDragMarkerAt(list, i));
       QzList_Sort(list, nullptr, MarkerBar_PaneKind(ctx, pane) == kBarCd ? CDMarker_Compare : Marker_CompareTime);
       if (MarkerBarState* state = MarkerBar_State(pane)) {
         state->selected.assign(list->count, 0);
         for (int i = 0; i < list->count; ++i)
-          if (std::find(selected.begin(), selected.end(), MarkerAt(list, i)) != selected.end()) state->selected[i] = 1;
+          if (std::find(selected.begin(), selected.end(), MarkerBarDragMarkerAt(list, i)) != selected.end()) state->selected[i] = 1;
       }
     }
     if (g_drag.undoOpen) {

@@ -18,8 +18,8 @@ namespace {
 
 constexpr int kGripPixels = 4;
 constexpr int kNarrowSegmentPixels = 8;
-constexpr int kMenuTextChars = 64;
-constexpr int kTimeChars = 64;
+constexpr int kMarkerBarSegmentsMenuTextChars = 64;
+constexpr int kMarkerBarSegmentsTimeChars = 64;
 constexpr int kValidList = 0;
 // The kernel's error box for a segment that could not be deleted.
 constexpr UINT kSegmentErrorStyle = MB_OK | MB_ICONEXCLAMATION;
@@ -51,16 +51,16 @@ void Line(HDC dc, int x0, int y0, int x1, int y1, COLORREF colour) {
   DeleteObject(pen);
 }
 
-struct MenuText {
+struct MarkerBarSegmentsMenuText {
   UINT stringId;
   const wchar_t* fallback;
 };
-constexpr MenuText kGoTo{46942, L"&Go To"}, kGoToStart{46943, L"Go To S&tart"}, kGoToEnd{46944, L"Go To &End"},
+constexpr MarkerBarSegmentsMenuText kGoTo{46942, L"&Go To"}, kGoToStart{46943, L"Go To S&tart"}, kGoToEnd{46944, L"Go To &End"},
     kSelectTime{46945, L"&Select Time"}, kDelete{46946, L"&Delete"};
 
-void Append(HMENU menu, UINT id, const MenuText& text) {
-  wchar_t label[kMenuTextChars];
-  if (QzLoadString(nullptr, text.stringId, label, kMenuTextChars) <= 0) lstrcpynW(label, text.fallback, kMenuTextChars);
+void Append(HMENU menu, UINT id, const MarkerBarSegmentsMenuText& text) {
+  wchar_t label[kMarkerBarSegmentsMenuTextChars];
+  if (QzLoadString(nullptr, text.stringId, label, kMarkerBarSegmentsMenuTextChars) <= 0) lstrcpynW(label, text.fallback, kMarkerBarSegmentsMenuTextChars);
   AppendMenuW(menu, MF_STRING, id, label);
 }
 
@@ -150,11 +150,11 @@ bool MarkerBar_SegmentTooltip(const TrackViewContext* ctx, uint32_t part, wchar_
     lstrcpynW(text, name, static_cast<int>(capacity));
     return true;
   }
-  wchar_t format[kMenuTextChars], a[kTimeChars], b[kTimeChars];
-  if (QzLoadString(nullptr, IDS_PRERENDERED_RANGE_TIP, format, kMenuTextChars) <= 0)
-    lstrcpynW(format, L"Prerendered range: %s to %s", kMenuTextChars);
-  QzNanoTimeToText(&ctx->timeFormat, s->start, a, kTimeChars);
-  QzNanoTimeToText(&ctx->timeFormat, s->start + s->length, b, kTimeChars);
+  wchar_t format[kMarkerBarSegmentsMenuTextChars], a[kMarkerBarSegmentsTimeChars], b[kMarkerBarSegmentsTimeChars];
+  if (QzLoadString(nullptr, IDS_PRERENDERED_RANGE_TIP, format, kMarkerBarSegmentsMenuTextChars) <= 0)
+    lstrcpynW(format, L"Prerendered range: %s to %s", kMarkerBarSegmentsMenuTextChars);
+  QzNanoTimeToText(&ctx->timeFormat, s->start, a, kMarkerBarSegmentsTimeChars);
+  QzNanoTimeToText(&ctx->timeFormat, s->start + s->length, b, kMarkerBarSegmentsTimeChars);
   std::wstring out = format;
   for (const wchar_t* value : {a, b}) {
     const size_t at = out.find(L"%s");

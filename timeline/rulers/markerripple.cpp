@@ -19,11 +19,11 @@ MarkerRippleSettings g_markerRippleSettings;
 
 namespace {
 
-constexpr int64_t kCdFramesPerSecond = 75;
-constexpr int64_t kUnitsPerSecond = 10000000;
+constexpr int64_t kMarkerRippleCdFramesPerSecond = 75;
+constexpr int64_t kMarkerRippleUnitsPerSecond = 10000000;
 
 _qzmarker* MarkerAt(const tQZLIST* list, int i) { return *QzList_Item<_qzmarker*>(list, i); }
-bool IsRegion(const _qzmarker* m) { return (m->flags & QZMARKER_F_REGION) != 0; }
+bool MarkerRippleIsRegion(const _qzmarker* m) { return (m->flags & QZMARKER_F_REGION) != 0; }
 int Count(const tQZLIST* list) { return list ? list->count : 0; }
 
 int RecordKindOf(int kind) {
@@ -76,9 +76,9 @@ int UndoCodeOf(int kind, bool inserting) {
 }  // namespace
 
 int64_t MarkerBar_CdFrameAmount(int64_t amount, bool inserting) {
-  const double frames = static_cast<double>(amount) * kCdFramesPerSecond / kUnitsPerSecond;
+  const double frames = static_cast<double>(amount) * kMarkerRippleCdFramesPerSecond / kMarkerRippleUnitsPerSecond;
   const double whole = inserting ? std::floor(frames + 0.5) : std::floor(frames);
-  return static_cast<int64_t>(std::floor(whole * kUnitsPerSecond / kCdFramesPerSecond + 0.00001));
+  return static_cast<int64_t>(std::floor(whole * kMarkerRippleUnitsPerSecond / kMarkerRippleCdFramesPerSecond + 0.00001));
 }
 
 namespace {
@@ -103,7 +103,7 @@ bool MarkerBar_InsertOrRemoveTime(QZPROJECT* project, tQZLIST* list, int kind, b
     int64_t newStart = s, newLength = m->length;
     bool remove = false;
     if (inserting) {
-      if (IsRegion(m)) {
+      if (MarkerRippleIsRegion(m)) {
         const bool before = e < a || (e == a && (cd || m->length != 0));
         if (before) continue;
         if (cd ? s < a : s <= a) newLength += n;
@@ -112,7 +112,7 @@ bool MarkerBar_InsertOrRemoveTime(QZPROJECT* project, tQZLIST* list, int kind, b
         if (s <= a) continue;
         newStart += n;
       }
-    } else if (IsRegion(m)) {
+    } else if (MarkerRippleIsRegion(m)) {
       if (e <= a) continue;
       if (s >= b) newStart -= n;
       else if (s >= a && e <= b) remove = true;
@@ -148,13 +148,13 @@ bool MarkerBar_ShiftFrom(QZPROJECT* project, tQZLIST* list, int kind, int64_t ti
       if (m->position >= time) {
         if (!record.Before()) return changed;
         int64_t start = m->position + d;
-        if (IsRegion(m) && start < 0) {
+        if (MarkerRippleIsRegion(m) && start < 0) {
           const int64_t end = start + m->length;
           m->length = end > 0 ? end : 0;
         }
         m->position = std::max<int64_t>(start, 0);
         changed = true;
-      } else if (IsRegion(m) && m->position + m->length >= time) {
+      } else if (MarkerRippleIsRegion(m) && m->position + m->length >= time) {
         if (!record.Before()) return changed;
         m->length = std::max<int64_t>(m->length + d, 0);
         if (m->position < 0) {
@@ -259,7 +259,7 @@ int64_t CDLayout_FindBoundary(const TrackViewContext* ctx, int64_t time, int dir
   int64_t best = 0;
   for (int i = 0; i < Count(list); ++i) {
     const _qzmarker* m = MarkerAt(list, i);
-    if (!m || (!includeIndices && !IsRegion(m))) continue;
+    if (!m || (!includeIndices && !MarkerRippleIsRegion(m))) continue;
     const int64_t s = m->position;
     if (direction > 0 ? s > time && (!found || s < best) : s < time && (!found || s > best)) {
       best = s;

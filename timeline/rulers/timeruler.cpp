@@ -29,7 +29,7 @@ RECT PaneRect(const TrackViewPane* pane) {
   return {pane->rect.left, pane->rect.top, pane->rect.left + pane->width, pane->rect.top + pane->height};
 }
 
-bool Down(int key) { return (GetKeyState(key) & 0x8000) != 0; }
+bool TimeRulerDown(int key) { return (GetKeyState(key) & 0x8000) != 0; }
 
 void FillColour(HDC dc, const RECT& r, int colourIndex) { FillRect(dc, &r, Skin_GetBrush(colourIndex)); }
 
@@ -191,7 +191,7 @@ void TimeRuler_Paint(TrackViewContext* ctx, TrackViewPane* pane, HDC dc, const R
 
 LPCWSTR TimeRuler_GetCursor(TrackViewContext*, TrackViewPane*, uint32_t hitCode) {
   const uint32_t part = hitCode & 0xFFFF;
-  if (part == kRulerPartHandle || part == kRulerPartHandleReversed || Down(VK_CONTROL) || Down(VK_MENU))
+  if (part == kRulerPartHandle || part == kRulerPartHandleReversed || TimeRulerDown(VK_CONTROL) || TimeRulerDown(VK_MENU))
     return IDC_SIZEWE;
   return IDC_ARROW;
 }

@@ -42,7 +42,7 @@ constexpr uint32_t kBandsAll = 0x7fff;
 constexpr uint32_t kRefreshRulerFormat = 0x80;
 constexpr uint32_t kPanAutoScrollFlags = kAutoHorizontal | kAutoReverse;
 constexpr uint32_t kCursorAutoScrollFlags = kAutoHorizontal | kAutoUpdateEachStep;
-constexpr int kRightEdgeInset = 5;
+constexpr int kTimeRulerMouseRightEdgeInset = 5;
 constexpr int kPanLimit = 16384;
 constexpr int64_t kScrubPieceLimit = 0x7fffffff;
 constexpr double kNormalRateLow = 0.75, kNormalRateHigh = 1.25;
@@ -144,7 +144,7 @@ int64_t SamplesAt(const TrackViewContext* ctx, int64_t t) {
 
 RECT CursorZone(const TrackViewPane* pane) {
   const int h = pane->height;
-  return {pane->rect.left, pane->rect.top - h, pane->rect.left + pane->width - kRightEdgeInset,
+  return {pane->rect.left, pane->rect.top - h, pane->rect.left + pane->width - kTimeRulerMouseRightEdgeInset,
           pane->rect.top + 2 * h};
 }
 

@@ -61,9 +61,9 @@ int64_t HighestPowerOfTwoNotAbove(int64_t m) {
   return p;
 }
 
-double FrameRateOf(const QZTIMESETTINGS* f) { return f->frameRate > 0.0 ? f->frameRate : 30.0; }
+double TimeRulerTicksFrameRateOf(const QZTIMESETTINGS* f) { return f->frameRate > 0.0 ? f->frameRate : 30.0; }
 double RoundedFrameRateOf(const QZTIMESETTINGS* f) {
-  return static_cast<double>(std::max<int64_t>(std::llround(FrameRateOf(f)), 1));
+  return static_cast<double>(std::max<int64_t>(std::llround(TimeRulerTicksFrameRateOf(f)), 1));
 }
 
 }  // namespace
@@ -239,7 +239,7 @@ TimeRulerStep TimeRuler_Step(double x, const QZTIMESETTINGS* format) {
     return r;
   }
   // Absolute frames and feet and frames: decimal steps of frames.
-  const double fps = FrameRateOf(format);
+  const double fps = TimeRulerTicksFrameRateOf(format);
   const double frames = TimeRuler_DecimalStep(x * 1e-7 * fps, &r.subdivisions);
   r.interval = frames * kUnitsPerSecond / fps;
   r.coarse = frames > 1.0;

@@ -17,23 +17,23 @@
 
 namespace {
 
-constexpr int32_t kAudio = 2;
-constexpr int32_t kVideo = 3;
+constexpr int32_t kEventClipboardMediaAudio = 2;
+constexpr int32_t kEventClipboardMediaVideo = 3;
 constexpr int32_t kChannelWordFirst = 1002;
 constexpr int32_t kChannelWordSecond = 1001;
 
-int32_t KindOf(const void* item) { return *static_cast<const int32_t*>(item); }
-void* ItemAt(const tQZLIST* list, int i) { return *QzList_Item<void*>(list, i); }
+int32_t EventClipboardMediaKindOf(const void* item) { return *static_cast<const int32_t*>(item); }
+void* EventClipboardMediaItemAt(const tQZLIST* list, int i) { return *QzList_Item<void*>(list, i); }
 
 ClipEventItem* EventItemAt(const tQZLIST* list, int i) {
-  void* item = ItemAt(list, i);
-  return KindOf(item) == kClipItemEvent ? static_cast<ClipEventItem*>(item) : nullptr;
+  void* item = EventClipboardMediaItemAt(list, i);
+  return EventClipboardMediaKindOf(item) == kClipItemEvent ? static_cast<ClipEventItem*>(item) : nullptr;
 }
 
 bool HasMediaItemFor(const tQZLIST* list, int from, const wchar_t* path) {
   for (int i = from; i < list->count; ++i) {
-    const void* item = ItemAt(list, i);
-    if (KindOf(item) == kClipItemMedia && lstrcmpiW(static_cast<const ClipMediaItem*>(item)->path, path) == 0)
+    const void* item = EventClipboardMediaItemAt(list, i);
+    if (EventClipboardMediaKindOf(item) == kClipItemMedia && lstrcmpiW(static_cast<const ClipMediaItem*>(item)->path, path) == 0)
       return true;
   }
   return false;
@@ -74,8 +74,8 @@ HRESULT EventClipboard_AddMediaRecords(tQZLIST* list) {
 
 ClipMediaItem* EventClipboard_FindMediaItem(const tQZLIST* list, const wchar_t* path) {
   for (int i = 0; list && path && i < list->count; ++i) {
-    void* item = ItemAt(list, i);
-    if (KindOf(item) != kClipItemMedia) continue;
+    void* item = EventClipboardMediaItemAt(list, i);
+    if (EventClipboardMediaKindOf(item) != kClipItemMedia) continue;
     auto* media = static_cast<ClipMediaItem*>(item);
     if ((media->flags & kClipMediaWhole) && media->media && lstrcmpiW(media->path, path) == 0) return media;
   }
@@ -89,8 +89,8 @@ HRESULT EventClipboard_ResolveMedia(tQZLIST* list) {
   bool any = false;
   HRESULT result = S_OK;
   for (int i = 0; i < list->count; ++i) {
-    void* raw = ItemAt(list, i);
-    if (KindOf(raw) != kClipItemMedia) continue;
+    void* raw = EventClipboardMediaItemAt(list, i);
+    if (EventClipboardMediaKindOf(raw) != kClipItemMedia) continue;
     auto* item = static_cast<ClipMediaItem*>(raw);
     if ((item->flags & kClipMediaWhole) && item->media) {
       any = true;
@@ -160,7 +160,7 @@ HRESULT EventClipboard_AddMediaEvent(tQZLIST* list, const QZTAKE* description, i
   ClipEventBody* body = ClipEventBody_Create();
   if (!body) return E_OUTOFMEMORY;
   QZTAKE pattern = *description;
-  if (channel >= 0 && mediaType == kAudio) {
+  if (channel >= 0 && mediaType == kEventClipboardMediaAudio) {
     if (g_appPrefs.editing.monoClipsByChannelWord) {
       body->audio.channelMode = channel == 0 ? kChannelWordFirst : kChannelWordSecond;
     } else {
@@ -182,16 +182,16 @@ HRESULT EventClipboard_SetFromMedia(tQZLIST* list, const QZTAKE* audio, const QZ
   if (!audio && !video) return S_FALSE;
   const int32_t group = video && audio ? 0 : -1;
   HRESULT hr = S_OK;
-  if (video) hr = EventClipboard_AddMediaEvent(list, video, kVideo, 0, group, rate, -1);
+  if (video) hr = EventClipboard_AddMediaEvent(list, video, kEventClipboardMediaVideo, 0, group, rate, -1);
   const int32_t audioTrack = video ? 1 : 0;
   if (SUCCEEDED(hr) && audio) {
     const MediaStream* stream = audio->media ? audio->media->GetStream(audio->streamIndex) : nullptr;
     const int channels = audio->channelCount ? audio->channelCount : (stream ? stream->channels : 0);
     if (split && channels == 2) {
-      hr = EventClipboard_AddMediaEvent(list, audio, kAudio, audioTrack, group, rate, 0);
-      if (SUCCEEDED(hr)) hr = EventClipboard_AddMediaEvent(list, audio, kAudio, audioTrack + 1, group, rate, 1);
+      hr = EventClipboard_AddMediaEvent(list, audio, kEventClipboardMediaAudio, audioTrack, group, rate, 0);
+      if (SUCCEEDED(hr)) hr = EventClipboard_AddMediaEvent(list, audio, kEventClipboardMediaAudio, audioTrack + 1, group, rate, 1);
     } else {
-      hr = EventClipboard_AddMediaEvent(list, audio, kAudio, audioTrack, group, rate, -1);
+      hr = EventClipboard_AddMediaEvent(list, audio, kEventClipboardMediaAudio, audioTrack, group, rate, -1);
     }
   }
   if (SUCCEEDED(hr)) hr = EventClipboard_AddHeader(list, 0, 0);

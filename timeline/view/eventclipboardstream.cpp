@@ -24,14 +24,14 @@ namespace {
 
 constexpr HRESULT kNotAClip = QZ_E_SHORTRECORD;
 constexpr HRESULT kShortWrite = QZ_E_WRITEFAILED;
-constexpr int32_t kAudio = 2;
-constexpr int32_t kVideo = 3;
+constexpr int32_t kEventClipboardStreamAudio = 2;
+constexpr int32_t kEventClipboardStreamVideo = 3;
 // The longest name an item keeps; longer stored names are cut.
 constexpr uint32_t kNameBufferBytes = (QZEVENT_NAME_MAX + 1) * sizeof(wchar_t);
 
-int32_t KindOf(const void* item) { return *static_cast<const int32_t*>(item); }
-void* ItemAt(const tQZLIST* list, int i) { return *QzList_Item<void*>(list, i); }
-bool IsRanged(int32_t kind) { return kind == kClipItemEvent || kind == kClipItemEnvelope; }
+int32_t EventClipboardStreamKindOf(const void* item) { return *static_cast<const int32_t*>(item); }
+void* EventClipboardStreamItemAt(const tQZLIST* list, int i) { return *QzList_Item<void*>(list, i); }
+bool EventClipboardStreamIsRanged(int32_t kind) { return kind == kClipItemEvent || kind == kClipItemEnvelope; }
 
 HRESULT Write(IStream* stream, const void* data, ULONG size) {
   ULONG written = 0;
@@ -65,14 +65,14 @@ HRESULT Skip(IStream* stream, uint32_t bytes) {
 
 // An item without a body writes the attributes of a fresh event.
 HRESULT SaveAttributes(int32_t mediaType, const ClipEventBody* body, IStream* stream) {
-  if (mediaType == kAudio) {
+  if (mediaType == kEventClipboardStreamAudio) {
     if (body) return Event_PersistAudioRecord(&body->audio, stream, TRUE);
     QZAUDIOEVENTREC audio{};
     Event_InitAudioRecord(&audio);
     audio.fxGraph = nullptr;
     return Event_PersistAudioRecord(&audio, stream, TRUE);
   }
-  if (mediaType == kVideo) {
+  if (mediaType == kEventClipboardStreamVideo) {
     if (body) return VideoEvent_PersistSettings(&body->video, stream, TRUE);
     QZVIDEOEVENTREC video{};
     Event_InitVideoRecord(&video, nullptr);
@@ -86,8 +86,8 @@ HRESULT SaveAttributes(int32_t mediaType, const ClipEventBody* body, IStream* st
 // The stored attributes into the body: the audio settings with their graph,
 // the whole video record (its chains belong to no event until placed).
 HRESULT LoadAttributes(IStream* stream, QZPROJECT* project, int32_t mediaType, ClipEventBody* body) {
-  if (mediaType == kAudio) return Event_LoadAudioRecord(stream, TRUE, &body->audio);
-  if (mediaType == kVideo) return VideoEvent_LoadSettings(stream, TRUE, project, &body->video, nullptr);
+  if (mediaType == kEventClipboardStreamAudio) return Event_LoadAudioRecord(stream, TRUE, &body->audio);
+  if (mediaType == kEventClipboardStreamVideo) return VideoEvent_LoadSettings(stream, TRUE, project, &body->video, nullptr);
   return S_OK;
 }
 
@@ -163,7 +163,7 @@ HRESULT LoadEventItem(IStream* stream, QZPROJECT* project, tQZLIST* list) {
   ClipEventHead head{};
   HRESULT hr = Read(stream, &head, sizeof(head));
   if (FAILED(hr)) return hr;
-  if (!IsRanged(head.kind) || head.takeCount < 0) return kNotAClip;
+  if (!EventClipboardStreamIsRanged(head.kind) || head.takeCount < 0) return kNotAClip;
   wchar_t* name = nullptr;
   hr = ReadName(stream, head.nameBytes, &name);
   if (FAILED(hr)) return hr;
@@ -232,7 +232,7 @@ HRESULT LoadMediaItem(tQZLIST* list, IStream* stream) {
 }  // namespace
 
 HRESULT ClipItem_SaveToStream(const ClipEventItem* item, IStream* stream) {
-  if (!item || !stream || !IsRanged(item->head.kind)) return E_FAIL;
+  if (!item || !stream || !EventClipboardStreamIsRanged(item->head.kind)) return E_FAIL;
   ClipEventHead head = item->head;
   head.nameBytes = item->name && *item->name ? static_cast<int32_t>((wcslen(item->name) + 1) * sizeof(wchar_t)) : 0;
   head.takeCount = CountStoredTakes(item->body);
@@ -250,10 +250,10 @@ HRESULT ClipItem_LoadFromStream(IStream* stream, QZPROJECT* project, tQZLIST* li
 HRESULT EventClipboard_SaveToStream(const tQZLIST* list, IStream* stream) {
   if (!list || !stream || list->count == 0) return E_FAIL;
   for (int i = 0; i < list->count; ++i) {
-    const void* item = ItemAt(list, i);
+    const void* item = EventClipboardStreamItemAt(list, i);
     const int64_t begin = Stream_Tell(stream);
     HRESULT hr;
-    switch (KindOf(item)) {
+    switch (EventClipboardStreamKindOf(item)) {
       case kClipItemHeader:
         hr = Write(stream, item, sizeof(ClipHeader));
         break;

@@ -27,7 +27,7 @@ EventLabelSettings g_eventLabelSettings;
 
 namespace {
 
-constexpr int kLabelFont = 100;
+constexpr int kEventLabelsLabelFont = 100;
 constexpr int kBadgeFont = 110;
 constexpr int kColourFrame = 16;
 constexpr int kColourBadgeText = 23;
@@ -53,7 +53,7 @@ const wchar_t* const kSharpNames[12] = {L"C", L"C#", L"D", L"D#", L"E", L"F", L"
 const wchar_t* const kFlatNames[12] = {L"C", L"Db", L"D", L"Eb", L"E", L"F", L"Gb", L"G", L"Ab", L"A", L"Bb", L"B"};
 constexpr int kNoteB = 11;
 
-const QZEVENT* EventOf(const VisibleItem& item) { return static_cast<const QZEVENT*>(item.subject); }
+const QZEVENT* EventLabelsEventOf(const VisibleItem& item) { return static_cast<const QZEVENT*>(item.subject); }
 
 void FillBox(HDC dc, const RECT& r, COLORREF colour) {
   if (r.right <= r.left || r.bottom <= r.top) return;
@@ -246,7 +246,7 @@ const wchar_t* EventLabel_OfflineText() {
 void TrackView_DrawEventName(TrackViewContext* ctx, HDC dc, const VisibleItemList* list, int index,
                              int* labelBottom) {
   VisibleItem& item = const_cast<VisibleItem&>(list->items[index]);
-  const QZEVENT* event = EventOf(item);
+  const QZEVENT* event = EventLabelsEventOf(item);
   EventViewState* view = item.view;
   if (!event || !view) return;
   const std::wstring text = EventLabel_NameText(event);
@@ -328,7 +328,7 @@ int TrackView_PlaceEventLabel(TrackViewContext* ctx, HDC dc, const VisibleItemLi
 
 void TrackView_DrawRepeatedLabel(HDC dc, const RECT* rect, const VisibleItemList* list, const VisibleItem* item,
                                  const wchar_t* text, int length) {
-  const QZEVENT* event = EventOf(*item);
+  const QZEVENT* event = EventLabelsEventOf(*item);
   if (!event || !text || length <= 0 || event->length <= 0) return;
   SIZE size{};
   GetTextExtentPoint32W(dc, text, length, &size);
@@ -440,13 +440,13 @@ void EventLabels_PaintLabels(TrackViewContext* ctx, HDC dc, const RECT* clip, Vi
   (void)clip;
   const EventLabelSettings& s = g_eventLabelSettings;
   if (!g_appPrefs.editing.showActiveTakeInfo) return;
-  HFONT font = QzGetUIFont(kLabelFont);
+  HFONT font = QzGetUIFont(kEventLabelsLabelFont);
   HGDIOBJ oldFont = font ? SelectObject(dc, font) : nullptr;
   const COLORREF oldBk = GetBkColor(dc);
   const COLORREF oldText = SetTextColor(dc, s.labelText);
   const int oldMode = SetBkMode(dc, OPAQUE);
   const UINT oldAlign = SetTextAlign(dc, TA_LEFT | TA_TOP);
-  const int fontHeight = QzGetUIFontTextHeight(kLabelFont, L"M");
+  const int fontHeight = QzGetUIFontTextHeight(kEventLabelsLabelFont, L"M");
   bool rowMuted = false;
   for (int i = 0; i < list->count; ++i) {
     VisibleItem& item = list->items[i];
@@ -454,7 +454,7 @@ void EventLabels_PaintLabels(TrackViewContext* ctx, HDC dc, const RECT* clip, Vi
       rowMuted = (item.flags & kItemMuted) != 0;
       continue;
     }
-    const QZEVENT* event = EventOf(item);
+    const QZEVENT* event = EventLabelsEventOf(item);
     if (!VisibleItem_IsEventPiece(item)) continue;
     if (!item.view || !event || !event->activeTake || (item.view->viewFlags & kViewNameDrawn)) continue;
     item.view->viewFlags &= ~kViewSyncOffsetDrawn;
@@ -502,7 +502,7 @@ void EventLabels_PaintCrossfadeLengths(TrackViewContext* ctx, HDC dc, const RECT
   for (int i = 0; i < list->count; ++i) {
     const VisibleItem& item = list->items[i];
     if (!VisibleItem_IsEventPiece(item) || !item.view) continue;
-    const QZEVENT* first = EventOf(item);
+    const QZEVENT* first = EventLabelsEventOf(item);
     if (!first || !first->track) continue;
     const int64_t end = first->start + first->length;
     if (!TrackOverlaps_Current(first->track)) {

@@ -27,7 +27,7 @@ bool EventMarks_SolidMarkerLines() {
 
 namespace {
 
-constexpr int kColourHighlight = 13;
+constexpr int kEventMarksColourHighlight = 13;
 constexpr int kCoordinateLimit = 16384;
 constexpr int kNotchHalfWidth = 3;
 constexpr int kNotchMinPixels = 5;
@@ -37,10 +37,10 @@ constexpr int kMarkerRectMinWidth = 4;
 constexpr int kHandleMinWidth = 12;
 constexpr int kTickMinWidth = 12;
 constexpr int kOverlapNarrow = 6;
-constexpr int kClipSlack = 3;
+constexpr int kEventMarksClipSlack = 3;
 constexpr COLORREF kTickColour = 0xFF0000;
 constexpr COLORREF kTickOverlapColour = 0xFFFF00;
-constexpr int kAudioStreamType = 2;
+constexpr int kEventMarksAudioStreamType = 2;
 constexpr int kVideoStreamType = 3;
 constexpr uint32_t kItemOverlap = 0x80;
 
@@ -62,8 +62,8 @@ void Row(HDC dc, int left, int y, int width, COLORREF colour) {
   ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &r, L"", 0, nullptr);
 }
 
-bool IsPiece(const VisibleItem& item) { return VisibleItem_IsEventPiece(item); }
-const QZEVENT* EventOf(const VisibleItem& item) { return static_cast<const QZEVENT*>(item.subject); }
+bool EventMarksIsPiece(const VisibleItem& item) { return VisibleItem_IsEventPiece(item); }
+const QZEVENT* EventMarksEventOf(const VisibleItem& item) { return static_cast<const QZEVENT*>(item.subject); }
 
 // The time selection's columns within the clip, empty when there is none.
 void SelectionSpan(const TrackViewContext* ctx, const RECT* clip, int* left, int* right) {
@@ -78,7 +78,7 @@ COLORREF RowColour(bool muted) {
   return muted ? DimColorRef(base, 0) : base;
 }
 COLORREF Highlight(COLORREF row) {
-  return BlendColorRef(row, Skin_GetColor(kColourHighlight), g_eventPaintSettings.heavySelectionAlpha);
+  return BlendColorRef(row, Skin_GetColor(kEventMarksColourHighlight), g_eventPaintSettings.heavySelectionAlpha);
 }
 
 // The stream an event's active take plays, or null.
@@ -173,15 +173,15 @@ void TrackView_DrawEdgeTick(HDC dc, int x, int y, int d, COLORREF colour) {
 void TrackView_DrawPieceMediaMarkers(TrackViewContext* ctx, HDC dc, const RECT* clip, const VisibleItem* item,
                                      const VisibleItemList* list, const MediaMarkerTable* table) {
   (void)ctx;
-  const QZEVENT* event = EventOf(*item);
+  const QZEVENT* event = EventMarksEventOf(*item);
   const EventViewState* view = item->view;
   const MediaStream* stream = TakeStream(event);
   if (!event || !view || !stream || !table || table->empty()) return;
   const bool labels = g_appPrefs.editing.showMediaMarkerLabels != 0;
   const int64_t eventEnd = event->start + event->length;
   const int leftX = labels ? view->visible.left : clip->left;
-  const int64_t leftBound = std::max(event->start, VisibleItemList_XToTime(list, leftX - kClipSlack));
-  const int64_t rightBound = std::min(eventEnd, VisibleItemList_XToTime(list, clip->right + kClipSlack));
+  const int64_t leftBound = std::max(event->start, VisibleItemList_XToTime(list, leftX - kEventMarksClipSlack));
+  const int64_t rightBound = std::min(eventEnd, VisibleItemList_XToTime(list, clip->right + kEventMarksClipSlack));
 
   PendingMarkerLabel pending{};
   pending.viewTop = view->visible.top;
@@ -242,11 +242,11 @@ void EventMarks_PaintMediaMarkers(TrackViewContext* ctx, HDC dc, const RECT* cli
   if (!g_appPrefs.editing.showEventMediaMarkers || !(EventMarks_SolidMarkerLines() || m.markersWhenDotted)) return;
   for (int i = 0; i < list->count; ++i) {
     const VisibleItem& item = list->items[i];
-    if (!IsPiece(item) || !item.view) continue;
+    if (!EventMarksIsPiece(item) || !item.view) continue;
     if (item.view->height < g_eventPaintSettings.minHeightForEnvelopes || item.view->width < kMarkerPieceMinWidth)
       continue;
     if (item.rect.right - item.rect.left < kMarkerRectMinWidth) continue;
-    const QZEVENT* event = EventOf(item);
+    const QZEVENT* event = EventMarksEventOf(item);
     if (!TakeStream(event)) continue;
     const MediaMarkerTable* table = event->activeTake->media->GetMarkerTable();
     if (!table || table->empty()) continue;
@@ -266,7 +266,7 @@ void EventMarks_PaintFadeHandles(TrackViewContext* ctx, HDC dc, const RECT* clip
       rowMuted = (item.flags & kItemMuted) != 0;
       continue;
     }
-    if (!IsPiece(item) || !item.view || !(item.flags & (kItemStartVisible | kItemEndVisible))) continue;
+    if (!EventMarksIsPiece(item) || !item.view || !(item.flags & (kItemStartVisible | kItemEndVisible))) continue;
     if (item.view->width <= kHandleMinWidth) continue;
     const COLORREF row = RowColour(PieceMuted(item, rowMuted));
     const COLORREF highlight = Highlight(row);
@@ -289,7 +289,7 @@ void EventMarks_PaintEdgeTicks(TrackViewContext* ctx, HDC dc, const RECT* clip, 
       rowMuted = (item.flags & kItemMuted) != 0;
       continue;
     }
-    if (!IsPiece(item) || !item.view || item.view->height < g_eventPaintSettings.minHeightForEnvelopes) continue;
+    if (!EventMarksIsPiece(item) || !item.view || item.view->height < g_eventPaintSettings.minHeightForEnvelopes) continue;
     if (item.view->width <= kTickMinWidth) continue;
     COLORREF first = kTickColour, second = kTickOverlapColour;
     const int dims = ((item.flags & kItemMuted) ? 1 : 0) + (rowMuted ? 1 : 0);
@@ -314,7 +314,7 @@ void EventMarks_PaintLoopNotches(TrackViewContext* ctx, HDC dc, const RECT* clip
   SelectionSpan(ctx, clip, &selLeft, &selRight);
   COLORREF row = RowColour(false);
   COLORREF highlight = Highlight(row);
-  const int64_t clipEnd = VisibleItemList_XToTime(list, clip->right + kClipSlack);
+  const int64_t clipEnd = VisibleItemList_XToTime(list, clip->right + kEventMarksClipSlack);
   for (int i = 0; i < list->count; ++i) {
     const VisibleItem& item = list->items[i];
     if (item.flags & kItemRow) {
@@ -322,12 +322,12 @@ void EventMarks_PaintLoopNotches(TrackViewContext* ctx, HDC dc, const RECT* clip
       highlight = Highlight(row);
       continue;
     }
-    if (!IsPiece(item) || !item.view || item.rect.right - item.rect.left <= kNotchHalfWidth) continue;
-    const QZEVENT* event = EventOf(item);
+    if (!EventMarksIsPiece(item) || !item.view || item.rect.right - item.rect.left <= kNotchHalfWidth) continue;
+    const QZEVENT* event = EventMarksEventOf(item);
     const MediaStream* stream = TakeStream(event);
     if (!stream || stream->length <= 0) continue;
     if (stream->type == kVideoStreamType && stream->frameRate == 0.0) continue;
-    if (stream->type != kAudioStreamType && stream->type != kVideoStreamType) continue;
+    if (stream->type != kEventMarksAudioStreamType && stream->type != kVideoStreamType) continue;
     RECT rect = item.rect;
     rect.top = item.view->visible.top;
     const StretchedMedia media{event, nullptr, stream->length};

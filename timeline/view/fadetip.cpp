@@ -48,7 +48,7 @@ struct FadeTip {
 };
 FadeTip g_tip;
 
-std::wstring Text(UINT id) { return QzGetString(nullptr, id); }
+std::wstring FadeTipText(UINT id) { return QzGetString(nullptr, id); }
 
 bool FadeInPart(int part) {
   return part == kFadePartInEdge || part == kFadePartInEdgeCrossfade || part == kFadePartInHandle;
@@ -109,18 +109,18 @@ int FadeHandle_FormatText(const TrackViewContext* ctx, wchar_t* buffer, size_t s
     wchar_t time[64] = {};
     const int64_t length = FadeInPart(part) ? event->fade.fadeIn : event->fade.fadeOut;
     QzNanoTimeToText(&format, std::max<int64_t>(length, 0), time, ARRAYSIZE(time));
-    text = Text(kIdsFadeOffset) + time;
+    text = FadeTipText(kIdsFadeOffset) + time;
   } else if (part == kFadePartGainLine) {
     const double gain = event->fade.gain;
     if (event->track && event->track->type == QZTRACK_VIDEO) {
-      text = Text(kIdsOpacity) + QzFormat(Text(kIdsPercent).c_str(), static_cast<int>(std::lround(gain * 100.0)));
+      text = FadeTipText(kIdsOpacity) + QzFormat(FadeTipText(kIdsPercent).c_str(), static_cast<int>(std::lround(gain * 100.0)));
     } else {
       const int32_t tenths = GainToTenthsDb(gain, kTenthsFloor);
       if (tenths < kMinusInfinityBelow) {
-        text = Text(kIdsGain) + Text(kIdsMinusInfinityDb);
+        text = FadeTipText(kIdsGain) + FadeTipText(kIdsMinusInfinityDb);
       } else {
         const std::wstring value = QzFormat(L"%s%d.%d", tenths < 0 ? L"-" : L"", std::abs(tenths) / 10, std::abs(tenths) % 10);
-        text = Text(kIdsGain) + QzFormat(Text(kIdsTenthsDb).c_str(), value.c_str());
+        text = FadeTipText(kIdsGain) + QzFormat(FadeTipText(kIdsTenthsDb).c_str(), value.c_str());
       }
     }
   } else {

@@ -25,13 +25,13 @@ constexpr int kDottedRowBits = 0x6;
 constexpr int kBracketLineRow = 5;
 constexpr int kBracketBarTop = 2, kBracketBarBottom = 9;
 constexpr int kBracketBoxTop = 10, kBracketBoxBottomInset = 3;
-constexpr int kCoordinateLimit = 16384;
+constexpr int kOverlayCoordinateLimit = 16384;
 
-int Clamp(int v) { return std::clamp(v, -kCoordinateLimit, kCoordinateLimit); }
+int OverlayClamp(int v) { return std::clamp(v, -kOverlayCoordinateLimit, kOverlayCoordinateLimit); }
 
-void Fill(HDC dc, int left, int top, int right, int bottom, COLORREF colour) {
+void OverlayFill(HDC dc, int left, int top, int right, int bottom, COLORREF colour) {
   if (right <= left || bottom <= top) return;
-  RECT r = {Clamp(left), Clamp(top), Clamp(right), Clamp(bottom)};
+  RECT r = {OverlayClamp(left), OverlayClamp(top), OverlayClamp(right), OverlayClamp(bottom)};
   SetBkColor(dc, colour);
   ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &r, L"", 0, nullptr);
 }
@@ -66,7 +66,7 @@ void BlendColumns(SourcePixel& source, int top, int bottom, HDC dc, COLORREF col
       BLENDFUNCTION blend = {AC_SRC_OVER, 0, static_cast<BYTE>(alpha), 0};
       for (int side : {-1, 1}) {
         if (d == 0 && side == 1) break;
-        AlphaBlend(dc, Clamp(x + side * d), Clamp(top), 1, bottom - top, source.dc, 0, 0, 1, 1, blend);
+        AlphaBlend(dc, OverlayClamp(x + side * d), OverlayClamp(top), 1, bottom - top, source.dc, 0, 0, 1, 1, blend);
       }
     }
     if (centreOnly) break;
@@ -142,14 +142,14 @@ void TrackView_DrawPlacementBracket(TrackViewContext* ctx, HDC dc) {
   const int left = TrackView_TimeToX(ctx, ctx->bracketStart);
   const int right = TrackView_TimeToX(ctx, ctx->bracketStart + ctx->bracketLength);
   const int lineY = top + kBracketLineRow;
-  Fill(dc, left + 1, lineY, right, lineY + 1, black);
+  OverlayFill(dc, left + 1, lineY, right, lineY + 1, black);
   // The arrowhead: 3, 5 and 7 pixels around the line.
-  for (int k = 0; k < 3; ++k) Fill(dc, right - 2 - k, lineY - 1 - k, right - 1 - k, lineY + 2 + k, black);
-  Fill(dc, right, top + kBracketBarTop, right + 1, top + kBracketBarBottom, black);
+  for (int k = 0; k < 3; ++k) OverlayFill(dc, right - 2 - k, lineY - 1 - k, right - 1 - k, lineY + 2 + k, black);
+  OverlayFill(dc, right, top + kBracketBarTop, right + 1, top + kBracketBarBottom, black);
   const int boxBottom = layout.row.bottom - kBracketBoxBottomInset;
   if (ctx->bracketLength != 0 && boxBottom > top + kBracketBoxTop) {
-    Fill(dc, left, top + kBracketBoxTop, right + 1, boxBottom, black);
-    Fill(dc, left + 1, top + kBracketBoxTop + 1, right, boxBottom - 1, TrackColor_Get(track->colorIndex));
+    OverlayFill(dc, left, top + kBracketBoxTop, right + 1, boxBottom, black);
+    OverlayFill(dc, left + 1, top + kBracketBoxTop + 1, right, boxBottom - 1, TrackColor_Get(track->colorIndex));
   }
   SetBkColor(dc, oldBk);
 }

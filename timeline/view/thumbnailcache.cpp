@@ -24,7 +24,7 @@ constexpr int kThumbBorder = 6;
 constexpr int kThumbBitCount = 32;
 constexpr int kThumbPixelBytes = 4;
 constexpr size_t kMaxEventStates = 1024;
-constexpr int kVideoStreamType = 3;
+constexpr int kThumbnailCacheVideoStreamType = 3;
 
 }  // namespace
 
@@ -268,7 +268,7 @@ VideoThumbState* VideoThumbs_Get(QZEVENT* event, bool create, HWND owner, int32_
   }
   if (!create) return nullptr;
   MediaStream* stream = Take_GetStream(event->activeTake);
-  if (!stream || stream->type != kVideoStreamType) return nullptr;
+  if (!stream || stream->type != kThumbnailCacheVideoStreamType) return nullptr;
   if (states.size() >= kMaxEventStates) VideoThumbs_ReleaseAll();
   auto state = std::make_unique<VideoThumbState>();
   state->identity = event->identity;

@@ -39,16 +39,16 @@ constexpr int kMinDrawnHeight = 6;
 constexpr int kInset = 3;
 constexpr int kTickMinPixels = 3;
 constexpr int kMaxSlots = 4096;
-constexpr int kLabelFont = 110;
+constexpr int kThumbnailPaintLabelFont = 110;
 constexpr int kVideoType = 3;
-constexpr int kCoordinateLimit = 16384;
+constexpr int kThumbnailPaintCoordinateLimit = 16384;
 constexpr int kTimeFormatTimeCode = 1;
 
-int Clamp(int v) { return std::clamp(v, -kCoordinateLimit, kCoordinateLimit); }
+int ThumbnailPaintClamp(int v) { return std::clamp(v, -kThumbnailPaintCoordinateLimit, kThumbnailPaintCoordinateLimit); }
 
-void Fill(HDC dc, int left, int top, int right, int bottom, COLORREF colour) {
+void ThumbnailPaintFill(HDC dc, int left, int top, int right, int bottom, COLORREF colour) {
   if (right <= left || bottom <= top) return;
-  RECT r = {Clamp(left), Clamp(top), Clamp(right), Clamp(bottom)};
+  RECT r = {ThumbnailPaintClamp(left), ThumbnailPaintClamp(top), ThumbnailPaintClamp(right), ThumbnailPaintClamp(bottom)};
   const COLORREF old = SetBkColor(dc, colour);
   ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &r, L"", 0, nullptr);
   SetBkColor(dc, old);
@@ -65,10 +65,10 @@ void DrawZigzag(HDC dc, const RECT& r, double rate) {
   if (!pen) return;
   HGDIOBJ old = SelectObject(dc, pen);
   bool up = true;
-  MoveToEx(dc, Clamp(r.left), middle - kZigzagAmplitude, nullptr);
+  MoveToEx(dc, ThumbnailPaintClamp(r.left), middle - kZigzagAmplitude, nullptr);
   for (int x = r.left + step; x < r.right + step; x += step) {
     up = !up;
-    LineTo(dc, Clamp(std::min<int>(x, r.right)), up ? middle - kZigzagAmplitude : middle + kZigzagAmplitude);
+    LineTo(dc, ThumbnailPaintClamp(std::min<int>(x, r.right)), up ? middle - kZigzagAmplitude : middle + kZigzagAmplitude);
   }
   SelectObject(dc, old);
   DeleteObject(pen);
@@ -86,14 +86,14 @@ void DrawImage(HDC dc, const RECT& box, const ThumbImage& image) {
 }
 
 void DrawPositionMark(HDC dc, int x, int bottom, COLORREF colour) {
-  Fill(dc, x - 2, bottom - 4, x + 3, bottom - 3, colour);
-  Fill(dc, x - 1, bottom - 3, x + 2, bottom - 2, colour);
-  Fill(dc, x, bottom - 2, x + 1, bottom - 1, colour);
+  ThumbnailPaintFill(dc, x - 2, bottom - 4, x + 3, bottom - 3, colour);
+  ThumbnailPaintFill(dc, x - 1, bottom - 3, x + 2, bottom - 2, colour);
+  ThumbnailPaintFill(dc, x, bottom - 2, x + 1, bottom - 1, colour);
 }
 
 void DrawFrameLabel(HDC dc, const RECT& box, const wchar_t* text, bool stale) {
-  HFONT font = QzGetUIFont(kLabelFont);
-  const int fontHeight = QzGetUIFontTextHeight(kLabelFont, L"0");
+  HFONT font = QzGetUIFont(kThumbnailPaintLabelFont);
+  const int fontHeight = QzGetUIFontTextHeight(kThumbnailPaintLabelFont, L"0");
   if (2 * (box.bottom - box.top) < 3 * fontHeight) return;
   HGDIOBJ oldFont = font ? SelectObject(dc, font) : nullptr;
   const int length = static_cast<int>(wcslen(text));
@@ -273,7 +273,7 @@ int TrackView_PaintVideoEvent(TrackViewContext* ctx, HDC dc, const RECT* clip, c
   QZMEDIA* media = event->activeTake->media;
   if (media->flags & QZMEDIA_F_OFFLINE) return 0;
   if (event->type != kVideoType) {
-    Fill(dc, item->rect.left, view->visible.top + 5, item->rect.right, view->visible.bottom - 5, kThumbNonVideoBox);
+    ThumbnailPaintFill(dc, item->rect.left, view->visible.top + 5, item->rect.right, view->visible.bottom - 5, kThumbNonVideoBox);
     return 1;
   }
   const MediaStream* stream = Take_GetStream(event->activeTake);
@@ -322,9 +322,9 @@ int TrackView_PaintVideoEvent(TrackViewContext* ctx, HDC dc, const RECT* clip, c
       const int64_t t = event->start + static_cast<int64_t>(std::llround(n * frameDuration)) - offset;
       if (t > visibleEnd) break;
       const int x = static_cast<int>(std::floor(TimeToXExact(list, t)));
-      Fill(dc, x, bottom - 2, x + 1, bottom - 1, markColour);
-      if (size == 1) Fill(dc, x, bottom - 3, x + 1, bottom - 2, markColour);
-      if (size == 2) Fill(dc, x - 1, bottom - 3, x + 2, bottom - 2, markColour);
+      ThumbnailPaintFill(dc, x, bottom - 2, x + 1, bottom - 1, markColour);
+      if (size == 1) ThumbnailPaintFill(dc, x, bottom - 3, x + 1, bottom - 2, markColour);
+      if (size == 2) ThumbnailPaintFill(dc, x - 1, bottom - 3, x + 2, bottom - 2, markColour);
     }
   }
 
@@ -350,7 +350,7 @@ int TrackView_PaintVideoEvent(TrackViewContext* ctx, HDC dc, const RECT* clip, c
     RECT box = slots[i].box;
     if (box.right < piece.left || box.left > piece.right) continue;
     if (box.right - box.left <= kMinDrawnWidth && box.bottom - box.top <= kMinDrawnHeight) {
-      Fill(dc, box.left, box.top, box.right, box.bottom, kThumbSmallBox);
+      ThumbnailPaintFill(dc, box.left, box.top, box.right, box.bottom, kThumbSmallBox);
       continue;
     }
     std::shared_ptr<const ThumbImage> image;

@@ -22,7 +22,7 @@ constexpr int kSheetRows = 3;
 constexpr int kSkinScrollImage = 1;  // "TvScroll" among the skin's single images
 constexpr int kTrackBorder = 5;
 constexpr int kSliderBorder = 3;
-constexpr int kGripInset = 2;
+constexpr int kTrackViewBarStylesGripInset = 2;
 constexpr int kGripStrip = 6;
 constexpr int kCentreGripLength = 12;
 constexpr int kMinCentreGlyphThumb = 20;
@@ -268,17 +268,17 @@ bool PaintThemed(const TrackViewContext* ctx, const TrackViewPane* pane, HDC dc,
     const int endState = v.pressed == kBarThumbEndEdge ? SCRBS_PRESSED : SCRBS_NORMAL;
     if (!(v.flags & kBarFlagNoEdgeZones)) {
       if (v.vertical) {
-        draw(gripPart, startState, RECT{t.left, t.top + kGripInset, t.right, t.top + kGripInset + kGripStrip});
-        draw(gripPart, endState, RECT{t.left, t.bottom - kGripInset - kGripStrip, t.right, t.bottom - kGripInset});
+        draw(gripPart, startState, RECT{t.left, t.top + kTrackViewBarStylesGripInset, t.right, t.top + kTrackViewBarStylesGripInset + kGripStrip});
+        draw(gripPart, endState, RECT{t.left, t.bottom - kTrackViewBarStylesGripInset - kGripStrip, t.right, t.bottom - kTrackViewBarStylesGripInset});
       } else {
-        draw(gripPart, startState, RECT{t.left + kGripInset, t.top, t.left + kGripInset + kGripStrip, t.bottom});
+        draw(gripPart, startState, RECT{t.left + kTrackViewBarStylesGripInset, t.top, t.left + kTrackViewBarStylesGripInset + kGripStrip, t.bottom});
         if (!v.thumbClipped)
-          draw(gripPart, endState, RECT{t.right - kGripInset - kGripStrip, t.top, t.right - kGripInset, t.bottom});
+          draw(gripPart, endState, RECT{t.right - kTrackViewBarStylesGripInset - kGripStrip, t.top, t.right - kTrackViewBarStylesGripInset, t.bottom});
       }
     } else if (v.vertical) {
       const int c = (t.top + t.bottom) / 2;
       draw(gripPart, v.pressed == kBarThumbBody ? SCRBS_PRESSED : SCRBS_NORMAL,
-           RECT{t.left + kGripInset, c - kCentreGripLength / 2, t.right - kGripInset, c + kCentreGripLength / 2});
+           RECT{t.left + kTrackViewBarStylesGripInset, c - kCentreGripLength / 2, t.right - kTrackViewBarStylesGripInset, c + kCentreGripLength / 2});
     }
   }
   for (int i = 0; i < v.buttonCount; ++i) {
@@ -367,8 +367,8 @@ void PaintBitmap(const TrackViewContext* ctx, const TrackViewPane* pane, HDC dc,
       const int half = g_sheet.cellH / 2;
       RECT upper = {grips.left, grips.top, grips.right, grips.top + half};
       RECT lower = {grips.left, grips.top + half, grips.right, grips.bottom};
-      RECT top = {t.left, t.top + kGripInset, t.right, t.top + kGripInset + half};
-      RECT bottom = {t.left, t.bottom - kGripInset - half, t.right, t.bottom - kGripInset};
+      RECT top = {t.left, t.top + kTrackViewBarStylesGripInset, t.right, t.top + kTrackViewBarStylesGripInset + half};
+      RECT bottom = {t.left, t.bottom - kTrackViewBarStylesGripInset - half, t.right, t.bottom - kTrackViewBarStylesGripInset};
       Bar_DrawNineGrid(dc, &top, g_sheet.dc, &upper, 0, 0);
       Bar_DrawNineGrid(dc, &bottom, g_sheet.dc, &lower, 0, 0);
     } else {
@@ -376,10 +376,10 @@ void PaintBitmap(const TrackViewContext* ctx, const TrackViewPane* pane, HDC dc,
       const int half = g_sheet.cellW / 2;
       RECT leftHalf = {grips.left, grips.top, grips.left + half, grips.bottom};
       RECT rightHalf = {grips.left + half, grips.top, grips.right, grips.bottom};
-      RECT start = {t.left + kGripInset, t.top, t.left + kGripInset + half, t.bottom};
+      RECT start = {t.left + kTrackViewBarStylesGripInset, t.top, t.left + kTrackViewBarStylesGripInset + half, t.bottom};
       Bar_DrawNineGrid(dc, &start, g_sheet.dc, &leftHalf, 0, 0);
       if (!v.thumbClipped) {
-        RECT end = {t.right - kGripInset - (grips.right - grips.left - half), t.top, t.right - kGripInset, t.bottom};
+        RECT end = {t.right - kTrackViewBarStylesGripInset - (grips.right - grips.left - half), t.top, t.right - kTrackViewBarStylesGripInset, t.bottom};
         Bar_DrawNineGrid(dc, &end, g_sheet.dc, &rightHalf, 0, 0);
       }
     }

@@ -16,7 +16,7 @@
 namespace {
 
 constexpr int kMaxRowLevelSteps = 0;
-constexpr int32_t kRowBaseHeight = 21;
+constexpr int32_t kTrackViewRangeRowBaseHeight = 21;
 constexpr int32_t kMaxContentExtent = 0x70000000;
 constexpr int32_t kFixedVerticalLimit = 24;
 constexpr UINT kLengthAnimationMs = 50;
@@ -274,7 +274,7 @@ void TrackView_ResizeRanges(TrackViewContext* ctx, int32_t oldWidth, int32_t old
   const TrackViewPane& verticalBar = *ctx->panes[kPaneVerticalBar];
   if (!(verticalBar.flags & kPaneFlagOwnVerticalResize) && oldHeight != 0 && oldHeight != ctx->height) {
     const bool fixed = verticalBar.flags & kPaneFlagFixedVertical;
-    ctx->verticalLimit = fixed ? kFixedVerticalLimit : std::max(ctx->height - kRowBaseHeight, 0);
+    ctx->verticalLimit = fixed ? kFixedVerticalLimit : std::max(ctx->height - kTrackViewRangeRowBaseHeight, 0);
     int32_t position = ctx->verticalPosition;
     int32_t extent;
     if (ctx->state & kStateRowAlignedResize) {

@@ -81,7 +81,7 @@ int64_t BoxValue(const TrackViewContext* ctx, int box) {
   }
 }
 
-bool Empty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
+bool TrackViewTimeBoxesEmpty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
 
 int BoxAt(const RECT boxes[3], const RECT icons[3], int x, int y) {
   const POINT p = {x, y};
@@ -179,7 +179,7 @@ void PanePaint(TrackViewContext* ctx, TrackViewPane* pane, HDC dc, const RECT*) 
   if (pane->width <= 0 || pane->height <= 0) return;
   FillRect(dc, &pane->rect, GetSysColorBrush(COLOR_BTNFACE));
   for (RECT r : ctx->paneBoxes)
-    if (!Empty(r)) DrawEdge(dc, &r, EDGE_SUNKEN, BF_RECT);
+    if (!TrackViewTimeBoxesEmpty(r)) DrawEdge(dc, &r, EDGE_SUNKEN, BF_RECT);
   TrackView_DrawTimeBoxTexts(ctx, dc, ctx->paneBoxes);
 }
 
@@ -286,7 +286,7 @@ void TrackView_DrawTimeBoxTexts(TrackViewContext* ctx, HDC dcIn, const RECT boxe
   const COLORREF oldText = GetTextColor(dc);
   for (int i = 0; i < kTimeBoxCount; ++i) {
     RECT r = boxes[i];
-    if (Empty(r)) continue;
+    if (TrackViewTimeBoxesEmpty(r)) continue;
     InflateRect(&r, -1, -1);
     FillRect(dc, &r, GetSysColorBrush(COLOR_BTNFACE));
     wchar_t text[kTextChars];
@@ -370,7 +370,7 @@ HRESULT TrackView_ApplyTimeBoxText(TrackViewContext* ctx, int box, const wchar_t
 
 HRESULT TrackView_EditTimeBox(TrackViewContext* ctx, const RECT boxes[3], int box) {
   if (!ctx || !boxes || box < kTimeBoxStart || box > kTimeBoxLength) return E_INVALIDARG;
-  if (!ctx->window || Empty(boxes[box - 1])) return E_FAIL;
+  if (!ctx->window || TrackViewTimeBoxesEmpty(boxes[box - 1])) return E_FAIL;
   TrackView_CloseTimeBoxEditor(ctx, false);
   RECT r = boxes[box - 1];
   InflateRect(&r, kEditorInset, 0);

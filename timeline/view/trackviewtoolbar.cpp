@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr int kUiFont = 100;
+constexpr int kTrackViewToolbarUiFont = 100;
 constexpr int kBandPad = 16;
 constexpr int kBoxesStartChars = 20;
 constexpr int kBoxesStartPad = 12;
@@ -53,13 +53,13 @@ int ButtonWidth(const TrackViewToolbar& bar, const TrackViewToolbarButton& b) {
 
 constexpr int kFallbackFontHeight = 13;
 int FontHeight() {
-  const int h = QzGetUIFontTextHeight(kUiFont, L"Ag");
+  const int h = QzGetUIFontTextHeight(kTrackViewToolbarUiFont, L"Ag");
   return h > 0 ? h : kFallbackFontHeight;
 }
 
 int CharWidth() {
   HDC dc = GetDC(nullptr);
-  HFONT font = QzGetUIFont(kUiFont);
+  HFONT font = QzGetUIFont(kTrackViewToolbarUiFont);
   HGDIOBJ old = font ? SelectObject(dc, font) : nullptr;
   SIZE size{8, 13};
   GetTextExtentPoint32W(dc, L"0", 1, &size);

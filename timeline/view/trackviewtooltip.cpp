@@ -14,7 +14,7 @@ constexpr UINT_PTR kTrackingToolId = 2;
 constexpr int kAutoPopMs = 60000;
 constexpr UINT kHideCheckMs = 200;
 constexpr int kScreenMargin = 16;
-constexpr int kUiFontDefault = 100;
+constexpr int kTrackViewTooltipUiFontDefault = 100;
 constexpr UINT kToolInfoSize = 48;
 
 TOOLINFOW TrackingTool(TrackViewContext* ctx) {
@@ -147,7 +147,7 @@ void TrackView_ShowToolTip(TrackViewContext* ctx, int x, int y, const wchar_t* t
   SIZE extent = {0, 0};
   HDC dc = GetDC(ctx->window);
   if (dc) {
-    HGDIOBJ old = SelectObject(dc, QzGetUIFont(kUiFontDefault));
+    HGDIOBJ old = SelectObject(dc, QzGetUIFont(kTrackViewTooltipUiFontDefault));
     GetTextExtentPoint32W(dc, ctx->trackingText, lstrlenW(ctx->trackingText), &extent);
     SelectObject(dc, old);
     ReleaseDC(ctx->window, dc);

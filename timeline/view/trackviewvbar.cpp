@@ -19,16 +19,16 @@ namespace {
 
 constexpr int kMinBarWidth = 15;
 constexpr int kMinCornerHeight = 14;
-constexpr int kMinZoomButton = 14;
+constexpr int kTrackViewVBarMinZoomButton = 14;
 constexpr int kSliderHeight = 6;
-constexpr int kEdgeReach = 6;
+constexpr int kTrackViewVBarEdgeReach = 6;
 constexpr int kInactiveHeight = 9;
 constexpr int kZoomStepDivisor = 15;
 constexpr int kRepeatZoomDivisor = 5;
 constexpr int kRepeatZoomMin = 5;
 constexpr int kRepeatReach = 10;
 
-uint32_t Part(uint32_t hit) { return hit & 0xffff; }
+uint32_t TrackViewVBarPart(uint32_t hit) { return hit & 0xffff; }
 
 std::atomic<const TrackViewBusBarRows*> g_busRows{nullptr};
 
@@ -86,7 +86,7 @@ int Zoom(TrackViewContext* ctx, TrackViewPane* pane, int32_t step) {
   return did;
 }
 
-void RepaintBar(TrackViewContext* ctx, bool now) {
+void TrackViewVBarRepaintBar(TrackViewContext* ctx, bool now) {
   TrackView_Invalidate(ctx, kBandVerticalBars | kBandKeepEventArea | (now ? kBandUpdateNow : 0));
 }
 
@@ -102,7 +102,7 @@ void DragRange(TrackViewContext* ctx, const TrackViewPane* pane, int y, int32_t*
   const BarRange range = RangeOf(ctx, pane);
   const int64_t pos = range.position, ext = range.extent, h = range.minimum;
   int64_t p = pos, e = ext;
-  switch (Part(bar.pressedPart)) {
+  switch (TrackViewVBarPart(bar.pressedPart)) {
     case kBarThumbStartEdge: {
       int64_t top = std::min<int64_t>(ctx->dragStartVertical + dv, pos + ext - h);
       if (top <= 0) top = 0;
@@ -148,34 +148,34 @@ void SliderTo(TrackViewContext* ctx, TrackViewPane* pane, int y) {
   TrackView_SetVerticalRangeOrHost(ctx, ctx->dragStartVertical, TrackView_ExtentForRowLevel(ctx, level), 4);
 }
 
-void Press(TrackViewContext* ctx, TrackViewPane* pane, int x, int y) {
+void TrackViewVBarPress(TrackViewContext* ctx, TrackViewPane* pane, int x, int y) {
   TrackViewVerticalData& bar = pane->data.vertical;
   const BarRange range = RangeOf(ctx, pane);
   bar.pressedPart = ctx->hitCode;
-  switch (Part(ctx->hitCode)) {
+  switch (TrackViewVBarPart(ctx->hitCode)) {
     case kBarArrowBack:
     case kBarArrowForward:
     case kBarPageBack:
     case kBarPageForward: {
-      const bool arrow = Part(ctx->hitCode) == kBarArrowBack || Part(ctx->hitCode) == kBarArrowForward;
-      const bool back = Part(ctx->hitCode) == kBarArrowBack || Part(ctx->hitCode) == kBarPageBack;
+      const bool arrow = TrackViewVBarPart(ctx->hitCode) == kBarArrowBack || TrackViewVBarPart(ctx->hitCode) == kBarArrowForward;
+      const bool back = TrackViewVBarPart(ctx->hitCode) == kBarArrowBack || TrackViewVBarPart(ctx->hitCode) == kBarPageBack;
       const int32_t step = static_cast<int32_t>(arrow ? range.line : range.extent);
       SetCapture(ctx->window);
       if (arrow) ctx->dragMode = kDragModeBar;
       ScrollBy(ctx, pane, back ? -step : step);
-      RepaintBar(ctx, false);
+      TrackViewVBarRepaintBar(ctx, false);
       TrackView_StartHostTimer(ctx, TrackView_BarRepeatTick);
       return;
     }
     case kBarZoomIn:
     case kBarZoomOut: {
       const int step = ZoomStep(pane);
-      if (!Zoom(ctx, pane, Part(ctx->hitCode) == kBarZoomIn ? -step : step)) {
+      if (!Zoom(ctx, pane, TrackViewVBarPart(ctx->hitCode) == kBarZoomIn ? -step : step)) {
         bar.pressedPart = 0;
         return;
       }
       ctx->dragMode = kDragModeBar;
-      RepaintBar(ctx, false);
+      TrackViewVBarRepaintBar(ctx, false);
       SetCapture(ctx->window);
       TrackView_StartHostTimer(ctx, TrackView_BarRepeatTick);
       return;
@@ -186,7 +186,7 @@ void Press(TrackViewContext* ctx, TrackViewPane* pane, int x, int y) {
       ctx->dragStartY = y - MulDiv(bar.zoomLevel, -kVBarSliderTravel, bar.zoomLimit);
       ctx->dragStartVertical = static_cast<int32_t>(range.position);
       ctx->dragMode = kDragModeBar;
-      RepaintBar(ctx, false);
+      TrackViewVBarRepaintBar(ctx, false);
       SetCapture(ctx->window);
       return;
     case kBarCorner:
@@ -201,7 +201,7 @@ void Press(TrackViewContext* ctx, TrackViewPane* pane, int x, int y) {
       }
       SetCapture(ctx->window);
       ctx->dragMode = kDragModeBar;
-      RepaintBar(ctx, false);
+      TrackViewVBarRepaintBar(ctx, false);
       return;
     case kBarThumbStartEdge:
     case kBarThumbBody:
@@ -209,7 +209,7 @@ void Press(TrackViewContext* ctx, TrackViewPane* pane, int x, int y) {
       ctx->dragStartX = x;
       ctx->dragStartY = y;
       ctx->dragStartVertical =
-          static_cast<int32_t>(range.position + (Part(ctx->hitCode) == kBarThumbEndEdge ? range.extent : 0));
+          static_cast<int32_t>(range.position + (TrackViewVBarPart(ctx->hitCode) == kBarThumbEndEdge ? range.extent : 0));
       SetCapture(ctx->window);
       return;
     default:
@@ -224,7 +224,7 @@ void FollowPressed(TrackViewContext* ctx, TrackViewPane* pane, int x, int y) {
   const uint32_t pressed = under == ctx->hitCode ? under : 0;
   if (pressed != bar.pressedPart) {
     bar.pressedPart = pressed;
-    RepaintBar(ctx, false);
+    TrackViewVBarRepaintBar(ctx, false);
   }
 }
 
@@ -268,7 +268,7 @@ void TrackView_VBarComputeParts(TrackViewContext* ctx, TrackViewPane* pane) {
   const int k = std::max(GetSystemMetrics(SM_CYHSCROLL), kMinCornerHeight);
   int b = GetSystemMetrics(SM_CYVSCROLL);
   const int t = std::max(GetSystemMetrics(SM_CYVTHUMB), kBarMinThumb);
-  const int z = std::max(GetSystemMetrics(SM_CYVSCROLL), kMinZoomButton);
+  const int z = std::max(GetSystemMetrics(SM_CYVSCROLL), kTrackViewVBarMinZoomButton);
   const int divider = std::min<int>(TrackView_VBarDividerHeight(ctx, pane), std::max<int>(pane->height, 0));
   int top = pane->rect.top + divider;
   int d = pane->height - divider;
@@ -331,7 +331,7 @@ uint32_t TrackView_VBarPartAt(TrackViewContext* ctx, int y, const TrackViewPane*
   if (y >= bar.sliderY) return base | kBarZoomSlider;
   if (y >= bar.zoomInY) return base | kBarZoomIn;
   if (y >= bar.trackEndY) return base | kBarArrowForward;
-  const int e = (pane->flags & kBarFlagNoEdgeZones) ? 0 : kEdgeReach;
+  const int e = (pane->flags & kBarFlagNoEdgeZones) ? 0 : kTrackViewVBarEdgeReach;
   if (y < bar.thumb.top - e) return base | kBarPageBack;
   if (y >= bar.thumb.bottom + e) return base | kBarPageForward;
   const int zone = std::min<int>(e, (bar.thumb.bottom - bar.thumb.top - 2) / 2);
@@ -350,21 +350,21 @@ LRESULT TrackView_VBarMessage(TrackViewContext* ctx, TrackViewPane* pane, UINT m
   const bool held = GetCapture() == ctx->window;
   switch (message) {
     case WM_LBUTTONDOWN:
-      Press(ctx, pane, x, y);
+      TrackViewVBarPress(ctx, pane, x, y);
       return 0;
     case WM_LBUTTONDBLCLK:
-      if (Part(ctx->hitCode) == kBarThumbBody) {
+      if (TrackViewVBarPart(ctx->hitCode) == kBarThumbBody) {
         if (!Zoom(ctx, pane, kZoomFullyOut)) Zoom(ctx, pane, kZoomDefault);
         UpdateWindow(ctx->window);
       }
-      Press(ctx, pane, x, y);
+      TrackViewVBarPress(ctx, pane, x, y);
       return 0;
     case WM_MOUSEMOVE: {
       if (!held) {
         TrackView_SetHoverFrame(ctx, &pane->rect, ctx->hitCode, TrackView_RepaintHoverItem, &pane->rect);
         return 0;
       }
-      const uint32_t part = Part(bar.pressedPart);
+      const uint32_t part = TrackViewVBarPart(bar.pressedPart);
       if (part == kBarZoomSlider) {
         SliderTo(ctx, pane, y);
         return 0;
@@ -381,7 +381,7 @@ LRESULT TrackView_VBarMessage(TrackViewContext* ctx, TrackViewPane* pane, UINT m
     }
     case WM_LBUTTONUP: {
       if (!held) return 0;
-      const uint32_t part = Part(bar.pressedPart);
+      const uint32_t part = TrackViewVBarPart(bar.pressedPart);
       const BarRange range = RangeOf(ctx, pane);
       int32_t position = static_cast<int32_t>(range.position), extent = static_cast<int32_t>(range.extent);
       if (IsThumb(part)) DragRange(ctx, pane, y, &position, &extent);
@@ -390,7 +390,7 @@ LRESULT TrackView_VBarMessage(TrackViewContext* ctx, TrackViewPane* pane, UINT m
       ctx->dragMode = 0;
       ReleaseCapture();
       if (position != range.position || extent != range.extent) SetRange(ctx, pane, position, extent, 0);
-      RepaintBar(ctx, true);
+      TrackViewVBarRepaintBar(ctx, true);
       TrackView_HitTest(ctx, x, y);
       return 0;
     }
@@ -422,14 +422,14 @@ void TrackView_VBarRepeatTick(TrackViewContext* ctx) {
   int did = 0;
   const int zoomStep = std::max(bar.zoomLevel / kRepeatZoomDivisor, kRepeatZoomMin);
   const bool byLevel = pane->flags & kBarFlagZoomByLevel;
-  switch (Part(bar.pressedPart)) {
+  switch (TrackViewVBarPart(bar.pressedPart)) {
     case kBarArrowBack: did = ScrollBy(ctx, pane, -range.line); break;
     case kBarArrowForward: did = ScrollBy(ctx, pane, range.line); break;
     case kBarPageBack: did = ScrollBy(ctx, pane, static_cast<int32_t>(-range.extent)); break;
     case kBarPageForward: did = ScrollBy(ctx, pane, static_cast<int32_t>(range.extent)); break;
     case kBarZoomIn:
     case kBarZoomOut: {
-      const bool in = Part(bar.pressedPart) == kBarZoomIn;
+      const bool in = TrackViewVBarPart(bar.pressedPart) == kBarZoomIn;
       const int step = byLevel ? (in ? -1 : kRepeatZoomMin) : (in ? -zoomStep : zoomStep);
       did = Zoom(ctx, pane, step);
       if (!did) {
@@ -443,7 +443,7 @@ void TrackView_VBarRepeatTick(TrackViewContext* ctx) {
     default:
       break;
   }
-  if (did) RepaintBar(ctx, true);
+  if (did) TrackViewVBarRepaintBar(ctx, true);
 }
 
 void TrackView_VBarPaint(TrackViewContext* ctx, TrackViewPane* pane, HDC dc, const RECT* clip) {
@@ -466,7 +466,7 @@ void TrackView_VBarPaint(TrackViewContext* ctx, TrackViewPane* pane, HDC dc, con
     if (drawn) return;
   }
   all.top += divider;
-  const uint32_t pressed = Part(bar.pressedPart);
+  const uint32_t pressed = TrackViewVBarPart(bar.pressedPart);
   auto button = [&](LONG top, LONG bottom, bool down) {
     RECT r = {all.left, top, all.right, bottom};
     if (r.top >= r.bottom) return;

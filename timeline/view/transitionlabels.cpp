@@ -14,13 +14,13 @@
 namespace {
 
 constexpr int kLabelFont = 110;
-constexpr int kColourHighlight = 13;
+constexpr int kTransitionLabelsColourHighlight = 13;
 constexpr int kColourText = 18;
 constexpr int kColourFrame = 16;
 constexpr int kStripPad = 3;          // pixels above and below the text
 constexpr int kButtonRoom = 20;       // kept free at the right for the transition's buttons
 constexpr int kLeftInset = 2;
-constexpr uint32_t kTrackFlagRowMuted = 0x20000;
+constexpr uint32_t kTransitionLabelsTrackFlagRowMuted = 0x20000;
 
 const CVideoEffectChain* ChainOf(const QZEVENT* event, int side) {
   return side == 0 ? event->video.fadeInChain : event->video.fadeOutChain;
@@ -78,8 +78,8 @@ namespace {
 // with `frameLine` a line along its bottom keeps it apart from thumbnails.
 void PaintStrip(HDC dc, const RECT& strip, const RECT& visible, const QZEVENT* event, bool selected, int side,
                 bool frameLine) {
-  COLORREF fill = selected ? Skin_GetColor(kColourHighlight) : RGB(255, 255, 255);
-  if ((event->flags & QZEVENT_F_MUTE) || (event->track->flags & kTrackFlagRowMuted)) fill = DimColorRef(fill, 1);
+  COLORREF fill = selected ? Skin_GetColor(kTransitionLabelsColourHighlight) : RGB(255, 255, 255);
+  if ((event->flags & QZEVENT_F_MUTE) || (event->track->flags & kTransitionLabelsTrackFlagRowMuted)) fill = DimColorRef(fill, 1);
   const int saved = SaveDC(dc);
   IntersectClipRect(dc, visible.left, visible.top, visible.right, visible.bottom);
   SetBkColor(dc, fill);

@@ -28,7 +28,7 @@ WaveformSettings g_waveformSettings;
 namespace {
 
 constexpr int kAudioStreamType = 2;
-constexpr double kUnitsPerSecond = 1e7;
+constexpr double kWaveformPaintUnitsPerSecond = 1e7;
 constexpr double kSilentGain = 1.0 / 32768.0;
 constexpr int kFlatLineScale = 0x7fffffff;
 constexpr double kMinimumPixelFactor = 0.001;
@@ -420,10 +420,10 @@ int TrackView_PaintWaveformSpans(HDC dc, const VisibleItem* item, const VisibleI
   const bool looped = (event->flags & QZEVENT_F_LOOP) != 0;
   const int64_t mediaSamples =
       stream->sampleCount > 0 ? stream->sampleCount : Samples_FloorFromTime(stream->length, rate);
-  int64_t first = static_cast<int64_t>(std::llround(rate * (take->offset + view->mediaPosition) / kUnitsPerSecond) *
+  int64_t first = static_cast<int64_t>(std::llround(rate * (take->offset + view->mediaPosition) / kWaveformPaintUnitsPerSecond) *
                                        playback);
   const int64_t count =
-      static_cast<int64_t>(std::llround(rate * view->visibleLength / kUnitsPerSecond) * playback);
+      static_cast<int64_t>(std::llround(rate * view->visibleLength / kWaveformPaintUnitsPerSecond) * playback);
   if (looped && mediaSamples > 0) first %= mediaSamples;
   if (count <= 0) return 0;
   const int width = rect.right - rect.left;
@@ -470,7 +470,7 @@ int TrackView_PaintWaveformSpans(HDC dc, const VisibleItem* item, const VisibleI
   double gain = event->fade.gain;
   if (g_waveformSettings.drawNormalized && (event->flags & QZEVENT_F_NORMALIZE)) gain *= event->fade.normalizeGain;
   if (fadeIn > 0 || fadeOut > 0) {
-    const double unitsPerCell = lineMode ? kUnitsPerSecond / (rate * playback)
+    const double unitsPerCell = lineMode ? kWaveformPaintUnitsPerSecond / (rate * playback)
                                          : static_cast<double>(view->visibleLength) / width;
     const int64_t fadeOutStart = event->length - fadeOut;
     for (int c = 0; c < cells; ++c) {

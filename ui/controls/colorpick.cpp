@@ -8,7 +8,7 @@
 #include "ui/controls/colourhsl.h"
 
 namespace {
-constexpr int kMargin = 4;
+constexpr int kColorPickMargin = 4;
 constexpr int kGap = 6;
 constexpr int kBarWidth = 14;
 constexpr int kAlphaHeight = 12;
@@ -26,9 +26,9 @@ struct ColorPickState {
   Part dragging = kNone;
 };
 
-double Clamp01(double value) { return std::clamp(value, 0.0, 1.0); }
+double ColorPickClamp01(double value) { return std::clamp(value, 0.0, 1.0); }
 
-ColorPickState* StateOf(HWND window) {
+ColorPickState* ColorPickStateOf(HWND window) {
   return reinterpret_cast<ColorPickState*>(GetWindowLongPtrW(window, GWLP_USERDATA));
 }
 
@@ -45,14 +45,14 @@ void SetColour(ColorPickState* state, const tQZDIBPIXEL& colour) {
   if (memcmp(&colour, &state->colour, sizeof colour) == 0) return;  // keeps the HSL a drag left
   const double keptHue = state->hsl.hue;
   state->colour = colour;
-  state->colour.alpha = static_cast<float>(Clamp01(colour.alpha));
+  state->colour.alpha = static_cast<float>(ColorPickClamp01(colour.alpha));
   QZDIBPIXEL_To_QZHSL(state->colour, &state->hsl);
   if (state->hsl.saturation <= 0.0) state->hsl.hue = keptHue;  // a grey keeps the hue the bar shows
 }
 
 double Fraction(int value, int low, int high) {
   if (high - 1 <= low) return 0.0;
-  return Clamp01(static_cast<double>(value - low) / (high - 1 - low));
+  return ColorPickClamp01(static_cast<double>(value - low) / (high - 1 - low));
 }
 
 // The colour of field point (x, y) as fractions, y = 0 at the top.
@@ -83,9 +83,9 @@ Part HitPart(HWND window, const ColorPickState& state, POINT point) {
   GetClientRect(window, &client);
   const ColorPickLayout layout = ColorPick_Layout(client, state.showAlpha);
   RECT field = layout.field, bar = layout.bar, alpha = layout.alpha;
-  InflateRect(&field, kMargin / 2, kMargin / 2);
-  InflateRect(&bar, kMargin / 2, kMargin / 2);
-  InflateRect(&alpha, kMargin / 2, kMargin / 2);
+  InflateRect(&field, kColorPickMargin / 2, kColorPickMargin / 2);
+  InflateRect(&bar, kColorPickMargin / 2, kColorPickMargin / 2);
+  InflateRect(&alpha, kColorPickMargin / 2, kColorPickMargin / 2);
   if (PtInRect(&field, point)) return kField;
   if (PtInRect(&bar, point)) return kBar;
   if (state.showAlpha && PtInRect(&alpha, point)) return kAlpha;
@@ -131,7 +131,7 @@ bool Track(HWND window, ColorPickState* state, POINT point) {
 }
 
 COLORREF ToColorRef(const tQZDIBPIXEL& colour) {
-  auto byte = [](float c) { return static_cast<BYTE>(std::lround(Clamp01(c) * 255.0)); };
+  auto byte = [](float c) { return static_cast<BYTE>(std::lround(ColorPickClamp01(c) * 255.0)); };
   return RGB(byte(colour.red), byte(colour.green), byte(colour.blue));
 }
 
@@ -230,10 +230,10 @@ bool OnKey(ColorPickState* state, WPARAM key) {
   double* horizontal = state->hueMode ? &state->hsl.hue : &state->hsl.saturation;
   double* vertical = state->hueMode ? &state->hsl.saturation : &state->hsl.lightness;
   switch (key) {
-    case VK_LEFT: *horizontal = Clamp01(*horizontal - step); break;
-    case VK_RIGHT: *horizontal = Clamp01(*horizontal + step); break;
-    case VK_UP: *vertical = Clamp01(*vertical + step); break;
-    case VK_DOWN: *vertical = Clamp01(*vertical - step); break;
+    case VK_LEFT: *horizontal = ColorPickClamp01(*horizontal - step); break;
+    case VK_RIGHT: *horizontal = ColorPickClamp01(*horizontal + step); break;
+    case VK_UP: *vertical = ColorPickClamp01(*vertical + step); break;
+    case VK_DOWN: *vertical = ColorPickClamp01(*vertical - step); break;
     default: return false;
   }
   FromHsl(state);
@@ -241,7 +241,7 @@ bool OnKey(ColorPickState* state, WPARAM key) {
 }
 
 LRESULT CALLBACK ColorPickProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  ColorPickState* state = StateOf(window);
+  ColorPickState* state = ColorPickStateOf(window);
   if (message == WM_NCCREATE) {
     state = new (std::nothrow) ColorPickState();
     if (!state) return FALSE;
@@ -340,13 +340,13 @@ LRESULT CALLBACK ColorPickProc(HWND window, UINT message, WPARAM wParam, LPARAM 
 
 ColorPickLayout ColorPick_Layout(const RECT& client, bool showAlpha) {
   ColorPickLayout layout{};
-  const LONG bottom = client.bottom - kMargin - (showAlpha ? kAlphaHeight + kGap : 0);
-  layout.bar = {std::max(client.left + kMargin, client.right - kMargin - kBarWidth), client.top + kMargin,
-                client.right - kMargin, std::max(client.top + kMargin, bottom)};
-  layout.field = {client.left + kMargin, client.top + kMargin, std::max(client.left + kMargin, layout.bar.left - kGap),
+  const LONG bottom = client.bottom - kColorPickMargin - (showAlpha ? kAlphaHeight + kGap : 0);
+  layout.bar = {std::max(client.left + kColorPickMargin, client.right - kColorPickMargin - kBarWidth), client.top + kColorPickMargin,
+                client.right - kColorPickMargin, std::max(client.top + kColorPickMargin, bottom)};
+  layout.field = {client.left + kColorPickMargin, client.top + kColorPickMargin, std::max(client.left + kColorPickMargin, layout.bar.left - kGap),
                   layout.bar.bottom};
   if (showAlpha)
-    layout.alpha = {client.left + kMargin, layout.bar.bottom + kGap, client.right - kMargin, client.bottom - kMargin};
+    layout.alpha = {client.left + kColorPickMargin, layout.bar.bottom + kGap, client.right - kColorPickMargin, client.bottom - kColorPickMargin};
   return layout;
 }
 

@@ -13,10 +13,10 @@
 
 namespace {
 constexpr int kFieldText = 260;
-constexpr int kNormalFont = 100;
+constexpr int kColorPickerNormalFont = 100;
 constexpr double kByteScale = 255.0;
 constexpr DWORD kDialogStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
-constexpr DWORD kEditStyle = WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL;
+constexpr DWORD kColorPickerEditStyle = WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL;
 constexpr DWORD kLabelStyle = WS_CHILD | WS_VISIBLE | SS_RIGHT;
 constexpr DWORD kButtonStyle = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
 constexpr DWORD kPickStyle = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
@@ -34,19 +34,19 @@ constexpr RECT kDialogUnits{0, 0, 231, 158};
 constexpr ItemPlace kItems[] = {
     {kColorPickerPick, kQzColorPickClass, L"", kPickStyle, {5, 5, 221, 76}},
     {1745, L"Static", L"Red", kLabelStyle, {5, 88, 28, 10}},
-    {kColorPickerRed, L"Edit", L"", kEditStyle, {36, 86, 36, 13}},
+    {kColorPickerRed, L"Edit", L"", kColorPickerEditStyle, {36, 86, 36, 13}},
     {1747, L"Static", L"Green", kLabelStyle, {5, 104, 28, 10}},
-    {kColorPickerGreen, L"Edit", L"", kEditStyle, {36, 102, 36, 13}},
+    {kColorPickerGreen, L"Edit", L"", kColorPickerEditStyle, {36, 102, 36, 13}},
     {1749, L"Static", L"Blue", kLabelStyle, {5, 120, 28, 10}},
-    {kColorPickerBlue, L"Edit", L"", kEditStyle, {36, 118, 36, 13}},
+    {kColorPickerBlue, L"Edit", L"", kColorPickerEditStyle, {36, 118, 36, 13}},
     {1751, L"Static", L"Hue", kLabelStyle, {78, 88, 34, 10}},
-    {kColorPickerHue, L"Edit", L"", kEditStyle, {115, 86, 36, 13}},
+    {kColorPickerHue, L"Edit", L"", kColorPickerEditStyle, {115, 86, 36, 13}},
     {1753, L"Static", L"Saturation", kLabelStyle, {78, 104, 34, 10}},
-    {kColorPickerSaturation, L"Edit", L"", kEditStyle, {115, 102, 36, 13}},
+    {kColorPickerSaturation, L"Edit", L"", kColorPickerEditStyle, {115, 102, 36, 13}},
     {1755, L"Static", L"Luminance", kLabelStyle, {78, 120, 34, 10}},
-    {kColorPickerLuminance, L"Edit", L"", kEditStyle, {115, 118, 36, 13}},
+    {kColorPickerLuminance, L"Edit", L"", kColorPickerEditStyle, {115, 118, 36, 13}},
     {kColorPickerAlphaLabel, L"Static", L"Alpha", kLabelStyle, {155, 88, 28, 10}},
-    {kColorPickerAlpha, L"Edit", L"", kEditStyle, {186, 86, 40, 13}},
+    {kColorPickerAlpha, L"Edit", L"", kColorPickerEditStyle, {186, 86, 40, 13}},
     {IDOK, L"Button", L"OK", kButtonStyle | BS_DEFPUSHBUTTON, {120, 138, 50, 14}},
     {IDCANCEL, L"Button", L"Cancel", kButtonStyle, {176, 138, 50, 14}},
 };
@@ -78,7 +78,7 @@ void LayOut(HWND dialog) {
   AdjustWindowRectEx(&outer, GetWindowLongW(dialog, GWL_STYLE), FALSE, GetWindowLongW(dialog, GWL_EXSTYLE));
   SetWindowPos(dialog, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top,
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-  HFONT font = QzGetUIFont(kNormalFont);
+  HFONT font = QzGetUIFont(kColorPickerNormalFont);
   for (const ItemPlace& item : kItems) {
     HWND child = GetDlgItem(dialog, item.id);
     if (!child) continue;

@@ -10,10 +10,10 @@
 namespace {
 
 constexpr int kOverMode = 4;
-constexpr BYTE kOpaque = 255;
+constexpr BYTE kAlphaDrawManagerOpaque = 255;
 QzService<CQzAlphaDrawManager> g_manager;  // none until start-up makes it
 
-struct FullInfo {
+struct AlphaDrawManagerFullInfo {
   BITMAPINFOHEADER header;
   RGBQUAD colours[256];
 };
@@ -61,7 +61,7 @@ HRESULT CQzAlphaDrawManager::DrawPixels(HDC dc, const BITMAPINFOHEADER* header, 
   HDC memory = CreateCompatibleDC(dc);
   if (!memory) return E_FAIL;
   HRESULT hr = EnsureCapacity(dc, w, h);
-  FullInfo info{};
+  AlphaDrawManagerFullInfo info{};
   if (SUCCEEDED(hr)) {
     HGDIOBJ old = SelectObject(memory, bitmap_);
     if (!BitBlt(memory, 0, 0, w, h, dc, dstRect->left, dstRect->top, SRCCOPY)) hr = E_FAIL;
@@ -71,7 +71,7 @@ HRESULT CQzAlphaDrawManager::DrawPixels(HDC dc, const BITMAPINFOHEADER* header, 
   // whole (bitmapInfo) and move the h scan lines at its top, the last h of a
   // bottom-up bitmap; the buffer holds those rows at the bitmap's full width
   // (bufferInfo), and the image is composited over its first w columns.
-  FullInfo bitmapInfo{};
+  AlphaDrawManagerFullInfo bitmapInfo{};
   if (SUCCEEDED(hr))
     hr = QzVideo_InitBitmapInfo(reinterpret_cast<BITMAPINFO*>(&bitmapInfo), QZPIXEL_BGRA32, capacityWidth_,
                                 capacityHeight_, nullptr, 0);
@@ -109,7 +109,7 @@ HRESULT CQzAlphaDrawManager::DrawDib(HDC dc, const CQzDib* dib, const RECT* srcR
     HDC memory = CreateCompatibleDC(dc);
     if (memory) {
       HGDIOBJ old = SelectObject(memory, dib->Bitmap());
-      const BLENDFUNCTION blend{AC_SRC_OVER, 0, kOpaque, AC_SRC_ALPHA};
+      const BLENDFUNCTION blend{AC_SRC_OVER, 0, kAlphaDrawManagerOpaque, AC_SRC_ALPHA};
       const BOOL done = AlphaBlend(dc, dstRect->left, dstRect->top, Width(*dstRect), Height(*dstRect), memory,
                                    srcRect->left, srcRect->top, Width(*srcRect), Height(*srcRect), blend);
       SelectObject(memory, old);

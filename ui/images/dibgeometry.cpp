@@ -20,7 +20,7 @@ constexpr uint64_t kHalf32 = 1ull << 31;
 bool g_zoomSimd = true;
 bool g_blurSimd = true;
 
-bool IsBgra(const DibView& v) { return QzPixelType_IsBgra32(v.pixelType); }
+bool DibGeometryIsBgra(const DibView& v) { return QzPixelType_IsBgra32(v.pixelType); }
 
 bool SameWay(double a, double b) { return (a > 0 && b > 0) || (a < 0 && b < 0) || (a == 0 && b == 0); }
 
@@ -89,7 +89,7 @@ HRESULT QzDibRadialBlur(const BITMAPINFOHEADER* dstHeader, void* dstPixels, cons
   if (!dstHeader || !srcHeader || !ellipse) return E_FAIL;
   const DibView dst = DibView_Make(dstHeader, dstPixels, dstStride);
   const DibView src = DibView_Make(srcHeader, srcPixels, srcStride);
-  if (!IsBgra(dst) || !IsBgra(src)) return E_NOTIMPL;
+  if (!DibGeometryIsBgra(dst) || !DibGeometryIsBgra(src)) return E_NOTIMPL;
   const RECT d = DibView_Region(dst, dstRect);
   const RECT s = DibView_Region(src, srcRect);
   const int w = Rect_Width(s), h = Rect_Height(s);
@@ -184,7 +184,7 @@ HRESULT QzDibRectShadowFast(const BITMAPINFOHEADER* header, void* pixels, const 
                             const tQZDIBPIXEL* colour, BOOL additive) {
   if (!header || !rect || !colour) return E_INVALIDARG;
   ShadowWriter w{DibView_Make(header, pixels, stride), {}, additive != FALSE};
-  if (!IsBgra(w.view)) return E_NOTIMPL;
+  if (!DibGeometryIsBgra(w.view)) return E_NOTIMPL;
   const RECT r = DibView_Region(w.view, rect);
   if (Rect_IsEmpty(r)) return S_OK;
   const int s = std::max(size, 1);
@@ -313,7 +313,7 @@ HRESULT QzDibDrawZoomed(const BITMAPINFOHEADER* dstHeader, void* dstPixels, int 
   if (!dstHeader || !srcHeader || !view || zoomWidth <= 0 || zoomHeight <= 0) return E_INVALIDARG;
   const DibView dst = DibView_Make(dstHeader, dstPixels, dstStride);
   const DibView src = DibView_Make(srcHeader, srcPixels, srcStride);
-  if (!IsBgra(dst) || !IsBgra(src)) return E_NOTIMPL;
+  if (!DibGeometryIsBgra(dst) || !DibGeometryIsBgra(src)) return E_NOTIMPL;
   if (src.width <= 0 || src.height <= 0) return S_OK;
   RECT v{std::clamp<LONG>(view->left, 0, zoomWidth), std::clamp<LONG>(view->top, 0, zoomHeight),
          std::clamp<LONG>(view->right, 0, zoomWidth), std::clamp<LONG>(view->bottom, 0, zoomHeight)};
@@ -352,7 +352,7 @@ HRESULT QzDibGetDataRect(RECT* result, const BITMAPINFOHEADER* header, const voi
   if (!header || channel < 0 || channel > 3) return E_FAIL;
   if (!result) return E_POINTER;
   const DibView view = DibView_Make(header, pixels, stride);
-  if (!IsBgra(view)) return E_NOTIMPL;
+  if (!DibGeometryIsBgra(view)) return E_NOTIMPL;
   RECT r = DibView_Region(view, rect);
   auto counts = [&](int x, int row) { return view.MemoryRow(row)[x * 4 + channel] >= threshold; };
   int top = -1, bottom = -1;

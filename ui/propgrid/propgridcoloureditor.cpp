@@ -6,7 +6,7 @@
 #include "ui/dialogtemplatebuilder.h"
 
 namespace {
-constexpr DWORD kEditorStyle = WS_CHILD | WS_VISIBLE;
+constexpr DWORD kPropGridColourEditorEditorStyle = WS_CHILD | WS_VISIBLE;
 constexpr DWORD kControlStyle = QZCOLORCTL_ARROW | QZCOLORCTL_NOTIFY | QZCOLORCTL_KEEPALPHA;
 int g_runningColourEditors = 0;
 
@@ -19,7 +19,7 @@ CQzPCCHDlg_Color::~CQzPCCHDlg_Color() = default;
 
 HRESULT CQzPCCHDlg_Color::RunPopup(const RECT& cell, HWND parent, CQzPropertyCtlControlHandler* valueHandler,
                                    int what) {
-  DialogTemplateBuilder builder(kEditorStyle, WS_EX_CONTROLPARENT);
+  DialogTemplateBuilder builder(kPropGridColourEditorEditorStyle, WS_EX_CONTROLPARENT);
   startColour_ = colour_;
   return RunEditor(g_runningColourEditors, builder, cell, parent, valueHandler, what);
 }

@@ -15,7 +15,7 @@ constexpr wchar_t kInfoClass[] = L"TAVRO.PropertyInfo";
 constexpr wchar_t kCategoryClass[] = L"TAVRO.PropertyCategories";
 constexpr wchar_t kHeaderClass[] = L"TAVRO.PropertyHeader";
 constexpr DWORD kCompanionStyle = 0x46000000;  // child, clip siblings, clip children
-constexpr int kNormalFont = 100, kBoldFont = 104;
+constexpr int kPropGridCompanionsNormalFont = 100, kBoldFont = 104;
 constexpr int kInfoInset = 3;
 constexpr int kButtonPadding = 8;
 constexpr int kButtonMinWidth = 60;
@@ -29,7 +29,7 @@ HBRUSH ParentDialogBrush(HWND window, HDC dc) {
   return brush ? brush : GetSysColorBrush(COLOR_BTNFACE);
 }
 
-int ButtonHeight() { return QzGetUIFontTextHeight(kNormalFont, L"Ag") + kButtonPadding; }
+int ButtonHeight() { return QzGetUIFontTextHeight(kPropGridCompanionsNormalFont, L"Ag") + kButtonPadding; }
 
 }  // namespace
 
@@ -64,7 +64,7 @@ void CQzPropertyCtlInfo::Paint(HDC dc, const RECT& client) {
   HGDIOBJ oldFont = SelectObject(dc, QzGetUIFont(kBoldFont));
   RECT title{client.left + kInfoInset, client.top, client.right - kInfoInset, client.top + h104};
   DrawTextW(dc, title_.c_str(), static_cast<int>(title_.size()), &title, DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX);
-  SelectObject(dc, QzGetUIFont(kNormalFont));
+  SelectObject(dc, QzGetUIFont(kPropGridCompanionsNormalFont));
   RECT body{client.left + kInfoInset, client.top + h104 / 3 + h104 + 1, client.right - kInfoInset, client.bottom};
   DrawTextW(dc, body_.c_str(), static_cast<int>(body_.size()), &body, DT_WORDBREAK | DT_NOPREFIX);
   SelectObject(dc, oldFont);
@@ -136,7 +136,7 @@ int CQzCategoryCtl::ButtonAt(int x, int y) const {
 
 void CQzCategoryCtl::Paint(HDC dc, const RECT& client) {
   FillRect(dc, &client, GetSysColorBrush(COLOR_BTNFACE));
-  HGDIOBJ oldFont = SelectObject(dc, QzGetUIFont(kNormalFont));
+  HGDIOBJ oldFont = SelectObject(dc, QzGetUIFont(kPropGridCompanionsNormalFont));
   SetBkMode(dc, TRANSPARENT);
   for (int i = 0; i < ButtonCount(); ++i) {
     RECT r = ButtonRect(i, client.right);

@@ -6,7 +6,7 @@
 #include "ui/propgrid/propgridstyle.h"
 
 namespace {
-constexpr int kNormalFont = 100;
+constexpr int kPropGridHandlerNormalFont = 100;
 }
 
 // ---- the base ----
@@ -65,7 +65,7 @@ void CQzPCCH_Default::SetMixed(BOOL mixed) {
 void CQzPCCH_Default::Layout(tQZPROPERTYLAYOUT*) {
   if (!item_) return;
   const RECT& v = item_->rcValue;
-  const int h = QzGetUIFontTextHeight(kNormalFont, L"Ag");
+  const int h = QzGetUIFontTextHeight(kPropGridHandlerNormalFont, L"Ag");
   rcText_ = v;
   rcText_.top = v.top + (v.bottom - h - v.top + 1) / 2;
   rcText_.bottom = rcText_.top + h;
@@ -77,7 +77,7 @@ void CQzPCCH_Default::Paint(HDC dc, int scrollX, int scrollY) {
   CQzPropertyCtlControlHandler::Paint(dc, scrollX, scrollY);
   RECT r = rcText_;
   OffsetRect(&r, -scrollX, -scrollY);
-  HGDIOBJ oldFont = SelectObject(dc, QzGetUIFont(kNormalFont));
+  HGDIOBJ oldFont = SelectObject(dc, QzGetUIFont(kPropGridHandlerNormalFont));
   SetBkMode(dc, TRANSPARENT);
   COLORREF colour = colorIndex_ != kQzPcchNormalColour ? grid_->GetTextColorEntry(colorIndex_)
                                                         : GetSysColor(COLOR_WINDOWTEXT);
@@ -103,7 +103,7 @@ int CQzPCCH_Default::MeasureValueOverflow(HDC dc) {
   if (!item_) return 0;
   const std::wstring text = GetText();
   if (text.empty()) return 0;
-  HGDIOBJ oldFont = SelectObject(dc, QzGetUIFont(kNormalFont));
+  HGDIOBJ oldFont = SelectObject(dc, QzGetUIFont(kPropGridHandlerNormalFont));
   RECT r = item_->rcValue;
   DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
   SelectObject(dc, oldFont);

@@ -14,9 +14,9 @@ constexpr DWORD kHolderStyle = 0x46010000;  // child, clip siblings, clip childr
 constexpr int kBarThickness = 6;
 constexpr int kMinGridLines = 8;
 constexpr int kInitialInfoLines = 4;
-constexpr int kNormalFont = 100;
+constexpr int kPropGridHolderNormalFont = 100;
 constexpr LRESULT kHolderDlgCode = DLGC_WANTTAB | DLGC_WANTALLKEYS;
-int TextHeight() { return QzGetUIFontTextHeight(kNormalFont, L"Ag"); }
+int TextHeight() { return QzGetUIFontTextHeight(kPropGridHolderNormalFont, L"Ag"); }
 }  // namespace
 
 CQzPropertyCtlHolder::CQzPropertyCtlHolder() = default;

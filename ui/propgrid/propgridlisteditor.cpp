@@ -13,7 +13,7 @@ constexpr DWORD kInPlaceStyle = WS_CHILD | WS_VISIBLE;
 constexpr DWORD kInPlaceListStyle = 0x56000001;  // child, visible, clip siblings, tab stop, notify
 constexpr DWORD kDropDownStyle = WS_POPUP | WS_VISIBLE | WS_BORDER;
 constexpr DWORD kDropDownListStyle = 0x56230001;  // the same with a vertical scroll bar and group
-constexpr int kNormalFont = 100;
+constexpr int kPropGridListEditorNormalFont = 100;
 constexpr wchar_t kPreviousProcProperty[] = L"WndProc";
 int g_runningInPlaceLists = 0;
 int g_runningDropDowns = 0;
@@ -93,7 +93,7 @@ void CQzPCCHDlg_List::Place(HWND dialog) {
   const int lineHeight = std::max(1, static_cast<int>(SendMessageW(list, LB_GETITEMHEIGHT, 0, 0)));
   int widest = 0;
   HDC dc = GetDC(list);
-  HGDIOBJ oldFont = SelectObject(dc, QzGetUIFont(kNormalFont));
+  HGDIOBJ oldFont = SelectObject(dc, QzGetUIFont(kPropGridListEditorNormalFont));
   for (const std::wstring& line : PropGrid_SplitChoices(choices_)) {
     SIZE size{};
     GetTextExtentPoint32W(dc, line.c_str(), static_cast<int>(std::min(line.size(), kQzPropChoiceLimit)), &size);
@@ -129,7 +129,7 @@ INT_PTR CQzPCCHDlg_List::EditorProc(HWND dialog, UINT message, WPARAM wParam, LP
     case WM_INITDIALOG: {
       HWND list = List();
       SubclassList(list);
-      SendMessageW(list, WM_SETFONT, reinterpret_cast<WPARAM>(QzGetUIFont(kNormalFont)), FALSE);
+      SendMessageW(list, WM_SETFONT, reinterpret_cast<WPARAM>(QzGetUIFont(kPropGridListEditorNormalFont)), FALSE);
       for (const std::wstring& line : PropGrid_SplitChoices(choices_)) AddLine(list, line);
       SendMessageW(list, LB_SETCURSEL, IsMixed() ? static_cast<WPARAM>(-1) : static_cast<WPARAM>(selection_), 0);
       Place(dialog);
@@ -273,7 +273,7 @@ INT_PTR CQzPCCHDlg_ListInPlace::EditorProc(HWND dialog, UINT message, WPARAM wPa
     case WM_INITDIALOG: {
       HWND list = List();
       SubclassList(list);
-      SendMessageW(list, WM_SETFONT, reinterpret_cast<WPARAM>(QzGetUIFont(kNormalFont)), FALSE);
+      SendMessageW(list, WM_SETFONT, reinterpret_cast<WPARAM>(QzGetUIFont(kPropGridListEditorNormalFont)), FALSE);
       SetSelection(selection_, IsMixed());
       PlaceOn(Cell());
       SetFocus(list);

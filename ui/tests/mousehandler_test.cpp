@@ -15,15 +15,15 @@ namespace {
 
 constexpr wchar_t kClass[] = L"TavroMouseHandlerTest";
 
-class ToolkitClass {
+class MouseHandlerToolkitClass {
  public:
-  ToolkitClass() {
+  MouseHandlerToolkitClass() {
     WNDCLASSW wc{};
     wc.lpszClassName = kClass;
     wc.style = CS_DBLCLKS;
     registered_ = SUCCEEDED(Toolkit_RegisterWindowClass(&wc));
   }
-  ~ToolkitClass() {
+  ~MouseHandlerToolkitClass() {
     if (registered_) Toolkit_UnregisterWindowClass(kClass);
   }
   bool registered_;
@@ -113,7 +113,7 @@ class GestureWnd : public CQzWnd, public CQzMouseHandler {
 
 class MouseHandler : public ::testing::Test {
  protected:
-  ToolkitClass class_;
+  MouseHandlerToolkitClass class_;
 };
 
 TEST_F(MouseHandler, ADragStartsOnlyOnceTheMouseLeavesTheSlopSquare) {

@@ -33,7 +33,7 @@ class TextDropHandler : public CQzPCCH_Default {
 };
 
 enum : int { kRowTitle = 1, kRowLocked = 2, kRowPlain = 3 };
-const tQZPROPERTYDESC kRows[] = {
+const tQZPROPERTYDESC kPropGrid_DropRows[] = {
     {kRowTitle, MakeStyle, 0, L"Title", TextDropHandler::Create, nullptr, nullptr, nullptr, nullptr, 0},
     {kRowLocked, MakeStyle, 0, L"Locked", TextDropHandler::Create, nullptr, nullptr, nullptr, nullptr, 0},
     {kRowPlain, MakeStyle, 0, L"Plain", CQzPCCH_Default::Create, nullptr, nullptr, nullptr, nullptr, 0},
@@ -86,7 +86,7 @@ class SourceWindow {
 };
 
 TEST(PropertyGridDrop, OnlyEnabledAcceptingRowsAreFramedAndTakeTheDrop) {
-  GridFixture f(kRows);
+  GridFixture f(kPropGrid_DropRows);
   f.Row(kRowLocked)->flags |= QZPROPITEM_DISABLED;
   ASSERT_EQ(S_OK, f.grid.Register(f.grid.Window(), kKind));
   SourceWindow source;

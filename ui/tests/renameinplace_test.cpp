@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr wchar_t kParentClass[] = L"TavroRenameInPlaceParent";
+constexpr wchar_t kRenameInPlaceParentClass[] = L"TavroRenameInPlaceParent";
 const RECT kNameBox{20, 10, 180, 30};
 
 void Pump() {
@@ -49,7 +49,7 @@ TEST(RenameInPlace, TheEndingDecidesWhetherTheTextIsAppliedAndTheBoxClosesItself
       {"typing stops at the limit", L"Drums and more", 5, End::Enter, {L"Drums"}},
   };
   for (const auto& c : kCases) {
-    PopupParent parent(kParentClass);
+    PopupParent parent(kRenameInPlaceParentClass);
     std::vector<std::wstring> applied;
     ASSERT_EQ(S_OK, RenameInPlace_Begin(parent.Window(), kNameBox, L"Take 1", c.maxChars, nullptr,
                                         [&](const wchar_t* text) { applied.emplace_back(text); }))
@@ -75,7 +75,7 @@ TEST(RenameInPlace, TheEndingDecidesWhetherTheTextIsAppliedAndTheBoxClosesItself
 }
 
 TEST(RenameInPlace, RefusesWhatItCannotShow) {
-  PopupParent parent(kParentClass);
+  PopupParent parent(kRenameInPlaceParentClass);
   const auto apply = [](const wchar_t*) {};
   EXPECT_EQ(E_POINTER, RenameInPlace_Begin(nullptr, kNameBox, L"x", 10, nullptr, apply));
   EXPECT_EQ(E_POINTER, RenameInPlace_Begin(parent.Window(), kNameBox, L"x", 10, nullptr, nullptr));

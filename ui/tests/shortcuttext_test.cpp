@@ -12,7 +12,7 @@ namespace {
 
 constexpr UINT kPlay = CMD_TRANSPORT_PLAY, kPlayToggle = CMD_TRANSPORT_PLAY_TOGGLE;
 // Made-up ids of the other commands.
-constexpr UINT kSave = 40001, kCut = 40002, kUnbound = 40999;
+constexpr UINT kShortcutTextSave = 40001, kCut = 40002, kUnbound = 40999;
 
 // Two lists the way a window sees them: its own context first, then the global map.
 class ShortcutLists : public ::testing::Test {
@@ -21,8 +21,8 @@ class ShortcutLists : public ::testing::Test {
     ASSERT_EQ(S_OK, KeyList_Create(&context_));
     ASSERT_EQ(S_OK, KeyList_Create(&global_));
     Add(context_, {'X', 0, FHK_CTRL, kCut});
-    Add(global_, {'S', 0, FHK_CTRL, kSave});
-    Add(global_, {VK_F12, 0, FHK_SHIFT, kSave});
+    Add(global_, {'S', 0, FHK_CTRL, kShortcutTextSave});
+    Add(global_, {VK_F12, 0, FHK_SHIFT, kShortcutTextSave});
     Add(global_, {'X', 0, FHK_CTRL, kCut});  // the same key again: shown once
     Add(global_, {VK_SPACE, 0, 0, kPlayToggle});
     lists_[0] = context_;
@@ -51,7 +51,7 @@ TEST_F(ShortcutLists, KeyNamesOfEachCommandJoinedOnceInListOrder) {
     UINT command;
     std::wstring text;
   } rows[] = {
-      {kSave, ctrlS + L"; " + shiftF12},
+      {kShortcutTextSave, ctrlS + L"; " + shiftF12},
       {kCut, ctrlX},
       {kPlay, space},  // play shows the keys of the play toggle
       {kPlayToggle, space},
@@ -67,9 +67,9 @@ TEST_F(ShortcutLists, KeyNamesOfEachCommandJoinedOnceInListOrder) {
   wchar_t small[16];
   const int room = static_cast<int>(ctrlS.size()) + 3;
   ASSERT_LE(room, 16);
-  QzApp_GetKeyNamesForCommand(small, room, lists_, 2, kSave);
+  QzApp_GetKeyNamesForCommand(small, room, lists_, 2, kShortcutTextSave);
   EXPECT_EQ(ctrlS, small);
-  EXPECT_EQ(0, QzApp_GetKeyNamesForCommand(nullptr, 10, lists_, 2, kSave));
+  EXPECT_EQ(0, QzApp_GetKeyNamesForCommand(nullptr, 10, lists_, 2, kShortcutTextSave));
 }
 
 TEST_F(ShortcutLists, ContainsKeyNameMatchesWholeNamesOnly) {
@@ -117,7 +117,7 @@ TEST_F(ShortcutLists, TooltipAndMenuTextsCarryTheKeys) {
 TEST_F(ShortcutLists, MenusGetTheKeysOfEveryItemAndOfSubmenus) {
   HMENU menu = CreatePopupMenu();
   HMENU sub = CreatePopupMenu();
-  AppendMenuW(sub, MF_STRING, kSave, L"Save");
+  AppendMenuW(sub, MF_STRING, kShortcutTextSave, L"Save");
   AppendMenuW(menu, MF_STRING, kCut, L"Cut\bstale");
   AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
   AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(sub), L"File");

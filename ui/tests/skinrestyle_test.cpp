@@ -12,7 +12,7 @@
 namespace {
 
 constexpr UINT kSkinnedDialog = 201;
-constexpr int kEdit = 110, kCheck = 111, kPush = 112, kPlainText = 113, kSunken = 114, kListBox = 115,
+constexpr int kSkinRestyleEdit = 110, kSkinRestyleCheck = 111, kPush = 112, kPlainText = 113, kSunken = 114, kListBox = 115,
               kListView = 116, kSpinner = 117, kDoneBar = 118;
 constexpr UINT_PTR kSubclassId = 0x51A;
 
@@ -80,7 +80,7 @@ TEST_F(SkinRestyleTest, NothingChangesUnlessSkinningAndSkinnedDialogsAreOn) {
   look_.switches[QZSKIN_DIALOGS] = TRUE;
   EXPECT_EQ(0, Skin_ApplyToChildWindows(dialog_));
   EXPECT_FALSE(HasSubclass(dialog_, &SkinDialogProc));
-  EXPECT_FALSE(HasSubclass(Item(kEdit), &SkinEditProc));
+  EXPECT_FALSE(HasSubclass(Item(kSkinRestyleEdit), &SkinEditProc));
   EXPECT_TRUE(KernelClassMessages::Log().empty());
 }
 
@@ -88,7 +88,7 @@ TEST_F(SkinRestyleTest, EachChildIsRestyledByItsClass) {
   look_.SkinAll();
   EXPECT_NE(0, Skin_ApplyToChildWindows(dialog_));
   EXPECT_TRUE(HasSubclass(dialog_, &SkinDialogProc));
-  EXPECT_TRUE(HasSubclass(Item(kEdit), &SkinEditProc));
+  EXPECT_TRUE(HasSubclass(Item(kSkinRestyleEdit), &SkinEditProc));
   EXPECT_TRUE(HasSubclass(Item(kListBox), &SkinListBoxProc));
   EXPECT_TRUE(HasSubclass(Item(kListView), &SkinListViewProc));
   EXPECT_TRUE(HasSubclass(Item(kSunken), &SkinStaticFrameProc));
@@ -109,7 +109,7 @@ TEST_F(SkinRestyleTest, EachChildIsRestyledByItsClass) {
       EXPECT_EQ(1, m.lParam);
     }
   }
-  (void)kCheck;
+  (void)kSkinRestyleCheck;
   (void)kPush;
 }
 
@@ -127,7 +127,7 @@ TEST_F(SkinRestyleTest, DialogPaintsFaceAndHandsOutSkinColours) {
       {WM_CTLCOLORSTATIC, kPlainText, FakeSkinLook::ColourOf(QZSKINCOLOR_FACETEXT), FakeSkinLook::ColourOf(QZSKINCOLOR_FACE), COLOR_BTNFACE},
       {WM_CTLCOLORLISTBOX, kListBox, FakeSkinLook::ColourOf(QZSKINCOLOR_WINDOWTEXT), FakeSkinLook::ColourOf(QZSKINCOLOR_WINDOW), COLOR_WINDOW},
       {WM_CTLCOLORBTN, kPush, FakeSkinLook::ColourOf(QZSKINCOLOR_FACETEXT), FakeSkinLook::ColourOf(QZSKINCOLOR_FACE), COLOR_BTNFACE},
-      {WM_CTLCOLORBTN, kCheck, CLR_INVALID, CLR_INVALID, QZSKINCOLOR_HIGHLIGHT},  // the skin's button handler
+      {WM_CTLCOLORBTN, kSkinRestyleCheck, CLR_INVALID, CLR_INVALID, QZSKINCOLOR_HIGHLIGHT},  // the skin's button handler
   };
   for (const Row& row : rows) {
     SetTextColor(dc, RGB(1, 2, 3));
@@ -147,7 +147,7 @@ TEST_F(SkinRestyleTest, FramesComeFromTheSkinOnlyWhileSkinningIsOn) {
   look_.SkinAll();
   Skin_ApplyToChildWindows(dialog_);
   SendMessageW(Item(kListView), WM_NCPAINT, 1, 0);
-  SendMessageW(Item(kEdit), WM_NCPAINT, 1, 0);
+  SendMessageW(Item(kSkinRestyleEdit), WM_NCPAINT, 1, 0);
   SendMessageW(Item(kSunken), WM_NCPAINT, 1, 0);
   EXPECT_EQ(1, look_.framesPainted[QZSKINFRAME_LISTVIEW]);
   EXPECT_EQ(1, look_.framesPainted[QZSKINFRAME_EDIT]);
@@ -156,22 +156,22 @@ TEST_F(SkinRestyleTest, FramesComeFromTheSkinOnlyWhileSkinningIsOn) {
   look_.switches[QZSKIN_ON] = FALSE;
   EXPECT_EQ(1, SendMessageW(Item(kListView), WM_NCPAINT, 1, 0));
   EXPECT_EQ(1, look_.framesPainted[QZSKINFRAME_LISTVIEW]);
-  EXPECT_EQ(1, SendMessageW(Item(kEdit), WM_ERASEBKGND, 0, 0)) << "the edit erases nothing itself";
+  EXPECT_EQ(1, SendMessageW(Item(kSkinRestyleEdit), WM_ERASEBKGND, 0, 0)) << "the edit erases nothing itself";
 }
 
 TEST_F(SkinRestyleTest, SubclassesGoWithTheirWindows) {
   look_.SkinAll();
   Skin_ApplyToChildWindows(dialog_);
-  HWND edit = Item(kEdit);
+  HWND edit = Item(kSkinRestyleEdit);
   DestroyWindow(dialog_);
   dialog_ = nullptr;
   EXPECT_FALSE(IsWindow(edit));
   // A second dialog behaves like the first.
   dialog_ = CreateDialogParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(kSkinnedDialog), nullptr, &PlainDialogProc, 0);
   ASSERT_TRUE(dialog_);
-  EXPECT_FALSE(HasSubclass(Item(kEdit), &SkinEditProc));
+  EXPECT_FALSE(HasSubclass(Item(kSkinRestyleEdit), &SkinEditProc));
   Skin_ApplyToChildWindows(dialog_);
-  EXPECT_TRUE(HasSubclass(Item(kEdit), &SkinEditProc));
+  EXPECT_TRUE(HasSubclass(Item(kSkinRestyleEdit), &SkinEditProc));
 }
 
 TEST_F(SkinRestyleTest, TooltipsTakeSkinColoursOrTheSelfPaintedLook) {

@@ -25,7 +25,7 @@ SharedLists g_lists;
 // The last lists that were not null: what toolbars may still show.
 SharedLists g_shown;
 
-HQZLANG Language() { return QzLang_GetCurrent(); }
+HQZLANG ToolbarHelpersLanguage() { return QzLang_GetCurrent(); }
 
 void AttachLists(HWND toolbar, HIMAGELIST normal, HIMAGELIST hot, HIMAGELIST disabled) {
   SendMessageW(toolbar, TB_SETDISABLEDIMAGELIST, 0, reinterpret_cast<LPARAM>(disabled));
@@ -46,7 +46,7 @@ HWND PrepareTooltip(HWND toolbar, HWND* tooltipOut) {
 // The text of a string id, or of nothing when the language has none.
 std::wstring LoadText(UINT id) {
   wchar_t buffer[kMaxStringLength + 1] = {};
-  QzLoadString(Language(), id, buffer, kMaxStringLength + 1);
+  QzLoadString(ToolbarHelpersLanguage(), id, buffer, kMaxStringLength + 1);
   return buffer;
 }
 
@@ -102,7 +102,7 @@ HIMAGELIST Toolbar_GetSharedImageList() { return g_lists.normal; }
 
 HWND Toolbar_Create(HWND parent, UINT id, const TBBUTTON* buttons, int count, HWND* tooltipOut) {
   if (tooltipOut) *tooltipOut = nullptr;
-  HWND toolbar = QzCreateToolbarEmpty(Language(), parent, kToolbarStyle, id);
+  HWND toolbar = QzCreateToolbarEmpty(ToolbarHelpersLanguage(), parent, kToolbarStyle, id);
   if (!toolbar) return nullptr;
   SendMessageW(toolbar, TB_SETEXTENDEDSTYLE, 0, kToolbarExStyle);
   if (buttons && count > 0) {
@@ -147,7 +147,7 @@ int Toolbar_Recreate(HWND* toolbar, HWND* tooltipOut, HWND newParent) {
   MapWindowPoints(nullptr, newParent, reinterpret_cast<POINT*>(&place), 2);
 
   Toolbar_Destroy(old);
-  HWND fresh = QzCreateToolbarEmpty(Language(), newParent, style, id);
+  HWND fresh = QzCreateToolbarEmpty(ToolbarHelpersLanguage(), newParent, style, id);
   *toolbar = fresh;
   if (!fresh) {
     if (tooltipOut) *tooltipOut = nullptr;

@@ -44,7 +44,7 @@ Default DefaultOf(int toolbar) {
   }
 }
 
-bool IsScriptCommand(int command) { return command >= kFirstScriptCommand && command <= kLastScriptCommand; }
+bool ToolbarLayoutsIsScriptCommand(int command) { return command >= kFirstScriptCommand && command <= kLastScriptCommand; }
 
 // The stored form passes: no command from 1 to 255 and none twice.
 bool Acceptable(const std::vector<E>& entries) {
@@ -99,7 +99,7 @@ int Toolbar_LoadLayout(HQZMETRIC settings, int toolbar, QZTOOLBARLAYOUTENTRY* en
   int kept = 0;
   for (int i = 0; i < count; ++i) {
     E entry = entries[i];
-    if (IsScriptCommand(entry.command)) {
+    if (ToolbarLayoutsIsScriptCommand(entry.command)) {
       int current = 0;
       if (!scripts.MapStoredId(entry.command, &current)) continue;
       entry.command = current;

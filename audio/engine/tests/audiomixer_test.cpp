@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr int32_t kFrames = 512;
+constexpr int32_t kAudioMixerFrames = 512;
 
 struct Calls {
   std::vector<int32_t> mixed;       // message types mixed
@@ -67,26 +67,26 @@ class AudioMixerTest : public ::testing::Test {
   }
   void TearDown() override { AudioMixer_Destroy(&mixer); }
   int32_t Send(int32_t type, const AudioMixerNode& node = AudioMixerNode{}) {
-    return AudioMixer_Dispatch(mixer, &project, type, node, buffer.data(), kFrames);
+    return AudioMixer_Dispatch(mixer, &project, type, node, buffer.data(), kAudioMixerFrames);
   }
   QZPROJECT project = {};
   Calls calls;
   AudioMixer* mixer = nullptr;
-  std::vector<float> buffer = std::vector<float>(kFrames * 2);
+  std::vector<float> buffer = std::vector<float>(kAudioMixerFrames * 2);
 };
 
 TEST_F(AudioMixerTest, EachMessageGetsItsAnswer) {
   // Without a project nothing is produced and nothing is done.
   for (int32_t type = 0; type <= 60; ++type)
-    ASSERT_EQ(AUDIOMIXER_NOTHING, AudioMixer_Dispatch(mixer, nullptr, type, Node(0), buffer.data(), kFrames)) << type;
+    ASSERT_EQ(AUDIOMIXER_NOTHING, AudioMixer_Dispatch(mixer, nullptr, type, Node(0), buffer.data(), kAudioMixerFrames)) << type;
   EXPECT_EQ(0, calls.starts + calls.stops);
   const struct {
     int32_t type;
     int32_t answer;
   } table[] = {
       {AUDIOMIXER_MSG_NONE_26, AUDIOMIXER_NOTHING}, {AUDIOMIXER_MSG_NONE_27, AUDIOMIXER_NOTHING},
-      {AUDIOMIXER_MSG_PASS_37, kFrames},           {AUDIOMIXER_MSG_PASS_41, kFrames},
-      {AUDIOMIXER_MSG_BUS_OUTPUT_38, kFrames},     {AUDIOMIXER_MSG_BUS_OUTPUT_44, kFrames},
+      {AUDIOMIXER_MSG_PASS_37, kAudioMixerFrames},           {AUDIOMIXER_MSG_PASS_41, kAudioMixerFrames},
+      {AUDIOMIXER_MSG_BUS_OUTPUT_38, kAudioMixerFrames},     {AUDIOMIXER_MSG_BUS_OUTPUT_44, kAudioMixerFrames},
       {AUDIOMIXER_MSG_STATIC_GAIN, AUDIOMIXER_STATIC_GAIN},
       {AUDIOMIXER_MSG_METRONOME, AUDIOMIXER_NOTHING}, {AUDIOMIXER_MSG_IDLE, 0},
       {2, 0}, {5, 0}, {60, 0},
@@ -113,12 +113,12 @@ TEST_F(AudioMixerTest, MessagesAddressThePairsBusesAndFxSendsAndCountTheirFrames
     AudioMixerNode node;
     int32_t answer;
   } rows[] = {
-      {AUDIOMIXER_MSG_MIX_BUS, Node(0, 0x03), kFrames},    // front pair
-      {AUDIOMIXER_MSG_MIX_BUS, Node(0, 0x30), kFrames},    // rear pair
-      {AUDIOMIXER_MSG_MIX_BUS, Node(0, 0x0c), kFrames},    // centre and LFE
-      {AUDIOMIXER_MSG_MIX_BUS, Node(0, 0), kFrames},       // no speakers: bus 0
-      {AUDIOMIXER_MSG_MIX_BUS, Node(2), kFrames},
-      {AUDIOMIXER_MSG_MIX_FX_SEND, Node(1), kFrames},
+      {AUDIOMIXER_MSG_MIX_BUS, Node(0, 0x03), kAudioMixerFrames},    // front pair
+      {AUDIOMIXER_MSG_MIX_BUS, Node(0, 0x30), kAudioMixerFrames},    // rear pair
+      {AUDIOMIXER_MSG_MIX_BUS, Node(0, 0x0c), kAudioMixerFrames},    // centre and LFE
+      {AUDIOMIXER_MSG_MIX_BUS, Node(0, 0), kAudioMixerFrames},       // no speakers: bus 0
+      {AUDIOMIXER_MSG_MIX_BUS, Node(2), kAudioMixerFrames},
+      {AUDIOMIXER_MSG_MIX_FX_SEND, Node(1), kAudioMixerFrames},
       {AUDIOMIXER_MSG_MIX_BUS, Node(3), AUDIOMIXER_NOTHING},      // no such bus
       {AUDIOMIXER_MSG_MIX_FX_SEND, Node(2), AUDIOMIXER_NOTHING},  // no such send
   };
@@ -130,9 +130,9 @@ TEST_F(AudioMixerTest, MessagesAddressThePairsBusesAndFxSendsAndCountTheirFrames
   EXPECT_EQ(6u * 7u / 2u, calls.mixed.size()) << "a destination that does not exist is not mixed";
   // Each destination counted the frames of its own messages (row r sent r + 1 times).
   for (int32_t r = 0; r < 6; ++r)
-    EXPECT_EQ(int64_t(r + 1) * kFrames, AudioMixer_GetDestinationTotal(mixer, rows[r].type, rows[r].node)) << r;
+    EXPECT_EQ(int64_t(r + 1) * kAudioMixerFrames, AudioMixer_GetDestinationTotal(mixer, rows[r].type, rows[r].node)) << r;
   // Only index 0 adds to the played total; the 5.1 pairs are index 0 too.
-  EXPECT_EQ(int64_t(1 + 2 + 3 + 4) * kFrames, AudioMixer_GetPlayedTotal(mixer));
+  EXPECT_EQ(int64_t(1 + 2 + 3 + 4) * kAudioMixerFrames, AudioMixer_GetPlayedTotal(mixer));
 }
 
 TEST_F(AudioMixerTest, ADestinationNeverFedStopsHoldingBackTheConsumedPositionAtTheThirdReposition) {
@@ -152,7 +152,7 @@ TEST_F(AudioMixerTest, ADestinationNeverFedStopsHoldingBackTheConsumedPositionAt
     EXPECT_EQ(r, AudioMixer_GetGeneration(mixer));
     feed();
     // ... until the third reposition's check finds it never fed.
-    EXPECT_EQ(r < 3 ? 0 : int64_t(2 + r) * kFrames, AudioMixer_GetConsumedPosition(mixer)) << "reposition " << r;
+    EXPECT_EQ(r < 3 ? 0 : int64_t(2 + r) * kAudioMixerFrames, AudioMixer_GetConsumedPosition(mixer)) << "reposition " << r;
   }
   // A new start makes the destinations afresh and the generation 0.
   ASSERT_EQ(0, Send(AUDIOMIXER_MSG_START));
@@ -171,9 +171,9 @@ TEST_F(AudioMixerTest, OutsideTheSpeedBoundsNothingIsMixedTheTotalsMoveOnAndTheT
   size_t mixes = 0;
   for (const auto& s : speeds) {
     for (int32_t k = 0; k < 2; ++k) {
-      EXPECT_EQ(s.mixed ? kFrames : AUDIOMIXER_NOTHING, Send(AUDIOMIXER_MSG_MIX_BUS, Node(1, 0, s.speed)))
+      EXPECT_EQ(s.mixed ? kAudioMixerFrames : AUDIOMIXER_NOTHING, Send(AUDIOMIXER_MSG_MIX_BUS, Node(1, 0, s.speed)))
           << "speed " << s.speed;
-      total += kFrames;
+      total += kAudioMixerFrames;
       if (s.mixed) ++mixes;
     }
     EXPECT_EQ(total, AudioMixer_GetDestinationTotal(mixer, AUDIOMIXER_MSG_MIX_BUS, Node(1))) << "speed " << s.speed;
@@ -385,8 +385,8 @@ TEST_F(AudioMixerTest, MessagesAskTheGraphInterfaceAndFreeTheDeferredEnvelopesWh
       calls.others = 0;
       AudioMixerNode node;
       node.graph = c.graph;
-      EXPECT_EQ(c.processed ? AUDIOMIXER_STATIC_GAIN : kFrames,
-                AudioMixer_Dispatch(processing, &project, type, node, buffer.data(), kFrames))
+      EXPECT_EQ(c.processed ? AUDIOMIXER_STATIC_GAIN : kAudioMixerFrames,
+                AudioMixer_Dispatch(processing, &project, type, node, buffer.data(), kAudioMixerFrames))
           << "message " << type << " track based " << c.trackBased << " live " << (c.graph == &live);
       EXPECT_EQ(c.processed ? 1 : 0, calls.others);
     }

@@ -15,15 +15,15 @@
 
 namespace {
 
-constexpr uint32_t kRate = 48000;
+constexpr uint32_t kBusMixRate = 48000;
 constexpr int64_t kSecond = 10000000;
-constexpr int64_t kFrames = 9000;  // several chunks
-constexpr int32_t kBlock = 1000;   // blocks cut across the chunks
+constexpr int64_t kBusMixFrames = 9000;  // several chunks
+constexpr int32_t kBusMixBlock = 1000;   // blocks cut across the chunks
 constexpr double kCentrePower = 0.70710678118654752;  // the constant-power law at the centre
 
 tQZENVELOPE_PT Point(int64_t frame, float value, int32_t curve) {
   tQZENVELOPE_PT p = {};
-  p.time = frame * kSecond / kRate;
+  p.time = frame * kSecond / kBusMixRate;
   p.value = value;
   p.curve = curve;
   return p;
@@ -60,7 +60,7 @@ class BusMixTest : public ::testing::Test {
   // One track of the stream at unity, unpanned, into bus 0 (or the master).
   MixPlan BasePlan(int32_t buses) {
     MixPlan plan;
-    plan.format = MixPlan_Format(kRate);
+    plan.format = MixPlan_Format(kBusMixRate);
     for (int32_t b = 0; b < buses; ++b) {
       plan.buses.push_back(MixPlanBus_Default());
       plan.buses.back().panLaw = PANLAW_ADD_CHANNELS;
@@ -68,7 +68,7 @@ class BusMixTest : public ::testing::Test {
     MixPlanTrack t = MixPlanTrack_Default();
     t.panLaw = PANLAW_ADD_CHANNELS;
     t.output = buses ? 0 : MIXPLAN_MASTER;
-    t.events.push_back(MixPlanEvent_Make(&stream, 0, kFrames));
+    t.events.push_back(MixPlanEvent_Make(&stream, 0, kBusMixFrames));
     plan.tracks.push_back(t);
     return plan;
   }
@@ -82,18 +82,18 @@ class BusMixTest : public ::testing::Test {
 
   std::vector<float> Mix(const MixPlan& plan, int32_t workers) {
     EngineMixer* mixer = nullptr;
-    std::vector<float> out(size_t(2 * kFrames), -9.0f);
+    std::vector<float> out(size_t(2 * kBusMixFrames), -9.0f);
     HRESULT hr = EngineMixer::Create(&plan, reader, workers, &mixer);
     EXPECT_EQ(S_OK, hr);
-    for (int64_t at = 0; SUCCEEDED(hr) && at < kFrames; at += kBlock)
-      hr = mixer->Render(MIXPLAN_MASTER, at, out.data() + 2 * at, int32_t(std::min<int64_t>(kBlock, kFrames - at)),
+    for (int64_t at = 0; SUCCEEDED(hr) && at < kBusMixFrames; at += kBusMixBlock)
+      hr = mixer->Render(MIXPLAN_MASTER, at, out.data() + 2 * at, int32_t(std::min<int64_t>(kBusMixBlock, kBusMixFrames - at)),
                          2);
     EXPECT_EQ(S_OK, hr);
     delete mixer;
     return out;
   }
 
-  FakeAudioStream stream{kFrames, kRate, 2};
+  FakeAudioStream stream{kBusMixFrames, kBusMixRate, 2};
   DiskReader* reader = nullptr;
   std::vector<Envelope*> envelopes;
 };
@@ -197,7 +197,7 @@ TEST_F(BusMixTest, BusesShapeTheirInputIntoTheirOutputsAndSends) {
       const std::vector<float> out = Mix(plan, workers);
       double worst = 0;
       int64_t at = 0;
-      for (int64_t n = 0; n < kFrames; ++n)
+      for (int64_t n = 0; n < kBusMixFrames; ++n)
         for (int c = 0; c < 2; ++c) {
           const double error = std::fabs(out[size_t(2 * n + c)] - k.expect(n, c));
           if (error > worst) worst = error, at = n;
@@ -235,7 +235,7 @@ TEST_F(BusMixTest, RoutingThatLoopsIsRefused) {
   chain.buses[0].output = 1;
   EXPECT_EQ((std::vector<int32_t>{2, 0, 1}), MixPlan_BusOrder(chain));
   const std::vector<float> out = Mix(chain, 2);
-  for (int64_t n = 0; n < kFrames; n += 331) EXPECT_FLOAT_EQ(float(Source(n, 1)), out[size_t(2 * n + 1)]) << n;
+  for (int64_t n = 0; n < kBusMixFrames; n += 331) EXPECT_FLOAT_EQ(float(Source(n, 1)), out[size_t(2 * n + 1)]) << n;
 }
 
 TEST_F(BusMixTest, MuteRunsEndAtTheNextChangeOfTheEnvelope) {
@@ -255,7 +255,7 @@ TEST_F(BusMixTest, MuteRunsEndAtTheNextChangeOfTheEnvelope) {
   };
   for (const auto& k : cases) {
     uint32_t frames = k.asked;
-    EXPECT_EQ(k.heard, BusMix_MuteRun(mute, kRate, k.position, &frames)) << k.position;
+    EXPECT_EQ(k.heard, BusMix_MuteRun(mute, kBusMixRate, k.position, &frames)) << k.position;
     EXPECT_EQ(k.run, frames) << k.position;
   }
 }

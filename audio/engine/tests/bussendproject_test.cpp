@@ -22,17 +22,17 @@
 
 namespace {
 
-constexpr int64_t kFrames = 6000;
-constexpr int64_t kEventAt = 300;
-constexpr int64_t kEventFrames = 5000;
+constexpr int64_t kBusSendProjectFrames = 6000;
+constexpr int64_t kBusSendProjectEventAt = 300;
+constexpr int64_t kBusSendProjectEventFrames = 5000;
 constexpr uint32_t kRouteToMaster = 0x80000000;
 
-int16_t Sample(int64_t frame, int channel) {
+int16_t BusSendProjectSample(int64_t frame, int channel) {
   return channel == 0 ? int16_t((frame * 37) % 20011 - 10005) : int16_t((frame * 53) % 16001 - 8000);
 }
-float Source(int64_t frame, int channel) {
-  if (frame < kEventAt || frame >= kEventAt + kEventFrames) return 0.0f;
-  return float(Sample(frame - kEventAt, channel)) / 32768.0f;
+float BusSendProjectSource(int64_t frame, int channel) {
+  if (frame < kBusSendProjectEventAt || frame >= kBusSendProjectEventAt + kBusSendProjectEventFrames) return 0.0f;
+  return float(BusSendProjectSample(frame - kBusSendProjectEventAt, channel)) / 32768.0f;
 }
 
 class BusSendProjectTest : public ProjectMixdownTest {
@@ -56,11 +56,11 @@ class BusSendProjectTest : public ProjectMixdownTest {
     props->busOutputs[0] = props->busOutputs[1] = kRouteToMaster;
     ASSERT_EQ(fxSend_, Project_GetFxSendBus(project, 0));
 
-    media_ = Open(WriteFile(L"bussend", ProjectMixdown_Wav(kMixRate, 2, kEventFrames, sample_)));
+    media_ = Open(WriteFile(L"bussend", ProjectMixdown_Wav(kMixRate, 2, kBusSendProjectEventFrames, sample_)));
     ASSERT_NE(nullptr, media_);
     QZTRACK* track = nullptr;
     ASSERT_TRUE(SUCCEEDED(Project_AddTrack(&track, project, QZTRACK_AUDIO, -1, L"into bus 1", FALSE)));
-    ASSERT_NE(nullptr, AddEvent(track, Time(kEventAt), Time(kEventFrames), media_));
+    ASSERT_NE(nullptr, AddEvent(track, Time(kBusSendProjectEventAt), Time(kBusSendProjectEventFrames), media_));
     track->audio.panType = 0;        // add channels: unity at the centre
     track->audio.outputSelection = 1;  // bus 1
   }
@@ -82,7 +82,7 @@ class BusSendProjectTest : public ProjectMixdownTest {
     return channel;
   }
 
-  int16_t (*sample_)(int64_t, int) = &Sample;  // what the event plays
+  int16_t (*sample_)(int64_t, int) = &BusSendProjectSample;  // what the event plays
   QzMixer* mixer_ = nullptr;
   MixerChannel *source_ = nullptr, *target_ = nullptr, *fxSend_ = nullptr;
   QZMEDIA* media_ = nullptr;
@@ -122,11 +122,11 @@ TEST_F(BusSendProjectTest, BusSendsPlayAtTheirLevelTimesTheirAutomationValue) {
       const int32_t index = c.toFxSend ? 0 : 1;  // bus 2 is the second send
       if (c.value >= 0.0f) row->automation->StoreValue(type, index, 0, c.value);
     }
-    const std::vector<float> one = Mixdown(kFrames, 1);
-    for (int64_t n = 0; n < kFrames; ++n)
+    const std::vector<float> one = Mixdown(kBusSendProjectFrames, 1);
+    for (int64_t n = 0; n < kBusSendProjectFrames; ++n)
       for (int ch = 0; ch < 2; ++ch)
-        ASSERT_EQ(Source(n, ch) * c.gain, one[size_t(2 * n + ch)]) << "frame " << n << " channel " << ch;
-    const std::vector<float> four = Mixdown(kFrames, 4);
+        ASSERT_EQ(BusSendProjectSource(n, ch) * c.gain, one[size_t(2 * n + ch)]) << "frame " << n << " channel " << ch;
+    const std::vector<float> four = Mixdown(kBusSendProjectFrames, 4);
     EXPECT_EQ(0, std::memcmp(one.data(), four.data(), one.size() * sizeof(float))) << "one and four workers";
   }
 }
@@ -163,17 +163,17 @@ TEST_F(BusSendProjectTest, BusAutomationValuesShapeTheBusWhileItsEnvelopesDoNotP
       tQZENVELOPE_PT point = {};
       point.value = c.envelopeValue;
       point.curve = kCurveHold;
-      ASSERT_EQ(S_OK, EnvelopeList_Add(&row->envelopes, 0, Time(kFrames), 0.0f, 4.0f, c.envelopeValue,
+      ASSERT_EQ(S_OK, EnvelopeList_Add(&row->envelopes, 0, Time(kBusSendProjectFrames), 0.0f, 4.0f, c.envelopeValue,
                                        c.envelopeKey, 1, &point));
       if (c.bypassed) EnvelopeList_Find(&row->envelopes, c.envelopeKey)->flags |= kEnvelopeInactive;
     }
-    const std::vector<float> one = Mixdown(kFrames, 1);
-    for (int64_t n = 0; n < kFrames; ++n) {
-      const float l = Source(n, 0), r = Source(n, 1);
+    const std::vector<float> one = Mixdown(kBusSendProjectFrames, 1);
+    for (int64_t n = 0; n < kBusSendProjectFrames; ++n) {
+      const float l = BusSendProjectSource(n, 0), r = BusSendProjectSource(n, 1);
       ASSERT_EQ(c.left * l + c.leftFromRight * r, one[size_t(2 * n)]) << "frame " << n;
       ASSERT_EQ(c.right * r + c.rightFromLeft * l, one[size_t(2 * n + 1)]) << "frame " << n;
     }
-    const std::vector<float> four = Mixdown(kFrames, 4);
+    const std::vector<float> four = Mixdown(kBusSendProjectFrames, 4);
     EXPECT_EQ(0, std::memcmp(one.data(), four.data(), one.size() * sizeof(float))) << "one and four workers";
   }
 }
@@ -205,7 +205,7 @@ TEST_F(BusSendProjectTest, TheSurroundValuesOfABusRowMoveItsSurroundPan) {
     row->automation->StoreValue(kParamSurroundCenter, 0, 0, c.centre);
     if (c.envelopeKey >= 0) {
       tQZENVELOPE_PT point = {};
-      ASSERT_EQ(S_OK, EnvelopeList_Add(&row->envelopes, 0, Time(kFrames), -1.0f, 1.0f, 0.0f, c.envelopeKey, 1, &point));
+      ASSERT_EQ(S_OK, EnvelopeList_Add(&row->envelopes, 0, Time(kBusSendProjectFrames), -1.0f, 1.0f, 0.0f, c.envelopeKey, 1, &point));
     }
     ProjectMixPlan plan;
     ASSERT_EQ(S_OK, plan.Build(project, kMixRate));
@@ -239,10 +239,10 @@ TEST_F(BusSendProjectTest, ABusOnA51MasterReachesOnlyTheSpeakersItsPanModeNames)
     ASSERT_EQ(S_OK, plan.Build(project, kMixRate));
     ASSERT_GE(plan.Plan().buses.size(), 1u);
     EXPECT_EQ(uint32_t(c.mode ? c.mode : 0x37), plan.Plan().buses[0].speakerMask);
-    const std::vector<float> six = Mixdown(kFrames, 1, kSix);
+    const std::vector<float> six = Mixdown(kBusSendProjectFrames, 1, kSix);
     for (int ch = 0; ch < kSix; ++ch) {
       float loudest = 0.0f;
-      for (int64_t n = 0; n < kFrames; ++n) loudest = std::max(loudest, std::fabs(six[size_t(kSix * n + ch)]));
+      for (int64_t n = 0; n < kBusSendProjectFrames; ++n) loudest = std::max(loudest, std::fabs(six[size_t(kSix * n + ch)]));
       if (c.heard[ch]) EXPECT_GT(loudest, 0.01f) << "channel " << ch;
       else EXPECT_EQ(0.0f, loudest) << "channel " << ch;
     }
@@ -257,8 +257,8 @@ int16_t Tone(int64_t frame, int channel) {
   return int16_t(std::lround(12000.0 * (channel ? std::sin(phase - kPi / 2) : std::sin(phase))));
 }
 float ToneAt(int64_t frame, int channel) {
-  if (frame < kEventAt || frame >= kEventAt + kEventFrames) return 0.0f;
-  return float(Tone(frame - kEventAt, channel)) / 32768.0f;
+  if (frame < kBusSendProjectEventAt || frame >= kBusSendProjectEventAt + kBusSendProjectEventFrames) return 0.0f;
+  return float(Tone(frame - kBusSendProjectEventAt, channel)) / 32768.0f;
 }
 
 class BusSendPlacementTest : public BusSendProjectTest {
@@ -267,10 +267,10 @@ class BusSendPlacementTest : public BusSendProjectTest {
   // What reaches a destination of the mix: the master (-1), or the feed of bus n's id.
   std::vector<float> Feed(int32_t busId) {
     EngineMixdown_SetWorkerCount(2);
-    std::vector<float> out(size_t(2 * kFrames), 9.0f);
-    for (int64_t at = 0; at < kFrames; at += kMixBlock)
+    std::vector<float> out(size_t(2 * kBusSendProjectFrames), 9.0f);
+    for (int64_t at = 0; at < kBusSendProjectFrames; at += kMixBlock)
       EXPECT_EQ(S_OK, EngineMixdown_Callbacks()->render(nullptr, project, busId, at, out.data() + 2 * at,
-                                                        int32_t(std::min<int64_t>(kMixBlock, kFrames - at)), 2));
+                                                        int32_t(std::min<int64_t>(kMixBlock, kBusSendProjectFrames - at)), 2));
     EngineMixdown_Callbacks()->finished(project);
     return out;
   }
@@ -315,7 +315,7 @@ TEST_F(BusSendPlacementTest, APreVolumeSendIgnoresTheFaderAndAPostVolumeSendFoll
     const float toBus2 = 0.5f * (c.busSendPre ? 1.0f : volume);
     const float toFx = 0.5f * (c.fxSendPre ? 1.0f : volume);
     const std::vector<float> bus2 = Feed(kBus2Id), fx = Feed(kFxSendId), master = Feed(-1);
-    for (int64_t n = 0; n < kFrames; ++n)
+    for (int64_t n = 0; n < kBusSendProjectFrames; ++n)
       for (int ch = 0; ch < 2; ++ch) {
         const size_t i = size_t(2 * n + ch);
         const float tone = ToneAt(n, ch);
@@ -350,24 +350,24 @@ TEST_F(BusSendProjectTest, AnFxSendsInputFaderScalesWhatItTakesInAndItsInputMete
     ASSERT_EQ(S_OK, fxSend_->SetInputLevel(c.left, 0x1));
     ASSERT_EQ(S_OK, fxSend_->SetInputLevel(c.right, 0x2));
     const float gains[2] = {kSend * float(c.left), kSend * float(c.right)};
-    std::vector<float> out(size_t(kFrames) * 2);
-    for (int64_t at = 0; at < kFrames; at += kMixBlock)
+    std::vector<float> out(size_t(kBusSendProjectFrames) * 2);
+    for (int64_t at = 0; at < kBusSendProjectFrames; at += kMixBlock)
       ASSERT_EQ(S_OK, EngineMixdown_Callbacks()->render(nullptr, project, -1, at, out.data() + 2 * at,
-                                                        int32_t(std::min<int64_t>(kMixBlock, kFrames - at)), 2));
+                                                        int32_t(std::min<int64_t>(kMixBlock, kBusSendProjectFrames - at)), 2));
     // The input meter stands where the event plays: the loudest of its chunk as it was taken in.
-    const int64_t frame = kEventAt + 2000;
+    const int64_t frame = kBusSendProjectEventAt + 2000;
     MeterRingReading reading;
     ASSERT_TRUE(MixMeters_BusInputRing(fxPlanBus)->ReadAt(Time(frame), &reading));
     EngineMixdown_Callbacks()->finished(project);
-    for (int64_t n = 0; n < kFrames; ++n)
+    for (int64_t n = 0; n < kBusSendProjectFrames; ++n)
       for (int ch = 0; ch < 2; ++ch)
-        ASSERT_EQ(Source(n, ch) * gains[ch], out[size_t(2 * n + ch)]) << "frame " << n << " channel " << ch;
+        ASSERT_EQ(BusSendProjectSource(n, ch) * gains[ch], out[size_t(2 * n + ch)]) << "frame " << n << " channel " << ch;
     // The fader's gains are powers of two: the peaks scale exactly with them.
     if (c.left == 1.0 && c.right == 1.0) std::copy(reading.peaks, reading.peaks + 2, unity);
     for (int ch = 0; ch < 2; ++ch) {
       float loudest = 0.0f;
-      for (int64_t n = kEventAt; n < kEventAt + kEventFrames; ++n)
-        loudest = std::max(loudest, std::fabs(Source(n, ch) * kSend));
+      for (int64_t n = kBusSendProjectEventAt; n < kBusSendProjectEventAt + kBusSendProjectEventFrames; ++n)
+        loudest = std::max(loudest, std::fabs(BusSendProjectSource(n, ch) * kSend));
       EXPECT_GT(unity[ch], 0.0f) << "channel " << ch;
       EXPECT_LE(unity[ch], loudest) << "channel " << ch;
       EXPECT_EQ(unity[ch] * float(ch == 0 ? c.left : c.right), reading.peaks[ch]) << "channel " << ch;

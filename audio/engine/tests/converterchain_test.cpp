@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr int64_t kSecond = 10000000;
+constexpr int64_t kConverterChainSecond = 10000000;
 constexpr float kScale16 = 32768.0f;
 
 class ChainTest : public ::testing::Test {
@@ -209,7 +209,7 @@ TEST_F(ChainTest, PlayingBackwardsReadsTheMirroredBlockLastFrameFirst) {
   ConverterRequest r = ConverterRequest_Make(&stream, &out);
   r.pitchFactor = -1.0;
   r.tempoFactor = 0.0;
-  r.mediaStart = kSecond;  // frame 48,000
+  r.mediaStart = kConverterChainSecond;  // frame 48,000
   ConverterChain chain(reader);
   ASSERT_EQ(S_OK, chain.Build(&r));
   std::vector<float> a = PullAll(chain, 0, 100);

@@ -17,19 +17,19 @@
 
 namespace {
 
-constexpr uint32_t kRate = 48000;
-constexpr int64_t kFrames = 9000;  // several chunks
+constexpr uint32_t kCursorMixRate = 48000;
+constexpr int64_t kCursorMixFrames = 9000;  // several chunks
 // The envelopes' points lie on frames whose times are whole 100-ns ticks.
 
-tQZENVELOPE_PT At(int64_t frame, float value, int32_t curve) {
+tQZENVELOPE_PT CursorMixAt(int64_t frame, float value, int32_t curve) {
   tQZENVELOPE_PT p = {};
-  p.time = frame * 10000000 / kRate;
+  p.time = frame * 10000000 / kCursorMixRate;
   p.value = value;
   p.curve = curve;
   return p;
 }
 
-double Source(int64_t n, int c) { return FakeSample(n, c) / 32768.0; }
+double CursorMixSource(int64_t n, int c) { return FakeSample(n, c) / 32768.0; }
 
 class CursorMixTest : public ::testing::Test {
  protected:
@@ -52,7 +52,7 @@ class CursorMixTest : public ::testing::Test {
   // pre-fader send of 0.25 into bus 0 (adding channels, centred: unity).
   MixPlan Plan(int64_t cursor) {
     MixPlan plan;
-    plan.format = MixPlan_Format(kRate);
+    plan.format = MixPlan_Format(kCursorMixRate);
     plan.cursorFrame = cursor;
     plan.buses.push_back(MixPlanBus_Default());
     plan.buses[0].panLaw = PANLAW_ADD_CHANNELS;
@@ -65,15 +65,15 @@ class CursorMixTest : public ::testing::Test {
     MixPlanSend send = {0, 0.25f, 0.0f};
     send.preFader = true;
     t.sends.push_back(send);
-    t.events.push_back(MixPlanEvent_Make(&stream, 0, kFrames));
+    t.events.push_back(MixPlanEvent_Make(&stream, 0, kCursorMixFrames));
     plan.tracks.push_back(t);
     return plan;
   }
 
-  std::vector<tQZENVELOPE_PT> volumePoints = {At(0, 0.2f, 4), At(6000, 1.0f, 1)};
-  std::vector<tQZENVELOPE_PT> panPoints = {At(0, 0.8f, 1), At(6900, -0.6f, 1)};  // stored negated
-  std::vector<tQZENVELOPE_PT> mutePoints = {At(0, 1.0f, 0), At(4800, 0.0f, 0), At(7800, 1.0f, 0)};
-  FakeAudioStream stream{kFrames, kRate, 2};
+  std::vector<tQZENVELOPE_PT> volumePoints = {CursorMixAt(0, 0.2f, 4), CursorMixAt(6000, 1.0f, 1)};
+  std::vector<tQZENVELOPE_PT> panPoints = {CursorMixAt(0, 0.8f, 1), CursorMixAt(6900, -0.6f, 1)};  // stored negated
+  std::vector<tQZENVELOPE_PT> mutePoints = {CursorMixAt(0, 1.0f, 0), CursorMixAt(4800, 0.0f, 0), CursorMixAt(7800, 1.0f, 0)};
+  FakeAudioStream stream{kCursorMixFrames, kCursorMixRate, 2};
   DiskReader* reader = nullptr;
   Envelope *volume = nullptr, *pan = nullptr, *mute = nullptr;
 };
@@ -82,19 +82,19 @@ TEST_F(CursorMixTest, EveryFrameTakesTheEnvelopesValuesAtTheCursor) {
   for (const int64_t cursor : {int64_t(0), int64_t(1500), int64_t(4799), int64_t(4800), int64_t(6500), int64_t(20000)}) {
     SCOPED_TRACE(testing::Message() << "cursor at " << cursor);
     const MixPlan plan = Plan(cursor);
-    const double gain = 0.5 * EnvelopeValueAt(volumePoints, cursor, kRate);
-    const double x = std::clamp(-EnvelopeValueAt(panPoints, cursor, kRate), -1.0, 1.0);
-    const bool open = EnvelopeValueAt(mutePoints, cursor, kRate) != 0.0;
+    const double gain = 0.5 * EnvelopeValueAt(volumePoints, cursor, kCursorMixRate);
+    const double x = std::clamp(-EnvelopeValueAt(panPoints, cursor, kCursorMixRate), -1.0, 1.0);
+    const bool open = EnvelopeValueAt(mutePoints, cursor, kCursorMixRate) != 0.0;
     const MixRenderGains g = MixRender_StereoGains(PANLAW_ADD_CHANNELS, x);
-    const std::vector<float> one = MixRender_Master(plan, reader, 1, kFrames);
-    for (int64_t n = 0; n < kFrames; ++n) {
-      const double left = Source(n, 0), right = Source(n, 1);
+    const std::vector<float> one = MixRender_Master(plan, reader, 1, kCursorMixFrames);
+    for (int64_t n = 0; n < kCursorMixFrames; ++n) {
+      const double left = CursorMixSource(n, 0), right = CursorMixSource(n, 1);
       const double outLeft = open ? gain * (g.g0 * left + g.g3 * right) : 0.0;
       const double outRight = open ? gain * (g.g1 * right + g.g2 * left) : 0.0;
       ASSERT_NEAR(outLeft + 0.25 * left, one[size_t(2 * n)], 1e-6) << "frame " << n;
       ASSERT_NEAR(outRight + 0.25 * right, one[size_t(2 * n + 1)], 1e-6) << "frame " << n;
     }
-    EXPECT_EQ(one, MixRender_Master(plan, reader, 4, kFrames)) << "one and four workers";
+    EXPECT_EQ(one, MixRender_Master(plan, reader, 4, kCursorMixFrames)) << "one and four workers";
   }
 }
 
@@ -106,11 +106,11 @@ TEST_F(CursorMixTest, ABusTakesItsEnvelopesValuesAtTheCursorToo) {
     plan.tracks[0].volume = 0.0f;
     plan.tracks[0].volumeEnvelope = plan.tracks[0].panEnvelope = plan.tracks[0].muteEnvelope = nullptr;
     plan.buses[0].volumeEnvelope = volume;
-    const double gain = 0.25 * EnvelopeValueAt(volumePoints, cursor, kRate);
-    const std::vector<float> one = MixRender_Master(plan, reader, 1, kFrames);
-    for (int64_t n = 0; n < kFrames; ++n)
-      for (int c = 0; c < 2; ++c) ASSERT_NEAR(gain * Source(n, c), one[size_t(2 * n + c)], 1e-6) << "frame " << n;
-    EXPECT_EQ(one, MixRender_Master(plan, reader, 4, kFrames)) << "one and four workers";
+    const double gain = 0.25 * EnvelopeValueAt(volumePoints, cursor, kCursorMixRate);
+    const std::vector<float> one = MixRender_Master(plan, reader, 1, kCursorMixFrames);
+    for (int64_t n = 0; n < kCursorMixFrames; ++n)
+      for (int c = 0; c < 2; ++c) ASSERT_NEAR(gain * CursorMixSource(n, c), one[size_t(2 * n + c)], 1e-6) << "frame " << n;
+    EXPECT_EQ(one, MixRender_Master(plan, reader, 4, kCursorMixFrames)) << "one and four workers";
   }
 }
 

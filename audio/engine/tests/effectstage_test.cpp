@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr uint32_t kRate = 48000;
+constexpr uint32_t kEffectStageRate = 48000;
 constexpr int32_t kStereo = 2;
 constexpr float kScale16 = 32768.0f;
 // {2A91D4E7-6B0C-4F83-9E15-C7A3B8F20D56}
@@ -30,7 +30,7 @@ void Half(const float*, float* data, uint32_t frames, uint32_t channels, uint32_
 // A head stage whose frame p holds Value(p), up to `length` frames, then nothing.
 class ValueSource final : public CQzDataConverterWorker {
  public:
-  explicit ValueSource(int64_t length) : length_(length) { format = ConverterFormat_Make(QZSAMPLE_FLOAT32, 2, kRate); }
+  explicit ValueSource(int64_t length) : length_(length) { format = ConverterFormat_Make(QZSAMPLE_FLOAT32, 2, kEffectStageRate); }
   HRESULT Process(ConverterPool* pool, int64_t position, int32_t, int32_t frames, uint32_t, int32_t* framesOut,
                   ConverterBufferDesc** out) override {
     pulls.push_back(position);
@@ -138,7 +138,7 @@ class EffectStageTest : public ::testing::Test {
   // The stage over the source, opened with the graph (may be null) for blocks of `blockTime`.
   static void Open(CQzGraphWorker& stage, ValueSource& source, IQzEventFxGraph* graph, int64_t blockTime = 1) {
     stage.source = &source;
-    const WAVEFORMATEX format = ConverterFormat_Make(QZSAMPLE_FLOAT32, 2, kRate);
+    const WAVEFORMATEX format = ConverterFormat_Make(QZSAMPLE_FLOAT32, 2, kEffectStageRate);
     ASSERT_EQ(S_OK, stage.Init(&format, graph, blockTime));
   }
   ConverterPool* pool = nullptr;
@@ -221,7 +221,7 @@ TEST_F(EffectStageTest, AnEventsChainRunsItsPlugInGraphLast) {
   FakeAudioStream stream(20000, 44100, 2);
   {
     ConverterChain chain(reader);
-    const WAVEFORMATEX out = ConverterFormat_Make(QZSAMPLE_FLOAT32, 2, kRate);
+    const WAVEFORMATEX out = ConverterFormat_Make(QZSAMPLE_FLOAT32, 2, kEffectStageRate);
     ConverterRequest request = ConverterRequest_Make(&stream, &out);
     request.effectChain = events;
     ASSERT_EQ(S_OK, chain.Build(&request));

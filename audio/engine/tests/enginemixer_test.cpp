@@ -19,9 +19,9 @@
 
 namespace {
 
-constexpr int64_t kSecond = 10000000;
-constexpr uint32_t kRate = 48000;
-constexpr double kScale16 = 32768.0;
+constexpr int64_t kEngineMixerSecond = 10000000;
+constexpr uint32_t kEngineMixerRate = 48000;
+constexpr double kEngineMixerScale16 = 32768.0;
 constexpr double kMinus120Db = 1e-6;
 
 // ---- media -------------------------------------------------------------
@@ -31,14 +31,14 @@ constexpr double kMinus120Db = 1e-6;
 struct WaveMedia {
   std::wstring path;
   std::vector<int16_t> pcm;  // interleaved stereo
-  uint32_t rate = kRate;
+  uint32_t rate = kEngineMixerRate;
   IQzReadFile* file = nullptr;
   IQzReadStream* stream = nullptr;
   IQzReadAudioStream* audio = nullptr;
 
   double Sample(int64_t frame, int channel) const {
     if (frame < 0 || frame * 2 >= int64_t(pcm.size())) return 0.0;
-    return pcm[size_t(2 * frame + channel)] / kScale16;
+    return pcm[size_t(2 * frame + channel)] / kEngineMixerScale16;
   }
   ~WaveMedia() {
     if (audio) audio->Release();
@@ -68,7 +68,7 @@ std::vector<uint8_t> WaveBytes(const std::vector<int16_t>& pcm, uint32_t rate) {
 // ---- the formulas ------------------------------------------------------
 
 double EnvelopeAt(const std::vector<tQZENVELOPE_PT>& points, int64_t frame) {
-  return EnvelopeValueAt(points, frame, kRate);
+  return EnvelopeValueAt(points, frame, kEngineMixerRate);
 }
 
 // 0 at 0, half power at one half, 1 at 1: the constant-power law's taper.
@@ -171,9 +171,9 @@ std::vector<double> ReferenceMix(const std::vector<RefTrack>& tracks, const std:
   return master;
 }
 
-tQZENVELOPE_PT Point(int64_t frame, float value, int32_t curve) {
+tQZENVELOPE_PT EngineMixerPoint(int64_t frame, float value, int32_t curve) {
   tQZENVELOPE_PT p = {};
-  p.time = frame * kSecond / kRate;
+  p.time = frame * kEngineMixerSecond / kEngineMixerRate;
   p.value = value;
   p.curve = curve;
   return p;
@@ -242,7 +242,7 @@ class EngineMixerTest : public ::testing::Test {
   // The engine's plan of the reference project.
   MixPlan PlanOf(const std::vector<RefTrack>& tracks, const std::vector<RefBus>& buses) {
     MixPlan plan;
-    plan.format = MixPlan_Format(kRate);
+    plan.format = MixPlan_Format(kEngineMixerRate);
     for (const RefBus& b : buses) plan.buses.push_back({float(b.volume), float(b.pan), b.law, b.mute});
     for (const RefTrack& t : tracks) {
       MixPlanTrack p = MixPlanTrack_Default();
@@ -258,7 +258,7 @@ class EngineMixerTest : public ::testing::Test {
       for (const RefEvent& e : t.events) {
         MixPlanEvent pe = MixPlanEvent_Make(e.media->audio, e.start, e.length);
         // The media offset as the nearest 100-ns time of the frame.
-        pe.mediaOffset = (e.mediaFrame * kSecond + e.media->rate / 2) / e.media->rate;
+        pe.mediaOffset = (e.mediaFrame * kEngineMixerSecond + e.media->rate / 2) / e.media->rate;
         pe.gain = float(e.gain);
         pe.fadeIn = e.fadeIn;
         pe.fadeOut = e.fadeOut;
@@ -315,21 +315,21 @@ void Project(const WaveMedia* a, const WaveMedia* b, const WaveMedia* c, std::ve
   t0.events.push_back({b, 24000, 24000, 1000, 1.1, 6000, 3000, 4, -2, false});  // crossfades with the first
   t0.volume = 0.7;
   t0.pan = -0.3;
-  t0.volumePoints = {Point(0, 0.5f, 1), Point(9000, 1.2f, 2), Point(17000, 0.3f, -2), Point(26000, 1.0f, 4),
-                     Point(35000, 0.6f, -4), Point(44000, 0.9f, 0)};
+  t0.volumePoints = {EngineMixerPoint(0, 0.5f, 1), EngineMixerPoint(9000, 1.2f, 2), EngineMixerPoint(17000, 0.3f, -2), EngineMixerPoint(26000, 1.0f, 4),
+                     EngineMixerPoint(35000, 0.6f, -4), EngineMixerPoint(44000, 0.9f, 0)};
   RefTrack t1;
   t1.events.push_back({c, 2000, 40000, 500, 0.9, 1000, 1000, 1, 1, false});
   t1.law = PANLAW_ADD_CHANNELS;
   t1.volume = 1.2;
-  t1.panPoints = {Point(0, 0.8f, 1), Point(20000, -0.6f, 1), Point(30000, -0.6f, 1), Point(42000, 0.2f, 1)};
-  t1.volumePoints = {Point(0, 1.0f, 1), Point(30000, 0.4f, 4)};
+  t1.panPoints = {EngineMixerPoint(0, 0.8f, 1), EngineMixerPoint(20000, -0.6f, 1), EngineMixerPoint(30000, -0.6f, 1), EngineMixerPoint(42000, 0.2f, 1)};
+  t1.volumePoints = {EngineMixerPoint(0, 1.0f, 1), EngineMixerPoint(30000, 0.4f, 4)};
   t1.output = 0;
   RefTrack t2;
   t2.events.push_back({a, 10000, 20000, 3000, 1.0, 0, 2000, 1, 4, false});
   t2.events.push_back({b, 31000, 10000, 0, 1.0, 0, 0, 1, 1, true});  // a muted event
   t2.pan = 0.45;
   t2.sends.push_back({0, 0.5, -0.4});
-  t2.volumePoints = {Point(5000, 0.2f, 2), Point(25000, 1.0f, 1)};
+  t2.volumePoints = {EngineMixerPoint(5000, 0.2f, 2), EngineMixerPoint(25000, 1.0f, 1)};
   RefTrack t3;
   t3.events.push_back({c, 0, 40000, 0, 1.0, 0, 0, 1, 1, false});
   t3.mute = true;
@@ -338,9 +338,9 @@ void Project(const WaveMedia* a, const WaveMedia* b, const WaveMedia* c, std::ve
 }
 
 TEST_F(EngineMixerTest, TheMixOfWaveEventsNullsAgainstTheFormulasBelowMinus120Db) {
-  const WaveMedia* a = AddMedia(kRate, 60000, 1);
-  const WaveMedia* b = AddMedia(kRate, 60000, 2);
-  const WaveMedia* c = AddMedia(kRate, 60000, 3);
+  const WaveMedia* a = AddMedia(kEngineMixerRate, 60000, 1);
+  const WaveMedia* b = AddMedia(kEngineMixerRate, 60000, 2);
+  const WaveMedia* c = AddMedia(kEngineMixerRate, 60000, 3);
   ASSERT_TRUE(a->audio && b->audio && c->audio);
   std::vector<RefTrack> tracks;
   std::vector<RefBus> buses;
@@ -385,8 +385,8 @@ TEST_F(EngineMixerTest, MediaAt44100HzIsResampledIntoThe48kHzMix) {
 }
 
 TEST_F(EngineMixerTest, OneAndEightWorkersGiveTheSameMixToTheBit) {
-  const WaveMedia* a = AddMedia(kRate, 60000, 5);
-  const WaveMedia* b = AddMedia(kRate, 60000, 6);
+  const WaveMedia* a = AddMedia(kEngineMixerRate, 60000, 5);
+  const WaveMedia* b = AddMedia(kEngineMixerRate, 60000, 6);
   const WaveMedia* c = AddMedia(44100, 60000, 7);
   std::vector<RefTrack> tracks;
   std::vector<RefBus> buses;
@@ -405,7 +405,7 @@ TEST_F(EngineMixerTest, OneAndEightWorkersGiveTheSameMixToTheBit) {
 // pans and routing; each mix nulls against the formulas and does not depend
 // on the worker count.
 TEST_F(EngineMixerTest, RandomProjectsNullAndDoNotDependOnTheWorkerCount) {
-  const WaveMedia* m[3] = {AddMedia(kRate, 40000, 11), AddMedia(kRate, 40000, 12), AddMedia(kRate, 40000, 13)};
+  const WaveMedia* m[3] = {AddMedia(kEngineMixerRate, 40000, 11), AddMedia(kEngineMixerRate, 40000, 12), AddMedia(kEngineMixerRate, 40000, 13)};
   const int64_t frames = 24000;
   for (uint32_t seed : {101u, 202u, 303u, 404u}) {
     std::mt19937 rng(seed);
@@ -428,8 +428,8 @@ TEST_F(EngineMixerTest, RandomProjectsNullAndDoNotDependOnTheWorkerCount) {
       t.law = int32_t(pick(0, 1));
       t.mute = pick(0, 7) == 0;
       t.solo = pick(0, 9) == 0;
-      if (pick(0, 1)) t.volumePoints = {Point(0, float(uni(0, 1.0)), curves[pick(0, 5)]),
-                                        Point(pick(1000, frames), float(uni(0, 1.0)), 1)};
+      if (pick(0, 1)) t.volumePoints = {EngineMixerPoint(0, float(uni(0, 1.0)), curves[pick(0, 5)]),
+                                        EngineMixerPoint(pick(1000, frames), float(uni(0, 1.0)), 1)};
       if (!buses.empty()) {
         t.output = int32_t(pick(-1, int64_t(buses.size()) - 1));
         if (pick(0, 1)) t.sends.push_back({int32_t(pick(0, int64_t(buses.size()) - 1)), uni(0, 1), uni(-1, 1)});
@@ -444,9 +444,9 @@ TEST_F(EngineMixerTest, RandomProjectsNullAndDoNotDependOnTheWorkerCount) {
 }
 
 TEST_F(EngineMixerTest, BadPlansAndFailedReadsAreReported) {
-  FakeAudioStream stream(50000, kRate, 2);
+  FakeAudioStream stream(50000, kEngineMixerRate, 2);
   MixPlan plan;
-  plan.format = MixPlan_Format(kRate);
+  plan.format = MixPlan_Format(kEngineMixerRate);
   plan.tracks.push_back(MixPlanTrack_Default());
   plan.tracks[0].events.push_back(MixPlanEvent_Make(&stream, 0, 10000));
   EngineMixer* mixer = nullptr;
@@ -498,9 +498,9 @@ TEST_F(EngineMixerTest, TheNextChunksMediaIsRequestedBeforeItIsMixed) {
   s.poolMinBytes = 4096 * 64;
   DiskReader* small = nullptr;
   ASSERT_EQ(S_OK, DiskReader_Create(DISKREADER_MODE_PLAYBACK, &s, &small));
-  FakeAudioStream stream(100000, kRate, 2);
+  FakeAudioStream stream(100000, kEngineMixerRate, 2);
   MixPlan plan;
-  plan.format = MixPlan_Format(kRate);
+  plan.format = MixPlan_Format(kEngineMixerRate);
   struct Case {
     const char* name;
     bool muted;
@@ -511,7 +511,7 @@ TEST_F(EngineMixerTest, TheNextChunksMediaIsRequestedBeforeItIsMixed) {
     plan.tracks = {MixPlanTrack_Default()};
     plan.tracks[0].mute = k.muted;
     plan.tracks[0].events = {MixPlanEvent_Make(&stream, 0, 50000)};
-    plan.tracks[0].events[0].mediaOffset = (k.mediaFrame - 3000) * kSecond / kRate;
+    plan.tracks[0].events[0].mediaOffset = (k.mediaFrame - 3000) * kEngineMixerSecond / kEngineMixerRate;
     EngineMixer* mixer = nullptr;
     ASSERT_EQ(S_OK, EngineMixer::Create(&plan, small, 1, &mixer));
     std::vector<float> out(2048);
@@ -534,13 +534,13 @@ TEST_F(EngineMixerTest, TheNextChunksMediaIsRequestedBeforeItIsMixed) {
 // read-ahead lets go of the old window and asks for the one around the new
 // place.
 TEST_F(EngineMixerTest, AJumpMixesAsAFreshStartAndMovesTheReadAheadWindow) {
-  FakeAudioStream stream(10 * kRate, kRate, 2);
+  FakeAudioStream stream(10 * kEngineMixerRate, kEngineMixerRate, 2);
   MixPlan plan;
-  plan.format = MixPlan_Format(kRate);
+  plan.format = MixPlan_Format(kEngineMixerRate);
   plan.tracks = {MixPlanTrack_Default()};
-  plan.tracks[0].events = {MixPlanEvent_Make(&stream, 0, 10 * kRate)};
+  plan.tracks[0].events = {MixPlanEvent_Make(&stream, 0, 10 * kEngineMixerRate)};
   plan.live = true;  // played: the read-ahead's strobe would skip a pass right after the first
-  const int64_t jumpTo = 6 * kRate + 123;
+  const int64_t jumpTo = 6 * kEngineMixerRate + 123;
   auto references = [&](int64_t frame) {
     ReadBuffer* b = DiskReader_FindBlock(0, reader, &stream, 0, frame, UINT32_MAX);
     if (!b) return LONG(0);
@@ -558,12 +558,12 @@ TEST_F(EngineMixerTest, AJumpMixesAsAFreshStartAndMovesTheReadAheadWindow) {
     ASSERT_EQ(S_OK, EngineMixer::Create(&plan, reader, workers, &mixer));
     ASSERT_EQ(S_OK, mixer->Render(MIXPLAN_MASTER, 0, first.data(), 1024, 2));
     mixer->GetPreroll()->Sync();
-    EXPECT_GE(references(kRate), 1) << workers << " workers: held by the read-ahead before the jump";
+    EXPECT_GE(references(kEngineMixerRate), 1) << workers << " workers: held by the read-ahead before the jump";
     ASSERT_EQ(S_OK, mixer->Render(MIXPLAN_MASTER, jumpTo, jumped.data(), 1024, 2));
     mixer->GetPreroll()->Sync();
     EXPECT_EQ(0, std::memcmp(fresh.data(), jumped.data(), fresh.size() * sizeof(float))) << workers << " workers";
-    EXPECT_EQ(0, references(kRate)) << workers << " workers: the old window is let go";
-    EXPECT_GE(references(jumpTo + kRate / 2), 1) << workers << " workers: the new window is held";
+    EXPECT_EQ(0, references(kEngineMixerRate)) << workers << " workers: the old window is let go";
+    EXPECT_GE(references(jumpTo + kEngineMixerRate / 2), 1) << workers << " workers: the new window is held";
     delete mixer;
     DiskReader_Purge(reader, &stream);
   }

@@ -13,10 +13,10 @@
 
 namespace {
 
-constexpr uint32_t kRate = 48000;
-constexpr int64_t kMediaFrames = 20 * kRate;
+constexpr uint32_t kEnginePrerollRate = 48000;
+constexpr int64_t kEnginePrerollMediaFrames = 20 * kEnginePrerollRate;
 constexpr int32_t kBlockBytes = 16384;
-constexpr int64_t kBlockFrames = kBlockBytes / 4;  // 16-bit stereo
+constexpr int64_t kEnginePrerollBlockFrames = kBlockBytes / 4;  // 16-bit stereo
 
 DWORD g_now = 0;
 DWORD TestClock() { return g_now; }
@@ -38,10 +38,10 @@ class EnginePrerollTest : public ::testing::Test {
   }
   MixPlan Plan(int32_t tracks) {
     MixPlan plan;
-    plan.format = MixPlan_Format(kRate);
+    plan.format = MixPlan_Format(kEnginePrerollRate);
     for (int32_t t = 0; t < tracks; ++t) {
       plan.tracks.push_back(MixPlanTrack_Default());
-      plan.tracks.back().events.push_back(MixPlanEvent_Make(&streams[t], 0, kMediaFrames));
+      plan.tracks.back().events.push_back(MixPlanEvent_Make(&streams[t], 0, kEnginePrerollMediaFrames));
     }
     return plan;
   }
@@ -54,41 +54,41 @@ class EnginePrerollTest : public ::testing::Test {
     return true;
   }
 
-  FakeAudioStream streams[3] = {{kMediaFrames, kRate, 2}, {kMediaFrames, kRate, 2}, {kMediaFrames, kRate, 2}};
+  FakeAudioStream streams[3] = {{kEnginePrerollMediaFrames, kEnginePrerollRate, 2}, {kEnginePrerollMediaFrames, kEnginePrerollRate, 2}, {kEnginePrerollMediaFrames, kEnginePrerollRate, 2}};
   DiskReader* reader = nullptr;
 };
 
 TEST_F(EnginePrerollTest, TheWindowReachesBehindAndAheadOfThePlayPosition) {
-  const int64_t p = 5 * kRate;
+  const int64_t p = 5 * kEnginePrerollRate;
   const struct {
     const char* name;
     bool render;
     double speed;
     int64_t behind, ahead;  // frames
   } cases[] = {
-      {"playback", false, 1.0, kRate / 4, kRate},
-      {"render to a file", true, 1.0, kRate / 4, 4 * kRate},
-      {"reverse: the ahead length behind", false, -1.0, kRate, kRate / 4},
+      {"playback", false, 1.0, kEnginePrerollRate / 4, kEnginePrerollRate},
+      {"render to a file", true, 1.0, kEnginePrerollRate / 4, 4 * kEnginePrerollRate},
+      {"reverse: the ahead length behind", false, -1.0, kEnginePrerollRate, kEnginePrerollRate / 4},
   };
   for (const auto& k : cases) {
     DiskReader_Purge(reader, nullptr);
     const MixPlan plan = Plan(1);
     EnginePreroll preroll(&plan, reader, k.render);
     EXPECT_GT(preroll.Run({0}, p, k.speed), 0) << k.name;
-    const int64_t first = (p - k.behind) / kBlockFrames * kBlockFrames;
+    const int64_t first = (p - k.behind) / kEnginePrerollBlockFrames * kEnginePrerollBlockFrames;
     const int64_t end = p - k.behind + k.behind + k.ahead;  // the window's end
     EXPECT_TRUE(Cached(&streams[0], p - k.behind)) << k.name;
     EXPECT_TRUE(Cached(&streams[0], end - 1)) << k.name;
     EXPECT_FALSE(Cached(&streams[0], first - 1)) << k.name << ": a block before the window";
-    EXPECT_FALSE(Cached(&streams[0], end + 2 * kBlockFrames)) << k.name << ": a block past the window";
-    const size_t blocks = size_t((end - first + kBlockFrames) / kBlockFrames);
+    EXPECT_FALSE(Cached(&streams[0], end + 2 * kEnginePrerollBlockFrames)) << k.name << ": a block past the window";
+    const size_t blocks = size_t((end - first + kEnginePrerollBlockFrames) / kEnginePrerollBlockFrames);
     EXPECT_NEAR(double(blocks), double(preroll.HeldBlocks(0)), 1.0) << k.name;
     // The nearest block is the most urgent.
     uint32_t nearest = 0, farthest = 0;
     ASSERT_TRUE(Cached(&streams[0], p, &nearest));
     ASSERT_TRUE(Cached(&streams[0], k.speed < 0 ? p - k.behind : end - 1, &farthest));
     EXPECT_LT(nearest, farthest) << k.name;
-    EXPECT_LE(nearest, uint32_t(kBlockFrames)) << k.name;
+    EXPECT_LE(nearest, uint32_t(kEnginePrerollBlockFrames)) << k.name;
   }
 }
 
@@ -97,17 +97,17 @@ TEST_F(EnginePrerollTest, TheWindowReachesBehindAndAheadOfThePlayPosition) {
 // only (a track that is not listed reads nothing, whatever its place).
 TEST_F(EnginePrerollTest, TheOutputsLatencyIsSpreadOverTheTracksWindowsTheFirstReadingFurthest) {
   MakeReader(kBlockBytes * 1024);  // room for every window
-  const int64_t p = 5 * kRate;
-  const int64_t windowEnd = p + kRate;  // 1 s ahead
+  const int64_t p = 5 * kEnginePrerollRate;
+  const int64_t windowEnd = p + kEnginePrerollRate;  // 1 s ahead
   const struct {
     const char* name;
     int64_t latency;
     std::vector<int32_t> listed;
   } cases[] = {
       {"no latency", 0, {0, 1, 2}},
-      {"2 s over three tracks", 2 * kRate, {0, 1, 2}},
+      {"2 s over three tracks", 2 * kEnginePrerollRate, {0, 1, 2}},
       {"an odd latency", 12345, {0, 1, 2}},
-      {"the last two tracks", 2 * kRate, {1, 2}},
+      {"the last two tracks", 2 * kEnginePrerollRate, {1, 2}},
   };
   for (const auto& k : cases) {
     DiskReader_Purge(reader, nullptr);
@@ -121,11 +121,11 @@ TEST_F(EnginePrerollTest, TheOutputsLatencyIsSpreadOverTheTracksWindowsTheFirstR
       const int64_t end = windowEnd + k.latency * (3 - i) / 3;
       // Blocks start at multiples of their length: the window's last frame
       // lies in the last block read, and the block after that is not read.
-      const int64_t lastBlock = (end - 1) / kBlockFrames * kBlockFrames;
+      const int64_t lastBlock = (end - 1) / kEnginePrerollBlockFrames * kEnginePrerollBlockFrames;
       EXPECT_EQ(listed, Cached(&streams[i], end - 1)) << k.name << ", track " << i;
-      EXPECT_FALSE(Cached(&streams[i], lastBlock + kBlockFrames)) << k.name << ", track " << i << ": past its window";
-      const int64_t firstBlock = (p - kRate / 4) / kBlockFrames * kBlockFrames;
-      const size_t blocks = listed ? size_t((lastBlock - firstBlock) / kBlockFrames + 1) : 0;
+      EXPECT_FALSE(Cached(&streams[i], lastBlock + kEnginePrerollBlockFrames)) << k.name << ", track " << i << ": past its window";
+      const int64_t firstBlock = (p - kEnginePrerollRate / 4) / kEnginePrerollBlockFrames * kEnginePrerollBlockFrames;
+      const size_t blocks = listed ? size_t((lastBlock - firstBlock) / kEnginePrerollBlockFrames + 1) : 0;
       EXPECT_EQ(blocks, preroll.HeldBlocks(i)) << k.name << ", track " << i;
     }
   }
@@ -141,7 +141,7 @@ bool OneToThreeSeconds(QzTransportLoop* loop) {
 }
 
 TEST_F(EnginePrerollTest, AWindowThatReachesTheLoopsEndGoesOnFromTheLoopsStart) {
-  constexpr int64_t kLoopStart = kRate, kLoopEnd = 3 * kRate;
+  constexpr int64_t kLoopStart = kEnginePrerollRate, kLoopEnd = 3 * kEnginePrerollRate;
   const MixPlan plan = Plan(1);
   EnginePreroll preroll(&plan, reader, false);
   preroll.SetLoopSource(&OneToThreeSeconds);
@@ -149,26 +149,26 @@ TEST_F(EnginePrerollTest, AWindowThatReachesTheLoopsEndGoesOnFromTheLoopsStart) 
   // 83 ms before the loop's end: the window's last 917 ms come from the loop's start.
   const int64_t p = kLoopEnd - 4000;
   EXPECT_GT(preroll.Run({0}, p), 0);
-  EXPECT_TRUE(Cached(&streams[0], p - kRate / 4));
+  EXPECT_TRUE(Cached(&streams[0], p - kEnginePrerollRate / 4));
   EXPECT_TRUE(Cached(&streams[0], kLoopEnd - 1));
   EXPECT_TRUE(Cached(&streams[0], kLoopStart));
-  EXPECT_TRUE(Cached(&streams[0], kLoopStart + kRate - 4000 - 1));
-  EXPECT_FALSE(Cached(&streams[0], kLoopEnd + 2 * kBlockFrames)) << "past the loop's end";
-  EXPECT_FALSE(Cached(&streams[0], kLoopStart + kRate + 2 * kBlockFrames)) << "past the window in the loop";
+  EXPECT_TRUE(Cached(&streams[0], kLoopStart + kEnginePrerollRate - 4000 - 1));
+  EXPECT_FALSE(Cached(&streams[0], kLoopEnd + 2 * kEnginePrerollBlockFrames)) << "past the loop's end";
+  EXPECT_FALSE(Cached(&streams[0], kLoopStart + kEnginePrerollRate + 2 * kEnginePrerollBlockFrames)) << "past the window in the loop";
   // The loop's start is nearer than its later blocks: its priority says so.
   uint32_t atStart = 0, later = 0;
   ASSERT_TRUE(Cached(&streams[0], kLoopStart, &atStart));
-  ASSERT_TRUE(Cached(&streams[0], kLoopStart + kRate - 4000 - 1, &later));
+  ASSERT_TRUE(Cached(&streams[0], kLoopStart + kEnginePrerollRate - 4000 - 1, &later));
   EXPECT_LT(atStart, later);
-  EXPECT_LE(atStart, uint32_t(4000 + kBlockFrames));
+  EXPECT_LE(atStart, uint32_t(4000 + kEnginePrerollBlockFrames));
   // A play that started after the loop's end does not go round it.
   DiskReader_Purge(reader, nullptr);
   EnginePreroll after(&plan, reader, false);
   after.SetLoopSource(&OneToThreeSeconds);
-  after.SetPlayStart(kLoopEnd + kRate);
-  EXPECT_GT(after.Run({0}, kLoopEnd + 2 * kRate), 0);
-  EXPECT_TRUE(Cached(&streams[0], kLoopEnd + 2 * kRate + kRate / 2));
-  EXPECT_FALSE(Cached(&streams[0], kLoopStart + kBlockFrames));
+  after.SetPlayStart(kLoopEnd + kEnginePrerollRate);
+  EXPECT_GT(after.Run({0}, kLoopEnd + 2 * kEnginePrerollRate), 0);
+  EXPECT_TRUE(Cached(&streams[0], kLoopEnd + 2 * kEnginePrerollRate + kEnginePrerollRate / 2));
+  EXPECT_FALSE(Cached(&streams[0], kLoopStart + kEnginePrerollBlockFrames));
 }
 
 TEST_F(EnginePrerollTest, APassLetsGoOfWhatItNoLongerTouchesAndSkipsWhatIsNotPlayed) {
@@ -183,16 +183,16 @@ TEST_F(EnginePrerollTest, APassLetsGoOfWhatItNoLongerTouchesAndSkipsWhatIsNotPla
   EXPECT_FALSE(Cached(&streams[1], 0));
   EXPECT_FALSE(Cached(&streams[2], 0));
   // Ten seconds on, the blocks of the start are let go; the same window twice asks for nothing new.
-  EXPECT_GT(preroll.Run({0, 1}, 10 * kRate), 0);
-  EXPECT_EQ(0, preroll.Run({0, 1}, 10 * kRate));
-  EXPECT_NEAR(double(atStart) + kRate / 4 / kBlockFrames, double(preroll.HeldBlocks(0)), 1.0);
+  EXPECT_GT(preroll.Run({0, 1}, 10 * kEnginePrerollRate), 0);
+  EXPECT_EQ(0, preroll.Run({0, 1}, 10 * kEnginePrerollRate));
+  EXPECT_NEAR(double(atStart) + kEnginePrerollRate / 4 / kEnginePrerollBlockFrames, double(preroll.HeldBlocks(0)), 1.0);
   ReadBuffer* old = DiskReader_FindBlock(0, reader, &streams[0], 0, 0, UINT32_MAX);
   if (old) {
     EXPECT_EQ(1, old->references) << "the read-ahead let go of it: only this reference";
     DiskReader_ReleaseBlock(old);
   }
   // An event past the end of the window, or ended before it, asks for nothing.
-  plan.tracks[0].events[0].start = 30 * kRate;
+  plan.tracks[0].events[0].start = 30 * kEnginePrerollRate;
   EnginePreroll later(&plan, reader, false);
   EXPECT_EQ(0, later.Run({0}, 0));
 }
@@ -204,19 +204,19 @@ TEST_F(EnginePrerollTest, PlaybackRunsAtMostOncePerStrobeAndRenderingOncePerStro
   g_now = 1000;
   EXPECT_GT(playback.Schedule({0}, 0), 0);
   g_now = 1099;
-  EXPECT_EQ(0, playback.Schedule({0}, 3 * kRate)) << "within the strobe";
-  EXPECT_FALSE(Cached(&streams[0], 4 * kRate - 1));
+  EXPECT_EQ(0, playback.Schedule({0}, 3 * kEnginePrerollRate)) << "within the strobe";
+  EXPECT_FALSE(Cached(&streams[0], 4 * kEnginePrerollRate - 1));
   g_now = 1100;
-  EXPECT_GT(playback.Schedule({0}, 3 * kRate), 0);
-  EXPECT_TRUE(Cached(&streams[0], 4 * kRate - 1));
+  EXPECT_GT(playback.Schedule({0}, 3 * kEnginePrerollRate), 0);
+  EXPECT_TRUE(Cached(&streams[0], 4 * kEnginePrerollRate - 1));
   EnginePreroll render(&plan, reader, true);
   render.SetClock(&TestClock);
-  const int64_t strobe = kRate / 10;  // 100 ms of mix
-  EXPECT_GT(render.Schedule({0}, 8 * kRate), 0);
-  EXPECT_EQ(0, render.Schedule({0}, 8 * kRate + strobe - 1)) << "within a strobe of mix";
-  EXPECT_GT(render.Schedule({0}, 14 * kRate), 0) << "at the same clock, far enough on";
-  EXPECT_GT(render.Schedule({0}, 2 * kRate), 0) << "a new range before the last";
-  EXPECT_TRUE(Cached(&streams[0], 2 * kRate));
+  const int64_t strobe = kEnginePrerollRate / 10;  // 100 ms of mix
+  EXPECT_GT(render.Schedule({0}, 8 * kEnginePrerollRate), 0);
+  EXPECT_EQ(0, render.Schedule({0}, 8 * kEnginePrerollRate + strobe - 1)) << "within a strobe of mix";
+  EXPECT_GT(render.Schedule({0}, 14 * kEnginePrerollRate), 0) << "at the same clock, far enough on";
+  EXPECT_GT(render.Schedule({0}, 2 * kEnginePrerollRate), 0) << "a new range before the last";
+  EXPECT_TRUE(Cached(&streams[0], 2 * kEnginePrerollRate));
 }
 
 TEST_F(EnginePrerollTest, TheReadAheadLeavesHalfOfTheReadersPoolToTheMix) {
@@ -228,7 +228,7 @@ TEST_F(EnginePrerollTest, TheReadAheadLeavesHalfOfTheReadersPoolToTheMix) {
   EXPECT_EQ(size_t(DiskReader_GetMaxBlocks(reader) / 2), held);
   // The mix still finds a free block for a read of its own.
   HRESULT result = S_OK;
-  ReadBuffer* own = DiskReader_RequestBlock(2, reader, &streams[2], 0, DISKREADER_LOAD_CALLER, 15 * kRate, 0,
+  ReadBuffer* own = DiskReader_RequestBlock(2, reader, &streams[2], 0, DISKREADER_LOAD_CALLER, 15 * kEnginePrerollRate, 0,
                                             DISKREADER_WAIT_LOADED, &result);
   ASSERT_NE(nullptr, own);
   EXPECT_EQ(S_OK, own->result);
@@ -243,16 +243,16 @@ TEST_F(EnginePrerollTest, AWindowTooLargeForItsShareReadsEveryTracksNearestBlock
   MakeReader(kBlockBytes * 48);
   const MixPlan plan = Plan(3);
   EnginePreroll preroll(&plan, reader, true);  // rendering: a 4 s window, 47 blocks a track
-  const int64_t position = 5 * kRate;
+  const int64_t position = 5 * kEnginePrerollRate;
   preroll.Run({0, 1, 2}, position);
   size_t least = SIZE_MAX, most = 0;
   for (int32_t t = 0; t < 3; ++t) {
-    for (int64_t frame = position - kRate / 4; frame < position + kRate / 4; frame += kBlockFrames)
+    for (int64_t frame = position - kEnginePrerollRate / 4; frame < position + kEnginePrerollRate / 4; frame += kEnginePrerollBlockFrames)
       EXPECT_TRUE(Cached(&streams[t], frame)) << "track " << t << ", frame " << frame;
     least = std::min(least, preroll.HeldBlocks(t));
     most = std::max(most, preroll.HeldBlocks(t));
   }
-  const size_t sliceBlocks = size_t(kRate / 2 / kBlockFrames) + 2;
+  const size_t sliceBlocks = size_t(kEnginePrerollRate / 2 / kEnginePrerollBlockFrames) + 2;
   EXPECT_LE(most - least, sliceBlocks);
   EXPECT_EQ(size_t(DiskReader_GetMaxBlocks(reader) / 2), preroll.HeldBlocks(0) + preroll.HeldBlocks(1) +
                                                              preroll.HeldBlocks(2));
@@ -265,7 +265,7 @@ TEST_F(EnginePrerollTest, ThreadedPassesRunOnTheirOwnThreadAndLeaveWhatTheCaller
   MakeReader(kBlockBytes * 1024);  // room for every window: the pool's share never cuts a pass short
   const MixPlan plan = Plan(2);
   const std::vector<int32_t> tracks = {0, 1};
-  const int64_t positions[] = {0, kRate / 2, 3 * kRate, 3 * kRate + 100, 9 * kRate};
+  const int64_t positions[] = {0, kEnginePrerollRate / 2, 3 * kEnginePrerollRate, 3 * kEnginePrerollRate + 100, 9 * kEnginePrerollRate};
   std::vector<size_t> expected;
   {
     EnginePreroll direct(&plan, reader, true);
@@ -283,8 +283,8 @@ TEST_F(EnginePrerollTest, ThreadedPassesRunOnTheirOwnThreadAndLeaveWhatTheCaller
   EXPECT_LE(threaded.ThreadPasses(), int32_t(std::size(positions)));
   EXPECT_EQ(expected[0], threaded.HeldBlocks(0)) << "the last pass decides what is held";
   EXPECT_EQ(expected[1], threaded.HeldBlocks(1));
-  EXPECT_TRUE(Cached(&streams[0], 9 * kRate));
-  EXPECT_TRUE(Cached(&streams[1], 9 * kRate + kRate));
+  EXPECT_TRUE(Cached(&streams[0], 9 * kEnginePrerollRate));
+  EXPECT_TRUE(Cached(&streams[1], 9 * kEnginePrerollRate + kEnginePrerollRate));
 }
 
 
@@ -320,7 +320,7 @@ TEST_F(EnginePrerollTest, EveryMessageThroughTheThreadLeavesWhatTheCallersThread
     auto holdings = [&](EnginePreroll& p, DiskReader* r) {
       Holdings h;
       for (int32_t t = 0; t < 3; ++t) h.held.push_back(p.HeldBlocks(t));
-      for (int64_t frame = 0; frame < kMediaFrames; frame += kRate / 2)
+      for (int64_t frame = 0; frame < kEnginePrerollMediaFrames; frame += kEnginePrerollRate / 2)
         for (FakeAudioStream& stream : streams) {
           ReadBuffer* b = DiskReader_FindBlock(0, r, &stream, 0, frame, UINT32_MAX);
           h.cached.push_back(b != nullptr);
@@ -330,7 +330,7 @@ TEST_F(EnginePrerollTest, EveryMessageThroughTheThreadLeavesWhatTheCallersThread
     };
     for (int step = 0; step < 24; ++step) {
       const int op = int(pick(0, 9));
-      const int64_t position = pick(0, kMediaFrames);
+      const int64_t position = pick(0, kEnginePrerollMediaFrames);
       const int32_t track = int32_t(pick(-1, 2));
       FakeAudioStream* stream = pick(0, 3) == 0 ? nullptr : &streams[pick(0, 2)];
       const int32_t kind = int32_t(pick(0, 2));
@@ -393,7 +393,7 @@ TEST_F(EnginePrerollTest, APassWithReadsOutstandingIsVisitedAtEachStrobeUntilNot
     return done();
   };
   DiskReader_SetBusy(reader, 1);  // the reader's thread takes no load
-  preroll.Schedule(tracks, kRate);
+  preroll.Schedule(tracks, kEnginePrerollRate);
   EXPECT_TRUE(waitFor([&] { return preroll.ThreadRevisits() >= 3; })) << "visited at the strobe";
   EXPECT_TRUE(preroll.ReadAheadInProgress());
   EXPECT_GT(DiskReader_GetOutstanding(reader), 0);
@@ -405,7 +405,7 @@ TEST_F(EnginePrerollTest, APassWithReadsOutstandingIsVisitedAtEachStrobeUntilNot
   EXPECT_EQ(visits, preroll.ThreadRevisits()) << "no visits after the end";
   // A sync ends a read-ahead in progress at once.
   DiskReader_SetBusy(reader, 1);
-  preroll.Schedule(tracks, 6 * kRate);
+  preroll.Schedule(tracks, 6 * kEnginePrerollRate);
   EXPECT_TRUE(waitFor([&] { return preroll.ReadAheadInProgress(); }));
   preroll.Sync();
   EXPECT_FALSE(preroll.ReadAheadInProgress());
@@ -421,7 +421,7 @@ TEST_F(EnginePrerollTest, AStarvedPassGetsItsBlocksWhenTheMixLetsGoOfItsOwn) {
   const MixPlan plan = Plan(1);
   const std::vector<int32_t> tracks = {0};
   std::vector<ReadBuffer*> mixOwn;
-  for (int64_t at = 0; int32_t(mixOwn.size()) < DiskReader_GetMaxBlocks(reader); at += kBlockFrames) {
+  for (int64_t at = 0; int32_t(mixOwn.size()) < DiskReader_GetMaxBlocks(reader); at += kEnginePrerollBlockFrames) {
     HRESULT result = S_OK;
     const DiskReadRequest q = {2, reader, &streams[2], 0, DISKREADER_LOAD_CALLER, at, 0, &result};
     ReadBuffer* b = DiskReader_GetBlock(&q);
@@ -458,18 +458,18 @@ TEST_F(EnginePrerollTest, SwitchingTheThreadOffStillHandlesWhatWasQueued) {
   EnginePreroll preroll(&plan, reader, true, settings);
   ASSERT_TRUE(preroll.IsThreaded());
   DiskReader_SetBusy(reader, 1);
-  EXPECT_EQ(0, preroll.Schedule(tracks, 2 * kRate));
-  preroll.ResetAndRun(tracks, 7 * kRate, false);
+  EXPECT_EQ(0, preroll.Schedule(tracks, 2 * kEnginePrerollRate));
+  preroll.ResetAndRun(tracks, 7 * kEnginePrerollRate, false);
   preroll.SetThreaded(false);
   EXPECT_FALSE(preroll.IsThreaded());
-  EXPECT_TRUE(Cached(&streams[1], 7 * kRate)) << "the queued reset and pass were handled";
+  EXPECT_TRUE(Cached(&streams[1], 7 * kEnginePrerollRate)) << "the queued reset and pass were handled";
   DiskReader_SetBusy(reader, 0);
-  EXPECT_GT(preroll.Schedule(tracks, 15 * kRate), 0) << "runs on the caller now";
+  EXPECT_GT(preroll.Schedule(tracks, 15 * kEnginePrerollRate), 0) << "runs on the caller now";
   preroll.SetThreaded(true);
   EXPECT_TRUE(preroll.IsThreaded());
-  EXPECT_EQ(0, preroll.Schedule(tracks, 17 * kRate));
+  EXPECT_EQ(0, preroll.Schedule(tracks, 17 * kEnginePrerollRate));
   preroll.Sync();
-  EXPECT_TRUE(Cached(&streams[0], 17 * kRate + kRate / 2));
+  EXPECT_TRUE(Cached(&streams[0], 17 * kEnginePrerollRate + kEnginePrerollRate / 2));
 }
 
 }  // namespace

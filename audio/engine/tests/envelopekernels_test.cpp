@@ -15,7 +15,7 @@
 
 namespace {
 
-const double kPi = std::acos(-1.0);
+const double kEnvelopeKernelsPi = std::acos(-1.0);
 constexpr int64_t kSecond = 10000000;
 
 std::vector<float> Ones(uint32_t frames) { return std::vector<float>(2 * frames, 1.0f); }
@@ -133,7 +133,7 @@ TEST(PanRamp, EachLawStartsAtTheStaticLawsGainsAndFollowsItsCurve) {
         double g0, g1, g2 = 0, g3 = 0;
         if (law == 1 || law == 5) {
           // The ramp's own form: 0.707 (cos a + sin a) and 0.707 (cos a - sin a), a = -pan pi/4.
-          const double a = -pan * kPi / 4;
+          const double a = -pan * kEnvelopeKernelsPi / 4;
           g0 = 0.707 * (std::cos(a) + std::sin(a)) * A;
           g1 = 0.707 * (std::cos(a) - std::sin(a)) * B;
         } else {

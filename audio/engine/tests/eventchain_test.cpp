@@ -21,11 +21,11 @@
 
 namespace {
 
-constexpr uint32_t kRate = 48000;
-constexpr int64_t kSecond = 10000000;
-constexpr double kScale16 = 32768.0;
-constexpr double kMinus120Db = 1e-6;
-constexpr double kPi = 3.14159265358979323846;
+constexpr uint32_t kEventChainRate = 48000;
+constexpr int64_t kEventChainSecond = 10000000;
+constexpr double kEventChainScale16 = 32768.0;
+constexpr double kEventChainMinus120Db = 1e-6;
+constexpr double kEventChainPi = 3.14159265358979323846;
 // {5B7E0C3A-91D2-4F6B-8A3E-2C4D6F8A0B17}
 const CLSID kHalfClass = {0x5b7e0c3a, 0x91d2, 0x4f6b, {0x8a, 0x3e, 0x2c, 0x4d, 0x6f, 0x8a, 0x0b, 0x17}};
 
@@ -45,17 +45,17 @@ CQzAudioGraph* HalfGraph() {
   return graph;
 }
 
-double Fake(int64_t frame, int channel) { return frame < 0 ? 0.0 : FakeSample(frame, channel) / kScale16; }
+double EventChainFake(int64_t frame, int channel) { return frame < 0 ? 0.0 : FakeSample(frame, channel) / kEventChainScale16; }
 
 // 100-ns time of a frame, rounded to nearest.
-int64_t TimeOf(int64_t frame) { return (frame * kSecond + kRate / 2) / kRate; }
+int64_t TimeOf(int64_t frame) { return (frame * kEventChainSecond + kEventChainRate / 2) / kEventChainRate; }
 
 uint32_t MethodFlags(uint32_t method) { return method << EVENTCHAIN_STRETCH_SHIFT; }
 
 // A tone of 441 Hz at 0.4 whose level halves from frame 60,000 on.
 int16_t Tone(int64_t frame, int) {
   const double level = frame < 60000 ? 0.4 : 0.2;
-  return int16_t(std::lround(level * 32767.0 * std::sin(2 * kPi * 441.0 * double(frame) / kRate)));
+  return int16_t(std::lround(level * 32767.0 * std::sin(2 * kEventChainPi * 441.0 * double(frame) / kEventChainRate)));
 }
 
 class EventChainTest : public ::testing::Test {
@@ -72,13 +72,13 @@ class EventChainTest : public ::testing::Test {
     DiskReader_Destroy(&reader);
   }
   FakeAudioStream* Stream(int64_t frames, uint16_t channels = 2) {
-    streams.push_back(new FakeAudioStream(frames, kRate, channels));
+    streams.push_back(new FakeAudioStream(frames, kEventChainRate, channels));
     return streams.back();
   }
   // One track on the master at unity, added as it is (the add-channels law at the centre).
   static MixPlan PlanOf(const std::vector<MixPlanEvent>& events) {
     MixPlan plan;
-    plan.format = MixPlan_Format(kRate);
+    plan.format = MixPlan_Format(kEventChainRate);
     MixPlanTrack t = MixPlanTrack_Default();
     t.panLaw = PANLAW_ADD_CHANNELS;
     t.events = events;
@@ -92,7 +92,7 @@ class EventChainTest : public ::testing::Test {
 TEST_F(EventChainTest, TheRequestTakesTheEventsFactorsAndTheChainItsStages) {
   FakeAudioStream* stream = Stream(100000);
   std::vector<float> loopFrames(size_t(96000) * 2, 0.25f);
-  const QzLoopSource loop = {4, 0, loopFrames.data(), 96000, ConverterFormat_Make(QZSAMPLE_FLOAT32, 2, kRate)};
+  const QzLoopSource loop = {4, 0, loopFrames.data(), 96000, ConverterFormat_Make(QZSAMPLE_FLOAT32, 2, kEventChainRate)};
   CQzAudioGraph* graph = nullptr;
   ASSERT_EQ(S_OK, QzAudio_CreateGraphObject(&graph));
   IQzEventFxGraph* fx = nullptr;
@@ -128,7 +128,7 @@ TEST_F(EventChainTest, TheRequestTakesTheEventsFactorsAndTheChainItsStages) {
       {"reversed", [](EventChainState& s) { s.reversed = true, s.flags = EVENTCHAIN_F_VARISPEED; }, -1.0, 0.0, false,
        {STAGE_REVERSE, STAGE_READER}},
   };
-  const WAVEFORMATEX mix = MixPlan_Format(kRate);
+  const WAVEFORMATEX mix = MixPlan_Format(kEventChainRate);
   const uint32_t key[2] = {3, 0};
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
@@ -173,23 +173,23 @@ TEST_F(EventChainTest, LoopedReversedAndRemappedEventsNullAgainstTheirMedia) {
   } cases[] = {
       {"looped round a short media", shortMedia, 700, 26000, 3000,
        [](EventChainState& s) { s.flags = EVENTCHAIN_F_LOOP; },
-       [](int64_t k, int c) { return Fake((3000 + k) % 10000, c); }},
+       [](int64_t k, int c) { return EventChainFake((3000 + k) % 10000, c); }},
       {"without the loop it ends with its media", shortMedia, 700, 26000, 3000, [](EventChainState&) {},
-       [](int64_t k, int c) { return 3000 + k < 10000 ? Fake(3000 + k, c) : 0.0; }},
+       [](int64_t k, int c) { return 3000 + k < 10000 ? EventChainFake(3000 + k, c) : 0.0; }},
       {"reversed from its media start backwards", longMedia, 1000, 24000, 25000,
        [](EventChainState& s) { s.reversed = true, s.flags = EVENTCHAIN_F_VARISPEED; },
-       [](int64_t k, int c) { return Fake(25000 - 1 - k, c); }},
+       [](int64_t k, int c) { return EventChainFake(25000 - 1 - k, c); }},
       {"left and right swapped", longMedia, 0, 20000, 500,
        [](EventChainState& s) { s.channelMode = CHANNELMODE_SWAPPED; },
-       [](int64_t k, int c) { return Fake(500 + k, 1 - c); }},
+       [](int64_t k, int c) { return EventChainFake(500 + k, 1 - c); }},
       {"the left alone on both", longMedia, 0, 20000, 500,
        [](EventChainState& s) { s.channelMode = CHANNELMODE_LEFT_ONLY; },
-       [](int64_t k, int) { return Fake(500 + k, 0); }},
+       [](int64_t k, int) { return EventChainFake(500 + k, 0); }},
       {"the mono mix on both", longMedia, 0, 20000, 500,
        [](EventChainState& s) { s.channelMode = CHANNELMODE_MONO_MIX; },
-       [](int64_t k, int) { return 0.5 * (Fake(500 + k, 0) + Fake(500 + k, 1)); }},
+       [](int64_t k, int) { return 0.5 * (EventChainFake(500 + k, 0) + EventChainFake(500 + k, 1)); }},
       {"the left muted", longMedia, 0, 20000, 500, [](EventChainState& s) { s.channelMode = CHANNELMODE_LEFT_MUTED; },
-       [](int64_t k, int c) { return c == 0 ? 0.0 : Fake(500 + k, 1); }},
+       [](int64_t k, int c) { return c == 0 ? 0.0 : EventChainFake(500 + k, 1); }},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
@@ -206,7 +206,7 @@ TEST_F(EventChainTest, LoopedReversedAndRemappedEventsNullAgainstTheirMedia) {
         const double want = at >= 0 && at < k.length ? 0.75 * k.expect(at, c) : 0.0;
         worst = std::max(worst, std::fabs(one[size_t(2 * n + c)] - want));
       }
-    EXPECT_LT(worst, kMinus120Db);
+    EXPECT_LT(worst, kEventChainMinus120Db);
     const std::vector<float> four = MixRender_Master(plan, reader, 4, kFrames, 2, 1000);
     EXPECT_EQ(0, std::memcmp(one.data(), four.data(), one.size() * sizeof(float))) << "one and four workers";
   }
@@ -225,7 +225,7 @@ double Frequency(const std::vector<float>& s, int64_t from, int64_t to) {
       last = at;
     }
   }
-  return crossings > 0 ? crossings * double(kRate) / (last - first) : 0;
+  return crossings > 0 ? crossings * double(kEventChainRate) / (last - first) : 0;
 }
 
 // The first frame from `from` on where the left channel's level over 480
@@ -290,11 +290,11 @@ TEST_F(EventChainTest, AnEventPlaysThroughItsOwnPlugIns) {
     for (int64_t n = 0; n < kFrames; ++n)
       for (int c = 0; c < 2; ++c) {
         double want = 0;
-        if (n >= 1000 && n < 16000) want = 0.5 * Fake(n - 1000, c);
-        if (n >= 18000 && n < 28000) want = Fake(2000 + n - 18000, c);
+        if (n >= 1000 && n < 16000) want = 0.5 * EventChainFake(n - 1000, c);
+        if (n >= 18000 && n < 28000) want = EventChainFake(2000 + n - 18000, c);
         worst = std::max(worst, std::fabs(out[size_t(2 * n + c)] - want));
       }
-    EXPECT_LT(worst, kMinus120Db) << workers << " workers";
+    EXPECT_LT(worst, kEventChainMinus120Db) << workers << " workers";
   }
   fx->Release();
   graph->Release();
@@ -311,7 +311,7 @@ TEST_F(EventChainTest, AChainsEffectStageTakesAnotherGraphInPlace) {
   FakeAudioStream* media = Stream(40000);
   ConverterPool* pool = nullptr;
   ASSERT_EQ(S_OK, ConverterPool_Create(&pool));
-  const WAVEFORMATEX mix = MixPlan_Format(kRate);
+  const WAVEFORMATEX mix = MixPlan_Format(kEventChainRate);
   EventChainState state;
   const uint32_t key[2] = {0, 0};
   ConverterChain chain(reader);
@@ -327,7 +327,7 @@ TEST_F(EventChainTest, AChainsEffectStageTakesAnotherGraphInPlace) {
     int32_t got = 0;
     EXPECT_EQ(S_OK, chain.Pull(pool, at, 0, 1000, CONVERTER_FLAG_WAITDISK, &data, &got));
     const float* f = static_cast<const float*>(data);
-    return double(f[2 * 500]) / Fake(at + 500, 0);
+    return double(f[2 * 500]) / EventChainFake(at + 500, 0);
   };
   EXPECT_DOUBLE_EQ(0.5, pullScale(0));
   EXPECT_EQ(S_FALSE, chain.SetEffectGraph(half)) << "the graph it has";

@@ -16,14 +16,14 @@
 
 namespace {
 
-constexpr uint32_t kRate = 48000;
-constexpr int32_t kStereo = 2;
-constexpr int32_t kBlock = STREAMWORKERS_CHUNK;  // each render mixes one chunk
-constexpr int64_t kMediaFrames = 2 * kRate;
+constexpr uint32_t kFxBypassRate = 48000;
+constexpr int32_t kFxBypassStereo = 2;
+constexpr int32_t kFxBypassBlock = STREAMWORKERS_CHUNK;  // each render mixes one chunk
+constexpr int64_t kFxBypassMediaFrames = 2 * kFxBypassRate;
 // {3C9A7E21-58D4-4B0F-A6E3-72B1C4D5E6F7}
-constexpr CLSID kHalfClass = {0x3c9a7e21, 0x58d4, 0x4b0f, {0xa6, 0xe3, 0x72, 0xb1, 0xc4, 0xd5, 0xe6, 0xf7}};
+constexpr CLSID kFxBypassHalfClass = {0x3c9a7e21, 0x58d4, 0x4b0f, {0xa6, 0xe3, 0x72, 0xb1, 0xc4, 0xd5, 0xe6, 0xf7}};
 // {3C9A7E22-58D4-4B0F-A6E3-72B1C4D5E6F7}
-constexpr CLSID kDelayClass = {0x3c9a7e22, 0x58d4, 0x4b0f, {0xa6, 0xe3, 0x72, 0xb1, 0xc4, 0xd5, 0xe6, 0xf7}};
+constexpr CLSID kFxBypassDelayClass = {0x3c9a7e22, 0x58d4, 0x4b0f, {0xa6, 0xe3, 0x72, 0xb1, 0xc4, 0xd5, 0xe6, 0xf7}};
 constexpr int32_t kDelayFrames = 900;
 
 void HalfFrames(const float*, float* data, uint32_t frames, uint32_t channels, uint32_t) {
@@ -31,13 +31,13 @@ void HalfFrames(const float*, float* data, uint32_t frames, uint32_t channels, u
 }
 
 // A delay of kDelayFrames per channel (one instance plays at a time).
-std::vector<float> g_line;
-size_t g_at = 0;
-void DelayFrames(const float*, float* data, uint32_t frames, uint32_t channels, uint32_t) {
-  if (channels != kStereo) return;
+std::vector<float> g_fxBypassLine;
+size_t g_fxBypassAt = 0;
+void FxBypassDelayFrames(const float*, float* data, uint32_t frames, uint32_t channels, uint32_t) {
+  if (channels != kFxBypassStereo) return;
   for (uint32_t f = 0; f < frames; ++f) {
-    for (uint32_t c = 0; c < kStereo; ++c) std::swap(g_line[kStereo * g_at + c], data[kStereo * f + c]);
-    g_at = (g_at + 1) % size_t(kDelayFrames);
+    for (uint32_t c = 0; c < kFxBypassStereo; ++c) std::swap(g_fxBypassLine[kFxBypassStereo * g_fxBypassAt + c], data[kFxBypassStereo * f + c]);
+    g_fxBypassAt = (g_fxBypassAt + 1) % size_t(kDelayFrames);
   }
 }
 
@@ -61,9 +61,9 @@ enum Place { kOnTrack, kOnBus, kOnMaster };
 class FxBypassTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_EQ(S_OK, QzPlugIn_RegisterClass(kHalfClass, L"Half", 0, FALSE, &HalfFrames));
-    ASSERT_EQ(S_OK, QzPlugIn_RegisterClass(kDelayClass, L"Delay", 0, FALSE, &DelayFrames));
-    ASSERT_EQ(S_OK, QzPlugIn_SetClassLatency(kDelayClass, kDelayFrames));
+    ASSERT_EQ(S_OK, QzPlugIn_RegisterClass(kFxBypassHalfClass, L"Half", 0, FALSE, &HalfFrames));
+    ASSERT_EQ(S_OK, QzPlugIn_RegisterClass(kFxBypassDelayClass, L"Delay", 0, FALSE, &FxBypassDelayFrames));
+    ASSERT_EQ(S_OK, QzPlugIn_SetClassLatency(kFxBypassDelayClass, kDelayFrames));
     ASSERT_EQ(S_OK, QzPlugIn_RegisterClass(kSwitchClass, L"Switch", 0, FALSE, &SwitchFrames));
     DiskReaderSettings s;
     ASSERT_EQ(S_OK, DiskReader_Create(DISKREADER_MODE_RENDER, &s, &reader));
@@ -75,13 +75,13 @@ class FxBypassTest : public ::testing::Test {
     if (graph) graph->Release();
     DiskReader_Purge(reader, nullptr);
     DiskReader_Destroy(&reader);
-    QzPlugIn_UnregisterClass(kHalfClass);
-    QzPlugIn_UnregisterClass(kDelayClass);
+    QzPlugIn_UnregisterClass(kFxBypassHalfClass);
+    QzPlugIn_UnregisterClass(kFxBypassDelayClass);
     QzPlugIn_UnregisterClass(kSwitchClass);
   }
   void UseGraphOf(const CLSID& plugIn) {
-    g_line.assign(size_t(kStereo) * kDelayFrames, 77.0f);  // what a delay gives first is no silence
-    g_at = 0;
+    g_fxBypassLine.assign(size_t(kFxBypassStereo) * kDelayFrames, 77.0f);  // what a delay gives first is no silence
+    g_fxBypassAt = 0;
     ASSERT_EQ(S_OK, graph->AddByClassId(plugIn, L"Effect", -1));
     ASSERT_EQ(S_OK, graph->Commit());
   }
@@ -93,11 +93,11 @@ class FxBypassTest : public ::testing::Test {
   std::vector<float> Mix(Place place, bool withGraph, int32_t workers, const std::vector<bool>& bypassAt,
                          IUnknown* eventFx = nullptr) {
     MixPlan plan;
-    plan.format = MixPlan_Format(kRate);
+    plan.format = MixPlan_Format(kFxBypassRate);
     MixPlanTrack first = MixPlanTrack_Default(), second = MixPlanTrack_Default();
     first.panLaw = second.panLaw = PANLAW_ADD_CHANNELS;
-    first.events = {MixPlanEvent_Make(&a, 700, kMediaFrames)};
-    second.events = {MixPlanEvent_Make(&b, 0, kMediaFrames)};
+    first.events = {MixPlanEvent_Make(&a, 700, kFxBypassMediaFrames)};
+    second.events = {MixPlanEvent_Make(&b, 0, kFxBypassMediaFrames)};
     first.events[0].chain.effectChain = eventFx;
     first.output = 0;
     MixPlanBus bus = MixPlanBus_Default();
@@ -113,10 +113,10 @@ class FxBypassTest : public ::testing::Test {
     EXPECT_EQ(S_OK, EngineMixer::Create(&plan, reader, workers, &mixer));
     if (!mixer) return out;
     prebufferChunks = mixer->PrebufferChunks();
-    std::vector<float> block(size_t(kStereo) * kBlock);
+    std::vector<float> block(size_t(kFxBypassStereo) * kFxBypassBlock);
     for (size_t i = 0; i < bypassAt.size(); ++i) {
       if (!eventFx || i == 0) TrackFx_SetGlobalBypass(bypassAt[i]);
-      EXPECT_EQ(S_OK, mixer->Render(MIXPLAN_MASTER, int64_t(i) * kBlock, block.data(), kBlock, kStereo));
+      EXPECT_EQ(S_OK, mixer->Render(MIXPLAN_MASTER, int64_t(i) * kFxBypassBlock, block.data(), kFxBypassBlock, kFxBypassStereo));
       out.insert(out.end(), block.begin(), block.end());
     }
     delete mixer;
@@ -124,7 +124,7 @@ class FxBypassTest : public ::testing::Test {
     return out;
   }
 
-  FakeAudioStream a{kMediaFrames, kRate, 2}, b{kMediaFrames, kRate, 2};
+  FakeAudioStream a{kFxBypassMediaFrames, kFxBypassRate, 2}, b{kFxBypassMediaFrames, kFxBypassRate, 2};
   DiskReader* reader = nullptr;
   CQzAudioGraph* graph = nullptr;
   int32_t prebufferChunks = 0;  // of the last mix's render-ahead
@@ -143,11 +143,11 @@ TEST_F(FxBypassTest, EveryGraphBypassedIsHeardDrySampleForSample) {
     const CLSID* plugIn;
     bool changesTheMix;  // a track's reported delay is compensated: heard, the mix is the dry one
   } cases[] = {
-      {"a track's gain", kOnTrack, &kHalfClass, true},
-      {"a bus's gain", kOnBus, &kHalfClass, true},
-      {"the master's gain", kOnMaster, &kHalfClass, true},
-      {"a track's reported delay (read ahead only while it plays)", kOnTrack, &kDelayClass, false},
-      {"a bus's delay", kOnBus, &kDelayClass, true},
+      {"a track's gain", kOnTrack, &kFxBypassHalfClass, true},
+      {"a bus's gain", kOnBus, &kFxBypassHalfClass, true},
+      {"the master's gain", kOnMaster, &kFxBypassHalfClass, true},
+      {"a track's reported delay (read ahead only while it plays)", kOnTrack, &kFxBypassDelayClass, false},
+      {"a bus's delay", kOnBus, &kFxBypassDelayClass, true},
   };
   const std::vector<bool> allBypassed(12, true), none(12, false);
   for (const Case& c : cases)
@@ -171,7 +171,7 @@ TEST_F(FxBypassTest, EveryGraphBypassedIsHeardDrySampleForSample) {
 }
 
 TEST_F(FxBypassTest, SwitchedDuringAPlayEachChunkSoundsAsTheSwitchStood) {
-  UseGraphOf(kHalfClass);
+  UseGraphOf(kFxBypassHalfClass);
   const std::vector<bool> none(10, false);
   const std::vector<bool> switched = {false, false, false, true, true, true, true, false, false, false};
   for (Place place : {kOnTrack, kOnBus, kOnMaster}) {
@@ -179,7 +179,7 @@ TEST_F(FxBypassTest, SwitchedDuringAPlayEachChunkSoundsAsTheSwitchStood) {
     const std::vector<float> dry = Mix(place, false, 1, none);
     const std::vector<float> wet = Mix(place, true, 1, none);
     const std::vector<float> got = Mix(place, true, 1, switched);
-    const size_t perBlock = size_t(kStereo) * kBlock;
+    const size_t perBlock = size_t(kFxBypassStereo) * kFxBypassBlock;
     ExpectSame(wet, got, 0, 3 * perBlock);
     ExpectSame(dry, got, 3 * perBlock, 7 * perBlock);
     ExpectSame(wet, got, 7 * perBlock, 10 * perBlock);
@@ -199,15 +199,15 @@ TEST_F(FxBypassTest, ALatencyGraphSwitchedAtOrWithinAChunkShiftsNoChunk) {
   IQzEventFxGraph* eventFx = nullptr;
   ASSERT_EQ(S_OK, QzEventFxGraph_FromAudioGraph(eventGraph, &eventFx));
   eventGraph->Release();
-  g_line.assign(size_t(kStereo) * kDelayFrames, 77.0f);
-  g_at = 0;
-  ASSERT_EQ(S_OK, graph->AddByClassId(kDelayClass, L"Delay", -1));
-  ASSERT_EQ(S_OK, graph->AddByClassId(kHalfClass, L"Half", -1));
+  g_fxBypassLine.assign(size_t(kFxBypassStereo) * kDelayFrames, 77.0f);
+  g_fxBypassAt = 0;
+  ASSERT_EQ(S_OK, graph->AddByClassId(kFxBypassDelayClass, L"Delay", -1));
+  ASSERT_EQ(S_OK, graph->AddByClassId(kFxBypassHalfClass, L"Half", -1));
   ASSERT_EQ(S_OK, graph->Commit());
   // The play outlasts the render-ahead: with several workers the chunks
   // after the switch block plus the prebuffer are rendered after the switch.
   constexpr size_t kBlocks = 40, kSwitchBlock = 5;
-  const size_t perBlock = size_t(kStereo) * kBlock;
+  const size_t perBlock = size_t(kFxBypassStereo) * kFxBypassBlock;
   const struct Case {
     const char* name;
     bool from, to;
@@ -232,7 +232,7 @@ TEST_F(FxBypassTest, ALatencyGraphSwitchedAtOrWithinAChunkShiftsNoChunk) {
       g_switchTo = c.to;
       g_switchAfter = -1;
       if (c.withinAChunk)  // half a chunk into the event's sound of block kSwitchBlock
-        g_switchAfter = int64_t(kSwitchBlock) * kBlock + kBlock / 2;
+        g_switchAfter = int64_t(kSwitchBlock) * kFxBypassBlock + kFxBypassBlock / 2;
       else
         for (size_t i = kSwitchBlock; i < kBlocks; ++i) bypassAt[i] = c.to;
       const std::vector<float> got = Mix(kOnTrack, true, workers, bypassAt, c.withinAChunk ? eventFx : nullptr);

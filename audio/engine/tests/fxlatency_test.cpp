@@ -14,9 +14,9 @@
 
 namespace {
 
-constexpr uint32_t kRate = 48000;
+constexpr uint32_t kFxLatencyRate = 48000;
 constexpr int32_t kStereo = 2;
-constexpr int64_t kMediaFrames = 3 * kRate;
+constexpr int64_t kFxLatencyMediaFrames = 3 * kFxLatencyRate;
 // {5B1E2C0A-7D43-4F6B-9C2E-1A8D3F4B5C6D}
 constexpr CLSID kDelayClass = {0x5b1e2c0a, 0x7d43, 0x4f6b, {0x9c, 0x2e, 0x1a, 0x8d, 0x3f, 0x4b, 0x5c, 0x6d}};
 
@@ -62,11 +62,11 @@ class FxLatencyTest : public ::testing::Test {
   // from each place in `from` for `frames` frames.
   std::vector<float> Mix(bool withGraph, int32_t workers, const std::vector<int64_t>& from, int32_t frames) {
     MixPlan plan;
-    plan.format = MixPlan_Format(kRate);
+    plan.format = MixPlan_Format(kFxLatencyRate);
     MixPlanTrack wet = MixPlanTrack_Default(), dry = MixPlanTrack_Default();
     wet.panLaw = dry.panLaw = PANLAW_ADD_CHANNELS;
-    wet.events = {MixPlanEvent_Make(&a, 1000, kMediaFrames)};
-    dry.events = {MixPlanEvent_Make(&b, 0, kMediaFrames)};
+    wet.events = {MixPlanEvent_Make(&a, 1000, kFxLatencyMediaFrames)};
+    dry.events = {MixPlanEvent_Make(&b, 0, kFxLatencyMediaFrames)};
     if (withGraph) wet.fxGraph = graph;
     plan.tracks = {wet, dry};
     std::vector<float> out;
@@ -84,7 +84,7 @@ class FxLatencyTest : public ::testing::Test {
     return out;
   }
 
-  FakeAudioStream a{kMediaFrames, kRate, 2}, b{kMediaFrames, kRate, 2};
+  FakeAudioStream a{kFxLatencyMediaFrames, kFxLatencyRate, 2}, b{kFxLatencyMediaFrames, kFxLatencyRate, 2};
   DiskReader* reader = nullptr;
   CQzAudioGraph* graph = nullptr;
 };
@@ -125,7 +125,7 @@ TEST_F(FxLatencyTest, ALatencyNotReportedIsHeardLateByTheDelay) {
   // The dry mix: the graph's track (event at 1000) and the other track, each
   // sample computed here from the media.
   auto media = [](int64_t frame, int channel) {
-    return frame >= 0 && frame < kMediaFrames ? FakeSample(frame, channel) / 32768.0f : 0.0f;
+    return frame >= 0 && frame < kFxLatencyMediaFrames ? FakeSample(frame, channel) / 32768.0f : 0.0f;
   };
   for (int32_t f = 0; f < kFrames; ++f)
     for (int c = 0; c < kStereo; ++c) {

@@ -10,16 +10,16 @@
 
 namespace {
 
-constexpr uint32_t kRate = 48000;
+constexpr uint32_t kInputMetersRate = 48000;
 
 WAVEFORMATEX Format(WORD tag, WORD channels, WORD bits) {
   WAVEFORMATEX f = {};
   f.wFormatTag = tag;
   f.nChannels = channels;
-  f.nSamplesPerSec = kRate;
+  f.nSamplesPerSec = kInputMetersRate;
   f.wBitsPerSample = bits;
   f.nBlockAlign = WORD(channels * bits / 8);
-  f.nAvgBytesPerSec = kRate * f.nBlockAlign;
+  f.nAvgBytesPerSec = kInputMetersRate * f.nBlockAlign;
   return f;
 }
 

@@ -17,12 +17,12 @@
 
 namespace {
 
-constexpr uint32_t kRate = 48000;
+constexpr uint32_t kLiveReadRate = 48000;
 constexpr int32_t kChunk = STREAMWORKERS_CHUNK;
 constexpr int32_t kBlockFrames = 4096;  // of the reader: 16,384 bytes of 16-bit stereo
 constexpr DWORD kWatchdogMs = 20000;
 
-float Expected(int64_t frame, int channel) { return FakeSample(frame, channel) / 32768.0f; }
+float LiveReadExpected(int64_t frame, int channel) { return FakeSample(frame, channel) / 32768.0f; }
 
 // A strobe clock that never moves: the read-ahead runs its first pass only.
 DWORD Frozen() { return 0; }
@@ -40,7 +40,7 @@ class LiveReadTest : public ::testing::Test {
     s.poolMinBytes = kBlockFrames * 4 * 64;
     ASSERT_EQ(S_OK, DiskReader_Create(DISKREADER_MODE_PLAYBACK, &s, &reader));
     stream.gate = CreateEventW(nullptr, TRUE, TRUE, nullptr);
-    plan.format = MixPlan_Format(kRate);
+    plan.format = MixPlan_Format(kLiveReadRate);
     MixPlanTrack t = MixPlanTrack_Default();
     t.panLaw = PANLAW_ADD_CHANNELS;
     t.events = {MixPlanEvent_Make(&stream, 0, 40 * kBlockFrames)};
@@ -84,7 +84,7 @@ class LiveReadTest : public ::testing::Test {
     return false;
   }
 
-  FakeAudioStream stream{40 * kBlockFrames, kRate, 2};
+  FakeAudioStream stream{40 * kBlockFrames, kLiveReadRate, 2};
   DiskReader* reader = nullptr;
   MixPlan plan;
 
@@ -106,7 +106,7 @@ TEST_F(LiveReadTest, RenderedAheadChunksOutlastAStalledDiskAndALateChunkIsSilent
     ASSERT_GE(ahead, 2);
     std::vector<float> out;
     ASSERT_TRUE(RenderWithin(mixer, 0, &out));
-    for (int32_t f = 0; f < kChunk; ++f) ASSERT_EQ(Expected(f, 0), out[size_t(2 * f)]) << f;
+    for (int32_t f = 0; f < kChunk; ++f) ASSERT_EQ(LiveReadExpected(f, 0), out[size_t(2 * f)]) << f;
     ASSERT_TRUE(AheadFilled(mixer)) << "the workers did not render the look-ahead";
     mixer->GetPreroll()->Sync();
     DiskReader_Drain(reader);
@@ -116,7 +116,7 @@ TEST_F(LiveReadTest, RenderedAheadChunksOutlastAStalledDiskAndALateChunkIsSilent
     for (int32_t c = 1; c <= ahead; ++c) {
       ASSERT_TRUE(RenderWithin(mixer, int64_t(c) * kChunk, &out, true)) << "chunk " << c << " waited";
       for (int32_t f = 0; f < kChunk; ++f)
-        ASSERT_EQ(Expected(int64_t(c) * kChunk + f, 0), out[size_t(2 * f)]) << "chunk " << c << " frame " << f;
+        ASSERT_EQ(LiveReadExpected(int64_t(c) * kChunk + f, 0), out[size_t(2 * f)]) << "chunk " << c << " frame " << f;
     }
     // The next one is still stuck in a worker's read: silent, and no wait.
     const int64_t late = int64_t(ahead + 1) * kChunk;
@@ -126,7 +126,7 @@ TEST_F(LiveReadTest, RenderedAheadChunksOutlastAStalledDiskAndALateChunkIsSilent
     SetEvent(stream.gate);
     ASSERT_TRUE(AheadFilled(mixer));
     ASSERT_TRUE(RenderWithin(mixer, late + kChunk, &out));
-    for (int32_t f = 0; f < kChunk; ++f) ASSERT_EQ(Expected(late + kChunk + f, 0), out[size_t(2 * f)]) << f;
+    for (int32_t f = 0; f < kChunk; ++f) ASSERT_EQ(LiveReadExpected(late + kChunk + f, 0), out[size_t(2 * f)]) << f;
     mixer->GetPreroll()->Sync();
     delete mixer;
   }
@@ -146,7 +146,7 @@ TEST_F(LiveReadTest, BetweenJumpsAChunkWhoseBlockIsStillLoadingIsSilentInsteadOf
       std::vector<float> out;
       // The first chunk waits for its block.
       ASSERT_TRUE(RenderWithin(mixer, 0, &out));
-      for (int32_t f = 0; f < kChunk; ++f) ASSERT_EQ(Expected(f, 0), out[size_t(2 * f)]) << f;
+      for (int32_t f = 0; f < kChunk; ++f) ASSERT_EQ(LiveReadExpected(f, 0), out[size_t(2 * f)]) << f;
       mixer->GetPreroll()->Sync();
       DiskReader_Drain(reader);
       // The disk stalls: the next chunk lies in a block already there, the
@@ -154,7 +154,7 @@ TEST_F(LiveReadTest, BetweenJumpsAChunkWhoseBlockIsStillLoadingIsSilentInsteadOf
       ResetEvent(stream.gate);
       DiskReader_Purge(reader, &stream);  // nothing of the window is cached any more
       ASSERT_TRUE(RenderWithin(mixer, kChunk, &out));
-      for (int32_t f = 0; f < kChunk; ++f) ASSERT_EQ(Expected(kChunk + f, 0), out[size_t(2 * f)]) << f;
+      for (int32_t f = 0; f < kChunk; ++f) ASSERT_EQ(LiveReadExpected(kChunk + f, 0), out[size_t(2 * f)]) << f;
       ResetEvent(stream.gate);
       ASSERT_TRUE(RenderWithin(mixer, 2 * kChunk, &out)) << "a chunk waited for the disk";
       for (float v : out) ASSERT_EQ(0.0f, v);
@@ -162,7 +162,7 @@ TEST_F(LiveReadTest, BetweenJumpsAChunkWhoseBlockIsStillLoadingIsSilentInsteadOf
       mixer->GetPreroll()->Sync();
       const int64_t jumpTo = 20 * kBlockFrames + 100;
       ASSERT_TRUE(RenderWithin(mixer, jumpTo, &out));
-      for (int32_t f = 0; f < kChunk; ++f) ASSERT_EQ(Expected(jumpTo + f, 1), out[size_t(2 * f + 1)]) << f;
+      for (int32_t f = 0; f < kChunk; ++f) ASSERT_EQ(LiveReadExpected(jumpTo + f, 1), out[size_t(2 * f + 1)]) << f;
       mixer->GetPreroll()->Sync();
       delete mixer;
     }

@@ -22,14 +22,14 @@
 
 namespace {
 
-constexpr uint32_t kRate = 48000;
-constexpr int64_t kMediaFrames = 2 * kRate;
-constexpr int32_t kBlock = 480;
+constexpr uint32_t kLiveSettingsRate = 48000;
+constexpr int64_t kMediaFrames = 2 * kLiveSettingsRate;
+constexpr int32_t kLiveSettingsBlock = 480;
 constexpr int32_t kBlocks = 40;
 constexpr int32_t kChangeBlock = 9;  // the settings are handed over before this block
 constexpr uint64_t kSession = 7;
 
-int16_t Tone(int64_t frame, int channel) {
+int16_t LiveSettingsTone(int64_t frame, int channel) {
   return int16_t(9000.0 * std::sin(0.01 * double(frame) + channel) + 3000.0 * channel);
 }
 
@@ -44,7 +44,7 @@ MixSettings* SettingsOf(const MixPlan& plan, uint64_t session) {
 class LiveSettingsTest : public testing::Test {
  protected:
   void SetUp() override {
-    a_.sample = b_.sample = &Tone;
+    a_.sample = b_.sample = &LiveSettingsTone;
     DiskReaderSettings settings;
     ASSERT_EQ(S_OK, DiskReader_Create(DISKREADER_MODE_RENDER, &settings, &reader_));
   }
@@ -53,7 +53,7 @@ class LiveSettingsTest : public testing::Test {
   // Two tracks on the master and a bus, played live.
   MixPlan Plan() {
     MixPlan plan;
-    plan.format = MixPlan_Format(kRate);
+    plan.format = MixPlan_Format(kLiveSettingsRate);
     plan.live = true;
     plan.tracks = {MixPlanTrack_Default(), MixPlanTrack_Default()};
     plan.tracks[0].events = {MixPlanEvent_Make(&a_, 0, kMediaFrames)};
@@ -67,14 +67,14 @@ class LiveSettingsTest : public testing::Test {
   // before each block. The read-ahead has the media of each next chunk
   // before it is mixed, so no chunk is left out.
   std::vector<float> Play(const MixPlan& plan, const std::function<void(EngineMixer*, int32_t)>& between) {
-    std::vector<float> out(size_t(2) * kBlock * kBlocks);
+    std::vector<float> out(size_t(2) * kLiveSettingsBlock * kBlocks);
     EngineMixer* mixer = nullptr;
     EXPECT_EQ(S_OK, EngineMixer::Create(&plan, reader_, 1, &mixer));
     if (!mixer) return out;
     for (int32_t n = 0; n < kBlocks; ++n) {
       if (between) between(mixer, n);
-      EXPECT_EQ(S_OK, mixer->Render(MIXPLAN_MASTER, int64_t(n) * kBlock, out.data() + size_t(2) * kBlock * n,
-                                    kBlock, 2));
+      EXPECT_EQ(S_OK, mixer->Render(MIXPLAN_MASTER, int64_t(n) * kLiveSettingsBlock, out.data() + size_t(2) * kLiveSettingsBlock * n,
+                                    kLiveSettingsBlock, 2));
       mixer->GetPreroll()->Sync();
     }
     reshaped_ = mixer->Reshaped();
@@ -84,7 +84,7 @@ class LiveSettingsTest : public testing::Test {
     return out;
   }
 
-  FakeAudioStream a_{kMediaFrames, kRate, 2}, b_{kMediaFrames, kRate, 2};
+  FakeAudioStream a_{kMediaFrames, kLiveSettingsRate, 2}, b_{kMediaFrames, kLiveSettingsRate, 2};
   DiskReader* reader_ = nullptr;
   bool reshaped_ = false;
 };
@@ -127,7 +127,7 @@ TEST_F(LiveSettingsTest, AChangeWhilePlayingIsHeardFromTheNextChunkRampedIn) {
     ASSERT_NE(old, fresh) << "the change is heard at all";
     // The chunk in hand when the settings came is mixed as it was; the next
     // ramps from the old mix to the new; after the ramp it is the new mix.
-    const int64_t handed = int64_t(kChangeBlock) * kBlock;
+    const int64_t handed = int64_t(kChangeBlock) * kLiveSettingsBlock;
     const int64_t taken = (handed / STREAMWORKERS_CHUNK + 1) * STREAMWORKERS_CHUNK;
     for (size_t i = 0; i < played.size(); ++i) {
       const int64_t frame = int64_t(i / 2);
@@ -178,12 +178,12 @@ TEST_F(LiveSettingsTest, SettingsHandedOverFromAnotherThreadWhileMixingOnWorkers
   quiet.tracks[0].volume = 0.2f;
   quiet.tracks[1].mute = true;
   const auto mix = [&](const MixPlan& plan) {
-    std::vector<float> out(size_t(2) * kBlock * kBlocks);
+    std::vector<float> out(size_t(2) * kLiveSettingsBlock * kBlocks);
     EngineMixer* mixer = nullptr;
     EXPECT_EQ(S_OK, EngineMixer::Create(&plan, reader_, 4, &mixer));
     for (int32_t n = 0; mixer && n < kBlocks; ++n)
-      EXPECT_EQ(S_OK, mixer->Render(MIXPLAN_MASTER, int64_t(n) * kBlock, out.data() + size_t(2) * kBlock * n,
-                                    kBlock, 2));
+      EXPECT_EQ(S_OK, mixer->Render(MIXPLAN_MASTER, int64_t(n) * kLiveSettingsBlock, out.data() + size_t(2) * kLiveSettingsBlock * n,
+                                    kLiveSettingsBlock, 2));
     delete mixer;
     return out;
   };
@@ -200,8 +200,8 @@ TEST_F(LiveSettingsTest, SettingsHandedOverFromAnotherThreadWhileMixingOnWorkers
       for (uint32_t n = 0; !stop.load(); ++n) exchange.Publish(SettingsOf(n % 2 ? loud : quiet, kSession));
     });
     for (int32_t n = 0; n < kBlocks; ++n)
-      ASSERT_EQ(S_OK, mixer->Render(MIXPLAN_MASTER, int64_t(n) * kBlock, played.data() + size_t(2) * kBlock * n,
-                                    kBlock, 2));
+      ASSERT_EQ(S_OK, mixer->Render(MIXPLAN_MASTER, int64_t(n) * kLiveSettingsBlock, played.data() + size_t(2) * kLiveSettingsBlock * n,
+                                    kLiveSettingsBlock, 2));
     stop.store(true);
     reader.join();
     delete mixer;

@@ -18,10 +18,10 @@
 
 namespace {
 
-constexpr uint32_t kRate = 48000;
+constexpr uint32_t kLoopedMixRate = 48000;
 constexpr int64_t kTicks = 10000000;
-constexpr int32_t kChunk = STREAMWORKERS_CHUNK;
-constexpr int64_t kMediaFrames = 4 * kRate;
+constexpr int32_t kLoopedMixChunk = STREAMWORKERS_CHUNK;
+constexpr int64_t kMediaFrames = 4 * kLoopedMixRate;
 
 // The loop the test's play goes round (frames at kRate, kept exact in time).
 QzTransportLoop g_loop = {};
@@ -31,8 +31,8 @@ bool TestLoop(QzTransportLoop* loop) {
 }
 QzTransportLoop LoopOf(int64_t start, int64_t length) {
   QzTransportLoop loop = {};
-  loop.loopStart = start * kTicks / kRate;
-  loop.loopLength = length * kTicks / kRate;
+  loop.loopStart = start * kTicks / kLoopedMixRate;
+  loop.loopLength = length * kTicks / kLoopedMixRate;
   loop.active = 1;
   return loop;
 }
@@ -41,7 +41,7 @@ QzTransportLoop LoopOf(int64_t start, int64_t length) {
 int16_t Ramp(int64_t frame, int channel) { return int16_t((frame * 7 + channel * 5) % 32000 - 16000); }
 
 struct Project {
-  FakeAudioStream a{kMediaFrames, kRate, 2}, b{kMediaFrames, kRate, 2}, c{kMediaFrames, kRate, 2};
+  FakeAudioStream a{kMediaFrames, kLoopedMixRate, 2}, b{kMediaFrames, kLoopedMixRate, 2}, c{kMediaFrames, kLoopedMixRate, 2};
   DiskReader* reader = nullptr;
   MixPlan plan;
   int32_t channels = 2;  // six on a 5.1 master
@@ -49,7 +49,7 @@ struct Project {
     a.sample = b.sample = c.sample = &Ramp;
     DiskReaderSettings settings;
     EXPECT_EQ(S_OK, DiskReader_Create(DISKREADER_MODE_RENDER, &settings, &reader));
-    plan.format = MixPlan_Format(kRate);
+    plan.format = MixPlan_Format(kLoopedMixRate);
     plan.tracks = {MixPlanTrack_Default(), MixPlanTrack_Default(), MixPlanTrack_Default()};
     plan.tracks[0].events = {MixPlanEvent_Make(&a, 0, kMediaFrames)};
     plan.tracks[1].events = {MixPlanEvent_Make(&b, 3333, kMediaFrames - 3333)};
@@ -104,7 +104,7 @@ TEST(LoopedMixTest, EveryPassOfTheLoopSoundsAsItsRangeMixedOnce) {
     // Loops shorter than a chunk, of whole chunks and cut anywhere; plays
     // from the loop's start, before it and inside it.
     const int64_t loopStart = std::uniform_int_distribution<int64_t>(0, 40000)(random);
-    const int64_t lengths[] = {700, kChunk, 3 * kChunk, 5 * kChunk + 1234, 11 * kChunk + 77};
+    const int64_t lengths[] = {700, kLoopedMixChunk, 3 * kLoopedMixChunk, 5 * kLoopedMixChunk + 1234, 11 * kLoopedMixChunk + 77};
     const int64_t length = lengths[std::uniform_int_distribution<size_t>(0, 4)(random)];
     const int64_t playStart = std::max<int64_t>(0, loopStart - std::uniform_int_distribution<int64_t>(-300, 9000)(random));
     const int32_t block = std::uniform_int_distribution<int32_t>(100, 1500)(random);
@@ -156,7 +156,7 @@ TEST(LoopedMixTest, ChunksAreLaidOutAlongTheLoopAndALoopChangeIsFollowedFromWher
     RenderAhead ahead(1, kSlots, &Nothing::Render, nullptr);
     const QzTransportLoop loop = LoopOf(10000, 5000);
     StreamWorkerPool_SetLoop(pool, &loop);
-    ahead.Start(pool, 9000, kRate);
+    ahead.Start(pool, 9000, kLoopedMixRate);
     // 9000, 11048, 13096 cut at the loop's end, then round: 10000 (a wrap), 12048, 14096 cut.
     const struct {
       int64_t position;
@@ -189,7 +189,7 @@ TEST(LoopedMixTest, ChunksAreLaidOutAlongTheLoopAndALoopChangeIsFollowedFromWher
     const int64_t walked = 12000 + (13096 - 12000 + distance) % 3000;
     EXPECT_EQ(walked, ahead.Place(laid).position);
     EXPECT_TRUE(ahead.Place(laid).wrapped);
-    EXPECT_EQ(walked, StreamWorker_ApplyLoopChange(&moved, kRate, 13096, 13096, distance));
+    EXPECT_EQ(walked, StreamWorker_ApplyLoopChange(&moved, kLoopedMixRate, 13096, 13096, distance));
     for (int64_t k = laid; k < ahead.Laid(); ++k) {
       const RenderAheadPlace p = ahead.Place(k);
       EXPECT_GE(p.position, 12000) << "chunk " << k;
@@ -219,10 +219,10 @@ TEST(LoopedMixTest, TheWalkThroughALoopEndsWhereThePlayWillStand) {
   };
   for (const auto& c : cases) {
     const QzTransportLoop loop = LoopOf(c.loopStart, c.loopLength);
-    EXPECT_EQ(c.expected, StreamWorker_ApplyLoopChange(&loop, kRate, c.playStart, c.timeline, c.distance)) << c.name;
+    EXPECT_EQ(c.expected, StreamWorker_ApplyLoopChange(&loop, kLoopedMixRate, c.playStart, c.timeline, c.distance)) << c.name;
   }
   const QzTransportLoop none = {};
-  EXPECT_EQ(12345, StreamWorker_ApplyLoopChange(&none, kRate, 0, 2345, 10000)) << "without a loop";
+  EXPECT_EQ(12345, StreamWorker_ApplyLoopChange(&none, kLoopedMixRate, 0, 2345, 10000)) << "without a loop";
 }
 
 }  // namespace

@@ -13,26 +13,26 @@
 
 namespace {
 
-constexpr uint32_t kRate = 48000;
-constexpr int64_t kSecond = 10000000;
+constexpr uint32_t kLoopTempoRate = 48000;
+constexpr int64_t kLoopTempoSecond = 10000000;
 constexpr int64_t kBeat = 24000;  // frames of one beat at the loop's 120 BPM
 constexpr uint32_t kBeats = 4;
 constexpr int64_t kLoopFrames = kBeat * kBeats;
-constexpr int32_t kStereo = 2;
+constexpr int32_t kLoopTempoStereo = 2;
 
 float Loop(int64_t frame, int channel) { return float(frame % 9973) / 9973.0f * (channel ? -1.0f : 1.0f) + 0.001f; }
 
 class LoopTempoTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    frames.resize(size_t(kLoopFrames) * kStereo);
+    frames.resize(size_t(kLoopFrames) * kLoopTempoStereo);
     for (int64_t f = 0; f < kLoopFrames; ++f)
-      for (int c = 0; c < kStereo; ++c) frames[size_t(f * kStereo + c)] = Loop(f, c);
+      for (int c = 0; c < kLoopTempoStereo; ++c) frames[size_t(f * kLoopTempoStereo + c)] = Loop(f, c);
     loop.beats = kBeats;
     loop.tempo = 0;  // taken from the beats over the length: 120 BPM
     loop.frames = frames.data();
     loop.frameCount = kLoopFrames;
-    loop.format = ConverterFormat_Make(QZSAMPLE_FLOAT32, 2, kRate);
+    loop.format = ConverterFormat_Make(QZSAMPLE_FLOAT32, 2, kLoopTempoRate);
     DiskReaderSettings s;
     ASSERT_EQ(S_OK, DiskReader_Create(DISKREADER_MODE_PLAYBACK, &s, &reader));
     ASSERT_EQ(S_OK, ConverterPool_Create(&pool));
@@ -44,7 +44,7 @@ class LoopTempoTest : public ::testing::Test {
 
   std::vector<float> frames;
   QzLoopSource loop = {};
-  FakeAudioStream stream{kLoopFrames, kRate, 2};
+  FakeAudioStream stream{kLoopFrames, kLoopTempoRate, 2};
   DiskReader* reader = nullptr;
   ConverterPool* pool = nullptr;
 };
@@ -62,14 +62,14 @@ TEST_F(LoopTempoTest, TheLoopPlaysItsBeatsAtTheTargetTempo) {
   } cases[] = {
       {"its own tempo: the loop as it is, repeating", 120, true, 0, 0, 0,
        [&](int64_t p, int c) { return at(p, c); }},
-      {"its own tempo from half a second in", 120, true, kSecond / 2, 0, 0,
+      {"its own tempo from half a second in", 120, true, kLoopTempoSecond / 2, 0, 0,
        [&](int64_t p, int c) { return at(p + kBeat, c); }},
       {"twice as fast: the first half of every beat", 240, true, 0, 0, 0,
        [&](int64_t p, int c) {
          const int64_t q = p % (kLoopFrames / 2), beat = q / (kBeat / 2);
          return at(beat * kBeat + q % (kBeat / 2), c);
        }},
-      {"twice as fast from half a second in: the grid stays on the loop's beats", 240, true, kSecond / 2, 0, 0,
+      {"twice as fast from half a second in: the grid stays on the loop's beats", 240, true, kLoopTempoSecond / 2, 0, 0,
        [&](int64_t p, int c) {
          const int64_t q = (p + kBeat / 2) % (kLoopFrames / 2), beat = q / (kBeat / 2);
          return at(beat * kBeat + q % (kBeat / 2), c);
@@ -81,15 +81,15 @@ TEST_F(LoopTempoTest, TheLoopPlaysItsBeatsAtTheTargetTempo) {
        }},
       {"once: silence after the loop's end", 120, false, 0, 0, 0,
        [&](int64_t p, int c) { return p < kLoopFrames ? at(p, c) : 0.0f; }},
-      {"once from a beat in: the rest of the loop", 120, false, kSecond / 2, 0, 0,
+      {"once from a beat in: the rest of the loop", 120, false, kLoopTempoSecond / 2, 0, 0,
        [&](int64_t p, int c) { return p + kBeat < kLoopFrames ? at(p + kBeat, c) : 0.0f; }},
-      {"a region of two beats from the second, repeating", 120, true, kSecond / 2, kSecond / 2, kSecond,
+      {"a region of two beats from the second, repeating", 120, true, kLoopTempoSecond / 2, kLoopTempoSecond / 2, kLoopTempoSecond,
        [&](int64_t p, int c) { return at(kBeat + p % (2 * kBeat), c); }},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.name);
     ConverterChain chain(reader);
-    const WAVEFORMATEX out = ConverterFormat_Make(QZSAMPLE_FLOAT32, 2, kRate);
+    const WAVEFORMATEX out = ConverterFormat_Make(QZSAMPLE_FLOAT32, 2, kLoopTempoRate);
     ConverterRequest r = ConverterRequest_Make(&stream, &out);
     r.loopInformation = &loop;
     r.tempoFactor = k.tempo;
@@ -110,17 +110,17 @@ TEST_F(LoopTempoTest, TheLoopPlaysItsBeatsAtTheTargetTempo) {
       ASSERT_EQ(kPull, got);
       const float* s = static_cast<const float*>(data);
       for (int32_t f = 0; f < kPull; ++f)
-        for (int c = 0; c < kStereo; ++c) {
+        for (int c = 0; c < kLoopTempoStereo; ++c) {
           const int64_t n = p + f;
           const float want = n < 0 && !k.looping ? 0.0f : k.expect(n < 0 ? n + 100 * kLoopFrames : n, c);
-          ASSERT_NEAR(want, s[kStereo * f + c], 1e-6) << "frame " << n << " channel " << c;
+          ASSERT_NEAR(want, s[kLoopTempoStereo * f + c], 1e-6) << "frame " << n << " channel " << c;
         }
     }
   }
 }
 
 TEST_F(LoopTempoTest, EightBeatsAt120BpmLast176400FramesAndPlayOnce) {
-  std::vector<float> eight(size_t(176400) * kStereo, 0.5f);
+  std::vector<float> eight(size_t(176400) * kLoopTempoStereo, 0.5f);
   QzLoopSource source = {8, 0, eight.data(), 176400, ConverterFormat_Make(QZSAMPLE_FLOAT32, 2, 44100)};
   const WAVEFORMATEX w = ConverterFormat_Make(QZSAMPLE_FLOAT32, 2, 44100);
   CQzKemaWorker stage;
@@ -135,7 +135,7 @@ TEST_F(LoopTempoTest, EightBeatsAt120BpmLast176400FramesAndPlayOnce) {
   ConverterBufferDesc* out = nullptr;
   ASSERT_EQ(S_OK, stage.Process(pool, 176400 - 44100, 0, 1024, 0, &got, &out));
   ASSERT_EQ(1024, got);
-  for (int i = 0; i < 1024 * kStereo; ++i) ASSERT_EQ(0.0f, static_cast<const float*>(out->data)[i]) << i;
+  for (int i = 0; i < 1024 * kLoopTempoStereo; ++i) ASSERT_EQ(0.0f, static_cast<const float*>(out->data)[i]) << i;
   ASSERT_EQ(S_OK, stage.Process(pool, 176400 - 44100 - 512, 0, 1024, 0, &got, &out));
   EXPECT_FLOAT_EQ(0.5f, static_cast<const float*>(out->data)[2 * 511]) << "the loop's last frame";
   EXPECT_EQ(0.0f, static_cast<const float*>(out->data)[2 * 512]) << "then silence";

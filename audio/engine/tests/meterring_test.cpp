@@ -15,11 +15,11 @@
 
 namespace {
 
-constexpr uint32_t kRate = 48000;
-constexpr int64_t kSecond = 10000000;
-constexpr int64_t kWindow = kRate / METERRING_WINDOW_DIVISOR;  // 2400 frames
+constexpr uint32_t kMeterRingRate = 48000;
+constexpr int64_t kMeterRingSecond = 10000000;
+constexpr int64_t kWindow = kMeterRingRate / METERRING_WINDOW_DIVISOR;  // 2400 frames
 
-int64_t TimeOf(int64_t frame, uint32_t rate = kRate) { return frame * kSecond / rate; }
+int64_t TimeOf(int64_t frame, uint32_t rate = kMeterRingRate) { return frame * kMeterRingSecond / rate; }
 
 // A stereo chunk of `frames` frames, silent but for one frame at `loudAt` of the given levels.
 std::vector<float> Chunk(int32_t frames, int32_t loudAt, float left, float right) {
@@ -40,9 +40,9 @@ TEST(MeterRingTest, AReadingIsTheLoudestBlockOfTheWindowBeforeItsTime) {
   std::vector<float> chunk(size_t(2) * 8192, 0.0f);
   chunk[2 * 1000] = 0.5f, chunk[2 * 1000 + 1] = -0.25f;
   chunk[2 * 5000] = 0.75f, chunk[2 * 5000 + 1] = 0.125f;
-  ring.PostChunk(0, chunk.data(), 8192, 1, chunk.size(), kRate);
+  ring.PostChunk(0, chunk.data(), 8192, 1, chunk.size(), kMeterRingRate);
   EXPECT_TRUE(ring.HasEntries());
-  EXPECT_EQ(kRate, ring.Rate());
+  EXPECT_EQ(kMeterRingRate, ring.Rate());
   const struct {
     const char* name;
     int64_t frame;
@@ -84,7 +84,7 @@ TEST(MeterRingTest, ThreePairsAndFullScaleLightTheClipFlags) {
   const float levels[6] = {1.0f, 0.5f, 0.25f, 1.5f, 0.125f, 0.999f};
   for (int p = 0; p < 3; ++p)
     for (int c = 0; c < 2; ++c) pairs[p * stride + 2 * 7 + c] = levels[2 * p + c];
-  ring.PostChunk(0, pairs.data(), METERRING_BLOCK, 3, stride, kRate);
+  ring.PostChunk(0, pairs.data(), METERRING_BLOCK, 3, stride, kMeterRingRate);
   MeterRingReading r;
   ASSERT_TRUE(ring.ReadAt(TimeOf(100), &r));
   EXPECT_EQ(3, r.pairs);
@@ -93,7 +93,7 @@ TEST(MeterRingTest, ThreePairsAndFullScaleLightTheClipFlags) {
     EXPECT_EQ(levels[c] >= 1.0f, r.clips[c] != 0) << "channel " << c;
   }
   // A silent chunk (no samples) posts zeros.
-  ring.PostChunk(METERRING_BLOCK, nullptr, METERRING_BLOCK, 3, stride, kRate);
+  ring.PostChunk(METERRING_BLOCK, nullptr, METERRING_BLOCK, 3, stride, kMeterRingRate);
   ASSERT_TRUE(ring.ReadAt(TimeOf(METERRING_BLOCK + kWindow), &r));
   for (int c = 0; c < 6; ++c) EXPECT_EQ(0.0f, r.peaks[c]);
 }
@@ -106,13 +106,13 @@ TEST(MeterRingTest, TheRunPlayedLastAnswersAfterAJumpBack) {
   // First pass over frames 0..12287 at 0.25, then back to 0 at 0.75 for one chunk.
   for (int32_t c = 0; c < 3; ++c) {
     const std::vector<float> s = Chunk(kChunk, 10, 0.25f, 0.25f);
-    ring.PostChunk(int64_t(c) * kChunk, s.data(), kChunk, 1, s.size(), kRate);
+    ring.PostChunk(int64_t(c) * kChunk, s.data(), kChunk, 1, s.size(), kMeterRingRate);
   }
   MeterRingReading r;
   ASSERT_TRUE(ring.ReadAt(TimeOf(kChunk + 100), &r));
   EXPECT_EQ(0.25f, r.peaks[0]);
   const std::vector<float> again = Chunk(kChunk, 10, 0.75f, 0.75f);
-  ring.PostChunk(0, again.data(), kChunk, 1, again.size(), kRate);
+  ring.PostChunk(0, again.data(), kChunk, 1, again.size(), kMeterRingRate);
   ASSERT_TRUE(ring.ReadAt(TimeOf(100), &r));
   EXPECT_EQ(0.75f, r.peaks[0]) << "the pass after the jump";
   // A time the new pass has not reached still finds the pass before (the play
@@ -121,7 +121,7 @@ TEST(MeterRingTest, TheRunPlayedLastAnswersAfterAJumpBack) {
   EXPECT_EQ(0.25f, r.peaks[0]);
   // The mix runs a chunk ahead of the play position: its blocks beyond the time are passed over.
   const std::vector<float> ahead = Chunk(kChunk, 10, 1.0f, 1.0f);
-  ring.PostChunk(kChunk, ahead.data(), kChunk, 1, ahead.size(), kRate);
+  ring.PostChunk(kChunk, ahead.data(), kChunk, 1, ahead.size(), kMeterRingRate);
   ASSERT_TRUE(ring.ReadAt(TimeOf(kChunk - 1), &r));
   EXPECT_EQ(0.0f, r.peaks[0]) << "the blocks of the window before the loud one ahead";
 }
@@ -185,7 +185,7 @@ double SineMeanMagnitude(double amplitude) { return amplitude / std::tan(kPi / k
 // of 0.5 on the left and a square of 0.25 on the right (a second of each),
 // then a second of silence, read while they play and after.
 TEST(MeterRingModeTest, EachModeReadsTheLevelOfKnownTones) {
-  constexpr int64_t kTone = kRate;
+  constexpr int64_t kTone = kMeterRingRate;
   constexpr double kSine = 0.5, kSquare = 0.25;
   std::vector<float> mix(size_t(2) * 2 * kTone, 0.0f);
   for (int64_t n = 0; n < kTone; ++n) {
@@ -195,10 +195,10 @@ TEST(MeterRingModeTest, EachModeReadsTheLevelOfKnownTones) {
   MeterRing ring;
   // Posted in chunks of the mixer's size, as the mix posts them.
   for (int64_t at = 0; at < 2 * kTone; at += 2048)
-    ring.PostChunk(at, mix.data() + 2 * at, int32_t(std::min<int64_t>(2048, 2 * kTone - at)), 1, 0, kRate);
+    ring.PostChunk(at, mix.data() + 2 * at, int32_t(std::min<int64_t>(2048, 2 * kTone - at)), 1, 0, kMeterRingRate);
   // A VU reading covers the 300 ms before its frame, weighing each block it
   // touches by its frames.
-  const int64_t vuWindow = int64_t(kRate) * METERRING_VU_WINDOW_MS / 1000;
+  const int64_t vuWindow = int64_t(kMeterRingRate) * METERRING_VU_WINDOW_MS / 1000;
   const auto toneShare = [&](int64_t frame) {
     const int64_t first = (frame - vuWindow) / METERRING_BLOCK * METERRING_BLOCK;  // first block touched
     const int64_t end = (frame / METERRING_BLOCK + 1) * METERRING_BLOCK;
@@ -210,11 +210,11 @@ TEST(MeterRingModeTest, EachModeReadsTheLevelOfKnownTones) {
     int64_t frame;
     double left, right;  // the levels expected
   } cases[] = {
-      {"peak meters read the tones' peaks", 1, 0, kRate / 2, kSine, kSquare},
-      {"peak meters whatever the RMS flag", 0, 0, kRate / 2, kSine, kSquare},
-      {"RMS VU meters read the root mean square", 1, 1, kRate / 2, kSine / std::sqrt(2.0), kSquare},
-      {"any VU type other than 0 is a VU meter", 1, 2, kRate / 2, kSine / std::sqrt(2.0), kSquare},
-      {"average VU meters read the mean magnitude", 0, 1, kRate / 2, SineMeanMagnitude(kSine), kSquare},
+      {"peak meters read the tones' peaks", 1, 0, kMeterRingRate / 2, kSine, kSquare},
+      {"peak meters whatever the RMS flag", 0, 0, kMeterRingRate / 2, kSine, kSquare},
+      {"RMS VU meters read the root mean square", 1, 1, kMeterRingRate / 2, kSine / std::sqrt(2.0), kSquare},
+      {"any VU type other than 0 is a VU meter", 1, 2, kMeterRingRate / 2, kSine / std::sqrt(2.0), kSquare},
+      {"average VU meters read the mean magnitude", 0, 1, kMeterRingRate / 2, SineMeanMagnitude(kSine), kSquare},
       {"60 ms after the tones a peak meter reads silence", 1, 0, kTone + 2880, 0.0, 0.0},
       {"while an RMS VU meter still holds part of them", 1, 1, kTone + 2880,
        kSine / std::sqrt(2.0) * std::sqrt(toneShare(kTone + 2880)), kSquare * std::sqrt(toneShare(kTone + 2880))},

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int64_t kSecond = 10000000;
+constexpr int64_t kMetronomeSecond = 10000000;
 constexpr int32_t kClickFrames = 300;
 
 // A canonical WAVE image of 16-bit mono samples.
@@ -149,9 +149,9 @@ TEST_F(MetronomeTest, ClicksLandOnEveryBeatSampleExactly) {
       {"4/4 at 120, one buffer per beat", 120.0, 4, 0, 44100, 2, 0, {22050}},
       {"4/4 at 120, odd cuts", 120.0, 4, 0, 44100, 2, 17, {1000, 333, 4096, 1}},
       {"7/8 at 100", 100.0, 7, 0, 44100, 2, 5, {512}},
-      {"before the ruler offset", 120.0, 4, 3 * kSecond / 2, 44100, 2, 0, {441, 7000}},
+      {"before the ruler offset", 120.0, 4, 3 * kMetronomeSecond / 2, 44100, 2, 0, {441, 7000}},
       {"negative positions", 120.0, 3, 0, 44100, 2, -100000, {2048}},
-      {"48 kHz node, 5/4 at 111", 111.0, 5, kSecond / 3, 48000, 2, 1234, {480, 1023}},
+      {"48 kHz node, 5/4 at 111", 111.0, 5, kMetronomeSecond / 3, 48000, 2, 1234, {480, 1023}},
       {"mono node", 120.0, 4, 0, 44100, 1, 0, {300, 2000}},
       {"four-channel node", 90.0, 4, 0, 44100, 4, 10, {1500}},
   };
@@ -170,7 +170,7 @@ TEST_F(MetronomeTest, ClicksLandOnEveryBeatSampleExactly) {
       const double exact = int64_t(c.beats * 60.0 * c.nodeRate / c.tempo) / double(c.beats);
       EXPECT_EQ(int32_t(std::ceil(exact - 1e-9)), m->beatLength);
     }
-    const int64_t ruler = int64_t(double(c.rulerOffset) * c.nodeRate / kSecond + 0.5);
+    const int64_t ruler = int64_t(double(c.rulerOffset) * c.nodeRate / kMetronomeSecond + 0.5);
     int mismatches = 0;
     for (int32_t f = 0; f < total && mismatches < 5; ++f) {
       const int64_t phase = c.position + f - ruler;

@@ -23,9 +23,9 @@
 
 namespace {
 
-constexpr uint32_t kRate = 48000;
+constexpr uint32_t kMixMetersRate = 48000;
 constexpr int32_t kHalfPeriod = 24;  // a 1 kHz square at 48 kHz
-constexpr int64_t kFrames = 300 * int64_t(STREAMWORKERS_CHUNK);
+constexpr int64_t kMixMetersFrames = 300 * int64_t(STREAMWORKERS_CHUNK);
 
 // A square on the left channel of the amplitude, silence on the right.
 template <int16_t A>
@@ -54,14 +54,14 @@ class MixMetersTest : public ModelTest {
     ModelTest::SetUp();
     DiskReaderSettings settings;
     ASSERT_EQ(S_OK, DiskReader_Create(DISKREADER_MODE_RENDER, &settings, &reader_));
-    plan_.format = MixPlan_Format(kRate);
+    plan_.format = MixPlan_Format(kMixMetersRate);
     for (const TrackCase& c : kTracks) {
       QZTRACK* track = nullptr;
       ASSERT_TRUE(SUCCEEDED(Project_AddTrack(&track, project, QZTRACK_AUDIO, -1, nullptr, FALSE)));
       ASSERT_NE(nullptr, track);
       ASSERT_EQ(S_OK, TrackEngineStream_Create(track, &track->audio.engineStream));
       if (c.metered) Track_AddRemoveMeterClient(track, TRUE);
-      auto* stream = new FakeAudioStream(kFrames, kRate, 2);
+      auto* stream = new FakeAudioStream(kMixMetersFrames, kMixMetersRate, 2);
       stream->sample = c.sample;
       streams_.push_back(stream);
       tracks_.push_back(track);
@@ -69,7 +69,7 @@ class MixMetersTest : public ModelTest {
       t.owner = track;
       t.pan = -1.0f;  // all left: the law gives the left channel unity, the right nothing
       t.mute = c.muted;
-      t.events.push_back(MixPlanEvent_Make(stream, 0, kFrames));
+      t.events.push_back(MixPlanEvent_Make(stream, 0, kMixMetersFrames));
       plan_.tracks.push_back(t);
     }
   }
@@ -118,7 +118,7 @@ TEST_F(MixMetersTest, EachMeteredTrackReadsItsShareAndTheMasterTheSum) {
   ASSERT_EQ(kMasterLeft, peak) << "the mix itself";
   constexpr int64_t kSecond100ns = 10000000;
   for (int64_t frame : {int64_t(100), int64_t(3 * STREAMWORKERS_CHUNK + 7), int64_t(8 * STREAMWORKERS_CHUNK - 1)}) {
-    const int64_t time = frame * kSecond100ns / kRate;
+    const int64_t time = frame * kSecond100ns / kMixMetersRate;
     for (size_t i = 0; i < tracks_.size(); ++i) {
       SCOPED_TRACE(kTracks[i].name);
       MeterRing& ring = tracks_[i]->audio.engineStream->meter;
@@ -147,7 +147,7 @@ TEST_F(MixMetersTest, EachMeteredTrackReadsItsShareAndTheMasterTheSum) {
 }
 
 TEST_F(MixMetersTest, ReadersOnOtherThreadsDuringAFourWorkerMixSeeOnlyWholeReadings) {
-  const std::vector<float> alone = MixRender_Master(plan_, reader_, 1, kFrames);
+  const std::vector<float> alone = MixRender_Master(plan_, reader_, 1, kMixMetersFrames);
   MixMeters_ClearAll(project);
   std::atomic<bool> done{false};
   std::atomic<uint64_t> readings{0}, wrong{0};
@@ -163,7 +163,7 @@ TEST_F(MixMetersTest, ReadersOnOtherThreadsDuringAFourWorkerMixSeeOnlyWholeReadi
     }
   };
   std::thread a(read), b(read);
-  const std::vector<float> mixed = MixRender_Master(plan_, reader_, 4, kFrames);
+  const std::vector<float> mixed = MixRender_Master(plan_, reader_, 4, kMixMetersFrames);
   done = true;
   a.join();
   b.join();

@@ -15,25 +15,25 @@
 
 namespace {
 
-constexpr uint32_t kRate = 48000;
-constexpr int64_t kFrames = 6000;
+constexpr uint32_t kMixRunPairRate = 48000;
+constexpr int64_t kMixRunPairFrames = 6000;
 constexpr int64_t kStart = 1000;  // the run's first timeline frame
 
 tQZENVELOPE_PT At(int64_t frame, float value, int32_t curve) {
   tQZENVELOPE_PT p = {};
-  p.time = frame * 10000000 / kRate;
+  p.time = frame * 10000000 / kMixRunPairRate;
   p.value = value;
   p.curve = curve;
   return p;
 }
 
-double Source(int64_t n, int c) { return c ? std::cos(double(n) * 0.013) * 0.6 : std::sin(double(n) * 0.021) * 0.7; }
+double MixRunPairSource(int64_t n, int c) { return c ? std::cos(double(n) * 0.013) * 0.6 : std::sin(double(n) * 0.021) * 0.7; }
 
 class MixRunPairTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (int64_t n = 0; n < kFrames; ++n)
-      for (int c = 0; c < 2; ++c) source[size_t(2 * n + c)] = float(Source(n, c));
+    for (int64_t n = 0; n < kMixRunPairFrames; ++n)
+      for (int c = 0; c < 2; ++c) source[size_t(2 * n + c)] = float(MixRunPairSource(n, c));
     ASSERT_EQ(S_OK, Envelope_Create(&a, 0.0f, 4.0f, 1.0f, kEnvVolume, int32_t(pointsA.size()), pointsA.data()));
     ASSERT_EQ(S_OK, Envelope_Create(&b, 0.0f, 4.0f, 1.0f, 2 + 1, int32_t(pointsB.size()), pointsB.data()));
     ASSERT_EQ(S_OK, Envelope_Create(&pan, -1.0f, 1.0f, 0.0f, kEnvPan, int32_t(pointsPan.size()), pointsPan.data()));
@@ -44,7 +44,7 @@ class MixRunPairTest : public ::testing::Test {
     for (Envelope* e : {a, b, pan, frontBack}) Envelope_Destroy(e);
   }
   TrackMixRun Run(const float* data) {
-    TrackMixRun run = TrackMix_MakeRun(MixPlan_Format(kRate), data, kStart, uint32_t(kFrames), 0.5f, 0.1f,
+    TrackMixRun run = TrackMix_MakeRun(MixPlan_Format(kMixRunPairRate), data, kStart, uint32_t(kMixRunPairFrames), 0.5f, 0.1f,
                                        PANLAW_CONSTANT_POWER);
     run.rightGain = 0.75f;
     run.centre = 0.5f;
@@ -53,15 +53,15 @@ class MixRunPairTest : public ::testing::Test {
   }
   double Gains(int64_t n, int32_t envelopes) {
     const int64_t frame = kStart + n;
-    return (envelopes >= 1 ? EnvelopeValueAt(pointsA, frame, kRate) : 1.0) *
-           (envelopes >= 2 ? EnvelopeValueAt(pointsB, frame, kRate) : 1.0);
+    return (envelopes >= 1 ? EnvelopeValueAt(pointsA, frame, kMixRunPairRate) : 1.0) *
+           (envelopes >= 2 ? EnvelopeValueAt(pointsB, frame, kMixRunPairRate) : 1.0);
   }
 
   std::vector<tQZENVELOPE_PT> pointsA = {At(0, 0.25f, 1), At(3400, 1.0f, 4), At(7000, 0.5f, 1)};
   std::vector<tQZENVELOPE_PT> pointsB = {At(0, 1.0f, 2), At(4000, 0.5f, 0), At(5500, 2.0f, -2), At(9000, 0.1f, 1)};
   std::vector<tQZENVELOPE_PT> pointsPan = {At(0, 0.8f, 1), At(3000, -0.6f, 4), At(6500, 0.4f, 1)};
   std::vector<tQZENVELOPE_PT> pointsFrontBack = {At(0, 0.9f, 1), At(4000, -0.7f, 1), At(7000, 0.2f, 1)};
-  std::vector<float> source = std::vector<float>(size_t(2 * kFrames));
+  std::vector<float> source = std::vector<float>(size_t(2 * kMixRunPairFrames));
   Envelope *a = nullptr, *b = nullptr, *pan = nullptr, *frontBack = nullptr;
 };
 
@@ -86,12 +86,12 @@ TEST_F(MixRunPairTest, APairWithoutPanFollowsOneOrBothGainEnvelopes) {
     run.gainEnvelopeA = a;
     run.gainEnvelopeB = c.envelopes == 2 ? b : nullptr;
     // Something in the destination already: the routines add.
-    std::vector<float> out(size_t(2 * kFrames), 0.125f), scratch(size_t(2 * kFrames));
+    std::vector<float> out(size_t(2 * kMixRunPairFrames), 0.125f), scratch(size_t(2 * kMixRunPairFrames));
     TrackMix_RunWhole(c.routine, run, out.data(), scratch.data());
-    for (int64_t n = 0; n < kFrames; ++n) {
+    for (int64_t n = 0; n < kMixRunPairFrames; ++n) {
       const double g = Gains(n, c.envelopes);
-      ASSERT_NEAR(0.125 + 0.5 * g * Source(n, 0), out[size_t(2 * n)], 1e-6) << "frame " << n;
-      ASSERT_NEAR(0.125 + 0.75 * g * Source(n, 1), out[size_t(2 * n + 1)], 1e-6) << "frame " << n;
+      ASSERT_NEAR(0.125 + 0.5 * g * MixRunPairSource(n, 0), out[size_t(2 * n)], 1e-6) << "frame " << n;
+      ASSERT_NEAR(0.125 + 0.75 * g * MixRunPairSource(n, 1), out[size_t(2 * n + 1)], 1e-6) << "frame " << n;
     }
   }
 }
@@ -104,16 +104,16 @@ TEST_F(MixRunPairTest, APairOnTheSurroundPathTakesBothGainEnvelopesFirst) {
       TrackMix_SetSurroundPanEnvelopes(&run, pan, frontBack, nullptr, nullptr);
       run.gainEnvelopeA = envelopes >= 1 ? a : nullptr;
       run.gainEnvelopeB = envelopes >= 2 ? b : nullptr;
-      std::vector<float> out(size_t(2 * kFrames), 0.0f), scratch(size_t(2 * kFrames));
+      std::vector<float> out(size_t(2 * kMixRunPairFrames), 0.0f), scratch(size_t(2 * kMixRunPairFrames));
       TrackMix_RunWhole(TrackMix_SurroundRoutine(envelopes, TrackMixSurroundPan::kPath, pair), run, out.data(),
                         scratch.data());
       // The same path over a source that already carries the envelopes' gains.
       std::vector<float> scaled(source.size());
-      for (int64_t n = 0; n < kFrames; ++n)
-        for (int c = 0; c < 2; ++c) scaled[size_t(2 * n + c)] = float(Gains(n, envelopes) * Source(n, c));
+      for (int64_t n = 0; n < kMixRunPairFrames; ++n)
+        for (int c = 0; c < 2; ++c) scaled[size_t(2 * n + c)] = float(Gains(n, envelopes) * MixRunPairSource(n, c));
       TrackMixRun reference = Run(scaled.data());
       TrackMix_SetSurroundPanEnvelopes(&reference, pan, frontBack, nullptr, nullptr);
-      std::vector<float> expected(size_t(2 * kFrames), 0.0f);
+      std::vector<float> expected(size_t(2 * kMixRunPairFrames), 0.0f);
       TrackMix_RunWhole(TrackMix_SurroundRoutine(0, TrackMixSurroundPan::kPath, pair), reference, expected.data(),
                         scratch.data());
       double worst = 0, loudest = 0;

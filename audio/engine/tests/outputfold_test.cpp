@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr uint32_t kFrames = 64;
+constexpr uint32_t kOutputFoldFrames = 64;
 
 WAVEFORMATEXTENSIBLE Format(uint16_t channels, uint32_t mask, bool extensible = true) {
   WAVEFORMATEXTENSIBLE f = {};
@@ -36,8 +36,8 @@ WAVEFORMATEXTENSIBLE Format(uint16_t channels, uint32_t mask, bool extensible = 
 float Value(uint32_t f, uint32_t c) { return 0.01f * float(c + 1) + 0.001f * float(f % 7); }
 
 std::vector<float> Buffer(uint32_t channels) {
-  std::vector<float> b(size_t(kFrames) * channels);
-  for (uint32_t f = 0; f < kFrames; ++f)
+  std::vector<float> b(size_t(kOutputFoldFrames) * channels);
+  for (uint32_t f = 0; f < kOutputFoldFrames; ++f)
     for (uint32_t c = 0; c < channels; ++c) b[size_t(f) * channels + c] = Value(f, c);
   return b;
 }
@@ -76,9 +76,9 @@ TEST_F(OutputFoldTest, TheDeviceDownmixFoldsEachLayoutItHandles) {
   ASSERT_NEAR(0.41421356f, t.stereo[0], 1e-6);
   // A full-scale 5.1 signal on every channel stays at full scale on each side.
   {
-    std::vector<float> ones(size_t(kFrames) * 6, 1.0f), out(size_t(kFrames) * 2, 9.0f);
+    std::vector<float> ones(size_t(kOutputFoldFrames) * 6, 1.0f), out(size_t(kOutputFoldFrames) * 2, 9.0f);
     const WAVEFORMATEXTENSIBLE from = Format(6, 0x3f), to = Format(2, 0x03);
-    ASSERT_EQ(OUTPUTFOLD_HANDLED, OutputFold_DownmixCallback(&to.Format, out.data(), &from.Format, ones.data(), kFrames));
+    ASSERT_EQ(OUTPUTFOLD_HANDLED, OutputFold_DownmixCallback(&to.Format, out.data(), &from.Format, ones.data(), kOutputFoldFrames));
     for (float v : out) ASSERT_NEAR(1.0f, v, 1e-6);
   }
   const float* s = t.stereo;
@@ -121,14 +121,14 @@ TEST_F(OutputFoldTest, TheDeviceDownmixFoldsEachLayoutItHandles) {
     const WAVEFORMATEXTENSIBLE from = Format(k.fromChannels, k.fromMask, k.extensible);
     const WAVEFORMATEXTENSIBLE to = Format(k.toChannels, k.toMask);
     const std::vector<float> source = Buffer(k.fromChannels);
-    std::vector<float> out(size_t(kFrames) * k.toChannels, 9.0f);
-    EXPECT_EQ(k.result, OutputFold_DownmixCallback(&to.Format, out.data(), &from.Format, source.data(), kFrames))
+    std::vector<float> out(size_t(kOutputFoldFrames) * k.toChannels, 9.0f);
+    EXPECT_EQ(k.result, OutputFold_DownmixCallback(&to.Format, out.data(), &from.Format, source.data(), kOutputFoldFrames))
         << k.name;
     if (!k.expect) {
       for (float v : out) ASSERT_EQ(9.0f, v) << k.name << ": left alone";
       continue;
     }
-    for (uint32_t f = 0; f < kFrames; ++f)
+    for (uint32_t f = 0; f < kOutputFoldFrames; ++f)
       for (uint32_t c = 0; c < k.toChannels; ++c)
         ASSERT_NEAR(k.expect(s, m, f, c), out[size_t(f) * k.toChannels + c], 1e-6) << k.name << " frame " << f;
   }
@@ -161,14 +161,14 @@ TEST_F(OutputFoldTest, ARatioChangedInThePreferencesReachesThePairFoldAtOnceAndT
        [](uint32_t f, uint32_t) { return 0.125f * 0.5f * (Value(f, 0) + Value(f, 1)); }},
       {"into 5.1", 6, 0x03, OUTPUTFOLD_NOT_HANDLED, nullptr},
   };
-  std::vector<float> scratch(size_t(kFrames) * 2);
+  std::vector<float> scratch(size_t(kOutputFoldFrames) * 2);
   for (const auto& k : cases) {
     const WAVEFORMATEXTENSIBLE to = Format(k.toChannels, k.toChannels == 1 ? 0x04 : 0x03, false);
-    std::vector<float> out(size_t(kFrames) * k.toChannels, 1.0f);
-    EXPECT_EQ(k.result, OutputFold_PairCallback(&to.Format, out.data(), &pair.Format, source.data(), kFrames, k.mask,
+    std::vector<float> out(size_t(kOutputFoldFrames) * k.toChannels, 1.0f);
+    EXPECT_EQ(k.result, OutputFold_PairCallback(&to.Format, out.data(), &pair.Format, source.data(), kOutputFoldFrames, k.mask,
                                                 scratch.data()))
         << k.name;
-    for (uint32_t f = 0; f < kFrames; ++f)
+    for (uint32_t f = 0; f < kOutputFoldFrames; ++f)
       for (uint32_t c = 0; c < k.toChannels; ++c)
         ASSERT_NEAR(1.0f + (k.expect ? k.expect(f, c) : 0.0f), out[size_t(f) * k.toChannels + c], 1e-6)
             << k.name << " frame " << f;
@@ -196,15 +196,15 @@ TEST_F(OutputFoldTest, TheKernelMixdownFoldsEachPairOfTheSurroundMasterThroughTh
   const QzMixdownStream streams[] = {{0, kMixerMaster, -1, 0, 2, 0x03, fold, nullptr},
                                      {0, kMixerMaster, -1, 2, 2, 0x0C, fold, nullptr},
                                      {0, kMixerMaster, -1, 4, 1, 0x30, fold, nullptr}};
-  ASSERT_EQ(S_OK, QzMixerEngine_MixdownStreams(engine, target, nullptr, 0, streams, 3, nullptr, 0, kFrames,
+  ASSERT_EQ(S_OK, QzMixerEngine_MixdownStreams(engine, target, nullptr, 0, streams, 3, nullptr, 0, kOutputFoldFrames,
                                                &SurroundSource, nullptr));
-  std::vector<float> out(size_t(kFrames) * 5);
+  std::vector<float> out(size_t(kOutputFoldFrames) * 5);
   LARGE_INTEGER zero = {};
   target->Seek(zero, STREAM_SEEK_SET, nullptr);
   ULONG read = 0;
   ASSERT_EQ(S_OK, target->Read(out.data(), ULONG(out.size() * sizeof(float)), &read));
   ASSERT_EQ(out.size() * sizeof(float), size_t(read));
-  for (uint32_t f = 0; f < kFrames; ++f) {
+  for (uint32_t f = 0; f < kOutputFoldFrames; ++f) {
     const float* o = &out[size_t(f) * 5];
     EXPECT_NEAR(0.5f * Value(f, 0), o[0], 1e-6) << f;
     EXPECT_NEAR(0.5f * Value(f, 1), o[1], 1e-6) << f;

@@ -9,8 +9,8 @@
 
 namespace {
 
-constexpr int32_t kBlockBytes = 4096;
-constexpr int32_t kBlockFrames = kBlockBytes / 4;  // 16-bit stereo
+constexpr int32_t kPeakStreamReaderBlockBytes = 4096;
+constexpr int32_t kBlockFrames = kPeakStreamReaderBlockBytes / 4;  // 16-bit stereo
 
 struct Fixture {
   DiskReader* reader = nullptr;
@@ -18,9 +18,9 @@ struct Fixture {
   std::unique_ptr<CQzAudioPeakStreamReader> peaks;
   Fixture() {
     DiskReaderSettings s;
-    s.bufferBytes = kBlockBytes;
-    s.poolMinBytes = kBlockBytes * 32;
-    s.poolLimitBytes = kBlockBytes * 64;
+    s.bufferBytes = kPeakStreamReaderBlockBytes;
+    s.poolMinBytes = kPeakStreamReaderBlockBytes * 32;
+    s.poolLimitBytes = kPeakStreamReaderBlockBytes * 64;
     EXPECT_EQ(S_OK, DiskReader_Create(DISKREADER_MODE_PLAYBACK, &s, &reader));
     peaks.reset(PeakStreamReader_Create(reader, &stream, -1, L"C:\\media\\take.wav"));
   }

@@ -11,8 +11,8 @@
 namespace {
 
 constexpr int32_t kDevice = 3, kKind = 8;
-constexpr uint32_t kBlock = 256;
-constexpr float kScale16 = 32768.0f;
+constexpr uint32_t kRecordMonitorBlock = 256;
+constexpr float kRecordMonitorScale16 = 32768.0f;
 
 // Live input frame f: left f % 20000, right its negative, so every frame names itself.
 int16_t Input(int64_t frame, int channel) {
@@ -94,7 +94,7 @@ class RecordMonitorTest : public ::testing::Test {
 };
 
 TEST_F(RecordMonitorTest, TheFirstPullAfterARestartStartsAtTheOldestFrame) {
-  ASSERT_EQ(S_OK, RecordMonitor_RegisterInput(kDevice, kKind, &input, kBlock));
+  ASSERT_EQ(S_OK, RecordMonitor_RegisterInput(kDevice, kKind, &input, kRecordMonitorBlock));
   ConverterChain chain(nullptr);
   ConverterRequest r = RecordMonitor_MakeRequest(kDevice, kKind, 0, 48000, 1);
   ASSERT_EQ(S_OK, chain.Build(&r));
@@ -102,54 +102,54 @@ TEST_F(RecordMonitorTest, TheFirstPullAfterARestartStartsAtTheOldestFrame) {
   ASSERT_EQ(1, chain.GetStageKinds(kinds, 8));
   EXPECT_EQ(STAGE_RECORDMONITOR, kinds[0]);
   // Old input, then a restart clears it; three blocks arrive, two are kept.
-  Write(0, kBlock);
+  Write(0, kRecordMonitorBlock);
   RecordMonitor_ResetAll();
-  for (int b = 0; b < 3; ++b) Write(1000 + b * kBlock, kBlock);
+  for (int b = 0; b < 3; ++b) Write(1000 + b * kRecordMonitorBlock, kRecordMonitorBlock);
   // The pass began 10 frames before this pull: the pass's start is the oldest frame held.
   std::vector<float> out = Pull(chain, 5000, 300, 10);
-  const int64_t oldest = 1000 + kBlock;
+  const int64_t oldest = 1000 + kRecordMonitorBlock;
   for (int32_t f = 0; f < 300; ++f) {
     const int64_t frame = oldest + 10 + f;
-    const bool held = frame < 1000 + 3 * kBlock;
-    ASSERT_EQ(held ? Input(frame, 0) / kScale16 : 0.0f, out[size_t(f) * 2]) << f;
-    ASSERT_EQ(held ? Input(frame, 1) / kScale16 : 0.0f, out[size_t(f) * 2 + 1]) << f;
+    const bool held = frame < 1000 + 3 * kRecordMonitorBlock;
+    ASSERT_EQ(held ? Input(frame, 0) / kRecordMonitorScale16 : 0.0f, out[size_t(f) * 2]) << f;
+    ASSERT_EQ(held ? Input(frame, 1) / kRecordMonitorScale16 : 0.0f, out[size_t(f) * 2 + 1]) << f;
   }
   // The next pull continues in step; the alignment is kept, not redone.
-  Write(1000 + 3 * kBlock, kBlock);
+  Write(1000 + 3 * kRecordMonitorBlock, kRecordMonitorBlock);
   out = Pull(chain, 5300, 100);
-  for (int32_t f = 0; f < 100; ++f) ASSERT_EQ(Input(oldest + 310 + f, 0) / kScale16, out[size_t(f) * 2]) << f;
+  for (int32_t f = 0; f < 100; ++f) ASSERT_EQ(Input(oldest + 310 + f, 0) / kRecordMonitorScale16, out[size_t(f) * 2]) << f;
   // Before the ring's range: silence, then the frames held. The oldest frame
   // now is 1000 + 2 blocks, at chain position 5000 - 10 + (that - oldest).
-  const int64_t nowOldest = 1000 + 2 * kBlock, at = 5000 - 10 + (nowOldest - oldest);
+  const int64_t nowOldest = 1000 + 2 * kRecordMonitorBlock, at = 5000 - 10 + (nowOldest - oldest);
   out = Pull(chain, at - 6, 20);
   for (int32_t f = 0; f < 20; ++f)
-    ASSERT_EQ(f < 6 ? 0.0f : Input(nowOldest + f - 6, 0) / kScale16, out[size_t(f) * 2]) << f;
+    ASSERT_EQ(f < 6 ? 0.0f : Input(nowOldest + f - 6, 0) / kRecordMonitorScale16, out[size_t(f) * 2]) << f;
 }
 
 // A buffer the clock feeds takes no other copies of its input (the recorder
 // copies what it records too) until the feeds end; then the others write again.
 TEST_F(RecordMonitorTest, ABufferTheClockFeedsTakesItsBlocksFromTheClockAlone) {
-  ASSERT_EQ(S_OK, RecordMonitor_RegisterInput(kDevice, kKind, &input, kBlock));
+  ASSERT_EQ(S_OK, RecordMonitor_RegisterInput(kDevice, kKind, &input, kRecordMonitorBlock));
   ConverterChain chain(nullptr);
   ConverterRequest r = RecordMonitor_MakeRequest(kDevice, kKind, 0, 48000, 1);
   ASSERT_EQ(S_OK, chain.Build(&r));
   RecordMonitor_ResetAll();
-  auto b = Block(0, kBlock);
-  ASSERT_EQ(S_OK, RecordMonitor_FeedInput(kDevice, kKind, b.data(), kBlock));
-  EXPECT_EQ(S_FALSE, RecordMonitor_WriteInput(kDevice, kKind, b.data(), kBlock)) << "the same block again";
-  b = Block(kBlock, kBlock);
-  ASSERT_EQ(S_OK, RecordMonitor_FeedInput(kDevice, kKind, b.data(), kBlock));
-  std::vector<float> out = Pull(chain, 0, 2 * kBlock);
-  for (uint32_t f = 0; f < 2 * kBlock; ++f) ASSERT_EQ(Input(f, 0) / kScale16, out[size_t(f) * 2]) << f;
+  auto b = Block(0, kRecordMonitorBlock);
+  ASSERT_EQ(S_OK, RecordMonitor_FeedInput(kDevice, kKind, b.data(), kRecordMonitorBlock));
+  EXPECT_EQ(S_FALSE, RecordMonitor_WriteInput(kDevice, kKind, b.data(), kRecordMonitorBlock)) << "the same block again";
+  b = Block(kRecordMonitorBlock, kRecordMonitorBlock);
+  ASSERT_EQ(S_OK, RecordMonitor_FeedInput(kDevice, kKind, b.data(), kRecordMonitorBlock));
+  std::vector<float> out = Pull(chain, 0, 2 * kRecordMonitorBlock);
+  for (uint32_t f = 0; f < 2 * kRecordMonitorBlock; ++f) ASSERT_EQ(Input(f, 0) / kRecordMonitorScale16, out[size_t(f) * 2]) << f;
   RecordMonitor_EndFeeds();
-  b = Block(2 * kBlock, kBlock);
-  EXPECT_EQ(S_OK, RecordMonitor_WriteInput(kDevice, kKind, b.data(), kBlock));
-  out = Pull(chain, 2 * kBlock, kBlock);
-  for (uint32_t f = 0; f < kBlock; ++f) ASSERT_EQ(Input(2 * kBlock + f, 0) / kScale16, out[size_t(f) * 2]) << f;
+  b = Block(2 * kRecordMonitorBlock, kRecordMonitorBlock);
+  EXPECT_EQ(S_OK, RecordMonitor_WriteInput(kDevice, kKind, b.data(), kRecordMonitorBlock));
+  out = Pull(chain, 2 * kRecordMonitorBlock, kRecordMonitorBlock);
+  for (uint32_t f = 0; f < kRecordMonitorBlock; ++f) ASSERT_EQ(Input(2 * kRecordMonitorBlock + f, 0) / kRecordMonitorScale16, out[size_t(f) * 2]) << f;
 }
 
 TEST_F(RecordMonitorTest, ChannelModesAndRatesShapeTheMonitorChain) {
-  ASSERT_EQ(S_OK, RecordMonitor_RegisterInput(kDevice, kKind, &input, kBlock));
+  ASSERT_EQ(S_OK, RecordMonitor_RegisterInput(kDevice, kKind, &input, kRecordMonitorBlock));
   struct Case {
     int32_t recordMode;
     uint32_t rate;
@@ -173,11 +173,11 @@ TEST_F(RecordMonitorTest, ChannelModesAndRatesShapeTheMonitorChain) {
     EXPECT_EQ(c.kinds, std::vector<ConverterStageKind>(kinds, kinds + n));
     if (c.rate != input.nSamplesPerSec) continue;
     RecordMonitor_ResetAll();
-    Write(0, kBlock);
+    Write(0, kRecordMonitorBlock);
     std::vector<float> out = Pull(chain, 0, 64);
     for (int f = 0; f < 64; ++f) {
       auto side = [&](int from) {
-        return from < 0 ? 0.5f * (Input(f, 0) / kScale16 + Input(f, 1) / kScale16) : Input(f, from) / kScale16;
+        return from < 0 ? 0.5f * (Input(f, 0) / kRecordMonitorScale16 + Input(f, 1) / kRecordMonitorScale16) : Input(f, from) / kRecordMonitorScale16;
       };
       ASSERT_FLOAT_EQ(side(c.leftFrom), out[size_t(f) * 2]) << f;
       ASSERT_FLOAT_EQ(side(c.rightFrom), out[size_t(f) * 2 + 1]) << f;
@@ -186,23 +186,23 @@ TEST_F(RecordMonitorTest, ChannelModesAndRatesShapeTheMonitorChain) {
 }
 
 TEST_F(RecordMonitorTest, APullPastTheLiveInputIsSilentAndFull) {
-  ASSERT_EQ(S_OK, RecordMonitor_RegisterInput(kDevice, kKind, &input, kBlock));
+  ASSERT_EQ(S_OK, RecordMonitor_RegisterInput(kDevice, kKind, &input, kRecordMonitorBlock));
   ConverterChain chain(nullptr);
   ConverterRequest r = RecordMonitor_MakeRequest(kDevice, kKind, 0, 48000, 1);
   ASSERT_EQ(S_OK, chain.Build(&r));
   RecordMonitor_ResetAll();
   Write(0, 100);
   std::vector<float> out = Pull(chain, 0, 400);
-  EXPECT_EQ(Input(99, 0) / kScale16, out[99 * 2]);
+  EXPECT_EQ(Input(99, 0) / kRecordMonitorScale16, out[99 * 2]);
   for (int f = 100; f < 400; ++f) ASSERT_EQ(0.0f, out[size_t(f) * 2]) << f;
 }
 
 TEST_F(RecordMonitorTest, RegistryKeysAndFailures) {
   WAVEFORMATEX f;
-  EXPECT_EQ(E_INVALIDARG, RecordMonitor_RegisterInput(kDevice, kKind, nullptr, kBlock));
+  EXPECT_EQ(E_INVALIDARG, RecordMonitor_RegisterInput(kDevice, kKind, nullptr, kRecordMonitorBlock));
   EXPECT_EQ(E_INVALIDARG, RecordMonitor_RegisterInput(kDevice, kKind, &input, 0));
-  ASSERT_EQ(S_OK, RecordMonitor_RegisterInput(kDevice, 1, &input, kBlock));
-  ASSERT_EQ(S_OK, RecordMonitor_RegisterInput(kDevice, kKind, &input, kBlock));
+  ASSERT_EQ(S_OK, RecordMonitor_RegisterInput(kDevice, 1, &input, kRecordMonitorBlock));
+  ASSERT_EQ(S_OK, RecordMonitor_RegisterInput(kDevice, kKind, &input, kRecordMonitorBlock));
   EXPECT_TRUE(RecordMonitor_GetInputFormat(kDevice, kKind, &f));
   EXPECT_FALSE(RecordMonitor_GetInputFormat(kDevice, 2, &f));
   int16_t one[2] = {1, 1};
@@ -227,7 +227,7 @@ TEST_F(RecordMonitorTest, RegistryKeysAndFailures) {
 }
 
 TEST_F(RecordMonitorTest, TheTrackRenderAddsTheLiveInputByMonitorMode) {
-  ASSERT_EQ(S_OK, RecordMonitor_RegisterInput(kDevice, kKind, &input, kBlock));
+  ASSERT_EQ(S_OK, RecordMonitor_RegisterInput(kDevice, kKind, &input, kRecordMonitorBlock));
   struct Case {
     const char* name;
     bool active;
@@ -253,12 +253,12 @@ TEST_F(RecordMonitorTest, TheTrackRenderAddsTheLiveInputByMonitorMode) {
     track.monitor.phaseInvert = c.invert;
     TrackRenderer render(&track, nullptr, ConverterFormat_Make(QZSAMPLE_FLOAT32, 2, 48000));
     RecordMonitor_ResetAll();
-    Write(0, kBlock);
+    Write(0, kRecordMonitorBlock);
     std::vector<float> out(kFrames * 2, 5.0f), scratch(kFrames * 2);
     ASSERT_EQ(S_OK, render.RenderChunk(pool, 96000, kFrames, out.data(), scratch.data(), c.recording));
     for (int32_t f = 0; f < kFrames; ++f)
       for (int ch = 0; ch < 2; ++ch)
-        ASSERT_EQ(c.gain * (Input(f, ch) / kScale16), out[size_t(f) * 2 + ch]) << f;
+        ASSERT_EQ(c.gain * (Input(f, ch) / kRecordMonitorScale16), out[size_t(f) * 2 + ch]) << f;
   }
 }
 

@@ -18,12 +18,12 @@
 
 namespace {
 
-constexpr int32_t kChunk = STREAMWORKERS_CHUNK;
-constexpr uint32_t kRate = 48000;
+constexpr int32_t kRenderAheadChunk = STREAMWORKERS_CHUNK;
+constexpr uint32_t kRenderAheadRate = 48000;
 constexpr int32_t kTracks = 5;
 constexpr int32_t kSlots = 4;
 constexpr int32_t kWords = 64;  // written per chunk into the slot
-constexpr DWORD kWatchdogMs = 20000;
+constexpr DWORD kRenderAheadWatchdogMs = 20000;
 
 // What the workers render: each slot holds the chunk's position in every
 // word; each track remembers the last position rendered, to check the order.
@@ -45,7 +45,7 @@ HRESULT RenderInto(void* context, int32_t track, const RenderAheadPlace& place, 
   std::vector<int64_t>& words = t->slots[size_t(track)][size_t(slot)];
   for (int64_t& w : words) {
     w = position;
-    if ((position / kChunk + w) % 7 == 0) SwitchToThread();  // let another thread in half-way
+    if ((position / kRenderAheadChunk + w) % 7 == 0) SwitchToThread();  // let another thread in half-way
   }
   ++t->renders;
   return S_OK;
@@ -57,7 +57,7 @@ struct PoolGuard {
 };
 
 bool WaitFor(const RenderAhead& ahead, int64_t chunks) {
-  for (DWORD waited = 0; waited < kWatchdogMs; ++waited) {
+  for (DWORD waited = 0; waited < kRenderAheadWatchdogMs; ++waited) {
     bool all = true;
     for (int32_t t = 0; t < kTracks; ++t) all = all && ahead.RenderedTo(t) >= chunks;
     if (all) return true;
@@ -81,7 +81,7 @@ TEST(RenderAheadTest, EachTracksChunksAreRenderedInOrderOnceAndReadWhole) {
     RenderAhead ahead(kTracks, kSlots, &RenderInto, &tracks);
     std::minstd_rand random(c.seed);
     const int64_t start = 1000;
-    ahead.Start(pool.pool, start, kRate);
+    ahead.Start(pool.pool, start, kRenderAheadRate);
     constexpr int64_t kChunks = 300;
     int32_t leftOut = 0;
     for (int64_t chunk = 0; chunk < kChunks; ++chunk) {
@@ -97,7 +97,7 @@ TEST(RenderAheadTest, EachTracksChunksAreRenderedInOrderOnceAndReadWhole) {
           continue;
         }
         for (int64_t w : tracks.slots[size_t(t)][size_t(slot)])
-          ASSERT_EQ(start + chunk * kChunk, w) << "chunk " << chunk << " track " << t;
+          ASSERT_EQ(start + chunk * kRenderAheadChunk, w) << "chunk " << chunk << " track " << t;
       }
       // Workers never render beyond the look-ahead of the chunk being read.
       for (int32_t t = 0; t < kTracks; ++t) ASSERT_LE(ahead.RenderedTo(t), chunk + kSlots - 1);
@@ -114,7 +114,7 @@ TEST(RenderAheadTest, EachTracksChunksAreRenderedInOrderOnceAndReadWhole) {
     }
     // A restart renders from its own place, whatever was ahead before.
     for (int32_t t = 0; t < kTracks; ++t) tracks.last[size_t(t)] = INT64_MIN;
-    ahead.Start(pool.pool, 0, kRate);
+    ahead.Start(pool.pool, 0, kRenderAheadRate);
     if (c.workers > 1) {
       ASSERT_TRUE(WaitFor(ahead, kSlots - 1)) << "the workers did not fill the look-ahead";
     }
@@ -135,7 +135,7 @@ TEST(RenderAheadTest, AChunksFailureIsAnsweredForThatChunk) {
   struct Failing {
     static HRESULT Render(void*, int32_t track, const RenderAheadPlace& place, int32_t, bool, ConverterPool*) {
       const int64_t position = place.position;
-      return track == 1 && position == 2 * kChunk ? E_ACCESSDENIED : S_OK;
+      return track == 1 && position == 2 * kRenderAheadChunk ? E_ACCESSDENIED : S_OK;
     }
   };
   for (int32_t workers : {1, 4}) {
@@ -143,7 +143,7 @@ TEST(RenderAheadTest, AChunksFailureIsAnsweredForThatChunk) {
     PoolGuard pool;
     ASSERT_EQ(S_OK, StreamWorkerPool_Create(workers, &pool.pool));
     RenderAhead ahead(2, kSlots, &Failing::Render, nullptr);
-    ahead.Start(pool.pool, 0, kRate);
+    ahead.Start(pool.pool, 0, kRenderAheadRate);
     for (int64_t chunk = 0; chunk < 4; ++chunk)
       for (int32_t t = 0; t < 2; ++t) {
         bool available = false;
@@ -161,24 +161,24 @@ TEST(RenderAheadTest, AChunksFailureIsAnsweredForThatChunk) {
 // no further, and a jump renders ahead from the new place; rendered to a file
 // the mix is the same with any worker count.
 TEST(RenderAheadTest, TheMixersWorkersFillTheLookAheadAndAJumpStartsItAtTheNewPlace) {
-  constexpr uint32_t kRate = 48000;
-  FakeAudioStream a(10 * kRate, kRate, 2), b(10 * kRate, kRate, 2);
+  constexpr uint32_t kRenderAheadRate = 48000;
+  FakeAudioStream a(10 * kRenderAheadRate, kRenderAheadRate, 2), b(10 * kRenderAheadRate, kRenderAheadRate, 2);
   DiskReader* reader = nullptr;
   DiskReaderSettings settings;
   ASSERT_EQ(S_OK, DiskReader_Create(DISKREADER_MODE_RENDER, &settings, &reader));
   MixPlan plan;
-  plan.format = MixPlan_Format(kRate);
+  plan.format = MixPlan_Format(kRenderAheadRate);
   plan.tracks = {MixPlanTrack_Default(), MixPlanTrack_Default()};
-  plan.tracks[0].events = {MixPlanEvent_Make(&a, 0, 10 * kRate)};
-  plan.tracks[1].events = {MixPlanEvent_Make(&b, 1000, 9 * kRate)};
-  const int64_t jumpTo = 5 * kRate + 321;
+  plan.tracks[0].events = {MixPlanEvent_Make(&a, 0, 10 * kRenderAheadRate)};
+  plan.tracks[1].events = {MixPlanEvent_Make(&b, 1000, 9 * kRenderAheadRate)};
+  const int64_t jumpTo = 5 * kRenderAheadRate + 321;
   std::vector<std::vector<float>> mixes;
   const int32_t savedPrebuffer = g_enginePrefs.trackRenderPrebuffer;
   // Prebuffers below, at and above the look-ahead (0.25 s + the output's latency: 9 chunks).
   const struct {
     int32_t workers;
     int32_t prebuffer;  // samples
-  } cases[] = {{1, 32768}, {4, 0}, {4, 9 * kChunk}, {4, 32768}};
+  } cases[] = {{1, 32768}, {4, 0}, {4, 9 * kRenderAheadChunk}, {4, 32768}};
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.workers << " workers, prebuffer " << c.prebuffer);
     g_enginePrefs.trackRenderPrebuffer = c.prebuffer;
@@ -187,15 +187,15 @@ TEST(RenderAheadTest, TheMixersWorkersFillTheLookAheadAndAJumpStartsItAtTheNewPl
     const int64_t steady = c.workers > 1 ? int64_t(mixer->LookAheadChunks()) : 0;
     // A start renders the larger of the prebuffer and the look-ahead; the
     // workers then stay the look-ahead ahead of the chunk in hand.
-    const int64_t first = std::max<int64_t>(steady, (c.prebuffer + kChunk - 1) / kChunk);
+    const int64_t first = std::max<int64_t>(steady, (c.prebuffer + kRenderAheadChunk - 1) / kRenderAheadChunk);
     if (c.workers > 1) EXPECT_EQ(first, mixer->PrebufferChunks());
     int64_t inHand = 0;
-    const auto full = [&] { return c.workers > 1 ? std::max(steady, first - 1 - inHand) * kChunk : 0; };
+    const auto full = [&] { return c.workers > 1 ? std::max(steady, first - 1 - inHand) * kRenderAheadChunk : 0; };
     // Nothing is rendered ahead without worker threads.
     if (c.workers > 1) EXPECT_GE(mixer->LookAheadChunks(), 2);
     else EXPECT_EQ(0, mixer->LookAheadChunks());
     auto settled = [&] {
-      for (DWORD waited = 0; waited < kWatchdogMs; ++waited) {
+      for (DWORD waited = 0; waited < kRenderAheadWatchdogMs; ++waited) {
         if (mixer->FramesRenderedAhead(0) == full() && mixer->FramesRenderedAhead(1) == full()) return true;
         Sleep(1);
       }
@@ -203,10 +203,10 @@ TEST(RenderAheadTest, TheMixersWorkersFillTheLookAheadAndAJumpStartsItAtTheNewPl
     };
     std::vector<float> mix;
     std::vector<float> block(2 * 1000);
-    for (int64_t at = 0; at < 3 * kChunk; at += 1000) {
+    for (int64_t at = 0; at < 3 * kRenderAheadChunk; at += 1000) {
       ASSERT_EQ(S_OK, mixer->Render(MIXPLAN_MASTER, at, block.data(), 1000, 2));
       mix.insert(mix.end(), block.begin(), block.end());
-      inHand = (at + 999) / kChunk;
+      inHand = (at + 999) / kRenderAheadChunk;
       ASSERT_TRUE(settled()) << "at " << at << ": " << mixer->FramesRenderedAhead(0) << " ahead";
     }
     ASSERT_EQ(S_OK, mixer->Render(MIXPLAN_MASTER, jumpTo, block.data(), 1000, 2));
@@ -243,7 +243,7 @@ TEST(RenderAheadTest, TheMixersWorkersFillTheLookAheadAndAJumpStartsItAtTheNewPl
 TEST(RenderAheadTest, ChunksInStepEndWithTheBlocksThroughTheLoopAndTheirTracksAreNotRenderedAhead) {
   constexpr int32_t kBlock = 480;
   // 100-ns units of a frame count (exact for multiples of 48 frames at 48 kHz).
-  auto timeOf = [](int64_t frames) { return frames * 10000000 / int64_t(kRate); };
+  auto timeOf = [](int64_t frames) { return frames * 10000000 / int64_t(kRenderAheadRate); };
   struct Case {
     int64_t start;
     int32_t phase;
@@ -266,7 +266,7 @@ TEST(RenderAheadTest, ChunksInStepEndWithTheBlocksThroughTheLoopAndTheirTracksAr
     RenderAhead ahead(kTracks, kSlots, &RenderInto, &tracks);
     constexpr int32_t kInStep = 2;
     ahead.SetRenderedInStep(kInStep);
-    ahead.Start(pool.pool, c.start, kRate, true, kBlock, c.phase);
+    ahead.Start(pool.pool, c.start, kRenderAheadRate, true, kBlock, c.phase);
     int64_t stream = 0, position = c.start;
     for (int64_t chunk = 0; chunk < 60; ++chunk) {
       const RenderAheadPlace place = ahead.Place(chunk);

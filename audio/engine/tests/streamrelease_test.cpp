@@ -21,14 +21,14 @@
 
 namespace {
 
-constexpr uint32_t kRate = 48000;
+constexpr uint32_t kStreamReleaseRate = 48000;
 constexpr int64_t kFrames = 40000;
 constexpr int32_t kRead = 960;
 
 float Expected(int64_t frame, int channel) { return FakeSample(frame, channel) / 32768.0f; }
 
 WAVEFORMATEX StereoFloat() {
-  return {WAVE_FORMAT_IEEE_FLOAT, 2, kRate, kRate * 8, 8, 32, 0};
+  return {WAVE_FORMAT_IEEE_FLOAT, 2, kStreamReleaseRate, kStreamReleaseRate * 8, 8, 32, 0};
 }
 
 class StreamReleaseTest : public ::testing::Test {
@@ -41,9 +41,9 @@ class StreamReleaseTest : public ::testing::Test {
     settings.reader.poolMinBytes = 8192 * 32;
     ASSERT_EQ(S_OK, AudioEngine_Startup(nullptr, &settings));
     media = Media_Create(L"Z:\\release\\known.wav");
-    audio = media->AddStream(kMediaStreamAudio, kFrames * 10000000 / kRate);
+    audio = media->AddStream(kMediaStreamAudio, kFrames * 10000000 / kStreamReleaseRate);
     audio->typedInterface = &stream;
-    audio->sampleRate = kRate;
+    audio->sampleRate = kStreamReleaseRate;
     audio->channels = 2;
   }
   void TearDown() override {
@@ -71,8 +71,8 @@ class StreamReleaseTest : public ::testing::Test {
       for (int c = 0; c < 2; ++c) ASSERT_EQ(Expected(at + f, c), out[size_t(2 * f + c)]) << "frame " << at + f;
   }
 
-  FakeAudioStream stream{kFrames, kRate, 2};
-  FakeAudioStream other{kFrames, kRate, 2};
+  FakeAudioStream stream{kFrames, kStreamReleaseRate, 2};
+  FakeAudioStream other{kFrames, kStreamReleaseRate, 2};
   QZMEDIA* media = nullptr;
   MediaStream* audio = nullptr;
 };

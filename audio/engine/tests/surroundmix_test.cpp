@@ -18,18 +18,18 @@
 
 namespace {
 
-constexpr uint32_t kRate = 48000;
-constexpr int64_t kFrames = 9000;  // several chunks
-constexpr int32_t kBlock = 1000;   // blocks cut across the chunks
+constexpr uint32_t kSurroundMixRate = 48000;
+constexpr int64_t kSurroundMixFrames = 9000;  // several chunks
+constexpr int32_t kSurroundMixBlock = 1000;   // blocks cut across the chunks
 constexpr int32_t kSix = 6;
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kSurroundMixPi = 3.14159265358979323846;
 // The default downmix, normalised: front 1, centre and rear 1/sqrt(2), over
 // their sum 1 + 2/sqrt(2).
 constexpr double kDownFront = 0.41421356237309515, kDownOther = 0.29289321881345254;
 // Mono: front, front and centre at 1, the rears at 1/sqrt(2), over their sum.
 constexpr double kMonoFront = 1 / 4.4142135623730950, kMonoRear = 0.70710678118654752 / 4.4142135623730950;
 
-double Source(int64_t frame, int channel) { return FakeSample(frame, channel) / 32768.0; }
+double SurroundMixSource(int64_t frame, int channel) { return FakeSample(frame, channel) / 32768.0; }
 
 class SurroundMixTest : public ::testing::Test {
  protected:
@@ -46,29 +46,29 @@ class SurroundMixTest : public ::testing::Test {
 
   MixPlan SurroundPlan() {
     MixPlan plan;
-    plan.format = MixPlan_Format(kRate);
+    plan.format = MixPlan_Format(kSurroundMixRate);
     plan.surround = true;
     plan.buses.push_back(MixPlanBus_Default());
     plan.buses.back().panLaw = PANLAW_ADD_CHANNELS;
     MixPlanTrack t = MixPlanTrack_Default();
-    t.events.push_back(MixPlanEvent_Make(&stream, 0, kFrames));
+    t.events.push_back(MixPlanEvent_Make(&stream, 0, kSurroundMixFrames));
     plan.tracks.push_back(t);
     return plan;
   }
 
   std::vector<float> Mix(const MixPlan& plan, int32_t workers, int32_t channels) {
     EngineMixer* mixer = nullptr;
-    std::vector<float> out(size_t(channels * kFrames), -9.0f);
+    std::vector<float> out(size_t(channels * kSurroundMixFrames), -9.0f);
     HRESULT hr = EngineMixer::Create(&plan, reader, workers, &mixer);
     EXPECT_EQ(S_OK, hr);
-    for (int64_t at = 0; SUCCEEDED(hr) && at < kFrames; at += kBlock)
-      hr = mixer->Render(MIXPLAN_MASTER, at, out.data() + channels * at, kBlock, channels);
+    for (int64_t at = 0; SUCCEEDED(hr) && at < kSurroundMixFrames; at += kSurroundMixBlock)
+      hr = mixer->Render(MIXPLAN_MASTER, at, out.data() + channels * at, kSurroundMixBlock, channels);
     EXPECT_EQ(S_OK, hr);
     delete mixer;
     return out;
   }
 
-  FakeAudioStream stream{kFrames, kRate, 2};
+  FakeAudioStream stream{kSurroundMixFrames, kSurroundMixRate, 2};
   DiskReader* reader = nullptr;
 };
 
@@ -96,10 +96,10 @@ TEST_F(SurroundMixTest, TracksPanOverTheSixChannelsInTheirOrder) {
       const std::vector<float> out = Mix(plan, workers, kSix);
       double worst = 0, loudest = 0;
       int64_t at = 0;
-      for (int64_t n = 0; n < kFrames; ++n) {
+      for (int64_t n = 0; n < kSurroundMixFrames; ++n) {
         double six[kSix];
-        MixRender_PanSix({t.volume, t.volume, t.pan, t.panY, t.centre, 0.0f, t.speakerMask}, t.panLaw, Source(n, 0),
-                    Source(n, 1), six);
+        MixRender_PanSix({t.volume, t.volume, t.pan, t.panY, t.centre, 0.0f, t.speakerMask}, t.panLaw, SurroundMixSource(n, 0),
+                    SurroundMixSource(n, 1), six);
         for (int c = 0; c < kSix; ++c) {
           const double error = std::fabs(out[size_t(kSix * n + c)] - six[c]);
           if (error > worst) worst = error, at = n;
@@ -121,7 +121,7 @@ TEST_F(SurroundMixTest, TheMasterFoldsDownToStereoAndMono) {
   const std::vector<float> two = Mix(plan, 2, 2);
   const std::vector<float> one = Mix(plan, 2, 1);
   double worst = 0;
-  for (int64_t n = 0; n < kFrames; ++n) {
+  for (int64_t n = 0; n < kSurroundMixFrames; ++n) {
     const float* s = &six[size_t(kSix * n)];
     const double left = kDownFront * s[0] + kDownOther * (s[2] + s[4]);
     const double right = kDownFront * s[1] + kDownOther * (s[2] + s[5]);
@@ -161,8 +161,8 @@ TEST_F(SurroundMixTest, BusesPanOverTheSixChannelsAndHardwareBusesPlayOnTheFront
       const std::vector<float> out = Mix(plan, workers, kSix);
       double worst = 0;
       int64_t at = 0;
-      for (int64_t n = 0; n < kFrames; ++n) {
-        const double left = Source(n, 0), right = Source(n, 1);
+      for (int64_t n = 0; n < kSurroundMixFrames; ++n) {
+        const double left = SurroundMixSource(n, 0), right = SurroundMixSource(n, 1);
         double six[kSix] = {};
         if (k.hardware) six[0] = k.left * left, six[1] = k.right * right;
         else if (!k.mute)
@@ -198,7 +198,7 @@ TEST_F(SurroundMixTest, PanEnvelopesMoveTracksAndBusesAcrossTheSixChannels) {
   };
   auto at = [](int64_t frame, float value, int32_t curve) {
     tQZENVELOPE_PT p = {};
-    p.time = frame * 10000000 / kRate;
+    p.time = frame * 10000000 / kSurroundMixRate;
     p.value = value;
     p.curve = curve;
     return p;
@@ -232,11 +232,11 @@ TEST_F(SurroundMixTest, PanEnvelopesMoveTracksAndBusesAcrossTheSixChannels) {
       const std::vector<float> out = Mix(plan, workers, kSix);
       double worst = 0;
       int64_t worstAt = 0;
-      for (int64_t n = 0; n < kFrames; ++n) {
-        const double x = std::clamp(-EnvelopeValueAt(pan, n, kRate) + offset, -1.0, 1.0);
-        const float g = float(gain * (k.volumeEnvelope ? EnvelopeValueAt(volume, n, kRate) : 1.0));
+      for (int64_t n = 0; n < kSurroundMixFrames; ++n) {
+        const double x = std::clamp(-EnvelopeValueAt(pan, n, kSurroundMixRate) + offset, -1.0, 1.0);
+        const float g = float(gain * (k.volumeEnvelope ? EnvelopeValueAt(volume, n, kSurroundMixRate) : 1.0));
         double six[kSix];
-        MixRender_PanSix({g, g, float(x), y, centre, 0.0f, k.speakers}, k.law, Source(n, 0), Source(n, 1), six);
+        MixRender_PanSix({g, g, float(x), y, centre, 0.0f, k.speakers}, k.law, SurroundMixSource(n, 0), SurroundMixSource(n, 1), six);
         for (int c = 0; c < kSix; ++c) {
           const double error = std::fabs(out[size_t(kSix * n + c)] - six[c]);
           if (error > worst) worst = error, worstAt = n;
@@ -279,7 +279,7 @@ TEST_F(SurroundMixTest, SurroundPanPathsMoveTracksAndBusesOverTheSixChannels) {
   };
   auto at = [](int64_t frame, float value, int32_t curve) {
     tQZENVELOPE_PT p = {};
-    p.time = frame * 10000000 / kRate;
+    p.time = frame * 10000000 / kSurroundMixRate;
     p.value = value;
     p.curve = curve;
     return p;
@@ -327,13 +327,13 @@ TEST_F(SurroundMixTest, SurroundPanPathsMoveTracksAndBusesOverTheSixChannels) {
       t.volumeEnvelope = k.volumeEnvelope ? volumeEnvelope : nullptr;
     }
     // The model's path at every frame, and how far the position travels.
-    std::vector<PanLawInput> position(static_cast<size_t>(kFrames));
+    std::vector<PanLawInput> position(static_cast<size_t>(kSurroundMixFrames));
     float lowestY = 1.0f, highestY = -1.0f;
-    for (int64_t n = 0; n < kFrames; ++n) {
+    for (int64_t n = 0; n < kSurroundMixFrames; ++n) {
       float x = 0, y = 0, z = 0, c = 0;
-      const int64_t time = int64_t(double(n) * 10000000.0 / kRate + 0.5);
+      const int64_t time = int64_t(double(n) * 10000000.0 / kSurroundMixRate + 0.5);
       ASSERT_EQ(S_OK, Envelope_EvaluateSurroundPanPath(model[0], model[1], model[2], model[3], &x, &y, &z, &c, time));
-      const float g = float(gain * (k.volumeEnvelope ? EnvelopeValueAt(volume, n, kRate) : 1.0));
+      const float g = float(gain * (k.volumeEnvelope ? EnvelopeValueAt(volume, n, kSurroundMixRate) : 1.0));
       position[size_t(n)] = {g, g, std::clamp(x + k.x, -1.0f, 1.0f), std::clamp(y + k.y, -1.0f, 1.0f),
                              std::clamp(c * k.centre, 0.0f, 4.0f), z, k.speakers};
       lowestY = std::min(lowestY, y), highestY = std::max(highestY, y);
@@ -345,9 +345,9 @@ TEST_F(SurroundMixTest, SurroundPanPathsMoveTracksAndBusesOverTheSixChannels) {
       const std::vector<float> out = Mix(plan, workers, kSix);
       double worst = 0;
       int64_t worstAt = 0;
-      for (int64_t n = 0; n < kFrames; ++n) {
+      for (int64_t n = 0; n < kSurroundMixFrames; ++n) {
         double six[kSix];
-        MixRender_PanSix(position[size_t(n)], k.law, Source(n, 0), Source(n, 1), six);
+        MixRender_PanSix(position[size_t(n)], k.law, SurroundMixSource(n, 0), SurroundMixSource(n, 1), six);
         for (int c = 0; c < kSix; ++c) {
           const double error = std::fabs(out[size_t(kSix * n + c)] - six[c]);
           if (error > worst) worst = error, worstAt = n;
@@ -366,7 +366,7 @@ double Response(double hz, double cutoff, int32_t quality, uint32_t rate) {
   EXPECT_TRUE(f.Design(cutoff, quality, rate));
   const int32_t settle = int32_t(rate), measure = int32_t(rate / 2);
   std::vector<float> s(size_t(settle + measure));
-  for (size_t i = 0; i < s.size(); ++i) s[i] = float(std::sin(2 * kPi * hz * double(i) / rate));
+  for (size_t i = 0; i < s.size(); ++i) s[i] = float(std::sin(2 * kSurroundMixPi * hz * double(i) / rate));
   f.Process(s.data(), uint32_t(s.size()), 1);
   double peak = 0;
   for (int32_t i = settle; i < settle + measure; ++i) peak = std::max(peak, std::fabs(double(s[size_t(i)])));
@@ -408,32 +408,32 @@ TEST(LfeFilterTest, AButterworthLowPassOfTheQualitysOrderAtTheCutoff) {
   }
 }
 
-int16_t Tones(int64_t frame, int) {
+int16_t SurroundMixTones(int64_t frame, int) {
   // 30 Hz under the cutoff and 1 kHz far above it, each at a quarter of full scale.
-  const double t = double(frame) / kRate;
-  return int16_t(8192 * std::sin(2 * kPi * 30 * t) + 8192 * std::sin(2 * kPi * 1000 * t));
+  const double t = double(frame) / kSurroundMixRate;
+  return int16_t(8192 * std::sin(2 * kSurroundMixPi * 30 * t) + 8192 * std::sin(2 * kSurroundMixPi * 1000 * t));
 }
 
 TEST_F(SurroundMixTest, TheLfeChannelRunsThroughTheLowPassAcrossChunksAndNothingElseDoes) {
-  stream.sample = &Tones;
+  stream.sample = &SurroundMixTones;
   MixPlan plan = SurroundPlan();
   plan.tracks[0].speakerMask = 0x3f;
   const std::vector<float> dry = Mix(plan, 1, kSix);
   plan.lfeCutoff = 120, plan.lfeQuality = 2;
   const std::vector<float> wet = Mix(plan, 3, kSix);
   // Every channel but the LFE is untouched.
-  for (int64_t n = 0; n < kFrames; ++n)
+  for (int64_t n = 0; n < kSurroundMixFrames; ++n)
     for (int c = 0; c < kSix; ++c)
       if (c != 3) ASSERT_EQ(dry[size_t(kSix * n + c)], wet[size_t(kSix * n + c)]) << n << " channel " << c;
   // The LFE equals the dry LFE through one filter run over the whole mix, so
   // its memory carried over every chunk and block boundary.
   LfeFilter f;
-  ASSERT_TRUE(f.Design(120, 2, kRate));
-  std::vector<float> lfe(static_cast<size_t>(kFrames));
-  for (int64_t n = 0; n < kFrames; ++n) lfe[size_t(n)] = dry[size_t(kSix * n + 3)];
-  f.Process(lfe.data(), uint32_t(kFrames), 1);
+  ASSERT_TRUE(f.Design(120, 2, kSurroundMixRate));
+  std::vector<float> lfe(static_cast<size_t>(kSurroundMixFrames));
+  for (int64_t n = 0; n < kSurroundMixFrames; ++n) lfe[size_t(n)] = dry[size_t(kSix * n + 3)];
+  f.Process(lfe.data(), uint32_t(kSurroundMixFrames), 1);
   double worst = 0, dryPeak = 0;
-  for (int64_t n = 0; n < kFrames; ++n) {
+  for (int64_t n = 0; n < kSurroundMixFrames; ++n) {
     worst = std::max(worst, std::fabs(double(lfe[size_t(n)] - wet[size_t(kSix * n + 3)])));
     dryPeak = std::max(dryPeak, std::fabs(double(dry[size_t(kSix * n + 3)])));
   }

@@ -17,16 +17,16 @@
 
 namespace {
 
-constexpr uint32_t kRate = 48000;
-constexpr int64_t kEventFrames = 3 * kRate;
+constexpr uint32_t kSystemPlaybackRate = 48000;
+constexpr int64_t kEventFrames = 3 * kSystemPlaybackRate;
 constexpr double kLeftHz = 997.0, kRightHz = 1499.0;
 constexpr double kLeftPeak = 0.25, kRightPeak = 0.125;
-constexpr DWORD kWatchdogMs = 60000;
-constexpr double kPi = 3.14159265358979323846;
+constexpr DWORD kSystemPlaybackWatchdogMs = 60000;
+constexpr double kSystemPlaybackPi = 3.14159265358979323846;
 
 int16_t TwoTones(int64_t frame, int channel) {
   const double hz = channel == 0 ? kLeftHz : kRightHz, peak = channel == 0 ? kLeftPeak : kRightPeak;
-  return int16_t(std::lround(32767.0 * peak * std::sin(2.0 * kPi * hz * double(frame) / kRate)));
+  return int16_t(std::lround(32767.0 * peak * std::sin(2.0 * kSystemPlaybackPi * hz * double(frame) / kSystemPlaybackRate)));
 }
 
 struct Playback {
@@ -38,7 +38,7 @@ struct Playback {
     if (FAILED(p->mixer->Render(MIXPLAN_MASTER, position, buffer, int32_t(frames), 2)))
       InterlockedExchange(&p->failed, 1);
     // A second of silence after the event lets the last blocks drain.
-    if (position + frames >= kEventFrames + kRate) SetEvent(p->done);
+    if (position + frames >= kEventFrames + kSystemPlaybackRate) SetEvent(p->done);
   }
 };
 
@@ -49,17 +49,17 @@ TEST(SystemOutputPlayback, AShortProjectPlaysThroughTheSystemOutput) {
   HWND window = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
   ASSERT_NE(nullptr, window);
   AudioEngineSettings settings = AudioEngineSettings_Default();
-  settings.outputFormat = {WAVE_FORMAT_IEEE_FLOAT, 2, kRate, kRate * 8, 8, 32, 0};
+  settings.outputFormat = {WAVE_FORMAT_IEEE_FLOAT, 2, kSystemPlaybackRate, kSystemPlaybackRate * 8, 8, 32, 0};
   settings.blockFrames = 1024;
   settings.systemOutput = true;
   ASSERT_EQ(S_OK, AudioEngine_Startup(window, &settings));
   CQZAudio5Engine* engine = AudioEngine_Current();
   ASSERT_EQ(S_OK, engine->GetSystemOutputResult());
 
-  FakeAudioStream media(kEventFrames, kRate, 2);
+  FakeAudioStream media(kEventFrames, kSystemPlaybackRate, 2);
   media.sample = &TwoTones;
   MixPlan plan;
-  plan.format = MixPlan_Format(kRate);
+  plan.format = MixPlan_Format(kSystemPlaybackRate);
   MixPlanTrack track = MixPlanTrack_Default();
   track.volume = 0.8f;
   track.events.push_back(MixPlanEvent_Make(&media, 0, kEventFrames));
@@ -88,7 +88,7 @@ TEST(SystemOutputPlayback, AShortProjectPlaysThroughTheSystemOutput) {
   ASSERT_EQ(S_OK, EngineMixer::Create(&plan, engine->GetDiskReader(), 2, &playback.mixer));
   engine->SetBlockSource(&Playback::Fill, &playback);
   ASSERT_EQ(S_OK, engine->StartOutput());
-  EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(playback.done, kWatchdogMs));
+  EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(playback.done, kSystemPlaybackWatchdogMs));
   EXPECT_EQ(S_OK, engine->StopOutput());
   engine->SetBlockSource(nullptr, nullptr);
   EXPECT_EQ(0, playback.failed);

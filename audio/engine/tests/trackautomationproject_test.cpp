@@ -15,16 +15,16 @@
 
 namespace {
 
-constexpr int64_t kFrames = 6000;
-constexpr int64_t kEventAt = 300;
-constexpr int64_t kEventFrames = 5000;
+constexpr int64_t kTrackAutomationProjectFrames = 6000;
+constexpr int64_t kTrackAutomationProjectEventAt = 300;
+constexpr int64_t kTrackAutomationProjectEventFrames = 5000;
 
-int16_t Sample(int64_t frame, int channel) {
+int16_t TrackAutomationProjectSample(int64_t frame, int channel) {
   return channel == 0 ? int16_t((frame * 41) % 20011 - 10005) : int16_t((frame * 59) % 16001 - 8000);
 }
-double Source(int64_t frame, int channel) {
-  if (frame < kEventAt || frame >= kEventAt + kEventFrames) return 0.0;
-  return Sample(frame - kEventAt, channel) / 32768.0;
+double TrackAutomationProjectSource(int64_t frame, int channel) {
+  if (frame < kTrackAutomationProjectEventAt || frame >= kTrackAutomationProjectEventAt + kTrackAutomationProjectEventFrames) return 0.0;
+  return TrackAutomationProjectSample(frame - kTrackAutomationProjectEventAt, channel) / 32768.0;
 }
 
 // The add-channels law: what leaves one side is added to the other.
@@ -40,10 +40,10 @@ class TrackAutomationProjectTest : public ProjectMixdownTest {
  protected:
   void SetUp() override {
     ProjectMixdownTest::SetUp();
-    media_ = Open(WriteFile(L"automation", ProjectMixdown_Wav(kMixRate, 2, kEventFrames, &Sample)));
+    media_ = Open(WriteFile(L"automation", ProjectMixdown_Wav(kMixRate, 2, kTrackAutomationProjectEventFrames, &TrackAutomationProjectSample)));
     ASSERT_NE(nullptr, media_);
     ASSERT_TRUE(SUCCEEDED(Project_AddTrack(&track_, project, QZTRACK_AUDIO, -1, L"automated", FALSE)));
-    ASSERT_NE(nullptr, AddEvent(track_, Time(kEventAt), Time(kEventFrames), media_));
+    ASSERT_NE(nullptr, AddEvent(track_, Time(kTrackAutomationProjectEventAt), Time(kTrackAutomationProjectEventFrames), media_));
     ASSERT_NE(nullptr, track_->automation);
     track_->audio.panType = 0;  // add channels
   }
@@ -53,7 +53,7 @@ class TrackAutomationProjectTest : public ProjectMixdownTest {
     tQZENVELOPE_PT point = {};
     point.value = value;
     point.curve = kCurveHold;
-    ASSERT_EQ(S_OK, EnvelopeList_Add(&track_->envelopes, 0, Time(kFrames), 0.0f, 4.0f, value, key, 1, &point));
+    ASSERT_EQ(S_OK, EnvelopeList_Add(&track_->envelopes, 0, Time(kTrackAutomationProjectFrames), 0.0f, 4.0f, value, key, 1, &point));
     Envelope* e = EnvelopeList_Find(&track_->envelopes, key);
     ASSERT_NE(nullptr, e);
     if (bypassed) e->flags |= kEnvelopeInactive;
@@ -104,14 +104,14 @@ TEST_F(TrackAutomationProjectTest, ParametersWithoutAPlayingEnvelopeScaleMoveAnd
     Store(kParamBusSendLevel, 0, c.sendValue);
     if (c.envelopeKey >= 0) AddFlatEnvelope(c.envelopeKey, c.envelopeValue, c.bypassed);
     const double send = double(c.sendLevel) * c.sendValue * kBusCentreGain;
-    const std::vector<float> one = Mixdown(kFrames, 1);
-    for (int64_t n = 0; n < kFrames; ++n) {
+    const std::vector<float> one = Mixdown(kTrackAutomationProjectFrames, 1);
+    for (int64_t n = 0; n < kTrackAutomationProjectFrames; ++n) {
       double left = 0, right = 0;
-      AddChannels(c.panned, Source(n, 0), Source(n, 1), &left, &right);
-      ASSERT_NEAR(c.gain * left + send * Source(n, 0), one[size_t(2 * n)], 2e-6) << "frame " << n;
-      ASSERT_NEAR(c.gain * right + send * Source(n, 1), one[size_t(2 * n + 1)], 2e-6) << "frame " << n;
+      AddChannels(c.panned, TrackAutomationProjectSource(n, 0), TrackAutomationProjectSource(n, 1), &left, &right);
+      ASSERT_NEAR(c.gain * left + send * TrackAutomationProjectSource(n, 0), one[size_t(2 * n)], 2e-6) << "frame " << n;
+      ASSERT_NEAR(c.gain * right + send * TrackAutomationProjectSource(n, 1), one[size_t(2 * n + 1)], 2e-6) << "frame " << n;
     }
-    const std::vector<float> eight = Mixdown(kFrames, 8);
+    const std::vector<float> eight = Mixdown(kTrackAutomationProjectFrames, 8);
     EXPECT_EQ(0, std::memcmp(one.data(), eight.data(), one.size() * sizeof(float))) << "one and eight workers";
   }
 }

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr int64_t kFrames = 9000;
+constexpr int64_t kTrackPanProjectFrames = 9000;
 constexpr int64_t kEventAt = 500;
 constexpr int64_t kEventFrames = 7000;
 
@@ -21,7 +21,7 @@ constexpr int64_t kEventFrames = 7000;
 int16_t Sample(int64_t frame, int channel) {
   return channel == 0 ? int16_t((frame * 37) % 20011 - 10005) : int16_t((frame * 53) % 16001 - 8000);
 }
-double Source(int64_t frame, int channel) {
+double TrackPanProjectSource(int64_t frame, int channel) {
   if (frame < kEventAt || frame >= kEventAt + kEventFrames) return 0.0;
   return Sample(frame - kEventAt, channel) / 32768.0;
 }
@@ -50,15 +50,15 @@ TEST_F(TrackPanProjectTest, EachTrackPansByItsOwnLaw) {
     track_->audio.params[0] = k.pan;
     // A law outside the table is the first one.
     const MixRenderGains g = MixRender_StereoGains(k.law >= 0 && k.law <= 5 ? k.law : 0, k.pan);
-    const std::vector<float> one = Mixdown(kFrames, 1);
-    for (int64_t n = 0; n < kFrames; ++n) {
-      const double left = Source(n, 0), right = Source(n, 1);
+    const std::vector<float> one = Mixdown(kTrackPanProjectFrames, 1);
+    for (int64_t n = 0; n < kTrackPanProjectFrames; ++n) {
+      const double left = TrackPanProjectSource(n, 0), right = TrackPanProjectSource(n, 1);
       ASSERT_NEAR(g.g0 * left + g.g3 * right, one[size_t(2 * n)], 2e-6)
           << "law " << k.law << " pan " << k.pan << " frame " << n;
       ASSERT_NEAR(g.g1 * right + g.g2 * left, one[size_t(2 * n + 1)], 2e-6)
           << "law " << k.law << " pan " << k.pan << " frame " << n;
     }
-    const std::vector<float> eight = Mixdown(kFrames, 8);
+    const std::vector<float> eight = Mixdown(kTrackPanProjectFrames, 8);
     EXPECT_EQ(0, std::memcmp(one.data(), eight.data(), one.size() * sizeof(float)))
         << "law " << k.law << ": one and eight workers";
   }
@@ -86,11 +86,11 @@ TEST_F(TrackPanProjectTest, OnASurroundMasterATrackReachesTheSpeakersItsMaskName
   for (const auto& k : cases) {
     track_->audio.panType = k.law;
     track_->audio.panMode = k.mask;
-    const std::vector<float> one = Mixdown(kFrames, 1, kSix);
+    const std::vector<float> one = Mixdown(kTrackPanProjectFrames, 1, kSix);
     bool sounded[kSix] = {};
-    for (int64_t n = 0; n < kFrames; ++n) {
+    for (int64_t n = 0; n < kTrackPanProjectFrames; ++n) {
       double six[kSix];
-      MixRender_PanSix({1.0f, 1.0f, -0.25f, 0.5f, 0.5f, 0.0f, k.speakers}, k.law, Source(n, 0), Source(n, 1), six);
+      MixRender_PanSix({1.0f, 1.0f, -0.25f, 0.5f, 0.5f, 0.0f, k.speakers}, k.law, TrackPanProjectSource(n, 0), TrackPanProjectSource(n, 1), six);
       for (int c = 0; c < kSix; ++c) {
         const float got = one[size_t(kSix * n + c)];
         ASSERT_NEAR(six[c], got, 2e-6) << k.name << ", frame " << n << " channel " << c;
@@ -104,7 +104,7 @@ TEST_F(TrackPanProjectTest, OnASurroundMasterATrackReachesTheSpeakersItsMaskName
         EXPECT_FALSE(sounded[c]) << k.name << ", channel " << c;
       }
     }
-    const std::vector<float> eight = Mixdown(kFrames, 8, kSix);
+    const std::vector<float> eight = Mixdown(kTrackPanProjectFrames, 8, kSix);
     EXPECT_EQ(0, std::memcmp(one.data(), eight.data(), one.size() * sizeof(float)))
         << k.name << ": one and eight workers";
   }

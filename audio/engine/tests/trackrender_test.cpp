@@ -21,11 +21,11 @@
 
 namespace {
 
-constexpr uint32_t kRate = 48000;
+constexpr uint32_t kTrackRenderRate = 48000;
 constexpr uint32_t kMediaRate = 44100;
-constexpr int32_t kChunk = 2048;
-constexpr int64_t kMediaFrames = 4 * kMediaRate;
-constexpr int32_t kBlockBytes = 16384;
+constexpr int32_t kTrackRenderChunk = 2048;
+constexpr int64_t kTrackRenderMediaFrames = 4 * kMediaRate;
+constexpr int32_t kTrackRenderBlockBytes = 16384;
 
 using Frames = std::vector<float>;
 
@@ -44,9 +44,9 @@ class TrackRenderTest : public ::testing::Test {
  protected:
   void SetUp() override {
     DiskReaderSettings s;
-    s.bufferBytes = s.renderBufferBytes = kBlockBytes;
-    s.poolMinBytes = kBlockBytes * 16;
-    s.poolLimitBytes = s.renderPoolLimitBytes = kBlockBytes * 1024;
+    s.bufferBytes = s.renderBufferBytes = kTrackRenderBlockBytes;
+    s.poolMinBytes = kTrackRenderBlockBytes * 16;
+    s.poolLimitBytes = s.renderPoolLimitBytes = kTrackRenderBlockBytes * 1024;
     ASSERT_EQ(S_OK, DiskReader_Create(DISKREADER_MODE_RENDER, &s, &reader));
     ASSERT_EQ(S_OK, ConverterPool_Create(&pool));
   }
@@ -57,19 +57,19 @@ class TrackRenderTest : public ::testing::Test {
   }
   // Chunks of `kChunk` frames from `from` on, `chunks` of them.
   Frames Render(TrackRenderer& r, int64_t from, int32_t chunks, HRESULT* failed = nullptr) {
-    Frames out(size_t(chunks) * kChunk * 2), scratch(size_t(kChunk) * 2);
+    Frames out(size_t(chunks) * kTrackRenderChunk * 2), scratch(size_t(kTrackRenderChunk) * 2);
     for (int32_t c = 0; c < chunks; ++c) {
-      const HRESULT hr = r.RenderChunk(pool, from + int64_t(c) * kChunk, kChunk, out.data() + size_t(c) * kChunk * 2,
+      const HRESULT hr = r.RenderChunk(pool, from + int64_t(c) * kTrackRenderChunk, kTrackRenderChunk, out.data() + size_t(c) * kTrackRenderChunk * 2,
                                        scratch.data());
       if (failed && FAILED(hr)) *failed = hr;
       EXPECT_EQ(S_OK, hr) << "chunk " << c;
     }
     return out;
   }
-  const WAVEFORMATEX format = MixPlan_Format(kRate);
+  const WAVEFORMATEX format = MixPlan_Format(kTrackRenderRate);
   DiskReader* reader = nullptr;
   ConverterPool* pool = nullptr;
-  FakeAudioStream media[3] = {{kMediaFrames, kMediaRate, 2}, {kMediaFrames, kMediaRate, 2}, {kMediaFrames, kMediaRate, 2}};
+  FakeAudioStream media[3] = {{kTrackRenderMediaFrames, kMediaRate, 2}, {kTrackRenderMediaFrames, kMediaRate, 2}, {kTrackRenderMediaFrames, kMediaRate, 2}};
 };
 
 // Three events in a row, each overlapping the next (two crossfades), of 44.1
@@ -130,7 +130,7 @@ struct LendingTrack {
     delete converters[0];
     delete converters[1];
   }
-  FakeAudioStream plain[2] = {{kMediaFrames, kRate, 2}, {kMediaFrames, kRate, 2}};
+  FakeAudioStream plain[2] = {{kTrackRenderMediaFrames, kTrackRenderRate, 2}, {kTrackRenderMediaFrames, kTrackRenderRate, 2}};
   std::unique_ptr<QZTRACK> owner = std::make_unique<QZTRACK>();
   ConverterChain* converters[2] = {new ConverterChain(nullptr), new ConverterChain(nullptr)};
   MixPlanTrack track = MixPlanTrack_Default();
@@ -165,7 +165,7 @@ TEST_F(TrackRenderTest, TheTracksOwnConvertersPlayItsEventsAndAFlushRebuildsThem
     EXPECT_TRUE(converters[1]->IsBuilt()) << "the crossfade's second event in the other chain";
     for (CQzReaderDataConverter* c : owner->converters) c->Flush();
     EXPECT_FALSE(converters[0]->IsBuilt());
-    const Frames rest = Render(r, 5 * kChunk, 7);
+    const Frames rest = Render(r, 5 * kTrackRenderChunk, 7);
     played.insert(played.end(), rest.begin(), rest.end());
     EXPECT_EQ(reference, played);
     EXPECT_EQ(4, r.Builds());
@@ -205,7 +205,7 @@ TEST_F(TrackRenderTest, FlushesFromAnotherThreadWhileTheTrackRendersChangeNothin
     HRESULT failed = S_OK;
     Frames played;
     for (int32_t c = 0; c < kChunks; ++c) {
-      const Frames chunk = Render(r, int64_t(c) * kChunk, 1, &failed);
+      const Frames chunk = Render(r, int64_t(c) * kTrackRenderChunk, 1, &failed);
       played.insert(played.end(), chunk.begin(), chunk.end());
       Sleep(1);  // the edits get their turn between the chunks too
     }
@@ -221,7 +221,7 @@ TEST_F(TrackRenderTest, FlushesFromAnotherThreadWhileTheTrackRendersChangeNothin
 // the read-ahead's thread (or the reader's), never on the thread that pulls,
 // and reads the media's frames.
 TEST_F(TrackRenderTest, AChainsBlockRequestsGoThroughTheReadAheadsThread) {
-  FakeAudioStream plain(kMediaFrames, kRate, 2);
+  FakeAudioStream plain(kTrackRenderMediaFrames, kTrackRenderRate, 2);
   plain.watchedThread = GetCurrentThreadId();
   MixPlan plan;
   plan.format = format;
@@ -233,7 +233,7 @@ TEST_F(TrackRenderTest, AChainsBlockRequestsGoThroughTheReadAheadsThread) {
   ConverterChain chain(reader, &preroll);
   ConverterRequest request = ConverterRequest_Make(&plain, &format);
   ASSERT_EQ(S_OK, chain.Build(&request));
-  const int64_t blockFrames = kBlockBytes / 4;
+  const int64_t blockFrames = kTrackRenderBlockBytes / 4;
   for (const int64_t at : {int64_t(0), blockFrames - 10, 7 * blockFrames + 3, int64_t(100)}) {
     void* data = nullptr;
     int32_t got = 0;
@@ -284,11 +284,11 @@ TEST_F(TrackRenderTest, TheMixThroughTheReadAheadsThreadEqualsTheMixWithout) {
 TEST(StreamRelease, TheEnginesReaderDropsTheStreamsBlocks) {
   AudioEngineSettings settings = AudioEngineSettings_Default();
   settings.systemOutput = false;
-  settings.reader.bufferBytes = kBlockBytes;
-  settings.reader.poolMinBytes = kBlockBytes * 8;
+  settings.reader.bufferBytes = kTrackRenderBlockBytes;
+  settings.reader.poolMinBytes = kTrackRenderBlockBytes * 8;
   ASSERT_EQ(S_OK, AudioEngine_Startup(nullptr, &settings));
   DiskReader* reader = AudioEngine_Current()->GetDiskReader();
-  FakeAudioStream streams[2] = {{kMediaFrames, kRate, 2}, {kMediaFrames, kRate, 2}};
+  FakeAudioStream streams[2] = {{kTrackRenderMediaFrames, kTrackRenderRate, 2}, {kTrackRenderMediaFrames, kTrackRenderRate, 2}};
   auto cached = [&](FakeAudioStream* s) {
     ReadBuffer* b = DiskReader_FindBlock(0, reader, s, 0, 10, UINT32_MAX);
     DiskReader_ReleaseBlock(b);

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr uint32_t kRate = 48000;
+constexpr uint32_t kTrackRoutingRate = 48000;
 
 MixPlanSend Send(int32_t bus, float gain, bool preFader) {
   MixPlanSend s = {bus, gain, 0.0f};
@@ -69,7 +69,7 @@ TEST(TrackRoutingTest, EachDestinationTakesTheGainItsRuleGives) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     MixPlan plan;
-    plan.format = MixPlan_Format(kRate);
+    plan.format = MixPlan_Format(kTrackRoutingRate);
     MixPlanTrack track = MixPlanTrack_Default();
     c.build(plan, track);
     TrackRouting routing;
@@ -87,9 +87,9 @@ TEST(TrackRoutingTest, ATrackHeardNowhereIsNeverReadAndTheMixIsTheOthers) {
   settings.poolMinBytes = 16384 * 64;
   DiskReader* reader = nullptr;
   ASSERT_EQ(S_OK, DiskReader_Create(DISKREADER_MODE_RENDER, &settings, &reader));
-  FakeAudioStream heard{kFrames, kRate, 2}, silent{kFrames, kRate, 2};
+  FakeAudioStream heard{kFrames, kTrackRoutingRate, 2}, silent{kFrames, kTrackRoutingRate, 2};
   MixPlan plan;
-  plan.format = MixPlan_Format(kRate);
+  plan.format = MixPlan_Format(kTrackRoutingRate);
   plan.buses.push_back(MixPlanBus_Default());
   MixPlanTrack one = MixPlanTrack_Default();
   one.panLaw = PANLAW_ADD_CHANNELS;

@@ -14,26 +14,26 @@
 
 namespace {
 
-constexpr uint32_t kRate = 48000;
-constexpr int64_t kSecond = 10000000;
-constexpr int64_t kFrames = 9000;  // several chunks
-constexpr int32_t kBlock = 1000;
-constexpr double kCentrePower = 0.70710678118654752;
+constexpr uint32_t kTrackSendRate = 48000;
+constexpr int64_t kTrackSendSecond = 10000000;
+constexpr int64_t kTrackSendFrames = 9000;  // several chunks
+constexpr int32_t kTrackSendBlock = 1000;
+constexpr double kTrackSendCentrePower = 0.70710678118654752;
 
-tQZENVELOPE_PT Point(int64_t frame, float value, int32_t curve) {
+tQZENVELOPE_PT TrackSendPoint(int64_t frame, float value, int32_t curve) {
   tQZENVELOPE_PT p = {};
-  p.time = frame * kSecond / kRate;
+  p.time = frame * kTrackSendSecond / kTrackSendRate;
   p.value = value;
   p.curve = curve;
   return p;
 }
 
-double Source(int64_t frame, int channel) { return FakeSample(frame, channel) / 32768.0; }
+double TrackSendSource(int64_t frame, int channel) { return FakeSample(frame, channel) / 32768.0; }
 // The envelopes of the cases rise linearly from 0 at frame 0 to 1 at 4,800.
-double Ramp(int64_t n) { return n < 4800 ? double(n) / 4800.0 : 1.0; }
+double TrackSendRamp(int64_t n) { return n < 4800 ? double(n) / 4800.0 : 1.0; }
 
 using EnvelopeMaker = std::function<Envelope*(int32_t key)>;
-struct Case {
+struct TrackSendCase {
   const char* name;
   std::function<void(MixPlan&, MixPlanSend&, const EnvelopeMaker&)> build;
   std::function<double(int64_t, int)> expect;  // the master at a frame and channel
@@ -58,7 +58,7 @@ class TrackSendTest : public ::testing::Test {
   // to the FX send after the buses) brings.
   MixPlan BasePlan() {
     MixPlan plan;
-    plan.format = MixPlan_Format(kRate);
+    plan.format = MixPlan_Format(kTrackSendRate);
     for (int32_t b = 0; b < 3; ++b) {
       plan.buses.push_back(MixPlanBus_Default());
       plan.buses.back().panLaw = PANLAW_ADD_CHANNELS;
@@ -70,13 +70,13 @@ class TrackSendTest : public ::testing::Test {
     t.volume = 0.5f;
     t.pan = 1.0f;
     t.output = 1;
-    t.events.push_back(MixPlanEvent_Make(&stream, 0, kFrames));
+    t.events.push_back(MixPlanEvent_Make(&stream, 0, kTrackSendFrames));
     plan.tracks.push_back(t);
     return plan;
   }
 
   Envelope* RampEnvelope(int32_t key) {
-    const tQZENVELOPE_PT points[] = {Point(0, 0.0f, kCurveLinear), Point(4800, 1.0f, kCurveLinear)};
+    const tQZENVELOPE_PT points[] = {TrackSendPoint(0, 0.0f, kCurveLinear), TrackSendPoint(4800, 1.0f, kCurveLinear)};
     Envelope* e = nullptr;
     EXPECT_EQ(S_OK, Envelope_Create(&e, -4.0f, 4.0f, 1.0f, key, 2, points));
     envelopes.push_back(e);
@@ -85,30 +85,30 @@ class TrackSendTest : public ::testing::Test {
 
   std::vector<float> Mix(const MixPlan& plan, int32_t workers) {
     EngineMixer* mixer = nullptr;
-    std::vector<float> out(size_t(2 * kFrames), -9.0f);
+    std::vector<float> out(size_t(2 * kTrackSendFrames), -9.0f);
     HRESULT hr = EngineMixer::Create(&plan, reader, workers, &mixer);
     EXPECT_EQ(S_OK, hr);
-    for (int64_t at = 0; SUCCEEDED(hr) && at < kFrames; at += kBlock)
-      hr = mixer->Render(MIXPLAN_MASTER, at, out.data() + 2 * at, kBlock, 2);
+    for (int64_t at = 0; SUCCEEDED(hr) && at < kTrackSendFrames; at += kTrackSendBlock)
+      hr = mixer->Render(MIXPLAN_MASTER, at, out.data() + 2 * at, kTrackSendBlock, 2);
     EXPECT_EQ(S_OK, hr);
     delete mixer;
     return out;
   }
 
-  FakeAudioStream stream{kFrames, kRate, 2};
+  FakeAudioStream stream{kTrackSendFrames, kTrackSendRate, 2};
   DiskReader* reader = nullptr;
   std::vector<Envelope*> envelopes;
 };
 
 TEST_F(TrackSendTest, SendsTakeTheFaderAndPanTheirFlagsAskFor) {
-  const auto both = [](int64_t n) { return Source(n, 0) + Source(n, 1); };
-  const Case cases[] = {
+  const auto both = [](int64_t n) { return TrackSendSource(n, 0) + TrackSendSource(n, 1); };
+  const TrackSendCase cases[] = {
       {"after the fader: volume times level, centred by the track's law",
        [](MixPlan&, MixPlanSend& s, auto&) { s.gain = 0.5f; },
-       [](int64_t n, int c) { return 0.25 * Source(n, c); }},
+       [](int64_t n, int c) { return 0.25 * TrackSendSource(n, c); }},
       {"after the fader under the constant-power law: the centre's share",
        [](MixPlan& p, MixPlanSend& s, auto&) { s.gain = 0.5f, p.tracks[0].panLaw = PANLAW_CONSTANT_POWER; },
-       [](int64_t n, int c) { return 0.25 * kCentrePower * Source(n, c); }},
+       [](int64_t n, int c) { return 0.25 * kTrackSendCentrePower * TrackSendSource(n, c); }},
       {"after the fader, following the track's pan full right",
        [](MixPlan&, MixPlanSend& s, auto&) { s.gain = 0.5f, s.followsPan = true; },
        [&](int64_t n, int c) { return c ? 0.25 * both(n) : 0.0; }},
@@ -119,7 +119,7 @@ TEST_F(TrackSendTest, SendsTakeTheFaderAndPanTheirFlagsAskFor) {
        [](MixPlan& p, MixPlanSend& s, auto&) {
          s.gain = 0.5f, s.pan = 1.0f, p.tracks[0].panLaw = PANLAW_CONSTANT_POWER, p.postFaderSendsSkipPan = true;
        },
-       [](int64_t n, int c) { return 0.25 * Source(n, c); }},
+       [](int64_t n, int c) { return 0.25 * TrackSendSource(n, c); }},
       {"after the fader, following the pan, with metric 10996 on: still the track's pan",
        [](MixPlan& p, MixPlanSend& s, auto&) { s.gain = 0.5f, s.followsPan = true, p.postFaderSendsSkipPan = true; },
        [&](int64_t n, int c) { return c ? 0.25 * both(n) : 0.0; }},
@@ -127,7 +127,7 @@ TEST_F(TrackSendTest, SendsTakeTheFaderAndPanTheirFlagsAskFor) {
        [](MixPlan& p, MixPlanSend& s, auto& env) {
          s.gain = 0.5f, p.tracks[0].volumeEnvelope = env(kEnvVolume), s.levelEnvelope = env(2 + 1);
        },
-       [](int64_t n, int c) { return 0.25 * Ramp(n) * Ramp(n) * Source(n, c); }},
+       [](int64_t n, int c) { return 0.25 * TrackSendRamp(n) * TrackSendRamp(n) * TrackSendSource(n, c); }},
       {"after the fader, muted: silent",
        [](MixPlan& p, MixPlanSend& s, auto&) { s.gain = 0.5f, p.tracks[0].mute = true; },
        [](int64_t, int) { return 0.0; }},
@@ -135,22 +135,22 @@ TEST_F(TrackSendTest, SendsTakeTheFaderAndPanTheirFlagsAskFor) {
        [](MixPlan& p, MixPlanSend& s, auto& env) {
          s.gain = 0.5f, s.preFader = true, p.tracks[0].volume = 0.0f, p.tracks[0].volumeEnvelope = env(kEnvVolume);
        },
-       [](int64_t n, int c) { return 0.5 * Source(n, c); }},
+       [](int64_t n, int c) { return 0.5 * TrackSendSource(n, c); }},
       {"before the fader, not following the pan: no pan law at all",
        [](MixPlan& p, MixPlanSend& s, auto&) {
          s.gain = 0.5f, s.preFader = true, p.tracks[0].panLaw = PANLAW_CONSTANT_POWER;
        },
-       [](int64_t n, int c) { return 0.5 * Source(n, c); }},
+       [](int64_t n, int c) { return 0.5 * TrackSendSource(n, c); }},
       {"before the fader, following the pan full left",
        [](MixPlan& p, MixPlanSend& s, auto&) { s.gain = 0.5f, s.preFader = true, s.followsPan = true,
                                                 p.tracks[0].pan = -1.0f; },
        [&](int64_t n, int c) { return c ? 0.0 : 0.5 * both(n); }},
       {"before the fader with its level envelope",
        [](MixPlan&, MixPlanSend& s, auto& env) { s.gain = 0.5f, s.preFader = true, s.levelEnvelope = env(2 + 1); },
-       [](int64_t n, int c) { return 0.5 * Ramp(n) * Source(n, c); }},
+       [](int64_t n, int c) { return 0.5 * TrackSendRamp(n) * TrackSendSource(n, c); }},
       {"before the fader, muted: still heard",
        [](MixPlan& p, MixPlanSend& s, auto&) { s.gain = 0.5f, s.preFader = true, p.tracks[0].mute = true; },
-       [](int64_t n, int c) { return 0.5 * Source(n, c); }},
+       [](int64_t n, int c) { return 0.5 * TrackSendSource(n, c); }},
       {"before the fader, muted, with pre-fader sends listening to mute: silent",
        [](MixPlan& p, MixPlanSend& s, auto&) {
          s.gain = 0.5f, s.preFader = true, p.tracks[0].mute = true, p.preFaderSendsListenToMute = true;
@@ -162,7 +162,7 @@ TEST_F(TrackSendTest, SendsTakeTheFaderAndPanTheirFlagsAskFor) {
          p.tracks.push_back(MixPlanTrack_Default());
          p.tracks.back().solo = true;
        },
-       [](int64_t n, int c) { return 0.5 * Source(n, c); }},
+       [](int64_t n, int c) { return 0.5 * TrackSendSource(n, c); }},
       {"another track soloed: the post-fader send silent",
        [](MixPlan& p, MixPlanSend& s, auto&) {
          s.gain = 0.5f;
@@ -175,9 +175,9 @@ TEST_F(TrackSendTest, SendsTakeTheFaderAndPanTheirFlagsAskFor) {
          s.gain = 0.5f, s.bus = p.fxSendBase, p.buses[0].volume = p.buses[0].rightVolume = 0.0f;
          p.buses[size_t(p.fxSendBase)].volume = p.buses[size_t(p.fxSendBase)].rightVolume = 0.5f;
        },
-       [](int64_t n, int c) { return 0.125 * Source(n, c); }},
+       [](int64_t n, int c) { return 0.125 * TrackSendSource(n, c); }},
   };
-  for (const Case& k : cases) {
+  for (const TrackSendCase& k : cases) {
     MixPlan plan = BasePlan();
     MixPlanSend send = {0, 0.0f, 0.0f};
     k.build(plan, send, [&](int32_t key) { return RampEnvelope(key); });
@@ -186,7 +186,7 @@ TEST_F(TrackSendTest, SendsTakeTheFaderAndPanTheirFlagsAskFor) {
       const std::vector<float> out = Mix(plan, workers);
       double worst = 0;
       int64_t at = 0;
-      for (int64_t n = 0; n < kFrames; ++n)
+      for (int64_t n = 0; n < kTrackSendFrames; ++n)
         for (int c = 0; c < 2; ++c) {
           const double error = std::fabs(out[size_t(2 * n + c)] - k.expect(n, c));
           if (error > worst) worst = error, at = n;
@@ -197,25 +197,25 @@ TEST_F(TrackSendTest, SendsTakeTheFaderAndPanTheirFlagsAskFor) {
 }
 
 TEST_F(TrackSendTest, TheSendEntryOfTheOutputBusShapesTheOutputInsteadOfAddingToIt) {
-  const Case cases[] = {
-      {"no entry: the volume", [](MixPlan&, MixPlanSend&, auto&) {}, [](int64_t n, int c) { return 0.5 * Source(n, c); }},
+  const TrackSendCase cases[] = {
+      {"no entry: the volume", [](MixPlan&, MixPlanSend&, auto&) {}, [](int64_t n, int c) { return 0.5 * TrackSendSource(n, c); }},
       {"after the fader: volume times level", [](MixPlan&, MixPlanSend& s, auto&) { s.gain = 0.5f; },
-       [](int64_t n, int c) { return 0.25 * Source(n, c); }},
+       [](int64_t n, int c) { return 0.25 * TrackSendSource(n, c); }},
       {"after the fader with both envelopes",
        [](MixPlan& p, MixPlanSend& s, auto& env) {
          s.gain = 0.5f, s.levelEnvelope = env(2 + 1), p.tracks[0].volumeEnvelope = env(kEnvVolume);
        },
-       [](int64_t n, int c) { return 0.25 * Ramp(n) * Ramp(n) * Source(n, c); }},
+       [](int64_t n, int c) { return 0.25 * TrackSendRamp(n) * TrackSendRamp(n) * TrackSendSource(n, c); }},
       {"after the fader, muted: silent",
        [](MixPlan& p, MixPlanSend& s, auto&) { s.gain = 0.5f, p.tracks[0].mute = true; },
        [](int64_t, int) { return 0.0; }},
       {"before the fader: volume plus level", [](MixPlan&, MixPlanSend& s, auto&) { s.gain = 0.25f, s.preFader = true; },
-       [](int64_t n, int c) { return 0.75 * Source(n, c); }},
+       [](int64_t n, int c) { return 0.75 * TrackSendSource(n, c); }},
       {"before the fader, muted: the level alone",
        [](MixPlan& p, MixPlanSend& s, auto&) { s.gain = 0.25f, s.preFader = true, p.tracks[0].mute = true; },
-       [](int64_t n, int c) { return 0.25 * Source(n, c); }},
+       [](int64_t n, int c) { return 0.25 * TrackSendSource(n, c); }},
   };
-  for (const Case& k : cases) {
+  for (const TrackSendCase& k : cases) {
     MixPlan plan = BasePlan();
     plan.tracks[0].output = 0;
     plan.tracks[0].pan = 0.0f;
@@ -226,7 +226,7 @@ TEST_F(TrackSendTest, TheSendEntryOfTheOutputBusShapesTheOutputInsteadOfAddingTo
       const std::vector<float> out = Mix(plan, workers);
       double worst = 0;
       int64_t at = 0;
-      for (int64_t n = 0; n < kFrames; ++n)
+      for (int64_t n = 0; n < kTrackSendFrames; ++n)
         for (int c = 0; c < 2; ++c) {
           const double error = std::fabs(out[size_t(2 * n + c)] - k.expect(n, c));
           if (error > worst) worst = error, at = n;

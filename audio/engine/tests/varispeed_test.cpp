@@ -19,27 +19,27 @@
 
 namespace {
 
-constexpr uint32_t kRate = 48000;
-constexpr int64_t kMediaFrames = 4 * kRate;
+constexpr uint32_t kVarispeedRate = 48000;
+constexpr int64_t kVarispeedMediaFrames = 4 * kVarispeedRate;
 constexpr int32_t kBlock = 480;
 
-int16_t Ramp(int64_t frame, int channel) { return int16_t((frame * 3 + channel * 13) % 28000 - 14000); }
+int16_t VarispeedRamp(int64_t frame, int channel) { return int16_t((frame * 3 + channel * 13) % 28000 - 14000); }
 
 TEST(VarispeedTest, EachFrameAtAnotherSpeedIsTheNormalRateMixAtThePlaysPlace) {
-  FakeAudioStream a(kMediaFrames, kRate, 2), b(kMediaFrames, kRate, 2);
-  a.sample = b.sample = &Ramp;
+  FakeAudioStream a(kVarispeedMediaFrames, kVarispeedRate, 2), b(kVarispeedMediaFrames, kVarispeedRate, 2);
+  a.sample = b.sample = &VarispeedRamp;
   DiskReader* reader = nullptr;
   DiskReaderSettings settings;
   ASSERT_EQ(S_OK, DiskReader_Create(DISKREADER_MODE_RENDER, &settings, &reader));
   MixPlan plan;
-  plan.format = MixPlan_Format(kRate);
+  plan.format = MixPlan_Format(kVarispeedRate);
   plan.tracks = {MixPlanTrack_Default(), MixPlanTrack_Default()};
-  plan.tracks[0].events = {MixPlanEvent_Make(&a, 0, kMediaFrames)};
-  plan.tracks[1].events = {MixPlanEvent_Make(&b, 5000, kMediaFrames - 5000)};
+  plan.tracks[0].events = {MixPlanEvent_Make(&a, 0, kVarispeedMediaFrames)};
+  plan.tracks[1].events = {MixPlanEvent_Make(&b, 5000, kVarispeedMediaFrames - 5000)};
   plan.tracks[1].volume = 0.25f;
   plan.tracks[1].pan = 0.6f;
   // The normal-rate mix the speeds read.
-  const int64_t kReference = 3 * kRate;
+  const int64_t kReference = 3 * kVarispeedRate;
   std::vector<float> reference(size_t(2 * kReference));
   {
     EngineMixer* mixer = nullptr;
@@ -144,18 +144,18 @@ TEST(VarispeedTest, FasterThanNormalATonesLevelStaysUnderHalfTheRateAndIsDampedA
     SCOPED_TRACE(testing::Message() << "speed " << c.speed);
     g_cycles[0] = c.low;
     g_cycles[1] = c.high;
-    FakeAudioStream tones(kMediaFrames, kRate, 2);
+    FakeAudioStream tones(kVarispeedMediaFrames, kVarispeedRate, 2);
     tones.sample = &Tones;
     MixPlan plan;
-    plan.format = MixPlan_Format(kRate);
+    plan.format = MixPlan_Format(kVarispeedRate);
     plan.tracks = {MixPlanTrack_Default()};
     plan.tracks[0].panLaw = PANLAW_ADD_CHANNELS;
-    plan.tracks[0].events = {MixPlanEvent_Make(&tones, 0, kMediaFrames)};
+    plan.tracks[0].events = {MixPlanEvent_Make(&tones, 0, kVarispeedMediaFrames)};
     EngineMixer* mixer = nullptr;
     ASSERT_EQ(S_OK, EngineMixer::Create(&plan, reader, 1, &mixer));
     constexpr int32_t kHeard = 8 * kBlock;
     std::vector<float> heard(2 * size_t(kHeard));
-    int64_t position = c.speed > 0 ? kRate / 10 : kMediaFrames - kRate / 10;
+    int64_t position = c.speed > 0 ? kVarispeedRate / 10 : kVarispeedMediaFrames - kVarispeedRate / 10;
     for (int32_t b = 0; b < kHeard / kBlock; ++b) {
       ASSERT_EQ(S_OK, mixer->RenderAtSpeed(MIXPLAN_MASTER, position, c.speed, heard.data() + 2 * size_t(b) * kBlock,
                                            kBlock, 2));

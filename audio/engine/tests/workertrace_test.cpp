@@ -16,8 +16,8 @@
 
 namespace {
 
-constexpr uint32_t kRate = 48000;
-constexpr int32_t kChunk = STREAMWORKERS_CHUNK;
+constexpr uint32_t kWorkerTraceRate = 48000;
+constexpr int32_t kWorkerTraceChunk = STREAMWORKERS_CHUNK;
 
 struct Session {
   const GUID* provider = nullptr;
@@ -70,21 +70,21 @@ struct Routines {
 };
 
 std::vector<float> Play(int32_t workers) {
-  FakeAudioStream a(4 * kRate, kRate, 2);
+  FakeAudioStream a(4 * kWorkerTraceRate, kWorkerTraceRate, 2);
   DiskReader* reader = nullptr;
   DiskReaderSettings settings;
   EXPECT_EQ(S_OK, DiskReader_Create(DISKREADER_MODE_RENDER, &settings, &reader));
   MixPlan plan;
-  plan.format = MixPlan_Format(kRate);
+  plan.format = MixPlan_Format(kWorkerTraceRate);
   plan.tracks = {MixPlanTrack_Default()};
-  plan.tracks[0].events = {MixPlanEvent_Make(&a, 100, 3 * kRate)};
-  std::vector<float> out(2 * 4 * size_t(kChunk));
+  plan.tracks[0].events = {MixPlanEvent_Make(&a, 100, 3 * kWorkerTraceRate)};
+  std::vector<float> out(2 * 4 * size_t(kWorkerTraceChunk));
   EngineMixer* mixer = nullptr;
   EXPECT_EQ(S_OK, EngineMixer::Create(&plan, reader, workers, &mixer));
   if (mixer) {
     // Three chunks from the start, then a jump and one more.
-    EXPECT_EQ(S_OK, mixer->Render(MIXPLAN_MASTER, 0, out.data(), 3 * kChunk, 2));
-    EXPECT_EQ(S_OK, mixer->Render(MIXPLAN_MASTER, 50000, out.data() + 6 * kChunk, kChunk, 2));
+    EXPECT_EQ(S_OK, mixer->Render(MIXPLAN_MASTER, 0, out.data(), 3 * kWorkerTraceChunk, 2));
+    EXPECT_EQ(S_OK, mixer->Render(MIXPLAN_MASTER, 50000, out.data() + 6 * kWorkerTraceChunk, kWorkerTraceChunk, 2));
   }
   delete mixer;
   DiskReader_Purge(reader, nullptr);

@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kQzAudioResamplePi = 3.14159265358979323846;
 
 struct Resampler {
   QZRESAMPLE2 handle = nullptr;
@@ -18,7 +18,7 @@ struct Resampler {
 std::vector<float> Tone(double frequency, double rate, int frames, int channels) {
   std::vector<float> v(size_t(frames) * channels);
   for (int f = 0; f < frames; ++f)
-    for (int c = 0; c < channels; ++c) v[size_t(f) * channels + c] = float(0.5 * std::sin(2 * kPi * frequency * f / rate + c));
+    for (int c = 0; c < channels; ++c) v[size_t(f) * channels + c] = float(0.5 * std::sin(2 * kQzAudioResamplePi * frequency * f / rate + c));
   return v;
 }
 
@@ -29,7 +29,7 @@ double ToneSnr(const std::vector<float>& out, double frequency, double rate, int
   const int frames = int(out.size() / channels);
   for (int f = skip; f < frames; ++f)
     for (int c = 0; c < channels; ++c) {
-      const double ideal = 0.5 * std::sin(2 * kPi * frequency * f / rate + c);
+      const double ideal = 0.5 * std::sin(2 * kQzAudioResamplePi * frequency * f / rate + c);
       signal += ideal * ideal;
       const double e = out[size_t(f) * channels + c] - ideal;
       error += e * e;
@@ -185,7 +185,7 @@ class UpDownSweep {
   static constexpr double kBottom = 20.0, kAmplitude = 0.5;
   UpDownSweep(double seconds, double top)
       : seconds_(seconds), half_(seconds / 2), rise_(std::log(top / kBottom)),
-        scale_(2 * kPi * kBottom * half_ / rise_), turn_(scale_ * (std::exp(rise_) - 1)) {}
+        scale_(2 * kQzAudioResamplePi * kBottom * half_ / rise_), turn_(scale_ * (std::exp(rise_) - 1)) {}
   // The phase of the rising half is scale x (e^(rise x t / half) - 1); the
   // falling half mirrors it about the turn.
   double At(double t, double* frequency) const {

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kQzTimestretchPi = 3.14159265358979323846;
 constexpr uint32_t kRate = 48000;
 
 WAVEFORMATEX FloatFormat(uint16_t channels) {
@@ -55,7 +55,7 @@ std::unique_ptr<IQzTimeStretchWorker> Stretcher(int32_t type, double factor, uin
 
 std::vector<float> Tone(double hz, int64_t frames, int64_t silentBefore = 0, float amplitude = 0.5f) {
   std::vector<float> v(size_t(frames), 0.0f);
-  for (int64_t i = silentBefore; i < frames; ++i) v[size_t(i)] = amplitude * float(std::sin(2 * kPi * hz * double(i) / kRate));
+  for (int64_t i = silentBefore; i < frames; ++i) v[size_t(i)] = amplitude * float(std::sin(2 * kQzTimestretchPi * hz * double(i) / kRate));
   return v;
 }
 

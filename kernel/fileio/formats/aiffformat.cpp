@@ -27,7 +27,7 @@ constexpr uint32_t kFl64 = Be4('f', 'l', '6', '4');
 constexpr uint32_t kFL64 = Be4('F', 'L', '6', '4');
 constexpr uint32_t kRaw = Be4('r', 'a', 'w', ' ');
 constexpr int kMaxChunks = 100000;
-constexpr uint32_t kMaxRate = 1536000;
+constexpr uint32_t kAiffFormatMaxRate = 1536000;
 
 // The 80-bit extended float of the sample rate; 0 for one out of range.
 double Extended80(const uint8_t* p) {
@@ -49,7 +49,7 @@ struct Common {
 
 HRESULT Describe(const Common& c, QzParsedAudio* audio) {
   if (c.channels <= 0 || c.channels > 64 || c.bits <= 0 || c.bits > 64) return QZ_E_MALFORMED;
-  if (!(c.rate >= 1.0 && c.rate <= kMaxRate)) return QZ_E_MALFORMED;
+  if (!(c.rate >= 1.0 && c.rate <= kAiffFormatMaxRate)) return QZ_E_MALFORMED;
   const uint32_t rate = static_cast<uint32_t>(std::lround(c.rate));
   bool isFloat = false;
   QzSampleCoding coding = QzSampleCoding::kBigEndian;

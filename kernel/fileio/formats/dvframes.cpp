@@ -5,11 +5,11 @@
 
 namespace {
 
-constexpr int kBlockBytes = 80;
+constexpr int kDvFramesBlockBytes = 80;
 // Section type of a DIF block: the top three bits of its first byte.
 int SectionType(const uint8_t* block) { return block[0] >> 5; }
 
-constexpr uint32_t kSequenceBytes = 12000;
+constexpr uint32_t kDvFramesSequenceBytes = 12000;
 constexpr uint8_t kVideoControlPack = 0x61;
 // The first/second field bit of the video control pack's third data byte:
 // set when the second (lower) field comes first.
@@ -18,7 +18,7 @@ constexpr uint32_t kPacksPerVauxBlock = 15;
 
 // The main video control pack of a frame, where readers look for it: pack 10
 // of the first sequence's third VAUX block (after the source pack).
-constexpr uint32_t kMainVideoControl = kBlockBytes * 5 + 3 + 5 * 10;
+constexpr uint32_t kMainVideoControl = kDvFramesBlockBytes * 5 + 3 + 5 * 10;
 
 }  // namespace
 
@@ -27,7 +27,7 @@ bool QzDV_LooksLikeFrame(const uint8_t* head, uint32_t bytes, bool* is625) {
   // Blocks 0 header, 1-2 subcode, 3-5 VAUX, 6 audio, 7 video.
   static const int kTypes[8] = {0, 1, 1, 2, 2, 2, 3, 4};
   for (int i = 0; i < 8; ++i)
-    if (SectionType(head + i * kBlockBytes) != kTypes[i]) return false;
+    if (SectionType(head + i * kDvFramesBlockBytes) != kTypes[i]) return false;
   if ((head[1] & 0xF0) != 0 || head[2] != 0) return false;  // sequence 0, block 0
   if (is625) *is625 = (head[3] & 0x80) != 0;
   return true;
@@ -58,10 +58,10 @@ int32_t QzDV_FieldWord(const uint8_t* head, uint32_t bytes) {
 
 void QzDV_StampFieldWord(uint8_t* frame, uint32_t bytes, int32_t fieldWord) {
   const bool upper = fieldWord == QZFIELDWORD_UPPER_FIRST;
-  for (uint32_t sequence = 0; sequence + kSequenceBytes <= bytes; sequence += kSequenceBytes)
+  for (uint32_t sequence = 0; sequence + kDvFramesSequenceBytes <= bytes; sequence += kDvFramesSequenceBytes)
     for (uint32_t block = 3; block < 6; ++block)
       for (uint32_t p = 0; p < kPacksPerVauxBlock; ++p) {
-        uint8_t* pack = frame + sequence + kBlockBytes * block + 3 + 5 * p;
+        uint8_t* pack = frame + sequence + kDvFramesBlockBytes * block + 3 + 5 * p;
         if (pack[0] != kVideoControlPack) continue;
         pack[3] = uint8_t(upper ? pack[3] & ~kSecondFieldFirst : pack[3] | kSecondFieldFirst);
       }

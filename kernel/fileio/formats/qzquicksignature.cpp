@@ -9,14 +9,14 @@ namespace {
 
 constexpr uint8_t kCompoundFile[] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
 
-bool At(const uint8_t* head, uint32_t bytes, uint32_t offset, const char* text) {
+bool QzQuickSignatureAt(const uint8_t* head, uint32_t bytes, uint32_t offset, const char* text) {
   const size_t n = std::strlen(text);
   return bytes >= offset + n && std::memcmp(head + offset, text, n) == 0;
 }
 
 bool IsRiffForm(const uint8_t* head, uint32_t bytes, const char* form) {
-  return (At(head, bytes, 0, "RIFF") || At(head, bytes, 0, "RF64") || At(head, bytes, 0, "BW64")) &&
-         At(head, bytes, 8, form);
+  return (QzQuickSignatureAt(head, bytes, 0, "RIFF") || QzQuickSignatureAt(head, bytes, 0, "RF64") || QzQuickSignatureAt(head, bytes, 0, "BW64")) &&
+         QzQuickSignatureAt(head, bytes, 8, form);
 }
 
 }  // namespace
@@ -25,7 +25,7 @@ QzQuickFormat QzQuickSignature_Identify(const uint8_t* head, uint32_t bytes, int
   if (!head || bytes == 0) return QZQUICK_NONE;
   if (IsRiffForm(head, bytes, "WAVE")) return QZQUICK_WAVE;
   if (IsRiffForm(head, bytes, "AVI ")) return QZQUICK_AVI;
-  if (At(head, bytes, 0, "MThd")) return QZQUICK_MIDI;
+  if (QzQuickSignatureAt(head, bytes, 0, "MThd")) return QZQUICK_MIDI;
   if (bytes >= sizeof(kCompoundFile) && std::memcmp(head, kCompoundFile, sizeof(kCompoundFile)) == 0)
     return QZQUICK_STRUCTUREDSTORAGE;
   if (QzSniff_StillImage(head, bytes, fileSize) >= QZPROBE_LIKELY) return QZQUICK_STILL;

@@ -10,18 +10,18 @@
 
 namespace {
 
-constexpr uint32_t kRiff = QzFourCC('R', 'I', 'F', 'F');
+constexpr uint32_t kWaveFormatRiff = QzFourCC('R', 'I', 'F', 'F');
 constexpr uint32_t kRf64 = QzFourCC('R', 'F', '6', '4');
 constexpr uint32_t kBw64 = QzFourCC('B', 'W', '6', '4');
 constexpr uint32_t kWave = QzFourCC('W', 'A', 'V', 'E');
 constexpr uint32_t kFmt = QzFourCC('f', 'm', 't', ' ');
 constexpr uint32_t kData = QzFourCC('d', 'a', 't', 'a');
 constexpr uint32_t kDs64 = QzFourCC('d', 's', '6', '4');
-constexpr uint32_t kList = QzFourCC('L', 'I', 'S', 'T');
-constexpr uint32_t kInfo = QzFourCC('I', 'N', 'F', 'O');
+constexpr uint32_t kWaveFormatList = QzFourCC('L', 'I', 'S', 'T');
+constexpr uint32_t kWaveFormatInfo = QzFourCC('I', 'N', 'F', 'O');
 constexpr uint32_t kSizeInDs64 = 0xFFFFFFFFu;
-constexpr uint32_t kMaxFormatBytes = 1024;
-constexpr int kMaxChunks = 100000;
+constexpr uint32_t kWaveFormatMaxFormatBytes = 1024;
+constexpr int kWaveFormatMaxChunks = 100000;
 
 // Wave64 chunk ids.
 const GUID kW64Riff = {0x66666972, 0x912e, 0x11cf, {0xa5, 0xd6, 0x28, 0xdb, 0x04, 0xc1, 0x00, 0x00}};
@@ -32,8 +32,8 @@ constexpr int64_t kW64HeaderBytes = 24;
 
 HRESULT TakeFormat(const QzFileAccess& file, int64_t offset, int64_t size, QzParsedAudio* audio) {
   if (size < 16) return QZ_E_MALFORMED;
-  uint8_t bytes[kMaxFormatBytes] = {};
-  const uint32_t n = size > kMaxFormatBytes ? kMaxFormatBytes : static_cast<uint32_t>(size);
+  uint8_t bytes[kWaveFormatMaxFormatBytes] = {};
+  const uint32_t n = size > kWaveFormatMaxFormatBytes ? kWaveFormatMaxFormatBytes : static_cast<uint32_t>(size);
   HRESULT hr = file.ReadAt(offset, bytes, n);
   if (FAILED(hr)) return hr;
   WAVEFORMATEXTENSIBLE format{};
@@ -57,8 +57,8 @@ HRESULT ParseRiffWave(const QzFileAccess& file, QzParsedMedia* media) {
   HRESULT hr = file.ReadAt(0, head, sizeof(head));
   if (FAILED(hr)) return hr;
   const uint32_t magic = QzLe32(head);
-  if ((magic != kRiff && magic != kRf64 && magic != kBw64) || QzLe32(head + 8) != kWave) return QZ_E_NOREADER;
-  const bool wide = magic != kRiff;
+  if ((magic != kWaveFormatRiff && magic != kRf64 && magic != kBw64) || QzLe32(head + 8) != kWave) return QZ_E_NOREADER;
+  const bool wide = magic != kWaveFormatRiff;
   int64_t dataSize64 = -1;
   QzParsedStream stream;
   stream.type = QZSTREAM_AUDIO;
@@ -66,7 +66,7 @@ HRESULT ParseRiffWave(const QzFileAccess& file, QzParsedMedia* media) {
   DataChunk data;
   QzWaveMarkerReader markers;
   int64_t at = 12;
-  for (int chunks = 0; at + 8 <= file.Size() && chunks < kMaxChunks; ++chunks) {
+  for (int chunks = 0; at + 8 <= file.Size() && chunks < kWaveFormatMaxChunks; ++chunks) {
     uint8_t ch[8];
     hr = file.ReadAt(at, ch, sizeof(ch));
     if (FAILED(hr)) return hr;
@@ -94,9 +94,9 @@ HRESULT ParseRiffWave(const QzFileAccess& file, QzParsedMedia* media) {
       hr = TakeFormat(file, body, size, &stream.audio);
       if (FAILED(hr)) return hr;
       haveFormat = true;
-    } else if (id == kList && size >= 4 && size <= left) {
+    } else if (id == kWaveFormatList && size >= 4 && size <= left) {
       uint8_t type[4];
-      if (SUCCEEDED(file.ReadAt(body, type, 4)) && QzLe32(type) == kInfo)
+      if (SUCCEEDED(file.ReadAt(body, type, 4)) && QzLe32(type) == kWaveFormatInfo)
         QzRiff_ReadInfoList(file, body + 4, size - 4, media);
       else if (QzLe32(type) == kWaveAdtlList)
         markers.ReadAdtl(file, body + 4, size - 4);
@@ -117,7 +117,7 @@ HRESULT ParseRiffWave(const QzFileAccess& file, QzParsedMedia* media) {
   if (SUCCEEDED(hr)) hr = QzParsed_FinishAudio(&stream.audio);
   if (FAILED(hr)) return hr;
   markers.Finish(stream.audio.totalBytes / stream.audio.wave.blockAlign, media);
-  media->formatName = magic == kRiff ? L"Wave (Microsoft)" : magic == kRf64 ? L"Wave (RF64)" : L"Wave (BW64)";
+  media->formatName = magic == kWaveFormatRiff ? L"Wave (Microsoft)" : magic == kRf64 ? L"Wave (RF64)" : L"Wave (BW64)";
   media->streams.push_back(std::move(stream));
   return S_OK;
 }
@@ -138,7 +138,7 @@ HRESULT ParseWave64(const QzFileAccess& file, QzParsedMedia* media) {
   bool haveFormat = false;
   DataChunk data;
   int64_t at = 40;
-  for (int chunks = 0; at + kW64HeaderBytes <= file.Size() && chunks < kMaxChunks; ++chunks) {
+  for (int chunks = 0; at + kW64HeaderBytes <= file.Size() && chunks < kWaveFormatMaxChunks; ++chunks) {
     uint8_t ch[kW64HeaderBytes];
     hr = file.ReadAt(at, ch, sizeof(ch));
     if (FAILED(hr)) return hr;
@@ -182,7 +182,7 @@ int32_t ProbeWave(const BYTE* head, uint32_t bytes, int64_t /*fileSize*/) {
   if (bytes >= 40 && GuidAt(head) == kW64Riff && GuidAt(head + 24) == kW64Wave) return QZPROBE_CERTAIN;
   if (bytes < 12 || QzLe32(head + 8) != kWave) return QZPROBE_NO;
   const uint32_t magic = QzLe32(head);
-  return magic == kRiff || magic == kRf64 || magic == kBw64 ? QZPROBE_CERTAIN : QZPROBE_NO;
+  return magic == kWaveFormatRiff || magic == kRf64 || magic == kBw64 ? QZPROBE_CERTAIN : QZPROBE_NO;
 }
 
 HRESULT CreateWaveReader(IQzReadFile** reader) { return QzMediaFile::Create(ParseWave, reader); }

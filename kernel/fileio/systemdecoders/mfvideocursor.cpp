@@ -11,11 +11,11 @@ namespace {
 // Frames ahead of the current one that are decoded rather than sought to: a seek
 // restarts the decoder at a key frame, which costs about as much.
 constexpr int64_t kMinForwardFrames = 8;
-constexpr int64_t kForwardSeconds = 1;
+constexpr int64_t kMfVideoCursorForwardSeconds = 1;
 // How far before a frame a seek first aims, and how often it backs off further
 // when the source lands after the frame.
 constexpr int64_t kFirstBackoff = kQzUnitsPerSecond / 2;
-constexpr int kMaxSeekAttempts = 8;
+constexpr int kMfVideoCursorMaxSeekAttempts = 8;
 // A seek aims this far into its frame (a fraction of a frame's time), not at
 // the frame's start: a source that decodes from the key frame before and
 // clips the pictures to the seek's time hands over the picture before the
@@ -146,7 +146,7 @@ int64_t QzMfVideoCursor::Place() const {
 
 int64_t QzMfVideoCursor::ForwardLimit() const {
   return std::max<int64_t>(kMinForwardFrames,
-                           QzMf_ScaleRound(kForwardSeconds, info_.rateNumerator, info_.rateDenominator));
+                           QzMf_ScaleRound(kMfVideoCursorForwardSeconds, info_.rateNumerator, info_.rateDenominator));
 }
 
 bool QzMfVideoCursor::WorthDecodingForward(int64_t frame) const {
@@ -190,7 +190,7 @@ HRESULT QzMfVideoCursor::SeekBefore(int64_t frame) {
   g_seeks.fetch_add(1);
   ++t_seeks;
   int64_t backoff = 0;
-  for (int attempt = 0; attempt < kMaxSeekAttempts; ++attempt) {
+  for (int attempt = 0; attempt < kMfVideoCursorMaxSeekAttempts; ++attempt) {
     held_ = QzMfSample();
     heldFrame_ = -1;
     ahead_ = QzMfSample();

@@ -13,12 +13,12 @@ constexpr UINT kMaxStillSide = 32768;
 constexpr uint64_t kMaxStillBytes = uint64_t(1) << 30;
 constexpr UINT kBgraBytes = 4;
 
-class Lock {
+class WicStillLock {
  public:
-  explicit Lock(CRITICAL_SECTION* section) : section_(section) { EnterCriticalSection(section_); }
-  ~Lock() { LeaveCriticalSection(section_); }
-  Lock(const Lock&) = delete;
-  Lock& operator=(const Lock&) = delete;
+  explicit WicStillLock(CRITICAL_SECTION* section) : section_(section) { EnterCriticalSection(section_); }
+  ~WicStillLock() { LeaveCriticalSection(section_); }
+  WicStillLock(const WicStillLock&) = delete;
+  WicStillLock& operator=(const WicStillLock&) = delete;
 
  private:
   CRITICAL_SECTION* section_;
@@ -48,7 +48,7 @@ QzWicStill::~QzWicStill() {
 HRESULT QzWicStill::Open(const wchar_t* path) {
   if (!path || !*path) return E_INVALIDARG;
   QzComScope com;
-  Lock lock(&lock_);
+  WicStillLock lock(&lock_);
   path_.clear();
   pixels_.clear();
   width_ = height_ = 0;
@@ -101,7 +101,7 @@ HRESULT QzWicStill::Open(const wchar_t* path) {
 }
 
 void QzWicStill::Close() {
-  Lock lock(&lock_);
+  WicStillLock lock(&lock_);
   pixels_.clear();
   pixels_.shrink_to_fit();
   path_.clear();
@@ -111,32 +111,32 @@ void QzWicStill::Close() {
 }
 
 bool QzWicStill::IsOpen() const {
-  Lock lock(&lock_);
+  WicStillLock lock(&lock_);
   return !pixels_.empty();
 }
 
 int QzWicStill::Width() const {
-  Lock lock(&lock_);
+  WicStillLock lock(&lock_);
   return width_;
 }
 
 int QzWicStill::Height() const {
-  Lock lock(&lock_);
+  WicStillLock lock(&lock_);
   return height_;
 }
 
 GUID QzWicStill::ContainerFormat() const {
-  Lock lock(&lock_);
+  WicStillLock lock(&lock_);
   return container_;
 }
 
 bool QzWicStill::HasAlpha() const {
-  Lock lock(&lock_);
+  WicStillLock lock(&lock_);
   return alpha_;
 }
 
 HRESULT QzWicStill::ReadBgra(uint8_t* bgra, size_t pitch, size_t bytes) const {
-  Lock lock(&lock_);
+  WicStillLock lock(&lock_);
   if (pixels_.empty()) return E_UNEXPECTED;
   const size_t row = size_t(width_) * kBgraBytes;
   if (!bgra || pitch < row || bytes < pitch * (height_ - 1) + row) return E_INVALIDARG;
@@ -147,7 +147,7 @@ HRESULT QzWicStill::ReadBgra(uint8_t* bgra, size_t pitch, size_t bytes) const {
 HRESULT QzWicStill::CreateDib(QZDIB** dib) const {
   if (!dib) return E_POINTER;
   *dib = nullptr;
-  Lock lock(&lock_);
+  WicStillLock lock(&lock_);
   if (pixels_.empty()) return E_UNEXPECTED;
   QZDIB* made = nullptr;
   HRESULT hr = QzDib_Create(width_, height_, 32, &made);

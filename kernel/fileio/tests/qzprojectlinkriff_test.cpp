@@ -13,13 +13,13 @@
 
 namespace {
 
-const GUID kRenderer = {0x1234ABCD, 0x1111, 0x2222, {1, 2, 3, 4, 5, 6, 7, 8}};
+const GUID kQzProjectLinkRiffRenderer = {0x1234ABCD, 0x1111, 0x2222, {1, 2, 3, 4, 5, 6, 7, 8}};
 
 void FillFull(CQzLinkProjectInfo* info) {
   ASSERT_EQ(info->SetVersion(7), S_OK);
   ASSERT_EQ(info->SetProjectPath(L"C:\\Songs\\m\u00e9lange.tav"), S_OK);
   ASSERT_EQ(info->SetCommandLine(L"/openproj \"%s\" /timeselect 0;10000000"), S_OK);
-  ASSERT_EQ(info->SetRendererGuid(kRenderer), S_OK);
+  ASSERT_EQ(info->SetRendererGuid(kQzProjectLinkRiffRenderer), S_OK);
   ASSERT_EQ(info->SetTemplateName(L"HD 1080-25p"), S_OK);
   const uint8_t odd[] = {1, 0, 0, 2, 3};  // five bytes: padding follows
   ASSERT_EQ(info->SetTemplateData(odd, sizeof(odd)), S_OK);
@@ -65,7 +65,7 @@ TEST(ProjectLinkRiffTest, RecordsRoundTripThroughTheSideFile) {
        [](CQzLinkProjectInfo* i) {
          const uint8_t zeros[8] = {};
          ASSERT_EQ(i->SetAppTemplateData(zeros, sizeof(zeros)), S_OK);
-         ASSERT_EQ(i->SetRendererGuid(kRenderer), S_OK);
+         ASSERT_EQ(i->SetRendererGuid(kQzProjectLinkRiffRenderer), S_OK);
        }},
   };
   for (const Case& c : cases) {

@@ -19,24 +19,24 @@
 namespace {
 
 constexpr uint32_t Le4(char a, char b, char c, char d) { return QzRenderFourCC(a, b, c, d); }
-constexpr uint32_t kRiff = Le4('R', 'I', 'F', 'F');
-constexpr uint32_t kWave = Le4('W', 'A', 'V', 'E');
-constexpr uint32_t kFmt = Le4('f', 'm', 't', ' ');
-constexpr uint32_t kData = Le4('d', 'a', 't', 'a');
-constexpr uint32_t kList = Le4('L', 'I', 'S', 'T');
-constexpr uint32_t kInfo = Le4('I', 'N', 'F', 'O');
+constexpr uint32_t kAudioWritersRiff = Le4('R', 'I', 'F', 'F');
+constexpr uint32_t kAudioWritersWave = Le4('W', 'A', 'V', 'E');
+constexpr uint32_t kAudioWritersFmt = Le4('f', 'm', 't', ' ');
+constexpr uint32_t kAudioWritersData = Le4('d', 'a', 't', 'a');
+constexpr uint32_t kAudioWritersList = Le4('L', 'I', 'S', 'T');
+constexpr uint32_t kAudioWritersInfo = Le4('I', 'N', 'F', 'O');
 constexpr uint32_t kMaxRiffBytes = 0xFFFFFFF0u;
-constexpr uint32_t kRf64 = Le4('R', 'F', '6', '4');
-constexpr uint32_t kDs64 = Le4('d', 's', '6', '4');
+constexpr uint32_t kAudioWritersRf64 = Le4('R', 'F', '6', '4');
+constexpr uint32_t kAudioWritersDs64 = Le4('d', 's', '6', '4');
 constexpr uint32_t kDs64Bytes = 28;            // RIFF size, data size, sample count, table length 0
-constexpr uint32_t kSizeInDs64 = 0xFFFFFFFFu;  // a 32-bit size the ds64 chunk holds
+constexpr uint32_t kAudioWritersSizeInDs64 = 0xFFFFFFFFu;  // a 32-bit size the ds64 chunk holds
 // Samples past this many bytes (room left for the chunks around them) make an RF64 file.
 std::atomic<int64_t> g_rf64Above{int64_t(kMaxRiffBytes) - (1 << 20)};
 
-const GUID kW64Riff = {0x66666972, 0x912e, 0x11cf, {0xa5, 0xd6, 0x28, 0xdb, 0x04, 0xc1, 0x00, 0x00}};
-const GUID kW64Wave = {0x65766177, 0xacf3, 0x11d3, {0x8c, 0xd1, 0x00, 0xc0, 0x4f, 0x8e, 0xdb, 0x8a}};
-const GUID kW64Fmt = {0x20746d66, 0xacf3, 0x11d3, {0x8c, 0xd1, 0x00, 0xc0, 0x4f, 0x8e, 0xdb, 0x8a}};
-const GUID kW64Data = {0x61746164, 0xacf3, 0x11d3, {0x8c, 0xd1, 0x00, 0xc0, 0x4f, 0x8e, 0xdb, 0x8a}};
+const GUID kAudioWritersW64Riff = {0x66666972, 0x912e, 0x11cf, {0xa5, 0xd6, 0x28, 0xdb, 0x04, 0xc1, 0x00, 0x00}};
+const GUID kAudioWritersW64Wave = {0x65766177, 0xacf3, 0x11d3, {0x8c, 0xd1, 0x00, 0xc0, 0x4f, 0x8e, 0xdb, 0x8a}};
+const GUID kAudioWritersW64Fmt = {0x20746d66, 0xacf3, 0x11d3, {0x8c, 0xd1, 0x00, 0xc0, 0x4f, 0x8e, 0xdb, 0x8a}};
+const GUID kAudioWritersW64Data = {0x61746164, 0xacf3, 0x11d3, {0x8c, 0xd1, 0x00, 0xc0, 0x4f, 0x8e, 0xdb, 0x8a}};
 
 
 uint32_t Be(uint32_t v) { return _byteswap_ulong(v); }
@@ -88,12 +88,12 @@ class WaveWriter final : public QzRenderFileBase {
   HRESULT WriteRiff(QzOutFile& out, const WAVEFORMATEX& wave, int64_t frames, IQzRenderProgress* progress,
                     bool rf64) {
     const uint32_t formatBytes = FormatBytes(wave);
-    out.WriteFourCC(rf64 ? kRf64 : kRiff);
-    out.Write32(rf64 ? kSizeInDs64 : 0);
-    out.WriteFourCC(kWave);
+    out.WriteFourCC(rf64 ? kAudioWritersRf64 : kAudioWritersRiff);
+    out.Write32(rf64 ? kAudioWritersSizeInDs64 : 0);
+    out.WriteFourCC(kAudioWritersWave);
     int64_t ds64At = -1;
     if (rf64) {
-      out.WriteFourCC(kDs64);
+      out.WriteFourCC(kAudioWritersDs64);
       out.Write32(kDs64Bytes);
       ds64At = out.Tell();
       out.Write64(0);  // the RIFF size, patched at the end
@@ -101,13 +101,13 @@ class WaveWriter final : public QzRenderFileBase {
       out.Write64(uint64_t(frames));
       out.Write32(0);
     }
-    out.WriteFourCC(kFmt);
+    out.WriteFourCC(kAudioWritersFmt);
     out.Write32(formatBytes);
     out.Write(&wave, formatBytes);
     WriteInfo(out);
-    out.WriteFourCC(kData);
+    out.WriteFourCC(kAudioWritersData);
     const uint64_t dataBytes = uint64_t(frames) * wave.nBlockAlign;
-    out.Write32(rf64 ? kSizeInDs64 : uint32_t(dataBytes));
+    out.Write32(rf64 ? kAudioWritersSizeInDs64 : uint32_t(dataBytes));
     HRESULT hr = Pump(out, wave, frames, progress);
     if (FAILED(hr)) return hr;
     if (dataBytes & 1) out.Pad(1);
@@ -127,9 +127,9 @@ class WaveWriter final : public QzRenderFileBase {
     if (items.empty()) return;
     uint32_t bytes = 4;
     for (const auto& i : items) bytes += 8 + uint32_t(i.second.size() + 1 + ((i.second.size() + 1) & 1));
-    out.WriteFourCC(kList);
+    out.WriteFourCC(kAudioWritersList);
     out.Write32(bytes);
-    out.WriteFourCC(kInfo);
+    out.WriteFourCC(kAudioWritersInfo);
     for (const auto& i : items) {
       const uint32_t n = uint32_t(i.second.size() + 1);
       out.Write32(i.first);
@@ -146,14 +146,14 @@ class WaveWriter final : public QzRenderFileBase {
 
   HRESULT WriteWave64(QzOutFile& out, const WAVEFORMATEX& wave, int64_t frames, IQzRenderProgress* progress) {
     const uint32_t formatBytes = FormatBytes(wave);
-    out.Write(&kW64Riff, 16);
+    out.Write(&kAudioWritersW64Riff, 16);
     out.Write64(0);
-    out.Write(&kW64Wave, 16);
-    out.Write(&kW64Fmt, 16);
+    out.Write(&kAudioWritersW64Wave, 16);
+    out.Write(&kAudioWritersW64Fmt, 16);
     out.Write64(24 + formatBytes);
     out.Write(&wave, formatBytes);
     out.Pad(((formatBytes + 7) & ~7u) - formatBytes);
-    out.Write(&kW64Data, 16);
+    out.Write(&kAudioWritersW64Data, 16);
     const uint64_t dataBytes = uint64_t(frames) * wave.nBlockAlign;
     out.Write64(24 + dataBytes);
     HRESULT hr = Pump(out, wave, frames, progress);

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int kMaxBatch = 32;
+constexpr int kImageSequenceWriterMaxBatch = 32;
 
 class ImageSequenceWriter final : public QzRenderFileBase {
  public:
@@ -31,7 +31,7 @@ class ImageSequenceWriter final : public QzRenderFileBase {
     if (FAILED(hr)) return hr;
     if (progress) progress->Begin(0, uint64_t(frames));
     const uint32_t row = QzWriter_Stride(24, template_.width);
-    const int batch = std::min(kMaxBatch, std::max(1, omp_get_max_threads()));
+    const int batch = std::min(kImageSequenceWriterMaxBatch, std::max(1, omp_get_max_threads()));
     std::vector<std::vector<uint8_t>> pictures, coded;
     std::vector<HRESULT> results(size_t(batch), S_OK);
     std::vector<std::wstring> written;

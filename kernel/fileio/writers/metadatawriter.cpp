@@ -42,9 +42,9 @@ constexpr uint32_t kSamplerLoopBytes = 24;
 constexpr int64_t kMaxSamplerBytes = 1 << 20;
 constexpr int kMaxChunks = 100000;
 constexpr DWORD kCopyBlockBytes = 1 << 20;
-constexpr wchar_t kTemporarySuffix[] = L".qzsave";
+constexpr wchar_t kMetadataWriterTemporarySuffix[] = L".qzsave";
 
-HRESULT LastError() {
+HRESULT MetadataWriterLastError() {
   const DWORD e = GetLastError();
   return e ? HRESULT_FROM_WIN32(e) : E_FAIL;
 }
@@ -67,9 +67,9 @@ class Source {
   HRESULT Open(const wchar_t* path) {
     file_ = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN,
                         nullptr);
-    if (file_ == INVALID_HANDLE_VALUE) return LastError();
+    if (file_ == INVALID_HANDLE_VALUE) return MetadataWriterLastError();
     LARGE_INTEGER size{};
-    if (!GetFileSizeEx(file_, &size)) return LastError();
+    if (!GetFileSizeEx(file_, &size)) return MetadataWriterLastError();
     size_ = size.QuadPart;
     return S_OK;
   }
@@ -84,7 +84,7 @@ class Source {
     at.Offset = DWORD(offset);
     at.OffsetHigh = DWORD(uint64_t(offset) >> 32);
     DWORD read = 0;
-    if (!ReadFile(file_, buffer, bytes, &read, &at)) return LastError();
+    if (!ReadFile(file_, buffer, bytes, &read, &at)) return MetadataWriterLastError();
     return read == bytes ? S_OK : QZ_E_SHORTREAD;
   }
   // Copies [offset, offset + bytes) to the output.
@@ -355,10 +355,10 @@ class MetaWriter final : public QzComObject<IQzWriteMeta, IID_IQzWriteMeta> {
   HRESULT STDMETHODCALLTYPE Write(uint32_t /*sampleRate*/) override {
     if (!meta_) return E_UNEXPECTED;
     const DWORD attributes = GetFileAttributesW(path_.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) return LastError();
+    if (attributes == INVALID_FILE_ATTRIBUTES) return MetadataWriterLastError();
     if (attributes & FILE_ATTRIBUTE_READONLY) return HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED);
     const std::vector<QzWriterMarker> markers = QzWriter_ReadMarkers(meta_);
-    const std::wstring temporary = path_ + kTemporarySuffix;
+    const std::wstring temporary = path_ + kMetadataWriterTemporarySuffix;
     HRESULT hr;
     {
       Source file;
@@ -370,7 +370,7 @@ class MetaWriter final : public QzComObject<IQzWriteMeta, IID_IQzWriteMeta> {
       if (SUCCEEDED(hr)) hr = closed;
     }
     if (SUCCEEDED(hr) && !MoveFileExW(temporary.c_str(), path_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-      hr = LastError();
+      hr = MetadataWriterLastError();
     if (FAILED(hr)) DeleteFileW(temporary.c_str());
     return hr;
   }

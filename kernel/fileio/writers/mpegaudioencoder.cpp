@@ -56,9 +56,9 @@ const BandRow& RowOf(int band) {
 }
 int Allocations(int band) { return (1 << RowOf(band).allocationBits) - 1; }
 
-class BitWriter {
+class MpegAudioEncoderBitWriter {
  public:
-  explicit BitWriter(std::vector<uint8_t>* out) : out_(out) {}
+  explicit MpegAudioEncoderBitWriter(std::vector<uint8_t>* out) : out_(out) {}
   void Put(uint32_t value, int count) {
     for (int b = count - 1; b >= 0; --b) {
       current_ = uint8_t(current_ << 1 | (value >> b & 1));
@@ -255,7 +255,7 @@ void AllocateBits(int channels, int bitsLeft, FramePlan* plan) {
   }
 }
 
-void PutHeader(BitWriter& bits, int bitRateIndex, int channels) {
+void PutHeader(MpegAudioEncoderBitWriter& bits, int bitRateIndex, int channels) {
   bits.Put(0xFFF, 12);
   bits.Put(1, 1);  // MPEG-1
   bits.Put(2, 2);  // Layer II
@@ -272,7 +272,7 @@ void PutHeader(BitWriter& bits, int bitRateIndex, int channels) {
 }
 
 // The allocations, then the selections and scale factors of the bands that have one.
-void PutSideInformation(BitWriter& bits, int channels, const FramePlan& plan) {
+void PutSideInformation(MpegAudioEncoderBitWriter& bits, int channels, const FramePlan& plan) {
   for (int b = 0; b < kUsedBands; ++b)
     for (int ch = 0; ch < channels; ++ch) bits.Put(uint32_t(plan.allocation[ch][b]), RowOf(b).allocationBits);
   for (int b = 0; b < kUsedBands; ++b)
@@ -298,7 +298,7 @@ void PutSideInformation(BitWriter& bits, int channels, const FramePlan& plan) {
 }
 
 // The quantised samples, granule by granule, three to a code when grouped.
-void PutSamples(BitWriter& bits, int channels, const SubbandSamples* bands, const FramePlan& plan) {
+void PutSamples(MpegAudioEncoderBitWriter& bits, int channels, const SubbandSamples* bands, const FramePlan& plan) {
   const ScaleTable& factors = ScaleFactors();
   for (int g = 0; g < kGranules; ++g)
     for (int b = 0; b < kUsedBands; ++b)
@@ -364,7 +364,7 @@ void QzMpegAudioEncoder::EncodeFrame(const float* interleaved, std::vector<uint8
   AllocateBits(channels_, int(frameBytes_ * 8) - kHeaderBits, &plan);
 
   const size_t start = out->size();
-  BitWriter bits(out);
+  MpegAudioEncoderBitWriter bits(out);
   PutHeader(bits, bitRateIndex_, channels_);
   PutSideInformation(bits, channels_, plan);
   PutSamples(bits, channels_, bands, plan);

@@ -24,7 +24,7 @@ constexpr size_t kPtsBytes = 5;
 constexpr uint8_t kVideoStreamId = 0xE0;
 constexpr uint32_t kMuxRateUnit = 50 * 8;  // program_mux_rate counts 50 bytes a second
 constexpr uint64_t kSystemClock = 27000000, kPtsPerSystemClock = 300;
-constexpr int64_t kPtsClock = 90000;
+constexpr int64_t kMpegMuxPtsClock = 90000;
 
 constexpr size_t kTsBytes = 188;
 constexpr uint16_t kPatPid = 0x0000, kPmtPid = 0x0100, kVideoPid = 0x1011, kAudioPid = 0x1100;
@@ -80,7 +80,7 @@ QzMpegMuxer::QzMpegMuxer(QzMpegContainer container, int64_t muxRate, QzOutFile* 
 }
 
 int64_t QzMpegMuxer::AudioPresentation() const {
-  return (audioFramesWritten_ - audio_.leadFrames) * kPtsClock / audio_.sampleRate + kStartDelay;
+  return (audioFramesWritten_ - audio_.leadFrames) * kMpegMuxPtsClock / audio_.sampleRate + kStartDelay;
 }
 
 HRESULT QzMpegMuxer::AddAudio(const uint8_t* coded, size_t bytes) {

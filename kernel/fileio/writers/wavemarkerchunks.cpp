@@ -9,10 +9,10 @@
 
 namespace {
 
-constexpr uint32_t kCue = QzRenderFourCC('c', 'u', 'e', ' ');
-constexpr uint32_t kList = QzRenderFourCC('L', 'I', 'S', 'T');
-constexpr uint32_t kData = QzRenderFourCC('d', 'a', 't', 'a');
-constexpr uint32_t kAdtl = QzRenderFourCC('a', 'd', 't', 'l');
+constexpr uint32_t kWaveMarkerChunksCue = QzRenderFourCC('c', 'u', 'e', ' ');
+constexpr uint32_t kWaveMarkerChunksList = QzRenderFourCC('L', 'I', 'S', 'T');
+constexpr uint32_t kWaveMarkerChunksData = QzRenderFourCC('d', 'a', 't', 'a');
+constexpr uint32_t kWaveMarkerChunksAdtl = QzRenderFourCC('a', 'd', 't', 'l');
 constexpr uint32_t kLabl = QzRenderFourCC('l', 'a', 'b', 'l');
 constexpr uint32_t kLtxt = QzRenderFourCC('l', 't', 'x', 't');
 constexpr uint32_t kRgn = QzRenderFourCC('r', 'g', 'n', ' ');
@@ -47,15 +47,15 @@ std::vector<uint8_t> QzWave_PackMarkerChunks(const std::vector<QzWriterMarker>& 
   if (markers.empty()) return out;
   auto idOf = [&](size_t i) { return i < ids.size() ? ids[i] : uint32_t(i + 1); };
   auto frameOf = [&](int64_t time) { return std::clamp<int64_t>(QzWave_TimeToFrames(time, rate), 0, frames); };
-  Put32(&out, kCue);
+  Put32(&out, kWaveMarkerChunksCue);
   Put32(&out, 4 + kCuePointBytes * uint32_t(markers.size()));
   Put32(&out, uint32_t(markers.size()));
   for (size_t i = 0; i < markers.size(); ++i) {
     const uint32_t at = uint32_t(frameOf(markers[i].position));
-    for (uint32_t v : {idOf(i), at, kData, 0u, 0u, at}) Put32(&out, v);
+    for (uint32_t v : {idOf(i), at, kWaveMarkerChunksData, 0u, 0u, at}) Put32(&out, v);
   }
   std::vector<uint8_t> adtl;
-  Put32(&adtl, kAdtl);
+  Put32(&adtl, kWaveMarkerChunksAdtl);
   for (size_t i = 0; i < markers.size(); ++i) {
     const std::string name = Utf8(markers[i].name);
     if (markers[i].region) {
@@ -74,7 +74,7 @@ std::vector<uint8_t> QzWave_PackMarkerChunks(const std::vector<QzWriterMarker>& 
       PutText(&adtl, name);
     }
   }
-  Put32(&out, kList);
+  Put32(&out, kWaveMarkerChunksList);
   Put32(&out, uint32_t(adtl.size()));
   out.insert(out.end(), adtl.begin(), adtl.end());
   return out;

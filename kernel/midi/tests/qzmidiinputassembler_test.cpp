@@ -14,16 +14,16 @@ namespace {
 using Bytes = std::vector<BYTE>;
 using Messages = std::vector<Bytes>;
 
-struct Heard {
+struct QzMidiInputAssemblerHeard {
   Messages messages;
   static void Sink(void* self, const BYTE* data, DWORD size) {
-    static_cast<Heard*>(self)->messages.emplace_back(data, data + size);
+    static_cast<QzMidiInputAssemblerHeard*>(self)->messages.emplace_back(data, data + size);
   }
 };
 
 Messages Assemble(const std::vector<Bytes>& pieces) {
-  Heard heard;
-  QzMidiInputAssembler assembler(&Heard::Sink, &heard);
+  QzMidiInputAssemblerHeard heard;
+  QzMidiInputAssembler assembler(&QzMidiInputAssemblerHeard::Sink, &heard);
   for (const Bytes& piece : pieces) assembler.Feed(piece.data(), piece.size());
   return heard.messages;
 }
@@ -52,8 +52,8 @@ TEST(MidiInputAssembler, CablesByteRulesGiveTheseMessages) {
 }
 
 TEST(MidiInputAssembler, PackedShortMessagesTakeTheirLengthFromTheirOwnOrTheRunningStatus) {
-  Heard heard;
-  QzMidiInputAssembler assembler(&Heard::Sink, &heard);
+  QzMidiInputAssemblerHeard heard;
+  QzMidiInputAssembler assembler(&QzMidiInputAssemblerHeard::Sink, &heard);
   assembler.FeedShort(0x00643C90);  // note-on 60 100
   assembler.FeedShort(0x00653E);    // running status: note-on 62 101
   assembler.FeedShort(0x000AC2);    // program change 10: one data byte, the zero after it not taken

@@ -28,7 +28,7 @@ constexpr DWORD kWaitMs = 10000;
 
 using Bytes = std::vector<BYTE>;
 
-struct Listener final : IQzMidiInputListener {
+struct QzMidiSystemInListener final : IQzMidiInputListener {
   void MidiInput(const GUID& port, const BYTE* data, DWORD size) override {
     std::lock_guard<std::mutex> guard(lock);
     ports.push_back(port);
@@ -72,7 +72,7 @@ TEST(MidiSystemIn, TheLoopbackDevicesFeedArrivesAsWholeMessagesInOrder) {
   const std::wstring feed = std::wstring(folder) + L"tavro-midi-in-feed.txt", draft = feed + L".part";
   DeleteFileW(feed.c_str());
   SetEnvironmentVariableW(L"TAVRO_MIDI_FEED", feed.c_str());
-  Listener listener;
+  QzMidiSystemInListener listener;
   IQzMidiInputListener* before = QzMidiInput_InstallListener(&listener);
   ASSERT_EQ(S_OK, QzMidiSystemIn_Listen(kLoopback));
   EXPECT_EQ(S_OK, QzMidiSystemIn_Listen(kLoopback)) << "the same device again stays open";
@@ -127,7 +127,7 @@ TEST(MidiSystemIn, EveryDeviceIsListenedToBesideTheSyncsOneAndOpenedOnce) {
   EXPECT_EQ(S_OK, QzMidiSystemIn_ListenToAll(FALSE));
   EXPECT_EQ(loopback, QzMidiSystemIn_OpenDevices()) << "the sync's device stays";
 
-  Listener sync, engine;
+  QzMidiSystemInListener sync, engine;
   IQzMidiInputListener* beforeSync = QzMidiInput_InstallListener(&sync);
   IQzMidiInputListener* beforeEngine = QzMidiInput_InstallEngineListener(&engine);
   const BYTE note[] = {0x90, 0x40, 0x50};

@@ -14,7 +14,7 @@
 
 namespace {
 
-HRESULT QuietEvents(void*, uint32_t, uint32_t*, void*, int64_t*, LONG_PTR) { return S_OK; }
+HRESULT QzTransportMonitorQuietEvents(void*, uint32_t, uint32_t*, void*, int64_t*, LONG_PTR) { return S_OK; }
 
 // What one monitored input of a block carried.
 struct InputSeen {
@@ -79,7 +79,7 @@ bool WaitFor(const std::function<bool()>& done) {
 TEST(TransportMonitorTest, IdleBlocksCarryEachInputAtTheClocksCountAndStopWhileTheTimelineRuns) {
   QzAudioInput_SetTestSignalCount(2);
   Transport_SetSilentOutputOnly(TRUE);
-  ASSERT_EQ(S_OK, Transport_Init(&QuietEvents, nullptr, 0, 0, nullptr, nullptr));
+  ASSERT_EQ(S_OK, Transport_Init(&QzTransportMonitorQuietEvents, nullptr, 0, 0, nullptr, nullptr));
   Seen seen;
   const int32_t first = QzAudioInput_GetTestSignalIndex(), second = first + 1;
   const int32_t missing = QzAudioInput_GetCount() + 7;  // no such device

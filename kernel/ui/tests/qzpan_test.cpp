@@ -20,17 +20,17 @@ struct Report {
   int32_t phase;
   QzPanPosition position;
 };
-std::vector<Report>* g_reports = nullptr;
+std::vector<Report>* g_qzPanReports = nullptr;
 int g_customDraws = 0;
 
-LRESULT CALLBACK OwnerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_NOTIFY && g_reports) {
+LRESULT CALLBACK QzPanOwnerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NOTIFY && g_qzPanReports) {
     const auto* n = reinterpret_cast<const QzPanNotify*>(lParam);
     if (n->header.code == kPanNotifyCustomDraw) {
       ++g_customDraws;
       return 1;
     }
-    g_reports->push_back(Report{n->header.code, n->phase, n->position});
+    g_qzPanReports->push_back(Report{n->header.code, n->phase, n->position});
     return 0;
   }
   return DefWindowProcW(window, message, wParam, lParam);
@@ -42,7 +42,7 @@ class PanControlTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_EQ(Pan_Register(), S_OK);
     WNDCLASSW wc{};
-    wc.lpfnWndProc = OwnerProc;
+    wc.lpfnWndProc = QzPanOwnerProc;
     wc.hInstance = GetModuleHandleW(nullptr);
     wc.lpszClassName = L"PanTestOwner";
     RegisterClassW(&wc);
@@ -50,7 +50,7 @@ class PanControlTest : public ::testing::Test {
                             GetModuleHandleW(nullptr), nullptr);
     ASSERT_NE(owner, nullptr) << GetLastError();
     Make(0);
-    g_reports = &reports;
+    g_qzPanReports = &reports;
   }
   void Make(DWORD style) {
     if (pan) DestroyWindow(pan);
@@ -61,7 +61,7 @@ class PanControlTest : public ::testing::Test {
     SendMessageW(pan, kPanMsgGetArea, 0, reinterpret_cast<LPARAM>(&area));
   }
   void TearDown() override {
-    g_reports = nullptr;
+    g_qzPanReports = nullptr;
     DestroyWindow(owner);
   }
   QzPanPosition Position() {

@@ -33,7 +33,7 @@ namespace {
 
 #define ASSERT_STEP(step, program) ASSERT_TRUE(step) << (program).Failure()
 
-std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
+std::wstring AafJourneysQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 // The media folder with one backslash between its names (the test's
 // environment may double them), as a locator's path comes back.
@@ -44,7 +44,7 @@ std::wstring Media(const wchar_t* name) {
   return path;
 }
 
-ProjectSeen SaveAndRead(RunningProgram& program, const std::wstring& saved) {
+ProjectSeen AafJourneysSaveAndRead(RunningProgram& program, const std::wstring& saved) {
   SaveWithKeys(program, saved);
   ProjectSeen seen;
   program.WaitUntil([&] {
@@ -54,7 +54,7 @@ ProjectSeen SaveAndRead(RunningProgram& program, const std::wstring& saved) {
   return seen;
 }
 
-std::string Describe(const ProjectSeen& seen) {
+std::string AafJourneysDescribe(const ProjectSeen& seen) {
   std::string text = "read " + std::to_string(seen.opened) + ", tracks " + std::to_string(seen.trackCount) + ", events:";
   for (const EventSeen& e : seen.events)
     text += " " + Narrow(e.mediaPath) + (e.trackType == QZTRACK_AUDIO ? " (audio " : " (video ") + std::to_string(e.start) +
@@ -101,29 +101,29 @@ TEST_F(AafJourney, AnAafFileFromTheCommandLineBecomesTracksAndOneUndoTakesThemAw
 
   RunningProgram program;
   program.AnswerBoxes([](const std::wstring& t) { return t.find(L"audio proxy") != std::wstring::npos ? IDOK : 0; });
-  ASSERT_TRUE(program.Start(Quoted(cut) + L" -SAVEAS:" + Quoted(saved))) << program.Failure();
+  ASSERT_TRUE(program.Start(AafJourneysQuoted(cut) + L" -SAVEAS:" + AafJourneysQuoted(saved))) << program.Failure();
   ASSERT_STEP(program.WaitForCode(NOTIFY_COMMAND_LINE_DONE), program);
   ProjectSeen seen = ReadProject(saved);
-  ASSERT_TRUE(SUCCEEDED(seen.opened)) << Describe(seen);
-  EXPECT_EQ(seen.trackCount, 2) << Describe(seen);
-  ASSERT_EQ(seen.events.size(), 2u) << Describe(seen);
+  ASSERT_TRUE(SUCCEEDED(seen.opened)) << AafJourneysDescribe(seen);
+  EXPECT_EQ(seen.trackCount, 2) << AafJourneysDescribe(seen);
+  ASSERT_EQ(seen.events.size(), 2u) << AafJourneysDescribe(seen);
   const EventSeen* video = Find(seen, QZTRACK_VIDEO);
   const EventSeen* audio = Find(seen, QZTRACK_AUDIO);
-  ASSERT_TRUE(video && audio) << Describe(seen);
+  ASSERT_TRUE(video && audio) << AafJourneysDescribe(seen);
   EXPECT_EQ(video->start, kSecond);
   EXPECT_EQ(video->length, kSecond);
-  EXPECT_EQ(_wcsicmp(video->mediaPath.c_str(), clip.c_str()), 0) << Describe(seen);
+  EXPECT_EQ(_wcsicmp(video->mediaPath.c_str(), clip.c_str()), 0) << AafJourneysDescribe(seen);
   EXPECT_EQ(audio->start, kSecond);
   EXPECT_EQ(audio->length, kSecond / 4);
   EXPECT_EQ(audio->mediaOffset, kSecond / 4);
-  EXPECT_EQ(_wcsicmp(audio->mediaPath.c_str(), tone.c_str()), 0) << Describe(seen);
+  EXPECT_EQ(_wcsicmp(audio->mediaPath.c_str(), tone.c_str()), 0) << AafJourneysDescribe(seen);
   EXPECT_TRUE(FileExists(cut + L".import.log"));
 
   program.PressKeys({VK_CONTROL, 'Z'});
-  seen = SaveAndRead(program, saved);
-  ASSERT_TRUE(SUCCEEDED(seen.opened)) << Describe(seen);
-  EXPECT_TRUE(seen.events.empty()) << Describe(seen);
-  EXPECT_EQ(seen.trackCount, 0) << Describe(seen);
+  seen = AafJourneysSaveAndRead(program, saved);
+  ASSERT_TRUE(SUCCEEDED(seen.opened)) << AafJourneysDescribe(seen);
+  EXPECT_TRUE(seen.events.empty()) << AafJourneysDescribe(seen);
+  EXPECT_EQ(seen.trackCount, 0) << AafJourneysDescribe(seen);
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 
@@ -197,7 +197,7 @@ constexpr double kPanSideDb = 10.0;
 void RenderSound(const std::wstring& cut, const std::wstring& rendered, Samples* out) {
   RunningProgram program;
   program.AllowBoxes(true);
-  ASSERT_TRUE(program.Start(Quoted(cut) + L" -RENDERAS " + Quoted(rendered))) << program.Failure();
+  ASSERT_TRUE(program.Start(AafJourneysQuoted(cut) + L" -RENDERAS " + AafJourneysQuoted(rendered))) << program.Failure();
   // The imported compressed sound gets its audio proxy built: its notice is answered as it comes.
   ASSERT_TRUE(program.WaitUntil([&] {
     HWND box = program.OpenBox();
@@ -250,14 +250,14 @@ TEST_F(AafJourney, FileImportAafAddsTheCompositionToTheOpenProject) {
   ASSERT_NO_FATAL_FAILURE(WriteCut(cut, Media(L"tone.wav"), Media(L"clip.mp4")));
   {
     RunningProgram maker;
-    ASSERT_TRUE(maker.Start(L"-SAVEAS:" + Quoted(project) + L" -EXIT")) << maker.Failure();
+    ASSERT_TRUE(maker.Start(L"-SAVEAS:" + AafJourneysQuoted(project) + L" -EXIT")) << maker.Failure();
     ASSERT_TRUE(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE)) << maker.Failure();
     EXPECT_EQ(maker.WaitForExit(), 0u);
   }
   RunningProgram program;
   // The first import of the 48 kHz tone into this prefix's media builds its audio proxy, with the notice.
   program.AnswerBoxes([](const std::wstring& t) { return t.find(L"audio proxy") != std::wstring::npos ? IDOK : 0; });
-  ASSERT_TRUE(program.Start(Quoted(project))) << program.Failure();
+  ASSERT_TRUE(program.Start(AafJourneysQuoted(project))) << program.Failure();
   ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
   ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
   program.AllowBoxes(true);
@@ -272,11 +272,11 @@ TEST_F(AafJourney, FileImportAafAddsTheCompositionToTheOpenProject) {
   program.ClickBoxButton(dialog, IDOK);
   ASSERT_TRUE(program.WaitUntil([&] { return program.OpenBox() == nullptr; })) << program.Failure();
   program.AllowBoxes(false);
-  const ProjectSeen seen = SaveAndRead(program, project);
-  ASSERT_TRUE(SUCCEEDED(seen.opened)) << Describe(seen);
-  EXPECT_EQ(seen.trackCount, 2) << Describe(seen);
+  const ProjectSeen seen = AafJourneysSaveAndRead(program, project);
+  ASSERT_TRUE(SUCCEEDED(seen.opened)) << AafJourneysDescribe(seen);
+  EXPECT_EQ(seen.trackCount, 2) << AafJourneysDescribe(seen);
   const EventSeen* audio = Find(seen, QZTRACK_AUDIO);
-  ASSERT_TRUE(audio && Find(seen, QZTRACK_VIDEO)) << Describe(seen);
+  ASSERT_TRUE(audio && Find(seen, QZTRACK_VIDEO)) << AafJourneysDescribe(seen);
   EXPECT_EQ(audio->start, kSecond);
   EXPECT_EQ(audio->length, kSecond / 4);
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
@@ -382,7 +382,7 @@ constexpr int32_t kNtscNum = 30000, kNtscDen = 1001;
 constexpr int64_t kClipFrames = 30, kClipOffset = 15;
 constexpr char kFromTheOffset[] = "trim=start_frame=15,setpts=PTS-STARTPTS";
 constexpr double kMinPicturePsnr = 40.0;  // a frame off gives 34 dB
-constexpr DWORD kRenderTimeoutMs = 180000;
+constexpr DWORD kAafJourneysRenderTimeoutMs = 180000;
 constexpr int kComparedFrames = 5;
 constexpr unsigned kFrameSeeds[] = {103, 104};
 
@@ -404,27 +404,27 @@ TEST_F(AafJourney, TheImportedPictureRendersTheFramesFfmpegDecodesAtTheClipsOffs
   {
     RunningProgram maker;
     maker.AnswerBoxes([](const std::wstring& t) { return t.find(L"audio proxy") != std::wstring::npos ? IDOK : 0; });
-    ASSERT_TRUE(maker.Start(Quoted(cut) + L" -SAVEAS:" + Quoted(saved) + L" -EXIT")) << maker.Failure();
+    ASSERT_TRUE(maker.Start(AafJourneysQuoted(cut) + L" -SAVEAS:" + AafJourneysQuoted(saved) + L" -EXIT")) << maker.Failure();
     ASSERT_STEP(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE), maker);
     EXPECT_EQ(maker.WaitForExit(), 0u);
   }
   // The timeline: one video event where the composition puts the clip.
   const ProjectSeen seen = ReadProject(saved);
-  ASSERT_TRUE(SUCCEEDED(seen.opened)) << Describe(seen);
-  ASSERT_EQ(seen.events.size(), 1u) << Describe(seen);
+  ASSERT_TRUE(SUCCEEDED(seen.opened)) << AafJourneysDescribe(seen);
+  ASSERT_EQ(seen.events.size(), 1u) << AafJourneysDescribe(seen);
   const EventSeen& event = seen.events[0];
   EXPECT_EQ(event.trackType, QZTRACK_VIDEO);
   EXPECT_EQ(event.start, 0);
-  EXPECT_NEAR(static_cast<double>(event.length), static_cast<double>(NtscFrames(kClipFrames)), 1.0) << Describe(seen);
-  EXPECT_NEAR(static_cast<double>(event.mediaOffset), static_cast<double>(NtscFrames(kClipOffset)), 1.0) << Describe(seen);
-  EXPECT_EQ(_wcsicmp(event.mediaPath.c_str(), clip.c_str()), 0) << Describe(seen);
+  EXPECT_NEAR(static_cast<double>(event.length), static_cast<double>(NtscFrames(kClipFrames)), 1.0) << AafJourneysDescribe(seen);
+  EXPECT_NEAR(static_cast<double>(event.mediaOffset), static_cast<double>(NtscFrames(kClipOffset)), 1.0) << AafJourneysDescribe(seen);
+  EXPECT_EQ(_wcsicmp(event.mediaPath.c_str(), clip.c_str()), 0) << AafJourneysDescribe(seen);
 
   {
     RunningProgram render;
     render.AllowBoxes(true);
-    ASSERT_TRUE(render.Start(Quoted(saved) + L" -RENDERAS " + Quoted(out) + L" -EXIT")) << render.Failure();
+    ASSERT_TRUE(render.Start(AafJourneysQuoted(saved) + L" -RENDERAS " + AafJourneysQuoted(out) + L" -EXIT")) << render.Failure();
     ASSERT_TRUE(render.WaitUntil([&] { return WaitForSingleObject(render.Process(), 0) == WAIT_OBJECT_0; },
-                                 kRenderTimeoutMs))
+                                 kAafJourneysRenderTimeoutMs))
         << render.Failure();
     EXPECT_EQ(render.WaitForExit(), 0u);
   }
@@ -467,16 +467,16 @@ TEST_F(AafJourney, FileOpenMakesAnAafFileANewProjectAndADamagedOneKeepsTheOpenPr
   }
   {
     RunningProgram maker;
-    ASSERT_TRUE(maker.Start(Quoted(Media(L"tone.wav")) + L" -SAVEAS:" + Quoted(project) + L" -EXIT")) << maker.Failure();
+    ASSERT_TRUE(maker.Start(AafJourneysQuoted(Media(L"tone.wav")) + L" -SAVEAS:" + AafJourneysQuoted(project) + L" -EXIT")) << maker.Failure();
     ASSERT_STEP(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE), maker);
     ASSERT_EQ(maker.WaitForExit(), 0u);
   }
   const ProjectSeen before = ReadProject(project);
-  ASSERT_EQ(before.events.size(), 1u) << Describe(before);
+  ASSERT_EQ(before.events.size(), 1u) << AafJourneysDescribe(before);
 
   RunningProgram program;
   program.AnswerBoxes([](const std::wstring& t) { return t.find(L"audio proxy") != std::wstring::npos ? IDOK : 0; });
-  ASSERT_TRUE(program.Start(Quoted(project))) << program.Failure();
+  ASSERT_TRUE(program.Start(AafJourneysQuoted(project))) << program.Failure();
   ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
   ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
   program.AllowBoxes(true);
@@ -500,20 +500,20 @@ TEST_F(AafJourney, FileOpenMakesAnAafFileANewProjectAndADamagedOneKeepsTheOpenPr
               }),
               program);
   program.AllowBoxes(false);
-  EXPECT_EQ(program.HandOver(L"-SAVEAS:" + Quoted(saved) + L" -EXIT"), 0u);
+  EXPECT_EQ(program.HandOver(L"-SAVEAS:" + AafJourneysQuoted(saved) + L" -EXIT"), 0u);
   EXPECT_EQ(program.WaitForExit(), 0u) << program.Failure();
   const ProjectSeen seen = ReadProject(saved);
-  ASSERT_TRUE(SUCCEEDED(seen.opened)) << Describe(seen);
-  EXPECT_EQ(seen.trackCount, 2) << Describe(seen);
-  ASSERT_EQ(seen.events.size(), 2u) << Describe(seen);
+  ASSERT_TRUE(SUCCEEDED(seen.opened)) << AafJourneysDescribe(seen);
+  EXPECT_EQ(seen.trackCount, 2) << AafJourneysDescribe(seen);
+  ASSERT_EQ(seen.events.size(), 2u) << AafJourneysDescribe(seen);
   const EventSeen* video = Find(seen, QZTRACK_VIDEO);
   const EventSeen* audio = Find(seen, QZTRACK_AUDIO);
-  ASSERT_TRUE(video && audio) << Describe(seen);
+  ASSERT_TRUE(video && audio) << AafJourneysDescribe(seen);
   EXPECT_EQ(video->start, kSecond);
   EXPECT_EQ(audio->start, kSecond);
   EXPECT_EQ(audio->mediaOffset, kSecond / 4);
   const ProjectSeen after = ReadProject(project);
-  EXPECT_EQ(after.events.size(), before.events.size()) << Describe(after);
+  EXPECT_EQ(after.events.size(), before.events.size()) << AafJourneysDescribe(after);
 }
 
 TEST_F(AafJourney, ADamagedAafFileShowsTheErrorBoxAndLeavesTheProjectEmpty) {
@@ -532,7 +532,7 @@ TEST_F(AafJourney, ADamagedAafFileShowsTheErrorBoxAndLeavesTheProjectEmpty) {
   }
   RunningProgram program;
   program.AllowBoxes(true);
-  ASSERT_TRUE(program.Start(Quoted(cut))) << program.Failure();
+  ASSERT_TRUE(program.Start(AafJourneysQuoted(cut))) << program.Failure();
   HWND box = nullptr;
   ASSERT_TRUE(program.WaitUntil([&] {
     box = program.OpenBox();

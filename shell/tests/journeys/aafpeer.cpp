@@ -12,7 +12,7 @@ namespace {
 // its class and whose "properties" stream lists (id, stored form, length)
 // and then the values; strong references name child storages, collections
 // an index stream "<name> index" and elements "<name>{<key>}".
-constexpr char kPeerScript[] = R"PY(
+constexpr char kAafPeerPeerScript[] = R"PY(
 import struct, sys
 import olefile
 
@@ -146,7 +146,7 @@ std::vector<std::string> Keys(const std::string& list) {
   return keys;
 }
 
-std::string ReadText(const std::wstring& path) {
+std::string AafPeerReadText(const std::wstring& path) {
   std::ifstream in(path.c_str(), std::ios::binary);
   std::ostringstream text;
   text << in.rdbuf();
@@ -185,11 +185,11 @@ AafPeerReport ReadWithAafPeer(const std::wstring& file, const std::wstring& work
   const std::wstring script = work + L"aafpeer.py";
   {
     std::ofstream out(script.c_str(), std::ios::binary | std::ios::trunc);
-    out << kPeerScript;
+    out << kAafPeerPeerScript;
   }
   AafPeerReport r;
   r.exit = RunHostProgram("/usr/bin/python3", {UnixPath(script), UnixPath(file)}, work);  // Debian's, with its olefile
-  r.log = ReadText(work + L"peer.log");
+  r.log = AafPeerReadText(work + L"peer.log");
   std::istringstream lines(r.log);
   for (std::string line; std::getline(lines, line);) {
     if (!line.empty() && line.back() == '\r') line.pop_back();

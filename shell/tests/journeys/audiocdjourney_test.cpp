@@ -49,7 +49,7 @@
 namespace journey {
 namespace {
 
-constexpr wchar_t kDialogTitle[] = L"Burn Disc-at-Once Audio CD";
+constexpr wchar_t kAudioCdJourneyDialogTitle[] = L"Burn Disc-at-Once Audio CD";
 constexpr wchar_t kProgressTitle[] = L"Disc Progress";
 constexpr int kProgressText = 1494;     // the operation's step
 constexpr int kProgressPercent = 1499;  // the meter's percentage
@@ -186,7 +186,7 @@ void StartOnProject(RunningProgram& program, const std::wstring& project, const 
 
 // The program with the project, the burn dialog open: Burn pressed at the speed.
 void StartBurn(RunningProgram& program, const std::wstring& project, const std::wstring& speed,
-               UINT command = CMD_TOOLS_BURN_DISC_AT_ONCE_AUDIO_CD, const wchar_t* title = kDialogTitle,
+               UINT command = CMD_TOOLS_BURN_DISC_AT_ONCE_AUDIO_CD, const wchar_t* title = kAudioCdJourneyDialogTitle,
                const std::wstring& more = L"") {
   ASSERT_NO_FATAL_FAILURE(StartOnProject(program, project, more));
   program.AllowBoxes(true);
@@ -337,7 +337,7 @@ TEST(AudioCdJourney, AShortTrackIsRefusedUnderStrictRedBookAndBurnedWithoutIt) {
       << listing;
 }
 
-ULONGLONG WriteTime(const std::wstring& path) {
+ULONGLONG AudioCdJourneyWriteTime(const std::wstring& path) {
   WIN32_FILE_ATTRIBUTE_DATA data{};
   if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return 0;
   return (ULONGLONG(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
@@ -351,12 +351,12 @@ ULONGLONG WriteTime(const std::wstring& path) {
 bool SaveUntil(RunningProgram& program, const std::wstring& project, const std::function<bool()>& holds) {
   constexpr int kSaveTries = kStepTimeoutMs / kSaveRetryMs;
   for (int i = 0; i < kSaveTries; ++i) {
-    const ULONGLONG before = WriteTime(project);
+    const ULONGLONG before = AudioCdJourneyWriteTime(project);
     Sleep(20);  // a later write time
     const size_t from = program.Notices().size();
     program.PressKeys({VK_CONTROL, 'S'});
     const bool written = program.WaitUntil([&] {
-      if (WriteTime(project) == before || !program.HeardStatus(L"Idle", from) || program.OpenBox()) return false;
+      if (AudioCdJourneyWriteTime(project) == before || !program.HeardStatus(L"Idle", from) || program.OpenBox()) return false;
       HANDLE file = CreateFileW(project.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
       if (file == INVALID_HANDLE_VALUE) return false;
       CloseHandle(file);
@@ -527,7 +527,7 @@ TEST(AudioCdJourney, TheChosenSpeedIsRememberedAcrossRuns) {
   program.AllowBoxes(true);
   PostMessageW(program.Frame(), WM_COMMAND, CMD_TOOLS_BURN_DISC_AT_ONCE_AUDIO_CD, 0);
   HWND dialog = nullptr;
-  ASSERT_TRUE(program.WaitUntil([&] { return (dialog = program.FindOwnWindow(kDialogTitle)) != nullptr; }))
+  ASSERT_TRUE(program.WaitUntil([&] { return (dialog = program.FindOwnWindow(kAudioCdJourneyDialogTitle)) != nullptr; }))
       << program.Failure();
   HWND speeds = GetDlgItem(dialog, kSpeedCombo);
   EXPECT_EQ(ComboItem(speeds, static_cast<int>(SendMessageW(speeds, CB_GETCURSEL, 0, 0))), L"8x");

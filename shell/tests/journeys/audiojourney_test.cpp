@@ -34,7 +34,7 @@ namespace {
 
 #define ASSERT_STEP(step, program) ASSERT_TRUE(step) << (program).Failure()
 
-constexpr DWORD kRenderTimeoutMs = 180000;
+constexpr DWORD kAudioJourneyRenderTimeoutMs = 180000;
 constexpr WPARAM kFileProperties = 32141;  // File > Properties...
 constexpr int kAudioPage = 1;
 constexpr int kSampleRateCombo = 1341, kBitDepthCombo = 1342;
@@ -44,7 +44,7 @@ constexpr wchar_t kClosePorts[] = L"10634";
 constexpr uint32_t kTypedRate = 24000;
 constexpr int kRefusedRate = 5000;
 
-std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
+std::wstring AudioJourneyQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 // A DWORD of the store, or kNotStored.
 constexpr long long kNotStored = -1;
@@ -69,7 +69,7 @@ void Store(const wchar_t* name, DWORD value) {
 // An empty project file made by the program from the command line.
 void MakeEmptyProject(const std::wstring& path) {
   RunningProgram program;
-  ASSERT_TRUE(program.Start(L"-SAVEAS:" + Quoted(path) + L" -EXIT")) << program.Failure();
+  ASSERT_TRUE(program.Start(L"-SAVEAS:" + AudioJourneyQuoted(path) + L" -EXIT")) << program.Failure();
   ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
   ASSERT_STEP(program.WaitForCode(NOTIFY_COMMAND_LINE_DONE), program);
   ASSERT_EQ(program.WaitForExit(), 0u);
@@ -148,7 +148,7 @@ TEST(AudioJourney, TheMixersKeyOpensItAndBringsItForward) {
   const std::wstring empty = work + L"empty.tav";
   ASSERT_NO_FATAL_FAILURE(MakeEmptyProject(empty));
   RunningProgram program;
-  ASSERT_TRUE(program.Start(Quoted(empty))) << program.Failure();
+  ASSERT_TRUE(program.Start(AudioJourneyQuoted(empty))) << program.Failure();
   ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
   ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
   // A mixer the stored layout opened is closed from the menu first.
@@ -202,7 +202,7 @@ TEST(AudioJourney, ATypedSampleRateIsCheckedListedAndRenderedAsSoxConvertsTheSou
   Store(kClosePorts, 0);
 
   RunningProgram program;
-  ASSERT_TRUE(program.Start(Quoted(empty))) << program.Failure();
+  ASSERT_TRUE(program.Start(AudioJourneyQuoted(empty))) << program.Failure();
   ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
   ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
   program.AllowBoxes(true);
@@ -241,9 +241,9 @@ TEST(AudioJourney, ATypedSampleRateIsCheckedListedAndRenderedAsSoxConvertsTheSou
   HWND open = nullptr;
   ASSERT_STEP(program.WaitUntil([&] { return (open = program.OpenBox()) != nullptr; }), program);
   ASSERT_TRUE(ChooseInOpenDialog(program, open, source));
-  EXPECT_EQ(program.HandOver(L"-RENDERAS " + Quoted(out)), 0u);
+  EXPECT_EQ(program.HandOver(L"-RENDERAS " + AudioJourneyQuoted(out)), 0u);
   ASSERT_STEP(program.WaitUntil([&] { return FileExists(out) && !FileExists(out + L".rendering~"); },
-                                kRenderTimeoutMs),
+                                kAudioJourneyRenderTimeoutMs),
               program);
   ASSERT_STEP(program.WaitUntil([&] {
                 HWND progress = program.OpenBox();
@@ -251,10 +251,10 @@ TEST(AudioJourney, ATypedSampleRateIsCheckedListedAndRenderedAsSoxConvertsTheSou
                   program.ClickBoxButton(progress, IDCANCEL);
                 return progress == nullptr;
               },
-                                kRenderTimeoutMs),
+                                kAudioJourneyRenderTimeoutMs),
               program);
   program.AllowBoxes(false);
-  EXPECT_EQ(program.HandOver(L"-SAVEAS:" + Quoted(saved) + L" -EXIT"), 0u);
+  EXPECT_EQ(program.HandOver(L"-SAVEAS:" + AudioJourneyQuoted(saved) + L" -EXIT"), 0u);
   EXPECT_EQ(program.WaitForExit(), 0u) << program.Failure();
   // The store keeps only what differs from the defaults: the switch is on again.
   const long long closePorts = StoredValue(kClosePorts);

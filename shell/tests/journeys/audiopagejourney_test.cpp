@@ -44,7 +44,7 @@ constexpr wchar_t kAccentTitle[] = L"Choose the sound of the accented beat";
 constexpr int kProjectTempoBox = 2846;
 constexpr wchar_t kImportAtProjectTempo[] = L"10823";
 constexpr uint32_t kLoopBeats = 8;  // over the two seconds of tone.wav: 240 BPM
-constexpr int64_t kSecond = 10000000, kFrameAt30 = kSecond / 30;
+constexpr int64_t kAudioPageJourneySecond = 10000000, kFrameAt30 = kAudioPageJourneySecond / 30;
 constexpr int kDefaultAllTries = 3;
 constexpr DWORD kClickTakenMs = 20000;
 
@@ -132,7 +132,7 @@ TEST(AudioPageJourney, ChosenClickFilesAreLoadedAndAFileWithoutSoundLosesItsPath
   EXPECT_EQ(again.Close(), 0u) << again.Failure();
 }
 
-std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
+std::wstring AudioPageJourneyQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 uint32_t Le32(const std::string& bytes, size_t at) {
   return uint32_t(uint8_t(bytes[at])) | uint32_t(uint8_t(bytes[at + 1])) << 8 | uint32_t(uint8_t(bytes[at + 2])) << 16 |
@@ -183,7 +183,7 @@ bool WriteLoop(const std::wstring& wave, const std::wstring& loop, uint32_t beat
 int64_t OpenedLoopLength(const std::wstring& loop, const std::wstring& made) {
   DeleteFileW(made.c_str());
   RunningProgram maker;
-  if (!maker.Start(Quoted(loop) + L" -SAVEAS:" + Quoted(made) + L" -EXIT") || !maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE) ||
+  if (!maker.Start(AudioPageJourneyQuoted(loop) + L" -SAVEAS:" + AudioPageJourneyQuoted(made) + L" -EXIT") || !maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE) ||
       maker.WaitForExit() != 0)
     return -1;
   const ProjectSeen project = ReadProject(made);
@@ -200,7 +200,7 @@ TEST(AudioPageJourney, ALoopOpenedAfterImportAtProjectTempoIsTickedLastsItsBeats
     ~Reset() { DeleteStored(kImportAtProjectTempo); }
   } reset;
   const int64_t before = OpenedLoopLength(loop, work + L"before.tav");
-  EXPECT_LE(std::llabs(before - 2 * kSecond), kFrameAt30) << "its own length while the box is clear: " << before;
+  EXPECT_LE(std::llabs(before - 2 * kAudioPageJourneySecond), kFrameAt30) << "its own length while the box is clear: " << before;
   {
     RunningProgram program;
     HWND sheet = nullptr;
@@ -216,7 +216,7 @@ TEST(AudioPageJourney, ALoopOpenedAfterImportAtProjectTempoIsTickedLastsItsBeats
   }
   // 8 beats at 120 BPM: four seconds, played at half its speed.
   const int64_t after = OpenedLoopLength(loop, work + L"after.tav");
-  EXPECT_LE(std::llabs(after - 4 * kSecond), kFrameAt30) << after;
+  EXPECT_LE(std::llabs(after - 4 * kAudioPageJourneySecond), kFrameAt30) << after;
 }
 
 }  // namespace

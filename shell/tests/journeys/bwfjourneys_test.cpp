@@ -24,7 +24,7 @@ namespace {
 
 #define ASSERT_STEP(step, program) ASSERT_TRUE(step) << (program).Failure()
 
-std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
+std::wstring BwfJourneysQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 std::wstring BwfFixtures() {
   wchar_t folder[MAX_PATH] = {};
@@ -39,7 +39,7 @@ std::wstring BwfFixtures() {
   return path + L"\\";
 }
 
-ULONGLONG WriteTime(const std::wstring& path) {
+ULONGLONG BwfJourneysWriteTime(const std::wstring& path) {
   WIN32_FILE_ATTRIBUTE_DATA data{};
   if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return 0;
   return (static_cast<ULONGLONG>(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
@@ -85,7 +85,7 @@ class BwfJourney : public ::testing::Test {
   std::wstring EmptyProject(const std::wstring& work) {
     const std::wstring project = work + L"bwf.tav";
     RunningProgram maker;
-    EXPECT_TRUE(maker.Start(L"-SAVEAS:" + Quoted(project) + L" -EXIT")) << maker.Failure();
+    EXPECT_TRUE(maker.Start(L"-SAVEAS:" + BwfJourneysQuoted(project) + L" -EXIT")) << maker.Failure();
     EXPECT_TRUE(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE)) << maker.Failure();
     EXPECT_EQ(maker.WaitForExit(), 0u);
     return project;
@@ -98,7 +98,7 @@ TEST_F(BwfJourney, AFileLandsAtItsTimeStampOnANewTrack) {
   ASSERT_TRUE(FileExists(project));
   const std::wstring file = BwfFixtures() + L"ts10.wav";  // time reference 480000 at 48 kHz, 2 s long
   RunningProgram program;
-  ASSERT_TRUE(program.Start(Quoted(project))) << program.Failure();
+  ASSERT_TRUE(program.Start(BwfJourneysQuoted(project))) << program.Failure();
   ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
   ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
   program.AllowBoxes(true);
@@ -106,10 +106,10 @@ TEST_F(BwfJourney, AFileLandsAtItsTimeStampOnANewTrack) {
   ASSERT_NO_FATAL_FAILURE(ChooseInDialog(program, file));
   ASSERT_TRUE(program.WaitUntil([&] { return program.OpenBox() == nullptr; })) << program.Failure();
   program.AllowBoxes(false);
-  const ULONGLONG before = WriteTime(project);
-  for (int i = 0; i < 10 && WriteTime(project) == before; ++i) {
+  const ULONGLONG before = BwfJourneysWriteTime(project);
+  for (int i = 0; i < 10 && BwfJourneysWriteTime(project) == before; ++i) {
     program.PressKeys({VK_CONTROL, 'S'});
-    program.WaitUntil([&] { return WriteTime(project) != before; }, 3000);
+    program.WaitUntil([&] { return BwfJourneysWriteTime(project) != before; }, 3000);
   }
   ProjectSeen seen;
   program.WaitUntil([&] {
@@ -135,7 +135,7 @@ TEST_F(BwfJourney, TheNewTrackGoesAfterTheFocusedOneAndTheCursorToTheEndOfTheImp
   const std::wstring project = work + L"two tracks.tav";
   {
     RunningProgram maker;
-    ASSERT_TRUE(maker.Start(Quoted(MediaFolder() + L"render_ntsc.dv") + L" -SAVEAS:" + Quoted(project) + L" -EXIT"))
+    ASSERT_TRUE(maker.Start(BwfJourneysQuoted(MediaFolder() + L"render_ntsc.dv") + L" -SAVEAS:" + BwfJourneysQuoted(project) + L" -EXIT"))
         << maker.Failure();
     ASSERT_STEP(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE), maker);
     ASSERT_EQ(maker.WaitForExit(), 0u);
@@ -146,7 +146,7 @@ TEST_F(BwfJourney, TheNewTrackGoesAfterTheFocusedOneAndTheCursorToTheEndOfTheImp
   ASSERT_EQ(before.events[0].trackType, QZTRACK_VIDEO);
   const std::wstring file = BwfFixtures() + L"ts10.wav";  // at 10 s, 2 s long
   RunningProgram program;
-  ASSERT_TRUE(program.Start(Quoted(project))) << program.Failure();
+  ASSERT_TRUE(program.Start(BwfJourneysQuoted(project))) << program.Failure();
   ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
   ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
   program.AllowBoxes(true);
@@ -166,7 +166,7 @@ TEST_F(BwfJourney, TheNewTrackGoesAfterTheFocusedOneAndTheCursorToTheEndOfTheImp
   const std::wstring saved = work + L"imported.tav";
   ProjectSeen seen;
   ASSERT_STEP(program.WaitUntil([&] {
-                if (!program.HandOverAndWait(L"-SAVEAS:" + Quoted(saved))) return false;
+                if (!program.HandOverAndWait(L"-SAVEAS:" + BwfJourneysQuoted(saved))) return false;
                 seen = ReadProject(saved);
                 return SUCCEEDED(seen.opened) && !seen.markers.empty();
               }),

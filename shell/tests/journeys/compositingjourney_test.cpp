@@ -50,9 +50,9 @@ namespace {
 
 // Measured 53.8 to 59.8 dB; the upper clip laid over as source-over instead measures 7 to 23 dB.
 constexpr double kMinimumPsnr = 40.0;
-constexpr int kClipFrames = 30;  // each clip's second at 30000/1001
+constexpr int kCompositingJourneyClipFrames = 30;  // each clip's second at 30000/1001
 
-std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
+std::wstring CompositingJourneyQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 std::wstring Copy(const std::wstring& file, const std::wstring& folder, const std::wstring& name) {
   const std::wstring to = folder + name;
@@ -120,9 +120,9 @@ TEST(CompositingJourney, MultiplySubtractAndAddTracksRenderAsFfmpegsBlend) {
   const std::wstring made = work + L"made.tav";
   {
     std::wstring line;
-    for (size_t k = 0; k < std::size(kModes); ++k) line += Quoted(below) + L" " + Quoted(above) + L" ";
+    for (size_t k = 0; k < std::size(kModes); ++k) line += CompositingJourneyQuoted(below) + L" " + CompositingJourneyQuoted(above) + L" ";
     RunningProgram maker;
-    ASSERT_TRUE(maker.Start(line + L"-SAVEAS:" + Quoted(made) + L" -EXIT")) << maker.Failure();
+    ASSERT_TRUE(maker.Start(line + L"-SAVEAS:" + CompositingJourneyQuoted(made) + L" -EXIT")) << maker.Failure();
     ASSERT_TRUE(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE)) << maker.Failure();
     ASSERT_EQ(maker.WaitForExit(), 0u);
   }
@@ -134,8 +134,8 @@ TEST(CompositingJourney, MultiplySubtractAndAddTracksRenderAsFfmpegsBlend) {
     RunningProgram renderer;
     renderer.AllowBoxes(true);
     renderer.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-    ASSERT_TRUE(renderer.Start(Quoted(saved) + L" -TIMESELECT:0;3 -RENDERAS " +
-                               Quoted(rendered + L"|NTSC Uncompressed") + L" -EXIT"))
+    ASSERT_TRUE(renderer.Start(CompositingJourneyQuoted(saved) + L" -TIMESELECT:0;3 -RENDERAS " +
+                               CompositingJourneyQuoted(rendered + L"|NTSC Uncompressed") + L" -EXIT"))
         << renderer.Failure();
     EXPECT_EQ(renderer.WaitForExit(), 0u) << renderer.Failure();
   }
@@ -144,12 +144,12 @@ TEST(CompositingJourney, MultiplySubtractAndAddTracksRenderAsFfmpegsBlend) {
   // The movie filter reads the media folder's clip (its path holds no ':', which the filter's options take).
   const std::string aboveForPeer = UnixPath(MediaFolder() + L"blend_above.dv");
   ASSERT_EQ(aboveForPeer.find(':'), std::string::npos) << aboveForPeer;
-  const std::string loop = ",loop=loop=" + std::to_string(std::size(kModes)) + ":size=" + std::to_string(kClipFrames);
+  const std::string loop = ",loop=loop=" + std::to_string(std::size(kModes)) + ":size=" + std::to_string(kCompositingJourneyClipFrames);
   for (size_t k = 0; k < std::size(kModes); ++k) {
     // The clip beneath is the compared source; the clip above joins it in the blend.
     const std::string chain = DvChain('f') + loop + ",format=gbrp[ca];movie=" + aboveForPeer + "," + DvChain('g') +
                               loop + ",format=gbrp[cb];[ca][cb]blend=all_mode=" + kModes[k].blend;
-    const int base = int(k) * kClipFrames;
+    const int base = int(k) * kCompositingJourneyClipFrames;
     const std::vector<int> frames = {base + 8, base + 15, base + 22};
     std::string why;
     const std::vector<FramePsnr> measured = ComparedFrames(rendered, below, chain, frames, work, &why);
@@ -191,9 +191,9 @@ TEST(CompositingJourney, AFloatingPointProjectRendersItsTracks) {
   const std::wstring made = work + L"made.tav";
   {
     std::wstring line;
-    for (size_t k = 0; k < std::size(kModes); ++k) line += Quoted(below) + L" " + Quoted(above) + L" ";
+    for (size_t k = 0; k < std::size(kModes); ++k) line += CompositingJourneyQuoted(below) + L" " + CompositingJourneyQuoted(above) + L" ";
     RunningProgram maker;
-    ASSERT_TRUE(maker.Start(line + L"-SAVEAS:" + Quoted(made) + L" -EXIT")) << maker.Failure();
+    ASSERT_TRUE(maker.Start(line + L"-SAVEAS:" + CompositingJourneyQuoted(made) + L" -EXIT")) << maker.Failure();
     ASSERT_TRUE(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE)) << maker.Failure();
     ASSERT_EQ(maker.WaitForExit(), 0u);
   }
@@ -206,8 +206,8 @@ TEST(CompositingJourney, AFloatingPointProjectRendersItsTracks) {
     RunningProgram renderer;
     renderer.AllowBoxes(true);
     renderer.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-    ASSERT_TRUE(renderer.Start(Quoted(saved) + L" -TIMESELECT:0;1 -RENDERAS " +
-                               Quoted(rendered + L"|NTSC Uncompressed") + L" -EXIT"))
+    ASSERT_TRUE(renderer.Start(CompositingJourneyQuoted(saved) + L" -TIMESELECT:0;1 -RENDERAS " +
+                               CompositingJourneyQuoted(rendered + L"|NTSC Uncompressed") + L" -EXIT"))
         << renderer.Failure();
     EXPECT_EQ(renderer.WaitForExit(), 0u) << renderer.Failure();
     if (HWND box = renderer.OpenBox()) ADD_FAILURE() << "box: " << Narrow(renderer.BoxText(box));
@@ -226,7 +226,7 @@ TEST(CompositingJourney, AFloatingPointProjectRendersItsTracks) {
   }
 }
 
-std::vector<uint8_t> ReadBytes(const std::wstring& path) {
+std::vector<uint8_t> CompositingJourneyReadBytes(const std::wstring& path) {
   std::ifstream in(path.c_str(), std::ios::binary);
   return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
@@ -241,7 +241,7 @@ std::vector<uint8_t> PeerFrame(const std::wstring& file, const std::string& chai
                             "-fps_mode", "passthrough", "-frames:v", "1", "-f", "rawvideo", "-pix_fmt", "rgb24",
                             UnixPath(raw)},
                  work);
-  return ReadBytes(raw);
+  return CompositingJourneyReadBytes(raw);
 }
 
 // A copy of test plug-in modules (from the plug-in host's test folders) in a
@@ -285,7 +285,7 @@ void EditWithPlugIns(const std::wstring& from, const std::wstring& to,
 
 void MakeProject(const std::wstring& media, const std::wstring& made) {
   RunningProgram maker;
-  ASSERT_TRUE(maker.Start(media + L"-SAVEAS:" + Quoted(made) + L" -EXIT")) << maker.Failure();
+  ASSERT_TRUE(maker.Start(media + L"-SAVEAS:" + CompositingJourneyQuoted(made) + L" -EXIT")) << maker.Failure();
   ASSERT_TRUE(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE)) << maker.Failure();
   ASSERT_EQ(maker.WaitForExit(), 0u);
 }
@@ -294,8 +294,8 @@ void RenderFromTheCommandLine(const std::wstring& saved, const std::wstring& ran
   RunningProgram renderer;
   renderer.AllowBoxes(true);
   renderer.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-  ASSERT_TRUE(renderer.Start(Quoted(saved) + L" -TIMESELECT:" + range + L" -RENDERAS " +
-                             Quoted(rendered + L"|NTSC Uncompressed") + L" -EXIT"))
+  ASSERT_TRUE(renderer.Start(CompositingJourneyQuoted(saved) + L" -TIMESELECT:" + range + L" -RENDERAS " +
+                             CompositingJourneyQuoted(rendered + L"|NTSC Uncompressed") + L" -EXIT"))
       << renderer.Failure();
   EXPECT_EQ(renderer.WaitForExit(), 0u) << renderer.Failure();
 }
@@ -313,7 +313,7 @@ void MakeTwoClipsWithPlugIn(const wchar_t* name, const std::wstring& module, Two
   const std::wstring folder = PlugInFolder(clips->work, {module});
   ASSERT_TRUE(FileExists(folder + module.substr(module.find_last_of(L'\\'))));
   clips->made = clips->work + L"made.tav";
-  ASSERT_NO_FATAL_FAILURE(MakeProject(Quoted(clips->below) + L" " + Quoted(clips->above) + L" ", clips->made));
+  ASSERT_NO_FATAL_FAILURE(MakeProject(CompositingJourneyQuoted(clips->below) + L" " + CompositingJourneyQuoted(clips->above) + L" ", clips->made));
   SetEnvironmentVariableW(L"OFX_PLUGIN_PATH", folder.c_str());
 }
 
@@ -428,11 +428,11 @@ TEST(CompositingJourney, ATransitionProgressEnvelopeHoldsAWipeWhereItIsPut) {
   ASSERT_TRUE(FileExists(rendered)) << Narrow(rendered);
   const std::string aboveForPeer = UnixPath(MediaFolder() + L"blend_above.dv");
   ASSERT_EQ(aboveForPeer.find(':'), std::string::npos) << aboveForPeer;
-  const std::string loop = ",loop=loop=1:size=" + std::to_string(kClipFrames);
+  const std::string loop = ",loop=loop=1:size=" + std::to_string(kCompositingJourneyClipFrames);
   const std::string chain = DvChain('f') + loop + "[ca];movie=" + aboveForPeer + "," + DvChain('g') + loop +
                             ",crop=" + std::to_string(kHeldEdge) + ":480:0:0[cb];[ca][cb]overlay=0:0";
   // Inside the overlap, which starts at the second clip's first frame.
-  const std::vector<int> frames = {kClipFrames + 1, kClipFrames + 8, kClipFrames + 13};
+  const std::vector<int> frames = {kCompositingJourneyClipFrames + 1, kCompositingJourneyClipFrames + 8, kCompositingJourneyClipFrames + 13};
   std::string why;
   const std::vector<FramePsnr> measured = ComparedFrames(rendered, below, chain, frames, work, &why);
   ASSERT_EQ(measured.size(), frames.size()) << why;
@@ -452,7 +452,7 @@ TEST(CompositingJourney, AFailingFilterIsNamedInTheRenderLog) {
   const std::wstring folder = PlugInFolder(work, {L"OFX Faulty Plug-Ins\\faulty.ofx"});
   ASSERT_TRUE(FileExists(folder + L"\\faulty.ofx"));
   const std::wstring made = work + L"made.tav";
-  ASSERT_NO_FATAL_FAILURE(MakeProject(Quoted(below) + L" ", made));
+  ASSERT_NO_FATAL_FAILURE(MakeProject(CompositingJourneyQuoted(below) + L" ", made));
   SetEnvironmentVariableW(L"OFX_PLUGIN_PATH", folder.c_str());
   wchar_t logPath[MAX_PATH] = {};
   {
@@ -477,7 +477,7 @@ TEST(CompositingJourney, AFailingFilterIsNamedInTheRenderLog) {
   SetEnvironmentVariableW(L"OFX_PLUGIN_PATH", nullptr);
   ASSERT_FALSE(::testing::Test::HasFailure());
   ASSERT_TRUE(FileExists(rendered)) << Narrow(rendered);
-  const std::vector<uint8_t> log = ReadBytes(logPath);
+  const std::vector<uint8_t> log = CompositingJourneyReadBytes(logPath);
   const std::string text(log.begin(), log.end());
   // The log is UTF-16 or 8-bit text: the plug-in's name in either.
   std::string narrow;
@@ -516,7 +516,7 @@ TEST(CompositingJourney, AFullRangeFloatProjectMixesLayersAtItsGamma) {
   const std::wstring below = Copy(MediaFolder() + L"blend_below.dv", work, L"blend_below.dv");
   const std::wstring above = Copy(MediaFolder() + L"blend_above.dv", work, L"blend_above.dv");
   const std::wstring made = work + L"made.tav";
-  ASSERT_NO_FATAL_FAILURE(MakeProject(Quoted(below) + L" " + Quoted(above) + L" ", made));
+  ASSERT_NO_FATAL_FAILURE(MakeProject(CompositingJourneyQuoted(below) + L" " + CompositingJourneyQuoted(above) + L" ", made));
   // The second clip on a track of its own over the first, at half level.
   const std::wstring laid = work + L"laid.tav";
   {

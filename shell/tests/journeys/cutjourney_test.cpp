@@ -28,18 +28,18 @@ namespace {
 
 #define ASSERT_STEP(step, program) ASSERT_TRUE(step) << (program).Failure()
 
-constexpr wchar_t kTrackViewClass[] = L"UlvoFerrantInc_TrackView";
+constexpr wchar_t kCutJourneyTrackViewClass[] = L"UlvoFerrantInc_TrackView";
 constexpr int64_t kFrame = kSecond * 1001 / 30000;  // one NTSC frame
 
-std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
+std::wstring CutJourneyQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
-std::wstring Copy(const std::wstring& file, const std::wstring& folder, const std::wstring& name) {
+std::wstring CutJourneyCopy(const std::wstring& file, const std::wstring& folder, const std::wstring& name) {
   const std::wstring to = folder + name;
   CopyFileW(file.c_str(), to.c_str(), FALSE);
   return to;
 }
 
-std::vector<EventSeen> VideoEvents(const ProjectSeen& project) {
+std::vector<EventSeen> CutJourneyVideoEvents(const ProjectSeen& project) {
   std::vector<EventSeen> out;
   for (const EventSeen& e : project.events)
     if (e.trackType == QZTRACK_VIDEO) out.push_back(e);
@@ -47,7 +47,7 @@ std::vector<EventSeen> VideoEvents(const ProjectSeen& project) {
   return out;
 }
 
-std::string Describe(const std::vector<EventSeen>& events) {
+std::string CutJourneyDescribe(const std::vector<EventSeen>& events) {
   std::string text;
   for (const EventSeen& e : events)
     text += " [" + std::to_string(e.start) + " + " + std::to_string(e.length) + ", fades " + std::to_string(e.fadeIn) +
@@ -56,7 +56,7 @@ std::string Describe(const std::vector<EventSeen>& events) {
 }
 
 // Ctrl+S until the file is written, then the saved project's video events.
-std::vector<EventSeen> SaveAndRead(RunningProgram& program, const std::wstring& saved) {
+std::vector<EventSeen> CutJourneySaveAndRead(RunningProgram& program, const std::wstring& saved) {
   const ULONGLONG before = WriteTime(saved);
   SaveWithKeys(program, saved);
   ProjectSeen project;
@@ -65,34 +65,34 @@ std::vector<EventSeen> SaveAndRead(RunningProgram& program, const std::wstring& 
     return project.opened != HRESULT_FROM_WIN32(ERROR_SHARING_VIOLATION) && WriteTime(saved) != before;
   })) << program.Failure();
   EXPECT_TRUE(SUCCEEDED(project.opened)) << Narrow(saved);
-  return VideoEvents(project);
+  return CutJourneyVideoEvents(project);
 }
 
 TEST(CutJourney, ACrossfadeConvertedToACutAndTheEventsMediaSelectedInThePool) {
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   const std::wstring media = MediaFolder();
   const std::wstring work = WorkFolder(L"ConvertToCut");
-  const std::wstring bars = Copy(media + L"bars.dv", work, L"bars.dv");
-  const std::wstring brighter = Copy(media + L"brighter.dv", work, L"brighter.dv");
+  const std::wstring bars = CutJourneyCopy(media + L"bars.dv", work, L"bars.dv");
+  const std::wstring brighter = CutJourneyCopy(media + L"brighter.dv", work, L"brighter.dv");
 
   const std::wstring saved = work + L"cut.tav";
   {
     RunningProgram maker;
-    ASSERT_TRUE(maker.Start(Quoted(bars) + L" " + Quoted(brighter) + L" -SAVEAS:" + Quoted(saved) + L" -EXIT"))
+    ASSERT_TRUE(maker.Start(CutJourneyQuoted(bars) + L" " + CutJourneyQuoted(brighter) + L" -SAVEAS:" + CutJourneyQuoted(saved) + L" -EXIT"))
         << maker.Failure();
     ASSERT_STEP(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE), maker);
     ASSERT_EQ(maker.WaitForExit(), 0u);
   }
-  const std::vector<EventSeen> made = VideoEvents(ReadProject(saved));
-  ASSERT_EQ(made.size(), 2u) << Describe(made);
+  const std::vector<EventSeen> made = CutJourneyVideoEvents(ReadProject(saved));
+  ASSERT_EQ(made.size(), 2u) << CutJourneyDescribe(made);
   const int64_t cutAt = made[0].start + made[0].length;
   const int64_t secondEnd = made[1].start + made[1].length;
 
   RunningProgram program;
-  ASSERT_TRUE(program.Start(Quoted(saved))) << program.Failure();
+  ASSERT_TRUE(program.Start(CutJourneyQuoted(saved))) << program.Failure();
   ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
   ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
-  HWND strip = program.FindChild(kTrackViewClass);
+  HWND strip = program.FindChild(kCutJourneyTrackViewClass);
   ASSERT_NE(strip, nullptr);
   program.PressKeys({VK_MENU, '0'});
   ASSERT_STEP(program.WaitUntil([&] { return program.FocusWindow() == strip; }), program);
@@ -101,31 +101,31 @@ TEST(CutJourney, ACrossfadeConvertedToACutAndTheEventsMediaSelectedInThePool) {
   program.PressKeys({VK_HOME});
   program.PressKeys({VK_CONTROL, VK_MENU, VK_RIGHT});
   program.PressKeys({VK_DIVIDE});
-  const std::vector<EventSeen> faded = SaveAndRead(program, saved);
-  ASSERT_EQ(faded.size(), 2u) << Describe(faded);
+  const std::vector<EventSeen> faded = CutJourneySaveAndRead(program, saved);
+  ASSERT_EQ(faded.size(), 2u) << CutJourneyDescribe(faded);
   const int64_t overlapStart = faded[1].start, overlapEnd = faded[0].start + faded[0].length;
-  ASSERT_LT(overlapStart, overlapEnd) << "the crossfade:" << Describe(faded);
+  ASSERT_LT(overlapStart, overlapEnd) << "the crossfade:" << CutJourneyDescribe(faded);
 
   // Ctrl+NumDivide at the cursor (still inside the overlap): a cut at its middle.
   program.PressKeys({VK_CONTROL, VK_DIVIDE});
-  const std::vector<EventSeen> cut = SaveAndRead(program, saved);
-  ASSERT_EQ(cut.size(), 2u) << Describe(cut);
+  const std::vector<EventSeen> cut = CutJourneySaveAndRead(program, saved);
+  ASSERT_EQ(cut.size(), 2u) << CutJourneyDescribe(cut);
   const int64_t meet = cut[0].start + cut[0].length;
-  EXPECT_EQ(cut[1].start, meet) << "the events meet:" << Describe(cut);
-  EXPECT_LE(std::llabs(meet - (overlapStart + overlapEnd) / 2), kFrame) << "at the overlap's middle:" << Describe(cut);
-  EXPECT_LE(std::llabs(meet - cutAt), kFrame) << "where the cut was:" << Describe(cut);
-  EXPECT_EQ(cut[0].start, made[0].start) << Describe(cut);
-  EXPECT_EQ(cut[1].start + cut[1].length, secondEnd) << "the second keeps its end:" << Describe(cut);
-  EXPECT_EQ(cut[0].fadeOut, 0) << Describe(cut);
-  EXPECT_EQ(cut[1].fadeIn, 0) << Describe(cut);
+  EXPECT_EQ(cut[1].start, meet) << "the events meet:" << CutJourneyDescribe(cut);
+  EXPECT_LE(std::llabs(meet - (overlapStart + overlapEnd) / 2), kFrame) << "at the overlap's middle:" << CutJourneyDescribe(cut);
+  EXPECT_LE(std::llabs(meet - cutAt), kFrame) << "where the cut was:" << CutJourneyDescribe(cut);
+  EXPECT_EQ(cut[0].start, made[0].start) << CutJourneyDescribe(cut);
+  EXPECT_EQ(cut[1].start + cut[1].length, secondEnd) << "the second keeps its end:" << CutJourneyDescribe(cut);
+  EXPECT_EQ(cut[0].fadeOut, 0) << CutJourneyDescribe(cut);
+  EXPECT_EQ(cut[1].fadeIn, 0) << CutJourneyDescribe(cut);
 
   // One undo step gives the crossfade back.
   program.PressKeys({VK_CONTROL, 'Z'});
-  const std::vector<EventSeen> undone = SaveAndRead(program, saved);
-  ASSERT_EQ(undone.size(), 2u) << Describe(undone);
-  EXPECT_EQ(undone[1].start, overlapStart) << Describe(undone);
-  EXPECT_EQ(undone[0].start + undone[0].length, overlapEnd) << Describe(undone);
-  EXPECT_EQ(undone[1].fadeIn, overlapEnd - overlapStart) << Describe(undone);
+  const std::vector<EventSeen> undone = CutJourneySaveAndRead(program, saved);
+  ASSERT_EQ(undone.size(), 2u) << CutJourneyDescribe(undone);
+  EXPECT_EQ(undone[1].start, overlapStart) << CutJourneyDescribe(undone);
+  EXPECT_EQ(undone[0].start + undone[0].length, overlapEnd) << CutJourneyDescribe(undone);
+  EXPECT_EQ(undone[1].fadeIn, overlapEnd - overlapStart) << CutJourneyDescribe(undone);
 
   // Every event selected, then Select in Media Pool: the Project Media
   // window shows the two clips selected.

@@ -29,16 +29,16 @@ constexpr int64_t kClipLength = 2 * kSecond;  // clip.mp4
 constexpr int64_t kFramesPastTheCut = 40;  // of the second event's 60
 constexpr DWORD kPlayTimeoutMs = 120000;  // every play from the start together
 
-std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
+std::wstring CutPlaybackJourneyQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
-struct Picture {
+struct CutPlaybackJourneyPicture {
   PreviewPictureHeader head{};
   std::vector<uint32_t> shown, engine;
   bool ok = false;
 };
 
-Picture Parse(const std::vector<uint8_t>& data) {
-  Picture seen;
+CutPlaybackJourneyPicture Parse(const std::vector<uint8_t>& data) {
+  CutPlaybackJourneyPicture seen;
   if (data.size() < sizeof(PreviewPictureHeader)) return seen;
   std::memcpy(&seen.head, data.data(), sizeof(seen.head));
   const size_t pixels = size_t(std::max(seen.head.width, 0)) * size_t(std::max(seen.head.height, 0));
@@ -52,7 +52,7 @@ Picture Parse(const std::vector<uint8_t>& data) {
   return seen;
 }
 
-bool ShowsTheEnginesFrame(const Picture& seen) {
+bool ShowsTheEnginesFrame(const CutPlaybackJourneyPicture& seen) {
   if (!seen.ok || seen.head.engineResult != S_OK) return false;
   double luma = 0;
   for (uint32_t p : seen.shown) luma += 0.299 * ((p >> 16) & 0xFF) + 0.587 * ((p >> 8) & 0xFF) + 0.114 * (p & 0xFF);
@@ -64,9 +64,9 @@ TEST(CutPlaybackJourney, TheSecondEventOfOneFileIsMadeReadyAheadAndPlaysTheEngin
   const std::wstring work = WorkFolder(L"CutPlayback");
   const std::wstring clip = work + L"clip.mp4", project = work + L"cut.tav";
   ASSERT_TRUE(CopyFileW((MediaFolder() + L"clip.mp4").c_str(), clip.c_str(), FALSE));
-  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(Quoted(clip) + L" " + Quoted(clip), project));
+  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(CutPlaybackJourneyQuoted(clip) + L" " + CutPlaybackJourneyQuoted(clip), project));
   RunningProgram program;
-  ASSERT_TRUE(program.Start(Quoted(project))) << program.Failure();
+  ASSERT_TRUE(program.Start(CutPlaybackJourneyQuoted(project))) << program.Failure();
   ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
   ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
   HWND strip = program.FindChild(kTrackViewClass);
@@ -74,7 +74,7 @@ TEST(CutPlaybackJourney, TheSecondEventOfOneFileIsMadeReadyAheadAndPlaysTheEngin
   program.PressKeys({VK_MENU, '0'});  // the timeline takes the keys
   ASSERT_STEP(program.WaitUntil([&] { return program.FocusWindow() == strip; }), program);
   program.PressKeys({VK_HOME});
-  Picture seen;
+  CutPlaybackJourneyPicture seen;
   ASSERT_STEP(program.WaitUntil([&] {
     seen = Parse(program.AskPreviewPicture());
     return seen.ok && seen.head.cursor == 0 && !seen.head.playing;

@@ -52,15 +52,15 @@ namespace {
 
 #define ASSERT_STEP(step, program) ASSERT_TRUE(step) << (program).Failure()
 
-constexpr int64_t kSecond = 10000000;
-constexpr DWORD kRenderTimeoutMs = 180000;
+constexpr int64_t kDamagedProjectJourneySecond = 10000000;
+constexpr DWORD kDamagedProjectJourneyRenderTimeoutMs = 180000;
 // The project a command line makes from media is the default 525/60 one: the
 // PAL clip is scaled into it, as ffmpeg's chain here does.
 constexpr char kPalIntoNtsc[] = "scale=720:480,fps=30000/1001";
 constexpr double kMinPsnr = 25.0;
-constexpr int kComparedFrames = 5;
+constexpr int kDamagedProjectJourneyComparedFrames = 5;
 
-std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
+std::wstring DamagedProjectJourneyQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 std::vector<uint8_t> FileBytes(const std::wstring& path) {
   std::vector<uint8_t> bytes;
@@ -88,7 +88,7 @@ QZEVENT* FirstVideoEvent(QZPROJECT* project) {
 void SaveAProjectOfTheClip(const std::wstring& clip, const std::wstring& made) {
   ASSERT_TRUE(CopyFileW((MediaFolder() + L"render_pal.dv").c_str(), clip.c_str(), FALSE));
   RunningProgram program;
-  ASSERT_TRUE(program.Start(Quoted(clip) + L" -SAVEAS:" + Quoted(made) + L" -EXIT")) << program.Failure();
+  ASSERT_TRUE(program.Start(DamagedProjectJourneyQuoted(clip) + L" -SAVEAS:" + DamagedProjectJourneyQuoted(made) + L" -EXIT")) << program.Failure();
   ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
   ASSERT_EQ(program.WaitForExit(), 0u);
 }
@@ -103,13 +103,13 @@ void OpenWithTheWarningAndSaveAs(const std::wstring& damaged, const std::wstring
     warned = warned || naming;
     return naming ? IDOK : 0;
   });
-  ASSERT_TRUE(program.Start(Quoted(damaged))) << program.Failure();
+  ASSERT_TRUE(program.Start(DamagedProjectJourneyQuoted(damaged))) << program.Failure();
   ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
   EXPECT_TRUE(program.WaitUntil([&] { return warned; })) << "no warning named the file: " << program.Failure();
   const std::wstring name = damaged.substr(damaged.find_last_of(L'\\') + 1);
   EXPECT_TRUE(program.WaitUntil([&] { return WindowText(program.Frame()).rfind(name, 0) == 0; }))
       << Narrow(WindowText(program.Frame()));
-  EXPECT_EQ(program.HandOver(L"-SAVEAS:" + Quoted(after) + L" -EXIT"), 0u);
+  EXPECT_EQ(program.HandOver(L"-SAVEAS:" + DamagedProjectJourneyQuoted(after) + L" -EXIT"), 0u);
   EXPECT_EQ(program.WaitForExit(), 0u);
 }
 
@@ -151,7 +151,7 @@ TEST_F(DamagedProjectJourneyTest, AnImpossiblePanCropOpensWithTheWarningAndSaves
   ASSERT_NE(event, nullptr) << "the clip is not on a video track";
   ASSERT_EQ(PanCropData_Init(&event->video.panCrop, event, FALSE), S_OK);
   PanCropPositionKeyframe key;
-  PanCropKeyframe_Init(&key, 720, 576, kSecond / 2);
+  PanCropKeyframe_Init(&key, 720, 576, kDamagedProjectJourneySecond / 2);
   key.width = std::numeric_limits<double>::quiet_NaN();
   ASSERT_EQ(PanCropData_StoreKeyframe(&event->video.panCrop, 0, key.header.time, &key, nullptr), S_OK);
   const std::wstring damaged = work + L"damaged.tav";
@@ -182,19 +182,19 @@ TEST_F(DamagedProjectJourneyTest, AnImpossiblePanCropOpensWithTheWarningAndSaves
   {
     RunningProgram render;
     render.AllowBoxes(true);
-    ASSERT_TRUE(render.Start(Quoted(after) + L" -RENDERAS " + Quoted(out) + L" -EXIT")) << render.Failure();
+    ASSERT_TRUE(render.Start(DamagedProjectJourneyQuoted(after) + L" -RENDERAS " + DamagedProjectJourneyQuoted(out) + L" -EXIT")) << render.Failure();
     ASSERT_TRUE(render.WaitUntil([&] { return WaitForSingleObject(render.Process(), 0) == WAIT_OBJECT_0; },
-                                 kRenderTimeoutMs))
+                                 kDamagedProjectJourneyRenderTimeoutMs))
         << render.Failure();
     EXPECT_EQ(render.WaitForExit(), 0u);
   }
   ASSERT_TRUE(FileExists(out));
   const ProbedVideo probed = ProbeVideo(out, work);
-  ASSERT_GT(probed.frames, kComparedFrames) << probed.Describe();
+  ASSERT_GT(probed.frames, kDamagedProjectJourneyComparedFrames) << probed.Describe();
   std::string why;
   const std::vector<FramePsnr> measured =
-      ComparedFrames(out, clip, kPalIntoNtsc, SeededFrames(88, probed.frames, kComparedFrames), work, &why);
-  ASSERT_EQ(measured.size(), static_cast<size_t>(kComparedFrames)) << why;
+      ComparedFrames(out, clip, kPalIntoNtsc, SeededFrames(88, probed.frames, kDamagedProjectJourneyComparedFrames), work, &why);
+  ASSERT_EQ(measured.size(), static_cast<size_t>(kDamagedProjectJourneyComparedFrames)) << why;
   for (const FramePsnr& m : measured) {
     EXPECT_GE(m.psnr, kMinPsnr) << "frame " << m.frame;
     std::printf("repaired pan/crop render frame %d: %.2f dB\n", m.frame, m.psnr);
@@ -306,8 +306,8 @@ TEST_F(DamagedProjectJourneyTest, ADamagedPrerenderedFileIsLeftOutWithTheWarning
   for (const std::wstring* path : {&kept, &lost}) {
     PrerenderedSegmentDesc desc{};
     desc.id = path == &kept ? 1 : 2;
-    desc.start = path == &kept ? 0 : kSecond;
-    desc.length = kSecond;
+    desc.start = path == &kept ? 0 : kDamagedProjectJourneySecond;
+    desc.length = kDamagedProjectJourneySecond;
     desc.end = desc.start + desc.length;
     desc.dosDateTime = 0x5A214C00;
     desc.path = path->c_str();
@@ -394,8 +394,8 @@ TEST_F(DamagedProjectJourneyTest, APlugInKeyOfNoTimeIsLeftOutWithTheWarningAndTh
   CPlumePlugInParameter* mix = made_effect->GetPlumePlugIn()->FindParameter(L"mix");
   ASSERT_NE(mix, nullptr);
   mix->SetDoubleAt(0, 0.0);
-  mix->SetDoubleAt(kSecond / 2, 0.5);
-  mix->SetDoubleAt(kSecond, 1.0);
+  mix->SetDoubleAt(kDamagedProjectJourneySecond / 2, 0.5);
+  mix->SetDoubleAt(kDamagedProjectJourneySecond, 1.0);
   ASSERT_EQ(mix->curve->KeyCount(), 3);
   const double middle = mix->curve->GetKeyTime(1);
   const std::wstring damaged = work + L"damaged.tav";

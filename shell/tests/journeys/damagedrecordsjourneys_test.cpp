@@ -130,7 +130,7 @@ std::vector<uint8_t> ReadBytes(const std::wstring& path) {
   return bytes;
 }
 
-void WriteBytes(const std::wstring& path, const std::vector<uint8_t>& bytes) {
+void DamagedRecordsJourneysWriteBytes(const std::wstring& path, const std::vector<uint8_t>& bytes) {
   HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
   DWORD put = 0;
   if (!bytes.empty()) WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &put, nullptr);
@@ -160,7 +160,7 @@ void ADamagedPlugInCacheIsRebuiltAndThePlugInsLoad(const std::wstring&, const st
 
   std::vector<uint8_t> damaged(good.begin(), good.begin() + static_cast<ptrdiff_t>(good.size() * 2 / 3));
   damaged[damaged.size() / 2] ^= 0x5A;
-  WriteBytes(cache, damaged);
+  DamagedRecordsJourneysWriteBytes(cache, damaged);
   DeleteFileW(reports.c_str());
   StartAndClose();
   SetEnvironmentVariableW(L"OFX_PLUGIN_PATH", nullptr);
@@ -203,7 +203,7 @@ bool BuiltInTemplate(const wchar_t* name, const wchar_t* rename, QZTEMPLATE* out
   return false;
 }
 
-std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
+std::wstring DamagedRecordsJourneysQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 // Three templates of the user's in the settings: one with a bit count no
 // coder has, a DV one coded as YUY2 (what no DV writer writes) and a sound
@@ -254,7 +254,7 @@ void DamagedStoredTemplatesAreLeftOutWithALogLine(const std::wstring& media, con
   for (const std::wstring& target : {out + L"|Journey Half NTSC", refused + L"|Journey Bits"}) {
     RunningProgram program;
     program.AllowBoxes(true);
-    ASSERT_TRUE(program.Start(Quoted(clip) + L" -RENDERAS " + Quoted(target) + L" -EXIT")) << program.Failure();
+    ASSERT_TRUE(program.Start(DamagedRecordsJourneysQuoted(clip) + L" -RENDERAS " + DamagedRecordsJourneysQuoted(target) + L" -EXIT")) << program.Failure();
     ASSERT_TRUE(program.WaitUntil(
         [&] {
           // The refused render's error box is the user's to close.
@@ -273,7 +273,7 @@ void DamagedStoredTemplatesAreLeftOutWithALogLine(const std::wstring& media, con
     constexpr int kRenderAsFormat = 1076, kRenderAsTemplate = 1071;
     constexpr WPARAM kFileRenderAs = 32134;
     RunningProgram program;
-    ASSERT_TRUE(program.Start(Quoted(clip))) << program.Failure();
+    ASSERT_TRUE(program.Start(DamagedRecordsJourneysQuoted(clip))) << program.Failure();
     ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
     ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
     program.AllowBoxes(true);

@@ -51,7 +51,7 @@ namespace {
 
 #define ASSERT_STEP(step, program) ASSERT_TRUE(step) << (program).Failure()
 
-constexpr wchar_t kApplicationKey[] = L"Software\\Tavro Raz\\10.0\\Application";
+constexpr wchar_t kDevicePagesJourneyApplicationKey[] = L"Software\\Tavro Raz\\10.0\\Application";
 constexpr wchar_t kLoopbackDevice[] = L"Tavro Loopback 1";
 constexpr wchar_t kRate25[] = L"SMPTE EBU (25 fps)";
 constexpr wchar_t kSilentModel[] = L"Silent output (clocked)";
@@ -86,15 +86,15 @@ constexpr wchar_t kDeviceConfiguration[] = L"Configure Recording Device Setup", 
 constexpr wchar_t kRecordingDeviceClass[] = L"{3E0B1A52-7C61-4F0E-A5D2-1B9C64E7F302}";
 constexpr wchar_t kSurfaceStateKey[] = L"Software\\Tavro Raz\\10.0\\Application\\External Control";
 
-std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
+std::string DevicePagesJourneyNarrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
 
-std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
+std::wstring DevicePagesJourneyQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 bool HasLoopbackDevice() { return HasMidiOutDevice(kLoopbackDevice); }
 
 HKEY OpenStore() {
   HKEY key = nullptr;
-  RegCreateKeyExW(HKEY_CURRENT_USER, kApplicationKey, 0, nullptr, 0, KEY_READ | KEY_SET_VALUE, nullptr, &key, nullptr);
+  RegCreateKeyExW(HKEY_CURRENT_USER, kDevicePagesJourneyApplicationKey, 0, nullptr, 0, KEY_READ | KEY_SET_VALUE, nullptr, &key, nullptr);
   return key;
 }
 
@@ -132,7 +132,7 @@ long long StoredNumber(const wchar_t* name) {
   return -1;
 }
 
-std::vector<BYTE> StoredBytes(const wchar_t* name) {
+std::vector<BYTE> DevicePagesJourneyStoredBytes(const wchar_t* name) {
   HKEY key = OpenStore();
   std::vector<BYTE> value(1024);
   DWORD size = static_cast<DWORD>(value.size()), type = 0;
@@ -173,7 +173,7 @@ int FindItem(HWND combo, const std::wstring& text) {
 
 // A drop-down list item chosen as a user does: a click opens the list, Home,
 // Down to the item, Enter; then the list shows it.
-bool ChooseItem(RunningProgram& program, HWND combo, const std::wstring& text) {
+bool DevicePagesJourneyChooseItem(RunningProgram& program, HWND combo, const std::wstring& text) {
   const int index = FindItem(combo, text);
   if (index < 0) return false;
   RECT r{};
@@ -240,9 +240,9 @@ ProjectSeen ProjectOfFilesOpened(const std::vector<std::wstring>& files, const w
   const std::wstring made = WorkFolder(folder) + L"opened.tav";
   DeleteFileW(made.c_str());
   std::wstring arguments;
-  for (const std::wstring& file : files) arguments += Quoted(MediaFolder() + file) + L" ";
+  for (const std::wstring& file : files) arguments += DevicePagesJourneyQuoted(MediaFolder() + file) + L" ";
   RunningProgram maker;
-  EXPECT_TRUE(maker.Start(arguments + L"-SAVEAS:" + Quoted(made) + L" -EXIT")) << maker.Failure();
+  EXPECT_TRUE(maker.Start(arguments + L"-SAVEAS:" + DevicePagesJourneyQuoted(made) + L" -EXIT")) << maker.Failure();
   EXPECT_TRUE(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE)) << maker.Failure();
   EXPECT_EQ(maker.WaitForExit(), 0u);
   return ReadProject(made);
@@ -265,13 +265,13 @@ TEST(DevicePagesJourney, TimeCodePortChosenOnTheSyncPageSendsAHundredQuarterFram
   {
     RunningProgram program;
     HWND sheet = nullptr;
-    HWND page = StartOnPage(program, Quoted(project), kTimeCodeOut, &sheet);
+    HWND page = StartOnPage(program, DevicePagesJourneyQuoted(project), kTimeCodeOut, &sheet);
     ASSERT_NE(page, nullptr) << "no Sync page; " << program.Failure();
     HWND port = GetDlgItem(page, kTimeCodeOut), rate = GetDlgItem(page, kTimeCodeOutRate);
     EXPECT_FALSE(IsWindowEnabled(rate)) << "no frame rate without a port";
-    ASSERT_STEP(ChooseItem(program, port, kLoopbackDevice), program) << "the port list lacks the device";
+    ASSERT_STEP(DevicePagesJourneyChooseItem(program, port, kLoopbackDevice), program) << "the port list lacks the device";
     ASSERT_STEP(program.WaitUntil([&] { return IsWindowEnabled(rate) != FALSE; }), program);
-    ASSERT_STEP(ChooseItem(program, rate, kRate25), program);
+    ASSERT_STEP(DevicePagesJourneyChooseItem(program, rate, kRate25), program);
     ASSERT_STEP(CloseSheet(program, sheet, IDOK), program);
     // OK stored the choice at once (once the sheet has gone).
     program.WaitUntil([&] { return StoredText(L"10327") == kLoopbackDevice; });
@@ -317,7 +317,7 @@ TEST(DevicePagesJourney, AudioDevicePageShowsTheStoredOffsetAndKeepsTheChosenMod
     EXPECT_EQ(IsDlgButtonChecked(page, kAutoLatency), 0u);
     HWND models = GetDlgItem(page, kDriverModel);
     EXPECT_GE(SendMessageW(models, CB_GETCOUNT, 0, 0), 2) << "the system's wave devices and the silent output";
-    ASSERT_STEP(ChooseItem(program, models, kSilentModel), program);
+    ASSERT_STEP(DevicePagesJourneyChooseItem(program, models, kSilentModel), program);
     ASSERT_STEP(CloseSheet(program, sheet, IDOK), program);
     program.WaitUntil([&] { return StoredNumber(L"10480") == 1; });
     EXPECT_EQ(StoredNumber(L"10480"), 1);
@@ -326,7 +326,7 @@ TEST(DevicePagesJourney, AudioDevicePageShowsTheStoredOffsetAndKeepsTheChosenMod
     EXPECT_EQ(program.Close(), 0u) << program.Failure();
   }
   // The offset shows in samples at the new project's rate and as 10 ms.
-  ASSERT_NE(offsetShown.find(L"(10 ms)"), std::wstring::npos) << Narrow(offsetShown);
+  ASSERT_NE(offsetShown.find(L"(10 ms)"), std::wstring::npos) << DevicePagesJourneyNarrow(offsetShown);
   const long long samples = std::stoll(offsetShown);
   EXPECT_TRUE(samples == 480 || samples == 441) << samples;
 
@@ -348,7 +348,7 @@ TEST(DevicePagesJourney, ExternalControlPageKeepsATypedSmoothnessInTenths) {
     EXPECT_TRUE(IsWindowEnabled(GetDlgItem(page, kAddDevice)));
     HWND edit = GetDlgItem(page, kMotionSmoothness);
     TypeInto(program, edit, {'1', '2', VK_OEM_PERIOD, '3', '4'});
-    ASSERT_STEP(program.WaitUntil([&] { return WindowText(edit) == L"12.3"; }), program) << "shown as kept once left: " << Narrow(WindowText(edit));
+    ASSERT_STEP(program.WaitUntil([&] { return WindowText(edit) == L"12.3"; }), program) << "shown as kept once left: " << DevicePagesJourneyNarrow(WindowText(edit));
     ASSERT_STEP(CloseSheet(program, sheet, IDOK), program);
     program.WaitUntil([&] { return StoredNumber(L"10824") >= 0; });
     const DWORD bits = static_cast<DWORD>(StoredNumber(L"10824"));
@@ -507,7 +507,7 @@ TEST(DevicePagesJourney, MidiPageListsTheDeviceAndTheAudioPagesTypedPeak) {
     HWND edit = GetDlgItem(page, kPeakLevel);
     TypeInto(program, edit, {VK_OEM_MINUS, '3', VK_OEM_PERIOD, '0'});
     ASSERT_STEP(program.WaitUntil([&] { return GetFocus() != edit && WindowText(edit) == L"-3.0"; }), program)
-        << Narrow(WindowText(edit));
+        << DevicePagesJourneyNarrow(WindowText(edit));
     ASSERT_STEP(CloseSheet(program, sheet, IDOK), program);
     program.WaitUntil([&] { return StoredNumber(L"10142") != -1; });
     const long long bits = StoredNumber(L"10142");
@@ -540,16 +540,16 @@ TEST(DevicePagesJourney, DisplayPageStoresAPickedTrackColourAndTheIconSaturation
     ASSERT_STEP(program.WaitUntil([&] { return SendMessageW(bar, TBM_GETPOS, 0, 0) == 0; }), program);
     TapKeys(std::vector<WORD>(37, VK_RIGHT));
     HWND label = GetDlgItem(page, kSaturationLabel);
-    ASSERT_STEP(program.WaitUntil([&] { return WindowText(label) == L"37 %"; }), program) << Narrow(WindowText(label));
+    ASSERT_STEP(program.WaitUntil([&] { return WindowText(label) == L"37 %"; }), program) << DevicePagesJourneyNarrow(WindowText(label));
     ASSERT_STEP(CloseSheet(program, sheet, IDOK), program);
 
     ASSERT_STEP(program.WaitUntil([&] { return StoredNumber(L"11223") == 370; }), program) << StoredNumber(L"11223");
-    const std::vector<BYTE> set = StoredBytes(L"11103");
+    const std::vector<BYTE> set = DevicePagesJourneyStoredBytes(L"11103");
     ASSERT_EQ(set.size(), 248u);
     DWORD first = 0;
     memcpy(&first, set.data() + kFirstTrackColourByte, sizeof first);
     EXPECT_EQ(first, 0x000000FFu) << std::hex << first;
-    EXPECT_TRUE(StoredBytes(L"11104").empty()) << "the program scheme's set was not changed";
+    EXPECT_TRUE(DevicePagesJourneyStoredBytes(L"11104").empty()) << "the program scheme's set was not changed";
     program.AllowBoxes(false);
     EXPECT_EQ(program.Close(), 0u) << program.Failure();
   }
@@ -558,7 +558,7 @@ TEST(DevicePagesJourney, DisplayPageStoresAPickedTrackColourAndTheIconSaturation
     EXPECT_EQ(WindowText(GetDlgItem(page, kSaturationLabel)), L"37 %");
     EXPECT_EQ(SendMessageW(GetDlgItem(page, kSaturation), TBM_GETPOS, 0, 0), 37);
   });
-  const std::vector<BYTE> set = StoredBytes(L"11103");
+  const std::vector<BYTE> set = DevicePagesJourneyStoredBytes(L"11103");
   ASSERT_EQ(set.size(), 248u) << "the set was dropped after the restart";
 }
 
@@ -584,7 +584,7 @@ TEST(DevicePagesJourney, APickedTrackColourRepaintsTheOpenTrackUnderEitherScheme
     StoreReset reset;
     if (c.programScheme) StoreNumber(L"11217", 1);  // "Use Tavro Color Scheme"
     RunningProgram program;
-    ASSERT_STEP(program.Start(Quoted(MediaFolder() + L"tone.wav")) && program.WaitForStatus(L"Init Complete") &&
+    ASSERT_STEP(program.Start(DevicePagesJourneyQuoted(MediaFolder() + L"tone.wav")) && program.WaitForStatus(L"Init Complete") &&
                     program.WaitForStatus(L"Idle"),
                 program);
     const uint32_t red = Rgb(255, 0, 0);
@@ -601,12 +601,12 @@ TEST(DevicePagesJourney, APickedTrackColourRepaintsTheOpenTrackUnderEitherScheme
     constexpr size_t kRepainted = 50;
     EXPECT_GT(after.Count(red), before.Count(red) + kRepainted)
         << before.Count(red) << " red pixels before, " << after.Count(red) << " after; " << Differences(before, after);
-    const std::vector<BYTE> set = StoredBytes(c.storedSet);
+    const std::vector<BYTE> set = DevicePagesJourneyStoredBytes(c.storedSet);
     ASSERT_EQ(set.size(), 248u) << "the scheme's set was not stored";
     DWORD first = 0;
     memcpy(&first, set.data() + kFirstTrackColourByte, sizeof first);
     EXPECT_EQ(first, 0x000000FFu) << std::hex << first;
-    EXPECT_TRUE(StoredBytes(c.otherSet).empty()) << "the other scheme's set was changed";
+    EXPECT_TRUE(DevicePagesJourneyStoredBytes(c.otherSet).empty()) << "the other scheme's set was changed";
     program.AllowBoxes(false);
     program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save changes") != std::wstring::npos ? IDNO : 0; });
     EXPECT_EQ(program.Close(), 0u) << program.Failure();
@@ -681,12 +681,12 @@ TEST(DevicePagesJourney, F1AndTheHelpButtonNameThePagesHelpTopic) {
   ASSERT_STEP(program.WaitUntil([&] { return program.FocusWindow() == saturation; }), program);
   TapKeys({VK_F1});
   ASSERT_STEP(program.WaitUntil([&] { return WindowText(bar).rfind(L"Help topic 99037", 0) == 0; }), program)
-      << Narrow(WindowText(bar));
+      << DevicePagesJourneyNarrow(WindowText(bar));
   page = GoToPage(program, sheet, kStillEdit);
   ASSERT_NE(page, nullptr) << "no Editing page; " << program.Failure();
   ClickButton(program, sheet, IDHELP);
   ASSERT_STEP(program.WaitUntil([&] { return WindowText(bar).rfind(L"Help topic 99036", 0) == 0; }), program)
-      << Narrow(WindowText(bar));
+      << DevicePagesJourneyNarrow(WindowText(bar));
   EXPECT_TRUE(IsWindow(sheet));
   ASSERT_STEP(CloseSheet(program, sheet, IDCANCEL), program);
   program.AllowBoxes(false);
@@ -754,8 +754,8 @@ TEST(DevicePagesJourney, EditingPageStillLengthIsTheLengthOfAStillOpenedLater) {
     ASSERT_NE(page, nullptr) << "no Editing page; " << program.Failure();
     HWND edit = GetDlgItem(page, kStillEdit), frames = GetDlgItem(page, kStillFrames);
     TypeInto(program, edit, {'3'});
-    ASSERT_STEP(program.WaitUntil([&] { return WindowText(edit) == L"3.000"; }), program) << Narrow(WindowText(edit));
-    EXPECT_NE(WindowText(frames).find(L" frames at "), std::wstring::npos) << Narrow(WindowText(frames));
+    ASSERT_STEP(program.WaitUntil([&] { return WindowText(edit) == L"3.000"; }), program) << DevicePagesJourneyNarrow(WindowText(edit));
+    EXPECT_NE(WindowText(frames).find(L" frames at "), std::wstring::npos) << DevicePagesJourneyNarrow(WindowText(frames));
     ASSERT_STEP(CloseSheet(program, sheet, IDOK), program);
     ASSERT_STEP(program.WaitUntil([&] { return StoredNumber(L"11303") == 30000000; }), program) << StoredNumber(L"11303");
     program.AllowBoxes(false);
@@ -814,8 +814,8 @@ TEST(DevicePagesJourney, EditingPageListsSwitchesAndTimesAreKeptAfterARestart) {
     HWND sheet = nullptr;
     HWND page = StartOnPage(program, L"", kShuttleSpeed, &sheet);
     ASSERT_NE(page, nullptr) << "no Editing page; " << program.Failure();
-    ASSERT_STEP(ChooseItem(program, GetDlgItem(page, kShuttleSpeed), L"Fast"), program);
-    ASSERT_STEP(ChooseItem(program, GetDlgItem(page, kEnvelopeFadePlacement), L"Inside the selection"), program);
+    ASSERT_STEP(DevicePagesJourneyChooseItem(program, GetDlgItem(page, kShuttleSpeed), L"Fast"), program);
+    ASSERT_STEP(DevicePagesJourneyChooseItem(program, GetDlgItem(page, kEnvelopeFadePlacement), L"Inside the selection"), program);
     for (int id : {kAudioOffFrames, kCropStills}) {
       HWND box = GetDlgItem(page, id);
       ASSERT_EQ(SendMessageW(box, BM_GETCHECK, 0, 0), BST_UNCHECKED) << id << " is off for a new user";
@@ -824,9 +824,9 @@ TEST(DevicePagesJourney, EditingPageListsSwitchesAndTimesAreKeptAfterARestart) {
     }
     HWND preview = GetDlgItem(page, kPreviewEdit), fade = GetDlgItem(page, kEnvelopeFadeEdit);
     TypeInto(program, preview, {'1', VK_OEM_PERIOD, '5'});
-    ASSERT_STEP(program.WaitUntil([&] { return WindowText(preview) == L"1.500"; }), program) << Narrow(WindowText(preview));
+    ASSERT_STEP(program.WaitUntil([&] { return WindowText(preview) == L"1.500"; }), program) << DevicePagesJourneyNarrow(WindowText(preview));
     TypeInto(program, fade, {'2', '5', '0'});
-    ASSERT_STEP(program.WaitUntil([&] { return WindowText(fade) == L"250"; }), program) << Narrow(WindowText(fade));
+    ASSERT_STEP(program.WaitUntil([&] { return WindowText(fade) == L"250"; }), program) << DevicePagesJourneyNarrow(WindowText(fade));
     ASSERT_STEP(CloseSheet(program, sheet, IDOK), program);
     ASSERT_STEP(program.WaitUntil([&] { return StoredNumber(L"10687") == 15000000; }), program) << StoredNumber(L"10687");
     EXPECT_EQ(StoredNumber(L"11350"), 2);
@@ -867,7 +867,7 @@ TEST(DevicePagesJourney, CroppedStillsFillTheFrameOfARender) {
     DeleteFileW(out.c_str());
     RunningProgram program;
     program.AllowBoxes(true);
-    EXPECT_TRUE(program.Start(Quoted(source) + L" -TIMESELECT:0;1 -RENDERAS " + Quoted(out + L"|NTSC Uncompressed") +
+    EXPECT_TRUE(program.Start(DevicePagesJourneyQuoted(source) + L" -TIMESELECT:0;1 -RENDERAS " + DevicePagesJourneyQuoted(out + L"|NTSC Uncompressed") +
                               L" -EXIT"))
         << program.Failure();
     EXPECT_TRUE(program.WaitUntil([&] { return WaitForSingleObject(program.Process(), 0) == WAIT_OBJECT_0; }, 180000))
@@ -886,7 +886,7 @@ TEST(DevicePagesJourney, CroppedStillsFillTheFrameOfARender) {
       const std::vector<FramePsnr> measured = ComparedFrames(out, source, kCropChain, chosen, work, &why);
       EXPECT_EQ(measured.size(), chosen.size()) << "seed " << seed << ": " << why;
       for (const FramePsnr& m : measured) {
-        std::printf("cropped still %s seed %u frame %d: %.2f dB\n", Narrow(out).c_str(), seed, m.frame, m.psnr);
+        std::printf("cropped still %s seed %u frame %d: %.2f dB\n", DevicePagesJourneyNarrow(out).c_str(), seed, m.frame, m.psnr);
         least = std::min(least, m.psnr);
       }
     }
@@ -913,13 +913,13 @@ TEST(DevicePagesJourney, VideoPageThumbnailsGridAndTopFadeColourReachANewVideoTr
     HWND sheet = nullptr;
     HWND page = StartOnPage(program, L"", kFrameNumbers, &sheet);
     ASSERT_NE(page, nullptr) << "no Video page; " << program.Failure();
-    ASSERT_STEP(ChooseItem(program, GetDlgItem(page, kFrameNumbers), L"Time"), program);
-    ASSERT_STEP(ChooseItem(program, GetDlgItem(page, kThumbnailsShown), L"All frames"), program);
+    ASSERT_STEP(DevicePagesJourneyChooseItem(program, GetDlgItem(page, kFrameNumbers), L"Time"), program);
+    ASSERT_STEP(DevicePagesJourneyChooseItem(program, GetDlgItem(page, kThumbnailsShown), L"All frames"), program);
     HWND across = GetDlgItem(page, kGridAcross), down = GetDlgItem(page, kGridDown);
     TypeInto(program, across, {'4'});
     TypeInto(program, down, {'3'});
     ASSERT_STEP(program.WaitUntil([&] { return WindowText(down) == L"3" && WindowText(across) == L"4"; }), program)
-        << Narrow(WindowText(across)) << " by " << Narrow(WindowText(down));
+        << DevicePagesJourneyNarrow(WindowText(across)) << " by " << DevicePagesJourneyNarrow(WindowText(down));
     ASSERT_STEP(PickPureRed(program, page, kTopFadeColour, L"Top Fade Color"), program);
     ASSERT_STEP(CloseSheet(program, sheet, IDOK), program);
     ASSERT_STEP(program.WaitUntil([&] { return StoredNumber(L"10310") == 4; }), program) << StoredNumber(L"10310");
@@ -965,7 +965,7 @@ TEST(DevicePagesJourney, EveryTabShowsItsPageWithoutABoxAndCancelClosesTheSheet)
     for (int tab = 0; tab < count; ++tab) {
       ASSERT_TRUE(ClickTab(program, sheet, tab)) << "tab " << tab << "; " << program.Failure();
       HWND box = program.OpenBox();
-      ASSERT_TRUE(box == sheet) << "tab " << tab << " opened a box: " << Narrow(program.BoxText(box));
+      ASSERT_TRUE(box == sheet) << "tab " << tab << " opened a box: " << DevicePagesJourneyNarrow(program.BoxText(box));
     }
     EXPECT_EQ(ShownPageWith(sheet, kInternalFilter) != nullptr, shift) << "the last tab is the Internal page with Shift only";
     // The third tab, the Preview device page: no video device here, so its

@@ -26,7 +26,7 @@ namespace {
 
 #define ASSERT_STEP(step, program) ASSERT_TRUE(step) << (program).Failure()
 
-std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
+std::wstring EdlJourneysQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 std::string Ansi(const std::wstring& text) {
   const int n = WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
@@ -40,7 +40,7 @@ void WriteText(const std::wstring& path, const std::string& text) {
   out << text;
 }
 
-std::string ReadText(const std::wstring& path) {
+std::string EdlJourneysReadText(const std::wstring& path) {
   std::ifstream in(path.c_str(), std::ios::binary);
   std::ostringstream text;
   text << in.rdbuf();
@@ -94,7 +94,7 @@ const EventSeen* Find(const ProjectSeen& seen, int type, const std::wstring& pat
   return nullptr;
 }
 
-std::string Describe(const ProjectSeen& seen) {
+std::string EdlJourneysDescribe(const ProjectSeen& seen) {
   std::string text = "read " + std::to_string(seen.opened) + ", events:";
   for (const EventSeen& e : seen.events)
     text += " " + Narrow(e.mediaPath) + (e.trackType == QZTRACK_AUDIO ? " (audio " : " (video ") +
@@ -127,15 +127,15 @@ TEST_F(EdlJourney, ACmxListFromTheCommandLineBecomesTheTimelineAndOneUndoTakesIt
 
   RunningProgram program;
   program.AnswerBoxes([](const std::wstring& t) { return t.find(L"audio proxy") != std::wstring::npos ? IDOK : 0; });
-  ASSERT_TRUE(program.Start(Quoted(list) + L" -SAVEAS:" + Quoted(saved))) << program.Failure();
+  ASSERT_TRUE(program.Start(EdlJourneysQuoted(list) + L" -SAVEAS:" + EdlJourneysQuoted(saved))) << program.Failure();
   ASSERT_STEP(program.WaitForCode(NOTIFY_COMMAND_LINE_DONE), program);
   ProjectSeen seen = ReadProject(saved);
-  ASSERT_TRUE(SUCCEEDED(seen.opened)) << Describe(seen);
-  ASSERT_EQ(seen.events.size(), 3u) << Describe(seen);
+  ASSERT_TRUE(SUCCEEDED(seen.opened)) << EdlJourneysDescribe(seen);
+  ASSERT_EQ(seen.events.size(), 3u) << EdlJourneysDescribe(seen);
   const EventSeen* video = Find(seen, QZTRACK_VIDEO, clip);
   const EventSeen* clipAudio = Find(seen, QZTRACK_AUDIO, clip);
   const EventSeen* toneAudio = Find(seen, QZTRACK_AUDIO, tone);
-  ASSERT_TRUE(video && clipAudio && toneAudio) << Describe(seen);
+  ASSERT_TRUE(video && clipAudio && toneAudio) << EdlJourneysDescribe(seen);
   EXPECT_EQ(video->start, 0);
   EXPECT_EQ(video->length, Frames(30));
   EXPECT_EQ(clipAudio->start, 0);
@@ -146,8 +146,8 @@ TEST_F(EdlJourney, ACmxListFromTheCommandLineBecomesTheTimelineAndOneUndoTakesIt
   // One Ctrl+Z removes the whole import.
   program.PressKeys({VK_CONTROL, 'Z'});
   seen = SaveAndRead(program, saved);
-  ASSERT_TRUE(SUCCEEDED(seen.opened)) << Describe(seen);
-  EXPECT_TRUE(seen.events.empty()) << Describe(seen);
+  ASSERT_TRUE(SUCCEEDED(seen.opened)) << EdlJourneysDescribe(seen);
+  EXPECT_TRUE(seen.events.empty()) << EdlJourneysDescribe(seen);
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 
@@ -163,7 +163,7 @@ TEST_F(EdlJourney, ALineThatDoesNotParseIsNamedInTheErrorBox) {
   WriteText(list, text);
   RunningProgram program;
   program.AllowBoxes(true);
-  ASSERT_TRUE(program.Start(Quoted(list))) << program.Failure();
+  ASSERT_TRUE(program.Start(EdlJourneysQuoted(list))) << program.Failure();
   HWND box = nullptr;
   ASSERT_TRUE(program.WaitUntil([&] {
     box = program.OpenBox();
@@ -237,17 +237,17 @@ TEST_F(EdlJourney, SaveAsWithTheEdlTypeWritesTheTimelineAsATable) {
   {
     RunningProgram maker;
     maker.AnswerBoxes([](const std::wstring& t) { return t.find(L"audio proxy") != std::wstring::npos ? IDOK : 0; });
-    ASSERT_TRUE(maker.Start(Quoted(clip) + L" " + Quoted(tone) + L" -SAVEAS:" + Quoted(project) + L" -EXIT"))
+    ASSERT_TRUE(maker.Start(EdlJourneysQuoted(clip) + L" " + EdlJourneysQuoted(tone) + L" -SAVEAS:" + EdlJourneysQuoted(project) + L" -EXIT"))
         << maker.Failure();
     ASSERT_STEP(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE), maker);
     ASSERT_EQ(maker.WaitForExit(), 0u);
   }
   const ProjectSeen seen = ReadProject(project);
-  ASSERT_TRUE(SUCCEEDED(seen.opened)) << Describe(seen);
-  ASSERT_GE(seen.events.size(), 3u) << Describe(seen);
+  ASSERT_TRUE(SUCCEEDED(seen.opened)) << EdlJourneysDescribe(seen);
+  ASSERT_GE(seen.events.size(), 3u) << EdlJourneysDescribe(seen);
 
   RunningProgram program;
-  ASSERT_TRUE(program.Start(Quoted(project))) << program.Failure();
+  ASSERT_TRUE(program.Start(EdlJourneysQuoted(project))) << program.Failure();
   ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
   ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
   program.AllowBoxes(true);
@@ -271,7 +271,7 @@ TEST_F(EdlJourney, SaveAsWithTheEdlTypeWritesTheTimelineAsATable) {
   program.ClickBoxButton(dialog, IDOK);
   std::string text;
   ASSERT_TRUE(program.WaitUntil([&] {
-    text = ReadText(table);
+    text = EdlJourneysReadText(table);
     size_t lines = 0;
     for (size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at + 2)) ++lines;
     return lines == seen.events.size() + 1 && program.OpenBox() == nullptr;
@@ -301,7 +301,7 @@ TEST_F(EdlJourney, SaveAsWithTheEdlTypeWritesTheTimelineAsATable) {
         ++matched;
     }
   }
-  EXPECT_EQ(matched, seen.events.size()) << text << Describe(seen);
+  EXPECT_EQ(matched, seen.events.size()) << text << EdlJourneysDescribe(seen);
   // The project keeps its own file: Save As to a table is an export.
   EXPECT_NE(WindowText(program.Frame()).find(L"two clips"), std::wstring::npos) << Narrow(WindowText(program.Frame()));
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
@@ -317,7 +317,7 @@ TEST_F(EdlJourney, ExportingOverATableHeldOpenShowsOneErrorBoxAndKeepsTheFile) {
   const std::wstring table = work + L"locked.txt";
   {
     RunningProgram maker;
-    ASSERT_TRUE(maker.Start(Quoted(MediaFolder() + L"tone.wav") + L" -SAVEAS:" + Quoted(project) + L" -EXIT"))
+    ASSERT_TRUE(maker.Start(EdlJourneysQuoted(MediaFolder() + L"tone.wav") + L" -SAVEAS:" + EdlJourneysQuoted(project) + L" -EXIT"))
         << maker.Failure();
     ASSERT_STEP(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE), maker);
     ASSERT_EQ(maker.WaitForExit(), 0u);
@@ -327,7 +327,7 @@ TEST_F(EdlJourney, ExportingOverATableHeldOpenShowsOneErrorBoxAndKeepsTheFile) {
   HANDLE held = CreateFileW(table.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
   RunningProgram program;
-  ASSERT_TRUE(program.Start(Quoted(project))) << program.Failure();
+  ASSERT_TRUE(program.Start(EdlJourneysQuoted(project))) << program.Failure();
   ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
   ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
   program.AllowBoxes(true);
@@ -363,7 +363,7 @@ TEST_F(EdlJourney, ExportingOverATableHeldOpenShowsOneErrorBoxAndKeepsTheFile) {
   if (second && second != box) program.ClickBoxButton(second, IDOK);
   program.AllowBoxes(false);
   CloseHandle(held);
-  EXPECT_EQ(ReadText(table), before);
+  EXPECT_EQ(EdlJourneysReadText(table), before);
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 
@@ -372,7 +372,7 @@ TEST_F(EdlJourney, ExportingOverATableHeldOpenShowsOneErrorBoxAndKeepsTheFile) {
 // A saved empty project made by the program.
 void MakeEmptyProject(const std::wstring& project) {
   RunningProgram maker;
-  ASSERT_TRUE(maker.Start(L"-SAVEAS:" + Quoted(project) + L" -EXIT")) << maker.Failure();
+  ASSERT_TRUE(maker.Start(L"-SAVEAS:" + EdlJourneysQuoted(project) + L" -EXIT")) << maker.Failure();
   ASSERT_STEP(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE), maker);
   ASSERT_EQ(maker.WaitForExit(), 0u);
 }
@@ -402,7 +402,7 @@ TEST_F(EdlJourney, FileOpenImportsATableIntoTheCurrentProject) {
   ASSERT_NO_FATAL_FAILURE(MakeEmptyProject(project));
   WriteText(table, TableHeader() + TableRow(1, "AUDIO", tone, "500.0000", "1250.0000", "250.0000"));
   RunningProgram program;
-  ASSERT_TRUE(program.Start(Quoted(project))) << program.Failure();
+  ASSERT_TRUE(program.Start(EdlJourneysQuoted(project))) << program.Failure();
   ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
   ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
   program.AllowBoxes(true);
@@ -410,9 +410,9 @@ TEST_F(EdlJourney, FileOpenImportsATableIntoTheCurrentProject) {
   ASSERT_TRUE(program.WaitUntil([&] { return program.OpenBox() == nullptr; })) << program.Failure();
   program.AllowBoxes(false);
   const ProjectSeen seen = SaveAndRead(program, project);
-  ASSERT_TRUE(SUCCEEDED(seen.opened)) << Describe(seen);
+  ASSERT_TRUE(SUCCEEDED(seen.opened)) << EdlJourneysDescribe(seen);
   const EventSeen* event = Find(seen, QZTRACK_AUDIO, tone);
-  ASSERT_NE(event, nullptr) << Describe(seen);
+  ASSERT_NE(event, nullptr) << EdlJourneysDescribe(seen);
   EXPECT_EQ(event->start, kSecond / 2);
   EXPECT_EQ(event->length, kSecond * 5 / 4);
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
@@ -514,20 +514,20 @@ TEST_F(EdlJourney, RenderAsWritesTheTimelineAsATableFromTheCommandLineAndTheDial
   {
     RunningProgram maker;
     maker.AnswerBoxes([](const std::wstring& t) { return t.find(L"audio proxy") != std::wstring::npos ? IDOK : 0; });
-    ASSERT_TRUE(maker.Start(Quoted(MediaFolder() + L"clip.mp4") + L" " + Quoted(MediaFolder() + L"tone.wav") +
-                            L" -SAVEAS:" + Quoted(project) + L" -RENDERAS:" + Quoted(fromCommandLine) + L" -EXIT"))
+    ASSERT_TRUE(maker.Start(EdlJourneysQuoted(MediaFolder() + L"clip.mp4") + L" " + EdlJourneysQuoted(MediaFolder() + L"tone.wav") +
+                            L" -SAVEAS:" + EdlJourneysQuoted(project) + L" -RENDERAS:" + EdlJourneysQuoted(fromCommandLine) + L" -EXIT"))
         << maker.Failure();
     ASSERT_STEP(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE), maker);
     ASSERT_EQ(maker.WaitForExit(), 0u) << maker.Failure();
   }
   const ProjectSeen seen = ReadProject(project);
-  ASSERT_TRUE(SUCCEEDED(seen.opened)) << Describe(seen);
-  ASSERT_GE(seen.events.size(), 3u) << Describe(seen);
-  const std::string first = ReadText(fromCommandLine);
-  EXPECT_EQ(TableAgainstProject(first, seen), "") << first << Describe(seen);
+  ASSERT_TRUE(SUCCEEDED(seen.opened)) << EdlJourneysDescribe(seen);
+  ASSERT_GE(seen.events.size(), 3u) << EdlJourneysDescribe(seen);
+  const std::string first = EdlJourneysReadText(fromCommandLine);
+  EXPECT_EQ(TableAgainstProject(first, seen), "") << first << EdlJourneysDescribe(seen);
 
   RunningProgram program;
-  ASSERT_TRUE(program.Start(Quoted(project))) << program.Failure();
+  ASSERT_TRUE(program.Start(EdlJourneysQuoted(project))) << program.Failure();
   ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
   ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
   program.AllowBoxes(true);
@@ -546,7 +546,7 @@ TEST_F(EdlJourney, RenderAsWritesTheTimelineAsATableFromTheCommandLineAndTheDial
   program.ClickBoxButton(dialog, IDOK);
   std::string second;
   EXPECT_TRUE(program.WaitUntil([&] {
-    second = ReadText(fromDialog);
+    second = EdlJourneysReadText(fromDialog);
     return TableAgainstProject(second, seen).empty() && program.OpenBox() == nullptr;
   })) << program.Failure() << " " << TableAgainstProject(second, seen) << "\n" << second;
   EXPECT_EQ(second, first) << "the same timeline, the same table";
@@ -571,7 +571,7 @@ TEST_F(EdlJourney, MediaATableNamesThatAreNotThereAreLocatedAfterItsImport) {
   WriteText(table, TableHeader() + TableRow(1, "AUDIO", gone + L"tone.wav", "500.0000", "1250.0000", "250.0000") +
                        TableRow(2, "VIDEO", gone + L"camera.dv", "0.0000", "1000.0000", "0.0000"));
   RunningProgram program;
-  ASSERT_TRUE(program.Start(Quoted(project))) << program.Failure();
+  ASSERT_TRUE(program.Start(EdlJourneysQuoted(project))) << program.Failure();
   ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
   ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
   program.AllowBoxes(true);
@@ -599,15 +599,15 @@ TEST_F(EdlJourney, MediaATableNamesThatAreNotThereAreLocatedAfterItsImport) {
   ASSERT_STEP(program.WaitUntil([&] { return program.OpenBox() == nullptr; }), program);
   program.AllowBoxes(false);
   const ProjectSeen seen = SaveAndRead(program, project);
-  ASSERT_TRUE(SUCCEEDED(seen.opened)) << Describe(seen);
+  ASSERT_TRUE(SUCCEEDED(seen.opened)) << EdlJourneysDescribe(seen);
   const EventSeen* audio = Find(seen, QZTRACK_AUDIO, tone);
   const EventSeen* video = Find(seen, QZTRACK_VIDEO, clip);
-  ASSERT_TRUE(audio && video) << Describe(seen);
+  ASSERT_TRUE(audio && video) << EdlJourneysDescribe(seen);
   EXPECT_EQ(audio->start, kSecond / 2);
   EXPECT_EQ(audio->length, kSecond * 5 / 4);
   EXPECT_EQ(video->start, 0);
   EXPECT_EQ(video->length, kSecond);
-  EXPECT_EQ(seen.events.size(), 2u) << Describe(seen);
+  EXPECT_EQ(seen.events.size(), 2u) << EdlJourneysDescribe(seen);
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 

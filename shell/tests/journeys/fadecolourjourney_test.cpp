@@ -32,9 +32,9 @@
 namespace journey {
 namespace {
 
-constexpr double kMinPsnr = 44.0;
+constexpr double kFadeColourJourneyMinPsnr = 44.0;
 constexpr int kClipFrames = 29;    // render_ntsc.dv: one second at 30000/1001
-constexpr int kComparedFrames = 4;
+constexpr int kFadeColourJourneyComparedFrames = 4;
 constexpr unsigned kSeeds[] = {87, 2026};
 constexpr int kTrackFadeColourKind = 3;  // the track's first fade colour
 constexpr int kBusFadeColourSlot = 1;
@@ -42,12 +42,12 @@ constexpr float kTrackFade = 0.5f, kBusFade = 0.25f;
 const float kRed[4] = {0.0f, 0.0f, 1.0f, 1.0f};  // B, G, R, A
 const float kWhite[4] = {1.0f, 1.0f, 1.0f, 1.0f};
 
-std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
+std::wstring FadeColourJourneyQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 // The clip alone on the timeline, saved by the program.
 void MakeProject(const std::wstring& clip, const std::wstring& path) {
   RunningProgram maker;
-  ASSERT_TRUE(maker.Start(Quoted(clip) + L" -SAVEAS:" + Quoted(path) + L" -EXIT")) << maker.Failure();
+  ASSERT_TRUE(maker.Start(FadeColourJourneyQuoted(clip) + L" -SAVEAS:" + FadeColourJourneyQuoted(path) + L" -EXIT")) << maker.Failure();
   ASSERT_TRUE(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE)) << maker.Failure();
   ASSERT_EQ(maker.WaitForExit(), 0u);
   ASSERT_TRUE(FileExists(path));
@@ -115,7 +115,7 @@ TEST_P(FadeColourJourney, TrackAndOutputFadesReachTheColoursTheUserChose) {
     RunningProgram renderer;
     renderer.AllowBoxes(true);
     renderer.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-    ASSERT_TRUE(renderer.Start(Quoted(faded) + L" -RENDERAS " + Quoted(out + L"|NTSC Uncompressed") + L" -EXIT"))
+    ASSERT_TRUE(renderer.Start(FadeColourJourneyQuoted(faded) + L" -RENDERAS " + FadeColourJourneyQuoted(out + L"|NTSC Uncompressed") + L" -EXIT"))
         << renderer.Failure();
     ASSERT_EQ(renderer.WaitForExit(), 0u) << renderer.Failure();
   }
@@ -125,13 +125,13 @@ TEST_P(FadeColourJourney, TrackAndOutputFadesReachTheColoursTheUserChose) {
                             "':b='" + Fade(0, kTrackFade) + "',lutrgb=r='" + Fade(255, kBusFade) + "':g='" +
                             Fade(255, kBusFade) + "':b='" + Fade(255, kBusFade) + "'";
   for (unsigned seed : kSeeds) {
-    const std::vector<int> chosen = SeededFrames(seed, kClipFrames, kComparedFrames);
+    const std::vector<int> chosen = SeededFrames(seed, kClipFrames, kFadeColourJourneyComparedFrames);
     std::string why;
     const std::vector<FramePsnr> measured = ComparedFrames(out, clip, chain, chosen, work, &why);
     ASSERT_EQ(measured.size(), chosen.size()) << "seed " << seed << ": " << why;
     for (const FramePsnr& m : measured) {
       std::printf("fade colours (%s), seed %u, frame %d: %.2f dB\n", pixels.name, seed, m.frame, m.psnr);
-      EXPECT_GE(m.psnr, kMinPsnr) << "seed " << seed << " frame " << m.frame;
+      EXPECT_GE(m.psnr, kFadeColourJourneyMinPsnr) << "seed " << seed << " frame " << m.frame;
     }
   }
 }

@@ -22,17 +22,17 @@
 namespace journey {
 namespace {
 
-constexpr wchar_t kTrackViewClass[] = L"UlvoFerrantInc_TrackView";
+constexpr wchar_t kFirstRunJourneyTrackViewClass[] = L"UlvoFerrantInc_TrackView";
 constexpr wchar_t kTrimmerClass[] = L"Tavro.Class.Trimmer";
-constexpr wchar_t kPreviewClass[] = L"Tavro.Class.VideoPreview";
+constexpr wchar_t kFirstRunJourneyPreviewClass[] = L"Tavro.Class.VideoPreview";
 // The stored choices of Render As: the format rendered last and the
 // template memory (each format's template chosen last).
 constexpr wchar_t kLastFormat[] = L"10431";
 constexpr wchar_t kTemplateMemory[] = L"1200";
-constexpr wchar_t kOpenLastProject[] = L"10004";
+constexpr wchar_t kFirstRunJourneyOpenLastProject[] = L"10004";
 constexpr int kRenderAsPath = 1001, kRenderAsFormat = 1076, kRenderAsTemplate = 1071;
 constexpr WPARAM kFileRenderAs = 32134;  // File > Render As...
-constexpr DWORD kRenderTimeoutMs = 180000;
+constexpr DWORD kFirstRunJourneyRenderTimeoutMs = 180000;
 // A column of the event area right of the events and left of the scroll bar.
 constexpr int kColumnFromRight = 40;
 // A row's background is at least this tall (the least row is 23 pixels).
@@ -44,11 +44,11 @@ constexpr int kLeastRowRun = 15;
 struct ForgetTheChoices {
   ForgetTheChoices() {
     Forget();
-    StoreNumber(kOpenLastProject, 0);
+    StoreNumber(kFirstRunJourneyOpenLastProject, 0);
   }
   ~ForgetTheChoices() {
     Forget();
-    DeleteStored(kOpenLastProject);
+    DeleteStored(kFirstRunJourneyOpenLastProject);
   }
   static void Forget() {
     DeleteStored(kLastFormat);
@@ -63,7 +63,7 @@ bool Started(RunningProgram& program, const std::wstring& arguments) {
 // The heights of the track rows the timeline shows, top first: read down one
 // column of the event area, each row's background and the line below it.
 std::vector<int> RowHeightsShown(RunningProgram& program, std::string* seen = nullptr) {
-  HWND strip = program.FindChild(kTrackViewClass);
+  HWND strip = program.FindChild(kFirstRunJourneyTrackViewClass);
   if (!strip) return {};
   RECT client{};
   GetClientRect(strip, &client);
@@ -119,7 +119,7 @@ TEST(FirstRunJourney, TheFrameOpensMaximisedWithDockColumnsWideEnoughToUse) {
   GetClientRect(program.Frame(), &frame);
   HWND list = PoolList(program);
   ASSERT_NE(list, nullptr) << "Project Media is in the default layout";
-  HWND trimmer = program.FindChild(kTrimmerClass), preview = program.FindChild(kPreviewClass);
+  HWND trimmer = program.FindChild(kTrimmerClass), preview = program.FindChild(kFirstRunJourneyPreviewClass);
   ASSERT_NE(trimmer, nullptr);
   ASSERT_NE(preview, nullptr);
   // Each of the first three columns takes about a quarter of the frame, at least a sixth.
@@ -211,7 +211,7 @@ void RenderAndClose(RunningProgram& program, HWND dialog, const std::wstring& wo
   *rendered = path;
   program.ClickBoxButton(dialog, IDOK);
   ASSERT_TRUE(program.WaitUntil([&] { return FileExists(path) && !FileExists(path + L".rendering~"); },
-                                kRenderTimeoutMs))
+                                kFirstRunJourneyRenderTimeoutMs))
       << program.Failure();
   ASSERT_TRUE(program.WaitUntil([&] {
     HWND box = program.OpenBox();

@@ -20,7 +20,7 @@ constexpr DWORD kPollMs = 50;
 
 std::wstring Wide(const std::string& text) { return std::wstring(text.begin(), text.end()); }
 
-std::string ReadText(const std::wstring& path) {
+std::string FramePeerReadText(const std::wstring& path) {
   std::ifstream in(path.c_str(), std::ios::binary);
   std::stringstream all;
   all << in.rdbuf();
@@ -81,7 +81,7 @@ DWORD RunHostProgram(const char* program, const std::vector<std::string>& argume
     if (GetTickCount() - start > kPeerTimeoutMs) return 0xDEAD;
     Sleep(kPollMs);
   }
-  return static_cast<DWORD>(std::atoi(ReadText(status).c_str()));
+  return static_cast<DWORD>(std::atoi(FramePeerReadText(status).c_str()));
 }
 
 std::vector<int> SeededFrames(unsigned seed, int frames, int count) {
@@ -113,7 +113,7 @@ std::vector<FramePsnr> ComparedFrames(const std::wstring& rendered, const std::w
       work);
   const std::wstring log = work + L"peer.log";
   std::vector<FramePsnr> out;
-  std::istringstream lines(ReadText(stats));
+  std::istringstream lines(FramePeerReadText(stats));
   std::string line;
   while (std::getline(lines, line)) {
     const size_t at = line.find("psnr_avg:");
@@ -125,7 +125,7 @@ std::vector<FramePsnr> ComparedFrames(const std::wstring& rendered, const std::w
   }
   if (out.size() != frames.size()) {
     *why = "ffmpeg (exit " + std::to_string(code) + ") compared " + std::to_string(out.size()) + " of " +
-           std::to_string(frames.size()) + " frames: " + ReadText(log).substr(0, 600);
+           std::to_string(frames.size()) + " frames: " + FramePeerReadText(log).substr(0, 600);
     out.clear();
   }
   return out;
@@ -157,7 +157,7 @@ ProbedVideo ProbeVideo(const std::wstring& file, const std::wstring& work) {
                   "stream=codec_name,width,height,r_frame_rate,field_order,nb_read_frames", "-of",
                   "default=noprint_wrappers=1", "-o", UnixPath(output), UnixPath(file)},
                  work);
-  std::istringstream lines(ReadText(output));
+  std::istringstream lines(FramePeerReadText(output));
   std::string line;
   while (std::getline(lines, line)) {
     const size_t eq = line.find('=');
@@ -177,7 +177,7 @@ ProbedVideo ProbeVideo(const std::wstring& file, const std::wstring& work) {
                   "frame=interlaced_frame,top_field_first", "-of", "default=noprint_wrappers=1", "-o", UnixPath(frame),
                   UnixPath(file)},
                  work);
-  std::istringstream frameLines(ReadText(frame));
+  std::istringstream frameLines(FramePeerReadText(frame));
   while (std::getline(frameLines, line)) {
     const size_t eq = line.find('=');
     if (eq == std::string::npos) continue;

@@ -55,7 +55,7 @@ constexpr double kTones[2] = {1000.0, 1500.0};
 // The render's 16-bit rounding and the tone's own, in steps of the last bit.
 constexpr float kRoundingSteps = 2.0f;
 
-std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
+std::wstring FxSendJourneyQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 // The tone's project as tavro.exe made it, given an assignable effect that
 // the track feeds and whose input fader the user set; the track's own fader closed.
@@ -110,7 +110,7 @@ TEST(FxSendJourney, TheInputFaderOfAnAssignableEffectScalesWhatTheRenderHolds) {
             0u);
   {
     RunningProgram maker;
-    ASSERT_TRUE(maker.Start(Quoted(tone) + L" -SAVEAS:" + Quoted(made) + L" -EXIT")) << maker.Failure();
+    ASSERT_TRUE(maker.Start(FxSendJourneyQuoted(tone) + L" -SAVEAS:" + FxSendJourneyQuoted(made) + L" -EXIT")) << maker.Failure();
     ASSERT_TRUE(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE)) << maker.Failure();
     ASSERT_EQ(maker.WaitForExit(), 0u);
   }
@@ -118,12 +118,12 @@ TEST(FxSendJourney, TheInputFaderOfAnAssignableEffectScalesWhatTheRenderHolds) {
   {
     // The user opens the project, then renders it (the render's command handed to the running program).
     RunningProgram program;
-    ASSERT_TRUE(program.Start(Quoted(saved))) << program.Failure();
+    ASSERT_TRUE(program.Start(FxSendJourneyQuoted(saved))) << program.Failure();
     ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
     ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
     program.AllowBoxes(true);
     program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-    EXPECT_EQ(program.HandOver(L"-RENDERAS " + Quoted(out) + L" -EXIT"), 0u);
+    EXPECT_EQ(program.HandOver(L"-RENDERAS " + FxSendJourneyQuoted(out) + L" -EXIT"), 0u);
     ASSERT_EQ(program.WaitForExit(), 0u) << program.Failure();
   }
   ASSERT_TRUE(FileExists(out));
@@ -202,7 +202,7 @@ SendSeen ReadSend(const std::wstring& path) {
 // The saved file once the running program wrote it whole.
 SendSeen SaveAndReadSend(RunningProgram& program, const std::wstring& path) {
   SendSeen seen;
-  if (!program.HandOverAndWait(L"-SAVEAS:" + Quoted(path))) return seen;
+  if (!program.HandOverAndWait(L"-SAVEAS:" + FxSendJourneyQuoted(path))) return seen;
   program.WaitUntil([&] {
     seen = ReadSend(path);
     return SUCCEEDED(seen.opened);
@@ -222,7 +222,7 @@ TEST(FxSendJourney, ARemovedAssignableEffectComesBackWithItsSettingsOnUndo) {
 
   RunningProgram program;
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-  ASSERT_TRUE(program.Start(Quoted(saved))) << program.Failure();
+  ASSERT_TRUE(program.Start(FxSendJourneyQuoted(saved))) << program.Failure();
   ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
   ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
   // Tools > Audio > Remove Assignable FX: the send's row, then OK (the

@@ -36,23 +36,23 @@ namespace {
 constexpr wchar_t kColourGenerator[] = L"{Plume:net.tavro.test.colour}";
 constexpr int64_t kSecond = 10000000;
 constexpr float kHalfLevel = 0.5f;
-constexpr int kWidth = 720, kHeight = 480;
+constexpr int kGeneratedColourJourneyWidth = 720, kGeneratedColourJourneyHeight = 480;
 constexpr double kExpectedRed = 127.5, kTolerance = 1.5;
 
-std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
+std::wstring GeneratedColourJourneyQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
-std::vector<uint8_t> ReadBytes(const std::wstring& path) {
+std::vector<uint8_t> GeneratedColourJourneyReadBytes(const std::wstring& path) {
   std::ifstream in(path.c_str(), std::ios::binary);
   return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 // An empty project saved by the program, then the generated medium on a
 // video track of its own, at half level, saved as `path`.
-void MakeProject(const std::wstring& work, const std::wstring& path) {
+void GeneratedColourJourneyMakeProject(const std::wstring& work, const std::wstring& path) {
   const std::wstring made = work + L"made.tav";
   {
     RunningProgram maker;
-    ASSERT_TRUE(maker.Start(L"-SAVEAS:" + Quoted(made) + L" -EXIT")) << maker.Failure();
+    ASSERT_TRUE(maker.Start(L"-SAVEAS:" + GeneratedColourJourneyQuoted(made) + L" -EXIT")) << maker.Failure();
     ASSERT_EQ(maker.WaitForExit(), 0u) << maker.Failure();
     ASSERT_TRUE(FileExists(made));
   }
@@ -80,7 +80,7 @@ TEST(GeneratedColourJourney, AGeneratorsRedReachesTheRenderAsRed) {
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   const std::wstring work = WorkFolder(L"generated colour");
   const std::wstring project = work + L"generated.tav", out = work + L"generated.avi";
-  ASSERT_NO_FATAL_FAILURE(MakeProject(work, project));
+  ASSERT_NO_FATAL_FAILURE(GeneratedColourJourneyMakeProject(work, project));
   // The colour generator where the program looks for OpenFX plug-ins.
   const std::wstring programFolder = ProgramPath().substr(0, ProgramPath().find_last_of(L'\\') + 1);
   const std::wstring plugins = programFolder + L"..\\plumeengine\\OFX Video Plug-Ins\\Generators";
@@ -91,7 +91,7 @@ TEST(GeneratedColourJourney, AGeneratorsRedReachesTheRenderAsRed) {
     renderer.AllowBoxes(true);
     renderer.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
     const bool started =
-        renderer.Start(Quoted(project) + L" -RENDERAS " + Quoted(out + L"|NTSC Uncompressed") + L" -EXIT");
+        renderer.Start(GeneratedColourJourneyQuoted(project) + L" -RENDERAS " + GeneratedColourJourneyQuoted(out + L"|NTSC Uncompressed") + L" -EXIT");
     SetEnvironmentVariableW(L"OFX_PLUGIN_PATH", nullptr);
     ASSERT_TRUE(started) << renderer.Failure();
     ASSERT_EQ(renderer.WaitForExit(), 0u) << renderer.Failure();
@@ -103,11 +103,11 @@ TEST(GeneratedColourJourney, AGeneratorsRedReachesTheRenderAsRed) {
                             "select='eq(n,15)'", "-frames:v", "1", "-f", "rawvideo", "-pix_fmt", "rgb24",
                             UnixPath(raw)},
                  work);
-  const std::vector<uint8_t> rgb = ReadBytes(raw);
-  ASSERT_EQ(rgb.size(), size_t(kWidth) * kHeight * 3) << "ffmpeg's decode of " << Narrow(out);
+  const std::vector<uint8_t> rgb = GeneratedColourJourneyReadBytes(raw);
+  ASSERT_EQ(rgb.size(), size_t(kGeneratedColourJourneyWidth) * kGeneratedColourJourneyHeight * 3) << "ffmpeg's decode of " << Narrow(out);
   double sum[3] = {};
   for (size_t i = 0; i < rgb.size(); ++i) sum[i % 3] += rgb[i];
-  const double pixels = double(kWidth) * kHeight;
+  const double pixels = double(kGeneratedColourJourneyWidth) * kGeneratedColourJourneyHeight;
   std::printf("generated red at half level: R %.2f G %.2f B %.2f\n", sum[0] / pixels, sum[1] / pixels,
               sum[2] / pixels);
   EXPECT_NEAR(sum[0] / pixels, kExpectedRed, kTolerance);

@@ -32,7 +32,7 @@
 namespace journey {
 namespace {
 
-constexpr DWORD kRenderTimeoutMs = 180000;
+constexpr DWORD kLevelsJourneysRenderTimeoutMs = 180000;
 constexpr int kWidth = 720, kHeight = 480;
 constexpr int kBars = 8, kBarWidth = kWidth / kBars;
 // A window at each bar's middle that stays inside the bar however the engine
@@ -42,7 +42,7 @@ constexpr int kFramesPerSource = 30;  // one second each at 30000/1001
 constexpr double kLevelTolerance = 1.0;
 constexpr int kStudioBlack = 16, kStudioWhite = 235;
 
-std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
+std::wstring LevelsJourneysQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 // The ramp's bar k in computer RGB, as make_levels_media.sh draws it.
 int BarLevel(int k) { return static_cast<int>(std::lround(255.0 * k / (kBars - 1))); }
@@ -55,7 +55,7 @@ DWORD RunToTheEnd(const std::wstring& arguments, std::string* failure) {
     return 0xDEAD;
   }
   if (!program.WaitUntil([&] { return WaitForSingleObject(program.Process(), 0) == WAIT_OBJECT_0; },
-                         kRenderTimeoutMs)) {
+                         kLevelsJourneysRenderTimeoutMs)) {
     *failure = program.Failure();
     if (HWND box = program.OpenBox()) *failure += "; box: " + Narrow(program.BoxText(box));
     return 0xDEAD;
@@ -63,7 +63,7 @@ DWORD RunToTheEnd(const std::wstring& arguments, std::string* failure) {
   return program.WaitForExit();
 }
 
-std::vector<uint8_t> ReadBytes(const std::wstring& path) {
+std::vector<uint8_t> LevelsJourneysReadBytes(const std::wstring& path) {
   std::ifstream in(path.c_str(), std::ios::binary);
   return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
@@ -79,7 +79,7 @@ std::vector<uint8_t> PeerFrames(const std::wstring& file, const std::vector<int>
   RunHostProgram("ffmpeg", {"-hide_banner", "-nostdin", "-v", "error", "-i", UnixPath(file), "-vf", pick,
                             "-fps_mode", "passthrough", "-f", "rawvideo", "-pix_fmt", pixelFormat, UnixPath(raw)},
                  work);
-  return ReadBytes(raw);
+  return LevelsJourneysReadBytes(raw);
 }
 
 // The mean of one channel over bar k's window in a frame of `bytesPerPixel`
@@ -99,8 +99,8 @@ double BarMean(const uint8_t* frame, int bytesPerPixel, int channel, int k) {
 void Render(const std::vector<std::wstring>& media, const std::wstring& range, const std::wstring& out,
             const wchar_t* templ, const std::wstring& written = std::wstring()) {
   std::wstring line;
-  for (const std::wstring& m : media) line += Quoted(MediaFolder() + m) + L" ";
-  line += L"-TIMESELECT:" + range + L" -RENDERAS " + Quoted(out + L"|" + templ) + L" -EXIT";
+  for (const std::wstring& m : media) line += LevelsJourneysQuoted(MediaFolder() + m) + L" ";
+  line += L"-TIMESELECT:" + range + L" -RENDERAS " + LevelsJourneysQuoted(out + L"|" + templ) + L" -EXIT";
   std::string failure;
   ASSERT_EQ(RunToTheEnd(line, &failure), 0u) << failure;
   ASSERT_TRUE(FileExists(written.empty() ? out : written)) << failure;
@@ -207,9 +207,9 @@ TEST(LevelsJourney, AFloatingPointFullRangeProjectGivesTheRampBack) {
     const std::wstring work = WorkFolder(L"levels float " + std::to_wstring(int(gamma * 1000)));
     const std::wstring made = work + L"made.tav", floats = work + L"float.tav", out = work + L"ramp.avi";
     std::wstring line;
-    for (const wchar_t* m : kSources) line += Quoted(MediaFolder() + m) + L" ";
+    for (const wchar_t* m : kSources) line += LevelsJourneysQuoted(MediaFolder() + m) + L" ";
     std::string failure;
-    ASSERT_EQ(RunToTheEnd(line + L"-SAVEAS:" + Quoted(made) + L" -EXIT", &failure), 0u) << failure;
+    ASSERT_EQ(RunToTheEnd(line + L"-SAVEAS:" + LevelsJourneysQuoted(made) + L" -EXIT", &failure), 0u) << failure;
     QZPROJECT* project = nullptr;
     // This process reads no media: the open succeeds with its media offline.
     ASSERT_TRUE(SUCCEEDED(Project_OpenFromPath(made.c_str(), &project, FALSE)));
@@ -223,7 +223,7 @@ TEST(LevelsJourney, AFloatingPointFullRangeProjectGivesTheRampBack) {
               S_OK);
     EXPECT_EQ(Project_SaveToPath(project, floats.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
     Project_Destroy(project, TRUE, FALSE);
-    ASSERT_EQ(RunToTheEnd(Quoted(floats) + L" -TIMESELECT:0;4 -RENDERAS " + Quoted(out + L"|NTSC Uncompressed") +
+    ASSERT_EQ(RunToTheEnd(LevelsJourneysQuoted(floats) + L" -TIMESELECT:0;4 -RENDERAS " + LevelsJourneysQuoted(out + L"|NTSC Uncompressed") +
                               L" -EXIT",
                           &failure),
               0u)
@@ -274,7 +274,7 @@ TEST(LevelsJourney, AFadeToBlackEndsAtStudioBlack) {
   const std::wstring work = WorkFolder(L"levels fade to black");
   const std::wstring made = work + L"made.tav", faded = work + L"faded.tav", out = work + L"fade_dv.avi";
   std::string failure;
-  ASSERT_EQ(RunToTheEnd(Quoted(MediaFolder() + L"ramp.mp4") + L" -SAVEAS:" + Quoted(made) + L" -EXIT", &failure), 0u)
+  ASSERT_EQ(RunToTheEnd(LevelsJourneysQuoted(MediaFolder() + L"ramp.mp4") + L" -SAVEAS:" + LevelsJourneysQuoted(made) + L" -EXIT", &failure), 0u)
       << failure;
   constexpr int kFadeFrames = kFramesPerSource / 2;
   {
@@ -296,7 +296,7 @@ TEST(LevelsJourney, AFadeToBlackEndsAtStudioBlack) {
     ASSERT_EQ(Project_SaveToPath(project, faded.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
     Project_Destroy(project, TRUE, FALSE);
   }
-  ASSERT_EQ(RunToTheEnd(Quoted(faded) + L" -TIMESELECT:0;1 -RENDERAS " + Quoted(out + L"|NTSC DV") + L" -EXIT",
+  ASSERT_EQ(RunToTheEnd(LevelsJourneysQuoted(faded) + L" -TIMESELECT:0;1 -RENDERAS " + LevelsJourneysQuoted(out + L"|NTSC DV") + L" -EXIT",
                         &failure),
             0u)
       << failure;

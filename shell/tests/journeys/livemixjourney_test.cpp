@@ -39,9 +39,9 @@ constexpr int kBelowThumb = 3;        // pixels above the fader's bottom edge
 constexpr double kRounding = 2.0 / 32768.0;
 constexpr double kLeastDrop = 0.9;
 
-std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
+std::wstring LiveMixJourneyQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
-int64_t FileBytes(const std::wstring& path) {
+int64_t LiveMixJourneyFileBytes(const std::wstring& path) {
   WIN32_FILE_ATTRIBUTE_DATA data{};
   if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return -1;
   return int64_t(data.nFileSizeHigh) << 32 | data.nFileSizeLow;
@@ -81,9 +81,9 @@ TEST(LiveMixJourney, AFaderLoweredWhileTheTimelinePlaysIsHeardInThatPlay) {
   const std::wstring work = WorkFolder(L"LiveMix");
   const std::wstring tone = work + L"tone8.wav", project = work + L"livemix.tav", heard = work + L"heard.wav";
   ASSERT_TRUE(CopyFileW((MediaFolder() + L"tone8.wav").c_str(), tone.c_str(), FALSE));
-  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(Quoted(tone), project));
+  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(LiveMixJourneyQuoted(tone), project));
   RunningProgram program;
-  ASSERT_TRUE(program.Start(Quoted(project))) << program.Failure();
+  ASSERT_TRUE(program.Start(LiveMixJourneyQuoted(project))) << program.Failure();
   ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
   ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
   // The mixer window shows the master's strip (opened by its key unless the
@@ -105,7 +105,7 @@ TEST(LiveMixJourney, AFaderLoweredWhileTheTimelinePlaysIsHeardInThatPlay) {
   // Once the play's first second is in the file the user pages the master's
   // fader down, a click below its thumb at a time (each taken in before the
   // next, which a double click would otherwise be).
-  ASSERT_STEP(program.WaitUntil([&] { return FileBytes(heard) >= kWaveHeader + kPlayedFirst * kFrameBytes; }),
+  ASSERT_STEP(program.WaitUntil([&] { return LiveMixJourneyFileBytes(heard) >= kWaveHeader + kPlayedFirst * kFrameBytes; }),
               program);
   const DWORD pressed = GetTickCount();
   std::vector<LRESULT> before;

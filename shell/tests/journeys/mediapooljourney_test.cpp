@@ -26,7 +26,7 @@
 namespace journey {
 namespace {
 
-std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
+std::wstring MediaPoolJourneyQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 // The events of the saved project's tracks and its media count.
 void SavedProject(const std::wstring& path, int* events, int* media) {
@@ -51,7 +51,7 @@ TEST(MediaPoolJourney, RemoveAndDeleteFilesDeletesOnlyTheFilesTheUserLetsGo) {
   const std::wstring made = work + L"made.tav";
   {
     RunningProgram maker;
-    ASSERT_TRUE(maker.Start(Quoted(used) + L" " + Quoted(loose) + L" -SAVEAS:" + Quoted(made) + L" -EXIT"))
+    ASSERT_TRUE(maker.Start(MediaPoolJourneyQuoted(used) + L" " + MediaPoolJourneyQuoted(loose) + L" -SAVEAS:" + MediaPoolJourneyQuoted(made) + L" -EXIT"))
         << maker.Failure();
     ASSERT_TRUE(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE)) << maker.Failure();
     ASSERT_EQ(maker.WaitForExit(), 0u);
@@ -61,7 +61,7 @@ TEST(MediaPoolJourney, RemoveAndDeleteFilesDeletesOnlyTheFilesTheUserLetsGo) {
   CloseHandle(h);
   {
     RunningProgram program;
-    ASSERT_TRUE(program.Start(Quoted(made))) << program.Failure();
+    ASSERT_TRUE(program.Start(MediaPoolJourneyQuoted(made))) << program.Failure();
     ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
     ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
     HWND list = nullptr;

@@ -34,16 +34,16 @@ namespace {
 #define ASSERT_STEP(step, program) ASSERT_TRUE(step) << (program).Failure()
 
 constexpr wchar_t kPortKey[] = L"Software\\Tavro Raz\\10.0\\Application\\MIDI\\Outputs\\Tavro Loopback 1";
-constexpr wchar_t kLoopbackDevice[] = L"Tavro Loopback 1";
+constexpr wchar_t kMidiDeviceJourneyLoopbackDevice[] = L"Tavro Loopback 1";
 constexpr wchar_t kDisplayNameValue[] = L"13", kDefinitionFileValue[] = L"14";
 constexpr int kDevicesBox = 1079, kProgramsList = 1077;
 constexpr int kNewDefinition = 200, kSaveAs = 201, kImport = 202;
 constexpr int kMidiOutputs = 1659;
 
-bool HasLoopbackDevice() {
+bool MidiDeviceJourneyHasLoopbackDevice() {
   for (UINT id = 0; id < midiOutGetNumDevs(); ++id) {
     MIDIOUTCAPSW caps = {};
-    if (midiOutGetDevCapsW(id, &caps, sizeof caps) == MMSYSERR_NOERROR && lstrcmpW(caps.szPname, kLoopbackDevice) == 0)
+    if (midiOutGetDevCapsW(id, &caps, sizeof caps) == MMSYSERR_NOERROR && lstrcmpW(caps.szPname, kMidiDeviceJourneyLoopbackDevice) == 0)
       return true;
   }
   return false;
@@ -89,7 +89,7 @@ constexpr char kDefinition[] =
 
 // What ElementTree finds in the file: the device, then each patch as name,
 // value, program, LSB, MSB, drum flag and group, then the groups.
-constexpr char kPeerScript[] =
+constexpr char kMidiDeviceJourneyPeerScript[] =
     "import sys, xml.etree.ElementTree as ET\n"
     "root = ET.parse(sys.argv[1]).getroot()\n"
     "print(root.tag, root.get('devicename'), root.get('version'), root.get('desc'), sep='|')\n"
@@ -147,7 +147,7 @@ HWND OpenEditor(RunningProgram& program) {
 }
 
 TEST(MidiDevices, TheEditorAddsAProgramInPlaceAndOkWritesTheDefinitionFile) {
-  ASSERT_TRUE(HasLoopbackDevice()) << "the test prefix has no \"Tavro Loopback 1\" MIDI device (scripts/lib.sh installs it)";
+  ASSERT_TRUE(MidiDeviceJourneyHasLoopbackDevice()) << "the test prefix has no \"Tavro Loopback 1\" MIDI device (scripts/lib.sh installs it)";
   const std::wstring work = WorkFolder(L"midi devices");
   const std::wstring file = work + L"studio.xml";
   WriteText(file, kDefinition);
@@ -195,7 +195,7 @@ TEST(MidiDevices, TheEditorAddsAProgramInPlaceAndOkWritesTheDefinitionFile) {
   }
   // The peers read the file the program wrote.
   EXPECT_EQ(0u, RunHostProgram("xmllint", {"--noout", UnixPath(file)}, work)) << ReadText(work + L"peer.log");
-  WriteText(work + L"peer.py", kPeerScript);
+  WriteText(work + L"peer.py", kMidiDeviceJourneyPeerScript);
   ASSERT_EQ(0u, RunHostProgram("/usr/bin/python3", {UnixPath(work + L"peer.py"), UnixPath(file)}, work))
       << ReadText(work + L"peer.log");
   EXPECT_EQ(kExpectedPeer, ReadText(work + L"peer.log"));
@@ -281,7 +281,7 @@ RECT RowLabel(RunningProgram& program, HWND list, int row) {
 }
 
 TEST(MidiDevices, ADrumKitRenamedInTheEditorIsStoredAndShownAfterARestart) {
-  ASSERT_TRUE(HasLoopbackDevice()) << "the test prefix has no \"Tavro Loopback 1\" MIDI device (scripts/lib.sh installs it)";
+  ASSERT_TRUE(MidiDeviceJourneyHasLoopbackDevice()) << "the test prefix has no \"Tavro Loopback 1\" MIDI device (scripts/lib.sh installs it)";
   const std::wstring work = WorkFolder(L"midi drum kit");
   const std::wstring file = work + L"drums.xml";
   WriteText(file, kDrumDefinition);

@@ -60,7 +60,7 @@ constexpr double kClockMicros = 60e6 / 120.0 / 24.0;  // 20,833.3 us at 120 bpm
 constexpr int kClocksPerBeat = 24;
 constexpr DWORD kQuietMs = 1000;  // a device that heard nothing this long after a stop has stopped
 
-std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
+std::wstring MidiSyncJourneyQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 bool HasLoopbackDevice() { return HasMidiOutDevice(kLoopbackDevice); }
 
@@ -83,7 +83,7 @@ class StoredPrefs {
 // opened the device its preferences name (the driver made the capture file).
 ::testing::AssertionResult StartedWithTheDevice(RunningProgram& program, const std::wstring& project,
                                                 const std::wstring& capture) {
-  if (!program.Start(Quoted(project)) || !program.WaitForStatus(L"Init Complete") || !program.WaitForStatus(L"Idle"))
+  if (!program.Start(MidiSyncJourneyQuoted(project)) || !program.WaitForStatus(L"Init Complete") || !program.WaitForStatus(L"Idle"))
     return ::testing::AssertionFailure() << program.Failure();
   if (!program.WaitUntil([&] { return FileExists(capture); }))
     return ::testing::AssertionFailure() << "the device was not opened; " << program.Failure();
@@ -685,7 +685,7 @@ TEST(MidiThru, WhatArrivesAtAnInputGoesOutOfTheThruPortChosenOnTheSyncPage) {
   FeedNamed fed(feed);
   RunningProgram program;
   HWND sheet = nullptr;
-  HWND page = StartOnPage(program, Quoted(project), kThruList, &sheet);
+  HWND page = StartOnPage(program, MidiSyncJourneyQuoted(project), kThruList, &sheet);
   ASSERT_NE(page, nullptr) << "no Sync page; " << program.Failure();
   ASSERT_STEP(ChooseFromList(program, GetDlgItem(page, kThruList), kLoopbackDevice), program)
       << "the thru list lacks the device";
@@ -807,7 +807,7 @@ TEST(MidiPorts, TheMidiPageListsTheDevicesAndAnInputSwitchedOffIsNotHeard) {
   FeedNamed fed(feed);
   RunningProgram program;
   HWND sheet = nullptr;
-  HWND page = StartOnPage(program, Quoted(project), kMidiInputs, &sheet);
+  HWND page = StartOnPage(program, MidiSyncJourneyQuoted(project), kMidiInputs, &sheet);
   ASSERT_NE(page, nullptr) << "no MIDI page; " << program.Failure();
   for (int id : {kMidiOutputs, kMidiInputs}) {
     HWND list = GetDlgItem(page, id);
@@ -878,7 +878,7 @@ TEST(MidiPorts, AnInputRoutedFromItsThruToMenuComesOutOfTheChosenOutput) {
   FeedNamed fed(feed);
   RunningProgram program;
   HWND sheet = nullptr;
-  HWND page = StartOnPage(program, Quoted(project), kMidiInputs, &sheet);
+  HWND page = StartOnPage(program, MidiSyncJourneyQuoted(project), kMidiInputs, &sheet);
   ASSERT_NE(page, nullptr) << "no MIDI page; " << program.Failure();
   HWND inputs = GetDlgItem(page, kMidiInputs), outputs = GetDlgItem(page, kMidiOutputs);
   RECT thru{LVIR_BOUNDS, 2, 0, 0};  // the row's MIDI Thru To cell

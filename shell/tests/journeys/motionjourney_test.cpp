@@ -70,7 +70,7 @@ const Clip kStillDv{L"blend_below.dv", 720, 480, 10.0 / 11.0, 30, L"NTSC Uncompr
 // A moving H.264 picture of square pixels, the size of its template's frame.
 const Clip kHdH264{L"render_hd.mp4", 1920, 1080, 1.0, 25, L"HD 1080-25p Uncompressed", "null"};
 
-std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
+std::wstring MotionJourneyQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 std::wstring ClipCopy(const Clip& clip, const std::wstring& work) {
   const std::wstring name = clip.file;
@@ -84,9 +84,9 @@ void MakeProject(const Clip& clip, const std::wstring& work, int events, std::ws
   ASSERT_TRUE(CopyFileW((MediaFolder() + clip.file).c_str(), copy.c_str(), FALSE)) << Narrow(copy);
   *made = work + L"made.tav";
   std::wstring line;
-  for (int k = 0; k < events; ++k) line += Quoted(copy) + L" ";
+  for (int k = 0; k < events; ++k) line += MotionJourneyQuoted(copy) + L" ";
   RunningProgram maker;
-  ASSERT_TRUE(maker.Start(line + L"-SAVEAS:" + Quoted(*made) + L" -EXIT")) << maker.Failure();
+  ASSERT_TRUE(maker.Start(line + L"-SAVEAS:" + MotionJourneyQuoted(*made) + L" -EXIT")) << maker.Failure();
   ASSERT_TRUE(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE)) << maker.Failure();
   ASSERT_EQ(maker.WaitForExit(), 0u);
 }
@@ -128,9 +128,9 @@ void Render(const std::wstring& project, int seconds, const wchar_t* renderTempl
   RunningProgram renderer;
   renderer.AllowBoxes(true);
   renderer.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-  ASSERT_TRUE(renderer.Start(Quoted(project) + L" -TIMESELECT:" + std::to_wstring(start) + L";" +
+  ASSERT_TRUE(renderer.Start(MotionJourneyQuoted(project) + L" -TIMESELECT:" + std::to_wstring(start) + L";" +
                              std::to_wstring(seconds) + L" -RENDERAS " +
-                             Quoted(rendered + L"|" + renderTemplate) + L" -EXIT"))
+                             MotionJourneyQuoted(rendered + L"|" + renderTemplate) + L" -EXIT"))
       << renderer.Failure();
   EXPECT_EQ(renderer.WaitForExit(), 0u) << renderer.Failure();
   if (HWND box = renderer.OpenBox()) ADD_FAILURE() << "box: " << Narrow(renderer.BoxText(box));
@@ -304,7 +304,7 @@ TEST(MotionJourney, PanCropCropsOfFrameSizedMediaRenderAsFfmpegsCropScaleAndPad)
 void TurnInMediaPool(const std::wstring& project, UINT command) {
   RunningProgram program;
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"audio proxy") != std::wstring::npos ? IDOK : 0; });
-  ASSERT_TRUE(program.Start(Quoted(project))) << program.Failure();
+  ASSERT_TRUE(program.Start(MotionJourneyQuoted(project))) << program.Failure();
   ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
   ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
   HWND strip = program.FindChild(L"UlvoFerrantInc_TrackView");
@@ -548,13 +548,13 @@ INSTANTIATE_TEST_SUITE_P(Journeys, GlowJourney, ::testing::ValuesIn(kGlowCases),
 // saved project holds the two keyframes; tavro.exe renders it, and after the
 // pasted keyframe the frames are ffmpeg's mirror of the clip, before it the
 // clip as it is.
-constexpr wchar_t kTrackViewClass[] = L"UlvoFerrantInc_TrackView";
+constexpr wchar_t kMotionJourneyTrackViewClass[] = L"UlvoFerrantInc_TrackView";
 constexpr wchar_t kTrackMotionClass[] = L"Tavro.Class.TrackMotion";
 constexpr wchar_t kModelViewClass[] = L"ModelViewCtrl";
 constexpr wchar_t kStoredPlacements[] = L"101";
-constexpr int kHeaderX = 40;  // on the name side of a track's header
-constexpr int kScanStep = 8;
-constexpr DWORD kMenuWaitMs = 3000;
+constexpr int kMotionJourneyHeaderX = 40;  // on the name side of a track's header
+constexpr int kMotionJourneyScanStep = 8;
+constexpr DWORD kMotionJourneyMenuWaitMs = 3000;
 constexpr int kViewMenuFlip = 6;      // Restore View, Restore Box, Rotation, Size, Centre, Flip Horizontal
 constexpr int kViewMenuRestoreBox = 2;
 // Seconds of the still clip: a project longer than the keyframe strip's
@@ -596,17 +596,17 @@ HWND FindInProgram(const RunningProgram& program, const wchar_t* className) {
   return s.found;
 }
 
-bool MenuOpen() { return FindWindowW(L"#32768", nullptr) != nullptr; }
+bool MotionJourneyMenuOpen() { return FindWindowW(L"#32768", nullptr) != nullptr; }
 
 // The view menu's item `down` places from its top, chosen with the keys.
 void ChooseFromViewMenu(RunningProgram& program, HWND view, int down) {
   RECT r{};
   GetClientRect(view, &r);
   program.RightClick(view, POINT{r.right / 2, r.bottom / 2});
-  ASSERT_TRUE(program.WaitUntil([] { return MenuOpen(); }, kMenuWaitMs)) << "no view menu";
+  ASSERT_TRUE(program.WaitUntil([] { return MotionJourneyMenuOpen(); }, kMotionJourneyMenuWaitMs)) << "no view menu";
   for (int i = 0; i < down; ++i) program.PressKeysHere({VK_DOWN});
   program.PressKeysHere({VK_RETURN});
-  ASSERT_TRUE(program.WaitUntil([] { return !MenuOpen(); }, kMenuWaitMs)) << program.Failure();
+  ASSERT_TRUE(program.WaitUntil([] { return !MotionJourneyMenuOpen(); }, kMotionJourneyMenuWaitMs)) << program.Failure();
 }
 
 // Waits until the window's place has held for a few polls.
@@ -645,16 +645,16 @@ std::vector<TrackMotionKeyframe> SavedPositionKeyframes(const std::wstring& path
 // Video > Track Motion opens the window on it (without a selected track the
 // command does nothing).
 void OpenTrackMotion(RunningProgram& program, HWND* window) {
-  HWND timeline = program.FindChild(kTrackViewClass);
+  HWND timeline = program.FindChild(kMotionJourneyTrackViewClass);
   ASSERT_NE(timeline, nullptr);
   ASSERT_TRUE(Settled(program, timeline));
   *window = nullptr;
   RECT list{};
   GetClientRect(timeline, &list);
-  for (int y = kScanStep; !*window && y < list.bottom / 2; y += kScanStep) {
-    program.Click(timeline, POINT{kHeaderX, y});
+  for (int y = kMotionJourneyScanStep; !*window && y < list.bottom / 2; y += kMotionJourneyScanStep) {
+    program.Click(timeline, POINT{kMotionJourneyHeaderX, y});
     PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_TOOLS_VIDEO_TRACK_MOTION, 0), 0);
-    program.WaitUntil([&] { return (*window = FindInProgram(program, kTrackMotionClass)) != nullptr; }, kMenuWaitMs);
+    program.WaitUntil([&] { return (*window = FindInProgram(program, kTrackMotionClass)) != nullptr; }, kMotionJourneyMenuWaitMs);
   }
   ASSERT_NE(*window, nullptr) << "Tools > Video > Track Motion opened no window";
 }
@@ -667,13 +667,13 @@ TEST(MotionJourney, AKeyframeCopiedAndPastedInTheTrackMotionWindowRendersAsFfmpe
   ASSERT_NO_FATAL_FAILURE(MakeProject(kStillDv, work, kCopyEvents, &made));
   {
     RunningProgram program;
-    ASSERT_TRUE(program.Start(Quoted(made))) << program.Failure();
+    ASSERT_TRUE(program.Start(MotionJourneyQuoted(made))) << program.Failure();
     ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
     ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
     HWND window = nullptr;
     ASSERT_NO_FATAL_FAILURE(OpenTrackMotion(program, &window));
     HWND view = FindWindowExW(window, nullptr, kModelViewClass, nullptr);
-    HWND strip = FindWindowExW(window, nullptr, kTrackViewClass, nullptr);
+    HWND strip = FindWindowExW(window, nullptr, kMotionJourneyTrackViewClass, nullptr);
     ASSERT_TRUE(view && strip);
     ASSERT_TRUE(Settled(program, view));
     ASSERT_TRUE(Settled(program, strip));
@@ -750,14 +750,14 @@ TEST(MotionJourney, TheTrackMotionWindowFollowsItsTrackIntoAReopenedProjectAndCl
   ASSERT_NO_FATAL_FAILURE(MakeProject(kStillDv, work, 1, &made));
   {
     RunningProgram program;
-    ASSERT_TRUE(program.Start(Quoted(made))) << program.Failure();
+    ASSERT_TRUE(program.Start(MotionJourneyQuoted(made))) << program.Failure();
     ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
     ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
     HWND window = nullptr;
     ASSERT_NO_FATAL_FAILURE(OpenTrackMotion(program, &window));
     const std::wstring title = WindowText(window);
     const size_t heard = program.Notices().size();
-    EXPECT_EQ(program.HandOver(Quoted(made)), 0u);
+    EXPECT_EQ(program.HandOver(MotionJourneyQuoted(made)), 0u);
     ASSERT_TRUE(program.WaitForStatus(L"Idle", heard)) << program.Failure();
     // A tick of the window later it shows the track of the opened project.
     ASSERT_TRUE(program.WaitUntil([&] { return WindowText(window) == title; })) << Narrow(WindowText(window));
@@ -786,7 +786,7 @@ HWND SnapButton(HWND window) {
 }
 
 void OpenPanCrop(RunningProgram& program, const std::wstring& project, HWND* window) {
-  ASSERT_TRUE(program.Start(Quoted(project))) << program.Failure();
+  ASSERT_TRUE(program.Start(MotionJourneyQuoted(project))) << program.Failure();
   ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
   ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
   PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_EDIT_SELECT_ALL, 0), 0);

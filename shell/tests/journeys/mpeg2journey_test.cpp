@@ -32,13 +32,13 @@
 namespace journey {
 namespace {
 
-constexpr DWORD kRenderTimeoutMs = 180000;
-constexpr int kComparedFrames = 5;
-constexpr unsigned kSeeds[] = {116u, 2116u};
+constexpr DWORD kMpeg2JourneyRenderTimeoutMs = 180000;
+constexpr int kMpeg2JourneyComparedFrames = 5;
+constexpr unsigned kMpeg2JourneySeeds[] = {116u, 2116u};
 
-std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
+std::wstring Mpeg2JourneyQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
-DWORD RunToTheEnd(const std::wstring& arguments, std::string* failure) {
+DWORD Mpeg2JourneyRunToTheEnd(const std::wstring& arguments, std::string* failure) {
   RunningProgram program;
   program.AllowBoxes(true);
   if (!program.Start(arguments)) {
@@ -46,7 +46,7 @@ DWORD RunToTheEnd(const std::wstring& arguments, std::string* failure) {
     return 0xDEAD;
   }
   if (!program.WaitUntil([&] { return WaitForSingleObject(program.Process(), 0) == WAIT_OBJECT_0; },
-                         kRenderTimeoutMs)) {
+                         kMpeg2JourneyRenderTimeoutMs)) {
     *failure = program.Failure();
     if (HWND box = program.OpenBox()) *failure += "; box: " + Narrow(program.BoxText(box));
     return 0xDEAD;
@@ -111,7 +111,7 @@ TEST_P(Mpeg2Render, HasTheTemplatesStreamAndTheSourcesPictures) {
   const std::wstring source = MediaFolder() + c.source;
   const std::wstring out = work + c.file;
   std::string failure;
-  EXPECT_EQ(RunToTheEnd(Quoted(source) + L" -RENDERAS " + Quoted(out + L"|" + c.templ) + L" -EXIT", &failure), 0u)
+  EXPECT_EQ(Mpeg2JourneyRunToTheEnd(Mpeg2JourneyQuoted(source) + L" -RENDERAS " + Mpeg2JourneyQuoted(out + L"|" + c.templ) + L" -EXIT", &failure), 0u)
       << failure;
   ASSERT_TRUE(FileExists(out)) << failure;
   EXPECT_FALSE(FileExists(out + L".rendering~"));
@@ -142,7 +142,7 @@ TEST_P(Mpeg2Render, HasTheTemplatesStreamAndTheSourcesPictures) {
   EXPECT_EQ(ReadAll(work + L"peer.log"), "") << "ffmpeg's decode of " << c.name;
 
   const ProbedVideo probed = ProbeVideo(out, work);
-  ASSERT_GT(probed.frames, kComparedFrames) << probed.Describe();
+  ASSERT_GT(probed.frames, kMpeg2JourneyComparedFrames) << probed.Describe();
   // A DVD's program stream as the disc library's reader indexes it.
   if (std::string(c.formatName) == "mpeg") {
     EXPECT_EQ(CheckProgramStreamIndex(out, work, probed.frames), "") << c.name;
@@ -150,8 +150,8 @@ TEST_P(Mpeg2Render, HasTheTemplatesStreamAndTheSourcesPictures) {
     const bool pal = std::string(c.rate) == "25/1";
     EXPECT_EQ(CheckDvdVideoObject(out, probed.frames, pal ? 12 : 15, pal ? 25.0 : 30000.0 / 1001.0), "") << c.name;
   }
-  for (unsigned seed : kSeeds) {
-    const std::vector<int> chosen = SeededFrames(seed, probed.frames, kComparedFrames);
+  for (unsigned seed : kMpeg2JourneySeeds) {
+    const std::vector<int> chosen = SeededFrames(seed, probed.frames, kMpeg2JourneyComparedFrames);
     std::string why;
     const std::vector<FramePsnr> measured = ComparedFrames(out, source, c.sourceChain, chosen, work, &why);
     ASSERT_EQ(measured.size(), chosen.size()) << "seed " << seed << ": " << why;
@@ -258,7 +258,7 @@ TEST_P(Mpeg2Sound, CarriesTheClipsSoundFromThePicturesStart) {
   const std::wstring source = MediaFolder() + L"render_pal.dv";
   const std::wstring out = work + c.file;
   std::string failure;
-  EXPECT_EQ(RunToTheEnd(Quoted(source) + L" -RENDERAS " + Quoted(out + L"|" + c.templ) + L" -EXIT", &failure), 0u)
+  EXPECT_EQ(Mpeg2JourneyRunToTheEnd(Mpeg2JourneyQuoted(source) + L" -RENDERAS " + Mpeg2JourneyQuoted(out + L"|" + c.templ) + L" -EXIT", &failure), 0u)
       << failure;
   ASSERT_TRUE(FileExists(out)) << failure;
   CheckSound(out, source, work, c);
@@ -277,7 +277,7 @@ TEST(Mpeg2Sound, RenderAsHdvWritesATransportStreamWithTheSound) {
   const std::wstring source = MediaFolder() + L"render_pal.dv";
   const std::wstring typed = work + L"dialog.mpg";
   RunningProgram program;
-  ASSERT_TRUE(program.Start(Quoted(source))) << program.Failure();
+  ASSERT_TRUE(program.Start(Mpeg2JourneyQuoted(source))) << program.Failure();
   ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
   ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
   std::wstring out;

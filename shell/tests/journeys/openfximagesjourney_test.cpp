@@ -98,7 +98,7 @@ std::wstring ProbeFolder(const std::wstring& work) {
   return FileExists(probe) ? folder : std::wstring();
 }
 
-std::string Script() {
+std::string OpenFxImagesJourneyScript() {
   return "var P = Tavro.Project, T = Tavro.Track, E = Tavro.Event;\r\n"
          "function check(c, what) { if (!c) throw new Error(what); }\r\n"
          "var video = -1;\r\n"
@@ -167,7 +167,7 @@ TEST_P(OpenFxImagesJourney, TheFilterGetsTheImagesItAsksForAndFiltersEveryRow) {
   const std::wstring made = work + L"made.tav", plain = work + L"plain.tav", filtered = work + L"filtered.tav", script = work + L"add probe.js";
   ASSERT_NO_FATAL_FAILURE(MakeProjectFromCommandLine(QuotedArgument(still), made));
   ASSERT_NO_FATAL_FAILURE(MakeInterlaced(made, plain, c.previewQuality));
-  WriteScriptFile(script, Script());
+  WriteScriptFile(script, OpenFxImagesJourneyScript());
   ASSERT_NO_FATAL_FAILURE(RunScriptUntilSaved(plain, script, filtered, filtered));
   DeleteFileW(reports.c_str());
   const std::wstring out = work + L"filtered.avi", plainOut = work + L"plain.avi";

@@ -37,7 +37,7 @@ namespace {
 
 #define ASSERT_STEP(step, program) ASSERT_TRUE(step) << (program).Failure()
 
-std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
+std::wstring OpenJourneysQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 // The classifier's fixtures (interchange/open/tests/make_open_fixtures.sh), or empty.
 std::wstring OpenFixtures() {
@@ -60,10 +60,10 @@ ULONGLONG WriteTime(const std::wstring& path) {
 }
 
 // A saved project made by the program from the command line.
-void MakeProject(const std::wstring& files, const std::wstring& path) {
+void OpenJourneysMakeProject(const std::wstring& files, const std::wstring& path) {
   RunningProgram maker;
   maker.AnswerBoxes([](const std::wstring& text) { return text.find(L"audio proxy") != std::wstring::npos ? IDOK : 0; });
-  ASSERT_TRUE(maker.Start(files + L" -SAVEAS:" + Quoted(path) + L" -EXIT")) << maker.Failure();
+  ASSERT_TRUE(maker.Start(files + L" -SAVEAS:" + OpenJourneysQuoted(path) + L" -EXIT")) << maker.Failure();
   ASSERT_STEP(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE), maker);
   ASSERT_EQ(maker.WaitForExit(), 0u);
   ASSERT_TRUE(FileExists(path));
@@ -155,7 +155,7 @@ class OpenJourney : public ::testing::Test {
 TEST_F(OpenJourney, AProjectDroppedWithMediaOpensAndTheMediaLandInItInOneUndoStep) {
   const std::wstring work = WorkFolder(L"DropProjectAndMedia");
   const std::wstring project = work + L"dropped.tav";
-  ASSERT_NO_FATAL_FAILURE(MakeProject(L"", project));
+  ASSERT_NO_FATAL_FAILURE(OpenJourneysMakeProject(L"", project));
   const std::wstring wav = Copy(MediaFolder() + L"tone.wav", work, L"a.wav");
   const std::wstring avi = Copy(OpenFixtures() + L"b.avi", work, L"b.avi");
 
@@ -181,7 +181,7 @@ TEST_F(OpenJourney, AProjectDroppedWithMediaOpensAndTheMediaLandInItInOneUndoSte
 
 // The program's settings store and its "Open previous project on startup"
 // value: on by default, it would reopen the project at the next start.
-constexpr wchar_t kApplicationKey[] = L"Software\\Tavro Raz\\10.0\\Application";
+constexpr wchar_t kOpenJourneysApplicationKey[] = L"Software\\Tavro Raz\\10.0\\Application";
 constexpr wchar_t kOpenPreviousProject[] = L"10004";
 
 // While it lives, the next start opens no previous project; the stored
@@ -190,7 +190,7 @@ class NoPreviousProjectAtStart {
  public:
   NoPreviousProjectAtStart() {
     HKEY key = nullptr;
-    if (RegCreateKeyExW(HKEY_CURRENT_USER, kApplicationKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr) !=
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, kOpenJourneysApplicationKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr) !=
         ERROR_SUCCESS)
       return;
     const DWORD off = 0;
@@ -199,7 +199,7 @@ class NoPreviousProjectAtStart {
   }
   ~NoPreviousProjectAtStart() {
     HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, kApplicationKey, 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS) return;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, kOpenJourneysApplicationKey, 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS) return;
     RegDeleteValueW(key, kOpenPreviousProject);
     RegCloseKey(key);
   }
@@ -222,7 +222,7 @@ void ExpectTheRenderShowsTheSource(RunningProgram& program, const std::wstring& 
   const std::wstring out = work + L"rendered.avi";
   DeleteFileW(out.c_str());
   program.AllowBoxes(true);
-  EXPECT_EQ(program.HandOver(L"-RENDERAS " + Quoted(out + L"|" + kRenderTemplate) + L" -EXIT"), 0u);
+  EXPECT_EQ(program.HandOver(L"-RENDERAS " + OpenJourneysQuoted(out + L"|" + kRenderTemplate) + L" -EXIT"), 0u);
   ASSERT_EQ(program.WaitForExit(), 0u) << program.Failure();
   ASSERT_TRUE(FileExists(out)) << Narrow(out);
   const int frames = ProbeVideo(source, work).frames;
@@ -242,9 +242,9 @@ TEST_F(OpenJourney, AFileTypedIntoTheOpenDialogIsOnTheTimelineAndRendersAsFfmpeg
   const std::wstring work = WorkFolder(L"OpenDialogTyped");
   const std::wstring clip = Copy(MediaFolder() + L"render_ntsc.dv", work, L"typed clip.dv");
   const std::wstring project = work + L"typed.tav";
-  ASSERT_NO_FATAL_FAILURE(MakeProject(L"", project));
+  ASSERT_NO_FATAL_FAILURE(OpenJourneysMakeProject(L"", project));
   RunningProgram program;
-  ASSERT_NO_FATAL_FAILURE(StartAndSettle(program, Quoted(project)));
+  ASSERT_NO_FATAL_FAILURE(StartAndSettle(program, OpenJourneysQuoted(project)));
   program.AllowBoxes(true);
   program.PressKeys({VK_CONTROL, 'O'});
   HWND dialog = nullptr;
@@ -518,7 +518,7 @@ TEST_F(OpenJourney, DamagedFilesAreRefusedByNameAndTheOpenProjectStays) {
   const std::wstring work = WorkFolder(L"DamagedFiles");
   const std::wstring tone = Copy(MediaFolder() + L"tone.wav", work, L"kept tone.wav");
   const std::wstring project = work + L"kept.tav";
-  ASSERT_NO_FATAL_FAILURE(MakeProject(Quoted(tone), project));
+  ASSERT_NO_FATAL_FAILURE(OpenJourneysMakeProject(OpenJourneysQuoted(tone), project));
   const std::vector<char> whole = BytesOf(project);
   ASSERT_GT(whole.size(), 64u);
   const std::vector<char> zip = BytesOf(OpenFixtures() + L"archive.zip");
@@ -535,7 +535,7 @@ TEST_F(OpenJourney, DamagedFilesAreRefusedByNameAndTheOpenProjectStays) {
   for (const Damaged& d : damaged) WriteBytes(work + d.name, d.bytes);
 
   RunningProgram program;
-  ASSERT_NO_FATAL_FAILURE(StartAndSettle(program, Quoted(project)));
+  ASSERT_NO_FATAL_FAILURE(StartAndSettle(program, OpenJourneysQuoted(project)));
   const std::wstring title = WindowText(program.Frame());
   program.AllowBoxes(true);
   for (const Damaged& d : damaged) {
@@ -567,7 +567,7 @@ TEST_F(OpenJourney, DamagedFilesAreRefusedByNameAndTheOpenProjectStays) {
   const NoPreviousProjectAtStart noReopen;
   RunningProgram second;
   second.AllowBoxes(true);
-  ASSERT_TRUE(second.Start(Quoted(work + L"truncated.tav") + L" " + Quoted(other))) << second.Failure();
+  ASSERT_TRUE(second.Start(OpenJourneysQuoted(work + L"truncated.tav") + L" " + OpenJourneysQuoted(other))) << second.Failure();
   HWND box = nullptr;
   ASSERT_STEP(second.WaitUntil([&] { return (box = ErrorBox(second)) != nullptr; }), second);
   EXPECT_NE(second.BoxText(box).find(L"truncated.tav"), std::wstring::npos) << Narrow(second.BoxText(box));
@@ -576,7 +576,7 @@ TEST_F(OpenJourney, DamagedFilesAreRefusedByNameAndTheOpenProjectStays) {
   ASSERT_STEP(second.WaitUntil([&] { return second.OpenBox() == nullptr; }), second);
   second.AllowBoxes(false);
   const std::wstring saved = work + L"the good one.tav";
-  EXPECT_EQ(second.HandOver(L"-SAVEAS:" + Quoted(saved) + L" -EXIT"), 0u);
+  EXPECT_EQ(second.HandOver(L"-SAVEAS:" + OpenJourneysQuoted(saved) + L" -EXIT"), 0u);
   EXPECT_EQ(second.WaitForExit(), 0u) << second.Failure();
   const ProjectSeen seen = ReadProject(saved);
   ASSERT_TRUE(SUCCEEDED(seen.opened)) << Describe(seen);
@@ -601,7 +601,7 @@ LaidOut LayOut(const std::wstring& work, const std::wstring& name) {
   laid.clip = Copy(MediaFolder() + L"render_ntsc.dv", laid.root + L"media\\", L"camera.dv");
   laid.tone = Copy(MediaFolder() + L"tone.wav", laid.root + L"media\\", L"tone.wav");
   laid.project = laid.root + L"proj\\moved.tav";
-  MakeProject(Quoted(laid.clip) + L" " + Quoted(laid.tone), laid.project);
+  OpenJourneysMakeProject(OpenJourneysQuoted(laid.clip) + L" " + OpenJourneysQuoted(laid.tone), laid.project);
   return laid;
 }
 
@@ -626,7 +626,7 @@ TEST_F(OpenJourney, AProjectMovedWithItsMediaFolderOpensWithEveryMediumAndNoDial
   const std::wstring project = moved + L"proj\\moved.tav";
   RunningProgram program;
   // Any box on the way fails the start.
-  ASSERT_NO_FATAL_FAILURE(StartAndSettle(program, Quoted(project)));
+  ASSERT_NO_FATAL_FAILURE(StartAndSettle(program, OpenJourneysQuoted(project)));
   const ProjectSeen seen = SaveAndRead(program, project);
   ASSERT_TRUE(SUCCEEDED(seen.opened)) << Describe(seen);
   ExpectEventsOf(seen, moved + L"media\\camera.dv", moved + L"media\\tone.wav");
@@ -649,7 +649,7 @@ TEST_F(OpenJourney, MediaMovedElsewhereAreLocatedOnceAndTheRestFollow) {
 
   RunningProgram program;
   program.AllowBoxes(true);
-  ASSERT_TRUE(program.Start(Quoted(laid.project))) << program.Failure();
+  ASSERT_TRUE(program.Start(OpenJourneysQuoted(laid.project))) << program.Failure();
   HWND missing = nullptr;
   ASSERT_STEP(program.WaitUntil([&] { return (missing = DialogWith(program, kMissingLocate)) != nullptr; }), program);
   EXPECT_EQ(WindowText(GetDlgItem(missing, kMissingPath)), laid.clip);
@@ -696,7 +696,7 @@ TEST_F(OpenJourney, ASearchOfADriveFindsTheMissingFileAndTheFrameAnswersWhileItW
   laid.clip = Copy(MediaFolder() + L"render_ntsc.dv", laid.root, L"camera " + tick + L".dv");
   laid.tone = Copy(MediaFolder() + L"tone.wav", laid.root, L"tone " + tick + L".wav");
   laid.project = laid.root + L"moved.tav";
-  ASSERT_NO_FATAL_FAILURE(MakeProject(Quoted(laid.clip) + L" " + Quoted(laid.tone), laid.project));
+  ASSERT_NO_FATAL_FAILURE(OpenJourneysMakeProject(OpenJourneysQuoted(laid.clip) + L" " + OpenJourneysQuoted(laid.tone), laid.project));
   const std::wstring top = L"C:\\tavro search " + tick;
   const std::wstring deep = top + L"\\deep\\er\\";
   for (const std::wstring& folder : {top, top + L"\\deep", top + L"\\deep\\er"}) CreateDirectoryW(folder.c_str(), nullptr);
@@ -716,7 +716,7 @@ TEST_F(OpenJourney, ASearchOfADriveFindsTheMissingFileAndTheFrameAnswersWhileItW
 
   RunningProgram program;
   program.AllowBoxes(true);
-  ASSERT_TRUE(program.Start(Quoted(laid.project))) << program.Failure();
+  ASSERT_TRUE(program.Start(OpenJourneysQuoted(laid.project))) << program.Failure();
   HWND missing = nullptr;
   ASSERT_STEP(program.WaitUntil([&] { return (missing = DialogWith(program, kMissingSearch)) != nullptr; }), program);
   const std::wstring first = WindowText(GetDlgItem(missing, kMissingPath));
@@ -795,7 +795,7 @@ TEST_F(OpenJourney, CancelKeepsTheOpenProjectAndMediaLeftOfflineLoseNothing) {
   }
   RunningProgram program;
   program.AllowBoxes(true);
-  ASSERT_TRUE(program.Start(Quoted(laid.project))) << program.Failure();
+  ASSERT_TRUE(program.Start(OpenJourneysQuoted(laid.project))) << program.Failure();
   HWND missing = nullptr;
   ASSERT_STEP(program.WaitUntil([&] { return (missing = DialogWith(program, kMissingLocate)) != nullptr; }), program);
   // The user clicks the choice, then OK.
@@ -822,7 +822,7 @@ TEST_F(OpenJourney, CancelKeepsTheOpenProjectAndMediaLeftOfflineLoseNothing) {
 // "1000") and its tag 400 as four bytes (value "1001").
 std::wstring StoredRecentPath() {
   HKEY key = nullptr;
-  if (RegOpenKeyExW(HKEY_CURRENT_USER, kApplicationKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return L"";
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, kOpenJourneysApplicationKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return L"";
   wchar_t path[MAX_PATH] = {};
   DWORD size = sizeof(path) - sizeof(wchar_t), type = 0;
   const LONG read = RegQueryValueExW(key, L"1000", nullptr, &type, reinterpret_cast<BYTE*>(path), &size);
@@ -832,7 +832,7 @@ std::wstring StoredRecentPath() {
 
 uint32_t StoredRecentTag() {
   HKEY key = nullptr;
-  if (RegOpenKeyExW(HKEY_CURRENT_USER, kApplicationKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return 0;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, kOpenJourneysApplicationKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return 0;
   uint32_t tag = 0;
   DWORD size = sizeof(tag), type = 0;
   const LONG read = RegQueryValueExW(key, L"1001", nullptr, &type, reinterpret_cast<BYTE*>(&tag), &size);
@@ -850,11 +850,11 @@ TEST_F(OpenJourney, ARecentProjectSurvivesARestartAndOpensFromItsCommand) {
   ForgetRecentFiles();
   const std::wstring work = WorkFolder(L"RecentFiles");
   const std::wstring project = work + L"recent & one.tav";
-  ASSERT_NO_FATAL_FAILURE(MakeProject(L"", project));
+  ASSERT_NO_FATAL_FAILURE(OpenJourneysMakeProject(L"", project));
   const std::wstring name = L"recent & one.tav";
   {
     RunningProgram program;
-    ASSERT_NO_FATAL_FAILURE(StartAndSettle(program, Quoted(project)));
+    ASSERT_NO_FATAL_FAILURE(StartAndSettle(program, OpenJourneysQuoted(project)));
     EXPECT_NE(WindowText(program.Frame()).find(name), std::wstring::npos) << Narrow(WindowText(program.Frame()));
     EXPECT_EQ(program.Close(), 0u) << program.Failure();
   }

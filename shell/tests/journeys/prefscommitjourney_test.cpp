@@ -35,17 +35,17 @@ constexpr int kRamPreviewEdit = 1537, kGeneralChecks = 1082;
 constexpr wchar_t kRamPreviewStored[] = L"10968", kAutocalculateStored[] = L"11234";
 constexpr wchar_t kNameFirstStored[] = L"10413";
 constexpr int kWarnedRaiseMB = 200, kQuietRaiseMB = 100;
-constexpr WPARAM kViewTrimmer = 32220;  // View > Trimmer
-constexpr wchar_t kTrimmerPaneClass[] = L"Tavro.Class.Trimmer";
+constexpr WPARAM kPrefsCommitJourneyViewTrimmer = 32220;  // View > Trimmer
+constexpr wchar_t kPrefsCommitJourneyTrimmerPaneClass[] = L"Tavro.Class.Trimmer";
 constexpr int kTrimmerHistory = 1210;
 constexpr wchar_t kStill[] = L"render_still.png";
 constexpr int kSimulateAspect = 1399, kPreviewBackground = 1737, kProjectSize = 1414;
 constexpr wchar_t kPreviewOutputClass[] = L"Tavro.Class.VideoPreview.Output";
 constexpr wchar_t kBackgroundStored[] = L"3913", kAspectStored[] = L"3914", kSizeModeStored[] = L"3917";
-constexpr uint32_t kWhite = 0xFFFFFF;
+constexpr uint32_t kPrefsCommitJourneyWhite = 0xFFFFFF;
 constexpr int kEdgeColumns = 3;
 
-std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
+std::string PrefsCommitJourneyNarrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
 
 // Types the number into the edit: a click into it, its text deleted, the digits, Tab.
 void TypeNumber(RunningProgram& program, HWND edit, int number) {
@@ -96,7 +96,7 @@ std::wstring RaiseRamPreview(int raise, int* stored) {
   *stored = before + raise;
   TypeNumber(program, edit, *stored);
   EXPECT_TRUE(program.WaitUntil([&] { return WindowText(edit) == std::to_wstring(*stored); }))
-      << Narrow(WindowText(edit)) << "; " << program.Failure();
+      << PrefsCommitJourneyNarrow(WindowText(edit)) << "; " << program.Failure();
   ClickButton(program, sheet, IDOK);
   std::wstring shown;
   HWND box = nullptr;
@@ -118,21 +118,21 @@ TEST(PrefsCommitJourney, ARamPreviewRaisedByMoreThan128MbIsWarnedOfAndKept) {
   int stored = 0;
   const std::wstring warned = RaiseRamPreview(kWarnedRaiseMB, &stored);
   EXPECT_NE(warned.find(std::to_wstring(stored) + L" MB"), std::wstring::npos)
-      << "the box names the new size: \"" << Narrow(warned) << "\"";
+      << "the box names the new size: \"" << PrefsCommitJourneyNarrow(warned) << "\"";
   EXPECT_EQ(StoredNumber(kRamPreviewStored), stored);
   const std::wstring quiet = RaiseRamPreview(kQuietRaiseMB, &stored);
-  EXPECT_TRUE(quiet.empty()) << "a raise of " << kQuietRaiseMB << " MB showed \"" << Narrow(quiet) << "\"";
+  EXPECT_TRUE(quiet.empty()) << "a raise of " << kQuietRaiseMB << " MB showed \"" << PrefsCommitJourneyNarrow(quiet) << "\"";
   EXPECT_EQ(StoredNumber(kRamPreviewStored), stored);
   DeleteStored(kRamPreviewStored);
   DeleteStored(kAutocalculateStored);
 }
 
 // The Trimmer pane, shown with View > Trimmer when the program did not show it.
-HWND ShowTrimmer(RunningProgram& program) {
-  HWND pane = program.FindChild(kTrimmerPaneClass);
+HWND PrefsCommitJourneyShowTrimmer(RunningProgram& program) {
+  HWND pane = program.FindChild(kPrefsCommitJourneyTrimmerPaneClass);
   if (!pane || !IsWindowVisible(pane)) {
-    PostMessageW(program.Frame(), WM_COMMAND, kViewTrimmer, 0);
-    program.WaitUntil([&] { return (pane = program.FindChild(kTrimmerPaneClass)) != nullptr && IsWindowVisible(pane); });
+    PostMessageW(program.Frame(), WM_COMMAND, kPrefsCommitJourneyViewTrimmer, 0);
+    program.WaitUntil([&] { return (pane = program.FindChild(kPrefsCommitJourneyTrimmerPaneClass)) != nullptr && IsWindowVisible(pane); });
   }
   return pane;
 }
@@ -151,7 +151,7 @@ TEST(PrefsCommitJourney, TheTrimmerHistoryShowsFileNamesFirstOnceTheGeneralSwitc
   ASSERT_TRUE(program.Start(L"")) << program.Failure();
   ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
   ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
-  HWND pane = ShowTrimmer(program);
+  HWND pane = PrefsCommitJourneyShowTrimmer(program);
   ASSERT_NE(pane, nullptr) << program.Failure();
   HWND history = FindControl(pane, kTrimmerHistory);
   ASSERT_NE(history, nullptr) << "the Trimmer has no history list";
@@ -163,7 +163,7 @@ TEST(PrefsCommitJourney, TheTrimmerHistoryShowsFileNamesFirstOnceTheGeneralSwitc
   ASSERT_STEP(program.WaitUntil([&] { return !(before = StillEntry(history)).empty(); }), program)
       << "the opened still is not in the Trimmer's history: " << ComboItems(history).size() << " entries";
   // The entry names the file with its folder: the folder first.
-  EXPECT_NE(before.rfind(kStill), 0u) << Narrow(before);
+  EXPECT_NE(before.rfind(kStill), 0u) << PrefsCommitJourneyNarrow(before);
 
   HWND sheet = OpenPreferences(program);
   ASSERT_NE(sheet, nullptr) << "no Preferences sheet; " << program.Failure();
@@ -188,8 +188,8 @@ TEST(PrefsCommitJourney, TheTrimmerHistoryShowsFileNamesFirstOnceTheGeneralSwitc
     return after.rfind(kStill, 0) == 0;
   }),
               program)
-      << "the entry reads \"" << Narrow(after) << "\"";
-  EXPECT_NE(after.find(L"["), std::wstring::npos) << "the folder follows in brackets: " << Narrow(after);
+      << "the entry reads \"" << PrefsCommitJourneyNarrow(after) << "\"";
+  EXPECT_NE(after.find(L"["), std::wstring::npos) << "the folder follows in brackets: " << PrefsCommitJourneyNarrow(after);
   EXPECT_EQ(StoredNumber(kNameFirstStored), 1);
   program.AllowBoxes(false);
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
@@ -203,7 +203,7 @@ int WhiteAlongTheLeftEdge(RunningProgram& program, HWND output) {
   part.right = kEdgeColumns;
   MapWindowPoints(output, program.Frame(), reinterpret_cast<POINT*>(&part), 2);
   int white = 0;
-  for (uint32_t pixel : program.AskFramePart(part)) white += (pixel & 0xFFFFFF) == kWhite ? 1 : 0;
+  for (uint32_t pixel : program.AskFramePart(part)) white += (pixel & 0xFFFFFF) == kPrefsCommitJourneyWhite ? 1 : 0;
   return white;
 }
 
@@ -293,13 +293,13 @@ TEST(PrefsCommitJourney, TheCaptureProgramBrowsedForOnTheVideoPageIsKeptWithItsS
     ASSERT_TRUE(ChooseInOpenDialog(tavro, open, program));
     ASSERT_STEP(tavro.WaitUntil([&] { return lstrcmpiW(TextOf(page, kCapturePath).c_str(), program.c_str()) == 0; }),
                 tavro)
-        << "the path shows \"" << Narrow(TextOf(page, kCapturePath)) << "\"";
+        << "the path shows \"" << PrefsCommitJourneyNarrow(TextOf(page, kCapturePath)) << "\"";
     ASSERT_STEP(CloseSheet(tavro, sheet, IDOK), tavro);
     tavro.AllowBoxes(false);
     EXPECT_EQ(tavro.Close(), 0u) << tavro.Failure();
   }
   EXPECT_EQ(StoredNumber(kCaptureSwitchStored), 1);
-  EXPECT_EQ(lstrcmpiW(StoredText(kCaptureAppStored).c_str(), program.c_str()), 0) << Narrow(StoredText(kCaptureAppStored));
+  EXPECT_EQ(lstrcmpiW(StoredText(kCaptureAppStored).c_str(), program.c_str()), 0) << PrefsCommitJourneyNarrow(StoredText(kCaptureAppStored));
   {
     RunningProgram again;
     HWND sheet = nullptr;

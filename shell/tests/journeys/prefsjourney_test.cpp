@@ -24,25 +24,25 @@ namespace {
 // The program's settings store (the user's "Application" key) and the values
 // of the two preferences the journey edits: open the last project at
 // start-up, the recent-files count.
-constexpr wchar_t kApplicationKey[] = L"Software\\Tavro Raz\\10.0\\Application";
+constexpr wchar_t kPrefsJourneyApplicationKey[] = L"Software\\Tavro Raz\\10.0\\Application";
 constexpr wchar_t kOpenLastProject[] = L"10004";
-constexpr wchar_t kRecentFiles[] = L"10070";
+constexpr wchar_t kPrefsJourneyRecentFiles[] = L"10070";
 constexpr wchar_t kSheetTitle[] = L"Preferences";
 constexpr int kCheckList = 1082, kRecentEdit = 1450;
 
 // A DWORD of the store, or -1 when it is missing.
-long long StoredValue(const wchar_t* name) {
+long long PrefsJourneyStoredValue(const wchar_t* name) {
   HKEY key = nullptr;
-  if (RegOpenKeyExW(HKEY_CURRENT_USER, kApplicationKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return -1;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, kPrefsJourneyApplicationKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return -1;
   DWORD value = 0, size = sizeof(value), type = 0;
   const LONG read = RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size);
   RegCloseKey(key);
   return read == ERROR_SUCCESS && type == REG_DWORD ? static_cast<long long>(value) : -1;
 }
 
-void DeleteStored(const wchar_t* name) {
+void PrefsJourneyDeleteStored(const wchar_t* name) {
   HKEY key = nullptr;
-  if (RegOpenKeyExW(HKEY_CURRENT_USER, kApplicationKey, 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS) return;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, kPrefsJourneyApplicationKey, 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS) return;
   RegDeleteValueW(key, name);
   RegCloseKey(key);
 }
@@ -50,7 +50,7 @@ void DeleteStored(const wchar_t* name) {
 HWND PageOf(HWND sheet) { return FindWindowExW(sheet, nullptr, L"#32770", nullptr); }
 
 // Options > Preferences with the keys: Alt+O, Up to the menu's last item, Enter.
-HWND OpenPreferences(RunningProgram& program) {
+HWND PrefsJourneyOpenPreferences(RunningProgram& program) {
   program.AllowBoxes(true);  // the sheet is a dialog of the program's
   program.PressKeys({VK_MENU, 'O'});
   TapKeys({VK_UP, VK_RETURN});
@@ -73,7 +73,7 @@ void TypeRecentFiles(RunningProgram& program, HWND page, WORD digit) {
   program.WaitUntil([&] { return WindowText(edit) == std::wstring(1, static_cast<wchar_t>(digit)); });
 }
 
-void ClickButton(RunningProgram& program, HWND sheet, int id) {
+void PrefsJourneyClickButton(RunningProgram& program, HWND sheet, int id) {
   HWND button = GetDlgItem(sheet, id);
   RECT r{};
   GetClientRect(button, &r);
@@ -81,14 +81,14 @@ void ClickButton(RunningProgram& program, HWND sheet, int id) {
 }
 
 TEST(PreferencesJourney, OkStoresTheEditsCancelKeepsThemAndARestartShowsThem) {
-  DeleteStored(kOpenLastProject);
-  DeleteStored(kRecentFiles);
+  PrefsJourneyDeleteStored(kOpenLastProject);
+  PrefsJourneyDeleteStored(kPrefsJourneyRecentFiles);
   {
     RunningProgram program;
     ASSERT_TRUE(program.Start(L"")) << program.Failure();
     ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
     ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
-    HWND sheet = OpenPreferences(program);
+    HWND sheet = PrefsJourneyOpenPreferences(program);
     ASSERT_NE(sheet, nullptr) << "no Preferences sheet; " << program.Failure();
     HWND page = PageOf(sheet);
     EXPECT_EQ(WindowText(GetDlgItem(page, kRecentEdit)), L"6");
@@ -107,36 +107,36 @@ TEST(PreferencesJourney, OkStoresTheEditsCancelKeepsThemAndARestartShowsThem) {
     }
     ASSERT_FALSE(firstChecked()) << "the first switch was not cleared";
     TypeRecentFiles(program, page, '3');
-    ClickButton(program, sheet, IDOK);
+    PrefsJourneyClickButton(program, sheet, IDOK);
     ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(sheet); }), program);
     ASSERT_STEP(program.WaitUntil([&] { return IsWindowEnabled(program.Frame()) != FALSE; }), program);
     // OK stored the block at once.
-    EXPECT_EQ(StoredValue(kOpenLastProject), 0);
-    EXPECT_EQ(StoredValue(kRecentFiles), 3);
+    EXPECT_EQ(PrefsJourneyStoredValue(kOpenLastProject), 0);
+    EXPECT_EQ(PrefsJourneyStoredValue(kPrefsJourneyRecentFiles), 3);
     program.AllowBoxes(false);
     EXPECT_EQ(program.Close(), 0u) << program.Failure();
   }
-  EXPECT_EQ(StoredValue(kOpenLastProject), 0);
-  EXPECT_EQ(StoredValue(kRecentFiles), 3);
+  EXPECT_EQ(PrefsJourneyStoredValue(kOpenLastProject), 0);
+  EXPECT_EQ(PrefsJourneyStoredValue(kPrefsJourneyRecentFiles), 3);
   {
     RunningProgram again;
     ASSERT_TRUE(again.Start(L"")) << again.Failure();
     ASSERT_STEP(again.WaitForStatus(L"Init Complete"), again);
     ASSERT_STEP(again.WaitForStatus(L"Idle"), again);
-    HWND sheet = OpenPreferences(again);
+    HWND sheet = PrefsJourneyOpenPreferences(again);
     ASSERT_NE(sheet, nullptr) << "no Preferences sheet; " << again.Failure();
     HWND page = PageOf(sheet);
     EXPECT_EQ(WindowText(GetDlgItem(page, kRecentEdit)), L"3");
     TypeRecentFiles(again, page, '8');
-    ClickButton(again, sheet, IDCANCEL);
+    PrefsJourneyClickButton(again, sheet, IDCANCEL);
     ASSERT_STEP(again.WaitUntil([&] { return !IsWindow(sheet); }), again);
-    EXPECT_EQ(StoredValue(kRecentFiles), 3);
+    EXPECT_EQ(PrefsJourneyStoredValue(kPrefsJourneyRecentFiles), 3);
     again.AllowBoxes(false);
     EXPECT_EQ(again.Close(), 0u) << again.Failure();
   }
-  EXPECT_EQ(StoredValue(kRecentFiles), 3);
-  DeleteStored(kOpenLastProject);
-  DeleteStored(kRecentFiles);
+  EXPECT_EQ(PrefsJourneyStoredValue(kPrefsJourneyRecentFiles), 3);
+  PrefsJourneyDeleteStored(kOpenLastProject);
+  PrefsJourneyDeleteStored(kPrefsJourneyRecentFiles);
 }
 
 }  // namespace

@@ -20,20 +20,20 @@ namespace {
 
 #define ASSERT_STEP(step, program) ASSERT_TRUE(step) << (program).Failure()
 
-constexpr wchar_t kTrackViewClass[] = L"UlvoFerrantInc_TrackView";
+constexpr wchar_t kPrerenderJourneyTrackViewClass[] = L"UlvoFerrantInc_TrackView";
 constexpr wchar_t kPrerenderTitle[] = L"Prerender Video";
 constexpr wchar_t kMenuClass[] = L"#32768";
 // The prerendered strip runs along the top of the marker bar, at the
 // strip's top.
 constexpr int kSegmentStripY = 4;
 constexpr int kScanStepPixels = 6;
-constexpr DWORD kMenuWaitMs = 3000;
-constexpr DWORD kRenderTimeoutMs = 120000;
+constexpr DWORD kPrerenderJourneyMenuWaitMs = 3000;
+constexpr DWORD kPrerenderJourneyRenderTimeoutMs = 120000;
 // The segment's menu has four items and a separator; the bar's own menu
 // and the bars' other menus hold more.
 constexpr int kSegmentMenuMostItems = 5;
 
-std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
+std::wstring PrerenderJourneyQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
@@ -43,7 +43,7 @@ HWND OpenMenu() {
 }
 
 // The project as Ctrl+S saves it now.
-ProjectSeen SaveAndRead(RunningProgram& program, const std::wstring& saved) {
+ProjectSeen PrerenderJourneySaveAndRead(RunningProgram& program, const std::wstring& saved) {
   EXPECT_TRUE(SaveWithKeys(program, saved)) << program.Failure();
   ProjectSeen project;
   EXPECT_TRUE(program.WaitUntil([&] {
@@ -64,12 +64,12 @@ bool OpenSegmentMenu(RunningProgram& program, HWND strip) {
     SetForegroundWindow(program.Frame());  // the menu takes the keys of the window in front
     program.RightClick(strip, POINT{x, kSegmentStripY});
     HWND menu = nullptr;
-    if (!program.WaitUntil([&] { return (menu = OpenMenu()) != nullptr; }, kMenuWaitMs)) continue;
+    if (!program.WaitUntil([&] { return (menu = OpenMenu()) != nullptr; }, kPrerenderJourneyMenuWaitMs)) continue;
     RECT placed{};
     GetWindowRect(menu, &placed);
     if (placed.bottom - placed.top < itemHeight * kSegmentMenuMostItems) return true;
     program.PressKeysHere({VK_ESCAPE});
-    program.WaitUntil([] { return OpenMenu() == nullptr; }, kMenuWaitMs);
+    program.WaitUntil([] { return OpenMenu() == nullptr; }, kPrerenderJourneyMenuWaitMs);
   }
   return false;
 }
@@ -82,17 +82,17 @@ TEST(PrerenderJourney, TheSegmentsDeleteTakesItOutOfTheProjectAndItsFilesOffTheD
   const std::wstring saved = work + L"prerender.tav";
   {
     RunningProgram maker;
-    ASSERT_TRUE(maker.Start(Quoted(camera) + L" -SAVEAS:" + Quoted(saved) + L" -EXIT")) << maker.Failure();
+    ASSERT_TRUE(maker.Start(PrerenderJourneyQuoted(camera) + L" -SAVEAS:" + PrerenderJourneyQuoted(saved) + L" -EXIT")) << maker.Failure();
     ASSERT_STEP(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE), maker);
     ASSERT_EQ(maker.WaitForExit(), 0u);
   }
 
   RunningProgram program;
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"audio proxy") != std::wstring::npos ? IDOK : 0; });
-  ASSERT_TRUE(program.Start(Quoted(saved))) << program.Failure();
+  ASSERT_TRUE(program.Start(PrerenderJourneyQuoted(saved))) << program.Failure();
   ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
   ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
-  HWND strip = program.FindChild(kTrackViewClass);
+  HWND strip = program.FindChild(kPrerenderJourneyTrackViewClass);
   ASSERT_NE(strip, nullptr);
   program.PressKeys({VK_HOME});  // the view starts at the project's start
 
@@ -101,7 +101,7 @@ TEST(PrerenderJourney, TheSegmentsDeleteTakesItOutOfTheProjectAndItsFilesOffTheD
   HWND dialog = nullptr;
   for (int tries = 0; tries < 3 && !dialog; ++tries) {
     program.PressKeys({VK_SHIFT, 'M'});
-    program.WaitUntil([&] { return (dialog = program.FindOwnWindow(kPrerenderTitle)) != nullptr; }, kMenuWaitMs * 2);
+    program.WaitUntil([&] { return (dialog = program.FindOwnWindow(kPrerenderTitle)) != nullptr; }, kPrerenderJourneyMenuWaitMs * 2);
   }
   ASSERT_NE(dialog, nullptr) << "Shift+M opened no prerender dialog";
   program.ClickBoxButton(dialog, IDOK);
@@ -111,7 +111,7 @@ TEST(PrerenderJourney, TheSegmentsDeleteTakesItOutOfTheProjectAndItsFilesOffTheD
   ASSERT_STEP(program.WaitUntil([&] {
     progress = program.OpenBox();
     return progress && GetDlgItem(progress, IDCANCEL) && WindowText(GetDlgItem(progress, IDCANCEL)) == L"Close";
-  }, kRenderTimeoutMs), program) << "no render ended";
+  }, kPrerenderJourneyRenderTimeoutMs), program) << "no render ended";
   ASSERT_STEP(program.WaitUntil([&] {
     if (IsWindow(progress)) program.ClickBoxButton(progress, IDCANCEL);
     return !IsWindow(progress);
@@ -120,7 +120,7 @@ TEST(PrerenderJourney, TheSegmentsDeleteTakesItOutOfTheProjectAndItsFilesOffTheD
 
   ProjectSeen rendered;
   ASSERT_TRUE(program.WaitUntil([&] {
-    rendered = SaveAndRead(program, saved);
+    rendered = PrerenderJourneySaveAndRead(program, saved);
     return !rendered.prerenderedFiles.empty();
   })) << "the saved project lists no prerendered segment";
   ASSERT_EQ(rendered.prerenderedFiles.size(), 1u);
@@ -130,12 +130,12 @@ TEST(PrerenderJourney, TheSegmentsDeleteTakesItOutOfTheProjectAndItsFilesOffTheD
   // The segment's menu on the strip, and its Delete.
   ASSERT_STEP(OpenSegmentMenu(program, strip), program) << "no right click on the strip opened the segment's menu";
   program.PressKeysHere({'D'});
-  ASSERT_TRUE(program.WaitUntil([] { return OpenMenu() == nullptr; }, kMenuWaitMs)) << "the menu took no Delete";
+  ASSERT_TRUE(program.WaitUntil([] { return OpenMenu() == nullptr; }, kPrerenderJourneyMenuWaitMs)) << "the menu took no Delete";
   EXPECT_TRUE(program.WaitUntil([&] { return !Exists(file); })) << "the segment's file is still there: " << Narrow(file)
       << "; box: " << Narrow(program.BoxText(program.OpenBox())) << "; " << program.Failure();
   EXPECT_FALSE(Exists(file + L".qzk"));
   EXPECT_FALSE(Exists(file + L".qzl"));
-  const ProjectSeen deleted = SaveAndRead(program, saved);
+  const ProjectSeen deleted = PrerenderJourneySaveAndRead(program, saved);
   EXPECT_TRUE(deleted.prerenderedFiles.empty()) << "the saved project still lists the segment";
   EXPECT_EQ(deleted.CountEvents(QZTRACK_VIDEO, camera), 1) << "the timeline keeps its event";
   EXPECT_EQ(program.Close(), 0u) << program.Failure();

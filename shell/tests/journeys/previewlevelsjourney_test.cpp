@@ -30,16 +30,16 @@ namespace {
 
 #define ASSERT_STEP(step, program) ASSERT_TRUE(step) << (program).Failure()
 
-constexpr int kBars = 8;
+constexpr int kPreviewLevelsJourneyBars = 8;
 // The screen's picture is resampled to the window: each bar's middle, well
 // inside the bar however the engine fits the square-pixel still into the
 // project's frame.
-constexpr double kWindowHalfWidth = 1.0 / 80, kWindowTop = 0.4, kWindowBottom = 0.6;
+constexpr double kPreviewLevelsJourneyWindowHalfWidth = 1.0 / 80, kPreviewLevelsJourneyWindowTop = 0.4, kPreviewLevelsJourneyWindowBottom = 0.6;
 constexpr double kShownTolerance = 2.0;  // the still made studio RGB and back, and the resampling
 
-std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
+std::wstring PreviewLevelsJourneyQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
-int BarLevel(int k) { return static_cast<int>(std::lround(255.0 * k / (kBars - 1))); }
+int PreviewLevelsJourneyBarLevel(int k) { return static_cast<int>(std::lround(255.0 * k / (kPreviewLevelsJourneyBars - 1))); }
 
 // A picture of 0x00RRGGBB pixels, top row first.
 struct Picture {
@@ -47,10 +47,10 @@ struct Picture {
   std::vector<uint32_t> px;
   // The mean of channel `shift` (16 red, 8 green, 0 blue) over bar k's middle.
   double BarMean(int k, int shift) const {
-    const double middle = (k + 0.5) / kBars;
-    const int x0 = static_cast<int>(std::lround((middle - kWindowHalfWidth) * width));
-    const int x1 = static_cast<int>(std::lround((middle + kWindowHalfWidth) * width));
-    const int y0 = static_cast<int>(kWindowTop * height), y1 = static_cast<int>(kWindowBottom * height);
+    const double middle = (k + 0.5) / kPreviewLevelsJourneyBars;
+    const int x0 = static_cast<int>(std::lround((middle - kPreviewLevelsJourneyWindowHalfWidth) * width));
+    const int x1 = static_cast<int>(std::lround((middle + kPreviewLevelsJourneyWindowHalfWidth) * width));
+    const int y0 = static_cast<int>(kPreviewLevelsJourneyWindowTop * height), y1 = static_cast<int>(kPreviewLevelsJourneyWindowBottom * height);
     double sum = 0;
     int count = 0;
     for (int y = y0; y < y1; ++y)
@@ -107,12 +107,12 @@ bool ClipboardPicture(Picture* out) {
 
 void ExpectTheRamp(const Picture& picture, const char* where) {
   std::printf("%s, R G B of each bar:", where);
-  for (int k = 0; k < kBars; ++k) {
-    std::printf(" %d:", BarLevel(k));
+  for (int k = 0; k < kPreviewLevelsJourneyBars; ++k) {
+    std::printf(" %d:", PreviewLevelsJourneyBarLevel(k));
     for (int shift : {16, 8, 0}) {
       const double got = picture.BarMean(k, shift);
       std::printf(" %.1f", got);
-      EXPECT_NEAR(got, BarLevel(k), kShownTolerance) << where << " bar " << k << " channel shift " << shift;
+      EXPECT_NEAR(got, PreviewLevelsJourneyBarLevel(k), kShownTolerance) << where << " bar " << k << " channel shift " << shift;
     }
   }
   std::printf("\n");
@@ -127,7 +127,7 @@ bool ButtonRect(RunningProgram& program, HWND toolbar, int command, RECT* rect) 
 TEST(PreviewLevelsJourney, ThePreviewAndTheClipboardShowComputerRgb) {
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   RunningProgram program;
-  ASSERT_TRUE(program.Start(Quoted(MediaFolder() + L"ramp.png"))) << program.Failure();
+  ASSERT_TRUE(program.Start(PreviewLevelsJourneyQuoted(MediaFolder() + L"ramp.png"))) << program.Failure();
   ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
   ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
 
@@ -165,7 +165,7 @@ TEST(PreviewLevelsJourney, ThePreviewShowsEveryKindOfFilmInComputerRgb) {
     const std::string name = Narrow(film);
     SCOPED_TRACE(name);
     RunningProgram program;
-    ASSERT_TRUE(program.Start(Quoted(MediaFolder() + film))) << program.Failure();
+    ASSERT_TRUE(program.Start(PreviewLevelsJourneyQuoted(MediaFolder() + film))) << program.Failure();
     ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
     ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
     program.PressKeys({VK_HOME});

@@ -34,10 +34,10 @@ namespace {
 
 constexpr int kProjectWidth = 720, kProjectHeight = 480;  // the NTSC project a DV clip opens in
 constexpr double kNtscPixelAspect = 0.9091;
-constexpr double kMinPsnr = 35.0;
+constexpr double kPreviewSizeJourneyMinPsnr = 35.0;
 constexpr double kMinHalfHdPsnr = 38.0, kMinQuarterHdPsnr = 23.0;
 
-std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
+std::wstring PreviewSizeJourneyQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 // The clipboard's 32-bit DIB as R, G, B bytes, top row first; false when none.
 bool ClipboardRgb(int* width, int* height, std::vector<uint8_t>* rgb) {
@@ -156,7 +156,7 @@ void CheckPreviewSize(const SizeCase& c) {
   program.AnswerBoxes([](const std::wstring& text) {
     return text.find(L"audio proxy") != std::wstring::npos ? IDOK : text.find(L"Save") != std::wstring::npos ? IDNO : 0;
   });
-  ASSERT_TRUE(program.Start(Quoted(clip))) << program.Failure();
+  ASSERT_TRUE(program.Start(PreviewSizeJourneyQuoted(clip))) << program.Failure();
   ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
   ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
   // Home: the cursor at the start and the preview showing it, pressed again
@@ -222,7 +222,7 @@ void CheckPreviewSize(const SizeCase& c) {
 
 TEST(PreviewSizeJourney, AHalfSizePreviewIsCompositedAtHalfSizeAndIsFfmpegsScaledDecode) {
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
-  CheckPreviewSize({"NTSC DV at half size", L"render_ntsc.dv", 2, 2, false, kMinPsnr});
+  CheckPreviewSize({"NTSC DV at half size", L"render_ntsc.dv", 2, 2, false, kPreviewSizeJourneyMinPsnr});
 }
 
 TEST(PreviewSizeJourney, AReducedPreviewOfHdH264ShowsItsPictureReadReduced) {

@@ -47,9 +47,9 @@ constexpr uint32_t kGridColour = 0xC0C0C0u;  // the interface pen the grid is dr
 constexpr wchar_t kChooserTitle[] = L"Plug-In Chooser - Video Output FX";
 constexpr int kMenuSlack = 4;                // pixels between a click and the corner of the menu it opens
 
-std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
+std::wstring PreviewToolbarJourneyQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
-struct Picture {
+struct PreviewToolbarJourneyPicture {
   int width = 0, height = 0;
   std::vector<uint32_t> shown, engine;
   uint32_t Shown(int x, int y) const { return shown[size_t(y) * width + x]; }
@@ -57,7 +57,7 @@ struct Picture {
 };
 
 // The preview's record once it shows the frame at the cursor.
-bool ReadPicture(const std::vector<uint8_t>& record, Picture* out) {
+bool ReadPicture(const std::vector<uint8_t>& record, PreviewToolbarJourneyPicture* out) {
   PreviewPictureHeader head{};
   if (record.size() < sizeof(head)) return false;
   std::memcpy(&head, record.data(), sizeof(head));
@@ -72,21 +72,21 @@ bool ReadPicture(const std::vector<uint8_t>& record, Picture* out) {
   return true;
 }
 
-size_t Differing(const Picture& p) {
+size_t Differing(const PreviewToolbarJourneyPicture& p) {
   size_t n = 0;
   for (size_t i = 0; i < p.shown.size(); ++i) n += p.shown[i] != p.engine[i];
   return n;
 }
 
 // The button's rectangle in the toolbar, asked in the program's own memory.
-bool ButtonRect(RunningProgram& program, HWND toolbar, int command, RECT* rect) {
+bool PreviewToolbarJourneyButtonRect(RunningProgram& program, HWND toolbar, int command, RECT* rect) {
   *rect = RECT{};
   return program.AskRect(toolbar, TB_GETRECT, command, rect) && rect->right > rect->left;
 }
 
-void ClickButton(RunningProgram& program, HWND toolbar, int command, int fromRight = -1) {
+void PreviewToolbarJourneyClickButton(RunningProgram& program, HWND toolbar, int command, int fromRight = -1) {
   RECT r{};
-  ASSERT_TRUE(ButtonRect(program, toolbar, command, &r)) << command;
+  ASSERT_TRUE(PreviewToolbarJourneyButtonRect(program, toolbar, command, &r)) << command;
   const int x = fromRight < 0 ? (r.left + r.right) / 2 : r.right - fromRight;
   program.Click(toolbar, POINT{x, (r.top + r.bottom) / 2});
 }
@@ -169,11 +169,11 @@ TEST(PreviewToolbarJourney, TheToolbarOpensItsDialogsAndTheGridLiesOverTheEngine
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   PreviewStoreCleared cleared;
   RunningProgram program;
-  ASSERT_TRUE(program.Start(Quoted(MediaFolder() + L"ramp.png"))) << program.Failure();
+  ASSERT_TRUE(program.Start(PreviewToolbarJourneyQuoted(MediaFolder() + L"ramp.png"))) << program.Failure();
   ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
   ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
   program.PressKeys({VK_HOME});
-  Picture plain;
+  PreviewToolbarJourneyPicture plain;
   ASSERT_STEP(program.WaitUntil([&] { return ReadPicture(program.AskPreviewPicture(), &plain) && !Differing(plain); }),
               program)
       << "the preview never showed the engine's frame";
@@ -185,7 +185,7 @@ TEST(PreviewToolbarJourney, TheToolbarOpensItsDialogsAndTheGridLiesOverTheEngine
   program.AllowBoxes(true);  // the sheets and the chooser are dialogs of the program's
 
   // Project Video Properties: the sheet on its Video page; Cancel.
-  ClickButton(program, toolbar, kPreviewCmdProjectVideoProperties);
+  PreviewToolbarJourneyClickButton(program, toolbar, kPreviewCmdProjectVideoProperties);
   HWND sheet = nullptr;
   ASSERT_STEP(program.WaitUntil([&] {
                 sheet = program.OpenBox();
@@ -197,7 +197,7 @@ TEST(PreviewToolbarJourney, TheToolbarOpensItsDialogsAndTheGridLiesOverTheEngine
   ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(sheet); }), program);
 
   // Video Output FX: the chooser of the output chain; Cancel leaves the chain empty.
-  ClickButton(program, toolbar, kPreviewCmdOutputFx);
+  PreviewToolbarJourneyClickButton(program, toolbar, kPreviewCmdOutputFx);
   HWND chooser = nullptr;
   ASSERT_STEP(program.WaitUntil([&] { return (chooser = program.FindOwnWindow(kChooserTitle)) != nullptr; }), program)
       << "no plug-in chooser for the video output" << OwnTitles(program) << " box: " << Narrow(program.BoxText(program.OpenBox()));
@@ -211,7 +211,7 @@ TEST(PreviewToolbarJourney, TheToolbarOpensItsDialogsAndTheGridLiesOverTheEngine
   // Its right click: the chain's menu at the click; its last item (Up from
   // none chosen) opens the chooser again.
   RECT fxButton{};
-  ASSERT_TRUE(ButtonRect(program, toolbar, kPreviewCmdOutputFx, &fxButton));
+  ASSERT_TRUE(PreviewToolbarJourneyButtonRect(program, toolbar, kPreviewCmdOutputFx, &fxButton));
   const POINT click{(fxButton.left + fxButton.right) / 2, (fxButton.top + fxButton.bottom) / 2};
   POINT clickOnScreen = click;
   ClientToScreen(toolbar, &clickOnScreen);
@@ -254,11 +254,11 @@ TEST(PreviewToolbarJourney, TheToolbarOpensItsDialogsAndTheGridLiesOverTheEngine
 
   // The overlays' arrow, then G: the grid over the engine's frame.
   RECT overlays{};
-  ASSERT_TRUE(ButtonRect(program, toolbar, kPreviewCmdOverlays, &overlays));
+  ASSERT_TRUE(PreviewToolbarJourneyButtonRect(program, toolbar, kPreviewCmdOverlays, &overlays));
   const POINT arrow{overlays.right - 3, (overlays.top + overlays.bottom) / 2};
   ASSERT_STEP(ClickUntilMenuUp(program, [&] { program.Click(toolbar, arrow); }), program) << "no overlays menu";
   TapKeys({'G'});
-  Picture grid;
+  PreviewToolbarJourneyPicture grid;
   ASSERT_STEP(program.WaitUntil([&] { return ReadPicture(program.AskPreviewPicture(), &grid) && Differing(grid); }),
               program)
       << "no grid was drawn";
@@ -305,11 +305,11 @@ bool ChooseFromPictureMenu(RunningProgram& program, WORD mnemonic) {
 
 // The program started on the ramp, its preview showing the engine's frame.
 bool StartOnTheRamp(RunningProgram& program) {
-  if (!program.Start(Quoted(MediaFolder() + L"ramp.png")) || !program.WaitForStatus(L"Init Complete") ||
+  if (!program.Start(PreviewToolbarJourneyQuoted(MediaFolder() + L"ramp.png")) || !program.WaitForStatus(L"Init Complete") ||
       !program.WaitForStatus(L"Idle"))
     return false;
   program.PressKeys({VK_HOME});
-  Picture shown;
+  PreviewToolbarJourneyPicture shown;
   return program.WaitUntil([&] { return ReadPicture(program.AskPreviewPicture(), &shown) && !Differing(shown); });
 }
 
@@ -324,7 +324,7 @@ constexpr DWORD kRefusalWaitMs = 5000;  // codes this close to black or white ma
 
 // Rows of the picture that are black from side to side: the bars above and
 // below a picture kept at its aspect (the ramp's rows hold every grey).
-std::vector<bool> BarRows(const Picture& p) {
+std::vector<bool> BarRows(const PreviewToolbarJourneyPicture& p) {
   std::vector<bool> bars(size_t(p.height), false);
   for (int y = 0; y < p.height; ++y) {
     bool black = true;
@@ -338,7 +338,7 @@ std::vector<bool> BarRows(const Picture& p) {
 // Pixels of the engine's frame whose inverse the other picture does not hold.
 // A row beside a bar is left out: its pixels are the picture's edge, covered
 // in part and blended with the bar, whose inverse is the part inverted.
-size_t NotInverted(const Picture& plain, const Picture& inverted, std::string* first = nullptr) {
+size_t NotInverted(const PreviewToolbarJourneyPicture& plain, const PreviewToolbarJourneyPicture& inverted, std::string* first = nullptr) {
   const std::vector<bool> bars = BarRows(plain);
   auto besideBar = [&](int y) {
     return !bars[size_t(y)] && ((y > 0 && bars[size_t(y - 1)]) || (y + 1 < plain.height && bars[size_t(y + 1)]));
@@ -390,7 +390,7 @@ TEST(PreviewToolbarJourney, AnEffectDroppedOnThePictureGoesOnTheVideoOutput) {
   } clearPath;
   RunningProgram program;
   ASSERT_STEP(StartOnTheRamp(program), program);
-  Picture plain;
+  PreviewToolbarJourneyPicture plain;
   ASSERT_STEP(program.WaitUntil([&] { return ReadPicture(program.AskPreviewPicture(), &plain) && !Differing(plain); }),
               program);
   HWND output = program.FindChild(kPreviewOutputClass);
@@ -404,7 +404,7 @@ TEST(PreviewToolbarJourney, AnEffectDroppedOnThePictureGoesOnTheVideoOutput) {
   EXPECT_EQ(program.DropData(output, middle, refused, kRefusalWaitMs), S_FALSE)
       << "a transition is not dropped on the output";
   refused->Release();
-  Picture still;
+  PreviewToolbarJourneyPicture still;
   ASSERT_STEP(program.WaitUntil([&] { return ReadPicture(program.AskPreviewPicture(), &still); }), program);
   EXPECT_EQ(still.engine, plain.engine) << "the refused transition left the picture as it was";
 
@@ -412,7 +412,7 @@ TEST(PreviewToolbarJourney, AnEffectDroppedOnThePictureGoesOnTheVideoOutput) {
   ASSERT_NE(invert, nullptr);
   EXPECT_EQ(program.DropData(output, middle, invert), S_OK) << program.Failure();
   invert->Release();
-  Picture inverted;
+  PreviewToolbarJourneyPicture inverted;
   const bool shownInverted = program.WaitUntil([&] {
     return ReadPicture(program.AskPreviewPicture(), &inverted) && !Differing(inverted) &&
            NotInverted(plain, inverted) == 0;
@@ -429,7 +429,7 @@ TEST(PreviewToolbarJourney, AnEffectDroppedOnThePictureGoesOnTheVideoOutput) {
   EXPECT_EQ(BarRows(inverted), bars) << "the bars stay black under the inverted picture";
 
   PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_EDIT_UNDO, 0), 0);
-  Picture undone;
+  PreviewToolbarJourneyPicture undone;
   ASSERT_STEP(program.WaitUntil([&] {
                 return ReadPicture(program.AskPreviewPicture(), &undone) && !Differing(undone) &&
                        undone.engine == plain.engine;
@@ -471,7 +471,7 @@ TEST(PreviewToolbarJourney, HidingTheToolbarLastsThroughARestart) {
   EXPECT_EQ(StoredValue(kShowToolbarValue), 1);
 }
 
-constexpr int kFileTypeCombo = 0x470, kFileNameCombo = 0x47C, kFileNameEdit = 0x480;
+constexpr int kFileTypeCombo = 0x470, kPreviewToolbarJourneyFileNameCombo = 0x47C, kPreviewToolbarJourneyFileNameEdit = 0x480;
 constexpr int kPngFilter = 1;  // the second filter of the dialog's list
 constexpr wchar_t kSaveSnapshotTitle[] = L"Save Snapshot to File";
 
@@ -481,8 +481,8 @@ bool SaveAsPng(RunningProgram& program, HWND dialog, const std::wstring& path) {
   if (!type) return false;
   SendMessageW(type, CB_SETCURSEL, kPngFilter, 0);
   SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(kFileTypeCombo, CBN_SELCHANGE), reinterpret_cast<LPARAM>(type));
-  HWND name = GetDlgItem(dialog, kFileNameCombo);
-  if (!name) name = GetDlgItem(dialog, kFileNameEdit);
+  HWND name = GetDlgItem(dialog, kPreviewToolbarJourneyFileNameCombo);
+  if (!name) name = GetDlgItem(dialog, kPreviewToolbarJourneyFileNameEdit);
   if (!name) return false;
   SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()));
   program.ClickBoxButton(dialog, IDOK);
@@ -504,7 +504,7 @@ HWND OpenSaveSnapshot(RunningProgram& program) {
   HWND host = program.FindChild(kPreviewToolbarHostClass);
   HWND toolbar = host ? FindDescendant(host, TOOLBARCLASSNAMEW) : nullptr;
   if (!toolbar) return nullptr;
-  ClickButton(program, toolbar, kPreviewCmdSnapshotFile);
+  PreviewToolbarJourneyClickButton(program, toolbar, kPreviewCmdSnapshotFile);
   HWND dialog = nullptr;
   program.WaitUntil([&] { return (dialog = program.FindOwnWindow(kSaveSnapshotTitle)) != nullptr && IsWindowVisible(dialog); });
   return dialog;

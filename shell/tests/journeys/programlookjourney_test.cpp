@@ -32,7 +32,7 @@
 namespace journey {
 namespace {
 
-constexpr wchar_t kTrackViewClass[] = L"UlvoFerrantInc_TrackView";
+constexpr wchar_t kProgramLookJourneyTrackViewClass[] = L"UlvoFerrantInc_TrackView";
 constexpr wchar_t kMixerClass[] = L"Tavro.Class.MixerPane";
 constexpr wchar_t kPreviewClass[] = L"Tavro.Class.VideoPreview";
 constexpr wchar_t kToolWindowClass[] = L"Tavro.Class.Doc";
@@ -55,7 +55,7 @@ constexpr int kLevelTolerance = 3;
 // leaves a strip of a few rows below it, where the gradient nears its second colour.
 constexpr size_t kLeastPixels = 400, kLeastGradientPixels = 100, kLeastTabPixels = 50;
 
-const char kDescription[] =
+const char kProgramLookJourneyDescription[] =
     "<?xml version=\"1.0\"?>\n"
     "<Skyns version=\"1.0\">\n"
     "  <SKYN-LIST>\n"
@@ -148,7 +148,7 @@ void RunProgram(Look* look, bool withTheTone = true,
   ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
   ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
   ASSERT_TRUE(program.WaitUntil([&] {
-    look->trackView = InFrame(program, kTrackViewClass);
+    look->trackView = InFrame(program, kProgramLookJourneyTrackViewClass);
     look->mixer = InFrame(program, kMixerClass);
     look->preview = InFrame(program, kPreviewClass);
     return !IsRectEmpty(&look->trackView) && !IsRectEmpty(&look->mixer) && !IsRectEmpty(&look->preview);
@@ -185,7 +185,7 @@ POINT PointOf(const Picture& p, size_t i) {
 
 TEST(ProgramLookJourney, ASkinsFillsOfTheProgramsElementsShowInTheirWindowsOnly) {
   const ForgetTheProject forget;
-  ASSERT_TRUE(WriteSkinFolder(L"Journey Program Look", kDescription));
+  ASSERT_TRUE(WriteSkinFolder(L"Journey Program Look", kProgramLookJourneyDescription));
 
   SkinPreference preference;
   Look plain, skinned;

@@ -33,12 +33,12 @@ namespace {
 
 #define ASSERT_STEP(step, program) ASSERT_TRUE(step) << (program).Failure()
 
-constexpr DWORD kRenderTimeoutMs = 180000;
-constexpr int kComparedFrames = 5;
-constexpr unsigned kSeeds[] = {84u, 91u};
+constexpr DWORD kProjectFormatJourneyRenderTimeoutMs = 180000;
+constexpr int kProjectFormatJourneyComparedFrames = 5;
+constexpr unsigned kProjectFormatJourneySeeds[] = {84u, 91u};
 constexpr double kMinPsnr = 40.0;
 
-constexpr WPARAM kFileProperties = 32141;  // File > Properties...
+constexpr WPARAM kProjectFormatJourneyFileProperties = 32141;  // File > Properties...
 constexpr int kVideoWidth = 1504, kVideoHeight = 1507, kMatchMediaSettings = 1769;
 // DV's 625/50 frame: 720 x 576 at 25 frames, lower field first, 59:54 pixels
 // (the ratio the program's presets give PAL DV).
@@ -59,7 +59,7 @@ constexpr uint8_t kLitCode = 40;
 constexpr double kMostMeanDifference = 2.0;
 constexpr DWORD kHomeTakenMs = 3000;
 
-std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
+std::wstring ProjectFormatJourneyQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 // The format of a saved project's active video context.
 struct FormatSeen {
@@ -97,7 +97,7 @@ FormatSeen ReadFormat(const std::wstring& path) {
 // bare, the program would reopen its last project).
 void MakeEmptyProject(const std::wstring& path) {
   RunningProgram program;
-  ASSERT_TRUE(program.Start(L"-SAVEAS:" + Quoted(path) + L" -EXIT")) << program.Failure();
+  ASSERT_TRUE(program.Start(L"-SAVEAS:" + ProjectFormatJourneyQuoted(path) + L" -EXIT")) << program.Failure();
   ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
   ASSERT_STEP(program.WaitForCode(NOTIFY_COMMAND_LINE_DONE), program);
   ASSERT_EQ(program.WaitForExit(), 0u);
@@ -122,13 +122,13 @@ TEST(ProjectFormat, MatchMediaSettingsMakesAPalDvProjectThatRendersAsTheClip) {
   ASSERT_NE(before.height, kPalHeight) << "the new project is PAL already: " << before.Describe();
 
   RunningProgram program;
-  ASSERT_TRUE(program.Start(Quoted(empty))) << program.Failure();
+  ASSERT_TRUE(program.Start(ProjectFormatJourneyQuoted(empty))) << program.Failure();
   ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
   ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
   program.AllowBoxes(true);
 
   // File > Properties: the sheet opens on its Video page.
-  PostMessageW(program.Frame(), WM_COMMAND, kFileProperties, 0);
+  PostMessageW(program.Frame(), WM_COMMAND, kProjectFormatJourneyFileProperties, 0);
   HWND sheet = nullptr, page = nullptr;
   ASSERT_STEP(program.WaitUntil([&] {
                 sheet = program.OpenBox();
@@ -173,9 +173,9 @@ TEST(ProjectFormat, MatchMediaSettingsMakesAPalDvProjectThatRendersAsTheClip) {
   // stays with its Open buttons: closed once the file is whole), then saved
   // on the way out.
   program.AllowBoxes(true);
-  EXPECT_EQ(program.HandOver(L"-RENDERAS " + Quoted(out)), 0u);
+  EXPECT_EQ(program.HandOver(L"-RENDERAS " + ProjectFormatJourneyQuoted(out)), 0u);
   ASSERT_STEP(program.WaitUntil([&] { return FileExists(out) && !FileExists(out + L".rendering~"); },
-                                kRenderTimeoutMs),
+                                kProjectFormatJourneyRenderTimeoutMs),
               program);
   ASSERT_STEP(program.WaitUntil([&] {
                 HWND progress = program.OpenBox();
@@ -184,7 +184,7 @@ TEST(ProjectFormat, MatchMediaSettingsMakesAPalDvProjectThatRendersAsTheClip) {
               }),
               program);
   program.AllowBoxes(false);
-  EXPECT_EQ(program.HandOver(L"-SAVEAS:" + Quoted(saved) + L" -EXIT"), 0u);
+  EXPECT_EQ(program.HandOver(L"-SAVEAS:" + ProjectFormatJourneyQuoted(saved) + L" -EXIT"), 0u);
   EXPECT_EQ(program.WaitForExit(), 0u) << program.Failure();
 
   const FormatSeen format = ReadFormat(saved);
@@ -203,9 +203,9 @@ TEST(ProjectFormat, MatchMediaSettingsMakesAPalDvProjectThatRendersAsTheClip) {
   EXPECT_EQ(probed.rate, "25/1") << probed.Describe();
   EXPECT_EQ(probed.interlaced, 1) << probed.Describe();
   EXPECT_EQ(probed.topFieldFirst, 0) << probed.Describe();
-  ASSERT_GT(probed.frames, kComparedFrames) << probed.Describe();
-  for (unsigned seed : kSeeds) {
-    const std::vector<int> chosen = SeededFrames(seed, probed.frames, kComparedFrames);
+  ASSERT_GT(probed.frames, kProjectFormatJourneyComparedFrames) << probed.Describe();
+  for (unsigned seed : kProjectFormatJourneySeeds) {
+    const std::vector<int> chosen = SeededFrames(seed, probed.frames, kProjectFormatJourneyComparedFrames);
     std::string why;
     const std::vector<FramePsnr> measured = ComparedFrames(out, source, "", chosen, work, &why);
     ASSERT_EQ(measured.size(), chosen.size()) << "seed " << seed << ": " << why;
@@ -277,7 +277,7 @@ TEST(ProjectFormat, MatchingAWideClipGivesThePreviewItsShapeAtOnce) {
     if (text.find(L"audio proxy") != std::wstring::npos) return IDOK;
     return text.find(L"Save changes") != std::wstring::npos ? IDNO : 0;
   });
-  ASSERT_TRUE(program.Start(Quoted(source))) << program.Failure();
+  ASSERT_TRUE(program.Start(ProjectFormatJourneyQuoted(source))) << program.Failure();
   ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
   ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
   // The cursor at the clip's start (opened, the clip leaves it at its end):
@@ -295,7 +295,7 @@ TEST(ProjectFormat, MatchingAWideClipGivesThePreviewItsShapeAtOnce) {
     return shape.showsTheEngine && std::abs(shape.Aspect() - kNtscDisplayAspect) < kAspectTolerance;
   })) << shape.Describe();
 
-  PostMessageW(program.Frame(), WM_COMMAND, kFileProperties, 0);
+  PostMessageW(program.Frame(), WM_COMMAND, kProjectFormatJourneyFileProperties, 0);
   HWND sheet = nullptr, page = nullptr;
   ASSERT_STEP(program.WaitUntil([&] {
                 sheet = program.OpenBox();

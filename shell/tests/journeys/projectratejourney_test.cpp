@@ -32,7 +32,7 @@ constexpr int kSeconds = 3;                      // the sine's, and the project'
 constexpr double kSineHz = 1000;
 constexpr double kSineLevel = 0.125;             // its peak, as the media's maker writes it
 // A 16-bit file's rounding.
-constexpr double kRounding = 2.0 / 32768.0;
+constexpr double kProjectRateJourneyRounding = 2.0 / 32768.0;
 constexpr DWORD kRenderMs = 60000;
 
 struct RateCase {
@@ -49,7 +49,7 @@ const RateCase kRates[] = {
     {"At96000", 96000, 2e-3},
 };
 
-std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
+std::wstring ProjectRateJourneyQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 // The stored rate of new projects for the journey, and the one before it afterwards.
 class NewProjectRate {
@@ -82,17 +82,17 @@ double RisingCrossingsPerSecond(const Sound& sound, int channel, int64_t from, i
 
 // The gain that takes one channel of the peer's frames [from, to) nearest to
 // the render's (least squares), and the largest difference left.
-struct Fit {
+struct ProjectRateJourneyFit {
   double gain = 0, worst = 0;
 };
-Fit FitGain(const Sound& render, const Sound& peer, int channel, int64_t from, int64_t to) {
+ProjectRateJourneyFit ProjectRateJourneyFitGain(const Sound& render, const Sound& peer, int channel, int64_t from, int64_t to) {
   double rp = 0, pp = 0;
   for (int64_t f = from; f < to; ++f) {
     const double r = render.samples[size_t(2 * f + channel)], p = peer.samples[size_t(2 * f + channel)];
     rp += r * p;
     pp += p * p;
   }
-  Fit fit;
+  ProjectRateJourneyFit fit;
   fit.gain = pp > 0 ? rp / pp : 0;
   for (int64_t f = from; f < to; ++f)
     fit.worst = std::max(fit.worst, std::fabs(render.samples[size_t(2 * f + channel)] -
@@ -109,9 +109,9 @@ TEST_P(ProjectRateJourney, RenderInRealTimeWritesTheProjectAtItsRateAndSpeed) {
   const std::wstring sine = work + L"sine1k.wav", project = work + L"rate.tav", heard = work + L"heard.wav";
   ASSERT_TRUE(CopyFileW((MediaFolder() + L"sine1k.wav").c_str(), sine.c_str(), FALSE));
   const NewProjectRate rate(c.rate);
-  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(Quoted(sine), project));
+  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(ProjectRateJourneyQuoted(sine), project));
   RunningProgram program;
-  ASSERT_TRUE(program.Start(Quoted(project))) << program.Failure();
+  ASSERT_TRUE(program.Start(ProjectRateJourneyQuoted(project))) << program.Failure();
   ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
   ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
 
@@ -151,10 +151,10 @@ TEST_P(ProjectRateJourney, RenderInRealTimeWritesTheProjectAtItsRateAndSpeed) {
     SCOPED_TRACE(testing::Message() << "channel " << channel);
     EXPECT_NEAR(RisingCrossingsPerSecond(render, channel, from, to), kSineHz, kSineHz * 1e-3)
         << "the sine is heard at its own pitch";
-    const Fit fit = FitGain(render, peer, channel, from, to);
+    const ProjectRateJourneyFit fit = ProjectRateJourneyFitGain(render, peer, channel, from, to);
     std::printf("%s channel %d: gain %.5f, worst difference %.6f\n", c.name, channel, fit.gain, fit.worst);
     EXPECT_GT(fit.gain, 0.5) << "the sine is heard at the master's gain";
-    EXPECT_LT(fit.worst, kRounding + c.converterSpread * fit.gain * kSineLevel) << "the file is sox's sine at one gain";
+    EXPECT_LT(fit.worst, kProjectRateJourneyRounding + c.converterSpread * fit.gain * kSineLevel) << "the file is sox's sine at one gain";
   }
   program.ClickBoxButton(done, IDCANCEL);
   ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(done) || !IsWindowVisible(done); }), program);

@@ -8,7 +8,7 @@ namespace {
 
 constexpr int kRenderAsPath = 1001, kRenderAsFormat = 1076, kRenderAsTemplate = 1071;
 constexpr WPARAM kFileRenderAs = 32134;  // File > Render As...
-constexpr DWORD kRenderTimeoutMs = 180000;
+constexpr DWORD kRenderAsRunRenderTimeoutMs = 180000;
 
 bool FileThere(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
@@ -44,7 +44,7 @@ std::string RenderThroughTheDialog(RunningProgram& program, const std::wstring& 
       StartRenderThroughTheDialog(program, formatPart, templateName, typedPath, rendered, &dialog);
   if (!started.empty()) return started;
   const std::wstring out = *rendered;
-  if (!program.WaitUntil([&] { return FileThere(out) && !FileThere(out + L".rendering~"); }, kRenderTimeoutMs))
+  if (!program.WaitUntil([&] { return FileThere(out) && !FileThere(out + L".rendering~"); }, kRenderAsRunRenderTimeoutMs))
     return "no file " + Narrow(out) + ": " + program.Failure();
   // The progress window stays with its Open buttons once the render is done: closed.
   // A clip whose sound is compressed gets its audio proxy built the first time

@@ -34,9 +34,9 @@ namespace {
 
 constexpr wchar_t kTrackViewClass[] = L"UlvoFerrantInc_TrackView";
 
-std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
+std::wstring SameFileJourneyQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
-std::vector<uint8_t> ReadBytes(const std::wstring& path) {
+std::vector<uint8_t> SameFileJourneyReadBytes(const std::wstring& path) {
   std::vector<uint8_t> bytes;
   HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
   if (file == INVALID_HANDLE_VALUE) return bytes;
@@ -109,13 +109,13 @@ std::vector<EventSeen> CrossfadedProject(const std::wstring& first, const std::w
                                          const std::wstring& project) {
   {
     RunningProgram maker;
-    EXPECT_TRUE(maker.Start(Quoted(first) + L" " + Quoted(second) + L" -SAVEAS:" + Quoted(project) + L" -EXIT"))
+    EXPECT_TRUE(maker.Start(SameFileJourneyQuoted(first) + L" " + SameFileJourneyQuoted(second) + L" -SAVEAS:" + SameFileJourneyQuoted(project) + L" -EXIT"))
         << maker.Failure();
     EXPECT_TRUE(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE)) << maker.Failure();
     EXPECT_EQ(maker.WaitForExit(), 0u);
   }
   RunningProgram program;
-  if (!program.Start(Quoted(project))) {
+  if (!program.Start(SameFileJourneyQuoted(project))) {
     ADD_FAILURE() << program.Failure();
     return {};
   }
@@ -153,7 +153,7 @@ void Render(const std::wstring& project, const std::wstring& out, const wchar_t*
     if (text.find(L"audio proxy") != std::wstring::npos) return IDOK;
     return text.find(L"Save") != std::wstring::npos ? IDNO : 0;
   });
-  ASSERT_TRUE(renderer.Start(Quoted(project) + L" -RENDERAS " + Quoted(out + L"|" + templ) + L" -EXIT"))
+  ASSERT_TRUE(renderer.Start(SameFileJourneyQuoted(project) + L" -RENDERAS " + SameFileJourneyQuoted(out + L"|" + templ) + L" -EXIT"))
       << renderer.Failure();
   EXPECT_EQ(renderer.WaitForExit(), 0u) << renderer.Failure();
 }
@@ -193,7 +193,7 @@ void CrossfadeOfOneFileRendersAsTwoFilesDo(const std::wstring& work, const wchar
   const std::wstring oneOut = work + L"onefile.avi", twoOut = work + L"twofiles.avi";
   Render(oneFile, oneOut);
   Render(twoFiles, twoOut);
-  const std::vector<uint8_t> ours = ReadBytes(oneOut), reference = ReadBytes(twoOut);
+  const std::vector<uint8_t> ours = SameFileJourneyReadBytes(oneOut), reference = SameFileJourneyReadBytes(twoOut);
   ASSERT_FALSE(ours.empty()) << Narrow(oneOut);
   const ProbedVideo probed = ProbeVideo(oneOut, work);
   EXPECT_EQ(probed.codec, "rawvideo") << probed.Describe();
@@ -238,7 +238,7 @@ TEST(SameFileJourney, TwoCrossfadedEventsOfOneH264FileRenderAsTwoFilesDo) {
   const std::wstring alone = work + L"alone.tav", aloneOut = work + L"alone.avi";
   {
     RunningProgram maker;
-    ASSERT_TRUE(maker.Start(Quoted(clip) + L" -SAVEAS:" + Quoted(alone) + L" -EXIT")) << maker.Failure();
+    ASSERT_TRUE(maker.Start(SameFileJourneyQuoted(clip) + L" -SAVEAS:" + SameFileJourneyQuoted(alone) + L" -EXIT")) << maker.Failure();
     ASSERT_STEP(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE), maker);
     ASSERT_EQ(maker.WaitForExit(), 0u);
   }

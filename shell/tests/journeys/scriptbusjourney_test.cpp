@@ -28,7 +28,7 @@ namespace {
 
 constexpr int32_t kFadeToColour = 30;    // the envelope key of a fade to colour
 constexpr int kBusColourSlot = 1;        // the colour a positive fade goes to
-constexpr double kMinPsnr = 38.0;        // the plain render of the clip (renderjourneys)
+constexpr double kScriptBusJourneyMinPsnr = 38.0;        // the plain render of the clip (renderjourneys)
 const std::vector<int> kClearFrames = {3, 11};  // before the half second
 const std::vector<int> kFadedFrames = {18, 25};
 
@@ -90,7 +90,7 @@ TEST(ScriptBusJourney, AScriptFadesTheVideoBusToItsColourAndTheRenderIsTheClipTh
   const std::string painted = "format=rgb24,lutrgb=r=" + Channel(bus.colour[2]) + ":g=" + Channel(bus.colour[1]) +
                               ":b=" + Channel(bus.colour[0]);
   ASSERT_NO_FATAL_FAILURE(ExpectFramesMatch(
-      rendered, clip, {{kClearFrames, "", "the clip"}, {kFadedFrames, painted, "the bus colour"}}, kMinPsnr, work));
+      rendered, clip, {{kClearFrames, "", "the clip"}, {kFadedFrames, painted, "the bus colour"}}, kScriptBusJourneyMinPsnr, work));
 }
 
 }  // namespace

@@ -30,7 +30,7 @@ namespace {
 
 constexpr int32_t kCompositeLevel = 29;  // the envelope key of a video track's composite level
 constexpr int32_t kCurveHold = 0;
-constexpr double kMinPsnr = 38.0;        // the plain render of the clip (renderjourneys)
+constexpr double kScriptLanguagesJourneyMinPsnr = 38.0;        // the plain render of the clip (renderjourneys)
 const std::vector<int> kBrightFrames = {2, 9};  // before the half second: the clip as it is
 const std::vector<int> kDarkFrames = {19, 26};    // after it: nothing composited over the black background
 constexpr char kBlackChain[] = "lutyuv=y=16:u=128:v=128";
@@ -68,7 +68,7 @@ constexpr const char* kVBScriptCut =
     "If V.ValueAt(29, S \\ 4) <> 1 Or V.ValueAt(29, (S \\ 4) * 3) <> 0 Then Err.Raise 5\r\n"
     "If Not Tavro.SaveProjectAs(args(1)) Then Err.Raise 5\r\n";
 
-std::string Describe(const ProjectSeen& seen) {
+std::string ScriptLanguagesJourneyDescribe(const ProjectSeen& seen) {
   std::string out = "tracks " + std::to_string(seen.trackCount) + ", events " + std::to_string(seen.events.size()) +
                     ", markers " + std::to_string(seen.markers.size()) + ", envelopes " +
                     std::to_string(seen.trackEnvelopes.size());
@@ -83,21 +83,21 @@ std::string Describe(const ProjectSeen& seen) {
 // What the cut puts into the saved project, checked field by field.
 void ExpectTheCut(const ProjectSeen& seen, const std::wstring& clip) {
   ASSERT_TRUE(SUCCEEDED(seen.opened)) << std::hex << seen.opened;
-  ASSERT_EQ(seen.CountEvents(QZTRACK_VIDEO, clip), 1) << Describe(seen);
+  ASSERT_EQ(seen.CountEvents(QZTRACK_VIDEO, clip), 1) << ScriptLanguagesJourneyDescribe(seen);
   for (const EventSeen& e : seen.events) {
     if (e.trackType != QZTRACK_VIDEO) continue;
     EXPECT_EQ(e.start, 0);
     EXPECT_EQ(e.length, kSecond);
     EXPECT_EQ(e.mediaOffset, 0);
   }
-  ASSERT_EQ(seen.markers.size(), 1u) << Describe(seen);
+  ASSERT_EQ(seen.markers.size(), 1u) << ScriptLanguagesJourneyDescribe(seen);
   EXPECT_EQ(seen.markers[0], kSecond / 2);
   EXPECT_EQ(seen.markerNames[0], L"Dark");
   const EnvelopeSeen* level = nullptr;
   for (const EnvelopeSeen& e : seen.trackEnvelopes)
     if (e.key == kCompositeLevel) level = &e;
-  ASSERT_NE(level, nullptr) << Describe(seen);
-  ASSERT_EQ(level->points.size(), 2u) << Describe(seen);
+  ASSERT_NE(level, nullptr) << ScriptLanguagesJourneyDescribe(seen);
+  ASSERT_EQ(level->points.size(), 2u) << ScriptLanguagesJourneyDescribe(seen);
   EXPECT_EQ(level->points[0].time, 0);
   EXPECT_EQ(level->points[0].value, 1.0f);
   EXPECT_EQ(level->points[0].curve, kCurveHold);
@@ -136,7 +136,7 @@ TEST(ScriptLanguagesJourney, AScriptCutsAClipWithAMarkerAndACompositeLevelAndThe
   const std::wstring rendered = work + L"cut.avi";
   ASSERT_NO_FATAL_FAILURE(RenderUncompressedNtsc(work + L"cut.js.tav", rendered));
   ASSERT_NO_FATAL_FAILURE(ExpectFramesMatch(
-      rendered, clip, {{kBrightFrames, "", "the clip"}, {kDarkFrames, kBlackChain, "black"}}, kMinPsnr, work));
+      rendered, clip, {{kBrightFrames, "", "the clip"}, {kDarkFrames, kBlackChain, "black"}}, kScriptLanguagesJourneyMinPsnr, work));
 }
 
 // A script that fails, as the error box shows it.

@@ -25,9 +25,9 @@
 namespace journey {
 namespace {
 
-constexpr int kToneRate = 44100;
-constexpr int kToneSeconds = 4;
-constexpr int kRenderSeconds = 2;
+constexpr int kScriptMediaJourneyToneRate = 44100;
+constexpr int kScriptMediaJourneyToneSeconds = 4;
+constexpr int kScriptMediaJourneyRenderSeconds = 2;
 constexpr double kSecondToneHertz = 660.0;
 
 // A failure is saved as the project's title, for the journey to name it.
@@ -53,8 +53,8 @@ TEST(ScriptMediaJourney, AScriptReplacesAnEventsMediaAndRemovesTheOldOneAndTheRe
   const std::wstring first = work + L"first.wav", second = work + L"second.wav";
   const std::wstring empty = work + L"empty.tav", saved = work + L"swapped.tav", out = work + L"swapped.wav";
   for (const std::wstring& path : {out, saved}) DeleteFileW(path.c_str());
-  WriteToneWav(first, kToneRate, kToneSeconds);
-  const std::vector<int16_t> wanted = WriteToneWav(second, kToneRate, kToneSeconds, kSecondToneHertz);
+  WriteToneWav(first, kScriptMediaJourneyToneRate, kScriptMediaJourneyToneSeconds);
+  const std::vector<int16_t> wanted = WriteToneWav(second, kScriptMediaJourneyToneRate, kScriptMediaJourneyToneSeconds, kSecondToneHertz);
   ASSERT_NO_FATAL_FAILURE(MakeProjectFromCommandLine(L"", empty));
   const std::wstring script = work + L"swap.js";
   ASSERT_NO_FATAL_FAILURE(WriteScriptFile(script, kSwapScript));
@@ -65,7 +65,7 @@ TEST(ScriptMediaJourney, AScriptReplacesAnEventsMediaAndRemovesTheOldOneAndTheRe
   ASSERT_TRUE(SUCCEEDED(project.opened));
   ASSERT_EQ(project.title, L"") << Narrow(project.title);
   const std::vector<int16_t> rendered = ReadWavSamples(out);
-  const size_t count = static_cast<size_t>(kRenderSeconds) * kToneRate * 2;
+  const size_t count = static_cast<size_t>(kScriptMediaJourneyRenderSeconds) * kScriptMediaJourneyToneRate * 2;
   ASSERT_GE(rendered.size(), count);
   int wrong = 0;
   for (size_t i = 0; i < count; ++i) {

@@ -41,7 +41,7 @@ constexpr DWORD kRenderTimeoutMs = 180000;
 
 std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
-void WriteBytes(const std::wstring& path, const void* data, size_t size) {
+void ScriptObjectsJourneyWriteBytes(const std::wstring& path, const void* data, size_t size) {
   HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(file, INVALID_HANDLE_VALUE);
   DWORD written = 0;
@@ -77,7 +77,7 @@ void WriteTone(const std::wstring& path, int i) {
   memcpy(&file[36], "data", 4);
   put32(40, dataBytes);
   memcpy(&file[44], samples.data(), dataBytes);
-  WriteBytes(path, file.data(), file.size());
+  ScriptObjectsJourneyWriteBytes(path, file.data(), file.size());
 }
 
 std::wstring TonePath(const std::wstring& work, int i) { return work + L"tone" + std::to_wstring(i) + L".wav"; }
@@ -85,7 +85,7 @@ std::wstring TonePath(const std::wstring& work, int i) { return work + L"tone" +
 // The media go in through the media object, the events and takes through
 // the track and event objects, the group through the group object; the
 // script saves under the path its arguments end with.
-constexpr const char* kTimelineScript =
+constexpr const char* kScriptObjectsJourneyTimelineScript =
     "var P = Tavro.Project, M = Tavro.Media, T = Tavro.Track, E = Tavro.Event, G = Tavro.Group, S = 10000000;\r\n"
     "var args = Tavro.Arguments.split('|'), folder = args[0], saveAs = args[1], paths = [];\r\n"
     "for (var i = 0; i < 10; ++i) {\r\n"
@@ -134,7 +134,7 @@ void RenderToTheEnd(const std::wstring& openArguments, const std::wstring& rende
   EXPECT_EQ(program.WaitForExit(), 0u);
 }
 
-std::string Describe(const ProjectSeen& seen) {
+std::string ScriptObjectsJourneyDescribe(const ProjectSeen& seen) {
   std::string out = "tracks " + std::to_string(seen.trackCount) + ", events " + std::to_string(seen.events.size());
   for (const EventSeen& e : seen.events) {
     out += "\n  " + Narrow(e.mediaPath) + " at " + std::to_string(e.start) + " for " + std::to_string(e.length) +
@@ -175,7 +175,7 @@ TEST(ScriptObjectsJourney, AScriptBuildsATimelineFromTenFilesSplitsItAndTheRende
   const std::wstring saved = work + L"timeline.tav";
   const std::wstring undone = work + L"undone.tav";
   ASSERT_NO_FATAL_FAILURE(MakeProjectFromCommandLine(L"", empty));
-  ASSERT_NO_FATAL_FAILURE(WriteBytes(script, kTimelineScript, strlen(kTimelineScript)));
+  ASSERT_NO_FATAL_FAILURE(ScriptObjectsJourneyWriteBytes(script, kScriptObjectsJourneyTimelineScript, strlen(kScriptObjectsJourneyTimelineScript)));
 
   {
     RunningProgram program;
@@ -193,21 +193,21 @@ TEST(ScriptObjectsJourney, AScriptBuildsATimelineFromTenFilesSplitsItAndTheRende
     EXPECT_EQ(program.Close(), 0u) << program.Failure();
   }
   const ProjectSeen back = ReadProject(undone);
-  ASSERT_TRUE(SUCCEEDED(back.opened)) << Describe(back);
-  EXPECT_EQ(back.events.size(), 0u) << Describe(back);
-  EXPECT_EQ(back.trackCount, ReadProject(empty).trackCount) << Describe(back);
+  ASSERT_TRUE(SUCCEEDED(back.opened)) << ScriptObjectsJourneyDescribe(back);
+  EXPECT_EQ(back.events.size(), 0u) << ScriptObjectsJourneyDescribe(back);
+  EXPECT_EQ(back.trackCount, ReadProject(empty).trackCount) << ScriptObjectsJourneyDescribe(back);
 
   // Every event split in two at 5 s: the left half plays its file from the
   // start with the fade-in, the right half from 5 s on with the fade-out.
   const ProjectSeen seen = ReadProject(saved);
-  ASSERT_TRUE(SUCCEEDED(seen.opened)) << Describe(seen);
-  EXPECT_EQ(seen.trackCount, back.trackCount + kTracks) << Describe(seen);
-  EXPECT_EQ(seen.events.size(), size_t(2 * kFiles)) << Describe(seen);
+  ASSERT_TRUE(SUCCEEDED(seen.opened)) << ScriptObjectsJourneyDescribe(seen);
+  EXPECT_EQ(seen.trackCount, back.trackCount + kTracks) << ScriptObjectsJourneyDescribe(seen);
+  EXPECT_EQ(seen.events.size(), size_t(2 * kFiles)) << ScriptObjectsJourneyDescribe(seen);
   for (int i = 0; i < kFiles; ++i) {
     const int64_t start = (i / kTracks) * 10 * kSecond;
     const EventSeen* left = Find(seen, TonePath(work, i), start);
     const EventSeen* right = Find(seen, TonePath(work, i), start + 5 * kSecond);
-    ASSERT_TRUE(left && right) << "file " << i << ": " << Describe(seen);
+    ASSERT_TRUE(left && right) << "file " << i << ": " << ScriptObjectsJourneyDescribe(seen);
     EXPECT_EQ(left->trackType, 2);
     EXPECT_EQ(left->length, 5 * kSecond) << "file " << i;
     EXPECT_EQ(left->mediaOffset, 0) << "file " << i;
@@ -273,7 +273,7 @@ TEST(ScriptObjectsJourney, AVolumeEnvelopeAScriptDrawsHalvesTheRenderedToneAsSox
   const std::wstring script = work + L"halve.js";
   const std::wstring saved = work + L"halved.tav";
   ASSERT_NO_FATAL_FAILURE(MakeProjectFromCommandLine(L"", empty));
-  ASSERT_NO_FATAL_FAILURE(WriteBytes(script, kEnvelopeScript, strlen(kEnvelopeScript)));
+  ASSERT_NO_FATAL_FAILURE(ScriptObjectsJourneyWriteBytes(script, kEnvelopeScript, strlen(kEnvelopeScript)));
   {
     RunningProgram program;
     ASSERT_TRUE(program.Start(Quoted(empty) + L" -SCRIPTARGS:" + Quoted(tone + L"|" + saved) + L" -SCRIPT:" +

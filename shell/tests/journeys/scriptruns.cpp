@@ -18,7 +18,7 @@ namespace journey {
 
 namespace {
 
-constexpr DWORD kRenderTimeoutMs = 180000;
+constexpr DWORD kScriptRunsRenderTimeoutMs = 180000;
 
 int NoToSaving(const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; }
 
@@ -119,7 +119,7 @@ void RunRenderingScriptUntilSaved(const std::wstring& project, const std::wstrin
         }
         return FileExists(saved);
       },
-      kRenderTimeoutMs))
+      kScriptRunsRenderTimeoutMs))
       << program.Failure() << "; box: " << Narrow(program.BoxText(program.OpenBox()));
   ASSERT_TRUE(FileExists(saved)) << "box: " << Narrow(program.BoxText(program.OpenBox()));
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save changes") != std::wstring::npos ? IDNO : 0; });
@@ -134,7 +134,7 @@ void RenderUncompressedNtsc(const std::wstring& project, const std::wstring& out
                              L" -EXIT"))
       << renderer.Failure();
   ASSERT_TRUE(renderer.WaitUntil([&] { return WaitForSingleObject(renderer.Process(), 0) == WAIT_OBJECT_0; },
-                                 kRenderTimeoutMs))
+                                 kScriptRunsRenderTimeoutMs))
       << renderer.Failure();
   EXPECT_EQ(renderer.WaitForExit(), 0u) << renderer.Failure();
   ASSERT_TRUE(FileExists(out)) << Narrow(out);

@@ -23,14 +23,14 @@ namespace {
 #define ASSERT_STEP(step, program) ASSERT_TRUE(step) << (program).Failure()
 
 // The skin gives the button face a colour no system scheme has.
-const char kDescription[] =
+const char kSkinChangeJourneyDescription[] =
     "<?xml version=\"1.0\"?>\n"
     "<Skyns version=\"1.0\">\n"
     "  <SKYN-LIST>\n"
     "    <SKYN type=\"Color\" name=\"System.Color.ButtonFace\"><COLOR>#20A040</COLOR></SKYN>\n"
     "  </SKYN-LIST>\n"
     "</Skyns>\n";
-const uint32_t kSkinFace = 0x20A040;
+const uint32_t kSkinChangeJourneySkinFace = 0x20A040;
 
 // Cut off in the middle of an element: not well-formed.
 const char kUnreadable[] =
@@ -69,7 +69,7 @@ TEST(SkinChangeJourney, ASkinChosenWhileRunningRepaintsTheFrameAndABrokenOneKeep
   const std::wstring sound = skins + L"Journey Change", broken = skins + L"Journey Unreadable";
   CreateDirectoryW(sound.c_str(), nullptr);
   CreateDirectoryW(broken.c_str(), nullptr);
-  ASSERT_TRUE(WriteBytes(sound + L"\\Skyns.xml", kDescription));
+  ASSERT_TRUE(WriteBytes(sound + L"\\Skyns.xml", kSkinChangeJourneyDescription));
   ASSERT_TRUE(WriteBytes(broken + L"\\Skyns.xml", kUnreadable));
 
   SkinPreference preference;
@@ -81,17 +81,17 @@ TEST(SkinChangeJourney, ASkinChosenWhileRunningRepaintsTheFrameAndABrokenOneKeep
   Picture plain, skinned, afterBroken, afterMissing, plainAgain;
   ASSERT_STEP(SettledFramePicture(program, &plain), program);
   const uint32_t face = SystemColour(COLOR_BTNFACE);
-  ASSERT_NE(face, kSkinFace);
+  ASSERT_NE(face, kSkinChangeJourneySkinFace);
   const size_t faces = plain.Count(face);
   ASSERT_GT(faces, plain.pixels.size() / 20) << "the frame shows too little of the button face to compare";
-  ASSERT_EQ(0u, plain.Count(kSkinFace));
+  ASSERT_EQ(0u, plain.Count(kSkinChangeJourneySkinFace));
 
   // The skin named while running: the toolbars, pane headers and panes take its face.
   ASSERT_NO_FATAL_FAILURE(ChooseAndWait(
-      program, preference, "Journey Change", [&](const Picture& p) { return p.Count(kSkinFace) > faces / 2; },
+      program, preference, "Journey Change", [&](const Picture& p) { return p.Count(kSkinChangeJourneySkinFace) > faces / 2; },
       &skinned));
   std::printf("[ NOTE     ] %zu pixels showed the button face, %zu show the skin's after the change\n", faces,
-              skinned.Count(kSkinFace));
+              skinned.Count(kSkinChangeJourneySkinFace));
   EXPECT_EQ(nullptr, program.OpenBox()) << "a sound skin loads without a box";
 
   // A description that is not XML: the reader's error, and the built-in look.

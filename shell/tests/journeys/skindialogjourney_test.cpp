@@ -27,9 +27,9 @@ constexpr wchar_t kSheetTitle[] = L"Preferences";
 constexpr int kRecentEdit = 1450;  // a control of the first page: the page is ready
 constexpr uint32_t kLeft = 0x000080, kRight = 0x00C000;
 // The system's gradient and the straight line may round a level or two apart.
-constexpr int kLevelTolerance = 3;
+constexpr int kSkinDialogJourneyLevelTolerance = 3;
 
-const char kDescription[] =
+const char kSkinDialogJourneyDescription[] =
     "<?xml version=\"1.0\"?>\n"
     "<Skyns version=\"1.0\">\n"
     "  <SKYN-LIST>\n"
@@ -55,7 +55,7 @@ uint32_t Expected(int x, int width) {
 
 bool Near(uint32_t a, uint32_t b) {
   for (int shift : {0, 8, 16})
-    if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > kLevelTolerance)
+    if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > kSkinDialogJourneyLevelTolerance)
       return false;
   return true;
 }
@@ -103,7 +103,7 @@ void ReadPreferencesPage(Picture* page, std::vector<RECT>* controls) {
 }
 
 TEST(SkinDialogJourney, APreferencesPageShowsTheSkinsGradientBackground) {
-  ASSERT_TRUE(WriteSkinFolder(L"Journey Dialogs", kDescription));
+  ASSERT_TRUE(WriteSkinFolder(L"Journey Dialogs", kSkinDialogJourneyDescription));
 
   SkinPreference preference;
   Picture plain, skinned;

@@ -26,7 +26,7 @@ namespace {
 
 // Starts the program, answers the skin's error box (its text kept) when one
 // is expected, and reads the frame once it idles and holds still.
-void RunProgram(bool expectBox, std::wstring* boxText, Picture* picture) {
+void SkinFileJourneyRunProgram(bool expectBox, std::wstring* boxText, Picture* picture) {
   RunningProgram program;
   program.AllowBoxes(true);
   ASSERT_TRUE(program.Start(L"")) << program.Failure();
@@ -82,15 +82,15 @@ TEST(SkinFileJourney, TheSkinsColoursReachTheFrameAndTheEmptyNameBringsTheBuiltI
   std::wstring box;
   Picture plain, folderRun, archiveRun, mistakesRun, plainAgain;
   ASSERT_TRUE(preference.Name(""));
-  ASSERT_NO_FATAL_FAILURE(RunProgram(false, nullptr, &plain));
+  ASSERT_NO_FATAL_FAILURE(SkinFileJourneyRunProgram(false, nullptr, &plain));
   ASSERT_TRUE(preference.Name("Journey Colours"));
-  ASSERT_NO_FATAL_FAILURE(RunProgram(false, nullptr, &folderRun));
+  ASSERT_NO_FATAL_FAILURE(SkinFileJourneyRunProgram(false, nullptr, &folderRun));
   ASSERT_TRUE(preference.Name("Journey Colours.zip"));
-  ASSERT_NO_FATAL_FAILURE(RunProgram(false, nullptr, &archiveRun));
+  ASSERT_NO_FATAL_FAILURE(SkinFileJourneyRunProgram(false, nullptr, &archiveRun));
   ASSERT_TRUE(preference.Name("Journey Mistakes"));
-  ASSERT_NO_FATAL_FAILURE(RunProgram(true, &box, &mistakesRun));
+  ASSERT_NO_FATAL_FAILURE(SkinFileJourneyRunProgram(true, &box, &mistakesRun));
   ASSERT_TRUE(preference.Name(""));
-  ASSERT_NO_FATAL_FAILURE(RunProgram(false, nullptr, &plainAgain));
+  ASSERT_NO_FATAL_FAILURE(SkinFileJourneyRunProgram(false, nullptr, &plainAgain));
 
   // Where the built-in look shows the button face, the skin's face shows.
   const uint32_t face = SystemColour(COLOR_BTNFACE);

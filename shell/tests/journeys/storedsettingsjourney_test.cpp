@@ -15,7 +15,7 @@ namespace {
 
 #define ASSERT_STEP(step, program) ASSERT_TRUE(step) << (program).Failure()
 
-constexpr wchar_t kApplicationKey[] = L"Software\\Tavro Raz\\10.0\\Application";
+constexpr wchar_t kStoredSettingsJourneyApplicationKey[] = L"Software\\Tavro Raz\\10.0\\Application";
 // The frame's placement in its monitor-independent form (metric 100 + 0x10000).
 constexpr wchar_t kFramePlacement[] = L"65636";
 constexpr wchar_t kResetOnStartup[] = L"10067";
@@ -26,7 +26,7 @@ constexpr int kStoredPlacementLeft = 7 * 4;  // after kind, flags, show and the 
 
 bool ReadStored(const wchar_t* name, std::vector<BYTE>* bytes, DWORD* type = nullptr) {
   HKEY key = nullptr;
-  if (RegOpenKeyExW(HKEY_CURRENT_USER, kApplicationKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, kStoredSettingsJourneyApplicationKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
   DWORD size = 0, kind = 0;
   LONG read = RegQueryValueExW(key, name, nullptr, &kind, nullptr, &size);
   if (read == ERROR_SUCCESS) {
@@ -40,7 +40,7 @@ bool ReadStored(const wchar_t* name, std::vector<BYTE>* bytes, DWORD* type = nul
 
 void Store(const wchar_t* name, DWORD type, const void* data, DWORD size) {
   HKEY key = nullptr;
-  if (RegCreateKeyExW(HKEY_CURRENT_USER, kApplicationKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr) !=
+  if (RegCreateKeyExW(HKEY_CURRENT_USER, kStoredSettingsJourneyApplicationKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr) !=
       ERROR_SUCCESS)
     return;
   RegSetValueExW(key, name, 0, type, static_cast<const BYTE*>(data), size);
@@ -49,9 +49,9 @@ void Store(const wchar_t* name, DWORD type, const void* data, DWORD size) {
 
 void StoreDword(const wchar_t* name, DWORD value) { Store(name, REG_DWORD, &value, sizeof(value)); }
 
-void DeleteStored(const wchar_t* name) {
+void StoredSettingsJourneyDeleteStored(const wchar_t* name) {
   HKEY key = nullptr;
-  if (RegOpenKeyExW(HKEY_CURRENT_USER, kApplicationKey, 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS) return;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, kStoredSettingsJourneyApplicationKey, 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS) return;
   RegDeleteValueW(key, name);
   RegCloseKey(key);
 }
@@ -62,7 +62,7 @@ class StoreSnapshot {
  public:
   StoreSnapshot() {
     HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, kApplicationKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, kStoredSettingsJourneyApplicationKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return;
     for (DWORD i = 0;; ++i) {
       wchar_t name[256];
       DWORD nameLength = 256, type = 0, size = 0;
@@ -78,7 +78,7 @@ class StoreSnapshot {
   }
   ~StoreSnapshot() {
     HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, kApplicationKey, 0, KEY_READ | KEY_SET_VALUE, &key) != ERROR_SUCCESS) return;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, kStoredSettingsJourneyApplicationKey, 0, KEY_READ | KEY_SET_VALUE, &key) != ERROR_SUCCESS) return;
     std::vector<std::wstring> now;
     for (DWORD i = 0;; ++i) {
       wchar_t name[256];
@@ -129,8 +129,8 @@ void StartToIdle(RunningProgram& program, const std::wstring& arguments = L"") {
 
 TEST(StoredSettingsJourney, AResetPutsTheFrameBackAtItsFirstRunPlaceAndDropsTheColourSets) {
   const StoreSnapshot keep;
-  DeleteStored(kResetOnStartup);
-  DeleteStored(kCustomColourSet);
+  StoredSettingsJourneyDeleteStored(kResetOnStartup);
+  StoredSettingsJourneyDeleteStored(kCustomColourSet);
   constexpr int kMovedLeft = 37, kMovedTop = 41;
   {
     RunningProgram program;
@@ -183,7 +183,7 @@ TEST(StoredSettingsJourney, AStoredColourSetSurvivesARun) {
   std::vector<BYTE> bytes;
   ASSERT_TRUE(ReadStored(kCustomColourSet, &bytes));
   EXPECT_EQ(bytes, grey);
-  DeleteStored(kCustomColourSet);
+  StoredSettingsJourneyDeleteStored(kCustomColourSet);
 }
 
 // The splash window is the program's layered top-level window; the frame
@@ -230,7 +230,7 @@ TEST(StoredSettingsJourney, TheSplashStaysUpForTheMinimumSplashTime) {
       << "splash seen after " << splashSeen - started << " ms, frame after " << frameSeen - started << " ms";
   ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
-  DeleteStored(kMinSplashTime);
+  StoredSettingsJourneyDeleteStored(kMinSplashTime);
 }
 
 }  // namespace

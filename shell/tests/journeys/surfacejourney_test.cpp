@@ -53,7 +53,7 @@ constexpr DWORD kDragTakenMs = 5000;  // a drag not taken by then is made again
 constexpr wchar_t kSurfaceStateKey[] = L"Software\\Tavro Raz\\10.0\\Application\\External Control";
 constexpr wchar_t kApplicationKey[] = L"Software\\Tavro Raz\\10.0\\Application";
 
-std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
+std::wstring SurfaceJourneyQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 // The gain of a fader position between -30 and -10 dB on the surfaces' law
 // (8/15 at -10 dB, 3/10 at -30 dB), worked out here on its own.
@@ -137,7 +137,7 @@ TEST(ControlSurfaceJourney, ADriverMovesTheFaderAndHearsTheUndo) {
   SurfaceEnvironment environment(log, L"0.5");
 
   RunningProgram program;
-  ASSERT_TRUE(program.Start(Quoted(tone))) << program.Failure();
+  ASSERT_TRUE(program.Start(SurfaceJourneyQuoted(tone))) << program.Failure();
   ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
   std::vector<VolumeLine> lines;
   ASSERT_STEP(program.WaitUntil([&] { return DriverReachedTarget(log, &lines); }), program) << ReadText(log + L".txt");
@@ -152,7 +152,7 @@ TEST(ControlSurfaceJourney, ADriverMovesTheFaderAndHearsTheUndo) {
   }
   EXPECT_EQ(wrote, 10u);
 
-  EXPECT_EQ(program.HandOver(L"-SAVEAS:" + Quoted(moved)), 0u);
+  EXPECT_EQ(program.HandOver(L"-SAVEAS:" + SurfaceJourneyQuoted(moved)), 0u);
   ASSERT_STEP(program.WaitUntil([&] { return SavedGain(moved) >= 0; }), program);
   EXPECT_NEAR(SavedGain(moved), ReferenceGain(kTarget), 1e-6);
 
@@ -165,7 +165,7 @@ TEST(ControlSurfaceJourney, ADriverMovesTheFaderAndHearsTheUndo) {
   }), program) << ReadText(log + L".txt");
   EXPECT_EQ(lines.back().handle, track);
   EXPECT_EQ(lines.back().text, "0.0");
-  EXPECT_EQ(program.HandOver(L"-SAVEAS:" + Quoted(undone) + L" -EXIT"), 0u);
+  EXPECT_EQ(program.HandOver(L"-SAVEAS:" + SurfaceJourneyQuoted(undone) + L" -EXIT"), 0u);
   EXPECT_EQ(program.WaitForExit(), 0u) << program.Failure();
   EXPECT_EQ(SavedGain(undone), 1.0);
 }
@@ -213,7 +213,7 @@ void AddBusFedByTheTrack(const std::wstring& made, const std::wstring& saved) {
 void RenderTo(RunningProgram& program, const std::wstring& out) {
   program.AllowBoxes(true);
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-  EXPECT_EQ(program.HandOver(L"-RENDERAS " + Quoted(out) + L" -EXIT"), 0u);
+  EXPECT_EQ(program.HandOver(L"-RENDERAS " + SurfaceJourneyQuoted(out) + L" -EXIT"), 0u);
   ASSERT_EQ(program.WaitForExit(), 0u) << program.Failure();
   ASSERT_TRUE(FileExists(out));
 }
@@ -228,18 +228,18 @@ TEST(ControlSurfaceJourney, ADriverMovesABusFaderThatTheSavedProjectAndTheRender
                                    "2", "sine", "1000", "sine", "1500", "vol", "0.5"},
                            work),
             0u);
-  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(Quoted(tone), made));
+  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(SurfaceJourneyQuoted(tone), made));
   ASSERT_NO_FATAL_FAILURE(AddBusFedByTheTrack(made, bussed));
   {
     // Before the move: the bus at unity.
     RunningProgram program;
-    ASSERT_TRUE(program.Start(Quoted(bussed))) << program.Failure();
+    ASSERT_TRUE(program.Start(SurfaceJourneyQuoted(bussed))) << program.Failure();
     ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
     ASSERT_NO_FATAL_FAILURE(RenderTo(program, before));
   }
   SurfaceEnvironment environment(log, L"0.5", L"bus");
   RunningProgram program;
-  ASSERT_TRUE(program.Start(Quoted(bussed))) << program.Failure();
+  ASSERT_TRUE(program.Start(SurfaceJourneyQuoted(bussed))) << program.Failure();
   ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
   // The driver's ten writes from its thread, all answered S_OK; it hears the
   // last one and reads the bus back at the target.
@@ -250,7 +250,7 @@ TEST(ControlSurfaceJourney, ADriverMovesABusFaderThatTheSavedProjectAndTheRender
   EXPECT_EQ(CountOf(text, "wrote "), 10u);
   EXPECT_EQ(CountOf(text, " 0x00000000"), 10u) << text;
   // The bus, not the track: the saved project holds the bus at the gain the position stands for.
-  EXPECT_EQ(program.HandOver(L"-SAVEAS:" + Quoted(moved)), 0u);
+  EXPECT_EQ(program.HandOver(L"-SAVEAS:" + SurfaceJourneyQuoted(moved)), 0u);
   ASSERT_STEP(program.WaitUntil([&] { return SavedBusGain(moved) >= 0; }), program);
   const double gain = SavedBusGain(moved);
   EXPECT_NEAR(gain, ReferenceGain(kTarget), 1e-6);
@@ -312,7 +312,7 @@ TEST(ControlSurfaceJourney, ADriversNamedFunctionsPlayTheProjectAndSwitchTheMast
   FunctionEnvironment environment(log, L"Mixer.Surround;Transport.Play");
 
   RunningProgram program;
-  ASSERT_TRUE(program.Start(Quoted(tone))) << program.Failure();
+  ASSERT_TRUE(program.Start(SurfaceJourneyQuoted(tone))) << program.Failure();
   ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
   ASSERT_STEP(program.WaitUntil([&] {
     const std::string text = ReadText(log + L".txt");
@@ -322,7 +322,7 @@ TEST(ControlSurfaceJourney, ADriversNamedFunctionsPlayTheProjectAndSwitchTheMast
   EXPECT_NE(text.find("ran Mixer.Surround 0x00000000"), std::string::npos) << text;
   EXPECT_NE(text.find("ran Transport.Play 0x00000000"), std::string::npos) << text;
 
-  EXPECT_EQ(program.HandOver(L"-SAVEAS:" + Quoted(saved) + L" -EXIT"), 0u);
+  EXPECT_EQ(program.HandOver(L"-SAVEAS:" + SurfaceJourneyQuoted(saved) + L" -EXIT"), 0u);
   EXPECT_EQ(program.WaitForExit(), 0u) << program.Failure();
   EXPECT_EQ(SavedMasterMode(saved), kMasterModeSurround);
 }
@@ -384,7 +384,7 @@ TEST(ControlSurfaceJourney, ADriversMarkerFunctionsInsertAndRemoveMarkersThatThe
   FunctionEnvironment environment(log, L"TrackView.CursorHome;TrackView.Insert.Marker;TrackView.CursorEnd;"
                                        L"TrackView.Insert.Marker;TrackView.CursorHome;TrackView.Remove.Marker");
   RunningProgram program;
-  ASSERT_TRUE(program.Start(Quoted(tone))) << program.Failure();
+  ASSERT_TRUE(program.Start(SurfaceJourneyQuoted(tone))) << program.Failure();
   ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
   ASSERT_STEP(program.WaitUntil([&] { return ReadText(log + L".txt").find("ran TrackView.Remove.Marker") != std::string::npos; }),
               program) << ReadText(log + L".txt");
@@ -398,7 +398,7 @@ TEST(ControlSurfaceJourney, ADriversMarkerFunctionsInsertAndRemoveMarkersThatThe
   int saves = 0;
   ASSERT_STEP(program.WaitUntil([&] {
     const std::wstring saved = work + L"markers " + std::to_wstring(++saves) + L".tav";
-    if (program.HandOver(L"-SAVEAS:" + Quoted(saved)) != 0) return false;
+    if (program.HandOver(L"-SAVEAS:" + SurfaceJourneyQuoted(saved)) != 0) return false;
     project = ReadProject(saved);
     return SUCCEEDED(project.opened) && project.markers.size() == 1 && project.markers[0] > 0;
   }), program) << project.markers.size() << " markers, the first at "

@@ -26,7 +26,7 @@ constexpr wchar_t kMixerPaneClass[] = L"Tavro.Class.MixerPane";
 constexpr wchar_t kPreviewToolbarHostClass[] = L"Tavro.Class.VideoPreview.Transport";
 constexpr wchar_t kExplorerClass[] = L"QzKrn_ExplorerEx_Class";
 constexpr int kExplorerSearchBoxId = 7;
-constexpr int kPollsHeld = 5;
+constexpr int kToolbarFitJourneyPollsHeld = 5;
 
 std::string Text(const RECT& r) {
   return "(" + std::to_string(r.left) + "," + std::to_string(r.top) + ")-(" + std::to_string(r.right) + "," +
@@ -106,7 +106,7 @@ void Settle(RunningProgram& program, HWND window) {
     GetClientRect(window, &r);
     held = r.right == last ? held + 1 : 0;
     last = r.right;
-    return held >= kPollsHeld;
+    return held >= kToolbarFitJourneyPollsHeld;
   });
 }
 

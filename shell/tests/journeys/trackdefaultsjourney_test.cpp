@@ -22,10 +22,10 @@ namespace {
 
 constexpr wchar_t kAutomationShown[] = L"11294";  // "A: Show automation ctrls"
 constexpr wchar_t kLastChoice[] = L"11302";
-constexpr wchar_t kOpenLastProject[] = L"10004";
-constexpr wchar_t kLastProject[] = L"10006";
-constexpr wchar_t kStoredPlacements[] = L"101";
-constexpr wchar_t kTrackViewClass[] = L"UlvoFerrantInc_TrackView";
+constexpr wchar_t kTrackDefaultsJourneyOpenLastProject[] = L"10004";
+constexpr wchar_t kTrackDefaultsJourneyLastProject[] = L"10006";
+constexpr wchar_t kTrackDefaultsJourneyStoredPlacements[] = L"101";
+constexpr wchar_t kTrackDefaultsJourneyTrackViewClass[] = L"UlvoFerrantInc_TrackView";
 constexpr wchar_t kDialogTitle[] = L"Set Default Track Properties";
 constexpr int kAutomationBox = 1921;
 constexpr int kVideoHeightBox = 1434;
@@ -39,14 +39,14 @@ constexpr DWORD kMenuWaitMs = 3000;
 struct ForgetTheDefaults {
   ForgetTheDefaults() {
     Forget();
-    StoreNumber(kOpenLastProject, 0);
+    StoreNumber(kTrackDefaultsJourneyOpenLastProject, 0);
   }
   ~ForgetTheDefaults() {
     Forget();
-    DeleteStored(kOpenLastProject);
+    DeleteStored(kTrackDefaultsJourneyOpenLastProject);
   }
   static void Forget() {
-    for (const wchar_t* name : {kAutomationShown, kLastChoice, kLastProject, kStoredPlacements}) DeleteStored(name);
+    for (const wchar_t* name : {kAutomationShown, kLastChoice, kTrackDefaultsJourneyLastProject, kTrackDefaultsJourneyStoredPlacements}) DeleteStored(name);
   }
 };
 
@@ -87,7 +87,7 @@ TEST(TrackDefaultsJourney, TheAutomationDefaultAndTheTicksSurviveARestart) {
     ASSERT_TRUE(program.Start(L"\"" + MediaFolder() + L"tone.wav\"")) << program.Failure();
     ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
     ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
-    HWND strip = program.FindChild(kTrackViewClass);
+    HWND strip = program.FindChild(kTrackDefaultsJourneyTrackViewClass);
     ASSERT_NE(strip, nullptr);
     program.AllowBoxes(true);
     // Automation Settings on for the track, then the dialog from its menu.
@@ -116,7 +116,7 @@ TEST(TrackDefaultsJourney, TheAutomationDefaultAndTheTicksSurviveARestart) {
     ASSERT_TRUE(again.Start(L"\"" + MediaFolder() + L"tone.wav\"")) << again.Failure();
     ASSERT_STEP(again.WaitForStatus(L"Init Complete"), again);
     ASSERT_STEP(again.WaitForStatus(L"Idle"), again);
-    HWND strip = again.FindChild(kTrackViewClass);
+    HWND strip = again.FindChild(kTrackDefaultsJourneyTrackViewClass);
     ASSERT_NE(strip, nullptr);
     again.AllowBoxes(true);
     ASSERT_TRUE(ChooseFromTrackMenu(

@@ -21,14 +21,14 @@ namespace {
 
 #define ASSERT_STEP(step, program) ASSERT_TRUE(step) << (program).Failure()
 
-constexpr wchar_t kTrackViewClass[] = L"UlvoFerrantInc_TrackView";
+constexpr wchar_t kTrackKeysJourneyTrackViewClass[] = L"UlvoFerrantInc_TrackView";
 // A point of the first track's header, left of its name.
 constexpr POINT kFirstHeader{8, 90};
 constexpr int kPresses = 3;
 constexpr double kStepDb = 0.1;
 constexpr float kGainTolerance = 1e-3f;
 
-std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
+std::wstring TrackKeysJourneyQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 float VolumeSaved(RunningProgram& program, const std::wstring& saved) {
   EXPECT_TRUE(SaveWithKeys(program, saved)) << program.Failure();
@@ -48,15 +48,15 @@ TEST(TrackKeysJourney, CtrlLeftAndRightInTheTrackListStepTheFocusTracksVolume) {
   const std::wstring saved = work + L"keys.tav";
   {
     RunningProgram maker;
-    ASSERT_TRUE(maker.Start(Quoted(tone) + L" -SAVEAS:" + Quoted(saved) + L" -EXIT")) << maker.Failure();
+    ASSERT_TRUE(maker.Start(TrackKeysJourneyQuoted(tone) + L" -SAVEAS:" + TrackKeysJourneyQuoted(saved) + L" -EXIT")) << maker.Failure();
     ASSERT_STEP(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE), maker);
     ASSERT_EQ(maker.WaitForExit(), 0u);
   }
   RunningProgram program;
-  ASSERT_TRUE(program.Start(Quoted(saved))) << program.Failure();
+  ASSERT_TRUE(program.Start(TrackKeysJourneyQuoted(saved))) << program.Failure();
   ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
   ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
-  HWND strip = program.FindChild(kTrackViewClass);
+  HWND strip = program.FindChild(kTrackKeysJourneyTrackViewClass);
   ASSERT_NE(strip, nullptr);
   program.Click(strip, kFirstHeader);
   const float before = VolumeSaved(program, saved);

@@ -19,14 +19,14 @@ constexpr wchar_t kTrackListWidth[] = L"10079";
 constexpr wchar_t kTrackListMinimized[] = L"10531";
 // The windows' stored placements: a frame placed by an earlier journey lays
 // the strip out elsewhere than a first run does.
-constexpr wchar_t kStoredPlacements[] = L"101";
+constexpr wchar_t kTrackListJourneyStoredPlacements[] = L"101";
 // "Open the last project at start-up": a project an earlier journey saved
 // would open with its own tracks and layout.
-constexpr wchar_t kOpenLastProject[] = L"10004";
+constexpr wchar_t kTrackListJourneyOpenLastProject[] = L"10004";
 // The project the program opens at start-up: an earlier journey's (one with
 // an H.264 clip shows its proxy notice) would stand between the user and the strip.
-constexpr wchar_t kLastProject[] = L"10006";
-constexpr wchar_t kTrackViewClass[] = L"UlvoFerrantInc_TrackView";
+constexpr wchar_t kTrackListJourneyLastProject[] = L"10006";
+constexpr wchar_t kTrackListJourneyTrackViewClass[] = L"UlvoFerrantInc_TrackView";
 constexpr int kFirstRunWidth = 250;
 constexpr int kSplitterInset = 3;  // the splitter's middle, left of the column's right edge
 constexpr int kColumnExtra = 5;    // the column is the list's width and its splitter
@@ -38,17 +38,17 @@ constexpr int kNarrowed = 40;
 struct ForgetTheColumn {
   ForgetTheColumn() {
     Forget();
-    StoreNumber(kOpenLastProject, 0);
+    StoreNumber(kTrackListJourneyOpenLastProject, 0);
   }
   ~ForgetTheColumn() {
     Forget();
-    DeleteStored(kOpenLastProject);
+    DeleteStored(kTrackListJourneyOpenLastProject);
   }
   static void Forget() {
     DeleteStored(kTrackListWidth);
     DeleteStored(kTrackListMinimized);
-    DeleteStored(kStoredPlacements);
-    DeleteStored(kLastProject);
+    DeleteStored(kTrackListJourneyStoredPlacements);
+    DeleteStored(kTrackListJourneyLastProject);
   }
 };
 
@@ -56,7 +56,7 @@ HWND StartToIdle(RunningProgram& program) {
   EXPECT_TRUE(program.Start(L"")) << program.Failure();
   EXPECT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
   EXPECT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
-  return program.FindChild(kTrackViewClass);
+  return program.FindChild(kTrackListJourneyTrackViewClass);
 }
 
 // Waits until the program has taken in the mouse input sent so far: the

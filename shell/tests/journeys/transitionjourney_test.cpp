@@ -39,25 +39,25 @@ namespace {
 constexpr int kWidth = 720, kHeight = 480;
 constexpr int64_t kSegmentLookAhead = 30;  // the render engine looks this far ahead into a segment (100-ns units)
 constexpr double kMinimumPsnr = 30.0;
-constexpr wchar_t kTrackViewClass[] = L"UlvoFerrantInc_TrackView";
+constexpr wchar_t kTransitionJourneyTrackViewClass[] = L"UlvoFerrantInc_TrackView";
 constexpr WPARAM kFileProperties = 32141;  // File > Properties...
 constexpr int kVideoTemplate = 1228;       // the Video page's template list
 
-std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
+std::wstring TransitionJourneyQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
-std::wstring Copy(const std::wstring& file, const std::wstring& folder, const std::wstring& name) {
+std::wstring TransitionJourneyCopy(const std::wstring& file, const std::wstring& folder, const std::wstring& name) {
   const std::wstring to = folder + name;
   CopyFileW(file.c_str(), to.c_str(), FALSE);
   return to;
 }
 
-ULONGLONG WriteTime(const std::wstring& path) {
+ULONGLONG TransitionJourneyWriteTime(const std::wstring& path) {
   WIN32_FILE_ATTRIBUTE_DATA data{};
   if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return 0;
   return (static_cast<ULONGLONG>(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
 }
 
-std::vector<uint8_t> ReadAll(const std::wstring& path) {
+std::vector<uint8_t> TransitionJourneyReadAll(const std::wstring& path) {
   std::vector<uint8_t> bytes;
   HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
   if (file == INVALID_HANDLE_VALUE) return bytes;
@@ -73,8 +73,8 @@ std::vector<uint8_t> ReadAll(const std::wstring& path) {
 
 // The project as the program saved it after `before` (a save moves a new
 // file over the old one and holds it a moment: read once it was replaced).
-bool SavedSince(RunningProgram& program, const std::wstring& path, ULONGLONG before, ProjectSeen* seen) {
-  if (!program.WaitUntil([&] { return WriteTime(path) != before; })) return false;
+bool TransitionJourneySavedSince(RunningProgram& program, const std::wstring& path, ULONGLONG before, ProjectSeen* seen) {
+  if (!program.WaitUntil([&] { return TransitionJourneyWriteTime(path) != before; })) return false;
   program.WaitUntil([&] {
     *seen = ReadProject(path);
     return seen->opened != HRESULT_FROM_WIN32(ERROR_SHARING_VIOLATION);
@@ -105,13 +105,13 @@ std::string Describe(const std::vector<EventSeen>& events) {
 std::vector<EventSeen> SaveAndRead(RunningProgram& program, const std::wstring& saved) {
   constexpr int kTries = 10;
   constexpr DWORD kTryMs = 3000;
-  const ULONGLONG before = WriteTime(saved);
-  for (int i = 0; i < kTries && WriteTime(saved) == before; ++i) {
+  const ULONGLONG before = TransitionJourneyWriteTime(saved);
+  for (int i = 0; i < kTries && TransitionJourneyWriteTime(saved) == before; ++i) {
     program.PressKeys({VK_CONTROL, 'S'});
-    program.WaitUntil([&] { return WriteTime(saved) != before; }, kTryMs);
+    program.WaitUntil([&] { return TransitionJourneyWriteTime(saved) != before; }, kTryMs);
   }
   ProjectSeen project;
-  EXPECT_TRUE(SavedSince(program, saved, before, &project)) << Narrow(saved) << ": " << program.Failure();
+  EXPECT_TRUE(TransitionJourneySavedSince(program, saved, before, &project)) << Narrow(saved) << ": " << program.Failure();
   return VideoEvents(project);
 }
 
@@ -172,7 +172,7 @@ void WalkChunks(const std::vector<uint8_t>& b, size_t from, size_t to, AviFrames
 
 AviFrames ReadAvi(const std::wstring& path) {
   AviFrames out;
-  const std::vector<uint8_t> bytes = ReadAll(path);
+  const std::vector<uint8_t> bytes = TransitionJourneyReadAll(path);
   WalkChunks(bytes, 0, bytes.size(), &out);
   out.height = std::abs(out.height);
   return out;
@@ -204,9 +204,9 @@ TEST(TransitionJourney, ACrossfadeInsertedAtACutIsSavedUndoneAndRendered) {
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   const std::wstring media = MediaFolder();
   const std::wstring work = WorkFolder(L"CrossfadeAtACut");
-  const std::wstring bars = Copy(media + L"bars.dv", work, L"bars.dv");
-  const std::wstring brighter = Copy(media + L"brighter.dv", work, L"brighter.dv");
-  const std::vector<uint8_t> outgoing = ReadAll(media + L"bars.rgb"), incoming = ReadAll(media + L"brighter.rgb");
+  const std::wstring bars = TransitionJourneyCopy(media + L"bars.dv", work, L"bars.dv");
+  const std::wstring brighter = TransitionJourneyCopy(media + L"brighter.dv", work, L"brighter.dv");
+  const std::vector<uint8_t> outgoing = TransitionJourneyReadAll(media + L"bars.rgb"), incoming = TransitionJourneyReadAll(media + L"brighter.rgb");
   ASSERT_EQ(outgoing.size(), static_cast<size_t>(kWidth) * kHeight * 3) << "the fixture's decode of bars.dv";
   ASSERT_EQ(incoming.size(), outgoing.size()) << "the fixture's decode of brighter.dv";
 
@@ -214,7 +214,7 @@ TEST(TransitionJourney, ACrossfadeInsertedAtACutIsSavedUndoneAndRendered) {
   const std::wstring saved = work + L"cut.tav";
   {
     RunningProgram maker;
-    ASSERT_TRUE(maker.Start(Quoted(bars) + L" " + Quoted(brighter) + L" -SAVEAS:" + Quoted(saved) + L" -EXIT"))
+    ASSERT_TRUE(maker.Start(TransitionJourneyQuoted(bars) + L" " + TransitionJourneyQuoted(brighter) + L" -SAVEAS:" + TransitionJourneyQuoted(saved) + L" -EXIT"))
         << maker.Failure();
     ASSERT_STEP(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE), maker);
     ASSERT_EQ(maker.WaitForExit(), 0u);
@@ -230,10 +230,10 @@ TEST(TransitionJourney, ACrossfadeInsertedAtACutIsSavedUndoneAndRendered) {
   EXPECT_EQ(made.CountEvents(QZTRACK_VIDEO, bars), 1);
 
   RunningProgram program;
-  ASSERT_TRUE(program.Start(Quoted(saved))) << program.Failure();
+  ASSERT_TRUE(program.Start(TransitionJourneyQuoted(saved))) << program.Failure();
   ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
   ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
-  HWND strip = program.FindChild(kTrackViewClass);
+  HWND strip = program.FindChild(kTransitionJourneyTrackViewClass);
   ASSERT_NE(strip, nullptr);
   // Alt+0 gives the timeline the keys.
   program.PressKeys({VK_MENU, '0'});
@@ -275,7 +275,7 @@ TEST(TransitionJourney, ACrossfadeInsertedAtACutIsSavedUndoneAndRendered) {
     renderer.AllowBoxes(true);
     // A question about saving the project (there are no changes) is answered No.
     renderer.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-    ASSERT_TRUE(renderer.Start(Quoted(saved) + L" -RENDERAS " + Quoted(rendered + L"|NTSC Uncompressed") + L" -EXIT"))
+    ASSERT_TRUE(renderer.Start(TransitionJourneyQuoted(saved) + L" -RENDERAS " + TransitionJourneyQuoted(rendered + L"|NTSC Uncompressed") + L" -EXIT"))
         << renderer.Failure();
     EXPECT_NE(renderer.WaitForExit(), 0xDEADu) << "the headless render did not end: " << renderer.Failure();
   }
@@ -381,12 +381,12 @@ TEST(TransitionJourney, ACrossfadeOfMovingClipsMatchesFfmpegsXfade) {
   constexpr double kXfadeMinimumPsnr = 41.0;
   const std::wstring media = MediaFolder();
   const std::wstring work = WorkFolder(L"CrossfadeAgainstXfade");
-  const std::wstring first = Copy(media + L"xfade_a.dv", work, L"xfade_a.dv");
-  const std::wstring second = Copy(media + L"xfade_b.dv", work, L"xfade_b.dv");
+  const std::wstring first = TransitionJourneyCopy(media + L"xfade_a.dv", work, L"xfade_a.dv");
+  const std::wstring second = TransitionJourneyCopy(media + L"xfade_b.dv", work, L"xfade_b.dv");
   const std::wstring saved = work + L"xfade.tav";
   {
     RunningProgram maker;
-    ASSERT_TRUE(maker.Start(Quoted(first) + L" " + Quoted(second) + L" -SAVEAS:" + Quoted(saved) + L" -EXIT"))
+    ASSERT_TRUE(maker.Start(TransitionJourneyQuoted(first) + L" " + TransitionJourneyQuoted(second) + L" -SAVEAS:" + TransitionJourneyQuoted(saved) + L" -EXIT"))
         << maker.Failure();
     ASSERT_STEP(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE), maker);
     ASSERT_EQ(maker.WaitForExit(), 0u);
@@ -394,10 +394,10 @@ TEST(TransitionJourney, ACrossfadeOfMovingClipsMatchesFfmpegsXfade) {
   std::vector<EventSeen> faded;
   {
     RunningProgram program;
-    ASSERT_TRUE(program.Start(Quoted(saved))) << program.Failure();
+    ASSERT_TRUE(program.Start(TransitionJourneyQuoted(saved))) << program.Failure();
     ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
     ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
-    HWND strip = program.FindChild(kTrackViewClass);
+    HWND strip = program.FindChild(kTransitionJourneyTrackViewClass);
     ASSERT_NE(strip, nullptr);
     // The project made PAL DV as the clips are: File > Properties, the Video
     // page's template, OK.
@@ -452,7 +452,7 @@ TEST(TransitionJourney, ACrossfadeOfMovingClipsMatchesFfmpegsXfade) {
     RunningProgram renderer;
     renderer.AllowBoxes(true);
     renderer.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-    ASSERT_TRUE(renderer.Start(Quoted(saved) + L" -RENDERAS " + Quoted(rendered + L"|PAL Uncompressed") + L" -EXIT"))
+    ASSERT_TRUE(renderer.Start(TransitionJourneyQuoted(saved) + L" -RENDERAS " + TransitionJourneyQuoted(rendered + L"|PAL Uncompressed") + L" -EXIT"))
         << renderer.Failure();
     EXPECT_EQ(renderer.WaitForExit(), 0u) << renderer.Failure();
   }
@@ -474,7 +474,7 @@ TEST(TransitionJourney, ACrossfadeOfMovingClipsMatchesFfmpegsXfade) {
                                      "-filter_complex", graph, "-an", "-fps_mode", "passthrough",
                                      "-c:v", "ffv1", UnixPath(reference)},
                                     work);
-  const std::vector<uint8_t> log = ReadAll(work + L"peer.log");
+  const std::vector<uint8_t> log = TransitionJourneyReadAll(work + L"peer.log");
   ASSERT_EQ(made, 0u) << std::string(log.begin(), log.begin() + std::min<size_t>(log.size(), 600));
 
   const int firstFaded = static_cast<int>(firstFadedTime / kPalFrame);

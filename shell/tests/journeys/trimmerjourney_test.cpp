@@ -38,6 +38,15 @@ constexpr DWORD kRenderTimeoutMs = 180000;
 // The range: 30 frames of the 525/60 clip from its frame 15, typed in seconds.
 constexpr int32_t kNtscNum = 30000, kNtscDen = 1001;
 constexpr int64_t kRangeFrames = 30, kRangeOffset = 15;
+
+// What the project holds, for a failure's message.
+std::string Describe(const ProjectSeen& seen) {
+  std::string text = "project read " + std::to_string(seen.opened) + ", " + std::to_string(seen.trackCount) +
+                     " tracks, " + std::to_string(seen.markers.size()) + " markers, events:";
+  for (const EventSeen& e : seen.events)
+    text += " [" + std::to_string(e.trackType) + " at " + std::to_string(e.start) + " " + Narrow(e.mediaPath) + "]";
+  return text;
+}
 constexpr wchar_t kTypedStart[] = L"0.5005";   // 15 frames
 constexpr wchar_t kTypedEnd[] = L"1.5015";     // 45 frames
 constexpr char kFromTheOffset[] = "trim=start_frame=15,setpts=PTS-STARTPTS";

@@ -17,7 +17,7 @@ namespace {
 
 #define ASSERT_STEP(step, program) ASSERT_TRUE(step) << (program).Failure()
 
-constexpr wchar_t kApplicationKey[] = L"Software\\Tavro Raz\\10.0\\Application";
+constexpr wchar_t kTrimmerSettingsJourneyApplicationKey[] = L"Software\\Tavro Raz\\10.0\\Application";
 constexpr wchar_t kSplitterOffset[] = L"11026";
 constexpr WPARAM kViewTrimmer = 32220;  // View > Trimmer
 constexpr wchar_t kTrimmerPaneClass[] = L"Tavro.Class.Trimmer";
@@ -26,18 +26,18 @@ constexpr int kSplitterGrab = 3;  // pixels above the strip: on the 6-pixel bar
 constexpr int kDragUp = 30;
 constexpr int kPollsHeld = 5;
 
-long long StoredValue(const wchar_t* name) {
+long long TrimmerSettingsJourneyStoredValue(const wchar_t* name) {
   HKEY key = nullptr;
-  if (RegOpenKeyExW(HKEY_CURRENT_USER, kApplicationKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return -1;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, kTrimmerSettingsJourneyApplicationKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return -1;
   DWORD value = 0, size = sizeof(value), type = 0;
   const LONG read = RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size);
   RegCloseKey(key);
   return read == ERROR_SUCCESS && type == REG_DWORD ? static_cast<long long>(static_cast<int32_t>(value)) : -1;
 }
 
-void DeleteStored(const wchar_t* name) {
+void TrimmerSettingsJourneyDeleteStored(const wchar_t* name) {
   HKEY key = nullptr;
-  if (RegOpenKeyExW(HKEY_CURRENT_USER, kApplicationKey, 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS) return;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, kTrimmerSettingsJourneyApplicationKey, 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS) return;
   RegDeleteValueW(key, name);
   RegCloseKey(key);
 }
@@ -89,7 +89,7 @@ bool PaneIsUnder(HWND pane, POINT at) {
 }
 
 TEST(TrimmerSettingsJourney, TheSplitterIsWhereTheUserLeftItAfterARestart) {
-  DeleteStored(kSplitterOffset);
+  TrimmerSettingsJourneyDeleteStored(kSplitterOffset);
   int leftHeight = 0;
   {
     RunningProgram program;
@@ -113,7 +113,7 @@ TEST(TrimmerSettingsJourney, TheSplitterIsWhereTheUserLeftItAfterARestart) {
     program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
     EXPECT_EQ(program.Close(), 0u) << program.Failure();
   }
-  const long long stored = StoredValue(kSplitterOffset);
+  const long long stored = TrimmerSettingsJourneyStoredValue(kSplitterOffset);
   EXPECT_GT(stored, 0) << "the splitter was stored when the program ended";
   {
     RunningProgram again;
@@ -126,8 +126,8 @@ TEST(TrimmerSettingsJourney, TheSplitterIsWhereTheUserLeftItAfterARestart) {
         << "the strip is " << PlaceOf(pane).height << " high after the restart, was left " << leftHeight;
     EXPECT_EQ(again.Close(), 0u) << again.Failure();
   }
-  EXPECT_EQ(StoredValue(kSplitterOffset), stored) << "an unchanged splitter stores the same";
-  DeleteStored(kSplitterOffset);
+  EXPECT_EQ(TrimmerSettingsJourneyStoredValue(kSplitterOffset), stored) << "an unchanged splitter stores the same";
+  TrimmerSettingsJourneyDeleteStored(kSplitterOffset);
 }
 
 constexpr wchar_t kRelativeHeights[] = L"10472";
@@ -151,7 +151,7 @@ HWND OpenClipInTrimmer(RunningProgram& program, HWND pane) {
 
 TEST(TrimmerSettingsJourney, TheRowHeightsTheKeysChoseAreKeptAcrossARestart) {
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
-  DeleteStored(kRelativeHeights);
+  TrimmerSettingsJourneyDeleteStored(kRelativeHeights);
   {
     RunningProgram program;
     program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
@@ -175,7 +175,7 @@ TEST(TrimmerSettingsJourney, TheRowHeightsTheKeysChoseAreKeptAcrossARestart) {
     ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(edit); }), program);
     EXPECT_EQ(program.Close(), 0u) << program.Failure();
   }
-  EXPECT_EQ(StoredValue(kRelativeHeights), 2) << "the audio row taller is stored when the program ends";
+  EXPECT_EQ(TrimmerSettingsJourneyStoredValue(kRelativeHeights), 2) << "the audio row taller is stored when the program ends";
   {
     RunningProgram again;
     again.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
@@ -185,8 +185,8 @@ TEST(TrimmerSettingsJourney, TheRowHeightsTheKeysChoseAreKeptAcrossARestart) {
     ASSERT_NE(pane, nullptr) << again.Failure();
     EXPECT_EQ(again.Close(), 0u) << again.Failure();
   }
-  EXPECT_EQ(StoredValue(kRelativeHeights), 2) << "the next run started with the kept heights and kept them";
-  DeleteStored(kRelativeHeights);
+  EXPECT_EQ(TrimmerSettingsJourneyStoredValue(kRelativeHeights), 2) << "the next run started with the kept heights and kept them";
+  TrimmerSettingsJourneyDeleteStored(kRelativeHeights);
 }
 
 }  // namespace

@@ -20,17 +20,17 @@ namespace {
 
 #define ASSERT_STEP(step, program) ASSERT_TRUE(step) << (program).Failure()
 
-constexpr WPARAM kViewTrimmer = 32220;  // View > Trimmer
+constexpr WPARAM kTrimmerToolbarJourneyViewTrimmer = 32220;  // View > Trimmer
 constexpr UINT kShowVideoMonitor = 33077;
-constexpr wchar_t kTrimmerPaneClass[] = L"Tavro.Class.Trimmer";
-constexpr wchar_t kStripClass[] = L"UlvoFerrantInc_TrackView";
+constexpr wchar_t kTrimmerToolbarJourneyTrimmerPaneClass[] = L"Tavro.Class.Trimmer";
+constexpr wchar_t kTrimmerToolbarJourneyStripClass[] = L"UlvoFerrantInc_TrackView";
 constexpr wchar_t kToolbarLayout[] = L"3940";    // the toolbar's stored layout
 constexpr wchar_t kVideoMonitorShown[] = L"11013";
 constexpr int kToolbarId = 1263;
 constexpr int kAvailableList = 201;  // the system customise dialog's list of buttons to add
 constexpr int kAddButton = IDOK;
 constexpr int kCloseButton = IDCANCEL;
-constexpr int kPollsHeld = 5;
+constexpr int kTrimmerToolbarJourneyPollsHeld = 5;
 
 // The size of a binary value of the program's settings key, 0 when it is not there.
 DWORD StoredBytes(const wchar_t* name) {
@@ -50,11 +50,11 @@ bool Uncovered(HWND window, POINT at) {
   return WindowFromPoint(at) == window;
 }
 
-HWND ShowTrimmer(RunningProgram& program) {
-  HWND pane = program.FindChild(kTrimmerPaneClass);
+HWND TrimmerToolbarJourneyShowTrimmer(RunningProgram& program) {
+  HWND pane = program.FindChild(kTrimmerToolbarJourneyTrimmerPaneClass);
   if (!pane || !IsWindowVisible(pane)) {
-    PostMessageW(program.Frame(), WM_COMMAND, kViewTrimmer, 0);
-    program.WaitUntil([&] { return (pane = program.FindChild(kTrimmerPaneClass)) != nullptr && IsWindowVisible(pane); });
+    PostMessageW(program.Frame(), WM_COMMAND, kTrimmerToolbarJourneyViewTrimmer, 0);
+    program.WaitUntil([&] { return (pane = program.FindChild(kTrimmerToolbarJourneyTrimmerPaneClass)) != nullptr && IsWindowVisible(pane); });
   }
   return pane;
 }
@@ -65,14 +65,14 @@ HWND ToolbarOf(HWND pane) { return pane ? GetDlgItem(pane, kToolbarId) : nullptr
 int SettledStripTop(RunningProgram& program, HWND pane) {
   int last = -1, held = 0;
   program.WaitUntil([&] {
-    HWND strip = FindWindowExW(pane, nullptr, kStripClass, nullptr);
+    HWND strip = FindWindowExW(pane, nullptr, kTrimmerToolbarJourneyStripClass, nullptr);
     if (!strip) return false;
     RECT r{};
     GetWindowRect(strip, &r);
     MapWindowPoints(nullptr, pane, reinterpret_cast<POINT*>(&r), 2);
     held = r.top == last ? held + 1 : 0;
     last = r.top;
-    return held >= kPollsHeld;
+    return held >= kTrimmerToolbarJourneyPollsHeld;
   });
   return last;
 }
@@ -114,7 +114,7 @@ TEST(TrimmerToolbarJourney, AButtonAddedToTheToolbarIsThereAfterARestartAndRunsI
     ASSERT_TRUE(program.Start(L"")) << program.Failure();
     ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
     ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
-    HWND pane = ShowTrimmer(program);
+    HWND pane = TrimmerToolbarJourneyShowTrimmer(program);
     ASSERT_NE(pane, nullptr) << "no Trimmer window; " << program.Failure();
     HWND toolbar = ToolbarOf(pane);
     ASSERT_NE(toolbar, nullptr);
@@ -162,7 +162,7 @@ TEST(TrimmerToolbarJourney, AButtonAddedToTheToolbarIsThereAfterARestartAndRunsI
     ASSERT_TRUE(again.Start(L"")) << again.Failure();
     ASSERT_STEP(again.WaitForStatus(L"Init Complete"), again);
     ASSERT_STEP(again.WaitForStatus(L"Idle"), again);
-    HWND pane = ShowTrimmer(again);
+    HWND pane = TrimmerToolbarJourneyShowTrimmer(again);
     ASSERT_NE(pane, nullptr) << "no Trimmer window; " << again.Failure();
     HWND toolbar = ToolbarOf(pane);
     ASSERT_NE(toolbar, nullptr);

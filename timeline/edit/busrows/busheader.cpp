@@ -74,8 +74,8 @@ constexpr int kPannerMinimum = 43;
 constexpr int kKeyframeToggleLeft = 18;
 constexpr int kOutputNameRoom = 60;  // a wider output button shows the target's name
 
-bool Shown(const RECT& r) { return r.right > r.left && r.bottom > r.top; }
-bool Inside(const RECT& r, int x, int y) { return Shown(r) && x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
+bool BusHeaderShown(const RECT& r) { return r.right > r.left && r.bottom > r.top; }
+bool Inside(const RECT& r, int x, int y) { return BusHeaderShown(r) && x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
 
 const wchar_t* Text(UINT id) { return QzGetString(nullptr, id); }
 
@@ -279,7 +279,7 @@ void PlaceKeyframeToggle(const HeaderPlacement& p, STrackViewBusContext* context
   const int H = p.H, bottom = p.rect.bottom;
   const int laneTop = std::min<int>(record->keyframeRect.top, record->rowRect.bottom);
   const int toggleLeft = p.rect.left + kKeyframeToggleLeft;
-  if (context->keyframeRowsExpanded && !context->minimized && Shown(record->keyframeRect)) {
+  if (context->keyframeRowsExpanded && !context->minimized && BusHeaderShown(record->keyframeRect)) {
     h.keyframeToggle = RECT{toggleLeft, laneTop, toggleLeft + H, laneTop + H};
     if (h.keyframeToggle.bottom > record->rowRect.bottom)
       OffsetRect(&h.keyframeToggle, 0, record->rowRect.bottom - h.keyframeToggle.bottom);
@@ -575,13 +575,13 @@ uint32_t BusHeader_PartAt(TrackViewContext* ctx, STrackViewBusContext* context, 
                Text(context->keyframeRowsExpanded ? IDS_TIP_COLLAPSE_LANES : IDS_TIP_EXPAND_LANES));
   if (Inside(h.keyframeLane, x, y)) return hit(h.keyframeLane, kBusPartKeyframeLane, Text(IDS_TIP_KEYFRAMES));
   if (Inside(h.fader.rect, x, y)) {
-    if (Shown(h.volumeText)) return hit(h.fader.rect, kBusPartFader, Text(IDS_VOLUME_LABEL));
+    if (BusHeaderShown(h.volumeText)) return hit(h.fader.rect, kBusPartFader, Text(IDS_VOLUME_LABEL));
     BusControl_FormatLabelValue(context, kBusControlVolume, text, 260);
     return hit(h.fader.rect, kBusPartFader, text);
   }
   if (Inside(h.volumeText, x, y)) return hit(RECT{}, kBusPartVolumeText, nullptr);
   if (Inside(h.pan.rect, x, y)) {
-    if (Shown(h.panText)) return hit(h.pan.rect, kBusPartPanSlider, Text(IDS_PAN_LABEL));
+    if (BusHeaderShown(h.panText)) return hit(h.pan.rect, kBusPartPanSlider, Text(IDS_PAN_LABEL));
     BusControl_FormatLabelValue(context, kBusControlPan, text, 260);
     return hit(h.pan.rect, kBusPartPanSlider, text);
   }
@@ -611,7 +611,7 @@ uint32_t BusHeader_PartAt(TrackViewContext* ctx, STrackViewBusContext* context, 
   if (Inside(h.modeButton, x, y)) return hit(h.modeButton, kBusPartModeButton, Text(IDS_TIP_MODE));
   if (Inside(h.sliderLabel, x, y)) return hit(h.sliderLabel, kBusPartSliderLabel, Text(IDS_TIP_MODE));
   if (Inside(h.slider.rect, x, y)) {
-    if (Shown(h.modeButton)) return hit(h.slider.rect, kBusPartMultiSlider, Text(IDS_TIP_SLIDER));
+    if (BusHeaderShown(h.modeButton)) return hit(h.slider.rect, kBusPartMultiSlider, Text(IDS_TIP_SLIDER));
     BusControl_FormatLabelValue(context, h.sliderMode, text, 260);
     return hit(h.slider.rect, kBusPartMultiSlider, text);
   }

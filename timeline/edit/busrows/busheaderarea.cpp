@@ -32,7 +32,7 @@
 
 namespace {
 
-constexpr int kFace = 15, kShadow = 16, kText = 18;
+constexpr int kBusHeaderAreaFace = 15, kBusHeaderAreaShadow = 16, kBusHeaderAreaText = 18;
 constexpr int kSplitterAbove = 2, kSplitterBelow = 5;
 constexpr int kRowEdge = 2;
 constexpr int kMinimizeBelow = 34;   // a row dragged lower than this is minimised
@@ -42,10 +42,10 @@ constexpr int kSliderPage = 10;
 constexpr int kDropDownWidth = 10;
 constexpr int32_t kModeArmed = 1, kModeButton = 3, kModeReorder = 4, kModeHeight = 15, kModeRightDrag = 19;
 
-bool Shown(const RECT& r) { return r.right > r.left && r.bottom > r.top; }
+bool BusHeaderAreaShown(const RECT& r) { return r.right > r.left && r.bottom > r.top; }
 
-void Fill(HDC dc, const RECT& r, COLORREF colour) {
-  if (!Shown(r)) return;
+void BusHeaderAreaFill(HDC dc, const RECT& r, COLORREF colour) {
+  if (!BusHeaderAreaShown(r)) return;
   SetBkColor(dc, colour);
   ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &r, nullptr, 0, nullptr);
 }
@@ -624,7 +624,7 @@ void BusHeaderArea_LayoutHeaders(TrackViewContext* ctx) {
     if (!context) continue;
     context->rowIndex = row;
     BusHeader_Attach(ctx, context, record);
-    const int bottom = context->keyframeRowsExpanded && !context->minimized && Shown(record->keyframeRect)
+    const int bottom = context->keyframeRowsExpanded && !context->minimized && BusHeaderAreaShown(record->keyframeRect)
                            ? record->keyframeRect.top
                            : record->rowRect.bottom;
     RECT rect{area.left + 4, record->rowRect.top + 2, std::max<int>(area.right - 2, area.left + 4), bottom - 2};
@@ -645,9 +645,9 @@ void BusHeaderArea_Paint(TrackViewContext* ctx, HDC dc, const RECT* clip) {
   IntersectClipRect(dc, area.left, area.top, area.right, area.bottom);
   // The splitter band along the top, then the rows' headers.
   RECT splitter = {area.left, area.top, area.right, std::min<int>(area.top + kBusRowsSplitter, area.bottom)};
-  Fill(dc, splitter, Skin_GetColor(kFace));
+  BusHeaderAreaFill(dc, splitter, Skin_GetColor(kBusHeaderAreaFace));
   DrawEdge(dc, &splitter, EDGE_RAISED, BF_TOP | BF_BOTTOM);
-  Fill(dc, RECT{area.left, splitter.bottom, area.right, area.bottom}, Skin_GetColor(kShadow));
+  BusHeaderAreaFill(dc, RECT{area.left, splitter.bottom, area.right, area.bottom}, Skin_GetColor(kBusHeaderAreaShadow));
   const int count = BusRows_Count(ctx, TRUE);
   for (int row = s ? s->firstRow : 0; row < count; ++row) {
     const BusRowRecord* record = BusRows_RecordForRow(ctx, row);
@@ -659,7 +659,7 @@ void BusHeaderArea_Paint(TrackViewContext* ctx, HDC dc, const RECT* clip) {
     if (BusRows_IsVideoRow(ctx, row, nullptr, TRUE)) {
       if ((!state || !TrackList_FillSkin(dc, body, state->skin.body)) &&
           !WSkyn_PaintProgramFill(nullptr, dc, WSKYN_ID_BUSHEADER_BODY, body))
-        Fill(dc, body, TrackHeader_BodyColour(false));
+        BusHeaderAreaFill(dc, body, TrackHeader_BodyColour(false));
       VideoBusHeader_Paint(dc, ctx, record, row);
     } else {
       STrackViewBusContext* context = BusRows_ContextForRow(ctx, row, TRUE);
@@ -667,7 +667,7 @@ void BusHeaderArea_Paint(TrackViewContext* ctx, HDC dc, const RECT* clip) {
       if ((!state || !TrackList_FillSkin(dc, body, selected ? state->skin.selectedBody : state->skin.body)) &&
           !WSkyn_PaintProgramFill(nullptr, dc, selected ? WSKYN_ID_BUSHEADER_SELECTED_BODY : WSKYN_ID_BUSHEADER_BODY,
                                   body))
-        Fill(dc, body, TrackHeader_BodyColour(selected));
+        BusHeaderAreaFill(dc, body, TrackHeader_BodyColour(selected));
       BusHeader_Paint(dc, ctx, context, record, row);
     }
     RECT frame = body;

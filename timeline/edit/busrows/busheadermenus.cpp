@@ -40,7 +40,7 @@ constexpr UINT IDS_FX_AUTOMATION = 18082;
 constexpr UINT IDS_ENV_BUS = 46956;
 constexpr UINT IDS_ENV_FX_SEND = 16515, IDS_ENV_FX_SEND_TEN = 16516, IDS_ENV_FX_SEND_MORE = 16517;
 constexpr UINT IDS_SHOW_AUTOMATION = 48232, IDS_HIDE_IN_MIXER = 48233, IDS_DELETE_BUS = 48234;
-constexpr UINT IDS_AUTOMATION_MODES[4] = {137, 138, 141, 140};  // off, read, touch, latch
+constexpr UINT IDS_BUS_HEADER_MENUS_AUTOMATION_MODES[4] = {137, 138, 141, 140};  // off, read, touch, latch
 constexpr UINT IDS_OUTPUT_MASTER = 17645;
 constexpr UINT IDS_MENU_OUTPUT = 48236, IDS_MENU_INPUT = 48237;
 // The channel pairs the output menus route: the stereo pair, or every pair of a 5.1 master.
@@ -48,11 +48,11 @@ constexpr uint32_t kStereoMask = 3, kSurroundMask = 63;
 constexpr int kTitleChars = 260;
 constexpr int kMenuTextChars = 128;
 constexpr int kBuses = 26, kFxSends = 32;
-constexpr int kKeyBusSendFirst = 3, kKeyFxSendFirst = 64;
+constexpr int kBusHeaderMenusKeyBusSendFirst = 3, kBusHeaderMenusKeyFxSendFirst = 64;
 constexpr int kUndoOpRenameBus = 1097;
 constexpr int kNameChars = 63;
 
-const wchar_t* Text(UINT id) { return QzGetString(nullptr, id); }
+const wchar_t* BusHeaderMenusText(UINT id) { return QzGetString(nullptr, id); }
 
 UINT Track(TrackViewContext* ctx, HMENU menu, POINT screen) {
   return static_cast<UINT>(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_LEFTBUTTON, screen.x, screen.y, 0, ctx->window, nullptr));
@@ -103,7 +103,7 @@ int RunMixerOutputMenu(TrackViewContext* ctx, STrackViewBusContext* context, Bus
 void AppendModes(HMENU menu) {
   const UINT commands[4] = {CMD_TRACK_VIEW_TRACK_AUTOMATION_OFF, CMD_TRACK_VIEW_TRACK_AUTOMATION_READ,
                             CMD_TRACK_VIEW_TRACK_AUTOMATION_TOUCH, CMD_TRACK_VIEW_TRACK_AUTOMATION_LATCH};
-  for (int i = 0; i < 4; ++i) AppendMenuW(menu, MF_STRING, commands[i], Text(IDS_AUTOMATION_MODES[i]));
+  for (int i = 0; i < 4; ++i) AppendMenuW(menu, MF_STRING, commands[i], BusHeaderMenusText(IDS_BUS_HEADER_MENUS_AUTOMATION_MODES[i]));
 }
 
 // The insert/remove envelope items of a bus: volume, pan, mute, then a
@@ -117,36 +117,36 @@ HMENU EnvelopeMenu(TrackViewContext* ctx, STrackViewBusContext* context) {
   auto add = [&](UINT command, const wchar_t* text, int32_t key, UINT extra) {
     AppendMenuW(menu, MF_STRING | extra | (EnvelopeList_Find(list, key) ? MF_CHECKED : 0), command, text);
   };
-  add(CMD_INSERT_ENVELOPE_TRACK_VOLUME, Text(IDS_ENV_VOLUME), kEnvVolume, 0);
+  add(CMD_INSERT_ENVELOPE_TRACK_VOLUME, BusHeaderMenusText(IDS_ENV_VOLUME), kEnvVolume, 0);
   const bool surround = Project_BusFeedsSurroundMaster(project, bus) != FALSE;
   wchar_t text[kMenuTextChars];
-  lstrcpynW(text, Text(surround ? IDS_ENV_SURROUND_PAN : IDS_ENV_PAN), kMenuTextChars);
+  lstrcpynW(text, BusHeaderMenusText(surround ? IDS_ENV_SURROUND_PAN : IDS_ENV_PAN), kMenuTextChars);
   for (wchar_t* c = text; *c; ++c)
     if (*c == L'\t') *c = L'\b';
   const bool panned = surround || Project_BusBypassesSurroundMaster(project, bus) || !Project_BusHasOutputAssignment(project, bus);
   add(CMD_INSERT_ENVELOPE_TRACK_PAN, text, kEnvPan, panned ? 0 : MF_GRAYED);
-  add(CMD_INSERT_ENVELOPE_TRACK_MUTE, Text(IDS_ENV_MUTE), kEnvMute, 0);
+  add(CMD_INSERT_ENVELOPE_TRACK_MUTE, BusHeaderMenusText(IDS_ENV_MUTE), kEnvMute, 0);
   bool first = true;
   for (int32_t n = 1; n <= std::min(Project_GetBusCount(project), kBuses); ++n) {
     const MixerChannel* target = Project_GetBus(project, n - 1);
     if (!target || !bus->CanSendTo(target)) continue;
-    QzCchPrintF(text, kMenuTextChars, 0, Text(IDS_ENV_BUS), static_cast<wchar_t>(L'A' + n - 1));
-    add(CMD_INSERT_ENVELOPE_BUS_FIRST + static_cast<UINT>(n), text, kKeyBusSendFirst + n - 1, first ? MF_MENUBARBREAK : 0);
+    QzCchPrintF(text, kMenuTextChars, 0, BusHeaderMenusText(IDS_ENV_BUS), static_cast<wchar_t>(L'A' + n - 1));
+    add(CMD_INSERT_ENVELOPE_BUS_FIRST + static_cast<UINT>(n), text, kBusHeaderMenusKeyBusSendFirst + n - 1, first ? MF_MENUBARBREAK : 0);
     first = false;
   }
   first = true;
   for (int32_t n = 0; n < std::min(Project_GetFxSendCount(project), kFxSends); ++n) {
     const MixerChannel* target = Project_GetFxSendBus(project, n);
     if (!target || !bus->CanSendTo(target)) continue;
-    if (n <= 8) QzCchPrintF(text, kMenuTextChars, 0, Text(IDS_ENV_FX_SEND), n + 1);
-    else if (n == 9) lstrcpynW(text, Text(IDS_ENV_FX_SEND_TEN), kMenuTextChars);
-    else QzCchPrintF(text, kMenuTextChars, 0, Text(IDS_ENV_FX_SEND_MORE), n + 1);
-    add(CMD_INSERT_ENVELOPE_FX_SEND_FIRST + static_cast<UINT>(n), text, kKeyFxSendFirst + n, first ? MF_MENUBARBREAK : 0);
+    if (n <= 8) QzCchPrintF(text, kMenuTextChars, 0, BusHeaderMenusText(IDS_ENV_FX_SEND), n + 1);
+    else if (n == 9) lstrcpynW(text, BusHeaderMenusText(IDS_ENV_FX_SEND_TEN), kMenuTextChars);
+    else QzCchPrintF(text, kMenuTextChars, 0, BusHeaderMenusText(IDS_ENV_FX_SEND_MORE), n + 1);
+    add(CMD_INSERT_ENVELOPE_FX_SEND_FIRST + static_cast<UINT>(n), text, kBusHeaderMenusKeyFxSendFirst + n, first ? MF_MENUBARBREAK : 0);
     first = false;
   }
   if (Bus_FxSupportsAutomation(bus)) {
     AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-    AppendMenuW(menu, MF_STRING, CMD_INSERT_ENVELOPE_CHOOSE_AUTOMATION, Text(IDS_FX_AUTOMATION));
+    AppendMenuW(menu, MF_STRING, CMD_INSERT_ENVELOPE_CHOOSE_AUTOMATION, BusHeaderMenusText(IDS_FX_AUTOMATION));
   }
   return menu;
 }
@@ -165,7 +165,7 @@ int BusHeader_ShowOutputMenu(TrackViewContext* ctx, STrackViewBusContext* contex
   if (!menu) return 1;
   const uint32_t current = static_cast<uint32_t>(Project_GetBusOutputAssignment(project, bus));
   wchar_t text[kMenuTextChars];
-  QzCchPrintF(text, kMenuTextChars, 0, Text(IDS_OUTPUT_MASTER), Project_GetMasterBus(project) ? Project_GetMasterBus(project)->GetName() : L"");
+  QzCchPrintF(text, kMenuTextChars, 0, BusHeaderMenusText(IDS_OUTPUT_MASTER), Project_GetMasterBus(project) ? Project_GetMasterBus(project)->GetName() : L"");
   const UINT first = 1;  // menu ids: 1 the master, 1 + n bus n
   AppendMenuW(menu, MF_STRING | ((current & kMixerRouteToBus) && (current & 0x7FFFFFFF) == 0 ? MF_CHECKED : 0), first, text);
   for (int32_t n = 1; n <= std::min(Project_GetBusCount(project), kBuses); ++n) {
@@ -248,7 +248,7 @@ int BusHeader_ShowAutomationMenu(TrackViewContext* ctx, STrackViewBusContext* co
   HMENU menu = CreatePopupMenu();
   if (!menu) return 0;
   AppendMenuW(menu, MF_STRING | (context->showAutomationControls ? MF_CHECKED : 0),
-              CMD_TRACK_VIEW_TRACK_SHOW_AUTOMATION_CONTROLS, Text(IDS_SHOW_AUTOMATION));
+              CMD_TRACK_VIEW_TRACK_SHOW_AUTOMATION_CONTROLS, BusHeaderMenusText(IDS_SHOW_AUTOMATION));
   AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
   AppendModes(menu);
   CheckMode(menu, context->automation);
@@ -272,10 +272,10 @@ int BusHeader_ShowContextMenu(TrackViewContext* ctx, STrackViewBusContext* conte
     if (envelopes) DestroyMenu(envelopes);
     return E_UNEXPECTED;
   }
-  AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(envelopes), Text(IDS_MENU_ENVELOPES));
+  AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(envelopes), BusHeaderMenusText(IDS_MENU_ENVELOPES));
   AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
   AppendMenuW(menu, MF_STRING | (context->showAutomationControls ? MF_CHECKED : 0),
-              CMD_TRACK_VIEW_TRACK_SHOW_AUTOMATION_CONTROLS, Text(IDS_SHOW_AUTOMATION));
+              CMD_TRACK_VIEW_TRACK_SHOW_AUTOMATION_CONTROLS, BusHeaderMenusText(IDS_SHOW_AUTOMATION));
   AppendModes(menu);
   CheckMode(menu, context->automation);
   // The routing submenus: the input of an input bus, the output, a soft synth's sub-buses.
@@ -286,12 +286,12 @@ int BusHeader_ShowContextMenu(TrackViewContext* ctx, STrackViewBusContext* conte
   wchar_t title[kTitleChars] = L"";
   HMENU subBuses = TimelineBusMenus_CreateSubBusMenu(project, bus, title, kTitleChars);
   if (input || output || subBuses) AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-  if (input) AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(input), Text(IDS_MENU_INPUT));
-  if (output) AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(output), Text(IDS_MENU_OUTPUT));
+  if (input) AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(input), BusHeaderMenusText(IDS_MENU_INPUT));
+  if (output) AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(output), BusHeaderMenusText(IDS_MENU_OUTPUT));
   if (subBuses) AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(subBuses), title);
   AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-  AppendMenuW(menu, MF_STRING | (context->hiddenInMixer ? MF_CHECKED : 0), CMD_BUS_HIDE_IN_MIXER, Text(IDS_HIDE_IN_MIXER));
-  AppendMenuW(menu, MF_STRING | (Channel_IsRemovable(bus) ? 0 : MF_GRAYED), CMD_TOOLS_AUDIO_REMOVE_FX, Text(IDS_DELETE_BUS));
+  AppendMenuW(menu, MF_STRING | (context->hiddenInMixer ? MF_CHECKED : 0), CMD_BUS_HIDE_IN_MIXER, BusHeaderMenusText(IDS_HIDE_IN_MIXER));
+  AppendMenuW(menu, MF_STRING | (Channel_IsRemovable(bus) ? 0 : MF_GRAYED), CMD_TOOLS_AUDIO_REMOVE_FX, BusHeaderMenusText(IDS_DELETE_BUS));
   const UINT chosen = Track(ctx, menu, screen);
   DestroyMenu(menu);
   if (!chosen) return 0;

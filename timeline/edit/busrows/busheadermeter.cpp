@@ -34,7 +34,7 @@ constexpr int kPairMasks[3] = {0x3, 0x30, 0xC};
 constexpr float kClipShown = 1.00001f;
 constexpr int kLevelSlots = 32;
 
-bool Shown(const RECT& r) { return r.left < r.right && r.top < r.bottom; }
+bool BusHeaderMeterShown(const RECT& r) { return r.left < r.right && r.top < r.bottom; }
 
 int ChannelsOf(const TrackViewContext* ctx, const STrackViewBusContext* context) {
   const MixerChannel* bus = context ? context->channel : nullptr;
@@ -168,7 +168,7 @@ void BusHeaderMeter_Place(TrackViewContext* ctx, STrackViewBusContext* context, 
   if (!record) return;
   const TrackListState* state = TrackList_GetState(ctx);
   const RECT& rect = record->header.outputMeter;
-  if (!state || !context || !state->outputMetersShown || !Shown(rect)) {
+  if (!state || !context || !state->outputMetersShown || !BusHeaderMeterShown(rect)) {
     BusHeaderMeter_Free(record);
     return;
   }
@@ -187,7 +187,7 @@ void BusHeaderMeter_Place(TrackViewContext* ctx, STrackViewBusContext* context, 
 QzMeter* BusHeaderMeter_Get(const BusRowRecord* record) { return record ? record->meter : nullptr; }
 
 void BusHeaderMeter_Paint(HDC dc, STrackViewBusContext* context, const BusRowRecord* record) {
-  if (!dc || !record || !record->meter || !Shown(record->header.outputMeter)) return;
+  if (!dc || !record || !record->meter || !BusHeaderMeterShown(record->header.outputMeter)) return;
   MeterInst_Draw(record->meter, dc, DrawBackground, context);
 }
 
@@ -202,7 +202,7 @@ int BusHeaderArea_UpdateMeters(TrackViewContext* ctx, int64_t time, BOOL clear) 
   const TrackListState* state = TrackList_GetState(ctx);
   if (!ctx || !state || !state->outputMetersShown || !BusRows_ShowAudio()) return 0;
   const RECT area = BusHeaderArea_Rect(ctx);
-  if (!Shown(area)) return 0;
+  if (!BusHeaderMeterShown(area)) return 0;
   HDC dc = ctx->window ? GetDC(ctx->window) : nullptr;
   int drawn = 0;
   const int count = BusRows_Count(ctx, TRUE);
@@ -214,7 +214,7 @@ int BusHeaderArea_UpdateMeters(TrackViewContext* ctx, int64_t time, BOOL clear) 
     Feed(ctx, context, record->meter, time, clear);
     const RECT& m = record->header.outputMeter;
     // A meter below the area is not drawn; one reaching past its bottom is clipped to it.
-    if (!dc || !Shown(m) || m.top >= area.bottom || m.bottom <= area.top) continue;
+    if (!dc || !BusHeaderMeterShown(m) || m.top >= area.bottom || m.bottom <= area.top) continue;
     const int save = SaveDC(dc);
     IntersectClipRect(dc, area.left, area.top, area.right, area.bottom);
     MeterInst_Draw(record->meter, dc, DrawBackground, context);

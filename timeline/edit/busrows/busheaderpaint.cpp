@@ -26,7 +26,7 @@ namespace {
 
 constexpr int kFace = 15, kShadow = 16, kText = 18, kLight = 20;
 constexpr int kFocusMarker = 4;
-constexpr int kAutomationArrow = 10;
+constexpr int kBusHeaderPaintAutomationArrow = 10;
 constexpr int kLaneNameChars = 80;
 const COLORREF kMuteColour = RGB(200, 60, 40);
 const COLORREF kSoloColour = RGB(220, 170, 0);
@@ -36,10 +36,10 @@ constexpr UINT kIdsPre = 144, kIdsPost = 145;  // "Pre", "Post"
 const COLORREF kBusNumberColour = RGB(96, 96, 128);
 const COLORREF kMasterNumberColour = RGB(150, 70, 60);
 
-bool Shown(const RECT& r) { return r.right > r.left && r.bottom > r.top; }
+bool BusHeaderPaintShown(const RECT& r) { return r.right > r.left && r.bottom > r.top; }
 
 void Fill(HDC dc, const RECT& r, COLORREF colour) {
-  if (!Shown(r)) return;
+  if (!BusHeaderPaintShown(r)) return;
   SetBkColor(dc, colour);
   ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &r, nullptr, 0, nullptr);
 }
@@ -59,7 +59,7 @@ void NumberText(const MixerChannel* bus, wchar_t* text, int capacity) {
 }
 
 void DrawValueBox(HDC dc, const RECT& box, const wchar_t* text) {
-  if (!Shown(box)) return;
+  if (!BusHeaderPaintShown(box)) return;
   Fill(dc, box, Skin_GetColor(kLight));
   RECT edge = box;
   DrawEdge(dc, &edge, BDR_SUNKENOUTER, BF_RECT);
@@ -71,16 +71,16 @@ void DrawValueBox(HDC dc, const RECT& box, const wchar_t* text) {
 
 // The automation button: "A", lit while the automation controls show, and its drop arrow.
 void DrawAutomationButton(HDC dc, STrackViewBusContext* context, const BusHeader& h) {
-  if (!Shown(h.automation)) return;
+  if (!BusHeaderPaintShown(h.automation)) return;
   RECT body = h.automation, drop = h.automation;
-  body.right = drop.left = std::max<int>(h.automation.right - kAutomationArrow, h.automation.left);
+  body.right = drop.left = std::max<int>(h.automation.right - kBusHeaderPaintAutomationArrow, h.automation.left);
   const bool pressed = h.pressed == kBusPartAutomation;
   TrackHeader_DrawButton(dc, body, L"A", context->showAutomationControls != 0, pressed, kAutomationColour);
   TrackHeader_DrawButton(dc, drop, L"\u25BE", false, pressed, 0);
 }
 
 void DrawPanControl(HDC dc, STrackViewBusContext* context, const BusHeader& h) {
-  if (!Shown(h.panControl)) return;
+  if (!BusHeaderPaintShown(h.panControl)) return;
   if (h.panControlButton) {
     TrackHeader_DrawButton(dc, h.panControl, L"\u25CE", false, h.pressed == kBusPartPanControl, 0);
     return;
@@ -99,7 +99,7 @@ void DrawPanControl(HDC dc, STrackViewBusContext* context, const BusHeader& h) {
 // The lanes' names beside the lanes (one row each, at the lane height).
 void DrawLaneNames(HDC dc, STrackViewBusContext* context, const BusHeader& h, const RECT& lanes) {
   KeyframeHost* host = context->keyframeHost;
-  if (!host || !Shown(h.keyframeLane) || !Shown(lanes)) return;
+  if (!host || !BusHeaderPaintShown(h.keyframeLane) || !BusHeaderPaintShown(lanes)) return;
   const int count = host->GetRowCount();
   const int height = count > 0 ? (lanes.bottom - lanes.top) / std::max(count, 1) : 0;
   if (height <= 0) return;
@@ -119,7 +119,7 @@ void DrawLaneNames(HDC dc, STrackViewBusContext* context, const BusHeader& h, co
 // send taps the bus after its fader, up and "Pre" before it; a mode without
 // a send shows "Post", up. Without room for the text, an arrow.
 void DrawSendPlacement(HDC dc, const MixerChannel* bus, const BusHeader& h) {
-  if (!Shown(h.sendPlacement)) return;
+  if (!BusHeaderPaintShown(h.sendPlacement)) return;
   const bool send = BusHeader_SendOfMode(h.sliderMode, nullptr, nullptr);
   const bool pre = send && BusHeader_SendIsPreVolume(bus, h.sliderMode);
   const wchar_t* text =
@@ -141,9 +141,9 @@ void BusHeader_Paint(HDC dc, TrackViewContext* ctx, STrackViewBusContext* contex
   const uint32_t pressed = h.pressed;
   const bool focus = s && s->focusValid && s->focusedRow == row;
   wchar_t text[260];
-  if (Shown(h.minimize)) Fill(dc, h.minimize, Skin_GetColor(kShadow));
-  if (Shown(h.maximize)) Fill(dc, h.maximize, Skin_GetColor(kShadow));
-  if (Shown(h.numberBox)) {
+  if (BusHeaderPaintShown(h.minimize)) Fill(dc, h.minimize, Skin_GetColor(kShadow));
+  if (BusHeaderPaintShown(h.maximize)) Fill(dc, h.maximize, Skin_GetColor(kShadow));
+  if (BusHeaderPaintShown(h.numberBox)) {
     Fill(dc, h.numberBox, bus->GetKind() == kMixerMaster ? kMasterNumberColour : kBusNumberColour);
     NumberText(bus, text, 260);
     SetTextColor(dc, RGB(255, 255, 255));
@@ -154,7 +154,7 @@ void BusHeader_Paint(HDC dc, TrackViewContext* ctx, STrackViewBusContext* contex
                     h.numberBox.top + 2 + kFocusMarker},
            RGB(255, 255, 255));
   }
-  if (Shown(h.nameBox)) {
+  if (BusHeaderPaintShown(h.nameBox)) {
     RECT r = h.nameBox;
     Fill(dc, r, Skin_GetColor(kLight));
     RECT edge = r;
@@ -174,7 +174,7 @@ void BusHeader_Paint(HDC dc, TrackViewContext* ctx, STrackViewBusContext* contex
   TrackHeader_DrawButton(dc, h.fx, L"fx", false, pressed == kBusPartFx, 0);
   TrackHeader_DrawButton(dc, h.fxPlacement, Bus_IsFxChainPostVolume(bus) ? L"\u25BC" : L"\u25B2",
                          Bus_IsFxChainPostVolume(bus) != FALSE, pressed == kBusPartFxPlacement, kPlacementColour);
-  if (Shown(h.output)) {
+  if (BusHeaderPaintShown(h.output)) {
     if (h.outputWide) BusHeader_OutputText(ctx, bus, text, 260);
     else lstrcpynW(text, L"\u25B8", 260);
     TrackHeader_DrawButton(dc, h.output, text, false, pressed == kBusPartOutput, 0);
@@ -185,22 +185,22 @@ void BusHeader_Paint(HDC dc, TrackViewContext* ctx, STrackViewBusContext* contex
   DrawLaneNames(dc, context, h, record->keyframeRect);
   // The value boxes and sliders.
   const bool held = s && s->heldBus == bus;
-  if (Shown(h.volumeText)) {
+  if (BusHeaderPaintShown(h.volumeText)) {
     BusControl_FormatValue(context, kBusControlVolume, 0, text, 260);
     DrawValueBox(dc, h.volumeText, text);
   }
   TrackHeader_DrawSliderAt(dc, h.fader.rect, h.fader.minimum, h.fader.maximum,
                            BusHeader_SliderValue(context, h, kBusPartFader), true, shown != FALSE,
                            held && s->heldPart == kBusPartFader);
-  if (Shown(h.panText)) {
+  if (BusHeaderPaintShown(h.panText)) {
     BusControl_FormatValue(context, kBusControlPan, 0, text, 260);
     DrawValueBox(dc, h.panText, text);
   }
   TrackHeader_DrawSliderAt(dc, h.pan.rect, h.pan.minimum, h.pan.maximum,
                            BusHeader_SliderValue(context, h, kBusPartPanSlider), false, shown != FALSE,
                            held && s->heldPart == kBusPartPanSlider);
-  if (Shown(h.modeButton)) TrackHeader_DrawButton(dc, h.modeButton, L"\u25BE", false, h.modeMenuOpen != FALSE, 0);
-  if (Shown(h.sliderLabel)) {
+  if (BusHeaderPaintShown(h.modeButton)) TrackHeader_DrawButton(dc, h.modeButton, L"\u25BE", false, h.modeMenuOpen != FALSE, 0);
+  if (BusHeaderPaintShown(h.sliderLabel)) {
     BusControl_FormatLabelValue(context, h.sliderMode, text, 260);
     DrawValueBox(dc, h.sliderLabel, text);
   }

@@ -13,10 +13,10 @@
 
 namespace {
 
-bool Shown(const RECT& r) { return r.left < r.right && r.top < r.bottom; }
+bool BusRowsAutomationShown(const RECT& r) { return r.left < r.right && r.top < r.bottom; }
 
 void Repaint(const TrackViewContext* ctx, const RECT& r) {
-  if (ctx->window && Shown(r)) InvalidateRect(ctx->window, &r, FALSE);
+  if (ctx->window && BusRowsAutomationShown(r)) InvalidateRect(ctx->window, &r, FALSE);
 }
 
 // The touch of a slider's parameter let go at the time: whether its value

@@ -29,7 +29,7 @@
 
 namespace {
 
-constexpr int32_t kModeIdle = 0, kModeSplitter = 1, kModePaneHeight = 15;
+constexpr int32_t kBusRowsInputModeIdle = 0, kModeSplitter = 1, kModePaneHeight = 15;
 constexpr int kFitExtra = 7;
 constexpr int kCaretInset = 5;
 constexpr uint32_t kPaneHitCode = static_cast<uint32_t>(kPaneBusRows) << 16;
@@ -79,7 +79,7 @@ LRESULT HandOn(TrackViewContext* ctx, UINT message, WPARAM wParam, LPARAM lParam
 
 LRESULT LeftPress(TrackViewContext* ctx, TrackViewPane* pane, int x, int y, WPARAM keys, bool doubleClick) {
   BusRowsState* s = BusRows_State(ctx);
-  if (ctx->dragMode != kModeIdle) return 0;
+  if (ctx->dragMode != kBusRowsInputModeIdle) return 0;
   const uint32_t part = PartOf(ctx);
   s->doubleClick = doubleClick ? TRUE : FALSE;
   // A click right after a double click, near it: a triple click.
@@ -160,7 +160,7 @@ LRESULT Release(TrackViewContext* ctx, TrackViewPane* pane, int x, int y, WPARAM
     case kDragModeCursor: Timeline_EndCursorDrag(ctx, pane, x, y, false); break;
     default: break;
   }
-  ctx->dragMode = kModeIdle;
+  ctx->dragMode = kBusRowsInputModeIdle;
   if (ctx->window && GetCapture() == ctx->window) ReleaseCapture();
   return 0;
 }
@@ -202,7 +202,7 @@ LRESULT BusRowsPane_OnMessage(TrackViewContext* ctx, TrackViewPane* pane, UINT m
     case WM_LBUTTONUP: return Release(ctx, pane, x, y, wParam);
     case WM_RBUTTONDOWN:
     case WM_RBUTTONDBLCLK:
-      if (ctx->dragMode != kModeIdle || (wParam & MK_LBUTTON)) return 0;
+      if (ctx->dragMode != kBusRowsInputModeIdle || (wParam & MK_LBUTTON)) return 0;
       s->pressPoint = POINT{x, y};
       if (ctx->window) SetCapture(ctx->window);
       if (s->hitRow >= 0) TrackView_ClickBusRow(ctx, s->hitRow);
@@ -210,7 +210,7 @@ LRESULT BusRowsPane_OnMessage(TrackViewContext* ctx, TrackViewPane* pane, UINT m
       return 0;
     case WM_RBUTTONUP:
       if (wParam & MK_LBUTTON) return 0;
-      ctx->dragMode = kModeIdle;
+      ctx->dragMode = kBusRowsInputModeIdle;
       if (ctx->window && GetCapture() == ctx->window) {
         ReleaseCapture();
         TrackView_ShowContextMenu(ctx, x, y, kPaneHitCode | PartOf(ctx), 1);
@@ -219,7 +219,7 @@ LRESULT BusRowsPane_OnMessage(TrackViewContext* ctx, TrackViewPane* pane, UINT m
     case WM_CANCELMODE:
       if (ctx->dragMode == kModePaneHeight) BusRowsPane_SetHeight(ctx, s->heightAtPress, FALSE);
       if (EnvelopeList* list = BusRows_EnvelopesOfRow(ctx, s->hitRow)) EnvelopeList_OnMouseMessage(list, message, 0, 0, 0);
-      ctx->dragMode = kModeIdle;
+      ctx->dragMode = kBusRowsInputModeIdle;
       if (ctx->window && GetCapture() == ctx->window) ReleaseCapture();
       return 0;
     case WM_MOUSEWHEEL: {

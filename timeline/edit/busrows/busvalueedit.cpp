@@ -26,14 +26,14 @@ constexpr int32_t kLowestTenths = -601;  // a typed -60.1 dB: silence
 constexpr double kLowestDb = -60.1;
 constexpr int kLabelGap = 10, kRightGrow = 6, kSideGrow = 2;
 
-bool ShowsAutomation(const STrackViewBusContext* context) { return context && context->showAutomationControls; }
+bool BusValueEditShowsAutomation(const STrackViewBusContext* context) { return context && context->showAutomationControls; }
 
 bool IsBusSend(int32_t mode) { return mode >= kBusSliderBusSend && mode < kBusSliderFxSend; }
 bool IsFxSend(int32_t mode) { return mode >= kBusSliderFxSend && mode < kBusSliderLast; }
 bool Editable(int32_t mode) { return mode == kBusControlVolume || IsBusSend(mode) || IsFxSend(mode); }
 
 bool ParameterOf(const STrackViewBusContext* context, int32_t mode, int channel, int32_t* parameter, int32_t* index) {
-  const BOOL shown = ShowsAutomation(context) ? TRUE : FALSE;
+  const BOOL shown = BusValueEditShowsAutomation(context) ? TRUE : FALSE;
   if (mode == kBusControlVolume) {
     *parameter = EnvelopeType_SelectVariant(shown, kParamVolume);
     *index = channel;
@@ -112,7 +112,7 @@ HRESULT BusControl_ApplyTypedValue(TrackViewContext* ctx, STrackViewBusContext* 
   int32_t parameter = 0, index = 0;
   if (!automation || !ParameterOf(context, mode, channel, &parameter, &index)) return E_INVALIDARG;
   const int32_t current = GainToTenthsDb(automation->GetValue(parameter, index), kFloorTenths);
-  const int32_t limit = ShowsAutomation(context) ? 60 : 120;
+  const int32_t limit = BusValueEditShowsAutomation(context) ? 60 : 120;
   int32_t tenths = 0;
   if (!BusControl_TypedTenths(text, current, limit, mode == kBusControlVolume, &tenths)) return S_FALSE;
   const float gain = tenths <= kFloorTenths ? 0.0f : static_cast<float>(TenthsDbToGain(tenths, kFloorTenths));

@@ -29,32 +29,32 @@ constexpr UINT IDS_FADE_NONE = 17867, IDS_FADE_TOP = 17868, IDS_FADE_BOTTOM = 17
 constexpr UINT IDS_MOTION_BLUR_LABEL = 17946;
 constexpr UINT IDS_SUPERSAMPLING_LABEL = 17947;
 constexpr UINT IDS_TIP_NAME = 16730;
-constexpr UINT IDS_TIP_RESTORE = 16735, IDS_TIP_MINIMIZE = 16736, IDS_TIP_MAXIMIZE = 16738;
+constexpr UINT IDS_VIDEO_BUS_HEADER_TIP_RESTORE = 16735, IDS_VIDEO_BUS_HEADER_TIP_MINIMIZE = 16736, IDS_VIDEO_BUS_HEADER_TIP_MAXIMIZE = 16738;
 constexpr UINT IDS_TIP_COLLAPSE = 16744, IDS_TIP_EXPAND = 16745;
-constexpr UINT IDS_TIP_MUTE = 16732, IDS_TIP_OUTPUT_FX = 17830, IDS_TIP_KEYFRAMES = 17831;
-constexpr UINT IDS_TIP_AUTOMATION = 16482;
+constexpr UINT IDS_VIDEO_BUS_HEADER_TIP_MUTE = 16732, IDS_TIP_OUTPUT_FX = 17830, IDS_VIDEO_BUS_HEADER_TIP_KEYFRAMES = 17831;
+constexpr UINT IDS_VIDEO_BUS_HEADER_TIP_AUTOMATION = 16482;
 constexpr UINT IDS_TIP_BYPASS = 16458;
-constexpr UINT IDS_MENU_ENVELOPES = 46979, IDS_MENU_FADE_COLOURS = 46984;
-constexpr UINT IDS_ENV_MUTE = 46955, IDS_ENV_FADE = 46959, IDS_ENV_MOTION_BLUR = 48230, IDS_ENV_SUPERSAMPLING = 48231;
+constexpr UINT IDS_VIDEO_BUS_HEADER_MENU_ENVELOPES = 46979, IDS_MENU_FADE_COLOURS = 46984;
+constexpr UINT IDS_VIDEO_BUS_HEADER_ENV_MUTE = 46955, IDS_ENV_FADE = 46959, IDS_ENV_MOTION_BLUR = 48230, IDS_ENV_SUPERSAMPLING = 48231;
 constexpr UINT IDS_FADE_TOP_ITEM = 46976, IDS_FADE_BOTTOM_ITEM = 46977;
 
-constexpr int kFace = 15, kText = 18, kLight = 20;
+constexpr int kVideoBusHeaderFace = 15, kVideoBusHeaderText = 18, kVideoBusHeaderLight = 20;
 constexpr int kIconSize = 16;
-constexpr int kSliderHeight = 14;
-constexpr int kAutomationArrow = 10;
+constexpr int kVideoBusHeaderSliderHeight = 14;
+constexpr int kVideoBusHeaderAutomationArrow = 10;
 constexpr int kLabelMinimum = 60, kSliderMinimum = 30;
-constexpr int kFocusMarker = 4;
+constexpr int kVideoBusHeaderFocusMarker = 4;
 const COLORREF kVideoIconColour = RGB(60, 110, 150);
-const COLORREF kMuteColour = RGB(200, 60, 40);
-const COLORREF kAutomationColour = RGB(60, 120, 200);
+const COLORREF kVideoBusHeaderMuteColour = RGB(200, 60, 40);
+const COLORREF kVideoBusHeaderAutomationColour = RGB(60, 120, 200);
 const COLORREF kBypassColour = RGB(220, 150, 30);
 
-bool Shown(const RECT& r) { return r.right > r.left && r.bottom > r.top; }
-bool Inside(const RECT& r, int x, int y) { return Shown(r) && x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
-const wchar_t* Text(UINT id) { return QzGetString(nullptr, id); }
+bool VideoBusHeaderShown(const RECT& r) { return r.right > r.left && r.bottom > r.top; }
+bool VideoBusHeaderInside(const RECT& r, int x, int y) { return VideoBusHeaderShown(r) && x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
+const wchar_t* VideoBusHeaderText(UINT id) { return QzGetString(nullptr, id); }
 
-void Fill(HDC dc, const RECT& r, COLORREF colour) {
-  if (!Shown(r)) return;
+void VideoBusHeaderFill(HDC dc, const RECT& r, COLORREF colour) {
+  if (!VideoBusHeaderShown(r)) return;
   SetBkColor(dc, colour);
   ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &r, nullptr, 0, nullptr);
 }
@@ -74,13 +74,13 @@ int32_t MultiMode(const TrackViewContext* ctx) {
 }
 
 void DrawLabelValue(HDC dc, TrackViewContext* ctx, const RECT& box, int32_t mode, bool sunken) {
-  if (!Shown(box)) return;
-  Fill(dc, box, Skin_GetColor(kLight));
+  if (!VideoBusHeaderShown(box)) return;
+  VideoBusHeaderFill(dc, box, Skin_GetColor(kVideoBusHeaderLight));
   RECT edge = box;
   DrawEdge(dc, &edge, sunken ? EDGE_SUNKEN : BDR_SUNKENOUTER, BF_RECT);
   wchar_t text[128];
   VideoBusControl_FormatLabelValue(ctx, mode, text, 128);
-  SetTextColor(dc, Skin_GetColor(kText));
+  SetTextColor(dc, Skin_GetColor(kVideoBusHeaderText));
   RECT r = box;
   InflateRect(&r, -2, 0);
   DrawTextW(dc, text, -1, &r, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
@@ -139,15 +139,15 @@ int VideoBusControl_FormatLabelValue(TrackViewContext* ctx, int32_t mode, wchar_
   if (automation) {
     if (mode == kVideoBusFade) {
       const int v = static_cast<int>(std::lround(100.0 * automation->GetValue(kParamFadeToColor, 0)));
-      if (v == 0) lstrcpynW(value, Text(IDS_FADE_NONE), 64);
-      else QzCchPrintF(value, 64, 0, Text(v > 0 ? IDS_FADE_TOP : IDS_FADE_BOTTOM), std::abs(v));
+      if (v == 0) lstrcpynW(value, VideoBusHeaderText(IDS_FADE_NONE), 64);
+      else QzCchPrintF(value, 64, 0, VideoBusHeaderText(v > 0 ? IDS_FADE_TOP : IDS_FADE_BOTTOM), std::abs(v));
     } else if (mode == kVideoBusSupersampling) {
       QzCchPrintF(value, 64, 0, L"$d x", static_cast<int>(std::lround(automation->GetValue(kParamSupersampling, 0))));
     } else {
       QzCchPrintF(value, 64, 0, L"$0.3f S", static_cast<double>(automation->GetValue(kParamMotionBlur, 0)));
     }
   }
-  QzCchPrintF(text, capacity, 0, L"%s %s", Text(label), value);
+  QzCchPrintF(text, capacity, 0, L"%s %s", VideoBusHeaderText(label), value);
   return lstrlenW(text);
 }
 
@@ -161,7 +161,7 @@ void VideoBusHeader_Layout(TrackViewContext* ctx, const BusRowRecord* record, in
   h->flags = flags;
   const HeaderMetrics& m = state->metrics;
   const int T = record->rowRect.top;
-  const bool expanded = Project_AreOutputFXRowsShown(project) && Shown(record->keyframeRect);
+  const bool expanded = Project_AreOutputFXRowsShown(project) && VideoBusHeaderShown(record->keyframeRect);
   const int bottom = expanded ? std::min<int>(record->keyframeRect.top, record->rowRect.bottom) : record->rowRect.bottom;
   if (bottom <= T) return;
   const int fh = m.charHeight;
@@ -180,7 +180,7 @@ void VideoBusHeader_Layout(TrackViewContext* ctx, const BusRowRecord* record, in
   };
   place(&h->bypassButton, o);
   place(&h->muteButton, o);
-  place(&h->automationButton, o + kAutomationArrow);
+  place(&h->automationButton, o + kVideoBusHeaderAutomationArrow);
   place(&h->fxButton, o);
   if (x - B >= 2 * o) h->nameBox = RECT{B, T + 4, x + 1, T + 6 + fh};
   // The slider rows (with the automation view), then the keyframe list button.
@@ -188,8 +188,8 @@ void VideoBusHeader_Layout(TrackViewContext* ctx, const BusRowRecord* record, in
   const int labelWidth = m.labelColumn;
   if (VideoBus_ShowsAutomation(ctx) && y + fh + 5 <= bottom) {
     h->fadeLabel = RECT{L + 21, y, std::min(L + 21 + labelWidth, R - 5), y + fh + 2};
-    const int sliderTop = y + (fh + 2 - kSliderHeight) / 2;
-    h->fadeSlider.rect = RECT{h->fadeLabel.right + 6, sliderTop, std::max(R - 6, int(h->fadeLabel.right) + 6), sliderTop + kSliderHeight};
+    const int sliderTop = y + (fh + 2 - kVideoBusHeaderSliderHeight) / 2;
+    h->fadeSlider.rect = RECT{h->fadeLabel.right + 6, sliderTop, std::max(R - 6, int(h->fadeLabel.right) + 6), sliderTop + kVideoBusHeaderSliderHeight};
     if (h->fadeSlider.rect.right - h->fadeSlider.rect.left < kLabelMinimum) {
       h->fadeLabel.right = h->fadeLabel.left;
       h->fadeSlider.rect.left = L + 21;
@@ -198,10 +198,10 @@ void VideoBusHeader_Layout(TrackViewContext* ctx, const BusRowRecord* record, in
     y += fh + 6;
     if (y + fh + 5 <= bottom) {
       h->selectorBox = RECT{L + 21, y, std::min(L + 21 + labelWidth, R - 5), y + fh + 5};
-      const int top = y + (fh + 5 - kSliderHeight) / 2;
+      const int top = y + (fh + 5 - kVideoBusHeaderSliderHeight) / 2;
       const int sliderLeft = std::min<int>(h->selectorBox.right + 1, R - 5);
-      h->multiSlider.rect = RECT{sliderLeft, top, std::max(R - 5, sliderLeft), top + kSliderHeight};
-      if (!Shown(h->fadeLabel)) {
+      h->multiSlider.rect = RECT{sliderLeft, top, std::max(R - 5, sliderLeft), top + kVideoBusHeaderSliderHeight};
+      if (!VideoBusHeaderShown(h->fadeLabel)) {
         h->selectorBox.right = h->selectorBox.left;
         h->multiSlider.rect.left = L + 21;
       }
@@ -228,33 +228,33 @@ void VideoBusHeader_Paint(HDC dc, TrackViewContext* ctx, const BusRowRecord* rec
   HGDIOBJ oldFont = SelectObject(dc, QzGetUIFont(100));
   const int oldMode = SetBkMode(dc, TRANSPARENT);
   const uint32_t pressed = s && s->hitVideo ? s->pressedCode : 0;
-  Fill(dc, h->minimizeButton, Skin_GetColor(16));
-  Fill(dc, h->maximizeButton, Skin_GetColor(16));
-  if (Shown(h->iconRect)) {
-    Fill(dc, h->iconRect, kVideoIconColour);
+  VideoBusHeaderFill(dc, h->minimizeButton, Skin_GetColor(16));
+  VideoBusHeaderFill(dc, h->maximizeButton, Skin_GetColor(16));
+  if (VideoBusHeaderShown(h->iconRect)) {
+    VideoBusHeaderFill(dc, h->iconRect, kVideoIconColour);
     SetTextColor(dc, RGB(255, 255, 255));
     RECT r = h->iconRect;
     DrawTextW(dc, L"V", -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
     if (s && s->focusValid && s->focusedRow == row)
-      PatBlt(dc, h->iconRect.left + 2, h->iconRect.top + 2, kFocusMarker, kFocusMarker, WHITENESS);
+      PatBlt(dc, h->iconRect.left + 2, h->iconRect.top + 2, kVideoBusHeaderFocusMarker, kVideoBusHeaderFocusMarker, WHITENESS);
   }
-  if (Shown(h->nameBox)) {
+  if (VideoBusHeaderShown(h->nameBox)) {
     RECT r = h->nameBox;
-    Fill(dc, r, Skin_GetColor(kLight));
+    VideoBusHeaderFill(dc, r, Skin_GetColor(kVideoBusHeaderLight));
     RECT edge = r;
     DrawEdge(dc, &edge, BDR_SUNKENOUTER, BF_RECT);
     InflateRect(&r, -3, 0);
-    SetTextColor(dc, Skin_GetColor(kText));
-    DrawTextW(dc, Text(IDS_VIDEO_BUS_NAME), -1, &r, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+    SetTextColor(dc, Skin_GetColor(kVideoBusHeaderText));
+    DrawTextW(dc, VideoBusHeaderText(IDS_VIDEO_BUS_NAME), -1, &r, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
   }
   CAutomationInterface* automation = Automation(ctx);
   const BOOL view = VideoBus_ShowsAutomation(ctx) ? TRUE : FALSE;
   const bool muted = automation && automation->GetValue(EnvelopeType_SelectVariant(view, kParamMute), 0) != 0.0f;
-  TrackHeader_DrawButton(dc, h->muteButton, L"M", muted, pressed == kBusPartMute, kMuteColour, !VideoBus_ControlsEnabled(ctx));
-  if (Shown(h->automationButton)) {
+  TrackHeader_DrawButton(dc, h->muteButton, L"M", muted, pressed == kBusPartMute, kVideoBusHeaderMuteColour, !VideoBus_ControlsEnabled(ctx));
+  if (VideoBusHeaderShown(h->automationButton)) {
     RECT body = h->automationButton, drop = h->automationButton;
-    body.right = drop.left = h->automationButton.right - kAutomationArrow;
-    TrackHeader_DrawButton(dc, body, L"A", view != FALSE, pressed == kBusPartAutomation, kAutomationColour);
+    body.right = drop.left = h->automationButton.right - kVideoBusHeaderAutomationArrow;
+    TrackHeader_DrawButton(dc, body, L"A", view != FALSE, pressed == kBusPartAutomation, kVideoBusHeaderAutomationColour);
     TrackHeader_DrawButton(dc, drop, L"\u25BE", false, pressed == kBusPartAutomation, 0);
   }
   TrackHeader_DrawButton(dc, h->fxButton, L"fx", false, pressed == kBusPartFx, 0);
@@ -272,7 +272,7 @@ void VideoBusHeader_Paint(HDC dc, TrackViewContext* ctx, const BusRowRecord* rec
                            VideoBusHeader_SliderValue(ctx, kBusPartMultiSlider), false, view != FALSE,
                            held && s->heldPart == kBusPartMultiSlider);
   // The output effects' names beside their keyframe rows.
-  if (Shown(h->fxListArea)) {
+  if (VideoBusHeaderShown(h->fxListArea)) {
     const int count = Project_GetOutputFXRowCount(project, TRUE);
     const int height = count > 0 ? (h->fxListArea.bottom - h->fxListArea.top) / count : 0;
     for (int i = 0; i < count && height > 0; ++i) {
@@ -280,7 +280,7 @@ void VideoBusHeader_Paint(HDC dc, TrackViewContext* ctx, const BusRowRecord* rec
       wchar_t name[260] = L"";
       BOOL enabled = TRUE;
       Project_GetOutputFXRowLabel(project, i, name, 260, &enabled);
-      SetTextColor(dc, Skin_GetColor(enabled ? kText : 17));
+      SetTextColor(dc, Skin_GetColor(enabled ? kVideoBusHeaderText : 17));
       InflateRect(&r, -2, 0);
       DrawTextW(dc, name, -1, &r, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
     }
@@ -299,28 +299,28 @@ uint32_t VideoBusHeader_PartAt(TrackViewContext* ctx, int x, int y, RECT* elemen
   const bool maximized = s && s->fillMode;
   auto hit = [&](const RECT& r, uint32_t part, UINT text) {
     if (element) *element = r;
-    if (tip && capacity > 0 && text) lstrcpynW(tip, Text(text), capacity);
+    if (tip && capacity > 0 && text) lstrcpynW(tip, VideoBusHeaderText(text), capacity);
     return part;
   };
   uint32_t part = kBusPartRowBody;
-  if (Inside(h->nameBox, x, y)) part = hit(RECT{}, kBusPartName, IDS_TIP_NAME);
-  else if (Inside(h->iconRect, x, y)) part = hit(RECT{}, kBusPartIcon, IDS_VIDEO_BUS_NAME);
-  else if (Inside(h->minimizeButton, x, y))
+  if (VideoBusHeaderInside(h->nameBox, x, y)) part = hit(RECT{}, kBusPartName, IDS_TIP_NAME);
+  else if (VideoBusHeaderInside(h->iconRect, x, y)) part = hit(RECT{}, kBusPartIcon, IDS_VIDEO_BUS_NAME);
+  else if (VideoBusHeaderInside(h->minimizeButton, x, y))
     part = hit(h->minimizeButton, kBusPartMinimize,
-               Project_IsVideoBusHeaderMinimized(project) && !maximized ? IDS_TIP_RESTORE : IDS_TIP_MINIMIZE);
-  else if (Inside(h->maximizeButton, x, y))
-    part = hit(h->maximizeButton, kBusPartMaximize, maximized ? IDS_TIP_RESTORE : IDS_TIP_MAXIMIZE);
-  else if (Inside(h->keyframesButton, x, y))
+               Project_IsVideoBusHeaderMinimized(project) && !maximized ? IDS_VIDEO_BUS_HEADER_TIP_RESTORE : IDS_VIDEO_BUS_HEADER_TIP_MINIMIZE);
+  else if (VideoBusHeaderInside(h->maximizeButton, x, y))
+    part = hit(h->maximizeButton, kBusPartMaximize, maximized ? IDS_VIDEO_BUS_HEADER_TIP_RESTORE : IDS_VIDEO_BUS_HEADER_TIP_MAXIMIZE);
+  else if (VideoBusHeaderInside(h->keyframesButton, x, y))
     part = hit(h->keyframesButton, kBusPartKeyframeToggle, Project_AreOutputFXRowsShown(project) ? IDS_TIP_COLLAPSE : IDS_TIP_EXPAND);
-  else if (Inside(h->muteButton, x, y)) part = hit(h->muteButton, kBusPartMute, IDS_TIP_MUTE);
-  else if (Inside(h->bypassButton, x, y)) part = hit(h->bypassButton, kBusPartBypass, IDS_TIP_BYPASS);
-  else if (Inside(h->fxButton, x, y)) part = hit(h->fxButton, kBusPartFx, IDS_TIP_OUTPUT_FX);
-  else if (Inside(h->fxListArea, x, y)) part = hit(h->fxListArea, kBusPartKeyframeLane, IDS_TIP_KEYFRAMES);
-  if (Inside(h->fadeSlider.rect, x, y)) part = hit(h->fadeSlider.rect, kBusPartFadeSlider, 0);
-  else if (Inside(h->fadeLabel, x, y)) part = hit(h->fadeLabel, kBusPartFadeLabel, 0);
-  else if (Inside(h->multiSlider.rect, x, y)) part = hit(h->multiSlider.rect, kBusPartMultiSlider, 0);
-  else if (Inside(h->selectorBox, x, y)) part = hit(h->selectorBox, kBusPartSelector, 0);
-  else if (Inside(h->automationButton, x, y)) part = hit(h->automationButton, kBusPartAutomation, IDS_TIP_AUTOMATION);
+  else if (VideoBusHeaderInside(h->muteButton, x, y)) part = hit(h->muteButton, kBusPartMute, IDS_VIDEO_BUS_HEADER_TIP_MUTE);
+  else if (VideoBusHeaderInside(h->bypassButton, x, y)) part = hit(h->bypassButton, kBusPartBypass, IDS_TIP_BYPASS);
+  else if (VideoBusHeaderInside(h->fxButton, x, y)) part = hit(h->fxButton, kBusPartFx, IDS_TIP_OUTPUT_FX);
+  else if (VideoBusHeaderInside(h->fxListArea, x, y)) part = hit(h->fxListArea, kBusPartKeyframeLane, IDS_VIDEO_BUS_HEADER_TIP_KEYFRAMES);
+  if (VideoBusHeaderInside(h->fadeSlider.rect, x, y)) part = hit(h->fadeSlider.rect, kBusPartFadeSlider, 0);
+  else if (VideoBusHeaderInside(h->fadeLabel, x, y)) part = hit(h->fadeLabel, kBusPartFadeLabel, 0);
+  else if (VideoBusHeaderInside(h->multiSlider.rect, x, y)) part = hit(h->multiSlider.rect, kBusPartMultiSlider, 0);
+  else if (VideoBusHeaderInside(h->selectorBox, x, y)) part = hit(h->selectorBox, kBusPartSelector, 0);
+  else if (VideoBusHeaderInside(h->automationButton, x, y)) part = hit(h->automationButton, kBusPartAutomation, IDS_VIDEO_BUS_HEADER_TIP_AUTOMATION);
   return part;
 }
 
@@ -368,20 +368,20 @@ int VideoBusHeader_ShowContextMenu(TrackViewContext* ctx, POINT screen) {
   struct Item {
     UINT command, text;
     int32_t key;
-  } const items[] = {{CMD_INSERT_ENVELOPE_VIDEO_MUTE, IDS_ENV_MUTE, kEnvMute},
+  } const items[] = {{CMD_INSERT_ENVELOPE_VIDEO_MUTE, IDS_VIDEO_BUS_HEADER_ENV_MUTE, kEnvMute},
                      {CMD_INSERT_ENVELOPE_TRACK_FADE_TO_COLOR, IDS_ENV_FADE, 30},
                      {CMD_INSERT_ENVELOPE_MOTION_BLUR_AMOUNT, IDS_ENV_MOTION_BLUR, 32},
                      {CMD_INSERT_ENVELOPE_VIDEO_SUPERSAMPLING, IDS_ENV_SUPERSAMPLING, 33}};
   for (const Item& item : items) {
-    AppendMenuW(envelopes, MF_STRING, item.command, Text(item.text));
+    AppendMenuW(envelopes, MF_STRING, item.command, VideoBusHeaderText(item.text));
     CheckMenuItem(envelopes, item.command,
                   MF_BYCOMMAND | (EnvelopeList_Find(const_cast<EnvelopeList*>(list), item.key) ? MF_CHECKED : MF_UNCHECKED));
   }
-  AppendMenuW(fades, MF_STRING, CMD_TRACK_FADE_COLOUR_TOP, Text(IDS_FADE_TOP_ITEM));
-  AppendMenuW(fades, MF_STRING, CMD_TRACK_FADE_COLOUR_BOTTOM, Text(IDS_FADE_BOTTOM_ITEM));
-  AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(envelopes), Text(IDS_MENU_ENVELOPES));
+  AppendMenuW(fades, MF_STRING, CMD_TRACK_FADE_COLOUR_TOP, VideoBusHeaderText(IDS_FADE_TOP_ITEM));
+  AppendMenuW(fades, MF_STRING, CMD_TRACK_FADE_COLOUR_BOTTOM, VideoBusHeaderText(IDS_FADE_BOTTOM_ITEM));
+  AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(envelopes), VideoBusHeaderText(IDS_VIDEO_BUS_HEADER_MENU_ENVELOPES));
   AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-  AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(fades), Text(IDS_MENU_FADE_COLOURS));
+  AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(fades), VideoBusHeaderText(IDS_MENU_FADE_COLOURS));
   const UINT chosen = static_cast<UINT>(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_LEFTBUTTON, screen.x, screen.y, 0, ctx->window, nullptr));
   DestroyMenu(menu);
   if (!chosen) return 0;

@@ -69,11 +69,11 @@ static_assert(offsetof(ClipHeaderRecord, timeBoundA) == 24 && offsetof(ClipHeade
                   offsetof(ClipHeaderRecord, columnKind) == 56,
               "the clipboard header's fields sit at their offsets");
 
-bool Recording() { return TransportClient_IsRecording() != FALSE; }
+bool EditDetailsClipboardRecording() { return TransportClient_IsRecording() != FALSE; }
 
 bool OwnsRows(const EditDetailsWindow* w) { return (w->flags & kDetailsOwnsRows) != 0; }
 
-int ByView(int view, int markers, int regions, int commands, int keyframes, int cd) {
+int EditDetailsClipboardByView(int view, int markers, int regions, int commands, int keyframes, int cd) {
   switch (view) {
     case kDetailsViewMarkers: return markers;
     case kDetailsViewRegions: return regions;
@@ -83,7 +83,7 @@ int ByView(int view, int markers, int regions, int commands, int keyframes, int 
   }
 }
 
-void RecordViewList(EditDetailsWindow* w) { EditDetails_RecordViewList(w); }
+void EditDetailsClipboardRecordViewList(EditDetailsWindow* w) { EditDetails_RecordViewList(w); }
 
 // The rows a selection names, within the row count.
 std::vector<int> SelectedRows(EditDetailsWindow* w, const GridSelection& s) {
@@ -286,7 +286,7 @@ bool DeleteRowsInStep(EditDetailsWindow* w, const std::vector<int>& rows) {
   }
   tQZLIST* list = EditDetails_ViewList(w);
   if (!list) return false;
-  RecordViewList(w);
+  EditDetailsClipboardRecordViewList(w);
   for (void* record : records) {
     const int at = QzList_FindSpecificItemRange(list, 0, list->count - 1, record);
     if (at < 0 || FAILED(QzList_DeleteList(list, at, 1, 0))) continue;
@@ -319,8 +319,8 @@ int DeleteSelectedRows(EditDetailsWindow* w, bool cut) {
   QZPROJECT* p = w->project;
   if (!p) return 0;
   const int op = EditDetails_IsEventView(w->view) ? (cut ? kOpEventCut : kOpEventDelete)
-                                                  : cut ? ByView(w->view, 11, 12, 84, 90, 1168)
-                                                        : ByView(w->view, 5, 6, 81, 87, 1165);
+                                                  : cut ? EditDetailsClipboardByView(w->view, 11, 12, 84, 90, 1168)
+                                                        : EditDetailsClipboardByView(w->view, 5, 6, 81, 87, 1165);
   UndoBegin(p, op, nullptr);
   const bool deleted = DeleteRowsInStep(w, SelectedRows(w, s));
   if (deleted) UndoMarkModified(p);
@@ -443,7 +443,7 @@ int PasteTextOverRows(EditDetailsWindow* w, const std::wstring& text) {
   std::vector<int> targets;
   const int first = GridSelection_WholeGrid(s) ? 0 : s.firstRow;
   for (int r = first; r < first + count; ++r) targets.push_back(r);
-  UndoBegin(p, EditDetails_IsEventView(w->view) ? kOpEventPaste : ByView(w->view, 9, 10, 83, 89, 1167), nullptr);
+  UndoBegin(p, EditDetails_IsEventView(w->view) ? kOpEventPaste : EditDetailsClipboardByView(w->view, 9, 10, 83, 89, 1167), nullptr);
   bool changed = DeleteRowsInStep(w, targets);
   if (EditDetails_IsMarkerView(w->view)) {
     g_editDetailsBatch = true;
@@ -592,7 +592,7 @@ int PasteOwnFormat(EditDetailsWindow* w, HANDLE data) {
     if (copy) GlobalFree(copy);
     return 0;
   }
-  UndoBegin(p, ByView(w->view, 9, 10, 83, 89, 1167), nullptr);
+  UndoBegin(p, EditDetailsClipboardByView(w->view, 9, 10, 83, 89, 1167), nullptr);
   bool changed = DeleteRowsInStep(w, targets);
   for (uint32_t i = 0; i < header.rows; ++i) {
     const bool numbered = w->view == kDetailsViewMarkers || w->view == kDetailsViewRegions;
@@ -618,7 +618,7 @@ UINT EditDetails_ClipboardFormat() {
 
 int EditDetails_QueryClipboard(EditDetailsWindow* w, UINT operation, UINT* formats, int room) {
   if (!w || !w->project) return 0;
-  if (Recording() && EditDetails_IsEventView(w->view)) return 0;
+  if (EditDetailsClipboardRecording() && EditDetails_IsEventView(w->view)) return 0;
   const GridSelection s = EditDetailsGrid_GetSelection(w->grid);
   const int rows = EditDetails_RowCount(w);
   bool allowed = false;

@@ -90,7 +90,7 @@ int64_t TimecodeIn(const QZEVENT* e) {
   return (t->media ? t->media->timeCodeStart : 0) + t->offset;
 }
 
-bool IsRegion(const _qzmarker* m) { return (m->flags & QZMARKER_F_REGION) != 0; }
+bool EditDetailsColumnsIsRegion(const _qzmarker* m) { return (m->flags & QZMARKER_F_REGION) != 0; }
 
 void Print(wchar_t* out, size_t capacity, const wchar_t* text) {
   if (!capacity) return;
@@ -396,7 +396,7 @@ QZCDTRACKEXTRA* EditDetails_CdData(const _qzmarker* marker) {
 
 // In the CD list the tracks are regions and the index points the entries
 // without the region bit.
-bool EditDetails_IsCdIndexPoint(const _qzmarker* marker) { return marker && !IsRegion(marker); }
+bool EditDetails_IsCdIndexPoint(const _qzmarker* marker) { return marker && !EditDetailsColumnsIsRegion(marker); }
 
 int EditDetails_CdTrackNumber(const QZPROJECT* project, const _qzmarker* marker) {
   const tQZLIST* list = Project_GetCDTrackList(project);
@@ -404,7 +404,7 @@ int EditDetails_CdTrackNumber(const QZPROJECT* project, const _qzmarker* marker)
   int track = 0;
   for (int i = 0; i < list->count; ++i) {
     const _qzmarker* m = *QzList_Item<_qzmarker*>(list, i);
-    if (IsRegion(m)) ++track;
+    if (EditDetailsColumnsIsRegion(m)) ++track;
     if (m == marker) return track > 0 ? track : -1;
   }
   return -1;
@@ -416,7 +416,7 @@ int EditDetails_CdIndexNumber(const QZPROJECT* project, const _qzmarker* marker)
   int index = -1;
   for (int i = 0; i < list->count; ++i) {
     const _qzmarker* m = *QzList_Item<_qzmarker*>(list, i);
-    if (IsRegion(m)) index = 1;
+    if (EditDetailsColumnsIsRegion(m)) index = 1;
     else if (index > 0) ++index;
     if (m == marker) return index;
   }

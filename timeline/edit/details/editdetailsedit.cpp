@@ -44,7 +44,7 @@ bool g_editDetailsBatch = false;
 namespace {
 
 constexpr COLORREF kDisabledTextColour = RGB(128, 128, 128);
-constexpr uint32_t kChangeSnapOffset = 0x8;
+constexpr uint32_t kEditDetailsEditChangeSnapOffset = 0x8;
 constexpr uint32_t kChangeEventSwitches = 0x10000;
 constexpr uint32_t kTrackSwitchChanged = 0x200000;
 constexpr int kCheckImageSize = 14;
@@ -298,7 +298,7 @@ int SetSnapOffset(EditDetailsWindow* w, int row, int64_t value) {
     step.Changed();
     ++changed;
   }
-  if (changed) Project_SetChanged(p, kChangeSnapOffset);
+  if (changed) Project_SetChanged(p, kEditDetailsEditChangeSnapOffset);
   return changed ? kGridRedrawRowAndAll : 0;
 }
 

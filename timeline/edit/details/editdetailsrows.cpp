@@ -34,7 +34,7 @@ uint32_t UiMaskOfKind(int kind) {
   return 0;
 }
 
-bool IsRegion(const _qzmarker* m) { return (m->flags & QZMARKER_F_REGION) != 0; }
+bool EditDetailsRowsIsRegion(const _qzmarker* m) { return (m->flags & QZMARKER_F_REGION) != 0; }
 
 }  // namespace
 
@@ -190,8 +190,8 @@ void EditDetails_CollectRows(EditDetailsWindow* w) {
   for (int i = 0; i < source->count; ++i) {
     _qzmarker* m = *QzList_Item<_qzmarker*>(source, i);
     if (!m) continue;
-    if (w->view == kDetailsViewMarkers && IsRegion(m)) continue;
-    if (w->view == kDetailsViewRegions && !IsRegion(m)) continue;
+    if (w->view == kDetailsViewMarkers && EditDetailsRowsIsRegion(m)) continue;
+    if (w->view == kDetailsViewRegions && !EditDetailsRowsIsRegion(m)) continue;
     if (sorted) InsertSorted(w, m);
     else w->ownedRows.push_back(m);
   }

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int kCurrentRow = -1;
+constexpr int kKeyframeAreaCurrentRow = -1;
 constexpr int kSelectedInset = 3;
 constexpr int kStackGap = 2;
 constexpr COLORREF kOutlineColour = RGB(32, 32, 32);
@@ -25,18 +25,18 @@ struct Selected {
 std::vector<Selected> SelectedKeyframes(KeyframeSourceDesc* desc) {
   std::vector<Selected> out;
   if (!desc->GetKeyframe) return out;
-  const int n = KeyframeSource_GetKeyframeCount(desc, kCurrentRow);
+  const int n = KeyframeSource_GetKeyframeCount(desc, kKeyframeAreaCurrentRow);
   for (int i = 0; i < n; ++i) {
     KeyframeRecord r{};
-    if (SUCCEEDED(desc->GetKeyframe(&r, desc, kCurrentRow, i)) && (r.flags & kKeyframeSelected)) out.push_back({i, r});
+    if (SUCCEEDED(desc->GetKeyframe(&r, desc, kKeyframeAreaCurrentRow, i)) && (r.flags & kKeyframeSelected)) out.push_back({i, r});
   }
   return out;
 }
 
 void WriteTimes(KeyframeSourceDesc* desc, std::vector<Selected>& keys) {
   if (!desc->SetKeyframe) return;
-  for (Selected& k : keys) desc->SetKeyframe(&k.record, desc, kCurrentRow, k.index);
-  if (desc->OnKeyframesChanged) desc->OnKeyframesChanged(desc, kCurrentRow, 1);
+  for (Selected& k : keys) desc->SetKeyframe(&k.record, desc, kKeyframeAreaCurrentRow, k.index);
+  if (desc->OnKeyframesChanged) desc->OnKeyframesChanged(desc, kKeyframeAreaCurrentRow, 1);
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int kCurrentRow = -1;
+constexpr int kKeyframeClipboardCurrentRow = -1;
 constexpr int kNameCharacters = 256;
 constexpr int kListGrowth = 16;
 
@@ -22,9 +22,9 @@ struct ClipHead {
 };
 static_assert(sizeof(ClipHead) == 16, "the keyframe clip head is 16 bytes");
 
-bool Get(KeyframeSourceDesc* desc, int index, KeyframeRecord* record) {
+bool KeyframeClipboardGet(KeyframeSourceDesc* desc, int index, KeyframeRecord* record) {
   *record = KeyframeRecord{};
-  return desc->GetKeyframe && SUCCEEDED(desc->GetKeyframe(record, desc, kCurrentRow, index));
+  return desc->GetKeyframe && SUCCEEDED(desc->GetKeyframe(record, desc, kKeyframeClipboardCurrentRow, index));
 }
 
 // Holds the current project's lock in modify mode while the source is edited.
@@ -69,7 +69,7 @@ void KeyframeClipboard_Clear(KeyframeStripState* strip) {
   tQZLIST* list = strip->clipboard;
   if (strip->desc.ReleaseKeyframeData)
     for (int i = 0; i < list->count; ++i)
-      strip->desc.ReleaseKeyframeData(QzList_Item<uint8_t>(list, i), &strip->desc, kCurrentRow);
+      strip->desc.ReleaseKeyframeData(QzList_Item<uint8_t>(list, i), &strip->desc, kKeyframeClipboardCurrentRow);
   if (list->count > 0) QzList_DeleteList(list, 0, list->count, 0);
 }
 
@@ -86,15 +86,15 @@ HRESULT KeyframeClipboard_Copy(KeyframeStripState* strip) {
   KeyframeClipboard_Clear(strip);
   KeyframeSourceDesc* desc = &strip->desc;
   HRESULT hr = S_OK;
-  const int n = KeyframeSource_GetKeyframeCount(desc, kCurrentRow);
+  const int n = KeyframeSource_GetKeyframeCount(desc, kKeyframeClipboardCurrentRow);
   if (strip->clipboard && desc->GetKeyframeData && n > 0) {
     const int size = strip->clipboardItemSize;
     std::vector<uint8_t> buffer(static_cast<size_t>(size));
     for (int i = 0; i < n && SUCCEEDED(hr); ++i) {
       KeyframeRecord r;
-      if (!Get(desc, i, &r) || !(r.flags & kKeyframeSelected)) continue;
+      if (!KeyframeClipboardGet(desc, i, &r) || !(r.flags & kKeyframeSelected)) continue;
       std::fill(buffer.begin(), buffer.end(), 0);
-      if (FAILED(desc->GetKeyframeData(buffer.data(), size, desc, kCurrentRow, i))) continue;  // skipped
+      if (FAILED(desc->GetKeyframeData(buffer.data(), size, desc, kKeyframeClipboardCurrentRow, i))) continue;  // skipped
       hr = QzList_InsertList(strip->clipboard, -1, buffer.data(), 1);
     }
   }
@@ -184,12 +184,12 @@ HRESULT KeyframeClipboard_Paste(KeyframeStripState* strip, int64_t time) {
   KeyframeList_SelectRange(desc, FALSE, TRUE, -1, -1);
   {
     SourceLock lock;
-    const int64_t first = desc->PasteKeyframe(desc, kCurrentRow, time, kKeyframePasteAt,
+    const int64_t first = desc->PasteKeyframe(desc, kKeyframeClipboardCurrentRow, time, kKeyframePasteAt,
                                               QzList_Item<uint8_t>(strip->clipboard, 0));
     for (int i = 1; i < strip->clipboard->count; ++i)
-      desc->PasteKeyframe(desc, kCurrentRow, time - first, kKeyframePasteOffset,
+      desc->PasteKeyframe(desc, kKeyframeClipboardCurrentRow, time - first, kKeyframePasteOffset,
                           QzList_Item<uint8_t>(strip->clipboard, i));
-    if (desc->OnKeyframesChanged) desc->OnKeyframesChanged(desc, kCurrentRow, 1);
+    if (desc->OnKeyframesChanged) desc->OnKeyframesChanged(desc, kKeyframeClipboardCurrentRow, 1);
   }
   KeyframeSource_EndEdit(desc, FALSE);
   strip->cursor = time;
@@ -211,11 +211,11 @@ HRESULT KeyframeStrip_DeleteSelected(KeyframeStripState* strip) {
   int deleted = 0;
   {
     SourceLock lock;
-    const int n = KeyframeSource_GetKeyframeCount(desc, kCurrentRow);
+    const int n = KeyframeSource_GetKeyframeCount(desc, kKeyframeClipboardCurrentRow);
     for (int i = n - 1; i >= 0 && deleted < n - 1; --i) {
       KeyframeRecord r;
-      if (!Get(desc, i, &r) || !(r.flags & kKeyframeSelected)) continue;
-      if (SUCCEEDED(desc->DeleteKeyframe(desc, kCurrentRow, i))) ++deleted;
+      if (!KeyframeClipboardGet(desc, i, &r) || !(r.flags & kKeyframeSelected)) continue;
+      if (SUCCEEDED(desc->DeleteKeyframe(desc, kKeyframeClipboardCurrentRow, i))) ++deleted;
     }
   }
   KeyframeSource_EndEdit(desc, deleted ? FALSE : TRUE);
@@ -231,12 +231,12 @@ HRESULT KeyframeStrip_SetSelectedInterpolation(KeyframeStripState* strip, int32_
   if (!desc->SetKeyframe) return S_FALSE;
   KeyframeSource_BeginEdit(desc, 0);
   KeyframeSource_PrepareEdit(desc);
-  const int n = KeyframeSource_GetKeyframeCount(desc, kCurrentRow);
+  const int n = KeyframeSource_GetKeyframeCount(desc, kKeyframeClipboardCurrentRow);
   for (int i = 0; i < n; ++i) {
     KeyframeRecord r;
-    if (!Get(desc, i, &r) || !(r.flags & kKeyframeSelected)) continue;
+    if (!KeyframeClipboardGet(desc, i, &r) || !(r.flags & kKeyframeSelected)) continue;
     r.interpolation = interpolation;
-    desc->SetKeyframe(&r, desc, kCurrentRow, i);
+    desc->SetKeyframe(&r, desc, kKeyframeClipboardCurrentRow, i);
   }
   if (desc->OnEdited) desc->OnEdited(desc);
   KeyframeSource_EndEdit(desc, FALSE);
@@ -248,14 +248,14 @@ KeyframeMenuState KeyframeStrip_MenuState(KeyframeStripState* strip, BOOL onKeyf
   if (!strip) return state;
   KeyframeSourceDesc* desc = &strip->desc;
   const int selected = KeyframeSource_CountSelected(desc, nullptr);
-  const int n = KeyframeSource_GetKeyframeCount(desc, kCurrentRow);
+  const int n = KeyframeSource_GetKeyframeCount(desc, kKeyframeClipboardCurrentRow);
   state.copy = selected > 0;
   state.cut = state.remove = selected > 0 && n > 1;
   const UINT format = KeyframeClipboard_Format(strip);
   state.paste = format && IsClipboardFormatAvailable(format);
   state.interpolation = onKeyframe && strip->focusKeyframe >= 0;
   if (state.interpolation)
-    KeyframeSource_GetKeyframeInfo(desc, kCurrentRow, strip->focusKeyframe, &state.checkedInterpolation, nullptr,
+    KeyframeSource_GetKeyframeInfo(desc, kKeyframeClipboardCurrentRow, strip->focusKeyframe, &state.checkedInterpolation, nullptr,
                                    nullptr);
   return state;
 }

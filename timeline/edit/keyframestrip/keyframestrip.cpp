@@ -24,7 +24,7 @@ int32_t KeyframeStrip_SharedHeaderWidth = 0;
 
 namespace {
 
-constexpr int kCurrentRow = -1;
+constexpr int kKeyframeStripCurrentRow = -1;
 constexpr uint32_t kVerticalBarFlags = 416;
 constexpr uint32_t kHorizontalBarMode = 2;
 constexpr uint32_t kBandsHeaderResized = 0x1400;

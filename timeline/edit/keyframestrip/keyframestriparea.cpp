@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr int kCurrentRow = -1;
+constexpr int kKeyframeStripAreaCurrentRow = -1;
 constexpr int kSkinRowColour = 15;
 constexpr int kSkinSelectionEdge = 8;
 constexpr int kBlend5Percent = 13;  // of 255
@@ -74,34 +74,34 @@ int KeyframeAtX(KeyframeStrip* strip, int x) {
 
 void SelectOnly(KeyframeStrip* strip, int index) {
   KeyframeSourceDesc* desc = Desc(strip);
-  const int n = KeyframeSource_GetKeyframeCount(desc, kCurrentRow);
+  const int n = KeyframeSource_GetKeyframeCount(desc, kKeyframeStripAreaCurrentRow);
   for (int i = 0; i < n && desc->SetKeyframe; ++i) {
     KeyframeRecord r{};
-    if (FAILED(desc->GetKeyframe(&r, desc, kCurrentRow, i))) continue;
+    if (FAILED(desc->GetKeyframe(&r, desc, kKeyframeStripAreaCurrentRow, i))) continue;
     const uint32_t flags = i == index ? (r.flags | kKeyframeSelected) : (r.flags & ~kKeyframeSelected);
     if (flags == r.flags) continue;
     r.flags = flags;
-    desc->SetKeyframe(&r, desc, kCurrentRow, i);
+    desc->SetKeyframe(&r, desc, kKeyframeStripAreaCurrentRow, i);
   }
 }
 
 void ToggleSelected(KeyframeStrip* strip, int index) {
   KeyframeSourceDesc* desc = Desc(strip);
   KeyframeRecord r{};
-  if (!desc->GetKeyframe || !desc->SetKeyframe || FAILED(desc->GetKeyframe(&r, desc, kCurrentRow, index))) return;
+  if (!desc->GetKeyframe || !desc->SetKeyframe || FAILED(desc->GetKeyframe(&r, desc, kKeyframeStripAreaCurrentRow, index))) return;
   r.flags ^= kKeyframeSelected;
-  desc->SetKeyframe(&r, desc, kCurrentRow, index);
+  desc->SetKeyframe(&r, desc, kKeyframeStripAreaCurrentRow, index);
 }
 
 BOOL IsSelected(KeyframeStrip* strip, int index) {
   BOOL selected = FALSE;
-  KeyframeSource_GetKeyframeInfo(Desc(strip), kCurrentRow, index, nullptr, nullptr, &selected);
+  KeyframeSource_GetKeyframeInfo(Desc(strip), kKeyframeStripAreaCurrentRow, index, nullptr, nullptr, &selected);
   return selected;
 }
 
 int64_t TimeOf(KeyframeStrip* strip, int index) {
   int64_t time = 0;
-  KeyframeSource_GetKeyframeInfo(Desc(strip), kCurrentRow, index, nullptr, &time, nullptr);
+  KeyframeSource_GetKeyframeInfo(Desc(strip), kKeyframeStripAreaCurrentRow, index, nullptr, &time, nullptr);
   return time;
 }
 
@@ -174,7 +174,7 @@ void ButtonDown(KeyframeStrip* strip, TrackViewPane* pane, UINT message, int x, 
     bool changed = false;
     if (hit < 0) {
       KeyframeList_SelectRange(desc, FALSE, TRUE, -1, -1);
-      if (desc->AddKeyframe && SUCCEEDED(desc->AddKeyframe(desc, kCurrentRow, time))) {
+      if (desc->AddKeyframe && SUCCEEDED(desc->AddKeyframe(desc, kKeyframeStripAreaCurrentRow, time))) {
         changed = true;
         if (desc->OnCursorMoved) desc->OnCursorMoved(desc, time, FALSE);
         int64_t at = time;
@@ -600,7 +600,7 @@ HRESULT KeyframeStrip_DropMenu(KeyframeStrip* strip, POINT screen, int64_t ancho
   HRESULT hr = S_OK;
   if (chosen == kCmdKeyframeMenuCopy) {
     int64_t first = INT64_MAX;
-    const int n = KeyframeSource_GetKeyframeCount(desc, kCurrentRow);
+    const int n = KeyframeSource_GetKeyframeCount(desc, kKeyframeStripAreaCurrentRow);
     for (int i = 0; i < n; ++i)
       if (IsSelected(strip, i)) first = std::min(first, TimeOf(strip, i));
     hr = KeyframeClipboard_Copy(keys);

@@ -18,10 +18,10 @@ constexpr int kSplitterWidth = 8;
 constexpr int kLayoutPadding = 6;
 constexpr int kAreaMinimum = 50;
 constexpr int kNoWidthLayout = 8;
-constexpr int kSkinRowColour = 15;
+constexpr int kKeyframeStripHeaderSkinRowColour = 15;
 constexpr int kSkinLabel = 17;
 constexpr int kSkinEmphasis = 8;
-constexpr int kBlend5Percent = 13;
+constexpr int kKeyframeStripHeaderBlend5Percent = 13;
 constexpr int kLabelCharacters = 256;
 constexpr int kLabelGap = 4;
 constexpr uint32_t kSplitterCursorPart = 65537;
@@ -32,7 +32,7 @@ constexpr COLORREF kButtonColour = RGB(232, 232, 232);
 constexpr UINT IDS_PRE_POST_TOGGLE = 1780;
 constexpr UINT IDS_ENABLE_ROW = 1781;
 
-KeyframeStrip* Strip(TrackViewContext* ctx) { return KeyframeStrip_FromContext(ctx); }
+KeyframeStrip* KeyframeStripHeaderStrip(TrackViewContext* ctx) { return KeyframeStrip_FromContext(ctx); }
 
 // The label's space in a row: from the button (or the pane's left) to the splitter.
 RECT LabelRect(KeyframeStrip* strip, const TrackViewPane* pane, int row) {
@@ -63,13 +63,13 @@ bool LabelCutShort(TrackViewContext* ctx, KeyframeStrip* strip, const TrackViewP
 }
 
 int HeaderInit(TrackViewContext* ctx, TrackViewPane*, int phase) {
-  KeyframeStrip* strip = Strip(ctx);
+  KeyframeStrip* strip = KeyframeStripHeaderStrip(ctx);
   if (phase == 0 && strip && KeyframeStrip_SharedHeaderWidth) strip->headerWidth = KeyframeStrip_SharedHeaderWidth;
   return 1;
 }
 
 void HeaderLayout(TrackViewContext* ctx, TrackViewPane* pane, RECT* free) {
-  KeyframeStrip* strip = Strip(ctx);
+  KeyframeStrip* strip = KeyframeStripHeaderStrip(ctx);
   const int stripWidth = free->right - free->left;
   int width = strip && strip->headerWidth ? strip->headerWidth + kLayoutPadding : kNoWidthLayout;
   width = std::max(std::min(width, stripWidth - kAreaMinimum), 0);
@@ -81,7 +81,7 @@ void HeaderLayout(TrackViewContext* ctx, TrackViewPane* pane, RECT* free) {
 }
 
 uint32_t HeaderHitTest(TrackViewContext* ctx, TrackViewPane* pane, int x, int y) {
-  KeyframeStrip* strip = Strip(ctx);
+  KeyframeStrip* strip = KeyframeStripHeaderStrip(ctx);
   if (!strip) return 0;
   if (x >= pane->rect.right - kSplitterWidth) return kHeaderPartSplitter;
   int row = -1;
@@ -102,7 +102,7 @@ uint32_t HeaderHitTest(TrackViewContext* ctx, TrackViewPane* pane, int x, int y)
 }
 
 LRESULT HeaderMessage(TrackViewContext* ctx, TrackViewPane* pane, UINT message, WPARAM wparam, LPARAM lparam) {
-  KeyframeStrip* strip = Strip(ctx);
+  KeyframeStrip* strip = KeyframeStripHeaderStrip(ctx);
   if (!strip) return DefWindowProcW(ctx->window, message, wparam, lparam);
   const int x = GET_X_LPARAM(lparam), y = GET_Y_LPARAM(lparam);
   switch (message) {
@@ -160,14 +160,14 @@ void PaintButton(HDC dc, const RECT& r, int kind, int state) {
 }
 
 void HeaderPaint(TrackViewContext* ctx, TrackViewPane* pane, HDC dc, const RECT* clip) {
-  KeyframeStrip* strip = Strip(ctx);
+  KeyframeStrip* strip = KeyframeStripHeaderStrip(ctx);
   const RECT& r = pane->rect;
   if (r.right <= r.left || r.bottom <= r.top) return;
   const int saved = SaveDC(dc);
   IntersectClipRect(dc, r.left, r.top, r.right, r.bottom);
   if (clip) IntersectClipRect(dc, clip->left, clip->top, clip->right, clip->bottom);
-  const COLORREF base = Skin_GetColor(kSkinRowColour);
-  FillBox(dc, r.left, r.top, r.right, r.bottom, BlendColorRef(base, RGB(0, 0, 0), kBlend5Percent * 2));
+  const COLORREF base = Skin_GetColor(kKeyframeStripHeaderSkinRowColour);
+  FillBox(dc, r.left, r.top, r.right, r.bottom, BlendColorRef(base, RGB(0, 0, 0), kKeyframeStripHeaderBlend5Percent * 2));
   if (strip && strip->hasSource) {
     KeyframeSourceDesc* desc = &strip->keys.desc;
     SelectObject(dc, ctx->font ? ctx->font : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)));
@@ -176,7 +176,7 @@ void HeaderPaint(TrackViewContext* ctx, TrackViewPane* pane, HDC dc, const RECT*
       const int top = KeyframeStrip_RowTop(strip, row);
       if (top >= r.bottom) break;
       const int bottom = top + strip->rowHeight;
-      COLORREF fill = BlendColorRef(base, row % 2 == 0 ? RGB(255, 255, 255) : RGB(0, 0, 0), kBlend5Percent);
+      COLORREF fill = BlendColorRef(base, row % 2 == 0 ? RGB(255, 255, 255) : RGB(0, 0, 0), kKeyframeStripHeaderBlend5Percent);
       if (row == desc->currentRow) fill = kCurrentRowColour;
       FillBox(dc, r.left, top, r.right - kSplitterWidth / 2, bottom, fill);
       FillBox(dc, r.left, top, r.right, top + 1, kEdgeColour);

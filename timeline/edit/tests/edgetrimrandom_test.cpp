@@ -37,13 +37,13 @@ constexpr uint32_t kLongSeedCount = 0;
 const uint32_t kSeeds[] = {1, 2, 3, 7, 42, 1234};
 
 constexpr int kTracks = 3;
-constexpr int64_t kMediaLength = 8 * kSecond;
+constexpr int64_t kEdgeTrimRandomMediaLength = 8 * kSecond;
 
-enum class Grip { Start, End, Body, Roll };
+enum class EdgeTrimRandomGrip { Start, End, Body, Roll };
 
 struct DragPlan {
   int track, index;
-  Grip grip;
+  EdgeTrimRandomGrip grip;
   bool shift, ctrl, alt;
   int pixels;
   bool cancel;
@@ -55,9 +55,9 @@ class EdgeTrimRandomTest : public MainTimelineTest {
     MainTimelineTest::SetUp();
     MakeTimeline({QZTRACK_AUDIO, QZTRACK_AUDIO, QZTRACK_AUDIO}, 12 * kSecond);
     ASSERT_EQ(project->mediaList.FindOrCreateByPath(L"C:\\clip\\random.wav", &media_), S_OK);
-    media_->AddStream(kMediaStreamAudio, kMediaLength);
+    media_->AddStream(kMediaStreamAudio, kEdgeTrimRandomMediaLength);
     ASSERT_EQ(project->mediaList.FindOrCreateByPath(L"C:\\clip\\second.wav", &second_), S_OK);
-    second_->AddStream(kMediaStreamAudio, kMediaLength / 2);
+    second_->AddStream(kMediaStreamAudio, kEdgeTrimRandomMediaLength / 2);
   }
 
   // Three or four events a track, gaps between them (one pair on the first
@@ -138,12 +138,12 @@ class EdgeTrimRandomTest : public MainTimelineTest {
   DragPlan Plan(std::mt19937& rng, int step) {
     auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
     struct Kind {
-      Grip grip;
+      EdgeTrimRandomGrip grip;
       bool ctrl, alt;
     };
-    static const Kind kinds[] = {{Grip::Start, false, false}, {Grip::End, false, false}, {Grip::Body, false, true},
-                                 {Grip::Start, false, true},  {Grip::End, false, true},   {Grip::Body, true, true},
-                                 {Grip::Start, true, false},  {Grip::End, true, false},   {Grip::Roll, true, true}};
+    static const Kind kinds[] = {{EdgeTrimRandomGrip::Start, false, false}, {EdgeTrimRandomGrip::End, false, false}, {EdgeTrimRandomGrip::Body, false, true},
+                                 {EdgeTrimRandomGrip::Start, false, true},  {EdgeTrimRandomGrip::End, false, true},   {EdgeTrimRandomGrip::Body, true, true},
+                                 {EdgeTrimRandomGrip::Start, true, false},  {EdgeTrimRandomGrip::End, true, false},   {EdgeTrimRandomGrip::Roll, true, true}};
     const Kind& k = kinds[step % std::size(kinds)];
     DragPlan p{};
     p.grip = k.grip;
@@ -151,11 +151,11 @@ class EdgeTrimRandomTest : public MainTimelineTest {
     p.alt = k.alt;
     p.track = pick(0, kTracks - 1);
     p.index = pick(0, EventCount(p.track) - 1);
-    if (p.grip == Grip::Roll) {
+    if (p.grip == EdgeTrimRandomGrip::Roll) {
       p.track = 0;
       p.index = 1;
       const QZEVENT* left = EventOf(0, 0);
-      if (left->start + left->length != EventOf(0, 1)->start) p.grip = Grip::Body;  // no shared edge: a slide
+      if (left->start + left->length != EventOf(0, 1)->start) p.grip = EdgeTrimRandomGrip::Body;  // no shared edge: a slide
     }
     // Far enough for a drag: a shorter one is a click, which selects.
     p.pixels = pick(6, 90) * (pick(0, 1) ? 1 : -1);
@@ -164,11 +164,11 @@ class EdgeTrimRandomTest : public MainTimelineTest {
   }
 
   // The press point of the grip: the edges one pixel inside the event.
-  int PressX(const QZEVENT* e, Grip grip) {
+  int PressX(const QZEVENT* e, EdgeTrimRandomGrip grip) {
     switch (grip) {
-      case Grip::Start: return X(e->start) + 1;
-      case Grip::End: return X(e->start + e->length) - 1;
-      case Grip::Roll: return X(e->start) - 1;
+      case EdgeTrimRandomGrip::Start: return X(e->start) + 1;
+      case EdgeTrimRandomGrip::End: return X(e->start + e->length) - 1;
+      case EdgeTrimRandomGrip::Roll: return X(e->start) - 1;
       default: return X(e->start + e->length / 2);
     }
   }
@@ -180,10 +180,10 @@ class EdgeTrimRandomTest : public MainTimelineTest {
     if (X(e->start + e->length) - X(e->start) < 24) return false;
     for (int i = 0; i < EventCount(p.track); ++i) {
       const QZEVENT* o = EventOf(p.track, i);
-      if (o == e || (p.grip == Grip::Roll && i == p.index - 1)) continue;
+      if (o == e || (p.grip == EdgeTrimRandomGrip::Roll && i == p.index - 1)) continue;
       if (x >= X(o->start) - 8 && x <= X(o->start + o->length) + 8) return false;
     }
-    if (p.grip == Grip::Roll) {
+    if (p.grip == EdgeTrimRandomGrip::Roll) {
       const QZEVENT* left = EventOf(p.track, p.index - 1);
       if (X(left->start + left->length) - X(left->start) < 24) return false;
     }
@@ -331,7 +331,7 @@ class EdgeTrimRandomTest : public MainTimelineTest {
       // The drag selects the event alone: the snapshot is taken with that selection.
       {
         // (A roll is pressed on the end of the event before the shared edge.)
-        const QZEVENT* target = EventOf(p.track, p.grip == Grip::Roll ? p.index - 1 : p.index);
+        const QZEVENT* target = EventOf(p.track, p.grip == EdgeTrimRandomGrip::Roll ? p.index - 1 : p.index);
         Click(X(target->start + target->length / 2), RowY(p.track));
         TrackView_SyncSelectedEvents(ctx);
         // A click that reached another event (one overlapping it) leaves the drag out.
@@ -343,7 +343,7 @@ class EdgeTrimRandomTest : public MainTimelineTest {
       // A roll is pressed on the end of the event before the edge: it is
       // refused when that one is locked, and trims its end when the event
       // after the edge is.
-      const bool locked = (EventOf(p.track, p.grip == Grip::Roll ? p.index - 1 : p.index)->flags & QZEVENT_F_LOCKED) != 0;
+      const bool locked = (EventOf(p.track, p.grip == EdgeTrimRandomGrip::Roll ? p.index - 1 : p.index)->flags & QZEVENT_F_LOCKED) != 0;
       const std::string stored = Stored();
       const std::string summary = Summary();
       const int steps = UndoSteps();

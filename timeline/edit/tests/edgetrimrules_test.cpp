@@ -22,7 +22,7 @@ namespace {
 
 using namespace edit_test;
 
-constexpr int64_t kMediaLength = 20 * kSecond;
+constexpr int64_t kEdgeTrimRulesMediaLength = 20 * kSecond;
 
 class EdgeTrimRulesTest : public MainTimelineTest {
  protected:
@@ -31,7 +31,7 @@ class EdgeTrimRulesTest : public MainTimelineTest {
     g_appPrefs.editing.enableSnapping = 0;
     MakeTimeline({QZTRACK_AUDIO, QZTRACK_VIDEO});
     ASSERT_EQ(project->mediaList.FindOrCreateByPath(L"C:\\clip\\rules.wav", &media_), S_OK);
-    media_->AddStream(kMediaStreamAudio, kMediaLength);
+    media_->AddStream(kMediaStreamAudio, kEdgeTrimRulesMediaLength);
   }
 
   // An event of row 0 playing the media from `offset`, not looping.

@@ -58,12 +58,12 @@ struct TransitionHost final : IModelVideoEffects {
 } g_transitionHost;
 
 std::wstring g_boxText;
-struct ErrorBoxFake final : IQzErrorBox {
+struct EffectDropErrorBoxFake final : IQzErrorBox {
   int Show(HWND, const wchar_t*, const wchar_t* text, UINT) override {
     g_boxText = text ? text : L"";
     return IDOK;
   }
-} g_errorBox;
+} g_effectDropErrorBox;
 
 FxDropPlugIn Video(int kind = 1) { return {kFxPlugInVideo, kind, MakeInstance, {}, L"Blur", 0}; }
 FxDropPlugIn Dissolve() {
@@ -87,7 +87,7 @@ class EffectDropTest : public MainTimelineTest {
     QzPlugIn_RegisterClass(kDelay, L"Delay", 2);
     savedOps_ = ModelServices_SetVideoEffects(&g_transitionHost);
     ModelServices_SetVideoTransitions(VideoTransitions_ModelService());
-    QzErrorHandler_InstallBox(&g_errorBox);
+    QzErrorHandler_InstallBox(&g_effectDropErrorBox);
     g_boxText.clear();
     g_appPrefs.editing.allowAnyFxAsTrackInsert = 0;
     QZMEDIA* media = nullptr;

@@ -38,8 +38,8 @@ namespace edit_test {
 namespace {
 
 constexpr int kEnvelopeTool = 1;
-constexpr UINT kCmdCut = CMD_EDIT_CUT;
-constexpr UINT kCmdPaste = CMD_EDIT_PASTE;
+constexpr UINT kEnvelopeToolMenuCmdCut = CMD_EDIT_CUT;
+constexpr UINT kEnvelopeToolMenuCmdPaste = CMD_EDIT_PASTE;
 constexpr UINT kCmdOpen = CMD_FILE_OPEN;
 constexpr UINT kCmdInsertAudioTrack = CMD_INSERT_AUDIO_TRACK;
 constexpr int32_t kKeyVolume = 0;
@@ -152,7 +152,7 @@ TEST_F(EnvelopeToolMenuTest, TheMenuFollowsWhatLiesUnderTheClick) {
        kCmdEventVelocityEnvelope, kCmdEnvelopeVolume},
       {"a video event without one", X(12 * kSecond), RowInside(1), kEnvelopeToolMenuVideoEvent,
        kCmdEventTransitionEnvelope, kCmdEnvelopeCompositeLevel},
-      {"no track", X(5 * kSecond), BelowTracks(), kEnvelopeToolMenuGeneral, kCmdOpen, kCmdCut},
+      {"no track", X(5 * kSecond), BelowTracks(), kEnvelopeToolMenuGeneral, kCmdOpen, kEnvelopeToolMenuCmdCut},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -174,8 +174,8 @@ TEST_F(EnvelopeToolMenuTest, TheMenuFollowsWhatLiesUnderTheClick) {
       EXPECT_EQ(Grayed(menu, kCmdEventTransitionEnvelope), c.present == kCmdEventTransitionEnvelope)
           << "transition progress needs a fade";
     if (kind != kEnvelopeToolMenuGeneral) {
-      EXPECT_TRUE(Grayed(menu, kCmdCut)) << "no points selected";
-      EXPECT_TRUE(Grayed(menu, kCmdPaste)) << "nothing copied";
+      EXPECT_TRUE(Grayed(menu, kEnvelopeToolMenuCmdCut)) << "no points selected";
+      EXPECT_TRUE(Grayed(menu, kEnvelopeToolMenuCmdPaste)) << "nothing copied";
       EXPECT_TRUE(Has(menu, kCmdInsertAudioTrack));
     }
     DestroyMenu(menu);
@@ -199,7 +199,7 @@ TEST_F(EnvelopeToolMenuTest, CutAndCopyNeedSelectedPointsInTheTimeSelection) {
     int kind = -1;
     HMENU menu = MenuAt(x, y, &kind);
     ASSERT_NE(menu, nullptr);
-    EXPECT_EQ(Grayed(menu, kCmdCut), !c.enabled) << c.start << "+" << c.length;
+    EXPECT_EQ(Grayed(menu, kEnvelopeToolMenuCmdCut), !c.enabled) << c.start << "+" << c.length;
     DestroyMenu(menu);
   }
 }

@@ -31,15 +31,15 @@ namespace {
 
 using namespace edit_test;
 
-std::wstring g_boxText;
-int g_boxes = 0;
-struct ErrorBoxFake final : IQzErrorBox {
+std::wstring g_eventButtonsBoxText;
+int g_eventButtonsBoxes = 0;
+struct EventButtonsErrorBoxFake final : IQzErrorBox {
   int Show(HWND, const wchar_t*, const wchar_t* text, UINT) override {
-    g_boxText = text ? text : L"";
-    ++g_boxes;
+    g_eventButtonsBoxText = text ? text : L"";
+    ++g_eventButtonsBoxes;
     return IDOK;
   }
-} g_errorBox;
+} g_eventButtonsErrorBox;
 
 // Pixels of the square of side 2 * half around c that differ between a and b.
 int Differing(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, POINT c, int half) {
@@ -66,9 +66,9 @@ class EventButtonsTest : public MainTimelineTest {
     GiveTake(w, L"C:\\buttons\\w.avi", kMediaStreamVideo);
     MainTimeline_InvalidateEvents(ctx);
     Pump();
-    g_boxes = 0;
-    g_boxText.clear();
-    QzErrorHandler_InstallBox(&g_errorBox);
+    g_eventButtonsBoxes = 0;
+    g_eventButtonsBoxText.clear();
+    QzErrorHandler_InstallBox(&g_eventButtonsErrorBox);
   }
   void TearDown() override {
     QzErrorHandler_InstallBox(nullptr);
@@ -189,12 +189,12 @@ TEST_F(EventButtonsTest, AClickOnAButtonSaysWhatItWaitsForAndChangesNothing) {
     const std::string before = Stored();
     const int steps = UndoSteps();
     const int64_t cursor = ctx->cursor;
-    g_boxes = 0;
+    g_eventButtonsBoxes = 0;
     Click(c.x, c.y);
-    EXPECT_EQ(g_boxes, 1);
+    EXPECT_EQ(g_eventButtonsBoxes, 1);
     const wchar_t* reason = QzGetString(nullptr, k.reason);
     ASSERT_NE(reason, nullptr);
-    EXPECT_NE(g_boxText.find(reason), std::wstring::npos);
+    EXPECT_NE(g_eventButtonsBoxText.find(reason), std::wstring::npos);
     EXPECT_EQ(ctx->dragMode, 0);
     EXPECT_NE(GetCapture(), window);
     EXPECT_EQ(ctx->cursor, cursor) << "a button click does not move the cursor";
@@ -242,7 +242,7 @@ TEST_F(EventButtonsTest, TheFxButtonOpensTheEventsChainWindowAndChangesNothing) 
   ModelServices_SetFxWindows(&windows);
   const std::string before = Stored();
   const int steps = UndoSteps();
-  g_boxes = 0;
+  g_eventButtonsBoxes = 0;
   const POINT audio = Centre(a, 0, kPartFxButton);
   Mouse(WM_MOUSEMOVE, audio.x, audio.y);
   Click(audio.x, audio.y);
@@ -256,13 +256,13 @@ TEST_F(EventButtonsTest, TheFxButtonOpensTheEventsChainWindowAndChangesNothing) 
   EXPECT_EQ(windows.video.owner, v);
   EXPECT_EQ(windows.videoTime, ctx->cursor);
   ModelServices_SetFxWindows(nullptr);
-  EXPECT_EQ(g_boxes, 0);
+  EXPECT_EQ(g_eventButtonsBoxes, 0);
   EXPECT_EQ(UndoSteps(), steps);
   EXPECT_TRUE(Stored() == before);
   // Without FX windows the video FX button says what it waits for.
   Click(video.x, video.y);
-  EXPECT_EQ(g_boxes, 1);
-  EXPECT_NE(g_boxText.find(QzGetString(nullptr, IDS_WAITS_FOR_VIDEO_FX)), std::wstring::npos);
+  EXPECT_EQ(g_eventButtonsBoxes, 1);
+  EXPECT_NE(g_eventButtonsBoxText.find(QzGetString(nullptr, IDS_WAITS_FOR_VIDEO_FX)), std::wstring::npos);
 }
 
 // With Alt the FX button opens the chain of the media the event plays, and
@@ -275,7 +275,7 @@ TEST_F(EventButtonsTest, AltFxAndTheGeneratedMediaButtonOpenTheMediasChains) {
   media->flags &= ~QZMEDIA_F_REFRESH;
   const std::string before = Stored();
   const int steps = UndoSteps();
-  g_boxes = 0;
+  g_eventButtonsBoxes = 0;
   const POINT fx = Centre(v, 1, kPartFxButton);
   Mouse(WM_MOUSEMOVE, fx.x, fx.y);
   {
@@ -304,7 +304,7 @@ TEST_F(EventButtonsTest, AltFxAndTheGeneratedMediaButtonOpenTheMediasChains) {
   EXPECT_EQ(windows.video.owner, v);
   media->flags &= ~QZMEDIA_F_GENERATED;
   ModelServices_SetFxWindows(nullptr);
-  EXPECT_EQ(g_boxes, 0);
+  EXPECT_EQ(g_eventButtonsBoxes, 0);
   EXPECT_EQ(UndoSteps(), steps);
   EXPECT_TRUE(Stored() == before);
 }
@@ -348,7 +348,7 @@ TEST_F(EventButtonsTest, APressThatLeavesTheButtonRunsNothingAndTheEventStaysPut
   EXPECT_EQ(timeline->buttonInside, 0);
   EXPECT_EQ(v->start, start);
   Mouse(WM_LBUTTONUP, c.x - 120, c.y);
-  EXPECT_EQ(g_boxes, 0);
+  EXPECT_EQ(g_eventButtonsBoxes, 0);
   EXPECT_EQ(ctx->dragMode, 0);
   EXPECT_EQ(v->start, start);
   // Back inside before the release: it runs.
@@ -358,7 +358,7 @@ TEST_F(EventButtonsTest, APressThatLeavesTheButtonRunsNothingAndTheEventStaysPut
   Mouse(WM_MOUSEMOVE, c.x + 1, c.y + 1, MK_LBUTTON);
   EXPECT_EQ(timeline->buttonInside, 1);
   Mouse(WM_LBUTTONUP, c.x + 1, c.y + 1);
-  EXPECT_EQ(g_boxes, 1);
+  EXPECT_EQ(g_eventButtonsBoxes, 1);
 }
 
 TEST_F(EventButtonsTest, VisibilitySwitchesFlipTheirMaskBitsAndBack) {

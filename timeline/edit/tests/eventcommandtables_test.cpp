@@ -23,11 +23,11 @@ namespace {
 
 using namespace edit_test;
 
-std::wstring g_boxText;
+std::wstring g_eventCommandTablesBoxText;
 int g_boxes = 0;
 struct ErrorBoxFake final : IQzErrorBox {
   int Show(HWND, const wchar_t*, const wchar_t* text, UINT) override {
-    g_boxText = text ? text : L"";
+    g_eventCommandTablesBoxText = text ? text : L"";
     ++g_boxes;
     return IDOK;
   }
@@ -45,7 +45,7 @@ class EventCommandTablesTest : public MainTimelineTest {
     MainTimeline_InvalidateEvents(ctx);
     Pump();
     g_boxes = 0;
-    g_boxText.clear();
+    g_eventCommandTablesBoxText.clear();
     QzErrorHandler_InstallBox(&g_errorBox);
   }
   void TearDown() override {
@@ -201,7 +201,7 @@ TEST_F(EventCommandTablesTest, CommandsWaitingForAComponentSayWhyAndChangeNothin
     EXPECT_EQ(g_boxes, 1);
     const wchar_t* reason = QzGetString(nullptr, k.reason);
     ASSERT_NE(reason, nullptr);
-    EXPECT_NE(g_boxText.find(reason), std::wstring::npos);
+    EXPECT_NE(g_eventCommandTablesBoxText.find(reason), std::wstring::npos);
     EXPECT_EQ(UndoSteps(), steps);
     EXPECT_TRUE(Stored() == before);
     EXPECT_FALSE(TrackView_EventCommandIsBuilt(k.id)) << "the menus gray it";

@@ -22,7 +22,7 @@ namespace {
 
 // Gives the event's pan/crop (initialised from its media, a keyframe at 0)
 // a second keyframe at half a second showing a 320 x 240 part of the picture.
-void GivePanCrop(QZEVENT* event) {
+void PastedAttributesGivePanCrop(QZEVENT* event) {
   PanCropData* data = &event->video.panCrop;
   ASSERT_EQ(PanCropData_Init(data, event, FALSE), S_OK);
   PanCropPositionKeyframe k;
@@ -32,7 +32,7 @@ void GivePanCrop(QZEVENT* event) {
 }
 
 // The width of the event's last pan/crop keyframe, 0 with none.
-double LastPanCropWidth(const QZEVENT* event) {
+double PastedAttributesLastPanCropWidth(const QZEVENT* event) {
   const tQZLIST* list = PanCropData_GetRow(&event->video.panCrop, kRowPosition);
   return list && list->count ? QzList_Item<PanCropPositionKeyframe>(list, list->count - 1)->width : 0.0;
 }
@@ -76,7 +76,7 @@ TEST_F(PastedAttributesTest, PastedEventsCarryTheVideoRecordAndAGraphOfTheirOwn)
     QZEVENT* picture = Event(video, 1, 2, true);
     QZVIDEOEVENTREC& from = picture->video;
     GiveChainsOneEffectEach(from, 21);
-    ASSERT_NO_FATAL_FAILURE(GivePanCrop(picture));
+    ASSERT_NO_FATAL_FAILURE(PastedAttributesGivePanCrop(picture));
     from.switches = QZVIDEOSW_REDUCE_FLICKER;
     from.colors[3] = 77;
     from.undersample = 0.5;
@@ -105,7 +105,7 @@ TEST_F(PastedAttributesTest, PastedEventsCarryTheVideoRecordAndAGraphOfTheirOwn)
     const QZVIDEOEVENTREC& to = pastedPicture->video;
     ASSERT_NO_FATAL_FAILURE(ExpectChainCopies(to, from, pastedPicture, 21));
     EXPECT_EQ(PanCropData_GetKeyframeCount(&to.panCrop, kRowPosition), 2) << "the pan/crop came with the event";
-    EXPECT_EQ(LastPanCropWidth(pastedPicture), 320.0);
+    EXPECT_EQ(PastedAttributesLastPanCropWidth(pastedPicture), 320.0);
     EXPECT_EQ(to.panCrop.owner, pastedPicture);
     EXPECT_EQ(to.switches, QZVIDEOSW_REDUCE_FLICKER);
     EXPECT_EQ(to.undersample, 0.5);

@@ -28,7 +28,7 @@ namespace {
 std::deque<std::function<void(HWND)>> g_answers;
 std::wstring g_lastText;
 int g_dialogs = 0;
-HHOOK g_hook = nullptr;
+HHOOK g_stabilizeHook = nullptr;
 
 BOOL CALLBACK CollectText(HWND child, LPARAM) {
   wchar_t name[16] = {}, text[512] = {};
@@ -36,7 +36,7 @@ BOOL CALLBACK CollectText(HWND child, LPARAM) {
   if (lstrcmpiW(name, L"Static") == 0 && GetWindowTextW(child, text, 512) > 0) g_lastText += text;
   return TRUE;
 }
-LRESULT CALLBACK DialogHook(int code, WPARAM wparam, LPARAM lparam) {
+LRESULT CALLBACK StabilizeDialogHook(int code, WPARAM wparam, LPARAM lparam) {
   if (code == HCBT_ACTIVATE) {
     HWND dialog = reinterpret_cast<HWND>(wparam);
     wchar_t name[16] = {};
@@ -54,7 +54,7 @@ LRESULT CALLBACK DialogHook(int code, WPARAM wparam, LPARAM lparam) {
       }
     }
   }
-  return CallNextHookEx(g_hook, code, wparam, lparam);
+  return CallNextHookEx(g_stabilizeHook, code, wparam, lparam);
 }
 std::function<void(HWND)> Press(int id) {
   return [id](HWND dialog) { PostMessageW(dialog, WM_COMMAND, id, 0); };
@@ -131,7 +131,7 @@ class StabilizeTest : public MainTimelineTest {
     ASSERT_EQ(Event_AddTake(project, v, clip_, &pattern, TRUE, TRUE), S_OK);
     Project_UpdateLength(project, TRUE, FALSE);
     TrackView_AddToSelection(ctx, v);
-    g_hook = SetWindowsHookExW(WH_CBT, DialogHook, nullptr, GetCurrentThreadId());
+    g_stabilizeHook = SetWindowsHookExW(WH_CBT, StabilizeDialogHook, nullptr, GetCurrentThreadId());
     QzErrorHandler_InstallBox(&g_errorBox);
     g_answers.clear();
     g_dialogs = 0;
@@ -141,7 +141,7 @@ class StabilizeTest : public MainTimelineTest {
     Stabilize_SetAnalyser(nullptr);
     ModelServices_SetJobs(nullptr);
     QzErrorHandler_InstallBox(nullptr);
-    UnhookWindowsHookEx(g_hook);
+    UnhookWindowsHookEx(g_stabilizeHook);
     g_answers.clear();
     MainTimelineTest::TearDown();
   }

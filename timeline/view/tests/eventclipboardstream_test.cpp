@@ -24,7 +24,7 @@ namespace {
 constexpr int kEnvelopeKey = 305;
 constexpr int64_t kSecond = 10000000;
 const wchar_t kTakePath[] = L"C:\\clips\\take one.wav";
-const wchar_t kGeneratedPath[] = L"C:\\generated\\tone.wav";
+const wchar_t kEventClipboardStreamGeneratedPath[] = L"C:\\generated\\tone.wav";
 
 HRESULT AddPoints(EnvelopeList* list, int64_t start, float first, float last) {
   tQZENVELOPE_PT points[2] = {};
@@ -98,7 +98,7 @@ class EventClipboardStreamTest : public ::testing::Test {
     ASSERT_EQ(EventClipboard_AppendEventItemWithBody(list, envelopeHead, nullptr, envelope), S_OK);
 
     ASSERT_EQ(EventClipboard_AppendMediaItem(list, kTakePath, 29.97), S_OK);
-    QZMEDIA* generated = Media_Create(kGeneratedPath);
+    QZMEDIA* generated = Media_Create(kEventClipboardStreamGeneratedPath);
     ASSERT_NE(generated, nullptr);
     generated->flags |= QZMEDIA_F_GENERATED;
     generated->SetComment(L"made here");
@@ -183,7 +183,7 @@ TEST_F(EventClipboardStreamTest, EveryItemKindRoundTrips) {
   EXPECT_EQ(whole->flags, kClipMediaWhole);
   ASSERT_NE(whole->media, nullptr);
   EXPECT_TRUE(whole->ownsMedia);
-  EXPECT_STREQ(static_cast<QZMEDIA*>(whole->media)->path, kGeneratedPath);
+  EXPECT_STREQ(static_cast<QZMEDIA*>(whole->media)->path, kEventClipboardStreamGeneratedPath);
   ASSERT_NE(static_cast<QZMEDIA*>(whole->media)->comment, nullptr);
   EXPECT_STREQ(static_cast<QZMEDIA*>(whole->media)->comment, L"made here");
 

@@ -33,7 +33,7 @@
 namespace {
 
 constexpr int64_t kSecond = 10000000;
-const wchar_t kTakePath[] = L"C:\\clips\\take one.wav";
+const wchar_t kEventClipboardSystemTakePath[] = L"C:\\clips\\take one.wav";
 
 using clip_test::Head;
 using clip_test::ItemOf;
@@ -48,7 +48,7 @@ class SystemClipboardTest : public strip_test::StripTest {
  protected:
   void SetUp() override {
     StripTest::SetUp();
-    media_ = Media_Create(kTakePath);
+    media_ = Media_Create(kEventClipboardSystemTakePath);
     ASSERT_EQ(MediaList_GetGlobal()->AddRef(media_, 1), S_OK);
     QZTRACK* track = nullptr;
     ASSERT_TRUE(SUCCEEDED(Project_AddTrack(&track, project, QZTRACK_AUDIO, -1, nullptr, FALSE)));

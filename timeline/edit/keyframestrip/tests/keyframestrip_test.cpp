@@ -29,7 +29,7 @@ namespace {
 using strip_test::ScopedModifiers;
 
 constexpr int64_t kSecond = 10000000;
-constexpr int64_t kLength = 10 * kSecond;
+constexpr int64_t kKeyframeStripLength = 10 * kSecond;
 constexpr int kWidth = 640;
 constexpr int kHeight = 200;
 
@@ -99,7 +99,7 @@ KeyframeSourceDesc MakeDesc(Source* source, uint32_t kind = kKeyframeSourceEvent
   d.SetRowState = [](KeyframeSourceDesc* desc, int row, int state) { Of(desc)->rowState[row] = state; };
   d.GetExtent = [](KeyframeSourceDesc*, int64_t* start) -> int64_t {
     if (start) *start = 3 * kSecond;
-    return kLength;
+    return kKeyframeStripLength;
   };
   d.GetRowCount = [](KeyframeSourceDesc*) { return 3; };
   d.GetClipboardItemSize = [](KeyframeSourceDesc*) { return static_cast<int>(sizeof(Key)); };
@@ -385,7 +385,7 @@ TEST_F(KeyframeStripWindowTest, DragsMoveTheSelectionAndStopAtTheSourceEdges) {
   const Case cases[] = {
       {"one keyframe right", {1}, 1, 5 * kSecond, {}},
       {"two keyframes left past 0 stop at 0", {0, 1}, 1, 0, {0, 2 * kSecond, 6 * kSecond}},
-      {"the selection right past the end stops at the length", {1, 2}, 2, kLength, {2 * kSecond, 8 * kSecond, kLength}},
+      {"the selection right past the end stops at the length", {1, 2}, 2, kKeyframeStripLength, {2 * kSecond, 8 * kSecond, kKeyframeStripLength}},
   };
   for (const Case& c : cases) {
     source.rows[0] = {{2 * kSecond, 0, 0, 0, 10, 0}, {4 * kSecond, 0, 1, 0, 20, 0}, {6 * kSecond, 0, 2, 0, 30, 0}};
@@ -394,7 +394,7 @@ TEST_F(KeyframeStripWindowTest, DragsMoveTheSelectionAndStopAtTheSourceEdges) {
     ResetCounts();
     const std::string before = source.Bytes();
     const int64_t from = source.rows[0][static_cast<size_t>(c.grabbed)].time;
-    const int x0 = X(from), x1 = c.to >= kLength ? X(kLength) + 30 : (c.to == 0 ? X(0) - 30 : X(c.to));
+    const int x0 = X(from), x1 = c.to >= kKeyframeStripLength ? X(kKeyframeStripLength) + 30 : (c.to == 0 ? X(0) - 30 : X(c.to));
     Drag(x0, Y(0), x1);
     if (c.expected.empty()) {
       const int64_t offset = PixelTime(x1) - PixelTime(x0);
@@ -414,12 +414,12 @@ TEST_F(KeyframeStripWindowTest, AltDragStretchesAroundTheFirstKeyframeInsideTheS
   const std::string before = source.Bytes();
   {
     ScopedModifiers keys(false, false, true);
-    Drag(X(6 * kSecond), Y(0), X(kLength) + 40);  // far past the end: the stretch stops at length - 1
+    Drag(X(6 * kSecond), Y(0), X(kKeyframeStripLength) + 40);  // far past the end: the stretch stops at length - 1
   }
   EXPECT_EQ(source.rows[0][0].time, 2 * kSecond);  // the pivot stays
   EXPECT_GT(source.rows[0][1].time, 4 * kSecond);
-  EXPECT_LE(source.rows[0][2].time, kLength - 1);
-  EXPECT_GE(source.rows[0][2].time, kLength - 2);
+  EXPECT_LE(source.rows[0][2].time, kKeyframeStripLength - 1);
+  EXPECT_GE(source.rows[0][2].time, kKeyframeStripLength - 2);
   ExpectOneEditThatUndoes(before, "alt drag");
 }
 
@@ -505,7 +505,7 @@ TEST_F(KeyframeStripWindowTest, KeysGoToAddDeleteAndNudgeKeyframes) {
     EXPECT_EQ(Ctx()->cursor, 6 * kSecond);
     EXPECT_EQ(source.Selected(0), std::vector<int>{2});
     Press(VK_END);  // on the last keyframe: to the source end
-    EXPECT_EQ(Ctx()->cursor, kLength);
+    EXPECT_EQ(Ctx()->cursor, kKeyframeStripLength);
     Press(VK_LEFT);
     EXPECT_EQ(Ctx()->cursor, 6 * kSecond);
     Press(VK_LEFT);
@@ -763,8 +763,8 @@ TEST_F(KeyframeStripWindowTest, SourceKindsChooseTheVisibleRangeAndTheSyncButton
   };
   const Case cases[] = {
       {kKeyframeSourceOutputFx, 2 * kSecond, 5 * kSecond, kSyncButtonOff},
-      {kKeyframeSourceMediaFx, 0, kLength, kSyncButtonDisabled},
-      {kKeyframeSourceEventFx, 0, kLength, kSyncButtonOff},
+      {kKeyframeSourceMediaFx, 0, kKeyframeStripLength, kSyncButtonDisabled},
+      {kKeyframeSourceEventFx, 0, kKeyframeStripLength, kSyncButtonOff},
   };
   for (const Case& c : cases) {
     TrackView_SetCursorAndSelection(Ctx(), 3 * kSecond, 0, kSelectNoHistory);  // inside every range asked for
@@ -814,7 +814,7 @@ TEST_F(KeyframeStripWindowTest, TheAreaPaintsMarksInTheirColoursAndTheSelection)
   Select(0, {1});
   // A second keyframe on the pixel of the first in row 1: drawn stacked.
   source.rows[1].insert(source.rows[1].begin() + 1, {1 * kSecond + 1, 0, kKeyframeFast, 0, 3, 0});
-  TrackView_SetVisibleRange(Ctx(), 1 * kSecond, kLength, kRangeMayRunPastEnd);
+  TrackView_SetVisibleRange(Ctx(), 1 * kSecond, kKeyframeStripLength, kRangeMayRunPastEnd);
   ASSERT_EQ(Ctx()->visibleStart, 1 * kSecond);  // part of the view lies past the source
   HDC screen = GetDC(window);
   HDC dc = CreateCompatibleDC(screen);
@@ -826,7 +826,7 @@ TEST_F(KeyframeStripWindowTest, TheAreaPaintsMarksInTheirColoursAndTheSelection)
   EXPECT_EQ(GetPixel(dc, X(4 * kSecond), Y(0)), RGB(255, 255, 255));  // selected: white inset
   EXPECT_EQ(GetPixel(dc, X(4 * kSecond), Y(0) - 5), Keyframe_InterpolationColour(kKeyframeHold));
   EXPECT_EQ(GetPixel(dc, X(5 * kSecond), Y(2) - 2), Keyframe_InterpolationColour(kKeyframeSharp));
-  EXPECT_EQ(GetPixel(dc, X(kLength + kSecond / 2), Y(1)), RGB(96, 96, 96));  // past the source length
+  EXPECT_EQ(GetPixel(dc, X(kKeyframeStripLength + kSecond / 2), Y(1)), RGB(96, 96, 96));  // past the source length
   SelectObject(dc, old);
   if (const char* path = getenv("TAVRO_KEYFRAME_STRIP_SHOT")) SaveBitmap(dc, bitmap, kWidth, kHeight, path);
   DeleteObject(bitmap);
