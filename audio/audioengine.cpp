@@ -2,8 +2,8 @@
 
 #include <new>
 
-#include "audio/engine/converterchain.h"
-#include "audio/engine/trackgraph.h"
+#include "audio/engine/graph/converterchain.h"
+#include "audio/engine/graph/trackgraph.h"
 
 namespace {
 LONG g_streamCount;

@@ -5,7 +5,7 @@
 
 #include <windows.h>
 
-#include "audio/engine/trackenginestream.h"
+#include "audio/engine/graph/trackenginestream.h"
 #include "model/services/audioengine.h"
 
 struct QZTRACK;

@@ -1,9 +1,9 @@
 #include "audio/enginemeters.h"
 
 #include "audio/audioengine.h"
-#include "audio/engine/inputmeters.h"
-#include "audio/engine/mixmeters.h"
-#include "audio/engine/trackenginestream.h"
+#include "audio/engine/signal/inputmeters.h"
+#include "audio/engine/mixing/mixmeters.h"
+#include "audio/engine/graph/trackenginestream.h"
 #include "audio/hostmixer.h"
 #include "audio/transportclient.h"
 #include "audio/transportoperations.h"

@@ -15,7 +15,7 @@ constexpr int AUDIOENGINE_INPUT_DEVICES = 64;
 // A reading of a stream posted from outside the mix (levels, their two
 // values, peaks), under a lock: the level query answers it while the mix has
 // no readings of the stream. The mix posts its own without waiting
-// (audio/engine/mixmeters.h).
+// (audio/engine/mixing/mixmeters.h).
 HRESULT AudioEngineHost_PostReading(AudioEngineStream* stream, const float levels[2], const int32_t values[2],
                                     const float peaks[2]);
 // Drops a stream's reading (the stream stopped).

@@ -1,6 +1,6 @@
 #include "audio/hostmixerfxbypass.h"
 
-#include "audio/engine/trackfx.h"
+#include "audio/engine/graph/trackfx.h"
 #include "audio/hostmixer.h"
 #include "kernel/vocabulary/changecodes.h"
 #include "model/services/controlsurfacefeed.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "audio/engine/recordfile.h"
+#include "audio/engine/recording/recordfile.h"
 #include "audio/hostmixerengine.h"
 #include "audio/transportclient.h"
 #include "audio/transportengine.h"

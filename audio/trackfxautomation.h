@@ -6,7 +6,7 @@
 // blocks played.
 #pragma once
 
-#include "audio/engine/trackfx.h"
+#include "audio/engine/graph/trackfx.h"
 
 // The automation to install with TrackFx_InstallAutomation.
 ITrackFxAutomation* TrackFxAutomation_Service();

@@ -6,7 +6,7 @@
 #include "audio/engine/audiomixer.h"
 #include "audio/engine/enginetransport.h"
 #include "audio/engine/mediapreview.h"
-#include "audio/engine/inputmeters.h"
+#include "audio/engine/signal/inputmeters.h"
 #include "audio/previewvideo.h"
 #include "audio/engine/recorder.h"
 #include "audio/hostmixerrealtime.h"

@@ -1,6 +1,6 @@
 #include "audio/transportoperations.h"
 
-#include "audio/engine/inputmeters.h"
+#include "audio/engine/signal/inputmeters.h"
 #include "audio/engine/recorder.h"
 #include "audio/hostmixerrealtime.h"
 #include "audio/fxtempo.h"

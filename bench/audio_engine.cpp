@@ -38,7 +38,7 @@
 #include <vector>
 
 #include "audio/engine/enginemixer.h"
-#include "audio/engine/trackenginestream.h"
+#include "audio/engine/graph/trackenginestream.h"
 #include "bench/benchutil.h"
 #include "framework/engineprefs.h"
 #include "kernel/base/qzmemorytoken.h"

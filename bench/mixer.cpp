@@ -25,8 +25,8 @@
 #include <vector>
 #include <string>
 
-#include "audio/engine/meterring.h"
-#include "audio/engine/mixmeters.h"
+#include "audio/engine/signal/meterring.h"
+#include "audio/engine/mixing/mixmeters.h"
 #include "audio/hostmixer.h"
 #include "audio/hostmixermodelservice.h"
 #include "audio/mixerwindowmodelservice.h"

@@ -33,8 +33,8 @@
 #include "preview/previewwindow/previewcommands.h"
 #include "preview/tests/previewfixture.h"
 #include "model/video/videocontext.h"
-#include "video/frameentry.h"
-#include "video/imagebuffer.h"
+#include "video/frames/frameentry.h"
+#include "video/buffers/imagebuffer.h"
 
 namespace {
 

@@ -42,8 +42,8 @@
 #include "model/video/videocontext.h"
 #include "render/rendercore.h"
 #include "shell/startup/programservices.h"
-#include "video/framescenebuilder.h"
-#include "video/renderservices.h"
+#include "video/compositing/framescenebuilder.h"
+#include "video/frames/renderservices.h"
 
 namespace {
 

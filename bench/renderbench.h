@@ -21,8 +21,8 @@
 #include "model/edit/takeedit.h"
 #include "model/video/videocontext.h"
 #include "shell/startup/programservices.h"
-#include "video/framescenebuilder.h"
-#include "video/renderservices.h"
+#include "video/compositing/framescenebuilder.h"
+#include "video/frames/renderservices.h"
 
 namespace renderbench {
 

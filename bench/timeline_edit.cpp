@@ -28,9 +28,9 @@
 #include "timeline/edit/eventselection.h"
 #include "timeline/edit/maintimeline.h"
 #include "timeline/edit/trimdrag.h"
-#include "timeline/view/trackrowlayout.h"
-#include "timeline/view/trackviewmapping.h"
-#include "timeline/view/trackviewrange.h"
+#include "timeline/view/layout/trackrowlayout.h"
+#include "timeline/view/layout/trackviewmapping.h"
+#include "timeline/view/layout/trackviewrange.h"
 
 namespace {
 

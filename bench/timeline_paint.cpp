@@ -14,10 +14,10 @@
 #include "model/core/event.h"
 #include "model/core/project.h"
 #include "model/core/track.h"
-#include "timeline/view/trackrowlayout.h"
-#include "timeline/view/trackviewrange.h"
+#include "timeline/view/layout/trackrowlayout.h"
+#include "timeline/view/layout/trackviewrange.h"
 #include "timeline/view/trackviewwindow.h"
-#include "timeline/view/visibleitems.h"
+#include "timeline/view/paint/visibleitems.h"
 
 namespace {
 

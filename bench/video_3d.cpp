@@ -17,7 +17,7 @@
 
 #include "bench/benchutil.h"
 #include "kernel/dib/qzpixeltype.h"
-#include "video/scene3d.h"
+#include "video/scene3d/scene3d.h"
 
 namespace {
 

@@ -17,9 +17,9 @@
 
 #include "bench/benchutil.h"
 #include "kernel/base/qzcpu.h"
-#include "video/frameentry.h"
-#include "video/imagebuffer.h"
-#include "video/readerservice.h"
+#include "video/frames/frameentry.h"
+#include "video/buffers/imagebuffer.h"
+#include "video/sources/readerservice.h"
 #include "video/tests/engineproject.h"
 
 namespace {

@@ -23,9 +23,9 @@
 #include "dv/filecodecservice.h"
 #include "kernel/fileio/dvcodecservice.h"
 #include "kernel/fileio/qzfileiomgr.h"
-#include "video/imagebufferpool.h"
-#include "video/mediaframeread.h"
-#include "video/readerservice.h"
+#include "video/buffers/imagebufferpool.h"
+#include "video/sources/mediaframeread.h"
+#include "video/sources/readerservice.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 
 #include "bench/benchutil.h"
 #include "kernel/dib/qzpixeltype.h"
-#include "video/kernels.h"
+#include "video/kernels/kernels.h"
 
 namespace {
 

@@ -19,13 +19,13 @@
 #include <vector>
 
 #include "bench/benchutil.h"
-#include "video/frameentry.h"
-#include "video/imagebuffer.h"
-#include "video/imagebufferpool.h"
-#include "video/previewbuffers.h"
-#include "video/renderservices.h"
+#include "video/frames/frameentry.h"
+#include "video/buffers/imagebuffer.h"
+#include "video/buffers/imagebufferpool.h"
+#include "video/frames/previewbuffers.h"
+#include "video/frames/renderservices.h"
 #include "video/tests/engineproject.h"
-#include "video/videoenginemodelservice.h"
+#include "video/frames/videoenginemodelservice.h"
 
 namespace {
 

@@ -182,7 +182,7 @@ set(TAVRO_UNITY_SKIP
   timeline/rulers/tests/rulerpanes_test.cpp
   timeline/rulers/tests/shuttlekeys_test.cpp
   timeline/rulers/tests/timerulerticks_test.cpp
-  timeline/view/eventclipboardstream.cpp
+  timeline/view/clipboard/eventclipboardstream.cpp
   timeline/view/tests/eventclipboardstream_test.cpp
   timeline/view/tests/eventclipboardsystem_test.cpp
   timeline/view/tests/eventlabels_test.cpp
@@ -191,7 +191,7 @@ set(TAVRO_UNITY_SKIP
   timeline/view/tests/thumbnailpaint_test.cpp
   timeline/view/tests/trackviewselection_test.cpp
   timeline/view/tests/transitionlabels_test.cpp
-  timeline/view/trackviewcdposition.cpp
+  timeline/view/layout/trackviewcdposition.cpp
   ui/mousedragscroll.cpp
   ui/mousehandler.cpp
   ui/mousetooltip.cpp
@@ -200,8 +200,8 @@ set(TAVRO_UNITY_SKIP
   ui/tests/renameinplace_test.cpp
   ui/tests/toolbarcustom_test.cpp
   ui/tests/zipimage_test.cpp
-  video/eventframe.cpp
-  video/stereooutput.cpp
+  video/layers/eventframe.cpp
+  video/output/stereooutput.cpp
   video/tests/imagebufferpool_test.cpp
   video/tests/layerplacement_test.cpp
   video/tests/layershadow_test.cpp

@@ -26,10 +26,10 @@
 #include "timeline/edit/details/editdetailswindow.h"
 #include "timeline/edit/maintimeline.h"
 #include "timeline/edit/rangeedits.h"
-#include "timeline/view/maintimelinestate.h"
-#include "timeline/view/trackviewcursor.h"
-#include "timeline/view/trackviewmapping.h"
-#include "timeline/view/trackviewrange.h"
+#include "timeline/view/layout/maintimelinestate.h"
+#include "timeline/view/layout/trackviewcursor.h"
+#include "timeline/view/layout/trackviewmapping.h"
+#include "timeline/view/layout/trackviewrange.h"
 
 namespace {
 

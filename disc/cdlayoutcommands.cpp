@@ -22,8 +22,8 @@
 #include "timeline/edit/details/editdetailscolumns.h"
 #include "timeline/edit/details/editdetailswindow.h"
 #include "timeline/edit/maintimeline.h"
-#include "timeline/view/maintimelinestate.h"
-#include "timeline/view/trackviewpaint.h"
+#include "timeline/view/layout/maintimelinestate.h"
+#include "timeline/view/layout/trackviewpaint.h"
 #include "timeline/view/trackviewwindow.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "model/core/projectlock.h"
 #include "model/services/undorecorder.h"
 #include "timeline/edit/addmedia.h"
-#include "timeline/view/maintimelinestate.h"
+#include "timeline/view/layout/maintimelinestate.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "model/core/take.h"
 #include "model/core/track.h"
 #include "model/edit/mediaadd.h"
-#include "timeline/view/maintimelinestate.h"
+#include "timeline/view/layout/maintimelinestate.h"
 
 namespace {
 

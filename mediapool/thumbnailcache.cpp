@@ -5,7 +5,7 @@
 #include "kernel/dib/qzvideolevels.h"
 #include "media/mediarecord.h"
 #include "media/mediastreamopen.h"
-#include "video/streamthumbnail.h"
+#include "video/sources/streamthumbnail.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include "kernel/base/qzrefcounted.h"
 #include "model/core/project.h"
 #include "model/core/tempomap.h"
-#include "timeline/view/maintimelinestate.h"
-#include "timeline/view/trackviewcursor.h"
+#include "timeline/view/layout/maintimelinestate.h"
+#include "timeline/view/layout/trackviewcursor.h"
 
 const IID IID_IMIDIClassHostHelper = {0xF9E9A658, 0x0188, 0x499C, {0x84, 0xB2, 0xF5, 0x8A, 0x4A, 0x84, 0x31, 0x76}};
 

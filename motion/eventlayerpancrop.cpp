@@ -17,7 +17,7 @@
 #include "model/core/event.h"
 #include "motion/masks/maskcoverage.h"
 #include "motion/pancrop/pancroprender.h"
-#include "video/eventlayer.h"
+#include "video/layers/eventlayer.h"
 
 namespace {
 

@@ -2,6 +2,6 @@
 // its turn and its mask from the event's pan/crop (installed at start-up).
 #pragma once
 
-#include "video/layerprepare.h"
+#include "video/layers/layerprepare.h"
 
 IEventLayerPanCrop* EventLayer_PanCropService();

@@ -4,6 +4,6 @@
 // (MotionLayer_InstallTrackMotion).
 #pragma once
 
-#include "video/layerprepare.h"
+#include "video/layers/layerprepare.h"
 
 ITrackLayerMotion* TrackLayerMotion_Service();

@@ -19,7 +19,7 @@
 #include "prefs/validate/appprefsvalidate.h"
 #include "preview/trimmer/trimmerhistory.h"
 #include "preview/trimmer/trimmerpane.h"
-#include "video/renderservices.h"
+#include "video/frames/renderservices.h"
 
 namespace {
 

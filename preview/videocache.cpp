@@ -1,6 +1,6 @@
 #include "preview/videocache.h"
 
-#include "timeline/view/thumbnailcache.h"
+#include "timeline/view/paint/thumbnailcache.h"
 
 void VideoCacheWorker_Pause() { VideoThumbs_PauseWorker(); }
 

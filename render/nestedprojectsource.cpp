@@ -38,7 +38,7 @@
 #include "model/video/videocontext.h"
 #include "persistence/filestream.h"
 #include "persistence/projectfile.h"
-#include "video/projectframes.h"
+#include "video/frames/projectframes.h"
 #include "model/lifecycle/projectlifecycle.h"
 #include "model/edit/takeedit.h"
 

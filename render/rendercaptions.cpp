@@ -12,7 +12,7 @@
 #include "model/core/commandmarker.h"
 #include "model/core/markers.h"
 #include "model/core/project.h"
-#include "video/captionframes.h"
+#include "video/output/captionframes.h"
 
 namespace {
 

@@ -22,7 +22,7 @@
 #include "render/rendercaptions.h"
 #include "render/rendermeta.h"
 #include "render/renderstream.h"
-#include "video/stereooutput.h"
+#include "video/output/stereooutput.h"
 
 namespace {
 

@@ -19,9 +19,9 @@
 #include "model/mixer/audioproperties.h"
 #include "model/services/audioengine.h"
 #include "render/rendercaptions.h"
-#include "video/captionframes.h"
-#include "video/projectframes.h"
-#include "video/stereooutput.h"
+#include "video/output/captionframes.h"
+#include "video/frames/projectframes.h"
+#include "video/output/stereooutput.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include "scripting/paths.h"
 #include "scripting/project.h"
 #include "timeline/edit/rangeedits.h"
-#include "timeline/view/trackviewtypes.h"
-#include "timeline/view/trackviewselection.h"
+#include "timeline/view/layout/trackviewtypes.h"
+#include "timeline/view/layout/trackviewselection.h"
 
 HRESULT ScriptProjectObject::InsertTime(const ScriptArgs& args) {
   int64_t start = 0, length = 0;

@@ -12,7 +12,7 @@
 #include "scripting/project.h"
 #include "scripting/rootview.h"
 #include "timeline/rulers/timerulermouse.h"
-#include "timeline/view/trackviewtypes.h"
+#include "timeline/view/layout/trackviewtypes.h"
 
 namespace {
 

@@ -687,9 +687,9 @@ SUBFOLDER_SELF_TESTS = [
     }, []),
     ("a library folder inside a library is no sub-folder of it and has sub-folders of its own", {
         "audio/CMakeLists.txt": library("audio", "audioengine"),
-        "audio/transport/client.cpp": '#include "audio/engine/enginehost.h"\n',
+        "audio/transport/client.cpp": '#include "audio/engine/graph/enginehost.h"\n',
         "audio/engine/CMakeLists.txt": library("audioengine"),
-        "audio/engine/enginehost.cpp": '#include "audio/engine/mix/mixrun.h"\n',
+        "audio/engine/graph/enginehost.cpp": '#include "audio/engine/mix/mixrun.h"\n',
         "audio/engine/mix/mixrun.cpp": '#include "audio/engine/render/trackrender.h"\n',
         "audio/engine/render/trackrender.cpp": '#include "audio/engine/mix/mixrun.h"\n',
     }, [("audio/engine", ["mix", "render"])]),

@@ -4,9 +4,9 @@
 
 #include "audio/engine/audiomixer.h"
 #include "audio/engine/enginetransport.h"
-#include "audio/engine/liveloop.h"
+#include "audio/engine/graph/liveloop.h"
 #include "audio/engine/mediapreview.h"
-#include "audio/engine/outputfold.h"
+#include "audio/engine/signal/outputfold.h"
 #include "audio/engine/peakstreamreader.h"
 #include "audio/engine/streamrelease.h"
 #include "kernel/audio/qzaudiosamples.h"

@@ -13,9 +13,9 @@
 #include <atomic>
 #include <cstdint>
 
-#include "audio/engine/converterpool.h"
-#include "audio/engine/diskreader.h"
-#include "audio/engine/enginehost.h"
+#include "audio/engine/graph/converterpool.h"
+#include "audio/engine/graph/diskreader.h"
+#include "audio/engine/graph/enginehost.h"
 #include "audio/engine/metronome.h"
 #include "kernel/audio/qzaudiooutput.h"
 #include "kernel/base/qzrefcounted.h"

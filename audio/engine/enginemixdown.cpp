@@ -5,14 +5,14 @@
 #include <mutex>
 #include <new>
 
-#include "audio/engine/diskreader.h"
+#include "audio/engine/graph/diskreader.h"
 #include "audio/engine/enginemixer.h"
-#include "audio/engine/mixmeters.h"
-#include "audio/engine/mixplan.h"
-#include "audio/engine/mixsettings.h"
-#include "audio/engine/mixsettingsexchange.h"
+#include "audio/engine/mixing/mixmeters.h"
+#include "audio/engine/graph/mixplan.h"
+#include "audio/engine/mixing/mixsettings.h"
+#include "audio/engine/mixing/mixsettingsexchange.h"
 #include "audio/engine/projectmixplan.h"
-#include "audio/engine/trackgraph.h"
+#include "audio/engine/graph/trackgraph.h"
 #include "model/core/project.h"
 #include "model/mixer/audioproperties.h"
 

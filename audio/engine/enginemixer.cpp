@@ -6,17 +6,17 @@
 #include <new>
 
 #include "audio/engine/engine.h"
-#include "audio/engine/enginehost.h"
-#include "audio/engine/enginepreroll.h"
-#include "audio/engine/liveloop.h"
-#include "audio/engine/mixmeters.h"
-#include "audio/engine/mixramp.h"
-#include "audio/engine/mixsettings.h"
-#include "audio/engine/playbackgaps.h"
-#include "audio/engine/recordmonitor.h"
-#include "audio/engine/trackgraph.h"
-#include "audio/engine/trackmix.h"
-#include "audio/engine/workertrace.h"
+#include "audio/engine/graph/enginehost.h"
+#include "audio/engine/graph/enginepreroll.h"
+#include "audio/engine/graph/liveloop.h"
+#include "audio/engine/mixing/mixmeters.h"
+#include "audio/engine/signal/mixramp.h"
+#include "audio/engine/mixing/mixsettings.h"
+#include "audio/engine/graph/playbackgaps.h"
+#include "audio/engine/graph/recordmonitor.h"
+#include "audio/engine/graph/trackgraph.h"
+#include "audio/engine/mixing/trackmix.h"
+#include "audio/engine/graph/workertrace.h"
 #include "framework/engineprefs.h"
 
 namespace {

@@ -9,7 +9,7 @@
 // buses on output ports beside it. Then its read-ahead asks the
 // disk reader for the media around the next chunk. The same plan gives the same samples with any
 // worker count. Every chunk posts its meter readings without waiting on a
-// reader (audio/engine/mixmeters.h): each metered track's share of its output,
+// reader (audio/engine/mixing/mixmeters.h): each metered track's share of its output,
 // each bus's output after its fader, and the master output.
 // Played live, a track that hears its live input (input monitoring, by its
 // monitor mode) is not rendered ahead: its chunk is rendered as the mixer
@@ -17,11 +17,11 @@
 // each block's input (which the clock hands monitoring before the block is
 // mixed) is heard in that block.
 // Played live, the mix takes new settings (faders, pans, mutes, solos and
-// send levels: audio/engine/mixsettings.h) from its exchange at every chunk:
+// send levels: audio/engine/mixing/mixsettings.h) from its exchange at every chunk:
 // the workers render the tracks ahead without their gains, and each chunk's
 // shares are made from the settings in force as the chunk is mixed, so a
 // change is heard in the next chunk, ramped in over its first frames
-// (audio/engine/mixramp.h); every track is rendered then, heard or not, as
+// (audio/engine/signal/mixramp.h); every track is rendered then, heard or not, as
 // its mute or solo may change. Settings of another shape are not taken: the
 // mix says so (Reshaped) for its owner to start it again where it stands.
 #pragma once
@@ -32,15 +32,15 @@
 #include <memory>
 #include <vector>
 
-#include "audio/engine/busstage.h"
-#include "audio/engine/diskreader.h"
-#include "audio/engine/enginepreroll.h"
-#include "audio/engine/mixplan.h"
-#include "audio/engine/mixsettingsexchange.h"
-#include "audio/engine/renderahead.h"
-#include "audio/engine/streamworkers.h"
-#include "audio/engine/trackrender.h"
-#include "audio/engine/trackshares.h"
+#include "audio/engine/mixing/busstage.h"
+#include "audio/engine/graph/diskreader.h"
+#include "audio/engine/graph/enginepreroll.h"
+#include "audio/engine/graph/mixplan.h"
+#include "audio/engine/mixing/mixsettingsexchange.h"
+#include "audio/engine/graph/renderahead.h"
+#include "audio/engine/graph/streamworkers.h"
+#include "audio/engine/graph/trackrender.h"
+#include "audio/engine/mixing/trackshares.h"
 #include "kernel/maths/qzxspline.h"
 
 class EngineMixer {
@@ -84,7 +84,7 @@ class EngineMixer {
   // latency the engine was last told (CQZAudio5Engine::GetOutputLatency).
   void SetOutputLatency(int64_t latency);
   // Where the loop the play goes round comes from (live: live playback's,
-  // audio/engine/liveloop.h; a render to a file has none); for the mixer and its read-ahead.
+  // audio/engine/graph/liveloop.h; a render to a file has none); for the mixer and its read-ahead.
   void SetLoopSource(EnginePreroll::LoopSource source);
   int32_t GetWorkerCount() const { return StreamWorkerPool_GetWorkerCount(workers_); }
   // Where new settings come from while the mix plays (null: none), and the

@@ -6,11 +6,11 @@
 #include <new>
 #include <vector>
 
-#include "audio/engine/diskreader.h"
-#include "audio/engine/inputmeters.h"
-#include "audio/engine/mixmeters.h"
+#include "audio/engine/graph/diskreader.h"
+#include "audio/engine/signal/inputmeters.h"
+#include "audio/engine/mixing/mixmeters.h"
 #include "audio/engine/monitorrun.h"
-#include "audio/engine/recordmonitor.h"
+#include "audio/engine/graph/recordmonitor.h"
 #include "kernel/audio/qzaudioinput.h"
 
 namespace {

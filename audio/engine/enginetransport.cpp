@@ -7,7 +7,7 @@
 #include "audio/engine/engine.h"
 #include "audio/engine/enginemixdown.h"
 #include "audio/engine/enginemonitor.h"
-#include "audio/engine/liveloop.h"
+#include "audio/engine/graph/liveloop.h"
 #include "audio/engine/metronome.h"
 #include "framework/appprefs.h"
 #include "kernel/transport/qztransportclock.h"

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "audio/engine/engine.h"
-#include "audio/engine/formatstages.h"
+#include "audio/engine/graph/formatstages.h"
 #include "audio/engine/peakstreamreader.h"
-#include "audio/engine/resampleworker.h"
+#include "audio/engine/graph/resampleworker.h"
 #include "framework/timeformat.h"
 #include "media/mediarecord.h"
 #include "media/mediastreamopen.h"

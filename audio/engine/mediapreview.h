@@ -14,7 +14,7 @@
 
 #include <cstdint>
 
-#include "audio/engine/converterchain.h"
+#include "audio/engine/graph/converterchain.h"
 
 struct QZPROJECT;
 struct QZEVENT;

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "audio/engine/converterworker.h"
+#include "audio/engine/graph/converterworker.h"
 #include "audio/engine/engine.h"
 #include "framework/rounding.h"
 #include "framework/timeformat.h"

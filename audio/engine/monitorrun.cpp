@@ -4,11 +4,11 @@
 #include <new>
 
 #include "audio/engine/enginemixdown.h"
-#include "audio/engine/inputmeters.h"
-#include "audio/engine/mixmeters.h"
-#include "audio/engine/recordmonitor.h"
-#include "audio/engine/trackgraph.h"
-#include "audio/engine/trackmix.h"
+#include "audio/engine/signal/inputmeters.h"
+#include "audio/engine/mixing/mixmeters.h"
+#include "audio/engine/graph/recordmonitor.h"
+#include "audio/engine/graph/trackgraph.h"
+#include "audio/engine/mixing/trackmix.h"
 #include "model/core/track.h"
 
 namespace {

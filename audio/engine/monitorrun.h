@@ -25,12 +25,12 @@
 #include <utility>
 #include <vector>
 
-#include "audio/engine/busstage.h"
-#include "audio/engine/diskreader.h"
+#include "audio/engine/mixing/busstage.h"
+#include "audio/engine/graph/diskreader.h"
 #include "audio/engine/projectmixplan.h"
-#include "audio/engine/streamworkers.h"
-#include "audio/engine/trackrender.h"
-#include "audio/engine/trackshares.h"
+#include "audio/engine/graph/streamworkers.h"
+#include "audio/engine/graph/trackrender.h"
+#include "audio/engine/mixing/trackshares.h"
 #include "kernel/transport/qztransportclock.h"
 
 struct QZPROJECT;

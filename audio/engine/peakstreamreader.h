@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "audio/engine/diskreader.h"
+#include "audio/engine/graph/diskreader.h"
 #include "kernel/audio/qzaudiopeak.h"
 #include "kernel/vocabulary/results.h"
 

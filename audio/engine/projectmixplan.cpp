@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "audio/engine/engine.h"
-#include "audio/engine/enginehost.h"
-#include "audio/engine/panlaw.h"
+#include "audio/engine/graph/enginehost.h"
+#include "audio/engine/signal/panlaw.h"
 #include "framework/appprefs.h"
 #include "framework/engineprefs.h"
 #include "kernel/mixer/qzmixer.h"

@@ -9,7 +9,7 @@
 
 #include <windows.h>
 
-#include "audio/engine/mixplan.h"
+#include "audio/engine/graph/mixplan.h"
 
 struct QZPROJECT;
 

@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "audio/engine/engine.h"
-#include "audio/engine/inputmeters.h"
-#include "audio/engine/recordfile.h"
-#include "audio/engine/recordmonitor.h"
-#include "audio/engine/recordpeak.h"
+#include "audio/engine/signal/inputmeters.h"
+#include "audio/engine/recording/recordfile.h"
+#include "audio/engine/graph/recordmonitor.h"
+#include "audio/engine/recording/recordpeak.h"
 #include "kernel/audio/qzaudioinput.h"
 #include "kernel/audio/qzaudiosamples.h"
 #include "kernel/text/qzlang.h"

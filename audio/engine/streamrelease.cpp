@@ -1,6 +1,6 @@
 #include "audio/engine/streamrelease.h"
 
-#include "audio/engine/diskreader.h"
+#include "audio/engine/graph/diskreader.h"
 #include "audio/engine/engine.h"
 #include "audio/engine/enginemixdown.h"
 #include "audio/engine/mediapreview.h"

@@ -25,7 +25,7 @@
 #include "model/services/controlsurfacefeed.h"
 #include "model/services/fxwindows.h"
 #include "model/services/undorecorder.h"
-#include "timeline/view/gainlevels.h"
+#include "timeline/view/paint/gainlevels.h"
 
 namespace {
 

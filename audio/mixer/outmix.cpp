@@ -11,7 +11,7 @@
 #include <new>
 
 #include "audio/enginemeters.h"
-#include "audio/engine/mixmeters.h"
+#include "audio/engine/mixing/mixmeters.h"
 #include "audio/hostmixerengine.h"
 #include "audio/mixer/busmenus.h"
 #include "audio/mixer/mixersettings.h"

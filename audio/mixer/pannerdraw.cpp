@@ -4,13 +4,13 @@
 #include <cmath>
 #include <vector>
 
-#include "audio/engine/panlaw.h"
+#include "audio/engine/signal/panlaw.h"
 #include "audio/mixer/mixertexts.h"
 #include "kernel/ui/qzpan.h"
 #include "kernel/ui/qzuifont.h"
 #include "model/automation/envelopesurround.h"
 #include "model/core/envelope.h"
-#include "timeline/view/gainlevels.h"
+#include "timeline/view/paint/gainlevels.h"
 #include "ui/skinlook.h"
 
 namespace {

@@ -25,7 +25,7 @@
 #include "model/mixer/channelviews.h"
 #include "model/services/controlsurfacefeed.h"
 #include "kernel/vocabulary/changecodes.h"
-#include "timeline/view/gainlevels.h"
+#include "timeline/view/paint/gainlevels.h"
 
 namespace {
 

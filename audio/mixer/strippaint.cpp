@@ -16,8 +16,8 @@
 #include "model/mixer/audioproperties.h"
 #include "model/mixer/channeledits.h"
 #include "skins/programelements.h"
-#include "timeline/view/drawhelpers.h"
-#include "timeline/view/gainlevels.h"
+#include "timeline/view/paint/drawhelpers.h"
+#include "timeline/view/paint/gainlevels.h"
 #include "ui/skinlook.h"
 
 namespace {

@@ -37,7 +37,7 @@
 #include "model/services/controlsurfacefeed.h"
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"
-#include "timeline/view/gainlevels.h"
+#include "timeline/view/paint/gainlevels.h"
 #include "ui/skinlook.h"
 #include "ui/toolbars/toolbarwrapper.h"
 

@@ -7,9 +7,9 @@
 #include <cmath>
 #include <vector>
 
-#include "audio/engine/mixmeters.h"
-#include "audio/engine/mixplan.h"
-#include "audio/engine/trackenginestream.h"
+#include "audio/engine/mixing/mixmeters.h"
+#include "audio/engine/graph/mixplan.h"
+#include "audio/engine/graph/trackenginestream.h"
 #include "audio/enginemeters.h"
 #include "audio/hostmixer.h"
 #include "audio/hostmixerprefs.h"

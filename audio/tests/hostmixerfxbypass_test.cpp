@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "audio/engine/trackfx.h"
+#include "audio/engine/graph/trackfx.h"
 #include "audio/hostmixer.h"
 #include "audio/hostmixerfxbypass.h"
 #include "kernel/mixer/qzmixerengine.h"

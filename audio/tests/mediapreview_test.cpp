@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "audio/engine/engine.h"
-#include "audio/engine/formatstages.h"
+#include "audio/engine/graph/formatstages.h"
 #include "audio/engine/mediapreview.h"
 #include "audio/engine/tests/fakeaudiostream.h"
 #include "audio/tests/transportfixture.h"

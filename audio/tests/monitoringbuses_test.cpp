@@ -15,9 +15,9 @@
 #include <ostream>
 #include <vector>
 
-#include "audio/engine/diskreader.h"
+#include "audio/engine/graph/diskreader.h"
 #include "audio/engine/enginemixer.h"
-#include "audio/engine/mixmeters.h"
+#include "audio/engine/mixing/mixmeters.h"
 #include "audio/engine/projectmixplan.h"
 #include "audio/hostmixer.h"
 #include "audio/hostmixermodelservice.h"

@@ -10,9 +10,9 @@
 #include <ostream>
 #include <vector>
 
-#include "audio/engine/inputmeters.h"
-#include "audio/engine/mixmeters.h"
-#include "audio/engine/trackenginestream.h"
+#include "audio/engine/signal/inputmeters.h"
+#include "audio/engine/mixing/mixmeters.h"
+#include "audio/engine/graph/trackenginestream.h"
 #include "audio/tests/monitoringfixture.h"
 
 namespace {

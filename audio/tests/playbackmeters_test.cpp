@@ -13,7 +13,7 @@
 #include "audio/audioenginemodelservice.h"
 #include "audio/engine/engine.h"
 #include "audio/engine/enginetransport.h"
-#include "audio/engine/panlaw.h"
+#include "audio/engine/signal/panlaw.h"
 #include "audio/engine/tests/fakeaudiostream.h"
 #include "audio/enginemeters.h"
 #include "audio/tests/enginetransportfixture.h"

@@ -14,7 +14,7 @@
 
 #include "audio/engine/enginetransport.h"
 #include "audio/engine/recorder.h"
-#include "audio/engine/recordfile.h"
+#include "audio/engine/recording/recordfile.h"
 #include "audio/tests/monitoringfixture.h"
 #include "audio/transportcountin.h"
 #include "kernel/fileio/qzfileiomgr.h"

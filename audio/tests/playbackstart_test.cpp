@@ -15,7 +15,7 @@
 
 #include "audio/engine/audiomixer.h"
 #include "audio/engine/enginemixdown.h"
-#include "audio/engine/playbackgaps.h"
+#include "audio/engine/graph/playbackgaps.h"
 #include "audio/tests/enginetransportfixture.h"
 #include "kernel/fileio/qzfileiomgr.h"
 #include "kernel/mixer/qzmixerengine.h"

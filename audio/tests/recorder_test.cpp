@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "audio/engine/enginetransport.h"
-#include "audio/engine/inputmeters.h"
-#include "audio/engine/recordfile.h"
-#include "audio/engine/recordpeak.h"
-#include "audio/engine/recordmonitor.h"
+#include "audio/engine/signal/inputmeters.h"
+#include "audio/engine/recording/recordfile.h"
+#include "audio/engine/recording/recordpeak.h"
+#include "audio/engine/graph/recordmonitor.h"
 #include "framework/appprefs.h"
 #include "audio/tests/transportfixture.h"
 #include "audio/mixerhold.h"

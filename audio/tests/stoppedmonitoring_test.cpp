@@ -15,11 +15,11 @@
 #include <string>
 #include <vector>
 
-#include "audio/engine/inputmeters.h"
-#include "audio/engine/mixmeters.h"
-#include "audio/engine/mixplan.h"
-#include "audio/engine/streamworkers.h"
-#include "audio/engine/trackenginestream.h"
+#include "audio/engine/signal/inputmeters.h"
+#include "audio/engine/mixing/mixmeters.h"
+#include "audio/engine/graph/mixplan.h"
+#include "audio/engine/graph/streamworkers.h"
+#include "audio/engine/graph/trackenginestream.h"
 #include "audio/hostmixer.h"
 #include "audio/hostmixerlive.h"
 #include "audio/inputmonitors.h"

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "audio/engine/enginemixer.h"
-#include "audio/engine/panlaw.h"
+#include "audio/engine/signal/panlaw.h"
 #include "audio/engine/tests/fakeaudiostream.h"
 #include "audio/engine/tests/mixrender.h"
-#include "audio/engine/trackfx.h"
+#include "audio/engine/graph/trackfx.h"
 #include "audio/recordinputs.h"
 #include "audio/fxautomation.h"
 #include "audio/fxtempo.h"

@@ -21,9 +21,9 @@
 #include "timeline/edit/maintimeline.h"
 #include "timeline/headers/playrate.h"
 #include "timeline/headers/trackheight.h"
-#include "timeline/view/trackviewcursor.h"
+#include "timeline/view/layout/trackviewcursor.h"
 #include "timeline/view/trackviewplayback.h"
-#include "timeline/view/trackviewrange.h"
+#include "timeline/view/layout/trackviewrange.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "controlsurface/functions/functiontable.h"
 #include "framework/appprefs.h"
 #include "timeline/edit/maintimeline.h"
-#include "timeline/view/maintimelinestate.h"
+#include "timeline/view/layout/maintimelinestate.h"
 
 namespace {
 

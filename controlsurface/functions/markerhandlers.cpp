@@ -14,9 +14,9 @@
 #include "timeline/rulers/markerbar.h"
 #include "timeline/rulers/markerbarcd.h"
 #include "timeline/rulers/markerbarcommands.h"
-#include "timeline/view/maintimelinestate.h"
-#include "timeline/view/trackviewcursor.h"
-#include "timeline/view/trackviewrange.h"
+#include "timeline/view/layout/maintimelinestate.h"
+#include "timeline/view/layout/trackviewcursor.h"
+#include "timeline/view/layout/trackviewrange.h"
 
 namespace {
 

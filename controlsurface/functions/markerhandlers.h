@@ -9,7 +9,7 @@
 #include <windows.h>
 
 #include "controlsurface/functions/functiontable.h"
-#include "timeline/view/trackviewtypes.h"
+#include "timeline/view/layout/trackviewtypes.h"
 
 // S_OK when the row ran, S_FALSE when it is none of these rows or has nothing to act on.
 HRESULT ControlHandler_RunMarkerRow(TrackViewContext* view, const ControlFunctionRow& row);

@@ -20,9 +20,9 @@
 #include "model/mixer/audioproperties.h"
 #include "model/services/transport.h"
 #include "timeline/edit/maintimeline.h"
-#include "timeline/view/trackviewcursor.h"
+#include "timeline/view/layout/trackviewcursor.h"
 #include "timeline/view/trackviewplayback.h"
-#include "timeline/view/trackviewrange.h"
+#include "timeline/view/layout/trackviewrange.h"
 
 namespace {
 

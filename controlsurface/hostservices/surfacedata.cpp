@@ -16,7 +16,7 @@
 #include "model/services/transport.h"
 #include "persistence/undocommands.h"
 #include "timeline/edit/maintimeline.h"
-#include "timeline/view/eventkeyfocus.h"
+#include "timeline/view/layout/eventkeyfocus.h"
 
 namespace {
 

@@ -28,10 +28,10 @@
 #include "plumeengine/plumepresets.h"
 #include "timeline/edit/maintimeline.h"
 #include "timeline/edit/timelinedrop.h"
-#include "timeline/view/trackrowlayout.h"
-#include "timeline/view/trackviewmapping.h"
-#include "timeline/view/trackviewrange.h"
-#include "video/transitionsmodelservice.h"
+#include "timeline/view/layout/trackrowlayout.h"
+#include "timeline/view/layout/trackviewmapping.h"
+#include "timeline/view/layout/trackviewrange.h"
+#include "video/edits/transitionsmodelservice.h"
 
 namespace fx_test {
 namespace {

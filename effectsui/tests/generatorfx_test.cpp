@@ -36,9 +36,9 @@
 #include "timeline/edit/eventareahit.h"
 #include "timeline/edit/eventbuttons.h"
 #include "timeline/edit/maintimeline.h"
-#include "timeline/view/trackrowlayout.h"
-#include "timeline/view/trackviewmapping.h"
-#include "timeline/view/trackviewrange.h"
+#include "timeline/view/layout/trackrowlayout.h"
+#include "timeline/view/layout/trackviewmapping.h"
+#include "timeline/view/layout/trackviewrange.h"
 
 namespace fx_test {
 namespace {

@@ -10,7 +10,7 @@
 #include "model/media/generatedmedia.h"
 #include "kernel/base/qzmemorytoken.h"
 #include "media/tests/readerstreams.h"
-#include "timeline/view/timerulertext.h"
+#include "timeline/view/layout/timerulertext.h"
 #include "model/video/videocontext.h"
 
 namespace fx_test {

@@ -42,10 +42,10 @@
 #include "plumeengine/videoeffectsmodelservice.h"
 #include "plumeengine/videopluginlist.h"
 #include "timeline/edit/maintimeline.h"
-#include "timeline/view/trackrowlayout.h"
-#include "timeline/view/trackviewmapping.h"
-#include "timeline/view/trackviewrange.h"
-#include "timeline/view/trackviewselection.h"
+#include "timeline/view/layout/trackrowlayout.h"
+#include "timeline/view/layout/trackviewmapping.h"
+#include "timeline/view/layout/trackviewrange.h"
+#include "timeline/view/layout/trackviewselection.h"
 
 namespace fx_test {
 namespace {

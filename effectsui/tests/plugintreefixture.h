@@ -27,7 +27,7 @@
 #include "plumeengine/tests/plugintables.h"
 #include "plumeengine/videoeffectsmodelservice.h"
 #include "plumeengine/videopluginlist.h"
-#include "timeline/view/thumbnailcache.h"
+#include "timeline/view/paint/thumbnailcache.h"
 
 namespace fx_test {
 

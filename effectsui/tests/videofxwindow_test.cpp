@@ -34,7 +34,7 @@
 #include "timeline/edit/keyframestrip/keyframestrip.h"
 #include "timeline/headers/trackcompositingmode.h"
 #include "model/core/compositing.h"
-#include "timeline/view/trackviewcursor.h"
+#include "timeline/view/layout/trackviewcursor.h"
 #include "effectsui/controls/fxhelpviewer.h"
 
 namespace fx_test {

@@ -13,7 +13,7 @@
 #include "model/media/generatedmedia.h"
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"
-#include "timeline/view/timerulertext.h"
+#include "timeline/view/layout/timerulertext.h"
 #include "ui/skinlook.h"
 
 namespace {

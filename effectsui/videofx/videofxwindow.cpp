@@ -21,7 +21,7 @@
 #include "model/core/videoplugininstance.h"
 #include "model/services/toolwindows.h"
 #include "timeline/edit/keyframestrip/keyframestrip.h"
-#include "timeline/view/trackviewtypes.h"
+#include "timeline/view/layout/trackviewtypes.h"
 #include "timeline/view/trackviewwindow.h"
 
 namespace {

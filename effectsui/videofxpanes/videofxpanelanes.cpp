@@ -13,7 +13,7 @@
 #include "model/core/videoeffectchain.h"
 #include "model/core/videoplugininstance.h"
 #include "plumeengine/videopluginlist.h"
-#include "timeline/view/timerulertext.h"
+#include "timeline/view/layout/timerulertext.h"
 
 namespace {
 

@@ -22,7 +22,7 @@
 #include "preview/previewwindow/previewcalls.h"
 #include "ui/controls/colorpicker.h"
 #include "ui/dialogtemplatebuilder.h"
-#include "video/streamthumbnail.h"
+#include "video/sources/streamthumbnail.h"
 
 namespace {
 

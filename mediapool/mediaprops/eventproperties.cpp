@@ -28,8 +28,8 @@
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"
 #include "timeline/envelopes/envelopesection.h"
-#include "timeline/view/gainlevels.h"
-#include "timeline/view/timerulertext.h"
+#include "timeline/view/paint/gainlevels.h"
+#include "timeline/view/layout/timerulertext.h"
 #include "ui/dialogtemplatebuilder.h"
 #include "ui/controls/numbercolour.h"
 

@@ -25,7 +25,7 @@
 #include "model/services/undorecorder.h"
 #include "model/video/videocontext.h"
 #include "render/videopresets.h"
-#include "timeline/view/timerulertext.h"
+#include "timeline/view/layout/timerulertext.h"
 #include "ui/controls/colorpicker.h"
 #include "ui/images/dibblend.h"
 #include "ui/controls/numbercolour.h"

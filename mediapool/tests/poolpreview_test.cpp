@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "audio/engine/engine.h"
-#include "audio/engine/enginehost.h"
+#include "audio/engine/graph/enginehost.h"
 #include "audio/engine/mediapreview.h"
 #include "audio/engine/recorder.h"
 #include "audio/hostmixer.h"

@@ -27,9 +27,9 @@
 #include "model/video/videocontext.h"
 #include "persistence/undocommands.h"
 #include "ui/tests/dialogdriver.h"
-#include "video/framescenebuilder.h"
-#include "video/projectframes.h"
-#include "video/renderservices.h"
+#include "video/compositing/framescenebuilder.h"
+#include "video/frames/projectframes.h"
+#include "video/frames/renderservices.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // position of a track points at (an overlap, a fade or a cut between two
 // events that can become an overlap), a transition plug-in dropped there and
 // a transition set there by its id. The video render engine's transition
-// module implements it (video/transitionsmodelservice.h); start-up installs it.
+// module implements it (video/edits/transitionsmodelservice.h); start-up installs it.
 #pragma once
 
 #include <windows.h>

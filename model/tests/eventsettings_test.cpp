@@ -11,7 +11,7 @@
 #include "model/core/prerendered.h"
 #include "model/tests/scopedvideoservice.h"
 #include "render/prerenderedmodelservice.h"
-#include "video/videoenginemodelservice.h"
+#include "video/frames/videoenginemodelservice.h"
 #include "model/lifecycle/eventfree.h"
 #include "model/edit/trackcopy.h"
 #include <climits>

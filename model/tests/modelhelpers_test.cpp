@@ -8,7 +8,7 @@
 #include "model/core/folderpaths.h"
 #include "model/tests/model_fixture.h"
 #include "model/tests/scopedvideoservice.h"
-#include "video/videoenginemodelservice.h"
+#include "video/frames/videoenginemodelservice.h"
 #include "video/videostreamcaps.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "model/core/projectlength.h"
 #include "model/tests/model_fixture.h"
 #include "model/tests/scopedvideoservice.h"
-#include "video/videoenginemodelservice.h"
+#include "video/frames/videoenginemodelservice.h"
 #include "model/lifecycle/eventfree.h"
 
 namespace {

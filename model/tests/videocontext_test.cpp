@@ -6,9 +6,9 @@
 #include "model/tests/model_fixture.h"
 #include "model/video/videocontext.h"
 #include "preview/trimmerpreview.h"
-#include "video/previewbuffers.h"
+#include "video/frames/previewbuffers.h"
 #include "model/core/projectenginelists.h"
-#include "video/videoenginemodelservice.h"
+#include "video/frames/videoenginemodelservice.h"
 #include "model/lifecycle/projectlifecycle.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "kernel/vocabulary/results.h"
 #include "media/mediarecord.h"
 #include "media/mediastreamopen.h"
-#include "video/streamthumbnail.h"
+#include "video/sources/streamthumbnail.h"
 
 constexpr double kMotionSourceTicksPerSecond = 1e7;
 

@@ -11,7 +11,7 @@
 #include "motion/pancropwindow/pancropwindow.h"
 #include "motion/pancropwindow/workspace.h"
 #include "timeline/edit/keyframestrip/keyframestrip.h"
-#include "timeline/view/trackviewpaint.h"
+#include "timeline/view/layout/trackviewpaint.h"
 #include "ui/propgrid/propgriddouble.h"
 #include "ui/propgrid/propgridlist.h"
 #include "ui/propgrid/propgridstyle.h"

@@ -27,8 +27,8 @@
 #include "motion/pancropwindow/workspace.h"
 #include "motion/presets/keyframepresets.h"
 #include "timeline/edit/keyframestrip/keyframestrip.h"
-#include "timeline/view/trackviewpaint.h"
-#include "video/streamthumbnail.h"
+#include "timeline/view/layout/trackviewpaint.h"
+#include "video/sources/streamthumbnail.h"
 #include "motion/common/sourceframe.h"
 #include "motion/common/motionrefresh.h"
 

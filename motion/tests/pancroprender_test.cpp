@@ -21,10 +21,10 @@
 #include "motion/pancrop/pancropkeyframes.h"
 #include "motion/pancrop/pancropmodelservice.h"
 #include "motion/pancrop/pancroprender.h"
-#include "video/eventlayer.h"
-#include "video/imagebuffer.h"
-#include "video/imagebufferpool.h"
-#include "video/sourceadjust.h"
+#include "video/layers/eventlayer.h"
+#include "video/buffers/imagebuffer.h"
+#include "video/buffers/imagebufferpool.h"
+#include "video/layers/sourceadjust.h"
 
 namespace {
 

@@ -18,8 +18,8 @@
 #include "motion/trackmotion/trackmotiondata.h"
 #include "motion/tracklayermotion.h"
 #include "motion/trackmotionmodelservice.h"
-#include "video/frameentry.h"
-#include "video/imagebuffer.h"
+#include "video/frames/frameentry.h"
+#include "video/buffers/imagebuffer.h"
 #include "video/tests/engineproject.h"
 
 namespace {

@@ -33,7 +33,7 @@
 #include "persistence/undocommands.h"
 #include "timeline/edit/keyframestrip/keyframestrip.h"
 #include "timeline/headers/trackcompositingmode.h"
-#include "timeline/view/trackviewcursor.h"
+#include "timeline/view/layout/trackviewcursor.h"
 #include "timeline/edit/rangeenvelopes.h"
 #include "model/services/undorecorder.h"
 #include "kernel/vocabulary/refreshflags.h"

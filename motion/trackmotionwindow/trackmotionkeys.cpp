@@ -18,7 +18,7 @@
 #include "model/services/toolwindows.h"
 #include "motion/trackmotionwindow/trackmotionwindow.h"
 #include "timeline/edit/keyframestrip/keyframestrip.h"
-#include "timeline/view/trackviewtypes.h"
+#include "timeline/view/layout/trackviewtypes.h"
 #include "ui/keymap/keycontexts.h"
 #include "ui/keymap/keymap.h"
 #include "ui/keymap/keytranslate.h"

@@ -21,7 +21,7 @@
 #include "motion/trackmotion/trackmotiondata.h"
 #include "motion/trackmotionwindow/trackmotionwindow.h"
 #include "motion/trackmotionwindow/trackmotionwindowparts.h"
-#include "video/streamthumbnail.h"
+#include "video/sources/streamthumbnail.h"
 
 namespace {
 

@@ -35,7 +35,7 @@
 #include "motion/trackmotionwindow/trackmotionsource.h"
 #include "motion/trackmotionwindow/trackmotionwindowparts.h"
 #include "timeline/edit/keyframestrip/keyframestrip.h"
-#include "timeline/view/trackviewpaint.h"
+#include "timeline/view/layout/trackviewpaint.h"
 #include "motion/common/motionrefresh.h"
 #include "kernel/base/qzservice.h"
 

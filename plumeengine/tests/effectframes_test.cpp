@@ -33,11 +33,11 @@
 #include "plumeengine/tests/testtransform/testtransform.h"
 #include "plumeengine/videoplugininstanceplume.h"
 #include "plumeengine/videopluginlist.h"
-#include "video/frameentry.h"
-#include "video/imagebuffer.h"
-#include "video/imagebufferpool.h"
+#include "video/frames/frameentry.h"
+#include "video/buffers/imagebuffer.h"
+#include "video/buffers/imagebufferpool.h"
 #include "video/tests/engineproject.h"
-#include "video/tracksegments.h"
+#include "video/compositing/tracksegments.h"
 
 namespace {
 

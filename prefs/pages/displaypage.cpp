@@ -9,7 +9,7 @@
 #include "prefs/pages/prefsids.h"
 #include "prefs/pages/prefspage.h"
 #include "skins/skincolours.h"
-#include "timeline/view/trackcolours.h"
+#include "timeline/view/paint/trackcolours.h"
 #include "ui/controls/colorpicker.h"
 
 namespace {

@@ -21,7 +21,7 @@
 #include "prefs/tests/pagekeys.h"
 #include "prefs/validate/appprefsvalidate.h"
 #include "skins/skincolours.h"
-#include "timeline/view/trackcolours.h"
+#include "timeline/view/paint/trackcolours.h"
 #include "ui/controls/colorpicker.h"
 #include "ui/tests/dialogdriver.h"
 

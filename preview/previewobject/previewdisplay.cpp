@@ -17,8 +17,8 @@
 #include "preview/previewobject/previewobject.h"
 #include "preview/previewobject/previewprefs.h"
 #include "preview/previewobject/previewsurface.h"
-#include "video/imagebuffer.h"
-#include "video/imagebufferpool.h"
+#include "video/buffers/imagebuffer.h"
+#include "video/buffers/imagebufferpool.h"
 
 namespace {
 

@@ -14,10 +14,10 @@
 #include "preview/previewobject/previewsnapshot.h"
 #include "framework/appprefs.h"
 #include "preview/previewobject/previewprefs.h"
-#include "video/imagebuffer.h"
-#include "video/imagebufferpool.h"
-#include "video/rendersettings.h"
-#include "video/mediaframeread.h"
+#include "video/buffers/imagebuffer.h"
+#include "video/buffers/imagebufferpool.h"
+#include "video/compositing/rendersettings.h"
+#include "video/sources/mediaframeread.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "preview/previewwindow/previewcalls.h"
 #include "preview/previewwindow/previewwindow.h"
 #include "ui/plugindroptarget.h"
-#include "video/videofxedits.h"
+#include "video/edits/videofxedits.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 
 #include "audio/transportoperations.h"
 #include "kernel/transport/qztransportclock.h"
-#include "video/frameentry.h"
-#include "video/imagebuffer.h"
-#include "video/renderservices.h"
+#include "video/frames/frameentry.h"
+#include "video/buffers/imagebuffer.h"
+#include "video/frames/renderservices.h"
 
 namespace {
 

@@ -20,8 +20,8 @@
 #include "preview/previewwindow/previewchildren.h"
 #include "preview/previewwindow/previewframesource.h"
 #include "preview/previewwindow/previewwindow.h"
-#include "video/imagebufferpool.h"
-#include "video/renderservices.h"
+#include "video/buffers/imagebufferpool.h"
+#include "video/frames/renderservices.h"
 
 namespace {
 

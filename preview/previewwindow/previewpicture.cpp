@@ -14,10 +14,10 @@
 #include "preview/previewwindow/previewcalls.h"
 #include "preview/previewwindow/previewchildren.h"
 #include "preview/previewwindow/previewwindow.h"
-#include "video/frameentry.h"
-#include "video/imagebuffer.h"
-#include "video/imagebufferpool.h"
-#include "video/renderservices.h"
+#include "video/frames/frameentry.h"
+#include "video/buffers/imagebuffer.h"
+#include "video/buffers/imagebufferpool.h"
+#include "video/frames/renderservices.h"
 
 namespace {
 

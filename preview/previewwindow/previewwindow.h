@@ -13,7 +13,7 @@
 #include <cstdint>
 
 #include "preview/previewobject/videopreview.h"
-#include "video/rendersettings.h"  // VideoFrameContextRef
+#include "video/compositing/rendersettings.h"  // VideoFrameContextRef
 
 struct QZPROJECT;
 struct MediaStream;

@@ -20,8 +20,8 @@
 #include "preview/previewobject/previewsurface.h"
 #include "preview/previewobject/previewtiming.h"
 #include "preview/previewobject/videopreview.h"
-#include "video/imagebuffer.h"
-#include "video/imagebufferpool.h"
+#include "video/buffers/imagebuffer.h"
+#include "video/buffers/imagebufferpool.h"
 
 namespace {
 

@@ -24,9 +24,9 @@
 #include "preview/previewwindow/previewcommands.h"
 #include "preview/previewwindow/previewwindow.h"
 #include "preview/tests/previewfixture.h"
-#include "video/frameentry.h"
-#include "video/imagebuffer.h"
-#include "video/imagebufferpool.h"
+#include "video/frames/frameentry.h"
+#include "video/buffers/imagebuffer.h"
+#include "video/buffers/imagebufferpool.h"
 
 namespace {
 

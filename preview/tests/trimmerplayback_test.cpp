@@ -20,7 +20,7 @@
 
 #include "framework/appprefs.h"
 #include "kernel/vocabulary/commandids.h"
-#include "timeline/view/trackviewtypes.h"
+#include "timeline/view/layout/trackviewtypes.h"
 #include "audio/engine/engine.h"
 #include "audio/engine/mediapreview.h"
 #include "audio/hostmixer.h"
@@ -37,7 +37,7 @@
 #include "preview/tests/previewfixture.h"
 #include "preview/trimmer/trimmerpane.h"
 #include "preview/trimmermodelservice.h"
-#include "timeline/view/trackviewcursor.h"
+#include "timeline/view/layout/trackviewcursor.h"
 #include "ui/keymap/keybinding.h"
 #include "ui/keymap/keymap.h"
 #include "ui/keymap/keytranslate.h"

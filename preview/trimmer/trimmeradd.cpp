@@ -19,11 +19,11 @@
 #include "timeline/edit/pasteplace.h"
 #include "timeline/edit/timelinedrop.h"
 #include "timeline/headers/tracklistfocus.h"
-#include "timeline/view/eventclipboard.h"
-#include "timeline/view/eventclipboardmedia.h"
-#include "timeline/view/maintimelinestate.h"
-#include "timeline/view/trackviewcursor.h"
-#include "timeline/view/trackviewmapping.h"
+#include "timeline/view/clipboard/eventclipboard.h"
+#include "timeline/view/clipboard/eventclipboardmedia.h"
+#include "timeline/view/layout/maintimelinestate.h"
+#include "timeline/view/layout/trackviewcursor.h"
+#include "timeline/view/layout/trackviewmapping.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <windows.h>
 
-#include "timeline/view/trackviewtypes.h"
+#include "timeline/view/layout/trackviewtypes.h"
 
 struct TrimmerPane;
 

@@ -9,9 +9,9 @@
 #include "media/mediarecord.h"
 #include "model/core/markers.h"
 #include "preview/trimmer/trimmerpane.h"
-#include "timeline/view/trackviewcursor.h"
+#include "timeline/view/layout/trackviewcursor.h"
 #include "timeline/view/trackviewplayback.h"
-#include "timeline/view/trackviewrange.h"
+#include "timeline/view/layout/trackviewrange.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "preview/trimmer/trimmerpane.h"
-#include "timeline/view/trackviewmapping.h"
-#include "timeline/view/trackviewtypes.h"
+#include "timeline/view/layout/trackviewmapping.h"
+#include "timeline/view/layout/trackviewtypes.h"
 
 namespace {
 

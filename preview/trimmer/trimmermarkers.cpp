@@ -24,8 +24,8 @@
 #include "model/services/videocache.h"
 #include "preview/trimmer/subclipdialog.h"
 #include "preview/trimmer/trimmerplayback.h"
-#include "timeline/view/maintimelinestate.h"
-#include "timeline/view/trackviewpaint.h"
+#include "timeline/view/layout/maintimelinestate.h"
+#include "timeline/view/layout/trackviewpaint.h"
 #include "media/mediamarkers.h"
 #include "media/mediarecord.h"
 #include "model/core/markers.h"
@@ -33,7 +33,7 @@
 #include "preview/trimmer/trimmercommands.h"
 #include "preview/trimmer/trimmerhistory.h"
 #include "preview/trimmer/trimmerpane.h"
-#include "timeline/view/trackviewcursor.h"
+#include "timeline/view/layout/trackviewcursor.h"
 #include "timeline/view/trackviewwindow.h"
 
 namespace {

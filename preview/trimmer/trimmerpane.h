@@ -11,7 +11,7 @@
 #include <cstdint>
 
 #include "model/core/take.h"
-#include "timeline/view/trackviewtypes.h"
+#include "timeline/view/layout/trackviewtypes.h"
 
 struct QZMEDIA;
 struct QZTRACK;

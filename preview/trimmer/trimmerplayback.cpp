@@ -17,12 +17,12 @@
 #include "preview/previewwindow/previewcalls.h"
 #include "preview/previewwindow/previewwindow.h"
 #include "preview/trimmer/trimmerpane.h"
-#include "timeline/view/thumbnailpaint.h"
-#include "timeline/view/trackviewcursor.h"
-#include "timeline/view/trackviewmapping.h"
-#include "timeline/view/trackviewpaint.h"
+#include "timeline/view/paint/thumbnailpaint.h"
+#include "timeline/view/layout/trackviewcursor.h"
+#include "timeline/view/layout/trackviewmapping.h"
+#include "timeline/view/layout/trackviewpaint.h"
 #include "timeline/view/trackviewplayback.h"
-#include "timeline/view/trimmerview.h"
+#include "timeline/view/layout/trimmerview.h"
 
 namespace {
 

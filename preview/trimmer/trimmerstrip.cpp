@@ -15,14 +15,14 @@
 #include "preview/trimmer/trimmercommands.h"
 #include "preview/trimmer/trimmerpane.h"
 #include "timeline/rulers/cursordrag.h"
-#include "timeline/view/eventclipboard.h"
-#include "timeline/view/thumbnailpaint.h"
-#include "timeline/view/trackviewcursor.h"
-#include "timeline/view/trackviewmapping.h"
-#include "timeline/view/trackviewpaint.h"
-#include "timeline/view/trackviewrange.h"
-#include "timeline/view/visibleitems.h"
-#include "timeline/view/waveformpaint.h"
+#include "timeline/view/clipboard/eventclipboard.h"
+#include "timeline/view/paint/thumbnailpaint.h"
+#include "timeline/view/layout/trackviewcursor.h"
+#include "timeline/view/layout/trackviewmapping.h"
+#include "timeline/view/layout/trackviewpaint.h"
+#include "timeline/view/layout/trackviewrange.h"
+#include "timeline/view/paint/visibleitems.h"
+#include "timeline/view/paint/waveformpaint.h"
 
 namespace {
 

@@ -25,12 +25,12 @@
 #include "timeline/rulers/markerbar.h"
 #include "timeline/rulers/timeboxmenu.h"
 #include "timeline/rulers/timeruler.h"
-#include "timeline/view/trackviewmapping.h"
-#include "timeline/view/trackviewpaint.h"
+#include "timeline/view/layout/trackviewmapping.h"
+#include "timeline/view/layout/trackviewpaint.h"
 #include "timeline/view/trackviewtimeboxes.h"
 #include "timeline/view/trackviewtoolbar.h"
 #include "timeline/view/trackviewwindow.h"
-#include "timeline/view/trimmerview.h"
+#include "timeline/view/layout/trimmerview.h"
 
 namespace {
 

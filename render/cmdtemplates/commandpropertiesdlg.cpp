@@ -15,7 +15,7 @@
 #include "captions/tables/texthelpers.h"
 #include "render/cmdtemplates/cmdtemplates.h"
 #include "render/cmdtemplates/commandpropertiesdlg.h"
-#include "timeline/view/timerulertext.h"
+#include "timeline/view/layout/timerulertext.h"
 #include "ui/controls/colorpicker.h"
 #include "ui/skinrestyle.h"
 #include "ui/toolbars/toolbarhelpers.h"

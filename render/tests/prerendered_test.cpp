@@ -24,7 +24,7 @@
 #include "render/prerenderedfiles.h"
 #include "render/prerenderedmodelservice.h"
 #include "render/tests/renderfixture.h"
-#include "video/subframelist.h"
+#include "video/layers/subframelist.h"
 
 namespace {
 

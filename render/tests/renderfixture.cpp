@@ -26,11 +26,11 @@
 #include "model/video/videocontext.h"
 #include "model/edit/takeedit.h"
 #include "shell/startup/programservices.h"
-#include "video/frameentry.h"
-#include "video/framescenebuilder.h"
-#include "video/imagebuffer.h"
-#include "video/imagebufferpool.h"
-#include "video/renderservices.h"
+#include "video/frames/frameentry.h"
+#include "video/compositing/framescenebuilder.h"
+#include "video/buffers/imagebuffer.h"
+#include "video/buffers/imagebufferpool.h"
+#include "video/frames/renderservices.h"
 
 namespace rendertest {
 

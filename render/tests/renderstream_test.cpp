@@ -16,7 +16,7 @@
 #include "kernel/fileio/qzreadinterfaces.h"
 #include "render/renderstream.h"
 #include "render/tests/renderfixture.h"
-#include "video/projectframes.h"
+#include "video/frames/projectframes.h"
 
 namespace {
 

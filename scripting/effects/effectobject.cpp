@@ -21,7 +21,7 @@
 #include "scripting/effects/ofxobject.h"
 #include "scripting/effects/pluginnode.h"
 #include "scripting/paths.h"
-#include "video/videofxedits.h"
+#include "video/edits/videofxedits.h"
 
 namespace {
 

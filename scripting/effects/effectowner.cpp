@@ -22,7 +22,7 @@
 #include "model/video/videocontext.h"
 #include "scripting/objectkeys.h"
 #include "scripting/paths.h"
-#include "video/videofxedits.h"
+#include "video/edits/videofxedits.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "model/services/trackmotion.h"
 #include "shell/dispatch/commandhandlers.h"
 #include "shell/frame/mixerpane.h"
-#include "timeline/view/trackviewtypes.h"
+#include "timeline/view/layout/trackviewtypes.h"
 
 namespace {
 

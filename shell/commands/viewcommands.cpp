@@ -7,8 +7,8 @@
 #include "shell/frame/frame.h"
 #include "timeline/edit/maintimeline.h"
 #include "timeline/headers/tracklist.h"
-#include "timeline/view/maintimelinestate.h"
-#include "timeline/view/trackviewtypes.h"
+#include "timeline/view/layout/maintimelinestate.h"
+#include "timeline/view/layout/trackviewtypes.h"
 #include "timeline/view/trackviewwindow.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "shell/files/bwfimportjob.h"
 #include "shell/files/filedialog.h"
 #include "timeline/edit/maintimeline.h"
-#include "timeline/view/trackviewcursor.h"
+#include "timeline/view/layout/trackviewcursor.h"
 
 namespace {
 

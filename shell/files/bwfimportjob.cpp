@@ -13,9 +13,9 @@
 #include "model/core/track.h"
 #include "timeline/edit/maintimeline.h"
 #include "timeline/headers/tracklistfocus.h"
-#include "timeline/view/trackviewcursor.h"
-#include "timeline/view/trackviewrange.h"
-#include "timeline/view/trackviewselection.h"
+#include "timeline/view/layout/trackviewcursor.h"
+#include "timeline/view/layout/trackviewrange.h"
+#include "timeline/view/layout/trackviewselection.h"
 
 namespace {
 

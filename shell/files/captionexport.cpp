@@ -15,7 +15,7 @@
 #include "model/core/project.h"
 #include "model/core/projectaccessors.h"
 #include "model/video/videocontext.h"
-#include "video/captionframes.h"
+#include "video/output/captionframes.h"
 
 namespace {
 

@@ -27,7 +27,7 @@
 #include "preview/previewwindow/previewcalls.h"
 #include "shell/files/projectpropertiessheet.h"
 #include "timeline/rulers/timerulermouse.h"
-#include "timeline/view/maintimelinestate.h"
+#include "timeline/view/layout/maintimelinestate.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "kernel/text/qzlang.h"
-#include "timeline/view/timerulertext.h"
+#include "timeline/view/layout/timerulertext.h"
 
 namespace {
 

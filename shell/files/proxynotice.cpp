@@ -4,7 +4,7 @@
 #include "kernel/text/qzlang.h"
 #include "shell/app/programstate.h"
 #include "shell/files/filedrop.h"
-#include "timeline/view/maintimelinestate.h"
+#include "timeline/view/layout/maintimelinestate.h"
 
 namespace {
 

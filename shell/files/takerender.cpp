@@ -46,7 +46,7 @@
 #include "shell/files/renderprogressdialog.h"
 #include "timeline/edit/eventcommandtables.h"
 #include "timeline/edit/eventselection.h"
-#include "timeline/view/trackviewselection.h"
+#include "timeline/view/layout/trackviewselection.h"
 
 namespace {
 

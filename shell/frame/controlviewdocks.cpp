@@ -18,7 +18,7 @@
 #include "shell/files/filedrop.h"
 #include "shell/frame/framekeys.h"
 #include "shell/frame/mainloop.h"
-#include "timeline/view/drawhelpers.h"
+#include "timeline/view/paint/drawhelpers.h"
 
 // Named, not anonymous: the frame's files are built together.
 namespace controlviewdocks {

@@ -14,7 +14,7 @@
 #include "shell/docking/dockwindow.h"
 #include "shell/files/filedrop.h"
 #include "shell/files/filedropmediapool.h"
-#include "timeline/view/maintimelinestate.h"
+#include "timeline/view/layout/maintimelinestate.h"
 
 namespace {
 

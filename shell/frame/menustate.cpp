@@ -28,9 +28,9 @@
 #include "shell/layouts/windowlayouts.h"
 #include "timeline/edit/maintimeline.h"
 #include "timeline/edit/rangeedits.h"
-#include "timeline/view/maintimelinestate.h"
-#include "timeline/view/trackviewtypes.h"
-#include "timeline/view/trackviewcursor.h"
+#include "timeline/view/layout/maintimelinestate.h"
+#include "timeline/view/layout/trackviewtypes.h"
+#include "timeline/view/layout/trackviewcursor.h"
 
 namespace {
 

@@ -19,8 +19,8 @@
 #include "shell/docking/dockwindow.h"
 #include "shell/docking/toolwindowheader.h"
 #include "shell/layouts/windowset.h"
-#include "timeline/view/maintimelinestate.h"
-#include "timeline/view/trackviewcursor.h"
+#include "timeline/view/layout/maintimelinestate.h"
+#include "timeline/view/layout/trackviewcursor.h"
 #include "ui/keymap/keymap.h"
 
 namespace {

@@ -15,10 +15,10 @@
 #include "shell/frame/scriptdocklayouts.h"
 #include "scripting/dockwindows/dockcontrol.h"
 #include "scripting/dockwindows/dockwindowobject.h"
-#include "timeline/view/maintimelinestate.h"
-#include "timeline/view/trackviewtypes.h"
+#include "timeline/view/layout/maintimelinestate.h"
+#include "timeline/view/layout/trackviewtypes.h"
 #include "timeline/view/trackviewwindow.h"
-#include "timeline/view/drawhelpers.h"
+#include "timeline/view/paint/drawhelpers.h"
 
 namespace {
 

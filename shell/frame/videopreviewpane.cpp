@@ -18,8 +18,8 @@
 #include "shell/files/filedropmediapool.h"
 #include "interchange/open/openlist.h"
 #include "shell/frame/mediapoolpane.h"
-#include "timeline/view/maintimelinestate.h"
-#include "timeline/view/trackviewcursor.h"
+#include "timeline/view/layout/maintimelinestate.h"
+#include "timeline/view/layout/trackviewcursor.h"
 #include "timeline/view/trackviewplayback.h"
 
 namespace {

@@ -12,8 +12,8 @@
 #include "model/services/transport.h"
 #include "preview/previewwindow/previewcalls.h"
 #include "timeline/headers/tracklistfocus.h"
-#include "timeline/view/trackviewpaint.h"
-#include "timeline/view/trackviewselection.h"
+#include "timeline/view/layout/trackviewpaint.h"
+#include "timeline/view/layout/trackviewselection.h"
 #include "timeline/view/trackviewwindow.h"
 
 namespace {

@@ -39,7 +39,7 @@
 #include "skins/skincolours.h"
 #include "skins/wskynlook.h"
 #include "skins/wskynmanager.h"
-#include "timeline/view/trackviewbarpaint.h"
+#include "timeline/view/layout/trackviewbarpaint.h"
 #include "ui/images/dibwic.h"
 #include "ui/toolbars/toolbarlayouts.h"
 

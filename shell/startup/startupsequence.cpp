@@ -50,10 +50,10 @@
 #include "plumeengine/plumepluginmanager.h"
 #include "plumeengine/videopluginhost.h"
 #include "shell/app/shellstrings.h"
-#include "timeline/view/thumbnailcache.h"
-#include "timeline/view/eventclipboard.h"
+#include "timeline/view/paint/thumbnailcache.h"
+#include "timeline/view/clipboard/eventclipboard.h"
 #include "timeline/view/trackviewwindow.h"
-#include "video/renderservices.h"
+#include "video/frames/renderservices.h"
 #include "model/lifecycle/projectlifecycle.h"
 
 namespace {

@@ -28,7 +28,7 @@
 #include "shell/files/filedialog.h"
 #include "shell/tests/framefixture.h"
 #include "timeline/edit/maintimeline.h"
-#include "timeline/view/trackviewcursor.h"
+#include "timeline/view/layout/trackviewcursor.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "audio/engine/recorder.h"
-#include "audio/engine/trackfx.h"
+#include "audio/engine/graph/trackfx.h"
 #include "audio/transportclient.h"
 #include "audio/transportengine.h"
 #include "audio/transportoperations.h"
@@ -35,9 +35,9 @@
 #include "timeline/edit/maintimeline.h"
 #include "timeline/headers/tracklist.h"
 #include "timeline/headers/trackmeters.h"
-#include "timeline/view/trackrowlayout.h"
+#include "timeline/view/layout/trackrowlayout.h"
 #include "timeline/view/trackviewplayback.h"
-#include "timeline/view/trackviewrange.h"
+#include "timeline/view/layout/trackviewrange.h"
 #include "model/lifecycle/tracklifecycle.h"
 
 namespace {

@@ -18,9 +18,9 @@
 #include "shell/dispatch/commandtable.h"
 #include "shell/frame/menustate.h"
 #include "shell/tests/framefixture.h"
-#include "timeline/view/maintimelinestate.h"
-#include "timeline/view/trackviewcursor.h"
-#include "timeline/view/trackviewtypes.h"
+#include "timeline/view/layout/maintimelinestate.h"
+#include "timeline/view/layout/trackviewcursor.h"
+#include "timeline/view/layout/trackviewtypes.h"
 
 namespace {
 

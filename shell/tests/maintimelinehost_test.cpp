@@ -25,10 +25,10 @@
 #include "timeline/edit/timelinerouting.h"
 #include "timeline/headers/playrate.h"
 #include "timeline/headers/tracklist.h"
-#include "timeline/view/timerulertext.h"
-#include "timeline/view/trackviewcursor.h"
+#include "timeline/view/layout/timerulertext.h"
+#include "timeline/view/layout/trackviewcursor.h"
 #include "timeline/view/trackviewplayback.h"
-#include "timeline/view/trackviewselection.h"
+#include "timeline/view/layout/trackviewselection.h"
 #include "timeline/view/trackviewwindow.h"
 #include "ui/toolbars/commandbuttons.h"
 

@@ -39,7 +39,7 @@
 #include "timeline/edit/busrows/busrowselection.h"
 #include "timeline/edit/busrows/busrowsstate.h"
 #include "timeline/edit/busrows/tests/busmenupicker.h"
-#include "timeline/view/maintimelinestate.h"
+#include "timeline/view/layout/maintimelinestate.h"
 #include "timeline/view/trackviewwindow.h"
 
 namespace {

@@ -35,7 +35,7 @@
 #include "shell/tests/framefixture.h"
 #include "timeline/edit/keyframestrip/keyframestrip.h"
 #include "model/services/timelineview.h"
-#include "timeline/view/trackviewtypes.h"
+#include "timeline/view/layout/trackviewtypes.h"
 
 namespace {
 

@@ -34,7 +34,7 @@
 #include "shell/tests/framefixture.h"
 #include "shell/tests/frametransportfixture.h"
 #include "audio/transportresume.h"
-#include "timeline/view/maintimelinestate.h"
+#include "timeline/view/layout/maintimelinestate.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "model/core/tracklist.h"
 #include "shell/tests/frametransportfixture.h"
 #include "shell/transport/recorddevice.h"
-#include "timeline/view/trackviewcursor.h"
+#include "timeline/view/layout/trackviewcursor.h"
 
 namespace {
 

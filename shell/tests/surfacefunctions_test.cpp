@@ -24,7 +24,7 @@
 #include "model/core/markers.h"
 #include "timeline/headers/trackheight.h"
 #include "timeline/rulers/markerbar.h"
-#include "timeline/view/trackviewcursor.h"
+#include "timeline/view/layout/trackviewcursor.h"
 #include "timeline/view/trackviewplayback.h"
 
 namespace framefixture {

@@ -28,7 +28,7 @@
 #include "shell/jobs/jobmanager.h"
 #include "shell/tests/frametransportfixture.h"
 #include "timeline/edit/maintimeline.h"
-#include "timeline/view/trackviewselection.h"
+#include "timeline/view/layout/trackviewselection.h"
 #include "ui/tests/dialogdriver.h"
 
 namespace {

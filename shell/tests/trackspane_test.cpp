@@ -11,7 +11,7 @@
 #include "shell/app/refresh.h"
 #include "shell/tests/framefixture.h"
 #include "timeline/edit/maintimeline.h"
-#include "timeline/view/trackviewselection.h"
+#include "timeline/view/layout/trackviewselection.h"
 #include "timeline/view/trackviewwindow.h"
 #include "model/lifecycle/tracklifecycle.h"
 

@@ -9,8 +9,8 @@
 #include "kernel/vocabulary/commandids.h"
 #include "model/core/folderpaths.h"
 #include "shell/tests/frametransportfixture.h"
-#include "timeline/view/trackviewcursor.h"
-#include "timeline/view/trackviewmapping.h"
+#include "timeline/view/layout/trackviewcursor.h"
+#include "timeline/view/layout/trackviewmapping.h"
 #include "timeline/view/trackviewplayback.h"
 #include "model/lifecycle/tracklifecycle.h"
 

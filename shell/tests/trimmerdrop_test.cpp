@@ -25,7 +25,7 @@
 #include "shell/frame/trimmerdock.h"
 #include "shell/tests/filedropdata.h"
 #include "shell/tests/framesettingsfixture.h"
-#include "timeline/view/trackviewtypes.h"
+#include "timeline/view/layout/trackviewtypes.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 #include <cmath>
 #include <vector>
 
-#include "audio/engine/panlaw.h"
+#include "audio/engine/signal/panlaw.h"
 #include "audio/audioenginemodelservice.h"
 #include "audio/engine/enginemixdown.h"
 #include "audio/engine/tests/fakeaudiostream.h"
-#include "audio/engine/trackenginestream.h"
+#include "audio/engine/graph/trackenginestream.h"
 #include "audio/hostmixer.h"
 #include "audio/hostmixerlive.h"
 #include "kernel/mixer/qzmixerengine.h"
@@ -35,8 +35,8 @@
 #include "timeline/headers/trackheader.h"
 #include "timeline/headers/tracklist.h"
 #include "timeline/headers/trackmeters.h"
-#include "timeline/view/trackrowlayout.h"
-#include "timeline/view/trackviewrange.h"
+#include "timeline/view/layout/trackrowlayout.h"
+#include "timeline/view/layout/trackviewrange.h"
 #include "kernel/dib/qzdib.h"
 #include "model/lifecycle/tracklifecycle.h"
 #include "model/edit/takeedit.h"

@@ -16,7 +16,7 @@
 #include "shell/tests/framefixture.h"
 #include "shell/jobs/undojobwindows.h"
 #include "timeline/headers/tracklistfocus.h"
-#include "timeline/view/trackviewselection.h"
+#include "timeline/view/layout/trackviewselection.h"
 #include "ui/toolbars/maintoolbar.h"
 #include "model/lifecycle/tracklifecycle.h"
 

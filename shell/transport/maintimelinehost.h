@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "timeline/view/trackviewtypes.h"
+#include "timeline/view/layout/trackviewtypes.h"
 
 // Installs the slots (TRUE) or takes them back (FALSE).
 void MainTimelineHost_Install(BOOL on);

@@ -18,11 +18,11 @@
 #include "timeline/headers/tracklist.h"
 #include "timeline/edit/timelinerouting.h"
 #include "timeline/edit/transportbuttons.h"
-#include "timeline/view/trackviewcursor.h"
-#include "timeline/view/trackviewmapping.h"
-#include "timeline/view/trackviewpaint.h"
+#include "timeline/view/layout/trackviewcursor.h"
+#include "timeline/view/layout/trackviewmapping.h"
+#include "timeline/view/layout/trackviewpaint.h"
 #include "timeline/view/trackviewplayback.h"
-#include "timeline/view/trackviewtypes.h"
+#include "timeline/view/layout/trackviewtypes.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "shell/docking/docksnap.h"
 #include "timeline/edit/maintimeline.h"
 #include "timeline/headers/tracklist.h"
-#include "timeline/view/trackviewtypes.h"
+#include "timeline/view/layout/trackviewtypes.h"
 
 namespace {
 

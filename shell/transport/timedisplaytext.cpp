@@ -13,9 +13,9 @@
 #include "model/core/project.h"
 #include "shell/app/framecontext.h"
 #include "timeline/edit/maintimeline.h"
-#include "timeline/view/timerulertext.h"
-#include "timeline/view/trackviewcursor.h"
-#include "timeline/view/trackviewtypes.h"
+#include "timeline/view/layout/timerulertext.h"
+#include "timeline/view/layout/trackviewcursor.h"
+#include "timeline/view/layout/trackviewtypes.h"
 
 TimeDisplayPrefs g_timeDisplayPrefs;
 

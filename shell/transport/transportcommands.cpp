@@ -11,10 +11,10 @@
 #include "shell/transport/realtimerender.h"
 #include "shell/app/refresh.h"
 #include "timeline/edit/maintimeline.h"
-#include "timeline/view/trackviewcursor.h"
+#include "timeline/view/layout/trackviewcursor.h"
 #include "timeline/view/trackviewplayback.h"
-#include "timeline/view/trackviewrange.h"
-#include "timeline/view/trackviewsettings.h"
+#include "timeline/view/layout/trackviewrange.h"
+#include "timeline/view/layout/trackviewsettings.h"
 
 namespace {
 

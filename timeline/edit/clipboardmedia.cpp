@@ -1,8 +1,8 @@
 #include "timeline/edit/clipboardmedia.h"
 
 #include "timeline/edit/eventcopy.h"
-#include "timeline/view/eventclipboard.h"
-#include "timeline/view/eventclipboardmedia.h"
+#include "timeline/view/clipboard/eventclipboard.h"
+#include "timeline/view/clipboard/eventclipboardmedia.h"
 
 HRESULT EventClipboard_CopyMedia(TrackViewContext* ctx, const QZTAKE* video, const QZTAKE* audio) {
   if (!video && !audio) return S_FALSE;

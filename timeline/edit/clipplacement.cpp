@@ -41,8 +41,8 @@
 #include "timeline/edit/eventmapper.h"
 #include "timeline/edit/rangeedits.h"
 #include "timeline/envelopes/envelopesection.h"
-#include "timeline/view/eventclipboard.h"
-#include "timeline/view/trackviewpaint.h"
+#include "timeline/view/clipboard/eventclipboard.h"
+#include "timeline/view/layout/trackviewpaint.h"
 #include "model/lifecycle/tracklifecycle.h"
 #include "model/edit/takeedit.h"
 

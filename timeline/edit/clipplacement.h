@@ -17,7 +17,7 @@
 
 #include "kernel/vocabulary/results.h"
 #include "timeline/edit/clipvideoattributes.h"
-#include "timeline/view/trackviewtypes.h"
+#include "timeline/view/layout/trackviewtypes.h"
 
 struct tQZLIST;
 struct QZEVENT;

@@ -11,7 +11,7 @@
 #include "model/core/videoeffectchain.h"
 #include "model/edit/eventsettings.h"
 #include "model/services/fxwindows.h"
-#include "timeline/view/eventclipboard.h"
+#include "timeline/view/clipboard/eventclipboard.h"
 
 namespace {
 

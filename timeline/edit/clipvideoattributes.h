@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "timeline/view/eventclipboard.h"
+#include "timeline/view/clipboard/eventclipboard.h"
 
 struct QZEVENT;
 struct QZVIDEOEVENTREC;

@@ -6,7 +6,7 @@
 
 #include "timeline/headers/playrate.h"
 #include "timeline/headers/tracklist.h"
-#include "timeline/view/trackviewmapping.h"
+#include "timeline/view/layout/trackviewmapping.h"
 
 bool CursorScrub_OnLine(const TrackViewContext* ctx, int x) {
   if (!ctx->project) return false;

@@ -10,7 +10,7 @@
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"
 #include "timeline/rulers/markerbar.h"
-#include "timeline/view/trackviewmapping.h"
+#include "timeline/view/layout/trackviewmapping.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-#include "timeline/view/trackviewtypes.h"
+#include "timeline/view/layout/trackviewtypes.h"
 
 struct DropPlan;
 struct DropItem;

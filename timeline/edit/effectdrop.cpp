@@ -25,7 +25,7 @@
 #include "timeline/edit/eventselection.h"
 #include "timeline/edit/transitionsatcuts.h"
 #include "timeline/headers/tracklist.h"
-#include "timeline/view/trackviewmapping.h"
+#include "timeline/view/layout/trackviewmapping.h"
 #include "timeline/view/trackviewwindow.h"
 
 namespace {

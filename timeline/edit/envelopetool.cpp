@@ -8,7 +8,7 @@
 #include "model/core/envelopeeval.h"
 #include "timeline/envelopes/envelopeedit.h"
 #include "timeline/envelopes/envelopesection.h"
-#include "timeline/view/eventclipboard.h"
+#include "timeline/view/clipboard/eventclipboard.h"
 
 namespace {
 

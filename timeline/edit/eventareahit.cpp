@@ -14,10 +14,10 @@
 #include "timeline/edit/eventbuttons.h"
 #include "timeline/edit/transitionlane.h"
 #include "timeline/edit/snapoffset.h"
-#include "timeline/view/overlapsegments.h"
-#include "timeline/view/trackviewmapping.h"
-#include "timeline/view/trackrowlayout.h"
-#include "timeline/view/visibleitems.h"
+#include "timeline/view/layout/overlapsegments.h"
+#include "timeline/view/layout/trackviewmapping.h"
+#include "timeline/view/layout/trackrowlayout.h"
+#include "timeline/view/paint/visibleitems.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include <windows.h>
 
-#include "timeline/view/trackviewtypes.h"
+#include "timeline/view/layout/trackviewtypes.h"
 
 struct VisibleItem;
 struct VisibleItemList;

@@ -12,13 +12,13 @@
 #include "model/core/track.h"
 #include "timeline/edit/eventcommands.h"
 #include "timeline/edit/transitionlane.h"
-#include "timeline/view/drawhelpers.h"
-#include "timeline/view/overlapsegments.h"
-#include "timeline/view/trackrowlayout.h"
-#include "timeline/view/trackviewmapping.h"
-#include "timeline/view/trackviewpaint.h"
+#include "timeline/view/paint/drawhelpers.h"
+#include "timeline/view/layout/overlapsegments.h"
+#include "timeline/view/layout/trackrowlayout.h"
+#include "timeline/view/layout/trackviewmapping.h"
+#include "timeline/view/layout/trackviewpaint.h"
 #include "timeline/view/trackviewtooltip.h"
-#include "timeline/view/visibleitems.h"
+#include "timeline/view/paint/visibleitems.h"
 
 namespace {
 

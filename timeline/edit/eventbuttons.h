@@ -2,7 +2,7 @@
 // video events, the pan/crop button of video events, the generated-media
 // button of events whose media is generated and the regenerate button of
 // generated music. Their places follow the event's right end and its height
-// (timeline/view/eventbuttonpaint.h, where the event-area painter draws
+// (timeline/view/paint/eventbuttonpaint.h, where the event-area painter draws
 // them); a press holds the button down, a release inside it runs the
 // button's command through the event command dispatcher (whose error box
 // says what a window that is not part of this build waits for).
@@ -13,7 +13,7 @@
 #include <cstdint>
 
 #include "timeline/edit/maintimeline.h"
-#include "timeline/view/eventbuttonpaint.h"
+#include "timeline/view/paint/eventbuttonpaint.h"
 
 // Drag mode of the event area while a button is held.
 constexpr int32_t kModeEventButton = 3;

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "timeline/view/trackviewtypes.h"
+#include "timeline/view/layout/trackviewtypes.h"
 
 struct QZTRACK;
 struct QZEVENT;

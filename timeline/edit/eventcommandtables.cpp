@@ -34,9 +34,9 @@
 #include "timeline/envelopes/envelopetoggles.h"
 #include "timeline/headers/trackcommands.h"
 #include "timeline/headers/trackmeters.h"
-#include "timeline/view/fadecurves.h"
-#include "timeline/view/trackviewmapping.h"
-#include "timeline/view/trackviewselection.h"
+#include "timeline/view/paint/fadecurves.h"
+#include "timeline/view/layout/trackviewmapping.h"
+#include "timeline/view/layout/trackviewselection.h"
 #include "timeline/view/trackviewwindow.h"
 
 namespace {

@@ -15,7 +15,7 @@
 
 #include "kernel/vocabulary/commandids.h"
 #include "timeline/edit/eventcommands.h"
-#include "timeline/view/trackviewtypes.h"
+#include "timeline/view/layout/trackviewtypes.h"
 
 // Undo steps of the group commands.
 constexpr int kUndoOpNewGroup = 55;

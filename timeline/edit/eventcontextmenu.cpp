@@ -25,10 +25,10 @@
 #include "timeline/edit/eventselection.h"
 #include "timeline/edit/takechooser.h"
 #include "timeline/edit/transitionsatcuts.h"
-#include "timeline/view/eventclipboard.h"
-#include "timeline/view/fadecurves.h"
-#include "timeline/view/trackviewmapping.h"
-#include "timeline/view/trackviewselection.h"
+#include "timeline/view/clipboard/eventclipboard.h"
+#include "timeline/view/paint/fadecurves.h"
+#include "timeline/view/layout/trackviewmapping.h"
+#include "timeline/view/layout/trackviewselection.h"
 #include "timeline/view/trackviewwindow.h"
 
 namespace {

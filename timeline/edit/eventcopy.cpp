@@ -37,11 +37,11 @@
 #include "timeline/edit/rangeedits.h"
 #include "model/core/envelopeeval.h"
 #include "timeline/envelopes/envelopesection.h"
-#include "timeline/view/eventclipboard.h"
-#include "timeline/view/eventclipboardmedia.h"
-#include "timeline/view/trackviewcursor.h"
-#include "timeline/view/trackviewpaint.h"
-#include "timeline/view/trackviewselection.h"
+#include "timeline/view/clipboard/eventclipboard.h"
+#include "timeline/view/clipboard/eventclipboardmedia.h"
+#include "timeline/view/layout/trackviewcursor.h"
+#include "timeline/view/layout/trackviewpaint.h"
+#include "timeline/view/layout/trackviewselection.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include "timeline/edit/envelopetoolmouse.h"
 #include "timeline/edit/eventcopy.h"
 #include "timeline/edit/rangeedits.h"
-#include "timeline/view/eventclipboard.h"
-#include "timeline/view/trackviewselection.h"
+#include "timeline/view/clipboard/eventclipboard.h"
+#include "timeline/view/layout/trackviewselection.h"
 #include "timeline/view/trackviewwindow.h"
 
 namespace {

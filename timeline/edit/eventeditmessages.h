@@ -6,7 +6,7 @@
 
 #include <windows.h>
 
-#include "timeline/view/trackviewtypes.h"
+#include "timeline/view/layout/trackviewtypes.h"
 
 // The edit queries of the strip (private messages of the owner, not command ids).
 enum : UINT {

@@ -12,8 +12,8 @@
 #include <cstdint>
 
 #include "kernel/vocabulary/commandids.h"
-#include "timeline/view/eventkeyfocus.h"
-#include "timeline/view/trackviewtypes.h"
+#include "timeline/view/layout/eventkeyfocus.h"
+#include "timeline/view/layout/trackviewtypes.h"
 
 struct QZEVENT;
 

@@ -13,8 +13,8 @@
 #include "timeline/edit/eventselection.h"
 #include "timeline/edit/eventviewcommands.h"
 #include "model/core/videoeffectchain.h"
-#include "timeline/view/trackviewmapping.h"
-#include "timeline/view/trackviewselection.h"
+#include "timeline/view/layout/trackviewmapping.h"
+#include "timeline/view/layout/trackviewselection.h"
 #include "ui/keymap/shortcuttext.h"
 #include "ui/toolbars/toolbarshortcuts.h"
 

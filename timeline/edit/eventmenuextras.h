@@ -8,7 +8,7 @@
 #include <windows.h>
 
 #include "kernel/vocabulary/commandids.h"
-#include "timeline/view/trackviewtypes.h"
+#include "timeline/view/layout/trackviewtypes.h"
 
 struct QZEVENT;
 

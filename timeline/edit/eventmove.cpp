@@ -24,10 +24,10 @@
 #include "timeline/edit/ghostdrop.h"
 #include "timeline/edit/snapping.h"
 #include "timeline/envelopes/envelopefollow.h"
-#include "timeline/view/trackrowlayout.h"
+#include "timeline/view/layout/trackrowlayout.h"
 #include "timeline/view/trackviewautoscroll.h"
-#include "timeline/view/trackviewmapping.h"
-#include "timeline/view/trackviewpaint.h"
+#include "timeline/view/layout/trackviewmapping.h"
+#include "timeline/view/layout/trackviewpaint.h"
 #include "model/lifecycle/tracklifecycle.h"
 
 namespace {

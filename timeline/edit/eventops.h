@@ -10,7 +10,7 @@
 
 #include "kernel/vocabulary/commandids.h"
 #include "timeline/edit/eventcommands.h"
-#include "timeline/view/trackviewtypes.h"
+#include "timeline/view/layout/trackviewtypes.h"
 
 struct QZPROJECT;
 struct QZEVENT;

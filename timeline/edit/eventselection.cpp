@@ -14,10 +14,10 @@
 #include "model/core/projectaccessors.h"
 #include "model/storage/subrecordstream.h"
 #include "timeline/edit/eventareahit.h"
-#include "timeline/view/trackviewcursor.h"
-#include "timeline/view/trackviewmapping.h"
-#include "timeline/view/trackviewpaint.h"
-#include "timeline/view/trackviewselection.h"
+#include "timeline/view/layout/trackviewcursor.h"
+#include "timeline/view/layout/trackviewmapping.h"
+#include "timeline/view/layout/trackviewpaint.h"
+#include "timeline/view/layout/trackviewselection.h"
 
 namespace {
 

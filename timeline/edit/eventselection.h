@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "timeline/edit/maintimeline.h"
-#include "timeline/view/trackviewselection.h"
+#include "timeline/view/layout/trackviewselection.h"
 
 // Event flag of events that take the selected flag but never enter the list.
 constexpr uint32_t kEventNoSelectList = 0x400;

@@ -14,9 +14,9 @@
 #include "model/services/undorecordkinds.h"
 #include "timeline/edit/eventselection.h"
 #include "timeline/headers/tracklistfocus.h"
-#include "timeline/view/trackviewpaint.h"
-#include "timeline/view/trackviewrange.h"
-#include "timeline/view/trackviewselection.h"
+#include "timeline/view/layout/trackviewpaint.h"
+#include "timeline/view/layout/trackviewrange.h"
+#include "timeline/view/layout/trackviewselection.h"
 
 namespace {
 

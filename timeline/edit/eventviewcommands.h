@@ -9,7 +9,7 @@
 #include <windows.h>
 
 #include "kernel/vocabulary/commandids.h"
-#include "timeline/view/trackviewtypes.h"
+#include "timeline/view/layout/trackviewtypes.h"
 
 // Undo steps of the event envelope commands.
 constexpr int kUndoOpAddEventEnvelope = 68;

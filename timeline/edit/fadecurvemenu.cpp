@@ -10,9 +10,9 @@
 #include "model/core/track.h"
 #include "timeline/edit/maintimeline.h"
 #include "timeline/headers/trackmenuitems.h"
-#include "timeline/view/fadecurves.h"
-#include "timeline/view/trackviewmapping.h"
-#include "timeline/view/trackviewtypes.h"
+#include "timeline/view/paint/fadecurves.h"
+#include "timeline/view/layout/trackviewmapping.h"
+#include "timeline/view/layout/trackviewtypes.h"
 
 namespace {
 

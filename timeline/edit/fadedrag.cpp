@@ -20,14 +20,14 @@
 #include "timeline/edit/maintimeline.h"
 #include "timeline/edit/normaltool.h"
 #include "timeline/edit/snapping.h"
-#include "timeline/view/eventpaintsettings.h"
-#include "timeline/view/fadecurves.h"
-#include "timeline/view/fadetip.h"
-#include "timeline/view/gainlevels.h"
-#include "timeline/view/trackrowlayout.h"
-#include "timeline/view/trackviewcursor.h"
-#include "timeline/view/trackviewmapping.h"
-#include "timeline/view/visibleitems.h"
+#include "timeline/view/paint/eventpaintsettings.h"
+#include "timeline/view/paint/fadecurves.h"
+#include "timeline/view/paint/fadetip.h"
+#include "timeline/view/paint/gainlevels.h"
+#include "timeline/view/layout/trackrowlayout.h"
+#include "timeline/view/layout/trackviewcursor.h"
+#include "timeline/view/layout/trackviewmapping.h"
+#include "timeline/view/paint/visibleitems.h"
 
 namespace {
 

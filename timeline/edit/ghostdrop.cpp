@@ -13,7 +13,7 @@
 #include "model/services/undorecordkinds.h"
 #include "timeline/edit/eventselection.h"
 #include "timeline/edit/pasteplace.h"
-#include "timeline/view/trackviewselection.h"
+#include "timeline/view/layout/trackviewselection.h"
 
 namespace {
 

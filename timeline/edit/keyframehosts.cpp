@@ -29,8 +29,8 @@
 #include "timeline/edit/maintimeline.h"
 #include "timeline/headers/surroundpanneropen.h"
 #include "timeline/headers/trackcontrol.h"
-#include "timeline/view/trackrowlayout.h"
-#include "timeline/view/trackviewpaint.h"
+#include "timeline/view/layout/trackrowlayout.h"
+#include "timeline/view/layout/trackviewpaint.h"
 #include "timeline/view/trackviewwindow.h"
 
 void (*KeyframeHost_SelectTrackKeyframes)(TrackViewContext* strip, QZTRACK* track) = nullptr;

@@ -16,11 +16,11 @@
 #include "timeline/edit/keyframestrip/keyframearea.h"
 #include "timeline/edit/keyframestrip/keyframestrip.h"
 #include "timeline/edit/maintimeline.h"
-#include "timeline/view/drawhelpers.h"
-#include "timeline/view/trackrowlayout.h"
-#include "timeline/view/trackviewcursor.h"
-#include "timeline/view/trackviewmapping.h"
-#include "timeline/view/trackviewpaint.h"
+#include "timeline/view/paint/drawhelpers.h"
+#include "timeline/view/layout/trackrowlayout.h"
+#include "timeline/view/layout/trackviewcursor.h"
+#include "timeline/view/layout/trackviewmapping.h"
+#include "timeline/view/layout/trackviewpaint.h"
 #include "ui/skinlook.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "timeline/view/trackviewtypes.h"
+#include "timeline/view/layout/trackviewtypes.h"
 
 // Undo operations of the lanes' edits.
 enum : int {

@@ -10,10 +10,10 @@
 #include "timeline/edit/eventmove.h"
 #include "timeline/edit/maintimeline.h"
 #include "timeline/headers/tracklistlayout.h"
-#include "timeline/view/trackrowlayout.h"
-#include "timeline/view/trackviewpaint.h"
-#include "timeline/view/trackviewrange.h"
-#include "timeline/view/trackviewselection.h"
+#include "timeline/view/layout/trackrowlayout.h"
+#include "timeline/view/layout/trackviewpaint.h"
+#include "timeline/view/layout/trackviewrange.h"
+#include "timeline/view/layout/trackviewselection.h"
 #include "timeline/view/trackviewwindow.h"
 
 namespace {

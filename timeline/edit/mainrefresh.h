@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "timeline/view/trackviewtypes.h"
+#include "timeline/view/layout/trackviewtypes.h"
 
 // The four masks of one refresh.
 struct TimelineRefreshMasks {

@@ -3,7 +3,7 @@
 // five edit-tool tables of the event area and binds a project to it. The
 // editing state it keeps beside the strip (hit record, press and move state,
 // snap indicator, drop plan) and the row conversions of the event area are
-// in timeline/view/maintimelinestate.h, where the strip's panes reach them.
+// in timeline/view/layout/maintimelinestate.h, where the strip's panes reach them.
 #pragma once
 
 #include <windows.h>
@@ -11,8 +11,8 @@
 #include <cstdint>
 
 #include "timeline/edit/rubberband.h"
-#include "timeline/view/maintimelinestate.h"
-#include "timeline/view/trackviewtypes.h"
+#include "timeline/view/layout/maintimelinestate.h"
+#include "timeline/view/layout/trackviewtypes.h"
 
 struct QZPROJECT;
 

@@ -27,12 +27,12 @@
 #include "timeline/edit/transitionlane.h"
 #include "timeline/edit/trimdrag.h"
 #include "timeline/edit/snapoffset.h"
-#include "timeline/view/fadecurves.h"
-#include "timeline/view/overlapsegments.h"
+#include "timeline/view/paint/fadecurves.h"
+#include "timeline/view/layout/overlapsegments.h"
 #include "timeline/view/trackviewautoscroll.h"
-#include "timeline/view/trackviewcursor.h"
-#include "timeline/view/trackviewmapping.h"
-#include "timeline/view/trackviewpaint.h"
+#include "timeline/view/layout/trackviewcursor.h"
+#include "timeline/view/layout/trackviewmapping.h"
+#include "timeline/view/layout/trackviewpaint.h"
 #include "timeline/view/trackviewwindow.h"
 
 namespace {

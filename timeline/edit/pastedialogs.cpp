@@ -12,7 +12,7 @@
 #include "kernel/ui/qzerrorbox.h"
 #include "kernel/text/qzlang.h"
 #include "kernel/base/qzservice.h"
-#include "timeline/view/timerulertext.h"
+#include "timeline/view/layout/timerulertext.h"
 #include "ui/dialogtemplatebuilder.h"
 
 PasteRepeatSettings& g_pasteRepeatSettings = g_appPrefs.editing.pasteRepeat;

@@ -12,7 +12,7 @@
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"
 #include "timeline/edit/pastedialogs.h"
-#include "timeline/view/eventclipboard.h"
+#include "timeline/view/clipboard/eventclipboard.h"
 
 bool EventClipboard_PlaysGeneratedMedia(const tQZLIST* list) {
   for (int i = 0; list && i < list->count; ++i) {

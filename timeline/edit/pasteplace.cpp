@@ -21,10 +21,10 @@
 #include "timeline/edit/pastegenerated.h"
 #include "timeline/edit/pastetargets.h"
 #include "timeline/edit/rangeedits.h"
-#include "timeline/view/eventclipboard.h"
-#include "timeline/view/trackviewcursor.h"
-#include "timeline/view/trackviewpaint.h"
-#include "timeline/view/trackviewselection.h"
+#include "timeline/view/clipboard/eventclipboard.h"
+#include "timeline/view/layout/trackviewcursor.h"
+#include "timeline/view/layout/trackviewpaint.h"
+#include "timeline/view/layout/trackviewselection.h"
 
 namespace {
 

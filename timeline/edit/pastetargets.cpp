@@ -14,7 +14,7 @@
 #include "model/services/undorecordkinds.h"
 #include "timeline/edit/eventmapper.h"
 #include "timeline/edit/rangeedits.h"
-#include "timeline/view/eventclipboard.h"
+#include "timeline/view/clipboard/eventclipboard.h"
 #include "model/lifecycle/tracklifecycle.h"
 
 namespace {

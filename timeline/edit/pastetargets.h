@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "model/edit/ripple.h"
-#include "timeline/view/trackviewtypes.h"
+#include "timeline/view/layout/trackviewtypes.h"
 
 struct tQZLIST;
 struct QZPROJECT;

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "kernel/vocabulary/refreshflags.h"
-#include "timeline/view/trackviewtypes.h"
+#include "timeline/view/layout/trackviewtypes.h"
 
 struct QZEVENT;
 struct QZTRACK;

@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "timeline/edit/maintimeline.h"
-#include "timeline/view/trackviewpaint.h"
+#include "timeline/view/layout/trackviewpaint.h"
 #include "ui/skinlook.h"
 
 RubberBandColours g_rubberBandColours = {kBandColourIsSkinIndex | COLOR_HIGHLIGHT, kBandXorContrast};

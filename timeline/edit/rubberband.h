@@ -8,8 +8,8 @@
 
 #include <cstdint>
 
-#include "timeline/view/maintimelinestate.h"
-#include "timeline/view/trackviewtypes.h"
+#include "timeline/view/layout/maintimelinestate.h"
+#include "timeline/view/layout/trackviewtypes.h"
 
 struct QZEVENT;
 

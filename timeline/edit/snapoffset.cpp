@@ -15,10 +15,10 @@
 #include "model/services/undorecordkinds.h"
 #include "timeline/edit/maintimeline.h"
 #include "timeline/edit/snapping.h"
-#include "timeline/view/timerulertext.h"
-#include "timeline/view/trackrowlayout.h"
-#include "timeline/view/trackviewcursor.h"
-#include "timeline/view/trackviewmapping.h"
+#include "timeline/view/layout/timerulertext.h"
+#include "timeline/view/layout/trackrowlayout.h"
+#include "timeline/view/layout/trackviewcursor.h"
+#include "timeline/view/layout/trackviewmapping.h"
 #include "ui/skinlook.h"
 
 SnapOffsetSettings g_snapOffsetSettings;

@@ -10,7 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "timeline/view/trackviewtypes.h"
+#include "timeline/view/layout/trackviewtypes.h"
 
 struct QZEVENT;
 

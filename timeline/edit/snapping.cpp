@@ -21,11 +21,11 @@
 #include "timeline/edit/maintimeline.h"
 #include "timeline/rulers/markerbar.h"
 #include "timeline/timequantize.h"
-#include "timeline/view/trackrowlayout.h"
-#include "timeline/view/trackviewcursor.h"
-#include "timeline/view/trackviewmapping.h"
-#include "timeline/view/trackviewpaint.h"
-#include "timeline/view/visibleitems.h"
+#include "timeline/view/layout/trackrowlayout.h"
+#include "timeline/view/layout/trackviewcursor.h"
+#include "timeline/view/layout/trackviewmapping.h"
+#include "timeline/view/layout/trackviewpaint.h"
+#include "timeline/view/paint/visibleitems.h"
 
 
 namespace {

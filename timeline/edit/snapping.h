@@ -3,7 +3,7 @@
 // order of target kinds, records the winner in the snap indicator, and then
 // moves the result onto a frame boundary when frame quantizing is on. The
 // floor and ceiling frame quantizers are timeline/timequantize.h and
-// timeline/view/trackviewmapping.h.
+// timeline/view/layout/trackviewmapping.h.
 #pragma once
 
 #include <windows.h>
@@ -11,8 +11,8 @@
 #include <cstdint>
 
 #include "timeline/timequantize.h"
-#include "timeline/view/trackviewmapping.h"
-#include "timeline/view/trackviewtypes.h"
+#include "timeline/view/layout/trackviewmapping.h"
+#include "timeline/view/layout/trackviewtypes.h"
 
 struct QZEVENT;
 struct QZTRACK;

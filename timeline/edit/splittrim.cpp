@@ -10,7 +10,7 @@
 #include "timeline/edit/eventselection.h"
 #include "timeline/edit/rangeedits.h"
 #include "timeline/edit/snapping.h"
-#include "timeline/view/trackviewselection.h"
+#include "timeline/view/layout/trackviewselection.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 
 #include "kernel/vocabulary/commandids.h"
 #include "model/video/stabilization.h"
-#include "timeline/view/trackviewtypes.h"
+#include "timeline/view/layout/trackviewtypes.h"
 
 struct QZEVENT;
 struct QZMEDIA;

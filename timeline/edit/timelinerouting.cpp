@@ -18,10 +18,10 @@
 #include "timeline/headers/tracklistfocus.h"
 #include "timeline/headers/tracklistlayout.h"
 #include "timeline/headers/trackmenuitems.h"
-#include "timeline/view/thumbnailcache.h"
-#include "timeline/view/thumbnailpaint.h"
-#include "timeline/view/maintimelinestate.h"
-#include "timeline/view/trackviewselection.h"
+#include "timeline/view/paint/thumbnailcache.h"
+#include "timeline/view/paint/thumbnailpaint.h"
+#include "timeline/view/layout/maintimelinestate.h"
+#include "timeline/view/layout/trackviewselection.h"
 #include "timeline/view/trackviewwindow.h"
 
 namespace {

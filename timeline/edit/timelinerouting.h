@@ -7,7 +7,7 @@
 #include <windows.h>
 
 #include "kernel/vocabulary/commandids.h"
-#include "timeline/view/trackviewtypes.h"
+#include "timeline/view/layout/trackviewtypes.h"
 
 // Command ids the main timeline runs itself.
 enum : UINT {

@@ -7,8 +7,8 @@
 #include "model/services/videotransitions.h"
 #include "timeline/edit/eventcommandtables.h"
 #include "timeline/edit/transitionsatcuts.h"
-#include "timeline/view/maintimelinestate.h"
-#include "timeline/view/trackviewmapping.h"
+#include "timeline/view/layout/maintimelinestate.h"
+#include "timeline/view/layout/trackviewmapping.h"
 #include "timeline/view/trackviewwindow.h"
 
 #include "kernel/text/qzlang.h"

@@ -8,7 +8,7 @@
 #include <windows.h>
 
 #include "timeline/edit/eventcommands.h"
-#include "timeline/view/trackviewtypes.h"
+#include "timeline/view/layout/trackviewtypes.h"
 
 // Whether the id is one of these commands.
 bool TrackView_IsTransitionCommand(UINT id);

@@ -4,8 +4,8 @@
 #include "kernel/text/qzlang.h"
 #include "kernel/vocabulary/commandids.h"
 #include "model/core/project.h"
-#include "timeline/view/maintimelinestate.h"
-#include "timeline/view/trackviewtypes.h"
+#include "timeline/view/layout/maintimelinestate.h"
+#include "timeline/view/layout/trackviewtypes.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "kernel/vocabulary/commandids.h"
 #include "model/mixer/audioproperties.h"
 #include "model/services/transport.h"
-#include "timeline/view/trackviewpaint.h"
+#include "timeline/view/layout/trackviewpaint.h"
 #include "timeline/view/trackviewtoolbar.h"
 
 namespace {

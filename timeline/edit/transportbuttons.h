@@ -3,7 +3,7 @@
 // greyed; Record is greyed while the project has no audio input port.
 #pragma once
 
-#include "timeline/view/trackviewtypes.h"
+#include "timeline/view/layout/trackviewtypes.h"
 
 // Sets the buttons' enabled states and repaints the toolbar when one changed.
 void TrackView_UpdateTransportButtons(TrackViewContext* ctx);

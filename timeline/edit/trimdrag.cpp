@@ -10,11 +10,11 @@
 #include "timeline/edit/edgetrim.h"
 #include "timeline/edit/edgetrimsession.h"
 #include "timeline/edit/snapping.h"
-#include "timeline/view/trackrowlayout.h"
+#include "timeline/view/layout/trackrowlayout.h"
 #include "timeline/view/trackviewautoscroll.h"
-#include "timeline/view/trackviewmapping.h"
-#include "timeline/view/trackviewpaint.h"
-#include "timeline/view/trackviewtypes.h"
+#include "timeline/view/layout/trackviewmapping.h"
+#include "timeline/view/layout/trackviewpaint.h"
+#include "timeline/view/layout/trackviewtypes.h"
 
 namespace {
 

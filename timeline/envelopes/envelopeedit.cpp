@@ -12,13 +12,13 @@
 #include "model/core/event.h"
 #include "model/core/project.h"
 #include "model/core/track.h"
-#include "timeline/view/maintimelinestate.h"
-#include "timeline/view/timelineediting.h"
+#include "timeline/view/layout/maintimelinestate.h"
+#include "timeline/view/layout/timelineediting.h"
 #include "timeline/envelopes/envelopecommands.h"
 #include "timeline/envelopes/envelopepaint.h"
-#include "timeline/view/trackviewcursor.h"
+#include "timeline/view/layout/trackviewcursor.h"
 #include "timeline/view/trackviewtooltip.h"
-#include "timeline/view/trackviewtypes.h"
+#include "timeline/view/layout/trackviewtypes.h"
 
 EnvelopeEditSettings g_envelopeEditSettings;
 

@@ -12,8 +12,8 @@
 #include "model/core/track.h"
 #include "model/mixer/audioproperties.h"
 #include "model/mixer/busrowcontext.h"
-#include "timeline/view/trackcolours.h"
-#include "timeline/view/drawhelpers.h"
+#include "timeline/view/paint/trackcolours.h"
+#include "timeline/view/paint/drawhelpers.h"
 #include "ui/controls/colourhsl.h"
 
 namespace {

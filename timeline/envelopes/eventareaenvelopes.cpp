@@ -8,10 +8,10 @@
 #include "model/core/event.h"
 #include "model/core/track.h"
 #include "timeline/envelopes/envelopepaint.h"
-#include "timeline/view/eventpaintsettings.h"
-#include "timeline/view/trackviewmapping.h"
-#include "timeline/view/trackviewtypes.h"
-#include "timeline/view/visibleitems.h"
+#include "timeline/view/paint/eventpaintsettings.h"
+#include "timeline/view/layout/trackviewmapping.h"
+#include "timeline/view/layout/trackviewtypes.h"
+#include "timeline/view/paint/visibleitems.h"
 
 namespace {
 

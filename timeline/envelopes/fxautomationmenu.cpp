@@ -7,7 +7,7 @@
 #include "model/mixer/fxenvelopes.h"
 #include "model/core/track.h"
 #include "model/services/fxwindows.h"
-#include "timeline/view/trackviewpaint.h"
+#include "timeline/view/layout/trackviewpaint.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "timeline/headers/trackcontrol.h"
 #include "timeline/headers/tracklist.h"
 #include "timeline/view/trackviewhover.h"
-#include "timeline/view/trackviewpaint.h"
+#include "timeline/view/layout/trackviewpaint.h"
 #include "timeline/view/trackviewplayback.h"
 #include "skins/skinbitmaps.h"
 #include "ui/skinlook.h"

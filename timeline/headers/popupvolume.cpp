@@ -8,7 +8,7 @@
 #include "timeline/headers/trackcontrolchange.h"
 #include "timeline/headers/trackheader.h"
 #include "timeline/headers/tracklist.h"
-#include "timeline/view/maintimelinestate.h"
+#include "timeline/view/layout/maintimelinestate.h"
 #include "ui/dialogtemplatebuilder.h"
 
 namespace {

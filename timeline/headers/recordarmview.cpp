@@ -12,7 +12,7 @@
 #include "timeline/headers/tracklist.h"
 #include "timeline/headers/tracklistfocus.h"
 #include "timeline/recordarm.h"
-#include "timeline/view/trackviewpaint.h"
+#include "timeline/view/layout/trackviewpaint.h"
 
 namespace {
 

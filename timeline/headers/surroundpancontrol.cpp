@@ -1,5 +1,5 @@
 #include "timeline/headers/surroundpancontrol.h"
-#include "timeline/view/maintimelinestate.h"
+#include "timeline/view/layout/maintimelinestate.h"
 
 #include <windowsx.h>
 
@@ -15,7 +15,7 @@
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"
 #include "timeline/headers/trackcontrol.h"
-#include "timeline/view/trackviewpaint.h"
+#include "timeline/view/layout/trackviewpaint.h"
 
 namespace {
 

@@ -26,7 +26,7 @@
 #include "model/services/undorecorder.h"
 #include "model/storage/trackstream.h"
 #include "model/services/undorecordkinds.h"
-#include "timeline/view/maintimelinestate.h"
+#include "timeline/view/layout/maintimelinestate.h"
 #include "timeline/recordarm.h"
 #include "kernel/text/qzlang.h"
 #include "timeline/headers/playrate.h"
@@ -40,7 +40,7 @@
 #include "timeline/headers/tracklist.h"
 #include "timeline/headers/tracklistcompositing.h"
 #include "timeline/headers/tracklistfocus.h"
-#include "timeline/view/trackviewpaint.h"
+#include "timeline/view/layout/trackviewpaint.h"
 #include "model/core/ganggeneration.h"
 #include "model/lifecycle/tracklifecycle.h"
 

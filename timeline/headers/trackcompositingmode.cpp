@@ -14,9 +14,9 @@
 #include "model/services/trackmotion.h"
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"
-#include "timeline/view/maintimelinestate.h"
+#include "timeline/view/layout/maintimelinestate.h"
 #include "timeline/headers/tracklist.h"
-#include "timeline/view/trackviewpaint.h"
+#include "timeline/view/layout/trackviewpaint.h"
 #include "ui/dialogtemplatebuilder.h"
 
 namespace {

@@ -24,9 +24,9 @@
 #include "model/services/undorecordkinds.h"
 #include "model/storage/trackstream.h"
 #include "kernel/ui/qzuifont.h"
-#include "timeline/view/gainlevels.h"
-#include "timeline/view/trackviewpaint.h"
-#include "timeline/view/trackviewtypes.h"
+#include "timeline/view/paint/gainlevels.h"
+#include "timeline/view/layout/trackviewpaint.h"
+#include "timeline/view/layout/trackviewtypes.h"
 #include "ui/controls/numbercolour.h"
 #include "ui/skinlook.h"
 

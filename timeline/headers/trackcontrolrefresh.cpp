@@ -11,7 +11,7 @@
 #include "timeline/headers/trackheader.h"
 #include "timeline/headers/tracklist.h"
 #include "timeline/headers/tracklistbusarea.h"
-#include "timeline/view/trackviewtypes.h"
+#include "timeline/view/layout/trackviewtypes.h"
 
 namespace {
 

@@ -19,12 +19,12 @@
 #include "model/services/controlsurfacefeed.h"
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"
-#include "timeline/view/maintimelinestate.h"
+#include "timeline/view/layout/maintimelinestate.h"
 #include "timeline/headers/trackcommands.h"
 #include "timeline/headers/trackgroup.h"
 #include "timeline/headers/tracklist.h"
 #include "timeline/headers/tracklistlayout.h"
-#include "timeline/view/trackviewselection.h"
+#include "timeline/view/layout/trackviewselection.h"
 #include "model/edit/trackcopy.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "model/services/undorecordkinds.h"
 #include "timeline/headers/tracklist.h"
 #include "timeline/timelineservices.h"
-#include "timeline/view/trackviewpaint.h"
+#include "timeline/view/layout/trackviewpaint.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "timeline/view/trackcolours.h"
+#include "timeline/view/paint/trackcolours.h"
 #include "timeline/headers/tracklist.h"
 
 struct QZTRACK;

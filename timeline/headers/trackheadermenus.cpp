@@ -31,7 +31,7 @@
 #include "model/services/transport.h"
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"
-#include "timeline/view/maintimelinestate.h"
+#include "timeline/view/layout/maintimelinestate.h"
 #include "timeline/envelopes/envelopetoggles.h"
 #include "timeline/headers/trackcommands.h"
 #include "timeline/headers/trackmeters.h"
@@ -42,8 +42,8 @@
 #include "timeline/headers/surroundpanneropen.h"
 #include "timeline/headers/trackcontrol.h"
 #include "timeline/headers/tracklist.h"
-#include "timeline/view/trackrowlayout.h"
-#include "timeline/view/trackviewpaint.h"
+#include "timeline/view/layout/trackrowlayout.h"
+#include "timeline/view/layout/trackviewpaint.h"
 #include "ui/controls/colorpicker.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 #include "model/core/track.h"
-#include "timeline/view/maintimelinestate.h"
+#include "timeline/view/layout/maintimelinestate.h"
 #include "timeline/headers/tracklistbusarea.h"
 #include "timeline/headers/audiosend.h"
 #include "timeline/headers/headerroutines.h"
@@ -29,8 +29,8 @@
 #include "timeline/headers/tracklisttimedisplay.h"
 #include "timeline/headers/trackmeters.h"
 #include "timeline/headers/trackrouting.h"
-#include "timeline/view/trackrowlayout.h"
-#include "timeline/view/trackviewpaint.h"
+#include "timeline/view/layout/trackrowlayout.h"
+#include "timeline/view/layout/trackviewpaint.h"
 #include "timeline/view/trackviewtooltip.h"
 #include "timeline/view/trackviewwindow.h"
 

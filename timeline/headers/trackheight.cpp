@@ -8,14 +8,14 @@
 #include "kernel/ui/qzuifont.h"
 #include "model/core/project.h"
 #include "model/core/track.h"
-#include "timeline/view/maintimelinestate.h"
+#include "timeline/view/layout/maintimelinestate.h"
 #include "timeline/headers/trackgroup.h"
 #include "timeline/headers/tracklist.h"
 #include "timeline/headers/tracklistfocus.h"
 #include "timeline/headers/tracklistlayout.h"
-#include "timeline/view/trackrowlayout.h"
-#include "timeline/view/trackviewpaint.h"
-#include "timeline/view/trackviewrange.h"
+#include "timeline/view/layout/trackrowlayout.h"
+#include "timeline/view/layout/trackviewpaint.h"
+#include "timeline/view/layout/trackviewrange.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include "kernel/ui/qzslider.h"
 #include "timeline/headers/trackcontrol.h"
-#include "timeline/view/trackviewtypes.h"
+#include "timeline/view/layout/trackviewtypes.h"
 
 struct QZTRACK;
 struct SkinBitmap;

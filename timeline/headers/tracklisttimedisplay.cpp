@@ -2,7 +2,7 @@
 
 #include "kernel/base/qzservice.h"
 #include "timeline/headers/tracklist.h"
-#include "timeline/view/trackviewtypes.h"
+#include "timeline/view/layout/trackviewtypes.h"
 #include "ui/skinlook.h"
 
 namespace {

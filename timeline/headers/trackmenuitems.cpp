@@ -5,8 +5,8 @@
 #include "model/core/track.h"
 #include "timeline/headers/trackcommands.h"
 #include "timeline/headers/trackheader.h"
-#include "timeline/view/fadecurves.h"
-#include "timeline/view/trackviewtypes.h"
+#include "timeline/view/paint/fadecurves.h"
+#include "timeline/view/layout/trackviewtypes.h"
 #include "ui/skinlook.h"
 
 namespace {

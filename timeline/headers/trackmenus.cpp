@@ -9,7 +9,7 @@
 #include "model/core/project.h"
 #include "model/core/projectaccessors.h"
 #include "model/core/track.h"
-#include "timeline/view/maintimelinestate.h"
+#include "timeline/view/layout/maintimelinestate.h"
 #include "timeline/headers/trackcommands.h"
 #include "timeline/headers/trackcontrol.h"
 #include "timeline/headers/trackgroup.h"
@@ -17,7 +17,7 @@
 #include "timeline/headers/trackheadermenus.h"
 #include "timeline/headers/trackmenuitems.h"
 #include "timeline/headers/tracklist.h"
-#include "timeline/view/trackviewpaint.h"
+#include "timeline/view/layout/trackviewpaint.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include "skins/skincolours.h"
 #include "timeline/headers/trackheader.h"
 #include "timeline/headers/tracklistbusarea.h"
-#include "timeline/view/trackviewtypes.h"
+#include "timeline/view/layout/trackviewtypes.h"
 #include "ui/skinlook.h"
 #include "model/mixer/trackmeters.h"
 

@@ -3,7 +3,7 @@
 #include "framework/appprefs.h"
 #include "model/video/videooutputfx.h"
 #include "timeline/busrows.h"
-#include "timeline/view/trackviewpaint.h"
+#include "timeline/view/layout/trackviewpaint.h"
 #include "model/services/timelineview.h"
 #include "timeline/view/trackviewwindow.h"
 

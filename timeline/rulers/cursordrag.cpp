@@ -6,12 +6,12 @@
 #include <cstdlib>
 
 #include "model/core/projectaccessors.h"
-#include "timeline/view/timelineediting.h"
+#include "timeline/view/layout/timelineediting.h"
 #include "timeline/rulers/markerripple.h"
 #include "timeline/view/trackviewautoscroll.h"
-#include "timeline/view/trackviewcursor.h"
-#include "timeline/view/trackviewmapping.h"
-#include "timeline/view/trackviewsettings.h"
+#include "timeline/view/layout/trackviewcursor.h"
+#include "timeline/view/layout/trackviewmapping.h"
+#include "timeline/view/layout/trackviewsettings.h"
 
 CursorDragSettings g_cursorDragSettings;
 

@@ -11,7 +11,7 @@
 #include <cstdint>
 
 #include "kernel/vocabulary/commandids.h"
-#include "timeline/view/trackviewtypes.h"
+#include "timeline/view/layout/trackviewtypes.h"
 
 enum : int32_t {
   kDragModePendingClick = 16,

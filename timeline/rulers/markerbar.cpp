@@ -6,7 +6,7 @@
 #include "framework/appprefs.h"
 #include "kernel/ui/qzuifont.h"
 #include "model/core/project.h"
-#include "timeline/view/timelineediting.h"
+#include "timeline/view/layout/timelineediting.h"
 #include "timeline/rulers/markerbarcd.h"
 #include "timeline/rulers/markerbarinput.h"
 #include "timeline/rulers/markerbarsegments.h"
@@ -14,10 +14,10 @@
 #include "model/core/commandmarker.h"
 #include "timeline/rulers/timeruler.h"
 #include "timeline/rulers/timerulermouse.h"
-#include "timeline/view/timerulertext.h"
-#include "timeline/view/trackviewmapping.h"
-#include "timeline/view/trackviewpaint.h"
-#include "timeline/view/trackviewsettings.h"
+#include "timeline/view/layout/timerulertext.h"
+#include "timeline/view/layout/trackviewmapping.h"
+#include "timeline/view/layout/trackviewpaint.h"
+#include "timeline/view/layout/trackviewsettings.h"
 #include "ui/skinlook.h"
 
 MarkerBarSettings g_markerBarSettings;

@@ -13,7 +13,7 @@
 
 #include "kernel/vocabulary/commandids.h"
 #include "model/core/markers.h"
-#include "timeline/view/trackviewtypes.h"
+#include "timeline/view/layout/trackviewtypes.h"
 
 struct QZPROJECT;
 

@@ -10,7 +10,7 @@
 #include "timeline/rulers/cursordrag.h"
 #include "timeline/rulers/markerbar.h"
 #include "timeline/rulers/markerbarcommands.h"
-#include "timeline/view/trackviewmapping.h"
+#include "timeline/view/layout/trackviewmapping.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "kernel/vocabulary/commandids.h"
 #include "kernel/vocabulary/results.h"
 #include "model/core/markers.h"
-#include "timeline/view/trackviewtypes.h"
+#include "timeline/view/layout/trackviewtypes.h"
 
 enum : UINT {
   kCmdCdLayoutFromEvents = CMD_TOOLS_LAY_OUT_AUDIO_CD,

@@ -16,12 +16,12 @@
 #include "model/core/commandmarker.h"
 #include "timeline/rulers/timeruler.h"
 #include "timeline/rulers/timerulermouse.h"
-#include "timeline/view/timerulertext.h"
-#include "timeline/view/trimmerview.h"
-#include "timeline/view/trackviewcursor.h"
-#include "timeline/view/trackviewmapping.h"
-#include "timeline/view/trackviewpaint.h"
-#include "timeline/view/trackviewrange.h"
+#include "timeline/view/layout/timerulertext.h"
+#include "timeline/view/layout/trimmerview.h"
+#include "timeline/view/layout/trackviewcursor.h"
+#include "timeline/view/layout/trackviewmapping.h"
+#include "timeline/view/layout/trackviewpaint.h"
+#include "timeline/view/layout/trackviewrange.h"
 #include "timeline/view/trackviewwindow.h"
 
 namespace {

@@ -10,7 +10,7 @@
 
 #include "kernel/vocabulary/commandids.h"
 #include "model/core/markers.h"
-#include "timeline/view/trackviewtypes.h"
+#include "timeline/view/layout/trackviewtypes.h"
 
 enum : UINT {
   kCmdLoopPlayback = CMD_TRANSPORT_LOOP_PLAYBACK,

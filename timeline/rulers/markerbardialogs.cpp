@@ -15,8 +15,8 @@
 #include "timeline/rulers/markerbarinput.h"
 #include "timeline/rulers/markerbarmenu.h"
 #include "model/core/commandmarker.h"
-#include "timeline/view/timerulertext.h"
-#include "timeline/view/trackviewpaint.h"
+#include "timeline/view/layout/timerulertext.h"
+#include "timeline/view/layout/trackviewpaint.h"
 #include "ui/dialogtemplatebuilder.h"
 #include "kernel/base/qzservice.h"
 

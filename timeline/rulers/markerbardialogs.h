@@ -14,7 +14,7 @@
 #include "framework/appprefs.h"
 #include "kernel/vocabulary/results.h"
 #include "model/core/markers.h"
-#include "timeline/view/trackviewtypes.h"
+#include "timeline/view/layout/trackviewtypes.h"
 
 // Results of the dialogs beside S_OK.
 constexpr HRESULT kDialogCancelled = QZ_E_CANCELLED;

@@ -7,14 +7,14 @@
 #include "model/core/project.h"
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"
-#include "timeline/view/timelineediting.h"
+#include "timeline/view/layout/timelineediting.h"
 #include "timeline/rulers/markerbar.h"
 #include "timeline/rulers/markerbarcd.h"
 #include "timeline/rulers/markerbarcommands.h"
 #include "timeline/rulers/markerbarinput.h"
-#include "timeline/view/trackviewcursor.h"
-#include "timeline/view/trackviewmapping.h"
-#include "timeline/view/trackviewpaint.h"
+#include "timeline/view/layout/trackviewcursor.h"
+#include "timeline/view/layout/trackviewmapping.h"
+#include "timeline/view/layout/trackviewpaint.h"
 
 namespace {
 

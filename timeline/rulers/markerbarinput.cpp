@@ -15,12 +15,12 @@
 #include "timeline/rulers/markerbarsegments.h"
 #include "timeline/rulers/timeruler.h"
 #include "framework/appprefs.h"
-#include "timeline/view/trackviewcaret.h"
-#include "timeline/view/trackviewcursor.h"
+#include "timeline/view/layout/trackviewcaret.h"
+#include "timeline/view/layout/trackviewcursor.h"
 #include "timeline/view/trackviewinput.h"
-#include "timeline/view/trackviewmapping.h"
-#include "timeline/view/trackviewpaint.h"
-#include "timeline/view/trackviewrange.h"
+#include "timeline/view/layout/trackviewmapping.h"
+#include "timeline/view/layout/trackviewpaint.h"
+#include "timeline/view/layout/trackviewrange.h"
 #include "timeline/view/trackviewwindow.h"
 
 namespace {

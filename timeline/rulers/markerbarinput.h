@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "model/core/markers.h"
-#include "timeline/view/trackviewtypes.h"
+#include "timeline/view/layout/trackviewtypes.h"
 
 // Hit parts of a bar (the low 16 bits of a hit code).
 enum : uint32_t {

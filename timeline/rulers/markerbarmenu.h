@@ -10,7 +10,7 @@
 
 #include "kernel/vocabulary/commandids.h"
 #include "model/core/markers.h"
-#include "timeline/view/trackviewtypes.h"
+#include "timeline/view/layout/trackviewtypes.h"
 
 enum : UINT {
   kCmdRenameMarker = CMD_MARKER_RENAME,

@@ -9,10 +9,10 @@
 #include "model/core/project.h"
 #include "model/services/prerenderedfiles.h"
 #include "timeline/rulers/markerbar.h"
-#include "timeline/view/timerulertext.h"
-#include "timeline/view/trackviewcursor.h"
-#include "timeline/view/trackviewmapping.h"
-#include "timeline/view/trackviewpaint.h"
+#include "timeline/view/layout/timerulertext.h"
+#include "timeline/view/layout/trackviewcursor.h"
+#include "timeline/view/layout/trackviewmapping.h"
+#include "timeline/view/layout/trackviewpaint.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <cstdint>
 
 #include "kernel/vocabulary/commandids.h"
-#include "timeline/view/trackviewtypes.h"
+#include "timeline/view/layout/trackviewtypes.h"
 
 struct PrerenderedSegment;
 

@@ -10,7 +10,7 @@
 #include <cstdint>
 
 #include "model/core/markers.h"
-#include "timeline/view/trackviewtypes.h"
+#include "timeline/view/layout/trackviewtypes.h"
 
 struct QZPROJECT;
 

@@ -8,7 +8,7 @@
 #include "model/services/timelineview.h"
 #include "timeline/rulers/markerbar.h"
 #include "timeline/timelinelength.h"
-#include "timeline/view/trackviewtypes.h"
+#include "timeline/view/layout/trackviewtypes.h"
 
 namespace {
 

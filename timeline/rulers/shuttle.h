@@ -13,7 +13,7 @@
 
 #include "kernel/vocabulary/commandids.h"
 #include "timeline/timelinerate.h"
-#include "timeline/view/trackviewtypes.h"
+#include "timeline/view/layout/trackviewtypes.h"
 
 // Command ids of the keys.
 enum : UINT {

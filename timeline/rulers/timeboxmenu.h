@@ -7,7 +7,7 @@
 #include <windows.h>
 
 #include "kernel/vocabulary/commandids.h"
-#include "timeline/view/trackviewtypes.h"
+#include "timeline/view/layout/trackviewtypes.h"
 
 // Strings of the boxes' edit items: this id plus the box (1 to 3).
 constexpr UINT IDS_EDIT_TIME_BOX_BASE = 16790;

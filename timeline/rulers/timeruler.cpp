@@ -6,11 +6,11 @@
 #include "framework/appprefs.h"
 #include "kernel/ui/qzuifont.h"
 #include "timeline/rulers/timerulermouse.h"
-#include "timeline/view/timerulertext.h"
+#include "timeline/view/layout/timerulertext.h"
 #include "timeline/timequantize.h"
-#include "timeline/view/trackviewmapping.h"
-#include "timeline/view/trackviewpaint.h"
-#include "timeline/view/trackviewsettings.h"
+#include "timeline/view/layout/trackviewmapping.h"
+#include "timeline/view/layout/trackviewpaint.h"
+#include "timeline/view/layout/trackviewsettings.h"
 #include "ui/skinlook.h"
 
 uint32_t g_timeRulerRepaintCount = 0;

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "timeline/rulers/timerulerticks.h"
-#include "timeline/view/trackviewtypes.h"
+#include "timeline/view/layout/trackviewtypes.h"
 
 constexpr int kRulerFontId = 110;
 constexpr int kRulerExtraHeight = 6;

@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "kernel/vocabulary/commandids.h"
-#include "timeline/view/trackviewtypes.h"
+#include "timeline/view/layout/trackviewtypes.h"
 
 struct QZPROJECT;
 struct QZMEDIA;

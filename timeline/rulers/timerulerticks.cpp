@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "timeline/view/timerulertext.h"
+#include "timeline/view/layout/timerulertext.h"
 #include "timeline/timequantize.h"
-#include "timeline/view/trackviewmapping.h"
+#include "timeline/view/layout/trackviewmapping.h"
 
 namespace {
 

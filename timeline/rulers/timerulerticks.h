@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "framework/appprefs.h"
-#include "timeline/view/trackviewtypes.h"
+#include "timeline/view/layout/trackviewtypes.h"
 
 // Ruler pane flag bits.
 enum : uint32_t {

@@ -6,12 +6,12 @@
 #include "kernel/base/qzlist.h"
 #include "model/core/project.h"
 #include "model/core/track.h"
-#include "timeline/view/trackcolours.h"
+#include "timeline/view/paint/trackcolours.h"
 #include "timeline/timequantize.h"
-#include "timeline/view/trackrowlayout.h"
-#include "timeline/view/trackviewmapping.h"
-#include "timeline/view/trackviewpaint.h"
-#include "timeline/view/trackviewtypes.h"
+#include "timeline/view/layout/trackrowlayout.h"
+#include "timeline/view/layout/trackviewmapping.h"
+#include "timeline/view/layout/trackviewpaint.h"
+#include "timeline/view/layout/trackviewtypes.h"
 
 
 namespace {

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "timeline/view/trackviewmapping.h"
-#include "timeline/view/trackviewrange.h"
-#include "timeline/view/trackviewsettings.h"
+#include "timeline/view/layout/trackviewmapping.h"
+#include "timeline/view/layout/trackviewrange.h"
+#include "timeline/view/layout/trackviewsettings.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // dragging pane last reported.
 #pragma once
 
-#include "timeline/view/trackviewtypes.h"
+#include "timeline/view/layout/trackviewtypes.h"
 
 // Argument flags of TrackView_CheckAutoScroll beside the kAuto* bits 0x1 to 0x10.
 enum : uint32_t {

@@ -8,9 +8,9 @@
 
 #include "kernel/ui/qzxptheme.h"
 #include "skins/skinbitmaps.h"
-#include "timeline/view/trackviewbarpaint.h"
-#include "timeline/view/trackviewbars.h"
-#include "timeline/view/trackviewsettings.h"
+#include "timeline/view/layout/trackviewbarpaint.h"
+#include "timeline/view/layout/trackviewbars.h"
+#include "timeline/view/layout/trackviewsettings.h"
 #include "timeline/view/trackviewvbar.h"
 #include "ui/skinlook.h"
 #include "kernel/dib/qzdib.h"

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "timeline/view/trackviewbars.h"
+#include "timeline/view/layout/trackviewbars.h"
 #include "timeline/view/trackviewhover.h"
-#include "timeline/view/trackviewmapping.h"
-#include "timeline/view/trackviewpaint.h"
-#include "timeline/view/trackviewrange.h"
+#include "timeline/view/layout/trackviewmapping.h"
+#include "timeline/view/layout/trackviewpaint.h"
+#include "timeline/view/layout/trackviewrange.h"
 #include "timeline/view/trackviewtooltip.h"
 #include "timeline/view/trackviewvbar.h"
 #include "timeline/view/trackviewwindow.h"

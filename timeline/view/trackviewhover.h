@@ -1,7 +1,7 @@
 // The frame around the item under the mouse, one strip of the program at a time.
 #pragma once
 
-#include "timeline/view/trackviewtypes.h"
+#include "timeline/view/layout/trackviewtypes.h"
 
 typedef void (*TrackViewHoverPainter)(TrackViewContext* ctx, HDC dc, const RECT* rect, uint32_t id, int draw);
 

@@ -6,11 +6,11 @@
 #include <cstdlib>
 
 #include "timeline/view/trackviewautoscroll.h"
-#include "timeline/view/trackviewcursor.h"
-#include "timeline/view/trackviewmapping.h"
+#include "timeline/view/layout/trackviewcursor.h"
+#include "timeline/view/layout/trackviewmapping.h"
 #include "timeline/view/trackviewplayback.h"
-#include "timeline/view/trackviewrange.h"
-#include "timeline/view/trackviewsettings.h"
+#include "timeline/view/layout/trackviewrange.h"
+#include "timeline/view/layout/trackviewsettings.h"
 #include "timeline/view/trackviewwindow.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // context menu), delayed keys and the mouse wheel.
 #pragma once
 
-#include "timeline/view/trackviewtypes.h"
+#include "timeline/view/layout/trackviewtypes.h"
 
 LRESULT TrackView_OnKey(TrackViewContext* ctx, UINT message, UINT key, LPARAM keyData);
 int TrackView_PostDelayedKey(TrackViewContext* ctx, UINT key, LPARAM keyData, UINT delay);

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "timeline/view/trackviewcaret.h"
-#include "timeline/view/trackviewcursor.h"
-#include "timeline/view/trackviewmapping.h"
-#include "timeline/view/trackviewpaint.h"
-#include "timeline/view/trackviewrange.h"
-#include "timeline/view/trackviewsettings.h"
+#include "timeline/view/layout/trackviewcaret.h"
+#include "timeline/view/layout/trackviewcursor.h"
+#include "timeline/view/layout/trackviewmapping.h"
+#include "timeline/view/layout/trackviewpaint.h"
+#include "timeline/view/layout/trackviewrange.h"
+#include "timeline/view/layout/trackviewsettings.h"
 
 namespace {
 

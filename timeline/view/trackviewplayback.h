@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "timeline/view/trackviewtypes.h"
+#include "timeline/view/layout/trackviewtypes.h"
 
 constexpr int32_t kPlayLineNone = -32767;
 constexpr int32_t kPlayLineInitial = -32768;

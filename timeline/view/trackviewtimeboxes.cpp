@@ -8,12 +8,12 @@
 #include <cwctype>
 
 #include "kernel/ui/qzuifont.h"
-#include "timeline/view/timeboxtext.h"
-#include "timeline/view/timerulertext.h"
-#include "timeline/view/trackviewcursor.h"
+#include "timeline/view/layout/timeboxtext.h"
+#include "timeline/view/layout/timerulertext.h"
+#include "timeline/view/layout/trackviewcursor.h"
 #include "timeline/view/trackviewhover.h"
-#include "timeline/view/trackviewrange.h"
-#include "timeline/view/trackviewsettings.h"
+#include "timeline/view/layout/trackviewrange.h"
+#include "timeline/view/layout/trackviewsettings.h"
 #include "timeline/view/trackviewtoolbar.h"
 #include "timeline/view/trackviewwindow.h"
 #include "ui/toolbars/toolbarshortcuts.h"

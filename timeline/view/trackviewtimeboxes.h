@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "kernel/vocabulary/commandids.h"
-#include "timeline/view/trackviewtypes.h"
+#include "timeline/view/layout/trackviewtypes.h"
 
 // Boxes, 1-based as the hit parts.
 enum : int { kTimeBoxStart = 1, kTimeBoxEnd = 2, kTimeBoxLength = 3 };

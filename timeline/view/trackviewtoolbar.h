@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "kernel/vocabulary/results.h"
-#include "timeline/view/trackviewtypes.h"
+#include "timeline/view/layout/trackviewtypes.h"
 
 // Toolbar definitions.
 enum : int32_t {

@@ -2,7 +2,7 @@
 // tracking tooltip shown at a point until the mouse leaves a rectangle.
 #pragma once
 
-#include "timeline/view/trackviewtypes.h"
+#include "timeline/view/layout/trackviewtypes.h"
 
 constexpr int kTrackingTextMax = 80;
 constexpr int kTooltipTextChars = sizeof(TrackViewContext::tooltipText) / sizeof(wchar_t);

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "timeline/view/trackviewtypes.h"
+#include "timeline/view/layout/trackviewtypes.h"
 
 // A drag of 200 pixels upward covers the whole vertical zoom range.
 constexpr int32_t kVBarSliderTravel = 200;

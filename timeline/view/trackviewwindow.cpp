@@ -1,9 +1,9 @@
 #include "timeline/view/trackviewwindow.h"
 
-#include "timeline/view/eventclipboard.h"
-#include "timeline/view/visibleitems.h"
-#include "timeline/view/trackviewbarpaint.h"
-#include "timeline/view/trackviewbars.h"
+#include "timeline/view/clipboard/eventclipboard.h"
+#include "timeline/view/paint/visibleitems.h"
+#include "timeline/view/layout/trackviewbarpaint.h"
+#include "timeline/view/layout/trackviewbars.h"
 #include "timeline/view/trackviewvbar.h"
 
 #include <windowsx.h>
@@ -14,17 +14,17 @@
 #include "kernel/base/qzlist.h"
 #include "kernel/vocabulary/refreshflags.h"
 #include "model/core/project.h"
-#include "timeline/view/trackviewcaret.h"
-#include "timeline/view/trackviewcursor.h"
+#include "timeline/view/layout/trackviewcaret.h"
+#include "timeline/view/layout/trackviewcursor.h"
 #include "timeline/view/trackviewhover.h"
 #include "timeline/view/trackviewautoscroll.h"
 #include "timeline/view/trackviewinput.h"
-#include "timeline/view/trackviewmapping.h"
-#include "timeline/view/trackviewpaint.h"
+#include "timeline/view/layout/trackviewmapping.h"
+#include "timeline/view/layout/trackviewpaint.h"
 #include "timeline/view/trackviewplayback.h"
-#include "timeline/view/trackviewrange.h"
-#include "timeline/view/trackviewservices.h"
-#include "timeline/view/trackviewsettings.h"
+#include "timeline/view/layout/trackviewrange.h"
+#include "timeline/view/layout/trackviewservices.h"
+#include "timeline/view/layout/trackviewsettings.h"
 #include "timeline/view/trackviewtooltip.h"
 
 const wchar_t kTrackViewClassName[] = L"UlvoFerrantInc_TrackView";

@@ -3,7 +3,7 @@
 // routing of window messages to panes and owner tables.
 #pragma once
 
-#include "timeline/view/trackviewtypes.h"
+#include "timeline/view/layout/trackviewtypes.h"
 
 extern const wchar_t kTrackViewClassName[];
 // Right margins of the main timeline and of keyframe strips.

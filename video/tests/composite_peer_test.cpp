@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "video/frameentry.h"
-#include "video/imagebuffer.h"
-#include "video/imagebufferpool.h"
+#include "video/frames/frameentry.h"
+#include "video/buffers/imagebuffer.h"
+#include "video/buffers/imagebufferpool.h"
 #include "video/tests/engineproject.h"
 
 namespace {

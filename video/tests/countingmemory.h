@@ -4,7 +4,7 @@
 
 #include <atomic>
 
-#include "video/framememory.h"
+#include "video/buffers/framememory.h"
 
 namespace video_test {
 

@@ -1,7 +1,7 @@
 // The engine's reaction to the change words on a real project: format
 // changes rescale track motion, a changed media record with video clears
 // the frame cache, the preview is asked to show the frame again.
-#include "video/enginechanges.h"
+#include "video/buffers/enginechanges.h"
 
 #include <gtest/gtest.h>
 
@@ -16,8 +16,8 @@
 #include "model/core/track.h"
 #include "model/lifecycle/projectlifecycle.h"
 #include "model/lifecycle/tracklifecycle.h"
-#include "video/imagebuffer.h"
-#include "video/imagebufferpool.h"
+#include "video/buffers/imagebuffer.h"
+#include "video/buffers/imagebufferpool.h"
 #include "video/sha1hash.h"
 
 namespace {

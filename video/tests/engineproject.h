@@ -27,8 +27,8 @@
 #include "model/lifecycle/projectlifecycle.h"
 #include "model/lifecycle/tracklifecycle.h"
 #include "model/video/videocontext.h"
-#include "video/framescenebuilder.h"
-#include "video/renderservices.h"
+#include "video/compositing/framescenebuilder.h"
+#include "video/frames/renderservices.h"
 #include "video/tests/framefixtures.h"
 
 namespace enginetest {

@@ -1,4 +1,4 @@
-#include "video/engineutil.h"
+#include "video/buffers/engineutil.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 
 #include "kernel/dib/qzredeye.h"
 #include "kernel/dib/qzpixeltype.h"
-#include "video/imagebufferpool.h"
+#include "video/buffers/imagebufferpool.h"
 #include "video/tests/keys.h"
 
 namespace {

@@ -23,7 +23,7 @@
 #include "persistence/undobuffer.h"
 #include "persistence/undocommands.h"
 #include "persistence/undorecordermodelservice.h"
-#include "video/eventtransitions.h"
+#include "video/edits/eventtransitions.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <cstring>
 
 #include "kernel/dib/qzpixeltype.h"
-#include "video/imagebuffer.h"
-#include "video/imagebufferpool.h"
-#include "video/renderer.h"
+#include "video/buffers/imagebuffer.h"
+#include "video/buffers/imagebufferpool.h"
+#include "video/compositing/renderer.h"
 #include "video/sha1hash.h"
 
 namespace video_test {

@@ -9,11 +9,11 @@
 #include <cstring>
 #include <vector>
 
-#include "video/eventlayer.h"
-#include "video/framefields.h"
-#include "video/imagebufferpool.h"
-#include "video/mediaframeread.h"
-#include "video/sourceframe.h"
+#include "video/layers/eventlayer.h"
+#include "video/sources/framefields.h"
+#include "video/buffers/imagebufferpool.h"
+#include "video/sources/mediaframeread.h"
+#include "video/layers/sourceframe.h"
 #include "video/tests/framefixtures.h"
 
 namespace {

@@ -23,7 +23,7 @@
 #include "kernel/fileio/qzfileiomgr.h"
 #include "media/readers/metamediapath.h"
 #include "media/readers/imagesequence.h"
-#include "video/imagebuffer.h"
+#include "video/buffers/imagebuffer.h"
 
 namespace frametest {
 

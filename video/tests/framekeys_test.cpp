@@ -1,7 +1,7 @@
 // Sub-frame keys over a table of edits of a two-track sub-frame: every edit
 // that changes the picture changes the key, edits that do not (the skip flag,
 // the owning renderer, a recomputed key) keep it.
-#include "video/framekeys.h"
+#include "video/compositing/framekeys.h"
 
 #include <gtest/gtest.h>
 

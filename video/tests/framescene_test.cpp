@@ -4,7 +4,7 @@
 // composited, against a plain reference compositor over the same media
 // frames read directly, composited on their own and rendered through the
 // renderer from the sub-frame list. PSNR of at least 40 dB at a table of times.
-#include "video/framescene.h"
+#include "video/compositing/framescene.h"
 
 #include <gtest/gtest.h>
 
@@ -29,18 +29,18 @@
 #include "model/lifecycle/projectlifecycle.h"
 #include "model/lifecycle/tracklifecycle.h"
 #include "model/video/videocontext.h"
-#include "video/compositingnode.h"
-#include "video/framekeys.h"
-#include "video/framescenebuilder.h"
-#include "video/framesurface.h"
-#include "video/imagebuffer.h"
-#include "video/imagebufferpool.h"
-#include "video/mediaframeread.h"
-#include "video/renderer.h"
-#include "video/rendererrecords.h"
-#include "video/subframecomposite.h"
+#include "video/layers/compositingnode.h"
+#include "video/compositing/framekeys.h"
+#include "video/compositing/framescenebuilder.h"
+#include "video/buffers/framesurface.h"
+#include "video/buffers/imagebuffer.h"
+#include "video/buffers/imagebufferpool.h"
+#include "video/sources/mediaframeread.h"
+#include "video/compositing/renderer.h"
+#include "video/compositing/rendererrecords.h"
+#include "video/compositing/subframecomposite.h"
 #include "video/tests/framefixtures.h"
-#include "video/trackframe.h"
+#include "video/layers/trackframe.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "kernel/dib/qzvideolevels.h"
-#include "video/frameset.h"
-#include "video/framesurface.h"
-#include "video/imagebufferpool.h"
-#include "video/mediaframeread.h"
+#include "video/buffers/frameset.h"
+#include "video/buffers/framesurface.h"
+#include "video/buffers/imagebufferpool.h"
+#include "video/sources/mediaframeread.h"
 #include "video/tests/framefixtures.h"
 #include "video/tests/testeffects.h"
 

@@ -1,4 +1,4 @@
-#include "video/imagebuffer.h"
+#include "video/buffers/imagebuffer.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 
 #include "kernel/dib/qzpixeltype.h"
-#include "video/imagebufferpool.h"
+#include "video/buffers/imagebufferpool.h"
 #include "video/tests/capturednotes.h"
 #include "video/tests/countingmemory.h"
 

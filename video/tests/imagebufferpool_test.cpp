@@ -1,4 +1,4 @@
-#include "video/imagebufferpool.h"
+#include "video/buffers/imagebufferpool.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // their definitions, for every instruction set the processor has and for one
 // and several OpenMP threads, over seeds and sizes (1x1, widths that are no
 // multiple of the vector width, 4096 wide).
-#include "video/kernels.h"
+#include "video/kernels/kernels.h"
 
 #include <gtest/gtest.h>
 #include <omp.h>

@@ -1,4 +1,4 @@
-#include "video/layerbsp.h"
+#include "video/scene3d/layerbsp.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "video/layerkeys.h"
+#include "video/layers/layerkeys.h"
 
 #include <gtest/gtest.h>
 

@@ -6,10 +6,10 @@
 
 #include <cmath>
 
-#include "video/eventlayer.h"
+#include "video/layers/eventlayer.h"
 #include "model/video/videocontext.h"
-#include "video/layerplacement.h"
-#include "video/layerprepare.h"
+#include "video/layers/layerplacement.h"
+#include "video/layers/layerprepare.h"
 
 namespace {
 

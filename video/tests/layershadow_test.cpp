@@ -12,8 +12,8 @@
 #include <random>
 #include <vector>
 
-#include "video/channelblur.h"
-#include "video/layershadow.h"
+#include "video/kernels/channelblur.h"
+#include "video/layers/layershadow.h"
 
 namespace {
 

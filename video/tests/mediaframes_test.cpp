@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <random>
 
-#include "video/imagebufferpool.h"
-#include "video/mediaframeread.h"
+#include "video/buffers/imagebufferpool.h"
+#include "video/sources/mediaframeread.h"
 #include "video/tests/framefixtures.h"
 
 namespace {

@@ -6,7 +6,7 @@
 // the frame, seeded random convex quads) must reach 40 dB; an axis-aligned
 // quad on whole pixels gives what the rectangle copy gives, within a code;
 // a degenerate quad leaves the frame as it was.
-#include "video/polyfill.h"
+#include "video/kernels/polyfill.h"
 
 #include <gtest/gtest.h>
 #include <omp.h>

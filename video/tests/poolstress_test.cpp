@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "kernel/dib/qzpixeltype.h"
-#include "video/imagebufferpool.h"
+#include "video/buffers/imagebufferpool.h"
 #include "video/lockorder.h"
 #include "video/videomonitor.h"
 #include "video/tests/countingmemory.h"

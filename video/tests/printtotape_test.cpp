@@ -1,4 +1,4 @@
-#include "video/printtotape.h"
+#include "video/output/printtotape.h"
 
 #include <gtest/gtest.h>
 

@@ -8,9 +8,9 @@
 #include <random>
 #include <vector>
 
-#include "video/imagebufferpool.h"
-#include "video/mediareadstate.h"
-#include "video/readerservice.h"
+#include "video/buffers/imagebufferpool.h"
+#include "video/sources/mediareadstate.h"
+#include "video/sources/readerservice.h"
 #include "video/tests/countingstream.h"
 #include "video/tests/framefixtures.h"
 

@@ -1,4 +1,4 @@
-#include "video/renderer.h"
+#include "video/compositing/renderer.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 
 #include "kernel/dib/qzpixeltype.h"
 #include "model/video/videocontext.h"
-#include "video/imagebuffer.h"
-#include "video/imagebufferpool.h"
+#include "video/buffers/imagebuffer.h"
+#include "video/buffers/imagebufferpool.h"
 #include "video/tests/fakesubframes.h"
 #include "video/tests/keys.h"
 

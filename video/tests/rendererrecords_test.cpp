@@ -2,7 +2,7 @@
 // instants of a frame (one, or two fields of either order) are composited by
 // a reference compositor that paints each instant in its own colour, and the
 // finished frame must show the first instant in the first field.
-#include "video/rendererrecords.h"
+#include "video/compositing/rendererrecords.h"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +10,9 @@
 
 #include "kernel/dib/qzpixeltype.h"
 #include "model/video/videocontext.h"
-#include "video/imagebuffer.h"
-#include "video/imagebufferpool.h"
-#include "video/renderer.h"
+#include "video/buffers/imagebuffer.h"
+#include "video/buffers/imagebufferpool.h"
+#include "video/compositing/renderer.h"
 #include "video/sha1hash.h"
 
 namespace {

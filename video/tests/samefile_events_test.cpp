@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "kernel/fileio/systemdecoders/mfvideocursor.h"
-#include "video/frameentry.h"
-#include "video/imagebuffer.h"
+#include "video/frames/frameentry.h"
+#include "video/buffers/imagebuffer.h"
 #include "video/tests/engineproject.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "video/scanlinerenderer.h"
+#include "video/scene3d/scanlinerenderer.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,9 @@
 
 #include "kernel/base/qzrefcounted.h"
 #include "kernel/dib/qzpixeltype.h"
-#include "video/scenegraph.h"
-#include "video/surfaceshader.h"
-#include "video/trackshader.h"
+#include "video/scene3d/scenegraph.h"
+#include "video/scene3d/surfaceshader.h"
+#include "video/scene3d/trackshader.h"
 
 namespace {
 

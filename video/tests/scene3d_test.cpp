@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "kernel/dib/qzpixeltype.h"
-#include "video/scene3d.h"
-#include "video/scenematrix.h"
+#include "video/scene3d/scene3d.h"
+#include "video/scene3d/scenematrix.h"
 
 namespace {
 

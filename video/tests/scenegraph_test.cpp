@@ -1,4 +1,4 @@
-#include "video/scenegraph.h"
+#include "video/scene3d/scenegraph.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "kernel/vocabulary/results.h"
-#include "video/scene3d.h"
+#include "video/scene3d/scene3d.h"
 
 namespace {
 

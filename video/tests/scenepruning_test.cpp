@@ -1,14 +1,14 @@
 // What the pruning keeps of a compositing tree, over a table of small trees
 // of a 64 x 36 output: tracks behind an opaque full-frame track go, hidden
 // and empty tracks go, a hidden 2-D track between two 3-D tracks stays.
-#include "video/scenepruning.h"
+#include "video/compositing/scenepruning.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "video/framekeys.h"
+#include "video/compositing/framekeys.h"
 
 namespace {
 

@@ -12,11 +12,11 @@
 
 #include "kernel/dib/qzdibcopyfixed.h"
 #include "kernel/ui/qzuifont.h"
-#include "video/eventlayer.h"
-#include "video/imagebufferpool.h"
-#include "video/mediaframeread.h"
-#include "video/sourceadjust.h"
-#include "video/takelabel.h"
+#include "video/layers/eventlayer.h"
+#include "video/buffers/imagebufferpool.h"
+#include "video/sources/mediaframeread.h"
+#include "video/layers/sourceadjust.h"
+#include "video/layers/takelabel.h"
 #include "kernel/tests/scopedgditext.h"
 #include "video/tests/framefixtures.h"
 

@@ -3,7 +3,7 @@
 // where its pan/crop shows progressive media at half size or less, only at
 // what the stream (or the read) then delivers, with its source rectangle
 // moved onto the reduced picture.
-#include "video/sourcelevel.h"
+#include "video/layers/sourcelevel.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 
 #include "kernel/dib/qzpixeltype.h"
 #include "model/video/videocontext.h"
-#include "video/eventlayer.h"
+#include "video/layers/eventlayer.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "video/sourcepreparer.h"
+#include "video/sources/sourcepreparer.h"
 #include "video/tests/countingstream.h"
 #include "video/tests/framefixtures.h"
 

@@ -1,6 +1,6 @@
 // Every stereoscopic output layout from two known views, checked pixel by
 // pixel against the layout computed here.
-#include "video/stereooutput.h"
+#include "video/output/stereooutput.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "kernel/dib/qzpixeltype.h"
-#include "video/imagebuffer.h"
-#include "video/imagebufferpool.h"
+#include "video/buffers/imagebuffer.h"
+#include "video/buffers/imagebufferpool.h"
 
 namespace {
 

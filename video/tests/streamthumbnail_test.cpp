@@ -8,7 +8,7 @@
 
 #include "kernel/dib/qzdibalpha.h"
 #include "kernel/dib/qzpixeltype.h"
-#include "video/streamthumbnail.h"
+#include "video/sources/streamthumbnail.h"
 #include "video/tests/countingstream.h"
 #include "video/tests/framefixtures.h"
 

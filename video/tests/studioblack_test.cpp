@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "kernel/dib/qzvideolevels.h"
-#include "video/projectframes.h"
+#include "video/frames/projectframes.h"
 #include "video/tests/engineproject.h"
 
 namespace {

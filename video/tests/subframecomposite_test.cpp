@@ -3,7 +3,7 @@
 // fades to colour), over a table of small projects of colour tracks, in 8-bit
 // and float pictures: PSNR of at least 40 dB on every case. Also the renderer end to end over such
 // records, keyed and released by the frame keys.
-#include "video/subframecomposite.h"
+#include "video/compositing/subframecomposite.h"
 
 #include <gtest/gtest.h>
 
@@ -14,11 +14,11 @@
 
 #include "kernel/dib/qzpixeltype.h"
 #include "kernel/dib/qzvideolevels.h"
-#include "video/framekeys.h"
-#include "video/imagebuffer.h"
-#include "video/imagebufferpool.h"
-#include "video/renderer.h"
-#include "video/rendererrecords.h"
+#include "video/compositing/framekeys.h"
+#include "video/buffers/imagebuffer.h"
+#include "video/buffers/imagebufferpool.h"
+#include "video/compositing/renderer.h"
+#include "video/compositing/rendererrecords.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 
 #include "model/automation/automation.h"
 #include "model/video/videocontext.h"
-#include "video/eventlayer.h"
+#include "video/layers/eventlayer.h"
 #include "video/sha1hash.h"
-#include "video/subframelist.h"
+#include "video/layers/subframelist.h"
 
 namespace {
 

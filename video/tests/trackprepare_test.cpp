@@ -1,7 +1,7 @@
 // The track preparation over raw tracks: which events become sources, in
 // which order and with which opacities (a plain event, a crossfade in both
 // directions, muted events), and the track's level and fade to colour.
-#include "video/layerprepare.h"
+#include "video/layers/layerprepare.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include "model/core/playbacksegments.h"
 #include "model/core/track.h"
 #include "model/video/videocontext.h"
-#include "video/framekeys.h"
+#include "video/compositing/framekeys.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Fade curves at their fixed points, and the segment lookup of a track with
 // one event, a crossfade and the closing entry.
-#include "video/tracksegments.h"
+#include "video/compositing/tracksegments.h"
 
 #include <gtest/gtest.h>
 

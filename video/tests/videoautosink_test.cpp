@@ -26,7 +26,7 @@
 #include "persistence/undobuffer.h"
 #include "persistence/undocommands.h"
 #include "persistence/undorecordermodelservice.h"
-#include "video/videoautosink.h"
+#include "video/output/videoautosink.h"
 
 namespace {
 

@@ -31,7 +31,7 @@
 #include "persistence/undobuffer.h"
 #include "persistence/undocommands.h"
 #include "persistence/undorecordermodelservice.h"
-#include "video/videofxedits.h"
+#include "video/edits/videofxedits.h"
 
 namespace {
 

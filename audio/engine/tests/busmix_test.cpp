@@ -1,7 +1,7 @@
 // Buses in the engine mixer: their envelopes, mute runs, routing into other
 // buses, sends, the inactive and the hardware bus, the master's fader and the
 // dim gain, checked sample by sample against the gains worked out here.
-#include "audio/engine/busmix.h"
+#include "audio/engine/mixing/busmix.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "audio/engine/enginemixer.h"
-#include "audio/engine/panlaw.h"
+#include "audio/engine/signal/panlaw.h"
 #include "audio/engine/tests/fakeaudiostream.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "audio/engine/enginemixdown.h"
-#include "audio/engine/mixmeters.h"
+#include "audio/engine/mixing/mixmeters.h"
 #include "audio/engine/projectmixplan.h"
 #include "audio/engine/tests/projectmixdown.h"
 #include "kernel/mixer/qzmixer.h"

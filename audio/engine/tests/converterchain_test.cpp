@@ -1,4 +1,4 @@
-#include "audio/engine/converterchain.h"
+#include "audio/engine/graph/converterchain.h"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "audio/engine/formatstages.h"
-#include "audio/engine/resampleworker.h"
-#include "audio/engine/timestretchstage.h"
+#include "audio/engine/graph/formatstages.h"
+#include "audio/engine/graph/resampleworker.h"
+#include "audio/engine/graph/timestretchstage.h"
 #include "audio/engine/tests/fakeaudiostream.h"
 #include "kernel/audio/qzaudioresample.h"
 #include "kernel/fileio/qzfileiomgr.h"

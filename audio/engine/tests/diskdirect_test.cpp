@@ -4,7 +4,7 @@
 // stream's reader decoding anything, with and without the OVERLAPPED offset;
 // the last block ends with the data, a block past it is silent, and a flush
 // gives the lent file back.
-#include "audio/engine/diskreader.h"
+#include "audio/engine/graph/diskreader.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "audio/engine/diskreader.h"
+#include "audio/engine/graph/diskreader.h"
 
 #include <gtest/gtest.h>
 

@@ -9,8 +9,8 @@
 #include <deque>
 #include <vector>
 
-#include "audio/engine/converterchain.h"
-#include "audio/engine/effectstage.h"
+#include "audio/engine/graph/converterchain.h"
+#include "audio/engine/graph/effectstage.h"
 #include "audio/engine/tests/fakeaudiostream.h"
 
 namespace {

@@ -16,8 +16,8 @@
 
 #include "audio/engine/tests/fakeaudiostream.h"
 #include "media/mediarecord.h"
-#include "audio/engine/mixramp.h"
-#include "audio/engine/streamworkers.h"
+#include "audio/engine/signal/mixramp.h"
+#include "audio/engine/graph/streamworkers.h"
 #include "model/core/projectaccessors.h"
 #include "model/core/projectlock.h"
 #include "model/mixer/audioproperties.h"

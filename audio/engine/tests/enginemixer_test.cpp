@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "audio/engine/panlaw.h"
+#include "audio/engine/signal/panlaw.h"
 #include "audio/engine/tests/envelopeformulas.h"
 #include "audio/engine/tests/fakeaudiostream.h"
 #include "kernel/fileio/qzfileiomgr.h"

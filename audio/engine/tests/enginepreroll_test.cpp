@@ -1,6 +1,6 @@
 // The read-ahead's window around the play position, its priorities, what its
 // tracks keep between passes, the strobe and its share of the reader's pool.
-#include "audio/engine/enginepreroll.h"
+#include "audio/engine/graph/enginepreroll.h"
 
 #include <gtest/gtest.h>
 

@@ -4,12 +4,12 @@
 #include <random>
 #include <vector>
 
-#include "audio/engine/decibels.h"
-#include "audio/engine/envelopesegment.h"
-#include "audio/engine/gainramp.h"
-#include "audio/engine/mixrun.h"
-#include "audio/engine/panlaw.h"
-#include "audio/engine/panramp.h"
+#include "audio/engine/signal/decibels.h"
+#include "audio/engine/signal/envelopesegment.h"
+#include "audio/engine/signal/gainramp.h"
+#include "audio/engine/signal/mixrun.h"
+#include "audio/engine/signal/panlaw.h"
+#include "audio/engine/signal/panramp.h"
 #include "audio/engine/tests/envelopeformulas.h"
 #include "kernel/audio/qzaudiolowlevel.h"
 
@@ -269,7 +269,7 @@ TEST(MixRun, StaticRunsAndRunsWithoutData) {
 
 }  // namespace
 
-#include "audio/engine/curvemix.h"
+#include "audio/engine/signal/curvemix.h"
 
 namespace {
 

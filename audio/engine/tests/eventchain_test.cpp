@@ -2,7 +2,7 @@
 // stretch method, loop, channel mode, effect graph and reversal give; looped,
 // reversed and remapped events mixed through the engine against their media
 // sample by sample; stretched and pitched events by their tone and timing.
-#include "audio/engine/eventchain.h"
+#include "audio/engine/graph/eventchain.h"
 
 #include <gtest/gtest.h>
 
@@ -11,12 +11,12 @@
 #include <functional>
 #include <vector>
 
-#include "audio/engine/effectstage.h"
-#include "audio/engine/looptempostage.h"
-#include "audio/engine/panlaw.h"
+#include "audio/engine/graph/effectstage.h"
+#include "audio/engine/graph/looptempostage.h"
+#include "audio/engine/signal/panlaw.h"
 #include "audio/engine/tests/fakeaudiostream.h"
 #include "audio/engine/tests/mixrender.h"
-#include "audio/engine/timestretchstage.h"
+#include "audio/engine/graph/timestretchstage.h"
 #include "model/core/event.h"
 
 namespace {

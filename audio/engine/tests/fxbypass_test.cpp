@@ -8,9 +8,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "audio/engine/effectstage.h"
+#include "audio/engine/graph/effectstage.h"
 #include "audio/engine/enginemixer.h"
-#include "audio/engine/panlaw.h"
+#include "audio/engine/signal/panlaw.h"
 #include "audio/engine/tests/fakeaudiostream.h"
 #include "kernel/audio/qzaudiofx.h"
 

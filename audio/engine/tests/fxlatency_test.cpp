@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "audio/engine/enginemixer.h"
-#include "audio/engine/panlaw.h"
+#include "audio/engine/signal/panlaw.h"
 #include "audio/engine/tests/fakeaudiostream.h"
 #include "kernel/audio/qzaudiofx.h"
 

@@ -1,7 +1,7 @@
 // The recording inputs' meters: every block read from an input posts its
 // peaks per channel, whatever the input's sample format, and a clear leaves
 // no reading behind.
-#include "audio/engine/inputmeters.h"
+#include "audio/engine/signal/inputmeters.h"
 
 #include <gtest/gtest.h>
 

@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "audio/engine/enginemixer.h"
-#include "audio/engine/mixramp.h"
-#include "audio/engine/mixsettings.h"
-#include "audio/engine/mixsettingsexchange.h"
+#include "audio/engine/signal/mixramp.h"
+#include "audio/engine/mixing/mixsettings.h"
+#include "audio/engine/mixing/mixsettingsexchange.h"
 #include "audio/engine/tests/fakeaudiostream.h"
 
 namespace {

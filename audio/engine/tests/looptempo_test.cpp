@@ -7,8 +7,8 @@
 #include <functional>
 #include <vector>
 
-#include "audio/engine/converterchain.h"
-#include "audio/engine/looptempostage.h"
+#include "audio/engine/graph/converterchain.h"
+#include "audio/engine/graph/looptempostage.h"
 #include "audio/engine/tests/fakeaudiostream.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // the mix wrote ahead of the time, and those of a pass before a jump back,
 // are passed over); a clear forgets everything; and readers on other
 // threads never see half of an entry the writer is overwriting.
-#include "audio/engine/meterring.h"
+#include "audio/engine/signal/meterring.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // for a track nobody meters, the three pairs of a 5.1 master; many chunks on four workers while two
 // threads read the readings give only whole readings and the same mix as
 // one worker with nobody reading.
-#include "audio/engine/mixmeters.h"
+#include "audio/engine/mixing/mixmeters.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@
 #include "audio/engine/enginemixer.h"
 #include "audio/engine/tests/fakeaudiostream.h"
 #include "audio/engine/tests/mixrender.h"
-#include "audio/engine/trackenginestream.h"
+#include "audio/engine/graph/trackenginestream.h"
 #include "model/core/tracksettings.h"
 #include "model/tests/model_fixture.h"
 

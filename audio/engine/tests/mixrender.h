@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "audio/engine/enginemixer.h"
-#include "audio/engine/panlaw.h"
+#include "audio/engine/signal/panlaw.h"
 
 // `frames` frames of `channels` channels from frame 0; a failure is reported
 // and leaves the rest of the output at 0.

@@ -8,10 +8,10 @@
 #include <cmath>
 #include <vector>
 
-#include "audio/engine/mixrun.h"
-#include "audio/engine/panlaw.h"
+#include "audio/engine/signal/mixrun.h"
+#include "audio/engine/signal/panlaw.h"
 #include "audio/engine/tests/envelopeformulas.h"
-#include "audio/engine/trackmix.h"
+#include "audio/engine/mixing/trackmix.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Folding 5.1 into stereo and mono: the downmix tables from the preferences,
 // the device downmix and the pair fold of mixdowns.
-#include "audio/engine/outputfold.h"
+#include "audio/engine/signal/outputfold.h"
 
 #include <gtest/gtest.h>
 

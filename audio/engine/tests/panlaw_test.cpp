@@ -1,4 +1,4 @@
-#include "audio/engine/panlaw.h"
+#include "audio/engine/signal/panlaw.h"
 
 #include <gtest/gtest.h>
 

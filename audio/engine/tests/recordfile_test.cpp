@@ -1,4 +1,4 @@
-#include "audio/engine/recordfile.h"
+#include "audio/engine/recording/recordfile.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "audio/engine/recordmonitor.h"
+#include "audio/engine/graph/recordmonitor.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "audio/engine/formatstages.h"
-#include "audio/engine/trackrender.h"
+#include "audio/engine/graph/formatstages.h"
+#include "audio/engine/graph/trackrender.h"
 #include "kernel/audio/qzaudioringbuffer.h"
 
 namespace {

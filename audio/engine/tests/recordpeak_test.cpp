@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "audio/engine/recordpeak.h"
+#include "audio/engine/recording/recordpeak.h"
 #include "kernel/audio/qzaudiopeak.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // it is there; the workers stay within the look-ahead; a mixer that may leave
 // late chunks out never reads a half-rendered one and the workers skip what
 // it has passed; a restart renders from the new place.
-#include "audio/engine/renderahead.h"
+#include "audio/engine/graph/renderahead.h"
 
 #include <gtest/gtest.h>
 

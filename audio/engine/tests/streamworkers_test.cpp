@@ -1,7 +1,7 @@
 // The stream worker pool runs every item of a pass exactly once, on the
 // caller's thread and its own, and returns only when all of them are done,
 // pass after pass, whatever the item counts and however late a thread wakes.
-#include "audio/engine/streamworkers.h"
+#include "audio/engine/graph/streamworkers.h"
 
 #include <gtest/gtest.h>
 

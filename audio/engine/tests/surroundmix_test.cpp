@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "audio/engine/enginemixer.h"
-#include "audio/engine/lfefilter.h"
-#include "audio/engine/panlaw.h"
+#include "audio/engine/signal/lfefilter.h"
+#include "audio/engine/signal/panlaw.h"
 #include "audio/engine/tests/envelopeformulas.h"
 #include "audio/engine/tests/fakeaudiostream.h"
 #include "audio/engine/tests/mixrender.h"

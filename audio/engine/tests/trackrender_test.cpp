@@ -1,7 +1,7 @@
 // The track render's two converter chains (a pair keeps its chains, the
 // track record lends its own, an edit's flush from another thread), and the
 // reader stages' block requests through the read-ahead's thread.
-#include "audio/engine/trackrender.h"
+#include "audio/engine/graph/trackrender.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 
 #include "audio/engine/engine.h"
 #include "audio/engine/enginemixer.h"
-#include "audio/engine/enginepreroll.h"
+#include "audio/engine/graph/enginepreroll.h"
 #include "audio/engine/streamrelease.h"
 #include "audio/engine/tests/fakeaudiostream.h"
 #include "framework/engineprefs.h"

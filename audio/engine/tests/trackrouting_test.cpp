@@ -10,7 +10,7 @@
 #include "audio/engine/enginemixer.h"
 #include "audio/engine/tests/fakeaudiostream.h"
 #include "audio/engine/tests/mixrender.h"
-#include "audio/engine/trackrouting.h"
+#include "audio/engine/mixing/trackrouting.h"
 
 namespace {
 

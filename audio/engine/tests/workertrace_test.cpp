@@ -2,7 +2,7 @@
 // a session enables it at information level, its events at the mix's start,
 // updates, repositions and stop; a registration the system refuses changes
 // nothing the mixer plays.
-#include "audio/engine/workertrace.h"
+#include "audio/engine/graph/workertrace.h"
 
 #include <gtest/gtest.h>
 #include <evntprov.h>
@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "audio/engine/enginemixer.h"
-#include "audio/engine/streamworkers.h"
+#include "audio/engine/graph/streamworkers.h"
 #include "audio/engine/tests/fakeaudiostream.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <mutex>
 
 #include "audio/engine/enginetransport.h"
-#include "audio/engine/panlaw.h"
+#include "audio/engine/signal/panlaw.h"
 #include "audio/engine/tests/fakeaudiostream.h"
 #include "audio/hostmixer.h"
 #include "audio/hostmixerlive.h"

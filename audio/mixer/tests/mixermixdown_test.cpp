@@ -14,7 +14,7 @@
 #include "kernel/audio/qzaudiofx.h"
 #include "model/mixer/trackfx.h"
 #include "ui/plugindragformat.h"
-#include "timeline/view/gainlevels.h"
+#include "timeline/view/paint/gainlevels.h"
 
 namespace mixer_test {
 namespace {

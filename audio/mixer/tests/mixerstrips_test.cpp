@@ -15,7 +15,7 @@
 #include "model/lifecycle/tracklifecycle.h"
 #include "model/mixer/busrowcontext.h"
 #include "model/mixer/mixervisibility.h"
-#include "timeline/view/gainlevels.h"
+#include "timeline/view/paint/gainlevels.h"
 
 namespace mixer_test {
 namespace {

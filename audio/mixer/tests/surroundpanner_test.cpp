@@ -10,7 +10,7 @@
 
 #include <cmath>
 
-#include "audio/engine/panlaw.h"
+#include "audio/engine/signal/panlaw.h"
 #include "audio/engine/tests/mixrender.h"
 #include "audio/mixer/pannerdraw.h"
 #include "audio/mixer/pannerkeys.h"
@@ -19,7 +19,7 @@
 #include "kernel/ui/qzuifont.h"
 #include "model/automation/automationenvelopes.h"
 #include "model/core/envelope.h"
-#include "timeline/view/gainlevels.h"
+#include "timeline/view/paint/gainlevels.h"
 #include "ui/keymap/keymap.h"
 #include "ui/keymap/keytranslate.h"
 

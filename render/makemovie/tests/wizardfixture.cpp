@@ -14,8 +14,8 @@
 #include "shell/files/renderjob.h"
 #include "shell/frame/makemoviehost.h"
 #include "shell/jobs/jobmanager.h"
-#include "video/framescenebuilder.h"
-#include "video/renderservices.h"
+#include "video/compositing/framescenebuilder.h"
+#include "video/frames/renderservices.h"
 
 namespace wizardtest {
 

@@ -37,7 +37,7 @@
 #include "model/core/track.h"
 #include "model/edit/takeedit.h"
 #include "model/mixer/audioproperties.h"
-#include "timeline/view/timerulertext.h"
+#include "timeline/view/layout/timerulertext.h"
 #include "persistence/projectsave.h"
 #include "shell/app/framemessages.h"
 #include "shell/tests/journeys/dialogcontrols.h"

@@ -43,7 +43,7 @@
 #include "shell/tests/journeys/framepeer.h"
 #include "shell/tests/journeys/projectcontents.h"
 #include "shell/tests/journeys/runningprogram.h"
-#include "video/eventtransitions.h"
+#include "video/edits/eventtransitions.h"
 
 namespace journey {
 namespace {

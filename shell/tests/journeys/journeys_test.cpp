@@ -30,7 +30,7 @@
 #include "shell/tests/journeys/soundfiles.h"
 #include "shell/tests/journeys/skinfiles.h"
 #include "skins/tests/bitmapfile.h"
-#include "timeline/view/timerulertext.h"
+#include "timeline/view/layout/timerulertext.h"
 
 namespace journey {
 namespace {

@@ -39,7 +39,7 @@
 #include "motion/trackmotionmodelservice.h"
 #include "persistence/projectsave.h"
 #include "shell/app/framemessages.h"
-#include "video/stereooutput.h"
+#include "video/output/stereooutput.h"
 #include "shell/tests/journeys/framepeer.h"
 #include "shell/tests/journeys/poolwindow.h"
 #include "shell/tests/journeys/runningprogram.h"

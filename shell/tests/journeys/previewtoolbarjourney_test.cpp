@@ -31,7 +31,7 @@
 #include "shell/tests/journeys/dialogcontrols.h"
 #include "shell/tests/journeys/runningprogram.h"
 #include "ui/plugindragformat.h"
-#include "video/videofxedits.h"
+#include "video/edits/videofxedits.h"
 #include "kernel/vocabulary/commandids.h"
 
 namespace journey {

@@ -36,7 +36,7 @@
 #include "scripting/editor/scripttemplates.h"
 #include "scripting/host.h"
 #include "shell/app/framemessages.h"
-#include "timeline/view/timerulertext.h"
+#include "timeline/view/layout/timerulertext.h"
 #include "shell/tests/journeys/projectcontents.h"
 #include "shell/tests/journeys/runningprogram.h"
 #include "shell/tests/journeys/scriptruns.h"

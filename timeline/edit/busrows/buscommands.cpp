@@ -40,7 +40,7 @@
 #include "timeline/headers/surroundpanneropen.h"
 #include "timeline/headers/trackheadermenus.h"
 #include "timeline/headers/tracklist.h"
-#include "timeline/view/trackviewpaint.h"
+#include "timeline/view/layout/trackviewpaint.h"
 #include "timeline/view/trackviewwindow.h"
 
 namespace {

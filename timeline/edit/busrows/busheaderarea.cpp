@@ -25,7 +25,7 @@
 #include "timeline/edit/busrows/videobusheader.h"
 #include "timeline/headers/trackheader.h"
 #include "timeline/headers/tracklist.h"
-#include "timeline/view/trackviewpaint.h"
+#include "timeline/view/layout/trackviewpaint.h"
 #include "timeline/view/trackviewtooltip.h"
 #include "timeline/view/trackviewwindow.h"
 #include "ui/skinlook.h"

@@ -21,8 +21,8 @@
 #include "timeline/headers/trackheader.h"
 #include "timeline/headers/trackmeters.h"
 #include "timeline/headers/tracklist.h"
-#include "timeline/view/trackviewpaint.h"
-#include "timeline/view/trackviewtypes.h"
+#include "timeline/view/layout/trackviewpaint.h"
+#include "timeline/view/layout/trackviewtypes.h"
 
 namespace {
 

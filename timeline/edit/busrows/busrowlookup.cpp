@@ -16,8 +16,8 @@
 #include "model/video/videooutputfx.h"
 #include "timeline/busrows.h"
 #include "timeline/edit/busrows/busheadermeter.h"
-#include "timeline/view/trackviewpaint.h"
-#include "timeline/view/trackviewtypes.h"
+#include "timeline/view/layout/trackviewpaint.h"
+#include "timeline/view/layout/trackviewtypes.h"
 
 BusRowSettings g_busRowSettings;
 

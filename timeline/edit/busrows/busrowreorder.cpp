@@ -18,7 +18,7 @@
 #include "timeline/edit/busrows/busrowlookup.h"
 #include "timeline/edit/busrows/busrowselection.h"
 #include "timeline/edit/busrows/busrowspane.h"
-#include "timeline/view/trackviewpaint.h"
+#include "timeline/view/layout/trackviewpaint.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "timeline/edit/busrows/busrowlookup.h"
 #include "timeline/edit/busrows/busrowsstate.h"
 #include "timeline/edit/busrows/videobusheader.h"
-#include "timeline/view/trackviewtypes.h"
+#include "timeline/view/layout/trackviewtypes.h"
 
 namespace {
 

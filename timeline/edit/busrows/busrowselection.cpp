@@ -15,9 +15,9 @@
 #include "timeline/edit/busrows/busrowspane.h"
 #include "timeline/headers/trackheight.h"
 #include "timeline/edit/busrows/busheader.h"
-#include "timeline/view/trackviewrange.h"
-#include "timeline/view/trackviewcaret.h"
-#include "timeline/view/trackviewpaint.h"
+#include "timeline/view/layout/trackviewrange.h"
+#include "timeline/view/layout/trackviewcaret.h"
+#include "timeline/view/layout/trackviewpaint.h"
 #include "timeline/view/trackviewwindow.h"
 
 namespace {

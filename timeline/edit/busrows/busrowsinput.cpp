@@ -22,9 +22,9 @@
 #include "timeline/edit/snapping.h"
 #include "timeline/envelopes/envelopeedit.h"
 #include "timeline/rulers/cursordrag.h"
-#include "timeline/view/maintimelinestate.h"
-#include "timeline/view/trackviewcursor.h"
-#include "timeline/view/trackviewpaint.h"
+#include "timeline/view/layout/maintimelinestate.h"
+#include "timeline/view/layout/trackviewcursor.h"
+#include "timeline/view/layout/trackviewpaint.h"
 #include "timeline/view/trackviewwindow.h"
 
 namespace {

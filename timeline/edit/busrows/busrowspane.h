@@ -12,7 +12,7 @@
 
 #include "timeline/edit/busrows/busrowsstate.h"
 #include "timeline/edit/busrowshandlers.h"
-#include "timeline/view/trackviewtypes.h"
+#include "timeline/view/layout/trackviewtypes.h"
 
 class KeyframeHost;
 

@@ -13,8 +13,8 @@
 #include "timeline/edit/busrows/busheader.h"
 #include "timeline/edit/busrows/busrowlookup.h"
 #include "timeline/edit/busrows/busrowsstate.h"
-#include "timeline/view/gainlevels.h"
-#include "timeline/view/trackviewpaint.h"
+#include "timeline/view/paint/gainlevels.h"
+#include "timeline/view/layout/trackviewpaint.h"
 #include "ui/controls/numbercolour.h"
 
 namespace {

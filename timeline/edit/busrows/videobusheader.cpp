@@ -18,7 +18,7 @@
 #include "timeline/edit/busrows/busrowselection.h"
 #include "timeline/headers/trackheader.h"
 #include "timeline/headers/tracklist.h"
-#include "timeline/view/trackviewpaint.h"
+#include "timeline/view/layout/trackviewpaint.h"
 #include "ui/skinlook.h"
 
 namespace {

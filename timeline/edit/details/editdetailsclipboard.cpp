@@ -25,8 +25,8 @@
 #include "timeline/edit/eventmapper.h"
 #include "timeline/edit/maintimeline.h"
 #include "timeline/rulers/markerbar.h"
-#include "timeline/view/eventclipboard.h"
-#include "timeline/view/trackviewselection.h"
+#include "timeline/view/clipboard/eventclipboard.h"
+#include "timeline/view/layout/trackviewselection.h"
 #include "timeline/view/trackviewwindow.h"
 #include "model/lifecycle/eventfree.h"
 

@@ -17,7 +17,7 @@
 #include "model/core/take.h"
 #include "model/core/track.h"
 #include "model/core/commandmarker.h"
-#include "timeline/view/timerulertext.h"
+#include "timeline/view/layout/timerulertext.h"
 
 namespace {
 

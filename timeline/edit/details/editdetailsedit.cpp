@@ -33,7 +33,7 @@
 #include "timeline/edit/maintimeline.h"
 #include "timeline/rulers/markerbar.h"
 #include "model/core/commandmarker.h"
-#include "timeline/view/trackviewselection.h"
+#include "timeline/view/layout/trackviewselection.h"
 #include "ui/keymap/keycontexts.h"
 #include "ui/keymap/keytranslate.h"
 #include "model/lifecycle/tracklifecycle.h"

@@ -9,7 +9,7 @@
 #include "timeline/edit/eventkeys.h"
 #include "timeline/edit/maintimeline.h"
 #include "timeline/rulers/markerbar.h"
-#include "timeline/view/trackviewpaint.h"
+#include "timeline/view/layout/trackviewpaint.h"
 #include "timeline/view/trackviewwindow.h"
 
 namespace {

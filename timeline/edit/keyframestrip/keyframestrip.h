@@ -11,7 +11,7 @@
 
 #include "kernel/vocabulary/commandids.h"
 #include "timeline/edit/keyframestrip/keyframesource.h"
-#include "timeline/view/trackviewtypes.h"
+#include "timeline/view/layout/trackviewtypes.h"
 
 // Drag modes of the keyframe area.
 enum : int32_t {

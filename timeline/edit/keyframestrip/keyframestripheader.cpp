@@ -6,8 +6,8 @@
 #include <algorithm>
 
 #include "timeline/edit/keyframestrip/keyframestrip.h"
-#include "timeline/view/drawhelpers.h"
-#include "timeline/view/trackviewpaint.h"
+#include "timeline/view/paint/drawhelpers.h"
+#include "timeline/view/layout/trackviewpaint.h"
 #include "timeline/view/trackviewtooltip.h"
 #include "timeline/view/trackviewwindow.h"
 #include "ui/skinlook.h"

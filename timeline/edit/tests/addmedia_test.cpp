@@ -28,8 +28,8 @@
 #include "timeline/edit/tests/maintimelinefixture.h"
 #include "timeline/edit/timelinedrop.h"
 #include "timeline/headers/trackgroup.h"
-#include "timeline/view/trackviewselection.h"
-#include "timeline/view/trackviewcursor.h"
+#include "timeline/view/layout/trackviewselection.h"
+#include "timeline/view/layout/trackviewcursor.h"
 #include "model/lifecycle/projectlifecycle.h"
 #include "model/lifecycle/eventfree.h"
 

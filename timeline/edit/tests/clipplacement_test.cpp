@@ -42,9 +42,9 @@
 #include "timeline/edit/rangeedits.h"
 #include "timeline/edit/tests/rangeeditfixture.h"
 #include "timeline/edit/tests/videochaincopies.h"
-#include "timeline/view/eventclipboard.h"
+#include "timeline/view/clipboard/eventclipboard.h"
 #include "timeline/view/tests/clipitems.h"
-#include "timeline/view/trackviewselection.h"
+#include "timeline/view/layout/trackviewselection.h"
 #include "model/lifecycle/tracklifecycle.h"
 #include "model/edit/takeedit.h"
 

@@ -8,7 +8,7 @@
 #include "timeline/edit/normaltool.h"
 #include "timeline/edit/tests/maintimelinefixture.h"
 #include "timeline/headers/playrate.h"
-#include "timeline/view/trackviewcursor.h"
+#include "timeline/view/layout/trackviewcursor.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "timeline/edit/normaltool.h"
 #include "timeline/edit/rubberband.h"
 #include "timeline/edit/tests/maintimelinefixture.h"
-#include "timeline/view/trackviewcursor.h"
+#include "timeline/view/layout/trackviewcursor.h"
 #include "timeline/view/trackviewwindow.h"
 
 #include <string>

@@ -24,7 +24,7 @@
 #include "timeline/edit/eventselection.h"
 #include "timeline/edit/tests/maintimelinefixture.h"
 #include "timeline/edit/transitionsatcuts.h"
-#include "video/transitionsmodelservice.h"
+#include "video/edits/transitionsmodelservice.h"
 #include "model/edit/takeedit.h"
 
 namespace edit_test {

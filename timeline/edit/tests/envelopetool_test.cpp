@@ -13,7 +13,7 @@
 #include "persistence/tests/undo_fixture.h"
 #include "persistence/undocommands.h"
 #include "timeline/edit/envelopetool.h"
-#include "timeline/view/eventclipboard.h"
+#include "timeline/view/clipboard/eventclipboard.h"
 #include "model/lifecycle/tracklifecycle.h"
 
 namespace {

@@ -29,8 +29,8 @@
 #include "timeline/headers/trackheadermenus.h"
 #include "model/core/projectaccessors.h"
 #include "model/core/projectlength.h"
-#include "timeline/view/trackviewcursor.h"
-#include "timeline/view/trackviewselection.h"
+#include "timeline/view/layout/trackviewcursor.h"
+#include "timeline/view/layout/trackviewselection.h"
 #include "timeline/view/trackviewwindow.h"
 #include "ui/controls/colourhsl.h"
 

@@ -23,9 +23,9 @@
 #include "timeline/headers/tests/tracklistfixture.h"
 #include "timeline/envelopes/envelopeedit.h"
 #include "timeline/envelopes/envelopepaint.h"
-#include "timeline/view/eventclipboard.h"
-#include "timeline/view/trackviewcursor.h"
-#include "timeline/view/trackviewselection.h"
+#include "timeline/view/clipboard/eventclipboard.h"
+#include "timeline/view/layout/trackviewcursor.h"
+#include "timeline/view/layout/trackviewselection.h"
 #include "timeline/view/trackviewwindow.h"
 
 namespace strip_test_menu {

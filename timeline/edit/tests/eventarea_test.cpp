@@ -12,11 +12,11 @@
 #include "timeline/edit/tests/maintimelinefixture.h"
 #include "timeline/edit/timelinerouting.h"
 #include "ui/skinlook.h"
-#include "timeline/view/trackcolours.h"
-#include "timeline/view/drawhelpers.h"
+#include "timeline/view/paint/trackcolours.h"
+#include "timeline/view/paint/drawhelpers.h"
 #include "timeline/edit/eventareapaint.h"
-#include "timeline/view/eventpaintsettings.h"
-#include "timeline/view/trackviewcursor.h"
+#include "timeline/view/paint/eventpaintsettings.h"
+#include "timeline/view/layout/trackviewcursor.h"
 #include "timeline/view/trackviewwindow.h"
 
 #include <vector>

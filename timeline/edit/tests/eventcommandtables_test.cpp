@@ -17,7 +17,7 @@
 #include "timeline/edit/eventopeners.h"
 #include "timeline/edit/eventselection.h"
 #include "timeline/edit/tests/maintimelinefixture.h"
-#include "timeline/view/fadecurves.h"
+#include "timeline/view/paint/fadecurves.h"
 
 namespace {
 

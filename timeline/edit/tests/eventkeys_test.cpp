@@ -20,8 +20,8 @@
 #include "model/services/recordarm.h"
 #include "timeline/modelservices/recordarmmodelservice.h"
 #include "timeline/edit/tests/maintimelinefixture.h"
-#include "video/transitionsmodelservice.h"
-#include "timeline/view/trackviewcursor.h"
+#include "video/edits/transitionsmodelservice.h"
+#include "timeline/view/layout/trackviewcursor.h"
 #include "timeline/view/trackviewinput.h"
 #include "timeline/view/trackviewwindow.h"
 

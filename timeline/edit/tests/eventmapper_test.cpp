@@ -12,8 +12,8 @@
 #include "model/core/track.h"
 #include "timeline/edit/eventcopy.h"
 #include "timeline/edit/tests/maintimelinefixture.h"
-#include "timeline/view/trackviewcursor.h"
-#include "timeline/view/trackviewselection.h"
+#include "timeline/view/layout/trackviewcursor.h"
+#include "timeline/view/layout/trackviewselection.h"
 #include "model/lifecycle/tracklifecycle.h"
 #include "model/lifecycle/projectlifecycle.h"
 

@@ -12,12 +12,12 @@
 #include "timeline/edit/tests/maintimelinefixture.h"
 #include "timeline/headers/trackmenuitems.h"
 #include "timeline/edit/eventareapaint.h"
-#include "timeline/view/eventpaintsettings.h"
-#include "timeline/view/fadecurves.h"
-#include "timeline/view/gainlevels.h"
-#include "timeline/view/trackviewcursor.h"
+#include "timeline/view/paint/eventpaintsettings.h"
+#include "timeline/view/paint/fadecurves.h"
+#include "timeline/view/paint/gainlevels.h"
+#include "timeline/view/layout/trackviewcursor.h"
 #include "timeline/view/trackviewwindow.h"
-#include "timeline/view/visibleitems.h"
+#include "timeline/view/paint/visibleitems.h"
 
 namespace {
 

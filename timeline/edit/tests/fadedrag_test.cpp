@@ -10,16 +10,16 @@
 #include "model/tests/recordfakes.h"
 #include "timeline/edit/fadecurvemenu.h"
 #include "timeline/edit/tests/maintimelinefixture.h"
-#include "timeline/view/timerulertext.h"
+#include "timeline/view/layout/timerulertext.h"
 #include "timeline/edit/eventareapaint.h"
-#include "timeline/view/fadetip.h"
+#include "timeline/view/paint/fadetip.h"
 #include "ui/skinlook.h"
-#include "timeline/view/eventpaintsettings.h"
-#include "timeline/view/fadecurves.h"
-#include "timeline/view/gainlevels.h"
-#include "timeline/view/trackviewcursor.h"
+#include "timeline/view/paint/eventpaintsettings.h"
+#include "timeline/view/paint/fadecurves.h"
+#include "timeline/view/paint/gainlevels.h"
+#include "timeline/view/layout/trackviewcursor.h"
 #include "timeline/view/trackviewwindow.h"
-#include "timeline/view/visibleitems.h"
+#include "timeline/view/paint/visibleitems.h"
 
 namespace {
 

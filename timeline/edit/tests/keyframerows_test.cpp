@@ -13,9 +13,9 @@
 #include "timeline/edit/keyframestrip/keyframearea.h"
 #include "timeline/edit/keyframerows.h"
 #include "timeline/edit/tests/maintimelinefixture.h"
-#include "timeline/view/trackrowlayout.h"
-#include "timeline/view/trackviewmapping.h"
-#include "timeline/view/trackviewpaint.h"
+#include "timeline/view/layout/trackrowlayout.h"
+#include "timeline/view/layout/trackviewmapping.h"
+#include "timeline/view/layout/trackviewpaint.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "model/edit/eventedit.h"
 #include "timeline/edit/mainrefresh.h"
 #include "timeline/edit/tests/maintimelinefixture.h"
-#include "timeline/view/trackviewselection.h"
+#include "timeline/view/layout/trackviewselection.h"
 #include "model/lifecycle/eventfree.h"
 #include "model/video/videocontext.h"
 

@@ -17,9 +17,9 @@
 #include "timeline/edit/rangeedits.h"
 #include "timeline/edit/tests/maintimelinefixture.h"
 #include "timeline/rulers/markerbarinput.h"
-#include "timeline/view/timerulertext.h"
-#include "timeline/view/trackviewcursor.h"
-#include "timeline/view/trackviewselection.h"
+#include "timeline/view/layout/timerulertext.h"
+#include "timeline/view/layout/trackviewcursor.h"
+#include "timeline/view/layout/trackviewselection.h"
 #include "timeline/view/trackviewwindow.h"
 #include "ui/tests/dialogdriver.h"
 

@@ -17,12 +17,12 @@
 #include "model/core/projectaccessors.h"
 #include "timeline/edit/mainrefresh.h"
 #include "timeline/edit/snapping.h"
-#include "timeline/view/trackviewselection.h"
+#include "timeline/view/layout/trackviewselection.h"
 #include "kernel/ui/qzerrorbox.h"
-#include "timeline/view/trackviewcursor.h"
+#include "timeline/view/layout/trackviewcursor.h"
 #include "timeline/view/trackviewwindow.h"
 #include "model/edit/takeedit.h"
-#include "video/transitionsmodelservice.h"
+#include "video/edits/transitionsmodelservice.h"
 
 namespace edit_test {
 namespace {

@@ -14,7 +14,7 @@
 #include "timeline/edit/pastegenerated.h"
 #include "timeline/edit/pastetargets.h"
 #include "timeline/edit/pasteplace.h"
-#include "timeline/view/eventclipboardmedia.h"
+#include "timeline/view/clipboard/eventclipboardmedia.h"
 #include "model/edit/takeedit.h"
 
 namespace strip_test {

@@ -36,10 +36,10 @@
 #include "timeline/edit/eventcopy.h"
 #include "timeline/edit/pastedialogs.h"
 #include "timeline/edit/rangeedits.h"
-#include "timeline/view/timerulertext.h"
-#include "timeline/view/eventclipboard.h"
+#include "timeline/view/layout/timerulertext.h"
+#include "timeline/view/clipboard/eventclipboard.h"
 #include "timeline/view/tests/stripfixture.h"
-#include "timeline/view/trackviewselection.h"
+#include "timeline/view/layout/trackviewselection.h"
 #include "ui/tests/dialogdriver.h"
 #include "model/lifecycle/tracklifecycle.h"
 

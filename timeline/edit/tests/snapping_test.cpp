@@ -16,7 +16,7 @@
 #include "model/edit/eventsettings.h"
 #include "timeline/edit/snapping.h"
 #include "timeline/edit/tests/maintimelinefixture.h"
-#include "timeline/view/trackviewcursor.h"
+#include "timeline/view/layout/trackviewcursor.h"
 #include "model/lifecycle/projectlifecycle.h"
 #include "model/edit/takeedit.h"
 

@@ -23,10 +23,10 @@
 #include "timeline/edit/tests/maintimelinefixture.h"
 #include "timeline/edit/timelinedrop.h"
 #include "timeline/headers/tracklist.h"
-#include "timeline/view/trackrowlayout.h"
-#include "timeline/view/trackviewmapping.h"
+#include "timeline/view/layout/trackrowlayout.h"
+#include "timeline/view/layout/trackviewmapping.h"
 #include "timeline/view/trackviewwindow.h"
-#include "timeline/view/trackviewselection.h"
+#include "timeline/view/layout/trackviewselection.h"
 
 namespace {
 

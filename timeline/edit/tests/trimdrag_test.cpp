@@ -11,7 +11,7 @@
 #include "timeline/edit/edgetrim.h"
 #include "timeline/edit/eventselection.h"
 #include "timeline/edit/tests/maintimelinefixture.h"
-#include "timeline/view/trackviewcursor.h"
+#include "timeline/view/layout/trackviewcursor.h"
 #include "model/edit/takeedit.h"
 
 namespace {

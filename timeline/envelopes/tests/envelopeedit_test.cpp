@@ -23,7 +23,7 @@
 #include "timeline/envelopes/envelopeedit.h"
 #include "timeline/envelopes/envelopepaint.h"
 #include "timeline/view/tests/stripfixture.h"
-#include "timeline/view/trackviewcursor.h"
+#include "timeline/view/layout/trackviewcursor.h"
 #include "model/lifecycle/tracklifecycle.h"
 
 namespace strip_test {

@@ -7,7 +7,7 @@
 #include "timeline/edit/tests/maintimelinefixture.h"
 #include "timeline/envelopes/envelopefollow.h"
 #include "timeline/envelopes/envelopesection.h"
-#include "timeline/view/trackviewmapping.h"
+#include "timeline/view/layout/trackviewmapping.h"
 
 namespace {
 

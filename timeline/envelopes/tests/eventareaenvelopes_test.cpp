@@ -12,13 +12,13 @@
 #include "framework/appprefs.h"
 #include "timeline/envelopes/envelopepaint.h"
 #include "timeline/edit/eventareapaint.h"
-#include "timeline/view/eventpaintsettings.h"
+#include "timeline/view/paint/eventpaintsettings.h"
 #include "timeline/view/tests/eventareapaintfixture.h"
 #include "timeline/view/tests/paintbitmap.h"
 #include "timeline/view/tests/stripfixture.h"
-#include "timeline/view/trackrowlayout.h"
-#include "timeline/view/trackviewmapping.h"
-#include "timeline/view/visibleitems.h"
+#include "timeline/view/layout/trackrowlayout.h"
+#include "timeline/view/layout/trackviewmapping.h"
+#include "timeline/view/paint/visibleitems.h"
 #include "model/lifecycle/tracklifecycle.h"
 
 namespace strip_test {

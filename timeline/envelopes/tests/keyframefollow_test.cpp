@@ -11,7 +11,7 @@
 #include "model/tests/keyframedeffect.h"
 #include "timeline/edit/tests/maintimelinefixture.h"
 #include "timeline/envelopes/envelopefollow.h"
-#include "timeline/view/trackviewmapping.h"
+#include "timeline/view/layout/trackviewmapping.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "timeline/headers/trackcontrolchange.h"
 #include "timeline/headers/trackheight.h"
 #include "timeline/headers/tracklistfocus.h"
-#include "timeline/view/trackviewpaint.h"
+#include "timeline/view/layout/trackviewpaint.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "timeline/headers/tests/tracklistfixture.h"
 #include "timeline/headers/trackcontrol.h"
 #include "timeline/headers/trackheader.h"
-#include "timeline/view/trackviewpaint.h"
+#include "timeline/view/layout/trackviewpaint.h"
 
 namespace {
 

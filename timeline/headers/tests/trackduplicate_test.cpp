@@ -12,8 +12,8 @@
 #include "timeline/headers/trackcommands.h"
 #include "timeline/headers/trackheight.h"
 #include "timeline/headers/trackmeters.h"
-#include "timeline/view/trackviewmapping.h"
-#include "timeline/view/trackviewpaint.h"
+#include "timeline/view/layout/trackviewmapping.h"
+#include "timeline/view/layout/trackviewpaint.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "timeline/headers/trackcommands.h"
 #include "timeline/headers/trackheight.h"
 #include "timeline/headers/trackmenus.h"
-#include "timeline/view/trackrowlayout.h"
+#include "timeline/view/layout/trackrowlayout.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "timeline/headers/tests/tracklistfixture.h"
 #include "timeline/headers/trackcommands.h"
 #include "timeline/headers/trackgroup.h"
-#include "timeline/view/trackrowlayout.h"
+#include "timeline/view/layout/trackrowlayout.h"
 
 namespace {
 

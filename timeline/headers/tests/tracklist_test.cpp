@@ -18,7 +18,7 @@
 #include "timeline/headers/tracklistcompositing.h"
 #include "timeline/headers/tracklistfocus.h"
 #include "timeline/edit/eventareahit.h"
-#include "timeline/view/trackviewpaint.h"
+#include "timeline/view/layout/trackviewpaint.h"
 #include "timeline/view/trackviewtooltip.h"
 #include "timeline/view/trackviewwindow.h"
 #include "model/lifecycle/tracklifecycle.h"

@@ -10,10 +10,10 @@
 #include "timeline/headers/tests/grouplayout.h"
 #include "timeline/headers/tests/tracklistfixture.h"
 #include "timeline/headers/trackheight.h"
-#include "timeline/view/trackrowlayout.h"
-#include "timeline/view/trackviewbars.h"
-#include "timeline/view/trackviewpaint.h"
-#include "timeline/view/trackviewrange.h"
+#include "timeline/view/layout/trackrowlayout.h"
+#include "timeline/view/layout/trackviewbars.h"
+#include "timeline/view/layout/trackviewpaint.h"
+#include "timeline/view/layout/trackviewrange.h"
 #include "model/lifecycle/tracklifecycle.h"
 
 namespace {

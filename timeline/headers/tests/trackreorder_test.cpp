@@ -14,8 +14,8 @@
 #include "timeline/headers/trackcommands.h"
 #include "timeline/headers/trackgroup.h"
 #include "timeline/headers/trackheader.h"
-#include "timeline/view/trackviewpaint.h"
-#include "timeline/view/trackrowlayout.h"
+#include "timeline/view/layout/trackviewpaint.h"
+#include "timeline/view/layout/trackrowlayout.h"
 
 namespace {
 

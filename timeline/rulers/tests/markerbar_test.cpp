@@ -7,7 +7,7 @@
 #include "timeline/rulers/markerbar.h"
 #include "model/core/commandmarker.h"
 #include "timeline/rulers/timeruler.h"
-#include "timeline/view/timerulertext.h"
+#include "timeline/view/layout/timerulertext.h"
 #include "timeline/view/tests/stripfixture.h"
 
 namespace {

@@ -19,8 +19,8 @@
 #include "timeline/rulers/markerbarinput.h"
 #include "timeline/rulers/timeruler.h"
 #include "timeline/view/tests/stripfixture.h"
-#include "timeline/view/trackviewcursor.h"
-#include "timeline/view/trackviewsettings.h"
+#include "timeline/view/layout/trackviewcursor.h"
+#include "timeline/view/layout/trackviewsettings.h"
 #include "ui/tests/dialogdriver.h"
 
 namespace {

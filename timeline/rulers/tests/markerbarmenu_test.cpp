@@ -14,9 +14,9 @@
 #include "timeline/rulers/markerbarinput.h"
 #include "timeline/rulers/markerbarmenu.h"
 #include "timeline/rulers/markerbarsegments.h"
-#include "timeline/view/timerulertext.h"
-#include "timeline/view/trimmerview.h"
-#include "timeline/view/trackviewcursor.h"
+#include "timeline/view/layout/timerulertext.h"
+#include "timeline/view/layout/trimmerview.h"
+#include "timeline/view/layout/trackviewcursor.h"
 #include "timeline/view/trackviewwindow.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "timeline/rulers/markerbarinput.h"
 #include "timeline/rulers/markerbarmenu.h"
 #include "timeline/rulers/markerbarsegments.h"
-#include "timeline/view/trackviewcursor.h"
+#include "timeline/view/layout/trackviewcursor.h"
 #include "timeline/view/trackviewwindow.h"
 
 namespace {

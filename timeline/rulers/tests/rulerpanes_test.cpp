@@ -18,9 +18,9 @@
 #include "timeline/rulers/markerripple.h"
 #include "timeline/rulers/timeruler.h"
 #include "timeline/rulers/timerulermouse.h"
-#include "timeline/view/timerulertext.h"
+#include "timeline/view/layout/timerulertext.h"
 #include "timeline/edit/snapping.h"
-#include "timeline/view/trackviewcursor.h"
+#include "timeline/view/layout/trackviewcursor.h"
 #include "timeline/view/trackviewwindow.h"
 
 namespace {

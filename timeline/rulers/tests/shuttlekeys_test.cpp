@@ -15,7 +15,7 @@
 #include "timeline/rulers/shuttle.h"
 #include "timeline/edit/snapoffset.h"
 #include "timeline/headers/tracklist.h"
-#include "timeline/view/trackviewcursor.h"
+#include "timeline/view/layout/trackviewcursor.h"
 #include "timeline/view/trackviewwindow.h"
 
 namespace {

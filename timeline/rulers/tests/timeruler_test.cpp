@@ -10,10 +10,10 @@
 #include "model/services/trimmer.h"
 #include "timeline/rulers/timeruler.h"
 #include "timeline/rulers/timerulermouse.h"
-#include "timeline/view/timerulertext.h"
-#include "timeline/view/trimmerview.h"
+#include "timeline/view/layout/timerulertext.h"
+#include "timeline/view/layout/trimmerview.h"
 #include "timeline/view/tests/stripfixture.h"
-#include "timeline/view/trackviewsettings.h"
+#include "timeline/view/layout/trackviewsettings.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "timeline/rulers/timerulerticks.h"
-#include "timeline/view/timerulertext.h"
+#include "timeline/view/layout/timerulertext.h"
 
 namespace {
 

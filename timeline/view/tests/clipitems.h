@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "kernel/base/qzlist.h"
-#include "timeline/view/eventclipboard.h"
+#include "timeline/view/clipboard/eventclipboard.h"
 
 namespace clip_test {
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "kernel/dib/qzpixeltype.h"
-#include "timeline/view/drawhelpers.h"
-#include "timeline/view/restyledframes.h"
+#include "timeline/view/paint/drawhelpers.h"
+#include "timeline/view/paint/restyledframes.h"
 #include "kernel/dib/qzdib.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include "timeline/edit/eventareapaint.h"
 #include "timeline/view/tests/paintbitmap.h"
 #include "timeline/view/tests/stripfixture.h"
-#include "timeline/view/trackrowlayout.h"
-#include "timeline/view/visibleitems.h"
+#include "timeline/view/layout/trackrowlayout.h"
+#include "timeline/view/paint/visibleitems.h"
 
 namespace strip_test {
 

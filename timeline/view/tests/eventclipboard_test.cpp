@@ -4,7 +4,7 @@
 
 #include "kernel/base/qzlist.h"
 #include "model/core/project.h"
-#include "timeline/view/eventclipboard.h"
+#include "timeline/view/clipboard/eventclipboard.h"
 #include "model/lifecycle/projectlifecycle.h"
 
 namespace {

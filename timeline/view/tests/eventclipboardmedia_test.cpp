@@ -20,8 +20,8 @@
 #include "model/core/take.h"
 #include "timeline/edit/clipboardmedia.h"
 #include "timeline/edit/eventcopy.h"
-#include "timeline/view/eventclipboard.h"
-#include "timeline/view/eventclipboardmedia.h"
+#include "timeline/view/clipboard/eventclipboard.h"
+#include "timeline/view/clipboard/eventclipboardmedia.h"
 #include "timeline/view/tests/clipitems.h"
 #include "timeline/view/tests/stripfixture.h"
 

@@ -15,7 +15,7 @@
 #include "model/core/envelope.h"
 #include "model/core/project.h"
 #include "model/core/track.h"
-#include "timeline/view/eventclipboard.h"
+#include "timeline/view/clipboard/eventclipboard.h"
 #include "timeline/view/tests/clipitems.h"
 #include "model/lifecycle/projectlifecycle.h"
 

@@ -23,10 +23,10 @@
 #include "timeline/edit/pastetargets.h"
 #include "timeline/edit/rangeedits.h"
 #include "model/core/eventgroups.h"
-#include "timeline/view/eventclipboard.h"
+#include "timeline/view/clipboard/eventclipboard.h"
 #include "timeline/view/tests/clipitems.h"
 #include "timeline/view/tests/stripfixture.h"
-#include "timeline/view/trackviewselection.h"
+#include "timeline/view/layout/trackviewselection.h"
 #include "model/lifecycle/tracklifecycle.h"
 #include "model/edit/takeedit.h"
 

@@ -9,9 +9,9 @@
 #include "model/core/event.h"
 #include "model/core/project.h"
 #include "model/core/track.h"
-#include "timeline/view/fadecurves.h"
+#include "timeline/view/paint/fadecurves.h"
 #include "timeline/view/tests/paintbitmap.h"
-#include "timeline/view/visibleitems.h"
+#include "timeline/view/paint/visibleitems.h"
 #include "model/lifecycle/tracklifecycle.h"
 #include "model/lifecycle/projectlifecycle.h"
 

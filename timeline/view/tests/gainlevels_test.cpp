@@ -7,7 +7,7 @@
 #include <limits>
 
 #include "kernel/mixer/qzmixer.h"
-#include "timeline/view/gainlevels.h"
+#include "timeline/view/paint/gainlevels.h"
 
 namespace {
 

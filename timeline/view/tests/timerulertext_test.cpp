@@ -3,7 +3,7 @@
 #include <random>
 #include <string>
 
-#include "timeline/view/timerulertext.h"
+#include "timeline/view/layout/timerulertext.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "model/video/videocontext.h"
 #include "timeline/view/tests/stripfixture.h"
-#include "timeline/view/trackviewcaret.h"
+#include "timeline/view/layout/trackviewcaret.h"
 #include "timeline/view/trackviewinput.h"
 #include "timeline/view/trackviewplayback.h"
 

@@ -3,9 +3,9 @@
 
 #include "kernel/ui/qzxptheme.h"
 #include "timeline/view/tests/stripfixture.h"
-#include "timeline/view/trackviewbarpaint.h"
-#include "timeline/view/trackviewbars.h"
-#include "timeline/view/trackviewpaint.h"
+#include "timeline/view/layout/trackviewbarpaint.h"
+#include "timeline/view/layout/trackviewbars.h"
+#include "timeline/view/layout/trackviewpaint.h"
 
 namespace strip_test {
 namespace {

@@ -8,8 +8,8 @@
 
 #include "framework/rounding.h"
 #include "timeline/timequantize.h"
-#include "timeline/view/trackviewmapping.h"
-#include "timeline/view/trackviewrange.h"
+#include "timeline/view/layout/trackviewmapping.h"
+#include "timeline/view/layout/trackviewrange.h"
 #include "timeline/view/trackviewwindow.h"
 
 namespace {

@@ -7,10 +7,10 @@
 
 #include "timeline/view/tests/stripfixture.h"
 #include "timeline/view/trackviewhover.h"
-#include "timeline/view/trackviewpaint.h"
+#include "timeline/view/layout/trackviewpaint.h"
 #include "timeline/view/trackviewplayback.h"
-#include "timeline/view/trackviewsettings.h"
-#include "timeline/view/trackviewservices.h"
+#include "timeline/view/layout/trackviewsettings.h"
+#include "timeline/view/layout/trackviewservices.h"
 #include "timeline/view/trackviewtooltip.h"
 
 using namespace strip_test;

@@ -6,7 +6,7 @@
 #include "model/core/event.h"
 #include "model/core/project.h"
 #include "model/core/track.h"
-#include "timeline/view/trackviewselection.h"
+#include "timeline/view/layout/trackviewselection.h"
 #include "timeline/view/trackviewwindow.h"
 #include "model/lifecycle/tracklifecycle.h"
 #include "model/lifecycle/projectlifecycle.h"

@@ -6,8 +6,8 @@
 
 #include "model/core/markers.h"
 #include "timeline/view/tests/stripfixture.h"
-#include "timeline/view/timeboxtext.h"
-#include "timeline/view/timerulertext.h"
+#include "timeline/view/layout/timeboxtext.h"
+#include "timeline/view/layout/timerulertext.h"
 #include "timeline/view/trackviewtimeboxes.h"
 
 namespace strip_test {

@@ -4,8 +4,8 @@
 #include "model/core/project.h"
 #include "model/core/track.h"
 #include "timeline/view/tests/stripfixture.h"
-#include "timeline/view/trackrowlayout.h"
-#include "timeline/view/trackviewbars.h"
+#include "timeline/view/layout/trackrowlayout.h"
+#include "timeline/view/layout/trackviewbars.h"
 #include "timeline/view/trackviewvbar.h"
 #include "model/lifecycle/tracklifecycle.h"
 

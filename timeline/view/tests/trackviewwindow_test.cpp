@@ -5,7 +5,7 @@
 
 #include "timeline/view/tests/stripfixture.h"
 #include "timeline/view/trackviewplayback.h"
-#include "timeline/view/trackviewservices.h"
+#include "timeline/view/layout/trackviewservices.h"
 
 #include <commctrl.h>
 

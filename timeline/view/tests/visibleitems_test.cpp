@@ -10,9 +10,9 @@
 #include "model/core/take.h"
 #include "model/core/track.h"
 #include "timeline/view/tests/stripfixture.h"
-#include "timeline/view/trackrowlayout.h"
-#include "timeline/view/trackviewselection.h"
-#include "timeline/view/visibleitems.h"
+#include "timeline/view/layout/trackrowlayout.h"
+#include "timeline/view/layout/trackviewselection.h"
+#include "timeline/view/paint/visibleitems.h"
 #include "model/lifecycle/tracklifecycle.h"
 #include "model/lifecycle/projectlifecycle.h"
 

@@ -12,7 +12,7 @@
 #include "kernel/vocabulary/commandids.h"
 #include "model/core/envelope.h"
 #include "timeline/edit/busrows/buscommands.h"
-#include "timeline/view/trackviewcursor.h"
+#include "timeline/view/layout/trackviewcursor.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "audio/engine/enginemixdown.h"
-#include "audio/engine/panlaw.h"
+#include "audio/engine/signal/panlaw.h"
 #include "audio/engine/tests/fakeaudiostream.h"
 #include "audio/transportmeters.h"
 #include "kernel/mixer/qzplayformat.h"

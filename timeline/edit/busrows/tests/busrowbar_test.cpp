@@ -6,7 +6,7 @@
 #include "timeline/edit/busrows/tests/busrowsfixture.h"
 
 #include "timeline/edit/busrows/busrowsstate.h"
-#include "timeline/view/trackviewbars.h"
+#include "timeline/view/layout/trackviewbars.h"
 #include "timeline/view/trackviewvbar.h"
 
 namespace {

@@ -15,14 +15,14 @@
 #include "kernel/text/qzlang.h"
 #include "model/video/videocontext.h"
 #include "persistence/undocommands.h"
-#include "timeline/view/gainlevels.h"
+#include "timeline/view/paint/gainlevels.h"
 #include "model/core/envelope.h"
 #include "model/mixer/channeledits.h"
 #include "timeline/busrows.h"
 #include "timeline/edit/busrows/buscommands.h"
 #include "timeline/edit/busrows/busvalueedit.h"
 #include "timeline/edit/envelopetoolmouse.h"
-#include "timeline/view/maintimelinestate.h"
+#include "timeline/view/layout/maintimelinestate.h"
 #include "timeline/view/trackviewwindow.h"
 #include "timeline/edit/busrows/busrowselection.h"
 #include "timeline/edit/busrows/videobusheader.h"
@@ -32,7 +32,7 @@
 #include "audio/transportclient.h"
 #include "model/automation/videobusautomation.h"
 #include "model/core/automationmodes.h"
-#include "timeline/view/trackviewpaint.h"
+#include "timeline/view/layout/trackviewpaint.h"
 
 namespace {
 

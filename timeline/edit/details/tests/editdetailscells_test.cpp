@@ -9,7 +9,7 @@
 #include "model/core/take.h"
 #include "model/services/transport.h"
 #include "model/services/undorecordkinds.h"
-#include "timeline/view/trackviewselection.h"
+#include "timeline/view/layout/trackviewselection.h"
 #include "model/edit/takeedit.h"
 
 namespace details_test {

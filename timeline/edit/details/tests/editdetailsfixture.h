@@ -20,7 +20,7 @@
 #include "timeline/edit/details/editdetailsedit.h"
 #include "timeline/edit/details/editdetailsgrid.h"
 #include "timeline/edit/details/editdetailswindow.h"
-#include "timeline/view/timerulertext.h"
+#include "timeline/view/layout/timerulertext.h"
 #include "framework/tests/streambytes.h"
 
 namespace details_test {

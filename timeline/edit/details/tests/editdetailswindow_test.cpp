@@ -10,7 +10,7 @@
 #include "timeline/edit/eventcommandtables.h"
 #include "timeline/edit/eventopeners.h"
 #include "model/services/undorecordkinds.h"
-#include "timeline/view/trackviewselection.h"
+#include "timeline/view/layout/trackviewselection.h"
 
 namespace details_test {
 namespace {

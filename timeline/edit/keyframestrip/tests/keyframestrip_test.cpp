@@ -18,10 +18,10 @@
 #include "timeline/edit/keyframestrip/keyframeclipboard.h"
 #include "timeline/edit/keyframestrip/keyframestrip.h"
 #include "timeline/view/tests/stripfixture.h"
-#include "timeline/view/trackviewcursor.h"
-#include "timeline/view/trackviewpaint.h"
-#include "timeline/view/trackviewbars.h"
-#include "timeline/view/trackviewrange.h"
+#include "timeline/view/layout/trackviewcursor.h"
+#include "timeline/view/layout/trackviewpaint.h"
+#include "timeline/view/layout/trackviewbars.h"
+#include "timeline/view/layout/trackviewrange.h"
 #include "timeline/view/trackviewwindow.h"
 
 namespace {

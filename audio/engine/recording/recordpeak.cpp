@@ -1,0 +1,158 @@
+#include "audio/engine/recording/recordpeak.h"
+
+#include <algorithm>
+#include <cstring>
+#include <cwchar>
+#include <new>
+
+#include "kernel/audio/qzaudiosamples.h"
+#include <string>
+
+RecordPeak::RecordPeak() { InitializeCriticalSection(&lock_); }
+RecordPeak::~RecordPeak() { DeleteCriticalSection(&lock_); }
+
+HRESULT RecordPeak::Init(const WAVEFORMATEX* fileFormat, uint32_t ringStep, size_t ringLimit) {
+  if (!fileFormat) return E_POINTER;
+  if (fileFormat->wFormatTag != WAVE_FORMAT_PCM || (fileFormat->wBitsPerSample != 16 && fileFormat->wBitsPerSample != 24) ||
+      fileFormat->nChannels < 1 || fileFormat->nChannels > 2 || ringStep < 4u * fileFormat->nChannels)
+    return E_INVALIDARG;
+  format_ = *fileFormat;
+  format_.cbSize = 0;
+  ringStep_ = ringStep;
+  ringLimit_ = ringLimit;
+  try {
+    ring_.assign(ringStep_ / sizeof(int16_t), 0);
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+  minMax_ = QzAudioPeak_GetMinMaxFunction(QZSAMPLE_PCM16, QzAudio_GetSampleType(&format_));
+  if (!minMax_) return E_INVALIDARG;
+  QzAudioPeak_InitMinMaxArray(minimum_, maximum_, format_.nChannels);
+  ready_ = true;
+  return S_OK;
+}
+
+bool RecordPeak::Grow(int64_t entriesNeeded) {
+  const size_t values = size_t(entriesNeeded) * 2 * format_.nChannels;
+  if (values <= ring_.size()) return true;
+  if (cannotGrow_) return false;
+  size_t size = ring_.size();
+  while (size < values) size += ringStep_ / sizeof(int16_t);
+  if (ringLimit_ && size * sizeof(int16_t) > ringLimit_) {
+    cannotGrow_ = true;
+    return false;
+  }
+  EnterCriticalSection(&lock_);
+  bool grown = true;
+  try {
+    ring_.resize(size, 0);
+  } catch (const std::bad_alloc&) {
+    cannotGrow_ = true;
+    grown = false;
+  }
+  LeaveCriticalSection(&lock_);
+  return grown;
+}
+
+HRESULT RecordPeak::AddSamples(const void* samples, uint32_t frames, int64_t position) {
+  if (!ready_) return S_OK;
+  if (!samples && frames) return E_POINTER;
+  (void)position;  // blocks follow one another: the recorder feeds gap-free data
+  const auto* bytes = static_cast<const uint8_t*>(samples);
+  const uint32_t channels = format_.nChannels;
+  for (uint32_t f = 0; f < frames;) {
+    const uint32_t n = std::min(frames - f, kRecordPeakFrames - inBlock_);
+    minMax_(bytes + size_t(f) * format_.nBlockAlign, n, channels, minimum_, maximum_);
+    f += n;
+    inBlock_ += n;
+    if (inBlock_ < kRecordPeakFrames) break;
+    const size_t entries = ring_.size() / (2 * channels);
+    if (int64_t(entries) <= block_) Grow(block_ + 1);
+    const size_t capacity = ring_.size() / (2 * channels);
+    const size_t at = size_t(block_ % int64_t(capacity)) * 2 * channels;
+    for (uint32_t c = 0; c < channels; ++c) {
+      ring_[at + 2 * c] = minimum_[c];
+      ring_[at + 2 * c + 1] = maximum_[c];
+    }
+    QzAudioPeak_InitMinMaxArray(minimum_, maximum_, channels);
+    inBlock_ = 0;
+    ++block_;
+  }
+  framesReceived_ += frames;
+  return S_OK;
+}
+
+int32_t RecordPeak::GetPeaks(int64_t first, int64_t count, int16_t* out, int32_t pixels) {
+  if (!ready_ || !out || pixels <= 0 || count <= 0 || first < 0) return 0;
+  const uint32_t channels = format_.nChannels;
+  if (!drawn_) {
+    for (int32_t i = 0; i < pixels; ++i)
+      for (uint32_t c = 0; c < channels; ++c) {
+        out[size_t(i) * 2 * channels + 2 * c] = kQzPeakEmptyMin;
+        out[size_t(i) * 2 * channels + 2 * c + 1] = kQzPeakEmptyMax;
+      }
+    return pixels;
+  }
+  EnterCriticalSection(&lock_);
+  const int64_t entries = int64_t(ring_.size() / (2 * channels));
+  const int64_t blocksDone = block_;
+  if (first + count > framesReceived_) count = framesReceived_ - first;
+  int32_t filled = 0;
+  const double step = double(count) / pixels;
+  for (int32_t i = 0; i < pixels && count > 0; ++i) {
+    const int64_t start = first + int64_t(step * i);
+    const int64_t next = first + int64_t(step * (i + 1));
+    int64_t b0 = start / kRecordPeakFrames, b1 = next / kRecordPeakFrames;
+    if (b1 <= b0) b1 = b0 + 1;
+    if (b0 >= blocksDone) break;
+    int16_t* record = out + size_t(i) * 2 * channels;
+    for (uint32_t c = 0; c < channels; ++c) {
+      record[2 * c] = kQzPeakEmptyMin;
+      record[2 * c + 1] = kQzPeakEmptyMax;
+    }
+    if (blocksDone - b0 > entries) {  // overwritten in the ring
+      const int16_t height = (i & 1) ? kRecordPeakLostHeight : 0;
+      for (uint32_t c = 0; c < channels; ++c) {
+        record[2 * c] = int16_t(-height);
+        record[2 * c + 1] = height;
+      }
+      ++filled;
+      continue;
+    }
+    for (int64_t b = b0; b < b1 && b < blocksDone; ++b) {
+      const size_t at = size_t(b % entries) * 2 * channels;
+      for (uint32_t c = 0; c < channels; ++c) {
+        if (ring_[at + 2 * c] < record[2 * c]) record[2 * c] = ring_[at + 2 * c];
+        if (ring_[at + 2 * c + 1] > record[2 * c + 1]) record[2 * c + 1] = ring_[at + 2 * c + 1];
+      }
+    }
+    ++filled;
+  }
+  LeaveCriticalSection(&lock_);
+  return filled;
+}
+
+void RecordPeak_PeakFilePath(const wchar_t* recordedPath, wchar_t* out, size_t capacity) {
+  if (!out || !capacity) return;
+  out[0] = 0;
+  if (!recordedPath || FAILED(QzAudioPeak_PeakFilePath(recordedPath, out, static_cast<int32_t>(capacity)))) out[0] = 0;
+}
+
+HRESULT RecordPeak::WritePeakFile(const wchar_t* recordedPath, int64_t frames) {
+  if (!ready_ || !recordedPath || frames < 0) return E_UNEXPECTED;
+  const uint32_t channels = format_.nChannels;
+  const int64_t blocks = frames / kRecordPeakFrames;
+  const int64_t entries = int64_t(ring_.size() / (2 * channels));
+  if (blocks > entries || blocks > block_) return S_FALSE;  // peaks were lost: the media builds its own
+  wchar_t peakPath[MAX_PATH];
+  RecordPeak_PeakFilePath(recordedPath, peakPath, MAX_PATH);
+  if (!peakPath[0]) return QZ_E_PEAKFILECREATE;
+  // The recorded file's last write, which makes the peak file valid for it.
+  uint32_t dosLocal = 0, dosUtc = 0;
+  QzAudioPeak_SourceStamp(recordedPath, &dosLocal, &dosUtc);
+  EnterCriticalSection(&lock_);
+  const HRESULT hr = QzAudioPeak_WriteFile(peakPath, channels, static_cast<uint64_t>(frames), dosLocal, dosUtc,
+                                           ring_.data(), static_cast<uint64_t>(blocks) * channels * 2);
+  LeaveCriticalSection(&lock_);
+  return hr;
+}

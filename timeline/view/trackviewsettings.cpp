@@ -1,5 +1,0 @@
-#include "timeline/view/trackviewsettings.h"
-
-TrackViewSettings g_trackViewSettings;
-int64_t TrackView_LastScrubPosition = 0;
-bool TrackView_PaintGuard = false;

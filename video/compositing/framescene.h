@@ -1,0 +1,38 @@
+// The compositing tree of one sub-frame: the project's compositing tree
+// cloned, every track node prepared at the sub-frame's instant, what cannot
+// be seen pruned, and the sub-frame's output values copied from the video
+// context. The builder of the sub-frame lists (FrameSceneBuilder) makes
+// every record through this.
+//
+// The output effects (the project's output chain) are cooked into the
+// record unless the context switches output processing off.
+//
+// Every node's 3-D matrix is set from the parent-side motion of the 3-D
+// parents above it.
+//
+// Not here yet, and how it stands meanwhile: the records of 3-D parents keep
+// no scene graph or track shader (the compositor makes them per frame), and
+// the special views (take grid, trimmer views) are not built.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+#include "video/layers/subframelist.h"
+
+struct QZPROJECT;
+struct QZEVENT;
+struct QZVIDEOCONTEXTSETTINGS;
+
+// Fills the zeroed record with the tree of the instant `time` (`secondTime`
+// the second instant of a field pair) under the project's read lock.
+HRESULT FrameScene_Build(SubFrameRecord* record, QZPROJECT* project, const QZVIDEOCONTEXTSETTINGS* context,
+                         int64_t time, int64_t secondTime, int32_t passKind);
+
+// The edit-point view: the first event's frame just inside its end (or its
+// start) on the left half and the second's on the right, both at half size
+// centred vertically; with no second event the first fills the frame.
+HRESULT FrameScene_BuildEditPointPair(SubFrameRecord* record, QZPROJECT* project,
+                                      const QZVIDEOCONTEXTSETTINGS* context, const QZEVENT* first, BOOL firstAtEnd,
+                                      const QZEVENT* second, BOOL secondAtEnd);

@@ -1,0 +1,454 @@
+#include "video/compositing/subframecomposite.h"
+
+#include "video/sources/mediaframeread.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "kernel/dib/qzdibops.h"
+#include "kernel/dib/qzpixeltype.h"
+#include "kernel/dib/qzvideolevels.h"
+#include "video/kernels/blendmodes.h"
+#include "video/layers/compositingnode.h"
+#include "video/layers/eventframe.h"
+#include "video/buffers/frameset.h"
+#include "video/buffers/imagebuffer.h"
+#include "video/buffers/imagebufferpool.h"
+#include "video/kernels/kernels.h"
+#include "video/layers/layerprepare.h"
+#include "video/layers/layershadow.h"
+#include "video/kernels/polyfill.h"
+#include "video/compositing/renderer.h"
+#include "video/scene3d/subframe3d.h"
+#include "video/layers/trackframe.h"
+
+namespace {
+
+constexpr int32_t kSubFrameCompositeMode3D = 12;
+constexpr int32_t kModeCompositor = 1000;  // a compositor effect of the layer's chain
+constexpr float kSubFrameCompositeTransparent[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+constexpr double kSubFrameCompositeFixedOne = 16384.0;
+constexpr double kShortestEdge = 1e-6;
+// Texture corners of a quad's corners: top left, top right, bottom right, bottom left.
+constexpr double kQuadUV[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+
+struct Composition {
+  const SubFrameRecord* record;
+  FrameRenderContext* context;
+  IQzSurfaceFactory* surfaces;
+  EffectPassValues pass;
+  int32_t quality;
+  FrameOutputFormat output;
+  HRESULT error;
+  double pixelAspect;
+};
+
+// Lays a fade colour over the picture by `amount`. The records keep the
+// colour the user chose in studio RGB (premultiplied); a floating-point
+// full-range picture (one of a compositing gamma) holds computer RGB, and
+// the colour is laid over it as chosen.
+HRESULT FadeToColour(CImageBuffer* picture, const float studio[4], float amount) {
+  float colour[4] = {studio[0], studio[1], studio[2], studio[3]};
+  if (picture->GetGamma() != 0.0) QzLevels_StudioToFullFloat(colour, 1);
+  return QzDibFadeToColor_OMP(picture->GetHeader(), picture->GetData(0), nullptr, picture->GetStride(0), colour, amount,
+                              0, 0);
+}
+
+CImageBuffer* Blank(Composition& c) {
+  return c.context->pool->AcquireFilled(c.output.width, c.output.height, c.output.pixelType, c.output.gamma,
+                                        kSubFrameCompositeTransparent, 1);
+}
+
+// A cooked list applied to a writable buffer of the output format; the
+// buffer comes back writable (null when out of memory, noted in the error).
+CImageBuffer* ApplyEffects(Composition& c, CImageBuffer* buffer, const CookedEffectEntry* entries, int32_t count) {
+  if (!buffer || count <= 0 || !entries) return buffer;
+  CImageBuffer* result =
+      EffectChain_ApplyCookedNoSource(c.surfaces, buffer, c.context->pool, c.output.pixelType, c.output.gamma,
+                                      &c.output.extension, c.pass, entries, count, c.quality);
+  if (result) result = c.context->pool->MakeWritable(result, c.output.pixelType, c.output.gamma, c.quality, 1);
+  if (!result) c.error = E_OUTOFMEMORY;
+  return result;
+}
+
+HRESULT CompositeLayer(CImageBuffer* dst, CImageBuffer* src, int32_t mode, float level) {
+  if (!(level > 0.0f)) return S_OK;
+  BYTE* d = dst->GetData(0);
+  const BYTE* s = src->GetData(0);
+  if (!d || !s) return E_OUTOFMEMORY;
+  if (Blend_IsSeparableMode(mode)) {
+    if (dst->GetWidth() != src->GetWidth() || dst->GetHeight() != src->GetHeight()) return E_INVALIDARG;
+    if (dst->GetPixelType() != src->GetPixelType()) return E_INVALIDARG;
+    const int height = std::abs(dst->GetHeight());
+    if (dst->GetPixelType() == QZPIXEL_RGBAFLOAT)
+      return Blend_CompositeFloat(reinterpret_cast<float*>(d), dst->GetStride(0), reinterpret_cast<const float*>(s),
+                                  src->GetStride(0), dst->GetWidth(), height, mode, level, dst->GetGamma() == 0.0);
+    return Blend_Composite(d, dst->GetStride(0), s, src->GetStride(0), dst->GetWidth(), height, mode, level);
+  }
+  QZCOMPOSITEPARAMS params{sizeof(QZCOMPOSITEPARAMS), 4, level, 0};
+  return QzDibComposite(dst->GetHeader(), d, nullptr, dst->GetStride(0), src->GetHeader(), s, nullptr,
+                        src->GetStride(0), &params, 0);
+}
+
+bool FullFrame(const Composition& c, const RECT& r) {
+  return r.left == 0 && r.top == 0 && r.right == (c.output.width << 14) && r.bottom == (c.output.height << 14);
+}
+
+double EdgeLength(const PolyFillVertex& a, const PolyFillVertex& b) { return std::hypot(b.x - a.x, b.y - a.y); }
+
+// Draws the picture through the quad into `into` (premultiplied over what it
+// holds); a quad with an edge shorter than kShortestEdge draws nothing.
+HRESULT DrawQuad(CImageBuffer* into, CImageBuffer* picture, const PolyFillVertex quad[4]) {
+  if (EdgeLength(quad[0], quad[1]) < kShortestEdge || EdgeLength(quad[0], quad[3]) < kShortestEdge) return S_OK;
+  BYTE* d = into->GetData(0);
+  const BYTE* s = picture->GetData(0);
+  if (!d || !s) return E_OUTOFMEMORY;
+  return TexturedPolygon_Fill(into->GetHeader(), d, into->GetStride(0), picture->GetHeader(), s,
+                              picture->GetStride(0), quad, 4);
+}
+
+void QuadOf(const float corners[4][4], PolyFillVertex out[4]) {
+  for (int i = 0; i < 4; ++i) out[i] = PolyFillVertex{corners[i][0], corners[i][1], kQuadUV[i][0], kQuadUV[i][1]};
+}
+
+void QuadOf(const RECT& r, PolyFillVertex out[4]) {
+  const double l = r.left / kSubFrameCompositeFixedOne, t = r.top / kSubFrameCompositeFixedOne, rt = r.right / kSubFrameCompositeFixedOne, b = r.bottom / kSubFrameCompositeFixedOne;
+  const double xy[4][2] = {{l, t}, {rt, t}, {rt, b}, {l, b}};
+  for (int i = 0; i < 4; ++i) out[i] = PolyFillVertex{xy[i][0], xy[i][1], kQuadUV[i][0], kQuadUV[i][1]};
+}
+
+// One shadow or glow of the layer: the picture drawn at the entry's quad in a
+// transparent shadow buffer casts the shade onto the target.
+HRESULT DrawShade(Composition& c, CImageBuffer* target, CImageBuffer* picture, const ShadowGlowEntry& entry,
+                  SIZE buffer) {
+  CImageBuffer* caster = c.context->pool->AcquireFilled(buffer.cx, buffer.cy, c.output.pixelType, c.output.gamma,
+                                                        kSubFrameCompositeTransparent, 1);
+  if (!caster) return E_OUTOFMEMORY;
+  PolyFillVertex quad[4];
+  QuadOf(entry.quad, quad);
+  HRESULT hr = DrawQuad(caster, picture, quad);
+  RECT onTarget{-entry.offsetX, -entry.offsetY, buffer.cx - entry.offsetX, buffer.cy - entry.offsetY};
+  const RECT all{0, 0, c.output.width, c.output.height};
+  if (SUCCEEDED(hr) && IntersectRect(&onTarget, &onTarget, &all)) {
+    RECT inCaster = onTarget;
+    OffsetRect(&inCaster, entry.offsetX, entry.offsetY);
+    const ShadeImage image{caster->GetData(0), caster->GetHeader(), caster->GetStride(0), &inCaster};
+    ShadeSettings settings{{entry.colour[0], entry.colour[1], entry.colour[2], entry.colour[3]}, entry.blur,
+                           entry.intensity, ShadowGlow_ShadeMode(entry.row)};
+    // The records keep a glow's colour in studio RGB; the computer-RGB
+    // pictures of a full-range project (a compositing gamma) take it as the
+    // user chose it, and a shadow there multiplies about black itself.
+    if (target->GetGamma() != 0.0) {
+      settings.black = 0.0f;
+      if (settings.mode == kShadeBlend) {
+        float opaque[4] = {settings.colour[0], settings.colour[1], settings.colour[2], 1.0f};
+        QzLevels_StudioToFullFloat(opaque, 1);
+        for (int i = 0; i < 3; ++i) settings.colour[i] = opaque[i];
+      }
+    }
+    const double scale = std::max(c.output.width, c.output.height) / c.pixelAspect;
+    BYTE* d = target->GetData(0);
+    const int32_t kind = target->GetPixelType() == QZPIXEL_RGBAFLOAT ? kShadePixelFloat : kShadePixel8;
+    hr = d ? Shade_Draw(d, target->GetHeader(), target->GetStride(0), &onTarget, nullptr, image, kind, &settings, scale,
+                        scale)
+           : E_OUTOFMEMORY;
+  }
+  c.context->pool->Release(caster);
+  return hr;
+}
+
+// The compositor effect of a layer in mode 1000: it renders the result from
+// the picture beneath (the target) and the layer placed alone on a
+// transparent frame; the result replaces the target, mixed with it by the
+// level below 1. A compositor that fails leaves the target as it was (the
+// render guard has named it in the render log).
+HRESULT CompositeThroughEffect(Composition& c, CImageBuffer* target, CImageBuffer* placed, const MotionLayerRecord& layer,
+                               float level) {
+  if (!(level > 0.0f)) return S_OK;
+  const CookedEffectEntry& entry = layer.compositorEffects[0];
+  if (!entry.cooked) return S_OK;
+  CImageBuffer* out = Blank(c);
+  if (!out) return E_OUTOFMEMORY;
+  BYTE* o = out->GetData(0);
+  BYTE* t = target->GetData(0);
+  BYTE* p = placed->GetData(0);
+  if (!o || !t || !p) {
+    c.context->pool->Release(out);
+    return E_OUTOFMEMORY;
+  }
+  const VideoEffectImage result{out->GetHeader(), o, nullptr, out->GetStride(0), &c.output.extension, c.record->time};
+  const VideoEffectImage beneath{target->GetHeader(), t, nullptr, target->GetStride(0), &c.output.extension,
+                                 c.record->time};
+  const VideoEffectImage laid{placed->GetHeader(), p, nullptr, placed->GetStride(0), &c.output.extension,
+                              c.record->time};
+  const HRESULT hr = entry.cooked->ApplyTransition(result, beneath, target->GetAlpha(), laid, placed->GetAlpha(), nullptr,
+                                                   c.pass.viewIndex, c.pass.viewCount, c.pass.passKind, 0, c.quality);
+  if (SUCCEEDED(hr)) {
+    const double keep = level < 1.0f ? 1.0 - level : 0.0;
+    QzDibWeightedCrossFade_OMP(t, target->GetHeader(), target->GetStride(0), 0, keep, o, out->GetHeader(),
+                               out->GetStride(0), 0, 1.0 - keep, target->GetBytesPerPixel());
+    if (placed->GetAlpha() || (entry.flags & kCookedEffectAlpha)) target->SetAlpha(1);
+  }
+  c.context->pool->Release(out);
+  return S_OK;
+}
+
+// A layer composited in 2-D with its motion: its shadows and glows first,
+// then the picture at its destination rectangle or quad, with the mode and level.
+HRESULT Composite2D(Composition& c, CImageBuffer* target, CImageBuffer* picture, const MotionLayerRecord& layer,
+                    int32_t mode, float level) {
+  if (layer.shadowGlow)
+    for (int i = 0; i < layer.shadowGlow->count; ++i) {
+      const HRESULT hr =
+          DrawShade(c, target, picture, *QzList_Item<ShadowGlowEntry>(layer.shadowGlow, i), layer.shadowBufferSize);
+      if (FAILED(hr)) return hr;
+    }
+  const bool throughEffect = mode == kModeCompositor && layer.compositorEffectCount > 0 && layer.compositorEffects;
+  PolyFillVertex quad[4];
+  if (layer.flags & kMotionQuad)
+    QuadOf(layer.quad, quad);
+  else if (!FullFrame(c, layer.destination) && layer.destination.right > layer.destination.left)
+    QuadOf(layer.destination, quad);
+  else
+    return throughEffect ? CompositeThroughEffect(c, target, picture, layer, level)
+                         : CompositeLayer(target, picture, mode, level);
+  CImageBuffer* placed = Blank(c);
+  if (!placed) return E_OUTOFMEMORY;
+  HRESULT hr = DrawQuad(placed, picture, quad);
+  if (SUCCEEDED(hr))
+    hr = throughEffect ? CompositeThroughEffect(c, target, placed, layer, level)
+                       : CompositeLayer(target, placed, mode, level);
+  c.context->pool->Release(placed);
+  return hr;
+}
+
+// The node's layer at full level: its own picture over the composite of its children; null for nothing.
+CImageBuffer* RenderNode(Composition& c, CompositingNode* node);
+
+// A child's picture for a 3-D scene: its layer faded by its level.
+CImageBuffer* ScenePicture(void* state, CompositingNode* child) {
+  Composition& c = *static_cast<Composition*>(state);
+  CImageBuffer* layer = RenderNode(c, child);
+  if (!layer || FAILED(c.error)) return layer;
+  const float level = child->record->own.level;
+  if (level < 1.0f) {
+    const float amount = level > 0.0f ? 1.0f - level : 1.0f;
+    QzDibFadeToColor_OMP(layer->GetHeader(), layer->GetData(0), nullptr, layer->GetStride(0), kSubFrameCompositeTransparent, amount,
+                         0, 0);
+  }
+  return layer;
+}
+
+bool Leaf(const CompositingNode* node) {
+  return !(node->children && node->children->count > 0) && !(node->state & kNodeStateChildrenRemoved);
+}
+
+bool Visible(const CompositingNode* child) {
+  return child->record && !(child->record->flags & kTrackRecordHidden);
+}
+
+// The layer that places a child in its parent: a leaf's own motion, a
+// parent's parent-side motion (its composite goes where that puts it).
+const MotionLayerRecord& PlacingLayer(const CompositingNode* child) {
+  return Leaf(child) ? child->record->own : child->record->parent;
+}
+
+// A run of children composited in 3-D (back to front) drawn as one scene over the target.
+HRESULT CompositeRun3D(Composition& c, CompositingNode* const* run, int count, CImageBuffer* target) {
+  if (count <= 0) return S_OK;
+  HRESULT hr = SubFrame3D_CompositeLayers(run, count, c.record, c.context->pool, target, ScenePicture, &c, nullptr,
+                                          c.pass.viewIndex, c.pass.viewCount, c.pixelAspect);
+  if (SUCCEEDED(hr) && FAILED(c.error)) hr = c.error;
+  return hr;
+}
+
+HRESULT CompositeChildren(Composition& c, CompositingNode* node, CImageBuffer* target) {
+  const int count = node->children ? node->children->count : 0;
+  // Consecutive children in 3-D share one scene, drawn when the run ends.
+  std::vector<CompositingNode*> run;
+  for (int i = count - 1; i >= 0; --i) {
+    CompositingNode* child = CompositingNode_Child(node, i);
+    if (!Visible(child)) continue;
+    if (child->record->own.mode == kSubFrameCompositeMode3D) {
+      run.push_back(child);
+      continue;
+    }
+    HRESULT hr = CompositeRun3D(c, run.data(), static_cast<int>(run.size()), target);
+    run.clear();
+    if (FAILED(hr)) return hr;
+    CImageBuffer* layer = RenderNode(c, child);
+    if (FAILED(c.error)) {
+      if (layer) c.context->pool->Release(layer);
+      return c.error;
+    }
+    if (!layer) continue;
+    hr = Composite2D(c, target, layer, PlacingLayer(child), child->record->own.mode, child->record->own.level);
+    c.context->pool->Release(layer);
+    if (FAILED(hr)) return hr;
+  }
+  return CompositeRun3D(c, run.data(), static_cast<int>(run.size()), target);
+}
+
+CImageBuffer* RenderNode(Composition& c, CompositingNode* node) {
+  TrackFrameRecord* record = node->record;
+  CImageBuffer* layer = nullptr;
+  if (record->sourceCount > 0) {
+    // Sources prepared without a pool read into the compositor's.
+    for (EventLayerRecord* source : record->sources)
+      if (source)
+        for (MediaReadState& reader : source->readers)
+          if (!reader.pool) reader.pool = c.context->pool;
+    EventFrameRecord frame{};
+    frame.sourceCount = record->sourceCount;
+    frame.sources[0] = record->sources[0];
+    frame.sources[1] = record->sources[1];
+    frame.transition = record->transition;
+    frame.time = record->transitionOffset;
+    layer = EventFrame_Render(&frame, c.context, c.surfaces, c.pass, c.quality, c.output);
+    if (!layer) {
+      c.error = E_OUTOFMEMORY;
+      return nullptr;
+    }
+    layer = c.context->pool->MakeWritable(layer, c.output.pixelType, c.output.gamma, c.quality, 1);
+    if (!layer) {
+      c.error = E_OUTOFMEMORY;
+      return nullptr;
+    }
+    layer = ApplyEffects(c, layer, record->trackEffects, record->trackEffectCount);
+    if (!layer) return nullptr;
+  }
+  if (record->fadeAmount > 0.0f) {
+    if (!layer) layer = Blank(c);
+    if (!layer) {
+      c.error = E_OUTOFMEMORY;
+      return nullptr;
+    }
+    FadeToColour(layer, record->fadeColour, record->fadeAmount);
+  }
+  if (layer) {
+    layer = ApplyEffects(c, layer, record->postMotionEffects, record->postMotionEffectCount);
+    if (!layer) return nullptr;
+  }
+  if (node->children && node->children->count > 0) {
+    CImageBuffer* group = Blank(c);
+    if (!group) {
+      if (layer) c.context->pool->Release(layer);
+      c.error = E_OUTOFMEMORY;
+      return nullptr;
+    }
+    HRESULT hr = (node->flags & kNodeParent3D)
+                     ? SubFrame3D_CompositeChildren(node, c.record, c.context->pool, group, ScenePicture, &c,
+                                                    c.pass.viewIndex, c.pass.viewCount, c.pixelAspect)
+                     : CompositeChildren(c, node, group);
+    if (SUCCEEDED(hr) && FAILED(c.error)) hr = c.error;
+    // The parent's own picture goes over its children where its own motion puts it.
+    if (SUCCEEDED(hr) && layer) hr = Composite2D(c, group, layer, record->own, 0, 1.0f);
+    if (layer) c.context->pool->Release(layer);
+    if (FAILED(hr)) {
+      c.context->pool->Release(group);
+      c.error = hr;
+      return nullptr;
+    }
+    layer = group;
+  }
+  return layer;
+}
+
+bool ListThreadSafe(const CookedEffectEntry* entries, int32_t count) {
+  for (int32_t i = 0; entries && i < count; ++i)
+    if (!(entries[i].flags & kCookedEffectThreadSafe)) return false;
+  return true;
+}
+
+bool NodeThreadSafe(const CompositingNode* node) {
+  const TrackFrameRecord* r = node->record;
+  if (!r) return true;
+  if (r->flags & kTrackRecordHidden) return true;
+  const int count = node->children ? node->children->count : 0;
+  for (int i = count - 1; i >= 0; --i)
+    if (!NodeThreadSafe(CompositingNode_Child(node, i))) return false;
+  if (!ListThreadSafe(r->trackEffects, r->trackEffectCount) ||
+      !ListThreadSafe(r->postMotionEffects, r->postMotionEffectCount) ||
+      !ListThreadSafe(r->groupEffects, r->groupEffectCount) ||
+      !ListThreadSafe(r->transitionEffects, r->transitionEffectCount) ||
+      !ListThreadSafe(r->own.compositorEffects, r->own.compositorEffectCount) ||
+      !ListThreadSafe(r->parent.compositorEffects, r->parent.compositorEffectCount))
+    return false;
+  for (int s = 0; s < r->sourceCount && s < 2; ++s) {
+    const EventLayerRecord* source = r->sources[s];
+    if (source && (!ListThreadSafe(source->mediaEffects, source->mediaEffectCount) ||
+                   !ListThreadSafe(source->earlyEffects, source->earlyEffectCount) ||
+                   !ListThreadSafe(source->lateEffects, source->lateEffectCount)))
+      return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int32_t SubFrame_AllEffectsThreadSafe(void* r) {
+  const auto* record = static_cast<const SubFrameRecord*>(r);
+  if (!record) return 1;
+  if (!ListThreadSafe(record->outputEffects, record->outputEffectCount)) return 0;
+  return !record->root || NodeThreadSafe(record->root) ? 1 : 0;
+}
+
+HRESULT SubFrame_Composite2D(SubFrameRecord* record, FrameRenderContext* context, IQzSurfaceFactory* surfaces,
+                             const EffectPassValues& pass, CImageBuffer** out, double pixelAspect) {
+  *out = nullptr;
+  // A prerendered file's frame is the whole picture.
+  if ((record->flags & kSubFrameDirect) && !(record->flags & kSubFrameClipboard) && record->direct.stream)
+    return MediaStream_ReadFrame(record->direct.stream, context->pool, record->pixelType, context->gamma, 0, nullptr,
+                                 record->quality, out, nullptr, record->direct.frameIndex, 0, nullptr);
+  if (!QzPixelType_IsBgra32(record->pixelType) && record->pixelType != QZPIXEL_RGBAFLOAT) return E_NOTIMPL;
+  Composition c{record, context, surfaces, pass, record->quality, FrameOutputFormat{}, S_OK,
+                pixelAspect > 0.0 ? pixelAspect : 1.0};
+  c.output.width = record->width;
+  c.output.height = record->height;
+  c.output.pixelType = record->pixelType;
+  c.output.gamma = context->gamma;
+  c.output.extension.size = sizeof(c.output.extension);
+  c.output.extension.pixelAspect = c.pixelAspect;
+  c.output.extension.fieldWord = record->fieldOrder;
+  CImageBuffer* frame = Blank(c);
+  if (!frame) return E_OUTOFMEMORY;
+  HRESULT hr = record->root ? CompositeChildren(c, record->root, frame) : S_OK;
+  if (SUCCEEDED(hr) && record->outputEffectCount > 0) {
+    frame = ApplyEffects(c, frame, record->outputEffects, record->outputEffectCount);
+    if (!frame) return c.error;
+  }
+  if (SUCCEEDED(hr) && record->fadeAmount > 0.0f)
+    hr = FadeToColour(frame, record->fadeColour, record->fadeAmount);
+  if (FAILED(hr)) {
+    context->pool->Release(frame);
+    return hr;
+  }
+  *out = frame;
+  return S_OK;
+}
+
+HRESULT SubFrame_RenderForRenderer(CRenderer* renderer, void* r, int32_t viewIndex, int32_t viewCount,
+                                   VideoFrameContextRef*, int32_t passKind, const tQZVIDEOEXTENSION* extension,
+                                   CImageBuffer** out) {
+  auto* record = static_cast<SubFrameRecord*>(r);
+  auto* context = static_cast<FrameRenderContext*>(std::calloc(1, sizeof(FrameRenderContext)));
+  if (!context) return E_OUTOFMEMORY;
+  context->pool = renderer->GetImagePool();
+  context->pixelType = record->pixelType;
+  context->gamma = RendererSettings_Gamma(renderer->GetSettings());
+  context->fieldMode = extension ? extension->fieldWord : 0;
+  const EffectPassValues pass{passKind, viewIndex, viewCount, 0};
+  const double aspect = extension && extension->pixelAspect > 0.0 ? extension->pixelAspect
+                                                                  : renderer->GetSettings().extension.pixelAspect;
+  HRESULT hr = SubFrame_Composite2D(record, context, nullptr, pass, out, aspect);
+  if (hr == E_OUTOFMEMORY || context->pendingError == E_OUTOFMEMORY) {
+    renderer->SetPendingError(E_OUTOFMEMORY);
+    if (hr == E_OUTOFMEMORY && *out == nullptr) hr = E_OUTOFMEMORY;
+  }
+  for (FrameAccumulator& acc : context->accumulators) FrameAccumulator_Free(&acc);
+  std::free(context);
+  return hr;
+}

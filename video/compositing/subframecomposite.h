@@ -1,0 +1,46 @@
+// Compositing one sub-frame in 2-D from its compositing tree: each track,
+// back to front, gives its layer (its event frame, then its fade to colour;
+// a compositing parent first composites its children into its layer), which
+// is composited onto the frame with the track's mode and level; the frame
+// then gets the output fade to colour. Memory that runs out deep inside
+// becomes the renderer's pending error (the finished frame is then
+// E_OUTOFMEMORY).
+//
+// Track motion places each layer: a leaf by its own motion, a parent's
+// composite by its parent-side motion and a parent's own picture over its
+// children by its own motion; a moved or scaled layer is drawn into its
+// destination rectangle, a turned or mirrored one through its quad, both by
+// the anti-aliased polygon fill, after the layer's 2-D shadows and glows.
+// A parent whose children are composited in 3-D puts them into one 3-D
+// scene (video/scene3d/subframe3d.h), and so does a run of consecutive children in
+// 3-D (compositing mode 12) of a parent composited in 2-D.
+//
+// The add, subtract and multiply modes blend in computer RGB
+// (video/kernels/blendmodes.h). Not here yet, and how it stands meanwhile:
+// compositor plug-ins (mode -1) and compositor effects (mode 1000) are
+// composited as source-over. 32-bit pixel types only.
+#pragma once
+
+#include <windows.h>
+
+#include "video/layers/eventlayer.h"
+#include "video/compositing/rendersettings.h"
+#include "video/layers/subframelist.h"
+
+class CImageBuffer;
+class CRenderer;
+
+// The sub-frame's picture in the context's pool (0 with a buffer); the
+// output's pixel aspect shapes 3-D layers and the reach of shadows.
+HRESULT SubFrame_Composite2D(SubFrameRecord* record, FrameRenderContext* context, IQzSurfaceFactory* surfaces,
+                             const EffectPassValues& pass, CImageBuffer** out, double pixelAspect = 1.0);
+// 1 when every cooked effect the sub-frame renders (its output effects and
+// those of every visible track of its tree: track, group, post-motion,
+// transition, compositor and event effects) may render on any render
+// thread; 0 sends the frame to the caller's thread. Hidden tracks and their
+// children render nothing and are not asked.
+int32_t SubFrame_AllEffectsThreadSafe(void* record);
+// The same as the renderer's compositor of one record.
+HRESULT SubFrame_RenderForRenderer(CRenderer* renderer, void* record, int32_t viewIndex, int32_t viewCount,
+                                   VideoFrameContextRef* context, int32_t passKind, const tQZVIDEOEXTENSION* extension,
+                                   CImageBuffer** out);

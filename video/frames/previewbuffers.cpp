@@ -1,0 +1,73 @@
+#include "video/frames/previewbuffers.h"
+
+#include "video/buffers/imagebufferpool.h"
+#include "video/frames/renderservices.h"
+
+// The timeline's preview size is the size class the frame cache keeps finished
+// frames in: each announcement reserves that size in the services' buffer pool
+// with the announced budget, each withdrawal takes the reservation back. An
+// announcement made before the services start is reserved when they start.
+
+namespace {
+SRWLOCK g_lock = SRWLOCK_INIT;
+VideoServicesPreviewState g_state;
+int32_t g_reserved = 0;  // reservations held in the current services' pool
+
+CImageBufferPool* ServicesPool() {
+  CVideoServices* services = GetVideoServices();
+  return services ? services->GetImageBufferPool() : nullptr;
+}
+}  // namespace
+
+HRESULT VideoEngine_AnnouncePreviewBuffers(int32_t width, int32_t height, int32_t pixelFormat,
+                                           int64_t memoryBudget) {
+  if (width <= 0 || height <= 0 || memoryBudget < 0) return E_INVALIDARG;
+  AcquireSRWLockExclusive(&g_lock);
+  g_state.width = width;
+  g_state.height = height;
+  g_state.pixelFormat = pixelFormat;
+  g_state.memoryBudget = memoryBudget;
+  ++g_state.outstanding;
+  ++g_state.announcements;
+  if (CImageBufferPool* pool = ServicesPool()) {
+    if (SUCCEEDED(pool->ReserveFrameSize(width, height, pixelFormat, static_cast<uint64_t>(memoryBudget))))
+      ++g_reserved;
+  }
+  ReleaseSRWLockExclusive(&g_lock);
+  return S_OK;
+}
+
+HRESULT VideoEngine_WithdrawPreviewBuffers(int32_t width, int32_t height, int32_t pixelFormat) {
+  AcquireSRWLockExclusive(&g_lock);
+  HRESULT hr = S_FALSE;
+  if (g_state.outstanding > 0) {
+    --g_state.outstanding;
+    CImageBufferPool* pool = ServicesPool();
+    if (pool && g_reserved > 0) {
+      pool->UnreserveFrameSize(width, height, pixelFormat);
+      --g_reserved;
+    }
+    hr = (width == g_state.width && height == g_state.height && pixelFormat == g_state.pixelFormat) ? S_OK
+                                                                                                  : E_INVALIDARG;
+  }
+  ReleaseSRWLockExclusive(&g_lock);
+  return hr;
+}
+
+VideoServicesPreviewState VideoServices_GetPreviewState() {
+  AcquireSRWLockShared(&g_lock);
+  VideoServicesPreviewState state = g_state;
+  ReleaseSRWLockShared(&g_lock);
+  return state;
+}
+
+void VideoServices_ReservePreviewBuffers() {
+  AcquireSRWLockExclusive(&g_lock);
+  g_reserved = 0;
+  CImageBufferPool* pool = ServicesPool();
+  if (pool && g_state.outstanding > 0 && g_state.width > 0 && g_state.height > 0 &&
+      SUCCEEDED(pool->ReserveFrameSize(g_state.width, g_state.height, g_state.pixelFormat,
+                                       static_cast<uint64_t>(g_state.memoryBudget))))
+    g_reserved = 1;
+  ReleaseSRWLockExclusive(&g_lock);
+}

@@ -1,0 +1,113 @@
+#include "video/layers/layerplacement.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "video/layers/eventlayer.h"
+
+namespace {
+
+constexpr int kLayerPlacementFixedShift = 14;
+constexpr double kLayerPlacementFixedOne = 1 << kLayerPlacementFixedShift;
+// A source rectangle within this many fixed-point units of the whole media is the whole media.
+constexpr LONG kWholeSlack = 3;
+constexpr double kShortestSide = 1e-6;
+constexpr int kVertexX = 0, kVertexY = 1, kVertexU = 4, kVertexV = 5;
+
+double Sane(double aspect) { return aspect > 0.0 ? aspect : 1.0; }
+
+// The largest rectangle of display aspect `width` x `height` (output pixels
+// wide over rows) centred in the output, in 18.14 fixed point.
+RECT CentredRect(double width, double height, SIZE output) {
+  const double scale = std::min(output.cx / width, output.cy / height);
+  const double w = width * scale, h = height * scale;
+  const double left = (output.cx - w) / 2, top = (output.cy - h) / 2;
+  return RECT{static_cast<LONG>(std::lround(left * kLayerPlacementFixedOne)), static_cast<LONG>(std::lround(top * kLayerPlacementFixedOne)),
+              static_cast<LONG>(std::lround((left + w) * kLayerPlacementFixedOne)),
+              static_cast<LONG>(std::lround((top + h) * kLayerPlacementFixedOne))};
+}
+
+bool NearlyEqual(const RECT& a, const RECT& b) {
+  return std::abs(a.left - b.left) <= kWholeSlack && std::abs(a.top - b.top) <= kWholeSlack &&
+         std::abs(a.right - b.right) <= kWholeSlack && std::abs(a.bottom - b.bottom) <= kWholeSlack;
+}
+
+// The source cut to the media; the destination shortened in proportion on the cut sides.
+void CutToMedia(RECT* source, RECT* destination, const RECT& media) {
+  const double sw = double(source->right) - source->left, sh = double(source->bottom) - source->top;
+  if (sw <= 0 || sh <= 0) return;
+  const double kx = (double(destination->right) - destination->left) / sw;
+  const double ky = (double(destination->bottom) - destination->top) / sh;
+  if (source->left < media.left) {
+    destination->left += static_cast<LONG>(std::lround((media.left - source->left) * kx));
+    source->left = media.left;
+  }
+  if (source->top < media.top) {
+    destination->top += static_cast<LONG>(std::lround((media.top - source->top) * ky));
+    source->top = media.top;
+  }
+  if (source->right > media.right) {
+    destination->right -= static_cast<LONG>(std::lround((source->right - media.right) * kx));
+    source->right = media.right;
+  }
+  if (source->bottom > media.bottom) {
+    destination->bottom -= static_cast<LONG>(std::lround((source->bottom - media.bottom) * ky));
+    source->bottom = media.bottom;
+  }
+}
+
+void PlacePolygon(EventLayerRecord* layer, bool maintainAspect, SIZE output, double outputAspect) {
+  if (!maintainAspect) return;  // the quad's corners already span the whole output
+  ClipPolygon& polygon = layer->polygon;
+  if (polygon.count != 4) return;
+  const SIZE media = layer->mediaSize;
+  auto corner = [&](int i, double* x, double* y) {
+    *x = polygon.vertices[i][kVertexU] * media.cx;
+    *y = polygon.vertices[i][kVertexV] * media.cy;
+  };
+  double x0, y0, x1, y1, x3, y3;
+  corner(0, &x0, &y0), corner(1, &x1, &y1), corner(3, &x3, &y3);
+  const double aspect = Sane(layer->mediaPixelAspect);
+  const double width = std::hypot((x1 - x0) * aspect, y1 - y0) / outputAspect;
+  const double height = std::hypot((x3 - x0) * aspect, y3 - y0) / outputAspect;
+  if (width < kShortestSide || height < kShortestSide) {
+    polygon.count = 0;
+    return;
+  }
+  const RECT place = CentredRect(width, height, output);
+  const float l = float(place.left / kLayerPlacementFixedOne), t = float(place.top / kLayerPlacementFixedOne);
+  const float r = float(place.right / kLayerPlacementFixedOne), b = float(place.bottom / kLayerPlacementFixedOne);
+  const float corners[4][2] = {{l, t}, {r, t}, {r, b}, {l, b}};
+  for (int i = 0; i < 4; ++i) {
+    polygon.vertices[i][kVertexX] = corners[i][0];
+    polygon.vertices[i][kVertexY] = corners[i][1];
+  }
+  layer->destination = place;
+}
+
+}  // namespace
+
+void EventLayer_Place(EventLayerRecord* layer, bool maintainAspect, SIZE output, double outputPixelAspect) {
+  if (!layer || output.cx <= 0 || output.cy <= 0 || layer->mediaSize.cx <= 0 || layer->mediaSize.cy <= 0) return;
+  const double outputAspect = Sane(outputPixelAspect);
+  const RECT full{0, 0, output.cx << kLayerPlacementFixedShift, output.cy << kLayerPlacementFixedShift};
+  if (layer->flags & kLayerPolygon) {
+    // A turned part is always drawn, whatever the sizes.
+    layer->flags |= kLayerForceFit;
+    layer->destination = full;
+    PlacePolygon(layer, maintainAspect, output, outputAspect);
+    return;
+  }
+  const RECT media{0, 0, layer->mediaSize.cx << kLayerPlacementFixedShift, layer->mediaSize.cy << kLayerPlacementFixedShift};
+  RECT source = layer->source;
+  const bool whole = NearlyEqual(source, media);
+  if (whole) source = media;
+  RECT destination = full;
+  const double sw = double(source.right) - source.left, sh = double(source.bottom) - source.top;
+  if (maintainAspect && sw > 0 && sh > 0)
+    destination = CentredRect(sw * Sane(layer->mediaPixelAspect) / outputAspect, sh, output);
+  CutToMedia(&source, &destination, media);
+  layer->source = source;
+  layer->destination = destination;
+  if (!whole || !NearlyEqual(destination, full)) layer->flags |= kLayerForceFit;
+}

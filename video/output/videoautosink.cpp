@@ -1,0 +1,203 @@
+#include "video/output/videoautosink.h"
+
+#include <objbase.h>
+
+#include <new>
+
+#include "framework/appprefs.h"
+#include "kernel/text/qzlang.h"
+#include "kernel/videofx/qzvideofiltercache.h"
+#include "kernel/vocabulary/commandids.h"
+#include "kernel/vocabulary/refreshflags.h"
+#include "model/core/event.h"
+#include "model/core/project.h"
+#include "model/core/projectlock.h"
+#include "model/core/track.h"
+#include "model/core/videoeffectchain.h"
+#include "model/core/videoplugininstance.h"
+#include "model/services/toolwindows.h"
+#include "model/services/undorecorder.h"
+#include "model/services/undorecordkinds.h"
+
+const IID IID_IDXTQzAutomationCallback = {0x8d506fca, 0x9541, 0x11d2, {0x96, 0x01, 0x00, 0xc0, 0x4f, 0x8e, 0xdc, 0x2d}};
+const IID IID_IDXTQzAutomationCallbackEx = {0x9a1bba64, 0xba43, 0x4012, {0xa0, 0xfc, 0xe4, 0x7b, 0xfe, 0x01, 0x42, 0x80}};
+
+namespace {
+
+constexpr UINT kVideoAutoSinkStepTextId = 17209;
+constexpr uint32_t kVideoAutoSinkRefreshUiVideoFx = 0x10000;
+
+int64_t g_cursorTime = 0;
+int32_t g_rateLimit = -1;
+QZPROJECT* g_project = nullptr;
+
+QZPROJECT* SinkProject() { return g_project ? g_project : App_CurrentProject; }
+
+// The chain of the owner kind (the output chain of the project the sink edits).
+CVideoEffectChain* ChainOf(int kind, void* owner) {
+  if (kind == kVideoFxOwnerProject) {
+    QZPROJECT* project = SinkProject();
+    return project ? project->videoOutputFx : nullptr;
+  }
+  VideoFxOwnerRef ref{};
+  ref.Set(kind, owner, 0);
+  return ref.GetChain();
+}
+
+// The keyframe search range: the owner's length for events and their edges.
+int64_t SearchRange(int kind, void* owner) {
+  auto* event = static_cast<QZEVENT*>(owner);
+  switch (kind) {
+    case kVideoFxOwnerEvent: return event ? event->length : -1;
+    case kVideoFxOwnerFadeIn: return event ? event->fade.fadeIn : -1;
+    case kVideoFxOwnerFadeOut: return event ? event->fade.fadeOut : -1;
+    default: return -1;
+  }
+}
+
+// Records the holder of the chain into the open step.
+HRESULT RecordHolder(QZPROJECT* project, int kind, void* owner) {
+  switch (kind) {
+    case kVideoFxOwnerEvent: return UndoRecordEvent(project, static_cast<QZEVENT*>(owner), kUndoKindEventVideoFx, 0);
+    case kVideoFxOwnerFadeIn:
+    case kVideoFxOwnerFadeOut: return UndoRecordEvent(project, static_cast<QZEVENT*>(owner), kUndoKindEvent, 0);
+    case kVideoFxOwnerTrack:
+    case kVideoFxOwnerTrackMask:
+    case kVideoFxOwnerCompositor:
+    case kVideoFxOwnerParentCompositor:
+      return UndoRecordTrack(project, static_cast<QZTRACK*>(owner), kUndoKindVideoTrackData, 0);
+    case kVideoFxOwnerProject: return UndoRecordProjectPart(project, kUndoKindVideoOutputFx, FALSE);
+    default: return S_OK;
+  }
+}
+
+const wchar_t* VideoAutoSinkStepText() {
+  const wchar_t* text = QzGetString(nullptr, kVideoAutoSinkStepTextId);
+  return text && *text ? text : L"Effect change";
+}
+
+}  // namespace
+
+void VideoAutoSink_SetCursorTime(int64_t time) { g_cursorTime = time; }
+void VideoAutoSink_SetRateLimit(int32_t milliseconds) { g_rateLimit = milliseconds; }
+void VideoAutoSink_SetProject(QZPROJECT* project) { g_project = project; }
+
+CQzVideoAutoSink* CQzVideoAutoSink::Create(CVideoPluginInstance* instance) {
+  tQZVIDEOFILTERCACHE* cache = instance ? instance->GetFilterCache() : nullptr;
+  if (!cache) return nullptr;
+  auto* sink = new (std::nothrow) CQzVideoAutoSink();
+  if (!sink) return nullptr;
+  if (!cache->keyframes || cache->keyframes->count == 0) QzVideoKeyframe_InsertSmart(cache, 0, -1, -1);
+  return sink;
+}
+
+HRESULT CQzVideoAutoSink::Bind(CVideoPluginInstance* instance, void* owner, int ownerKind, CQzVideoAutoSink** out) {
+  if (out) *out = nullptr;
+  CQzVideoAutoSink* sink = Create(instance);
+  if (!sink) return 0;
+  sink->reserved_ = 0;
+  switch (ownerKind) {
+    case 1: case 2: case 3: case 5: case 6: case 7: case 8: case 9: case 11:
+      sink->ownerKind_ = ownerKind;
+      sink->chainId_ = instance->chainId;
+      sink->owner_ = owner;
+      break;
+    case 4:
+      sink->ownerKind_ = 4;
+      sink->chainId_ = instance->chainId;
+      sink->owner_ = nullptr;
+      break;
+    default: break;  // left unbound
+  }
+  sink->AddRef();
+  if (out) *out = sink;
+  else sink->Release();
+  return 0;
+}
+
+HRESULT CQzVideoAutoSink::QueryInterface(REFIID iid, void** out) {
+  if (!out) return E_POINTER;
+  if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDXTQzAutomationCallback) ||
+      IsEqualIID(iid, IID_IDXTQzAutomationCallbackEx)) {
+    *out = static_cast<IDXTQzAutomationCallbackEx*>(this);
+    AddRef();
+    return S_OK;
+  }
+  *out = nullptr;
+  return E_NOINTERFACE;
+}
+
+ULONG CQzVideoAutoSink::AddRef() { return static_cast<ULONG>(InterlockedIncrement(&refs_)); }
+
+ULONG CQzVideoAutoSink::Release() {
+  const LONG left = InterlockedDecrement(&refs_);
+  if (left == 0) delete this;
+  return static_cast<ULONG>(left);
+}
+
+HRESULT CQzVideoAutoSink::OnSettingsChanged() { return OnSettingsChangedEx(0); }
+
+HRESULT CQzVideoAutoSink::OnSettingsChangedEx(LONG) {
+  if (ownerKind_ < 1 || ownerKind_ > 11 || ownerKind_ == kVideoFxOwnerUnused) return 0;
+  CVideoEffectChain* chain = ChainOf(ownerKind_, owner_);
+  CVideoPluginInstance* instance = chain ? chain->FindById(chainId_, nullptr) : nullptr;
+  tQZVIDEOFILTERCACHE* cache = instance ? instance->GetFilterCache() : nullptr;
+  if (!cache) return 0;
+  QZPROJECT* project = SinkProject();
+  HRESULT hr = project ? UndoBegin(project, kVideoAutoSinkUndoOp, VideoAutoSinkStepText()) : S_FALSE;
+  if (FAILED(hr)) return hr;
+  if (project) {
+    hr = RecordHolder(project, ownerKind_, owner_);
+    if (FAILED(hr)) {
+      UndoEnd(project, TRUE);
+      return hr;
+    }
+  }
+  IStream* stream = nullptr;
+  if (FAILED(CreateStreamOnHGlobal(nullptr, TRUE, &stream))) {
+    if (project) UndoEnd(project, TRUE);
+  } else {
+    const int64_t time = g_cursorTime;
+    const int64_t range = SearchRange(ownerKind_, owner_);
+    QZVIDEOKEYFRAME* found = nullptr;
+    const int at = QzVideoKeyframe_Find(cache, &found, time, static_cast<int>(range), static_cast<int>(range));
+    const bool modifyLock = project != nullptr;
+    if (modifyLock) Project_Lock(project, QZLOCK_MODIFY);
+    int32_t curve = kVideoAutoSinkNewCurve;
+    uint32_t flags = kVideoAutoSinkNewFlags;
+    if (at >= 0 && found) {
+      curve = found->curve;
+      flags = found->flags;
+      instance->DeleteKeyframe(at);
+    }
+    HRESULT saved = cache->state ? cache->state->Save(stream, FALSE) : E_NOINTERFACE;
+    bool changed = false;
+    if (SUCCEEDED(saved)) {
+      const LARGE_INTEGER zero{};
+      stream->Seek(zero, STREAM_SEEK_SET, nullptr);
+      int index = -1;
+      saved = QzVideoKeyframe_Insert(cache, time, curve, flags, stream, nullptr, 0, &index, TRUE);
+      changed = SUCCEEDED(saved);
+    }
+    if (modifyLock) Project_Unlock(project, QZLOCK_MODIFY);
+    stream->Release();
+    InterlockedOr(&RefreshFlags[REFRESH_WORD_UI], static_cast<LONG>(kVideoAutoSinkRefreshUiVideoFx));
+    if (project) {
+      if (changed) UndoMarkModified(project);
+      UndoEnd(project, changed ? FALSE : TRUE);
+    }
+    hr = FAILED(saved) ? saved : S_OK;
+  }
+  if (g_rateLimit >= 0) Sleep(static_cast<DWORD>(g_rateLimit));
+  return FAILED(hr) ? hr : 0;
+}
+
+HRESULT CQzVideoAutoSink::OnUndo() {
+  if (HWND frame = ToolWindows_GetMainFrame()) PostMessageW(frame, WM_COMMAND, CMD_EDIT_UNDO, 0);
+  return 0;
+}
+
+HRESULT CQzVideoAutoSink::OnRedo() {
+  if (HWND frame = ToolWindows_GetMainFrame()) PostMessageW(frame, WM_COMMAND, CMD_EDIT_REDO, 0);
+  return 0;
+}

@@ -1,0 +1,192 @@
+#include "video/scene3d/scene3d.h"
+
+#include <cmath>
+#include <new>
+
+#include "kernel/base/qzrefcounted.h"
+#include "video/scene3d/layerbsp.h"
+#include "video/scene3d/scanlinerenderer.h"
+#include "video/scene3d/scenegraph.h"
+#include "video/scene3d/surfaceshader.h"
+#include "video/scene3d/trackshader.h"
+
+namespace {
+
+// A shadow drawn with the outline of its occluder: black, as opaque as the
+// occluder's picture times the shadow strength.
+class CShadowShader : public QzComObject<IQzSurfaceShader, IID_IQzSurfaceShader> {
+ public:
+  explicit CShadowShader(IQzSurfaceShader* occluder) : occluder_(occluder) {}
+  uint32_t STDMETHODCALLTYPE GetRequirements() override { return kShaderNeedsCoordinates; }
+  HRESULT STDMETHODCALLTYPE Shade(float colour[4], const SurfaceSample* sample) override {
+    float c[4] = {0, 0, 0, 0};
+    const HRESULT hr = occluder_ ? occluder_->Shade(c, sample) : S_FALSE;
+    colour[0] = colour[1] = colour[2] = 0.0f;
+    colour[3] = c[3] * kScene3DShadowStrength;
+    return hr;
+  }
+  HRESULT STDMETHODCALLTYPE SetNext(IQzSurfaceShader*) override { return S_OK; }
+  IQzSurfaceShader* STDMETHODCALLTYPE GetNext() override { return nullptr; }
+
+ private:
+  IQzSurfaceShader* occluder_;  // held by the context
+};
+
+struct Unit {
+  double x, y, u, v;
+};
+constexpr Unit kUnitSquare[4] = {{-1, 1, 0, 0}, {1, 1, 1, 0}, {1, -1, 1, 1}, {-1, -1, 0, 1}};
+
+struct WalkState {
+  CQzProceduralSceneGraph* scene;
+  const std::vector<IQzSurfaceShader*>* shaders;
+  const std::vector<IQzSurfaceShader*>* shadows;
+};
+
+HRESULT AddNode(LayerBspNode* node, void*, void* user, void*) {
+  auto* w = static_cast<WalkState*>(user);
+  for (const BspPolygon& p : node->polygons) {
+    if (p.flags & kBspNotDrawn) continue;
+    const size_t owner = reinterpret_cast<size_t>(p.owner);
+    IQzSurfaceShader* shader = (p.flags & kBspShadow) ? (*w->shadows)[owner] : (*w->shaders)[owner];
+    const HRESULT hr = w->scene->AddBspPolygon(&p, shader);
+    if (FAILED(hr)) return hr;
+  }
+  return S_OK;
+}
+
+}  // namespace
+
+Scene3DContext::~Scene3DContext() {
+  for (IQzSurfaceShader* s : shadows_) s->Release();
+  for (IQzSurfaceShader* s : shaders_) s->Release();
+  if (renderer_) renderer_->Release();
+  if (scene_) scene_->Release();
+}
+
+HRESULT Scene3DContext::Ensure(int count) {
+  if (!scene_) {
+    const HRESULT hr = CQzProceduralSceneGraph::Create(&scene_);
+    if (FAILED(hr)) return hr;
+  }
+  if (!renderer_) {
+    const HRESULT hr = ScanlineRenderer_Create(&renderer_);
+    if (FAILED(hr)) return hr;
+  }
+  try {
+    while (static_cast<int>(shaders_.size()) < count) {
+      IQzSurfaceShader* s = nullptr;
+      HRESULT hr = TrackShader_Create(&s);
+      if (FAILED(hr)) return hr;
+      IQzSurfaceShader* shadow = new (std::nothrow) CShadowShader(s);
+      if (!shadow) {
+        s->Release();
+        return E_OUTOFMEMORY;
+      }
+      shaders_.push_back(s);
+      shadows_.push_back(shadow);
+    }
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+  return S_OK;
+}
+
+int32_t Scene3DContext::FiledPolygons() const { return scene_ ? scene_->Rows().Filed() : 0; }
+
+HRESULT Scene3DContext::Render(const Scene3DLayer* layers, int count, const Scene3DCamera& camera, const double* light,
+                               int32_t viewIndex, int32_t viewCount, const Scene3DTarget& target) {
+  HRESULT hr = Ensure(count);
+  if (FAILED(hr)) return hr;
+  LayerBspNode* root = nullptr;
+  hr = LayerBsp_Create(&root, nullptr, nullptr, 0);
+  if (FAILED(hr)) return hr;
+  BspPolygon* quad = new (std::nothrow) BspPolygon{};
+  if (!quad) {
+    LayerBsp_Delete(root, nullptr);
+    return E_OUTOFMEMORY;
+  }
+  for (int i = 0; i < count && SUCCEEDED(hr); ++i) {
+    const Scene3DLayer& layer = layers[i];
+    TrackShader_SetPixels(shaders_[i], layer.pixels, layer.stride, layer.pixelType, layer.width, layer.height,
+                          nullptr, FALSE);
+    *quad = BspPolygon{};
+    for (int k = 0; k < 4; ++k) {
+      const double p[4] = {kUnitSquare[k].x, kUnitSquare[k].y, 0.0, 1.0};
+      double t[4];
+      SceneMatrix_Transform(t, &layer.matrix, p);
+      BspVertex& v = quad->v[k];
+      v.x = t[0] / t[3];
+      v.y = t[1] / t[3];
+      v.z = t[2] / t[3];
+      v.w = 1.0;
+      v.u = kUnitSquare[k].u;
+      v.v = kUnitSquare[k].v;
+      v.q = 1.0;
+      v.weight = 1.0;
+    }
+    quad->count = 4;
+    quad->key = layer.key;
+    quad->casterKey = layer.key;
+    quad->owner = reinterpret_cast<void*>(static_cast<size_t>(i));
+    quad->flags = layer.notDrawn ? static_cast<uint32_t>(kBspNotDrawn) : 0u;
+    // A layer without area (scaled to nothing) takes no part.
+    if (!BspPolygon_ComputeNormal(quad)) continue;
+    quad->flags |= kBspNormalSet;
+    hr = LayerBsp_Insert(root, quad, FALSE);
+  }
+  delete quad;
+  if (SUCCEEDED(hr)) hr = LayerBsp_Insert(root, nullptr, TRUE);
+  if (SUCCEEDED(hr) && light) hr = LayerBsp_CastShadows(root, light);
+  if (SUCCEEDED(hr)) {
+    QZMATRIXDP view;
+    Scene3D_ViewMatrix(&view, camera, viewIndex, viewCount);
+    scene_->Clear();
+    scene_->SetMode(0, 0);
+    scene_->SetViewMatrix(&view);
+    const SceneViewport viewport{target.width, target.height, target.pixelAspect,
+                                 camera.fieldOfView > 0 ? camera.fieldOfView : kScene3DDefaultFieldOfView, 1.0};
+    scene_->SetViewport(&viewport);
+    QZMATRIXDP inverse;
+    SceneMatrix_Invert(&inverse, &view);
+    const double eye[3] = {inverse.m[0][3], inverse.m[1][3], inverse.m[2][3]};
+    WalkState walk{scene_, &shaders_, &shadows_};
+    hr = LayerBsp_Walk(root, eye, AddNode, &walk, nullptr, 1, 0, 1);
+    if (SUCCEEDED(hr)) hr = S_OK;
+  }
+  LayerBsp_Delete(root, nullptr);
+  if (SUCCEEDED(hr)) {
+    renderer_->SetFlags(~0u, target.over ? (kSceneRenderDepthTolerance | kSceneRenderOver) : kSceneRenderDepthTolerance);
+    renderer_->SetScene(scene_);
+    hr = renderer_->Render(target.pixels, target.width, target.height, target.stride, target.pixelType, 0.0, nullptr,
+                           1, 0);
+    renderer_->SetScene(nullptr);
+  }
+  for (int i = 0; i < count; ++i) TrackShader_SetPixels(shaders_[i], nullptr, 0, 0, 0, 0, nullptr, FALSE);
+  return hr;
+}
+
+void Scene3D_ViewMatrix(QZMATRIXDP* out, const Scene3DCamera& camera, int32_t viewIndex, int32_t viewCount) {
+  SceneMatrix_Translation(out, -camera.eye[0], -camera.eye[1], -camera.eye[2]);
+  if (viewCount == 2 && (camera.interaxial != 0.0 || camera.convergence != 0.0)) {
+    const double s = viewIndex == 0 ? 1.0 : -1.0;
+    QZMATRIXDP eye;
+    SceneMatrix_Identity(&eye);
+    eye.m[0][3] = s * camera.interaxial;
+    eye.m[0][2] = -s * (0.5 * camera.interaxial + camera.convergence);
+    SceneMatrix_Concatenate(out, &eye, out);
+  }
+}
+
+void Scene3D_FullFrameMatrix(QZMATRIXDP* out, int32_t width, int32_t height, double pixelAspect) {
+  const double aspect = height > 0 ? width * (pixelAspect > 0 ? pixelAspect : 1.0) / height : 1.0;
+  SceneMatrix_Scale(out, aspect, 1.0, 1.0);
+}
+
+Scene3DCamera Scene3D_DefaultCamera(double fieldOfView) {
+  const double fov = fieldOfView > 0 ? fieldOfView : kScene3DDefaultFieldOfView;
+  Scene3DCamera c{};
+  c.eye[2] = 1.0 / std::tan(0.5 * fov);
+  c.fieldOfView = fov;
+  return c;
+}
