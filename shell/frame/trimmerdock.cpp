@@ -119,12 +119,12 @@ LRESULT OnDrop(HWND, OpenList* list, int x, int y, int mode) {
     case DROP_MODE_OVER: {
       if (own) return kDropCursorAccept;
       const uint32_t mask = TypesOf(list);
-      const int files = list ? static_cast<int>(DroppedPaths(list).size()) : 0;
-      if (!pane || !Takes(mask) || files == 0) {
+      const std::vector<const wchar_t*> files = list ? DroppedPaths(list) : std::vector<const wchar_t*>{};
+      if (!pane || !Takes(mask) || files.empty()) {
         TrimmerDrop_RemoveFeedback(pane);
         return kDropCursorRefused;
       }
-      TrimmerDrop_ShowFeedback(pane, files, POINT{x, y});
+      TrimmerDrop_ShowFeedback(pane, files.data(), static_cast<int>(files.size()), POINT{x, y});
       return kDropCursorAccept;
     }
     case DROP_MODE_LEAVE:

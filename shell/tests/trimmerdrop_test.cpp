@@ -1,7 +1,7 @@
 // Files dropped onto the Trimmer window through the frame's drop target, as
 // the shell drags them: they open in the trimmer (the first shown, the others
 // in its history) and nothing reaches the timeline; while dragging, inverted
-// frames, one row per file, show where they go; a right-button drop asks
+// frames, one row per file over its length, show where they go; a right-button drop asks
 // first; the trimmer's own drag is handled; a dropped list is sorted as the
 // open list sorts it (a file no reader opens is refused and left out).
 #include <gtest/gtest.h>
@@ -27,6 +27,7 @@
 #include "shell/frame/trimmerdock.h"
 #include "shell/tests/filedropdata.h"
 #include "shell/tests/framesettingsfixture.h"
+#include "timeline/view/trackviewmapping.h"
 #include "timeline/view/trackviewtypes.h"
 
 namespace {
@@ -35,6 +36,7 @@ using droptest::FileDataObject;
 
 constexpr DWORD kVersion = 0x0A0001D5;
 const wchar_t kProduct[] = L"Tavro Trimmer Drop Test";
+constexpr int64_t kFileLength = 10000000;  // the dropped files' second
 
 // The keys a user presses in the popup menu that opens next (from a timer
 // inside its loop): Down selects the first item, Return chooses it, Escape
@@ -166,7 +168,12 @@ TEST_F(TrimmerDropTest, DroppedFilesOpenInTheTrimmerWithFramesWhileDragging) {
   EXPECT_EQ(frames[0].top, area.top);
   EXPECT_EQ(frames[0].bottom, frames[1].top);
   EXPECT_EQ(frames[1].bottom, area.bottom);
-  EXPECT_EQ(frames[0].right, area.right);
+  // Each over its file's length (a second), not to the visible end.
+  const int right = std::min<int>(
+      area.right, TrackView_TimeToX(pane->ctx, TrackView_XToTime(pane->ctx, client.x) + kFileLength));
+  EXPECT_LT(right, area.right) << "the files are shorter than the view";
+  EXPECT_NEAR(frames[0].right, right, 1);
+  EXPECT_NEAR(frames[1].right, right, 1);
   EXPECT_LE(std::abs((frames[0].bottom - frames[0].top) - (frames[1].bottom - frames[1].top)), 3);
   // Moved further right, the frames follow; where they were the strip is as it was drawn.
   const POINT edge{frames[0].left, (frames[0].top + frames[0].bottom) / 2};
