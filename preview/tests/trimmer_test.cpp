@@ -458,7 +458,8 @@ TEST_F(TrimmerTest, AnimatedThumbnailsShowTheFrameAtTheCursor) {
         const RECT area = pane->ctx->panes[kPaneEventArea]->rect;
         POINT at{area.left + (area.right - area.left) * 3 / 5, (area.top + area.bottom) / 2};
         ClientToScreen(pane->strip, &at);
-        TrimmerDrop_ShowFeedback(pane, 2, at);
+        const wchar_t* files[] = {pane->area.media->path, pane->area.media->path};
+        TrimmerDrop_ShowFeedback(pane, files, 2, at);
       });
       TrimmerDrop_RemoveFeedback(pane);
     }

@@ -5,6 +5,11 @@
 
 #include <windows.h>
 
+#include <string>
+#include <vector>
+
+#include "kernel/vocabulary/results.h"
+
 #include "timeline/view/layout/trackviewtypes.h"
 
 struct TrimmerPane;
@@ -21,11 +26,29 @@ HMENU TrimmerCommands_BuildMenu(TrimmerPane* pane, int hitRow);
 // Shows the context menu at a screen point and runs the chosen command.
 void TrimmerCommands_ShowContextMenu(TrimmerPane* pane, POINT screen, int hitRow);
 
-// What the trimmer asks of the program around it (the external editors);
-// the shell installs it. Without it the editor commands do nothing.
+// What the trimmer asks of the program around it (the external editors and
+// the open list); the shell installs it. Without it the editor commands do
+// nothing and every file opened in the trimmer is taken for media.
 struct ITrimmerShell {
   virtual BOOL OpenAudioEditor(const wchar_t* path, int64_t start, int64_t length, uint32_t channels) = 0;
   virtual BOOL OpenImageEditor(const wchar_t* path) = 0;
+  // Sorts files opened in the trimmer as the program's open list does: the
+  // media among them in order (a CD track as the file extracted from it),
+  // files nothing opens left out, and the first project, archive or
+  // interchange file among them in `other` (empty when there is none).
+  virtual void SortFiles(const wchar_t* const* paths, int count, std::vector<std::wstring>* media,
+                         std::wstring* other) {
+    for (int i = 0; i < count; ++i)
+      if (paths[i] && paths[i][0]) media->emplace_back(paths[i]);
+    other->clear();
+  }
+  // Opens such a file as the program opens it (a project as the current
+  // project, an edit list or interchange file imported), a failure shown in
+  // its box: S_OK when it opened.
+  virtual HRESULT OpenOther(const wchar_t* path) {
+    (void)path;
+    return QZ_E_NOREADER;
+  }
 
  protected:
   ~ITrimmerShell() = default;

@@ -2,6 +2,9 @@
 #include <mmsystem.h>
 #include <algorithm>
 #include <cstring>
+#include <new>
+#include <string>
+#include <vector>
 
 #include "framework/appprefs.h"
 #include "kernel/base/qzlist.h"
@@ -18,6 +21,7 @@
 #include "model/lifecycle/eventfree.h"
 #include "model/lifecycle/tracklifecycle.h"
 #include "model/video/videocontext.h"
+#include "preview/trimmer/trimmercommands.h"
 #include "preview/trimmer/trimmerhistory.h"
 #include "preview/trimmer/trimmerpane.h"
 #include "timeline/view/paint/thumbnailcache.h"
@@ -354,12 +358,36 @@ HRESULT Trimmer_OpenMedia(const wchar_t* const* paths, int count, BOOL activate,
   TrimmerPane* pane = Trimmer_GetPane();
   if (!pane) return E_UNEXPECTED;
   if (!paths || count <= 0) return 1;
-  Trimmer_RememberCurrentState(pane);
-  for (int i = 1; i < count; ++i) {
-    int index = -1;
-    TrimmerHistory_Add(RowProject(), nullptr, paths[i], &index);
+  if (!MediaList_GetGlobal()) return E_OUTOFMEMORY;
+  std::vector<std::wstring> media;
+  std::wstring other;
+  try {
+    if (ITrimmerShell* shell = Trimmer_Shell()) {
+      shell->SortFiles(paths, count, &media, &other);
+    } else {
+      for (int i = 0; i < count; ++i)
+        if (paths[i] && paths[i][0]) media.emplace_back(paths[i]);
+    }
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
   }
-  const HRESULT hr = Trimmer_OpenFile(paths[0], nullptr, nullptr);
+  if (media.empty() && other.empty()) return 1;
+  Trimmer_RememberCurrentState(pane);
+  // A project or import among the files opens first, as the program opens it;
+  // the media go to the trimmer only when it did (into the project current then).
+  if (!other.empty()) {
+    ITrimmerShell* shell = Trimmer_Shell();
+    const HRESULT opened = shell ? shell->OpenOther(other.c_str()) : QZ_E_NOREADER;
+    if (opened != S_OK) return FAILED(opened) ? opened : S_FALSE;
+    pane = Trimmer_GetPane();
+    if (!pane) return E_UNEXPECTED;
+  }
+  if (media.empty()) return 1;
+  for (size_t i = 1; i < media.size(); ++i) {
+    int index = -1;
+    TrimmerHistory_Add(RowProject(), nullptr, media[i].c_str(), &index);
+  }
+  const HRESULT hr = Trimmer_OpenFile(media[0].c_str(), nullptr, nullptr);
   if (hr == S_OK && openParent) Trimmer_SelectParentMedia(pane);
   if (hr == S_OK && activate && pane->strip) SetFocus(pane->strip);
   return hr;

@@ -156,7 +156,11 @@ HRESULT Trimmer_UnloadMedia(TrimmerPane* pane, BOOL keepMarkers);
 void Trimmer_ApplyTimeBase(TrimmerPane* pane);
 // 0 opened; the failure (after the error box) else. With a range the strip shows and selects it.
 HRESULT Trimmer_OpenFile(const wchar_t* path, const int64_t* rangeStart, const int64_t* rangeLength);
-// The first file is loaded, the others join the history. 1 with nothing to do.
+// The files sorted through the open list (the shell's): a project, archive or
+// interchange file among them opens first as the program opens it, and only
+// when it did does the first media file load, the others joining the history.
+// 1 with nothing to do, E_OUTOFMEMORY without the media list, else the
+// failure of that first open or the media file's.
 HRESULT Trimmer_OpenMedia(const wchar_t* const* paths, int count, BOOL activate, BOOL openParent);
 HRESULT Trimmer_OpenEvent(QZEVENT* event, QZTAKE* take, BOOL openParent);
 // A subclip's source in its place, the subclip's range selected; S_FALSE for other media.

@@ -19,6 +19,7 @@
 #include "shell/files/filedrop.h"
 #include "interchange/open/openlist.h"
 #include "shell/frame/popupmenu.h"
+#include "shell/frame/trimmeropen.h"
 #include "timeline/edit/eventcommandtables.h"
 #include "timeline/edit/eventopeners.h"
 
@@ -35,6 +36,11 @@ class Editors final : public ITrimmerShell {
     return AudioEditor_OpenRegion(path, start, length, channels, FALSE);
   }
   BOOL OpenImageEditor(const wchar_t* path) override { return ImageEditor_Open(path); }
+  void SortFiles(const wchar_t* const* paths, int count, std::vector<std::wstring>* media,
+                 std::wstring* other) override {
+    TrimmerOpen_Sort(paths, count, media, other);
+  }
+  HRESULT OpenOther(const wchar_t* path) override { return TrimmerOpen_Other(path); }
 };
 Editors g_editors;
 
@@ -70,9 +76,9 @@ void TrimmerDockOnRefresh(void*, const RefreshMasks& masks) {
 }
 
 // Files dropped onto the Trimmer window open in the trimmer. Media of any
-// kind, and files that will not open (their error box says why), are taken;
-// a project file alone is not (the frame opens it as the project).
-constexpr uint32_t kTrimmerDropTypes = 0x20003D;  // 1 (a file no reader opens), 3-6, 22
+// kind are taken, a file no reader opens is not, nor a project file alone
+// (the frame opens it as the project).
+constexpr uint32_t kTrimmerDropTypes = 0x20003C;  // 3-6, 22
 constexpr uint32_t kProjectOnly = OpenType_Bit(OPENTYPE_PROJECT);
 constexpr UINT kDropMenu = 283;
 constexpr int kDropMenuPosition = 1;
@@ -113,12 +119,12 @@ LRESULT OnDrop(HWND, OpenList* list, int x, int y, int mode) {
     case DROP_MODE_OVER: {
       if (own) return kDropCursorAccept;
       const uint32_t mask = TypesOf(list);
-      const int files = list ? static_cast<int>(DroppedPaths(list).size()) : 0;
-      if (!pane || !Takes(mask) || files == 0) {
+      const std::vector<const wchar_t*> files = list ? DroppedPaths(list) : std::vector<const wchar_t*>{};
+      if (!pane || !Takes(mask) || files.empty()) {
         TrimmerDrop_RemoveFeedback(pane);
         return kDropCursorRefused;
       }
-      TrimmerDrop_ShowFeedback(pane, files, POINT{x, y});
+      TrimmerDrop_ShowFeedback(pane, files.data(), static_cast<int>(files.size()), POINT{x, y});
       return kDropCursorAccept;
     }
     case DROP_MODE_LEAVE:

@@ -1,8 +1,9 @@
 // Files dropped onto the Trimmer window through the frame's drop target, as
 // the shell drags them: they open in the trimmer (the first shown, the others
 // in its history) and nothing reaches the timeline; while dragging, inverted
-// frames, one row per file, show where they go; a right-button drop asks
-// first; the trimmer's own drag and a file that will not open are handled.
+// frames, one row per file over its length, show where they go; a right-button drop asks
+// first; the trimmer's own drag is handled; a dropped list is sorted as the
+// open list sorts it (a file no reader opens is refused and left out).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -22,9 +23,11 @@
 #include "shell/docking/dockwindow.h"
 #include "shell/files/filedrop.h"
 #include "interchange/open/openlist.h"
+#include "interchange/open/openlisthost.h"
 #include "shell/frame/trimmerdock.h"
 #include "shell/tests/filedropdata.h"
 #include "shell/tests/framesettingsfixture.h"
+#include "timeline/view/layout/trackviewmapping.h"
 #include "timeline/view/layout/trackviewtypes.h"
 
 namespace {
@@ -33,6 +36,7 @@ using droptest::FileDataObject;
 
 constexpr DWORD kVersion = 0x0A0001D5;
 const wchar_t kProduct[] = L"Tavro Trimmer Drop Test";
+constexpr int64_t kFileLength = 10000000;  // the dropped files' second
 
 // The keys a user presses in the popup menu that opens next (from a timer
 // inside its loop): Down selects the first item, Return chooses it, Escape
@@ -164,7 +168,12 @@ TEST_F(TrimmerDropTest, DroppedFilesOpenInTheTrimmerWithFramesWhileDragging) {
   EXPECT_EQ(frames[0].top, area.top);
   EXPECT_EQ(frames[0].bottom, frames[1].top);
   EXPECT_EQ(frames[1].bottom, area.bottom);
-  EXPECT_EQ(frames[0].right, area.right);
+  // Each over its file's length (a second), not to the visible end.
+  const int right = std::min<int>(
+      area.right, TrackView_TimeToX(pane->ctx, TrackView_XToTime(pane->ctx, client.x) + kFileLength));
+  EXPECT_LT(right, area.right) << "the files are shorter than the view";
+  EXPECT_NEAR(frames[0].right, right, 1);
+  EXPECT_NEAR(frames[1].right, right, 1);
   EXPECT_LE(std::abs((frames[0].bottom - frames[0].top) - (frames[1].bottom - frames[1].top)), 3);
   // Moved further right, the frames follow; where they were the strip is as it was drawn.
   const POINT edge{frames[0].left, (frames[0].top + frames[0].bottom) / 2};
@@ -238,18 +247,87 @@ TEST_F(TrimmerDropTest, ItsOwnDragAndAFileThatWillNotOpen) {
   OpenList_Free(list);
   EXPECT_EQ(pane->area.media, nullptr);
 
-  // A file that is no media: taken as the user meant it, and the error box says why it does not open.
+  // A file no reader opens: refused while dragging, and dropped all the same it opens nothing and asks nothing.
   const std::wstring junk = TempPath(L"notes.wav");
   Write(junk, std::vector<uint8_t>(64, 'x'));
   FileDataObject data({junk});
   DWORD effect = DROPEFFECT_COPY;
   ASSERT_EQ(target->DragEnter(&data, MK_LBUTTON, at, &effect), S_OK);
-  EXPECT_EQ(target->DragOver(MK_LBUTTON, at, &effect), S_OK);
-  EXPECT_EQ(effect, static_cast<DWORD>(DROPEFFECT_COPY));
+  target->DragOver(MK_LBUTTON, at, &effect);
+  EXPECT_EQ(effect, static_cast<DWORD>(DROPEFFECT_NONE));
   ASSERT_EQ(target->Drop(&data, MK_LBUTTON, at, &effect), S_OK);
   Pump();
   EXPECT_EQ(pane->area.media, nullptr);
-  EXPECT_EQ(boxes.size(), 1u);
+  EXPECT_TRUE(boxes.empty());
+}
+
+// The program's side of the open list as far as a drop needs it: edit lists
+// are queued for import (counted), the media-only calls do nothing.
+struct ImportingHost final : IOpenListHost {
+  HWND frame = nullptr;
+  std::vector<std::wstring> imported;
+  HWND Frame() override { return frame; }
+  HRESULT OpenProject(const wchar_t*) override { return E_FAIL; }
+  HRESULT AddMediaToProject(const wchar_t*) override { return S_OK; }
+  HRESULT ImportEditList(const wchar_t* path, int) override {
+    imported.emplace_back(path);
+    return S_OK;
+  }
+  HQZMETRIC SettingsKey() override { return nullptr; }
+};
+
+// A dropped list is sorted as the program's open list sorts it: a file no
+// reader opens is left out, an edit list is imported before the media open in
+// the trimmer, and an archive (which nothing here opens) names itself in its
+// box and keeps the media out of the trimmer.
+TEST_F(TrimmerDropTest, DroppedListsAreSortedThroughTheOpenList) {
+  const std::wstring junk = TempPath(L"notes.wav");
+  Write(junk, std::vector<uint8_t>(64, 'x'));
+  const std::wstring archive = TempPath(L"takes.zip");
+  std::vector<uint8_t> zip = {'P', 'K', 3, 4};
+  zip.resize(64, 0);
+  Write(archive, zip);
+  const std::wstring edl = TempPath(L"cut list.edl");
+  const std::string edlText =
+      "TITLE: CUT LIST\r\nFCM: NON-DROP FRAME\r\n\r\n"
+      "001  AX       AA/V  C        00:00:00:00 00:00:01:00 00:00:00:00 00:00:01:00\r\n";
+  Write(edl, std::vector<uint8_t>(edlText.begin(), edlText.end()));
+  ImportingHost host;
+  host.frame = frame;
+  IOpenListHost* previous = OpenList_InstallHost(&host);
+  const struct {
+    const char* name;
+    std::vector<std::wstring> files;
+    bool shown;      // the wave file is shown in the trimmer
+    size_t boxes;    // error boxes
+    size_t imports;  // edit lists queued for import
+  } cases[] = {
+      {"a file nothing reads, then media", {junk, paths[0]}, true, 0, 0},
+      {"media, then an edit list", {paths[0], edl}, true, 0, 1},
+      {"an archive and media", {archive, paths[0]}, false, 1, 0},
+  };
+  for (const auto& c : cases) {
+    Trimmer_UnloadMedia(pane, FALSE);
+    boxes.clear();
+    host.imported.clear();
+    FileDataObject data(c.files);
+    DWORD effect = DROPEFFECT_COPY;
+    const POINTL at = OverStrip(0.5);
+    ASSERT_EQ(target->DragEnter(&data, MK_LBUTTON, at, &effect), S_OK) << c.name;
+    EXPECT_EQ(target->DragOver(MK_LBUTTON, at, &effect), S_OK) << c.name;
+    EXPECT_EQ(effect, static_cast<DWORD>(DROPEFFECT_COPY)) << c.name;
+    ASSERT_EQ(target->Drop(&data, MK_LBUTTON, at, &effect), S_OK) << c.name;
+    Pump();
+    EXPECT_EQ(Shows(paths[0]), c.shown) << c.name;
+    EXPECT_EQ(boxes.size(), c.boxes) << c.name;
+    if (c.boxes && !boxes.empty())
+      EXPECT_NE(boxes[0].find(L"takes.zip"), std::wstring::npos) << c.name << ": " << boxes[0];
+    EXPECT_EQ(host.imported.size(), c.imports) << c.name;
+    if (c.imports && !host.imported.empty()) EXPECT_EQ(lstrcmpiW(host.imported[0].c_str(), edl.c_str()), 0);
+    EXPECT_EQ(TrimmerHistory_Find(App_CurrentProject, junk.c_str()), nullptr) << c.name;
+    EXPECT_EQ(TrimmerHistory_Find(App_CurrentProject, edl.c_str()), nullptr) << c.name;
+  }
+  OpenList_InstallHost(previous);
 }
 
 }  // namespace

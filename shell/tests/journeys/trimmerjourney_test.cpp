@@ -21,6 +21,7 @@
 #include "shell/tests/journeys/framepeer.h"
 #include "shell/tests/journeys/projectcontents.h"
 #include "shell/tests/journeys/runningprogram.h"
+#include "shell/tests/journeys/skinfiles.h"
 
 namespace journey {
 namespace trimmer_range {
@@ -255,6 +256,41 @@ TEST(TrimmerJourney, WAltRightAndShiftEInTheStripSelectAllButTheClipsFirstFrame)
   EXPECT_EQ(_wcsicmp(video->mediaPath.c_str(), clip.c_str()), 0) << Describe(seen);
   EXPECT_NEAR(double(video->mediaOffset), double(NtscFrames(1)), 1.0) << Describe(seen);
   EXPECT_NEAR(double(video->length), double(NtscFrames(source.frames - 1)), 1.0) << Describe(seen);
+}
+
+// Files dropped together onto the Trimmer are sorted as the program's open
+// list sorts them: a file no reader opens is left out (it asks nothing) and
+// the clip beside it opens. (An archive among them, whose box would hold the
+// drag source, is checked by the frame's tests through its drop target.)
+TEST(TrimmerJourney, AFileNoReaderOpensIsLeftOutOfADroppedList) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const std::wstring work = WorkFolder(L"TrimmerSorted");
+  const std::wstring junk = work + L"notes.dv";
+  const std::wstring clip = MediaFolder() + L"clip.dv";
+  ASSERT_TRUE(WriteBytes(junk, std::string(64, 'x')));
+  RunningProgram program;
+  program.AnswerBoxes([](const std::wstring& t) { return t.find(L"audio proxy") != std::wstring::npos ? IDOK : 0; });
+  ASSERT_TRUE(program.Start(L"")) << program.Failure();
+  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
+  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  HWND pane = ShowTrimmer(program);
+  ASSERT_NE(pane, nullptr) << "no Trimmer window; " << program.Failure();
+  HWND history = GetDlgItem(pane, kHistoryCombo);
+  ASSERT_NE(history, nullptr);
+  RECT paneArea{};
+  GetClientRect(pane, &paneArea);
+  ASSERT_EQ(program.DropFiles(pane, {paneArea.right / 2, paneArea.bottom / 2}, {junk, clip}), S_OK)
+      << program.Failure();
+  ASSERT_STEP(program.WaitUntil([&] {
+                const std::vector<std::wstring> items = ComboItems(history);
+                const LRESULT shown = SendMessageW(history, CB_GETCURSEL, 0, 0);
+                return shown >= 0 && size_t(shown) < items.size() &&
+                       items[size_t(shown)].find(L"clip.dv") != std::wstring::npos;
+              }),
+              program)
+      << "the Trimmer does not show the clip";
+  for (const std::wstring& item : ComboItems(history))
+    EXPECT_EQ(item.find(L"notes.dv"), std::wstring::npos) << "the file no reader opens joined the history";
 }
 
 }  // namespace trimmer_range
