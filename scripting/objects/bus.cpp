@@ -21,20 +21,20 @@
 namespace {
 
 enum : DISPID {
-  kCount = kFirstMemberId,
-  kName,
-  kSolo,
-  kMute,
-  kVideoMuted,
-  kListIndex,
-  kEnvelopes,
-  kEffects,
+  kBusCount = kFirstMemberId,
+  kBusName,
+  kBusSolo,
+  kBusMute,
+  kBusVideoMuted,
+  kBusListIndex,
+  kBusEnvelopes,
+  kBusEffects,
 };
 
-constexpr ScriptMember kMembers[] = {
-    {L"Count", kCount},           {L"Name", kName},         {L"Solo", kSolo},
-    {L"Mute", kMute},             {L"VideoMuted", kVideoMuted}, {L"ListIndex", kListIndex},
-    {L"Envelopes", kEnvelopes},   {L"Effects", kEffects},
+constexpr ScriptMember kBusMembers[] = {
+    {L"Count", kBusCount},           {L"Name", kBusName},         {L"Solo", kBusSolo},
+    {L"Mute", kBusMute},             {L"VideoMuted", kBusVideoMuted}, {L"ListIndex", kBusListIndex},
+    {L"Envelopes", kBusEnvelopes},   {L"Effects", kBusEffects},
 };
 
 // What the video bus is called (the word the bus row shows).
@@ -52,8 +52,8 @@ MixerChannel* AudioBus(QZPROJECT* project, LONG bus) {
 ScriptBusObject* ScriptBusObject::Create(ScriptRoot* root) { return new (std::nothrow) ScriptBusObject(root); }
 
 const ScriptMember* ScriptBusObject::Members(int* count) const {
-  *count = static_cast<int>(sizeof(kMembers) / sizeof(kMembers[0]));
-  return kMembers;
+  *count = static_cast<int>(sizeof(kBusMembers) / sizeof(kBusMembers[0]));
+  return kBusMembers;
 }
 
 HRESULT ScriptBusObject::Name(bool put, LONG bus, const ScriptArgs& args, VARIANT* result) {
@@ -80,7 +80,7 @@ HRESULT ScriptBusObject::Name(bool put, LONG bus, const ScriptArgs& args, VARIAN
 HRESULT ScriptBusObject::SoloOrMute(DISPID id, bool put, LONG bus, const ScriptArgs& args, VARIANT* result) {
   MixerChannel* channel = AudioBus(ScriptPath_CurrentProject(), bus);
   if (!channel) return E_FAIL;
-  if (!put) return ScriptResult_Bool(result, (id == kSolo ? channel->GetSolo() : channel->GetMute()) != FALSE);
+  if (!put) return ScriptResult_Bool(result, (id == kBusSolo ? channel->GetSolo() : channel->GetMute()) != FALSE);
   bool on = false;
   HRESULT hr = args.Bool(1, &on);
   if (FAILED(hr)) return hr;
@@ -88,7 +88,7 @@ HRESULT ScriptBusObject::SoloOrMute(DISPID id, bool put, LONG bus, const ScriptA
   if (FAILED(change.Result())) return change.Result();
   if (ScriptPath_UndoOpen(change.Project()))
     UndoRecordMixerBus(change.Project(), channel->GetKind(), channel->GetIndex(), kUndoMixerBusWhole);
-  if (id == kSolo) {
+  if (id == kBusSolo) {
     Channel_SetSolo(channel, on ? TRUE : FALSE, kContextAll);
     if (on && channel->GetMute()) Channel_SetMute(channel, FALSE, kContextAll);
   } else {
@@ -127,8 +127,8 @@ HRESULT ScriptBusObject::ListIndex(LONG bus, VARIANT* result) {
 
 HRESULT ScriptBusObject::Call(DISPID id, WORD flags, const ScriptArgs& args, VARIANT* result) {
   const bool put = flags == DISPATCH_PROPERTYPUT;
-  if (put && id != kName && id != kSolo && id != kMute && id != kVideoMuted) return DISP_E_MEMBERNOTFOUND;
-  if (id == kCount) {
+  if (put && id != kBusName && id != kBusSolo && id != kBusMute && id != kBusVideoMuted) return DISP_E_MEMBERNOTFOUND;
+  if (id == kBusCount) {
     QZPROJECT* project = ScriptPath_CurrentProject();
     return project ? ScriptResult_Long(result, Project_GetBusCount(project)) : E_FAIL;
   }
@@ -136,22 +136,22 @@ HRESULT ScriptBusObject::Call(DISPID id, WORD flags, const ScriptArgs& args, VAR
   const HRESULT hr = args.Long(0, &bus);
   if (FAILED(hr)) return hr;
   switch (id) {
-    case kName:
+    case kBusName:
       return Name(put, bus, args, result);
-    case kSolo:
-    case kMute:
+    case kBusSolo:
+    case kBusMute:
       return SoloOrMute(id, put, bus, args, result);
-    case kVideoMuted:
+    case kBusVideoMuted:
       return VideoMuted(put, bus, args, result);
-    case kListIndex:
+    case kBusListIndex:
       return ListIndex(bus, result);
-    case kEnvelopes: {
+    case kBusEnvelopes: {
       if (bus != kScriptVideoBus && !AudioBus(ScriptPath_CurrentProject(), bus)) return E_FAIL;
       ScriptEnvelopeObject* envelopes = ScriptEnvelopeObject::CreateForBus(Root(), bus);
       if (!envelopes) return E_OUTOFMEMORY;
       return ScriptResult_Object(result, envelopes);
     }
-    case kEffects:
+    case kBusEffects:
       // The video bus's effects are the video output's.
       return ScriptFactories_Create(bus == kScriptVideoBus ? L"OutputEffects" : L"BusEffects", Root(), args, result);
     default:

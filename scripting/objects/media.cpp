@@ -24,7 +24,7 @@
 namespace {
 
 enum : DISPID {
-  kCount = kFirstMemberId,
+  kMediaCount = kFirstMemberId,
   kIdAt,
   kAdd,
   kFindByPath,
@@ -34,15 +34,15 @@ enum : DISPID {
   kIsOffline,
   kComment,
   kGeneratorEffects,
-  kEffects,
+  kMediaEffects,
 };
 
 constexpr ScriptMember kMediaMembers[] = {
-    {L"Count", kCount},       {L"IdAt", kIdAt},           {L"Add", kAdd},
+    {L"Count", kMediaCount},       {L"IdAt", kIdAt},           {L"Add", kAdd},
     {L"FindByPath", kFindByPath}, {L"Path", kPath},       {L"Length", kMediaLengthId},
     {L"StreamCount", kStreamCount}, {L"IsOffline", kIsOffline}, {L"Comment", kComment},
     {L"GeneratorEffects", kGeneratorEffects},
-    {L"Effects", kEffects},
+    {L"Effects", kMediaEffects},
 };
 
 void CollectId(QZMEDIA* media, void* context) { static_cast<std::vector<LONG>*>(context)->push_back(media->id); }
@@ -138,7 +138,7 @@ HRESULT ScriptMediaObject::Call(DISPID id, WORD flags, const ScriptArgs& args, V
   const bool put = flags == DISPATCH_PROPERTYPUT;
   if (put && id != kComment) return DISP_E_MEMBERNOTFOUND;
   switch (id) {
-    case kCount: {
+    case kMediaCount: {
       QZPROJECT* project = ScriptPath_CurrentProject();
       if (!project) return E_FAIL;
       return ScriptResult_Long(result, project->mediaList.GetCount());
@@ -191,7 +191,7 @@ HRESULT ScriptMediaObject::Call(DISPID id, WORD flags, const ScriptArgs& args, V
       if (!effects) return E_OUTOFMEMORY;
       return ScriptResult_Object(result, effects);
     }
-    case kEffects: {
+    case kMediaEffects: {
       // The record's own video effects, played by every event that uses it.
       ScriptFxOwnerKey owner;
       owner.kind = ScriptFxOwnerKind::kMediaVideo;

@@ -15,13 +15,13 @@ namespace {
 constexpr int kCleanUpHelpTopic = 99039;
 constexpr int64_t kEverywhere = INT64_MAX / 2;
 
-HWND g_open = nullptr;
+HWND g_prerenderCleanupOpen = nullptr;
 QzService<IPrerenderCleanupAnswer> g_answer;  // none: the dialog
 
 INT_PTR CALLBACK PrerenderCleanupDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
   switch (message) {
     case WM_INITDIALOG: {
-      g_open = dialog;
+      g_prerenderCleanupOpen = dialog;
       CheckRadioButton(dialog, IDC_CLEANUP_INACTIVE, IDC_CLEANUP_SELECTION, IDC_CLEANUP_INACTIVE);
       // Centred on the owner.
       RECT owner{}, own{};
@@ -49,7 +49,7 @@ INT_PTR CALLBACK PrerenderCleanupDialogProc(HWND dialog, UINT message, WPARAM wP
       }
       return FALSE;
     case WM_DESTROY:
-      if (g_open == dialog) g_open = nullptr;
+      if (g_prerenderCleanupOpen == dialog) g_prerenderCleanupOpen = nullptr;
       return FALSE;
     default:
       return FALSE;
@@ -59,8 +59,8 @@ INT_PTR CALLBACK PrerenderCleanupDialogProc(HWND dialog, UINT message, WPARAM wP
 }  // namespace
 
 HRESULT PrerenderedVideo_ShowDeleteDialog(HWND owner, QZPROJECT* project) {
-  if (g_open) {
-    PostMessageW(g_open, WM_COMMAND, IDCANCEL, 0);
+  if (g_prerenderCleanupOpen) {
+    PostMessageW(g_prerenderCleanupOpen, WM_COMMAND, IDCANCEL, 0);
     return QZ_E_CANCELLED;
   }
   if (!project) return QZ_E_NOPROJECT;

@@ -32,7 +32,7 @@ constexpr wchar_t kNoDriveLibraryText[] = L"No CD or DVD drive library is instal
 const wchar_t* const kDriveLibraries[] = {L"qzcd.cdd.dll", L"qzspti.dll"};
 const wchar_t kDriveData[] = L"qzcdix.cfg";
 
-std::wstring Text(UINT id) {
+std::wstring AboutBoxText(UINT id) {
   const wchar_t* text = QzGetString(nullptr, id);
   return text ? text : L"";
 }
@@ -40,7 +40,7 @@ std::wstring Text(UINT id) {
 std::wstring Format(UINT id, ...) {
   va_list args;
   va_start(args, id);
-  std::wstring out = QzFormatV(Text(id).c_str(), args);
+  std::wstring out = QzFormatV(AboutBoxText(id).c_str(), args);
   va_end(args);
   return out;
 }
@@ -61,7 +61,7 @@ std::wstring ProgramFolder(const wchar_t* program) {
 std::wstring LibraryLine(const std::wstring& folder, const wchar_t* name) {
   wchar_t version[64];
   std::wstring path = folder + name;
-  if (FAILED(File_GetVersionText(path.c_str(), version, 64))) lstrcpynW(version, Text(IDS_ERROR_WORD).c_str(), 64);
+  if (FAILED(File_GetVersionText(path.c_str(), version, 64))) lstrcpynW(version, AboutBoxText(IDS_ERROR_WORD).c_str(), 64);
   return Format(IDS_REPORT_COMPONENT, name, version);
 }
 
@@ -70,7 +70,7 @@ std::wstring DataLine(const std::wstring& folder) {
   const std::wstring path = folder + kDriveData;
   HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
   wchar_t version[64];
-  lstrcpynW(version, Text(IDS_ERROR_WORD).c_str(), 64);
+  lstrcpynW(version, AboutBoxText(IDS_ERROR_WORD).c_str(), 64);
   LARGE_INTEGER size{};
   if (file != INVALID_HANDLE_VALUE) {
     uint32_t word = 0;
@@ -122,14 +122,14 @@ std::wstring BuildReport(bool verbose) {
   GetModuleFileNameW(nullptr, program, MAX_PATH);
   wchar_t version[64];
   if (FAILED(File_GetVersionText(program, version, 64))) QzCchPrintF(version, 64, 0, L"%s\r\n", kVersionText);
-  std::wstring report = Text(IDS_REPORT_APPLICATION);
+  std::wstring report = AboutBoxText(IDS_REPORT_APPLICATION);
   report += Format(IDS_REPORT_PATH, program);
   report += version;
-  report += Text(IDS_REPORT_DRIVES);
+  report += AboutBoxText(IDS_REPORT_DRIVES);
   const std::wstring folder = ProgramFolder(program);
   for (const wchar_t* library : kDriveLibraries) report += LibraryLine(folder, library);
   report += DataLine(folder);
-  report += Text(IDS_REPORT_PLUGINS);
+  report += AboutBoxText(IDS_REPORT_PLUGINS);
   // The file-format plug-ins are built into the program: its version and path are theirs.
   std::wstring pluginVersion(version);
   while (!pluginVersion.empty() && (pluginVersion.back() == L'\n' || pluginVersion.back() == L'\r')) pluginVersion.pop_back();
@@ -199,7 +199,7 @@ int App_ShowAbout(HWND owner) {
   }
   if (verbose) SetCursor(previous);
   const std::wstring program = QzFormat(L"%s\r\n%s\r\n%s", kProductName, kVersionText, kMakerName);
-  const std::wstring title = Text(IDS_ABOUT_TITLE);
+  const std::wstring title = AboutBoxText(IDS_ABOUT_TITLE);
   // The drive library that would report the CD and DVD drives is not part
   // of this program: its page says so.
   const AboutBoxDescription description{title.c_str(), program.c_str(), SUCCEEDED(hr) ? report.data() : L"",

@@ -16,7 +16,7 @@
 
 namespace {
 
-HRESULT QuietEvents(void*, uint32_t, uint32_t*, void*, int64_t*, LONG_PTR) { return S_OK; }
+HRESULT RealtimeQuietEvents(void*, uint32_t, uint32_t*, void*, int64_t*, LONG_PTR) { return S_OK; }
 
 using Span = std::pair<int64_t, uint32_t>;  // a block's timeline sample and frames
 
@@ -60,7 +60,7 @@ struct PreviewedBlocks final : IQzTransportPreviewSink {
   Spans spans;
 };
 
-int32_t Sample24(const uint8_t* p) {
+int32_t RealtimeSample24(const uint8_t* p) {
   return int32_t(uint32_t(p[0]) << 8 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 24) >> 8;
 }
 
@@ -74,7 +74,7 @@ struct RecordedInput final : IQzTransportInputSink {
     for (uint32_t f = 0; matches && f < frames; ++f)
       for (uint32_t c = 0; c < format->nChannels; ++c)
         matches = matches &&
-                  Sample24(bytes + f * format->nBlockAlign + c * 3) == QzTestSignal_InputSample(signal, c, position + f);
+                  RealtimeSample24(bytes + f * format->nBlockAlign + c * 3) == QzTestSignal_InputSample(signal, c, position + f);
     if (!matches) mismatched = true;
     spans.Add(position, frames);
   }
@@ -82,7 +82,7 @@ struct RecordedInput final : IQzTransportInputSink {
   std::atomic<bool> mismatched{false};
 };
 
-bool WaitFor(const std::function<bool()>& done) {
+bool RealtimeWaitFor(const std::function<bool()>& done) {
   for (int i = 0; i < 30000 && !done(); ++i) Sleep(2);  // a guard against a hang, not a measure of pace
   return done();
 }
@@ -136,7 +136,7 @@ void ExpectContiguous(const char* what, const std::vector<Span>& spans, int64_t 
 
 TEST(TransportRealTimeTest, ARecordingPlaysRecordsAndSyncsEveryBlockWhileTheLockIsHeld) {
   Transport_SetSilentOutputOnly(TRUE);
-  ASSERT_EQ(S_OK, Transport_Init(&QuietEvents, nullptr, 0, 0, nullptr, nullptr));
+  ASSERT_EQ(S_OK, Transport_Init(&RealtimeQuietEvents, nullptr, 0, 0, nullptr, nullptr));
   PlayedBlocks played;
   SyncedBlocks synced;
   RecordedInput recorded;
@@ -148,7 +148,7 @@ TEST(TransportRealTimeTest, ARecordingPlaysRecordsAndSyncsEveryBlockWhileTheLock
   IQzInternalTransport* transport = nullptr;
   ASSERT_EQ(S_OK, Transport_QueryInternalInterface(IID_IQzInternalTransport, reinterpret_cast<void**>(&transport)));
   ASSERT_EQ(S_OK, transport->Start(QZTS_RECORD | QZTS_AUDIO, 0, QZTF_TIME));
-  ASSERT_TRUE(WaitFor([&] { return played.spans.Count() >= 4; }));
+  ASSERT_TRUE(RealtimeWaitFor([&] { return played.spans.Count() >= 4; }));
 
   constexpr int kHeldBlocks = 8;
   {
@@ -156,7 +156,7 @@ TEST(TransportRealTimeTest, ARecordingPlaysRecordsAndSyncsEveryBlockWhileTheLock
     ASSERT_TRUE(holder.Start());
     const int64_t blocks = Transport_GetClockBlocks();
     const size_t recordedBefore = recorded.spans.Count(), syncedBefore = synced.spans.Count();
-    EXPECT_TRUE(WaitFor([&] { return Transport_GetClockBlocks() >= blocks + kHeldBlocks; }))
+    EXPECT_TRUE(RealtimeWaitFor([&] { return Transport_GetClockBlocks() >= blocks + kHeldBlocks; }))
         << "the device's thread waited for the lock";
     // Still held: every block came back with its input kept and its sync sent.
     EXPECT_GE(recorded.spans.Count(), recordedBefore + kHeldBlocks - 1);
@@ -166,7 +166,7 @@ TEST(TransportRealTimeTest, ARecordingPlaysRecordsAndSyncsEveryBlockWhileTheLock
   }
   // What was asked once the lock is free is taken up.
   ASSERT_EQ(S_OK, transport->Stop(QZTS_RECORD));
-  ASSERT_TRUE(WaitFor([] { return !Transport_IsRunning(); }));
+  ASSERT_TRUE(RealtimeWaitFor([] { return !Transport_IsRunning(); }));
   const int64_t stoppedAt = Transport_GetTimelineSample();
   Transport_InstallRenderSink(nullptr);
   Transport_InstallSyncSink(nullptr);
@@ -184,23 +184,23 @@ TEST(TransportRealTimeTest, ARecordingPlaysRecordsAndSyncsEveryBlockWhileTheLock
 
 TEST(TransportRealTimeTest, AMediaPreviewMovesOnThroughBlocksThatFindTheLockHeld) {
   Transport_SetSilentOutputOnly(TRUE);
-  ASSERT_EQ(S_OK, Transport_Init(&QuietEvents, nullptr, 0, 0, nullptr, nullptr));
+  ASSERT_EQ(S_OK, Transport_Init(&RealtimeQuietEvents, nullptr, 0, 0, nullptr, nullptr));
   PreviewedBlocks previewed;
   Transport_InstallPreviewSink(&previewed);
   IQzInternalTransport* transport = nullptr;
   ASSERT_EQ(S_OK, Transport_QueryInternalInterface(IID_IQzInternalTransport, reinterpret_cast<void**>(&transport)));
   ASSERT_EQ(S_OK, transport->PreviewStart(0, 0));
-  ASSERT_TRUE(WaitFor([&] { return previewed.spans.Count() >= 2; }));
+  ASSERT_TRUE(RealtimeWaitFor([&] { return previewed.spans.Count() >= 2; }));
   {
     LockHolder holder;
     ASSERT_TRUE(holder.Start());
     const size_t before = previewed.spans.Count();
-    EXPECT_TRUE(WaitFor([&] { return previewed.spans.Count() >= before + 8; }))
+    EXPECT_TRUE(RealtimeWaitFor([&] { return previewed.spans.Count() >= before + 8; }))
         << "the preview stood while the lock was held";
     holder.Release();
   }
   ASSERT_EQ(S_OK, transport->PreviewStop(0));
-  ASSERT_TRUE(WaitFor([] { return Transport_GetPreviewPos() < 0; }));
+  ASSERT_TRUE(RealtimeWaitFor([] { return Transport_GetPreviewPos() < 0; }));
   Transport_InstallPreviewSink(nullptr);
   Transport_Cleanup();
   Transport_SetSilentOutputOnly(FALSE);

@@ -213,7 +213,7 @@ TEST_F(BwfJourney, AcrossTimeTwoFilesShareOneTrackAndTheDialogKeepsTheChoice) {
   const std::wstring project = EmptyProject(work);
   ASSERT_TRUE(FileExists(project));
   RunningProgram program;
-  ASSERT_TRUE(program.Start(Quoted(project))) << program.Failure();
+  ASSERT_TRUE(program.Start(BwfJourneysQuoted(project))) << program.Failure();
   ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
   ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
   program.AllowBoxes(true);

@@ -649,7 +649,7 @@ TEST(DevicePagesJourney, TheOpenTrackDrawsTheStoredSetOfTheSchemeItStartsUnder) 
     StoreBytes(L"11104", custom.data(), custom.size() * 4);
     if (c.programScheme) StoreNumber(L"11217", 1);  // "Use Tavro Color Scheme"
     RunningProgram program;
-    ASSERT_STEP(program.Start(Quoted(MediaFolder() + L"tone.wav")) && program.WaitForStatus(L"Init Complete") &&
+    ASSERT_STEP(program.Start(DevicePagesJourneyQuoted(MediaFolder() + L"tone.wav")) && program.WaitForStatus(L"Init Complete") &&
                     program.WaitForStatus(L"Idle"),
                 program);
     Picture shown;

@@ -440,7 +440,7 @@ TEST_F(EdlJourney, CancellingALongImportFromTheStatusBarLeavesTheProjectAsItWas)
   for (const bool escape : {false, true}) {
     SCOPED_TRACE(escape ? "Escape" : "the Cancel button");
     RunningProgram program;
-    ASSERT_TRUE(program.Start(Quoted(project))) << program.Failure();
+    ASSERT_TRUE(program.Start(EdlJourneysQuoted(project))) << program.Failure();
     ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
     ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
     HWND bar = program.FindChild(L"QzStatusBar");
@@ -468,8 +468,8 @@ TEST_F(EdlJourney, CancellingALongImportFromTheStatusBarLeavesTheProjectAsItWas)
     EXPECT_EQ(WriteTime(project), saved);
   }
   const ProjectSeen seen = ReadProject(project);
-  ASSERT_TRUE(SUCCEEDED(seen.opened)) << Describe(seen);
-  EXPECT_TRUE(seen.events.empty()) << Describe(seen);
+  ASSERT_TRUE(SUCCEEDED(seen.opened)) << EdlJourneysDescribe(seen);
+  EXPECT_TRUE(seen.events.empty()) << EdlJourneysDescribe(seen);
   DeleteFileW(table.c_str());
 }
 

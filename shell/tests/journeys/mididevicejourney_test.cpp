@@ -38,7 +38,7 @@ constexpr wchar_t kMidiDeviceJourneyLoopbackDevice[] = L"Tavro Loopback 1";
 constexpr wchar_t kDisplayNameValue[] = L"13", kDefinitionFileValue[] = L"14";
 constexpr int kDevicesBox = 1079, kProgramsList = 1077;
 constexpr int kNewDefinition = 200, kSaveAs = 201, kImport = 202;
-constexpr int kMidiOutputs = 1659;
+constexpr int kMidiDeviceJourneyOutputs = 1659;
 
 bool MidiDeviceJourneyHasLoopbackDevice() {
   for (UINT id = 0; id < midiOutGetNumDevs(); ++id) {
@@ -385,9 +385,9 @@ TEST(MidiDevices, TheMidiPageOpensThePortsDefinitionWhoseFileCommandsWriteAndRea
   {
     RunningProgram program;
     HWND sheet = nullptr;
-    HWND page = StartOnPage(program, L"", kMidiOutputs, &sheet);
+    HWND page = StartOnPage(program, L"", kMidiDeviceJourneyOutputs, &sheet);
     ASSERT_NE(page, nullptr) << "no MIDI page; " << program.Failure();
-    HWND outputs = GetDlgItem(page, kMidiOutputs);
+    HWND outputs = GetDlgItem(page, kMidiDeviceJourneyOutputs);
     ASSERT_EQ(1, Count(outputs));
     EXPECT_EQ(L"Studio Synth", RowName(program, outputs, 0, 1)) << "the output's device column";
     ASSERT_TRUE(ChooseDeviceMenuEntry(program, outputs, 2));  // "Edit Device Program Map..."
@@ -415,7 +415,7 @@ TEST(MidiDevices, TheMidiPageOpensThePortsDefinitionWhoseFileCommandsWriteAndRea
     program.AllowBoxes(false);
     EXPECT_EQ(program.Close(), 0u) << program.Failure();
   }
-  WriteText(work + L"peer.py", kPeerScript);
+  WriteText(work + L"peer.py", kMidiDeviceJourneyPeerScript);
   std::string peers[3];
   const std::wstring read[3] = {file, copy, fresh};
   for (int i = 0; i < 3; ++i) {
@@ -442,9 +442,9 @@ TEST(MidiDevices, ADefinitionLoadedForAPortOnTheMidiPageIsKeptWithThePortsSettin
   for (const int button : {IDCANCEL, IDOK}) {
     RunningProgram program;
     HWND sheet = nullptr;
-    HWND page = StartOnPage(program, std::wstring(), kMidiOutputs, &sheet);
+    HWND page = StartOnPage(program, std::wstring(), kMidiDeviceJourneyOutputs, &sheet);
     ASSERT_NE(page, nullptr) << "no MIDI page; " << program.Failure();
-    HWND outputs = GetDlgItem(page, kMidiOutputs);
+    HWND outputs = GetDlgItem(page, kMidiDeviceJourneyOutputs);
     ASSERT_EQ(1, Count(outputs));
     EXPECT_EQ(L"None", RowName(program, outputs, 0, 1)) << "a port without a definition";
     ASSERT_TRUE(ChooseDeviceMenuEntry(program, outputs, 1));  // the only entry

@@ -349,7 +349,7 @@ TEST(ControlSurfaceJourney, ADriversWalkOfEveryChannelEndsWithTheVideoBusPlaceho
   SetEnvironmentVariableW(L"TAVRO_SURFACE_LOG", log.c_str());
   SetEnvironmentVariableW(L"TAVRO_SURFACE_LIST_CHANNELS", L"1");
   RunningProgram program;
-  const bool started = program.Start(Quoted(tone));
+  const bool started = program.Start(SurfaceJourneyQuoted(tone));
   SetEnvironmentVariableW(L"TAVRO_SURFACE_LOG", nullptr);
   SetEnvironmentVariableW(L"TAVRO_SURFACE_LIST_CHANNELS", nullptr);
   ASSERT_TRUE(started) << program.Failure();
