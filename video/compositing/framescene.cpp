@@ -209,7 +209,7 @@ int64_t EditPointTime(const QZEVENT* event, BOOL atEnd, double rate) {
 }
 
 HRESULT AddEventNode(SubFrameRecord* record, QZPROJECT* project, const QZVIDEOCONTEXTSETTINGS* context,
-                     const QZEVENT* event, BOOL atEnd, const RECT& place) {
+                     const QZEVENT* event, int64_t time, const RECT& place, int32_t noCook = 0) {
   CompositingNode node;
   HRESULT hr = CompositingNode_Init(&node, event->track ? event->track->id : 0, 0);
   if (FAILED(hr)) return hr;
@@ -224,9 +224,8 @@ HRESULT AddEventNode(SubFrameRecord* record, QZPROJECT* project, const QZVIDEOCO
   node.record->own.level = 1.0f;
   node.record->own.destination = RECT{0, 0, record->width << kFrameSceneFixedShift, record->height << kFrameSceneFixedShift};
   const float opacity[2] = {1.0f, 1.0f};
-  const int64_t time = EditPointTime(event, atEnd, context->format.frameRate);
   hr = EventLayer_Prepare(layer, &node.record->perField, context, project, event, -1, 1, opacity, time, time,
-                          context->format.frameRate, 0, record->passKind);
+                          context->format.frameRate, noCook, record->passKind);
   if (SUCCEEDED(hr)) {
     layer->destination = place;
     hr = CompositingNode_AddChild(record->root->children, -1, &node);
@@ -254,11 +253,33 @@ HRESULT FrameScene_BuildEditPointPair(SubFrameRecord* record, QZPROJECT* project
   record->root->record->flags = kTrackRecordRoot;
   const int32_t w = record->width, h = record->height;
   const auto fixed = [](int32_t v) { return v << kFrameSceneFixedShift; };
-  if (!second) return AddEventNode(record, project, context, first, firstAtEnd, RECT{0, 0, fixed(w), fixed(h)});
+  const double rate = context->format.frameRate;
+  if (!second)
+    return AddEventNode(record, project, context, first, EditPointTime(first, firstAtEnd, rate),
+                        RECT{0, 0, fixed(w), fixed(h)});
   // Front to back: the two halves do not overlap, so their order does not matter.
-  hr = AddEventNode(record, project, context, first, firstAtEnd, RECT{0, fixed(h / 4), fixed(w / 2), fixed(3 * h / 4)});
+  hr = AddEventNode(record, project, context, first, EditPointTime(first, firstAtEnd, rate),
+                    RECT{0, fixed(h / 4), fixed(w / 2), fixed(3 * h / 4)});
   if (SUCCEEDED(hr))
-    hr = AddEventNode(record, project, context, second, secondAtEnd,
+    hr = AddEventNode(record, project, context, second, EditPointTime(second, secondAtEnd, rate),
                       RECT{fixed(w / 2), fixed(h / 4), fixed(w), fixed(3 * h / 4)});
   return hr;
+}
+
+HRESULT FrameScene_BuildEventAlone(SubFrameRecord* record, QZPROJECT* project, const QZVIDEOCONTEXTSETTINGS* context,
+                                   const QZEVENT* event, int64_t time, BOOL withEffects) {
+  if (!record || !project || !context) return E_POINTER;
+  *record = SubFrameRecord{};
+  if (!event) return S_FALSE;
+  ProjectLockGuard lock(project, QZLOCK_READ);
+  if (FAILED(lock.Result())) return lock.Result();
+  CopyContextValues(record, context);
+  HRESULT hr = NewRoot(record);
+  if (FAILED(hr)) return hr;
+  record->root->record = TrackFrame_Create();
+  if (!record->root->record) return E_OUTOFMEMORY;
+  record->root->record->flags = kTrackRecordRoot;
+  const auto fixed = [](int32_t v) { return v << kFrameSceneFixedShift; };
+  return AddEventNode(record, project, context, event, event->start + time,
+                      RECT{0, 0, fixed(record->width), fixed(record->height)}, withEffects ? 0 : 1);
 }

@@ -36,3 +36,11 @@ HRESULT FrameScene_Build(SubFrameRecord* record, QZPROJECT* project, const QZVID
 HRESULT FrameScene_BuildEditPointPair(SubFrameRecord* record, QZPROJECT* project,
                                       const QZVIDEOCONTEXTSETTINGS* context, const QZEVENT* first, BOOL firstAtEnd,
                                       const QZEVENT* second, BOOL secondAtEnd);
+
+// One event alone filling the frame at `time` counted from the event's start,
+// with its media and event effects when `withEffects` (else the plain media
+// frame) and none of its track or the output: what an effect on the media's
+// chain or on one of the event's transitions reads as its source. The event
+// need not sit on a track (a stand-alone event of one media).
+HRESULT FrameScene_BuildEventAlone(SubFrameRecord* record, QZPROJECT* project, const QZVIDEOCONTEXTSETTINGS* context,
+                                   const QZEVENT* event, int64_t time, BOOL withEffects);

@@ -12,6 +12,7 @@
 #include "video/layers/compositingnode.h"
 #include "video/compositing/framekeys.h"
 #include "video/compositing/framescene.h"
+#include "video/layers/framesource.h"
 #include "video/layers/layerprepare.h"
 #include "video/layers/subframelist.h"
 #include "video/layers/trackframe.h"
@@ -75,7 +76,10 @@ class FrameSceneBuilder final : public ISubFrameBuilder {
  public:
   HRESULT BuildInstant(SubFrameRecord* record, QZPROJECT* project, const QZVIDEOCONTEXTSETTINGS* context,
                        const SubFrameInstant& instant, FrameAccumulator*, int32_t allowDirect, int32_t,
-                       const FrameSourceSelector*) override {
+                       const FrameSourceSelector* source) override {
+    if (const QZEVENT* alone = FrameSource_EventAlone(source))
+      return FrameScene_BuildEventAlone(record, project, context, alone, instant.time,
+                                        source->owner.kind != kVideoFxOwnerMedia);
     if (allowDirect && project) {
       if (const PrerenderedSegment* segment = PrerenderedVideo_FindSegmentAt(project, instant.time))
         if (BuildFromSegment(record, project, context, instant, segment) == S_OK) return S_OK;

@@ -26,7 +26,7 @@
 #include <cstdint>
 
 #include "kernel/fileio/qzreadinterfaces.h"
-#include "video/frames/framesource.h"
+#include "video/layers/framesource.h"
 #include "video/compositing/rendersettings.h"  // RendererSettings_FromVideoContext, VideoFrameContextRef, VideoFrameRequest
 
 struct QZPROJECT;

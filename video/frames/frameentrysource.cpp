@@ -4,7 +4,11 @@
 #include <cstring>
 
 #include "framework/appprefs.h"
+#include "media/mediarecord.h"
+#include "model/core/event.h"
+#include "model/core/eventsubrecords.h"
 #include "model/core/projectaccessors.h"
+#include "model/core/take.h"
 #include "model/core/track.h"
 #include "model/core/videoplugininstance.h"
 #include "model/video/videocontext.h"
@@ -19,6 +23,7 @@
 namespace {
 
 constexpr int32_t kStereoModeFirst = 1, kStereoModeLast = 14;
+constexpr int32_t kClipKindFrom = 1;   // a transition's outgoing input
 constexpr int32_t kClipKindOther = 3;  // the effect's second input: the next track
 constexpr double kFrameRoundingBias = 1.5e-8;
 
@@ -49,6 +54,64 @@ HRESULT BlankFrame(VideoFrameContextRef* context, BITMAPINFOHEADER* header, doub
   return S_OK;
 }
 
+// A stand-alone event that plays one media from its start: what an effect
+// on the media's own chain reads as its source. Not on any track.
+class MediaFrameSource {
+ public:
+  ~MediaFrameSource() {
+    if (take_) Take_Free(take_);
+    if (event_) Event_FreeRecord(event_);
+  }
+  // Start 0, both rates 1, one take on the media's first video stream at
+  // offset 0; the event and its take last as long as that stream.
+  HRESULT Init(QZMEDIA* media) {
+    if (!media) return E_POINTER;
+    event_ = Event_AllocRecord();
+    take_ = event_ ? Take_AllocRecord() : nullptr;
+    if (!take_) return E_OUTOFMEMORY;
+    event_->tag = QZEVENT_TAG;
+    event_->type = QZTRACK_VIDEO;
+    event_->rate = 1.0;
+    event_->persistedWord = -1;
+    Event_InitVideoRecord(&event_->video, event_);
+    event_->callbacks = &event_->callbackRecord;
+    take_->event = event_;
+    take_->media = media;
+    take_->offset = 0;
+    take_->streamIndex = 0;
+    event_->activeTake = take_;
+    const MediaStream* stream = Take_GetMediaStream(take_);
+    if (!stream) return kVideoFrameNone;
+    take_->length = event_->length = stream->length;
+    return S_OK;
+  }
+  QZEVENT* event() const { return event_; }
+
+ private:
+  QZEVENT* event_ = nullptr;
+  QZTAKE* take_ = nullptr;
+};
+
+// A transition's input: the event itself or its neighbour on the track (the
+// one before a fade-in, the one after a fade-out), chosen by the clip kind.
+// `time` counts from the transition's start and comes back counted from the
+// chosen event's start. S_OK with no event when the side has none (a blank
+// input); kVideoFrameNone when the time falls outside the chosen event.
+HRESULT TransitionInput(const QZEVENT* owner, bool fadeIn, int32_t clipKind, int64_t* time, const QZEVENT** out) {
+  *out = nullptr;
+  if (!owner) return S_OK;
+  const int64_t begin = fadeIn ? owner->start : owner->start + owner->length - owner->fade.fadeOut;
+  const bool outgoing = clipKind == kClipKindFrom;
+  const QZEVENT* chosen = owner;
+  if (fadeIn && outgoing) chosen = Event_FindPredecessor(owner);
+  if (!fadeIn && !outgoing) chosen = Event_FindSuccessor(owner);
+  if (!chosen) return S_OK;
+  *time += begin - chosen->start;
+  if (*time < 0 || *time >= chosen->length) return kVideoFrameNone;
+  *out = chosen;
+  return S_OK;
+}
+
 int32_t StereoViewCount(VideoFrameContextRef* context) {
   int32_t mode = 0;
   Project_GetVideoFormat(context->project, context->contextIndex, nullptr, nullptr, nullptr, nullptr, &mode, nullptr);
@@ -65,6 +128,7 @@ HRESULT VideoFrame_GetForEffectSource(int64_t time, const VideoFxOwnerRef& owner
   *buffer = nullptr;
   if (viewCount == 0) viewCount = StereoViewCount(context);
   FrameSourceSelector source{owner, kFrameSourceNone};
+  MediaFrameSource media;
   switch (owner.kind) {
     case kVideoFxOwnerEvent: {
       const CVideoPluginInstance* instance = owner.GetInstance();
@@ -80,6 +144,23 @@ HRESULT VideoFrame_GetForEffectSource(int64_t time, const VideoFxOwnerRef& owner
     }
     case kVideoFxOwnerProject:
       break;
+    case kVideoFxOwnerMedia: {
+      const HRESULT hr = media.Init(static_cast<QZMEDIA*>(owner.owner));
+      if (hr != S_OK) return FAILED(hr) && hr != E_POINTER ? hr : kVideoFrameNone;
+      if (time < 0 || time >= media.event()->length) return kVideoFrameNone;
+      source.owner.owner = media.event();
+      break;
+    }
+    case kVideoFxOwnerFadeIn:
+    case kVideoFxOwnerFadeOut: {
+      const QZEVENT* input = nullptr;
+      const HRESULT hr = TransitionInput(static_cast<const QZEVENT*>(owner.owner), owner.kind == kVideoFxOwnerFadeIn,
+                                         clipKind, &time, &input);
+      if (hr != S_OK) return hr;
+      if (!input) return BlankFrame(context, header, gamma, pixels, stride, buffer);
+      source.owner.owner = const_cast<QZEVENT*>(input);
+      break;
+    }
     case kVideoFxOwnerCompositor:
       source.sourceMode = clipKind == kClipKindOther ? kFrameSourceTrackLast : kFrameSourceTrack;
       if (clipKind == kClipKindOther) {
