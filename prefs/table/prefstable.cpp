@@ -296,6 +296,16 @@ const PrefRow kRows[] = {
     {L"Trackrender thread delta", PREF_AT(engine.trackRenderThreadDelta), PREF_INT, 11364},
     {L"Boost track buffer thread priority (requires restart)", PREF_AT(engine.boostTrackBufferPriority), PREF_BOOL, 11365},
     {L"Set track render thread affinity", PREF_AT(engine.setTrackRenderAffinity), PREF_BOOL, 11366},
+    // The video services' render and reader threads, under metrics of our own.
+    {L"Minimum Video Render Threads", PREF_AT(video.minRenderThreads), PREF_INT, 11340},
+    {L"Maximum Video Render Threads", PREF_AT(video.maxRenderThreads), PREF_INT, 11341},
+    {L"Disable multi-core rendering", PREF_AT(video.disableMultiCoreRendering), PREF_BOOL, 11342},
+    {L"Max For Maximum Video Render Threads", PREF_AT(video.maxForMaxRenderThreads), PREF_INT, 11343},
+    {L"Max Track Cache Elements for 3D Rendering", PREF_AT(video.maxTrackCacheElements3D), PREF_INT, 11344},
+    {L"Max Total Cache Elements for 3D Rendering", PREF_AT(video.maxTotalCacheElements3D), PREF_INT, 11345},
+    {L"Use Video Reader Thread", PREF_AT(video.useVideoReaderThread), PREF_BOOL, 11346},
+    {L"Reader thread Max", PREF_AT(video.readerThreadMax), PREF_INT, 11347},
+    {L"Video Cache max expected", PREF_AT(video.videoCacheMaxExpected), PREF_INT, 11348},
     // Rendering.
     {L"Enable Multi Stream Render", PREF_AT(render.enableMultiStreamRender), PREF_BOOL, 10927},
     {L"Close Render Dialog on Complete", PREF_AT(render.closeRenderDialogOnComplete), PREF_BOOL, 10617},

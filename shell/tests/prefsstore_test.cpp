@@ -130,6 +130,43 @@ TEST_F(PrefsStoreTest, TheEnginesSchedulingMeterAndRenderThreadSwitchesAreStored
   EXPECT_EQ(again->engine.setTrackRenderAffinity, 1);
 }
 
+// The video services' thread preferences are stored under 11340 to 11348
+// and read back; a stored value out of its range is brought back into it.
+TEST_F(PrefsStoreTest, TheVideoRenderAndReaderThreadPreferencesAreStored) {
+  struct Row {
+    int32_t metric;
+    int32_t AppVideoPrefs::*field;
+    int32_t value;      // differs from the factory value
+    int32_t tooLarge;   // stored out of range
+    int32_t readBack;   // what loading that gives
+  };
+  const Row rows[] = {
+      {11340, &AppVideoPrefs::minRenderThreads, 2, 500, 64},
+      {11341, &AppVideoPrefs::maxRenderThreads, 8, 500, 64},
+      {11342, &AppVideoPrefs::disableMultiCoreRendering, 1, 7, 1},
+      {11343, &AppVideoPrefs::maxForMaxRenderThreads, 12, 500, 64},
+      {11344, &AppVideoPrefs::maxTrackCacheElements3D, 3, 5000, 1024},
+      {11345, &AppVideoPrefs::maxTotalCacheElements3D, 40, 5000, 1024},
+      {11346, &AppVideoPrefs::useVideoReaderThread, 0, 7, 1},
+      {11347, &AppVideoPrefs::readerThreadMax, 2, 500, 64},
+      {11348, &AppVideoPrefs::videoCacheMaxExpected, 5, 5000, 1024},
+  };
+  const AppVideoPrefs factory;
+  for (const Row& r : rows) ASSERT_NE(factory.*r.field, r.value) << r.metric;
+  for (bool inRange : {true, false}) {
+    Load();
+    for (const Row& r : rows) block->video.*r.field = inRange ? r.value : r.tooLarge;
+    AppPrefs_SaveTo(key, block.get());
+    auto again = std::make_unique<AppPrefs>();
+    BOOL reset = FALSE;
+    AppPrefs_LoadFrom(key, again.get(), &reset);
+    for (const Row& r : rows) {
+      EXPECT_TRUE(QzDoesMetricExist(key, r.metric)) << r.metric;
+      EXPECT_EQ(again->video.*r.field, inRange ? r.value : r.readBack) << r.metric;
+    }
+  }
+}
+
 TEST_F(PrefsStoreTest, TheTransitionPreferencesAndTheRecentTransitionsAreStored) {
   Load();
   const AppTransitionPrefs factory;
