@@ -44,11 +44,8 @@ set(TAVRO_UNITY_SKIP
   effectsui/videofx/keyframecurves.cpp
   framework/tests/modalloop_test.cpp
   framework/tests/preferences_test.cpp
-  interchange/aaf/aafimport.cpp
-  interchange/aaf/aafreader.cpp
   interchange/aaf/tests/aafexport_test.cpp
   interchange/aaf/tests/aafimport_test.cpp
-  interchange/edl/edltable.cpp
   interchange/open/tests/missingmedia_test.cpp
   kernel/aafstore/tests/aafstore_test.cpp
   kernel/base/tests/vpiunknown_test.cpp
@@ -56,7 +53,6 @@ set(TAVRO_UNITY_SKIP
   kernel/fileio/tests/dvaudio_test.cpp
   kernel/fileio/tests/jpegencoder_test.cpp
   kernel/mixer/tests/qzrealtimerender_test.cpp
-  kernel/transport/qztransportclock.cpp
   kernel/transport/tests/qzexternalsync_test.cpp
   kernel/ui/tests/qzpan_test.cpp
   media/loopinfo.cpp
@@ -102,7 +98,6 @@ set(TAVRO_UNITY_SKIP
   plumeengine/tests/ofxprobe_test.cpp
   plumeengine/tests/parameter_test.cpp
   plumeengine/tests/videoplugininstanceplume_test.cpp
-  prefs/pages/midipage.cpp
   prefs/tests/cdsettingspage_test.cpp
   prefs/tests/devicepages_test.cpp
   prefs/tests/displaypage_test.cpp
@@ -120,11 +115,9 @@ set(TAVRO_UNITY_SKIP
   render/rendermeta.cpp
   render/tests/renderpasses_test.cpp
   render/tests/videopresets_test.cpp
-  scripting/objects/event.cpp
   scripting/tests/dockwindows_test.cpp
   scripting/tests/motionobjects_test.cpp
   scripting/tests/objects_test.cpp
-  shell/frame/explorerpane.cpp
   shell/frame/mediapoolpane.cpp
   shell/frame/motiondocks.cpp
   shell/tests/captionimport_test.cpp
@@ -142,7 +135,6 @@ set(TAVRO_UNITY_SKIP
   shell/tests/journeys/captionsteps.cpp
   shell/tests/journeys/devicepagesjourney_test.cpp
   shell/tests/journeys/prefsheetdriver.cpp
-  shell/tests/journeys/scripteffectsjourney_test.cpp
   shell/tests/journeys/trimmerjourney_test.cpp
   shell/tests/menuimages_test.cpp
   shell/tests/mixerpane_test.cpp
