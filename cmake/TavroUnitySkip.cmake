@@ -33,14 +33,7 @@ set(TAVRO_UNITY_SKIP
   disc/tests/daoxburn_test.cpp
   effectsui/tests/effectbrowser_test.cpp
   effectsui/tests/eventfxbadge_test.cpp
-  effectsui/tests/eventfxmixdown_test.cpp
-  effectsui/tests/fxviewpresets_test.cpp
-  effectsui/tests/generatorfx_test.cpp
-  effectsui/tests/generatorpanel_test.cpp
   effectsui/tests/keyframecurves_test.cpp
-  effectsui/tests/mediafxwindow_test.cpp
-  effectsui/tests/plugindrag_test.cpp
-  effectsui/tests/videofxpanes_test.cpp
   effectsui/videofx/keyframecurves.cpp
   framework/tests/modalloop_test.cpp
   framework/tests/preferences_test.cpp
