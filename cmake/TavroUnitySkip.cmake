@@ -113,13 +113,6 @@ set(TAVRO_UNITY_SKIP
   scripting/tests/objects_test.cpp
   shell/frame/mediapoolpane.cpp
   shell/frame/motiondocks.cpp
-  shell/tests/captionimport_test.cpp
-  shell/tests/dockband_test.cpp
-  shell/tests/dockframe_test.cpp
-  shell/tests/filedrop_test.cpp
-  shell/tests/framenotices_test.cpp
-  shell/tests/frametoolbar_test.cpp
-  shell/tests/frametransport_test.cpp
   shell/tests/journeys/aafexportjourney_test.cpp
   shell/tests/journeys/audiocdjourney_test.cpp
   shell/tests/journeys/captionexportjourney_test.cpp
@@ -129,20 +122,8 @@ set(TAVRO_UNITY_SKIP
   shell/tests/journeys/devicepagesjourney_test.cpp
   shell/tests/journeys/prefsheetdriver.cpp
   shell/tests/journeys/trimmerjourney_test.cpp
-  shell/tests/menuimages_test.cpp
   shell/tests/mixerpane_test.cpp
   shell/tests/motiondocks_test.cpp
-  shell/tests/pluginmanagerpane_test.cpp
-  shell/tests/prefsstore_test.cpp
-  shell/tests/proxynotice_test.cpp
-  shell/tests/snapshotmedia_test.cpp
-  shell/tests/statusbar_test.cpp
-  shell/tests/storedsettings_test.cpp
-  shell/tests/toolbardropdowns_test.cpp
-  shell/tests/trackdefaults_test.cpp
-  shell/tests/trimmerdrop_test.cpp
-  shell/tests/uitickmeters_test.cpp
-  shell/tests/undojobwindows_test.cpp
   shell/transport/motionfollow.cpp
   skins/tests/imagefills_test.cpp
   skins/tests/placedpaint_test.cpp
