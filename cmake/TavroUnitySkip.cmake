@@ -168,15 +168,5 @@ set(TAVRO_UNITY_SKIP
   ui/tests/zipimage_test.cpp
   video/layers/eventframe.cpp
   video/output/stereooutput.cpp
-  video/tests/imagebufferpool_test.cpp
-  video/tests/layerplacement_test.cpp
-  video/tests/layershadow_test.cpp
-  video/tests/polyfill_test.cpp
-  video/tests/rendererrecords_test.cpp
-  video/tests/scanlinerenderer_test.cpp
-  video/tests/scene3d_test.cpp
   video/tests/stereooutput_test.cpp
-  video/tests/subframecomposite_test.cpp
-  video/tests/subframelist_test.cpp
-  video/tests/videoautosink_test.cpp
 )
