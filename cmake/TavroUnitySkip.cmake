@@ -139,7 +139,6 @@ set(TAVRO_UNITY_SKIP
   timeline/envelopes/tests/envelopefollow_test.cpp
   timeline/envelopes/tests/eventareaenvelopes_test.cpp
   timeline/headers/tests/trackheadermenus_test.cpp
-  timeline/headers/tests/trackmeters_test.cpp
   timeline/rulers/markerbarinput.cpp
   timeline/rulers/tests/markerbarcd_test.cpp
   timeline/rulers/tests/markerbarmenu_test.cpp
@@ -149,15 +148,12 @@ set(TAVRO_UNITY_SKIP
   timeline/rulers/tests/shuttlekeys_test.cpp
   timeline/rulers/tests/timerulerticks_test.cpp
   timeline/view/clipboard/eventclipboardstream.cpp
-  timeline/view/tests/eventclipboardstream_test.cpp
-  timeline/view/tests/eventclipboardsystem_test.cpp
+  timeline/view/layout/trackviewcdposition.cpp
   timeline/view/tests/eventlabels_test.cpp
   timeline/view/tests/eventmarks_test.cpp
   timeline/view/tests/groupmarks_test.cpp
   timeline/view/tests/thumbnailpaint_test.cpp
-  timeline/view/tests/trackviewselection_test.cpp
   timeline/view/tests/transitionlabels_test.cpp
-  timeline/view/layout/trackviewcdposition.cpp
   ui/mousedragscroll.cpp
   ui/mousehandler.cpp
   ui/mousetooltip.cpp
