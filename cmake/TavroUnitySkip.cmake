@@ -33,22 +33,12 @@ set(TAVRO_UNITY_SKIP
   disc/tests/daoxburn_test.cpp
   effectsui/tests/effectbrowser_test.cpp
   effectsui/tests/eventfxbadge_test.cpp
-  effectsui/tests/eventfxmixdown_test.cpp
-  effectsui/tests/fxviewpresets_test.cpp
-  effectsui/tests/generatorfx_test.cpp
-  effectsui/tests/generatorpanel_test.cpp
   effectsui/tests/keyframecurves_test.cpp
-  effectsui/tests/mediafxwindow_test.cpp
-  effectsui/tests/plugindrag_test.cpp
-  effectsui/tests/videofxpanes_test.cpp
   effectsui/videofx/keyframecurves.cpp
   framework/tests/modalloop_test.cpp
   framework/tests/preferences_test.cpp
-  interchange/aaf/aafimport.cpp
-  interchange/aaf/aafreader.cpp
   interchange/aaf/tests/aafexport_test.cpp
   interchange/aaf/tests/aafimport_test.cpp
-  interchange/edl/edltable.cpp
   interchange/open/tests/missingmedia_test.cpp
   kernel/aafstore/tests/aafstore_test.cpp
   kernel/base/tests/vpiunknown_test.cpp
@@ -56,7 +46,6 @@ set(TAVRO_UNITY_SKIP
   kernel/fileio/tests/dvaudio_test.cpp
   kernel/fileio/tests/jpegencoder_test.cpp
   kernel/mixer/tests/qzrealtimerender_test.cpp
-  kernel/transport/qztransportclock.cpp
   kernel/transport/tests/qzexternalsync_test.cpp
   kernel/ui/tests/qzpan_test.cpp
   media/loopinfo.cpp
@@ -102,7 +91,6 @@ set(TAVRO_UNITY_SKIP
   plumeengine/tests/ofxprobe_test.cpp
   plumeengine/tests/parameter_test.cpp
   plumeengine/tests/videoplugininstanceplume_test.cpp
-  prefs/pages/midipage.cpp
   prefs/tests/cdsettingspage_test.cpp
   prefs/tests/devicepages_test.cpp
   prefs/tests/displaypage_test.cpp
@@ -120,20 +108,11 @@ set(TAVRO_UNITY_SKIP
   render/rendermeta.cpp
   render/tests/renderpasses_test.cpp
   render/tests/videopresets_test.cpp
-  scripting/objects/event.cpp
   scripting/tests/dockwindows_test.cpp
   scripting/tests/motionobjects_test.cpp
   scripting/tests/objects_test.cpp
-  shell/frame/explorerpane.cpp
   shell/frame/mediapoolpane.cpp
   shell/frame/motiondocks.cpp
-  shell/tests/captionimport_test.cpp
-  shell/tests/dockband_test.cpp
-  shell/tests/dockframe_test.cpp
-  shell/tests/filedrop_test.cpp
-  shell/tests/framenotices_test.cpp
-  shell/tests/frametoolbar_test.cpp
-  shell/tests/frametransport_test.cpp
   shell/tests/journeys/aafexportjourney_test.cpp
   shell/tests/journeys/audiocdjourney_test.cpp
   shell/tests/journeys/captionexportjourney_test.cpp
@@ -142,22 +121,9 @@ set(TAVRO_UNITY_SKIP
   shell/tests/journeys/captionsteps.cpp
   shell/tests/journeys/devicepagesjourney_test.cpp
   shell/tests/journeys/prefsheetdriver.cpp
-  shell/tests/journeys/scripteffectsjourney_test.cpp
   shell/tests/journeys/trimmerjourney_test.cpp
-  shell/tests/menuimages_test.cpp
   shell/tests/mixerpane_test.cpp
   shell/tests/motiondocks_test.cpp
-  shell/tests/pluginmanagerpane_test.cpp
-  shell/tests/prefsstore_test.cpp
-  shell/tests/proxynotice_test.cpp
-  shell/tests/snapshotmedia_test.cpp
-  shell/tests/statusbar_test.cpp
-  shell/tests/storedsettings_test.cpp
-  shell/tests/toolbardropdowns_test.cpp
-  shell/tests/trackdefaults_test.cpp
-  shell/tests/trimmerdrop_test.cpp
-  shell/tests/uitickmeters_test.cpp
-  shell/tests/undojobwindows_test.cpp
   shell/transport/motionfollow.cpp
   skins/tests/imagefills_test.cpp
   skins/tests/placedpaint_test.cpp
@@ -173,7 +139,6 @@ set(TAVRO_UNITY_SKIP
   timeline/envelopes/tests/envelopefollow_test.cpp
   timeline/envelopes/tests/eventareaenvelopes_test.cpp
   timeline/headers/tests/trackheadermenus_test.cpp
-  timeline/headers/tests/trackmeters_test.cpp
   timeline/rulers/markerbarinput.cpp
   timeline/rulers/tests/markerbarcd_test.cpp
   timeline/rulers/tests/markerbarmenu_test.cpp
@@ -183,15 +148,12 @@ set(TAVRO_UNITY_SKIP
   timeline/rulers/tests/shuttlekeys_test.cpp
   timeline/rulers/tests/timerulerticks_test.cpp
   timeline/view/clipboard/eventclipboardstream.cpp
-  timeline/view/tests/eventclipboardstream_test.cpp
-  timeline/view/tests/eventclipboardsystem_test.cpp
+  timeline/view/layout/trackviewcdposition.cpp
   timeline/view/tests/eventlabels_test.cpp
   timeline/view/tests/eventmarks_test.cpp
   timeline/view/tests/groupmarks_test.cpp
   timeline/view/tests/thumbnailpaint_test.cpp
-  timeline/view/tests/trackviewselection_test.cpp
   timeline/view/tests/transitionlabels_test.cpp
-  timeline/view/layout/trackviewcdposition.cpp
   ui/mousedragscroll.cpp
   ui/mousehandler.cpp
   ui/mousetooltip.cpp
@@ -202,15 +164,5 @@ set(TAVRO_UNITY_SKIP
   ui/tests/zipimage_test.cpp
   video/layers/eventframe.cpp
   video/output/stereooutput.cpp
-  video/tests/imagebufferpool_test.cpp
-  video/tests/layerplacement_test.cpp
-  video/tests/layershadow_test.cpp
-  video/tests/polyfill_test.cpp
-  video/tests/rendererrecords_test.cpp
-  video/tests/scanlinerenderer_test.cpp
-  video/tests/scene3d_test.cpp
   video/tests/stereooutput_test.cpp
-  video/tests/subframecomposite_test.cpp
-  video/tests/subframelist_test.cpp
-  video/tests/videoautosink_test.cpp
 )

@@ -28,10 +28,10 @@ const CLSID kToneId = {0x7c100032, 0x32, 0x32, {1, 2, 3, 4, 5, 6, 7, 8}};
 const CLSID kShapeId = {0x7c100033, 0x33, 0x33, {1, 2, 3, 4, 5, 6, 7, 8}};
 constexpr wchar_t kPresetRoot[] = L"Software\\Tavro\\Audio Plug-In Presets";
 
-HWND FindDescendant(HWND parent, int id) {
+HWND FxViewPresetsFindDescendant(HWND parent, int id) {
   for (HWND child = GetWindow(parent, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
     if (GetDlgCtrlID(child) == id) return child;
-    if (HWND deeper = FindDescendant(child, id)) return deeper;
+    if (HWND deeper = FxViewPresetsFindDescendant(child, id)) return deeper;
   }
   return nullptr;
 }
@@ -77,7 +77,7 @@ struct HelpCall {
   int calls = 0;
 };
 HelpCall g_help;
-HRESULT RecordHelp(HWND, const wchar_t* path, BOOL html, UINT command, DWORD context) {
+HRESULT FxViewPresetsRecordHelp(HWND, const wchar_t* path, BOOL html, UINT command, DWORD context) {
   g_help.path = path;
   g_help.html = html;
   g_help.command = command;
@@ -85,11 +85,11 @@ HRESULT RecordHelp(HWND, const wchar_t* path, BOOL html, UINT command, DWORD con
   ++g_help.calls;
   return S_OK;
 }
-struct RecordingHelp final : IFxHelpViewer {
+struct FxViewPresetsRecordingHelp final : IFxHelpViewer {
   HRESULT Open(HWND owner, const wchar_t* path, BOOL html, UINT command, DWORD context) override {
-    return RecordHelp(owner, path, html, command, context);
+    return FxViewPresetsRecordHelp(owner, path, html, command, context);
   }
-} g_recordingHelp;
+} g_fxViewPresetsRecordingHelp;
 
 class FxViewPresetsTest : public FxChainTest {
  protected:
@@ -145,7 +145,7 @@ class FxViewPresetsTest : public FxChainTest {
   }
   // Moves the page's slider of the parameter to its top with the End key.
   void SliderToTop(int index) {
-    HWND slider = FindDescendant(GetDlgItem(State().client, kFxIdPageHost), kParamPageFirstSlider + index);
+    HWND slider = FxViewPresetsFindDescendant(GetDlgItem(State().client, kFxIdPageHost), kParamPageFirstSlider + index);
     ASSERT_NE(slider, nullptr);
     PostMessageW(slider, WM_KEYDOWN, VK_END, 1);
     PostMessageW(slider, WM_KEYUP, VK_END, 0xC0000001);
@@ -187,7 +187,7 @@ TEST_F(FxViewPresetsTest, APresetSavedUnderATypedNameIsThereAfterReopeningAndPic
   EXPECT_EQ(Steps(), steps + 1);
   EXPECT_EQ(NewestStep(), L"Gain Preset");
   // The page shows the new values.
-  HWND slider = FindDescendant(GetDlgItem(State().client, kFxIdPageHost), kParamPageFirstSlider + 1);
+  HWND slider = FxViewPresetsFindDescendant(GetDlgItem(State().client, kFxIdPageHost), kParamPageFirstSlider + 1);
   ASSERT_NE(slider, nullptr);
   EXPECT_EQ(SendMessageW(slider, TBM_GETPOS, 0, 0), 500);
   PresetKey(VK_DOWN);
@@ -280,7 +280,7 @@ class FxViewPagesTabsTest : public FxViewPresetsTest {
     ASSERT_EQ(RegSetValueW(HKEY_CLASSES_ROOT, (helpKey_ + L"\\HelpDir").c_str(), REG_SZ, helpDir_.c_str(),
                            static_cast<DWORD>(helpDir_.size() * sizeof(wchar_t))),
               ERROR_SUCCESS);
-    FxHelp_InstallViewer(&g_recordingHelp);
+    FxHelp_InstallViewer(&g_fxViewPresetsRecordingHelp);
     g_help = HelpCall{};
   }
   void TearDown() override {

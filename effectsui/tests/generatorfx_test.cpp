@@ -43,7 +43,7 @@
 namespace fx_test {
 namespace {
 
-constexpr int64_t kSecond = 10000000;
+constexpr int64_t kGeneratorFxSecond = 10000000;
 using Pixel = std::array<uint8_t, 4>;  // B, G, R, A
 
 // The colour generator's pixel: each channel times 255, rounded.
@@ -61,11 +61,11 @@ class GeneratorFxTest : public PlugInTreeTest {
   void SetUp() override {
     PlugInTreeTest::SetUp();
     ModelServices_SetFxWindows(FxWindows_ModelService());
-    ASSERT_EQ(Project_CreateGeneratedMedia(project, L"{Plume:net.tavro.test.colour}", 10 * kSecond, &media_, -1), S_OK);
+    ASSERT_EQ(Project_CreateGeneratedMedia(project, L"{Plume:net.tavro.test.colour}", 10 * kGeneratorFxSecond, &media_, -1), S_OK);
     ASSERT_TRUE(SUCCEEDED(Project_AddTrack(&video_, project, QZTRACK_VIDEO, -1, nullptr, FALSE)));
-    ASSERT_EQ(Track_AddEvent(&event_, project, video_, 2 * kSecond, 4 * kSecond), S_OK);
+    ASSERT_EQ(Track_AddEvent(&event_, project, video_, 2 * kGeneratorFxSecond, 4 * kGeneratorFxSecond), S_OK);
     QZTAKE pattern{};
-    pattern.length = 4 * kSecond;
+    pattern.length = 4 * kGeneratorFxSecond;
     ASSERT_EQ(Event_AddTake(project, event_, media_, &pattern, TRUE, TRUE), S_OK);
   }
   void TearDown() override {
@@ -81,7 +81,7 @@ class GeneratorFxTest : public PlugInTreeTest {
   }
   // Another owner: a plain video event at 8 s with the invert filter, the window opened on its chain.
   void OpenOnPlainEvent(QZEVENT** plain) {
-    ASSERT_EQ(Track_AddEvent(plain, project, video_, 8 * kSecond, 2 * kSecond), S_OK);
+    ASSERT_EQ(Track_AddEvent(plain, project, video_, 8 * kGeneratorFxSecond, 2 * kGeneratorFxSecond), S_OK);
     const VideoPlugInDescriptor* invert = VideoPlugInList_Get()->FindById(kInvertIdString, kVideoPlugInKindEffect);
     ASSERT_EQ(CVideoEffectChain::InsertCreating(&(*plain)->video.fxChain, invert, nullptr, *plain,
                                                 kVideoFxEventChain, (*plain)->length, -1, -1),
@@ -112,7 +112,7 @@ class GeneratorFxTest : public PlugInTreeTest {
     if (v) {
       double rate = 0;
       v->GetFrameRate(&rate);
-      const int64_t frame = static_cast<int64_t>(static_cast<double>(time) * rate / kSecond);
+      const int64_t frame = static_cast<int64_t>(static_cast<double>(time) * rate / kGeneratorFxSecond);
       int32_t bytes = 0;
       v->GetFrameBufferSize(frame, nullptr, &bytes);
       std::vector<uint8_t> pixels(static_cast<size_t>(bytes));
@@ -135,7 +135,7 @@ class GeneratorFxTest : public PlugInTreeTest {
 
 TEST_F(GeneratorFxTest, TheWindowEditsTheGeneratorsColourAsUndoableSteps) {
   const Pixel red = ColourPixel(1, 0, 0, 1), blue = ColourPixel(0.2, 0.4, 0.6, 1), green = ColourPixel(0, 1, 0, 1);
-  EXPECT_EQ(Frame(kSecond), red) << "the generator's default colour";
+  EXPECT_EQ(Frame(kGeneratorFxSecond), red) << "the generator's default colour";
   const VideoFxTarget target{kVideoFxOwnerGenerator, event_, -1};
   ASSERT_EQ(VideoFxWindow_OpenTarget(&target, 0), S_OK);
   Pump();
@@ -154,24 +154,24 @@ TEST_F(GeneratorFxTest, TheWindowEditsTheGeneratorsColourAsUndoableSteps) {
   const int32_t steps = Steps();
   Type(ColourEdit(), L"0.2, 0.4, 0.6, 1");
   EXPECT_EQ(Steps(), steps + 1);
-  EXPECT_EQ(Frame(kSecond), blue);
-  EXPECT_EQ(Frame(9 * kSecond), blue) << "every frame of the medium";
+  EXPECT_EQ(Frame(kGeneratorFxSecond), blue);
+  EXPECT_EQ(Frame(9 * kGeneratorFxSecond), blue) << "every frame of the medium";
 
   Undo();
-  EXPECT_EQ(Frame(kSecond), red);
+  EXPECT_EQ(Frame(kGeneratorFxSecond), red);
   SendMessageW(view.frame, WM_TIMER, kVideoFxRefreshTimer, 0);  // the idle refresh after the undo
   EXPECT_EQ(Shown(), L"1, 0, 0, 1") << "the page shows the restored plug-in";
   Redo();
-  EXPECT_EQ(Frame(kSecond), blue);
+  EXPECT_EQ(Frame(kGeneratorFxSecond), blue);
 
   // Typed after undo and redo (back in the window: it is activated again):
   // the value goes to the plug-in the medium has now, as a step of its own.
   SendMessageW(view.frame, WM_ACTIVATE, WA_CLICKACTIVE, 0);
   Type(ColourEdit(), L"0, 1, 0, 1");
-  EXPECT_EQ(Frame(kSecond), green);
+  EXPECT_EQ(Frame(kGeneratorFxSecond), green);
   EXPECT_EQ(Steps(), steps + 2);
   Undo();
-  EXPECT_EQ(Frame(kSecond), blue);
+  EXPECT_EQ(Frame(kGeneratorFxSecond), blue);
 }
 
 TEST_F(GeneratorFxTest, TheMediumsSizeAndLengthSitAboveThePageAndTheButtonMatchesTheEvent) {
@@ -212,7 +212,7 @@ TEST_F(GeneratorFxTest, TheMediumsSizeAndLengthSitAboveThePageAndTheButtonMatche
   Pump();
   EXPECT_EQ(Steps(), steps + 1) << "already the event's length";
   Undo();
-  EXPECT_EQ(stream->length, 10 * kSecond);
+  EXPECT_EQ(stream->length, 10 * kGeneratorFxSecond);
 
   // Another owner: no panel, no button.
   QZEVENT* plain = nullptr;
@@ -241,7 +241,7 @@ TEST_F(GeneratorFxTest, TheEventsGeneratedMediaButtonOpensTheGenerator) {
   Pump();
   ctx->verticalPosition = 0;
   ctx->verticalExtent = 2 * kRowUnits;  // two rows fill the strip: room for the buttons
-  TrackView_SetVisibleRange(ctx, 0, 10 * kSecond, kRangeKeepFollowing);
+  TrackView_SetVisibleRange(ctx, 0, 10 * kGeneratorFxSecond, kRangeKeepFollowing);
   Pump();
   EventButtonLayout layout{};
   int row = -1;
@@ -313,7 +313,7 @@ TEST_F(GeneratorFxTest, TheMediaPropertiesButtonOpensTheMediumsSheet) {
 
 TEST_F(GeneratorFxTest, AnEventWithoutAGeneratedMediumOpensNoGeneratorWindow) {
   QZEVENT* plain = nullptr;
-  ASSERT_EQ(Track_AddEvent(&plain, project, video_, 8 * kSecond, 2 * kSecond), S_OK);
+  ASSERT_EQ(Track_AddEvent(&plain, project, video_, 8 * kGeneratorFxSecond, 2 * kGeneratorFxSecond), S_OK);
   const VideoFxTarget target{kVideoFxOwnerGenerator, plain, -1};
   EXPECT_EQ(VideoFxWindow_OpenTarget(&target, 0), E_INVALIDARG);
   VideoFxViewState state{};

@@ -16,13 +16,13 @@
 namespace fx_test {
 namespace {
 
-constexpr int64_t kSecond = 10000000;
+constexpr int64_t kGeneratorPanelSecond = 10000000;
 
 class GeneratorPanelTest : public PlugInTreeTest {
  protected:
   void SetUp() override {
     PlugInTreeTest::SetUp();
-    ASSERT_EQ(Project_CreateGeneratedMedia(project, L"{Plume:net.tavro.test.colour}", 10 * kSecond, &media_, -1), S_OK);
+    ASSERT_EQ(Project_CreateGeneratedMedia(project, L"{Plume:net.tavro.test.colour}", 10 * kGeneratorPanelSecond, &media_, -1), S_OK);
     ASSERT_NE(media_, nullptr);
     stream_ = media_->GetStream(0);
     ASSERT_NE(stream_, nullptr);
@@ -111,7 +111,7 @@ TEST_F(GeneratorPanelTest, FrameSizeEditsAreOneUndoStepEachAndSameValuesNone) {
   EXPECT_EQ(height, size[1]);
   EXPECT_EQ(Field(kGenPanelWidth), std::to_wstring(width));
   EXPECT_EQ(Field(kGenPanelHeight), std::to_wstring(height));
-  EXPECT_EQ(Field(kGenPanelLength), TimeText(10 * kSecond));
+  EXPECT_EQ(Field(kGenPanelLength), TimeText(10 * kGeneratorPanelSecond));
   struct Case {
     int id;
     const wchar_t* typed;
@@ -141,20 +141,20 @@ TEST_F(GeneratorPanelTest, FrameSizeEditsAreOneUndoStepEachAndSameValuesNone) {
 
 TEST_F(GeneratorPanelTest, LengthEditsAndMatchEventLength) {
   const int32_t steps = Steps();
-  Type(kGenPanelLength, TimeText(4 * kSecond).c_str());
-  EXPECT_EQ(stream_->length, 4 * kSecond);
+  Type(kGenPanelLength, TimeText(4 * kGeneratorPanelSecond).c_str());
+  EXPECT_EQ(stream_->length, 4 * kGeneratorPanelSecond);
   EXPECT_EQ(Steps(), steps + 1);
-  Type(kGenPanelLength, TimeText(4 * kSecond).c_str());
+  Type(kGenPanelLength, TimeText(4 * kGeneratorPanelSecond).c_str());
   EXPECT_EQ(Steps(), steps + 1) << "the same length only repaints";
   Type(kGenPanelLength, L"not a time");
-  EXPECT_EQ(stream_->length, 4 * kSecond);
-  EXPECT_EQ(Field(kGenPanelLength), TimeText(4 * kSecond));
+  EXPECT_EQ(stream_->length, 4 * kGeneratorPanelSecond);
+  EXPECT_EQ(Field(kGenPanelLength), TimeText(4 * kGeneratorPanelSecond));
   QZTRACK* video = nullptr;
   ASSERT_TRUE(SUCCEEDED(Project_AddTrack(&video, project, QZTRACK_VIDEO, -1, nullptr, FALSE)));
   QZEVENT* event = nullptr;
-  ASSERT_EQ(Track_AddEvent(&event, project, video, 0, 7 * kSecond), S_OK);
+  ASSERT_EQ(Track_AddEvent(&event, project, video, 0, 7 * kGeneratorPanelSecond), S_OK);
   EXPECT_EQ(GeneratedMedia_MatchEventLength(project, media_->path, event), S_OK);
-  EXPECT_EQ(stream_->length, 7 * kSecond);
+  EXPECT_EQ(stream_->length, 7 * kGeneratorPanelSecond);
   EXPECT_EQ(GeneratedMedia_MatchEventLength(project, media_->path, event), S_FALSE) << "already the event's length";
   EXPECT_EQ(Steps(), steps + 2);
 }
@@ -164,8 +164,8 @@ TEST_F(GeneratorPanelTest, UndoAndRedoBringFrameSizeAndLengthBack) {
     int width, height;
     int64_t length;
   };
-  const Values before{stream_->width, stream_->height, 10 * kSecond};
-  const Values after{800, 360, 4 * kSecond};
+  const Values before{stream_->width, stream_->height, 10 * kGeneratorPanelSecond};
+  const Values after{800, 360, 4 * kGeneratorPanelSecond};
   ASSERT_NE(before.width, after.width);
   ASSERT_NE(before.height, after.height);
   const int64_t lastFrameBefore = Render(0).frames - 1;
@@ -217,7 +217,7 @@ TEST_F(GeneratorPanelTest, AnOfflineMediumShowsThePanelDisabled) {
   GeneratorPanel_Refresh(panel_);
   EXPECT_TRUE(IsWindowEnabled(GetDlgItem(panel_, kGenPanelWidth)));
   // A path the project does not know.
-  EXPECT_EQ(GeneratedMedia_SetLength(project, L"C:\\nowhere.avi", kSecond), E_FAIL);
+  EXPECT_EQ(GeneratedMedia_SetLength(project, L"C:\\nowhere.avi", kGeneratorPanelSecond), E_FAIL);
 }
 
 }  // namespace

@@ -50,10 +50,10 @@
 namespace fx_test {
 namespace {
 
-constexpr int64_t kSecond = 10000000;
-const wchar_t kInvertId[] = L"{Plume:net.tavro.test.invert}";
+constexpr int64_t kMediaFxWindowSecond = 10000000;
+const wchar_t kMediaFxWindowInvertId[] = L"{Plume:net.tavro.test.invert}";
 
-std::wstring ExeFolder() {
+std::wstring MediaFxWindowExeFolder() {
   wchar_t path[MAX_PATH] = {};
   GetModuleFileNameW(nullptr, path, MAX_PATH);
   std::wstring s = path;
@@ -64,15 +64,15 @@ class MediaFxWindowTest : public FxChainTest {
  protected:
   void SetUp() override {
     FxChainTest::SetUp();
-    const std::wstring plugins = ExeFolder() + L"..\\plumeengine\\OFX Video Plug-Ins";
+    const std::wstring plugins = MediaFxWindowExeFolder() + L"..\\plumeengine\\OFX Video Plug-Ins";
     SetEnvironmentVariableW(L"OFX_PLUGIN_PATH", plugins.c_str());
     HRESULT hr = E_FAIL;
     manager_ = std::make_unique<CPlumePlugInManager>(&hr);
     ASSERT_EQ(hr, S_OK);
-    ASSERT_EQ(manager_->ScanAll((ExeFolder() + L"effectsui_tests.exe").c_str()), S_OK);
+    ASSERT_EQ(manager_->ScanAll((MediaFxWindowExeFolder() + L"effectsui_tests.exe").c_str()), S_OK);
     ASSERT_EQ(VideoPlugInList_Startup(filters_.Table(), manager_.get()), S_OK);
     listed_ = true;
-    const VideoPlugInDescriptor* invert = VideoPlugInList_Get()->FindById(kInvertId, kVideoPlugInKindEffect);
+    const VideoPlugInDescriptor* invert = VideoPlugInList_Get()->FindById(kMediaFxWindowInvertId, kVideoPlugInKindEffect);
     ASSERT_NE(invert, nullptr);
     invertName_ = invert->PlumePlugIn()->GetName();
     chooser_.namesOf = [this] { return std::vector<std::wstring>(static_cast<size_t>(picks), invertName_); };
@@ -81,9 +81,9 @@ class MediaFxWindowTest : public FxChainTest {
     MediaFxChain_InstallDestroyer(TRUE);
     MediaFxChain_InstallPersist(TRUE);  // the chain travels in the media's stored record (undo)
     ASSERT_EQ(project->mediaList.FindOrCreateByPath(L"C:\\mediafx\\harbour.avi", &media), S_OK);
-    media->AddStream(kMediaStreamVideo, 10 * kSecond);
+    media->AddStream(kMediaStreamVideo, 10 * kMediaFxWindowSecond);
     ASSERT_EQ(project->mediaList.FindOrCreateByPath(L"C:\\mediafx\\voice.wav", &audioOnly), S_OK);
-    audioOnly->AddStream(kMediaStreamAudio, 10 * kSecond);
+    audioOnly->AddStream(kMediaStreamAudio, 10 * kMediaFxWindowSecond);
   }
   void TearDown() override {
     VideoFxView_Close();
@@ -138,7 +138,7 @@ class MediaFxWindowTest : public FxChainTest {
   // A frame of the media through its chain, each effect cooked at the media's time.
   std::vector<uint8_t> Render(int64_t time) {
     const double rate = Project_GetVideoFrameRate(project, Project_GetActiveVideoContext(project, FALSE));
-    return InvertRenderChain(Chain(), rate, time, 0, 10 * kSecond, time);
+    return InvertRenderChain(Chain(), rate, time, 0, 10 * kMediaFxWindowSecond, time);
   }
   HWND MixEdit() { return GetDlgItem(View().page, kVfxIdFirstParam + 0); }
 
@@ -191,7 +191,7 @@ class MediaFxWindowTest : public FxChainTest {
     QZTRACK* track = nullptr;
     EXPECT_TRUE(SUCCEEDED(Project_AddTrack(&track, project, QZTRACK_VIDEO, -1, nullptr, FALSE)));
     QZEVENT* event = nullptr;
-    EXPECT_EQ(Track_AddEvent(&event, project, track, 2 * kSecond, 4 * kSecond), S_OK);
+    EXPECT_EQ(Track_AddEvent(&event, project, track, 2 * kMediaFxWindowSecond, 4 * kMediaFxWindowSecond), S_OK);
     QZTAKE pattern{};
     pattern.length = event->length;
     EXPECT_EQ(Event_AddTake(project, event, media, &pattern, TRUE, TRUE), S_OK);
@@ -202,7 +202,7 @@ class MediaFxWindowTest : public FxChainTest {
     Pump();
     timeline->ctx->verticalPosition = 0;
     timeline->ctx->verticalExtent = 2 * kRowUnits;
-    TrackView_SetVisibleRange(timeline->ctx, 0, 10 * kSecond, kRangeKeepFollowing);
+    TrackView_SetVisibleRange(timeline->ctx, 0, 10 * kMediaFxWindowSecond, kRangeKeepFollowing);
     Pump();
     return event;
   }
@@ -260,22 +260,22 @@ TEST_F(MediaFxWindowTest, ThePoolsButtonOpensTheFocusedMediasChainAndATypedValue
   EXPECT_EQ(shown.owner, media);
 
   const std::string before = ChainBytes();
-  const std::vector<uint8_t> frameBefore = Render(kSecond);
+  const std::vector<uint8_t> frameBefore = Render(kMediaFxWindowSecond);
   EXPECT_EQ(frameBefore, InvertExpected(Mix()));
   Type(MixEdit(), L"0.25");
   EXPECT_DOUBLE_EQ(Mix(), 0.25);
-  EXPECT_EQ(Render(kSecond), InvertExpected(0.25));
-  EXPECT_NE(Render(kSecond), frameBefore);
+  EXPECT_EQ(Render(kMediaFxWindowSecond), InvertExpected(0.25));
+  EXPECT_NE(Render(kMediaFxWindowSecond), frameBefore);
   SaveWindowShot(View().frame, L"media-fx-window");  // with TAVRO_POOL_SHOTS set, under Xvfb
   EXPECT_EQ(Steps(), steps + 2);
   EXPECT_NE(ChainBytes(), before);
   Undo();
   Pump();
   EXPECT_TRUE(ChainBytes() == before) << "undo puts the media's chain back byte for byte";
-  EXPECT_EQ(Render(kSecond), frameBefore);
+  EXPECT_EQ(Render(kMediaFxWindowSecond), frameBefore);
   Redo();
   Pump();
-  EXPECT_EQ(Render(kSecond), InvertExpected(0.25));
+  EXPECT_EQ(Render(kMediaFxWindowSecond), InvertExpected(0.25));
 }
 
 // A right click on the pool's media FX button opens the menu of the focused
@@ -283,7 +283,7 @@ TEST_F(MediaFxWindowTest, ThePoolsButtonOpensTheFocusedMediasChainAndATypedValue
 // of the media each, which undo takes back byte for byte; the window showing
 // the chain follows (and closes when nothing is left).
 TEST_F(MediaFxWindowTest, TheMediaFxButtonsMenuBypassesAndRemovesTheMediasChain) {
-  const VideoPlugInDescriptor* invert = VideoPlugInList_Get()->FindById(kInvertId, kVideoPlugInKindEffect);
+  const VideoPlugInDescriptor* invert = VideoPlugInList_Get()->FindById(kMediaFxWindowInvertId, kVideoPlugInKindEffect);
   for (int i = 0; i < 2; ++i)
     ASSERT_EQ(CVideoEffectChain::InsertCreating(Media_GetFxChainSlot(media), invert, nullptr, media, kVideoFxMediaChain,
                                                 Media_FxOwnerLength(media), -1, -1),
@@ -407,7 +407,7 @@ TEST_F(MediaFxWindowTest, AMediaThatLeavesTheProjectEmptiesTheWindowAndUndoBring
   // The window's own message shows a media's chain too, at the plug-in the media remembers.
   VideoFxView_Close();
   Pump();
-  const VideoPlugInDescriptor* invert = VideoPlugInList_Get()->FindById(kInvertId, kVideoPlugInKindEffect);
+  const VideoPlugInDescriptor* invert = VideoPlugInList_Get()->FindById(kMediaFxWindowInvertId, kVideoPlugInKindEffect);
   ASSERT_EQ(CVideoEffectChain::InsertCreating(Media_GetFxChainSlot(back), invert, nullptr, back, kVideoFxMediaChain,
                                               Media_FxOwnerLength(back), -1, -1),
             S_OK);
@@ -435,7 +435,7 @@ TEST_F(MediaFxWindowTest, AMediaThatLeavesTheProjectEmptiesTheWindowAndUndoBring
   QZPROJECT* another = Project_Create(TRUE, 0);
   QZMEDIA* stray = nullptr;
   ASSERT_EQ(another->mediaList.FindOrCreateByPath(L"C:\\mediafx\\elsewhere.avi", &stray), S_OK);
-  stray->AddStream(kMediaStreamVideo, kSecond);
+  stray->AddStream(kMediaStreamVideo, kMediaFxWindowSecond);
   const VideoFxTarget other{kVideoFxMediaChain, stray, -1};
   EXPECT_EQ(VideoFxWindow_OpenTarget(&other, 0), E_INVALIDARG);
   EXPECT_EQ(View().owner, back);

@@ -29,22 +29,22 @@ namespace fx_test {
 namespace {
 
 std::function<void(IDataObject*)> g_drop;
-HRESULT RunDrag(IDataObject* data, IDropSource*, DWORD, DWORD* effect) {
+HRESULT PluginDragRunDrag(IDataObject* data, IDropSource*, DWORD, DWORD* effect) {
   if (g_drop) g_drop(data);
   *effect = DROPEFFECT_COPY;
   return DRAGDROP_S_DROP;
 }
-struct TestDragRunner final : IPlugInDragRunner {
+struct PluginDragTestDragRunner final : IPlugInDragRunner {
   HRESULT Run(IDataObject* data, IDropSource* source, DWORD allowed, DWORD* effect) override {
-    return RunDrag(data, source, allowed, effect);
+    return PluginDragRunDrag(data, source, allowed, effect);
   }
-} g_testDragRunner;
+} g_pluginDragTestDragRunner;
 
 class PlugInDragTest : public PlugInTreeTest {
  protected:
   void SetUp() override {
     PlugInTreeTest::SetUp();
-    PlugInExplorer_InstallDragRunner(&g_testDragRunner);
+    PlugInExplorer_InstallDragRunner(&g_pluginDragTestDragRunner);
     ModelServices_SetFxWindows(FxWindows_ModelService());
     host_ = CreateWindowExW(0, TestWindowClass(), L"Plug-In Manager", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20, 420, 700, 360,
                             nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);

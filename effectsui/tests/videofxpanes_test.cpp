@@ -33,7 +33,7 @@
 namespace fx_test {
 namespace {
 
-constexpr int64_t kSecond = 10000000;
+constexpr int64_t kVideoFxPanesSecond = 10000000;
 
 // The part of IUnknown every test object shares.
 template <typename Interface>
@@ -368,7 +368,7 @@ class VideoFxPaneTest : public PlugInTreeTest {
     host_ = CreateWindowExW(0, TestWindowClass(), L"Video FX", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 600, 400,
                             nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
     ASSERT_TRUE(SUCCEEDED(Project_AddTrack(&video_, project, QZTRACK_VIDEO, -1, nullptr, FALSE)));
-    ASSERT_EQ(Track_AddEvent(&event_, project, video_, 0, 5 * kSecond), S_OK);
+    ASSERT_EQ(Track_AddEvent(&event_, project, video_, 0, 5 * kVideoFxPanesSecond), S_OK);
   }
   void TearDown() override {
     if (host_) DestroyWindow(host_);
@@ -802,9 +802,9 @@ TEST_F(VideoFxPaneTest, KeyframeLanesAreSentEditedAndCopiedBetweenInstancesOfOne
   const size_t keysBefore = lane.keys.size();
   // Two keyframes, each its own step, at the times the control gave.
   int32_t steps = Steps();
-  EXPECT_EQ(Owner()->AddParamKeyframe(0, 0, 1 * kSecond), S_OK);
-  EXPECT_EQ(Owner()->AddParamKeyframe(0, 0, 2 * kSecond), S_OK);
-  EXPECT_EQ(Owner()->AddParamKeyframe(9, 0, kSecond), E_FAIL);
+  EXPECT_EQ(Owner()->AddParamKeyframe(0, 0, 1 * kVideoFxPanesSecond), S_OK);
+  EXPECT_EQ(Owner()->AddParamKeyframe(0, 0, 2 * kVideoFxPanesSecond), S_OK);
+  EXPECT_EQ(Owner()->AddParamKeyframe(9, 0, kVideoFxPanesSecond), E_FAIL);
   EXPECT_EQ(Steps(), steps + 2);
   ASSERT_EQ(sent.lanes.at(0)[0].keys.size(), keysBefore + 2);
   auto keyIndexAt = [&](int64_t t) {
@@ -813,7 +813,7 @@ TEST_F(VideoFxPaneTest, KeyframeLanesAreSentEditedAndCopiedBetweenInstancesOfOne
       if (keys[i].first == t) return static_cast<int>(i);
     return -1;
   };
-  const int second = keyIndexAt(2 * kSecond);
+  const int second = keyIndexAt(2 * kVideoFxPanesSecond);
   ASSERT_GE(second, 0);
   // A value set in the bracket the control opens: one step for the bracket.
   steps = Steps();
@@ -826,8 +826,8 @@ TEST_F(VideoFxPaneTest, KeyframeLanesAreSentEditedAndCopiedBetweenInstancesOfOne
   EXPECT_DOUBLE_EQ(values[0], 0.25);
   // Copied to the clipboard under the plug-in's format and pasted into the
   // second instance 3 s later: the spacing is kept.
-  const int first = keyIndexAt(1 * kSecond);
-  ASSERT_EQ(Owner()->BeginCopyKeyframes(0, 2, 1 * kSecond, TRUE), S_OK);
+  const int first = keyIndexAt(1 * kVideoFxPanesSecond);
+  ASSERT_EQ(Owner()->BeginCopyKeyframes(0, 2, 1 * kVideoFxPanesSecond, TRUE), S_OK);
   EXPECT_EQ(Owner()->CopyKeyframe(0, 0, first), S_OK);
   EXPECT_EQ(Owner()->CopyKeyframe(0, 0, second), S_OK);
   EXPECT_EQ(Owner()->EndCopyKeyframes(), S_OK);
@@ -835,7 +835,7 @@ TEST_F(VideoFxPaneTest, KeyframeLanesAreSentEditedAndCopiedBetweenInstancesOfOne
   EXPECT_EQ(Owner()->CanPasteKeyframes(1, &can), S_OK);
   EXPECT_TRUE(can);
   steps = Steps();
-  EXPECT_EQ(Owner()->PasteKeyframes(1, 4 * kSecond), S_OK);
+  EXPECT_EQ(Owner()->PasteKeyframes(1, 4 * kVideoFxPanesSecond), S_OK);
   EXPECT_EQ(Steps(), steps + 1);
   CVideoPluginInstance* target = event_->video.fxChain->GetAt(1);
   std::vector<int64_t> times;
@@ -844,8 +844,8 @@ TEST_F(VideoFxPaneTest, KeyframeLanesAreSentEditedAndCopiedBetweenInstancesOfOne
     target->GetParamKeyInfo(0, k, &t, nullptr);
     times.push_back(t);
   }
-  EXPECT_NE(std::find(times.begin(), times.end(), 4 * kSecond), times.end());
-  EXPECT_NE(std::find(times.begin(), times.end(), 5 * kSecond), times.end());
+  EXPECT_NE(std::find(times.begin(), times.end(), 4 * kVideoFxPanesSecond), times.end());
+  EXPECT_NE(std::find(times.begin(), times.end(), 5 * kVideoFxPanesSecond), times.end());
   // Another plug-in's instance is not offered these keyframes.
   const VideoPlugInDescriptor* wipe = VideoPlugInList_Get()->FindById(L"{Plume:net.tavro.test.wipe}", kVideoPlugInKindTransition);
   HRESULT hr = E_FAIL;

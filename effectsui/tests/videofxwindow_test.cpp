@@ -57,7 +57,7 @@ class ScopedCtrl {
 };
 
 
-constexpr int64_t kSecond = 10000000;
+constexpr int64_t kVideoFxWindowSecond = 10000000;
 const wchar_t kInvertId[] = L"{Plume:net.tavro.test.invert}";
 
 // Picks the invert filter `count` times in the chooser (clicked and added
@@ -81,13 +81,13 @@ class InvertChooser {
 };
 
 std::wstring g_helpShown;
-HRESULT RecordHelp(HWND, const wchar_t* path, int) {
+HRESULT VideoFxWindowRecordHelp(HWND, const wchar_t* path, int) {
   g_helpShown = path;
   return S_OK;
 }
 struct RecordingHelp final : IFxHelpViewer {
   HRESULT Open(HWND owner, const wchar_t* path, BOOL, UINT, DWORD context) override {
-    return RecordHelp(owner, path, static_cast<int>(context));
+    return VideoFxWindowRecordHelp(owner, path, static_cast<int>(context));
   }
 } g_recordingHelp;
 
@@ -119,7 +119,7 @@ class VideoFxWindowTest : public FxChainTest {
     ModelServices_SetFxWindows(FxWindows_ModelService());
     FxHelp_InstallViewer(&g_recordingHelp);
     ASSERT_TRUE(SUCCEEDED(Project_AddTrack(&video, project, QZTRACK_VIDEO, -1, nullptr, FALSE)));
-    ASSERT_EQ(Track_AddEvent(&event, project, video, 2 * kSecond, 10 * kSecond), S_OK);
+    ASSERT_EQ(Track_AddEvent(&event, project, video, 2 * kVideoFxWindowSecond, 10 * kVideoFxWindowSecond), S_OK);
   }
   void TearDown() override {
     VideoFxView_Close();
@@ -261,13 +261,13 @@ TEST_F(VideoFxWindowTest, TheEventFxButtonOpensTheChooserOnAnEmptyChainAndShowsT
 
 TEST_F(VideoFxWindowTest, TypingAParameterChangesTheRenderedFrameAsOneStep) {
   OpenOnEvent();
-  const std::vector<uint8_t> before = Render(kSecond);
-  EXPECT_EQ(before, InvertExpected(MixAt(kSecond)));
+  const std::vector<uint8_t> before = Render(kVideoFxWindowSecond);
+  EXPECT_EQ(before, InvertExpected(MixAt(kVideoFxWindowSecond)));
   const int32_t steps = Steps();
 
   Type(MixEdit(), L"0.25");
-  EXPECT_DOUBLE_EQ(MixAt(kSecond), 0.25);
-  const std::vector<uint8_t> after = Render(kSecond);
+  EXPECT_DOUBLE_EQ(MixAt(kVideoFxWindowSecond), 0.25);
+  const std::vector<uint8_t> after = Render(kVideoFxWindowSecond);
   EXPECT_EQ(after, InvertExpected(0.25));
   EXPECT_NE(after, before);
   ASSERT_EQ(Steps(), steps + 1);
@@ -275,7 +275,7 @@ TEST_F(VideoFxWindowTest, TypingAParameterChangesTheRenderedFrameAsOneStep) {
 
   // The same parameter changed again joins that step.
   Type(MixEdit(), L"0.5");
-  EXPECT_EQ(Render(kSecond), InvertExpected(0.5));
+  EXPECT_EQ(Render(kVideoFxWindowSecond), InvertExpected(0.5));
   EXPECT_EQ(Steps(), steps + 1);
   // Text that is no value puts the value back and changes nothing.
   Type(MixEdit(), L"abc");
@@ -285,9 +285,9 @@ TEST_F(VideoFxWindowTest, TypingAParameterChangesTheRenderedFrameAsOneStep) {
   EXPECT_STREQ(shown, L"0.5");
 
   Undo();
-  EXPECT_EQ(Render(kSecond), before);
+  EXPECT_EQ(Render(kVideoFxWindowSecond), before);
   Redo();
-  EXPECT_EQ(Render(kSecond), InvertExpected(0.5));
+  EXPECT_EQ(Render(kVideoFxWindowSecond), InvertExpected(0.5));
 }
 
 TEST_F(VideoFxWindowTest, EveryChangeAdvancesThePlugInsRevisionButARefusedValueDoesNot) {
@@ -300,7 +300,7 @@ TEST_F(VideoFxWindowTest, EveryChangeAdvancesThePlugInsRevisionButARefusedValueD
   EXPECT_EQ(instance->revision, start + 2);
   Type(MixEdit(), L"half");
   EXPECT_EQ(instance->revision, start + 2);
-  EXPECT_DOUBLE_EQ(MixAt(kSecond), 0.5);
+  EXPECT_DOUBLE_EQ(MixAt(kVideoFxWindowSecond), 0.5);
 }
 
 TEST_F(VideoFxWindowTest, ACaptionDoubleClickSizesTheWindowToItsPage) {
@@ -401,11 +401,11 @@ TEST_F(VideoFxWindowTest, KeyframesAreAddedMovedCopiedAndDeletedInTheStripAndFra
   Type(MixEdit(), L"0");
   const int32_t steps = Steps();
   // A double-click at 4 s adds a keyframe there.
-  StripMouse(WM_LBUTTONDBLCLK, KeyX(4 * kSecond), KeyY(0), MK_LBUTTON);
-  StripMouse(WM_LBUTTONUP, KeyX(4 * kSecond), KeyY(0));
+  StripMouse(WM_LBUTTONDBLCLK, KeyX(4 * kVideoFxWindowSecond), KeyY(0), MK_LBUTTON);
+  StripMouse(WM_LBUTTONUP, KeyX(4 * kVideoFxWindowSecond), KeyY(0));
   std::vector<int64_t> times = KeyTimes();
   ASSERT_EQ(times.size(), 2u);
-  EXPECT_NEAR(static_cast<double>(times[1]), 4.0 * kSecond, static_cast<double>(KeyframeStrip_HalfRowDuration(View().strip)));
+  EXPECT_NEAR(static_cast<double>(times[1]), 4.0 * kVideoFxWindowSecond, static_cast<double>(KeyframeStrip_HalfRowDuration(View().strip)));
   EXPECT_EQ(Steps(), steps + 1);
   EXPECT_EQ(NewestStep(), L"Invert Keyframe");
   // At that keyframe the mix becomes 1: frames between the two follow the curve.
@@ -428,11 +428,11 @@ TEST_F(VideoFxWindowTest, KeyframesAreAddedMovedCopiedAndDeletedInTheStripAndFra
   StripMouse(WM_MOUSEMOVE, KeyX(times[1]), KeyY(0));
   StripMouse(WM_LBUTTONDOWN, KeyX(times[1]), KeyY(0), MK_LBUTTON);
   for (int step = 1; step <= 4; ++step)
-    StripMouse(WM_MOUSEMOVE, KeyX(times[1]) + (KeyX(6 * kSecond) - KeyX(times[1])) * step / 4, KeyY(0), MK_LBUTTON);
-  StripMouse(WM_LBUTTONUP, KeyX(6 * kSecond), KeyY(0));
+    StripMouse(WM_MOUSEMOVE, KeyX(times[1]) + (KeyX(6 * kVideoFxWindowSecond) - KeyX(times[1])) * step / 4, KeyY(0), MK_LBUTTON);
+  StripMouse(WM_LBUTTONUP, KeyX(6 * kVideoFxWindowSecond), KeyY(0));
   times = KeyTimes();
   ASSERT_EQ(times.size(), 2u);
-  EXPECT_NEAR(static_cast<double>(times[1]), 6.0 * kSecond, static_cast<double>(KeyframeStrip_HalfRowDuration(View().strip)));
+  EXPECT_NEAR(static_cast<double>(times[1]), 6.0 * kVideoFxWindowSecond, static_cast<double>(KeyframeStrip_HalfRowDuration(View().strip)));
   EXPECT_DOUBLE_EQ(MixAt(times[1]), 1.0);
   EXPECT_EQ(Render(times[1]), InvertExpected(1.0));
   EXPECT_EQ(Steps(), beforeMove + 1);
@@ -445,7 +445,7 @@ TEST_F(VideoFxWindowTest, KeyframesAreAddedMovedCopiedAndDeletedInTheStripAndFra
     // On the clipboard under the plug-in's own format: only the same plug-in takes them.
     EXPECT_TRUE(IsClipboardFormatAvailable(
         RegisterClipboardFormatW(L"Ulvo Tavro Video FX Keyframes {Plume:net.tavro.test.invert}")));
-    SetCursor(8 * kSecond);
+    SetCursor(8 * kVideoFxWindowSecond);
     StripKey('V');
   }
   times = KeyTimes();
@@ -506,7 +506,7 @@ TEST_F(VideoFxWindowTest, ARemovedTrackTakesItsOwnAndItsEventsChainsOutOfTheWind
     QZTRACK* other = nullptr;
     ASSERT_TRUE(SUCCEEDED(Project_AddTrack(&other, project, QZTRACK_VIDEO, -1, nullptr, FALSE)));
     QZEVENT* kept = nullptr;
-    ASSERT_EQ(Track_AddEvent(&kept, project, other, 0, 2 * kSecond), S_OK);
+    ASSERT_EQ(Track_AddEvent(&kept, project, other, 0, 2 * kVideoFxWindowSecond), S_OK);
     const VideoFxTarget target{k.kind, k.ofEvent ? static_cast<void*>(event) : static_cast<void*>(video), -1};
     ASSERT_EQ(VideoFxWindow_OpenTarget(&target, 0), S_OK);
     ASSERT_EQ(Project_RemoveTrack(project, other, 0), S_OK);
@@ -516,7 +516,7 @@ TEST_F(VideoFxWindowTest, ARemovedTrackTakesItsOwnAndItsEventsChainsOutOfTheWind
     EXPECT_EQ(View().tabs, 0);
     // The next case opens on a track of its own.
     ASSERT_TRUE(SUCCEEDED(Project_AddTrack(&video, project, QZTRACK_VIDEO, -1, nullptr, FALSE)));
-    ASSERT_EQ(Track_AddEvent(&event, project, video, 2 * kSecond, 10 * kSecond), S_OK);
+    ASSERT_EQ(Track_AddEvent(&event, project, video, 2 * kVideoFxWindowSecond, 10 * kVideoFxWindowSecond), S_OK);
   }
 }
 
@@ -616,10 +616,10 @@ TEST_F(VideoFxWindowTest, ChangesMadeElsewhereShowAfterTheRefreshTimerAndTheWind
   instance->DeletePreset(kName);
 
   // The edit cursor moved on the timeline: the keyframe cursor follows, relative to the event.
-  int64_t at = event->start + 3 * kSecond;
+  int64_t at = event->start + 3 * kVideoFxWindowSecond;
   EXPECT_EQ(SendMessageW(frame, kMsgVideoFxCursorMoved, 0, reinterpret_cast<LPARAM>(&at)), 1);
-  EXPECT_EQ(VideoFxView_CursorTime(), 3 * kSecond);
-  at = event->start - kSecond;
+  EXPECT_EQ(VideoFxView_CursorTime(), 3 * kVideoFxWindowSecond);
+  at = event->start - kVideoFxWindowSecond;
   SendMessageW(frame, kMsgVideoFxCursorMoved, 0, reinterpret_cast<LPARAM>(&at));
   EXPECT_EQ(VideoFxView_CursorTime(), 0);
 

@@ -21,8 +21,8 @@ namespace {
 // The job's title in the progress display ("... %s" takes the file name).
 constexpr UINT IDS_JOB_IMPORTING_AAF = 18200;
 
-bool RunningJobCancelled(void*) { return ModelJob_IsCancelled() != FALSE; }
-void RunningJobProgress(void*, int percent) { ModelJob_SetProgress(percent); }
+bool AafImportJobCancelled(void*) { return ModelJob_IsCancelled() != FALSE; }
+void AafImportJobProgress(void*, int percent) { ModelJob_SetProgress(percent); }
 
 struct AafJob {
   wchar_t path[MAX_PATH];
@@ -40,7 +40,7 @@ std::wstring FileNameOf(const wchar_t* path) {
   return slash == std::wstring::npos ? name : name.substr(slash + 1);
 }
 
-void Report(const AafJob& job, HRESULT hr) {
+void AafImportReport(const AafJob& job, HRESULT hr) {
   if (SUCCEEDED(hr) || hr == QZ_E_CANCELLED || !job.owner) return;
   QzErrorHandler_MsgBox(job.owner, MB_ICONERROR, IDS_AAF_IMPORT_FAILED, hr, job.path, 0);
 }
@@ -85,8 +85,8 @@ HRESULT ImportWork(void* context) {
     job->read = E_OUTOFMEMORY;
     return S_OK;
   }
-  job->importer->cancelled = &RunningJobCancelled;
-  job->importer->progress = &RunningJobProgress;
+  job->importer->cancelled = &AafImportJobCancelled;
+  job->importer->progress = &AafImportJobProgress;
   job->read = ReadFile(*job->importer);
   return job->read == QZ_E_CANCELLED ? QZ_E_CANCELLED : S_OK;
 }
@@ -112,7 +112,7 @@ HRESULT BuildAndFollowUp(const AafJob& job, HRESULT queued) {
 void ImportDone(void* context, HRESULT result) {
   AafJob* job = static_cast<AafJob*>(context);
   const HRESULT hr = BuildAndFollowUp(*job, result);
-  Report(*job, hr);
+  AafImportReport(*job, hr);
   delete job;
 }
 
@@ -137,7 +137,7 @@ HRESULT Queue(const wchar_t* path, QZPROJECT* project, HWND owner, AafAdoptProje
     job->importer.reset(new (std::nothrow) AAF::Importer(job->path, job->tempFolder));
     job->read = job->importer ? ReadFile(*job->importer) : E_OUTOFMEMORY;
     const HRESULT imported = BuildAndFollowUp(*job, S_OK);
-    Report(*job, imported);
+    AafImportReport(*job, imported);
     delete job;
     return imported;
   }

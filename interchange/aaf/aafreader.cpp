@@ -15,11 +15,11 @@ using aaf::Same;
 
 // Chains of mobs and nested operations stay far below this in real files;
 // a file that loops is cut here.
-constexpr int kMaxNesting = 32;
+constexpr int kAafReaderMaxNesting = 32;
 constexpr size_t kExtractPieceBytes = 2097152;
-constexpr double kFrameRateLimit = 99.0;
-constexpr wchar_t kPseudoPath[] = L"PseudoPath\\";
-constexpr wchar_t kLogSuffix[] = L".import.log";
+constexpr double kAafReaderFrameRateLimit = 99.0;
+constexpr wchar_t kAafReaderPseudoPath[] = L"PseudoPath\\";
+constexpr wchar_t kAafReaderLogSuffix[] = L".import.log";
 
 bool DataDef(const AafObject& o, GUID* id) { return o.WeakAuid(aaf::kPidComponentDataDef, id); }
 
@@ -36,7 +36,7 @@ bool IsSound(const AafObject* segment) {
   return segment && DataDef(*segment, &d) && IsSoundDef(d);
 }
 
-const std::vector<AafObject*>& Items(const AafObject* o, uint16_t pid) {
+const std::vector<AafObject*>& AafReaderItems(const AafObject* o, uint16_t pid) {
   static const std::vector<AafObject*> kNone;
   const std::vector<AafObject*>* list = o ? o->Collection(pid) : nullptr;
   return list ? *list : kNone;
@@ -44,14 +44,14 @@ const std::vector<AafObject*>& Items(const AafObject* o, uint16_t pid) {
 
 bool ReadMobId(const AafObject& o, uint16_t pid, MobId* id) { return o.MobId(pid, id->data()); }
 
-bool IsZero(const MobId& id) {
+bool AafReaderIsZero(const MobId& id) {
   return std::all_of(id.begin(), id.end(), [](uint8_t b) { return b == 0; });
 }
 
 bool IsTimeline(const AafObject* slot) { return slot && slot->Is(aaf::kTimelineMobSlot); }
 
 bool HasTimecodeSlot(const AafObject& mob) {
-  for (const AafObject* slot : Items(&mob, aaf::kPidSlots)) {
+  for (const AafObject* slot : AafReaderItems(&mob, aaf::kPidSlots)) {
     const AafObject* segment = slot->Strong(aaf::kPidSegment);
     if (segment && IsTimecodeSegment(*segment)) return true;
   }
@@ -64,14 +64,14 @@ bool FileExists(const std::wstring& path) {
 }
 
 std::wstring FirstLocatorPath(const AafObject* descriptor) {
-  const std::vector<AafObject*>& locators = Items(descriptor, aaf::kPidLocators);
+  const std::vector<AafObject*>& locators = AafReaderItems(descriptor, aaf::kPidLocators);
   if (locators.empty()) return {};
   std::wstring url;
   if (!locators[0]->String(aaf::kPidUrl, &url)) return {};
   return AafTime_UrlToPath(url);
 }
 
-std::string Narrow(const std::wstring& text) {
+std::string AafReaderNarrow(const std::wstring& text) {
   const int n = WideCharToMultiByte(CP_ACP, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
   std::string out(n > 0 ? static_cast<size_t>(n) : 0, '\0');
   if (n > 0) WideCharToMultiByte(CP_ACP, 0, text.c_str(), static_cast<int>(text.size()), out.data(), n, nullptr, nullptr);
@@ -140,14 +140,14 @@ Importer::Importer(const wchar_t* path, const wchar_t* tempFolder) : path_(path 
   const std::wstring folder = slash == std::wstring::npos ? std::wstring() : path_.substr(0, slash + 1);
   const std::wstring name = slash == std::wstring::npos ? path_ : path_.substr(slash + 1);
   // The log goes beside the file when its folder takes it.
-  const std::wstring here = folder + name + kLogSuffix;
+  const std::wstring here = folder + name + kAafReaderLogSuffix;
   log_ = CreateFileW(here.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_FLAG_RANDOM_ACCESS, nullptr);
   logBase_ = folder + name;
   if (log_ == INVALID_HANDLE_VALUE && tempFolder && tempFolder[0]) {
     std::wstring temp = tempFolder;
     if (temp.back() != L'\\') temp += L'\\';
     logBase_ = temp + name;
-    log_ = CreateFileW((logBase_ + kLogSuffix).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_FLAG_RANDOM_ACCESS,
+    log_ = CreateFileW((logBase_ + kAafReaderLogSuffix).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_FLAG_RANDOM_ACCESS,
                        nullptr);
   }
 }
@@ -158,7 +158,7 @@ Importer::~Importer() {
 
 void Importer::Log(const std::wstring& text) {
   if (log_ == INVALID_HANDLE_VALUE) return;
-  const std::string bytes = Narrow(text);
+  const std::string bytes = AafReaderNarrow(text);
   DWORD wrote = 0;
   WriteFile(log_, bytes.data(), static_cast<DWORD>(bytes.size()), &wrote, nullptr);
 }
@@ -168,11 +168,11 @@ HRESULT Importer::OpenFile() {
   if (FAILED(hr)) return hr;
   const AafObject* content = store_.Header()->Strong(aaf::kPidContent);
   if (!content) return CFB_E_CORRUPT;
-  for (const AafObject* mob : Items(content, aaf::kPidMobs)) {
+  for (const AafObject* mob : AafReaderItems(content, aaf::kPidMobs)) {
     MobId id{};
     if (ReadMobId(*mob, aaf::kPidMobId, &id)) mobs_.emplace(id, mob);
   }
-  for (const AafObject* data : Items(content, aaf::kPidEssenceDataSet)) {
+  for (const AafObject* data : AafReaderItems(content, aaf::kPidEssenceDataSet)) {
     MobId id{};
     if (ReadMobId(*data, aaf::kPidEssenceMobId, &id)) essence_.emplace(id, data);
   }
@@ -186,7 +186,7 @@ const AafObject* Importer::LookupMob(const MobId& id) const {
 
 std::wstring Importer::OperationName(const GUID& id) const {
   const AafObject* dictionary = store_.Header()->Strong(aaf::kPidDictionary);
-  for (const AafObject* def : Items(dictionary, aaf::kPidOperationDefs)) {
+  for (const AafObject* def : AafReaderItems(dictionary, aaf::kPidOperationDefs)) {
     GUID have{};
     std::wstring name;
     if (def->Auid(aaf::kPidDefId, &have) && Same(have, id) && def->String(aaf::kPidDefName, &name)) return name;
@@ -197,9 +197,9 @@ std::wstring Importer::OperationName(const GUID& id) const {
 }
 
 std::wstring Importer::FindLocatorBelow(const AafObject* mob, bool picture, int depth) const {
-  for (; mob && depth < kMaxNesting; ++depth) {
+  for (; mob && depth < kAafReaderMaxNesting; ++depth) {
     const AafObject* next = nullptr;
-    for (const AafObject* slot : Items(mob, aaf::kPidSlots)) {
+    for (const AafObject* slot : AafReaderItems(mob, aaf::kPidSlots)) {
       const AafObject* segment = slot->Strong(aaf::kPidSegment);
       if (!segment || IsPicture(segment) != picture) continue;
       MobId id{};
@@ -210,16 +210,16 @@ std::wstring Importer::FindLocatorBelow(const AafObject* mob, bool picture, int 
     if (!next || !next->Is(aaf::kSourceMob)) return {};
     const AafObject* descriptor = next->Strong(aaf::kPidEssenceDescription);
     if (!descriptor) return {};
-    if (!Items(descriptor, aaf::kPidLocators).empty()) return FirstLocatorPath(descriptor);
+    if (!AafReaderItems(descriptor, aaf::kPidLocators).empty()) return FirstLocatorPath(descriptor);
     mob = next;
   }
   return {};
 }
 
 std::wstring Importer::TapeNameBelow(const AafObject* mob, int depth) const {
-  for (; mob && depth < kMaxNesting; ++depth) {
+  for (; mob && depth < kAafReaderMaxNesting; ++depth) {
     const AafObject* next = nullptr;
-    for (const AafObject* slot : Items(mob, aaf::kPidSlots)) {
+    for (const AafObject* slot : AafReaderItems(mob, aaf::kPidSlots)) {
       const AafObject* segment = slot->Strong(aaf::kPidSegment);
       MobId id{};
       if (!segment || !segment->Is(aaf::kSourceClip) || !ReadMobId(*segment, aaf::kPidSourceId, &id)) return {};
@@ -243,14 +243,14 @@ bool Importer::Step(int half, size_t done, size_t count) {
 
 HRESULT Importer::ReadMasterMobs() {
   const AafObject* content = store_.Header()->Strong(aaf::kPidContent);
-  const auto& mobs = Items(content, aaf::kPidMobs);
+  const auto& mobs = AafReaderItems(content, aaf::kPidMobs);
   size_t done = 0;
   for (const AafObject* mob : mobs) {
     if (Step(0, done++, mobs.size())) return QZ_E_CANCELLED;
     if (!mob->Is(aaf::kMasterMob)) continue;
     MobId id{};
     if (!ReadMobId(*mob, aaf::kPidMobId, &id)) return CFB_E_CORRUPT;
-    if (Items(mob, aaf::kPidSlots).size() == 1 && EmbeddedAudio(*mob, id)) continue;
+    if (AafReaderItems(mob, aaf::kPidSlots).size() == 1 && EmbeddedAudio(*mob, id)) continue;
     std::vector<Source*> made;
     int channels = 0;
     if (FAILED(MasterToSources(*mob, id, &made, &channels))) {
@@ -278,7 +278,7 @@ HRESULT Importer::MasterToSources(const AafObject& master, const MobId& masterId
   if (!master.String(aaf::kPidMobName, &masterName)) return CFB_E_CORRUPT;
   std::vector<std::wstring> fileNames;
   int counter = 0;
-  for (const AafObject* slot : Items(&master, aaf::kPidSlots)) {
+  for (const AafObject* slot : AafReaderItems(&master, aaf::kPidSlots)) {
     if (!IsTimeline(slot)) continue;
     Rational rate;
     uint32_t slotId = 0;
@@ -298,7 +298,7 @@ HRESULT Importer::MasterToSources(const AafObject& master, const MobId& masterId
     std::wstring path;
     const AafObject* descriptor = nullptr;
     if (!referenced) {
-      path = kPseudoPath + masterName;
+      path = kAafReaderPseudoPath + masterName;
     } else {
       descriptor = referenced->Is(aaf::kSourceMob) ? referenced->Strong(aaf::kPidEssenceDescription) : nullptr;
       if (!descriptor) return CFB_E_CORRUPT;
@@ -307,7 +307,7 @@ HRESULT Importer::MasterToSources(const AafObject& master, const MobId& masterId
         const std::wstring deeper = FindLocatorBelow(referenced, picture, 0);
         if (!deeper.empty()) path = deeper;
       }
-      if (path.empty()) path = kPseudoPath + masterName;
+      if (path.empty()) path = kAafReaderPseudoPath + masterName;
     }
     slotPaths_[SlotKey{masterId, slotId}] = path;
     if (std::find(fileNames.begin(), fileNames.end(), path) != fileNames.end()) {
@@ -336,7 +336,7 @@ HRESULT Importer::MasterToSources(const AafObject& master, const MobId& masterId
     source->cur.origin = origin;
     if (referenced) {
       source->tapeName = TapeNameBelow(referenced, 0);
-      const std::vector<AafObject*>& refSlots = Items(referenced, aaf::kPidSlots);
+      const std::vector<AafObject*>& refSlots = AafReaderItems(referenced, aaf::kPidSlots);
       const AafObject* first = refSlots.empty() ? nullptr : refSlots[0]->Strong(aaf::kPidSegment);
       if (first) {
         const AafObject* firstClip = FindSourceClip(nullptr, first, nullptr, nullptr, 0);
@@ -378,7 +378,7 @@ HRESULT Importer::MasterToSources(const AafObject& master, const MobId& masterId
 
 bool Importer::EmbeddedAudio(const AafObject& master, const MobId& masterId) {
   const AafObject* slot = nullptr;
-  for (const AafObject* s : Items(&master, aaf::kPidSlots))
+  for (const AafObject* s : AafReaderItems(&master, aaf::kPidSlots))
     if (!IsPicture(s->Strong(aaf::kPidSegment))) {
       slot = s;
       break;
@@ -448,11 +448,11 @@ bool Importer::EmbeddedAudio(const AafObject& master, const MobId& masterId) {
 
 const AafObject* Importer::FindSourceClip(Walk* w, const AafObject* segment, TrackItem* clip, const Track* track,
                                           int depth) {
-  for (; segment && depth < kMaxNesting; ++depth) {
+  for (; segment && depth < kAafReaderMaxNesting; ++depth) {
     if (segment->Is(aaf::kSourceClip)) return segment;
     if (segment->Is(aaf::kSequence)) {
       const AafObject* next = nullptr;
-      for (const AafObject* c : Items(segment, aaf::kPidComponents))
+      for (const AafObject* c : AafReaderItems(segment, aaf::kPidComponents))
         if (c->Is(aaf::kSourceClip) || c->Is(aaf::kOperationGroup)) {
           next = c;
           break;
@@ -461,17 +461,17 @@ const AafObject* Importer::FindSourceClip(Walk* w, const AafObject* segment, Tra
       continue;
     }
     if (segment->Is(aaf::kEssenceGroup)) {
-      const std::vector<AafObject*>& choices = Items(segment, aaf::kPidChoices);
+      const std::vector<AafObject*>& choices = AafReaderItems(segment, aaf::kPidChoices);
       segment = choices.empty() ? nullptr : choices[0];
       continue;
     }
     if (segment->Is(aaf::kOperationGroup)) {
-      const std::vector<AafObject*>& inputs = Items(segment, aaf::kPidInputSegments);
+      const std::vector<AafObject*>& inputs = AafReaderItems(segment, aaf::kPidInputSegments);
       const AafObject* found = nullptr;
       for (size_t i = 0; i < inputs.size() && !found; ++i) {
         if (inputs[i]->Is(aaf::kSourceClip)) found = inputs[i];
         else if (i + 1 == inputs.size() && inputs[i]->Is(aaf::kSequence)) {
-          const std::vector<AafObject*>& parts = Items(inputs[i], aaf::kPidComponents);
+          const std::vector<AafObject*>& parts = AafReaderItems(inputs[i], aaf::kPidComponents);
           if (!parts.empty() && parts[0]->Is(aaf::kSourceClip)) found = parts[0];
         }
       }

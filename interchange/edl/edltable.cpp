@@ -32,8 +32,8 @@ constexpr const char* kColumns[kEdlTableColumns] = {
     "FadeTimeIn",  "FadeTimeOut",  "SustainGain", "CurveIn",   "GainIn",    "CurveOut",  "GainOut",    "Layer",
     "Color",       "CurveInR",     "CurveOutR",  "PlayPitch",  "LockPitch", "FirstChannel", "Channels"};
 constexpr double kUnitsPerMillisecond = 10000.0;
-constexpr uint32_t kStretchMethodShift = 2;
-constexpr uint32_t kStretchLockPitch = 0x2;
+constexpr uint32_t kEdlTableStretchMethodShift = 2;
+constexpr uint32_t kEdlTableStretchLockPitch = 0x2;
 
 std::string Ansi(const std::wstring& text) {
   if (text.empty()) return {};
@@ -82,7 +82,7 @@ std::string RowText(int id, int trackNumber, const QZEVENT* event) {
   const QZFADERECORD& fade = event->fade;
   std::string row = Format("%i; %i; %.4f; %.4f; %f; ", id, trackNumber, Ms(event->start), Ms(event->length), event->rate);
   row += Format("%s; %s; %d; %s; %s; ", EdlText_BoolWord(event->flags & QZEVENT_F_LOCKED),
-                EdlText_BoolWord(event->flags & QZEVENT_F_NORMALIZE), audio ? static_cast<int>((stretch >> kStretchMethodShift) & 3) : 0,
+                EdlText_BoolWord(event->flags & QZEVENT_F_NORMALIZE), audio ? static_cast<int>((stretch >> kEdlTableStretchMethodShift) & 3) : 0,
                 EdlText_BoolWord(event->flags & QZEVENT_F_LOOP), EdlText_BoolWord(event->flags & QZEVENT_F_EXTENTS));
   row += audio ? "AUDIO; " : video ? "VIDEO; " : "; ";
   row += "\"" + Ansi(path) + "\"";
@@ -91,7 +91,7 @@ std::string RowText(int id, int trackNumber, const QZEVENT* event) {
                 fade.curves[0], 0.0, fade.curves[1], 0.0);
   row += Format("%i; %i; ", 0, event->persistedWord);
   row += Format("%i; %i; ", fade.curves[2], fade.curves[3]);
-  row += Format("%f; %s", audio ? event->audio.pitch : 0.0, EdlText_BoolWord(audio && (stretch & kStretchLockPitch)));
+  row += Format("%f; %s", audio ? event->audio.pitch : 0.0, EdlText_BoolWord(audio && (stretch & kEdlTableStretchLockPitch)));
   row += Format("; %d; %d\r\n", audio ? take->firstChannel : 0, audio ? take->channelCount : 0);
   return row;
 }

@@ -22,7 +22,7 @@ const IID IID_IQzMidiPortUse = {0x3f6b0c2e, 0x8d41, 0x4a7b, {0xb5, 0xe9, 0x0c, 0
 
 namespace {
 
-HRESULT CopyName(const wchar_t* name, wchar_t* buffer, int capacity) {
+HRESULT MidiPortsCopyName(const wchar_t* name, wchar_t* buffer, int capacity) {
   if (!buffer) return E_POINTER;
   if (capacity <= 0) return E_INVALIDARG;
   lstrcpynW(buffer, name, capacity);
@@ -43,7 +43,7 @@ class PortUse final : public IQzMidiPortUse {
   HRESULT STDMETHODCALLTYPE GetText(int32_t which, wchar_t* buffer, int capacity) override {
     if (which < kMidiPortFirstName || which > kMidiPortLabel) return E_INVALIDARG;
     EnterCriticalSection(&lock_);
-    const HRESULT hr = CopyName(texts_[which], buffer, capacity);
+    const HRESULT hr = MidiPortsCopyName(texts_[which], buffer, capacity);
     LeaveCriticalSection(&lock_);
     return hr;
   }
@@ -86,7 +86,7 @@ class DevicePort final : public IQzMidiPort, public QzMidiRecordHolder, private 
   ULONG STDMETHODCALLTYPE Release() override { return Drop(); }
   int32_t STDMETHODCALLTYPE GetType() override { return type_; }
   HRESULT STDMETHODCALLTYPE GetName(wchar_t* buffer, int capacity) override {
-    return CopyName(name_, buffer, capacity);
+    return MidiPortsCopyName(name_, buffer, capacity);
   }
   HRESULT STDMETHODCALLTYPE GetSoftSynth(IQzSoftSynth** synth) override {
     if (synth) *synth = nullptr;
@@ -172,7 +172,7 @@ class SoftSynth final : public IQzSoftSynth, public IQzSoftSynthPort, private Qz
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE GetName(wchar_t* buffer, int capacity) override {
-    return CopyName(name_, buffer, capacity);
+    return MidiPortsCopyName(name_, buffer, capacity);
   }
   int32_t STDMETHODCALLTYPE GetType() override { return kMidiPortSoftSynth; }
   HRESULT STDMETHODCALLTYPE GetSoftSynth(IQzSoftSynth** synth) override {
@@ -205,7 +205,7 @@ class SubPort final : public IQzMidiPort, private QzRefCounted {
   ULONG STDMETHODCALLTYPE Release() override { return Drop(); }
   int32_t STDMETHODCALLTYPE GetType() override { return kMidiPortSoftSynth; }
   HRESULT STDMETHODCALLTYPE GetName(wchar_t* buffer, int capacity) override {
-    return CopyName(name_, buffer, capacity);
+    return MidiPortsCopyName(name_, buffer, capacity);
   }
   HRESULT STDMETHODCALLTYPE GetSoftSynth(IQzSoftSynth** synth) override {
     if (!synth) return E_POINTER;

@@ -21,7 +21,7 @@ const IID IID_IQzInternalTransport = {0x26014346, 0xD5D1, 0x11D0, {0x96, 0xDB, 0
 
 namespace {
 
-using Lock = QzSectionLock;
+using TransportClockLock = QzSectionLock;
 
 constexpr uint32_t kExternalStartStatus = 0xAC000000u;
 // How far back a punch-in that came while a block was being planned reads
@@ -110,7 +110,7 @@ class TransportClock final : public IQzInternalTransport, public IQzMidiInputLis
   void SetClient(QzTransportCallback callback, void* context) {
     std::unique_ptr<ClientRecord> record(new (std::nothrow) ClientRecord{callback, context});
     if (!record) return;
-    Lock lock(lock_);
+    TransportClockLock lock(lock_);
     client_.store(record.get());
     clientRecords_.push_back(std::move(record));
   }
@@ -160,7 +160,7 @@ class TransportClock final : public IQzInternalTransport, public IQzMidiInputLis
     const uint32_t old = Transport_GetSampleRate();
     if (rate == old) return S_OK;
     {
-      Lock lock(lock_);
+      TransportClockLock lock(lock_);
       if (RunsLocked() || asked_.previewStart || previewStarting_.load() || publishedPreview_.load() >= 0)
         return S_FALSE;
     }
@@ -190,7 +190,7 @@ class TransportClock final : public IQzInternalTransport, public IQzMidiInputLis
   HRESULT Start(uint32_t status, int64_t position, uint32_t /*format*/) override {
     // The mixer's nodes as they stand when the run is asked for.
     const QzMixerNodeLayout layout = QzMixerNodeLayout_OfActiveMixer();
-    Lock lock(lock_);
+    TransportClockLock lock(lock_);
     asked_.startLayout = lastLayout_ = layout;
     asked_.start = true;
     asked_.startCued = false;
@@ -201,7 +201,7 @@ class TransportClock final : public IQzInternalTransport, public IQzMidiInputLis
   }
 
   HRESULT Stop(uint32_t status) override {
-    Lock lock(lock_);
+    TransportClockLock lock(lock_);
     const bool runs = RunsOrStarts();
     if (!runs && !asked_.start) return S_FALSE;
     if (asked_.start && !runs) {
@@ -217,7 +217,7 @@ class TransportClock final : public IQzInternalTransport, public IQzMidiInputLis
 
   HRESULT Cue(uint32_t status, int64_t start, int64_t end, uint32_t /*format*/, const QzTransportLoop* loop) override {
     const QzMixerNodeLayout layout = QzMixerNodeLayout_OfActiveMixer();
-    Lock lock(lock_);
+    TransportClockLock lock(lock_);
     if (end >= 0) end_ = end;
     if (loop) loop_ = *loop;
     if (start >= 0) {
@@ -241,7 +241,7 @@ class TransportClock final : public IQzInternalTransport, public IQzMidiInputLis
   }
 
   HRESULT RecordStop(uint32_t status, int64_t /*position*/) override {
-    Lock lock(lock_);
+    TransportClockLock lock(lock_);
     if (!RunsOrStarts()) return S_FALSE;
     asked_.recordStop = true;
     if (!(status & QZTS_PLAYBACK)) {
@@ -268,19 +268,19 @@ class TransportClock final : public IQzInternalTransport, public IQzMidiInputLis
     return recording ? 1.0 : scrub_.load() ? scrubSpeed_.load() : rate_.load();
   }
   HRESULT SetEnd(int64_t end) override {
-    Lock lock(lock_);
+    TransportClockLock lock(lock_);
     end_ = end < 0 ? QZT_NO_END : end;
     return S_OK;
   }
   HRESULT SetLoop(const QzTransportLoop* loop) override {
     if (!loop) return E_POINTER;
-    Lock lock(lock_);
+    TransportClockLock lock(lock_);
     loop_ = *loop;
     return S_OK;
   }
   HRESULT GetLoop(QzTransportLoop* loop) override {
     if (!loop) return E_POINTER;
-    Lock lock(lock_);
+    TransportClockLock lock(lock_);
     *loop = loop_;
     return S_OK;
   }
@@ -291,12 +291,12 @@ class TransportClock final : public IQzInternalTransport, public IQzMidiInputLis
       *position = Transport_SamplesToTime(timeline_);
       return S_OK;
     }
-    Lock lock(lock_);
+    TransportClockLock lock(lock_);
     *position = NextTimeLocked();
     return S_OK;
   }
   HRESULT SetPosition(int64_t position) override {
-    Lock lock(lock_);
+    TransportClockLock lock(lock_);
     if (RunsOrStarts()) return S_FALSE;
     asked_.move = true;
     asked_.moveCued = false;
@@ -304,7 +304,7 @@ class TransportClock final : public IQzInternalTransport, public IQzMidiInputLis
     return S_OK;
   }
   HRESULT SetScrub(BOOL on) override {
-    Lock lock(lock_);
+    TransportClockLock lock(lock_);
     scrubSpeed_.store(0);
     scrub_.store(on != FALSE);
     return S_OK;
@@ -316,7 +316,7 @@ class TransportClock final : public IQzInternalTransport, public IQzMidiInputLis
   }
 
   HRESULT PreviewStart(uint32_t status, int64_t position) override {
-    Lock lock(lock_);
+    TransportClockLock lock(lock_);
     asked_.previewStart = true;
     asked_.previewStop = false;
     asked_.previewStartStatus = status;
@@ -324,7 +324,7 @@ class TransportClock final : public IQzInternalTransport, public IQzMidiInputLis
     return S_OK;
   }
   HRESULT PreviewStop(uint32_t status) override {
-    Lock lock(lock_);
+    TransportClockLock lock(lock_);
     if (publishedPreview_.load() < 0 && !previewStarting_.load() && !asked_.previewStart) return S_FALSE;
     // A start not yet taken up is still reported, then stopped at once: every
     // start request ends in a start and a stop event.
@@ -333,7 +333,7 @@ class TransportClock final : public IQzInternalTransport, public IQzMidiInputLis
     return S_OK;
   }
   HRESULT PreviewUpdateRange(int64_t start, int64_t end, const QzTransportLoop* loop) override {
-    Lock lock(lock_);
+    TransportClockLock lock(lock_);
     if (loop) previewLoop_ = *loop;
     previewEnd_ = end < 0 ? QZT_NO_END : end;
     asked_.previewRange = true;
@@ -342,13 +342,13 @@ class TransportClock final : public IQzInternalTransport, public IQzMidiInputLis
     return S_OK;
   }
   HRESULT SetPreviewEnd(int64_t end) override {
-    Lock lock(lock_);
+    TransportClockLock lock(lock_);
     previewEnd_ = end < 0 ? QZT_NO_END : end;
     return S_OK;
   }
   HRESULT SetPreviewLoop(const QzTransportLoop* loop) override {
     if (!loop) return E_POINTER;
-    Lock lock(lock_);
+    TransportClockLock lock(lock_);
     previewLoop_ = *loop;
     return S_OK;
   }
@@ -376,12 +376,12 @@ class TransportClock final : public IQzInternalTransport, public IQzMidiInputLis
   }
 
   HRESULT CanEnableSync(uint32_t kind) {
-    Lock lock(lock_);
+    TransportClockLock lock(lock_);
     if (kind != QZT_SYNC_TIMECODE || IsEqualGUID(syncSettings_.inputPort, GUID{})) return QZ_S_SYNC_UNAVAILABLE;
     return S_OK;
   }
   HRESULT EnableSync(BOOL on) {
-    Lock lock(lock_);
+    TransportClockLock lock(lock_);
     if (on && IsEqualGUID(syncSettings_.inputPort, GUID{})) return QZ_S_SYNC_UNAVAILABLE;
     follower_.Listen(on != FALSE);
     SyncChangedLocked();
@@ -394,13 +394,13 @@ class TransportClock final : public IQzInternalTransport, public IQzMidiInputLis
   }
   HRESULT GetSyncSettings(QzSyncSettings* settings) {
     if (!settings) return E_POINTER;
-    Lock lock(lock_);
+    TransportClockLock lock(lock_);
     *settings = syncSettings_;
     return S_OK;
   }
   HRESULT SetSyncSettings(const QzSyncSettings* settings, const GUID* port) {
     if (!settings) return E_POINTER;
-    Lock lock(lock_);
+    TransportClockLock lock(lock_);
     syncSettings_ = *settings;
     syncSettings_.interfaceWord = 0;
     if (port) syncSettings_.inputPort = *port;
@@ -409,13 +409,13 @@ class TransportClock final : public IQzInternalTransport, public IQzMidiInputLis
     return S_OK;
   }
   void SetSyncTicksToTime(IQzSyncTicksToTime* convert) {
-    Lock lock(lock_);
+    TransportClockLock lock(lock_);
     follower_.SetTicksToTime(convert);
   }
   // After a stop the master caused: wait for it afresh, unless it already
   // started the transport again (or is about to).
   HRESULT ResumeListenForSync() {
-    Lock lock(lock_);
+    TransportClockLock lock(lock_);
     if (!follower_.Listening()) return S_FALSE;
     const bool driven = publishedRunning_.load() && publishedSyncDriven_.load();
     if (!driven && !asked_.startBySync && !starting_.load()) follower_.Relisten();
@@ -423,7 +423,7 @@ class TransportClock final : public IQzInternalTransport, public IQzMidiInputLis
     return S_OK;
   }
   HRESULT IncomingTimeCode(QzSmpteRecord* code) {
-    Lock lock(lock_);
+    TransportClockLock lock(lock_);
     return follower_.LastTimeCode(code) ? S_OK : S_FALSE;
   }
 
@@ -431,7 +431,7 @@ class TransportClock final : public IQzInternalTransport, public IQzMidiInputLis
   // follower, and the clock does what it decides.
   void MidiInput(const GUID& port, const BYTE* data, DWORD size) override { SyncInput(port, data, size); }
   void SyncInput(const GUID& port, const BYTE* data, DWORD size) {
-    Lock lock(lock_);
+    TransportClockLock lock(lock_);
     if (!follower_.Listening() || !IsEqualGUID(port, syncSettings_.inputPort)) return;
     const bool running = publishedRunning_.load();
     const bool driven = running && publishedSyncDriven_.load();
@@ -467,7 +467,7 @@ class TransportClock final : public IQzInternalTransport, public IQzMidiInputLis
 
   int64_t TimelineSample() {
     if (OnClockThread()) return timeline_;
-    Lock lock(lock_);
+    TransportClockLock lock(lock_);
     return asked_.move ? Transport_TimeToSamples(asked_.moveTime) : publishedTimeline_.load();
   }
   int64_t Blocks() const { return InterlockedCompareExchange64(const_cast<volatile LONG64*>(&blocks_), 0, 0); }
@@ -479,7 +479,7 @@ class TransportClock final : public IQzInternalTransport, public IQzMidiInputLis
   void SetPreviewSink(IQzTransportPreviewSink* sink) { preview_.store(sink); }
   void SetMonitorSink(IQzTransportMonitorSink* sink) { monitor_.store(sink); }
   void SetMonitorInputs(const int32_t* devices, uint32_t count) {
-    Lock lock(lock_);
+    TransportClockLock lock(lock_);
     monitorDeviceCount_ = 0;
     for (uint32_t i = 0; devices && i < count && monitorDeviceCount_ < QZTRANSPORT_MONITOR_INPUTS; ++i) {
       const int32_t device = devices[i];
@@ -492,7 +492,7 @@ class TransportClock final : public IQzInternalTransport, public IQzMidiInputLis
   void SetRecordSwitch(BOOL on) { recordSwitch_.store(on != FALSE); }
   BOOL RecordSwitch() { return recordSwitch_.load() ? TRUE : FALSE; }
   void SetCountIn(int64_t time) {
-    Lock lock(lock_);
+    TransportClockLock lock(lock_);
     countIn_ = time;
   }
   int64_t CountInSamples() { return OnClockThread() ? countInTotal_ : publishedCountIn_.load(); }
@@ -501,7 +501,7 @@ class TransportClock final : public IQzInternalTransport, public IQzMidiInputLis
   // without it leaves that much out, and the block that takes the punch up
   // reads it back first.
   int64_t SetPunchRecord(BOOL on) {
-    Lock lock(lock_);
+    TransportClockLock lock(lock_);
     const int64_t from = OnClockThread() ? timeline_ : Transport_TimeToSamples(NextTimeLocked());
     punchFrom_.store(from);
     punchRecord_.store(on != FALSE);
@@ -509,7 +509,7 @@ class TransportClock final : public IQzInternalTransport, public IQzMidiInputLis
   }
   // Tests: `work` runs holding the lock the transport's calls take.
   void RunUnderLock(void (*work)(void*), void* context) {
-    Lock lock(lock_);
+    TransportClockLock lock(lock_);
     work(context);
   }
 
@@ -550,7 +550,7 @@ class TransportClock final : public IQzInternalTransport, public IQzMidiInputLis
   // The clock's rate becomes `to`: what it keeps in samples of `from` is
   // taken to the same times (called while the output is closed).
   void Rescale(uint32_t from, uint32_t to) {
-    Lock lock(lock_);
+    TransportClockLock lock(lock_);
     const auto at = [&](int64_t samples) { return std::llround(double(samples) * to / from); };
     timeline_ = at(timeline_);
     previewSample_ = at(previewSample_);

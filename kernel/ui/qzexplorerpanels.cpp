@@ -37,7 +37,7 @@ constexpr Button kButtons[] = {
     {kExpCmdViews, L"Views", BTNS_BUTTON},
 };
 
-std::wstring TimeText(int64_t time) {
+std::wstring ExplorerPanelsTimeText(int64_t time) {
   const int64_t ms = time / (kTimeUnitsPerSecond / 1000);
   wchar_t text[32] = {};
   swprintf(text, 32, L"%lld:%02lld.%03lld", static_cast<long long>(ms / 60000), static_cast<long long>(ms / 1000 % 60),
@@ -78,7 +78,7 @@ void FillRegions(ExpControl* c) {
     item.iItem = static_cast<int>(i);
     item.pszText = const_cast<wchar_t*>(m.name);
     ListView_InsertItem(c->regions, &item);
-    std::wstring start = TimeText(m.position), length = m.region ? TimeText(m.length) : std::wstring();
+    std::wstring start = ExplorerPanelsTimeText(m.position), length = m.region ? ExplorerPanelsTimeText(m.length) : std::wstring();
     ListView_SetItemText(c->regions, static_cast<int>(i), 1, start.data());
     ListView_SetItemText(c->regions, static_cast<int>(i), 2, length.data());
   }

@@ -103,7 +103,7 @@ LRESULT OnKey(HWND window, FaderState* s, WPARAM key) {
   return 0;
 }
 
-void EndDrag(HWND window, FaderState* s) {
+void FaderEndDrag(HWND window, FaderState* s) {
   if (!s->dragging) return;
   s->dragging = false;
   if (GetCapture() == window) ReleaseCapture();
@@ -170,10 +170,10 @@ LRESULT CALLBACK FaderProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
       }
       return 0;
     case WM_LBUTTONUP:
-      EndDrag(window, s);
+      FaderEndDrag(window, s);
       return 0;
     case WM_CAPTURECHANGED:
-      if (reinterpret_cast<HWND>(lParam) != window) EndDrag(window, s);
+      if (reinterpret_cast<HWND>(lParam) != window) FaderEndDrag(window, s);
       return 0;
     case WM_KEYDOWN:
       if (OnKey(window, s, wParam) == 0) return 0;

@@ -13,7 +13,7 @@ constexpr int kGrooveHalf = 2;
 
 bool Inside(const RECT& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
 
-RECT ThumbRect(const QzSlider* s) {
+RECT SliderThumbRect(const QzSlider* s) {
   const int x = QzSlider_XOfValue(&s->rect, s->minimum, s->maximum, s->position);
   return RECT{x - kSliderThumbWidth / 2, s->rect.top, x + kSliderThumbWidth / 2, s->rect.bottom};
 }
@@ -121,7 +121,7 @@ void QzSlider_Draw(QzSlider* s, HDC dc) {
     RECT mark = {x, s->rect.top, x + 1, mid - kGrooveHalf};
     FillRect(dc, &mark, GetSysColorBrush(COLOR_BTNSHADOW));
   }
-  RECT thumb = ThumbRect(s);
+  RECT thumb = SliderThumbRect(s);
   // The skin's thumb when the owner gave one, else a plain raised thumb.
   if (QzThumbImage_Draw(dc, thumb, s->thumbs, s->dragging ? kThumbCellPressed : kThumbCellNormal)) return;
   HBRUSH face = CreateSolidBrush(s->face);
@@ -147,7 +147,7 @@ LRESULT QzSlider_Message(QzSlider* s, UINT message, WPARAM wParam, LPARAM lParam
     case kSliderMsgSetFace: s->face = static_cast<COLORREF>(wParam); return 0;
     case WM_LBUTTONDOWN: {
       if (!s->enabled || !Inside(s->rect, x, y)) return 0;
-      const RECT thumb = ThumbRect(s);
+      const RECT thumb = SliderThumbRect(s);
       if (Inside(thumb, x, y)) {
         s->dragging = TRUE;
         s->grabOffset = x - (thumb.left + thumb.right) / 2;

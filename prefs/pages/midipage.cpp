@@ -65,7 +65,7 @@ void PutBackDevices() {
   g_devices.clear();
 }
 
-uint8_t* FlagsOf(AppPrefs& w, bool output) { return output ? w.engine.midiOutEnabled : w.engine.midiInEnabled; }
+uint8_t* MidiPageFlagsOf(AppPrefs& w, bool output) { return output ? w.engine.midiOutEnabled : w.engine.midiInEnabled; }
 
 void Load(UINT id, wchar_t* text) { PageControls_LoadText(id, text, kTextChars); }
 
@@ -82,7 +82,7 @@ const std::wstring& ThruOf(int32_t number) {
 // The thru column of a port: an enabled output names its source, an enabled
 // input the first output it passes through to ("..." after it for more).
 void ThruColumn(const AppPrefs& w, bool output, const Port& port, wchar_t* text) {
-  const bool enabled = FlagsOf(const_cast<AppPrefs&>(w), output)[port.number] != 0;
+  const bool enabled = MidiPageFlagsOf(const_cast<AppPrefs&>(w), output)[port.number] != 0;
   ThruText(w, enabled, text);
   if (!enabled) return;
   if (output) {
@@ -91,7 +91,7 @@ void ThruColumn(const AppPrefs& w, bool output, const Port& port, wchar_t* text)
   }
   int routed = 0;
   for (const Port& o : PortsOf(TRUE, w.midiDriverType)) {
-    if (!FlagsOf(const_cast<AppPrefs&>(w), true)[o.number] || ThruOf(o.number) != port.name) continue;
+    if (!MidiPageFlagsOf(const_cast<AppPrefs&>(w), true)[o.number] || ThruOf(o.number) != port.name) continue;
     if (routed++ == 0) {
       lstrcpynW(text, o.name.c_str(), kTextChars);
     } else {
@@ -136,7 +136,7 @@ void SizeColumns(HWND list) {
   }
 }
 
-void FillList(HWND page, PrefsSheetContext* context, bool output) {
+void MidiPageFillList(HWND page, PrefsSheetContext* context, bool output) {
   AppPrefs& w = *context->work;
   HWND list = GetDlgItem(page, output ? IDC_MIDI_OUTPUTS : IDC_MIDI_INPUTS);
   context->initialising = 1;
@@ -153,7 +153,7 @@ void FillList(HWND page, PrefsSheetContext* context, bool output) {
     item.pszText = const_cast<wchar_t*>(port.name.c_str());
     item.lParam = port.number;
     const int at = ListView_InsertItem(list, &item);
-    const bool enabled = FlagsOf(w, output)[port.number] != 0;
+    const bool enabled = MidiPageFlagsOf(w, output)[port.number] != 0;
     if (output) DeviceColumn(port, text);
     else Load(IDS_MIDI_NONE, text);
     ListView_SetItemText(list, at, 1, text);
@@ -189,9 +189,9 @@ void RefreshThru(HWND page, PrefsSheetContext* context) {
   }
 }
 
-void FillAll(HWND page, PrefsSheetContext* context) {
-  FillList(page, context, true);
-  FillList(page, context, false);
+void MidiPageFillAll(HWND page, PrefsSheetContext* context) {
+  MidiPageFillList(page, context, true);
+  MidiPageFillList(page, context, false);
 }
 
 void OnItemChanged(HWND page, PrefsSheetContext* context, const NMLISTVIEW* change) {
@@ -202,8 +202,8 @@ void OnItemChanged(HWND page, PrefsSheetContext* context, const NMLISTVIEW* chan
   if (number < 0 || number >= kMidiPortFlagCount) return;
   const uint8_t flag = ((change->uNewState & LVIS_STATEIMAGEMASK) >> 12) == 2 ? 1 : 0;
   AppPrefs& w = *context->work;
-  if (FlagsOf(w, output)[number] == flag) return;
-  FlagsOf(w, output)[number] = flag;
+  if (MidiPageFlagsOf(w, output)[number] == flag) return;
+  MidiPageFlagsOf(w, output)[number] = flag;
   // An output switched off passes nothing through; an input switched off is nobody's source.
   if (!flag && output && size_t(number) < g_thru.size() && !g_thru[size_t(number)].empty()) {
     g_thru[size_t(number)].clear();
@@ -253,7 +253,7 @@ void OutputMenu(HWND page, PrefsSheetContext* context, const Port& output) {
   AppendMenuW(menu, MF_STRING | (current.empty() ? MF_CHECKED : 0), kMenuNone, text);
   Load(IDS_MIDI_NUMBERED_PORT, pattern);
   for (const Port& input : inputs) {
-    if (!FlagsOf(w, false)[input.number]) continue;
+    if (!MidiPageFlagsOf(w, false)[input.number]) continue;
     wsprintfW(text, pattern, input.number + 1, input.name.c_str());
     AppendMenuW(menu, MF_STRING | (current == input.name ? MF_CHECKED : 0), kMenuFirstPort + UINT(input.number), text);
   }
@@ -279,7 +279,7 @@ void InputMenu(HWND page, PrefsSheetContext* context, const Port& input) {
   wchar_t text[kTextChars], pattern[kTextChars];
   Load(IDS_MIDI_NUMBERED_PORT, pattern);
   for (const Port& output : outputs) {
-    if (!FlagsOf(w, true)[output.number]) continue;
+    if (!MidiPageFlagsOf(w, true)[output.number]) continue;
     wsprintfW(text, pattern, output.number + 1, output.name.c_str());
     const bool routed = ThruOf(output.number) == input.name;
     AppendMenuW(menu, MF_STRING | (routed ? MF_CHECKED : 0), kMenuFirstPort + UINT(output.number), text);
@@ -333,7 +333,7 @@ void DeviceMenu(HWND page, HWND list, int row, const Port& output) {
   ListView_SetItemText(list, row, 1, text);
 }
 
-void OnRightClick(HWND page, PrefsSheetContext* context, const NMITEMACTIVATE* click) {
+void MidiPageOnRightClick(HWND page, PrefsSheetContext* context, const NMITEMACTIVATE* click) {
   const bool output = click->hdr.idFrom == IDC_MIDI_OUTPUTS;
   if ((!output && click->hdr.idFrom != IDC_MIDI_INPUTS) || click->iItem < 0) return;
   AppPrefs& w = *context->work;
@@ -342,18 +342,18 @@ void OnRightClick(HWND page, PrefsSheetContext* context, const NMITEMACTIVATE* c
   const Port& port = ports[size_t(click->iItem)];
   if (output && click->iSubItem == 1) return DeviceMenu(page, click->hdr.hwndFrom, click->iItem, port);
   if (click->iSubItem != 2) return;
-  if (!FlagsOf(w, output)[port.number]) return;
+  if (!MidiPageFlagsOf(w, output)[port.number]) return;
   if (output) OutputMenu(page, context, port);
   else InputMenu(page, context, port);
 }
 
-void ResetDefaults(HWND page, PrefsSheetContext* context) {
+void MidiPageResetDefaults(HWND page, PrefsSheetContext* context) {
   AppPrefs& w = *context->work;
   memset(w.engine.midiOutEnabled, 0, sizeof w.engine.midiOutEnabled);
   memset(w.engine.midiInEnabled, 0, sizeof w.engine.midiInEnabled);
   for (std::wstring& source : g_thru) source.clear();
   g_thruChanged = true;
-  FillAll(page, context);
+  MidiPageFillAll(page, context);
   context->midiPortsMark = 1;
   PrefsPage_MarkChanged(page, context);
 }
@@ -366,7 +366,7 @@ void LoadThru(const AppPrefs& w) {
   g_thruChanged = false;
 }
 
-void Apply(HWND, PrefsSheetContext* context) {
+void MidiPageApply(HWND, PrefsSheetContext* context) {
   PrefsPage_Commit(context);
   KeepDevices();  // a later Cancel keeps what was applied
   // The thru routes reach the host (an output switched off has none); the
@@ -402,7 +402,7 @@ INT_PTR CALLBACK MidiPage_Proc(HWND page, UINT message, WPARAM wParam, LPARAM lP
     if (context) {
       LoadThru(*context->work);
       KeepDevices();
-      FillAll(page, context);
+      MidiPageFillAll(page, context);
     }
     return TRUE;
   }
@@ -413,14 +413,14 @@ INT_PTR CALLBACK MidiPage_Proc(HWND page, UINT message, WPARAM wParam, LPARAM lP
       const auto* header = reinterpret_cast<const NMHDR*>(lParam);
       if (header->idFrom == IDC_MIDI_OUTPUTS || header->idFrom == IDC_MIDI_INPUTS) {
         if (header->code == LVN_ITEMCHANGED) OnItemChanged(page, context, reinterpret_cast<const NMLISTVIEW*>(lParam));
-        if (header->code == NM_RCLICK) OnRightClick(page, context, reinterpret_cast<const NMITEMACTIVATE*>(lParam));
+        if (header->code == NM_RCLICK) MidiPageOnRightClick(page, context, reinterpret_cast<const NMITEMACTIVATE*>(lParam));
         return FALSE;
       }
       if (PrefsPage_SheetNotification(lParam) == PSN_RESET) PutBackDevices();
-      return PrefsPage_OnSheetNotify(page, context, lParam, &FillAll, &Apply);
+      return PrefsPage_OnSheetNotify(page, context, lParam, &MidiPageFillAll, &MidiPageApply);
     }
     case WM_COMMAND:
-      if (LOWORD(wParam) == IDC_MIDI_DEFAULTS && !context->initialising) ResetDefaults(page, context);
+      if (LOWORD(wParam) == IDC_MIDI_DEFAULTS && !context->initialising) MidiPageResetDefaults(page, context);
       return TRUE;
   }
   return FALSE;

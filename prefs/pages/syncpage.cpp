@@ -52,7 +52,7 @@ const Group kGroups[] = {
 // The names the lists show (item data n + 1 is name n).
 std::vector<std::wstring> g_outputs, g_inputs;
 
-uint8_t* FlagsOf(AppPrefs& p, const Group& g) { return g.input ? p.engine.midiInEnabled : p.engine.midiOutEnabled; }
+uint8_t* SyncPageFlagsOf(AppPrefs& p, const Group& g) { return g.input ? p.engine.midiInEnabled : p.engine.midiOutEnabled; }
 
 // The MIDI page's number of the group's port, -1 when that page has no port of the name.
 int32_t NumberOf(const AppPrefs& p, const Group& g, const wchar_t* name) {
@@ -90,7 +90,7 @@ void FillRates(HWND page, const Group& g, AppPrefs& prefs) {
   SendDlgItemMessageW(page, g.rateBox, CB_SETCURSEL, selection, 0);
 }
 
-void FillPorts(HWND page, const Group& g, AppPrefs& prefs) {
+void SyncPageFillPorts(HWND page, const Group& g, AppPrefs& prefs) {
   const std::vector<std::wstring>& names = g.input ? g_inputs : g_outputs;
   SendDlgItemMessageW(page, g.box, CB_RESETCONTENT, 0, 0);
   wchar_t none[64];
@@ -122,7 +122,7 @@ void FillPorts(HWND page, const Group& g, AppPrefs& prefs) {
   FillRates(page, g, prefs);
 }
 
-void SetAdvancedState(HWND page, const AppMidiSyncPrefs& p) {
+void SyncPageSetAdvancedState(HWND page, const AppMidiSyncPrefs& p) {
   EnableWindow(GetDlgItem(page, IDC_SYNC_ADVANCED), p.timeCodeInputName[0] || p.timeCodePortName[0] || p.clockPortName[0]);
 }
 
@@ -130,8 +130,8 @@ void SyncPageFillAll(HWND page, PrefsSheetContext* context) {
   context->initialising = 1;
   g_outputs = SyncPorts_Outputs();
   g_inputs = SyncPorts_Inputs();
-  for (const Group& g : kGroups) FillPorts(page, g, *context->work);
-  SetAdvancedState(page, context->work->midiSync);
+  for (const Group& g : kGroups) SyncPageFillPorts(page, g, *context->work);
+  SyncPageSetAdvancedState(page, context->work->midiSync);
   context->initialising = 0;
 }
 
@@ -140,7 +140,7 @@ void MarkSync(HWND page, PrefsSheetContext* context) {
   PrefsPage_MarkChanged(page, context);
 }
 
-void OnPortChosen(HWND page, PrefsSheetContext* context, const Group& g) {
+void SyncPageOnPortChosen(HWND page, PrefsSheetContext* context, const Group& g) {
   AppPrefs& p = *context->work;
   const std::vector<std::wstring>& names = g.input ? g_inputs : g_outputs;
   const LPARAM chosen = PageControls_SelectedData(page, g.box, kNoPort);
@@ -149,7 +149,7 @@ void OnPortChosen(HWND page, PrefsSheetContext* context, const Group& g) {
   // The port let go is switched off on the MIDI page unless the other generator keeps it.
   if (g.index) {
     const int32_t old = *g.index(p);
-    if (old >= 0 && old < kMidiPortFlagCount && !HeldByAnother(p, g, old)) FlagsOf(p, g)[old] = 0;
+    if (old >= 0 && old < kMidiPortFlagCount && !HeldByAnother(p, g, old)) SyncPageFlagsOf(p, g)[old] = 0;
     *g.index(p) = -1;
   }
   if (chosen != kNoPort && static_cast<size_t>(chosen) <= names.size()) {
@@ -157,14 +157,14 @@ void OnPortChosen(HWND page, PrefsSheetContext* context, const Group& g) {
     // The chosen port is switched on there, so that it is opened.
     const int32_t number = g.index ? NumberOf(p, g, g.name(p)) : -1;
     if (g.index) *g.index(p) = number;
-    if (number >= 0 && number < kMidiPortFlagCount) FlagsOf(p, g)[number] = 1;
+    if (number >= 0 && number < kMidiPortFlagCount) SyncPageFlagsOf(p, g)[number] = 1;
   }
   context->midiPortsMark = 1;
   MarkSync(page, context);
   context->initialising = 1;
   FillRates(page, g, p);
   context->initialising = 0;
-  SetAdvancedState(page, p.midiSync);
+  SyncPageSetAdvancedState(page, p.midiSync);
 }
 
 void OnRateChosen(HWND page, PrefsSheetContext* context, const Group& g) {
@@ -201,12 +201,12 @@ void SyncPageOnCommand(HWND page, PrefsSheetContext* context, WORD id, WORD code
   if (id == IDC_SYNC_DEFAULTS) return SyncPageResetDefaults(page, context);
   if (id == IDC_SYNC_ADVANCED) {
     SyncAdvanced_Run(page, context);
-    SetAdvancedState(page, context->work->midiSync);
+    SyncPageSetAdvancedState(page, context->work->midiSync);
     return;
   }
   if (code != CBN_SELCHANGE) return;
   for (const Group& g : kGroups) {
-    if (id == g.box) return OnPortChosen(page, context, g);
+    if (id == g.box) return SyncPageOnPortChosen(page, context, g);
     if (g.rateBox && id == g.rateBox) return OnRateChosen(page, context, g);
   }
 }

@@ -34,85 +34,85 @@
 namespace {
 
 enum : DISPID {
-  kIndexInTrack = kFirstMemberId,
-  kType,
-  kName,
-  kStart,
-  kLength,
-  kSetStartAndLength,
-  kPlaybackRate,
-  kMute,
-  kLocked,
-  kLoop,
-  kSelected,
-  kFadeLength,
-  kLevel,
-  kTakeCount,
-  kAddTake,
-  kDeleteTake,
-  kActiveTake,
-  kMoveToTrack,
-  kSplit,
-  kCopyToTrack,
-  kGroupCount,
-  kGroup,
-  kEnvelopes,
-  kEffects,
-  kTransitionEffects,
-  kPanCrop,
-  kMetadata,
+  kEventIndexInTrack = kFirstMemberId,
+  kEventType,
+  kEventName,
+  kEventStart,
+  kEventLength,
+  kEventSetStartAndLength,
+  kEventPlaybackRate,
+  kEventMute,
+  kEventLocked,
+  kEventLoop,
+  kEventSelected,
+  kEventFadeLength,
+  kEventLevel,
+  kEventTakeCount,
+  kEventAddTake,
+  kEventDeleteTake,
+  kEventActiveTake,
+  kEventMoveToTrack,
+  kEventSplit,
+  kEventCopyToTrack,
+  kEventGroupCount,
+  kEventGroup,
+  kEventEnvelopes,
+  kEventEffects,
+  kEventTransitionEffects,
+  kEventPanCrop,
+  kEventMetadata,
 };
 
-constexpr ScriptMember kMembers[] = {
-    {L"IndexInTrack", kIndexInTrack},
-    {L"Type", kType},
-    {L"Name", kName},
-    {L"Start", kStart},
-    {L"Length", kLength},
-    {L"SetStartAndLength", kSetStartAndLength},
-    {L"PlaybackRate", kPlaybackRate},
-    {L"Mute", kMute},
-    {L"Locked", kLocked},
-    {L"Loop", kLoop},
-    {L"Selected", kSelected},
-    {L"FadeLength", kFadeLength},
-    {L"Level", kLevel},
-    {L"TakeCount", kTakeCount},
-    {L"AddTake", kAddTake},
-    {L"DeleteTake", kDeleteTake},
-    {L"ActiveTake", kActiveTake},
-    {L"MoveToTrack", kMoveToTrack},
-    {L"Split", kSplit},
-    {L"CopyToTrack", kCopyToTrack},
-    {L"GroupCount", kGroupCount},
-    {L"Group", kGroup},
-    {L"Envelopes", kEnvelopes},
-    {L"Effects", kEffects},
-    {L"TransitionEffects", kTransitionEffects},
-    {L"PanCrop", kPanCrop},
-    {L"Metadata", kMetadata},
+constexpr ScriptMember kEventMembers[] = {
+    {L"IndexInTrack", kEventIndexInTrack},
+    {L"Type", kEventType},
+    {L"Name", kEventName},
+    {L"Start", kEventStart},
+    {L"Length", kEventLength},
+    {L"SetStartAndLength", kEventSetStartAndLength},
+    {L"PlaybackRate", kEventPlaybackRate},
+    {L"Mute", kEventMute},
+    {L"Locked", kEventLocked},
+    {L"Loop", kEventLoop},
+    {L"Selected", kEventSelected},
+    {L"FadeLength", kEventFadeLength},
+    {L"Level", kEventLevel},
+    {L"TakeCount", kEventTakeCount},
+    {L"AddTake", kEventAddTake},
+    {L"DeleteTake", kEventDeleteTake},
+    {L"ActiveTake", kEventActiveTake},
+    {L"MoveToTrack", kEventMoveToTrack},
+    {L"Split", kEventSplit},
+    {L"CopyToTrack", kEventCopyToTrack},
+    {L"GroupCount", kEventGroupCount},
+    {L"Group", kEventGroup},
+    {L"Envelopes", kEventEnvelopes},
+    {L"Effects", kEventEffects},
+    {L"TransitionEffects", kEventTransitionEffects},
+    {L"PanCrop", kEventPanCrop},
+    {L"Metadata", kEventMetadata},
 };
 
 struct FlagMember {
   DISPID id;
   uint32_t bit;
 };
-constexpr FlagMember kFlagMembers[] = {
-    {kMute, QZEVENT_F_MUTE},
-    {kLocked, QZEVENT_F_LOCKED},
-    {kLoop, QZEVENT_F_LOOP},
-    {kSelected, QZEVENT_F_SELECTED},
+constexpr FlagMember kEventFlagMembers[] = {
+    {kEventMute, QZEVENT_F_MUTE},
+    {kEventLocked, QZEVENT_F_LOCKED},
+    {kEventLoop, QZEVENT_F_LOOP},
+    {kEventSelected, QZEVENT_F_SELECTED},
 };
 
 uint32_t FlagBit(DISPID id) {
-  for (const FlagMember& m : kFlagMembers)
+  for (const FlagMember& m : kEventFlagMembers)
     if (m.id == id) return m.bit;
   return 0;
 }
 
 // Members a script may assign to, the value being the last argument.
 bool Assignable(DISPID id) {
-  return id == kName || id == kPlaybackRate || id == kFadeLength || id == kLevel || id == kActiveTake || id == kMetadata ||
+  return id == kEventName || id == kEventPlaybackRate || id == kEventFadeLength || id == kEventLevel || id == kEventActiveTake || id == kEventMetadata ||
          FlagBit(id) != 0;
 }
 
@@ -133,7 +133,7 @@ ScriptEventObject* ScriptEventObject::Create(ScriptRoot* root) { return new (std
 const ScriptMember* ScriptEventObject::Members(int* count) const {
   // The event's own members, then those of its type settings.
   static const std::vector<ScriptMember> all = [] {
-    std::vector<ScriptMember> joined(std::begin(kMembers), std::end(kMembers));
+    std::vector<ScriptMember> joined(std::begin(kEventMembers), std::end(kEventMembers));
     int settingsCount = 0;
     const ScriptMember* settings = ScriptEventSettings_Members(&settingsCount);
     joined.insert(joined.end(), settings, settings + settingsCount);
@@ -155,38 +155,38 @@ HRESULT ScriptEventObject::Read(DISPID id, const ScriptEventKey& key, const Scri
   const QZEVENT* event = key.event;
   if (const uint32_t bit = FlagBit(id)) return ScriptResult_Bool(result, (event->flags & bit) != 0);
   switch (id) {
-    case kType:
+    case kEventType:
       return ScriptResult_Long(result, event->type);
-    case kName:
+    case kEventName:
       return ScriptResult_Text(result, event->name);
-    case kStart:
+    case kEventStart:
       return ScriptResult_Int64(result, event->start);
-    case kLength:
+    case kEventLength:
       return ScriptResult_Int64(result, event->length);
-    case kPlaybackRate: {
+    case kEventPlaybackRate: {
       const bool ignored = event->type == QZTRACK_AUDIO && (event->audio.stretch & kStretchMethodMask) == kStretchIgnoresRate;
       return ScriptResult_Double(result, ignored ? 1.0 : event->rate);
     }
-    case kFadeLength: {
+    case kEventFadeLength: {
       LONG kind = 0;
       const HRESULT hr = FadeKind(args, 2, &kind);
       if (FAILED(hr)) return hr;
       return ScriptResult_Int64(result, kind == kScriptFadeIn ? event->fade.fadeIn : event->fade.fadeOut);
     }
-    case kLevel:
+    case kEventLevel:
       return ScriptResult_Double(result, event->fade.gain);
-    case kTakeCount:
+    case kEventTakeCount:
       return ScriptResult_Long(result, Event_GetTakeCount(event));
-    case kActiveTake:
+    case kEventActiveTake:
       return ScriptResult_Long(result, Event_GetActiveTakeIndex(event));
-    case kGroupCount:
+    case kEventGroupCount:
       return ScriptResult_Long(result, event->groupCount);
-    case kEnvelopes: {
+    case kEventEnvelopes: {
       ScriptEnvelopeObject* envelopes = ScriptEnvelopeObject::Create(Root(), key.trackId, key.eventId);
       if (!envelopes) return E_OUTOFMEMORY;
       return ScriptResult_Object(result, envelopes);
     }
-    case kEffects: {
+    case kEventEffects: {
       // The event's video effects (an audio event has none here).
       if (!key.track || key.track->type != QZTRACK_VIDEO) return E_FAIL;
       ScriptFxOwnerKey owner;
@@ -197,7 +197,7 @@ HRESULT ScriptEventObject::Read(DISPID id, const ScriptEventKey& key, const Scri
       if (!effects) return E_OUTOFMEMORY;
       return ScriptResult_Object(result, effects);
     }
-    case kTransitionEffects: {
+    case kEventTransitionEffects: {
       // The fade-in (7) or fade-out (8) transition of a video event.
       if (!key.track || key.track->type != QZTRACK_VIDEO) return E_FAIL;
       LONG which = 0;
@@ -212,14 +212,14 @@ HRESULT ScriptEventObject::Read(DISPID id, const ScriptEventKey& key, const Scri
       if (!effects) return E_OUTOFMEMORY;
       return ScriptResult_Object(result, effects);
     }
-    case kPanCrop: {
+    case kEventPanCrop: {
       // A video event's pan/crop.
       if (!key.track || key.track->type != QZTRACK_VIDEO) return E_FAIL;
       ScriptPanCropObject* panCrop = ScriptPanCropObject::Create(Root(), key.trackId, key.eventId);
       if (!panCrop) return E_OUTOFMEMORY;
       return ScriptResult_Object(result, panCrop);
     }
-    case kGroup: {
+    case kEventGroup: {
       int position = 0;
       const QZEVENTGROUP* group = Project_FindGroupOfEvent(key.project, &position, event);
       return ScriptResult_Long(result, group ? group->id : -1);
@@ -452,32 +452,32 @@ HRESULT ScriptEventObject::Call(DISPID id, WORD flags, const ScriptArgs& args, V
   if (put && !Assignable(id)) return DISP_E_MEMBERNOTFOUND;
   ScriptEventKey key;
   const HRESULT found = key.Find(args);
-  if (id == kIndexInTrack) {
+  if (id == kEventIndexInTrack) {
     // Not there: -1, not a failure.
     if (found == E_FAIL) return ScriptResult_Long(result, -1);
     if (FAILED(found)) return found;
     return ScriptResult_Long(result, Track_IndexOfEvent(key.track, key.event));
   }
   if (FAILED(found)) return found;
-  if (id == kMetadata) return Metadata(key, put, args, result);
+  if (id == kEventMetadata) return Metadata(key, put, args, result);
   if (put) {
     if (const uint32_t bit = FlagBit(id)) return SetFlag(key, bit, args);
     switch (id) {
-      case kName: return SetName(key, args);
-      case kPlaybackRate: return SetPlaybackRate(key, args);
-      case kFadeLength: return SetFadeLength(key, args);
-      case kLevel: return SetLevel(key, args);
-      case kActiveTake: return SetActiveTake(key, args);
+      case kEventName: return SetName(key, args);
+      case kEventPlaybackRate: return SetPlaybackRate(key, args);
+      case kEventFadeLength: return SetFadeLength(key, args);
+      case kEventLevel: return SetLevel(key, args);
+      case kEventActiveTake: return SetActiveTake(key, args);
       default: return DISP_E_MEMBERNOTFOUND;
     }
   }
   switch (id) {
-    case kSetStartAndLength: return SetStartAndLength(key, args);
-    case kAddTake: return AddTake(key, args, result);
-    case kDeleteTake: return DeleteTake(key, args);
-    case kMoveToTrack: return MoveToTrack(key, args);
-    case kSplit: return Split(key, args, result);
-    case kCopyToTrack: return CopyToTrack(key, args, result);
+    case kEventSetStartAndLength: return SetStartAndLength(key, args);
+    case kEventAddTake: return AddTake(key, args, result);
+    case kEventDeleteTake: return DeleteTake(key, args);
+    case kEventMoveToTrack: return MoveToTrack(key, args);
+    case kEventSplit: return Split(key, args, result);
+    case kEventCopyToTrack: return CopyToTrack(key, args, result);
     default: return Read(id, key, args, result);
   }
 }

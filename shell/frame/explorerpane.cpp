@@ -24,12 +24,12 @@
 
 namespace {
 
-constexpr UINT_PTR kSubclassId = 0x4558504C;  // keeps the pane filling its tool window
+constexpr UINT_PTR kExplorerPaneSubclassId = 0x4558504C;  // keeps the pane filling its tool window
 
-bool g_started = false;
+bool g_explorerPaneStarted = false;
 
 // Opening from the Explorer goes through the frame's open list, as File > Open does.
-class FrameActions final : public IExplorerHostActions {
+class ExplorerPaneActions final : public IExplorerHostActions {
  public:
   HRESULT OpenFiles(const wchar_t* const* paths, int count) override {
     OpenList* list = nullptr;
@@ -41,7 +41,7 @@ class FrameActions final : public IExplorerHostActions {
   void DragFiles(const std::vector<std::wstring>& paths) override { MediaPool_OleDragFiles(paths); }
   void SetModelessDialog(HWND control) override { App_SetModelessDialog(control); }
 };
-FrameActions g_actions;
+ExplorerPaneActions g_explorerPaneActions;
 
 int ExplorerKind() {
   for (int kind = 0; kind < kWindowSetKinds; ++kind)
@@ -49,7 +49,7 @@ int ExplorerKind() {
   return -1;
 }
 
-std::vector<std::wstring> PathsOf(const OpenList* list) {
+std::vector<std::wstring> ExplorerPanePathsOf(const OpenList* list) {
   std::vector<std::wstring> paths;
   if (list)
     for (const OpenListEntry& e : list->entries) paths.push_back(e.path);
@@ -58,34 +58,34 @@ std::vector<std::wstring> PathsOf(const OpenList* list) {
 
 // The pane's part in the frame's drops: the folder under the point shows the
 // feedback and takes the files (a right-button drop asks what to do).
-LRESULT DropHandler(HWND, OpenList* list, int x, int y, int mode) {
+LRESULT ExplorerPaneDropHandler(HWND, OpenList* list, int x, int y, int mode) {
   const POINT screen{x, y};
   switch (mode) {
     case DROP_MODE_OVER: {
-      const std::vector<std::wstring> paths = PathsOf(list);
+      const std::vector<std::wstring> paths = ExplorerPanePathsOf(list);
       return list && ExplorerPane_DropFeedback(&paths, screen) ? kDropCursorAccept : kDropCursorRefused;
     }
     case DROP_MODE_LEAVE: ExplorerPane_DropFeedback(nullptr, screen); return 0;
     case DROP_MODE_DROP_LEFT:
     case DROP_MODE_DROP_RIGHT:
-      if (list) ExplorerPane_DropFiles(PathsOf(list), screen, mode == DROP_MODE_DROP_RIGHT);
+      if (list) ExplorerPane_DropFiles(ExplorerPanePathsOf(list), screen, mode == DROP_MODE_DROP_RIGHT);
       return 1;
     default: return 0;
   }
 }
 
-bool Attach(bool evenHidden);
+bool ExplorerPaneAttach(bool evenHidden);
 
-LRESULT CALLBACK ToolWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
+LRESULT CALLBACK ExplorerPaneWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
   HWND pane = ExplorerPane_Window();
   const bool ours = pane && GetParent(pane) == window;
   switch (message) {
     case WM_SHOWWINDOW:
       // A tab brought forward (or a floating window shown) gets its pane now.
-      if (wParam && !pane) Attach(true);
+      if (wParam && !pane) ExplorerPaneAttach(true);
       break;
     case WM_WINDOWPOSCHANGED:
-      if ((reinterpret_cast<const WINDOWPOS*>(lParam)->flags & SWP_SHOWWINDOW) && !pane) Attach(true);
+      if ((reinterpret_cast<const WINDOWPOS*>(lParam)->flags & SWP_SHOWWINDOW) && !pane) ExplorerPaneAttach(true);
       break;
     case WM_DROPFILES:
       // Shell files dropped on the tool window, floating or docked, go the frame's drop way.
@@ -102,13 +102,13 @@ LRESULT CALLBACK ToolWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
       }
       break;
     case WM_NCDESTROY:
-      RemoveWindowSubclass(window, &ToolWindowProc, kSubclassId);
+      RemoveWindowSubclass(window, &ExplorerPaneWindowProc, kExplorerPaneSubclassId);
       break;
   }
   return DefSubclassProc(window, message, wParam, lParam);
 }
 
-void OnRefresh(void*, const RefreshMasks&) {
+void ExplorerPaneOnRefresh(void*, const RefreshMasks&) {
   ExplorerFramePane_Attach();
   ExplorerPane_SetProject(App_CurrentProject);
 }
@@ -116,7 +116,7 @@ void OnRefresh(void*, const RefreshMasks&) {
 // The pane is made once its tool window is shown: a hidden tab (the default
 // layout's Explorer lies behind Project Media) makes no folder listing and
 // takes no system image list at start-up; it shows them when brought forward.
-bool Attach(bool evenHidden) {
+bool ExplorerPaneAttach(bool evenHidden) {
   FrameContext* context = Frame_GetContext();
   const int kind = ExplorerKind();
   DockWindow* tool = context && kind >= 0 ? DockManager_FindKind(context->docks, kind) : nullptr;
@@ -124,16 +124,16 @@ bool Attach(bool evenHidden) {
   HWND pane = ExplorerPane_Window();
   if (pane && GetParent(pane) == tool->window) return true;
   if (!pane && !evenHidden && !(GetWindowLongW(tool->window, GWL_STYLE) & WS_VISIBLE)) {
-    SetWindowSubclass(tool->window, &ToolWindowProc, kSubclassId, 0);
+    SetWindowSubclass(tool->window, &ExplorerPaneWindowProc, kExplorerPaneSubclassId, 0);
     DragAcceptFiles(tool->window, TRUE);
     return false;
   }
   if (pane) {
     SetParent(pane, tool->window);
-  } else if (!ExplorerPane_Create(tool->window, App_CurrentProject, &g_actions, g_appState.applicationKey)) {
+  } else if (!ExplorerPane_Create(tool->window, App_CurrentProject, &g_explorerPaneActions, g_appState.applicationKey)) {
     return false;
   }
-  SetWindowSubclass(tool->window, &ToolWindowProc, kSubclassId, 0);
+  SetWindowSubclass(tool->window, &ExplorerPaneWindowProc, kExplorerPaneSubclassId, 0);
   DragAcceptFiles(tool->window, TRUE);
   RECT client{};
   GetClientRect(tool->window, &client);
@@ -143,7 +143,7 @@ bool Attach(bool evenHidden) {
 
 }  // namespace
 
-bool ExplorerFramePane_Attach() { return Attach(false); }
+bool ExplorerFramePane_Attach() { return ExplorerPaneAttach(false); }
 
 HRESULT ExplorerFramePane_Start() {
   if (!ExplorerPane_RegisterClasses(GetModuleHandleW(nullptr))) return HRESULT_FROM_WIN32(GetLastError());
@@ -155,19 +155,19 @@ HRESULT ExplorerFramePane_Start() {
     Explorer_SetStorage(storage);
     storage->Release();
   }
-  const HRESULT hr = Refresh_Register(REFRESH_ORDER_TOOL_WINDOWS, &OnRefresh, nullptr);
+  const HRESULT hr = Refresh_Register(REFRESH_ORDER_TOOL_WINDOWS, &ExplorerPaneOnRefresh, nullptr);
   if (FAILED(hr)) return hr;
-  g_started = true;
+  g_explorerPaneStarted = true;
   const int kind = ExplorerKind();
-  if (kind >= 0) FileDrop_SetPaneHandler(kind, &DropHandler);
+  if (kind >= 0) FileDrop_SetPaneHandler(kind, &ExplorerPaneDropHandler);
   ExplorerFramePane_Attach();
   return S_OK;
 }
 
 void ExplorerFramePane_Stop() {
-  if (!g_started) return;
-  g_started = false;
-  Refresh_Unregister(&OnRefresh, nullptr);
+  if (!g_explorerPaneStarted) return;
+  g_explorerPaneStarted = false;
+  Refresh_Unregister(&ExplorerPaneOnRefresh, nullptr);
   const int kind = ExplorerKind();
   if (kind >= 0) FileDrop_SetPaneHandler(kind, nullptr);
   Explorer_SaveState();

@@ -32,7 +32,7 @@
 
 namespace {
 
-constexpr UINT kImportCaptions = CMD_FILE_IMPORT_CLOSED_CAPTIONING, kUndo = CMD_EDIT_UNDO, kRedo = CMD_EDIT_REDO;
+constexpr UINT kImportCaptions = CMD_FILE_IMPORT_CLOSED_CAPTIONING, kCaptionImportUndo = CMD_EDIT_UNDO, kCaptionImportRedo = CMD_EDIT_REDO;
 
 // Three lines of channel 1, each a caption: "Hello!" loaded at 00:00:01:00
 // (11 pairs: it shows at frame 30 + 11 + 1), the screen erased at 00:00:03:00
@@ -137,12 +137,12 @@ TEST_F(CaptionImportTest, CaptionsBecomeCommandMarkersAtTheCursorAsOneUndoStep) 
     EXPECT_TRUE(Project_IsDirty(Project()));
 
     // One step takes all away and brings all back.
-    EXPECT_EQ(SendAndWait(kUndo), S_OK);
+    EXPECT_EQ(SendAndWait(kCaptionImportUndo), S_OK);
     EXPECT_EQ(Commands()->count, 0) << c.cursor;
-    EXPECT_EQ(SendAndWait(kRedo), S_OK);
+    EXPECT_EQ(SendAndWait(kCaptionImportRedo), S_OK);
     ASSERT_EQ(Commands()->count, 3) << c.cursor;
     ExpectCommand(2, shift + AtFrame(kWorldFrame), L"World", L"608CC1", kWorldMarkup);
-    SendAndWait(kUndo);
+    SendAndWait(kCaptionImportUndo);
   }
 }
 
@@ -221,7 +221,7 @@ TEST_F(CaptionImportTest, EveryCaptionFormatImportsItsCaptionsAtTheirTimes) {
       EXPECT_STREQ(command, L"608CC1");
       if (!c.captions[i].name) EXPECT_STREQ(parameter, L"{EDM}") << c.file;
     }
-    EXPECT_EQ(SendAndWait(kUndo), S_OK);
+    EXPECT_EQ(SendAndWait(kCaptionImportUndo), S_OK);
     EXPECT_EQ(Commands()->count, 0) << c.file;
   }
   // Plain text has no time codes to count from the ruler offset: it starts at the cursor.

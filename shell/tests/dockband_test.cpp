@@ -17,8 +17,8 @@
 
 namespace {
 
-constexpr DWORD kVersion = 0x0A0001D6;
-const wchar_t kProduct[] = L"Tavro Dock Band Test";
+constexpr DWORD kDockBandVersion = 0x0A0001D6;
+const wchar_t kDockBandProduct[] = L"Tavro Dock Band Test";
 constexpr RECT kFrameRect{0, 0, 1100, 700};
 constexpr uint16_t kBandKind = 22;
 constexpr uint16_t kSecondBandKind = 23;
@@ -29,7 +29,7 @@ using namespace dock_test;
 
 class DockBandTest : public framefixture::FrameOwnSettingsTest {
  protected:
-  DockBandTest() : FrameOwnSettingsTest(kProduct, kVersion, kFrameRect) {}
+  DockBandTest() : FrameOwnSettingsTest(kDockBandProduct, kDockBandVersion, kFrameRect) {}
   DockManager* Docks() { return Frame_GetContext()->docks; }
   POINT FrameTop() {
     POINT p{0, 0};

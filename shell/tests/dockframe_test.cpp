@@ -27,10 +27,10 @@ namespace {
 
 using namespace dock_test;
 
-enum Kind { kExplorer = 1, kTrimmer = 2, kMixer = 3, kPreview = 4, kScriptWindow = 17 };
-constexpr DWORD kWaitMs = 5000;
+enum DockFrameKind { kDockFrameExplorer = 1, kDockFrameTrimmer = 2, kDockFrameMixer = 3, kDockFramePreview = 4, kDockFrameScriptWindow = 17 };
+constexpr DWORD kDockFrameWaitMs = 5000;
 
-void Pump() {
+void DockFramePump() {
   MSG msg;
   while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
     TranslateMessage(&msg);
@@ -39,7 +39,7 @@ void Pump() {
 }
 
 // Keys for a menu or dialog loop that is about to start: they wait in the queue.
-void PostKeys(HWND window, std::initializer_list<WPARAM> keys) {
+void DockFramePostKeys(HWND window, std::initializer_list<WPARAM> keys) {
   for (WPARAM key : keys) {
     PostMessageW(window, WM_KEYDOWN, key, 1);
     PostMessageW(window, WM_KEYUP, key, 0xC0000001);
@@ -73,7 +73,7 @@ MenuItem ItemOf(HMENU menu, UINT id) {
 }
 
 TEST_F(DockFrameTest, SystemMenuItemsFollowTheWindowState) {
-  DockWindow* w = DockManager_OpenKind(manager, kMixer, kFloatRect);
+  DockWindow* w = DockManager_OpenKind(manager, kDockFrameMixer, kFloatRect);
   ASSERT_NE(w, nullptr);
   struct Case {
     const char* name;
@@ -113,18 +113,18 @@ TEST_F(DockFrameTest, SystemMenuItemsFollowTheWindowState) {
 // first item and the docked window floats. Alt+Space on the floating window
 // and the second item forbid docking: dragging over the area no longer docks.
 TEST_F(DockFrameTest, SystemMenuFloatsAndForbidsDockingByMouseAndKeys) {
-  DockWindow* explorer = OpenDocked(kExplorer, 2);
-  DockWindow* mixer = OpenDocked(kMixer, 400);
+  DockWindow* explorer = OpenDocked(kDockFrameExplorer, 2);
+  DockWindow* mixer = OpenDocked(kDockFrameMixer, 400);
   ASSERT_TRUE(DockWindow_IsDocked(explorer) && DockWindow_IsDocked(mixer));
   const RECT er = WindowRect(explorer->window);
   const POINT grip{er.left + 5, er.top + 60};
   ASSERT_EQ(SendMessageW(explorer->window, WM_NCHITTEST, 0, Point(grip)), HTCAPTION);
-  PostKeys(explorer->window, {VK_DOWN, VK_RETURN});
+  DockFramePostKeys(explorer->window, {VK_DOWN, VK_RETURN});
   SendMessageW(explorer->window, WM_NCRBUTTONUP, HTCAPTION, Point(grip));
   EXPECT_FALSE(DockWindow_IsDocked(explorer));
-  EXPECT_EQ(DockLayout_Capture(manager).columns, (std::vector<DockLayoutColumn>{{1, kMixer, {kMixer}}}));
+  EXPECT_EQ(DockLayout_Capture(manager).columns, (std::vector<DockLayoutColumn>{{1, kDockFrameMixer, {kDockFrameMixer}}}));
 
-  PostKeys(explorer->window, {VK_DOWN, VK_DOWN, VK_RETURN});
+  DockFramePostKeys(explorer->window, {VK_DOWN, VK_DOWN, VK_RETURN});
   SendMessageW(explorer->window, WM_SYSCOMMAND, SC_KEYMENU, L' ');
   EXPECT_FALSE(explorer->flags & DOCKF_ALLOWED);
   DragBy(explorer, CaptionPoint(explorer->window), POINT{2, 2});
@@ -135,7 +135,7 @@ TEST_F(DockFrameTest, SystemMenuFloatsAndForbidsDockingByMouseAndKeys) {
   SendMessageW(explorer->window, WM_SYSCOMMAND, kDockSysAllowDocking, 0);
   SendMessageW(explorer->window, WM_SYSCOMMAND, kDockSysFloatToggle, 0);
   EXPECT_TRUE(DockWindow_IsDocked(explorer));
-  EXPECT_EQ(DockLayout_Capture(manager).columns, (std::vector<DockLayoutColumn>{{1, kExplorer, {kMixer, kExplorer}}}));
+  EXPECT_EQ(DockLayout_Capture(manager).columns, (std::vector<DockLayoutColumn>{{1, kDockFrameExplorer, {kDockFrameMixer, kDockFrameExplorer}}}));
   // The same item on a docked window: it may no longer dock and stays
   // attached to the frame, out of the dock area.
   SendMessageW(explorer->window, WM_SYSCOMMAND, kDockSysAllowDocking, 0);
@@ -143,7 +143,7 @@ TEST_F(DockFrameTest, SystemMenuFloatsAndForbidsDockingByMouseAndKeys) {
   EXPECT_TRUE(DockWindow_IsAttachedToFrame(explorer));
   EXPECT_FALSE(explorer->flags & DOCKF_ALLOWED);
   // Escape closes the menu without a choice.
-  PostKeys(explorer->window, {VK_ESCAPE});
+  DockFramePostKeys(explorer->window, {VK_ESCAPE});
   SendMessageW(explorer->window, WM_SYSCOMMAND, SC_KEYMENU, L' ');
   EXPECT_FALSE(explorer->flags & DOCKF_ALLOWED);
   EXPECT_EQ(GetCapture(), nullptr);
@@ -152,7 +152,7 @@ TEST_F(DockFrameTest, SystemMenuFloatsAndForbidsDockingByMouseAndKeys) {
 // The own small caption: hit zones by place, drags like the system caption,
 // and comes back after the window is docked and torn off again.
 TEST_F(DockFrameTest, SmallCaptionHitZonesDragAndSurviveDocking) {
-  DockWindow* w = DockWindow_CreateToolWindow(manager, kPreview, L"Video Preview", kFloatRect, true);
+  DockWindow* w = DockWindow_CreateToolWindow(manager, kDockFramePreview, L"Video Preview", kFloatRect, true);
   ASSERT_NE(w, nullptr);
   EXPECT_EQ(GetWindowLongW(w->window, GWL_STYLE) & WS_DLGFRAME, 0) << "no system caption";
   const RECT r = WindowRect(w->window);
@@ -197,8 +197,8 @@ TEST_F(DockFrameTest, SmallCaptionHitZonesDragAndSurviveDocking) {
 // its floating size, attaches again from the menu, and docks back into its
 // column once docking is allowed again.
 TEST_F(DockFrameTest, AttachedWithoutDockingIsEnteredAndLeftThroughTheSystemMenu) {
-  DockWindow* explorer = OpenDocked(kExplorer, 2);
-  DockWindow* mixer = OpenDocked(kMixer, 400);
+  DockWindow* explorer = OpenDocked(kDockFrameExplorer, 2);
+  DockWindow* mixer = OpenDocked(kDockFrameMixer, 400);
   ASSERT_TRUE(DockWindow_IsDocked(explorer) && DockWindow_IsDocked(mixer));
   const SIZE floatingSize{kFloatRect.right - kFloatRect.left, kFloatRect.bottom - kFloatRect.top};
   const RECT dockedAt = WindowRect(explorer->window);
@@ -207,7 +207,7 @@ TEST_F(DockFrameTest, AttachedWithoutDockingIsEnteredAndLeftThroughTheSystemMenu
 
   // The second item of the gripper's menu, chosen with keys.
   const POINT grip{dockedAt.left + 5, dockedAt.top + 60};
-  PostKeys(explorer->window, {VK_DOWN, VK_DOWN, VK_RETURN});
+  DockFramePostKeys(explorer->window, {VK_DOWN, VK_DOWN, VK_RETURN});
   SendMessageW(explorer->window, WM_NCRBUTTONUP, HTCAPTION, Point(grip));
   EXPECT_EQ(explorer->flags & DOCKF_STATE_MASK, DOCKF_ATTACHED);
   EXPECT_EQ(GetParent(explorer->window), host);
@@ -215,15 +215,15 @@ TEST_F(DockFrameTest, AttachedWithoutDockingIsEnteredAndLeftThroughTheSystemMenu
   EXPECT_EQ(GetWindowLongW(explorer->window, GWL_EXSTYLE) & (WS_EX_TOOLWINDOW | WS_EX_WINDOWEDGE), 0);
   EXPECT_TRUE(IsWindowVisible(explorer->window));
   DockLayoutTree tree = DockLayout_Capture(manager);
-  EXPECT_EQ(tree.columns, (std::vector<DockLayoutColumn>{{1, kMixer, {kMixer}}}));
+  EXPECT_EQ(tree.columns, (std::vector<DockLayoutColumn>{{1, kDockFrameMixer, {kDockFrameMixer}}}));
   EXPECT_TRUE(tree.floating.empty());
-  EXPECT_EQ(tree.attached, (std::vector<DockLayoutAttached>{{kExplorer, inHost}}));
+  EXPECT_EQ(tree.attached, (std::vector<DockLayoutAttached>{{kDockFrameExplorer, inHost}}));
   // Over the docked column's old place it lies above the area.
   EXPECT_EQ(ChildWindowFromPointEx(host, POINT{inHost.left + 40, inHost.top + 40}, CWP_SKIPINVISIBLE), explorer->window);
 
   // The menu's float item takes it out: floating where it stands, at its
   // floating size, still without docking.
-  PostKeys(explorer->window, {VK_DOWN, VK_RETURN});
+  DockFramePostKeys(explorer->window, {VK_DOWN, VK_RETURN});
   SendMessageW(explorer->window, WM_SYSCOMMAND, SC_KEYMENU, L' ');
   EXPECT_EQ(explorer->flags & DOCKF_STATE_MASK, 0u);
   EXPECT_EQ(GetAncestor(explorer->window, GA_PARENT), GetDesktopWindow());
@@ -244,7 +244,7 @@ TEST_F(DockFrameTest, AttachedWithoutDockingIsEnteredAndLeftThroughTheSystemMenu
   EXPECT_EQ(explorer->flags & DOCKF_STATE_MASK, DOCKF_ATTACHED);
   RECT expected = floated;
   MapWindowPoints(nullptr, host, reinterpret_cast<POINT*>(&expected), 2);
-  EXPECT_EQ(DockLayout_Capture(manager).attached, (std::vector<DockLayoutAttached>{{kExplorer, expected}}));
+  EXPECT_EQ(DockLayout_Capture(manager).attached, (std::vector<DockLayoutAttached>{{kDockFrameExplorer, expected}}));
   EXPECT_EQ(WindowRect(explorer->window).right - WindowRect(explorer->window).left, floatingSize.cx)
       << "the floating window's own rectangle, not a docked one";
 
@@ -255,14 +255,14 @@ TEST_F(DockFrameTest, AttachedWithoutDockingIsEnteredAndLeftThroughTheSystemMenu
   tree = DockLayout_Capture(manager);
   EXPECT_TRUE(tree.attached.empty());
   ASSERT_EQ(tree.columns.size(), 1u);
-  EXPECT_EQ(tree.columns[0].kinds, (std::vector<int>{kMixer, kExplorer}));
+  EXPECT_EQ(tree.columns[0].kinds, (std::vector<int>{kDockFrameMixer, kDockFrameExplorer}));
   EXPECT_EQ(GetCapture(), nullptr);
 }
 
 // Attached, a small-caption window keeps its caption strip but answers no
 // drag: a press there only gives it the focus; off its caption it is client.
 TEST_F(DockFrameTest, AnAttachedWindowsCaptionIsPlainAndDoesNotDrag) {
-  DockWindow* w = DockWindow_CreateToolWindow(manager, kPreview, L"Video Preview", kFloatRect, true);
+  DockWindow* w = DockWindow_CreateToolWindow(manager, kDockFramePreview, L"Video Preview", kFloatRect, true);
   ASSERT_NE(w, nullptr);
   SendMessageW(w->window, WM_SYSCOMMAND, kDockSysAllowDocking, 0);
   SendMessageW(w->window, WM_SYSCOMMAND, kDockSysFloatToggle, 0);
@@ -300,8 +300,8 @@ TEST_F(DockFrameTest, AnAttachedWindowsCaptionIsPlainAndDoesNotDrag) {
 }
 
 TEST_F(DockFrameTest, SetClientSizeGivesFloatingWindowsThatClient) {
-  DockWindow* plain = DockManager_OpenKind(manager, kMixer, kFloatRect);
-  DockWindow* small = DockWindow_CreateToolWindow(manager, kPreview, L"Video Preview", kFloatRect, true);
+  DockWindow* plain = DockManager_OpenKind(manager, kDockFrameMixer, kFloatRect);
+  DockWindow* small = DockWindow_CreateToolWindow(manager, kDockFramePreview, L"Video Preview", kFloatRect, true);
   ASSERT_TRUE(plain && small);
   const SIZE sizes[] = {{320, 200}, {150, 60}, {641, 333}};
   for (DockWindow* w : {plain, small}) {
@@ -324,9 +324,9 @@ TEST_F(DockFrameTest, SetClientSizeGivesFloatingWindowsThatClient) {
 
   // A floating area of one column grows by what its window asks for.
   DockLayoutTree tree;
-  tree.areas = {{1, RECT{450, 320, 800, 560}, {{1, kExplorer, {kExplorer}}}}};
+  tree.areas = {{1, RECT{450, 320, 800, 560}, {{1, kDockFrameExplorer, {kDockFrameExplorer}}}}};
   ASSERT_EQ(DockLayout_Apply(manager, tree), S_OK);
-  DockWindow* explorer = DockManager_FindKind(manager, kExplorer);
+  DockWindow* explorer = DockManager_FindKind(manager, kDockFrameExplorer);
   ASSERT_TRUE(DockWindow_IsDocked(explorer));
   ASSERT_NE(manager->additional[1], nullptr);
   RECT client{};
@@ -346,7 +346,7 @@ TEST_F(DockFrameTest, SetClientSizeGivesFloatingWindowsThatClient) {
 // Moving a dock area tells each column's shown window, not the hidden tabs.
 TEST_F(DockFrameTest, AreaMoveReachesEachColumnsActiveWindow) {
   DockLayoutTree tree;
-  tree.columns = {{1, kTrimmer, {kExplorer, kTrimmer}}, {400, kMixer, {kMixer}}};
+  tree.columns = {{1, kDockFrameTrimmer, {kDockFrameExplorer, kDockFrameTrimmer}}, {400, kDockFrameMixer, {kDockFrameMixer}}};
   ASSERT_EQ(DockLayout_Apply(manager, tree), S_OK);
   static std::vector<int> told;
   static WNDPROC original = nullptr;
@@ -357,33 +357,33 @@ TEST_F(DockFrameTest, AreaMoveReachesEachColumnsActiveWindow) {
     }
     return CallWindowProcW(original, window, message, wParam, lParam);
   };
-  for (int kind : {kExplorer, kTrimmer, kMixer}) {
+  for (int kind : {kDockFrameExplorer, kDockFrameTrimmer, kDockFrameMixer}) {
     HWND w = DockManager_FindKind(manager, kind)->window;
     original = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrW(w, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(static_cast<WNDPROC>(spy))));
   }
   SetWindowPos(manager->mainArea->window, nullptr, 0, 20, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-  EXPECT_EQ(told, (std::vector<int>{kTrimmer, kMixer}));
-  for (int kind : {kExplorer, kTrimmer, kMixer}) {
+  EXPECT_EQ(told, (std::vector<int>{kDockFrameTrimmer, kDockFrameMixer}));
+  for (int kind : {kDockFrameExplorer, kDockFrameTrimmer, kDockFrameMixer}) {
     SetWindowLongPtrW(DockManager_FindKind(manager, kind)->window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original));
   }
 }
 
 TEST_F(DockFrameTest, SelectingTheTrimmerOrScriptWindowMarksTheRefresh) {
-  for (int kind : {kTrimmer, kMixer, kScriptWindow}) ASSERT_NE(DockManager_OpenKind(manager, kind, kFloatRect), nullptr);
+  for (int kind : {kDockFrameTrimmer, kDockFrameMixer, kDockFrameScriptWindow}) ASSERT_NE(DockManager_OpenKind(manager, kind, kFloatRect), nullptr);
   struct Step {
     int kind;
     uint32_t bits;
     int selected;
   };
   const Step steps[] = {
-      {kTrimmer, REFRESH_UI_TRIMMER_SELECTED, kTrimmer},
-      {kTrimmer, 0, kTrimmer},
-      {kMixer, REFRESH_UI_TRIMMER_DESELECTED, kMixer},
-      {kScriptWindow, REFRESH_UI_SCRIPT_WINDOW_SELECTED, kScriptWindow},
-      {kTrimmer, REFRESH_UI_SCRIPT_WINDOW_DESELECTED | REFRESH_UI_TRIMMER_SELECTED, kTrimmer},
-      {kPreview, 0, kTrimmer},  // no window of that kind
-      {24, 0, kTrimmer},        // no tool-window kind
+      {kDockFrameTrimmer, REFRESH_UI_TRIMMER_SELECTED, kDockFrameTrimmer},
+      {kDockFrameTrimmer, 0, kDockFrameTrimmer},
+      {kDockFrameMixer, REFRESH_UI_TRIMMER_DESELECTED, kDockFrameMixer},
+      {kDockFrameScriptWindow, REFRESH_UI_SCRIPT_WINDOW_SELECTED, kDockFrameScriptWindow},
+      {kDockFrameTrimmer, REFRESH_UI_SCRIPT_WINDOW_DESELECTED | REFRESH_UI_TRIMMER_SELECTED, kDockFrameTrimmer},
+      {kDockFramePreview, 0, kDockFrameTrimmer},  // no window of that kind
+      {24, 0, kDockFrameTrimmer},        // no tool-window kind
       {0, REFRESH_UI_TRIMMER_DESELECTED, 0},
   };
   const uint32_t kWatched = REFRESH_UI_TRIMMER_SELECTED | REFRESH_UI_TRIMMER_DESELECTED |
@@ -395,9 +395,9 @@ TEST_F(DockFrameTest, SelectingTheTrimmerOrScriptWindowMarksTheRefresh) {
     EXPECT_EQ(manager->selectedKind, s.selected) << "kind " << s.kind;
   }
   // A click that activates a tool window selects its kind.
-  SendMessageW(DockManager_FindKind(manager, kMixer)->window, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(host),
+  SendMessageW(DockManager_FindKind(manager, kDockFrameMixer)->window, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(host),
                MAKELPARAM(HTCLIENT, WM_LBUTTONDOWN));
-  EXPECT_EQ(manager->selectedKind, kMixer);
+  EXPECT_EQ(manager->selectedKind, kDockFrameMixer);
   InterlockedAnd(&RefreshFlags[REFRESH_WORD_UI], ~static_cast<LONG>(kWatched));
 }
 
@@ -405,7 +405,7 @@ TEST_F(DockFrameTest, SelectingTheTrimmerOrScriptWindowMarksTheRefresh) {
 // that tab's window; one that only passes does not.
 TEST_F(DockFrameTest, HoveringADragOverATabSelectsIt) {
   DockLayoutTree tree;
-  tree.columns = {{1, kTrimmer, {kExplorer, kTrimmer}}};
+  tree.columns = {{1, kDockFrameTrimmer, {kDockFrameExplorer, kDockFrameTrimmer}}};
   ASSERT_EQ(DockLayout_Apply(manager, tree), S_OK);
   DockArea* area = manager->mainArea;
   HWND strip = area->columns[0].tabs;
@@ -413,7 +413,7 @@ TEST_F(DockFrameTest, HoveringADragOverATabSelectsIt) {
   RECT tab{};
   ASSERT_TRUE(DockTabs_GetTabRect(area, 0, 0, &tab));  // the explorer's tab, hidden
   const POINT over{(tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2};
-  DockWindow* explorer = DockManager_FindKind(manager, kExplorer);
+  DockWindow* explorer = DockManager_FindKind(manager, kDockFrameExplorer);
   ASSERT_NE(area->columns[0].active, explorer);
 
   CQzDragData data;
@@ -422,9 +422,9 @@ TEST_F(DockFrameTest, HoveringADragOverATabSelectsIt) {
   source.Track(strip, over.x, over.y);
   EXPECT_NE(area->columns[0].active, explorer) << "a drag passing over a tab does not select it";
   const DWORD start = GetTickCount();
-  while (area->columns[0].active != explorer && GetTickCount() - start < kWaitMs) {
+  while (area->columns[0].active != explorer && GetTickCount() - start < kDockFrameWaitMs) {
     MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
-    Pump();
+    DockFramePump();
   }
   EXPECT_EQ(area->columns[0].active, explorer);
   EXPECT_TRUE(IsWindowVisible(explorer->window));
@@ -450,7 +450,7 @@ INT_PTR ModalHandler(void* context, HWND dialog, UINT message, WPARAM wParam, LP
     ++seen->creates;
     seen->noticesAtCreate = seen->notices.size();
     if (seen->refuse) return -1;
-    PostKeys(dialog, {VK_ESCAPE});
+    DockFramePostKeys(dialog, {VK_ESCAPE});
     return 0;
   }
   if (message == WM_COMMAND && LOWORD(wParam) == IDCANCEL) {
@@ -463,7 +463,7 @@ INT_PTR ModalHandler(void* context, HWND dialog, UINT message, WPARAM wParam, LP
 }
 
 TEST_F(DockFrameTest, ModalToolWindowDisablesTheOthersUntilEscapeEndsIt) {
-  DockWindow* floating = DockManager_OpenKind(manager, kMixer, kFloatRect);
+  DockWindow* floating = DockManager_OpenKind(manager, kDockFrameMixer, kFloatRect);
   ASSERT_NE(floating, nullptr);
   ModalSeen seen;
   seen.owner = host;

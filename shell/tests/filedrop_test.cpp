@@ -324,7 +324,7 @@ class MediaDropScope {
 };
 
 // A mono 16-bit PCM WAV file of a tenth of a second of a rising ramp.
-void WriteWav(const std::wstring& path) {
+void FileDropWriteWav(const std::wstring& path) {
   constexpr uint32_t kRate = 48000, kSamples = kRate / 10;
   const std::vector<uint8_t> bytes = test_wav::PcmBytes(kRate, 1, kSamples, 13);
   HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
@@ -342,7 +342,7 @@ TEST_F(FileDropTest, AFinishedRecordingsMediaGoesIntoThePoolsCurrentBin) {
   MediaBinEntry* root = project->mediaBins;
   ASSERT_NE(root, nullptr);
   const std::wstring path = TempPath(L"recorded take.wav");
-  WriteWav(path);
+  FileDropWriteWav(path);
   QZMEDIA* recorded = nullptr;
   ASSERT_EQ(project->mediaList.FindOrCreateByPath(path.c_str(), &recorded), S_OK);
   // The recorder tells the frame of the file by posting a copy of its path.
@@ -375,8 +375,8 @@ TEST_F(FileDropTest, MediaDroppedOnTheProjectMediaWindowGoIntoThePoolsCurrentBin
   auto drop = [&](const std::wstring& path) { return DropMediaOn(pool->window, path); };
 
   const std::wstring first = TempPath(L"drop one.wav"), second = TempPath(L"drop two.wav");
-  WriteWav(first);
-  WriteWav(second);
+  FileDropWriteWav(first);
+  FileDropWriteWav(second);
   QZMEDIA* one = drop(first);
   ASSERT_NE(one, nullptr);
   EXPECT_TRUE(BinHolds(root, one->id));
@@ -408,7 +408,7 @@ TEST_F(FileDropTest, MediaDroppedOnTheEditDetailsWindowJoinTheProject) {
   ASSERT_NE(details, nullptr);
   ShowWindow(details->window, SW_SHOWNOACTIVATE);
   const std::wstring path = TempPath(L"dropped on details.wav");
-  WriteWav(path);
+  FileDropWriteWav(path);
   QZMEDIA* dropped = DropMediaOn(details->window, path);
   ASSERT_NE(dropped, nullptr);
   EXPECT_TRUE(BinHolds(App_CurrentProject->mediaBins, dropped->id));
@@ -468,7 +468,7 @@ TEST_F(FileDropTest, MediaDroppedOnThePoolsTreeGoIntoTheBinUnderThePoint) {
   // WM_DROPFILES over the list: the current bin (the root) takes the file.
   const std::wstring first = TempPath(L"pool drop one.wav"), second = TempPath(L"pool drop two.wav"),
                      third = TempPath(L"pool drop three.wav");
-  for (const std::wstring& p : {first, second, third}) WriteWav(p);
+  for (const std::wstring& p : {first, second, third}) FileDropWriteWav(p);
   HGLOBAL block = MakeHDrop({first});
   POINTL grid = Centre(pool.list);
   POINT at{grid.x, grid.y};
@@ -589,7 +589,7 @@ class ExplorerDropTest : public FileDropTest {
   static bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
   std::wstring Source(const wchar_t* name) {
     const std::wstring path = elsewhere + L"\\" + name;
-    WriteWav(path);
+    FileDropWriteWav(path);
     return path;
   }
   // The screen point over the list's row of the name, or over its empty part.

@@ -26,7 +26,7 @@ namespace {
 constexpr uint32_t kRate = 8000;
 
 // A mono 16-bit WAV of `frames` samples of one value.
-void WriteWav(const std::wstring& path, uint32_t frames, int16_t value) {
+void FrameActivationWriteWav(const std::wstring& path, uint32_t frames, int16_t value) {
   const std::vector<uint8_t> wav = test_wav::PcmBytesOf(kRate, 1, std::vector<int16_t>(frames, value));
   HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
   ASSERT_NE(file, INVALID_HANDLE_VALUE) << GetLastError();
@@ -92,8 +92,8 @@ class FrameActivationTest : public framefixture::FrameTest {
     ModelServices_SetTransport(&transport);
     usedPath = TempPath(L"used tone.wav");
     unusedPath = TempPath(L"preview only.wav");
-    WriteWav(usedPath, kRate, 1000);
-    WriteWav(unusedPath, kRate, 3000);
+    FrameActivationWriteWav(usedPath, kRate, 1000);
+    FrameActivationWriteWav(unusedPath, kRate, 3000);
     // The project's media, and one only the program-wide list holds (as a
     // preview of a file does).
     int added = 0;
@@ -154,7 +154,7 @@ TEST_F(FrameActivationTest, ReleasedFileIsWrittenElsewhereAndReadAnewOnActivatio
   ASSERT_TRUE(OthersCanTakeFile(usedPath));
   EXPECT_TRUE(OthersCanTakeFile(unusedPath));
   EXPECT_FALSE(UnusedListed());
-  WriteWav(usedPath, 2 * kRate, -2000);
+  FrameActivationWriteWav(usedPath, 2 * kRate, -2000);
   FILETIME now;
   GetSystemTimeAsFileTime(&now);
   HANDLE file = CreateFileW(usedPath.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);

@@ -14,8 +14,8 @@
 
 namespace {
 
-constexpr DWORD kVersion = 0x0A0001D5;
-const wchar_t kProduct[] = L"Tavro Frame Notices Test";
+constexpr DWORD kFrameNoticesVersion = 0x0A0001D5;
+const wchar_t kFrameNoticesProduct[] = L"Tavro Frame Notices Test";
 
 // Every message 1867 a subclassed window heard, by window.
 struct Heard {
@@ -40,7 +40,7 @@ void Subclass(HWND window) {
 
 class FrameNoticesTest : public framefixture::FrameOwnSettingsTest {
  protected:
-  FrameNoticesTest() : FrameOwnSettingsTest(kProduct, kVersion) {}
+  FrameNoticesTest() : FrameOwnSettingsTest(kFrameNoticesProduct, kFrameNoticesVersion) {}
   void SetUp() override {
     g_moved.clear();
     g_previous.clear();

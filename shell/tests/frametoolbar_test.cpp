@@ -28,15 +28,15 @@
 
 namespace {
 
-constexpr DWORD kVersion = 0x0A0001D5;
-const wchar_t kProduct[] = L"Tavro Frame Toolbar Test";
+constexpr DWORD kFrameToolbarVersion = 0x0A0001D5;
+const wchar_t kFrameToolbarProduct[] = L"Tavro Frame Toolbar Test";
 constexpr int kLayoutMetric = kMainToolbarId + kToolbarLayoutMetricBase;
 constexpr int kPlacementMetric = kMainToolbarId + kFrameToolbarPlacementBase;
 constexpr UINT kAutoCrossfade = CMD_OPTIONS_AUTO_CROSSFADE, kSnapping = CMD_OPTIONS_ENABLE_SNAPPING, kRenderAs = CMD_FILE_RENDER_AS, kOpen = CMD_FILE_OPEN, kSave = CMD_FILE_SAVE;
 
 class FrameToolbarTest : public framefixture::FrameOwnSettingsTest {
  protected:
-  FrameToolbarTest() : FrameOwnSettingsTest(kProduct, kVersion) {}
+  FrameToolbarTest() : FrameOwnSettingsTest(kFrameToolbarProduct, kFrameToolbarVersion) {}
   HWND Toolbar() {
     CQzMainToolbarPane* pane = MainToolbar_Get();
     return pane ? pane->Toolbar() : nullptr;

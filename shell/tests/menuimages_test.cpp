@@ -22,7 +22,7 @@ constexpr int kImageSize = 16;
 constexpr int kImageCount = 256;
 constexpr COLORREF kOpenColour = RGB(0, 200, 0);
 constexpr COLORREF kOtherColour = RGB(220, 0, 0);
-constexpr UINT kFileOpen = CMD_FILE_OPEN, kFileNew = CMD_FILE_NEW, kFileSave = CMD_FILE_SAVE, kFileClose = CMD_FILE_CLOSE, kFileExit = CMD_FILE_EXIT;
+constexpr UINT kMenuImagesFileOpen = CMD_FILE_OPEN, kFileNew = CMD_FILE_NEW, kFileSave = CMD_FILE_SAVE, kFileClose = CMD_FILE_CLOSE, kFileExit = CMD_FILE_EXIT;
 
 // Every image a red square, the Open command's image green.
 HIMAGELIST MakeImages() {
@@ -34,7 +34,7 @@ HIMAGELIST MakeImages() {
   HBITMAP strip = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
   ReleaseDC(nullptr, screen);
   auto* pixels = static_cast<uint32_t*>(bits);
-  const int open = Command_GetImageIndex(static_cast<int>(kFileOpen));
+  const int open = Command_GetImageIndex(static_cast<int>(kMenuImagesFileOpen));
   for (int y = 0; y < kImageSize; ++y) {
     for (int x = 0; x < kImageSize * kImageCount; ++x) {
       const COLORREF c = x / kImageSize == open ? kOpenColour : kOtherColour;
@@ -98,11 +98,11 @@ TEST_F(MenuImagesTest, AnOpeningPopupShowsItsCommandsImagesUntilItCloses) {
     UINT command;
     bool image;
   };
-  const Case cases[] = {{kFileNew, true}, {kFileOpen, true}, {kFileSave, true}, {kFileClose, false}, {kFileExit, false}};
+  const Case cases[] = {{kFileNew, true}, {kMenuImagesFileOpen, true}, {kFileSave, true}, {kFileClose, false}, {kFileExit, false}};
   for (const Case& c : cases) EXPECT_EQ(HasImageMark(file, c.command), c.image) << c.command;
   // The text stays the item's own, with the key map's shortcut after it.
   wchar_t text[64] = {};
-  GetMenuStringW(file, kFileOpen, text, 64, MF_BYCOMMAND);
+  GetMenuStringW(file, kMenuImagesFileOpen, text, 64, MF_BYCOMMAND);
   EXPECT_STREQ(text, L"&Open...\bCtrl+O");
   // Opening again marks nothing twice; closing takes every mark away.
   SendMessageW(frame, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(file), MAKELPARAM(0, FALSE));
@@ -118,19 +118,19 @@ TEST_F(MenuImagesTest, AnOpeningPopupShowsItsCommandsImagesUntilItCloses) {
 TEST_F(MenuImagesTest, ImagesAreMeasuredAndDrawnGreyedWhenTheItemIsDisabled) {
   HMENU file = FileMenu(frame);
   SendMessageW(frame, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(file), MAKELPARAM(0, FALSE));
-  MEASUREITEMSTRUCT measure{ODT_MENU, 0, kFileOpen, 0, 0, 0};
+  MEASUREITEMSTRUCT measure{ODT_MENU, 0, kMenuImagesFileOpen, 0, 0, 0};
   ASSERT_TRUE(SendMessageW(frame, WM_MEASUREITEM, 0, reinterpret_cast<LPARAM>(&measure)));
   EXPECT_GE(measure.itemWidth, static_cast<UINT>(kImageSize));
   EXPECT_GE(measure.itemHeight, static_cast<UINT>(kImageSize));
-  EXPECT_EQ(DrawnCentre(frame, file, kFileOpen, 0), kOpenColour);
+  EXPECT_EQ(DrawnCentre(frame, file, kMenuImagesFileOpen, 0), kOpenColour);
   EXPECT_EQ(DrawnCentre(frame, file, kFileSave, 0), kOtherColour);
-  const COLORREF greyed = DrawnCentre(frame, file, kFileOpen, ODS_GRAYED);
+  const COLORREF greyed = DrawnCentre(frame, file, kMenuImagesFileOpen, ODS_GRAYED);
   EXPECT_NE(greyed, kOpenColour);
   EXPECT_NE(greyed, CLR_INVALID);
   // An item without a mark is not the manager's.
   EXPECT_EQ(DrawnCentre(frame, file, kFileExit, 0), CLR_INVALID);
   SendMessageW(frame, WM_UNINITMENUPOPUP, reinterpret_cast<WPARAM>(file), 0);
-  EXPECT_EQ(DrawnCentre(frame, file, kFileOpen, 0), CLR_INVALID) << "closed popups are not drawn";
+  EXPECT_EQ(DrawnCentre(frame, file, kMenuImagesFileOpen, 0), CLR_INVALID) << "closed popups are not drawn";
 }
 
 TEST_F(MenuImagesTest, ToolWindowsAndTheManagerClosingLeaveNoMarks) {

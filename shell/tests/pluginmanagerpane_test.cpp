@@ -33,16 +33,16 @@ namespace {
 using framefixture::FrameTest;
 
 const CLSID kShellGain = {0x7c1000a0, 0xa0, 0xa0, {1, 2, 3, 4, 5, 6, 7, 8}};
-constexpr const wchar_t* kProduct = L"Tavro Shell Plug-In Tests";
-constexpr DWORD kVersion = 1;
+constexpr const wchar_t* kPluginManagerPaneProduct = L"Tavro Shell Plug-In Tests";
+constexpr DWORD kPluginManagerPaneVersion = 1;
 
 class PlugInManagerPaneTest : public FrameTest {
  protected:
   void SetUp() override {
     FrameTest::SetUp();
     QzPlugIn_RegisterClass(kShellGain, L"Shell Gain", 1);
-    QzMetric_DeleteUserMetrics(kProduct, kVersion);
-    ASSERT_EQ(QzMetric_Open(kProduct, kVersion, L"Plug-In Manager.1", &settings_), S_OK);
+    QzMetric_DeleteUserMetrics(kPluginManagerPaneProduct, kPluginManagerPaneVersion);
+    ASSERT_EQ(QzMetric_Open(kPluginManagerPaneProduct, kPluginManagerPaneVersion, L"Plug-In Manager.1", &settings_), S_OK);
     PlugInTree_SetSettingsKey(settings_);
     ASSERT_NE(PlugInLists_Init(TRUE, FALSE, TRUE, FALSE), 0);
     ASSERT_EQ(PlugInManagerPane_Start(), S_OK);
@@ -52,7 +52,7 @@ class PlugInManagerPaneTest : public FrameTest {
     PlugInLists_Free();
     PlugInTree_SetSettingsKey(nullptr);
     QzMetric_Close(settings_);
-    QzMetric_DeleteUserMetrics(kProduct, kVersion);
+    QzMetric_DeleteUserMetrics(kPluginManagerPaneProduct, kPluginManagerPaneVersion);
     QzPlugIn_UnregisterClass(kShellGain);
     FrameTest::TearDown();
   }

@@ -27,7 +27,7 @@
 
 namespace {
 
-constexpr DWORD kVersion = 0x0A0001D5;
+constexpr DWORD kPrefsStoreVersion = 0x0A0001D5;
 
 // A settings tree of its own per process, so that runs side by side keep apart.
 std::wstring ProductName() { return L"Tavro Prefs Test " + std::to_wstring(GetCurrentProcessId()); }
@@ -35,13 +35,13 @@ std::wstring ProductName() { return L"Tavro Prefs Test " + std::to_wstring(GetCu
 class PrefsStoreTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    QzMetric_DeleteUserMetrics(ProductName().c_str(), kVersion);
-    ASSERT_EQ(QzMetric_Open(ProductName().c_str(), kVersion, L"Application", &key), S_OK);
+    QzMetric_DeleteUserMetrics(ProductName().c_str(), kPrefsStoreVersion);
+    ASSERT_EQ(QzMetric_Open(ProductName().c_str(), kPrefsStoreVersion, L"Application", &key), S_OK);
     block = std::make_unique<AppPrefs>();
   }
   void TearDown() override {
     QzMetric_Close(key);
-    QzMetric_DeleteUserMetrics(ProductName().c_str(), kVersion);
+    QzMetric_DeleteUserMetrics(ProductName().c_str(), kPrefsStoreVersion);
   }
 
   // Loads with the stored version current unless told otherwise.

@@ -20,12 +20,12 @@
 
 namespace {
 
-constexpr DWORD kVersion = 0x0A0001D5;
-const wchar_t kProduct[] = L"Tavro Snapshot Media Test";
+constexpr DWORD kSnapshotMediaVersion = 0x0A0001D5;
+const wchar_t kSnapshotMediaProduct[] = L"Tavro Snapshot Media Test";
 
 class SnapshotMediaTest : public framefixture::FrameOwnSettingsTest {
  protected:
-  SnapshotMediaTest() : FrameOwnSettingsTest(kProduct, kVersion) {}
+  SnapshotMediaTest() : FrameOwnSettingsTest(kSnapshotMediaProduct, kSnapshotMediaVersion) {}
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(FrameOwnSettingsTest::SetUp());
     files_ = std::make_unique<test_media::FileIOManagerScope>();

@@ -29,7 +29,7 @@ std::wstring TextOf(HWND window) {
 }
 
 template <typename Done>
-bool PumpUntil(Done done) {
+bool StatusBarPumpUntil(Done done) {
   const DWORD start = GetTickCount();
   while (!done()) {
     if (GetTickCount() - start > kWaitMs) return false;
@@ -105,7 +105,7 @@ TEST_F(StatusBarTest, ARunningJobShowsItsTitleAndProgressAndItsCancelButtonCance
   HANDLE started = job->started;
   ASSERT_EQ(JobManager_Queue(&job->header), S_OK);
   ASSERT_EQ(WaitForSingleObject(started, kWaitMs), WAIT_OBJECT_0);
-  ASSERT_TRUE(PumpUntil([] { return StatusBar_IsJobShown() && TextOf(StatusBar_GetDoneBar()) == L"40 %"; }));
+  ASSERT_TRUE(StatusBarPumpUntil([] { return StatusBar_IsJobShown() && TextOf(StatusBar_GetDoneBar()) == L"40 %"; }));
   EXPECT_STREQ(StatusBar_GetJobText(), L"Waiting for the test");
   HWND cancel = StatusBar_GetCancelButton();
   EXPECT_TRUE(IsWindowVisible(cancel));
@@ -118,7 +118,7 @@ TEST_F(StatusBarTest, ARunningJobShowsItsTitleAndProgressAndItsCancelButtonCance
   const LPARAM centre = MAKELPARAM(r.right / 2, r.bottom / 2);
   SendMessageW(cancel, WM_LBUTTONDOWN, MK_LBUTTON, centre);
   SendMessageW(cancel, WM_LBUTTONUP, 0, centre);
-  ASSERT_TRUE(PumpUntil([] { return !JobManager_IsBusy() && !StatusBar_IsJobShown(); }));
+  ASSERT_TRUE(StatusBarPumpUntil([] { return !JobManager_IsBusy() && !StatusBar_IsJobShown(); }));
   EXPECT_EQ(JobManager_GetExitCode(), 1) << "the job ended cancelled";
   EXPECT_FALSE(IsWindowVisible(cancel));
   EXPECT_NE(std::wstring(StatusBar_GetText()).find(L"ancel"), std::wstring::npos) << StatusBar_GetText();
@@ -138,7 +138,7 @@ TEST_F(StatusBarTest, TheBusyOverlayLeavesTheJobsCancelToClicksAndEscape) {
   HANDLE started = job->started;
   ASSERT_EQ(JobManager_Queue(&job->header), S_OK);
   ASSERT_EQ(WaitForSingleObject(started, kWaitMs), WAIT_OBJECT_0);
-  ASSERT_TRUE(PumpUntil([] { return StatusBar_IsJobShown(); }));
+  ASSERT_TRUE(StatusBarPumpUntil([] { return StatusBar_IsJobShown(); }));
   Frame_BeginBusy(nullptr);
   HWND overlay = Frame_GetBusyOverlay(nullptr);
   ASSERT_NE(overlay, nullptr);
@@ -156,7 +156,7 @@ TEST_F(StatusBarTest, TheBusyOverlayLeavesTheJobsCancelToClicksAndEscape) {
     EXPECT_EQ(hit == HTTRANSPARENT, p.through) << p.at.x << "," << p.at.y;
   }
   SendMessageW(overlay, WM_KEYDOWN, VK_ESCAPE, 0);
-  ASSERT_TRUE(PumpUntil([] { return !JobManager_IsBusy() && !StatusBar_IsJobShown(); }));
+  ASSERT_TRUE(StatusBarPumpUntil([] { return !JobManager_IsBusy() && !StatusBar_IsJobShown(); }));
   EXPECT_EQ(JobManager_GetExitCode(), 1) << "the job ended cancelled";
   Frame_EndBusy(nullptr);
   CloseHandle(started);

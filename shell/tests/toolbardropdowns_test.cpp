@@ -26,15 +26,15 @@
 
 namespace {
 
-constexpr DWORD kVersion = 0x0A0001D5;
-const wchar_t kProduct[] = L"Tavro Toolbar Drop-down Test";
+constexpr DWORD kToolbarDropdownsVersion = 0x0A0001D5;
+const wchar_t kToolbarDropdownsProduct[] = L"Tavro Toolbar Drop-down Test";
 constexpr UINT kUndo = CMD_EDIT_UNDO, kRedo = CMD_EDIT_REDO, kAutoRipple = CMD_OPTIONS_DO_AUTO_RIPPLE;
 constexpr int kFreeTextStep = 1111;
 constexpr int kTrackAdded = 11;
 
 class ToolbarDropDownTest : public framefixture::FrameOwnSettingsTest, public IUndoHistoryListWatcher {
  protected:
-  ToolbarDropDownTest() : FrameOwnSettingsTest(kProduct, kVersion) {}
+  ToolbarDropDownTest() : FrameOwnSettingsTest(kToolbarDropdownsProduct, kToolbarDropdownsVersion) {}
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(FrameOwnSettingsTest::SetUp());
     UndoHistoryList_InstallWatcher(this);

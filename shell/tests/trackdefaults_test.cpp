@@ -141,7 +141,7 @@ struct DialogUser {
 };
 DialogUser* g_user = nullptr;
 
-void Click(HWND button) {
+void TrackDefaultsClick(HWND button) {
   RECT r{};
   GetClientRect(button, &r);
   const LPARAM at = MAKELPARAM(r.right / 2, r.bottom / 2);
@@ -191,9 +191,9 @@ TEST_F(TrackDefaultsDialogTest, TickedHeightAndOkBecomeTheDefaultAndTheLastChoic
   const float volume = g_appPrefs.defaultTrackVolume;
   EXPECT_EQ(Run(audio_,
                 [](HWND dialog) {
-                  Click(GetDlgItem(dialog, IDC_DEFAULTS_AUDIO_VOLUME));  // off again
-                  Click(GetDlgItem(dialog, IDC_DEFAULTS_AUDIO_HEIGHT));
-                  Click(GetDlgItem(dialog, IDOK));
+                  TrackDefaultsClick(GetDlgItem(dialog, IDC_DEFAULTS_AUDIO_VOLUME));  // off again
+                  TrackDefaultsClick(GetDlgItem(dialog, IDC_DEFAULTS_AUDIO_HEIGHT));
+                  TrackDefaultsClick(GetDlgItem(dialog, IDOK));
                 }),
             1);
   ASSERT_TRUE(user_.seen);
@@ -212,8 +212,8 @@ TEST_F(TrackDefaultsDialogTest, CancelChangesNoPreference) {
   const AppPrefs before = g_appPrefs;
   EXPECT_EQ(Run(video_,
                 [](HWND dialog) {
-                  Click(GetDlgItem(dialog, IDC_DEFAULTS_VIDEO_HEIGHT));
-                  Click(GetDlgItem(dialog, IDCANCEL));
+                  TrackDefaultsClick(GetDlgItem(dialog, IDC_DEFAULTS_VIDEO_HEIGHT));
+                  TrackDefaultsClick(GetDlgItem(dialog, IDCANCEL));
                 }),
             1);
   ASSERT_TRUE(user_.seen);
@@ -227,9 +227,9 @@ TEST_F(TrackDefaultsDialogTest, RestoreGreysTheTypesBoxesAndPutsItsDefaultsBack)
   bool greyed = false;
   EXPECT_EQ(Run(video_,
                 [&](HWND dialog) {
-                  Click(GetDlgItem(dialog, IDC_DEFAULTS_RESTORE));
+                  TrackDefaultsClick(GetDlgItem(dialog, IDC_DEFAULTS_RESTORE));
                   greyed = !IsWindowEnabled(GetDlgItem(dialog, IDC_DEFAULTS_VIDEO_HEIGHT));
-                  Click(GetDlgItem(dialog, IDOK));
+                  TrackDefaultsClick(GetDlgItem(dialog, IDOK));
                 }),
             1);
   EXPECT_TRUE(greyed);

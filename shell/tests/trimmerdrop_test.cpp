@@ -34,8 +34,8 @@ namespace {
 
 using droptest::FileDataObject;
 
-constexpr DWORD kVersion = 0x0A0001D5;
-const wchar_t kProduct[] = L"Tavro Trimmer Drop Test";
+constexpr DWORD kTrimmerDropVersion = 0x0A0001D5;
+const wchar_t kTrimmerDropProduct[] = L"Tavro Trimmer Drop Test";
 constexpr int64_t kFileLength = 10000000;  // the dropped files' second
 
 // The keys a user presses in the popup menu that opens next (from a timer
@@ -55,7 +55,7 @@ void CALLBACK PressMenuKeys(HWND, UINT, UINT_PTR timer, DWORD) {
 
 class TrimmerDropTest : public framefixture::FrameOwnSettingsTest {
  protected:
-  TrimmerDropTest() : FrameOwnSettingsTest(kProduct, kVersion) {}
+  TrimmerDropTest() : FrameOwnSettingsTest(kTrimmerDropProduct, kTrimmerDropVersion) {}
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(FrameOwnSettingsTest::SetUp());
     files_ = std::make_unique<test_media::FileIOManagerScope>();

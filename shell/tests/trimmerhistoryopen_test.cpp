@@ -20,7 +20,7 @@ namespace {
 
 using framefixture::FrameTest;
 
-void WriteWav(const std::wstring& path, int seed) {
+void TrimmerHistoryOpenWriteWav(const std::wstring& path, int seed) {
   const std::vector<uint8_t> bytes = test_wav::PcmBytes(48000, 1, 4800, seed);
   HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
   DWORD written = 0;
@@ -47,8 +47,8 @@ class TrimmerHistoryOpenTest : public FrameTest {
 
 TEST_F(TrimmerHistoryOpenTest, OpeningAProjectGivesItAHistoryOfItsMedia) {
   const std::wstring a = TempPath(L"a take.wav"), b = TempPath(L"b take.wav"), file = TempPath(L"history.tav");
-  WriteWav(a, 3);
-  WriteWav(b, 5);
+  TrimmerHistoryOpenWriteWav(a, 3);
+  TrimmerHistoryOpenWriteWav(b, 5);
   ASSERT_EQ(App_NewProject(FALSE), S_OK);
   for (const std::wstring& path : {b, a}) {
     QZMEDIA* media = nullptr;

@@ -22,9 +22,9 @@
 
 namespace {
 
-constexpr UINT kUndo = CMD_EDIT_UNDO, kRedo = CMD_EDIT_REDO;
-constexpr int kFreeTextStep = 1111;
-constexpr int kTrackAdded = 11;
+constexpr UINT kUndoJobWindowsUndo = CMD_EDIT_UNDO, kUndoJobWindowsRedo = CMD_EDIT_REDO;
+constexpr int kUndoJobWindowsFreeTextStep = 1111;
+constexpr int kUndoJobWindowsTrackAdded = 11;
 
 class UndoJobWindowsTest : public framefixture::FrameTest {
  protected:
@@ -42,9 +42,9 @@ class UndoJobWindowsTest : public framefixture::FrameTest {
   TrackViewContext* Timeline() { return static_cast<TrackViewContext*>(TrackView_Current); }
   void AddTrackStep() {
     QZTRACK* track = nullptr;
-    ASSERT_TRUE(SUCCEEDED(UndoBegin(Project(), kFreeTextStep, L"add track")));
+    ASSERT_TRUE(SUCCEEDED(UndoBegin(Project(), kUndoJobWindowsFreeTextStep, L"add track")));
     ASSERT_TRUE(SUCCEEDED(Project_AddTrack(&track, Project(), QZTRACK_AUDIO, -1, nullptr, FALSE)));
-    UndoRecordTrack(Project(), track, kTrackAdded, 0);
+    UndoRecordTrack(Project(), track, kUndoJobWindowsTrackAdded, 0);
     UndoMarkModified(Project());
     ASSERT_TRUE(SUCCEEDED(UndoEnd(Project(), FALSE)));
   }
@@ -81,9 +81,9 @@ TEST_F(UndoJobWindowsTest, TheFocusTrackFollowsTheTracksAnUndoOrRedoLeaves) {
     int tracksAfter;
     int focusAfter;
   } const kCases[] = {
-      {"undo removes the focus track: the focus goes to the new last", 3, kUndo, 3, 2},
-      {"redo adds a track after the focus: the focus stays", 2, kRedo, 4, 2},
-      {"undo removes a track after the focus: the focus stays", 1, kUndo, 3, 1},
+      {"undo removes the focus track: the focus goes to the new last", 3, kUndoJobWindowsUndo, 3, 2},
+      {"redo adds a track after the focus: the focus stays", 2, kUndoJobWindowsRedo, 4, 2},
+      {"undo removes a track after the focus: the focus stays", 1, kUndoJobWindowsUndo, 3, 1},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);

@@ -29,8 +29,8 @@
 
 namespace {
 
-constexpr DWORD kVersion = 0x0A0001D5;
-const wchar_t kProduct[] = L"Tavro Window Set Test";
+constexpr DWORD kWindowSetVersion = 0x0A0001D5;
+const wchar_t kWindowSetProduct[] = L"Tavro Window Set Test";
 constexpr uint32_t kTimeDisplayExists = 0xFFFFFFFFu;
 
 TEST(WindowSetConvert, OlderRecordsMoveTheirRectanglesAndEntriesIntoPlace) {
@@ -133,7 +133,7 @@ TEST(WindowSetScale, TheDefaultSetShrinksToANarrowerMonitor) {
 
 class WindowLayoutTest : public framefixture::FrameOwnSettingsTest {
  protected:
-  WindowLayoutTest() : FrameOwnSettingsTest(kProduct, kVersion) {}
+  WindowLayoutTest() : FrameOwnSettingsTest(kWindowSetProduct, kWindowSetVersion) {}
   void TearDown() override {
     FrameOwnSettingsTest::TearDown();
     RecentFiles_Load();  // the list of the store in use again

@@ -15,7 +15,7 @@ using video_test::CountingMemory;
 using video_test::Counts;
 using video_test::ScopedKey;
 
-constexpr double kNoGamma = 0.0;
+constexpr double kImageBufferPoolNoGamma = 0.0;
 constexpr HRESULT kRenderCode = 0x0004E123;
 
 class PoolTest : public ::testing::Test {
@@ -36,7 +36,7 @@ class PoolTest : public ::testing::Test {
     return stats;
   }
   CImageBuffer* Frame(int width = 64, int height = 36, int type = QZPIXEL_BGRA32) {
-    return pool->Acquire(width, height, type, kNoGamma, 0);
+    return pool->Acquire(width, height, type, kImageBufferPoolNoGamma, 0);
   }
   CountingMemory memory;
   CImageBufferPool* pool = nullptr;
@@ -177,7 +177,7 @@ TEST_F(PoolTest, NearbySizesShareAClassAndItsBuffers) {
   // its buffer; 1,300,000 need a class of their own.
   const Case cases[] = {{250000, 1, 1}, {300000, 1, 1}, {325000, 2, 2}};
   for (const Case& c : cases) {
-    CImageBuffer* frame = pool->Acquire(c.width, 1, QZPIXEL_BGRA32, kNoGamma, 0);
+    CImageBuffer* frame = pool->Acquire(c.width, 1, QZPIXEL_BGRA32, kImageBufferPoolNoGamma, 0);
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(Stats().classes, c.classes) << c.width;
     EXPECT_EQ(Stats().buffers, c.buffers) << c.width;
@@ -298,19 +298,19 @@ TEST_F(PoolTest, ConversionsCopyOnlyWhenTheyMust) {
   ASSERT_NE(frame, nullptr);
   auto* f = reinterpret_cast<float*>(frame->GetData(0));
   for (int i = 0; i < 8 * 4 * 4; ++i) f[i] = 0.001f * i + 1e-7f;  // values no byte keeps
-  EXPECT_EQ(pool->ConvertFormat(frame, QZPIXEL_RGBAFLOAT, kNoGamma, 3, 0), frame);
-  EXPECT_EQ(pool->MakeWritable(frame, QZPIXEL_RGBAFLOAT, kNoGamma, 3, 0), frame);
+  EXPECT_EQ(pool->ConvertFormat(frame, QZPIXEL_RGBAFLOAT, kImageBufferPoolNoGamma, 3, 0), frame);
+  EXPECT_EQ(pool->MakeWritable(frame, QZPIXEL_RGBAFLOAT, kImageBufferPoolNoGamma, 3, 0), frame);
   // A tagged frame is copied, exactly, and the copy is untagged.
   ScopedKey key(9);
   pool->Tag(frame, key, S_OK, 0, 0);
   pool->AddUses(frame, 1);
-  CImageBuffer* writable = pool->MakeWritable(frame, QZPIXEL_RGBAFLOAT, kNoGamma, 3, 0);
+  CImageBuffer* writable = pool->MakeWritable(frame, QZPIXEL_RGBAFLOAT, kImageBufferPoolNoGamma, 3, 0);
   ASSERT_NE(writable, nullptr);
   EXPECT_NE(writable, frame);
   EXPECT_FALSE(writable->IsTagged());
   EXPECT_EQ(std::memcmp(writable->GetData(0), frame->GetData(0), 8 * 4 * 16), 0);
   // Into 8-bit and back through bytes.
-  CImageBuffer* bytes = pool->ConvertFormat(writable, QZPIXEL_BGRA32, kNoGamma, 3, 0);
+  CImageBuffer* bytes = pool->ConvertFormat(writable, QZPIXEL_BGRA32, kImageBufferPoolNoGamma, 3, 0);
   ASSERT_NE(bytes, nullptr);
   EXPECT_EQ(bytes->GetPixelType(), QZPIXEL_BGRA32);
   EXPECT_EQ(bytes->GetData(0)[10], static_cast<BYTE>(0.010f * 255 + 0.5f));
@@ -329,7 +329,7 @@ TEST_F(PoolTest, AFilledFrameCarriesItsColourAndAlpha) {
     for (int c = 0; c < 4; ++c) ASSERT_EQ(p[4 * i + c], translucent[c]);
   pool->Release(frame);
   const float opaque[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-  CImageBuffer* black = pool->AcquireFilled(5, 3, QZPIXEL_BGRA32, kNoGamma, opaque, 0);
+  CImageBuffer* black = pool->AcquireFilled(5, 3, QZPIXEL_BGRA32, kImageBufferPoolNoGamma, opaque, 0);
   ASSERT_NE(black, nullptr);
   EXPECT_EQ(black->GetAlpha(), 0);
   EXPECT_EQ(black->GetData(0)[3], 255);
@@ -379,7 +379,7 @@ TEST_P(PoolFailureTest, AFailedAcquisitionRecordsOutOfMemoryAndLeaksNothing) {
   if (c.shrunkBuffer) {
     CImageBuffer* shrunk = Frame(kWidth, kHeight);
     ASSERT_NE(shrunk, nullptr);
-    ASSERT_EQ(shrunk->Init(1, 1, QZPIXEL_BGRA32, kNoGamma, 1, 0), S_OK);
+    ASSERT_EQ(shrunk->Init(1, 1, QZPIXEL_BGRA32, kImageBufferPoolNoGamma, 1, 0), S_OK);
     pool->Release(shrunk);
   }
   pool->SetMappedViewLimit(0);  // no views kept: a reused buffer maps again
@@ -389,7 +389,7 @@ TEST_P(PoolFailureTest, AFailedAcquisitionRecordsOutOfMemoryAndLeaksNothing) {
   Counts().failMapView = c.failMapView;
   Counts().failAllocate = c.failAllocate;
   CImageBuffer* frames[4] = {};
-  for (CImageBuffer*& f : frames) f = pool->Acquire(kWidth, kHeight, QZPIXEL_BGRA32, kNoGamma, 1);
+  for (CImageBuffer*& f : frames) f = pool->Acquire(kWidth, kHeight, QZPIXEL_BGRA32, kImageBufferPoolNoGamma, 1);
   Counts().failCreateMapping = Counts().failMapView = Counts().failAllocate = -1;
   int failed = 0;
   for (CImageBuffer* f : frames) failed += f == nullptr;

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr LONG kOne = 1 << 14;
+constexpr LONG kLayerPlacementOne = 1 << 14;
 constexpr int kU = 4, kV = 5, kX = 0, kY = 1;
 
 struct PlaceCase {
@@ -61,19 +61,19 @@ TEST(LayerPlacement, PlacesTheShownPartAsTheTableSays) {
     EventLayerRecord layer{};
     layer.mediaSize = c.media;
     layer.mediaPixelAspect = c.mediaAspect;
-    layer.source = RECT{c.source.left * kOne, c.source.top * kOne, c.source.right * kOne, c.source.bottom * kOne};
+    layer.source = RECT{c.source.left * kLayerPlacementOne, c.source.top * kLayerPlacementOne, c.source.right * kLayerPlacementOne, c.source.bottom * kLayerPlacementOne};
     EventLayer_Place(&layer, c.keepAspect, c.output, c.outputAspect);
     EXPECT_EQ((layer.flags & kLayerForceFit) != 0, c.fit);
     const RECT& s = layer.source;
     const RECT& d = layer.destination;
-    EXPECT_NEAR(s.left / double(kOne), c.source2.left, 1e-3);
-    EXPECT_NEAR(s.right / double(kOne), c.source2.right, 1e-3);
-    EXPECT_NEAR(s.top / double(kOne), c.source2.top, 1e-3);
-    EXPECT_NEAR(s.bottom / double(kOne), c.source2.bottom, 1e-3);
-    EXPECT_NEAR(d.left / double(kOne), c.destination.left, 1e-3);
-    EXPECT_NEAR(d.right / double(kOne), c.destination.right, 1e-3);
-    EXPECT_NEAR(d.top / double(kOne), c.destination.top, 1e-3);
-    EXPECT_NEAR(d.bottom / double(kOne), c.destination.bottom, 1e-3);
+    EXPECT_NEAR(s.left / double(kLayerPlacementOne), c.source2.left, 1e-3);
+    EXPECT_NEAR(s.right / double(kLayerPlacementOne), c.source2.right, 1e-3);
+    EXPECT_NEAR(s.top / double(kLayerPlacementOne), c.source2.top, 1e-3);
+    EXPECT_NEAR(s.bottom / double(kLayerPlacementOne), c.source2.bottom, 1e-3);
+    EXPECT_NEAR(d.left / double(kLayerPlacementOne), c.destination.left, 1e-3);
+    EXPECT_NEAR(d.right / double(kLayerPlacementOne), c.destination.right, 1e-3);
+    EXPECT_NEAR(d.top / double(kLayerPlacementOne), c.destination.top, 1e-3);
+    EXPECT_NEAR(d.bottom / double(kLayerPlacementOne), c.destination.bottom, 1e-3);
   }
 }
 
@@ -103,7 +103,7 @@ TEST(LayerPlacement, ATurnedCropTakesTheCentredPlaceOfItsShape) {
     EXPECT_NEAR(layer.polygon.vertices[1][kX], right, 1e-3);
     EXPECT_NEAR(layer.polygon.vertices[2][kY], 480.0f, 1e-3);
     EXPECT_NEAR(layer.polygon.vertices[0][kU], 480.0f / 720.0f, 1e-6) << "the texture stays";
-    EXPECT_NEAR(layer.destination.left / double(kOne), left, 1e-3);
+    EXPECT_NEAR(layer.destination.left / double(kLayerPlacementOne), left, 1e-3);
   }
 }
 

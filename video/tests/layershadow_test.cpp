@@ -20,13 +20,13 @@ namespace {
 // An image of BGRA pixels (bytes or floats), shown top first; stored
 // bottom-up when `bottomUp`.
 template <typename T>
-struct Image {
+struct LayerShadowImage {
   int32_t w = 0, h = 0;
   bool bottomUp = false;
   std::vector<T> px;
   BITMAPINFOHEADER header{};
 
-  Image(int32_t width, int32_t height, bool up) : w(width), h(height), bottomUp(up), px(size_t(width) * height * 4) {
+  LayerShadowImage(int32_t width, int32_t height, bool up) : w(width), h(height), bottomUp(up), px(size_t(width) * height * 4) {
     header.biSize = sizeof(header);
     header.biWidth = w;
     header.biHeight = up ? h : -h;
@@ -34,11 +34,11 @@ struct Image {
     header.biBitCount = sizeof(T) * 32;
   }
   T* At(int32_t x, int32_t y) { return &px[(size_t(bottomUp ? h - 1 - y : y) * w + x) * 4]; }
-  const T* At(int32_t x, int32_t y) const { return const_cast<Image*>(this)->At(x, y); }
+  const T* At(int32_t x, int32_t y) const { return const_cast<LayerShadowImage*>(this)->At(x, y); }
 };
 
-using Image8 = Image<uint8_t>;
-using ImageF = Image<float>;
+using Image8 = LayerShadowImage<uint8_t>;
+using ImageF = LayerShadowImage<float>;
 
 ImageF ToFloat(const Image8& in) {
   ImageF out(in.w, in.h, in.bottomUp);
@@ -75,7 +75,7 @@ std::vector<int32_t> RefIntWeights(const std::vector<double>& w) {
 
 // The alpha of `rect` (clipped to the image) blurred in two passes, zero outside the rectangle.
 template <typename T>
-void RefBlur(Image<T>& img, RECT r, double sx, double sy) {
+void RefBlur(LayerShadowImage<T>& img, RECT r, double sx, double sy) {
   r.left = std::max<LONG>(r.left, 0);
   r.top = std::max<LONG>(r.top, 0);
   r.right = std::min<LONG>(r.right, img.w);
@@ -152,7 +152,7 @@ struct Scene {
 
 // The shade as the rules say, on copies.
 template <typename T>
-void RefShade(Image<T>& dst, Image<T> caster, Image<T> cut, const Scene& s) {
+void RefShade(LayerShadowImage<T>& dst, LayerShadowImage<T> caster, LayerShadowImage<T> cut, const Scene& s) {
   const ShadeSettings& st = s.settings;
   if ((st.mode != 1 && st.mode != 2) || st.colour[3] == 0) return;
   const double bx = st.blur * s.sx, by = st.blur * s.sy;
@@ -233,7 +233,7 @@ void RefShade(Image<T>& dst, Image<T> caster, Image<T> cut, const Scene& s) {
 }
 
 template <typename T>
-HRESULT Draw(Image<T>& dst, Image<T>& caster, Image<T>* cut, const Scene& s) {
+HRESULT Draw(LayerShadowImage<T>& dst, LayerShadowImage<T>& caster, LayerShadowImage<T>* cut, const Scene& s) {
   ShadeImage cast{caster.px.data(), &caster.header, 0, &s.casterRect};
   ShadeImage cutImage{cut ? cut->px.data() : nullptr, cut ? &cut->header : nullptr, 0, &s.cutRect};
   return Shade_Draw(dst.px.data(), &dst.header, 0, &s.dstRect, s.withCut ? &cutImage : nullptr, cast,

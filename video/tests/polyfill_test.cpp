@@ -28,11 +28,11 @@ constexpr int kTexWidth = 160, kTexHeight = 120;
 constexpr int kSub = 16;  // point samples per pixel along each axis
 constexpr double kPi = 3.14159265358979323846;
 
-struct Image {
+struct PolyFillImage {
   BITMAPINFOHEADER header{};
   int stride = 0;
   std::vector<uint8_t> bytes;
-  Image(int type, int width, int height) {
+  PolyFillImage(int type, int width, int height) {
     QzDibInfo(type, width, height, nullptr, 0, &header, nullptr, nullptr);
     stride = QzDib_DefaultStride(&header, 0);
     bytes.assign(static_cast<size_t>(stride) * std::abs(height), 0);
@@ -41,13 +41,13 @@ struct Image {
   int height() const { return std::abs(header.biHeight); }
   // Row y counted from the top row shown.
   uint8_t* Row(int y) { return bytes.data() + static_cast<ptrdiff_t>(header.biHeight > 0 ? height() - 1 - y : y) * stride; }
-  const uint8_t* Row(int y) const { return const_cast<Image*>(this)->Row(y); }
+  const uint8_t* Row(int y) const { return const_cast<PolyFillImage*>(this)->Row(y); }
 };
 
 // A smooth premultiplied texture: waves in two channels, a ramp in the third
 // and an alpha that falls off toward the right (bottom-up rows).
-Image Texture() {
-  Image t(QZPIXEL_BGRA32, kTexWidth, kTexHeight);
+PolyFillImage Texture() {
+  PolyFillImage t(QZPIXEL_BGRA32, kTexWidth, kTexHeight);
   for (int y = 0; y < kTexHeight; ++y)
     for (int x = 0; x < kTexWidth; ++x) {
       uint8_t* p = t.Row(y) + x * 4;
@@ -105,7 +105,7 @@ bool Inside(const Corner (&q)[4], double x, double y) {
   return in;
 }
 
-void Bilinear(const Image& t, double sx, double sy, double out[4]) {
+void Bilinear(const PolyFillImage& t, double sx, double sy, double out[4]) {
   const double fx = std::clamp(sx - 0.5, 0.0, t.width() - 1.0), fy = std::clamp(sy - 0.5, 0.0, t.height() - 1.0);
   const int px = int(fx), py = int(fy);
   const int qx = std::min(px + 1, t.width() - 1), qy = std::min(py + 1, t.height() - 1);
@@ -115,8 +115,8 @@ void Bilinear(const Image& t, double sx, double sy, double out[4]) {
              (1 - wx) * wy * t.Row(qy)[px * 4 + c] + wx * wy * t.Row(qy)[qx * 4 + c];
 }
 
-Image Reference(const Image& tex, const Corner (&q)[4]) {
-  Image out(QZPIXEL_BGRA32, kOutWidth, kOutHeight);
+PolyFillImage PolyFillReference(const PolyFillImage& tex, const Corner (&q)[4]) {
+  PolyFillImage out(QZPIXEL_BGRA32, kOutWidth, kOutHeight);
   const SquareMap map(q);
   for (int y = 0; y < kOutHeight; ++y)
     for (int x = 0; x < kOutWidth; ++x) {
@@ -135,7 +135,7 @@ Image Reference(const Image& tex, const Corner (&q)[4]) {
   return out;
 }
 
-double Psnr(const Image& a, const Image& b) {
+double Psnr(const PolyFillImage& a, const PolyFillImage& b) {
   double squares = 0.0;
   for (int y = 0; y < a.height(); ++y)
     for (int x = 0; x < a.width() * 4; ++x) {
@@ -180,11 +180,11 @@ TEST_P(PolygonFill, MatchesTheSupersampledReference) {
     Turned(c.degrees, c.scale, c.cx, c.cy, q);
   else
     std::copy(std::begin(c.corners), std::end(c.corners), q);
-  const Image tex = Texture();
-  const Image want = Reference(tex, q);
+  const PolyFillImage tex = Texture();
+  const PolyFillImage want = PolyFillReference(tex, q);
   for (int threads : {1, 4}) {
     omp_set_num_threads(threads);
-    Image got(QZPIXEL_BGRA32, kOutWidth, -kOutHeight);  // top-down, unlike the texture
+    PolyFillImage got(QZPIXEL_BGRA32, kOutWidth, -kOutHeight);  // top-down, unlike the texture
     const std::vector<PolyFillVertex> v = Vertices(q);
     ASSERT_EQ(TexturedPolygon_Fill(&got.header, got.bytes.data(), 0, &tex.header, tex.bytes.data(), 0, v.data(), 4),
               S_OK);
@@ -202,15 +202,15 @@ INSTANTIATE_TEST_SUITE_P(Quads, PolygonFill, ::testing::ValuesIn(kQuads),
 // Random convex quads (a turned, stretched and sheared rectangle with moved
 // corners) over a table of seeds.
 TEST(PolygonFillRandom, ConvexQuadsOfSeeds) {
-  const Image tex = Texture();
+  const PolyFillImage tex = Texture();
   for (unsigned seed : {1u, 2u, 3u, 5u, 8u, 13u}) {
     std::mt19937 rng(seed);
     std::uniform_real_distribution<double> angle(0, 360), scale(0.5, 2.0), centre(-40, 360), jitter(-12, 12);
     Corner q[4];
     Turned(angle(rng), scale(rng), centre(rng), centre(rng) * 0.75, q);
     for (Corner& p : q) p.x += jitter(rng), p.y += jitter(rng);
-    const Image want = Reference(tex, q);
-    Image got(QZPIXEL_BGRA32, kOutWidth, kOutHeight);
+    const PolyFillImage want = PolyFillReference(tex, q);
+    PolyFillImage got(QZPIXEL_BGRA32, kOutWidth, kOutHeight);
     const std::vector<PolyFillVertex> v = Vertices(q);
     ASSERT_EQ(TexturedPolygon_Fill(&got.header, got.bytes.data(), 0, &tex.header, tex.bytes.data(), 0, v.data(), 4),
               S_OK)
@@ -220,10 +220,10 @@ TEST(PolygonFillRandom, ConvexQuadsOfSeeds) {
 }
 
 TEST(PolygonFillEdges, AnUprightQuadOnWholePixelsIsTheRectangleCopy) {
-  const Image tex = Texture();
+  const PolyFillImage tex = Texture();
   const RECT rects[] = {{20, 16, 300, 226}, {0, 0, kOutWidth, kOutHeight}, {100, 50, 180, 110}, {-40, -30, 200, 150}};
   for (const RECT& r : rects) {
-    Image copy(QZPIXEL_BGRA32, kOutWidth, kOutHeight), poly(QZPIXEL_BGRA32, kOutWidth, kOutHeight);
+    PolyFillImage copy(QZPIXEL_BGRA32, kOutWidth, kOutHeight), poly(QZPIXEL_BGRA32, kOutWidth, kOutHeight);
     const RECT fixed{r.left * QZDIB_FIXED_ONE, r.top * QZDIB_FIXED_ONE, r.right * QZDIB_FIXED_ONE,
                      r.bottom * QZDIB_FIXED_ONE};
     ASSERT_EQ(QzDibCopy(&copy.header, copy.bytes.data(), &fixed, 0, &tex.header, tex.bytes.data(), nullptr, 0,
@@ -245,8 +245,8 @@ TEST(PolygonFillEdges, AnUprightQuadOnWholePixelsIsTheRectangleCopy) {
 }
 
 TEST(PolygonFillEdges, DegenerateAndRefusedPolygonsLeaveTheFrame) {
-  const Image tex = Texture();
-  Image frame(QZPIXEL_BGRA32, kOutWidth, kOutHeight);
+  const PolyFillImage tex = Texture();
+  PolyFillImage frame(QZPIXEL_BGRA32, kOutWidth, kOutHeight);
   for (size_t i = 0; i < frame.bytes.size(); ++i) frame.bytes[i] = uint8_t(i * 7);
   const std::vector<uint8_t> before = frame.bytes;
   const Corner line[4] = {{10, 10}, {100, 100}, {200, 200}, {50, 50}};     // all on one line
@@ -261,7 +261,7 @@ TEST(PolygonFillEdges, DegenerateAndRefusedPolygonsLeaveTheFrame) {
   const std::vector<PolyFillVertex> v = Vertices(point);
   EXPECT_EQ(TexturedPolygon_Fill(&frame.header, frame.bytes.data(), 0, &tex.header, tex.bytes.data(), 0, v.data(), 2),
             E_INVALIDARG);
-  Image rgb(QZPIXEL_BGR24, kOutWidth, kOutHeight);
+  PolyFillImage rgb(QZPIXEL_BGR24, kOutWidth, kOutHeight);
   EXPECT_EQ(TexturedPolygon_Fill(&rgb.header, rgb.bytes.data(), 0, &tex.header, tex.bytes.data(), 0, v.data(), 4),
             E_NOTIMPL);
   EXPECT_EQ(frame.bytes, before);
@@ -269,15 +269,15 @@ TEST(PolygonFillEdges, DegenerateAndRefusedPolygonsLeaveTheFrame) {
 
 // The float fill gives the 8-bit fill's values.
 TEST(PolygonFillEdges, FloatPixelsFillAsBytesDo) {
-  const Image tex = Texture();
-  Image texF(QZPIXEL_RGBAFLOAT, kTexWidth, kTexHeight);
+  const PolyFillImage tex = Texture();
+  PolyFillImage texF(QZPIXEL_RGBAFLOAT, kTexWidth, kTexHeight);
   for (int y = 0; y < kTexHeight; ++y)
     for (int x = 0; x < kTexWidth * 4; ++x)
       reinterpret_cast<float*>(texF.Row(y))[x] = tex.Row(y)[x] / 255.0f;
   Corner q[4];
   Turned(30, 1.4, 161, 121, q);
   const std::vector<PolyFillVertex> v = Vertices(q);
-  Image bytes(QZPIXEL_BGRA32, kOutWidth, kOutHeight), floats(QZPIXEL_RGBAFLOAT, kOutWidth, kOutHeight);
+  PolyFillImage bytes(QZPIXEL_BGRA32, kOutWidth, kOutHeight), floats(QZPIXEL_RGBAFLOAT, kOutWidth, kOutHeight);
   ASSERT_EQ(TexturedPolygon_Fill(&bytes.header, bytes.bytes.data(), 0, &tex.header, tex.bytes.data(), 0, v.data(), 4),
             S_OK);
   ASSERT_EQ(TexturedPolygon_Fill(&floats.header, floats.bytes.data(), 0, &texF.header, texF.bytes.data(), 0, v.data(),

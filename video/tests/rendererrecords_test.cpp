@@ -17,8 +17,8 @@
 
 namespace {
 
-constexpr int kWidth = 24;
-constexpr int kHeight = 12;
+constexpr int kRendererRecordsWidth = 24;
+constexpr int kRendererRecordsHeight = 12;
 constexpr int64_t kFrame = 10;
 
 class TimeBuilder final : public ISubFrameBuilder {
@@ -105,8 +105,8 @@ TEST_P(RendererOverLists, TheFirstInstantShowsInTheFirstField) {
   const FieldCase& c = GetParam();
   QZVIDEOCONTEXTSETTINGS context{};
   context.pixelFormat = QZPIXEL_BGRA32;
-  context.width = context.previewWidth = kWidth;
-  context.height = context.previewHeight = kHeight;
+  context.width = context.previewWidth = kRendererRecordsWidth;
+  context.height = context.previewHeight = kRendererRecordsHeight;
   context.scaleX = context.scaleY = 1;
   context.effectiveQuality = c.quality;
   context.format.size = sizeof(context.format);
@@ -129,7 +129,7 @@ TEST_P(RendererOverLists, TheFirstInstantShowsInTheFirstField) {
   ASSERT_EQ(renderer->RenderFrame(&out, request, 0), S_OK) << c.name;
   const int64_t first = kFrame * 400000;
   const int64_t second = first + 200000;
-  for (int y = 0; y < kHeight; ++y) {
+  for (int y = 0; y < kRendererRecordsHeight; ++y) {
     const BYTE* row = out->GetData(1) + static_cast<ptrdiff_t>(y) * out->GetStride(1);
     int64_t expected = first;
     if (c.records == 2) {

@@ -32,7 +32,7 @@ class FlatShader : public QzComObject<IQzSurfaceShader, IID_IQzSurfaceShader> {
   float c_[4];
 };
 
-std::vector<SceneVertex> Rect(double x0, double y0, double x1, double y1) {
+std::vector<SceneVertex> ScanlineRendererRect(double x0, double y0, double x1, double y1) {
   std::vector<SceneVertex> v(4);
   const double c[4][2] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
   for (int i = 0; i < 4; ++i) {
@@ -63,7 +63,7 @@ struct Fixture {
     scene->Release();
   }
   void Add(double x0, double y0, double x1, double y1, IQzSurfaceShader* shader) {
-    std::vector<SceneVertex> r = Rect(x0, y0, x1, y1);
+    std::vector<SceneVertex> r = ScanlineRendererRect(x0, y0, x1, y1);
     EXPECT_EQ(scene->AddProjectedPolygon(r.data(), 4, 1, shader), S_OK);
   }
   std::vector<uint8_t> Render(int w, int h, uint8_t fill = 0x55, const RECT* rect = nullptr, int step = 1) {
@@ -154,7 +154,7 @@ TEST(ScanlineRenderer, TheDefaultFlagsDrawNothing) {
   ASSERT_EQ(CQzProceduralSceneGraph::Create(&scene), S_OK);
   ASSERT_EQ(ScanlineRenderer_Create(&renderer), S_OK);
   FlatShader* red = new FlatShader(0, 0, 1, 1);
-  std::vector<SceneVertex> r = Rect(0, 0, 4, 4);
+  std::vector<SceneVertex> r = ScanlineRendererRect(0, 0, 4, 4);
   scene->AddProjectedPolygon(r.data(), 4, 1, red);
   renderer->SetScene(scene);
   std::vector<uint8_t> out(64, 7);

@@ -21,14 +21,14 @@
 
 namespace {
 
-struct Texture {
+struct Scene3DTexture {
   int width = 0, height = 0;
   std::vector<uint8_t> bgra;  // premultiplied, row 0 on top
 };
 
 // A smooth picture (a few levels per texel at most) with a tint and an alpha.
-Texture MakeTexture(int width, int height, int tint, double alpha) {
-  Texture t;
+Scene3DTexture Scene3DMakeTexture(int width, int height, int tint, double alpha) {
+  Scene3DTexture t;
   t.width = width;
   t.height = height;
   t.bgra.resize(static_cast<size_t>(width) * height * 4);
@@ -43,14 +43,14 @@ Texture MakeTexture(int width, int height, int tint, double alpha) {
   return t;
 }
 
-struct Quad {
+struct Scene3DQuad {
   QZMATRIXDP matrix;
   int texture;
 };
 
-struct Scene {
+struct Scene3DScene {
   std::string name;
-  std::vector<Quad> quads;
+  std::vector<Scene3DQuad> quads;
 };
 
 QZMATRIXDP Compose(std::initializer_list<QZMATRIXDP> ms) {
@@ -91,7 +91,7 @@ Vec Apply(const QZMATRIXDP& m, double x, double y) {
   return {out[0] / out[3], out[1] / out[3], out[2] / out[3]};
 }
 
-void SampleTexture(const Texture& t, double u, double v, double out[4]) {
+void SampleTexture(const Scene3DTexture& t, double u, double v, double out[4]) {
   u = std::clamp(u, 0.0, 1.0);
   v = std::clamp(v, 0.0, 1.0);
   const double x = (t.width - 1) * u, y = (t.height - 1) * v;
@@ -110,10 +110,10 @@ struct RefQuad {
   int texture;
 };
 
-std::vector<uint8_t> Reference(const Scene& scene, const std::vector<Texture>& textures, int width, int height,
+std::vector<uint8_t> Scene3DRenderReference(const Scene3DScene& scene, const std::vector<Scene3DTexture>& textures, int width, int height,
                                double eyeZ, double fov) {
   std::vector<RefQuad> quads;
-  for (const Quad& q : scene.quads) {
+  for (const Scene3DQuad& q : scene.quads) {
     RefQuad r{};
     r.origin = Apply(q.matrix, -1, 1);
     r.du = Sub(Apply(q.matrix, 1, 1), r.origin);
@@ -168,10 +168,10 @@ std::vector<uint8_t> Reference(const Scene& scene, const std::vector<Texture>& t
   return out;
 }
 
-Scene RandomScene(uint32_t seed, int count) {
+Scene3DScene Scene3DRandomScene(uint32_t seed, int count) {
   std::mt19937 rng(seed);
   std::uniform_real_distribution<double> unit(0.0, 1.0);
-  Scene s{"random seed " + std::to_string(seed), {}};
+  Scene3DScene s{"random seed " + std::to_string(seed), {}};
   for (int i = 0; i < count; ++i) {
     const double scale = 0.15 + 0.35 * unit(rng);
     s.quads.push_back({Compose({T(-1.6 + 3.2 * unit(rng), -1.0 + 2.0 * unit(rng), -1.5 + 2.0 * unit(rng)),
@@ -182,8 +182,8 @@ Scene RandomScene(uint32_t seed, int count) {
   return s;
 }
 
-std::vector<Scene> Scenes() {
-  std::vector<Scene> scenes;
+std::vector<Scene3DScene> Scenes() {
+  std::vector<Scene3DScene> scenes;
   scenes.push_back({"one quad", {{Compose({T(0.1, 0, -0.5), R(1, 30), R(0, -15), S(1.1, 0.8, 1)}), 0}}});
   scenes.push_back({"two intersecting quads",
                     {{Compose({T(-0.1, 0, -0.5), R(1, 40), S(1.2, 0.9, 1)}), 0},
@@ -195,21 +195,21 @@ std::vector<Scene> Scenes() {
   scenes.push_back({"translucent over opaque, crossing",
                     {{Compose({T(0, 0, -0.6), R(1, 25), S(1.2, 0.9, 1)}), 0},
                      {Compose({T(0, 0, -0.4), R(0, 35), S(0.9, 0.8, 1)}), 3}}});
-  for (uint32_t seed : {1u, 2u, 3u}) scenes.push_back(RandomScene(seed, 50));
+  for (uint32_t seed : {1u, 2u, 3u}) scenes.push_back(Scene3DRandomScene(seed, 50));
   return scenes;
 }
 
-std::vector<Texture> Textures() {
-  return {MakeTexture(64, 48, 0, 1.0), MakeTexture(80, 64, 1, 1.0), MakeTexture(32, 32, 2, 1.0),
-          MakeTexture(48, 40, 3, 0.6)};
+std::vector<Scene3DTexture> Textures() {
+  return {Scene3DMakeTexture(64, 48, 0, 1.0), Scene3DMakeTexture(80, 64, 1, 1.0), Scene3DMakeTexture(32, 32, 2, 1.0),
+          Scene3DMakeTexture(48, 40, 3, 0.6)};
 }
 
-std::vector<uint8_t> RenderScene(const Scene& scene, const std::vector<Texture>& textures, int width, int height,
+std::vector<uint8_t> RenderScene(const Scene3DScene& scene, const std::vector<Scene3DTexture>& textures, int width, int height,
                                  double fov, int32_t* filed) {
   std::vector<Scene3DLayer> layers;
   int key = 0;
-  for (const Quad& q : scene.quads) {
-    const Texture& t = textures[q.texture];
+  for (const Scene3DQuad& q : scene.quads) {
+    const Scene3DTexture& t = textures[q.texture];
     Scene3DLayer l{};
     l.matrix = q.matrix;
     l.pixels = t.bgra.data();
@@ -233,10 +233,10 @@ std::vector<uint8_t> RenderScene(const Scene& scene, const std::vector<Texture>&
 TEST(Scene3DReference, EveryTableSceneMatchesTheSupersampledReference) {
   const int width = 96, height = 72;
   const double fov = kScene3DDefaultFieldOfView;
-  const std::vector<Texture> textures = Textures();
-  for (const Scene& scene : Scenes()) {
+  const std::vector<Scene3DTexture> textures = Textures();
+  for (const Scene3DScene& scene : Scenes()) {
     const std::vector<uint8_t> got = RenderScene(scene, textures, width, height, fov, nullptr);
-    const std::vector<uint8_t> want = Reference(scene, textures, width, height, 1.0 / std::tan(fov / 2), fov);
+    const std::vector<uint8_t> want = Scene3DRenderReference(scene, textures, width, height, 1.0 / std::tan(fov / 2), fov);
     double total = 0;
     int worst = 0, worstAt = 0;
     for (size_t i = 0; i < got.size(); ++i) {
@@ -258,8 +258,8 @@ TEST(Scene3DReference, EveryTableSceneMatchesTheSupersampledReference) {
 }
 
 TEST(Scene3DReference, IntersectingQuadsAreSplitAndTheScenesFileWhatTheyShould) {
-  const std::vector<Texture> textures = Textures();
-  const std::vector<Scene> scenes = Scenes();
+  const std::vector<Scene3DTexture> textures = Textures();
+  const std::vector<Scene3DScene> scenes = Scenes();
   int32_t filed = 0;
   RenderScene(scenes[1], textures, 64, 48, kScene3DDefaultFieldOfView, &filed);
   EXPECT_EQ(filed, 3) << "the later quad is cut in two by the plane of the first";
@@ -269,7 +269,7 @@ TEST(Scene3DReference, IntersectingQuadsAreSplitAndTheScenesFileWhatTheyShould) 
 
 TEST(Scene3DReference, AFullFrameLayerFillsTheFrameWithItsPicture) {
   const int width = 64, height = 48;
-  Texture t = MakeTexture(width, height, 0, 1.0);
+  Scene3DTexture t = Scene3DMakeTexture(width, height, 0, 1.0);
   Scene3DLayer layer{};
   Scene3D_FullFrameMatrix(&layer.matrix, width, height, 1.0);
   layer.pixels = t.bgra.data();
@@ -289,10 +289,10 @@ TEST(Scene3DReference, AFullFrameLayerFillsTheFrameWithItsPicture) {
 }
 
 TEST(Scene3DReference, BandsOnSeveralThreadsGiveTheSameFrameAsOneThread) {
-  const std::vector<Texture> textures = Textures();
+  const std::vector<Scene3DTexture> textures = Textures();
   const int saved = omp_get_max_threads();
   for (uint32_t seed : {4u, 5u}) {
-    const Scene scene = RandomScene(seed, 40);
+    const Scene3DScene scene = Scene3DRandomScene(seed, 40);
     omp_set_num_threads(1);
     const std::vector<uint8_t> one = RenderScene(scene, textures, 160, 120, kScene3DDefaultFieldOfView, nullptr);
     omp_set_num_threads(6);
@@ -304,7 +304,7 @@ TEST(Scene3DReference, BandsOnSeveralThreadsGiveTheSameFrameAsOneThread) {
 
 TEST(Scene3DStereo, TheTwoViewsSeeTheSceneFromOppositeOffsets) {
   const int width = 64, height = 48;
-  Texture t = MakeTexture(32, 32, 1, 1.0);
+  Scene3DTexture t = Scene3DMakeTexture(32, 32, 1, 1.0);
   Scene3DLayer layer{};
   layer.matrix = Compose({T(0, 0, -1), S(0.5, 0.5, 1)});
   layer.pixels = t.bgra.data();

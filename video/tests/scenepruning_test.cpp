@@ -33,7 +33,7 @@ struct NullMask : IPanCropMask {
   void AppendToDigest(void (*)(void*, const void*, size_t), void*) const override {}
 } nullMask;
 
-void AddTrack(CompositingNode* root, int32_t id, const TrackSetup& t) {
+void ScenePruningAddTrack(CompositingNode* root, int32_t id, const TrackSetup& t) {
   CompositingNode node;
   ASSERT_EQ(CompositingNode_Init(&node, id, t.nodeFlags), S_OK);
   TrackFrameRecord* r = TrackFrame_Create();
@@ -65,7 +65,7 @@ TEST_P(PruneTable, KeepsExactlyWhatCanBeSeen) {
   const PruneCase& c = GetParam();
   CompositingNode root;
   ASSERT_EQ(CompositingNode_Init(&root, -1, 0), S_OK);
-  for (size_t i = 0; i < c.tracks.size(); ++i) AddTrack(&root, static_cast<int32_t>(i + 1), c.tracks[i]);
+  for (size_t i = 0; i < c.tracks.size(); ++i) ScenePruningAddTrack(&root, static_cast<int32_t>(i + 1), c.tracks[i]);
   const int removed = FrameScene_Prune(&root, kW, kH);
   std::string kept;
   for (int i = 0; i < root.children->count; ++i) kept += std::to_string(CompositingNode_Child(&root, i)->trackId);

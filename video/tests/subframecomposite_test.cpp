@@ -22,8 +22,8 @@
 
 namespace {
 
-constexpr int kW = 48;
-constexpr int kH = 27;
+constexpr int kSubFrameCompositeW = 48;
+constexpr int kSubFrameCompositeH = 27;
 
 struct Colour {
   float b, g, r, a;
@@ -44,7 +44,7 @@ struct CompositeCase {
   Colour outputColour;
 };
 
-void AddTrack(CompositingNode* parent, int32_t id, const TrackCase& t) {
+void SubFrameCompositeAddTrack(CompositingNode* parent, int32_t id, const TrackCase& t) {
   CompositingNode node;
   ASSERT_EQ(CompositingNode_Init(&node, id, t.children.empty() ? 0 : t.parentKind), S_OK);
   TrackFrameRecord* r = TrackFrame_Create();
@@ -56,23 +56,23 @@ void AddTrack(CompositingNode* parent, int32_t id, const TrackCase& t) {
   r->fadeColour[3] = t.colour.a;
   r->own.level = t.level;
   r->own.mode = t.mode;
-  r->own.destination = RECT{0, 0, kW << 14, kH << 14};
-  for (size_t i = 0; i < t.children.size(); ++i) AddTrack(&node, id * 10 + static_cast<int32_t>(i), t.children[i]);
+  r->own.destination = RECT{0, 0, kSubFrameCompositeW << 14, kSubFrameCompositeH << 14};
+  for (size_t i = 0; i < t.children.size(); ++i) SubFrameCompositeAddTrack(&node, id * 10 + static_cast<int32_t>(i), t.children[i]);
   if (!t.children.empty()) r->flags |= kTrackRecordHasChildren;
   ASSERT_EQ(CompositingNode_AddChild(parent->children, -1, &node), S_OK);
 }
 
-void Build(SubFrameRecord* record, const CompositeCase& c, int32_t pixelType = QZPIXEL_BGRA32) {
+void SubFrameCompositeBuild(SubFrameRecord* record, const CompositeCase& c, int32_t pixelType = QZPIXEL_BGRA32) {
   *record = SubFrameRecord{};
-  record->width = kW;
-  record->height = kH;
+  record->width = kSubFrameCompositeW;
+  record->height = kSubFrameCompositeH;
   record->pixelType = pixelType;
   record->quality = 2;
   record->root = static_cast<CompositingNode*>(std::calloc(1, sizeof(CompositingNode)));
   ASSERT_EQ(CompositingNode_Init(record->root, -1, 0), S_OK);
   record->root->record = TrackFrame_Create();
   record->root->record->flags = kTrackRecordRoot;
-  for (size_t i = 0; i < c.tracks.size(); ++i) AddTrack(record->root, static_cast<int32_t>(i + 1), c.tracks[i]);
+  for (size_t i = 0; i < c.tracks.size(); ++i) SubFrameCompositeAddTrack(record->root, static_cast<int32_t>(i + 1), c.tracks[i]);
   record->fadeAmount = c.outputFade;
   const Colour& o = c.outputColour;
   record->fadeColour[0] = o.b * o.a;
@@ -142,13 +142,13 @@ double Channel(CImageBuffer* buffer, int x, int y, int i) {
 
 double Psnr(CImageBuffer* buffer, const Px& expected) {
   double sum = 0.0;
-  for (int y = 0; y < kH; ++y)
-    for (int x = 0; x < kW; ++x)
+  for (int y = 0; y < kSubFrameCompositeH; ++y)
+    for (int x = 0; x < kSubFrameCompositeW; ++x)
       for (int i = 0; i < 4; ++i) {
         const double e = Channel(buffer, x, y, i) - expected.c[i] * 255.0;
         sum += e * e;
       }
-  const double mse = sum / (kW * kH * 4.0);
+  const double mse = sum / (kSubFrameCompositeW * kSubFrameCompositeH * 4.0);
   return mse == 0.0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 / mse);
 }
 
@@ -170,7 +170,7 @@ TEST_P(CompositeTable, MatchesTheReferenceCompositor) {
     context->pool = pool;
     context->pixelType = pixelType;
     SubFrameRecord record;
-    Build(&record, c, pixelType);
+    SubFrameCompositeBuild(&record, c, pixelType);
     CImageBuffer* out = nullptr;
     ASSERT_EQ(SubFrame_Composite2D(&record, context, nullptr, EffectPassValues{1, 0, 1, 0}, &out), S_OK) << c.name;
     ASSERT_EQ(out->GetPixelType(), pixelType);
@@ -258,13 +258,13 @@ TEST(SubFrameFades, AFadeEndsAtItsColourInThePicturesOwnRgb) {
       const CompositeCase c{"fades", {{Colour{kWhiteLevel, kWhiteLevel, kWhiteLevel, 1}, 1.0f, 0, {}}},
                             row.outputFade, Colour{kBlack, kBlack, kBlack, 1}};
       SubFrameRecord record;
-      Build(&record, c, pixelType);
+      SubFrameCompositeBuild(&record, c, pixelType);
       CImageBuffer* out = nullptr;
       ASSERT_EQ(SubFrame_Composite2D(&record, context, nullptr, EffectPassValues{1, 0, 1, 0}, &out), S_OK);
       ASSERT_NE(out, nullptr);
       double worst = 0;
-      for (int y = 0; y < kH; ++y)
-        for (int x = 0; x < kW; ++x)
+      for (int y = 0; y < kSubFrameCompositeH; ++y)
+        for (int x = 0; x < kSubFrameCompositeW; ++x)
           for (int i = 0; i < 3; ++i) worst = std::max(worst, std::fabs(Channel(out, x, y, i) - row.expected));
       EXPECT_LE(worst, 1.0);
       pool->Release(out);
@@ -307,8 +307,8 @@ TEST(SubFrameRenderer, TheRendererCompositesRecordsAndTheirEditsChangeTheFrameKe
   CRenderer* renderer = new CRenderer(pool, nullptr, &ops);
   RendererSettings settings{};
   settings.pixelType = QZPIXEL_BGRA32;
-  settings.width = kW;
-  settings.height = kH;
+  settings.width = kSubFrameCompositeW;
+  settings.height = kSubFrameCompositeH;
   settings.scaleX = settings.scaleY = 1;
   settings.quality = 2;
   settings.extension.frameRate = 25.0;
@@ -318,7 +318,7 @@ TEST(SubFrameRenderer, TheRendererCompositesRecordsAndTheirEditsChangeTheFrameKe
   request.viewCount = 1;
   tQZLIST* list = renderer->GetSubFrameList(0);
   SubFrameRecord record;
-  Build(&record, c);
+  SubFrameCompositeBuild(&record, c);
   ASSERT_EQ(QzList_InsertList(list, 0, &record, 1), S_OK);
   IHash* before = renderer->GetFrameKey(request);
   CImageBuffer* out = nullptr;
@@ -329,7 +329,7 @@ TEST(SubFrameRenderer, TheRendererCompositesRecordsAndTheirEditsChangeTheFrameKe
   renderer->ClearSubFrameList(0, 0);
   CompositeCase edited = c;
   edited.tracks[0].level = 0.75f;
-  Build(&record, edited);
+  SubFrameCompositeBuild(&record, edited);
   ASSERT_EQ(QzList_InsertList(list, 0, &record, 1), S_OK);
   IHash* after = renderer->GetFrameKey(request);
   EXPECT_NE(before->Compare(after), 0);
@@ -368,7 +368,7 @@ TEST(SubFrameThreadSafety, AnUnsafeEffectOfAVisibleTrackKeepsTheFrameOnTheCaller
                              {{kRed, 1.0f, 0, {{kGreen, 1.0f, 0, {}}}}, {kBlue, 1.0f, 0, {}}}, 0.0f, kWhite};
   for (const Case& c : cases) {
     SubFrameRecord record;
-    Build(&record, tracks);
+    SubFrameCompositeBuild(&record, tracks);
     TrackFrameRecord* top = CompositingNode_Child(record.root, 0)->record;
     TrackFrameRecord* child = CompositingNode_Child(CompositingNode_Child(record.root, 0), 0)->record;
     TrackFrameRecord* bottom = CompositingNode_Child(record.root, 1)->record;

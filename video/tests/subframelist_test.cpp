@@ -105,7 +105,7 @@ class SubFrameListTest : public ::testing::Test {
   FrameAccumulator acc[2] = {};
 };
 
-struct Expected {
+struct SubFrameListExpected {
   int64_t time;
   int32_t pass;
   int32_t skip;
@@ -124,7 +124,7 @@ struct InstantCase {
   int32_t blurType;
   std::vector<std::string> keyTags;
   std::vector<int32_t> perField;
-  std::vector<Expected> expected;
+  std::vector<SubFrameListExpected> expected;
 };
 
 const double kNtsc = 30000.0 / 1001.0;

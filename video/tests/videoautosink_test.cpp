@@ -30,7 +30,7 @@
 
 namespace {
 
-constexpr int64_t kSecond = 10000000;
+constexpr int64_t kVideoAutoSinkSecond = 10000000;
 
 // A filter's persistable state: one word.
 class WordState final : public IPersistStreamInit {
@@ -109,7 +109,7 @@ class VideoAutoSinkTest : public ::testing::Test {
     ASSERT_NE(project, nullptr);
     VideoAutoSink_SetProject(project);
     ASSERT_TRUE(SUCCEEDED(Project_AddTrack(&track, project, QZTRACK_VIDEO, -1, nullptr, FALSE)));
-    ASSERT_EQ(Track_AddEvent(&event, project, track, 0, 4 * kSecond), S_OK);
+    ASSERT_EQ(Track_AddEvent(&event, project, track, 0, 4 * kVideoAutoSinkSecond), S_OK);
     cache.state = &state;
     ASSERT_EQ(QzVideoKeyframe_CreateList(&cache.keyframes), S_OK);
     event->video.fxChain = new CVideoEffectChain();
@@ -172,10 +172,10 @@ TEST_F(VideoAutoSinkTest, AChangeAtAKeyframeReplacesItKeepingCurveAndFlagsAndANe
   EXPECT_TRUE(RefreshFlags[REFRESH_WORD_UI] & 0x10000);
 
   state.word = 33;
-  VideoAutoSink_SetCursorTime(kSecond);
+  VideoAutoSink_SetCursorTime(kVideoAutoSinkSecond);
   EXPECT_EQ(sink->OnSettingsChangedEx(5), 0);
   ASSERT_EQ(cache.keyframes->count, 2);
-  EXPECT_EQ(Key(1)->time, kSecond);
+  EXPECT_EQ(Key(1)->time, kVideoAutoSinkSecond);
   EXPECT_EQ(Key(1)->curve, kVideoAutoSinkNewCurve);
   EXPECT_EQ(Key(1)->flags, kVideoAutoSinkNewFlags);
   EXPECT_EQ(StateWord(Key(1)), 33u);
@@ -188,7 +188,7 @@ TEST_F(VideoAutoSinkTest, ASinkBoundOutsideTheOwnerKindsDoesNothing) {
   EXPECT_EQ(sink->OwnerKind(), 0);
   const int steps = Undo_GetStepCount(project, kCmdEditUndo);
   state.word = 9;
-  VideoAutoSink_SetCursorTime(kSecond);
+  VideoAutoSink_SetCursorTime(kVideoAutoSinkSecond);
   EXPECT_EQ(sink->OnSettingsChanged(), 0);
   EXPECT_EQ(cache.keyframes->count, 1);
   EXPECT_EQ(Undo_GetStepCount(project, kCmdEditUndo), steps);

@@ -22,7 +22,7 @@
 namespace {
 
 constexpr int kEnvelopeKey = 305;
-constexpr int64_t kSecond = 10000000;
+constexpr int64_t kEventClipboardStreamSecond = 10000000;
 const wchar_t kTakePath[] = L"C:\\clips\\take one.wav";
 const wchar_t kEventClipboardStreamGeneratedPath[] = L"C:\\generated\\tone.wav";
 
@@ -30,7 +30,7 @@ HRESULT AddPoints(EnvelopeList* list, int64_t start, float first, float last) {
   tQZENVELOPE_PT points[2] = {};
   points[0].time = start;
   points[0].value = first;
-  points[1].time = start + kSecond;
+  points[1].time = start + kEventClipboardStreamSecond;
   points[1].value = last;
   return EnvelopeList_Add(list, start, 0, 0.0f, 1.0f, 0.5f, kEnvelopeKey, 2, points);
 }
@@ -67,14 +67,14 @@ class EventClipboardStreamTest : public ::testing::Test {
     audio->audio.pitch = 2.5;
     ASSERT_EQ(AddPoints(&audio->envelopes, 0, 0.25f, 0.75f), S_OK);
     QZTAKE pattern{};
-    pattern.offset = 3 * kSecond;
-    pattern.length = 4 * kSecond;
+    pattern.offset = 3 * kEventClipboardStreamSecond;
+    pattern.length = 4 * kEventClipboardStreamSecond;
     pattern.firstChannel = 1;
     pattern.channelCount = 1;
     ASSERT_EQ(ClipEventBody_AddTake(audio, media, pattern, L"first take"), S_OK);
-    pattern.offset = 9 * kSecond;
+    pattern.offset = 9 * kEventClipboardStreamSecond;
     ASSERT_EQ(ClipEventBody_AddTake(audio, media, pattern, nullptr), S_OK);
-    ClipEventHead head = Head(kClipItemEvent, 2, 1, 2 * kSecond, 4 * kSecond);
+    ClipEventHead head = Head(kClipItemEvent, 2, 1, 2 * kEventClipboardStreamSecond, 4 * kEventClipboardStreamSecond);
     head.activeTake = 1;
     ASSERT_EQ(EventClipboard_AppendEventItemWithBody(list, head, L"dialogue", audio), S_OK);
 
@@ -84,16 +84,16 @@ class EventClipboardStreamTest : public ::testing::Test {
     video->video.rates[1] = 0.5;
     video->video.switches = 0x11;
     video->video.undersample = 0.5;
-    ASSERT_EQ(EventClipboard_AppendEventItemWithBody(list, Head(kClipItemEvent, 3, 0, 0, kSecond), nullptr, video),
+    ASSERT_EQ(EventClipboard_AppendEventItemWithBody(list, Head(kClipItemEvent, 3, 0, 0, kEventClipboardStreamSecond), nullptr, video),
               S_OK);
 
     ClipEventBody* envelope = ClipEventBody_Create();
     ASSERT_NE(envelope, nullptr);
     envelope->ownerTag = kClipOwnerTrack;
-    ASSERT_EQ(AddPoints(&envelope->envelopes, 6 * kSecond, 0.1f, 0.9f), S_OK);
+    ASSERT_EQ(AddPoints(&envelope->envelopes, 6 * kEventClipboardStreamSecond, 0.1f, 0.9f), S_OK);
     // A track's item keeps its requested length in the rate's place.
-    ClipEventHead envelopeHead = Head(kClipItemEnvelope, 2, 4, 6 * kSecond, kSecond);
-    const int64_t requested = kSecond;
+    ClipEventHead envelopeHead = Head(kClipItemEnvelope, 2, 4, 6 * kEventClipboardStreamSecond, kEventClipboardStreamSecond);
+    const int64_t requested = kEventClipboardStreamSecond;
     memcpy(&envelopeHead.rate, &requested, sizeof(requested));
     ASSERT_EQ(EventClipboard_AppendEventItemWithBody(list, envelopeHead, nullptr, envelope), S_OK);
 
@@ -137,8 +137,8 @@ TEST_F(EventClipboardStreamTest, EveryItemKindRoundTrips) {
 
   const ClipEventItem* audio = ItemOf<ClipEventItem>(back, 1);
   EXPECT_STREQ(audio->name, L"dialogue");
-  EXPECT_EQ(audio->head.start, 2 * kSecond);
-  EXPECT_EQ(audio->head.length, 4 * kSecond);
+  EXPECT_EQ(audio->head.start, 2 * kEventClipboardStreamSecond);
+  EXPECT_EQ(audio->head.length, 4 * kEventClipboardStreamSecond);
   EXPECT_EQ(audio->head.position, 5);
   EXPECT_EQ(audio->head.eventFlags, 0x3u);
   EXPECT_EQ(audio->head.fades[32], 7);
@@ -154,10 +154,10 @@ TEST_F(EventClipboardStreamTest, EveryItemKindRoundTrips) {
   ASSERT_EQ(audio->body->takes.size(), 2u);
   EXPECT_EQ(audio->body->takes[0].media, media);  // rebound by path
   EXPECT_STREQ(audio->body->takes[0].name, L"first take");
-  EXPECT_EQ(audio->body->takes[0].pattern.offset, 3 * kSecond);
-  EXPECT_EQ(audio->body->takes[0].pattern.length, 4 * kSecond);
+  EXPECT_EQ(audio->body->takes[0].pattern.offset, 3 * kEventClipboardStreamSecond);
+  EXPECT_EQ(audio->body->takes[0].pattern.length, 4 * kEventClipboardStreamSecond);
   EXPECT_EQ(audio->body->takes[0].pattern.firstChannel, 1);
-  EXPECT_EQ(audio->body->takes[1].pattern.offset, 9 * kSecond);
+  EXPECT_EQ(audio->body->takes[1].pattern.offset, 9 * kEventClipboardStreamSecond);
   EXPECT_EQ(audio->body->takes[1].name, nullptr);
 
   const ClipEventItem* video = ItemOf<ClipEventItem>(back, 2);
@@ -172,7 +172,7 @@ TEST_F(EventClipboardStreamTest, EveryItemKindRoundTrips) {
   EXPECT_EQ(envelope->head.sourceTrack, 4);
   const Envelope* range = EnvelopeList_Find(&envelope->body->envelopes, kEnvelopeKey);
   ASSERT_NE(range, nullptr);
-  EXPECT_EQ(Envelope_Points(range)[0].time, 6 * kSecond);  // absolute
+  EXPECT_EQ(Envelope_Points(range)[0].time, 6 * kEventClipboardStreamSecond);  // absolute
   EXPECT_EQ(envelope->body->ownerTag, kClipOwnerTrack);
 
   const ClipMediaItem* byPath = ItemOf<ClipMediaItem>(back, 4);
@@ -215,12 +215,12 @@ TEST_F(EventClipboardStreamTest, EnvelopeItemsComeBackWithTheirOwner) {
     ClipEventBody* body = ClipEventBody_Create();
     ASSERT_NE(body, nullptr);
     body->ownerTag = k.owner;
-    ASSERT_EQ(AddPoints(&body->envelopes, 2 * kSecond, 0.1f, 0.9f), S_OK);
+    ASSERT_EQ(AddPoints(&body->envelopes, 2 * kEventClipboardStreamSecond, 0.1f, 0.9f), S_OK);
     body->ownerBusKind = k.busKind;
-    ClipEventHead head = Head(kClipItemEnvelope, k.type, k.track, 2 * kSecond, kSecond);
+    ClipEventHead head = Head(kClipItemEnvelope, k.type, k.track, 2 * kEventClipboardStreamSecond, kEventClipboardStreamSecond);
     head.busKind = k.busKind;
     if (k.requestedLength) {
-      const int64_t requested = 3 * kSecond;
+      const int64_t requested = 3 * kEventClipboardStreamSecond;
       memcpy(&head.rate, &requested, sizeof(requested));
     }
     ASSERT_EQ(EventClipboard_AppendEventItemWithBody(list, head, nullptr, body), S_OK) << k.name;
@@ -238,8 +238,8 @@ TEST_F(EventClipboardStreamTest, EnvelopeItemsComeBackWithTheirOwner) {
 
 TEST_F(EventClipboardStreamTest, LongNamesAreCutAndAnItemWithoutBodyStillTravels) {
   const std::wstring longName(600, L'n');
-  ASSERT_EQ(EventClipboard_AppendEventItem(list, Head(kClipItemEvent, 2, 0, 0, kSecond), longName.c_str()), S_OK);
-  ASSERT_EQ(EventClipboard_AppendEventItem(list, Head(kClipItemEvent, 3, 1, 0, kSecond), L"after"), S_OK);
+  ASSERT_EQ(EventClipboard_AppendEventItem(list, Head(kClipItemEvent, 2, 0, 0, kEventClipboardStreamSecond), longName.c_str()), S_OK);
+  ASSERT_EQ(EventClipboard_AppendEventItem(list, Head(kClipItemEvent, 3, 1, 0, kEventClipboardStreamSecond), L"after"), S_OK);
   ASSERT_EQ(EventClipboard_AddHeader(list, 0, 0), S_OK);
   const std::vector<uint8_t> bytes = Saved();
   tQZLIST* back = nullptr;

@@ -32,7 +32,7 @@
 
 namespace {
 
-constexpr int64_t kSecond = 10000000;
+constexpr int64_t kEventClipboardSystemSecond = 10000000;
 const wchar_t kEventClipboardSystemTakePath[] = L"C:\\clips\\take one.wav";
 
 using clip_test::Head;
@@ -53,9 +53,9 @@ class SystemClipboardTest : public strip_test::StripTest {
     QZTRACK* track = nullptr;
     ASSERT_TRUE(SUCCEEDED(Project_AddTrack(&track, project, QZTRACK_AUDIO, -1, nullptr, FALSE)));
     QZEVENT* event = nullptr;
-    ASSERT_EQ(Track_AddEvent(&event, project, track, kSecond, 2 * kSecond), S_OK);
+    ASSERT_EQ(Track_AddEvent(&event, project, track, kEventClipboardSystemSecond, 2 * kEventClipboardSystemSecond), S_OK);
     QZTAKE pattern{};
-    pattern.length = 2 * kSecond;
+    pattern.length = 2 * kEventClipboardSystemSecond;
     ASSERT_EQ(Event_AddTake(project, event, media_, &pattern, TRUE, TRUE), S_OK);
     event->flags |= QZEVENT_F_SELECTED;
     ASSERT_EQ(TrackView_CreateSelectedEventList(ctx), S_OK);
@@ -103,8 +103,8 @@ TEST_F(SystemClipboardTest, CopiedEventsTravelThroughTheRegisteredFormats) {
   ASSERT_EQ(ReadBack(&read), S_OK);  // rendered on demand by the strip
   ASSERT_EQ(read->count, 2);
   const ClipEventItem* item = ItemOf<ClipEventItem>(read, 1);
-  EXPECT_EQ(item->head.start, kSecond);
-  EXPECT_EQ(item->head.length, 2 * kSecond);
+  EXPECT_EQ(item->head.start, kEventClipboardSystemSecond);
+  EXPECT_EQ(item->head.length, 2 * kEventClipboardSystemSecond);
   ASSERT_EQ(item->body->takes.size(), 1u);
   EXPECT_EQ(item->body->takes[0].media, media_);
   EventClipboard_DestroyList(read);
@@ -139,9 +139,9 @@ TEST_F(SystemClipboardTest, PasteReadsWhatAnotherWindowPlaced) {
   ASSERT_EQ(EventClipboard_CreateList(&clip), S_OK);
   ClipEventBody* body = ClipEventBody_Create();
   QZTAKE pattern{};
-  pattern.length = 3 * kSecond;
+  pattern.length = 3 * kEventClipboardSystemSecond;
   ASSERT_EQ(ClipEventBody_AddTake(body, media_, pattern, nullptr), S_OK);
-  ASSERT_EQ(EventClipboard_AppendEventItemWithBody(clip, Head(kClipItemEvent, 2, 0, 0, 3 * kSecond), L"from afar", body),
+  ASSERT_EQ(EventClipboard_AppendEventItemWithBody(clip, Head(kClipItemEvent, 2, 0, 0, 3 * kEventClipboardSystemSecond), L"from afar", body),
             S_OK);
   ASSERT_EQ(EventClipboard_AddHeader(clip, 0, 0), S_OK);
   IStream* stream = StreamOf(nullptr, 0);
@@ -157,13 +157,13 @@ TEST_F(SystemClipboardTest, PasteReadsWhatAnotherWindowPlaced) {
   CloseClipboard();
   EventClipboard_DestroyList(clip);
 
-  TrackView_MoveCursor(ctx, 10 * kSecond, 0);
+  TrackView_MoveCursor(ctx, 10 * kEventClipboardSystemSecond, 0);
   ASSERT_EQ(TrackView_Paste(ctx, 0, 1), S_OK);
   QZTRACK* track = *QzList_Item<QZTRACK*>(project->tracks, 0);
   ASSERT_EQ(track->events->count, 2);
   const QZEVENT* pasted = *QzList_Item<QZEVENT*>(track->events, 1);
-  EXPECT_EQ(pasted->start, 10 * kSecond);
-  EXPECT_EQ(pasted->length, 3 * kSecond);
+  EXPECT_EQ(pasted->start, 10 * kEventClipboardSystemSecond);
+  EXPECT_EQ(pasted->length, 3 * kEventClipboardSystemSecond);
   EXPECT_STREQ(pasted->name, L"from afar");
   ASSERT_EQ(Event_GetTakeCount(pasted), 1);
   EXPECT_EQ(Event_GetTake(pasted, 0)->media, media_);
@@ -236,10 +236,10 @@ TEST_F(EditMessageTest, QueriesFollowTheClipboardTheSelectionAndTheProject) {
 
 TEST_F(EditMessageTest, PasteMessagesPlaceTheCopiedEvent) {
   SendMessageW(window, WM_COPY, 0, 0);
-  TrackView_MoveCursor(ctx, 10 * kSecond, 0);
+  TrackView_MoveCursor(ctx, 10 * kEventClipboardSystemSecond, 0);
   SendMessageW(window, WM_PASTE, 0, 0);
   ASSERT_EQ(Track()->events->count, 2);
-  EXPECT_EQ((*QzList_Item<QZEVENT*>(Track()->events, 1))->start, 10 * kSecond);
+  EXPECT_EQ((*QzList_Item<QZEVENT*>(Track()->events, 1))->start, 10 * kEventClipboardSystemSecond);
 
   // Paste Insert at 0 moves both events right by the clip's length first.
   TrackView_MoveCursor(ctx, 0, 0);
@@ -248,7 +248,7 @@ TEST_F(EditMessageTest, PasteMessagesPlaceTheCopiedEvent) {
   std::vector<int64_t> starts;
   for (int i = 0; i < 3; ++i) starts.push_back((*QzList_Item<QZEVENT*>(Track()->events, i))->start);
   std::sort(starts.begin(), starts.end());
-  EXPECT_EQ(starts, (std::vector<int64_t>{0, 3 * kSecond, 12 * kSecond}));
+  EXPECT_EQ(starts, (std::vector<int64_t>{0, 3 * kEventClipboardSystemSecond, 12 * kEventClipboardSystemSecond}));
 }
 
 TEST_F(EditMessageTest, ClipboardMatchesSelectionReadsTheSummaryOfKinds) {
@@ -259,7 +259,7 @@ TEST_F(EditMessageTest, ClipboardMatchesSelectionReadsTheSummaryOfKinds) {
   QZTRACK* video = nullptr;
   ASSERT_TRUE(SUCCEEDED(Project_AddTrack(&video, project, QZTRACK_VIDEO, -1, nullptr, FALSE)));
   QZEVENT* frame = nullptr;
-  ASSERT_EQ(Track_AddEvent(&frame, project, video, 0, kSecond), S_OK);
+  ASSERT_EQ(Track_AddEvent(&frame, project, video, 0, kEventClipboardSystemSecond), S_OK);
   for (QZEVENT* e : {frame, *QzList_Item<QZEVENT*>(Track()->events, 0)}) e->flags ^= QZEVENT_F_SELECTED;
   TrackView_SyncSelectedEvents(ctx);
   EXPECT_EQ(TrackView_ClipboardMatchesSelection(ctx), 0);
@@ -285,7 +285,7 @@ TEST_F(SystemClipboardTest, PlacedItemsGetNewGroupsAndLoseTheirLocks) {
   ASSERT_EQ(EventClipboard_CreateList(&clip), S_OK);
   const int32_t groupsOf[] = {7, 2, 7, -1};
   for (int i = 0; i < 4; ++i) {
-    ClipEventHead head = Head(kClipItemEvent, 2, 0, i * kSecond, kSecond);
+    ClipEventHead head = Head(kClipItemEvent, 2, 0, i * kEventClipboardSystemSecond, kEventClipboardSystemSecond);
     head.group = groupsOf[i];
     head.eventFlags = QZEVENT_F_CONTENT | QZEVENT_F_LOCKED | QZEVENT_F_POSITION_LOCK;
     ClipEventBody* body = ClipEventBody_Create();
@@ -298,7 +298,7 @@ TEST_F(SystemClipboardTest, PlacedItemsGetNewGroupsAndLoseTheirLocks) {
   mapper.Init(project, 0);
   mapper.Begin(project->tracks->count, 0);
   EventPlacement placement;
-  ASSERT_EQ(EventCopy_PlaceItems(project, clip, 10 * kSecond, &mapper, &placement, nullptr), S_OK);
+  ASSERT_EQ(EventCopy_PlaceItems(project, clip, 10 * kEventClipboardSystemSecond, &mapper, &placement, nullptr), S_OK);
   EventClipboard_DestroyList(clip);
 
   ASSERT_EQ(placement.placed.size(), 4u);
@@ -326,7 +326,7 @@ class PasteTargetTest : public SystemClipboardTest {
   void SetUp() override {
     SystemClipboardTest::SetUp();
     ASSERT_EQ(EventClipboard_CreateList(&clip_), S_OK);
-    ASSERT_EQ(EventClipboard_AppendEventItemWithBody(clip_, Head(kClipItemEvent, 2, 0, 0, kSecond), nullptr,
+    ASSERT_EQ(EventClipboard_AppendEventItemWithBody(clip_, Head(kClipItemEvent, 2, 0, 0, kEventClipboardSystemSecond), nullptr,
                                                      ClipEventBody_Create()),
               S_OK);
     ASSERT_EQ(EventClipboard_AddHeader(clip_, 0, 0), S_OK);
@@ -362,9 +362,9 @@ TEST_F(PasteTargetTest, MarksSpreadThroughGroupsEndingAfterThePasteTime) {
   QZEVENT* onThird = nullptr;
   QZEVENT* alsoThird = nullptr;
   QZEVENT* onFourth = nullptr;
-  ASSERT_EQ(Track_AddEvent(&onThird, project, third, kSecond, kSecond), S_OK);
-  ASSERT_EQ(Track_AddEvent(&alsoThird, project, third, 20 * kSecond, kSecond), S_OK);
-  ASSERT_EQ(Track_AddEvent(&onFourth, project, fourth, 20 * kSecond, kSecond), S_OK);
+  ASSERT_EQ(Track_AddEvent(&onThird, project, third, kEventClipboardSystemSecond, kEventClipboardSystemSecond), S_OK);
+  ASSERT_EQ(Track_AddEvent(&alsoThird, project, third, 20 * kEventClipboardSystemSecond, kEventClipboardSystemSecond), S_OK);
+  ASSERT_EQ(Track_AddEvent(&onFourth, project, fourth, 20 * kEventClipboardSystemSecond, kEventClipboardSystemSecond), S_OK);
   if (!Project_GetEventGroupList(project)) ASSERT_TRUE(SUCCEEDED(Project_CreateEventGroupList(project)));
   for (const auto& members : {std::vector<QZEVENT*>{first, onThird}, std::vector<QZEVENT*>{alsoThird, onFourth}}) {
     QZEVENTGROUP* group = nullptr;
@@ -378,14 +378,14 @@ TEST_F(PasteTargetTest, MarksSpreadThroughGroupsEndingAfterThePasteTime) {
     std::vector<int> marked;
   } cases[] = {
       {0, 0, {0, 2, 3}},           // through the third track's second group to the fourth
-      {2 * kSecond, 0, {0, 2, 3}},  // the first event still ends after the paste time
-      {5 * kSecond, 0, {0}},        // the grouped event ended before it
+      {2 * kEventClipboardSystemSecond, 0, {0, 2, 3}},  // the first event still ends after the paste time
+      {5 * kEventClipboardSystemSecond, 0, {0}},        // the grouped event ended before it
       {0, 1, {0}},                  // group timelock defeated
   };
   const int32_t savedDefeat = g_appPrefs.editing.ignoreEventGrouping;
   for (const auto& c : cases) {
     g_appPrefs.editing.ignoreEventGrouping = c.defeat;
-    EXPECT_EQ(Prepare(0, c.time), c.marked) << "at " << c.time / kSecond << " s, defeat " << c.defeat;
+    EXPECT_EQ(Prepare(0, c.time), c.marked) << "at " << c.time / kEventClipboardSystemSecond << " s, defeat " << c.defeat;
   }
   g_appPrefs.editing.ignoreEventGrouping = savedDefeat;
   TrackView_ClearPasteMarks(project);
@@ -416,21 +416,21 @@ TEST_F(SystemClipboardTest, PasteRipplesTheTracksItLandsOn) {
   ASSERT_TRUE(SUCCEEDED(Project_AddTrack(&second, project, QZTRACK_AUDIO, -1, nullptr, FALSE)));
   QZEVENT* later = nullptr;
   QZEVENT* elsewhere = nullptr;
-  ASSERT_EQ(Track_AddEvent(&later, project, first, 10 * kSecond, kSecond), S_OK);
-  ASSERT_EQ(Track_AddEvent(&elsewhere, project, second, 10 * kSecond, kSecond), S_OK);
+  ASSERT_EQ(Track_AddEvent(&later, project, first, 10 * kEventClipboardSystemSecond, kEventClipboardSystemSecond), S_OK);
+  ASSERT_EQ(Track_AddEvent(&elsewhere, project, second, 10 * kEventClipboardSystemSecond, kEventClipboardSystemSecond), S_OK);
   const AppPrefs saved = g_appPrefs;
   g_appPrefs.autoPostEditRipple = 1;
   g_appPrefs.autoPostEditRippleCommand = QZCMD_RIPPLE_AFFECTED;
-  TrackView_MoveCursor(ctx, 5 * kSecond, 0);
+  TrackView_MoveCursor(ctx, 5 * kEventClipboardSystemSecond, 0);
   const HRESULT hr = TrackView_Paste(ctx, 0, 1);
   g_appPrefs = saved;
   ASSERT_EQ(hr, S_OK);
-  EXPECT_EQ(later->start, 12 * kSecond);
-  EXPECT_EQ(elsewhere->start, 10 * kSecond);
+  EXPECT_EQ(later->start, 12 * kEventClipboardSystemSecond);
+  EXPECT_EQ(elsewhere->start, 10 * kEventClipboardSystemSecond);
   std::vector<int64_t> starts;
   for (int i = 0; i < first->events->count; ++i) starts.push_back((*QzList_Item<QZEVENT*>(first->events, i))->start);
   std::sort(starts.begin(), starts.end());
-  EXPECT_EQ(starts, (std::vector<int64_t>{kSecond, 5 * kSecond, 12 * kSecond}));
+  EXPECT_EQ(starts, (std::vector<int64_t>{kEventClipboardSystemSecond, 5 * kEventClipboardSystemSecond, 12 * kEventClipboardSystemSecond}));
   for (int t = 0; t < project->tracks->count; ++t)
     EXPECT_EQ((*QzList_Item<QZTRACK*>(project->tracks, t))->flags & kTrackFlagPasteMark, 0u) << "track " << t;
 }

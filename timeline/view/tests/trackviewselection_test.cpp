@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr int64_t kSecond = 10000000;
+constexpr int64_t kTrackViewSelectionSecond = 10000000;
 
 class StripSelectionTest : public ::testing::Test {
  protected:
@@ -22,7 +22,7 @@ class StripSelectionTest : public ::testing::Test {
     ASSERT_NE(project, nullptr);
     TrackView_InitContext(&ctx, nullptr);
     ctx.project = project;
-    ctx.panes[kPaneHorizontalBar]->data.horizontal.timelineLength = 60 * kSecond;
+    ctx.panes[kPaneHorizontalBar]->data.horizontal.timelineLength = 60 * kTrackViewSelectionSecond;
     ASSERT_EQ(TrackView_CreateSelectedEventList(&ctx), S_OK);
   }
   void TearDown() override {
@@ -31,7 +31,7 @@ class StripSelectionTest : public ::testing::Test {
   }
   QZEVENT* AddEvent(QZTRACK* track, int64_t start) {
     QZEVENT* event = nullptr;
-    EXPECT_EQ(Track_AddEvent(&event, project, track, start, kSecond), S_OK);
+    EXPECT_EQ(Track_AddEvent(&event, project, track, start, kTrackViewSelectionSecond), S_OK);
     return event;
   }
   QZPROJECT* project = nullptr;
@@ -42,7 +42,7 @@ TEST_F(StripSelectionTest, TheListMirrorsTheEventsSelectedFlag) {
   QZTRACK* track = nullptr;
   ASSERT_TRUE(SUCCEEDED(Project_AddTrack(&track, project, QZTRACK_AUDIO, -1, nullptr, FALSE)) && track);
   QZEVENT* a = AddEvent(track, 0);
-  QZEVENT* b = AddEvent(track, 2 * kSecond);
+  QZEVENT* b = AddEvent(track, 2 * kTrackViewSelectionSecond);
   ASSERT_TRUE(a && b);
   b->flags |= kEventSelected;
   EXPECT_EQ(TrackView_SyncSelectedEvents(&ctx), S_OK);
@@ -89,7 +89,7 @@ TEST_F(StripSelectionTest, CutAndCopyNeedSomethingToTake) {
       if (c.event) AddEvent(track, 0)->flags |= kEventSelected;
     }
     TrackView_SyncSelectedEvents(&ctx);
-    ctx.selectionLength = c.timeSelection ? kSecond : 0;
+    ctx.selectionLength = c.timeSelection ? kTrackViewSelectionSecond : 0;
     ctx.panes[kPaneEventArea]->data.eventArea.tool = c.envelopeTool ? 1 : 0;
     if (c.busy) App_RaiseBusy();
     EXPECT_EQ(TrackView_CanCutCopy(&ctx), c.can) << c.track << c.event << c.timeSelection << c.envelopeTool;
