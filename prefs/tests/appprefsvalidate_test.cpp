@@ -3,6 +3,8 @@
 // (every ranged field inside its range, a second validation changes nothing).
 #include <gtest/gtest.h>
 
+#include <shlobj.h>
+
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -15,6 +17,7 @@
 #include "mediapool/prefs/prefsupport.h"
 #include "prefs/validate/appprefsvalidate.h"
 #include "prefs/validate/captureappdetect.h"
+#include "prefs/validate/prefsfolders.h"
 
 namespace {
 
@@ -263,6 +266,67 @@ TEST(AppPrefsValidate, TheCaptureProgramsKindAndTheOwnProgramBesideTheProgram) {
   }
   DeleteFileW(own.c_str());
   DeleteFileW(other.c_str());
+}
+
+// Each stored folder preference names an existing folder after validation:
+// one that exists is kept, one that is gone (or empty, or longer than its
+// field) takes the default of its kind, and the default folder exists.
+TEST(AppPrefsValidate, StoredFoldersThatAreGoneTakeTheDefaultOfTheirKind) {
+  wchar_t temp[MAX_PATH] = {}, documents[MAX_PATH] = {}, local[MAX_PATH] = {};
+  GetTempPathW(MAX_PATH, temp);
+  ASSERT_TRUE(SUCCEEDED(SHGetFolderPathW(nullptr, CSIDL_PERSONAL | CSIDL_FLAG_CREATE, nullptr, 0, documents)));
+  ASSERT_TRUE(SUCCEEDED(SHGetFolderPathW(nullptr, CSIDL_LOCAL_APPDATA | CSIDL_FLAG_CREATE, nullptr, 0, local)));
+  const std::wstring kept = std::wstring(temp) + L"prefsfolders kept";
+  CreateDirectoryW(kept.c_str(), nullptr);
+  const std::wstring gone = std::wstring(temp) + L"prefsfolders gone\\deeper";
+  const std::wstring ownLocal = std::wstring(local) + L"\\Tavro Raz\\10.0";
+  const std::wstring tooLong(400, L'x');
+  // A file is not a folder.
+  const std::wstring file = std::wstring(temp) + L"prefsfolders file";
+  CloseHandle(CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+
+  struct Case {
+    const char* name;
+    wchar_t* (*field)(AppPrefs&);
+    std::wstring stored;
+    std::wstring after;
+  };
+  auto tempFolder = [](AppPrefs& b) { return b.startup.tempFolder; };
+  auto projects = [](AppPrefs& b) { return b.startup.projectsFolder; };
+  auto lastProject = [](AppPrefs& b) { return b.editing.lastProjectFolder; };
+  auto lastMedia = [](AppPrefs& b) { return b.editing.lastMediaFolder; };
+  auto discStreams = [](AppPrefs& b) { return b.makeMovie.discStreamFolder; };
+  const Case cases[] = {
+      {"temporary files: kept", tempFolder, kept, kept},
+      {"temporary files: gone", tempFolder, gone, ownLocal},
+      {"temporary files: empty", tempFolder, L"", ownLocal},
+      {"temporary files: a file", tempFolder, file, ownLocal},
+      {"temporary files: longer than its field", tempFolder, tooLong, ownLocal},
+      {"projects: kept", projects, kept, kept},
+      {"projects: empty", projects, L"", documents},
+      {"projects: gone", projects, gone, documents},
+      {"last project folder: kept", lastProject, kept, kept},
+      {"last project folder: gone", lastProject, gone, documents},
+      {"last media folder: gone", lastMedia, gone, documents},
+      {"last media folder: kept", lastMedia, kept, kept},
+      {"disc streams: empty", discStreams, L"", documents},
+      {"disc streams: a file", discStreams, file, documents},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto block = Block();
+    wchar_t* field = c.field(*block);
+    if (c.stored.size() >= MAX_PATH) {
+      wmemset(field, L'x', MAX_PATH);  // no terminator inside the field
+    } else {
+      lstrcpynW(field, c.stored.c_str(), MAX_PATH);
+    }
+    AppPrefs_Validate(block.get());
+    EXPECT_STREQ(c.field(*block), c.after.c_str());
+    EXPECT_NE(GetFileAttributesW(c.field(*block)) & FILE_ATTRIBUTE_DIRECTORY, 0u);
+  }
+  DeleteFileW(file.c_str());
+  RemoveDirectoryW(kept.c_str());
 }
 
 }  // namespace

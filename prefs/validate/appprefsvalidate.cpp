@@ -11,6 +11,7 @@
 #include "mediapool/prefs/prefsupport.h"
 #include "prefs/table/prefstable.h"
 #include "prefs/validate/captureappdetect.h"
+#include "prefs/validate/prefsfolders.h"
 
 namespace {
 
@@ -405,6 +406,9 @@ void AppPrefs_Validate(AppPrefs* block) {
   block->startup.version = kAppPrefsVersion;
   // A skin id of older versions kept its number in the tens.
   if (block->startup.skinId > 99) block->startup.skinId = (block->startup.skinId % 100) / 10;
+
+  // Every stored folder names a folder that exists.
+  AppPrefs_ValidateFolders(block);
 
   NormaliseSafeArea(&block->general.actionSafe, defaults.general.actionSafe);
   NormaliseSafeArea(&block->general.titleSafe, defaults.general.titleSafe);
