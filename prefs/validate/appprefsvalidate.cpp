@@ -10,6 +10,7 @@
 #include "framework/appprefs.h"
 #include "mediapool/prefs/prefsupport.h"
 #include "prefs/table/prefstable.h"
+#include "prefs/validate/audioeditordetect.h"
 #include "prefs/validate/captureappdetect.h"
 #include "prefs/validate/prefsfolders.h"
 
@@ -419,6 +420,7 @@ void AppPrefs_Validate(AppPrefs* block) {
   block->video.captureApp[kAppPathChars - 1] = L'\0';
   block->video.fullScreenDisplay[kAppPathChars - 1] = L'\0';
   block->video.captureAppKind = CaptureApp_Detect(block);
+  AudioEditor_Detect(block);
 
   // The meters: a floor that is a power of two, one of the two ranges.
   if (!IsPowerOfTwo(block->general.defaultMeterFloor)) block->general.defaultMeterFloor = kMeterFloorDefault;
