@@ -37,4 +37,7 @@ struct AppStartupPrefs {
   wchar_t videoPluginPath[260] = L"Video Plug-Ins";  // "Video Plug-In Path"
   uint32_t maxTemplateMruEntries = 20;   // "cMaxTemplateMRUEntries"
   int32_t resetMarker = 0;               // the block was reset at this start (not stored)
+  int32_t audioEditorKind = 0;           // of "Sound Editor", found by the validation (not stored): 0 another
+                                         // program, 1 the maker's audio editor, 2 its build without direct mode
+  int32_t audioEditorRecent = 0;         // the maker's audio editor is a recent release (not stored)
 };

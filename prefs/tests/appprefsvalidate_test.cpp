@@ -3,6 +3,8 @@
 // (every ranged field inside its range, a second validation changes nothing).
 #include <gtest/gtest.h>
 
+#include <shlobj.h>
+
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -14,7 +16,9 @@
 #include "framework/appprefs.h"
 #include "mediapool/prefs/prefsupport.h"
 #include "prefs/validate/appprefsvalidate.h"
+#include "prefs/validate/audioeditordetect.h"
 #include "prefs/validate/captureappdetect.h"
+#include "prefs/validate/prefsfolders.h"
 
 namespace {
 
@@ -263,6 +267,134 @@ TEST(AppPrefsValidate, TheCaptureProgramsKindAndTheOwnProgramBesideTheProgram) {
   }
   DeleteFileW(own.c_str());
   DeleteFileW(other.c_str());
+}
+
+// Each stored folder preference names an existing folder after validation:
+// one that exists is kept, one that is gone (or empty, or longer than its
+// field) takes the default of its kind, and the default folder exists.
+TEST(AppPrefsValidate, StoredFoldersThatAreGoneTakeTheDefaultOfTheirKind) {
+  wchar_t temp[MAX_PATH] = {}, documents[MAX_PATH] = {}, local[MAX_PATH] = {};
+  GetTempPathW(MAX_PATH, temp);
+  ASSERT_TRUE(SUCCEEDED(SHGetFolderPathW(nullptr, CSIDL_PERSONAL | CSIDL_FLAG_CREATE, nullptr, 0, documents)));
+  ASSERT_TRUE(SUCCEEDED(SHGetFolderPathW(nullptr, CSIDL_LOCAL_APPDATA | CSIDL_FLAG_CREATE, nullptr, 0, local)));
+  const std::wstring kept = std::wstring(temp) + L"prefsfolders kept";
+  CreateDirectoryW(kept.c_str(), nullptr);
+  const std::wstring gone = std::wstring(temp) + L"prefsfolders gone\\deeper";
+  const std::wstring ownLocal = std::wstring(local) + L"\\Tavro Raz\\10.0";
+  const std::wstring tooLong(400, L'x');
+  // A file is not a folder.
+  const std::wstring file = std::wstring(temp) + L"prefsfolders file";
+  CloseHandle(CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+
+  struct Case {
+    const char* name;
+    wchar_t* (*field)(AppPrefs&);
+    std::wstring stored;
+    std::wstring after;
+  };
+  auto tempFolder = [](AppPrefs& b) { return b.startup.tempFolder; };
+  auto projects = [](AppPrefs& b) { return b.startup.projectsFolder; };
+  auto lastProject = [](AppPrefs& b) { return b.editing.lastProjectFolder; };
+  auto lastMedia = [](AppPrefs& b) { return b.editing.lastMediaFolder; };
+  auto discStreams = [](AppPrefs& b) { return b.makeMovie.discStreamFolder; };
+  const Case cases[] = {
+      {"temporary files: kept", tempFolder, kept, kept},
+      {"temporary files: gone", tempFolder, gone, ownLocal},
+      {"temporary files: empty", tempFolder, L"", ownLocal},
+      {"temporary files: a file", tempFolder, file, ownLocal},
+      {"temporary files: longer than its field", tempFolder, tooLong, ownLocal},
+      {"projects: kept", projects, kept, kept},
+      {"projects: empty", projects, L"", documents},
+      {"projects: gone", projects, gone, documents},
+      {"last project folder: kept", lastProject, kept, kept},
+      {"last project folder: gone", lastProject, gone, documents},
+      {"last media folder: gone", lastMedia, gone, documents},
+      {"last media folder: kept", lastMedia, kept, kept},
+      {"disc streams: empty", discStreams, L"", documents},
+      {"disc streams: a file", discStreams, file, documents},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto block = Block();
+    wchar_t* field = c.field(*block);
+    if (c.stored.size() >= MAX_PATH) {
+      wmemset(field, L'x', MAX_PATH);  // no terminator inside the field
+    } else {
+      lstrcpynW(field, c.stored.c_str(), MAX_PATH);
+    }
+    AppPrefs_Validate(block.get());
+    EXPECT_STREQ(c.field(*block), c.after.c_str());
+    EXPECT_NE(GetFileAttributesW(c.field(*block)) & FILE_ATTRIBUTE_DIRECTORY, 0u);
+  }
+  DeleteFileW(file.c_str());
+  RemoveDirectoryW(kept.c_str());
+}
+
+// The audio editor's kind from its file name, a stored editor that is gone
+// cleared, and an editor found through its registered local server: the
+// first registered release whose program exists wins.
+TEST(AppPrefsValidate, TheAudioEditorsKindAndTheRegisteredEditorFoundWhenTheStoredOneIsGone) {
+  struct Named {
+    const wchar_t* name;
+    int kind;
+    int recent;
+  };
+  const Named names[] = {
+      {L"tonmeld90.exe", kAudioEditorOwn, 1}, {L"TONMELD32.EXE", kAudioEditorOwn, 0},
+      {L"TonMXP32.exe", kAudioEditorOwnNoDirect, 0}, {L"Wavecrest80.EXE", kAudioEditorOwn, 1},
+      {L"TONMELD100.EXE", kAudioEditorOwn, 1}, {L"other.exe", kAudioEditorOther, 0},
+      {L"TONMELD32.EXE.bak", kAudioEditorOther, 0},
+  };
+  wchar_t temp[MAX_PATH] = {};
+  GetTempPathW(MAX_PATH, temp);
+  for (const Named& n : names) {
+    SCOPED_TRACE(testing::Message() << std::string(n.name, n.name + wcslen(n.name)));
+    const std::wstring path = std::wstring(temp) + n.name;
+    CloseHandle(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    auto block = Block();
+    lstrcpynW(block->startup.soundEditor, path.c_str(), MAX_PATH);
+    AppPrefs_Validate(block.get());
+    EXPECT_EQ(block->startup.audioEditorKind, n.kind);
+    EXPECT_EQ(block->startup.audioEditorRecent, n.recent);
+    EXPECT_EQ(lstrcmpiW(block->startup.soundEditor, path.c_str()), 0);
+    DeleteFileW(path.c_str());
+  }
+
+  // Two registered releases: the first one's program is gone, the second's is there.
+  int count = 0;
+  const wchar_t* const* ids = AudioEditor_ClassIds(&count);
+  ASSERT_EQ(count, 13);
+  const std::wstring found = std::wstring(temp) + L"TONMELD80.EXE";
+  const std::wstring registered[] = {std::wstring(temp) + L"gone\\TONMELD100.EXE", found};
+  auto keyOf = [&](int i) { return std::wstring(L"CLSID\\") + ids[i] + L"\\LocalServer32"; };
+  for (int i = 0; i < 2; ++i) {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, keyOf(i + 3).c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(registered[i].c_str()),
+                   static_cast<DWORD>((registered[i].size() + 1) * sizeof(wchar_t)));
+    RegCloseKey(key);
+  }
+  CloseHandle(CreateFileW(found.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  auto block = Block();
+  lstrcpyW(block->startup.soundEditor, L"C:\\gone\\editor.exe");
+  AppPrefs_Validate(block.get());
+  EXPECT_EQ(lstrcmpiW(block->startup.soundEditor, found.c_str()), 0);
+  EXPECT_EQ(block->startup.audioEditorKind, kAudioEditorOwn);
+  EXPECT_EQ(block->startup.audioEditorRecent, 1);
+
+  // Without its program the registered editor is not taken: the path is empty, the kind another program's.
+  DeleteFileW(found.c_str());
+  auto none = Block();
+  lstrcpyW(none->startup.soundEditor, L"C:\\gone\\TONMELD32.EXE");
+  AppPrefs_Validate(none.get());
+  EXPECT_STREQ(none->startup.soundEditor, L"");
+  EXPECT_EQ(none->startup.audioEditorKind, kAudioEditorOther);
+  EXPECT_EQ(none->startup.audioEditorRecent, 0);
+  for (int i = 0; i < 2; ++i) {
+    RegDeleteKeyW(HKEY_CLASSES_ROOT, keyOf(i + 3).c_str());
+    RegDeleteKeyW(HKEY_CLASSES_ROOT, (std::wstring(L"CLSID\\") + ids[i + 3]).c_str());
+  }
 }
 
 }  // namespace

@@ -10,7 +10,9 @@
 #include "framework/appprefs.h"
 #include "mediapool/prefs/prefsupport.h"
 #include "prefs/table/prefstable.h"
+#include "prefs/validate/audioeditordetect.h"
 #include "prefs/validate/captureappdetect.h"
+#include "prefs/validate/prefsfolders.h"
 
 namespace {
 
@@ -415,6 +417,9 @@ void AppPrefs_Validate(AppPrefs* block) {
   // A skin id of older versions kept its number in the tens.
   if (block->startup.skinId > 99) block->startup.skinId = (block->startup.skinId % 100) / 10;
 
+  // Every stored folder names a folder that exists.
+  AppPrefs_ValidateFolders(block);
+
   NormaliseSafeArea(&block->general.actionSafe, defaults.general.actionSafe);
   NormaliseSafeArea(&block->general.titleSafe, defaults.general.titleSafe);
 
@@ -424,6 +429,7 @@ void AppPrefs_Validate(AppPrefs* block) {
   block->video.captureApp[kAppPathChars - 1] = L'\0';
   block->video.fullScreenDisplay[kAppPathChars - 1] = L'\0';
   block->video.captureAppKind = CaptureApp_Detect(block);
+  AudioEditor_Detect(block);
 
   // The meters: a floor that is a power of two, one of the two ranges.
   if (!IsPowerOfTwo(block->general.defaultMeterFloor)) block->general.defaultMeterFloor = kMeterFloorDefault;

@@ -1,8 +1,9 @@
 // Brings a preference block into a state the rest of the program may trust:
-// every number into its range, the few forced and derived values, the version
-// word. It runs on every block that is loaded and on the Preferences dialog's
-// working copy (when the sheet opens, on Cancel, before a commit, after a
-// page's reset and after an edit of the Internal page). Validation never
+// every number into its range, every stored folder to one that exists, the
+// few forced and derived values, the version word. It runs on every block
+// that is loaded and on the Preferences dialog's working copy (when the sheet
+// opens, on Cancel, before a commit, after a page's reset and after an edit
+// of the Internal page). Validation never
 // fails: a bad value is replaced.
 #pragma once
 

@@ -77,7 +77,7 @@ BOOL AudioEditor_OpenRegion(const wchar_t* path, int64_t start, int64_t length, 
   }
   if (!path || !path[0] || !AllowReleasingMedia()) return FALSE;
   const BOOL useDirect = direct && g_appPrefs.startup.soundEditorDirect &&
-                         AudioEditor_KindSupportsDirect(g_shellPrefs.soundEditorKind);
+                         AudioEditor_KindSupportsDirect(g_appPrefs.startup.audioEditorKind);
   wchar_t line[kCommandLineLength];
   if (FAILED(AudioEditor_BuildCommandLine(editor, path, start, length, channels, useDirect, line, kCommandLineLength))) {
     return FALSE;
@@ -111,7 +111,7 @@ class TimelineEditors final : public ITrackViewExternalEditors {
     if (!path || !path[0]) return E_POINTER;
     return ImageEditor_Open(path) ? S_OK : S_FALSE;
   }
-  int AudioEditorKind() override { return g_appPrefs.startup.soundEditor[0] ? g_shellPrefs.soundEditorKind : -1; }
+  int AudioEditorKind() override { return g_appPrefs.startup.soundEditor[0] ? g_appPrefs.startup.audioEditorKind : -1; }
   BOOL HasImageEditor() override { return g_shellPrefs.imageEditor[0] != 0; }
   BOOL IsProjectFile(const wchar_t* path) override {
     return path && path[0] && GetFileOpenType(path) == OPENTYPE_PROJECT;

@@ -259,6 +259,8 @@ int AppPrefs_Load(AppPrefs* block, BOOL* reset) {
 int AppPrefs_Save(AppPrefs* block) {
   const int result = AppPrefs_SaveAll(g_appState.applicationKey, block);
   if (block) g_shellPrefs.checksum = AppPrefs_Checksum(*block);
+  // The stored kind follows the one the validation found for "Sound Editor".
+  if (block) g_shellPrefs.soundEditorKind = block->startup.audioEditorKind;
   ShellPrefs_SaveTo(g_appState.applicationKey, g_shellPrefs);
   return result;
 }

@@ -74,22 +74,28 @@ TEST_F(PrefsStoreTest, AnEmptyStoreGivesTheDefaultsAndAReset) {
 
 TEST_F(PrefsStoreTest, ChangedValuesRoundTripAndOnlyTheyAreStored) {
   Load();
+  // An audio editor that is there: one that is gone does not survive the load.
+  wchar_t editor[MAX_PATH] = {};
+  GetTempPathW(MAX_PATH, editor);
+  lstrcatW(editor, L"prefsstore editor.exe");
+  CloseHandle(CreateFileW(editor, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   block->startup.minSplashTimeMs = 500;
-  lstrcpyW(block->startup.soundEditor, L"C:\\Tools\\editor.exe");
+  lstrcpyW(block->startup.soundEditor, editor);
   block->defaultTime.tempo = 96.5;
   block->audioQuickFadeLength = 250000;
   AppPrefs_SaveTo(key, block.get());
   // The four changed values, the six that are always written (version,
-  // running marker and the four envelope visibility masks) and the two the
-  // load worked out (the RAM preview from this machine's memory, its cleared mark).
-  EXPECT_EQ(StoredCount(), 4 + 6 + 2);
+  // running marker and the four envelope visibility masks) and the seven the
+  // load worked out (the RAM preview from this machine's memory, its cleared
+  // mark, and the five stored folders that were empty).
+  EXPECT_EQ(StoredCount(), 4 + 6 + 7);
 
   auto again = std::make_unique<AppPrefs>();
   BOOL reset = FALSE;
   AppPrefs_LoadFrom(key, again.get(), &reset);
   EXPECT_FALSE(reset);
   EXPECT_EQ(again->startup.minSplashTimeMs, 500u);
-  EXPECT_STREQ(again->startup.soundEditor, L"C:\\Tools\\editor.exe");
+  EXPECT_STREQ(again->startup.soundEditor, editor);
   EXPECT_EQ(again->defaultTime.tempo, 96.5);
   EXPECT_EQ(again->audioQuickFadeLength, 250000);
 
@@ -99,6 +105,7 @@ TEST_F(PrefsStoreTest, ChangedValuesRoundTripAndOnlyTheyAreStored) {
   EXPECT_EQ(StoredCount(), 6);
   EXPECT_TRUE(QzDoesMetricExist(key, kPrefMetricVersion));
   EXPECT_TRUE(QzDoesMetricExist(key, kPrefMetricRunningMarker));
+  DeleteFileW(editor);
 }
 
 // The transition preferences: the recent transitions as the transition
@@ -180,8 +187,8 @@ TEST_F(PrefsStoreTest, TheTransitionPreferencesAndTheRecentTransitionsAreStored)
   block->transitions.alignment = -1;
   AppPrefs_SaveTo(key, block.get());
   // The four recent entries that moved (the fourth and fifth were both the null GUID: the fifth keeps its value),
-  // the size and the alignment beside the six always written and the two the load worked out.
-  EXPECT_EQ(StoredCount(), 6 + 4 + 2 + 2);
+  // the size and the alignment beside the six always written and the seven the load worked out.
+  EXPECT_EQ(StoredCount(), 6 + 4 + 2 + 7);
   auto again = std::make_unique<AppPrefs>();
   BOOL reset = FALSE;
   AppPrefs_LoadFrom(key, again.get(), &reset);
@@ -441,6 +448,9 @@ TEST_F(PrefsStoreTest, DamagedOrForeignValuesAreClampedOrReset) {
       {"text longer than its field", 10869, TEXT_VALUE, 0, longText.c_str(), {}},
   };
   const AppPrefs& d = AppPrefs_Defaults();
+  // A text that is not this preference's takes the default, which the validation makes a folder that exists.
+  auto validDefaults = std::make_unique<AppPrefs>(d);
+  AppPrefs_Validate(validDefaults.get());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     QzSetMetric(key, kPrefMetricVersion, kAppPrefsVersion);
@@ -459,7 +469,7 @@ TEST_F(PrefsStoreTest, DamagedOrForeignValuesAreClampedOrReset) {
       case 10014: EXPECT_EQ(block->defaultTime.tempo, d.defaultTime.tempo); break;
       case 10252: EXPECT_EQ(block->audioQuickFadeLength, 0); break;
       case 10081: EXPECT_EQ(block->engine.engineTime, 10000000); break;
-      case 10869: EXPECT_STREQ(s.projectsFolder, d.startup.projectsFolder); break;
+      case 10869: EXPECT_STREQ(s.projectsFolder, validDefaults->startup.projectsFolder); break;
     }
     QzDeleteMetric(key, c.metric);
   }

@@ -4,17 +4,22 @@
 // are read back from the registry while the program runs and after it
 // ended, and the program started again shows them. A second session's edit
 // ended with Cancel leaves the registry as it was. The frame takes no input
-// while the sheet is open and takes it again once the sheet closed.
+// while the sheet is open and takes it again once the sheet closed. Stored
+// folders that are gone come back as folders that exist: the General page
+// shows the program's own temporary files folder and its free space, and the
+// store keeps the replacements; an audio editor that is gone is forgotten.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 #include <commctrl.h>
+#include <shlobj.h>
 
 #include <string>
 #include <vector>
 
 #include "shell/tests/journeys/keyinput.h"
 #include "shell/tests/journeys/runningprogram.h"
+#include "shell/tests/journeys/settingsstore.h"
 
 namespace journey {
 namespace {
@@ -137,6 +142,48 @@ TEST(PreferencesJourney, OkStoresTheEditsCancelKeepsThemAndARestartShowsThem) {
   EXPECT_EQ(PrefsJourneyStoredValue(kPrefsJourneyRecentFiles), 3);
   PrefsJourneyDeleteStored(kOpenLastProject);
   PrefsJourneyDeleteStored(kPrefsJourneyRecentFiles);
+}
+
+TEST(PreferencesJourney, StoredFoldersThatAreGoneComeBackAsFoldersThatExist) {
+  constexpr wchar_t kTempFolder[] = L"10061", kLastProjectFolder[] = L"11035", kProjectsFolder[] = L"10869";
+  constexpr wchar_t kSoundEditor[] = L"11191";
+  constexpr int kTempFolderEdit = 1316, kTempFolderSpace = 1454;
+  wchar_t local[MAX_PATH] = {}, documents[MAX_PATH] = {};
+  ASSERT_TRUE(SUCCEEDED(SHGetFolderPathW(nullptr, CSIDL_LOCAL_APPDATA | CSIDL_FLAG_CREATE, nullptr, 0, local)));
+  ASSERT_TRUE(SUCCEEDED(SHGetFolderPathW(nullptr, CSIDL_PERSONAL | CSIDL_FLAG_CREATE, nullptr, 0, documents)));
+  const std::wstring ownTemp = std::wstring(local) + L"\\Tavro Raz\\10.0";
+  // The store is put back however the journey ends: the journeys after it meet no gone folders.
+  struct PutBack {
+    const wchar_t* names[4];
+    ~PutBack() {
+      for (const wchar_t* name : names) DeleteStored(name);
+    }
+  } putBack{{kTempFolder, kLastProjectFolder, kProjectsFolder, kSoundEditor}};
+  StoreText(kTempFolder, L"C:\\gone temporary files");
+  StoreText(kLastProjectFolder, L"C:\\gone projects\\last");
+  StoreText(kProjectsFolder, L"");
+  StoreText(kSoundEditor, L"C:\\gone audio editor\\TONMELD90.EXE");
+  StoreNumber(L"10000", 408);  // this version's block: the stored values are loaded, not reset
+  {
+    RunningProgram program;
+    ASSERT_TRUE(program.Start(L"")) << program.Failure();
+    ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
+    ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+    HWND sheet = PrefsJourneyOpenPreferences(program);
+    ASSERT_NE(sheet, nullptr) << "no Preferences sheet; " << program.Failure();
+    HWND page = PageOf(sheet);
+    EXPECT_EQ(WindowText(GetDlgItem(page, kTempFolderEdit)), ownTemp);
+    EXPECT_FALSE(WindowText(GetDlgItem(page, kTempFolderSpace)).empty()) << "no free space shown for the folder";
+    PrefsJourneyClickButton(program, sheet, IDCANCEL);
+    ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(sheet); }), program);
+    program.AllowBoxes(false);
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  }
+  EXPECT_EQ(StoredText(kTempFolder), ownTemp);
+  EXPECT_EQ(StoredText(kLastProjectFolder), documents);
+  EXPECT_EQ(StoredText(kProjectsFolder), documents);
+  EXPECT_EQ(StoredText(kSoundEditor), L"") << "an audio editor that is gone (and none registered) is forgotten";
+  EXPECT_NE(GetFileAttributesW(ownTemp.c_str()) & FILE_ATTRIBUTE_DIRECTORY, 0u);
 }
 
 }  // namespace
