@@ -642,6 +642,21 @@ TEST_F(OpenJourney, ATakeWhoseMediaTheFileLacksIsToldOfOnceInTheOpensBox) {
   EXPECT_EQ(WindowText(program.Frame()).rfind(L"lacking.tav", 0), 0u) << Narrow(WindowText(program.Frame()));
   program.AllowBoxes(false);
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
+
+  // Named on the command line, the project opens with the same box.
+  const NoPreviousProjectAtStart noReopen;
+  RunningProgram second;
+  second.AllowBoxes(true);
+  ASSERT_TRUE(second.Start(OpenJourneysQuoted(lacking))) << second.Failure();
+  HWND box = nullptr;
+  ASSERT_STEP(second.WaitUntil([&] { return (box = ErrorBox(second)) != nullptr; }), second);
+  EXPECT_EQ(Occurrences(second.BoxText(box), line), 1u) << Narrow(second.BoxText(box));
+  second.ClickBoxButton(box, IDOK);
+  ASSERT_STEP(second.WaitForCode(NOTIFY_COMMAND_LINE_DONE), second);
+  ASSERT_STEP(second.WaitUntil([&] { return second.OpenBox() == nullptr; }), second);
+  EXPECT_EQ(WindowText(second.Frame()).rfind(L"lacking.tav", 0), 0u) << Narrow(WindowText(second.Frame()));
+  second.AllowBoxes(false);
+  EXPECT_EQ(second.Close(), 0u) << second.Failure();
 }
 
 // ---- A project whose media moved ----
