@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/text/qzerrortext.h"
 #include "kernel/vocabulary/results.h"
 #include "persistence/filestream.h"
 
@@ -38,11 +39,11 @@ struct ProjectFileJob {
   int damagedLeftOut;  // set by the reader: records of the file that could not be valid, left out
   // The error details the read added on its thread (`Project_ReadFromPath`
   // takes them), for the thread that shows the open's boxes.
-  std::vector<std::wstring> details = {};
+  std::vector<QzErrorDetail> details = {};
 };
 
-// Adds the lines to the calling thread's error details, for its next box.
-void ProjectFileJob_GiveDetails(const std::vector<std::wstring>& lines);
+// Adds the lines, with their codes, to the calling thread's error details, for its next box.
+void ProjectFileJob_GiveDetails(const std::vector<QzErrorDetail>& lines);
 
 // Writes the whole project at the handle's start. Mode 0, 1 or 4
 // (E_INVALIDARG otherwise); QZ_E_CANCELLED when the job is cancelled.

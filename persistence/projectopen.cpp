@@ -62,12 +62,12 @@ HRESULT Project_ReadFromPath(const wchar_t* path, QZPROJECT* project, ProjectFil
   }
   CloseHandle(file);
   // What the read told of goes with the job to the thread that shows it.
-  if (progress) progress->details = QzErrorHandler_DetailsTake();
+  if (progress) progress->details = QzErrorHandler_DetailsTakeWithCodes();
   return hr;
 }
 
-void ProjectFileJob_GiveDetails(const std::vector<std::wstring>& lines) {
-  for (const std::wstring& line : lines) QzErrorHandler_DetailsAddString(S_OK, line.c_str());
+void ProjectFileJob_GiveDetails(const std::vector<QzErrorDetail>& lines) {
+  for (const QzErrorDetail& line : lines) QzErrorHandler_DetailsAddString(line.code, line.text.c_str());
 }
 
 HRESULT Project_OpenFromPath(const wchar_t* path, QZPROJECT** project, BOOL showError, int* damagedLeftOut) {

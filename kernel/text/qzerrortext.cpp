@@ -118,6 +118,15 @@ std::vector<std::wstring> QzErrorHandler_DetailsTake() {
   return lines;
 }
 
+std::vector<QzErrorDetail> QzErrorHandler_DetailsTakeWithCodes() {
+  auto details = std::move(State().details);
+  State().details.clear();
+  std::vector<QzErrorDetail> lines;
+  lines.reserve(details.size());
+  for (auto& d : details) lines.push_back({d.first, std::move(d.second)});
+  return lines;
+}
+
 void QzErrorHandler_SetLastError(HRESULT code) { State().lastError = code; }
 
 HRESULT QzErrorHandler_GetLastError() { return State().lastError; }

@@ -31,6 +31,14 @@ HRESULT QzErrorHandler_DetailsAddString(HRESULT code, const wchar_t* text);
 int QzErrorHandler_DetailsCount();
 // The calling thread's detail lines in the order they were added; none are left.
 std::vector<std::wstring> QzErrorHandler_DetailsTake();
+// A detail line with the code it was added with.
+struct QzErrorDetail {
+  HRESULT code;
+  std::wstring text;
+  bool operator==(const QzErrorDetail&) const = default;
+};
+// The same, each line with its code.
+std::vector<QzErrorDetail> QzErrorHandler_DetailsTakeWithCodes();
 
 // The calling thread's pending error, shown by a box with flag QZERRBOX_PENDING.
 void QzErrorHandler_SetLastError(HRESULT code);

@@ -21,7 +21,7 @@ struct Outcome {
   HRESULT result = E_PENDING;
   BOOL missingMedia = FALSE;
   int damagedLeftOut = 0;
-  std::vector<std::wstring> details;  // the open's error details, from the worker
+  std::vector<QzErrorDetail> details;  // the open's error details, from the worker
   volatile LONG done = 0;
 };
 

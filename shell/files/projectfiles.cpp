@@ -1,6 +1,7 @@
 #include "shell/files/projectfiles.h"
 
 #include <shlobj.h>
+#include <shlwapi.h>
 
 #include <vector>
 
@@ -248,6 +249,28 @@ HRESULT App_NewProjectFromDialog(BOOL ask, BOOL showDialog) {
   return hr;
 }
 
+namespace {
+
+// The box of an open whose read told of things it could not take over: the
+// open named by the file's name, the first code the read reported, and the
+// read's lines. Lines added since (the missing media's) stay for their own box.
+void ShowReadDetails(const wchar_t* path, const std::vector<QzErrorDetail>& lines) {
+  const std::vector<QzErrorDetail> later = QzErrorHandler_DetailsTakeWithCodes();
+  HRESULT code = S_OK;
+  for (const QzErrorDetail& line : lines) {
+    if (FAILED(line.code)) {
+      code = line.code;
+      break;
+    }
+  }
+  ProjectFileJob_GiveDetails(lines);
+  QzErrorHandler_MsgBox(Frame_GetWindow(), MB_OK | MB_ICONWARNING, IDS_JOB_OPENING_PROJECT, code, PathFindFileNameW(path),
+                        0);
+  ProjectFileJob_GiveDetails(later);
+}
+
+}  // namespace
+
 HRESULT App_OpenProjectFile(const wchar_t* path) {
   if (!path || !path[0]) return E_INVALIDARG;
   wchar_t full[MAX_PATH];
@@ -272,7 +295,7 @@ HRESULT App_OpenProjectFile(const wchar_t* path) {
   Media_EndOperation();
   // A failure's box shows the read's details; an open's are kept for its own box below.
   if (FAILED(hr)) return hr;
-  const std::vector<std::wstring> readDetails = QzErrorHandler_DetailsTake();
+  const std::vector<QzErrorDetail> readDetails = QzErrorHandler_DetailsTakeWithCodes();
   Project_SetUntitled(opened, 0);
   lstrcpynW(opened->path, full, MAX_PATH);
   int relinkFailures = 0;
@@ -301,15 +324,17 @@ HRESULT App_OpenProjectFile(const wchar_t* path) {
   TrimmerHistory_RebuildForProject(opened);
   // The project opened without what could not be valid, or with CD track
   // entries moved onto the disc's sectors: the user hears of it, with the
-  // read's details (each moved entry has its line). Without either box the
-  // read's details are not shown: left, they would show in the next box,
-  // whatever it is about.
+  // read's details (each moved entry has its line). Without either, what
+  // the read told of (effects that could not be made, takes whose media the
+  // file lacks) comes in the open's own box.
   if (damagedLeftOut > 0 || layoutMoved) ProjectFileJob_GiveDetails(readDetails);
   if (damagedLeftOut > 0)
     QzErrorHandler_MsgBox(Frame_GetWindow(), MB_OK | MB_ICONWARNING, IDS_PROJECT_DAMAGED_LEFT_OUT, QZ_E_NOTPROJECTFILE,
                           full, 0);
   else if (layoutMoved)
     QzErrorHandler_MsgBox(Frame_GetWindow(), MB_OK | MB_ICONWARNING, IDS_PROJECT_CD_LAYOUT_MOVED, S_OK, full, 0);
+  else if (!readDetails.empty())
+    ShowReadDetails(full, readDetails);
   // Files the user located that did not open in place of the missing ones.
   if (relinkFailures > 0)
     QzErrorHandler_MsgBox(Frame_GetWindow(), MB_OK | MB_ICONWARNING, IDS_MEDIA_STAY_OFFLINE, QZ_E_MEDIAOPEN, full, 0);

@@ -28,6 +28,11 @@ TEST(ErrorText, DetailLinesAreTakenInTheirOrderOnce) {
   EXPECT_EQ((std::vector<std::wstring>{L"first", L"second"}), QzErrorHandler_DetailsTake());
   EXPECT_EQ(0, QzErrorHandler_DetailsCount());
   EXPECT_TRUE(QzErrorHandler_DetailsTake().empty());
+  QzErrorHandler_DetailsAddString(QZ_E_MALFORMED, L"third");
+  QzErrorHandler_DetailsAddString(S_FALSE, L"fourth");
+  EXPECT_EQ((std::vector<QzErrorDetail>{{QZ_E_MALFORMED, L"third"}, {S_FALSE, L"fourth"}}),
+            QzErrorHandler_DetailsTakeWithCodes());
+  EXPECT_EQ(0, QzErrorHandler_DetailsCount());
 }
 
 }  // namespace

@@ -16,7 +16,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <iterator>
 #include <string>
 #include <thread>
@@ -581,6 +583,80 @@ TEST_F(OpenJourney, DamagedFilesAreRefusedByNameAndTheOpenProjectStays) {
   const ProjectSeen seen = ReadProject(saved);
   ASSERT_TRUE(SUCCEEDED(seen.opened)) << Describe(seen);
   EXPECT_EQ(seen.CountEvents(QZTRACK_AUDIO, other), 1) << Describe(seen);
+}
+
+// How often `part` is in `text`.
+size_t Occurrences(const std::wstring& text, const std::wstring& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::wstring::npos; at = text.find(part, at + part.size())) ++n;
+  return n;
+}
+
+// A project whose file lacks a take's media (the take's media id damaged to
+// one the media list does not hold), chosen in File > Open: it opens, and
+// one box, naming it, tells of the take's media once. The next box, another
+// open's, holds its own text only.
+TEST_F(OpenJourney, ATakeWhoseMediaTheFileLacksIsToldOfOnceInTheOpensBox) {
+  const std::wstring work = WorkFolder(L"TakeMediaLacking");
+  const std::wstring tone = Copy(MediaFolder() + L"tone.wav", work, L"lacking tone.wav");
+  const std::wstring made = work + L"made.tav";
+  ASSERT_NO_FATAL_FAILURE(OpenJourneysMakeProject(OpenJourneysQuoted(tone), made));
+  std::vector<char> bytes = BytesOf(made);
+  // A take's stored form: its size (42) and version (7), its media id 36 bytes in.
+  const char form[] = {42, 0, 0, 0, 7, 0, 0, 0};
+  const auto at = std::search(bytes.begin(), bytes.end(), form, form + sizeof(form));
+  ASSERT_NE(at, bytes.end()) << "no take in the project";
+  const int32_t unlisted = 0x7EEE1234;
+  std::memcpy(&*(at + 36), &unlisted, sizeof(unlisted));
+  const std::wstring lacking = work + L"lacking.tav";
+  WriteBytes(lacking, bytes);
+  const std::wstring empty = work + L"empty.tav";
+  WriteBytes(empty, {});
+
+  RunningProgram program;
+  ASSERT_NO_FATAL_FAILURE(StartAndSettle(program, L""));
+  program.AllowBoxes(true);
+  const std::wstring line = L"An element of the project media list is missing from the project file.";
+  const auto chooseAndReadTheBox = [&](const std::wstring& path, std::wstring* text) {
+    program.PressKeys({VK_CONTROL, 'O'});
+    HWND dialog = nullptr;
+    ASSERT_STEP(program.WaitUntil([&] { return (dialog = program.OpenBox()) != nullptr && FileNameBox(dialog); }),
+                program);
+    ASSERT_TRUE(TypeIntoOpenDialog(program, dialog, path));
+    HWND box = nullptr;
+    ASSERT_STEP(program.WaitUntil([&] { return (box = ErrorBox(program)) != nullptr; }), program);
+    *text = program.BoxText(box);
+    program.ClickBoxButton(box, IDOK);
+    ASSERT_STEP(program.WaitUntil([&] { return program.OpenBox() == nullptr; }), program);
+  };
+  std::wstring text;
+  ASSERT_NO_FATAL_FAILURE(chooseAndReadTheBox(lacking, &text));
+  EXPECT_NE(text.find(L"lacking.tav"), std::wstring::npos) << "the box does not name the file: " << Narrow(text);
+  EXPECT_EQ(Occurrences(text, line), 1u) << Narrow(text);
+  EXPECT_TRUE(program.WaitUntil([&] { return WindowText(program.Frame()).rfind(L"lacking.tav", 0) == 0; }))
+      << "the project is not open: " << Narrow(WindowText(program.Frame()));
+  // A second box of the same open would stand in the way of the next File > Open.
+  ASSERT_NO_FATAL_FAILURE(chooseAndReadTheBox(empty, &text));
+  EXPECT_NE(text.find(L"empty.tav"), std::wstring::npos) << Narrow(text);
+  EXPECT_EQ(text.find(line), std::wstring::npos) << "the earlier open's line is in another box: " << Narrow(text);
+  EXPECT_EQ(WindowText(program.Frame()).rfind(L"lacking.tav", 0), 0u) << Narrow(WindowText(program.Frame()));
+  program.AllowBoxes(false);
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+
+  // Named on the command line, the project opens with the same box.
+  const NoPreviousProjectAtStart noReopen;
+  RunningProgram second;
+  second.AllowBoxes(true);
+  ASSERT_TRUE(second.Start(OpenJourneysQuoted(lacking))) << second.Failure();
+  HWND box = nullptr;
+  ASSERT_STEP(second.WaitUntil([&] { return (box = ErrorBox(second)) != nullptr; }), second);
+  EXPECT_EQ(Occurrences(second.BoxText(box), line), 1u) << Narrow(second.BoxText(box));
+  second.ClickBoxButton(box, IDOK);
+  ASSERT_STEP(second.WaitForCode(NOTIFY_COMMAND_LINE_DONE), second);
+  ASSERT_STEP(second.WaitUntil([&] { return second.OpenBox() == nullptr; }), second);
+  EXPECT_EQ(WindowText(second.Frame()).rfind(L"lacking.tav", 0), 0u) << Narrow(WindowText(second.Frame()));
+  second.AllowBoxes(false);
+  EXPECT_EQ(second.Close(), 0u) << second.Failure();
 }
 
 // ---- A project whose media moved ----
