@@ -190,6 +190,9 @@ UIColorSet g_customColours = MakeDefaults(true);
 
 namespace {
 UIColorSet g_liveColours = MakeDefaults(false);
+// Which set the live colours were copied from (none until the first copy).
+constexpr int kLiveFromNone = -1, kLiveFromStandard = 0, kLiveFromCustom = 1;
+int g_liveFrom = kLiveFromNone;
 }  // namespace
 
 void QzSetUIColor(int slot, COLORREF colour) {
@@ -465,9 +468,13 @@ const UIColorSet& SkinColors_LiveSet() { return g_liveColours; }
 
 void SkinColors_SelectState(BOOL custom, int direction) {
   UIColorSet& set = custom ? g_customColours : g_standardColours;
+  const int which = custom ? kLiveFromCustom : kLiveFromStandard;
   if (direction == kColourStateToLive) {
     g_liveColours = set;
-  } else {
+    g_liveFrom = which;
+  } else if (g_liveFrom == which) {
+    // Only a copy made from this set goes back into it: a system colour
+    // change before start-up made the copy must not overwrite the stored set.
     set = g_liveColours;
   }
 }
@@ -478,5 +485,6 @@ void SkinColors_Reset() {
   g_standardColours = SkinColors_StandardDefaults();
   g_customColours = SkinColors_CustomDefaults();
   g_liveColours = g_standardColours;
+  g_liveFrom = kLiveFromStandard;
   g_skinColourPrefs = SkinColourPrefs{};
 }

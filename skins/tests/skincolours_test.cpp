@@ -305,5 +305,12 @@ TEST_F(SkinColoursTest, TheLiveColoursAreACopyOfTheRunningSchemesSet) {
     SkinColors_SelectState(c.useScheme, kColourStateToLive);
     EXPECT_EQ(live.envelope.colours[kEnvelopeTrackColour1], RGB(2, 2, 2));
   }
+  // A system colour change asks for the live colours back into the running
+  // scheme's set; a copy made from the other set never lands in it (a stored
+  // set read before the scheme was chosen stays as it was read).
+  SkinColors_Reset();
+  g_customColours.envelope.colours[kEnvelopeTrackColour1] = RGB(3, 3, 3);
+  SkinColors_SelectState(TRUE, kColourStateToSet);
+  EXPECT_EQ(g_customColours.envelope.colours[kEnvelopeTrackColour1], RGB(3, 3, 3));
   EXPECT_EQ(log.Count(QZERRORLOG_ALL), 0);
 }
