@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <cstdio>
 #include <functional>
@@ -25,6 +26,7 @@
 #include "persistence/projectsave.h"
 #include "preview/previewwindow/previewpicture.h"
 #include "shell/app/framemessages.h"
+#include "shell/tests/journeys/framepeer.h"
 #include "shell/tests/journeys/projectcontents.h"
 #include "shell/tests/journeys/runningprogram.h"
 #include "shell/tests/journeys/soundfiles.h"
@@ -1036,16 +1038,33 @@ void RenderOnTheCommandLine(const std::wstring& media, const std::wstring& rende
     EXPECT_EQ(exit, 0u) << program.Failure();
 }
 
+// The text of a small file; empty when there is none.
+std::string ReadText(const std::wstring& path) {
+  std::string text;
+  FILE* f = _wfopen(path.c_str(), L"rb");
+  if (!f) return text;
+  char block[4096];
+  for (size_t n; (n = fread(block, 1, sizeof(block), f)) > 0;) text.append(block, n);
+  fclose(f);
+  return text;
+}
+
 // A 48 kHz file in a new (44.1 kHz) project rendered to a wave file from the
 // command line: as many frames as sox makes of it, and every tone of it from
 // 1 kHz to 20 kHz at sox's level within 0.1 dB (sox's very high quality
-// conversion, made beside the media).
+// conversion, made beside the media) and at the source's own level within
+// 0.1 dB (the render's conversion is flat to 20 kHz).
 void RenderedSoundMatchesSox(const std::wstring& media, const std::wstring& work) {
   const std::wstring source = Copy(media + L"tones48.wav", work, L"tones48.wav");
   const std::wstring rendered = work + L"tones44.wav";
   ASSERT_NO_FATAL_FAILURE(RenderOnTheCommandLine(source, rendered));
   const Sound ours = ReadWave(rendered);
   const Sound theirs = ReadRawFloats(media + L"tones48.sox44.f32", 44100, 2);
+  const Sound original = ReadWave(source);
+  ASSERT_EQ(original.rate, 48000u);
+  ASSERT_EQ(original.channels, 2);
+  const int64_t sourceEdge = 4800;
+  ASSERT_GT(original.Frames(), 5 * sourceEdge);
   ASSERT_EQ(ours.rate, 44100u);
   ASSERT_EQ(ours.channels, 2);
   EXPECT_EQ(ours.Frames(), theirs.Frames()) << "frames against sox's conversion";
@@ -1056,19 +1075,39 @@ void RenderedSoundMatchesSox(const std::wstring& media, const std::wstring& work
     for (int channel = 0; channel < 2; ++channel) {
       const double mine = ToneLevelDb(ours, channel, frequency, edge, to);
       const double sox = ToneLevelDb(theirs, channel, frequency, edge, to);
+      const double own = ToneLevelDb(original, channel, frequency, sourceEdge, original.Frames() - sourceEdge);
       EXPECT_NEAR(mine, sox, 0.1) << frequency << " Hz, channel " << channel << ": " << mine << " dB against sox's "
                                   << sox << " dB";
+      EXPECT_NEAR(mine, own, 0.1) << frequency << " Hz, channel " << channel << ": " << mine << " dB against the source's "
+                                  << own << " dB";
+      std::printf("%.0f Hz, channel %d: %.3f dB from the source's level (sox %.3f dB)\n", frequency, channel,
+                  mine - own, sox - own);
     }
   }
 }
 
+// The encoder's delay ffprobe reports for a file's first sound packet (the
+// samples its decoder skips), in the stream's samples; -1 when it says none.
+int64_t ReportedEncoderDelay(const std::wstring& file, const std::wstring& work) {
+  const std::wstring output = work + L"delay.txt";
+  DeleteFileW(output.c_str());
+  RunHostProgram("ffprobe",
+                 {"-v", "error", "-select_streams", "a:0", "-read_intervals", "%+#1", "-show_packets",
+                  "-show_entries", "packet_side_data=skip_samples", "-of", "default=noprint_wrappers=1", "-o",
+                  UnixPath(output), UnixPath(file)},
+                 work);
+  const std::string text = ReadText(output);
+  const size_t at = text.find("skip_samples=");
+  return at == std::string::npos ? -1 : std::atoll(text.c_str() + at + std::strlen("skip_samples="));
+}
+
 // An AAC file at 48 kHz in a new (44.1 kHz) project rendered to a wave file
 // from the command line: the whole track reaches the render. Its frames are
-// those of ffmpeg's decode converted by sox, within the encoder's delay (1024
-// samples at 48 kHz), and each of its last eight 256-frame blocks holds the
-// energy of sox's conversion there within 1.5 dB (the encoder codes noise as
-// noise of a level, which each decoder draws anew), where a lost last coding
-// frame leaves silence.
+// those of ffmpeg's decode converted by sox, within the encoder's delay
+// ffprobe reports (at 44.1 kHz), and each of its last eight 256-frame blocks
+// holds the energy of sox's conversion there within 1.5 dB (the encoder codes
+// noise as noise of a level, which each decoder draws anew), where a lost
+// last coding frame leaves silence.
 void RenderedAacReachesItsEnd(const std::wstring& media, const std::wstring& work) {
   const std::wstring source = Copy(media + L"noise48.m4a", work, L"noise48.m4a");
   const std::wstring rendered = work + L"noise44.wav";
@@ -1077,7 +1116,12 @@ void RenderedAacReachesItsEnd(const std::wstring& media, const std::wstring& wor
   const Sound theirs = ReadRawFloats(media + L"noise48.sox44.f32", 44100, 2);
   ASSERT_EQ(ours.rate, 44100u);
   ASSERT_EQ(ours.channels, 2);
-  EXPECT_NEAR(double(ours.Frames()), double(theirs.Frames()), 1024.0 * 44100 / 48000);
+  const int64_t delay = ReportedEncoderDelay(source, work);
+  ASSERT_GT(delay, 0) << "ffprobe's skip samples of the first packet";
+  std::printf("AAC render: %lld frames, sox's conversion of ffmpeg's decode %lld, encoder delay %lld at 48 kHz\n",
+              static_cast<long long>(ours.Frames()), static_cast<long long>(theirs.Frames()),
+              static_cast<long long>(delay));
+  EXPECT_NEAR(double(ours.Frames()), double(theirs.Frames()), double(delay) * 44100 / 48000);
   constexpr int64_t kBlock = 256;
   constexpr int kBlocks = 8;
   const int64_t end = std::min(ours.Frames(), theirs.Frames());
@@ -1094,22 +1138,11 @@ void RenderedAacReachesItsEnd(const std::wstring& media, const std::wstring& wor
   }
 }
 
-// The text of a small file; empty when there is none.
-std::string ReadText(const std::wstring& path) {
-  std::string text;
-  FILE* f = _wfopen(path.c_str(), L"rb");
-  if (!f) return text;
-  char block[4096];
-  for (size_t n; (n = fread(block, 1, sizeof(block), f)) > 0;) text.append(block, n);
-  fclose(f);
-  return text;
-}
-
 // An OpenFX plug-in in a folder of OFX_PLUGIN_PATH, written only against the
 // published interface (the tests' probe), loaded by the program at start-up:
 // it reads the host's label and version, which are the program's own, and
-// an instance of it made by the program knows the project's size and rate
-// while it is created.
+// an instance of it made by the program knows the project's size, extent,
+// pixel aspect and rate while it is created.
 void OpenFxPlugInsMeetTheProgram(const std::wstring&, const std::wstring& work) {
   const std::wstring program_folder = ProgramPath().substr(0, ProgramPath().find_last_of(L'\\') + 1);
   const std::wstring folder = work + L"ofx";
@@ -1136,9 +1169,11 @@ void OpenFxPlugInsMeetTheProgram(const std::wstring&, const std::wstring& work) 
   EXPECT_NE(text.find("load.version=10 469;"), std::string::npos) << text;
   // The instance the program makes of it while it starts knows the project from its creation.
   EXPECT_NE(text.find("create.label=Tavro Raz;"), std::string::npos) << text;
-  EXPECT_NE(text.find("create.size="), std::string::npos) << text;
-  EXPECT_EQ(text.find("create.size=0 0;"), std::string::npos) << text;
-  EXPECT_EQ(text.find("create.rate=0;"), std::string::npos) << text;
+  for (const char* known : {"create.size=", "create.extent=", "create.aspect=", "create.rate="})
+    EXPECT_NE(text.find(known), std::string::npos) << known << " in " << text;
+  for (const char* unset : {"create.size=0 0;", "create.extent=0 0;", "create.aspect=0;", "create.rate=0;",
+                            "create.size=status", "create.extent=status", "create.aspect=status", "create.rate=status"})
+    EXPECT_EQ(text.find(unset), std::string::npos) << unset << " in " << text;
   EXPECT_EQ(text.find("create.temporal=1;"), std::string::npos) << text;
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }

@@ -89,8 +89,10 @@ const RenderCase kRenderCases[] = {
      nullptr},
     {"H264ToMotionJpeg", L"render_hd.mp4", L"HD 1080-25p Motion JPEG", "", "mjpeg", 1920, 1080, "25/1", 35.0,
      nullptr},
+    // The system decoder's 4:2:0 chroma interpolated as ffmpeg's default
+    // decode interpolates it (measured 47.3 dB).
     {"H264ToUncompressed", L"render_hd.mp4", L"HD 1080-25p Uncompressed", "", "rawvideo", 1920, 1080, "25/1",
-     38.0, nullptr},
+     40.0, nullptr},
     {"StillToUncompressed", L"render_still.png", L"HD 1080-25p Uncompressed", "loop=loop=49:size=1,scale=1920:1080",
      "rawvideo", 1920, 1080, "25/1", 38.0, nullptr},
     // Wide media in the default 4:3 project keep their shape: the 16:9
