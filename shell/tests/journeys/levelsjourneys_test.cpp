@@ -268,7 +268,8 @@ TEST(LevelsJourney, ADvRenderOfH264KeepsStudioLuma) {
 // to DV: the black bar stays at luma 16 in every frame of the fade (a fade
 // towards luma 0 would take it below legal black), the white bar falls
 // towards 16 frame by frame, and every bar of the last frame lies within a
-// tenth of the ramp's studio range above 16.
+// tenth of the ramp's studio range above 16; the frame after the fade is
+// luma 16 in every sample.
 TEST(LevelsJourney, AFadeToBlackEndsAtStudioBlack) {
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   const std::wstring work = WorkFolder(L"levels fade to black");
@@ -296,16 +297,20 @@ TEST(LevelsJourney, AFadeToBlackEndsAtStudioBlack) {
     ASSERT_EQ(Project_SaveToPath(project, faded.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
     Project_Destroy(project, TRUE, FALSE);
   }
-  ASSERT_EQ(RunToTheEnd(LevelsJourneysQuoted(faded) + L" -TIMESELECT:0;1 -RENDERAS " + LevelsJourneysQuoted(out + L"|NTSC DV") + L" -EXIT",
+  ASSERT_EQ(RunToTheEnd(LevelsJourneysQuoted(faded) + L" -TIMESELECT:0;1.2 -RENDERAS " + LevelsJourneysQuoted(out + L"|NTSC DV") + L" -EXIT",
                         &failure),
             0u)
       << failure;
   ASSERT_TRUE(FileExists(out)) << failure;
   std::vector<int> frames;
   for (int f = kFramesPerSource - kFadeFrames; f < kFramesPerSource; ++f) frames.push_back(f);
+  frames.push_back(kFramesPerSource);  // the first frame after the fade
   const std::vector<uint8_t> yuv = PeerFrames(out, frames, "yuv411p", work);
-  const size_t frameBytes = size_t(kWidth) * kHeight * 3 / 2;
+  const size_t lumaBytes = size_t(kWidth) * kHeight, frameBytes = lumaBytes * 3 / 2;
   ASSERT_EQ(yuv.size(), frameBytes * frames.size()) << "ffmpeg's decode of " << Narrow(out);
+  const uint8_t* after = yuv.data() + (frames.size() - 1) * frameBytes;
+  for (size_t i = 0; i < lumaBytes; ++i) ASSERT_EQ(after[i], kStudioBlack) << "luma sample " << i << " after the fade";
+  frames.pop_back();
   double previousWhite = kStudioWhite + kLevelTolerance;
   for (size_t i = 0; i < frames.size(); ++i) {
     const uint8_t* frame = yuv.data() + i * frameBytes;
