@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """ffmpeg's cc_dec decodes the SCC files that cc608screen_peer_screens wrote
 (pop-on captions of CC1 and CC3; roll-up of two, three and four rows, roll-up
-rows that several captions write, and paint-on captions of CC1). Each caption's ASS event places its rows
+rows that several captions write, and paint-on captions of CC1), extended
+characters each after its base. Each caption's ASS event places its rows
 with {\\pos(x,y)} on the peer's grid of 32 x 15 cells (x = 384 (0.1 + 0.025
 column), y = 288 (0.1 + 0.0533 row)), its indent in hard blanks, and its
 attributes in override tags that hold until changed: {\\c} the colour,

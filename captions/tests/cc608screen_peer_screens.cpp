@@ -6,15 +6,16 @@
 // row a caption on the bottom row; in one file of three rows some captions go
 // on in the row of the caption before) and paint-on captions (one to three
 // rows after an erase) of CC1. Each row is a preamble address code (any colour,
-// italics, underline or indent), then letters, digits and special
-// characters with mid-row codes (colours, italics, underline), tab offsets
-// and opaque background codes between them. The captions keep to what both
+// italics, underline or indent), then letters, digits, special characters
+// and extended characters with mid-row codes (colours, italics, underline),
+// tab offsets and opaque background codes between them. The captions keep to what both
 // decoders show alike: a mid-row code only after a character (the peer
 // gives every mid-row code a cell of its own, the decoder none after an
 // empty one), never text in the colour of its background (the decoder
 // stores it as white on black), never the same special character twice in a
-// row (the second is the first's doubled copy) and no transparent space or
-// extended character (the peer lets one replace any character before it).
+// row (the second is the first's doubled copy), no transparent space, and an
+// extended character only right after its base character (the peer lets one
+// replace any character before it, the decoder only its base).
 // Usage: cc608screen_peer_screens <folder> [captions a file] [first seed]
 #include <windows.h>
 
@@ -55,12 +56,32 @@ std::vector<wchar_t> SpecialCharacters() {
   return out;
 }
 
+// The extended characters (first byte 0x12 or 0x13, second 0x20 to 0x3F)
+// that replace a base character, but those the peer shows in other forms
+// (the quotes 0x12 0x26 and 0x12 0x29, the dash 0x12 0x2A, the mark 0x12
+// 0x2C, the bullet 0x12 0x2D) and the braces and backslash, which are the
+// markup's and the peer's ASS text's own.
+std::vector<wchar_t> ExtendedCharacters() {
+  std::vector<wchar_t> out;
+  for (uint16_t a = 0x12; a <= 0x13; ++a) {
+    for (uint16_t b = 0x20; b <= 0x3F; ++b) {
+      const uint16_t code = static_cast<uint16_t>(a << 8 | b);
+      if (code == 0x1226 || code == 0x1229 || code == 0x122A || code == 0x122C || code == 0x122D) continue;
+      const wchar_t c = static_cast<wchar_t>(CC608_CharToUnicode(code));
+      if (c == L'{' || c == L'}' || c == L'\\' || !CC608_ExtendedCharacterBase(c)) continue;
+      out.push_back(c);
+    }
+  }
+  return out;
+}
+
 // Characters with mid-row, tab and background codes between them, within
 // `room` columns; a continued row starts with a code (it follows the last
 // character of the row). `fg` and `bg` are colour indices (0 white,
 // kBlackBackground black) carried from row to row.
 std::wstring Segments(std::mt19937& random, int room, bool continued, int* fg, int* bg) {
   static const std::vector<wchar_t> specials = SpecialCharacters();
+  static const std::vector<wchar_t> extended = ExtendedCharacters();
   std::wstring m;
   int used = 0;
   wchar_t lastSpecial = 0;
@@ -96,9 +117,16 @@ std::wstring Segments(std::mt19937& random, int room, bool continued, int* fg, i
     for (int k = 0; k < length && used < room; ++k, ++used) {
       // Never the same special character twice in a row: the second would be the first's doubled copy.
       const wchar_t special = specials[random() % specials.size()];
-      if (random() % 5 == 0 && special != lastSpecial) {
+      const unsigned kind = random() % 10;
+      if (kind < 2 && special != lastSpecial) {
         m += special;
         lastSpecial = special;
+      } else if (kind == 2) {
+        // An extended character after its base, which it replaces in both decoders.
+        const wchar_t e = extended[random() % extended.size()];
+        m += CC608_ExtendedCharacterBase(e);
+        m += e;
+        lastSpecial = 0;
       } else {
         m += kTextCharacters[random() % (sizeof(kTextCharacters) / sizeof(wchar_t) - 1)];
         lastSpecial = 0;
