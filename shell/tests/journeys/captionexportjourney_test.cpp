@@ -4,7 +4,8 @@
 // path typed; the SCC it writes is the imported file byte for byte, the XCC
 // the same lines under its own header with each caption's CEA-708 caption on
 // its channel's service after it, and the caption markup, caption text
-// and listing files are the plain references below. ffmpeg reads the
+// and listing files are the plain references below (the XCC converted to
+// caption text by Tools > Convert Caption File too). ffmpeg reads the
 // exported SCC into the markers' captions, and the markup and text files
 // imported into a new project give its markers again. A read-only target
 // shows the error box naming it and keeps its bytes. Tools > Convert Caption
@@ -67,6 +68,14 @@ const char kShowText[] =
     "Ulvo_Tavro_Closed_Caption_Text_V1.0\n\n"
     "00:00:02;00\\00\nHi\n\n"
     "00:00:03;00\\02\nLower\n\n";
+// The XCC as caption text: each CEA-708 caption's text under its service's
+// time code (the erase has none).
+const char kShowXccText[] =
+    "Ulvo_Tavro_Closed_Caption_Text_V1.0\n\n"
+    "00:00:02;00\\00\nHi\n\n"
+    "00:00:02;06/00\nHi\n\n"
+    "00:00:03;00\\02\nLower\n\n"
+    "00:00:03;08/01\nLower\n\n";
 const char kShowListing[] = "\r\n00:00:02;00\\00\r\n    Hi\r\n\r\n00:00:03;00\\02\r\nLower\r\n";
 
 // The second caption's first pair is sent while the first's pairs still go
@@ -192,7 +201,7 @@ TEST(CaptionExportJourney, ProjectCaptionsExportedByTheMenuAreTheImportedFileAnd
 
   const std::wstring scc = work + L"show.scc", xcc = work + L"show.xcc", markup = work + L"show markup.txt",
                      text = work + L"show text.txt", listing = work + L"show listing.txt",
-                     locked = work + L"locked.scc";
+                     xccText = work + L"show xcc text.txt", locked = work + L"locked.scc";
   ASSERT_TRUE(WriteBytes(locked, "kept"));
   SetFileAttributesW(locked.c_str(), FILE_ATTRIBUTE_READONLY);
   {
@@ -207,6 +216,10 @@ TEST(CaptionExportJourney, ProjectCaptionsExportedByTheMenuAreTheImportedFileAnd
     ASSERT_NO_FATAL_FAILURE(ExportByTheMenu(program, L"Caption text", text));
     ASSERT_NO_FATAL_FAILURE(ExportByTheMenu(program, L"Caption listing", listing));
     EXPECT_EQ(program.OpenBox(), nullptr) << "no caption is sent too early: " << Narrow(TakeBox(program));
+    // The XCC's captions as text: the CEA-708 ones after their own.
+    ASSERT_NO_FATAL_FAILURE(ConvertByTheMenu(program, xcc, L"Caption text", xccText));
+    ASSERT_STEP(program.WaitUntil([&] { return FileExists(xccText); }), program);
+    EXPECT_EQ(program.OpenBox(), nullptr) << Narrow(TakeBox(program));
 
     // The read-only file: the dialog asks to replace it, the export fails.
     PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_FILE_EXPORT_CLOSED_CAPTIONING, 0), 0);
@@ -224,6 +237,7 @@ TEST(CaptionExportJourney, ProjectCaptionsExportedByTheMenuAreTheImportedFileAnd
   EXPECT_SAME_BYTES(std::string(kShowMarkup), markup);
   EXPECT_SAME_BYTES(std::string(kShowText), text);
   EXPECT_SAME_BYTES(std::string(kShowListing), listing);
+  EXPECT_SAME_BYTES(std::string(kShowXccText), xccText);
 
   // ffmpeg reads the CC1 caption of the exported SCC (it puts every line on
   // field 1: the CC3 line is not its CC1's) from the frame its line starts;
