@@ -5,7 +5,7 @@
 // rows in top-down order), roll-up captions of two, three and four rows (one
 // row a caption on the bottom row; in one file of three rows some captions go
 // on in the row of the caption before) and paint-on captions (one to three
-// rows after an erase) of CC1. Each row is a preamble address code (any colour,
+// rows after an erase, or in one file mostly over the rows shown) of CC1. Each row is a preamble address code (any colour,
 // italics, underline or indent), then letters, digits, special characters
 // and extended characters with mid-row codes (colours, italics, underline),
 // tab offsets and opaque background codes between them. The captions keep to what both
@@ -45,7 +45,9 @@ constexpr wchar_t kTextCharacters[] = L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmn
 
 // kRollUpContinued: roll-up captions of which some go on in the row of the
 // caption before (no carriage return, no preamble).
-enum class Style { kPopOn, kRollUp, kRollUpContinued, kPaintOn };
+// kPaintOnOver: paint-on captions that mostly write over the rows shown (one
+// in four erases them first).
+enum class Style { kPopOn, kRollUp, kRollUpContinued, kPaintOn, kPaintOnOver };
 
 // The special characters (first byte 0x11, second 0x30 to 0x3F) but the
 // transparent space, which no decoder shows as a character.
@@ -179,12 +181,25 @@ std::wstring Markup(Style style, std::mt19937& random, int rollRows, const CCLib
     std::wstring m = L"{RU" + std::to_wstring(rollRows) + L"}{CR}";
     return m + Row(random, 15, fg, bg);
   }
-  *bg = kBlackBackground;
-  std::wstring m = style == Style::kPopOn ? L"{RCL}{ENM}" : L"{RDC}{EDM}";
+  const bool erase = style != Style::kPaintOnOver || random() % 4 == 0;
+  if (erase) *bg = kBlackBackground;
+  // The peer shows a paint-on screen as it stands at the next erase.
+  *continued = !erase;
+  std::wstring m = style == Style::kPopOn ? L"{RCL}{ENM}" : erase ? L"{RDC}{EDM}" : L"{RDC}";
+  // Without an erase, only rows that hold nothing: the peer ends a row at
+  // the last character written into it, so it would cut what the row held
+  // after it (the decoder keeps it).
+  auto unused = [&](int row) {
+    if (erase) return true;
+    const CCLib::CC608Memory& shown = screen.memory[CCLib::CC608Screen::kDisplayed];
+    for (int c = 0; c < CCLib::kCc608ScreenColumns; ++c)
+      if (shown.ch[row - 1][c] && shown.ch[row - 1][c] != L' ') return false;
+    return true;
+  };
   std::vector<int> rows;
   const int count = 1 + static_cast<int>(random() % kMaxRows);
   for (int row = 1; row <= 15 && static_cast<int>(rows.size()) < count; ++row)
-    if (random() % (16 - row) < static_cast<unsigned>(count - rows.size())) rows.push_back(row);
+    if (random() % (16 - row) < static_cast<unsigned>(count - rows.size()) && unused(row)) rows.push_back(row);
   for (int row : rows) m += Row(random, row, fg, bg);
   return style == Style::kPopOn ? m + L"{EDM}{EOC}" : m;
 }
@@ -225,7 +240,7 @@ constexpr ScreenFile kFiles[] = {
     {"screens_cc1", Style::kPopOn, 0, 0},          {"screens_cc3", Style::kPopOn, 2, 0},
     {"screens_rollup2_cc1", Style::kRollUp, 0, 2}, {"screens_rollup3_cc1", Style::kRollUp, 0, 3},
     {"screens_rollup4_cc1", Style::kRollUp, 0, 4}, {"screens_rollup3_continued_cc1", Style::kRollUpContinued, 0, 3},
-    {"screens_painton_cc1", Style::kPaintOn, 0, 0},
+    {"screens_painton_cc1", Style::kPaintOn, 0, 0},          {"screens_painton_over_cc1", Style::kPaintOnOver, 0, 0},
 };
 
 int WriteFile(const std::string& folder, const ScreenFile& file, int captions, int firstSeed) {
@@ -259,7 +274,8 @@ int WriteFile(const std::string& folder, const ScreenFile& file, int captions, i
     if (FAILED(screen.FeedRecord(data, nullptr))) return 1;
     free(data);
     // A continued caption's seed is marked "+": the peer shows a roll-up
-    // row as it stands at the next carriage return.
+    // row as it stands at the next carriage return, a paint-on screen as it
+    // stands at the next erase.
     fprintf(cells, "%s%d\t%s\n", continued ? "+" : "", seed, Cells(screen).c_str());
   }
   // The last caption ends at an erase.
