@@ -5,10 +5,11 @@
 // rows in top-down order), roll-up captions of two, three and four rows (one
 // row a caption on the bottom row; in one file of three rows some captions go
 // on in the row of the caption before) and paint-on captions (one to three
-// rows after an erase, or in one file mostly over the rows shown) of CC1. Each row is a preamble address code (any colour,
-// italics, underline or indent), then letters, digits, special characters
-// and extended characters with mid-row codes (colours, italics, underline),
-// tab offsets and opaque background codes between them. The captions keep to what both
+// rows after an erase, or in one file mostly added to the rows shown) of
+// CC1. Each row is a preamble address code (any colour, italics, underline
+// or indent), then letters, digits, special characters and extended
+// characters with mid-row codes (colours, italics, underline), tab offsets
+// and opaque background codes between them. The captions keep to what both
 // decoders show alike: a mid-row code only after a character (the peer
 // gives every mid-row code a cell of its own, the decoder none after an
 // empty one), never text in the colour of its background (the decoder
@@ -159,7 +160,8 @@ std::wstring Row(std::mt19937& random, int row, int* fg, int* bg) {
 }
 
 // Pop-on: one to three rows in top-down order. Roll-up: one row a caption on
-// the bottom row. Paint-on: one to three rows after an erase. An end of
+// the bottom row (continued: or the rest of the row before). Paint-on: one
+// to three rows after an erase (over: or in empty rows of the screen shown). An end of
 // caption or an erase starts the next caption on black; roll-up rows go on
 // with the colours of the row before (`fg`, `bg`).
 std::wstring Markup(Style style, std::mt19937& random, int rollRows, const CCLib::CC608Screen& screen, int* fg,
