@@ -55,9 +55,13 @@ HRESULT ConvertRecord(const CaptionData& record, const ExchangeText& out, std::w
   }
   wchar_t* plain = nullptr;
   int32_t count = 0;
-  const HRESULT hr = cea708 ? CC708_DataToText(&record, &plain, &count) : CC608_DataToText(&record, &plain, &count);
+  HRESULT hr = cea708 ? CC708_DataToText(&record, &plain, &count) : CC608_DataToText(&record, &plain, &count);
   if (SUCCEEDED(hr) && plain) text->assign(plain, static_cast<size_t>(count));
   free(plain);
+  // A 708 caption without text (one that only deletes or hides windows) has
+  // no line, as a 608 one without text has none: it is no failed conversion,
+  // which a file's last caption would make of the whole file.
+  if (cea708 && hr == E_FAIL) hr = S_OK;
   return hr;
 }
 

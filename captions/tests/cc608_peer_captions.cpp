@@ -6,8 +6,9 @@
 // - pop-on captions of one to three rows (every preamble address code,
 //   mid-row code, special and extended character), shown at their end of
 //   caption less the pairs before it, as the segmenter starts its record;
-// - roll-up captions of two rows, one row each (roll-up, carriage return, a
-//   preamble address code on row 15, the row), shown from their roll-up code;
+// - roll-up captions of two, three and four rows, one row each (roll-up,
+//   carriage return, a preamble address code on row 15, the row), shown from
+//   their roll-up code;
 // - paint-on captions of one to three rows, each after an erase of the
 //   screen; cc_dec times a paint-on screen from the erase that began it (the
 //   last time it showed the screen), so their frame is the erase's.
@@ -124,9 +125,15 @@ enum class Style { kPopOn, kRollUp, kPaintOn };
 struct StyleFiles {
   Style style;
   const char* name;  // "<name>.scc" and "<name>_text.txt" in the folder
+  int rollRows;      // of a roll-up style: 2, 3 or 4
 };
-constexpr StyleFiles kStyles[] = {
-    {Style::kPopOn, "cc608_peer"}, {Style::kRollUp, "cc608_peer_rollup"}, {Style::kPaintOn, "cc608_peer_painton"}};
+constexpr StyleFiles kStyles[] = {{Style::kPopOn, "cc608_peer", 0},
+                                  {Style::kRollUp, "cc608_peer_rollup", 2},
+                                  {Style::kRollUp, "cc608_peer_rollup3", 3},
+                                  {Style::kRollUp, "cc608_peer_rollup4", 4},
+                                  {Style::kPaintOn, "cc608_peer_painton", 0}};
+// The second byte of the roll-up code of 2, 3 and 4 rows is this plus the rows.
+constexpr uint8_t kRollUpCodeBase = 0x23;
 
 // One to three rows from a random row down, each after its preamble address code.
 std::wstring RandomRows(std::mt19937& random, const CharSets& sets) {
@@ -144,14 +151,14 @@ std::wstring RandomRows(std::mt19937& random, const CharSets& sets) {
   return markup;
 }
 
-std::wstring Markup(Style style, std::mt19937& random, const CharSets& sets) {
+std::wstring Markup(Style style, int rollRows, std::mt19937& random, const CharSets& sets) {
   switch (style) {
     case Style::kPopOn:
       return L"{RCL}{ENM}" + RandomRows(random, sets) + L"{EOC}";
     case Style::kRollUp: {
       const int attribute = static_cast<int>(random() % 32);
       const int indent = attribute >= 16 ? (attribute - 16) / 2 * 4 : 0;
-      return std::wstring(L"{RU2}{CR}") + CC608_Command(kCc608FirstRowCodeRow + 32 * 14 + attribute).mnemonic +
+      return L"{RU" + std::to_wstring(rollRows) + L"}{CR}" + CC608_Command(kCc608FirstRowCodeRow + 32 * 14 + attribute).mnemonic +
              RandomRow(random, sets, indent);
     }
     case Style::kPaintOn:
@@ -161,11 +168,12 @@ std::wstring Markup(Style style, std::mt19937& random, const CharSets& sets) {
 }
 
 // The frame cc_dec starts showing a caption of the style at, its pairs sent from `first`.
-int64_t ShownFrame(Style style, const CCLib::CaptionData* data, int64_t first) {
+int64_t ShownFrame(Style style, int rollRows, const CCLib::CaptionData* data, int64_t first) {
   const size_t bytes = data->size - CCLib::kCaptionDataHeaderSize;
   auto is = [&](size_t b, uint8_t second) { return (data->data[b] & 0x7F) == 0x14 && (data->data[b + 1] & 0x7F) == second; };
-  constexpr uint8_t kEndOfCaption = 0x2F, kRollUp2 = 0x25, kErase = 0x2C;
-  const uint8_t starts = style == Style::kPopOn ? kEndOfCaption : style == Style::kRollUp ? kRollUp2 : kErase;
+  constexpr uint8_t kEndOfCaption = 0x2F, kErase = 0x2C;
+  const uint8_t rollUp = static_cast<uint8_t>(kRollUpCodeBase + rollRows);
+  const uint8_t starts = style == Style::kPopOn ? kEndOfCaption : style == Style::kRollUp ? rollUp : kErase;
   for (size_t b = 0; b < bytes; b += 2) {
     if (!is(b, starts)) continue;
     const int64_t frame = first + static_cast<int64_t>(b / 2);
@@ -184,7 +192,7 @@ int WriteStyle(const std::string& folder, const StyleFiles& files, int captions,
   for (int i = 0; i < captions; ++i) {
     const int seed = firstSeed + i;
     std::mt19937 random(static_cast<uint32_t>(seed));
-    const std::wstring markup = Markup(files.style, random, sets);
+    const std::wstring markup = Markup(files.style, files.rollRows, random, sets);
     CCLib::CaptionText request;
     request.channel = 0;
     request.text = markup.c_str();
@@ -200,7 +208,7 @@ int WriteStyle(const std::string& folder, const StyleFiles& files, int captions,
     }
     for (size_t b = 0; b < bytes; b += 2)
       if (FAILED(scc.AddFrame(first + static_cast<int64_t>(b / 2), CCLib::kTagCea608Field1, data->data + b, 2))) return 1;
-    const int64_t shown = ShownFrame(files.style, data, first);
+    const int64_t shown = ShownFrame(files.style, files.rollRows, data, first);
     wchar_t* plain = nullptr;
     int32_t count = 0;
     if (shown < 0 || FAILED(CC608_DataToText(data, &plain, &count))) return 1;

@@ -2,8 +2,9 @@
 """ffmpeg's cc_dec decodes the SCC files that cc608_peer_captions wrote through
 the caption side file, one a caption style. Pop-on and paint-on: each
 caption's text (its rows joined by "[br]") must equal the 608 codec's plain
-text of the same pairs. Roll-up (two rows): each caption is one row, which
-must be the screen's last row, the caption before it the row above. ffmpeg
+text of the same pairs. Roll-up (two, three and four rows): each caption is one
+row, which must be the screen's last row, the captions before it the rows
+above, as many as the window holds. ffmpeg
 must start each within a frame of the drop-frame time code of the frame the
 generator gives.
 ffmpeg times a line's pairs at its time code read as a clock (hours, minutes,
@@ -50,14 +51,15 @@ def peer_events(scc):
     return events
 
 
-ROLL_UP_ROWS = 2
+ROLL_UP_ROWS = {"rollup": 2, "rollup3": 3, "rollup4": 4}
 
 
 def expected_screen(style, ours, i):
     """The text cc_dec's screen must hold for our caption i."""
-    if style != "rollup":
+    rows = ROLL_UP_ROWS.get(style)
+    if rows is None:
         return ours[i][2]
-    return "[br]".join(text for _, _, text in ours[max(0, i + 1 - ROLL_UP_ROWS):i + 1])
+    return "[br]".join(text for _, _, text in ours[max(0, i + 1 - rows):i + 1])
 
 
 def check_style(folder, name, style):
@@ -85,7 +87,8 @@ def check_style(folder, name, style):
     return True
 
 
-STYLES = (("cc608_peer", "popon"), ("cc608_peer_rollup", "rollup"), ("cc608_peer_painton", "painton"))
+STYLES = (("cc608_peer", "popon"), ("cc608_peer_rollup", "rollup"), ("cc608_peer_rollup3", "rollup3"),
+          ("cc608_peer_rollup4", "rollup4"), ("cc608_peer_painton", "painton"))
 
 
 def main():

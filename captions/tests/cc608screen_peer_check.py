@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """ffmpeg's cc_dec decodes the SCC files that cc608screen_peer_screens wrote
-(pop-on captions of CC1 and CC3; roll-up of two and three rows and paint-on
-captions of CC1). Each caption's ASS event places its rows
+(pop-on captions of CC1 and CC3; roll-up of two, three and four rows, roll-up
+rows that several captions write, and paint-on captions of CC1, also over
+the rows shown), extended
+characters each after its base. Each caption's ASS event places its rows
 with {\\pos(x,y)} on the peer's grid of 32 x 15 cells (x = 384 (0.1 + 0.025
 column), y = 288 (0.1 + 0.0533 row)), its indent in hard blanks, and its
 attributes in override tags that hold until changed: {\\c} the colour,
@@ -18,7 +20,8 @@ import sys
 COLOURS = {"FFFFFF": 1, "00FF00": 2, "FF0000": 3, "FFFF00": 4, "0000FF": 5, "00FFFF": 6, "FF00FF": 7,
            "000000": 8}
 WHITE, BLACK, ITALICS, UNDERLINE = 1, 8, 1, 2
-FILES = ["screens_cc1", "screens_cc3", "screens_rollup2_cc1", "screens_rollup3_cc1", "screens_painton_cc1"]
+FILES = ["screens_cc1", "screens_cc3", "screens_rollup2_cc1", "screens_rollup3_cc1", "screens_rollup4_cc1",
+         "screens_rollup3_continued_cc1", "screens_painton_cc1", "screens_painton_over_cc1"]
 TOKEN = re.compile(r"\{([^}]*)\}|\\h|.", re.S)
 
 
@@ -70,7 +73,14 @@ def our_screens(path):
                 r, c, ch, fg, style, bg = cell.split(",")
                 r, c, style = int(r), int(c), int(style)
                 parsed.append((r, c, ch, None if style & ITALICS else int(fg), style, int(bg)))
-            screens.append((seed, sorted(parsed)))
+            if seed.startswith("+") and screens:
+                # A roll-up caption that went on in the row of the one before,
+                # or a paint-on caption over the screen shown: the peer shows
+                # the screen once, as it stands at the next carriage return or
+                # erase.
+                screens[-1] = (screens[-1][0] + seed, sorted(parsed))
+            else:
+                screens.append((seed, sorted(parsed)))
     return screens
 
 

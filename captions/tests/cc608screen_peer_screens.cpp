@@ -2,18 +2,21 @@
 // screen decoder shows after each (row, column, character, colour, style,
 // background), for ffmpeg's cc_dec to decode the same pairs
 // (cc608screen_peer_check.py): pop-on captions of CC1 and CC3 (one to three
-// rows in top-down order), roll-up captions of two and three rows (one row a
-// caption on the bottom row) and paint-on captions (one to three rows after
-// an erase) of CC1. Each row is a preamble address code (any colour,
-// italics, underline or indent), then letters, digits and special
+// rows in top-down order), roll-up captions of two, three and four rows (one
+// row a caption on the bottom row; in one file of three rows some captions go
+// on in the row of the caption before) and paint-on captions (one to three
+// rows after an erase, or in one file mostly added to the rows shown) of
+// CC1. Each row is a preamble address code (any colour, italics, underline
+// or indent), then letters, digits, special characters and extended
 // characters with mid-row codes (colours, italics, underline), tab offsets
 // and opaque background codes between them. The captions keep to what both
 // decoders show alike: a mid-row code only after a character (the peer
 // gives every mid-row code a cell of its own, the decoder none after an
 // empty one), never text in the colour of its background (the decoder
 // stores it as white on black), never the same special character twice in a
-// row (the second is the first's doubled copy) and no transparent space or
-// extended character (the peer lets one replace any character before it).
+// row (the second is the first's doubled copy), no transparent space, and an
+// extended character only right after its base character (the peer lets one
+// replace any character before it, the decoder only its base).
 // Usage: cc608screen_peer_screens <folder> [captions a file] [first seed]
 #include <windows.h>
 
@@ -41,7 +44,11 @@ const wchar_t* const kBackgrounds[] = {L"{BgWh}", L"{BgGr}", L"{BgBl}", L"{BgCy}
 constexpr int kBlackBackground = 7;
 constexpr wchar_t kTextCharacters[] = L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 
-enum class Style { kPopOn, kRollUp, kPaintOn };
+// kRollUpContinued: roll-up captions of which some go on in the row of the
+// caption before (no carriage return, no preamble).
+// kPaintOnOver: paint-on captions that mostly write over the rows shown (one
+// in four erases them first).
+enum class Style { kPopOn, kRollUp, kRollUpContinued, kPaintOn, kPaintOnOver };
 
 // The special characters (first byte 0x11, second 0x30 to 0x3F) but the
 // transparent space, which no decoder shows as a character.
@@ -52,32 +59,38 @@ std::vector<wchar_t> SpecialCharacters() {
   return out;
 }
 
-// A row: its preamble address code, then characters with mid-row, tab and
-// background codes between them. `fg` and `bg` are colour indices (0 white,
-// kBlackBackground black) carried from row to row.
-std::wstring Row(std::mt19937& random, int row, int* fg, int* bg) {
-  static const std::vector<wchar_t> specials = SpecialCharacters();
-  std::wstring m;
-  wchar_t pac[24];
-  int column = 0;
-  if (random() % 2 && *bg != 0) {
-    column = static_cast<int>(random() % 7) * 4;
-    swprintf(pac, 24, L"{R%02dIn%02dWh%ls}", row, column, random() % 2 ? L"U" : L"");
-    *fg = 0;
-  } else {
-    int kind = 0;  // 7: white italics
-    do kind = static_cast<int>(random() % 8);
-    while ((kind == 7 ? 0 : kind) == *bg);
-    *fg = kind == 7 ? 0 : kind;
-    swprintf(pac, 24, L"{R%02d%ls%ls}", row, kind == 7 ? L"WhI" : kPacColours[*fg], random() % 2 ? L"U" : L"");
+// The extended characters (first byte 0x12 or 0x13, second 0x20 to 0x3F)
+// that replace a base character, but those the peer shows in other forms
+// (the quotes 0x12 0x26 and 0x12 0x29, the dash 0x12 0x2A, the mark 0x12
+// 0x2C, the bullet 0x12 0x2D) and the braces and backslash, which are the
+// markup's and the peer's ASS text's own.
+std::vector<wchar_t> ExtendedCharacters() {
+  std::vector<wchar_t> out;
+  for (uint16_t a = 0x12; a <= 0x13; ++a) {
+    for (uint16_t b = 0x20; b <= 0x3F; ++b) {
+      const uint16_t code = static_cast<uint16_t>(a << 8 | b);
+      if (code == 0x1226 || code == 0x1229 || code == 0x122A || code == 0x122C || code == 0x122D) continue;
+      const wchar_t c = static_cast<wchar_t>(CC608_CharToUnicode(code));
+      if (c == L'{' || c == L'}' || c == L'\\' || !CC608_ExtendedCharacterBase(c)) continue;
+      out.push_back(c);
+    }
   }
-  m += pac;
-  const int room = 31 - column;
+  return out;
+}
+
+// Characters with mid-row, tab and background codes between them, within
+// `room` columns; a continued row starts with a code (it follows the last
+// character of the row). `fg` and `bg` are colour indices (0 white,
+// kBlackBackground black) carried from row to row.
+std::wstring Segments(std::mt19937& random, int room, bool continued, int* fg, int* bg) {
+  static const std::vector<wchar_t> specials = SpecialCharacters();
+  static const std::vector<wchar_t> extended = ExtendedCharacters();
+  std::wstring m;
   int used = 0;
   wchar_t lastSpecial = 0;
   const int segments = 1 + static_cast<int>(random() % 4);
   for (int s = 0; s < segments && used < room - 2; ++s) {
-    if (s > 0) {
+    if (s > 0 || continued) {
       const unsigned kind = random() % 4;
       if (kind == 0) {
         int next = 0;
@@ -107,9 +120,16 @@ std::wstring Row(std::mt19937& random, int row, int* fg, int* bg) {
     for (int k = 0; k < length && used < room; ++k, ++used) {
       // Never the same special character twice in a row: the second would be the first's doubled copy.
       const wchar_t special = specials[random() % specials.size()];
-      if (random() % 5 == 0 && special != lastSpecial) {
+      const unsigned kind = random() % 10;
+      if (kind < 2 && special != lastSpecial) {
         m += special;
         lastSpecial = special;
+      } else if (kind == 2) {
+        // An extended character after its base, which it replaces in both decoders.
+        const wchar_t e = extended[random() % extended.size()];
+        m += CC608_ExtendedCharacterBase(e);
+        m += e;
+        lastSpecial = 0;
       } else {
         m += kTextCharacters[random() % (sizeof(kTextCharacters) / sizeof(wchar_t) - 1)];
         lastSpecial = 0;
@@ -119,21 +139,69 @@ std::wstring Row(std::mt19937& random, int row, int* fg, int* bg) {
   return m;
 }
 
+// A row: its preamble address code, then its segments.
+std::wstring Row(std::mt19937& random, int row, int* fg, int* bg) {
+  std::wstring m;
+  wchar_t pac[24];
+  int column = 0;
+  if (random() % 2 && *bg != 0) {
+    column = static_cast<int>(random() % 7) * 4;
+    swprintf(pac, 24, L"{R%02dIn%02dWh%ls}", row, column, random() % 2 ? L"U" : L"");
+    *fg = 0;
+  } else {
+    int kind = 0;  // 7: white italics
+    do kind = static_cast<int>(random() % 8);
+    while ((kind == 7 ? 0 : kind) == *bg);
+    *fg = kind == 7 ? 0 : kind;
+    swprintf(pac, 24, L"{R%02d%ls%ls}", row, kind == 7 ? L"WhI" : kPacColours[*fg], random() % 2 ? L"U" : L"");
+  }
+  m += pac;
+  return m + Segments(random, 31 - column, false, fg, bg);
+}
+
 // Pop-on: one to three rows in top-down order. Roll-up: one row a caption on
-// the bottom row. Paint-on: one to three rows after an erase. An end of
+// the bottom row (continued: or the rest of the row before). Paint-on: one
+// to three rows after an erase (over: or in empty rows of the screen shown). An end of
 // caption or an erase starts the next caption on black; roll-up rows go on
 // with the colours of the row before (`fg`, `bg`).
-std::wstring Markup(Style style, std::mt19937& random, int rollRows, int* fg, int* bg) {
+std::wstring Markup(Style style, std::mt19937& random, int rollRows, const CCLib::CC608Screen& screen, int* fg,
+                    int* bg, bool* continued) {
+  *continued = false;
+  if (style == Style::kRollUpContinued) {
+    // Goes on after the character before the cursor, while five columns are left.
+    const CCLib::CC608Memory& shown = screen.memory[CCLib::CC608Screen::kDisplayed];
+    const int column = screen.column;
+    const bool after = screen.RollingUp() && column > 0 && column <= CCLib::kCc608LastColumn - 5 &&
+                       shown.ch[screen.row][column - 1] && shown.ch[screen.row][column - 1] != L' ';
+    if (after && random() % 2) {
+      *continued = true;
+      return Segments(random, CCLib::kCc608LastColumn - column, true, fg, bg);
+    }
+    style = Style::kRollUp;
+  }
   if (style == Style::kRollUp) {
     std::wstring m = L"{RU" + std::to_wstring(rollRows) + L"}{CR}";
     return m + Row(random, 15, fg, bg);
   }
-  *bg = kBlackBackground;
-  std::wstring m = style == Style::kPopOn ? L"{RCL}{ENM}" : L"{RDC}{EDM}";
+  const bool erase = style != Style::kPaintOnOver || random() % 4 == 0;
+  if (erase) *bg = kBlackBackground;
+  // The peer shows a paint-on screen as it stands at the next erase.
+  *continued = !erase;
+  std::wstring m = style == Style::kPopOn ? L"{RCL}{ENM}" : erase ? L"{RDC}{EDM}" : L"{RDC}";
+  // Without an erase, only rows that hold nothing: the peer ends a row at
+  // the last character written into it, so it would cut what the row held
+  // after it (the decoder keeps it).
+  auto unused = [&](int row) {
+    if (erase) return true;
+    const CCLib::CC608Memory& shown = screen.memory[CCLib::CC608Screen::kDisplayed];
+    for (int c = 0; c < CCLib::kCc608ScreenColumns; ++c)
+      if (shown.ch[row - 1][c] && shown.ch[row - 1][c] != L' ') return false;
+    return true;
+  };
   std::vector<int> rows;
   const int count = 1 + static_cast<int>(random() % kMaxRows);
   for (int row = 1; row <= 15 && static_cast<int>(rows.size()) < count; ++row)
-    if (random() % (16 - row) < static_cast<unsigned>(count - rows.size())) rows.push_back(row);
+    if (random() % (16 - row) < static_cast<unsigned>(count - rows.size()) && unused(row)) rows.push_back(row);
   for (int row : rows) m += Row(random, row, fg, bg);
   return style == Style::kPopOn ? m + L"{EDM}{EOC}" : m;
 }
@@ -173,7 +241,8 @@ struct ScreenFile {
 constexpr ScreenFile kFiles[] = {
     {"screens_cc1", Style::kPopOn, 0, 0},          {"screens_cc3", Style::kPopOn, 2, 0},
     {"screens_rollup2_cc1", Style::kRollUp, 0, 2}, {"screens_rollup3_cc1", Style::kRollUp, 0, 3},
-    {"screens_painton_cc1", Style::kPaintOn, 0, 0},
+    {"screens_rollup4_cc1", Style::kRollUp, 0, 4}, {"screens_rollup3_continued_cc1", Style::kRollUpContinued, 0, 3},
+    {"screens_painton_cc1", Style::kPaintOn, 0, 0},          {"screens_painton_over_cc1", Style::kPaintOnOver, 0, 0},
 };
 
 int WriteFile(const std::string& folder, const ScreenFile& file, int captions, int firstSeed) {
@@ -190,7 +259,8 @@ int WriteFile(const std::string& folder, const ScreenFile& file, int captions, i
   for (int i = 0; i < captions; ++i) {
     const int seed = firstSeed + i;
     std::mt19937 random(static_cast<uint32_t>(seed));
-    const std::wstring markup = Markup(file.style, random, file.rollRows, &fg, &bg);
+    bool continued = false;
+    const std::wstring markup = Markup(file.style, random, file.rollRows, screen, &fg, &bg, &continued);
     CCLib::CaptionText request;
     request.channel = static_cast<int32_t>(channel);
     request.text = markup.c_str();
@@ -205,7 +275,10 @@ int WriteFile(const std::string& folder, const ScreenFile& file, int captions, i
     fprintf(scc, "\r\n\r\n");
     if (FAILED(screen.FeedRecord(data, nullptr))) return 1;
     free(data);
-    fprintf(cells, "%d\t%s\n", seed, Cells(screen).c_str());
+    // A continued caption's seed is marked "+": the peer shows a roll-up
+    // row as it stands at the next carriage return, a paint-on screen as it
+    // stands at the next erase.
+    fprintf(cells, "%s%d\t%s\n", continued ? "+" : "", seed, Cells(screen).c_str());
   }
   // The last caption ends at an erase.
   seconds += kSecondsPerCaption;

@@ -1,18 +1,23 @@
-// Writes seeded random 708 captions (the window templates filled with random
-// text, encoded by the 708 codec) as the cc_data pairs of DTVCC packets, one
-// caption every few seconds, and for each caption the codec's plain text
+// Writes seeded random 708 captions as the cc_data pairs of DTVCC packets,
+// one caption every few seconds, and for each caption the codec's plain text
 // (CC708_DataToText) with the frames at which its window appears and goes,
 // for mux.js's Cea708Stream to decode the same packets
-// (cc708_peer_check.js). Usage: cc708_peer_captions <folder> [captions]
+// (cc708_peer_check.js): in one file the window templates filled with random
+// text and encoded by the 708 codec, in another CEA-608 pop-on captions made
+// into the 708 captions of CC1's service (cc708derive.h).
+// Usage: cc708_peer_captions <folder> [captions]
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "captions/cc608/cc608codec.h"
 #include "captions/cc708/cc708codec.h"
+#include "captions/cc708/cc708derive.h"
 #include "captions/tables/cc708tables.h"
 #include "captions/tables/cc708vocabulary.h"
 
@@ -23,6 +28,7 @@ constexpr int kPairsPerFrame = 10;  // DTVCC pairs in one 29.97 frame
 constexpr size_t kMaxBlockBytes = 31;
 constexpr size_t kMaxPacketBytes = 126;  // size code 63, header included
 constexpr uint8_t kCodeDsw = 0x89;
+constexpr uint8_t kCodeReset = 0x8F;
 constexpr int kPacketStart = 3, kPacketData = 2;
 
 std::wstring RandomText(std::mt19937& random) {
@@ -85,22 +91,13 @@ std::vector<std::pair<int, uint16_t>> Packets(const uint8_t* data, size_t size, 
   return pairs;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  if (argc < 2) return 2;
-  const std::string folder = argv[1];
-  const int captions = argc > 2 ? atoi(argv[2]) : 100;
-  FILE* cc = fopen((folder + "/cc708_peer_cc.txt").c_str(), "wb");
-  FILE* expected = fopen((folder + "/cc708_peer_text.txt").c_str(), "wb");
-  if (!cc || !expected) return 1;
-  int sequence = 0;
-  long long previousShown = -1;
-  std::string previousText;
-  for (int i = 0; i <= captions; ++i) {
-    const int seed = i + 1;
-    std::mt19937 random(static_cast<uint32_t>(seed));
-    // Every caption, and a last one that only deletes the windows.
+// A caption's service data: the window templates filled with random text,
+// or CEA-608 pop-on captions of one to three rows made into the CEA-708
+// caption of CC1's service (the first resetting the service). The last
+// caption only deletes the windows (an erase of the 608 screen).
+CCLib::CaptionData* RandomCaption(bool derived, int i, int captions, std::mt19937& random) {
+  CCLib::CaptionData* data = nullptr;
+  if (!derived) {
     wchar_t* markup = i < captions ? CC708_FillWindowTemplate(RandomText(random).c_str(), i % 2) : nullptr;
     const std::wstring m = markup ? markup : L"{DLW (01234567)}";
     free(markup);
@@ -108,8 +105,50 @@ int main(int argc, char** argv) {
     request.service = 0;
     request.text = m.c_str();
     request.length = static_cast<int32_t>(m.size());
-    CCLib::CaptionData* data = nullptr;
-    if (FAILED(CC708_MarkupToData(&request, &data)) || !data) return 1;
+    return SUCCEEDED(CC708_MarkupToData(&request, &data)) ? data : nullptr;
+  }
+  std::wstring m = L"{EDM}";
+  if (i < captions) {
+    m = L"{RCL}{ENM}";
+    const std::wstring text = RandomText(random);
+    int row = 15 - static_cast<int>(std::count(text.begin(), text.end(), L'['));
+    for (size_t at = 0; at <= text.size(); ++row) {
+      const size_t end = std::min(text.find(L"[br]", at), text.size());
+      wchar_t code[16];
+      swprintf(code, 16, L"{R%02dWh}", row);
+      // The 608 set has no \u00FC: its rows keep to letters, digits and marks.
+      std::wstring line = text.substr(at, end - at);
+      std::replace(line.begin(), line.end(), L'\u00FC', L'u');
+      m += code + line;
+      at = end + 4;
+    }
+    m += L"{EDM}{EOC}";
+  }
+  CCLib::CaptionText request;
+  request.channel = 0;
+  request.text = m.c_str();
+  request.length = static_cast<int32_t>(m.size());
+  CCLib::CaptionData* cea608 = nullptr;
+  if (FAILED(CC608_TextToData(&request, &cea608, false)) || !cea608) return nullptr;
+  const HRESULT hr = CC708_DeriveFrom608(cea608, i == 0, &data);
+  free(cea608);
+  return SUCCEEDED(hr) ? data : nullptr;
+}
+
+// "<name>_cc.txt" (frame, pair type, pair) and "<name>_text.txt" (seed,
+// frames shown from and to, text) in the folder.
+int WriteCaptions(const std::string& folder, const char* name, bool derived, int captions) {
+  FILE* cc = fopen((folder + "/" + name + "_cc.txt").c_str(), "wb");
+  FILE* expected = fopen((folder + "/" + name + "_text.txt").c_str(), "wb");
+  if (!cc || !expected) return 1;
+  int sequence = 0;
+  long long previousShown = -1;
+  std::string previousText;
+  for (int i = 0; i <= captions; ++i) {
+    const int seed = i + 1;
+    std::mt19937 random(static_cast<uint32_t>(seed));
+    CCLib::CaptionData* data = RandomCaption(derived, i, captions, random);
+    if (!data) return 1;
     const size_t size = data->size - CCLib::kCaptionDataHeaderSize;
     std::vector<size_t> pairOfByte;
     const auto pairs = Packets(data->data, size, 1, &sequence, &pairOfByte);
@@ -118,9 +157,10 @@ int main(int argc, char** argv) {
       fprintf(cc, "%lld %d %04x\n", firstFrame + static_cast<long long>(p) / kPairsPerFrame, pairs[p].first,
               pairs[p].second);
     }
-    // The window goes with the next caption's DLW, which is its first code.
+    // The window goes with the next caption's DLW, its first code after any reset.
     if (previousShown >= 0) {
-      const long long gone = firstFrame + static_cast<long long>(pairOfByte[0]) / kPairsPerFrame;
+      const size_t dlw = data->data[0] == kCodeReset ? 1 : 0;
+      const long long gone = firstFrame + static_cast<long long>(pairOfByte[dlw]) / kPairsPerFrame;
       fprintf(expected, "%d %lld %lld\t%s\n", seed - 1, previousShown, gone, previousText.c_str());
     }
     // Shown at the DSW that ends the caption.
@@ -153,4 +193,14 @@ int main(int argc, char** argv) {
   }
   const bool ok = fclose(cc) == 0 && fclose(expected) == 0;
   return ok ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return 2;
+  const std::string folder = argv[1];
+  const int captions = argc > 2 ? atoi(argv[2]) : 100;
+  if (WriteCaptions(folder, "cc708_peer", false, captions) != 0) return 1;
+  return WriteCaptions(folder, "cc708_peer_derived", true, captions);
 }

@@ -1,7 +1,8 @@
 // The CEA-708 side of the caption library: its character and command tables,
 // the parameter words, markup to service data and back on a seed table of
-// random captions, plain text, 608 markup made into 708 markup, and damaged
-// data and markup read from guarded memory.
+// random captions, plain text, 608 markup made into 708 markup, the 708
+// caption derived from a 608 caption, and damaged data and markup read from
+// guarded memory.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -11,7 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "captions/cc608/cc608codec.h"
 #include "captions/cc708/cc708codec.h"
+#include "captions/cc708/cc708derive.h"
 #include "captions/tables/cc708tables.h"
 #include "captions/tables/cc708vocabulary.h"
 #include "captions/tests/guardedbytes.h"
@@ -375,6 +378,129 @@ TEST(Cc708Codec, SeededStreamsAndMarkupNeverReadPastTheirInput) {
     wchar_t* converted = nullptr;
     ASSERT_EQ(CC708_From608Markup(guardedMarkup, &converted), S_OK) << "seed " << seed;
     free(converted);
+  }
+}
+
+// A 608 record of the pairs (parity as given) on a channel.
+Record Cc608RecordOf(const std::vector<uint8_t>& pairs, uint32_t channel) {
+  auto* r = static_cast<CCLib::CaptionData*>(calloc(1, CCLib::kCaptionDataHeaderSize + pairs.size() + 1));
+  r->kind = CCLib::kCaptionDataKind;
+  r->size = static_cast<uint32_t>(CCLib::kCaptionDataHeaderSize + pairs.size());
+  r->standard = CCLib::kCaptionStandard608;
+  r->channel = channel;
+  r->start = 20000000;
+  r->display = 21000000;
+  if (!pairs.empty()) memcpy(r->data, pairs.data(), pairs.size());
+  return Record(r);
+}
+
+Record Derive(const CCLib::CaptionData* record, bool first, HRESULT* result = nullptr) {
+  CCLib::CaptionData* out = nullptr;
+  const HRESULT hr = CC708_DeriveFrom608(record, first, &out);
+  if (result) *result = hr;
+  return Record(out);
+}
+
+TEST(Cc708Derive, A608CaptionBecomesOneWindowOfItsChannelsService) {
+  const std::wstring markup = L"{RCL}{ENM}{R15In08Wh}AB{EDM}{EOC}";
+  const struct {
+    uint32_t channel;
+    int32_t service;
+  } kChannels[] = {{0, 0}, {2, 1}, {1, 2}, {3, 3}};
+  for (const auto& c : kChannels) {
+    CCLib::CaptionText request;
+    request.channel = static_cast<int32_t>(c.channel);
+    request.text = markup.c_str();
+    request.length = static_cast<int32_t>(markup.size());
+    request.time = 20000000;
+    CCLib::CaptionData* encoded = nullptr;
+    ASSERT_EQ(CC608_TextToData(&request, &encoded, false), S_OK) << c.channel;
+    const Record r608(encoded);
+    EXPECT_EQ(CC708_DerivedServiceOf(c.channel), c.service) << c.channel;
+    HRESULT hr = E_FAIL;
+    const Record first = Derive(r608.get(), true, &hr);
+    ASSERT_EQ(hr, S_OK) << c.channel;
+    const Record later = Derive(r608.get(), false);
+    ASSERT_TRUE(first && later) << c.channel;
+    EXPECT_EQ(first->standard, CCLib::kCaptionStandard708);
+    EXPECT_EQ(first->channel, static_cast<uint32_t>(c.service));
+    EXPECT_EQ(first->start, r608->start);
+    EXPECT_EQ(first->display, r608->display);
+    // The first caption of a service resets it first; otherwise the same codes.
+    std::vector<uint8_t> reset = Bytes(later);
+    reset.insert(reset.begin(), 0x8F);
+    EXPECT_EQ(Bytes(first), reset) << c.channel;
+    // Every window deleted, one defined, the text, then hidden and window 0 shown.
+    const std::vector<uint8_t> codes = Bytes(later);
+    ASSERT_GE(codes.size(), 6u);
+    EXPECT_EQ(std::vector<uint8_t>(codes.begin(), codes.begin() + 2), (std::vector<uint8_t>{0x8C, 0xFF}));
+    EXPECT_EQ(codes[2], 0x98) << "window 0 defined";
+    EXPECT_EQ(std::vector<uint8_t>(codes.end() - 4, codes.end()), (std::vector<uint8_t>{0x8A, 0xFF, 0x89, 0x01}));
+    wchar_t* text = nullptr;
+    int32_t count = 0;
+    ASSERT_EQ(CC708_DataToText(later.get(), &text, &count), S_OK);
+    EXPECT_EQ(std::wstring(text, static_cast<size_t>(count)), L"AB") << c.channel;
+    free(text);
+  }
+}
+
+TEST(Cc708Derive, CodesWithoutTextHideAndDeleteTheWindowsAndBadRecordsAreRefused) {
+  // Pairs of no caption code give no 608 markup: every window hidden, then deleted.
+  const Record codeless = Cc608RecordOf({0x01, 0x02, 0x03, 0x04}, 0);
+  HRESULT hr = E_FAIL;
+  const Record none = Derive(codeless.get(), false, &hr);
+  ASSERT_EQ(hr, S_OK);
+  EXPECT_EQ(Bytes(none), (std::vector<uint8_t>{0x8A, 0xFF, 0x8C, 0xFF}));
+  const Record noneFirst = Derive(codeless.get(), true);
+  EXPECT_EQ(Bytes(noneFirst), (std::vector<uint8_t>{0x8F, 0x8A, 0xFF, 0x8C, 0xFF}));
+  // Null pairs are markup (time holders) without a window: deleted, then hidden.
+  const Record nulls = Cc608RecordOf({0x80, 0x80, 0x80, 0x80}, 0);
+  EXPECT_EQ(Bytes(Derive(nulls.get(), false)), (std::vector<uint8_t>{0x8C, 0xFF, 0x8A, 0xFF}));
+
+  const Record cc1 = Cc608RecordOf({0x94, 0x2C}, 0);
+  Record odd = Cc608RecordOf({0x94, 0x2C, 0x94}, 0);
+  Record text = Cc608RecordOf({0x94, 0x2C}, 4);  // T1
+  Record empty = Cc608RecordOf({}, 0);
+  const Record service = Cc708RecordOf({0x89, 0x01});
+  const CCLib::CaptionData* refused[] = {nullptr, odd.get(), text.get(), empty.get(), service.get()};
+  for (const CCLib::CaptionData* r : refused) {
+    CCLib::CaptionData* out = reinterpret_cast<CCLib::CaptionData*>(1);
+    EXPECT_EQ(CC708_DeriveFrom608(r, true, &out), E_INVALIDARG);
+    EXPECT_EQ(out, nullptr);
+  }
+  EXPECT_EQ(CC708_DeriveFrom608(cc1.get(), true, nullptr), E_INVALIDARG);
+  EXPECT_EQ(CC708_DerivedServiceOf(4), -1);
+}
+
+TEST(Cc708Derive, SeededRandom608CaptionsDeriveServiceDataWhoseCodesAreWhole) {
+  // Whatever pairs a 608 caption holds, its 708 caption's codes end with
+  // their parameters (so a caption file writer takes it) and are read by the
+  // 708 decoder.
+  for (int seed = 1; seed <= kCc708BadInputSeeds; ++seed) {
+    std::mt19937 random(static_cast<uint32_t>(seed));
+    std::vector<uint8_t> pairs(2 + 2 * (random() % 80));
+    for (size_t i = 0; i < pairs.size(); i += 2) {
+      // Mostly control and character pairs of the channel, some random bytes.
+      const unsigned kind = random() % 4;
+      pairs[i] = kind == 0 ? static_cast<uint8_t>(random()) : static_cast<uint8_t>(0x10 + random() % 8);
+      pairs[i + 1] = static_cast<uint8_t>(kind == 1 ? 0x20 + random() % 0x60 : random());
+      if (kind == 3) pairs[i] = static_cast<uint8_t>(0x20 + random() % 0x60);
+    }
+    const uint32_t channel = random() % 4;
+    const Record r608 = Cc608RecordOf(pairs, channel);
+    GuardedBytes guarded(r608.get(), r608->size);
+    HRESULT hr = E_FAIL;
+    const Record derived = Derive(reinterpret_cast<const CCLib::CaptionData*>(guarded.Data()), seed & 1, &hr);
+    ASSERT_EQ(hr, S_OK) << "seed " << seed;
+    ASSERT_TRUE(derived) << "seed " << seed;
+    EXPECT_EQ(derived->channel, static_cast<uint32_t>(CC708_DerivedServiceOf(channel))) << "seed " << seed;
+    const std::vector<uint8_t> codes = Bytes(derived);
+    size_t at = 0;
+    while (at < codes.size()) at += 1 + static_cast<size_t>(CC708_ParameterLength(codes[at]));
+    EXPECT_EQ(at, codes.size()) << "seed " << seed << ": a code's parameters run past the data";
+    HRESULT decoded = E_FAIL;
+    Markup(derived.get(), true, &decoded);
+    EXPECT_EQ(decoded, S_OK) << "seed " << seed;
   }
 }
 

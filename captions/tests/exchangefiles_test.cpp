@@ -131,6 +131,14 @@ TEST(CaptionExchangeFiles, AnXccServiceLineKeepsItsServiceIndex) {
   EXPECT_EQ(records[0].data, (std::vector<uint8_t>{0x8c, 0x01, 0x48, 0x69}));
 }
 
+TEST(CaptionExchangeFiles, AServiceLineWithoutTextHasNoTextLineAndFailsNothing) {
+  // The last caption only deletes and hides the windows.
+  TempFile xcc(L"d.xcc"), text(L"d.txt");
+  xcc.Put("Ulvo_Tavro_XCC_V1.0\r\n\r\n00:00:02;00/00\t8cff  48  69  8901\r\n\r\n00:00:03;00/00\t8cff  8aff\r\n");
+  ASSERT_EQ(CC_SccToTextFile(xcc.c_str(), text.c_str()), S_OK);
+  EXPECT_EQ(text.Text(), "Ulvo_Tavro_Closed_Caption_Text_V1.0\n\n00:00:02;00/00\nHi\n\n");
+}
+
 TEST(CaptionExchangeFiles, TextCaptionsStartAtTheirTimeCodeOnTheirChannel) {
   // Thirty pairs: "{RCL}{ENM}" and the rows of a pop-on caption of 52 characters.
   const std::string text = "Ulvo_Tavro_Closed_Caption_Text_V1.0\n\n00:00:00;00\\02\nABCDEFGHIJKLMNOPQRSTUVWXYZ[br]"

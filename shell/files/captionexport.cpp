@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "captions/cc608/cc608codec.h"
+#include "captions/cc708/cc708derive.h"
 #include "captions/files/captionfilewriter.h"
 #include "captions/files/captionformats.h"
 #include "captions/files/exchangefiles.h"
@@ -99,6 +100,41 @@ HRESULT CollectCaptions(QZPROJECT* project, double rate, OwnedRecords* out) {
   return S_OK;
 }
 
+// The time of a record's line: a CEA-608 caption's first pair, a CEA-708
+// caption's display.
+int64_t LineTime(const CCLib::CaptionData* record) {
+  return record->standard == CCLib::kCaptionStandard708 ? record->display : record->start;
+}
+
+// Each CEA-608 caption also as the CEA-708 caption of its channel's service,
+// shown when it shows; the lines in the order of their times, a derived
+// caption after its own.
+HRESULT AddDerived708(OwnedRecords* captions) {
+  constexpr int kServices = 4;
+  bool carried[kServices] = {};
+  std::vector<CCLib::CaptionData*> all;
+  all.reserve(captions->records.size() * 2);  // no push below throws
+  for (CCLib::CaptionData* record : captions->records) {
+    all.push_back(record);
+    const int32_t service = CC708_DerivedServiceOf(record->channel & 0xFF);
+    if (service < 0 || service >= kServices) continue;
+    CCLib::CaptionData* derived = nullptr;
+    const HRESULT hr = CC708_DeriveFrom608(record, !carried[service], &derived);
+    if (hr == E_OUTOFMEMORY) {
+      for (CCLib::CaptionData* r : all)
+        if (r->standard == CCLib::kCaptionStandard708) std::free(r);
+      return hr;
+    }
+    if (FAILED(hr)) continue;
+    carried[service] = true;
+    all.push_back(derived);
+  }
+  std::stable_sort(all.begin(), all.end(),
+                   [](const CCLib::CaptionData* a, const CCLib::CaptionData* b) { return LineTime(a) < LineTime(b); });
+  captions->records.swap(all);
+  return S_OK;
+}
+
 HRESULT WriteScc(const OwnedRecords& captions, const wchar_t* path, bool xcc, double rate, int* written) {
   CCLib::CaptionFileWriter writer;
   writer.SetFrameRate(rate);
@@ -162,6 +198,14 @@ HRESULT Captions_ExportProject(QZPROJECT* project, const wchar_t* path, CaptionE
   HRESULT hr = CollectCaptions(project, rate, &captions);
   if (FAILED(hr)) return hr;
   if (captions.records.empty()) return S_FALSE;
+  if (form == CaptionExportForm::kXcc) {
+    try {
+      hr = AddDerived708(&captions);
+    } catch (const std::bad_alloc&) {
+      hr = E_OUTOFMEMORY;
+    }
+    if (FAILED(hr)) return hr;
+  }
   FileInTheMaking scc(path, ExtensionOf(form));
   hr = WriteScc(captions, scc.Path(), form == CaptionExportForm::kXcc, rate, &result->captions);
   if (FAILED(hr)) return hr;

@@ -2,8 +2,10 @@
 // markers came from an SCC file (File > Import Closed Captioning) gets
 // File > Export Closed Captioning, the save dialog's type chosen and the
 // path typed; the SCC it writes is the imported file byte for byte, the XCC
-// the same lines under its own header, and the caption markup, caption text
-// and listing files are the plain references below. ffmpeg reads the
+// the same lines under its own header with each caption's CEA-708 caption on
+// its channel's service after it, and the caption markup, caption text
+// and listing files are the plain references below (the XCC converted to
+// caption text by Tools > Convert Caption File too). ffmpeg reads the
 // exported SCC into the markers' captions, and the markup and text files
 // imported into a new project give its markers again. A read-only target
 // shows the error box naming it and keeps its bytes. Tools > Convert Caption
@@ -41,7 +43,22 @@ const char kShowSccLines[] =
     "\r\n00:00:03;00\t1520 15ae 9470 4cef f7e5 f280 152f\r\n"
     "\r\n00:00:05;00\t942c\r\n";
 const std::string kShowScc = std::string("Scenarist_SCC V1.0\r\n") + kShowSccLines;
-const std::string kShowXcc = std::string("Ulvo_Tavro_XCC_V1.0\r\n") + kShowSccLines;
+// The XCC: the same lines under its own header, and after each caption its
+// CEA-708 caption on its channel's service (CC1 service 1, "/00"; CC3
+// service 2, "/01") at the frame it shows. A service's first caption resets
+// it (8F); each deletes every window (8C FF), defines window 0 (98: three
+// rows of 32 columns anchored bottom-centre at 92 % down and 50 % across,
+// window style 2, pen style 1), sets its attributes (97: transparent fill)
+// and the pen of the 608 codes (90 05 01: standard size; 91 3F C0 15: solid
+// white on transparent), writes the text, hides all windows and shows
+// window 0 (8A FF 89 01). The erase deletes and hides every window.
+const std::string kShowXcc = std::string("Ulvo_Tavro_XCC_V1.0\r\n") +
+    "\r\n00:00:02;00\t9420 94ae 9452 c8e9 942f\r\n"
+    "\r\n00:00:02;06/00\t8f  8cff  9800dc32721f11  97d5150e12  900501  913fc015  48  69  8aff  8901  \r\n"
+    "\r\n00:00:03;00\t1520 15ae 9470 4cef f7e5 f280 152f\r\n"
+    "\r\n00:00:03;08/01\t8f  8cff  9800dc32721f11  97d5150e12  900501  913fc015  4c  6f  77  65  72  8aff  8901  \r\n"
+    "\r\n00:00:05;00\t942c\r\n"
+    "\r\n00:00:05;02/00\t8cff  8aff  \r\n";
 const char kShowMarkup[] =
     "Ulvo_Tavro_Closed_Caption_Markup_V1.0\n\n"
     "00:00:02;00\\00\n{RCL}{ENM}{R14In04Wh}Hi{EOC}\n\n"
@@ -51,6 +68,14 @@ const char kShowText[] =
     "Ulvo_Tavro_Closed_Caption_Text_V1.0\n\n"
     "00:00:02;00\\00\nHi\n\n"
     "00:00:03;00\\02\nLower\n\n";
+// The XCC as caption text: each CEA-708 caption's text under its service's
+// time code (the erase has none).
+const char kShowXccText[] =
+    "Ulvo_Tavro_Closed_Caption_Text_V1.0\n\n"
+    "00:00:02;00\\00\nHi\n\n"
+    "00:00:02;06/00\nHi\n\n"
+    "00:00:03;00\\02\nLower\n\n"
+    "00:00:03;08/01\nLower\n\n";
 const char kShowListing[] = "\r\n00:00:02;00\\00\r\n    Hi\r\n\r\n00:00:03;00\\02\r\nLower\r\n";
 
 // The second caption's first pair is sent while the first's pairs still go
@@ -176,7 +201,7 @@ TEST(CaptionExportJourney, ProjectCaptionsExportedByTheMenuAreTheImportedFileAnd
 
   const std::wstring scc = work + L"show.scc", xcc = work + L"show.xcc", markup = work + L"show markup.txt",
                      text = work + L"show text.txt", listing = work + L"show listing.txt",
-                     locked = work + L"locked.scc";
+                     xccText = work + L"show xcc text.txt", locked = work + L"locked.scc";
   ASSERT_TRUE(WriteBytes(locked, "kept"));
   SetFileAttributesW(locked.c_str(), FILE_ATTRIBUTE_READONLY);
   {
@@ -191,6 +216,10 @@ TEST(CaptionExportJourney, ProjectCaptionsExportedByTheMenuAreTheImportedFileAnd
     ASSERT_NO_FATAL_FAILURE(ExportByTheMenu(program, L"Caption text", text));
     ASSERT_NO_FATAL_FAILURE(ExportByTheMenu(program, L"Caption listing", listing));
     EXPECT_EQ(program.OpenBox(), nullptr) << "no caption is sent too early: " << Narrow(TakeBox(program));
+    // The XCC's captions as text: the CEA-708 ones after their own.
+    ASSERT_NO_FATAL_FAILURE(ConvertByTheMenu(program, xcc, L"Caption text", xccText));
+    ASSERT_STEP(program.WaitUntil([&] { return FileExists(xccText); }), program);
+    EXPECT_EQ(program.OpenBox(), nullptr) << Narrow(TakeBox(program));
 
     // The read-only file: the dialog asks to replace it, the export fails.
     PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_FILE_EXPORT_CLOSED_CAPTIONING, 0), 0);
@@ -208,6 +237,7 @@ TEST(CaptionExportJourney, ProjectCaptionsExportedByTheMenuAreTheImportedFileAnd
   EXPECT_SAME_BYTES(std::string(kShowMarkup), markup);
   EXPECT_SAME_BYTES(std::string(kShowText), text);
   EXPECT_SAME_BYTES(std::string(kShowListing), listing);
+  EXPECT_SAME_BYTES(std::string(kShowXccText), xccText);
 
   // ffmpeg reads the CC1 caption of the exported SCC (it puts every line on
   // field 1: the CC3 line is not its CC1's) from the frame its line starts;
@@ -225,14 +255,15 @@ TEST(CaptionExportJourney, ProjectCaptionsExportedByTheMenuAreTheImportedFileAnd
   EXPECT_EQ(ours[0].start, FrameToTime(60, rate)) << "00:00:02;00";
   for (size_t i = 0; i < ours.size(); ++i) EXPECT_EQ(ours[i].display, markers.commands[i].position) << i;
 
-  // The exported files imported into a new project give the markers again.
-  for (const std::wstring& file : {scc, markup}) {
+  // The exported files imported into a new project give the markers again
+  // (the XCC's CEA-708 captions make none).
+  for (const std::wstring& file : {scc, xcc, markup}) {
     const std::wstring again = work + L"again.tav";
     ASSERT_NO_FATAL_FAILURE(MakeProject(L"", again));
     ASSERT_NO_FATAL_FAILURE(ImportIntoTheProject(again, file, 3));
     const CaptionsSeen read = ReadCommands(again);
     EXPECT_EQ(MarkerRows(read), MarkerRows(markers)) << Narrow(file);
-    if (file == scc) {
+    if (file != markup) {
       for (size_t i = 0; i < read.commands.size(); ++i)
         EXPECT_EQ(read.commands[i].position, markers.commands[i].position) << i;
     }
