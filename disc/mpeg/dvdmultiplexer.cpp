@@ -28,6 +28,8 @@ constexpr int64_t kPtsTicks = 300;  // 27 MHz ticks a 90 kHz tick
 constexpr int64_t kHalfSecond = 13500000;
 constexpr int64_t kMaxLead = kDvdClock;  // no pack goes more than a second before its time
 constexpr int64_t kNtscSecond = 27027000;
+constexpr int64_t kNtscFieldTicks = 450450;  // 1,001/60,000 s
+constexpr double kFilmRateTolerance = 0.01;
 
 // The system header of every navigation pack: rate bound 25,200, one audio
 // and one video stream, the buffers of all video (232 KiB), all audio
@@ -70,7 +72,7 @@ struct DvdMuxService final : IQzDvdMuxService {
   HRESULT CreateMultiplexer(const QzDvdMuxSettings& settings, IQzDvdMuxSink* sink, IQzDvdMultiplexer** mux) override {
     if (!mux || !sink) return E_POINTER;
     *mux = nullptr;
-    // PAL, NTSC, and NTSC's film rates (coded progressive at their own rate).
+    // PAL, NTSC, and NTSC's film rates (shown at the NTSC rate through 3:2 pulldown).
     bool known = false;
     for (double rate : {25.0, 30000.0 / 1001.0, 24.0, 24000.0 / 1001.0})
       known = known || std::fabs(settings.frameRate - rate) < 0.01;
@@ -134,11 +136,20 @@ HRESULT CQzDvdMultiplexer::BufferModel::Add(int64_t removal, size_t bytes) {
 CQzDvdMultiplexer::CQzDvdMultiplexer(const QzDvdMuxSettings& settings, IQzDvdMuxSink* sink)
     : settings_(settings), sink_(sink) {
   ntsc_ = std::fabs(settings.frameRate - 25.0) >= 0.01;
+  pulldown_ = std::fabs(settings.frameRate - 24.0) < kFilmRateTolerance ||
+              std::fabs(settings.frameRate - 24000.0 / 1001.0) < kFilmRateTolerance;
   framePeriod_ = int64_t(std::llround(double(kDvdClock) / settings.frameRate));
   frameBytes_ = size_t(std::max(settings.channels, 1)) * 2;
   if (settings_.sampleRate <= 0) settings_.sampleRate = 0, settings_.channels = 0;
   videoBuffer_.capacity = kDvdVideoBufferBytes;
   audioBuffer_.capacity = kDvdAudioBufferBytes;
+}
+
+int64_t CQzDvdMultiplexer::PictureTime(int64_t n) const {
+  if (!pulldown_) return kDvdVideoStart + n * framePeriod_;
+  // Five fields every two pictures; the odd ones start after a third field.
+  // Time stamps count 90 kHz ticks: an odd field's start is taken down to one.
+  return kDvdVideoStart + (5 * n + n % 2) / 2 * kNtscFieldTicks / kPtsTicks * kPtsTicks;
 }
 
 HRESULT CQzDvdMultiplexer::AddVideo(const uint8_t* coded, size_t bytes, bool picture, bool groupStart) {
@@ -148,10 +159,10 @@ HRESULT CQzDvdMultiplexer::AddVideo(const uint8_t* coded, size_t bytes, bool pic
   if (FAILED(hr)) return failed_ = hr;
   try {
     if (picture) {
-      const int64_t time = kDvdVideoStart + pictureCount_ * framePeriod_;
+      const int64_t time = PictureTime(pictureCount_);
       pictures_.push_back({group_.size(), time});
       ++pictureCount_;
-      videoEnd_ = time + framePeriod_;
+      videoEnd_ = PictureTime(pictureCount_);
     }
     group_.insert(group_.end(), coded, coded + bytes);
   } catch (const std::bad_alloc&) {
@@ -194,7 +205,7 @@ HRESULT CQzDvdMultiplexer::WriteGroup(bool last) {
     unit.sector = sector_;
     unit.scr = Clock();
     unit.start = pictures_.front().time;
-    unit.end = last ? videoEnd_ : kDvdVideoStart + pictureCount_ * framePeriod_;
+    unit.end = last ? videoEnd_ : PictureTime(pictureCount_);
     unit.sequenceEnd = last;
     try {
       vobus_.push_back(unit);

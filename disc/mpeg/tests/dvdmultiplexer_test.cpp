@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <memory>
 #include <random>
@@ -107,12 +108,25 @@ Muxed MuxMadeUp(unsigned seed, int pictures, int group, double rate, size_t smal
   return m;
 }
 
+// When picture `n` is shown: a frame period after the one before, or with
+// film (shown through 3:2 pulldown) after three fields and two in turn, in
+// whole 90 kHz ticks.
+int64_t ShownAt(double rate, int n) {
+  if (std::fabs(rate - 24000.0 / 1001.0) > 0.01) return kDvdVideoStart + n * int64_t(std::llround(27000000.0 / rate));
+  int64_t fields = 0;
+  for (int i = 0; i < n; ++i) fields += i % 2 == 0 ? 3 : 2;
+  return kDvdVideoStart + fields * 450450 / 300 * 300;
+}
+
 TEST(DvdMultiplexer, UnitsStartWithNavigationPacksAndCarryTheStreams) {
   const struct {
     double rate;
     int group;
     size_t smallest, largest;
-  } kCases[] = {{25.0, 12, 30000, 45000}, {30000.0 / 1001.0, 15, 25000, 36000}, {25.0, 12, 200, 70000}};
+  } kCases[] = {{25.0, 12, 30000, 45000},
+                {30000.0 / 1001.0, 15, 25000, 36000},
+                {25.0, 12, 200, 70000},
+                {24000.0 / 1001.0, 15, 25000, 36000}};
   for (unsigned seed : {116u, 2116u}) {
     for (const auto& c : kCases) {
       const int pictures = c.group * 5 + 3;
@@ -176,6 +190,8 @@ TEST(DvdMultiplexer, UnitsStartWithNavigationPacksAndCarryTheStreams) {
         EXPECT_EQ(unit.sector, navSectors[u]);
         EXPECT_EQ(unit.lastSector, u + 1 < units.size() ? navSectors[u + 1] - 1 : sectors - 1);
         EXPECT_EQ(firstVideoPts[u], unit.start) << "unit " << u << " starts with its group's first picture";
+        EXPECT_EQ(unit.start, ShownAt(c.rate, int(u) * c.group)) << "unit " << u;
+        EXPECT_EQ(unit.end, ShownAt(c.rate, std::min(int(u + 1) * c.group, pictures))) << "unit " << u;
         // The navigation pack as the library's readers take it.
         const uint8_t* nav = m.file.data() + unit.sector * kDvdPackBytes;
         EXPECT_EQ(Scr(nav), unit.scr);
