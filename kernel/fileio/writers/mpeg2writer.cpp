@@ -43,6 +43,7 @@ constexpr int kSampleBytes = 2;
 // authoring tools use 12 and 15.
 constexpr int kPalGroup = 12, kNtscGroup = 15;
 constexpr double kRateTolerance = 0.01;
+constexpr double kDvdFilmRate = 24000.0 / 1001.0, kWholeFilmRate = 24.0;
 
 // The sound of a program or transport stream: the template's PCM read from
 // the audio stream, coded as the container carries it.
@@ -192,6 +193,8 @@ class Mpeg2Writer final : public QzRenderFileBase {
     const QzMpegContainer container = QzMpeg_ContainerForPath(path_);
     const bool dvdObject = template_.container == QZCONTAINER_DVD && container == QzMpegContainer::kProgram;
     if (dvdObject && !QzFio_GetDvdMuxService()) return QZ_E_NOCODEC;
+    // The pictures are taken at the rate they are shown (film on a DVD: 24,000/1,001).
+    template_.videoExtension.frameRate = settings.frameRate;
     int64_t frames = 0;
     HRESULT hr = PrepareVideo(video_[0], 24, &frames);
     if (FAILED(hr)) return hr;
@@ -294,6 +297,14 @@ QzMpeg2VideoSettings QzMpeg2_TemplateSettings(const QZTEMPLATE& format) {
   s.pixelAspect = format.videoExtension.pixelAspect > 0 ? format.videoExtension.pixelAspect : 1.0;
   s.fieldWord = format.videoExtension.fieldWord;
   s.groupLength = QzMpeg2_GroupLength(format);
+  // A DVD holds film as 24,000/1,001 pictures a second shown at the NTSC
+  // rate through 3:2 pulldown; a film row of 24 is taken at that rate.
+  if (format.container == QZCONTAINER_DVD && (std::fabs(s.frameRate - kDvdFilmRate) < kRateTolerance ||
+                                              std::fabs(s.frameRate - kWholeFilmRate) < kRateTolerance)) {
+    s.frameRate = kDvdFilmRate;
+    s.fieldWord = QZFIELDWORD_PROGRESSIVE;
+    s.pulldown = true;
+  }
   for (const LevelRow& row : kLevels)
     if (format.width <= row.widest && format.height <= row.tallest) {
       s.bitRate = row.bitRate;
