@@ -52,7 +52,7 @@ class WizardDiscVideo : public WizardTest {
     QzFio_InstallMpeg2Codec(Mpeg2_FileCodecService());
     QzFio_InstallDvdMux(DiscMpeg_DvdMuxService());
   }
-  void CheckDvdVideoObject(double rate, int pictures, bool pulldown);
+  void CheckDvdVideoObject(double rate, int pictures, bool pulldown, const wchar_t* peerName = nullptr);
   void TearDown() override {
     QzFio_InstallDvdMux(previousMux_);
     QzFio_InstallMpeg2Codec(previous_);
@@ -119,7 +119,9 @@ TEST_F(WizardDiscVideo, ABluRayDiscsVideoStreamIsRenderedWithItsSound) {
 // of the project at `rate`: its navigation packs as the disc library's
 // packet readers take them, and its pictures through the program-stream
 // reader: their count, the fields each shows and the units of 15.
-void WizardDiscVideo::CheckDvdVideoObject(double rate, int pictures, bool pulldown) {
+// With `peerName` the stream is left for the host's peer check
+// (makemovie_peer_check.sh) under that name, beside NAME.pulldown.
+void WizardDiscVideo::CheckDvdVideoObject(double rate, int pictures, bool pulldown, const wchar_t* peerName) {
   ASSERT_NO_FATAL_FAILURE(Content(1.0, true));
   ASSERT_EQ(Project_SetVideoFormat(project, Project_GetActiveVideoContext(project, FALSE), 0, nullptr, nullptr,
                                    nullptr, nullptr, nullptr, rate),
@@ -182,6 +184,12 @@ void WizardDiscVideo::CheckDvdVideoObject(double rate, int pictures, bool pulldo
   for (size_t f = 0; f < fields.size(); ++f)
     EXPECT_EQ(fields[f], pulldown && f % 2 == 0 ? 3u : 2u) << "picture " << f;
   EXPECT_EQ(units.size(), (fields.size() + 14) / 15);
+  const std::wstring peer = PeerFolder();
+  if (peerName && !peer.empty()) {
+    const std::wstring name = peer + L"\\" + peerName;
+    EXPECT_TRUE(CopyFileW(video.c_str(), (name + L".mpg").c_str(), FALSE));
+    EXPECT_TRUE(RenderWiz_WriteFile(name + L".pulldown", std::to_string(fields.size()) + "\n"));
+  }
 }
 
 TEST_F(WizardDiscVideo, ADvdsVideoStreamIsADvdVideoObject) { CheckDvdVideoObject(30000.0 / 1001.0, 30, false); }
@@ -189,7 +197,9 @@ TEST_F(WizardDiscVideo, ADvdsVideoStreamIsADvdVideoObject) { CheckDvdVideoObject
 // Film (a project at 23.976 fps takes the disc video table's 24p row) is
 // coded as a DVD holds it: 24,000/1,001 pictures a second, shown through
 // 3:2 pulldown for three fields and two in turn.
-TEST_F(WizardDiscVideo, ADvdsFilmIsShownThroughPulldown) { CheckDvdVideoObject(24000.0 / 1001.0, 24, true); }
+TEST_F(WizardDiscVideo, ADvdsFilmIsShownThroughPulldownForThePeer) {
+  CheckDvdVideoObject(24000.0 / 1001.0, 24, true, L"DvdFilm");
+}
 
 }  // namespace
 }  // namespace wizardtest
