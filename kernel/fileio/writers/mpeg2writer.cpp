@@ -44,6 +44,8 @@ constexpr int kSampleBytes = 2;
 constexpr int kPalGroup = 12, kNtscGroup = 15;
 constexpr double kRateTolerance = 0.01;
 constexpr double kDvdFilmRate = 24000.0 / 1001.0, kWholeFilmRate = 24.0;
+constexpr int64_t kNtscRateNumerator = 30000, kNtscRateDenominator = 1001;
+constexpr int64_t kPulldownFieldsPerPair = 5;  // three and two
 
 // The sound of a program or transport stream: the template's PCM read from
 // the audio stream, coded as the container carries it.
@@ -139,6 +141,14 @@ class SoundTrack {
   std::vector<float> waiting_;
   QzMpegAudioEncoder layer2_;
 };
+
+// When picture `f` is shown, in 90 kHz ticks: with 3:2 pulldown after the
+// three fields and two in turn its pictures before showed.
+int64_t PresentationTime(const QzMpeg2VideoSettings& settings, int64_t f) {
+  if (!settings.pulldown) return int64_t(std::llround(double(f) * kPtsClock / settings.frameRate));
+  const int64_t fields = (kPulldownFieldsPerPair * f + f % 2) / 2;
+  return fields * kPtsClock * kNtscRateDenominator / (2 * kNtscRateNumerator);
+}
 
 // A DVD's multiplexer writes into the render's file: packs appended, its
 // navigation packs rewritten in place at the end.
@@ -245,8 +255,7 @@ class Mpeg2Writer final : public QzRenderFileBase {
       const uint8_t* top = pixels + int64_t(stride) * (template_.height - 1);
       hr = codec->EncodeFrame(encoder, top, -stride, 24, &coded);
       video_[0]->UnlockFrame(handle);
-      if (SUCCEEDED(hr))
-        hr = stream.AddPicture(coded, f, int64_t(std::llround(double(f) * kPtsClock / settings.frameRate)));
+      if (SUCCEEDED(hr)) hr = stream.AddPicture(coded, f, PresentationTime(settings, f));
       // The sound of the picture's period.
       if (SUCCEEDED(hr) && hasSound)
         hr = sound.AddUpTo(int64_t(std::llround(double(f + 1) * track.sampleRate / settings.frameRate)), stream,
