@@ -42,10 +42,16 @@ constexpr size_t kPciAt = 45, kDsiHeaderAt = 1024, kDsiAt = 1031;
 
 // The forward search entries and their half seconds; the backward entries
 // 22 to 40 take the same half seconds in the other order.
+// The far ones (flagged) mark a unit with video passed on the way.
 constexpr struct {
   int entry, halfSeconds;
-} kForward[] = {{19, 1}, {18, 2}, {17, 3}, {16, 4}, {15, 5}, {14, 6}, {13, 7}, {12, 8}, {11, 9}, {10, 10},
-                {9, 11}, {8, 12}, {7, 13}, {6, 14}, {5, 15}, {4, 20}, {3, 60}, {2, 120}, {1, 240}};
+  bool flagged;
+} kForward[] = {{19, 1, false},  {18, 2, false},  {17, 3, false},  {16, 4, false}, {15, 5, false},
+                {14, 6, false},  {13, 7, false},  {12, 8, false},  {11, 9, false}, {10, 10, false},
+                {9, 11, false},  {8, 12, false},  {7, 13, false},  {6, 14, false}, {5, 15, false},
+                {4, 20, true},   {3, 60, true},   {2, 120, true},  {1, 240, true}};
+constexpr uint32_t kDvdUnitPassedVideo = 0x40000000;
+constexpr int64_t kHistorySpan = 240 * kHalfSecond;  // two minutes
 constexpr int kNextEntry = 20, kNextVideoEntry = 0, kPreviousEntry = 21, kPreviousVideoEntry = 41;
 constexpr int kFirstBackwardEntry = 22;
 
@@ -392,13 +398,27 @@ void CQzDvdMultiplexer::SearchEntries(size_t q, uint32_t* e) const {
     --it;
     return it->end > target ? int64_t(it - vobus_.begin()) : -1;
   };
+  // Every unit holds video. The far entries also say whether the walk to
+  // them passed a unit: forward, one that starts at or after the entry
+  // before's time; backward, one of the history (the units that end no
+  // more than two minutes before this one starts).
+  const int64_t historyFrom = u.start - kHistorySpan;
   for (size_t i = 0; i < sizeof kForward / sizeof kForward[0]; ++i) {
     const int64_t span = kForward[i].halfSeconds * kHalfSecond;
     const int64_t ahead = holding(u.start + span);
-    e[kForward[i].entry] = ahead >= 0 ? (vobus_[size_t(ahead)].sector - u.sector) | kDvdUnitHasVideo : kDvdNoUnit;
+    uint32_t passedAhead = 0;
+    if (ahead >= 0 && kForward[i].flagged && i > 0) {
+      const int64_t before = u.start + kForward[i - 1].halfSeconds * kHalfSecond;
+      for (int64_t v = int64_t(q) + 1; v < ahead && !passedAhead; ++v)
+        if (vobus_[size_t(v)].start >= before) passedAhead = kDvdUnitPassedVideo;
+    }
+    e[kForward[i].entry] =
+        ahead >= 0 ? (vobus_[size_t(ahead)].sector - u.sector) | kDvdUnitHasVideo | passedAhead : kDvdNoUnit;
     const int64_t behind = u.start - span >= vobus_.front().start ? holding(u.start - span) : -1;
+    const uint32_t passedBehind =
+        behind > 0 && kForward[i].flagged && vobus_[size_t(behind) - 1].end >= historyFrom ? kDvdUnitPassedVideo : 0;
     e[kFirstBackwardEntry + int(i)] =
-        behind >= 0 ? (u.sector - vobus_[size_t(behind)].sector) | kDvdUnitHasVideo : kDvdNoUnit;
+        behind >= 0 ? (u.sector - vobus_[size_t(behind)].sector) | kDvdUnitHasVideo | passedBehind : kDvdNoUnit;
   }
 }
 

@@ -244,6 +244,47 @@ TEST(DvdMultiplexer, UnitsStartWithNavigationPacksAndCarryTheStreams) {
   }
 }
 
+// Fifteen seconds of units of 0.48 s (groups of 12 at 25 fps), every one
+// with video: the far search entries (10 s and more) mark that the walk to
+// them passed a unit with video (forward, one that starts at or after the
+// entry before's 7.5 s; backward, any unit before the one found), the near
+// ones never do, and an entry that finds no unit stays 0x3FFFFFFF.
+TEST(DvdMultiplexer, TheFarSearchEntriesMarkTheUnitsPassedOnTheWay) {
+  Muxed m = MuxMadeUp(116u, 12 * 31, 12, 25.0, 2000, 4000);
+  const std::vector<DvdVobu>& units = m.mux->Units();
+  ASSERT_EQ(units.size(), 31u);
+  const int64_t tenSeconds = 270000000;
+  int forwardFound = 0, backwardFound = 0;
+  for (size_t u = 0; u < units.size(); ++u) {
+    SCOPED_TRACE(testing::Message() << "unit " << u);
+    auto dsiIn = std::make_unique<CQzMpegReadMemoryStream>(m.file.data() + units[u].sector * kDvdPackBytes + 1031,
+                                                           kMpegDsiBytes);
+    MPEG_DSI_PACKET dsi;
+    ASSERT_EQ(Mpeg_ReadDsi(dsiIn.get(), &dsi), S_OK);
+    // Entry 4 (10 s on) and entry 37 (10 s back).
+    const bool ahead = units[u].start + tenSeconds < units.back().end;
+    const bool behind = units[u].start - tenSeconds >= units.front().start;
+    if (ahead) {
+      ++forwardFound;
+      EXPECT_EQ(dsi.search[4] & 0xC0000000u, 0xC0000000u);
+    } else {
+      EXPECT_EQ(dsi.search[4], 0x3FFFFFFFu);
+    }
+    if (behind) {
+      ++backwardFound;
+      // 10 s back lies in unit u - 21 (10 / 0.48 = 20.8): a unit before it was passed only from unit 22 on.
+      EXPECT_EQ(dsi.search[37] & 0xC0000000u, u >= 22 ? 0xC0000000u : 0x80000000u);
+    } else {
+      EXPECT_EQ(dsi.search[37], 0x3FFFFFFFu);
+    }
+    for (int entry : {5, 19, 22, 36}) {
+      if (dsi.search[entry] != 0x3FFFFFFFu) EXPECT_EQ(dsi.search[entry] & 0x40000000u, 0u) << "entry " << entry;
+    }
+  }
+  EXPECT_GT(forwardFound, 5);
+  EXPECT_GT(backwardFound, 5);
+}
+
 // Our encoder's DVD stream (720 x 576 at 8 Mbit/s, pictures of seeded
 // detail that changes every group) with 16-bit stereo LPCM: ten seconds in
 // which every picture comes in before its time.
