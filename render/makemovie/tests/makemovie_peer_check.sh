@@ -79,7 +79,8 @@ done
 # A DVD's film (NAME.pulldown gives its picture count): ffprobe reads that
 # many pictures shown through 3:2 pulldown, top field first and repeated,
 # then bottom first, bottom first and repeated, top first, each picture's
-# time three fields or two after the one before (a field 1,001/60,000 s).
+# time three fields or two after the one before (a field 1,001/60,000 s),
+# and its sound starts with the pictures and lasts as long.
 for spec in "$dir"/*.pulldown; do
   [ -e "$spec" ] || continue
   file="${spec%.pulldown}.mpg"
@@ -104,6 +105,12 @@ if problems:
     print("; ".join(problems[:4]))
     sys.exit(1)
 ' "$pictures"); then fail "$(basename "$file"): $out"; fi
+  # Its sound starts with the pictures and lasts as long as they are shown.
+  sound=$(ffprobe -v error -select_streams a:0 -show_entries stream=start_time,duration -of csv=p=0 "$file" | tr -d '\r')
+  start=$(ffprobe -v error -select_streams v:0 -show_entries stream=start_time -of csv=p=0 "$file" | tr -d '\r')
+  if ! python3 -c "import sys; s, d = map(float, '$sound'.split(',')); sys.exit(0 if abs(s - $start) < 0.001 and abs(d - $pictures * 1001 / 24000) < 0.02 else 1)"; then
+    fail "$(basename "$file"): its sound (start, length: $sound) is not the pictures' ($start, $pictures pictures)"
+  fi
   checked=$((checked + 1))
 done
 
