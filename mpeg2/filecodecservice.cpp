@@ -10,6 +10,7 @@ namespace {
 constexpr uint8_t kVideoFormatPal = 1, kVideoFormatNtsc = 2, kVideoFormatUnspecified = 5;
 constexpr uint8_t kColourBt709 = 1, kColourBt470bg = 5, kColourSmpte170 = 6;
 constexpr int32_t kLargestStandardHeight = 576;
+constexpr uint32_t kNtscRateCode = 4;  // 30,000/1,001
 
 class FileCodecService final : public IQzMpeg2CodecService {
  public:
@@ -25,7 +26,10 @@ class FileCodecService final : public IQzMpeg2CodecService {
     s.vbvBufferBits = settings.vbvBufferBits;
     s.profileLevel = settings.profileLevel;
     s.groupLength = settings.groupLength > 1 ? settings.groupLength : 1;
-    s.progressive = settings.fieldWord == QZFIELDWORD_PROGRESSIVE;
+    // Pulldown's pictures are progressive film shown at the NTSC rate.
+    s.pulldown = settings.pulldown;
+    if (s.pulldown) s.frameRateCode = kNtscRateCode;
+    s.progressive = settings.fieldWord == QZFIELDWORD_PROGRESSIVE || s.pulldown;
     s.topFieldFirst = settings.fieldWord == QZFIELDWORD_UPPER_FIRST;
     const bool standard = settings.height <= kLargestStandardHeight;
     const bool fiftyHz = s.frameRateCode == 3 || s.frameRateCode == 6;

@@ -27,7 +27,7 @@ void SequenceHeader(const Mpeg2StreamSettings& s, Mpeg2BitPacker* out) {
   out->PutStartCode(kExtensionCode);
   out->Put(kSequenceExtensionId, 4);
   out->Put(s.profileLevel, 8);
-  out->Put(s.progressive ? 1 : 0, 1);
+  out->Put(s.progressive && !s.pulldown ? 1 : 0, 1);  // progressive_sequence
   out->Put(kChroma420, 2);
   out->Put((uint32_t(s.width) >> 12) & 3, 2);
   out->Put((uint32_t(s.height) >> 12) & 3, 2);
@@ -50,9 +50,11 @@ void SequenceHeader(const Mpeg2StreamSettings& s, Mpeg2BitPacker* out) {
   out->Put(uint32_t(s.height) & 0x3FFF, 14);
 }
 
-void GroupHeader(const Mpeg2StreamSettings& s, int64_t frame, Mpeg2BitPacker* out) {
+void GroupHeader(const Mpeg2StreamSettings& s, int64_t picture, Mpeg2BitPacker* out) {
   const double rate = Mpeg2_FrameRate(s.frameRateCode);
   const int64_t perSecond = int64_t(std::lround(rate > 0 ? rate : 25.0));
+  // The time code counts the frames shown: with pulldown, two fields a frame.
+  const int64_t frame = s.pulldown ? Mpeg2_PulldownFieldsBefore(picture) / 2 : picture;
   const int64_t seconds = frame / perSecond;
   out->PutStartCode(kGroupCode);
   out->Put(0, 1);  // drop_frame_flag
@@ -65,7 +67,11 @@ void GroupHeader(const Mpeg2StreamSettings& s, int64_t frame, Mpeg2BitPacker* ou
   out->Put(0, 1);  // broken_link
 }
 
-void PictureHeader(const Mpeg2StreamSettings& s, uint32_t temporalReference, Mpeg2BitPacker* out) {
+void PictureHeader(const Mpeg2StreamSettings& s, int64_t picture, uint32_t temporalReference, Mpeg2BitPacker* out) {
+  // Pulldown's pictures are progressive frames whose fields the display repeats in turn.
+  const bool progressiveFrame = s.progressive || s.pulldown;
+  const bool topFirst = s.pulldown ? Mpeg2_PulldownTopFirst(picture) : !s.progressive && s.topFieldFirst;
+  const bool repeatField = s.pulldown && Mpeg2_PulldownRepeatsField(picture);
   out->PutStartCode(kPictureCode);
   out->Put(temporalReference & 0x3FF, 10);  // in coding order: every picture is an intra picture
   out->Put(kIntraPicture, 3);
@@ -77,15 +83,15 @@ void PictureHeader(const Mpeg2StreamSettings& s, uint32_t temporalReference, Mpe
   for (int i = 0; i < 4; ++i) out->Put(kNoFCode, 4);
   out->Put(kMpeg2IntraDcPrecision, 2);
   out->Put(kFramePicture, 2);
-  out->Put(!s.progressive && s.topFieldFirst ? 1 : 0, 1);
+  out->Put(topFirst ? 1 : 0, 1);
   out->Put(1, 1);  // frame_pred_frame_dct: frame DCT throughout
   out->Put(0, 1);  // concealment_motion_vectors
   out->Put(0, 1);  // q_scale_type: linear
   out->Put(0, 1);  // intra_vlc_format: table zero
   out->Put(0, 1);  // alternate_scan: zigzag
-  out->Put(0, 1);  // repeat_first_field
-  out->Put(s.progressive ? 1 : 0, 1);  // chroma_420_type: as progressive_frame for 4:2:0
-  out->Put(s.progressive ? 1 : 0, 1);  // progressive_frame
+  out->Put(repeatField ? 1 : 0, 1);  // repeat_first_field
+  out->Put(progressiveFrame ? 1 : 0, 1);  // chroma_420_type: as progressive_frame for 4:2:0
+  out->Put(progressiveFrame ? 1 : 0, 1);  // progressive_frame
   out->Put(0, 1);  // composite_display_flag
   out->AlignWithZeros();
 }
@@ -100,7 +106,7 @@ void Mpeg2_WritePictureHeaders(const Mpeg2StreamSettings& s, int64_t frame, Mpeg
     SequenceHeader(s, out);
     GroupHeader(s, frame, out);
   }
-  PictureHeader(s, uint32_t(frame % group), out);
+  PictureHeader(s, frame, uint32_t(frame % group), out);
 }
 
 void Mpeg2_WriteSequenceEnd(Mpeg2BitPacker* out) {

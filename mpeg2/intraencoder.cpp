@@ -20,6 +20,10 @@ constexpr double kPayBack = 0.15;
 constexpr double kLeastBudget = 0.5, kMostBudget = 1.5;
 // Of one picture's share, what the buffer keeps in hand below a picture.
 constexpr double kBufferMargin = 0.25;
+// 3:2 pulldown: four pictures in the time of five frames.
+constexpr double kPulldownPictures = 4, kPulldownFrames = 5;
+constexpr int kFieldsShown = 2, kFieldsRepeated = 3;
+constexpr uint32_t kPulldownRateCode = 4;  // 30,000/1,001
 
 }  // namespace
 
@@ -28,10 +32,13 @@ bool Mpeg2IntraEncoder::Start(const Mpeg2StreamSettings& settings) {
   if (settings.width <= 0 || settings.height <= 0 || settings.width > kMaxDimension ||
       settings.height > kMaxDimension || rate <= 0 || settings.bitRate < kMinBitRate)
     return false;
+  if (settings.pulldown && settings.frameRateCode != kPulldownRateCode) return false;
   if (!picture_.Resize(settings.width, settings.height)) return false;
   settings_ = settings;
   slices_.assign(size_t((settings.height + 15) / 16), Mpeg2BitPacker());
-  frameBits_ = double(settings.bitRate) / rate;
+  // With pulldown five frames of the coded rate show four pictures.
+  frameBits_ = double(settings.bitRate) / (settings.pulldown ? rate * kPulldownPictures / kPulldownFrames : rate);
+  fieldBits_ = double(settings.bitRate) / (2 * rate);
   quantiser_ = 4.0;
   owed_ = 0;
   frames_ = 0;
@@ -64,7 +71,12 @@ void Mpeg2IntraEncoder::EncodePlanes(const Mpeg2Planes& planes, std::vector<uint
   const double headerBits = double(headers.BitCount());
   // The decoder's buffer fills at the rate (up to its size) and gives up each
   // picture whole: no picture may take more than it holds then.
-  fullness_ = std::min(fullness_ + frameBits_, double(settings_.vbvBufferBits));
+  // With pulldown what arrives is the rate over the fields the picture before showed.
+  const double arrived =
+      settings_.pulldown && frames_ > 0
+          ? fieldBits_ * (Mpeg2_PulldownRepeatsField(frames_ - 1) ? kFieldsRepeated : kFieldsShown)
+          : frameBits_;
+  fullness_ = std::min(fullness_ + arrived, double(settings_.vbvBufferBits));
   const double most = std::min(kMaxBufferShare * double(settings_.vbvBufferBits), fullness_ - kBufferMargin * frameBits_);
   const double budget =
       std::min(std::clamp(frameBits_ - kPayBack * owed_, kLeastBudget * frameBits_, kMostBudget * frameBits_), most) -
@@ -99,7 +111,7 @@ void Mpeg2IntraEncoder::EncodePlanes(const Mpeg2Planes& planes, std::vector<uint
 
 bool Mpeg2IntraEncoder::EncodeFrame(const uint8_t* top, ptrdiff_t stride, int bitCount, std::vector<uint8_t>* coded) {
   if (!top || (bitCount != 24 && bitCount != 32)) return false;
-  picture_.Convert(top, stride, bitCount, !settings_.progressive);
+  picture_.Convert(top, stride, bitCount, !settings_.progressive && !settings_.pulldown);
   EncodePlanes(picture_.Planes(), coded);
   return true;
 }

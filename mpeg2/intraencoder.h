@@ -37,6 +37,7 @@ class Mpeg2IntraEncoder {
   Mpeg2PicturePlanes picture_;
   std::vector<Mpeg2BitPacker> slices_;
   double frameBits_ = 0;       // the rate's share of one picture
+  double fieldBits_ = 0;       // the rate's share of one field period
   double quantiser_ = 4.0;     // the estimate for the next picture
   double lastQuantiser_ = 0;
   double owed_ = 0;            // bits spent beyond the rate's share so far

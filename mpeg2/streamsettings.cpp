@@ -28,3 +28,22 @@ uint32_t Mpeg2_AspectCode(int32_t width, int32_t height, double pixelAspect) {
     if (std::fabs(display / c.aspect - 1.0) < kAspectTolerance) return c.code;
   return 1;
 }
+
+namespace {
+constexpr int64_t kPulldownCycle = 4;      // pictures
+constexpr int64_t kPulldownCycleFields = 10;
+}  // namespace
+
+bool Mpeg2_PulldownTopFirst(int64_t picture) {
+  const int64_t phase = picture % kPulldownCycle;
+  return phase == 0 || phase == 3;
+}
+
+bool Mpeg2_PulldownRepeatsField(int64_t picture) { return picture % kPulldownCycle % 2 == 0; }
+
+int64_t Mpeg2_PulldownFieldsBefore(int64_t picture) {
+  // Three fields, then two, in turn.
+  const int64_t cycles = picture / kPulldownCycle, phase = picture % kPulldownCycle;
+  static constexpr int64_t kWithinCycle[] = {0, 3, 5, 8};
+  return cycles * kPulldownCycleFields + kWithinCycle[phase];
+}

@@ -19,7 +19,18 @@ struct Mpeg2StreamSettings {
   uint8_t matrixCoefficients = 5;
   uint8_t videoFormat = 1;       // 1 PAL, 2 NTSC, 5 unspecified
   int32_t groupLength = 1;       // pictures a group of pictures (and its sequence header) holds
+  // Film coded at frameRateCode 4 with 3:2 pulldown: progressive pictures
+  // in an interlaced sequence, shown for three and two fields in turn.
+  bool pulldown = false;
 };
+
+// 3:2 pulldown's four-picture cycle: the first picture shows its top field
+// first and repeats it (three fields), the second shows two fields bottom
+// first, the third three bottom first, the fourth two top first.
+bool Mpeg2_PulldownTopFirst(int64_t picture);
+bool Mpeg2_PulldownRepeatsField(int64_t picture);
+// Fields shown before `picture` in that cycle (0, 3, 5, 8, 10, ...).
+int64_t Mpeg2_PulldownFieldsBefore(int64_t picture);
 
 // The frame_rate_code of a rate in frames per second; 0 when none is close.
 uint32_t Mpeg2_FrameRateCode(double framesPerSecond);

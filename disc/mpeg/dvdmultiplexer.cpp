@@ -28,6 +28,8 @@ constexpr int64_t kPtsTicks = 300;  // 27 MHz ticks a 90 kHz tick
 constexpr int64_t kHalfSecond = 13500000;
 constexpr int64_t kMaxLead = kDvdClock;  // no pack goes more than a second before its time
 constexpr int64_t kNtscSecond = 27027000;
+constexpr int64_t kNtscFieldTicks = 450450;  // 1,001/60,000 s
+constexpr double kFilmRateTolerance = 0.01;
 
 // The system header of every navigation pack: rate bound 25,200, one audio
 // and one video stream, the buffers of all video (232 KiB), all audio
@@ -40,10 +42,16 @@ constexpr size_t kPciAt = 45, kDsiHeaderAt = 1024, kDsiAt = 1031;
 
 // The forward search entries and their half seconds; the backward entries
 // 22 to 40 take the same half seconds in the other order.
+// The far ones (flagged) mark a unit with video passed on the way.
 constexpr struct {
   int entry, halfSeconds;
-} kForward[] = {{19, 1}, {18, 2}, {17, 3}, {16, 4}, {15, 5}, {14, 6}, {13, 7}, {12, 8}, {11, 9}, {10, 10},
-                {9, 11}, {8, 12}, {7, 13}, {6, 14}, {5, 15}, {4, 20}, {3, 60}, {2, 120}, {1, 240}};
+  bool flagged;
+} kForward[] = {{19, 1, false},  {18, 2, false},  {17, 3, false},  {16, 4, false}, {15, 5, false},
+                {14, 6, false},  {13, 7, false},  {12, 8, false},  {11, 9, false}, {10, 10, false},
+                {9, 11, false},  {8, 12, false},  {7, 13, false},  {6, 14, false}, {5, 15, false},
+                {4, 20, true},   {3, 60, true},   {2, 120, true},  {1, 240, true}};
+constexpr uint32_t kDvdUnitPassedVideo = 0x40000000;
+constexpr int64_t kHistorySpan = 240 * kHalfSecond;  // two minutes
 constexpr int kNextEntry = 20, kNextVideoEntry = 0, kPreviousEntry = 21, kPreviousVideoEntry = 41;
 constexpr int kFirstBackwardEntry = 22;
 
@@ -70,7 +78,7 @@ struct DvdMuxService final : IQzDvdMuxService {
   HRESULT CreateMultiplexer(const QzDvdMuxSettings& settings, IQzDvdMuxSink* sink, IQzDvdMultiplexer** mux) override {
     if (!mux || !sink) return E_POINTER;
     *mux = nullptr;
-    // PAL, NTSC, and NTSC's film rates (coded progressive at their own rate).
+    // PAL, NTSC, and NTSC's film rates (shown at the NTSC rate through 3:2 pulldown).
     bool known = false;
     for (double rate : {25.0, 30000.0 / 1001.0, 24.0, 24000.0 / 1001.0})
       known = known || std::fabs(settings.frameRate - rate) < 0.01;
@@ -134,11 +142,20 @@ HRESULT CQzDvdMultiplexer::BufferModel::Add(int64_t removal, size_t bytes) {
 CQzDvdMultiplexer::CQzDvdMultiplexer(const QzDvdMuxSettings& settings, IQzDvdMuxSink* sink)
     : settings_(settings), sink_(sink) {
   ntsc_ = std::fabs(settings.frameRate - 25.0) >= 0.01;
+  pulldown_ = std::fabs(settings.frameRate - 24.0) < kFilmRateTolerance ||
+              std::fabs(settings.frameRate - 24000.0 / 1001.0) < kFilmRateTolerance;
   framePeriod_ = int64_t(std::llround(double(kDvdClock) / settings.frameRate));
   frameBytes_ = size_t(std::max(settings.channels, 1)) * 2;
   if (settings_.sampleRate <= 0) settings_.sampleRate = 0, settings_.channels = 0;
   videoBuffer_.capacity = kDvdVideoBufferBytes;
   audioBuffer_.capacity = kDvdAudioBufferBytes;
+}
+
+int64_t CQzDvdMultiplexer::PictureTime(int64_t n) const {
+  if (!pulldown_) return kDvdVideoStart + n * framePeriod_;
+  // Five fields every two pictures; the odd ones start after a third field.
+  // Time stamps count 90 kHz ticks: an odd field's start is taken down to one.
+  return kDvdVideoStart + (5 * n + n % 2) / 2 * kNtscFieldTicks / kPtsTicks * kPtsTicks;
 }
 
 HRESULT CQzDvdMultiplexer::AddVideo(const uint8_t* coded, size_t bytes, bool picture, bool groupStart) {
@@ -148,10 +165,10 @@ HRESULT CQzDvdMultiplexer::AddVideo(const uint8_t* coded, size_t bytes, bool pic
   if (FAILED(hr)) return failed_ = hr;
   try {
     if (picture) {
-      const int64_t time = kDvdVideoStart + pictureCount_ * framePeriod_;
+      const int64_t time = PictureTime(pictureCount_);
       pictures_.push_back({group_.size(), time});
       ++pictureCount_;
-      videoEnd_ = time + framePeriod_;
+      videoEnd_ = PictureTime(pictureCount_);
     }
     group_.insert(group_.end(), coded, coded + bytes);
   } catch (const std::bad_alloc&) {
@@ -194,7 +211,7 @@ HRESULT CQzDvdMultiplexer::WriteGroup(bool last) {
     unit.sector = sector_;
     unit.scr = Clock();
     unit.start = pictures_.front().time;
-    unit.end = last ? videoEnd_ : kDvdVideoStart + pictureCount_ * framePeriod_;
+    unit.end = last ? videoEnd_ : PictureTime(pictureCount_);
     unit.sequenceEnd = last;
     try {
       vobus_.push_back(unit);
@@ -381,13 +398,27 @@ void CQzDvdMultiplexer::SearchEntries(size_t q, uint32_t* e) const {
     --it;
     return it->end > target ? int64_t(it - vobus_.begin()) : -1;
   };
+  // Every unit holds video. The far entries also say whether the walk to
+  // them passed a unit: forward, one that starts at or after the entry
+  // before's time; backward, one of the history (the units that end no
+  // more than two minutes before this one starts).
+  const int64_t historyFrom = u.start - kHistorySpan;
   for (size_t i = 0; i < sizeof kForward / sizeof kForward[0]; ++i) {
     const int64_t span = kForward[i].halfSeconds * kHalfSecond;
     const int64_t ahead = holding(u.start + span);
-    e[kForward[i].entry] = ahead >= 0 ? (vobus_[size_t(ahead)].sector - u.sector) | kDvdUnitHasVideo : kDvdNoUnit;
+    uint32_t passedAhead = 0;
+    if (ahead >= 0 && kForward[i].flagged && i > 0) {
+      const int64_t before = u.start + kForward[i - 1].halfSeconds * kHalfSecond;
+      for (int64_t v = int64_t(q) + 1; v < ahead && !passedAhead; ++v)
+        if (vobus_[size_t(v)].start >= before) passedAhead = kDvdUnitPassedVideo;
+    }
+    e[kForward[i].entry] =
+        ahead >= 0 ? (vobus_[size_t(ahead)].sector - u.sector) | kDvdUnitHasVideo | passedAhead : kDvdNoUnit;
     const int64_t behind = u.start - span >= vobus_.front().start ? holding(u.start - span) : -1;
+    const uint32_t passedBehind =
+        behind > 0 && kForward[i].flagged && vobus_[size_t(behind) - 1].end >= historyFrom ? kDvdUnitPassedVideo : 0;
     e[kFirstBackwardEntry + int(i)] =
-        behind >= 0 ? (u.sector - vobus_[size_t(behind)].sector) | kDvdUnitHasVideo : kDvdNoUnit;
+        behind >= 0 ? (u.sector - vobus_[size_t(behind)].sector) | kDvdUnitHasVideo | passedBehind : kDvdNoUnit;
   }
 }
 

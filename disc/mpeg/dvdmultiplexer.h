@@ -92,6 +92,9 @@ class CQzDvdMultiplexer final : public IQzDvdMultiplexer {
     scrBase_ = scr;
     bytesSinceBase_ = 0;
   }
+  // The time picture `n` is shown (and decoded): with pulldown, after the
+  // fields the pictures before it showed, three and two in turn.
+  int64_t PictureTime(int64_t n) const;
   int64_t AudioTime(int64_t frames) const { return kDvdVideoStart + frames * kDvdClock / settings_.sampleRate; }
   size_t AudioUnitBytes() const { return size_t(kLpcmUnitFrames) * size_t(settings_.channels) * 2; }
   bool AudioWaiting(bool last) const {
@@ -104,6 +107,7 @@ class CQzDvdMultiplexer final : public IQzDvdMultiplexer {
   QzDvdMuxSettings settings_;
   IQzDvdMuxSink* sink_;
   bool ntsc_;
+  bool pulldown_;  // film at the NTSC rate
   int64_t framePeriod_;
   size_t frameBytes_;
   HRESULT failed_ = S_OK;

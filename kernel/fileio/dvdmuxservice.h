@@ -12,7 +12,9 @@
 #include <cstdint>
 
 struct QzDvdMuxSettings {
-  double frameRate = 25.0;   // 25 (PAL), 30,000/1,001 (NTSC), or NTSC's film rates 24 and 24,000/1,001
+  // 25 (PAL), 30,000/1,001 (NTSC), or NTSC's film rates 24 and 24,000/1,001
+  // (pictures shown through 3:2 pulldown at the NTSC rate).
+  double frameRate = 25.0;
   int32_t sampleRate = 0;    // 48,000 or 96,000; 0 without sound
   int32_t channels = 0;      // 1 to 8
 };
@@ -29,7 +31,8 @@ struct IQzDvdMuxSink {
 
 struct IQzDvdMultiplexer {
   // One coded picture in coding order, shown one frame period after the one
-  // before; `groupStart` when it opens a group of pictures (a unit starts
+  // before (film: after the three or two fields the one before showed);
+  // `groupStart` when it opens a group of pictures (a unit starts
   // there). Bytes that start no picture (the sequence end) go with
   // `picture` false.
   virtual HRESULT AddVideo(const uint8_t* coded, size_t bytes, bool picture, bool groupStart) = 0;

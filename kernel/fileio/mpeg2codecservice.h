@@ -19,6 +19,9 @@ struct QzMpeg2VideoSettings {
   uint32_t vbvBufferBits = 0;
   uint8_t profileLevel = 0; // profile_and_level_indication
   int32_t groupLength = 1;  // pictures a group of pictures holds
+  // Film (24,000/1,001 fps) coded at 30,000/1,001 with 3:2 pulldown flags,
+  // as a DVD carries it: progressive pictures of three and two fields in turn.
+  bool pulldown = false;
 };
 
 struct IQzMpeg2CodecService {

@@ -217,6 +217,82 @@ TEST(Mpeg2Headers, GroupsOfSeveralPicturesNumberTheirPictures) {
   }
 }
 
+// Film for a DVD: progressive pictures in an interlaced sequence at
+// 30,000/1,001, shown for three fields and two in turn (top first and
+// repeated, bottom first, bottom first and repeated, top first); the time
+// codes count the whole frames shown before each group (38 fields before
+// the 16th picture: 19), and the rate holds at 24,000/1,001 pictures a
+// second, the buffer filled by the fields each picture before showed.
+TEST(Mpeg2Headers, PulldownShowsFilmAtTheNtscRate) {
+  Mpeg2StreamSettings s;
+  s.width = 176, s.height = 144, s.frameRateCode = 4, s.progressive = true, s.pulldown = true;
+  s.groupLength = 15, s.bitRate = 1000000, s.vbvBufferBits = 1835008;
+  Mpeg2IntraEncoder encoder;
+  ASSERT_TRUE(encoder.Start(s));
+  constexpr int kPictures = 48;
+  std::vector<uint8_t> coded;
+  double buffer = s.vbvBufferBits, lowest = buffer;
+  const double fieldBits = double(s.bitRate) * 1001.0 / 60000.0;
+  size_t before = 0;
+  for (int f = 0; f < kPictures; ++f) {
+    const std::vector<uint8_t> bgr = Picture(176, 144, 3u + unsigned(f), 12);
+    ASSERT_TRUE(encoder.EncodeFrame(bgr.data(), 176 * 3, 24, &coded));
+    if (f > 0) buffer = std::min(buffer + fieldBits * (f % 2 == 1 ? 3 : 2), double(s.vbvBufferBits));
+    buffer -= double(coded.size() - before) * 8;
+    lowest = std::min(lowest, buffer);
+    before = coded.size();
+  }
+  encoder.Finish(&coded);
+  EXPECT_GE(lowest, 0.0) << "the decoder's buffer ran dry";
+  EXPECT_NEAR(double(coded.size()) * 8 / kPictures / (double(s.bitRate) * 1001.0 / 24000.0), 1.0, 0.05);
+
+  const std::vector<size_t> sequence = StartCodes(coded, 0xB3);
+  ASSERT_FALSE(sequence.empty());
+  BitReader h(coded, sequence[0]);
+  h.Get(28);
+  EXPECT_EQ(h.Get(4), 4u) << "frame_rate_code";
+  const std::vector<size_t> extensions = StartCodes(coded, 0xB5);
+  BitReader e(coded, extensions[0]);
+  EXPECT_EQ(e.Get(4), 1u);
+  e.Get(8);
+  EXPECT_EQ(e.Get(1), 0u) << "progressive_sequence";
+
+  const std::vector<size_t> gops = StartCodes(coded, 0xB8);
+  ASSERT_EQ(gops.size(), size_t((kPictures + 14) / 15));
+  const uint32_t shownAtGroup[] = {0, 19, 37, 56};  // whole frames shown before pictures 0, 15, 30, 45
+  for (size_t g = 0; g < gops.size(); ++g) {
+    BitReader t(coded, gops[g]);
+    t.Get(1);
+    const uint32_t hours = t.Get(5), minutes = t.Get(6);
+    t.Get(1);
+    const uint32_t seconds = t.Get(6), frames = t.Get(6);
+    EXPECT_EQ(((hours * 60 + minutes) * 60 + seconds) * 30 + frames, shownAtGroup[g]) << "group " << g;
+  }
+  // Each picture's coding extension follows its header.
+  std::vector<size_t> pictureExtensions;
+  for (size_t at : extensions)
+    if ((coded[at] >> 4) == 8) pictureExtensions.push_back(at);
+  ASSERT_EQ(pictureExtensions.size(), size_t(kPictures));
+  const uint32_t kTopFirst[4] = {1, 0, 0, 1}, kRepeat[4] = {1, 0, 1, 0};
+  uint32_t fields = 0;
+  for (int f = 0; f < kPictures; ++f) {
+    BitReader p(coded, pictureExtensions[size_t(f)]);
+    p.Get(4 + 16 + 2);
+    EXPECT_EQ(p.Get(2), 3u) << "frame picture " << f;
+    EXPECT_EQ(p.Get(1), kTopFirst[f % 4]) << "top_field_first " << f;
+    p.Get(5);
+    const uint32_t repeat = p.Get(1);
+    EXPECT_EQ(repeat, kRepeat[f % 4]) << "repeat_first_field " << f;
+    EXPECT_EQ(p.Get(1), 1u) << "chroma_420_type " << f;
+    EXPECT_EQ(p.Get(1), 1u) << "progressive_frame " << f;
+    fields += 2 + repeat;
+  }
+  EXPECT_EQ(fields, uint32_t(kPictures / 4 * 10));
+
+  s.frameRateCode = 1;  // pulldown is coded at the NTSC rate only
+  EXPECT_FALSE(encoder.Start(s));
+}
+
 // Over seeded pictures of changing detail the stream keeps its rate within
 // 5%, and the decoder's buffer (1,835,008 bits, filled at the rate up to its
 // size, a picture taken out whole when it is decoded) never runs dry.

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <memory>
 #include <random>
@@ -107,12 +108,25 @@ Muxed MuxMadeUp(unsigned seed, int pictures, int group, double rate, size_t smal
   return m;
 }
 
+// When picture `n` is shown: a frame period after the one before, or with
+// film (shown through 3:2 pulldown) after three fields and two in turn, in
+// whole 90 kHz ticks.
+int64_t ShownAt(double rate, int n) {
+  if (std::fabs(rate - 24000.0 / 1001.0) > 0.01) return kDvdVideoStart + n * int64_t(std::llround(27000000.0 / rate));
+  int64_t fields = 0;
+  for (int i = 0; i < n; ++i) fields += i % 2 == 0 ? 3 : 2;
+  return kDvdVideoStart + fields * 450450 / 300 * 300;
+}
+
 TEST(DvdMultiplexer, UnitsStartWithNavigationPacksAndCarryTheStreams) {
   const struct {
     double rate;
     int group;
     size_t smallest, largest;
-  } kCases[] = {{25.0, 12, 30000, 45000}, {30000.0 / 1001.0, 15, 25000, 36000}, {25.0, 12, 200, 70000}};
+  } kCases[] = {{25.0, 12, 30000, 45000},
+                {30000.0 / 1001.0, 15, 25000, 36000},
+                {25.0, 12, 200, 70000},
+                {24000.0 / 1001.0, 15, 25000, 36000}};
   for (unsigned seed : {116u, 2116u}) {
     for (const auto& c : kCases) {
       const int pictures = c.group * 5 + 3;
@@ -176,6 +190,8 @@ TEST(DvdMultiplexer, UnitsStartWithNavigationPacksAndCarryTheStreams) {
         EXPECT_EQ(unit.sector, navSectors[u]);
         EXPECT_EQ(unit.lastSector, u + 1 < units.size() ? navSectors[u + 1] - 1 : sectors - 1);
         EXPECT_EQ(firstVideoPts[u], unit.start) << "unit " << u << " starts with its group's first picture";
+        EXPECT_EQ(unit.start, ShownAt(c.rate, int(u) * c.group)) << "unit " << u;
+        EXPECT_EQ(unit.end, ShownAt(c.rate, std::min(int(u + 1) * c.group, pictures))) << "unit " << u;
         // The navigation pack as the library's readers take it.
         const uint8_t* nav = m.file.data() + unit.sector * kDvdPackBytes;
         EXPECT_EQ(Scr(nav), unit.scr);
@@ -226,6 +242,47 @@ TEST(DvdMultiplexer, UnitsStartWithNavigationPacksAndCarryTheStreams) {
       }
     }
   }
+}
+
+// Fifteen seconds of units of 0.48 s (groups of 12 at 25 fps), every one
+// with video: the far search entries (10 s and more) mark that the walk to
+// them passed a unit with video (forward, one that starts at or after the
+// entry before's 7.5 s; backward, any unit before the one found), the near
+// ones never do, and an entry that finds no unit stays 0x3FFFFFFF.
+TEST(DvdMultiplexer, TheFarSearchEntriesMarkTheUnitsPassedOnTheWay) {
+  Muxed m = MuxMadeUp(116u, 12 * 31, 12, 25.0, 2000, 4000);
+  const std::vector<DvdVobu>& units = m.mux->Units();
+  ASSERT_EQ(units.size(), 31u);
+  const int64_t tenSeconds = 270000000;
+  int forwardFound = 0, backwardFound = 0;
+  for (size_t u = 0; u < units.size(); ++u) {
+    SCOPED_TRACE(testing::Message() << "unit " << u);
+    auto dsiIn = std::make_unique<CQzMpegReadMemoryStream>(m.file.data() + units[u].sector * kDvdPackBytes + 1031,
+                                                           kMpegDsiBytes);
+    MPEG_DSI_PACKET dsi;
+    ASSERT_EQ(Mpeg_ReadDsi(dsiIn.get(), &dsi), S_OK);
+    // Entry 4 (10 s on) and entry 37 (10 s back).
+    const bool ahead = units[u].start + tenSeconds < units.back().end;
+    const bool behind = units[u].start - tenSeconds >= units.front().start;
+    if (ahead) {
+      ++forwardFound;
+      EXPECT_EQ(dsi.search[4] & 0xC0000000u, 0xC0000000u);
+    } else {
+      EXPECT_EQ(dsi.search[4], 0x3FFFFFFFu);
+    }
+    if (behind) {
+      ++backwardFound;
+      // 10 s back lies in unit u - 21 (10 / 0.48 = 20.8): a unit before it was passed only from unit 22 on.
+      EXPECT_EQ(dsi.search[37] & 0xC0000000u, u >= 22 ? 0xC0000000u : 0x80000000u);
+    } else {
+      EXPECT_EQ(dsi.search[37], 0x3FFFFFFFu);
+    }
+    for (int entry : {5, 19, 22, 36}) {
+      if (dsi.search[entry] != 0x3FFFFFFFu) EXPECT_EQ(dsi.search[entry] & 0x40000000u, 0u) << "entry " << entry;
+    }
+  }
+  EXPECT_GT(forwardFound, 5);
+  EXPECT_GT(backwardFound, 5);
 }
 
 // Our encoder's DVD stream (720 x 576 at 8 Mbit/s, pictures of seeded

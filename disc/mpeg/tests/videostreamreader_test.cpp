@@ -179,6 +179,34 @@ TEST(MpegVideoReader, AnMpeg1StreamEndsItsScanAtThePicture) {
   EXPECT_EQ(walk.fields, (std::vector<uint32_t>{2, 2}));
 }
 
+// Our encoder's film for a DVD (3:2 pulldown): an interlaced sequence at
+// 30,000/1,001 whose progressive pictures last three fields and two in turn.
+TEST(MpegVideoReader, CountsThePulldownFieldsOfOurFilmStream) {
+  Mpeg2StreamSettings s;
+  s.width = 176, s.height = 144, s.frameRateCode = 4, s.progressive = true, s.pulldown = true;
+  s.groupLength = 15, s.bitRate = 1000000, s.vbvBufferBits = 1835008;
+  Mpeg2IntraEncoder encoder;
+  ASSERT_TRUE(encoder.Start(s));
+  std::vector<uint8_t> bgr(176 * 144 * 3), coded;
+  for (int f = 0; f < 18; ++f) {
+    for (size_t i = 0; i < bgr.size(); ++i) bgr[i] = uint8_t(16 + (i * 5 + size_t(f) * 11) % 200);
+    ASSERT_TRUE(encoder.EncodeFrame(bgr.data(), 176 * 3, 24, &coded));
+  }
+  encoder.Finish(&coded);
+  Reader r(coded);
+  ASSERT_EQ(r.reader->ScanVideoHeaders(), S_OK);
+  EXPECT_TRUE(r.reader->IsMpeg2());
+  EXPECT_FALSE(r.reader->Sequence().progressiveSequence);
+  EXPECT_NEAR(r.reader->FrameRate(), 30000.0 / 1001.0, 1e-9);
+  const Walk walk = WalkPictures(r.reader, 100);
+  EXPECT_EQ(walk.end, MPEG_E_END_OF_DATA);
+  EXPECT_EQ(walk.pictures, 18);
+  EXPECT_EQ(walk.types[1], 18);
+  std::vector<uint32_t> expected;
+  for (int f = 0; f < 18; ++f) expected.push_back(f % 2 == 0 ? 3u : 2u);
+  EXPECT_EQ(walk.fields, expected);
+}
+
 TEST(MpegVideoReader, ReadStopsAtTheEndLimit) {
   std::vector<uint8_t> bytes(100);
   for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = uint8_t(i);

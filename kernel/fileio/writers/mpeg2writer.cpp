@@ -43,6 +43,9 @@ constexpr int kSampleBytes = 2;
 // authoring tools use 12 and 15.
 constexpr int kPalGroup = 12, kNtscGroup = 15;
 constexpr double kRateTolerance = 0.01;
+constexpr double kDvdFilmRate = 24000.0 / 1001.0, kWholeFilmRate = 24.0;
+constexpr int64_t kNtscRateNumerator = 30000, kNtscRateDenominator = 1001;
+constexpr int64_t kPulldownFieldsPerPair = 5;  // three and two
 
 // The sound of a program or transport stream: the template's PCM read from
 // the audio stream, coded as the container carries it.
@@ -139,6 +142,14 @@ class SoundTrack {
   QzMpegAudioEncoder layer2_;
 };
 
+// When picture `f` is shown, in 90 kHz ticks: with 3:2 pulldown after the
+// three fields and two in turn its pictures before showed.
+int64_t PresentationTime(const QzMpeg2VideoSettings& settings, int64_t f) {
+  if (!settings.pulldown) return int64_t(std::llround(double(f) * kPtsClock / settings.frameRate));
+  const int64_t fields = (kPulldownFieldsPerPair * f + f % 2) / 2;
+  return fields * kPtsClock * kNtscRateDenominator / (2 * kNtscRateNumerator);
+}
+
 // A DVD's multiplexer writes into the render's file: packs appended, its
 // navigation packs rewritten in place at the end.
 class DvdSink final : public IQzDvdMuxSink {
@@ -192,6 +203,8 @@ class Mpeg2Writer final : public QzRenderFileBase {
     const QzMpegContainer container = QzMpeg_ContainerForPath(path_);
     const bool dvdObject = template_.container == QZCONTAINER_DVD && container == QzMpegContainer::kProgram;
     if (dvdObject && !QzFio_GetDvdMuxService()) return QZ_E_NOCODEC;
+    // The pictures are taken at the rate they are shown (film on a DVD: 24,000/1,001).
+    template_.videoExtension.frameRate = settings.frameRate;
     int64_t frames = 0;
     HRESULT hr = PrepareVideo(video_[0], 24, &frames);
     if (FAILED(hr)) return hr;
@@ -242,8 +255,7 @@ class Mpeg2Writer final : public QzRenderFileBase {
       const uint8_t* top = pixels + int64_t(stride) * (template_.height - 1);
       hr = codec->EncodeFrame(encoder, top, -stride, 24, &coded);
       video_[0]->UnlockFrame(handle);
-      if (SUCCEEDED(hr))
-        hr = stream.AddPicture(coded, f, int64_t(std::llround(double(f) * kPtsClock / settings.frameRate)));
+      if (SUCCEEDED(hr)) hr = stream.AddPicture(coded, f, PresentationTime(settings, f));
       // The sound of the picture's period.
       if (SUCCEEDED(hr) && hasSound)
         hr = sound.AddUpTo(int64_t(std::llround(double(f + 1) * track.sampleRate / settings.frameRate)), stream,
@@ -294,6 +306,14 @@ QzMpeg2VideoSettings QzMpeg2_TemplateSettings(const QZTEMPLATE& format) {
   s.pixelAspect = format.videoExtension.pixelAspect > 0 ? format.videoExtension.pixelAspect : 1.0;
   s.fieldWord = format.videoExtension.fieldWord;
   s.groupLength = QzMpeg2_GroupLength(format);
+  // A DVD holds film as 24,000/1,001 pictures a second shown at the NTSC
+  // rate through 3:2 pulldown; a film row of 24 is taken at that rate.
+  if (format.container == QZCONTAINER_DVD && (std::fabs(s.frameRate - kDvdFilmRate) < kRateTolerance ||
+                                              std::fabs(s.frameRate - kWholeFilmRate) < kRateTolerance)) {
+    s.frameRate = kDvdFilmRate;
+    s.fieldWord = QZFIELDWORD_PROGRESSIVE;
+    s.pulldown = true;
+  }
   for (const LevelRow& row : kLevels)
     if (format.width <= row.widest && format.height <= row.tallest) {
       s.bitRate = row.bitRate;

@@ -5,7 +5,8 @@
 # title) is parsed by python's html.parser, and its title, player and links
 # must name the movie, which must lie beside it with the page's banner; the
 # data CD's disc folder must hold its autorun file, the movie and the page
-# the autorun file opens.
+# the autorun file opens; a DVD's film (NAME.pulldown) shows its pictures
+# through 3:2 pulldown.
 set -u
 dir="$1"
 failed=0
@@ -72,6 +73,44 @@ for spec in "$dir"/*.page; do
   movie=$(sed -n 1p "$spec" | tr -d '\r')
   title=$(sed -n 2p "$spec" | tr -d '\r')
   if ! out=$(check_page "$page" "$movie" "$title"); then fail "$(basename "$page"): $out"; fi
+  checked=$((checked + 1))
+done
+
+# A DVD's film (NAME.pulldown gives its picture count): ffprobe reads that
+# many pictures shown through 3:2 pulldown, top field first and repeated,
+# then bottom first, bottom first and repeated, top first, each picture's
+# time three fields or two after the one before (a field 1,001/60,000 s),
+# and its sound starts with the pictures and lasts as long.
+for spec in "$dir"/*.pulldown; do
+  [ -e "$spec" ] || continue
+  file="${spec%.pulldown}.mpg"
+  pictures=$(tr -d '\r\n' < "$spec")
+  if ! out=$(ffprobe -v error -select_streams v:0 -show_entries frame=pts_time,top_field_first,repeat_pict \
+      -of json "$file" | python3 -c '
+import json, sys
+frames = json.load(sys.stdin)["frames"]
+want = int(sys.argv[1])
+problems = []
+if len(frames) != want: problems.append("%d pictures, not %d" % (len(frames), want))
+field = 1001.0 / 60000.0
+for i, f in enumerate(frames):
+    tff, rff = f.get("top_field_first"), f.get("repeat_pict")
+    if (tff, rff) != ((1, 0, 0, 1)[i % 4], (1, 0, 1, 0)[i % 4]):
+        problems.append("picture %d: top first %s, repeat %s" % (i, tff, rff))
+    if i > 0:
+        gap = float(f["pts_time"]) - float(frames[i - 1]["pts_time"])
+        if abs(gap - (3 if i % 2 == 1 else 2) * field) > 0.001:
+            problems.append("picture %d: %.4f s after the one before" % (i, gap))
+if problems:
+    print("; ".join(problems[:4]))
+    sys.exit(1)
+' "$pictures"); then fail "$(basename "$file"): $out"; fi
+  # Its sound starts with the pictures and lasts as long as they are shown.
+  sound=$(ffprobe -v error -select_streams a:0 -show_entries stream=start_time,duration -of csv=p=0 "$file" | tr -d '\r')
+  start=$(ffprobe -v error -select_streams v:0 -show_entries stream=start_time -of csv=p=0 "$file" | tr -d '\r')
+  if ! python3 -c "import sys; s, d = map(float, '$sound'.split(',')); sys.exit(0 if abs(s - $start) < 0.001 and abs(d - $pictures * 1001 / 24000) < 0.02 else 1)"; then
+    fail "$(basename "$file"): its sound (start, length: $sound) is not the pictures' ($start, $pictures pictures)"
+  fi
   checked=$((checked + 1))
 done
 

@@ -20,6 +20,7 @@
 #include "framework/appprefs.h"
 #include "kernel/fileio/mpeg2codecservice.h"
 #include "kernel/vocabulary/commandids.h"
+#include "model/video/videocontext.h"
 #include "mpeg2/filecodecservice.h"
 #include "render/makemovie/renderwizcontrols.h"
 #include "render/makemovie/renderwizpaths.h"
@@ -51,6 +52,7 @@ class WizardDiscVideo : public WizardTest {
     QzFio_InstallMpeg2Codec(Mpeg2_FileCodecService());
     QzFio_InstallDvdMux(DiscMpeg_DvdMuxService());
   }
+  void CheckDvdVideoObject(double rate, int pictures, bool pulldown, const wchar_t* peerName = nullptr);
   void TearDown() override {
     QzFio_InstallDvdMux(previousMux_);
     QzFio_InstallMpeg2Codec(previous_);
@@ -113,8 +115,17 @@ TEST_F(WizardDiscVideo, ABluRayDiscsVideoStreamIsRenderedWithItsSound) {
   reader->Release();
 }
 
-TEST_F(WizardDiscVideo, ADvdsVideoStreamIsADvdVideoObject) {
+// The DVD page's video stream alone (no AC-3 encoder here) of one second
+// of the project at `rate`: its navigation packs as the disc library's
+// packet readers take them, and its pictures through the program-stream
+// reader: their count, the fields each shows and the units of 15.
+// With `peerName` the stream is left for the host's peer check
+// (makemovie_peer_check.sh) under that name, beside NAME.pulldown.
+void WizardDiscVideo::CheckDvdVideoObject(double rate, int pictures, bool pulldown, const wchar_t* peerName) {
   ASSERT_NO_FATAL_FAILURE(Content(1.0, true));
+  ASSERT_EQ(Project_SetVideoFormat(project, Project_GetActiveVideoContext(project, FALSE), 0, nullptr, nullptr,
+                                   nullptr, nullptr, nullptr, rate),
+            S_OK);
   ASSERT_NO_FATAL_FAILURE(RegisterAuthoring());
   g_appPrefs.makeMovie.lastTarget = kRenderWizDvd;
   std::wstring video;
@@ -127,7 +138,7 @@ TEST_F(WizardDiscVideo, ADvdsVideoStreamIsADvdVideoObject) {
       Do([&](CRenderWizSheet*, HWND window) {
         HWND page = PropSheet_GetCurrentPageHwnd(window);
         video = TextOf(GetDlgItem(page, IDC_DVD_VIDEO));
-        SetWindowTextW(GetDlgItem(page, IDC_DVD_AUDIO), L"");  // the video stream alone: no AC-3 encoder here
+        SetWindowTextW(GetDlgItem(page, IDC_DVD_AUDIO), L"");
       }),
       SheetButton(kSheetNext),
       OnPage(IDD_RENDERWIZ_FINISH),
@@ -163,13 +174,31 @@ TEST_F(WizardDiscVideo, ADvdsVideoStreamIsADvdVideoObject) {
   CQzMpegVideoStreamReader* reader = nullptr;
   ASSERT_EQ(Mpeg_OpenVideo(video.c_str(), &reader, 0, false), S_OK);
   EXPECT_EQ(reader->Height(), 480u);
-  int pictures = 0;
+  // A DVD shows NTSC pictures, film among them, at 30,000/1,001 frames a second.
+  EXPECT_NEAR(reader->FrameRate(), 30000.0 / 1001.0, 1e-9);
+  std::vector<uint32_t> fields;
   MpegPictureFound found;
-  while (SUCCEEDED(reader->NextPicture(&found))) ++pictures;
+  while (SUCCEEDED(reader->NextPicture(&found))) fields.push_back(found.fields);
   reader->Release();
-  // One second at the NTSC row's rate, a unit for each 15 pictures.
-  EXPECT_NEAR(pictures, 30, 1);
-  EXPECT_EQ(units.size(), size_t((pictures + 14) / 15));
+  EXPECT_NEAR(double(fields.size()), pictures, 1);
+  for (size_t f = 0; f < fields.size(); ++f)
+    EXPECT_EQ(fields[f], pulldown && f % 2 == 0 ? 3u : 2u) << "picture " << f;
+  EXPECT_EQ(units.size(), (fields.size() + 14) / 15);
+  const std::wstring peer = PeerFolder();
+  if (peerName && !peer.empty()) {
+    const std::wstring name = peer + L"\\" + peerName;
+    EXPECT_TRUE(CopyFileW(video.c_str(), (name + L".mpg").c_str(), FALSE));
+    EXPECT_TRUE(RenderWiz_WriteFile(name + L".pulldown", std::to_string(fields.size()) + "\n"));
+  }
+}
+
+TEST_F(WizardDiscVideo, ADvdsVideoStreamIsADvdVideoObject) { CheckDvdVideoObject(30000.0 / 1001.0, 30, false); }
+
+// Film (a project at 23.976 fps takes the disc video table's 24p row) is
+// coded as a DVD holds it: 24,000/1,001 pictures a second, shown through
+// 3:2 pulldown for three fields and two in turn.
+TEST_F(WizardDiscVideo, ADvdsFilmIsShownThroughPulldownForThePeer) {
+  CheckDvdVideoObject(24000.0 / 1001.0, 24, true, L"DvdFilm");
 }
 
 }  // namespace
