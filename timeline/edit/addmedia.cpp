@@ -27,7 +27,7 @@
 #include "model/services/undorecordkinds.h"
 #include "model/video/videocontext.h"
 #include "timeline/edit/eventselection.h"
-#include "timeline/edit/maintimeline.h"
+#include "timeline/view/layout/maintimelinestate.h"
 #include "timeline/edit/snapping.h"
 #include "timeline/edit/timelinedrop.h"
 #include "timeline/headers/trackgroup.h"

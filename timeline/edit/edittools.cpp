@@ -17,7 +17,7 @@
 #include "timeline/edit/eventkeys.h"
 #include "timeline/edit/eventmove.h"
 #include "timeline/edit/eventselection.h"
-#include "timeline/edit/maintimeline.h"
+#include "timeline/view/layout/maintimelinestate.h"
 #include "timeline/edit/normaltool.h"
 #include "timeline/edit/rubberband.h"
 #include "timeline/edit/snapping.h"

@@ -29,7 +29,7 @@
 #include "timeline/edit/keyframerows.h"
 #include "timeline/edit/normaltool.h"
 #include "timeline/edit/snapping.h"
-#include "timeline/edit/maintimeline.h"
+#include "timeline/view/layout/maintimelinestate.h"
 #include "timeline/edit/pastedialogs.h"
 #include "timeline/rulers/cursordrag.h"
 #include "timeline/envelopes/envelopecommands.h"

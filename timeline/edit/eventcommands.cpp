@@ -16,7 +16,7 @@
 #include "timeline/edit/eventops.h"
 #include "timeline/edit/multicamswitch.h"
 #include "timeline/edit/eventselection.h"
-#include "timeline/edit/maintimeline.h"
+#include "timeline/view/layout/maintimelinestate.h"
 #include "timeline/edit/rangeedits.h"
 #include "timeline/view/layout/trackviewcursor.h"
 #include "timeline/view/layout/trackviewmapping.h"

@@ -27,7 +27,7 @@
 #include "timeline/edit/eventopeners.h"
 #include "timeline/edit/eventselection.h"
 #include "timeline/edit/eventviewcommands.h"
-#include "timeline/edit/maintimeline.h"
+#include "timeline/view/layout/maintimelinestate.h"
 #include "timeline/edit/rangeedits.h"
 #include "timeline/edit/transitioncommands.h"
 #include "timeline/edit/transitionsatcuts.h"

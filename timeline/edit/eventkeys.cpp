@@ -19,7 +19,7 @@
 #include "timeline/edit/eventcommands.h"
 #include "timeline/edit/eventmove.h"
 #include "timeline/edit/eventselection.h"
-#include "timeline/edit/maintimeline.h"
+#include "timeline/view/layout/maintimelinestate.h"
 #include "timeline/edit/multicamswitch.h"
 #include "timeline/edit/normaltool.h"
 #include "timeline/edit/snapping.h"

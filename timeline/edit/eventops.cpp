@@ -26,7 +26,7 @@
 #include "persistence/undobuffer.h"
 #include "persistence/undorecords.h"
 #include "timeline/edit/eventselection.h"
-#include "timeline/edit/maintimeline.h"
+#include "timeline/view/layout/maintimelinestate.h"
 #include "timeline/edit/multicamswitch.h"
 #include "timeline/headers/tracklistfocus.h"
 #include "model/core/projectaccessors.h"

@@ -17,7 +17,7 @@
 #include "model/services/undorecordkinds.h"
 #include "timeline/edit/eventareahit.h"
 #include "timeline/edit/fadecurvemenu.h"
-#include "timeline/edit/maintimeline.h"
+#include "timeline/view/layout/maintimelinestate.h"
 #include "timeline/edit/normaltool.h"
 #include "timeline/edit/snapping.h"
 #include "timeline/view/paint/eventpaintsettings.h"

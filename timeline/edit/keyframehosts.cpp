@@ -26,7 +26,7 @@
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"
 #include "timeline/edit/keyframestrip/keyframestrip.h"
-#include "timeline/edit/maintimeline.h"
+#include "timeline/view/layout/maintimelinestate.h"
 #include "timeline/headers/surroundpanneropen.h"
 #include "timeline/headers/trackcontrol.h"
 #include "timeline/view/layout/trackrowlayout.h"

@@ -15,7 +15,7 @@
 #include "timeline/edit/keyframehosts.h"
 #include "timeline/edit/keyframestrip/keyframearea.h"
 #include "timeline/edit/keyframestrip/keyframestrip.h"
-#include "timeline/edit/maintimeline.h"
+#include "timeline/view/layout/maintimelinestate.h"
 #include "timeline/view/paint/drawhelpers.h"
 #include "timeline/view/layout/trackrowlayout.h"
 #include "timeline/view/layout/trackviewcursor.h"

@@ -21,6 +21,7 @@
 #include "timeline/edit/eventmove.h"
 #include "timeline/edit/keyframerows.h"
 #include "timeline/edit/normaltool.h"
+#include "timeline/edit/rubberband.h"
 #include "timeline/edit/snapping.h"
 #include "timeline/edit/timelineeditingservice.h"
 #include "timeline/edit/timelinerouting.h"

@@ -19,7 +19,7 @@
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"
 #include "timeline/edit/eventcommands.h"
-#include "timeline/edit/maintimeline.h"
+#include "timeline/view/layout/maintimelinestate.h"
 #include "timeline/edit/mainrefresh.h"
 #include "model/core/projectlock.h"
 #include "model/core/projectlength.h"

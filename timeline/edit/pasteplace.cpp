@@ -17,7 +17,7 @@
 #include "model/services/undorecordkinds.h"
 #include "timeline/edit/eventcopy.h"
 #include "timeline/edit/eventmapper.h"
-#include "timeline/edit/maintimeline.h"
+#include "timeline/view/layout/maintimelinestate.h"
 #include "timeline/edit/pastegenerated.h"
 #include "timeline/edit/pastetargets.h"
 #include "timeline/edit/rangeedits.h"

@@ -23,7 +23,7 @@
 #include "model/services/tutorialengine.h"
 #include "model/services/undorecorder.h"
 #include "model/services/videocache.h"
-#include "timeline/edit/maintimeline.h"
+#include "timeline/view/layout/maintimelinestate.h"
 #include "timeline/edit/pastedialogs.h"
 #include "timeline/edit/rangeenvelopes.h"
 #include "model/services/undorecordkinds.h"

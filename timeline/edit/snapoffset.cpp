@@ -13,7 +13,7 @@
 #include "model/core/track.h"
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"
-#include "timeline/edit/maintimeline.h"
+#include "timeline/view/layout/maintimelinestate.h"
 #include "timeline/edit/snapping.h"
 #include "timeline/view/layout/timerulertext.h"
 #include "timeline/view/layout/trackrowlayout.h"

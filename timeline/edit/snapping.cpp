@@ -18,7 +18,7 @@
 #include "model/core/track.h"
 #include "skins/skincolours.h"
 #include "timeline/edit/edgetrim.h"
-#include "timeline/edit/maintimeline.h"
+#include "timeline/view/layout/maintimelinestate.h"
 #include "timeline/rulers/markerbar.h"
 #include "timeline/timequantize.h"
 #include "timeline/view/layout/trackrowlayout.h"
