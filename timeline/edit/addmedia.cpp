@@ -28,7 +28,7 @@
 #include "model/video/videocontext.h"
 #include "timeline/edit/eventselection.h"
 #include "timeline/view/layout/maintimelinestate.h"
-#include "timeline/edit/snapping.h"
+#include "timeline/edit/snapping/snapping.h"
 #include "timeline/edit/timelinedrop.h"
 #include "timeline/headers/trackgroup.h"
 #include "timeline/view/layout/trackviewcursor.h"

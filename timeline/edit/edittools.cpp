@@ -20,7 +20,7 @@
 #include "timeline/view/layout/maintimelinestate.h"
 #include "timeline/edit/normaltool.h"
 #include "timeline/edit/rubberband.h"
-#include "timeline/edit/snapping.h"
+#include "timeline/edit/snapping/snapping.h"
 #include "timeline/edit/timelinedrop.h"
 #include "timeline/edit/trimdrag.h"
 #include "timeline/headers/tracklistlayout.h"

@@ -33,7 +33,7 @@
 #include "kernel/ui/qzerrorbox.h"
 #include "timeline/edit/stabilize.h"
 #include "timeline/edit/syncripple.h"
-#include "timeline/edit/takechooser.h"
+#include "timeline/edit/openers/takechooser.h"
 #include "timeline/view/layout/trackrowlayout.h"
 #include "timeline/view/layout/trackviewmapping.h"
 #include "timeline/view/layout/trackviewpaint.h"

@@ -19,7 +19,7 @@
 #include "timeline/edit/fadecurvemenu.h"
 #include "timeline/view/layout/maintimelinestate.h"
 #include "timeline/edit/normaltool.h"
-#include "timeline/edit/snapping.h"
+#include "timeline/edit/snapping/snapping.h"
 #include "timeline/view/paint/eventpaintsettings.h"
 #include "timeline/view/paint/fadecurves.h"
 #include "timeline/view/paint/fadetip.h"

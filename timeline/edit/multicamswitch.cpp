@@ -26,7 +26,7 @@
 #include "timeline/view/layout/trackviewcursor.h"
 #include "timeline/view/layout/trackviewrange.h"
 #include "model/core/projectaccessors.h"
-#include "timeline/edit/snapping.h"
+#include "timeline/edit/snapping/snapping.h"
 #include "timeline/view/layout/trackviewselection.h"
 #include "model/lifecycle/eventfree.h"
 #include "model/edit/takeedit.h"

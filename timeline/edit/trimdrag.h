@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "timeline/edit/edgetrim.h"
+#include "timeline/edit/trims/edgetrim.h"
 #include "timeline/view/layout/maintimelinestate.h"
 
 // True for the drag modes the edge-trim session runs.
