@@ -23,7 +23,7 @@
 #include "model/services/undorecorder.h"
 #include "persistence/undobuffer.h"
 #include "persistence/undorecordermodelservice.h"
-#include "timeline/edit/edgetrim.h"
+#include "timeline/edit/trims/edgetrim.h"
 #include "timeline/edit/eventmove.h"
 #include "timeline/edit/eventselection.h"
 #include "timeline/edit/maintimeline.h"

@@ -25,7 +25,7 @@
 #include "timeline/edit/details/editdetailscolumns.h"
 #include "timeline/edit/details/editdetailswindow.h"
 #include "timeline/edit/maintimeline.h"
-#include "timeline/edit/rangeedits.h"
+#include "timeline/edit/clipboard/rangeedits.h"
 #include "timeline/view/layout/maintimelinestate.h"
 #include "timeline/view/layout/trackviewcursor.h"
 #include "timeline/view/layout/trackviewmapping.h"

@@ -20,7 +20,7 @@
 #include "kernel/vocabulary/commandids.h"
 #include "model/core/project.h"
 #include "model/core/take.h"
-#include "timeline/edit/clipboardmedia.h"
+#include "timeline/edit/clipboard/clipboardmedia.h"
 #include "model/core/projectaccessors.h"
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"

@@ -7,7 +7,7 @@
 #pragma once
 
 #include "model/edit/mediaadd.h"
-#include "timeline/edit/eventopeners.h"
+#include "timeline/edit/openers/eventopeners.h"
 
 void MediaPoolServices_Install();
 void MediaPoolServices_Uninstall();

@@ -5,7 +5,7 @@
 #include "model/services/timelineview.h"
 #include "scripting/paths.h"
 #include "scripting/project.h"
-#include "timeline/edit/rangeedits.h"
+#include "timeline/edit/clipboard/rangeedits.h"
 #include "timeline/view/layout/trackviewtypes.h"
 #include "timeline/view/layout/trackviewselection.h"
 

@@ -6,7 +6,7 @@
 #include "model/core/markers.h"
 #include "model/core/projectaccessors.h"
 #include "model/core/track.h"
-#include "timeline/edit/snapping.h"
+#include "timeline/edit/snapping/snapping.h"
 #include "timeline/headers/trackcommands.h"
 #include "timeline/headers/tracklistfocus.h"
 #include "timeline/headers/trackreorder.h"

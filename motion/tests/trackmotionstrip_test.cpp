@@ -34,7 +34,7 @@
 #include "timeline/edit/keyframestrip/keyframestrip.h"
 #include "timeline/headers/trackcompositingmode.h"
 #include "timeline/view/layout/trackviewcursor.h"
-#include "timeline/edit/rangeenvelopes.h"
+#include "timeline/edit/clipboard/rangeenvelopes.h"
 #include "model/services/undorecorder.h"
 #include "kernel/vocabulary/refreshflags.h"
 #include "framework/appprefs.h"

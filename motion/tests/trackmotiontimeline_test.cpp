@@ -17,7 +17,7 @@
 #include "motion/trackmotionmodelservice.h"
 #include "persistence/tests/undo_fixture.h"
 #include "persistence/undocommands.h"
-#include "timeline/edit/rangeenvelopes.h"
+#include "timeline/edit/clipboard/rangeenvelopes.h"
 
 namespace {
 

@@ -52,7 +52,7 @@
 #include "preview/previewwindow/previewcommands.h"
 #include "preview/trimmermodelservice.h"
 #include "timeline/edit/eventcommandtables.h"
-#include "timeline/edit/eventopeners.h"
+#include "timeline/edit/openers/eventopeners.h"
 #include "timeline/edit/tests/maintimelinefixture.h"
 #include "timeline/rulers/timeboxmenu.h"
 #include "timeline/view/layout/trackviewcursor.h"

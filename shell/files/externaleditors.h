@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "timeline/edit/eventopeners.h"
+#include "timeline/edit/openers/eventopeners.h"
 
 // The audio editor's command line: the editor and the file quoted, a
 // "/Region:start,length,channels" part when a region is given (length at

@@ -4,7 +4,7 @@
 
 #include <windows.h>
 
-#include "timeline/edit/eventopeners.h"
+#include "timeline/edit/openers/eventopeners.h"
 
 // Start-up step after the frame: the window classes and the refresh
 // receiver; a tool window of the kind restored with the layout gets

@@ -27,7 +27,7 @@
 #include "shell/app/shellprefs.h"
 #include "shell/layouts/windowlayouts.h"
 #include "timeline/edit/maintimeline.h"
-#include "timeline/edit/rangeedits.h"
+#include "timeline/edit/clipboard/rangeedits.h"
 #include "timeline/view/layout/maintimelinestate.h"
 #include "timeline/view/layout/trackviewtypes.h"
 #include "timeline/view/layout/trackviewcursor.h"

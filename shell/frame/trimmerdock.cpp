@@ -21,7 +21,7 @@
 #include "shell/frame/popupmenu.h"
 #include "shell/frame/trimmeropen.h"
 #include "timeline/edit/eventcommandtables.h"
-#include "timeline/edit/eventopeners.h"
+#include "timeline/edit/openers/eventopeners.h"
 
 namespace {
 

@@ -96,7 +96,7 @@
 #include "shell/app/waitcursormodelservice.h"
 #include "timeline/view/paint/thumbnailcache.h"
 #include "timeline/edit/eventops.h"
-#include "timeline/edit/eventopeners.h"
+#include "timeline/edit/openers/eventopeners.h"
 #include "shell/frame/modalloop.h"
 #include "shell/jobs/undojobwindows.h"
 #include "shell/startup/errortexts.h"

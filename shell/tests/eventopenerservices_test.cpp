@@ -9,7 +9,7 @@
 #include "shell/frame/trimmerdock.h"
 #include "shell/startup/programservices.h"
 #include "timeline/edit/eventcommandtables.h"
-#include "timeline/edit/eventopeners.h"
+#include "timeline/edit/openers/eventopeners.h"
 
 TEST(EventOpenerServices, StartUpInstallsTheTrimmerAndEventWindowOpenersAndTakesThemBack) {
   const UINT trimmerCommand = CMD_TRACK_VIEW_EVENT_OPEN_IN_TRIMMER;

@@ -39,7 +39,7 @@
 #include "disc/drivelib/discanswers.h"
 #include "kernel/vocabulary/results.h"
 #include "shell/files/openlisthostservice.h"
-#include "timeline/edit/pastedialogs.h"
+#include "timeline/edit/clipboard/pastedialogs.h"
 #include "model/lifecycle/projectlifecycle.h"
 
 namespace framefixture {

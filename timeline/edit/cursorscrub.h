@@ -4,7 +4,7 @@
 // through the track list's shuttle; the release lets the shuttle go.
 #pragma once
 
-#include "timeline/edit/maintimeline.h"
+#include "timeline/view/layout/maintimelinestate.h"
 
 // Drag mode of the event area while the cursor scrubs.
 constexpr int32_t kModeCursorScrub = 24;

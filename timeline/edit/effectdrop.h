@@ -21,7 +21,7 @@
 #include <cstdint>
 
 #include "kernel/vocabulary/results.h"
-#include "timeline/edit/maintimeline.h"
+#include "timeline/view/layout/maintimelinestate.h"
 
 class CVideoPluginInstance;
 

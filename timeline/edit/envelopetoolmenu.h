@@ -9,7 +9,7 @@
 
 #include <windows.h>
 
-#include "timeline/edit/maintimeline.h"
+#include "timeline/view/layout/maintimelinestate.h"
 
 // Which of the envelope tool's menus a click opens.
 enum EnvelopeToolMenuKind : int {

@@ -13,7 +13,7 @@
 #include "model/core/tracksettings.h"
 #include "timeline/edit/eventbuttons.h"
 #include "timeline/edit/transitionlane.h"
-#include "timeline/edit/snapoffset.h"
+#include "timeline/edit/snapping/snapoffset.h"
 #include "timeline/view/layout/overlapsegments.h"
 #include "timeline/view/layout/trackviewmapping.h"
 #include "timeline/view/layout/trackrowlayout.h"

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "timeline/edit/maintimeline.h"
+#include "timeline/view/layout/maintimelinestate.h"
 
 // Part codes of the event area.
 enum : uint32_t {

@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-#include "timeline/edit/maintimeline.h"
+#include "timeline/view/layout/maintimelinestate.h"
 #include "timeline/view/paint/eventbuttonpaint.h"
 
 // Drag mode of the event area while a button is held.

@@ -5,7 +5,7 @@
 // event menu, the track commands of a menu's target track, the commands that
 // open windows of later libraries through the seams start-up installs (the
 // trimmer, the media window, properties, the external editors, take render;
-// timeline/edit/eventopeners.h), the transition commands
+// timeline/edit/openers/eventopeners.h), the transition commands
 // (timeline/edit/transitioncommands.h), and the commands whose components
 // this build does not hold yet (or whose seam is not installed): those
 // answer with the error box naming what they wait for, and change nothing.
@@ -78,4 +78,4 @@ class ITrackViewTakeRenderer {
 };
 // Installs the renderer (null takes it back) and returns the one it replaces.
 ITrackViewTakeRenderer* TrackView_InstallTakeRenderer(ITrackViewTakeRenderer* renderer);
-// The trimmer's and the event windows' openers: timeline/edit/eventopeners.h.
+// The trimmer's and the event windows' openers: timeline/edit/openers/eventopeners.h.

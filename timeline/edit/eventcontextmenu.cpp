@@ -1,6 +1,6 @@
 #include "timeline/edit/eventcontextmenu.h"
 
-#include "timeline/edit/eventopeners.h"
+#include "timeline/edit/openers/eventopeners.h"
 
 #include <algorithm>
 
@@ -17,13 +17,13 @@
 #include "model/core/videoeffectchain.h"
 #include "timeline/edit/eventcommands.h"
 #include "timeline/edit/eventcommandtables.h"
-#include "timeline/edit/eventcopy.h"
+#include "timeline/edit/clipboard/eventcopy.h"
 #include "timeline/edit/eventmenuextras.h"
 #include "timeline/edit/effectdrop.h"
 #include "timeline/edit/fadecurvemenu.h"
 #include "timeline/edit/eventops.h"
 #include "timeline/edit/eventselection.h"
-#include "timeline/edit/takechooser.h"
+#include "timeline/edit/openers/takechooser.h"
 #include "timeline/edit/transitionsatcuts.h"
 #include "timeline/view/clipboard/eventclipboard.h"
 #include "timeline/view/paint/fadecurves.h"

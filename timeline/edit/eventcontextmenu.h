@@ -7,7 +7,7 @@
 
 #include <windows.h>
 
-#include "timeline/edit/maintimeline.h"
+#include "timeline/view/layout/maintimelinestate.h"
 
 // Submenus of the event area menu.
 enum EventMenuKind : int {

@@ -1,5 +1,5 @@
 #include "timeline/edit/eventkeys.h"
-#include "timeline/edit/eventopeners.h"
+#include "timeline/edit/openers/eventopeners.h"
 
 #include <algorithm>
 
@@ -13,16 +13,16 @@
 #include "model/core/track.h"
 #include "model/services/recordarm.h"
 #include "model/services/transport.h"
-#include "timeline/edit/edgetrim.h"
-#include "timeline/edit/editcontext.h"
+#include "timeline/edit/trims/edgetrim.h"
+#include "timeline/edit/trims/editcontext.h"
 #include "timeline/edit/edittools.h"
 #include "timeline/edit/eventcommands.h"
 #include "timeline/edit/eventmove.h"
 #include "timeline/edit/eventselection.h"
-#include "timeline/edit/maintimeline.h"
+#include "timeline/view/layout/maintimelinestate.h"
 #include "timeline/edit/multicamswitch.h"
 #include "timeline/edit/normaltool.h"
-#include "timeline/edit/snapping.h"
+#include "timeline/edit/snapping/snapping.h"
 #include "timeline/edit/timelinerouting.h"
 #include "timeline/edit/trimdrag.h"
 #include "timeline/rulers/cursordrag.h"

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "timeline/edit/maintimeline.h"
+#include "timeline/view/layout/maintimelinestate.h"
 
 // Undo operations of moves.
 constexpr int kUndoOpMoveEvent = 36;

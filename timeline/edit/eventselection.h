@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "timeline/edit/maintimeline.h"
+#include "timeline/view/layout/maintimelinestate.h"
 #include "timeline/view/layout/trackviewselection.h"
 
 // Event flag of events that take the selected flag but never enter the list.

@@ -8,7 +8,7 @@
 #include "kernel/text/qzprintf.h"
 #include "model/core/event.h"
 #include "model/core/track.h"
-#include "timeline/edit/maintimeline.h"
+#include "timeline/view/layout/maintimelinestate.h"
 #include "timeline/headers/trackmenuitems.h"
 #include "timeline/view/paint/fadecurves.h"
 #include "timeline/view/layout/trackviewmapping.h"

@@ -12,7 +12,7 @@
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"
 #include "timeline/edit/eventselection.h"
-#include "timeline/edit/pasteplace.h"
+#include "timeline/edit/clipboard/pasteplace.h"
 #include "timeline/view/layout/trackviewselection.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "kernel/vocabulary/commandids.h"
-#include "timeline/edit/maintimeline.h"
+#include "timeline/view/layout/maintimelinestate.h"
 
 // Drop actions (the drop menu's command ids).
 enum : int {

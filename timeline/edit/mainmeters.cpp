@@ -1,6 +1,6 @@
 #include "timeline/edit/mainmeters.h"
 
-#include "timeline/edit/maintimeline.h"
+#include "timeline/view/layout/maintimelinestate.h"
 #include "timeline/headers/trackcontrol.h"
 #include "timeline/headers/trackmeters.h"
 

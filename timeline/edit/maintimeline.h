@@ -10,7 +10,6 @@
 
 #include <cstdint>
 
-#include "timeline/edit/rubberband.h"
 #include "timeline/view/layout/maintimelinestate.h"
 #include "timeline/view/layout/trackviewtypes.h"
 

@@ -9,7 +9,7 @@
 
 #include <windows.h>
 
-#include "timeline/edit/maintimeline.h"
+#include "timeline/view/layout/maintimelinestate.h"
 
 // Drag modes of the event area.
 enum : int32_t {

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "timeline/edit/maintimeline.h"
+#include "timeline/view/layout/maintimelinestate.h"
 #include "timeline/view/layout/trackviewpaint.h"
 #include "ui/skinlook.h"
 

@@ -8,8 +8,8 @@
 #include "model/services/undorecorder.h"
 #include "timeline/edit/eventareahit.h"
 #include "timeline/edit/eventselection.h"
-#include "timeline/edit/rangeedits.h"
-#include "timeline/edit/snapping.h"
+#include "timeline/edit/clipboard/rangeedits.h"
+#include "timeline/edit/snapping/snapping.h"
 #include "timeline/view/layout/trackviewselection.h"
 
 namespace {

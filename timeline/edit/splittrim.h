@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-#include "timeline/edit/maintimeline.h"
+#include "timeline/view/layout/maintimelinestate.h"
 
 // Drag mode while the split is made and no direction is chosen yet.
 constexpr int32_t kModeSplitTrim = 29;

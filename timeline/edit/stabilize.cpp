@@ -26,7 +26,7 @@
 #include "model/services/jobs.h"
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"
-#include "timeline/edit/maintimeline.h"
+#include "timeline/view/layout/maintimelinestate.h"
 #include "ui/dialogtemplatebuilder.h"
 #include "model/edit/takeedit.h"
 

@@ -8,7 +8,7 @@
 #include "model/edit/eventedit.h"
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"
-#include "timeline/edit/snapping.h"
+#include "timeline/edit/snapping/snapping.h"
 #include "timeline/envelopes/envelopefollow.h"
 
 namespace {

@@ -36,7 +36,7 @@
 #include "timeline/edit/effectdropdata.h"
 #include "timeline/edit/eventareahit.h"
 #include "timeline/edit/eventselection.h"
-#include "timeline/edit/snapping.h"
+#include "timeline/edit/snapping/snapping.h"
 #include "timeline/headers/tracklist.h"
 #include "timeline/view/layout/trackrowlayout.h"
 #include "timeline/view/layout/trackviewmapping.h"

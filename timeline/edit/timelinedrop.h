@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-#include "timeline/edit/maintimeline.h"
+#include "timeline/view/layout/maintimelinestate.h"
 
 struct QZMEDIA;
 struct QZEVENT;

@@ -1,7 +1,7 @@
 #include "timeline/edit/timelineeditingservice.h"
 
 #include "timeline/edit/eventkeys.h"
-#include "timeline/edit/snapping.h"
+#include "timeline/edit/snapping/snapping.h"
 
 namespace {
 

@@ -12,7 +12,6 @@
 #include "timeline/edit/eventeditmessages.h"
 #include "timeline/edit/eventmove.h"
 #include "timeline/edit/eventselection.h"
-#include "timeline/edit/maintimeline.h"
 #include "timeline/rulers/timerulermouse.h"
 #include "timeline/headers/trackcommands.h"
 #include "timeline/headers/tracklistfocus.h"

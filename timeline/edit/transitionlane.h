@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "timeline/edit/maintimeline.h"
+#include "timeline/view/layout/maintimelinestate.h"
 
 // Part codes of the transition lane.
 enum : uint32_t {

@@ -8,8 +8,8 @@
 
 #include <cstdint>
 
-#include "timeline/edit/edgetrim.h"
-#include "timeline/edit/maintimeline.h"
+#include "timeline/edit/trims/edgetrim.h"
+#include "timeline/view/layout/maintimelinestate.h"
 
 // True for the drag modes the edge-trim session runs.
 bool TrackView_IsEdgeTrimMode(int mode);

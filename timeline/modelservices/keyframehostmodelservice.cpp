@@ -4,7 +4,7 @@
 
 #include "model/core/track.h"
 #include "model/core/tracksettings.h"
-#include "timeline/edit/keyframehosts.h"
+#include "timeline/edit/keyframes/keyframehosts.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "timeline/edit/busrows/busheader.h"
 #include "timeline/edit/busrows/busheadermeter.h"
 #include "timeline/edit/busrows/busrowlookup.h"
-#include "timeline/edit/keyframehosts.h"
+#include "timeline/edit/keyframes/keyframehosts.h"
 #include "timeline/headers/trackheader.h"
 #include "timeline/headers/tracklist.h"
 #include "ui/skinlook.h"

@@ -29,7 +29,7 @@
 #include "kernel/text/qzlang.h"
 #include "timeline/edit/details/editdetailswindow.h"
 #include "timeline/edit/eventcommandtables.h"
-#include "timeline/edit/eventopeners.h"
+#include "timeline/edit/openers/eventopeners.h"
 #include "timeline/edit/maintimeline.h"
 #include "timeline/rulers/markerbar.h"
 #include "model/core/commandmarker.h"

@@ -14,7 +14,7 @@
 #include "model/edit/ripple.h"
 #include "model/edit/takeedit.h"
 #include "persistence/undobuffer.h"
-#include "timeline/edit/edgetrim.h"
+#include "timeline/edit/trims/edgetrim.h"
 #include "timeline/edit/eventselection.h"
 #include "timeline/edit/tests/maintimelinefixture.h"
 

@@ -12,7 +12,7 @@
 #include "model/core/envelope.h"
 #include "persistence/tests/undo_fixture.h"
 #include "persistence/undocommands.h"
-#include "timeline/edit/envelopetool.h"
+#include "timeline/edit/clipboard/envelopetool.h"
 #include "timeline/view/clipboard/eventclipboard.h"
 #include "model/lifecycle/tracklifecycle.h"
 

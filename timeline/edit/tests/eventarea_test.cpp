@@ -8,7 +8,7 @@
 #include "timeline/edit/eventselection.h"
 #include "timeline/edit/normaltool.h"
 #include "skins/skincolours.h"
-#include "timeline/edit/snapping.h"
+#include "timeline/edit/snapping/snapping.h"
 #include "timeline/edit/tests/maintimelinefixture.h"
 #include "timeline/edit/timelinerouting.h"
 #include "ui/skinlook.h"

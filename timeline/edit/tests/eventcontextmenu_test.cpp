@@ -16,7 +16,7 @@
 #include "kernel/ui/qzerrorbox.h"
 #include "timeline/edit/eventcommandtables.h"
 #include "timeline/edit/eventcontextmenu.h"
-#include "timeline/edit/eventcopy.h"
+#include "timeline/edit/clipboard/eventcopy.h"
 #include "timeline/edit/eventmenuextras.h"
 #include "timeline/edit/eventviewcommands.h"
 #include "timeline/view/paint/fadecurves.h"
@@ -29,7 +29,7 @@
 #include "timeline/view/trackviewwindow.h"
 #include "model/edit/takeedit.h"
 #include "model/services/fxwindows.h"
-#include "timeline/edit/eventopeners.h"
+#include "timeline/edit/openers/eventopeners.h"
 #include "timeline/edit/transitionsatcuts.h"
 
 namespace edit_test {

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "timeline/edit/eventopeners.h"
+#include "timeline/edit/openers/eventopeners.h"
 
 #include "kernel/vocabulary/commandids.h"
 #include "timeline/edit/edittools.h"

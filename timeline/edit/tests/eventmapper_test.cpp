@@ -1,7 +1,7 @@
 // Where pasted and dragged events land: the paste and drag mappers asked as
 // the placement asks them (the caller creating each track it is told to
 // before the next question), and a paste through the Tracks pane.
-#include "timeline/edit/eventmapper.h"
+#include "timeline/edit/clipboard/eventmapper.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 
 #include "model/core/project.h"
 #include "model/core/track.h"
-#include "timeline/edit/eventcopy.h"
+#include "timeline/edit/clipboard/eventcopy.h"
 #include "timeline/edit/tests/maintimelinefixture.h"
 #include "timeline/view/layout/trackviewcursor.h"
 #include "timeline/view/layout/trackviewselection.h"

@@ -16,7 +16,7 @@
 #include "model/edit/eventsettings.h"
 #include "timeline/edit/eventops.h"
 #include "timeline/edit/eventselection.h"
-#include "timeline/edit/takechooser.h"
+#include "timeline/edit/openers/takechooser.h"
 #include "timeline/edit/tests/maintimelinefixture.h"
 #include "ui/controls/colorpicker.h"
 #include "model/edit/takeedit.h"

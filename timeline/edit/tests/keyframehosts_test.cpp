@@ -2,7 +2,7 @@
 // given, kept in the order of their MIDI channels; a key whose envelope goes
 // leaves no hole, and a program change added between two keeps the data of
 // the one before it.
-#include "timeline/edit/keyframehosts.h"
+#include "timeline/edit/keyframes/keyframehosts.h"
 
 #include <cstring>
 

@@ -11,7 +11,7 @@
 #include "model/storage/subrecordstream.h"
 #include "model/tests/keyframedeffect.h"
 #include "timeline/edit/keyframestrip/keyframearea.h"
-#include "timeline/edit/keyframerows.h"
+#include "timeline/edit/keyframes/keyframerows.h"
 #include "timeline/edit/tests/maintimelinefixture.h"
 #include "timeline/view/layout/trackrowlayout.h"
 #include "timeline/view/layout/trackviewmapping.h"

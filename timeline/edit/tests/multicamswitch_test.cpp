@@ -16,7 +16,7 @@
 #include "timeline/edit/tests/maintimelinefixture.h"
 #include "model/core/projectaccessors.h"
 #include "timeline/edit/mainrefresh.h"
-#include "timeline/edit/snapping.h"
+#include "timeline/edit/snapping/snapping.h"
 #include "timeline/view/layout/trackviewselection.h"
 #include "kernel/ui/qzerrorbox.h"
 #include "timeline/view/layout/trackviewcursor.h"

@@ -12,9 +12,9 @@
 #include "model/tests/recordfakes.h"
 #include "model/services/fxwindows.h"
 #include "persistence/undocommands.h"
-#include "timeline/edit/keyframehosts.h"
-#include "timeline/edit/hostkeyframerows.h"
-#include "timeline/edit/rangeenvelopes.h"
+#include "timeline/edit/keyframes/keyframehosts.h"
+#include "timeline/edit/keyframes/hostkeyframerows.h"
+#include "timeline/edit/clipboard/rangeenvelopes.h"
 #include "timeline/edit/tests/rangeeditfixture.h"
 
 namespace strip_test {

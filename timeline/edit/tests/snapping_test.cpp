@@ -14,7 +14,7 @@
 #include "model/core/take.h"
 #include "model/core/timemapping.h"
 #include "model/edit/eventsettings.h"
-#include "timeline/edit/snapping.h"
+#include "timeline/edit/snapping/snapping.h"
 #include "timeline/edit/tests/maintimelinefixture.h"
 #include "timeline/view/layout/trackviewcursor.h"
 #include "model/lifecycle/projectlifecycle.h"

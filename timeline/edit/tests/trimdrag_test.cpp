@@ -8,7 +8,7 @@
 #include "model/core/projectaccessors.h"
 #include "model/core/projectlength.h"
 #include "model/core/take.h"
-#include "timeline/edit/edgetrim.h"
+#include "timeline/edit/trims/edgetrim.h"
 #include "timeline/edit/eventselection.h"
 #include "timeline/edit/tests/maintimelinefixture.h"
 #include "timeline/view/layout/trackviewcursor.h"

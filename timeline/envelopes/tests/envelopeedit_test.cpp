@@ -17,7 +17,7 @@
 #include "persistence/tests/undo_fixture.h"
 #include "persistence/undobuffer.h"
 #include "persistence/undocommands.h"
-#include "timeline/edit/snapping.h"
+#include "timeline/edit/snapping/snapping.h"
 #include "timeline/edit/timelineeditingservice.h"
 #include "timeline/envelopes/envelopecommands.h"
 #include "timeline/envelopes/envelopeedit.h"

@@ -19,7 +19,7 @@
 #include "timeline/rulers/timeruler.h"
 #include "timeline/rulers/timerulermouse.h"
 #include "timeline/view/layout/timerulertext.h"
-#include "timeline/edit/snapping.h"
+#include "timeline/edit/snapping/snapping.h"
 #include "timeline/view/layout/trackviewcursor.h"
 #include "timeline/view/trackviewwindow.h"
 

@@ -13,7 +13,7 @@
 #include "timeline/edit/tests/maintimelinefixture.h"
 #include "timeline/rulers/markerbar.h"
 #include "timeline/rulers/shuttle.h"
-#include "timeline/edit/snapoffset.h"
+#include "timeline/edit/snapping/snapoffset.h"
 #include "timeline/headers/tracklist.h"
 #include "timeline/view/layout/trackviewcursor.h"
 #include "timeline/view/trackviewwindow.h"

@@ -17,7 +17,7 @@ struct QZEVENT;
 struct QZTRACK;
 
 struct ITimelineEditing {
-  // The entries of timeline/edit/snapping.h (snapState: 1 normally, 0 while
+  // The entries of timeline/edit/snapping/snapping.h (snapState: 1 normally, 0 while
   // Shift is held).
   virtual int64_t SnapTime(TrackViewContext* ctx, int snapState, const POINT* point, int64_t time) = 0;
   virtual int64_t SnapTimeWithCursor(TrackViewContext* ctx, int snapState, int64_t time, QZTRACK* track) = 0;

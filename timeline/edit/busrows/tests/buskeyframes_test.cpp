@@ -15,8 +15,8 @@
 #include "model/storage/records/enveloperecords.h"
 #include "timeline/edit/busrows/buscommands.h"
 #include "timeline/edit/busrows/busrowselection.h"
-#include "timeline/edit/hostkeyframerows.h"
-#include "timeline/edit/keyframehosts.h"
+#include "timeline/edit/keyframes/hostkeyframerows.h"
+#include "timeline/edit/keyframes/keyframehosts.h"
 #include "timeline/headers/surroundpanneropen.h"
 
 namespace {

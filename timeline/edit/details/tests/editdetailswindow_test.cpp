@@ -8,7 +8,7 @@
 #include "model/core/take.h"
 #include "model/edit/takeedit.h"
 #include "timeline/edit/eventcommandtables.h"
-#include "timeline/edit/eventopeners.h"
+#include "timeline/edit/openers/eventopeners.h"
 #include "model/services/undorecordkinds.h"
 #include "timeline/view/layout/trackviewselection.h"
 
