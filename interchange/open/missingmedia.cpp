@@ -54,6 +54,7 @@ struct Resolution {
   wchar_t movedTo[kPathChars] = {};
   bool useForAll = false;
   bool leaveAllOffline = false;
+  bool ignoreAllErrors = false;  // files that did not open are left offline without a question
   int previousChoice = kMissingNewPath;
   int failures = 0;
 };
@@ -70,8 +71,8 @@ std::wstring Locate(const QZMEDIA* media, const Resolution& r, const wchar_t* ol
   return path;
 }
 
-void NoteFailure(Resolution& r, const wchar_t* path, HRESULT hr) {
-  std::wstring text = QzGetString(nullptr, IDS_MEDIA_OPEN_ERROR);
+void NoteFailure(Resolution& r, const wchar_t* path, HRESULT hr, const wchar_t* why = nullptr) {
+  std::wstring text = why && why[0] ? why : QzGetString(nullptr, IDS_MEDIA_OPEN_ERROR);
   text += L"\r\n";
   text += path;
   QzErrorHandler_DetailsAddString(hr, text.c_str());
@@ -132,6 +133,48 @@ HRESULT AskTheUser(Resolution& r, QZMEDIA* media, IMissingMediaQuestions& ask) {
   return S_OK;
 }
 
+// The record's file is there but did not open (damaged, no reader takes it):
+// looking for it elsewhere would find the same file. A record whose open
+// failed for another reason but whose file is gone is missing as any other.
+bool DidNotOpen(const QZMEDIA* media) {
+  if (!FAILED(media->lastResult) || media->lastResult == QZ_E_MEDIANOTFOUND) return false;
+  const DWORD attributes = GetFileAttributesW(media->path);
+  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// Tells the user why the file did not open and takes the answer. S_OK, or
+// QZ_E_CANCELLED.
+HRESULT AskAboutTheError(Resolution& r, QZMEDIA* media, IMissingMediaQuestions& ask) {
+  if (r.ignoreAllErrors) return S_OK;
+  wchar_t why[kMediaErrorTextChars];
+  lstrcpynW(why, media->lastMessage ? media->lastMessage : L"", kMediaErrorTextChars);
+  if (!why[0]) lstrcpynW(why, QzGetString(nullptr, IDS_MEDIA_OPEN_ERROR), kMediaErrorTextChars);
+  const HRESULT status = media->lastResult;
+  wchar_t failedPath[kMissingMediaPathChars + 1];
+  lstrcpynW(failedPath, media->path, kMissingMediaPathChars + 1);
+  wchar_t chosen[kMissingMediaPathChars + 1];
+  lstrcpynW(chosen, failedPath, kMissingMediaPathChars + 1);
+  const int choice = ask.AskMediaError(why, chosen, kMissingMediaPathChars + 1);
+  switch (choice) {
+    case kMediaErrorReplaced: {
+      // A replacement is another file: the failed record's properties are not its.
+      const HRESULT hr = MissingMedia_ReplaceOne(r.project, chosen, media, FALSE);
+      if (FAILED(hr)) NoteFailure(r, failedPath, hr, why);
+      return S_OK;
+    }
+    case kMediaErrorLeaveOffline:
+      return S_OK;
+    case kMediaErrorIgnoreAll:
+      r.ignoreAllErrors = true;
+      return S_OK;
+    case kMediaErrorCancel:
+      return QZ_E_CANCELLED;
+  }
+  // No answer (the dialog could not be shown): the file stays offline and the user hears why.
+  NoteFailure(r, failedPath, status, why);
+  return S_OK;
+}
+
 }  // namespace
 
 int MissingMedia_CountOffline(QZPROJECT* project) {
@@ -173,8 +216,13 @@ HRESULT MissingMedia_Resolve(QZPROJECT* project, IMissingMediaQuestions* questio
   RelinkByTheProjectsMove(r);
   if (questions) {
     for (QZMEDIA* media : Candidates(project)) {
-      HRESULT hr = TryRememberedPlace(r, media, *questions);
-      if (hr == S_FALSE && !r.leaveAllOffline) hr = AskTheUser(r, media, *questions);
+      HRESULT hr = S_FALSE;
+      if (DidNotOpen(media)) {
+        hr = AskAboutTheError(r, media, *questions);
+      } else {
+        hr = TryRememberedPlace(r, media, *questions);
+        if (hr == S_FALSE && !r.leaveAllOffline) hr = AskTheUser(r, media, *questions);
+      }
       if (hr == QZ_E_CANCELLED) {
         // A cancelled resolution reports nothing of what it met.
         QzErrorHandler_DetailsInit();

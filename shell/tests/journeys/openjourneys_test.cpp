@@ -6,7 +6,8 @@
 // it. A project whose media moved: moved with the project they are found
 // without a question; moved elsewhere the missing-media dialog asks, the file
 // located there relinks the next one found beside it, and leaving them
-// offline keeps every event. The recent files on the File menu after a restart;
+// offline keeps every event; a medium that is there but damaged gets the
+// media-error dialog, which takes a replacement or ignores the errors. The recent files on the File menu after a restart;
 // the Open dialog's type last chosen and its recent folders after a restart.
 #include <windows.h>
 #include <commctrl.h>
@@ -753,6 +754,98 @@ TEST_F(OpenJourney, MediaMovedElsewhereAreLocatedOnceAndTheRestFollow) {
   ASSERT_TRUE(SUCCEEDED(seen.opened)) << Describe(seen);
   ExpectEventsOf(seen, clip, tone);
   ASSERT_NO_FATAL_FAILURE(ExpectTheRenderShowsTheSource(program, clip, work));
+}
+
+// Bytes no reader takes, over a media file.
+void Damage(const std::wstring& path) {
+  std::vector<char> bytes(64 * 1024);
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 131 + 7);
+  WriteBytes(path, bytes);
+}
+
+// Clicks a dialog's radio button as a user does, and waits until it is ticked.
+::testing::AssertionResult ClickChoice(RunningProgram& program, HWND dialog, int id) {
+  HWND choice = GetDlgItem(dialog, id);
+  if (!choice) return ::testing::AssertionFailure() << "no choice " << id;
+  RECT r{};
+  GetClientRect(choice, &r);
+  program.Click(choice, POINT{r.right / 4, r.bottom / 2});
+  if (!program.WaitUntil([&] { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }))
+    return ::testing::AssertionFailure() << "choice " << id << " was not ticked: " << program.Failure();
+  return ::testing::AssertionSuccess();
+}
+
+constexpr wchar_t kOpenErrorText[] = L"An error occurred while opening the media file.";
+
+// The clip is there but damaged: the media-error dialog (not the missing-media
+// one) names it and why it did not open; the user specifies a good copy
+// (typed into the open dialog), the project plays the copy and renders it
+// as ffmpeg decodes it.
+TEST_F(OpenJourney, ADamagedMediumIsReplacedInTheMediaErrorDialogAndTheProjectRendersTheReplacement) {
+  const std::wstring work = WorkFolder(L"DamagedMedium");
+  LaidOut laid;
+  ASSERT_NO_FATAL_FAILURE(laid = LayOut(work, L"laid"));
+  const std::wstring elsewhere = laid.root + L"elsewhere\\";
+  CreateDirectoryW(elsewhere.c_str(), nullptr);
+  const std::wstring copy = Copy(laid.clip, elsewhere, L"camera copy.dv");
+  Damage(laid.clip);
+
+  RunningProgram program;
+  program.AllowBoxes(true);
+  ASSERT_TRUE(program.Start(OpenJourneysQuoted(laid.project))) << program.Failure();
+  HWND error = nullptr;
+  ASSERT_STEP(program.WaitUntil([&] { return (error = DialogWith(program, kMediaErrorReplace)) != nullptr; }), program);
+  EXPECT_EQ(WindowText(GetDlgItem(error, kMediaErrorPath)), laid.clip);
+  EXPECT_EQ(WindowText(GetDlgItem(error, kMediaErrorText)), kOpenErrorText);
+  EXPECT_EQ(IsDlgButtonChecked(error, kMediaErrorReplace), BST_CHECKED);
+  EXPECT_EQ(DialogWith(program, kMissingLocate), nullptr) << "a damaged file is not missing";
+  program.ClickBoxButton(error, IDOK);
+  HWND replace = nullptr;
+  ASSERT_STEP(program.WaitUntil([&] {
+                replace = program.OpenBox();
+                return replace && replace != error && FileNameBox(replace);
+              }),
+              program);
+  EXPECT_EQ(WindowText(replace), L"Replace media file: camera.dv");
+  ASSERT_TRUE(TypeIntoOpenDialog(program, replace, copy));
+  ASSERT_STEP(program.WaitUntil([&] {
+                return WindowText(program.Frame()).find(L"moved.tav") != std::wstring::npos && program.OpenBox() == nullptr;
+              }),
+              program);
+  program.AllowBoxes(false);
+  const ProjectSeen seen = SaveAndRead(program, laid.project);
+  ASSERT_TRUE(SUCCEEDED(seen.opened)) << Describe(seen);
+  ExpectEventsOf(seen, copy, laid.tone);
+  ASSERT_NO_FATAL_FAILURE(ExpectTheRenderShowsTheSource(program, copy, work));
+}
+
+// Both media damaged: "Ignore this and all following errors" asks once, the
+// project opens with both offline, and its next save keeps every event.
+TEST_F(OpenJourney, IgnoringTheMediaErrorsAsksOnceAndKeepsEveryEvent) {
+  const std::wstring work = WorkFolder(L"DamagedIgnored");
+  LaidOut laid;
+  ASSERT_NO_FATAL_FAILURE(laid = LayOut(work, L"laid"));
+  Damage(laid.clip);
+  Damage(laid.tone);
+
+  RunningProgram program;
+  program.AllowBoxes(true);
+  ASSERT_TRUE(program.Start(OpenJourneysQuoted(laid.project))) << program.Failure();
+  HWND error = nullptr;
+  ASSERT_STEP(program.WaitUntil([&] { return (error = DialogWith(program, kMediaErrorReplace)) != nullptr; }), program);
+  EXPECT_EQ(WindowText(GetDlgItem(error, kMediaErrorPath)), laid.clip);
+  ASSERT_TRUE(ClickChoice(program, error, kMediaErrorIgnoreAll));
+  program.ClickBoxButton(error, IDOK);
+  ASSERT_STEP(program.WaitUntil([&] {
+                return WindowText(program.Frame()).find(L"moved.tav") != std::wstring::npos && program.OpenBox() == nullptr;
+              }),
+              program)
+      << "one question for both";
+  program.AllowBoxes(false);
+  const ProjectSeen seen = SaveAndRead(program, laid.project);
+  ASSERT_TRUE(SUCCEEDED(seen.opened)) << Describe(seen);
+  ExpectEventsOf(seen, laid.clip, laid.tone);
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 
 // The search dialog's controls.
