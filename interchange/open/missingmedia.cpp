@@ -1,5 +1,6 @@
 #include "interchange/open/missingmedia.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -21,19 +22,27 @@ constexpr int kPathChars = MAX_PATH;
 
 // Pseudo media (sub-clips, image sequences, generated media) have no one file
 // to look for: a sub-clip follows its source.
-bool IsCandidate(const QZMEDIA* media) {
+bool IsOfflineFile(const QZMEDIA* media) {
   return (media->flags & QZMEDIA_F_OFFLINE) && !IsMetaMediaPath(media->path) && media->path[0];
 }
 
-std::vector<QZMEDIA*> Candidates(QZPROJECT* project) {
-  std::vector<QZMEDIA*> found;
+// Offline files; the ones the user was asked about already left out unless `asked`.
+std::vector<QZMEDIA*> OfflineFiles(QZPROJECT* project, bool asked) {
+  struct Walk {
+    std::vector<QZMEDIA*> found;
+    bool asked;
+  } walk{{}, asked};
   project->mediaList.ForEach(
-      [](QZMEDIA* media, void* list) {
-        if (IsCandidate(media)) static_cast<std::vector<QZMEDIA*>*>(list)->push_back(media);
+      [](QZMEDIA* media, void* data) {
+        Walk* w = static_cast<Walk*>(data);
+        if (IsOfflineFile(media) && (w->asked || !(media->flags & QZMEDIA_F_ASKED))) w->found.push_back(media);
       },
-      &found);
-  return found;
+      &walk);
+  return walk.found;
 }
+
+// The records a resolution looks for: offline files not asked about yet.
+std::vector<QZMEDIA*> Candidates(QZPROJECT* project) { return OfflineFiles(project, false); }
 
 std::wstring FolderOf(const wchar_t* path) {
   const std::wstring text = path ? path : L"";
@@ -178,7 +187,7 @@ HRESULT AskAboutTheError(Resolution& r, QZMEDIA* media, IMissingMediaQuestions& 
 }  // namespace
 
 int MissingMedia_CountOffline(QZPROJECT* project) {
-  return project ? static_cast<int>(Candidates(project).size()) : 0;
+  return project ? static_cast<int>(OfflineFiles(project, true).size()) : 0;
 }
 
 HRESULT MissingMedia_ReplaceOne(QZPROJECT* project, const wchar_t* path, QZMEDIA* missing, BOOL copyProperties) {
@@ -215,7 +224,11 @@ HRESULT MissingMedia_Resolve(QZPROJECT* project, IMissingMediaQuestions* questio
   Resolution r{project, FolderOf(project->path)};
   RelinkByTheProjectsMove(r);
   if (questions) {
+    std::vector<QZMEDIA*> visited;
     for (QZMEDIA* media : Candidates(project)) {
+      // Asked about once: what the user answers holds until the file opens again.
+      media->flags |= QZMEDIA_F_ASKED;
+      visited.push_back(media);
       HRESULT hr = S_FALSE;
       if (DidNotOpen(media)) {
         hr = AskAboutTheError(r, media, *questions);
@@ -224,7 +237,11 @@ HRESULT MissingMedia_Resolve(QZPROJECT* project, IMissingMediaQuestions* questio
         if (hr == S_FALSE && !r.leaveAllOffline) hr = AskTheUser(r, media, *questions);
       }
       if (hr == QZ_E_CANCELLED) {
-        // A cancelled resolution reports nothing of what it met.
+        // A cancelled resolution reports nothing of what it met and decided
+        // nothing: the records it visited (still offline, in the list) are asked about again.
+        // (A visited record that was replaced may be gone: only the list's records are touched.)
+        for (QZMEDIA* left : OfflineFiles(project, true))
+          if (std::find(visited.begin(), visited.end(), left) != visited.end()) left->flags &= ~QZMEDIA_F_ASKED;
         QzErrorHandler_DetailsInit();
         return QZ_E_CANCELLED;
       }

@@ -330,6 +330,49 @@ TEST_F(MissingMediaResolveTest, FilesThatDidNotOpenAreAskedAboutInTheMediaErrorD
   }
 }
 
+// A record is asked about once: a later resolution (a re-check of the
+// offline records) leaves it alone until its file opened again; a cancelled
+// resolution decided nothing, so what it visited is asked about again.
+TEST_F(MissingMediaResolveTest, AFileIsAskedAboutOnceUntilItOpensAgain) {
+  QZMEDIA* a = MissingOnAnEvent(L"old\\a.wav");
+  MissingOnAnEvent(L"old\\b.wav");
+  using A = ScriptedAnswers::Answer;
+  struct Step {
+    const char* name;
+    bool fileBack;  // old\a.wav is there and its record reopened before the step, then gone again
+    std::vector<A> answers;
+    HRESULT result;
+    std::vector<std::wstring> asked;
+  };
+  const Step steps[] = {
+      {"cancelled at the first file", false, {{kMissingCancel, L""}}, QZ_E_CANCELLED, {L"old\\a.wav"}},
+      {"asked again after the cancel",
+       false,
+       {{kMissingLeaveOffline, L""}, {kMissingLeaveOffline, L""}},
+       QZ_S_SOMEOFFLINE,
+       {L"old\\a.wav", L"old\\b.wav"}},
+      {"left offline: not asked again", false, {}, QZ_S_SOMEOFFLINE, {}},
+      {"opened in between and gone again: asked again", true, {{kMissingLeaveOffline, L""}}, QZ_S_SOMEOFFLINE,
+       {L"old\\a.wav"}},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    if (step.fileBack) {
+      ASSERT_NO_FATAL_FAILURE(WriteWav(L"old\\a.wav"));
+      ASSERT_EQ(Media_Reopen(a, TRUE), S_OK);
+      ASSERT_FALSE(a->flags & QZMEDIA_F_OFFLINE);
+      Media_ReleaseReaders(a, TRUE);
+      ASSERT_TRUE(DeleteFileW(At(L"old\\a.wav").c_str()));
+      EXPECT_TRUE(FAILED(Media_Reopen(a, TRUE)));
+    }
+    ScriptedAnswers ask(step.answers);
+    EXPECT_EQ(MissingMedia_Resolve(project, &ask, nullptr), step.result);
+    std::vector<std::wstring> asked;
+    for (const std::wstring& q : step.asked) asked.push_back(L"missing " + At(q));
+    EXPECT_EQ(Joined(ask.asked), Joined(asked));
+  }
+}
+
 // A project file moved with the folder its media lie in: the media are found
 // at the same place relative to it, without a question.
 TEST_F(MissingMediaResolveTest, AProjectMovedWithItsMediaFindsThemByTheSameMove) {

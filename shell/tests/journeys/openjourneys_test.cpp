@@ -7,7 +7,9 @@
 // without a question; moved elsewhere the missing-media dialog asks, the file
 // located there relinks the next one found beside it, and leaving them
 // offline keeps every event; a medium that is there but damaged gets the
-// media-error dialog, which takes a replacement or ignores the errors. The recent files on the File menu after a restart;
+// media-error dialog, which takes a replacement or ignores the errors. A
+// medium moved away while another program was active is asked about when
+// the program is active again, once. The recent files on the File menu after a restart;
 // the Open dialog's type last chosen and its recent folders after a restart.
 #include <windows.h>
 #include <commctrl.h>
@@ -845,6 +847,85 @@ TEST_F(OpenJourney, IgnoringTheMediaErrorsAsksOnceAndKeepsEveryEvent) {
   const ProjectSeen seen = SaveAndRead(program, laid.project);
   ASSERT_TRUE(SUCCEEDED(seen.opened)) << Describe(seen);
   ExpectEventsOf(seen, laid.clip, laid.tone);
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+// ---- Media gone while another program was active ----
+
+// "Close media files when not the active application" (General page).
+constexpr wchar_t kCloseMediaWhenInactive[] = L"10401";
+
+// Another program becomes active and then the program again, as the system
+// tells it (a message sent by another thread: it comes before the posted
+// ones). The deactivation has been handled when Deactivate returns; the
+// activation, which may ask, before the frame answers the next sent message
+// (a question it asks is up by then: its dialog's loop answers it).
+void Deactivate(RunningProgram& program) {
+  DWORD_PTR answer = 0;
+  SendMessageTimeoutW(program.Frame(), WM_ACTIVATEAPP, FALSE, static_cast<LPARAM>(GetCurrentThreadId()),
+                      SMTO_ABORTIFHUNG, kStepTimeoutMs, &answer);
+}
+void Activate(RunningProgram& program) {
+  SendNotifyMessageW(program.Frame(), WM_ACTIVATEAPP, TRUE, static_cast<LPARAM>(GetCurrentThreadId()));
+  DWORD_PTR answer = 0;
+  SendMessageTimeoutW(program.Frame(), WM_NULL, 0, 0, SMTO_ABORTIFHUNG, kStepTimeoutMs, &answer);
+}
+
+// With the program's media closed while another program is active, the
+// tone is moved away meanwhile: back in the program, the missing-media
+// dialog asks about it and the user locates it. The clip moved away then
+// and left offline is asked about once: the next return asks nothing. The
+// saved project plays the tone from its new place and keeps the clip's events.
+TEST_F(OpenJourney, AMediumMovedWhileAnotherProgramWasActiveIsAskedAboutOnceOnReturn) {
+  const std::wstring work = WorkFolder(L"MovedWhileInactive");
+  LaidOut laid;
+  ASSERT_NO_FATAL_FAILURE(laid = LayOut(work, L"laid"));
+  const std::wstring elsewhere = laid.root + L"elsewhere\\";
+  CreateDirectoryW(elsewhere.c_str(), nullptr);
+  const std::wstring tone = elsewhere + L"tone.wav";
+  StoreNumber(kCloseMediaWhenInactive, 1);
+  struct Forget {
+    ~Forget() { DeleteStored(kCloseMediaWhenInactive); }
+  } forget;
+
+  RunningProgram program;
+  ASSERT_NO_FATAL_FAILURE(StartAndSettle(program, OpenJourneysQuoted(laid.project)));
+  program.AllowBoxes(true);
+  Deactivate(program);
+  ASSERT_TRUE(MoveFileW(laid.tone.c_str(), tone.c_str())) << "the tone is closed while the program is not active: "
+                                                          << GetLastError();
+  Activate(program);
+  HWND missing = nullptr;
+  ASSERT_STEP(program.WaitUntil([&] { return (missing = DialogWith(program, kMissingLocate)) != nullptr; }), program);
+  EXPECT_EQ(WindowText(GetDlgItem(missing, kMissingPath)), laid.tone);
+  program.ClickBoxButton(missing, IDOK);
+  HWND locate = nullptr;
+  ASSERT_STEP(program.WaitUntil([&] {
+                locate = program.OpenBox();
+                return locate && locate != missing && FileNameBox(locate);
+              }),
+              program);
+  EXPECT_EQ(WindowText(locate), L"Search for missing file: tone.wav");
+  ASSERT_TRUE(TypeIntoOpenDialog(program, locate, tone));
+  ASSERT_STEP(program.WaitUntil([&] { return program.OpenBox() == nullptr; }), program);
+
+  // The clip goes too and is left offline; the next return asks nothing.
+  Deactivate(program);
+  const std::wstring clip = elsewhere + L"camera.dv";
+  ASSERT_TRUE(MoveFileW(laid.clip.c_str(), clip.c_str())) << GetLastError();
+  Activate(program);
+  ASSERT_STEP(program.WaitUntil([&] { return (missing = DialogWith(program, kMissingLocate)) != nullptr; }), program);
+  EXPECT_EQ(WindowText(GetDlgItem(missing, kMissingPath)), laid.clip);
+  ASSERT_TRUE(ClickChoice(program, missing, kMissingLeave));
+  program.ClickBoxButton(missing, IDOK);
+  ASSERT_STEP(program.WaitUntil([&] { return program.OpenBox() == nullptr; }), program);
+  Deactivate(program);
+  Activate(program);
+  ASSERT_EQ(program.OpenBox(), nullptr) << Narrow(program.BoxText(program.OpenBox()));
+  program.AllowBoxes(false);
+  const ProjectSeen seen = SaveAndRead(program, laid.project);
+  ASSERT_TRUE(SUCCEEDED(seen.opened)) << Describe(seen);
+  ExpectEventsOf(seen, laid.clip, tone);
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 
