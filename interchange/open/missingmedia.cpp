@@ -190,6 +190,21 @@ int MissingMedia_CountOffline(QZPROJECT* project) {
   return project ? static_cast<int>(OfflineFiles(project, true).size()) : 0;
 }
 
+std::wstring MissingMedia_OfflineReport(QZPROJECT* project, const wchar_t* heading, size_t limit) {
+  if (!project) return {};
+  const std::vector<QZMEDIA*> left = Candidates(project);
+  if (left.empty()) return {};
+  std::wstring report = heading ? heading : L"";
+  if (report.size() > limit) report.resize(limit);
+  for (const QZMEDIA* media : left) {
+    const size_t length = 1 + wcslen(media->path);
+    if (report.size() + length > limit) break;
+    report += L';';
+    report += media->path;
+  }
+  return report;
+}
+
 HRESULT MissingMedia_ReplaceOne(QZPROJECT* project, const wchar_t* path, QZMEDIA* missing, BOOL copyProperties) {
   if (!project || !path || !missing) return E_POINTER;
   if (!path[0]) return E_INVALIDARG;

@@ -12,6 +12,8 @@
 
 #include <windows.h>
 
+#include <string>
+
 struct QZPROJECT;
 struct QZMEDIA;
 
@@ -69,6 +71,15 @@ int MissingMedia_CountOffline(QZPROJECT* project);
 // file the media-error dialog could not ask about stay offline and add a line
 // to the error details; *failures (may be null) counts those lines.
 HRESULT MissingMedia_Resolve(QZPROJECT* project, IMissingMediaQuestions* questions, int* failures);
+
+// The longest report of the files left offline for a run without a user interface.
+constexpr size_t kMissingMediaReportChars = 6760;
+
+// What a run without a user interface is told of the files the resolution
+// would have asked about: `heading`, then ";" and each path, within `limit`
+// characters (a path that no longer fits ends the list). Empty when there
+// are none.
+std::wstring MissingMedia_OfflineReport(QZPROJECT* project, const wchar_t* heading, size_t limit);
 
 // Makes the file at `path` play where `missing` played, in every take,
 // copying the missing record's properties when asked; the missing record

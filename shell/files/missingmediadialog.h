@@ -23,6 +23,7 @@ constexpr int kMediaErrorReplaceControl = 1253;
 constexpr int kMediaErrorLeaveControl = 1254;
 constexpr int kMediaErrorIgnoreAllControl = 1255;
 constexpr UINT IDS_FOUND_ELSEWHERE = 16958;  // "Media file '%s' was also found in '%s'. ..."
+constexpr UINT IDS_MEDIA_MISSING_NO_UI = 1887;  // "Error: some media files could not be found ..."
 constexpr UINT IDS_MEDIA_STAY_OFFLINE = 16959;  // "Some media files of the project %s stay offline."
 
 // The questions as dialogs over the frame.

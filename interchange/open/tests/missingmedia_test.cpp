@@ -403,6 +403,32 @@ TEST_F(MissingMediaResolveTest, AReplacementWithoutTheEventsStreamKeepsTheTake) 
   EXPECT_EQ(event->activeTake->media, media);
 }
 
+// The report for a run without a user interface: the heading and each
+// path after a ";", a path that no longer fits ending the list; nothing
+// without files left to ask about.
+TEST_F(MissingMediaResolveTest, TheReportWithoutAUserInterfaceNamesTheFilesWithinItsLimit) {
+  EXPECT_EQ(MissingMedia_OfflineReport(project, L"Missing", kMissingMediaReportChars), L"");
+  MissingOnAnEvent(L"old\\a.wav");
+  MissingOnAnEvent(L"old\\b.wav");
+  const std::wstring a = At(L"old\\a.wav"), b = At(L"old\\b.wav");
+  const std::wstring both = L"Missing;" + a + L";" + b;
+  struct Case {
+    size_t limit;
+    std::wstring report;
+  };
+  const Case cases[] = {
+      {kMissingMediaReportChars, both},
+      {both.size(), both},
+      {both.size() - 1, L"Missing;" + a},
+      {8 + a.size(), L"Missing;" + a},
+      {8 + a.size() - 1, L"Missing"},
+      {3, L"Mis"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(Joined({MissingMedia_OfflineReport(project, L"Missing", c.limit)}), Joined({c.report})) << c.limit;
+  EXPECT_EQ(MissingMedia_OfflineReport(nullptr, L"Missing", kMissingMediaReportChars), L"");
+}
+
 TEST_F(MissingMediaResolveTest, NobodyToAskLeavesTheRestOffline) {
   MissingOnAnEvent(L"old\\a.wav");
   EXPECT_EQ(MissingMedia_Resolve(project, nullptr, nullptr), QZ_S_SOMEOFFLINE);

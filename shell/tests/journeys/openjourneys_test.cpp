@@ -850,6 +850,34 @@ TEST_F(OpenJourney, IgnoringTheMediaErrorsAsksOnceAndKeepsEveryEvent) {
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 
+// A render from the command line without a user interface, of a project
+// whose media moved away: the run fails and names the missing files to its
+// notify window rather than rendering them as offline; no file is written.
+TEST_F(OpenJourney, WithoutAUserInterfaceMissingMediaFailTheRunAndAreNamed) {
+  const std::wstring work = WorkFolder(L"MissingWithoutWindow");
+  LaidOut laid;
+  ASSERT_NO_FATAL_FAILURE(laid = LayOut(work, L"laid"));
+  const std::wstring away = laid.root + L"away\\";
+  CreateDirectoryW(away.c_str(), nullptr);
+  ASSERT_TRUE(MoveFileW(laid.clip.c_str(), (away + L"camera.dv").c_str()));
+  ASSERT_TRUE(MoveFileW(laid.tone.c_str(), (away + L"tone.wav").c_str()));
+  const std::wstring out = work + L"not rendered.avi";
+  DeleteFileW(out.c_str());
+
+  RunningProgram program;
+  ASSERT_TRUE(program.Start(L"-NOWINDOW " + OpenJourneysQuoted(laid.project) + L" -RENDERAS " +
+                            OpenJourneysQuoted(out + L"|" + kRenderTemplate) + L" -EXIT"))
+      << program.Failure();
+  const DWORD exitCode = program.WaitForExit();
+  std::wstring report;
+  for (const Notice& n : program.Notices())
+    if (n.code == NOTIFY_MESSAGE_TEXT && n.text.rfind(L"Error: Some media files", 0) == 0) report = n.text;
+  EXPECT_EQ(report, L"Error: Some media files could not be found or caused errors on opening.;" + laid.clip + L";" +
+                        laid.tone);
+  EXPECT_NE(exitCode, 0u);
+  EXPECT_FALSE(FileExists(out)) << "nothing is rendered from a project that did not open";
+}
+
 // ---- Media gone while another program was active ----
 
 // "Close media files when not the active application" (General page).
